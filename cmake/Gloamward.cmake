@@ -1,0 +1,118 @@
+# Project-wide compiler settings and the helpers every module uses.
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+find_program(GW_CCACHE ccache)
+if(GW_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${GW_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${GW_CCACHE})
+endif()
+
+find_program(GW_MOLD mold)
+find_program(GW_LLD ld.lld)
+if(GW_MOLD)
+  add_link_options(-fuse-ld=mold)
+elseif(GW_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+add_compile_options(-Wall -Wextra -ffp-contract=off -fno-strict-aliasing)
+
+if(GW_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(Threads REQUIRED)
+
+# Every module root below the source tree whose directories may hold modules.
+set(GW_MODULE_ROOTS Platform ClassLibrary ApplicationLibrary Source tools bench)
+
+# Collects the directories that hold a CMakeLists.txt, outside tests/ folders.
+function(gw_discover_modules out)
+  set(dirs)
+  foreach(root IN LISTS GW_MODULE_ROOTS)
+    file(GLOB_RECURSE lists CONFIGURE_DEPENDS
+         RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${root}/CMakeLists.txt
+         ${CMAKE_SOURCE_DIR}/${root}/*/CMakeLists.txt)
+    foreach(f IN LISTS lists)
+      if(f MATCHES "(^|/)tests/")
+        continue()
+      endif()
+      get_filename_component(d ${f} DIRECTORY)
+      list(APPEND dirs ${d})
+    endforeach()
+  endforeach()
+  list(SORT dirs)
+  set(${out} ${dirs} PARENT_SCOPE)
+endfunction()
+
+# Engine and game code is compiled with Shift-JIS narrow literals. The platform
+# layers hold no Japanese text and compile without it (they may use <chrono>).
+function(gw_engine_flags target scope)
+  target_compile_options(${target} ${scope} -fexec-charset=CP932)
+endfunction()
+
+# gw_add_module(<target> [OBJECT] [NO_CP932] [SOURCES ...] [DEPS ...] [PUBLIC_DEPS ...])
+# Without SOURCES the module takes every *.cpp beside its CMakeLists.txt.
+# OBJECT makes an object library, for modules whose classes register themselves
+# in static initialisers (nothing is dropped at link time).
+function(gw_add_module target)
+  cmake_parse_arguments(M "OBJECT;NO_CP932" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  if(NOT M_SOURCES)
+    file(GLOB M_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  if(M_OBJECT)
+    add_library(${target} OBJECT ${M_SOURCES})
+  else()
+    add_library(${target} STATIC ${M_SOURCES})
+  endif()
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${M_PUBLIC_DEPS} Threads::Threads PRIVATE ${M_DEPS})
+  if(NOT M_NO_CP932)
+    gw_engine_flags(${target} PRIVATE)
+  endif()
+  if(GW_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+  endif()
+endfunction()
+
+# gw_add_tests(<module target> [NO_CP932] [SOURCES ...] [DEPS ...])
+# One GoogleTest program per module, from tests/*.cpp beside the module, run by CTest.
+function(gw_add_tests module)
+  if(NOT GW_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "NO_CP932" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT T_SOURCES)
+    file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  endif()
+  if(NOT T_SOURCES)
+    return()
+  endif()
+  set(exe ${module}_tests)
+  add_executable(${exe} ${T_SOURCES})
+  target_link_libraries(${exe} PRIVATE ${module} ${T_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(NOT T_NO_CP932)
+    gw_engine_flags(${exe} PRIVATE)
+  endif()
+  add_test(NAME ${exe} COMMAND ${exe})
+  set_tests_properties(${exe} PROPERTIES ENVIRONMENT "TZ=UTC;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 600)
+endfunction()
+
+# gw_add_bench(<name> SOURCES ... DEPS ...): a Google Benchmark program under bench/.
+function(gw_add_bench name)
+  if(NOT GW_BUILD_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  gw_engine_flags(${name} PRIVATE)
+endfunction()

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, builds the test tree and runs every test program.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+t0=$SECONDS
+"$top/scripts/setup-packages.sh"
+t1=$SECONDS
+"$top/scripts/build.sh" test
+t2=$SECONDS
+status=0
+(cd "$top/build/test" && ctest --output-on-failure -j "${GW_JOBS:-$(nproc)}" "$@") || status=$?
+t3=$SECONDS
+echo "time: packages $((t1 - t0))s, build $((t2 - t1))s, tests $((t3 - t2))s"
+exit $status
