@@ -1,6 +1,7 @@
 // The math library's read-only constant table. Every entry is a constant
 // expression, so the table is ready before any static initialiser runs.
 #include "Source/Math/MathTypes.h"
+#include "Source/Math/MathInternal.h"
 
 #include <bit>
 
@@ -71,16 +72,10 @@ constexpr Vec4 Vec4SelectMasks[16] = {
 };
 
 constexpr Vec4 SinCoefficients[3] = {
-    {1.0f, Bits(0xBE2AAAABu), Bits(0x3C088889u), Bits(0xB9500D01u)},
-    {Bits(0x3638EF1Du), Bits(0xB2D7322Bu), Bits(0x2F309231u), Bits(0xAB573F9Fu)},
-    {Bits(0x274A963Cu), Bits(0xA317A4DAu), Bits(0x1EB8DC78u), Bits(0x9A3B0DA1u)},
-};
+    MathDetail::kSinCoefficients[0], MathDetail::kSinCoefficients[1], MathDetail::kSinCoefficients[2]};
 
 constexpr Vec4 CosCoefficients[3] = {
-    {1.0f, -0.5f, Bits(0x3D2AAAABu), Bits(0xBAB60B61u)},
-    {Bits(0x37D00D01u), Bits(0xB493F27Eu), Bits(0x310F76C8u), Bits(0xAD49CBA5u)},
-    {Bits(0x29573F9Fu), Bits(0xA53413C3u), Bits(0x20F2A15Du), Bits(0x9C8671CBu)},
-};
+    MathDetail::kCosCoefficients[0], MathDetail::kCosCoefficients[1], MathDetail::kCosCoefficients[2]};
 
 constexpr Vec4 AsinCoefficients[3] = {
     {-0.058063675f, -0.41861972f, 0.22480115f, 2.1733725f},
