@@ -1,0 +1,240 @@
+// The engine string: the engine's string template on an engine allocator plus one
+// byte that records the text encoding of its characters (TLTextEncoding). Wide
+// strings hold UTF-16; narrow strings hold Shift-JIS or UTF-8 bytes and convert to
+// and from wide text by the encoding byte.
+//
+// Traits choose the allocator: Traits::Allocator<CharT>. The fixed-capacity strings
+// (TLFixedString) keep their storage inside their allocator and claim all of it when
+// they are built, so they never reallocate and never touch a heap.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLFixedStdAllocator.h"
+#include "ClassLibrary/Core/Text/TLTextEncoding.h"
+#include "ClassLibrary/Core/Text/TLWideCString.h"
+#include "ClassLibrary/Core/Text/TLXString.h"
+
+namespace TLTX {
+
+template <class CharT, class Traits, int NativeEncoding = kTLTextEncodingNative>
+class TLBasicString : public tessaline2::stdx::xstring<CharT, typename Traits::template Allocator<CharT>> {
+ public:
+  typedef typename Traits::template Allocator<CharT> allocator_type;
+  typedef tessaline2::stdx::xstring<CharT, allocator_type> Base;
+  typedef typename Base::size_type size_type;
+  using Base::npos;
+  static constexpr bool kWide = sizeof(CharT) == sizeof(tl_wchar);
+  // The encoding byte a string gets when it is built on a heap: UTF-16 for wide
+  // strings, the native narrow encoding (Shift-JIS) for narrow ones.
+  static constexpr tl_uint8 kOwnEncoding = kWide ? static_cast<tl_uint8>(kTLTextEncodingUtf16) : static_cast<tl_uint8>(NativeEncoding);
+
+  TLBasicString() { ClaimFixedStorage(); }
+  explicit TLBasicString(const allocator_type& alloc) : Base(alloc) { ClaimFixedStorage(); }
+  TLBasicString(const CharT* s) : Base(s) { ClaimFixedStorage(); }
+  TLBasicString(const CharT* s, size_type n) : Base(s, n) { ClaimFixedStorage(); }
+  TLBasicString(const CharT* s, const allocator_type& alloc) : Base(s, alloc) { ClaimFixedStorage(); }
+  TLBasicString(const CharT* s, size_type n, const allocator_type& alloc) : Base(s, n, alloc) { ClaimFixedStorage(); }
+  TLBasicString(const TLBasicString& other) : Base(other), encoding_(other.encoding_) { ClaimFixedStorage(); }
+  TLBasicString(TLBasicString&& other) : Base(static_cast<Base&&>(other)), encoding_(other.encoding_) {
+    ClaimFixedStorage();
+  }
+  explicit TLBasicString(const Base& text) : Base(text) { ClaimFixedStorage(); }
+
+  // Wide string from zero-terminated narrow text in the given encoding: the encoding
+  // byte takes the code and the text is inserted converted from it.
+  TLBasicString(const char* narrow, tl_uint8 encoding)
+    requires(kWide)
+  {
+    ClaimFixedStorage();
+    encoding_ = encoding;
+    InsertNarrow(0, narrow, npos, encoding);
+  }
+  TLBasicString(const char* narrow, tl_uint8 encoding, const allocator_type& alloc)
+    requires(kWide)
+      : Base(alloc) {
+    ClaimFixedStorage();
+    encoding_ = encoding;
+    InsertNarrow(0, narrow, npos, encoding);
+  }
+  // Narrow string from zero-terminated wide text, converted into the given encoding,
+  // which becomes the encoding byte.
+  TLBasicString(const tl_wchar* wide, tl_uint8 encoding)
+    requires(!kWide)
+  {
+    ClaimFixedStorage();
+    encoding_ = encoding;
+    InsertWide(0, wide, npos, encoding);
+  }
+  TLBasicString(const tl_wchar* wide, tl_uint8 encoding, const allocator_type& alloc)
+    requires(!kWide)
+      : Base(alloc) {
+    ClaimFixedStorage();
+    encoding_ = encoding;
+    InsertWide(0, wide, npos, encoding);
+  }
+
+  // Narrow string from a wide engine string: the wide string's allocator, encoding
+  // byte 3 (the native code), then the wide text converted into the wide string's
+  // own encoding byte (the default marker 1 resolving to this string's own).
+  template <class OtherTraits, int M>
+  explicit TLBasicString(const TLBasicString<tl_wchar, OtherTraits, M>& wide)
+    requires(!kWide)
+      : Base(RebindAllocator(wide.get_allocator())) {
+    ClaimFixedStorage();
+    encoding_ = kOwnEncoding;
+    InsertWide(0, wide.data(), wide.size(), wide.GetEncoding());
+  }
+  // Wide string from a narrow engine string: its allocator, encoding byte 1, then the
+  // narrow text decoded from the narrow string's encoding byte.
+  template <class OtherTraits, int M>
+  explicit TLBasicString(const TLBasicString<char, OtherTraits, M>& narrow)
+    requires(kWide)
+      : Base(RebindAllocator(narrow.get_allocator())) {
+    ClaimFixedStorage();
+    encoding_ = kOwnEncoding;
+    InsertNarrow(0, narrow.data(), narrow.size(), narrow.GetEncoding());
+  }
+
+  TLBasicString& operator=(const TLBasicString& other) {
+    Base::operator=(other);
+    encoding_ = other.encoding_;
+    return *this;
+  }
+  TLBasicString& operator=(TLBasicString&& other) {
+    Base::operator=(static_cast<Base&&>(other));
+    encoding_ = other.encoding_;
+    return *this;
+  }
+  // Replaces the text; the allocator and the encoding byte stay as they were.
+  TLBasicString& operator=(const CharT* s) {
+    Base::assign(s);
+    return *this;
+  }
+
+  // A new string on a fresh copy of the allocator, with the same encoding byte.
+  TLBasicString substr(size_type pos = 0, size_type n = npos) const {
+    TLBasicString part(Base::substr(pos, n));
+    part.encoding_ = encoding_;
+    return part;
+  }
+
+  tl_uint8 GetEncoding() const { return encoding_; }
+  void SetEncoding(tl_uint8 encoding) { encoding_ = encoding; }
+
+  // Narrow strings: inserts wide text at pos converted into `encoding` (the default
+  // marker, 1, means this string's own encoding byte). n == npos: up to the
+  // terminator. The room is measured first and the converter fills it; what it
+  // cannot convert stays zero.
+  TLBasicString& InsertWide(size_type pos, const tl_wchar* wide, size_type n, tl_uint8 encoding)
+    requires(!kWide)
+  {
+    if (n == npos) n = TLWcslen(wide);
+    if (n == 0) return *this;
+    if (encoding == kTLTextEncodingDefault) encoding = encoding_;
+    const size_type room = TLTextEncodedLength(wide, n, encoding);
+    char* p = this->MakeRoom(pos, 0, room);
+    for (size_type i = 0; i < room; ++i) p[i] = 0;
+    tl_size length = n;
+    TLTextEncode(encoding, p, room, wide, &length);
+    return *this;
+  }
+  TLBasicString& AppendWide(const tl_wchar* wide, size_type n = npos, tl_uint8 encoding = kTLTextEncodingDefault)
+    requires(!kWide)
+  {
+    return InsertWide(this->size(), wide, n, encoding);
+  }
+
+  // Wide strings: the mirror image, narrow text decoded from `encoding`.
+  TLBasicString& InsertNarrow(size_type pos, const char* narrow, size_type n, tl_uint8 encoding)
+    requires(kWide)
+  {
+    if (n == npos) n = NarrowLength(narrow);
+    if (n == 0) return *this;
+    if (encoding == kTLTextEncodingDefault) encoding = encoding_;
+    const size_type room = TLTextDecodedLength(narrow, n, encoding);
+    tl_wchar* p = this->MakeRoom(pos, 0, room);
+    for (size_type i = 0; i < room; ++i) p[i] = 0;
+    tl_size length = n;
+    TLTextDecode(encoding, p, room, narrow, &length);
+    return *this;
+  }
+  TLBasicString& AppendNarrow(const char* narrow, size_type n = npos, tl_uint8 encoding = kTLTextEncodingDefault)
+    requires(kWide)
+  {
+    return InsertNarrow(this->size(), narrow, n, encoding);
+  }
+  // Clears the text, then inserts the narrow text at 0.
+  TLBasicString& AssignNarrow(const char* narrow, tl_uint8 encoding)
+    requires(kWide)
+  {
+    this->clear();
+    return InsertNarrow(0, narrow, npos, encoding);
+  }
+  template <class OtherTraits, int M>
+  TLBasicString& AssignNarrow(const TLBasicString<char, OtherTraits, M>& narrow)
+    requires(kWide)
+  {
+    this->clear();
+    return InsertNarrow(0, narrow.data(), narrow.size(), narrow.GetEncoding());
+  }
+
+  // A copy (same allocator and encoding byte) with every character lower-cased.
+  TLBasicString ToLower() const
+    requires(kWide)
+  {
+    TLBasicString copy(*this);
+    for (tl_wchar& c : copy) c = TLTowlower(c);
+    return copy;
+  }
+
+ private:
+  static tl_size NarrowLength(const char* s) {
+    const char* p = s;
+    while (*p) ++p;
+    return static_cast<tl_size>(p - s);
+  }
+  template <class OtherAlloc>
+  static allocator_type RebindAllocator(const OtherAlloc& other) {
+    if constexpr (requires { allocator_type(other); }) {
+      return allocator_type(other);
+    } else {
+      return allocator_type();
+    }
+  }
+  void ClaimFixedStorage() {
+    if constexpr (Base::kEmbeds) this->reserve(this->max_size());
+  }
+
+  tl_uint8 encoding_ = kOwnEncoding;
+};
+
+// Storage inside the string object: at most N - 1 characters.
+template <tl_size N>
+struct TLFixedStringTraits {
+  template <class C>
+  using Allocator = TLKR::TLFixedStdAllocator<C, N>;
+};
+
+template <class CharT, tl_size N>
+using TLFixedString = TLBasicString<CharT, TLFixedStringTraits<N>>;
+
+typedef TLFixedString<char, 32> TLFixedString32;
+typedef TLFixedString<char, 64> TLFixedString64;
+typedef TLFixedString<tl_wchar, 32> TLFixedWString32;
+typedef TLFixedString<tl_wchar, 64> TLFixedWString64;
+typedef TLFixedString<tl_wchar, 256> TLFixedWString256;
+
+// A counted wide text.
+struct TLStringView {
+  tl_size length;
+  const tl_wchar* text;
+
+  // True when the zero-terminated text has this length and the same characters.
+  bool EqualsCStr(const tl_wchar* cstr) const {
+    for (tl_size i = 0; i < length; ++i) {
+      if (cstr[i] != text[i] || cstr[i] == 0) return false;
+    }
+    return cstr[length] == 0;
+  }
+};
+
+}  // namespace TLTX

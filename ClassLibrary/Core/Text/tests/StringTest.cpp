@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "ClassLibrary/Core/Text/TLBasicString.h"
+#include "ClassLibrary/Core/Text/TLPath.h"
+#include "ClassLibrary/Core/Text/tests/TestAllocator.h"
+
+namespace {
+
+typedef TLTX::TLBasicString<tl_wchar, TestStringTraits> WString;
+typedef TLTX::TLBasicString<char, TestStringTraits> NString;
+
+std::u16string Std(const WString& s) { return std::u16string(s.data(), s.size()); }
+std::string Std(const NString& s) { return std::string(s.data(), s.size()); }
+
+template <class S>
+void ExpectThrowText(const char* text, S statement) {
+  try {
+    statement();
+    ADD_FAILURE() << "nothing thrown, expected " << text;
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(text, e.what());
+  }
+}
+
+}  // namespace
+
+TEST(EngineString, EditsLikeAStandardString) {
+  TestHeap heap;
+  TestAllocator<tl_wchar> alloc(&heap);
+  {
+    WString s(u"hello", alloc);
+    s.append(u" world");
+    s.insert(0, u">> ");
+    s.replace(3, 5, u"HELLO");
+    EXPECT_EQ(u">> HELLO world", Std(s));
+    s.erase(0, 3);
+    EXPECT_EQ(u"HELLO world", Std(s));
+    EXPECT_EQ(6u, s.find(u"world"));
+    EXPECT_EQ(WString::npos, s.find(u"worlds"));
+    EXPECT_EQ(9u, s.rfind(u'l'));
+    EXPECT_EQ(2u, s.find_first_of(u"lL"));
+    EXPECT_EQ(u"world", Std(s.substr(6)));
+    EXPECT_EQ(0, s.compare(u"HELLO world"));
+    EXPECT_LT(s.compare(u"HELLO worlds"), 0);
+    EXPECT_GT(s.compare(u"HELLO"), 0);
+    EXPECT_EQ(u'\0', s.c_str()[s.size()]);
+
+    // Growth keeps the text; text taken from the string itself survives the move.
+    for (int i = 0; i < 5; ++i) s.append(s);
+    EXPECT_EQ(11u * 32, s.size());
+    EXPECT_EQ(u"HELLO worldHELLO", Std(s.substr(0, 16)));
+    s.insert(3, s.c_str() + 6, 5);
+    EXPECT_EQ(u"HELworldLO world", Std(s.substr(0, 16)));
+    s.resize(4);
+    EXPECT_EQ(u"HELw", Std(s));
+    s.resize(6, u'!');
+    EXPECT_EQ(u"HELw!!", Std(s));
+    EXPECT_EQ(1, heap.live);
+  }
+  EXPECT_EQ(0, heap.live);
+}
+
+TEST(EngineString, PositionAndLengthErrorsCarryTheEngineTexts) {
+  WString s(u"abc");
+  ExpectThrowText("invalid string position", [&] { s.at(3); });
+  ExpectThrowText("invalid string position", [&] { s.insert(4, u"x"); });
+  ExpectThrowText("invalid string position", [&] { s.erase(5); });
+  ExpectThrowText("invalid string position", [&] { (void)s.substr(4); });
+  ExpectThrowText("string too long", [&] { s.reserve(s.max_size() + 1); });
+  ExpectThrowText("string too long", [&] { s.append(s.max_size(), u'x'); });
+  EXPECT_EQ(u"abc", Std(s));
+  EXPECT_EQ(u'c', s.at(2));
+}
+
+TEST(EngineString, CopiesKeepTheEncodingByteAndAssignmentKeepsTheAllocator) {
+  TestHeap a, b;
+  WString wide(u"text", TestAllocator<tl_wchar>(&a));
+  EXPECT_EQ(1, wide.GetEncoding());
+  wide.SetEncoding(0);
+  WString copy(wide);
+  EXPECT_EQ(0, copy.GetEncoding());
+  EXPECT_TRUE(copy.get_allocator() == wide.get_allocator());
+
+  WString target{TestAllocator<tl_wchar>(&b)};
+  target = wide;
+  EXPECT_EQ(0, target.GetEncoding());
+  EXPECT_EQ(&b, target.get_allocator().heap);
+  target.SetEncoding(3);
+  target = u"a zero-terminated text longer than inline";
+  EXPECT_EQ(3, target.GetEncoding());
+  EXPECT_EQ(&b, target.get_allocator().heap);
+  EXPECT_EQ(1, b.live);
+
+  NString narrow{TestAllocator<char>(&a)};
+  EXPECT_EQ(3, narrow.GetEncoding());
+}
+
+TEST(EngineString, WideTextAppendedToNarrowStringsIsConvertedByTheEncodingByte) {
+  NString sjis;
+  sjis.AppendWide(u"\u3042\uFF76a");
+  EXPECT_EQ("\x82\xA0\xB6" "a", Std(sjis));  // U+3042 two bytes, U+FF76 one
+
+  // The default marker (1) uses the narrow string's own encoding byte.
+  NString utf8;
+  utf8.SetEncoding(0);
+  utf8.AppendWide(u"abc", NString::npos, 1);
+  utf8.AppendWide(u"\u3042", 1, 1);
+  EXPECT_EQ("abc\xE3\x81\x82", Std(utf8));
+
+  // Insertion in the middle, with an explicit code.
+  NString mixed("ab");
+  mixed.InsertWide(1, u"\u3042", NString::npos, 0);
+  EXPECT_EQ("a\xE3\x81\x82" "b", Std(mixed));
+
+  // A wide string whose encoding byte is 1 converts to the narrow string's Shift-JIS.
+  WString wide(u"\u3042x");
+  NString fromWide(wide);
+  EXPECT_EQ(3, fromWide.GetEncoding());
+  EXPECT_EQ("\x82\xA0x", Std(fromWide));
+  wide.SetEncoding(0);
+  EXPECT_EQ("\xE3\x81\x82x", Std(NString(wide)));
+
+  // What the converter cannot write stays zero; code 4 has no converter at all.
+  NString unmapped;
+  unmapped.AppendWide(u"\u00A5a");
+  EXPECT_EQ(std::string("\0\0\0", 3), Std(unmapped));
+  NString doubleByte;
+  doubleByte.AppendWide(u"\u3042a", NString::npos, 4);
+  EXPECT_EQ(std::string("\0\0\0", 3), Std(doubleByte));
+  NString utf16;
+  utf16.SetEncoding(7);
+  utf16.AppendWide(u"abc", NString::npos, 7);
+  EXPECT_TRUE(utf16.empty());
+
+  EXPECT_EQ("\x82\xA0", Std(NString(u"\u3042", 3)));
+}
+
+TEST(EngineString, NarrowTextInsertedIntoWideStringsIsDecodedByTheEncodingByte) {
+  WString wide(u"[]");
+  wide.InsertNarrow(1, "\x82\xA0\xB6", WString::npos, 3);
+  EXPECT_EQ(u"[\u3042\uFF76]", Std(wide));
+
+  wide.SetEncoding(0);
+  wide.AppendNarrow("\xE3\x81\x82");
+  EXPECT_EQ(u"[\u3042\uFF76]\u3042", Std(wide));
+
+  wide.AssignNarrow("x\xE3\x81\x82", 0);
+  EXPECT_EQ(u"x\u3042", Std(wide));
+
+  NString narrow("a\x82\xA0");
+  WString fromNarrow(narrow);
+  EXPECT_EQ(1, fromNarrow.GetEncoding());
+  EXPECT_EQ(u"a\u3042", Std(fromNarrow));
+  narrow.SetEncoding(0);
+  wide.AssignNarrow(narrow);  // not UTF-8: measuring and decoding stop at 0x82
+  EXPECT_EQ(u"a", Std(wide));
+
+  WString fromCode("\xE3\x81\x82", 0);
+  EXPECT_EQ(0, fromCode.GetEncoding());
+  EXPECT_EQ(u"\u3042", Std(fromCode));
+  WString zeros("abc", 4);  // no converter for code 4: the measured room stays zero
+  EXPECT_EQ(std::u16string(3, u'\0'), Std(zeros));
+}
+
+TEST(EngineString, LowerCaseCopyAndCountedTextComparison) {
+  WString s(u"ABC\\Def.TXT");
+  s.SetEncoding(0);
+  WString lower = s.ToLower();
+  EXPECT_EQ(u"abc\\def.txt", Std(lower));
+  EXPECT_EQ(0, lower.GetEncoding());
+  EXPECT_EQ(u"ABC\\Def.TXT", Std(s));
+
+  const tl_wchar text[] = u"abcd";
+  EXPECT_TRUE((TLTX::TLStringView{3, text}.EqualsCStr(u"abc")));
+  EXPECT_FALSE((TLTX::TLStringView{3, text}.EqualsCStr(u"abcd")));
+  EXPECT_FALSE((TLTX::TLStringView{3, text}.EqualsCStr(u"ab")));
+  EXPECT_TRUE((TLTX::TLStringView{0, text}.EqualsCStr(u"")));
+}
+
+TEST(FixedString, HoldsOneCharacterLessThanItsBufferAndNeverReallocates) {
+  TLTX::TLFixedWString256 s;
+  EXPECT_EQ(255u, s.capacity());
+  EXPECT_EQ(1, s.GetEncoding());
+  for (int i = 0; i < 255; ++i) s.push_back(static_cast<tl_wchar>(u'a' + i % 26));
+  EXPECT_EQ(255u, s.size());
+  ExpectThrowText("string too long", [&] { s.push_back(u'x'); });
+  ExpectThrowText("string too long", [&] { s.append(u"xy"); });
+  EXPECT_EQ(255u, s.size());
+  EXPECT_EQ(u'u', s.back());
+
+  TLTX::TLFixedWString256 copy(s);  // a copy has its own buffer
+  EXPECT_EQ(Std(WString(s.data(), s.size())), std::u16string(copy.data(), copy.size()));
+  EXPECT_NE(s.data(), copy.data());
+  copy = u"short";
+  s = copy;
+  EXPECT_EQ(u"short", std::u16string(s.c_str()));
+
+  TLTX::TLFixedString32 narrow("0123456789012345678901234567890");
+  EXPECT_EQ(31u, narrow.size());
+  EXPECT_EQ(3, narrow.GetEncoding());
+  ExpectThrowText("string too long", [&] { narrow += 'x'; });
+}
+
+TEST(FixedString, TheAllocatorHandsItsBufferOutOnce) {
+  typedef TLKR::TLFixedStdAllocator<tl_wchar, 8> Alloc;
+  auto expectPanic = [](const char* text, auto statement) {
+    try {
+      statement();
+      ADD_FAILURE() << "no panic, expected " << text;
+    } catch (const tessaline2::TLPanicException& e) {
+      EXPECT_STREQ(text, e.what());
+    }
+  };
+  Alloc a;
+  expectPanic("Expected buffer size too large", [&] { a.allocate(9); });
+  tl_wchar* p = a.allocate(8);
+  EXPECT_EQ(0u, reinterpret_cast<tl_size>(p) % alignof(tl_wchar));
+  EXPECT_TRUE(a.IsHandedOut());
+  expectPanic("Memory already allocated.", [&] { a.allocate(1); });
+  expectPanic("Invalid item number.", [&] { a.deallocate(p, 9); });
+  a.deallocate(p, 8);
+  EXPECT_FALSE(a.IsHandedOut());
+  EXPECT_EQ(p, a.allocate(2));
+
+  Alloc copied(a);
+  EXPECT_TRUE(copied.IsCopy());
+  expectPanic("Tried to allocate too large memory block from copied TLFixedStdAllocator.", [&] { copied.allocate(2); });
+  EXPECT_NE(nullptr, copied.allocate(1));
+}
+
+TEST(Path, ExtensionFileNameAndDirectory) {
+  struct Case {
+    std::u16string path;
+    const char16_t* extension;  // null: none
+    const char16_t* fileName;
+    tl_size directoryLength;    // 0: none
+  } cases[] = {
+      {u"a.b\\c", nullptr, u"c", 4},
+      {u"name.txt", u".txt", nullptr, 0},
+      {u"a\\b.c\\d.e", u".e", u"d.e", 6},
+      {u"dir\\file", nullptr, u"file", 4},
+      {u"a\\dir\\", nullptr, u"dir\\", 2},   // a trailing backslash is not the separator
+      {u"dir\\", nullptr, nullptr, 0},
+      {u"name", nullptr, nullptr, 0},
+      {u"", nullptr, nullptr, 0},
+      {u"\\x", nullptr, u"x", 1},
+      {u"a.b.c", u".c", nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    WString path(c.path.c_str());
+    const tl_wchar* ext = TLPath::GetExtension(path);
+    const tl_wchar* file = TLPath::GetFileName(path);
+    const tl_wchar* dir = nullptr;
+    tl_size dirLength = 99;
+    TLPath::SplitDirectory(path, &dir, &dirLength);
+    const std::string label = testing::PrintToString(c.path);
+    if (c.extension) {
+      ASSERT_NE(nullptr, ext) << label;
+      EXPECT_EQ(std::u16string(c.extension), std::u16string(ext)) << label;
+      EXPECT_TRUE(ext >= path.data() && ext < path.data() + path.size()) << label;
+    } else {
+      EXPECT_EQ(nullptr, ext) << label;
+    }
+    if (c.fileName) {
+      ASSERT_NE(nullptr, file) << label;
+      EXPECT_EQ(std::u16string(c.fileName), std::u16string(file)) << label;
+    } else {
+      EXPECT_EQ(nullptr, file) << label;
+    }
+    EXPECT_EQ(c.directoryLength, dirLength) << label;
+    EXPECT_EQ(c.directoryLength ? path.data() : nullptr, dir) << label;
+  }
+}
