@@ -1,0 +1,358 @@
+#include "Platform/Win32/Win32Sync.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <new>
+#include <unordered_map>
+
+#include "Platform/Win32/Win32KernelObject.h"
+
+namespace Win32Detail {
+namespace {
+
+// Kept for the whole process (never destroyed), so that threads still running while
+// the process ends never meet a destroyed table.
+struct KernelState {
+  std::mutex lock;
+  std::unordered_map<std::uintptr_t, std::shared_ptr<KernelObject>> handles;
+  std::uintptr_t nextHandle = 4;
+};
+
+KernelState& State() {
+  static KernelState* state = new KernelState;
+  return *state;
+}
+
+std::atomic<DWORD> g_nextThreadId{1};
+
+class MutexObject;
+
+// Per-thread record: the thread's id and the mutexes it owns, abandoned when the
+// thread ends while still owning them.
+struct ThreadRecord {
+  DWORD id = 0;
+  std::vector<std::shared_ptr<MutexObject>> owned;
+  ~ThreadRecord();
+};
+
+thread_local ThreadRecord t_thread;
+
+DWORD CurrentId() {
+  if (t_thread.id == 0) t_thread.id = NewThreadId();
+  return t_thread.id;
+}
+
+class MutexObject : public KernelObject {
+ public:
+  bool IsSignaled(DWORD threadId) const override { return owner == 0 || owner == threadId; }
+  bool Acquire(DWORD threadId) override {
+    if (owner == 0) {
+      owner = threadId;
+      t_thread.owned.push_back(std::static_pointer_cast<MutexObject>(shared_from_this()));
+    }
+    ++recursion;
+    bool wasAbandoned = abandoned;
+    abandoned = false;
+    return wasAbandoned;
+  }
+  // Under the lock: give the mutex up entirely (owner ended or released the last hold).
+  void Disown(bool abandon) {
+    owner = 0;
+    recursion = 0;
+    abandoned = abandon;
+    WakeWaiters();
+  }
+
+  DWORD owner = 0;
+  DWORD recursion = 0;
+  bool abandoned = false;
+};
+
+ThreadRecord::~ThreadRecord() {
+  if (owned.empty()) return;
+  std::lock_guard<std::mutex> guard(State().lock);
+  for (auto& mutex : owned) mutex->Disown(true);
+  owned.clear();
+}
+
+class EventObject : public KernelObject {
+ public:
+  EventObject(bool manual, bool initial) : manualReset(manual), set(initial) {}
+  bool IsSignaled(DWORD) const override { return set; }
+  bool Acquire(DWORD) override {
+    if (!manualReset) set = false;
+    return false;
+  }
+  bool manualReset;
+  bool set;
+};
+
+class SemaphoreObject : public KernelObject {
+ public:
+  SemaphoreObject(LONG initial, LONG maximum) : count(initial), maximum(maximum) {}
+  bool IsSignaled(DWORD) const override { return count > 0; }
+  bool Acquire(DWORD) override {
+    --count;
+    return false;
+  }
+  LONG count;
+  LONG maximum;
+};
+
+template <class T, class... Args>
+HANDLE MakeObject(LPCWSTR name, Args... args) {
+  if (name != nullptr) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
+  std::shared_ptr<T> object;
+  try {
+    object = std::make_shared<T>(args...);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  return InsertObject(std::move(object));
+}
+
+// Under the lock: the object of a handle as the given kind, or null with
+// ERROR_INVALID_HANDLE.
+template <class T>
+T* Lookup(HANDLE handle) {
+  auto it = State().handles.find(reinterpret_cast<std::uintptr_t>(handle));
+  T* object = it == State().handles.end() ? nullptr : dynamic_cast<T*>(it->second.get());
+  if (object == nullptr) SetLastError(ERROR_INVALID_HANDLE);
+  return object;
+}
+
+}  // namespace
+
+std::mutex& KernelLock() { return State().lock; }
+
+void KernelObject::WakeWaiters() {
+  for (WaitBlock* block : waiters) block->wake.notify_one();
+}
+
+HANDLE InsertObject(std::shared_ptr<KernelObject> object) {
+  std::lock_guard<std::mutex> guard(State().lock);
+  std::uintptr_t value = State().nextHandle;
+  try {
+    State().handles.emplace(value, std::move(object));
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  State().nextHandle += 4;
+  return reinterpret_cast<HANDLE>(value);
+}
+
+std::shared_ptr<KernelObject> LookupObject(HANDLE handle) {
+  auto it = State().handles.find(reinterpret_cast<std::uintptr_t>(handle));
+  return it == State().handles.end() ? nullptr : it->second;
+}
+
+DWORD NewThreadId() {
+  DWORD id = g_nextThreadId.fetch_add(1);
+  if (id == 0) id = g_nextThreadId.fetch_add(1);  // after a wrap-around
+  return id;
+}
+
+void AdoptThreadId(DWORD id) { t_thread.id = id; }
+
+}  // namespace Win32Detail
+
+using namespace Win32Detail;
+
+// ---- critical sections ----
+
+static_assert(sizeof(pthread_mutex_t) <= sizeof(CRITICAL_SECTION::opaque));
+
+static pthread_mutex_t* MutexOf(CRITICAL_SECTION* section) {
+  return reinterpret_cast<pthread_mutex_t*>(section->opaque);
+}
+
+void InitializeCriticalSection(CRITICAL_SECTION* section) {
+  pthread_mutexattr_t attributes;
+  pthread_mutexattr_init(&attributes);
+  pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutex_init(MutexOf(section), &attributes);
+  pthread_mutexattr_destroy(&attributes);
+}
+
+void DeleteCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_destroy(MutexOf(section)); }
+void EnterCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_lock(MutexOf(section)); }
+BOOL TryEnterCriticalSection(CRITICAL_SECTION* section) {
+  return pthread_mutex_trylock(MutexOf(section)) == 0 ? TRUE : FALSE;
+}
+void LeaveCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_unlock(MutexOf(section)); }
+
+// ---- kernel objects ----
+
+HANDLE CreateMutexW(SECURITY_ATTRIBUTES*, BOOL initialOwner, LPCWSTR name) {
+  HANDLE handle = MakeObject<MutexObject>(name);
+  if (handle != nullptr && initialOwner) {
+    std::lock_guard<std::mutex> guard(KernelLock());
+    Lookup<MutexObject>(handle)->Acquire(CurrentId());
+  }
+  return handle;
+}
+
+BOOL ReleaseMutex(HANDLE handle) {
+  std::lock_guard<std::mutex> guard(KernelLock());
+  MutexObject* mutex = Lookup<MutexObject>(handle);
+  if (mutex == nullptr) return FALSE;
+  if (mutex->owner != CurrentId()) {
+    SetLastError(ERROR_NOT_OWNER);
+    return FALSE;
+  }
+  if (--mutex->recursion == 0) {
+    auto& owned = t_thread.owned;
+    owned.erase(std::find_if(owned.begin(), owned.end(), [&](const auto& p) { return p.get() == mutex; }));
+    mutex->Disown(false);
+  }
+  return TRUE;
+}
+
+HANDLE CreateEventW(SECURITY_ATTRIBUTES*, BOOL manualReset, BOOL initialState, LPCWSTR name) {
+  return MakeObject<EventObject>(name, manualReset != FALSE, initialState != FALSE);
+}
+
+BOOL SetEvent(HANDLE handle) {
+  std::lock_guard<std::mutex> guard(KernelLock());
+  EventObject* event = Lookup<EventObject>(handle);
+  if (event == nullptr) return FALSE;
+  event->set = true;
+  event->WakeWaiters();
+  return TRUE;
+}
+
+BOOL ResetEvent(HANDLE handle) {
+  std::lock_guard<std::mutex> guard(KernelLock());
+  EventObject* event = Lookup<EventObject>(handle);
+  if (event == nullptr) return FALSE;
+  event->set = false;
+  return TRUE;
+}
+
+HANDLE CreateSemaphoreW(SECURITY_ATTRIBUTES*, LONG initialCount, LONG maximumCount, LPCWSTR name) {
+  if (maximumCount <= 0 || initialCount < 0 || initialCount > maximumCount) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return MakeObject<SemaphoreObject>(name, initialCount, maximumCount);
+}
+
+BOOL ReleaseSemaphore(HANDLE handle, LONG releaseCount, LONG* previousCount) {
+  std::lock_guard<std::mutex> guard(KernelLock());
+  SemaphoreObject* semaphore = Lookup<SemaphoreObject>(handle);
+  if (semaphore == nullptr) return FALSE;
+  if (releaseCount <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (releaseCount > semaphore->maximum - semaphore->count) {
+    SetLastError(ERROR_TOO_MANY_POSTS);
+    return FALSE;
+  }
+  if (previousCount != nullptr) *previousCount = semaphore->count;
+  semaphore->count += releaseCount;
+  semaphore->WakeWaiters();
+  return TRUE;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+  std::shared_ptr<KernelObject> object;  // released after the lock
+  std::lock_guard<std::mutex> guard(KernelLock());
+  auto it = State().handles.find(reinterpret_cast<std::uintptr_t>(handle));
+  if (it == State().handles.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  object = std::move(it->second);
+  State().handles.erase(it);
+  return TRUE;
+}
+
+// ---- waits ----
+
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
+  if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || handles == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  const DWORD self = CurrentId();
+
+  std::shared_ptr<KernelObject> objects[MAXIMUM_WAIT_OBJECTS];
+  std::unique_lock<std::mutex> lock(KernelLock());
+  for (DWORD i = 0; i < count; ++i) {
+    objects[i] = LookupObject(handles[i]);
+    if (!objects[i]) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return WAIT_FAILED;
+    }
+    if (waitAll) {
+      for (DWORD j = 0; j < i; ++j) {
+        if (objects[j] == objects[i]) {
+          SetLastError(ERROR_INVALID_PARAMETER);
+          return WAIT_FAILED;
+        }
+      }
+    }
+  }
+
+  WaitBlock block;
+  bool registered = false;
+  DWORD result = WAIT_TIMEOUT;
+  for (;;) {
+    bool done = false;
+    if (waitAll) {
+      done = std::all_of(objects, objects + count, [&](const auto& o) { return o->IsSignaled(self); });
+      if (done) {
+        result = WAIT_OBJECT_0;
+        for (DWORD i = 0; i < count; ++i) {
+          if (objects[i]->Acquire(self) && result == WAIT_OBJECT_0) result = WAIT_ABANDONED_0 + i;
+        }
+      }
+    } else {
+      for (DWORD i = 0; i < count && !done; ++i) {
+        if (objects[i]->IsSignaled(self)) {
+          result = (objects[i]->Acquire(self) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
+          done = true;
+        }
+      }
+    }
+    if (done) break;
+    if (milliseconds == 0 || (milliseconds != INFINITE && Clock::now() >= deadline)) {
+      result = WAIT_TIMEOUT;
+      break;
+    }
+    if (!registered) {
+      for (DWORD i = 0; i < count; ++i) objects[i]->waiters.push_back(&block);
+      registered = true;
+    }
+    if (milliseconds == INFINITE) {
+      block.wake.wait(lock);
+    } else {
+      block.wake.wait_until(lock, deadline);
+    }
+  }
+  if (registered) {
+    for (DWORD i = 0; i < count; ++i) {
+      auto& waiters = objects[i]->waiters;
+      waiters.erase(std::find(waiters.begin(), waiters.end(), &block));
+    }
+  }
+  return result;
+}
+
+DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
+  return WaitForMultipleObjects(1, &object, FALSE, milliseconds);
+}
+
+DWORD GetCurrentThreadId() { return CurrentId(); }

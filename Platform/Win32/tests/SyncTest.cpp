@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "Platform/Win32/Win32Sync.h"
+
+namespace {
+
+// Runs f on a thread of its own and waits for it.
+template <class F>
+void OnOtherThread(F f) {
+  std::thread t(f);
+  t.join();
+}
+
+struct Handle {
+  explicit Handle(HANDLE h) : h(h) {}
+  ~Handle() {
+    if (h) CloseHandle(h);
+  }
+  HANDLE h;
+};
+
+TEST(Win32CriticalSection, IsRecursiveForItsHolderAndExcludesOthers) {
+  CRITICAL_SECTION section;
+  InitializeCriticalSection(&section);
+  EnterCriticalSection(&section);
+  EXPECT_TRUE(TryEnterCriticalSection(&section));
+  OnOtherThread([&] { EXPECT_FALSE(TryEnterCriticalSection(&section)); });
+  LeaveCriticalSection(&section);
+  OnOtherThread([&] { EXPECT_FALSE(TryEnterCriticalSection(&section)); });
+  LeaveCriticalSection(&section);
+  OnOtherThread([&] {
+    EXPECT_TRUE(TryEnterCriticalSection(&section));
+    LeaveCriticalSection(&section);
+  });
+  DeleteCriticalSection(&section);
+}
+
+TEST(Win32Mutex, OwnerMayWaitAgainAndOnlyTheOwnerReleases) {
+  Handle mutex(CreateMutexW(nullptr, FALSE, nullptr));
+  ASSERT_NE(nullptr, mutex.h);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(mutex.h, 0));
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(mutex.h, INFINITE));
+  OnOtherThread([&] {
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(mutex.h, 0));
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(mutex.h, 20));
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(ReleaseMutex(mutex.h));
+    EXPECT_EQ(ERROR_NOT_OWNER, GetLastError());
+  });
+  EXPECT_TRUE(ReleaseMutex(mutex.h));
+  OnOtherThread([&] { EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(mutex.h, 0)); });  // still held once
+  EXPECT_TRUE(ReleaseMutex(mutex.h));
+  EXPECT_FALSE(ReleaseMutex(mutex.h));
+  EXPECT_EQ(ERROR_NOT_OWNER, GetLastError());
+  OnOtherThread([&] {
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(mutex.h, 0));
+    EXPECT_TRUE(ReleaseMutex(mutex.h));
+  });
+}
+
+TEST(Win32Mutex, InitialOwnerHoldsIt) {
+  Handle mutex(CreateMutexW(nullptr, TRUE, nullptr));
+  OnOtherThread([&] { EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(mutex.h, 0)); });
+  EXPECT_TRUE(ReleaseMutex(mutex.h));
+  OnOtherThread([&] {
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(mutex.h, 0));
+    EXPECT_TRUE(ReleaseMutex(mutex.h));
+  });
+}
+
+TEST(Win32Mutex, OwnerEndingWithoutReleaseAbandonsIt) {
+  Handle mutex(CreateMutexW(nullptr, FALSE, nullptr));
+  OnOtherThread([&] { EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(mutex.h, 0)); });
+  EXPECT_EQ(WAIT_ABANDONED, WaitForSingleObject(mutex.h, 0));
+  // The abandoned wait acquired it; the next one is an ordinary recursive wait.
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(mutex.h, 0));
+  EXPECT_TRUE(ReleaseMutex(mutex.h));
+  EXPECT_TRUE(ReleaseMutex(mutex.h));
+}
+
+TEST(Win32Mutex, WaiterIsWokenByTheRelease) {
+  Handle mutex(CreateMutexW(nullptr, TRUE, nullptr));
+  std::atomic<bool> acquired{false};
+  std::thread waiter([&] {
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(mutex.h, INFINITE));
+    acquired = true;
+    ReleaseMutex(mutex.h);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(acquired);
+  ReleaseMutex(mutex.h);
+  waiter.join();
+  EXPECT_TRUE(acquired);
+}
+
+TEST(Win32Event, ManualResetStaysSetAutoResetPassesOne) {
+  Handle manual(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  Handle automatic(CreateEventW(nullptr, FALSE, TRUE, nullptr));
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(manual.h, 0));
+  EXPECT_TRUE(SetEvent(manual.h));
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(manual.h, 0));
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(manual.h, 10));
+  EXPECT_TRUE(ResetEvent(manual.h));
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(manual.h, 0));
+
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(automatic.h, 0));  // created set
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(automatic.h, 0));
+  EXPECT_TRUE(SetEvent(automatic.h));
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(automatic.h, 0));
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(automatic.h, 0));
+}
+
+TEST(Win32Event, SetWakesEveryWaiterOfAManualEvent) {
+  Handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  std::atomic<int> passed{0};
+  std::thread waiters[3];
+  for (auto& t : waiters) t = std::thread([&] {
+      if (WaitForSingleObject(event.h, INFINITE) == WAIT_OBJECT_0) ++passed;
+    });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(0, passed);
+  SetEvent(event.h);
+  for (auto& t : waiters) t.join();
+  EXPECT_EQ(3, passed);
+}
+
+TEST(Win32Semaphore, CreationChecksItsCounts) {
+  struct Case {
+    LONG initial, maximum;
+    bool valid;
+  } cases[] = {{0, 1, true}, {3, 3, true}, {-1, 1, false}, {0, 0, false}, {2, 1, false}};
+  for (const Case& c : cases) {
+    SetLastError(ERROR_SUCCESS);
+    Handle semaphore(CreateSemaphoreW(nullptr, c.initial, c.maximum, nullptr));
+    EXPECT_EQ(c.valid, semaphore.h != nullptr) << c.initial << "/" << c.maximum;
+    if (!c.valid) {
+      EXPECT_EQ(ERROR_INVALID_PARAMETER, GetLastError());
+    }
+  }
+}
+
+TEST(Win32Semaphore, WaitsTakeUnitsAndReleaseStopsAtTheMaximum) {
+  Handle semaphore(CreateSemaphoreW(nullptr, 1, 2, nullptr));
+  LONG previous = -1;
+  EXPECT_TRUE(ReleaseSemaphore(semaphore.h, 1, &previous));
+  EXPECT_EQ(1, previous);
+  EXPECT_FALSE(ReleaseSemaphore(semaphore.h, 1, &previous));
+  EXPECT_EQ(ERROR_TOO_MANY_POSTS, GetLastError());
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(semaphore.h, 0));
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(semaphore.h, 0));
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(semaphore.h, 0));
+  EXPECT_FALSE(ReleaseSemaphore(semaphore.h, 3, nullptr));  // would pass the maximum
+  EXPECT_FALSE(ReleaseSemaphore(semaphore.h, 0, nullptr));
+  EXPECT_EQ(ERROR_INVALID_PARAMETER, GetLastError());
+  EXPECT_TRUE(ReleaseSemaphore(semaphore.h, 2, &previous));
+  EXPECT_EQ(0, previous);
+}
+
+TEST(Win32Wait, TimedWaitWaitsItsTimeOut) {
+  Handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(event.h, 30));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+}
+
+TEST(Win32Wait, AnyReportsTheFirstSignalledIndex) {
+  Handle a(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  Handle b(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  HANDLE both[] = {a.h, b.h};
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForMultipleObjects(2, both, FALSE, 0));
+  SetEvent(b.h);
+  EXPECT_EQ(WAIT_OBJECT_0 + 1, WaitForMultipleObjects(2, both, FALSE, 0));
+  std::thread setter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    SetEvent(a.h);
+  });
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(2, both, FALSE, INFINITE));
+  setter.join();
+}
+
+TEST(Win32Wait, AllTakesNothingUntilEveryObjectIsSignalled) {
+  Handle event(CreateEventW(nullptr, FALSE, TRUE, nullptr));
+  Handle semaphore(CreateSemaphoreW(nullptr, 0, 1, nullptr));
+  HANDLE both[] = {event.h, semaphore.h};
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForMultipleObjects(2, both, TRUE, 10));
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(event.h, 0));  // the event was not consumed
+  SetEvent(event.h);
+  ReleaseSemaphore(semaphore.h, 1, nullptr);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(2, both, TRUE, 0));
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(event.h, 0));
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(semaphore.h, 0));
+  HANDLE twice[] = {event.h, event.h};
+  EXPECT_EQ(WAIT_FAILED, WaitForMultipleObjects(2, twice, TRUE, 0));
+  EXPECT_EQ(ERROR_INVALID_PARAMETER, GetLastError());
+}
+
+TEST(Win32Wait, BadHandlesAndCountsFail) {
+  HANDLE event = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  EXPECT_TRUE(CloseHandle(event));
+  EXPECT_EQ(WAIT_FAILED, WaitForSingleObject(event, 0));
+  EXPECT_EQ(ERROR_INVALID_HANDLE, GetLastError());
+  EXPECT_FALSE(CloseHandle(event));
+  EXPECT_FALSE(SetEvent(event));
+  EXPECT_EQ(WAIT_FAILED, WaitForSingleObject(nullptr, 0));
+  HANDLE none[1] = {nullptr};
+  EXPECT_EQ(WAIT_FAILED, WaitForMultipleObjects(0, none, FALSE, 0));
+  EXPECT_EQ(ERROR_INVALID_PARAMETER, GetLastError());
+  // A handle of one kind is not accepted as another.
+  Handle semaphore(CreateSemaphoreW(nullptr, 0, 1, nullptr));
+  EXPECT_FALSE(SetEvent(semaphore.h));
+  EXPECT_FALSE(ReleaseMutex(semaphore.h));
+  EXPECT_EQ(ERROR_INVALID_HANDLE, GetLastError());
+  EXPECT_EQ(nullptr, CreateEventW(nullptr, TRUE, TRUE, u"named"));
+  EXPECT_EQ(ERROR_NOT_SUPPORTED, GetLastError());
+}
+
+TEST(Win32Thread, IdsAreNonZeroStableAndDistinct) {
+  DWORD mine = GetCurrentThreadId();
+  EXPECT_NE(0u, mine);
+  EXPECT_EQ(mine, GetCurrentThreadId());
+  DWORD other = 0;
+  OnOtherThread([&] { other = GetCurrentThreadId(); });
+  EXPECT_NE(0u, other);
+  EXPECT_NE(mine, other);
+}
+
+}  // namespace
