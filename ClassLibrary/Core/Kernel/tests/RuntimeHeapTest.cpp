@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "ClassLibrary/Core/Kernel/TLRuntimeHeap.h"
+
+namespace {
+
+bool IsAligned(void* p, std::uintptr_t alignment) { return reinterpret_cast<std::uintptr_t>(p) % alignment == 0; }
+
+TEST(RuntimeHeap, IdentityAndQueries) {
+  TLKR::TLAllocator* heap = TLGetRuntimeHeap();
+  ASSERT_NE(nullptr, heap);
+  EXPECT_EQ(heap, TLGetRuntimeHeap());
+  EXPECT_EQ(1025, heap->GetHeapId());
+  EXPECT_EQ(-1, heap->GetReservedId());
+  EXPECT_EQ(0x3Bu, heap->GetCapabilities(0));
+  EXPECT_EQ(0x3Bu, heap->GetCapabilities(1));
+  EXPECT_EQ(0xFFFFFFFFu, heap->GetSize());
+  EXPECT_EQ(0xFFFFFFFFu, heap->GetFreeBytes());
+  EXPECT_EQ(0xFFFFFFFFu, heap->GetLargestFreeBlock());
+  EXPECT_EQ(0u, heap->CountBlocksInUse());
+  void* block = heap->Allocate(10);
+  EXPECT_EQ(0u, heap->GetBlockSize(block));
+  EXPECT_TRUE(heap->CheckHeap());
+  EXPECT_TRUE(heap->IsValidBlock(block));
+  TLKR::TLHeapBlockInfo info;
+  EXPECT_FALSE(heap->WalkBlocks(&info));
+  EXPECT_EQ(nullptr, heap->VerifyBlock(block));
+  heap->Free(block);
+}
+
+TEST(RuntimeHeap, AlignmentsOfBothEnds) {
+  TLKR::TLAllocator* heap = TLGetRuntimeHeap();
+  void* plain = heap->Allocate(3);
+  void* back = heap->BackAllocate(3);
+  EXPECT_TRUE(IsAligned(plain, 16));
+  EXPECT_TRUE(IsAligned(back, 16));
+  for (tl_size alignment : {1u, 8u, 64u, 4096u}) {
+    void* front = heap->AllocateAligned(100, alignment);
+    void* rear = heap->BackAllocateAligned(100, alignment);
+    ASSERT_NE(nullptr, front);
+    ASSERT_NE(nullptr, rear);
+    EXPECT_TRUE(IsAligned(front, alignment)) << alignment;
+    EXPECT_TRUE(IsAligned(rear, alignment)) << alignment;
+    heap->Free(front);
+    heap->BackFree(rear);
+  }
+  EXPECT_EQ(nullptr, heap->AllocateAligned(8, 3));  // not a power of two
+  EXPECT_EQ(nullptr, heap->Allocate(tl_size(0x100000000ull)));  // requests are 32-bit
+  heap->Free(plain);
+  heap->BackFree(back);
+  heap->Free(nullptr);
+}
+
+TEST(RuntimeHeap, ReallocationContract) {
+  TLKR::TLAllocator* heap = TLGetRuntimeHeap();
+  EXPECT_EQ(nullptr, heap->Reallocate(nullptr, 0));
+  char* block = static_cast<char*>(heap->Reallocate(nullptr, 8));
+  ASSERT_NE(nullptr, block);
+  std::memcpy(block, "abcdefgh", 8);
+  char* grown = static_cast<char*>(heap->ReallocateAligned(block, 4000, 256));
+  ASSERT_NE(nullptr, grown);
+  EXPECT_TRUE(IsAligned(grown, 256));
+  EXPECT_EQ(0, std::memcmp(grown, "abcdefgh", 8));
+  char* shrunk = static_cast<char*>(heap->BackReallocate(grown, 3));
+  ASSERT_NE(nullptr, shrunk);
+  EXPECT_EQ(0, std::memcmp(shrunk, "abc", 3));
+  // A request that cannot be met keeps the old block as it was.
+  EXPECT_EQ(nullptr, heap->Reallocate(shrunk, tl_size(0x100000000ull)));
+  EXPECT_EQ(0, std::memcmp(shrunk, "abc", 3));
+  EXPECT_EQ(nullptr, heap->Reallocate(shrunk, 0));  // releases the block
+}
+
+TEST(RuntimeHeap, EntryPointsAndLockingFromManyThreads) {
+  TLKR::TLAllocator* heap = TLGetRuntimeHeap();
+  heap->Lock();
+  heap->Lock();  // re-entrant
+  heap->Unlock();
+  heap->Unlock();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([] {
+      for (int i = 0; i < 200; ++i) {
+        void* p = TLRuntimeHeapAllocate(32);
+        p = TLRuntimeHeapReallocate(p, 64);
+        void* q = TLRuntimeHeapAllocateAligned(16, 64);
+        q = TLRuntimeHeapReallocateAligned(q, 128, 64);
+        TLRuntimeHeapFree(p);
+        TLRuntimeHeapFree(q);
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+}
+
+}  // namespace
