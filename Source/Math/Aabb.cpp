@@ -3,11 +3,13 @@
 
 #include "Source/Math/Primitives.h"
 
+#include "Source/Math/MathInternal.h"
+
+using MathDetail::D;
+using MathDetail::Single;
+
 namespace
 {
-
-inline tl_float32 F(double v) { return static_cast<tl_float32>(v); }
-inline double D(tl_float32 v) { return v; }
 
 constexpr tl_float32 kCorner = 0x1.279a74p-1f;  // 1/sqrt(3) in single precision (0x3F13CD3A)
 constexpr tl_float32 kEdge = 0x1.6a09e6p-1f;    // sqrt(2)/2 in single precision (0x3F3504F3)
@@ -100,7 +102,7 @@ Vec4 Corner(const Aabb& box, int i)
 
 Vec4 Edge(const Vec4& to, const Vec4& from)
 {
-    return {F(D(to.x) - from.x), F(D(to.y) - from.y), F(D(to.z) - from.z), 0.0f};
+    return {Single(D(to.x) - from.x), Single(D(to.y) - from.y), Single(D(to.z) - from.z), 0.0f};
 }
 
 Vec4 Origin(const Vec4& corner) { return {corner.x, corner.y, corner.z, 1.0f}; }
@@ -151,18 +153,18 @@ bool Aabb::AabbSetFacePlanes(Plane* planes) const
 {
     if (!planes)
         return false;
-    const tl_float32 centre[3] = {F((D(minimum.x) + maximum.x) * 0.5), F((D(minimum.y) + maximum.y) * 0.5),
-                                  F((D(minimum.z) + maximum.z) * 0.5)};
-    const tl_float32 half[3] = {F(D(maximum.x) - centre[0]), F(D(maximum.y) - centre[1]),
-                                F(D(maximum.z) - centre[2])};
+    const tl_float32 centre[3] = {Single((D(minimum.x) + maximum.x) * 0.5), Single((D(minimum.y) + maximum.y) * 0.5),
+                                  Single((D(minimum.z) + maximum.z) * 0.5)};
+    const tl_float32 half[3] = {Single(D(maximum.x) - centre[0]), Single(D(maximum.y) - centre[1]),
+                                Single(D(maximum.z) - centre[2])};
     for (int i = 0; i < 6; ++i)
     {
         const int axis = i / 2;
         const double sign = (i % 2 == 0) ? 1.0 : -1.0;
         tl_float32 p[3] = {centre[0], centre[1], centre[2]};
-        p[axis] = F(D(centre[axis]) + sign * half[axis]);
+        p[axis] = Single(D(centre[axis]) + sign * half[axis]);
         Plane& plane = planes[i];
-        plane.w = F(-(D(plane.x) * p[0] + D(plane.y) * p[1] + D(plane.z) * p[2]));
+        plane.w = Single(-(D(plane.x) * p[0] + D(plane.y) * p[1] + D(plane.z) * p[2]));
     }
     return true;
 }
@@ -197,8 +199,8 @@ tl_float32 Aabb::AabbProjectedArea(const Vec4* viewPoint, const Mtx44* viewProje
         return -1.0f;
     Vec4 corners[8];
     AabbGetCorners(corners);
-    const tl_float32 halfW = F(D(width) * 0.5);
-    const tl_float32 halfH = F(D(height) * 0.5);
+    const tl_float32 halfW = Single(D(width) * 0.5);
+    const tl_float32 halfH = Single(D(height) * 0.5);
     const Mtx44& m = *viewProjection;
 
     tl_float32 x[6];
@@ -208,15 +210,15 @@ tl_float32 Aabb::AabbProjectedArea(const Vec4* viewPoint, const Mtx44* viewProje
         const Vec4& v = corners[entry[i]];
         tl_float32 projected[4];
         for (int c = 0; c < 4; ++c)
-            projected[c] = F(D(v.x) * m.m[0][c] + D(v.y) * m.m[1][c] + D(v.z) * m.m[2][c] + D(v.w) * m.m[3][c]);
-        const tl_float32 k = F(1.0 / D(projected[3]));
-        x[i] = F(D(projected[0]) * k * halfW + halfW);
-        y[i] = F(D(projected[1]) * k * halfH + halfH);
+            projected[c] = Single(D(v.x) * m.m[0][c] + D(v.y) * m.m[1][c] + D(v.z) * m.m[2][c] + D(v.w) * m.m[3][c]);
+        const tl_float32 k = Single(1.0 / D(projected[3]));
+        x[i] = Single(D(projected[0]) * k * halfW + halfW);
+        y[i] = Single(D(projected[1]) * k * halfH + halfH);
     }
     // The closing term first, then the others in order.
     auto term = [&](int i, int j) { return (D(x[i]) - x[j]) * (D(y[i]) + y[j]); };
-    tl_float32 sum = F(term(count - 1, 0));
+    tl_float32 sum = Single(term(count - 1, 0));
     for (int i = 0; i + 1 < count; ++i)
-        sum = F(D(sum) + term(i, i + 1));
-    return F(0.5 * D(sum));
+        sum = Single(D(sum) + term(i, i + 1));
+    return Single(0.5 * D(sum));
 }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Math/MathInternal.h"
 #include "Source/Math/MathTypes.h"
 #include "Source/Math/Primitives.h"
+#include "Source/Math/Vector.h"
 
 namespace DistanceDetail
 {
@@ -13,43 +15,51 @@ namespace DistanceDetail
 // Parallel or degenerate configurations: an absolute determinant below 2^-23.
 constexpr tl_float32 kParallelEpsilon = 0x1p-23f;
 
-inline tl_float32 F(double v) { return static_cast<tl_float32>(v); }
-inline double D(tl_float32 v) { return v; }
-inline tl_float32 Abs(tl_float32 v) { return v < 0.0f ? -v : (v == 0.0f ? 0.0f : v); }
-inline bool IsNaN(tl_float32 v) { return v != v; }
-inline bool IsInfinite(tl_float32 v) { return v - v != v - v && v == v; }
+using MathDetail::D;
+using MathDetail::IsNaN;
+using MathDetail::Single;
+
+// The magnitude (sign bit cleared).
+inline tl_float32 Abs(tl_float32 v) { return MathDetail::FromBits(MathDetail::Bits(v) & 0x7FFFFFFFu); }
+inline bool IsInfinite(tl_float32 v) { return (MathDetail::Bits(v) & 0x7FFFFFFFu) == 0x7F800000u; }
 
 inline tl_float32 Dot(const Vec4& a, const Vec4& b)
 {
-    return F(D(a.x) * b.x + D(a.y) * b.y + D(a.z) * b.z);
+    return Single(D(a.x) * b.x + D(a.y) * b.y + D(a.z) * b.z);
 }
 
 // Plane value at p with p's w taken as 1.
 inline tl_float32 PlaneValue(const Vec4& plane, const Vec4& p)
 {
-    return F(D(plane.x) * p.x + D(plane.y) * p.y + D(plane.z) * p.z + plane.w);
+    return Single(D(plane.x) * p.x + D(plane.y) * p.y + D(plane.z) * p.z + plane.w);
 }
 
 inline Vec4 Add(const Vec4& a, const Vec4& b)
 {
-    return {F(D(a.x) + b.x), F(D(a.y) + b.y), F(D(a.z) + b.z), F(D(a.w) + b.w)};
+    Vec4 out;
+    return *Vec4Add(&out, &a, &b);
 }
 
 inline Vec4 Sub(const Vec4& a, const Vec4& b)
 {
-    return {F(D(a.x) - b.x), F(D(a.y) - b.y), F(D(a.z) - b.z), F(D(a.w) - b.w)};
+    Vec4 out;
+    return *Vec4Subtract(&out, &a, &b);
 }
 
 // a + k v on all four lanes, one rounding per lane.
 inline Vec4 AddScaled(const Vec4& a, tl_float32 k, const Vec4& v)
 {
-    return {F(D(a.x) + D(k) * v.x), F(D(a.y) + D(k) * v.y), F(D(a.z) + D(k) * v.z), F(D(a.w) + D(k) * v.w)};
+    Vec4 splat;
+    Vec4Splat(&splat, k);
+    return *Vec4MultiplyAdd(&splat, &splat, &v, &a);
 }
 
 // a - k v on all four lanes, one rounding per lane.
 inline Vec4 SubScaled(const Vec4& a, tl_float32 k, const Vec4& v)
 {
-    return {F(D(a.x) - D(k) * v.x), F(D(a.y) - D(k) * v.y), F(D(a.z) - D(k) * v.z), F(D(a.w) - D(k) * v.w)};
+    Vec4 splat;
+    Vec4Splat(&splat, k);
+    return *Vec4NegMulAdd(&splat, &splat, &v, &a);
 }
 
 // A temporary edge segment: start with w = 1, direction with w = 0.

@@ -25,38 +25,38 @@ struct LinearPair
         b0 = Dot(diff, dP);
         b1 = -Dot(diff, dQ);
         c = Dot(diff, diff);
-        det = Abs(F(D(a00) * a11 - D(a01) * a01));
+        det = Abs(Single(D(a00) * a11 - D(a01) * a01));
     }
 
     // The unconstrained minimum, scaled by det.
-    tl_float32 NumeratorS() const { return F(D(a01) * b1 - D(a11) * b0); }
-    tl_float32 NumeratorT() const { return F(D(a01) * b0 - D(a00) * b1); }
+    tl_float32 NumeratorS() const { return Single(D(a01) * b1 - D(a11) * b0); }
+    tl_float32 NumeratorT() const { return Single(D(a01) * b0 - D(a00) * b1); }
 
     tl_float32 Sum(tl_float32 s, tl_float32 t) const
     {
-        return Abs(F(D(c) + D(s) * (D(a00) * s + D(a01) * t + 2.0 * b0) + D(t) * (D(a01) * s + D(a11) * t + 2.0 * b1)));
+        return Abs(Single(D(c) + D(s) * (D(a00) * s + D(a01) * t + 2.0 * b0) + D(t) * (D(a01) * s + D(a11) * t + 2.0 * b1)));
     }
 
     // Best s in [0, 1] with t fixed.
     tl_float32 BestS(tl_float32 t) const
     {
-        const tl_float32 k = F(D(b0) + D(a01) * t);
+        const tl_float32 k = Single(D(b0) + D(a01) * t);
         if (k >= 0.0f)
             return 0.0f;
         if (-k >= a00)
             return 1.0f;
-        return F(-D(k) / a00);
+        return Single(-D(k) / a00);
     }
 
     // Best t with s fixed: in [0, 1], or in [0, infinity) when unbounded.
     tl_float32 BestT(tl_float32 s, bool bounded) const
     {
-        const tl_float32 k = F(D(b1) + D(a01) * s);
+        const tl_float32 k = Single(D(b1) + D(a01) * s);
         if (k >= 0.0f || a11 == 0.0f)
             return 0.0f;
         if (bounded && -k >= a11)
             return 1.0f;
-        return F(-D(k) / a11);
+        return Single(-D(k) / a11);
     }
 };
 
@@ -81,9 +81,9 @@ tl_float32 SqrDistSegmentSegment(const Segment* a, const Segment* b, tl_float32*
         {
             if (nt >= 0.0f && nt <= q.det)
             {
-                const tl_float32 k = F(1.0 / D(q.det));
-                ps = F(D(ns) * k);
-                pt = F(D(nt) * k);
+                const tl_float32 k = Single(1.0 / D(q.det));
+                ps = Single(D(ns) * k);
+                pt = Single(D(nt) * k);
             }
             else
             {
@@ -171,11 +171,11 @@ tl_float32 SqrDistSegmentSegment(const Segment* a, const Segment* b, tl_float32*
         else if (q.b0 > 0.0f)
         {
             ps = 0.0f;
-            pt = -q.a01 > q.b0 ? F(-D(q.b0) / q.a01) : 1.0f;
+            pt = -q.a01 > q.b0 ? Single(-D(q.b0) / q.a01) : 1.0f;
         }
         else
         {
-            ps = F(-D(q.b0) / q.a00);
+            ps = Single(-D(q.b0) / q.a00);
             pt = 0.0f;
         }
     }
@@ -190,12 +190,12 @@ tl_float32 SqrDistSegmentSegment(const Segment* a, const Segment* b, tl_float32*
         else if (-q.b0 > q.a00)
         {
             ps = 1.0f;
-            const tl_float32 k = F(-(D(q.b0) + q.a00));
-            pt = k < q.a01 ? F(D(k) / q.a01) : 1.0f;
+            const tl_float32 k = Single(-(D(q.b0) + q.a00));
+            pt = k < q.a01 ? Single(D(k) / q.a01) : 1.0f;
         }
         else
         {
-            ps = F(-D(q.b0) / q.a00);
+            ps = Single(-D(q.b0) / q.a00);
             pt = 0.0f;
         }
     }
@@ -230,13 +230,13 @@ tl_float32 SqrDistSegmentRay(const Segment* segment, const Ray* ray, tl_float32*
             if (nt >= 0.0f || -q.b0 >= q.a00)
             {
                 ps = 1.0f;
-                const tl_float32 k = F(D(q.a01) + q.b1);
-                pt = k < 0.0f ? F(-D(k) / q.a11) : 0.0f;
+                const tl_float32 k = Single(D(q.a01) + q.b1);
+                pt = k < 0.0f ? Single(-D(k) / q.a11) : 0.0f;
             }
             else
             {
                 pt = 0.0f;
-                ps = q.b0 >= 0.0f ? 0.0f : F(-D(q.b0) / q.a00);
+                ps = q.b0 >= 0.0f ? 0.0f : Single(-D(q.b0) / q.a00);
             }
         }
         else if (nt < 0.0f)
@@ -246,9 +246,9 @@ tl_float32 SqrDistSegmentRay(const Segment* segment, const Ray* ray, tl_float32*
         }
         else
         {
-            const tl_float32 k = F(1.0 / D(q.det));
-            ps = F(D(ns) * k);
-            pt = F(D(nt) * k);
+            const tl_float32 k = Single(1.0 / D(q.det));
+            ps = Single(D(ns) * k);
+            pt = Single(D(nt) * k);
         }
     }
     else if (q.a00 == 0.0f)
@@ -273,11 +273,11 @@ tl_float32 SqrDistSegmentRay(const Segment* segment, const Ray* ray, tl_float32*
         else if (q.b0 > 0.0f)
         {
             ps = 0.0f;
-            pt = F(-D(q.b0) / q.a01);
+            pt = Single(-D(q.b0) / q.a01);
         }
         else
         {
-            ps = F(-D(q.b0) / q.a00);
+            ps = Single(-D(q.b0) / q.a00);
             pt = 0.0f;
         }
     }
@@ -291,11 +291,11 @@ tl_float32 SqrDistSegmentRay(const Segment* segment, const Ray* ray, tl_float32*
         else if (-q.b0 > q.a00)
         {
             ps = 1.0f;
-            pt = F(-(D(q.b0) + q.a00) / q.a01);
+            pt = Single(-(D(q.b0) + q.a00) / q.a01);
         }
         else
         {
-            ps = F(-D(q.b0) / q.a00);
+            ps = Single(-D(q.b0) / q.a00);
             pt = 0.0f;
         }
     }
@@ -318,13 +318,13 @@ tl_float32 SqrDistSegmentLine(const Segment* segment, const Line* line, tl_float
             if (ns > q.det)
             {
                 ps = 1.0f;
-                pt = F(-(D(q.a01) + q.b1) / q.a11);
+                pt = Single(-(D(q.a01) + q.b1) / q.a11);
             }
             else
             {
-                const tl_float32 k = F(1.0 / D(q.det));
-                ps = F(D(ns) * k);
-                pt = F(D(q.NumeratorT()) * k);
+                const tl_float32 k = Single(1.0 / D(q.det));
+                ps = Single(D(ns) * k);
+                pt = Single(D(q.NumeratorT()) * k);
             }
         }
     }
@@ -338,7 +338,7 @@ tl_float32 SqrDistSegmentLine(const Segment* segment, const Line* line, tl_float
         }
         else
         {
-            pt = F(-D(q.b1) / q.a11);
+            pt = Single(-D(q.b1) / q.a11);
         }
     }
     PutPair(s, t, ps, pt);
@@ -353,23 +353,23 @@ tl_float32 SqrDistLineLine(const Line* a, const Line* b, tl_float32* s, tl_float
     tl_float32 dist;
     if (q.det >= kParallelEpsilon)
     {
-        const tl_float32 k = F(1.0 / D(q.det));
-        sp = F(D(q.NumeratorS()) * k);
-        sq = F(D(q.NumeratorT()) * k);
+        const tl_float32 k = Single(1.0 / D(q.det));
+        sp = Single(D(q.NumeratorS()) * k);
+        sq = Single(D(q.NumeratorT()) * k);
         dist = q.Sum(sp, sq);
     }
     else if (q.a00 == 0.0f)
     {
         // The first line is a point: its projection onto the second.
         sp = 0.0f;
-        sq = q.a11 == 0.0f ? 0.0f : F(-D(q.b1) / q.a11);
-        dist = Abs(F(D(sq) * q.b1 + q.c));
+        sq = q.a11 == 0.0f ? 0.0f : Single(-D(q.b1) / q.a11);
+        dist = Abs(Single(D(sq) * q.b1 + q.c));
     }
     else
     {
-        sp = F(-D(q.b0) / q.a00);
+        sp = Single(-D(q.b0) / q.a00);
         sq = 0.0f;
-        dist = Abs(F(D(sp) * q.b0 + q.c));
+        dist = Abs(Single(D(sp) * q.b0 + q.c));
     }
     PutPair(s, t, sp, sq);
     return dist;
@@ -385,9 +385,9 @@ tl_float32 SqrDistRayLine(const Ray* ray, const Line* line, tl_float32* rayT, tl
     const tl_float32 nq = q.NumeratorT();
     if (q.det >= kParallelEpsilon && nq >= 0.0f)
     {
-        const tl_float32 k = F(1.0 / D(q.det));
-        sp = F(D(q.NumeratorS()) * k);
-        sq = F(D(nq) * k);
+        const tl_float32 k = Single(1.0 / D(q.det));
+        sp = Single(D(q.NumeratorS()) * k);
+        sq = Single(D(nq) * k);
         dist = q.Sum(sp, sq);
     }
     else if (q.a00 == 0.0f)
@@ -395,13 +395,13 @@ tl_float32 SqrDistRayLine(const Ray* ray, const Line* line, tl_float32* rayT, tl
         // The line is a point: its nearest point on the ray.
         sp = 0.0f;
         sq = q.BestT(0.0f, false);
-        dist = Abs(F(D(sq) * q.b1 + q.c));
+        dist = Abs(Single(D(sq) * q.b1 + q.c));
     }
     else
     {
         sq = 0.0f;
-        sp = F(-D(q.b0) / q.a00);
-        dist = Abs(F(D(sp) * q.b0 + q.c));
+        sp = Single(-D(q.b0) / q.a00);
+        dist = Abs(Single(D(sp) * q.b0 + q.c));
     }
     PutPair(rayT, lineT, sq, sp);
     return dist;
@@ -423,8 +423,8 @@ tl_float32 SqrDistRayRay(const Ray* a, const Ray* b, tl_float32* s, tl_float32* 
         }
         else
         {
-            sp = F(-D(q.b0) / q.a00);
-            dist = F(D(q.b0) * sp + q.c);
+            sp = Single(-D(q.b0) / q.a00);
+            dist = Single(D(q.b0) * sp + q.c);
         }
     };
     // Along the edge sP = 0: sQ from b1.
@@ -437,8 +437,8 @@ tl_float32 SqrDistRayRay(const Ray* a, const Ray* b, tl_float32* s, tl_float32* 
         }
         else
         {
-            sq = F(-D(q.b1) / q.a11);
-            dist = F(D(q.b1) * sq + q.c);
+            sq = Single(-D(q.b1) / q.a11);
+            dist = Single(D(q.b1) * sq + q.c);
         }
     };
     if (q.det >= kParallelEpsilon)
@@ -449,9 +449,9 @@ tl_float32 SqrDistRayRay(const Ray* a, const Ray* b, tl_float32* s, tl_float32* 
         {
             if (nq >= 0.0f)
             {
-                const tl_float32 k = F(1.0 / D(q.det));
-                sp = F(D(np) * k);
-                sq = F(D(nq) * k);
+                const tl_float32 k = Single(1.0 / D(q.det));
+                sp = Single(D(np) * k);
+                sq = Single(D(nq) * k);
                 dist = q.Sum(sp, sq);
             }
             else
@@ -485,14 +485,14 @@ tl_float32 SqrDistRayRay(const Ray* a, const Ray* b, tl_float32* s, tl_float32* 
     else if (q.b0 > 0.0f || IsNaN(q.b0))
     {
         sp = 0.0f;
-        sq = F(-D(q.b0) / q.a01);
-        dist = F(D(sq) * (2.0 * q.b1 + D(sq) * q.a11) + q.c);
+        sq = Single(-D(q.b0) / q.a01);
+        dist = Single(D(sq) * (2.0 * q.b1 + D(sq) * q.a11) + q.c);
     }
     else
     {
         sq = 0.0f;
-        sp = F(-D(q.b0) / q.a00);
-        dist = F(D(q.b0) * sp + q.c);
+        sp = Single(-D(q.b0) / q.a00);
+        dist = Single(D(q.b0) * sp + q.c);
     }
     PutPair(s, t, sp, sq);
     return Abs(dist);

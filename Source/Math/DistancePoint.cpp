@@ -27,7 +27,7 @@ tl_float32 SqrDistPointSegment(const Vec4* point, const Segment* segment, tl_flo
         }
         else
         {
-            param = F(D(m) / length);
+            param = Single(D(m) / length);
             diff = SubScaled(diff, param, d);
         }
     }
@@ -43,7 +43,7 @@ tl_float32 SqrDistPointRay(const Vec4* point, const Ray* ray, tl_float32* t)
     tl_float32 param = 0.0f;
     if (m > 0.0f)
     {
-        param = F(D(m) / Dot(d, d));
+        param = Single(D(m) / Dot(d, d));
         diff = SubScaled(diff, param, d);
     }
     Put(t, param);
@@ -55,8 +55,8 @@ tl_float32 SqrDistPointLine(const Vec4* point, const Line* line, tl_float32* t)
     const Vec4& d = line->direction;
     Vec4 diff = Sub(*point, line->origin);
     const tl_float32 m = Dot(diff, d);
-    const tl_float32 inverse = F(1.0 / D(Dot(d, d)));
-    tl_float32 param = F(D(m) * inverse);
+    const tl_float32 inverse = Single(1.0 / D(Dot(d, d)));
+    tl_float32 param = Single(D(m) * inverse);
     // A line without direction is its origin (0 times infinity would give NaN).
     if (m == 0.0f && IsInfinite(inverse))
         param = 0.0f;
@@ -97,7 +97,7 @@ tl_float32 DistSegmentPlane(const Segment* segment, const Plane* plane, tl_float
         originNearer = along == 0.0f;
         if (!originNearer)
         {
-            param = F((-D(plane->w) - Dot(normal, o)) / along);
+            param = Single((-D(plane->w) - Dot(normal, o)) / along);
             result = 0.0f;
             point = AddScaled(o, param, d);
         }
@@ -137,11 +137,11 @@ tl_float32 SqrDistPointRectangle(const Vec4* point, const Rectangle* rectangle, 
             return 0.0f;
         if (minusB <= a)
         {
-            const tl_float32 u = F(D(minusB) / a);
-            r = F(D(r) + D(b) * u);
+            const tl_float32 u = Single(D(minusB) / a);
+            r = Single(D(r) + D(b) * u);
             return u;
         }
-        r = F(D(r) + a + 2.0 * b);
+        r = Single(D(r) + a + 2.0 * b);
         return 1.0f;
     };
     const tl_float32 ps = clampAlong(a00, b0);
@@ -167,7 +167,7 @@ tl_float32 SqrDistPointFlatTriangle(const Vec4* point, const Triangle* triangle,
     best.Offer(dist, 0.0f, 0.0f, u);
     edge = EdgeSegment(Add(triangle->origin, triangle->edge0), Sub(triangle->edge1, triangle->edge0));
     dist = SqrDistPointSegment(point, &edge, &u);
-    best.Offer(dist, 0.0f, F(1.0 - D(u)), u);
+    best.Offer(dist, 0.0f, Single(1.0 - D(u)), u);
     Put(s, best.s);
     Put(t, best.t);
     return best.dist;
@@ -186,16 +186,16 @@ tl_float32 SqrDistPointTriangle(const Vec4* point, const Triangle* triangle, tl_
     const tl_float32 b0 = Dot(diff, e0);
     const tl_float32 b1 = Dot(diff, e1);
     const tl_float32 r = Dot(diff, diff);
-    const tl_float32 det = Abs(F(D(a00) * a11 - D(a01) * a01));
+    const tl_float32 det = Abs(Single(D(a00) * a11 - D(a01) * a01));
     if (det == 0.0f)
         return SqrDistPointFlatTriangle(point, triangle, s, t);
 
-    tl_float32 ps = F(D(a01) * b1 - D(a11) * b0);
-    tl_float32 pt = F(D(a01) * b0 - D(a00) * b1);
+    tl_float32 ps = Single(D(a01) * b1 - D(a11) * b0);
+    tl_float32 pt = Single(D(a01) * b0 - D(a00) * b1);
     tl_float32 dist;
 
     auto general = [&]() {
-        return F(D(r) + D(ps) * (D(a00) * ps + D(a01) * pt + 2.0 * b0) +
+        return Single(D(r) + D(ps) * (D(a00) * ps + D(a01) * pt + 2.0 * b0) +
                  D(pt) * (D(a01) * ps + D(a11) * pt + 2.0 * b1));
     };
     const double r0 = D(r) + a00 + 2.0 * b0;  // distance at the end of edge0
@@ -204,17 +204,17 @@ tl_float32 SqrDistPointTriangle(const Vec4* point, const Triangle* triangle, tl_
     auto alongEdge0 = [&]() {
         if (-b0 < a00)
         {
-            ps = F(-D(b0) / a00);
-            dist = F(D(r) + D(b0) * ps);
+            ps = Single(-D(b0) / a00);
+            dist = Single(D(r) + D(b0) * ps);
         }
         else
         {
             ps = 1.0f;
-            dist = F(r0);
+            dist = Single(r0);
         }
     };
 
-    if (F(D(ps) + pt) <= det)
+    if (Single(D(ps) + pt) <= det)
     {
         if (ps < 0.0f)
         {
@@ -233,13 +233,13 @@ tl_float32 SqrDistPointTriangle(const Vec4* point, const Triangle* triangle, tl_
                 }
                 else if (-b1 < a11)
                 {
-                    pt = F(-D(b1) / a11);
-                    dist = F(D(r) + D(b1) * pt);
+                    pt = Single(-D(b1) / a11);
+                    dist = Single(D(r) + D(b1) * pt);
                 }
                 else
                 {
                     pt = 1.0f;
-                    dist = F(r1);
+                    dist = Single(r1);
                 }
             }
         }
@@ -258,32 +258,32 @@ tl_float32 SqrDistPointTriangle(const Vec4* point, const Triangle* triangle, tl_
         }
         else
         {
-            const tl_float32 k = F(1.0 / D(det));
-            ps = F(D(ps) * k);
-            pt = F(D(pt) * k);
+            const tl_float32 k = Single(1.0 / D(det));
+            ps = Single(D(ps) * k);
+            pt = Single(D(pt) * k);
             dist = general();
         }
     }
     else
     {
-        const tl_float32 q = F(D(a00) - 2.0 * a01 + a11);
+        const tl_float32 q = Single(D(a00) - 2.0 * a01 + a11);
         if (ps < 0.0f)
         {
-            const tl_float32 u0 = F(D(a01) + b0);
-            const tl_float32 u1 = F(D(a11) + b1);
+            const tl_float32 u0 = Single(D(a01) + b0);
+            const tl_float32 u1 = Single(D(a11) + b1);
             if (u1 > u0)
             {
-                const tl_float32 n = F(D(u1) - u0);
+                const tl_float32 n = Single(D(u1) - u0);
                 if (n >= q)
                 {
                     ps = 1.0f;
                     pt = 0.0f;
-                    dist = F(r0);
+                    dist = Single(r0);
                 }
                 else
                 {
-                    ps = F(D(n) / q);
-                    pt = F(1.0 - ps);
+                    ps = Single(D(n) / q);
+                    pt = Single(1.0 - ps);
                     dist = general();
                 }
             }
@@ -293,7 +293,7 @@ tl_float32 SqrDistPointTriangle(const Vec4* point, const Triangle* triangle, tl_
                 if (u1 <= 0.0f)
                 {
                     pt = 1.0f;
-                    dist = F(r1);
+                    dist = Single(r1);
                 }
                 else if (b1 >= 0.0f)
                 {
@@ -302,28 +302,28 @@ tl_float32 SqrDistPointTriangle(const Vec4* point, const Triangle* triangle, tl_
                 }
                 else
                 {
-                    pt = F(-D(b1) / a11);
-                    dist = F(D(r) + D(b1) * pt);
+                    pt = Single(-D(b1) / a11);
+                    dist = Single(D(r) + D(b1) * pt);
                 }
             }
         }
         else if (pt < 0.0f)
         {
-            const tl_float32 u0 = F(D(a01) + b1);
-            const tl_float32 u1 = F(D(a00) + b0);
+            const tl_float32 u0 = Single(D(a01) + b1);
+            const tl_float32 u1 = Single(D(a00) + b0);
             if (u1 > u0)
             {
-                const tl_float32 n = F(D(u1) - u0);
+                const tl_float32 n = Single(D(u1) - u0);
                 if (n >= q)
                 {
                     pt = 1.0f;
                     ps = 0.0f;
-                    dist = F(r1);
+                    dist = Single(r1);
                 }
                 else
                 {
-                    pt = F(D(n) / q);
-                    ps = F(1.0 - pt);
+                    pt = Single(D(n) / q);
+                    ps = Single(1.0 - pt);
                     dist = general();
                 }
             }
@@ -333,7 +333,7 @@ tl_float32 SqrDistPointTriangle(const Vec4* point, const Triangle* triangle, tl_
                 if (u1 <= 0.0f)
                 {
                     ps = 1.0f;
-                    dist = F(r0);
+                    dist = Single(r0);
                 }
                 else if (b0 >= 0.0f)
                 {
@@ -342,30 +342,30 @@ tl_float32 SqrDistPointTriangle(const Vec4* point, const Triangle* triangle, tl_
                 }
                 else
                 {
-                    ps = F(-D(b0) / a00);
-                    dist = F(D(r) + D(b0) * ps);
+                    ps = Single(-D(b0) / a00);
+                    dist = Single(D(r) + D(b0) * ps);
                 }
             }
         }
         else
         {
-            const tl_float32 n = F(D(a11) + b1 - a01 - b0);
+            const tl_float32 n = Single(D(a11) + b1 - a01 - b0);
             if (n <= 0.0f)
             {
                 ps = 0.0f;
                 pt = 1.0f;
-                dist = F(r1);
+                dist = Single(r1);
             }
             else if (n >= q)
             {
                 ps = 1.0f;
                 pt = 0.0f;
-                dist = F(r0);
+                dist = Single(r0);
             }
             else
             {
-                ps = F(D(n) / q);
-                pt = F(1.0 - ps);
+                ps = Single(D(n) / q);
+                pt = Single(1.0 - ps);
                 dist = general();
             }
         }

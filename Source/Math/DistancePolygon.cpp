@@ -113,7 +113,7 @@ void TriangleEdgeParams(TriangleEdge edge, tl_float32 u, tl_float32* s, tl_float
         *t = u;
         break;
     case Edge3:
-        *s = F(1.0 - D(u));
+        *s = Single(1.0 - D(u));
         *t = u;
         break;
     }
@@ -155,10 +155,10 @@ tl_float32 SqrDistSegmentRectangle(const Segment* segment, const Rectangle* rect
     const tl_float32 b0 = Dot(diff, d);
     const tl_float32 b1 = Dot(diff, e0);
     const tl_float32 b2 = Dot(diff, e1);
-    const tl_float32 c00 = F(D(a11) * a22);
-    const tl_float32 c01 = F(-D(a01) * a22);
-    const tl_float32 c02 = F(-D(a02) * a11);
-    const tl_float32 det = F(D(a00) * c00 + D(a01) * c01 + D(a02) * c02);
+    const tl_float32 c00 = Single(D(a11) * a22);
+    const tl_float32 c01 = Single(-D(a01) * a22);
+    const tl_float32 c02 = Single(-D(a02) * a11);
+    const tl_float32 det = Single(D(a00) * c00 + D(a01) * c01 + D(a02) * c02);
 
     // Candidates in the order they are tried (CandEdgeA..D stand for the
     // edges t = 0, s = 0, s = 1, t = 1).
@@ -172,16 +172,16 @@ tl_float32 SqrDistSegmentRectangle(const Segment* segment, const Rectangle* rect
     }
     else
     {
-        const tl_float32 k = F(1.0 / D(det));
-        const tl_float32 h0 = F(D(b0) * k);
-        const tl_float32 h1 = F(-D(b1) * k);
-        const tl_float32 h2 = F(-D(b2) * k);
-        const tl_float32 c11 = F(D(a00) * a22 - D(a02) * a02);
-        const tl_float32 c12 = F(D(a01) * a02);
-        const tl_float32 c22 = F(D(a00) * a11 - D(a01) * a01);
-        const tl_float32 pr = F(D(c00) * h0 + D(c01) * h1 + D(c02) * h2);
-        const tl_float32 ps = F(D(c01) * h0 + D(c11) * h1 + D(c12) * h2);
-        const tl_float32 pt = F(D(c02) * h0 + D(c12) * h1 + D(c22) * h2);
+        const tl_float32 k = Single(1.0 / D(det));
+        const tl_float32 h0 = Single(D(b0) * k);
+        const tl_float32 h1 = Single(-D(b1) * k);
+        const tl_float32 h2 = Single(-D(b2) * k);
+        const tl_float32 c11 = Single(D(a00) * a22 - D(a02) * a02);
+        const tl_float32 c12 = Single(D(a01) * a02);
+        const tl_float32 c22 = Single(D(a00) * a11 - D(a01) * a01);
+        const tl_float32 pr = Single(D(c00) * h0 + D(c01) * h1 + D(c02) * h2);
+        const tl_float32 ps = Single(D(c01) * h0 + D(c11) * h1 + D(c12) * h2);
+        const tl_float32 pt = Single(D(c02) * h0 + D(c12) * h1 + D(c22) * h2);
         const Side cr = Classify(pr);
         const Side cs = Classify(ps);
         const Side ct = Classify(pt);
@@ -281,10 +281,10 @@ tl_float32 SqrDistSegmentTriangle(const Segment* segment, const Triangle* triang
     const tl_float32 b0 = Dot(diff, d);
     const tl_float32 b1 = Dot(diff, e0);
     const tl_float32 b2 = Dot(diff, e1);
-    const tl_float32 c00 = F(D(a11) * a22 - D(a12) * a12);
-    const tl_float32 c01 = F(D(a02) * a12 - D(a01) * a22);
-    const tl_float32 c02 = F(D(a01) * a12 - D(a02) * a11);
-    const tl_float32 det = F(D(a00) * c00 + D(a01) * c01 + D(a02) * c02);
+    const tl_float32 c00 = Single(D(a11) * a22 - D(a12) * a12);
+    const tl_float32 c01 = Single(D(a02) * a12 - D(a01) * a22);
+    const tl_float32 c02 = Single(D(a01) * a12 - D(a02) * a11);
+    const tl_float32 det = Single(D(a00) * c00 + D(a01) * c01 + D(a02) * c02);
 
     // CandEdgeA..C stand for the edges t = 0, s = 0 and the far edge.
     Candidate list[5];
@@ -297,18 +297,18 @@ tl_float32 SqrDistSegmentTriangle(const Segment* segment, const Triangle* triang
     }
     else
     {
-        const tl_float32 k = F(1.0 / D(det));
-        const tl_float32 h0 = F(D(b0) * k);
-        const tl_float32 h1 = F(-D(b1) * k);
-        const tl_float32 h2 = F(-D(b2) * k);
-        const tl_float32 c11 = F(D(a00) * a22 - D(a02) * a02);
-        const tl_float32 c12 = F(D(a02) * a01 - D(a00) * a12);
-        const tl_float32 c22 = F(D(a00) * a11 - D(a01) * a01);
-        const tl_float32 pr = F(D(c00) * h0 + D(c01) * h1 + D(c02) * h2);
-        const tl_float32 ps = F(D(c01) * h0 + D(c11) * h1 + D(c12) * h2);
-        const tl_float32 pt = F(D(c02) * h0 + D(c12) * h1 + D(c22) * h2);
+        const tl_float32 k = Single(1.0 / D(det));
+        const tl_float32 h0 = Single(D(b0) * k);
+        const tl_float32 h1 = Single(-D(b1) * k);
+        const tl_float32 h2 = Single(-D(b2) * k);
+        const tl_float32 c11 = Single(D(a00) * a22 - D(a02) * a02);
+        const tl_float32 c12 = Single(D(a02) * a01 - D(a00) * a12);
+        const tl_float32 c22 = Single(D(a00) * a11 - D(a01) * a01);
+        const tl_float32 pr = Single(D(c00) * h0 + D(c01) * h1 + D(c02) * h2);
+        const tl_float32 ps = Single(D(c01) * h0 + D(c11) * h1 + D(c12) * h2);
+        const tl_float32 pt = Single(D(c02) * h0 + D(c12) * h1 + D(c22) * h2);
         const Side cr = Classify(pr);
-        const bool nearSide = F(D(ps) + pt) <= 1.0f;
+        const bool nearSide = Single(D(ps) + pt) <= 1.0f;
         if (nearSide)
         {
             if (ps >= 0.0f)
@@ -417,10 +417,10 @@ tl_float32 SqrDistLinearTriangle(const Vec4& o, const Vec4& d, const Triangle* t
     const tl_float32 b0 = -Dot(diff, d);
     const tl_float32 b1 = Dot(diff, f0);
     const tl_float32 b2 = Dot(diff, f1);
-    const tl_float32 cof00 = F(D(a11) * a22 - D(a12) * a12);
-    const tl_float32 cof01 = F(D(a02) * a12 - D(a01) * a22);
-    const tl_float32 cof02 = F(D(a01) * a12 - D(a02) * a11);
-    const tl_float32 det = F(D(a00) * cof00 + D(a01) * cof01 + D(a02) * cof02);
+    const tl_float32 cof00 = Single(D(a11) * a22 - D(a12) * a12);
+    const tl_float32 cof01 = Single(D(a02) * a12 - D(a01) * a22);
+    const tl_float32 cof02 = Single(D(a01) * a12 - D(a02) * a11);
+    const tl_float32 det = Single(D(a00) * cof00 + D(a01) * cof01 + D(a02) * cof02);
 
     TriangleEdge edges[3];
     int count = 0;
@@ -433,18 +433,18 @@ tl_float32 SqrDistLinearTriangle(const Vec4& o, const Vec4& d, const Triangle* t
     }
     else
     {
-        const tl_float32 k = F(1.0 / D(det));
-        const tl_float32 q0 = F(-D(b0) * k);
-        const tl_float32 q1 = F(-D(b1) * k);
-        const tl_float32 q2 = F(-D(b2) * k);
-        const tl_float32 cof11 = F(D(a00) * a22 - D(a02) * a02);
-        const tl_float32 cof12 = F(D(a02) * a01 - D(a00) * a12);
-        const tl_float32 cof22 = F(D(a00) * a11 - D(a01) * a01);
-        const tl_float32 pr = F(D(cof00) * q0 + D(cof01) * q1 + D(cof02) * q2);
-        const tl_float32 ps = F(D(cof01) * q0 + D(cof11) * q1 + D(cof12) * q2);
-        const tl_float32 pt = F(D(cof02) * q0 + D(cof12) * q1 + D(cof22) * q2);
+        const tl_float32 k = Single(1.0 / D(det));
+        const tl_float32 q0 = Single(-D(b0) * k);
+        const tl_float32 q1 = Single(-D(b1) * k);
+        const tl_float32 q2 = Single(-D(b2) * k);
+        const tl_float32 cof11 = Single(D(a00) * a22 - D(a02) * a02);
+        const tl_float32 cof12 = Single(D(a02) * a01 - D(a00) * a12);
+        const tl_float32 cof22 = Single(D(a00) * a11 - D(a01) * a01);
+        const tl_float32 pr = Single(D(cof00) * q0 + D(cof01) * q1 + D(cof02) * q2);
+        const tl_float32 ps = Single(D(cof01) * q0 + D(cof11) * q1 + D(cof12) * q2);
+        const tl_float32 pt = Single(D(cof02) * q0 + D(cof12) * q1 + D(cof22) * q2);
         withOrigin = isRay && pr < 0.0f;
-        if (F(D(ps) + pt) <= 1.0f)
+        if (Single(D(ps) + pt) <= 1.0f)
         {
             if (ps >= 0.0f && pt >= 0.0f)
             {
@@ -518,10 +518,10 @@ tl_float32 SqrDistLinearRectangle(const Vec4& o, const Vec4& d, const Rectangle*
     const tl_float32 b0 = -Dot(diff, d);
     const tl_float32 b1 = Dot(diff, e0);
     const tl_float32 b2 = Dot(diff, e1);
-    const tl_float32 cof00 = F(D(a11) * a22);
-    const tl_float32 cof01 = F(-D(a01) * a22);
-    const tl_float32 cof02 = F(-D(a02) * a11);
-    const tl_float32 det = F(D(a00) * cof00 + D(a01) * cof01 + D(a02) * cof02);
+    const tl_float32 cof00 = Single(D(a11) * a22);
+    const tl_float32 cof01 = Single(-D(a01) * a22);
+    const tl_float32 cof02 = Single(-D(a02) * a11);
+    const tl_float32 det = Single(D(a00) * cof00 + D(a01) * cof01 + D(a02) * cof02);
 
     // Edges 1..4: t = 0, s = 0, t = 1, s = 1.
     RectangleEdge edges[4];
@@ -536,16 +536,16 @@ tl_float32 SqrDistLinearRectangle(const Vec4& o, const Vec4& d, const Rectangle*
     }
     else
     {
-        const tl_float32 k = F(1.0 / D(det));
-        const tl_float32 q0 = F(-D(b0) * k);
-        const tl_float32 q1 = F(-D(b1) * k);
-        const tl_float32 q2 = F(-D(b2) * k);
-        const tl_float32 cof11 = F(D(a00) * a22 - D(a02) * a02);
-        const tl_float32 cof12 = F(D(a02) * a01);
-        const tl_float32 cof22 = F(D(a00) * a11 - D(a01) * a01);
-        const tl_float32 pr = F(D(cof00) * q0 + D(cof01) * q1 + D(cof02) * q2);
-        const tl_float32 ps = F(D(cof01) * q0 + D(cof11) * q1 + D(cof12) * q2);
-        const tl_float32 pt = F(D(cof02) * q0 + D(cof12) * q1 + D(cof22) * q2);
+        const tl_float32 k = Single(1.0 / D(det));
+        const tl_float32 q0 = Single(-D(b0) * k);
+        const tl_float32 q1 = Single(-D(b1) * k);
+        const tl_float32 q2 = Single(-D(b2) * k);
+        const tl_float32 cof11 = Single(D(a00) * a22 - D(a02) * a02);
+        const tl_float32 cof12 = Single(D(a02) * a01);
+        const tl_float32 cof22 = Single(D(a00) * a11 - D(a01) * a01);
+        const tl_float32 pr = Single(D(cof00) * q0 + D(cof01) * q1 + D(cof02) * q2);
+        const tl_float32 ps = Single(D(cof01) * q0 + D(cof11) * q1 + D(cof12) * q2);
+        const tl_float32 pt = Single(D(cof02) * q0 + D(cof12) * q1 + D(cof22) * q2);
         withOrigin = isRay && pr < 0.0f;
         // A NaN t counts as above.
         const Side ct = pt < 0.0f ? Side::Below : (pt <= 1.0f ? Side::Inside : Side::Above);
@@ -636,7 +636,7 @@ tl_float32 DistRayPlane(const Ray* ray, const Plane* plane, tl_float32* t, Vec4*
     const Vec4& dir = ray->direction;
     const Vec4 normal = {plane->x, plane->y, plane->z, 0.0f};
     const tl_float32 q = Dot(normal, dir);
-    const tl_float32 h = F(D(Dot(normal, o)) + plane->w);
+    const tl_float32 h = Single(D(Dot(normal, o)) + plane->w);
     tl_float32 param = 0.0f;
     tl_float32 result;
     Vec4 point;
@@ -644,7 +644,7 @@ tl_float32 DistRayPlane(const Ray* ray, const Plane* plane, tl_float32* t, Vec4*
     if (!parallel && ((h < 0.0f && q >= 0.0f) || (h >= 0.0f && q < 0.0f)))
     {
         // The ray reaches the plane.
-        param = F(-D(h) / q);
+        param = Single(-D(h) / q);
         point = AddScaled(o, param > 0.0f ? param : 0.0f, dir);
         result = 0.0f;
     }
