@@ -146,4 +146,32 @@ constexpr SinCosPair SeriesSinCos(tl_float32 x)
     return out;
 }
 
+// One multiply-add a b + c, and sums and differences, each rounded once.
+constexpr tl_float32 MulAdd(tl_float32 a, tl_float32 b, tl_float32 c)
+{
+    return Single(D(a) * D(b) + D(c));
+}
+
+// c - a b, rounded once.
+constexpr tl_float32 MulSub(tl_float32 c, tl_float32 a, tl_float32 b)
+{
+    return Single(D(c) - D(a) * D(b));
+}
+
+constexpr tl_float32 Add(tl_float32 a, tl_float32 b)
+{
+    return Single(D(a) + D(b));
+}
+
+constexpr tl_float32 Sub(tl_float32 a, tl_float32 b)
+{
+    return Single(D(a) - D(b));
+}
+
+// The reciprocal square root of one lane, by the rule of Vec4ReciprocalSqrt.
+tl_float32 RecipSqrtOf(tl_float32 v);
+// sqrt(v) formed as v times its reciprocal square root (v itself where v is 0
+// or +infinity).
+tl_float32 SqrtByRecipSqrt(tl_float32 v);
+
 } // namespace MathDetail
