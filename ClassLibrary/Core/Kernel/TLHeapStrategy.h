@@ -1,0 +1,215 @@
+// Heap strategies: one heap algorithm and one sync object of a threading policy.
+// A strategy maps every operation of TLAllocator onto the heap under its lock;
+// HeapAllocator (TLHeapAllocator.h) gives it the TLAllocator face.
+//   TLDefaultHeapStrategy: a one-ended heap; back-end operations are the front ones;
+//     reallocation always moves the block.
+//   TLBiHeapStrategy: a two-ended heap; back-end operations reach the heap's back
+//     end; reallocation keeps a block that is already large enough.
+// Requests are size_t and fail above 0xFFFFFFFF bytes.
+#pragma once
+
+#include <cstring>
+
+#include "ClassLibrary/Core/Kernel/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/TLScopedLock.h"
+#include "ClassLibrary/Core/Kernel/TLSyncObject.h"
+#include "ClassLibrary/Core/System/TLPanic.h"
+
+namespace TLKR {
+namespace detail {
+
+inline bool FitsHeapRequest(tl_size size) { return size <= 0xFFFFFFFFull; }
+
+// The parts both strategy families share: the heap, the lock, the locked queries.
+template <class Heap, class ThreadingPolicy>
+class HeapStrategyBase {
+ public:
+  typedef Heap HeapType;
+  typedef typename ThreadingPolicy::SyncObject SyncObjectType;
+
+  HeapStrategyBase() {}
+  HeapStrategyBase(const HeapStrategyBase&) = delete;
+  HeapStrategyBase& operator=(const HeapStrategyBase&) = delete;
+
+  Heap& GetHeap() { return heap_; }
+  SyncObjectType& GetSyncObject() { return lock_; }
+  bool CreateLock() { return lock_.Create() == kTLSyncSuccess; }
+  bool DestroyLock() { return lock_.Destroy() == kTLSyncSuccess; }
+
+  tl_uint32 GetSize() { return heap_.GetSize(); }
+  tl_uint32 GetFreeBytes() {
+    TLScopedLock guard(lock_);
+    return heap_.GetFreeBytes();
+  }
+  tl_uint32 GetLargestFreeBlock() {
+    TLScopedLock guard(lock_);
+    return heap_.GetLargestFreeBlock();
+  }
+  tl_uint32 CountBlocksInUse() {
+    TLScopedLock guard(lock_);
+    return heap_.CountBlocksInUse();
+  }
+  tl_uint32 GetBlockSize(void* block) {
+    TLScopedLock guard(lock_);
+    return heap_.GetBlockSize(block);
+  }
+  void Free(void* block) {
+    TLScopedLock guard(lock_);
+    heap_.Free(block);
+  }
+  [[noreturn]] void FreeAll() { TL_PANIC("Operation unsupported"); }
+  bool CheckHeap() {
+    TLScopedLock guard(lock_);
+    return heap_.CheckHeap();
+  }
+  bool IsValidBlock(void* block) {
+    TLScopedLock guard(lock_);
+    return heap_.IsValidBlock(block);
+  }
+  bool WalkBlocks(TLHeapBlockInfo* info) {
+    TLScopedLock guard(lock_);
+    return heap_.WalkBlocks(info);
+  }
+  void* VerifyBlock(void* block) {
+    TLScopedLock guard(lock_);
+    return heap_.VerifyBlock(block);
+  }
+  void FillBlock(void* block, const void* pattern, tl_uint32 patternSize) {
+    TLScopedLock guard(lock_);
+    heap_.FillBlock(block, pattern, patternSize);
+  }
+  void Lock() { lock_.Lock(kTLInfinite); }
+  void Unlock() { lock_.Unlock(); }
+
+ protected:
+  // Front allocation with the heap's default alignment, or with an alignment.
+  void* FrontAllocate(tl_size size) {
+    if (!FitsHeapRequest(size)) return nullptr;
+    return heap_.Allocate(static_cast<tl_uint32>(size));
+  }
+  void* FrontAllocateAligned(tl_size size, tl_size alignment) {
+    if (!FitsHeapRequest(size) || !FitsHeapRequest(alignment)) return nullptr;
+    return heap_.AllocateAligned(static_cast<tl_uint32>(size), static_cast<tl_uint32>(alignment));
+  }
+  // Copies what the old block holds (at most size bytes) into the new one and frees the old.
+  void MoveContents(void* from, void* to, tl_size size) {
+    tl_size old = heap_.GetBlockSize(from);
+    std::memcpy(to, from, old < size ? old : size);
+    heap_.Free(from);
+  }
+
+  Heap heap_;
+  SyncObjectType lock_;
+};
+
+}  // namespace detail
+
+template <class Heap, class ThreadingPolicy>
+class TLDefaultHeapStrategy : public detail::HeapStrategyBase<Heap, ThreadingPolicy> {
+  typedef detail::HeapStrategyBase<Heap, ThreadingPolicy> Base;
+
+ public:
+  void* Allocate(tl_size size) {
+    TLScopedLock guard(this->lock_);
+    return this->FrontAllocate(size);
+  }
+  void* AllocateAligned(tl_size size, tl_size alignment) {
+    TLScopedLock guard(this->lock_);
+    return this->FrontAllocateAligned(size, alignment);
+  }
+  void* Reallocate(void* block, tl_size size) {
+    TLScopedLock guard(this->lock_);
+    return Move(block, size, 0);
+  }
+  void* ReallocateAligned(void* block, tl_size size, tl_size alignment) {
+    TLScopedLock guard(this->lock_);
+    return Move(block, size, alignment);
+  }
+  void* BackAllocate(tl_size size) { return Allocate(size); }
+  void* BackAllocateAligned(tl_size size, tl_size alignment) { return AllocateAligned(size, alignment); }
+  void* BackReallocate(void* block, tl_size size) { return Reallocate(block, size); }
+  void* BackReallocateAligned(void* block, tl_size size, tl_size alignment) {
+    return ReallocateAligned(block, size, alignment);
+  }
+  void BackFree(void* block) { Base::Free(block); }
+
+ private:
+  // Move-always reallocation; alignment 0 means the heap's default.
+  void* Move(void* block, tl_size size, tl_size alignment) {
+    if (!block && size == 0) return nullptr;
+    if (size == 0) {
+      this->heap_.Free(block);
+      return nullptr;
+    }
+    void* fresh = alignment ? this->FrontAllocateAligned(size, alignment) : this->FrontAllocate(size);
+    if (!fresh || !block) return fresh;
+    this->MoveContents(block, fresh, size);
+    return fresh;
+  }
+};
+
+template <class Heap, class ThreadingPolicy>
+class TLBiHeapStrategy : public detail::HeapStrategyBase<Heap, ThreadingPolicy> {
+  typedef detail::HeapStrategyBase<Heap, ThreadingPolicy> Base;
+
+ public:
+  void* Allocate(tl_size size) {
+    TLScopedLock guard(this->lock_);
+    return this->FrontAllocate(size);
+  }
+  void* AllocateAligned(tl_size size, tl_size alignment) {
+    TLScopedLock guard(this->lock_);
+    return this->FrontAllocateAligned(size, alignment);
+  }
+  void* Reallocate(void* block, tl_size size) {
+    TLScopedLock guard(this->lock_);
+    return Keep(block, size, 0, false);
+  }
+  void* ReallocateAligned(void* block, tl_size size, tl_size alignment) {
+    TLScopedLock guard(this->lock_);
+    return Keep(block, size, alignment, false);
+  }
+  void* BackAllocate(tl_size size) {
+    TLScopedLock guard(this->lock_);
+    return Back(size, 0);
+  }
+  void* BackAllocateAligned(tl_size size, tl_size alignment) {
+    TLScopedLock guard(this->lock_);
+    return Back(size, alignment);
+  }
+  void* BackReallocate(void* block, tl_size size) {
+    TLScopedLock guard(this->lock_);
+    return Keep(block, size, 0, true);
+  }
+  void* BackReallocateAligned(void* block, tl_size size, tl_size alignment) {
+    TLScopedLock guard(this->lock_);
+    return Keep(block, size, alignment, true);
+  }
+  // The heap tells the ends apart by itself.
+  void BackFree(void* block) { Base::Free(block); }
+
+ private:
+  void* Back(tl_size size, tl_size alignment) {
+    if (!detail::FitsHeapRequest(size) || !detail::FitsHeapRequest(alignment)) return nullptr;
+    if (alignment == 0) return this->heap_.BackAllocate(static_cast<tl_uint32>(size));
+    return this->heap_.BackAllocateAligned(static_cast<tl_uint32>(size), static_cast<tl_uint32>(alignment));
+  }
+  void* Front(tl_size size, tl_size alignment) {
+    return alignment ? this->FrontAllocateAligned(size, alignment) : this->FrontAllocate(size);
+  }
+  // Keep-when-large-enough reallocation at one end; alignment 0 means the default.
+  void* Keep(void* block, tl_size size, tl_size alignment, bool back) {
+    if (!block) return size == 0 ? nullptr : (back ? Back(size, alignment) : Front(size, alignment));
+    if (size == 0) {
+      this->heap_.Free(block);
+      return nullptr;
+    }
+    if (this->heap_.GetBlockSize(block) >= size) return block;
+    void* fresh = back ? Back(size, alignment) : Front(size, alignment);
+    if (!fresh) return nullptr;
+    this->MoveContents(block, fresh, size);
+    return fresh;
+  }
+};
+
+}  // namespace TLKR

@@ -1,0 +1,49 @@
+#include "ClassLibrary/Core/Kernel/TLNew.h"
+
+#include "ClassLibrary/Core/Kernel/TLHeapManager.h"
+#include "ClassLibrary/Core/Kernel/TLRuntimeHeap.h"
+#include "ClassLibrary/Core/Kernel/TLStdAllocator.h"
+#include "ClassLibrary/Core/System/TLPanic.h"
+
+void* TLAllocate(tl_size size, tl_size alignment, TLKR::TLAllocator* heap) {
+  return heap ? heap->AllocateAligned(size, alignment) : nullptr;
+}
+
+void* TLAllocateUnaligned(tl_size size, TLKR::TLAllocator* heap) { return heap ? heap->Allocate(size) : nullptr; }
+
+void TLDeallocateToHeap(void* block, tl_size, TLKR::TLAllocator* heap) { TLDeallocateToHeap(block, heap); }
+
+void TLDeallocateToHeap(void* block, TLKR::TLAllocator* heap) {
+  if (!block) return;
+  if (!heap) TL_PANIC("Heap not found for releasing buffer.");
+  heap->Free(block);
+}
+
+void TLDeallocate(void* block) {
+  if (!block) return;
+  TLFindHeapOfBuffer(block)->Free(block);
+}
+
+TLKR::TLAllocator* TLGetDefaultHeap() { return TLGetRuntimeHeap(); }
+
+TLKR::TLAllocator* TLKR::TLDefaultMemoryAllocTraits::GetAllocator() {
+  static TLKR::TLAllocator* const heap = TLGetDefaultHeap();
+  return heap;
+}
+
+void* operator new(std::size_t size, tl_size alignment, TLKR::TLAllocator* heap) noexcept {
+  return TLAllocate(size, alignment, heap);
+}
+void* operator new[](std::size_t size, tl_size alignment, TLKR::TLAllocator* heap) noexcept {
+  return TLAllocate(size, alignment, heap);
+}
+void* operator new(std::size_t size, TLKR::TLAllocator* heap) noexcept { return TLAllocateUnaligned(size, heap); }
+void* operator new[](std::size_t size, TLKR::TLAllocator* heap) noexcept { return TLAllocateUnaligned(size, heap); }
+void operator delete(void* block, tl_size alignment, TLKR::TLAllocator* heap) noexcept {
+  TLDeallocateToHeap(block, alignment, heap);
+}
+void operator delete[](void* block, tl_size alignment, TLKR::TLAllocator* heap) noexcept {
+  TLDeallocateToHeap(block, alignment, heap);
+}
+void operator delete(void* block, TLKR::TLAllocator* heap) noexcept { TLDeallocateToHeap(block, heap); }
+void operator delete[](void* block, TLKR::TLAllocator* heap) noexcept { TLDeallocateToHeap(block, heap); }
