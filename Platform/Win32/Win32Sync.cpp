@@ -31,19 +31,39 @@ std::atomic<DWORD> g_nextThreadId{1};
 
 class MutexObject;
 
-// Per-thread record: the thread's id and the mutexes it owns, abandoned when the
-// thread ends while still owning them.
-struct ThreadRecord {
-  DWORD id = 0;
-  std::vector<std::shared_ptr<MutexObject>> owned;
-  ~ThreadRecord();
-};
-
-thread_local ThreadRecord t_thread;
+// The calling thread's id, given on first use.
+thread_local DWORD t_threadId = 0;
 
 DWORD CurrentId() {
-  if (t_thread.id == 0) t_thread.id = NewThreadId();
-  return t_thread.id;
+  if (t_threadId == 0) t_threadId = NewThreadId();
+  return t_threadId;
+}
+
+// The mutexes the calling thread owns; those it still owns when it ends are abandoned.
+// The list sits under a pthread key, whose destructor runs after every C++
+// thread_local destructor of the thread, so their clean-up code may still wait.
+struct OwnedMutexes {
+  std::vector<std::shared_ptr<MutexObject>> list;
+};
+
+void AbandonOwnedMutexes(void* owned);
+
+pthread_key_t OwnedKey() {
+  static pthread_key_t key = [] {
+    pthread_key_t k;
+    pthread_key_create(&k, AbandonOwnedMutexes);
+    return k;
+  }();
+  return key;
+}
+
+OwnedMutexes& Owned() {
+  auto* owned = static_cast<OwnedMutexes*>(pthread_getspecific(OwnedKey()));
+  if (owned == nullptr) {
+    owned = new OwnedMutexes;
+    pthread_setspecific(OwnedKey(), owned);
+  }
+  return *owned;
 }
 
 class MutexObject : public KernelObject {
@@ -52,7 +72,7 @@ class MutexObject : public KernelObject {
   bool Acquire(DWORD threadId) override {
     if (owner == 0) {
       owner = threadId;
-      t_thread.owned.push_back(std::static_pointer_cast<MutexObject>(shared_from_this()));
+      Owned().list.push_back(std::static_pointer_cast<MutexObject>(shared_from_this()));
     }
     ++recursion;
     bool wasAbandoned = abandoned;
@@ -72,11 +92,13 @@ class MutexObject : public KernelObject {
   bool abandoned = false;
 };
 
-ThreadRecord::~ThreadRecord() {
-  if (owned.empty()) return;
-  std::lock_guard<std::mutex> guard(State().lock);
-  for (auto& mutex : owned) mutex->Disown(true);
-  owned.clear();
+void AbandonOwnedMutexes(void* owned) {
+  auto* mutexes = static_cast<OwnedMutexes*>(owned);
+  {
+    std::lock_guard<std::mutex> guard(State().lock);
+    for (auto& mutex : mutexes->list) mutex->Disown(true);
+  }
+  delete mutexes;
 }
 
 class EventObject : public KernelObject {
@@ -161,7 +183,7 @@ DWORD NewThreadId() {
   return id;
 }
 
-void AdoptThreadId(DWORD id) { t_thread.id = id; }
+void AdoptThreadId(DWORD id) { t_threadId = id; }
 
 }  // namespace Win32Detail
 
@@ -202,7 +224,7 @@ HANDLE CreateMutexW(SECURITY_ATTRIBUTES*, BOOL initialOwner, LPCWSTR name) {
 }
 
 BOOL ReleaseMutex(HANDLE handle) {
-  std::lock_guard<std::mutex> guard(KernelLock());
+  std::unique_lock<std::mutex> guard(KernelLock());
   MutexObject* mutex = Lookup<MutexObject>(handle);
   if (mutex == nullptr) return FALSE;
   if (mutex->owner != CurrentId()) {
@@ -210,9 +232,15 @@ BOOL ReleaseMutex(HANDLE handle) {
     return FALSE;
   }
   if (--mutex->recursion == 0) {
-    auto& owned = t_thread.owned;
-    owned.erase(std::find_if(owned.begin(), owned.end(), [&](const auto& p) { return p.get() == mutex; }));
+    auto& owned = Owned().list;
+    auto it = std::find_if(owned.begin(), owned.end(), [&](const auto& p) { return p.get() == mutex; });
+    std::shared_ptr<MutexObject> keep;  // a closed mutex may end here: after the lock
+    if (it != owned.end()) {
+      keep = std::move(*it);
+      owned.erase(it);
+    }
     mutex->Disown(false);
+    guard.unlock();
   }
   return TRUE;
 }

@@ -1,5 +1,7 @@
 #include "Platform/Win32/Win32Tls.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <mutex>
 #include <new>
@@ -20,8 +22,35 @@ struct Value {
   DWORD generation = 0;
 };
 
-// The calling thread's values, index by index; freed with the thread.
-thread_local std::vector<Value> t_values;
+// The calling thread's values, index by index. They sit under a pthread key, whose
+// destructor runs after every C++ thread_local destructor of the thread, so clean-up
+// code of a thread can still use its values; the key's destructor frees them (and
+// frees them again should late clean-up code have stored a value anew).
+struct ThreadValues {
+  std::vector<Value> values;
+};
+
+void FreeThreadValues(void* values) { delete static_cast<ThreadValues*>(values); }
+
+pthread_key_t ValuesKey() {
+  static pthread_key_t key = [] {
+    pthread_key_t k;
+    pthread_key_create(&k, FreeThreadValues);
+    return k;
+  }();
+  return key;
+}
+
+ThreadValues* CurrentValues() { return static_cast<ThreadValues*>(pthread_getspecific(ValuesKey())); }
+
+ThreadValues* MakeThreadValues() {
+  ThreadValues* values = CurrentValues();
+  if (values == nullptr) {
+    values = new ThreadValues;
+    pthread_setspecific(ValuesKey(), values);
+  }
+  return values;
+}
 
 bool InUse(DWORD index, DWORD* generation) {
   if (index == 0 || index > kMaxIndices) return false;
@@ -62,8 +91,11 @@ void* TlsGetValue(DWORD index) {
     return nullptr;
   }
   SetLastError(ERROR_SUCCESS);
-  if (index >= t_values.size() || t_values[index].generation != generation) return nullptr;
-  return t_values[index].value;
+  ThreadValues* threadValues = CurrentValues();
+  if (threadValues == nullptr) return nullptr;
+  std::vector<Value>& values = threadValues->values;
+  if (index >= values.size() || values[index].generation != generation) return nullptr;
+  return values[index].value;
 }
 
 BOOL TlsSetValue(DWORD index, void* value) {
@@ -73,11 +105,12 @@ BOOL TlsSetValue(DWORD index, void* value) {
     return FALSE;
   }
   try {
-    if (index >= t_values.size()) t_values.resize(index + 1);
+    std::vector<Value>& values = MakeThreadValues()->values;
+    if (index >= values.size()) values.resize(index + 1);
+    values[index] = Value{value, generation};
   } catch (const std::bad_alloc&) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
-  t_values[index] = Value{value, generation};
   return TRUE;
 }

@@ -9,6 +9,8 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLFixedStdAllocator.h"
+#include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/Text/TLFormat.h"
 #include "ClassLibrary/Core/Text/TLTextEncoding.h"
 #include "ClassLibrary/Core/Text/TLWideCString.h"
 #include "ClassLibrary/Core/Text/TLXString.h"
@@ -177,6 +179,89 @@ class TLBasicString : public tessaline2::stdx::xstring<CharT, typename Traits::t
     return InsertNarrow(0, narrow.data(), narrow.size(), narrow.GetEncoding());
   }
 
+  // Formatting (the engine formatter's grammar). The text replaces the string's:
+  // measured first, then formatted into the string's own buffer. The format must
+  // not be the string's own buffer. Returns the characters produced.
+  tl_int32 FormatVInPlace(const CharT* format, va_list args) {
+    if (format == this->data()) TLPanic(nullptr, 1136, "format() can not handle oneself as a format string.");
+    va_list measure;
+    va_copy(measure, args);
+    const tl_int32 n = LenientCore(nullptr, 0x7FFFFFFF, format, measure);
+    va_end(measure);
+    if (n <= 0) {
+      this->clear();
+      return 0;
+    }
+    this->resize(static_cast<size_type>(n));
+    LenientCore(this->data(), n, format, args);
+    return n;
+  }
+  void vformat(const CharT* format, va_list args) { FormatVInPlace(format, args); }
+  // For formats known only at run time.
+  void FormatUnchecked(const CharT* format, ...) {
+    va_list args;
+    va_start(args, format);
+    FormatVInPlace(format, args);
+    va_end(args);
+  }
+  template <class... Args>
+  void format(TLBasicFormatString<CharT, TLFormatArg<Args>...> format, Args... args) {
+    FormatUnchecked(format.text, TLFormatPass(args)...);
+  }
+
+  // Formatting with a length hint: the strict formatter first tries to fit the text
+  // into `hint` characters and the measuring form above runs only when it does not.
+  // The string ends holding exactly the text.
+  void VFormatWithHint(tl_int32 hint, const CharT* format, va_list args)
+    requires(kWide)
+  {
+    if (format == this->data()) TLPanic(nullptr, 1179, "format() can not handle oneself as a format string.");
+    if (hint < 0) hint = 0;
+    this->clear();
+    this->resize(static_cast<size_type>(hint));
+    va_list attempt;
+    va_copy(attempt, args);
+    const tl_int32 n = TLVFormatStrictW(this->data(), hint, format, attempt);
+    va_end(attempt);
+    if (n >= 0) {
+      this->resize(static_cast<size_type>(n));
+      return;
+    }
+    FormatVInPlace(format, args);
+  }
+  void FormatWithHintUnchecked(tl_int32 hint, const CharT* format, ...)
+    requires(kWide)
+  {
+    va_list args;
+    va_start(args, format);
+    VFormatWithHint(hint, format, args);
+    va_end(args);
+  }
+  template <class... Args>
+  void format(tl_int32 hint, TLBasicFormatString<CharT, TLFormatArg<Args>...> format, Args... args)
+    requires(kWide)
+  {
+    FormatWithHintUnchecked(hint, format.text, TLFormatPass(args)...);
+  }
+
+  // Formats into a new string on the same allocator, then takes its text (an
+  // argument may be this string's own text). The encoding byte stays.
+  void VFormatViaTemp(const CharT* format, va_list args) {
+    TLBasicString text(Base::CopyAllocator(this->get_allocator()));
+    text.FormatVInPlace(format, args);
+    Base::assign(text.data(), text.size());
+  }
+  void FormatViaTempUnchecked(const CharT* format, ...) {
+    va_list args;
+    va_start(args, format);
+    VFormatViaTemp(format, args);
+    va_end(args);
+  }
+  template <class... Args>
+  void FormatViaTemp(TLBasicFormatString<CharT, TLFormatArg<Args>...> format, Args... args) {
+    FormatViaTempUnchecked(format.text, TLFormatPass(args)...);
+  }
+
   // A copy (same allocator and encoding byte) with every character lower-cased.
   TLBasicString ToLower() const
     requires(kWide)
@@ -187,6 +272,13 @@ class TLBasicString : public tessaline2::stdx::xstring<CharT, typename Traits::t
   }
 
  private:
+  static tl_int32 LenientCore(CharT* buffer, tl_int32 capacity, const CharT* format, va_list args) {
+    if constexpr (kWide) {
+      return TLVFormatCoreW(buffer, capacity, format, args);
+    } else {
+      return TLVFormatCoreA(buffer, capacity, format, args);
+    }
+  }
   static tl_size NarrowLength(const char* s) {
     const char* p = s;
     while (*p) ++p;

@@ -274,3 +274,56 @@ TEST(Path, ExtensionFileNameAndDirectory) {
     EXPECT_EQ(c.directoryLength ? path.data() : nullptr, dir) << label;
   }
 }
+
+TEST(EngineString, FormatReplacesTheText) {
+  TestHeap heap;
+  {
+    WString s(u"old text", TestAllocator<tl_wchar>(&heap));
+    s.SetEncoding(0);
+    s.format(u"%d-%s-%04x", 12, u"ab", 0xBEEFu);
+    EXPECT_EQ(u"12-ab-beef", Std(s));
+    EXPECT_EQ(0, s.GetEncoding());
+    s.format(u"");
+    EXPECT_TRUE(s.empty());
+
+    NString n;
+    n.format("%s=%d", "\x82\xA0", -5);
+    EXPECT_EQ("\x82\xA0=-5", Std(n));
+
+    // A format argument that is the string's own text goes through a temporary.
+    s = u"abc";
+    s.FormatViaTemp(u"[%s]", s.c_str());
+    EXPECT_EQ(u"[abc]", Std(s));
+    EXPECT_EQ(0, s.GetEncoding());
+  }
+  EXPECT_EQ(0, heap.live);
+}
+
+TEST(EngineString, FormatOfTheStringsOwnBufferPanics) {
+  WString s(u"%d");
+  try {
+    s.FormatUnchecked(s.c_str(), 1);
+    ADD_FAILURE() << "no panic";
+  } catch (const tessaline2::TLPanicException& e) {
+    EXPECT_STREQ("format() can not handle oneself as a format string.", e.what());
+  }
+  try {
+    s.FormatWithHintUnchecked(4, s.c_str(), 1);
+    ADD_FAILURE() << "no panic";
+  } catch (const tessaline2::TLPanicException& e) {
+    EXPECT_STREQ("format() can not handle oneself as a format string.", e.what());
+  }
+  EXPECT_EQ(u"%d", Std(s));
+}
+
+TEST(EngineString, FormatWithAHintFallsBackToMeasuringWhenTheTextIsLonger) {
+  WString s(u"previous contents");
+  s.format(4, u"%d", 123456);
+  EXPECT_EQ(u"123456", Std(s));
+  s.format(4, u"%d", 123);
+  EXPECT_EQ(u"123", std::u16string(s.c_str()));
+  s.format(0, u"");
+  EXPECT_EQ(u"", std::u16string(s.c_str()));
+  s.format(0, u"%d", 7);  // a hint of 0 counts as success with an empty text
+  EXPECT_EQ(u"", Std(s));
+}

@@ -1,0 +1,111 @@
+#include "ClassLibrary/Core/Reflection/TLInvokeContext.h"
+
+#include <cmath>
+
+#include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
+
+namespace TLRF {
+
+namespace {
+
+// A number cut to a 64-bit integer. Values without an integer of that width (NaN,
+// infinities, magnitudes from 2^63 on) give the processor's "integer indefinite"
+// value instead of undefined behaviour.
+tl_int64 TruncateToInteger(tl_float64 value) {
+  if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0)) {
+    return static_cast<tl_int64>(0x8000000000000000ull);
+  }
+  return static_cast<tl_int64>(value);
+}
+
+}  // namespace
+
+TLAbstractInvokeContext::TLAbstractInvokeContext() {
+  Reset();
+  objectMask_ = 0;
+  strictKeys_[15] = kTLWildcardTypeKey;
+  looseKeys_[15] = kTLWildcardTypeKey;
+}
+
+TLAbstractInvokeContext::~TLAbstractInvokeContext() {}
+
+void TLAbstractInvokeContext::Reset() {
+  for (tl_uint32 i = 0; i < kMaxArguments; ++i) {
+    strictKeys_[i] = kTLNoTypeKey;
+    looseKeys_[i] = kTLNoTypeKey;
+  }
+  count_ = 0;
+  referenceMask_ = 0;
+  objectMask_ = static_cast<tl_uint16>(objectMask_ & kTargetFlag);
+}
+
+bool TLAbstractInvokeContext::Prepare(tl_uint32 position, bool object, bool reference) {
+  if (position >= kMaxArguments) {
+    count_ = kTooManyArguments;
+    return false;
+  }
+  if (count_ < position + 1) count_ = static_cast<tl_uint8>(position + 1);
+  const tl_uint16 bit = static_cast<tl_uint16>(1u << position);
+  objectMask_ = static_cast<tl_uint16>(object ? (objectMask_ | bit) : (objectMask_ & ~bit));
+  referenceMask_ = static_cast<tl_uint16>(reference ? (referenceMask_ | bit) : (referenceMask_ & ~bit));
+  return true;
+}
+
+void TLAbstractInvokeContext::SetNil(tl_uint32 position) {
+  if (!Prepare(position, false, false)) return;
+  TLInvokeValue& v = values_[position];
+  // The whole value reads as 0: a float parameter gets 0.0, a pointer null.
+  v.SetNumber(0.0);
+  v.SetInteger(0);
+  v.SetHandle(0);
+  v.SetKind(kTLInvokeEmpty);
+  v.SetTypeKey(kTLNoTypeKey);
+  strictKeys_[position] = kTLWildcardTypeKey;
+  looseKeys_[position] = kTLWildcardTypeKey;
+}
+
+void TLAbstractInvokeContext::SetBool(tl_uint32 position, bool value) {
+  if (!Prepare(position, false, false)) return;
+  const TLTypeKey key = TLGetTypeKey<bool, TLTypeForm::kConst>();
+  values_[position].StoreScalar(value ? 1.0 : 0.0, value ? 1 : 0, key);
+  strictKeys_[position] = key;
+  looseKeys_[position] = TLScalarTypeKey();
+}
+
+void TLAbstractInvokeContext::SetNumber(tl_uint32 position, tl_float64 value) {
+  if (!Prepare(position, false, false)) return;
+  const TLTypeKey key = TLGetTypeKey<tl_float64, TLTypeForm::kConst>();
+  values_[position].StoreScalar(value, TruncateToInteger(value), key);
+  strictKeys_[position] = key;
+  looseKeys_[position] = TLScalarTypeKey();
+}
+
+void TLAbstractInvokeContext::SetString(tl_uint32 position, const char* text) {
+  if (!Prepare(position, false, true)) return;
+  const TLTypeKey key = TLGetTypeKey<char, TLTypeForm::kConstPointer>();
+  values_[position].StoreAddress(text, kTLInvokeAddress, key);
+  strictKeys_[position] = key;
+  looseKeys_[position] = key;
+}
+
+void TLAbstractInvokeContext::SetObject(tl_uint32 position, TLRuntimeClass* runtimeClass, void* object) {
+  if (!Prepare(position, true, true)) return;
+  objects_[position].runtimeClass = runtimeClass;
+  objects_[position].object = object;
+  strictKeys_[position] = kTLWildcardTypeKey;
+  looseKeys_[position] = kTLWildcardTypeKey;
+}
+
+TLMethodInvokeContext::TLMethodInvokeContext(const TLObjectRef& target,
+                                             TLMethodRecord<TLMethodInvokeContext>* record)
+    : record_(record), target_(target) {
+  SetTargetFlag();
+}
+
+TLFunctionInvokeContext::TLFunctionInvokeContext(TLMethodRecord<TLFunctionInvokeContext>* record)
+    : record_(record) {}
+
+TLRuntimeConstructionContext::TLRuntimeConstructionContext(TLKR::TLAllocator* heap, bool keepMemoryOnThrow)
+    : heap_(heap), keepMemoryOnThrow_(keepMemoryOnThrow) {}
+
+}  // namespace TLRF

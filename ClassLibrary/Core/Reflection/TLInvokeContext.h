@@ -1,0 +1,188 @@
+// Invoke contexts: the typed argument values of one call by name, and its result.
+// A caller (the script binding, a factory) fills the argument positions 0 to 14
+// with the setters; the method record picks an invoker by the argument keys, and
+// the invoker reads the arguments through TLInvokeArguments and writes the result.
+#pragma once
+
+#include "ClassLibrary/Core/Reflection/TLReflectionTypes.h"
+
+namespace TLRF {
+
+// Kinds of a value (the low 3 bits of the kind word).
+enum TLInvokeValueKind : tl_uint32 {
+  kTLInvokeEmpty = 0,
+  kTLInvokeNumber = 1,     // number or boolean: the float, the integer and the handle are set
+  kTLInvokeAddress = 2,    // address or text: the handle is the address
+  kTLInvokeObjectAddress = 3,  // address of an object (a reference result)
+  kTLInvokeObjectValue = 4,    // object held by value in the inline storage
+};
+
+// One value of a context. The inline storage doubles as the float and the integer;
+// the result of a call has 256 bytes of it, so small objects can be held by value.
+template <tl_uint32 StorageBytes>
+class TLBasicInvokeValue {
+ public:
+  static constexpr tl_uint32 kStorageBytes = StorageBytes;
+
+  tl_float64 GetNumber() const { return storage_.scalar.number; }
+  tl_int64 GetInteger() const { return storage_.scalar.integer; }
+  tl_uint64 GetHandle() const { return handle_; }
+  void* GetAddress() const { return reinterpret_cast<void*>(static_cast<tl_size>(handle_)); }
+  tl_uint32 GetKind() const { return kindWord_ & 7u; }
+  tl_uint32 GetKindWord() const { return kindWord_; }
+  TLTypeKey GetTypeKey() const { return key_; }
+  void* GetStorage() { return storage_.bytes; }
+  const void* GetStorage() const { return storage_.bytes; }
+
+  // The kind changes; the other bits of the kind word are kept.
+  void SetKind(tl_uint32 kind) { kindWord_ = (kindWord_ & ~7u) | (kind & 7u); }
+  void SetKindWord(tl_uint32 word) { kindWord_ = word; }
+  void SetTypeKey(TLTypeKey key) { key_ = key; }
+  void SetNumber(tl_float64 value) { storage_.scalar.number = value; }
+  void SetInteger(tl_int64 value) { storage_.scalar.integer = value; }
+  void SetHandle(tl_uint64 value) { handle_ = value; }
+  void SetAddress(const void* address) {
+    handle_ = static_cast<tl_uint64>(reinterpret_cast<tl_size>(address));
+  }
+
+  // Number or boolean: the float, the integer and the handle, kind 1.
+  void StoreScalar(tl_float64 number, tl_int64 integer, TLTypeKey key) {
+    storage_.scalar.number = number;
+    storage_.scalar.integer = integer;
+    handle_ = static_cast<tl_uint64>(integer);
+    SetKind(kTLInvokeNumber);
+    key_ = key;
+  }
+  // Address (kind 2) or object address (kind 3); the integer holds the address too.
+  void StoreAddress(const void* address, tl_uint32 kind, TLTypeKey key) {
+    SetAddress(address);
+    storage_.scalar.integer = static_cast<tl_int64>(handle_);
+    SetKind(kind);
+    key_ = key;
+  }
+
+ private:
+  static_assert(StorageBytes >= 16, "the inline storage holds at least the float and the integer");
+  union Storage {
+    struct {
+      tl_float64 number;
+      tl_int64 integer;
+    } scalar;
+    alignas(16) unsigned char bytes[StorageBytes];
+  } storage_ = {};
+  tl_uint64 handle_ = 0;
+  tl_uint32 kindWord_ = 0;
+  TLTypeKey key_ = 0;
+};
+
+typedef TLBasicInvokeValue<16> TLInvokeValue;
+typedef TLBasicInvokeValue<256> TLInvokeResultValue;
+
+// Read-only view of the arguments that generated invokers use.
+class TLInvokeArguments {
+ public:
+  TLInvokeArguments(tl_uint16 objectMask, const TLObjectRef* objects, const TLInvokeValue* values)
+      : objectMask_(objectMask), objects_(objects), values_(values) {}
+  bool IsObject(tl_uint32 position) const { return (objectMask_ >> position) & 1u; }
+  const TLObjectRef& GetObject(tl_uint32 position) const { return objects_[position]; }
+  const TLInvokeValue& GetValue(tl_uint32 position) const { return values_[position]; }
+
+ private:
+  tl_uint16 objectMask_;
+  const TLObjectRef* objects_;
+  const TLInvokeValue* values_;
+};
+
+class TLAbstractInvokeContext {
+ public:
+  static constexpr tl_uint32 kMaxArguments = 15;
+  static constexpr tl_uint16 kTargetFlag = 0x8000;
+  // The count of a context that was given a position beyond the last one: no
+  // invoker declares that many parameters, so no call is made.
+  static constexpr tl_uint8 kTooManyArguments = 16;
+
+  virtual ~TLAbstractInvokeContext();
+  TLAbstractInvokeContext(const TLAbstractInvokeContext&) = delete;
+  TLAbstractInvokeContext& operator=(const TLAbstractInvokeContext&) = delete;
+
+  // Clears the argument keys, the count and the reference mask, and every bit of
+  // the object mask but the target flag.
+  void Reset();
+
+  // Argument setters (position 0 to 14); each raises the count to position + 1.
+  void SetNil(tl_uint32 position);
+  void SetBool(tl_uint32 position, bool value);
+  void SetNumber(tl_uint32 position, tl_float64 value);
+  void SetString(tl_uint32 position, const char* text);
+  void SetObject(tl_uint32 position, TLRuntimeClass* runtimeClass, void* object);
+  void SetObject(tl_uint32 position, const TLObjectRef& ref) { SetObject(position, ref.runtimeClass, ref.object); }
+
+  tl_uint32 GetCount() const { return count_; }
+  tl_uint16 GetObjectMask() const { return objectMask_; }
+  tl_uint16 GetReferenceMask() const { return referenceMask_; }
+  bool HasTargetFlag() const { return (objectMask_ & kTargetFlag) != 0; }
+  void ClearTargetFlag() { objectMask_ = static_cast<tl_uint16>(objectMask_ & ~kTargetFlag); }
+  // The 16 strict and loose keys; position 15 is always the wildcard.
+  const TLTypeKey* GetStrictKeys() const { return strictKeys_; }
+  const TLTypeKey* GetLooseKeys() const { return looseKeys_; }
+  const TLObjectRef& GetObjectArgument(tl_uint32 position) const { return objects_[position]; }
+  const TLInvokeValue& GetValue(tl_uint32 position) const { return values_[position]; }
+  TLInvokeArguments GetArguments() const { return TLInvokeArguments(objectMask_, objects_, values_); }
+  TLInvokeResultValue& GetResult() { return result_; }
+  const TLInvokeResultValue& GetResult() const { return result_; }
+
+ protected:
+  TLAbstractInvokeContext();
+  void SetTargetFlag() { objectMask_ = static_cast<tl_uint16>(objectMask_ | kTargetFlag); }
+
+ private:
+  // Marks the position as a plain value and raises the count; false for a
+  // position beyond the last one.
+  bool Prepare(tl_uint32 position, bool object, bool reference);
+
+  TLTypeKey strictKeys_[16];
+  TLTypeKey looseKeys_[16];
+  TLObjectRef objects_[kMaxArguments];
+  TLInvokeValue values_[kMaxArguments];
+  tl_uint8 count_ = 0;
+  tl_uint16 objectMask_ = 0;
+  tl_uint16 referenceMask_ = 0;
+  TLInvokeResultValue result_;
+};
+
+// A call of a method on a target object.
+class TLMethodInvokeContext : public TLAbstractInvokeContext {
+ public:
+  TLMethodInvokeContext(const TLObjectRef& target, TLMethodRecord<TLMethodInvokeContext>* record);
+  const TLObjectRef& GetTarget() const { return target_; }
+  TLMethodRecord<TLMethodInvokeContext>* GetRecord() const { return record_; }
+
+ private:
+  TLMethodRecord<TLMethodInvokeContext>* record_;
+  TLObjectRef target_;
+};
+
+// A call of a free function.
+class TLFunctionInvokeContext : public TLAbstractInvokeContext {
+ public:
+  explicit TLFunctionInvokeContext(TLMethodRecord<TLFunctionInvokeContext>* record);
+  TLMethodRecord<TLFunctionInvokeContext>* GetRecord() const { return record_; }
+
+ private:
+  TLMethodRecord<TLFunctionInvokeContext>* record_;
+};
+
+// A construction by class name: the heap the instance goes to, and whether a
+// constructor that throws leaves the memory allocated (every caller passes false).
+class TLRuntimeConstructionContext : public TLAbstractInvokeContext {
+ public:
+  TLRuntimeConstructionContext(TLKR::TLAllocator* heap, bool keepMemoryOnThrow);
+  TLKR::TLAllocator* GetHeap() const { return heap_; }
+  bool KeepsMemoryOnThrow() const { return keepMemoryOnThrow_; }
+
+ private:
+  TLKR::TLAllocator* heap_;
+  bool keepMemoryOnThrow_;
+};
+
+}  // namespace TLRF

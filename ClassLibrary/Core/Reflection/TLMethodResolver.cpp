@@ -1,0 +1,105 @@
+#include "ClassLibrary/Core/Reflection/TLMethodResolver.h"
+
+#include <atomic>
+#include <new>
+#include <vector>
+
+#include "ClassLibrary/Core/Reflection/TLReflectionServices.h"
+#include "ClassLibrary/Core/System/TLPanic.h"
+
+namespace TLRF {
+
+namespace {
+const char kResolverSource[] = "ClassLibrary/Core/Reflection/Include/tessaline2/Core/Reflection/TLMethodResolver";
+
+template <class T>
+using SystemHeapArray = std::vector<T, detail::SystemHeapStdAllocator<T>>;
+
+// A position is accepted when either side is the wildcard (an object or nil
+// argument) or the keys are equal. Every position 0 to 14 is compared on its own.
+bool Matches(const TLTypeKey* contextKeys, const TLArgumentDescriptor& descriptor) {
+  for (tl_uint32 i = 0; i < TLAbstractInvokeContext::kMaxArguments; ++i) {
+    const TLTypeKey a = contextKeys[i];
+    const TLTypeKey b = descriptor.keys[i];
+    if (a == kTLWildcardTypeKey || b == kTLWildcardTypeKey) continue;
+    if (a != b) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+struct TLMethodRecordBase::Storage {
+  SystemHeapArray<TLMethodInvokerBase*> invokers;
+  // Strict descriptors first, then the loose ones; split is the first loose one.
+  SystemHeapArray<TLArgumentDescriptor> descriptors;
+  tl_uint32 split = 0;
+  std::atomic<bool> built{false};
+};
+
+TLMethodInvokerBase::~TLMethodInvokerBase() {}
+
+TLMethodRecordBase::TLMethodRecordBase(TLRuntimeClass* owner, const char* name, const tl_wchar* wideName)
+    : owner_(owner), name_(name), wideName_(wideName), storage_(nullptr) {
+  void* memory = detail::SystemHeapAllocate(sizeof(Storage), alignof(Storage));
+  if (!memory) throw std::bad_alloc();
+  storage_ = new (memory) Storage();
+}
+
+TLMethodRecordBase::~TLMethodRecordBase() {
+  // Invokers are static objects: the record never frees them.
+  storage_->~Storage();
+  detail::SystemHeapFree(storage_);
+}
+
+tl_uint32 TLMethodRecordBase::GetInvokerCount() const {
+  return static_cast<tl_uint32>(storage_->invokers.size());
+}
+
+TLMethodInvokerBase* TLMethodRecordBase::GetInvoker(tl_uint32 index) const {
+  return index < storage_->invokers.size() ? storage_->invokers[index] : nullptr;
+}
+
+void TLMethodRecordBase::AddInvokerBase(TLMethodInvokerBase* invoker) {
+  if (!invoker) TLPanic(kResolverSource, __LINE__, "%s", "Given MethodInvoker is NULL. Logical error.");
+  if (storage_->invokers.empty()) storage_->invokers.reserve(4);
+  storage_->invokers.push_back(invoker);
+}
+
+void TLMethodRecordBase::BuildDescriptors() {
+  if (storage_->built.load(std::memory_order_acquire)) return;
+  detail::LockDescriptorTable(this);
+  if (!storage_->built.load(std::memory_order_relaxed)) {
+    const tl_size n = storage_->invokers.size();
+    TLArgumentDescriptor empty = {};
+    storage_->descriptors.assign(2 * n, empty);
+    for (tl_size k = 0; k < n; ++k) {
+      storage_->invokers[k]->DescribeArguments(&storage_->descriptors[k]);
+      storage_->invokers[k]->DescribeLooseArguments(&storage_->descriptors[n + k]);
+    }
+    storage_->split = static_cast<tl_uint32>(n);
+    storage_->built.store(true, std::memory_order_release);
+  }
+  detail::UnlockDescriptorTable(this);
+}
+
+bool TLMethodRecordBase::Dispatch(const TLAbstractInvokeContext* context, Attempt attempt, void* state) {
+  BuildDescriptors();
+  const SystemHeapArray<TLArgumentDescriptor>& table = storage_->descriptors;
+  if (table.empty()) return false;
+  const tl_uint32 split = storage_->split;
+
+  static const TLTypeKey kNoArguments[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kTLWildcardTypeKey};
+  const TLTypeKey* strictKeys = context ? context->GetStrictKeys() : kNoArguments;
+  for (tl_uint32 k = 0; k < split; ++k) {
+    if (Matches(strictKeys, table[k]) && attempt(table[k].invoker, state)) return true;
+  }
+  if (!context) return false;
+  const TLTypeKey* looseKeys = context->GetLooseKeys();
+  for (tl_uint32 k = split; k < table.size(); ++k) {
+    if (Matches(looseKeys, table[k]) && attempt(table[k].invoker, state)) return true;
+  }
+  return false;
+}
+
+}  // namespace TLRF

@@ -1,0 +1,123 @@
+// Invokers and method records. A method record keeps every invoker registered under
+// one name (the overloads) and, on a call, picks the first whose declared argument
+// types fit the context: first by the exact (strict) keys, then by the loose keys in
+// which every number and boolean is alike.
+#pragma once
+
+#include <type_traits>
+
+#include "ClassLibrary/Core/Reflection/TLInvokeContext.h"
+
+namespace TLRF {
+
+class TLMethodInvokerBase;
+
+// The declared parameter keys of one invoker (positions without a parameter hold 0).
+struct TLArgumentDescriptor {
+  TLTypeKey keys[TLAbstractInvokeContext::kMaxArguments];
+  TLMethodInvokerBase* invoker;
+};
+
+// What every invoker tells about itself.
+class TLMethodInvokerBase {
+ public:
+  virtual ~TLMethodInvokerBase();
+  virtual tl_uint32 GetArgumentCount() const = 0;
+  // Fill the descriptor with the strict (loose) parameter keys and this invoker.
+  virtual void DescribeArguments(TLArgumentDescriptor* descriptor) = 0;
+  virtual void DescribeLooseArguments(TLArgumentDescriptor* descriptor) = 0;
+  // The key of the declared result in its result form.
+  virtual TLTypeKey GetResultTypeKey() const = 0;
+};
+
+template <class Context>
+struct TLInvokeOutcome {
+  typedef bool Type;  // true when the call was made
+};
+template <>
+struct TLInvokeOutcome<TLRuntimeConstructionContext> {
+  typedef TLObjectRef Type;  // the new object; empty on failure
+};
+
+template <class Context>
+class TLMethodInvoker : public TLMethodInvokerBase {
+ public:
+  virtual typename TLInvokeOutcome<Context>::Type Invoke(Context* context) = 0;
+};
+
+class TLMethodRecordBase {
+ public:
+  TLMethodRecordBase(TLRuntimeClass* owner, const char* name, const tl_wchar* wideName);
+  ~TLMethodRecordBase();
+  TLMethodRecordBase(const TLMethodRecordBase&) = delete;
+  TLMethodRecordBase& operator=(const TLMethodRecordBase&) = delete;
+
+  TLRuntimeClass* GetOwner() const { return owner_; }
+  const char* GetName() const { return name_; }
+  const tl_wchar* GetWideName() const { return wideName_; }
+  tl_uint32 GetInvokerCount() const;
+  TLMethodInvokerBase* GetInvoker(tl_uint32 index) const;
+
+ protected:
+  void AddInvokerBase(TLMethodInvokerBase* invoker);
+  typedef bool (*Attempt)(TLMethodInvokerBase* invoker, void* state);
+  // Runs both passes over the descriptors and calls attempt for each that matches,
+  // until one attempt succeeds. Without a context only the strict pass runs, against
+  // keys that describe no arguments.
+  bool Dispatch(const TLAbstractInvokeContext* context, Attempt attempt, void* state);
+
+ private:
+  struct Storage;
+  void BuildDescriptors();
+
+  TLRuntimeClass* owner_;
+  const char* name_;
+  const tl_wchar* wideName_;
+  Storage* storage_;
+};
+
+template <class Context>
+class TLMethodRecord : public TLMethodRecordBase {
+ public:
+  static constexpr bool kConstructs = std::is_same_v<Context, TLRuntimeConstructionContext>;
+
+  using TLMethodRecordBase::TLMethodRecordBase;
+
+  void AddInvoker(TLMethodInvoker<Context>* invoker) { AddInvokerBase(invoker); }
+
+  // Method and function records: true when an invoker ran.
+  bool Resolve(Context* context)
+    requires(!kConstructs)
+  {
+    return Dispatch(context, &CallInvoker, context);
+  }
+
+  // Constructor records: the first non-empty reference an invoker gives, or empty.
+  void Construct(TLObjectRef& out, Context* context)
+    requires(kConstructs)
+  {
+    ConstructState state{context, TLObjectRef()};
+    Dispatch(context, &CallConstructor, &state);
+    out = state.result;
+  }
+
+ private:
+  struct ConstructState {
+    Context* context;
+    TLObjectRef result;
+  };
+  static bool CallInvoker(TLMethodInvokerBase* invoker, void* state) {
+    return static_cast<TLMethodInvoker<Context>*>(invoker)->Invoke(static_cast<Context*>(state));
+  }
+  static bool CallConstructor(TLMethodInvokerBase* invoker, void* state) {
+    ConstructState* s = static_cast<ConstructState*>(state);
+    s->result = static_cast<TLMethodInvoker<Context>*>(invoker)->Invoke(s->context);
+    return !s->result.IsEmpty();
+  }
+};
+
+typedef TLMethodRecord<TLMethodInvokeContext> TLClassMethodRecord;
+typedef TLMethodRecord<TLFunctionInvokeContext> TLFunctionRecord;
+typedef TLMethodRecord<TLRuntimeConstructionContext> TLConstructorRecord;
+
+}  // namespace TLRF

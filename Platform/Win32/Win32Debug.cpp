@@ -1,0 +1,114 @@
+#include "Platform/Win32/Win32Debug.h"
+
+#include <iconv.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// One write call per output, so that lines of different threads stay whole.
+void WriteAll(const std::string& text) {
+  const char* p = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = ::write(STDERR_FILENO, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Code page 932 to UTF-8; a byte that is no character becomes '?'. Each thread keeps
+// its own converter (a converter must not be shared between threads).
+std::string ShiftJisToUtf8(const char* text) {
+  thread_local iconv_t converter = iconv_open("UTF-8", "CP932");
+  std::string out;
+  size_t left = std::strlen(text);
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    out.assign(text, left);
+    return out;
+  }
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(text);
+  char chunk[256];
+  while (left > 0) {
+    char* dst = chunk;
+    size_t room = sizeof chunk;
+    const size_t result = iconv(converter, &in, &left, &dst, &room);
+    out.append(chunk, static_cast<size_t>(dst - chunk));
+    if (result == static_cast<size_t>(-1) && errno != E2BIG) {
+      out += '?';  // an invalid or cut character: skip one byte
+      ++in;
+      --left;
+      iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(const char16_t* text) {
+  std::string out;
+  for (const char16_t* p = text; *p != 0; ++p) {
+    char32_t c = *p;
+    if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+      ++p;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;  // a lone surrogate
+    }
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+}  // namespace
+
+void OutputDebugStringA(const char* text) {
+  if (text == nullptr || *text == 0) return;
+  WriteAll(ShiftJisToUtf8(text));
+}
+
+void OutputDebugStringW(LPCWSTR text) {
+  if (text == nullptr || *text == 0) return;
+  WriteAll(Utf16ToUtf8(text));
+}
+
+void RaiseFailFastException(void*, void*, DWORD) {
+  // The default action of SIGABRT, whatever handler the program installed.
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGABRT, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGABRT);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGABRT);
+  _exit(134);  // not reached
+}
