@@ -1,6 +1,7 @@
 #include "Source/Math/Vector.h"
 
 #include "Source/Math/MathInternal.h"
+#include "Source/Math/Primitives.h"
 
 #include <cmath>
 #include <cstring>
@@ -378,6 +379,24 @@ Vec4* Vec3Normalize(Vec4* out, const Vec4* v)
     for (int i = 0; i < 4; ++i)
     {
         out->Lane(i) = Single(D(q.Lane(i)) * D(r));
+    }
+    return out;
+}
+
+Plane* PlaneNormalize(Plane* out, const Plane* p)
+{
+    const Vec4 in = *p;
+    const tl_float32 l = LengthSq3(&in);
+    if (IsZeroOrPositiveInfinity(l))
+    {
+        Vec4Splat(out, l);
+        return out;
+    }
+    const tl_float32 length = Single(std::sqrt(D(l)));
+    const tl_float32 k = Single(1.0 / D(length));
+    for (int i = 0; i < 4; ++i)
+    {
+        out->Lane(i) = Single(D(in.Lane(i)) * D(k));
     }
     return out;
 }

@@ -6,6 +6,8 @@
 
 #include "Source/Math/MathTypes.h"
 
+struct Plane;
+
 // Construction and access (bit patterns copied unchanged).
 Vec4* Vec4Set(Vec4* out, tl_float32 x, tl_float32 y, tl_float32 z, tl_float32 w);
 Vec4* Vec4Splat(Vec4* out, tl_float32 s);
@@ -58,6 +60,10 @@ Vec4* Vec3Length(Vec4* out, const Vec4* v);
 // (x, y, z, 0) at unit length; a zero vector stays zero, an infinitely long
 // one becomes all +infinity.
 Vec4* Vec3Normalize(Vec4* out, const Vec4* v);
+
+// Scales (a, b, c, d) by 1 / |(a, b, c)|: a zero normal gives (0, 0, 0, 0),
+// an infinitely long one four +infinities, NaN stays NaN.
+Plane* PlaneNormalize(Plane* out, const Plane* p);
 
 // Two-operand byte permute (see PermuteControl).
 Vec4* Vec4Permute(Vec4* out, const Vec4* a, const Vec4* b, const PermuteControl* c);

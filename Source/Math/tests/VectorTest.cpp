@@ -1,5 +1,7 @@
 #include "Source/Math/Vector.h"
 
+#include "Source/Math/Primitives.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -265,6 +267,41 @@ TEST(Vec4Length, LengthAndNormalize)
     Vec4 nan = {kNaN, 1, 1, 1};
     Vec3Length(&nan, &nan);
     EXPECT_TRUE(std::isnan(nan.x) && std::isnan(nan.w));
+}
+
+TEST(Vec4Length, PlaneNormalize)
+{
+    struct Case
+    {
+        Vec4 in;
+        Vec4 out;
+    };
+    const Case cases[] = {
+        {{3, 0, 4, 10}, {0.6f, 0, 0.8f, 2}},
+        {{0, -2, 0, -3}, {0, -1, 0, -1.5f}},
+        {{0, 0, 0, 5}, {0, 0, 0, 0}},                  // the fourth lane is not part of the length
+        {{1e30f, 0, 0, 1}, {kInf, kInf, kInf, kInf}},  // squared length overflows
+    };
+    for (const Case& c : cases)
+    {
+        Plane p;
+        static_cast<Vec4&>(p) = c.in;
+        Plane out;
+        EXPECT_EQ(PlaneNormalize(&out, &p), &out);
+        ExpectBits(out, c.out, "plane");
+        PlaneNormalize(&p, &p);
+        ExpectBits(p, c.out, "plane in place");
+    }
+    // Each lane is the lane times the rounded reciprocal of the rounded root.
+    Plane p;
+    static_cast<Vec4&>(p) = Vec4{1, 1, 1, 1};
+    Plane out;
+    PlaneNormalize(&out, &p);
+    const float k = static_cast<float>(1.0 / static_cast<double>(static_cast<float>(std::sqrt(3.0))));
+    ExpectBits(out, Vec4{k, k, k, k}, "reciprocal");
+    static_cast<Vec4&>(p) = Vec4{kNaN, 1, 0, 0};
+    PlaneNormalize(&out, &p);
+    EXPECT_TRUE(std::isnan(out.x) && std::isnan(out.y) && std::isnan(out.w));
 }
 
 TEST(Vec4Permute, WholeLaneAndByteControls)
