@@ -43,10 +43,22 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// Code page 932 to UTF-8; a byte that is no character becomes '?'. Each thread keeps
-// its own converter (a converter must not be shared between threads).
+// Each thread keeps its own converter (a converter must not be shared between
+// threads); it is closed when the thread ends.
+struct Converter {
+  Converter() : handle(iconv_open("UTF-8", "CP932")) {}
+  ~Converter() {
+    if (handle != reinterpret_cast<iconv_t>(-1)) iconv_close(handle);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  iconv_t handle;
+};
+
+// Code page 932 to UTF-8; a byte that is no character becomes '?'.
 std::string ShiftJisToUtf8(const char* text) {
-  thread_local iconv_t converter = iconv_open("UTF-8", "CP932");
+  thread_local Converter threadConverter;
+  const iconv_t converter = threadConverter.handle;
   std::string out;
   size_t left = std::strlen(text);
   if (converter == reinterpret_cast<iconv_t>(-1)) {
