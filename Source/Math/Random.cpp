@@ -1,5 +1,7 @@
 #include "Source/Math/Random.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr tl_uint32 kDefaultSeed = 5489u;
@@ -33,6 +35,23 @@ void Rand48Put(Rand48State* s, tl_uint64 v)
 }
 
 } // namespace
+
+MersenneTwister::MersenneTwister(const MersenneTwister& other)
+{
+    *this = other;
+}
+
+MersenneTwister& MersenneTwister::operator=(const MersenneTwister& other)
+{
+    if (this != &other)
+    {
+        seed = other.seed;
+        remaining = other.remaining;
+        next = other.next ? state + (other.next - other.state) : nullptr;
+        std::memcpy(state, other.state, sizeof(state));
+    }
+    return *this;
+}
 
 void MersenneTwister::Seed(tl_uint32 value)
 {

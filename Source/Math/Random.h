@@ -16,6 +16,12 @@ struct MersenneTwister
     tl_uint32* next;      // the state word that the next draw tempers
     tl_uint32 state[kStateWords];
 
+    MersenneTwister() = default;
+    // A copy draws on from its own state words: next is carried over as an
+    // offset, never as the source's address.
+    MersenneTwister(const MersenneTwister& other);
+    MersenneTwister& operator=(const MersenneTwister& other);
+
     // Seeds with the MT19937 initialisation; 0 means 5489. The first draw
     // regenerates the state.
     void Seed(tl_uint32 value);

@@ -60,6 +60,34 @@ TEST(MersenneTwister, RegeneratesEvery624Draws)
     EXPECT_NE(mt->state[0], before);
 }
 
+TEST(MersenneTwister, CopiesDrawFromTheirOwnState)
+{
+    auto original = std::make_unique<MersenneTwister>();
+    original->Seed(42u);
+    for (int i = 0; i < 10; ++i)
+    {
+        original->NextUInt32();
+    }
+    auto copy = std::make_unique<MersenneTwister>(*original);
+    EXPECT_EQ(copy->next, &copy->state[10]);
+    std::mt19937 reference(42u);
+    reference.discard(10);
+    original.reset();  // the copy must not depend on the original's storage
+    for (int i = 0; i < 1000; ++i)
+    {
+        ASSERT_EQ(copy->NextUInt32(), reference());
+    }
+    auto assigned = std::make_unique<MersenneTwister>();
+    assigned->Seed(1u);
+    *assigned = *copy;
+    EXPECT_EQ(assigned->next, assigned->state + (copy->next - copy->state));
+    EXPECT_EQ(assigned->NextUInt32(), reference());
+    auto fresh = std::make_unique<MersenneTwister>();
+    fresh->Seed(5u);
+    MersenneTwister freshCopy(*fresh);
+    EXPECT_EQ(freshCopy.next, nullptr);
+}
+
 TEST(MersenneTwister, NextFloatMapsTheTop23Bits)
 {
     auto mt = std::make_unique<MersenneTwister>();
