@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "Platform/Win32/Win32Debug.h"
 #include "Platform/Win32/Win32KernelObject.h"
 #include "Platform/Win32/Win32Sync.h"
 
@@ -33,7 +34,11 @@ class ThreadObject : public KernelObject {
 // The calling thread's own object, while it runs a thread made here.
 thread_local ThreadObject* t_self = nullptr;
 
-void Trace(const char* what) { std::fprintf(stderr, "[Win32] %s\n", what); }
+void Trace(const char* what) {
+  char line[128];
+  std::snprintf(line, sizeof line, "[Win32] %s\n", what);
+  OutputDebugStringA(line);
+}
 
 // Marks the thread ended however its start routine is left (return, _endthreadex).
 struct EndMark {
