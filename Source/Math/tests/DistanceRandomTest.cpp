@@ -171,9 +171,26 @@ double MinimiseQuadratic(const std::vector<double>& p0, const std::vector<std::v
                 gram[i][k] += v[i][c] * v[k][c];
         }
     }
+    // Pairs of constraints on opposite bounds of one variable cannot both be
+    // active (the system would be singular): skip those subsets early.
+    unsigned opposite[kMaxSystem * 2] = {};
+    for (int j = 0; j < m; ++j)
+        for (int k = 0; k < m; ++k)
+        {
+            bool negated = true;
+            for (int i = 0; i < n; ++i)
+                negated = negated && cons[j].a[i] == -cons[k].a[i];
+            if (negated)
+                opposite[j] |= 1u << k;
+        }
     double best = INFINITY;
     for (unsigned mask = 0; mask < (1u << m); ++mask)
     {
+        bool contradictory = false;
+        for (int j = 0; j < m; ++j)
+            contradictory = contradictory || ((mask >> j & 1u) && (mask & opposite[j]));
+        if (contradictory)
+            continue;
         int active[kMaxSystem];
         int count = 0;
         for (int j = 0; j < m; ++j)
@@ -269,12 +286,13 @@ struct Gen
     explicit Gen(unsigned seed) : rng(seed) {}
 
     float U(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
-    Vec4 Point() { return {U(-4, 4), U(-4, 4), U(-4, 4), 1.0f}; }
+    // The w lanes hold noise: no distance may depend on them.
+    Vec4 Point() { return {U(-4, 4), U(-4, 4), U(-4, 4), U(-9, 9)}; }
     Vec4 Direction()
     {
         for (;;)
         {
-            Vec4 d = {U(-3, 3), U(-3, 3), U(-3, 3), 0.0f};
+            Vec4 d = {U(-3, 3), U(-3, 3), U(-3, 3), U(-9, 9)};
             const double len = Len(ToV3(d));
             if (len > 0.5 && len < 3.0)
                 return d;
@@ -301,7 +319,7 @@ struct Gen
             if (Len(c) < 0.3 * Len(ToV3(e0)) * Len(ToV3(any)))
                 continue;
             c = (U(0.5, 3) / Len(c)) * c;
-            return {e0, {float(c.x), float(c.y), float(c.z), 0.0f}, Point()};
+            return {e0, {float(c.x), float(c.y), float(c.z), U(-9, 9)}, Point()};
         }
     }
     Plane UnitPlane()
