@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Reflection/TLReflectionTypes.h"
+#include "ClassLibrary/Core/Util/TLNonCopyable.h"
 
 namespace TLRF {
 
@@ -93,7 +94,7 @@ class TLInvokeArguments {
   const TLInvokeValue* values_;
 };
 
-class TLAbstractInvokeContext {
+class TLAbstractInvokeContext : public TLUT::TLNonCopyable {
  public:
   static constexpr tl_uint32 kMaxArguments = 15;
   static constexpr tl_uint16 kTargetFlag = 0x8000;
@@ -101,9 +102,7 @@ class TLAbstractInvokeContext {
   // invoker declares that many parameters, so no call is made.
   static constexpr tl_uint8 kTooManyArguments = 16;
 
-  virtual ~TLAbstractInvokeContext();
-  TLAbstractInvokeContext(const TLAbstractInvokeContext&) = delete;
-  TLAbstractInvokeContext& operator=(const TLAbstractInvokeContext&) = delete;
+  ~TLAbstractInvokeContext() override;
 
   // Clears the argument keys, the count and the reference mask, and every bit of
   // the object mask but the target flag.

@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <new>
-#include <vector>
 
+#include "ClassLibrary/Core/Kernel/TLMutex.h"
 #include "ClassLibrary/Core/Reflection/TLReflectionServices.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
+#include "ClassLibrary/Core/Util/TLXVector.h"
 
 namespace TLRF {
 
@@ -13,7 +15,7 @@ namespace {
 const char kResolverSource[] = "ClassLibrary/Core/Reflection/Include/tessaline2/Core/Reflection/TLMethodResolver";
 
 template <class T>
-using SystemHeapArray = std::vector<T, detail::SystemHeapStdAllocator<T>>;
+using SystemHeapArray = tessaline2::stdx::xvector<T, detail::SystemHeapStdAllocator<T>>;
 
 // A position is accepted when either side is the wildcard (an object or nil
 // argument) or the keys are equal. Every position 0 to 14 is compared on its own.
@@ -35,6 +37,7 @@ struct TLMethodRecordBase::Storage {
   SystemHeapArray<TLArgumentDescriptor> descriptors;
   tl_uint32 split = 0;
   std::atomic<bool> built{false};
+  TLUT::TLLifecycleAdapter<TLKR::TLPlainMutex> lock;
 };
 
 TLMethodInvokerBase::~TLMethodInvokerBase() {}
@@ -68,7 +71,7 @@ void TLMethodRecordBase::AddInvokerBase(TLMethodInvokerBase* invoker) {
 
 void TLMethodRecordBase::BuildDescriptors() {
   if (storage_->built.load(std::memory_order_acquire)) return;
-  detail::LockDescriptorTable(this);
+  storage_->lock.Lock(TLKR::kTLInfinite);
   if (!storage_->built.load(std::memory_order_relaxed)) {
     const tl_size n = storage_->invokers.size();
     TLArgumentDescriptor empty = {};
@@ -80,7 +83,7 @@ void TLMethodRecordBase::BuildDescriptors() {
     storage_->split = static_cast<tl_uint32>(n);
     storage_->built.store(true, std::memory_order_release);
   }
-  detail::UnlockDescriptorTable(this);
+  storage_->lock.Unlock();
 }
 
 bool TLMethodRecordBase::Dispatch(const TLAbstractInvokeContext* context, Attempt attempt, void* state) {

@@ -1,40 +1,26 @@
-// Provisional forms of the kernel services used by the reflection layer, until the
-// kernel's heaps and sync objects are in the tree: the system heap and the default
-// heap are the C library's heap (the run-time heap the kernel puts there serves
-// the same memory), the release by address returns to it, and one process-wide
-// mutex guards descriptor building.
 #include "ClassLibrary/Core/Reflection/TLReflectionServices.h"
 
 #include <cstdlib>
-#include <mutex>
 
 #include "ClassLibrary/Core/Kernel/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/TLRuntimeHeap.h"
+#include "ClassLibrary/Core/Kernel/TLSingletonLock.h"
 
 namespace TLRF {
 namespace detail {
 
-namespace {
-
-void* AlignedAllocate(tl_size size, tl_size alignment) {
+// Until the system heap is in the tree, its blocks come from the C library's heap.
+void* SystemHeapAllocate(tl_size size, tl_size alignment) {
   if (alignment < sizeof(void*)) alignment = sizeof(void*);
-  if (size == 0) size = 1;
   void* block = nullptr;
-  if (posix_memalign(&block, alignment, size) != 0) return nullptr;
+  if (posix_memalign(&block, alignment, size ? size : 1) != 0) return nullptr;
   return block;
 }
 
-std::mutex& DescriptorMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-}  // namespace
-
-void* SystemHeapAllocate(tl_size size, tl_size alignment) { return AlignedAllocate(size, alignment); }
-
 void SystemHeapFree(void* block) { std::free(block); }
 
-void* DefaultHeapAllocate(tl_size size, tl_size alignment) { return AlignedAllocate(size, alignment); }
+// The default heap is the run-time heap.
+void* DefaultHeapAllocate(tl_size size, tl_size alignment) { return TLGetRuntimeHeap()->AllocateAligned(size, alignment); }
 
 void* AllocateInstance(tl_size size, tl_size alignment, TLKR::TLAllocator* heap) {
   return heap ? heap->AllocateAligned(size, alignment) : DefaultHeapAllocate(size, alignment);
@@ -45,15 +31,14 @@ void ReleaseInstanceMemory(void* block, TLKR::TLAllocator* heap) {
   if (heap) {
     heap->Free(block);
   } else {
-    std::free(block);
+    // Until the heap manager can tell the owner of an address, every instance
+    // released without a heap goes to the run-time heap, the owner of every
+    // address outside the heap areas.
+    TLGetRuntimeHeap()->Free(block);
   }
 }
 
-void EnsureSingletonLock() {}
-
-void LockDescriptorTable(const void*) { DescriptorMutex().lock(); }
-
-void UnlockDescriptorTable(const void*) { DescriptorMutex().unlock(); }
+void EnsureSingletonLock() { TLGetSingletonLock(); }
 
 }  // namespace detail
 }  // namespace TLRF

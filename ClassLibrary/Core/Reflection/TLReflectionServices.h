@@ -1,7 +1,6 @@
 // The kernel services the reflection layer relies on, each behind one small
 // function: the system heap for the registry and the method records, the default
-// heap and the release by address for instances, the singleton lock, and the lock
-// that guards building a record's argument descriptors.
+// heap and the release by address for instances, and the singleton lock.
 #pragma once
 
 #include <cstddef>
@@ -30,11 +29,7 @@ void ReleaseInstanceMemory(void* block, TLKR::TLAllocator* heap);
 // Makes sure the process-wide singleton lock exists (it is not taken).
 void EnsureSingletonLock();
 
-// The lock around building one record's descriptor table.
-void LockDescriptorTable(const void* record);
-void UnlockDescriptorTable(const void* record);
-
-// Container allocator of the registry's growable arrays.
+// Container allocator of the registry's growable arrays (system heap).
 template <class T>
 struct SystemHeapStdAllocator {
   typedef T value_type;

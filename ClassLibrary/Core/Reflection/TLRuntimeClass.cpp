@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/Util/TLXVector.h"
 
 namespace TLRF {
 
@@ -15,7 +15,7 @@ const char kRuntimeClassSource[] = "ClassLibrary/Core/Reflection/Source/TLRuntim
 [[noreturn]] void Fail(tl_int32 line, const char* message) { TLPanic(kRuntimeClassSource, line, "%s", message); }
 
 template <class T>
-using SystemHeapArray = std::vector<T, detail::SystemHeapStdAllocator<T>>;
+using SystemHeapArray = tessaline2::stdx::xvector<T, detail::SystemHeapStdAllocator<T>>;
 
 typedef SystemHeapArray<TLNameEntry> NameTable;
 
