@@ -99,7 +99,7 @@ struct Selected {
 }  // namespace
 
 void PointSetPrincipalAxes3(const float* points, tl_uint32 count, float* mean, float* axes, float* variances) {
-  float sum[3];
+  float sum[3] = {0, 0, 0};
   Axes3(points, 3, count, All{}, true, sum, axes, 3, variances, mean);
 }
 
@@ -111,7 +111,7 @@ void PointSetPrincipalAxes3Selected(const float* points, const tl_uint8* selecte
 
 void PointSetPrincipalAxesStride32(const float* points, tl_uint32 count, float* mean, float* axes,
                                    float* variances) {
-  float sum[3];
+  float sum[3] = {0, 0, 0};
   Axes3(points, 8, count, All{}, true, sum, axes, 8, variances, mean);
   mean[3] = mean[0];
 }
@@ -219,7 +219,7 @@ void Axes2(const float* points, tl_uint32 count, Use use, bool startWithFirst, f
 }  // namespace
 
 void PointSetPrincipalAxes2(const float* points, tl_uint32 count, float* mean, float* axes, float* variances) {
-  float sum[2];
+  float sum[2] = {0, 0};
   Axes2(points, count, All{}, true, sum, mean, axes, variances);
 }
 
