@@ -431,6 +431,11 @@ TEST(LinearQueries, RaysAndLines)
     EXPECT_EQ(SqrDistRayLine(&ray, &xAxis, &s, &t), 4.0f);
     EXPECT_EQ(s, 0.0f);
     EXPECT_EQ(t, 1.0f);
+    // Parallel: the ray's origin and the line point nearest to it.
+    const Ray level = {P(3, 1, 0), Dir(2, 0, 0)};
+    EXPECT_EQ(SqrDistRayLine(&level, &xAxis, &s, &t), 1.0f);
+    EXPECT_EQ(s, 0.0f);
+    EXPECT_EQ(t, 4.0f);
     const Ray toward = {P(0, 2, 1), Dir(0, -1, 0)};
     EXPECT_EQ(SqrDistRayLine(&toward, &xAxis, &s, &t), 1.0f);
     EXPECT_EQ(s, 2.0f);
@@ -578,6 +583,13 @@ TEST(PolygonQueries, LineAndRayRectangle)
     // first edge in order that the projection crosses.
     const Line parallel = {P(-1, 1, 1), Dir(1, 0, 0)};
     EXPECT_EQ(SqrDistLineRectangle(&parallel, &sq, &r, &s, &t), 1.0f);
+    EXPECT_EQ(s, 0.0f);
+    EXPECT_EQ(t, 0.5f);
+    EXPECT_EQ(r, 1.0f);
+    // A ray parallel to the square: edges 2 and 4 (the ray passes over both
+    // at height 1) tie, edge 2 is kept; the origin, farther away, does not win.
+    const Ray over = {P(-1, 1, 1), Dir(1, 0, 0)};
+    EXPECT_EQ(SqrDistRayRectangle(&over, &sq, &r, &s, &t), 1.0f);
     EXPECT_EQ(s, 0.0f);
     EXPECT_EQ(t, 0.5f);
     EXPECT_EQ(r, 1.0f);
