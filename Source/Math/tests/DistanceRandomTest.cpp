@@ -435,14 +435,14 @@ std::vector<QueryCase> PairCases()
                      }});
 
     // Linear pairs: kinds of the two components and the query.
-    struct LinearPairSpec
+    struct LinearPairEntry
     {
         const char* name;
         int kindA;
         int kindB;
         float (*query)(const Vec4&, const Vec4&, const Vec4&, const Vec4&, float*, float*);
     };
-    static const LinearPairSpec linear[] = {
+    static const LinearPairEntry linear[] = {
         {"SqrDistSegmentSegment", 0, 0,
          [](const Vec4& oa, const Vec4& da, const Vec4& ob, const Vec4& db, float* s, float* t) {
              const Segment a = {oa, da}, b = {ob, db};
@@ -477,17 +477,17 @@ std::vector<QueryCase> PairCases()
              return SqrDistLineLine(&a, &b, s, t);
          }},
     };
-    for (const LinearPairSpec& spec : linear)
+    for (const LinearPairEntry& entry : linear)
     {
-        cases.push_back({spec.name, [spec](Gen& g, Shape& a, Shape& b, PairQuery& q) {
+        cases.push_back({entry.name, [entry](Gen& g, Shape& a, Shape& b, PairQuery& q) {
                              const Vec4 oa = g.Point(), da = g.Direction(), ob = g.Point(), db = g.Direction();
                              if (SinBetween(da, db) < 0.1)
                                  return false;
-                             a = LinearShape(oa, da, spec.kindA);
-                             b = LinearShape(ob, db, spec.kindB);
-                             q = [spec, oa, da, ob, db](Params& pa, Params& pb) {
+                             a = LinearShape(oa, da, entry.kindA);
+                             b = LinearShape(ob, db, entry.kindB);
+                             q = [entry, oa, da, ob, db](Params& pa, Params& pb) {
                                  float s, t;
-                                 const float d = spec.query(oa, da, ob, db, &s, &t);
+                                 const float d = entry.query(oa, da, ob, db, &s, &t);
                                  pa = {s};
                                  pb = {t};
                                  return d;
@@ -497,14 +497,14 @@ std::vector<QueryCase> PairCases()
     }
 
     // Linear components against polygons.
-    struct PolygonSpec
+    struct PolygonEntry
     {
         const char* name;
         int kind;
         bool rectangle;
         float (*query)(const Vec4&, const Vec4&, const Rectangle&, const Triangle&, float*, float*, float*);
     };
-    static const PolygonSpec polygon[] = {
+    static const PolygonEntry polygon[] = {
         {"SqrDistSegmentRectangle", 0, true,
          [](const Vec4& o, const Vec4& d, const Rectangle& r, const Triangle&, float* a, float* b, float* c) {
              const Segment s = {o, d};
@@ -536,21 +536,21 @@ std::vector<QueryCase> PairCases()
              return SqrDistLineTriangle(&s, &t, a, b, c);
          }},
     };
-    for (const PolygonSpec& spec : polygon)
+    for (const PolygonEntry& entry : polygon)
     {
-        cases.push_back({spec.name, [spec](Gen& g, Shape& a, Shape& b, PairQuery& q) {
+        cases.push_back({entry.name, [entry](Gen& g, Shape& a, Shape& b, PairQuery& q) {
                              const Vec4 o = g.Point(), d = g.Direction();
                              const Rectangle rect = g.Rect();
                              const Triangle tri = g.Tri();
-                             const Vec4& e0 = spec.rectangle ? rect.edge0 : tri.edge0;
-                             const Vec4& e1 = spec.rectangle ? rect.edge1 : tri.edge1;
+                             const Vec4& e0 = entry.rectangle ? rect.edge0 : tri.edge0;
+                             const Vec4& e1 = entry.rectangle ? rect.edge1 : tri.edge1;
                              if (SinToPlane(d, e0, e1) < 0.1)
                                  return false;
-                             a = LinearShape(o, d, spec.kind);
-                             b = spec.rectangle ? RectangleShape(rect) : TriangleShape(tri);
-                             q = [spec, o, d, rect, tri](Params& pa, Params& pb) {
+                             a = LinearShape(o, d, entry.kind);
+                             b = entry.rectangle ? RectangleShape(rect) : TriangleShape(tri);
+                             q = [entry, o, d, rect, tri](Params& pa, Params& pb) {
                                  float r, s, t;
-                                 const float dist = spec.query(o, d, rect, tri, &r, &s, &t);
+                                 const float dist = entry.query(o, d, rect, tri, &r, &s, &t);
                                  pa = {r};
                                  pb = {s, t};
                                  return dist;
@@ -655,12 +655,12 @@ TEST(DistanceRandom, SquaredDistancesMatchBruteForceAndParametersLieOnPrimitives
 TEST(DistanceRandom, PlaneDistancesMatchBruteForce)
 {
     Gen g(99);
-    struct PlaneSpec
+    struct PlaneEntry
     {
         const char* name;
         std::function<double(Gen&, const Plane&, Shape&, V3&, Params&)> run;
     };
-    const PlaneSpec specs[] = {
+    const PlaneEntry entries[] = {
         {"DistSegmentPlane",
          [](Gen& gen, const Plane& plane, Shape& shape, V3& closest, Params& x) {
              const Segment s = {gen.Point(), gen.Direction()};
@@ -706,7 +706,7 @@ TEST(DistanceRandom, PlaneDistancesMatchBruteForce)
              return d;
          }},
     };
-    for (const PlaneSpec& spec : specs)
+    for (const PlaneEntry& entry : entries)
     {
         int failures = 0;
         for (int i = 0; i < kCasesPerQuery; ++i)
@@ -715,7 +715,7 @@ TEST(DistanceRandom, PlaneDistancesMatchBruteForce)
             Shape shape;
             V3 closest;
             Params x;
-            const double got = spec.run(g, plane, shape, closest, x);
+            const double got = entry.run(g, plane, shape, closest, x);
             const double reference = BrutePlaneDist(shape, plane);
             const V3 n = ToV3(plane);
             const double atParams = std::fabs(Dot(n, shape.At(x)) + plane.w);
@@ -724,10 +724,10 @@ TEST(DistanceRandom, PlaneDistancesMatchBruteForce)
                             std::fabs(atParams - reference) <= 1e-5 * std::max(reference, 1.0) &&
                             closestHeight <= 1e-6 * (1.0 + Len(closest)) && OnShape(shape, x);
             if (!ok && failures++ < 3)
-                ADD_FAILURE() << spec.name << " case " << i << ": got " << got << ", reference " << reference
+                ADD_FAILURE() << entry.name << " case " << i << ": got " << got << ", reference " << reference
                               << ", at the parameters " << atParams << ", closest point height " << closestHeight;
         }
-        EXPECT_EQ(failures, 0) << spec.name;
+        EXPECT_EQ(failures, 0) << entry.name;
     }
 }
 
