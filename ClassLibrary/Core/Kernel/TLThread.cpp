@@ -1,9 +1,7 @@
 #include "ClassLibrary/Core/Kernel/TLThread.h"
 
-#include <cstring>
-
 #include "ClassLibrary/Core/Kernel/TLAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLRuntimeHeap.h"
+#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
 #include "ClassLibrary/Core/Kernel/TLTls.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "Platform/Win32/Win32Sync.h"
@@ -23,9 +21,7 @@ TLTls::Slot<tl_uint32> g_threadMarker;
 
 namespace TLKR {
 
-// Messages and thread names come from the run-time heap until the system heap is
-// there to serve them.
-TLAllocator* TLGetThreadMessageHeap() { return TLGetRuntimeHeap(); }
+TLAllocator* TLGetThreadMessageHeap() { return TLGetSystemHeap(); }
 
 // ---- messages ----
 
@@ -194,10 +190,7 @@ void TLThread::Construct(tl_uint32 stackSize, const char* name) {
   queueSignal_.Create(false);
   lock_.Lock(-1);  // held until Start
   threadId_ = handle_.Create(stackSize, &TLWin32ThreadHandle::ThreadEntry, this, true);
-  if (!name) name = "unnamed";
-  const tl_size length = std::strlen(name);
-  name_ = static_cast<char*>(TLGetThreadMessageHeap()->Allocate(length + 1));
-  if (name_) std::memcpy(name_, name, length + 1);
+  name_ = name ? name : "unnamed";
   if (!threadId_) TLPanic(kThreadSource, 0, "Thread creation fault");
   if (!lock_.IsCreated()) TLPanic(kThreadSource, 0, "Sync object creation fault");
   if (!queueSignal_.IsCreated()) TLPanic(kThreadSource, 0, "Sync object creation fault");
@@ -212,7 +205,6 @@ TLThread::~TLThread() {
   handle_.Close();
   queueSignal_.Destroy();
   lock_.Destroy();
-  if (name_) TLGetThreadMessageHeap()->Free(name_);
 }
 
 void TLThread::Start() {

@@ -5,7 +5,7 @@
 // with TLKR::TLThreadMessage objects, posted (fire and forget) or sent (the sender
 // blocks until the receiver finishes the message).
 //
-// Messages live on the engine's message heap: the poster allocates the message's
+// Messages live on the system heap: the poster allocates the message's
 // size, constructs it there with its id and calls SetParameter with the block's own
 // address (TLNewThreadMessage does all three). Whoever finishes a message frees it:
 // the receiver for a posted message (TLThreadMessageQueue::Finish), the sender for a
@@ -17,6 +17,7 @@
 #include "ClassLibrary/Core/Kernel/TLConditionSignal.h"
 #include "ClassLibrary/Core/Kernel/TLLightMutex.h"
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "ClassLibrary/Core/Text/TLString.h"
 
 namespace TLKR {
 
@@ -31,7 +32,7 @@ class TLRunnable {
   virtual ~TLRunnable() {}
 };
 
-// The heap thread messages live on.
+// The heap thread messages live on: the system heap.
 TLAllocator* TLGetThreadMessageHeap();
 
 class TLThreadMessage {
@@ -161,7 +162,7 @@ class TLThread {
   void SetRunnable(TLRunnable* runnable) { runnable_ = runnable; }
   bool IsStarted() const { return started_; }
   tl_uint32 GetThreadId() const { return threadId_; }
-  const char* GetName() const { return name_; }
+  const char* GetName() const { return name_.c_str(); }
   tl_int32 GetTemporaryHeapSize() const { return temporaryHeapSize_; }
   TLThreadMessageQueue* GetQueue() { return &queue_; }
   void Lock();
@@ -189,7 +190,7 @@ class TLThread {
   TLPlainLightMutex lock_;
   TLPlainConditionSignal queueSignal_;
   TLThreadMessageQueue queue_;
-  char* name_ = nullptr;
+  TLTX::TLBasicStringA name_;
   TLThreadMessage::Link list_;  // sentinel: oldest message at next
   bool started_ = false;
 };

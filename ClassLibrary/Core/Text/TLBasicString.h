@@ -8,12 +8,18 @@
 // they are built, so they never reallocate and never touch a heap.
 #pragma once
 
+#include <type_traits>
+
 #include "ClassLibrary/Core/Kernel/TLFixedStdAllocator.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "ClassLibrary/Core/Text/TLTextEncoding.h"
 #include "ClassLibrary/Core/Text/TLWideCString.h"
 #include "ClassLibrary/Core/Text/TLXString.h"
+
+namespace TLKR {
+class TLAllocator;
+}
 
 namespace TLTX {
 
@@ -32,7 +38,19 @@ class TLBasicString : public tessaline2::stdx::xstring<CharT, typename Traits::t
   TLBasicString() { ClaimFixedStorage(); }
   explicit TLBasicString(const allocator_type& alloc) : Base(alloc) { ClaimFixedStorage(); }
   TLBasicString(const CharT* s) : Base(s) { ClaimFixedStorage(); }
-  TLBasicString(const CharT* s, size_type n) : Base(s, n) { ClaimFixedStorage(); }
+  // A null pointer gives an empty string.
+  TLBasicString(const CharT* s, size_type n) : Base(s ? s : EmptyText(), s ? n : 0) { ClaimFixedStorage(); }
+  // On a given heap (engine strings; the heap's capability is checked).
+  explicit TLBasicString(TLKR::TLAllocator* heap)
+    requires(std::is_constructible_v<allocator_type, TLKR::TLAllocator*>)
+      : Base(allocator_type(heap)) {
+    ClaimFixedStorage();
+  }
+  TLBasicString(const CharT* s, TLKR::TLAllocator* heap)
+    requires(std::is_constructible_v<allocator_type, TLKR::TLAllocator*>)
+      : Base(s, allocator_type(heap)) {
+    ClaimFixedStorage();
+  }
   TLBasicString(const CharT* s, const allocator_type& alloc) : Base(s, alloc) { ClaimFixedStorage(); }
   TLBasicString(const CharT* s, size_type n, const allocator_type& alloc) : Base(s, n, alloc) { ClaimFixedStorage(); }
   TLBasicString(const TLBasicString& other) : Base(other), encoding_(other.encoding_) { ClaimFixedStorage(); }
@@ -272,6 +290,10 @@ class TLBasicString : public tessaline2::stdx::xstring<CharT, typename Traits::t
   }
 
  private:
+  static const CharT* EmptyText() {
+    static const CharT empty[1] = {};
+    return empty;
+  }
   static tl_int32 LenientCore(CharT* buffer, tl_int32 capacity, const CharT* format, va_list args) {
     if constexpr (kWide) {
       return TLVFormatCoreW(buffer, capacity, format, args);

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "ClassLibrary/Core/Text/TLBasicString.h"
+#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
 #include "ClassLibrary/Core/Text/TLPath.h"
+#include "ClassLibrary/Core/Text/TLString.h"
 #include "ClassLibrary/Core/Text/tests/TestAllocator.h"
 
 namespace {
@@ -326,4 +328,23 @@ TEST(EngineString, FormatWithAHintFallsBackToMeasuringWhenTheTextIsLonger) {
   EXPECT_EQ(u"", std::u16string(s.c_str()));
   s.format(0, u"%d", 7);  // a hint of 0 counts as success with an empty text
   EXPECT_EQ(u"", Std(s));
+}
+
+TEST(EngineString, DefaultAndGivenHeapStrings) {
+  TLString wide(u"\u3042b");
+  EXPECT_EQ(1, wide.GetEncoding());
+  TLBasicStringA narrow(wide);  // the wide string's code 1 means the narrow string's own
+  EXPECT_EQ(3, narrow.GetEncoding());
+  EXPECT_EQ("\x82\xA0" "b", std::string(narrow.c_str()));
+  TLString back(narrow);
+  EXPECT_EQ(u"\u3042b", std::u16string(back.c_str()));
+
+  TLKR::TLAllocator* heap = TLGetSystemHeap();
+  TLString onHeap(u"a text long enough to leave the inline storage", heap);
+  EXPECT_EQ(heap, onHeap.get_allocator().GetHeap());
+  TLString copy(onHeap);
+  EXPECT_EQ(heap, copy.get_allocator().GetHeap());
+  TLBasicStringA narrowOnHeap(heap);
+  EXPECT_EQ(3, narrowOnHeap.GetEncoding());
+  EXPECT_TRUE(TLString(static_cast<const tl_wchar*>(nullptr), 5).empty());
 }
