@@ -7,15 +7,13 @@
 #include "ClassLibrary/Core/Reflection/TLReflectionServices.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
-#include "ClassLibrary/Core/Util/TLXVector.h"
 
 namespace TLRF {
 
 namespace {
 const char kResolverSource[] = "ClassLibrary/Core/Reflection/Include/tessaline2/Core/Reflection/TLMethodResolver";
 
-template <class T>
-using SystemHeapArray = tessaline2::stdx::xvector<T, detail::SystemHeapStdAllocator<T>>;
+using detail::SystemHeapArray;
 
 // A position is accepted when either side is the wildcard (an object or nil
 // argument) or the keys are equal. Every position 0 to 14 is compared on its own.

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/System/TLPanic.h"
-#include "ClassLibrary/Core/Util/TLXVector.h"
 
 namespace TLRF {
 
@@ -14,8 +13,7 @@ const char kRuntimeClassSource[] = "ClassLibrary/Core/Reflection/Source/TLRuntim
 
 [[noreturn]] void Fail(tl_int32 line, const char* message) { TLPanic(kRuntimeClassSource, line, "%s", message); }
 
-template <class T>
-using SystemHeapArray = tessaline2::stdx::xvector<T, detail::SystemHeapStdAllocator<T>>;
+using detail::SystemHeapArray;
 
 typedef SystemHeapArray<TLNameEntry> NameTable;
 
