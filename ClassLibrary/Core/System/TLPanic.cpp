@@ -1,10 +1,10 @@
-// Provisional panic: mode 2 only, formatting with the C library. Replaced by the
-// engine formatter and trace output.
 #include "ClassLibrary/Core/System/TLPanic.h"
 
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
+#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
+#include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Platform/Win32/Win32Debug.h"
 
 namespace tessaline2 {
 
@@ -14,7 +14,7 @@ TLPanicException::TLPanicException(const TLPanicException& other) noexcept
 }
 
 TLPanicException::~TLPanicException() {
-  if (owns_) std::free(const_cast<char*>(message_));
+  if (owns_) TLDeallocate(const_cast<char*>(message_));
 }
 
 }  // namespace tessaline2
@@ -26,22 +26,44 @@ tl_int32 g_panicMode = kTLPanicThrowException;
 tl_int32 TLGetPanicMode() { return g_panicMode; }
 void TLSetPanicMode(tl_int32 mode) { g_panicMode = mode; }
 
-void TLPanic(const char* sourceFile, tl_int32 line, const char* format, ...) {
-  (void)sourceFile;
-  (void)line;
+void TLDebuggerBreakHook() {}
+
+void TLPanicHandler(tl_int32 line, const char* sourceFile, const char* format, va_list args) {
+  if (format == nullptr) format = "";
+  const tl_int32 mode = g_panicMode;
+  if (mode != kTLPanicThrowException) {
+    TLTracePrint(true, "---------------------------------\n[Tessaline2 Panic] \n%s(%d)\n", sourceFile, line);
+    TLTracePrintV(true, format, args);
+    TLTracePrint(true, "\n---------------------------------\n");
+    if (mode == kTLPanicInvokeDebugger) {
+      TLTracePrint(true, "TL_PANIC is invoking Debugger...\n");
+      TLDebuggerBreakHook();
+    }
+    TLTracePrint(true, "TL_PANIC is firing core dump...\n");
+    RaiseFailFastException(nullptr, nullptr, 0);
+  }
+
+  va_list measure;
+  va_copy(measure, args);
+  const tl_int32 length = TLVFormatAUnbounded(nullptr, format, measure);
+  va_end(measure);
+  const tl_int32 size = length > 0 ? length : 0;
+  char* message = static_cast<char*>(TLGetSystemHeap()->Allocate(static_cast<tl_size>(size) + 1));
+  if (message == nullptr) throw tessaline2::TLPanicException(format, false);
+  if (length <= 0) {
+    message[0] = 0;
+  } else {
+    TLVFormatA(message, length, format, args);
+  }
+  throw tessaline2::TLPanicException(message, true);
+}
+
+void TLPanicUnchecked(const char* sourceFile, tl_int32 line, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  char* buffer = static_cast<char*>(std::malloc(n > 0 ? n + 1 : 1));
-  if (!buffer) {
-    va_end(args);
-    throw tessaline2::TLPanicException(format, false);
-  }
-  buffer[0] = 0;
-  if (n > 0) std::vsnprintf(buffer, n + 1, format, args);
-  va_end(args);
-  throw tessaline2::TLPanicException(buffer, true);
+  struct EndArgs {
+    va_list& args;
+    ~EndArgs() { va_end(args); }
+  } end{args};
+  TLPanicHandler(line, sourceFile, format, args);
 }
