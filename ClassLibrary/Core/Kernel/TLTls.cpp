@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "ClassLibrary/Core/Kernel/TLRuntimeHeap.h"
+#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
 #include "ClassLibrary/Core/Kernel/TLScopedLock.h"
 #include "Platform/Win32/Win32Tls.h"
 
@@ -29,9 +29,9 @@ tl_uint32 g_chainIndex = 0;
 
 tl_uint32 ChainIndex() { return __atomic_load_n(&g_chainIndex, __ATOMIC_ACQUIRE); }
 
-// Blocks come from the run-time heap until the system heap is there to serve them.
-void* AllocateBlockMemory(tl_size size) { return TLGetRuntimeHeap()->Allocate(size); }
-void FreeBlockMemory(void* block) { TLGetRuntimeHeap()->Free(block); }
+// Blocks come from the system heap.
+void* AllocateBlockMemory(tl_size size) { return TLGetSystemHeap()->AllocateAligned(size, alignof(BlockHeader)); }
+void FreeBlockMemory(void* block) { TLGetSystemHeap()->Free(block); }
 
 // Frees the blocks of a thread that ends without having freed them itself.
 struct ThreadEndCleanup {

@@ -4,11 +4,9 @@
 #include <string>
 #include <thread>
 
+#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
 #include "ClassLibrary/Core/Kernel/TLTls.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace {
 
@@ -69,18 +67,23 @@ TEST(Tls, FreeingTheThreadsBlocksStartsItAgainAtZero) {
   }).join();
 }
 
-TEST(Tls, BlocksAreFreedWhenTheThreadEnds) {
-  void* value = nullptr;
-  std::thread([&] { value = g_long.Get(); }).join();
-  ASSERT_NE(nullptr, value);
-#if defined(__SANITIZE_ADDRESS__)
-  EXPECT_TRUE(__asan_address_is_poisoned(value));
-#endif
+TEST(Tls, BlocksComeFromTheSystemHeapAndAreFreedWhenTheThreadEnds) {
+  TLKR::TLAllocator* systemHeap = TLGetSystemHeap();
+  g_long.Get();
+  g_wide.Get();
+  const tl_uint32 before = systemHeap->CountBlocksInUse();
+  std::thread([&] {
+    g_long.Get();
+    g_wide.Get();
+    EXPECT_EQ(before + 2, systemHeap->CountBlocksInUse());
+  }).join();
+  EXPECT_EQ(before, systemHeap->CountBlocksInUse());
   // A thread that frees its own blocks leaves nothing for the thread end to do.
   std::thread([] {
     g_long.Get();
     TLTls::FreeThreadBlocks();
   }).join();
+  EXPECT_EQ(before, systemHeap->CountBlocksInUse());
 }
 
 TEST(Tls, IndexZeroIsRefusedAndAFreedIndexIsMadeAgain) {
