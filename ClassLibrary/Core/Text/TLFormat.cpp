@@ -371,7 +371,7 @@ class Formatter {
     } else {
       value = static_cast<tl_uint64>(static_cast<tl_int64>(va_arg(args_, tl_int32)));
     }
-    DropAlternateForZero(value);
+    DropAlternateForZero(value, radix);
     ScratchText text;
     IntegerText(text, value, radix, flags_, kIntegerTextLimit, kLineIntegerOverflow);
     return IntegerField(text);
@@ -383,16 +383,17 @@ class Formatter {
       width_ = 8;
       flags_ |= kFlagZeroPad;
     }
-    DropAlternateForZero(value);
+    DropAlternateForZero(value, 16);
     ScratchText text;
     IntegerText(text, value, 16, flags_, kPointerTextLimit, kLinePointerOverflow);
     return IntegerField(text);
   }
 
-  void DropAlternateForZero(tl_uint64 value) {
+  // A zero gets no radix prefix; an octal zero keeps its digit even with precision 0.
+  void DropAlternateForZero(tl_uint64 value, int radix) {
     if (value == 0 && (flags_ & kFlagAlternate)) {
       flags_ &= ~kFlagAlternate;
-      flags_ |= kFlagOctalZero;
+      if (radix == 8) flags_ |= kFlagOctalZero;
     }
   }
 
