@@ -1,5 +1,6 @@
 #include "ClassLibrary/Core/Kernel/TLAllocationTransaction.h"
 
+#include "ClassLibrary/Core/Kernel/TLTls.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
 namespace TLKR {
@@ -8,11 +9,11 @@ namespace {
 // Thrown by a failed container allocation inside a transaction; only the opener catches it.
 struct TransactionAbort {};
 
-thread_local tl_int32 t_transactionFlag = 0;
+TLTls::Slot<tl_int32> g_transactionFlag;
 
 }  // namespace
 
-tl_int32* TLAllocationTransaction::GetFlag() { return &t_transactionFlag; }
+tl_int32* TLAllocationTransaction::GetFlag() { return g_transactionFlag.Get(); }
 
 bool TLAllocationTransaction::RunFunction(void (*body)(void*), void* context) {
   tl_int32* flag = GetFlag();

@@ -9,6 +9,7 @@
 #include "ClassLibrary/Core/Kernel/TLScopedLock.h"
 #include "ClassLibrary/Core/Kernel/TLSingletonLock.h"
 #include "ClassLibrary/Core/Kernel/TLStdAllocator.h"
+#include "ClassLibrary/Core/Kernel/TLTemporaryHeap.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
 namespace TLKR {
@@ -138,8 +139,9 @@ void TLHeapManager::UnregisterArea(TLAllocator* allocator) {
 }
 
 TLAllocator* TLHeapManager::FindOwner(const void* address) {
-  // The calling thread's temporary heap comes first once it exists (see the
-  // temporary heap); until then every address is looked up in the areas.
+  // The calling thread's temporary heap comes first, without a lock; its block
+  // usually lies inside another heap's area.
+  if (TLTemporaryHeap::IsInThreadHeap(address)) return TLTemporaryHeap::GetFrontAllocator();
   if (areas_) {
     const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(address);
     ReadGuard guard(areaLock_);

@@ -2,6 +2,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLAllocator.h"
 #include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
+#include "ClassLibrary/Core/Kernel/TLTemporaryHeap.h"
 #include "ClassLibrary/Core/Kernel/TLTls.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "Platform/Win32/Win32Sync.h"
@@ -152,10 +153,12 @@ unsigned TLWin32ThreadHandle::ThreadEntry(void* argument) {
   if (!argument) TLPanic(kHandleSource, 0, "Thread Execution failure");
   TLThread* thread = static_cast<TLThread*>(argument);
   TLThreadMarkerSet();
+  TLKR::TLTemporaryHeap::SetThreadSize(static_cast<tl_uint32>(thread->GetTemporaryHeapSize()));
   SetDebuggerThreadName(TLGetCurrentThreadId(), thread->GetName());
   if (!thread->runnable_) TLPanic(kHandleSource, 0, "Runtime error. Thread has no runnable target on execution.");
   thread->runnable_->Run(thread->GetQueue());
   thread->FlushMessages(true);
+  TLKR::TLTemporaryHeap::Destroy();
   TLTls::FreeThreadBlocks();
   return 0;
 }
@@ -297,6 +300,9 @@ bool TLThreadMarkerIsClear() {
   return !block || *reinterpret_cast<const tl_uint8*>(block + 1) == 0;
 }
 
-void TLThreadExitCleanup() { TLTls::FreeThreadBlocks(); }
+void TLThreadExitCleanup() {
+  TLKR::TLTemporaryHeap::Destroy();
+  TLTls::FreeThreadBlocks();
+}
 
 void* TLThreadMessageAllocate(tl_size size) { return TLKR::TLGetThreadMessageHeap()->AllocateAligned(size, 16); }
