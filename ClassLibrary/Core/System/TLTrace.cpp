@@ -1,18 +1,21 @@
 #include "ClassLibrary/Core/System/TLTrace.h"
 
 #include <cstring>
-#include <vector>
+#include <new>
 
+#include "ClassLibrary/Core/Kernel/TLNew.h"
 #include "ClassLibrary/Core/Kernel/TLScopedLock.h"
+#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "ClassLibrary/Core/Util/TLSingleton.h"
+#include "ClassLibrary/Core/Util/TLVector.h"
 #include "Platform/Win32/Win32Debug.h"
 
-// The list of silenced category names, made on the first suppression with room for 8.
-// It lives on the C++ heap until the engine's system heap and vector are available.
+// The list of silenced category names, made on the system heap on the first
+// suppression, with room for 8. Like the trace output, it is never destroyed.
 struct TLTraceOutput::SuppressedList {
-  SuppressedList() { names.reserve(8); }
-  std::vector<const char*> names;
+  SuppressedList() : names(TLGetSystemHeap()) { names.reserve(8); }
+  TLUT::TLVector<const char*> names;
 };
 
 namespace {
@@ -72,7 +75,9 @@ void TLTraceOutput::SuppressCategory(const char* name) {
   if (name == nullptr) return;
   TLScopedLock lock(lock_);
   if (!suppressedListExists_) {
-    suppressed_ = new SuppressedList;
+    void* block = TLAllocate(sizeof(SuppressedList), alignof(SuppressedList), TLGetSystemHeap());
+    if (block == nullptr) return;  // nothing can be listed without the list
+    suppressed_ = new (block) SuppressedList;
     suppressedListExists_ = true;
   }
   if (!IsListed(name)) suppressed_->names.push_back(name);
@@ -82,7 +87,7 @@ void TLTraceOutput::UnsuppressCategory(const char* name) {
   if (name == nullptr) return;
   TLScopedLock lock(lock_);
   if (!suppressedListExists_) return;
-  std::vector<const char*>& names = suppressed_->names;
+  TLUT::TLVector<const char*>& names = suppressed_->names;
   for (auto it = names.begin(); it != names.end(); ++it) {
     if (std::strcmp(*it, name) == 0) {
       names.erase(it);
