@@ -23,6 +23,8 @@ class TLAllocator;
 
 namespace TLTX {
 
+struct TLTemporaryStringTraits;  // TLString.h
+
 template <class CharT, class Traits, int NativeEncoding = kTLTextEncodingNative>
 class TLBasicString : public tessaline2::stdx::xstring<CharT, typename Traits::template Allocator<CharT>> {
  public:
@@ -112,6 +114,17 @@ class TLBasicString : public tessaline2::stdx::xstring<CharT, typename Traits::t
     ClaimFixedStorage();
     encoding_ = kOwnEncoding;
     InsertNarrow(0, narrow.data(), narrow.size(), narrow.GetEncoding());
+  }
+
+  // An empty wide string whose encoding byte is the given code, which must be UTF-16:
+  // any other code stops the program.
+  static TLBasicString MakeEmpty(tl_uint8 encoding)
+    requires(kWide)
+  {
+    if (encoding != kTLTextEncodingUtf16) TLPanic(nullptr, 274, "unicode string must be set to UTF-16");
+    TLBasicString empty;
+    empty.encoding_ = encoding;
+    return empty;
   }
 
   TLBasicString& operator=(const TLBasicString& other) {
@@ -278,6 +291,18 @@ class TLBasicString : public tessaline2::stdx::xstring<CharT, typename Traits::t
   template <class... Args>
   void FormatViaTemp(TLBasicFormatString<CharT, TLFormatArg<Args>...> format, Args... args) {
     FormatViaTempUnchecked(format.text, TLFormatPass(args)...);
+  }
+
+  // The text converted into `encoding` as a new narrow string (by default a temporary
+  // one, on the calling thread's temporary heap) whose encoding byte is that code.
+  template <class NarrowTraits = TLTemporaryStringTraits>
+  TLBasicString<char, NarrowTraits, NativeEncoding> ToNarrow(tl_uint8 encoding) const
+    requires(kWide)
+  {
+    TLBasicString<char, NarrowTraits, NativeEncoding> narrow;
+    narrow.SetEncoding(encoding);
+    narrow.InsertWide(0, this->data(), this->size(), encoding);
+    return narrow;
   }
 
   // A copy (same allocator and encoding byte) with every character lower-cased.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ClassLibrary/Core/Kernel/TLTemporaryHeap.h"
 #include "ClassLibrary/Core/Kernel/TLThread.h"
 #include "ClassLibrary/Core/Kernel/TLTls.h"
 #include "Platform/Win32/Win32Thread.h"
@@ -152,6 +153,8 @@ TEST(Thread, TheEntryProcedureMarksTheThreadAndFreesItsThreadLocalBlocks) {
   // Run the entry procedure on this thread to see what it leaves behind.
   static TLTls::Slot<tl_uint64> slot;
   *slot.Get() = 99;
+  void* scratch = TLKR::TLTemporaryHeap::Allocate(64);
+  ASSERT_TRUE(TLKR::TLTemporaryHeap::IsInThreadHeap(scratch));
   ASSERT_NE(nullptr, TLTls::GetThreadBlocks());
   Drainer body;
   TLKR::TLThread thread(&body, 0, "entry", 0);
@@ -159,12 +162,16 @@ TEST(Thread, TheEntryProcedureMarksTheThreadAndFreesItsThreadLocalBlocks) {
   EXPECT_EQ(0u, TLKR::TLWin32ThreadHandle::ThreadEntry(&thread));
   EXPECT_EQ(std::vector<tl_int32>{8}, body.ids);
   EXPECT_EQ(nullptr, TLTls::GetThreadBlocks());  // every block freed, the marker's too
+  EXPECT_FALSE(TLKR::TLTemporaryHeap::IsInThreadHeap(scratch));  // the temporary heap is gone
   EXPECT_TRUE(TLThreadMarkerIsClear());
   EXPECT_EQ(0u, *slot.Get());
 
   TLThreadMarkerSet();
   EXPECT_FALSE(TLThreadMarkerIsClear());
+  scratch = TLKR::TLTemporaryHeap::Allocate(64);
+  ASSERT_TRUE(TLKR::TLTemporaryHeap::IsInThreadHeap(scratch));
   TLThreadExitCleanup();
+  EXPECT_FALSE(TLKR::TLTemporaryHeap::IsInThreadHeap(scratch));
   EXPECT_TRUE(TLThreadMarkerIsClear());
   EXPECT_EQ(nullptr, TLTls::GetThreadBlocks());
 }

@@ -348,3 +348,32 @@ TEST(EngineString, DefaultAndGivenHeapStrings) {
   EXPECT_EQ(3, narrowOnHeap.GetEncoding());
   EXPECT_TRUE(TLString(static_cast<const tl_wchar*>(nullptr), 5).empty());
 }
+
+TEST(EngineString, TemporaryStringsLiveOnTheThreadsTemporaryHeap) {
+  TLKR::TLTemporaryHeap scope;
+  TLTemporaryString wide(u"temporary text beyond the inline storage");
+  EXPECT_EQ(TLKR::kTemporaryHeapId, wide.get_allocator().GetHeap()->GetHeapId());
+  EXPECT_TRUE(TLKR::TLTemporaryHeap::IsInThreadHeap(wide.data()));
+  EXPECT_EQ(1, wide.GetEncoding());
+
+  TLTemporaryString fromNarrow("\xE3\x81\x82", 0);
+  EXPECT_EQ(0, fromNarrow.GetEncoding());
+  EXPECT_EQ(u"\u3042", std::u16string(fromNarrow.c_str()));
+  TLTemporaryStringA fromWide(u"\u3042", 3);
+  EXPECT_EQ("\x82\xA0", std::string(fromWide.c_str()));
+
+  EXPECT_EQ(1, TLTemporaryString::MakeEmpty(1).GetEncoding());
+  try {
+    (void)TLTemporaryString::MakeEmpty(3);
+    ADD_FAILURE() << "no panic";
+  } catch (const tessaline2::TLPanicException& e) {
+    EXPECT_STREQ("unicode string must be set to UTF-16", e.what());
+  }
+
+  TLString source(u"a\u3042");
+  TLTemporaryStringA utf8 = source.ToNarrow(0);
+  EXPECT_EQ(0, utf8.GetEncoding());
+  EXPECT_EQ("a\xE3\x81\x82", std::string(utf8.c_str()));
+  EXPECT_EQ(TLKR::kTemporaryHeapId, utf8.get_allocator().GetHeap()->GetHeapId());
+  EXPECT_EQ("a\x82\xA0", std::string(source.ToNarrow(3).c_str()));
+}
