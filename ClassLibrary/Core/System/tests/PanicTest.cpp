@@ -97,7 +97,13 @@ TEST(PanicDeathTest, CoreDumpModePrintsTheBannerAndEndsAbnormally) {
   const std::string debugger = BannerPattern(true);
   EXPECT_EXIT(PanicIn(kTLPanicCoreDump), testing::KilledBySignal(SIGABRT), coreDump);
   EXPECT_EXIT(PanicIn(kTLPanicInvokeDebugger), testing::KilledBySignal(SIGABRT), debugger);
-  EXPECT_EQ(kTLPanicThrowException, TLGetPanicMode());  // the mode was changed in the child only
+  EXPECT_EXIT(
+      {
+        TLSetPanicMode(kTLPanicCoreDump);
+        TLPanic(nullptr, 3, "no file");
+      },
+      testing::KilledBySignal(SIGABRT), "\n<NULL>\\(3\\)\nno file\n");
+  EXPECT_EQ(kTLPanicThrowException, TLGetPanicMode());  // the mode was changed in the children only
 }
 
 }  // namespace
