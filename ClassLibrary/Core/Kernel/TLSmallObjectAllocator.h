@@ -7,13 +7,20 @@
 // ThreadingPolicy::SyncObject guards every pool operation (a light mutex for the
 // multi-threading policy, nothing for the single-threading one); requests passed to
 // the parent are not under it.
+//
+// The engine's global instance (TLGetGlobalSmallObjectAllocator) is multi-threaded,
+// with chunks of 4096 bytes and pools of 16 to 128 bytes in steps of 16.
 #pragma once
 
 #include <new>
 
 #include "ClassLibrary/Core/Kernel/TLAllocator.h"
 #include "ClassLibrary/Core/Kernel/TLFixedAllocator.h"
+#include "ClassLibrary/Core/Kernel/TLLightMutex.h"
+#include "ClassLibrary/Core/Kernel/TLScopedLock.h"
+#include "ClassLibrary/Core/Kernel/TLSyncObject.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
 
 namespace TLKR {
 
@@ -35,7 +42,6 @@ class TLSmallObjectAllocator {
     stepShift_ = 0;
     while ((tl_uint32(1) << stepShift_) < effective) ++stepShift_;
     poolCount_ = ((maxObjectSize_ - minObjectSize_) >> stepShift_) + 1;
-    lock_.Create();
     void* memory = parent_ ? parent_->AllocateAligned(sizeof(TLFixedAllocator) * poolCount_, alignof(TLFixedAllocator))
                            : nullptr;
     if (memory == nullptr) {
@@ -54,7 +60,6 @@ class TLSmallObjectAllocator {
       pools_[i].~TLFixedAllocator();
     }
     parent_->Free(pools_);
-    lock_.Destroy();
   }
 
   TLSmallObjectAllocator(const TLSmallObjectAllocator&) = delete;
@@ -65,12 +70,11 @@ class TLSmallObjectAllocator {
     if (size == 0) TLPanic(__FILE__, __LINE__, "Block size must be bigger than 0.");
     TLFixedAllocator* pool = FindPool(size, alignment);
     if (pool == nullptr) return parent_->AllocateAligned(size, alignment);
-    lock_.Lock(-1);
-    void* block = pool->Allocate();
-    lock_.Unlock();
-    return block;
+    TLScopedLock hold(lock_);
+    return pool->Allocate();
   }
   void* Allocate(tl_size size) { return AllocateAligned(size, 4); }
+  void* AllocateDefaultAlign(tl_size size) { return AllocateAligned(size, 4); }
 
   void Free(void* block, tl_size size, tl_size alignment) {
     if (block == nullptr) return;
@@ -79,16 +83,16 @@ class TLSmallObjectAllocator {
       parent_->Free(block);
       return;
     }
-    lock_.Lock(-1);
+    TLScopedLock hold(lock_);  // a panic on a lost block leaves the lock free
     pool->Free(block);
-    lock_.Unlock();
   }
   void Free(void* block, tl_size size) { Free(block, size, 4); }
+  void FreeSized(void* block, tl_size size) { Free(block, size, 4); }
+  void FreeSizedAligned(void* block, tl_size size, tl_size alignment) { Free(block, size, alignment); }
 
   void ReleaseFreeChunks() {
-    lock_.Lock(-1);
+    TLScopedLock hold(lock_);
     for (tl_uint32 i = 0; i < poolCount_; ++i) pools_[i].ReleaseFreeChunks();
-    lock_.Unlock();
   }
 
   TLAllocator* GetFallbackHeap() const { return parent_; }
@@ -107,7 +111,7 @@ class TLSmallObjectAllocator {
 
  private:
   TLFixedAllocator* pools_ = nullptr;
-  SyncObject lock_;
+  TLUT::TLLifecycleAdapter<SyncObject> lock_;
   tl_uint32 chunkBytes_;
   tl_uint32 maxObjectSize_;
   tl_uint32 minObjectSize_;
@@ -117,4 +121,10 @@ class TLSmallObjectAllocator {
   TLAllocator* parent_;
 };
 
+typedef TLSmallObjectAllocator<TLMultiThreadingPolicy> TLGlobalSmallObjectAllocator;
+
 }  // namespace TLKR
+
+// The global small-object allocator, built by a static initialiser before the program
+// entry (or by the first call, whichever comes first) and destroyed at exit.
+TLKR::TLGlobalSmallObjectAllocator* TLGetGlobalSmallObjectAllocator();

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/TLFixedAllocator.h"
+#include "ClassLibrary/Core/Kernel/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/Kernel/TLSmallObjectAllocator.h"
 #include "ClassLibrary/Core/Kernel/tests/RbTreeCheck.h"
 #include "ClassLibrary/Core/Kernel/tests/TestParentAllocator.h"
@@ -29,15 +32,7 @@ std::string PanicText(F f) {
   return "(no panic)";
 }
 
-struct NoLockPolicy {
-  struct SyncObject {
-    tl_int32 Create() { return 0; }
-    tl_int32 Destroy() { return 0; }
-    tl_int32 Lock(tl_int32) { return 0; }
-    tl_int32 Unlock() { return 0; }
-  };
-};
-typedef TLKR::TLSmallObjectAllocator<NoLockPolicy> SmallObjects;
+typedef TLKR::TLSmallObjectAllocator<TLKR::TLSingleThreadingPolicy> SmallObjects;
 
 TEST(FixedAllocator, ConfigurationIsCheckedAndRounded) {
   TestParentAllocator parent;
@@ -257,6 +252,66 @@ TEST(SmallObjectAllocator, StepRules) {
     EXPECT_EQ(c.pools, a.GetPoolCount()) << c.max << " " << c.min << " " << c.step;
     EXPECT_EQ(c.max, a.GetPool(0).GetBlockSize());
   }
+}
+
+// The global instance: built before main, on the run-time heap, with the pools of the
+// (4096, 128, 8, 16) configuration.
+TEST(SmallObjectAllocator, GlobalInstance) {
+  TLKR::TLGlobalSmallObjectAllocator* g = TLGetGlobalSmallObjectAllocator();
+  ASSERT_NE(nullptr, g);
+  EXPECT_EQ(g, TLGetGlobalSmallObjectAllocator());
+  EXPECT_EQ(TLGetRuntimeHeap(), g->GetFallbackHeap());
+  ASSERT_EQ(8u, g->GetPoolCount());
+  EXPECT_EQ(16u, g->GetPool(7).GetBlockSize());
+  EXPECT_EQ(128u, g->GetPool(0).GetBlockSize());
+  void* p = g->Allocate(12);
+  EXPECT_NE(nullptr, p);
+  EXPECT_EQ("failed to find chunk to deallocate.", PanicText([&] {
+              int local;
+              g->Free(&local, 12);
+            }));
+  g->Free(p, 12);
+}
+
+// Several threads allocate and free through the global instance at once; every block
+// keeps the bytes its thread wrote.
+TEST(SmallObjectAllocator, GlobalInstanceServesManyThreads) {
+  TLKR::TLGlobalSmallObjectAllocator* g = TLGetGlobalSmallObjectAllocator();
+  std::vector<int> errors(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([g, t, &errors] {
+      std::mt19937 rng(100 + t);
+      struct Live {
+        unsigned char* p;
+        size_t size;
+      };
+      std::vector<Live> live;
+      for (int step = 0; step < 20000; ++step) {
+        if (rng() % 2 == 0 || live.empty()) {
+          size_t size = 1 + rng() % 160;
+          unsigned char* p = static_cast<unsigned char*>(g->Allocate(size));
+          if (!p) {
+            ++errors[t];
+            continue;
+          }
+          std::memset(p, t + 1, size);
+          live.push_back({p, size});
+        } else {
+          size_t i = rng() % live.size();
+          for (size_t k = 0; k < live[i].size; ++k) {
+            if (live[i].p[k] != t + 1) ++errors[t];
+          }
+          g->Free(live[i].p, live[i].size);
+          live[i] = live.back();
+          live.pop_back();
+        }
+      }
+      for (const Live& l : live) g->Free(l.p, l.size);
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(0, errors[t]) << "thread " << t;
 }
 
 }  // namespace
