@@ -20,6 +20,35 @@ namespace detail {
 
 inline bool FitsHeapRequest(tl_size size) { return size <= 0xFFFFFFFFull; }
 
+// The heaps name their set-up and size queries a little differently; these give the
+// holders one form. A heap alignment of 0 means the heap's default.
+template <class Heap>
+bool HeapSetUp(Heap& heap, void* buffer, tl_size size, tl_uint32 alignment) {
+  if constexpr (requires { heap.SetupAligned(buffer, tl_uint32(), tl_uint32()); }) {
+    if (size > 0xFFFFFFFFull) return false;
+    if (alignment != 0) return heap.SetupAligned(buffer, static_cast<tl_uint32>(size), alignment);
+    return heap.Setup(buffer, static_cast<tl_uint32>(size));
+  } else {
+    return heap.Initialize(buffer, size);
+  }
+}
+template <class Heap>
+bool HeapIsSetUp(const Heap& heap) {
+  if constexpr (requires { heap.IsSetUp(); }) {
+    return heap.IsSetUp();
+  } else {
+    return heap.IsInitialized();
+  }
+}
+template <class Heap>
+tl_uint32 HeapSize(const Heap& heap) {
+  if constexpr (requires { heap.GetSize(); }) {
+    return heap.GetSize();
+  } else {
+    return heap.GetCapacity();
+  }
+}
+
 // The parts both strategy families share: the heap, the lock, the locked queries.
 template <class Heap, class ThreadingPolicy>
 class HeapStrategyBase {
@@ -36,7 +65,11 @@ class HeapStrategyBase {
   bool CreateLock() { return lock_.Create() == kTLSyncSuccess; }
   bool DestroyLock() { return lock_.Destroy() == kTLSyncSuccess; }
 
-  tl_uint32 GetSize() { return heap_.GetSize(); }
+  bool SetupHeap(void* buffer, tl_size size, tl_uint32 alignment) { return HeapSetUp(heap_, buffer, size, alignment); }
+  bool TerminateHeap() { return heap_.Terminate(); }
+  bool IsSetUp() const { return HeapIsSetUp(heap_); }
+
+  tl_uint32 GetSize() { return HeapSize(heap_); }
   tl_uint32 GetFreeBytes() {
     TLScopedLock guard(lock_);
     return heap_.GetFreeBytes();
