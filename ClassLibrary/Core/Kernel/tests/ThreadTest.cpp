@@ -40,9 +40,9 @@ struct Recorder : TLKR::TLRunnable {
     for (;;) {
       TLKR::TLThreadMessage* m = queue->Receive(true);
       const tl_int32 id = m->GetId();
+      if (id != 0) ids.push_back(id);  // before Finish: a sender reads ids once released
       queue->Finish(m);
       if (id == 0) return;
-      ids.push_back(id);
     }
   }
 };
