@@ -25,6 +25,7 @@ class HeapAllocator : public TLKR::TLAllocator {
 
   tl_int32 GetHeapId() override { return Holder::IdOf(holder_); }
   TLKR::TLAllocatorCapabilities GetCapabilities(tl_uint32 backEnd) override {
+    Holder::Resolve(holder_);  // a static heap comes into being here as in every other slot
     return Holder::CapabilitiesOf(backEnd);
   }
   tl_uint32 GetSize() override { return S().GetSize(); }

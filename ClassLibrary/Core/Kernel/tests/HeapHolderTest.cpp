@@ -48,18 +48,35 @@ TEST(StaticHeaps, IdsWithoutCreationAndTheTableOfInstances) {
   EXPECT_EQ("Operation unsupported", PanicText([] { TLKR::TLGameHeap13::GetAllocator()->FreeAll(); }));
 }
 
+TEST(StaticHeaps, AnySlotButTheIdCreatesTheHeap) {
+  TLKR::TLAllocator* a = TLKR::TLGameHeap3::GetAllocator();
+  ASSERT_FALSE(TLKR::TLGameHeap3::Exists());
+  EXPECT_EQ(3, a->GetHeapId());
+  EXPECT_FALSE(TLKR::TLGameHeap3::Exists());
+  EXPECT_EQ(0x73u, a->GetCapabilities(1));
+  ASSERT_TRUE(TLKR::TLGameHeap3::Exists());
+  EXPECT_EQ(a, TLFindHeapOfBuffer(static_cast<char*>(TLGetGameHeapG()->GetBuffer()) + 1000));
+  // Two-ended: a back block comes from the top, and Free releases either end.
+  void* front = a->Allocate(64);
+  void* back = a->BackAllocate(64);
+  EXPECT_LT(front, back);
+  a->Free(back);
+  a->Free(front);
+  EXPECT_EQ(0u, a->CountBlocksInUse());
+  TLKR::TLGameHeap3::Exit();
+  EXPECT_FALSE(TLKR::TLGameHeap3::Exists());
+}
+
 TEST(StaticHeaps, ExitEndsTheHeapAndALaterUseCreatesItAgain) {
   TLKR::TLAllocator* a = TLKR::TLGameHeap14::GetAllocator();
   void* p = a->Allocate(64);
   ASSERT_TRUE(TLKR::TLGameHeap14::Exists());
-  void* buffer = TLGetGameHeapD()->GetBuffer();
   EXPECT_EQ(128u, TLGetGameHeapD()->GetAreaValue());
   EXPECT_EQ(a, TLFindHeapOfBuffer(p));
   TLKR::TLGameHeap14::Exit();
   EXPECT_FALSE(TLKR::TLGameHeap14::Exists());
   EXPECT_EQ(TLGetRuntimeHeap(), TLFindHeapOfBuffer(p)) << "its area is gone";
   TLKR::TLGameHeap14::Exit();  // once only
-  (void)buffer;
   void* q = a->Allocate(64);
   EXPECT_TRUE(TLKR::TLGameHeap14::Exists());
   EXPECT_EQ(a, TLFindHeapOfBuffer(q));
