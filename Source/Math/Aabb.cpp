@@ -203,8 +203,8 @@ tl_float32 Aabb::AabbProjectedArea(const Vec4* viewPoint, const Mtx44* viewProje
     const tl_float32 halfH = Single(D(height) * 0.5);
     const Mtx44& m = *viewProjection;
 
-    tl_float32 x[6];
-    tl_float32 y[6];
+    tl_float32 x[6] = {};
+    tl_float32 y[6] = {};
     for (int i = 0; i < count; ++i)
     {
         const Vec4& v = corners[entry[i]];

@@ -255,7 +255,7 @@ tl_float32 SqrDistSegmentRectangle(const Segment* segment, const Rectangle* rect
         {
             const RectangleEdge edge = static_cast<RectangleEdge>(list[i]);
             const Segment edgeSegment = RectangleEdgeSegment(*rectangle, edge);
-            tl_float32 u;
+            tl_float32 u = 0.0f;
             dist = SqrDistSegmentSegment(segment, &edgeSegment, &cr, &u);
             RectangleEdgeParams(edge, u, &cs, &ct);
         }
@@ -373,7 +373,7 @@ tl_float32 SqrDistSegmentTriangle(const Segment* segment, const Triangle* triang
         {
             const TriangleEdge edge = static_cast<TriangleEdge>(list[i]);
             const Segment edgeSegment = TriangleEdgeSegment(*triangle, edge);
-            tl_float32 u;
+            tl_float32 u = 0.0f;
             dist = SqrDistSegmentSegment(segment, &edgeSegment, &cr, &u);
             TriangleEdgeParams(edge, u, &cs, &ct);
         }
@@ -484,18 +484,18 @@ tl_float32 SqrDistLinearTriangle(const Vec4& o, const Vec4& d, const Triangle* t
     for (int i = 0; i < count; ++i)
     {
         const Segment edge = TriangleEdgeSegment(*triangle, edges[i]);
-        tl_float32 u;
-        tl_float32 along;
+        tl_float32 u = 0.0f;
+        tl_float32 along = 0.0f;
         const tl_float32 dist = MeasureEdge(edge, o, d, isRay, &u, &along);
-        tl_float32 es;
-        tl_float32 et;
+        tl_float32 es = 0.0f;
+        tl_float32 et = 0.0f;
         TriangleEdgeParams(edges[i], u, &es, &et);
         best.Offer(dist, along, es, et);
     }
     if (withOrigin)
     {
-        tl_float32 es;
-        tl_float32 et;
+        tl_float32 es = 0.0f;
+        tl_float32 et = 0.0f;
         const tl_float32 dist = SqrDistPointTriangle(&o, triangle, &es, &et);
         best.Offer(dist, 0.0f, es, et);
     }
@@ -586,18 +586,18 @@ tl_float32 SqrDistLinearRectangle(const Vec4& o, const Vec4& d, const Rectangle*
     for (int i = 0; i < count; ++i)
     {
         const Segment edge = RectangleEdgeSegment(*rectangle, edges[i]);
-        tl_float32 u;
-        tl_float32 along;
+        tl_float32 u = 0.0f;
+        tl_float32 along = 0.0f;
         const tl_float32 dist = MeasureEdge(edge, o, d, isRay, &u, &along);
-        tl_float32 es;
-        tl_float32 et;
+        tl_float32 es = 0.0f;
+        tl_float32 et = 0.0f;
         RectangleEdgeParams(edges[i], u, &es, &et);
         best.Offer(dist, along, es, et);
     }
     if (withOrigin)
     {
-        tl_float32 es;
-        tl_float32 et;
+        tl_float32 es = 0.0f;
+        tl_float32 et = 0.0f;
         const tl_float32 dist = SqrDistPointRectangle(&o, rectangle, &es, &et);
         best.Offer(dist, 0.0f, es, et);
     }
@@ -668,13 +668,13 @@ tl_float32 DistRectanglePlane(const Rectangle* rectangle, const Plane* plane, tl
     for (RectangleEdge e : order)
     {
         const Segment edge = RectangleEdgeSegment(*rectangle, e);
-        tl_float32 u;
+        tl_float32 u = 0.0f;
         Vec4 p;
         const tl_float32 dist = DistSegmentPlane(&edge, plane, &u, &p);
         if (!best.set || dist < best.dist)
         {
-            tl_float32 es;
-            tl_float32 et;
+            tl_float32 es = 0.0f;
+            tl_float32 et = 0.0f;
             RectangleEdgeParams(e, u, &es, &et);
             best.Offer(dist, 0.0f, es, et);
             point = p;
@@ -696,13 +696,13 @@ tl_float32 DistPlaneTriangle(const Plane* plane, const Triangle* triangle, Vec4*
     for (TriangleEdge e : order)
     {
         const Segment edge = TriangleEdgeSegment(*triangle, e);
-        tl_float32 u;
+        tl_float32 u = 0.0f;
         Vec4 p;
         const tl_float32 dist = DistSegmentPlane(&edge, plane, &u, &p);
         if (!best.set || dist < best.dist)
         {
-            tl_float32 es;
-            tl_float32 et;
+            tl_float32 es = 0.0f;
+            tl_float32 et = 0.0f;
             TriangleEdgeParams(e, u, &es, &et);
             best.Offer(dist, 0.0f, es, et);
             point = p;
@@ -802,24 +802,24 @@ PairBest SqrDistPolygonPair(const PolyA& a, const PolyB& b)
     const PolygonEdges edgesA(a);
     for (int i = 0; i < edgesA.count; ++i)
     {
-        tl_float32 u;
-        tl_float32 t0;
-        tl_float32 t1;
+        tl_float32 u = 0.0f;
+        tl_float32 t0 = 0.0f;
+        tl_float32 t1 = 0.0f;
         const tl_float32 dist = SqrDistEdgeTo(edgesA.segment[i], b, &u, &t0, &t1);
-        tl_float32 s0;
-        tl_float32 s1;
+        tl_float32 s0 = 0.0f;
+        tl_float32 s1 = 0.0f;
         edgesA.Params(i, u, &s0, &s1);
         best.Offer(dist, s0, s1, t0, t1);
     }
     const PolygonEdges edgesB(b);
     for (int i = 0; i < edgesB.count; ++i)
     {
-        tl_float32 u;
-        tl_float32 s0;
-        tl_float32 s1;
+        tl_float32 u = 0.0f;
+        tl_float32 s0 = 0.0f;
+        tl_float32 s1 = 0.0f;
         const tl_float32 dist = SqrDistEdgeTo(edgesB.segment[i], a, &u, &s0, &s1);
-        tl_float32 t0;
-        tl_float32 t1;
+        tl_float32 t0 = 0.0f;
+        tl_float32 t1 = 0.0f;
         edgesB.Params(i, u, &t0, &t1);
         best.Offer(dist, s0, s1, t0, t1);
     }
