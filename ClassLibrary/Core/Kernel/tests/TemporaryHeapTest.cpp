@@ -145,3 +145,25 @@ TEST(TemporaryHeap, ContainersUseTheBackEnd) {
     EXPECT_STREQ("temporary", q);
   });
 }
+
+TEST(TemporaryHeap, EngineThreadsSizeTheirHeapAndGiveItBackAtTheEnd) {
+  struct Body : TLKR::TLRunnable {
+    void Run(TLKR::TLThreadMessageQueue*) override {
+      size = TLGetTemporaryHeap()->GetSize();
+      block = TLGetTemporaryHeap()->Allocate(100);
+      used = ParentHeap().allocator.CountBlocksInUse();
+    }
+    tl_uint32 size = 0, used = 0;
+    void* block = nullptr;
+  } body;
+  const tl_uint32 before = ParentHeap().allocator.CountBlocksInUse();
+  {
+    TLKR::TLThread thread(&body, 0, "scratch", 4096);
+    thread.Start();
+    EXPECT_TRUE(thread.Wait(-1));
+  }
+  EXPECT_EQ(4096u - 28, body.size) << "the thread's configured size";
+  EXPECT_NE(nullptr, body.block);
+  EXPECT_EQ(before + 1, body.used);
+  EXPECT_EQ(before, ParentHeap().allocator.CountBlocksInUse());
+}
