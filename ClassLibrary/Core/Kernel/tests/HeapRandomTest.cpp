@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/TLBiHeap.h"
@@ -126,4 +127,35 @@ TEST(HeapRandomized, BiHeapKeepsItsStructure) {
     ASSERT_TRUE(h.ok);
     Exercise(h, seed, 6000);
   }
+}
+
+TEST(HeapRandomized, ThreadsShareAMultiThreadedHeap) {
+  RegularHolder h(1 << 20, 4702);
+  ASSERT_TRUE(h.ok);
+  auto worker = [&](unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<unsigned char*> mine;
+    for (int i = 0; i < 4000; ++i) {
+      if (mine.empty() || rng() % 3) {
+        const tl_size size = 1 + rng() % 300;
+        unsigned char* p = static_cast<unsigned char*>(h.allocator.Allocate(size));
+        if (!p) continue;
+        p[0] = static_cast<unsigned char>(seed);
+        mine.push_back(p);
+      } else {
+        const size_t k = rng() % mine.size();
+        EXPECT_EQ(static_cast<unsigned char>(seed), mine[k][0]);
+        h.allocator.Free(mine[k]);
+        mine[k] = mine.back();
+        mine.pop_back();
+      }
+    }
+    for (unsigned char* p : mine) h.allocator.Free(p);
+  };
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < 4; ++t) threads.emplace_back(worker, 100 + t);
+  for (std::thread& t : threads) t.join();
+  EXPECT_TRUE(h.strategy.GetHeap().CheckStructure());
+  EXPECT_EQ(0u, h.allocator.CountBlocksInUse());
+  EXPECT_EQ(h.allocator.GetSize(), h.allocator.GetFreeBytes());
 }
