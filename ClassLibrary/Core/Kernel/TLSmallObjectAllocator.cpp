@@ -1,11 +1,11 @@
 #include "ClassLibrary/Core/Kernel/TLSmallObjectAllocator.h"
 
-#include "ClassLibrary/Core/Kernel/TLRuntimeHeap.h"
+#include "ClassLibrary/Core/Kernel/TLStaticHeap.h"
 
 TLKR::TLGlobalSmallObjectAllocator* TLGetGlobalSmallObjectAllocator() {
-  // The parent becomes static heap 14 (TLGetGameHeapD) once the static heaps exist;
-  // until then the run-time heap supplies the chunks.
-  static TLKR::TLGlobalSmallObjectAllocator instance(TLGetRuntimeHeap(), 4096, 128, 8, 16);
+  // Chunks come from static heap 14 (the heap TLGetGameHeapD reaches), created here
+  // if nothing used it before.
+  static TLKR::TLGlobalSmallObjectAllocator instance(TLKR::TLGameHeap14::GetAllocator(), 4096, 128, 8, 16);
   return &instance;
 }
 

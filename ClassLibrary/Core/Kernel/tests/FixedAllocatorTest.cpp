@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/TLFixedAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLRuntimeHeap.h"
+#include "ClassLibrary/Core/Kernel/TLHeapManager.h"
+#include "ClassLibrary/Core/Kernel/TLStaticHeap.h"
 #include "ClassLibrary/Core/Kernel/TLSmallObjectAllocator.h"
 #include "ClassLibrary/Core/Kernel/tests/RbTreeCheck.h"
 #include "ClassLibrary/Core/Kernel/tests/TestParentAllocator.h"
@@ -254,23 +255,28 @@ TEST(SmallObjectAllocator, StepRules) {
   }
 }
 
-// The global instance: built before main, on the run-time heap, with the pools of the
+// The global instance: built before main, on static heap 14, with the pools of the
 // (4096, 128, 8, 16) configuration.
 TEST(SmallObjectAllocator, GlobalInstance) {
   TLKR::TLGlobalSmallObjectAllocator* g = TLGetGlobalSmallObjectAllocator();
   ASSERT_NE(nullptr, g);
   EXPECT_EQ(g, TLGetGlobalSmallObjectAllocator());
-  EXPECT_EQ(TLGetRuntimeHeap(), g->GetFallbackHeap());
+  EXPECT_EQ(TLKR::TLGameHeap14::GetAllocator(), g->GetFallbackHeap());
+  EXPECT_EQ(14, g->GetFallbackHeap()->GetHeapId());
+  EXPECT_TRUE(TLKR::TLGameHeap14::Exists());
   ASSERT_EQ(8u, g->GetPoolCount());
   EXPECT_EQ(16u, g->GetPool(7).GetBlockSize());
   EXPECT_EQ(128u, g->GetPool(0).GetBlockSize());
   void* p = g->Allocate(12);
   EXPECT_NE(nullptr, p);
+  void* big = g->Allocate(129);  // from the parent
+  EXPECT_EQ(TLKR::TLGameHeap14::GetAllocator(), TLFindHeapOfBuffer(big));
   EXPECT_EQ("failed to find chunk to deallocate.", PanicText([&] {
               int local;
               g->Free(&local, 12);
             }));
   g->Free(p, 12);
+  g->Free(big, 129);
 }
 
 // Several threads allocate and free through the global instance at once; every block

@@ -67,18 +67,19 @@ TEST(StaticHeaps, AnySlotButTheIdCreatesTheHeap) {
   EXPECT_FALSE(TLKR::TLGameHeap3::Exists());
 }
 
+// Heap 12: heap 14 holds the global small-object allocator's chunks from before main.
 TEST(StaticHeaps, ExitEndsTheHeapAndALaterUseCreatesItAgain) {
-  TLKR::TLAllocator* a = TLKR::TLGameHeap14::GetAllocator();
+  TLKR::TLAllocator* a = TLKR::TLGameHeap12::GetAllocator();
   void* p = a->Allocate(64);
-  ASSERT_TRUE(TLKR::TLGameHeap14::Exists());
-  EXPECT_EQ(128u, TLGetGameHeapD()->GetAreaValue());
+  ASSERT_TRUE(TLKR::TLGameHeap12::Exists());
+  EXPECT_EQ(128u, TLGetGameHeapL()->GetAreaValue());
   EXPECT_EQ(a, TLFindHeapOfBuffer(p));
-  TLKR::TLGameHeap14::Exit();
-  EXPECT_FALSE(TLKR::TLGameHeap14::Exists());
+  TLKR::TLGameHeap12::Exit();
+  EXPECT_FALSE(TLKR::TLGameHeap12::Exists());
   EXPECT_EQ(TLGetRuntimeHeap(), TLFindHeapOfBuffer(p)) << "its area is gone";
-  TLKR::TLGameHeap14::Exit();  // once only
+  TLKR::TLGameHeap12::Exit();  // once only
   void* q = a->Allocate(64);
-  EXPECT_TRUE(TLKR::TLGameHeap14::Exists());
+  EXPECT_TRUE(TLKR::TLGameHeap12::Exists());
   EXPECT_EQ(a, TLFindHeapOfBuffer(q));
   a->Free(q);
 }
