@@ -507,8 +507,7 @@ bool TLRobustHeap::IsValidBlock(const void* pointer) const {
   if ((Addr(p) & 15) != 0) return false;
   const tl_uint8* first = base_ + firstBlock_;
   const tl_uint8* term = base_ + terminator_;
-  const tl_uint8* header = p - kHeaderSize;
-  if (p < first + kHeaderSize || header > term) return false;
+  if (p < first + kHeaderSize || p > term) return false;
   Off next = NextOf(HeaderOf(p));
   return next >= firstBlock_ && next <= terminator_;
 }

@@ -104,6 +104,7 @@ class TLSmallObjectHeapWrapper {
     return heap_.GetBlockSize(pointer);
   }
 
+  bool IsInitialized() const { return heap_.IsInitialized(); }
   tl_uint32 GetCapacity() const { return heap_.GetCapacity(); }
   tl_uint32 CountBlocksInUse() const { return heap_.CountBlocksInUse(); }
 

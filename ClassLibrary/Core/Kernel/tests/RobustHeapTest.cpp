@@ -307,6 +307,7 @@ TEST(RobustHeap, ChecksFindDamagedHeaders) {
   EXPECT_TRUE(heap.IsValidBlock(a));
   EXPECT_FALSE(heap.IsValidBlock(a + 4));
   EXPECT_FALSE(heap.IsValidBlock(b.data + b.size + 16));
+  EXPECT_FALSE(heap.IsValidBlock(heap.TerminatorHeader() + 8));  // past the terminator header
   EXPECT_EQ(nullptr, heap.VerifyBlock(a));
   EXPECT_EQ(nullptr, heap.VerifyBlock(c));
 

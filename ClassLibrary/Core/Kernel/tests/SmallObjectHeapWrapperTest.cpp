@@ -76,6 +76,9 @@ TEST(SmallObjectHeapWrapper, PagesComeFromTheTopAndFillUp) {
   heap.Free(second);
   EXPECT_EQ(robust.GetCapacity(), robust.GetFreeBytes());
   EXPECT_TRUE(heap.CheckHeap());
+  EXPECT_TRUE(heap.IsInitialized());
+  EXPECT_TRUE(heap.Terminate());
+  EXPECT_FALSE(heap.IsInitialized());
 }
 
 TEST(SmallObjectHeapWrapper, LargeAndAlignedRequestsGoWhereTheyBelong) {
