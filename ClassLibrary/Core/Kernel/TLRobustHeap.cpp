@@ -157,7 +157,7 @@ void TLRobustHeap::SplitLow(Off h, tl_uint32 span) {
 // Allocation
 
 bool TLRobustHeap::Reserve(tl_size size, tl_uint32& span) {
-  if (base_ == nullptr || size > freeBytes_) return false;
+  if (base_ == nullptr || capacity_ == 0 || size > freeBytes_) return false;
   tl_size s = (size + 4 + 15) & ~tl_size(15);
   if (s < 16) s = 16;
   span = static_cast<tl_uint32>(s);

@@ -132,6 +132,9 @@ TEST(RobustHeap, InitializeChecksTheBuffer) {
   EXPECT_TRUE(heap.Terminate());
   EXPECT_EQ(0u, heap.GetCapacity());
   EXPECT_EQ(0u, heap.GetFreeBytes());
+  EXPECT_EQ(nullptr, heap.Allocate(0));  // a terminated heap serves nothing
+  EXPECT_EQ(nullptr, heap.BackAllocate(0));
+  EXPECT_EQ(0u, heap.GetLargestFreeBlock());
 }
 
 TEST(RobustHeap, RequestsRoundToSpans) {
