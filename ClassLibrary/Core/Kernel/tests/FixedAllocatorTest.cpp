@@ -243,6 +243,26 @@ TEST(SmallObjectAllocator, RequestsGoToTheirPoolsOrTheParent) {
   EXPECT_EQ(before, parent.live.size());
 }
 
+// Through the (4096, 128, 8, 16) configuration: 16-byte blocks, 256 to a chunk. An
+// emptied chunk stays until another chunk's worth of free blocks exists elsewhere.
+TEST(SmallObjectAllocator, ChunksGoBackByTheReleaseRule) {
+  TestParentAllocator parent;
+  SmallObjects a(&parent, 4096, 128, 8, 16);
+  TLFixedAllocator& pool = a.GetPool(7);
+  ASSERT_EQ(256u, pool.GetBlocksPerChunk());
+  std::vector<void*> blocks;
+  for (int i = 0; i < 512; ++i) blocks.push_back(a.Allocate(16));
+  ASSERT_EQ(2u, pool.CountChunks());
+  size_t held = parent.live.size();
+  for (int i = 0; i < 256; ++i) a.Free(blocks[i], 16);
+  EXPECT_EQ(2u, pool.CountChunks());  // 256 free blocks: not yet two chunks' worth
+  EXPECT_EQ(held, parent.live.size());
+  for (int i = 256; i < 512; ++i) a.Free(blocks[i], 16);
+  EXPECT_EQ(1u, pool.CountChunks());  // the second emptied chunk went back
+  EXPECT_EQ(held - 1, parent.live.size());
+  EXPECT_EQ(256u, pool.CountFreeBlocks());
+}
+
 TEST(SmallObjectAllocator, StepRules) {
   TestParentAllocator parent;
   struct Case {
