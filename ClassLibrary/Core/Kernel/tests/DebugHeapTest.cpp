@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ClassLibrary/Core/Kernel/TLDebugHeap.h"
+#include "ClassLibrary/Core/Kernel/TLMemoryDebugger.h"
+#include "ClassLibrary/Core/System/TLPanic.h"
+
+namespace {
+
+typedef TLKRD::HeapAllocator<TLKR::TLDebugHeap> DebugHeap;
+
+const char kRuntimeNotice[] = "Debug heap is using run-time heap. Printing information ommited.\n";
+
+// A block for block mode, aligned to 64.
+struct Block {
+  explicit Block(tl_uint32 n) : storage(n + 64), size(n) {}
+  void* data() {
+    return reinterpret_cast<void*>((reinterpret_cast<std::uintptr_t>(storage.data()) + 63) & ~std::uintptr_t(63));
+  }
+  std::vector<unsigned char> storage;
+  tl_uint32 size;
+};
+
+template <class F>
+std::string PanicText(F f) {
+  try {
+    f();
+  } catch (const tessaline2::TLPanicException& e) {
+    return e.what();
+  }
+  return "<no panic>";
+}
+
+std::vector<TLKR::TLHeapBlockInfo> Walk(DebugHeap& heap) {
+  std::vector<TLKR::TLHeapBlockInfo> blocks;
+  TLKR::TLHeapBlockInfo info;
+  while (heap.WalkBlocks(&info)) blocks.push_back(info);
+  return blocks;
+}
+
+unsigned long long Addr(const void* p) { return static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(p)); }
+
+TEST(DebugHeap, RunTimeModeServesFromTheRunTimeHeapAndDumpsOnlyTheNotice) {
+  DebugHeap heap(TLKR::kThreadDebuggerHeapId);
+  EXPECT_EQ(heap.GetHeapId(), 1028);
+  EXPECT_EQ(heap.GetCapabilities(0), 0x63u);
+  EXPECT_EQ(heap.GetCapabilities(1), 0x63u);
+  heap.GetDebugHeap().Initialize(nullptr, 0);
+  EXPECT_TRUE(heap.GetDebugHeap().UsesRuntimeHeap());
+
+  void* block = heap.Allocate(32);
+  ASSERT_NE(block, nullptr);
+  std::memset(block, 0xAB, 32);
+  EXPECT_TRUE(heap.CheckHeap());
+
+  std::ostringstream used, five, six;
+  heap.GetDebugHeap().DumpUsedBlocks(used);
+  heap.GetDebugHeap().DumpBlocks(five, 5);
+  heap.GetDebugHeap().DumpBlocks(six, 6);
+  EXPECT_EQ(used.str(), kRuntimeNotice);
+  EXPECT_EQ(five.str(), kRuntimeNotice);
+  EXPECT_EQ(six.str(), kRuntimeNotice);
+
+  heap.Free(block);
+  heap.GetDebugHeap().Finalize();
+  EXPECT_FALSE(heap.GetDebugHeap().IsInitialized());
+}
+
+TEST(DebugHeap, BlockModeAllocatesInsideTheBlockFillsAndChecks) {
+  Block memory(64 * 1024);
+  DebugHeap heap(TLKR::kMemoryDebuggerHeapId);
+  heap.GetDebugHeap().Initialize(memory.data(), memory.size);
+  EXPECT_FALSE(heap.GetDebugHeap().UsesRuntimeHeap());
+
+  auto* a = static_cast<unsigned char*>(heap.Allocate(100));
+  ASSERT_NE(a, nullptr);
+  EXPECT_GE(a, static_cast<unsigned char*>(memory.data()));
+  EXPECT_LT(a, static_cast<unsigned char*>(memory.data()) + memory.size);
+  EXPECT_GE(heap.GetBlockSize(a), 100u);
+  EXPECT_EQ(heap.CountBlocksInUse(), 1u);
+
+  const unsigned char pattern[4] = {0xDE, 0xAD, 0xBE, 0xEF};
+  heap.FillBlock(a, pattern, 4);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(a[i], pattern[i % 4]) << "byte " << i;
+  EXPECT_TRUE(heap.CheckHeap());
+  EXPECT_TRUE(heap.IsValidBlock(a));
+
+  heap.Free(a);
+  EXPECT_EQ(heap.CountBlocksInUse(), 0u);
+  heap.GetDebugHeap().Finalize();
+}
+
+TEST(DebugHeap, ThreeDumpFormatsWalkTheBlocks) {
+  Block memory(4096);
+  DebugHeap heap(TLKR::kMemoryDebuggerHeapId);
+  heap.GetDebugHeap().Initialize(memory.data(), memory.size);
+  void* used = heap.Allocate(64);
+  ASSERT_NE(used, nullptr);
+
+  std::vector<TLKR::TLHeapBlockInfo> blocks = Walk(heap);
+  ASSERT_EQ(blocks.size(), 2u);
+  ASSERT_FALSE(blocks[0].isFree);
+  ASSERT_TRUE(blocks[1].isFree);
+
+  char line[256];
+  std::string expectUsed, expectFive, expectSix = "block number,address,size,status\n";
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const auto& b = blocks[i];
+    const char* status = b.isFree ? "free" : "used";
+    if (!b.isFree) {
+      std::snprintf(line, sizeof line, "Block %#llx : Heap=[Debug] Size=%d\n", Addr(b.blockAddress), int(b.size));
+      expectUsed += line;
+    }
+    std::snprintf(line, sizeof line, "[%08d] %4s %#08llx - %#08llx size=% 8d bytes, align/mng % 4d bytes\n", int(i + 1),
+                  status, Addr(b.blockAddress), Addr(b.blockAddress) + b.size, int(b.size),
+                  int(Addr(b.dataAddress) - Addr(b.blockAddress)));
+    expectFive += line;
+    std::snprintf(line, sizeof line, "%d,%llx,%llx,%d,%s\n", int(i + 1), Addr(b.blockAddress), Addr(b.dataAddress),
+                  int(b.size), status);
+    expectSix += line;
+  }
+
+  std::ostringstream usedOut, five, six;
+  heap.GetDebugHeap().DumpUsedBlocks(usedOut);
+  heap.GetDebugHeap().DumpBlocks(five, 5);
+  heap.GetDebugHeap().DumpBlocks(six, 6);
+  EXPECT_EQ(usedOut.str(), expectUsed);
+  EXPECT_EQ(five.str(), expectFive);
+  EXPECT_EQ(six.str(), expectSix);
+  EXPECT_EQ(six.str().substr(0, 35), "block number,address,size,status\n1,");
+  EXPECT_NE(six.str().find("\n2,"), std::string::npos);
+
+  heap.Free(used);
+  heap.GetDebugHeap().Finalize();
+}
+
+TEST(DebugHeap, MisuseMakesTheGivenPanics) {
+  Block memory(4096);
+  const std::string bad = "Debug heap is tried to be initialized with bad parameters.";
+  const std::string contradicted = "Debug heap initialization condition is contradicted.";
+  {
+    DebugHeap heap(1027);
+    EXPECT_EQ(PanicText([&] { heap.GetDebugHeap().Initialize(memory.data(), 0); }), bad);
+    EXPECT_EQ(PanicText([&] { heap.GetDebugHeap().Initialize(nullptr, 128); }), bad);
+    EXPECT_FALSE(heap.GetDebugHeap().IsInitialized());
+    EXPECT_EQ(PanicText([&] { heap.GetDebugHeap().Finalize(); }), contradicted);
+  }
+  {
+    DebugHeap heap(1027);
+    heap.GetDebugHeap().Initialize(memory.data(), memory.size);
+    EXPECT_EQ(PanicText([&] { heap.GetDebugHeap().Initialize(memory.data(), memory.size); }), contradicted);
+    EXPECT_EQ(PanicText([&] { heap.FreeAll(); }), "Operation unsupported");
+    heap.GetDebugHeap().Finalize();
+    EXPECT_EQ(PanicText([&] { heap.GetDebugHeap().Finalize(); }), contradicted);
+  }
+  {
+    DebugHeap heap(1028);
+    heap.GetDebugHeap().Initialize(nullptr, 0);
+    EXPECT_EQ(PanicText([&] { heap.GetDebugHeap().Initialize(nullptr, 0); }), contradicted);
+    heap.GetDebugHeap().Finalize();
+  }
+}
+
+// The memory debugger's report callback and release callback record what they get.
+struct Recorder {
+  std::vector<std::string> reports;
+  static void* released;
+  static void Report(void* user, const char* text) { static_cast<Recorder*>(user)->reports.push_back(text); }
+  static void Release(void* block) { released = block; }
+};
+void* Recorder::released = nullptr;
+
+TEST(MemoryDebugger, SetsItsHeapUpReportsExhaustionOnceAndReleasesTheBlock) {
+  Block memory(8192);
+  std::memset(memory.data(), 0x5A, memory.size);
+  Recorder recorder;
+  TLMemoryDebuggerConfiguration configuration;
+  configuration.userValue = &recorder;
+  configuration.block = memory.data();
+  configuration.blockSize = memory.size;
+  configuration.releaseCallback = Recorder::Release;
+  configuration.reportCallback = Recorder::Report;
+
+  GetMemoryDebuggerMemorySource(&configuration);
+  EXPECT_EQ(TLMemoryDebugger::GetUserCount(), 1u);
+  TLKR::TLAllocator* heap = TLMemoryDebugger::GetHeap();
+  EXPECT_EQ(heap->GetHeapId(), 1027);
+  // The block was zero-filled before the heap went on it: the end of it is still zero.
+  EXPECT_EQ(static_cast<unsigned char*>(memory.data())[memory.size - 1], 0);
+
+  void* fits = heap->Allocate(256);
+  ASSERT_NE(fits, nullptr);
+  EXPECT_TRUE(recorder.reports.empty());
+  TLMemoryDebuggerReport("count=%d", 7);
+  ASSERT_EQ(recorder.reports.size(), 1u);
+  EXPECT_EQ(recorder.reports[0], "count=7");
+
+  EXPECT_EQ(heap->Allocate(64 * 1024), nullptr);
+  EXPECT_EQ(heap->Allocate(64 * 1024), nullptr);
+  ASSERT_EQ(recorder.reports.size(), 2u);
+  EXPECT_EQ(recorder.reports[1],
+            "メモリデバッガ用のヒープが枯渇しました。\n以降のメモリ監視動作は保障されないため、メモリデバッガ"
+            "によるメッセージの出力を停止します。\n");
+  // Later reports are dropped.
+  TLMemoryDebuggerReport("dropped");
+  EXPECT_EQ(recorder.reports.size(), 2u);
+
+  TLMemoryDebugger::FreeAndRelease(fits);
+  EXPECT_EQ(TLMemoryDebugger::GetUserCount(), 0u);
+  EXPECT_EQ(Recorder::released, memory.data());
+  EXPECT_FALSE(static_cast<DebugHeap*>(heap)->GetDebugHeap().IsInitialized());
+}
+
+TEST(MemoryDebugger, DisabledConfigurationAndExcludedHeaps) {
+  TLMemoryDebuggerConfiguration configuration;
+  EXPECT_EQ(PanicText([&] { TLMemoryDebugger::GetDefaultConfiguration(&configuration); }),
+            "Logical error. Default memory debugger configuration called while it is disabled.");
+  EXPECT_EQ(PanicText([&] { TLMemoryDebugger::Acquire(); }),
+            "Logical error. Default memory debugger configuration called while it is disabled.");
+  TLMemoryDebuggerConfiguration noBlock;
+  noBlock.blockSize = 64;
+  EXPECT_EQ(PanicText([&] { GetMemoryDebuggerMemorySource(&noBlock); }),
+            "GetMemoryDebuggerMemorySource() returned NULL buffer.");
+  const struct {
+    tl_int32 id;
+    bool excluded;
+  } cases[] = {{1025, false}, {1026, true}, {1027, true}, {1028, true}, {2048, false}, {4096, false}, {0, false}};
+  for (const auto& c : cases) EXPECT_EQ(TLMemoryDebugger::IsExcludedHeap(c.id), c.excluded) << c.id;
+}
+
+}  // namespace

@@ -1,0 +1,520 @@
+#include "Platform/Live/XLive.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Platform/Win32/Win32UserName.h"
+
+namespace {
+
+struct Profile {
+  std::u16string name;
+  XUID xuid = 0;
+};
+
+struct StoredSetting {
+  std::uint8_t type = XUSER_DATA_TYPE_NULL;
+  std::vector<std::uint8_t> bytes;  // the value, little-endian; texts as UTF-16 with their zero
+};
+
+struct Listener {
+  ULONGLONG areas = 0;
+  std::deque<std::pair<DWORD, ULONG_PTR>> queue;
+};
+
+struct Slot {
+  bool signedIn = false;
+  Profile profile;
+  std::map<DWORD, DWORD> contexts;
+};
+
+struct Service {
+  std::mutex lock;
+  Slot slots[XUSER_MAX_COUNT];
+  std::vector<std::unique_ptr<Listener>> listeners;
+  bool started = false;
+};
+
+Service& TheService() {
+  static Service service;
+  return service;
+}
+
+XUID LocalXuid(const std::u16string& name) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (char16_t c : name) {
+    h ^= static_cast<std::uint64_t>(c);
+    h *= 1099511628211ull;
+  }
+  return 0xE000000000000000ull | (h & 0x0000FFFFFFFFFFFFull);
+}
+
+Profile MakeProfile(const std::u16string& name) {
+  Profile p;
+  p.name = name;
+  p.xuid = LocalXuid(name);
+  return p;
+}
+
+std::u16string ProcessUserName() {
+  WCHAR buffer[UNLEN + 1];
+  DWORD size = UNLEN + 1;
+  if (GetUserNameW(buffer, &size) && size > 1) return std::u16string(buffer, size - 1);
+  return u"Player";
+}
+
+// Under the service lock.
+void StartIfNeeded(Service& s) {
+  if (s.started) return;
+  s.started = true;
+  s.slots[0].signedIn = true;
+  s.slots[0].profile = MakeProfile(ProcessUserName());
+}
+
+void Notify(Service& s, DWORD id, ULONG_PTR parameter) {
+  for (auto& l : s.listeners) {
+    if (l->areas & XNOTIFY_SYSTEM) l->queue.emplace_back(id, parameter);
+  }
+}
+
+// ---- the per-user settings file ----
+
+std::string DataFolder() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/Gloamward/Live";
+  const char* home = std::getenv("HOME");
+  if (home && home[0]) return std::string(home) + "/.local/share/Gloamward/Live";
+  return std::string();
+}
+
+bool MakeFolders(const std::string& path) {
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i != path.size() && path[i] != '/') continue;
+    std::string part = path.substr(0, i);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+std::string SettingsPath(XUID xuid) {
+  std::string folder = DataFolder();
+  if (folder.empty()) return std::string();
+  char name[40];
+  std::snprintf(name, sizeof name, "/%016llx.settings", static_cast<unsigned long long>(xuid));
+  return folder + name;
+}
+
+const char kMagic[4] = {'G', 'W', 'L', 'S'};
+constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kMaxSettingBytes = 0xFFF;
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+struct ByteReader {
+  const std::vector<std::uint8_t>& data;
+  size_t at = 0;
+  bool Get32(std::uint32_t* v) {
+    if (data.size() - at < 4) return false;
+    *v = 0;
+    for (int i = 0; i < 4; ++i) *v |= static_cast<std::uint32_t>(data[at + i]) << (8 * i);
+    at += 4;
+    return true;
+  }
+  bool Get8(std::uint8_t* v) {
+    if (at >= data.size()) return false;
+    *v = data[at++];
+    return true;
+  }
+};
+
+// A file that is missing or malformed reads as no settings.
+std::map<DWORD, StoredSetting> LoadSettings(XUID xuid) {
+  std::map<DWORD, StoredSetting> settings;
+  std::string path = SettingsPath(xuid);
+  if (path.empty()) return settings;
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return settings;
+  std::vector<std::uint8_t> data;
+  std::uint8_t chunk[4096];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n <= 0) break;
+    data.insert(data.end(), chunk, chunk + n);
+    if (data.size() > (1u << 22)) break;
+  }
+  close(fd);
+  if (data.size() < 12 || std::memcmp(data.data(), kMagic, 4) != 0) return settings;
+  ByteReader r{data, 4};
+  std::uint32_t version = 0, count = 0;
+  if (!r.Get32(&version) || version != kVersion || !r.Get32(&count)) return settings;
+  std::map<DWORD, StoredSetting> read;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t id = 0, size = 0;
+    StoredSetting s;
+    if (!r.Get32(&id) || !r.Get8(&s.type) || !r.Get32(&size)) return settings;
+    if (size > kMaxSettingBytes || data.size() - r.at < size) return settings;
+    s.bytes.assign(data.begin() + r.at, data.begin() + r.at + size);
+    r.at += size;
+    read[id] = std::move(s);
+  }
+  return read;
+}
+
+// Written to a new file that then replaces the old one, so a failed write loses nothing.
+bool SaveSettings(XUID xuid, const std::map<DWORD, StoredSetting>& settings) {
+  std::string path = SettingsPath(xuid);
+  if (path.empty() || !MakeFolders(path.substr(0, path.rfind('/')))) return false;
+  std::vector<std::uint8_t> out(kMagic, kMagic + 4);
+  Put32(out, kVersion);
+  Put32(out, static_cast<std::uint32_t>(settings.size()));
+  for (const auto& [id, s] : settings) {
+    Put32(out, id);
+    out.push_back(s.type);
+    Put32(out, static_cast<std::uint32_t>(s.bytes.size()));
+    out.insert(out.end(), s.bytes.begin(), s.bytes.end());
+  }
+  std::string temporary = path + ".new";
+  unlink(temporary.c_str());
+  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < out.size()) {
+    ssize_t n = write(fd, out.data() + done, out.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bool ok = done == out.size() && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (!ok || rename(temporary.c_str(), path.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string ToShiftJis(const std::u16string& name) {
+  std::string out;
+  iconv_t converter = iconv_open("CP932", "UTF-16LE");
+  if (converter != reinterpret_cast<iconv_t>(-1)) {
+    std::vector<char> in;
+    for (char16_t c : name) {
+      in.push_back(static_cast<char>(c & 0xFF));
+      in.push_back(static_cast<char>(c >> 8));
+    }
+    std::vector<char> buffer(name.size() * 2 + 4);
+    char* src = in.data();
+    size_t left = in.size();
+    char* dst = buffer.data();
+    size_t room = buffer.size();
+    size_t result = iconv(converter, &src, &left, &dst, &room);
+    iconv_close(converter);
+    if (result != static_cast<size_t>(-1)) return std::string(buffer.data(), dst);
+  }
+  for (char16_t c : name) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  return out;
+}
+
+bool ValidSlot(DWORD userIndex) { return userIndex < XUSER_MAX_COUNT; }
+
+}  // namespace
+
+XUSER_SIGNIN_STATE XUserGetSigninState(DWORD userIndex) {
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  StartIfNeeded(s);
+  if (!ValidSlot(userIndex) || !s.slots[userIndex].signedIn) return eXUserSigninState_NotSignedIn;
+  return eXUserSigninState_SignedInLocally;
+}
+
+DWORD XUserGetSigninInfo(DWORD userIndex, DWORD flags, XUSER_SIGNIN_INFO* info) {
+  if (!info || !ValidSlot(userIndex)) return ERROR_INVALID_PARAMETER;
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  StartIfNeeded(s);
+  const Slot& slot = s.slots[userIndex];
+  if (!slot.signedIn) return ERROR_NO_SUCH_USER;
+  std::memset(info, 0, sizeof *info);
+  info->UserSigninState = eXUserSigninState_SignedInLocally;
+  // A local profile has no online id.
+  info->xuid = (flags & XUSER_GET_SIGNIN_INFO_ONLINE_XUID_ONLY) ? 0 : slot.profile.xuid;
+  std::string name = ToShiftJis(slot.profile.name);
+  std::strncpy(info->szUserName, name.c_str(), XUSER_NAME_SIZE - 1);
+  return ERROR_SUCCESS;
+}
+
+DWORD XUserGetXUID(DWORD userIndex, XUID* xuid) {
+  if (!xuid || !ValidSlot(userIndex)) return ERROR_INVALID_PARAMETER;
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  StartIfNeeded(s);
+  if (!s.slots[userIndex].signedIn) return ERROR_NO_SUCH_USER;
+  *xuid = s.slots[userIndex].profile.xuid;
+  return ERROR_SUCCESS;
+}
+
+DWORD XUserGetName(DWORD userIndex, char* name, DWORD size) {
+  if (!name || size == 0 || !ValidSlot(userIndex)) return ERROR_INVALID_PARAMETER;
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  StartIfNeeded(s);
+  if (!s.slots[userIndex].signedIn) return ERROR_NO_SUCH_USER;
+  std::string text = ToShiftJis(s.slots[userIndex].profile.name);
+  size_t n = text.size() < size - 1 ? text.size() : size - 1;
+  // Never cut a double-byte character in two.
+  size_t keep = 0;
+  for (size_t i = 0; i < n;) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t width = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1;
+    if (i + width > n) break;
+    i += width;
+    keep = i;
+  }
+  std::memcpy(name, text.data(), keep);
+  name[keep] = 0;
+  return ERROR_SUCCESS;
+}
+
+DWORD XUserCheckPrivilege(DWORD userIndex, XPRIVILEGE_TYPE, BOOL* result) {
+  if (!result || !ValidSlot(userIndex)) return ERROR_INVALID_PARAMETER;
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  StartIfNeeded(s);
+  if (!s.slots[userIndex].signedIn) return ERROR_NOT_LOGGED_ON;
+  *result = FALSE;  // local profiles hold no online privilege
+  return ERROR_SUCCESS;
+}
+
+DWORD XUserSetContext(DWORD userIndex, DWORD contextId, DWORD value) {
+  if (!ValidSlot(userIndex)) return ERROR_INVALID_PARAMETER;
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  StartIfNeeded(s);
+  if (!s.slots[userIndex].signedIn) return ERROR_NOT_LOGGED_ON;
+  s.slots[userIndex].contexts[contextId] = value;
+  return ERROR_SUCCESS;
+}
+
+DWORD XUserWriteAchievements(DWORD count, const XUSER_ACHIEVEMENT* achievements, void*) {
+  if (count == 0 || !achievements) return ERROR_INVALID_PARAMETER;
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  StartIfNeeded(s);
+  for (DWORD i = 0; i < count; ++i) {
+    if (!ValidSlot(achievements[i].dwUserIndex)) return ERROR_INVALID_PARAMETER;
+    if (!s.slots[achievements[i].dwUserIndex].signedIn) return ERROR_NOT_LOGGED_ON;
+  }
+  // Achievements belong to the statistics platform; the sign-in platform only accepts them.
+  return ERROR_SUCCESS;
+}
+
+namespace {
+
+// Bytes a setting of this id takes behind the settings array.
+DWORD ExtraBytes(DWORD id) {
+  std::uint8_t type = XPROFILE_SETTING_TYPE(id);
+  if (type != XUSER_DATA_TYPE_UNICODE && type != XUSER_DATA_TYPE_BINARY) return 0;
+  return (XPROFILE_SETTING_MAX_SIZE(id) + 7) & ~7u;
+}
+
+}  // namespace
+
+DWORD XUserReadProfileSettings(DWORD, DWORD userIndex, DWORD settingCount, const DWORD* settingIds,
+                               DWORD* resultsSize, XUSER_READ_PROFILE_SETTING_RESULT* results, void*) {
+  if (!ValidSlot(userIndex) || settingCount == 0 || !settingIds || !resultsSize) return ERROR_INVALID_PARAMETER;
+  DWORD needed = sizeof(XUSER_READ_PROFILE_SETTING_RESULT) + settingCount * sizeof(XUSER_PROFILE_SETTING);
+  for (DWORD i = 0; i < settingCount; ++i) needed += ExtraBytes(settingIds[i]);
+  if (!results || *resultsSize < needed) {
+    *resultsSize = needed;
+    return ERROR_INSUFFICIENT_BUFFER;
+  }
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  StartIfNeeded(s);
+  const Slot& slot = s.slots[userIndex];
+  if (!slot.signedIn) return ERROR_NOT_LOGGED_ON;
+  std::map<DWORD, StoredSetting> stored = LoadSettings(slot.profile.xuid);
+
+  auto* base = reinterpret_cast<std::uint8_t*>(results);
+  auto* settings = reinterpret_cast<XUSER_PROFILE_SETTING*>(base + sizeof(XUSER_READ_PROFILE_SETTING_RESULT));
+  std::uint8_t* extra = reinterpret_cast<std::uint8_t*>(settings + settingCount);
+  results->dwSettingsLen = settingCount;
+  results->pSettings = settings;
+  for (DWORD i = 0; i < settingCount; ++i) {
+    XUSER_PROFILE_SETTING& out = settings[i];
+    std::memset(&out, 0, sizeof out);
+    out.dwUserIndex = userIndex;
+    out.dwSettingId = settingIds[i];
+    out.source = XSOURCE_NO_VALUE;
+    out.data.type = XUSER_DATA_TYPE_NULL;
+    const DWORD room = ExtraBytes(settingIds[i]);
+    auto it = stored.find(settingIds[i]);
+    if (it != stored.end() && it->second.type == XPROFILE_SETTING_TYPE(settingIds[i])) {
+      const StoredSetting& v = it->second;
+      out.source = XSOURCE_TITLE;
+      out.data.type = v.type;
+      switch (v.type) {
+        case XUSER_DATA_TYPE_INT32:
+        case XUSER_DATA_TYPE_FLOAT:
+          if (v.bytes.size() == 4) std::memcpy(&out.data.nData, v.bytes.data(), 4);
+          break;
+        case XUSER_DATA_TYPE_INT64:
+        case XUSER_DATA_TYPE_DOUBLE:
+        case XUSER_DATA_TYPE_DATETIME:
+          if (v.bytes.size() == 8) std::memcpy(&out.data.i64Data, v.bytes.data(), 8);
+          break;
+        case XUSER_DATA_TYPE_UNICODE:
+        case XUSER_DATA_TYPE_BINARY: {
+          DWORD n = static_cast<DWORD>(v.bytes.size() < room ? v.bytes.size() : room);
+          std::memcpy(extra, v.bytes.data(), n);
+          out.data.binary.cbData = n;
+          out.data.binary.pbData = extra;
+          break;
+        }
+        default:
+          out.source = XSOURCE_NO_VALUE;
+          break;
+      }
+    }
+    extra += room;
+  }
+  return ERROR_SUCCESS;
+}
+
+DWORD XUserWriteProfileSettings(DWORD userIndex, DWORD settingCount, const XUSER_PROFILE_SETTING* settings, void*) {
+  if (!ValidSlot(userIndex) || settingCount == 0 || !settings) return ERROR_INVALID_PARAMETER;
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  StartIfNeeded(s);
+  const Slot& slot = s.slots[userIndex];
+  if (!slot.signedIn) return ERROR_NOT_LOGGED_ON;
+  std::map<DWORD, StoredSetting> stored = LoadSettings(slot.profile.xuid);
+  for (DWORD i = 0; i < settingCount; ++i) {
+    const XUSER_PROFILE_SETTING& in = settings[i];
+    const std::uint8_t type = XPROFILE_SETTING_TYPE(in.dwSettingId);
+    if (in.data.type != type) return ERROR_INVALID_PARAMETER;
+    StoredSetting v;
+    v.type = type;
+    switch (type) {
+      case XUSER_DATA_TYPE_INT32:
+      case XUSER_DATA_TYPE_FLOAT:
+        v.bytes.resize(4);
+        std::memcpy(v.bytes.data(), &in.data.nData, 4);
+        break;
+      case XUSER_DATA_TYPE_INT64:
+      case XUSER_DATA_TYPE_DOUBLE:
+      case XUSER_DATA_TYPE_DATETIME:
+        v.bytes.resize(8);
+        std::memcpy(v.bytes.data(), &in.data.i64Data, 8);
+        break;
+      case XUSER_DATA_TYPE_UNICODE:
+      case XUSER_DATA_TYPE_BINARY:
+        if (in.data.binary.cbData > XPROFILE_SETTING_MAX_SIZE(in.dwSettingId)) return ERROR_INVALID_PARAMETER;
+        if (in.data.binary.cbData && !in.data.binary.pbData) return ERROR_INVALID_PARAMETER;
+        v.bytes.assign(in.data.binary.pbData, in.data.binary.pbData + in.data.binary.cbData);
+        break;
+      default:
+        return ERROR_INVALID_PARAMETER;
+    }
+    stored[in.dwSettingId] = std::move(v);
+  }
+  if (!SaveSettings(slot.profile.xuid, stored)) return ERROR_FUNCTION_FAILED;
+  Notify(s, XN_SYS_PROFILESETTINGCHANGED, ULONG_PTR(1) << userIndex);
+  return ERROR_SUCCESS;
+}
+
+HANDLE XNotifyCreateListener(ULONGLONG areas) {
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  StartIfNeeded(s);
+  s.listeners.push_back(std::make_unique<Listener>());
+  s.listeners.back()->areas = areas;
+  return s.listeners.back().get();
+}
+
+BOOL XNotifyGetNext(HANDLE listener, DWORD messageFilter, DWORD* id, ULONG_PTR* parameter) {
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  for (auto& l : s.listeners) {
+    if (l.get() != listener) continue;
+    for (auto it = l->queue.begin(); it != l->queue.end(); ++it) {
+      if (messageFilter != 0 && it->first != messageFilter) continue;
+      if (id) *id = it->first;
+      if (parameter) *parameter = it->second;
+      l->queue.erase(it);
+      return TRUE;
+    }
+    return FALSE;
+  }
+  return FALSE;
+}
+
+BOOL XCloseHandle(HANDLE listener) {
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  for (auto it = s.listeners.begin(); it != s.listeners.end(); ++it) {
+    if (it->get() == listener) {
+      s.listeners.erase(it);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+DWORD XLiveLocalSignIn(DWORD userIndex, const WCHAR* name) {
+  if (!ValidSlot(userIndex) || !name || !name[0]) return ERROR_INVALID_PARAMETER;
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  StartIfNeeded(s);
+  Slot& slot = s.slots[userIndex];
+  slot.signedIn = true;
+  slot.profile = MakeProfile(name);
+  slot.contexts.clear();
+  Notify(s, XN_SYS_SIGNINCHANGED, ULONG_PTR(1) << userIndex);
+  return ERROR_SUCCESS;
+}
+
+DWORD XLiveLocalSignOut(DWORD userIndex) {
+  if (!ValidSlot(userIndex)) return ERROR_INVALID_PARAMETER;
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  StartIfNeeded(s);
+  Slot& slot = s.slots[userIndex];
+  if (!slot.signedIn) return ERROR_NO_SUCH_USER;
+  slot = Slot();
+  Notify(s, XN_SYS_SIGNINCHANGED, ULONG_PTR(1) << userIndex);
+  return ERROR_SUCCESS;
+}
+
+BOOL XLiveLocalGetContext(DWORD userIndex, DWORD contextId, DWORD* value) {
+  if (!ValidSlot(userIndex) || !value) return FALSE;
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  auto it = s.slots[userIndex].contexts.find(contextId);
+  if (it == s.slots[userIndex].contexts.end()) return FALSE;
+  *value = it->second;
+  return TRUE;
+}
+
+void XLiveLocalReset() {
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  for (Slot& slot : s.slots) slot = Slot();
+  for (auto& l : s.listeners) l->queue.clear();
+  s.started = false;
+  StartIfNeeded(s);
+}

@@ -1,0 +1,140 @@
+// The online platform's user, profile and notification calls, served locally.
+//
+// Four user slots. At start slot 0 holds the user of the process, signed in locally
+// under the operating system's user name, with no online privileges; the other slots
+// are empty. Profile settings are kept in a file per user under the local application
+// data folder ($XDG_DATA_HOME, else ~/.local/share), in "Gloamward/Live". Sign-in
+// changes and profile writes are queued as notifications (ids 10 and 14, parameter:
+// the mask of the slots concerned) for every listener of the system area.
+#pragma once
+
+#include "Platform/Win32/Win32Base.h"
+
+typedef std::uint64_t XUID;
+typedef std::uint64_t ULONGLONG;
+typedef std::uintptr_t ULONG_PTR;
+
+constexpr DWORD XUSER_MAX_COUNT = 4;
+constexpr DWORD XUSER_NAME_SIZE = 16;
+constexpr DWORD ERROR_NO_SUCH_USER = 1317;
+constexpr DWORD ERROR_NOT_LOGGED_ON = 1245;
+constexpr DWORD ERROR_FUNCTION_FAILED = 1627;
+
+enum XUSER_SIGNIN_STATE : DWORD {
+  eXUserSigninState_NotSignedIn = 0,
+  eXUserSigninState_SignedInLocally = 1,
+  eXUserSigninState_SignedInToLive = 2,
+};
+
+// XUserGetSigninInfo flag: only the online id (0 for a user who is not online).
+constexpr DWORD XUSER_GET_SIGNIN_INFO_ONLINE_XUID_ONLY = 1;
+
+struct XUSER_SIGNIN_INFO {
+  XUID xuid;
+  DWORD dwInfoFlags;
+  XUSER_SIGNIN_STATE UserSigninState;
+  DWORD dwGuestNumber;
+  DWORD dwSponsorUserIndex;
+  char szUserName[XUSER_NAME_SIZE];
+};
+
+// Notification areas and ids.
+constexpr ULONGLONG XNOTIFY_SYSTEM = 1;
+constexpr DWORD XN_SYS_SIGNINCHANGED = 10;
+constexpr DWORD XN_SYS_PROFILESETTINGCHANGED = 14;
+
+// Profile setting ids carry their data type in bits 28-31 and their largest size in
+// bits 16-27.
+enum XUSER_DATA_TYPE_CODE : std::uint8_t {
+  XUSER_DATA_TYPE_CONTEXT = 0,
+  XUSER_DATA_TYPE_INT32 = 1,
+  XUSER_DATA_TYPE_INT64 = 2,
+  XUSER_DATA_TYPE_DOUBLE = 3,
+  XUSER_DATA_TYPE_UNICODE = 4,
+  XUSER_DATA_TYPE_FLOAT = 5,
+  XUSER_DATA_TYPE_BINARY = 6,
+  XUSER_DATA_TYPE_DATETIME = 7,
+  XUSER_DATA_TYPE_NULL = 0xFF,
+};
+constexpr std::uint8_t XPROFILE_SETTING_TYPE(DWORD id) { return static_cast<std::uint8_t>(id >> 28); }
+constexpr DWORD XPROFILE_SETTING_MAX_SIZE(DWORD id) { return (id >> 16) & 0xFFF; }
+
+// Where a setting's value came from.
+enum XUSER_PROFILE_SOURCE : DWORD {
+  XSOURCE_NO_VALUE = 0,
+  XSOURCE_DEFAULT = 1,
+  XSOURCE_TITLE = 2,
+  XSOURCE_PERMISSION_DENIED = 3,
+};
+
+struct XUSER_DATA {
+  std::uint8_t type;
+  union {
+    LONG nData;
+    LONGLONG i64Data;
+    double dblData;
+    float fData;
+    struct {
+      DWORD cbData;
+      std::uint8_t* pbData;
+    } binary;
+    struct {
+      DWORD cbData;
+      WCHAR* pwszData;
+    } string;
+  };
+};
+
+struct XUSER_PROFILE_SETTING {
+  XUSER_PROFILE_SOURCE source;
+  DWORD dwUserIndex;
+  DWORD dwSettingId;
+  XUSER_DATA data;
+};
+
+// A read fills this header, then the settings and their text and binary bytes behind it.
+struct XUSER_READ_PROFILE_SETTING_RESULT {
+  DWORD dwSettingsLen;
+  XUSER_PROFILE_SETTING* pSettings;
+};
+
+struct XUSER_ACHIEVEMENT {
+  DWORD dwUserIndex;
+  DWORD dwAchievementId;
+};
+
+// Privileges are numbers (multiplayer sessions 254, communications 252 ...).
+typedef DWORD XPRIVILEGE_TYPE;
+
+XUSER_SIGNIN_STATE XUserGetSigninState(DWORD userIndex);
+DWORD XUserGetSigninInfo(DWORD userIndex, DWORD flags, XUSER_SIGNIN_INFO* info);
+DWORD XUserGetXUID(DWORD userIndex, XUID* xuid);
+// The user name in the narrow native encoding (Shift-JIS), cut to fit with its zero.
+DWORD XUserGetName(DWORD userIndex, char* name, DWORD size);
+DWORD XUserCheckPrivilege(DWORD userIndex, XPRIVILEGE_TYPE privilege, BOOL* result);
+DWORD XUserSetContext(DWORD userIndex, DWORD contextId, DWORD value);
+DWORD XUserWriteAchievements(DWORD count, const XUSER_ACHIEVEMENT* achievements, void* overlapped);
+// With results null (or *resultsSize too small): *resultsSize becomes the bytes
+// needed and the result is ERROR_INSUFFICIENT_BUFFER. A setting with no stored value
+// comes back with source XSOURCE_NO_VALUE.
+DWORD XUserReadProfileSettings(DWORD titleId, DWORD userIndex, DWORD settingCount, const DWORD* settingIds,
+                               DWORD* resultsSize, XUSER_READ_PROFILE_SETTING_RESULT* results, void* overlapped);
+// Stores the settings in the user's file and notifies XN_SYS_PROFILESETTINGCHANGED.
+DWORD XUserWriteProfileSettings(DWORD userIndex, DWORD settingCount, const XUSER_PROFILE_SETTING* settings,
+                                void* overlapped);
+
+HANDLE XNotifyCreateListener(ULONGLONG areas);
+// Takes the listener's next notification (messageFilter 0: any id).
+BOOL XNotifyGetNext(HANDLE listener, DWORD messageFilter, DWORD* id, ULONG_PTR* parameter);
+BOOL XCloseHandle(HANDLE listener);
+
+// The local service's own controls.
+// Signs the profile of this name (UTF-16) into the slot locally; its id follows from
+// the name. A profile already in the slot gives the slot up to it at once.
+DWORD XLiveLocalSignIn(DWORD userIndex, const WCHAR* name);
+DWORD XLiveLocalSignOut(DWORD userIndex);
+// Reads a context value set by XUserSetContext.
+BOOL XLiveLocalGetContext(DWORD userIndex, DWORD contextId, DWORD* value);
+// Back to the start state: the process user in slot 0, no contexts, nothing queued for
+// the listeners (which stay).
+void XLiveLocalReset();
