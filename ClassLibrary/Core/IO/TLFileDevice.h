@@ -1,0 +1,209 @@
+// File devices, file operators and directory enumerators.
+//
+// A device serves a family of paths and makes one operator per opened file; the
+// operator carries the path, the state of the open file, a status code and the retry
+// protocol that every medium operation follows. An enumerator walks a directory
+// through its device's enumerator SPI.
+#pragma once
+
+#include "ClassLibrary/Core/IO/TLIOTypes.h"
+#include "ClassLibrary/Core/Kernel/TLLightMutex.h"
+#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/System/TLDateTime.h"
+#include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
+
+struct TLBinderMountOptions;
+
+namespace TLIO {
+
+class TLFileOperator;
+class TLFileEnumeratorSPI;
+
+typedef void* TLFileSearchHandle;
+
+class TLFileDevice {
+ public:
+  TLFileDevice() {}
+  TLFileDevice(const TLFileDevice&) = delete;
+  TLFileDevice& operator=(const TLFileDevice&) = delete;
+  // Takes and drops the lock once, so that a thread still inside the device finishes first.
+  virtual ~TLFileDevice();
+  // A new unbound operator for the path on the heap (the default heap when null), or
+  // null when the device does not serve the path. The device may rewrite the path.
+  virtual TLFileOperator* CreateOperator(TLWString& path, const tl_wchar* unexpanded, void* owner,
+                                         TLKR::TLAllocator* heap, bool flag) = 0;
+  virtual TLFileEnumeratorSPI* GetEnumeratorSPI() { return nullptr; }
+  // The medium kind of the path (TLMediumKind).
+  virtual tl_int32 QueryStatus(const tl_wchar* path, tl_uint32 flags) = 0;
+
+  void EnableRefCount() { refCounted_ = 1; }
+  bool IsRefCounted() const { return refCounted_ != 0; }
+  void AddRef();
+  // With counting on: the release that finds the count at 1 or less destroys the
+  // device and frees it to the heap that owns it.
+  void Release();
+  tl_int32 GetRefCount() const { return refCount_; }
+
+ protected:
+  TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> lock_;
+
+ private:
+  tl_uint8 refCounted_ = 0;
+  volatile tl_int32 refCount_ = 0;
+};
+
+class TLFileEnumeratorSPI {
+ public:
+  virtual ~TLFileEnumeratorSPI() {}
+  // The first entry of the directory: the handle and the entry's name; false when
+  // there is none.
+  virtual bool FindFirst(const tl_wchar* directory, TLFileSearchHandle* handle, TLWString& name) = 0;
+  virtual void Close(TLFileSearchHandle* handle) = 0;
+  virtual bool FindNext(TLFileSearchHandle handle, TLWString& name) = 0;
+};
+
+class TLFileEnumerator {
+ public:
+  TLFileEnumerator();
+  // The directory gets a separator when it has none at its end: "\" when it contains
+  // a backslash anywhere, else "/".
+  TLFileEnumerator(TLFileEnumeratorSPI* spi, const tl_wchar* directory);
+  TLFileEnumerator(const TLFileEnumerator&) = delete;
+  TLFileEnumerator& operator=(const TLFileEnumerator&) = delete;
+  virtual ~TLFileEnumerator();
+  // The next entry as the directory path followed by its name.
+  virtual bool Next(TLWString& out);
+
+  // Appends every remaining entry, then closes the search; true when one was found.
+  bool Collect(TLWStringList& list);
+  void Close();
+  void SetPath(const tl_wchar* directory) { directory_ = directory; }
+  const TLWString& GetPath() const { return directory_; }
+  TLFileSearchHandle GetHandle() const { return handle_; }
+  TLFileEnumeratorSPI* GetSPI() const { return spi_; }
+  // Takes another enumerator's directory, handle and SPI; the other one forgets its search.
+  void Adopt(TLFileEnumerator& other);
+  void Reset(TLFileEnumeratorSPI* spi, const tl_wchar* directory);
+
+ private:
+  TLWString directory_;
+  TLFileSearchHandle handle_ = nullptr;
+  TLFileEnumeratorSPI* spi_ = nullptr;
+};
+
+class TLFileOperator {
+ public:
+  // Flag bits.
+  enum : tl_uint32 { kSharesHandle = 0x1, kOptionA = 0x2, kOptionB = 0x4 };
+
+  TLFileOperator(const tl_wchar* path, TLFileDevice* device, void* owner, TLKR::TLAllocator* heap);
+  TLFileOperator(const TLFileOperator&) = delete;
+  TLFileOperator& operator=(const TLFileOperator&) = delete;
+
+  virtual void OnRetryFailed(tl_int32 retries);
+  virtual ~TLFileOperator();
+  virtual bool CopyFrom(const TLFileOperator& other);
+  virtual bool Bind(const TLWString& path, tl_uint32 optionA, tl_uint32 optionB);
+  virtual bool Bind(const tl_wchar* path, tl_uint32 optionA, tl_uint32 optionB);
+  virtual bool SetMode(tl_uint32 optionA, tl_uint32 optionB);
+  virtual bool Reset();
+  virtual TLFileOperator* Clone();
+  virtual void CreateEnumerator(TLFileEnumerator& enumerator);
+  virtual bool IsFile();
+  virtual bool IsWritable();
+  virtual TLDateTime GetLastAccessTime();
+  virtual TLDateTime GetLastWriteTime();
+  virtual tl_int64 GetSize();
+  virtual tl_uint32 GetRemaining();
+  virtual tl_int32 GetMaxTransferSize();
+  virtual void Truncate();
+  virtual bool IsEof();
+  virtual bool IsDirectory();
+  virtual bool IsOpen();
+  virtual bool Open(tl_uint32 mode);
+  virtual bool Close();
+  virtual bool SetReadOnly(bool readOnly);
+  virtual bool Seek(bool bounded, tl_int64 offset, tl_int32 origin);
+  virtual tl_int64 Tell();
+  virtual tl_int32 Read(void* buffer, tl_int32 count);
+  virtual tl_int32 Write(const void* buffer, tl_int32 count);
+  virtual tl_uint32 GetBufferAlignment();
+  virtual tl_uint32 GetSizeAlignment();
+  virtual bool ReadAsync(void* buffer, tl_int32 count);
+  virtual bool WriteAsync(const void* buffer, tl_int32 count);
+  virtual bool GetAsyncResult(tl_uint32* outstanding, tl_uint32* transferred);
+  virtual tl_uint32 GetOpenMode();
+  virtual bool Delete();
+  virtual bool Exists();
+  virtual bool IsVerified();
+  virtual bool Rename(const tl_wchar* newName);
+  virtual bool RenameNarrow(const char* newName);
+  virtual bool CreateDirectory();
+  virtual bool BeginEnumeration();
+  virtual bool NextEntry(TLWString& out);
+  virtual void EndEnumeration();
+
+  TLFileDevice* GetDevice() const { return device_; }
+  TLKR::TLAllocator* GetHeap() const { return heap_; }
+  void* GetOwner() const { return owner_; }
+  tl_int32 GetLastError() const { return status_; }
+  tl_int32 SetLastError(tl_int32 status) { return status_ = status; }
+  const TLMountOptions* GetMountOptions() const { return mountOptions_; }
+  void SetMountOptions(const TLMountOptions* options) { mountOptions_ = options; }
+  bool SharesHandle() const { return (flags_ & kSharesHandle) != 0; }
+  void SetSharesHandle(bool shares);
+  tl_uint32 GetFlags() const { return flags_; }
+  const tl_wchar* GetPath() const { return path_.c_str(); }
+  const TLWString& GetPathString() const { return path_; }
+  void SetPath(const tl_wchar* path) { path_ = path; }
+  TLFileEnumerator& GetEmbeddedEnumerator() { return enumerator_; }
+  void AdoptEnumeration(TLFileEnumerator& other) { enumerator_.Adopt(other); }
+
+  // The retry protocol.
+  bool ShouldRetry() const;
+  void NotifyRetryStart();
+  void NotifyRetryEnd(tl_int32 retries);
+  void ReopenIfMediumChanged(bool seekBack);
+  // Runs one attempt, then retries it while ShouldRetry holds (reopen: the loop
+  // reopens a file whose medium changed before each wait).
+  template <class Attempt>
+  auto RunWithRetry(bool reopen, Attempt attempt) -> decltype(attempt()) {
+    auto result = attempt();
+    tl_int32 retries = 0;
+    while (ShouldRetry()) {
+      if (retries == 0) NotifyRetryStart();
+      if (reopen) ReopenIfMediumChanged(true);
+      if (mountOptions_->maxRetryCount > 0 && retries >= mountOptions_->maxRetryCount) break;
+      RetryWait();
+      result = attempt();
+      ++retries;
+    }
+    if (retries > 0) {
+      NotifyRetryEnd(retries);
+      if (status_ < 0) OnRetryFailed(retries);
+    }
+    return result;
+  }
+
+ protected:
+  static void RetryWait();
+  void SetFlagBits(tl_uint32 optionA, tl_uint32 optionB);
+
+  TLKR::TLAllocator* heap_;
+  tl_int32 status_ = 0;
+  void* owner_;
+  tl_uint32 flags_ = 0;
+  TLFileDevice* device_;
+  const TLMountOptions* mountOptions_ = nullptr;
+  TLWString path_;
+  TLFileEnumerator enumerator_;
+};
+
+// Makes devices from binder images named by a path.
+class TLFileDeviceImageSPI {
+ public:
+  virtual ~TLFileDeviceImageSPI() {}
+  virtual TLFileDevice* CreateDevice(const TLWString& imagePath, const TLBinderMountOptions* options) = 0;
+};
+
+}  // namespace TLIO

@@ -1,0 +1,512 @@
+#include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
+
+#include <atomic>
+#include <new>
+
+#include "ClassLibrary/Core/IO/MicrosoftDiskFileDevice.h"
+#include "ClassLibrary/Core/Kernel/TLScopedLock.h"
+#include "ClassLibrary/Core/Kernel/TLSingletonLock.h"
+#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
+
+namespace TLIO {
+
+namespace {
+
+TLKR::TLAllocator* SystemHeap() { return TLGetSystemHeap(); }
+
+TLWString SystemString(const tl_wchar* text) { return TLMakeWString(text ? text : u"", SystemHeap()); }
+
+bool Equal(const TLWString& a, const tl_wchar* b, tl_size n) {
+  if (a.size() != n) return false;
+  for (tl_size i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+bool EqualNoCase(const TLWString& a, const TLWString& b) {
+  if (a.size() != b.size()) return false;
+  for (tl_size i = 0; i < a.size(); ++i) {
+    if (TLTowlower(a[i]) != TLTowlower(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsTitle(const TLWString& name) { return Equal(name, u"title", 5); }
+
+// Appends "/" to a target that does not end with a separator.
+void CompleteTarget(TLWString& target) {
+  if (!target.empty() && target.back() != u'/' && target.back() != u'\\') target.push_back(u'/');
+}
+
+alignas(TLFileDeviceManager) unsigned char g_storage[sizeof(TLFileDeviceManager)];
+std::atomic<TLFileDeviceManager*> g_instance{nullptr};
+
+}  // namespace
+
+bool TLGetMountName(const tl_wchar* path, tl_size length, tl_size* nameLength) {
+  for (tl_size i = 0; i < length; ++i) {
+    if (path[i] == u':') {
+      if (i + 1 >= length) return false;
+      *nameLength = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+TLFileDeviceManager::TLFileDeviceManager()
+    : devices_(TLKR::TLStdAllocator<TLFileDevice*>(SystemHeap())),
+      imageSPIs_(TLKR::TLStdAllocator<TLFileDeviceImageSPI*>(SystemHeap())),
+      defaultDevice_(nullptr),
+      aliases_(TLKR::TLStdAllocator<AliasEntry>(SystemHeap())),
+      patchAliases_(TLKR::TLStdAllocator<AliasEntry>(SystemHeap())),
+      mounts_(TLKR::TLStdAllocator<MountEntry>(SystemHeap())),
+      mountOptions_(TLKR::TLStdAllocator<MountOptionsEntry*>(SystemHeap())),
+      ownedDefaultDevice_(nullptr) {
+  defaultDevice_ = ownedDefaultDevice_ = win32::CreateMicrosoftDiskFileDevice();
+  if (defaultDevice_) devices_.push_back(defaultDevice_);
+}
+
+TLFileDeviceManager::~TLFileDeviceManager() {
+  for (tl_size i = mounts_.size(); i-- > 0;) {
+    if (mounts_[i].owned && mounts_[i].device) TLDelete(mounts_[i].device);
+  }
+  for (tl_size i = imageSPIs_.size(); i-- > 0;) TLDelete(imageSPIs_[i]);
+  if (ownedDefaultDevice_) win32::DestroyMicrosoftDiskFileDevice(ownedDefaultDevice_);
+  for (MountOptionsEntry* entry : mountOptions_) TLDelete(entry);
+}
+
+TLFileDeviceManager* TLFileDeviceManager::GetInstance() {
+  TLFileDeviceManager* manager = g_instance.load(std::memory_order_acquire);
+  if (manager) return manager;
+  TLScopedLock lock(TLGetSingletonLock());
+  manager = g_instance.load(std::memory_order_relaxed);
+  if (!manager) {
+    manager = new (g_storage) TLFileDeviceManager();
+    g_instance.store(manager, std::memory_order_release);
+  }
+  return manager;
+}
+
+// ---- aliases ----
+
+bool TLFileDeviceManager::ApplyFrom(const List<AliasEntry>& table, TLWString& path) {
+  if (table.empty()) return false;
+  tl_size n = 0;
+  if (!TLGetMountName(path.data(), path.size(), &n) || path.size() < n + 2) return false;
+  for (const AliasEntry& entry : table) {
+    if (Equal(entry.name, path.data(), n)) {
+      path.replace(0, n + 2, entry.target.data(), entry.target.size());
+      return !IsTitle(entry.name);
+    }
+  }
+  return false;
+}
+
+bool TLFileDeviceManager::ApplyAlias(TLWString& path) { return ApplyFrom(aliases_, path); }
+bool TLFileDeviceManager::ApplyPatchAlias(TLWString& path) { return ApplyFrom(patchAliases_, path); }
+
+tl_int32 TLFileDeviceManager::ExpandAliases(TLWString& path, bool usePatch) {
+  usePatch = usePatch && IsPatchSystemEnabled();
+  tl_int32 result = 0;
+  // A settled expansion meets each mount name at most once per table, so more
+  // rewrites than this mean that the aliases lead round in a circle.
+  const tl_size limit = 2 * (aliases_.size() + patchAliases_.size()) + 2;
+  tl_size rewrites = 0;
+  for (;;) {
+    bool patched = false;
+    if (usePatch) {
+      while (ApplyPatchAlias(path)) {
+        patched = true;
+        result |= kTLPatchAliasApplied;
+        if (++rewrites > limit) break;
+      }
+    }
+    if (rewrites <= limit && ApplyAlias(path)) {
+      result |= kTLAliasApplied;
+      ++rewrites;
+    } else if (!patched) {
+      return result;
+    }
+    if (rewrites > limit) {
+      TLTraceUnchecked("File aliases lead round in a circle; the path is refused.\n");
+      return kTLAliasExpansionCycle;
+    }
+  }
+}
+
+bool TLFileDeviceManager::MapMountName(TLWString& text) {
+  tl_size n = 0;
+  if (!TLGetMountName(text.data(), text.size(), &n)) n = text.size();
+  for (const AliasEntry& entry : aliases_) {
+    if (Equal(entry.name, text.data(), n)) {
+      tl_size m = 0;
+      if (!TLGetMountName(entry.target.data(), entry.target.size(), &m)) m = entry.target.size();
+      text.replace(0, n, entry.target.data(), m);
+      return !IsTitle(entry.name);
+    }
+  }
+  return false;
+}
+
+bool TLFileDeviceManager::IsAliasTargetAcyclic(const TLWString& name, const TLWString& target) {
+  TLWString copy = target;
+  for (;;) {
+    tl_size n = 0;
+    const bool hasName = TLGetMountName(copy.data(), copy.size(), &n);
+    if (hasName && Equal(name, copy.data(), n)) return false;
+    if (!hasName || copy.size() < n + 2) return true;
+    const AliasEntry* found = nullptr;
+    for (const AliasEntry& entry : aliases_) {
+      if (Equal(entry.name, copy.data(), n)) {
+        found = &entry;
+        break;
+      }
+    }
+    if (!found) return true;
+    copy.replace(0, n + 2, found->target.data(), found->target.size());
+    if (IsTitle(found->name)) return true;
+  }
+}
+
+bool TLFileDeviceManager::SetAliasIn(List<AliasEntry>& table, const tl_wchar* nameText, const tl_wchar* targetText,
+                                     bool ignoreCase) {
+  TLWString name = SystemString(nameText);
+  TLWString target = SystemString(targetText);
+  CompleteTarget(target);
+  auto find = [&]() -> tl_size {
+    for (tl_size i = 0; i < table.size(); ++i) {
+      if (ignoreCase ? EqualNoCase(table[i].name, name) : Equal(table[i].name, name.data(), name.size())) return i;
+    }
+    return table.size();
+  };
+  TLWString removal = name;
+  removal.append(u":/");
+  if (target == removal) {
+    const tl_size at = find();
+    if (at < table.size()) table.erase(table.begin() + at);
+    return true;
+  }
+  if (!IsAliasTargetAcyclic(name, target)) return false;
+  const tl_size at = find();
+  if (at < table.size()) {
+    table[at].name = name;
+    table[at].target = target;
+  } else {
+    table.push_back(AliasEntry{name, target});
+  }
+  return true;
+}
+
+bool TLFileDeviceManager::SetAlias(const tl_wchar* name, const tl_wchar* target) {
+  return SetAliasIn(aliases_, name, target, false);
+}
+
+bool TLFileDeviceManager::SetPatchAlias(const tl_wchar* name, const tl_wchar* target) {
+  return SetAliasIn(patchAliases_, name, target, true);
+}
+
+// ---- mounts ----
+
+bool TLFileDeviceManager::Mount(const tl_wchar* name, TLFileDevice* device, bool owned) {
+  TLScopedLock lock(lock_);
+  if (!IsDeviceRegistered(device)) devices_.push_back(device);
+  if (owned) {
+    device->EnableRefCount();
+    device->AddRef();
+  }
+  const tl_size n = TLWcslen(name);
+  for (MountEntry& entry : mounts_) {
+    if (Equal(entry.name, name, n)) {
+      entry.device = device;
+      entry.owned = owned;
+      return true;
+    }
+  }
+  mounts_.push_back(MountEntry{SystemString(name), device, static_cast<tl_uint8>(owned)});
+  return true;
+}
+
+bool TLFileDeviceManager::MountImage(const tl_wchar* name, const tl_wchar* imagePath, bool owned,
+                                     const TLBinderMountOptions* options) {
+  TLScopedLock lock(lock_);
+  for (TLFileDeviceImageSPI* spi : imageSPIs_) {
+    TLFileDevice* device = spi->CreateDevice(SystemString(imagePath), options);
+    if (device) return Mount(name, device, owned);
+  }
+  return false;
+}
+
+TLFileDevice* TLFileDeviceManager::Unmount(const tl_wchar* name) {
+  TLScopedLock lock(lock_);
+  const tl_size n = TLWcslen(name);
+  for (tl_size i = 0; i < mounts_.size(); ++i) {
+    if (!Equal(mounts_[i].name, name, n)) continue;
+    TLFileDevice* device = mounts_[i].device;
+    const bool owned = mounts_[i].owned != 0;
+    mounts_.erase(mounts_.begin() + i);
+    UnregisterDevice(device);
+    if (owned) {
+      if (device) device->Release();
+      return nullptr;
+    }
+    return device;
+  }
+  return nullptr;
+}
+
+TLFileDevice* TLFileDeviceManager::FindDevice(const TLWString& path) {
+  TLScopedLock lock(lock_);
+  tl_size n = 0;
+  if (!TLGetMountName(path.data(), path.size(), &n)) return nullptr;
+  for (const MountEntry& entry : mounts_) {
+    if (Equal(entry.name, path.data(), n)) return entry.device;
+  }
+  return nullptr;
+}
+
+bool TLFileDeviceManager::IsMounted(TLFileDevice* device) const {
+  for (const MountEntry& entry : mounts_) {
+    if (entry.device == device) return true;
+  }
+  return false;
+}
+
+// ---- opening ----
+
+TLFileOperator* TLFileDeviceManager::OpenExpanded(TLWString& path, const TLWString& unexpanded, void* owner,
+                                                  TLKR::TLAllocator* heap) {
+  TLScopedLock lock(lock_);
+  auto tryDevice = [&](TLFileDevice* device) -> TLFileOperator* {
+    TLWString copy = path;
+    TLFileOperator* op = device->CreateOperator(copy, unexpanded.c_str(), owner, heap, false);
+    if (op) path = copy;
+    return op;
+  };
+  if (TLFileDevice* device = FindDevice(path)) return tryDevice(device);
+  for (tl_size i = 0; i < devices_.size(); ++i) {
+    TLFileDevice* device = devices_[i];
+    if (IsMounted(device)) continue;
+    if (TLFileOperator* op = tryDevice(device)) return op;
+  }
+  return nullptr;
+}
+
+TLFileOperator* TLFileDeviceManager::Open(TLWString& path, void* owner, TLKR::TLAllocator* heap) {
+  const TLWString unexpanded = path;
+  if (ExpandAliases(path, false) < 0) return nullptr;
+  return OpenExpanded(path, unexpanded, owner, heap);
+}
+
+TLFileOperator* TLFileDeviceManager::OpenPatch(TLWString& path, void* owner, TLKR::TLAllocator* heap) {
+  if (!IsPatchSystemEnabled()) return nullptr;
+  const TLWString unexpanded = path;
+  const tl_int32 result = ExpandAliases(path, true);
+  if (result < 0 || (result & kTLPatchAliasApplied) == 0) return nullptr;
+  return OpenExpanded(path, unexpanded, owner, heap);
+}
+
+bool TLFileDeviceManager::IsPatchedPath(const tl_wchar* path) {
+  if (!IsPatchSystemEnabled()) return false;
+  TLWString copy = SystemString(path);
+  const tl_int32 result = ExpandAliases(copy, true);
+  return result > 0 && (result & kTLPatchAliasApplied) != 0;
+}
+
+tl_int32 TLFileDeviceManager::QueryStatus(const tl_wchar* path, tl_uint32 flags) {
+  TLScopedLock lock(lock_);
+  TLWString copy = SystemString(path);
+  if (ExpandAliases(copy, (flags & 0xFF) != 0) < 0) return kTLMediumUndetermined;
+  if (TLFileDevice* device = FindDevice(copy)) return device->QueryStatus(copy.c_str(), flags);
+  for (tl_size i = 0; i < devices_.size(); ++i) {
+    const tl_int32 kind = devices_[i]->QueryStatus(copy.c_str(), flags);
+    if (kind != kTLMediumUndetermined) return kind;
+  }
+  return kTLMediumUndetermined;
+}
+
+// ---- mount options ----
+
+TLFileDeviceManager::MountOptionsEntry* TLFileDeviceManager::FindOptions(const TLWString& name) {
+  for (MountOptionsEntry* entry : mountOptions_) {
+    if (entry->name == name) return entry;
+  }
+  return nullptr;
+}
+
+bool TLFileDeviceManager::SetMountOptions(const tl_wchar* name, const TLMountOptions& options) {
+  const TLWString key = SystemString(name);
+  if (MountOptionsEntry* entry = FindOptions(key)) {
+    entry->options = options;
+    return true;
+  }
+  MountOptionsEntry* entry = new (alignof(MountOptionsEntry), SystemHeap()) MountOptionsEntry{key, options};
+  if (!entry) return false;
+  mountOptions_.push_back(entry);
+  return true;
+}
+
+bool TLFileDeviceManager::GetMountOptions(const tl_wchar* name, TLMountOptions* out) {
+  TLWString key = SystemString(name);
+  // Each mapping moves to another alias; as many steps as there are aliases reach
+  // every name that can be reached.
+  for (tl_size steps = 0; steps <= aliases_.size(); ++steps) {
+    if (MountOptionsEntry* entry = FindOptions(key)) {
+      *out = entry->options;
+      return true;
+    }
+    if (!MapMountName(key)) return false;
+  }
+  return false;
+}
+
+const TLMountOptions* TLFileDeviceManager::GetMountOptionsForPath(const tl_wchar* path) {
+  if (!path) return nullptr;
+  tl_size n = 0;
+  if (!TLGetMountName(path, TLWcslen(path), &n)) return nullptr;
+  TLWString key = TLMakeWString(path, n, SystemHeap());
+  for (tl_size steps = 0; steps <= aliases_.size(); ++steps) {
+    if (MountOptionsEntry* entry = FindOptions(key)) return &entry->options;
+    if (!MapMountName(key)) return nullptr;
+  }
+  return nullptr;
+}
+
+// ---- device list ----
+
+void TLFileDeviceManager::RegisterDevice(TLFileDevice* device, tl_int32 position) {
+  if (position == -1 || (position >= 0 && static_cast<tl_size>(position) >= devices_.size())) {
+    devices_.push_back(device);
+  } else if (position >= 0) {
+    devices_.insert(devices_.begin() + position, device);
+  }
+}
+
+bool TLFileDeviceManager::UnregisterDevice(TLFileDevice* device) {
+  const tl_int32 at = GetDeviceIndex(device);
+  if (at < 0) return false;
+  devices_.erase(devices_.begin() + at);
+  return true;
+}
+
+tl_int32 TLFileDeviceManager::GetDeviceIndex(TLFileDevice* device) const {
+  for (tl_size i = 0; i < devices_.size(); ++i) {
+    if (devices_[i] == device) return static_cast<tl_int32>(i);
+  }
+  return -1;
+}
+
+TLFileDevice* TLFileDeviceManager::GetDevice(tl_int32 index) const {
+  if (index < 0 || static_cast<tl_size>(index) >= devices_.size()) return nullptr;
+  return devices_[index];
+}
+
+bool TLFileDeviceManager::MoveDevice(TLFileDevice* device, tl_int32 position) {
+  const tl_int32 at = GetDeviceIndex(device);
+  if (position < 0 || static_cast<tl_size>(position) >= devices_.size() || at < 0) return false;
+  TLFileDevice* other = devices_[position];
+  devices_[position] = device;
+  devices_[at] = other;
+  return true;
+}
+
+tl_int32 TLFileDeviceManager::GetMountedDeviceIndex(const tl_wchar* name) {
+  TLScopedLock lock(lock_);
+  const tl_size n = TLWcslen(name);
+  for (const MountEntry& entry : mounts_) {
+    if (Equal(entry.name, name, n)) return entry.device ? GetDeviceIndex(entry.device) : -1;
+  }
+  return -1;
+}
+
+bool TLFileDeviceManager::RegisterImageSPI(TLFileDeviceImageSPI* spi, tl_int32 position) {
+  if (position >= 0 && static_cast<tl_size>(position) < imageSPIs_.size()) {
+    if (imageSPIs_[position]) return true;
+    imageSPIs_.insert(imageSPIs_.begin() + position, spi);
+    return false;
+  }
+  if (position == -1 || position >= 0) imageSPIs_.push_back(spi);
+  return false;
+}
+
+}  // namespace TLIO
+
+using TLIO::TLFileDeviceManager;
+
+TLIO::TLFileOperator* TLOpenFileOperator(TLIO::TLWString& path, void* owner, TLKR::TLAllocator* heap) {
+  return TLFileDeviceManager::GetInstance()->Open(path, owner, heap);
+}
+TLIO::TLFileOperator* TLOpenPatchFileOperator(TLIO::TLWString& path, void* owner, TLKR::TLAllocator* heap) {
+  return TLFileDeviceManager::GetInstance()->OpenPatch(path, owner, heap);
+}
+bool TLIsPatchedPath(const tl_wchar* path) { return TLFileDeviceManager::GetInstance()->IsPatchedPath(path); }
+const TLMountOptions* TLGetMountOptionsForPath(const tl_wchar* path) {
+  return TLFileDeviceManager::GetInstance()->GetMountOptionsForPath(path);
+}
+TLIO::TLFileDevice* TLGetFileDevice(tl_int32 index) { return TLFileDeviceManager::GetInstance()->GetDevice(index); }
+tl_int32 TLGetFileDeviceCount() { return TLFileDeviceManager::GetInstance()->GetDeviceCount(); }
+bool TLIsFileDeviceRegistered(TLIO::TLFileDevice* device) {
+  return TLFileDeviceManager::GetInstance()->IsDeviceRegistered(device);
+}
+bool TLUnregisterFileDevice(TLIO::TLFileDevice* device) {
+  return TLFileDeviceManager::GetInstance()->UnregisterDevice(device);
+}
+TLIO::TLFileDeviceManager* TLGetFileDeviceManager() { return TLFileDeviceManager::GetInstance(); }
+void TLRegisterFileDevice(TLIO::TLFileDevice* device, tl_int32 position) {
+  TLFileDeviceManager::GetInstance()->RegisterDevice(device, position);
+}
+TLIO::TLFileDevice* TLGetDefaultFileDevice() { return TLFileDeviceManager::GetInstance()->GetDefaultDevice(); }
+void TLSetDefaultFileDevice(TLIO::TLFileDevice* device) { TLFileDeviceManager::GetInstance()->SetDefaultDevice(device); }
+bool TLSetFileAlias(const tl_wchar* name, const tl_wchar* target) {
+  return TLFileDeviceManager::GetInstance()->SetAlias(name, target);
+}
+bool TLSetPatchFileAlias(const tl_wchar* name, const tl_wchar* target) {
+  return TLFileDeviceManager::GetInstance()->SetPatchAlias(name, target);
+}
+bool TLSetFilePatch(const tl_wchar* name, const tl_wchar* target) { return TLSetPatchFileAlias(name, target); }
+void TLSetPatchSystemEnabled(bool enabled) { TLFileDeviceManager::GetInstance()->SetPatchSystemEnabled(enabled); }
+bool TLIsPatchSystemEnabled() { return TLFileDeviceManager::GetInstance()->IsPatchSystemEnabled(); }
+bool TLMountFileDevice(const tl_wchar* name, TLIO::TLFileDevice* device, bool owned) {
+  return TLFileDeviceManager::GetInstance()->Mount(name, device, owned);
+}
+bool TLMountFileDeviceImage(const tl_wchar* name, const tl_wchar* imagePath, bool owned,
+                            const TLBinderMountOptions* options) {
+  return TLFileDeviceManager::GetInstance()->MountImage(name, imagePath, owned, options);
+}
+TLIO::TLFileDevice* TLUnmountFileDevice(const tl_wchar* name) {
+  return TLFileDeviceManager::GetInstance()->Unmount(name);
+}
+tl_int32 TLGetFileDeviceIndex(TLIO::TLFileDevice* device) {
+  return TLFileDeviceManager::GetInstance()->GetDeviceIndex(device);
+}
+tl_int32 TLGetMountedFileDeviceIndex(const tl_wchar* name) {
+  return TLFileDeviceManager::GetInstance()->GetMountedDeviceIndex(name);
+}
+bool TLMoveFileDevice(TLIO::TLFileDevice* device, tl_int32 position) {
+  return TLFileDeviceManager::GetInstance()->MoveDevice(device, position);
+}
+bool TLSetMountOptions(const tl_wchar* name, const TLMountOptions& options) {
+  return TLFileDeviceManager::GetInstance()->SetMountOptions(name, options);
+}
+bool TLGetMountOptions(const tl_wchar* name, TLMountOptions* out) {
+  return TLFileDeviceManager::GetInstance()->GetMountOptions(name, out);
+}
+bool TLSetFileRetryPolicy(const tl_wchar* name, const TLFileRetryPolicy& policy) {
+  return TLSetMountOptions(name, policy);
+}
+bool TLGetFileRetryPolicy(const tl_wchar* name, TLFileRetryPolicy* out) { return TLGetMountOptions(name, out); }
+bool TLRegisterFileDeviceImageSPI(TLIO::TLFileDeviceImageSPI* spi, tl_int32 position) {
+  return TLFileDeviceManager::GetInstance()->RegisterImageSPI(spi, position);
+}
+tl_int32 TLQueryFileStatus(const tl_wchar* path, tl_uint32 flags) {
+  return TLFileDeviceManager::GetInstance()->QueryStatus(path, flags);
+}
+void TLDebugCheckCertification() {}
+
+void TLDestroyFileDeviceManager() {
+  TLScopedLock lock(TLGetSingletonLock());
+  TLFileDeviceManager* manager = TLIO::g_instance.exchange(nullptr);
+  if (manager) manager->~TLFileDeviceManager();
+}

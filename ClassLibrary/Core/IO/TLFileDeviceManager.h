@@ -1,0 +1,140 @@
+// Virtual paths ("mount:/rest"), alias tables and the process-wide file-device
+// manager that picks the device serving a path, with the free functions through
+// which the rest of the program reaches it.
+//
+// The runtime configures the manager at start-up through these functions (aliases,
+// patch aliases, mount options, the patch switch); tests call them directly.
+#pragma once
+
+#include "ClassLibrary/Core/IO/TLFileDevice.h"
+
+namespace TLIO {
+
+// ExpandAliases result bits; a negative result means the expansion never settled
+// (the aliases lead round in a circle) and the path must not be used.
+enum : tl_int32 { kTLAliasApplied = 0x1, kTLPatchAliasApplied = 0x2, kTLAliasExpansionCycle = -1 };
+
+class TLFileDeviceManager {
+ public:
+  TLFileDeviceManager();
+  ~TLFileDeviceManager();
+  TLFileDeviceManager(const TLFileDeviceManager&) = delete;
+  TLFileDeviceManager& operator=(const TLFileDeviceManager&) = delete;
+
+  // The process-wide manager, made on first use.
+  static TLFileDeviceManager* GetInstance();
+
+  tl_int32 ExpandAliases(TLWString& path, bool usePatch);
+  bool ApplyAlias(TLWString& path);
+  bool ApplyPatchAlias(TLWString& path);
+  bool MapMountName(TLWString& text);
+  bool SetAlias(const tl_wchar* name, const tl_wchar* target);
+  bool SetPatchAlias(const tl_wchar* name, const tl_wchar* target);
+  bool IsAliasTargetAcyclic(const TLWString& name, const TLWString& target);
+
+  bool Mount(const tl_wchar* name, TLFileDevice* device, bool owned);
+  bool MountImage(const tl_wchar* name, const tl_wchar* imagePath, bool owned, const TLBinderMountOptions* options);
+  TLFileDevice* Unmount(const tl_wchar* name);
+  TLFileDevice* FindDevice(const TLWString& path);
+
+  TLFileOperator* Open(TLWString& path, void* owner, TLKR::TLAllocator* heap);
+  TLFileOperator* OpenPatch(TLWString& path, void* owner, TLKR::TLAllocator* heap);
+  bool IsPatchedPath(const tl_wchar* path);
+  tl_int32 QueryStatus(const tl_wchar* path, tl_uint32 flags);
+
+  bool SetMountOptions(const tl_wchar* name, const TLMountOptions& options);
+  bool GetMountOptions(const tl_wchar* name, TLMountOptions* out);
+  const TLMountOptions* GetMountOptionsForPath(const tl_wchar* path);
+
+  void RegisterDevice(TLFileDevice* device, tl_int32 position);
+  bool UnregisterDevice(TLFileDevice* device);
+  tl_int32 GetDeviceIndex(TLFileDevice* device) const;
+  bool IsDeviceRegistered(TLFileDevice* device) const { return GetDeviceIndex(device) >= 0; }
+  TLFileDevice* GetDevice(tl_int32 index) const;
+  tl_int32 GetDeviceCount() const { return static_cast<tl_int32>(devices_.size()); }
+  bool MoveDevice(TLFileDevice* device, tl_int32 position);
+  tl_int32 GetMountedDeviceIndex(const tl_wchar* name);
+  bool RegisterImageSPI(TLFileDeviceImageSPI* spi, tl_int32 position);
+
+  TLFileDevice* GetDefaultDevice() const { return defaultDevice_; }
+  void SetDefaultDevice(TLFileDevice* device) { defaultDevice_ = device; }
+  void SetPatchSystemEnabled(bool enabled) { patchDisabled_ = enabled ? 0 : 1; }
+  bool IsPatchSystemEnabled() const { return patchDisabled_ == 0; }
+
+ private:
+  struct AliasEntry {
+    TLWString name;
+    TLWString target;
+  };
+  struct MountEntry {
+    TLWString name;
+    TLFileDevice* device;
+    tl_uint8 owned;
+  };
+  // Kept at a fixed address: operators point at the options.
+  struct MountOptionsEntry {
+    TLWString name;
+    TLMountOptions options;
+  };
+  template <class T>
+  using List = tessaline2::stdx::xvector<T, TLKR::TLStdAllocator<T>>;
+
+  static bool ApplyFrom(const List<AliasEntry>& table, TLWString& path);
+  TLFileOperator* OpenExpanded(TLWString& path, const TLWString& unexpanded, void* owner, TLKR::TLAllocator* heap);
+  bool SetAliasIn(List<AliasEntry>& table, const tl_wchar* name, const tl_wchar* target, bool ignoreCase);
+  MountOptionsEntry* FindOptions(const TLWString& name);
+  bool IsMounted(TLFileDevice* device) const;
+
+  List<TLFileDevice*> devices_;
+  List<TLFileDeviceImageSPI*> imageSPIs_;
+  TLFileDevice* defaultDevice_;
+  List<AliasEntry> aliases_;
+  List<AliasEntry> patchAliases_;
+  List<MountEntry> mounts_;
+  List<MountOptionsEntry*> mountOptions_;
+  TLFileDevice* ownedDefaultDevice_;
+  TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> lock_;
+  tl_uint8 patchDisabled_ = 0;
+};
+
+// The mount name of a virtual path: the text before the first colon, when the colon
+// has something after it. False when there is none.
+bool TLGetMountName(const tl_wchar* path, tl_size length, tl_size* nameLength);
+
+}  // namespace TLIO
+
+TLIO::TLFileOperator* TLOpenFileOperator(TLIO::TLWString& path, void* owner, TLKR::TLAllocator* heap);
+TLIO::TLFileOperator* TLOpenPatchFileOperator(TLIO::TLWString& path, void* owner, TLKR::TLAllocator* heap);
+bool TLIsPatchedPath(const tl_wchar* path);
+const TLMountOptions* TLGetMountOptionsForPath(const tl_wchar* path);
+TLIO::TLFileDevice* TLGetFileDevice(tl_int32 index);
+tl_int32 TLGetFileDeviceCount();
+bool TLIsFileDeviceRegistered(TLIO::TLFileDevice* device);
+bool TLUnregisterFileDevice(TLIO::TLFileDevice* device);
+TLIO::TLFileDeviceManager* TLGetFileDeviceManager();
+void TLRegisterFileDevice(TLIO::TLFileDevice* device, tl_int32 position);
+TLIO::TLFileDevice* TLGetDefaultFileDevice();
+void TLSetDefaultFileDevice(TLIO::TLFileDevice* device);
+bool TLSetFileAlias(const tl_wchar* name, const tl_wchar* target);
+bool TLSetPatchFileAlias(const tl_wchar* name, const tl_wchar* target);
+bool TLSetFilePatch(const tl_wchar* name, const tl_wchar* target);
+void TLSetPatchSystemEnabled(bool enabled);
+bool TLIsPatchSystemEnabled();
+bool TLMountFileDevice(const tl_wchar* name, TLIO::TLFileDevice* device, bool owned);
+bool TLMountFileDeviceImage(const tl_wchar* name, const tl_wchar* imagePath, bool owned,
+                            const TLBinderMountOptions* options);
+TLIO::TLFileDevice* TLUnmountFileDevice(const tl_wchar* name);
+tl_int32 TLGetFileDeviceIndex(TLIO::TLFileDevice* device);
+tl_int32 TLGetMountedFileDeviceIndex(const tl_wchar* name);
+bool TLMoveFileDevice(TLIO::TLFileDevice* device, tl_int32 position);
+bool TLSetMountOptions(const tl_wchar* name, const TLMountOptions& options);
+bool TLGetMountOptions(const tl_wchar* name, TLMountOptions* out);
+bool TLSetFileRetryPolicy(const tl_wchar* name, const TLFileRetryPolicy& policy);
+bool TLGetFileRetryPolicy(const tl_wchar* name, TLFileRetryPolicy* out);
+bool TLRegisterFileDeviceImageSPI(TLIO::TLFileDeviceImageSPI* spi, tl_int32 position);
+tl_int32 TLQueryFileStatus(const tl_wchar* path, tl_uint32 flags);
+// An empty operation in this program.
+void TLDebugCheckCertification();
+// Destroys the manager's owned devices, image providers and default device: the
+// runtime registers it as an exit callback.
+void TLDestroyFileDeviceManager();

@@ -1,0 +1,267 @@
+#include "ClassLibrary/Core/IO/TLFileHandle.h"
+
+#include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
+#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
+#include "ClassLibrary/Core/Text/TLPath.h"
+
+namespace TLIO {
+
+namespace {
+
+const TLWString& EmptyPath() {
+  static const TLWString* empty = new TLWString(TLMakeWString(TLGetSystemHeap()));
+  return *empty;
+}
+
+}  // namespace
+
+TLFileHandle::TLFileHandle(TLKR::TLAllocator* heap) : heap_(heap ? heap : TLGetDefaultHeap()) {}
+
+TLFileHandle::TLFileHandle(const tl_wchar* path, TLKR::TLAllocator* heap, tl_uint32 mode, bool useCache)
+    : TLFileHandle(heap) {
+  Open(path, 0, mode, useCache);
+}
+
+TLFileHandle::TLFileHandle(const tl_wchar* path, tl_size length, TLKR::TLAllocator* heap, tl_uint32 mode,
+                           bool useCache)
+    : TLFileHandle(heap) {
+  Open(path, length, mode, useCache);
+}
+
+TLFileHandle::TLFileHandle(const char* path, TLKR::TLAllocator* heap, tl_uint32 mode, bool useCache)
+    : TLFileHandle(heap) {
+  OpenNarrow(path, 0, mode, useCache);
+}
+
+TLFileHandle::TLFileHandle(const char* path, tl_size length, TLKR::TLAllocator* heap, tl_uint32 mode, bool useCache)
+    : TLFileHandle(heap) {
+  OpenNarrow(path, length, mode, useCache);
+}
+
+TLFileHandle::TLFileHandle(const TLFileHandle& other) : heap_(other.heap_) { Assign(other); }
+
+TLFileHandle::~TLFileHandle() { Close(); }
+
+void TLFileHandle::Assign(const TLFileHandle& other) {
+  if (this == &other) return;
+  Close();
+  TLFileOperator* active = other.GetActiveOperator();
+  if (!active || !other.primary_) return;
+  const TLWString path = active->GetPathString();
+  const tl_uint32 flags = other.primary_->GetFlags();
+  OpenImpl(path.c_str(), path.size(), (flags & TLFileOperator::kOptionA) ? 1 : 0,
+           (flags & TLFileOperator::kOptionB) != 0);
+}
+
+bool TLFileHandle::Open(const tl_wchar* path, tl_size length, tl_uint32 mode, bool useCache) {
+  if ((primary_ && primary_->IsOpen()) || (alternative_ && alternative_->IsOpen())) return false;
+  if (!path) path = u"";
+  OpenImpl(path, length ? length : TLWcslen(path), mode, useCache);
+  return true;
+}
+
+bool TLFileHandle::OpenNarrow(const char* path, tl_size length, tl_uint32 mode, bool useCache) {
+  TLWString wide = TLMakeWString(TLGetSystemHeap());
+  if (path) wide.InsertNarrow(0, path, length ? length : TLWString::npos, kTLTextEncodingNative);
+  return Open(wide.c_str(), wide.size(), mode, useCache);
+}
+
+void TLFileHandle::DestroyOperators() {
+  if (alternative_) {
+    alternative_->Close();
+    TLDelete(alternative_);
+    alternative_ = nullptr;
+  }
+  if (primary_) {
+    primary_->Close();
+    TLDelete(primary_);
+    primary_ = nullptr;
+  }
+}
+
+void TLFileHandle::Close() { DestroyOperators(); }
+
+void TLFileHandle::OpenImpl(const tl_wchar* text, tl_size length, tl_uint32 mode, bool) {
+  TLWString first = TLMakeWString(text, length, TLGetSystemHeap());
+  TLWString second = first;
+  DestroyOperators();
+  flags_ = 0;
+  const TLMountOptions* options = TLGetMountOptionsForPath(first.c_str());
+  // No cache device is present in this program: a handle asked to use the cache
+  // opens through the manager like any other.
+  const TLMountOptions* options2 = TLGetMountOptionsForPath(first.c_str());
+  TLFileOperator* primary = TLOpenFileOperator(first, this, heap_);
+  TLFileOperator* alternative = TLOpenPatchFileOperator(second, this, heap_);
+  if (!primary) {
+    if (alternative) TLDelete(alternative);
+    return;
+  }
+  primary_ = primary;
+  primary_->Bind(first, mode, 0);
+  primary_->SetMountOptions(options);
+  if (alternative) {
+    alternative_ = alternative;
+    alternative_->Bind(second, 0, 0);
+    alternative_->SetMountOptions(options2);
+    if (!alternative_->Exists()) {
+      flags_ |= kPreferPrimary;
+    } else if (TLIsPatchSystemEnabled()) {
+      flags_ &= ~(kPreferPrimary | kForceAlternative);
+    } else {
+      flags_ |= kPreferPrimary;
+    }
+  }
+}
+
+bool TLFileHandle::CloneInto(TLFileHandle& target) {
+  TLFileOperator* active = GetActiveOperator();
+  if (!active || !active->IsOpen() || &target == this) return false;
+  target.Close();
+  target.primary_ = primary_ ? primary_->Clone() : nullptr;
+  target.alternative_ = alternative_ ? alternative_->Clone() : nullptr;
+  target.heap_ = heap_;
+  target.flags_ = flags_;
+  return true;
+}
+
+void TLFileHandle::OpenSibling(TLFileHandle& target, TLKR::TLAllocator* heap) {
+  target.Close();
+  target.heap_ = heap ? heap : heap_;
+  const TLWString& path = GetPath();
+  tl_size keep = 0;
+  if (path.size() >= 2) {
+    const tl_size cut = path.rfind(u'\\', path.size() - 2);
+    if (cut != TLWString::npos) keep = cut + 1;
+  }
+  if (keep == 0) {
+    target.Open(u".", 1, 0, false);
+  } else {
+    target.Open(path.data(), keep, 0, false);
+  }
+}
+
+bool TLFileHandle::UsePatch(bool use) {
+  if (!HasAlternative()) return false;
+  flags_ = use ? (flags_ & ~kPreferPrimary) : (flags_ | kPreferPrimary);
+  return true;
+}
+
+void TLFileHandle::SetForceAlternative(bool force) {
+  flags_ = force ? (flags_ | kForceAlternative) : (flags_ & ~kForceAlternative);
+}
+
+TLFileOperator* TLFileHandle::GetActiveOperator() const {
+  if (primary_ && alternative_ && (!(flags_ & kPreferPrimary) || (flags_ & kForceAlternative))) return alternative_;
+  return primary_;
+}
+
+bool TLFileHandle::IsAvailable() const {
+  TLFileOperator* op = GetActiveOperator();
+  return op && (op->IsOpen() || op->Exists());
+}
+
+tl_int32 TLFileHandle::GetLastError() const {
+  TLFileOperator* op = GetActiveOperator();
+  return op ? op->GetLastError() : 0;
+}
+
+bool TLFileHandle::IsVerified() {
+  TLFileOperator* op = GetActiveOperator();
+  return op && op->IsVerified();
+}
+
+bool TLFileHandle::CreateDirectory() {
+  TLFileOperator* op = GetActiveOperator();
+  return op && op->CreateDirectory();
+}
+
+bool TLFileHandle::SetReadOnly(bool readOnly) {
+  TLFileOperator* op = GetActiveOperator();
+  return op && op->SetReadOnly(readOnly);
+}
+
+TLFileEnumerator& TLFileHandle::CreateEnumerator(TLFileEnumerator& enumerator) {
+  if (TLFileOperator* op = GetActiveOperator()) op->CreateEnumerator(enumerator);
+  return enumerator;
+}
+
+bool TLFileHandle::BeginEnumeration() {
+  TLFileOperator* op = GetActiveOperator();
+  return op && op->BeginEnumeration();
+}
+
+bool TLFileHandle::NextEntry(TLWString& out) {
+  TLFileOperator* op = GetActiveOperator();
+  if (!op) {
+    out.clear();
+    return false;
+  }
+  return op->NextEntry(out);
+}
+
+void TLFileHandle::EndEnumeration() {
+  if (TLFileOperator* op = GetActiveOperator()) op->EndEnumeration();
+}
+
+bool TLFileHandle::RenameNarrow(const char* path) {
+  TLFileOperator* op = GetActiveOperator();
+  if (!op || op->IsOpen()) return false;
+  return op->RenameNarrow(path);
+}
+
+const TLWString& TLFileHandle::GetPath() const {
+  TLFileOperator* op = GetActiveOperator();
+  return op ? op->GetPathString() : EmptyPath();
+}
+
+void TLFileHandle::GetPathCopy(TLWString& out) const {
+  TLFileOperator* op = GetActiveOperator();
+  if (op) {
+    out = op->GetPathString();
+  } else {
+    out.clear();
+  }
+}
+
+const tl_wchar* TLFileHandle::GetExtension() const {
+  TLFileOperator* op = GetActiveOperator();
+  return op ? TLPath::GetExtension(op->GetPathString()) : nullptr;
+}
+
+const tl_wchar* TLFileHandle::GetFileName() const {
+  TLFileOperator* op = GetActiveOperator();
+  return op ? TLPath::GetFileName(op->GetPathString()) : nullptr;
+}
+
+tl_int32 TLFileHandle::QueryMedium() const {
+  TLFileOperator* op = GetActiveOperator();
+  if (!op || !op->GetDevice()) return kTLMediumUndetermined;
+  return op->GetDevice()->QueryStatus(op->GetPath(), IsAlternativeActive() ? 1 : 0);
+}
+
+bool TLFileHandle::IsDirectory() { return IsAvailable() && GetActiveOperator()->IsDirectory(); }
+bool TLFileHandle::IsFile() { return IsAvailable() && GetActiveOperator()->IsFile(); }
+tl_int64 TLFileHandle::GetSize() { return IsAvailable() ? GetActiveOperator()->GetSize() : 0; }
+TLDateTime TLFileHandle::GetLastWriteTime() {
+  return IsAvailable() ? GetActiveOperator()->GetLastWriteTime() : TLDateTime();
+}
+TLDateTime TLFileHandle::GetLastAccessTime() {
+  return IsAvailable() ? GetActiveOperator()->GetLastAccessTime() : TLDateTime();
+}
+
+bool TLFileHandle::Delete() {
+  if (!IsAvailable()) return false;
+  TLFileOperator* op = GetActiveOperator();
+  op->Close();
+  return op->Delete();
+}
+
+bool TLFileHandle::CanWrite(bool checkDirectory) {
+  if (IsAvailable()) return GetActiveOperator()->IsWritable();
+  if (!checkDirectory) return true;
+  TLFileHandle folder(heap_);
+  OpenSibling(folder, heap_);
+  return folder.IsAvailable();
+}
+
+}  // namespace TLIO

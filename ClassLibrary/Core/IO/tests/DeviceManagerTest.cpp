@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include "ClassLibrary/Core/IO/MicrosoftDiskFileDevice.h"
+#include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
+#include "ClassLibrary/Core/IO/tests/IOTestSupport.h"
+
+using namespace TLIO;
+using iotest::Narrow;
+
+namespace {
+
+TLWString W(const tl_wchar* text) { return TLMakeWString(text, TLGetDefaultHeap()); }
+
+// An operator whose reads always fail with a medium error.
+class FailingOperator : public TLFileOperator {
+ public:
+  FailingOperator(const tl_wchar* path, TLFileDevice* device, void* owner, TLKR::TLAllocator* heap)
+      : TLFileOperator(path, device, owner, heap) {
+    device_->AddRef();
+  }
+  ~FailingOperator() override { device_->Release(); }
+  bool IsOpen() override { return true; }
+  tl_int32 Read(void*, tl_int32) override {
+    return RunWithRetry(true, [&] {
+      ++attempts;
+      SetLastError(failWith);
+      return -1;
+    });
+  }
+  void OnRetryFailed(tl_int32 retries) override { failedAfter = retries; }
+
+  int attempts = 0;
+  tl_int32 failWith = kTLIOFailure;
+  tl_int32 failedAfter = -1;
+};
+
+class FakeDevice : public TLFileDevice {
+ public:
+  explicit FakeDevice(bool* destroyed = nullptr) : destroyed_(destroyed) {}
+  ~FakeDevice() override {
+    if (destroyed_) *destroyed_ = true;
+  }
+  TLFileOperator* CreateOperator(TLWString& path, const tl_wchar* unexpanded, void* owner, TLKR::TLAllocator* heap,
+                                 bool) override {
+    lastUnexpanded = Narrow(unexpanded);
+    if (refuse) return nullptr;
+    if (!heap) heap = TLGetDefaultHeap();
+    return new (8, heap) FailingOperator(path.c_str(), this, owner, heap);
+  }
+  tl_int32 QueryStatus(const tl_wchar*, tl_uint32) override { return kTLMediumOpticalDisc; }
+
+  std::string lastUnexpanded;
+  bool refuse = false;
+
+ private:
+  bool* destroyed_;
+};
+
+class FileDeviceManager : public iotest::ScratchTest {
+ protected:
+  TLFileDeviceManager& Manager() { return *TLGetFileDeviceManager(); }
+};
+
+}  // namespace
+
+TEST_F(FileDeviceManager, AliasesExpandUntilNothingApplies) {
+  TLFileDeviceManager& m = Manager();
+  ASSERT_TRUE(m.SetAlias(u"chr", u"dvdbnd0:/chr"));
+  TLWString path = W(u"chr:/c0000.chrbnd");
+  EXPECT_EQ(kTLAliasApplied, m.ExpandAliases(path, false));
+  EXPECT_EQ("dvdbnd0:/chr/c0000.chrbnd", Narrow(path));
+  // A chain of aliases, as the game's defaults make one.
+  ASSERT_TRUE(m.SetAlias(u"game", u"system:/"));
+  ASSERT_TRUE(m.SetAlias(u"system", u"Z:\\prog\\"));
+  ASSERT_TRUE(m.SetAlias(u"dvdroot", u"game:/"));
+  path = W(u"dvdroot:/dvdbnd0.bhd5");
+  EXPECT_EQ(kTLAliasApplied, m.ExpandAliases(path, false));
+  EXPECT_EQ("Z:\\prog\\dvdbnd0.bhd5", Narrow(path));
+  // No mount name, or nothing after the colon: nothing happens.
+  for (const tl_wchar* text : {u"chr:", u"plain\\path.txt"}) {
+    path = W(text);
+    EXPECT_EQ(0, m.ExpandAliases(path, false));
+    EXPECT_EQ(Narrow(text), Narrow(path));
+  }
+}
+
+TEST_F(FileDeviceManager, PatchAliasesApplyOnlyWhenAskedAndEnabled) {
+  TLFileDeviceManager& m = Manager();
+  ASSERT_TRUE(m.SetPatchAlias(u"p", u"q:/"));
+  TLWString path = W(u"p:/x");
+  EXPECT_EQ(0, m.ExpandAliases(path, false));
+  EXPECT_EQ(kTLPatchAliasApplied, m.ExpandAliases(path, true));
+  EXPECT_EQ("q:/x", Narrow(path));
+
+  ASSERT_TRUE(m.SetAlias(u"q", u"dvdbnd1:/patch"));
+  path = W(u"p:/x");
+  EXPECT_EQ(kTLPatchAliasApplied | kTLAliasApplied, m.ExpandAliases(path, true));
+  EXPECT_EQ("dvdbnd1:/patch/x", Narrow(path));
+
+  m.SetPatchSystemEnabled(false);
+  path = W(u"p:/x");
+  EXPECT_EQ(0, m.ExpandAliases(path, true));
+  EXPECT_FALSE(m.IsPatchedPath(u"p:/x"));
+  m.SetPatchSystemEnabled(true);
+  EXPECT_TRUE(m.IsPatchedPath(u"p:/x"));
+
+  // A patch alias set again in another letter case replaces the entry and its name.
+  ASSERT_TRUE(m.SetPatchAlias(u"param", u"a:/"));
+  ASSERT_TRUE(m.SetPatchAlias(u"Param", u"b:/"));
+  path = W(u"param:/x");
+  EXPECT_EQ(0, m.ExpandAliases(path, true));
+  path = W(u"Param:/x");
+  EXPECT_EQ(kTLPatchAliasApplied, m.ExpandAliases(path, true));
+  EXPECT_EQ("b:/x", Narrow(path));
+}
+
+TEST_F(FileDeviceManager, AliasSettingRefusesTargetsThatLeadBack) {
+  TLFileDeviceManager& m = Manager();
+  EXPECT_FALSE(m.SetAlias(u"a", u"a:/x"));
+  ASSERT_TRUE(m.SetAlias(u"b", u"a:/y"));
+  EXPECT_FALSE(m.SetAlias(u"a", u"b:/"));
+  TLWString path = W(u"a:/z");
+  EXPECT_EQ(0, m.ExpandAliases(path, false));
+  // "a:" (made "a:/") removes the alias.
+  ASSERT_TRUE(m.SetAlias(u"c", u"d:/"));
+  EXPECT_TRUE(m.SetAlias(u"c", u"c:"));
+  path = W(u"c:/z");
+  EXPECT_EQ(0, m.ExpandAliases(path, false));
+}
+
+TEST_F(FileDeviceManager, TitleAliasRewritesOnceAndEndsTheExpansion) {
+  TLFileDeviceManager& m = Manager();
+  ASSERT_TRUE(m.SetAlias(u"title", u"next:/t"));
+  ASSERT_TRUE(m.SetAlias(u"next", u"far:/"));
+  TLWString path = W(u"title:/x");
+  EXPECT_EQ(0, m.ExpandAliases(path, false));
+  EXPECT_EQ("next:/t/x", Narrow(path));
+}
+
+TEST_F(FileDeviceManager, AnAliasCycleFailsInsteadOfLooping) {
+  TLFileDeviceManager& m = Manager();
+  // Two patch aliases leading to each other, and a patch alias and an alias leading to
+  // each other: neither is refused when set, and both would expand for ever.
+  ASSERT_TRUE(m.SetPatchAlias(u"p", u"q:/"));
+  ASSERT_TRUE(m.SetPatchAlias(u"q", u"p:/"));
+  ASSERT_TRUE(m.SetPatchAlias(u"r", u"s:/"));
+  ASSERT_TRUE(m.SetAlias(u"s", u"r:/"));
+  for (const tl_wchar* text : {u"p:/file", u"r:/file"}) {
+    TLWString path = W(text);
+    EXPECT_EQ(kTLAliasExpansionCycle, m.ExpandAliases(path, true)) << Narrow(text);
+    EXPECT_FALSE(m.IsPatchedPath(text));
+    TLWString open = W(text);
+    EXPECT_EQ(nullptr, m.OpenPatch(open, nullptr, nullptr));
+    EXPECT_EQ(kTLMediumUndetermined, m.QueryStatus(text, 1));
+  }
+  // Without patches the plain alias s expands once and stops.
+  TLWString path = W(u"s:/file");
+  EXPECT_EQ(kTLAliasApplied, m.ExpandAliases(path, false));
+}
+
+TEST_F(FileDeviceManager, MountedDeviceHandsOutOperators) {
+  TLFileDeviceManager& m = Manager();
+  FakeDevice device;
+  ASSERT_TRUE(m.SetAlias(u"chr", u"fake:/chr"));
+  ASSERT_TRUE(m.Mount(u"fake", &device, false));
+  EXPECT_TRUE(m.IsDeviceRegistered(&device));
+  EXPECT_EQ(m.GetDeviceIndex(&device), m.GetMountedDeviceIndex(u"fake"));
+
+  TLWString path = W(u"chr:/c0000.chrbnd");
+  TLFileOperator* op = m.Open(path, this, nullptr);
+  ASSERT_NE(nullptr, op);
+  EXPECT_EQ(&device, op->GetDevice());
+  EXPECT_EQ(this, op->GetOwner());
+  EXPECT_EQ("fake:/chr/c0000.chrbnd", Narrow(path));
+  EXPECT_EQ("chr:/c0000.chrbnd", device.lastUnexpanded);
+  TLDelete(op);
+  EXPECT_EQ(kTLMediumOpticalDisc, m.QueryStatus(u"chr:/x", 0));
+
+  // A mounted device that refuses the path: no other device is asked.
+  device.refuse = true;
+  path = W(u"fake:/x");
+  EXPECT_EQ(nullptr, m.Open(path, nullptr, nullptr));
+
+  EXPECT_EQ(&device, m.Unmount(u"fake"));
+  EXPECT_FALSE(m.IsDeviceRegistered(&device));
+  EXPECT_EQ(nullptr, m.Unmount(u"fake"));
+  EXPECT_EQ(-1, m.GetMountedDeviceIndex(u"fake"));
+}
+
+TEST_F(FileDeviceManager, UnmountedPathsReachTheDiskDevice) {
+  TLFileDeviceManager& m = Manager();
+  FakeDevice mounted;
+  ASSERT_TRUE(m.Mount(u"fake", &mounted, false));
+  iotest::WriteFile(Path("a.txt"), "abc");
+  TLWString path = W(Z("a.txt").c_str());
+  TLFileOperator* op = m.Open(path, nullptr, nullptr);
+  ASSERT_NE(nullptr, op);
+  EXPECT_EQ(m.GetDefaultDevice(), op->GetDevice());
+  EXPECT_TRUE(op->Exists());
+  TLDelete(op);
+  EXPECT_EQ(kTLMediumFixedDisk, m.QueryStatus(Z("a.txt").c_str(), 0));
+  // A mount name nobody serves: the disk device refuses it too. Status queries ask
+  // every registered device, the mounted one included.
+  path = W(u"nosuch:/a.txt");
+  EXPECT_EQ(nullptr, m.Open(path, nullptr, nullptr));
+  EXPECT_EQ(kTLMediumOpticalDisc, m.QueryStatus(u"nosuch:/a.txt", 0));
+  m.Unmount(u"fake");
+  EXPECT_EQ(kTLMediumUndetermined, m.QueryStatus(u"nosuch:/a.txt", 0));
+}
+
+TEST_F(FileDeviceManager, OwnedDevicesAreReleasedWithTheirLastReference) {
+  TLFileDeviceManager& m = Manager();
+  bool destroyed = false;
+  FakeDevice* device = new (8, TLGetDefaultHeap()) FakeDevice(&destroyed);
+  ASSERT_TRUE(m.Mount(u"own", device, true));
+  EXPECT_EQ(1, device->GetRefCount());
+  TLWString path = W(u"own:/x");
+  TLFileOperator* op = m.Open(path, nullptr, nullptr);
+  ASSERT_NE(nullptr, op);
+  EXPECT_EQ(2, device->GetRefCount());
+  EXPECT_EQ(nullptr, m.Unmount(u"own"));
+  EXPECT_FALSE(destroyed);  // the operator still holds it
+  TLDelete(op);
+  EXPECT_TRUE(destroyed);
+
+  // Without counting, Release does nothing.
+  FakeDevice plain;
+  plain.Release();
+  EXPECT_EQ(0, plain.GetRefCount());
+}
+
+TEST_F(FileDeviceManager, MountOptionsAreFoundThroughAliases) {
+  TLFileDeviceManager& m = Manager();
+  ASSERT_TRUE(m.SetAlias(u"chr", u"dvdbnd0:/chr"));
+  TLMountOptions options;
+  options.mode = 1;
+  options.maxRetryCount = 5;
+  EXPECT_TRUE(m.SetMountOptions(u"dvdbnd0", options));
+  const TLMountOptions* found = m.GetMountOptionsForPath(u"chr:/x");
+  ASSERT_NE(nullptr, found);
+  EXPECT_EQ(5, found->maxRetryCount);
+  EXPECT_EQ(nullptr, m.GetMountOptionsForPath(u"nocolon"));
+  TLMountOptions out;
+  EXPECT_TRUE(m.GetMountOptions(u"chr", &out));
+  EXPECT_EQ(1, out.mode);
+  EXPECT_FALSE(m.GetMountOptions(u"other", &out));
+  // Storing again keeps the record where operators point at it.
+  options.maxRetryCount = 7;
+  EXPECT_TRUE(TLSetFileRetryPolicy(u"dvdbnd0", options));
+  EXPECT_EQ(found, m.GetMountOptionsForPath(u"dvdbnd0:/y"));
+  EXPECT_EQ(7, found->maxRetryCount);
+}
+
+TEST_F(FileDeviceManager, DeviceListPositions) {
+  TLFileDeviceManager& m = Manager();
+  FakeDevice a, b;
+  ASSERT_EQ(1, m.GetDeviceCount());  // the disk device
+  m.RegisterDevice(&a, 0);
+  m.RegisterDevice(&b, -1);
+  m.RegisterDevice(&b, -2);
+  EXPECT_EQ(3, m.GetDeviceCount());
+  EXPECT_EQ(0, m.GetDeviceIndex(&a));
+  EXPECT_EQ(2, m.GetDeviceIndex(&b));
+  EXPECT_TRUE(m.MoveDevice(&b, 0));
+  EXPECT_EQ(0, m.GetDeviceIndex(&b));
+  EXPECT_EQ(2, m.GetDeviceIndex(&a));
+  EXPECT_FALSE(m.MoveDevice(&b, 3));
+  EXPECT_TRUE(m.UnregisterDevice(&a));
+  EXPECT_TRUE(m.UnregisterDevice(&b));
+  EXPECT_FALSE(m.UnregisterDevice(&b));
+}
+
+TEST_F(FileDeviceManager, RetriesFollowTheMountOptions) {
+  struct Calls {
+    int notice = 0, started = 0, finished = 0;
+    tl_int32 noticeLimit = 0, finishedRetries = 0;
+  } calls;
+  TLMountOptions options;
+  options.maxRetryCount = 2;
+  options.retryNoticeCallback = [](void*, void* data, tl_int32 limit) {
+    auto* c = static_cast<Calls*>(data);
+    ++c->notice;
+    c->noticeLimit = limit;
+  };
+  options.retryStartedCallback = [](void*, void* data) {
+    auto* c = static_cast<Calls*>(data);
+    EXPECT_EQ(1, c->notice);  // the notice comes first
+    ++c->started;
+  };
+  options.retryFinishedCallback = [](void*, void* data, tl_int32 retries) {
+    auto* c = static_cast<Calls*>(data);
+    ++c->finished;
+    c->finishedRetries = retries;
+  };
+  options.retryNoticeUserData = options.retryStartedUserData = options.retryFinishedUserData = &calls;
+
+  FakeDevice device;
+  FailingOperator op(u"x", &device, nullptr, nullptr);
+  op.SetMountOptions(&options);
+  char buffer[4];
+  EXPECT_EQ(-1, op.Read(buffer, 4));
+  EXPECT_EQ(3, op.attempts);  // the first try and two retries
+  EXPECT_EQ(1, calls.notice);
+  EXPECT_EQ(2, calls.noticeLimit);
+  EXPECT_EQ(1, calls.started);
+  EXPECT_EQ(1, calls.finished);
+  EXPECT_EQ(2, calls.finishedRetries);
+  EXPECT_EQ(2, op.failedAfter);
+
+  // No retries: limit 0, a status outside the retried set, or no options at all.
+  struct Case {
+    tl_int32 limit;
+    tl_int32 status;
+    bool attach;
+  };
+  for (const Case& c : {Case{0, kTLIOFailure, true}, Case{2, kTLIODiskFull, true}, Case{-1, kTLIONotSupported, true},
+                        Case{2, kTLIONotFound, false}}) {
+    FailingOperator once(u"x", &device, nullptr, nullptr);
+    TLMountOptions limited;
+    limited.maxRetryCount = c.limit;
+    if (c.attach) once.SetMountOptions(&limited);
+    once.failWith = c.status;
+    once.Read(buffer, 4);
+    EXPECT_EQ(1, once.attempts) << c.limit << " " << c.status;
+    EXPECT_EQ(-1, once.failedAfter);
+  }
+}
+
+TEST_F(FileDeviceManager, BindAndSetModeStoreTheOptionBits) {
+  FakeDevice device;
+  FailingOperator op(u"x", &device, nullptr, nullptr);
+  op.SetLastError(-4);
+  TLWString path = W(u"dvdbnd0:/a");
+  path.SetEncoding(kTLTextEncodingShiftJis);
+  EXPECT_TRUE(op.Bind(path, 3, 2));
+  EXPECT_EQ(0, op.GetLastError());
+  EXPECT_EQ(static_cast<tl_uint32>(TLFileOperator::kOptionA), op.GetFlags() & 6);
+  EXPECT_EQ("dvdbnd0:/a", Narrow(op.GetPath()));
+  EXPECT_EQ(kTLTextEncodingShiftJis, op.GetPathString().GetEncoding());
+  op.SetLastError(-1);
+  EXPECT_TRUE(op.SetMode(0, 1));
+  EXPECT_EQ(0, op.GetLastError());
+  EXPECT_EQ(static_cast<tl_uint32>(TLFileOperator::kOptionB), op.GetFlags() & 6);
+  EXPECT_EQ("dvdbnd0:/a", Narrow(op.GetPath()));
+}

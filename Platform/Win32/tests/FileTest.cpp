@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "Platform/Win32/Win32File.h"
+#include "Platform/Win32/Win32Sync.h"
+
+namespace {
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::string Narrow(const char16_t* s) {
+  std::string out;
+  for (; *s; ++s) out.push_back(static_cast<char>(*s));
+  return out;
+}
+
+class Win32File : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/gw-win32-file-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    root_ = pattern;
+    setenv("TMPDIR", root_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("TMPDIR");
+    (void)!system(("chmod -R u+w '" + root_ + "'; rm -rf '" + root_ + "'").c_str());
+  }
+  std::u16string Z(const std::string& name) {
+    std::u16string w = u"Z:" + Wide(root_ + "/" + name);
+    for (char16_t& c : w) {
+      if (c == u'/') c = u'\\';
+    }
+    return w;
+  }
+  std::string root_;
+};
+
+}  // namespace
+
+TEST_F(Win32File, CreatesReadsWritesAndSeeksWithCaseInsensitiveNames) {
+  HANDLE file = CreateFileW(Z("Data.Bin").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  DWORD done = 0;
+  ASSERT_TRUE(WriteFile(file, "hello world", 11, &done, nullptr));
+  EXPECT_EQ(11u, done);
+  LONG high = 0;
+  EXPECT_EQ(6u, SetFilePointer(file, 6, &high, FILE_BEGIN));
+  EXPECT_TRUE(SetEndOfFile(file));
+  EXPECT_EQ(INVALID_SET_FILE_POINTER, SetFilePointer(file, -100, nullptr, FILE_CURRENT));
+  EXPECT_EQ(ERROR_NEGATIVE_SEEK, GetLastError());
+  BY_HANDLE_FILE_INFORMATION info;
+  ASSERT_TRUE(GetFileInformationByHandle(file, &info));
+  EXPECT_EQ(6u, info.nFileSizeLow);
+  EXPECT_EQ(FILE_ATTRIBUTE_NORMAL, info.dwFileAttributes);
+  EXPECT_TRUE(CloseHandle(file));
+
+  // Another spelling of the name finds the same file.
+  file = CreateFileW(Z("DATA.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  char buffer[16] = {};
+  ASSERT_TRUE(ReadFile(file, buffer, 16, &done, nullptr));
+  EXPECT_EQ("hello ", std::string(buffer, done));
+  ASSERT_TRUE(ReadFile(file, buffer, 16, &done, nullptr));
+  EXPECT_EQ(0u, done);
+  EXPECT_FALSE(WriteFile(file, "x", 1, &done, nullptr));
+  EXPECT_EQ(ERROR_ACCESS_DENIED, GetLastError());
+  CloseHandle(file);
+
+  EXPECT_EQ(INVALID_HANDLE_VALUE,
+            CreateFileW(Z("data.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  EXPECT_EQ(ERROR_FILE_EXISTS, GetLastError());
+  EXPECT_EQ(INVALID_HANDLE_VALUE, CreateFileW(Z("none").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, GetLastError());
+  EXPECT_EQ(INVALID_HANDLE_VALUE,
+            CreateFileW(Z("no/dir/x").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_EQ(ERROR_PATH_NOT_FOUND, GetLastError());
+  EXPECT_EQ(INVALID_HANDLE_VALUE,
+            CreateFileW(u"C:\\Windows\\win.ini", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_EQ(ERROR_PATH_NOT_FOUND, GetLastError());
+}
+
+TEST_F(Win32File, ReadOnlyFilesRefuseWritingWhoeverAsks) {
+  std::ofstream(root_ + "/ro.txt") << "x";
+  chmod((root_ + "/ro.txt").c_str(), 0444);
+  EXPECT_EQ(INVALID_HANDLE_VALUE,
+            CreateFileW(Z("ro.txt").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr));
+  EXPECT_EQ(ERROR_ACCESS_DENIED, GetLastError());
+  EXPECT_FALSE(DeleteFileW(Z("ro.txt").c_str()));
+  EXPECT_EQ(ERROR_ACCESS_DENIED, GetLastError());
+  HANDLE file = CreateFileW(Z("ro.txt").c_str(), 0, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  BY_HANDLE_FILE_INFORMATION info;
+  ASSERT_TRUE(GetFileInformationByHandle(file, &info));
+  EXPECT_EQ(FILE_ATTRIBUTE_READONLY, info.dwFileAttributes);
+  CloseHandle(file);
+}
+
+TEST_F(Win32File, FoldersFindAndMove) {
+  EXPECT_TRUE(CreateDirectoryW(Z("dir").c_str(), nullptr));
+  EXPECT_FALSE(CreateDirectoryW(Z("dir").c_str(), nullptr));
+  EXPECT_EQ(ERROR_ALREADY_EXISTS, GetLastError());
+  EXPECT_EQ(INVALID_HANDLE_VALUE, CreateFileW(Z("dir").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_EQ(ERROR_ACCESS_DENIED, GetLastError());
+  std::ofstream(root_ + "/dir/b.txt") << "b";
+  std::ofstream(root_ + "/dir/A.txt") << "a";
+  std::ofstream(root_ + "/dir/c.bin") << "c";
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(Z("dir/*.*").c_str(), &data);
+  ASSERT_NE(INVALID_HANDLE_VALUE, find);
+  std::string names = Narrow(data.cFileName);
+  while (FindNextFileW(find, &data)) names += "," + Narrow(data.cFileName);
+  EXPECT_EQ(ERROR_NO_MORE_FILES, GetLastError());
+  EXPECT_EQ(".,..,A.txt,b.txt,c.bin", names);
+  EXPECT_TRUE(FindClose(find));
+  find = FindFirstFileW(Z("dir/*.TXT").c_str(), &data);
+  ASSERT_NE(INVALID_HANDLE_VALUE, find);
+  EXPECT_EQ("A.txt", Narrow(data.cFileName));
+  FindClose(find);
+
+  EXPECT_FALSE(RemoveDirectoryW(Z("dir").c_str()));
+  EXPECT_EQ(ERROR_DIR_NOT_EMPTY, GetLastError());
+  EXPECT_FALSE(MoveFileW(Z("dir/a.txt").c_str(), Z("dir/B.TXT").c_str()));
+  EXPECT_EQ(ERROR_ALREADY_EXISTS, GetLastError());
+  EXPECT_TRUE(MoveFileW(Z("dir/a.txt").c_str(), Z("dir/d.txt").c_str()));
+  for (const char* name : {"dir/b.txt", "dir/c.bin", "dir/d.txt"}) EXPECT_TRUE(DeleteFileW(Z(name).c_str())) << name;
+  EXPECT_TRUE(RemoveDirectoryW(Z("dir").c_str()));
+}
+
+TEST_F(Win32File, FullPathsFoldDotsAndNeverClimbAboveTheRoot) {
+  char16_t buffer[MAX_PATH];
+  char16_t* name = nullptr;
+  const DWORD n = GetFullPathNameW(u"Z:\\a\\.\\b\\..\\..\\..\\c/d.txt", MAX_PATH, buffer, &name);
+  EXPECT_EQ("Z:\\c\\d.txt", Narrow(buffer));
+  EXPECT_EQ(10u, n);
+  ASSERT_NE(nullptr, name);
+  EXPECT_EQ("d.txt", Narrow(name));
+  EXPECT_EQ(11u, GetFullPathNameW(u"Z:\\c\\d.txt", 5, buffer, nullptr));
+  EXPECT_EQ(0u, GetFullPathNameW(u"\\\\server\\share", MAX_PATH, buffer, nullptr));
+  EXPECT_EQ(DRIVE_FIXED, GetDriveTypeW(u"Z:"));
+  EXPECT_EQ(DRIVE_NO_ROOT_DIR, GetDriveTypeW(u"C:"));
+  DWORD sectors = 0, bytes = 0, freeClusters = 0, total = 0;
+  EXPECT_TRUE(GetDiskFreeSpaceW(u"Z:\\", &sectors, &bytes, &freeClusters, &total));
+  EXPECT_EQ(512u, bytes);
+  char16_t module[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+  ASSERT_GT(length, 2u);
+  EXPECT_EQ("Z:\\", Narrow(module).substr(0, 3));
+}
+
+TEST_F(Win32File, TemporaryFilesAreExclusiveAndNeverFollowLinks) {
+  char16_t folder[MAX_PATH];
+  const DWORD n = GetTempPathW(MAX_PATH, folder);
+  ASSERT_GT(n, 0u);
+  const std::string posixFolder = root_ + "/gloamward-" + std::to_string(getuid());
+  struct stat st;
+  ASSERT_EQ(0, lstat(posixFolder.c_str(), &st));
+  EXPECT_EQ(0700u, st.st_mode & 07777);
+  // A link planted under the name the next temporary file would take is not followed.
+  char16_t name[MAX_PATH];
+  const UINT unique = GetTempFileNameW(folder, u"TL2", 0, name);
+  ASSERT_NE(0u, unique);
+  char16_t next[MAX_PATH];
+  ASSERT_EQ((unique + 1) & 0xFFFF, GetTempFileNameW(folder, u"TL2", (unique + 1) & 0xFFFF, next));
+  std::string nextPosix = Narrow(next).substr(2);
+  for (char& c : nextPosix) {
+    if (c == '\\') c = '/';
+  }
+  ASSERT_EQ(0, symlink((root_ + "/target").c_str(), nextPosix.c_str()));
+  char16_t made[MAX_PATH];
+  ASSERT_NE(0u, GetTempFileNameW(folder, u"TL2", 0, made));
+  EXPECT_NE(Narrow(next), Narrow(made));
+  EXPECT_NE(0, lstat((root_ + "/target").c_str(), &st));  // nothing created through the link
+  // A folder that is a link is refused.
+  rmdir(posixFolder.c_str());
+  (void)!system(("rm -rf '" + posixFolder + "'").c_str());
+  mkdir((root_ + "/other").c_str(), 0700);
+  ASSERT_EQ(0, symlink((root_ + "/other").c_str(), posixFolder.c_str()));
+  EXPECT_EQ(0u, GetTempPathW(MAX_PATH, folder));
+}
+
+TEST_F(Win32File, OverlappedTransfers) {
+  std::ofstream(root_ + "/o.bin") << std::string(1024, 'q');
+  // Buffered overlapped handles complete at once at the record's offset.
+  HANDLE file = CreateFileW(Z("o.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  char buffer[16];
+  OVERLAPPED overlapped = {};
+  overlapped.Offset = 1020;
+  DWORD done = 0;
+  EXPECT_TRUE(ReadFile(file, buffer, 16, &done, &overlapped));
+  EXPECT_EQ(4u, done);
+  overlapped.Offset = 2000;
+  EXPECT_FALSE(ReadFile(file, buffer, 16, &done, &overlapped));
+  EXPECT_EQ(ERROR_HANDLE_EOF, GetLastError());
+  CloseHandle(file);
+  // Unbuffered ones report pending and show the result at the first poll.
+  file = CreateFileW(Z("o.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_OVERLAPPED | FILE_FLAG_NO_BUFFERING, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  alignas(512) static char sector[512];
+  overlapped = OVERLAPPED{};
+  overlapped.Offset = 512;
+  EXPECT_FALSE(ReadFile(file, sector, 512, &done, &overlapped));
+  EXPECT_EQ(ERROR_IO_PENDING, GetLastError());
+  EXPECT_TRUE(GetOverlappedResult(file, &overlapped, &done, FALSE));
+  EXPECT_EQ(512u, done);
+  EXPECT_EQ('q', sector[511]);
+  EXPECT_FALSE(ReadFile(file, sector, 100, &done, &overlapped));
+  EXPECT_EQ(ERROR_INVALID_PARAMETER, GetLastError());
+  CloseHandle(file);
+}
