@@ -1,0 +1,156 @@
+// Calls of script functions from native code, and the engine's coroutine library.
+#include <string>
+
+#include "ClassLibrary/Extended/Lua/tests/LuaFixture.h"
+
+using luatest::Errors;
+using luatest::LuaTest;
+
+namespace {
+
+struct CallCase {
+  const char* body;
+  tl_int32 code;
+  std::vector<std::string> values;  // "n:<number>" or "s:<text>"
+};
+
+std::string Describe(TLSC::TLScriptObjectProxy* value) {
+  if (value->GetValueType() == TLSC::kTLScriptString) return std::string("s:") + value->GetString();
+  char text[64];
+  std::snprintf(text, sizeof(text), "n:%g", value->GetNumber());
+  return text;
+}
+
+}  // namespace
+
+TEST_F(LuaTest, CallTakesAtMostEightResultsAndDropsTrailingNils) {
+  const CallCase cases[] = {
+      {"return nil, 5, nil", 0, {"n:0", "n:5"}},
+      {"return 1, 2, 3, 4, 5, 6, 7, 8, 9, 10", 0, {"n:1", "n:2", "n:3", "n:4", "n:5", "n:6", "n:7", "n:8"}},
+      {"return {}, 7", 0, {"n:7"}},
+      {"return true, false, 'text'", 0, {"n:1", "n:0", "s:text"}},
+      {"return", 0, {}},
+      {"error('inside')", 1, {}},
+  };
+  for (const CallCase& c : cases) {
+    const std::string script = std::string("function f() ") + c.body + " end";
+    Run(script.c_str());
+    const size_t errors = Errors().size();
+    TLSC::TLScriptCallResult result;
+    lua_->Call(result, "f", TLSC::TLScriptArgumentList());
+    EXPECT_EQ(c.code, result.GetCode()) << c.body;
+    EXPECT_EQ(c.code, lua_->GetLastStatus());
+    EXPECT_EQ(errors, Errors().size()) << "a failed call reports nothing";
+    std::vector<std::string> got;
+    for (tl_uint32 i = 0; i < result.GetCount(); ++i) got.push_back(Describe(result.GetValue(i)));
+    EXPECT_EQ(c.values, got) << c.body;
+    EXPECT_FALSE(lua_->IsRunning());
+  }
+  TLSC::TLScriptCallResult missing;
+  lua_->Call(missing, "no_such_function", TLSC::TLScriptArgumentList());
+  EXPECT_EQ(1, missing.GetCode());
+}
+
+TEST_F(LuaTest, CallPassesItsArguments) {
+  Run("function join(a, b, c, d) return a .. b, c, type(d) end t = {1}");
+  TLSC::TLScriptObjectHolder table;
+  lua_->GetGlobal(table, "t");
+  TLSC::TLScriptObjectHolder a = Own(lua_->CreateStringProxy("x"));
+  TLSC::TLScriptObjectHolder b = Own(lua_->CreateIntegerProxy(4));
+  TLSC::TLScriptObjectHolder c = Own(lua_->CreateNumberProxy(0.5));
+  TLSC::TLScriptArgumentList arguments(Heap());
+  arguments.push_back(a.Get());
+  arguments.push_back(b.Get());
+  arguments.push_back(c.Get());
+  arguments.push_back(table.Get());
+  TLSC::TLScriptCallResult result;
+  lua_->Call(result, "join", arguments);
+  ASSERT_EQ(0, result.GetCode());
+  ASSERT_EQ(3u, result.GetCount());
+  EXPECT_STREQ("x4", result.GetValue(0)->GetString());
+  EXPECT_EQ(0.5, result.GetValue(1)->GetNumber());
+  EXPECT_STREQ("table", result.GetValue(2)->GetString());
+}
+
+TEST_F(LuaTest, CoroutinesCreateResumeYieldAndStatus) {
+  Run("co = coroutine.create(function(a, b) local c = coroutine.yield(a + b) return c * 2 end)\n"
+      "s0 = coroutine.status(co)\n"
+      "ok1, v1 = coroutine.resume(co, 1, 2)\n"
+      "s1 = coroutine.status(co)\n"
+      "ok2, v2 = coroutine.resume(co, 10)\n"
+      "s2 = coroutine.status(co)\n"
+      "alive = coroutine.isRunning(co)\n"
+      "ok3, v3 = coroutine.resume(co)\n");
+  EXPECT_EQ("suspended", Text("s0"));
+  EXPECT_EQ(1, Number("ok1"));
+  EXPECT_EQ(3, Number("v1"));
+  EXPECT_EQ("suspended", Text("s1"));
+  EXPECT_EQ(20, Number("v2"));
+  EXPECT_EQ("dead", Text("s2"));
+  Run("assert(alive == nil)");
+  EXPECT_EQ(1, Number("ok3"));
+  EXPECT_EQ("cannot resume dead coroutine", Text("v3"));
+
+  Run("co2 = coroutine.create(function() inner = coroutine.status(co2) same = coroutine.isRunning(co2) end)\n"
+      "coroutine.resume(co2)\n"
+      "sameOk = same == co2");
+  EXPECT_EQ("running", Text("inner"));
+  EXPECT_EQ(1, Number("sameOk"));
+}
+
+TEST_F(LuaTest, ResumeOfAFailedCoroutineReturnsTrueAndTheMessage) {
+  Run("bad = coroutine.create(function() error('inside') end)\n"
+      "ok, message = coroutine.resume(bad)\n"
+      "after = coroutine.status(bad)");
+  EXPECT_EQ(1, Number("ok"));
+  EXPECT_NE(std::string::npos, Text("message").find("inside"));
+  EXPECT_EQ("dead", Text("after"));
+}
+
+TEST_F(LuaTest, WrapReturnsTheValuesWithoutStatus) {
+  Run("gen = coroutine.wrap(function(n) for i = 1, n do coroutine.yield(i, i * i) end return 'end' end)\n"
+      "a, b = gen(3) c, d = gen() e, f = gen() g = gen() h = gen()");
+  EXPECT_EQ(1, Number("a"));
+  EXPECT_EQ(1, Number("b"));
+  EXPECT_EQ(2, Number("c"));
+  EXPECT_EQ(9, Number("f"));
+  EXPECT_EQ("end", Text("g"));
+  EXPECT_EQ("cannot resume dead coroutine", Text("h"));
+}
+
+TEST_F(LuaTest, CoroutineFunctionsCheckTheirFirstArgument) {
+  const char* const cases[] = {"coroutine.resume(5)", "coroutine.status('x')", "coroutine.isRunning({})",
+                               "coroutine.resume(newproxy())"};
+  for (const char* call : cases) {
+    const std::string script = std::string("ok, message = pcall(function() ") + call + " end)";
+    Run(script.c_str());
+    EXPECT_EQ(0, Number("ok")) << call;
+    const std::string message = Text("message");
+    EXPECT_EQ(0u, message.find("[string \"(no name)\"]:1: ")) << message;
+    EXPECT_NE(std::string::npos, message.find("Invalid method invocation")) << message;
+  }
+}
+
+TEST_F(LuaTest, CoroutinesMisusedFromScripts) {
+  // Yield outside a coroutine, resuming oneself, a coroutine of a non-function.
+  EXPECT_EQ(1, lua_->Execute("coroutine.yield(1)", -1));
+  Run("self = coroutine.create(function() return coroutine.resume(self) end) ok, a, b = coroutine.resume(self)");
+  EXPECT_EQ(1, Number("ok"));
+  EXPECT_EQ("cannot resume non-suspended coroutine", Text("b"));
+  Run("odd = coroutine.create(42) okOdd, why = coroutine.resume(odd)");
+  EXPECT_NE(std::string::npos, Text("why").find("attempt to call"));
+  // A coroutine's own collector called by hand destroys it once; the real one then finds nothing.
+  Run("victim = coroutine.create(print) _TLcm_.__gc(victim) ok, m = pcall(coroutine.status, victim)");
+  EXPECT_EQ(0, Number("ok"));
+  Run("victim = nil collectgarbage()");
+  EXPECT_FALSE(Errors().empty());
+  EXPECT_EQ("Try to destroy invalid coroutine", Errors().back());
+}
+
+TEST_F(LuaTest, CollectedCoroutinesLeaveTheTable) {
+  Run("list = {} for i = 1, 50 do list[i] = coroutine.create(function() coroutine.yield() end) end\n"
+      "for i = 1, 25 do coroutine.resume(list[i]) end");
+  EXPECT_EQ(50u, lua_->GetCoroutineCount());
+  Run("list = nil collectgarbage() collectgarbage()");
+  EXPECT_EQ(0u, lua_->GetCoroutineCount());
+}
