@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ClassLibrary/Core/Kernel/TLTemporaryHeap.h"
+
 namespace TLIO {
 
 bool TLPseudoAsyncInputStream::ReadAsync(void* buffer, tl_int32 count) {
@@ -34,9 +36,18 @@ tl_uint32 TLSeekableOutputStream::WritePadding(tl_uint32 alignment, tl_uint8 fil
   const tl_uint32 position = static_cast<tl_uint32>(Tell());
   const tl_uint32 padding = (alignment - (position & (alignment - 1))) & ~alignment;
   if (padding == 0) return 0;
-  // The fill comes from a small local buffer written as often as needed.
-  tl_uint8 buffer[128];
-  const tl_uint32 size = sizeof buffer;
+  // The fill comes from a small local buffer, or for long paddings from 4096 bytes
+  // of the thread's temporary heap when it has them; written as often as needed.
+  TLKR::TLTemporaryHeap scope;
+  tl_uint8 local[128];
+  tl_uint8* buffer = local;
+  tl_uint32 size = sizeof local;
+  if (padding > 1024) {
+    if (void* block = TLKR::TLTemporaryHeap::Allocate(4096)) {
+      buffer = static_cast<tl_uint8*>(block);
+      size = 4096;
+    }
+  }
   std::memset(buffer, fill, padding < size ? padding : size);
   tl_uint32 left = padding;
   while (left > 0) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "ClassLibrary/Core/IO/TLBufferedInputStream.h"
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
@@ -244,4 +245,36 @@ TEST_F(FileStream, HandleQueriesAndSiblings) {
   // A copy opens the same path again.
   TLFileHandle copy(file);
   EXPECT_TRUE(copy.IsFile());
+}
+
+TEST(BufferedInputStream, ReadsThroughItsBufferUntilTheInnerEnd) {
+  const char data[] = "0123456789abcdefghij";  // 20 bytes
+  TLMemoryInputStream inner(data, 20);
+  TLBufferedInputStream in(&inner, TLGetDefaultHeap(), 8, false);
+  char buffer[32];
+  EXPECT_EQ(3, in.Read(buffer, 3));
+  EXPECT_EQ("012", std::string(buffer, 3));
+  EXPECT_EQ(17u, in.GetRemaining());  // 5 in the buffer, 12 inside
+  EXPECT_EQ(4, in.Skip(4));
+  EXPECT_EQ(10, in.Skip(10));  // 1 from the buffer, 9 from the inner stream
+  EXPECT_EQ(3, in.Read(buffer, 32));
+  EXPECT_EQ("hij", std::string(buffer, 3));
+  EXPECT_EQ(-1, in.Read(buffer, 32));
+  EXPECT_EQ(0, in.GetLastError());
+  in.Close();
+  EXPECT_FALSE(in.IsOpen());
+  // Set up once: a second Open keeps the first buffer.
+  TLBufferedInputStream later;
+  EXPECT_TRUE(later.Open(&inner, TLGetDefaultHeap(), 256, false));
+  EXPECT_FALSE(later.Open(&inner, TLGetDefaultHeap(), 256, false));
+  EXPECT_EQ(-1, TLBufferedInputStream().GetLastError());
+  EXPECT_THROW(TLBufferedInputStream(&inner, nullptr, 8, false), tessaline2::TLPanicException);
+}
+
+TEST(MemoryOutputStream, LongPaddingMatchesShortBuffers) {
+  TLMemoryOutputStream out(nullptr, 16, true, 0);
+  out.Write("x", 1);
+  EXPECT_EQ(8191u, out.WritePadding(8192, 0x5A));
+  EXPECT_EQ(8192, out.Tell());
+  for (int i = 1; i < 8192; ++i) ASSERT_EQ(0x5A, out.GetData()[i]) << i;
 }
