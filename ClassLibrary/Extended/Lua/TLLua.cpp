@@ -324,10 +324,12 @@ int OpenLibrariesBody(lua_State* L) {
     lua_pushstring(L, library.name);
     lua_call(L, 1, 0);
     lua_settop(L, top);
+    if (library.bit == TLLU::kTLLuaTable) InstallClassicTableSize(L);
   }
   if ((request->opened & TLLU::kTLLuaBase) == 0 && (request->mask & TLLU::kTLLuaBase) != 0) {
     InstallCoroutineLibrary(L);
     InstallFileLoader(L);
+    InstallLoadLib(L);
   }
   return 0;
 }

@@ -96,6 +96,11 @@ int LoadScriptFile(lua_State* L, const char* fileName);
 // Installs "loadfile" and "dofile" over LoadScriptFile.
 void InstallFileLoader(lua_State* L);
 
+// "table.setn" and "table.getn" as classic scripts use them (after the table library).
+void InstallClassicTableSize(lua_State* L);
+// "loadlib", which loads no native library.
+void InstallLoadLib(lua_State* L);
+
 // The 5.0 number of a 5.1 status.
 int ToClassicStatus(int status);
 

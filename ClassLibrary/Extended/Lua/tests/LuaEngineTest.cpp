@@ -345,3 +345,17 @@ TEST_F(LuaTest, GlobalsThroughHolders) {
             testheap::PanicText([&] { lua_->GetGlobal(light, "nothing"); }));
   EXPECT_FALSE(lua_->IsRunning()) << "the stack is restored after the panic";
 }
+
+TEST_F(LuaTest, ClassicTableSizesAndLoadlib) {
+  Run("a = {1, 2, 3} table.setn(a, 10) na = table.getn(a)\n"
+      "b = {n = 2, 1, 2, 3, 4} table.setn(b, 3) nb = table.getn(b) bn = b.n\n"
+      "c = {1, 2} nc = table.getn(c)\n"
+      "lib, message, where = loadlib('libc.so.6', 'puts')");
+  EXPECT_EQ(10, Number("na"));
+  EXPECT_EQ(3, Number("nb"));
+  EXPECT_EQ(3, Number("bn")) << "a numeric n field takes the size";
+  EXPECT_EQ(2, Number("nc"));
+  EXPECT_EQ("dynamic libraries not enabled; check your Lua installation", Text("message"));
+  EXPECT_EQ("absent", Text("where"));
+  EXPECT_EQ(1, lua_->Execute("table.setn(5, 1)", -1));
+}

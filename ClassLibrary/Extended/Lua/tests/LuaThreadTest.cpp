@@ -1,6 +1,7 @@
 // Calls of script functions from native code, and the engine's coroutine library.
 #include <string>
 
+#include "ClassLibrary/Extended/Lua/detail/LuaInternal.h"
 #include "ClassLibrary/Extended/Lua/tests/LuaFixture.h"
 
 using luatest::Errors;
@@ -153,4 +154,53 @@ TEST_F(LuaTest, CollectedCoroutinesLeaveTheTable) {
   EXPECT_EQ(50u, lua_->GetCoroutineCount());
   Run("list = nil collectgarbage() collectgarbage()");
   EXPECT_EQ(0u, lua_->GetCoroutineCount());
+}
+
+namespace {
+// The coroutine objects of the engine's live coroutine states, found through the
+// registry references that keep those states.
+std::vector<TLLU::TLLuaCoroutine*> Coroutines(TLLU::TLLua& engine) {
+  std::vector<TLLU::TLLuaCoroutine*> found;
+  lua_State* L = engine.GetMainState();
+  lua_pushnil(L);
+  while (lua_next(L, LUA_REGISTRYINDEX)) {
+    if (lua_type(L, -1) == LUA_TTHREAD) {
+      found.push_back(static_cast<TLLU::TLLuaCoroutine*>(TLLP::GetStateUserPointer(lua_tothread(L, -1))));
+    }
+    lua_pop(L, 1);
+  }
+  return found;
+}
+}  // namespace
+
+TEST_F(LuaTest, NativeCallsOnACoroutine) {
+  Run("function step(x) local y = coroutine.yield(x + 1) return y end\n"
+      "function pair() return 4, 'five' end\n"
+      "first = coroutine.create(print) second = coroutine.create(print)");
+  std::vector<TLLU::TLLuaCoroutine*> coroutines = Coroutines(*lua_);
+  ASSERT_EQ(2u, coroutines.size());
+  TLSC::TLScriptObjectHolder one = Own(lua_->CreateIntegerProxy(1));
+  TLSC::TLScriptArgumentList arguments(Heap());
+  arguments.push_back(one.Get());
+
+  TLSC::TLScriptCallResult yielded;
+  coroutines[0]->Call(yielded, "step", arguments);
+  EXPECT_EQ(0, yielded.GetCode());
+  ASSERT_EQ(1u, yielded.GetCount());
+  EXPECT_EQ(2, yielded.GetValue(0)->GetInteger());
+  EXPECT_TRUE(coroutines[0]->IsAlive());
+
+  TLSC::TLScriptCallResult returned;
+  coroutines[1]->Call(returned, "pair", TLSC::TLScriptArgumentList());
+  EXPECT_EQ(0, returned.GetCode());
+  ASSERT_EQ(2u, returned.GetCount());
+  EXPECT_EQ(4, returned.GetValue(0)->GetInteger());
+  EXPECT_STREQ("five", returned.GetValue(1)->GetString());
+
+  TLSC::TLScriptCallResult failed;
+  coroutines[1]->Call(failed, "no_such_function", TLSC::TLScriptArgumentList());
+  EXPECT_EQ(1, failed.GetCode());
+  EXPECT_EQ(0u, failed.GetCount());
+  EXPECT_EQ(1, lua_->GetLastStatus());
+  EXPECT_FALSE(lua_->IsRunning());
 }
