@@ -247,6 +247,36 @@ bool MicrosoftDiskFileOperator::CopyState(const MicrosoftDiskFileOperator& other
   return true;
 }
 
+void MicrosoftDiskFileOperator::ForgetFile() {
+  handle_ = nullptr;
+  state_ = 0;
+  info_ = BY_HANDLE_FILE_INFORMATION{};
+  position_ = 0;
+  completed_ = 0;
+  openMode_ = 0;
+}
+
+bool MicrosoftDiskFileOperator::Rebind(const TLWString& path, tl_uint32 optionA) {
+  if (IsOpen()) return false;
+  Bind(path, optionA, 0);
+  ForgetFile();
+  return true;
+}
+
+bool MicrosoftDiskFileOperator::Rebind(const tl_wchar* path, tl_uint32 optionA) {
+  if (IsOpen()) return false;
+  Bind(path, optionA, 0);
+  ForgetFile();
+  return true;
+}
+
+bool MicrosoftDiskFileOperator::Rebind(tl_uint32 optionA) {
+  if (IsOpen()) return false;
+  SetMode(optionA, 0);
+  ForgetFile();
+  return true;
+}
+
 bool MicrosoftDiskFileOperator::Reset() {
   Close();
   return true;

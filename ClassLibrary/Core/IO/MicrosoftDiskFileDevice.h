@@ -97,6 +97,11 @@ class MicrosoftDiskFileOperator : public TLFileOperator {
   // Takes another disk operator's open state (handle included); false when this
   // operator is open.
   virtual bool CopyState(const MicrosoftDiskFileOperator& other);
+  // Binds a closed operator to another path (option B false) or only to new option
+  // bits, and forgets everything it knew of its file; false while open.
+  virtual bool Rebind(const TLWString& path, tl_uint32 optionA);
+  virtual bool Rebind(const tl_wchar* path, tl_uint32 optionA);
+  virtual bool Rebind(tl_uint32 optionA);
 
   tl_uint8 GetStateBits() const { return state_; }
 
@@ -111,6 +116,7 @@ class MicrosoftDiskFileOperator : public TLFileOperator {
   bool WriteAsyncOnce(const void* buffer, tl_int32 count);
   bool GetAsyncResultOnce(tl_uint32* outstanding, tl_uint32* transferred);
   bool ExistsOnce();
+  void ForgetFile();
   tl_uint64 CachedSize() const;
   TLDateTime ToDateTime(const FILETIME& time);
 

@@ -306,3 +306,33 @@ TEST_F(DiskDevice, ClonesShareTheHandleAndNeverCloseIt) {
   op->Close();
   TLDelete(op);
 }
+
+TEST_F(DiskDevice, TheRedirectedFormOpensAFreshTemporaryFile) {
+  TLFileDevice* disk = TLGetDefaultFileDevice();
+  ASSERT_NE(nullptr, disk);
+  TLWString path = TLMakeWString(u"ignored.txt", TLGetDefaultHeap());
+  TLFileOperator* op = disk->CreateOperator(path, u"ignored.txt", nullptr, nullptr, true);
+  ASSERT_NE(nullptr, op);
+  const std::string folder = Narrow(iotest::ZPath(TempFolder() + "/").c_str());
+  EXPECT_EQ(folder + "TL2", Narrow(op->GetPath()).substr(0, folder.size() + 3));
+  op->Bind(op->GetPathString(), 0, 0);
+  EXPECT_TRUE(op->IsFile());
+  EXPECT_EQ(0, op->GetSize());
+  TLDelete(op);
+}
+
+TEST_F(DiskDevice, RebindForgetsTheOldFile) {
+  iotest::WriteFile(Path("one.bin"), "1");
+  iotest::WriteFile(Path("two.bin"), "22");
+  auto* op = static_cast<win32::MicrosoftDiskFileOperator*>(OpenOperator(Z("one.bin")));
+  ASSERT_NE(nullptr, op);
+  ASSERT_TRUE(op->Open(kTLOpenRead));
+  EXPECT_FALSE(op->Rebind(Z("two.bin").c_str(), 0));
+  op->Close();
+  EXPECT_EQ(1, op->GetSize());
+  EXPECT_TRUE(op->Rebind(Z("two.bin").c_str(), 1));
+  EXPECT_EQ(0, op->GetStateBits());
+  EXPECT_EQ(2, op->GetSize());
+  EXPECT_EQ(static_cast<tl_uint32>(TLFileOperator::kOptionA), op->GetFlags() & 6);
+  TLDelete(op);
+}
