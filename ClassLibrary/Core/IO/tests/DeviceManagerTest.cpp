@@ -343,3 +343,48 @@ TEST_F(FileDeviceManager, BindAndSetModeStoreTheOptionBits) {
   EXPECT_EQ(static_cast<tl_uint32>(TLFileOperator::kOptionB), op.GetFlags() & 6);
   EXPECT_EQ("dvdbnd0:/a", Narrow(op.GetPath()));
 }
+
+namespace {
+
+// A positioned read that meets a changed medium once, then succeeds.
+class MediumChangeOperator : public FailingOperator {
+ public:
+  using FailingOperator::FailingOperator;
+  bool Open(tl_uint32 mode) override {
+    log += "open(" + std::to_string(mode) + ")";
+    return true;
+  }
+  bool Close() override {
+    log += "close,";
+    return true;
+  }
+  bool Seek(bool, tl_int64 offset, tl_int32 origin) override {
+    log += ",seek(" + std::to_string(offset) + "," + std::to_string(origin) + ")";
+    return true;
+  }
+  tl_int64 Tell() override { return 42; }
+  tl_uint32 GetOpenMode() override { return 9; }
+  tl_int32 Read(void*, tl_int32 count) override {
+    return RunWithRetry(true, [&] {
+      log += ",read";
+      ++attempts;
+      SetLastError(attempts == 1 ? kTLIOMediumChanged : 0);
+      return attempts == 1 ? -1 : count;
+    });
+  }
+  std::string log;
+};
+
+}  // namespace
+
+TEST_F(FileDeviceManager, AChangedMediumIsReopenedAtTheSamePositionBeforeTheRetry) {
+  FakeDevice device;
+  MediumChangeOperator op(u"x", &device, nullptr, nullptr);
+  TLMountOptions options;
+  options.maxRetryCount = 3;
+  op.SetMountOptions(&options);
+  char buffer[4];
+  EXPECT_EQ(4, op.Read(buffer, 4));
+  EXPECT_EQ(",readclose,open(9),seek(42,0),read", op.log);
+  EXPECT_EQ(-1, op.failedAfter);
+}
