@@ -1,0 +1,329 @@
+#include "ClassLibrary/Core/System/TLSystemProperties.h"
+
+#include <map>
+#include <utility>
+
+#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/TLStdAllocator.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
+#include "ClassLibrary/Core/Text/TLTextEncoding.h"
+#include "ClassLibrary/Core/Text/TLWideNumber.h"
+
+namespace {
+
+typedef TLSystemProperties::String String;
+
+struct KeyLess {
+  bool operator()(const String& a, const String& b) const { return a.compare(b) < 0; }
+};
+
+typedef TLKR::TLStdAllocator<std::pair<const String, String>> PairAllocator;
+typedef std::map<String, String, KeyLess, PairAllocator> PairMap;
+
+// Characters the loader trims from both ends of key and value.
+const tl_wchar kTrimSet[] = u" \t\r\v\b\a";
+
+String Trimmed(const String& text, tl_size from, tl_size to) {
+  while (from < to && TLWcschr(kTrimSet, text[from]) && text[from] != 0) ++from;
+  while (to > from && TLWcschr(kTrimSet, text[to - 1]) && text[to - 1] != 0) --to;
+  return text.substr(from, to - from);
+}
+
+class MemoryLineReader : public TLPropertyLineReader {
+ public:
+  MemoryLineReader(const void* bytes, tl_size count) : bytes_(static_cast<const char*>(bytes)), count_(count) {}
+  tl_int32 ReadLine(char* buffer, tl_int32 size) override {
+    if (pos_ >= count_) return -1;
+    tl_int32 stored = 0;
+    while (pos_ < count_ && stored + 1 < size) {
+      const char c = bytes_[pos_++];
+      if (c == 0x0A) break;
+      buffer[stored++] = c;
+    }
+    buffer[stored] = 0;
+    return stored;
+  }
+
+ private:
+  const char* bytes_;
+  tl_size count_;
+  tl_size pos_ = 0;
+};
+
+class MemoryByteWriter : public TLPropertyByteWriter {
+ public:
+  MemoryByteWriter(void* buffer, tl_size count) : buffer_(static_cast<char*>(buffer)), count_(count) {}
+  bool WriteBytes(const void* bytes, tl_size count) override {
+    const char* p = static_cast<const char*>(bytes);
+    tl_size n = count <= count_ - used_ ? count : count_ - used_;
+    for (tl_size i = 0; i < n; ++i) buffer_[used_ + i] = p[i];
+    used_ += n;
+    if (n < count) overflowed_ = true;
+    return n == count;
+  }
+  tl_size Used() const { return used_; }
+  bool Overflowed() const { return overflowed_; }
+
+ private:
+  char* buffer_;
+  tl_size count_;
+  tl_size used_ = 0;
+  bool overflowed_ = false;
+};
+
+}  // namespace
+
+struct TLSystemProperties::Pairs {
+  explicit Pairs(TLKR::TLAllocator* heap) : map(KeyLess(), PairAllocator(heap)) {}
+  PairMap map;
+};
+
+// The keys whose values are being expanded, innermost first.
+struct TLSystemProperties::Chain {
+  const String* key;
+  const Chain* outer;
+  bool Holds(const String& name) const {
+    for (const Chain* c = this; c; c = c->outer) {
+      if (*c->key == name) return true;
+    }
+    return false;
+  }
+};
+
+TLSystemProperties::TLSystemProperties(TLKR::TLAllocator* heap) : heap_(heap), pairs_(nullptr) {
+  PairAllocator check(heap);  // the container heap check, before anything is built
+  void* block = TLAllocate(sizeof(Pairs), alignof(Pairs), heap);
+  if (!block) TLKR::TLAllocationTransaction::Fail();
+  pairs_ = new (block) Pairs(heap);
+}
+
+TLSystemProperties::TLSystemProperties(const TLSystemProperties& other, TLKR::TLAllocator* heap)
+    : TLSystemProperties(heap) {
+  for (const auto& pair : other.pairs_->map) Set(pair.first, pair.second);
+}
+
+TLSystemProperties::~TLSystemProperties() { TLDeleteToHeap(pairs_, heap_); }
+
+String TLSystemProperties::MakeString(const tl_wchar* text) const {
+  return String(text, String::allocator_type(heap_));
+}
+
+void TLSystemProperties::Set(const String& key, const String& value) {
+  String v = MakeString();
+  v.assign(value.data(), value.size());
+  v.SetEncoding(value.GetEncoding());
+  auto found = pairs_->map.find(key);
+  if (found != pairs_->map.end()) {
+    found->second = static_cast<String&&>(v);
+    return;
+  }
+  String k = MakeString();
+  k.assign(key.data(), key.size());
+  k.SetEncoding(key.GetEncoding());
+  pairs_->map.emplace(static_cast<String&&>(k), static_cast<String&&>(v));
+}
+
+void TLSystemProperties::Set(const tl_wchar* key, const tl_wchar* value) { Set(MakeString(key), MakeString(value)); }
+
+bool TLSystemProperties::Contains(const String& key) const { return Find(key) != nullptr; }
+tl_size TLSystemProperties::Count() const { return pairs_->map.size(); }
+void TLSystemProperties::Clear() { pairs_->map.clear(); }
+
+const String* TLSystemProperties::Find(const String& key) const {
+  auto found = pairs_->map.find(key);
+  return found == pairs_->map.end() ? nullptr : &found->second;
+}
+
+void TLSystemProperties::VisitPairs(bool (*visit)(void*, const String&, const String&), void* context) const {
+  for (const auto& pair : pairs_->map) {
+    if (!visit(context, pair.first, pair.second)) return;
+  }
+}
+
+// Copies the key's value into out and expands it, the key joining the chain. False
+// (out untouched) when the key is absent or is already being expanded.
+bool TLSystemProperties::ReadExpanded(String& out, const String& key, const Chain* chain) const {
+  const String* value = Find(key);
+  if (!value) return false;
+  if (chain && chain->Holds(key)) {
+    TLTX::TLBasicStringA name(key);
+    TLTracePrint(true, "TLSystemProperties: \"%s\" refers to itself; the reference is left as written.\n",
+                 name.c_str());
+    return false;
+  }
+  out.assign(value->data(), value->size());
+  out.SetEncoding(value->GetEncoding());
+  const Chain link{&key, chain};
+  Expand(out, &link);
+  return true;
+}
+
+String& TLSystemProperties::GetString(String& out, const String& key, const tl_wchar* defaultValue) const {
+  if (!ReadExpanded(out, key, nullptr)) {
+    out.assign(defaultValue);
+    Expand(out, nullptr);
+  }
+  return out;
+}
+
+void TLSystemProperties::ExpandVariables(String& text) const { Expand(text, nullptr); }
+
+void TLSystemProperties::Expand(String& text, const Chain* chain) const {
+  tl_size pos = text.find(u"${", 0);
+  while (pos != String::npos) {
+    pos = ExpandAt(text, pos, chain);
+    if (pos == String::npos) return;
+    pos = text.find(u"${", pos);
+  }
+}
+
+// Expands the reference whose "${" is at `at`; returns where the search goes on, or
+// npos when expansion of the text ends (a "${" without its "}").
+tl_size TLSystemProperties::ExpandAt(String& text, tl_size at, const Chain* chain) const {
+  tl_size close = text.find(u'}', at + 2);
+  if (close == String::npos) return String::npos;
+  const tl_size inner = text.find(u"${", at + 2);
+  if (inner != String::npos && inner < close) {
+    ExpandAt(text, inner, chain);
+    close = text.find(u'}', at);
+    if (close == String::npos) return String::npos;
+  }
+  const String name = text.substr(at + 2, close - at - 2);
+  String value = MakeString();
+  ReadExpanded(value, name, chain);
+  if (value.empty()) return close + 1;
+  text.replace(at, close - at + 1, value.data(), value.size());
+  return at + value.size();
+}
+
+tl_int32 TLSystemProperties::GetInt(const String& key, tl_int32 defaultValue) const {
+  String value = MakeString();
+  if (!Find(key)) return defaultValue;
+  ReadExpanded(value, key, nullptr);
+  return TLWcstol10(value.c_str());
+}
+
+bool TLSystemProperties::GetBool(const String& key, bool defaultValue) const {
+  String value = MakeString();
+  if (!Find(key)) return defaultValue;
+  ReadExpanded(value, key, nullptr);
+  return value == u"true" || value == u"TRUE" || value == u"yes" || value == u"YES";
+}
+
+tl_float32 TLSystemProperties::GetFloat(const String& key, tl_float32 defaultValue) const {
+  if (!Find(key)) return defaultValue;
+  return static_cast<tl_float32>(GetDouble(key, 0.0));
+}
+
+tl_float64 TLSystemProperties::GetDouble(const String& key, tl_float64 defaultValue) const {
+  String value = MakeString();
+  if (!Find(key)) return defaultValue;
+  ReadExpanded(value, key, nullptr);
+  return TLWtof(value.c_str());
+}
+
+String TLSystemProperties::GetString(const tl_wchar* key, const tl_wchar* defaultValue) const {
+  String out = MakeString();
+  GetString(out, MakeString(key), defaultValue);
+  return out;
+}
+tl_int32 TLSystemProperties::GetInt(const tl_wchar* key, tl_int32 defaultValue) const {
+  return GetInt(MakeString(key), defaultValue);
+}
+bool TLSystemProperties::GetBool(const tl_wchar* key, bool defaultValue) const {
+  return GetBool(MakeString(key), defaultValue);
+}
+tl_float32 TLSystemProperties::GetFloat(const tl_wchar* key, tl_float32 defaultValue) const {
+  return GetFloat(MakeString(key), defaultValue);
+}
+tl_float64 TLSystemProperties::GetDouble(const tl_wchar* key, tl_float64 defaultValue) const {
+  return GetDouble(MakeString(key), defaultValue);
+}
+
+bool TLSystemProperties::LoadFromLines(TLPropertyLineReader& reader, tl_uint8 encoding, bool overwrite) {
+  char buffer[1024];
+  String line = MakeString();
+  line.reserve(1024);
+  bool first = true;
+  bool anyPair = false;
+  for (;;) {
+    const tl_int32 n = reader.ReadLine(buffer, sizeof(buffer));
+    if (n < 0) break;
+    if (n == 0) continue;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(buffer);
+    tl_size length = 0;
+    while (length < static_cast<tl_size>(n) && bytes[length] != 0) ++length;
+    tl_size skip = 0;
+    if (first) {
+      first = false;
+      if (encoding == kTLTextEncodingUtf8 && length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+        skip = 3;
+      } else if (encoding == kTLTextEncodingUtf16 && length >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
+        skip = 2;
+      }
+    }
+    line.clear();
+    line.InsertNarrow(0, buffer + skip, length - skip, encoding);
+    tl_size end = line.find(u'#');
+    if (end == 0) continue;
+    if (end == String::npos) end = line.size();
+    const tl_size equals = line.find(u'=');
+    if (equals == String::npos || equals >= end) continue;
+    anyPair = true;
+    const String key = Trimmed(line, 0, equals);
+    if (!overwrite && Find(key)) continue;
+    Set(key, Trimmed(line, equals + 1, end));
+  }
+  return anyPair;
+}
+
+bool TLSystemProperties::LoadFromMemory(const void* bytes, tl_size count, tl_uint8 encoding, bool overwrite) {
+  MemoryLineReader reader(bytes, count);
+  return LoadFromLines(reader, encoding, overwrite);
+}
+
+namespace {
+
+bool WriteUtf16(TLPropertyByteWriter& writer, const tl_wchar* text, tl_size count) {
+  bool ok = true;
+  for (tl_size i = 0; i < count; ++i) {
+    const unsigned char unit[2] = {static_cast<unsigned char>(text[i] & 0xFF), static_cast<unsigned char>(text[i] >> 8)};
+    ok = writer.WriteBytes(unit, 2) && ok;
+  }
+  return ok;
+}
+
+bool WriteEncoded(TLPropertyByteWriter& writer, const String& text, tl_uint8 encoding) {
+  TLTX::TLBasicStringA narrow(text.get_allocator());
+  narrow.SetEncoding(encoding);
+  narrow.InsertWide(0, text.data(), text.size(), encoding);
+  return writer.WriteBytes(narrow.data(), narrow.size());
+}
+
+}  // namespace
+
+bool TLSystemProperties::SaveToWriter(TLPropertyByteWriter& writer, tl_uint8 encoding) const {
+  bool ok = true;
+  const String separator = MakeString(u"\t = \t");
+  for (const auto& pair : pairs_->map) {
+    if (encoding == kTLTextEncodingUtf16) {
+      ok = WriteUtf16(writer, pair.first.data(), pair.first.size()) && ok;
+      ok = WriteUtf16(writer, separator.data(), separator.size()) && ok;
+      ok = WriteUtf16(writer, pair.second.data(), pair.second.size()) && ok;
+      ok = WriteUtf16(writer, u"\n", 1) && ok;
+    } else {
+      ok = WriteEncoded(writer, pair.first, encoding) && ok;
+      ok = WriteEncoded(writer, separator, encoding) && ok;
+      ok = WriteEncoded(writer, pair.second, encoding) && ok;
+      ok = writer.WriteBytes("\n", 1) && ok;
+    }
+  }
+  return ok;
+}
+
+bool TLSystemProperties::SaveToMemory(void* buffer, tl_size count, tl_uint8 encoding, tl_size* written) const {
+  MemoryByteWriter writer(buffer, count);
+  SaveToWriter(writer, encoding);
+  if (written) *written = writer.Used();
+  return !writer.Overflowed();
+}
