@@ -1,5 +1,7 @@
 #include "ClassLibrary/Core/Kernel/TLNew.h"
 
+#include <atomic>
+
 #include "ClassLibrary/Core/Kernel/TLHeapManager.h"
 #include "ClassLibrary/Core/Kernel/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/Kernel/TLStdAllocator.h"
@@ -26,9 +28,17 @@ void TLDeallocate(void* block) {
 
 TLKR::TLAllocator* TLGetDefaultHeap() { return TLGetRuntimeHeap(); }
 
+namespace {
+std::atomic<TLKR::TLAllocator*> g_defaultContainerHeap{nullptr};
+}
+
+void TLSetDefaultContainerHeap(TLKR::TLAllocator* heap) { g_defaultContainerHeap.store(heap); }
+
 TLKR::TLAllocator* TLKR::TLDefaultMemoryAllocTraits::GetAllocator() {
-  static TLKR::TLAllocator* const heap = TLGetDefaultHeap();
-  return heap;
+  TLKR::TLAllocator* heap = g_defaultContainerHeap.load(std::memory_order_acquire);
+  if (heap) return heap;
+  static TLKR::TLAllocator* const defaultHeap = TLGetDefaultHeap();
+  return defaultHeap;
 }
 
 void* operator new(std::size_t size, tl_size alignment, TLKR::TLAllocator* heap) noexcept {

@@ -21,6 +21,9 @@ void TLDeallocate(void* block);
 
 // The engine's default heap: the run-time heap.
 TLKR::TLAllocator* TLGetDefaultHeap();
+// Replaces the heap that containers with the default traits bind to from now on
+// (TLKR::TLDefaultMemoryAllocTraits); null returns to the default heap.
+void TLSetDefaultContainerHeap(TLKR::TLAllocator* heap);
 
 // Object and array forms: new (alignment, heap) T(...), new (heap) T[n]. A failed
 // allocation yields null and constructs nothing.
