@@ -2,9 +2,11 @@
 // through the engine's file system, 512 bytes at a time.
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include <new>
 
+#include "ClassLibrary/Core/IO/TLFileHandle.h"
+#include "ClassLibrary/Core/IO/TLFileStream.h"
+#include "ClassLibrary/Core/Kernel/TLNew.h"
 #include "ClassLibrary/Extended/Lua/detail/LuaInternal.h"
 
 namespace TLLP {
@@ -13,7 +15,9 @@ namespace {
 
 // One open script file. Plain data only: the interpreter may unwind past it.
 struct ScriptFile {
-  int descriptor;
+  TLKR::TLAllocator* heap;
+  TLIO::TLFileHandle* handle;
+  TLIO::TLFileInputStream* stream;
   bool atEnd;
   tl_int32 lastError;  // 0, or negative after a failed read
   int errorNumber;     // the system's error number of the failure
@@ -23,36 +27,61 @@ struct ScriptFile {
   char buffer[512];
 };
 
-// The file system's part: open, read, close.
+int CurrentErrorNumber(int fallback) { return errno != 0 ? errno : fallback; }
+
+// A file handle on the default heap bound to the name, and a stream reading it.
 bool OpenScriptFile(ScriptFile& file, const char* name) {
-  file.descriptor = ::open(name, O_RDONLY | O_CLOEXEC);
-  if (file.descriptor < 0) {
-    file.errorNumber = errno;
-    file.lastError = -4;
+  try {
+    file.handle = new (file.heap) TLIO::TLFileHandle(file.heap);
+    file.stream = new (file.heap) TLIO::TLFileInputStream();
+    if (!file.handle || !file.stream) {
+      file.errorNumber = ENOMEM;
+      return false;
+    }
+    errno = 0;
+    file.handle->OpenNarrow(name, 0, 0, false);
+    if (!file.stream->Open(file.handle, false)) {
+      file.errorNumber = CurrentErrorNumber(ENOENT);
+      return false;
+    }
+    return true;
+  } catch (...) {
+    file.errorNumber = CurrentErrorNumber(EIO);
     return false;
   }
-  return true;
 }
 
 tl_int32 ReadScriptFile(ScriptFile& file, void* buffer, tl_uint32 size) {
-  for (;;) {
-    const ssize_t n = ::read(file.descriptor, buffer, size);
-    if (n > 0) return static_cast<tl_int32>(n);
-    if (n == 0) {
-      file.atEnd = true;
-      return 0;
-    }
-    if (errno == EINTR) continue;
-    file.errorNumber = errno;
-    file.lastError = -4;
+  try {
+    errno = 0;
+    const tl_int32 n = file.stream->Read(buffer, static_cast<tl_int32>(size));
+    if (n > 0) return n;
     file.atEnd = true;
+    const tl_int32 status = file.stream->GetLastError();
+    if (status < 0) {
+      file.lastError = status;
+      file.errorNumber = CurrentErrorNumber(EIO);
+    }
+    return 0;
+  } catch (...) {
+    file.atEnd = true;
+    file.lastError = -1;
+    file.errorNumber = CurrentErrorNumber(EIO);
     return 0;
   }
 }
 
 void CloseScriptFile(ScriptFile& file) {
-  if (file.descriptor >= 0) ::close(file.descriptor);
-  file.descriptor = -1;
+  try {
+    if (file.stream) {
+      file.stream->Close();
+      TLDeleteToHeap(file.stream, file.heap);
+    }
+    if (file.handle) TLDeleteToHeap(file.handle, file.heap);
+  } catch (...) {
+  }
+  file.stream = nullptr;
+  file.handle = nullptr;
 }
 
 void Notify(const ScriptFile& file, const void* data, tl_uint32 length) {
@@ -66,7 +95,7 @@ void Notify(const ScriptFile& file, const void* data, tl_uint32 length) {
 const char* ReadBlock(lua_State*, void* ud, size_t* size) {
   ScriptFile* file = static_cast<ScriptFile*>(ud);
   *size = 0;
-  if (file->atEnd) return nullptr;
+  if (file->atEnd || file->stream->IsEof()) return nullptr;
   const tl_int32 n = ReadScriptFile(*file, file->buffer, sizeof(file->buffer));
   if (n <= 0) return nullptr;
   *size = static_cast<size_t>(n);
@@ -86,7 +115,9 @@ int FileError(lua_State* L, int nameIndex, int errorNumber) {
 
 int LoadScriptFile(lua_State* L, const char* fileName) {
   ScriptFile file;
-  file.descriptor = -1;
+  file.heap = TLGetDefaultHeap();
+  file.handle = nullptr;
+  file.stream = nullptr;
   file.atEnd = false;
   file.lastError = 0;
   file.errorNumber = 0;
@@ -102,7 +133,10 @@ int LoadScriptFile(lua_State* L, const char* fileName) {
   }
   lua_pushfstring(L, "@%s", fileName);
   file.chunkName = lua_tostring(L, nameIndex);
-  if (!OpenScriptFile(file, fileName)) return FileError(L, nameIndex, file.errorNumber);
+  if (!OpenScriptFile(file, fileName)) {
+    CloseScriptFile(file);
+    return FileError(L, nameIndex, file.errorNumber);
+  }
 
   Notify(file, nullptr, 0);
   const int status = lua_load(L, &ReadBlock, &file, file.chunkName);

@@ -4,6 +4,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
 #include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
 #include "ClassLibrary/Extended/Lua/tests/LuaFixture.h"
 
@@ -260,6 +261,7 @@ TEST_F(LuaTest, InterfaceDefaults) {
   EXPECT_EQ("n:ab", plain.last);
 }
 
+// Script files in a scratch folder reached through the alias "scripts".
 class LuaFileTest : public LuaTest {
  protected:
   void SetUp() override {
@@ -267,29 +269,37 @@ class LuaFileTest : public LuaTest {
     char pattern[] = "/tmp/gw_lua_XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
     dir_ = pattern;
+    std::u16string target = u"Z:";
+    for (char c : dir_) target += c == '/' ? u'\\' : static_cast<char16_t>(c);
+    ASSERT_TRUE(TLSetFileAlias(u"scripts", target.c_str()));
   }
   void TearDown() override {
+    TLDestroyFileDeviceManager();
     for (const std::string& f : files_) std::remove(f.c_str());
     rmdir(dir_.c_str());
     LuaTest::TearDown();
   }
+  // Writes the file; its virtual path.
   std::string Write(const char* name, const std::string& text) {
     const std::string path = dir_ + "/" + name;
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
     files_.push_back(path);
-    return path;
+    return std::string("scripts:/") + name;
   }
   std::string dir_;
   std::vector<std::string> files_;
 };
 
 TEST_F(LuaFileTest, MissingFileGivesTheFileError) {
-  const std::string missing = dir_ + "/missing.lua";
+  const std::string missing = "scripts:/missing.lua";
   const std::string script = "f, message = loadfile('" + missing + "')";
   Run(script.c_str());
-  EXPECT_EQ("cannot read " + missing + ": No such file or directory", Text("message"));
+  const std::string prefix = "cannot read " + missing + ": ";
+  const std::string message = Text("message");
+  EXPECT_EQ(prefix, message.substr(0, prefix.size()));
+  EXPECT_EQ(prefix + "No such file or directory", message);
   EXPECT_EQ(1, lua_->Execute(("dofile('" + missing + "')").c_str(), -1));
   EXPECT_NE(std::string::npos, Errors().back().find("cannot read " + missing));
 }
@@ -309,8 +319,8 @@ TEST_F(LuaFileTest, FilesLoadInBlocksAndRun) {
   EXPECT_EQ(3, Number("loaded"));
   lua_->SetListener(nullptr);
 
-  Write("broken.lua", "x = = 2");
-  Run(("f, message = loadfile('" + dir_ + "/broken.lua')").c_str());
+  const std::string broken = Write("broken.lua", "x = = 2");
+  Run(("f, message = loadfile('" + broken + "')").c_str());
   EXPECT_NE(std::string::npos, Text("message").find("broken.lua:1:"));
 }
 
