@@ -88,6 +88,14 @@ void TLAbstractInvokeContext::SetString(tl_uint32 position, const char* text) {
   looseKeys_[position] = key;
 }
 
+void TLAbstractInvokeContext::SetWideString(tl_uint32 position, const tl_wchar* text) {
+  if (!Prepare(position, false, true)) return;
+  const TLTypeKey key = TLGetTypeKey<tl_wchar, TLTypeForm::kConstPointer>();
+  values_[position].StoreAddress(text, kTLInvokeAddress, key);
+  strictKeys_[position] = key;
+  looseKeys_[position] = key;
+}
+
 void TLAbstractInvokeContext::SetObject(tl_uint32 position, TLRuntimeClass* runtimeClass, void* object) {
   if (!Prepare(position, true, true)) return;
   objects_[position].runtimeClass = runtimeClass;

@@ -113,6 +113,8 @@ class TLAbstractInvokeContext : public TLUT::TLNonCopyable {
   void SetBool(tl_uint32 position, bool value);
   void SetNumber(tl_uint32 position, tl_float64 value);
   void SetString(tl_uint32 position, const char* text);
+  // A wide (UTF-16) text: as SetString, with the const-pointer key of tl_wchar.
+  void SetWideString(tl_uint32 position, const tl_wchar* text);
   void SetObject(tl_uint32 position, TLRuntimeClass* runtimeClass, void* object);
   void SetObject(tl_uint32 position, const TLObjectRef& ref) { SetObject(position, ref.runtimeClass, ref.object); }
 

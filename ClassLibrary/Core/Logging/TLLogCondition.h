@@ -1,0 +1,46 @@
+// Log conditions: a yes or no for one event. FilterByID tests the event's level number
+// against a set of ids (id mode) or against inclusive bounds (range mode).
+#pragma once
+
+#include <set>
+
+#include "ClassLibrary/Core/Kernel/TLStdAllocator.h"
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
+
+namespace TLLG {
+
+struct TLLoggingEvent;
+
+class TLLogCondition {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  virtual bool Check(const TLLoggingEvent& event) = 0;
+  virtual ~TLLogCondition() {}
+};
+
+namespace Condition {
+
+class FilterByID final : public TLLogCondition {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  FilterByID();
+  bool Check(const TLLoggingEvent& event) override;
+  // Back to id mode (both bounds forgotten), then inserts the id.
+  void AddId(tl_uint32 id);
+  void RemoveId(tl_uint32 id);
+  void ClearId();
+  void SetUpper(tl_uint32 upper);
+  void SetLower(tl_uint32 lower);
+
+ private:
+  std::set<tl_uint32, std::less<tl_uint32>, TLKR::TLStdAllocator<tl_uint32>> ids_;
+  tl_uint32 upper_ = 0;
+  tl_uint32 lower_ = 0;
+  bool hasUpper_ = false;
+  bool hasLower_ = false;
+};
+
+}  // namespace Condition
+}  // namespace TLLG

@@ -1,0 +1,144 @@
+// Shared pieces of the logging tests: a fixture that switches logging on with a fixed
+// clock and thread id and ends the manager afterwards, a writer into memory, an
+// appender that records what reaches it, and hand-made events.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Logging/TLAppender.h"
+#include "ClassLibrary/Core/Logging/TLCategory.h"
+#include "ClassLibrary/Core/Logging/TLLayout.h"
+#include "ClassLibrary/Core/Logging/TLLogManager.h"
+#include "ClassLibrary/Core/Logging/TLLogWriter.h"
+#include "ClassLibrary/Core/Logging/TLLoggingEvent.h"
+#include "ClassLibrary/Core/Logging/TLLoggingServices.h"
+
+namespace logtest {
+
+inline std::u16string U(const TLString& s) { return std::u16string(s.c_str(), s.size()); }
+
+// 2014-11-28 13:05:09, local.
+inline TLDateTime FixedNow() {
+  TLDateTime t;
+  t.Set(2014, 11, 28, 0, 13, 5, 9, 0, false, false);
+  return t;
+}
+inline tl_uint32 FixedThreadId() { return 0x1a2c; }
+inline tl_int64 FixedTimeStamp() { return 12345; }
+
+// Collects every byte written; Flush counts.
+class MemoryWriter : public TLLG::TLLogWriter {
+ public:
+  void WriteBytes(const void* bytes, tl_uint32 count) override {
+    const unsigned char* p = static_cast<const unsigned char*>(bytes);
+    data.insert(data.end(), p, p + count);
+  }
+  void Flush() override { ++flushes; }
+  void Close() override { open = false; }
+  bool IsOpen() override { return open; }
+
+  std::u16string Text() const {
+    std::u16string s(data.size() / 2, u'\0');
+    std::memcpy(s.data(), data.data(), s.size() * 2);
+    return s;
+  }
+
+  std::vector<unsigned char> data;
+  int flushes = 0;
+  bool open = true;
+};
+
+// Records (category of the event, message, name of the category that called it).
+class RecordingAppender final : public TLLG::TLAppender {
+ public:
+  struct Entry {
+    std::u16string eventCategory;
+    std::u16string message;
+    std::u16string via;
+    tl_int32 level;
+  };
+  void Append(const TLLG::TLLoggingEvent& event) override {
+    entries.push_back(Entry{U(event.eventCategory), U(event.message),
+                            event.processorCategory ? U(event.processorCategory->GetName()) : u"?", event.logLevel});
+  }
+  std::vector<std::u16string> Messages() const {
+    std::vector<std::u16string> out;
+    for (const Entry& e : entries) out.push_back(e.message);
+    return out;
+  }
+  std::vector<Entry> entries;
+};
+
+// An event on the default heap (strategies free it by address).
+inline TLLG::TLLoggingEvent* NewEvent(tl_int32 level, const tl_wchar* category, const tl_wchar* message,
+                                      TLLG::TLCategory* processor = nullptr) {
+  void* memory = TLAllocate(sizeof(TLLG::TLLoggingEvent), 8, TLGetDefaultHeap());
+  TLLG::TLLoggingEvent* e = new (memory) TLLG::TLLoggingEvent(TLGetDefaultHeap(), TLGetDefaultHeap());
+  e->logLevel = level;
+  e->eventCategory.assign(category);
+  e->message.assign(message);
+  e->processorCategory = processor;
+  e->dateTime = FixedNow();
+  e->threadId = FixedThreadId();
+  return e;
+}
+
+inline int CountThreads() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* entry = readdir(d)) {
+      if (entry->d_name[0] != '.') ++n;
+    }
+    closedir(d);
+  }
+  return n;
+}
+
+// The thread count once it reaches expected (an ended thread may take a moment to
+// leave the process's list), or whatever it is after five seconds.
+inline int SettledThreadCount(int expected) {
+  for (int i = 0; i < 5000; ++i) {
+    const int n = CountThreads();
+    if (n == expected) return n;
+    usleep(1000);
+  }
+  return CountThreads();
+}
+
+// Logging switched on with the fixed clock and thread id; the manager ends afterwards.
+class LoggingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TLLG::TLLoggingServices services;
+    services.localNow = &FixedNow;
+    services.threadId = &FixedThreadId;
+    services.timeStamp = &FixedTimeStamp;
+    previous_ = TLLG::TLSetLoggingServices(services);
+    TLLG::TLLogManager::SetEnabled(true);
+  }
+  void TearDown() override {
+    TLLG::TLLogManager::DestroyInstance();
+    TLLG::TLLogManager::SetEnabled(false);
+    TLLG::TLSetLoggingServices(previous_);
+  }
+  // Re-initialises the manager with a strategy that delivers at once.
+  TLLG::TLCategoryRepository* ForegroundRepository() {
+    TLLG::TLLogManagerConfig config;
+    config.strategyClass = "TLForegroundStrategy";
+    EXPECT_TRUE(TLLG::TLLogManager::GetInstance()->Initialize(&config));
+    return TLLG::TLLogManager::GetInstance()->GetCategoryRepository();
+  }
+
+  TLLG::TLLoggingServices previous_;
+};
+
+}  // namespace logtest
