@@ -111,6 +111,9 @@ function(gw_add_tests module)
   if(NOT T_NO_CP932)
     gw_engine_flags(${exe} PRIVATE)
   endif()
+  # Test code is compiled without optimisation: it is most of the build, and the
+  # engine code it calls keeps the tree's optimisation level.
+  target_compile_options(${exe} PRIVATE $<$<CONFIG:Debug>:-O0>)
   add_test(NAME ${exe} COMMAND ${exe})
   set_tests_properties(${exe} PROPERTIES ENVIRONMENT "TZ=UTC;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 600)
 endfunction()

@@ -7,12 +7,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:?usage: build.sh test|release [targets]}
 shift
 case "$kind" in
-  test)    dir=$top/build/test;    args=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DGW_SANITIZE=ON -DGW_BUILD_TESTS=ON) ;;
+  test)    dir=$top/build/test;    args=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DGW_SANITIZE=ON -DGW_BUILD_TESTS=ON) ;;
   release) dir=$top/build/release; args=(-DCMAKE_BUILD_TYPE=Release -DGW_BUILD_TESTS=OFF) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
-if [[ ! -f "$dir/build.ninja" ]]; then
-  cmake -S "$top" -B "$dir" -G Ninja "${args[@]}" ${GW_CMAKE_ARGS:-}
-fi
+# Configuring again is cheap and picks up changed settings.
+cmake -S "$top" -B "$dir" -G Ninja "${args[@]}" ${GW_CMAKE_ARGS:-} >/dev/null
 jobs=${GW_JOBS:-$(nproc)}
 cmake --build "$dir" -j "$jobs" -- "$@"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -93,16 +95,16 @@ TEST(TemporaryHeap, NestedScopesReleaseToTheirMarks) {
     EXPECT_EQ(afterA, TLTemporaryHeap::GetMark()) << "the inner scope released only its own blocks";
     EXPECT_EQ(static_cast<char*>(a) + 100, TLTemporaryHeap::GetMark());
     // Out of order: the outer scope ends first, the inner one cannot raise the top again.
-    auto* first = new TLTemporaryHeap;
+    alignas(TLTemporaryHeap) unsigned char firstStorage[sizeof(TLTemporaryHeap)];
+    alignas(TLTemporaryHeap) unsigned char secondStorage[sizeof(TLTemporaryHeap)];
+    auto* first = new (firstStorage) TLTemporaryHeap;
     TLTemporaryHeap::Allocate(50);
-    auto* second = new TLTemporaryHeap;
+    auto* second = new (secondStorage) TLTemporaryHeap;
     TLTemporaryHeap::Allocate(50);
     void* firstMark = static_cast<char*>(afterA);
     first->~TLTemporaryHeap();
     second->~TLTemporaryHeap();
     EXPECT_EQ(firstMark, TLTemporaryHeap::GetMark());
-    ::operator delete(first);
-    ::operator delete(second);
   });
 }
 
