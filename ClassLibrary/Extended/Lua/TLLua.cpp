@@ -490,7 +490,7 @@ tl_int32 TLLua::Compile(TLUT::TLVector<char>& out, const char* text) {
 void TLLua::GetGlobal(TLSC::TLScriptObjectHolder& out, const char* name) {
   lua_State* L = mainState_;
   const int top = lua_gettop(L);
-  lua_getglobal(L, name);
+  SafeGetGlobal(L, name);
   TLSC::TLScriptObjectProxy* proxy = nullptr;
   try {
     proxy = NewValueProxy(&mainThread_, L, -1);
@@ -505,12 +505,12 @@ void TLLua::GetGlobal(TLSC::TLScriptObjectHolder& out, const char* name) {
 void TLLua::SetGlobal(const char* name, const TLSC::TLScriptObjectHolder& holder) {
   lua_State* L = mainState_;
   PushScriptValue(L, holder);
-  lua_setglobal(L, name);
+  SafeSetGlobal(L, name);
 }
 
 void TLLua::SetGlobalNull(const char* name) {
   lua_pushlightuserdata(mainState_, nullptr);
-  lua_setglobal(mainState_, name);
+  SafeSetGlobal(mainState_, name);
 }
 
 void TLLua::Call(TLSC::TLScriptCallResult& out, const char* functionName, const TLSC::TLScriptArgumentList& arguments) {

@@ -56,7 +56,7 @@ void TLLuaMainThread::Call(TLLuaCallResult& out, const char* functionName,
     engine_->SetLastStatus(3);
     return;
   }
-  lua_getglobal(L, functionName);
+  SafeGetGlobal(L, functionName);
   try {
     PushArguments(L, arguments);
   } catch (...) {
@@ -94,7 +94,7 @@ void TLLuaCoroutine::Call(TLLuaCallResult& out, const char* functionName,
   const int mainTop = lua_gettop(M);
   const int n = static_cast<int>(arguments.size());
   CreateResult(out);
-  if (!lua_checkstack(M, n + 1) || !lua_checkstack(co, n + 1)) {
+  if (!lua_checkstack(M, n + 4) || !lua_checkstack(co, n + 1)) {
     out.SetCode(3);
     engine_->SetLastStatus(3);
     return;
@@ -108,9 +108,10 @@ void TLLuaCoroutine::Call(TLLuaCallResult& out, const char* functionName,
   // Only a coroutine that is not in the middle of a call starts the function.
   lua_Debug ar;
   const bool fresh = lua_status(co) == 0 && lua_getstack(co, 0, &ar) == 0;
-  lua_getglobal(co, functionName);
-  const int remembered = lua_gettop(co);
-  lua_xmove(M, co, n);
+  SafeGetGlobal(M, functionName);  // looked up on the main state: the globals are shared
+  lua_insert(M, -(n + 1));
+  const int remembered = lua_gettop(co) + 1;
+  lua_xmove(M, co, n + 1);
   const int status = lua_resume(co, n);
   int first = 1;
   int count = 0;

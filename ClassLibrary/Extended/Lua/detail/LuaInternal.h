@@ -126,6 +126,17 @@ void PushKey(lua_State* L, tl_int32 key);
 int GetIteratorTable(const TLSC::TLScriptTableIteratorProxy& iterator);
 int GetIteratorKey(const TLSC::TLScriptTableIteratorProxy& iterator);
 
+// Table access from native code outside script runs: a metamethod's error is
+// reported to the engine's error output instead of ending the process.
+// Table and key on top -> the value (nil after an error).
+void SafeGetTable(lua_State* L);
+// Table, key and value on top -> all popped.
+void SafeSetTable(lua_State* L);
+bool SafeEqual(lua_State* L, int a, int b);
+void SafeGetGlobal(lua_State* L, const char* name);
+// The value on top (popped) becomes globals[name].
+void SafeSetGlobal(lua_State* L, const char* name);
+
 // Table misuse by native code.
 [[noreturn]] void PanicNotTable(const char* file);
 

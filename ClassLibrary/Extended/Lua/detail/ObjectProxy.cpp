@@ -29,7 +29,7 @@ void PushObject(lua_State* L, TLRF::TLRuntimeClass* runtimeClass, void* object, 
   ref->runtimeClass = runtimeClass;
   ref->object = object;
   PushKeyText(L, metatableKey);
-  lua_gettable(L, LUA_GLOBALSINDEX);
+  lua_rawget(L, LUA_GLOBALSINDEX);
   if (lua_istable(L, -1)) {
     lua_setmetatable(L, -2);
   } else {

@@ -97,7 +97,7 @@ void LuaProxyBase::Remove(const Key& key) {
   PushTable(L);
   PushKey(L, key);
   lua_pushnil(L);
-  lua_settable(L, -3);
+  SafeSetTable(L);
 }
 
 TLSC::TLScriptTableIteratorProxy* LuaProxyBase::Begin() {
@@ -141,7 +141,7 @@ void LuaProxyBase::RemoveElement(const TLSC::TLScriptTableIteratorProxy& at) {
   if (key == LUA_NOREF) return;
   lua_rawgeti(L, LUA_REGISTRYINDEX, key);
   lua_pushnil(L);
-  lua_settable(L, -3);
+  SafeSetTable(L);
 }
 void LuaProxyBase::RemoveElement(const TLSC::TLScriptObjectHolder& key) { Remove(key); }
 void LuaProxyBase::RemoveElement(TLRF::TLRuntimeClass* runtimeClass, void* object) {
@@ -150,7 +150,7 @@ void LuaProxyBase::RemoveElement(TLRF::TLRuntimeClass* runtimeClass, void* objec
   PushTable(L);
   PushKey(L, runtimeClass, object);
   lua_pushnil(L);
-  lua_settable(L, -3);
+  SafeSetTable(L);
 }
 void LuaProxyBase::RemoveElement(const char* key) { Remove(key); }
 void LuaProxyBase::RemoveElement(tl_float64 key) { Remove(key); }
@@ -160,11 +160,12 @@ void LuaProxyBase::RemoveElement(tl_int32 key) { Remove(key); }
 
 LuaTableReferenceProxy::LuaTableReferenceProxy(TLKR::TLAllocator* heap, TLLU::TLLuaThread* thread, lua_State* L)
     : LuaProxyBase(heap, thread) {
-  lua_pushvalue(L, -1);
-  key_ = luaL_ref(L, LUA_REGISTRYINDEX);  // a copy of the key
-  lua_gettable(L, -2);                    // table[key] replaces the key
+  lua_pushvalue(L, -2);
+  lua_pushvalue(L, -2);
+  SafeGetTable(L);  // table, key, table[key]
   valueType_ = ElementType(lua_type(L, -1));
   lua_pop(L, 1);
+  key_ = luaL_ref(L, LUA_REGISTRYINDEX);
   table_ = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
@@ -178,16 +179,15 @@ LuaTableReferenceProxy::~LuaTableReferenceProxy() {
 void LuaTableReferenceProxy::PushElement(lua_State* L) const {
   lua_rawgeti(L, LUA_REGISTRYINDEX, table_);
   lua_rawgeti(L, LUA_REGISTRYINDEX, key_);
-  lua_gettable(L, -2);
-  lua_remove(L, -2);
+  SafeGetTable(L);
 }
 
 void LuaTableReferenceProxy::StoreTop(lua_State* L) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, table_);
   lua_rawgeti(L, LUA_REGISTRYINDEX, key_);
   lua_pushvalue(L, -3);
-  lua_settable(L, -3);
-  lua_pop(L, 2);
+  SafeSetTable(L);
+  lua_pop(L, 1);
 }
 
 void LuaTableReferenceProxy::PushValue(lua_State* L) const {
@@ -369,10 +369,10 @@ bool LuaTableIterationProxy::Equals(const TLSC::TLScriptTableIteratorProxy& othe
   StackRestore restore(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, table_);
   lua_rawgeti(L, LUA_REGISTRYINDEX, that->table_);
-  if (!lua_equal(L, -1, -2)) return false;
+  if (!SafeEqual(L, -1, -2)) return false;
   lua_rawgeti(L, LUA_REGISTRYINDEX, key_);
   lua_rawgeti(L, LUA_REGISTRYINDEX, that->key_);
-  return lua_equal(L, -1, -2) != 0;
+  return SafeEqual(L, -1, -2);
 }
 
 TLSC::TLScriptTableIteratorProxy* LuaTableIterationProxy::Clone() const {
@@ -397,8 +397,8 @@ void LuaTableIterationProxy::Store(lua_State* L) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, table_);
   lua_rawgeti(L, LUA_REGISTRYINDEX, key_);
   lua_pushvalue(L, -3);
-  lua_settable(L, -3);
-  lua_pop(L, 2);
+  SafeSetTable(L);
+  lua_pop(L, 1);
 }
 
 void LuaTableIterationProxy::AssignValue(const TLSC::TLScriptObjectHolder& holder) { AssignValue(holder.Get()); }
@@ -461,8 +461,9 @@ TLSC::TLScriptTableIteratorProxy* NewIteratorAtKey(TLLU::TLLuaThread* thread) {
     lua_pop(L, 2);
     return nullptr;
   }
-  lua_pushvalue(L, -1);
-  lua_gettable(L, -3);
+  lua_pushvalue(L, -2);
+  lua_pushvalue(L, -2);
+  SafeGetTable(L);
   const bool present = !lua_isnil(L, -1);
   lua_pop(L, 1);
   if (present) {

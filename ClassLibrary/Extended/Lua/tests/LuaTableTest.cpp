@@ -168,3 +168,29 @@ TEST_F(LuaTest, AssignmentsThroughAnIterator) {
   EXPECT_TRUE(walk->Equals(*end));
   EXPECT_FALSE(lua_->IsRunning());
 }
+
+TEST_F(LuaTest, FailingMetamethodsReachTheErrorOutputNotTheProcess) {
+  Run("t = setmetatable({}, {__index = function(t, k) error('bad read of ' .. k) end,\n"
+      "                      __newindex = function(t, k, v) error('bad write of ' .. k) end})\n"
+      "setmetatable(_G, {__index = function(t, k) error('undefined global ' .. k) end,\n"
+      "                  __newindex = function(t, k, v) error('new global ' .. k) end})");
+  TLSC::TLScriptObjectHolder table;
+  lua_->GetGlobal(table, "t");
+  TLSC::TLScriptObjectHolder element = Own(table->GetElement("x"));
+  EXPECT_EQ(TLSC::kTLScriptNil, element->GetValueType());
+  EXPECT_NE(std::string::npos, luatest::Errors().back().find("bad read of x"));
+  element->AssignNumber(1);
+  EXPECT_NE(std::string::npos, luatest::Errors().back().find("bad write of x"));
+  EXPECT_EQ(0, element->GetNumber());
+
+  TLSC::TLScriptObjectHolder missing;
+  lua_->GetGlobal(missing, "nowhere");
+  EXPECT_EQ(TLSC::kTLScriptNil, missing->GetValueType());
+  EXPECT_NE(std::string::npos, luatest::Errors().back().find("undefined global nowhere"));
+  lua_->SetGlobal("fresh", missing);
+  EXPECT_NE(std::string::npos, luatest::Errors().back().find("new global fresh"));
+  TLSC::TLScriptCallResult result;
+  lua_->Call(result, "nowhere", TLSC::TLScriptArgumentList());
+  EXPECT_EQ(1, result.GetCode());
+  EXPECT_FALSE(lua_->IsRunning());
+}
