@@ -7,6 +7,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLNew.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Extended/Lua/detail/LuaInternal.h"
 
 namespace TLLP {
@@ -65,7 +66,11 @@ void* LuaAllocate(void* ud, void* block, size_t oldSize, size_t newSize) {
 }
 
 int AtPanic(lua_State*) {
-  TLDebuggerBreakHook();
+  try {
+    TLSY::TLGetRuntime();  // the runtime object exists for the exit that follows
+    TLDebuggerBreakHook();
+  } catch (...) {
+  }
   return 0;  // the interpreter then ends the process
 }
 

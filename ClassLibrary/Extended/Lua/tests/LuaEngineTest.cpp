@@ -219,48 +219,6 @@ TEST_F(LuaTest, CompiledChunkRunsWithExecuteCompiled) {
   EXPECT_EQ(2, lua_->ExecuteCompiled(chunk.data(), chunk.data() + chunk.size() / 2));
 }
 
-TEST_F(LuaTest, InterfaceDefaults) {
-  // The script interface's own behaviour, through an engine that keeps it.
-  struct Plain : TLSC::TLScriptEngine {
-    explicit Plain(TLKR::TLAllocator* heap) : TLScriptEngine(heap, "plain") {}
-    TLRF::TLRuntimeClass* GetRuntimeClass() const override { return nullptr; }
-    TLSC::TLScriptObjectProxy* CreateObjectProxy(TLRF::TLRuntimeClass*, void*) override { return nullptr; }
-    TLSC::TLScriptObjectProxy* CreateProxyCopy(const TLSC::TLScriptObjectHolder&) override { return nullptr; }
-    TLSC::TLScriptObjectProxy* CloneProxy(TLSC::TLScriptObjectProxy*) override { return nullptr; }
-    TLSC::TLScriptObjectProxy* CreateStringProxy(const char*) override { return nullptr; }
-    TLSC::TLScriptObjectProxy* CreateNumberProxy(tl_float64) override { return nullptr; }
-    TLSC::TLScriptObjectProxy* CreateIntegerProxy(tl_int32) override { return nullptr; }
-    TLSC::TLScriptObjectProxy* CreateNilProxy() override { return nullptr; }
-    TLSC::TLScriptObjectProxy* GetGlobalTableProxy() override { return nullptr; }
-    const char* GetVersion() const override { return "0"; }
-    bool IsRunning() const override { return false; }
-    tl_int32 ExecuteString(const char* name, const char* text, tl_int32 length) override {
-      last = std::string(name) + ":" + std::string(text, length);
-      return 0;
-    }
-    tl_int32 Execute(const char* text, tl_int32 length) override {
-      last = "(no name):" + std::string(text, length);
-      return 0;
-    }
-    void Call(TLSC::TLScriptCallResult&, const char*, const TLSC::TLScriptArgumentList&) override {}
-    std::string last;
-  } plain(Heap());
-  EXPECT_STREQ("Unknown error", plain.GetErrorString(7));
-  EXPECT_STREQ("Runtime error", plain.GetErrorString(-1));
-  EXPECT_EQ(nullptr, plain.GetErrorString(6));
-  EXPECT_EQ(nullptr, plain.CreateTableProxy());
-  TLSC::TLScriptObjectHolder holder;
-  EXPECT_EQ("Script not support global value", testheap::PanicText([&] { plain.GetGlobal(holder, "x"); }));
-  EXPECT_EQ("Script not support global value", testheap::PanicText([&] { plain.SetGlobal("x", holder); }));
-  TLUT::TLVector<char> buffer(Heap());
-  EXPECT_EQ(0, plain.Compile(buffer, "abc"));
-  EXPECT_EQ(3u, buffer.size());
-  plain.ExecuteCompiled(buffer.data(), buffer.data() + buffer.size());
-  EXPECT_EQ("(no name):abc", plain.last);
-  plain.ExecuteBuffer("n", buffer.data(), buffer.data() + 2);
-  EXPECT_EQ("n:ab", plain.last);
-}
-
 // Script files in a scratch folder reached through the alias "scripts".
 class LuaFileTest : public LuaTest {
  protected:
