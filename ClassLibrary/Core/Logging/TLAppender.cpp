@@ -90,7 +90,7 @@ void TLAppender::SetName(const tl_wchar* name) { name_.assign(name ? name : u"")
 
 TLWriterAppender::~TLWriterAppender() { FinishWriter(); }
 
-TLLogWriter* TLWriterAppender::CreateWriter() { return nullptr; }
+TLIO::TLWriter* TLWriterAppender::CreateWriter() { return nullptr; }
 void TLWriterAppender::CloseWriter() {}
 
 void TLWriterAppender::FinishWriter() {
@@ -102,7 +102,7 @@ void TLWriterAppender::FinishWriter() {
 
 void TLWriterAppender::Append(const TLLoggingEvent& event) {
   if (!writer_) {
-    TLLogWriter* writer = CreateWriter();
+    TLIO::TLWriter* writer = CreateWriter();
     if (!writer) {
       // The report goes through the logging system and may come back to this
       // appender: a failure while handling its own report is not reported again.
@@ -125,7 +125,7 @@ void TLWriterAppender::Append(const TLLoggingEvent& event) {
 
 TLFileAppender::~TLFileAppender() { FinishWriter(); }
 
-TLLogWriter* TLFileAppender::CreateWriter() {
+TLIO::TLWriter* TLFileAppender::CreateWriter() {
   if (path_.empty()) return nullptr;
   file_ = TLGetLoggingServices().fileSystem->Open(path_.c_str());
   return file_;
@@ -170,7 +170,9 @@ void TLFileAppender::SetFilePath(const tl_wchar* path) {
 
 TLConsoleAppender::~TLConsoleAppender() { FinishWriter(); }
 
-void TLConsoleAppender::ConsoleWriter::WriteBytes(const void* bytes, tl_uint32 count) {
+tl_int32 TLConsoleAppender::ConsoleWriter::WriteBytes(const void* bytes, tl_int32 size) {
+  if (size <= 0) return 0;
+  tl_uint32 count = static_cast<tl_uint32>(size);
   const unsigned char* p = static_cast<const unsigned char*>(bytes);
   if (count >= 2) {
     tl_uint16 first;
@@ -189,6 +191,7 @@ void TLConsoleAppender::ConsoleWriter::WriteBytes(const void* bytes, tl_uint32 c
     count -= n;
     if (used_ == kTextBytes) Flush();
   }
+  return size;
 }
 
 void TLConsoleAppender::ConsoleWriter::Flush() {
@@ -211,7 +214,7 @@ TLStdOutAppender::~TLStdOutAppender() {
   const tl_wchar* footer = GetLayout().GetFooter();
   if (!footer) return;
   TLLogStdOut* out = TLGetLoggingServices().stdOut;
-  TLLogWriter* writer = out->Acquire();
+  TLIO::TLWriter* writer = out->Acquire();
   if (!writer) return;
   writer->WriteWString(footer);
   writer->Flush();
@@ -220,7 +223,7 @@ TLStdOutAppender::~TLStdOutAppender() {
 
 void TLStdOutAppender::Append(const TLLoggingEvent& event) {
   TLLogStdOut* out = TLGetLoggingServices().stdOut;
-  TLLogWriter* writer = out->Acquire();
+  TLIO::TLWriter* writer = out->Acquire();
   if (!writer) return;
   if (headerPending_) {
     const tl_wchar* header = GetLayout().GetHeader();

@@ -3,7 +3,7 @@
 // appender under its name and owns it.
 #pragma once
 
-#include "ClassLibrary/Core/Logging/TLLogWriter.h"
+#include "ClassLibrary/Core/IO/TLReaderWriter.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/Text/TLString.h"
 
@@ -50,14 +50,14 @@ class TLWriterAppender : public TLAppender {
   TLWriterAppender() = default;
   ~TLWriterAppender() override;
   void Append(const TLLoggingEvent& event) override;
-  virtual TLLogWriter* CreateWriter();
+  virtual TLIO::TLWriter* CreateWriter();
   virtual void CloseWriter();
 
  protected:
   // Writes the footer (when the layout has one) and closes the writer; derived
   // destructors call it while their writer still exists.
   void FinishWriter();
-  TLLogWriter* writer_ = nullptr;
+  TLIO::TLWriter* writer_ = nullptr;
 };
 
 class TLFileAppender final : public TLWriterAppender {
@@ -66,7 +66,7 @@ class TLFileAppender final : public TLWriterAppender {
  public:
   TLFileAppender() = default;
   ~TLFileAppender() override;
-  TLLogWriter* CreateWriter() override;
+  TLIO::TLWriter* CreateWriter() override;
   void CloseWriter() override;
   // Binds the file name; with createDate on, the name gets the local date and time
   // ("_YYYYMMDD_hhmmss", then "_0", "_1"... while such a file exists).
@@ -76,7 +76,7 @@ class TLFileAppender final : public TLWriterAppender {
 
  private:
   TLString path_;
-  TLLogWriter* file_ = nullptr;
+  TLIO::TLWriter* file_ = nullptr;
   bool append_ = false;
   bool createDate_ = false;
 };
@@ -87,10 +87,10 @@ class TLConsoleAppender final : public TLWriterAppender {
  public:
   // Collects what a layout writes (at most 511 UTF-16 units) and hands it to the
   // platform console output on Flush or when full; a leading U+FEFF is skipped.
-  class ConsoleWriter final : public TLLogWriter {
+  class ConsoleWriter final : public TLIO::TLWriter {
    public:
     ~ConsoleWriter() override { Close(); }
-    void WriteBytes(const void* bytes, tl_uint32 count) override;
+    tl_int32 WriteBytes(const void* bytes, tl_int32 count) override;
     void Flush() override;
     void Close() override;
     bool IsOpen() override { return open_; }
@@ -105,7 +105,7 @@ class TLConsoleAppender final : public TLWriterAppender {
 
   TLConsoleAppender() = default;
   ~TLConsoleAppender() override;
-  TLLogWriter* CreateWriter() override { return &console_; }
+  TLIO::TLWriter* CreateWriter() override { return &console_; }
   void CloseWriter() override { console_.Close(); }
   void SetChannel(tl_uint32 channel) { console_.channel = channel; }
   tl_uint32 GetChannel() const { return console_.channel; }

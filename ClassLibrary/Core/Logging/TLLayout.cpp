@@ -5,7 +5,7 @@
 #include "ClassLibrary/Core/Kernel/TLNew.h"
 #include "ClassLibrary/Core/Logging/TLCategory.h"
 #include "ClassLibrary/Core/Logging/TLLogObjects.h"
-#include "ClassLibrary/Core/Logging/TLLogWriter.h"
+#include "ClassLibrary/Core/IO/TLReaderWriter.h"
 #include "ClassLibrary/Core/Logging/TLLoggingEvent.h"
 
 namespace TLLG {
@@ -53,7 +53,7 @@ tl_int32 FormatField(tl_wchar (&buffer)[kFieldChars], const tl_wchar* format, Ar
   return static_cast<tl_int32>(TLWcslen(buffer));
 }
 
-void WriteBlank(TLLogWriter& writer, tl_uint8 encoding) {
+void WriteBlank(TLIO::TLWriter& writer, tl_uint8 encoding) {
   if (encoding == kTLTextEncodingUtf16) {
     writer.WriteUInt16(0x20);
   } else {
@@ -63,9 +63,9 @@ void WriteBlank(TLLogWriter& writer, tl_uint8 encoding) {
 
 }  // namespace
 
-void TLLayoutWriteText(TLLogWriter& writer, tl_uint8 encoding, const tl_wchar* text, tl_uint32 length) {
+void TLLayoutWriteText(TLIO::TLWriter& writer, tl_uint8 encoding, const tl_wchar* text, tl_uint32 length) {
   if (encoding == kTLTextEncodingUtf16) {
-    writer.WriteWChars(text, length);
+    writer.WriteWChars(text, static_cast<tl_int32>(length));
     return;
   }
   char buffer[256];
@@ -91,7 +91,7 @@ void TLLayout::SetName(const tl_wchar* name) { name_.assign(name ? name : u""); 
 
 // ---- the simple layout
 
-void TLSimpleLayout::Format(const TLLoggingEvent& event, TLLogWriter& writer) {
+void TLSimpleLayout::Format(const TLLoggingEvent& event, TLIO::TLWriter& writer) {
   tl_wchar buffer[kFieldChars];
   const tl_uint8 enc = encoding_;
   auto field = [&](tl_int32 n) {
@@ -142,7 +142,7 @@ namespace pattern {
 
 PatternConverter::~PatternConverter() { TLDelete(next); }
 
-void PatternConverter::Format(const TLLoggingEvent& event, TLLogWriter& writer, tl_uint8 encoding) {
+void PatternConverter::Format(const TLLoggingEvent& event, TLIO::TLWriter& writer, tl_uint8 encoding) {
   TLString converted;
   Convert(event, converted);
   const tl_int32 n = static_cast<tl_int32>(converted.size());
@@ -234,7 +234,7 @@ class PatternParser {
       text_.assign(text, length);
     }
     void Convert(const TLLoggingEvent&, TLString& out) override { out.assign(text_.c_str(), text_.size()); }
-    void Format(const TLLoggingEvent&, TLLogWriter& writer, tl_uint8 encoding) override {
+    void Format(const TLLoggingEvent&, TLIO::TLWriter& writer, tl_uint8 encoding) override {
       TLLayoutWriteText(writer, encoding, text_.c_str(), static_cast<tl_uint32>(text_.size()));
     }
 
@@ -411,7 +411,7 @@ void TLPatternLayout::SetPattern(const tl_wchar* pattern) {
   head_ = parser.Parse();
 }
 
-void TLPatternLayout::Format(const TLLoggingEvent& event, TLLogWriter& writer) {
+void TLPatternLayout::Format(const TLLoggingEvent& event, TLIO::TLWriter& writer) {
   for (pattern::PatternConverter* c = head_; c; c = c->next) c->Format(event, writer, encoding_);
 }
 

@@ -7,10 +7,13 @@
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/Text/TLString.h"
 
+namespace TLIO {
+class TLWriter;
+}
+
 namespace TLLG {
 
 struct TLLoggingEvent;
-class TLLogWriter;
 
 class TLLayout {
   TL_DECLARE_RUNTIME_CLASS();
@@ -21,7 +24,7 @@ class TLLayout {
   TLLayout(const TLLayout&) = delete;
   TLLayout& operator=(const TLLayout&) = delete;
 
-  virtual void Format(const TLLoggingEvent& event, TLLogWriter& writer) = 0;
+  virtual void Format(const TLLoggingEvent& event, TLIO::TLWriter& writer) = 0;
   virtual const tl_wchar* GetFooter();
   // U+FEFF (the UTF-16 byte-order mark) for UTF-16 layouts, else null.
   virtual const tl_wchar* GetHeader();
@@ -53,7 +56,7 @@ class TLSimpleLayout final : public TLLayout {
   };
 
   TLSimpleLayout() = default;
-  void Format(const TLLoggingEvent& event, TLLogWriter& writer) override;
+  void Format(const TLLoggingEvent& event, TLIO::TLWriter& writer) override;
   tl_uint16 GetSwitches() const { return switches_; }
 
 #define TL_LG_SWITCH(Name, bit)                       \
@@ -95,7 +98,7 @@ class PatternConverter {
   // Destroys the rest of the chain.
   virtual ~PatternConverter();
   // The converted text with the width modifiers applied.
-  virtual void Format(const TLLoggingEvent& event, TLLogWriter& writer, tl_uint8 encoding);
+  virtual void Format(const TLLoggingEvent& event, TLIO::TLWriter& writer, tl_uint8 encoding);
 
   PatternConverter* next = nullptr;
 
@@ -112,7 +115,7 @@ class TLPatternLayout final : public TLLayout {
   TLPatternLayout();
   explicit TLPatternLayout(const tl_wchar* pattern);
   ~TLPatternLayout() override;
-  void Format(const TLLoggingEvent& event, TLLogWriter& writer) override;
+  void Format(const TLLoggingEvent& event, TLIO::TLWriter& writer) override;
   // Replaces the pattern ("" becomes "%p %n") and rebuilds the converter chain.
   void SetPattern(const tl_wchar* pattern);
   const TLString& GetPattern() const { return pattern_; }
@@ -123,6 +126,6 @@ class TLPatternLayout final : public TLLayout {
 };
 
 // Writes text in the layout's encoding: UTF-16 as wide text, else converted.
-void TLLayoutWriteText(TLLogWriter& writer, tl_uint8 encoding, const tl_wchar* text, tl_uint32 length);
+void TLLayoutWriteText(TLIO::TLWriter& writer, tl_uint8 encoding, const tl_wchar* text, tl_uint32 length);
 
 }  // namespace TLLG

@@ -27,15 +27,15 @@ tl_int32 DefaultBackgroundTempHeapSize() { return 0; }
 class NoFileSystem final : public TLLogFileSystem {
  public:
   bool Exists(const tl_wchar*) override { return false; }
-  TLLogWriter* Open(const tl_wchar*) override { return nullptr; }
-  void Release(TLLogWriter*) override {}
+  TLIO::TLWriter* Open(const tl_wchar*) override { return nullptr; }
+  void Release(TLIO::TLWriter*) override {}
 };
 
 // No runtime standard output yet: every acquisition fails (events are dropped).
 class NoStdOut final : public TLLogStdOut {
  public:
-  TLLogWriter* Acquire() override { return nullptr; }
-  void Release(TLLogWriter*) override {}
+  TLIO::TLWriter* Acquire() override { return nullptr; }
+  void Release(TLIO::TLWriter*) override {}
 };
 
 NoFileSystem noFileSystem;

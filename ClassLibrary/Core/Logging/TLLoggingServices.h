@@ -8,9 +8,12 @@
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "ClassLibrary/Core/System/TLDateTime.h"
 
+namespace TLIO {
+class TLWriter;
+}
+
 namespace TLLG {
 
-class TLLogWriter;
 
 // Files of the file appender. Open answers a writer that writes the file from its
 // start and cuts it at the end of what was written when it is closed, or null.
@@ -18,9 +21,9 @@ class TLLogFileSystem {
  public:
   virtual ~TLLogFileSystem() {}
   virtual bool Exists(const tl_wchar* path) = 0;
-  virtual TLLogWriter* Open(const tl_wchar* path) = 0;
+  virtual TLIO::TLWriter* Open(const tl_wchar* path) = 0;
   // Closes and destroys a writer that Open answered.
-  virtual void Release(TLLogWriter* writer) = 0;
+  virtual void Release(TLIO::TLWriter* writer) = 0;
 };
 
 // The runtime's wide standard output: Acquire answers a writer over it (holding its
@@ -28,8 +31,8 @@ class TLLogFileSystem {
 class TLLogStdOut {
  public:
   virtual ~TLLogStdOut() {}
-  virtual TLLogWriter* Acquire() = 0;
-  virtual void Release(TLLogWriter* writer) = 0;
+  virtual TLIO::TLWriter* Acquire() = 0;
+  virtual void Release(TLIO::TLWriter* writer) = 0;
 };
 
 struct TLLoggingServices {

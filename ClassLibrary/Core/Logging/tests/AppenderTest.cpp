@@ -33,13 +33,13 @@ class MemoryFiles final : public TLLogFileSystem {
   };
 
   bool Exists(const tl_wchar* path) override { return contents.count(path) != 0; }
-  TLLogWriter* Open(const tl_wchar* path) override {
+  TLIO::TLWriter* Open(const tl_wchar* path) override {
     ++opens;
     if (locked.count(path)) return nullptr;
     contents[path];  // the file now exists, from its start
     return new FileWriter(this, path);
   }
-  void Release(TLLogWriter* writer) override { delete static_cast<FileWriter*>(writer); }
+  void Release(TLIO::TLWriter* writer) override { delete static_cast<FileWriter*>(writer); }
 
   std::map<std::u16string, std::vector<unsigned char>> contents;
   std::map<std::u16string, bool> locked;
@@ -177,7 +177,7 @@ TEST_F(AppenderTest, ConsoleWriterSkipsTheByteOrderMarkAndSplitsLongTexts) {
 
   std::u16string longText;
   for (int i = 0; i < 1200; ++i) longText.push_back(static_cast<char16_t>(u'A' + i % 26));
-  writer.WriteWChars(longText.c_str(), static_cast<tl_uint32>(longText.size()));
+  writer.WriteWChars(longText.c_str(), static_cast<tl_int32>(longText.size()));
   writer.Flush();
   ASSERT_EQ(4u, console.size());
   EXPECT_EQ(511u, console[1].size());

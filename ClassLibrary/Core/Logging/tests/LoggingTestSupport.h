@@ -18,7 +18,7 @@
 #include "ClassLibrary/Core/Logging/TLCategory.h"
 #include "ClassLibrary/Core/Logging/TLLayout.h"
 #include "ClassLibrary/Core/Logging/TLLogManager.h"
-#include "ClassLibrary/Core/Logging/TLLogWriter.h"
+#include "ClassLibrary/Core/IO/TLReaderWriter.h"
 #include "ClassLibrary/Core/Logging/TLLoggingEvent.h"
 #include "ClassLibrary/Core/Logging/TLLoggingServices.h"
 
@@ -36,11 +36,12 @@ inline tl_uint32 FixedThreadId() { return 0x1a2c; }
 inline tl_int64 FixedTimeStamp() { return 12345; }
 
 // Collects every byte written; Flush counts.
-class MemoryWriter : public TLLG::TLLogWriter {
+class MemoryWriter : public TLIO::TLWriter {
  public:
-  void WriteBytes(const void* bytes, tl_uint32 count) override {
+  tl_int32 WriteBytes(const void* bytes, tl_int32 count) override {
     const unsigned char* p = static_cast<const unsigned char*>(bytes);
     data.insert(data.end(), p, p + count);
+    return count;
   }
   void Flush() override { ++flushes; }
   void Close() override { open = false; }
