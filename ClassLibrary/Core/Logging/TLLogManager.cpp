@@ -10,6 +10,9 @@
 #include "ClassLibrary/Core/Logging/TLLoggingEvent.h"
 #include "ClassLibrary/Core/Logging/TLLoggingStrategy.h"
 #include "ClassLibrary/Core/Logging/TLLogObjects.h"
+#include "ClassLibrary/Core/System/TLRuntime.h"
+#include "ClassLibrary/Core/System/TLSystemProperties.h"
+#include "ClassLibrary/Core/Util/TLXVector.h"
 
 namespace TLLG {
 
@@ -69,8 +72,7 @@ TLLogManagerImpl* TLLogManager::GetInstance() {
   if (!instance) {
     destroyed = false;
     instance = new (storage) TLLogManagerImpl();
-    // The runtime's exit list 1 ends the manager (DestroyInstance) once the runtime's
-    // exit lists are part of the program; until then the owner of the program calls it.
+    TLSY::TLGetRuntime()->RegisterExitFunction(&TLLogManager::DestroyInstance, 1);
   }
   return instance;
 }
@@ -90,6 +92,34 @@ bool TLLogManager::ConfigureFromProperties(const TLLoggingProperty* properties, 
   if (!repository) return false;
   TLLoggingConfigurator configurator(properties, count, repository, allocator);
   return configurator.Configure();
+}
+
+bool TLLogManager::ConfigureFromProperties(TLSystemProperties& store, TLKR::TLAllocator* allocator) {
+  if (!loggingEnabled || !GetInstance()->GetCategoryRepository()) return false;
+  TLKR::TLAllocator* heap = allocator ? allocator : TLGetDefaultHeap();
+  typedef tessaline2::stdx::xvector<TLString, TLKR::TLStdAllocator<TLString>> Strings;
+  Strings keys{TLKR::TLStdAllocator<TLString>(heap)};
+  Strings values{TLKR::TLStdAllocator<TLString>(heap)};
+  struct Collect {
+    TLSystemProperties* store;
+    Strings* keys;
+    Strings* values;
+    TLKR::TLAllocator* heap;
+  } collect{&store, &keys, &values, heap};
+  store.VisitPairs(
+      [](void* context, const TLSystemProperties::String& key, const TLSystemProperties::String&) {
+        Collect* c = static_cast<Collect*>(context);
+        c->keys->push_back(TLString(key.c_str(), c->heap));
+        TLSystemProperties::String value = c->store->MakeString();
+        c->store->GetString(value, key, u"");
+        c->values->push_back(TLString(value.c_str(), c->heap));
+        return true;
+      },
+      &collect);
+  typedef tessaline2::stdx::xvector<TLLoggingProperty, TLKR::TLStdAllocator<TLLoggingProperty>> List;
+  List list{TLKR::TLStdAllocator<TLLoggingProperty>(heap)};
+  for (tl_size i = 0; i < keys.size(); ++i) list.push_back(TLLoggingProperty{&keys[i], &values[i]});
+  return ConfigureFromProperties(list.data(), list.size(), allocator);
 }
 
 TLKR::TLAllocator* TLLogObjectHeap() {

@@ -13,6 +13,8 @@ namespace TLKR {
 class TLAllocator;
 }
 
+class TLSystemProperties;
+
 namespace TLLG {
 
 class TLCategoryRepository;
@@ -58,6 +60,8 @@ class TLLogManager {
   // the current repository; false when logging is disabled or there is no repository.
   static bool ConfigureFromProperties(const TLLoggingProperty* properties, tl_size count,
                                       TLKR::TLAllocator* allocator);
+  // The same over every property of a store, values read with references expanded.
+  static bool ConfigureFromProperties(TLSystemProperties& store, TLKR::TLAllocator* allocator);
 
   // The process-wide switch ("Core.Logging.Enabled").
   static void SetEnabled(bool enabled);

@@ -1,8 +1,15 @@
 #include "ClassLibrary/Core/Logging/TLLoggingServices.h"
 
-#include "ClassLibrary/Core/Logging/TLLogLevel.h"
-#include "ClassLibrary/Core/Logging/TLLoggingEvent.h"
+#include "ClassLibrary/Core/IO/TLFileHandle.h"
+#include "ClassLibrary/Core/IO/TLFileStream.h"
+#include "ClassLibrary/Core/IO/TLReaderWriter.h"
 #include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Logging/TLLogLevel.h"
+#include "ClassLibrary/Core/Logging/TLLogObjects.h"
+#include "ClassLibrary/Core/Logging/TLLoggingEvent.h"
+#include "ClassLibrary/Core/System/TLRuntime.h"
+#include "ClassLibrary/Core/System/TLStdStreams.h"
+#include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "Platform/Win32/Win32Debug.h"
 #include "Platform/Win32/Win32Sync.h"
 #include "Platform/Win32/Win32Timer.h"
@@ -19,27 +26,73 @@ tl_int64 DefaultTimeStamp() {
 
 tl_uint32 DefaultThreadId() { return GetCurrentThreadId(); }
 
-// The system property "Core.Logging.BackgroundStrategy.TempHeapSize" (default 0):
-// the property store is not part of the program yet, so the default holds.
-tl_int32 DefaultBackgroundTempHeapSize() { return 0; }
+// The system property "Core.Logging.BackgroundStrategy.TempHeapSize" (default 0).
+tl_int32 DefaultBackgroundTempHeapSize() {
+  TLSystemProperties* properties = TLSY::TLGetRuntime()->GetSystemProperties();
+  return properties ? properties->GetInt(u"Core.Logging.BackgroundStrategy.TempHeapSize", 0) : 0;
+}
 
-// No engine file system yet: no file can be opened, and no file exists.
-class NoFileSystem final : public TLLogFileSystem {
+// One log file: the engine file handle bound to the path, an output stream over it
+// and the typed writer over the stream. The stream writes from the file's start and
+// cuts the file at the end of what was written when it is closed.
+class EngineLogFile final : public TLIO::TLOutputStreamWriter {
  public:
-  bool Exists(const tl_wchar*) override { return false; }
-  TLIO::TLWriter* Open(const tl_wchar*) override { return nullptr; }
-  void Release(TLIO::TLWriter*) override {}
+  explicit EngineLogFile(const tl_wchar* path)
+      : TLIO::TLOutputStreamWriter(&stream_), handle_(path, TLLogObjectHeap(), 0, false) {}
+  bool Open() { return stream_.Open(&handle_, false, false, false); }
+
+ private:
+  TLIO::TLFileHandle handle_;
+  TLIO::TLFileOutputStream stream_;
 };
 
-// No runtime standard output yet: every acquisition fails (events are dropped).
-class NoStdOut final : public TLLogStdOut {
+class EngineFileSystem final : public TLLogFileSystem {
  public:
-  TLIO::TLWriter* Acquire() override { return nullptr; }
-  void Release(TLIO::TLWriter*) override {}
+  bool Exists(const tl_wchar* path) override {
+    TLIO::TLFileHandle handle(path, TLLogObjectHeap(), 0, false);
+    return handle.IsOpen();
+  }
+  TLIO::TLWriter* Open(const tl_wchar* path) override {
+    void* memory = TLAllocate(sizeof(EngineLogFile), alignof(EngineLogFile), TLLogObjectHeap());
+    if (!memory) return nullptr;
+    EngineLogFile* file = new (memory) EngineLogFile(path);
+    if (file->Open()) return file;
+    TLDelete(file);
+    return nullptr;
+  }
+  void Release(TLIO::TLWriter* writer) override { TLDelete(static_cast<EngineLogFile*>(writer)); }
 };
 
-NoFileSystem noFileSystem;
-NoStdOut noStdOut;
+// The runtime's wide standard output, held from Acquire to Release.
+class RuntimeStdOut final : public TLLogStdOut {
+ public:
+  TLIO::TLWriter* Acquire() override {
+    stream_ = TLSY::TLGetRuntime()->GetStdOut();
+    if (!stream_) return nullptr;
+    TLSY::StdOStreamAdapter* adapter = stream_->Acquire(-1, true);
+    if (!adapter) return nullptr;
+    writer_.adapter = adapter;
+    return &writer_;
+  }
+  void Release(TLIO::TLWriter*) override {
+    writer_.adapter = nullptr;
+    if (stream_) stream_->Release();
+  }
+
+ private:
+  struct AdapterWriter final : public TLIO::TLWriter {
+    tl_int32 WriteBytes(const void* bytes, tl_int32 count) override { return adapter->Write(bytes, count); }
+    void Flush() override { adapter->Flush(); }
+    void Close() override {}
+    bool IsOpen() override { return adapter != nullptr; }
+    TLSY::StdOStreamAdapter* adapter = nullptr;
+  };
+  TLSY::TLStdOutputStream* stream_ = nullptr;
+  AdapterWriter writer_;
+};
+
+EngineFileSystem engineFileSystem;
+RuntimeStdOut runtimeStdOut;
 
 void DefaultConsoleOutput(const tl_wchar* text, tl_uint32, tl_uint32) { OutputDebugStringW(text); }
 
@@ -50,8 +103,8 @@ TLLoggingServices Defaults() {
   s.threadId = &DefaultThreadId;
   s.backgroundTempHeapSize = &DefaultBackgroundTempHeapSize;
   s.consoleOutput = &DefaultConsoleOutput;
-  s.fileSystem = &noFileSystem;
-  s.stdOut = &noStdOut;
+  s.fileSystem = &engineFileSystem;
+  s.stdOut = &runtimeStdOut;
   return s;
 }
 

@@ -1,8 +1,8 @@
 // What the logging framework takes from its surroundings, each behind one function so
-// that tests can supply a fixed clock and thread id, and so that services of other
-// subsystems are reached in one place: the time stamp, the local time, the thread id,
-// the temporary heap size of the background thread, the platform console output,
-// the file system used by the file appender and the runtime's standard output.
+// that tests can supply a fixed clock, thread id, files and outputs: the time stamp
+// (the performance counter), the local time, the thread id, the temporary heap size
+// of the background thread (a system property), the platform console output, the
+// engine file system used by the file appender and the runtime's standard output.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
