@@ -1,10 +1,17 @@
-// Program entry. Until the game system exists, the program starts the engine parts
-// that exist, reports what it did and exits.
+// Program entry: starts the engine runtime from the command line, reports what it
+// started and finalises it. The game's own start-up comes with the game system.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
+#include "ClassLibrary/Core/System/Files/TLEngineRuntimeFileSystem.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/System/TLRuntime.h"
+#include "ClassLibrary/Core/System/TLSystemProperties.h"
+#include "ClassLibrary/Core/Text/TLString.h"
+#include "Platform/Win32/Win32File.h"
 
 namespace {
 
@@ -26,7 +33,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         return false;
       }
     } else if (std::strcmp(arg, "--TLsysprop") == 0 && i + 1 < argc) {
-      ++i;  // handed to the runtime's start-up once it exists
+      ++i;  // the runtime's start-up reads it
     } else if (std::strcmp(arg, "--TLsysprop_nooverwrite") == 0) {
     } else {
       std::fprintf(stderr, "gloamward: unknown argument \"%s\"\n", arg);
@@ -36,13 +43,46 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   return true;
 }
 
+// Prints a property's expanded value (UTF-16, shown as ASCII; others as '?').
+void PrintProperty(TLSystemProperties* properties, const tl_wchar* key, const char* label) {
+  const TLTX::TLString value = properties->GetString(key, u"");
+  std::printf("gloamward: %s ", label);
+  for (tl_wchar c : value) std::putchar(c < 0x80 ? static_cast<char>(c) : '?');
+  std::putchar('\n');
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return 2;
+
+  // The runtime takes wide arguments: the program's own path in the platform's form,
+  // then the arguments, which are UTF-8 on this system.
+  TLKR::TLAllocator* heap = TLGetSystemHeap();
+  std::vector<TLTX::TLString> wide;
+  wide.reserve(static_cast<size_t>(argc));
+  tl_wchar module[1024] = {};
+  if (GetModuleFileNameW(nullptr, module, 1024) == 0) module[0] = 0;
+  wide.emplace_back(module, TLTX::TLString::allocator_type(heap));
+  for (int i = 1; i < argc; ++i) wide.emplace_back(argv[i], kTLTextEncodingUtf8, TLTX::TLString::allocator_type(heap));
+  std::vector<const tl_wchar*> arguments;
+  for (const TLTX::TLString& s : wide) arguments.push_back(s.c_str());
+
+  TLSY::TLInstallEngineRuntimeFileSystem();
+  TLRuntimeStartupWide(static_cast<int>(arguments.size()), arguments.data());
+  TLSY::TLRuntime* runtime = TLSY::TLGetRuntime();
+  TLSystemProperties* properties = runtime->GetSystemProperties();
+
   std::printf("gloamward: engine start (%s)\n", options.headless ? "headless" : "windowed");
+  std::printf("gloamward: runtime ");
+  for (const tl_wchar* p = runtime->GetVersionString(); *p; ++p) std::putchar(static_cast<char>(*p));
+  std::putchar('\n');
+  PrintProperty(properties, u"Core.System.Language", "language");
+  PrintProperty(properties, u"Core.System.Region", "region");
   std::printf("gloamward: panic mode %d\n", static_cast<int>(TLGetPanicMode()));
   std::printf("gloamward: no game system yet; exiting\n");
+
+  TLSY::TLRuntime::RunRegisteredCallbacks();
   return 0;
 }

@@ -83,4 +83,4 @@ TLRuntime* TLGetRuntime();
 tl_int32 TLSystemPropertyDefaultsHook(TLSystemProperties* properties, TLKR::TLAllocator* heap);
 
 void TLRuntimeStartupNarrow(int argc, char** argv);
-void TLRuntimeStartupWide(int argc, tl_wchar** argv);
+void TLRuntimeStartupWide(int argc, const tl_wchar* const* argv);

@@ -338,6 +338,6 @@ void TLRuntimeStartupNarrow(int argc, char** argv) {
   static_cast<TLSY::TLRuntimeImpl*>(TLSY::TLGetRuntime())->StartupNarrow(argc, argv);
 }
 
-void TLRuntimeStartupWide(int argc, tl_wchar** argv) {
+void TLRuntimeStartupWide(int argc, const tl_wchar* const* argv) {
   static_cast<TLSY::TLRuntimeImpl*>(TLSY::TLGetRuntime())->StartupWide(argc, argv);
 }

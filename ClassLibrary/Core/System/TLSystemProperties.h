@@ -18,6 +18,10 @@
 namespace TLKR {
 class TLAllocator;
 }
+namespace TLIO {
+class TLInputStream;
+class TLOutputStream;
+}  // namespace TLIO
 
 // The line source of the loader: each call stores the next line's bytes (without
 // its line feed, at most size - 1 of them) and a terminating zero into the buffer
@@ -80,11 +84,16 @@ class TLSystemProperties {
   // overwrite is true. True when at least one line held an "=".
   bool LoadFromLines(TLPropertyLineReader& reader, tl_uint8 encoding, bool overwrite);
   bool LoadFromMemory(const void* bytes, tl_size count, tl_uint8 encoding, bool overwrite);
+  // The same from an engine stream's current position to its end. Defined with the
+  // engine file system's glue (library gw_system_files), as is SaveToStream.
+  bool LoadFromStream(TLIO::TLInputStream* stream, tl_uint8 encoding, bool overwrite);
 
   // Writes every pair in key order in the saved format. With the UTF-16 code the
   // text is 16-bit units, little-endian; otherwise key, separator and value are
   // converted to the encoding and each line ends with the byte 0x0A.
   bool SaveToWriter(TLPropertyByteWriter& writer, tl_uint8 encoding) const;
+  // The same to an engine stream; always true.
+  bool SaveToStream(TLIO::TLOutputStream* stream, tl_uint8 encoding) const;
   // The same into the buffer; false when the text did not fit (the buffer then
   // holds the part that did). *written (when given) receives the bytes written.
   bool SaveToMemory(void* buffer, tl_size count, tl_uint8 encoding, tl_size* written = nullptr) const;
