@@ -10,6 +10,7 @@
 #include "ClassLibrary/Core/Logging/TLLoggingEvent.h"
 #include "ClassLibrary/Core/Logging/TLLoggingStrategy.h"
 #include "ClassLibrary/Core/Logging/TLLogObjects.h"
+#include "ClassLibrary/Core/System/TLConfigureCore.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "ClassLibrary/Core/Util/TLXVector.h"
@@ -56,6 +57,22 @@ T* NewOn(TLKR::TLAllocator* heap, Args&&... args) {
   if (!memory) return nullptr;
   return new (memory) T(static_cast<Args&&>(args)...);
 }
+
+void SwitchLoggingOff() { loggingEnabled = false; }
+
+// The core configuration's logging switches: logging on or off, then, when asked, the
+// configurator over the process-wide store. Logging goes off again when the runtime
+// runs its exit lists (after the manager has ended).
+void ConfigureFromCore(TLSystemProperties* properties, bool enabled, bool configure) {
+  loggingEnabled = enabled;
+  if (!enabled) return;
+  TLSY::TLGetRuntime()->RegisterExitFunction(&SwitchLoggingOff, 1);
+  if (configure && properties) TLLogManager::ConfigureFromProperties(*properties, nullptr);
+}
+
+struct CoreConfigurationHook {
+  CoreConfigurationHook() { TLSetLoggingConfigurationHook(&ConfigureFromCore); }
+} coreConfigurationHook;
 
 }  // namespace
 

@@ -88,6 +88,12 @@ void TLConfigureFileRetries(TLSystemProperties* properties) {
   });
 }
 
+namespace {
+TLLoggingConfigurationHook loggingConfigurationHook = nullptr;
+}  // namespace
+
+void TLSetLoggingConfigurationHook(TLLoggingConfigurationHook hook) { loggingConfigurationHook = hook; }
+
 void TLConfigureCore(TLSystemProperties* properties) {
   TLSY::TLRuntimeFileSystem* fs = TLSY::TLGetRuntimeFileSystem();
 
@@ -104,9 +110,10 @@ void TLConfigureCore(TLSystemProperties* properties) {
   properties->GetBool(u"Core.System.TLAssert.Enabled", false);
   properties->GetBool(u"Core.System.Debugger.Enabled", false);
   // The logging switches ("Core.Logging.Enabled", "Core.Logging.ConfigureBySystemProperty")
-  // are applied once the logging framework is part of the engine.
+  // go to the logging framework when it is part of the program.
   const bool loggingEnabled = properties->GetBool(u"Core.Logging.Enabled", false);
-  properties->GetBool(u"Core.Logging.ConfigureBySystemProperty", loggingEnabled);
+  const bool configureLogging = properties->GetBool(u"Core.Logging.ConfigureBySystemProperty", loggingEnabled);
+  if (loggingConfigurationHook) loggingConfigurationHook(properties, loggingEnabled, configureLogging);
 
   if (properties->GetBool(u"Core.IO.Install.Retry", false) && fs) {
     TLSY::TLRuntimeRetryPolicy policy;

@@ -9,6 +9,13 @@
 class TLSystemProperties;
 
 void TLConfigureCore(TLSystemProperties* properties);
+
+// The logging framework's part of the core configuration: the logging module (which
+// this module cannot name) installs it when it is linked in; without it the logging
+// switches are read and left unused. enabled is "Core.Logging.Enabled" (default
+// false), configure "Core.Logging.ConfigureBySystemProperty" (default: enabled).
+typedef void (*TLLoggingConfigurationHook)(TLSystemProperties* properties, bool enabled, bool configure);
+void TLSetLoggingConfigurationHook(TLLoggingConfigurationHook hook);
 // The three passes over every pair: "Core.IO.Alias.<name>", "Core.IO.Patch.<name>"
 // and "Core.IO.MaxRetry.<name>" (dots may repeat; pieces after the name are ignored).
 void TLConfigureFileAliases(TLSystemProperties* properties);

@@ -8,6 +8,7 @@
 
 #include "ClassLibrary/Core/Logging/TLLogger.h"
 #include "ClassLibrary/Core/Logging/tests/LoggingTestSupport.h"
+#include "ClassLibrary/Core/System/TLConfigureCore.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 
 using namespace TLLG;
@@ -113,4 +114,26 @@ TEST_F(EngineFilesTest, ConfiguresFromASystemPropertyStore) {
   EXPECT_EQ(kTLLogLevelWarn, static_cast<tl_int32>(repo->GetRootCategory()->GetLevel()));
   ASSERT_TRUE(repo->HasAppender(u"File"));
   EXPECT_EQ(folder + u"/x.log", U(static_cast<TLFileAppender*>(repo->GetAppender(u"File"))->GetFilePath()));
+}
+
+TEST_F(EngineFilesTest, TheCoreConfigurationSwitchesLoggingAndRunsTheConfigurator) {
+  TLSystemProperties store(TLGetDefaultHeap());
+  const std::string text = "Core.Logging.Enabled = true\nCore_Logging.RootLogger = ERROR\n";
+  ASSERT_TRUE(store.LoadFromMemory(text.data(), text.size(), kTLTextEncodingShiftJis, true));
+  TLLogManager::SetEnabled(false);
+  TLConfigureCore(&store);
+  EXPECT_TRUE(TLLogManager::IsEnabled());
+  EXPECT_EQ(kTLLogLevelError, static_cast<tl_int32>(repo->GetRootCategory()->GetLevel()));
+
+  // Configuration by properties can be switched off on its own.
+  const std::string off = "Core.Logging.ConfigureBySystemProperty = false\nCore_Logging.RootLogger = FATAL\n";
+  ASSERT_TRUE(store.LoadFromMemory(off.data(), off.size(), kTLTextEncodingShiftJis, true));
+  TLConfigureCore(&store);
+  EXPECT_EQ(kTLLogLevelError, static_cast<tl_int32>(repo->GetRootCategory()->GetLevel()));
+
+  const std::string disabled = "Core.Logging.Enabled = false\n";
+  ASSERT_TRUE(store.LoadFromMemory(disabled.data(), disabled.size(), kTLTextEncodingShiftJis, true));
+  TLConfigureCore(&store);
+  EXPECT_FALSE(TLLogManager::IsEnabled());
+  EXPECT_EQ(nullptr, TLLogManager::GetInstance()->GetCategoryRepository());
 }
