@@ -11,30 +11,31 @@
 
 #include <iosfwd>
 
+#include "ClassLibrary/Core/IO/TLStream.h"
 #include "ClassLibrary/Core/Kernel/TLMutex.h"
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
 namespace TLSY {
 
 // Output adapter over one library stream; wide selects UTF-16 input text.
-class StdOStreamAdapter {
+class StdOStreamAdapter : public TLIO::TLOutputStream {
  public:
   StdOStreamAdapter(std::ostream* stream, bool wide) : stream_(stream), wide_(wide) {}
-  void SetLastError(tl_int32 error) { lastError_ = error; }
-  tl_int32 GetLastError() const { return lastError_; }
+  void SetLastError(tl_int32 error) override { lastError_ = error; }
+  tl_int32 GetLastError() override { return lastError_; }
   // Writes count bytes (a wide adapter: count / 2 UTF-16 units); returns count.
-  tl_int32 Write(const void* buffer, tl_int32 count);
-  tl_int32 GetWritableSize() const { return -1; }
-  void Close() {}
-  void Flush();
-  bool IsOpen() const { return true; }
-  tl_int32 GetBufferAlignment() const { return 0; }
-  tl_int32 GetSizeAlignment() const { return 1; }
-  bool GetAsyncResult() {
+  tl_int32 Write(const void* buffer, tl_int32 count) override;
+  tl_uint32 GetWritableSize() override { return 0xFFFFFFFFu; }  // unknown
+  void Close() override {}
+  void Flush() override;
+  bool IsOpen() override { return true; }
+  tl_uint32 GetBufferAlignment() override { return 0; }
+  tl_uint32 GetSizeAlignment() override { return 1; }
+  bool GetAsyncResult(tl_uint32*, tl_uint32*) override {
     lastError_ = -2;
     return false;
   }
-  bool WriteAsync(const void*, tl_int32) {
+  bool WriteAsync(const void*, tl_int32) override {
     lastError_ = -2;
     return false;
   }
@@ -47,25 +48,25 @@ class StdOStreamAdapter {
   tl_wchar pendingHigh_ = 0;       // a high surrogate that ended the last write
 };
 
-class StdIStreamAdapter {
+class StdIStreamAdapter : public TLIO::TLInputStream {
  public:
   StdIStreamAdapter(std::istream* stream, bool wide) : stream_(stream), wide_(wide) {}
-  void SetLastError(tl_int32 error) { lastError_ = error; }
-  tl_int32 GetLastError() const { return lastError_; }
+  void SetLastError(tl_int32 error) override { lastError_ = error; }
+  tl_int32 GetLastError() override { return lastError_; }
   // Reads up to count bytes (a wide adapter: count / 2 UTF-16 units); returns count.
-  tl_int32 Read(void* buffer, tl_int32 count);
-  bool IsReadable() const { return true; }
-  tl_int64 GetRemaining() const { return -1; }
-  tl_int64 Skip(tl_int64 count);
-  void Close() {}
-  bool IsOpen() const { return true; }
-  tl_int32 GetBufferAlignment() const { return 0; }
-  tl_int32 GetSizeAlignment() const { return 1; }
-  bool GetAsyncResult() {
+  tl_int32 Read(void* buffer, tl_int32 count) override;
+  bool IsReadable() override { return true; }
+  tl_uint32 GetRemaining() override { return 0xFFFFFFFFu; }  // unknown
+  tl_int64 Skip(tl_int64 count) override;
+  void Close() override {}
+  bool IsOpen() override { return true; }
+  tl_uint32 GetBufferAlignment() override { return 0; }
+  tl_uint32 GetSizeAlignment() override { return 1; }
+  bool GetAsyncResult(tl_uint32*, tl_uint32*) override {
     lastError_ = -2;
     return false;
   }
-  bool ReadAsync(void*, tl_int32) {
+  bool ReadAsync(void*, tl_int32) override {
     lastError_ = -2;
     return false;
   }

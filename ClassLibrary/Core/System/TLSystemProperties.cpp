@@ -3,7 +3,9 @@
 #include <map>
 #include <utility>
 
+#include "ClassLibrary/Core/Kernel/TLDynamicHeap.h"
 #include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/TLRegularHeap.h"
 #include "ClassLibrary/Core/Kernel/TLStdAllocator.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Core/Text/TLTextEncoding.h"
@@ -241,8 +243,14 @@ tl_float64 TLSystemProperties::GetDouble(const tl_wchar* key, tl_float64 default
 }
 
 bool TLSystemProperties::LoadFromLines(TLPropertyLineReader& reader, tl_uint8 encoding, bool overwrite) {
+  // The line, key and value live on a scratch heap over a buffer of this call, so
+  // that loading takes nothing from the store's heap but the pairs it keeps (the
+  // store's heap serves should the scratch heap not set up).
+  alignas(16) unsigned char scratchBuffer[8192];
+  TLKR::TLDynamicHeap<TLKR::TLDefaultHeapStrategy<TLKR::TLRegularHeap, TLKR::TLSingleThreadingPolicy>> scratch;
+  TLKR::TLAllocator* temporary = scratch.SetupInBuffer(scratchBuffer, sizeof(scratchBuffer)) ? scratch.GetAllocator() : heap_;
   char buffer[1024];
-  String line = MakeString();
+  String line{String::allocator_type(temporary)};
   line.reserve(1024);
   bool first = true;
   bool anyPair = false;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ClassLibrary/Core/Kernel/TLStdAllocator.h"
 #include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
 #include "ClassLibrary/Core/System/TLConfigureCore.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
@@ -228,6 +229,13 @@ TEST_F(Runtime, ServicesAndVersion) {
   EXPECT_EQ(runtime.GetVersionString(), runtime.GetVersionString());
   runtime.Finalize();
   EXPECT_THROW(runtime.GetRealtimeServiceManager(), tessaline2::TLPanicException);
+
+  TLKR::TLAllocator* before = TLKR::TLDefaultMemoryAllocTraits::GetAllocator();
+  runtime.SetDefaultContainerHeap(TLGetSystemHeap());
+  EXPECT_EQ(TLGetSystemHeap(), TLKR::TLDefaultMemoryAllocTraits::GetAllocator());
+  EXPECT_EQ(TLGetSystemHeap(), TLKR::TLStdAllocator<int>().GetHeap());
+  runtime.SetDefaultContainerHeap(nullptr);
+  EXPECT_EQ(before, TLKR::TLDefaultMemoryAllocTraits::GetAllocator());
 }
 
 TEST_F(Runtime, CacheAutoMountFollowsItsProperty) {

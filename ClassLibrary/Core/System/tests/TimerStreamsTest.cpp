@@ -43,7 +43,7 @@ TEST(StdStreams, OutputReachesTheStreamAsUtf8) {
   ASSERT_NE(nullptr, wide);
   const char16_t text[] = u"xy\u00E9\U0001F600";
   EXPECT_EQ(10, wide->Write(text, 10));  // 5 units
-  EXPECT_EQ(-1, wide->GetWritableSize());
+  EXPECT_EQ(0xFFFFFFFFu, wide->GetWritableSize());
   EXPECT_FALSE(wide->WriteAsync(text, 2));
   EXPECT_EQ(-2, wide->GetLastError());
   holder.Release();
@@ -84,7 +84,7 @@ TEST(StdStreams, InputAdapters) {
   EXPECT_EQ(u'\u00E9', units[0]);
   EXPECT_EQ(u'\xD83D', units[1]);
   EXPECT_EQ(u'\xDE00', units[2]);
-  EXPECT_EQ(-1, wide->GetRemaining());
+  EXPECT_EQ(0xFFFFFFFFu, wide->GetRemaining());
   holder.Release();
 }
 
