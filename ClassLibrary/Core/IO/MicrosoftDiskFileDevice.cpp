@@ -177,7 +177,7 @@ bool MicrosoftDiskFileDevice::ResolvePath(TLWString& path) {
 bool MicrosoftDiskFileDevice::MakeTempFileName(TLWString& path) {
   tl_wchar folder[MAX_PATH + 1] = {};
   tl_wchar name[MAX_PATH + 1] = {};
-  if (GetTempPathW(MAX_PATH, folder) == 0) return false;
+  if (GetTempPathW(MAX_PATH + 1, folder) == 0) return false;
   if (GetTempFileNameW(folder, u"TL2", 0, name) == 0) return false;
   path = name;
   return true;

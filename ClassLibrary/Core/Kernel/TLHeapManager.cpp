@@ -34,6 +34,8 @@ class ReadGuard {
   TLPlainReadWriteLock& lock_;
 };
 
+const char kHeapManagerSource[] = "ClassLibrary/Core/Kernel/Source/TLHeapManager";
+
 constexpr tl_int32 kIdCount = kLastDynamicHeapId - kFirstDynamicHeapId + 1;
 
 alignas(TLHeapManager) unsigned char g_managerStorage[sizeof(TLHeapManager)];
@@ -89,10 +91,12 @@ TLHeapManager* TLHeapManager::GetInstance() {
 
 bool TLHeapManager::Initialize(void* buffer, tl_uint32 size) {
   if (!buffer)
-    TL_PANIC("Given system heap buffer address is NULL.Maybe an invalid parameter is given to "
-             "TL_SET_SYSTEM_HEAP_SIZE()?");
+    TLPanic(kHeapManagerSource, 216,
+            "Given system heap buffer address is NULL.Maybe an invalid parameter is given to "
+            "TL_SET_SYSTEM_HEAP_SIZE()?");
   if (size == 0)
-    TL_PANIC("Given system heap size is 0.Maybe an invalid parameter is given to TL_SET_SYSTEM_HEAP_SIZE()?");
+    TLPanic(kHeapManagerSource, 219,
+            "Given system heap size is 0.Maybe an invalid parameter is given to TL_SET_SYSTEM_HEAP_SIZE()?");
   // The hook's alignment is not consulted: the system heap uses the regular heap's 16.
   systemHeap_.Setup(buffer, size, 16);
   heapIdCounter_.Set(kFirstDynamicHeapId);
@@ -120,7 +124,7 @@ bool TLHeapManager::RegisterArea(TLAllocator* allocator, void* start, tl_size si
     }
   }
   if (below) {
-    if (below->end > begin && below->end < end) TL_PANIC("Heap area contradiction.");
+    if (below->end > begin && below->end < end) TLPanic(kHeapManagerSource, 350, "Heap area contradiction.");
     if (below->allocator == allocator) return false;
   }
   areas_->insert(areas_->begin() + static_cast<std::ptrdiff_t>(position), AreaEntry{allocator, begin, end});

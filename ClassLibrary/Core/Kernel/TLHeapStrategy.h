@@ -90,7 +90,6 @@ class HeapStrategyBase {
     TLScopedLock guard(lock_);
     heap_.Free(block);
   }
-  [[noreturn]] void FreeAll() { TL_PANIC("Operation unsupported"); }
   bool CheckHeap() {
     TLScopedLock guard(lock_);
     return heap_.CheckHeap();
@@ -165,6 +164,10 @@ class TLDefaultHeapStrategy : public detail::HeapStrategyBase<Heap, ThreadingPol
     return ReallocateAligned(block, size, alignment);
   }
   void BackFree(void* block) { Base::Free(block); }
+  [[noreturn]] void FreeAll() {
+    TLPanic("ClassLibrary/Core/Kernel/Include/tessaline2/Core/Kernel/TLDefaultHeapStrategy", 458,
+            "Operation unsupported");
+  }
 
  private:
   // Move-always reallocation; alignment 0 means the heap's default.
@@ -220,6 +223,9 @@ class TLBiHeapStrategy : public detail::HeapStrategyBase<Heap, ThreadingPolicy> 
   }
   // The heap tells the ends apart by itself.
   void BackFree(void* block) { Base::Free(block); }
+  [[noreturn]] void FreeAll() {
+    TLPanic("ClassLibrary/Core/Kernel/Include/tessaline2/Core/Kernel/TLBiHeapStrategy", 463, "Operation unsupported");
+  }
 
  private:
   void* Back(tl_size size, tl_size alignment) {

@@ -17,7 +17,7 @@ void TLDeallocateToHeap(void* block, tl_size, TLKR::TLAllocator* heap) { TLDeall
 
 void TLDeallocateToHeap(void* block, TLKR::TLAllocator* heap) {
   if (!block) return;
-  if (!heap) TL_PANIC("Heap not found for releasing buffer.");
+  if (!heap) TLPanic("ClassLibrary/Core/Kernel/Source/TLNew", 79, "Heap not found for releasing buffer.");
   heap->Free(block);
 }
 

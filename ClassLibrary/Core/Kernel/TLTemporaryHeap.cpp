@@ -15,6 +15,8 @@ namespace {
 
 static_assert(sizeof(TLLinearHeap) <= TLTemporaryHeap::kHeaderSize, "the linear heap state fits the block header");
 
+const char kTemporaryHeapSource[] = "ClassLibrary/Core/Kernel/Source/TLTemporaryHeap";
+
 TLTls::Slot<void*> g_record;
 TLTls::Slot<tl_uint32> g_sizeSetting;
 
@@ -31,10 +33,10 @@ TLLinearHeap* ThreadHeap() {
   if (*record) return static_cast<TLLinearHeap*>(*record);
   tl_uint32 size = *g_sizeSetting.Get();
   if (size == 0) size = TLTemporaryHeap::kDefaultSize;
-  if (size < TLTemporaryHeap::kHeaderSize) TL_PANIC("Temporary heap setting is too small.");
+  if (size < TLTemporaryHeap::kHeaderSize) TLPanic(kTemporaryHeapSource, 240, "Temporary heap setting is too small.");
   void* block = TLTemporaryHeapParentHook()->Allocate(size);
   *record = block;
-  if (!block) TL_PANIC("Could not allocate temporary heap for thread. Out of memory.");
+  if (!block) TLPanic(kTemporaryHeapSource, 243, "Could not allocate temporary heap for thread. Out of memory.");
   TLLinearHeap* heap = new (block) TLLinearHeap();
   heap->Attach(static_cast<unsigned char*>(block) + TLTemporaryHeap::kHeaderSize,
                size - TLTemporaryHeap::kHeaderSize);

@@ -10,7 +10,7 @@
 namespace {
 
 // The source name and lines the formatter's fatal errors report.
-const char kSourceFile[] = "ClassLibrary/Core/Text/Source/TLFormat.cpp";
+const char kSourceFile[] = "ClassLibrary/Core/Text/Source/TLFormat";
 constexpr tl_int32 kLineIntegerOverflow = 442;
 constexpr tl_int32 kLinePointerOverflow = 900;
 constexpr tl_int32 kLineExponentShort = 662;

@@ -112,7 +112,7 @@ TEST(MemoryOutputStream, WritingWithoutBufferOrAllocatorPanics) {
     out.Write("x", 1);
     ADD_FAILURE() << "no panic";
   } catch (const tessaline2::TLPanicException& e) {
-    EXPECT_NE(nullptr, std::strstr(e.what(), "Logical error. Neigther buffer or allocator is set."));
+    EXPECT_STREQ("Logical error. Neigther buffer or allocator is set.", e.what());
   }
   char buffer[4];
   EXPECT_TRUE(out.Open(buffer, 4));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -187,4 +188,33 @@ TEST(StdAllocator, FailedGrowthReturnsToTheTransactionOpener) {
               TLKR::TLAllocationTransaction::Run([&] { TLDeallocateToHeap(&v, nullptr); });
             }));
   EXPECT_EQ(0, *TLKR::TLAllocationTransaction::GetFlag());
+}
+
+// A core-dump panic names the source unit and line that the engine's fatal messages
+// are known by; the child processes set the mode, the test process keeps its own.
+TEST(AllocationEntryDeathTest, FatalMessagesNameTheirSourceAndLine) {
+  EXPECT_EXIT(
+      {
+        TLSetPanicMode(kTLPanicCoreDump);
+        int x = 0;
+        TLDeallocateToHeap(&x, nullptr);
+      },
+      testing::KilledBySignal(SIGABRT),
+      "ClassLibrary/Core/Kernel/Source/TLNew\\(79\\)\nHeap not found for releasing buffer\\.\n");
+  EXPECT_EXIT(
+      {
+        RegularHolder heap(4096, 4510);
+        TLSetPanicMode(kTLPanicCoreDump);
+        heap.allocator.FreeAll();
+      },
+      testing::KilledBySignal(SIGABRT),
+      "Core/Kernel/TLDefaultHeapStrategy\\(458\\)\nOperation unsupported\n");
+  EXPECT_EXIT(
+      {
+        BiHolder heap(4096, 4511);
+        TLSetPanicMode(kTLPanicCoreDump);
+        heap.allocator.FreeAll();
+      },
+      testing::KilledBySignal(SIGABRT), "Core/Kernel/TLBiHeapStrategy\\(463\\)\nOperation unsupported\n");
+  EXPECT_EQ(kTLPanicThrowException, TLGetPanicMode());
 }
