@@ -2,6 +2,10 @@
 
 #include "ClassLibrary/Core/System/TLPanic.h"
 
+namespace {
+const char kTLBiHeapSource[] = "ClassLibrary/Core/Kernel/Source/TLBiHeap";
+}  // namespace
+
 namespace TLKR {
 
 using detail::IsPowerOfTwo;
@@ -10,7 +14,7 @@ using detail::kObjectSpan;
 TLBiHeap::TLBiHeap() { ResetList(); }
 
 TLBiHeap::TLBiHeap(void* buffer, tl_uint32 size, tl_uint32 alignment) : TLBiHeap() {
-  if (!IsPowerOfTwo(alignment)) TL_PANIC("Alignment size must be 2^n");
+  if (!IsPowerOfTwo(alignment)) TLPanic(kTLBiHeapSource, __LINE__, "Alignment size must be 2^n");
   if (alignment < 16) alignment = 16;
   w_.Field(kAlignment) = alignment;
   Initialize(buffer, size, alignment);
@@ -22,7 +26,7 @@ void TLBiHeap::ResetList() {
 }
 
 bool TLBiHeap::Initialize(void* buffer, tl_uint32 size, tl_uint32 alignment) {
-  if (!IsPowerOfTwo(alignment)) TL_PANIC("Align size must be 2^n");
+  if (!IsPowerOfTwo(alignment)) TLPanic(kTLBiHeapSource, __LINE__, "Align size must be 2^n");
   if (size > detail::kMaxHeapBuffer) size = detail::kMaxHeapBuffer;
   const std::uintptr_t raw = reinterpret_cast<std::uintptr_t>(buffer);
   const std::uintptr_t firstAddress = detail::RoundUpAddress(raw, alignment);
@@ -59,13 +63,13 @@ bool TLBiHeap::Initialize(void* buffer, tl_uint32 size, tl_uint32 alignment) {
 }
 
 bool TLBiHeap::Setup(void* buffer, tl_uint32 size) {
-  if (IsSetUp()) TL_PANIC("Heap already initialized");
+  if (IsSetUp()) TLPanic(kTLBiHeapSource, __LINE__, "Heap already initialized");
   return Initialize(buffer, size, 16);
 }
 
 bool TLBiHeap::SetupAligned(void* buffer, tl_uint32 size, tl_uint32 alignment) {
-  if (IsSetUp()) TL_PANIC("Heap already initialized");
-  if (!IsPowerOfTwo(alignment)) TL_PANIC("Alignment size must be 2^n");
+  if (IsSetUp()) TLPanic(kTLBiHeapSource, __LINE__, "Heap already initialized");
+  if (!IsPowerOfTwo(alignment)) TLPanic(kTLBiHeapSource, __LINE__, "Alignment size must be 2^n");
   if (alignment < 16) alignment = 16;
   return Initialize(buffer, size, alignment);
 }
@@ -184,15 +188,17 @@ bool TLBiHeap::IsLinkValue(tl_uint32 off) const {
 
 void TLBiHeap::Free(void* block) {
   if (!block) return;
-  if (!InBuffer(block)) TL_PANIC("given memory block does not seem to belong here.");
+  if (!InBuffer(block)) TLPanic(kTLBiHeapSource, __LINE__, "given memory block does not seem to belong here.");
   // The header must itself lie in the buffer before its links are read.
-  if (w_.Offset(block) < w_.Field(kBufferStart) + w_.Field(kAlignment)) TL_PANIC("Invalid memory block specified");
+  if (w_.Offset(block) < w_.Field(kBufferStart) + w_.Field(kAlignment))
+    TLPanic(kTLBiHeapSource, __LINE__, "Invalid memory block specified");
   const tl_uint32 b = HeaderOf(block);
   const tl_uint32 prev = Prev(b);
   const tl_uint32 next = Next(b);
-  if (!IsLinkValue(prev) || Next(prev) != b) TL_PANIC("Invalid memory block specified");
-  if (next == 0 || !IsLinkValue(next) || Prev(next) != b) TL_PANIC("Invalid memory block specified");
-  if (IsFree(b)) TL_PANIC("Given Memory block is incorrect or freeed already.");
+  if (!IsLinkValue(prev) || Next(prev) != b) TLPanic(kTLBiHeapSource, __LINE__, "Invalid memory block specified");
+  if (next == 0 || !IsLinkValue(next) || Prev(next) != b)
+    TLPanic(kTLBiHeapSource, __LINE__, "Invalid memory block specified");
+  if (IsFree(b)) TLPanic(kTLBiHeapSource, __LINE__, "Given Memory block is incorrect or freeed already.");
   w_.Field(kFreeBytes) += next - b;
   w_.Field(kLargest) = 0;
 

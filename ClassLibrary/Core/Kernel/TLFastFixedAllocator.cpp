@@ -5,6 +5,10 @@
 #include "ClassLibrary/Core/Kernel/TLHeapWords.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
+namespace {
+const char kTLFastFixedAllocatorSource[] = "ClassLibrary/Core/Kernel/Source/TLFastFixedAllocator";
+}  // namespace
+
 namespace TLKR {
 
 namespace {
@@ -18,14 +22,17 @@ TLFastFixedAllocator::TLFastFixedAllocator(TLAllocator* parent, tl_uint32 blockS
   withFree_ = ChunkHeader{nullptr, &withFree_, 0, 0, &withFree_};
   full_ = ChunkHeader{nullptr, &full_, 0, 0, &full_};
   if (chunkSize <= 64)
-    TL_PANIC("チャンクサイズ(%d)がアライメント調整用のサイズを下回っています。チャンクサイズはブロックが数十、数百の単位で入るサイズにしてください。",
-             static_cast<tl_int32>(chunkSize));
+    TLPanic(kTLFastFixedAllocatorSource, __LINE__,
+            "チャンクサイズ(%d)がアライメント調整用のサイズを下回っています。チャンクサイズはブロックが数十、数百の単位で入るサイズにしてください。",
+            static_cast<tl_int32>(chunkSize));
   const tl_uint32 usable = chunkSize - 32;
   if (!detail::IsPowerOfTwo(blockAlignment))
-    TL_PANIC("ブロックのアライメント(%d)が２の累乗ではありません", static_cast<tl_int32>(blockAlignment));
+    TLPanic(kTLFastFixedAllocatorSource, __LINE__, "ブロックのアライメント(%d)が２の累乗ではありません",
+            static_cast<tl_int32>(blockAlignment));
   if (blockAlignment < 4) blockAlignment = 4;
   if (!detail::IsPowerOfTwo(chunkAlignment))
-    TL_PANIC("チャンクのアライメント(%d)が２の累乗ではありません", static_cast<tl_int32>(chunkAlignment));
+    TLPanic(kTLFastFixedAllocatorSource, __LINE__, "チャンクのアライメント(%d)が２の累乗ではありません",
+            static_cast<tl_int32>(chunkAlignment));
   blockAlignment_ = blockAlignment;
   chunkHeaderSize_ = RoundUp(32, blockAlignment);
   subChunkHeaderSize_ = RoundUp(16, blockAlignment);
@@ -33,11 +40,11 @@ TLFastFixedAllocator::TLFastFixedAllocator(TLAllocator* parent, tl_uint32 blockS
   subChunkSize_ = RoundUp(chunkAlignment, blockAlignment);
   subChunkMask_ = ~static_cast<std::uintptr_t>(subChunkSize_ - 1);
   if (subChunkSize_ <= chunkHeaderSize_ + stride_)
-    TL_PANIC("チャンクのアライメント(%d)が小さすぎてブロック(%d)が入りません.", static_cast<tl_int32>(subChunkSize_),
-             static_cast<tl_int32>(stride_));
+    TLPanic(kTLFastFixedAllocatorSource, __LINE__, "チャンクのアライメント(%d)が小さすぎてブロック(%d)が入りません.",
+            static_cast<tl_int32>(subChunkSize_), static_cast<tl_int32>(stride_));
   if (usable <= chunkHeaderSize_ + stride_)
-    TL_PANIC("チャンクのサイズ(%d)が小さすぎてブロック(%d)が入りません.", static_cast<tl_int32>(usable),
-             static_cast<tl_int32>(stride_));
+    TLPanic(kTLFastFixedAllocatorSource, __LINE__, "チャンクのサイズ(%d)が小さすぎてブロック(%d)が入りません.",
+            static_cast<tl_int32>(usable), static_cast<tl_int32>(stride_));
 
   const tl_uint32 first = usable < subChunkSize_ ? usable : subChunkSize_;
   tl_uint32 blocks = (first - chunkHeaderSize_) / stride_;
@@ -91,10 +98,11 @@ TLFastFixedAllocator::ChunkHeader* TLFastFixedAllocator::NewChunk() {
   }
   if (previous) Word(base, previous) = 0;
   if (count != blocksPerChunk_)
-    TL_PANIC("falid num of block in chunk. ( %d != %d ). block size %d block align %d chunk size %d chunk align %d",
-             static_cast<tl_int32>(count), static_cast<tl_int32>(blocksPerChunk_), static_cast<tl_int32>(stride_),
-             static_cast<tl_int32>(blockAlignment_), static_cast<tl_int32>(chunkAllocationSize_),
-             static_cast<tl_int32>(subChunkSize_));
+    TLPanic(kTLFastFixedAllocatorSource, __LINE__,
+            "falid num of block in chunk. ( %d != %d ). block size %d block align %d chunk size %d chunk align %d",
+            static_cast<tl_int32>(count), static_cast<tl_int32>(blocksPerChunk_), static_cast<tl_int32>(stride_),
+            static_cast<tl_int32>(blockAlignment_), static_cast<tl_int32>(chunkAllocationSize_),
+            static_cast<tl_int32>(subChunkSize_));
   chunk->freeCount = blocksPerChunk_;
   return chunk;
 }

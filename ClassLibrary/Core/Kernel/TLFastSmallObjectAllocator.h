@@ -20,11 +20,15 @@ class TLFastSmallObjectAllocator {
                              tl_uint32 minObjectSize, tl_uint32 step, tl_uint32 maxAlignment, tl_uint32 chunkAlignment)
       : parent_(parent) {
     if (minObjectSize > maxObjectSize)
-      TL_PANIC("min obj size(%d) > max obj size(%d)", static_cast<tl_int32>(minObjectSize),
-               static_cast<tl_int32>(maxObjectSize));
-    if (!detail::IsPowerOfTwo(step)) TL_PANIC("objStepSize(%d)が２の累乗ではありません。", static_cast<tl_int32>(step));
+      TLPanic("ClassLibrary/Core/Kernel/Source/TLFastSmallObjectAllocator", __LINE__,
+              "min obj size(%d) > max obj size(%d)", static_cast<tl_int32>(minObjectSize),
+              static_cast<tl_int32>(maxObjectSize));
+    if (!detail::IsPowerOfTwo(step))
+      TLPanic("ClassLibrary/Core/Kernel/Source/TLFastSmallObjectAllocator", __LINE__,
+              "objStepSize(%d)が２の累乗ではありません。", static_cast<tl_int32>(step));
     if (!detail::IsPowerOfTwo(maxAlignment))
-      TL_PANIC("maxAlign(%d)が２の累乗ではありません。", static_cast<tl_int32>(maxAlignment));
+      TLPanic("ClassLibrary/Core/Kernel/Source/TLFastSmallObjectAllocator", __LINE__,
+              "maxAlign(%d)が２の累乗ではありません。", static_cast<tl_int32>(maxAlignment));
     step_ = step < 4 ? 4 : step;
     shift_ = detail::BitLength(step_) - 1;
     const tl_uint32 unit = maxAlignment > 4 ? maxAlignment : 4;
@@ -35,8 +39,9 @@ class TLFastSmallObjectAllocator {
     const tl_size bytes = tl_size(count_) * sizeof(TLFastFixedAllocator);
     pools_ = static_cast<TLFastFixedAllocator*>(parent_->AllocateAligned(bytes, alignof(TLFastFixedAllocator)));
     if (!pools_)
-      TL_PANIC("固定サイズアロケータ用のバッファ(%d[byte])の確保に失敗しました。　heap id = %d free size = %d ",
-               static_cast<tl_int32>(bytes), parent_->GetHeapId(), static_cast<tl_int32>(parent_->GetFreeBytes()));
+      TLPanic("ClassLibrary/Core/Kernel/Source/TLFastSmallObjectAllocator", __LINE__,
+              "固定サイズアロケータ用のバッファ(%d[byte])の確保に失敗しました。　heap id = %d free size = %d ",
+              static_cast<tl_int32>(bytes), parent_->GetHeapId(), static_cast<tl_int32>(parent_->GetFreeBytes()));
     for (tl_uint32 i = 0; i < count_; ++i) {
       const tl_uint32 size = top_ - i * step_;
       new (&pools_[i]) TLFastFixedAllocator(parent_, size, chunkSize, size & (~size + 1), chunkAlignment);
@@ -59,7 +64,8 @@ class TLFastSmallObjectAllocator {
   }
 
   void Free(void* block, tl_size size, tl_size alignment) {
-    if (!detail::IsPowerOfTwo(alignment)) TL_PANIC("align size is invalid.");
+    if (!detail::IsPowerOfTwo(alignment))
+      TLPanic("ClassLibrary/Core/Kernel/Source/TLFastSmallObjectAllocator", __LINE__, "align size is invalid.");
     if (!block) return;
     TLFastFixedAllocator* pool = PoolFor(size, alignment);
     if (!pool) {

@@ -7,6 +7,10 @@
 #include "ClassLibrary/Core/Kernel/TLIntrusiveRbTree.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
+namespace {
+const char kTLFixedAllocatorSource[] = "ClassLibrary/Core/Kernel/Source/TLFixedAllocator";
+}  // namespace
+
 namespace TLKR {
 
 namespace {
@@ -25,13 +29,13 @@ inline void StoreLink(tl_uint8* block, tl_uint32 v) { std::memcpy(block, &v, 4);
 TLFixedAllocator::TLFixedAllocator(TLAllocator* parent, tl_uint32 blockSize, tl_uint32 chunkBytes, tl_uint32 alignment)
     : parent_(parent) {
   if (alignment == 0 || (alignment & (alignment - 1)) != 0) {
-    TLPanic(__FILE__, __LINE__, "align must be 2^n.(align = %d)", static_cast<int>(alignment));
+    TLPanic(kTLFixedAllocatorSource, __LINE__, "align must be 2^n.(align = %d)", static_cast<int>(alignment));
   }
   if (blockSize < 4) blockSize = 4;
   blockSize = (blockSize + alignment - 1) & ~(alignment - 1);
   if (chunkBytes < 2 * blockSize) {
-    TLPanic(__FILE__, __LINE__, "chunk size is too small. ( chunk %d block %d)", static_cast<int>(chunkBytes),
-            static_cast<int>(blockSize));
+    TLPanic(kTLFixedAllocatorSource, __LINE__, "chunk size is too small. ( chunk %d block %d)",
+            static_cast<int>(chunkBytes), static_cast<int>(blockSize));
   }
   blockSize_ = blockSize;
   alignment_ = alignment;
@@ -118,7 +122,8 @@ void TLFixedAllocator::Free(void* block) {
   if (t == nullptr || !Holds(t, block)) {
     TreeTraits traits;
     t = ChunkTree(traits, treeRoot_).LowerBound(reinterpret_cast<tl_uint64>(block));
-    if (t == nullptr || !Holds(t, block)) TLPanic(__FILE__, __LINE__, "failed to find chunk to deallocate.");
+    if (t == nullptr || !Holds(t, block))
+      TLPanic(kTLFixedAllocatorSource, __LINE__, "failed to find chunk to deallocate.");
   }
   lastFreed_ = t;
   ++freeBlocks_;

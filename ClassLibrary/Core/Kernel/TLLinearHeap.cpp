@@ -3,6 +3,10 @@
 #include "ClassLibrary/Core/Kernel/TLHeapWords.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
+namespace {
+const char kTLLinearHeapSource[] = "ClassLibrary/Core/Kernel/Source/TLLinearHeap";
+}  // namespace
+
 namespace TLKR {
 
 void TLLinearHeap::Attach(void* buffer, tl_uint32 size) {
@@ -54,7 +58,8 @@ void TLLinearHeap::BackFree(void* block) {
   if (!block) return;
   CheckOwnership(block);
   // Only the back region holds headers: a front pointer has none to clear.
-  if (OffsetOf(block) < bottom_ + 8) TL_PANIC("given memory block does not seem to belong here.");
+  if (OffsetOf(block) < bottom_ + 8)
+    TLPanic(kTLLinearHeapSource, __LINE__, "given memory block does not seem to belong here.");
   const tl_uint32 header = OffsetOf(block) - 8;
   if (header != bottom_) {
     Flag(header) = 0;
@@ -75,7 +80,7 @@ void TLLinearHeap::FreeUntil(void* mark) {
   const unsigned char* m = static_cast<const unsigned char*>(mark);
   if (!IsAttached() && !m) return;  // a heap without capacity: its only mark is null
   if (!IsAttached() || m < start_ || m > start_ + end_)
-    TL_PANIC("TLLinearHeap::FreeUntil() got mark that doesn't belong to its heap.");
+    TLPanic(kTLLinearHeapSource, __LINE__, "TLLinearHeap::FreeUntil() got mark that doesn't belong to its heap.");
   if (OffsetOf(m) < top_) top_ = OffsetOf(m);
 }
 
@@ -85,7 +90,7 @@ bool TLLinearHeap::Contains(const void* block) const {
 }
 
 void TLLinearHeap::CheckOwnership(const void* block) const {
-  if (!Contains(block)) TL_PANIC("given memory block does not seem to belong here.");
+  if (!Contains(block)) TLPanic(kTLLinearHeapSource, __LINE__, "given memory block does not seem to belong here.");
 }
 
 bool TLLinearHeap::WalkBlocks(TLHeapBlockInfo* info) const {

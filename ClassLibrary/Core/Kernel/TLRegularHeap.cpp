@@ -2,6 +2,10 @@
 
 #include "ClassLibrary/Core/System/TLPanic.h"
 
+namespace {
+const char kTLRegularHeapSource[] = "ClassLibrary/Core/Kernel/Source/TLRegularHeap";
+}  // namespace
+
 namespace TLKR {
 
 using detail::BitLength;
@@ -11,11 +15,12 @@ using detail::kObjectSpan;
 TLRegularHeap::TLRegularHeap() { w_.Field(kZeroListNext) = w_.Field(kZeroListPrev) = kZeroList; }
 
 TLRegularHeap::TLRegularHeap(void* buffer, tl_uint32 size) : TLRegularHeap() {
-  if (!Setup(buffer, size)) TL_PANIC("Initialize() failed inside of constructor.");
+  if (!Setup(buffer, size)) TLPanic(kTLRegularHeapSource, __LINE__, "Initialize() failed inside of constructor.");
 }
 
 TLRegularHeap::TLRegularHeap(void* buffer, tl_uint32 size, tl_uint32 alignment) : TLRegularHeap() {
-  if (!SetupAligned(buffer, size, alignment)) TL_PANIC("Initialize() failed inside of constructor.");
+  if (!SetupAligned(buffer, size, alignment))
+    TLPanic(kTLRegularHeapSource, __LINE__, "Initialize() failed inside of constructor.");
 }
 
 bool TLRegularHeap::Setup(void* buffer, tl_uint32 size) {
@@ -30,18 +35,20 @@ bool TLRegularHeap::SetupAligned(void* buffer, tl_uint32 size, tl_uint32 alignme
 
 bool TLRegularHeap::Initialize(void* buffer, tl_uint32 size, tl_uint32 alignment) {
   if (alignment < 16) alignment = 16;
-  if (!IsPowerOfTwo(alignment)) TL_PANIC("Align must be 2^n size");
+  if (!IsPowerOfTwo(alignment)) TLPanic(kTLRegularHeapSource, __LINE__, "Align must be 2^n size");
   const std::uintptr_t raw = reinterpret_cast<std::uintptr_t>(buffer);
   const std::uintptr_t padded = detail::RoundUpAddress(raw, 4);
   const tl_uint32 gap = static_cast<tl_uint32>(padded - raw);
-  if (size <= gap) TL_PANIC("Heap size (%dbytes) is too small.", static_cast<tl_int32>(size));
+  if (size <= gap)
+    TLPanic(kTLRegularHeapSource, __LINE__, "Heap size (%dbytes) is too small.", static_cast<tl_int32>(size));
   if (size > detail::kMaxHeapBuffer) size = detail::kMaxHeapBuffer;
   tl_uint32 n = size - gap;
   const tl_uint32 bits = BitLength(alignment);
   const tl_int32 lists = static_cast<tl_int32>(BitLength(n)) - static_cast<tl_int32>(bits) + 1;
   const tl_uint32 count = lists > 0 ? static_cast<tl_uint32>(lists) : 0;
   const tl_uint32 table = count * 8;
-  if (n <= table) TL_PANIC("Heap size (%dbytes) is too small.", static_cast<tl_int32>(n));
+  if (n <= table)
+    TLPanic(kTLRegularHeapSource, __LINE__, "Heap size (%dbytes) is too small.", static_cast<tl_int32>(n));
   n -= table;
 
   w_.SetBase(padded);
@@ -49,7 +56,7 @@ bool TLRegularHeap::Initialize(void* buffer, tl_uint32 size, tl_uint32 alignment
   const tl_uint32 tableEnd = tableStart + table;
   const tl_uint32 gap2 =
       static_cast<tl_uint32>(detail::RoundUpAddress(w_.Real(tableEnd), alignment) - w_.Real(tableEnd));
-  if (n <= gap2) TL_PANIC("Heap size (%dbytes) is too small.", static_cast<tl_int32>(n));
+  if (n <= gap2) TLPanic(kTLRegularHeapSource, __LINE__, "Heap size (%dbytes) is too small.", static_cast<tl_int32>(n));
   const tl_uint32 first = tableEnd + gap2;
   const tl_uint32 area = (n - gap2) & ~(alignment - 1);
   if (area <= 31) return false;
@@ -203,7 +210,8 @@ void* TLRegularHeap::AllocateWithAlignment(tl_uint32 size, tl_uint32 alignment) 
   const tl_uint32 usable = Usable(b);
   if (rounded < usable && usable - rounded > align) {
     const tl_uint32 tail = b + align + static_cast<tl_uint32>(rounded);
-    if (tail >= w_.Field(kTerminator)) TL_PANIC("Logical error. Block exceeded terminator.");
+    if (tail >= w_.Field(kTerminator))
+      TLPanic(kTLRegularHeapSource, __LINE__, "Logical error. Block exceeded terminator.");
     LinkAfter(b, tail);
     File(tail);
   }
@@ -264,9 +272,10 @@ bool TLRegularHeap::InBlockRange(const void* block) const {
 
 void TLRegularHeap::Free(void* block) {
   if (!block) return;
-  if (!InBlockRange(block)) TL_PANIC("given memory block does not seem to belong here.");
+  if (!InBlockRange(block)) TLPanic(kTLRegularHeapSource, __LINE__, "given memory block does not seem to belong here.");
   const tl_uint32 b = HeaderOf(block);
-  if (Link(b) != 0) TL_PANIC("given memory block seems to be improper or freed already.");
+  if (Link(b) != 0)
+    TLPanic(kTLRegularHeapSource, __LINE__, "given memory block seems to be improper or freed already.");
   w_.Field(kFreeBytes) += Next(b) - b;
   w_.Field(kLargest) = 0;
   Link(b) = 1;

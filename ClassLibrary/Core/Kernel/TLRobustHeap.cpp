@@ -7,6 +7,10 @@
 #include "ClassLibrary/Core/Kernel/TLIntrusiveRbTree.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
+namespace {
+const char kTLRobustHeapSource[] = "ClassLibrary/Core/Kernel/Source/TLRobustHeap";
+}  // namespace
+
 namespace TLKR {
 
 namespace {
@@ -448,12 +452,13 @@ void TLRobustHeap::Free(void* pointer) {
   if (pointer == nullptr) return;
   const tl_uint8* p = static_cast<const tl_uint8*>(pointer);
   if (base_ == nullptr || p < base_ + firstBlock_ || p > base_ + terminator_) {
-    TLPanic(__FILE__, __LINE__, "ヒープの範囲外のポインタ(0x%08llX)がFreeに渡されました",
+    TLPanic(kTLRobustHeapSource, __LINE__, "ヒープの範囲外のポインタ(0x%08llX)がFreeに渡されました",
             static_cast<unsigned long long>(Addr(pointer)));
   }
   Off h = HeaderOf(pointer);
   if ((Addr(pointer) & 15) != 0 || !InUse(h)) {
-    TLPanic(__FILE__, __LINE__, "使用中ではないブロックがFreeに渡されました。２重解放の可能性があります。(%08llX)",
+    TLPanic(kTLRobustHeapSource, __LINE__,
+            "使用中ではないブロックがFreeに渡されました。２重解放の可能性があります。(%08llX)",
             static_cast<unsigned long long>(Addr(pointer)));
   }
   --blocksInUse_;

@@ -8,6 +8,10 @@
 #include "ClassLibrary/Core/Kernel/TLAllocator.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
+namespace {
+const char kTLSegregatedBiHeapSource[] = "ClassLibrary/Core/Kernel/Source/TLSegregatedBiHeap";
+}  // namespace
+
 namespace TLKR {
 
 namespace {
@@ -43,7 +47,7 @@ TLSegregatedBiHeap::TLSegregatedBiHeap() { std::memset(&terminator_, 0, sizeof t
 TLSegregatedBiHeap::TLSegregatedBiHeap(TLAllocator* parent, void* start, tl_size size, tl_size alignment)
     : TLSegregatedBiHeap() {
   if (!Setup(parent, start, size, alignment)) {
-    TLPanic(__FILE__, __LINE__, "TLSegregatedBiHeap initialization failed inside constructor.");
+    TLPanic(kTLSegregatedBiHeapSource, __LINE__, "TLSegregatedBiHeap initialization failed inside constructor.");
   }
 }
 
@@ -68,7 +72,7 @@ void TLSegregatedBiHeap::DestroyPool() {
 
 bool TLSegregatedBiHeap::Setup(TLAllocator* parent, void* start, tl_size size, tl_size alignment) {
   if (alignment == 0) alignment = 1;
-  if (!IsPowerOfTwo(alignment)) TLPanic(__FILE__, __LINE__, "Align must be 2^n size");
+  if (!IsPowerOfTwo(alignment)) TLPanic(kTLSegregatedBiHeapSource, __LINE__, "Align must be 2^n size");
   if (poolLive_) Terminate();
   tl_uint8* begin = static_cast<tl_uint8*>(start);
   rangeStart_ = AlignUp(begin, alignment);
@@ -107,7 +111,8 @@ bool TLSegregatedBiHeap::Terminate() {
 // Ring surgery
 
 TLSegregatedBiHeap::Descriptor* TLSegregatedBiHeap::NextOf(const Descriptor* d) const {
-  if (d->next == nullptr) TLPanic(__FILE__, __LINE__, "Data structure broken. Geographically next blocks must exist.");
+  if (d->next == nullptr)
+    TLPanic(kTLSegregatedBiHeapSource, __LINE__, "Data structure broken. Geographically next blocks must exist.");
   return d->next;
 }
 
@@ -142,7 +147,7 @@ void TLSegregatedBiHeap::UnlinkFree(Descriptor* d) {
 
 void TLSegregatedBiHeap::TakeFromFreeRing(Descriptor* d) {
   if (d->freePrevious != nullptr && d->freeNext == nullptr) {
-    TLPanic(__FILE__, __LINE__, "Logical Error. Invaid block is given.");
+    TLPanic(kTLSegregatedBiHeapSource, __LINE__, "Logical Error. Invaid block is given.");
   }
   UnlinkFree(d);
 }
@@ -255,22 +260,22 @@ void TLSegregatedBiHeap::Release(void* address, bool back) {
   // A zero-byte request can be served at the very end of the range: that address
   // belongs to the heap too, or the block could never be given back.
   if (a < rangeStart_ || a > rangeEnd_) {
-    TLPanic(__FILE__, __LINE__, "Tried to free block where not taken from this heap.");
+    TLPanic(kTLSegregatedBiHeapSource, __LINE__, "Tried to free block where not taken from this heap.");
   }
   Descriptor* prior = nullptr;
   Descriptor* d = FindAllocated(address, back, &prior);
   if (d == nullptr) {
     if (!CheckHeap()) {
-      TLPanic(__FILE__, __LINE__,
+      TLPanic(kTLSegregatedBiHeapSource, __LINE__,
               "TLSegregatedBiHeap internal state contradiction. \n"
               "Make sure you are not breaking heap's management block, and please report this to support team.");
     }
     if (back) {
-      TLPanic(__FILE__, __LINE__,
+      TLPanic(kTLSegregatedBiHeapSource, __LINE__,
               "Requested block not marked as allocated. Check and see if you called BackFree() twice, or called "
               "against Alloc()ed block.");
     }
-    TLPanic(__FILE__, __LINE__,
+    TLPanic(kTLSegregatedBiHeapSource, __LINE__,
             "Requested block not marked as allocated. Check and see if you called Free() twice, or called against "
             "BackAlloc()ed block.");
   }

@@ -45,7 +45,8 @@ class TLSmallObjectAllocator {
     void* memory = parent_ ? parent_->AllocateAligned(sizeof(TLFixedAllocator) * poolCount_, alignof(TLFixedAllocator))
                            : nullptr;
     if (memory == nullptr) {
-      TLPanic(__FILE__, __LINE__, "failed to allocate the pools of a small-object allocator.");
+      TLPanic("ClassLibrary/Core/Kernel/Source/TLSmallObjectAllocator", __LINE__,
+              "failed to allocate the pools of a small-object allocator.");
     }
     pools_ = static_cast<TLFixedAllocator*>(memory);
     for (tl_uint32 i = 0; i < poolCount_; ++i) {
@@ -66,8 +67,10 @@ class TLSmallObjectAllocator {
   TLSmallObjectAllocator& operator=(const TLSmallObjectAllocator&) = delete;
 
   void* AllocateAligned(tl_size size, tl_size alignment) {
-    if (alignment == 0 || (alignment & (alignment - 1)) != 0) TLPanic(__FILE__, __LINE__, "align size is invalid.");
-    if (size == 0) TLPanic(__FILE__, __LINE__, "Block size must be bigger than 0.");
+    if (alignment == 0 || (alignment & (alignment - 1)) != 0)
+      TLPanic("ClassLibrary/Core/Kernel/Source/TLSmallObjectAllocator", __LINE__, "align size is invalid.");
+    if (size == 0)
+      TLPanic("ClassLibrary/Core/Kernel/Source/TLSmallObjectAllocator", __LINE__, "Block size must be bigger than 0.");
     TLFixedAllocator* pool = FindPool(size, alignment);
     if (pool == nullptr) return parent_->AllocateAligned(size, alignment);
     TLScopedLock hold(lock_);
