@@ -25,16 +25,6 @@ bool loggingEnabled = false;
 tl_uint32 generation = 1;
 alignas(TLLogManagerImpl) unsigned char storage[sizeof(TLLogManagerImpl)];
 
-// A private heap of size bytes carved from parent, or null when none can be set up.
-// The engine's dynamic heaps are not part of the program yet: the manager then
-// takes its log objects and events from the parent allocator.
-TLKR::TLAllocator* SetUpPrivateHeap(TLKR::TLAllocator* parent, tl_uint32 size) {
-  (void)parent;
-  (void)size;
-  return nullptr;
-}
-void ShutDownPrivateHeap(TLKR::TLAllocator* heap) { (void)heap; }
-
 // An instance of the named class when it is or derives from Base, constructed
 // through its runtime class on heap; null otherwise.
 template <class Base>
@@ -184,7 +174,7 @@ TLKR::TLAllocator* TLLogManagerImpl::GetHeap() {
 
 TLKR::TLAllocator* TLLogManagerImpl::GetEventHeap() {
   if (!loggingEnabled || TestFlag(kShuttingDown)) return nullptr;
-  return eventHeap_ ? eventHeap_ : parent_;
+  return eventHeap_.IsSetUp() ? eventHeap_.GetAllocator() : parent_;
 }
 
 void TLLogManagerImpl::Flush() {
@@ -207,10 +197,8 @@ void TLLogManagerImpl::ShutdownSteps() {
   strategy_ = nullptr;
   TLDelete(repository_);
   repository_ = nullptr;
-  if (eventHeap_) ShutDownPrivateHeap(eventHeap_);
-  if (managerHeap_) ShutDownPrivateHeap(managerHeap_);
-  eventHeap_ = nullptr;
-  managerHeap_ = nullptr;
+  if (eventHeap_.IsSetUp()) eventHeap_.Shutdown();
+  if (managerHeap_.IsSetUp()) managerHeap_.Shutdown();
   heapSize_ = 0;
   eventHeapSize_ = 0;
   queueCapacity_ = 0;
@@ -240,10 +228,11 @@ void TLLogManagerImpl::InitializeLocked(const TLLogManagerConfig* config) {
   heapSize_ = config ? config->heapSize : 131072u;
   if (heapSize_ != 0) {
     eventHeapSize_ = (config && config->eventHeapSize > 66560u) ? config->eventHeapSize : 66560u;
-    managerHeap_ = SetUpPrivateHeap(parent_, heapSize_);
-    if (managerHeap_) {
-      heap_ = managerHeap_;
-      eventHeap_ = SetUpPrivateHeap(managerHeap_, eventHeapSize_);
+    // When the manager heap cannot be set up, log objects come from the parent; when
+    // the event heap cannot, events do.
+    if (managerHeap_.Setup(parent_, heapSize_, 0, 0)) {
+      heap_ = managerHeap_.GetAllocator();
+      eventHeap_.Setup(heap_, eventHeapSize_, 0, 0);
     }
   }
   // 4. The queue capacity.

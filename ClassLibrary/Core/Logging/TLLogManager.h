@@ -4,7 +4,9 @@
 // the repository or the strategy answers null, and nothing is ever created.
 #pragma once
 
+#include "ClassLibrary/Core/Kernel/TLDynamicHeap.h"
 #include "ClassLibrary/Core/Kernel/TLLightMutex.h"
+#include "ClassLibrary/Core/Kernel/TLRegularHeap.h"
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "ClassLibrary/Core/Logging/TLLogLevel.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
@@ -113,9 +115,11 @@ class TLLogManagerImpl final : public TLLogManager {
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> flagsLock_;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> lifecycleLock_;
   tl_uint8 flags_ = 0;
-  // The private heaps, when they could be set up.
-  TLKR::TLAllocator* managerHeap_ = nullptr;
-  TLKR::TLAllocator* eventHeap_ = nullptr;
+  // The private heaps: constructed empty, set up by initialisation.
+  typedef TLKR::TLDynamicHeap<TLKR::TLDefaultHeapStrategy<TLKR::TLRegularHeap, TLKR::TLMultiThreadingPolicy>>
+      PrivateHeap;
+  PrivateHeap managerHeap_;
+  PrivateHeap eventHeap_;
 };
 
 }  // namespace TLLG

@@ -61,6 +61,8 @@ class MemoryWriter : public TLIO::TLWriter {
 // Records (category of the event, message, name of the category that called it).
 class RecordingAppender final : public TLLG::TLAppender {
  public:
+  // On the default heap: recorders may outlive the manager's heaps.
+  RecordingAppender() : TLLG::TLAppender(nullptr, nullptr, TLGetDefaultHeap()) {}
   struct Entry {
     std::u16string eventCategory;
     std::u16string message;

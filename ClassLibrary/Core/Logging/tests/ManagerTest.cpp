@@ -1,5 +1,7 @@
 #include <cstring>
 
+#include "ClassLibrary/Core/Kernel/TLHeapManager.h"
+
 #include "ClassLibrary/Core/Logging/TLLogger.h"
 #include "ClassLibrary/Core/Logging/TLLoggingStrategy.h"
 #include "ClassLibrary/Core/Logging/tests/LoggingTestSupport.h"
@@ -59,6 +61,15 @@ TEST_F(LoggingTest, FirstUseInitialisesWithTheDefaults) {
   EXPECT_EQ(66560u, config.eventHeapSize);
   EXPECT_EQ(131072u, config.heapSize);
   EXPECT_EQ(64u, manager->GetStrategy()->GetQueueCapacity());
+  // Private heaps: log objects on the manager heap, events on the event heap inside it.
+  TLKR::TLAllocator* heap = manager->GetHeap();
+  TLKR::TLAllocator* events = manager->GetEventHeap();
+  EXPECT_NE(TLGetDefaultHeap(), heap);
+  EXPECT_NE(heap, events);
+  void* block = TLAllocate(64, 8, events);
+  ASSERT_NE(nullptr, block);
+  EXPECT_EQ(events, TLFindHeapOfBuffer(block));
+  TLDeallocate(block);
   // Settings of an initialised manager are refused.
   EXPECT_FALSE(manager->SetHeapSize(4096));
   EXPECT_FALSE(manager->SetAllocator(nullptr));
