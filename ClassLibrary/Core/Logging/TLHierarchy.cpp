@@ -248,6 +248,10 @@ struct TLHierarchy::Impl {
   AppenderRegistry appenders;
   LayoutRegistry layouts;
   NameCache cache;
+  // Removed categories: queued events and layouts may still read them, so they stay
+  // (out of the tree) until the repository ends.
+  tessaline2::stdx::xvector<TLCategory*, TLKR::TLStdAllocator<TLCategory*>> retired{
+      TLKR::TLStdAllocator<TLCategory*>(allocator)};
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> lock;
 };
 
@@ -261,6 +265,8 @@ TLHierarchy::TLHierarchy() {
 TLHierarchy::~TLHierarchy() {
   impl_->DestroyTree(impl_->root);
   impl_->root = nullptr;
+  for (TLCategory* category : impl_->retired) TLDelete(category);
+  impl_->retired.clear();
   impl_->index.clear();
   for (auto& entry : impl_->appenders) TLDelete(entry.second);
   impl_->appenders.clear();
@@ -415,8 +421,9 @@ void TLHierarchy::RemoveCategory(const tl_wchar* name) {
   if (!impl_->root) return;
   Impl::Node* node = impl_->Walk(name, false);
   if (node && node->category) {
-    TLDelete(node->category);
+    impl_->retired.push_back(node->category);
     node->category = nullptr;
+    TLLogManager::AdvanceGeneration();
   }
   impl_->DropCached(name);
 }

@@ -1,3 +1,4 @@
+#include "ClassLibrary/Core/Logging/TLLogger.h"
 #include "ClassLibrary/Core/Logging/tests/LoggingTestSupport.h"
 
 using namespace TLLG;
@@ -132,4 +133,26 @@ TEST_F(HierarchyTest, RegistriesRefuseTakenNamesAndCreateByClassName) {
   EXPECT_EQ(layout, repo->GetLayout(u"Plain"));
   EXPECT_TRUE(repo->HasLayout(u"Plain"));
   EXPECT_EQ(4, repo->GetUserValue());
+}
+
+TEST_F(LoggingTest, EventsOfARemovedCategoryAreDeliveredFromItsNodeUpwards) {
+  TLLogManagerConfig record;
+  record.strategyClass = "TLPollingStrategy";
+  TLLogManagerImpl* manager = TLLogManager::GetInstance();
+  ASSERT_TRUE(manager->Initialize(&record));
+  TLCategoryRepository* repo = manager->GetCategoryRepository();
+  logtest::RecordingAppender rootSink, aSink;
+  repo->GetRootCategory()->ClearAppenders();
+  repo->GetRootCategory()->AddAppender(&rootSink);
+  repo->CreateCategory(u"A")->AddAppender(&aSink);
+  TLLogger logger = {u"A.B", nullptr, 0, 0};
+  ASSERT_NE(nullptr, logger.Info(u"queued"));
+  const tl_uint32 before = TLLogManager::GetGeneration();
+  repo->RemoveCategory(u"A");
+  EXPECT_NE(before, TLLogManager::GetGeneration());
+  manager->Flush();
+  EXPECT_TRUE(aSink.entries.empty());
+  ASSERT_EQ(1u, rootSink.entries.size());
+  EXPECT_EQ(u"A", rootSink.entries[0].via);  // the removed category is still readable
+  manager->Shutdown();
 }
