@@ -3,15 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
 #include "ClassLibrary/Core/System/Files/TLEngineRuntimeFileSystem.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "ClassLibrary/Core/Text/TLString.h"
-#include "Platform/Win32/Win32File.h"
 
 namespace {
 
@@ -57,20 +54,8 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return 2;
 
-  // The runtime takes wide arguments: the program's own path in the platform's form,
-  // then the arguments, which are UTF-8 on this system.
-  TLKR::TLAllocator* heap = TLGetSystemHeap();
-  std::vector<TLTX::TLString> wide;
-  wide.reserve(static_cast<size_t>(argc));
-  tl_wchar module[1024] = {};
-  if (GetModuleFileNameW(nullptr, module, 1024) == 0) module[0] = 0;
-  wide.emplace_back(module, TLTX::TLString::allocator_type(heap));
-  for (int i = 1; i < argc; ++i) wide.emplace_back(argv[i], kTLTextEncodingUtf8, TLTX::TLString::allocator_type(heap));
-  std::vector<const tl_wchar*> arguments;
-  for (const TLTX::TLString& s : wide) arguments.push_back(s.c_str());
-
   TLSY::TLInstallEngineRuntimeFileSystem();
-  TLRuntimeStartupWide(static_cast<int>(arguments.size()), arguments.data());
+  TLRuntimeStartupFromProcessCommandLine();
   TLSY::TLRuntime* runtime = TLSY::TLGetRuntime();
   TLSystemProperties* properties = runtime->GetSystemProperties();
 

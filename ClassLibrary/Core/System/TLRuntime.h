@@ -82,5 +82,7 @@ TLRuntime* TLGetRuntime();
 // definition (used when the program defines none) sets nothing and answers 1.
 tl_int32 TLSystemPropertyDefaultsHook(TLSystemProperties* properties, TLKR::TLAllocator* heap);
 
+// Splits the process command line with the platform's splitter and starts up.
+void TLRuntimeStartupFromProcessCommandLine();
 void TLRuntimeStartupNarrow(int argc, char** argv);
 void TLRuntimeStartupWide(int argc, const tl_wchar* const* argv);

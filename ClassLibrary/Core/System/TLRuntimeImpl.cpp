@@ -18,6 +18,7 @@
 #include "ClassLibrary/Core/Text/TLWideCString.h"
 #include "ClassLibrary/Core/Util/TLSingleton.h"
 #include "ClassLibrary/Core/Util/TLXVector.h"
+#include "Platform/Win32/Win32CommandLine.h"
 #include "Platform/Win32/Win32Locale.h"
 
 namespace {
@@ -340,4 +341,15 @@ void TLRuntimeStartupNarrow(int argc, char** argv) {
 
 void TLRuntimeStartupWide(int argc, const tl_wchar* const* argv) {
   static_cast<TLSY::TLRuntimeImpl*>(TLSY::TLGetRuntime())->StartupWide(argc, argv);
+}
+
+void TLRuntimeStartupFromProcessCommandLine() {
+  int argc = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (!argv) {
+    TLRuntimeStartupWide(0, nullptr);
+    return;
+  }
+  TLRuntimeStartupWide(argc, argv);
+  LocalFree(argv);
 }

@@ -191,6 +191,14 @@ TEST_F(Runtime, PropertyPathFromTheCommandLineAndAdditionalFilesInOrder) {
   EXPECT_EQ(u"b", Get(u"FromA"));
 }
 
+TEST_F(Runtime, NarrowArgumentsAreShiftJis) {
+  g_hookAnswer = 3;
+  const char* args[] = {"game", "--TLsysprop", "data:/日本.properties"};  // Shift-JIS literals
+  runtime.StartupNarrow(3, args);
+  ASSERT_GE(fs.log.size(), 2u);
+  EXPECT_EQ(u"load data:/日本.properties keep", fs.log[1]);
+}
+
 TEST_F(Runtime, ExitListsRunLastFirstListZeroBeforeOne) {
   static std::string order;
   order.clear();
