@@ -3,6 +3,10 @@
 #include "ClassLibrary/Core/Kernel/TLSyncWaitResult.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
+namespace {
+const char kTLConditionSignalSource[] = "ClassLibrary/Core/Kernel/Source/win32/TLConditionSignal";
+}  // namespace
+
 namespace TLKR {
 
 TLPlainConditionSignal::~TLPlainConditionSignal() {
@@ -24,23 +28,23 @@ tl_int32 TLPlainConditionSignal::Destroy() {
 }
 
 tl_int32 TLPlainConditionSignal::Lock(tl_int32 milliseconds) {
-  if (!IsCreated()) TL_PANIC("Sync object not created");
-  if (milliseconds == 0) TL_PANIC("Illigual timeout value");
+  if (!IsCreated()) TLPanic(kTLConditionSignalSource, __LINE__, "Sync object not created");
+  if (milliseconds == 0) TLPanic(kTLConditionSignalSource, __LINE__, "Illigual timeout value");
   return TLLockResultOfWait(WaitForSingleObject(handle_, TLWaitTime(milliseconds)));
 }
 
 tl_int32 TLPlainConditionSignal::TryLock() {
-  if (!IsCreated()) TL_PANIC("Sync object not created");
+  if (!IsCreated()) TLPanic(kTLConditionSignalSource, __LINE__, "Sync object not created");
   return TLTryLockResultOfWait(WaitForSingleObject(handle_, 0));
 }
 
 tl_int32 TLPlainConditionSignal::Unlock() {
-  if (!IsCreated()) TL_PANIC("Sync object not created");
+  if (!IsCreated()) TLPanic(kTLConditionSignalSource, __LINE__, "Sync object not created");
   return kTLSyncSuccess;
 }
 
 tl_int32 TLPlainConditionSignal::Set(bool state) {
-  if (!IsCreated()) TL_PANIC("Sync object not created");
+  if (!IsCreated()) TLPanic(kTLConditionSignalSource, __LINE__, "Sync object not created");
   if (state) {
     SetEvent(handle_);
   } else {

@@ -177,7 +177,7 @@ tl_int32 TLHeapManager::NextHeapId() {
     }
     if (!used) return id;
   }
-  TL_PANIC("Every dynamic heap id is in use.");
+  TLPanic(kHeapManagerSource, __LINE__, "Every dynamic heap id is in use.");
 }
 
 bool TLHeapManager::RegisterHeapArea(TLAllocator* allocator, void* start, tl_size size) {

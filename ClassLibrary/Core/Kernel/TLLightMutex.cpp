@@ -2,6 +2,10 @@
 
 #include "ClassLibrary/Core/System/TLPanic.h"
 
+namespace {
+const char kTLLightMutexSource[] = "ClassLibrary/Core/Kernel/Source/win32/TLLightMutex";
+}  // namespace
+
 namespace TLKR {
 
 TLPlainLightMutex::~TLPlainLightMutex() {
@@ -25,7 +29,7 @@ tl_int32 TLPlainLightMutex::Destroy() {
 }
 
 tl_int32 TLPlainLightMutex::Lock(tl_int32 milliseconds) {
-  if (milliseconds != kTLInfinite) TL_PANIC("Illegal timeout value");
+  if (milliseconds != kTLInfinite) TLPanic(kTLLightMutexSource, __LINE__, "Illegal timeout value");
   EnterCriticalSection(&section_);
   return kTLSyncSuccess;
 }

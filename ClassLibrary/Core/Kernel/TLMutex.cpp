@@ -3,6 +3,10 @@
 #include "ClassLibrary/Core/Kernel/TLSyncWaitResult.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
+namespace {
+const char kTLMutexSource[] = "ClassLibrary/Core/Kernel/Source/win32/TLMutex";
+}  // namespace
+
 namespace TLKR {
 
 TLPlainMutex::~TLPlainMutex() {
@@ -24,18 +28,18 @@ tl_int32 TLPlainMutex::Destroy() {
 }
 
 tl_int32 TLPlainMutex::Lock(tl_int32 milliseconds) {
-  if (!IsCreated()) TL_PANIC("Sync object not created");
-  if (milliseconds == 0) TL_PANIC("Illigual time out value");
+  if (!IsCreated()) TLPanic(kTLMutexSource, __LINE__, "Sync object not created");
+  if (milliseconds == 0) TLPanic(kTLMutexSource, __LINE__, "Illigual time out value");
   return TLLockResultOfWait(WaitForSingleObject(handle_, TLWaitTime(milliseconds)));
 }
 
 tl_int32 TLPlainMutex::TryLock() {
-  if (!IsCreated()) TL_PANIC("Sync object not created");
+  if (!IsCreated()) TLPanic(kTLMutexSource, __LINE__, "Sync object not created");
   return TLTryLockResultOfWait(WaitForSingleObject(handle_, 0));
 }
 
 tl_int32 TLPlainMutex::Unlock() {
-  if (!IsCreated()) TL_PANIC("Sync object not created");
+  if (!IsCreated()) TLPanic(kTLMutexSource, __LINE__, "Sync object not created");
   return ReleaseMutex(handle_) ? kTLSyncSuccess : kTLSyncFailed;
 }
 

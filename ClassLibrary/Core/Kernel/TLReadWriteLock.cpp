@@ -3,6 +3,10 @@
 #include "ClassLibrary/Core/Kernel/TLSyncWaitResult.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
+namespace {
+const char kTLReadWriteLockSource[] = "ClassLibrary/Core/Kernel/Source/win32/TLReadWriteLock";
+}  // namespace
+
 namespace TLKR {
 
 TLPlainReadWriteLock::~TLPlainReadWriteLock() {
@@ -15,9 +19,9 @@ tl_int32 TLPlainReadWriteLock::Create() {
   readerGuard_ = CreateMutexW(nullptr, FALSE, nullptr);
   writerMutex_ = CreateMutexW(nullptr, FALSE, nullptr);
   readerCount_ = -1;
-  if (writerEvent_ == nullptr) TL_PANIC("Sync object creation fault");
-  if (readerGuard_ == nullptr) TL_PANIC("Sync object creation fault");
-  if (writerMutex_ == nullptr) TL_PANIC("Sync object creation fault");
+  if (writerEvent_ == nullptr) TLPanic(kTLReadWriteLockSource, __LINE__, "Sync object creation fault");
+  if (readerGuard_ == nullptr) TLPanic(kTLReadWriteLockSource, __LINE__, "Sync object creation fault");
+  if (writerMutex_ == nullptr) TLPanic(kTLReadWriteLockSource, __LINE__, "Sync object creation fault");
   return kTLSyncSuccess;
 }
 
@@ -44,18 +48,18 @@ tl_int32 TLPlainReadWriteLock::TakeWriter(tl_int32 milliseconds, tl_int32 failur
 }
 
 tl_int32 TLPlainReadWriteLock::WriteLock(tl_int32 milliseconds) {
-  if (!IsCreated()) TL_PANIC("Sync object isn't created");
-  if (milliseconds == 0) TL_PANIC("Illigual timeout value");
+  if (!IsCreated()) TLPanic(kTLReadWriteLockSource, __LINE__, "Sync object isn't created");
+  if (milliseconds == 0) TLPanic(kTLReadWriteLockSource, __LINE__, "Illigual timeout value");
   return TakeWriter(milliseconds, kTLSyncTimedOut);
 }
 
 tl_int32 TLPlainReadWriteLock::TryWriteLock() {
-  if (!IsCreated()) TL_PANIC("Sync object isn't created");
+  if (!IsCreated()) TLPanic(kTLReadWriteLockSource, __LINE__, "Sync object isn't created");
   return TakeWriter(0, kTLSyncBusy);
 }
 
 tl_int32 TLPlainReadWriteLock::WriteUnlock() {
-  if (!IsCreated()) TL_PANIC("Sync object isn't created");
+  if (!IsCreated()) TLPanic(kTLReadWriteLockSource, __LINE__, "Sync object isn't created");
   SetEvent(writerEvent_);
   ReleaseMutex(writerMutex_);
   return kTLSyncSuccess;
@@ -76,18 +80,18 @@ tl_int32 TLPlainReadWriteLock::TakeReader(tl_int32 milliseconds, tl_int32 failur
 }
 
 tl_int32 TLPlainReadWriteLock::ReadLock(tl_int32 milliseconds) {
-  if (!IsCreated()) TL_PANIC("Sync object isn't created");
-  if (milliseconds == 0) TL_PANIC("Illigual timeout value");
+  if (!IsCreated()) TLPanic(kTLReadWriteLockSource, __LINE__, "Sync object isn't created");
+  if (milliseconds == 0) TLPanic(kTLReadWriteLockSource, __LINE__, "Illigual timeout value");
   return TakeReader(milliseconds, kTLSyncTimedOut);
 }
 
 tl_int32 TLPlainReadWriteLock::TryReadLock() {
-  if (!IsCreated()) TL_PANIC("Sync object isn't created");
+  if (!IsCreated()) TLPanic(kTLReadWriteLockSource, __LINE__, "Sync object isn't created");
   return TakeReader(0, kTLSyncBusy);
 }
 
 tl_int32 TLPlainReadWriteLock::ReadUnlock() {
-  if (!IsCreated()) TL_PANIC("Sync object isn't created");
+  if (!IsCreated()) TLPanic(kTLReadWriteLockSource, __LINE__, "Sync object isn't created");
   WaitForSingleObject(readerGuard_, INFINITE);
   if (--readerCount_ < 0) SetEvent(writerEvent_);
   ReleaseMutex(readerGuard_);

@@ -3,13 +3,17 @@
 #include "ClassLibrary/Core/Kernel/TLSyncWaitResult.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
+namespace {
+const char kTLSemaphoreSource[] = "ClassLibrary/Core/Kernel/Source/win32/TLSemaphore";
+}  // namespace
+
 namespace TLKR {
 
 TLPlainSemaphore::TLPlainSemaphore(tl_int32 initialCount, tl_int32 maximumCount)
     : initialCount_(initialCount), maximumCount_(maximumCount) {
-  if (initialCount < 0) TL_PANIC("invalid parameter");
-  if (maximumCount <= 0) TL_PANIC("invalid parameter");
-  if (maximumCount < initialCount) TL_PANIC("invalid parameter");
+  if (initialCount < 0) TLPanic(kTLSemaphoreSource, __LINE__, "invalid parameter");
+  if (maximumCount <= 0) TLPanic(kTLSemaphoreSource, __LINE__, "invalid parameter");
+  if (maximumCount < initialCount) TLPanic(kTLSemaphoreSource, __LINE__, "invalid parameter");
 }
 
 TLPlainSemaphore::~TLPlainSemaphore() {
@@ -31,20 +35,20 @@ tl_int32 TLPlainSemaphore::Destroy() {
 }
 
 tl_int32 TLPlainSemaphore::Lock(tl_int32 milliseconds) {
-  if (!IsCreated()) TL_PANIC("Sync object not created");
-  if (milliseconds == 0) TL_PANIC("Illigual timeout value");
+  if (!IsCreated()) TLPanic(kTLSemaphoreSource, __LINE__, "Sync object not created");
+  if (milliseconds == 0) TLPanic(kTLSemaphoreSource, __LINE__, "Illigual timeout value");
   return TLLockResultOfWait(WaitForSingleObject(handle_, TLWaitTime(milliseconds)));
 }
 
 tl_int32 TLPlainSemaphore::TryLock() {
-  if (!IsCreated()) TL_PANIC("Sync object not created");
+  if (!IsCreated()) TLPanic(kTLSemaphoreSource, __LINE__, "Sync object not created");
   return TLTryLockResultOfWait(WaitForSingleObject(handle_, 0));
 }
 
 tl_int32 TLPlainSemaphore::Unlock() { return Release(1); }
 
 tl_int32 TLPlainSemaphore::Release(tl_int32 count) {
-  if (!IsCreated()) TL_PANIC("Sync object not created");
+  if (!IsCreated()) TLPanic(kTLSemaphoreSource, __LINE__, "Sync object not created");
   return ReleaseSemaphore(handle_, count, nullptr) ? kTLSyncSuccess : kTLSyncFailed;
 }
 

@@ -3,6 +3,10 @@
 #include "ClassLibrary/Core/Kernel/TLSyncWaitResult.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
+namespace {
+const char kTLSingleSignalSource[] = "ClassLibrary/Core/Kernel/Source/win32/TLSingleSignal";
+}  // namespace
+
 namespace TLKR {
 
 TLPlainSingleSignal::~TLPlainSingleSignal() {
@@ -24,23 +28,23 @@ tl_int32 TLPlainSingleSignal::Destroy() {
 }
 
 tl_int32 TLPlainSingleSignal::Lock(tl_int32 milliseconds) {
-  if (!IsCreated()) TL_PANIC("Sync object not created");
-  if (milliseconds == 0) TL_PANIC("Illigual timeout value");
+  if (!IsCreated()) TLPanic(kTLSingleSignalSource, __LINE__, "Sync object not created");
+  if (milliseconds == 0) TLPanic(kTLSingleSignalSource, __LINE__, "Illigual timeout value");
   return TLLockResultOfWait(WaitForSingleObject(handle_, TLWaitTime(milliseconds)));
 }
 
 tl_int32 TLPlainSingleSignal::TryLock() {
-  if (!IsCreated()) TL_PANIC("Sync object not created");
+  if (!IsCreated()) TLPanic(kTLSingleSignalSource, __LINE__, "Sync object not created");
   return TLTryLockResultOfWait(WaitForSingleObject(handle_, 0));
 }
 
 tl_int32 TLPlainSingleSignal::Unlock() {
-  if (!IsCreated()) TL_PANIC("Sync object not created");
+  if (!IsCreated()) TLPanic(kTLSingleSignalSource, __LINE__, "Sync object not created");
   return kTLSyncSuccess;
 }
 
 tl_int32 TLPlainSingleSignal::Signal() {
-  if (!IsCreated()) TL_PANIC("Sync object not created");
+  if (!IsCreated()) TLPanic(kTLSingleSignalSource, __LINE__, "Sync object not created");
   SetEvent(handle_);
   return kTLSyncSuccess;
 }

@@ -8,6 +8,10 @@
 #include "ClassLibrary/Core/Kernel/TLScopedLock.h"
 #include "Platform/Win32/Win32Tls.h"
 
+namespace {
+const char kTLTlsSource[] = "ClassLibrary/Core/Kernel/Source/Win32/TLS";
+}  // namespace
+
 namespace TLTls {
 namespace {
 
@@ -55,7 +59,7 @@ tl_uint32 NewIndex() {
   DWORD index;
   do {
     index = TlsAlloc();
-    if (index == TLS_OUT_OF_INDEXES) TL_PANIC("Failed to allocate TLS Object.");
+    if (index == TLS_OUT_OF_INDEXES) TLPanic(kTLTlsSource, __LINE__, "Failed to allocate TLS Object.");
   } while (index == 0);
   return index;
 }
@@ -79,14 +83,14 @@ tl_uint32 AllocateIndex(tl_uint32* slotIndex) {
 }
 
 BlockHeader* GetValue(tl_uint32 index) {
-  if (index == 0) TL_PANIC("Invalid TLS status.");
+  if (index == 0) TLPanic(kTLTlsSource, __LINE__, "Invalid TLS status.");
   return static_cast<BlockHeader*>(TlsGetValue(index));
 }
 
 BlockHeader* CreateValue(tl_uint32 index, tl_size blockSize) {
-  if (index == 0) TL_PANIC("Invalid TLS status.");
+  if (index == 0) TLPanic(kTLTlsSource, __LINE__, "Invalid TLS status.");
   void* memory = AllocateBlockMemory(blockSize);
-  if (memory == nullptr) TL_PANIC("Failed to allocate TLS Object.");
+  if (memory == nullptr) TLPanic(kTLTlsSource, __LINE__, "Failed to allocate TLS Object.");
   std::memset(memory, 0, blockSize);
   BlockHeader* block = static_cast<BlockHeader*>(memory);
   block->index = index;

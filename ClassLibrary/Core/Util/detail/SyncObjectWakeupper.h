@@ -11,7 +11,9 @@ template <auto Accessor>
 class SyncObjectWakeupper {
  public:
   SyncObjectWakeupper() {
-    if (!Accessor().IsCreated()) TL_PANIC("Failed to create a SyncObject.");
+    if (!Accessor().IsCreated())
+      TLPanic("ClassLibrary/Core/Util/Include/tessaline2/Core/Util/detail/SyncObjectWakeupper", __LINE__,
+              "Failed to create a SyncObject.");
   }
 };
 
