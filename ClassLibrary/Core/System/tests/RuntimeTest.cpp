@@ -246,6 +246,23 @@ TEST_F(Runtime, ServicesAndVersion) {
   EXPECT_EQ(before, TLKR::TLDefaultMemoryAllocTraits::GetAllocator());
 }
 
+TEST_F(Runtime, StandardOutputReachesTheTerminalAsUtf8) {
+  ::testing::internal::CaptureStdout();
+  TLSY::StdOStreamAdapter* out = runtime.GetStdOut()->Acquire(-1, true);
+  ASSERT_NE(nullptr, out);
+  const char16_t text[] = u"\u65E5\u672C\n";
+  out->Write(text, 6);
+  out->Flush();
+  runtime.GetStdOut()->Release();
+  EXPECT_EQ("\xE6\x97\xA5\xE6\x9C\xAC\n", ::testing::internal::GetCapturedStdout());
+}
+
+TEST(RuntimeDeathTest, ExitUsesTheLowByteOfTheCode) {
+  TLSY::TLRuntimeImpl runtime(&TestHook);
+  EXPECT_EXIT(runtime.Exit(0x1FF), ::testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(runtime.Exit(0x102), ::testing::ExitedWithCode(2), "");
+}
+
 TEST_F(Runtime, CacheAutoMountFollowsItsProperty) {
   g_hookAnswer = 2;
   fs.files[u"system:/system.properties"] = "Core.IO.Cache.AutoMount = no\n";
