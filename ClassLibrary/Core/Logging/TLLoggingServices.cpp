@@ -1,5 +1,7 @@
 #include "ClassLibrary/Core/Logging/TLLoggingServices.h"
 
+#include <optional>
+
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
 #include "ClassLibrary/Core/IO/TLReaderWriter.h"
@@ -63,7 +65,8 @@ class EngineFileSystem final : public TLLogFileSystem {
   void Release(TLIO::TLWriter* writer) override { TLDelete(static_cast<EngineLogFile*>(writer)); }
 };
 
-// The runtime's wide standard output, held from Acquire to Release.
+// The runtime's wide standard output, held from Acquire to Release, written through
+// an output-stream writer put over it for each event.
 class RuntimeStdOut final : public TLLogStdOut {
  public:
   TLIO::TLWriter* Acquire() override {
@@ -71,24 +74,17 @@ class RuntimeStdOut final : public TLLogStdOut {
     if (!stream_) return nullptr;
     TLSY::StdOStreamAdapter* adapter = stream_->Acquire(-1, true);
     if (!adapter) return nullptr;
-    writer_.adapter = adapter;
-    return &writer_;
+    writer_.emplace(adapter);
+    return &*writer_;
   }
   void Release(TLIO::TLWriter*) override {
-    writer_.adapter = nullptr;
+    writer_.reset();
     if (stream_) stream_->Release();
   }
 
  private:
-  struct AdapterWriter final : public TLIO::TLWriter {
-    tl_int32 WriteBytes(const void* bytes, tl_int32 count) override { return adapter->Write(bytes, count); }
-    void Flush() override { adapter->Flush(); }
-    void Close() override {}
-    bool IsOpen() override { return adapter != nullptr; }
-    TLSY::StdOStreamAdapter* adapter = nullptr;
-  };
   TLSY::TLStdOutputStream* stream_ = nullptr;
-  AdapterWriter writer_;
+  std::optional<TLIO::TLOutputStreamWriter> writer_;
 };
 
 EngineFileSystem engineFileSystem;

@@ -273,3 +273,44 @@ TEST_F(AppenderTest, ConditionalAppenderRoutesByTheCondition) {
   TLDestroyLoggingEvent(info);
   TLDestroyLoggingEvent(warn);
 }
+
+namespace {
+
+// A standard output that can refuse acquisition; what it receives is kept.
+class FakeStdOut final : public TLLogStdOut {
+ public:
+  TLIO::TLWriter* Acquire() override {
+    ++acquisitions;
+    return available ? &writer : nullptr;
+  }
+  void Release(TLIO::TLWriter*) override { ++releases; }
+  logtest::MemoryWriter writer;
+  bool available = false;
+  int acquisitions = 0;
+  int releases = 0;
+};
+
+}  // namespace
+
+TEST_F(AppenderTest, StandardOutputWritesTheHeaderWithoutItsMarkOnceAndDropsWhenBusy) {
+  FakeStdOut out;
+  TLLoggingServices services = TLGetLoggingServices();
+  services.stdOut = &out;
+  TLSetLoggingServices(services);
+  TLAppender* appender = repo->CreateAppender("TLStdOutAppender", u"Out");
+  ASSERT_NE(nullptr, appender);
+  TLLoggingEvent* e = logtest::NewEvent(kTLLogLevelInfo, u"Game", u"one");
+  appender->Append(*e);  // cannot acquire: dropped
+  EXPECT_TRUE(out.writer.data.empty());
+  EXPECT_EQ(0, out.releases);
+  out.available = true;
+  appender->Append(*e);
+  e->message.assign(u"two");
+  appender->Append(*e);
+  TLDestroyLoggingEvent(e);
+  // The header is U+FEFF alone: without its mark nothing of it remains.
+  EXPECT_EQ(u"[INFO]  Game [thread:0x1a2c] one \n[INFO]  Game [thread:0x1a2c] two \n", out.writer.Text());
+  EXPECT_EQ(3, out.acquisitions);
+  EXPECT_EQ(2, out.releases);
+  EXPECT_EQ(2, out.writer.flushes);
+}

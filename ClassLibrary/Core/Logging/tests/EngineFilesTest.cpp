@@ -137,3 +137,14 @@ TEST_F(EngineFilesTest, TheCoreConfigurationSwitchesLoggingAndRunsTheConfigurato
   EXPECT_FALSE(TLLogManager::IsEnabled());
   EXPECT_EQ(nullptr, TLLogManager::GetInstance()->GetCategoryRepository());
 }
+
+TEST_F(EngineFilesTest, StandardOutputAppenderReachesTheRuntimesStream) {
+  TLAppender* appender = repo->CreateAppender("TLStdOutAppender", u"Out");
+  ASSERT_NE(nullptr, appender);
+  TLLoggingEvent* e = logtest::NewEvent(kTLLogLevelInfo, u"Game", u"to stdout");
+  testing::internal::CaptureStdout();
+  appender->Append(*e);
+  const std::string out = testing::internal::GetCapturedStdout();
+  TLDestroyLoggingEvent(e);
+  EXPECT_EQ("[INFO]  Game [thread:0x1a2c] to stdout \n", out);
+}
