@@ -48,9 +48,10 @@ struct Service {
   bool started = false;
 };
 
+// Never destroyed: notify threads may still poll while the process ends.
 Service& TheService() {
-  static Service service;
-  return service;
+  static Service* service = new Service;
+  return *service;
 }
 
 XUID LocalXuid(const std::u16string& name) {

@@ -9,6 +9,10 @@
 namespace TLKR {
 class TLAllocator;
 }
+namespace TLIO {
+class TLReader;
+class TLWriter;
+}
 
 namespace TLUP {
 
@@ -23,20 +27,6 @@ enum TLRegistryValueType : tl_uint32 {
   kRegistryBinary = 6,   // any size
 };
 
-// The byte sink and source that Save and Load work through (little-endian fields).
-class TLRegistryWriter {
- public:
-  virtual ~TLRegistryWriter() {}
-  // False when not every byte could be written.
-  virtual bool WriteBytes(const void* data, tl_uint32 size) = 0;
-};
-class TLRegistryReader {
- public:
-  virtual ~TLRegistryReader() {}
-  // The number of bytes read; fewer than asked at the end of the stream.
-  virtual tl_uint32 ReadBytes(void* buffer, tl_uint32 size) = 0;
-};
-
 class TLRegistry {
  public:
   virtual ~TLRegistry() {}
@@ -44,11 +34,12 @@ class TLRegistry {
   virtual bool Get(const char* key, tl_uint32 type, void* buffer, tl_uint32* size) = 0;
   virtual bool Set(const char* key, tl_uint32 type, const void* data, tl_uint32 size) = 0;
   virtual bool Exists(const char* key) = 0;
-  // Replaces every stored value by the saved ones. Truncated or malformed data is
-  // refused (false) and leaves the stored values as they were.
-  virtual bool Load(TLRegistryReader& reader) = 0;
+  // Replaces every stored value by the saved ones (32-bit little-endian fields).
+  // Truncated or malformed data is refused (false) and leaves the stored values as
+  // they were.
+  virtual bool Load(TLIO::TLReader& reader) = 0;
   // Writes every stored value; false when the writer failed.
-  virtual bool Save(TLRegistryWriter& writer) = 0;
+  virtual bool Save(TLIO::TLWriter& writer) = 0;
 };
 
 // The identity of a key text: h = h * 137 + byte (signed), modulo 999983.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "ClassLibrary/Core/IO/TLReaderWriter.h"
 #include "ClassLibrary/Core/Kernel/TLAllocator.h"
 #include "ClassLibrary/Core/Kernel/TLScopedLock.h"
 #include "ClassLibrary/Core/Kernel/TLSingletonLock.h"
@@ -242,15 +243,27 @@ bool TLRegistryImpl::SetStored(const char* key, tl_uint32 type, const void* data
 
 namespace {
 
-bool Write32(TLRegistryWriter& writer, tl_uint32 value) {
-  tl_uint8 bytes[4] = {static_cast<tl_uint8>(value), static_cast<tl_uint8>(value >> 8),
-                       static_cast<tl_uint8>(value >> 16), static_cast<tl_uint8>(value >> 24)};
-  return writer.WriteBytes(bytes, 4);
+// Counts above 0x7FFFFFFF cannot be passed to a stream in one piece; nothing this
+// large is a preference value.
+constexpr tl_uint32 kLargestPiece = 0x7FFFFFFFu;
+
+bool WriteAll(TLIO::TLWriter& writer, const void* bytes, tl_uint32 count) {
+  return count <= kLargestPiece && writer.WriteBytes(bytes, static_cast<tl_int32>(count)) == static_cast<tl_int32>(count);
 }
 
-bool Read32(TLRegistryReader& reader, tl_uint32* value) {
+bool ReadAll(TLIO::TLReader& reader, void* bytes, tl_uint32 count) {
+  return count <= kLargestPiece && reader.ReadBytes(bytes, static_cast<tl_int32>(count)) == static_cast<tl_int32>(count);
+}
+
+bool Write32(TLIO::TLWriter& writer, tl_uint32 value) {
+  tl_uint8 bytes[4] = {static_cast<tl_uint8>(value), static_cast<tl_uint8>(value >> 8),
+                       static_cast<tl_uint8>(value >> 16), static_cast<tl_uint8>(value >> 24)};
+  return WriteAll(writer, bytes, 4);
+}
+
+bool Read32(TLIO::TLReader& reader, tl_uint32* value) {
   tl_uint8 bytes[4];
-  if (reader.ReadBytes(bytes, 4) != 4) return false;
+  if (!ReadAll(reader, bytes, 4)) return false;
   *value = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<tl_uint32>(bytes[3]) << 24);
   return true;
 }
@@ -259,18 +272,18 @@ constexpr tl_uint32 kLargestType = kRegistryBinary;
 
 }  // namespace
 
-bool TLRegistryImpl::Save(TLRegistryWriter& writer) {
+bool TLRegistryImpl::Save(TLIO::TLWriter& writer) {
   TLScopedLock guard(lock_);
   bool ok = Write32(writer, static_cast<tl_uint32>(stored_.size()));
   for (const auto& [hash, entry] : stored_) {
     const tl_uint32 nameSize = static_cast<tl_uint32>(std::strlen(entry.text) + 1);
-    ok = ok && Write32(writer, nameSize) && writer.WriteBytes(entry.text, nameSize) && Write32(writer, entry.type) &&
-         Write32(writer, entry.size) && (entry.size == 0 || writer.WriteBytes(entry.bytes, entry.size));
+    ok = ok && Write32(writer, nameSize) && WriteAll(writer, entry.text, nameSize) && Write32(writer, entry.type) &&
+         Write32(writer, entry.size) && (entry.size == 0 || WriteAll(writer, entry.bytes, entry.size));
   }
   return ok;
 }
 
-bool TLRegistryImpl::Load(TLRegistryReader& reader) {
+bool TLRegistryImpl::Load(TLIO::TLReader& reader) {
   TLScopedLock guard(lock_);
   // Everything is read into a table of its own first: a stream that ends early or
   // holds a malformed entry changes nothing.
@@ -287,14 +300,15 @@ bool TLRegistryImpl::Load(TLRegistryReader& reader) {
     char* name = static_cast<char*>(heap_->Allocate(nameSize));
     if (!name) return refuse();
     Stored entry{name, 0, nullptr, 0};
-    if (reader.ReadBytes(name, nameSize) != nameSize || std::memchr(name, 0, nameSize) == nullptr ||
-        !Read32(reader, &entry.type) || entry.type > kLargestType || !Read32(reader, &entry.size)) {
+    if (!ReadAll(reader, name, nameSize) || std::memchr(name, 0, nameSize) == nullptr ||
+        !Read32(reader, &entry.type) || entry.type > kLargestType || !Read32(reader, &entry.size) ||
+        entry.size > kLargestPiece) {
       FreeEntry(entry);
       return refuse();
     }
     if (entry.size) {
       entry.bytes = heap_->Allocate(entry.size);
-      if (!entry.bytes || reader.ReadBytes(entry.bytes, entry.size) != entry.size) {
+      if (!entry.bytes || !ReadAll(reader, entry.bytes, entry.size)) {
         FreeEntry(entry);
         return refuse();
       }

@@ -32,8 +32,8 @@ class TLRegistryImpl : public TLRegistry, public TLUserPreferenceNotifyListener 
   bool Get(const char* key, tl_uint32 type, void* buffer, tl_uint32* size) override;
   bool Set(const char* key, tl_uint32 type, const void* data, tl_uint32 size) override;
   bool Exists(const char* key) override;
-  bool Load(TLRegistryReader& reader) override;
-  bool Save(TLRegistryWriter& writer) override;
+  bool Load(TLIO::TLReader& reader) override;
+  bool Save(TLIO::TLWriter& writer) override;
 
   TLUserKey GetUserKey() const { return key_; }
   tl_int32 GetUserSlot() const { return slot_; }

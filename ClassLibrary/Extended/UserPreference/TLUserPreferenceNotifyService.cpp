@@ -5,8 +5,9 @@
 
 #include "ClassLibrary/Core/Kernel/TLAllocator.h"
 #include "ClassLibrary/Core/Kernel/TLScopedLock.h"
+#include "ClassLibrary/Core/System/TLRuntime.h"
+#include "ClassLibrary/Core/System/TLTimer.h"
 #include "Platform/Live/XLive.h"
-#include "Platform/Win32/Win32Timer.h"
 
 namespace TLUP {
 
@@ -73,14 +74,8 @@ constexpr tl_int32 kPollMicroseconds = 16666;
 constexpr float kSignOutPause = 1.0f;
 constexpr tl_uint32 kStackSize = 16384;
 
-// The runtime's timer in seconds. The runtime timer is not part of the engine yet;
-// until it is, the platform's performance counter stands in for it.
-float RuntimeSeconds() {
-  LARGE_INTEGER count, frequency;
-  QueryPerformanceCounter(&count);
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<float>(static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart));
-}
+// The runtime's timer in seconds.
+float RuntimeSeconds() { return TLSY::TLGetRuntime()->GetTimer()->GetSeconds(); }
 
 std::atomic<TLUserPreferenceClock> clockSource{nullptr};
 

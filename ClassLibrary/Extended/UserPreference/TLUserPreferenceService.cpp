@@ -7,6 +7,7 @@
 #include "ClassLibrary/Core/Kernel/TLScopedLock.h"
 #include "ClassLibrary/Core/Kernel/TLSingletonLock.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Extended/UserPreference/TLRegistryImpl.h"
 #include "ClassLibrary/Extended/UserPreference/TLUserPreferenceNotifyService.h"
 
@@ -24,9 +25,7 @@ TLKR::TLAllocator* ServiceHeap() {
   return serviceHeap;
 }
 
-// The runtime's exit lists are not part of the engine yet; the service is destroyed
-// through DestroyInstance until they are.
-void RegisterServiceExit() {}
+void RegisterServiceExit() { TLSY::TLGetRuntime()->RegisterExitFunction(&TLUserPreferenceService::DestroyInstance, 1); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "ClassLibrary/Core/Kernel/TLThread.h"
 #include "ClassLibrary/Core/Kernel/TLThreadDebugger.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/Text/TLFormat.h"
 
 namespace {
 
@@ -71,6 +72,13 @@ class ThreadMonitorTest : public ::testing::Test {
 
 int m1, m2;
 
+// A pointer as the engine formatter prints it.
+std::string P(const void* p) {
+  char text[32];
+  TLFormatA(text, sizeof text, "%p", p);
+  return text;
+}
+
 TEST_F(ThreadMonitorTest, RecordsHoldsAndDetectsTheDeadlockThatClosesACycle) {
   monitor_->OnSyncObjectCreated(&m1, kTLSyncKindExclusive, "a.cpp", 1);
   monitor_->OnSyncObjectCreated(&m2, kTLSyncKindExclusive, "a.cpp", 2);
@@ -98,10 +106,8 @@ TEST_F(ThreadMonitorTest, RecordsHoldsAndDetectsTheDeadlockThatClosesACycle) {
   });
   EXPECT_EQ(monitor_->CountHolders(&m2), 1u);
   ASSERT_EQ(reports_.texts.size(), 1u);
-  char text[128];
-  std::snprintf(text, sizeof text, "Dead lock detected\nThread   : %d <B>\nSync-obj : %p\n", static_cast<int>(b),
-                static_cast<void*>(&m1));
-  EXPECT_EQ(reports_.texts[0], text);
+  EXPECT_EQ(reports_.texts[0],
+            "Dead lock detected\nThread   : " + std::to_string(b) + " <B>\nSync-obj : " + P(&m1) + "\n");
   (void)a;
 }
 
@@ -143,12 +149,8 @@ TEST_F(ThreadMonitorTest, MisuseIsReported) {
   EXPECT_TRUE(reports_.Has("Tried torelease nonexistent semaphore\n"));
 
   monitor_->OnSyncObjectDestroyed(&m1, "y.cpp", 9);
-  char text[200];
-  std::snprintf(text, sizeof text,
-                "Tried todestroy sync obj locked yet\nObject      : %p\nFile        : y.cpp\nLine        : 9\n"
-                "Locked File : x.cpp\nLocked Line : 6\n",
-                static_cast<void*>(&m1));
-  EXPECT_EQ(reports_.texts.back(), text);
+  EXPECT_EQ(reports_.texts.back(), "Tried todestroy sync obj locked yet\nObject      : " + P(&m1) +
+                                       "\nFile        : y.cpp\nLine        : 9\nLocked File : x.cpp\nLocked Line : 6\n");
   EXPECT_EQ(monitor_->CountHolds(self), 0u);
 
   monitor_->OnSyncObjectCreated(&m1, kTLSyncKindExclusive, nullptr, 0);
@@ -172,8 +174,7 @@ TEST_F(ThreadMonitorTest, AThreadEndingWithALockOrAMessageIsReported) {
   });
   ASSERT_EQ(reports_.texts.size(), 2u);
   // The first lock it took is named.
-  char tail[64];
-  std::snprintf(tail, sizeof tail, " <Leaver>\nSync Object : %p\n", static_cast<void*>(&m1));
+  const std::string tail = " <Leaver>\nSync Object : " + P(&m1) + "\n";
   EXPECT_EQ(reports_.texts[0].rfind("Thread terminated leaving lock\nThread      : ", 0), 0u);
   EXPECT_NE(reports_.texts[0].find(tail), std::string::npos);
   EXPECT_NE(reports_.texts[1].find("Thread terminated holding message yet\n"), std::string::npos);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ClassLibrary/Core/IO/TLMemoryStream.h"
+#include "ClassLibrary/Core/IO/TLReaderWriter.h"
 #include "ClassLibrary/Core/Kernel/TLHeapAllocator.h"
 #include "ClassLibrary/Core/Kernel/TLHeapStrategy.h"
 #include "ClassLibrary/Core/Kernel/TLLightMutex.h"
@@ -39,28 +41,21 @@ struct SmallHeap {
   TLKRD::HeapAllocator<SmallHeap> allocator;
 };
 
-struct MemoryWriter : TLUP::TLRegistryWriter {
-  std::vector<unsigned char> bytes;
-  tl_uint32 limit = 0xFFFFFFFFu;
-  bool WriteBytes(const void* data, tl_uint32 size) override {
-    if (bytes.size() + size > limit) return false;
-    const auto* p = static_cast<const unsigned char*>(data);
-    bytes.insert(bytes.end(), p, p + size);
-    return true;
-  }
-};
+// Saves into a growing memory stream; the bytes written.
+std::vector<unsigned char> SaveBytes(TLRegistryImpl* registry, bool* ok) {
+  TLIO::TLMemoryOutputStream stream(nullptr, 64, true, 64);
+  TLIO::TLOutputStreamWriter writer(&stream);
+  *ok = registry->Save(writer);
+  if (!stream.GetData()) return {};
+  return std::vector<unsigned char>(stream.GetData(), stream.GetData() + stream.Tell());
+}
 
-struct MemoryReader : TLUP::TLRegistryReader {
-  explicit MemoryReader(std::vector<unsigned char> b) : bytes(std::move(b)) {}
-  std::vector<unsigned char> bytes;
-  size_t at = 0;
-  tl_uint32 ReadBytes(void* buffer, tl_uint32 size) override {
-    const size_t n = std::min<size_t>(size, bytes.size() - at);
-    if (n) std::memcpy(buffer, bytes.data() + at, n);
-    at += n;
-    return static_cast<tl_uint32>(n);
-  }
-};
+bool LoadBytes(TLRegistryImpl* registry, const std::vector<unsigned char>& bytes) {
+  static const unsigned char kNothing[1] = {0};
+  TLIO::TLMemoryInputStream stream(bytes.empty() ? kNothing : bytes.data(), static_cast<tl_uint32>(bytes.size()));
+  TLIO::TLInputStreamReader reader(&stream);
+  return registry->Load(reader);
+}
 
 void Put32(std::vector<unsigned char>& out, tl_uint32 v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
@@ -413,16 +408,16 @@ TEST_F(RegistryTest, SaveThenLoadRestoresIntoASignedOutUser) {
   EXPECT_TRUE(registry_->Set("Game.B", TLUP::kRegistryFloat, &f, 4));
   const unsigned char blob[5] = {9, 8, 7, 6, 5};
   EXPECT_TRUE(registry_->Set("Game.C", TLUP::kRegistryBinary, blob, 5));
-  MemoryWriter writer;
-  EXPECT_TRUE(registry_->Save(writer));
-  ASSERT_EQ(writer.bytes.size(), 4u + 3 * 12 + 3 * 7 + 4 + 4 + 5);
-  EXPECT_EQ(writer.bytes[0], 3);
+  bool saved = false;
+  const std::vector<unsigned char> bytes = SaveBytes(registry_, &saved);
+  EXPECT_TRUE(saved);
+  ASSERT_EQ(bytes.size(), 4u + 3 * 12 + 3 * 7 + 4 + 4 + 5);
+  EXPECT_EQ(bytes[0], 3);
 
   // Slot 1 is not signed in: loading ignores the sign-in rule.
   TLRegistryImpl* other = TLUP::TLCreateRegistry(TLGetDefaultHeap(), TLUserKey{101});
   ASSERT_EQ(other->GetSigninState(), 0u);
-  MemoryReader reader(writer.bytes);
-  EXPECT_TRUE(other->Load(reader));
+  EXPECT_TRUE(LoadBytes(other, bytes));
   tl_int32 a = 0;
   tl_uint32 size = 4;
   EXPECT_TRUE(other->Get("Game.A", TLUP::kRegistryInt32, &a, &size));
@@ -437,8 +432,9 @@ TEST_F(RegistryTest, SaveThenLoadRestoresIntoASignedOutUser) {
   EXPECT_EQ(std::memcmp(c, blob, 5), 0);
 
   // A writer that fails is reported.
-  MemoryWriter full;
-  full.limit = 10;
+  unsigned char room[10];
+  TLIO::TLMemoryOutputStream small(room, sizeof room);
+  TLIO::TLOutputStreamWriter full(&small);
   EXPECT_FALSE(registry_->Save(full));
   TLUP::TLDestroyRegistry(other);
 }
@@ -446,8 +442,9 @@ TEST_F(RegistryTest, SaveThenLoadRestoresIntoASignedOutUser) {
 TEST_F(RegistryTest, TruncatedOrCorruptedDataIsRefusedAndChangesNothing) {
   EXPECT_TRUE(SetInt("Game.A", 1));
   EXPECT_TRUE(SetInt("Game.B", 2));
-  MemoryWriter writer;
-  ASSERT_TRUE(registry_->Save(writer));
+  bool saved = false;
+  const std::vector<unsigned char> bytes = SaveBytes(registry_, &saved);
+  ASSERT_TRUE(saved);
 
   TLRegistryImpl* target = TLUP::TLCreateRegistry(TLGetDefaultHeap(), TLUserKey{102});
   std::vector<unsigned char> keep;
@@ -457,8 +454,7 @@ TEST_F(RegistryTest, TruncatedOrCorruptedDataIsRefusedAndChangesNothing) {
   Put32(keep, 1);
   Put32(keep, 4);
   Put32(keep, 77);
-  MemoryReader first(keep);
-  ASSERT_TRUE(target->Load(first));
+  ASSERT_TRUE(LoadBytes(target, keep));
 
   auto expectKept = [&](const char* what) {
     EXPECT_EQ(target->CountStoredValues(), 1u) << what;
@@ -467,9 +463,8 @@ TEST_F(RegistryTest, TruncatedOrCorruptedDataIsRefusedAndChangesNothing) {
     EXPECT_TRUE(target->Get("Game.K", TLUP::kRegistryInt32, &v, &size)) << what;
     EXPECT_EQ(v, 77) << what;
   };
-  for (size_t cut = 0; cut < writer.bytes.size(); ++cut) {
-    MemoryReader reader(std::vector<unsigned char>(writer.bytes.begin(), writer.bytes.begin() + cut));
-    EXPECT_FALSE(target->Load(reader)) << "cut at " << cut;
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    EXPECT_FALSE(LoadBytes(target, std::vector<unsigned char>(bytes.begin(), bytes.begin() + cut))) << "cut at " << cut;
     expectKept("truncated");
   }
 
@@ -494,8 +489,7 @@ TEST_F(RegistryTest, TruncatedOrCorruptedDataIsRefusedAndChangesNothing) {
       {"value longer than the data", entry(2, {'a', 0}, 6, 0x10000000)},
   };
   for (const auto& c : cases) {
-    MemoryReader reader(c.bytes);
-    EXPECT_FALSE(target->Load(reader)) << c.what;
+    EXPECT_FALSE(LoadBytes(target, c.bytes)) << c.what;
     expectKept(c.what);
   }
 
@@ -503,19 +497,16 @@ TEST_F(RegistryTest, TruncatedOrCorruptedDataIsRefusedAndChangesNothing) {
   SmallHeap small(32 * 1024);
   TLRegistryImpl* onSmall = TLUP::TLCreateRegistry(&small.allocator, TLUserKey{103});
   ASSERT_NE(onSmall, nullptr);
-  MemoryReader ok(keep);
-  ASSERT_TRUE(onSmall->Load(ok));
+  ASSERT_TRUE(LoadBytes(onSmall, keep));
   std::vector<unsigned char> huge = entry(2, {'a', 0}, 6, 1 << 20);
   huge.resize(huge.size() + (1 << 20));
-  MemoryReader reader(huge);
-  EXPECT_FALSE(onSmall->Load(reader));
+  EXPECT_FALSE(LoadBytes(onSmall, huge));
   EXPECT_EQ(onSmall->CountStoredValues(), 1u);
 
   // An empty registry saves as a zero count, which loads as no values.
   std::vector<unsigned char> none;
   Put32(none, 0);
-  MemoryReader empty(none);
-  EXPECT_TRUE(target->Load(empty));
+  EXPECT_TRUE(LoadBytes(target, none));
   EXPECT_EQ(target->CountStoredValues(), 0u);
   TLUP::TLDestroyRegistry(onSmall);
   TLUP::TLDestroyRegistry(target);

@@ -194,6 +194,9 @@ TEST(PreferenceServiceSingleton, ADestroyedServicePanicsOnceThenComesBack) {
     EXPECT_STREQ(e.what(), "Dead Reference Detected.");
   }
   EXPECT_NE(TLUP::TLUserPreferenceService::GetInstance(), nullptr);
+  // Leave nothing behind: no service, and the dead-reference mark cleared by its panic.
+  TLUP::TLUserPreferenceService::DestroyInstance();
+  EXPECT_THROW(TLUP::TLUserPreferenceService::GetInstance(), tessaline2::TLPanicException);
 }
 
 TEST(PreferenceUserKey, KeysCountUpAndSkipTheInvalidValue) {
