@@ -12,6 +12,7 @@
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLStdStreams.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
+#include "ClassLibrary/Core/System/TLTimer.h"
 #include "Platform/Win32/Win32Debug.h"
 #include "Platform/Win32/Win32Sync.h"
 #include "Platform/Win32/Win32Timer.h"
@@ -20,7 +21,10 @@ namespace TLLG {
 
 namespace {
 
+// The runtime timer's raw counter (the performance counter).
 tl_int64 DefaultTimeStamp() {
+  TLSY::TLTimer* timer = TLSY::TLGetRuntime()->GetTimer();
+  if (timer) return timer->GetCounter();
   LARGE_INTEGER count;
   QueryPerformanceCounter(&count);
   return count.QuadPart;
