@@ -1,7 +1,9 @@
 #include "ClassLibrary/Core/Kernel/TLDebugHeap.h"
 
+#include <cstring>
 #include <ostream>
 
+#include "ClassLibrary/Core/IO/TLStream.h"
 #include "ClassLibrary/Core/Kernel/TLMemoryDebugger.h"
 #include "ClassLibrary/Core/Kernel/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/Kernel/TLScopedLock.h"
@@ -22,6 +24,15 @@ struct StdSink {
   void Line(const char* text) {
     out << text << '\n';
     out.flush();
+  }
+};
+
+// An engine output stream: each line followed by "\r\n".
+struct EngineSink {
+  TLIO::TLOutputStream& out;
+  void Line(const char* text) {
+    out.Write(text, static_cast<tl_int32>(std::strlen(text)));
+    out.Write("\r\n", 2);
   }
 };
 
@@ -149,6 +160,16 @@ void TLDebugHeap::Dump(Sink& sink, tl_int32 kind) {
       sink.Line(line);
     }
   }
+}
+
+void TLDebugHeap::DumpUsedBlocks(TLIO::TLOutputStream& out) {
+  EngineSink sink{out};
+  DumpUsed(sink);
+}
+
+void TLDebugHeap::DumpBlocks(TLIO::TLOutputStream& out, tl_int32 kind) {
+  EngineSink sink{out};
+  Dump(sink, kind);
 }
 
 void TLDebugHeap::DumpUsedBlocks(std::ostream& out) {

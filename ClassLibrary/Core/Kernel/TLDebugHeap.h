@@ -12,6 +12,10 @@
 #include "ClassLibrary/Core/Kernel/TLRegularHeap.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
 
+namespace TLIO {
+class TLOutputStream;
+}
+
 namespace TLKR {
 
 // The inner heap of a debug heap: a regular heap on the handed block whose own lock
@@ -52,9 +56,12 @@ class TLDebugHeap {
 
   DebugDynamicHeap& GetInnerHeap() { return inner_; }
 
-  // Dumps to a standard output stream: one line per entry, each flushed.
-  void DumpUsedBlocks(std::ostream& out);
+  // Dumps to an engine output stream: one line per entry, each ended by "\r\n".
+  void DumpUsedBlocks(TLIO::TLOutputStream& out);
   // kind 5: every block with its range and overhead; kind 6: comma-separated values.
+  void DumpBlocks(TLIO::TLOutputStream& out, tl_int32 kind);
+  // The same to a standard output stream: each line ended by a line feed and flushed.
+  void DumpUsedBlocks(std::ostream& out);
   void DumpBlocks(std::ostream& out, tl_int32 kind);
 
  private:

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ClassLibrary/Core/IO/TLStream.h"
 #include "ClassLibrary/Core/Kernel/TLDebugHeap.h"
 #include "ClassLibrary/Core/Kernel/TLMemoryDebugger.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
@@ -44,6 +45,36 @@ std::vector<TLKR::TLHeapBlockInfo> Walk(DebugHeap& heap) {
   return blocks;
 }
 
+// An engine output stream that keeps what is written.
+class TextStream : public TLIO::TLOutputStream {
+ public:
+  std::string text;
+  void SetLastError(tl_int32) override {}
+  tl_int32 GetLastError() override { return 0; }
+  tl_int32 Write(const void* buffer, tl_int32 count) override {
+    text.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
+    return count;
+  }
+  tl_uint32 GetWritableSize() override { return 0x7FFFFFFF; }
+  void Close() override {}
+  void Flush() override {}
+  bool IsOpen() override { return true; }
+  tl_uint32 GetBufferAlignment() override { return 1; }
+  tl_uint32 GetSizeAlignment() override { return 1; }
+  bool GetAsyncResult(tl_uint32*, tl_uint32*) override { return false; }
+  bool WriteAsync(const void*, tl_int32) override { return false; }
+};
+
+// Lines ended by a line feed, as the engine stream gets them ("\r\n").
+std::string WithCrLf(const std::string& lines) {
+  std::string out;
+  for (char c : lines) {
+    if (c == '\n') out += "\r\n";
+    else out += c;
+  }
+  return out;
+}
+
 unsigned long long Addr(const void* p) { return static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(p)); }
 
 TEST(DebugHeap, RunTimeModeServesFromTheRunTimeHeapAndDumpsOnlyTheNotice) {
@@ -66,6 +97,9 @@ TEST(DebugHeap, RunTimeModeServesFromTheRunTimeHeapAndDumpsOnlyTheNotice) {
   EXPECT_EQ(used.str(), kRuntimeNotice);
   EXPECT_EQ(five.str(), kRuntimeNotice);
   EXPECT_EQ(six.str(), kRuntimeNotice);
+  TextStream engine;
+  heap.GetDebugHeap().DumpUsedBlocks(engine);
+  EXPECT_EQ(engine.text, WithCrLf(kRuntimeNotice));
 
   heap.Free(block);
   heap.GetDebugHeap().Finalize();
@@ -133,6 +167,14 @@ TEST(DebugHeap, ThreeDumpFormatsWalkTheBlocks) {
   EXPECT_EQ(usedOut.str(), expectUsed);
   EXPECT_EQ(five.str(), expectFive);
   EXPECT_EQ(six.str(), expectSix);
+
+  TextStream engineUsed, engineFive, engineSix;
+  heap.GetDebugHeap().DumpUsedBlocks(engineUsed);
+  heap.GetDebugHeap().DumpBlocks(engineFive, 5);
+  heap.GetDebugHeap().DumpBlocks(engineSix, 6);
+  EXPECT_EQ(engineUsed.text, WithCrLf(expectUsed));
+  EXPECT_EQ(engineFive.text, WithCrLf(expectFive));
+  EXPECT_EQ(engineSix.text, WithCrLf(expectSix));
   EXPECT_EQ(six.str().substr(0, 35), "block number,address,size,status\n1,");
   EXPECT_NE(six.str().find("\n2,"), std::string::npos);
 
