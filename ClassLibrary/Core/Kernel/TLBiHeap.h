@@ -65,6 +65,7 @@ class TLBiHeap {
   bool IsFree(tl_uint32 b) const { return w_.At(b + 8) != 0; }
   tl_uint32 Usable(tl_uint32 b) const { return Next(b) - b - w_.Field(kAlignment); }
   tl_uint32 HeaderOf(const void* block) const { return w_.Offset(block) - w_.Field(kAlignment); }
+  detail::BlockChain Chain() const { return {w_, w_.Field(kFirst), w_.Field(kTerminator), w_.Field(kAlignment)}; }
   bool InBuffer(const void* block) const;
   bool IsLinkValue(tl_uint32 off) const;
   void LinkAfter(tl_uint32 b, tl_uint32 fresh);

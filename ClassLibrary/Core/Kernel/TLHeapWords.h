@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "ClassLibrary/Core/Kernel/TLAllocator.h"
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
 namespace TLKR {
@@ -65,6 +66,43 @@ class HeapWords {
  private:
   tl_uint32 words_[kObjectSpan / 4];
   std::uintptr_t base_ = 0;
+};
+
+// Queries over a chain of block headers laid out as the regular heap and the
+// bi-heap lay them out: the next header's offset at +4, a non-zero free-list link
+// at +8 marking a free block, the user data `alignment` bytes after the header.
+struct BlockChain {
+  const HeapWords& w;
+  tl_uint32 first;
+  tl_uint32 terminator;
+  tl_uint32 alignment;
+
+  tl_uint32 Next(tl_uint32 b) const { return w.At(b + 4); }
+  bool IsFree(tl_uint32 b) const { return w.At(b + 8) != 0; }
+
+  // True when block is the user pointer of a block in use.
+  bool IsValidBlock(const void* block) const {
+    const std::uintptr_t p = reinterpret_cast<std::uintptr_t>(block);
+    if ((p & (alignment - 1)) != 0) return false;
+    if (p <= w.Real(first) || p >= w.Real(terminator)) return false;
+    const tl_uint32 h = w.Offset(block) - alignment;
+    for (tl_uint32 b = first; b != terminator; b = Next(b)) {
+      if (b == h) return !IsFree(b);
+    }
+    return false;
+  }
+
+  // One step of a block walk; false after the last block.
+  bool Walk(TLHeapBlockInfo* info) const {
+    const tl_uint32 b = info->cursor ? w.Offset(info->cursor) : first;
+    if (b == terminator) return false;
+    info->blockAddress = w.Pointer(b);
+    info->dataAddress = w.Pointer(b + alignment);
+    info->size = Next(b) - b;
+    info->isFree = IsFree(b) ? 1 : 0;
+    info->cursor = w.Pointer(Next(b));
+    return true;
+  }
 };
 
 }  // namespace detail

@@ -332,29 +332,9 @@ tl_uint32 TLRegularHeap::GetBlockSize(void* block) const {
   return Usable(HeaderOf(block));
 }
 
-bool TLRegularHeap::IsValidBlock(void* block) const {
-  if (!IsSetUp()) return false;
-  const std::uintptr_t p = reinterpret_cast<std::uintptr_t>(block);
-  if ((p & (w_.Field(kAlignment) - 1)) != 0) return false;
-  if (p <= w_.Real(w_.Field(kFirst)) || p >= w_.Real(w_.Field(kTerminator))) return false;
-  const tl_uint32 h = HeaderOf(block);
-  for (tl_uint32 b = w_.Field(kFirst); b != w_.Field(kTerminator); b = Next(b)) {
-    if (b == h) return !IsFree(b);
-  }
-  return false;
-}
+bool TLRegularHeap::IsValidBlock(void* block) const { return IsSetUp() && Chain().IsValidBlock(block); }
 
-bool TLRegularHeap::WalkBlocks(TLHeapBlockInfo* info) const {
-  if (!info || !IsSetUp()) return false;
-  const tl_uint32 b = info->cursor ? w_.Offset(info->cursor) : w_.Field(kFirst);
-  if (b == w_.Field(kTerminator)) return false;
-  info->blockAddress = w_.Pointer(b);
-  info->dataAddress = w_.Pointer(b + w_.Field(kAlignment));
-  info->size = Next(b) - b;
-  info->isFree = IsFree(b) ? 1 : 0;
-  info->cursor = w_.Pointer(Next(b));
-  return true;
-}
+bool TLRegularHeap::WalkBlocks(TLHeapBlockInfo* info) const { return info && IsSetUp() && Chain().Walk(info); }
 
 void* TLRegularHeap::VerifyBlock(void* block) {
   // A pointer that is no block of this heap has no words to check: it is itself

@@ -69,6 +69,7 @@ class TLRegularHeap {
   bool ListEmpty(tl_uint32 head) const { return w_.At(head) == head; }
   tl_uint32 HeadOf(tl_uint32 b) const;
   tl_uint32 HeaderOf(const void* block) const { return w_.Offset(block) - w_.Field(kAlignment); }
+  detail::BlockChain Chain() const { return {w_, w_.Field(kFirst), w_.Field(kTerminator), w_.Field(kAlignment)}; }
   bool InBlockRange(const void* block) const;
   void File(tl_uint32 b);
   void Unlink(tl_uint32 b);
