@@ -73,7 +73,7 @@ TLFileDeviceManager::~TLFileDeviceManager() {
   for (tl_size i = mounts_.size(); i-- > 0;) {
     if (mounts_[i].owned && mounts_[i].device) TLDelete(mounts_[i].device);
   }
-  for (tl_size i = imageSPIs_.size(); i-- > 0;) TLDelete(imageSPIs_[i]);
+  // Image providers registered from outside stay their owners' to destroy.
   if (ownedDefaultDevice_) win32::DestroyMicrosoftDiskFileDevice(ownedDefaultDevice_);
   for (MountOptionsEntry* entry : mountOptions_) TLDelete(entry);
 }
@@ -212,8 +212,9 @@ bool TLFileDeviceManager::SetPatchAlias(const tl_wchar* name, const tl_wchar* ta
 
 bool TLFileDeviceManager::Mount(const tl_wchar* name, TLFileDevice* device, bool owned) {
   TLScopedLock lock(lock_);
-  if (!IsDeviceRegistered(device)) devices_.push_back(device);
-  if (owned) {
+  // A name mounted without a device serves nothing; the device list never holds null.
+  if (device && !IsDeviceRegistered(device)) devices_.push_back(device);
+  if (owned && device) {
     device->EnableRefCount();
     device->AddRef();
   }

@@ -135,6 +135,7 @@ bool TLRegisterFileDeviceImageSPI(TLIO::TLFileDeviceImageSPI* spi, tl_int32 posi
 tl_int32 TLQueryFileStatus(const tl_wchar* path, tl_uint32 flags);
 // An empty operation in this program.
 void TLDebugCheckCertification();
-// Destroys the manager's owned devices, image providers and default device: the
+// Destroys the manager's owned devices and default device (never a registered image
+// provider, which stays its owner's): the
 // runtime registers it as an exit callback.
 void TLDestroyFileDeviceManager();

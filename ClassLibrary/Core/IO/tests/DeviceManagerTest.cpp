@@ -388,3 +388,43 @@ TEST_F(FileDeviceManager, AChangedMediumIsReopenedAtTheSamePositionBeforeTheRetr
   EXPECT_EQ(",readclose,open(9),seek(42,0),read", op.log);
   EXPECT_EQ(-1, op.failedAfter);
 }
+
+namespace {
+
+class FakeImageSPI : public TLFileDeviceImageSPI {
+ public:
+  explicit FakeImageSPI(bool* destroyed) : destroyed_(destroyed) {}
+  ~FakeImageSPI() override { *destroyed_ = true; }
+  TLFileDevice* CreateDevice(const TLWString&, const TLBinderMountOptions*) override { return nullptr; }
+
+ private:
+  bool* destroyed_;
+};
+
+}  // namespace
+
+TEST_F(FileDeviceManager, RegisteredImageProvidersStayTheirOwners) {
+  bool destroyed = false;
+  FakeImageSPI* spi = new (8, TLGetDefaultHeap()) FakeImageSPI(&destroyed);
+  EXPECT_FALSE(Manager().RegisterImageSPI(spi, -1));
+  EXPECT_TRUE(Manager().RegisterImageSPI(spi, 0));  // the slot is taken: nothing inserted
+  EXPECT_FALSE(Manager().MountImage(u"img", u"Z:\\nothing.bnd", false, nullptr));
+  TLDestroyFileDeviceManager();
+  EXPECT_FALSE(destroyed);
+  if (!destroyed) TLDelete(spi);
+  EXPECT_TRUE(destroyed);
+}
+
+TEST_F(FileDeviceManager, ANameMountedWithoutADeviceServesNothing) {
+  TLFileDeviceManager& m = Manager();
+  const tl_int32 count = m.GetDeviceCount();
+  for (bool owned : {false, true}) {
+    EXPECT_TRUE(m.Mount(u"void", nullptr, owned));
+    EXPECT_EQ(count, m.GetDeviceCount());
+    EXPECT_EQ(-1, m.GetMountedDeviceIndex(u"void"));
+    TLWString path = W(u"void:/x");
+    EXPECT_EQ(nullptr, m.Open(path, nullptr, nullptr));
+    EXPECT_EQ(kTLMediumUndetermined, m.QueryStatus(u"nosuch:/a.txt", 0));
+    EXPECT_EQ(nullptr, m.Unmount(u"void"));
+  }
+}
