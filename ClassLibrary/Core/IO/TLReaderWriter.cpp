@@ -58,6 +58,7 @@ tl_int32 TLEndianInputStreamReader::ReadLineW(tl_wchar* buffer, tl_int32 count, 
 
 tl_int32 TLEndianInputStreamReader::ReadLineWSet(tl_wchar* buffer, tl_int32 count, const tl_wchar* delimiters,
                                                  bool terminate) {
+  if (delimiters[0] != 0 && delimiters[1] == 0) return ReadLineW(buffer, count, delimiters[0], terminate);
   return ReadLine(buffer, count, [delimiters](tl_wchar c) { return c == 0 || TLWcschr(delimiters, c) != nullptr; },
                   terminate, true);
 }

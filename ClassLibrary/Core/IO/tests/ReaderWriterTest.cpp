@@ -59,6 +59,21 @@ TEST(InputStreamReader, LineReadsStopAtTheBufferAndAtDelimiterSets) {
   EXPECT_STREQ("two", line);
 }
 
+TEST(InputStreamReader, AOneCharacterWideSetReadsAsThatDelimiter) {
+  // A one-character set reads as that delimiter alone, so a NUL inside the line is
+  // stored; in both readers.
+  const tl_wchar text[] = {u'a', 0, u'b', u'\n', u'c'};
+  for (int endian = 0; endian < 2; ++endian) {
+    TLMemoryInputStream in(text, sizeof text);
+    TLInputStreamReader plain(&in);
+    TLEndianInputStreamReader ordered(&in, 1);
+    TLReader& reader = endian ? static_cast<TLReader&>(ordered) : static_cast<TLReader&>(plain);
+    tl_wchar line[8] = {};
+    EXPECT_EQ(3, reader.ReadLineWSet(line, 8, u"\n", true)) << endian;
+    EXPECT_EQ(u'b', line[2]) << endian;
+  }
+}
+
 TEST(InputStreamReader, TypedReadsAndByteOrders) {
   const tl_uint8 bytes[] = {1, 2};
   TLMemoryInputStream big(bytes, 2);
