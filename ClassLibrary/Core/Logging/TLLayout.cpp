@@ -48,7 +48,8 @@ bool TLNdcIsAvailable() { return false; }
 template <class... Args>
 tl_int32 FormatField(tl_wchar (&buffer)[kFieldChars], const tl_wchar* format, Args... args) {
   buffer[0] = 0;
-  TLFormatWUnchecked(buffer, kFieldChars, format, args...);
+  // The formatter writes its terminator after the capacity.
+  TLFormatWUnchecked(buffer, kFieldChars - 1, format, args...);
   buffer[kFieldChars - 1] = 0;
   return static_cast<tl_int32>(TLWcslen(buffer));
 }
@@ -292,7 +293,7 @@ class PatternParser {
         case kMin:
           literal_.push_back(ch);
           if (ch >= u'0' && ch <= u'9') {
-            info_.min = info_.min * 10 + (ch - u'0');
+            info_.min = Widened(info_.min, ch);
           } else if (ch == u'.') {
             state_ = kDot;
           } else {
@@ -302,7 +303,7 @@ class PatternParser {
         case kMax:
           literal_.push_back(ch);
           if (ch >= u'0' && ch <= u'9') {
-            info_.max = info_.max * 10 + (ch - u'0');
+            info_.max = Widened(info_.max, ch);
           } else {
             FinalizeConverter(ch);
           }
@@ -315,6 +316,12 @@ class PatternParser {
 
  private:
   enum State { kLiteral, kConverter, kDot, kMin, kMax };
+
+  // A width with one more digit; widths beyond the 32-bit range stay at its end.
+  static tl_int32 Widened(tl_int32 width, tl_wchar digit) {
+    const tl_int64 wider = static_cast<tl_int64>(width) * 10 + (digit - u'0');
+    return wider > 2147483647 ? 2147483647 : static_cast<tl_int32>(wider);
+  }
 
   template <class T, class... Args>
   static PatternConverter* New(Args&&... args) {

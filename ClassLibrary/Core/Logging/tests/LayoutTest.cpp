@@ -62,6 +62,26 @@ TEST_F(LayoutTest, SimpleLayoutWithEverySwitchButTheContext) {
   EXPECT_EQ(u"(ROOT) \n", FormatWith(layout, *event));
 }
 
+TEST_F(LayoutTest, FormattedFieldsAreCutToTheirBuffer) {
+  const std::u16string path(300, u'a');
+  event->filePath = path.c_str();
+  TLSimpleLayout simple;
+  simple.SetLogLevelEnabled(false);
+  simple.SetThreadIDEnabled(false);
+  simple.SetMessageEnabled(false);
+  simple.SetEventCategoryEnabled(false);
+  simple.SetFilePathEnabled(true);
+  const std::u16string line = FormatWith(simple, *event);
+  EXPECT_EQ(0u, line.rfind(u"[aaaa", 0));
+  EXPECT_EQ(u"] \n", line.substr(line.size() - 3));
+  EXPECT_GE(127u + 2u, line.size());  // the field, its blank and the line feed
+  TLPatternLayout pattern(u"%f");
+  const std::u16string field = FormatWith(pattern, *event);
+  EXPECT_GE(127u, field.size());
+  EXPECT_EQ(std::u16string(field.size(), u'a'), field);
+  event->filePath = u"";
+}
+
 TEST_F(LayoutTest, PatternConversionsAndModifiers) {
   event->eventCategory.assign(u"Game.Core.Ai");
   const struct {
@@ -74,6 +94,7 @@ TEST_F(LayoutTest, PatternConversionsAndModifiers) {
       {u"%10P|", u"      INFO|"},
       {u"%.3m", u"llo"},
       {u"%10.3m", u"llo"},
+      {u"%.3000000000m|%.99999999999m", u"Hello|Hello"},
       {u"[%5x]", u"[     ]"},
       {u"[%x]", u"[]"},
       {u"%%", u"%"},
