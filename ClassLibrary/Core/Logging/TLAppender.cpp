@@ -151,17 +151,23 @@ void TLFileAppender::SetFilePath(const tl_wchar* path) {
   const tl_size baseLength = dot ? static_cast<tl_size>(dot - p) : TLWcslen(p);
   TLString base(p, baseLength);
   const tl_wchar* extension = dot ? dot : u"";
+  // The formatter writes its terminator after the capacity: 127 characters and the zero.
   tl_wchar buffer[128];
   buffer[0] = 0;
-  TLFormatWUnchecked(buffer, 128, u"%s_%04d%02d%02d_%02d%02d%02d%s", base.c_str(), now.GetYear(), now.GetMonth(),
+  TLFormatWUnchecked(buffer, 127, u"%s_%04d%02d%02d_%02d%02d%02d%s", base.c_str(), now.GetYear(), now.GetMonth(),
                      now.GetDay(), now.GetHour(), now.GetMinute(), now.GetSecond(), extension);
   buffer[127] = 0;
   TLLogFileSystem* files = TLGetLoggingServices().fileSystem;
+  tl_wchar previous[128];
   for (tl_int32 n = 0; files->Exists(buffer); ++n) {
+    // A name cut so short that the counter no longer changes it is taken as it is:
+    // counting on would never end.
+    std::memcpy(previous, buffer, sizeof(previous));
     buffer[0] = 0;
-    TLFormatWUnchecked(buffer, 128, u"%s_%04d%02d%02d_%02d%02d%02d_%d%s", base.c_str(), now.GetYear(),
+    TLFormatWUnchecked(buffer, 127, u"%s_%04d%02d%02d_%02d%02d%02d_%d%s", base.c_str(), now.GetYear(),
                        now.GetMonth(), now.GetDay(), now.GetHour(), now.GetMinute(), now.GetSecond(), n, extension);
     buffer[127] = 0;
+    if (TLWcscmp(previous, buffer) == 0) break;
   }
   path_.assign(buffer);
 }

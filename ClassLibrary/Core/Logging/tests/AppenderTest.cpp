@@ -32,7 +32,11 @@ class MemoryFiles final : public TLLogFileSystem {
     std::u16string path_;
   };
 
-  bool Exists(const tl_wchar* path) override { return contents.count(path) != 0; }
+  bool Exists(const tl_wchar* path) override {
+    // Bounded, so that a search that would never end fails instead of hanging.
+    if (++existsQueries > 1000) return false;
+    return contents.count(path) != 0;
+  }
   TLIO::TLWriter* Open(const tl_wchar* path) override {
     ++opens;
     if (locked.count(path)) return nullptr;
@@ -44,6 +48,7 @@ class MemoryFiles final : public TLLogFileSystem {
   std::map<std::u16string, std::vector<unsigned char>> contents;
   std::map<std::u16string, bool> locked;
   int opens = 0;
+  int existsQueries = 0;
 };
 
 std::vector<unsigned char> Utf16Bytes(const std::u16string& text) {
@@ -105,6 +110,19 @@ TEST_F(AppenderTest, DateStampedNamesCountUpWhileTheFileExists) {
   files.contents[u"capture:/game_20141128_130509_0.log"];
   file->SetFilePath(u"capture:/game.log");
   EXPECT_EQ(u"capture:/game_20141128_130509_1.log", U(file->GetFilePath()));
+
+  // Names are cut at 127 characters: when the cut leaves no room for the counter, the
+  // existing name is taken instead of counting without end.
+  const std::u16string longPath = u"capture:/" + std::u16string(130, u'x');
+  file->SetFilePath(longPath.c_str());
+  const std::u16string cut = U(file->GetFilePath());
+  EXPECT_GE(127u, cut.size());
+  EXPECT_EQ(0u, cut.rfind(u"capture:/xxxx", 0));
+  files.contents[cut];
+  files.existsQueries = 0;
+  file->SetFilePath(longPath.c_str());
+  EXPECT_EQ(cut, U(file->GetFilePath()));
+  EXPECT_EQ(1, files.existsQueries);
 }
 
 TEST_F(AppenderTest, LogFilesAreUtf16WithALeadingByteOrderMarkAndStartFresh) {
