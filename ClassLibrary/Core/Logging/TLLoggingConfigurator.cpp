@@ -1,5 +1,6 @@
 #include "ClassLibrary/Core/Logging/TLLoggingConfigurator.h"
 
+#include <cstdlib>
 #include <map>
 #include <new>
 
@@ -88,39 +89,32 @@ tl_int32 ReadDecimalInteger(const char* p) {
 }
 
 // Optional sign, digits, decimal point, exponent; reading stops at the first
-// character that does not fit. Answers the value read (0 when nothing fits).
+// character that does not fit. Answers the value read (0 when nothing fits); the
+// part that fits is read by the run-time library, so the value is the nearest one.
 tl_float64 ReadDecimalNumber(const char* p) {
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  tl_float64 value = 0.0;
+  char number[512];
+  tl_size n = 0;
+  auto put = [&](char c) {
+    if (n + 1 < sizeof(number)) number[n++] = c;
+  };
+  if (*p == '+' || *p == '-') put(*p++);
   bool digits = false;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    value = value * 10.0 + (*p - '0');
-    digits = true;
-  }
+  for (; *p >= '0' && *p <= '9'; ++p) put(*p), digits = true;
   if (*p == '.') {
-    ++p;
-    tl_float64 scale = 0.1;
-    for (; *p >= '0' && *p <= '9'; ++p, scale *= 0.1) {
-      value += (*p - '0') * scale;
-      digits = true;
-    }
+    put(*p++);
+    for (; *p >= '0' && *p <= '9'; ++p) put(*p), digits = true;
   }
-  if (digits && (*p == 'e' || *p == 'E')) {
+  if (!digits) return 0.0;
+  if (*p == 'e' || *p == 'E') {
     const char* q = p + 1;
-    bool negativeExponent = false;
-    if (*q == '+' || *q == '-') negativeExponent = *q++ == '-';
+    if (*q == '+' || *q == '-') ++q;
     if (*q >= '0' && *q <= '9') {
-      tl_int32 exponent = 0;
-      for (; *q >= '0' && *q <= '9'; ++q) {
-        if (exponent < 10000) exponent = exponent * 10 + (*q - '0');
-      }
-      tl_float64 factor = 1.0;
-      for (tl_int32 i = 0; i < exponent; ++i) factor *= 10.0;
-      value = negativeExponent ? value / factor : value * factor;
+      while (p != q) put(*p++);
+      for (; *p >= '0' && *p <= '9'; ++p) put(*p);
     }
   }
-  return negative ? -value : value;
+  number[n] = 0;
+  return std::strtod(number, nullptr);
 }
 
 }  // namespace

@@ -201,3 +201,16 @@ TEST_F(ConfiguratorTest, UnconvertibleTokenPassesTheWholeValue) {
   EXPECT_TRUE(ApplyProperties(p));
   EXPECT_EQ(u"[%P] %m %n", U(static_cast<TLPatternLayout*>(repo->GetLayout(u"P"))->GetPattern()));
 }
+
+TEST_F(ConfiguratorTest, NumbersThatReadAsZeroAreNotConvertible) {
+  // A number argument is one that reads as non-zero; 0e999 reads as zero, so the
+  // setter receives the whole text, which a number setter refuses.
+  Properties p{{u"Core_Logging.Appender.Con", u"TLConsoleAppender"},
+               {u"Core_Logging.Appender.Con.Channel", u"0e999"}};
+  EXPECT_FALSE(ApplyProperties(p));
+  EXPECT_EQ(0u, static_cast<TLConsoleAppender*>(repo->GetAppender(u"Con"))->GetChannel());
+  Properties q{{u"Core_Logging.Appender.Con", u"TLConsoleAppender"},
+               {u"Core_Logging.Appender.Con.Channel", u"12e-1"}};
+  EXPECT_TRUE(ApplyProperties(q));
+  EXPECT_EQ(1u, static_cast<TLConsoleAppender*>(repo->GetAppender(u"Con"))->GetChannel());
+}
