@@ -103,7 +103,7 @@ TLSY::TLAssertInputEventSocket* TLSY::TLWin32DialogAssertHandler::GetInputSocket
 void TLSY::TLWin32DialogAssertHandler::HandleAssertEvent(const TLAssertEvent* event) {
   if (event->kind != kTLAssertRaised) return;
   tl_wchar text[1024];
-  TLFormatW(text, 1024,
+  TLFormatW(text, 1023,  // the terminator follows the 1023 characters
             u"アサート式がfalseを返しました。\n\n位置:%s : %d行\nメッセージ:%s\n\n"
             u"デバッガを起動するには[中止]、\nこのまま続行するには[再試行]、\n"
             u"このまま続行し、以後このアサートを表示しないには[無視]を選択してください。",

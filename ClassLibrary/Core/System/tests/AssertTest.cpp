@@ -63,6 +63,17 @@ TEST_F(Asserts, DialogAnswersGiveTheDecisions) {
   }
 }
 
+TEST_F(Asserts, DialogTextIsCutToItsBuffer) {
+  Win32SetMessageBoxAnswer(IDRETRY);
+  const std::u16string message(1500, u'm');
+  const TLAssertEvent event{TLSY::kTLAssertRaised, message.c_str(), u"Game.cpp", 42, 0};
+  ::testing::internal::CaptureStderr();
+  const TLAssertDecision d = manager.RaiseAssert(&event);
+  const std::string shown = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(d.ignoreFromNowOn);
+  EXPECT_NE(std::string::npos, shown.find(reinterpret_cast<const char*>(u8"位置:Game.cpp : 42行\nメッセージ:mmm")));
+}
+
 TEST_F(Asserts, ListenersSeeRaisedWaitingAndDecided) {
   // Only the scripted socket: it decides on its third poll.
   manager.RemoveInputSocket(TLSY::TLWin32DialogAssertHandler::GetInputSocket());
