@@ -1,6 +1,7 @@
 #include "ClassLibrary/Core/Kernel/TLMemoryDebugger.h"
 
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 
 #include "ClassLibrary/Core/Kernel/TLDebugHeap.h"
@@ -26,6 +27,8 @@ struct MemoryDebuggerState {
   TLMemoryDebuggerReportCallback reportCallback = nullptr;
   void* reportUserValue = nullptr;
   bool reportSwitch = true;
+  void* ownerBlock = nullptr;
+  bool shutdownRegistered = false;
 };
 
 MemoryDebuggerState& State() {
@@ -39,6 +42,7 @@ TLKRD::HeapAllocator<TLKR::TLDebugHeap>& Heap1027() {
 }
 
 void NoRelease(void*) {}
+void ShutdownAtExit() { TLMemoryDebugger::Shutdown(); }
 void NoReport(void*, const char*) {}
 
 }  // namespace
@@ -87,6 +91,26 @@ bool IsExcludedHeap(tl_int32 heapId) {
 TLKR::TLAllocator* GetHeap() { return &Heap1027(); }
 
 tl_uint32 GetUserCount() { return State().record.userCount; }
+
+void SetOwnerBlock(void* block) {
+  MemoryDebuggerState& state = State();
+  state.ownerBlock = block;
+  // Registered after heap 1027 exists, so it runs before the heap is destroyed.
+  if (block && !state.shutdownRegistered) {
+    state.shutdownRegistered = true;
+    std::atexit(&ShutdownAtExit);
+  }
+}
+
+void* GetOwnerBlock() { return State().ownerBlock; }
+
+void Shutdown() {
+  MemoryDebuggerState& state = State();
+  void* block = state.ownerBlock;
+  if (!block) return;
+  state.ownerBlock = nullptr;
+  FreeAndRelease(block);
+}
 
 }  // namespace TLMemoryDebugger
 

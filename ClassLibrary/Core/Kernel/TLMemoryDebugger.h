@@ -46,6 +46,14 @@ bool IsExcludedHeap(tl_int32 heapId);
 TLKR::TLAllocator* GetHeap();
 tl_uint32 GetUserCount();
 
+// The block of heap 1027 that the memory debugger's owner holds (null: none). The
+// first block handed over registers Shutdown to run at process exit.
+void SetOwnerBlock(void* block);
+void* GetOwnerBlock();
+// A block the owner still holds is freed and the heap released (FreeAndRelease),
+// once: the owner no longer holds it afterwards.
+void Shutdown();
+
 }  // namespace TLMemoryDebugger
 
 // Takes the configuration as the memory debugger's memory record, zero-fills the block

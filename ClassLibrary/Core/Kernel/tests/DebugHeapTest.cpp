@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -257,6 +258,68 @@ TEST(MemoryDebugger, SetsItsHeapUpReportsExhaustionOnceAndReleasesTheBlock) {
   EXPECT_EQ(TLMemoryDebugger::GetUserCount(), 0u);
   EXPECT_EQ(Recorder::released, memory.data());
   EXPECT_FALSE(static_cast<DebugHeap*>(heap)->GetDebugHeap().IsInitialized());
+}
+
+// Counts the releases of the owner's heap block.
+struct ReleaseCount {
+  static int count;
+  static void* block;
+  static void Release(void* released) {
+    ++count;
+    block = released;
+  }
+};
+int ReleaseCount::count = 0;
+void* ReleaseCount::block = nullptr;
+
+TLMemoryDebuggerConfiguration OwnedConfiguration(Block& memory) {
+  TLMemoryDebuggerConfiguration configuration;
+  configuration.block = memory.data();
+  configuration.blockSize = memory.size;
+  configuration.releaseCallback = ReleaseCount::Release;
+  return configuration;
+}
+
+TEST(MemoryDebugger, ShutdownFreesAndReleasesTheOwnersBlockOnce) {
+  Block memory(8192);
+  TLMemoryDebuggerConfiguration configuration = OwnedConfiguration(memory);
+  ReleaseCount::count = 0;
+  GetMemoryDebuggerMemorySource(&configuration);
+  TLKR::TLAllocator* heap = TLMemoryDebugger::GetHeap();
+  void* owned = heap->Allocate(128);
+  ASSERT_NE(owned, nullptr);
+  TLMemoryDebugger::SetOwnerBlock(owned);
+  EXPECT_EQ(TLMemoryDebugger::GetOwnerBlock(), owned);
+  EXPECT_EQ(heap->CountBlocksInUse(), 1u);
+
+  TLMemoryDebugger::Shutdown();
+  EXPECT_EQ(ReleaseCount::count, 1);
+  EXPECT_EQ(ReleaseCount::block, memory.data());
+  EXPECT_EQ(TLMemoryDebugger::GetOwnerBlock(), nullptr);
+  EXPECT_EQ(TLMemoryDebugger::GetUserCount(), 0u);
+  EXPECT_FALSE(static_cast<DebugHeap*>(heap)->GetDebugHeap().IsInitialized());
+
+  // Once: a second shutdown finds nothing held and releases nothing.
+  TLMemoryDebugger::Shutdown();
+  EXPECT_EQ(ReleaseCount::count, 1);
+  EXPECT_EQ(TLMemoryDebugger::GetUserCount(), 0u);
+}
+
+void ReleaseAndSay(void*) { std::fprintf(stderr, "released\n"); }
+
+TEST(MemoryDebuggerDeathTest, ABlockStillHeldAtProcessExitIsReleasedOnce) {
+  EXPECT_EXIT(
+      {
+        static Block memory(8192);
+        TLMemoryDebuggerConfiguration configuration;
+        configuration.block = memory.data();
+        configuration.blockSize = memory.size;
+        configuration.releaseCallback = ReleaseAndSay;
+        GetMemoryDebuggerMemorySource(&configuration);
+        TLMemoryDebugger::SetOwnerBlock(TLMemoryDebugger::GetHeap()->Allocate(64));
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^released\n$");
 }
 
 TEST(MemoryDebugger, DisabledConfigurationAndExcludedHeaps) {
