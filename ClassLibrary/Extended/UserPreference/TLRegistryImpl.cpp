@@ -124,14 +124,15 @@ void TLRegistryImpl::OnSigninStateChanged(TLUserKey key, tl_uint32 state) {
 bool TLRegistryImpl::Get(const char* key, tl_uint32 type, void* buffer, tl_uint32* size) {
   if (!key || !size) return false;
   auto it = declared_.find(TLRegistryKeyHash(key));
-  if (it != declared_.end()) return it->second.getter(this, key, type, buffer, size);
+  // The declared entry's own text: a text of the same identity is the same key.
+  if (it != declared_.end()) return it->second.getter(this, it->second.text, type, buffer, size);
   return GetStored(key, type, buffer, size);
 }
 
 bool TLRegistryImpl::Set(const char* key, tl_uint32 type, const void* data, tl_uint32 size) {
   if (!key) return false;
   auto it = declared_.find(TLRegistryKeyHash(key));
-  if (it != declared_.end()) return it->second.setter(this, key, type, data, size);
+  if (it != declared_.end()) return it->second.setter(this, it->second.text, type, data, size);
   return SetStored(key, type, data, size);
 }
 
@@ -268,8 +269,6 @@ bool Read32(TLIO::TLReader& reader, tl_uint32* value) {
   return true;
 }
 
-constexpr tl_uint32 kLargestType = kRegistryBinary;
-
 }  // namespace
 
 bool TLRegistryImpl::Save(TLIO::TLWriter& writer) {
@@ -301,7 +300,7 @@ bool TLRegistryImpl::Load(TLIO::TLReader& reader) {
     if (!name) return refuse();
     Stored entry{name, 0, nullptr, 0};
     if (!ReadAll(reader, name, nameSize) || std::memchr(name, 0, nameSize) == nullptr ||
-        !Read32(reader, &entry.type) || entry.type > kLargestType || !Read32(reader, &entry.size) ||
+        !Read32(reader, &entry.type) || !Read32(reader, &entry.size) ||
         entry.size > kLargestPiece) {
       FreeEntry(entry);
       return refuse();

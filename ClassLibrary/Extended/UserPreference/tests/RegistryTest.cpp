@@ -402,6 +402,40 @@ TEST_F(RegistryTest, KeysWithTheSameIdentityAreOneEntry) {
   EXPECT_EQ(TLUP::TLRegistryKeyHash("\xff"), 0xFFFFFFFFu % 999983u);
 }
 
+TEST_F(RegistryTest, ATextOfADeclaredKeysIdentityAnswersAsThatKey) {
+  const char kSameAsVolume[] = "Game.fjtaca";
+  ASSERT_EQ(TLUP::TLRegistryKeyHash(kSameAsVolume), TLUP::TLRegistryKeyHash("User.Windows.Voice.Volume"));
+  EXPECT_TRUE(registry_->Exists(kSameAsVolume));
+  tl_uint32 size = 0;
+  EXPECT_TRUE(registry_->Get(kSameAsVolume, TLUP::kRegistryInt32, nullptr, &size));
+  EXPECT_EQ(size, 4u);
+  bool result = true;
+  EXPECT_EQ(GetInt(kSameAsVolume, &result), 100);
+  EXPECT_FALSE(result);
+  // The declared key is not writable, and no stored value is made for the text.
+  EXPECT_FALSE(SetInt(kSameAsVolume, 5));
+  EXPECT_EQ(registry_->CountStoredValues(), 0u);
+}
+
+TEST_F(RegistryTest, ValuesOfAnyTypeCodeSurviveSaveAndLoad) {
+  const unsigned char bytes[3] = {1, 2, 3};
+  ASSERT_TRUE(registry_->Set("Game.Custom", 7, bytes, 3));
+  ASSERT_TRUE(SetInt("Game.Plain", 9));
+  bool saved = false;
+  const std::vector<unsigned char> image = SaveBytes(registry_, &saved);
+  ASSERT_TRUE(saved);
+
+  TLRegistryImpl* other = TLUP::TLCreateRegistry(TLGetDefaultHeap(), TLUserKey{104});
+  EXPECT_TRUE(LoadBytes(other, image));
+  EXPECT_EQ(other->CountStoredValues(), 2u);
+  unsigned char read[3] = {};
+  tl_uint32 size = 3;
+  EXPECT_TRUE(other->Get("Game.Custom", 7, read, &size));
+  EXPECT_EQ(size, 3u);
+  EXPECT_EQ(std::memcmp(read, bytes, 3), 0);
+  TLUP::TLDestroyRegistry(other);
+}
+
 TEST_F(RegistryTest, SaveThenLoadRestoresIntoASignedOutUser) {
   EXPECT_TRUE(SetInt("Game.A", -3));
   const float f = 2.5f;
@@ -485,7 +519,6 @@ TEST_F(RegistryTest, TruncatedOrCorruptedDataIsRefusedAndChangesNothing) {
   const Case cases[] = {
       {"empty name", entry(0, {}, 1, 4)},
       {"name without its zero", entry(2, {'a', 'b'}, 1, 4)},
-      {"unknown type", entry(2, {'a', 0}, 7, 4)},
       {"value longer than the data", entry(2, {'a', 0}, 6, 0x10000000)},
   };
   for (const auto& c : cases) {
