@@ -2,6 +2,7 @@
 // change of its user to signed out removes every stored value.
 #pragma once
 
+#include <atomic>
 #include <map>
 
 #include "ClassLibrary/Core/Kernel/TLLightMutex.h"
@@ -73,7 +74,8 @@ class TLRegistryImpl : public TLRegistry, public TLUserPreferenceNotifyListener 
   TLKR::TLAllocator* heap_;
   TLUserKey key_;
   tl_int32 slot_ = -1;
-  volatile tl_uint32 signinState_ = 0;
+  // Written by the notify thread without the lock.
+  std::atomic<tl_uint32> signinState_{0};
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> lock_;
 };
 

@@ -3,6 +3,8 @@
 // sign-in and profile changes into listener calls on that thread.
 #pragma once
 
+#include <atomic>
+
 #include "ClassLibrary/Core/Kernel/TLLightMutex.h"
 #include "ClassLibrary/Core/Kernel/TLThread.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
@@ -67,7 +69,7 @@ class TLUserPreferenceNotifyServiceImpl : public TLUserPreferenceNotifyService, 
 
   TLKR::TLAllocator* heap_;
   TLKR::TLThread* thread_ = nullptr;
-  volatile bool stop_ = true;
+  std::atomic<bool> stop_{true};
   void* listener_ = nullptr;
   tl_uint32 states_[kUserSlotCount] = {};
   tl_uint64 ids_[kUserSlotCount] = {};

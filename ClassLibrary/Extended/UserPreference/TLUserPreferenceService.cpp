@@ -73,7 +73,7 @@ TLUserPreferenceService::~TLUserPreferenceService() {
   for (auto& [key, registry] : users_) {
     TLDestroyRegistry(static_cast<TLRegistryImpl*>(registry));
   }
-  listed_.clear();
+  ClearUsers();
   users_.clear();
 }
 
@@ -103,12 +103,14 @@ TLUserKey TLUserPreferenceService::GetRegisteredUserAt(tl_uint32 index) {
 }
 
 bool TLUserPreferenceService::AddUser(TLUserKey key) {
+  TLScopedLock guard(listLock_);
   if (IsUserListed(key) || !FindRegistry(key)) return false;
   listed_.push_back(key);
   return true;
 }
 
 bool TLUserPreferenceService::IsUserListed(TLUserKey key) {
+  TLScopedLock guard(listLock_);
   for (const TLUserKey& k : listed_) {
     if (k == key) return true;
   }
@@ -116,12 +118,16 @@ bool TLUserPreferenceService::IsUserListed(TLUserKey key) {
 }
 
 TLUserKey TLUserPreferenceService::GetUserAt(tl_uint32 index) {
+  TLScopedLock guard(listLock_);
   if (index >= listed_.size()) return TLUserKey::Invalid();
   auto it = listed_.begin();
   std::advance(it, index);
   return *it;
 }
 
-void TLUserPreferenceService::ClearUsers() { listed_.clear(); }
+void TLUserPreferenceService::ClearUsers() {
+  TLScopedLock guard(listLock_);
+  listed_.clear();
+}
 
 }  // namespace TLUP

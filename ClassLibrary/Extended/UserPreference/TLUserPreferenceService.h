@@ -5,7 +5,9 @@
 #include <list>
 #include <map>
 
+#include "ClassLibrary/Core/Kernel/TLLightMutex.h"
 #include "ClassLibrary/Core/Kernel/TLStdAllocator.h"
+#include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
 #include "ClassLibrary/Extended/UserPreference/TLRegistry.h"
 #include "ClassLibrary/Extended/UserPreference/TLUserPreferenceTypes.h"
 
@@ -53,6 +55,8 @@ class TLUserPreferenceService {
   TLKR::TLAllocator* heap_;
   UserMap users_;
   UserList listed_;
+  // The notify thread asks IsUserListed while the game changes the list.
+  TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> listLock_;
   TLUserPreferenceNotifyService* notify_ = nullptr;
 };
 

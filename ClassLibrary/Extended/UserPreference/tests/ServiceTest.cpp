@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/TLNew.h"
@@ -111,6 +112,28 @@ TEST_F(ServiceTest, UsersRegistriesAndTheListOfUsersInPlay) {
   EXPECT_EQ(service_->GetNotifyService()->CountListeners(), 3u);
   EXPECT_EQ(TLUP::TLGetUserKeyOfSlot(0), key_);
   EXPECT_EQ(TLUP::TLGetUserKeyOfSlot(1), second);
+}
+
+TEST_F(ServiceTest, TheListOfUsersInPlayChangesWhileAnotherThreadAsksAboutIt) {
+  // The notify thread asks IsUserListed while the game adds and clears users.
+  std::atomic<bool> done{false};
+  std::atomic<int> asked{0};
+  std::thread asker([&] {
+    while (!done.load()) {
+      service_->IsUserListed(key_);
+      service_->GetUserAt(0);
+      asked.fetch_add(1);
+    }
+  });
+  for (int i = 0; i < 20000; ++i) {
+    service_->ClearUsers();
+    ASSERT_TRUE(service_->AddUser(key_));
+  }
+  done.store(true);
+  asker.join();
+  EXPECT_GT(asked.load(), 0);
+  EXPECT_TRUE(service_->IsUserListed(key_));
+  EXPECT_EQ(service_->GetUserAt(0), key_);
 }
 
 TEST_F(ServiceTest, ListenersAreCalledInOrderAndRemovedOnce) {
