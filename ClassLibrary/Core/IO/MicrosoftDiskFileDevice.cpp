@@ -495,7 +495,9 @@ bool MicrosoftDiskFileOperator::SeekOnce(bool bounded, tl_int64 offset, tl_int32
 
 bool MicrosoftDiskFileOperator::Seek(bool bounded, tl_int64 offset, tl_int32 origin) {
   if (origin == 1) {
-    offset += static_cast<tl_int64>(position_);
+    // Held at the largest offset rather than wrapping round to a negative one.
+    const tl_int64 here = static_cast<tl_int64>(position_);
+    offset = offset > 0x7FFFFFFFFFFFFFFFLL - here ? 0x7FFFFFFFFFFFFFFFLL : offset + here;
     origin = 0;
   }
   return RunWithRetry(false, [&] { return SeekOnce(bounded, offset, origin); });

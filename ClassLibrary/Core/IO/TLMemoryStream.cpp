@@ -14,6 +14,12 @@ const char kStreamBufferSource[] = "ClassLibrary/Core/IO/Source/TLStreamBuffer";
 tl_uint32 Min(tl_uint32 a, tl_uint32 b) { return a < b ? a : b; }
 tl_uint32 Max(tl_uint32 a, tl_uint32 b) { return a > b ? a : b; }
 
+// base + offset for a base of 0 or more, held at the largest value instead of wrapping.
+tl_int64 SaturatingAdd(tl_int64 base, tl_int64 offset) {
+  const tl_int64 largest = 0x7FFFFFFFFFFFFFFFLL;
+  return offset > largest - base ? largest : base + offset;
+}
+
 }  // namespace
 
 // ---- stream buffer ----
@@ -95,7 +101,7 @@ bool TLStreamBuffer::Seek(tl_int64 offset, tl_int32 origin) {
   switch (origin) {
     case 0: target = offset > read ? offset : read; break;
     case 1: {
-      const tl_int64 t = static_cast<tl_int64>(write) + offset;
+      const tl_int64 t = SaturatingAdd(static_cast<tl_int64>(write), offset);
       target = t > read ? t : read;
       break;
     }
@@ -179,7 +185,7 @@ bool TLMemoryInputStream::Seek(tl_int64 offset, tl_int32 origin) {
   auto clamp = [size](tl_int64 v) { return v < 0 ? 0 : (v > size ? size : v); };
   switch (origin) {
     case 0: position_ = clamp(offset); return true;
-    case 1: position_ = clamp(position_ + offset); return true;
+    case 1: position_ = clamp(SaturatingAdd(position_, offset)); return true;
     case 2: {
       const tl_int64 v = size + (offset < 0 ? offset : 0);
       position_ = v < 0 ? 0 : v;

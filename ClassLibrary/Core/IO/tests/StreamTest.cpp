@@ -278,3 +278,28 @@ TEST(MemoryOutputStream, LongPaddingMatchesShortBuffers) {
   EXPECT_EQ(8192, out.Tell());
   for (int i = 1; i < 8192; ++i) ASSERT_EQ(0x5A, out.GetData()[i]) << i;
 }
+
+TEST_F(FileStream, AHugeForwardMoveFromTheCurrentPositionStopsAtTheEnd) {
+  const tl_int64 huge = 0x7FFFFFFFFFFFFFFFLL;
+  char bytes[10] = {};
+  TLMemoryInputStream memory(bytes, 10);
+  EXPECT_EQ(4, memory.Read(bytes, 4));
+  EXPECT_TRUE(memory.Seek(huge, 1));
+  EXPECT_EQ(10, memory.Tell());
+
+  TLMemoryOutputStream output(nullptr, 16, true, 0);
+  EXPECT_EQ(8, output.Write("01234567", 8));
+  EXPECT_TRUE(output.Seek(2, 0));
+  EXPECT_TRUE(output.Seek(huge, 1));
+  EXPECT_EQ(8, output.Tell());
+
+  // A skip count read from a damaged file must not send the stream back to its start.
+  iotest::WriteFile(Path("ten.bin"), "0123456789");
+  TLFileHandle file(Z("ten.bin").c_str(), nullptr, 0, false);
+  TLFileInputStream in(&file, false);
+  ASSERT_TRUE(in.IsOpen());
+  EXPECT_EQ(4, in.Read(bytes, 4));
+  EXPECT_EQ(huge, in.Skip(huge));
+  EXPECT_EQ(10, in.Tell());
+  EXPECT_EQ(-1, in.Read(bytes, 1));
+}
