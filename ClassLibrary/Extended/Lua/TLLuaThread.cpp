@@ -94,11 +94,14 @@ void TLLuaCoroutine::Call(TLLuaCallResult& out, const char* functionName,
   const int mainTop = lua_gettop(M);
   const int n = static_cast<int>(arguments.size());
   CreateResult(out);
-  if (!lua_checkstack(M, n + 4) || !lua_checkstack(co, n + 1)) {
+  if (!lua_checkstack(M, n + 4) || !lua_checkstack(co, n + 2)) {
     out.SetCode(3);
     engine_->SetLastStatus(3);
     return;
   }
+  // Keeps the thread reachable while it runs (see the script's resume).
+  lua_pushthread(co);
+  lua_xmove(co, M, 1);
   try {
     PushArguments(M, arguments);
   } catch (...) {
@@ -128,10 +131,12 @@ void TLLuaCoroutine::Call(TLLuaCallResult& out, const char* functionName,
       CollectResults(co, engine_, first, count, out);
     } catch (...) {
       lua_pop(co, count);
+      lua_settop(M, mainTop);
       throw;
     }
     lua_pop(co, count);
   }
+  lua_settop(M, mainTop);
   const tl_int32 code = TLLua::MapStatus(ToClassicStatus(status));
   out.SetCode(code);
   engine_->SetLastStatus(code);
@@ -201,8 +206,15 @@ bool MakeCoroutine(lua_State* L, LuaRaise& raise) {
     raise.Set(true, "not enough memory");
     return false;
   }
-  lua_getglobal(L, "_TLcm_");
-  lua_setmetatable(L, -2);
+  // A script may have replaced the global: only a table becomes the metatable, and
+  // no metamethod runs while the coroutine is half made.
+  lua_pushliteral(L, "_TLcm_");
+  lua_rawget(L, LUA_GLOBALSINDEX);
+  if (lua_istable(L, -1) || lua_isnil(L, -1)) {
+    lua_setmetatable(L, -2);
+  } else {
+    lua_pop(L, 1);
+  }
   lua_pushvalue(L, 1);
   lua_xmove(L, co, 1);
   return true;
@@ -227,19 +239,27 @@ int Resume(lua_State* L, TLLuaCoroutine* coroutine, int nargs, LuaRaise& raise) 
     lua_pushstring(L, refusal);
     return 1;
   }
-  if (!lua_checkstack(co, nargs)) {
+  if (!lua_checkstack(co, nargs + 1) || !lua_checkstack(L, 1)) {
     raise.Set(true, "too many arguments to resume");
     return -1;
   }
+  // The thread stays reachable from the resuming stack while it runs: a script that
+  // destroys its coroutine object from inside drops the registry reference, and a
+  // collection must not free the running state.
+  lua_pushthread(co);
+  lua_xmove(co, L, 1);
+  lua_insert(L, -(nargs + 1));
   lua_xmove(L, co, nargs);
   const int status = lua_resume(co, nargs);
   const int count = (status == 0 || status == LUA_YIELD) ? lua_gettop(co) : 1;
   if (!lua_checkstack(L, count + 1)) {
     lua_pop(co, count);
+    lua_pop(L, 1);
     raise.Set(true, "too many results to resume");
     return -1;
   }
   lua_xmove(co, L, count);
+  lua_remove(L, -(count + 1));
   return count;
 }
 

@@ -108,6 +108,39 @@ TEST_F(LuaTest, ResumeOfAFailedCoroutineReturnsTrueAndTheMessage) {
   EXPECT_EQ("dead", Text("after"));
 }
 
+TEST_F(LuaTest, CoroutineMetatableGlobalReplacedByTheScript) {
+  Run("_TLcm_ = 1 co = coroutine.create(function(a) return a + 1 end) ok, v = coroutine.resume(co, 4)");
+  EXPECT_EQ(1, Number("ok"));
+  EXPECT_EQ(5, Number("v"));
+  Run("_TLcm_ = nil co = coroutine.create(function() return 'x' end) ok, v = coroutine.resume(co)");
+  EXPECT_EQ("x", Text("v"));
+}
+
+TEST_F(LuaTest, ACoroutineDestroyedFromInsideKeepsRunning) {
+  // The script drops the registry reference of the running coroutine (and of the one
+  // that resumed it); collections while they run must not free their states.
+  Run("local collect = _TLcm_.__gc\n"
+      "inner = coroutine.create(function()\n"
+      "  collect(outer) collect(inner)\n"
+      "  for i = 1, 3 do collectgarbage() local t = {} for j = 1, 200 do t[j] = {j, tostring(j)} end end\n"
+      "  local x = coroutine.yield(7)\n"
+      "  collectgarbage()\n"
+      "  return x .. 'done'\n"
+      "end)\n"
+      "outer = coroutine.create(function()\n"
+      "  local ok, v = coroutine.resume(inner)\n"
+      "  collectgarbage()\n"
+      "  return v\n"
+      "end)\n"
+      "ok, v = coroutine.resume(outer)\n"
+      "collectgarbage() collectgarbage()\n"
+      "again = pcall(coroutine.resume, inner)");
+  EXPECT_EQ(1, Number("ok"));
+  EXPECT_EQ(7, Number("v"));
+  EXPECT_EQ(0, Number("again")) << "a destroyed coroutine is no longer one";
+  EXPECT_EQ(0u, lua_->GetCoroutineCount());
+}
+
 TEST_F(LuaTest, WrapReturnsTheValuesWithoutStatus) {
   Run("gen = coroutine.wrap(function(n) for i = 1, n do coroutine.yield(i, i * i) end return 'end' end)\n"
       "a, b = gen(3) c, d = gen() e, f = gen() g = gen() h = gen()");
