@@ -24,10 +24,25 @@ void PushKeyText(lua_State* L, TLRF::TLTypeKey key) {
   lua_pushlstring(L, bytes, 4);
 }
 
-void PushObject(lua_State* L, TLRF::TLRuntimeClass* runtimeClass, void* object, TLRF::TLTypeKey metatableKey) {
-  TLRF::TLObjectRef* ref = static_cast<TLRF::TLObjectRef*>(lua_newuserdata(L, sizeof(TLRF::TLObjectRef)));
-  ref->runtimeClass = runtimeClass;
-  ref->object = object;
+// The memory of an object userdata: the reference and whether the script owns the
+// object. Scripts can reach and rewrite metatables, never this mark, so only the
+// collector of an owned object's own class destroys it.
+struct ObjectBox {
+  TLRF::TLObjectRef ref;
+  tl_uint32 owned;
+};
+
+ObjectBox* ToObjectBox(lua_State* L, int index) {
+  if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(ObjectBox)) return nullptr;
+  return static_cast<ObjectBox*>(lua_touserdata(L, index));
+}
+
+void PushObject(lua_State* L, TLRF::TLRuntimeClass* runtimeClass, void* object, TLRF::TLTypeKey metatableKey,
+                bool owned) {
+  ObjectBox* box = static_cast<ObjectBox*>(lua_newuserdata(L, sizeof(ObjectBox)));
+  box->ref.runtimeClass = runtimeClass;
+  box->ref.object = object;
+  box->owned = owned ? 1 : 0;
   PushKeyText(L, metatableKey);
   lua_rawget(L, LUA_GLOBALSINDEX);
   if (lua_istable(L, -1)) {
@@ -57,8 +72,8 @@ tl_int32 NumberToInt32(tl_float64 value) {
 [[noreturn]] void PanicNotTable(const char* file) { TLPanic(file, 0, "Treat non-table object as table"); }
 
 TLRF::TLObjectRef* ToObjectUserdata(lua_State* L, int index) {
-  if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(TLRF::TLObjectRef)) return nullptr;
-  return static_cast<TLRF::TLObjectRef*>(lua_touserdata(L, index));
+  ObjectBox* box = ToObjectBox(L, index);
+  return box ? &box->ref : nullptr;
 }
 
 void PushOwnedObject(lua_State* L, TLRF::TLRuntimeClass* runtimeClass, void* object) {
@@ -66,11 +81,11 @@ void PushOwnedObject(lua_State* L, TLRF::TLRuntimeClass* runtimeClass, void* obj
     lua_pushnil(L);
     return;
   }
-  PushObject(L, runtimeClass, object, runtimeClass->GetTypeKey());
+  PushObject(L, runtimeClass, object, runtimeClass->GetTypeKey(), true);
 }
 
 void PushObjectReference(lua_State* L, TLRF::TLRuntimeClass* runtimeClass, void* object) {
-  PushObject(L, runtimeClass, object, runtimeClass ? runtimeClass->GetConstTypeKey() : 0);
+  PushObject(L, runtimeClass, object, runtimeClass ? runtimeClass->GetConstTypeKey() : 0, false);
 }
 
 void PushArgument(lua_State* L, TLRF::TLAbstractInvokeContext& context, tl_uint32 position, int index, bool passNil) {
@@ -300,10 +315,12 @@ int ConstructorBody(lua_State* L, LuaRaise& raise) {
 // "__gc" of owned objects: never raises; a failure goes to the engine's error output.
 int CollectorBody(lua_State* L, LuaRaise&) {
   TLRF::TLRuntimeClass* runtimeClass = static_cast<TLRF::TLRuntimeClass*>(lua_touserdata(L, lua_upvalueindex(1)));
-  TLRF::TLObjectRef* ref = ToObjectUserdata(L, 1);
-  if (!ref || !ref->object) return 0;
-  TLRF::TLObjectRef target = *ref;
-  ref->object = nullptr;  // a second call finds nothing to destroy
+  ObjectBox* box = ToObjectBox(L, 1);
+  // Only an owned object of this class: a script that calls the collector itself on
+  // a reference or on an object of another class destroys nothing.
+  if (!box || !box->owned || !box->ref.object || box->ref.runtimeClass != runtimeClass) return 0;
+  TLRF::TLObjectRef target = box->ref;
+  box->ref.object = nullptr;  // a second call finds nothing to destroy
   runtimeClass->DestroyInstance(target, nullptr);
   return 0;
 }
@@ -634,9 +651,18 @@ void LuaObjectProxy::AssignValue(const TLSC::TLScriptObjectHolder& holder) {
   PushScriptValue(L, holder);
   // A table or an object stays the same Lua value; a number, a text or nil is copied.
   const LuaObjectProxy* same = dynamic_cast<const LuaObjectProxy*>(holder.Get());
+  const LuaTableReferenceProxy* element = dynamic_cast<const LuaTableReferenceProxy*>(holder.Get());
   if (same && same->valueType_ == TLSC::kTLScriptObject) {
     lua_pop(L, 1);
     lua_rawgeti(L, LUA_REGISTRYINDEX, same->reference_);
+  } else if (element && element->GetValueType() == TLSC::kTLScriptObject) {
+    // The element's own userdata: an owned object stays alive while this proxy holds it.
+    lua_pop(L, 1);
+    element->PushElement(L);
+    if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) {
+      lua_pop(L, 1);
+      lua_pushnil(L);
+    }
   }
   try {
     AssignFromStack(L, -1);

@@ -114,11 +114,13 @@ class LuaTableReferenceProxy : public LuaProxyBase {
   void AssignNumber(tl_float64 value) override;
   void AssignInteger(tl_int32 value) override;
 
+  // Pushes table[key] itself (the same Lua value).
+  void PushElement(lua_State* L) const;
+
  protected:
   void PushTable(lua_State* L) const override;
 
  private:
-  void PushElement(lua_State* L) const;
   // table[key] = the value on top of L (popped).
   void StoreTop(lua_State* L);
 

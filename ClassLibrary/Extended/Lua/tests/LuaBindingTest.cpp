@@ -193,6 +193,36 @@ TEST_F(LuaBindingTest, OwnedObjectsDieWithTheirUserdataReferencesDoNot) {
   EXPECT_EQ(3, Counter::destroyed);
 }
 
+TEST_F(LuaBindingTest, ACollectorCalledByTheScriptDestroysOnlyOwnedObjectsOfItsClass) {
+  // The owned-object metatable is reachable from scripts; its collector must not
+  // destroy what native code owns or an object of another class.
+  Run("first = Counter(1) local collect = getmetatable(first).__gc\n"
+      "collect(Shared()) collect(Shared():Borrow()) collect(Size()) collect(5)");
+  EXPECT_EQ(0, Counter::destroyed);
+  EXPECT_EQ(77, bindingtest::shared.value);
+  Run("own = Counter(8) getmetatable(own).__gc(own) getmetatable(own).__gc(own)");
+  EXPECT_EQ(1, Counter::destroyed) << "an owned object dies once";
+  Run("own = nil collectgarbage()");
+  EXPECT_EQ(1, Counter::destroyed);
+}
+
+TEST_F(LuaBindingTest, ACopyOfAnElementHoldingAnOwnedObjectKeepsItAlive) {
+  Run("t = {o = Counter(3)}");
+  TLSC::TLScriptObjectHolder globals = Own(lua_->GetGlobalTableProxy());
+  TLSC::TLScriptObjectHolder table = Own(globals->GetElement("t"));
+  TLSC::TLScriptObjectHolder element = Own(table->GetElement("o"));
+  TLSC::TLScriptObjectHolder copy = Own(lua_->CreateProxyCopy(element));
+  ASSERT_EQ(TLSC::kTLScriptObject, copy->GetValueType());
+  element.Reset();
+  table.Reset();
+  Run("t = nil collectgarbage() collectgarbage()");
+  EXPECT_EQ(0, Counter::destroyed) << "the copy holds the same userdata";
+  EXPECT_EQ(3, static_cast<Counter*>(copy->GetObject().object)->value);
+  copy.Reset();
+  Run("collectgarbage() collectgarbage()");
+  EXPECT_EQ(1, Counter::destroyed);
+}
+
 TEST_F(LuaBindingTest, NativeFailuresBecomeScriptErrors) {
   EXPECT_EQ("counter refused: 4", Failure("Counter(4):Fail()"));
   EXPECT_EQ("native exception", Failure("Counter(4):Throw()"));
