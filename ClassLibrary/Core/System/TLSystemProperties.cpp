@@ -80,10 +80,11 @@ struct TLSystemProperties::Pairs {
   PairMap map;
 };
 
-// The keys whose values are being expanded, innermost first.
+// The keys whose values are being expanded, innermost first; depth counts them.
 struct TLSystemProperties::Chain {
   const String* key;
   const Chain* outer;
+  tl_int32 depth;
   bool Holds(const String& name) const {
     for (const Chain* c = this; c; c = c->outer) {
       if (*c->key == name) return true;
@@ -153,9 +154,18 @@ bool TLSystemProperties::ReadExpanded(String& out, const String& key, const Chai
                  name.c_str());
     return false;
   }
+  // References chained deeper than this are left as written: every level of a chain
+  // takes stack, and a text could chain its keys without end.
+  constexpr tl_int32 kMaxReferenceDepth = 256;
+  if (chain && chain->depth >= kMaxReferenceDepth) {
+    TLTX::TLBasicStringA name(key);
+    TLTracePrint(true, "TLSystemProperties: \"%s\" is referred to too deeply; the reference is left as written.\n",
+                 name.c_str());
+    return false;
+  }
   out.assign(value->data(), value->size());
   out.SetEncoding(value->GetEncoding());
-  const Chain link{&key, chain};
+  const Chain link{&key, chain, chain ? chain->depth + 1 : 1};
   Expand(out, &link);
   return true;
 }

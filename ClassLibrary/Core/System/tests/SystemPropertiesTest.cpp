@@ -89,6 +89,25 @@ TEST_F(SystemProperties, SelfReferencesStopAndStayAsWritten) {
   EXPECT_EQ(0, props.GetInt(u"P", 3));
 }
 
+TEST_F(SystemProperties, LongReferenceChainsStopInsteadOfExhaustingTheStack) {
+  // K0 refers to K1, K1 to K2, ... and the last key holds "end".
+  auto chain = [&](const char16_t* prefix, int count) {
+    for (int i = 0; i < count; ++i) {
+      const std::u16string key = std::u16string(prefix) + u"_";
+      std::string n = std::to_string(i), next = std::to_string(i + 1);
+      props.Set((key + std::u16string(n.begin(), n.end())).c_str(),
+                (u"${" + key + std::u16string(next.begin(), next.end()) + u"}").c_str());
+    }
+    const std::string last = std::to_string(count);
+    props.Set((std::u16string(prefix) + u"_" + std::u16string(last.begin(), last.end())).c_str(), u"end");
+  };
+  chain(u"Short", 100);
+  EXPECT_EQ(u"end", Get(u"Short_0"));
+  chain(u"Long", 100000);
+  const std::u16string got = Get(u"Long_0");
+  EXPECT_EQ(0u, got.rfind(u"${Long_", 0)) << std::string(got.begin(), got.end());
+}
+
 TEST_F(SystemProperties, KeysSortByCodeUnits) {
   props.Set(u"b", u"1");
   props.Set(u"a", u"2");
