@@ -475,7 +475,7 @@ bool MicrosoftDiskFileOperator::SeekOnce(bool bounded, tl_int64 offset, tl_int32
   } else if (origin == 2) {
     if (bounded && offset > 0) offset = 0;
     if (offset < -size) offset = -size;
-    target = size + offset;
+    target = offset > 0x7FFFFFFFFFFFFFFFLL - size ? 0x7FFFFFFFFFFFFFFFLL : size + offset;
   } else {
     return false;
   }

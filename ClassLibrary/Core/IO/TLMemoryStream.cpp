@@ -106,7 +106,7 @@ bool TLStreamBuffer::Seek(tl_int64 offset, tl_int32 origin) {
       break;
     }
     case 2: {
-      const tl_int64 t = static_cast<tl_int64>(end) + offset;
+      const tl_int64 t = SaturatingAdd(static_cast<tl_int64>(end), offset);
       target = t > 0 ? t : 0;
       break;
     }

@@ -279,7 +279,7 @@ TEST(MemoryOutputStream, LongPaddingMatchesShortBuffers) {
   for (int i = 1; i < 8192; ++i) ASSERT_EQ(0x5A, out.GetData()[i]) << i;
 }
 
-TEST_F(FileStream, AHugeForwardMoveFromTheCurrentPositionStopsAtTheEnd) {
+TEST_F(FileStream, HugeForwardMovesNeverWrapRound) {
   const tl_int64 huge = 0x7FFFFFFFFFFFFFFFLL;
   char bytes[10] = {};
   TLMemoryInputStream memory(bytes, 10);
@@ -292,6 +292,8 @@ TEST_F(FileStream, AHugeForwardMoveFromTheCurrentPositionStopsAtTheEnd) {
   EXPECT_TRUE(output.Seek(2, 0));
   EXPECT_TRUE(output.Seek(huge, 1));
   EXPECT_EQ(8, output.Tell());
+  EXPECT_TRUE(output.Seek(huge, 2));
+  EXPECT_EQ(8, output.Tell());
 
   // A skip count read from a damaged file must not send the stream back to its start.
   iotest::WriteFile(Path("ten.bin"), "0123456789");
@@ -302,4 +304,14 @@ TEST_F(FileStream, AHugeForwardMoveFromTheCurrentPositionStopsAtTheEnd) {
   EXPECT_EQ(huge, in.Skip(huge));
   EXPECT_EQ(10, in.Tell());
   EXPECT_EQ(-1, in.Read(bytes, 1));
+
+  // The write side may pass the end; a move from the end that passes the largest
+  // offset either fails or lands on it, never on a wrapped position.
+  TLFileHandle made(Z("made.bin").c_str(), nullptr, 0, false);
+  TLFileOutputStream out(&made, false, false);
+  ASSERT_TRUE(out.IsOpen());
+  EXPECT_EQ(3, out.Write("abc", 3));
+  const bool moved = out.Seek(huge, 2);
+  EXPECT_EQ(moved ? huge : 3, out.Tell());
+  out.SetTruncateOnClose(false);
 }
