@@ -430,6 +430,9 @@ bool TLLua::IsRunning() const {
 }
 
 void TLLua::ReportError(const char* message) {
+  // A script may raise a value that is not a text (error({}), error()): the outputs
+  // still get a text.
+  if (!message) message = "(error object is not a string)";
   try {
     if (listener_) listener_->OnError(message);
     if (errorOutput_) errorOutput_(message);

@@ -196,6 +196,15 @@ TEST_F(LuaTest, MalformedScriptsGetClearErrors) {
       "x = nil + 1",
   };
   for (const char* text : runtime) EXPECT_EQ(1, lua_->Execute(text, -1)) << text;
+  // Errors that carry no text still reach the listener and the error output as text.
+  RecordingListener listener;
+  lua_->SetListener(&listener);
+  for (const char* text : {"error({})", "error()"}) {
+    EXPECT_EQ(1, lua_->Execute(text, -1)) << text;
+    EXPECT_EQ("(error object is not a string)", Errors().back()) << text;
+  }
+  EXPECT_EQ("error:(error object is not a string)", listener.events.back());
+  lua_->SetListener(nullptr);
   // More than the engine heap holds: the memory error, and the state goes on.
   EXPECT_EQ(3, lua_->Execute("huge = string.rep('x', 2^24)", -1));
   lua_->CollectGarbage();
