@@ -9,6 +9,7 @@
 #include "ClassLibrary/Core/Kernel/TLStdAllocator.h"
 #include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
 #include "ClassLibrary/Core/Kernel/TLThread.h"
+#include "ClassLibrary/Core/Kernel/TLThreadDebugger.h"
 #include "ClassLibrary/Core/System/TLAssertEventManagerImpl.h"
 #include "ClassLibrary/Core/System/TLConfigureCore.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
@@ -324,8 +325,8 @@ void TLSY::TLRuntimeImpl::Finalize() {
     TLDeleteToHeap(realtimeManager_, TLGetSystemHeap());
     realtimeManager_ = nullptr;
   }
-  // The logging switch and the thread debugger are shut down here once they are
-  // part of the engine.
+  // The logging switch goes off through the log manager's own entry on exit list 1.
+  TLThreadDebugger::Shutdown();
   started_ = false;
 }
 

@@ -6,6 +6,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLStdAllocator.h"
 #include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
+#include "ClassLibrary/Core/Kernel/TLThreadDebugger.h"
 #include "ClassLibrary/Core/System/TLConfigureCore.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/System/TLRuntimeFileSystem.h"
@@ -216,6 +217,7 @@ TEST_F(Runtime, ExitListsRunLastFirstListZeroBeforeOne) {
   EXPECT_FALSE(runtime.RegisterExitFunction([] { order += "3"; }, 3));
   runtime.Finalize();
   EXPECT_EQ("L0a1c1b1a", order);
+  EXPECT_TRUE(TLThreadDebugger::IsShutDown());  // finalisation ends the thread debugger too
   runtime.Finalize();  // once per start-up
   EXPECT_EQ("L0a1c1b1a", order);
 }
