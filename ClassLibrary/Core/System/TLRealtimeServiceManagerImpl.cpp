@@ -272,12 +272,20 @@ TLSY::TLRealtimeServiceManagerImpl::~TLRealtimeServiceManagerImpl() {
 TLSY::TLRealtimeServiceManagerImpl* TLSY::TLRealtimeServiceManagerImpl::GetInstance() { return g_instance; }
 
 void TLSY::TLRealtimeServiceManagerImpl::ShutdownDispatchers() {
+  // Dispatcher threads that are still running hand records on (AddTask) and may
+  // create dispatchers: from here on they find none, so the list stays as it is
+  // while it is walked without the lock.
+  {
+    TLScopedLock guard(lock_);
+    shuttingDown_ = true;
+  }
   for (RealtimeTaskDispatcher* d : dispatchers_) d->StopThread();
   for (RealtimeTaskDispatcher* d : dispatchers_) d->JoinThread();
   TLScopedLock guard(lock_);
   for (RealtimeTaskDispatcher* d : dispatchers_) TLDeleteToHeap(d, heap_);
   dispatchers_.clear();
   workgroupCounts_ = 0;
+  shuttingDown_ = false;
 }
 
 tl_int32 TLSY::TLRealtimeServiceManagerImpl::FindTask(const tl_wchar* name, bool create) {
@@ -292,6 +300,7 @@ tl_int32 TLSY::TLRealtimeServiceManagerImpl::FindTask(const tl_wchar* name, bool
 }
 
 TLSY::RealtimeTaskDispatcher* TLSY::TLRealtimeServiceManagerImpl::ChooseDispatcher(const TLRealtimeTaskOptions& o) {
+  if (shuttingDown_) return nullptr;
   if (!o.exclusive) {
     RealtimeTaskDispatcher* best = nullptr;
     tl_float32 bestLoad = 0.0f;

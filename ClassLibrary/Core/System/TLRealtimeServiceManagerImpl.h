@@ -157,6 +157,7 @@ class TLRealtimeServiceManagerImpl : public TLRealtimeServiceManager {
   TLKR::TLAllocator* heap_;
   TLTimer* timer_;
   bool startThreads_;
+  bool shuttingDown_ = false;  // set while ShutdownDispatchers runs
 };
 
 }  // namespace TLSY

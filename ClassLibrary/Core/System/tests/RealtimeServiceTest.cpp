@@ -202,6 +202,65 @@ TEST_F(RealtimeService, ManagerIsOneInstanceAndAddTaskNeedsARecord) {
   EXPECT_THROW(m.AddTask(nullptr), tessaline2::TLPanicException);
 }
 
+TEST_F(RealtimeService, ShutdownWhileAServiceMovesCreatesNoDispatcher) {
+  // A clock that several threads read.
+  struct SharedTimer : TLSY::TLTimer {
+    std::atomic<tl_int64> now{100 * kFrequency};
+    tl_int64 GetFrequency() override { return kFrequency; }
+    tl_int64 GetCounter() override { return now.load(); }
+    tl_float32 GetSeconds() override { return static_cast<tl_float32>(now.load()) / kFrequency; }
+  } clock;
+  // Its first run waits until every service is registered and lasts 1 s; its second
+  // waits for the test, then asks for workgroup 2 only and lasts 2 s, so that its
+  // dispatcher hands it on to a new dispatcher.
+  struct Mover : TLSY::TLRealtimeService {
+    SharedTimer* clock = nullptr;
+    TLRealtimeServiceManagerImpl* manager = nullptr;
+    std::atomic<int> runs{0};
+    std::atomic<bool> registered{false}, go{false};
+    const tl_wchar* GetServiceName() override { return u"Mover"; }
+    tl_int32 Execute(tl_int64) override {
+      const int run = ++runs;
+      if (run == 1) {
+        while (!registered) std::this_thread::yield();
+        clock->now += kFrequency;
+      } else if (run == 2) {
+        while (!go) std::this_thread::yield();
+        manager->SetServiceOptions(0, Options(30, 4));
+        clock->now += 2 * kFrequency;
+      }
+      return 0;
+    }
+  } mover;
+  struct Idle : TLSY::TLRealtimeService {
+    const tl_wchar* name;
+    explicit Idle(const tl_wchar* n) : name(n) {}
+    const tl_wchar* GetServiceName() override { return name; }
+    tl_int32 Execute(tl_int64) override { return 0; }
+  } light(u"Light"), other(u"Other");
+  manager = new TLRealtimeServiceManagerImpl(TLGetSystemHeap(), &props, &clock, true);
+  mover.clock = &clock;
+  mover.manager = manager;
+  struct Release {  // a failed check below must not leave the service waiting
+    Mover& m;
+    ~Release() { m.registered = m.go = true; }
+  } release{mover};
+  ASSERT_EQ(0, manager->RegisterService(&mover, Options(30, 1)));
+  ASSERT_EQ(1, manager->RegisterService(&light, Options(30, 1)));
+  ASSERT_EQ(2, manager->RegisterService(&other, Options(30, 2)));
+  ASSERT_EQ(2u, manager->GetDispatcherCount());
+  RealtimeTaskDispatcher* first = manager->GetDispatcher(0);
+  mover.registered = true;
+  while (mover.runs < 2) std::this_thread::yield();
+  std::thread shutdown([&] { manager->ShutdownDispatchers(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the shutdown waits for the first thread
+  mover.go = true;
+  shutdown.join();
+  EXPECT_EQ(0u, manager->GetDispatcherCount());
+  // The service stayed with its dispatcher: no dispatcher was made during the shutdown.
+  EXPECT_EQ(first, manager->GetTask(0)->GetDispatcher());
+}
+
 TEST_F(RealtimeService, DispatcherThreadsRunAndStop) {
   props.Set(u"Core.System.RealtimeService.MaxService", u"4");
   TLSY::QPFTimer realTimer;
