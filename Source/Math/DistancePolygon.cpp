@@ -138,6 +138,71 @@ void PutRst(tl_float32* r, tl_float32* s, tl_float32* t, const Best& best)
     Put(t, best.t);
 }
 
+// The polygon-specific pieces of the segment-to-polygon candidate search.
+tl_float32 SqrDistPointPolygon(const Vec4* p, const Rectangle* rect, tl_float32* s, tl_float32* t)
+{
+    return SqrDistPointRectangle(p, rect, s, t);
+}
+
+tl_float32 SqrDistPointPolygon(const Vec4* p, const Triangle* tri, tl_float32* s, tl_float32* t)
+{
+    return SqrDistPointTriangle(p, tri, s, t);
+}
+
+Segment PolygonEdgeSegment(const Rectangle& rect, int edge)
+{
+    return RectangleEdgeSegment(rect, static_cast<RectangleEdge>(edge));
+}
+
+Segment PolygonEdgeSegment(const Triangle& tri, int edge)
+{
+    return TriangleEdgeSegment(tri, static_cast<TriangleEdge>(edge));
+}
+
+void PolygonEdgeParams(const Rectangle&, int edge, tl_float32 u, tl_float32* s, tl_float32* t)
+{
+    RectangleEdgeParams(static_cast<RectangleEdge>(edge), u, s, t);
+}
+
+void PolygonEdgeParams(const Triangle&, int edge, tl_float32 u, tl_float32* s, tl_float32* t)
+{
+    TriangleEdgeParams(static_cast<TriangleEdge>(edge), u, s, t);
+}
+
+// Measures the listed candidates in order (a later one wins only when strictly
+// nearer) and reports the best; d is the segment's direction.
+template <typename Polygon>
+tl_float32 BestSegmentPolygonCandidate(const Segment* segment, const Vec4& d, const Polygon* polygon,
+                                       const Candidate* list, int count, tl_float32* r, tl_float32* s,
+                                       tl_float32* t)
+{
+    Best best;
+    for (int i = 0; i < count; ++i)
+    {
+        tl_float32 dist;
+        tl_float32 cr = 0.0f;
+        tl_float32 cs = 0.0f;
+        tl_float32 ct = 0.0f;
+        if (list[i] == CandStart || list[i] == CandEnd)
+        {
+            const bool start = list[i] == CandStart;
+            const Vec4 point = start ? segment->origin : Add(segment->origin, d);
+            dist = SqrDistPointPolygon(&point, polygon, &cs, &ct);
+            cr = start ? 0.0f : 1.0f;
+        }
+        else
+        {
+            const Segment edgeSegment = PolygonEdgeSegment(*polygon, list[i]);
+            tl_float32 u = 0.0f;
+            dist = SqrDistSegmentSegment(segment, &edgeSegment, &cr, &u);
+            PolygonEdgeParams(*polygon, list[i], u, &cs, &ct);
+        }
+        best.Offer(dist, cr, cs, ct);
+    }
+    PutRst(r, s, t, best);
+    return Abs(best.dist);
+}
+
 }  // namespace
 
 tl_float32 SqrDistSegmentRectangle(const Segment* segment, const Rectangle* rectangle, tl_float32* r,
@@ -237,32 +302,7 @@ tl_float32 SqrDistSegmentRectangle(const Segment* segment, const Rectangle* rect
             list[count++] = CandEnd;
     }
 
-    Best best;
-    for (int i = 0; i < count; ++i)
-    {
-        tl_float32 dist;
-        tl_float32 cr = 0.0f;
-        tl_float32 cs = 0.0f;
-        tl_float32 ct = 0.0f;
-        if (list[i] == CandStart || list[i] == CandEnd)
-        {
-            const bool start = list[i] == CandStart;
-            const Vec4 point = start ? segment->origin : Add(segment->origin, d);
-            dist = SqrDistPointRectangle(&point, rectangle, &cs, &ct);
-            cr = start ? 0.0f : 1.0f;
-        }
-        else
-        {
-            const RectangleEdge edge = static_cast<RectangleEdge>(list[i]);
-            const Segment edgeSegment = RectangleEdgeSegment(*rectangle, edge);
-            tl_float32 u = 0.0f;
-            dist = SqrDistSegmentSegment(segment, &edgeSegment, &cr, &u);
-            RectangleEdgeParams(edge, u, &cs, &ct);
-        }
-        best.Offer(dist, cr, cs, ct);
-    }
-    PutRst(r, s, t, best);
-    return Abs(best.dist);
+    return BestSegmentPolygonCandidate(segment, d, rectangle, list, count, r, s, t);
 }
 
 tl_float32 SqrDistSegmentTriangle(const Segment* segment, const Triangle* triangle, tl_float32* r, tl_float32* s,
@@ -355,32 +395,7 @@ tl_float32 SqrDistSegmentTriangle(const Segment* segment, const Triangle* triang
             list[count++] = CandEnd;
     }
 
-    Best best;
-    for (int i = 0; i < count; ++i)
-    {
-        tl_float32 dist;
-        tl_float32 cr = 0.0f;
-        tl_float32 cs = 0.0f;
-        tl_float32 ct = 0.0f;
-        if (list[i] == CandStart || list[i] == CandEnd)
-        {
-            const bool start = list[i] == CandStart;
-            const Vec4 point = start ? segment->origin : Add(segment->origin, d);
-            dist = SqrDistPointTriangle(&point, triangle, &cs, &ct);
-            cr = start ? 0.0f : 1.0f;
-        }
-        else
-        {
-            const TriangleEdge edge = static_cast<TriangleEdge>(list[i]);
-            const Segment edgeSegment = TriangleEdgeSegment(*triangle, edge);
-            tl_float32 u = 0.0f;
-            dist = SqrDistSegmentSegment(segment, &edgeSegment, &cr, &u);
-            TriangleEdgeParams(edge, u, &cs, &ct);
-        }
-        best.Offer(dist, cr, cs, ct);
-    }
-    PutRst(r, s, t, best);
-    return Abs(best.dist);
+    return BestSegmentPolygonCandidate(segment, d, triangle, list, count, r, s, t);
 }
 
 namespace
