@@ -22,6 +22,11 @@ struct TLDynamicHeapCapabilities<TLDefaultHeapStrategy<Heap, TLSingleThreadingPo
   static constexpr TLAllocatorCapabilities value = 0x63;
 };
 
+template <class ThreadingPolicy>
+struct TLDynamicHeapCapabilities<TLSegregatedBiHeapStrategy<ThreadingPolicy>> {
+  static constexpr TLAllocatorCapabilities value = 0x33;
+};
+
 template <class Strategy_>
 class TLDynamicHeap {
  public:
@@ -54,6 +59,19 @@ class TLDynamicHeap {
   bool SetupInBuffer(void* buffer, tl_size size, tl_uint32 areaValue = 0, tl_uint32 heapAlignment = 0) {
     if (!buffer || !strategy_.CreateLock() || !strategy_.SetupHeap(buffer, size, heapAlignment)) return false;
     Finish(buffer, size, areaValue);
+    return true;
+  }
+
+  // A segregated two-ended heap over a range it describes and never writes; its
+  // descriptors come from descriptorParent. The range is registered as the area.
+  bool SetupRange(TLAllocator* descriptorParent, void* start, tl_size size, tl_size alignment,
+                  tl_uint32 areaValue = 0) {
+    if (!start || !strategy_.CreateLock()) return false;
+    if (!strategy_.SetupHeap(descriptorParent, start, size, alignment)) {
+      strategy_.DestroyLock();
+      return false;
+    }
+    Finish(start, size, areaValue);
     return true;
   }
 

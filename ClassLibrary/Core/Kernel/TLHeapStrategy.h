@@ -5,6 +5,9 @@
 //     reallocation always moves the block.
 //   TLBiHeapStrategy: a two-ended heap; back-end operations reach the heap's back
 //     end; reallocation keeps a block that is already large enough.
+//   TLSegregatedBiHeapStrategy: the segregated two-ended heap, whose bookkeeping
+//     lives outside the range it manages; front allocations are raised to the
+//     heap's default alignment and each end has its own release.
 // Requests are size_t and fail above 0xFFFFFFFF bytes.
 #pragma once
 
@@ -12,6 +15,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLAllocator.h"
 #include "ClassLibrary/Core/Kernel/TLScopedLock.h"
+#include "ClassLibrary/Core/Kernel/TLSegregatedBiHeap.h"
 #include "ClassLibrary/Core/Kernel/TLSyncObject.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
@@ -248,6 +252,87 @@ class TLBiHeapStrategy : public detail::HeapStrategyBase<Heap, ThreadingPolicy> 
     if (!fresh) return nullptr;
     this->MoveContents(block, fresh, size);
     return fresh;
+  }
+};
+
+template <class ThreadingPolicy>
+class TLSegregatedBiHeapStrategy : public detail::HeapStrategyBase<TLSegregatedBiHeap, ThreadingPolicy> {
+ public:
+  // Describes the range [start, start + size); descriptors come from parent.
+  bool SetupHeap(TLAllocator* parent, void* start, tl_size size, tl_size alignment) {
+    return this->heap_.Setup(parent, start, size, alignment);
+  }
+
+  void* Allocate(tl_size size) {
+    TLScopedLock guard(this->lock_);
+    return Front(size, 0);
+  }
+  void* AllocateAligned(tl_size size, tl_size alignment) {
+    TLScopedLock guard(this->lock_);
+    return Front(size, alignment);
+  }
+  void* Reallocate(void* block, tl_size size) {
+    TLScopedLock guard(this->lock_);
+    return Keep(block, size, 0, false);
+  }
+  void* ReallocateAligned(void* block, tl_size size, tl_size alignment) {
+    TLScopedLock guard(this->lock_);
+    return Keep(block, size, alignment, false);
+  }
+  void* BackAllocate(tl_size size) {
+    TLScopedLock guard(this->lock_);
+    return Back(size, 0);
+  }
+  void* BackAllocateAligned(tl_size size, tl_size alignment) {
+    TLScopedLock guard(this->lock_);
+    return Back(size, alignment);
+  }
+  void* BackReallocate(void* block, tl_size size) {
+    TLScopedLock guard(this->lock_);
+    return Keep(block, size, 0, true);
+  }
+  void* BackReallocateAligned(void* block, tl_size size, tl_size alignment) {
+    TLScopedLock guard(this->lock_);
+    return Keep(block, size, alignment, true);
+  }
+  void BackFree(void* block) {
+    TLScopedLock guard(this->lock_);
+    this->heap_.BackFree(block);
+  }
+  [[noreturn]] void FreeAll() {
+    TLPanic("ClassLibrary/Core/Kernel/Include/tessaline2/Core/Kernel/TLSegregatedBiHeapStrategy", 461,
+            "Operation unsupported");
+  }
+
+ private:
+  void* Front(tl_size size, tl_size alignment) {
+    const tl_size lowest = this->heap_.GetDefaultAlignment();
+    return this->heap_.AllocateAligned(size, alignment > lowest ? alignment : lowest);
+  }
+  void* Back(tl_size size, tl_size alignment) {
+    if (alignment == 0) return this->heap_.BackAllocate(size);
+    return this->heap_.BackAllocateAligned(size, alignment);
+  }
+  // Keep-when-large-enough reallocation at one end, releasing at that end.
+  void* Keep(void* block, tl_size size, tl_size alignment, bool back) {
+    if (!block) return size == 0 ? nullptr : (back ? Back(size, alignment) : Front(size, alignment));
+    if (size == 0) {
+      Release(block, back);
+      return nullptr;
+    }
+    const tl_size old = this->heap_.GetBlockSize(block);
+    if (old >= size) return block;
+    void* fresh = back ? Back(size, alignment) : Front(size, alignment);
+    if (!fresh) return nullptr;
+    std::memcpy(fresh, block, old);
+    Release(block, back);
+    return fresh;
+  }
+  void Release(void* block, bool back) {
+    if (back)
+      this->heap_.BackFree(block);
+    else
+      this->heap_.Free(block);
   }
 };
 
