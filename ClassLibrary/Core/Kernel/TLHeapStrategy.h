@@ -188,18 +188,22 @@ class TLDefaultHeapStrategy : public detail::HeapStrategyBase<Heap, ThreadingPol
   }
 };
 
-template <class Heap, class ThreadingPolicy>
-class TLBiHeapStrategy : public detail::HeapStrategyBase<Heap, ThreadingPolicy> {
-  typedef detail::HeapStrategyBase<Heap, ThreadingPolicy> Base;
+namespace detail {
 
+// The two-ended strategies: every allocating slot under the lock, and
+// keep-when-large-enough reallocation at either end. Derived supplies FrontPlain
+// (the heap's default alignment), FrontWith (an alignment), Back (alignment 0
+// for the default) and Release (the release of a block of one end).
+template <class Derived, class Heap, class ThreadingPolicy>
+class TwoEndedHeapStrategy : public HeapStrategyBase<Heap, ThreadingPolicy> {
  public:
   void* Allocate(tl_size size) {
     TLScopedLock guard(this->lock_);
-    return this->FrontAllocate(size);
+    return Self().FrontPlain(size);
   }
   void* AllocateAligned(tl_size size, tl_size alignment) {
     TLScopedLock guard(this->lock_);
-    return this->FrontAllocateAligned(size, alignment);
+    return Self().FrontWith(size, alignment);
   }
   void* Reallocate(void* block, tl_size size) {
     TLScopedLock guard(this->lock_);
@@ -211,11 +215,11 @@ class TLBiHeapStrategy : public detail::HeapStrategyBase<Heap, ThreadingPolicy> 
   }
   void* BackAllocate(tl_size size) {
     TLScopedLock guard(this->lock_);
-    return Back(size, 0);
+    return Self().Back(size, 0);
   }
   void* BackAllocateAligned(tl_size size, tl_size alignment) {
     TLScopedLock guard(this->lock_);
-    return Back(size, alignment);
+    return Self().Back(size, alignment);
   }
   void* BackReallocate(void* block, tl_size size) {
     TLScopedLock guard(this->lock_);
@@ -225,6 +229,39 @@ class TLBiHeapStrategy : public detail::HeapStrategyBase<Heap, ThreadingPolicy> 
     TLScopedLock guard(this->lock_);
     return Keep(block, size, alignment, true);
   }
+
+ private:
+  Derived& Self() { return static_cast<Derived&>(*this); }
+  void* AllocateAt(tl_size size, tl_size alignment, bool back) {
+    if (back) return Self().Back(size, alignment);
+    return alignment ? Self().FrontWith(size, alignment) : Self().FrontPlain(size);
+  }
+  // Keep-when-large-enough reallocation at one end; alignment 0 means the default.
+  void* Keep(void* block, tl_size size, tl_size alignment, bool back) {
+    if (!block) return size == 0 ? nullptr : AllocateAt(size, alignment, back);
+    if (size == 0) {
+      Self().Release(block, back);
+      return nullptr;
+    }
+    const tl_size old = this->heap_.GetBlockSize(block);
+    if (old >= size) return block;
+    void* fresh = AllocateAt(size, alignment, back);
+    if (!fresh) return nullptr;
+    std::memcpy(fresh, block, old);
+    Self().Release(block, back);
+    return fresh;
+  }
+};
+
+}  // namespace detail
+
+template <class Heap, class ThreadingPolicy>
+class TLBiHeapStrategy
+    : public detail::TwoEndedHeapStrategy<TLBiHeapStrategy<Heap, ThreadingPolicy>, Heap, ThreadingPolicy> {
+  typedef detail::HeapStrategyBase<Heap, ThreadingPolicy> Base;
+  friend class detail::TwoEndedHeapStrategy<TLBiHeapStrategy, Heap, ThreadingPolicy>;
+
+ public:
   // The heap tells the ends apart by itself.
   void BackFree(void* block) { Base::Free(block); }
   [[noreturn]] void FreeAll() {
@@ -232,68 +269,26 @@ class TLBiHeapStrategy : public detail::HeapStrategyBase<Heap, ThreadingPolicy> 
   }
 
  private:
+  void* FrontPlain(tl_size size) { return this->FrontAllocate(size); }
+  void* FrontWith(tl_size size, tl_size alignment) { return this->FrontAllocateAligned(size, alignment); }
   void* Back(tl_size size, tl_size alignment) {
     if (!detail::FitsHeapRequest(size) || !detail::FitsHeapRequest(alignment)) return nullptr;
     if (alignment == 0) return this->heap_.BackAllocate(static_cast<tl_uint32>(size));
     return this->heap_.BackAllocateAligned(static_cast<tl_uint32>(size), static_cast<tl_uint32>(alignment));
   }
-  void* Front(tl_size size, tl_size alignment) {
-    return alignment ? this->FrontAllocateAligned(size, alignment) : this->FrontAllocate(size);
-  }
-  // Keep-when-large-enough reallocation at one end; alignment 0 means the default.
-  void* Keep(void* block, tl_size size, tl_size alignment, bool back) {
-    if (!block) return size == 0 ? nullptr : (back ? Back(size, alignment) : Front(size, alignment));
-    if (size == 0) {
-      this->heap_.Free(block);
-      return nullptr;
-    }
-    if (this->heap_.GetBlockSize(block) >= size) return block;
-    void* fresh = back ? Back(size, alignment) : Front(size, alignment);
-    if (!fresh) return nullptr;
-    this->MoveContents(block, fresh, size);
-    return fresh;
-  }
+  void Release(void* block, bool) { this->heap_.Free(block); }
 };
 
 template <class ThreadingPolicy>
-class TLSegregatedBiHeapStrategy : public detail::HeapStrategyBase<TLSegregatedBiHeap, ThreadingPolicy> {
+class TLSegregatedBiHeapStrategy
+    : public detail::TwoEndedHeapStrategy<TLSegregatedBiHeapStrategy<ThreadingPolicy>, TLSegregatedBiHeap,
+                                          ThreadingPolicy> {
+  friend class detail::TwoEndedHeapStrategy<TLSegregatedBiHeapStrategy, TLSegregatedBiHeap, ThreadingPolicy>;
+
  public:
   // Describes the range [start, start + size); descriptors come from parent.
   bool SetupHeap(TLAllocator* parent, void* start, tl_size size, tl_size alignment) {
     return this->heap_.Setup(parent, start, size, alignment);
-  }
-
-  void* Allocate(tl_size size) {
-    TLScopedLock guard(this->lock_);
-    return Front(size, 0);
-  }
-  void* AllocateAligned(tl_size size, tl_size alignment) {
-    TLScopedLock guard(this->lock_);
-    return Front(size, alignment);
-  }
-  void* Reallocate(void* block, tl_size size) {
-    TLScopedLock guard(this->lock_);
-    return Keep(block, size, 0, false);
-  }
-  void* ReallocateAligned(void* block, tl_size size, tl_size alignment) {
-    TLScopedLock guard(this->lock_);
-    return Keep(block, size, alignment, false);
-  }
-  void* BackAllocate(tl_size size) {
-    TLScopedLock guard(this->lock_);
-    return Back(size, 0);
-  }
-  void* BackAllocateAligned(tl_size size, tl_size alignment) {
-    TLScopedLock guard(this->lock_);
-    return Back(size, alignment);
-  }
-  void* BackReallocate(void* block, tl_size size) {
-    TLScopedLock guard(this->lock_);
-    return Keep(block, size, 0, true);
-  }
-  void* BackReallocateAligned(void* block, tl_size size, tl_size alignment) {
-    TLScopedLock guard(this->lock_);
-    return Keep(block, size, alignment, true);
   }
   void BackFree(void* block) {
     TLScopedLock guard(this->lock_);
@@ -305,28 +300,15 @@ class TLSegregatedBiHeapStrategy : public detail::HeapStrategyBase<TLSegregatedB
   }
 
  private:
-  void* Front(tl_size size, tl_size alignment) {
+  // Front allocations are raised to the heap's default alignment.
+  void* FrontWith(tl_size size, tl_size alignment) {
     const tl_size lowest = this->heap_.GetDefaultAlignment();
     return this->heap_.AllocateAligned(size, alignment > lowest ? alignment : lowest);
   }
+  void* FrontPlain(tl_size size) { return FrontWith(size, 0); }
   void* Back(tl_size size, tl_size alignment) {
     if (alignment == 0) return this->heap_.BackAllocate(size);
     return this->heap_.BackAllocateAligned(size, alignment);
-  }
-  // Keep-when-large-enough reallocation at one end, releasing at that end.
-  void* Keep(void* block, tl_size size, tl_size alignment, bool back) {
-    if (!block) return size == 0 ? nullptr : (back ? Back(size, alignment) : Front(size, alignment));
-    if (size == 0) {
-      Release(block, back);
-      return nullptr;
-    }
-    const tl_size old = this->heap_.GetBlockSize(block);
-    if (old >= size) return block;
-    void* fresh = back ? Back(size, alignment) : Front(size, alignment);
-    if (!fresh) return nullptr;
-    std::memcpy(fresh, block, old);
-    Release(block, back);
-    return fresh;
   }
   void Release(void* block, bool back) {
     if (back)
