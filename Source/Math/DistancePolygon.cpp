@@ -417,6 +417,36 @@ tl_float32 MeasureEdge(const Segment& edge, const Vec4& origin, const Vec4& dire
 
 // Line or ray against a triangle. A ray also tries its origin when the plane
 // is met behind it, and in the parallel case.
+// The best of the listed polygon edges and, when asked, the line's origin against
+// the whole polygon (a later candidate wins only when strictly nearer).
+template <typename Polygon, typename Edge>
+tl_float32 BestLinearPolygonCandidate(const Vec4& o, const Vec4& d, const Polygon* polygon, bool isRay,
+                                      const Edge* edges, int count, bool withOrigin, tl_float32* r,
+                                      tl_float32* s, tl_float32* t)
+{
+    Best best;
+    for (int i = 0; i < count; ++i)
+    {
+        const Segment edge = PolygonEdgeSegment(*polygon, edges[i]);
+        tl_float32 u = 0.0f;
+        tl_float32 along = 0.0f;
+        const tl_float32 dist = MeasureEdge(edge, o, d, isRay, &u, &along);
+        tl_float32 es = 0.0f;
+        tl_float32 et = 0.0f;
+        PolygonEdgeParams(*polygon, edges[i], u, &es, &et);
+        best.Offer(dist, along, es, et);
+    }
+    if (withOrigin)
+    {
+        tl_float32 es = 0.0f;
+        tl_float32 et = 0.0f;
+        const tl_float32 dist = SqrDistPointPolygon(&o, polygon, &es, &et);
+        best.Offer(dist, 0.0f, es, et);
+    }
+    PutRst(r, s, t, best);
+    return best.dist;
+}
+
 tl_float32 SqrDistLinearTriangle(const Vec4& o, const Vec4& d, const Triangle* triangle, bool isRay, tl_float32* r,
                                  tl_float32* s, tl_float32* t)
 {
@@ -495,27 +525,7 @@ tl_float32 SqrDistLinearTriangle(const Vec4& o, const Vec4& d, const Triangle* t
         }
     }
 
-    Best best;
-    for (int i = 0; i < count; ++i)
-    {
-        const Segment edge = TriangleEdgeSegment(*triangle, edges[i]);
-        tl_float32 u = 0.0f;
-        tl_float32 along = 0.0f;
-        const tl_float32 dist = MeasureEdge(edge, o, d, isRay, &u, &along);
-        tl_float32 es = 0.0f;
-        tl_float32 et = 0.0f;
-        TriangleEdgeParams(edges[i], u, &es, &et);
-        best.Offer(dist, along, es, et);
-    }
-    if (withOrigin)
-    {
-        tl_float32 es = 0.0f;
-        tl_float32 et = 0.0f;
-        const tl_float32 dist = SqrDistPointTriangle(&o, triangle, &es, &et);
-        best.Offer(dist, 0.0f, es, et);
-    }
-    PutRst(r, s, t, best);
-    return Abs(best.dist);
+    return Abs(BestLinearPolygonCandidate(o, d, triangle, isRay, edges, count, withOrigin, r, s, t));
 }
 
 // Line or ray against a rectangle, as the triangle version over nine regions.
@@ -597,27 +607,7 @@ tl_float32 SqrDistLinearRectangle(const Vec4& o, const Vec4& d, const Rectangle*
         }
     }
 
-    Best best;
-    for (int i = 0; i < count; ++i)
-    {
-        const Segment edge = RectangleEdgeSegment(*rectangle, edges[i]);
-        tl_float32 u = 0.0f;
-        tl_float32 along = 0.0f;
-        const tl_float32 dist = MeasureEdge(edge, o, d, isRay, &u, &along);
-        tl_float32 es = 0.0f;
-        tl_float32 et = 0.0f;
-        RectangleEdgeParams(edges[i], u, &es, &et);
-        best.Offer(dist, along, es, et);
-    }
-    if (withOrigin)
-    {
-        tl_float32 es = 0.0f;
-        tl_float32 et = 0.0f;
-        const tl_float32 dist = SqrDistPointRectangle(&o, rectangle, &es, &et);
-        best.Offer(dist, 0.0f, es, et);
-    }
-    PutRst(r, s, t, best);
-    return best.dist;
+    return BestLinearPolygonCandidate(o, d, rectangle, isRay, edges, count, withOrigin, r, s, t);
 }
 
 }  // namespace
