@@ -22,7 +22,11 @@ endif()
 
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-strict-aliasing)
 
-if(GW_SANITIZE)
+if(GW_FUZZ)
+  # Every library of the fuzz tree carries the coverage hooks and both sanitizers.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(GW_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
@@ -53,8 +57,12 @@ endfunction()
 
 # Engine and game code is compiled with Shift-JIS narrow literals. The platform
 # layers hold no Japanese text and compile without it (they may use <chrono>).
+# clang has no code-page switch: the fuzz build (GW_FUZZ, clang only) leaves it out, so
+# the few Japanese narrow literals differ there; harnesses keep away from them.
 function(gw_engine_flags target scope)
-  target_compile_options(${target} ${scope} -fexec-charset=CP932)
+  if(NOT GW_FUZZ)
+    target_compile_options(${target} ${scope} -fexec-charset=CP932)
+  endif()
 endfunction()
 
 # gw_add_module(<target> [OBJECT] [NO_CP932] [SOURCES ...] [DEPS ...] [PUBLIC_DEPS ...])
@@ -116,6 +124,37 @@ function(gw_add_tests module)
   target_compile_options(${exe} PRIVATE $<$<CONFIG:Debug>:-O0>)
   add_test(NAME ${exe} COMMAND ${exe})
   set_tests_properties(${exe} PROPERTIES ENVIRONMENT "TZ=UTC;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 600)
+endfunction()
+
+# gw_add_fuzzer(<name> SOURCES ... DEPS ... [NO_CP932])
+# A libFuzzer harness beside its module: <module>/fuzz/<Name>Fuzz.cpp, its seed corpus in
+# <module>/fuzz/corpus/<name>/ and every crash input found in <module>/fuzz/crashes/<name>/.
+# In the test tree the same source links with a replay main and runs as a CTest over the
+# corpus and the crash inputs, under the sanitizers. In the fuzz tree (GW_FUZZ=ON, clang,
+# scripts/fuzz.sh) it becomes a libFuzzer program <name>_fuzz.
+function(gw_add_fuzzer name)
+  cmake_parse_arguments(F "NO_CP932" "" "SOURCES;DEPS" ${ARGN})
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name})
+  set(crashes ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/crashes/${name})
+  if(GW_FUZZ)
+    set(exe ${name}_fuzz)
+    add_executable(${exe} ${F_SOURCES})
+    target_compile_options(${exe} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
+    set_property(GLOBAL APPEND PROPERTY GW_FUZZERS "${CMAKE_CURRENT_BINARY_DIR}/${exe}|${corpus}|${crashes}")
+  elseif(GW_BUILD_TESTS)
+    set(exe ${name}_replay)
+    add_executable(${exe} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/fuzz/FuzzReplayMain.cpp)
+    add_test(NAME ${exe} COMMAND ${exe} ${corpus} ${crashes})
+    set_tests_properties(${exe} PROPERTIES ENVIRONMENT "TZ=UTC;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 600)
+  else()
+    return()
+  endif()
+  target_link_libraries(${exe} PRIVATE ${F_DEPS} Threads::Threads)
+  target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(NOT F_NO_CP932)
+    gw_engine_flags(${exe} PRIVATE)
+  endif()
 endfunction()
 
 # gw_add_bench(<name> SOURCES ... DEPS ...): a Google Benchmark program under bench/.
