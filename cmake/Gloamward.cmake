@@ -91,28 +91,32 @@ function(gw_add_module target)
   if(NOT M_NO_CP932)
     gw_engine_flags(${target} PRIVATE)
   endif()
-  # The core libraries call each other (a kernel object panics, the panic allocates):
-  # let the linker see each group of mutually dependent archives more than once.
-  set_target_properties(${target} PROPERTIES LINK_INTERFACE_MULTIPLICITY 3)
   if(GW_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
   endif()
 endfunction()
 
-# gw_add_tests(<module target> [NO_CP932] [SOURCES ...] [DEPS ...])
-# One GoogleTest program per module, from tests/*.cpp beside the module, run by CTest.
+# gw_add_tests(<module target> [NO_CP932] [NAME <program>] [DIR <folder>] [SOURCES ...] [DEPS ...])
+# One GoogleTest program per module, from tests/*.cpp beside the module (or DIR/*.cpp),
+# named <module>_tests unless NAME says otherwise, run by CTest.
 function(gw_add_tests module)
   if(NOT GW_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "NO_CP932" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(T "NO_CP932" "NAME;DIR" "SOURCES;DEPS" ${ARGN})
+  if(NOT T_DIR)
+    set(T_DIR tests)
+  endif()
   if(NOT T_SOURCES)
-    file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_DIR}/*.cpp)
   endif()
   if(NOT T_SOURCES)
     return()
   endif()
   set(exe ${module}_tests)
+  if(T_NAME)
+    set(exe ${T_NAME})
+  endif()
   add_executable(${exe} ${T_SOURCES})
   target_link_libraries(${exe} PRIVATE ${module} ${T_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR})
@@ -128,14 +132,18 @@ endfunction()
 
 # gw_add_fuzzer(<name> SOURCES ... DEPS ... [NO_CP932])
 # A libFuzzer harness beside its module: <module>/fuzz/<Name>Fuzz.cpp, its seed corpus in
-# <module>/fuzz/corpus/<name>/ and every crash input found in <module>/fuzz/crashes/<name>/.
+# <module>/fuzz/corpus/<name>/ and every crash input found in <module>/fuzz/crashes/<name>/
+# (both beside the harness's first source).
 # In the test tree the same source links with a replay main and runs as a CTest over the
 # corpus and the crash inputs, under the sanitizers. In the fuzz tree (GW_FUZZ=ON, clang,
 # scripts/fuzz.sh) it becomes a libFuzzer program <name>_fuzz.
 function(gw_add_fuzzer name)
   cmake_parse_arguments(F "NO_CP932" "" "SOURCES;DEPS" ${ARGN})
-  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name})
-  set(crashes ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/crashes/${name})
+  # The corpus and crash folders sit beside the harness's first source.
+  list(GET F_SOURCES 0 first)
+  get_filename_component(fuzzdir ${first} DIRECTORY)
+  set(corpus ${fuzzdir}/corpus/${name})
+  set(crashes ${fuzzdir}/crashes/${name})
   if(GW_FUZZ)
     set(exe ${name}_fuzz)
     add_executable(${exe} ${F_SOURCES})

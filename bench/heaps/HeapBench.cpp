@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLBiHeap.h"
-#include "ClassLibrary/Core/Kernel/TLRegularHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLBiHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRegularHeap.h"
 
 namespace {
 

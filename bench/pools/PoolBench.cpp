@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLRobustHeap.h"
-#include "ClassLibrary/Core/Kernel/TLSmallObjectAllocator.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRobustHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLSmallObjectAllocator.h"
 
 namespace {
 

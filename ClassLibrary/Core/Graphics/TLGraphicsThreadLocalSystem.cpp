@@ -1,7 +1,7 @@
 #include "ClassLibrary/Core/Graphics/TLGraphicsThreadLocalSystem.h"
 
-#include "ClassLibrary/Core/Kernel/TLGlobalAllocatorSlots.h"
-#include "ClassLibrary/Core/Kernel/TLTls.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLGlobalAllocatorSlots.h"
+#include "ClassLibrary/Core/Kernel/Thread/TLTls.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
 namespace TLGraphicsThreadLocalSystem {

@@ -1,7 +1,7 @@
 #include "ClassLibrary/Core/IO/MicrosoftDiskFileDevice.h"
 
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
-#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "Platform/Win32/Win32Sync.h"
 

@@ -1,7 +1,7 @@
 #include "ClassLibrary/Core/IO/TLFileDevice.h"
 
-#include "ClassLibrary/Core/Kernel/TLInterlocked.h"
-#include "ClassLibrary/Core/Kernel/TLThread.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLInterlocked.h"
+#include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 
 namespace TLIO {
 

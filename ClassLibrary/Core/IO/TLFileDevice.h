@@ -6,9 +6,9 @@
 // through its device's enumerator SPI.
 #pragma once
 
-#include "ClassLibrary/Core/IO/TLIOTypes.h"
-#include "ClassLibrary/Core/Kernel/TLLightMutex.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Stream/TLIOTypes.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLDateTime.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
 

@@ -4,9 +4,9 @@
 #include <new>
 
 #include "ClassLibrary/Core/IO/MicrosoftDiskFileDevice.h"
-#include "ClassLibrary/Core/Kernel/TLScopedLock.h"
-#include "ClassLibrary/Core/Kernel/TLSingletonLock.h"
-#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLSingletonLock.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 
 namespace TLIO {

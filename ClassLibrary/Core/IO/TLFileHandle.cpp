@@ -1,7 +1,7 @@
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
-#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/Text/TLPath.h"
 
 namespace TLIO {

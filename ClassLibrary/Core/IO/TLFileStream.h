@@ -4,7 +4,7 @@
 // operator's status is copied into the stream.
 #pragma once
 
-#include "ClassLibrary/Core/IO/TLStream.h"
+#include "ClassLibrary/Core/Stream/TLStream.h"
 
 namespace TLIO {
 

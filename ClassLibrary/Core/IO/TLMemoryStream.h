@@ -2,7 +2,7 @@
 // caller's buffer or over a stream buffer that grows through an allocator.
 #pragma once
 
-#include "ClassLibrary/Core/IO/TLStream.h"
+#include "ClassLibrary/Core/Stream/TLStream.h"
 
 namespace TLIO {
 

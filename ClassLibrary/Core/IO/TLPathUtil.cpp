@@ -1,7 +1,7 @@
 #include "ClassLibrary/Core/IO/TLPathUtil.h"
 
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLDateTime.h"
 #include "Platform/Win32/Win32File.h"
 #include "Source/Math/Random.h"

@@ -5,7 +5,7 @@
 // default heap; pointer results point into the argument.
 #pragma once
 
-#include "ClassLibrary/Core/IO/TLIOTypes.h"
+#include "ClassLibrary/Core/Stream/TLIOTypes.h"
 
 // ---- queries ----
 const tl_wchar* TLPathFindExtension(const tl_wchar* text);

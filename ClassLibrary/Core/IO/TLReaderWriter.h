@@ -5,7 +5,7 @@
 // encoding. No reader or writer owns its stream; Close closes the stream.
 #pragma once
 
-#include "ClassLibrary/Core/IO/TLStream.h"
+#include "ClassLibrary/Core/Stream/TLStream.h"
 
 namespace TLIO {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Logging/TLCategory.h"
 #include "ClassLibrary/Core/Logging/TLLayout.h"
 #include "ClassLibrary/Core/Logging/TLLogCondition.h"

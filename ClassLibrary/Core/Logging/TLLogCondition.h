@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "ClassLibrary/Core/Kernel/TLStdAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 
 namespace TLLG {

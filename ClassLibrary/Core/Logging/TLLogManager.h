@@ -4,9 +4,9 @@
 // the repository or the strategy answers null, and nothing is ever created.
 #pragma once
 
-#include "ClassLibrary/Core/Kernel/TLDynamicHeap.h"
-#include "ClassLibrary/Core/Kernel/TLLightMutex.h"
-#include "ClassLibrary/Core/Kernel/TLRegularHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLDynamicHeap.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRegularHeap.h"
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "ClassLibrary/Core/Logging/TLLogLevel.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Logging/TLCategory.h"
 #include "ClassLibrary/Core/Logging/TLLogManager.h"
 #include "ClassLibrary/Core/Logging/TLLoggingEvent.h"

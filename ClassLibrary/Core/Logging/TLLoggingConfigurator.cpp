@@ -4,7 +4,7 @@
 #include <map>
 #include <new>
 
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Logging/TLAppender.h"
 #include "ClassLibrary/Core/Logging/TLCategory.h"
 #include "ClassLibrary/Core/Logging/TLLayout.h"

@@ -5,7 +5,7 @@
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
 #include "ClassLibrary/Core/IO/TLReaderWriter.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Logging/TLLogLevel.h"
 #include "ClassLibrary/Core/Logging/TLLogObjects.h"
 #include "ClassLibrary/Core/Logging/TLLoggingEvent.h"

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <new>
 
-#include "ClassLibrary/Core/Kernel/TLMutex.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLMutex.h"
 #include "ClassLibrary/Core/Reflection/TLReflectionServices.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"

@@ -1,9 +1,9 @@
 #include "ClassLibrary/Core/Reflection/TLReflectionServices.h"
 
-#include "ClassLibrary/Core/Kernel/TLAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
-#include "ClassLibrary/Core/Kernel/TLSingletonLock.h"
-#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLSingletonLock.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 
 namespace TLRF {
 namespace detail {

@@ -3,7 +3,7 @@
 // instances, and the singleton lock.
 #pragma once
 
-#include "ClassLibrary/Core/Kernel/TLStdAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "ClassLibrary/Core/Util/TLXVector.h"
 

@@ -5,7 +5,7 @@
 // TLScriptObjectHolder, which destroys them and returns their memory to that heap.
 #pragma once
 
-#include "ClassLibrary/Core/Kernel/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 #include "ClassLibrary/Core/Reflection/TLReflectionTypes.h"
 
 namespace TLSC {

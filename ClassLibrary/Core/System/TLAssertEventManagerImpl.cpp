@@ -3,10 +3,10 @@
 #include <functional>
 #include <set>
 
-#include "ClassLibrary/Core/Kernel/TLNew.h"
-#include "ClassLibrary/Core/Kernel/TLScopedLock.h"
-#include "ClassLibrary/Core/Kernel/TLStdAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLThread.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
+#include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "ClassLibrary/Core/Util/TLSingleton.h"

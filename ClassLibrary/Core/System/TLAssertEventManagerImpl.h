@@ -3,7 +3,7 @@
 // the dialog handler (listener and socket) when it is built.
 #pragma once
 
-#include "ClassLibrary/Core/Kernel/TLLightMutex.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
 #include "ClassLibrary/Core/System/TLAssertEvent.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
 

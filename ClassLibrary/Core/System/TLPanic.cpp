@@ -1,7 +1,7 @@
 #include "ClassLibrary/Core/System/TLPanic.h"
 
-#include "ClassLibrary/Core/Kernel/TLNew.h"
-#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Platform/Win32/Win32Debug.h"

@@ -8,9 +8,9 @@
 
 #include <atomic>
 
-#include "ClassLibrary/Core/Kernel/TLLightMutex.h"
-#include "ClassLibrary/Core/Kernel/TLStdAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLThread.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
+#include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 #include "ClassLibrary/Core/System/TLRealtimeService.h"
 #include "ClassLibrary/Core/Text/TLString.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"

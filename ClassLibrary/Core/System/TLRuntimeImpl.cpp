@@ -5,11 +5,11 @@
 #include <iostream>
 #include <new>
 
-#include "ClassLibrary/Core/Kernel/TLNew.h"
-#include "ClassLibrary/Core/Kernel/TLStdAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
-#include "ClassLibrary/Core/Kernel/TLThread.h"
-#include "ClassLibrary/Core/Kernel/TLThreadDebugger.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
+#include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
+#include "ClassLibrary/Core/Kernel/Debug/TLThreadDebugger.h"
 #include "ClassLibrary/Core/System/TLAssertEventManagerImpl.h"
 #include "ClassLibrary/Core/System/TLConfigureCore.h"
 #include "ClassLibrary/Core/System/TLPanic.h"

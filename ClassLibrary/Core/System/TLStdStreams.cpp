@@ -3,7 +3,7 @@
 #include <istream>
 #include <ostream>
 
-#include "ClassLibrary/Core/Kernel/TLSyncObject.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLSyncObject.h"
 #include "ClassLibrary/Core/Text/TLTextCodecs.h"
 
 namespace {

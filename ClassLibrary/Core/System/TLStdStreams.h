@@ -11,8 +11,8 @@
 
 #include <iosfwd>
 
-#include "ClassLibrary/Core/IO/TLStream.h"
-#include "ClassLibrary/Core/Kernel/TLMutex.h"
+#include "ClassLibrary/Core/Stream/TLStream.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLMutex.h"
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
 namespace TLSY {

@@ -3,10 +3,10 @@
 #include <map>
 #include <utility>
 
-#include "ClassLibrary/Core/Kernel/TLDynamicHeap.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
-#include "ClassLibrary/Core/Kernel/TLRegularHeap.h"
-#include "ClassLibrary/Core/Kernel/TLStdAllocator.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLDynamicHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRegularHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Core/Text/TLTextEncoding.h"
 #include "ClassLibrary/Core/Text/TLWideNumber.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <new>
 
-#include "ClassLibrary/Core/Kernel/TLNew.h"
-#include "ClassLibrary/Core/Kernel/TLScopedLock.h"
-#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "ClassLibrary/Core/Util/TLSingleton.h"
 #include "ClassLibrary/Core/Util/TLVector.h"

@@ -9,7 +9,7 @@
 
 #include <cstdarg>
 
-#include "ClassLibrary/Core/Kernel/TLMutex.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLMutex.h"
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "ClassLibrary/Core/Text/TLFormatCheck.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"

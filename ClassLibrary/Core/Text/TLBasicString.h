@@ -10,7 +10,7 @@
 
 #include <type_traits>
 
-#include "ClassLibrary/Core/Kernel/TLFixedStdAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLFixedStdAllocator.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "ClassLibrary/Core/Text/TLTextEncoding.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "ClassLibrary/Core/Kernel/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
 namespace {

@@ -5,8 +5,8 @@
 // only and must not outlive the heap's current use.
 #pragma once
 
-#include "ClassLibrary/Core/Kernel/TLStdAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLTemporaryHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLTemporaryHeap.h"
 #include "ClassLibrary/Core/Text/TLBasicString.h"
 
 namespace TLTX {

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <new>
 
-#include "ClassLibrary/Core/Kernel/TLScopedLock.h"
-#include "ClassLibrary/Core/Kernel/TLSingletonLock.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLSingletonLock.h"
 
 namespace TLUT {
 

@@ -2,7 +2,7 @@
 // is passed by the vector's owner (or the default heap). Indexing checks its bound.
 #pragma once
 
-#include "ClassLibrary/Core/Kernel/TLStdAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/Util/TLXVector.h"
 

@@ -5,7 +5,7 @@
 #include <exception>
 #include <new>
 
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Extended/Lua/detail/LuaInternal.h"

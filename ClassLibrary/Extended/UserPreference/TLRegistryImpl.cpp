@@ -4,9 +4,9 @@
 #include <new>
 
 #include "ClassLibrary/Core/IO/TLReaderWriter.h"
-#include "ClassLibrary/Core/Kernel/TLAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLScopedLock.h"
-#include "ClassLibrary/Core/Kernel/TLSingletonLock.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLSingletonLock.h"
 #include "ClassLibrary/Extended/UserPreference/TLRegistrySettings.h"
 #include "Platform/Live/XLive.h"
 

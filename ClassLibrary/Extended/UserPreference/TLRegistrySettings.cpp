@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ClassLibrary/Core/Kernel/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 #include "ClassLibrary/Core/Text/TLTextEncoding.h"
 #include "Platform/Live/XLive.h"
 #include "Platform/Win32/Win32UserName.h"

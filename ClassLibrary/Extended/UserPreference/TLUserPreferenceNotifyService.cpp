@@ -3,8 +3,8 @@
 #include <atomic>
 #include <new>
 
-#include "ClassLibrary/Core/Kernel/TLAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLScopedLock.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
 #include "Platform/Live/XLive.h"

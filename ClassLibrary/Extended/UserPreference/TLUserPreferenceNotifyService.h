@@ -5,8 +5,8 @@
 
 #include <atomic>
 
-#include "ClassLibrary/Core/Kernel/TLLightMutex.h"
-#include "ClassLibrary/Core/Kernel/TLThread.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
+#include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
 #include "ClassLibrary/Extended/UserPreference/TLUserPreferenceTypes.h"
 

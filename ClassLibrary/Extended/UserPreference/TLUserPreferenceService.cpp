@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "ClassLibrary/Core/Kernel/TLAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
-#include "ClassLibrary/Core/Kernel/TLScopedLock.h"
-#include "ClassLibrary/Core/Kernel/TLSingletonLock.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLSingletonLock.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Extended/UserPreference/TLRegistryImpl.h"

@@ -5,8 +5,8 @@
 #include <list>
 #include <map>
 
-#include "ClassLibrary/Core/Kernel/TLLightMutex.h"
-#include "ClassLibrary/Core/Kernel/TLStdAllocator.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
 #include "ClassLibrary/Extended/UserPreference/TLRegistry.h"
 #include "ClassLibrary/Extended/UserPreference/TLUserPreferenceTypes.h"

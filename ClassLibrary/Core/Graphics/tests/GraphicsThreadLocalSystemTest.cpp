@@ -3,8 +3,8 @@
 #include <thread>
 
 #include "ClassLibrary/Core/Graphics/TLGraphicsThreadLocalSystem.h"
-#include "ClassLibrary/Core/Kernel/TLGlobalAllocatorSlots.h"
-#include "ClassLibrary/Core/Kernel/TLRuntimeHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLGlobalAllocatorSlots.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
 namespace {

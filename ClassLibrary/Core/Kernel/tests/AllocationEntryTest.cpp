@@ -5,14 +5,14 @@
 #include <cstring>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLAllocationTransaction.h"
-#include "ClassLibrary/Core/Kernel/TLBackAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLBiHeap.h"
-#include "ClassLibrary/Core/Kernel/TLHeapManager.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
-#include "ClassLibrary/Core/Kernel/TLRegularHeap.h"
-#include "ClassLibrary/Core/Kernel/TLRuntimeHeap.h"
-#include "ClassLibrary/Core/Kernel/TLStdAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocationTransaction.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLBackAllocator.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLBiHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLHeapManager.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRegularHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
 #include "ClassLibrary/Core/Kernel/tests/HeapFixtures.h"
 
 using testheap::PanicText;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLBiHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLBiHeap.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
 using TLKR::TLBiHeap;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ClassLibrary/Core/IO/TLStream.h"
-#include "ClassLibrary/Core/Kernel/TLDebugHeap.h"
-#include "ClassLibrary/Core/Kernel/TLMemoryDebugger.h"
+#include "ClassLibrary/Core/Stream/TLStream.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLDebugHeap.h"
+#include "ClassLibrary/Core/Kernel/Debug/TLMemoryDebugger.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <set>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLFastFixedAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLFastSmallObjectAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLRegularHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLFastFixedAllocator.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLFastSmallObjectAllocator.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRegularHeap.h"
 #include "ClassLibrary/Core/Kernel/tests/HeapFixtures.h"
 
 using TLKR::TLFastFixedAllocator;

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLFixedAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLHeapManager.h"
-#include "ClassLibrary/Core/Kernel/TLStaticHeap.h"
-#include "ClassLibrary/Core/Kernel/TLSmallObjectAllocator.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLFixedAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLHeapManager.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLStaticHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLSmallObjectAllocator.h"
 #include "ClassLibrary/Core/Kernel/tests/RbTreeCheck.h"
 #include "ClassLibrary/Core/Kernel/tests/TestParentAllocator.h"
 #include "ClassLibrary/Core/System/TLPanic.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLHeapAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLHeapStrategy.h"
-#include "ClassLibrary/Core/Kernel/TLLightMutex.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLHeapAllocator.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLHeapStrategy.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
 namespace testheap {

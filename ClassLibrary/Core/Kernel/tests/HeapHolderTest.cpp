@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ClassLibrary/Core/Kernel/TLDynamicHeap.h"
-#include "ClassLibrary/Core/Kernel/TLRuntimeHeap.h"
-#include "ClassLibrary/Core/Kernel/TLStaticHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLDynamicHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLStaticHeap.h"
 #include "ClassLibrary/Core/Kernel/tests/HeapFixtures.h"
 
 using testheap::PanicText;

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLBiHeap.h"
-#include "ClassLibrary/Core/Kernel/TLHeapManager.h"
-#include "ClassLibrary/Core/Kernel/TLRegularHeap.h"
-#include "ClassLibrary/Core/Kernel/TLRuntimeHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLBiHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLHeapManager.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRegularHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/Kernel/tests/HeapFixtures.h"
 
 using TLKR::TLHeapManager;

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLBiHeap.h"
-#include "ClassLibrary/Core/Kernel/TLRegularHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLBiHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRegularHeap.h"
 #include "ClassLibrary/Core/Kernel/tests/HeapFixtures.h"
 
 namespace {

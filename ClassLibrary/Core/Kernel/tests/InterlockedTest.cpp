@@ -3,10 +3,10 @@
 #include <thread>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLGlobalAllocatorSlots.h"
-#include "ClassLibrary/Core/Kernel/TLInterlocked.h"
-#include "ClassLibrary/Core/Kernel/TLRuntimeHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLGlobalAllocatorSlots.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLInterlocked.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 
 namespace {
 

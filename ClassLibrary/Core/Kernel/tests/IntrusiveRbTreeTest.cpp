@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLIntrusiveRbTree.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLIntrusiveRbTree.h"
 #include "ClassLibrary/Core/Kernel/tests/RbTreeCheck.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ClassLibrary/Core/Kernel/TLLinearHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLLinearHeap.h"
 #include "ClassLibrary/Core/Kernel/tests/HeapFixtures.h"
 
 using TLKR::TLLinearHeap;

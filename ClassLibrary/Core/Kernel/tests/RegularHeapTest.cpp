@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLRegularHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRegularHeap.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
 using TLKR::TLRegularHeap;

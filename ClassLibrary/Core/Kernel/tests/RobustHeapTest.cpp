@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLRobustHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRobustHeap.h"
 #include "ClassLibrary/Core/Kernel/tests/RbTreeCheck.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 

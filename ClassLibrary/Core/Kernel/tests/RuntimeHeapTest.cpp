@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLRuntimeHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 
 namespace {
 

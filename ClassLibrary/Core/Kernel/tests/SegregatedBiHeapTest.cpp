@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLSegregatedBiHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLSegregatedBiHeap.h"
 #include "ClassLibrary/Core/Kernel/tests/TestParentAllocator.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "ClassLibrary/Core/Kernel/TLDynamicHeap.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
-#include "ClassLibrary/Core/Kernel/TLRuntimeHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLDynamicHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLRobustHeap.h"
-#include "ClassLibrary/Core/Kernel/TLSmallObjectHeapWrapper.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRobustHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLSmallObjectHeapWrapper.h"
 
 using TLKR::TLHeapBlockInfo;
 using TLKR::TLRobustHeap;

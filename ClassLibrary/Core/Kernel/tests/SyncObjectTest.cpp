@@ -6,15 +6,15 @@
 #include <string>
 #include <thread>
 
-#include "ClassLibrary/Core/Kernel/TLAtomicValue.h"
-#include "ClassLibrary/Core/Kernel/TLConditionSignal.h"
-#include "ClassLibrary/Core/Kernel/TLLightMutex.h"
-#include "ClassLibrary/Core/Kernel/TLMutex.h"
-#include "ClassLibrary/Core/Kernel/TLReadWriteLock.h"
-#include "ClassLibrary/Core/Kernel/TLScopedLock.h"
-#include "ClassLibrary/Core/Kernel/TLSemaphore.h"
-#include "ClassLibrary/Core/Kernel/TLSingleSignal.h"
-#include "ClassLibrary/Core/Kernel/TLSingletonLock.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLAtomicValue.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLConditionSignal.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLMutex.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLReadWriteLock.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLSemaphore.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLSingleSignal.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLSingletonLock.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
 

@@ -6,14 +6,14 @@
 #include <thread>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLBackAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLBiHeap.h"
-#include "ClassLibrary/Core/Kernel/TLHeapHooks.h"
-#include "ClassLibrary/Core/Kernel/TLHeapManager.h"
-#include "ClassLibrary/Core/Kernel/TLRuntimeHeap.h"
-#include "ClassLibrary/Core/Kernel/TLStdAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLTemporaryHeap.h"
-#include "ClassLibrary/Core/Kernel/TLThread.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLBackAllocator.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLBiHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLHeapHooks.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLHeapManager.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLTemporaryHeap.h"
+#include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 #include "ClassLibrary/Core/Kernel/tests/HeapFixtures.h"
 
 using TLKR::TLTemporaryHeap;

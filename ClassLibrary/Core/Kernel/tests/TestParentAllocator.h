@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLRobustHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRobustHeap.h"
 
 class TestParentAllocator : public TLKR::TLAllocator {
  public:

@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLDebugHeap.h"
-#include "ClassLibrary/Core/Kernel/TLThread.h"
-#include "ClassLibrary/Core/Kernel/TLThreadDebugger.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLDebugHeap.h"
+#include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
+#include "ClassLibrary/Core/Kernel/Debug/TLThreadDebugger.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLTemporaryHeap.h"
-#include "ClassLibrary/Core/Kernel/TLThread.h"
-#include "ClassLibrary/Core/Kernel/TLTls.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLTemporaryHeap.h"
+#include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
+#include "ClassLibrary/Core/Kernel/Thread/TLTls.h"
 #include "Platform/Win32/Win32Thread.h"
 #include "Platform/Win32/Win32Timer.h"
 

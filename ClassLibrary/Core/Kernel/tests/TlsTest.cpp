@@ -4,8 +4,8 @@
 #include <string>
 #include <thread>
 
-#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
-#include "ClassLibrary/Core/Kernel/TLTls.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
+#include "ClassLibrary/Core/Kernel/Thread/TLTls.h"
 
 
 namespace {

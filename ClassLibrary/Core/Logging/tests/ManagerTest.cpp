@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "ClassLibrary/Core/Kernel/TLHeapManager.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLHeapManager.h"
 
 #include "ClassLibrary/Core/Logging/TLLogger.h"
 #include "ClassLibrary/Core/Logging/TLLoggingStrategy.h"

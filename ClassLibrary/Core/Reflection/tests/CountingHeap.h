@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "ClassLibrary/Core/Kernel/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 
 class CountingHeap : public TLKR::TLAllocator {
  public:

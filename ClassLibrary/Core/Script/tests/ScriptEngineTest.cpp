@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Script/TLScriptEngine.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 

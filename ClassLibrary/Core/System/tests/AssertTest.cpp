@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/System/TLAssertEventManagerImpl.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "Platform/Win32/Win32MessageBox.h"

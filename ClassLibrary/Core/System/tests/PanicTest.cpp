@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "ClassLibrary/Core/Kernel/TLAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <thread>
 
-#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/System/TLRealtimeServiceManagerImpl.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"

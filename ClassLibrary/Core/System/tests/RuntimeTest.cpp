@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLStdAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
-#include "ClassLibrary/Core/Kernel/TLThreadDebugger.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
+#include "ClassLibrary/Core/Kernel/Debug/TLThreadDebugger.h"
 #include "ClassLibrary/Core/System/TLConfigureCore.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/System/TLRuntimeFileSystem.h"

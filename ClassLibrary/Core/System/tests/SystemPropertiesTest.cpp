@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "ClassLibrary/Core/Kernel/TLRuntimeHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 
 namespace {

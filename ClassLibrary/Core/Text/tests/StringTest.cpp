@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ClassLibrary/Core/Text/TLBasicString.h"
-#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/Text/TLPath.h"
 #include "ClassLibrary/Core/Text/TLString.h"
 #include "ClassLibrary/Core/Text/tests/TestAllocator.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/Util/TLVector.h"
 
 TEST(TLVector, IndexingAtTheSizePanics) {

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLMutex.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLMutex.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/Util/TLSingleton.h"
 #include "ClassLibrary/Core/Util/detail/SyncObjectWakeupper.h"

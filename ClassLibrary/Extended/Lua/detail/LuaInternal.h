@@ -9,7 +9,7 @@ extern "C" {
 #include <lualib.h>
 }
 
-#include "ClassLibrary/Core/Kernel/TLSmallObjectAllocator.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLSmallObjectAllocator.h"
 #include "ClassLibrary/Extended/Lua/TLLua.h"
 
 namespace TLLP {

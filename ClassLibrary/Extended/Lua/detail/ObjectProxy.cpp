@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Script/TLScriptResults.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 

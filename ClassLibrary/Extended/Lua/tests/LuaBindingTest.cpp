@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/Script/TLScriptResults.h"
 #include "ClassLibrary/Core/System/TLPanic.h"

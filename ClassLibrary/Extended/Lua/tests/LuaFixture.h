@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLHeapManager.h"
-#include "ClassLibrary/Core/Kernel/TLRegularHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLHeapManager.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRegularHeap.h"
 #include "ClassLibrary/Core/Kernel/tests/HeapFixtures.h"
 #include "ClassLibrary/Extended/Lua/TLLua.h"
 

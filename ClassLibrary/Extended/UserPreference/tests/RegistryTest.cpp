@@ -7,11 +7,11 @@
 
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/IO/TLReaderWriter.h"
-#include "ClassLibrary/Core/Kernel/TLHeapAllocator.h"
-#include "ClassLibrary/Core/Kernel/TLHeapStrategy.h"
-#include "ClassLibrary/Core/Kernel/TLLightMutex.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
-#include "ClassLibrary/Core/Kernel/TLRegularHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLHeapAllocator.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLHeapStrategy.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRegularHeap.h"
 #include "ClassLibrary/Extended/UserPreference/TLRegistryImpl.h"
 #include "PreferenceFixture.h"
 

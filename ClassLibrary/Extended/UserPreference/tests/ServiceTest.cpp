@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Extended/UserPreference/TLRegistryImpl.h"
 #include "ClassLibrary/Extended/UserPreference/TLUserPreferenceNotifyService.h"

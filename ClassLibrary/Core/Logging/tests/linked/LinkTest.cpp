@@ -3,7 +3,7 @@
 // registrations of the logging module.
 #include <gtest/gtest.h>
 
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Reflection/TLInvokeContext.h"
 #include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
 

@@ -1,0 +1,33 @@
+// A 32-bit value whose every operation runs under its own mutex. The modifying
+// operations return the result of the final Unlock (0), not the new value.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/Sync/TLMutex.h"
+#include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
+
+template <class T>
+class TLAtomicValue {
+  static_assert(sizeof(T) == 4, "a 32-bit value");
+
+ public:
+  TLAtomicValue() : value_(0) {}
+  explicit TLAtomicValue(T initial) : value_(initial) {}
+
+  T Get();
+  tl_int32 Set(T value);
+  tl_int32 Add(T value);
+  tl_int32 Subtract(T value);
+  tl_int32 And(T mask);
+  tl_int32 Or(T mask);
+  tl_int32 Increment();
+  tl_int32 Decrement();
+  // Decrements only when the value, read as unsigned, is not zero.
+  tl_int32 DecrementIfPositive();
+
+ private:
+  TLUT::TLLifecycleAdapter<TLKR::TLPlainMutex> mutex_;
+  T value_;
+};
+
+extern template class TLAtomicValue<tl_int32>;
+extern template class TLAtomicValue<tl_uint32>;
