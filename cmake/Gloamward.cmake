@@ -113,6 +113,18 @@ function(gw_test_build_speed exe sources kind)
       endif()
     endforeach()
   endif()
+  # The oracle unit of a test program (first line "// Oracle unit: ..."), the one source
+  # that holds the reference libraries (Eigen, CGAL) behind a plain header: it is heavy and
+  # is not the code under test, so it builds alone, without sanitizers or precompiled
+  # header, with UTF-8 narrow text (CGAL needs <chrono>).
+  foreach(src IN LISTS sources)
+    file(STRINGS ${src} oracle REGEX "^// Oracle unit:" LIMIT_COUNT 1)
+    if(oracle)
+      set_source_files_properties(${src} TARGET_DIRECTORY ${exe} PROPERTIES
+        SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON
+        COMPILE_OPTIONS "-fno-sanitize=all;-fexec-charset=UTF-8")
+    endif()
+  endforeach()
   if(GW_SANITIZE)
     target_compile_options(${exe} PRIVATE -fno-sanitize=undefined)
   endif()
