@@ -18,6 +18,12 @@ TaskManImp::~TaskManImp() {
     TLDelete(line);
     line = nullptr;
   }
+  // Items still waiting to be placed hold the manager's reference too.
+  while (TaskItem* item = pending_) {
+    pending_ = item->next_;
+    item->next_ = nullptr;
+    TaskItem::Release(item);
+  }
 }
 
 TaskManImp* TaskManImp::Create() {

@@ -21,7 +21,7 @@ class TaskManImp {
   static constexpr tl_int32 kLineCount = 6;
 
   TaskManImp() {}
-  // Deletes the lines.
+  // Deletes the lines and drops its references of the items not yet placed.
   virtual ~TaskManImp();
   TaskManImp(const TaskManImp&) = delete;
   TaskManImp& operator=(const TaskManImp&) = delete;
