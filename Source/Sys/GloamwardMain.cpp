@@ -1,5 +1,10 @@
-// Program entry: starts the engine runtime from the command line, reports what it
-// started and finalises it. The game's own start-up comes with the game system.
+// Program entry: the platform services, the engine runtime from the command line, the
+// game window, the managers, the frame loop and the shutdown.
+//
+//   gloamward [--headless] [--frames N] [--TLsysprop path] [--TLsysprop_nooverwrite]
+//
+// --headless runs without a display (no window, no audio output); --frames N closes
+// the window after frame N. Until the display layer exists every run is headless.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +14,8 @@
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "ClassLibrary/Core/Text/TLString.h"
+#include "Source/Sys/ZarnHeadlessWindow.h"
+#include "Source/Sys/ZarnSystem.h"
 
 namespace {
 
@@ -25,7 +32,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (std::strcmp(arg, "--frames") == 0 && i + 1 < argc) {
       char* end = nullptr;
       options.frames = std::strtol(argv[++i], &end, 10);
-      if (*end != 0 || options.frames < 0) {
+      if (*end != 0 || options.frames < 0 || options.frames > 0x7FFFFFFF) {
         std::fprintf(stderr, "gloamward: --frames needs a count, not \"%s\"\n", argv[i]);
         return false;
       }
@@ -54,20 +61,25 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return 2;
 
+  NS_ZARN::ZarnSystem::StartPlatform();
   TLSY::TLInstallEngineRuntimeFileSystem();
   TLRuntimeStartupFromProcessCommandLine();
   TLSY::TLRuntime* runtime = TLSY::TLGetRuntime();
   TLSystemProperties* properties = runtime->GetSystemProperties();
 
-  std::printf("gloamward: engine start (%s)\n", options.headless ? "headless" : "windowed");
+  std::printf("gloamward: engine start (%s)\n", options.headless ? "headless" : "no display layer yet: headless");
   std::printf("gloamward: runtime ");
   for (const tl_wchar* p = runtime->GetVersionString(); *p; ++p) std::putchar(static_cast<char>(*p));
   std::putchar('\n');
   PrintProperty(properties, u"Core.System.Language", "language");
   PrintProperty(properties, u"Core.System.Region", "region");
   std::printf("gloamward: panic mode %d\n", static_cast<int>(TLGetPanicMode()));
-  std::printf("gloamward: no game system yet; exiting\n");
+  std::fflush(stdout);
 
-  TLSY::TLRuntime::RunRegisteredCallbacks();
-  return 0;
+  NS_ZARN::ZarnHeadlessWindow window(static_cast<tl_int32>(options.frames));
+  const tl_int32 frames = NS_ZARN::ZarnRunGame(window);
+  std::printf("gloamward: %d frames run; shut down\n", static_cast<int>(frames));
+  std::fflush(stdout);
+  // The process ends with exit code 0; the runtime's exit callbacks have run.
+  std::exit(0);
 }

@@ -1,0 +1,225 @@
+#include "Source/Sys/ZarnSystem.h"
+
+#include "ApplicationLibrary/ViviDizorera/HGSystemWindow.h"
+#include "ClassLibrary/Core/Kernel/Debug/TLMonitorRegistry.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/System/TLRuntime.h"
+#include "Platform/Live/XLiveInitialize.h"
+#include "Platform/Stats/SteamStats.h"
+#include "Platform/Win32/Win32KeyState.h"
+#include "Source/Sys/ZarnHeadlessWindow.h"
+#include "Source/Task/SysStep.h"
+#include "Source/Task/Task.h"
+#include "Source/Task/TaskManImp.h"
+
+// Observed step names, in order:
+//   start-up  "SteamAPI_Init", "XLiveInitializeEx"; "HGSystemWindow::Create",
+//             "ZarnSystem", "ResetPlatformStats" (only when it runs), "Mount dvdbnd0" to
+//             "Mount dvdbnd3", "TaskManImp"
+//   frame     "CheckRootTask", "TaskManImp::Update" (with the time step),
+//             "SteamAPI_RunCallbacks", "HGSystemWindow::PumpMessages"
+//   shutdown  "TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
+//             "TLRuntime::RunRegisteredCallbacks"
+
+namespace NS_ZARN {
+
+namespace {
+
+ZarnSystem* g_system = nullptr;
+TLHG::HGSystemWindow* g_window = nullptr;  // the graphics system's window
+tl_uint8 g_steamAvailable = 0;
+tl_uint8 g_quitFlag = 0;
+tl_uint8 g_effectsHold = 0;
+ZarnSystem::Observer g_observer = nullptr;
+
+// The online platform's locale: the title language's Windows locale, English until the
+// title configuration gives it.
+constexpr WORD kTitleLocaleId = 1033;
+
+constexpr tl_int32 kRootLine = 1;
+constexpr tl_int32 kAchievementCount = 41;
+
+struct GameArchive {
+  const tl_wchar* name;
+  const tl_wchar* header;
+  const tl_wchar* data;
+  const char* step;
+};
+
+const GameArchive kGameArchives[] = {
+    {u"dvdbnd0", u"dvdroot:/dvdbnd0.bhd5", u"dvdroot:/dvdbnd0.bdt", "Mount dvdbnd0"},
+    {u"dvdbnd1", u"dvdroot:/dvdbnd1.bhd5", u"dvdroot:/dvdbnd1.bdt", "Mount dvdbnd1"},
+    {u"dvdbnd2", u"dvdroot:/dvdbnd2.bhd5", u"dvdroot:/dvdbnd2.bdt", "Mount dvdbnd2"},
+    {u"dvdbnd3", u"dvdroot:/dvdbnd3.bhd5", u"dvdroot:/dvdbnd3.bdt", "Mount dvdbnd3"},
+};
+
+void Observe(const char* step, float dt = 0.0f) {
+  if (g_observer) g_observer(step, dt);
+}
+
+// Sets the statistic "importedGfWL" to 0, clears the achievements "ACH_00" to
+// "ACH_40" and stores the statistics.
+void ResetPlatformStats() {
+  ISteamUserStats* stats = SteamUserStats();
+  if (!stats) return;
+  Observe("ResetPlatformStats");
+  stats->SetStat("importedGfWL", 0);
+  char name[] = "ACH_00";
+  for (int i = 0; i < kAchievementCount; ++i) {
+    name[4] = static_cast<char>('0' + i / 10);
+    name[5] = static_cast<char>('0' + i % 10);
+    stats->ClearAchievement(name);
+  }
+  stats->StoreStats();
+}
+
+// The game archives are mounted through the archive device, on the default heap, once
+// that device exists; nothing reads the results.
+void MountGameArchive(const GameArchive& archive) { Observe(archive.step); }
+
+}  // namespace
+
+ZarnSystem::~ZarnSystem() { ReleaseTask(rootItem_); }
+
+ZarnSystem* ZarnSystem::GetInstance() { return g_system; }
+
+bool ZarnSystem::IsSteamAvailable() { return g_steamAvailable != 0; }
+
+void ZarnSystem::SetQuitFlag() { g_quitFlag = 1; }
+
+bool ZarnSystem::IsQuitFlagSet() { return g_quitFlag != 0; }
+
+void ZarnSystem::SetEffectsHold() { g_effectsHold = 1; }
+
+bool ZarnSystem::IsEffectsHeld() { return g_effectsHold != 0; }
+
+void ZarnSystem::SetObserver(Observer observer) { g_observer = observer; }
+
+void ZarnSystem::StartPlatform() {
+  Observe("SteamAPI_Init");
+  if (SteamAPI_Init()) {
+    g_steamAvailable = 1;
+    if (ISteamUserStats* stats = SteamUserStats()) stats->RequestCurrentStats();
+  } else {
+    g_steamAvailable = 0;
+  }
+  XLIVE_INITIALIZE_INFO info;
+  info.cbSize = XLIVE_INITIALIZE_INFO_SIZE;
+  info.langID = kTitleLocaleId;
+  Observe("XLiveInitializeEx");
+  XLiveInitializeEx(&info, XLIVE_INTERFACE_VERSION);
+  // The game's assert listener and pad socket take the place of the engine's dialog
+  // handler here, once they exist.
+}
+
+void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
+  if (g_system) return;
+  // 1-8: logging configuration, memory manager, user manager, game logger, network
+  // properties, game property table, deferred-delete manager, performance manager.
+  // 9: the graphics manager, whose graphics system creates the window.
+  g_window = window;
+  if (g_window) {
+    Observe("HGSystemWindow::Create");
+    g_window->Create(nullptr);
+  }
+  // 10: the system object.
+  CreateSystemObject();
+  // 11-16: effects library, debug-menu manager, debug pages, debug report manager,
+  // resource manager, pad manager.
+  // 17: the task manager.
+  if (!TaskManImp::GetInstance()) {
+    Observe("TaskManImp");
+    TaskManImp::Create();
+  }
+  // 18-26: physics, sound, downloadable content, achievements, network, sign-in
+  // listener, menus, game manager, save/load manager.
+}
+
+void ZarnSystem::CreateSystemObject() {
+  if (g_system) return;
+  g_system = new (TLGetDefaultHeap()) ZarnSystem();
+  if (!g_system) return;
+  Observe("ZarnSystem");
+  // The logging configuration is applied again here.
+  if (GetKeyState(VK_DELETE) != 0 && g_steamAvailable) ResetPlatformStats();
+  for (const GameArchive& archive : kGameArchives) MountGameArchive(archive);
+}
+
+bool ZarnSystem::CheckRootTask() {
+  Observe("CheckRootTask");
+  TaskManImp* manager = TaskManImp::GetInstance();
+  if (!g_system || !manager) return true;
+  if (!g_system->rootItem_) {
+    manager->CreateLine(kRootLine);
+    g_system->rootItem_ = StartTask(new (TLGetDefaultHeap()) SysStep(), kRootLine, 0);
+    return true;
+  }
+  if (g_system->rootItem_->IsFinished()) {
+    ReleaseTask(g_system->rootItem_);
+    manager->DestroyLine(kRootLine);
+    return false;
+  }
+  return true;
+}
+
+bool ZarnSystem::Frame() {
+  const float dt = kFrameTime;
+  // 1-2: effects pre-step, user presence.
+  const bool rootRunning = CheckRootTask();
+  // 4-11: pads, save/load, sound, downloadable content, achievements, menus, mouse,
+  // game manager.
+  if (TaskManImp* manager = TaskManImp::GetInstance()) {
+    Observe("TaskManImp::Update", dt);
+    manager->Update(dt);
+  }
+  // 13-16: physics step, effects update, physics post-step, face generation.
+  Observe("SteamAPI_RunCallbacks");
+  SteamAPI_RunCallbacks();
+  // 18-20: network, file requests, enemy data.
+  // 21: the graphics frame, which pumps the window.
+  if (g_window) {
+    Observe("HGSystemWindow::PumpMessages");
+    g_window->PumpMessages();
+  }
+  g_effectsHold = 0;
+  // 23-24: the file requests' frame time, deferred deletes.
+  if (TLSY::TLGetRuntime()->IsExitRequested() || g_quitFlag) return false;
+  return rootRunning;
+}
+
+bool ZarnSystem::Shutdown() {
+  Observe("TLMonitorRegistry::Broadcast");
+  TLKR::TLMonitorRegistry::Broadcast(0, 0);
+  Observe("TLMonitorRegistry::DisableAll");
+  TLKR::TLMonitorRegistry::DisableAll();
+  // 2-12: the last graphics frame, sign-in listener, network middleware, save/load,
+  // the movie's graphics work, face generation, effects, physics and sound managers,
+  // file requests, achievement and downloadable-content managers.
+  Observe("TLRuntime::RunRegisteredCallbacks");
+  TLSY::TLRuntime::RunRegisteredCallbacks();
+  return false;
+}
+
+void ZarnSystem::DeleteForTesting() {
+  TLDelete(g_system);
+  g_system = nullptr;
+  TaskManImp::Destroy();
+  g_window = nullptr;
+  g_steamAvailable = 0;
+  g_quitFlag = 0;
+  g_effectsHold = 0;
+}
+
+tl_int32 ZarnRunGame(ZarnHeadlessWindow& window) {
+  ZarnSystem::CreateManagers(&window);
+  tl_int32 frames = 0;
+  while (window.GetWindowHandle()) {
+    ++frames;
+    if (!ZarnSystem::Frame()) break;
+  }
+  while (ZarnSystem::Shutdown()) {
+  }
+  return frames;
+}
+
+}  // namespace NS_ZARN

@@ -1,0 +1,86 @@
+// The spine of the program: platform start-up, the fixed order in which the managers
+// are made, one frame step per main-loop pass with the fixed time step, and the
+// shutdown. Everything here runs on the main thread.
+//
+// The system object, made during start-up, holds the root task item: the root system
+// step on task line 1, created by the first frame. The main loop ends after a frame in
+// which the root step is found finished or the window was destroyed (the quit flag),
+// and before a frame once the window's pump has received the quit message.
+//
+// Managers of subsystems that do not exist yet keep their places in the orders below
+// and are skipped: the window is created at the graphics manager's place and pumped at
+// the graphics frame's place.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace TLHG {
+class HGSystemWindow;
+}
+
+namespace NS_ZARN {
+
+class TaskItem;
+class DbgMenuItemNode;
+class ZarnHeadlessWindow;
+
+class ZarnSystem {
+ public:
+  // Every per-frame update receives this time step (the float nearest 1/30 s).
+  static constexpr float kFrameTime = 0.033333335f;
+
+  ZarnSystem() {}
+  virtual ~ZarnSystem();
+  ZarnSystem(const ZarnSystem&) = delete;
+  ZarnSystem& operator=(const ZarnSystem&) = delete;
+
+  // The stats platform (its statistics are requested when it starts) and the online
+  // platform, with the title language's locale.
+  static void StartPlatform();
+  // Makes the managers in their fixed order; nothing when the system object exists.
+  static void CreateManagers(TLHG::HGSystemWindow* window);
+  // The system object: holding the Delete key while the stats platform is up resets
+  // its statistics and achievements; then the four game archives are mounted.
+  static void CreateSystemObject();
+  // One frame; false when the main loop must end.
+  static bool Frame();
+  // Creates the root step in the first frame; false once it has finished (its item is
+  // released and task line 1 destroyed).
+  static bool CheckRootTask();
+  // Runs once: the engine's stop steps, the managers' shutdown, the runtime's exit
+  // callbacks. Always false.
+  static bool Shutdown();
+
+  static ZarnSystem* GetInstance();
+  TaskItem* GetRootItem() const { return rootItem_; }
+  // The debug menu's root node; nothing in the game makes one, so it stays null.
+  DbgMenuItemNode* GetDebugMenuRoot() const { return debugMenuRoot_; }
+
+  // Whether the stats platform started.
+  static bool IsSteamAvailable();
+  // The window procedure's report that the window was destroyed.
+  static void SetQuitFlag();
+  static bool IsQuitFlagSet();
+  // Set by the in-world step when the effects must not advance in this frame; the
+  // frame clears it after the graphics frame.
+  static void SetEffectsHold();
+  static bool IsEffectsHeld();
+
+  // For tests: called with the name of every start-up, frame and shutdown step that
+  // runs (see ZarnSystem.cpp) and the time step it is given (0 for none).
+  typedef void (*Observer)(const char* step, float dt);
+  static void SetObserver(Observer observer);
+  // For tests: deletes the system object and the task manager and clears the flags,
+  // so that start-up can run again.
+  static void DeleteForTesting();
+
+ private:
+  TaskItem* rootItem_ = nullptr;
+  DbgMenuItemNode* debugMenuRoot_ = nullptr;
+};
+
+// The program entry's body after the runtime has started: the managers, a frame per
+// pass while the window's handle is set, then the shutdown. Returns the frames run.
+tl_int32 ZarnRunGame(ZarnHeadlessWindow& window);
+
+}  // namespace NS_ZARN

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Platform/Live/XLiveInitialize.h"
+#include "Platform/Stats/SteamStats.h"
+#include "Platform/Win32/Win32KeyState.h"
+#include "Source/Sys/ZarnHeadlessWindow.h"
+#include "Source/Sys/ZarnSystem.h"
+#include "Source/Task/SysStep.h"
+#include "Source/Task/Task.h"
+#include "Source/Task/TaskManImp.h"
+
+namespace NS_ZARN {
+namespace {
+
+struct Observed {
+  std::string step;
+  float dt;
+};
+
+std::vector<Observed> g_observed;
+int g_frame = 0;
+// Called at every observed step with the frame number (0 during start-up).
+std::function<void(const std::string&, int)> g_action;
+
+void Observe(const char* step, float dt) {
+  if (std::string(step) == "CheckRootTask") ++g_frame;
+  g_observed.push_back({step, dt});
+  if (g_action) g_action(step, g_frame);
+}
+
+class ZarnSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Reset();
+    ZarnSystem::SetObserver(&Observe);
+  }
+  void TearDown() override {
+    ZarnSystem::SetObserver(nullptr);
+    Reset();
+  }
+  static void Reset() {
+    ZarnSystem::DeleteForTesting();
+    SteamLocalReset();
+    XLiveLocalResetInitialize();
+    Win32ReleaseAllKeys();
+    g_observed.clear();
+    g_frame = 0;
+    g_action = nullptr;
+  }
+  static std::vector<std::string> Steps(size_t from = 0, size_t to = SIZE_MAX) {
+    std::vector<std::string> steps;
+    for (size_t i = from; i < g_observed.size() && i < to; ++i) steps.push_back(g_observed[i].step);
+    return steps;
+  }
+  static size_t IndexOf(const std::string& step) {
+    for (size_t i = 0; i < g_observed.size(); ++i) {
+      if (g_observed[i].step == step) return i;
+    }
+    return SIZE_MAX;
+  }
+  static int Count(const std::string& step) {
+    return static_cast<int>(std::count_if(g_observed.begin(), g_observed.end(),
+                                          [&](const Observed& o) { return o.step == step; }));
+  }
+  static SysStep* Root() {
+    TaskItem* root = ZarnSystem::GetInstance()->GetRootItem();
+    return root ? static_cast<SysStep*>(root->GetTask()) : nullptr;
+  }
+};
+
+// A task that notes the time step of every run.
+class DtProbe : public Task {
+ public:
+  explicit DtProbe(std::vector<float>* dts) : dts_(dts) {}
+  void Execute(float dt, TaskItem*) override { dts_->push_back(dt); }
+
+ private:
+  std::vector<float>* dts_;
+};
+
+TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
+  std::vector<float> dts;
+  g_action = [&](const std::string& step, int) {
+    if (step == "TaskManImp") return;
+    if (step == "CheckRootTask" && g_frame == 1) {
+      TaskManImp::GetInstance()->CreateLine(5);
+      TaskManImp::GetInstance()->AddTask(5, new (TLGetDefaultHeap()) DtProbe(&dts), 0);
+    }
+  };
+  ZarnSystem::StartPlatform();
+  EXPECT_TRUE(ZarnSystem::IsSteamAvailable());
+  EXPECT_EQ(1, SteamLocalCountRequests());
+  EXPECT_TRUE(XLiveLocalIsInitialized());
+  ZarnHeadlessWindow window(5);
+  EXPECT_EQ(5, ZarnRunGame(window));
+
+  const std::vector<std::string> startUp = {
+      "SteamAPI_Init", "XLiveInitializeEx", "HGSystemWindow::Create", "ZarnSystem", "Mount dvdbnd0",
+      "Mount dvdbnd1", "Mount dvdbnd2",     "Mount dvdbnd3",          "TaskManImp"};
+  const std::vector<std::string> frame = {"CheckRootTask", "TaskManImp::Update", "SteamAPI_RunCallbacks",
+                                          "HGSystemWindow::PumpMessages"};
+  const std::vector<std::string> shutdown = {"TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
+                                             "TLRuntime::RunRegisteredCallbacks"};
+  std::vector<std::string> expected = startUp;
+  for (int i = 0; i < 5; ++i) expected.insert(expected.end(), frame.begin(), frame.end());
+  expected.insert(expected.end(), shutdown.begin(), shutdown.end());
+  EXPECT_EQ(expected, Steps());
+
+  for (const Observed& o : g_observed) {
+    if (o.step == "TaskManImp::Update") {
+      EXPECT_EQ(0.033333335f, o.dt);
+    }
+  }
+  EXPECT_EQ(std::vector<float>(5, 0.033333335f), dts);  // added before the first update: frames 1 to 5
+  EXPECT_EQ(5, SteamLocalCountCallbackRuns());
+  EXPECT_EQ(5, window.GetPumpCount());
+  EXPECT_TRUE(ZarnSystem::IsQuitFlagSet());
+  EXPECT_NE(nullptr, ZarnSystem::GetInstance()->GetRootItem());  // nothing is deleted
+}
+
+TEST_F(ZarnSystemTest, NoFramesRunWhenTheWindowNeverOpens) {
+  ZarnHeadlessWindow window(0);
+  EXPECT_EQ(0, ZarnRunGame(window));
+  EXPECT_EQ(0, Count("CheckRootTask"));
+  EXPECT_EQ(1, Count("TLRuntime::RunRegisteredCallbacks"));
+}
+
+TEST_F(ZarnSystemTest, TheLoopEndsTwoFramesAfterTheRootStepSeesTheTitleFinished) {
+  constexpr int kN = 15;
+  int rootState8 = 0;
+  g_action = [&](const std::string& step, int frame) {
+    if (step != "TaskManImp::Update") return;
+    if (Root() && Root()->GetState() == 8 && !rootState8) rootState8 = frame;
+    if (frame == kN) {
+      ASSERT_NE(nullptr, Root()->GetTitleItem());
+      Root()->GetTitleItem()->SetState(TaskItem::kStateFinished);
+    }
+  };
+  ZarnHeadlessWindow window;
+  EXPECT_EQ(kN + 2, ZarnRunGame(window));
+  EXPECT_GT(rootState8, 0);
+  EXPECT_LT(rootState8, kN);
+  // The last frame ran completely.
+  EXPECT_EQ(kN + 2, Count("HGSystemWindow::PumpMessages"));
+  EXPECT_EQ(nullptr, ZarnSystem::GetInstance()->GetRootItem());
+  EXPECT_EQ(nullptr, TaskManImp::GetInstance()->GetLine(1));
+  EXPECT_NE(nullptr, window.GetWindowHandle());
+  EXPECT_FALSE(ZarnSystem::IsQuitFlagSet());
+}
+
+struct WindowCase {
+  const char* name;
+  bool destroy;  // else a quit message
+};
+
+TEST_F(ZarnSystemTest, ClosingTheWindowEndsTheLoop) {
+  for (const WindowCase c : {WindowCase{"destroyed in frame 3", true}, WindowCase{"quit message in frame 3", false}}) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    ZarnSystem::SetObserver(&Observe);
+    ZarnHeadlessWindow window;
+    g_action = [&](const std::string& step, int frame) {
+      if (step == "TaskManImp::Update" && frame == 3) c.destroy ? window.Destroy() : window.PostQuitMessage();
+    };
+    EXPECT_EQ(3, ZarnRunGame(window));
+    EXPECT_EQ(3, Count("HGSystemWindow::PumpMessages"));  // the frame itself ran to its end
+    EXPECT_EQ(c.destroy, ZarnSystem::IsQuitFlagSet());
+    // A destroyed window ends the loop through the frame's result; the quit message
+    // through the handle that the pump cleared.
+    EXPECT_EQ(c.destroy, window.GetWindowHandle() != nullptr);
+    EXPECT_EQ(1, Count("TLRuntime::RunRegisteredCallbacks"));
+  }
+}
+
+struct ResetCase {
+  const char* name;
+  bool deleteHeld;
+  bool steamUp;
+  bool reset;
+};
+
+TEST_F(ZarnSystemTest, HoldingDeleteWithSteamUpResetsTheStatisticsBeforeTheMounts) {
+  const ResetCase cases[] = {
+      {"Delete held, Steam up", true, true, true},
+      {"Delete held, Steam down", true, false, false},
+      {"Delete not held", false, true, false},
+  };
+  for (const ResetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    ZarnSystem::SetObserver(&Observe);
+    ASSERT_TRUE(SteamLocalSeedStat("importedGfWL", 123456));
+    for (const char* name : {"ACH_00", "ACH_17", "ACH_40"}) ASSERT_TRUE(SteamLocalSeedAchievement(name, true));
+    SteamLocalSetAvailable(c.steamUp);
+    Win32SetKeyHeld(VK_DELETE, c.deleteHeld);
+    bool checkedAtMount = false;
+    g_action = [&](const std::string& step, int) {
+      if (step != "Mount dvdbnd0") return;
+      checkedAtMount = true;
+      int32 value = -1;
+      ASSERT_TRUE(SteamLocalGetStoredStat("importedGfWL", &value));
+      EXPECT_EQ(c.reset ? 0 : 123456, value);
+      int achieved = 0;
+      char name[] = "ACH_00";
+      for (int i = 0; i <= 40; ++i) {
+        name[4] = static_cast<char>('0' + i / 10);
+        name[5] = static_cast<char>('0' + i % 10);
+        bool on = false;
+        ASSERT_TRUE(SteamLocalGetStoredAchievement(name, &on));
+        achieved += on ? 1 : 0;
+      }
+      EXPECT_EQ(c.reset ? 0 : 3, achieved);
+    };
+    ZarnSystem::StartPlatform();
+    EXPECT_EQ(c.steamUp, ZarnSystem::IsSteamAvailable());
+    ZarnHeadlessWindow window(1);
+    ZarnSystem::CreateManagers(&window);
+    EXPECT_TRUE(checkedAtMount);
+    EXPECT_EQ(c.reset ? 1 : 0, Count("ResetPlatformStats"));
+    if (c.reset) {
+      EXPECT_LT(IndexOf("ZarnSystem"), IndexOf("ResetPlatformStats"));
+    }
+    // A second call makes nothing again.
+    const size_t seen = g_observed.size();
+    ZarnSystem::CreateManagers(&window);
+    EXPECT_EQ(seen, g_observed.size());
+  }
+}
+
+}  // namespace
+}  // namespace NS_ZARN

@@ -1,0 +1,123 @@
+#include "Source/Task/SysStep.h"
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Task/BootDrawStep.h"
+#include "Source/Task/PrefetchFileStep.h"
+#include "Source/Task/ShaderStep.h"
+#include "Source/Task/SoundStep.h"
+#include "Source/Task/SystemResourceSteps.h"
+#include "Source/Task/TaskManImp.h"
+#include "Source/Task/TitleStep_forWin32.h"
+
+namespace NS_ZARN {
+
+ZARN_IMPLEMENT_STEP(SysStep);
+
+namespace {
+
+constexpr tl_int32 kBootLine = 1;
+constexpr tl_int32 kTitleLine = 2;
+constexpr tl_int32 kGameLine = 3;
+
+// Creates the step on the default heap and starts it on the line with key 0.
+template <class T>
+TaskItem* Start(tl_int32 line) {
+  return StartTask(new (TLGetDefaultHeap()) T(), line, 0);
+}
+
+}  // namespace
+
+const SysStep::StateFunction SysStep::kStates[17] = {
+    &SysStep::StartShader,        &SysStep::WaitShader,        &SysStep::StartBootDrawAndFont,
+    &SysStep::WaitFont,           &SysStep::StartResourceSteps, &SysStep::WaitResourceSteps,
+    &SysStep::StartSfx,           &SysStep::WaitSfxStartTitle, &SysStep::RunTitle,
+    nullptr,                      nullptr,                     nullptr,
+    nullptr,                      nullptr,                     nullptr,
+    nullptr,                      &SysStep::CleanUp,
+};
+
+SysStep::SysStep() : Step(kStates, 17) {}
+
+SysStep::~SysStep() {
+  for (TaskItem** held : {&shader_, &material_, &font_, &msg_, &sound_, &param_, &title_, &sfx_, &prefetch_,
+                          &bootDraw_, &dbgDisp_}) {
+    ReleaseTask(*held);
+  }
+}
+
+void SysStep::StartShader(float, TaskItem*) {
+  // The system texture pack "other:/SYSTEX_TEX.tpf" and the cutscene time-act file
+  // "other:/MovTaeZARN.movtae" are registered with the file manager here once it exists.
+  shader_ = Start<ShaderStep>(kBootLine);
+  state_ = 1;
+}
+
+void SysStep::WaitShader(float, TaskItem*) {
+  if (!IsTaskDone(shader_)) return;
+  ReleaseTask(shader_);
+  state_ = 2;
+}
+
+void SysStep::StartBootDrawAndFont(float, TaskItem*) {
+  // The invalid texture "SYSTEX_INVALID" and the menu renderer are made here once the
+  // texture manager and the graphics manager exist.
+  bootDraw_ = Start<BootDrawStep>(kBootLine);
+  font_ = Start<FontStep>(kBootLine);
+  state_ = 3;
+}
+
+void SysStep::WaitFont(float, TaskItem*) {
+  if (!IsTaskDone(font_)) return;
+  ReleaseTask(font_);
+  state_ = 4;
+}
+
+void SysStep::StartResourceSteps(float, TaskItem*) {
+  prefetch_ = Start<PrefetchFileStep>(kBootLine);
+  dbgDisp_ = Start<DbgDispStep>(kBootLine);
+  material_ = Start<MaterialStep>(kBootLine);
+  msg_ = Start<MsgStep>(kBootLine);
+  sound_ = Start<SoundStep>(kBootLine);
+  param_ = Start<ParamStep>(kBootLine);
+  state_ = 5;
+}
+
+void SysStep::WaitResourceSteps(float, TaskItem*) {
+  if (!IsTaskDone(material_) || !IsTaskDone(msg_) || !IsTaskDone(sound_) || !IsTaskDone(param_)) return;
+  ReleaseTask(material_);
+  ReleaseTask(msg_);
+  ReleaseTask(sound_);
+  ReleaseTask(param_);
+  // The debug menu's views and the character-parameter debug page are built here once
+  // the debug-menu manager and the game data exist.
+  state_ = 6;
+}
+
+void SysStep::StartSfx(float, TaskItem*) {
+  sfx_ = Start<SfxStep>(kBootLine);
+  state_ = 7;
+}
+
+void SysStep::WaitSfxStartTitle(float, TaskItem*) {
+  if (!IsTaskDone(sfx_)) return;
+  ReleaseTask(sfx_);
+  if (TaskManImp* manager = TaskManImp::GetInstance()) {
+    manager->CreateLine(kTitleLine);
+    manager->CreateLine(kGameLine);
+  }
+  title_ = Start<TitleStep_forWin32>(kTitleLine);
+  state_ = 8;
+}
+
+void SysStep::RunTitle(float, TaskItem*) {
+  // Each frame the invalid texture's entity gets the time step through the graphics
+  // command stream here once the graphics system exists.
+  if (!IsTaskDone(title_)) return;
+  ReleaseTask(title_);
+  if (TaskManImp* manager = TaskManImp::GetInstance()) manager->DestroyLine(kTitleLine);
+  state_ = 16;
+}
+
+void SysStep::CleanUp(float, TaskItem*) { state_ = -1; }
+
+}  // namespace NS_ZARN
