@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ClassLibrary/Core/IO/Binder/TLBinderIO.h"
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
 #include "ClassLibrary/Core/Kernel/TLNew.h"
 #include "ClassLibrary/Core/Kernel/TLScopedLock.h"
@@ -15,25 +16,6 @@ const char kOperatorSource[] = "..\\Source\\TLBinder5FileOperator";
 
 // Operations the archive does not offer stop the program, naming their own line.
 [[noreturn]] void Unsupported(tl_int32 line) { TLPanic(kOperatorSource, line, "error!!!(%d)", line); }
-
-tl_uint32 LoadU32(const tl_uint8* p) {
-  return static_cast<tl_uint32>(p[0]) | static_cast<tl_uint32>(p[1]) << 8 | static_cast<tl_uint32>(p[2]) << 16 |
-         static_cast<tl_uint32>(p[3]) << 24;
-}
-
-tl_uint64 LoadU64(const tl_uint8* p) { return LoadU32(p) | static_cast<tl_uint64>(LoadU32(p + 4)) << 32; }
-
-// Reads until count bytes arrived or the stream gives no more; the bytes read.
-tl_uint32 ReadFully(TLInputStream& stream, tl_uint8* buffer, tl_uint32 count) {
-  tl_uint32 done = 0;
-  while (done < count) {
-    const tl_uint32 left = count - done;
-    const tl_int32 n = stream.Read(buffer + done, static_cast<tl_int32>(left > 0x40000000u ? 0x40000000u : left));
-    if (n <= 0) break;
-    done += static_cast<tl_uint32>(n);
-  }
-  return done;
-}
 
 constexpr tl_uint32 kBucketRecordSize = 8;
 constexpr tl_uint32 kEntryRecordSize = 16;
@@ -86,7 +68,7 @@ bool TLBinder5FileDevice::OpenData(const tl_wchar* dataPath) {
 bool TLBinder5FileDevice::ReadHeader(TLInputStream& stream) {
   FreeHeader();
   tl_uint8 fixed[kHeaderFixedSize];
-  if (ReadFully(stream, fixed, kHeaderFixedSize) < kHeaderFixedSize) return false;
+  if (TLReadFully(stream, fixed, kHeaderFixedSize) < kHeaderFixedSize) return false;
   if (std::memcmp(fixed, "BHD5", 4) != 0 || fixed[4] != 0xFF) return false;
   const tl_uint32 size = LoadU32(fixed + 12);
   const tl_uint32 buckets = LoadU32(fixed + 16);
@@ -100,7 +82,7 @@ bool TLBinder5FileDevice::ReadHeader(TLInputStream& stream) {
   if (stream.GetRemaining() < rest) return false;
   tl_uint8* buffer = static_cast<tl_uint8*>(TLAllocate(rest, 4, heap_));
   if (!buffer) return false;
-  bool ok = ReadFully(stream, buffer, rest) == rest;
+  bool ok = TLReadFully(stream, buffer, rest) == rest;
   for (tl_uint32 b = 0; ok && b < buckets; ++b) {
     const tl_uint8* record = buffer + (table - kHeaderFixedSize) + b * kBucketRecordSize;
     const tl_uint32 count = LoadU32(record);
