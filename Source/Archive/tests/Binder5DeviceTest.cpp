@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
@@ -292,4 +293,26 @@ TEST_F(Binder5Test, EqualHashesInOneBucketServeTheFirstEntry) {
   EXPECT_EQ("first", ReadAll(u"arc:/one"));
   TLFileHandle two(u"arc:/two", nullptr, 0, false);
   EXPECT_FALSE(two.IsAvailable());
+}
+
+TEST_F(Binder5Test, OperatorsOnSeveralThreadsEachReadTheirOwnBytes) {
+  std::vector<gwtools::Bhd5File> files;
+  for (int i = 0; i < 4; ++i) files.push_back({u"/f" + iotest::Wide(std::to_string(i)), Bytes(5000 + 37 * i, 20 + i)});
+  WriteArchive("arc", files, 3);
+  ASSERT_TRUE(Mount("arc"));
+  std::vector<TLFileOperator*> ops;
+  for (int i = 0; i < 4; ++i) ops.push_back(Open(files[i].path.insert(0, u"arc:")));
+  std::vector<std::string> got(4);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      char buffer[97];
+      for (tl_int32 n; (n = ops[t]->Read(buffer, 13 + t * 21)) > 0;) got[t].append(buffer, static_cast<std::size_t>(n));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(files[i].data, got[i]);
+    TLDelete(ops[i]);
+  }
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "ClassLibrary/Core/IO/Binder/TLBinder3Archive.h"
 #include "ClassLibrary/Core/IO/Binder/tests/BinderTestSupport.h"
@@ -415,4 +417,31 @@ TEST(SharedPtr, SharesOneObjectAndFreesItWithTheLastHolder) {
     EXPECT_EQ(1, third.GetUseCount());
   }
   EXPECT_EQ(0, alive);
+}
+
+TEST(Binder3Archive, LookupsFromSeveralThreadsShareOneArchive) {
+  std::vector<gwtools::Bnd3Entry> entries;
+  for (std::uint32_t i = 0; i < 64; ++i) {
+    entries.push_back({u"d" + std::u16string(1, u'a' + i % 8) + u"\\f" + std::u16string(1, u'0' + i / 8) + u".bin", "", i});
+  }
+  Image image = Bnd3(entries, Options(kAll, false));
+  TLBinder3Archive archive;
+  ASSERT_EQ(0, archive.Attach(image.data(), static_cast<tl_uint32>(image.size()), false, nullptr, TLGetDefaultHeap()));
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 200; ++round) {
+        const std::uint32_t i = static_cast<std::uint32_t>((round * 7 + t * 13) % 64);
+        std::string path = "d" + std::string(1, static_cast<char>('a' + i % 8)) + "\\f" +
+                           std::string(1, static_cast<char>('0' + i / 8)) + ".bin";
+        TLBinder3Entry entry;
+        if (archive.FindEntryByName(path.c_str(), &entry) != 0 || entry.GetId() != i) ++wrong;
+        if (!archive.Exists(path.c_str()) || archive.Exists((path + "x").c_str())) ++wrong;
+        if (!archive.Exists(path.substr(0, 2).c_str()) || archive.DirectoryExists("q")) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(0, wrong.load());
 }
