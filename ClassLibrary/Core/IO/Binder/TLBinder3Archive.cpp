@@ -390,33 +390,27 @@ bool TLBinder3Archive::DirectoryExists(const tl_wchar* path) const {
   return ScanDirectory(path, n);
 }
 
-void TLBinder3Archive::StoreExistsResult(const char* path, bool answer) const {
-  TLBinder3ExistsCache* cache = existsCache_.Get();
-  if (!cache) return;
-  TLScopedLock lock(cache->mutex);
-  cache->narrow.assign(path);
-  flags_.fetch_and(~kNarrowExists);
-  flags_.fetch_or(kNarrowCacheValid | (answer ? kNarrowExists : 0u));
-}
+namespace {
+// The cache string and flags of each encoding, and the same path in the other encoding.
+TLNString& CacheText(TLBinder3ExistsCache& cache, const char*) { return cache.narrow; }
+TLWString& CacheText(TLBinder3ExistsCache& cache, const tl_wchar*) { return cache.wide; }
+TLWString InOtherEncoding(const char* path) { return Widen(path); }
+TLNString InOtherEncoding(const tl_wchar* path) { return Narrow(path); }
+}  // namespace
 
-void TLBinder3Archive::StoreExistsResult(const tl_wchar* path, bool answer) const {
-  TLBinder3ExistsCache* cache = existsCache_.Get();
-  if (!cache) return;
-  TLScopedLock lock(cache->mutex);
-  cache->wide.assign(path);
-  flags_.fetch_and(~kWideExists);
-  flags_.fetch_or(kWideCacheValid | (answer ? kWideExists : 0u));
-}
-
-bool TLBinder3Archive::Exists(const char* path) const {
+template <class C>
+bool TLBinder3Archive::ExistsAs(const C* path) const {
+  constexpr bool kWidePath = sizeof(C) == sizeof(tl_wchar);
+  constexpr tl_uint32 kValid = kWidePath ? kWideCacheValid : kNarrowCacheValid;
+  constexpr tl_uint32 kAnswer = kWidePath ? kWideExists : kNarrowExists;
   if (!header_ || !path) return false;
-  if (TLBinder3ExistsCache* cache = existsCache_.Get()) {
+  TLBinder3ExistsCache* cache = existsCache_.Get();
+  if (cache) {
     TLScopedLock lock(cache->mutex);
-    if ((GetFlags() & kNarrowCacheValid) && std::strcmp(cache->narrow.c_str(), path) == 0) {
-      return (GetFlags() & kNarrowExists) != 0;
-    }
+    if ((GetFlags() & kValid) && CacheText(*cache, path).compare(path) == 0) return (GetFlags() & kAnswer) != 0;
   }
-  if (IsWide()) return Exists(Widen(path).c_str());
+  // Names are looked up in the archive's own encoding.
+  if (IsWide() != kWidePath) return Exists(InOtherEncoding(path).c_str());
   bool answer;
   if (IsDirectoryPath(path)) {
     answer = DirectoryExists(path);
@@ -424,29 +418,17 @@ bool TLBinder3Archive::Exists(const char* path) const {
     TLBinder3Entry entry;
     answer = FindEntryByName(path, &entry) == kTLBinderOk && entry.IsPresent() && entry.IsValid();
   }
-  StoreExistsResult(path, answer);
+  if (cache) {
+    TLScopedLock lock(cache->mutex);
+    CacheText(*cache, path).assign(path);
+    flags_.fetch_and(~kAnswer);
+    flags_.fetch_or(kValid | (answer ? kAnswer : 0u));
+  }
   return answer;
 }
 
-bool TLBinder3Archive::Exists(const tl_wchar* path) const {
-  if (!header_ || !path) return false;
-  if (TLBinder3ExistsCache* cache = existsCache_.Get()) {
-    TLScopedLock lock(cache->mutex);
-    if ((GetFlags() & kWideCacheValid) && TLWcscmp(cache->wide.c_str(), path) == 0) {
-      return (GetFlags() & kWideExists) != 0;
-    }
-  }
-  if (!IsWide()) return Exists(Narrow(path).c_str());
-  bool answer;
-  if (IsDirectoryPath(path)) {
-    answer = DirectoryExists(path);
-  } else {
-    TLBinder3Entry entry;
-    answer = FindEntryByName(path, &entry) == kTLBinderOk && entry.IsPresent() && entry.IsValid();
-  }
-  StoreExistsResult(path, answer);
-  return answer;
-}
+bool TLBinder3Archive::Exists(const char* path) const { return ExistsAs(path); }
+bool TLBinder3Archive::Exists(const tl_wchar* path) const { return ExistsAs(path); }
 
 bool TLBinder3Archive::NamesAreRooted() const {
   if (!header_ || GetNameMode() != 3 || GetEntryCount() == 0) return false;

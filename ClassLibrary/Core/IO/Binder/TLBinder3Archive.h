@@ -179,8 +179,8 @@ class TLBinder3Archive {
   tl_uint8 FormatFlags() const { return header_ ? header_[12] : 0; }
   bool IsWide() const { return header_ && header_[15] == 1; }
   void FreePathTree();
-  void StoreExistsResult(const char* path, bool answer) const;
-  void StoreExistsResult(const tl_wchar* path, bool answer) const;
+  template <class C>
+  bool ExistsAs(const C* path) const;
   template <class C>
   tl_int32 ScanByName(const C* path, TLBinder3Entry* out) const;
   template <class C>
