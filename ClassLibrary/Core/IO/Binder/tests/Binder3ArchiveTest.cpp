@@ -1,0 +1,447 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "ClassLibrary/Core/IO/Binder/TLBinder3Archive.h"
+#include "ClassLibrary/Core/IO/Binder/tests/BinderTestSupport.h"
+#include "ClassLibrary/Core/IO/TLMemoryStream.h"
+#include "ClassLibrary/Core/Kernel/TLNew.h"
+
+using namespace TLIO;
+using namespace bindertest;
+
+namespace {
+
+const std::uint8_t kAll = gwtools::kBnd3Ids | 0x30 | gwtools::kBnd3UncompressedSizes;
+
+std::vector<gwtools::Bnd3Entry> Sample() {
+  return {{u"a\\b.txt", "bee", 1}, {u"a\\c\\d.txt", "dee!", 5}, {u"e.txt", "e", 9}};
+}
+
+}  // namespace
+
+TEST(Binder3Archive, LookupsByIndexIdAndName) {
+  struct Case {
+    const char* what;
+    std::function<tl_int32(const TLBinder3Archive&, TLBinder3Entry*)> lookup;
+    tl_int32 result;
+    tl_uint32 index;
+  };
+  const std::vector<Case> cases = {
+      {"index 0", [](auto& a, auto* e) { return a.GetEntry(0, e); }, 0, 0},
+      {"index 2", [](auto& a, auto* e) { return a.GetEntry(2, e); }, 0, 2},
+      {"index past the end", [](auto& a, auto* e) { return a.GetEntry(3, e); }, -3, 0},
+      {"index without cursor", [](auto& a, auto*) { return a.GetEntry(0, nullptr); }, -2, 0},
+      {"id 1", [](auto& a, auto* e) { return a.FindEntryById(1, e); }, 0, 0},
+      {"id 5", [](auto& a, auto* e) { return a.FindEntryById(5, e); }, 0, 1},
+      {"id 9", [](auto& a, auto* e) { return a.FindEntryById(9, e); }, 0, 2},
+      {"id 4 inside the range", [](auto& a, auto* e) { return a.FindEntryById(4, e); }, -12, 0},
+      {"id 10 above the range", [](auto& a, auto* e) { return a.FindEntryById(10, e); }, -3, 0},
+      {"id 0 below the range", [](auto& a, auto* e) { return a.FindEntryById(0, e); }, -3, 0},
+      {"narrow name", [](auto& a, auto* e) { return a.FindEntryByName("a\\c\\d.txt", e); }, 0, 1},
+      {"narrow name, other case", [](auto& a, auto* e) { return a.FindEntryByName("A\\B.TXT", e); }, 0, 0},
+      {"wide name", [](auto& a, auto* e) { return a.FindEntryByName(u"E.txt", e); }, 0, 2},
+      {"slash is not a separator", [](auto& a, auto* e) { return a.FindEntryByName("a/b.txt", e); }, -12, 0},
+      {"rooted name in an unrooted archive", [](auto& a, auto* e) { return a.FindEntryByName(u"\\e.txt", e); }, -12, 0},
+      {"prefix only", [](auto& a, auto* e) { return a.FindEntryByName("a\\b", e); }, -12, 0},
+      {"no path", [](auto& a, auto* e) { return a.FindEntryByName(static_cast<const char*>(nullptr), e); }, -2, 0},
+  };
+  for (const bool utf16 : {false, true}) {
+    Image image = Bnd3(Sample(), Options(kAll, utf16));
+    TLBinder3Archive archive;
+    ASSERT_EQ(0, archive.Attach(image.data(), static_cast<tl_uint32>(image.size()), false, nullptr, nullptr));
+    EXPECT_EQ(utf16 ? 1 : 0, archive.GetNameEncoding());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (utf16 ? " (UTF-16)" : " (narrow)"));
+      TLBinder3Entry entry;
+      ASSERT_EQ(c.result, c.lookup(archive, &entry));
+      if (c.result != 0) {
+        EXPECT_TRUE(entry.IsInvalid());
+        continue;
+      }
+      EXPECT_EQ(c.index, entry.GetIndex());
+      EXPECT_EQ(Sample()[c.index].id, entry.GetId());
+      EXPECT_EQ(Sample()[c.index].data.size(), entry.GetStoredSize());
+      EXPECT_EQ(Sample()[c.index].data.size(), entry.GetUncompressedSize());
+      EXPECT_EQ(Sample()[c.index].data,
+                std::string(reinterpret_cast<const char*>(image.data()) + entry.GetDataOffset(), entry.GetStoredSize()));
+    }
+    TLBinder3Archive detached;
+    TLBinder3Entry entry;
+    EXPECT_EQ(-4, detached.GetEntry(0, &entry));
+    EXPECT_EQ(-4, detached.FindEntryById(1, &entry));
+    EXPECT_EQ(-4, detached.FindEntryByName("e.txt", &entry));
+  }
+  // Without ids, and without entries.
+  Image plain = Bnd3(Sample(), Options(0x20, false));
+  TLBinder3Archive archive(plain.data(), static_cast<tl_uint32>(plain.size()), false, nullptr);
+  TLBinder3Entry entry;
+  EXPECT_EQ(-5, archive.FindEntryById(1, &entry));
+  EXPECT_EQ(0, archive.FindEntryByName("e.txt", &entry));
+  Image empty = Bnd3({}, Options(kAll, false));
+  TLBinder3Archive none(empty.data(), static_cast<tl_uint32>(empty.size()), false, nullptr);
+  EXPECT_TRUE(none.IsAttached());
+  EXPECT_EQ(-3, none.GetEntry(0, &entry));
+  EXPECT_EQ(-3, none.FindEntryById(1, &entry));
+  EXPECT_EQ(-12, none.FindEntryByName("e.txt", &entry));
+}
+
+TEST(Binder3Archive, ManyIdsNarrowByHalvingThenScan) {
+  std::vector<gwtools::Bnd3Entry> entries;
+  for (std::uint32_t i = 0; i < 200; ++i) entries.push_back({u"f" + std::u16string(1, u'0' + i % 10), "", 10 + 3 * i});
+  Image image = Bnd3(entries, Options(gwtools::kBnd3Ids, false));
+  TLBinder3Archive archive(image.data(), static_cast<tl_uint32>(image.size()), false, nullptr);
+  for (std::uint32_t i = 0; i < 200; ++i) {
+    TLBinder3Entry entry;
+    ASSERT_EQ(0, archive.FindEntryById(10 + 3 * i, &entry));
+    EXPECT_EQ(i, entry.GetIndex());
+    // Between two ids, and above the last one.
+    EXPECT_EQ(i + 1 < 200 ? -12 : -3, archive.FindEntryById(11 + 3 * i, &entry));
+  }
+}
+
+TEST(Binder3Archive, RootedNamesAndTheSearchStart) {
+  Image image = Bnd3({{u"\\x\\one.bin", "1", 1}, {u"\\x\\two.bin", "2", 2}, {u"\\three.bin", "3", 3}},
+                     Options(gwtools::kBnd3Ids | 0x30, false));
+  TLBinder3Archive archive(image.data(), static_cast<tl_uint32>(image.size()), false, nullptr);
+  EXPECT_EQ(3u, archive.GetNameMode());
+  EXPECT_TRUE(archive.NamesAreRooted());
+  TLBinder3Entry entry;
+  EXPECT_EQ(-12, archive.FindEntryByName("x\\two.bin", &entry));
+  ASSERT_EQ(0, archive.FindEntryByName("\\X\\TWO.BIN", &entry));
+  EXPECT_EQ(1u, archive.GetSearchStart());
+  // The next scan starts at the last hit and wraps round.
+  ASSERT_EQ(0, archive.FindEntryByName("\\x\\one.bin", &entry));
+  EXPECT_EQ(0u, archive.GetSearchStart());
+  EXPECT_TRUE(archive.DirectoryExists("\\three"));
+  EXPECT_EQ(2u, archive.GetSearchStart());
+  // Name mode 2 is not rooted whatever the names say.
+  Image mode2 = Bnd3({{u"\\a.bin", "", 1}}, Options(gwtools::kBnd3Ids | 0x20, false));
+  TLBinder3Archive other(mode2.data(), static_cast<tl_uint32>(mode2.size()), false, nullptr);
+  EXPECT_FALSE(other.NamesAreRooted());
+}
+
+TEST(Binder3Archive, ExistsAndDirectoryRulesWithAndWithoutCache) {
+  std::vector<gwtools::Bnd3Entry> entries = {{u"a\\b.txt", "", 1}, {u"a\\c\\d.txt", "", 2}, {u"gone.txt", "", 3}};
+  entries[2].flags = 0;  // found by name, but not present
+  const struct {
+    const char* path;
+    bool exists;
+  } cases[] = {{"a", true},         {"A\\B.TXT", true},  {"a\\x", false},    {"a\\c", true},
+               {"gone.txt", false}, {"nothing.txt", false}, {"a\\.", false}, {"b", false}};
+  for (const bool utf16 : {false, true}) {
+    for (const bool cached : {false, true}) {
+      SCOPED_TRACE(std::string(utf16 ? "UTF-16" : "narrow") + (cached ? ", cached" : ""));
+      Image image = Bnd3(entries, Options(kAll, utf16));
+      TLBinder3Archive archive;
+      ASSERT_EQ(0, archive.Attach(image.data(), static_cast<tl_uint32>(image.size()), false, nullptr,
+                                  cached ? TLGetDefaultHeap() : nullptr));
+      for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+          EXPECT_EQ(c.exists, archive.Exists(c.path)) << c.path;
+          const std::u16string wide(c.path, c.path + std::strlen(c.path));
+          EXPECT_EQ(c.exists, archive.Exists(wide.c_str())) << c.path;
+        }
+      }
+      TLBinder3Entry entry;
+      EXPECT_EQ(0, archive.FindEntryByName("gone.txt", &entry));
+      // The last character of a directory path must match exactly.
+      EXPECT_FALSE(archive.DirectoryExists("a\\C"));
+      EXPECT_TRUE(archive.DirectoryExists("A\\c"));
+      EXPECT_FALSE(archive.DirectoryExists(u"a\\C"));
+      EXPECT_TRUE(archive.DirectoryExists(u"A\\c"));
+    }
+  }
+}
+
+TEST(Binder3Archive, CachedAnswersComeWithoutScanningAndEndWithTheHeader) {
+  Image first = Bnd3(Sample(), Options(kAll, false));
+  Image second = Bnd3({{u"other.txt", "", 1}}, Options(kAll, false));
+  TLBinder3Archive archive;
+  ASSERT_EQ(0, archive.Attach(first.data(), static_cast<tl_uint32>(first.size()), false, nullptr, TLGetDefaultHeap()));
+  EXPECT_TRUE(archive.Exists("e.txt"));
+  EXPECT_EQ(2u, archive.GetSearchStart());
+  EXPECT_EQ(TLBinder3Archive::kNarrowCacheValid | TLBinder3Archive::kNarrowExists, archive.GetFlags());
+  TLBinder3Entry entry;
+  ASSERT_EQ(0, archive.FindEntryByName("a\\b.txt", &entry));
+  EXPECT_EQ(0u, archive.GetSearchStart());
+  // Answered from the cache: no scan moves the search start.
+  EXPECT_TRUE(archive.Exists("e.txt"));
+  EXPECT_EQ(0u, archive.GetSearchStart());
+  // Only an exact repeat is cached.
+  EXPECT_TRUE(archive.Exists("E.txt"));
+  EXPECT_EQ(2u, archive.GetSearchStart());
+  // Another header: the cached answer is forgotten.
+  ASSERT_EQ(0, archive.Attach(second.data(), static_cast<tl_uint32>(second.size()), false, nullptr, nullptr));
+  EXPECT_FALSE(archive.Exists("E.txt"));
+  EXPECT_TRUE(archive.Exists("other.txt"));
+}
+
+TEST(Binder3Archive, AttachRefusesForeignOrderAndImagesThatDoNotHoldTheirRecords) {
+  const Image good = Bnd3(Sample(), Options(kAll, false));
+  const Image wide = Bnd3(Sample(), Options(kAll, true));
+  const std::uint32_t stride = gwtools::Bnd3Stride(kAll);
+  const std::uint32_t lastName = GetU32(good, 32 + 2 * stride + 16);
+  const struct {
+    const char* what;
+    const Image* base;
+    std::function<void(Image&)> damage;
+    bool allow;
+    tl_int32 result;
+  } cases[] = {
+      {"as written", &good, [](Image&) {}, false, 0},
+      {"big-endian mark", &good, [](Image& i) { i[13] = 1; }, false, -14},
+      {"bit-order mark", &good, [](Image& i) { i[14] = 1; }, false, -14},
+      {"big-endian mark, allowed", &good, [](Image& i) { i[13] = 1; }, true, 0},
+      {"magic in lower case", &good, [](Image& i) { i[0] = 'b'; }, false, -2},
+      {"shorter than the header", &good, [](Image& i) { i.resize(31); }, false, -2},
+      {"records outside", &good, [&](Image& i) { i.resize(32 + 3 * stride - 1); }, false, -2},
+      {"count too large", &good, [](Image& i) { PutU32(i, 16, 0x20000000); }, false, -2},
+      {"name offset outside", &good, [&](Image& i) { PutU32(i, 32 + 16, static_cast<std::uint32_t>(i.size())); }, false, -2},
+      {"name without terminator", &good, [&](Image& i) { i.resize(lastName + 5); }, false, -2},
+      {"name encoding 2", &good, [](Image& i) { i[15] = 2; }, false, -2},
+      {"odd UTF-16 name offset", &wide, [&](Image& i) { PutU32(i, 32 + 16, GetU32(i, 32 + 16) + 1); }, false, -2},
+      {"UTF-16 name without terminator", &wide, [&](Image& i) { i.resize(GetU32(i, 32 + 2 * stride + 16) + 9); }, false, -2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image image = *c.base;
+    c.damage(image);
+    Image previous = Bnd3({{u"kept.txt", "", 7}}, Options(kAll, false));
+    TLBinder3Archive archive(previous.data(), static_cast<tl_uint32>(previous.size()), false, nullptr);
+    ASSERT_TRUE(archive.IsAttached());
+    EXPECT_EQ(c.result, archive.Attach(image.data(), static_cast<tl_uint32>(image.size()), c.allow, nullptr, nullptr));
+    // A refused header leaves the previous one attached.
+    EXPECT_EQ(c.result == 0 ? image.data() : previous.data(), archive.GetHeader());
+  }
+  TLBinder3Archive archive;
+  EXPECT_EQ(-2, archive.Attach(nullptr, 0, false, nullptr, nullptr));
+  Image image = good;
+  image[13] = 1;
+  ASSERT_EQ(0, archive.Attach(image.data(), static_cast<tl_uint32>(image.size()), true, nullptr, nullptr));
+  EXPECT_TRUE(archive.IsBigEndian());
+  EXPECT_FALSE(archive.IsNativeOrder());
+  EXPECT_EQ(std::string("07D7R6\0\0", 8), std::string(archive.GetVersion(), 8));
+}
+
+namespace {
+
+// The legacy form of an image written with modern flags: flag bits 1 to 6 reversed,
+// 0x01 set for a foreign-order header, no order marks or encoding, and each record's
+// flag byte in the old bit order.
+void MakeLegacy(Image& image, bool foreign) {
+  const std::uint8_t f = image[12];
+  image[12] = static_cast<std::uint8_t>(((f & 0x40) >> 5) | ((f & 0x02) << 5) | ((f & 0x20) >> 3) | ((f & 0x04) << 3) |
+                                        ((f & 0x10) >> 1) | ((f & 0x08) << 1) | (foreign ? 0x01 : 0));
+  const std::uint32_t stride = gwtools::Bnd3Stride(f);
+  for (std::uint32_t i = 0; i < GetU32(image, 16); ++i) {
+    std::uint8_t& r = image[32 + i * stride];
+    r = static_cast<std::uint8_t>(((r & 0x80) >> 7) | ((r & 0x40) >> 5) | ((r & 0x3F) << 2));
+  }
+}
+
+}  // namespace
+
+TEST(Binder3Archive, LegacyHeadersAreUpgradedInPlace) {
+  const std::uint8_t flags = gwtools::kBnd3Ids | 0x20 | gwtools::kBnd3LongOffsets;
+  std::vector<gwtools::Bnd3Entry> entries = Sample();
+  entries[1].flags = gwtools::kBnd3EntryPresent | gwtools::kBnd3EntryCompressed;
+  Image modern = Bnd3(entries, Options(flags, false));
+  for (int i = 20; i < 32; ++i) ASSERT_EQ(0, modern[i]);
+  const struct {
+    bool foreign;
+    TLBinder3UpgradeParameters parameters;
+    bool allow;
+    tl_int32 result;
+  } cases[] = {
+      {false, {2, 1}, false, 0}, {false, {2, 0}, false, -14}, {true, {2, 0}, false, -14},
+      {true, {2, 0}, true, 0},   {true, {1, 1}, false, -14},
+  };
+  for (const auto& c : cases) {
+    Image image = modern;
+    MakeLegacy(image, c.foreign);
+    TLBinder3Archive archive;
+    ASSERT_EQ(c.result, archive.Attach(image.data(), static_cast<tl_uint32>(image.size()), c.allow, &c.parameters, nullptr));
+    if (c.result != 0) continue;
+    EXPECT_EQ(flags, image[12]);
+    TLBinder3Entry entry;
+    ASSERT_EQ(0, archive.FindEntryByName("a\\c\\d.txt", &entry));
+    EXPECT_TRUE(entry.IsCompressed());
+    EXPECT_TRUE(entry.IsPresent());
+    EXPECT_EQ(5u, entry.GetId());
+    EXPECT_EQ(0, archive.FindEntryById(9, &entry));
+  }
+  // A header that is not legacy (a header word): mode 1 accepts it unchanged, mode 2 refuses it.
+  modern[20] = 1;
+  Image image = modern;
+  TLBinder3UpgradeParameters accept = {1, 1}, strict = {2, 1}, leave = {0, 0};
+  EXPECT_EQ(0, TLBinder3Archive::UpgradeLegacyHeader(image.data(), static_cast<tl_uint32>(image.size()), &accept));
+  EXPECT_EQ(-2, TLBinder3Archive::UpgradeLegacyHeader(image.data(), static_cast<tl_uint32>(image.size()), &strict));
+  EXPECT_EQ(0, TLBinder3Archive::UpgradeLegacyHeader(image.data(), static_cast<tl_uint32>(image.size()), &leave));
+  EXPECT_EQ(modern, image);
+  // Records beyond the image are not rewritten.
+  Image legacy = modern;
+  legacy[20] = 0;
+  MakeLegacy(legacy, false);
+  legacy.resize(40);
+  const Image before = legacy;
+  EXPECT_EQ(-2, TLBinder3Archive::UpgradeLegacyHeader(legacy.data(), 40, &strict));
+  EXPECT_EQ(before, legacy);
+}
+
+TEST(Binder3Archive, HeaderSizeOfCombinedHeaderOnlyAndEmptyArchives) {
+  gwtools::Bnd3Options split = Options(kAll, false);
+  split.headerOnly = true;
+  std::string file, data, error;
+  ASSERT_TRUE(gwtools::WriteBnd3(Sample(), split, file, data, &error));
+  Image combined = Bnd3(Sample(), Options(kAll | gwtools::kBnd3LongOffsets, true));
+  Image lowerBhf3 = ToImage(file);
+  lowerBhf3[0] = 'b';
+  lowerBhf3[1] = 'h';
+  Image lowerBnd3 = combined;
+  lowerBnd3[2] = 'd';
+  const struct {
+    const char* what;
+    Image image;
+    tl_uint32 size;
+  } cases[] = {
+      {"combined", combined, GetU32(combined, 32 + 8)},
+      {"header only", ToImage(file), static_cast<tl_uint32>(file.size())},
+      {"header only, magic in lower case", lowerBhf3, static_cast<tl_uint32>(file.size())},
+      {"combined, magic in lower case", lowerBnd3, 0},
+      {"no entries", Bnd3({}, Options(kAll, false)), 0},
+      {"shorter than a header", Image(combined.begin(), combined.begin() + 20), 0},
+      {"shorter than the first record", Image(combined.begin(), combined.begin() + 40), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NE(0u, combined.size());
+    TLMemoryInputStream stream(c.image.data(), static_cast<tl_uint32>(c.image.size()));
+    stream.Seek(7, 0);
+    EXPECT_EQ(c.size, GetBinder3HeaderSize(stream));
+  }
+  EXPECT_EQ(24u, GetBinder3EntryStride(combined.data()) - 4);
+}
+
+TEST(Binder3Entry, CursorArithmeticAndEmptyCursors) {
+  Image image = Bnd3(Sample(), Options(kAll, false));
+  Image other = image;
+  TLBinder3Entry a, b, c;
+  a.Set(image.data(), 0);
+  b.Set(image.data(), 2);
+  c.Set(other.data(), 0);
+  EXPECT_TRUE(a < b && a <= b && b > a && b >= a && !(a == b));
+  EXPECT_FALSE(a == c || a < c || a <= c || a > c || a >= c);
+  EXPECT_EQ(1u, (a + 1).GetIndex());
+  EXPECT_EQ(1u, (b - 1).GetIndex());
+  a.Next();
+  EXPECT_EQ(5u, a.GetId());
+  EXPECT_STREQ("a\\c\\d.txt", a.GetName());
+  EXPECT_TRUE(a.HasIds() && a.HasNames() && a.HasUncompressedSize() && !a.HasLongOffsets());
+
+  TLBinder3Entry empty;
+  empty.Set(nullptr, 3);
+  empty += 4;
+  EXPECT_TRUE(empty.IsInvalid());
+  EXPECT_EQ(0u, empty.GetIndex());
+  EXPECT_EQ(0u, empty.GetStoredSize() + empty.GetDataOffset() + empty.GetId() + empty.GetUncompressedSize());
+  EXPECT_EQ(nullptr, empty.GetName());
+  EXPECT_FALSE(empty.IsPresent() || empty.IsCompressed());
+}
+
+TEST(BinderPaths, DirectoryLikePathsAndDotComponents) {
+  const struct {
+    const char* path;
+    bool directory;
+  } likes[] = {{"a\\b", true}, {"a\\b.txt", false}, {"a.d\\b", true}, {"x.y", false}, {"", true}};
+  for (const auto& c : likes) {
+    const std::u16string wide(c.path, c.path + std::strlen(c.path));
+    EXPECT_EQ(c.directory, IsDirectoryLikePath(c.path)) << c.path;
+    EXPECT_EQ(c.directory, TLBinder3Archive::IsDirectoryPath(wide.c_str())) << c.path;
+  }
+  const struct {
+    const char* in;
+    const char* narrow;
+    const char* wide;
+  } dots[] = {
+      {".", "", ""},
+      {"a\\.\\b", "a\\b", "a\\b"},
+      {"a\\.", "a", "a\\"},
+      {"a\\.\\.\\b", "a\\b", "a\\b"},
+      {"a\\b", "a\\b", "a\\b"},
+  };
+  for (const auto& c : dots) {
+    TLNString narrow(c.in, TLKR::TLStdAllocator<char>(TLGetDefaultHeap()));
+    const std::u16string in16(c.in, c.in + std::strlen(c.in));
+    TLWString wide = TLMakeWString(in16.c_str(), TLGetDefaultHeap());
+    EXPECT_EQ(std::strcmp(c.in, c.narrow) != 0, CollapseDotComponents(narrow)) << c.in;
+    EXPECT_STREQ(c.narrow, narrow.c_str()) << c.in;
+    EXPECT_EQ(std::strcmp(c.in, c.wide) != 0, CollapseDotComponents(wide)) << c.in;
+    EXPECT_EQ(std::u16string(c.wide, c.wide + std::strlen(c.wide)), std::u16string(wide.c_str())) << c.in;
+  }
+}
+
+TEST(SharedPtr, SharesOneObjectAndFreesItWithTheLastHolder) {
+  struct Counted {
+    explicit Counted(int* alive) : alive(alive) { ++*alive; }
+    ~Counted() { --*alive; }
+    int* alive;
+  };
+  int alive = 0;
+  TLKR::TLAllocator* heap = TLGetDefaultHeap();
+  {
+    TLUT::TLSharedPtr<Counted> first;
+    EXPECT_FALSE(first);
+    first.Reset(new (alignof(Counted), heap) Counted(&alive), heap, heap);
+    EXPECT_EQ(1, first.GetUseCount());
+    TLUT::TLSharedPtr<Counted> second(first);
+    TLUT::TLSharedPtr<Counted> third;
+    third = second;
+    EXPECT_EQ(3, first.GetUseCount());
+    EXPECT_EQ(first.Get(), third.Get());
+    Counted* refused = new (alignof(Counted), heap) Counted(&alive);
+    try {
+      first.Reset(refused, heap, heap);
+      ADD_FAILURE() << "no panic";
+    } catch (const tessaline2::TLPanicException& e) {
+      EXPECT_STREQ("logical error. sharing information not null.", e.what());
+    }
+    TLDeleteToHeap(refused, heap);
+    EXPECT_EQ(1, alive);
+    first.Reset();
+    second.Reset();
+    EXPECT_EQ(1, alive);
+    EXPECT_EQ(1, third.GetUseCount());
+  }
+  EXPECT_EQ(0, alive);
+}
+
+TEST(Binder3Archive, LookupsFromSeveralThreadsShareOneArchive) {
+  std::vector<gwtools::Bnd3Entry> entries;
+  for (std::uint32_t i = 0; i < 64; ++i) {
+    entries.push_back({u"d" + std::u16string(1, u'a' + i % 8) + u"\\f" + std::u16string(1, u'0' + i / 8) + u".bin", "", i});
+  }
+  Image image = Bnd3(entries, Options(kAll, false));
+  TLBinder3Archive archive;
+  ASSERT_EQ(0, archive.Attach(image.data(), static_cast<tl_uint32>(image.size()), false, nullptr, TLGetDefaultHeap()));
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 200; ++round) {
+        const std::uint32_t i = static_cast<std::uint32_t>((round * 7 + t * 13) % 64);
+        std::string path = "d" + std::string(1, static_cast<char>('a' + i % 8)) + "\\f" +
+                           std::string(1, static_cast<char>('0' + i / 8)) + ".bin";
+        TLBinder3Entry entry;
+        if (archive.FindEntryByName(path.c_str(), &entry) != 0 || entry.GetId() != i) ++wrong;
+        if (!archive.Exists(path.c_str()) || archive.Exists((path + "x").c_str())) ++wrong;
+        if (!archive.Exists(path.substr(0, 2).c_str()) || archive.DirectoryExists("q")) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(0, wrong.load());
+}

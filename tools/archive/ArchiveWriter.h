@@ -1,0 +1,88 @@
+// Writers of the game's archive formats, for tests, fixtures and sample data:
+//   - BHD5 header and data file pairs (the game archives "dvdbnd0" to "dvdbnd3"),
+//   - BND3 binders (one combined file) and BHF3 header files with a separate data file,
+//     with any format flags and narrow (code page 932) or UTF-16 names,
+//   - path-tree images (".bnd3fat") over a list of entry names.
+// Everything is written little-endian, field by field. A plain host library: no engine
+// code, so that the engine's readers are checked against an independent writer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gwtools {
+
+// ---- text ----
+// UTF-8 to UTF-16; false for malformed input.
+bool Utf8ToUtf16(const std::string& text, std::u16string& out);
+// UTF-16 to code page 932 (through the C library's iconv); false when a character has no code.
+bool Utf16ToCp932(const std::u16string& text, std::string& out);
+
+// ---- BHD5 ----
+// The path hash of a stored file: the characters after the first colon (the whole path
+// when there is none), A-Z folded to lower case and "\" read as "/", h = h * 37 + unit.
+std::uint32_t Bhd5PathHash(const std::u16string& path);
+
+struct Bhd5File {
+  std::u16string path;  // e.g. u"/chr/c0000.chrbnd" or u"dvdbnd0:/chr/c0000.chrbnd"
+  std::string data;
+};
+
+struct Bhd5Options {
+  std::uint32_t buckets = 0;  // 0: chosen from the number of files
+  std::uint32_t align = 16;   // alignment of every file in the data file (a power of two)
+};
+
+// The header and data file images. Refuses (false, with a reason) two paths whose hashes
+// are equal, since they would meet in one bucket and the reader could serve only one.
+bool WriteBhd5(const std::vector<Bhd5File>& files, const Bhd5Options& options, std::string& header,
+               std::string& data, std::string* error);
+
+// ---- BND3 / BHF3 ----
+enum : std::uint8_t {
+  kBnd3UncompressedSizes = 0x04,
+  kBnd3LongOffsets = 0x08,
+  kBnd3Names = 0x20,  // either of 0x10 and 0x20 means names; (flags >> 4) & 3 is the name mode
+  kBnd3Ids = 0x40,
+  kBnd3EntryCompressed = 0x80,
+  kBnd3EntryPresent = 0x40,
+};
+
+struct Bnd3Entry {
+  std::u16string name;
+  std::string data;
+  std::uint32_t id = 0;
+  std::uint8_t flags = kBnd3EntryPresent;
+  std::int64_t uncompressedSize = -1;  // -1: the data's size
+};
+
+struct Bnd3Options {
+  std::uint8_t formatFlags = kBnd3Ids | kBnd3Names | 0x10 | kBnd3UncompressedSizes;
+  bool utf16Names = false;
+  bool headerOnly = false;  // "BHF3": the data goes to a separate data file
+  std::string version = "07D7R6";  // at most 8 bytes
+  std::uint32_t headerWord = 0;
+  std::uint8_t byteOrderMark = 0;  // header byte 13
+  std::uint8_t bitOrderMark = 0;   // header byte 14
+  std::uint32_t align = 16;        // alignment of the header part's end and of every entry's data
+};
+
+// The record stride for the format flags.
+std::uint32_t Bnd3Stride(std::uint8_t formatFlags);
+
+// A combined archive (all in `file`, `data` empty) or a header-only file with its data
+// file. Entries are written in the order given; with ids they must be in ascending order.
+bool WriteBnd3(const std::vector<Bnd3Entry>& entries, const Bnd3Options& options, std::string& file,
+               std::string& data, std::string* error);
+
+// ---- path tree ----
+// The path-tree image of a binder whose entry i has names[i] (backslash-separated).
+// False for an empty file name.
+bool WritePathTree(const std::vector<std::u16string>& names, std::string& image, std::string* error);
+
+// ---- files ----
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error);
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error);
+
+}  // namespace gwtools
