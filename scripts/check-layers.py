@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Checks the module layering: every quoted #include of a module's sources (its tests and
 fuzz harnesses included) must name a header of the module itself or of a module that it
-declares in its CMakeLists.txt, directly or through the modules it declares; and a module
-may declare only modules of its own layer or below. Fails naming file and line.
+declares in its CMakeLists.txt, directly or through the modules it declares; and a module's
+code may declare only modules of its own layer or below. Its tests and fuzz harnesses may
+also use what their programs declare (the writers in tools/, say). Fails naming file and line.
 
 Layers, lowest first (the README's layout section says the same):
   platform   Platform/*                       the layers in place of the Windows platform
@@ -69,13 +70,32 @@ def strip_comments(text):
     return "\n".join(line.split("#", 1)[0] for line in text.splitlines())
 
 
+def calls(text, names):
+    """The argument texts of every call of the named CMake commands."""
+    out = []
+    for m in re.finditer(r"\b(" + "|".join(names) + r")\s*\(", text):
+        depth, i = 1, m.end()
+        while i < len(text) and depth:
+            depth += {"(": 1, ")": -1}.get(text[i], 0)
+            i += 1
+        out.append(text[m.end():i - 1])
+    return out
+
+
+def gw_names(texts):
+    names = set()
+    for t in texts:
+        names |= set(re.findall(r"\b(gw_[a-z0-9_]+)\b", t))
+    return names
+
+
 def parse_cmake(path):
-    """Returns (targets defined, gw_ targets named) of one CMakeLists.txt."""
+    """Returns (targets defined, gw_ targets the code links, gw_ targets only tests link)."""
     text = strip_comments(open(path, encoding="utf-8").read())
     defined = set(re.findall(r"\b(?:gw_add_module|add_executable|add_library|gw_add_bench)\s*\(\s*([A-Za-z0-9_]+)", text))
-    named = set(re.findall(r"\b(gw_[a-z0-9_]+)\b", text))
-    named -= {"gw_add_module", "gw_add_tests", "gw_add_fuzzer", "gw_add_bench", "gw_engine_flags", "gw_discover_modules"}
-    return defined, named - defined
+    code = gw_names(calls(text, ["gw_add_module", "target_link_libraries", "gw_add_bench", "add_executable"]))
+    tests = gw_names(calls(text, ["gw_add_tests", "gw_add_fuzzer"]))
+    return defined, code - defined, tests - defined - code
 
 
 def owner(path, mods):
@@ -92,12 +112,21 @@ def check(root):
     mods = find_modules(root)
     target_dir = {}
     named = {}
+    named_tests = {}
     for m in mods:
-        defined, deps = parse_cmake(os.path.join(root, m, "CMakeLists.txt"))
+        defined, code, tests = parse_cmake(os.path.join(root, m, "CMakeLists.txt"))
         for t in defined:
             target_dir[t] = m
-        named[m] = deps
-    deps = {m: {target_dir[t] for t in named[m] if t in target_dir and target_dir[t] != m} for m in mods}
+        named[m] = code
+        named_tests[m] = tests
+
+    def resolve(names, m):
+        return {target_dir[t] for t in names if t in target_dir and target_dir[t] != m}
+
+    deps = {m: resolve(named[m], m) for m in mods}
+    # Tests and fuzz harnesses may also use what their test programs link, the writers
+    # in tools/ among them.
+    test_deps = {m: resolve(named_tests[m], m) for m in mods}
     errors = []
 
     # Declared dependencies never point to a higher layer.
@@ -139,6 +168,10 @@ def check(root):
             if m is None:
                 continue
             allowed = below(m) | {m}
+            parts = rel.split("/")
+            if "tests" in parts or "fuzz" in parts:
+                for d in test_deps[m]:
+                    allowed |= below(d) | {d}
             with open(os.path.join(dirpath, fn), encoding="utf-8", errors="replace") as f:
                 for lineno, line in enumerate(f, 1):
                     hit = include_re.match(line)

@@ -4,8 +4,8 @@
 
 #include "ClassLibrary/Core/IO/Binder/TLBinderIO.h"
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
-#include "ClassLibrary/Core/Kernel/TLScopedLock.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
 namespace TLIO {

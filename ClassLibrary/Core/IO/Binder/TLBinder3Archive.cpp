@@ -8,7 +8,7 @@
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
-#include "ClassLibrary/Core/Kernel/TLScopedLock.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
 
 namespace TLIO {
 

@@ -19,8 +19,8 @@
 #include <atomic>
 
 #include "ClassLibrary/Core/IO/Binder/TLSharedPtr.h"
-#include "ClassLibrary/Core/IO/TLIOTypes.h"
-#include "ClassLibrary/Core/Kernel/TLLightMutex.h"
+#include "ClassLibrary/Core/Stream/TLIOTypes.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
 
 namespace TLIO {

@@ -2,7 +2,7 @@
 // field by field so that no alignment is assumed, and a read that waits for every byte.
 #pragma once
 
-#include "ClassLibrary/Core/IO/TLStream.h"
+#include "ClassLibrary/Core/Stream/TLStream.h"
 
 namespace TLIO {
 

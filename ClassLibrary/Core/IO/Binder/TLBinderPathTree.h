@@ -20,7 +20,7 @@
 // image start, with bit 31 set while the listing of that directory has not started.
 #pragma once
 
-#include "ClassLibrary/Core/IO/TLIOTypes.h"
+#include "ClassLibrary/Core/Stream/TLIOTypes.h"
 
 namespace TLIO {
 

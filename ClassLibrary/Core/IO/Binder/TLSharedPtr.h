@@ -7,8 +7,8 @@
 #include <new>
 #include <utility>
 
-#include "ClassLibrary/Core/Kernel/TLNew.h"
-#include "ClassLibrary/Core/Kernel/TLSyncObject.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLSyncObject.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
 namespace TLUT {

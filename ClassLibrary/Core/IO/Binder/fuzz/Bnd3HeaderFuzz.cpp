@@ -9,7 +9,7 @@
 #include "ClassLibrary/Core/IO/Binder/TLBinder3Archive.h"
 #include "ClassLibrary/Core/IO/Binder/TLBinderPathTree.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ClassLibrary/Core/IO/Binder/TLBinderPathTree.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
 using namespace TLIO;
 

@@ -8,7 +8,7 @@
 #include "ClassLibrary/Core/IO/Binder/TLBinder3Archive.h"
 #include "ClassLibrary/Core/IO/Binder/tests/BinderTestSupport.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
 using namespace TLIO;
 using namespace bindertest;

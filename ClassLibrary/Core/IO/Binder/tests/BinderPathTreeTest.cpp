@@ -7,7 +7,7 @@
 #include "ClassLibrary/Core/IO/Binder/tests/BinderTestSupport.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/IO/tests/IOTestSupport.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
 using namespace TLIO;
 using namespace bindertest;
