@@ -178,7 +178,8 @@ const char* ParamResCap::GetTypeName() const {
 }
 
 void ParamResCap::LoadImage(const void* bytes, tl_uint32 size) {
-  if (!bytes || size == 0) return;
+  // A table is routed once; a loaded one keeps its image.
+  if (!bytes || size == 0 || data_) return;
   kind_ = kParamUnrouted;
   const tl_uint8* in = static_cast<const tl_uint8*>(bytes);
   // The header first: the definition is found by the type name it holds.

@@ -117,7 +117,10 @@ ParamdefField ParamdefResCap::GetField(tl_int32 index) const {
 }
 
 void ParamdefResCap::LoadImage(const void* bytes, tl_uint32 size) {
-  Free();
+  if (image_) {
+    if (ParamdefMan* man = ParamdefMan::GetInstance()) man->UnregisterType(this);
+    Free();
+  }
   if (!bytes || size == 0) return;
   const tl_uint8* in = static_cast<const tl_uint8*>(bytes);
   if (size < kHeaderSize) return Refuse(this, "shorter than its header");
@@ -161,7 +164,9 @@ void ParamdefResCap::LoadImage(const void* bytes, tl_uint32 size) {
     }
     const tl_uint32 size32 = static_cast<tl_uint32>(s);
     if (!(n > 0 && unit == size32 && used + n <= 8 * unit)) {
-      offset = (offset + unit + size32 - 1) & (0u - size32);
+      // A field of size 0 takes the next free byte: the mask of its size would be 0 and
+      // send it, and every field after it, back to the start of the row.
+      offset = size32 == 0 ? offset + unit : (offset + unit + size32 - 1) & (0u - size32);
       unit = 0;
       used = 0;
     }

@@ -132,7 +132,10 @@ const ParamtdfEntry* ParamtdfResCap::GetEntry(tl_int32 index) const {
 }
 
 void ParamtdfResCap::LoadText(const void* bytes, tl_uint32 size) {
-  Free();
+  if (text_) {
+    if (ParamtdfMan* man = ParamtdfMan::GetInstance()) man->UnregisterList(this);
+    Free();
+  }
   const tl_wchar* name = GetName() ? GetName() : u"";
   if (!bytes || size == 0) return;
   const char* text = static_cast<const char*>(bytes);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Res/Param/GameBankMan.h"
 #include "Source/Res/Param/ParamTable.h"
 #include "Source/Res/Param/Paramdef.h"
@@ -36,6 +37,7 @@ void LoadDefinition() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TLTraceSetEnabled(false);  // refusals are expected here by the thousand
   if (!CreateParamManagers()) std::abort();
   ThrowBankMan::Create();
   EnemyBankMan::Create();

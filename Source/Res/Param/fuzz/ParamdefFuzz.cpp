@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Res/Param/ParamTable.h"
 #include "Source/Res/Param/Paramdef.h"
 
@@ -21,6 +22,7 @@ unsigned Texts(const ParamdefField& f) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TLTraceSetEnabled(false);  // refusals are expected here by the thousand
   if (!CreateParamManagers()) std::abort();
   return 0;
 }

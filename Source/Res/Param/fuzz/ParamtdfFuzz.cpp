@@ -4,12 +4,14 @@
 #include <cstdlib>
 
 #include "ClassLibrary/Core/Text/TLWideCString.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Res/Param/ParamTable.h"
 #include "Source/Res/Param/Paramtdf.h"
 
 using namespace NS_ZARN;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TLTraceSetEnabled(false);  // refusals are expected here by the thousand
   if (!CreateParamManagers()) std::abort();
   return 0;
 }

@@ -57,6 +57,10 @@ TEST_F(Paramdef, FieldsAreLaidOutIntoUnitsAndAlignedPlaces) {
   // A four-byte filler after a byte is placed at 4 and moves on to 8, without an item.
   ExpectLayout(LoadDef(u"Pad", Def("PAD_ST", {Field("u8", "a"), Field("dummy8", "pad", 4), Field("u8", "z")})),
                {{"a", 0, 0, 0}, {"z", 8, 0, 0}}, 9);
+  // A field of size 0 sits at the next free byte and moves nothing back.
+  ExpectLayout(LoadDef(u"Zero", Def("ZERO_ST", {Field("u8", "a"), Field("s32", "b"), Field("u8", "z", 0),
+                                                Field("u8", "c")})),
+               {{"a", 0, 0, 0}, {"b", 4, 0, 0}, {"z", 8, 0, 0}, {"c", 8, 0, 0}}, 9);
   // An unknown display type is a 32-bit integer of its own size.
   const ParamdefResCap* odd = LoadDef(u"Odd", Def("ODD_ST", {Field("s64", "x", 4)}));
   ExpectLayout(odd, {{"x", 0, 0, 0}}, 4);
@@ -127,6 +131,11 @@ TEST_F(Paramdef, TypeNamesAreFoundIgnoringAsciiCaseFirstRegisteredFirst) {
   // The same name again is the same capsule; its bytes are not read.
   EXPECT_EQ(first, LoadDef(u"ONE", Def("OTHER_ST", {})));
   EXPECT_EQ(2, man->GetTypeCount());
+  // Reading a file into a loaded definition replaces its registration, never doubles it.
+  const Bytes again = Def("EQUIP_PARAM_ST", {Field("s32", "a")});
+  first->LoadImage(again.data(), static_cast<tl_uint32>(again.size()));
+  EXPECT_EQ(2, man->GetTypeCount());
+  EXPECT_EQ(second, man->FindByTypeName(u"EQUIP_PARAM_ST"));
   // Releasing a definition takes it off the list; the next one answers.
   man->ReleaseParamdef(first);
   EXPECT_EQ(first, man->FindParamdef(u"one"));
