@@ -157,8 +157,18 @@ std::string TdfToken(const std::string& utf8) {
 }  // namespace
 
 Bytes WriteParamtdf(const Paramtdf& list) {
-  std::string text = TdfToken(list.listName) + "\r\n" + TdfToken(list.typeName) + "\r\n";
-  for (const ParamtdfEntry& e : list.entries) text += "\"" + TdfToken(e.name) + "\"," + TdfToken(e.value) + "\r\n";
+  std::string text;
+  text += TdfToken(list.listName);
+  text += "\r\n";
+  text += TdfToken(list.typeName);
+  text += "\r\n";
+  for (const ParamtdfEntry& e : list.entries) {
+    text += '"';
+    text += TdfToken(e.name);
+    text += "\",";
+    text += TdfToken(e.value);
+    text += "\r\n";
+  }
   return Bytes(text.begin(), text.end());
 }
 
