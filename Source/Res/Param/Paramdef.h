@@ -90,7 +90,7 @@ class ParamdefResCap : public ResCap {
   const char* GetTypeName() const;
   const tl_wchar* GetWideTypeName() const { return wideTypeName_; }
   tl_int16 GetVersion() const;
-  // Fields in file order, filler included.
+  // Fields in file order, filler included; the index must be below GetFieldCount().
   tl_int32 GetFieldCount() const;
   ParamdefField GetField(tl_int32 index) const;
   tl_uint32 GetDescriptorDistance() const { return distance_; }
