@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tools/paramgen/ParamDescription.h"
+
+using namespace paramgen;
+
+namespace {
+
+std::uint32_t U32(const Bytes& b, std::size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+std::uint16_t U16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); }
+std::string Text(const Bytes& b, std::size_t at) { return std::string(reinterpret_cast<const char*>(b.data() + at)); }
+
+}  // namespace
+
+TEST(ParamGen, TablesCarryHeaderRowTableRowsAndNames) {
+  const std::vector<OutputFile> files = BuildFromDescription(R"(
+    # two rows, the second before the first in id order
+    param Throw.param
+      type THROW_INFO_BANK
+      version 3
+      row 0x80000001 "top" s32 -2 u8 7 @8 f32 1.5
+      row 1 "名前" u16 513
+    end
+  )");
+  ASSERT_EQ(1u, files.size());
+  EXPECT_EQ("Throw.param", files[0].name);
+  const Bytes& b = files[0].bytes;
+  EXPECT_EQ(b.size(), U32(b, 0));
+  EXPECT_EQ(3, U16(b, 8));
+  EXPECT_EQ(2, U16(b, 10));
+  EXPECT_EQ("THROW_INFO_BANK", Text(b, 0x0C));
+  EXPECT_EQ(0x80000001u, U32(b, 0x30));
+  const std::uint32_t row0 = U32(b, 0x34);
+  EXPECT_EQ(0x30u + 24, row0);
+  EXPECT_EQ(static_cast<std::uint32_t>(-2), U32(b, row0));
+  EXPECT_EQ(7, b[row0 + 4]);
+  float f;
+  std::memcpy(&f, b.data() + row0 + 8, 4);
+  EXPECT_EQ(1.5f, f);
+  EXPECT_EQ(row0 + 12, U32(b, 0x30 + 12 + 4));
+  EXPECT_EQ(513, U16(b, row0 + 12));
+  EXPECT_EQ("top", Text(b, U32(b, 0x38)));
+  EXPECT_EQ("\x96\xbc\x91\x4f", Text(b, U32(b, 0x30 + 12 + 8)));  // code page 932
+}
+
+TEST(ParamGen, ParamdefsLayDescriptorsAtTheirDistance) {
+  const std::vector<OutputFile> files = BuildFromDescription(R"(
+    paramdef Old.paramdef
+      type OLD_ST
+      version 103
+      field u8 a:3 format "%u" desc "first"
+      field s32 b sort 5 values 0 100 1 flags 5
+    end
+    paramdef New.paramdef
+      type NEW_ST
+      field dummy8 pad[3] size 3
+    end
+  )");
+  ASSERT_EQ(2u, files.size());
+  const Bytes& old = files[0].bytes;
+  EXPECT_EQ(0x30, U16(old, 4));
+  EXPECT_EQ(2, U16(old, 8));
+  EXPECT_EQ(108, U16(old, 10));
+  EXPECT_EQ("OLD_ST", Text(old, 0x0C));
+  EXPECT_EQ(103, U16(old, 0x2E));
+  EXPECT_EQ("a", Text(old, 0x30));
+  EXPECT_EQ("u8", Text(old, 0x30 + 0x40));
+  EXPECT_EQ("%u", Text(old, 0x30 + 0x48));
+  EXPECT_EQ(1u, U32(old, 0x30 + 0x64));
+  EXPECT_EQ("a:3", Text(old, 0x30 + 0x8C));
+  EXPECT_EQ("first", Text(old, U32(old, 0x30 + 0x68)));
+  const std::size_t second = 0x30 + 172;
+  EXPECT_EQ("b", Text(old, second + 0x8C));
+  EXPECT_EQ(0u, U32(old, second + 0x68));
+  EXPECT_EQ(5u, U32(old, second + 0x60));
+  float max;
+  std::memcpy(&max, old.data() + second + 0x58, 4);
+  EXPECT_EQ(100.0f, max);
+
+  const Bytes& now = files[1].bytes;
+  EXPECT_EQ(176, U16(now, 10));
+  EXPECT_EQ(104, U16(now, 0x2E));
+  EXPECT_EQ(3u, U32(now, 0x30 + 0x64));
+  EXPECT_EQ(0x30u + 176, now.size());
+}
+
+TEST(ParamGen, ListsAreLinesOfQuotedNamesAndValues) {
+  const std::vector<OutputFile> files = BuildFromDescription(
+      "paramtdf L.paramtdf\n list ON_OFF\n type u8\n entry \"ON\" 1\n entry \"OFF\" 0\nend\n");
+  ASSERT_EQ(1u, files.size());
+  EXPECT_EQ("ON_OFF\r\nu8\r\n\"ON\",1\r\n\"OFF\",0\r\n",
+            std::string(files[0].bytes.begin(), files[0].bytes.end()));
+}
+
+TEST(ParamGen, DescriptionErrorsNameTheirLine) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"param a.param\n row 1 \"x\" u8 256\nend\n", "line 2: not a number in range: 256"},
+      {"param a.param\n type T\n", "line 1: the block has no \"end\""},
+      {"paramtdf t\n list a,b\n type u8\nend\n", "line 1: a list token must be non-empty"},
+      {"param ../a.param\nend\n", "line 1: a file name without folders"},
+      {"param a.param\n type ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\nend\n", "line 1: type name too long"},
+      {"param a.param\n list x\nend\n", "line 2: \"list\" does not belong in a param block"},
+      {"paramdef d\n field u8 a bogus\nend\n", "line 2: unknown field setting \"bogus\""},
+      {"param a.param\n row 1 \"\xE2\x82\xAC\"\nend\n", "no code page 932 form"},
+  };
+  for (const auto& c : cases) {
+    try {
+      BuildFromDescription(c.text);
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const ParamWriteError& e) {
+      EXPECT_NE(nullptr, std::strstr(e.what(), c.message)) << e.what();
+    }
+  }
+}
