@@ -11,7 +11,7 @@
 
 #include <new>
 
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/Util/TLVector.h"

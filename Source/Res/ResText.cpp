@@ -1,6 +1,6 @@
 #include "Source/Res/ResText.h"
 
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Text/TLTextEncoding.h"
 
 namespace NS_ZARN {

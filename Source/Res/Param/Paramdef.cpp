@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ClassLibrary/Core/Kernel/TLAllocationTransaction.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocationTransaction.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Res/Param/ParamImage.h"
 #include "Source/Res/Param/ParamSort.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ClassLibrary/Core/Kernel/TLAllocationTransaction.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocationTransaction.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Res/Param/Paramdef.h"
 #include "Source/Res/ResText.h"
