@@ -24,17 +24,18 @@ void TLUserInputRecord::Append(float time, const TLUID::VirtualInputData& source
   // Built whole before the queue changes, so a failed allocation leaves the record as it was.
   TLUID::TLUserInputRecordEntry entry(time, source.bits, heap_);
   TLUT::TLVector<TLUID::TLUserInputRecordEntry::AnalogChange>& changes = entry.GetChanges();
-  // A full record drops its oldest entry first; with a capacity of 1 it is then empty.
-  const bool startsAgain = entries_.empty() || capacity_ == 1;
-  if (startsAgain) {
+  SeekEnd();
+  if (entries_.empty() || capacity_ == 1) {
+    // The entry starts the record (a record of capacity 1 drops its only entry first):
+    // it holds every non-zero analog, for a replay from nothing, and every analog that
+    // went back to 0, for a reader that is moving on from the entry it replaces.
     for (tl_int32 i = 0; i < TLUID::kVirtualAnalogCount; ++i) {
       const float value = source.GetAnalog(i);
-      if (value != 0.0f) changes.push_back({i, value});
+      if (value != 0.0f || !(value == playback_.GetAnalog(i))) changes.push_back({i, value});
     }
   } else {
-    // Dropping the oldest entry hands its values on, so the replayed end is the same
-    // before and after the drop.
-    SeekEnd();
+    // A full record drops its oldest entry first; the dropped values are handed on,
+    // so the replayed end is the same before and after the drop.
     for (tl_int32 i = 0; i < TLUID::kVirtualAnalogCount; ++i) {
       const float value = source.GetAnalog(i);
       // A NaN differs from everything, itself included.

@@ -76,6 +76,11 @@ TEST(InputRecord, CapacitiesBelowOneCountAsOne) {
     EXPECT_EQ((ChangeList{{4, 0.5f}}), Changes(record.GetEntry(0)));
     EXPECT_EQ(0.5f, record.GetAnalogAt(4, 2.0f));
     EXPECT_TRUE(record.GetBitAt(9, 2.0f));
+    // An analog going back to 0 reaches a reader that moves on from the dropped entry.
+    record.Append(3.0f, Layer({}));
+    EXPECT_EQ((ChangeList{{4, 0.0f}}), Changes(record.GetEntry(0)));
+    EXPECT_EQ(0.0f, record.GetAnalogAt(4, 3.0f));
+    EXPECT_EQ(0.0f, record.GetAnalogAt(4, 2.5f));  // before the only entry: nothing
   }
   // Lowering the capacity drops the oldest entries at once.
   // Frame i turns analog i on; the others stay on.
