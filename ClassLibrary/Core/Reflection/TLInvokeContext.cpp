@@ -104,6 +104,14 @@ void TLAbstractInvokeContext::SetObject(tl_uint32 position, TLRuntimeClass* runt
   looseKeys_[position] = kTLWildcardTypeKey;
 }
 
+void TLAbstractInvokeContext::SetArgument(tl_uint32 position, TLKR::TLAllocator* heap) {
+  if (!Prepare(position, false, false)) return;
+  const TLTypeKey key = TLGetTypeKey<TLKR::TLAllocator, TLTypeForm::kConstPointer>();
+  values_[position].StoreAddress(heap, kTLInvokeAddress, key);
+  strictKeys_[position] = key;
+  looseKeys_[position] = key;
+}
+
 TLMethodInvokeContext::TLMethodInvokeContext(const TLObjectRef& target,
                                              TLMethodRecord<TLMethodInvokeContext>* record)
     : record_(record), target_(target) {

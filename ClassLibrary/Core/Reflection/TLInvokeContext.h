@@ -117,6 +117,9 @@ class TLAbstractInvokeContext : public TLUT::TLNonCopyable {
   void SetWideString(tl_uint32 position, const tl_wchar* text);
   void SetObject(tl_uint32 position, TLRuntimeClass* runtimeClass, void* object);
   void SetObject(tl_uint32 position, const TLObjectRef& ref) { SetObject(position, ref.runtimeClass, ref.object); }
+  // An engine heap, for constructors that take the heap they build on (a TLKR::TLAllocator*
+  // parameter).
+  void SetArgument(tl_uint32 position, TLKR::TLAllocator* heap);
 
   tl_uint32 GetCount() const { return count_; }
   tl_uint16 GetObjectMask() const { return objectMask_; }
