@@ -167,7 +167,7 @@ TEST(EngineString, NarrowTextInsertedIntoWideStringsIsDecodedByTheEncodingByte) 
   EXPECT_EQ(std::u16string(3, u'\0'), Std(zeros));
 }
 
-TEST(EngineString, LowerCaseCopyAndCountedTextComparison) {
+TEST(EngineString, LowerCaseCopyAndCountedTextComparisons) {
   WString s(u"ABC\\Def.TXT");
   s.SetEncoding(0);
   WString lower = s.ToLower();
@@ -180,6 +180,16 @@ TEST(EngineString, LowerCaseCopyAndCountedTextComparison) {
   EXPECT_FALSE((TLTX::TLStringView{3, text}.EqualsCStr(u"abcd")));
   EXPECT_FALSE((TLTX::TLStringView{3, text}.EqualsCStr(u"ab")));
   EXPECT_TRUE((TLTX::TLStringView{0, text}.EqualsCStr(u"")));
+
+  EXPECT_TRUE(TLWideEquals(text, 3, u"abc", 3));
+  EXPECT_FALSE(TLWideEquals(text, 3, u"abd", 3));
+  EXPECT_FALSE(TLWideEquals(text, 3, text, 4));
+  EXPECT_FALSE(TLWideEquals(u"a\0b", 3, u"a\0c", 3));  // units after a zero unit count too
+  EXPECT_FALSE(TLWideEquals(u"AbC", 3, u"abc", 3));
+  EXPECT_TRUE(TLWideEqualsNoCase(u"AbC\\z", 5, u"aBc\\Z", 5));
+  EXPECT_FALSE(TLWideEqualsNoCase(u"ab", 2, u"abc", 3));
+  EXPECT_FALSE(TLWideEqualsNoCase(u"[", 1, u"{", 1));            // only letters fold
+  EXPECT_FALSE(TLWideEqualsNoCase(u"\u00C4", 1, u"\u00E4", 1));  // and only ASCII ones
 }
 
 TEST(FixedString, HoldsOneCharacterLessThanItsBufferAndNeverReallocates) {
