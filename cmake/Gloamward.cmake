@@ -96,6 +96,67 @@ function(gw_add_module target)
   endif()
 endfunction()
 
+# Test sources are most of the build. They compile as unity units (a file whose first
+# lines hold "// Not in a unity build: <reason>" stays alone), over a precompiled header
+# of GoogleTest and the heavy standard headers, and without UndefinedBehaviorSanitizer:
+# the engine code they call keeps both sanitizers, and AddressSanitizer stays on the tests
+# for the engine's inline code they compile.
+option(GW_UNITY_TESTS "Unity builds for test programs" OFF)
+set(GW_TEST_UNITY_BATCH 8 CACHE STRING "Test sources per unity unit")
+function(gw_test_build_speed exe sources kind)
+  if(GW_UNITY_TESTS)
+    set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GW_TEST_UNITY_BATCH})
+    foreach(src IN LISTS sources)
+      file(STRINGS ${src} alone REGEX "^// Not in a unity build:" LIMIT_COUNT 1)
+      if(alone)
+        set_source_files_properties(${src} TARGET_DIRECTORY ${exe} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
+  # The oracle unit of a test program (first line "// Oracle unit: ..."), the one source
+  # that holds the reference libraries (Eigen, CGAL) behind a plain header: it is heavy and
+  # is not the code under test, so it builds alone, without sanitizers or precompiled
+  # header, with UTF-8 narrow text (CGAL needs <chrono>).
+  foreach(src IN LISTS sources)
+    file(STRINGS ${src} oracle REGEX "^// Oracle unit:" LIMIT_COUNT 1)
+    if(oracle)
+      set_source_files_properties(${src} TARGET_DIRECTORY ${exe} PROPERTIES
+        SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON
+        COMPILE_OPTIONS "-fno-sanitize=all;-fexec-charset=UTF-8")
+    endif()
+  endforeach()
+  if(GW_SANITIZE)
+    target_compile_options(${exe} PRIVATE -fno-sanitize=undefined)
+  endif()
+  # One precompiled header serves every test program of a kind (engine flags or not).
+  if(NOT TARGET gw_test_pch_${kind})
+    gw_test_pch_target(${kind})
+  endif()
+  target_precompile_headers(${exe} REUSE_FROM gw_test_pch_${kind})
+endfunction()
+
+# The shared precompiled header of the test programs of one kind: "cp932" for engine
+# tests, "plain" for the platform layers' tests. Its flags must match the programs'.
+function(gw_test_pch_target kind)
+  set(target gw_test_pch_${kind})
+  set(src ${CMAKE_BINARY_DIR}/${target}.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "// The shared precompiled header's own unit.\n")
+  endif()
+  add_library(${target} OBJECT ${src})
+  target_link_libraries(${target} PRIVATE GTest::gtest)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(kind STREQUAL "cp932")
+    gw_engine_flags(${target} PRIVATE)
+  endif()
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  if(GW_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <string> <vector> <memory>
+                            <functional> <algorithm> <cstring> <cstdint> <cstdio>)
+endfunction()
+
 # gw_add_tests(<module target> [NO_CP932] [NAME <program>] [DIR <folder>] [SOURCES ...] [DEPS ...])
 # One GoogleTest program per module, from tests/*.cpp beside the module (or DIR/*.cpp),
 # named <module>_tests unless NAME says otherwise, run by CTest.
@@ -122,6 +183,11 @@ function(gw_add_tests module)
   target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR})
   if(NOT T_NO_CP932)
     gw_engine_flags(${exe} PRIVATE)
+  endif()
+  if(T_NO_CP932)
+    gw_test_build_speed(${exe} "${T_SOURCES}" plain)
+  else()
+    gw_test_build_speed(${exe} "${T_SOURCES}" cp932)
   endif()
   # Test code is compiled without optimisation: it is most of the build, and the
   # engine code it calls keeps the tree's optimisation level.

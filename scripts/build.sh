@@ -11,6 +11,10 @@ case "$kind" in
   release) dir=$top/build/release; args=(-DCMAKE_BUILD_TYPE=Release -DGW_BUILD_TESTS=OFF) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
+# ccache (when present) hashes paths relative to the checkout, so a clone in another
+# folder reuses the cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 # Configuring again is cheap and picks up changed settings.
 cmake -S "$top" -B "$dir" -G Ninja "${args[@]}" ${GW_CMAKE_ARGS:-} >/dev/null
 jobs=${GW_JOBS:-$(nproc)}

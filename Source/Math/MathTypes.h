@@ -62,6 +62,10 @@ struct alignas(16) Vec4
     Vec4* Vec4AddTo(Vec4* out, const Vec4* rhs) const;
     Vec4* Vec4SubtractTo(Vec4* out, const Vec4* rhs) const;
     Vec4* Vec4MultiplyTo(Vec4* out, const Vec4* rhs) const;
+    // out = receiver times the reciprocal of each divisor lane (+-infinity
+    // gives +-0, +-0 gives +-infinity), reciprocal and product each rounded
+    // to a float.
+    Vec4* Vec4DivideTo(Vec4* out, const Vec4* divisor) const;
     // All four lanes compare equal (NaN never equal, +0 equals -0).
     bool Vec4Equal(const Vec4* v) const;
 };

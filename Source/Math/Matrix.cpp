@@ -475,3 +475,16 @@ Mtx44* TransposeMatrix44(Mtx44* out, const Mtx44* in)
     }
     return out;
 }
+
+// Plain float arithmetic: every product and sum is rounded as it is formed.
+Vec4* TransformVector4(Vec4* out, const Vec4* v, const Mtx44* m)
+{
+    const Vec4 in = *v;
+    Vec4 r;
+    for (int c = 0; c < 4; ++c)
+    {
+        r.Lane(c) = m->m[0][c] * in.x + (m->m[1][c] * in.y + (m->m[2][c] * in.z + m->m[3][c] * in.w));
+    }
+    *out = r;
+    return out;
+}

@@ -59,6 +59,10 @@ Vec4* Mtx33Multiply(Vec4* out, const Vec4* a, const Vec4* b);
 Vec4* Mtx33Transpose(Vec4* out, const Vec4* m);
 // out[r][c] = in[c][r], bits unchanged. out must not be in.
 Mtx44* TransposeMatrix44(Mtx44* out, const Mtx44* in);
+// out = v times m as a row vector: out[c] = m[0][c] v.x + (m[1][c] v.y +
+// (m[2][c] v.z + m[3][c] v.w)), every product and sum rounded to a float.
+// out may be v.
+Vec4* TransformVector4(Vec4* out, const Vec4* v, const Mtx44* m);
 
 // Constant matrices, ready before any code runs.
 // Mtx34Scale(1, 1, 1) followed by Mtx34RotationY(pi).

@@ -121,3 +121,24 @@ Mtx34* InvertRigidTransform34(Mtx34* out, const Mtx34* in)
     }
     return out;
 }
+
+// Plain float arithmetic: every product and sum is rounded as it is formed.
+Mtx44* InverseRigidMatrix44(Mtx44* out, const Mtx44* in)
+{
+    const Mtx44 src = *in;
+    const tl_float32 tx = src.m[3][0];
+    const tl_float32 ty = src.m[3][1];
+    const tl_float32 tz = src.m[3][2];
+    for (int i = 0; i < 3; ++i)
+    {
+        for (int j = 0; j < 3; ++j)
+        {
+            out->m[i][j] = src.m[j][i];
+        }
+        out->m[i][3] = 0.0f;
+        // Column i of the transposed block is row i of the input.
+        out->m[3][i] = -((tx * src.m[i][0] + ty * src.m[i][1]) + tz * src.m[i][2]);
+    }
+    out->m[3][3] = 1.0f;
+    return out;
+}

@@ -11,3 +11,8 @@ Mtx44* Mtx44Inverse(Mtx44* out, Vec4* det, const Mtx44* in);
 // out = inverse of in, assuming in's 3x3 block is orthonormal (rotation and
 // translation only); nothing checks it.
 Mtx34* InvertRigidTransform34(Mtx34* out, const Mtx34* in);
+// out = inverse of a row-vector rigid transform: the 3x3 block transposed,
+// translation row -(t times the transposed block), last column (0, 0, 0, 1).
+// Exact only for orthonormal rows 0..2; nothing checks it. Every product and
+// sum is rounded to a float.
+Mtx44* InverseRigidMatrix44(Mtx44* out, const Mtx44* in);

@@ -128,11 +128,54 @@ struct alignas(16) Aabb
 };
 
 // Oriented box: half sizes along its axes, then a frame whose rows 0..2 are
-// the unit axes and row 3 the centre (w = 1).
+// the unit axes and row 3 the centre (w = 1). The half extents' w takes part in
+// the point test: a negative w contains no point; boxes built here carry 1.
+//
+// Corner k is centre -+ hx axis0 -+ hy axis1 -+ hz axis2 with the signs
+//   0 (- - -)  1 (+ - -)  2 (+ + -)  3 (- + -)
+//   4 (- - +)  5 (+ - +)  6 (+ + +)  7 (- + +)
+// the numbering of the Aabb corners, whose edge table (Aabb::AabbEdgeTable)
+// serves boxes of both kinds. The box operations round every product and sum
+// to a float as it is formed and read x, y and z unless they say otherwise.
 struct alignas(16) Obb
 {
     Vec4 halfExtents;
     Mtx44 frame;
+
+    // Writes the eight corners, every lane computed (a corner's w is the
+    // centre's w -+ the scaled axes' w). False (writing nothing) for a null
+    // array.
+    bool ObbCorners(Vec4* corners) const;
+    bool ObbGetCorners(Vec4* corners) const { return ObbCorners(corners); }
+    // Writes the six face rectangles (edges w = 0, origin w = 1), in the order
+    // -axis1, -axis2, +axis0, +axis2, -axis0, +axis1 faces; for a right-handed
+    // frame edge0 x edge1 points into the box. False (writing nothing) for a
+    // null array.
+    bool ObbFaceRectangles(Rectangle* faces) const;
+    // PointInObb with this box: bounds inclusive, a NaN gives false.
+    bool ObbContainsPoint(const Vec4* point) const;
+    // True when this box lies wholly inside outer; touching outer's faces
+    // counts as inside. Reads half extents x, y and z of both boxes.
+    bool ObbInsideObb(const Obb* outer) const;
+    // Writes the face planes +axis0, -axis0, +axis1, -axis1, +axis2, -axis2
+    // (outward normals = the axes as they are, not normalised). False
+    // (writing nothing) for a null array.
+    bool ObbFacePlanes(Plane* planes) const;
+    // Writes the eight directions from the centre towards the corners of a
+    // cube in the box's orientation (corner order, w = 0). False (writing
+    // nothing) for a null array.
+    bool ObbCornerDirections(Vec4* directions) const;
+    // Writes the direction from the centre towards the middle of edge index
+    // (0..11, edge-table order) of a cube in the box's orientation, w = 1. An
+    // index outside 0..11 gives the zero direction (0, 0, 0, 1). Returns out.
+    Vec4* ObbEdgeDirection(Vec4* out, tl_int32 index) const;
+    // Overwrites the box with the one that encloses the points, its axes the
+    // principal axes of the set (ascending spread), half extents w = 1 and the
+    // centre's w the mean of the points' w. A count of 0 leaves the box as it
+    // is. Returns the receiver.
+    Obb* ObbFromPointSet(const Vec4* points, tl_uint32 count);
+    // The same for packed three-float points; the centre's w is 1.
+    void ObbFromPointSet3(const Point3* points, tl_uint32 count);
 };
 
 // View frustum: planes left, right, bottom, top, near, far, with outward
@@ -140,4 +183,13 @@ struct alignas(16) Obb
 struct alignas(16) Frustum
 {
     Plane planes[6];
+
+    // out[k] = planes[k] times m as a row vector (TransformVector4), k = 0..5.
+    // out may be the receiver's planes. Returns out.
+    Plane* TransformPlanes6(Plane* out, const Mtx44* m) const;
+    Frustum* FrustumTransform(Frustum* out, const Mtx44* m) const
+    {
+        TransformPlanes6(out->planes, m);
+        return out;
+    }
 };

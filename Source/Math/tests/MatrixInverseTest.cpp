@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <Eigen/Dense>
+#include "Source/Math/tests/MathOracle.h"
 
 #include <cmath>
 #include <limits>
@@ -138,16 +138,16 @@ TEST(MatrixInverse, OutputMayBeTheInput)
     ExpectEqual(rigid.m, rigidSeparate.m, "rigid");
 }
 
-// Against Eigen's double-precision inverse on random, diagonally dominant
+// Against a double-precision reference inverse on random, diagonally dominant
 // (well-conditioned) inputs.
-TEST(MatrixInverse, AgreesWithEigen)
+TEST(MatrixInverse, AgreesWithAReferenceInverse)
 {
     std::mt19937 rng(99u);
     std::uniform_real_distribution<float> value(-2.0f, 2.0f);
     for (int i = 0; i < 300; ++i)
     {
         Mtx44 m;
-        Eigen::Matrix4d e;
+        OracleMat4 e;
         for (int r = 0; r < 4; ++r)
         {
             for (int c = 0; c < 4; ++c)
@@ -159,8 +159,8 @@ TEST(MatrixInverse, AgreesWithEigen)
         Mtx44 out;
         Vec4 det;
         Mtx44Inverse(&out, &det, &m);
-        const Eigen::Matrix4d inverse = e.inverse();
-        const double d = e.determinant();
+        const OracleMat4 inverse = OracleInverse(e);
+        const double d = OracleDeterminant(e);
         EXPECT_NEAR(det.x / d, 1.0, 1e-5);
         for (int r = 0; r < 4; ++r)
         {
@@ -172,7 +172,7 @@ TEST(MatrixInverse, AgreesWithEigen)
 
         // Mtx34: the affine transform with the bottom row (0, 0, 0, 1).
         Mtx34 n;
-        Eigen::Matrix4d f = Eigen::Matrix4d::Identity();
+        OracleMat4 f = OracleIdentity();
         for (int r = 0; r < 3; ++r)
         {
             for (int c = 0; c < 4; ++c)
@@ -183,8 +183,8 @@ TEST(MatrixInverse, AgreesWithEigen)
         }
         Mtx34 out34;
         n.Mtx34Inverse(&out34, &det);
-        const Eigen::Matrix4d inverse34 = f.inverse();
-        const double d3 = f.block(0, 0, 3, 3).determinant();
+        const OracleMat4 inverse34 = OracleInverse(f);
+        const double d3 = OracleDeterminant3(f);
         EXPECT_NEAR(det.w / d3, 1.0, 1e-5);
         for (int r = 0; r < 3; ++r)
         {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <Eigen/Dense>
+#include "Source/Math/tests/MathOracle.h"
 
 #include <bit>
 #include <cmath>
@@ -45,9 +45,9 @@ void ExpectTransposedBlock(const Mtx44& m44, const Mtx34& m34, const char* what)
     }
 }
 
-Eigen::Matrix4d ToEigen(const Mtx44& m)
+OracleMat4 ToOracle(const Mtx44& m)
 {
-    Eigen::Matrix4d e;
+    OracleMat4 e;
     for (int r = 0; r < 4; ++r)
     {
         for (int c = 0; c < 4; ++c)
@@ -59,9 +59,9 @@ Eigen::Matrix4d ToEigen(const Mtx44& m)
 }
 
 // A Mtx34 as the 4x4 matrix it stands for, bottom row (0, 0, 0, 1).
-Eigen::Matrix4d ToEigen(const Mtx34& m)
+OracleMat4 ToOracle(const Mtx34& m)
 {
-    Eigen::Matrix4d e = Eigen::Matrix4d::Identity();
+    OracleMat4 e = OracleIdentity();
     for (int r = 0; r < 3; ++r)
     {
         for (int c = 0; c < 4; ++c)
@@ -73,7 +73,7 @@ Eigen::Matrix4d ToEigen(const Mtx34& m)
 }
 
 template <class M>
-void ExpectNear(const M& m, const Eigen::Matrix4d& e, int rows, double tolerance, const char* what)
+void ExpectNear(const M& m, const OracleMat4& e, int rows, double tolerance, const char* what)
 {
     for (int r = 0; r < rows; ++r)
     {
@@ -221,30 +221,13 @@ TEST(MatrixBuilders, ConstantMatricesMatchTheBuilders)
     ExpectSameBits(Mtx44QuarterTurnXPos.m, Mtx44RotationX(&m, quarter)->m, "x pos");
 }
 
-Eigen::Matrix4d Rotation(double angle, const Eigen::Vector3d& axis)
-{
-    Eigen::Matrix4d m = Eigen::Matrix4d::Identity();
-    m.topLeftCorner<3, 3>() = Eigen::AngleAxisd(angle, axis).toRotationMatrix();
-    return m;
-}
+OracleMat4 Rotation(double angle, int axis) { return OracleRotation(angle, axis); }
+OracleMat4 Translation(double x, double y, double z) { return OracleTranslation(x, y, z); }
+OracleMat4 Scale(double x, double y, double z) { return OracleScale(x, y, z); }
 
-Eigen::Matrix4d Translation(double x, double y, double z)
-{
-    Eigen::Matrix4d m = Eigen::Matrix4d::Identity();
-    m(0, 3) = x;
-    m(1, 3) = y;
-    m(2, 3) = z;
-    return m;
-}
-
-Eigen::Matrix4d Scale(double x, double y, double z)
-{
-    return Eigen::Vector4d(x, y, z, 1).asDiagonal();
-}
-
-const Eigen::Vector3d kAxisX = Eigen::Vector3d::UnitX();
-const Eigen::Vector3d kAxisY = Eigen::Vector3d::UnitY();
-const Eigen::Vector3d kAxisZ = Eigen::Vector3d::UnitZ();
+constexpr int kAxisX = 0;
+constexpr int kAxisY = 1;
+constexpr int kAxisZ = 2;
 
 TEST_F(MatrixRandom, CompositesAgreeAcrossConventionsAndWithEigen)
 {
@@ -258,7 +241,7 @@ TEST_F(MatrixRandom, CompositesAgreeAcrossConventionsAndWithEigen)
         const Vec4 sv = {sc.x, sc.y, sc.z, 1};
 
         // X first, then Z, then Y: in column form Ry Rz Rx.
-        const Eigen::Matrix4d r = Rotation(e.y, kAxisY) * Rotation(e.z, kAxisZ) * Rotation(e.x, kAxisX);
+        const OracleMat4 r = Rotation(e.y, kAxisY) * Rotation(e.z, kAxisZ) * Rotation(e.x, kAxisX);
         Mtx44 m44;
         Mtx34 m34;
         Mtx34 other;
@@ -267,23 +250,23 @@ TEST_F(MatrixRandom, CompositesAgreeAcrossConventionsAndWithEigen)
         ExpectTransposedBlock(m44, m34, "euler");
         ExpectSameBits(Mtx34FromEuler(&other, &ev)->m, m34.m, "euler vec");
         ExpectNear(m34, r, 3, 1e-5, "euler 34");
-        ExpectNear(m44, r.transpose(), 4, 1e-5, "euler 44");
+        ExpectNear(m44, OracleTranspose(r), 4, 1e-5, "euler 44");
 
         // Rotation, then translation.
         Mtx44FromTranslationEuler(&m44, &t, &e);
         Mtx34FromTranslationEuler(&m34, &tv, &ev);
         ExpectTransposedBlock(m44, m34, "translation euler");
-        const Eigen::Matrix4d tr = Translation(t.x, t.y, t.z) * r;
+        const OracleMat4 tr = Translation(t.x, t.y, t.z) * r;
         ExpectNear(m34, tr, 3, 1e-4, "translation euler 34");
-        ExpectNear(m44, tr.transpose(), 4, 1e-4, "translation euler 44");
+        ExpectNear(m44, OracleTranspose(tr), 4, 1e-4, "translation euler 44");
 
         // Scale, rotation, translation.
         Mtx44Compose(&m44, &tv, &e, &sc);
         Mtx34Compose(&m34, &t, &e, sc.x, sc.y, sc.z);
         ExpectSameBits(Mtx34ComposeVec(&other, &tv, &ev, &sv)->m, m34.m, "compose vec");
-        const Eigen::Matrix4d trs = tr * Scale(sc.x, sc.y, sc.z);
+        const OracleMat4 trs = tr * Scale(sc.x, sc.y, sc.z);
         ExpectNear(m34, trs, 3, 1e-4, "compose 34");
-        ExpectNear(m44, trs.transpose(), 4, 1e-4, "compose 44");
+        ExpectNear(m44, OracleTranspose(trs), 4, 1e-4, "compose 44");
         for (int row = 0; row < 3; ++row)
         {
             for (int col = 0; col < 3; ++col)
@@ -300,10 +283,10 @@ TEST_F(MatrixRandom, CompositesAgreeAcrossConventionsAndWithEigen)
         std::memcpy(placement + 28, &e, 12);
         Mtx44FromTransformZXY(&m44, placement);
         Mtx34FromTransformZXY(&m34, placement);
-        const Eigen::Matrix4d zxy =
+        const OracleMat4 zxy =
             Translation(t.x, t.y, t.z) * Rotation(e.y, kAxisY) * Rotation(e.x, kAxisX) * Rotation(e.z, kAxisZ);
         ExpectNear(m34, zxy, 3, 1e-4, "placement 34");
-        ExpectNear(m44, zxy.transpose(), 4, 1e-4, "placement 44");
+        ExpectNear(m44, OracleTranspose(zxy), 4, 1e-4, "placement 44");
         for (int row = 0; row < 3; ++row)
         {
             for (int col = 0; col < 3; ++col)
@@ -416,24 +399,23 @@ TEST_F(MatrixRandom, ProductsAgreeWithEigen)
         const Mtx44 a = Random44();
         const Mtx44 b = Random44();
         Mtx44 out;
-        ExpectNear(*Mtx44Multiply(&out, &a, &b), ToEigen(a) * ToEigen(b), 4, 1e-4, "44");
+        ExpectNear(*Mtx44Multiply(&out, &a, &b), ToOracle(a) * ToOracle(b), 4, 1e-4, "44");
         // The receiver acts first.
-        ExpectNear(*a.Mtx44MultiplyTo(&out, &b), ToEigen(a) * ToEigen(b), 4, 1e-4, "44 to");
+        ExpectNear(*a.Mtx44MultiplyTo(&out, &b), ToOracle(a) * ToOracle(b), 4, 1e-4, "44 to");
 
         const Mtx34 p = Random34();
         const Mtx34 q = Random34();
         Mtx34 out34;
-        ExpectNear(*Mtx34Multiply(&out34, &p, &q), ToEigen(q) * ToEigen(p), 3, 1e-4, "34");
-        ExpectNear(*p.Mtx34MultiplyTo(&out34, &q), ToEigen(q) * ToEigen(p), 3, 1e-4, "34 to");
+        ExpectNear(*Mtx34Multiply(&out34, &p, &q), ToOracle(q) * ToOracle(p), 3, 1e-4, "34");
+        ExpectNear(*p.Mtx34MultiplyTo(&out34, &q), ToOracle(q) * ToOracle(p), 3, 1e-4, "34 to");
 
         // Applying the Mtx34 product to a point is applying p, then q.
-        const Eigen::Vector4d point(Value(), Value(), Value(), 1);
-        const Eigen::Vector4d chained = ToEigen(q) * (ToEigen(p) * point);
-        EXPECT_NEAR((ToEigen(out34) * point - chained).norm(), 0.0, 1e-3);
+        const OracleVec4 point = {{Value(), Value(), Value(), 1}};
+        const OracleVec4 chained = ToOracle(q) * (ToOracle(p) * point);
+        EXPECT_NEAR(OracleNorm(ToOracle(out34) * point - chained), 0.0, 1e-3);
         // For Mtx44 the point is a row vector.
-        const Eigen::RowVector4d rowPoint = point.transpose();
         Mtx44Multiply(&out, &a, &b);
-        EXPECT_NEAR((rowPoint * ToEigen(out) - (rowPoint * ToEigen(a)) * ToEigen(b)).norm(), 0.0, 1e-3);
+        EXPECT_NEAR(OracleNorm(point * ToOracle(out) - (point * ToOracle(a)) * ToOracle(b)), 0.0, 1e-3);
     }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <Eigen/Eigenvalues>
+#include "Source/Math/tests/MathOracle.h"
+#include <algorithm>
+#include <cmath>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -114,17 +116,23 @@ TEST(SymEigen, RandomSymmetricMatricesAgreeWithAReferenceSolver) {
     for (int r = 0; r < 3; ++r)
       for (int c = r; c < 3; ++c) a[r][c] = a[c][r] = value(rng);
     const SymEigen3 e = Solve3(a);
-    Eigen::Matrix3d m;
+    double m[3][3];
     for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) m(r, c) = a[r][c];
-    Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> reference(m);
-    const double scale = std::max(1.0, reference.eigenvalues().cwiseAbs().maxCoeff());
+      for (int c = 0; c < 3; ++c) m[r][c] = a[r][c];
+    double reference[3];
+    OracleSymEigenvalues3(m, reference);
+    const double scale = std::max({1.0, std::fabs(reference[0]), std::fabs(reference[1]), std::fabs(reference[2])});
     for (int k = 0; k < 3; ++k) {
-      ASSERT_NEAR(reference.eigenvalues()(k), e.diag[k], 1e-4 * scale) << "matrix " << n;
+      ASSERT_NEAR(reference[k], e.diag[k], 1e-4 * scale) << "matrix " << n;
       // A column is an eigenvector: |A v - lambda v| is small, and it has unit length.
-      Eigen::Vector3d v(e.m[0][k], e.m[1][k], e.m[2][k]);
-      ASSERT_NEAR(1.0, v.norm(), 1e-5);
-      ASSERT_LT((m * v - e.diag[k] * v).norm(), 1e-3 * scale) << "matrix " << n;
+      const double v[3] = {e.m[0][k], e.m[1][k], e.m[2][k]};
+      ASSERT_NEAR(1.0, std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 1e-5);
+      double residual = 0.0;
+      for (int r = 0; r < 3; ++r) {
+        const double d = m[r][0] * v[0] + m[r][1] * v[1] + m[r][2] * v[2] - e.diag[k] * v[r];
+        residual += d * d;
+      }
+      ASSERT_LT(std::sqrt(residual), 1e-3 * scale) << "matrix " << n;
     }
   }
   for (int n = 0; n < 500; ++n) {
@@ -132,14 +140,16 @@ TEST(SymEigen, RandomSymmetricMatricesAgreeWithAReferenceSolver) {
     SymEigen2 e = {{{1, 0}, {0, 1}}, {a00, a11}, {a01, 0}};
     ASSERT_TRUE(SymEigen2SolveQL(&e));
     SymEigen2SortColumns(&e, 0, 1, EigenLess);
-    Eigen::Matrix2d m;
-    m << a00, a01, a01, a11;
-    Eigen::SelfAdjointEigenSolver<Eigen::Matrix2d> reference(m);
-    const double scale = std::max(1.0, reference.eigenvalues().cwiseAbs().maxCoeff());
+    const double m[2][2] = {{a00, a01}, {a01, a11}};
+    double reference[2];
+    OracleSymEigenvalues2(m, reference);
+    const double scale = std::max({1.0, std::fabs(reference[0]), std::fabs(reference[1])});
     for (int k = 0; k < 2; ++k) {
-      ASSERT_NEAR(reference.eigenvalues()(k), e.diag[k], 1e-4 * scale);
-      Eigen::Vector2d v(e.m[0][k], e.m[1][k]);
-      ASSERT_LT((m * v - e.diag[k] * v).norm(), 1e-3 * scale);
+      ASSERT_NEAR(reference[k], e.diag[k], 1e-4 * scale);
+      const double v[2] = {e.m[0][k], e.m[1][k]};
+      const double d0 = m[0][0] * v[0] + m[0][1] * v[1] - e.diag[k] * v[0];
+      const double d1 = m[1][0] * v[0] + m[1][1] * v[1] - e.diag[k] * v[1];
+      ASSERT_LT(std::sqrt(d0 * d0 + d1 * d1), 1e-3 * scale);
     }
   }
 }
