@@ -264,7 +264,8 @@ TEST(BufferedInputStream, ReadsThroughItsBufferUntilTheInnerEnd) {
   EXPECT_TRUE(later.Open(&inner, TLGetDefaultHeap(), 256, false));
   EXPECT_FALSE(later.Open(&inner, TLGetDefaultHeap(), 256, false));
   EXPECT_EQ(-1, TLBufferedInputStream().GetLastError());
-  EXPECT_THROW(TLBufferedInputStream(&inner, nullptr, 8, false), tessaline2::TLPanicException);
+  EXPECT_EQ("TLBufferedInputStream construction failed.",
+            gwtest::PanicText([&] { TLBufferedInputStream(&inner, nullptr, 8, false); }));
 }
 
 TEST(MemoryOutputStream, LongPaddingMatchesShortBuffers) {

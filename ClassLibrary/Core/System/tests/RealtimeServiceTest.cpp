@@ -196,7 +196,7 @@ TEST_F(RealtimeService, ManagerIsOneInstanceAndAddTaskNeedsARecord) {
   EXPECT_EQ(&m, TLRealtimeServiceManagerImpl::GetInstance());
   EXPECT_EQ("RealtimeTaskDispatcher static service instance is not NULL.",
             gwtest::PanicText([&] { TLRealtimeServiceManagerImpl second(TLGetSystemHeap(), &props, &timer, false); }));
-  EXPECT_THROW(m.AddTask(nullptr), tessaline2::TLPanicException);
+  EXPECT_EQ("given task is null.", gwtest::PanicText([&] { m.AddTask(nullptr); }));
 }
 
 TEST_F(RealtimeService, ShutdownWhileAServiceMovesCreatesNoDispatcher) {

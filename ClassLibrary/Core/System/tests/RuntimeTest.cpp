@@ -234,7 +234,7 @@ TEST_F(Runtime, ServicesAndVersion) {
   EXPECT_EQ(std::u16string(u"tessaline2 v8.2.96#0 (build:Fri May 18 19:03:58 2012)"), runtime.GetVersionString());
   EXPECT_EQ(runtime.GetVersionString(), runtime.GetVersionString());
   runtime.Finalize();
-  EXPECT_THROW(runtime.GetRealtimeServiceManager(), tessaline2::TLPanicException);
+  EXPECT_EQ("Logical error. m_pRSMgr is NULL", gwtest::PanicText([&] { runtime.GetRealtimeServiceManager(); }));
 
   TLKR::TLAllocator* before = TLKR::TLDefaultMemoryAllocTraits::GetAllocator();
   runtime.SetDefaultContainerHeap(TLGetSystemHeap());

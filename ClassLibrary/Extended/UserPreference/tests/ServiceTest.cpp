@@ -215,7 +215,7 @@ TEST(PreferenceServiceSingleton, ADestroyedServicePanicsOnceThenComesBack) {
   EXPECT_NE(TLUP::TLUserPreferenceService::GetInstance(), nullptr);
   // Leave nothing behind: no service, and the dead-reference mark cleared by its panic.
   TLUP::TLUserPreferenceService::DestroyInstance();
-  EXPECT_THROW(TLUP::TLUserPreferenceService::GetInstance(), tessaline2::TLPanicException);
+  EXPECT_EQ("Dead Reference Detected.", gwtest::PanicText([] { TLUP::TLUserPreferenceService::GetInstance(); }));
 }
 
 TEST(PreferenceUserKey, KeysCountUpAndSkipTheInvalidValue) {
