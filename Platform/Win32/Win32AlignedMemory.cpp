@@ -1,5 +1,6 @@
 #include "Platform/Win32/Win32AlignedMemory.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -15,12 +16,10 @@ struct Header {
 
 Header* HeaderOf(void* block) { return static_cast<Header*>(block) - 1; }
 
-bool IsPowerOfTwo(std::size_t n) { return n != 0 && (n & (n - 1)) == 0; }
-
 }  // namespace
 
 void* _aligned_malloc(std::size_t size, std::size_t alignment) {
-  if (!IsPowerOfTwo(alignment)) {
+  if (!std::has_single_bit(alignment)) {
     errno = EINVAL;
     return nullptr;
   }

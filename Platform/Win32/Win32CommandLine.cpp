@@ -9,34 +9,9 @@
 #include <vector>
 
 #include "Platform/Win32/Win32File.h"
+#include "Platform/Win32/Win32Utf8.h"
 
 namespace {
-
-std::u16string FromUtf8(const std::string& text) {
-  std::u16string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    int follow = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    char32_t c = follow == 3 ? lead & 0x07 : follow == 2 ? lead & 0x0F : follow == 1 ? lead & 0x1F : lead;
-    if (lead >= 0x80 && lead < 0xC0) c = 0xFFFD;
-    ++i;
-    for (; follow > 0; --follow, ++i) {
-      if (i >= text.size()) {
-        c = 0xFFFD;
-        break;
-      }
-      c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-    }
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return out;
-}
 
 // Appends an argument so that CommandLineToArgvW gives it back unchanged.
 void AppendQuoted(std::u16string& line, const std::u16string& arg) {
@@ -89,7 +64,7 @@ LPCWSTR GetCommandLineW() {
     line = u'"' + program + u'"';
     for (std::size_t i = 1; i < args.size(); ++i) {
       line += u' ';
-      AppendQuoted(line, FromUtf8(args[i]));
+      AppendQuoted(line, Win32Utf8ToUtf16(args[i]));
     }
   });
   return line.c_str();

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "Platform/Win32/Win32Utf8.h"
+
 namespace {
 
 // One write call per output, so that lines of different threads stay whole.
@@ -22,24 +24,6 @@ void WriteAll(const std::string& text) {
     }
     p += n;
     left -= static_cast<size_t>(n);
-  }
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
 
@@ -83,21 +67,6 @@ std::string ShiftJisToUtf8(const char* text) {
   return out;
 }
 
-std::string Utf16ToUtf8(const char16_t* text) {
-  std::string out;
-  for (const char16_t* p = text; *p != 0; ++p) {
-    char32_t c = *p;
-    if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
-      ++p;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;  // a lone surrogate
-    }
-    AppendUtf8(out, c);
-  }
-  return out;
-}
-
 }  // namespace
 
 void OutputDebugStringA(const char* text) {
@@ -107,7 +76,7 @@ void OutputDebugStringA(const char* text) {
 
 void OutputDebugStringW(LPCWSTR text) {
   if (text == nullptr || *text == 0) return;
-  WriteAll(Utf16ToUtf8(text));
+  WriteAll(Win32Utf16ToUtf8(text));
 }
 
 void RaiseFailFastException(void*, void*, DWORD) {

@@ -19,6 +19,7 @@
 
 #include "Platform/Win32/Win32KernelObject.h"
 #include "Platform/Win32/Win32Sync.h"
+#include "Platform/Win32/Win32Utf8.h"
 
 namespace {
 
@@ -72,61 +73,10 @@ bool ToUtf8(const std::u16string& s, std::string* out) {
     } else if (c >= 0xDC00 && c <= 0xDFFF) {
       return false;
     }
-    if (c < 0x80) {
-      out->push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    char bytes[4];
+    out->append(bytes, static_cast<std::size_t>(Win32EncodeUtf8(c, bytes)));
   }
   return true;
-}
-
-// Invalid sequences become U+FFFD.
-std::u16string FromUtf8(const std::string& s) {
-  std::u16string out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    std::uint32_t c = 0xFFFD;
-    std::size_t n = 1;
-    if (b < 0x80) {
-      c = b;
-    } else {
-      const int extra = (b >= 0xF0 && b < 0xF8) ? 3 : (b >= 0xE0) ? 2 : (b >= 0xC0) ? 1 : 0;
-      if (extra > 0 && i + static_cast<std::size_t>(extra) < s.size()) {
-        std::uint32_t v = b & (0x3F >> extra);
-        bool ok = true;
-        for (int k = 1; ok && k <= extra; ++k) {
-          const unsigned char t = static_cast<unsigned char>(s[i + k]);
-          if ((t & 0xC0) != 0x80) ok = false;
-          v = (v << 6) | (t & 0x3F);
-        }
-        if (ok) {
-          c = v;
-          n = static_cast<std::size_t>(extra) + 1;
-        }
-      }
-    }
-    if (c >= 0x10000 && c <= 0x10FFFF) {
-      c -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c > 0x10FFFF ? 0xFFFD : c));
-    }
-    i += n;
-  }
-  return out;
 }
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
@@ -153,7 +103,7 @@ bool LessNoCase(const std::string& a, const std::string& b) {
 
 std::u16string HostToWindows(const std::string& host) {
   std::u16string w = u"Z:";
-  std::u16string rest = FromUtf8(host);
+  std::u16string rest = Win32Utf8ToUtf16(host);
   for (char16_t& c : rest) {
     if (c == u'/') c = u'\\';
   }
@@ -395,7 +345,7 @@ bool MatchPattern(const char16_t* p, const char16_t* s) {
 
 bool FillFindData(const std::string& folder, const std::string& name, WIN32_FIND_DATAW* data) {
   std::memset(data, 0, sizeof *data);
-  const std::u16string wide = FromUtf8(name);
+  const std::u16string wide = Win32Utf8ToUtf16(name);
   if (wide.size() >= MAX_PATH) return false;
   struct stat st;
   if (stat((folder + "/" + name).c_str(), &st) == 0) {
@@ -676,7 +626,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {
   std::vector<std::string> names;
   while (dirent* entry = readdir(dir)) {
     const std::string entryName = entry->d_name;
-    if (all || MatchPattern(name.c_str(), FromUtf8(entryName).c_str())) names.push_back(entryName);
+    if (all || MatchPattern(name.c_str(), Win32Utf8ToUtf16(entryName).c_str())) names.push_back(entryName);
   }
   closedir(dir);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

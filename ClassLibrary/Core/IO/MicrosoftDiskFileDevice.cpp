@@ -28,13 +28,9 @@ void ToBackslashes(TLWString& path) {
   }
 }
 
+// Whether the `length` units at `start` of text spell the literal.
 bool Equal(const TLWString& text, tl_size start, tl_size length, const tl_wchar* literal) {
-  const tl_size n = TLWcslen(literal);
-  if (length != n) return false;
-  for (tl_size i = 0; i < n; ++i) {
-    if (text[start + i] != literal[i]) return false;
-  }
-  return true;
+  return TLWideEquals(text.data() + start, length, literal, TLWcslen(literal));
 }
 
 // True when the rest of a path on a mount stays inside the mount's folder: no ".."

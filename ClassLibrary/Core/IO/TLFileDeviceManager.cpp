@@ -17,20 +17,9 @@ TLKR::TLAllocator* SystemHeap() { return TLGetSystemHeap(); }
 
 TLWString SystemString(const tl_wchar* text) { return TLMakeWString(text ? text : u"", SystemHeap()); }
 
-bool Equal(const TLWString& a, const tl_wchar* b, tl_size n) {
-  if (a.size() != n) return false;
-  for (tl_size i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
+bool Equal(const TLWString& a, const tl_wchar* b, tl_size n) { return TLWideEquals(a.data(), a.size(), b, n); }
 bool EqualNoCase(const TLWString& a, const TLWString& b) {
-  if (a.size() != b.size()) return false;
-  for (tl_size i = 0; i < a.size(); ++i) {
-    if (TLTowlower(a[i]) != TLTowlower(b[i])) return false;
-  }
-  return true;
+  return TLWideEqualsNoCase(a.data(), a.size(), b.data(), b.size());
 }
 
 bool IsTitle(const TLWString& name) { return Equal(name, u"title", 5); }

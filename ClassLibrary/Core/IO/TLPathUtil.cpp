@@ -15,12 +15,8 @@ const tl_wchar* Text(const tl_wchar* text) { return text ? text : u""; }
 TLWString Make(const tl_wchar* text) { return TLIO::TLMakeWString(Text(text), TLGetDefaultHeap()); }
 TLWString Make(const tl_wchar* text, tl_size length) { return TLIO::TLMakeWString(text, length, TLGetDefaultHeap()); }
 
-bool EqualsNoCase(const tl_wchar* a, tl_size n, const tl_wchar* b) {
-  for (tl_size i = 0; i < n; ++i) {
-    if (!b[i] || TLTowlower(a[i]) != TLTowlower(b[i])) return false;
-  }
-  return b[n] == 0;
-}
+// Whether the n units at a spell the zero-terminated b, ASCII letters folded.
+bool EqualsNoCase(const tl_wchar* a, tl_size n, const tl_wchar* b) { return TLWideEqualsNoCase(a, n, b, TLWcslen(b)); }
 
 // The position just past the last backslash found searching back from `from`; npos when none.
 tl_size LastBackslash(const TLWString& s, tl_size from) {

@@ -5,32 +5,13 @@
 
 #include "ClassLibrary/Core/Kernel/Sync/TLSyncObject.h"
 #include "ClassLibrary/Core/Text/TLTextCodecs.h"
+#include "Platform/Win32/Win32Utf8.h"
 
 namespace {
 
 void PutUtf8(std::ostream& out, char32_t c) {
   char bytes[4];
-  int n;
-  if (c < 0x80) {
-    bytes[0] = static_cast<char>(c);
-    n = 1;
-  } else if (c < 0x800) {
-    bytes[0] = static_cast<char>(0xC0 | (c >> 6));
-    bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
-    n = 2;
-  } else if (c < 0x10000) {
-    bytes[0] = static_cast<char>(0xE0 | (c >> 12));
-    bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
-    n = 3;
-  } else {
-    bytes[0] = static_cast<char>(0xF0 | (c >> 18));
-    bytes[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    bytes[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
-    n = 4;
-  }
-  out.write(bytes, n);
+  out.write(bytes, Win32EncodeUtf8(c, bytes));
 }
 
 bool IsHigh(tl_wchar u) { return u >= 0xD800 && u <= 0xDBFF; }

@@ -1,6 +1,9 @@
 #include "ClassLibrary/Core/Text/TLTextCodecs.h"
 
+#include <cstring>
+
 #include "ClassLibrary/Core/Text/TLCodePage932Tables.h"
+#include "Platform/Win32/Win32Utf8.h"
 
 namespace {
 
@@ -49,19 +52,10 @@ tl_size TLUtf8Encode(char* out, tl_size outSize, const tl_wchar* in, tl_size* in
   tl_size pos = 0;
   tl_size written = 0;
   while (pos < length) {
-    const tl_wchar u = in[pos];
-    const tl_size n = u < 0x80 ? 1 : (u < 0x800 ? 2 : 3);
+    char bytes[4];
+    const tl_size n = static_cast<tl_size>(Win32EncodeUtf8(in[pos], bytes));
     if (outSize - written < n) break;
-    if (n == 1) {
-      out[written] = static_cast<char>(u);
-    } else if (n == 2) {
-      out[written] = static_cast<char>(0xC0 | (u >> 6));
-      out[written + 1] = static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out[written] = static_cast<char>(0xE0 | (u >> 12));
-      out[written + 1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out[written + 2] = static_cast<char>(0x80 | (u & 0x3F));
-    }
+    std::memcpy(out + written, bytes, n);
     written += n;
     ++pos;
   }

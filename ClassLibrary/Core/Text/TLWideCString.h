@@ -31,6 +31,24 @@ inline int TLWcsicmp(const tl_wchar* a, const tl_wchar* b) {
   return static_cast<int>(TLTowlower(*a)) - static_cast<int>(TLTowlower(*b));
 }
 
+// Whether two counted texts hold the same units (zero units compare as any other).
+inline bool TLWideEquals(const tl_wchar* a, tl_size aLength, const tl_wchar* b, tl_size bLength) {
+  if (aLength != bLength) return false;
+  for (tl_size i = 0; i < aLength; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// The same with ASCII letters folded, as TLWcsicmp folds them.
+inline bool TLWideEqualsNoCase(const tl_wchar* a, tl_size aLength, const tl_wchar* b, tl_size bLength) {
+  if (aLength != bLength) return false;
+  for (tl_size i = 0; i < aLength; ++i) {
+    if (TLTowlower(a[i]) != TLTowlower(b[i])) return false;
+  }
+  return true;
+}
+
 inline const tl_wchar* TLWcschr(const tl_wchar* s, tl_wchar c) {
   for (;; ++s) {
     if (*s == c) return s;

@@ -9,23 +9,14 @@
 #include <vector>
 
 #include "Platform/Live/XLive.h"
+#include "Platform/TestSupport/PlatformTestSupport.h"
 #include "Platform/Win32/Win32UserName.h"
 
 namespace {
 
 class XLiveTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/gw_live_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    setenv("XDG_DATA_HOME", folder_.c_str(), 1);
-    XLiveLocalReset();
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(folder_);
-    unsetenv("XDG_DATA_HOME");
-  }
+  void SetUp() override { XLiveLocalReset(); }
 
   std::vector<std::uint8_t> ReadSetting(DWORD slot, DWORD id, XUSER_PROFILE_SOURCE* source, XUSER_DATA* data) {
     DWORD size = 0;
@@ -44,7 +35,9 @@ class XLiveTest : public ::testing::Test {
     return bytes;
   }
 
-  std::string folder_;
+  gwtest::ScratchFolder scratch_{"gw_live"};
+  gwtest::ScopedEnvironment dataHome_{"XDG_DATA_HOME", scratch_.Path()};
+  const std::string folder_ = scratch_.Path();
 };
 
 TEST_F(XLiveTest, TheProcessUserIsSignedInLocallyInSlotZeroOnly) {

@@ -6,38 +6,21 @@
 #include <fstream>
 #include <string>
 
+#include "Platform/TestSupport/PlatformTestSupport.h"
 #include "Platform/Win32/Win32File.h"
 #include "Platform/Win32/Win32Sync.h"
 
 namespace {
 
-std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-std::string Narrow(const char16_t* s) {
-  std::string out;
-  for (; *s; ++s) out.push_back(static_cast<char>(*s));
-  return out;
-}
+using gwtest::Narrow;
 
 class Win32File : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/gw-win32-file-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    root_ = pattern;
-    setenv("TMPDIR", root_.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("TMPDIR");
-    (void)!system(("chmod -R u+w '" + root_ + "'; rm -rf '" + root_ + "'").c_str());
-  }
-  std::u16string Z(const std::string& name) {
-    std::u16string w = u"Z:" + Wide(root_ + "/" + name);
-    for (char16_t& c : w) {
-      if (c == u'/') c = u'\\';
-    }
-    return w;
-  }
-  std::string root_;
+  std::u16string Z(const std::string& name) { return scratch_.Z(name); }
+
+  gwtest::ScratchFolder scratch_{"gw-win32-file"};
+  gwtest::ScopedEnvironment tmpdir_{"TMPDIR", scratch_.Path()};
+  const std::string root_ = scratch_.Path();
 };
 
 }  // namespace

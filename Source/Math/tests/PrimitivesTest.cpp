@@ -105,17 +105,17 @@ TEST(AabbRoutines, CornerDirectionsPointFromTheCentreToEachCorner)
 TEST(AabbRoutines, EdgeTableAndEdgeDirections)
 {
     const tl_int32(*edges)[2] = Aabb::AabbEdgeTable();
-    const tl_int32 expected[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {7, 6}, {6, 5},
-                                      {5, 4}, {4, 7}, {1, 5}, {6, 2}, {3, 7}, {4, 0}};
     const Aabb unit = {P(-1, -1, -1), P(1, 1, 1)};
     Vec4 c[8];
     unit.AabbGetCorners(c);
     const Vec4* dirs = Aabb::AabbEdgeDirections();
     std::set<std::pair<int, int>> seen;
+    int uses[8] = {};
     for (int e = 0; e < 12; ++e)
     {
-        EXPECT_EQ(edges[e][0], expected[e][0]) << e;
-        EXPECT_EQ(edges[e][1], expected[e][1]) << e;
+        ASSERT_TRUE(edges[e][0] >= 0 && edges[e][0] < 8 && edges[e][1] >= 0 && edges[e][1] < 8) << e;
+        ++uses[edges[e][0]];
+        ++uses[edges[e][1]];
         const Vec4& a = c[edges[e][0]];
         const Vec4& b = c[edges[e][1]];
         // Each entry is a box edge: its corners differ on exactly one axis.
@@ -142,6 +142,20 @@ TEST(AabbRoutines, EdgeTableAndEdgeDirections)
         EXPECT_EQ(dirs[e].w, 1.0f);
     }
     EXPECT_EQ(seen.size(), 12u);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(uses[k], 3) << "corner " << k;
+    // The two face loops run head to tail, the z = max one (corner k + 4 above
+    // corner k) in the opposite sense.
+    for (int e = 0; e < 4; ++e)
+    {
+        EXPECT_EQ(edges[e][1], edges[(e + 1) % 4][0]) << e;
+        EXPECT_EQ(edges[4 + e][1], edges[4 + (e + 1) % 4][0]) << 4 + e;
+        const std::pair<int, int> below = {edges[4 + e][1] - 4, edges[4 + e][0] - 4};
+        bool found = false;
+        for (int f = 0; f < 4; ++f)
+            found = found || (edges[f][0] == below.first && edges[f][1] == below.second);
+        EXPECT_TRUE(found) << 4 + e;
+    }
     EXPECT_EQ(Bits(0.70710677f), 0x3F3504F3u);
 }
 

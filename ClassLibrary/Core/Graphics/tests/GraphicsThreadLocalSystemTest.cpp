@@ -6,21 +6,11 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLGlobalAllocatorSlots.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
 namespace {
 
 namespace G = TLGraphicsThreadLocalSystem;
-
-const char* PanicText(tl_uint32 mode, bool skip) {
-  static std::string text;
-  try {
-    G::Initialize(mode, skip);
-    text = "<no panic>";
-  } catch (const tessaline2::TLPanicException& e) {
-    text = e.what();
-  }
-  return text.c_str();
-}
 
 TEST(GraphicsThreadLocalSystem, InitialisationByModeAndAllocator) {
   std::thread([] {
@@ -34,7 +24,7 @@ TEST(GraphicsThreadLocalSystem, InitialisationByModeAndAllocator) {
     EXPECT_EQ(0, state->initialized);
     EXPECT_FALSE(G::Initialize(2, true));
     EXPECT_FALSE(G::Initialize(3, true));
-    EXPECT_STREQ("", PanicText(4, true));
+    EXPECT_EQ("", gwtest::PanicText([] { G::Initialize(4, true); }));
     EXPECT_EQ(0, state->initialized);
 
     TLGlobalAllocatorSlots::SetAllocator(TLGetRuntimeHeap());
@@ -42,7 +32,8 @@ TEST(GraphicsThreadLocalSystem, InitialisationByModeAndAllocator) {
     TLGlobalAllocatorSlots::SetAllocator(nullptr);
     EXPECT_EQ(1, state->initialized);
     EXPECT_EQ(1u, state->mode);
-    EXPECT_STREQ("TLGraphicsThreadLocalSystem is already initialized.", PanicText(0, true));
+    EXPECT_EQ("TLGraphicsThreadLocalSystem is already initialized.",
+              gwtest::PanicText([] { G::Initialize(0, true); }));
 
     EXPECT_EQ(state, G::Finalize());
     EXPECT_EQ(0, state->initialized);

@@ -1,48 +1,26 @@
-// A scratch folder of the test's own (also the temporary folder: TMPDIR points into
-// it), helpers between POSIX and Windows-form paths, and a fresh file-device manager
-// for every test.
+// The file system's tests: a scratch folder of the test's own (also the temporary
+// folder: TMPDIR points into it) and a fresh file-device manager for every test, over
+// the shared test helpers.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
 namespace iotest {
 
-inline std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-inline std::string Narrow(const tl_wchar* s) {
-  std::string out;
-  for (; *s; ++s) out.push_back(static_cast<char>(*s));
-  return out;
-}
+using gwtest::Narrow;
+using gwtest::ReadFile;
+using gwtest::Wide;
+using gwtest::WriteFile;
+using gwtest::ZPath;
+
 inline std::string Narrow(const TLIO::TLWString& s) { return Narrow(s.c_str()); }
-
-// "/a/b" -> "Z:\a\b".
-inline std::u16string ZPath(const std::string& posix) {
-  std::u16string w = u"Z:" + Wide(posix);
-  for (char16_t& c : w) {
-    if (c == u'/') c = u'\\';
-  }
-  return w;
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline bool Exists(const std::string& path) {
   struct stat st;
@@ -51,34 +29,15 @@ inline bool Exists(const std::string& path) {
 
 class ScratchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/gw-io-test-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    root_ = pattern;
-    const char* old = getenv("TMPDIR");
-    oldTmp_ = old ? old : "";
-    hadTmp_ = old != nullptr;
-    setenv("TMPDIR", root_.c_str(), 1);
-    TLDestroyFileDeviceManager();
-  }
-  void TearDown() override {
-    TLDestroyFileDeviceManager();
-    if (hadTmp_) {
-      setenv("TMPDIR", oldTmp_.c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
-    std::string command = "chmod -R u+w '" + root_ + "' && rm -rf '" + root_ + "'";
-    (void)!system(command.c_str());
-  }
-  std::string Path(const std::string& name) const { return root_ + "/" + name; }
-  std::u16string Z(const std::string& name) const { return ZPath(Path(name)); }
+  void SetUp() override { TLDestroyFileDeviceManager(); }
+  void TearDown() override { TLDestroyFileDeviceManager(); }
+  std::string Path(const std::string& name) const { return scratch_.Path(name); }
+  std::u16string Z(const std::string& name) const { return scratch_.Z(name); }
   // The per-user temporary folder the platform makes inside the scratch folder.
-  std::string TempFolder() const { return root_ + "/gloamward-" + std::to_string(getuid()); }
+  std::string TempFolder() const { return scratch_.Path() + "/gloamward-" + std::to_string(getuid()); }
 
-  std::string root_;
-  std::string oldTmp_;
-  bool hadTmp_ = false;
+  gwtest::ScratchFolder scratch_{"gw-io-test"};
+  gwtest::ScopedEnvironment tmpdir_{"TMPDIR", scratch_.Path()};
 };
 
 }  // namespace iotest

@@ -10,6 +10,7 @@
 #include "ClassLibrary/Core/IO/tests/IOTestSupport.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
 using namespace TLIO;
 using iotest::Narrow;
@@ -108,12 +109,7 @@ TEST(MemoryOutputStream, GrowableBufferGrowsByItsStep) {
 TEST(MemoryOutputStream, WritingWithoutBufferOrAllocatorPanics) {
   TLMemoryOutputStream out;
   EXPECT_FALSE(out.IsOpen());
-  try {
-    out.Write("x", 1);
-    ADD_FAILURE() << "no panic";
-  } catch (const tessaline2::TLPanicException& e) {
-    EXPECT_STREQ("Logical error. Neigther buffer or allocator is set.", e.what());
-  }
+  EXPECT_EQ("Logical error. Neigther buffer or allocator is set.", gwtest::PanicText([&] { out.Write("x", 1); }));
   char buffer[4];
   EXPECT_TRUE(out.Open(buffer, 4));
   EXPECT_FALSE(out.Open(buffer, 4));
@@ -268,7 +264,8 @@ TEST(BufferedInputStream, ReadsThroughItsBufferUntilTheInnerEnd) {
   EXPECT_TRUE(later.Open(&inner, TLGetDefaultHeap(), 256, false));
   EXPECT_FALSE(later.Open(&inner, TLGetDefaultHeap(), 256, false));
   EXPECT_EQ(-1, TLBufferedInputStream().GetLastError());
-  EXPECT_THROW(TLBufferedInputStream(&inner, nullptr, 8, false), tessaline2::TLPanicException);
+  EXPECT_EQ("TLBufferedInputStream construction failed.",
+            gwtest::PanicText([&] { TLBufferedInputStream(&inner, nullptr, 8, false); }));
 }
 
 TEST(MemoryOutputStream, LongPaddingMatchesShortBuffers) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ClassLibrary/Core/Kernel/Heap/TLHeapWords.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLIntrusiveRbTree.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
@@ -13,12 +14,13 @@ const char kTLRobustHeapSource[] = "ClassLibrary/Core/Kernel/Source/TLRobustHeap
 
 namespace TLKR {
 
+using detail::IsPowerOfTwo;
+
 namespace {
 
 typedef TLIntrusiveRbTree<TLRobustHeap::TreeTraits> Tree;
 
 inline std::uintptr_t Addr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
-inline bool IsPowerOfTwo(tl_size v) { return v != 0 && (v & (v - 1)) == 0; }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "ClassLibrary/Core/Kernel/Heap/TLHeapWords.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
@@ -14,9 +15,9 @@ const char kTLSegregatedBiHeapSource[] = "ClassLibrary/Core/Kernel/Source/TLSegr
 
 namespace TLKR {
 
-namespace {
+using detail::IsPowerOfTwo;
 
-inline bool IsPowerOfTwo(tl_size v) { return v != 0 && (v & (v - 1)) == 0; }
+namespace {
 
 inline tl_uint8* AlignUp(tl_uint8* p, tl_size alignment) {
   std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p);

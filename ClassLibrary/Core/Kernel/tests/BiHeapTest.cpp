@@ -8,6 +8,7 @@
 
 #include "ClassLibrary/Core/Kernel/Heap/TLBiHeap.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
 using TLKR::TLBiHeap;
 
@@ -23,15 +24,7 @@ struct Arena {
   unsigned char* base;
 };
 
-template <class F>
-std::string PanicText(F&& f) {
-  try {
-    f();
-  } catch (const tessaline2::TLPanicException& e) {
-    return e.what();
-  }
-  return "(no panic)";
-}
+using gwtest::PanicText;
 
 std::vector<TLKR::TLHeapBlockInfo> Blocks(TLBiHeap& heap) {
   std::vector<TLKR::TLHeapBlockInfo> out;

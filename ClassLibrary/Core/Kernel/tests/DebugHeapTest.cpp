@@ -12,6 +12,7 @@
 #include "ClassLibrary/Core/Kernel/Heap/TLDebugHeap.h"
 #include "ClassLibrary/Core/Kernel/Debug/TLMemoryDebugger.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
 namespace {
 
@@ -29,15 +30,7 @@ struct Block {
   tl_uint32 size;
 };
 
-template <class F>
-std::string PanicText(F f) {
-  try {
-    f();
-  } catch (const tessaline2::TLPanicException& e) {
-    return e.what();
-  }
-  return "<no panic>";
-}
+using gwtest::PanicText;
 
 std::vector<TLKR::TLHeapBlockInfo> Walk(DebugHeap& heap) {
   std::vector<TLKR::TLHeapBlockInfo> blocks;

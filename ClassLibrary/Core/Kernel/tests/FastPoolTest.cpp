@@ -8,9 +8,10 @@
 #include "ClassLibrary/Core/Kernel/Heap/TLFastSmallObjectAllocator.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLRegularHeap.h"
 #include "ClassLibrary/Core/Kernel/tests/HeapFixtures.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
 using TLKR::TLFastFixedAllocator;
-using testheap::PanicText;
+using gwtest::PanicText;
 
 namespace {
 typedef testheap::Holder<TLKR::TLDefaultHeapStrategy<TLKR::TLRegularHeap, TLKR::TLMultiThreadingPolicy>> Parent;

@@ -16,6 +16,7 @@
 #include "ClassLibrary/Core/Kernel/tests/RbTreeCheck.h"
 #include "ClassLibrary/Core/Kernel/tests/TestParentAllocator.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
 using TLKR::TLFixedAllocator;
 
@@ -23,15 +24,7 @@ namespace {
 
 std::uintptr_t Addr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
-template <class F>
-std::string PanicText(F f) {
-  try {
-    f();
-  } catch (const tessaline2::TLPanicException& e) {
-    return e.what();
-  }
-  return "(no panic)";
-}
+using gwtest::PanicText;
 
 typedef TLKR::TLSmallObjectAllocator<TLKR::TLSingleThreadingPolicy> SmallObjects;
 

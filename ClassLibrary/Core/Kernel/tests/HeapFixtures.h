@@ -2,13 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLHeapAllocator.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLHeapStrategy.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
-#include "ClassLibrary/Core/System/TLPanic.h"
 
 namespace testheap {
 
@@ -42,15 +40,5 @@ struct Holder {
   bool ok = false;
   TLKRD::HeapAllocator<Holder> allocator;
 };
-
-template <class F>
-std::string PanicText(F&& f) {
-  try {
-    f();
-  } catch (const tessaline2::TLPanicException& e) {
-    return e.what();
-  }
-  return "(no panic)";
-}
 
 }  // namespace testheap

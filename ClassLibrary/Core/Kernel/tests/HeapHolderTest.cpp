@@ -4,8 +4,9 @@
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLStaticHeap.h"
 #include "ClassLibrary/Core/Kernel/tests/HeapFixtures.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
-using testheap::PanicText;
+using gwtest::PanicText;
 
 namespace {
 typedef TLKR::TLDynamicHeap<TLKR::TLDefaultHeapStrategy<TLKR::TLRegularHeap, TLKR::TLMultiThreadingPolicy>> RegularDynamic;

@@ -7,9 +7,10 @@
 #include "ClassLibrary/Core/Kernel/Heap/TLRegularHeap.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/Kernel/tests/HeapFixtures.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
 using TLKR::TLHeapManager;
-using testheap::PanicText;
+using gwtest::PanicText;
 
 namespace {
 

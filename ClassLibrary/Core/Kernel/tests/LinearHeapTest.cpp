@@ -4,9 +4,10 @@
 
 #include "ClassLibrary/Core/Kernel/Heap/TLLinearHeap.h"
 #include "ClassLibrary/Core/Kernel/tests/HeapFixtures.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
 using TLKR::TLLinearHeap;
-using testheap::PanicText;
+using gwtest::PanicText;
 
 namespace {
 struct Buffer {

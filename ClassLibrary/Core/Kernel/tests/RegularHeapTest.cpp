@@ -6,6 +6,7 @@
 
 #include "ClassLibrary/Core/Kernel/Heap/TLRegularHeap.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
 using TLKR::TLRegularHeap;
 
@@ -23,14 +24,7 @@ struct Arena {
   unsigned char* base;
 };
 
-std::string PanicText(void (*fn)(void*), void* arg) {
-  try {
-    fn(arg);
-  } catch (const tessaline2::TLPanicException& e) {
-    return e.what();
-  }
-  return "(no panic)";
-}
+using gwtest::PanicText;
 
 // Free spans found by walking the blocks.
 struct Walk {
@@ -89,30 +83,15 @@ TEST(RegularHeap, InitializeRefusesOrPanicsOnTooSmallBuffers) {
     TLRegularHeap heap;
     void* buffer = arena.base + c.offset;
     if (c.panic) {
-      try {
-        heap.Initialize(buffer, c.size, 16);
-        ADD_FAILURE() << "no panic for size " << c.size;
-      } catch (const tessaline2::TLPanicException& e) {
-        EXPECT_STREQ(c.panic, e.what());
-      }
+      EXPECT_EQ(c.panic, PanicText([&] { heap.Initialize(buffer, c.size, 16); })) << c.size;
     } else {
       EXPECT_EQ(c.size >= 100, heap.Initialize(buffer, c.size, 16)) << c.size;
     }
   }
   TLRegularHeap heap;
-  try {
-    heap.Initialize(arena.base, 256, 48);
-    ADD_FAILURE() << "no panic";
-  } catch (const tessaline2::TLPanicException& e) {
-    EXPECT_STREQ("Align must be 2^n size", e.what());
-  }
+  EXPECT_EQ("Align must be 2^n size", PanicText([&] { heap.Initialize(arena.base, 256, 48); }));
   EXPECT_FALSE(heap.SetupAligned(arena.base, 256, 48));
-  try {
-    TLRegularHeap tiny(arena.base, 40);
-    ADD_FAILURE() << "no panic";
-  } catch (const tessaline2::TLPanicException& e) {
-    EXPECT_STREQ("Initialize() failed inside of constructor.", e.what());
-  }
+  EXPECT_EQ("Initialize() failed inside of constructor.", PanicText([&] { TLRegularHeap tiny(arena.base, 40); }));
 }
 
 TEST(RegularHeap, AllocationSplitsAndFreeMergesBothNeighbours) {
@@ -157,12 +136,12 @@ TEST(RegularHeap, ReleaseErrorsPanicWithTheirTexts) {
   (void)keep;
   heap.Free(block);
   EXPECT_EQ("given memory block seems to be improper or freed already.",
-            PanicText([](void*) { heap.Free(block); }, nullptr));
+            PanicText([] { heap.Free(block); }));
   static int outside;
   EXPECT_EQ("given memory block does not seem to belong here.",
-            PanicText([](void*) { heap.Free(&outside); }, nullptr));
+            PanicText([] { heap.Free(&outside); }));
   EXPECT_EQ("given memory block does not seem to belong here.",
-            PanicText([](void*) { heap.Free(static_cast<unsigned char*>(block) - 4096); }, nullptr));
+            PanicText([] { heap.Free(static_cast<unsigned char*>(block) - 4096); }));
   heap.Free(nullptr);
   EXPECT_TRUE(heap.CheckStructure());
 }

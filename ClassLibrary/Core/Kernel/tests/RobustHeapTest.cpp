@@ -13,6 +13,7 @@
 #include "ClassLibrary/Core/Kernel/Heap/TLRobustHeap.h"
 #include "ClassLibrary/Core/Kernel/tests/RbTreeCheck.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
 using TLKR::TLHeapBlockInfo;
 using TLKR::TLRobustHeap;
@@ -100,14 +101,7 @@ std::string FullCheck(const TLRobustHeap& heap) {
 
 unsigned SpanOf(const TLRobustHeap& heap, const void* p) { return heap.GetBlockSize(p) + 4; }
 
-std::string PanicText(void (*f)(TLRobustHeap&, void*), TLRobustHeap& heap, void* p) {
-  try {
-    f(heap, p);
-  } catch (const tessaline2::TLPanicException& e) {
-    return e.what();
-  }
-  return "(no panic)";
-}
+using gwtest::PanicText;
 
 TEST(RobustHeap, InitializeChecksTheBuffer) {
   Buffer b(4096);
@@ -291,12 +285,12 @@ TEST(RobustHeap, BadFreesPanicWithTheirTexts) {
   for (void* p : {a, c}) {
     std::snprintf(expected, sizeof expected, "使用中ではないブロックがFreeに渡されました。２重解放の可能性があります。(%08llX)",
                   static_cast<unsigned long long>(Addr(p)));
-    EXPECT_EQ(expected, PanicText([](TLRobustHeap& h, void* q) { h.Free(q); }, heap, p));
+    EXPECT_EQ(expected, PanicText([&] { heap.Free(p); }));
   }
   void* outside = b.data + b.size + 64;
   std::snprintf(expected, sizeof expected, "ヒープの範囲外のポインタ(0x%08llX)がFreeに渡されました",
                 static_cast<unsigned long long>(Addr(outside)));
-  EXPECT_EQ(expected, PanicText([](TLRobustHeap& h, void* q) { h.Free(q); }, heap, outside));
+  EXPECT_EQ(expected, PanicText([&] { heap.Free(outside); }));
   EXPECT_EQ("", FullCheck(heap));
   heap.Free(nullptr);
 }

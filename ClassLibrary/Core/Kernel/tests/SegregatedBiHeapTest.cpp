@@ -11,6 +11,7 @@
 #include "ClassLibrary/Core/Kernel/Heap/TLSegregatedBiHeap.h"
 #include "ClassLibrary/Core/Kernel/tests/TestParentAllocator.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
 using TLKR::TLHeapBlockInfo;
 using TLKR::TLSegregatedBiHeap;
@@ -19,15 +20,7 @@ namespace {
 
 std::uintptr_t Addr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
-template <class F>
-std::string PanicText(F f) {
-  try {
-    f();
-  } catch (const tessaline2::TLPanicException& e) {
-    return e.what();
-  }
-  return "(no panic)";
-}
+using gwtest::PanicText;
 
 // A range the heap may read but never write: any store faults.
 struct ReadOnlyRange {

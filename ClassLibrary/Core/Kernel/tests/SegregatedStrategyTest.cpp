@@ -8,6 +8,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
 namespace {
 
@@ -85,12 +86,7 @@ TEST_F(SegregatedStrategy, ReallocationKeepsABlockLargeEnoughAndMovesAtItsOwnEnd
 }
 
 TEST_F(SegregatedStrategy, FreeAllIsUnsupported) {
-  try {
-    a->FreeAll();
-    FAIL() << "FreeAll returned";
-  } catch (const tessaline2::TLPanicException& e) {
-    EXPECT_EQ(std::string("Operation unsupported"), e.what());
-  }
+  EXPECT_EQ("Operation unsupported", gwtest::PanicText([&] { a->FreeAll(); }));
 }
 
 }  // namespace

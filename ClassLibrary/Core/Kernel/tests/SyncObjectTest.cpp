@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include "Platform/Win32/Win32Timer.h"
 #include <functional>
 #include <string>
 #include <thread>
@@ -16,21 +15,16 @@
 #include "ClassLibrary/Core/Kernel/Sync/TLSingleSignal.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLSingletonLock.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
+#include "Platform/Win32/Win32Timer.h"
 
 namespace {
 
 using namespace TLKR;
 using TLUT::TLLifecycleAdapter;
 
-std::string PanicText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const tessaline2::TLPanicException& e) {
-    return e.what();
-  }
-  return "<no panic>";
-}
+using gwtest::PanicText;
 
 template <class F>
 void OnOtherThread(F f) {
@@ -124,7 +118,7 @@ TEST(SyncObject, SemaphoreCountsAreCheckedAtConstruction) {
     EXPECT_EQ("invalid parameter", PanicText([&] { TLPlainSemaphore s(c.initial, c.maximum); }))
         << c.initial << "/" << c.maximum;
   }
-  EXPECT_EQ("<no panic>", PanicText([] { TLPlainSemaphore s(1, 1); }));
+  EXPECT_EQ(gwtest::kNoPanic, PanicText([] { TLPlainSemaphore s(1, 1); }));
 }
 
 TEST(SyncObject, SemaphoreReleaseAboveTheMaximumFails) {

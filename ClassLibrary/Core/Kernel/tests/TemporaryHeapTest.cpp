@@ -15,9 +15,10 @@
 #include "ClassLibrary/Core/Kernel/Heap/TLTemporaryHeap.h"
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 #include "ClassLibrary/Core/Kernel/tests/HeapFixtures.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
 using TLKR::TLTemporaryHeap;
-using testheap::PanicText;
+using gwtest::PanicText;
 
 namespace {
 typedef testheap::Holder<TLKR::TLBiHeapStrategy<TLKR::TLBiHeap, TLKR::TLMultiThreadingPolicy>> BiHolder;

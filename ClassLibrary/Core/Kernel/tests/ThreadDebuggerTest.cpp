@@ -10,6 +10,7 @@
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 #include "ClassLibrary/Core/Kernel/Debug/TLThreadDebugger.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 
 namespace {
@@ -233,12 +234,8 @@ TEST(ThreadDebugger, TheDisabledFormAnswersAsSwitchedOff) {
   EXPECT_STREQ(TLThreadDebugger::GetThreadName(TLGetCurrentThreadId()), "<ThreadDebugger disabled>");
   EXPECT_EQ(TLThreadDebugger::GetCurrentThread("ignored"), TLGetCurrentThreadId());
   TLThreadDebuggerConfiguration configuration;
-  try {
-    TLThreadDebugger::GetDefaultConfiguration(&configuration);
-    ADD_FAILURE() << "no panic";
-  } catch (const tessaline2::TLPanicException& e) {
-    EXPECT_STREQ(e.what(), "Logical error. Default thread debugger configuration called while it is disabled.");
-  }
+  EXPECT_EQ("Logical error. Default thread debugger configuration called while it is disabled.",
+            gwtest::PanicText([&] { TLThreadDebugger::GetDefaultConfiguration(&configuration); }));
   EXPECT_EQ(TLThreadDebugger::GetHeap()->GetHeapId(), 1028);
   // The hooks do nothing and do not stop.
   int object = 0;

@@ -7,19 +7,11 @@
 #include "ClassLibrary/Core/Kernel/Heap/TLTemporaryHeap.h"
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 #include "ClassLibrary/Core/Kernel/Thread/TLTls.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 #include "Platform/Win32/Win32Thread.h"
 #include "Platform/Win32/Win32Timer.h"
 
 namespace {
-
-void ExpectPanic(const char* text, auto statement) {
-  try {
-    statement();
-    ADD_FAILURE() << "no panic, expected " << text;
-  } catch (const tessaline2::TLPanicException& e) {
-    EXPECT_STREQ(text, e.what());
-  }
-}
 
 std::atomic<int> g_messagesAlive{0};
 
@@ -148,7 +140,7 @@ TEST(Thread, ASentMessageToAThreadThatEndsIsReleased) {
 }
 
 TEST(Thread, TheEntryProcedureMarksTheThreadAndFreesItsThreadLocalBlocks) {
-  ExpectPanic("Thread Execution failure", [] { TLKR::TLWin32ThreadHandle::ThreadEntry(nullptr); });
+  EXPECT_EQ("Thread Execution failure", gwtest::PanicText([] { TLKR::TLWin32ThreadHandle::ThreadEntry(nullptr); }));
 
   // Run the entry procedure on this thread to see what it leaves behind.
   static TLTls::Slot<tl_uint64> slot;
@@ -186,8 +178,8 @@ TEST(Thread, SleepRoundsUpToWholeMillisecondsAndRefusesNonPositiveTimes) {
   TLSleepMicroseconds(1001);
   QueryPerformanceCounter(&after);
   EXPECT_GE((after.QuadPart - before.QuadPart) * 1000, 2 * frequency.QuadPart);
-  ExpectPanic("invalid parameter", [] { TLKR::TLThreadTraits::Sleep(0); });
-  ExpectPanic("invalid parameter", [] { TLSleepMicroseconds(-5); });
+  EXPECT_EQ("invalid parameter", gwtest::PanicText([] { TLKR::TLThreadTraits::Sleep(0); }));
+  EXPECT_EQ("invalid parameter", gwtest::PanicText([] { TLSleepMicroseconds(-5); }));
 }
 
 TEST(Thread, PriorityLevelsMapToTheWin32Table) {

@@ -6,6 +6,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/Kernel/Thread/TLTls.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
 
 namespace {
@@ -18,14 +19,7 @@ constinit TLTls::Slot<tl_int32> g_word;
 constinit TLTls::Slot<tl_int64> g_long;
 constinit TLTls::Slot<Wide> g_wide;
 
-std::string PanicText(void (*f)()) {
-  try {
-    f();
-  } catch (const tessaline2::TLPanicException& e) {
-    return e.what();
-  }
-  return "<no panic>";
-}
+using gwtest::PanicText;
 
 TEST(Tls, EachThreadGetsItsOwnZeroedValue) {
   tl_int32* mine = g_word.Get();

@@ -1,25 +1,17 @@
 // The file appender over the engine file system and the configurator over a system
 // property store, with real files in a scratch folder.
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <fstream>
-#include <iterator>
 
 #include "ClassLibrary/Core/Logging/TLLogger.h"
 #include "ClassLibrary/Core/Logging/tests/LoggingTestSupport.h"
 #include "ClassLibrary/Core/System/TLConfigureCore.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
 using namespace TLLG;
 using logtest::U;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string Utf16(const std::string& ascii) {
   std::string out;
@@ -30,12 +22,8 @@ std::string Utf16(const std::string& ascii) {
   return out;
 }
 
-// "/a/b" as the engine sees it: "Z:\a\b".
-std::u16string ZPath(const std::string& posix) {
-  std::u16string w = u"Z:";
-  for (char c : posix) w.push_back(c == '/' ? u'\\' : static_cast<char16_t>(c));
-  return w;
-}
+using gwtest::ReadFile;
+using gwtest::ZPath;
 
 }  // namespace
 
@@ -43,18 +31,11 @@ class EngineFilesTest : public logtest::LoggingTest {
  protected:
   void SetUp() override {
     logtest::LoggingTest::SetUp();
-    char pattern[] = "/tmp/gw-log-test-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    root = pattern;
     repo = ForegroundRepository();
     repo->GetRootCategory()->ClearAppenders();
   }
-  void TearDown() override {
-    logtest::LoggingTest::TearDown();
-    const std::string command = "rm -rf '" + root + "'";
-    (void)!system(command.c_str());
-  }
-  std::string root;
+  gwtest::ScratchFolder scratch{"gw-log-test"};
+  const std::string root = scratch.Path();
   TLCategoryRepository* repo = nullptr;
 };
 

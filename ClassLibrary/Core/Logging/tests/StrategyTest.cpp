@@ -6,6 +6,7 @@
 #include "ClassLibrary/Core/Logging/TLLogger.h"
 #include "ClassLibrary/Core/Logging/TLLoggingStrategy.h"
 #include "ClassLibrary/Core/Logging/tests/LoggingTestSupport.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 #include "Platform/Win32/Win32Sync.h"
 
 using namespace TLLG;
@@ -249,10 +250,6 @@ TEST_F(StrategyTest, ManagerShutdownWithEachStrategyDeliversAndLeavesNoThread) {
 
 TEST_F(StrategyTest, BackgroundStrategyWithoutAManagerPanics) {
   TLLogManager::SetEnabled(false);
-  try {
-    Strategy::TLBackgroundStrategy strategy;
-    FAIL() << "constructed";
-  } catch (const tessaline2::TLPanicException& e) {
-    EXPECT_STREQ("TLBackgroundStrategy tried to startup when TLLogManager is disabled.", e.what());
-  }
+  EXPECT_EQ("TLBackgroundStrategy tried to startup when TLLogManager is disabled.",
+            gwtest::PanicText([] { Strategy::TLBackgroundStrategy strategy; }));
 }

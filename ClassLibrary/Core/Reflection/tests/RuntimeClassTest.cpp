@@ -8,22 +8,14 @@
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/Reflection/tests/CountingHeap.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
 using namespace TLRF;
 
 namespace {
 
-std::u16string Wide(const char* s) { return std::u16string(s, s + std::strlen(s)); }
-
-template <class F>
-std::string PanicText(F&& f) {
-  try {
-    f();
-  } catch (const tessaline2::TLPanicException& e) {
-    return e.what();
-  }
-  return "(no panic)";
-}
+using gwtest::PanicText;
+using gwtest::Wide;
 
 // Two different classes registered under one name, in this order.
 struct FirstOfName {};

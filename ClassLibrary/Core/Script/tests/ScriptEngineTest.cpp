@@ -8,17 +8,11 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Script/TLScriptEngine.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
 namespace {
 
-std::string PanicText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const tessaline2::TLPanicException& e) {
-    return e.what();
-  }
-  return "(no panic)";
-}
+using gwtest::PanicText;
 
 int destroyedValues = 0;
 

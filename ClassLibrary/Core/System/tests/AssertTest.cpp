@@ -6,6 +6,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/System/TLAssertEventManagerImpl.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 #include "Platform/Win32/Win32MessageBox.h"
 
 namespace {
@@ -112,12 +113,8 @@ TEST_F(Asserts, LowerAddressDecidesAndTerminateStops) {
   ScriptedSocket terminate;
   terminate.code = TLSY::kTLAssertTerminate;
   manager.AddInputSocket(&terminate);
-  try {
-    manager.RaiseAssert(&event);
-    FAIL() << "no panic";
-  } catch (const tessaline2::TLPanicException& e) {
-    EXPECT_STREQ("Registered AssertInputEventSocket insisted to terminate program.", e.what());
-  }
+  EXPECT_EQ("Registered AssertInputEventSocket insisted to terminate program.",
+            gwtest::PanicText([&] { manager.RaiseAssert(&event); }));
 }
 
 }  // namespace

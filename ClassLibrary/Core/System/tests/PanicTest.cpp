@@ -8,26 +8,20 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
 namespace {
 
-std::string ThrownText(void (*panic)()) {
-  try {
-    panic();
-  } catch (const tessaline2::TLPanicException& e) {
-    return e.what();
-  }
-  return "(returned)";
-}
+using gwtest::PanicText;
 
 TEST(Panic, ThrowModeCarriesExactlyTheFormattedMessageAndPrintsNothing) {
   ASSERT_EQ(kTLPanicThrowException, TLGetPanicMode());
   testing::internal::CaptureStderr();
-  EXPECT_EQ("Sync object not created", ThrownText([] { TLPanic(__FILE__, __LINE__, "Sync object not created"); }));
-  EXPECT_EQ("", ThrownText([] { TLPanic(nullptr, 1, "%s", ""); }));
+  EXPECT_EQ("Sync object not created", PanicText([] { TLPanic(__FILE__, __LINE__, "Sync object not created"); }));
+  EXPECT_EQ("", PanicText([] { TLPanic(nullptr, 1, "%s", ""); }));
   EXPECT_EQ("Heap size (12bytes) is too small. <NULL>",
-            ThrownText([] { TL_PANIC("Heap size (%dbytes) is too small. %s", 12, static_cast<const char*>(nullptr)); }));
-  EXPECT_EQ("", ThrownText([] { TLPanicUnchecked("f", 1, nullptr); }));
+            PanicText([] { TL_PANIC("Heap size (%dbytes) is too small. %s", 12, static_cast<const char*>(nullptr)); }));
+  EXPECT_EQ("", PanicText([] { TLPanicUnchecked("f", 1, nullptr); }));
   EXPECT_EQ("", testing::internal::GetCapturedStderr());
 }
 
@@ -64,12 +58,7 @@ TEST(Panic, CopyMovesOwnership) {
 
 TEST(Panic, AMessageTooLargeForTheSystemHeapKeepsTheFormatText) {
   const std::string huge(1 << 20, 'x');
-  try {
-    TLPanicUnchecked("f", 1, "big %s", huge.c_str());
-    FAIL() << "returned";
-  } catch (const tessaline2::TLPanicException& e) {
-    EXPECT_STREQ("big %s", e.what());
-  }
+  EXPECT_EQ("big %s", PanicText([&] { TLPanicUnchecked("f", 1, "big %s", huge.c_str()); }));
 }
 
 // The banner exactly as the debugger output shows it, as a regular expression.

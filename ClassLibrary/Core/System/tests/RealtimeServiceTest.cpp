@@ -9,6 +9,7 @@
 #include "ClassLibrary/Core/System/TLRealtimeServiceManagerImpl.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
 namespace {
 
@@ -193,13 +194,9 @@ TEST_F(RealtimeService, OverloadedServiceAloneStays) {
 TEST_F(RealtimeService, ManagerIsOneInstanceAndAddTaskNeedsARecord) {
   TLRealtimeServiceManagerImpl& m = Manager();
   EXPECT_EQ(&m, TLRealtimeServiceManagerImpl::GetInstance());
-  try {
-    TLRealtimeServiceManagerImpl second(TLGetSystemHeap(), &props, &timer, false);
-    FAIL() << "no panic";
-  } catch (const tessaline2::TLPanicException& e) {
-    EXPECT_STREQ("RealtimeTaskDispatcher static service instance is not NULL.", e.what());
-  }
-  EXPECT_THROW(m.AddTask(nullptr), tessaline2::TLPanicException);
+  EXPECT_EQ("RealtimeTaskDispatcher static service instance is not NULL.",
+            gwtest::PanicText([&] { TLRealtimeServiceManagerImpl second(TLGetSystemHeap(), &props, &timer, false); }));
+  EXPECT_EQ("given task is null.", gwtest::PanicText([&] { m.AddTask(nullptr); }));
 }
 
 TEST_F(RealtimeService, ShutdownWhileAServiceMovesCreatesNoDispatcher) {

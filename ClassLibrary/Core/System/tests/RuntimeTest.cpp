@@ -13,6 +13,7 @@
 #include "ClassLibrary/Core/System/TLRuntimeImpl.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 #include "Platform/Win32/Win32Locale.h"
 
 namespace {
@@ -223,12 +224,7 @@ TEST_F(Runtime, ExitListsRunLastFirstListZeroBeforeOne) {
 }
 
 TEST_F(Runtime, ServicesAndVersion) {
-  EXPECT_THROW(runtime.GetRealtimeServiceManager(), tessaline2::TLPanicException);
-  try {
-    runtime.GetRealtimeServiceManager();
-  } catch (const tessaline2::TLPanicException& e) {
-    EXPECT_STREQ("Logical error. m_pRSMgr is NULL", e.what());
-  }
+  EXPECT_EQ("Logical error. m_pRSMgr is NULL", gwtest::PanicText([&] { runtime.GetRealtimeServiceManager(); }));
   g_hookAnswer = 1;
   Start({u"game"});
   EXPECT_NE(nullptr, runtime.GetRealtimeServiceManager());
@@ -238,7 +234,7 @@ TEST_F(Runtime, ServicesAndVersion) {
   EXPECT_EQ(std::u16string(u"tessaline2 v8.2.96#0 (build:Fri May 18 19:03:58 2012)"), runtime.GetVersionString());
   EXPECT_EQ(runtime.GetVersionString(), runtime.GetVersionString());
   runtime.Finalize();
-  EXPECT_THROW(runtime.GetRealtimeServiceManager(), tessaline2::TLPanicException);
+  EXPECT_EQ("Logical error. m_pRSMgr is NULL", gwtest::PanicText([&] { runtime.GetRealtimeServiceManager(); }));
 
   TLKR::TLAllocator* before = TLKR::TLDefaultMemoryAllocTraits::GetAllocator();
   runtime.SetDefaultContainerHeap(TLGetSystemHeap());

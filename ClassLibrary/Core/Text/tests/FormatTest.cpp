@@ -8,6 +8,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 
 namespace {
@@ -57,14 +58,7 @@ tl_int32 StrictA(char* buffer, tl_int32 capacity, const char* format, ...) {
   return n;
 }
 
-std::string PanicText(void (*body)()) {
-  try {
-    body();
-  } catch (const tessaline2::TLPanicException& e) {
-    return e.what();
-  }
-  return "(no panic)";
-}
+using gwtest::PanicText;
 
 }  // namespace
 

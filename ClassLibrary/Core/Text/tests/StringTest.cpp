@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "ClassLibrary/Core/tests/TestSupport.h"
 #include "ClassLibrary/Core/Text/TLBasicString.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/Text/TLPath.h"
@@ -167,7 +168,7 @@ TEST(EngineString, NarrowTextInsertedIntoWideStringsIsDecodedByTheEncodingByte) 
   EXPECT_EQ(std::u16string(3, u'\0'), Std(zeros));
 }
 
-TEST(EngineString, LowerCaseCopyAndCountedTextComparison) {
+TEST(EngineString, LowerCaseCopyAndCountedTextComparisons) {
   WString s(u"ABC\\Def.TXT");
   s.SetEncoding(0);
   WString lower = s.ToLower();
@@ -180,6 +181,16 @@ TEST(EngineString, LowerCaseCopyAndCountedTextComparison) {
   EXPECT_FALSE((TLTX::TLStringView{3, text}.EqualsCStr(u"abcd")));
   EXPECT_FALSE((TLTX::TLStringView{3, text}.EqualsCStr(u"ab")));
   EXPECT_TRUE((TLTX::TLStringView{0, text}.EqualsCStr(u"")));
+
+  EXPECT_TRUE(TLWideEquals(text, 3, u"abc", 3));
+  EXPECT_FALSE(TLWideEquals(text, 3, u"abd", 3));
+  EXPECT_FALSE(TLWideEquals(text, 3, text, 4));
+  EXPECT_FALSE(TLWideEquals(u"a\0b", 3, u"a\0c", 3));  // units after a zero unit count too
+  EXPECT_FALSE(TLWideEquals(u"AbC", 3, u"abc", 3));
+  EXPECT_TRUE(TLWideEqualsNoCase(u"AbC\\z", 5, u"aBc\\Z", 5));
+  EXPECT_FALSE(TLWideEqualsNoCase(u"ab", 2, u"abc", 3));
+  EXPECT_FALSE(TLWideEqualsNoCase(u"[", 1, u"{", 1));            // only letters fold
+  EXPECT_FALSE(TLWideEqualsNoCase(u"\u00C4", 1, u"\u00E4", 1));  // and only ASCII ones
 }
 
 TEST(FixedString, HoldsOneCharacterLessThanItsBufferAndNeverReallocates) {
@@ -208,28 +219,21 @@ TEST(FixedString, HoldsOneCharacterLessThanItsBufferAndNeverReallocates) {
 
 TEST(FixedString, TheAllocatorHandsItsBufferOutOnce) {
   typedef TLKR::TLFixedStdAllocator<tl_wchar, 8> Alloc;
-  auto expectPanic = [](const char* text, auto statement) {
-    try {
-      statement();
-      ADD_FAILURE() << "no panic, expected " << text;
-    } catch (const tessaline2::TLPanicException& e) {
-      EXPECT_STREQ(text, e.what());
-    }
-  };
   Alloc a;
-  expectPanic("Expected buffer size too large", [&] { a.allocate(9); });
+  EXPECT_EQ("Expected buffer size too large", gwtest::PanicText([&] { a.allocate(9); }));
   tl_wchar* p = a.allocate(8);
   EXPECT_EQ(0u, reinterpret_cast<tl_size>(p) % alignof(tl_wchar));
   EXPECT_TRUE(a.IsHandedOut());
-  expectPanic("Memory already allocated.", [&] { a.allocate(1); });
-  expectPanic("Invalid item number.", [&] { a.deallocate(p, 9); });
+  EXPECT_EQ("Memory already allocated.", gwtest::PanicText([&] { a.allocate(1); }));
+  EXPECT_EQ("Invalid item number.", gwtest::PanicText([&] { a.deallocate(p, 9); }));
   a.deallocate(p, 8);
   EXPECT_FALSE(a.IsHandedOut());
   EXPECT_EQ(p, a.allocate(2));
 
   Alloc copied(a);
   EXPECT_TRUE(copied.IsCopy());
-  expectPanic("Tried to allocate too large memory block from copied TLFixedStdAllocator.", [&] { copied.allocate(2); });
+  EXPECT_EQ("Tried to allocate too large memory block from copied TLFixedStdAllocator.",
+            gwtest::PanicText([&] { copied.allocate(2); }));
   EXPECT_NE(nullptr, copied.allocate(1));
 }
 
@@ -303,18 +307,10 @@ TEST(EngineString, FormatReplacesTheText) {
 
 TEST(EngineString, FormatOfTheStringsOwnBufferPanics) {
   WString s(u"%d");
-  try {
-    s.FormatUnchecked(s.c_str(), 1);
-    ADD_FAILURE() << "no panic";
-  } catch (const tessaline2::TLPanicException& e) {
-    EXPECT_STREQ("format() can not handle oneself as a format string.", e.what());
-  }
-  try {
-    s.FormatWithHintUnchecked(4, s.c_str(), 1);
-    ADD_FAILURE() << "no panic";
-  } catch (const tessaline2::TLPanicException& e) {
-    EXPECT_STREQ("format() can not handle oneself as a format string.", e.what());
-  }
+  EXPECT_EQ("format() can not handle oneself as a format string.",
+            gwtest::PanicText([&] { s.FormatUnchecked(s.c_str(), 1); }));
+  EXPECT_EQ("format() can not handle oneself as a format string.",
+            gwtest::PanicText([&] { s.FormatWithHintUnchecked(4, s.c_str(), 1); }));
   EXPECT_EQ(u"%d", Std(s));
 }
 
@@ -363,12 +359,7 @@ TEST(EngineString, TemporaryStringsLiveOnTheThreadsTemporaryHeap) {
   EXPECT_EQ("\x82\xA0", std::string(fromWide.c_str()));
 
   EXPECT_EQ(1, TLTemporaryString::MakeEmpty(1).GetEncoding());
-  try {
-    (void)TLTemporaryString::MakeEmpty(3);
-    ADD_FAILURE() << "no panic";
-  } catch (const tessaline2::TLPanicException& e) {
-    EXPECT_STREQ("unicode string must be set to UTF-16", e.what());
-  }
+  EXPECT_EQ("unicode string must be set to UTF-16", gwtest::PanicText([] { (void)TLTemporaryString::MakeEmpty(3); }));
 
   TLString source(u"a\u3042");
   TLTemporaryStringA utf8 = source.ToNarrow(0);

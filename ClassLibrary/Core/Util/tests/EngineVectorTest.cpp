@@ -3,6 +3,7 @@
 #include <new>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 #include "ClassLibrary/Core/Util/TLVector.h"
 
 TEST(TLVector, IndexingAtTheSizePanics) {
@@ -10,14 +11,9 @@ TEST(TLVector, IndexingAtTheSizePanics) {
   v.push_back(1);
   v.push_back(2);
   EXPECT_EQ(2, v[1]);
-  try {
-    v[2] = 0;
-    ADD_FAILURE() << "no panic";
-  } catch (const tessaline2::TLPanicException& e) {
-    EXPECT_STREQ("Access to out of range.", e.what());
-  }
+  EXPECT_EQ("Access to out of range.", gwtest::PanicText([&] { v[2] = 0; }));
   const TLUT::TLVector<int>& c = v;
-  EXPECT_THROW((void)c[5], tessaline2::TLPanicException);
+  EXPECT_EQ("Access to out of range.", gwtest::PanicText([&] { (void)c[5]; }));
 }
 
 namespace {

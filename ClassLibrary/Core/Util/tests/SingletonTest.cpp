@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include "Platform/Win32/Win32Timer.h"
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Sync/TLMutex.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 #include "ClassLibrary/Core/Util/TLSingleton.h"
 #include "ClassLibrary/Core/Util/detail/SyncObjectWakeupper.h"
+#include "Platform/Win32/Win32Timer.h"
 
 namespace {
 
@@ -58,12 +59,8 @@ TLKR::TLPlainMutex& Created() {
 }
 
 TEST(SyncObjectWakeupper, PanicsWhenTheLockDoesNotExist) {
-  try {
-    TLUT::detail::SyncObjectWakeupper<&NeverCreated> wakeupper;
-    FAIL() << "no panic";
-  } catch (const tessaline2::TLPanicException& e) {
-    EXPECT_STREQ("Failed to create a SyncObject.", e.what());
-  }
+  EXPECT_EQ("Failed to create a SyncObject.",
+            gwtest::PanicText([] { TLUT::detail::SyncObjectWakeupper<&NeverCreated> wakeupper; }));
   TLUT::detail::SyncObjectWakeupper<&Created> wakeupper;
   EXPECT_TRUE(Created().IsCreated());
 }

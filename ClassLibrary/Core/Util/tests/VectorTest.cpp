@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ClassLibrary/Core/tests/TestSupport.h"
 #include "ClassLibrary/Core/Text/tests/TestAllocator.h"
 #include "ClassLibrary/Core/Util/TLFixedVector.h"
 #include "ClassLibrary/Core/Util/TLIntrusiveList.h"
@@ -37,15 +38,6 @@ template <class T>
 struct SmallAllocator : TestAllocator<T> {
   tl_size max_size() const { return 4; }
 };
-
-void ExpectPanic(const char* text, auto statement) {
-  try {
-    statement();
-    ADD_FAILURE() << "no panic, expected " << text;
-  } catch (const tessaline2::TLPanicException& e) {
-    EXPECT_STREQ(text, e.what());
-  }
-}
 
 }  // namespace
 
@@ -111,17 +103,17 @@ TEST(FixedVector, KeepsItsCapacityAndPanicsOutsideIt) {
     v.push_back("c");
     v.insert(v.begin() + 1, Tracked("b"));
     EXPECT_EQ("b", v[1].text);
-    ExpectPanic("out of memory.", [&] { v.push_back("d"); });
-    ExpectPanic("out of memory.", [&] { v.insert(v.begin(), Tracked("d")); });
-    ExpectPanic("access to an out of range.", [&] { (void)v[3]; });
+    EXPECT_EQ("out of memory.", gwtest::PanicText([&] { v.push_back("d"); }));
+    EXPECT_EQ("out of memory.", gwtest::PanicText([&] { v.insert(v.begin(), Tracked("d")); }));
+    EXPECT_EQ("access to an out of range.", gwtest::PanicText([&] { (void)v[3]; }));
     const auto& cv = v;
-    ExpectPanic("access to an out of range.", [&] { (void)cv[3]; });
-    ExpectPanic("Not a valid iterator.", [&] { v.erase(v.end()); });
+    EXPECT_EQ("access to an out of range.", gwtest::PanicText([&] { (void)cv[3]; }));
+    EXPECT_EQ("Not a valid iterator.", gwtest::PanicText([&] { v.erase(v.end()); }));
     v.erase(v.begin());
     EXPECT_EQ(2u, v.size());
     EXPECT_EQ("b", v[0].text);
     EXPECT_EQ("c", v[1].text);
-    ExpectPanic("out of memory.", [&] { v.resize(4); });
+    EXPECT_EQ("out of memory.", gwtest::PanicText([&] { v.resize(4); }));
   }
   EXPECT_EQ(0, Tracked::live);
 }

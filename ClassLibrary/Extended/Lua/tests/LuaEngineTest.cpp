@@ -1,11 +1,10 @@
 // The engine: its state and memory, libraries, print, loading and running chunks,
 // error codes and texts, the file loader, precompiled chunks, globals.
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
 #include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 #include "ClassLibrary/Extended/Lua/tests/LuaFixture.h"
 
 using luatest::Errors;
@@ -233,30 +232,18 @@ class LuaFileTest : public LuaTest {
  protected:
   void SetUp() override {
     LuaTest::SetUp();
-    char pattern[] = "/tmp/gw_lua_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    dir_ = pattern;
-    std::u16string target = u"Z:";
-    for (char c : dir_) target += c == '/' ? u'\\' : static_cast<char16_t>(c);
-    ASSERT_TRUE(TLSetFileAlias(u"scripts", target.c_str()));
+    ASSERT_TRUE(TLSetFileAlias(u"scripts", gwtest::ZPath(scratch_.Path()).c_str()));
   }
   void TearDown() override {
     TLDestroyFileDeviceManager();
-    for (const std::string& f : files_) std::remove(f.c_str());
-    rmdir(dir_.c_str());
     LuaTest::TearDown();
   }
   // Writes the file; its virtual path.
   std::string Write(const char* name, const std::string& text) {
-    const std::string path = dir_ + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-    files_.push_back(path);
+    gwtest::WriteFile(scratch_.Path(name), text);
     return std::string("scripts:/") + name;
   }
-  std::string dir_;
-  std::vector<std::string> files_;
+  gwtest::ScratchFolder scratch_{"gw_lua"};
 };
 
 TEST_F(LuaFileTest, MissingFileGivesTheFileError) {
@@ -319,7 +306,7 @@ TEST_F(LuaTest, GlobalsThroughHolders) {
   Run("assert(type(nothing) == 'userdata')");
   TLSC::TLScriptObjectHolder light;
   EXPECT_EQ("TLLua LuaObjectProxy received unknown type from lua.",
-            testheap::PanicText([&] { lua_->GetGlobal(light, "nothing"); }));
+            gwtest::PanicText([&] { lua_->GetGlobal(light, "nothing"); }));
   EXPECT_FALSE(lua_->IsRunning()) << "the stack is restored after the panic";
 }
 

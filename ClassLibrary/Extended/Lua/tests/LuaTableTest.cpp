@@ -2,6 +2,7 @@
 #include <map>
 #include <string>
 
+#include "ClassLibrary/Core/tests/TestSupport.h"
 #include "ClassLibrary/Extended/Lua/tests/LuaFixture.h"
 
 using luatest::LuaTest;
@@ -110,17 +111,17 @@ TEST_F(LuaTest, ElementProxiesReadAndWriteTheirElement) {
   lua_->SetGlobal("alias", copy);
   Run("assert(alias == t.inner)");
 
-  EXPECT_EQ("Treat non-table object as table", testheap::PanicText([&] { digits->GetElement("x"); }));
-  EXPECT_EQ("Try to get type ID of non user data object", testheap::PanicText([&] { digits->GetObject(); }));
+  EXPECT_EQ("Treat non-table object as table", gwtest::PanicText([&] { digits->GetElement("x"); }));
+  EXPECT_EQ("Try to get type ID of non user data object", gwtest::PanicText([&] { digits->GetObject(); }));
   EXPECT_FALSE(lua_->IsRunning());
 }
 
 TEST_F(LuaTest, ValueProxiesAreNotTables) {
   TLSC::TLScriptObjectHolder number = Own(lua_->CreateNumberProxy(3));
-  EXPECT_EQ("Treat non-table object as table", testheap::PanicText([&] { number->GetElement(1); }));
-  EXPECT_EQ("Treat non-table object as table", testheap::PanicText([&] { number->Find("k"); }));
-  EXPECT_EQ("Treat non-table object as table", testheap::PanicText([&] { number->RemoveElement(2.0); }));
-  EXPECT_EQ("Try to get type ID of non user data object", testheap::PanicText([&] { number->GetObject(); }));
+  EXPECT_EQ("Treat non-table object as table", gwtest::PanicText([&] { number->GetElement(1); }));
+  EXPECT_EQ("Treat non-table object as table", gwtest::PanicText([&] { number->Find("k"); }));
+  EXPECT_EQ("Treat non-table object as table", gwtest::PanicText([&] { number->RemoveElement(2.0); }));
+  EXPECT_EQ("Try to get type ID of non user data object", gwtest::PanicText([&] { number->GetObject(); }));
   EXPECT_FALSE(lua_->IsRunning());
   TLSC::TLScriptObjectHolder nil = Own(lua_->CreateNilProxy());
   EXPECT_EQ(nullptr, nil->GetObject().object);

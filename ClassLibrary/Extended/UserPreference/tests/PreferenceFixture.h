@@ -2,28 +2,17 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
+#include "ClassLibrary/Core/tests/TestSupport.h"
 #include "Platform/Live/XLive.h"
 #include "Platform/Win32/Win32UserName.h"
 
 class PreferenceFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/gw_prefs_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    setenv("XDG_DATA_HOME", folder_.c_str(), 1);
-    XLiveLocalReset();
-  }
-  void TearDown() override {
-    Win32SetUserLocaleOverride(nullptr);
-    std::filesystem::remove_all(folder_);
-    unsetenv("XDG_DATA_HOME");
-  }
+  void SetUp() override { XLiveLocalReset(); }
+  void TearDown() override { Win32SetUserLocaleOverride(nullptr); }
 
   static void WriteInt(DWORD slot, DWORD id, LONG value) {
     XUSER_PROFILE_SETTING setting = {};
@@ -33,5 +22,6 @@ class PreferenceFixture : public ::testing::Test {
     ASSERT_EQ(XUserWriteProfileSettings(slot, 1, &setting, nullptr), ERROR_SUCCESS);
   }
 
-  std::string folder_;
+  gwtest::ScratchFolder folder_{"gw_prefs"};
+  gwtest::ScopedEnvironment dataHome_{"XDG_DATA_HOME", folder_.Path()};
 };

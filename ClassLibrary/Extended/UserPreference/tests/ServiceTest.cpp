@@ -8,6 +8,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 #include "ClassLibrary/Extended/UserPreference/TLRegistryImpl.h"
 #include "ClassLibrary/Extended/UserPreference/TLUserPreferenceNotifyService.h"
 #include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
@@ -210,16 +211,11 @@ TEST(PreferenceServiceSingleton, ADestroyedServicePanicsOnceThenComesBack) {
   EXPECT_EQ(TLUP::TLUserPreferenceService::GetInstance(), service);
   EXPECT_NE(service->GetNotifyService(), nullptr);
   TLUP::TLUserPreferenceService::DestroyInstance();
-  try {
-    TLUP::TLUserPreferenceService::GetInstance();
-    ADD_FAILURE() << "no panic";
-  } catch (const tessaline2::TLPanicException& e) {
-    EXPECT_STREQ(e.what(), "Dead Reference Detected.");
-  }
+  EXPECT_EQ("Dead Reference Detected.", gwtest::PanicText([] { TLUP::TLUserPreferenceService::GetInstance(); }));
   EXPECT_NE(TLUP::TLUserPreferenceService::GetInstance(), nullptr);
   // Leave nothing behind: no service, and the dead-reference mark cleared by its panic.
   TLUP::TLUserPreferenceService::DestroyInstance();
-  EXPECT_THROW(TLUP::TLUserPreferenceService::GetInstance(), tessaline2::TLPanicException);
+  EXPECT_EQ("Dead Reference Detected.", gwtest::PanicText([] { TLUP::TLUserPreferenceService::GetInstance(); }));
 }
 
 TEST(PreferenceUserKey, KeysCountUpAndSkipTheInvalidValue) {

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
@@ -13,6 +10,7 @@
 #include "ClassLibrary/Core/System/TLRuntimeFileSystem.h"
 #include "ClassLibrary/Core/System/TLRuntimeImpl.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 #include "Platform/Win32/Win32Locale.h"
 
 namespace {
@@ -23,30 +21,17 @@ std::u16string Text(const TLSystemProperties::String& s) { return std::u16string
 class EngineFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/gw-rt-files-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    root_ = pattern;
     TLDestroyFileDeviceManager();
     previous_ = TLSY::TLSetRuntimeFileSystem(TLSY::TLGetEngineRuntimeFileSystem());
   }
   void TearDown() override {
     TLSY::TLSetRuntimeFileSystem(previous_);
     TLDestroyFileDeviceManager();
-    const std::string command = "rm -rf '" + root_ + "'";
-    (void)!system(command.c_str());
   }
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream out(root_ + "/" + name, std::ios::binary);
-    out << bytes;
-  }
-  std::u16string Z(const std::string& name) const {
-    const std::string posix = root_ + "/" + name;
-    std::u16string w = u"Z:";
-    for (char c : posix) w.push_back(c == '/' ? u'\\' : static_cast<char16_t>(c));
-    return w;
-  }
+  void Write(const std::string& name, const std::string& bytes) { gwtest::WriteFile(scratch_.Path(name), bytes); }
+  std::u16string Z(const std::string& name) const { return scratch_.Z(name); }
 
-  std::string root_;
+  gwtest::ScratchFolder scratch_{"gw-rt-files"};
   TLSY::TLRuntimeFileSystem* previous_ = nullptr;
 };
 

@@ -1,0 +1,57 @@
+#include "Platform/Win32/Win32Utf8.h"
+
+#include <cstdint>
+
+std::string Win32Utf16ToUtf8(const char16_t* text) {
+  std::string out;
+  if (text == nullptr) return out;
+  for (const char16_t* p = text; *p != 0; ++p) {
+    char32_t c = *p;
+    if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+      ++p;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    char bytes[4];
+    out.append(bytes, static_cast<std::size_t>(Win32EncodeUtf8(c, bytes)));
+  }
+  return out;
+}
+
+std::u16string Win32Utf8ToUtf16(const std::string& s) {
+  std::u16string out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    std::uint32_t c = 0xFFFD;
+    std::size_t n = 1;
+    if (b < 0x80) {
+      c = b;
+    } else {
+      const int extra = (b >= 0xF0 && b < 0xF8) ? 3 : (b >= 0xE0) ? 2 : (b >= 0xC0) ? 1 : 0;
+      if (extra > 0 && i + static_cast<std::size_t>(extra) < s.size()) {
+        std::uint32_t v = b & (0x3F >> extra);
+        bool ok = true;
+        for (int k = 1; ok && k <= extra; ++k) {
+          const unsigned char t = static_cast<unsigned char>(s[i + k]);
+          if ((t & 0xC0) != 0x80) ok = false;
+          v = (v << 6) | (t & 0x3F);
+        }
+        if (ok) {
+          c = v;
+          n = static_cast<std::size_t>(extra) + 1;
+        }
+      }
+    }
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+      c -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(c > 0x10FFFF ? 0xFFFD : c));
+    }
+    i += n;
+  }
+  return out;
+}
