@@ -134,13 +134,15 @@ void AutoProfileDecStream::Release() {
 }
 
 void AutoProfileDecStream::DestroyInner() {
-  TLDelete(inner_);
+  if (inner_) TLDeleteToHeap(inner_, innerHeap_);
   inner_ = nullptr;
+  innerHeap_ = nullptr;
 }
 
 void AutoProfileDecStream::FreeAttributeCopy() {
-  TLDeallocate(attributeCopy_);
+  if (attributeCopy_) attributeHeap_->Free(attributeCopy_);
   attributeCopy_ = nullptr;
+  attributeHeap_ = nullptr;
 }
 
 bool AutoProfileDecStream::Open(TLIO::TLInputStream* source, const TLCompressionAttribute* attribute) {
@@ -163,7 +165,10 @@ void AutoProfileDecStream::DropUnfitInner(const TLCompressionParameter* record) 
 
 bool AutoProfileDecStream::OpenInner(TLIO::TLInputStream* source, const TLCompressionParameter* record,
                                      const TLCompressionAttribute* attribute) {
-  if (!inner_) inner_ = CreateDecompressionStream(record, Heap());
+  if (!inner_) {
+    innerHeap_ = Heap();
+    inner_ = CreateDecompressionStream(record, innerHeap_);
+  }
   return inner_ && inner_->Open(source, attribute);
 }
 
@@ -218,7 +223,8 @@ bool AutoProfileDecStream::ReadDcxHeader(TLIO::TLInputStream* source, const tl_u
 
   DropUnfitInner(record);
 
-  attributeCopy_ = static_cast<tl_uint8*>(Heap()->Allocate(dcaSize));
+  attributeHeap_ = Heap();
+  attributeCopy_ = static_cast<tl_uint8*>(attributeHeap_->Allocate(dcaSize));
   if (!attributeCopy_) return false;
   std::memcpy(attributeCopy_, dcaHead, sizeof dcaHead);
   if (!ReadExact(source, attributeCopy_ + sizeof dcaHead, dcaSize - TLCompressionAttribute::kHeadSize)) return false;
@@ -243,7 +249,7 @@ bool TLSimpleDecompressionUtility::AllocateWorkBuffer(tl_uint32 workSize) {
   TLKR::TLAllocator* heap = stream_.GetAllocator() ? stream_.GetAllocator() : TLGetDefaultHeap();
   buffer_ = static_cast<tl_uint8*>(TLAllocate(size, 128, heap));
   if (!buffer_) return false;
-  ownsBuffer_ = true;
+  workHeap_ = heap;
   workSize_ = size;
   count_ = 0;
   written_ = 0;
@@ -251,9 +257,10 @@ bool TLSimpleDecompressionUtility::AllocateWorkBuffer(tl_uint32 workSize) {
 }
 
 void TLSimpleDecompressionUtility::FreeWorkBuffer() {
-  if (ownsBuffer_ && buffer_) TLDeallocate(buffer_);
-  if (ownsBuffer_) buffer_ = nullptr;
-  ownsBuffer_ = false;
+  if (!workHeap_) return;
+  TLDeallocateToHeap(buffer_, workHeap_);
+  workHeap_ = nullptr;
+  buffer_ = nullptr;
   workSize_ = 0;
 }
 

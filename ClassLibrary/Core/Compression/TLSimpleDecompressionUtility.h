@@ -66,9 +66,11 @@ class TLSimpleDecompressionUtility {
     TLKR::TLAllocator* Heap();
 
     TLDecompressionStream* inner_ = nullptr;
+    TLKR::TLAllocator* innerHeap_ = nullptr;
     TLKR::TLAllocator* heap_ = nullptr;
     TLCompressionSizeInfo sizeInfo_;
     tl_uint8* attributeCopy_ = nullptr;
+    TLKR::TLAllocator* attributeHeap_ = nullptr;
     tl_int32 status_ = 0;
     tl_int32 reuseMode_ = 0;
   };
@@ -118,7 +120,7 @@ class TLSimpleDecompressionUtility {
   tl_uint32 count_ = 0;
   tl_uint32 written_ = 0;
   tl_uint32 workSize_ = 0;
-  bool ownsBuffer_ = false;
+  TLKR::TLAllocator* workHeap_ = nullptr;
   tl_uint64 produced_ = 0;
   TLIO::TLMemoryInputStream memorySource_;
 };
