@@ -1,5 +1,6 @@
 #include "tools/dcxwrite/DcxWriter.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -190,8 +191,12 @@ bool WriteContainerFile(const ContainerOptions& options, const std::string& inpu
     *error = "cannot create a file beside " + output + ": " + std::strerror(errno);
     return false;
   }
+  // The finished file gets the usual permissions, not the private ones of a
+  // temporary file.
+  const mode_t mask = umask(0);
+  umask(mask);
   size_t done = 0;
-  bool ok = true;
+  bool ok = fchmod(fd, 0666 & ~mask) == 0;
   while (ok && done < container.size()) {
     const ssize_t n = write(fd, container.data() + done, container.size() - done);
     if (n < 0 && errno == EINTR) continue;
