@@ -26,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   {
     TLCM::TLSimpleDecompressionUtility utility;
-    std::vector<std::uint8_t> sink(1u << 20);
-    TLIO::TLMemoryOutputStream out(sink.data(), static_cast<tl_uint32>(sink.size()));
+    // One sink for every run (a fresh megabyte each time would cost more than the run).
+    static std::uint8_t sink[1u << 18];
+    TLIO::TLMemoryOutputStream out(sink, sizeof sink);
     if (utility.OpenMemoryToStream(data, length, &out, 1000, nullptr)) {
       const tl_int32 result = utility.Process(0);
       if (result != 1 && result != -65536) std::abort();
