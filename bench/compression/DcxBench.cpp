@@ -21,7 +21,8 @@ std::vector<tl_uint8> Sample() {
   tl_uint32 state = 99;
   while (out.size() < kSize) {
     state = state * 1103515245u + 12345u;
-    for (const char* p = kWords[(state >> 16) & 7]; *p && out.size() < kSize; ++p) out.push_back(static_cast<tl_uint8>(*p));
+    for (const char* p = kWords[(state >> 16) & 7]; *p && out.size() < kSize; ++p)
+      out.push_back(static_cast<tl_uint8>(*p));
     if (out.size() < kSize && ((state >> 8) & 7) == 0) out.push_back(static_cast<tl_uint8>('0' + (state >> 24) % 10));
   }
   return out;

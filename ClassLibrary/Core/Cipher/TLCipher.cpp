@@ -172,31 +172,31 @@ TLCipherKey* CreateKeyByName(const tl_wchar* name, const void* bytes, tl_uint32 
 // By block: every provider in order, the first product wins. By name: the first
 // provider that knows the name makes the block, then the product; the block is freed
 // either way.
-#define TLCR_CREATORS(Result, Name)                                                                     \
-  Result* Name(const TLCipherParameter* block, TLCipherKey* key, TLKR::TLAllocator* heap) {            \
-    heap = OrDefault(heap);                                                                             \
-    for (TLCipherSPI* spi : GetCipherRegistry()->GetCiphers()) {                                        \
-      if (Result* made = spi->Name(block, key, heap)) return made;                                      \
-    }                                                                                                   \
-    return nullptr;                                                                                     \
-  }                                                                                                     \
-  Result* Name##ByName(const char* name, TLCipherKey* key, TLKR::TLAllocator* heap) {                  \
-    for (TLCipherSPI* spi : GetCipherRegistry()->GetCiphers()) {                                        \
-      TLCipherParameter* block = spi->CreateParameters(name, heap);                                     \
-      if (!block) continue;                                                                             \
-      Result* made = spi->Name(block, key, heap);                                                       \
-      if (heap) {                                                                                       \
-        TLDeallocateToHeap(block, heap);                                                                \
-      } else {                                                                                          \
-        TLDeallocate(block);                                                                            \
-      }                                                                                                 \
-      return made;                                                                                      \
-    }                                                                                                   \
-    return nullptr;                                                                                     \
-  }                                                                                                     \
-  Result* Name##ByName(const tl_wchar* name, TLCipherKey* key, TLKR::TLAllocator* heap) {              \
-    if (!name) return nullptr;                                                                          \
-    return Name##ByName(ToNarrow(name).c_str(), key, heap);                                             \
+#define TLCR_CREATORS(Result, Name)                                                         \
+  Result* Name(const TLCipherParameter* block, TLCipherKey* key, TLKR::TLAllocator* heap) { \
+    heap = OrDefault(heap);                                                                 \
+    for (TLCipherSPI * spi : GetCipherRegistry()->GetCiphers()) {                           \
+      if (Result* made = spi->Name(block, key, heap)) return made;                          \
+    }                                                                                       \
+    return nullptr;                                                                         \
+  }                                                                                         \
+  Result* Name##ByName(const char* name, TLCipherKey* key, TLKR::TLAllocator* heap) {       \
+    for (TLCipherSPI * spi : GetCipherRegistry()->GetCiphers()) {                           \
+      TLCipherParameter* block = spi->CreateParameters(name, heap);                         \
+      if (!block) continue;                                                                 \
+      Result* made = spi->Name(block, key, heap);                                           \
+      if (heap) {                                                                           \
+        TLDeallocateToHeap(block, heap);                                                    \
+      } else {                                                                              \
+        TLDeallocate(block);                                                                \
+      }                                                                                     \
+      return made;                                                                          \
+    }                                                                                       \
+    return nullptr;                                                                         \
+  }                                                                                         \
+  Result* Name##ByName(const tl_wchar* name, TLCipherKey* key, TLKR::TLAllocator* heap) {   \
+    if (!name) return nullptr;                                                              \
+    return Name##ByName(ToNarrow(name).c_str(), key, heap);                                 \
   }
 
 TLCR_CREATORS(TLEncryptionStream, CreateEncryptionStream)

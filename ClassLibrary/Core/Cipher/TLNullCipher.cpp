@@ -79,8 +79,7 @@ TLDecryptionStream* TLNullCipherSPI::CreateDecryptionStream(const TLCipherParame
 }
 
 TLSeekableDecryptionStream* TLNullCipherSPI::CreateSeekableDecryptionStream(const TLCipherParameter* block,
-                                                                            TLCipherKey* key,
-                                                                            TLKR::TLAllocator* heap) {
+                                                                            TLCipherKey* key, TLKR::TLAllocator* heap) {
   if (!Accepts(block, key, heap)) return nullptr;
   return new (4, heap) Null::NullSeekableDecryptionStream(heap);
 }

@@ -8,29 +8,29 @@ namespace Edge {
 
 namespace {
 
-const tl_uint32 kBufferSize = 65536;
+const tl_uint32 kEdgeBufferSize = 65536;
 
-TLCMD::DeflateCompressionStream::Config CompressionConfig(const TLCompressionParameter* record) {
+TLCMD::DeflateCompressionStream::Config EdgeCompressionConfig(const TLCompressionParameter* record) {
   // Edge data is always written in blocks, whatever the record's seek-table flag says.
   return TLCMD::DeflateCompressionStream::Config{TLCMD::Algorithm::kEdge, true, record->GetBlockSize(),
-                                                 record->GetEffectiveAlignment(), kBufferSize};
+                                                 record->GetEffectiveAlignment(), kEdgeBufferSize};
 }
 
-TLCMD::InflaterCore::Config InflaterConfig() {
-  return TLCMD::InflaterCore::Config{TLCMD::Algorithm::kEdge, kBufferSize, false};
+TLCMD::InflaterCore::Config EdgeInflaterConfig() {
+  return TLCMD::InflaterCore::Config{TLCMD::Algorithm::kEdge, kEdgeBufferSize, false};
 }
 
 }  // namespace
 
 EdgeCompressionStream::EdgeCompressionStream(const TLCompressionParameter* record, TLKR::TLAllocator* heap)
-    : DeflateCompressionStream(CompressionConfig(record), record->GetLevel(), record->GetSeekTableFlag(), heap) {}
+    : DeflateCompressionStream(EdgeCompressionConfig(record), record->GetLevel(), record->GetSeekTableFlag(), heap) {}
 
 EdgeDecompressionStream::EdgeDecompressionStream(const TLCompressionParameter* record, TLKR::TLAllocator* heap)
-    : InflateInputStream(InflaterConfig(), record->GetLevel(), heap) {}
+    : InflateInputStream(EdgeInflaterConfig(), record->GetLevel(), heap) {}
 
 EdgeSeekableDecompressionStream::EdgeSeekableDecompressionStream(const TLCompressionParameter* record,
                                                                  TLKR::TLAllocator* heap)
-    : InflateSeekableStream(InflaterConfig(), record->GetLevel(), heap) {}
+    : InflateSeekableStream(EdgeInflaterConfig(), record->GetLevel(), heap) {}
 
 TLCompressionStream* EdgeSPI::CreateCompressionStream(const TLCompressionParameter* record, TLKR::TLAllocator* heap) {
   if (!IsEdgeParameter(record)) return nullptr;

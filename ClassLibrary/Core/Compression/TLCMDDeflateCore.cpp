@@ -42,8 +42,7 @@ tl_uint32 PaddingFor(tl_uint64 length, tl_uint32 alignment) {
 
 bool IsCompatibleRecord(Algorithm algorithm, tl_uint8 level, const TLCM::TLCompressionParameter* record,
                         tl_uint8 flag) {
-  const bool ours =
-      algorithm == Algorithm::kDeflate ? TLCM::IsDeflateParameter(record) : TLCM::IsEdgeParameter(record);
+  const bool ours = algorithm == Algorithm::kDeflate ? TLCM::IsDeflateParameter(record) : TLCM::IsEdgeParameter(record);
   return ours && flag == 0 && record->GetLevel() == level;
 }
 

@@ -14,8 +14,7 @@ namespace TLCMD {
 enum class Algorithm : tl_uint8 { kDeflate, kEdge };
 
 // The parameter rules shared by every stream, compressor and decompressor.
-bool IsCompatibleRecord(Algorithm algorithm, tl_uint8 level, const TLCM::TLCompressionParameter* record,
-                        tl_uint8 flag);
+bool IsCompatibleRecord(Algorithm algorithm, tl_uint8 level, const TLCM::TLCompressionParameter* record, tl_uint8 flag);
 // Writes the algorithm's default record with the level; false for a null record.
 bool WriteDefaultRecord(Algorithm algorithm, tl_uint8 level, TLCM::TLCompressionParameter* record);
 
@@ -30,9 +29,7 @@ struct BlockTable {
 
   tl_uint64 Offset(tl_uint32 i) const { return TLCM::LoadBigEndian64(entries + 16u * i); }
   tl_uint32 StoredSize(tl_uint32 i) const { return TLCM::LoadBigEndian32(entries + 16u * i + 8); }
-  bool IsDeflated(tl_uint32 i) const {
-    return TLCM::LoadBigEndian32(entries + 16u * i + (storedSizes ? 12 : 8)) != 0;
-  }
+  bool IsDeflated(tl_uint32 i) const { return TLCM::LoadBigEndian32(entries + 16u * i + (storedSizes ? 12 : 8)) != 0; }
 };
 
 enum class TableStatus { kAbsent, kValid, kDamaged };

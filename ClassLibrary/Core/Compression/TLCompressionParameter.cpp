@@ -30,8 +30,7 @@ bool IsParameterOf(const TLCompressionParameter& r, const char* tag) {
 
 void TLCompressionParameter::InitDefault() { InitRecord(*this, nullptr, 0, 0, 0, 1); }
 
-void TLCompressionParameter::InitDeflate(tl_uint8 level, tl_uint16 alignment, tl_uint8 seekTable,
-                                         tl_uint32 blockSize) {
+void TLCompressionParameter::InitDeflate(tl_uint8 level, tl_uint16 alignment, tl_uint8 seekTable, tl_uint32 blockSize) {
   const tl_uint32 size = seekTable == 0 ? 0 : (blockSize == 0 ? 65536u : blockSize);
   InitRecord(*this, "DFLT", level, seekTable, size, alignment == 0 ? 1 : alignment);
 }

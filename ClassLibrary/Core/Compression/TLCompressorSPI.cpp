@@ -109,22 +109,22 @@ TLCompressorSPI* TLCompressorSPIRegistry::FindByParameterString(const char* text
 }
 
 // The string form: the first provider that parses the string builds from its record.
-#define TLCM_STRING_FORM(Result, Name)                                            \
+#define TLCM_STRING_FORM(Result, Name)                                               \
   Result* TLCompressorSPIRegistry::Name(const char* text, TLKR::TLAllocator* heap) { \
-    TLCompressionParameter record;                                                \
-    record.InitDefault();                                                         \
-    TLCompressorSPI* spi = FindByParameterString(text, &record);                  \
-    return spi ? spi->Name(&record, OrDefault(heap)) : nullptr;                   \
+    TLCompressionParameter record;                                                   \
+    record.InitDefault();                                                            \
+    TLCompressorSPI* spi = FindByParameterString(text, &record);                     \
+    return spi ? spi->Name(&record, OrDefault(heap)) : nullptr;                      \
   }
 // The record form: every provider in order; the first object made wins.
-#define TLCM_RECORD_FORM(Result, Name)                                                                \
+#define TLCM_RECORD_FORM(Result, Name)                                                                   \
   Result* TLCompressorSPIRegistry::Name(const TLCompressionParameter* record, TLKR::TLAllocator* heap) { \
-    if (!record) return nullptr;                                                                      \
-    heap = OrDefault(heap);                                                                           \
-    for (TLCompressorSPI* spi : spis_) {                                                              \
-      if (Result* made = spi->Name(record, heap)) return made;                                        \
-    }                                                                                                 \
-    return nullptr;                                                                                   \
+    if (!record) return nullptr;                                                                         \
+    heap = OrDefault(heap);                                                                              \
+    for (TLCompressorSPI * spi : spis_) {                                                                \
+      if (Result* made = spi->Name(record, heap)) return made;                                           \
+    }                                                                                                    \
+    return nullptr;                                                                                      \
   }
 
 TLCM_STRING_FORM(TLCompressor, CreateCompressor)
@@ -161,10 +161,8 @@ TLCompressorSPIRegistry* GetCompressorSPIRegistry() {
 
 bool RegisterCompressorSPI(TLCompressorSPI* spi) { return GetCompressorSPIRegistry()->Register(spi); }
 
-#define TLCM_FACADE(Result, Name, Arg)                                 \
-  Result* Name(Arg description, TLKR::TLAllocator* heap) {             \
-    return GetCompressorSPIRegistry()->Name(description, heap);        \
-  }
+#define TLCM_FACADE(Result, Name, Arg) \
+  Result* Name(Arg description, TLKR::TLAllocator* heap) { return GetCompressorSPIRegistry()->Name(description, heap); }
 
 TLCM_FACADE(TLCompressor, CreateCompressor, const char*)
 TLCM_FACADE(TLCompressor, CreateCompressor, const TLCompressionParameter*)

@@ -18,7 +18,8 @@ class TLCompressorSPI {
  public:
   virtual ~TLCompressorSPI() {}
   // Each answers null unless the record passes the provider's own check.
-  virtual TLCompressionStream* CreateCompressionStream(const TLCompressionParameter* record, TLKR::TLAllocator* heap) = 0;
+  virtual TLCompressionStream* CreateCompressionStream(const TLCompressionParameter* record,
+                                                       TLKR::TLAllocator* heap) = 0;
   virtual TLCompressor* CreateCompressor(const TLCompressionParameter* record, TLKR::TLAllocator* heap);
   virtual TLDecompressionStream* CreateDecompressionStream(const TLCompressionParameter* record,
                                                            TLKR::TLAllocator* heap) = 0;

@@ -230,8 +230,8 @@ bool AutoProfileDecStream::ReadDcxHeader(TLIO::TLInputStream* source, const tl_u
   if (!ReadExact(source, attributeCopy_ + sizeof dcaHead, dcaSize - TLCompressionAttribute::kHeadSize)) return false;
 
   // Bytes between the DCA record and the data.
-  const tl_int64 gap = static_cast<tl_int64>(LoadBigEndian32(dcx + 20)) - dcaSize -
-                       static_cast<tl_int64>(LoadBigEndian32(dcx + 16));
+  const tl_int64 gap =
+      static_cast<tl_int64>(LoadBigEndian32(dcx + 20)) - dcaSize - static_cast<tl_int64>(LoadBigEndian32(dcx + 16));
   if (gap < 0 || !SkipExact(source, static_cast<tl_uint64>(gap))) return false;
 
   return OpenInner(source, record, reinterpret_cast<const TLCompressionAttribute*>(attributeCopy_));

@@ -8,29 +8,29 @@ namespace Zlib {
 
 namespace {
 
-const tl_uint32 kBufferSize = 16364;
+const tl_uint32 kZlibBufferSize = 16364;
 
-TLCMD::DeflateCompressionStream::Config CompressionConfig(const TLCompressionParameter* record) {
+TLCMD::DeflateCompressionStream::Config ZlibCompressionConfig(const TLCompressionParameter* record) {
   const bool blocks = record->GetSeekTableFlag() != 0;
   return TLCMD::DeflateCompressionStream::Config{TLCMD::Algorithm::kDeflate, blocks,
-                                                 blocks ? record->GetBlockSize() : 0, 1, kBufferSize};
+                                                 blocks ? record->GetBlockSize() : 0, 1, kZlibBufferSize};
 }
 
-TLCMD::InflaterCore::Config InflaterConfig(bool yield) {
-  return TLCMD::InflaterCore::Config{TLCMD::Algorithm::kDeflate, kBufferSize, yield};
+TLCMD::InflaterCore::Config ZlibInflaterConfig(bool yield) {
+  return TLCMD::InflaterCore::Config{TLCMD::Algorithm::kDeflate, kZlibBufferSize, yield};
 }
 
 }  // namespace
 
 ZlibCompressionStream::ZlibCompressionStream(const TLCompressionParameter* record, TLKR::TLAllocator* heap)
-    : DeflateCompressionStream(CompressionConfig(record), record->GetLevel(), record->GetSeekTableFlag(), heap) {}
+    : DeflateCompressionStream(ZlibCompressionConfig(record), record->GetLevel(), record->GetSeekTableFlag(), heap) {}
 
 ZlibDecompressionStream::ZlibDecompressionStream(const TLCompressionParameter* record, TLKR::TLAllocator* heap)
-    : InflateInputStream(InflaterConfig(true), record->GetLevel(), heap) {}
+    : InflateInputStream(ZlibInflaterConfig(true), record->GetLevel(), heap) {}
 
 ZlibSeekableDecompressionStream::ZlibSeekableDecompressionStream(const TLCompressionParameter* record,
                                                                  TLKR::TLAllocator* heap)
-    : InflateSeekableStream(InflaterConfig(false), record->GetLevel(), heap) {}
+    : InflateSeekableStream(ZlibInflaterConfig(false), record->GetLevel(), heap) {}
 
 TLCompressionStream* ZlibSPI::CreateCompressionStream(const TLCompressionParameter* record, TLKR::TLAllocator* heap) {
   if (!IsDeflateParameter(record)) return nullptr;

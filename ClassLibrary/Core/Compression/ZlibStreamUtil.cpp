@@ -16,16 +16,26 @@ void ZlibStreamUtil::Free(void* heap, void* block) {
 
 const tl_wchar* ZlibStreamUtil::GetStatusName(tl_int32 status) {
   switch (status) {
-    case 0: return u"Z_OK";
-    case 1: return u"Z_STREAM_END";
-    case 2: return u"Z_NEED_DICT";
-    case -1: return u"Z_ERRNO";
-    case -2: return u"Z_STREAM_ERROR";
-    case -3: return u"Z_DATA_ERROR";
-    case -4: return u"Z_MEM_ERROR";
-    case -5: return u"Z_BUF_ERROR";
-    case -6: return u"Z_VERSION_ERROR";
-    default: break;
+    case 0:
+      return u"Z_OK";
+    case 1:
+      return u"Z_STREAM_END";
+    case 2:
+      return u"Z_NEED_DICT";
+    case -1:
+      return u"Z_ERRNO";
+    case -2:
+      return u"Z_STREAM_ERROR";
+    case -3:
+      return u"Z_DATA_ERROR";
+    case -4:
+      return u"Z_MEM_ERROR";
+    case -5:
+      return u"Z_BUF_ERROR";
+    case -6:
+      return u"Z_VERSION_ERROR";
+    default:
+      break;
   }
   TLPanic("ClassLibrary/Core/Compression/Source/ZlibStreamUtil", 47, "zlib logical error: can't reach here!");
   return u"<Unknown Error>";

@@ -48,8 +48,8 @@ Bytes PumpToBuffer(const Bytes& container, size_t size) {
 Bytes PumpToStream(const Bytes& container) {
   TLCM::TLSimpleDecompressionUtility utility;
   TLIO::TLMemoryOutputStream sink(nullptr, 4096, true, 0);
-  EXPECT_TRUE(utility.OpenMemoryToStream(container.data(), static_cast<tl_uint32>(container.size()), &sink, 4000,
-                                         nullptr));
+  EXPECT_TRUE(
+      utility.OpenMemoryToStream(container.data(), static_cast<tl_uint32>(container.size()), &sink, 4000, nullptr));
   EXPECT_EQ(1, utility.Process(0));
   const tl_uint8* data = sink.GetData();
   return data ? Bytes(data, data + sink.Tell()) : Bytes();

@@ -137,7 +137,7 @@ TEST(Container, DcxHeaderChecks) {
       {"DCP longer than the source", longDcp},
       {"DCS magic", badDcs},
       {"DCX magic", badMagic},
-      {"gap before the DCA's end", DcxContainer(Deflate(6), 5000, PlainDca(), packed, 65536, 0) },
+      {"gap before the DCA's end", DcxContainer(Deflate(6), 5000, PlainDca(), packed, 65536, 0)},
       {"no algorithm", DcxContainer(Deflate(0), 5000, PlainDca(), packed)},
   };
   for (const Refused& r : refused) {

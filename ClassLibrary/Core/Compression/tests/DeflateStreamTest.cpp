@@ -282,8 +282,8 @@ TEST(DeflateOneShot, CompressAndDecompressReportFailures) {
   EXPECT_EQ(input, InflateWithZlib(packed, input.size(), 15));
   // A destination too small for the compressed data.
   Bytes small(packed.size() / 2);
-  EXPECT_EQ(kTLCMStreamFailed, compressor->Compress(small.data(), static_cast<tl_uint32>(small.size()), input.data(),
-                                                    30000));
+  EXPECT_EQ(kTLCMStreamFailed,
+            compressor->Compress(small.data(), static_cast<tl_uint32>(small.size()), input.data(), 30000));
 
   Bytes out(30000);
   EXPECT_EQ(kTLCMNullArgument, decompressor->Decompress(out.data(), 30000, nullptr, 1));

@@ -89,7 +89,8 @@ TEST(EdgeCompression, NothingWrittenGivesAnEmptyTable) {
 
 TEST(EdgeCompression, IncompressibleBlocksAreStoredAndPadded) {
   const Bytes input = cmtest::Incompressible(70000);
-  const cmtest::Compressed out = cmtest::Compress("algorithm=deflate_edge;level=9;createSeekTable=true;blocksize=30000;alignsize=64", input);
+  const cmtest::Compressed out =
+      cmtest::Compress("algorithm=deflate_edge;level=9;createSeekTable=true;blocksize=30000;alignsize=64", input);
   const Bytes& a = out.attribute;
   ASSERT_EQ(3u, BE32(a, 36));
   EXPECT_EQ(10000u, BE32(a, 28));

@@ -59,8 +59,8 @@ TEST(ParameterStrings, ParseIntoRecordsAndFindTheirProvider) {
       EXPECT_EQ(nullptr, spi);
       continue;
     }
-    const TLCompressorSPI* expected = std::strcmp(c.provider, "zlib") == 0 ? static_cast<TLCompressorSPI*>(Zlib::GetZlibSPI())
-                                                                          : Edge::GetEdgeSPI();
+    const TLCompressorSPI* expected =
+        std::strcmp(c.provider, "zlib") == 0 ? static_cast<TLCompressorSPI*>(Zlib::GetZlibSPI()) : Edge::GetEdgeSPI();
     EXPECT_EQ(expected, spi);
     EXPECT_TRUE(record.IsValid());
     EXPECT_EQ(0, std::memcmp(c.tag, record.GetTag(), 4));
