@@ -12,7 +12,7 @@
 
 #include "ClassLibrary/Core/Compression/TLCompressorSPI.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
 namespace GWTools {
 

@@ -5,12 +5,12 @@
 #include <new>
 
 #include "ClassLibrary/Core/Cipher/TLNullCipher.h"
-#include "ClassLibrary/Core/IO/TLIOTypes.h"
+#include "ClassLibrary/Core/Stream/TLIOTypes.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
-#include "ClassLibrary/Core/Kernel/TLScopedLock.h"
-#include "ClassLibrary/Core/Kernel/TLSingletonLock.h"
-#include "ClassLibrary/Core/Kernel/TLSystemHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLSingletonLock.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 
 namespace TLCR {
 

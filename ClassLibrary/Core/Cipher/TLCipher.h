@@ -9,8 +9,8 @@
 // and frees it to the heap that owns it (TLDelete).
 #pragma once
 
-#include "ClassLibrary/Core/IO/TLStream.h"
-#include "ClassLibrary/Core/Kernel/TLAllocator.h"
+#include "ClassLibrary/Core/Stream/TLStream.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 #include "ClassLibrary/Core/Util/TLVector.h"
 
 namespace TLCR {

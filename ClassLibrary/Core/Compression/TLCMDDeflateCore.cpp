@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/Compression/ZlibStreamUtil.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
-#include "ClassLibrary/Core/Kernel/TLThread.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
 namespace TLCMD {

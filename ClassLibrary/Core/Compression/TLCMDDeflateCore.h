@@ -6,7 +6,7 @@
 #include <zlib.h>
 
 #include "ClassLibrary/Core/Compression/TLCompressionStream.h"
-#include "ClassLibrary/Core/Kernel/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 #include "ClassLibrary/Core/Util/TLVector.h"
 
 namespace TLCMD {

@@ -16,7 +16,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Compression/TLCompressionParameter.h"
-#include "ClassLibrary/Core/IO/TLStream.h"
+#include "ClassLibrary/Core/Stream/TLStream.h"
 
 namespace TLCM {
 

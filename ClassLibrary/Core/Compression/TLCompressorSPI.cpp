@@ -6,9 +6,9 @@
 #include "ClassLibrary/Core/Compression/EdgeSPI.h"
 #include "ClassLibrary/Core/Compression/ZlibSPI.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
-#include "ClassLibrary/Core/Kernel/TLScopedLock.h"
-#include "ClassLibrary/Core/Kernel/TLSingletonLock.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLSingletonLock.h"
 
 namespace TLCM {
 

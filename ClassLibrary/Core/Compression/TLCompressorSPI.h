@@ -9,7 +9,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Compression/TLCompressionStream.h"
-#include "ClassLibrary/Core/Kernel/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 #include "ClassLibrary/Core/Util/TLVector.h"
 
 namespace TLCM {

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/Compression/TLCompressorSPI.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
-#include "ClassLibrary/Core/Kernel/TLTemporaryHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLTemporaryHeap.h"
 
 namespace TLCM {
 

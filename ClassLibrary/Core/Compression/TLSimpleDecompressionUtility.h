@@ -13,7 +13,7 @@
 
 #include "ClassLibrary/Core/Compression/TLCompressionStream.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
-#include "ClassLibrary/Core/Kernel/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 
 namespace TLCM {
 

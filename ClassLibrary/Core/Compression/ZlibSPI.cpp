@@ -1,7 +1,7 @@
 #include "ClassLibrary/Core/Compression/ZlibSPI.h"
 
 #include "ClassLibrary/Core/Compression/TLCompressionParameterText.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
 namespace TLCM {
 namespace Zlib {

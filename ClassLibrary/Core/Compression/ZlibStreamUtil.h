@@ -2,7 +2,7 @@
 // the stream's engine heap) and the names of zlib's status codes.
 #pragma once
 
-#include "ClassLibrary/Core/Kernel/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 
 namespace TLCM {
 

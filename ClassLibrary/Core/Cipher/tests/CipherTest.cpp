@@ -5,7 +5,7 @@
 
 #include "ClassLibrary/Core/Cipher/TLNullCipher.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
 using namespace TLCR;
 

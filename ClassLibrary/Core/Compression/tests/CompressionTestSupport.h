@@ -9,7 +9,7 @@
 
 #include "ClassLibrary/Core/Compression/TLCompressorSPI.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
 namespace cmtest {
 

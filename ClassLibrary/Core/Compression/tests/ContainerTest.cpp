@@ -5,7 +5,7 @@
 #include "ClassLibrary/Core/Compression/EdgeSPI.h"
 #include "ClassLibrary/Core/Compression/TLSimpleDecompressionUtility.h"
 #include "ClassLibrary/Core/Compression/tests/CompressionTestSupport.h"
-#include "ClassLibrary/Core/Reflection/tests/CountingHeap.h"
+#include "ClassLibrary/Core/tests/CountingHeap.h"
 
 using namespace TLCM;
 using cmtest::Bytes;

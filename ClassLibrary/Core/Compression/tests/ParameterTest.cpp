@@ -5,7 +5,7 @@
 #include "ClassLibrary/Core/Compression/EdgeSPI.h"
 #include "ClassLibrary/Core/Compression/ZlibSPI.h"
 #include "ClassLibrary/Core/Compression/ZlibStreamUtil.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
 using namespace TLCM;

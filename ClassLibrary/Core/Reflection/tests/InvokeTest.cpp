@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
-#include "ClassLibrary/Core/Reflection/tests/CountingHeap.h"
+#include "ClassLibrary/Core/tests/CountingHeap.h"
 
 using namespace TLRF;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
-#include "ClassLibrary/Core/Reflection/tests/CountingHeap.h"
+#include "ClassLibrary/Core/tests/CountingHeap.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/tests/TestSupport.h"
 
