@@ -4,12 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "ClassLibrary/Extended/SerializeLight/tests/SampleLayouts.h"
+#include "tools/lightimage/FileBytes.h"
 
 TEST(LightCorpus, SeedsAreTheWritersSamples) {
   const std::filesystem::path dir =
@@ -25,14 +24,11 @@ TEST(LightCorpus, SeedsAreTheWritersSamples) {
   };
   const bool write = std::getenv("GW_WRITE_CORPUS") != nullptr;
   for (const Seed& seed : seeds) {
-    const std::filesystem::path file = dir / seed.name;
+    const std::string file = (dir / seed.name).string();
     if (write) {
       std::filesystem::create_directories(dir);
-      std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(seed.bytes.data()),
-                                                   static_cast<std::streamsize>(seed.bytes.size()));
+      EXPECT_TRUE(gwtools::WriteFileBytes(file, seed.bytes));
     }
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<std::uint8_t> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(seed.bytes, stored) << file << " differs from the writer's sample (GW_WRITE_CORPUS=1 writes it)";
+    EXPECT_EQ(seed.bytes, gwtools::ReadFileBytes(file)) << file << " differs from the writer's sample (GW_WRITE_CORPUS=1 writes it)";
   }
 }
