@@ -44,14 +44,14 @@ struct Transition {
   std::string target;  // empty: none
   Expression condition;
   std::vector<Event> pass;
-  std::vector<std::string> subs;
+  std::vector<std::pair<std::string, int>> subs;  // label and line
   int line = 0;
 };
 
 struct State {
   std::string label;
   std::int32_t id = 0;
-  std::vector<std::string> gos;
+  std::vector<std::pair<std::string, int>> gos;  // label and line
   std::vector<Event> entry, exit, during;
   int line = 0;
 };
@@ -181,7 +181,7 @@ class Parser {
       current_ = kState;
     } else if (word == "go") {
       Need(t, 2);
-      CurrentState().gos.push_back(t[1].text);
+      CurrentState().gos.emplace_back(t[1].text, line_);
     } else if (word == "entry" || word == "exit" || word == "while") {
       State& s = CurrentState();
       Event e = ParseEvent(t, 1);
@@ -205,7 +205,7 @@ class Parser {
       CurrentTransition().pass.push_back(ParseEvent(t, 1));
     } else if (word == "sub") {
       Need(t, 2);
-      CurrentTransition().subs.push_back(t[1].text);
+      CurrentTransition().subs.emplace_back(t[1].text, line_);
     } else {
       Fail("unknown directive '" + t[0].text + "'");
     }
@@ -527,7 +527,7 @@ class Writer {
         const W::Record r = states[stateIndex_[s.label]];
         w_.SetU32(r, 0, static_cast<std::uint32_t>(s.id));
         std::vector<W::Target> list;
-        for (const std::string& g : s.gos) list.push_back(TransitionTarget(g, s.line, transitions));
+        for (const auto& [label, line] : s.gos) list.push_back(TransitionTarget(label, line, transitions));
         w_.SetPointer(r, 4, w_.PointerList(list));
         w_.SetU32(r, 8, static_cast<std::uint32_t>(list.size()));
         Events(r, 12, s.entry);
@@ -541,7 +541,7 @@ class Writer {
       w_.SetPointer(r, 0, t.target.empty() ? W::None() : StateTarget(t.target, t.line, states));
       Events(r, 4, t.pass);
       std::vector<W::Target> subs;
-      for (const std::string& s : t.subs) subs.push_back(TransitionTarget(s, t.line, transitions));
+      for (const auto& [label, line] : t.subs) subs.push_back(TransitionTarget(label, line, transitions));
       w_.SetPointer(r, 12, w_.PointerList(subs));
       w_.SetU32(r, 16, static_cast<std::uint32_t>(subs.size()));
       const std::vector<std::uint8_t> code = Code(t.condition, foreign_);

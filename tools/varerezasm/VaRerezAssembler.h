@@ -45,12 +45,14 @@ namespace gwtools {
 
 class VaRerezAssemblyError : public std::runtime_error {
  public:
-  VaRerezAssemblyError(int line, const std::string& what)
-      : std::runtime_error("line " + std::to_string(line) + ": " + what), line_(line) {}
+  VaRerezAssemblyError(int line, const std::string& message)
+      : std::runtime_error("line " + std::to_string(line) + ": " + message), line_(line), message_(message) {}
   int GetLine() const { return line_; }
+  const std::string& GetMessage() const { return message_; }
 
  private:
   int line_;
+  std::string message_;
 };
 
 // Byte orders a caller may force over the text's directives.

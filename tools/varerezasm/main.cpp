@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   } catch (const gwtools::VaRerezAssemblyError& e) {
-    std::fprintf(stderr, "%s:%s\n", input.c_str(), e.what() + 4);
+    std::fprintf(stderr, "%s:%d: %s\n", input.c_str(), e.GetLine(), e.GetMessage().c_str());
     return 1;
   }
   return 0;

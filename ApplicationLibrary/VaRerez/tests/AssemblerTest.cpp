@@ -55,7 +55,7 @@ TEST(Assembler, ReportsErrorsWithTheirLine) {
   const Case cases[] = {
       {"map 1\nstate s\nfrobnicate\n", 3},
       {"state s\n", 1},
-      {"map 1\nstate s\ngo nowhere\n", 2},
+      {"map 1\nstate s\ngo nowhere\n", 3},
       {"map 1\ntransition t elsewhere\n", 2},
       {"map 1\nstate s\nentry Explode\n", 3},
       {"map 1\nstate s\nentry External 1 : 1 2 ,\n", 3},
