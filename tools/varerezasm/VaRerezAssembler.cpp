@@ -269,7 +269,9 @@ class Parser {
             const unsigned long unit = std::strtoul(line.substr(i, 4).c_str(), nullptr, 16);
             i += 4;
             // Kept as a marker and turned into the unit when the text becomes UTF-16.
-            t.text += "\x01" + std::to_string(unit) + "\x02";
+            t.text.push_back('\x01');
+            t.text += std::to_string(unit);
+            t.text.push_back('\x02');
           } else {
             t.text.push_back(e);
           }
