@@ -256,6 +256,7 @@ void* VaRerezReadProjectImage(TLSL::TLSerializeLightLoader* loader, TLKR::TLAllo
     TLDeallocateToHeap(block, heap);
     return nullptr;
   }
+  check->size = loaded.size;
   if (image.GetByteOrderFlag() != 1) image.FixByteOrder(loader->GetHeap());
   return block;
 }

@@ -55,6 +55,8 @@ struct VaRerezImageCheck {
   tl_uint32 where = kVaRerezNone;
   // For kVaRerezImageNotLoaded: the light loader's status.
   tl_int32 loaderStatus = 0;
+  // The size in bytes of the image the loader delivered.
+  tl_uint32 size = 0;
 };
 
 // A sentence that says what is wrong.

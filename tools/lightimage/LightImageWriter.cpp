@@ -26,6 +26,15 @@ void Store(std::vector<std::uint8_t>& out, std::size_t at, std::uint64_t value, 
 
 }  // namespace
 
+template <class T>
+LightImageWriter::Target LightImageWriter::Append(std::vector<T>& area, const std::vector<T>& values,
+                                                  Target::Kind kind) {
+  if (values.empty()) return None();
+  const Target first{kind, static_cast<std::uint32_t>(area.size()), 0};
+  area.insert(area.end(), values.begin(), values.end());
+  return first;
+}
+
 std::uint32_t LightImageWriter::AddType(std::uint32_t recordSize, std::uint32_t alignment) {
   types_.push_back(Type{recordSize, alignment ? alignment : 4, {}});
   return static_cast<std::uint32_t>(types_.size() - 1);
@@ -57,38 +66,19 @@ void LightImageWriter::SetPointer(Record r, std::uint32_t offset, Target target)
 }
 
 LightImageWriter::Target LightImageWriter::PointerList(const std::vector<Target>& entries) {
-  if (entries.empty()) return None();
-  const Target first{Target::kList, static_cast<std::uint32_t>(pointers_.size()), 0};
-  pointers_.insert(pointers_.end(), entries.begin(), entries.end());
-  return first;
+  return Append(pointers_, entries, Target::kList);
 }
-
 LightImageWriter::Target LightImageWriter::Values16(const std::vector<std::uint16_t>& values) {
-  if (values.empty()) return None();
-  const Target first{Target::kTable16, static_cast<std::uint32_t>(table16_.size()), 0};
-  table16_.insert(table16_.end(), values.begin(), values.end());
-  return first;
+  return Append(table16_, values, Target::kTable16);
 }
-
 LightImageWriter::Target LightImageWriter::Values32(const std::vector<std::uint32_t>& values) {
-  if (values.empty()) return None();
-  const Target first{Target::kTable32, static_cast<std::uint32_t>(table32_.size()), 0};
-  table32_.insert(table32_.end(), values.begin(), values.end());
-  return first;
+  return Append(table32_, values, Target::kTable32);
 }
-
 LightImageWriter::Target LightImageWriter::Values64(const std::vector<std::uint64_t>& values) {
-  if (values.empty()) return None();
-  const Target first{Target::kTable64, static_cast<std::uint32_t>(table64_.size()), 0};
-  table64_.insert(table64_.end(), values.begin(), values.end());
-  return first;
+  return Append(table64_, values, Target::kTable64);
 }
-
 LightImageWriter::Target LightImageWriter::Bytes(const std::vector<std::uint8_t>& bytes) {
-  if (bytes.empty()) return None();
-  const Target first{Target::kBytes, static_cast<std::uint32_t>(bytes_.size()), 0};
-  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
-  return first;
+  return Append(bytes_, bytes, Target::kBytes);
 }
 
 LightImageWriter::Layout LightImageWriter::Place() const {

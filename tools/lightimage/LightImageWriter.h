@@ -91,6 +91,9 @@ class LightImageWriter {
   };
 
   void Set(Record r, std::uint32_t offset, std::uint32_t width, std::uint64_t value);
+  // Appends to an area; its first element, or none for no values.
+  template <class T>
+  static Target Append(std::vector<T>& area, const std::vector<T>& values, Target::Kind kind);
   Layout Place() const;
   std::uint32_t Resolve(const Layout& layout, Target target) const;
 

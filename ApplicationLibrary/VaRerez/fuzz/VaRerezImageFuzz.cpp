@@ -58,20 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TLSL::TLSerializeLightLoader loader(heap, 1, 1, kVaRerezImageLayoutCount);
   VaRerezRegisterImageLayouts(&loader);
   TLIO::TLMemoryInputStream in(data, static_cast<tl_uint32>(size));
-  TLSL::TLSerializeLightLoadResult loaded;
-  // The loader's answer alone tells the image's size for the round trip below.
-  void* probe = loader.LoadObject(heap, VaRerezImageLayoutKey(kVaRerezProjectImageLayout), &in, &loaded);
-  TLDeallocateToHeap(probe, heap);
-  in.Seek(0, 0);
   VaRerezImageCheck check;
   void* block = VaRerezReadProjectImage(&loader, heap, &in, &check);
   if (!block) return 0;
   const VaRerezProjectImage image(block);
   Walk(image);
-  const std::vector<std::uint8_t> fixed(static_cast<std::uint8_t*>(block), static_cast<std::uint8_t*>(block) + loaded.size);
+  const std::vector<std::uint8_t> fixed(static_cast<std::uint8_t*>(block), static_cast<std::uint8_t*>(block) + check.size);
   image.FixByteOrder(heap);
   image.FixByteOrder(heap);
-  if (std::memcmp(fixed.data(), block, loaded.size) != 0) std::abort();
+  if (std::memcmp(fixed.data(), block, check.size) != 0) std::abort();
   TLDeallocateToHeap(block, heap);
   return 0;
 }

@@ -48,6 +48,7 @@ TEST(ProjectImage, ViewsReadTheRecords) {
   const gwtools::VaRerezAssembly a = Assemble(Demo());
   const VaRerezProjectImage image = r.Read(a.image);
   ASSERT_TRUE(image) << VaRerezImageFaultText(r.check.fault);
+  EXPECT_EQ(a.image.size() - a.bodyStart, r.check.size);
   EXPECT_EQ(1, image.GetByteOrderFlag());
   EXPECT_EQ(0xEEu, image.GetProjectKey()[14]);
   ASSERT_EQ(4u, image.GetNameLength());

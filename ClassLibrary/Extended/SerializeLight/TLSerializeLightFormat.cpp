@@ -12,6 +12,17 @@ namespace {
 
 tl_uint32 Swap32(tl_uint32 v) { return __builtin_bswap32(v); }
 
+// Unaligned values, one at a time.
+template <class T, class Swap>
+void SwapEach(tl_uint8* p, tl_uint32 count, Swap swap) {
+  for (tl_uint32 i = 0; i < count; ++i, p += sizeof(T)) {
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    v = swap(v);
+    std::memcpy(p, &v, sizeof(T));
+  }
+}
+
 }  // namespace
 
 bool IsLightArchive(const TLSerializeLightHeader& header) {
@@ -51,29 +62,11 @@ void SwapArray(void* data, tl_uint32 width, tl_uint32 count) {
     case 1:
       return;
     case 2:
-      for (tl_uint32 i = 0; i < count; ++i, p += 2) {
-        tl_uint16 v;
-        std::memcpy(&v, p, 2);
-        v = __builtin_bswap16(v);
-        std::memcpy(p, &v, 2);
-      }
-      return;
+      return SwapEach<tl_uint16>(p, count, [](tl_uint16 v) { return __builtin_bswap16(v); });
     case 4:
-      for (tl_uint32 i = 0; i < count; ++i, p += 4) {
-        tl_uint32 v;
-        std::memcpy(&v, p, 4);
-        v = Swap32(v);
-        std::memcpy(p, &v, 4);
-      }
-      return;
+      return SwapEach<tl_uint32>(p, count, [](tl_uint32 v) { return __builtin_bswap32(v); });
     case 8:
-      for (tl_uint32 i = 0; i < count; ++i, p += 8) {
-        tl_uint64 v;
-        std::memcpy(&v, p, 8);
-        v = __builtin_bswap64(v);
-        std::memcpy(p, &v, 8);
-      }
-      return;
+      return SwapEach<tl_uint64>(p, count, [](tl_uint64 v) { return __builtin_bswap64(v); });
     default:
       TL_PANIC("Unexpected primitive size!");
   }
