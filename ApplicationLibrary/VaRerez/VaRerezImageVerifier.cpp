@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ApplicationLibrary/VaRerez/VaRerezBytecode.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Util/TLVector.h"
 #include "ClassLibrary/Extended/SerializeLight/TLSerializeLightLoader.h"
 

@@ -10,7 +10,7 @@
 // zero: the manager keeps them beside the image.
 #pragma once
 
-#include "ClassLibrary/Core/Kernel/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 #include "ClassLibrary/Extended/SerializeLight/TLSerializeLightArchiver.h"
 
 namespace VaRerez {

@@ -9,7 +9,7 @@
 
 #include "ApplicationLibrary/VaRerez/VaRerezImageVerifier.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Extended/SerializeLight/TLSerializeLightLoader.h"
 #include "tools/varerezasm/VaRerezAssembler.h"
 

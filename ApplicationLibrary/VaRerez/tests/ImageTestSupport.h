@@ -9,8 +9,8 @@
 
 #include "ApplicationLibrary/VaRerez/VaRerezImageVerifier.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
-#include "ClassLibrary/Core/Reflection/tests/CountingHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/tests/CountingHeap.h"
 #include "ClassLibrary/Extended/SerializeLight/TLSerializeLightLoader.h"
 #include "tools/varerezasm/VaRerezAssembler.h"
 

@@ -1,6 +1,6 @@
 #include "ClassLibrary/Extended/SerializeLight/TLSerializeLightArchiver.h"
 
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
 namespace TLSL {

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "ClassLibrary/Core/IO/TLStream.h"
+#include "ClassLibrary/Core/Stream/TLStream.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
 namespace TLSL {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ClassLibrary/Core/IO/TLStream.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Stream/TLStream.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Extended/SerializeLight/TLSerializeLightFormat.h"
 #include "ClassLibrary/Extended/SerializeLight/detail/ExtendedHeader.h"
 #include "ClassLibrary/Extended/SerializeLight/detail/LoaderTemporaryData.h"

@@ -1,6 +1,6 @@
 #include "ClassLibrary/Extended/SerializeLight/TLSerializeLightTypeInfo.h"
 
-#include "ClassLibrary/Core/Kernel/TLHeapWords.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLHeapWords.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
 namespace TLSL {

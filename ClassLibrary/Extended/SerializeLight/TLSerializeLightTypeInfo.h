@@ -3,7 +3,7 @@
 // embedded record fields). Made on the archiver's heap and owned by the archiver.
 #pragma once
 
-#include "ClassLibrary/Core/Kernel/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 #include "ClassLibrary/Core/Util/TLVector.h"
 
 namespace TLSL {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
 namespace TLSLD {
 

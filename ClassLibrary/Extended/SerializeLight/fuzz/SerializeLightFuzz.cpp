@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Extended/SerializeLight/tests/SampleLayouts.h"
 
 namespace {

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Kernel/tests/HeapFixtures.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 #include "ClassLibrary/Extended/SerializeLight/TLSerializeLightFormat.h"
 
 using namespace TLSL;
@@ -61,7 +62,7 @@ TEST(LightFormat, SwapArrayByWidth) {
     EXPECT_STREQ(c.after, bytes) << "width " << c.width;
   }
   char odd[3] = {1, 2, 3};
-  EXPECT_EQ("Unexpected primitive size!", testheap::PanicText([&] { SwapArray(odd, 3, 1); }));
+  EXPECT_EQ("Unexpected primitive size!", gwtest::PanicText([&] { SwapArray(odd, 3, 1); }));
 }
 
 TEST(LightFormat, AlignmentAndPadding) {

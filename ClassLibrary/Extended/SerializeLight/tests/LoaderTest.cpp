@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
-#include "ClassLibrary/Core/Kernel/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Kernel/tests/HeapFixtures.h"
-#include "ClassLibrary/Core/Reflection/tests/CountingHeap.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
+#include "ClassLibrary/Core/tests/CountingHeap.h"
 #include "ClassLibrary/Extended/SerializeLight/tests/SampleLayouts.h"
 
 using namespace TLSL;
@@ -245,9 +246,9 @@ TEST(LightArchiver, RegistersFindsAndRefusesBadFields) {
     EXPECT_EQ(2u, archiver.GetTypeCount());
     EXPECT_EQ(3u, archiver.GetCurrentVersion());
     EXPECT_EQ(1u, archiver.GetOldestVersion());
-    EXPECT_EQ("Field lies outside its record!", testheap::PanicText([&] { ta->AddPrimitiveField(4, 4, 2); }));
-    EXPECT_EQ("Unexpected primitive size!", testheap::PanicText([&] { ta->AddPrimitiveField(0, 3, 1); }));
-    EXPECT_EQ("Record type registered twice!", testheap::PanicText([&] { archiver.RegisterType(8, 4, &a); }));
+    EXPECT_EQ("Field lies outside its record!", gwtest::PanicText([&] { ta->AddPrimitiveField(4, 4, 2); }));
+    EXPECT_EQ("Unexpected primitive size!", gwtest::PanicText([&] { ta->AddPrimitiveField(0, 3, 1); }));
+    EXPECT_EQ("Record type registered twice!", gwtest::PanicText([&] { archiver.RegisterType(8, 4, &a); }));
   }
   EXPECT_EQ(heap.allocations, heap.frees);
 }
@@ -257,5 +258,5 @@ TEST(LightArchiver, RefusesAnIncompatibleHeap) {
     TLKR::TLAllocatorCapabilities GetCapabilities(tl_uint32) override { return 0x03; }
   } heap;
   EXPECT_EQ("Tried to create container with incompatible heap.",
-            testheap::PanicText([&] { TLSerializeLightArchiver archiver(&heap, 1, 1, 0); }));
+            gwtest::PanicText([&] { TLSerializeLightArchiver archiver(&heap, 1, 1, 0); }));
 }
