@@ -101,7 +101,7 @@ endfunction()
 # of GoogleTest and the heavy standard headers, and without UndefinedBehaviorSanitizer:
 # the engine code they call keeps both sanitizers, and AddressSanitizer stays on the tests
 # for the engine's inline code they compile.
-option(GW_UNITY_TESTS "Unity builds for test programs" OFF)
+option(GW_UNITY_TESTS "Unity builds for test programs" ON)
 set(GW_TEST_UNITY_BATCH 8 CACHE STRING "Test sources per unity unit")
 function(gw_test_build_speed exe sources kind)
   if(GW_UNITY_TESTS)

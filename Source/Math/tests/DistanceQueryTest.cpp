@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Source/Math/tests/MathTestSupport.h"
+
 #include <cmath>
 
 #include "Source/Math/Distance.h"
@@ -12,7 +14,6 @@
 namespace
 {
 
-Vec4 P(float x, float y, float z) { return {x, y, z, 1.0f}; }
 Vec4 Dir(float x, float y, float z) { return {x, y, z, 0.0f}; }
 Plane MakePlane(float a, float b, float c, float d)
 {

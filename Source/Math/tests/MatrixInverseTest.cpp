@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Source/Math/tests/MathTestSupport.h"
+
 #include "Source/Math/tests/MathOracle.h"
 
 #include <cmath>
@@ -11,7 +13,6 @@
 
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 void ExpectDet(const Vec4& det, float value)
 {

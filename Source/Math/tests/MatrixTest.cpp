@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Source/Math/tests/MathTestSupport.h"
+
 #include "Source/Math/tests/MathOracle.h"
 
 #include <bit>
@@ -14,12 +16,7 @@
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-std::uint32_t B(float f)
-{
-    return std::bit_cast<std::uint32_t>(f);
-}
 
 template <int Rows>
 void ExpectSameBits(const float (&a)[Rows][4], const float (&b)[Rows][4], const char* what)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Source/Math/tests/MathTestSupport.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -14,10 +16,8 @@
 namespace
 {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kHalfRoot2 = 0.70710677f;
 
-Vec4 V(float x, float y, float z, float w) { return {x, y, z, w}; }
 
 Obb MakeBox(Vec4 half, Vec4 a0, Vec4 a1, Vec4 a2, Vec4 centre)
 {

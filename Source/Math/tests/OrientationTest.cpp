@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Source/Math/tests/MathTestSupport.h"
+
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -9,7 +11,6 @@
 
 namespace {
 
-Vec4 V(float x, float y, float z, float w) { return Vec4{x, y, z, w}; }
 
 void ExpectRows(const float (&expected)[4][4], const Mtx44& m, float tolerance) {
   for (int r = 0; r < 4; ++r)

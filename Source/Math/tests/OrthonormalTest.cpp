@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "Source/Math/tests/MathTestSupport.h"
+
 #include <cstring>
 
 #include "Source/Math/Orthonormal.h"
 
 namespace {
 
-Vec4 V(float x, float y, float z, float w) { return Vec4{x, y, z, w}; }
 
 TEST(Orthonormalize, ThreeByThreeRows) {
   const float in[9] = {1, 2, 2, 5, 0, 1, 3, 6, 4};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Source/Math/tests/MathTestSupport.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,8 +18,6 @@
 namespace
 {
 
-Vec4 V(float x, float y, float z, float w) { return {x, y, z, w}; }
-Vec4 P(float x, float y, float z) { return {x, y, z, 1}; }
 Vec4 D(float x, float y, float z) { return {x, y, z, 0}; }
 
 Capsule MakeCapsule(Vec4 origin, Vec4 direction, float radius)

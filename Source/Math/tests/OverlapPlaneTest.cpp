@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Source/Math/tests/MathTestSupport.h"
+
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -14,11 +16,7 @@
 namespace
 {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
-Vec4 V(float x, float y, float z, float w) { return {x, y, z, w}; }
-Vec4 P(float x, float y, float z) { return {x, y, z, 1}; }
 
 Plane MakePlane(float a, float b, float c, float d)
 {

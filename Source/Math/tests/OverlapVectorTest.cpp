@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Source/Math/tests/MathTestSupport.h"
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -16,12 +18,8 @@
 namespace
 {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
-Vec4 V(float x, float y, float z, float w) { return {x, y, z, w}; }
 
-tl_uint32 Bits(float f) { return std::bit_cast<tl_uint32>(f); }
 
 Mtx44 Rows(Vec4 r0, Vec4 r1, Vec4 r2, Vec4 r3)
 {

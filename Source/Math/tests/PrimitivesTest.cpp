@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Source/Math/tests/MathTestSupport.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -14,14 +16,7 @@
 namespace
 {
 
-tl_uint32 Bits(float f)
-{
-    tl_uint32 u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
 
-Vec4 P(float x, float y, float z, float w = 1.0f) { return {x, y, z, w}; }
 
 // Sign of a box-relative coordinate: -1 at the minimum, +1 at the maximum.
 int SignOf(float v, float lo, float hi) { return v == lo ? -1 : (v == hi ? 1 : 0); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Source/Math/tests/MathTestSupport.h"
+
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -9,7 +11,6 @@
 
 namespace {
 
-Vec4 V(float x, float y, float z, float w) { return Vec4{x, y, z, w}; }
 
 void ExpectVec(const Vec4& expected, const Vec4& actual, float tolerance, const char* what = "") {
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(expected.Lane(i), actual.Lane(i), tolerance) << what << " lane " << i;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Source/Math/tests/MathTestSupport.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -13,10 +15,6 @@ namespace {
 constexpr float kPiF = 3.14159265358979323846f;  // 0x40490FDB
 constexpr double kTwoPiD = 6.2831854820251465;
 
-std::uint32_t B(float f)
-{
-    return std::bit_cast<std::uint32_t>(f);
-}
 
 int UlpDistance(float a, float b)
 {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Source/Math/tests/MathTestSupport.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -11,13 +13,7 @@
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
-std::uint32_t B(float f)
-{
-    return std::bit_cast<std::uint32_t>(f);
-}
 
 float F(std::uint32_t u)
 {

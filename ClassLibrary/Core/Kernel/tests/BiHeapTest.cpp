@@ -14,11 +14,11 @@ using TLKR::TLBiHeap;
 
 namespace {
 
-std::uintptr_t Address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uintptr_t BiAddr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 struct Arena {
   explicit Arena(tl_uint32 bytes) : storage(bytes + 4096) {
-    base = reinterpret_cast<unsigned char*>((Address(storage.data()) + 4095) & ~std::uintptr_t(4095));
+    base = reinterpret_cast<unsigned char*>((BiAddr(storage.data()) + 4095) & ~std::uintptr_t(4095));
   }
   std::vector<unsigned char> storage;
   unsigned char* base;
@@ -80,8 +80,8 @@ TEST(BiHeap, AlignedRequestsAtBothEnds) {
   void* f = heap.AllocateAligned(40, 256);
   void* b = heap.BackAllocateAligned(40, 256);
   ASSERT_TRUE(f && b);
-  EXPECT_EQ(0u, Address(f) % 256);
-  EXPECT_EQ(0u, Address(b) % 256);
+  EXPECT_EQ(0u, BiAddr(f) % 256);
+  EXPECT_EQ(0u, BiAddr(b) % 256);
   EXPECT_TRUE(heap.CheckStructure());
   // The front lead stays a free block in front of the aligned block.
   auto blocks = Blocks(heap);

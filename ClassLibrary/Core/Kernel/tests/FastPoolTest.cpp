@@ -15,7 +15,7 @@ using gwtest::PanicText;
 
 namespace {
 typedef testheap::Holder<TLKR::TLDefaultHeapStrategy<TLKR::TLRegularHeap, TLKR::TLMultiThreadingPolicy>> Parent;
-std::uintptr_t Address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uintptr_t PoolAddr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 }  // namespace
 
 TEST(FastFixedAllocator, ChunkLayoutAndMaskedRelease) {
@@ -28,11 +28,11 @@ TEST(FastFixedAllocator, ChunkLayoutAndMaskedRelease) {
   std::vector<void*> blocks;
   for (int i = 0; i < 12; ++i) blocks.push_back(pool.Allocate());
   EXPECT_EQ(1u, pool.GetChunkCount());
-  const std::uintptr_t chunk = Address(blocks[0]) & ~std::uintptr_t(4095);
-  EXPECT_EQ(chunk + 32, Address(blocks[0]));
+  const std::uintptr_t chunk = PoolAddr(blocks[0]) & ~std::uintptr_t(4095);
+  EXPECT_EQ(chunk + 32, PoolAddr(blocks[0]));
   for (void* b : blocks) {
-    EXPECT_EQ(chunk, Address(b) & ~std::uintptr_t(4095)) << "every block of the chunk masks to it";
-    EXPECT_EQ(0u, Address(b) % 8);
+    EXPECT_EQ(chunk, PoolAddr(b) & ~std::uintptr_t(4095)) << "every block of the chunk masks to it";
+    EXPECT_EQ(0u, PoolAddr(b) % 8);
   }
   const tl_uint32 chunkBytes = parent.allocator.GetBlockSize(reinterpret_cast<void*>(chunk));
   EXPECT_GE(chunkBytes, 4064u) << "one aligned request of the allocation size";
@@ -56,7 +56,7 @@ TEST(FastFixedAllocator, BlocksNeverCrossSubChunks) {
   for (tl_uint32 i = 0; i < n; ++i) {
     void* b = pool.Allocate();
     ASSERT_TRUE(seen.insert(b).second);
-    EXPECT_EQ(Address(b) / 1024, (Address(b) + pool.GetStride() - 1) / 1024);
+    EXPECT_EQ(PoolAddr(b) / 1024, (PoolAddr(b) + pool.GetStride() - 1) / 1024);
   }
   EXPECT_EQ(1u, pool.GetChunkCount());
   for (void* b : seen) pool.Free(b);

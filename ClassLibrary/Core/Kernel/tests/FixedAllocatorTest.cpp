@@ -22,7 +22,7 @@ using TLKR::TLFixedAllocator;
 
 namespace {
 
-std::uintptr_t Addr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uintptr_t FixedAddr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 using gwtest::PanicText;
 
@@ -154,7 +154,7 @@ TEST(FixedAllocator, RandomizedRunKeepsItsAccounting) {
       if (rng() % 100 < 52 || live.empty()) {
         void* p = a.Allocate();
         ASSERT_NE(nullptr, p);
-        ASSERT_EQ(0u, Addr(p) % alignment);
+        ASSERT_EQ(0u, FixedAddr(p) % alignment);
         ASSERT_TRUE(seen.insert(p).second) << "block handed out twice";
         live.push_back(p);
       } else {
@@ -208,10 +208,10 @@ TEST(SmallObjectAllocator, RequestsGoToTheirPoolsOrTheParent) {
     EXPECT_EQ(static_cast<char*>(p1) + 16, p16);
     void* p17 = a.Allocate(17);
     EXPECT_EQ(1u, a.GetPool(6).CountChunks());
-    EXPECT_EQ(0u, Addr(p17) % 32);
+    EXPECT_EQ(0u, FixedAddr(p17) % 32);
     void* p40 = a.AllocateAligned(40, 64);
     EXPECT_EQ(1u, a.GetPool(4).CountChunks());
-    EXPECT_EQ(0u, Addr(p40) % 64);
+    EXPECT_EQ(0u, FixedAddr(p40) % 64);
     size_t chunks = parent.live.size();
     void* big = a.Allocate(129);
     EXPECT_EQ(chunks + 1, parent.live.size());

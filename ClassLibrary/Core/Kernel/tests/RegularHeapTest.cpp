@@ -12,12 +12,12 @@ using TLKR::TLRegularHeap;
 
 namespace {
 
-std::uintptr_t Address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uintptr_t RegularAddr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 // A buffer aligned to 4096 so that tests can reason about absolute alignments.
 struct Arena {
   explicit Arena(tl_uint32 bytes) : storage(bytes + 4096) {
-    std::uintptr_t a = (Address(storage.data()) + 4095) & ~std::uintptr_t(4095);
+    std::uintptr_t a = (RegularAddr(storage.data()) + 4095) & ~std::uintptr_t(4095);
     base = reinterpret_cast<unsigned char*>(a);
   }
   std::vector<unsigned char> storage;
@@ -102,7 +102,7 @@ TEST(RegularHeap, AllocationSplitsAndFreeMergesBothNeighbours) {
   void* b = heap.Allocate(100);
   void* c = heap.Allocate(1);
   ASSERT_TRUE(a && b && c);
-  EXPECT_EQ(0u, Address(a) % 16);
+  EXPECT_EQ(0u, RegularAddr(a) % 16);
   EXPECT_EQ(32u, heap.GetBlockSize(a));
   EXPECT_EQ(112u, heap.GetBlockSize(b));
   EXPECT_EQ(16u, heap.GetBlockSize(c));
@@ -155,7 +155,7 @@ TEST(RegularHeap, AlignedAllocationKeepsTheGapAsAFreeBlock) {
   ASSERT_EQ(arena.base + 96, first);
   void* p = heap.AllocateWithAlignment(100, 64);
   ASSERT_TRUE(p);
-  EXPECT_EQ(0u, Address(p) % 64);
+  EXPECT_EQ(0u, RegularAddr(p) % 64);
   Walk w = WalkAll(heap);
   // first block, the kept gap, the aligned block, the rest
   ASSERT_EQ(4u, w.blocks.size());
@@ -163,7 +163,7 @@ TEST(RegularHeap, AlignedAllocationKeepsTheGapAsAFreeBlock) {
   EXPECT_EQ(1u, w.blocks[1].isFree);
   EXPECT_EQ(w.blocks[2].dataAddress, p);
   EXPECT_EQ(48u, w.blocks[1].size);
-  EXPECT_EQ(Address(p) - 16, Address(w.blocks[1].blockAddress) + w.blocks[1].size);
+  EXPECT_EQ(RegularAddr(p) - 16, RegularAddr(w.blocks[1].blockAddress) + w.blocks[1].size);
   EXPECT_TRUE(heap.CheckStructure());
   // The gap is found again by a small request that fits it.
   void* small = heap.Allocate(w.blocks[1].size - 16);
@@ -179,7 +179,7 @@ TEST(RegularHeap, LargeAlignmentsTakeTheirOwnSearch) {
   for (tl_uint32 alignment : {1024u, 4096u, 8192u}) {
     void* p = heap.AllocateAligned(100, alignment);
     ASSERT_TRUE(p) << alignment;
-    EXPECT_EQ(0u, Address(p) % alignment);
+    EXPECT_EQ(0u, RegularAddr(p) % alignment);
     EXPECT_EQ(112u, heap.GetBlockSize(p));
     EXPECT_TRUE(heap.CheckStructure()) << alignment;
   }
@@ -215,7 +215,7 @@ TEST(RegularHeap, LargerHeaderAlignmentNeverHandsOutTooSmallBlocks) {
   TLRegularHeap heap(arena.base, 4096, 64);
   std::vector<void*> blocks;
   while (void* p = heap.Allocate(64)) {
-    EXPECT_EQ(0u, Address(p) % 64);
+    EXPECT_EQ(0u, RegularAddr(p) % 64);
     EXPECT_GE(heap.GetBlockSize(p), 64u);
     blocks.push_back(p);
   }

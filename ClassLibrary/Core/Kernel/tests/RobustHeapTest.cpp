@@ -20,8 +20,8 @@ using TLKR::TLRobustHeap;
 
 namespace {
 
-struct Buffer {
-  explicit Buffer(size_t size, size_t skew = 0) : storage(size + 256 + skew) {
+struct RobustBuffer {
+  explicit RobustBuffer(size_t size, size_t skew = 0) : storage(size + 256 + skew) {
     std::uintptr_t a = reinterpret_cast<std::uintptr_t>(storage.data());
     data = reinterpret_cast<unsigned char*>(((a + 127) & ~std::uintptr_t(127)) + skew);
     this->size = size;
@@ -31,16 +31,16 @@ struct Buffer {
   size_t size;
 };
 
-std::uintptr_t Addr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uintptr_t RobustAddr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
-struct Block {
+struct RobustBlock {
   const unsigned char* header;
   unsigned size;
   bool free;
 };
 
-std::vector<Block> Walk(const TLRobustHeap& heap) {
-  std::vector<Block> blocks;
+std::vector<RobustBlock> Walk(const TLRobustHeap& heap) {
+  std::vector<RobustBlock> blocks;
   TLHeapBlockInfo info;
   while (heap.WalkBlocks(&info)) {
     blocks.push_back({static_cast<const unsigned char*>(info.blockAddress), info.size, info.isFree != 0});
@@ -53,14 +53,14 @@ std::vector<Block> Walk(const TLRobustHeap& heap) {
 // exact span, larger ones in a sound tree keyed by usable size); byte accounting.
 std::string FullCheck(const TLRobustHeap& heap) {
   if (!heap.CheckHeap()) return "CheckHeap failed";
-  std::vector<Block> blocks = Walk(heap);
+  std::vector<RobustBlock> blocks = Walk(heap);
   unsigned spans = 0, freeSpans = 0, used = 0;
   std::map<unsigned, unsigned> binSpans;  // span -> free blocks of it
   std::set<std::uintptr_t> treeBlocks;
   for (size_t i = 0; i < blocks.size(); ++i) {
-    const Block& b = blocks[i];
+    const RobustBlock& b = blocks[i];
     if (b.size < 16 || b.size % 16 != 0) return "bad span";
-    if (Addr(b.header) % 16 != 8) return "misaligned header";
+    if (RobustAddr(b.header) % 16 != 8) return "misaligned header";
     if (i + 1 < blocks.size() && blocks[i + 1].header != b.header + b.size) return "blocks do not tile";
     if (i + 1 < blocks.size() && b.free && blocks[i + 1].free) return "adjacent free blocks";
     spans += b.size;
@@ -69,7 +69,7 @@ std::string FullCheck(const TLRobustHeap& heap) {
       if (b.size <= 512) {
         ++binSpans[b.size];
       } else {
-        treeBlocks.insert(Addr(b.header) + 8);
+        treeBlocks.insert(RobustAddr(b.header) + 8);
       }
     } else {
       ++used;
@@ -89,10 +89,10 @@ std::string FullCheck(const TLRobustHeap& heap) {
   if (!error.empty()) return "tree: " + error;
   if (order.size() != treeBlocks.size()) return "tree does not hold the large free blocks";
   for (unsigned n : order) {
-    std::uintptr_t node = Addr(heap.Base()) + n;
+    std::uintptr_t node = RobustAddr(heap.Base()) + n;
     if (!treeBlocks.count(node)) return "tree node is not a large free block";
     const unsigned char* header = reinterpret_cast<const unsigned char*>(node - 8);
-    for (const Block& b : blocks) {
+    for (const RobustBlock& b : blocks) {
       if (b.header == header && t.KeyOf(n) != b.size - 4) return "tree key is not the usable size";
     }
   }
@@ -104,12 +104,12 @@ unsigned SpanOf(const TLRobustHeap& heap, const void* p) { return heap.GetBlockS
 using gwtest::PanicText;
 
 TEST(RobustHeap, InitializeChecksTheBuffer) {
-  Buffer b(4096);
+  RobustBuffer b(4096);
   TLRobustHeap heap;
   EXPECT_FALSE(heap.Initialize(nullptr, 4096));
   EXPECT_FALSE(heap.Initialize(b.data, 508));
   // The table sits at the next 128 boundary, 120 bytes in.
-  Buffer skewed(4096, 8);
+  RobustBuffer skewed(4096, 8);
   ASSERT_TRUE(heap.Initialize(skewed.data, 509));
   EXPECT_EQ(skewed.data + 120 + 264, heap.FirstBlockHeader());
   EXPECT_EQ("", FullCheck(heap));
@@ -136,14 +136,14 @@ TEST(RobustHeap, RequestsRoundToSpans) {
     size_t request;
     unsigned span;
   } cases[] = {{0, 16}, {1, 16}, {12, 16}, {13, 32}, {28, 32}, {29, 48}, {508, 512}, {509, 528}, {1000, 1008}};
-  Buffer b(65536);
+  RobustBuffer b(65536);
   for (const Case& c : cases) {
     TLRobustHeap heap;
     ASSERT_TRUE(heap.Initialize(b.data, b.size));
     unsigned before = heap.GetFreeBytes();
     void* p = heap.Allocate(c.request);
     ASSERT_NE(nullptr, p);
-    EXPECT_EQ(0u, Addr(p) % 16);
+    EXPECT_EQ(0u, RobustAddr(p) % 16);
     EXPECT_EQ(c.span, before - heap.GetFreeBytes()) << c.request;
     EXPECT_EQ(c.span - 4, heap.GetBlockSize(p)) << c.request;
     EXPECT_EQ(1u, heap.CountBlocksInUse());
@@ -152,7 +152,7 @@ TEST(RobustHeap, RequestsRoundToSpans) {
 
 // 508 is the largest request that the bins serve; 509 needs a tree block.
 TEST(RobustHeap, BinsServeUpTo508AndTheTreeAbove) {
-  Buffer b(65536);
+  RobustBuffer b(65536);
   TLRobustHeap heap;
   ASSERT_TRUE(heap.Initialize(b.data, b.size));
   void* a = heap.Allocate(508);   // span 512
@@ -173,7 +173,7 @@ TEST(RobustHeap, BinsServeUpTo508AndTheTreeAbove) {
 }
 
 TEST(RobustHeap, SmallRequestsSplitTheBinsAboveBeforeTheTree) {
-  Buffer b(65536);
+  RobustBuffer b(65536);
   TLRobustHeap heap;
   ASSERT_TRUE(heap.Initialize(b.data, b.size));
   void* a = heap.Allocate(200);  // span 208
@@ -187,7 +187,7 @@ TEST(RobustHeap, SmallRequestsSplitTheBinsAboveBeforeTheTree) {
 }
 
 TEST(RobustHeap, BackAllocationTakesTheTopOfTheBuffer) {
-  Buffer b(65536);
+  RobustBuffer b(65536);
   TLRobustHeap heap;
   ASSERT_TRUE(heap.Initialize(b.data, b.size));
   unsigned char* p = static_cast<unsigned char*>(heap.BackAllocate(100));
@@ -200,14 +200,14 @@ TEST(RobustHeap, BackAllocationTakesTheTopOfTheBuffer) {
 
   unsigned char* r = static_cast<unsigned char*>(heap.BackAllocateAligned(100, 256));
   ASSERT_NE(nullptr, r);
-  EXPECT_EQ(0u, Addr(r) % 256);
+  EXPECT_EQ(0u, RobustAddr(r) % 256);
   EXPECT_LT(r, p);
   EXPECT_GE(r + 112 - 8 + 256, p - 8);  // as high as the alignment allows
   EXPECT_EQ("", FullCheck(heap));
 }
 
 TEST(RobustHeap, AlignedAllocationKeepsTheGapAsAFreeBlock) {
-  Buffer b(65536);
+  RobustBuffer b(65536);
   TLRobustHeap heap;
   ASSERT_TRUE(heap.Initialize(b.data, b.size));
   EXPECT_EQ(nullptr, heap.AllocateAligned(32, 48));
@@ -216,11 +216,11 @@ TEST(RobustHeap, AlignedAllocationKeepsTheGapAsAFreeBlock) {
     for (size_t size : {8u, 100u, 600u}) {
       unsigned char* p = static_cast<unsigned char*>(heap.AllocateAligned(size, alignment));
       ASSERT_NE(nullptr, p);
-      EXPECT_EQ(0u, Addr(p) % alignment);
+      EXPECT_EQ(0u, RobustAddr(p) % alignment);
       EXPECT_GE(heap.GetBlockSize(p), size);
       // Whatever lies below the block and above its in-use neighbour is a free block
       // of at least 16 bytes.
-      std::vector<Block> blocks = Walk(heap);
+      std::vector<RobustBlock> blocks = Walk(heap);
       for (size_t i = 1; i < blocks.size(); ++i) {
         if (blocks[i].header == p - 8 && blocks[i - 1].free) {
           EXPECT_GE(blocks[i - 1].size, 16u);
@@ -232,7 +232,7 @@ TEST(RobustHeap, AlignedAllocationKeepsTheGapAsAFreeBlock) {
 }
 
 TEST(RobustHeap, FreeingEverythingLeavesOneBlockOfTheCapacity) {
-  Buffer b(65536);
+  RobustBuffer b(65536);
   TLRobustHeap heap;
   ASSERT_TRUE(heap.Initialize(b.data, b.size));
   std::vector<void*> blocks;
@@ -246,7 +246,7 @@ TEST(RobustHeap, FreeingEverythingLeavesOneBlockOfTheCapacity) {
     if (i % 2 == 1) heap.Free(blocks[i]);
   }
   EXPECT_EQ(0u, heap.CountBlocksInUse());
-  std::vector<Block> walk = Walk(heap);
+  std::vector<RobustBlock> walk = Walk(heap);
   ASSERT_EQ(1u, walk.size());
   EXPECT_TRUE(walk[0].free);
   EXPECT_EQ(heap.GetCapacity(), walk[0].size);
@@ -256,7 +256,7 @@ TEST(RobustHeap, FreeingEverythingLeavesOneBlockOfTheCapacity) {
 }
 
 TEST(RobustHeap, FailedRequestsLeaveTheCountersAlone) {
-  Buffer b(4096);
+  RobustBuffer b(4096);
   TLRobustHeap heap;
   ASSERT_TRUE(heap.Initialize(b.data, b.size));
   void* p = heap.Allocate(1000);
@@ -273,7 +273,7 @@ TEST(RobustHeap, FailedRequestsLeaveTheCountersAlone) {
 }
 
 TEST(RobustHeap, BadFreesPanicWithTheirTexts) {
-  Buffer b(65536);
+  RobustBuffer b(65536);
   TLRobustHeap heap;
   ASSERT_TRUE(heap.Initialize(b.data, b.size));
   void* a = heap.Allocate(64);
@@ -284,19 +284,19 @@ TEST(RobustHeap, BadFreesPanicWithTheirTexts) {
   char expected[256];
   for (void* p : {a, c}) {
     std::snprintf(expected, sizeof expected, "使用中ではないブロックがFreeに渡されました。２重解放の可能性があります。(%08llX)",
-                  static_cast<unsigned long long>(Addr(p)));
+                  static_cast<unsigned long long>(RobustAddr(p)));
     EXPECT_EQ(expected, PanicText([&] { heap.Free(p); }));
   }
   void* outside = b.data + b.size + 64;
   std::snprintf(expected, sizeof expected, "ヒープの範囲外のポインタ(0x%08llX)がFreeに渡されました",
-                static_cast<unsigned long long>(Addr(outside)));
+                static_cast<unsigned long long>(RobustAddr(outside)));
   EXPECT_EQ(expected, PanicText([&] { heap.Free(outside); }));
   EXPECT_EQ("", FullCheck(heap));
   heap.Free(nullptr);
 }
 
 TEST(RobustHeap, ChecksFindDamagedHeaders) {
-  Buffer b(65536);
+  RobustBuffer b(65536);
   TLRobustHeap heap;
   ASSERT_TRUE(heap.Initialize(b.data, b.size));
   unsigned char* a = static_cast<unsigned char*>(heap.Allocate(64));
@@ -331,7 +331,7 @@ TEST(RobustHeap, ChecksFindDamagedHeaders) {
 // every step the heap is checked whole, and every live block still holds its own bytes.
 TEST(RobustHeap, RandomizedRunKeepsTheHeapSound) {
   for (unsigned seed : {1u, 77u, 4242u}) {
-    Buffer b(1 << 18);
+    RobustBuffer b(1 << 18);
     TLRobustHeap heap;
     ASSERT_TRUE(heap.Initialize(b.data, b.size));
     std::mt19937 rng(seed);
@@ -353,7 +353,7 @@ TEST(RobustHeap, RandomizedRunKeepsTheHeapSound) {
                               : heap.BackAllocateAligned(size, alignment);
         if (p) {
           if (kind >= 2) {
-            ASSERT_EQ(0u, Addr(p) % alignment);
+            ASSERT_EQ(0u, RobustAddr(p) % alignment);
           }
           ASSERT_GE(heap.GetBlockSize(p), size);
           unsigned char fill = static_cast<unsigned char>(rng());

@@ -18,7 +18,7 @@ using TLKR::TLSegregatedBiHeap;
 
 namespace {
 
-std::uintptr_t Addr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uintptr_t SegAddr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 using gwtest::PanicText;
 
@@ -32,14 +32,14 @@ struct ReadOnlyRange {
   size_t size;
 };
 
-struct Block {
+struct SegBlock {
   unsigned char* address;
   unsigned size;
   bool free;
 };
 
-std::vector<Block> Walk(const TLSegregatedBiHeap& heap) {
-  std::vector<Block> blocks;
+std::vector<SegBlock> Walk(const TLSegregatedBiHeap& heap) {
+  std::vector<SegBlock> blocks;
   TLHeapBlockInfo info;
   while (heap.WalkBlocks(&info)) {
     blocks.push_back({static_cast<unsigned char*>(info.dataAddress), info.size, info.isFree != 0});
@@ -59,7 +59,7 @@ TEST(SegregatedBiHeap, SetupDescribesTheWholeRange) {
   EXPECT_EQ(range.size - 3, heap.GetFreeBytes());
   EXPECT_EQ(range.size - 3, heap.GetLargestFreeBlock());
   EXPECT_EQ(0u, heap.CountBlocksInUse());
-  std::vector<Block> blocks = Walk(heap);
+  std::vector<SegBlock> blocks = Walk(heap);
   ASSERT_EQ(1u, blocks.size());
   EXPECT_EQ(range.data + 3, blocks[0].address);
   EXPECT_TRUE(blocks[0].free);
@@ -89,7 +89,7 @@ TEST(SegregatedBiHeap, FrontAndBackPlacement) {
   // At the top: the 16-aligned address below end - 100, the gap above it a free block.
   EXPECT_EQ(end - 112, top);
   EXPECT_EQ(100u, heap.GetBlockSize(top));
-  std::vector<Block> blocks = Walk(heap);
+  std::vector<SegBlock> blocks = Walk(heap);
   ASSERT_EQ(6u, blocks.size());  // a, 12 free bytes, b, the free middle, top, the gap above it
   EXPECT_TRUE(blocks[1].free);
   EXPECT_EQ(12u, blocks[1].size);
@@ -111,8 +111,8 @@ TEST(SegregatedBiHeap, AlignedFrontAllocationLeavesAFreeLeadBlock) {
   TLSegregatedBiHeap heap(&parent, range.data + 1, range.size - 1, 1);  // starts at an odd address
   unsigned char* p = static_cast<unsigned char*>(heap.AllocateAligned(64, 256));
   ASSERT_NE(nullptr, p);
-  EXPECT_EQ(0u, Addr(p) % 256);
-  std::vector<Block> blocks = Walk(heap);
+  EXPECT_EQ(0u, SegAddr(p) % 256);
+  std::vector<SegBlock> blocks = Walk(heap);
   ASSERT_EQ(3u, blocks.size());
   EXPECT_EQ(range.data + 1, blocks[0].address);
   EXPECT_TRUE(blocks[0].free);
@@ -137,7 +137,7 @@ TEST(SegregatedBiHeap, FreeingMergesNeighboursAndReturnsDescriptors) {
   EXPECT_EQ(3u, Walk(heap).size());
   unsigned before = heap.GetDescriptorPool().CountFreeBlocks();
   heap.Free(b);  // the middle one: one free block, two descriptors back
-  std::vector<Block> blocks = Walk(heap);
+  std::vector<SegBlock> blocks = Walk(heap);
   ASSERT_EQ(1u, blocks.size());
   EXPECT_EQ(range.size, blocks[0].size);
   EXPECT_EQ(before + 2, heap.GetDescriptorPool().CountFreeBlocks());
@@ -246,7 +246,7 @@ TEST(SegregatedBiHeap, RandomizedRunKeepsItsAccounting) {
         bool back = rng() % 2;
         void* p = back ? heap.BackAllocateAligned(size, alignment) : heap.AllocateAligned(size, alignment);
         if (!p) continue;
-        ASSERT_EQ(0u, Addr(p) % (alignment < 8 ? 8 : alignment));
+        ASSERT_EQ(0u, SegAddr(p) % (alignment < 8 ? 8 : alignment));
         ASSERT_GE(heap.GetBlockSize(p), size);
         live.push_back({static_cast<unsigned char*>(p), size, back});
       } else {
@@ -262,9 +262,9 @@ TEST(SegregatedBiHeap, RandomizedRunKeepsItsAccounting) {
       ASSERT_TRUE(heap.CheckHeap()) << "seed " << seed << " step " << step;
       ASSERT_EQ(live.size(), heap.CountBlocksInUse());
       // Blocks tile the range; free bytes plus the blocks in use cover it exactly.
-      std::vector<Block> blocks = Walk(heap);
+      std::vector<SegBlock> blocks = Walk(heap);
       size_t used = 0, usedBlocks = 0;
-      for (const Block& blk : blocks) {
+      for (const SegBlock& blk : blocks) {
         if (!blk.free) {
           used += blk.size;
           ++usedBlocks;

@@ -17,11 +17,11 @@ namespace {
 typedef TLKR::TLSmallObjectHeapWrapper<TLRobustHeap, 1, 4096, 128, 16> BackPaged;
 typedef TLKR::TLSmallObjectHeapWrapper<TLRobustHeap, 0, 2048, 128, 16> FrontPaged;
 
-std::uintptr_t Addr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uintptr_t WrapperAddr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
-struct Buffer {
-  explicit Buffer(size_t size) : storage(size + 4096) {
-    data = reinterpret_cast<unsigned char*>((Addr(storage.data()) + 4095) & ~std::uintptr_t(4095)) + 40;
+struct WrapperBuffer {
+  explicit WrapperBuffer(size_t size) : storage(size + 4096) {
+    data = reinterpret_cast<unsigned char*>((WrapperAddr(storage.data()) + 4095) & ~std::uintptr_t(4095)) + 40;
     this->size = size;
   }
   std::vector<unsigned char> storage;
@@ -42,13 +42,13 @@ TEST(SmallObjectHeapWrapper, SizeClassesAndBlocksPerPage) {
 }
 
 TEST(SmallObjectHeapWrapper, PagesComeFromTheTopAndFillUp) {
-  Buffer b(1 << 20);
+  WrapperBuffer b(1 << 20);
   BackPaged heap;
   ASSERT_TRUE(heap.Initialize(b.data, b.size));
   const TLRobustHeap& robust = heap.GetHeap();
   unsigned char* first = static_cast<unsigned char*>(heap.Allocate(24));
   ASSERT_NE(nullptr, first);
-  EXPECT_EQ(0u, Addr(first) % 4096);  // the page's first block
+  EXPECT_EQ(0u, WrapperAddr(first) % 4096);  // the page's first block
   EXPECT_TRUE(heap.IsPage(first));
   EXPECT_LT(robust.TerminatorHeader() - (first + 4088), 4096);  // at the top of the buffer
   EXPECT_EQ(32u, heap.GetBlockSize(first));
@@ -62,7 +62,7 @@ TEST(SmallObjectHeapWrapper, PagesComeFromTheTopAndFillUp) {
   }
   EXPECT_EQ(1u, robust.CountBlocksInUse());
   unsigned char* second = static_cast<unsigned char*>(heap.Allocate(17));  // the 128th starts a second page
-  EXPECT_EQ(0u, Addr(second) % 4096);
+  EXPECT_EQ(0u, WrapperAddr(second) % 4096);
   EXPECT_NE(first, second);
   EXPECT_EQ(2u, robust.CountBlocksInUse());
   blocks.push_back(second);
@@ -82,25 +82,25 @@ TEST(SmallObjectHeapWrapper, PagesComeFromTheTopAndFillUp) {
 }
 
 TEST(SmallObjectHeapWrapper, LargeAndAlignedRequestsGoWhereTheyBelong) {
-  Buffer b(1 << 20);
+  WrapperBuffer b(1 << 20);
   BackPaged heap;
   ASSERT_TRUE(heap.Initialize(b.data, b.size));
   const TLRobustHeap& robust = heap.GetHeap();
   void* big = heap.Allocate(129);
-  EXPECT_FALSE(heap.IsPage(reinterpret_cast<void*>(Addr(big) & ~std::uintptr_t(4095))));
+  EXPECT_FALSE(heap.IsPage(reinterpret_cast<void*>(WrapperAddr(big) & ~std::uintptr_t(4095))));
   EXPECT_EQ(140u, heap.GetBlockSize(big));  // the robust heap's usable size
   EXPECT_EQ(1u, robust.CountBlocksInUse());
 
   void* a16 = heap.AllocateAligned(16, 64);  // 16 is not 64-aligned in a page: robust heap
-  EXPECT_EQ(0u, Addr(a16) % 64);
+  EXPECT_EQ(0u, WrapperAddr(a16) % 64);
   EXPECT_EQ(2u, robust.CountBlocksInUse());
   EXPECT_EQ(28u, heap.GetBlockSize(a16));
 
   void* a64 = heap.AllocateAligned(64, 64);  // class 3
-  EXPECT_EQ(0u, Addr(a64) % 64);
+  EXPECT_EQ(0u, WrapperAddr(a64) % 64);
   EXPECT_EQ(64u, heap.GetBlockSize(a64));
   EXPECT_EQ(3u, robust.CountBlocksInUse());
-  EXPECT_EQ(0u, (Addr(a64) % 4096) % 64);
+  EXPECT_EQ(0u, (WrapperAddr(a64) % 4096) % 64);
   EXPECT_EQ(heap.GetClass(3).freeFirst, heap.GetClass(3).freeLast);
   EXPECT_NE(0u, heap.GetClass(3).freeFirst);
 
@@ -116,20 +116,20 @@ TEST(SmallObjectHeapWrapper, LargeAndAlignedRequestsGoWhereTheyBelong) {
 }
 
 TEST(SmallObjectHeapWrapper, FrontPagedWrapperTakesPagesFromTheBottom) {
-  Buffer b(1 << 18);
+  WrapperBuffer b(1 << 18);
   FrontPaged heap;
   ASSERT_TRUE(heap.Initialize(b.data, b.size));
   unsigned char* p = static_cast<unsigned char*>(heap.Allocate(100));
   ASSERT_NE(nullptr, p);
-  EXPECT_EQ(0u, Addr(p) % 2048);
+  EXPECT_EQ(0u, WrapperAddr(p) % 2048);
   EXPECT_LT(p, heap.GetHeap().FirstBlockHeader() + 2048 + 8);
   void* q = heap.BackAllocate(100);  // the back end never uses pages
-  EXPECT_FALSE(heap.IsPage(reinterpret_cast<void*>(Addr(q) & ~std::uintptr_t(2047))));
+  EXPECT_FALSE(heap.IsPage(reinterpret_cast<void*>(WrapperAddr(q) & ~std::uintptr_t(2047))));
   EXPECT_EQ(heap.GetHeap().TerminatorHeader(), static_cast<unsigned char*>(q) - 8 + 112);
 }
 
 TEST(SmallObjectHeapWrapper, QueriesCountPageBlocks) {
-  Buffer b(1 << 18);
+  WrapperBuffer b(1 << 18);
   BackPaged heap;
   ASSERT_TRUE(heap.Initialize(b.data, b.size));
   unsigned robustFree = heap.GetHeap().GetFreeBytes();
@@ -143,7 +143,7 @@ TEST(SmallObjectHeapWrapper, QueriesCountPageBlocks) {
   TLHeapBlockInfo info;
   unsigned pageBlocks = 0, used = 0, otherUsed = 0;
   while (heap.WalkBlocks(&info)) {
-    if (heap.IsPage(reinterpret_cast<void*>(Addr(info.dataAddress) & ~std::uintptr_t(4095))) &&
+    if (heap.IsPage(reinterpret_cast<void*>(WrapperAddr(info.dataAddress) & ~std::uintptr_t(4095))) &&
         info.size == 48) {
       ++pageBlocks;
       if (!info.isFree) ++used;
@@ -166,7 +166,7 @@ TEST(SmallObjectHeapWrapper, QueriesCountPageBlocks) {
 // Random small and large requests, fixed seed: the robust heap stays sound, blocks keep
 // their bytes, and freeing everything gives every page back.
 TEST(SmallObjectHeapWrapper, RandomizedRunKeepsItsAccounting) {
-  Buffer b(1 << 19);
+  WrapperBuffer b(1 << 19);
   BackPaged heap;
   ASSERT_TRUE(heap.Initialize(b.data, b.size));
   std::mt19937 rng(31337);
@@ -195,7 +195,7 @@ TEST(SmallObjectHeapWrapper, RandomizedRunKeepsItsAccounting) {
       // Free bytes: everything not handed out, counting free page blocks.
       unsigned used = 0;
       for (const Live& l : live) {
-        used += heap.IsPage(reinterpret_cast<void*>(Addr(l.p) & ~std::uintptr_t(4095))) ? heap.GetBlockSize(l.p)
+        used += heap.IsPage(reinterpret_cast<void*>(WrapperAddr(l.p) & ~std::uintptr_t(4095))) ? heap.GetBlockSize(l.p)
                                                                                            : heap.GetBlockSize(l.p) + 4;
       }
       // Each page's bytes beyond its blocks (the trailer area) are neither free nor used.

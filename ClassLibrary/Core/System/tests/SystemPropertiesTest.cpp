@@ -8,12 +8,12 @@
 
 namespace {
 
-std::u16string Text(const TLSystemProperties::String& s) { return std::u16string(s.data(), s.size()); }
+std::u16string PropText(const TLSystemProperties::String& s) { return std::u16string(s.data(), s.size()); }
 
 class SystemProperties : public ::testing::Test {
  protected:
   TLSystemProperties props{TLGetRuntimeHeap()};
-  std::u16string Get(const tl_wchar* key, const tl_wchar* def = u"<none>") { return Text(props.GetString(key, def)); }
+  std::u16string Get(const tl_wchar* key, const tl_wchar* def = u"<none>") { return PropText(props.GetString(key, def)); }
   bool Load(const char* text, bool overwrite) {
     return props.LoadFromMemory(text, std::strlen(text), kTLTextEncodingShiftJis, overwrite);
   }
@@ -116,7 +116,7 @@ TEST_F(SystemProperties, KeysSortByCodeUnits) {
   props.Set(u"a", u"5");
   std::u16string order;
   props.ForEach([&](const TLSystemProperties::String& key, const TLSystemProperties::String& value) {
-    order += Text(key) + u"=" + Text(value) + u";";
+    order += PropText(key) + u"=" + PropText(value) + u";";
     return true;
   });
   EXPECT_EQ(u"B=4;a=5;ab=3;b=1;", order);
@@ -185,7 +185,7 @@ TEST_F(SystemProperties, SavesKeyTabEqualsTabValueLines) {
   // The saved text loads back to the same pairs.
   TLSystemProperties copy(TLGetRuntimeHeap());
   EXPECT_TRUE(copy.LoadFromMemory(buffer, std::strlen(buffer), kTLTextEncodingShiftJis, true));
-  EXPECT_EQ(u"日本", Text(copy.GetString(u"b", u"")));
+  EXPECT_EQ(u"日本", PropText(copy.GetString(u"b", u"")));
 
   char small[8] = {};
   EXPECT_FALSE(props.SaveToMemory(small, sizeof(small), kTLTextEncodingShiftJis, &written));
@@ -197,7 +197,7 @@ TEST_F(SystemProperties, CopyAndClear) {
   TLSystemProperties copy(props, TLGetRuntimeHeap());
   props.Clear();
   EXPECT_EQ(0u, props.Count());
-  EXPECT_EQ(u"v", Text(copy.GetString(u"k", u"")));
+  EXPECT_EQ(u"v", PropText(copy.GetString(u"k", u"")));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 using namespace uitest;
 
 namespace {
-constexpr float kDt = 0.033333335f;
+constexpr float kConverterDt = 0.033333335f;
 }
 
 TEST(PhysicalAnalogModifier, ShapesRawAnalogsWithoutPartner) {
@@ -42,7 +42,7 @@ TEST(PhysicalAnalogModifier, ShapesRawAnalogsWithoutPartner) {
     traits.SetPhysicalAnalogModifierSingle(TLUID::kPadX, c.deadZone, c.scale, c.limit, c.rescale);
     TLUI::TLUserInputPhysicalAnalogModifier modifier(Heap());
     device.SetAnalog(TLUID::kPadX, c.in);
-    modifier.ApplyWithMapping(&device, nullptr, &traits, kDt);
+    modifier.ApplyWithMapping(&device, nullptr, &traits, kConverterDt);
     EXPECT_FLOAT_EQ(c.out, device.GetAnalog(TLUID::kPadX))
         << "dead zone " << c.deadZone << " rescale " << c.rescale << " in " << c.in;
   }
@@ -59,7 +59,7 @@ TEST(PhysicalAnalogModifier, PartnerTestZeroesOnlyWhenBothAreInsideTheirDeadZone
     TLUI::TLUserInputPhysicalAnalogModifier modifier(Heap());
     device.SetAnalog(TLUID::kPadX, 0.2f);
     device.SetAnalog(TLUID::kPadY, c.partner);
-    modifier.ApplyWithMapping(&device, nullptr, &traits, kDt);
+    modifier.ApplyWithMapping(&device, nullptr, &traits, kConverterDt);
     EXPECT_FLOAT_EQ(c.out, device.GetAnalog(TLUID::kPadX)) << c.partner;  // no rescaling with a partner
   }
 }
@@ -78,7 +78,7 @@ TEST(VirtualAnalogModifier, DeadZoneOffsetAndScaleOfTheGameSticks) {
     TLUI::TLUserInputVirtualAnalogModifier modifier(Heap());
     device.ClearWorkingState();
     device.SetWorkingAnalog(3, c.in);
-    modifier.ApplyWithMapping(&device, nullptr, &traits, kDt);
+    modifier.ApplyWithMapping(&device, nullptr, &traits, kConverterDt);
     EXPECT_NEAR(c.out, device.GetWorking().GetAnalog(3), 1e-6f) << c.in;
   }
 }
@@ -94,7 +94,7 @@ TEST(VirtualAnalogModifier, APositiveOffsetPushesAwayFromZeroAndLimitZeroDoesNot
   for (int i = 0; i < 3; ++i) {
     device.ClearWorkingState();
     device.SetWorkingAnalog(0, in[i]);
-    modifier.ApplyWithMapping(&device, nullptr, &traits, kDt);
+    modifier.ApplyWithMapping(&device, nullptr, &traits, kConverterDt);
     EXPECT_FLOAT_EQ(out[i], device.GetWorking().GetAnalog(0)) << in[i];
   }
 }
@@ -119,7 +119,7 @@ TEST(DirectConverter, ALatchedRuleWithAnExcludedShiftKeepsItsDecisionWhileTheKey
     std::string seen;
     for (const Step& s : steps) {
       device.Script({Keys({{key, s.key}, {shift, s.shift}})});
-      ASSERT_TRUE(device.Update(kDt));
+      ASSERT_TRUE(device.Update(kConverterDt));
       seen += device.GetPublished().GetBit(5) ? '1' : '0';
     }
     EXPECT_EQ(latch ? latched : plain, seen);
@@ -138,7 +138,7 @@ TEST(DirectConverter, ALatchedRuleDropsOutWhenARequiredModifierIsReleased) {
   const bool shiftHeld[] = {true, true, false, true};
   for (bool s : shiftHeld) {
     device.Script({Keys({{key, true}, {shift, s}})});
-    ASSERT_TRUE(device.Update(kDt));
+    ASSERT_TRUE(device.Update(kConverterDt));
     seen += device.GetPublished().GetBit(5) ? '1' : '0';
   }
   EXPECT_EQ("1100", seen);
@@ -154,7 +154,7 @@ TEST(DirectConverter, AnalogToAnalogNeedsAnAvailableNonZeroSource) {
   device.SetMapper(&mapper);
   device.SetTraits(&traits);
   device.Script({Analogs({{TLUID::kPadZ, 0.8f}, {TLUID::kPadX, 0.4f}})});
-  ASSERT_TRUE(device.Update(kDt));
+  ASSERT_TRUE(device.Update(kConverterDt));
   EXPECT_EQ(0.0f, device.GetPublished().GetAnalog(0));
   EXPECT_EQ(0.4f, device.GetPublished().GetAnalog(1));
 }
@@ -183,7 +183,7 @@ TEST(ADConverter, RangesIncludeTheirBounds) {
     device.SetAnalog(TLUID::kPadX, c.x);
     device.SetAnalog(TLUID::kPadY, c.y);
     device.ClearWorkingState();
-    converter.ApplyWithMapping(&device, &mapper, &traits, kDt);
+    converter.ApplyWithMapping(&device, &mapper, &traits, kConverterDt);
     EXPECT_EQ(c.a, device.GetWorking().GetBit(14)) << c.trigger;
     EXPECT_EQ(c.b, device.GetWorking().GetBit(15)) << c.x << ", " << c.y;
   }
@@ -193,10 +193,10 @@ TEST(ADConverter, RangesIncludeTheirBounds) {
   ScriptedDevice device;
   Traits traits(Heap());
   TLUI::TLUserInputADConverter converter(Heap());
-  converter.ApplyWithMapping(&device, &centred, &traits, kDt);
+  converter.ApplyWithMapping(&device, &centred, &traits, kConverterDt);
   EXPECT_TRUE(device.GetWorking().GetBit(16));
   device.ClearWorkingState();
-  converter.ApplyWithMapping(&device, nullptr, &traits, kDt);
+  converter.ApplyWithMapping(&device, nullptr, &traits, kConverterDt);
   EXPECT_FALSE(device.GetWorking().GetBit(16));
 }
 
@@ -221,7 +221,7 @@ TEST(DAConverter, RulesContributeTheirValuesWhileTheirKeysAreDown) {
   };
   for (const Step& s : steps) {
     device.Script({Keys(s.keys)});
-    ASSERT_TRUE(device.Update(kDt));
+    ASSERT_TRUE(device.Update(kConverterDt));
     EXPECT_EQ(s.a2, device.GetPublished().GetAnalog(2));
     EXPECT_EQ(s.a3, device.GetPublished().GetAnalog(3));
   }
@@ -236,8 +236,8 @@ TEST(Converters, PublishedFormsWorkOnThePublishedLayer) {
   device.SetPressed(60, true);
   TLUI::TLUserInputDirectConverter direct(Heap());
   TLUI::TLUserInputDAConverter da(Heap());
-  direct.ApplyPublishedWithMapping(&device, &mapper, &traits, kDt);
-  da.ApplyPublishedWithMapping(&device, &mapper, &traits, kDt);
+  direct.ApplyPublishedWithMapping(&device, &mapper, &traits, kConverterDt);
+  da.ApplyPublishedWithMapping(&device, &mapper, &traits, kConverterDt);
   EXPECT_TRUE(device.GetPublished().GetBit(8));
   EXPECT_EQ(0.25f, device.GetPublished().GetAnalog(9));
   EXPECT_FALSE(device.GetWorking().GetBit(8));
@@ -245,6 +245,6 @@ TEST(Converters, PublishedFormsWorkOnThePublishedLayer) {
   device.SetMapper(&mapper);
   device.SetTraits(&traits);
   device.ClearWorkingState();
-  direct.Apply(&device, kDt);
+  direct.Apply(&device, kConverterDt);
   EXPECT_TRUE(device.GetWorking().GetBit(8));
 }

@@ -10,13 +10,13 @@ using namespace uitest;
 
 namespace {
 
-constexpr float kDt = 0.033333335f;
+constexpr float kDetectorDt = 0.033333335f;
 
 // Runs one frame per input: the working layer holds exactly the input's keys, the
 // extension runs, and the watched keys are read back ('1' on, '0' off).
 std::string RunFrames(TLUID::UserInputExtension& extension, Device& device, Traits& traits, Mapper* mapper,
                 const std::vector<std::vector<tl_int32>>& inputs, const std::vector<tl_int32>& watch,
-                float dt = kDt) {
+                float dt = kDetectorDt) {
   std::string out;
   for (const std::vector<tl_int32>& keys : inputs) {
     device.ClearWorkingState();
@@ -190,7 +190,7 @@ TEST(FillipDetector, AFlickWithinMaxSecondsSetsItsKeyOnce) {
       device.ClearWorkingState();
       device.GetWorking().bits.Set(30);  // what the plain converter gave: never followed
       device.GetWorking().bits.Set(31);
-      detector.ApplyWithMapping(&device, &mapper, &traits, kDt);
+      detector.ApplyWithMapping(&device, &mapper, &traits, kDetectorDt);
       if (!out.empty()) out += ' ';
       out += device.GetWorking().GetBit(30) ? '1' : '0';
       EXPECT_TRUE(device.GetWorking().GetBit(31));
@@ -202,7 +202,7 @@ TEST(FillipDetector, AFlickWithinMaxSecondsSetsItsKeyOnce) {
   Traits traits(Heap());
   TLUI::TLUserInputFillipDetector detector(Heap());
   device.GetWorking().bits.Set(30);
-  detector.ApplyWithMapping(&device, nullptr, &traits, kDt);
+  detector.ApplyWithMapping(&device, nullptr, &traits, kDetectorDt);
   EXPECT_TRUE(device.GetWorking().GetBit(30));
 }
 
@@ -215,7 +215,7 @@ TEST(FillipDetector, ResetReturnsEveryStateToIdle) {
   TLUI::TLUserInputFillipDetector detector(Heap());
   for (float x : {0.0f, 0.9f}) {
     device.SetAnalog(TLUID::kPadX, x);
-    detector.ApplyWithMapping(&device, &mapper, &traits, kDt);
+    detector.ApplyWithMapping(&device, &mapper, &traits, kDetectorDt);
   }
   ASSERT_EQ(1u, detector.GetStates().size());
   EXPECT_GE(detector.GetStates()[0].directionTimer, 0.0f);
@@ -226,7 +226,7 @@ TEST(FillipDetector, ResetReturnsEveryStateToIdle) {
   // Back in neutral after the reset: no flick.
   device.SetAnalog(TLUID::kPadX, 0.0f);
   device.ClearWorkingState();
-  detector.ApplyWithMapping(&device, &mapper, &traits, kDt);
+  detector.ApplyWithMapping(&device, &mapper, &traits, kDetectorDt);
   EXPECT_FALSE(device.GetWorking().GetBit(30));
 }
 

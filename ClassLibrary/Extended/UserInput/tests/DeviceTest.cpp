@@ -7,7 +7,7 @@ using namespace uitest;
 
 namespace {
 
-constexpr float kDt = 0.033333335f;
+constexpr float kDeviceDt = 0.033333335f;
 
 bool AllZero(const TLUID::VirtualInputData& data) {
   for (tl_int32 i = 0; i < TLUID::kVirtualAnalogCount; ++i) {
@@ -35,7 +35,7 @@ TEST(DevicePipeline, ContributionsToOneAnalogAreTheLargestPositivePlusTheMostNeg
     device.SetMapper(&mapper);
     device.SetTraits(&traits);
     device.Script({Analogs({{TLUID::kPadX, c.a}, {TLUID::kPadY, c.b}})});
-    ASSERT_TRUE(device.Update(kDt));
+    ASSERT_TRUE(device.Update(kDeviceDt));
     EXPECT_FLOAT_EQ(c.expected, device.GetPublished().GetAnalog(9)) << c.a << " and " << c.b;
   }
 }
@@ -46,11 +46,11 @@ TEST(DevicePipeline, ExtensionsRunOnlyWithBothMapperAndTraits) {
   mapper.AddD2D(3, 60, 0, 0, 0);
   device.SetMapper(&mapper);
   device.Script({Keys({{60, true}}), Frame{}});
-  ASSERT_TRUE(device.Update(kDt));
+  ASSERT_TRUE(device.Update(kDeviceDt));
   EXPECT_FALSE(device.GetPublished().GetBit(3));
   Traits traits(Heap());
   device.SetTraits(&traits);
-  ASSERT_TRUE(device.Update(kDt));
+  ASSERT_TRUE(device.Update(kDeviceDt));
   EXPECT_TRUE(device.GetPublished().GetBit(3));
   // The five built-ins, in their running order.
   const char* names[] = {"TLUserInputPhysicalAnalogModifier", "TLUserInputDirectConverter", "TLUserInputADConverter",
@@ -90,9 +90,9 @@ TEST(DevicePipeline, ADisconnectedDeviceRetriesOnlyAfterItsIntervalAndPublishesZ
 
 TEST(DevicePipeline, ADeviceLostAfterALongConnectedSpellRetriesAtOnce) {
   ScriptedDevice device;
-  for (int i = 0; i < 40; ++i) ASSERT_TRUE(device.Update(kDt));  // 1.33 s of frames
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(device.Update(kDeviceDt));  // 1.33 s of frames
   device.connected = false;
-  EXPECT_FALSE(device.Update(kDt));
+  EXPECT_FALSE(device.Update(kDeviceDt));
   EXPECT_EQ(1, device.reconnects);
 }
 
@@ -105,10 +105,10 @@ TEST(DevicePipeline, AFailedPollPublishesAnAllZeroLayerAndResetsTheRawState) {
   device.SetMapper(&mapper);
   device.SetTraits(&traits);
   device.Script({Frame{{{60, true}}, {{TLUID::kPadX, 0.5f}}}});
-  ASSERT_TRUE(device.Update(kDt));
+  ASSERT_TRUE(device.Update(kDeviceDt));
   ASSERT_FALSE(AllZero(device.GetPublished()));
   device.pollSucceeds = false;
-  EXPECT_FALSE(device.Update(kDt));
+  EXPECT_FALSE(device.Update(kDeviceDt));
   EXPECT_TRUE(AllZero(device.GetPublished()));
   EXPECT_FALSE(device.IsPressed(60));
 }
@@ -151,7 +151,7 @@ TEST(MultiDevice, MergesAMouseAndAPadWithoutZ) {
   multi.SetTraits(&traits);
   pad.Script({Frame{{{48, true}}, {{TLUID::kPadX, -0.75f}}}});
   mouse.Script({Frame{{{0, true}}, {{TLUID::kMouseX, 12.0f}}}});
-  ASSERT_TRUE(multi.Update(kDt));
+  ASSERT_TRUE(multi.Update(kDeviceDt));
   EXPECT_EQ(-0.75f, multi.GetAnalog(TLUID::kPadX));
   EXPECT_EQ(-0.75f, multi.GetPublished().GetAnalog(0));
   EXPECT_EQ(12.0f, multi.GetPublished().GetAnalog(1));
@@ -163,12 +163,12 @@ TEST(MultiDevice, MergesAMouseAndAPadWithoutZ) {
   // One child that delivers is enough; the other is reset.
   pad.connected = false;
   EXPECT_EQ(TLUID::kDeviceNotConnected, multi.GetStatus());
-  EXPECT_TRUE(multi.Update(kDt));
+  EXPECT_TRUE(multi.Update(kDeviceDt));
   EXPECT_FALSE(multi.GetPublished().GetBit(6));
   EXPECT_TRUE(multi.GetPublished().GetBit(5));
   // None delivers: everything is reset and the layer is zero.
   mouse.pollSucceeds = false;
-  EXPECT_FALSE(multi.Update(kDt));
+  EXPECT_FALSE(multi.Update(kDeviceDt));
   EXPECT_TRUE(AllZero(multi.GetPublished()));
   EXPECT_FALSE(mouse.IsPressed(0));
 
@@ -198,7 +198,7 @@ TEST(DummyDevice, FailsEveryFrameAndPublishesZeros) {
   dummy.SetTraits(&traits);
   EXPECT_EQ(TLUID::kDeviceDummy, dummy.GetStatus());
   for (int i = 0; i < 100; ++i) {
-    ASSERT_FALSE(dummy.Update(kDt));
+    ASSERT_FALSE(dummy.Update(kDeviceDt));
     ASSERT_TRUE(AllZero(dummy.GetPublished()));
   }
   // The modifier queries of a device without a keyboard.
@@ -235,9 +235,9 @@ TEST(DeviceExtensions, RemoveExtensionsEmptiesTheListAndOwnedExtensionsRun) {
   device.RemoveExtensions();
   EXPECT_TRUE(device.GetExtensions().empty());
   device.Script({Keys({{60, true}})});
-  ASSERT_TRUE(device.Update(kDt));
+  ASSERT_TRUE(device.Update(kDeviceDt));
   EXPECT_FALSE(device.GetPublished().GetBit(1));
   device.AddExtension(new (alignof(TLUI::TLUserInputDirectConverter), Heap()) TLUI::TLUserInputDirectConverter(Heap()));
-  ASSERT_TRUE(device.Update(kDt));
+  ASSERT_TRUE(device.Update(kDeviceDt));
   EXPECT_TRUE(device.GetPublished().GetBit(1));
 }

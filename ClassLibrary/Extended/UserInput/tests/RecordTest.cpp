@@ -10,7 +10,7 @@ using namespace uitest;
 
 namespace {
 
-constexpr float kDt = 0.033333335f;
+constexpr float kRecordDt = 0.033333335f;
 
 TLUID::VirtualInputData Layer(std::vector<std::pair<tl_int32, float>> analogs, std::vector<tl_int32> bits = {}) {
   TLUID::VirtualInputData data(Heap());
@@ -34,9 +34,9 @@ TEST(InputRecord, TheFirstEntryHoldsOnlyTheNonZeroAnalogsAndEveryEntryAllBits) {
   TLUI::TLUserInputRecord record(Heap());
   EXPECT_EQ(TLUI::TLUserInputRecord::kDefaultCapacity, record.GetCapacity());
   EXPECT_EQ(-1000.0f, record.GetPlaybackTime());
-  record.Append(kDt, Layer({{5, 0.7f}, {100, -0.25f}}, {3, 200}));
-  record.Append(2 * kDt, Layer({{5, 0.7f}, {100, -0.25f}}, {3}));
-  record.Append(3 * kDt, Layer({{100, -0.25f}}, {}));
+  record.Append(kRecordDt, Layer({{5, 0.7f}, {100, -0.25f}}, {3, 200}));
+  record.Append(2 * kRecordDt, Layer({{5, 0.7f}, {100, -0.25f}}, {3}));
+  record.Append(3 * kRecordDt, Layer({{100, -0.25f}}, {}));
   ASSERT_EQ(3, record.GetEntryCount());
   EXPECT_EQ((ChangeList{{5, 0.7f}, {100, -0.25f}}), Changes(record.GetEntry(0)));
   EXPECT_TRUE(record.GetEntry(0).GetBits().Test(200));
@@ -49,9 +49,9 @@ TEST(InputRecord, TheFirstEntryHoldsOnlyTheNonZeroAnalogsAndEveryEntryAllBits) {
 TEST(InputRecord, ADroppedEntryHandsItsAnalogsOnToTheNextOne) {
   TLUI::TLUserInputRecord record(Heap());
   record.SetCapacity(2);
-  for (int frame = 1; frame <= 3; ++frame) record.Append(frame * kDt, Layer({{5, 0.7f}}));
+  for (int frame = 1; frame <= 3; ++frame) record.Append(frame * kRecordDt, Layer({{5, 0.7f}}));
   ASSERT_EQ(2, record.GetEntryCount());
-  EXPECT_EQ(2 * kDt, record.GetEntry(0).GetTime());
+  EXPECT_EQ(2 * kRecordDt, record.GetEntry(0).GetTime());
   EXPECT_EQ((ChangeList{{5, 0.7f}}), Changes(record.GetEntry(0)));
   EXPECT_TRUE(Changes(record.GetEntry(1)).empty());
   EXPECT_FLOAT_EQ(0.7f, record.GetAnalogAt(5, 0.1f));
@@ -130,12 +130,12 @@ TEST(InputRecord, ReadingEarlierRewindsAndEqualsAFreshReplay) {
     return Layer({{3, std::sin(0.7f * static_cast<float>(i))}, {4, static_cast<float>(i % 3) * 0.5f}}, {i % 5, 100 + i});
   };
   TLUI::TLUserInputRecord walked(Heap());
-  for (int i = 1; i <= 10; ++i) walked.Append(static_cast<float>(i) * kDt, frame(i));
+  for (int i = 1; i <= 10; ++i) walked.Append(static_cast<float>(i) * kRecordDt, frame(i));
   const float times[] = {0.3f, 0.1f, 0.25f, 0.05f, 0.2f, 0.0f, 0.34f, 0.12f};
   for (float t : times) {
     walked.Seek(t);
     TLUI::TLUserInputRecord fresh(Heap());
-    for (int i = 1; i <= 10; ++i) fresh.Append(static_cast<float>(i) * kDt, frame(i));
+    for (int i = 1; i <= 10; ++i) fresh.Append(static_cast<float>(i) * kRecordDt, frame(i));
     fresh.Seek(-1.0f);  // start from nothing
     fresh.Seek(t);
     EXPECT_EQ(fresh.GetPlayback().analogs, walked.GetPlayback().analogs) << t;
@@ -253,7 +253,7 @@ TEST(RecorderAndPlayer, ADeviceReplaysWhatItRecorded) {
                  Frame{{{60, true}}, {{TLUID::kPadX, 0.0f}}}});
   std::vector<std::pair<bool, float>> live;
   for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(device.Update(kDt));
+    ASSERT_TRUE(device.Update(kRecordDt));
     live.push_back({device.GetPublished().GetBit(1), device.GetPublished().GetAnalog(2)});
   }
   recorder->SetRecording(false);
@@ -269,13 +269,13 @@ TEST(RecorderAndPlayer, ADeviceReplaysWhatItRecorded) {
   }
   // The player replays from its first frame; the device is idle meanwhile.
   // Half a frame later than the recorded frames, so float sums cannot fall before them.
-  player->SetOffset(0.5f * kDt - player->GetElapsed());
+  player->SetOffset(0.5f * kRecordDt - player->GetElapsed());
   player->SetPlaying(true);
   device.Script({});
   device.SetPressed(60, false);
   device.SetAnalog(TLUID::kPadX, 0.0f);
   for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(device.Update(kDt));
+    ASSERT_TRUE(device.Update(kRecordDt));
     EXPECT_EQ(live[i].first, device.GetPublished().GetBit(1)) << i;
     EXPECT_EQ(live[i].second, device.GetPublished().GetAnalog(2)) << i;
   }

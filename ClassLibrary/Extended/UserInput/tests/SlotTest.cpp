@@ -12,7 +12,7 @@ using namespace uitest;
 
 namespace {
 
-constexpr float kDt = 0.033333335f;
+constexpr float kSlotDt = 0.033333335f;
 
 std::vector<std::string> ExtensionNames(const TLUID::InputMapperSlot::Instance* instance, int entry) {
   std::vector<std::string> names;
@@ -32,7 +32,7 @@ struct SlotFixture {
   }
   bool Step(bool down) {
     device.SetPressed(60, down);
-    EXPECT_TRUE(device.Update(kDt));
+    EXPECT_TRUE(device.Update(kSlotDt));
     return device.GetPublished().GetBit(1);
   }
 };
@@ -127,7 +127,7 @@ TEST(MapperSlot, EntriesThatKeepTheirStateSurviveAPushAndTheOthersReset) {
   device.SetPressed(60, true);
   std::string keyed, reset;
   auto frame = [&] {
-    ASSERT_TRUE(device.Update(kDt));
+    ASSERT_TRUE(device.Update(kSlotDt));
     keyed += device.GetPublished().GetBit(1) ? '1' : '0';
     reset += device.GetPublished().GetBit(2) ? '1' : '0';
   };

@@ -16,7 +16,7 @@ namespace {
 
 const std::uint8_t kNames = gwtools::kBnd3Ids | 0x20;
 
-std::vector<gwtools::Bnd3Entry> Sample() { return {{u"a\\x.txt", "", 0}, {u"b\\y.txt", "", 1}, {u"a\\c\\z.txt", "", 2}}; }
+std::vector<gwtools::Bnd3Entry> TreeSample() { return {{u"a\\x.txt", "", 0}, {u"b\\y.txt", "", 1}, {u"a\\c\\z.txt", "", 2}}; }
 
 std::vector<std::u16string> List(const TLBinderPathTree& tree, const tl_wchar* directory, tl_int32* last = nullptr) {
   std::vector<std::u16string> names;
@@ -76,7 +76,7 @@ void ExpectSampleAnswers(const TLBinderPathTree& tree) {
 
 TEST(BinderPathTree, BuiltFromAnArchiveMatchesTheWriterAndAnswersLookups) {
   for (const bool utf16 : {false, true}) {
-    Image header = Bnd3(Sample(), Options(kNames, utf16));
+    Image header = Bnd3(TreeSample(), Options(kNames, utf16));
     TLBinder3Archive archive(header.data(), static_cast<tl_uint32>(header.size()), false, nullptr);
     ASSERT_TRUE(archive.BuildPathTree(nullptr, 0));
     EXPECT_TRUE(archive.HasPathTree());
@@ -237,7 +237,7 @@ TEST(BinderPathTree, DamagedImagesFindNothingAndListingsEnd) {
 class BinderPathTreeFiles : public iotest::ScratchTest {};
 
 TEST_F(BinderPathTreeFiles, AnImageWrittenToAFileLoadsBackWithTheSameAnswers) {
-  Image header = Bnd3(Sample(), Options(kNames, true));
+  Image header = Bnd3(TreeSample(), Options(kNames, true));
   TLBinderPathTreeBuilder builder;
   ASSERT_TRUE(builder.WriteToFile(Z("x.bnd3fat").c_str(), header.data(), static_cast<tl_uint32>(header.size()), false,
                                   nullptr, 1));
@@ -256,7 +256,7 @@ TEST_F(BinderPathTreeFiles, AnImageWrittenToAFileLoadsBackWithTheSameAnswers) {
   gwtools::Bnd3Options split = Options(kNames, false);
   split.headerOnly = true;
   std::string file, data, error;
-  ASSERT_TRUE(gwtools::WriteBnd3(Sample(), split, file, data, &error));
+  ASSERT_TRUE(gwtools::WriteBnd3(TreeSample(), split, file, data, &error));
   iotest::WriteFile(Path("y.bhd"), file);
   ASSERT_TRUE(builder.ConvertHeaderFile(Z("y.bnd3fat").c_str(), Z("y.bhd").c_str()));
   EXPECT_EQ(iotest::ReadFile(Path("x.bnd3fat")), iotest::ReadFile(Path("y.bnd3fat")));
