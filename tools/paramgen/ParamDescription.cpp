@@ -152,14 +152,17 @@ std::vector<OutputFile> BuildFromDescription(const std::string& text) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& head = lines[i];
     const std::string& kind = head.tokens[0];
-    if (head.tokens.size() != 2 || (kind != "param" && kind != "paramdef" && kind != "paramtdf"))
-      Fail(head.number, "expected \"param <file>\", \"paramdef <file>\" or \"paramtdf <file>\"");
+    if (head.tokens.size() != 2 ||
+        (kind != "param" && kind != "paramdef" && kind != "paramtdf" && kind != "msgbank"))
+      Fail(head.number,
+           "expected \"param <file>\", \"paramdef <file>\", \"paramtdf <file>\" or \"msgbank <file>\"");
     const std::string& name = head.tokens[1];
     if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "." || name == "..")
       Fail(head.number, "a file name without folders is expected: " + name);
     ParamTable table;
     Paramdef def;
     Paramtdf list;
+    MsgBankFile bank;
     bool ended = false;
     for (++i; i < lines.size(); ++i) {
       const Line& line = lines[i];
@@ -169,7 +172,7 @@ std::vector<OutputFile> BuildFromDescription(const std::string& text) {
         ended = true;
         break;
       }
-      if (key == "type") {
+      if (key == "type" && kind != "msgbank") {
         (kind == "param" ? table.typeName : kind == "paramdef" ? def.typeName : list.typeName) = c.Next();
       } else if (key == "version" && kind == "param") {
         table.version = static_cast<std::uint16_t>(c.Int(0, 65535));
@@ -194,6 +197,12 @@ std::vector<OutputFile> BuildFromDescription(const std::string& text) {
         e.name = c.Next();
         e.value = c.Next();
         list.entries.push_back(e);
+      } else if ((key == "text" || key == "empty") && kind == "msgbank") {
+        MsgEntry e;
+        e.id = static_cast<std::uint32_t>(c.Int(INT32_MIN, UINT32_MAX));
+        e.hasText = key == "text";
+        if (e.hasText) e.text = c.Next();
+        bank.entries.push_back(e);
       } else {
         Fail(line.number, "\"" + key + "\" does not belong in a " + kind + " block");
       }
@@ -203,6 +212,7 @@ std::vector<OutputFile> BuildFromDescription(const std::string& text) {
     try {
       if (kind == "param") files.push_back({name, WriteParamTable(table)});
       else if (kind == "paramdef") files.push_back({name, WriteParamdef(def)});
+      else if (kind == "msgbank") files.push_back({name, WriteMsgBank(bank)});
       else files.push_back({name, WriteParamtdf(list)});
     } catch (const ParamWriteError& e) {
       Fail(head.number, e.what());

@@ -27,6 +27,11 @@
 //     type <value type>
 //     entry "<name>" <value>
 //   end
+//
+//   msgbank <file>                  a message bank
+//     text <id> "<text>"            the text of an id
+//     empty <id>                    an id whose entry holds no text
+//   end
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 #include "tools/paramgen/ParamWriter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ClassLibrary/Core/Text/TLTextCodecs.h"
@@ -170,6 +171,44 @@ Bytes WriteParamtdf(const Paramtdf& list) {
     text += "\r\n";
   }
   return Bytes(text.begin(), text.end());
+}
+
+Bytes WriteMsgBank(const MsgBankFile& bank) {
+  std::vector<MsgEntry> entries = bank.entries;
+  std::sort(entries.begin(), entries.end(), [](const MsgEntry& a, const MsgEntry& b) { return a.id < b.id; });
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    if (entries[i].id == entries[i - 1].id) throw ParamWriteError("message id " + std::to_string(entries[i].id) + " twice");
+  }
+  // Groups of consecutive ids: {first entry index, first id, last id}.
+  std::vector<std::uint32_t> groups;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i == 0 || entries[i].id != entries[i - 1].id + 1) {
+      groups.push_back(static_cast<std::uint32_t>(i));
+      groups.push_back(entries[i].id);
+      groups.push_back(entries[i].id);
+    } else {
+      groups.back() = entries[i].id;
+    }
+  }
+  const std::size_t table = 0x1C + 4 * groups.size();
+  Bytes out(table + 4 * entries.size(), 0);
+  PutAt(out, 0x08, 1, 4);
+  PutAt(out, 0x0C, static_cast<std::uint32_t>(groups.size() / 3), 4);
+  PutAt(out, 0x10, static_cast<std::uint32_t>(entries.size()), 4);
+  PutAt(out, 0x14, static_cast<std::uint32_t>(table), 4);
+  for (std::size_t i = 0; i < groups.size(); ++i) PutAt(out, 0x1C + 4 * i, groups[i], 4);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!entries[i].hasText) continue;
+    std::vector<tl_wchar> wide(entries[i].text.size() + 1);
+    tl_size consumed = entries[i].text.size();
+    const tl_size units = TLUtf8Decode(wide.data(), wide.size(), entries[i].text.data(), &consumed);
+    if (consumed != entries[i].text.size()) throw ParamWriteError("not UTF-8: \"" + entries[i].text + "\"");
+    const std::size_t at = out.size();
+    for (tl_size u = 0; u <= units; ++u) PutAt(out, at + 2 * u, u < units ? wide[u] : 0, 2);
+    PutAt(out, table + 4 * i, static_cast<std::uint32_t>(at), 4);
+  }
+  PutAt(out, 0x04, static_cast<std::uint32_t>(out.size()), 4);
+  return out;
 }
 
 }  // namespace paramgen

@@ -6,8 +6,12 @@
 //   paramdef  header (0x00 file size, 0x04 u16 first descriptor offset, 0x08 u16 field
 //             count, 0x0A u16 descriptor size as stored, 0x0C type name, 0x2E s16
 //             version), the field descriptors, then the descriptions;
-//   paramtdf  text lines: list name, value type, then "name,value" per entry.
-// Texts are given in UTF-8 and written in code page 932. A description the format
+//   paramtdf  text lines: list name, value type, then "name,value" per entry;
+//   message bank  header (0x00 zero, 0x04 file size, 0x08 u32 1, 0x0C group count, 0x10
+//             entry count, 0x14 offset of the text-offset table, 0x18 zero), the id
+//             groups of {first entry index, first id, last id} at 0x1C (consecutive ids
+//             share a group), the text-offset table (0: no text), then the texts.
+// Texts are given in UTF-8 and written in code page 932 (message texts in UTF-16). A description the format
 // cannot hold (a text too long for its field, a character without a code page 932
 // code) throws ParamWriteError.
 #pragma once
@@ -94,6 +98,16 @@ struct Paramtdf {
   std::vector<ParamtdfEntry> entries;
 };
 
+struct MsgEntry {
+  std::uint32_t id = 0;
+  bool hasText = true;  // false: the entry's offset is 0
+  std::string text;     // UTF-8
+};
+
+struct MsgBankFile {
+  std::vector<MsgEntry> entries;  // any order; ids must differ
+};
+
 // The byte width of a display type ("s8" 1 ... "f32" 4; "dummy8" 1; others 4).
 std::int32_t ParamTypeWidth(const std::string& displayType);
 // UTF-8 to code page 932; throws for text without a code.
@@ -102,5 +116,6 @@ std::string ToCodePage932(const std::string& utf8);
 Bytes WriteParamTable(const ParamTable& table);
 Bytes WriteParamdef(const Paramdef& def);
 Bytes WriteParamtdf(const Paramtdf& list);
+Bytes WriteMsgBank(const MsgBankFile& bank);
 
 }  // namespace paramgen

@@ -109,6 +109,8 @@ TEST(ParamGen, DescriptionErrorsNameTheirLine) {
       {"param a.param\n list x\nend\n", "line 2: \"list\" does not belong in a param block"},
       {"paramdef d\n field u8 a bogus\nend\n", "line 2: unknown field setting \"bogus\""},
       {"param a.param\n row 1 \"\xE2\x82\xAC\"\nend\n", "no code page 932 form"},
+      {"msgbank m\n text 4 \"a\"\n text 4 \"b\"\nend\n", "line 1: message id 4 twice"},
+      {"msgbank m\n type T\nend\n", "line 2: \"type\" does not belong in a msgbank block"},
   };
   for (const auto& c : cases) {
     try {
@@ -118,4 +120,30 @@ TEST(ParamGen, DescriptionErrorsNameTheirLine) {
       EXPECT_NE(nullptr, std::strstr(e.what(), c.message)) << e.what();
     }
   }
+}
+
+TEST(ParamGen, MessageBanksGroupConsecutiveIdsAndKeepTextsInUtf16) {
+  const std::vector<OutputFile> files =
+      BuildFromDescription("msgbank m.fmg\n text 12 \"b\"\n text 10 \"a\xE2\x82\xAC\"\n empty 11\n text 20 \"\"\nend\n");
+  ASSERT_EQ(1u, files.size());
+  const Bytes& b = files[0].bytes;
+  auto u32 = [&b](std::size_t at) {
+    std::uint32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+  };
+  auto u16 = [&b](std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); };
+  EXPECT_EQ(b.size(), u32(0x04));
+  ASSERT_EQ(2u, u32(0x0C));  // 10..12 and 20
+  EXPECT_EQ(4u, u32(0x10));
+  const std::uint32_t table = u32(0x14);
+  EXPECT_EQ(0x1Cu + 24, table);
+  EXPECT_EQ((std::vector<std::uint32_t>{0, 10, 12, 3, 20, 20}),
+            (std::vector<std::uint32_t>{u32(0x1C), u32(0x20), u32(0x24), u32(0x28), u32(0x2C), u32(0x30)}));
+  EXPECT_EQ(0u, u32(table + 4));  // id 11 holds no text
+  const std::uint32_t first = u32(table);
+  EXPECT_EQ(u'a', u16(first));
+  EXPECT_EQ(0x20ACu, u16(first + 2));
+  EXPECT_EQ(0u, u16(first + 4));
+  EXPECT_EQ(0u, u16(u32(table + 12)));  // the empty text is a lone terminator
 }
