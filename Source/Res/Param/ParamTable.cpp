@@ -13,6 +13,7 @@
 #include "Source/Res/Param/ParamSort.h"
 #include "Source/Res/Param/Paramdef.h"
 #include "Source/Res/Param/Paramtdf.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Res/ResText.h"
 
 namespace NS_ZARN {
@@ -128,6 +129,14 @@ tl_int32 ParamDetachSlot(tl_int32 kind, const tl_wchar* tableName) {
 // ---- lookups ------------------------------------------------------------------------
 
 tl_int32 ParamGetRowCount(const tl_uint8* data) { return data ? ParamReadU16(data, kRowCountAt) : 0; }
+
+tl_int32 ParamGetDataVersion(const tl_uint8* data) { return data ? ParamReadU16(data, 0x08) : 0; }
+
+tl_uint32 ParamGetRowSpan(const tl_uint8* data, const tl_uint8* row) {
+  if (!data || !row) return 0;
+  const tl_uint32 size = ParamReadU32(data - kPrefixSize, 0);
+  return row >= data && row < data + size ? static_cast<tl_uint32>(data + size - row) : 0;
+}
 
 tl_int32 ParamFindRowIndexById(const tl_uint8* data, tl_uint32 id) {
   if (!data) return -1;
@@ -365,7 +374,11 @@ bool CreateParamManagers() {
     instance = man;
     return true;
   };
-  if (make(ParamtdfMan::instance_) && make(ParamdefMan::instance_) && make(ParamMan::instance_)) return true;
+  if (make(ParamtdfMan::instance_) && make(ParamdefMan::instance_) && make(ParamMan::instance_) &&
+      SoloParamMan::Create()) {
+    ParamSetSoloLink(SoloParamMan::GetInstance());
+    return true;
+  }
   DestroyParamManagers();
   return false;
 }
@@ -376,6 +389,10 @@ void DestroyParamManagers() {
     TLDelete(man);
     instance = nullptr;
   };
+  if (SoloParamMan* solo = SoloParamMan::GetInstance()) {
+    if (g_soloLink == solo) g_soloLink = nullptr;
+    SoloParamMan::Destroy();
+  }
   remove(ParamMan::instance_);
   remove(ParamdefMan::instance_);
   remove(ParamtdfMan::instance_);

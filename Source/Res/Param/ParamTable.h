@@ -67,6 +67,9 @@ class ParamResCap : public ResCap {
   tl_uint32 GetFileSize() const { return fileSize_; }
   // The image, or null while nothing is loaded.
   const tl_uint8* GetData() const { return data_; }
+  // The same image for the few owners that patch rows in place (the solo manager's
+  // fixes and editors); null while nothing is loaded.
+  tl_uint8* GetWritableData() { return data_; }
   ParamdefResCap* GetDefinition() const { return definition_; }
   tl_int32 GetRowCount() const;
   const char* GetTypeName() const;
@@ -102,6 +105,10 @@ tl_int32 ParamFindRowIndexById(const tl_uint8* data, tl_uint32 id);
 // The bytes of the row with that id, or null.
 const tl_uint8* ParamGetRowById(const tl_uint8* data, tl_uint32 id);
 tl_int32 ParamGetRowCount(const tl_uint8* data);
+// The table's data version (header 0x08); 0 for a null pointer.
+tl_int32 ParamGetDataVersion(const tl_uint8* data);
+// The bytes from a row (a pointer into the image) to the end of the image.
+tl_uint32 ParamGetRowSpan(const tl_uint8* data, const tl_uint8* row);
 // By position in the row table: the id (-1 for an index out of range), the bytes and
 // the name (null out of range).
 tl_int32 ParamGetRowIdAt(const tl_uint8* data, tl_int32 index);
@@ -133,9 +140,10 @@ class ParamMan {
   static ParamMan* instance_;
 };
 
-// Creates ParamtdfMan, ParamdefMan and ParamMan, in this order; false (and none of
-// them) when one cannot be made. DestroyParamManagers deletes ParamMan, ParamdefMan and
-// ParamtdfMan, in this order.
+// Creates ParamtdfMan, ParamdefMan, ParamMan and SoloParamMan, in this order, and makes
+// the solo manager the table's solo link; false (and none of them) when one cannot be
+// made. DestroyParamManagers deletes SoloParamMan (dropping the link when it is the
+// one in force), ParamMan, ParamdefMan and ParamtdfMan, in this order.
 bool CreateParamManagers();
 void DestroyParamManagers();
 

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include "ClassLibrary/Core/tests/TestSupport.h"
+#include "Source/Res/Param/Solo/SoloParamRules.h"
+#include "Source/Res/Param/Solo/tests/SoloTestSupport.h"
+
+using namespace NS_ZARN;
+using namespace solotest;
+
+namespace soloparammantest {
+
+// A capsule of its own name table, so that several tables may carry one name.
+struct LooseTable {
+  ResNameHashTable names;
+  ParamResCap* cap = nullptr;
+  LooseTable(const tl_wchar* name, const Bytes& bytes) {
+    names.Init(7, ResGetHeap(), ResGetHeap());
+    cap = static_cast<ParamResCap*>(names.Insert(new (TLAllocate(sizeof(ParamResCap), 16, ResGetHeap())) ParamResCap(), name));
+    cap->LoadImage(bytes.data(), static_cast<tl_uint32>(bytes.size()));
+  }
+  ~LooseTable() { Drop(); }
+  void Drop() {
+    if (!cap) return;
+    names.Remove(cap);
+    TLDelete(cap);
+    cap = nullptr;
+  }
+};
+
+TEST_F(SoloTest, NamesPickTheirSlotsExactly) {
+  const struct {
+    const char16_t* name;
+    tl_int32 slot;
+  } cases[] = {{u"EquipParamWeapon", 0}, {u"SpEffectParam", 15}, {u"ItemLotParam", 19},
+               {u"KnockBackParam", 34},  {u"NpcParam", 6},       {u"npcparam", 35},
+               {u"NpcParam_", 35},       {u"", 35},              {nullptr, 35}};
+  for (const auto& c : cases) EXPECT_EQ(c.slot, SoloParamMan::GetSlotOfName(c.name));
+  ParamResCap* t = Load(u"npcparam", Table({{1, RowBuilder().S32(5)}}));
+  EXPECT_EQ(kParamSolo, t->GetKind());
+  EXPECT_EQ(1, Solo().GetSlotListCount(kSoloOther));
+  EXPECT_EQ(nullptr, Solo().GetSlotTable(kSoloNpcParam));
+  EXPECT_EQ(nullptr, Solo().GetSlotTable(36));
+}
+
+TEST_F(SoloTest, AFullListRefusesAndTheFirstTableKeepsAnswering) {
+  std::vector<std::unique_ptr<LooseTable>> tables;
+  for (int i = 0; i < 9; ++i) {
+    tables.emplace_back(new LooseTable(u"NpcParam", Table({{7, RowBuilder().S32(100 + i)}})));
+  }
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(kParamSolo, tables[i]->cap->GetKind()) << i;
+  EXPECT_EQ(kParamUnrouted, tables[8]->cap->GetKind());
+  EXPECT_EQ(8, Solo().GetSlotListCount(kSoloNpcParam));
+  NpcParamRef ref;
+  ref.Set(7);
+  EXPECT_EQ(100, ref.row.S32(0, -1));
+  // The first one leaves: the second answers, and the list has room again.
+  tables[0]->Drop();
+  EXPECT_EQ(7, Solo().GetSlotListCount(kSoloNpcParam));
+  ref.Set(7);
+  EXPECT_EQ(101, ref.row.S32(0, -1));
+  EXPECT_FALSE(Solo().UnregisterTable(tables[8]->cap));
+  EXPECT_TRUE(Solo().RegisterTable(tables[8]->cap));
+  EXPECT_EQ(8, Solo().GetSlotListCount(kSoloNpcParam));
+  EXPECT_TRUE(Solo().UnregisterTable(tables[8]->cap));
+}
+
+TEST_F(SoloTest, TheSpEffectFixClearsTwoBitsOfTwoRowsOnly) {
+  auto row = [] { return RowBuilder().Size(0x160).At(0x15D).U8(0xFF); };
+  Load(u"SpEffectParam", Table({{3219, row()}, {3220, row()}, {3226, row()}, {3227, row()}}));
+  const struct {
+    tl_int32 id;
+    tl_uint8 flags;
+  } cases[] = {{3219, 0xFF}, {3220, 0xF9}, {3226, 0xF9}, {3227, 0xFF}};
+  for (const auto& c : cases) {
+    SpEffectParamRef ref;
+    ASSERT_NE(nullptr, ref.Set(c.id));
+    EXPECT_EQ(c.flags, ref.row.U8(0x15D, 0)) << c.id;
+  }
+  // A table too short for the byte is left alone.
+  LooseTable shortRows(u"SpEffectParam", Table({{3220, RowBuilder().U8(0xFF)}}));
+  EXPECT_EQ(kParamSolo, shortRows.cap->GetKind());
+}
+
+TEST_F(SoloTest, WeaponReferencesSplitBaseAndReinforcement) {
+  Load(u"EquipParamWeapon", Table({{1200, WeaponRow(12, 200, {})}}));
+  Load(u"ReinforceParamWeapon", Table({{234, RowBuilder().Size(0x58).At(0x56).U8(9)}}));
+  WeaponParamRef w;
+  w.Set(1234);
+  EXPECT_EQ(1234, w.id);
+  ASSERT_TRUE(w.row);
+  EXPECT_EQ(1200, w.baseId);
+  EXPECT_EQ(234, w.reinforce.id);
+  EXPECT_EQ(9, w.reinforce.row.U8(0x56, 0));
+  EXPECT_EQ(34, w.GetLevel());
+  w.Set(1299 + 1000);  // 2299: no row 2200
+  EXPECT_FALSE(w.row);
+  EXPECT_EQ(2200, w.baseId);
+  EXPECT_EQ(-1, w.reinforce.id);
+  EXPECT_FALSE(w.reinforce.row);
+  w.Set(-5);
+  EXPECT_EQ(-5, w.id);
+  EXPECT_EQ(-1, w.baseId);
+  EXPECT_FALSE(w.row);
+}
+
+TEST_F(SoloTest, AWeaponWithoutItsBaseRowHoldsNoReinforcement) {
+  WeaponParamRef w;
+  w.Set(1299);  // no weapon table at all
+  EXPECT_FALSE(w.row);
+  EXPECT_EQ(1200, w.baseId);
+  EXPECT_EQ(-1, w.reinforce.id);
+  Load(u"EquipParamWeapon", Table({{1100, WeaponRow(11, 0, {})}, {1300, WeaponRow(13, 0, {})}}));
+  Load(u"ReinforceParamWeapon", Table({{99, RowBuilder().Size(0x58)}}));
+  w.Set(1299);
+  EXPECT_EQ(1299, w.id);
+  EXPECT_FALSE(w.row);
+  EXPECT_EQ(1200, w.baseId);
+  EXPECT_EQ(-1, w.reinforce.id);
+  EXPECT_FALSE(w.reinforce.row);
+}
+
+TEST_F(SoloTest, ProtectorReferencesUseTheirOwnTypeField) {
+  Load(u"EquipParamProtector", Table({{500, RowBuilder().Size(0xE2).At(0xC8).S16(40)}}));
+  Load(u"ReinforceParamProtector", Table({{43, RowBuilder().Size(0x30)}}));
+  ProtectorParamRef p;
+  p.Set(503);
+  EXPECT_EQ(500, p.baseId);
+  EXPECT_EQ(43, p.reinforce.id);
+  EXPECT_TRUE(p.reinforce.row);
+}
+
+TEST_F(SoloTest, OldNpcTablesPanicAndOldItemLotTablesFindNothing) {
+  Load(u"NpcParam", Table({{1, RowBuilder().S32(1)}}, 2));
+  NpcParamRef npc;
+  EXPECT_EQ("NPCパラメータのバージョンが古いです.データを引きなおしてください", gwtest::PanicText([&] { npc.Set(1); }));
+  for (std::uint16_t version : {1, 2}) {
+    ParamResCap* t = Load(u"ItemLotParam", Table({{9, RowBuilder().S32(1)}}, version));
+    ParamRowRef lot;
+    SetItemLotParamRef(lot, 9);
+    EXPECT_EQ(9, lot.id);
+    EXPECT_EQ(version >= 2, static_cast<bool>(lot.row)) << version;
+    ParamMan::GetInstance()->ReleaseParam(t);
+  }
+}
+
+TEST_F(SoloTest, NewNpcTablesAndKindedReferencesFindTheirRows) {
+  Load(u"NpcParam", Table({{1, RowBuilder().S32(11)}}, 3));
+  Load(u"AtkParam_Npc", Table({{5, RowBuilder().S32(50)}}));
+  Load(u"AtkParam_Pc", Table({{5, RowBuilder().S32(51)}}));
+  Load(u"BehaviorParam_PC", Table({{6, RowBuilder().S32(61)}}));
+  NpcParamRef npc;
+  npc.Set(1);
+  EXPECT_EQ(11, npc.row.S32(0, 0));
+  AtkParamRef atk;
+  const struct {
+    tl_int32 kind, value;
+  } atkCases[] = {{0, 50}, {1, 51}, {2, -1}, {-1, -1}};
+  for (const auto& c : atkCases) {
+    atk.Set(5, c.kind);
+    EXPECT_EQ(c.kind, atk.kind);
+    EXPECT_EQ(c.value, atk.row.S32(0, -1)) << c.kind;
+  }
+  KindedParamRowRef beh;
+  GetBehaviorParamRow(beh, 6, 1);
+  EXPECT_EQ(61, beh.row.S32(0, -1));
+  GetBehaviorParamRow(beh, 6, 0);
+  EXPECT_FALSE(beh.row);
+}
+
+TEST_F(SoloTest, FieldsPastTheImageReadTheirDefault) {
+  Load(u"Magic", Table({{1, RowBuilder().U8(7)}}));
+  MagicParamRef m;
+  ASSERT_NE(nullptr, m.Set(1));
+  EXPECT_EQ(7, m.row.U8(0, 0));
+  // The row is one byte long, the last of the image beyond it are its name.
+  EXPECT_EQ(-1, m.row.S32(0x1000, -1));
+  EXPECT_FLOAT_EQ(1.0f, m.row.F32(0x1000, 1.0f));
+  EXPECT_TRUE(m.row.Bit(0x1000, 3, true));
+}
+
+TEST_F(SoloTest, FaceParametersReadAndWriteInsideTheirArrays) {
+  RowBuilder face;
+  for (int i = 0; i < 108; ++i) face.U8(static_cast<std::uint8_t>(i + 1));
+  Load(u"FaceGenParam", Table({{3, face}}));
+  FaceGenParamRef f;
+  f.Set(3);
+  EXPECT_EQ(1, f.GetA(0));
+  EXPECT_EQ(50, f.GetA(49));
+  EXPECT_EQ(0, f.GetA(50));
+  EXPECT_EQ(51, f.GetB(0));
+  EXPECT_EQ(100, f.GetB(49));
+  EXPECT_EQ(0, f.GetB(-1));
+  EXPECT_TRUE(SetFaceGenParamA(3, 49, 0xAA));
+  EXPECT_TRUE(SetFaceGenParamB(3, 0, 0xBB));
+  EXPECT_FALSE(SetFaceGenParamA(3, 50, 0xCC));  // would be B[0]
+  EXPECT_FALSE(SetFaceGenParamB(3, 50, 0xCC));  // would be byte 100
+  EXPECT_FALSE(SetFaceGenParamA(4, 0, 0xCC));   // no such row
+  EXPECT_TRUE(SetFaceGenParamExtra(3, 0, 0xD0));
+  EXPECT_TRUE(SetFaceGenParamExtra(3, 6, 0xD6));
+  EXPECT_FALSE(SetFaceGenParamExtra(3, 7, 0xD7));
+  f.Set(3);
+  EXPECT_EQ(0xAA, f.GetA(49));
+  EXPECT_EQ(0xBB, f.GetB(0));
+  EXPECT_EQ(102, f.row.U8(101, 0));  // 101 is not one of the extra bytes
+  EXPECT_EQ(0xD0, f.row.U8(100, 0));
+  EXPECT_EQ(0xD6, f.row.U8(107, 0));
+  f.Set(4);
+  EXPECT_FALSE(f.row);
+  EXPECT_EQ(0, f.GetA(0));
+  EXPECT_EQ(0, f.GetB(0));
+}
+
+}  // namespace soloparammantest
