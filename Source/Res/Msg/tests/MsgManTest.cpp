@@ -44,16 +44,19 @@ class MsgManTest : public ::testing::Test {
 
 TEST_F(MsgManTest, GroupBoundsAreFoundAndGapsAreNot) {
   // Groups 10..12 and 20..22, with 11 holding no text.
-  ASSERT_TRUE(Set(5, Bank({{10, true, "ten"}, {11, false, ""}, {12, true, "twelve"},
-                           {20, true, "twenty"}, {21, true, "x"}, {22, true, "twenty-two"}})));
+  ASSERT_TRUE(Set(5, Bank({{10, true, "ten"},
+                           {11, false, ""},
+                           {12, true, "twelve"},
+                           {20, true, "twenty"},
+                           {21, true, "x"},
+                           {22, true, "twenty-two"}})));
   const MsgBank* bank = Man().GetBank(5);
   ASSERT_NE(nullptr, bank);
   const struct {
     tl_uint32 id;
     const char16_t* text;
-  } cases[] = {{10, u"ten"},        {12, u"twelve"}, {20, u"twenty"}, {22, u"twenty-two"},
-               {11, nullptr},       {15, nullptr},   {9, nullptr},    {23, nullptr},
-               {0xFFFFFFFF, nullptr}};
+  } cases[] = {{10, u"ten"},  {12, u"twelve"}, {20, u"twenty"}, {22, u"twenty-two"},  {11, nullptr},
+               {15, nullptr}, {9, nullptr},    {23, nullptr},   {0xFFFFFFFF, nullptr}};
   for (const auto& c : cases) {
     const MsgText t = bank->FindText(c.id);
     if (c.text) {
@@ -191,15 +194,11 @@ TEST_F(MsgManTest, ItemIdsPickTheirCategorysTexts) {
     tl_uint32 id;
     const char16_t* name;
   } cases[] = {
-      {0x00000005, u"weapon5"},
-      {0x10000005, u"protector5"},
+      {0x00000005, u"weapon5"},     {0x10000005, u"protector5"},
       {0x1FFFFFFF, u"protector-1"},  // all 28 low bits set stand for -1
-      {0x20000005, u"accessory5"},
-      {0x40000005, u"goods5"},
-      {0x30000005, u"?ItemName?"},
-      {0x50000000, u"?ItemName?"},
-      {0xFFFFFFFF, u"?ItemName?"},
-      {0x10000006, u"?ProtectorName?"},
+      {0x20000005, u"accessory5"},  {0x40000005, u"goods5"},
+      {0x30000005, u"?ItemName?"},  {0x50000000, u"?ItemName?"},
+      {0xFFFFFFFF, u"?ItemName?"},  {0x10000006, u"?ProtectorName?"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(std::u16string(c.name), Str(Man().GetItemName(static_cast<tl_int32>(c.id)))) << std::hex << c.id;

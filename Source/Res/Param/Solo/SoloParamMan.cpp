@@ -14,15 +14,41 @@ SoloParamMan* SoloParamMan::instance_ = nullptr;
 namespace {
 
 const tl_wchar* const kSlotNames[kSoloOther] = {
-    u"EquipParamWeapon",   u"EquipParamProtector",    u"EquipParamAccessory", u"EquipParamGoods",
-    u"ReinforceParamWeapon", u"ReinforceParamProtector", u"NpcParam",          u"AtkParam_Npc",
-    u"AtkParam_Pc",        u"NpcThinkParam",          u"ObjectParam",         u"Bullet",
-    u"BehaviorParam",      u"BehaviorParam_PC",       u"Magic",               u"SpEffectParam",
-    u"SpEffectVfxParam",   u"TalkParam",              u"MenuColorTableParam", u"ItemLotParam",
-    u"MoveParam",          u"CharaInitParam",         u"EquipMtrlSetParam",   u"FaceGenParam",
-    u"RagdollParam",       u"ShopLineupParam",        u"QwcChange",           u"QwcJudge",
-    u"GameAreaParam",      u"SkeletonParam",          u"CalcCorrectGraph",    u"LockCamParam",
-    u"ObjActParam",        u"HitMtrlParam",           u"KnockBackParam",
+    u"EquipParamWeapon",
+    u"EquipParamProtector",
+    u"EquipParamAccessory",
+    u"EquipParamGoods",
+    u"ReinforceParamWeapon",
+    u"ReinforceParamProtector",
+    u"NpcParam",
+    u"AtkParam_Npc",
+    u"AtkParam_Pc",
+    u"NpcThinkParam",
+    u"ObjectParam",
+    u"Bullet",
+    u"BehaviorParam",
+    u"BehaviorParam_PC",
+    u"Magic",
+    u"SpEffectParam",
+    u"SpEffectVfxParam",
+    u"TalkParam",
+    u"MenuColorTableParam",
+    u"ItemLotParam",
+    u"MoveParam",
+    u"CharaInitParam",
+    u"EquipMtrlSetParam",
+    u"FaceGenParam",
+    u"RagdollParam",
+    u"ShopLineupParam",
+    u"QwcChange",
+    u"QwcJudge",
+    u"GameAreaParam",
+    u"SkeletonParam",
+    u"CalcCorrectGraph",
+    u"LockCamParam",
+    u"ObjActParam",
+    u"HitMtrlParam",
+    u"KnockBackParam",
 };
 
 // Clears bits 1 and 2 of byte 0x15D of the row of an id in the first SpEffectParam table.
@@ -140,7 +166,7 @@ const tl_uint8* SoloSetRowRef(ParamRowRef& ref, tl_int32 slot, tl_int32 id) {
 void AtkParamRef::Set(tl_int32 newId, tl_int32 newKind) {
   id = newId;
   kind = newKind;
-  row = newKind == 0 ? SoloFindRow(kSoloAtkParamNpc, newId)
+  row = newKind == 0   ? SoloFindRow(kSoloAtkParamNpc, newId)
         : newKind == 1 ? SoloFindRow(kSoloAtkParamPc, newId)
                        : SoloRow();
 }
@@ -148,7 +174,7 @@ void AtkParamRef::Set(tl_int32 newId, tl_int32 newKind) {
 void GetBehaviorParamRow(KindedParamRowRef& ref, tl_int32 id, tl_int32 kind) {
   ref.id = id;
   ref.kind = kind;
-  ref.row = kind == 0 ? SoloFindRow(kSoloBehaviorParam, id)
+  ref.row = kind == 0   ? SoloFindRow(kSoloBehaviorParam, id)
             : kind == 1 ? SoloFindRow(kSoloBehaviorParamPc, id)
                         : SoloRow();
 }

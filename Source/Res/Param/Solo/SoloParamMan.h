@@ -121,9 +121,7 @@ class SoloRow {
   tl_uint32 GetSpan() const { return span_; }
   explicit operator bool() const { return row_ != nullptr; }
   // True when a field of that width at that offset lies inside the image.
-  bool Holds(tl_uint32 at, tl_uint32 width) const {
-    return row_ && static_cast<tl_uint64>(at) + width <= span_;
-  }
+  bool Holds(tl_uint32 at, tl_uint32 width) const { return row_ && static_cast<tl_uint64>(at) + width <= span_; }
   // Little-endian field reads; the fallback without a row or past the image.
   tl_int32 S32(tl_uint32 at, tl_int32 fallback) const { return Read<tl_int32>(at, fallback); }
   tl_uint32 U32(tl_uint32 at, tl_uint32 fallback) const { return Read<tl_uint32>(at, fallback); }
@@ -219,7 +217,9 @@ struct CharaInitParamRef : ParamRowRef {
   void Set(tl_int32 newId) { SoloSetRowRef(*this, kSoloCharaInitParam, newId); }
 };
 
-inline void GetEquipParamAccessoryRow(ParamRowRef& ref, tl_int32 id) { SoloSetRowRef(ref, kSoloEquipParamAccessory, id); }
+inline void GetEquipParamAccessoryRow(ParamRowRef& ref, tl_int32 id) {
+  SoloSetRowRef(ref, kSoloEquipParamAccessory, id);
+}
 inline void GetTalkParamRow(ParamRowRef& ref, tl_int32 id) { SoloSetRowRef(ref, kSoloTalkParam, id); }
 inline void GetRagdollParamRow(ParamRowRef& ref, tl_int32 id) { SoloSetRowRef(ref, kSoloRagdollParam, id); }
 inline void GetShopLineupParamRow(ParamRowRef& ref, tl_int32 id) { SoloSetRowRef(ref, kSoloShopLineupParam, id); }

@@ -101,8 +101,8 @@ tl_int32 GetRoutes(const RouteShape& shape, tl_int32 a, SoloRouteList& out) {
   const tl_int32 band = a - level % 5;
   const tl_int32 group = level / 5;
   const tl_int32 rows = table->GetRowCount();
-  KeyedRecord* records =
-      static_cast<KeyedRecord*>(TLAllocate(sizeof(KeyedRecord) * (2 * static_cast<tl_size>(rows) + 1), 8, ResGetHeap()));
+  KeyedRecord* records = static_cast<KeyedRecord*>(
+      TLAllocate(sizeof(KeyedRecord) * (2 * static_cast<tl_size>(rows) + 1), 8, ResGetHeap()));
   if (!records) return 0;
   tl_int32 count = 0;
   auto add = [&](tl_int32 target, tl_uint16 kind, bool sourceRecord, tl_int32 textIndexAdd) {

@@ -16,9 +16,7 @@ MsgText GetWeaponNameText(const WeaponParamRef& ref) { return SoloKindText(kMsgW
 MsgText GetWeaponCaptionText(const WeaponParamRef& ref) { return SoloKindText(kMsgWeaponCaption, ref.baseId); }
 MsgText GetWeaponInfoText(const WeaponParamRef& ref) { return SoloKindText(kMsgWeaponInfo, ref.baseId); }
 MsgText GetProtectorNameText(const ProtectorParamRef& ref) { return SoloKindText(kMsgProtectorName, ref.id); }
-MsgText GetProtectorCaptionText(const ProtectorParamRef& ref) {
-  return SoloKindText(kMsgProtectorCaption, ref.baseId);
-}
+MsgText GetProtectorCaptionText(const ProtectorParamRef& ref) { return SoloKindText(kMsgProtectorCaption, ref.baseId); }
 MsgText GetProtectorInfoText(const ProtectorParamRef& ref) { return SoloKindText(kMsgProtectorInfo, ref.baseId); }
 
 // ---- model names ------------------------------------------------------------------------
@@ -146,10 +144,14 @@ tl_int32 GetProtectorFlagWord(tl_int32 id) {
 
 tl_int32 GetWeaponCategoryCode(const WeaponParamRef& ref) {
   switch (ref.row.U8(0xE2, 0)) {
-    case 1: return 7;
-    case 2: return 9;
-    case 3: return 4;
-    default: return 5;
+    case 1:
+      return 7;
+    case 2:
+      return 9;
+    case 3:
+      return 4;
+    default:
+      return 5;
   }
 }
 

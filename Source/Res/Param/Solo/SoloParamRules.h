@@ -12,9 +12,9 @@ namespace NS_ZARN {
 
 // ---- texts (the patch bank first, then the base bank, then the fallback) ---------------
 
-MsgText GetWeaponNameText(const WeaponParamRef& ref);      // full id
-MsgText GetWeaponCaptionText(const WeaponParamRef& ref);   // base id
-MsgText GetWeaponInfoText(const WeaponParamRef& ref);      // base id
+MsgText GetWeaponNameText(const WeaponParamRef& ref);           // full id
+MsgText GetWeaponCaptionText(const WeaponParamRef& ref);        // base id
+MsgText GetWeaponInfoText(const WeaponParamRef& ref);           // base id
 MsgText GetProtectorNameText(const ProtectorParamRef& ref);     // full id
 MsgText GetProtectorCaptionText(const ProtectorParamRef& ref);  // base id
 MsgText GetProtectorInfoText(const ProtectorParamRef& ref);     // base id

@@ -15,7 +15,8 @@ struct LooseTable {
   ParamResCap* cap = nullptr;
   LooseTable(const tl_wchar* name, const Bytes& bytes) {
     names.Init(7, ResGetHeap(), ResGetHeap());
-    cap = static_cast<ParamResCap*>(names.Insert(new (TLAllocate(sizeof(ParamResCap), 16, ResGetHeap())) ParamResCap(), name));
+    cap = static_cast<ParamResCap*>(
+        names.Insert(new (TLAllocate(sizeof(ParamResCap), 16, ResGetHeap())) ParamResCap(), name));
     cap->LoadImage(bytes.data(), static_cast<tl_uint32>(bytes.size()));
   }
   ~LooseTable() { Drop(); }
@@ -31,9 +32,15 @@ TEST_F(SoloTest, NamesPickTheirSlotsExactly) {
   const struct {
     const char16_t* name;
     tl_int32 slot;
-  } cases[] = {{u"EquipParamWeapon", 0}, {u"SpEffectParam", 15}, {u"ItemLotParam", 19},
-               {u"KnockBackParam", 34},  {u"NpcParam", 6},       {u"npcparam", 35},
-               {u"NpcParam_", 35},       {u"", 35},              {nullptr, 35}};
+  } cases[] = {{u"EquipParamWeapon", 0},
+               {u"SpEffectParam", 15},
+               {u"ItemLotParam", 19},
+               {u"KnockBackParam", 34},
+               {u"NpcParam", 6},
+               {u"npcparam", 35},
+               {u"NpcParam_", 35},
+               {u"", 35},
+               {nullptr, 35}};
   for (const auto& c : cases) EXPECT_EQ(c.slot, SoloParamMan::GetSlotOfName(c.name));
   ParamResCap* t = Load(u"npcparam", Table({{1, RowBuilder().S32(5)}}));
   EXPECT_EQ(kParamSolo, t->GetKind());
@@ -152,9 +159,7 @@ TEST_F(SoloTest, NewNpcTablesAndKindedReferencesFindTheirRows) {
   npc.Set(1);
   EXPECT_EQ(11, npc.row.S32(0, 0));
   AtkParamRef atk;
-  const struct {
-    tl_int32 kind, value;
-  } atkCases[] = {{0, 50}, {1, 51}, {2, -1}, {-1, -1}};
+  const struct { tl_int32 kind, value; } atkCases[] = {{0, 50}, {1, 51}, {2, -1}, {-1, -1}};
   for (const auto& c : atkCases) {
     atk.Set(5, c.kind);
     EXPECT_EQ(c.kind, atk.kind);

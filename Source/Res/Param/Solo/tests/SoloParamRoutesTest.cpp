@@ -47,8 +47,8 @@ TEST_F(SoloTest, WeaponRoutesStepLevelsAndBands) {
               {4000, WeaponRow(5, 0, {1205}, 3)},
               {3000, WeaponRow(5, 0, {1205}, 4)},
               {5000, WeaponRow(1, 0, {1200}, 9)}}));
-  Load(u"ReinforceParamWeapon", Table({{201, RowBuilder().Size(0x58).At(0x56).U8(5)},
-                                      {206, RowBuilder().Size(0x58).At(0x56).U8(6)}}));
+  Load(u"ReinforceParamWeapon",
+       Table({{201, RowBuilder().Size(0x58).At(0x56).U8(5)}, {206, RowBuilder().Size(0x58).At(0x56).U8(6)}}));
   SoloRouteList routes;
   // Level 0: the next level is a plain step; row 5000 shares band 1200.
   EXPECT_EQ(2, GetWeaponReinforceRoutes(1200, routes));
@@ -88,9 +88,9 @@ TEST_F(SoloTest, SourceRoutesFollowTheWeaponRules) {
   for (const auto& c : cases) {
     std::vector<std::int32_t> levels(16, -1);
     levels[c.a - c.base] = c.source;
-    ParamResCap* weapons = Load(u"EquipParamWeapon", Table({{static_cast<std::uint32_t>(c.base),
-                                                             WeaponRow(20, 0, levels, 0, c.flags)},
-                                                            {7000, WeaponRow(70, 0, {}, 2)}}));
+    ParamResCap* weapons =
+        Load(u"EquipParamWeapon", Table({{static_cast<std::uint32_t>(c.base), WeaponRow(20, 0, levels, 0, c.flags)},
+                                         {7000, WeaponRow(70, 0, {}, 2)}}));
     SoloRouteList routes;
     GetWeaponReinforceRoutes(c.a, routes);
     if (c.expected) {
@@ -113,8 +113,8 @@ TEST_F(SoloTest, ProtectorRoutesCarryNoTextIndexAndNoBandRule) {
     for (std::size_t k = 0; k < 16; ++k) r.At(0x3C + 4 * k).S32(k < levels.size() ? levels[k] : -1);
     return r;
   };
-  Load(u"EquipParamProtector", Table({{1000, protector(10, {-1, 0, 0, 0, 0, 1005, 0, 0}, 30)},
-                                      {9000, protector(-1, {1005}, 0)}}));
+  Load(u"EquipParamProtector",
+       Table({{1000, protector(10, {-1, 0, 0, 0, 0, 1005, 0, 0}, 30)}, {9000, protector(-1, {1005}, 0)}}));
   SoloRouteList routes;
   EXPECT_EQ(2, GetProtectorReinforceRoutes(1005, routes));
   // Row 9000 has a negative number: sort key -1, so it comes first.
@@ -125,11 +125,12 @@ TEST_F(SoloTest, ProtectorRoutesCarryNoTextIndexAndNoBandRule) {
 }
 
 TEST_F(SoloTest, NeighboursWalkTheRowTable) {
-  Load(u"EquipParamWeapon", Table({{300, WeaponRow(3, 0, {})}, {100, WeaponRow(1, 0, {})}, {200, WeaponRow(2, 0, {})}}));
+  Load(u"EquipParamWeapon",
+       Table({{300, WeaponRow(3, 0, {})}, {100, WeaponRow(1, 0, {})}, {200, WeaponRow(2, 0, {})}}));
   const struct {
     tl_int32 id, n, before, after;
-  } cases[] = {{100, 1, 300, 200}, {300, 1, -1, 100}, {300, 2, -1, 200}, {200, 3, -1, -1},
-               {-1, 5, 200, 300},  {150, 1, -1, -1}};
+  } cases[] = {{100, 1, 300, 200}, {300, 1, -1, 100}, {300, 2, -1, 200},
+               {200, 3, -1, -1},   {-1, 5, 200, 300}, {150, 1, -1, -1}};
   for (const auto& c : cases) {
     EXPECT_EQ(c.before, WeaponParamIdBefore(c.id, c.n)) << c.id << " " << c.n;
     EXPECT_EQ(c.after, WeaponParamIdAfter(c.id, c.n)) << c.id << " " << c.n;
@@ -145,8 +146,8 @@ TEST_F(SoloTest, ProtectorsFindNeighboursOfTheSameKey) {
   auto keyed = [](std::uint8_t key, std::int16_t look, std::int32_t number) {
     return RowBuilder().Size(0xE2).At(0).S32(number).At(0xD2).U8(key).At(0xE0).S16(look);
   };
-  Load(u"EquipParamProtector", Table({{10, keyed(1, 5, 7)}, {20, keyed(2, 6, 8)}, {30, keyed(1, 6, 9)},
-                                      {40, keyed(2, 0, 0)}}));
+  Load(u"EquipParamProtector",
+       Table({{10, keyed(1, 5, 7)}, {20, keyed(2, 6, 8)}, {30, keyed(1, 6, 9)}, {40, keyed(2, 0, 0)}}));
   EXPECT_EQ(30, ProtectorIdAfterWithKey(10, 1));
   EXPECT_EQ(-1, ProtectorIdAfterWithKey(30, 1));
   EXPECT_EQ(20, ProtectorIdBeforeWithKey(40, 2));

@@ -21,9 +21,11 @@ RowBuilder ProtectorRow(std::uint8_t category, std::uint8_t sex, std::uint16_t m
 }
 
 TEST_F(SoloTest, ProtectorModelNamesFollowTheSexCode) {
-  Load(u"EquipParamProtector",
-       Table({{100, ProtectorRow(2, 2, 12)}, {200, ProtectorRow(5, 0, 7)}, {300, ProtectorRow(6, 1, 345)},
-              {400, ProtectorRow(3, 2, 9)}, {500, ProtectorRow(1, 1, 9)}}));
+  Load(u"EquipParamProtector", Table({{100, ProtectorRow(2, 2, 12)},
+                                      {200, ProtectorRow(5, 0, 7)},
+                                      {300, ProtectorRow(6, 1, 345)},
+                                      {400, ProtectorRow(3, 2, 9)},
+                                      {500, ProtectorRow(1, 1, 9)}}));
   const struct {
     tl_int32 id;
     bool male, l, m;
@@ -31,10 +33,8 @@ TEST_F(SoloTest, ProtectorModelNamesFollowTheSexCode) {
     bool marked;
   } cases[] = {
       {100, true, false, false, u"BD_0012", false},  // female only, asked for a male
-      {200, true, true, false, u"HD_A_0007_L", true},
-      {300, true, true, true, u"LG_M_0345_M", true},
-      {300, false, false, false, u"LG_0345", false},
-      {400, false, false, false, u"FC_F_0009", true},
+      {200, true, true, false, u"HD_A_0007_L", true}, {300, true, true, true, u"LG_M_0345_M", true},
+      {300, false, false, false, u"LG_0345", false},  {400, false, false, false, u"FC_F_0009", true},
       {500, false, false, true, u"AM_0009_M", false},
   };
   for (const auto& c : cases) {
@@ -90,7 +90,7 @@ TEST_F(SoloTest, ProtectorRulesAnswerTheirDefaultsWithoutARow) {
     tl_int32 levelValue;
   } cases[] = {
       {1005, 14, true, false, -1}, {1006, 14, true, false, 77}, {2002, 15, false, true, -1},
-      {2003, 15, false, true, 77}, {3000, -1, true, true, 77},   {4000, -1, true, true, -1},
+      {2003, 15, false, true, 77}, {3000, -1, true, true, 77},  {4000, -1, true, true, -1},
   };
   for (const auto& c : cases) {
     ProtectorParamRef ref;
@@ -107,9 +107,7 @@ TEST_F(SoloTest, ProtectorRulesAnswerTheirDefaultsWithoutARow) {
 }
 
 TEST_F(SoloTest, BareBodiesAreFourProtectors) {
-  const struct {
-    tl_int32 kind, id;
-  } cases[] = {{0, 900000}, {1, 901000}, {3, 903000}, {4, 900000}, {-1, 900000}};
+  const struct { tl_int32 kind, id; } cases[] = {{0, 900000}, {1, 901000}, {3, 903000}, {4, 900000}, {-1, 900000}};
   for (const auto& c : cases) EXPECT_EQ(c.id, GetBareBodyProtectorId(c.kind));
   ProtectorParamRef ref;
   for (tl_int32 id : {900000, 901000, 902000, 903000}) {
@@ -212,14 +210,13 @@ TEST_F(SoloTest, CharactersMapToTheirAreaRows) {
   const struct {
     tl_int32 chr, area;
   } cases[] = {
-      {100000, 1000800},  {100100, -1},      {101000, 1010700},  {101100, 1010750}, {101200, 1010800},
-      {101300, -1},       {110000, 1100160}, {111000, -1},       {120000, 1200801}, {120100, 1200800},
-      {121000, -1},       {121100, 1210820}, {121200, 1210840},  {130000, 1300800}, {131000, 1310800},
-      {131100, -1},       {140000, 1400800}, {141000, 1410600},  {141100, 1410400}, {141200, 1410700},
-      {141300, 1410800},  {150000, 1500800}, {151000, 1510801},  {160000, 1600800}, {170000, 1700800},
-      {171000, -1},       {180000, 1800800}, {181000, 1810800},  {181100, -1},      {100200, -1},
-      {102000, -1},       {90000, -1},       {190000, -1},       {101400, -1},      {1141300, 1410800},
-      {141399, 1410800},  {-141300, -1},
+      {100000, 1000800}, {100100, -1},      {101000, 1010700}, {101100, 1010750}, {101200, 1010800},  {101300, -1},
+      {110000, 1100160}, {111000, -1},      {120000, 1200801}, {120100, 1200800}, {121000, -1},       {121100, 1210820},
+      {121200, 1210840}, {130000, 1300800}, {131000, 1310800}, {131100, -1},      {140000, 1400800},  {141000, 1410600},
+      {141100, 1410400}, {141200, 1410700}, {141300, 1410800}, {150000, 1500800}, {151000, 1510801},  {160000, 1600800},
+      {170000, 1700800}, {171000, -1},      {180000, 1800800}, {181000, 1810800}, {181100, -1},       {100200, -1},
+      {102000, -1},      {90000, -1},       {190000, -1},      {101400, -1},      {1141300, 1410800}, {141399, 1410800},
+      {-141300, -1},
   };
   for (const auto& c : cases) EXPECT_EQ(c.area, GetAreaRowIdOfChr(c.chr)) << c.chr;
 }
@@ -264,8 +261,11 @@ TEST_F(SoloTest, CharacterCreationRows) {
     r.At(0xC0).S32(-7).At(0xC2).Raw("0123456789", 10).At(0xE5).U8(0xAB);
     return r;
   };
-  Load(u"CharaInitParam", Table({{2400, cls(1, 0, 0)}, {2401, cls(0, 5, 1)}, {2402, cls(0, 5, 0)},
-                                 {2403, cls(2, 0, 0)}, {2405, cls(1, 0, 0)}}));
+  Load(u"CharaInitParam", Table({{2400, cls(1, 0, 0)},
+                                 {2401, cls(0, 5, 1)},
+                                 {2402, cls(0, 5, 0)},
+                                 {2403, cls(2, 0, 0)},
+                                 {2405, cls(1, 0, 0)}}));
   EXPECT_EQ(4, GetInitialClassCount());  // 2400, 2401 and 2403; 2404 is missing
   EXPECT_STREQ("r2401", GetCharaInitRowName(2401));
   EXPECT_EQ(nullptr, GetCharaInitRowName(2404));
@@ -282,7 +282,7 @@ TEST_F(SoloTest, CharacterCreationRows) {
   EXPECT_TRUE(untouched.bytes.empty());
   const struct {
     tl_int32 got, want;
-  } ids[] = {{GetCharaInitBaseId(3), 2003},       {GetCharaInitSecondId(3), 2103},
+  } ids[] = {{GetCharaInitBaseId(3), 2003},        {GetCharaInitSecondId(3), 2103},
              {GetCharaInitThirdId(3, true), 2303}, {GetCharaInitThirdId(3, false), 2313},
              {GetCharaInitClassId(99), 2499},      {GetCharaInitClassId(100), -1},
              {GetCharaInitLastId(3), 3003}};
