@@ -90,19 +90,23 @@ int PlainFrustumBox(const Frustum& f, const Vec4& centre, const Vec4& half)
     return result;
 }
 
-void TestFrustumAabbBench(benchmark::State& state)
+// One library classification per call, cycling through the scene's shapes.
+template <typename Shape, TestResult (*Test)(const Frustum*, const Shape*), const std::vector<Shape> Scene::*Shapes>
+void LibraryBench(benchmark::State& state)
 {
     const Frustum f = View();
-    const Scene& s = TheScene();
+    const std::vector<Shape>& shapes = TheScene().*Shapes;
     size_t i = 0;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(TestFrustumAabb(&f, &s.boxes[i]));
+        benchmark::DoNotOptimize(Test(&f, &shapes[i]));
         i = (i + 1) & (kCount - 1);
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(TestFrustumAabbBench)->Name("TestFrustumAabb");
+BENCHMARK_TEMPLATE(LibraryBench, Aabb, TestFrustumAabb, &Scene::boxes)->Name("TestFrustumAabb");
+BENCHMARK_TEMPLATE(LibraryBench, Obb, TestFrustumObb, &Scene::oriented)->Name("TestFrustumObb");
+BENCHMARK_TEMPLATE(LibraryBench, Sphere, TestFrustumSphere, &Scene::spheres)->Name("TestFrustumSphere");
 
 void PlainCentreExtentBench(benchmark::State& state)
 {
@@ -126,33 +130,5 @@ void PlainCentreExtentBench(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(PlainCentreExtentBench)->Name("PlainCentreExtent");
-
-void TestFrustumObbBench(benchmark::State& state)
-{
-    const Frustum f = View();
-    const Scene& s = TheScene();
-    size_t i = 0;
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(TestFrustumObb(&f, &s.oriented[i]));
-        i = (i + 1) & (kCount - 1);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(TestFrustumObbBench)->Name("TestFrustumObb");
-
-void TestFrustumSphereBench(benchmark::State& state)
-{
-    const Frustum f = View();
-    const Scene& s = TheScene();
-    size_t i = 0;
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(TestFrustumSphere(&f, &s.spheres[i]));
-        i = (i + 1) & (kCount - 1);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(TestFrustumSphereBench)->Name("TestFrustumSphere");
 
 }  // namespace

@@ -12,26 +12,16 @@
 namespace frustum_test
 {
 
-Plane Pl(float a, float b, float c, float d)
-{
-    Plane p;
-    p.x = a;
-    p.y = b;
-    p.z = c;
-    p.w = d;
-    return p;
-}
-
 // The frustum shaped as the box x in [1, 2], y in [3, 5], z in [7, 11].
 Frustum BoxFrustum()
 {
     Frustum f;
-    f.planes[0] = Pl(-1, 0, 0, 1);
-    f.planes[1] = Pl(1, 0, 0, -2);
-    f.planes[2] = Pl(0, -1, 0, 3);
-    f.planes[3] = Pl(0, 1, 0, -5);
-    f.planes[4] = Pl(0, 0, -1, 7);
-    f.planes[5] = Pl(0, 0, 1, -11);
+    f.planes[0] = MakePlane(-1, 0, 0, 1);
+    f.planes[1] = MakePlane(1, 0, 0, -2);
+    f.planes[2] = MakePlane(0, -1, 0, 3);
+    f.planes[3] = MakePlane(0, 1, 0, -5);
+    f.planes[4] = MakePlane(0, 0, -1, 7);
+    f.planes[5] = MakePlane(0, 0, 1, -11);
     return f;
 }
 
@@ -41,37 +31,16 @@ Frustum Scaled(const Frustum& f, const float k[6])
     for (int i = 0; i < 6; ++i)
     {
         const Plane& p = f.planes[i];
-        out.planes[i] = Pl(p.x * k[i], p.y * k[i], p.z * k[i], p.w * k[i]);
+        out.planes[i] = MakePlane(p.x * k[i], p.y * k[i], p.z * k[i], p.w * k[i]);
     }
     return out;
 }
 
-Aabb Box(Vec4 lo, Vec4 hi)
-{
-    return {lo, hi};
-}
-
 Obb OrientedBox(Vec4 half, float angleZ, Vec4 centre)
 {
-    Obb b;
-    b.halfExtents = half;
     const float c = std::cos(angleZ);
     const float s = std::sin(angleZ);
-    b.frame.Row(0) = V(c, s, 0, 0);
-    b.frame.Row(1) = V(-s, c, 0, 0);
-    b.frame.Row(2) = V(0, 0, 1, 0);
-    b.frame.Row(3) = centre;
-    return b;
-}
-
-Sphere Ball(float x, float y, float z, float r)
-{
-    Sphere s;
-    s.x = x;
-    s.y = y;
-    s.z = z;
-    s.w = r;
-    return s;
+    return MakeBox(half, V(c, s, 0, 0), V(-s, c, 0, 0), V(0, 0, 1, 0), centre);
 }
 
 void ExpectSame(const Vec4& expected, const Vec4& actual, int k)
@@ -151,7 +120,7 @@ TEST(FrustumCorners, NullOutputsAndDependentPlanes)
     // Plane 4's normal in the span of planes 0 and 3: corners 0..3 (planes 0
     // or 1, 2 or 3, and 4) have no single point; 4..7 are written.
     Frustum dependent = f;
-    dependent.planes[4] = Pl(-1, 1, 0, 7);
+    dependent.planes[4] = MakePlane(-1, 1, 0, 7);
     const Vec4 sentinel = V(-99, -98, -97, -96);
     Vec4 corners[8];
     for (Vec4& c : corners)
@@ -176,19 +145,19 @@ TEST(FrustumCorners, DeterminantAtTheTolerance)
     // z component of plane 4's normal.
     const float tolerance = 0x1p-23f;
     Frustum f = BoxFrustum();
-    f.planes[0] = Pl(1, 0, 0, -1);
-    f.planes[3] = Pl(0, 1, 0, -2);
-    f.planes[4] = Pl(0, 0, tolerance, -3 * tolerance);
+    f.planes[0] = MakePlane(1, 0, 0, -1);
+    f.planes[3] = MakePlane(0, 1, 0, -2);
+    f.planes[4] = MakePlane(0, 0, tolerance, -3 * tolerance);
     Vec4 corners[8] = {};
     ASSERT_TRUE(f.FrustumGetCorners(corners));
     ExpectSame(P(1, 2, 3), corners[0], 0);
 
-    f.planes[4] = Pl(0, 0, std::nextafter(tolerance, 0.0f), -3 * tolerance);
+    f.planes[4] = MakePlane(0, 0, std::nextafter(tolerance, 0.0f), -3 * tolerance);
     for (Vec4& c : corners)
         c = V(7, 7, 7, 7);
     ASSERT_TRUE(f.FrustumGetCorners(corners));
     ExpectSame(V(7, 7, 7, 7), corners[0], 0);
-    f.planes[4] = Pl(0, 0, kNaN, 0);
+    f.planes[4] = MakePlane(0, 0, kNaN, 0);
     ASSERT_TRUE(f.FrustumGetCorners(corners));
     ExpectSame(V(7, 7, 7, 7), corners[0], 0);
 }
@@ -217,13 +186,13 @@ TEST(FrustumClassify, AabbAgainstBoxFrustum)
     {
         for (const BoxCase& c : cases)
         {
-            const Aabb box = Box(c.lo, c.hi);
+            const Aabb box = {c.lo, c.hi};
             EXPECT_EQ(c.expected, TestFrustumAabb(&f, &box)) << c.lo.x << " " << c.hi.x;
             EXPECT_EQ(c.expected, OverlapFrustumAabb(&f, &box));
         }
     }
     // A NaN box is outside at the first plane.
-    const Aabb nan = Box(P(kNaN, 0, 0), P(1, 1, 1));
+    const Aabb nan = {P(kNaN, 0, 0), P(1, 1, 1)};
     EXPECT_EQ(0, TestFrustumAabb(&frusta[0], &nan));
 }
 
@@ -235,44 +204,44 @@ TEST(FrustumClassify, FrustumAgainstPlane)
         tl_int32 expected;
     };
     const Case cases[] = {
-        {Pl(0, 0, 1, -9), 1},
-        {Pl(0, 0, 1, -7), 1},    // near corners on the plane count below
-        {Pl(0, 0, 1, -11), 0},   // far corners on it: all below
-        {Pl(1, 0, 0, -1.5f), 1},
-        {Pl(1, 0, 0, 1.5f), 0},
-        {Pl(0, 0, -1, 11), 1},   // the same plane facing the other way
-        {Pl(0, 0, -1, 7), 0},
+        {MakePlane(0, 0, 1, -9), 1},
+        {MakePlane(0, 0, 1, -7), 1},    // near corners on the plane count below
+        {MakePlane(0, 0, 1, -11), 0},   // far corners on it: all below
+        {MakePlane(1, 0, 0, -1.5f), 1},
+        {MakePlane(1, 0, 0, 1.5f), 0},
+        {MakePlane(0, 0, -1, 11), 1},   // the same plane facing the other way
+        {MakePlane(0, 0, -1, 7), 0},
     };
     const Frustum f = BoxFrustum();
     for (const Case& c : cases)
     {
         EXPECT_EQ(c.expected, TestFrustumPlane(&f, &c.plane)) << c.plane.w;
-        const Plane doubled = Pl(2 * c.plane.x, 2 * c.plane.y, 2 * c.plane.z, 2 * c.plane.w);
+        const Plane doubled = MakePlane(2 * c.plane.x, 2 * c.plane.y, 2 * c.plane.z, 2 * c.plane.w);
         EXPECT_EQ(c.expected, TestFrustumPlane(&f, &doubled)) << c.plane.w;
     }
 }
 
 TEST(FrustumClassify, PlaneAgainstAabb)
 {
-    const Aabb box = Box(P(0, 0, 0), P(2, 2, 2));
+    const Aabb box = {P(0, 0, 0), P(2, 2, 2)};
     struct Case
     {
         Plane plane;
         bool expected;
     };
     const Case cases[] = {
-        {Pl(0, 0, 1, -1), true},     {Pl(0, 0, 1, 0), true},      {Pl(0, 0, 1, -2), true},
-        {Pl(0, 0, 1, -2.0001f), false}, {Pl(0, 0, 1, 0.0001f), false},
-        {Pl(1, 1, 1, -5.9f), true},  {Pl(1, 1, 1, -6.1f), false}, {Pl(-1, 1, 0, 2), true},
-        {Pl(kNaN, 0, 0, 0), true},
+        {MakePlane(0, 0, 1, -1), true},     {MakePlane(0, 0, 1, 0), true},      {MakePlane(0, 0, 1, -2), true},
+        {MakePlane(0, 0, 1, -2.0001f), false}, {MakePlane(0, 0, 1, 0.0001f), false},
+        {MakePlane(1, 1, 1, -5.9f), true},  {MakePlane(1, 1, 1, -6.1f), false}, {MakePlane(-1, 1, 0, 2), true},
+        {MakePlane(kNaN, 0, 0, 0), true},
     };
     for (const Case& c : cases)
     {
         EXPECT_EQ(c.expected, TestPlaneAabb(&c.plane, &box)) << c.plane.w;
         EXPECT_EQ(c.expected, OverlapPlaneAabb(&c.plane, &box));
-        const Plane scaled = Pl(3 * c.plane.x, 3 * c.plane.y, 3 * c.plane.z, 3 * c.plane.w);
+        const Plane scaled = MakePlane(3 * c.plane.x, 3 * c.plane.y, 3 * c.plane.z, 3 * c.plane.w);
         EXPECT_EQ(c.expected, TestPlaneAabb(&scaled, &box)) << c.plane.w;
-        const Plane flipped = Pl(-c.plane.x, -c.plane.y, -c.plane.z, -c.plane.w);
+        const Plane flipped = MakePlane(-c.plane.x, -c.plane.y, -c.plane.z, -c.plane.w);
         EXPECT_EQ(c.expected, TestPlaneAabb(&flipped, &box)) << c.plane.w;
     }
 }
@@ -285,10 +254,10 @@ TEST(FrustumClassify, SphereAgainstBoxFrustum)
         TestResult expected;
     };
     const Case cases[] = {
-        {Ball(1.5f, 4, 9, 0.2f), 2},    {Ball(1.5f, 4, 9, 0.4999f), 2}, {Ball(1.5f, 4, 9, 0.5f), 1},
-        {Ball(1.5f, 4, 9, 0.6f), 1},    {Ball(1.5f, 4, 9, 10), 1},
-        {Ball(2.5f, 4, 9, 0.5f), 0},    // touching x = 2 from outside
-        {Ball(2.5f, 4, 9, 0.5001f), 1}, {Ball(3, 4, 9, 0.5f), 0},
+        {MakeSphere(1.5f, 4, 9, 0.2f), 2},    {MakeSphere(1.5f, 4, 9, 0.4999f), 2}, {MakeSphere(1.5f, 4, 9, 0.5f), 1},
+        {MakeSphere(1.5f, 4, 9, 0.6f), 1},    {MakeSphere(1.5f, 4, 9, 10), 1},
+        {MakeSphere(2.5f, 4, 9, 0.5f), 0},    // touching x = 2 from outside
+        {MakeSphere(2.5f, 4, 9, 0.5001f), 1}, {MakeSphere(3, 4, 9, 0.5f), 0},
     };
     const float doubled[6] = {2, 2, 2, 2, 2, 2};
     const float mixed[6] = {0.5f, 3, 7, 0.25f, 1.5f, 100};

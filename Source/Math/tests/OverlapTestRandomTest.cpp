@@ -85,23 +85,10 @@ struct Rng
     // A unit frame from a random quaternion, rows rounded to floats.
     void Frame(Mtx44& frame)
     {
-        std::normal_distribution<double> n;
-        double q[4];
-        double l = 0;
-        for (double& c : q)
-        {
-            c = n(engine);
-            l += c * c;
-        }
-        l = std::sqrt(l);
-        const double x = q[0] / l, y = q[1] / l, z = q[2] / l, w = q[3] / l;
-        const double r[3][3] = {
-            {1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w)},
-            {2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w)},
-            {2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y)},
-        };
+        Vec4 rows[3];
+        RandomRotationRows(engine, rows);
         for (int i = 0; i < 3; ++i)
-            frame.Row(i) = V(float(r[i][0]), float(r[i][1]), float(r[i][2]), 0);
+            frame.Row(i) = rows[i];
     }
     Obb OrientedBox(float extentLo, float extentHi, float centreLo, float centreHi)
     {
@@ -544,16 +531,6 @@ double SqDistClamped(const O& p, const OracleBox& b)
     return sum;
 }
 
-Sphere Ball(const Vec4& c, float r)
-{
-    Sphere s;
-    s.x = c.x;
-    s.y = c.y;
-    s.z = c.z;
-    s.w = r;
-    return s;
-}
-
 TEST(OverlapRandom, SpheresAndPlanesAgainstBoxesAndTriangles)
 {
     Tally aabbs{"TestSphereAabb"};
@@ -565,7 +542,7 @@ TEST(OverlapRandom, SpheresAndPlanesAgainstBoxesAndTriangles)
     {
         const Vec4 centre = rng.Point(-2, 2);
         const float radius = rng.Uniform(0.0f, 1.5f);
-        const Sphere s = Ball(centre, radius);
+        const Sphere s = MakeSphere(centre.x, centre.y, centre.z, radius);
         auto check = [&](Tally& tally, double sq, bool ours) {
             if (std::fabs(std::sqrt(sq) - radius) > kMargin)
                 tally.Check(std::sqrt(sq) < radius, ours, [&] { return Show(centre) + " r " + std::to_string(radius); });
@@ -781,7 +758,8 @@ TEST(OverlapRandom, FrustumClassificationsAreSound)
             visit(Of(obb.frame.Row(3)));
         }, "TestFrustumObb", i);
 
-        const Sphere s = Ball(rng.Point(-3, 3), rng.Uniform(0.05f, 1.5f));
+        const Vec4 centre = rng.Point(-3, 3);
+        const Sphere s = MakeSphere(centre.x, centre.y, centre.z, rng.Uniform(0.05f, 1.5f));
         const TestResult c = TestFrustumSphere(&f, &s);
         ++counts[2][c];
         CheckSound(f, c, [&](auto visit) {

@@ -16,45 +16,14 @@ namespace overlap_test_solid
 const Aabb kUnit = {P(0, 0, 0), P(1, 1, 1)};
 const Rectangle kSquare = {V(1, 0, 0, 0), V(0, 1, 0, 0), P(0, 0, 0)};
 
-Obb Box(Vec4 half, Vec4 x, Vec4 y, Vec4 z, Vec4 centre)
-{
-    Obb b;
-    b.halfExtents = half;
-    b.frame.Row(0) = x;
-    b.frame.Row(1) = y;
-    b.frame.Row(2) = z;
-    b.frame.Row(3) = centre;
-    return b;
-}
-
 Obb Axial(Vec4 half, Vec4 centre)
 {
-    return Box(half, V(1, 0, 0, 0), V(0, 1, 0, 0), V(0, 0, 1, 0), centre);
+    return MakeBox(half, V(1, 0, 0, 0), V(0, 1, 0, 0), V(0, 0, 1, 0), centre);
 }
 
 Obb UnitObb()
 {
     return Axial(V(0.5f, 0.5f, 0.5f, 1), P(0.5f, 0.5f, 0.5f));
-}
-
-Sphere Ball(float x, float y, float z, float r)
-{
-    Sphere s;
-    s.x = x;
-    s.y = y;
-    s.z = z;
-    s.w = r;
-    return s;
-}
-
-Plane Pl(float a, float b, float c, float d)
-{
-    Plane p;
-    p.x = a;
-    p.y = b;
-    p.z = c;
-    p.w = d;
-    return p;
 }
 
 // The square larger than the unit box, parallel to z = 0, at height z.
@@ -93,20 +62,20 @@ TEST(OverlapFlat, RectangleAgainstPlane)
         bool expected;
     };
     const Case cases[] = {
-        {Pl(1, 0, 0, -0.5f), true},
-        {Pl(1, 1, 0, -1), true},      // through two opposite corners only
-        {Pl(1, -1, 0, 0), true},      // the other diagonal
-        {Pl(1, 0, 0, -1), false},     // along an edge, the rest on one side
-        {Pl(1, 1, 0, 0), false},      // through one corner only
-        {Pl(1, 0, 0, -2), false},
-        {Pl(0, 0, 1, 0), false},      // the square's own plane
-        {Pl(0, 0, 1, -0.5f), false},  // parallel beside it
-        {Pl(kNaN, 0, 0, 0), false},
+        {MakePlane(1, 0, 0, -0.5f), true},
+        {MakePlane(1, 1, 0, -1), true},      // through two opposite corners only
+        {MakePlane(1, -1, 0, 0), true},      // the other diagonal
+        {MakePlane(1, 0, 0, -1), false},     // along an edge, the rest on one side
+        {MakePlane(1, 1, 0, 0), false},      // through one corner only
+        {MakePlane(1, 0, 0, -2), false},
+        {MakePlane(0, 0, 1, 0), false},      // the square's own plane
+        {MakePlane(0, 0, 1, -0.5f), false},  // parallel beside it
+        {MakePlane(kNaN, 0, 0, 0), false},
     };
     for (const Case& c : cases)
     {
         EXPECT_EQ(c.expected, TestRectanglePlane(&kSquare, &c.plane)) << c.plane.x << " " << c.plane.w;
-        const Plane scaled = Pl(-4 * c.plane.x, -4 * c.plane.y, -4 * c.plane.z, -4 * c.plane.w);
+        const Plane scaled = MakePlane(-4 * c.plane.x, -4 * c.plane.y, -4 * c.plane.z, -4 * c.plane.w);
         EXPECT_EQ(c.expected, TestRectanglePlane(&kSquare, &scaled)) << c.plane.x << " " << c.plane.w;
     }
 }
@@ -179,18 +148,18 @@ TEST(OverlapSphere, SphereAgainstBoxes)
         bool expected;
     };
     const Case cases[] = {
-        {Ball(2, 0.5f, 0.5f, 1), true},       // touching the face x = 1
-        {Ball(2, 0.5f, 0.5f, 0.999f), false},
-        {Ball(2, 2, 2, 1.74f), true},         // the corner lies at sqrt(3)
-        {Ball(2, 2, 2, 1.73f), false},
-        {Ball(0.5f, 0.5f, 0.5f, 0.1f), true}, // inside
-        {Ball(-0.5f, 0.5f, 2, 1.2f), true},   // near the edge x = 0, z = 1
-        {Ball(-0.5f, 0.5f, 2, 1.1f), false},
-        {Ball(kNaN, 0, 0, 1), true},
+        {MakeSphere(2, 0.5f, 0.5f, 1), true},       // touching the face x = 1
+        {MakeSphere(2, 0.5f, 0.5f, 0.999f), false},
+        {MakeSphere(2, 2, 2, 1.74f), true},         // the corner lies at sqrt(3)
+        {MakeSphere(2, 2, 2, 1.73f), false},
+        {MakeSphere(0.5f, 0.5f, 0.5f, 0.1f), true}, // inside
+        {MakeSphere(-0.5f, 0.5f, 2, 1.2f), true},   // near the edge x = 0, z = 1
+        {MakeSphere(-0.5f, 0.5f, 2, 1.1f), false},
+        {MakeSphere(kNaN, 0, 0, 1), true},
     };
     const Obb obb = UnitObb();
     // The same box with its axes permuted.
-    const Obb turned = Box(V(0.5f, 0.5f, 0.5f, 1), V(0, 1, 0, 0), V(0, 0, 1, 0), V(1, 0, 0, 0),
+    const Obb turned = MakeBox(V(0.5f, 0.5f, 0.5f, 1), V(0, 1, 0, 0), V(0, 0, 1, 0), V(1, 0, 0, 0),
                            P(0.5f, 0.5f, 0.5f));
     for (const Case& c : cases)
     {
@@ -209,15 +178,15 @@ TEST(OverlapSphere, SphereAgainstTriangleTouchingRules)
         bool expected;
     };
     const Case cases[] = {
-        {Ball(0.25f, 0.25f, 1, 1), false},       // touching the face
-        {Ball(0.25f, 0.25f, 1, 1.0001f), true},
-        {Ball(0, 0, 1, 1), true},                // touching vertex 0
-        {Ball(1, 0, -2, 2), true},               // touching vertex 1
-        {Ball(0, 1, 0.5f, 0.5f), true},          // touching vertex 2
-        {Ball(0.5f, -1, 0, 1), false},           // touching an edge
-        {Ball(0.5f, -1, 0, 1.0001f), true},
-        {Ball(0.2f, 0.2f, 0, 0.01f), true},      // centre on the face
-        {Ball(2, 2, 0, 0.5f), false},
+        {MakeSphere(0.25f, 0.25f, 1, 1), false},       // touching the face
+        {MakeSphere(0.25f, 0.25f, 1, 1.0001f), true},
+        {MakeSphere(0, 0, 1, 1), true},                // touching vertex 0
+        {MakeSphere(1, 0, -2, 2), true},               // touching vertex 1
+        {MakeSphere(0, 1, 0.5f, 0.5f), true},          // touching vertex 2
+        {MakeSphere(0.5f, -1, 0, 1), false},           // touching an edge
+        {MakeSphere(0.5f, -1, 0, 1.0001f), true},
+        {MakeSphere(0.2f, 0.2f, 0, 0.01f), true},      // centre on the face
+        {MakeSphere(2, 2, 0, 0.5f), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, TestSphereTriangle(&c.sphere, &t)) << c.sphere.x << "," << c.sphere.y;
@@ -227,7 +196,7 @@ TEST(OverlapSphere, PlaneAgainstOrientedBox)
 {
     const float h = 0.70710678f;
     const Obb axial = Axial(V(1, 1, 1, 1), P(0, 0, 0));
-    const Obb turned = Box(V(1, 1, 1, 1), V(h, h, 0, 0), V(-h, h, 0, 0), V(0, 0, 1, 0), P(0, 0, 0));
+    const Obb turned = MakeBox(V(1, 1, 1, 1), V(h, h, 0, 0), V(-h, h, 0, 0), V(0, 0, 1, 0), P(0, 0, 0));
     struct Case
     {
         const Obb* box;
@@ -235,15 +204,15 @@ TEST(OverlapSphere, PlaneAgainstOrientedBox)
         bool expected;
     };
     const Case cases[] = {
-        {&axial, Pl(0, 0, 1, -1), true},        {&axial, Pl(0, 0, 1, -1.0001f), false},
-        {&axial, Pl(0, 0, 1, 1), true},         {&axial, Pl(0, 0, 1, 1.0001f), false},
-        {&turned, Pl(1, 0, 0, -1.3f), true},    {&turned, Pl(1, 0, 0, -1.5f), false},
-        {&turned, Pl(1, 0, 0, 1.5f), false},    {&axial, Pl(kNaN, 0, 0, 0), true},
+        {&axial, MakePlane(0, 0, 1, -1), true},        {&axial, MakePlane(0, 0, 1, -1.0001f), false},
+        {&axial, MakePlane(0, 0, 1, 1), true},         {&axial, MakePlane(0, 0, 1, 1.0001f), false},
+        {&turned, MakePlane(1, 0, 0, -1.3f), true},    {&turned, MakePlane(1, 0, 0, -1.5f), false},
+        {&turned, MakePlane(1, 0, 0, 1.5f), false},    {&axial, MakePlane(kNaN, 0, 0, 0), true},
     };
     for (const Case& c : cases)
     {
         EXPECT_EQ(c.expected, TestPlaneObb(&c.plane, c.box)) << c.plane.w;
-        const Plane scaled = Pl(5 * c.plane.x, 5 * c.plane.y, 5 * c.plane.z, 5 * c.plane.w);
+        const Plane scaled = MakePlane(5 * c.plane.x, 5 * c.plane.y, 5 * c.plane.z, 5 * c.plane.w);
         EXPECT_EQ(c.expected, TestPlaneObb(&scaled, c.box)) << c.plane.w;
     }
 }
@@ -264,8 +233,8 @@ TEST(OverlapBoxes, AabbAgainstObb)
         {&kUnit, Axial(V(1, 0.5f, 0.5f, 1), P(2, 0.5f, 0.5f)), true},  // touching along x = 1
         {&kUnit, Axial(V(1, 0.5f, 0.5f, 1), P(2.0001f, 0.5f, 0.5f)), false},
         // Apart only across the cube's axis 0 crossed with the box's axis 0.
-        {&cube, Box(V(2, 0.1f, 0.1f, 1), a0, a1, a2, P(0, -0.8f, 1.6f)), false},
-        {&cube, Box(V(2, 0.1f, 0.1f, 1), a0, a1, a2, P(0, -0.6f, 1.2f)), true},
+        {&cube, MakeBox(V(2, 0.1f, 0.1f, 1), a0, a1, a2, P(0, -0.8f, 1.6f)), false},
+        {&cube, MakeBox(V(2, 0.1f, 0.1f, 1), a0, a1, a2, P(0, -0.6f, 1.2f)), true},
         {&kUnit, Axial(V(0.1f, 0.1f, 0.1f, 1), P(0.5f, 0.5f, 0.5f)), true},  // inside
     };
     for (const Case& c : cases)
@@ -285,15 +254,15 @@ TEST(OverlapBoxes, ObbAgainstObb)
     };
     const Case cases[] = {
         // Apart only along the second box's axis 0.
-        {Box(V(0.1f, 2, 2, 1), a0, a1, a2, P(4.0f / 3, 4.0f / 3, 2.0f / 3)), false},
-        {Box(V(0.1f, 2, 2, 1), a0, a1, a2, P(1.7f * 2 / 3, 1.7f * 2 / 3, 1.7f / 3)), true},
+        {MakeBox(V(0.1f, 2, 2, 1), a0, a1, a2, P(4.0f / 3, 4.0f / 3, 2.0f / 3)), false},
+        {MakeBox(V(0.1f, 2, 2, 1), a0, a1, a2, P(1.7f * 2 / 3, 1.7f * 2 / 3, 1.7f / 3)), true},
         {Axial(V(1, 1, 1, 1), P(2, 0, 0)), true},  // touching faces
         {Axial(V(1, 1, 1, 1), P(2.0001f, 0, 0)), false},
         {cube, true},
         {Axial(V(0.2f, 0.2f, 0.2f, 1), P(0.1f, 0, 0)), true},
         // Apart only across the first box's axis 0 crossed with the second's
         // axis 0 (the cross-axis case above, both boxes oriented).
-        {Box(V(2, 0.1f, 0.1f, 1), a0, a1, a2, P(0, -0.8f, 1.6f)), false},
+        {MakeBox(V(2, 0.1f, 0.1f, 1), a0, a1, a2, P(0, -0.8f, 1.6f)), false},
     };
     for (const Case& c : cases)
     {
