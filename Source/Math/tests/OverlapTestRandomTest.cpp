@@ -537,6 +537,7 @@ TEST(OverlapRandom, SpheresAndPlanesAgainstBoxesAndTriangles)
     Tally obbs{"TestSphereObb"};
     Tally tris{"TestSphereTriangle"};
     Tally planes{"TestPlaneObb"};
+    Tally planeBoxes{"TestPlaneAabb"};
     Rng rng(4001);
     for (int i = 0; i < kSamples; ++i)
     {
@@ -579,7 +580,23 @@ TEST(OverlapRandom, SpheresAndPlanesAgainstBoxesAndTriangles)
         }
         if (Len(pv) > 0.05 && std::fabs(lo) > kMargin && std::fabs(hi) > kMargin)
             planes.Check(lo < 0 && hi > 0, TestPlaneObb(&plane, &obb), [&] { return "sample " + std::to_string(i); });
+
+        // The same plane against the axis-aligned box.
+        lo = INFINITY;
+        hi = -INFINITY;
+        for (int c = 0; c < 8; ++c)
+        {
+            const O corner = Od((c & 1) ? aabb.maximum.x : aabb.minimum.x, (c & 2) ? aabb.maximum.y : aabb.minimum.y,
+                                (c & 4) ? aabb.maximum.z : aabb.minimum.z);
+            const double v = (Dot(pv, corner) + plane.w) / Len(pv);
+            lo = std::fmin(lo, v);
+            hi = std::fmax(hi, v);
+        }
+        if (Len(pv) > 0.05 && std::fabs(lo) > kMargin && std::fabs(hi) > kMargin)
+            planeBoxes.Check(lo < 0 && hi > 0, TestPlaneAabb(&plane, &aabb),
+                             [&] { return "sample " + std::to_string(i); });
     }
+    planeBoxes.Finish(kSamples);
     aabbs.Finish(kSamples);
     obbs.Finish(kSamples);
     tris.Finish(kSamples);
