@@ -180,9 +180,30 @@ struct alignas(16) Obb
 
 // View frustum: planes left, right, bottom, top, near, far, with outward
 // normals (not normalised); inside is where all six values are <= 0.
+//
+// Corner k (0..7) is the common point of plane 1 if bit 0 of k is set, else
+// plane 0; plane 2 if bit 1 is set, else plane 3; plane 5 if bit 2 is set,
+// else plane 4. With the builder's plane roles: 0 left-top-near, 1
+// right-top-near, 2 left-bottom-near, 3 right-bottom-near, 4..7 the same on
+// the far plane.
 struct alignas(16) Frustum
 {
     Plane planes[6];
+
+    // Twelve pairs of corner indices: the four edges around the near face,
+    // the four around the far face, then the four joining them.
+    static const tl_int32 (*FrustumEdgeTable())[2];
+    // Writes each corner whose three planes meet in one point (|determinant
+    // of the normals| >= 2^-23), w = 1; a corner whose planes do not meet
+    // keeps what the caller left in its slot. False (writing nothing) for a
+    // null array.
+    bool FrustumGetCorners(Vec4* corners) const;
+    bool FrustumCorners(Vec4* corners) const { return FrustumGetCorners(corners); }
+    // Writes twelve face triangles, two per face (near, right, far, left,
+    // top, bottom), from the corners; a corner whose planes do not meet
+    // counts as the origin. False (writing nothing) for a null array.
+    bool FrustumGetFaceTriangles(Triangle* triangles) const;
+    bool FrustumFaceTriangles(Triangle* triangles) const { return FrustumGetFaceTriangles(triangles); }
 
     // out[k] = planes[k] times m as a row vector (TransformVector4), k = 0..5.
     // out may be the receiver's planes. Returns out.

@@ -15,15 +15,6 @@ namespace
 {
 
 Vec4 Dir(float x, float y, float z) { return {x, y, z, 0.0f}; }
-Plane MakePlane(float a, float b, float c, float d)
-{
-    Plane p;
-    p.x = a;
-    p.y = b;
-    p.z = c;
-    p.w = d;
-    return p;
-}
 // The unit square in z = 0.
 Rectangle UnitSquare(float z = 0.0f) { return {Dir(1, 0, 0), Dir(0, 1, 0), P(0, 0, z)}; }
 

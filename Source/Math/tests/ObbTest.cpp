@@ -19,17 +19,6 @@ namespace
 constexpr float kHalfRoot2 = 0.70710677f;
 
 
-Obb MakeBox(Vec4 half, Vec4 a0, Vec4 a1, Vec4 a2, Vec4 centre)
-{
-    Obb box;
-    box.halfExtents = half;
-    box.frame.Row(0) = a0;
-    box.frame.Row(1) = a1;
-    box.frame.Row(2) = a2;
-    box.frame.Row(3) = centre;
-    return box;
-}
-
 // World axes, centred at c.
 Obb AxisBox(Vec4 half, Vec4 c)
 {

@@ -228,24 +228,13 @@ std::array<Quad, 6> Faces(const Obb& box)
 // centre.
 Obb RandomBox(std::mt19937& rng)
 {
-    std::normal_distribution<double> n(0, 1);
+    Vec4 rows[3];
+    RandomRotationRows(rng, rows);
     std::uniform_real_distribution<float> extent(0.2f, 2.0f), centre(-2.0f, 2.0f);
-    double q[4];
-    double len = 0;
-    for (double& v : q)
-    {
-        v = n(rng);
-        len += v * v;
-    }
-    len = std::sqrt(len);
-    const double x = q[0] / len, y = q[1] / len, z = q[2] / len, w = q[3] / len;
-    const double m[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w)},
-                            {2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w)},
-                            {2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y)}};
     Obb box;
     box.halfExtents = V(extent(rng), extent(rng), extent(rng), 1);
     for (int r = 0; r < 3; ++r)
-        box.frame.Row(r) = D(float(m[r][0]), float(m[r][1]), float(m[r][2]));
+        box.frame.Row(r) = rows[r];
     box.frame.Row(3) = P(centre(rng), centre(rng), centre(rng));
     return box;
 }

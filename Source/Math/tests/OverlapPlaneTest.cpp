@@ -18,15 +18,6 @@ namespace
 
 
 
-Plane MakePlane(float a, float b, float c, float d)
-{
-    Plane p;
-    p.x = a;
-    p.y = b;
-    p.z = c;
-    p.w = d;
-    return p;
-}
 
 // The triangle through three vertices.
 Triangle Through(Vec4 a, Vec4 b, Vec4 c)
