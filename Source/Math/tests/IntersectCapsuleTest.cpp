@@ -122,10 +122,15 @@ TEST(IntersectCapsule, TableOfLinesRaysAndSegments)
         EXPECT_EQ(c.count, o.count);
         for (int i = 0; i < 2; ++i)
         {
+            const float want = i == 0 ? c.t0 : c.t1;
             if (c.count > static_cast<tl_uint32>(i))
-                EXPECT_NEAR(c.t0 * (i == 0) + c.t1 * (i == 1), o.t[i], 2e-6f) << i;
+            {
+                EXPECT_NEAR(want, o.t[i], 2e-6f) << i;
+            }
             else
+            {
                 EXPECT_EQ(kUntouched, o.t[i]) << i;
+            }
         }
     }
 }

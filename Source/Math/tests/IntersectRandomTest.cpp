@@ -187,11 +187,17 @@ bool CheckBoxTrial(const BoxTrial& b, const Vec4& origin, const Vec4& direction,
         const bool want = OracleLinearBox(local(OracleLinear::kRay), lo, hi, &first, &second);
         EXPECT_EQ(want, got && count > 0) << "ray";
         if (aabb)
+        {
             EXPECT_EQ(want, OverlapRayAabb(&r, static_cast<const Aabb*>(b.box))) << "overlap ray";
+        }
         if (want && got && count == 2)
+        {
             EXPECT_TRUE(Near(first, t[0], tol) && Near(second, t[1], tol)) << "ray through";
+        }
         if (want && got && count == 1)
+        {
             EXPECT_TRUE(Near(second, t[0], tol)) << "ray from inside";
+        }
     }
     return true;
 }
