@@ -161,6 +161,14 @@ void DbgMenuDrawNone(DbgMenuDraw& draw) { draw.PrintLine(u"(none)"); }
 
 // ---- adding entries
 
+void DbgMenuDeleteEntry(DbgMenuItem* entry) {
+  if (!entry) return;
+  DbgMenuNode* parent = entry->GetParent();
+  const bool owned = entry->IsOwned();
+  if (parent && parent->RemoveChild(entry) && owned) return;
+  delete entry;
+}
+
 DbgMenuStaticLabelNode* AddDbgMenuStaticLabelNode(DbgMenuNode* node, const tl_wchar* title) {
   if (!node) return nullptr;
   return DbgMenuAddOwned(node, new DbgMenuStaticLabelNode(title));

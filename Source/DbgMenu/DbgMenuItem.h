@@ -408,6 +408,15 @@ E* DbgMenuAddOwned(DbgMenuNode* node, E* entry) {
   return nullptr;
 }
 
+// Drops a page its holder built: taken out of its parent and deleted (with everything
+// below it); the holder's pointer is cleared. Nothing for null.
+void DbgMenuDeleteEntry(DbgMenuItem* entry);
+template <class E>
+void DbgMenuRemoveOwned(E*& entry) {
+  DbgMenuDeleteEntry(entry);
+  entry = nullptr;
+}
+
 // Null without allocating when node is null.
 DbgMenuStaticLabelNode* AddDbgMenuStaticLabelNode(DbgMenuNode* node, const tl_wchar* title);
 DbgMenuLabelNode* AddDbgMenuLabelNode(DbgMenuNode* node, const tl_wchar* title);

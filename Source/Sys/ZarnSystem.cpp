@@ -7,6 +7,7 @@
 #include "Platform/Live/XLiveInitialize.h"
 #include "Platform/Stats/SteamStats.h"
 #include "Platform/Win32/Win32KeyState.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
 #include "Source/Task/SysStep.h"
 #include "Source/Task/Task.h"
@@ -129,7 +130,7 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   // 17: the task manager.
   if (!TaskManImp::GetInstance()) {
     Observe("TaskManImp");
-    TaskManImp::Create();
+    TaskManImp::Create(g_system ? g_system->debugMenuRoot_ : nullptr);
   }
   // 18-26: physics, sound, downloadable content, achievements, network, sign-in
   // listener, menus, game manager, save/load manager.
