@@ -271,6 +271,24 @@ TEST_F(LoggerManTest, WithoutARepositoryTheTextsAreUnknown) {
   EXPECT_EQ(u"unknown", draw.lines.back());
 }
 
+// A node that keeps no children.
+class LoggerRefusingRoot : public DbgMenuNode {
+ public:
+  void Update(const DbgMenuInput&, tl_uint32) override {}
+  void Draw(DbgMenuDraw&, tl_uint32) override {}
+  void GetText(DbgMenuString& text) override { text = u"root"; }
+};
+
+TEST_F(LoggerManTest, NoPageWithoutARootOrUnderARefusingOne) {
+  ZarnLoggerManImp* manager = ZarnLoggerManImp::Create();
+  manager->BuildDebugPage(nullptr);
+  EXPECT_EQ(nullptr, manager->GetDebugPage());
+  LoggerRefusingRoot refusing;
+  manager->BuildDebugPage(&refusing);
+  EXPECT_EQ(nullptr, manager->GetDebugPage());
+  EXPECT_EQ(nullptr, manager->GetTreePage());
+}
+
 TEST_F(LoggerManTest, ReloadRebuildsTheTreePageAndThePageLeavesWithTheManager) {
   ZarnLoggerManImp* manager = ZarnLoggerManImp::Create();
   manager->BuildDebugPage(&root_);

@@ -43,6 +43,14 @@ std::u16string PerfTitle(DbgMenuItem* item) {
   return std::u16string(text.c_str(), text.size());
 }
 
+// A node that keeps no children.
+class PerfRefusingRoot : public DbgMenuNode {
+ public:
+  void Update(const DbgMenuInput&, tl_uint32) override {}
+  void Draw(DbgMenuDraw&, tl_uint32) override {}
+  void GetText(DbgMenuString& text) override { text = u"root"; }
+};
+
 class PerfManTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_NE(nullptr, CreatePerfMan()); }
@@ -111,6 +119,10 @@ TEST_F(PerfManTest, PagesOnlyUnderARootAndRemovable) {
   PerfMan* perf = GetPerfMan();
   perf->BuildDebugPage(nullptr);
   EXPECT_EQ(nullptr, perf->GetDebugPage());
+  PerfRefusingRoot refusing;
+  perf->BuildDebugPage(&refusing);
+  EXPECT_EQ(nullptr, perf->GetDebugPage());
+  EXPECT_EQ(nullptr, perf->GroupAt(0).node);
   perf->BuildDebugPage(&root_);
   ASSERT_NE(nullptr, perf->GetDebugPage());
   EXPECT_NE(nullptr, perf->GroupAt(7).node);
