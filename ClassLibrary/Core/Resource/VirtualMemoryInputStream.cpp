@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 
 namespace TLRSD {
 
@@ -21,8 +21,11 @@ tl_int32 VirtualMemoryInputStream::Read(void* buffer, tl_int32 count) {
 }
 
 tl_int64 VirtualMemoryInputStream::Skip(tl_int64) {
-  TLPanic("ClassLibrary/Core/Resource/Source/VirtualMemoryInputStream", __LINE__,
-          "VirtualMemoryInputStream::Skip() is not implemented.");
+  // Refused. A container header from outside asks for a skip when it declares a gap or
+  // padding; that must fail its own transfer, not stop the program.
+  TLTrace("VirtualMemoryInputStream::Skip() is not implemented.\n");
+  status_ = TLIO::kTLIONotSupported;
+  return 0;
 }
 
 bool VirtualMemoryInputStream::Open(const void* base, tl_uint32 size) {

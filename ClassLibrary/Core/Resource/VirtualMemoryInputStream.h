@@ -18,7 +18,7 @@ class VirtualMemoryInputStream : public TLIO::TLPseudoAsyncInputStream {
   tl_int32 Read(void* buffer, tl_int32 count) override;
   bool IsReadable() override { return base_ != nullptr && position_ != size_; }
   tl_uint32 GetRemaining() override { return base_ ? size_ - position_ : 0; }
-  // Not supported: panics.
+  // Not supported: status -2 (kTLIONotSupported) and 0.
   tl_int64 Skip(tl_int64 count) override;
   void Close() override { base_ = nullptr; }
   bool IsOpen() override { return base_ != nullptr; }

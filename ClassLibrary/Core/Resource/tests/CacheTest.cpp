@@ -316,7 +316,9 @@ TEST(VirtualMemoryStreamTest, ReadsAcrossMovedWindows) {
   EXPECT_EQ(5, stream.Read(buffer, 8));
   EXPECT_EQ("world", std::string(buffer, 5));
   EXPECT_EQ(10u, stream.GetTotal());
-  EXPECT_EQ("VirtualMemoryInputStream::Skip() is not implemented.", gwtest::PanicText([&] { stream.Skip(1); }));
+  // Skipping is refused with a failure, not a stop of the program.
+  EXPECT_EQ(0, stream.Skip(1));
+  EXPECT_EQ(TLIO::kTLIONotSupported, stream.GetLastError());
   stream.Close();
   EXPECT_FALSE(stream.IsOpen());
   EXPECT_EQ(0u, stream.GetRemaining());
