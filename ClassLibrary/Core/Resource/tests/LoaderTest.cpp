@@ -273,13 +273,26 @@ TEST_F(LoaderTest, BypassReadsAlternate) {
   Bytes dx(size), dy(size);
   FileReadRequest rx = x.Read(dx.data(), size), ry = y.Read(dy.data(), size);
   rx.bypass = ry.bypass = 1;
-  loader_.Suspend(true);
+  // The loader is held inside the read of a third file while both are queued, so that
+  // it takes them together.
+  AddFile("gate.bin", Pattern(16, 1));
+  Transfer gate(u"rec:/gate.bin");
+  OpenOn(loader_, gate);
+  std::atomic<int> inGate{0}, open{0};
+  device_.onRead = [&](const std::string& name) {
+    if (name != "gate.bin") return;
+    inGate = 1;
+    while (!open) std::this_thread::yield();
+  };
+  Bytes dg(16);
+  loader_.QueueRead(gate.Read(dg.data(), 16));
+  ASSERT_TRUE(rsdtest::WaitFor([&] { return inGate.load() == 1; }));
   loader_.QueueRead(rx);
   loader_.QueueRead(ry);
-  loader_.Suspend(false);
+  open = 1;
   ASSERT_TRUE(rsdtest::WaitForWord(&x.readStatus, kTransferDone));
   ASSERT_TRUE(rsdtest::WaitForWord(&y.readStatus, kTransferDone));
-  EXPECT_EQ("xyxyxy", device_.Order());
+  EXPECT_EQ("gxyxyxy", device_.Order());
   EXPECT_EQ(Pattern(size, 6), dy);
 }
 
@@ -441,8 +454,9 @@ TEST_F(CacheableLoaderTest, CachedCopyOpensAndBackgroundReadsWaitForIdleTime) {
     FileReadRequest r = fill.Read(destination.data(), static_cast<tl_uint32>(data.size()));
     r.readKind = 2;
     cacheable_.QueueRead(r);
-    ASSERT_TRUE(rsdtest::WaitForWord(&fill.cacheWriteStatus, kTransferDone));
+    // The last chunk is queued for the cache before the read counts as done.
     ASSERT_TRUE(rsdtest::WaitForWord(&fill.readStatus, kTransferDone));
+    ASSERT_TRUE(rsdtest::WaitForWord(&fill.cacheWriteStatus, kTransferDone));
   }
   // No cached copy: 15.
   Transfer missing(u"rec:/nothing.bin");
