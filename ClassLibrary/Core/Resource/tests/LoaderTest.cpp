@@ -149,7 +149,6 @@ struct Transfer {
     r.readStatus = &readStatus;
     r.cacheWriteStatus = &cacheWriteStatus;
     r.errorStatus = &errorStatus;
-    r.task = &task;
     return r;
   }
   std::u16string path;
@@ -196,7 +195,7 @@ class LoaderTest : public rsdtest::ScratchTest {
     ASSERT_TRUE(rsdtest::WaitFor([&] {
       return TLInterlockedRead(&t.openStatus) == kTransferOpened || TLInterlockedRead(&t.errorStatus) != kTransferNoError;
     }));
-    ASSERT_EQ(kTransferOpened, t.openStatus);
+    ASSERT_EQ(kTransferOpened, TLInterlockedRead(&t.openStatus));
   }
 
   RecordingDevice device_;
@@ -213,7 +212,9 @@ TEST_F(LoaderTest, PlainFileReadsInChunksIntoItsBuffer) {
   OpenOn(loader_, t);
   device_.watched["big.bin"] = &t.readStatus;
   Bytes destination(data.size() + 4, 0xEE);
-  loader_.QueueRead(t.Read(destination.data(), static_cast<tl_uint32>(data.size())));
+  FileReadRequest read = t.Read(destination.data(), static_cast<tl_uint32>(data.size()));
+  read.task = &t.task;  // stepped once at the end
+  loader_.QueueRead(read);
   ASSERT_TRUE(rsdtest::WaitForWord(&t.readStatus, kTransferDone));
   ASSERT_TRUE(rsdtest::WaitForWord(&t.task.steps, 1));
   std::vector<tl_int32> sizes, words;
@@ -223,7 +224,7 @@ TEST_F(LoaderTest, PlainFileReadsInChunksIntoItsBuffer) {
   }
   EXPECT_EQ((std::vector<tl_int32>{65536, 65536, 65536, 8192}), sizes);
   EXPECT_EQ((std::vector<tl_int32>{3, 7, 7, 7}), words);
-  EXPECT_EQ(kTransferNoError, t.errorStatus);
+  EXPECT_EQ(kTransferNoError, TLInterlockedRead(&t.errorStatus));
   EXPECT_TRUE(std::equal(data.begin(), data.end(), destination.begin()));
   EXPECT_EQ(0xEE, destination[data.size()]);
   // Closing.
@@ -327,7 +328,7 @@ TEST_F(LoaderTest, ContainerChunkWaitsForAWorkBuffer) {
   EXPECT_FALSE(rsdtest::WaitFor([&] { return !device_.Reads().empty(); }, 200));
   TransferWorkBufferPool::Unref(held[0]);
   ASSERT_TRUE(rsdtest::WaitForWord(&t.readStatus, kTransferDone));
-  EXPECT_EQ(kTransferNoError, t.errorStatus);
+  EXPECT_EQ(kTransferNoError, TLInterlockedRead(&t.errorStatus));
   EXPECT_GE(device_.Reads().size(), 3u);
   EXPECT_EQ(65536 - static_cast<tl_int32>(headerLength), device_.Reads()[0].size);
   EXPECT_EQ(data, destination);
@@ -343,11 +344,11 @@ TEST_F(LoaderTest, StopWordEndsQueuedWorkWithError18) {
   loader_.QueueRead(t.Read(destination.data(), 1000));
   ASSERT_TRUE(rsdtest::WaitForWord(&t.errorStatus, kTransferAborted));
   EXPECT_TRUE(device_.Reads().empty());
-  EXPECT_EQ(kTransferReadQueued, t.readStatus);
+  EXPECT_EQ(kTransferReadQueued, TLInterlockedRead(&t.readStatus));
   Transfer other(u"rec:/s.bin");
   loader_.QueueOpen(other.Open());
   ASSERT_TRUE(rsdtest::WaitForWord(&other.errorStatus, kTransferAborted));
-  EXPECT_EQ(kTransferOpenQueued, other.openStatus);
+  EXPECT_EQ(kTransferOpenQueued, TLInterlockedRead(&other.openStatus));
 }
 
 TEST_F(LoaderTest, OpenFailuresGiveTheirErrorStatus) {
@@ -364,7 +365,7 @@ TEST_F(LoaderTest, OpenFailuresGiveTheirErrorStatus) {
     Transfer t(u"rec:/f.bin");
     loader_.QueueOpen(t.Open());
     EXPECT_TRUE(rsdtest::WaitForWord(&t.errorStatus, c.errorStatus)) << c.streamStatus;
-    EXPECT_EQ(kTransferOpenQueued, t.openStatus);
+    EXPECT_EQ(kTransferOpenQueued, TLInterlockedRead(&t.openStatus));
   }
   // A patched copy asked for where there is none.
   device_.openFailures.clear();
@@ -382,7 +383,7 @@ TEST_F(LoaderTest, ShortReadEndsWithError17AndReturnsTheBuffer) {
   FileReadRequest r = t.Read(nullptr, 500);  // no destination: through a work buffer
   loader_.QueueRead(r);
   ASSERT_TRUE(rsdtest::WaitForWord(&t.errorStatus, kTransferFailed));
-  EXPECT_EQ(0, t.task.steps);
+  EXPECT_EQ(0, TLInterlockedRead(&t.task.steps));
   // Every buffer is free again.
   TransferWorkBufferSlot* slots[4];
   for (TransferWorkBufferSlot*& slot : slots) pool_.Acquire(1, &slot);

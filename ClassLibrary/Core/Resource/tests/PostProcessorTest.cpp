@@ -102,7 +102,7 @@ TEST_F(PostProcessorTest, ContainerInFourChunks) {
   ASSERT_TRUE(rsdtest::WaitForWord(&state_, kTransferDone));
   ASSERT_TRUE(rsdtest::WaitFor([&] { return task.Steps() == 1; }));
   EXPECT_EQ(std::vector<tl_int32>{kTransferDone}, task.states_);
-  EXPECT_EQ(kTransferNoError, error_);
+  EXPECT_EQ(kTransferNoError, TLInterlockedRead(&error_));
   EXPECT_EQ(0, post_.CountBusyDecompressWorks());
   EXPECT_TRUE(std::equal(data.begin(), data.end(), destination.begin()));
   EXPECT_EQ(0xEE, destination[data.size()]);
@@ -115,7 +115,7 @@ TEST_F(PostProcessorTest, FirstChunkWithoutContainerEndsWithError16) {
   const char key = 0;
   TransferWorkBufferSlot* first = PushChunk(junk.data(), 1000, &key, destination.data(), 1000, &task);
   ASSERT_TRUE(rsdtest::WaitForWord(&state_, kTransferDone));
-  EXPECT_EQ(kTransferMediumChanged, error_);
+  EXPECT_EQ(kTransferMediumChanged, TLInterlockedRead(&error_));
   ASSERT_TRUE(rsdtest::WaitForWord(&first->useCount, 0));
   EXPECT_EQ(0, post_.CountBusyDecompressWorks());
   for (int i = 1; i < 3; ++i) {
@@ -137,7 +137,7 @@ TEST_F(PostProcessorTest, DamagedDataEndsOnlyItsOwnFile) {
   PushChunk(damaged.data(), static_cast<tl_uint32>(std::min<size_t>(4000, damaged.size())), &key, destination.data(),
             static_cast<tl_uint32>(data.size()), &task);
   ASSERT_TRUE(rsdtest::WaitForWord(&state_, kTransferDone));
-  EXPECT_EQ(kTransferMediumChanged, error_);
+  EXPECT_EQ(kTransferMediumChanged, TLInterlockedRead(&error_));
   ASSERT_TRUE(rsdtest::WaitFor([&] { return post_.CountBusyDecompressWorks() == 0; }));
   // The thread goes on: a sound file after it decompresses.
   const Bytes good = Container(Sample(500));
@@ -147,8 +147,10 @@ TEST_F(PostProcessorTest, DamagedDataEndsOnlyItsOwnFile) {
   const char other = 0;
   PushChunk(good.data(), static_cast<tl_uint32>(good.size()), &other, out.data(), 500, &task);
   ASSERT_TRUE(rsdtest::WaitForWord(&state_, kTransferDone));
-  EXPECT_EQ(kTransferNoError, error_);
+  EXPECT_EQ(kTransferNoError, TLInterlockedRead(&error_));
   EXPECT_EQ(Sample(500), out);
+  // Only the sound file called back, after its state was set.
+  EXPECT_TRUE(rsdtest::WaitFor([&] { return task.Steps() == 1; }));
 }
 
 TEST_F(PostProcessorTest, HeaderAskingForASkipEndsWithError16) {
@@ -165,7 +167,7 @@ TEST_F(PostProcessorTest, HeaderAskingForASkipEndsWithError16) {
   const char key = 0;
   PushChunk(dcp.data(), static_cast<tl_uint32>(dcp.size()), &key, destination.data(), 700, &task);
   ASSERT_TRUE(rsdtest::WaitForWord(&state_, kTransferDone));
-  EXPECT_EQ(kTransferMediumChanged, error_);
+  EXPECT_EQ(kTransferMediumChanged, TLInterlockedRead(&error_));
   EXPECT_EQ(0, post_.CountBusyDecompressWorks());
 }
 
@@ -212,7 +214,7 @@ TEST_F(PostProcessorTest, FourthFileOfOneKindPanics) {
     PostProcessor::DecompressTask t = {dcx.data(), nullptr, &keys[i], 200, destination.data(), 50000, &states[i],
                                        &error_, nullptr};
     post_.ProcessDecompressTask(t);
-    EXPECT_EQ(kTransferDecompressing, states[i]);
+    EXPECT_EQ(kTransferDecompressing, TLInterlockedRead(&states[i]));
   }
   EXPECT_EQ(3, post_.CountBusyDecompressWorks());
   PostProcessor::DecompressTask fourth = {dcx.data(), nullptr, &keys[3], 200, destination.data(), 50000, &states[3],
