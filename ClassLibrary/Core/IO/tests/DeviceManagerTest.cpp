@@ -324,6 +324,19 @@ TEST_F(FileDeviceManager, RetriesFollowTheMountOptions) {
     EXPECT_EQ(1, once.attempts) << c.limit << " " << c.status;
     EXPECT_EQ(-1, once.failedAfter);
   }
+  // Statuses that never change end an unlimited retry at once, but a limited count
+  // retries them like any other failure.
+  for (tl_int32 status : {kTLIONotSupported, kTLIONotDirectory, kTLIOEnumerationRunning, kTLIONoEnumeration,
+                          kTLIORefused}) {
+    FailingOperator limitedTry(u"x", &device, nullptr, nullptr);
+    TLMountOptions limited;
+    limited.maxRetryCount = 2;
+    limitedTry.SetMountOptions(&limited);
+    limitedTry.failWith = status;
+    limitedTry.Read(buffer, 4);
+    EXPECT_EQ(3, limitedTry.attempts) << status;
+    EXPECT_EQ(2, limitedTry.failedAfter) << status;
+  }
 }
 
 TEST_F(FileDeviceManager, BindAndSetModeStoreTheOptionBits) {
