@@ -14,7 +14,7 @@ TEST(HeapManagerFirstUse, ThreadsStartingTogetherShareOneReadyManager) {
   constexpr int kThreads = 8;
   std::atomic<bool> go{false};
   std::vector<TLKR::TLHeapManager*> managers(kThreads);
-  std::vector<bool> allocated(kThreads);
+  std::vector<char> allocated(kThreads);  // one byte per thread: no shared words
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {
