@@ -18,13 +18,20 @@ class GrowingStream : public QVLibBin::CMemoryStream {
     Open(&m_seed, 0);
     SetGrowthStep(64);
   }
+  tl_int32 Write(const void* buffer, tl_int32 size) override {
+    const tl_int32 written = QVLibBin::CMemoryStream::Write(buffer, size);
+    if (Tell() > m_extent) m_extent = Tell();
+    return written;
+  }
+  // Everything up to the furthest byte written.
   Bytes Contents() {
     const std::uint8_t* data = GetData();
-    return Bytes(data, data + GetSize());
+    return Bytes(data, data + m_extent);
   }
 
  private:
   std::uint8_t m_seed = 0;
+  tl_int32 m_extent = 0;
 };
 
 // A fixed memory stream over a copy of the bytes.
