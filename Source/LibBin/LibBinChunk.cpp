@@ -12,6 +12,27 @@ namespace {
 // The least a chunk occupies in a stream: its header.
 constexpr tl_int32 kHeaderBytes = 16;
 
+enum class NestedChunk { kMade, kFailed, kTooDeep };
+
+// Reads a nested chunk's header and makes its chunk object through the owning chunk,
+// set up for its items (setUp tells whether that worked); the items follow.
+NestedChunk ReadNestedChunk(CStream* stream, CChunk* owner, CChunk** child, bool* setUp) {
+  tl_uint32 kind = 0;
+  bool bigEndian = false;
+  tl_int32 count = 0;
+  if (owner == nullptr || !CChunk::ReadHeader(stream, &kind, &bigEndian, &count)) return NestedChunk::kFailed;
+  CChunk* made = owner->CreateChunk(kind);
+  if (made == nullptr) return NestedChunk::kFailed;
+  if (!owner->AdoptDepth(made)) {
+    Delete(made);
+    return NestedChunk::kTooDeep;
+  }
+  made->InheritManager(owner);
+  *setUp = made->SetUp(kind, bigEndian, count);
+  *child = made;
+  return NestedChunk::kMade;
+}
+
 }  // namespace
 
 // ---- CItem ----
@@ -393,20 +414,10 @@ bool CChunkItem::Equals(const CItem* item) const {
 }
 
 bool CChunkItem::ReadWith(CStream* stream, CChunk* owner, bool lazy) {
-  tl_uint32 kind = 0;
-  bool bigEndian = false;
-  tl_int32 count = 0;
-  const bool header = CChunk::ReadHeader(stream, &kind, &bigEndian, &count);
   Reset(false);
-  if (!header || owner == nullptr) return false;
-  CChunk* child = owner->CreateChunk(kind);
-  if (child == nullptr) return false;
-  if (!owner->AdoptDepth(child)) {
-    Delete(child);
-    return false;
-  }
-  child->InheritManager(owner);
-  const bool setUp = child->SetUp(kind, bigEndian, count);
+  CChunk* child = nullptr;
+  bool setUp = false;
+  if (ReadNestedChunk(stream, owner, &child, &setUp) != NestedChunk::kMade) return false;
   SetChunk(child);
   return setUp && (lazy ? child->ReadItemsLazy(stream) : child->ReadItems(stream));
 }
@@ -489,24 +500,14 @@ bool CChunkArrayItem::ReadWith(CStream* stream, CChunk* owner, bool swap, bool l
   if (owner == nullptr || !ReadCount(stream, swap, kHeaderBytes, &count) || !SetCount(count)) return false;
   bool ok = true;
   for (tl_int32 i = 0; i < count; ++i) {
-    tl_uint32 kind = 0;
-    bool bigEndian = false;
-    tl_int32 items = 0;
-    if (!CChunk::ReadHeader(stream, &kind, &bigEndian, &items)) {
+    CChunk* child = nullptr;
+    bool setUp = false;
+    const NestedChunk made = ReadNestedChunk(stream, owner, &child, &setUp);
+    if (made == NestedChunk::kTooDeep) return false;
+    if (made == NestedChunk::kFailed) {
       ok = false;
       continue;
     }
-    CChunk* child = owner->CreateChunk(kind);
-    if (child == nullptr) {
-      ok = false;
-      continue;
-    }
-    if (!owner->AdoptDepth(child)) {
-      Delete(child);
-      return false;
-    }
-    child->InheritManager(owner);
-    const bool setUp = child->SetUp(kind, bigEndian, items);
     SetChunk(i, child);
     const bool read = setUp && (lazy ? child->ReadItemsLazy(stream) : child->ReadItems(stream));
     ok = read && ok;
