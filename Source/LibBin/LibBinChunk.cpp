@@ -356,7 +356,7 @@ void CChunkExt::InheritManager(CChunk* parent) {
   CChunkExt* ext = dynamic_cast<CChunkExt*>(parent);
   if (ext != nullptr && ext->m_manager != nullptr) {
     SetManager(ext->m_manager);
-  } else if (m_manager != nullptr) {
+  } else {
     ClearManager();
   }
 }
