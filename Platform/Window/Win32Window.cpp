@@ -160,6 +160,7 @@ void TakeEvents() {
         const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0 || vk == VK_MENU;
         const bool system = alt || vk == VK_F10;
         const bool down = e.type == SDL_KEYDOWN;
+        Win32SetKeyHeld(static_cast<int>(vk), down);
         LPARAM lParam = 1 | (static_cast<LPARAM>(e.key.keysym.scancode & 0xFF) << 16);
         if (alt) lParam |= kAltContextBit;
         if (!down) lParam |= LPARAM(3) << 30;
@@ -254,6 +255,7 @@ void WindowLocalReset() {
   s.clockOffset = 0;
   s.injectedInputs = 0;
   s.defaultSystemKeys = 0;
+  Win32ReleaseAllKeys();
   if (s.videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   s.videoStarted = false;
   s.headless = false;

@@ -9,7 +9,7 @@
 // SDL's events become the messages of the queue when it is peeked: closing the window
 // posts WM_CLOSE; keys become WM_KEYDOWN/UP, or WM_SYSKEYDOWN/UP while Alt is held
 // and for F10 and Alt themselves (bit 29 of the parameter set while Alt is held);
-// text becomes WM_CHAR; the wheel WM_MOUSEWHEEL (120 a notch). Timers post WM_TIMER
+// the key state (GetKeyState) follows the keys; text becomes WM_CHAR; the wheel WM_MOUSEWHEEL (120 a notch). Timers post WM_TIMER
 // when the queue holds nothing else; WM_QUIT comes last.
 //
 // The default procedure closes a window on WM_CLOSE (WM_DESTROY follows), turns
@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "Platform/Win32/Win32Base.h"
+#include "Platform/Win32/Win32KeyState.h"
 
 typedef struct HWND__* HWND;
 typedef void* HINSTANCE;
@@ -102,7 +103,6 @@ constexpr WPARAM VK_RETURN = 0x0D;
 constexpr WPARAM VK_MENU = 0x12;
 constexpr WPARAM VK_ESCAPE = 0x1B;
 constexpr WPARAM VK_SPACE = 0x20;
-constexpr WPARAM VK_F4 = 0x73;
 constexpr WPARAM VK_F10 = 0x79;
 
 constexpr DWORD WS_CAPTION = 0x00C00000;
