@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Platform/Win32/Win32CFile.h"
+#include "Platform/Win32/Win32HostPath.h"
 #include "Platform/Win32/Win32KernelObject.h"
 #include "Platform/Win32/Win32Sync.h"
 #include "Platform/Win32/Win32Utf8.h"
@@ -393,6 +394,10 @@ DWORD CopyOut(const std::u16string& text, DWORD bufferLength, LPWSTR buffer) {
 }
 
 }  // namespace
+
+bool Win32ToHostPath(LPCWSTR path, std::string* host) { return HostPath(path, host); }
+
+std::u16string Win32FromHostPath(const std::string& host) { return HostToWindows(host); }
 
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD creation, DWORD flags, HANDLE) {
   std::string host;

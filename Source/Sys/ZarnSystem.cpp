@@ -13,6 +13,8 @@
 #include "Source/Sys/PerfMan.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
 #include "Source/Sys/ZarnLoggerManImp.h"
+#include "Source/Sys/ZarnTitle.h"
+#include "Source/Sys/ZarnWindow.h"
 #include "Source/Task/SysStep.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
@@ -40,10 +42,6 @@ tl_uint8 g_steamAvailable = 0;
 tl_uint8 g_quitFlag = 0;
 tl_uint8 g_effectsHold = 0;
 ZarnSystem::Observer g_observer = nullptr;
-
-// The online platform's locale: the title language's Windows locale, English until the
-// title configuration gives it.
-constexpr WORD kTitleLocaleId = 1033;
 
 constexpr tl_int32 kRootLine = 1;
 constexpr tl_int32 kAchievementCount = 41;
@@ -114,7 +112,7 @@ void ZarnSystem::StartPlatform() {
   }
   XLIVE_INITIALIZE_INFO info;
   info.cbSize = XLIVE_INITIALIZE_INFO_SIZE;
-  info.langID = kTitleLocaleId;
+  info.langID = static_cast<WORD>(ZarnTitle::GetLocaleId());
   Observe("XLiveInitializeEx");
   XLiveInitializeEx(&info, XLIVE_INTERFACE_VERSION);
   // The game's assert listener and pad socket take the place of the engine's dialog
@@ -251,6 +249,19 @@ tl_int32 ZarnRunGame(ZarnHeadlessWindow& window) {
   tl_int32 frames = 0;
   while (window.GetWindowHandle()) {
     ++frames;
+    if (!ZarnSystem::Frame()) break;
+  }
+  while (ZarnSystem::Shutdown()) {
+  }
+  return frames;
+}
+
+tl_int32 ZarnRunGame(ZarnWindow& window, tl_int32 frameLimit) {
+  ZarnSystem::CreateManagers(&window);
+  tl_int32 frames = 0;
+  while (frameLimit != 0 && window.GetWindowHandle()) {
+    // The window closes in the pump of the last allowed frame.
+    if (++frames == frameLimit) window.RequestClose();
     if (!ZarnSystem::Frame()) break;
   }
   while (ZarnSystem::Shutdown()) {
