@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
