@@ -1,13 +1,10 @@
 #include "ApplicationLibrary/VaRerez/VaRerezManager.h"
 
-#include <atomic>
-
 #include "ApplicationLibrary/VaRerez/VaRerezEvaluator.h"
 #include "ApplicationLibrary/VaRerez/VaRerezImageVerifier.h"
 #include "ApplicationLibrary/VaRerez/VaRerezMachine.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
-#include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
-#include "ClassLibrary/Core/Kernel/Sync/TLSingletonLock.h"
+#include "ClassLibrary/Core/Util/TLSingleton.h"
 #include "ClassLibrary/Extended/SerializeLight/TLSerializeLightLoader.h"
 
 namespace VaRerez {
@@ -28,11 +25,6 @@ namespace detail {
 
 namespace {
 
-// Published with release and read with acquire: the static entry points read it
-// without the lock.
-std::atomic<VaRerezManagerImpl*> gManager{nullptr};
-alignas(VaRerezManagerImpl) unsigned char gManagerStorage[sizeof(VaRerezManagerImpl)];
-
 // The light loader's data versions of run-time project images.
 constexpr tl_uint32 kImageDataVersion = 1;
 
@@ -41,25 +33,12 @@ constexpr tl_uint32 kImageDataVersion = 1;
 // The images stay: their owners release them.
 VaRerezManagerImpl::~VaRerezManagerImpl() { Clear(false); }
 
-VaRerezManagerImpl* VaRerezManagerImpl::GetInstance() {
-  VaRerezManagerImpl* manager = gManager.load(std::memory_order_acquire);
-  if (manager) return manager;
-  TLScopedLock lock(TLGetSingletonLock());
-  manager = gManager.load(std::memory_order_relaxed);
-  if (!manager) {
-    manager = ::new (gManagerStorage) VaRerezManagerImpl();
-    gManager.store(manager, std::memory_order_release);
-  }
-  return manager;
-}
-
-VaRerezManagerImpl* VaRerezManagerImpl::Instance() {
-  VaRerezManagerImpl* manager = gManager.load(std::memory_order_acquire);
-  return manager ? manager : GetInstance();
-}
+// Built under the singleton lock and published with release and acquire, so the
+// static entry points may read it without the lock.
+VaRerezManagerImpl* VaRerezManagerImpl::GetInstance() { return TLUT::TLSingleton<VaRerezManagerImpl>::GetInstance(); }
 
 VaRerezEvaluationStack* VaRerezManagerImpl::GetSharedEvaluationStack() {
-  VaRerezManagerImpl* self = Instance();
+  VaRerezManagerImpl* self = GetInstance();
   if (!self->evaluationStack_) {
     if (!self->heap_) self->heap_ = TLGetDefaultHeap();
     self->evaluationStack_ = new (self->heap_) VaRerezEvaluationStack(self->heap_);
@@ -80,7 +59,7 @@ void VaRerezManagerImpl::PrepareFirstLoad() {
 
 VaRerezProjectImage VaRerezManagerImpl::LoadProject(TLKR::TLAllocator* heap, TLIO::TLInputStream* stream,
                                                     VaRerezImageCheck* check) {
-  VaRerezManagerImpl* self = Instance();
+  VaRerezManagerImpl* self = GetInstance();
   self->PrepareFirstLoad();
   if (!self->projects_ || !self->loader_ || !heap || !stream) {
     if (check) *check = VaRerezImageCheck{kVaRerezImageNotLoaded};
@@ -94,8 +73,8 @@ VaRerezProjectImage VaRerezManagerImpl::LoadProject(TLKR::TLAllocator* heap, TLI
 }
 
 void VaRerezManagerImpl::ReleaseProject(const VaRerezProjectImage& image) {
-  VaRerezManagerImpl* self = gManager.load(std::memory_order_acquire);
-  if (image.IsNone() || !self || !self->projects_) return;
+  VaRerezManagerImpl* self = GetInstance();
+  if (image.IsNone() || !self->projects_) return;
   EntryList& list = *self->projects_;
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->image != image.GetBlock()) continue;
@@ -107,7 +86,7 @@ void VaRerezManagerImpl::ReleaseProject(const VaRerezProjectImage& image) {
 }
 
 VaRerezProjectImage VaRerezManagerImpl::FindProjectWithMap(tl_int32 mapId) {
-  const VaRerezManagerImpl* self = Instance();
+  const VaRerezManagerImpl* self = GetInstance();
   if (!self->projects_) return VaRerezProjectImage();
   for (const Entry& entry : *self->projects_) {
     const VaRerezProjectImage image(entry.image);
@@ -167,7 +146,7 @@ void VaRerezManagerImpl::Clear(bool freeImages) {
 }
 
 void VaRerezManagerImpl::ResetForTesting() {
-  if (VaRerezManagerImpl* self = gManager.load(std::memory_order_acquire)) self->Clear(true);
+  GetInstance()->Clear(true);
 }
 
 }  // namespace detail

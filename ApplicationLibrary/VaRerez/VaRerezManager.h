@@ -133,7 +133,6 @@ class VaRerezManagerImpl {
   };
   typedef TLUT::TLVector<Entry> EntryList;
 
-  static VaRerezManagerImpl* Instance();
   void PrepareFirstLoad();
   const Entry* FindEntry(const VaRerezProjectImage& image) const;
   void Clear(bool freeImages);
