@@ -943,7 +943,10 @@ HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, I
   }
   if (filter != D3DTEXF_NONE && filter != D3DTEXF_POINT && filter != D3DTEXF_LINEAR) return D3DERR_INVALIDCALL;
   const D3DFORMAT f = s->Desc().Format;
-  if (f != d->Desc().Format || LayoutOf(f).bytesPerPixel == 0 || IsDepthFormat(f)) return D3DERR_INVALIDCALL;
+  // Like the hardware, the two 8-bit colour layouts convert into each other.
+  auto argb = [](D3DFORMAT x) { return x == D3DFMT_A8R8G8B8 || x == D3DFMT_X8R8G8B8; };
+  const bool sameLayout = f == d->Desc().Format || (argb(f) && argb(d->Desc().Format));
+  if (!sameLayout || LayoutOf(f).bytesPerPixel == 0 || IsDepthFormat(f)) return D3DERR_INVALIDCALL;
   const RECT sr = sourceRect ? *sourceRect : WholeOf(s->Desc());
   const RECT dr = destRect ? *destRect : WholeOf(d->Desc());
   if (!s->InRect(sr) || !d->InRect(dr)) return D3DERR_INVALIDCALL;
