@@ -502,4 +502,44 @@ TEST_F(DrawDeviceFixture, StretchTextureToSurfaceTakesTwoDAndCubeOnly) {
   target->ReleaseReference();
 }
 
+TEST_F(DrawDeviceFixture, SceneBracketResetsOnlyForAChangedInterval) {
+  ASSERT_TRUE(Create(WindowedParam()));
+  auto resets = [&] {
+    const std::vector<std::string> calls = Calls();
+    return std::count(calls.begin(), calls.end(), std::string("Reset()"));
+  };
+  ASSERT_EQ(S_OK, device_->BeginScene());
+  EXPECT_TRUE(device_->IsInScene());
+  EXPECT_EQ(0, device_->EndScene());
+  EXPECT_EQ(0, resets());
+  device_->SetRenderStateCached(kTLRenderStatePresentInterval, 0);  // the same interval
+  device_->BeginScene();
+  device_->EndScene();
+  EXPECT_EQ(0, resets());
+  device_->SetRenderStateCached(kTLRenderStatePresentInterval, 5);  // immediate
+  device_->BeginScene();
+  device_->EndScene();
+  device_->BeginScene();
+  device_->EndScene();
+  EXPECT_EQ(1, resets());
+  EXPECT_EQ(D3DPRESENT_INTERVAL_IMMEDIATE, device_->GetPresentParameters().PresentationInterval);
+
+  // A lost device waits; once it can be reset, the frame bracket resets it.
+  D3D9LocalLoseDevice(D3D());
+  EXPECT_EQ(0, device_->CheckDevice());
+  EXPECT_EQ(1, resets());
+  D3D9LocalEndDeviceLoss(D3D());
+  device_->BeginScene();
+  EXPECT_EQ(2, resets());
+  EXPECT_EQ(0, device_->EndScene());
+  // A reset that cannot succeed (a default-pool object still held) fails the device.
+  IDirect3DSurface9* stray = nullptr;
+  ASSERT_EQ(S_OK, D3D()->CreateRenderTarget(2, 2, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &stray, nullptr));
+  D3D9LocalLoseDevice(D3D());
+  D3D9LocalEndDeviceLoss(D3D());
+  EXPECT_EQ(2, device_->CheckDevice());
+  stray->Release();
+  EXPECT_EQ(0, device_->CheckDevice());
+}
+
 }  // namespace draw_device_test
