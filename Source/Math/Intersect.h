@@ -150,9 +150,10 @@ bool IntersectSegmentCapsule(const Segment* segment, const Capsule* capsule, tl_
 
 // Decides as OverlapTriangleTriangle (Overlap.h). Triangles meeting in general
 // position: first and second receive the two ends of the stretch of the
-// planes' common line inside both (all four lanes, ordered along the line
-// direction's dominant axis; a single touching point is given as both ends)
-// and *coplanar 0. Overlapping triangles in one plane: *coplanar = 1, the
+// planes' common line inside both (all four lanes; their order comes from
+// comparing the crossing points along one coordinate axis chosen from the
+// line's direction, not from its sign; a single touching point is given as
+// both ends) and *coplanar 0. Overlapping triangles in one plane: *coplanar = 1, the
 // points untouched. False: nothing written. Every input is read before the
 // outputs are written, first, then second, then the flag.
 bool IntersectTriangleTriangle(const Triangle* a, const Triangle* b, Vec4* first, Vec4* second,
