@@ -75,3 +75,24 @@ inline void RandomRotationRows(std::mt19937& rng, Vec4 rows[3])
     for (int r = 0; r < 3; ++r)
         rows[r] = Vec4{float(m[r][0]), float(m[r][1]), float(m[r][2]), 0.0f};
 }
+
+// The triangle with vertices a, b, c: origin a, edges b - a and c - a (each lane,
+// w included).
+inline Triangle TriangleThrough(Vec4 a, Vec4 b, Vec4 c)
+{
+    return Triangle{a, Vec4{b.x - a.x, b.y - a.y, b.z - a.z, b.w - a.w}, Vec4{c.x - a.x, c.y - a.y, c.z - a.z, c.w - a.w}};
+}
+
+// The frustum whose six outward planes bound lo <= x, y, z <= hi, in the order
+// -x, +x, -y, +y, -z, +z.
+inline Frustum CubeFrustum(float lo, float hi)
+{
+    Frustum f;
+    f.planes[0] = MakePlane(-1, 0, 0, lo);
+    f.planes[1] = MakePlane(1, 0, 0, -hi);
+    f.planes[2] = MakePlane(0, -1, 0, lo);
+    f.planes[3] = MakePlane(0, 1, 0, -hi);
+    f.planes[4] = MakePlane(0, 0, -1, lo);
+    f.planes[5] = MakePlane(0, 0, 1, -hi);
+    return f;
+}
