@@ -116,13 +116,11 @@ bool OverlapRayAabb(const Ray* ray, const Aabb* box);
 bool IntersectSegmentRectangle(const Segment* segment, const Rectangle* rectangle, tl_float32* t, tl_float32* u,
                                tl_float32* v);
 bool IntersectRayRectangle(const Ray* ray, const Rectangle* rectangle, tl_float32* t, tl_float32* u, tl_float32* v);
-bool IntersectLineRectangle(const Line* line, const Rectangle* rectangle, tl_float32* t, tl_float32* u,
-                            tl_float32* v);
+bool IntersectLineRectangle(const Line* line, const Rectangle* rectangle, tl_float32* t, tl_float32* u, tl_float32* v);
 bool IntersectSegmentTriangle(const Segment* segment, const Triangle* triangle, tl_float32* t, tl_float32* u,
                               tl_float32* v);
 bool IntersectRayTriangle(const Ray* ray, const Triangle* triangle, tl_float32* t, tl_float32* u, tl_float32* v);
-bool IntersectLineTriangle(const Line* line, const Triangle* triangle, tl_float32* t, tl_float32* u,
-                           tl_float32* v);
+bool IntersectLineTriangle(const Line* line, const Triangle* triangle, tl_float32* t, tl_float32* u, tl_float32* v);
 
 // The two points where the figures cut each other: the rectangle's four edges
 // against the triangle, then the triangle's three edges against the rectangle,
@@ -156,5 +154,4 @@ bool IntersectSegmentCapsule(const Segment* segment, const Capsule* capsule, tl_
 // both ends) and *coplanar 0. Overlapping triangles in one plane: *coplanar = 1, the
 // points untouched. False: nothing written. Every input is read before the
 // outputs are written, first, then second, then the flag.
-bool IntersectTriangleTriangle(const Triangle* a, const Triangle* b, Vec4* first, Vec4* second,
-                               tl_uint8* coplanar);
+bool IntersectTriangleTriangle(const Triangle* a, const Triangle* b, Vec4* first, Vec4* second, tl_uint8* coplanar);
