@@ -9,6 +9,7 @@
 #include "Platform/Win32/Win32KeyState.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Sys/GamePropertyTable.h"
+#include "Source/Sys/MemMan.h"
 #include "Source/Sys/NetworkPropertiesImp.h"
 #include "Source/Sys/PerfMan.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
@@ -21,10 +22,11 @@
 
 // Observed step names, in order:
 //   start-up  "SteamAPI_Init", "XLiveInitializeEx"; "ConfigureGameLogging",
-//             "ZarnLoggerManImp", "NetworkPropertiesImp", "CreateGamePropertyTable",
+//             "MemMan", "ZarnLoggerManImp", "NetworkPropertiesImp", "CreateGamePropertyTable",
 //             "CreatePerfMan", "HGSystemWindow::Create", "ZarnSystem",
 //             "ConfigureGameLogging", "ResetPlatformStats" (only when it runs),
-//             "Mount dvdbnd0" to "Mount dvdbnd3", "PerfMan::BuildDebugPage",
+//             "Mount dvdbnd0" to "Mount dvdbnd3", "MemMan::BuildDebugPage",
+//             "PerfMan::BuildDebugPage",
 //             "ZarnLoggerManImp::BuildDebugPage", "NetworkPropertiesImp::BuildDebugPage",
 //             "TaskManImp"
 //   frame     "CheckRootTask", "TaskManImp::Update" (with the time step),
@@ -124,7 +126,9 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   // 1: the logging configuration.
   Observe("ConfigureGameLogging");
   ConfigureGameLogging();
-  // 2-3: memory manager, user manager.
+  // 2: the memory manager. 3: the user manager.
+  Observe("MemMan");
+  MemMan::Create();
   // 4: the game logger, with the category names registered before it.
   Observe("ZarnLoggerManImp");
   ZarnLoggerManImp::Create();
@@ -148,6 +152,8 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   // 13: the managers' debug pages, under the debug-menu root when there is one (the
   // memory manager's, the graphics manager's and the user manager's join with them).
   DbgMenuItemNode* debugRoot = g_system ? g_system->debugMenuRoot_ : nullptr;
+  Observe("MemMan::BuildDebugPage");
+  if (MemMan* memMan = MemMan::GetInstance()) memMan->BuildDebugPage(debugRoot);
   Observe("PerfMan::BuildDebugPage");
   if (PerfMan* perfMan = GetPerfMan()) perfMan->BuildDebugPage(debugRoot);
   Observe("ZarnLoggerManImp::BuildDebugPage");
@@ -235,6 +241,7 @@ void ZarnSystem::DeleteForTesting() {
   g_system = nullptr;
   TaskManImp::Destroy();
   DestroyPerfMan();
+  MemMan::DestroyForTesting();
   DestroyGamePropertyTable();
   NetworkPropertiesImp::Destroy();
   ZarnLoggerManImp::Destroy();
