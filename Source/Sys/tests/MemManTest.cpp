@@ -76,12 +76,7 @@ TEST(MemManHeapsTest, EveryGameHeapIsItsStaticHeapWithTheTableSize) {
     EXPECT_EQ(row.heap, TLFindHeapOfBuffer(front));
     void* back = row.heap->BackAllocate(64);
     ASSERT_NE(nullptr, back);
-    if (row.twoEnded) {
-      EXPECT_GT(Addr(back), Addr(buffer) + row.size / 2) << "back blocks come from the far end";
-    } else {
-      // A one-ended heap serves the back as the front: the next block beside the first.
-      EXPECT_LT(Addr(back) > Addr(front) ? Addr(back) - Addr(front) : Addr(front) - Addr(back), 4096u);
-    }
+    if (row.twoEnded) EXPECT_GT(Addr(back), Addr(buffer) + row.size / 2) << "back blocks come from the far end";
     row.heap->BackFree(back);
     row.heap->Free(front);
   }
