@@ -8,6 +8,7 @@
 #include "Platform/Stats/SteamStats.h"
 #include "Platform/Win32/Win32KeyState.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Sys/DelayDeleteManImp.h"
 #include "Source/Sys/GamePropertyTable.h"
 #include "Source/Sys/MemMan.h"
 #include "Source/Sys/NetworkPropertiesImp.h"
@@ -23,14 +24,15 @@
 // Observed step names, in order:
 //   start-up  "SteamAPI_Init", "XLiveInitializeEx"; "ConfigureGameLogging",
 //             "MemMan", "ZarnLoggerManImp", "NetworkPropertiesImp", "CreateGamePropertyTable",
-//             "CreatePerfMan", "HGSystemWindow::Create", "ZarnSystem",
+//             "DelayDeleteManImp", "CreatePerfMan", "HGSystemWindow::Create", "ZarnSystem",
 //             "ConfigureGameLogging", "ResetPlatformStats" (only when it runs),
 //             "Mount dvdbnd0" to "Mount dvdbnd3", "MemMan::BuildDebugPage",
 //             "PerfMan::BuildDebugPage",
 //             "ZarnLoggerManImp::BuildDebugPage", "NetworkPropertiesImp::BuildDebugPage",
 //             "TaskManImp"
 //   frame     "CheckRootTask", "TaskManImp::Update" (with the time step),
-//             "SteamAPI_RunCallbacks", "HGSystemWindow::PumpMessages"
+//             "SteamAPI_RunCallbacks", "HGSystemWindow::PumpMessages",
+//             "DelayDeleteManImp::Run"
 //   shutdown  "TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
 //             "TLRuntime::RunRegisteredCallbacks"
 
@@ -137,7 +139,9 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   NetworkPropertiesImp::Create();
   Observe("CreateGamePropertyTable");
   CreateGamePropertyTable();
-  // 7: deferred-delete manager. 8: the performance manager.
+  // 7: the deferred-delete manager. 8: the performance manager.
+  Observe("DelayDeleteManImp");
+  DelayDeleteManImp::Create();
   Observe("CreatePerfMan");
   CreatePerfMan();
   // 9: the graphics manager, whose graphics system creates the window.
@@ -218,7 +222,11 @@ bool ZarnSystem::Frame() {
     g_window->PumpMessages();
   }
   g_effectsHold = 0;
-  // 23-24: the file requests' frame time, deferred deletes.
+  // 23: the file requests' frame time. 24: deferred deletes.
+  if (DelayDeleteManImp* deletes = DelayDeleteManImp::GetInstance()) {
+    Observe("DelayDeleteManImp::Run");
+    deletes->Run();
+  }
   if (TLSY::TLGetRuntime()->IsExitRequested() || g_quitFlag) return false;
   return rootRunning;
 }
@@ -241,6 +249,7 @@ void ZarnSystem::DeleteForTesting() {
   g_system = nullptr;
   TaskManImp::Destroy();
   DestroyPerfMan();
+  DelayDeleteManImp::DestroyForTesting();
   MemMan::DestroyForTesting();
   DestroyGamePropertyTable();
   NetworkPropertiesImp::Destroy();

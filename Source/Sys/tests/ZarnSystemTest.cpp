@@ -108,6 +108,7 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
       "ZarnLoggerManImp",
       "NetworkPropertiesImp",
       "CreateGamePropertyTable",
+      "DelayDeleteManImp",
       "CreatePerfMan",
       "HGSystemWindow::Create",
       "ZarnSystem",
@@ -122,7 +123,7 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
       "NetworkPropertiesImp::BuildDebugPage",
       "TaskManImp"};
   const std::vector<std::string> frame = {"CheckRootTask", "TaskManImp::Update", "SteamAPI_RunCallbacks",
-                                          "HGSystemWindow::PumpMessages"};
+                                          "HGSystemWindow::PumpMessages", "DelayDeleteManImp::Run"};
   const std::vector<std::string> shutdown = {"TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
                                              "TLRuntime::RunRegisteredCallbacks"};
   std::vector<std::string> expected = startUp;
