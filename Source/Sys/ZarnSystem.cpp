@@ -10,6 +10,7 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Sys/DelayDeleteManImp.h"
 #include "Source/Sys/GamePropertyTable.h"
+#include "Source/Sys/ZarnAssert.h"
 #include "Source/Sys/MemMan.h"
 #include "Source/Sys/NetworkPropertiesImp.h"
 #include "Source/Sys/PerfMan.h"
@@ -22,7 +23,7 @@
 #include "Source/Task/TaskManImp.h"
 
 // Observed step names, in order:
-//   start-up  "SteamAPI_Init", "XLiveInitializeEx"; "ConfigureGameLogging",
+//   start-up  "SteamAPI_Init", "XLiveInitializeEx", "InstallZarnAssertHandlers"; "ConfigureGameLogging",
 //             "MemMan", "ZarnLoggerManImp", "NetworkPropertiesImp", "CreateGamePropertyTable",
 //             "DelayDeleteManImp", "CreatePerfMan", "HGSystemWindow::Create", "ZarnSystem",
 //             "ConfigureGameLogging", "ResetPlatformStats" (only when it runs),
@@ -120,7 +121,9 @@ void ZarnSystem::StartPlatform() {
   Observe("XLiveInitializeEx");
   XLiveInitializeEx(&info, XLIVE_INTERFACE_VERSION);
   // The game's assert listener and pad socket take the place of the engine's dialog
-  // handler here, once they exist.
+  // handler.
+  Observe("InstallZarnAssertHandlers");
+  InstallZarnAssertHandlers();
 }
 
 void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {

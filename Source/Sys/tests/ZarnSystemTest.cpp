@@ -103,6 +103,7 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
   const std::vector<std::string> startUp = {
       "SteamAPI_Init",
       "XLiveInitializeEx",
+      "InstallZarnAssertHandlers",
       "ConfigureGameLogging",
       "MemMan",
       "ZarnLoggerManImp",
