@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
+#include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/IO/tests/IOTestSupport.h"
 
 using namespace TLIO;
@@ -171,6 +173,32 @@ TEST_F(Binder3DeviceTest, ImageProviderMountsBnd3FilesOnly) {
   EXPECT_FALSE(TLBinder3FileDeviceImageSPI::ProbeImage(ZPath("tiny.bnd").c_str(), nullptr));
   TLBinder3FileDeviceImageSPI spi;
   EXPECT_FALSE(spi.IsImage());
+}
+
+}  // namespace binder3device
+
+namespace binder3device {
+
+// Writes the seed corpus of the device fuzz harness into the folder named by
+// GW_WRITE_BND3_DEVICE_SEEDS (nothing otherwise): a split offset, then a combined archive
+// or a header file followed by its data.
+TEST(Binder3DeviceSeeds, WritesFuzzSeedsWhenAsked) {
+  const char* folder = std::getenv("GW_WRITE_BND3_DEVICE_SEEDS");
+  if (!folder) GTEST_SKIP() << "GW_WRITE_BND3_DEVICE_SEEDS not set";
+  auto seed = [&](const std::string& name, std::uint32_t split, const std::string& bytes) {
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(split >> (8 * i));
+    iotest::WriteFile(std::string(folder) + "/" + name, out + bytes);
+  };
+  std::string combined, none, header, data;
+  Write(false, combined, none);
+  Write(true, header, data);
+  TLMemoryInputStream in(combined.data(), static_cast<tl_uint32>(combined.size()));
+  seed("combined", GetBinder3HeaderSize(in), combined);
+  seed("split", static_cast<std::uint32_t>(header.size()), header + data);
+  std::string narrow, narrowData;
+  Write(false, narrow, narrowData, 0x54);
+  seed("combined-no-sizes", 64, narrow);
 }
 
 }  // namespace binder3device
