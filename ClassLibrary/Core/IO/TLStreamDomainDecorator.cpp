@@ -56,21 +56,8 @@ void TLStreamDomainDecorator::Close() {
 bool TLStreamDomainDecorator::Seek(tl_int64 offset, tl_int32 origin) {
   if (!inner_ || origin < 0 || origin > 2) return false;
   const tl_int64 length = Length();
-  tl_int64 target;
-  if (origin == 2) {
-    target = offset < -length ? 0 : (offset > 0 ? length : length + offset);
-  } else {
-    const tl_int64 base = origin == 1 ? position_ : 0;
-    // base + offset, clamped to [0, length] without overflowing.
-    if (offset < -base) {
-      target = 0;
-    } else if (offset > length - base) {
-      target = length;
-    } else {
-      target = base + offset;
-    }
-  }
-  position_ = target;
+  const tl_int64 base = origin == 2 ? length : (origin == 1 ? position_ : 0);
+  position_ = TLClampedPosition(base, offset, length);
   if (inner_->Tell() == head_ + position_) return true;
   return inner_->Seek(head_ + position_, 0);
 }

@@ -9,6 +9,13 @@
 
 namespace TLIO {
 
+// base + offset held inside [0, length] (base itself inside it), without overflowing.
+inline tl_int64 TLClampedPosition(tl_int64 base, tl_int64 offset, tl_int64 length) {
+  if (offset < -base) return 0;
+  if (offset > length - base) return length;
+  return base + offset;
+}
+
 class TLStreamDomainDecorator : public TLSeekableInputStream {
  public:
   TLStreamDomainDecorator() {}

@@ -136,13 +136,7 @@ TLBinder3FileDevice::TLBinder3FileDevice(void* header, tl_uint32 headerSize, con
 TLBinder3FileDevice::TLBinder3FileDevice(void* header, tl_uint32 headerSize, const tl_wchar* dataPath,
                                          const TLBinderMountOptions* options, const void* treeImage,
                                          tl_uint32 treeSize)
-    : storageKind_(kStorageDataFile) {
-  TLScopedLock lock(lock_);
-  ChooseHeap(options);
-  archive_.Attach(header, headerSize, false, nullptr, nullptr);
-  dataPath_ = dataPath ? dataPath : u"";
-  SetUpFileForm(options, treeImage, treeSize, nullptr);
-}
+    : TLBinder3FileDevice(header, headerSize, dataPath, nullptr, options, treeImage, treeSize) {}
 
 TLBinder3FileDevice::TLBinder3FileDevice(void* header, tl_uint32 headerSize, const tl_wchar* dataPath,
                                          TLFileHandle* dataFile, const TLBinderMountOptions* options,

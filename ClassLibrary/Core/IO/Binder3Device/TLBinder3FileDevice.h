@@ -116,7 +116,8 @@ class TLBinder3FileDevice : public TLFileDevice {
   // Kind 4: a header image and the path of its data file.
   TLBinder3FileDevice(void* header, tl_uint32 headerSize, const tl_wchar* dataPath, const TLBinderMountOptions* options,
                       const void* treeImage, tl_uint32 treeSize);
-  // Kind 4: a header image and the caller's open handle of its data file (not owned).
+  // Kind 4: a header image and the caller's open handle of its data file (not owned;
+  // null: the data file is opened by path).
   TLBinder3FileDevice(void* header, tl_uint32 headerSize, const tl_wchar* dataPath, TLFileHandle* dataFile,
                       const TLBinderMountOptions* options, const void* treeImage, tl_uint32 treeSize);
   // Kinds 1 and 3: a BND3 file or a ".bhd" header file. A null cache heap: no existence

@@ -299,14 +299,7 @@ bool TLBinder3FileOperator::Seek(bool, tl_int64 offset, tl_int32 origin) {
     case 2: base = size; break;
     default: return false;
   }
-  // base + offset clamped to [0, size] without overflowing.
-  if (offset < -base) {
-    position_ = 0;
-  } else if (offset > size - base) {
-    position_ = size;
-  } else {
-    position_ = base + offset;
-  }
+  position_ = TLClampedPosition(base, offset, size);
   status_ = 0;
   return true;
 }

@@ -37,6 +37,8 @@ void ReadAll(TLFileOperator* op) {
     }
     if (done > 256) std::abort();
   }
+  // Closing waits for a worker that may still fill the buffer.
+  op->Close();
 }
 
 void Serve(TLBinder3FileDevice& device) {
