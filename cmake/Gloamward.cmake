@@ -26,12 +26,19 @@ if(GW_FUZZ)
   # Every library of the fuzz tree carries the coverage hooks and both sanitizers.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+elseif(GW_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 elseif(GW_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
 find_package(Threads REQUIRED)
+
+# SDL2 (Debian's libsdl2-dev) serves the window, display and sound layers.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(GW_SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2)
 
 # Every module root below the source tree whose directories may hold modules.
 set(GW_MODULE_ROOTS Platform ClassLibrary ApplicationLibrary Source tools bench)

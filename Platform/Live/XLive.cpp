@@ -511,6 +511,12 @@ BOOL XLiveLocalGetContext(DWORD userIndex, DWORD contextId, DWORD* value) {
   return TRUE;
 }
 
+void XLiveLocalNotify(DWORD id, ULONG_PTR parameter) {
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  Notify(s, id, parameter);
+}
+
 void XLiveLocalReset() {
   Service& s = TheService();
   std::lock_guard<std::mutex> guard(s.lock);

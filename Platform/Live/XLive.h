@@ -135,6 +135,8 @@ DWORD XLiveLocalSignIn(DWORD userIndex, const WCHAR* name);
 DWORD XLiveLocalSignOut(DWORD userIndex);
 // Reads a context value set by XUserSetContext.
 BOOL XLiveLocalGetContext(DWORD userIndex, DWORD contextId, DWORD* value);
+// Queues a notification of the system area for every listener.
+void XLiveLocalNotify(DWORD id, ULONG_PTR parameter);
 // Back to the start state: the process user in slot 0, no contexts, nothing queued for
 // the listeners (which stay).
 void XLiveLocalReset();

@@ -7,11 +7,7 @@
 
 #include "Platform/Live/XLive.h"
 
-typedef std::int32_t HRESULT;
 typedef std::uint16_t WORD;
-
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 
 // The record's size field: the record as the 32-bit platform lays it out.
 constexpr DWORD XLIVE_INITIALIZE_INFO_SIZE = 28;

@@ -21,6 +21,12 @@ typedef const WCHAR* LPCWSTR;
 
 struct SECURITY_ATTRIBUTES;
 
+// Result codes of the COM-style calls: negative values are failures.
+typedef std::int32_t HRESULT;
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_INVALID_HANDLE = 6;
 constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
@@ -28,6 +34,7 @@ constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_NOT_SUPPORTED = 50;
 constexpr DWORD ERROR_NOT_OWNER = 288;
 constexpr DWORD ERROR_TOO_MANY_POSTS = 298;
+constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 
 DWORD GetLastError();
 void SetLastError(DWORD error);

@@ -1,6 +1,5 @@
 #include "Platform/Win32/Win32Debug.h"
 
-#include <iconv.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -27,51 +26,11 @@ void WriteAll(const std::string& text) {
   }
 }
 
-// Each thread keeps its own converter (a converter must not be shared between
-// threads); it is closed when the thread ends.
-struct Converter {
-  Converter() : handle(iconv_open("UTF-8", "CP932")) {}
-  ~Converter() {
-    if (handle != reinterpret_cast<iconv_t>(-1)) iconv_close(handle);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-  iconv_t handle;
-};
-
-// Code page 932 to UTF-8; a byte that is no character becomes '?'.
-std::string ShiftJisToUtf8(const char* text) {
-  thread_local Converter threadConverter;
-  const iconv_t converter = threadConverter.handle;
-  std::string out;
-  size_t left = std::strlen(text);
-  if (converter == reinterpret_cast<iconv_t>(-1)) {
-    out.assign(text, left);
-    return out;
-  }
-  iconv(converter, nullptr, nullptr, nullptr, nullptr);
-  char* in = const_cast<char*>(text);
-  char chunk[256];
-  while (left > 0) {
-    char* dst = chunk;
-    size_t room = sizeof chunk;
-    const size_t result = iconv(converter, &in, &left, &dst, &room);
-    out.append(chunk, static_cast<size_t>(dst - chunk));
-    if (result == static_cast<size_t>(-1) && errno != E2BIG) {
-      out += '?';  // an invalid or cut character: skip one byte
-      ++in;
-      --left;
-      iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 void OutputDebugStringA(const char* text) {
   if (text == nullptr || *text == 0) return;
-  WriteAll(ShiftJisToUtf8(text));
+  WriteAll(Win32ShiftJisToUtf8(text));
 }
 
 void OutputDebugStringW(LPCWSTR text) {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Win32/Win32CFile.h"
+#include "Platform/Win32/Win32HostPath.h"
 #include "Platform/Win32/Win32KernelObject.h"
 #include "Platform/Win32/Win32Sync.h"
 #include "Platform/Win32/Win32Utf8.h"
@@ -392,6 +394,10 @@ DWORD CopyOut(const std::u16string& text, DWORD bufferLength, LPWSTR buffer) {
 }
 
 }  // namespace
+
+bool Win32ToHostPath(LPCWSTR path, std::string* host) { return HostPath(path, host); }
+
+std::u16string Win32FromHostPath(const std::string& host) { return HostToWindows(host); }
 
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD creation, DWORD flags, HANDLE) {
   std::string host;
@@ -773,3 +779,29 @@ BOOL GetDiskFreeSpaceW(LPCWSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPer
 }
 
 UINT SetErrorMode(UINT mode) { return g_errorMode.exchange(mode); }
+
+std::FILE* Win32OpenFileA(const char* path, const char* mode) {
+  if (path == nullptr || mode == nullptr || path[0] == 0) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  bool exact = true;
+  const std::u16string wide = Win32Utf8ToUtf16(Win32ShiftJisToUtf8(path, &exact));
+  if (!exact) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  std::string host;
+  bool parentMissing = false;
+  if (!HostPath(wide.c_str(), &host, &parentMissing)) {
+    errno = GetLastError() == ERROR_FILENAME_EXCED_RANGE ? ENAMETOOLONG : EINVAL;
+    return nullptr;
+  }
+  const bool writes = std::strpbrk(mode, "wa+") != nullptr;
+  struct stat st;
+  if (writes && stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && IsReadOnly(st)) {
+    errno = EACCES;
+    return nullptr;
+  }
+  return std::fopen(host.c_str(), mode);
+}

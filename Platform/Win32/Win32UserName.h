@@ -6,7 +6,6 @@
 
 typedef std::uint16_t LANGID;
 
-constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr DWORD UNLEN = 256;
 
 // Copies the name of the user running the process, with its terminating zero, into

@@ -1,6 +1,10 @@
 #include "Platform/Win32/Win32Utf8.h"
 
+#include <iconv.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 std::string Win32Utf16ToUtf8(const char16_t* text) {
   std::string out;
@@ -52,6 +56,52 @@ std::u16string Win32Utf8ToUtf16(const std::string& s) {
       out.push_back(static_cast<char16_t>(c > 0x10FFFF ? 0xFFFD : c));
     }
     i += n;
+  }
+  return out;
+}
+
+namespace {
+
+// Each thread keeps its own converter (a converter must not be shared between
+// threads); it is closed when the thread ends.
+struct ShiftJisConverter {
+  ShiftJisConverter() : handle(iconv_open("UTF-8", "CP932")) {}
+  ~ShiftJisConverter() {
+    if (handle != reinterpret_cast<iconv_t>(-1)) iconv_close(handle);
+  }
+  ShiftJisConverter(const ShiftJisConverter&) = delete;
+  ShiftJisConverter& operator=(const ShiftJisConverter&) = delete;
+  iconv_t handle;
+};
+
+}  // namespace
+
+std::string Win32ShiftJisToUtf8(const char* text, bool* exact) {
+  thread_local ShiftJisConverter threadConverter;
+  const iconv_t converter = threadConverter.handle;
+  std::string out;
+  if (exact) *exact = true;
+  if (text == nullptr) return out;
+  size_t left = std::strlen(text);
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    out.assign(text, left);
+    return out;
+  }
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(text);
+  char chunk[256];
+  while (left > 0) {
+    char* dst = chunk;
+    size_t room = sizeof chunk;
+    const size_t result = iconv(converter, &in, &left, &dst, &room);
+    out.append(chunk, static_cast<size_t>(dst - chunk));
+    if (result == static_cast<size_t>(-1) && errno != E2BIG) {
+      out += '?';  // an invalid or cut character: skip one byte
+      if (exact) *exact = false;
+      ++in;
+      --left;
+      iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    }
   }
   return out;
 }

@@ -37,3 +37,7 @@ std::string Win32Utf16ToUtf8(const char16_t* text);
 // UTF-8 bytes as UTF-16: each byte that starts no whole, well-formed sequence becomes
 // U+FFFD, and so does a sequence for a code point above U+10FFFF.
 std::u16string Win32Utf8ToUtf16(const std::string& bytes);
+
+// Zero-terminated code page 932 (Shift-JIS) text as UTF-8 (null gives ""): each byte
+// that starts no character becomes '?', and exact (when given) tells whether none did.
+std::string Win32ShiftJisToUtf8(const char* text, bool* exact = nullptr);

@@ -36,11 +36,7 @@ constexpr tl_float64 D(tl_float32 f)
 // give 0x80000000, as the processor's conversion does.
 constexpr tl_int32 TruncateToInt32(tl_float64 d)
 {
-    if (!(d > -2147483649.0 && d < 2147483648.0))
-    {
-        return static_cast<tl_int32>(0x80000000u);
-    }
-    return static_cast<tl_int32>(d);
+    return TLTruncateToInt32(d);
 }
 
 constexpr tl_float32 FlipSign(tl_float32 f)

@@ -4,7 +4,7 @@
 //   gloamward [--headless] [--frames N] [--TLsysprop path] [--TLsysprop_nooverwrite]
 //
 // --headless runs without a display (no window, no audio output); --frames N closes
-// the window after frame N. Until the display layer exists every run is headless.
+// the window in frame N.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,8 +14,9 @@
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "ClassLibrary/Core/Text/TLString.h"
-#include "Source/Sys/ZarnHeadlessWindow.h"
+#include "Platform/Window/Win32Window.h"
 #include "Source/Sys/ZarnSystem.h"
+#include "Source/Sys/ZarnWindow.h"
 
 namespace {
 
@@ -61,13 +62,14 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return 2;
 
+  WindowLocalSetHeadless(options.headless);
   NS_ZARN::ZarnSystem::StartPlatform();
   TLSY::TLInstallEngineRuntimeFileSystem();
   TLRuntimeStartupFromProcessCommandLine();
   TLSY::TLRuntime* runtime = TLSY::TLGetRuntime();
   TLSystemProperties* properties = runtime->GetSystemProperties();
 
-  std::printf("gloamward: engine start (%s)\n", options.headless ? "headless" : "no display layer yet: headless");
+  std::printf("gloamward: engine start (%s)\n", options.headless ? "headless" : "windowed");
   std::printf("gloamward: runtime ");
   for (const tl_wchar* p = runtime->GetVersionString(); *p; ++p) std::putchar(static_cast<char>(*p));
   std::putchar('\n');
@@ -76,8 +78,8 @@ int main(int argc, char** argv) {
   std::printf("gloamward: panic mode %d\n", static_cast<int>(TLGetPanicMode()));
   std::fflush(stdout);
 
-  NS_ZARN::ZarnHeadlessWindow window(static_cast<tl_int32>(options.frames));
-  const tl_int32 frames = NS_ZARN::ZarnRunGame(window);
+  NS_ZARN::ZarnWindow window(nullptr, 1);
+  const tl_int32 frames = NS_ZARN::ZarnRunGame(window, static_cast<tl_int32>(options.frames));
   std::printf("gloamward: %d frames run; shut down\n", static_cast<int>(frames));
   std::fflush(stdout);
   // The process ends with exit code 0; the runtime's exit callbacks have run.

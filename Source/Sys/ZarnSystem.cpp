@@ -7,15 +7,26 @@
 #include "Platform/Live/XLiveInitialize.h"
 #include "Platform/Stats/SteamStats.h"
 #include "Platform/Win32/Win32KeyState.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Sys/GamePropertyTable.h"
+#include "Source/Sys/NetworkPropertiesImp.h"
+#include "Source/Sys/PerfMan.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
+#include "Source/Sys/ZarnLoggerManImp.h"
+#include "Source/Sys/ZarnTitle.h"
+#include "Source/Sys/ZarnWindow.h"
 #include "Source/Task/SysStep.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
 
 // Observed step names, in order:
-//   start-up  "SteamAPI_Init", "XLiveInitializeEx"; "HGSystemWindow::Create",
-//             "ZarnSystem", "ResetPlatformStats" (only when it runs), "Mount dvdbnd0" to
-//             "Mount dvdbnd3", "TaskManImp"
+//   start-up  "SteamAPI_Init", "XLiveInitializeEx"; "ConfigureGameLogging",
+//             "ZarnLoggerManImp", "NetworkPropertiesImp", "CreateGamePropertyTable",
+//             "CreatePerfMan", "HGSystemWindow::Create", "ZarnSystem",
+//             "ConfigureGameLogging", "ResetPlatformStats" (only when it runs),
+//             "Mount dvdbnd0" to "Mount dvdbnd3", "PerfMan::BuildDebugPage",
+//             "ZarnLoggerManImp::BuildDebugPage", "NetworkPropertiesImp::BuildDebugPage",
+//             "TaskManImp"
 //   frame     "CheckRootTask", "TaskManImp::Update" (with the time step),
 //             "SteamAPI_RunCallbacks", "HGSystemWindow::PumpMessages"
 //   shutdown  "TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
@@ -31,10 +42,6 @@ tl_uint8 g_steamAvailable = 0;
 tl_uint8 g_quitFlag = 0;
 tl_uint8 g_effectsHold = 0;
 ZarnSystem::Observer g_observer = nullptr;
-
-// The online platform's locale: the title language's Windows locale, English until the
-// title configuration gives it.
-constexpr WORD kTitleLocaleId = 1033;
 
 constexpr tl_int32 kRootLine = 1;
 constexpr tl_int32 kAchievementCount = 41;
@@ -105,7 +112,7 @@ void ZarnSystem::StartPlatform() {
   }
   XLIVE_INITIALIZE_INFO info;
   info.cbSize = XLIVE_INITIALIZE_INFO_SIZE;
-  info.langID = kTitleLocaleId;
+  info.langID = static_cast<WORD>(ZarnTitle::GetLocaleId());
   Observe("XLiveInitializeEx");
   XLiveInitializeEx(&info, XLIVE_INTERFACE_VERSION);
   // The game's assert listener and pad socket take the place of the engine's dialog
@@ -114,8 +121,21 @@ void ZarnSystem::StartPlatform() {
 
 void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   if (g_system) return;
-  // 1-8: logging configuration, memory manager, user manager, game logger, network
-  // properties, game property table, deferred-delete manager, performance manager.
+  // 1: the logging configuration.
+  Observe("ConfigureGameLogging");
+  ConfigureGameLogging();
+  // 2-3: memory manager, user manager.
+  // 4: the game logger, with the category names registered before it.
+  Observe("ZarnLoggerManImp");
+  ZarnLoggerManImp::Create();
+  // 5-6: network properties, game property table.
+  Observe("NetworkPropertiesImp");
+  NetworkPropertiesImp::Create();
+  Observe("CreateGamePropertyTable");
+  CreateGamePropertyTable();
+  // 7: deferred-delete manager. 8: the performance manager.
+  Observe("CreatePerfMan");
+  CreatePerfMan();
   // 9: the graphics manager, whose graphics system creates the window.
   g_window = window;
   if (g_window) {
@@ -124,12 +144,21 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   }
   // 10: the system object.
   CreateSystemObject();
-  // 11-16: effects library, debug-menu manager, debug pages, debug report manager,
-  // resource manager, pad manager.
+  // 11-12: effects library, debug-menu manager.
+  // 13: the managers' debug pages, under the debug-menu root when there is one (the
+  // memory manager's, the graphics manager's and the user manager's join with them).
+  DbgMenuItemNode* debugRoot = g_system ? g_system->debugMenuRoot_ : nullptr;
+  Observe("PerfMan::BuildDebugPage");
+  if (PerfMan* perfMan = GetPerfMan()) perfMan->BuildDebugPage(debugRoot);
+  Observe("ZarnLoggerManImp::BuildDebugPage");
+  if (ZarnLoggerManImp* logger = ZarnLoggerManImp::GetInstance()) logger->BuildDebugPage(debugRoot);
+  Observe("NetworkPropertiesImp::BuildDebugPage");
+  if (NetworkPropertiesImp* network = NetworkPropertiesImp::GetInstance()) network->BuildDebugPage(debugRoot);
+  // 14-16: debug report manager, resource manager, pad manager.
   // 17: the task manager.
   if (!TaskManImp::GetInstance()) {
     Observe("TaskManImp");
-    TaskManImp::Create();
+    TaskManImp::Create(debugRoot);
   }
   // 18-26: physics, sound, downloadable content, achievements, network, sign-in
   // listener, menus, game manager, save/load manager.
@@ -140,7 +169,8 @@ void ZarnSystem::CreateSystemObject() {
   g_system = new (TLGetDefaultHeap()) ZarnSystem();
   if (!g_system) return;
   Observe("ZarnSystem");
-  // The logging configuration is applied again here.
+  Observe("ConfigureGameLogging");
+  ConfigureGameLogging();
   if (GetKeyState(VK_DELETE) != 0 && g_steamAvailable) ResetPlatformStats();
   for (const GameArchive& archive : kGameArchives) MountGameArchive(archive);
 }
@@ -204,6 +234,10 @@ void ZarnSystem::DeleteForTesting() {
   TLDelete(g_system);
   g_system = nullptr;
   TaskManImp::Destroy();
+  DestroyPerfMan();
+  DestroyGamePropertyTable();
+  NetworkPropertiesImp::Destroy();
+  ZarnLoggerManImp::Destroy();
   g_window = nullptr;
   g_steamAvailable = 0;
   g_quitFlag = 0;
@@ -215,6 +249,19 @@ tl_int32 ZarnRunGame(ZarnHeadlessWindow& window) {
   tl_int32 frames = 0;
   while (window.GetWindowHandle()) {
     ++frames;
+    if (!ZarnSystem::Frame()) break;
+  }
+  while (ZarnSystem::Shutdown()) {
+  }
+  return frames;
+}
+
+tl_int32 ZarnRunGame(ZarnWindow& window, tl_int32 frameLimit) {
+  ZarnSystem::CreateManagers(&window);
+  tl_int32 frames = 0;
+  while (frameLimit != 0 && window.GetWindowHandle()) {
+    // The window closes in the pump of the last allowed frame.
+    if (++frames == frameLimit) window.RequestClose();
     if (!ZarnSystem::Frame()) break;
   }
   while (ZarnSystem::Shutdown()) {

@@ -23,6 +23,7 @@ namespace NS_ZARN {
 class TaskItem;
 class DbgMenuItemNode;
 class ZarnHeadlessWindow;
+class ZarnWindow;
 
 class ZarnSystem {
  public:
@@ -82,5 +83,8 @@ class ZarnSystem {
 // The program entry's body after the runtime has started: the managers, a frame per
 // pass while the window's handle is set, then the shutdown. Returns the frames run.
 tl_int32 ZarnRunGame(ZarnHeadlessWindow& window);
+// The same over the game window; with a frame limit N >= 0 the window is closed in the
+// frame N (0: no frame runs), a negative limit runs until the window closes.
+tl_int32 ZarnRunGame(ZarnWindow& window, tl_int32 frameLimit);
 
 }  // namespace NS_ZARN

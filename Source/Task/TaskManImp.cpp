@@ -1,6 +1,7 @@
 #include "Source/Task/TaskManImp.h"
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Task/Task.h"
 
 namespace NS_ZARN {
@@ -13,6 +14,8 @@ bool IsLineNumber(tl_int32 index) { return index >= 0 && index < TaskManImp::kLi
 
 }  // namespace
 
+TaskManImp::TaskManImp(DbgMenuNode* debugRoot) { debugNode_ = AddDbgMenuStaticLabelNode(debugRoot, u"TASK MAN"); }
+
 TaskManImp::~TaskManImp() {
   for (TaskLine*& line : lines_) {
     TLDelete(line);
@@ -24,10 +27,11 @@ TaskManImp::~TaskManImp() {
     item->next_ = nullptr;
     TaskItem::Release(item);
   }
+  DbgMenuRemoveOwned(debugNode_);
 }
 
-TaskManImp* TaskManImp::Create() {
-  if (!g_taskManImp) g_taskManImp = new (TLGetDefaultHeap()) TaskManImp();
+TaskManImp* TaskManImp::Create(DbgMenuNode* debugRoot) {
+  if (!g_taskManImp) g_taskManImp = new (TLGetDefaultHeap()) TaskManImp(debugRoot);
   return g_taskManImp;
 }
 

@@ -15,19 +15,25 @@ namespace NS_ZARN {
 class Task;
 class TaskItem;
 class TaskLine;
+class DbgMenuNode;
+class DbgMenuStaticLabelNode;
 
 class TaskManImp {
  public:
   static constexpr tl_int32 kLineCount = 6;
 
-  TaskManImp() {}
-  // Deletes the lines and drops its references of the items not yet placed.
+  // With a debug-menu root, hangs the owned page "TASK MAN" under it (null when the
+  // root refuses it); steps hang their entries there.
+  explicit TaskManImp(DbgMenuNode* debugRoot = nullptr);
+  // Deletes the lines, drops its references of the items not yet placed and removes its
+  // debug page.
   virtual ~TaskManImp();
   TaskManImp(const TaskManImp&) = delete;
   TaskManImp& operator=(const TaskManImp&) = delete;
 
-  // Makes the one manager unless it exists; returns it (null when it could not be allocated).
-  static TaskManImp* Create();
+  // Makes the one manager unless it exists; returns it (null when it could not be
+  // allocated). The debug page goes under the system's debug-menu root when it has one.
+  static TaskManImp* Create(DbgMenuNode* debugRoot = nullptr);
   static TaskManImp* GetInstance();
   // Deletes the one manager (the program never does; tests start afresh with it).
   static void Destroy();
@@ -49,10 +55,13 @@ class TaskManImp {
   TaskLine* GetLine(tl_int32 index) const;
   // The items added since the last update, newest first.
   TaskItem* GetPending() const { return pending_; }
+  // The "TASK MAN" page, or null.
+  DbgMenuStaticLabelNode* GetDebugNode() const { return debugNode_; }
 
  private:
   TaskLine* lines_[kLineCount] = {};
   TaskItem* pending_ = nullptr;
+  DbgMenuStaticLabelNode* debugNode_ = nullptr;
 };
 
 }  // namespace NS_ZARN

@@ -1,6 +1,8 @@
 // Fuzz harness: arbitrary bytes read as VaRerez project images (loaded, verified and
 // fixed up). An image that passes is walked through every view a machine uses, each
 // expression to its end byte, and its fix-up run twice more must give its bytes back.
+// Then it is loaded through the manager and a machine of each map runs for a bounded
+// number of cycles with an environment whose answers follow the call.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,7 @@
 
 #include "ApplicationLibrary/VaRerez/VaRerezBytecode.h"
 #include "ApplicationLibrary/VaRerez/VaRerezImageVerifier.h"
+#include "ApplicationLibrary/VaRerez/VaRerezMachine.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Extended/SerializeLight/TLSerializeLightLoader.h"
@@ -51,6 +54,44 @@ void Walk(const VaRerezProjectImage& image) {
   for (tl_uint32 i = 0; i < image.GetNameLength(); ++i) image.GetNameUnit(i);
 }
 
+// Answers from the call: the id plus the first argument, a string for id 1.
+class FuzzEnvironment : public VaRerezEnvironment {
+ public:
+  VaRerezValue Query(const VaRerezEnvironmentQuery& call, VaRerezMachine*) override {
+    const auto& record = static_cast<const VaRerezEnvironmentQueryImpl&>(call);
+    if (call.GetFunctionId() == 1) return VaRerezMakeStringValue(nullptr, u"%d%s");
+    return VaRerezValue::FromNumber(call.GetFunctionId() + record.GetArgument(1).AsNumber());
+  }
+};
+
+class FuzzListener : public VaRerezEventListener {
+ public:
+  void OnEvent(const detail::VaRerezExternalEventTemp& event, VaRerezMachine*) override {
+    for (tl_int32 i = 0; i < event.GetArgumentCount(); ++i) event.GetArgument(i);
+  }
+};
+
+void Run(const std::uint8_t* data, std::size_t size) {
+  using detail::VaRerezMachineImpl;
+  using detail::VaRerezManagerImpl;
+  TLIO::TLMemoryInputStream in(data, static_cast<tl_uint32>(size));
+  const VaRerezProjectImage image = VaRerezManagerImpl::LoadProject(TLGetDefaultHeap(), &in);
+  if (!image) std::abort();  // the same bytes passed the reading above
+  FuzzEnvironment environment;
+  FuzzListener listener;
+  for (tl_uint32 m = 0; m < image.GetMapCount(); ++m) {
+    VaRerezMachineImpl* machine = VaRerezMachineImpl::CreateMachineForMap(image, image.GetMap(m).GetId(), nullptr, true);
+    if (!machine) std::abort();
+    machine->SetEnvironment(&environment);
+    machine->AddEventListener(&listener);
+    for (int cycle = 0; cycle < 8; ++cycle) machine->Step(1);
+    machine->Step(-1);
+    VaRerezMachineImpl::SetCurrentStateIndex(machine, 0);
+    TLDelete(machine);
+  }
+  VaRerezManagerImpl::ReleaseProject(image);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -68,5 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   image.FixByteOrder(heap);
   if (std::memcmp(fixed.data(), block, check.size) != 0) std::abort();
   TLDeallocateToHeap(block, heap);
+  Run(data, size);
   return 0;
 }

@@ -201,14 +201,16 @@ bool TLFileOperator::ShouldRetry() const {
     case -22:
     case -16:
     case kTLIODiskFull:
+      return false;
     // Statuses that describe the request rather than the medium never change on a
-    // retry; with an unlimited retry count they would retry for ever.
+    // retry: with an unlimited retry count they would retry for ever, so they end it.
+    // A limited count retries them like any other failure.
     case kTLIONotSupported:
     case kTLIONotDirectory:
     case kTLIOEnumerationRunning:
     case kTLIONoEnumeration:
     case kTLIORefused:
-      return false;
+      return mountOptions_->maxRetryCount > 0;
     default:
       return true;
   }

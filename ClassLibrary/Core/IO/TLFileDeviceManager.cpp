@@ -1,5 +1,7 @@
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
 
+#include "ClassLibrary/Core/System/TLRuntime.h"
+
 #include <atomic>
 #include <new>
 
@@ -75,8 +77,15 @@ TLFileDeviceManager* TLFileDeviceManager::GetInstance() {
   if (!manager) {
     manager = new (g_storage) TLFileDeviceManager();
     g_instance.store(manager, std::memory_order_release);
+    TLSY::TLGetRuntime()->RegisterExitFunction(&TLFileDeviceManager::DestroyInstance, 1);
   }
   return manager;
+}
+
+void TLFileDeviceManager::DestroyInstance() {
+  TLScopedLock lock(TLGetSingletonLock());
+  TLFileDeviceManager* manager = g_instance.exchange(nullptr, std::memory_order_acq_rel);
+  if (manager) manager->~TLFileDeviceManager();
 }
 
 // ---- aliases ----

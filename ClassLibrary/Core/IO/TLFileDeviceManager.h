@@ -37,6 +37,10 @@ class TLFileDeviceManager {
 
   // The process-wide manager, made on first use.
   static TLFileDeviceManager* GetInstance();
+  // The runtime's exit callback (list 1, registered at creation, so it runs after the
+  // services made later, logging's file appenders among them): destroys the manager; a
+  // later GetInstance makes a new one.
+  static void DestroyInstance();
 
   tl_int32 ExpandAliases(TLWString& path, bool usePatch);
   // Applies the first alias of the table naming the path's mount: 1 applied, 2 the

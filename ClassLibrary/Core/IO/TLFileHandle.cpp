@@ -223,14 +223,35 @@ void TLFileHandle::GetPathCopy(TLWString& out) const {
   }
 }
 
-const tl_wchar* TLFileHandle::GetExtension() const {
-  TLFileOperator* op = GetActiveOperator();
-  return op ? TLPath::GetExtension(op->GetPathString()) : nullptr;
+namespace {
+
+// The text after the last backslash, or null when there is none.
+const tl_wchar* AfterLastBackslash(const tl_wchar* path) {
+  const tl_wchar* found = nullptr;
+  for (const tl_wchar* p = path; p && *p; ++p) {
+    if (*p == u'\\') found = p + 1;
+  }
+  return found;
 }
 
+}  // namespace
+
+// Unlike TLPath's forms, the handle's answer no dot: the text after the last "." that
+// follows the last backslash.
+const tl_wchar* TLFileHandle::GetExtension() const {
+  TLFileOperator* op = GetActiveOperator();
+  const tl_wchar* name = op ? AfterLastBackslash(op->GetPathString().c_str()) : nullptr;
+  const tl_wchar* found = nullptr;
+  for (const tl_wchar* p = name; p && *p; ++p) {
+    if (*p == u'.') found = p + 1;
+  }
+  return found;
+}
+
+// The text after the last backslash: empty for a path that ends in one.
 const tl_wchar* TLFileHandle::GetFileName() const {
   TLFileOperator* op = GetActiveOperator();
-  return op ? TLPath::GetFileName(op->GetPathString()) : nullptr;
+  return op ? AfterLastBackslash(op->GetPathString().c_str()) : nullptr;
 }
 
 tl_int32 TLFileHandle::QueryMedium() const {

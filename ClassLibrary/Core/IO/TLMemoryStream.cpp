@@ -30,7 +30,14 @@ tl_uint8* TLStreamBuffer::Reserve(tl_uint32 n) {
   } else {
     if (!allocator) TLPanic(kStreamBufferSource, 47, "Logical error. Neigther buffer or allocator is set.");
     tl_uint32 size = Max(n, capacity);
-    void* block = size ? allocator->Allocate(size) : nullptr;
+    if (size == 0) {
+      // Nothing asked and no capacity set: an empty block that stays growable. Without
+      // one the buffer simply stays unallocated until a request that needs bytes.
+      data = static_cast<tl_uint8*>(allocator->Allocate(0));
+      capacity = 0;
+      return data;
+    }
+    void* block = allocator->Allocate(size);
     if (!block) {
       growable = false;
       size = Min(n, capacity);

@@ -19,3 +19,18 @@ typedef bool tl_bool;
 typedef char tl_char;
 typedef char16_t tl_wchar;
 typedef std::size_t tl_size;
+
+// Truncation of a double toward zero, as the processor's conversion does it: NaN and
+// values outside the target's range give its lowest value (0x80000000, or
+// 0x8000000000000000 for 64 bits). The one conversion the engine uses wherever a
+// float becomes an integer.
+constexpr tl_int32 TLTruncateToInt32(tl_float64 d) {
+  if (!(d > -2147483649.0 && d < 2147483648.0)) return static_cast<tl_int32>(0x80000000u);
+  return static_cast<tl_int32>(d);
+}
+constexpr tl_int64 TLTruncateToInt64(tl_float64 d) {
+  if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) {
+    return static_cast<tl_int64>(0x8000000000000000ull);
+  }
+  return static_cast<tl_int64>(d);
+}

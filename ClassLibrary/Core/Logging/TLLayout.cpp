@@ -7,6 +7,7 @@
 #include "ClassLibrary/Core/Logging/TLLogObjects.h"
 #include "ClassLibrary/Core/IO/TLReaderWriter.h"
 #include "ClassLibrary/Core/Logging/TLLoggingEvent.h"
+#include "ClassLibrary/Core/Text/TLWideNumber.h"
 
 namespace TLLG {
 
@@ -359,12 +360,9 @@ class PatternParser {
   tl_int32 ExtractPrecisionOption() {
     TLString option(TLLogObjectHeap());
     if (!ExtractOption(option)) return 0;
-    tl_int64 value = 0;
-    for (tl_size i = 0; i < option.size() && option[i] >= u'0' && option[i] <= u'9'; ++i) {
-      value = value * 10 + (option[i] - u'0');
-      if (value > 2147483647) value = 2147483647;
-    }
-    return value < 1 ? 0 : static_cast<tl_int32>(value);
+    // Read as the run-time library reads a long: leading blanks and a sign are taken.
+    const tl_int32 value = TLWcstol10(option.c_str());
+    return value < 1 ? 0 : value;
   }
 
   void FinalizeConverter(tl_wchar ch) {

@@ -11,6 +11,7 @@
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
 #include "ClassLibrary/Core/Util/TLXVector.h"
 
+#include <atomic>
 #include <deque>
 
 namespace TLLG {
@@ -126,7 +127,7 @@ class TLBackgroundStrategy final : public TLLoggingStrategy {
     TLCategoryRepository* repository = nullptr;
     TLLogEventDeque queue;
     tl_uint32 limit = 32;
-    volatile bool stop = false;
+    std::atomic<bool> stop{false};  // set by the owner, read by the logging thread
     TLLogLock queueLock;
     TLUT::TLLifecycleAdapter<TLKR::TLPlainSingleSignal> wakeUp;
   };

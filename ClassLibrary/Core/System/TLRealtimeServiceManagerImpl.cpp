@@ -83,19 +83,28 @@ void TLSY::RealtimeTask::SetName(const tl_wchar* name) {
 bool TLSY::RealtimeTask::HasName(const tl_wchar* name) const { return named_ && name_ == name; }
 
 bool TLSY::RealtimeTask::RunStep(TLTimer* timer) {
+  // The service runs without the record's lock: it may call the manager (options by
+  // name or index), whose lock is always taken before a record's, never after.
+  TLRealtimeService* service;
+  tl_int64 now;
+  tl_int64 elapsed;
+  {
+    RecordLock guard(lock_);
+    if (!service_) return false;
+    now = timer->GetCounter();
+    elapsed = now - lastRun_;
+    if (static_cast<tl_float32>(elapsed) < static_cast<tl_float32>(timer->GetFrequency()) / options_.rate) return true;
+    service = service_;
+  }
+  // Only this dispatcher's thread runs or clears the record's service.
+  const tl_int32 result = service->Execute(elapsed);
   RecordLock guard(lock_);
-  if (!service_) return false;
-  const tl_int64 now = timer->GetCounter();
-  const tl_int64 elapsed = now - lastRun_;
-  if (static_cast<tl_float32>(elapsed) >= static_cast<tl_float32>(timer->GetFrequency()) / options_.rate) {
-    const tl_int32 result = service_->Execute(elapsed);
-    lastRun_ = now;
-    lastDuration_ = timer->GetCounter() - now;
-    if (result == 1) {
-      service_ = nullptr;
-      dispatcher_ = nullptr;
-      return false;
-    }
+  lastRun_ = now;
+  lastDuration_ = timer->GetCounter() - now;
+  if (result == 1) {
+    service_ = nullptr;
+    dispatcher_ = nullptr;
+    return false;
   }
   return true;
 }

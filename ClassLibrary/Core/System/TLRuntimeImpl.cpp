@@ -152,6 +152,14 @@ bool TLSY::TLRuntimeImpl::AddExitEntry(void* pointer, bool isListener, tl_int32 
   return true;
 }
 
+bool TLSY::TLRuntimeImpl::HasExitFunction(void (*function)(), tl_int32 list) const {
+  if (list < 0 || list > 2 || !exitLists_[list]) return false;
+  for (const ExitEntry& entry : exitLists_[list]->entries) {
+    if (!entry.isListener && entry.pointer == reinterpret_cast<void*>(function)) return true;
+  }
+  return false;
+}
+
 bool TLSY::TLRuntimeImpl::RegisterExitListener(TLExitEventListener* listener, tl_int32 list) {
   return AddExitEntry(listener, true, list);
 }
@@ -247,8 +255,10 @@ void TLSY::TLRuntimeImpl::LoadSystemProperties(const TLRuntimeCommandLine& comma
       overwrite = false;
       break;
   }
+  // The additional files load with the main file's overwrite value, the command line's
+  // "--TLsysprop_nooverwrite" included.
   LoadPropertyFile(commandLine.path, overwrite && commandLine.overwrite);
-  LoadAdditionalProperties(overwrite);
+  LoadAdditionalProperties(overwrite && commandLine.overwrite);
 }
 
 void TLSY::TLRuntimeImpl::LoadPropertyFile(const tl_wchar* path, bool overwrite) {

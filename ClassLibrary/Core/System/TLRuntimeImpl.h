@@ -43,6 +43,8 @@ class TLRuntimeImpl : public TLRuntime {
 
   bool RegisterExitListener(TLExitEventListener* listener, tl_int32 list) override;
   bool RegisterExitFunction(void (*function)(), tl_int32 list) override;
+  // Whether the function is registered on that exit list.
+  bool HasExitFunction(void (*function)(), tl_int32 list) const;
   TLAssertEventManager* GetAssertEventManager() override;
   TLRealtimeServiceManager* GetRealtimeServiceManager() override;
   TLSystemProperties* GetSystemProperties() override;

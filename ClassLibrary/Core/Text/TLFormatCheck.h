@@ -60,16 +60,30 @@ struct ArgList {
 
 constexpr bool IsShiftJisLead(unsigned value) { return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xEF); }
 
-template <class Char, class List>
-consteval void Check(const Char* f) {
+// Walks the conversions of a format in order and calls take (kind) for each argument
+// they read (a '*' width or precision reads an Int32 first); stops early when take
+// returns false, and then returns false. The largest width or precision the format
+// asks for is stored in *widest (a '*' counts as unbounded, 0x7FFFFFFF).
+template <class Char, class Take>
+constexpr bool ForEachConversion(const Char* f, Take&& take, int* widest) {
   constexpr bool wide = sizeof(Char) == 2;
-  int next = 0;
-  auto take = [&](Kind kind) {
-    if (next >= List::count) TLFormatError_TooFewArguments();
-    if (!List::FitsAt(next, kind)) TLFormatError_ArgumentDoesNotMatchConversion();
-    ++next;
+  int most = 0;
+  auto number = [&]() {
+    if (*f == '*') {
+      most = 0x7FFFFFFF;
+      ++f;
+      return take(Kind::Int32);
+    }
+    int n = 0;
+    while (*f >= '0' && *f <= '9') {
+      n = n > 0x0CCCCCCC ? 0x7FFFFFFF : n * 10 + static_cast<int>(*f - '0');
+      ++f;
+    }
+    if (n > most) most = n;
+    return true;
   };
-  while (*f) {
+  bool ok = true;
+  while (ok && *f) {
     if (*f != '%') {
       if (!wide && IsShiftJisLead(static_cast<unsigned char>(*f)) && f[1]) ++f;
       ++f;
@@ -77,19 +91,15 @@ consteval void Check(const Char* f) {
     }
     ++f;
     while (*f == ' ' || *f == '#' || *f == '+' || *f == '-' || *f == '0') ++f;
-    if (*f == '*') {
-      take(Kind::Int32);
-      ++f;
-    } else {
-      while (*f >= '0' && *f <= '9') ++f;
+    if (!number()) {
+      ok = false;
+      break;
     }
     if (*f == '.') {
       ++f;
-      if (*f == '*') {
-        take(Kind::Int32);
-        ++f;
-      } else {
-        while (*f >= '0' && *f <= '9') ++f;
+      if (!number()) {
+        ok = false;
+        break;
       }
     }
     Char mod = 0;
@@ -113,29 +123,46 @@ consteval void Check(const Char* f) {
     if (upper) c = static_cast<Char>(c - 'A' + 'a');
     switch (c) {
       case 'b': case 'o': case 'u': case 'x': case 'd': case 'i':
-        take(mod == 'I' || mod == 'L' ? Kind::Int64 : Kind::Int32);
+        ok = take(mod == 'I' || mod == 'L' ? Kind::Int64 : Kind::Int32);
         break;
       case 'c':
-        take(Kind::Int32);
+        ok = take(Kind::Int32);
         break;
       case 'e': case 'f': case 'g':
-        take(Kind::Double);
+        ok = take(Kind::Double);
         break;
       case 'p':
-        take(Kind::Pointer);
+        ok = take(Kind::Pointer);
         break;
       case 'n':
-        take(Kind::Count);
+        ok = take(Kind::Count);
         break;
       case 's': {
         bool wideText = wide ? !(upper && mod == 'h') : (mod == 'l' || mod == 'w' || (upper && mod != 'h'));
-        take(wideText ? Kind::WideText : Kind::NarrowText);
+        ok = take(wideText ? Kind::WideText : Kind::NarrowText);
         break;
       }
       default:
         break;
     }
   }
+  if (widest) *widest = most;
+  return ok;
+}
+
+template <class Char, class List>
+consteval void Check(const Char* f) {
+  int next = 0;
+  int widest = 0;
+  ForEachConversion(
+      f,
+      [&](Kind kind) {
+        if (next >= List::count) TLFormatError_TooFewArguments();
+        if (!List::FitsAt(next, kind)) TLFormatError_ArgumentDoesNotMatchConversion();
+        ++next;
+        return true;
+      },
+      &widest);
   if (next != List::count) TLFormatError_TooManyArguments();
 }
 
@@ -159,6 +186,27 @@ template <class... Args>
 using TLFormatStringA = TLBasicFormatString<char, Args...>;
 template <class... Args>
 using TLFormatStringW = TLBasicFormatString<tl_wchar, Args...>;
+
+// The check for formats known only at run time (read from data): whether the format's
+// conversions read arguments of exactly the given kinds, in order, and ask for no
+// width or precision above maxWidth (a '*' asks for an unbounded one). Arguments
+// beyond the last conversion are allowed; the formatter does not read them.
+typedef tlfmt_detail::Kind TLFormatArgKind;
+template <class Char>
+constexpr bool TLFormatFitsArguments(const Char* format, const TLFormatArgKind* kinds, int count, int maxWidth) {
+  if (!format) return false;
+  int next = 0;
+  int widest = 0;
+  const bool fits = tlfmt_detail::ForEachConversion(
+      format,
+      [&](TLFormatArgKind kind) {
+        if (next >= count || kinds[next] != kind) return false;
+        ++next;
+        return true;
+      },
+      &widest);
+  return fits && widest <= maxWidth;
+}
 
 // How an argument travels through the C argument list.
 template <class T>

@@ -296,7 +296,7 @@ bool TLRegistryImpl::Load(TLIO::TLReader& reader) {
   for (tl_uint32 i = 0; i < count; ++i) {
     tl_uint32 nameSize = 0;
     // Nothing is allocated beyond what the stream can still hold: a few bytes that
-    // declare gigabytes are refused before any allocation. Names are capped as values are.
+    // declare gigabytes are refused before any allocation.
     if (!Read32(reader, &nameSize) || nameSize == 0 || nameSize > kLargestPiece || nameSize > reader.GetRemaining()) {
       return refuse();
     }

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <string>
 
 #include "Platform/TestSupport/PlatformTestSupport.h"
+#include "Platform/Win32/Win32CFile.h"
 #include "Platform/Win32/Win32File.h"
 #include "Platform/Win32/Win32Sync.h"
 
@@ -197,4 +199,45 @@ TEST_F(Win32File, OverlappedTransfers) {
   EXPECT_FALSE(ReadFile(file, sector, 100, &done, &overlapped));
   EXPECT_EQ(ERROR_INVALID_PARAMETER, GetLastError());
   CloseHandle(file);
+}
+
+TEST_F(Win32File, NarrowShiftJisPathsOpenThroughTheCLibrary) {
+  // "テスト.bin" on the host, named in code page 932 and another case.
+  std::ofstream(root_ + "/\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88.bin") << "abc";
+  const std::string folder = Narrow(Z("").c_str());
+  std::FILE* file = Win32OpenFileA((folder + "\\\x83\x65\x83\x58\x83\x67.BIN").c_str(), "r+b");
+  ASSERT_NE(nullptr, file);
+  char buffer[4] = {};
+  EXPECT_EQ(3u, std::fread(buffer, 1, 4, file));
+  EXPECT_EQ("abc", std::string(buffer));
+  std::fclose(file);
+
+  file = Win32OpenFileA((folder + "/made.bin").c_str(), "w+b");
+  ASSERT_NE(nullptr, file);
+  std::fclose(file);
+  struct stat st;
+  EXPECT_EQ(0, stat((root_ + "/made.bin").c_str(), &st));
+
+  struct Refusal {
+    std::string path;
+    const char* mode;
+    int error;
+  };
+  std::ofstream(root_ + "/ro.bin") << "x";
+  chmod((root_ + "/ro.bin").c_str(), 0444);
+  const Refusal refusals[] = {
+      {folder + "\\none.bin", "r+b", ENOENT},
+      {folder + "\\ro.bin", "r+b", EACCES},
+      {"C:\\Windows\\win.ini", "rb", EINVAL},
+      {folder + "\\\x83", "rb", EINVAL},  // a lead byte without its trail byte
+      {"", "rb", EINVAL},
+  };
+  for (const Refusal& r : refusals) {
+    errno = 0;
+    EXPECT_EQ(nullptr, Win32OpenFileA(r.path.c_str(), r.mode)) << r.path;
+    EXPECT_EQ(r.error, errno) << r.path;
+  }
+  file = Win32OpenFileA((folder + "\\ro.bin").c_str(), "rb");
+  ASSERT_NE(nullptr, file);
+  std::fclose(file);
 }

@@ -101,8 +101,24 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
   EXPECT_EQ(5, ZarnRunGame(window));
 
   const std::vector<std::string> startUp = {
-      "SteamAPI_Init", "XLiveInitializeEx", "HGSystemWindow::Create", "ZarnSystem", "Mount dvdbnd0",
-      "Mount dvdbnd1", "Mount dvdbnd2",     "Mount dvdbnd3",          "TaskManImp"};
+      "SteamAPI_Init",
+      "XLiveInitializeEx",
+      "ConfigureGameLogging",
+      "ZarnLoggerManImp",
+      "NetworkPropertiesImp",
+      "CreateGamePropertyTable",
+      "CreatePerfMan",
+      "HGSystemWindow::Create",
+      "ZarnSystem",
+      "ConfigureGameLogging",
+      "Mount dvdbnd0",
+      "Mount dvdbnd1",
+      "Mount dvdbnd2",
+      "Mount dvdbnd3",
+      "PerfMan::BuildDebugPage",
+      "ZarnLoggerManImp::BuildDebugPage",
+      "NetworkPropertiesImp::BuildDebugPage",
+      "TaskManImp"};
   const std::vector<std::string> frame = {"CheckRootTask", "TaskManImp::Update", "SteamAPI_RunCallbacks",
                                           "HGSystemWindow::PumpMessages"};
   const std::vector<std::string> shutdown = {"TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",

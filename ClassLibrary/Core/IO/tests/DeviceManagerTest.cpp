@@ -4,6 +4,7 @@
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
 #include "ClassLibrary/Core/IO/tests/IOTestSupport.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
+#include "ClassLibrary/Core/System/TLRuntimeImpl.h"
 
 using namespace TLIO;
 using iotest::Narrow;
@@ -325,6 +326,33 @@ TEST_F(FileDeviceManager, RetriesFollowTheMountOptions) {
     EXPECT_EQ(1, once.attempts) << c.limit << " " << c.status;
     EXPECT_EQ(-1, once.failedAfter);
   }
+  // Statuses that never change end an unlimited retry at once, but a limited count
+  // retries them like any other failure.
+  for (tl_int32 status : {kTLIONotSupported, kTLIONotDirectory, kTLIOEnumerationRunning, kTLIONoEnumeration,
+                          kTLIORefused}) {
+    FailingOperator limitedTry(u"x", &device, nullptr, nullptr);
+    TLMountOptions limited;
+    limited.maxRetryCount = 2;
+    limitedTry.SetMountOptions(&limited);
+    limitedTry.failWith = status;
+    limitedTry.Read(buffer, 4);
+    EXPECT_EQ(3, limitedTry.attempts) << status;
+    EXPECT_EQ(2, limitedTry.failedAfter) << status;
+  }
+}
+
+// The manager ends with the runtime's exit list 1; a use after that makes a new one.
+TEST_F(FileDeviceManager, EndsOnTheRuntimesExitListAndComesBackOnUse) {
+  TLFileDeviceManager* first = TLGetFileDeviceManager();
+  auto* runtime = static_cast<TLSY::TLRuntimeImpl*>(TLSY::TLGetRuntime());
+  EXPECT_TRUE(runtime->HasExitFunction(&TLFileDeviceManager::DestroyInstance, 1));
+  EXPECT_TRUE(TLSetFileAlias(u"gone", u"Z:\\somewhere"));
+  TLFileDeviceManager::DestroyInstance();
+  TLFileDeviceManager::DestroyInstance();  // once only
+  TLFileDeviceManager* again = TLGetFileDeviceManager();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(1, TLGetFileDeviceCount()) << "a fresh manager holds only the disk device";
+  EXPECT_EQ(first, again) << "made again in the same static storage";
 }
 
 TEST_F(FileDeviceManager, BindAndSetModeStoreTheOptionBits) {

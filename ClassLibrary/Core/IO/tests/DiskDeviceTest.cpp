@@ -212,6 +212,39 @@ TEST_F(DiskDevice, EnumeratesAFolder) {
   EXPECT_EQ(kTLIONotDirectory, file.GetLastError());
 }
 
+// The handle's name and extension: after the last backslash, the extension without its dot.
+TEST_F(DiskDevice, FileNameAndExtensionFollowTheLastBackslash) {
+  struct Case {
+    const char* path;
+    const char* name;       // null: none
+    const char* extension;  // null: none
+  } cases[] = {
+      {"made/y.txt", "y.txt", "txt"},
+      {"made/archive.tar.gz", "archive.tar.gz", "gz"},
+      {"dotted.dir/plain", "plain", nullptr},
+      {"made/trailing.", "trailing.", ""},
+      {"made/", "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    TLFileHandle file(Z(c.path).c_str(), nullptr, 0, false);
+    const tl_wchar* name = file.GetFileName();
+    const tl_wchar* extension = file.GetExtension();
+    if (c.name) {
+      ASSERT_NE(name, nullptr);
+      EXPECT_EQ(c.name, Narrow(name));
+    } else {
+      EXPECT_EQ(name, nullptr);
+    }
+    if (c.extension) {
+      ASSERT_NE(extension, nullptr);
+      EXPECT_EQ(c.extension, Narrow(extension));
+    } else {
+      EXPECT_EQ(extension, nullptr);
+    }
+  }
+}
+
 TEST_F(DiskDevice, FolderOperations) {
   TLFileHandle folder(Z("made").c_str(), nullptr, 0, false);
   EXPECT_FALSE(folder.IsAvailable());
@@ -225,7 +258,7 @@ TEST_F(DiskDevice, FolderOperations) {
   EXPECT_TRUE(file.RenameNarrow("y.txt"));
   EXPECT_TRUE(iotest::Exists(Path("made/y.txt")));
   EXPECT_EQ("y.txt", Narrow(file.GetFileName()));
-  EXPECT_EQ(".txt", Narrow(file.GetExtension()));
+  EXPECT_EQ("txt", Narrow(file.GetExtension()));
   // A new name is a name, never a path of its own.
   EXPECT_FALSE(file.RenameNarrow("..\\escaped.txt"));
   EXPECT_FALSE(iotest::Exists(Path("escaped.txt")));

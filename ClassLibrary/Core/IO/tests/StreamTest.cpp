@@ -105,6 +105,13 @@ TEST(MemoryOutputStream, GrowableBufferGrowsByItsStep) {
   char bytes[100] = {};
   EXPECT_EQ(100, big.Write(bytes, 100));
   EXPECT_EQ(100u, big.GetBuffer().capacity);
+  // No capacity and nothing asked: an empty block, and the buffer still grows.
+  TLMemoryOutputStream empty(nullptr, 0, true, 0);
+  EXPECT_EQ(0, empty.Write(bytes, 0));
+  EXPECT_EQ(0u, empty.GetBuffer().capacity);
+  EXPECT_TRUE(empty.GetBuffer().growable);
+  EXPECT_EQ(100, empty.Write(bytes, 100));
+  EXPECT_EQ(100u, empty.GetBuffer().capacity);
 }
 
 TEST(MemoryOutputStream, WritingWithoutBufferOrAllocatorPanics) {

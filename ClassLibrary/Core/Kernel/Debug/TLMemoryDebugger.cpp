@@ -148,7 +148,7 @@ void TLMemoryDebuggerReport(const char* format, ...) {
   char* text = block ? block : local;
   va_list args;
   va_start(args, format);
-  TLVFormatA(text, kReportSize, format, args);
+  TLVFormatA(text, kReportSize - 1, format, args);  // the terminator follows the capacity
   va_end(args);
   Deliver(text);
   if (block) heap.Free(block);

@@ -268,7 +268,7 @@ void TLThreadMonitor::Report(const char* format, ...) {
   char* text = block ? block : local;
   va_list args;
   va_start(args, format);
-  TLVFormatA(text, kReportSize, format, args);
+  TLVFormatA(text, kReportSize - 1, format, args);  // the terminator follows the capacity
   va_end(args);
   if (callback_) callback_(userValue_, text);
   if (block) heap_->Free(block);

@@ -128,7 +128,7 @@ void TLDebugHeap::DumpUsed(Sink& sink) {
   TLHeapBlockInfo info;
   while (inner_.GetHeap().WalkBlocks(&info)) {
     if (info.isFree) continue;
-    TLFormatA(line, kLineSize, "Block %#I64x : Heap=[Debug] Size=%d", AddressOf(info.blockAddress),
+    TLFormatA(line, kLineSize - 1, "Block %#I64x : Heap=[Debug] Size=%d", AddressOf(info.blockAddress),
               static_cast<tl_int32>(info.size));
     sink.Line(line);
   }
@@ -150,12 +150,12 @@ void TLDebugHeap::Dump(Sink& sink, tl_int32 kind) {
     const char* status = info.isFree ? "free" : "used";
     const tl_uint64 start = AddressOf(info.blockAddress);
     if (kind == 5) {
-      TLFormatA(line, kLineSize, "[%08d] % 4s %#08I64x - %#08I64x size=% 8d bytes, align/mng % 4d bytes", number, status,
+      TLFormatA(line, kLineSize - 1, "[%08d] % 4s %#08I64x - %#08I64x size=% 8d bytes, align/mng % 4d bytes", number, status,
                 start, start + info.size, static_cast<tl_int32>(info.size),
                 static_cast<tl_int32>(AddressOf(info.dataAddress) - start));
       sink.Line(line);
     } else if (kind == 6) {
-      TLFormatA(line, kLineSize, "%d,%I64x,%I64x,%d,%s", number, start, AddressOf(info.dataAddress),
+      TLFormatA(line, kLineSize - 1, "%d,%I64x,%I64x,%d,%s", number, start, AddressOf(info.dataAddress),
                 static_cast<tl_int32>(info.size), status);
       sink.Line(line);
     }

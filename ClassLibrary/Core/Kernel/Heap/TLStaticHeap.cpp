@@ -1,5 +1,7 @@
 #include "ClassLibrary/Core/Kernel/Heap/TLStaticHeap.h"
 
+#include "ClassLibrary/Core/System/TLRuntime.h"
+
 namespace TLKR {
 namespace detail {
 TLGameHeap0* CreateByHook(TLGameHeap0*) { return ::TLCreateGameHeap0(); }
@@ -14,6 +16,7 @@ TLGameHeap11* CreateByHook(TLGameHeap11*) { return ::TLCreateGameHeap11(); }
 TLGameHeap12* CreateByHook(TLGameHeap12*) { return ::TLCreateGameHeap12(); }
 TLGameHeap13* CreateByHook(TLGameHeap13*) { return ::TLCreateGameHeap13(); }
 TLGameHeap14* CreateByHook(TLGameHeap14*) { return ::TLCreateGameHeap14(); }
+void RegisterStaticHeapExit(void (*exit)()) { TLSY::TLGetRuntime()->RegisterExitFunction(exit, 2); }
 }  // namespace detail
 }  // namespace TLKR
 

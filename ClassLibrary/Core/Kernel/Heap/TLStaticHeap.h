@@ -164,6 +164,7 @@ TLGameHeap11* CreateByHook(TLGameHeap11*);
 TLGameHeap12* CreateByHook(TLGameHeap12*);
 TLGameHeap13* CreateByHook(TLGameHeap13*);
 TLGameHeap14* CreateByHook(TLGameHeap14*);
+void RegisterStaticHeapExit(void (*exit)());
 }  // namespace detail
 
 template <int N, class Strategy_, tl_uint32 Size>
@@ -171,8 +172,9 @@ TLStaticHeap<N, Strategy_, Size>* TLStaticHeap<N, Strategy_, Size>::GetInstance(
   if (instance_) return instance_;
   destroyed_ = false;
   instance_ = detail::CreateByHook(static_cast<TLStaticHeap*>(nullptr));
-  // Ending with the runtime's exit lists comes with the runtime; until then the
-  // owner calls Exit.
+  // The exit goes on the runtime's list 2, which the runtime never runs: a static heap
+  // stays until the process ends, after the allocators whose chunks it holds.
+  if (instance_) detail::RegisterStaticHeapExit(&Exit);
   return instance_;
 }
 

@@ -40,7 +40,8 @@ constexpr tl_int32 kIdCount = kLastDynamicHeapId - kFirstDynamicHeapId + 1;
 
 alignas(TLHeapManager) unsigned char g_managerStorage[sizeof(TLHeapManager)];
 std::atomic<TLHeapManager*> g_manager{nullptr};
-std::atomic<bool> g_managerInitialised{false};
+// Set, under the singleton lock, while the manager is being set up.
+TLHeapManager* g_settingUp = nullptr;
 
 }  // namespace
 
@@ -69,25 +70,27 @@ TLHeapManager::~TLHeapManager() {
 
 TLHeapManager* TLHeapManager::GetInstance() {
   TLHeapManager* manager = g_manager.load(std::memory_order_acquire);
-  if (!manager) {
-    TLScopedLock lock(TLGetSingletonLock());
-    manager = g_manager.load(std::memory_order_acquire);
-    if (!manager) {
-      manager = new (g_managerStorage) TLHeapManager();
-      g_manager.store(manager, std::memory_order_release);
-    }
-  }
-  // The first call sets the system heap up; it happens on the main thread before
-  // other threads exist (static initialisation of the program-wide heaps).
-  if (!g_managerInitialised.load(std::memory_order_acquire) && !g_managerInitialised.exchange(true)) {
-    void* buffer = nullptr;
-    tl_uint32 size = 0;
-    tl_uint32 alignment = 0;
-    TLSystemHeapBufferHook(&buffer, &size, &alignment);
-    manager->Initialize(buffer, size);
-  }
+  if (manager) return manager;
+  // The manager is published only once its system heap is set up: a thread making the
+  // very first use at the same time waits on the singleton lock until then. A call made
+  // by the set-up itself (through the buffer hook) gets the manager being set up.
+  TLScopedLock lock(TLGetSingletonLock());
+  manager = g_manager.load(std::memory_order_acquire);
+  if (manager) return manager;
+  if (g_settingUp) return g_settingUp;
+  manager = new (g_managerStorage) TLHeapManager();
+  g_settingUp = manager;
+  void* buffer = nullptr;
+  tl_uint32 size = 0;
+  tl_uint32 alignment = 0;
+  TLSystemHeapBufferHook(&buffer, &size, &alignment);
+  manager->Initialize(buffer, size);
+  g_settingUp = nullptr;
+  g_manager.store(manager, std::memory_order_release);
   return manager;
 }
+
+bool TLHeapManager::Exists() { return g_manager.load(std::memory_order_acquire) != nullptr; }
 
 bool TLHeapManager::Initialize(void* buffer, tl_uint32 size) {
   if (!buffer)

@@ -38,6 +38,8 @@ class TLHeapManager {
 
   // The process-wide manager, created and initialised on first use.
   static TLHeapManager* GetInstance();
+  // Whether the manager has been set up (by a first GetInstance).
+  static bool Exists();
 
   // Sets the system heap up over the buffer, resets the id counter, creates the area
   // table on the system heap and registers the system heap's own buffer.

@@ -29,7 +29,7 @@ inline tl_int32 TLInterlockedDecrement(volatile tl_int32* target) {
 // Returns the value before the operation; retries until no other thread interfered.
 inline tl_int32 TLInterlockedOr(volatile tl_int32* target, tl_int32 mask) {
   for (;;) {
-    tl_int32 old = *target;
+    const tl_int32 old = __atomic_load_n(target, __ATOMIC_RELAXED);  // an atomic read, checked by the exchange
     if (InterlockedCompareExchange(target, old | mask, old) == old) return old;
   }
 }

@@ -236,6 +236,14 @@ TEST(MemoryDebugger, SetsItsHeapUpReportsExhaustionOnceAndReleasesTheBlock) {
   TLMemoryDebuggerReport("count=%d", 7);
   ASSERT_EQ(recorder.reports.size(), 1u);
   EXPECT_EQ(recorder.reports[0], "count=7");
+  // A report longer than its 1024-byte block is cut inside it, the heap left whole.
+  const std::string longText(2000, 'x');
+  TLMemoryDebuggerReport("%s", longText.c_str());
+  ASSERT_EQ(recorder.reports.size(), 2u);
+  EXPECT_LE(recorder.reports[1].size(), 1023u);  // inside the block, terminator included
+  EXPECT_GT(recorder.reports[1].size(), 1000u);
+  EXPECT_TRUE(heap->CheckHeap());
+  recorder.reports.pop_back();
 
   EXPECT_EQ(heap->Allocate(64 * 1024), nullptr);
   EXPECT_EQ(heap->Allocate(64 * 1024), nullptr);

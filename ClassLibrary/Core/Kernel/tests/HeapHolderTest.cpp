@@ -4,6 +4,7 @@
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLStaticHeap.h"
 #include "ClassLibrary/Core/Kernel/tests/HeapFixtures.h"
+#include "ClassLibrary/Core/System/TLRuntimeImpl.h"
 #include "ClassLibrary/Core/tests/TestSupport.h"
 
 using gwtest::PanicText;
@@ -83,6 +84,17 @@ TEST(StaticHeaps, ExitEndsTheHeapAndALaterUseCreatesItAgain) {
   EXPECT_TRUE(TLKR::TLGameHeap12::Exists());
   EXPECT_EQ(a, TLFindHeapOfBuffer(q));
   a->Free(q);
+}
+
+// Static heaps put their exit on the runtime's list 2, which finalisation never runs:
+// heap 14 outlives the global small-object allocator that returns its chunks to it.
+TEST(StaticHeaps, CreationRegistersTheExitOnTheListThatIsNeverRun) {
+  auto* runtime = static_cast<TLSY::TLRuntimeImpl*>(TLSY::TLGetRuntime());
+  EXPECT_TRUE(runtime->HasExitFunction(&TLKR::TLGameHeap14::Exit, 2)) << "made for the global small-object allocator";
+  TLGetGameHeapH();
+  EXPECT_TRUE(runtime->HasExitFunction(&TLKR::TLGameHeap5::Exit, 2));
+  EXPECT_FALSE(runtime->HasExitFunction(&TLKR::TLGameHeap5::Exit, 0));
+  EXPECT_FALSE(runtime->HasExitFunction(&TLKR::TLGameHeap5::Exit, 1));
 }
 
 TEST(DynamicHeaps, SetupShutdownAndLookup) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -81,20 +82,34 @@ TEST(RuntimeHeap, EntryPointsAndLockingFromManyThreads) {
   heap->Lock();  // re-entrant
   heap->Unlock();
   heap->Unlock();
+  // Each thread checks every block it gets: present, aligned, and still holding its
+  // own pattern after the other threads' traffic and a reallocation.
+  std::atomic<int> faults{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([] {
+    threads.emplace_back([t, &faults] {
+      const unsigned char mark = static_cast<unsigned char>(0x40 + t);
       for (int i = 0; i < 200; ++i) {
-        void* p = TLRuntimeHeapAllocate(32);
-        p = TLRuntimeHeapReallocate(p, 64);
-        void* q = TLRuntimeHeapAllocateAligned(16, 64);
-        q = TLRuntimeHeapReallocateAligned(q, 128, 64);
+        auto* p = static_cast<unsigned char*>(TLRuntimeHeapAllocate(32));
+        auto* q = static_cast<unsigned char*>(TLRuntimeHeapAllocateAligned(16, 64));
+        if (!p || !q || !IsAligned(q, 64)) {
+          ++faults;
+          TLRuntimeHeapFree(p);
+          TLRuntimeHeapFree(q);
+          continue;
+        }
+        std::memset(p, mark, 32);
+        std::memset(q, mark, 16);
+        p = static_cast<unsigned char*>(TLRuntimeHeapReallocate(p, 64));
+        q = static_cast<unsigned char*>(TLRuntimeHeapReallocateAligned(q, 128, 64));
+        if (!p || !q || !IsAligned(q, 64) || p[31] != mark || q[15] != mark || p[0] != mark || q[0] != mark) ++faults;
         TLRuntimeHeapFree(p);
         TLRuntimeHeapFree(q);
       }
     });
   }
   for (auto& t : threads) t.join();
+  EXPECT_EQ(0, faults.load());
 }
 
 }  // namespace

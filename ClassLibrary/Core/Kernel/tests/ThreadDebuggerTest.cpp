@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/tests/TestSupport.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "ClassLibrary/Core/Kernel/tests/TestParentAllocator.h"
 
 namespace {
 
@@ -227,6 +229,39 @@ TEST_F(ThreadMonitorTest, MessagesMoveBetweenOwners) {
   EXPECT_TRUE(reports_.Has("Nonexistent message received\n"));
   step = 4;
   t.join();
+}
+
+// A heap whose blocks are exactly the size asked for (so AddressSanitizer sees one byte
+// past them), refusing blocks of refuseSize to send the report to its stack buffer.
+class ExactHeap : public TestParentAllocator {
+ public:
+  tl_size refuseSize = 0;
+  void* Allocate(tl_size size) override { return AllocateAligned(size, 16); }
+  void* AllocateAligned(tl_size size, tl_size) override { return size == refuseSize ? nullptr : std::malloc(size); }
+  void Free(void* block) override { std::free(block); }
+};
+
+TEST(ThreadMonitorReport, AReportLongerThanItsBlockIsCutInsideIt) {
+  const std::string name(2000, 'n');
+  for (tl_size refuse : {tl_size{0}, tl_size{1024}}) {
+    SCOPED_TRACE(refuse ? "stack buffer" : "heap block");
+    ExactHeap heap;
+    heap.refuseSize = refuse;
+    Reports reports;
+    TLThreadDebuggerConfiguration configuration;
+    configuration.reportCallback = Reports::Take;
+    configuration.userValue = &reports;
+    {
+      TLKR::TLThreadMonitor monitor(configuration, &heap);
+      monitor.RegisterThread(77, name.c_str());
+      monitor.RegisterThread(77, name.c_str());
+      monitor.UnregisterThread(77);
+    }
+    ASSERT_EQ(reports.texts.size(), 1u);
+    EXPECT_LE(reports.texts[0].size(), 1023u);  // inside the block, terminator included
+    EXPECT_GT(reports.texts[0].size(), 1000u);
+    EXPECT_EQ(reports.texts[0].rfind("Detected thread ID confliction\nThread ID : ", 0), 0u);
+  }
 }
 
 TEST(ThreadDebugger, TheDisabledFormAnswersAsSwitchedOff) {

@@ -104,6 +104,7 @@ TEST_F(LayoutTest, PatternConversionsAndModifiers) {
       {u"%c{2}", u"Core.Ai"},
       {u"%c{5}", u"Game.Core.Ai"},
       {u"%c{0}|%c{x}", u"Game.Core.Ai|Game.Core.Ai"},
+      {u"%c{ 2}|%c{+1}|%c{-1}", u"Core.Ai|Ai|Game.Core.Ai"},  // read as strtol reads: blanks, a sign
       {u"%c{ end", u"Game.Core.Ai{ end"},
       {u"%d{HH}", u"2014/11/28 13:05:09 {HH}"},
       {u"%t %p %f %l", u"0x1a2c 1000000001  0"},

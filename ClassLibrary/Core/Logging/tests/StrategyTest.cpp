@@ -118,13 +118,16 @@ T* Make() {
 class StrategyTest : public LoggingTest {
  protected:
   void SetUp() override {
+    // The process's own threads: the main thread, and a sanitizer's helper thread when
+    // one runs.
+    threadsBefore = logtest::CountThreads();
     LoggingTest::SetUp();
     // The threaded strategies need an enabled manager with a heap; its own strategy
-    // starts no thread, so only the main thread runs.
+    // starts no thread.
     ASSERT_NE(nullptr, ForegroundRepository());
-    ASSERT_EQ(1, logtest::SettledThreadCount(1));
+    ASSERT_EQ(threadsBefore, logtest::SettledThreadCount(threadsBefore));
   }
-  const int threadsBefore = 1;
+  int threadsBefore = 1;
 };
 
 TEST_F(StrategyTest, ForegroundDeliversAtOnceAndQueuesReentrantEvents) {

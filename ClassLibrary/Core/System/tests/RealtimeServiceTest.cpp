@@ -258,6 +258,43 @@ TEST_F(RealtimeService, ShutdownWhileAServiceMovesCreatesNoDispatcher) {
   EXPECT_EQ(first, manager->GetTask(0)->GetDispatcher());
 }
 
+// A running service may change its own options through the manager while another
+// thread registers: the manager's lock is always taken before a record's.
+TEST_F(RealtimeService, AServiceSettingItsOptionsWhileOthersRegisterDoesNotDeadlock) {
+  TLRealtimeServiceManagerImpl& m = Manager();
+  struct Tuner : TLSY::TLRealtimeService {
+    TLRealtimeServiceManagerImpl* manager = nullptr;
+    int runs = 0;
+    const tl_wchar* GetServiceName() override { return u"Tuner"; }
+    tl_int32 Execute(tl_int64) override {
+      ++runs;
+      manager->SetServiceOptionsByName(u"Tuner", Options(static_cast<tl_float32>(1000 + runs)));
+      manager->SetServiceOptions(0, Options(static_cast<tl_float32>(1000 + runs)));
+      return 0;
+    }
+  } tuner;
+  tuner.manager = &m;
+  ASSERT_EQ(0, m.RegisterService(&tuner, Options(1000)));
+  RealtimeTaskDispatcher* d = Dispatcher(0);
+  d->BeginRounds();
+  std::atomic<bool> stop{false};
+  std::thread registering([&] {
+    FakeService other(u"Other", &timer);
+    while (!stop) {
+      m.RegisterService(&other);
+      m.GetServiceOptions(0);
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    timer.now += kFrequency;
+    d->RunRound();
+  }
+  stop = true;
+  registering.join();
+  EXPECT_GE(tuner.runs, 199);
+  EXPECT_FLOAT_EQ(static_cast<tl_float32>(1000 + tuner.runs), m.GetServiceOptions(0).rate);
+}
+
 TEST_F(RealtimeService, DispatcherThreadsRunAndStop) {
   props.Set(u"Core.System.RealtimeService.MaxService", u"4");
   TLSY::QPFTimer realTimer;

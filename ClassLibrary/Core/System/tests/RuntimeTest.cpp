@@ -193,6 +193,20 @@ TEST_F(Runtime, PropertyPathFromTheCommandLineAndAdditionalFilesInOrder) {
   EXPECT_EQ(u"b", Get(u"FromA"));
 }
 
+// "--TLsysprop_nooverwrite" keeps what the defaults hook wrote against the additional
+// files too, not only the main one.
+TEST_F(Runtime, NoOverwriteSwitchHoldsForTheAdditionalFiles) {
+  g_hookAnswer = 2;
+  fs.files[u"data:/main.properties"] = "Core.System.AdditionalProperty.1 = more.txt\nFromMain = yes\n";
+  fs.files[u"more.txt"] = "Kept = more\nFromMore = yes\n";
+  Start({u"game", u"--TLsysprop", u"data:/main.properties", u"--TLsysprop_nooverwrite"});
+  EXPECT_EQ(u"built-in", Get(u"Kept"));
+  EXPECT_EQ(u"yes", Get(u"FromMain"));
+  EXPECT_EQ(u"yes", Get(u"FromMore"));
+  ASSERT_GE(fs.log.size(), 3u);
+  EXPECT_EQ(u"load more.txt keep", fs.log[2]);
+}
+
 TEST_F(Runtime, NarrowArgumentsAreShiftJis) {
   g_hookAnswer = 3;
   const char* args[] = {"game", "--TLsysprop", "data:/日本.properties"};  // Shift-JIS literals

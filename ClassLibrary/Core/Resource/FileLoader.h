@@ -1,0 +1,189 @@
+// The file loaders: threads that open, read and close files for the transfer tasks, so
+// that no game thread and not the task manager ever waits on a medium. Tasks queue
+// open, read and close requests; the loader writes the outcome into the tasks' status
+// words (the numbers of TransferStatus). Reads move in chunks of at most
+// "Core.Resource.OnceReadSize" bytes; after every chunk the loader takes new requests.
+// Within one loader: reads go before opens and closes; only the front normal read
+// advances, an urgent read goes ahead of the others, every bypass (stream) read
+// advances one chunk per pass, and background (cache-only) reads wait until both
+// loaders have read nothing for a task for 100 ms.
+//
+// Container chunks and reads without destination go through the shared work buffers
+// to the post-processor (decompression) or the cache writer; encrypted chunks are read
+// into the destination and decrypted there by the post-processor.
+//
+// CacheableFileLoader serves the fixed disk and the cached copies, and writes the
+// chunks of cache-fill reads (of either loader) into the cache.
+#pragma once
+
+#include <atomic>
+#include <deque>
+
+#include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLConditionSignal.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
+#include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
+#include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
+
+namespace TLIO {
+class TLFileHandle;
+class TLFileInputStream;
+class TLSeekableInputStream;
+}  // namespace TLIO
+namespace TLSY {
+class TLTimer;
+}
+
+namespace TLRSD {
+
+class CacheableFileLoader;
+class CacheSystem;
+class PostProcessor;
+class TransferTask;
+class TransferWorkBufferPool;
+struct CacheIndexEntry;
+struct TransferWorkBufferSlot;
+
+typedef void (*FileLoaderCallback)(void* data);
+
+struct FileOpenRequest {
+  const tl_wchar* path;
+  TLIO::TLFileHandle* file;
+  TLIO::TLFileInputStream* stream;
+  tl_int32 openKind;  // 0 plain, 1 the cached copy, 2 from the source while filling the cache
+  tl_int32 patch;
+  volatile tl_int32* openStatus;
+  volatile tl_int32* errorStatus;
+  TransferTask* task;
+  FileLoaderCallback callback;  // the task's loader callback, called when the file is open
+  void* callbackData;
+  const CacheIndexEntry** cacheEntry;  // where the cacheable loader stores a cache entry
+};
+
+struct FileReadRequest {
+  const tl_wchar* path;  // also the file's identity for the post-processor
+  tl_int64 seek;         // -1: no seek
+  tl_uint8* destination;
+  tl_uint32 byteCount;
+  tl_uint32 bytesDone;
+  TLIO::TLSeekableInputStream* stream;
+  volatile tl_int32* readStatus;
+  volatile tl_int32* cacheWriteStatus;
+  volatile tl_int32* errorStatus;
+  tl_int32 readKind;  // 2: also write the chunks into the cache
+  tl_int32 patch;
+  const tl_uint8* header;
+  tl_uint32 headerLength;
+  tl_uint32 containerSize;  // not 0: the chunks are decompressed into the destination
+  const CacheIndexEntry* cacheEntry;  // not null: read from the single-file cache
+  const tl_wchar* cipherName;         // not null: the chunks are decrypted in the destination
+  const tl_wchar* keyGeneratorName;
+  const void* keyBytes;
+  tl_uint32 keyLength;
+  TransferTask* task;
+  TransferTask* nextTask;
+  tl_uint8 urgent;
+  tl_uint8 bypass;
+  tl_uint8 background;
+};
+
+struct FileCloseRequest {
+  const tl_wchar* path;
+  TLIO::TLSeekableInputStream* stream;
+  volatile tl_int32* openStatus;
+};
+
+struct CacheWriteItem {
+  const tl_uint8* chunk;
+  TransferWorkBufferSlot* holder;
+  const tl_wchar* path;
+  tl_uint32 size;
+  volatile tl_int32* cacheWriteStatus;
+  volatile tl_int32* errorStatus;
+  TransferTask* task;
+  tl_int32 patch;
+  tl_uint32 totalSize;
+  tl_uint8 first;
+  tl_uint8 last;
+};
+
+class FileLoader : public TLKR::TLRunnable {
+ public:
+  explicit FileLoader(const char* statisticsName);
+  ~FileLoader() override;
+  FileLoader(const FileLoader&) = delete;
+  FileLoader& operator=(const FileLoader&) = delete;
+
+  void Run(TLKR::TLThreadMessageQueue* queue) override;
+  // 0 opened (out: 12); positive: failed (out: the error status); negative: try again
+  // on a later pass.
+  virtual tl_int32 OpenFile(const FileOpenRequest& request, tl_int32* status);
+  virtual bool Setup(TLKR::TLAllocator* heap, PostProcessor* postProcessor, CacheableFileLoader* cacheLoader,
+                     TransferWorkBufferPool* pool, CacheSystem* cache);
+  virtual bool Stop();
+
+  void QueueRead(const FileReadRequest& request);
+  void QueueOpen(const FileOpenRequest& request);
+  void QueueClose(const FileCloseRequest& request);
+  void SetThrottle(bool enable, tl_int32 microseconds);
+  void Suspend(bool suspend);
+  void SetOpenLimit(tl_int32 limit) { openLimit_ = limit; }
+  // Bit 0 set: every open and read ends at once with error status 18.
+  void SetStopWord(tl_int32 word);
+  // The timer of the idle test (the runtime's timer by default).
+  void SetTimer(TLSY::TLTimer* timer) { timer_ = timer; }
+  tl_uint64 GetLastActivity() const;
+  tl_uint32 GetOnceReadSize() const { return onceReadSize_; }
+  const char* GetStatisticsName() const { return statisticsName_; }
+
+ protected:
+  typedef std::deque<FileReadRequest, TLKR::TLStdAllocator<FileReadRequest>> ReadQueue;
+  typedef std::deque<FileOpenRequest, TLKR::TLStdAllocator<FileOpenRequest>> OpenQueue;
+  typedef std::deque<FileCloseRequest, TLKR::TLStdAllocator<FileCloseRequest>> CloseQueue;
+
+  // The cacheable loader's cache writes: taken into a private list at every pass,
+  // carried out before anything else, and counted as work.
+  virtual bool TakeCacheWrites() { return false; }
+  virtual void RunCacheWrites() {}
+  virtual bool HasQueuedCacheWrites() { return false; }
+  bool IsCacheLoader() const;
+  tl_int32 OpenPlain(const FileOpenRequest& request, tl_int32* status);
+  tl_int32 OpenStream(const FileOpenRequest& request, tl_int32* status);
+
+  TLKR::TLAllocator* heap_ = nullptr;
+  PostProcessor* postProcessor_ = nullptr;
+  CacheableFileLoader* cacheLoader_ = nullptr;
+  CacheSystem* cache_ = nullptr;
+  TransferWorkBufferPool* pool_ = nullptr;
+  TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> queueLock_;
+  TLUT::TLLifecycleAdapter<TLKR::TLPlainConditionSignal> workSignal_;
+
+ private:
+  void TakeRequests(ReadQueue& normal, ReadQueue& bypass, ReadQueue& background, OpenQueue& opens,
+                    CloseQueue& closes);
+  void RunOpens(OpenQueue& opens);
+  void RunCloses(CloseQueue& closes);
+  void StepFrontRead(ReadQueue& reads);
+  void StepAllReads(ReadQueue& reads);
+  bool ReadChunk(FileReadRequest& request);
+  tl_uint64 Now();
+  void ReleaseQueues();
+
+  ReadQueue* reads_ = nullptr;
+  OpenQueue* opens_ = nullptr;
+  CloseQueue* closes_ = nullptr;
+  TLUT::TLLifecycleAdapter<TLKR::TLPlainConditionSignal> resumeSignal_;
+  TLKR::TLThread* thread_ = nullptr;
+  volatile tl_int32 running_ = 0;
+  tl_uint8 useSystemCache_ = 0;
+  tl_int32 openLimit_ = 32;
+  tl_uint32 onceReadSize_ = 0x10000;
+  volatile tl_int32 throttleSleep_ = 0;
+  volatile tl_int32 throttled_ = 0;
+  const char* statisticsName_;
+  std::atomic<tl_uint64> lastActivity_{0};
+  volatile tl_int32 stopWord_ = 0;
+  TLSY::TLTimer* timer_ = nullptr;
+};
+
+}  // namespace TLRSD

@@ -1,0 +1,503 @@
+#include "Platform/Window/Win32Window.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Platform/Win32/Win32Utf8.h"
+
+struct HWND__ {
+  WNDPROC procedure = nullptr;
+  SDL_Window* sdl = nullptr;
+  std::u16string title;
+  DWORD style = 0;
+  RECT outer = {0, 0, 0, 0};
+  int clientWidth = 0;
+  int clientHeight = 0;
+  bool guardsScreenSaver = false;
+};
+
+namespace {
+
+struct WindowClass {
+  WNDPROC procedure;
+  UINT style;
+};
+
+struct Timer {
+  DWORD interval;
+  std::uint64_t due;
+};
+
+// Frame widths of a captioned window: a 3-pixel border, a 20-pixel caption.
+constexpr LONG kBorder = 3;
+constexpr LONG kCaption = 20;
+
+struct State {
+  std::map<std::u16string, WindowClass> classes;
+  std::vector<std::unique_ptr<HWND__>> windows;
+  std::deque<MSG> posted;
+  std::map<std::pair<HWND, UINT_PTR>, Timer> timers;
+  bool quitPosted = false;
+  int quitCode = 0;
+  bool headless = false;
+  bool videoStarted = false;
+  int desktopWidth = 0;
+  int desktopHeight = 0;
+  std::uint64_t clockOffset = 0;
+  int injectedInputs = 0;
+  int defaultSystemKeys = 0;
+  bool screenSaverAsked = false;  // the default procedure saw SC_SCREENSAVE or SC_MONITORPOWER
+  HWND__ desktop;
+};
+
+State& S() {
+  static State* state = new State;
+  return *state;
+}
+
+std::uint64_t Now() {
+  using namespace std::chrono;
+  const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  return static_cast<std::uint64_t>(ms) + S().clockOffset;
+}
+
+std::u16string FoldName(LPCWSTR name) {
+  std::u16string s;
+  for (; name && *name; ++name) s.push_back((*name >= u'A' && *name <= u'Z') ? *name + 32 : *name);
+  return s;
+}
+
+HWND__* Live(HWND window) {
+  if (!window) return nullptr;
+  for (auto& w : S().windows) {
+    if (w.get() == window) return w.get();
+  }
+  return nullptr;
+}
+
+void ApplyScreenSaver() {
+  bool guarded = false;
+  for (auto& w : S().windows) guarded = guarded || w->guardsScreenSaver;
+  if (!S().videoStarted) return;
+  if (guarded) {
+    SDL_DisableScreenSaver();
+  } else {
+    SDL_EnableScreenSaver();
+  }
+}
+
+WPARAM VirtualKey(SDL_Keycode key) {
+  if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+  if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
+  if (key >= SDLK_F1 && key <= SDLK_F12) return 0x70 + (key - SDLK_F1);
+  switch (key) {
+    case SDLK_RETURN: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_LALT:
+    case SDLK_RALT: return VK_MENU;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return 0x10;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return 0x11;
+    case SDLK_PAGEUP: return 0x21;
+    case SDLK_PAGEDOWN: return 0x22;
+    case SDLK_END: return 0x23;
+    case SDLK_HOME: return 0x24;
+    case SDLK_LEFT: return 0x25;
+    case SDLK_UP: return 0x26;
+    case SDLK_RIGHT: return 0x27;
+    case SDLK_DOWN: return 0x28;
+    case SDLK_INSERT: return 0x2D;
+    case SDLK_DELETE: return 0x2E;
+    default: return 0;
+  }
+}
+
+HWND WindowOf(Uint32 id) {
+  SDL_Window* sdl = SDL_GetWindowFromID(id);
+  for (auto& w : S().windows) {
+    if (sdl && w->sdl == sdl) return w.get();
+  }
+  return nullptr;
+}
+
+void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG m = {};
+  m.hwnd = window;
+  m.message = message;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  m.time = static_cast<DWORD>(Now());
+  S().posted.push_back(m);
+}
+
+// SDL's pending events become messages.
+void TakeEvents() {
+  if (!S().videoStarted) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          if (HWND w = WindowOf(e.window.windowID)) Post(w, WM_CLOSE, 0, 0);
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        HWND w = WindowOf(e.key.windowID);
+        const WPARAM vk = VirtualKey(e.key.keysym.sym);
+        if (!w || !vk) break;
+        const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0 || vk == VK_MENU;
+        const bool system = alt || vk == VK_F10;
+        const bool down = e.type == SDL_KEYDOWN;
+        Win32SetKeyHeld(static_cast<int>(vk), down);
+        LPARAM lParam = 1 | (static_cast<LPARAM>(e.key.keysym.scancode & 0xFF) << 16);
+        if (alt) lParam |= kAltContextBit;
+        if (!down) lParam |= LPARAM(3) << 30;
+        Post(w, system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP), vk, lParam);
+        break;
+      }
+      case SDL_TEXTINPUT: {
+        HWND w = WindowOf(e.text.windowID);
+        if (!w) break;
+        for (char16_t c : Win32Utf8ToUtf16(e.text.text)) Post(w, WM_CHAR, c, 1);
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        HWND w = WindowOf(e.wheel.windowID);
+        if (!w) break;
+        const std::int16_t delta = static_cast<std::int16_t>(e.wheel.y * 120);
+        Post(w, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16, 0);
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+// Queues the first due timer when nothing else is waiting.
+void TakeTimers() {
+  if (!S().posted.empty() || S().quitPosted) return;
+  const std::uint64_t now = Now();
+  for (auto& [key, timer] : S().timers) {
+    if (timer.due <= now) {
+      timer.due = now + timer.interval;
+      Post(key.first, WM_TIMER, key.second, 0);
+      return;
+    }
+  }
+}
+
+void FrameSize(DWORD style, LONG* left, LONG* top, LONG* right, LONG* bottom) {
+  *left = *top = *right = *bottom = 0;
+  if ((style & WS_CAPTION) == WS_CAPTION) {
+    *left = *right = *bottom = kBorder;
+    *top = kBorder + kCaption;
+  }
+}
+
+}  // namespace
+
+bool WindowLocalStartVideo() {
+  State& s = S();
+  if (s.videoStarted) return true;
+  if (s.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  }
+  s.videoStarted = true;
+  return true;
+}
+
+void WindowLocalSetHeadless(bool headless) { S().headless = headless; }
+
+void WindowLocalSetDesktopSize(int width, int height) {
+  S().desktopWidth = width;
+  S().desktopHeight = height;
+}
+
+void WindowLocalAdvanceClock(DWORD milliseconds) { S().clockOffset += milliseconds; }
+
+bool WindowLocalIsScreenSaverAllowed() { return !S().videoStarted || SDL_IsScreenSaverEnabled() == SDL_TRUE; }
+
+int WindowLocalCountInjectedInputs() { return S().injectedInputs; }
+
+int WindowLocalCountDefaultSystemKeys() { return S().defaultSystemKeys; }
+
+void* WindowLocalGetSdlWindow(HWND window) {
+  HWND__* w = Live(window);
+  return w ? w->sdl : nullptr;
+}
+
+void WindowLocalReset() {
+  State& s = S();
+  for (auto& w : s.windows) {
+    if (w->sdl) SDL_DestroyWindow(w->sdl);
+  }
+  s.windows.clear();
+  s.classes.clear();
+  s.posted.clear();
+  s.timers.clear();
+  s.quitPosted = false;
+  s.quitCode = 0;
+  s.desktopWidth = s.desktopHeight = 0;
+  s.clockOffset = 0;
+  s.injectedInputs = 0;
+  s.defaultSystemKeys = 0;
+  Win32ReleaseAllKeys();
+  if (s.videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  s.videoStarted = false;
+  s.headless = false;
+}
+
+ATOM RegisterClassExW(const WNDCLASSEXW* windowClass) {
+  if (!windowClass || !windowClass->lpszClassName || !windowClass->lpszClassName[0] || !windowClass->lpfnWndProc) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  auto& classes = S().classes;
+  const std::u16string name = FoldName(windowClass->lpszClassName);
+  if (classes.count(name)) {
+    SetLastError(1410);  // class already exists
+    return 0;
+  }
+  classes[name] = WindowClass{windowClass->lpfnWndProc, windowClass->style};
+  return static_cast<ATOM>(0xC000 + classes.size());
+}
+
+BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) { return S().classes.erase(FoldName(className)) ? TRUE : FALSE; }
+
+HICON LoadIconW(HINSTANCE, LPCWSTR) { return nullptr; }
+
+HCURSOR LoadCursorW(HINSTANCE, LPCWSTR) { return nullptr; }
+
+HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width, int height,
+                     HWND, HMENU, HINSTANCE, void*) {
+  State& s = S();
+  auto found = s.classes.find(FoldName(className));
+  if (found == s.classes.end() || !WindowLocalStartVideo()) return nullptr;
+  auto window = std::make_unique<HWND__>();
+  window->procedure = found->second.procedure;
+  window->title = title ? title : u"";
+  window->style = style;
+  LONG l, t, r, b;
+  FrameSize(style, &l, &t, &r, &b);
+  window->outer = {x, y, x + width, y + height};
+  window->clientWidth = std::max<LONG>(1, width - l - r);
+  window->clientHeight = std::max<LONG>(1, height - t - b);
+  window->sdl = SDL_CreateWindow(Win32Utf16ToUtf8(window->title.c_str()).c_str(), x + l, y + t, window->clientWidth,
+                                 window->clientHeight, SDL_WINDOW_HIDDEN);
+  if (!window->sdl) return nullptr;
+  HWND handle = window.get();
+  s.windows.push_back(std::move(window));
+  SendMessageW(handle, WM_CREATE, 0, 0);
+  if (!Live(handle)) return nullptr;
+  // Whether the window keeps the screen saver away: it swallows the system's request.
+  s.screenSaverAsked = false;
+  SendMessageW(handle, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+  SendMessageW(handle, WM_SYSCOMMAND, SC_MONITORPOWER, 1);
+  if (HWND__* w = Live(handle)) w->guardsScreenSaver = !s.screenSaverAsked;
+  ApplyScreenSaver();
+  return handle;
+}
+
+BOOL DestroyWindow(HWND window) {
+  HWND__* w = Live(window);
+  if (!w) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  SendMessageW(window, WM_DESTROY, 0, 0);
+  State& s = S();
+  for (auto it = s.timers.begin(); it != s.timers.end();) {
+    it = it->first.first == window ? s.timers.erase(it) : std::next(it);
+  }
+  for (auto it = s.windows.begin(); it != s.windows.end(); ++it) {
+    if (it->get() == window) {
+      if ((*it)->sdl) SDL_DestroyWindow((*it)->sdl);
+      s.windows.erase(it);
+      break;
+    }
+  }
+  ApplyScreenSaver();
+  return TRUE;
+}
+
+BOOL IsWindow(HWND window) { return Live(window) ? TRUE : FALSE; }
+
+BOOL ShowWindow(HWND window, int command) {
+  HWND__* w = Live(window);
+  if (!w) return FALSE;
+  const bool wasVisible = (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_SHOWN) != 0;
+  if (command == 0) {
+    SDL_HideWindow(w->sdl);
+  } else {
+    SDL_ShowWindow(w->sdl);
+  }
+  return wasVisible ? TRUE : FALSE;
+}
+
+BOOL UpdateWindow(HWND window) { return Live(window) ? TRUE : FALSE; }
+
+int GetWindowTextW(HWND window, LPWSTR text, int capacity) {
+  HWND__* w = Live(window);
+  if (!w || !text || capacity <= 0) return 0;
+  const int n = std::min<int>(capacity - 1, static_cast<int>(w->title.size()));
+  w->title.copy(text, static_cast<std::size_t>(n));
+  text[n] = 0;
+  return n;
+}
+
+HWND GetDesktopWindow() { return &S().desktop; }
+
+BOOL GetWindowRect(HWND window, RECT* rect) {
+  if (!rect) return FALSE;
+  State& s = S();
+  if (window == &s.desktop) {
+    int width = s.desktopWidth, height = s.desktopHeight;
+    SDL_DisplayMode mode;
+    if ((width <= 0 || height <= 0) && WindowLocalStartVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+      width = mode.w;
+      height = mode.h;
+    }
+    *rect = {0, 0, std::max(width, 0), std::max(height, 0)};
+    return TRUE;
+  }
+  HWND__* w = Live(window);
+  if (!w) return FALSE;
+  *rect = w->outer;
+  return TRUE;
+}
+
+BOOL GetClientRect(HWND window, RECT* rect) {
+  HWND__* w = Live(window);
+  if (!w || !rect) return FALSE;
+  *rect = {0, 0, w->clientWidth, w->clientHeight};
+  return TRUE;
+}
+
+BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL) {
+  if (!rect) return FALSE;
+  LONG l, t, r, b;
+  FrameSize(style, &l, &t, &r, &b);
+  rect->left -= l;
+  rect->top -= t;
+  rect->right += r;
+  rect->bottom += b;
+  return TRUE;
+}
+
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+      ++S().defaultSystemKeys;
+      if (message == WM_SYSKEYDOWN && wParam == VK_F4 && (lParam & kAltContextBit)) {
+        SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+      }
+      return 0;
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_CLOSE: SendMessageW(window, WM_CLOSE, 0, 0); return 0;
+        case SC_SCREENSAVE:
+        case SC_MONITORPOWER: S().screenSaverAsked = true; return 0;
+        default: return 0;
+      }
+    default: return 0;
+  }
+}
+
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND__* w = Live(window);
+  if (!w) return 0;
+  return w->procedure(window, message, wParam, lParam);
+}
+
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (window && !Live(window)) {
+    SetLastError(1400);  // invalid window handle
+    return FALSE;
+  }
+  Post(window, message, wParam, lParam);
+  return TRUE;
+}
+
+void PostQuitMessage(int exitCode) {
+  S().quitPosted = true;
+  S().quitCode = exitCode;
+}
+
+BOOL PeekMessageW(MSG* message, HWND, UINT, UINT, UINT remove) {
+  State& s = S();
+  TakeEvents();
+  TakeTimers();
+  if (!s.posted.empty()) {
+    if (message) *message = s.posted.front();
+    if (remove & PM_REMOVE) s.posted.pop_front();
+    return TRUE;
+  }
+  if (s.quitPosted) {
+    if (message) {
+      *message = MSG{};
+      message->message = WM_QUIT;
+      message->wParam = static_cast<WPARAM>(s.quitCode);
+    }
+    if (remove & PM_REMOVE) s.quitPosted = false;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax) {
+  MSG m = {};
+  if (!PeekMessageW(&m, window, filterMin, filterMax, PM_REMOVE)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  if (message) *message = m;
+  return m.message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL TranslateMessage(const MSG* message) {
+  return message && (message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN);
+}
+
+LRESULT DispatchMessageW(const MSG* message) {
+  if (!message || !Live(message->hwnd)) return 0;
+  return SendMessageW(message->hwnd, message->message, message->wParam, message->lParam);
+}
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC) {
+  if (!Live(window)) return 0;
+  const DWORD interval = std::max<UINT>(milliseconds, 10);
+  S().timers[{window, id}] = Timer{interval, Now() + interval};
+  return id;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id) { return S().timers.erase({window, id}) ? TRUE : FALSE; }
+
+UINT SendInput(UINT count, INPUT* inputs, int size) {
+  if (!inputs || size != static_cast<int>(sizeof(INPUT))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  UINT taken = 0;
+  for (UINT i = 0; i < count; ++i) {
+    if (inputs[i].type != INPUT_MOUSE) continue;
+    ++S().injectedInputs;
+    ++taken;
+  }
+  return taken;
+}

@@ -1,0 +1,126 @@
+#include "Source/Sys/ZarnIniFile.h"
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Platform/Win32/Win32Profile.h"
+#include "Source/Sys/ZarnTitle.h"
+#include "Source/Sys/ZarnWindow.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+ZarnIniFileImp* g_instance = nullptr;
+
+const tl_wchar* const kSections[ZarnIniFileImp::kSectionCount] = {
+    u"DisplaySetting", u"DisplaySettingWindow", u"DisplaySettingFullScreen", u"DisplaySettingFilter",
+    u"KeyConfigMove",  u"KeyConfigCamera",      u"KeyConfigEquip",           u"KeyConfigAction",
+    u"KeyConfigMenuDisp", u"KeyConfigMenuCtrl",
+};
+
+struct KeyRecord {
+  tl_int32 section;
+  tl_int32 index;
+  const tl_wchar* key;
+  tl_int32 value;
+};
+
+// Keys 3 and 4 take the window's client size when the table is built.
+constexpr tl_int32 kWindowWidthKey = 3;
+constexpr tl_int32 kWindowHeightKey = 4;
+
+KeyRecord g_keys[ZarnIniFileImp::kKeyCount];
+bool g_keysBuilt = false;
+
+const KeyRecord kKeyDefaults[ZarnIniFileImp::kKeyCount] = {
+    {0, 0, u"WindowMode", 1},         {1, 1, u"Left", 0},
+    {1, 2, u"Top", 0},                {1, 3, u"Width", 1280},
+    {1, 4, u"Height", 720},           {2, 5, u"Width", 1280},
+    {2, 6, u"Height", 720},           {2, 7, u"ColorDepth", 32},
+    {2, 8, u"Format", 7},             {2, 9, u"RefreshRate", 60},
+    {3, 10, u"Blur", 1},              {3, 11, u"Antialiasing", 1},
+    {3, 12, u"ForceDisableAA", 0},    {4, 13, u"Forward", 87},
+    {4, 14, u"Back", 83},             {4, 15, u"Right", 68},
+    {4, 16, u"Left", 65},             {4, 17, u"WalkForward", 0x40057},
+    {4, 18, u"WalkBack", 0x40053},    {4, 19, u"WalkRight", 0x40044},
+    {4, 20, u"WalkLeft", 0x40041},    {5, 21, u"Up", 73},
+    {5, 22, u"Down", 75},             {5, 23, u"Right", 76},
+    {5, 24, u"Left", 74},             {5, 25, u"Lockon", 79},
+    {6, 26, u"ChangeRightWep", 86},   {6, 27, u"ChangeLeftWep", 67},
+    {6, 28, u"ChangeGoods", 70},      {6, 29, u"ChangeMagic", 82},
+    {7, 30, u"RightAction", 72},      {7, 31, u"RightSubAction", 85},
+    {7, 32, u"LeftAction", 0x100000}, {7, 33, u"LeftSubAction", 9},
+    {7, 34, u"UseGoods", 69},         {7, 35, u"BackStep", 32},
+    {7, 36, u"Action", 81},           {7, 37, u"ChangeArmStyle", 0x10000},
+    {8, 38, u"MenuDisp", 35},         {8, 39, u"Gesture", 71},
+    {8, 40, u"Live", 36},             {9, 41, u"Up", 38},
+    {9, 42, u"Down", 40},             {9, 43, u"Left", 37},
+    {9, 44, u"Right", 39},            {9, 45, u"Enter", 13},
+    {9, 46, u"Cancel", 8},            {9, 47, u"Func1", 45},
+    {9, 48, u"Func2", 46},            {9, 49, u"NextMenu", 33},
+    {9, 50, u"PrevMenu", 34},
+};
+
+void BuildKeyTable() {
+  if (g_keysBuilt) return;
+  for (tl_int32 i = 0; i < ZarnIniFileImp::kKeyCount; ++i) g_keys[i] = kKeyDefaults[i];
+  if (const ZarnWindow* window = ZarnWindow::GetInstance()) {
+    g_keys[kWindowWidthKey].value = window->GetCurrentMode().width;
+    g_keys[kWindowHeightKey].value = window->GetCurrentMode().height;
+  }
+  g_keysBuilt = true;
+}
+
+}  // namespace
+
+ZarnIniFileImp::ZarnIniFileImp() {
+  BuildKeyTable();
+  for (const KeyRecord& k : g_keys) {
+    defaults_[k.index] = {k.section, k.key, k.value};
+    current_[k.index] = defaults_[k.index];
+  }
+  ZarnTitle::GetSettingsFolder(fileName_);
+  fileName_ += u"Gloamward.ini";
+  Read();
+  Write();
+}
+
+void ZarnIniFileImp::Read() {
+  for (tl_int32 i = 0; i < kKeyCount; ++i) {
+    current_[i].value = static_cast<tl_int32>(GetPrivateProfileIntW(kSections[defaults_[i].section], defaults_[i].key,
+                                                                    defaults_[i].value, fileName_.c_str()));
+  }
+}
+
+void ZarnIniFileImp::Write() {
+  for (tl_int32 section = 0; section < kSectionCount; ++section) {
+    tl_wchar text[1024];
+    tl_int32 used = 0;
+    for (tl_int32 i = 0; i < kKeyCount; ++i) {
+      if (current_[i].section != section) continue;
+      // Each line "key = value" keeps its terminating zero.
+      used += TLFormatW(text + used, 1023 - used, u"%s = %d", current_[i].key, current_[i].value) + 1;
+    }
+    text[used] = 0;
+    WritePrivateProfileSectionW(kSections[section], text, fileName_.c_str());
+  }
+}
+
+const tl_wchar* ZarnIniFileImp::GetSectionName(tl_int32 section) {
+  return section >= 0 && section < kSectionCount ? kSections[section] : nullptr;
+}
+
+ZarnIniFileImp* ZarnIniFileImp::GetInstance() { return g_instance; }
+
+ZarnIniFileImp* ZarnIniFileImp::CreateInstance() {
+  if (!g_instance) g_instance = new (TLGetDefaultHeap()) ZarnIniFileImp();
+  return g_instance;
+}
+
+void ZarnIniFileImp::DestroyForTesting() {
+  TLDelete(g_instance);
+  g_instance = nullptr;
+  g_keysBuilt = false;
+}
+
+}  // namespace NS_ZARN

@@ -1,0 +1,208 @@
+#include "Source/Sys/ZarnWindow.h"
+
+#include "Platform/D3D9/D3D9.h"
+#include "Platform/Live/XLive.h"
+#include "Platform/Win32/Win32Shell.h"
+#include "Platform/Window/Win32Window.h"
+#include "Source/Sys/ZarnIniFile.h"
+#include "Source/Sys/ZarnSurfaceFormat.h"
+#include "Source/Sys/ZarnSystem.h"
+#include "Source/Sys/ZarnTitle.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+ZarnWindow* g_window = nullptr;
+ZarnDisplayMode g_fullScreenModes[ZarnWindow::kMaxFullScreenModes];
+tl_int32 g_fullScreenModeCount = 0;
+ZarnDisplayMode g_windowedModes[ZarnWindow::kWindowedSizeCount];
+tl_int32 g_windowedModeCount = 0;
+
+constexpr DWORD kWindowStyle = 0xCA0000;  // caption, system menu, minimise box
+constexpr UINT_PTR kIdleTimerId = 1;
+constexpr UINT kIdleTimerMilliseconds = 50000;
+constexpr DWORD kOverlayNotification = 9;
+constexpr tl_int32 kWindowedFormat = 7;
+constexpr tl_int32 kAspect16By9 = 16 << 16 | 9;
+
+const D3DFORMAT kAdapterFormats[] = {D3DFMT_A1R5G5B5, D3DFMT_A2R10G10B10, D3DFMT_A8R8G8B8,
+                                     D3DFMT_R5G6B5,   D3DFMT_X1R5G5B5,    D3DFMT_X8R8G8B8};
+
+const tl_int32 kWindowedSizes[ZarnWindow::kWindowedSizeCount][2] = {
+    {800, 450},   {1024, 576},  {1152, 648},  {1280, 720},  {1440, 810},  {1600, 900},
+    {1680, 945},  {1920, 1080}, {2048, 1152}, {2560, 1440}, {3200, 1800}, {3840, 2160},
+};
+
+bool g_procedureStarted = false;
+
+void GatherFullScreenModes() {
+  g_fullScreenModeCount = 0;
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  if (!d3d) return;
+  for (D3DFORMAT format : kAdapterFormats) {
+    const UINT count = d3d->GetAdapterModeCount(D3DADAPTER_DEFAULT, format);
+    for (UINT i = 0; i < count && g_fullScreenModeCount < ZarnWindow::kMaxFullScreenModes; ++i) {
+      D3DDISPLAYMODE mode;
+      if (d3d->EnumAdapterModes(D3DADAPTER_DEFAULT, format, i, &mode) < 0) continue;
+      g_fullScreenModes[g_fullScreenModeCount++] = {
+          static_cast<tl_int32>(mode.Width), static_cast<tl_int32>(mode.Height),
+          static_cast<tl_int32>(mode.RefreshRate), static_cast<tl_int32>(ToEngineSurfaceFormat(mode.Format)), 0};
+    }
+  }
+  d3d->Release();
+  // Modes narrower than 800 or lower than 600 are dropped; the rest keep their order.
+  tl_int32 kept = 0;
+  for (tl_int32 i = 0; i < g_fullScreenModeCount; ++i) {
+    if (g_fullScreenModes[i].width < 800 || g_fullScreenModes[i].height < 600) continue;
+    g_fullScreenModes[kept++] = g_fullScreenModes[i];
+  }
+  g_fullScreenModeCount = kept;
+}
+
+void GatherWindowedModes() {
+  RECT desktop = {0, 0, 0, 0};
+  GetWindowRect(GetDesktopWindow(), &desktop);
+  g_windowedModeCount = 0;
+  for (const auto& size : kWindowedSizes) {
+    if (desktop.right - desktop.left < size[0] || desktop.bottom - desktop.top < size[1]) continue;
+    g_windowedModes[g_windowedModeCount++] = {size[0], size[1], 60, kWindowedFormat, kAspect16By9};
+  }
+}
+
+// The outer size of a client area: the frame measured on a 320x240 client rectangle
+// at (160, 120) is added around it.
+void OuterSize(tl_int32 width, tl_int32 height, tl_int32* outerWidth, tl_int32* outerHeight) {
+  RECT probe = {160, 120, 480, 360};
+  AdjustWindowRect(&probe, kWindowStyle, FALSE);
+  RECT r = {0, 0, width, height};
+  r.left += probe.left - 160;
+  r.top += probe.top - 120;
+  r.right += probe.right - 480;
+  r.bottom += probe.bottom - 360;
+  *outerWidth = r.right - r.left;
+  *outerHeight = r.bottom - r.top;
+}
+
+LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_IME_SETCONTEXT) return DefWindowProcW(window, message, wParam, lParam & ~ISC_SHOWUIALL);
+  if (!g_procedureStarted) {
+    g_procedureStarted = true;
+    SetTimer(window, kIdleTimerId, kIdleTimerMilliseconds, nullptr);
+  }
+  switch (message) {
+    case WM_SYSCOMMAND: {
+      const WPARAM command = wParam & 0xFFF0;
+      if (command == SC_SCREENSAVE || command == SC_MONITORPOWER) return 0;
+      break;
+    }
+    case WM_TIMER:
+      if (wParam == kIdleTimerId) {
+        INPUT input = {};
+        input.type = INPUT_MOUSE;
+        SendInput(1, &input, sizeof input);
+      }
+      break;
+    case WM_DESTROY: ZarnSystem::SetQuitFlag(); return 0;
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+      if (wParam != VK_F4) return 0;
+      break;
+    default: break;
+  }
+  // The menu manager's last character, the mouse manager's wheel and the pad devices'
+  // answers join here once those managers exist.
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void RecordFolder(int folder, void (*set)(const tl_wchar*)) {
+  tl_wchar path[260];
+  if (SHGetFolderPathW(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path) < 0) path[0] = 0;
+  set(path);
+}
+
+}  // namespace
+
+ZarnWindow::ZarnWindow(void* instance, tl_int32 showCommand) : instance_(instance), showCommand_(showCommand) {
+  g_window = this;
+  g_procedureStarted = false;
+  GatherFullScreenModes();
+  GatherWindowedModes();
+  if (g_windowedModeCount > 0) {
+    currentMode_ = g_windowedModes[g_windowedModeCount - 1];
+  } else {
+    // Not even 800x450 fits: start at the smallest windowed size all the same.
+    currentMode_ = {kWindowedSizes[0][0], kWindowedSizes[0][1], 60, kWindowedFormat, kAspect16By9};
+  }
+  initialMode_ = currentMode_;
+  listener_ = XNotifyCreateListener(XNOTIFY_SYSTEM);
+}
+
+ZarnWindow::~ZarnWindow() {
+  if (window_) DestroyWindow(static_cast<HWND>(window_));
+  if (listener_) XCloseHandle(listener_);
+  if (g_window == this) g_window = nullptr;
+}
+
+void ZarnWindow::Create(TLHG::HGSystemConfig*) {
+  WNDCLASSEXW windowClass = {};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = WindowProcedure;
+  windowClass.hInstance = instance_;
+  windowClass.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(100));
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(6));
+  windowClass.lpszMenuName = u"GLOAMWARD";
+  windowClass.lpszClassName = u"GLOAMWARD";
+  if (RegisterClassExW(&windowClass)) {
+    tl_int32 width, height;
+    OuterSize(currentMode_.width, currentMode_.height, &width, &height);
+    HWND window = CreateWindowExW(0, u"GLOAMWARD", u"GLOAMWARD", kWindowStyle, x_, y_, width, height, nullptr,
+                                  nullptr, instance_, nullptr);
+    if (window) {
+      window_ = window;
+      ShowWindow(window, SW_SHOWNORMAL);
+      UpdateWindow(window);
+    }
+  }
+  // The configuration record takes the handle and the windowed flag once the graphics
+  // system exists.
+  RecordFolder(CSIDL_PERSONAL, ZarnTitle::SetDocumentsFolder);
+  RecordFolder(CSIDL_LOCAL_APPDATA, ZarnTitle::SetLocalAppDataFolder);
+  if (!ZarnIniFileImp::GetInstance()) ZarnIniFileImp::CreateInstance();
+}
+
+bool ZarnWindow::PumpMessages() {
+  MSG message;
+  if (!PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) return true;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // The online platform's message filter sees each message first once it has one.
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+    if (!PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) return true;
+  }
+  window_ = nullptr;
+  return false;
+}
+
+void ZarnWindow::PollNotifications() {
+  if (!listener_) return;
+  DWORD id = 0;
+  ULONG_PTR parameter = 0;
+  while (XNotifyGetNext(listener_, kOverlayNotification, &id, &parameter)) {
+    if (parameter == 0 || parameter == 1) overlay_ = static_cast<tl_int32>(parameter);
+  }
+}
+
+void ZarnWindow::RequestClose() {
+  if (window_) PostMessageW(static_cast<HWND>(window_), WM_CLOSE, 0, 0);
+}
+
+ZarnWindow* ZarnWindow::GetInstance() { return g_window; }
+tl_int32 ZarnWindow::GetFullScreenModeCount() { return g_fullScreenModeCount; }
+const ZarnDisplayMode* ZarnWindow::GetFullScreenModes() { return g_fullScreenModes; }
+tl_int32 ZarnWindow::GetWindowedModeCount() { return g_windowedModeCount; }
+const ZarnDisplayMode* ZarnWindow::GetWindowedModes() { return g_windowedModes; }
+
+}  // namespace NS_ZARN

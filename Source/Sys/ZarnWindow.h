@@ -1,0 +1,69 @@
+// The game window. Construction gathers the display modes (the full-screen modes of the
+// default adapter, the 16:9 windowed sizes that fit the desktop) and starts at the
+// largest windowed size. The graphics system creates the window (class and title
+// "GLOAMWARD"), which records the documents and local data folders and makes the
+// settings file, and pumps its messages every frame.
+//
+// The window procedure swallows system keys except F4 (Alt+F4 still closes the
+// window), keeps the screen saver and monitor power-off away, and sets the system's
+// quit flag when the window is destroyed; a quit message clears the handle.
+#pragma once
+
+#include "ApplicationLibrary/ViviDizorera/HGSystemWindow.h"
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+// Width, height, refresh rate (Hz), the engine's surface-format index and a fifth word
+// (0 for adapter modes; 16 << 16 | 9, the aspect ratio, for windowed sizes).
+struct ZarnDisplayMode {
+  tl_int32 width;
+  tl_int32 height;
+  tl_int32 refreshRate;
+  tl_int32 format;
+  tl_int32 aspect;
+};
+
+class ZarnWindow : public TLHG::HGSystemWindow {
+ public:
+  static constexpr tl_int32 kMaxFullScreenModes = 256;
+  static constexpr tl_int32 kWindowedSizeCount = 12;
+
+  ZarnWindow(void* instance, tl_int32 showCommand);
+  ~ZarnWindow() override;
+
+  // Registers the class, creates and shows the window, records the folders and makes
+  // the settings file. The configuration record may be null.
+  void Create(TLHG::HGSystemConfig* config) override;
+  bool PumpMessages() override;
+  // Keeps the last parameter (0 or 1) of the platform's notifications with id 9.
+  void PollNotifications();
+  // Posts the close message.
+  void RequestClose();
+
+  void* GetWindowHandle() const { return window_; }
+  bool IsWindowed() const { return windowed_ != 0; }
+  const ZarnDisplayMode& GetCurrentMode() const { return currentMode_; }
+  const ZarnDisplayMode& GetInitialMode() const { return initialMode_; }
+  tl_int32 GetOverlayFlag() const { return overlay_; }
+
+  static ZarnWindow* GetInstance();
+  static tl_int32 GetFullScreenModeCount();
+  static const ZarnDisplayMode* GetFullScreenModes();
+  static tl_int32 GetWindowedModeCount();
+  static const ZarnDisplayMode* GetWindowedModes();
+
+ private:
+  void* instance_;
+  tl_int32 showCommand_;
+  void* window_ = nullptr;
+  tl_int32 x_ = 100;
+  tl_int32 y_ = 100;
+  tl_uint8 windowed_ = 1;
+  ZarnDisplayMode currentMode_ = {};
+  ZarnDisplayMode initialMode_ = {};
+  void* listener_ = nullptr;
+  tl_int32 overlay_ = 0;
+};
+
+}  // namespace NS_ZARN

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# tsan.sh: builds the tests of the threaded modules (kernel, system, logging, user
+# preferences, file system, the Win32 layer) with ThreadSanitizer in build/tsan and runs them.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+dir=$top/build/tsan
+tests=(gw_platform_win32_tests gw_kernel_tests gw_heap_first_use_tests gw_system_tests gw_logging_tests
+       gw_userpreference_tests gw_io_tests)
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DGW_TSAN=ON \
+      -DGW_BUILD_TESTS=ON >/dev/null
+cmake --build "$dir" -j "${GW_JOBS:-$(nproc)}" -- "${tests[@]}"
+# Races are errors; the suppressions file names the few reports that come from outside the engine.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/scripts/tsan.supp ${TSAN_OPTIONS:-}"
+cd "$dir"
+regex=$(IFS='|'; echo "^(${tests[*]})\$")
+ctest -R "$regex" --output-on-failure -j "${GW_JOBS:-$(nproc)}"
