@@ -12,7 +12,21 @@ namespace TLIO {
 
 // ExpandAliases result bits; a negative result means the expansion never settled
 // (the aliases lead round in a circle) and the path must not be used.
-enum : tl_int32 { kTLAliasApplied = 0x1, kTLPatchAliasApplied = 0x2, kTLAliasExpansionCycle = -1 };
+// A path refused for being too long or for climbing out of a drive folder is negative too.
+enum : tl_int32 {
+  kTLAliasApplied = 0x1,
+  kTLPatchAliasApplied = 0x2,
+  kTLAliasExpansionCycle = -1,
+  kTLAliasPathTooLong = -2,
+  kTLAliasPathOutside = -3
+};
+
+// The longest path (and alias target) the manager takes, in UTF-16 units.
+constexpr tl_size kTLMaxPathLength = 32767;
+
+// True when the rest of a path from start stays inside the folder it starts in: no
+// ".." climbs above it and no component names a drive or a stream.
+bool TLPathStaysInside(const TLWString& path, tl_size start);
 
 class TLFileDeviceManager {
  public:
@@ -29,6 +43,9 @@ class TLFileDeviceManager {
   static void DestroyInstance();
 
   tl_int32 ExpandAliases(TLWString& path, bool usePatch);
+  // Applies the first alias of the table naming the path's mount: 1 applied, 2 the
+  // "title" alias applied, 0 none, a negative status when the path is refused.
+  tl_int32 ApplyFromTable(bool patch, TLWString& path);
   bool ApplyAlias(TLWString& path);
   bool ApplyPatchAlias(TLWString& path);
   bool MapMountName(TLWString& text);
@@ -88,7 +105,6 @@ class TLFileDeviceManager {
   template <class T>
   using List = tessaline2::stdx::xvector<T, TLKR::TLStdAllocator<T>>;
 
-  static bool ApplyFrom(const List<AliasEntry>& table, TLWString& path);
   TLFileOperator* OpenExpanded(TLWString& path, const TLWString& unexpanded, void* owner, TLKR::TLAllocator* heap);
   bool SetAliasIn(List<AliasEntry>& table, const tl_wchar* name, const tl_wchar* target, bool ignoreCase);
   MountOptionsEntry* FindOptions(const TLWString& name);
