@@ -34,6 +34,11 @@ void CompleteTarget(TLWString& target) {
 alignas(TLFileDeviceManager) unsigned char g_storage[sizeof(TLFileDeviceManager)];
 std::atomic<TLFileDeviceManager*> g_instance{nullptr};
 
+// Installed from static initialisers, before any heap may exist: a plain array.
+constexpr tl_size kMaxImageSPIFactories = 4;
+TLFileDeviceImageSPI* (*g_imageSPIFactories[kMaxImageSPIFactories])() = {};
+tl_size g_imageSPIFactoryCount = 0;
+
 }  // namespace
 
 bool TLGetMountName(const tl_wchar* path, tl_size length, tl_size* nameLength) {
@@ -58,6 +63,7 @@ TLFileDeviceManager::TLFileDeviceManager()
       ownedDefaultDevice_(nullptr) {
   defaultDevice_ = ownedDefaultDevice_ = win32::CreateMicrosoftDiskFileDevice();
   if (defaultDevice_) devices_.push_back(defaultDevice_);
+  for (tl_size i = 0; i < g_imageSPIFactoryCount; ++i) AdoptImageSPI(g_imageSPIFactories[i]);
 }
 
 TLFileDeviceManager::~TLFileDeviceManager() {
@@ -65,6 +71,7 @@ TLFileDeviceManager::~TLFileDeviceManager() {
     if (mounts_[i].owned && mounts_[i].device) TLDelete(mounts_[i].device);
   }
   // Image providers registered from outside stay their owners' to destroy.
+  for (tl_size i = 0; i < ownedImageSPIs_; ++i) TLDelete(imageSPIs_[i]);
   if (ownedDefaultDevice_) win32::DestroyMicrosoftDiskFileDevice(ownedDefaultDevice_);
   for (MountOptionsEntry* entry : mountOptions_) TLDelete(entry);
 }
@@ -430,9 +437,26 @@ bool TLFileDeviceManager::RegisterImageSPI(TLFileDeviceImageSPI* spi, tl_int32 p
   return false;
 }
 
+bool TLFileDeviceManager::AdoptImageSPI(TLFileDeviceImageSPI* (*factory)()) {
+  TLScopedLock lock(lock_);
+  TLFileDeviceImageSPI* spi = factory ? factory() : nullptr;
+  if (!spi) return false;
+  imageSPIs_.insert(imageSPIs_.begin() + ownedImageSPIs_, spi);
+  ++ownedImageSPIs_;
+  return true;
+}
+
 }  // namespace TLIO
 
 using TLIO::TLFileDeviceManager;
+
+bool TLInstallFileDeviceImageSPIFactory(TLFileDeviceImageSPIFactory factory) {
+  // Called from static initialisers, while one thread runs: no lock.
+  if (!factory || TLIO::g_imageSPIFactoryCount == TLIO::kMaxImageSPIFactories) return false;
+  TLIO::g_imageSPIFactories[TLIO::g_imageSPIFactoryCount++] = factory;
+  TLFileDeviceManager* manager = TLIO::g_instance.load(std::memory_order_acquire);
+  return manager ? manager->AdoptImageSPI(factory) : true;
+}
 
 TLIO::TLFileOperator* TLOpenFileOperator(TLIO::TLWString& path, void* owner, TLKR::TLAllocator* heap) {
   return TLFileDeviceManager::GetInstance()->Open(path, owner, heap);

@@ -59,6 +59,11 @@ class TLFileDeviceManager {
   bool MoveDevice(TLFileDevice* device, tl_int32 position);
   tl_int32 GetMountedDeviceIndex(const tl_wchar* name);
   bool RegisterImageSPI(TLFileDeviceImageSPI* spi, tl_int32 position);
+  // Makes a provider with the factory and keeps it, in front of the providers
+  // registered from outside and behind those it made before; destroyed with the manager.
+  bool AdoptImageSPI(TLFileDeviceImageSPI* (*factory)());
+  tl_int32 GetImageSPICount() const { return static_cast<tl_int32>(imageSPIs_.size()); }
+  TLFileDeviceImageSPI* GetImageSPI(tl_int32 index) const { return imageSPIs_[index]; }
 
   TLFileDevice* GetDefaultDevice() const { return defaultDevice_; }
   void SetDefaultDevice(TLFileDevice* device) { defaultDevice_ = device; }
@@ -91,6 +96,7 @@ class TLFileDeviceManager {
 
   List<TLFileDevice*> devices_;
   List<TLFileDeviceImageSPI*> imageSPIs_;
+  tl_size ownedImageSPIs_ = 0;
   TLFileDevice* defaultDevice_;
   List<AliasEntry> aliases_;
   List<AliasEntry> patchAliases_;
@@ -139,6 +145,12 @@ bool TLRegisterFileDeviceImageSPI(TLIO::TLFileDeviceImageSPI* spi, tl_int32 posi
 tl_int32 TLQueryFileStatus(const tl_wchar* path, tl_uint32 flags);
 // An empty operation in this program.
 void TLDebugCheckCertification();
+// The image providers that the manager makes and owns (the binder modules install
+// theirs from a static initialiser). Each factory is asked once when the manager is
+// made, or at once when it already exists; at most four factories. Install them while
+// one thread runs (static initialisers do).
+typedef TLIO::TLFileDeviceImageSPI* (*TLFileDeviceImageSPIFactory)();
+bool TLInstallFileDeviceImageSPIFactory(TLFileDeviceImageSPIFactory factory);
 // Destroys the manager's owned devices and default device (never a registered image
 // provider, which stays its owner's): the
 // runtime registers it as an exit callback.
