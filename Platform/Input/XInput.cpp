@@ -10,7 +10,18 @@ struct LocalPad {
   bool set = false;
   bool connected = false;
   XINPUT_STATE state = {};
+  XINPUT_VIBRATION vibration = {};
+  int vibrationSets = 0;
 };
+
+// SDL ends a rumble after its duration; a running one is sent again before that.
+constexpr Uint32 kRumbleMs = 1000;
+constexpr Uint32 kRumbleRefreshMs = 500;
+struct Rumble {
+  XINPUT_VIBRATION speeds = {};
+  Uint32 sent = 0;
+};
+Rumble g_rumble[kXInputPadCount];
 
 std::mutex g_lock;
 bool g_headless = false;
@@ -42,6 +53,18 @@ SDL_GameController* Controller(DWORD index) {
     }
   }
   return nullptr;
+}
+
+void SendRumble(SDL_GameController* c, DWORD index) {
+  Rumble& r = g_rumble[index];
+  SDL_GameControllerRumble(c, r.speeds.wLeftMotorSpeed, r.speeds.wRightMotorSpeed, kRumbleMs);
+  r.sent = SDL_GetTicks();
+}
+
+void RefreshRumble(SDL_GameController* c, DWORD index) {
+  const Rumble& r = g_rumble[index];
+  if ((r.speeds.wLeftMotorSpeed || r.speeds.wRightMotorSpeed) && SDL_GetTicks() - r.sent >= kRumbleRefreshMs)
+    SendRumble(c, index);
 }
 
 SHORT Thumb(Sint16 value, bool flip) {
@@ -99,7 +122,36 @@ DWORD XInputGetState(DWORD userIndex, XINPUT_STATE* state) {
   SDL_GameController* controller = Controller(userIndex);
   if (!controller) return ERROR_DEVICE_NOT_CONNECTED;
   ReadController(controller, userIndex, state);
+  RefreshRumble(controller, userIndex);
   return ERROR_SUCCESS;
+}
+
+DWORD XInputSetState(DWORD userIndex, XINPUT_VIBRATION* vibration) {
+  if (userIndex >= kXInputPadCount || !vibration) return ERROR_BAD_ARGUMENTS;
+  std::lock_guard<std::mutex> hold(g_lock);
+  LocalPad& local = g_pads[userIndex];
+  if (local.set) {
+    if (!local.connected) return ERROR_DEVICE_NOT_CONNECTED;
+    local.vibration = *vibration;
+    ++local.vibrationSets;
+    return ERROR_SUCCESS;
+  }
+  if (g_headless || !SdlReady()) return ERROR_DEVICE_NOT_CONNECTED;
+  SDL_GameController* controller = Controller(userIndex);
+  if (!controller) return ERROR_DEVICE_NOT_CONNECTED;
+  g_rumble[userIndex].speeds = *vibration;
+  SendRumble(controller, userIndex);
+  return ERROR_SUCCESS;
+}
+
+XINPUT_VIBRATION XInputLocalGetVibration(DWORD userIndex, int* sets) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (userIndex >= kXInputPadCount) {
+    if (sets) *sets = 0;
+    return XINPUT_VIBRATION{};
+  }
+  if (sets) *sets = g_pads[userIndex].vibrationSets;
+  return g_pads[userIndex].vibration;
 }
 
 void XInputLocalSetHeadless(bool headless) {

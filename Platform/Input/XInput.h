@@ -51,10 +51,22 @@ struct XINPUT_STATE {
 // ERROR_BAD_ARGUMENTS for an index above 3 or a null state.
 DWORD XInputGetState(DWORD userIndex, XINPUT_STATE* state);
 
+struct XINPUT_VIBRATION {
+  WORD wLeftMotorSpeed;
+  WORD wRightMotorSpeed;
+};
+
+// Sets the two motor speeds of pad `userIndex`: ERROR_SUCCESS, ERROR_DEVICE_NOT_CONNECTED
+// or ERROR_BAD_ARGUMENTS. Over SDL the rumble lasts a second; the layer sends it again
+// while it runs (at each state query or speed change), so a speed holds until changed.
+DWORD XInputSetState(DWORD userIndex, XINPUT_VIBRATION* vibration);
+
 // Headless: SDL is never asked; only local pads exist.
 void XInputLocalSetHeadless(bool headless);
 // Connects pad `userIndex` with the given state (each change counts a packet), or
 // disconnects it locally with null.
 void XInputLocalSetPad(DWORD userIndex, const XINPUT_GAMEPAD* pad);
+// The speeds last set on a local pad, and how many times they were set.
+XINPUT_VIBRATION XInputLocalGetVibration(DWORD userIndex, int* sets);
 // Forgets every local pad.
 void XInputLocalClearPads();
