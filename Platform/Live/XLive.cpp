@@ -381,7 +381,7 @@ DWORD XUserReadProfileSettings(DWORD, DWORD userIndex, DWORD settingCount, const
         case XUSER_DATA_TYPE_UNICODE:
         case XUSER_DATA_TYPE_BINARY: {
           DWORD n = static_cast<DWORD>(v.bytes.size() < room ? v.bytes.size() : room);
-          std::memcpy(extra, v.bytes.data(), n);
+          if (n) std::memcpy(extra, v.bytes.data(), n);  // an empty value has no bytes to copy from
           out.data.binary.cbData = n;
           out.data.binary.pbData = extra;
           break;

@@ -780,23 +780,37 @@ BOOL GetDiskFreeSpaceW(LPCWSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPer
 
 UINT SetErrorMode(UINT mode) { return g_errorMode.exchange(mode); }
 
-std::FILE* Win32OpenFileA(const char* path, const char* mode) {
-  if (path == nullptr || mode == nullptr || path[0] == 0) {
+namespace {
+
+// A narrow Windows path (code page 932) as its host path; errno set on failure.
+bool NarrowHostPath(const char* path, std::string* host, bool* parentMissing = nullptr) {
+  if (path == nullptr || path[0] == 0) {
     errno = EINVAL;
-    return nullptr;
+    return false;
   }
   bool exact = true;
   const std::u16string wide = Win32Utf8ToUtf16(Win32ShiftJisToUtf8(path, &exact));
   if (!exact) {
     errno = EINVAL;
+    return false;
+  }
+  if (!HostPath(wide.c_str(), host, parentMissing)) {
+    errno = GetLastError() == ERROR_FILENAME_EXCED_RANGE ? ENAMETOOLONG : EINVAL;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::FILE* Win32OpenFileA(const char* path, const char* mode) {
+  if (mode == nullptr) {
+    errno = EINVAL;
     return nullptr;
   }
   std::string host;
   bool parentMissing = false;
-  if (!HostPath(wide.c_str(), &host, &parentMissing)) {
-    errno = GetLastError() == ERROR_FILENAME_EXCED_RANGE ? ENAMETOOLONG : EINVAL;
-    return nullptr;
-  }
+  if (!NarrowHostPath(path, &host, &parentMissing)) return nullptr;
   const bool writes = std::strpbrk(mode, "wa+") != nullptr;
   struct stat st;
   if (writes && stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && IsReadOnly(st)) {
@@ -804,4 +818,92 @@ std::FILE* Win32OpenFileA(const char* path, const char* mode) {
     return nullptr;
   }
   return std::fopen(host.c_str(), mode);
+}
+
+bool Win32CreateTempFileA(const char* folder, const char* prefix, std::string* path) {
+  const std::string start = prefix != nullptr ? prefix : "";
+  if (path == nullptr || start.find_first_of("\\/") != std::string::npos) {
+    errno = EINVAL;
+    return false;
+  }
+  std::string hostFolder;
+  std::string narrowFolder;
+  if (folder == nullptr || folder[0] == 0) {
+    if (!TempFolder(&hostFolder)) {
+      errno = EACCES;
+      return false;
+    }
+    for (const char16_t c : HostToWindows(hostFolder)) {
+      if (c >= 0x80) {
+        errno = EINVAL;
+        return false;
+      }
+      narrowFolder.push_back(static_cast<char>(c));
+    }
+  } else {
+    if (!NarrowHostPath(folder, &hostFolder)) return false;
+    narrowFolder = folder;
+  }
+  bool exact = true;
+  const std::string hostPrefix = Win32ShiftJisToUtf8(start.c_str(), &exact);
+  if (!exact) {
+    errno = EINVAL;
+    return false;
+  }
+  static std::atomic<unsigned> s_counter{0};
+  unsigned number = static_cast<unsigned>(std::time(nullptr)) ^ (static_cast<unsigned>(getpid()) << 12) ^
+                    (s_counter.fetch_add(0x9E37u) * 0x10001u);
+  for (int tries = 0; tries < 0x10000; ++tries, ++number) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%X.TMP", number & 0xFFFFFu);
+    const std::string host = hostFolder + "/" + hostPrefix + digits;
+    const int fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      close(fd);
+      *path = narrowFolder + "\\" + start + digits;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+std::FILE* Win32ReopenFileA(const char* path, const char* mode) {
+  int flags = 0;
+  if (mode != nullptr && std::strcmp(mode, "rb") == 0) {
+    flags = O_RDONLY;
+  } else if (mode != nullptr && std::strcmp(mode, "r+b") == 0) {
+    flags = O_RDWR;
+  } else if (mode != nullptr && std::strcmp(mode, "w+b") == 0) {
+    flags = O_RDWR;
+  } else {
+    errno = EINVAL;
+    return nullptr;
+  }
+  std::string host;
+  if (!NarrowHostPath(path, &host)) return nullptr;
+  const int fd = open(host.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
+    close(fd);
+    errno = EACCES;
+    return nullptr;
+  }
+  // Emptied only once it is known to be the user's own regular file.
+  if (mode[0] == 'w' && ftruncate(fd, 0) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = fdopen(fd, mode);
+  if (file == nullptr) close(fd);
+  return file;
+}
+
+bool Win32RemoveFileA(const char* path) {
+  std::string host;
+  if (!NarrowHostPath(path, &host)) return false;
+  return unlink(host.c_str()) == 0;
 }

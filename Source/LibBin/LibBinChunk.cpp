@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Source/LibBin/LibBinItemManager.h"
 #include "Source/LibBin/LibBinItems.h"
 #include "Source/LibBin/LibBinStream.h"
 #include "Source/LibBin/LibBinTransfer.h"
@@ -347,7 +348,7 @@ void CChunk::UnloadAll(bool deep) {
 CChunkExt::~CChunkExt() = default;
 
 bool CChunkExt::Read(CStream* stream) {
-  // A paging manager would record the stream as its source here.
+  if (m_manager != nullptr) m_manager->SetSourceStream(stream);
   return CChunk::Read(stream);
 }
 
@@ -364,8 +365,8 @@ void CChunkExt::InheritManager(CChunk* parent) {
 CChunk* CChunkExt::CreateChunk(tl_uint32 kind) { return New<CChunkExt>(kind); }
 
 void CChunkExt::ReleaseItem(tl_int32 index) {
+  if (m_manager != nullptr && IsSchemaSlot(index) && GetItem(index) != nullptr) m_manager->Unregister(GetItem(index));
   CChunk::ReleaseItem(index);
-  // A paging manager would forget a schema item here.
 }
 
 void CChunkExt::SetManager(CItemManager* manager) { m_manager = manager; }

@@ -142,9 +142,12 @@ CFileStream::~CFileStream() = default;
 
 tl_int32 CFileStream::Lead() const { return static_cast<tl_int32>(0.2 * m_bufferSize); }
 
-bool CFileStream::OpenWith(const char* path, const char* mode) {
+bool CFileStream::OpenWith(const char* path, const char* mode, bool privateFile) {
+  // The path may be this stream's own.
+  const CFString name(path);
   if (IsOpen()) Close();
-  std::FILE* file = Win32OpenFileA(path, mode);
+  path = name.GetText();
+  std::FILE* file = privateFile ? Win32ReopenFileA(path, mode) : Win32OpenFileA(path, mode);
   if (file == nullptr) {
     m_errorNumber = errno;
     return false;
@@ -169,6 +172,7 @@ bool CFileStream::OpenWith(const char* path, const char* mode) {
 
 bool CFileStream::Open(const char* path) { return OpenWith(path, "r+b"); }
 bool CFileStream::Create(const char* path) { return OpenWith(path, "w+b"); }
+bool CFileStream::OpenPrivate(const char* path, bool empty) { return OpenWith(path, empty ? "w+b" : "r+b", true); }
 
 bool CFileStream::FlushWindow() {
   if (m_window == nullptr || !m_dirty) return true;

@@ -80,6 +80,9 @@ class CFileStream : public CStream {
   bool Open(const char* path);
   // A new or emptied file, for reading and writing.
   bool Create(const char* path);
+  // An existing file of the user's own, opened without following a link at its name
+  // (temporary files); emptied when asked.
+  bool OpenPrivate(const char* path, bool empty);
   CFString GetPath() const { return m_path; }
 
   tl_int32 Read(void* buffer, tl_int32 size) override;
@@ -96,7 +99,7 @@ class CFileStream : public CStream {
   tl_int32 GetWindowLength() const { return m_windowLength; }
 
  private:
-  bool OpenWith(const char* path, const char* mode);
+  bool OpenWith(const char* path, const char* mode, bool privateFile = false);
   tl_int32 Lead() const;
   bool FlushWindow();
   bool LoadWindow(tl_int32 position);

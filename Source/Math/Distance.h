@@ -44,32 +44,28 @@ tl_float32 SqrDistLineLine(const Line* a, const Line* b, tl_float32* s, tl_float
 
 // Linear components against polygons: r on the linear component, s and t on
 // the polygon.
-tl_float32 SqrDistSegmentRectangle(const Segment* segment, const Rectangle* rectangle, tl_float32* r,
-                                   tl_float32* s, tl_float32* t);
+tl_float32 SqrDistSegmentRectangle(const Segment* segment, const Rectangle* rectangle, tl_float32* r, tl_float32* s,
+                                   tl_float32* t);
 tl_float32 SqrDistSegmentTriangle(const Segment* segment, const Triangle* triangle, tl_float32* r, tl_float32* s,
                                   tl_float32* t);
-tl_float32 SqrDistLineTriangle(const Line* line, const Triangle* triangle, tl_float32* r, tl_float32* s,
-                               tl_float32* t);
-tl_float32 SqrDistRayTriangle(const Ray* ray, const Triangle* triangle, tl_float32* r, tl_float32* s,
-                              tl_float32* t);
+tl_float32 SqrDistLineTriangle(const Line* line, const Triangle* triangle, tl_float32* r, tl_float32* s, tl_float32* t);
+tl_float32 SqrDistRayTriangle(const Ray* ray, const Triangle* triangle, tl_float32* r, tl_float32* s, tl_float32* t);
 // Returns the squared distance as computed (no absolute value).
 tl_float32 SqrDistLineRectangle(const Line* line, const Rectangle* rectangle, tl_float32* r, tl_float32* s,
                                 tl_float32* t);
-tl_float32 SqrDistRayRectangle(const Ray* ray, const Rectangle* rectangle, tl_float32* r, tl_float32* s,
-                               tl_float32* t);
+tl_float32 SqrDistRayRectangle(const Ray* ray, const Rectangle* rectangle, tl_float32* r, tl_float32* s, tl_float32* t);
 
 // Primitives against a plane: |plane value| of the nearest point.
 tl_float32 DistRayPlane(const Ray* ray, const Plane* plane, tl_float32* t, Vec4* closest);
 tl_float32 DistRectanglePlane(const Rectangle* rectangle, const Plane* plane, tl_float32* s, tl_float32* t,
                               Vec4* closest);
 // Note the order: plane first, point output before the parameters.
-tl_float32 DistPlaneTriangle(const Plane* plane, const Triangle* triangle, Vec4* closest, tl_float32* s,
-                             tl_float32* t);
+tl_float32 DistPlaneTriangle(const Plane* plane, const Triangle* triangle, Vec4* closest, tl_float32* s, tl_float32* t);
 
 // Polygon pairs: (s0, s1) on the first polygon, (t0, t1) on the second.
 tl_float32 SqrDistRectangleRectangle(const Rectangle* a, const Rectangle* b, tl_float32* s0, tl_float32* s1,
                                      tl_float32* t0, tl_float32* t1);
 tl_float32 SqrDistRectangleTriangle(const Rectangle* rectangle, const Triangle* triangle, tl_float32* s0,
                                     tl_float32* s1, tl_float32* t0, tl_float32* t1);
-tl_float32 SqrDistTriangleTriangle(const Triangle* a, const Triangle* b, tl_float32* s0, tl_float32* s1,
-                                   tl_float32* t0, tl_float32* t1);
+tl_float32 SqrDistTriangleTriangle(const Triangle* a, const Triangle* b, tl_float32* s0, tl_float32* s1, tl_float32* t0,
+                                   tl_float32* t1);

@@ -116,13 +116,11 @@ bool OverlapRayAabb(const Ray* ray, const Aabb* box);
 bool IntersectSegmentRectangle(const Segment* segment, const Rectangle* rectangle, tl_float32* t, tl_float32* u,
                                tl_float32* v);
 bool IntersectRayRectangle(const Ray* ray, const Rectangle* rectangle, tl_float32* t, tl_float32* u, tl_float32* v);
-bool IntersectLineRectangle(const Line* line, const Rectangle* rectangle, tl_float32* t, tl_float32* u,
-                            tl_float32* v);
+bool IntersectLineRectangle(const Line* line, const Rectangle* rectangle, tl_float32* t, tl_float32* u, tl_float32* v);
 bool IntersectSegmentTriangle(const Segment* segment, const Triangle* triangle, tl_float32* t, tl_float32* u,
                               tl_float32* v);
 bool IntersectRayTriangle(const Ray* ray, const Triangle* triangle, tl_float32* t, tl_float32* u, tl_float32* v);
-bool IntersectLineTriangle(const Line* line, const Triangle* triangle, tl_float32* t, tl_float32* u,
-                           tl_float32* v);
+bool IntersectLineTriangle(const Line* line, const Triangle* triangle, tl_float32* t, tl_float32* u, tl_float32* v);
 
 // The two points where the figures cut each other: the rectangle's four edges
 // against the triangle, then the triangle's three edges against the rectangle,
@@ -145,3 +143,15 @@ bool IntersectLineCapsule(const Line* line, const Capsule* capsule, tl_float32 t
 bool IntersectRayCapsule(const Ray* ray, const Capsule* capsule, tl_float32 t[2], tl_uint32* count);
 // As the line, each report also within 0 <= t <= 1.
 bool IntersectSegmentCapsule(const Segment* segment, const Capsule* capsule, tl_float32 t[2], tl_uint32* count);
+
+// ---- Triangles (float rule) -------------------------------------------------
+
+// Decides as OverlapTriangleTriangle (Overlap.h). Triangles meeting in general
+// position: first and second receive the two ends of the stretch of the
+// planes' common line inside both (all four lanes; their order comes from
+// comparing the crossing points along one coordinate axis chosen from the
+// line's direction, not from its sign; a single touching point is given as
+// both ends) and *coplanar 0. Overlapping triangles in one plane: *coplanar = 1, the
+// points untouched. False: nothing written. Every input is read before the
+// outputs are written, first, then second, then the flag.
+bool IntersectTriangleTriangle(const Triangle* a, const Triangle* b, Vec4* first, Vec4* second, tl_uint8* coplanar);

@@ -7,43 +7,30 @@
 
 namespace {
 
-constexpr tl_float32 Bits(tl_uint32 u)
-{
-    return std::bit_cast<tl_float32>(u);
-}
+constexpr tl_float32 Bits(tl_uint32 u) { return std::bit_cast<tl_float32>(u); }
 
-constexpr Vec4 Splat(tl_float32 f)
-{
-    return Vec4{f, f, f, f};
-}
+constexpr Vec4 Splat(tl_float32 f) { return Vec4{f, f, f, f}; }
 
-constexpr Vec4 SplatBits(tl_uint32 u)
-{
-    return Splat(Bits(u));
-}
+constexpr Vec4 SplatBits(tl_uint32 u) { return Splat(Bits(u)); }
 
-constexpr Vec4 SelectMask(int k)
-{
-    return Vec4{Bits((k & 8) ? 0xFFFFFFFFu : 0u), Bits((k & 4) ? 0xFFFFFFFFu : 0u),
-                Bits((k & 2) ? 0xFFFFFFFFu : 0u), Bits((k & 1) ? 0xFFFFFFFFu : 0u)};
+constexpr Vec4 SelectMask(int k) {
+  return Vec4{Bits((k & 8) ? 0xFFFFFFFFu : 0u), Bits((k & 4) ? 0xFFFFFFFFu : 0u), Bits((k & 2) ? 0xFFFFFFFFu : 0u),
+              Bits((k & 1) ? 0xFFFFFFFFu : 0u)};
 }
 
 // Lanes s0..s3 in 0..7 (0-3 first operand x..w, 4-7 second operand x..w).
-constexpr PermuteControl Lanes(int s0, int s1, int s2, int s3)
-{
-    PermuteControl c{};
-    const int s[4] = {s0, s1, s2, s3};
-    for (int i = 0; i < 4; ++i)
-    {
-        for (int j = 0; j < 4; ++j)
-        {
-            c.b[4 * i + j] = static_cast<tl_uint8>(4 * s[i] + j);
-        }
+constexpr PermuteControl Lanes(int s0, int s1, int s2, int s3) {
+  PermuteControl c{};
+  const int s[4] = {s0, s1, s2, s3};
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      c.b[4 * i + j] = static_cast<tl_uint8>(4 * s[i] + j);
     }
-    return c;
+  }
+  return c;
 }
 
-} // namespace
+}  // namespace
 
 constexpr Vec4 Vec4Zero = {0.0f, 0.0f, 0.0f, 0.0f};
 constexpr Vec4 Vec4SignMask = SplatBits(0x80000000u);
@@ -65,17 +52,16 @@ constexpr Vec4 Vec4FltMax = SplatBits(0x7F7FFFFFu);
 constexpr Vec4 Vec4NegFltMax = SplatBits(0xFF7FFFFFu);
 
 constexpr Vec4 Vec4SelectMasks[16] = {
-    SelectMask(0),  SelectMask(1),  SelectMask(2),  SelectMask(3),
-    SelectMask(4),  SelectMask(5),  SelectMask(6),  SelectMask(7),
-    SelectMask(8),  SelectMask(9),  SelectMask(10), SelectMask(11),
+    SelectMask(0),  SelectMask(1),  SelectMask(2),  SelectMask(3),  SelectMask(4),  SelectMask(5),
+    SelectMask(6),  SelectMask(7),  SelectMask(8),  SelectMask(9),  SelectMask(10), SelectMask(11),
     SelectMask(12), SelectMask(13), SelectMask(14), SelectMask(15),
 };
 
-constexpr Vec4 SinCoefficients[3] = {
-    MathDetail::kSinCoefficients[0], MathDetail::kSinCoefficients[1], MathDetail::kSinCoefficients[2]};
+constexpr Vec4 SinCoefficients[3] = {MathDetail::kSinCoefficients[0], MathDetail::kSinCoefficients[1],
+                                     MathDetail::kSinCoefficients[2]};
 
-constexpr Vec4 CosCoefficients[3] = {
-    MathDetail::kCosCoefficients[0], MathDetail::kCosCoefficients[1], MathDetail::kCosCoefficients[2]};
+constexpr Vec4 CosCoefficients[3] = {MathDetail::kCosCoefficients[0], MathDetail::kCosCoefficients[1],
+                                     MathDetail::kCosCoefficients[2]};
 
 constexpr Vec4 AsinCoefficients[3] = {
     {-0.058063675f, -0.41861972f, 0.22480115f, 2.1733725f},

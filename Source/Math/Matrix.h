@@ -67,6 +67,6 @@ Vec4* TransformVector4(Vec4* out, const Vec4* v, const Mtx44* m);
 // Constant matrices, ready before any code runs.
 // Mtx34Scale(1, 1, 1) followed by Mtx34RotationY(pi).
 extern const Mtx34 Mtx34HalfTurnY;
-extern const Mtx44 Mtx44QuarterTurnZNeg;   // Mtx44RotationZ(-pi/2)
-extern const Mtx44 Mtx44QuarterTurnXNeg;   // Mtx44RotationX(-pi/2)
-extern const Mtx44 Mtx44QuarterTurnXPos;   // Mtx44RotationX(pi/2)
+extern const Mtx44 Mtx44QuarterTurnZNeg;  // Mtx44RotationZ(-pi/2)
+extern const Mtx44 Mtx44QuarterTurnXNeg;  // Mtx44RotationX(-pi/2)
+extern const Mtx44 Mtx44QuarterTurnXPos;  // Mtx44RotationX(pi/2)

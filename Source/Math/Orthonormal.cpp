@@ -106,23 +106,28 @@ void CrossInto(Vec4* q, const Vec4& v, const Vec4& p) {
 
 void Orthonormalize3x3(float* out, const float* in) {
   GramSchmidt(
-      3, 3, [&](int k) { return Row{{in[3 * k], in[3 * k + 1], in[3 * k + 2], 0.0f}}; },
+      3, 3,
+      [&](int k) {
+        return Row{{in[3 * k], in[3 * k + 1], in[3 * k + 2], 0.0f}};
+      },
       [&](int k, const Row& r) {
         for (int i = 0; i < 3; ++i) out[3 * k + i] = r.v[i];
       });
 }
 
 void Orthonormalize3Vec4(Vec4* out, const Vec4* in) {
-  GramSchmidt(3, 3, [&](int k) { return FromVec4(in[k]); }, [&](int k, const Row& r) { ToVec4(out[k], r, 3); });
+  GramSchmidt(
+      3, 3, [&](int k) { return FromVec4(in[k]); }, [&](int k, const Row& r) { ToVec4(out[k], r, 3); });
 }
 
 void Orthonormalize3Stride32(Vec4* out, const Vec4* in) {
-  GramSchmidt(3, 3, [&](int k) { return FromVec4(in[2 * k]); },
-              [&](int k, const Row& r) { ToVec4(out[2 * k], r, 3); });
+  GramSchmidt(
+      3, 3, [&](int k) { return FromVec4(in[2 * k]); }, [&](int k, const Row& r) { ToVec4(out[2 * k], r, 3); });
 }
 
 void Orthonormalize4Vec4(Vec4* out, const Vec4* in) {
-  GramSchmidt(4, 4, [&](int k) { return FromVec4(in[k]); }, [&](int k, const Row& r) { ToVec4(out[k], r, 4); });
+  GramSchmidt(
+      4, 4, [&](int k) { return FromVec4(in[k]); }, [&](int k, const Row& r) { ToVec4(out[k], r, 4); });
 }
 
 void Vec3PerpendicularPair(float* p, float* q, const float* v) {

@@ -29,7 +29,9 @@ struct Plane;
 struct Triangle;
 struct Rectangle;
 struct SweptRectangle;
+struct Aabb;
 struct Obb;
+struct Frustum;
 
 // Three-way answer of the tests against a six-plane set.
 typedef tl_int32 OverlapResult;
@@ -68,3 +70,53 @@ bool OverlapObbSweptRectangle(const Obb* box, const SweptRectangle* swept);
 // 0x20 when all four lanes pass, else 0. w lanes are not read. Returns mask.
 constexpr tl_uint32 kVec3WithinToleranceAll = 0x20;
 Vec4* Vec3WithinTolerance(Vec4* mask, tl_uint32* flag, const Vec4* a, const Vec4* b, const Vec4* tolerance);
+
+// ---- Boxes and triangles ----------------------------------------------------
+
+// True when a.maximum >= b.minimum and b.maximum >= a.minimum on x, y and z:
+// touching boxes overlap, a NaN does not. w lanes are not compared.
+bool AabbOverlaps(const Aabb* a, const Aabb* b);
+
+// Separating axes of a triangle against a box, cheapest first: the two
+// bounding boxes, the triangle's plane, the nine box axes crossed with the
+// triangle's edges. Touching counts as overlapping; a NaN coordinate gives
+// false; w lanes change nothing. A triangle without area is decided as the
+// point or segment its vertices span.
+bool OverlapAabbTriangle(const Aabb* box, const Triangle* triangle);
+// The same in the box's own frame: the vertices go through the general
+// inverse of the frame (divided by w' when w' is not zero), so scaled,
+// sheared and projective frames are handled. The half extents' w is not read.
+bool OverlapObbTriangle(const Obb* box, const Triangle* triangle);
+
+// ---- Triangles against triangles --------------------------------------------
+
+// True when the triangles touch or intersect. Each triangle's vertices are
+// first tested against the other's plane (zero band 2^-23); triangles in one
+// plane are separated by their six edge lines, where touching separates:
+// coplanar triangles sharing only an edge or a vertex do not overlap. A
+// triangle without area overlaps nothing.
+bool OverlapTriangleTriangle(const Triangle* a, const Triangle* b);
+
+// ---- Shapes against a frustum (six outward planes) --------------------------
+
+// 2 when the point is strictly inside every plane (planes in the order 0, 1,
+// 3, 2, 5, 4; a point on a plane is outside, a NaN value does not reject),
+// else 0.
+OverlapResult OverlapFrustumPoint(const Frustum* frustum, const Vec4* point);
+// 2 when both ends are inside, 1 when one is, or when the segment crosses a
+// plane strictly inside its four side planes (a crossing on a side plane does
+// not count), else 0.
+OverlapResult OverlapFrustumSegment(const Frustum* frustum, const Segment* segment);
+// 2 when the four corners are inside; 1 when an edge reaches the inside or a
+// frustum edge crosses the rectangle (half-open in the rectangle's
+// parameters); else 0.
+OverlapResult OverlapFrustumRectangle(const Frustum* frustum, const Rectangle* rectangle);
+// 1 when a face triangle lies strictly within the radius of the axis, else the
+// axis against the frustum (so a radius-0 capsule crossing a face gives 1).
+OverlapResult OverlapFrustumCapsule(const Frustum* frustum, const Capsule* capsule);
+// 1 when a face triangle lies strictly within the radius of the rectangle,
+// else the rectangle against the frustum.
+OverlapResult OverlapFrustumSweptRectangle(const Frustum* frustum, const SweptRectangle* swept);
+// 2 when the three vertices are inside; 1 when the triangle overlaps a face
+// triangle (OverlapTriangleTriangle), else 0.
+OverlapResult OverlapFrustumTriangle(const Frustum* frustum, const Triangle* triangle);

@@ -4,16 +4,14 @@
 
 namespace OverlapFloat {
 
-Vec4 Normalize(const Vec4& v)
-{
-    const tl_float32 l = LengthSq3(v);
-    // 0 and +infinity pass through: the zero vector, resp. four +infinities.
-    if (l == 0.0f || MathDetail::Bits(l) == 0x7F800000u)
-    {
-        return {l, l, l, l};
-    }
-    const tl_float32 r = 1.0f / std::sqrt(l);
-    return Scale4(v, r);
+Vec4 Normalize(const Vec4& v) {
+  const tl_float32 l = LengthSq3(v);
+  // 0 and +infinity pass through: the zero vector, resp. four +infinities.
+  if (l == 0.0f || MathDetail::Bits(l) == 0x7F800000u) {
+    return {l, l, l, l};
+  }
+  const tl_float32 r = 1.0f / std::sqrt(l);
+  return Scale4(v, r);
 }
 
-} // namespace OverlapFloat
+}  // namespace OverlapFloat

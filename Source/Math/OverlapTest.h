@@ -111,23 +111,12 @@ bool TestObbObb(const Obb* a, const Obb* b);
 bool TestAabbCapsule(const Aabb* box, const Capsule* capsule);
 
 // The names the culling and region code use for the same tests.
-inline TestResult OverlapFrustumAabb(const Frustum* frustum, const Aabb* box)
-{
-    return TestFrustumAabb(frustum, box);
+inline TestResult OverlapFrustumAabb(const Frustum* frustum, const Aabb* box) { return TestFrustumAabb(frustum, box); }
+inline TestResult OverlapFrustumObb(const Frustum* frustum, const Obb* box) { return TestFrustumObb(frustum, box); }
+inline TestResult OverlapFrustumSphere(const Frustum* frustum, const Sphere* sphere) {
+  return TestFrustumSphere(frustum, sphere);
 }
-inline TestResult OverlapFrustumObb(const Frustum* frustum, const Obb* box)
-{
-    return TestFrustumObb(frustum, box);
-}
-inline TestResult OverlapFrustumSphere(const Frustum* frustum, const Sphere* sphere)
-{
-    return TestFrustumSphere(frustum, sphere);
-}
-inline bool OverlapPlaneAabb(const Plane* plane, const Aabb* box)
-{
-    return TestPlaneAabb(plane, box);
-}
-inline bool OverlapSegmentRectangle(const Segment* segment, const Rectangle* rectangle)
-{
-    return TestSegmentRectangle(segment, rectangle);
+inline bool OverlapPlaneAabb(const Plane* plane, const Aabb* box) { return TestPlaneAabb(plane, box); }
+inline bool OverlapSegmentRectangle(const Segment* segment, const Rectangle* rectangle) {
+  return TestSegmentRectangle(segment, rectangle);
 }

@@ -25,9 +25,15 @@ struct Covariance3 {
   // Scales by r, solves and sorts. Column k of the result is axis k.
   void Solve(float r, SymEigen3& e) const {
     const float cxx = xx * r, cxy = xy * r, cxz = xz * r, cyy = yy * r, cyz = yz * r, czz = zz * r;
-    e.m[0][0] = cxx; e.m[0][1] = cxy; e.m[0][2] = cxz;
-    e.m[1][0] = cxy; e.m[1][1] = cyy; e.m[1][2] = cyz;
-    e.m[2][0] = cxz; e.m[2][1] = cyz; e.m[2][2] = czz;
+    e.m[0][0] = cxx;
+    e.m[0][1] = cxy;
+    e.m[0][2] = cxz;
+    e.m[1][0] = cxy;
+    e.m[1][1] = cyy;
+    e.m[1][2] = cyz;
+    e.m[2][0] = cxz;
+    e.m[2][1] = cyz;
+    e.m[2][2] = czz;
     SymEigen3Tridiagonalize(&e);
     SymEigen3SolveQL(&e);  // not converging is not reported; the last sweep is used
     SymEigen3SortColumns(&e, 0, 2, EigenLess);
@@ -48,8 +54,8 @@ void WriteAxes3(const SymEigen3& e, float* axes, int stride, float* variances) {
 // stride in floats; `sum4` is the running sum as four lanes (x, y, z, x for the
 // 32-byte records), already holding the start value.
 template <typename Use>
-void Axes3(const float* points, int stride, tl_uint32 count, Use use, bool startWithFirst, float sum[3],
-           float* axes, int axisStride, float* variances, float* mean) {
+void Axes3(const float* points, int stride, tl_uint32 count, Use use, bool startWithFirst, float sum[3], float* axes,
+           int axisStride, float* variances, float* mean) {
   tl_uint32 used = 0;
   tl_uint32 first = 0;
   if (startWithFirst) {
@@ -109,15 +115,14 @@ void PointSetPrincipalAxes3Selected(const float* points, const tl_uint8* selecte
   Axes3(points, 3, count, Selected{selected}, false, sum, axes, 3, variances, mean);
 }
 
-void PointSetPrincipalAxesStride32(const float* points, tl_uint32 count, float* mean, float* axes,
-                                   float* variances) {
+void PointSetPrincipalAxesStride32(const float* points, tl_uint32 count, float* mean, float* axes, float* variances) {
   float sum[3] = {0, 0, 0};
   Axes3(points, 8, count, All{}, true, sum, axes, 8, variances, mean);
   mean[3] = mean[0];
 }
 
-void PointSetPrincipalAxesStride32Selected(const float* points, const tl_uint8* selected, tl_uint32 count,
-                                           float* mean, float* axes, float* variances) {
+void PointSetPrincipalAxesStride32Selected(const float* points, const tl_uint8* selected, tl_uint32 count, float* mean,
+                                           float* axes, float* variances) {
   float sum[3] = {mean[0], mean[1], mean[2]};
   Axes3(points, 8, count, Selected{selected}, false, sum, axes, 8, variances, mean);
   mean[3] = mean[0];
@@ -134,9 +139,15 @@ void AxesVec4(const Vec4* points, tl_uint32 count, Use use, bool startWithFirst,
     if (!startWithFirst && !use(i)) continue;
     const Vec4& p = points[i];
     if (startWithFirst && i == 0) {
-      sum[0] = p.x; sum[1] = p.y; sum[2] = p.z; sum[3] = p.w;
+      sum[0] = p.x;
+      sum[1] = p.y;
+      sum[2] = p.z;
+      sum[3] = p.w;
     } else {
-      sum[0] += p.x; sum[1] += p.y; sum[2] += p.z; sum[3] += p.w;
+      sum[0] += p.x;
+      sum[1] += p.y;
+      sum[2] += p.z;
+      sum[3] += p.w;
     }
     ++used;
   }
@@ -150,7 +161,10 @@ void AxesVec4(const Vec4* points, tl_uint32 count, Use use, bool startWithFirst,
   }
   SymEigen3 e;
   cov.Solve(r, e);
-  mean->x = m[0]; mean->y = m[1]; mean->z = m[2]; mean->w = m[3];
+  mean->x = m[0];
+  mean->y = m[1];
+  mean->z = m[2];
+  mean->w = m[3];
   for (int k = 0; k < 3; ++k) {
     axes[k].x = e.m[0][k];
     axes[k].y = e.m[1][k];
@@ -177,8 +191,8 @@ void PointSetPrincipalAxesVec4Selected(const Vec4* points, const tl_uint8* selec
 namespace {
 
 template <typename Use>
-void Axes2(const float* points, tl_uint32 count, Use use, bool startWithFirst, float sum[2], float* mean,
-           float* axes, float* variances) {
+void Axes2(const float* points, tl_uint32 count, Use use, bool startWithFirst, float sum[2], float* mean, float* axes,
+           float* variances) {
   tl_uint32 used = 0;
   for (tl_uint32 i = 0; i < count; ++i) {
     if (!startWithFirst && !use(i)) continue;

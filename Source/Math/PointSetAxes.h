@@ -16,8 +16,8 @@ void PointSetPrincipalAxes3Selected(const float* points, const tl_uint8* selecte
 // Points as 32-byte records (x, y, z first). Mean written as (x, y, z, x); axis k in
 // floats 8k..8k+2 of the axes output, floats 8k+3..8k+7 untouched.
 void PointSetPrincipalAxesStride32(const float* points, tl_uint32 count, float* mean, float* axes, float* variances);
-void PointSetPrincipalAxesStride32Selected(const float* points, const tl_uint8* selected, tl_uint32 count,
-                                           float* mean, float* axes, float* variances);
+void PointSetPrincipalAxesStride32Selected(const float* points, const tl_uint8* selected, tl_uint32 count, float* mean,
+                                           float* axes, float* variances);
 // Points as Vec4: the mean averages all four lanes; axes are three rows with w = 0;
 // variances are (v0, v1, v2, 1).
 void PointSetPrincipalAxesVec4(const Vec4* points, tl_uint32 count, Vec4* mean, Vec4* axes, Vec4* variances);

@@ -278,8 +278,7 @@ Quat* QuatSlerp(Quat* out, const Quat* q0, const Quat* q1, tl_float32 t) {
 }
 
 Quat* QuatSlerpV(Quat* out, const Quat* q0, const Quat* q1, const Vec4* T) {
-  const tl_float32 d =
-      Single(D(q0->x) * D(q1->x) + D(q0->y) * D(q1->y) + D(q0->z) * D(q1->z) + D(q0->w) * D(q1->w));
+  const tl_float32 d = Single(D(q0->x) * D(q1->x) + D(q0->y) * D(q1->y) + D(q0->z) * D(q1->z) + D(q0->w) * D(q1->w));
   const tl_float32 sign = d < 0.0f ? -1.0f : 1.0f;
   const tl_float32 dp = Mul(d, sign);
   const tl_float32 u0 = Add(-T->z, 1.0f);

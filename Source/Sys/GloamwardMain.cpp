@@ -14,6 +14,7 @@
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "ClassLibrary/Core/Text/TLString.h"
+#include "Platform/Input/XInput.h"
 #include "Platform/Window/Win32Window.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Sys/ZarnWindow.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) return 2;
 
   WindowLocalSetHeadless(options.headless);
+  XInputLocalSetHeadless(options.headless);
   NS_ZARN::ZarnSystem::StartPlatform();
   TLSY::TLInstallEngineRuntimeFileSystem();
   TLRuntimeStartupFromProcessCommandLine();

@@ -8,7 +8,10 @@
 #include "Platform/Stats/SteamStats.h"
 #include "Platform/Win32/Win32KeyState.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Sys/DelayDeleteManImp.h"
 #include "Source/Sys/GamePropertyTable.h"
+#include "Source/Sys/ZarnAssert.h"
+#include "Source/Sys/MemMan.h"
 #include "Source/Sys/NetworkPropertiesImp.h"
 #include "Source/Sys/PerfMan.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
@@ -20,15 +23,17 @@
 #include "Source/Task/TaskManImp.h"
 
 // Observed step names, in order:
-//   start-up  "SteamAPI_Init", "XLiveInitializeEx"; "ConfigureGameLogging",
-//             "ZarnLoggerManImp", "NetworkPropertiesImp", "CreateGamePropertyTable",
-//             "CreatePerfMan", "HGSystemWindow::Create", "ZarnSystem",
+//   start-up  "SteamAPI_Init", "XLiveInitializeEx", "InstallZarnAssertHandlers"; "ConfigureGameLogging",
+//             "MemMan", "ZarnLoggerManImp", "NetworkPropertiesImp", "CreateGamePropertyTable",
+//             "DelayDeleteManImp", "CreatePerfMan", "HGSystemWindow::Create", "ZarnSystem",
 //             "ConfigureGameLogging", "ResetPlatformStats" (only when it runs),
-//             "Mount dvdbnd0" to "Mount dvdbnd3", "PerfMan::BuildDebugPage",
+//             "Mount dvdbnd0" to "Mount dvdbnd3", "MemMan::BuildDebugPage",
+//             "PerfMan::BuildDebugPage",
 //             "ZarnLoggerManImp::BuildDebugPage", "NetworkPropertiesImp::BuildDebugPage",
 //             "TaskManImp"
 //   frame     "CheckRootTask", "TaskManImp::Update" (with the time step),
-//             "SteamAPI_RunCallbacks", "HGSystemWindow::PumpMessages"
+//             "SteamAPI_RunCallbacks", "HGSystemWindow::PumpMessages",
+//             "DelayDeleteManImp::Run"
 //   shutdown  "TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
 //             "TLRuntime::RunRegisteredCallbacks"
 
@@ -116,7 +121,9 @@ void ZarnSystem::StartPlatform() {
   Observe("XLiveInitializeEx");
   XLiveInitializeEx(&info, XLIVE_INTERFACE_VERSION);
   // The game's assert listener and pad socket take the place of the engine's dialog
-  // handler here, once they exist.
+  // handler.
+  Observe("InstallZarnAssertHandlers");
+  InstallZarnAssertHandlers();
 }
 
 void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
@@ -124,7 +131,9 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   // 1: the logging configuration.
   Observe("ConfigureGameLogging");
   ConfigureGameLogging();
-  // 2-3: memory manager, user manager.
+  // 2: the memory manager. 3: the user manager.
+  Observe("MemMan");
+  MemMan::Create();
   // 4: the game logger, with the category names registered before it.
   Observe("ZarnLoggerManImp");
   ZarnLoggerManImp::Create();
@@ -133,7 +142,9 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   NetworkPropertiesImp::Create();
   Observe("CreateGamePropertyTable");
   CreateGamePropertyTable();
-  // 7: deferred-delete manager. 8: the performance manager.
+  // 7: the deferred-delete manager. 8: the performance manager.
+  Observe("DelayDeleteManImp");
+  DelayDeleteManImp::Create();
   Observe("CreatePerfMan");
   CreatePerfMan();
   // 9: the graphics manager, whose graphics system creates the window.
@@ -148,6 +159,8 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   // 13: the managers' debug pages, under the debug-menu root when there is one (the
   // memory manager's, the graphics manager's and the user manager's join with them).
   DbgMenuItemNode* debugRoot = g_system ? g_system->debugMenuRoot_ : nullptr;
+  Observe("MemMan::BuildDebugPage");
+  if (MemMan* memMan = MemMan::GetInstance()) memMan->BuildDebugPage(debugRoot);
   Observe("PerfMan::BuildDebugPage");
   if (PerfMan* perfMan = GetPerfMan()) perfMan->BuildDebugPage(debugRoot);
   Observe("ZarnLoggerManImp::BuildDebugPage");
@@ -212,7 +225,11 @@ bool ZarnSystem::Frame() {
     g_window->PumpMessages();
   }
   g_effectsHold = 0;
-  // 23-24: the file requests' frame time, deferred deletes.
+  // 23: the file requests' frame time. 24: deferred deletes.
+  if (DelayDeleteManImp* deletes = DelayDeleteManImp::GetInstance()) {
+    Observe("DelayDeleteManImp::Run");
+    deletes->Run();
+  }
   if (TLSY::TLGetRuntime()->IsExitRequested() || g_quitFlag) return false;
   return rootRunning;
 }
@@ -235,6 +252,8 @@ void ZarnSystem::DeleteForTesting() {
   g_system = nullptr;
   TaskManImp::Destroy();
   DestroyPerfMan();
+  DelayDeleteManImp::DestroyForTesting();
+  MemMan::DestroyForTesting();
   DestroyGamePropertyTable();
   NetworkPropertiesImp::Destroy();
   ZarnLoggerManImp::Destroy();

@@ -33,28 +33,6 @@ bool Equal(const TLWString& text, tl_size start, tl_size length, const tl_wchar*
   return TLWideEquals(text.data() + start, length, literal, TLWcslen(literal));
 }
 
-// True when the rest of a path on a mount stays inside the mount's folder: no ".."
-// climbs above it and no component names a drive or a stream.
-bool StaysInside(const TLWString& path, tl_size start) {
-  tl_int32 depth = 0;
-  tl_size i = start;
-  while (i <= path.size()) {
-    tl_size end = i;
-    while (end < path.size() && path[end] != u'/' && path[end] != u'\\') ++end;
-    const tl_size n = end - i;
-    if (n == 2 && path[i] == u'.' && path[i + 1] == u'.') {
-      if (--depth < 0) return false;
-    } else if (n > 0 && !(n == 1 && path[i] == u'.')) {
-      for (tl_size k = i; k < end; ++k) {
-        if (path[k] == u':') return false;
-      }
-      ++depth;
-    }
-    i = end + 1;
-  }
-  return true;
-}
-
 // The program's folder with its final backslash ("." when the path has no folder).
 TLWString ProgramFolder() {
   tl_wchar module[MAX_PATH + 1] = {};
@@ -152,14 +130,14 @@ bool MicrosoftDiskFileDevice::ResolvePath(TLWString& path) {
   }
   const tl_size length = colon - start;
   if (Equal(path, start, length, u"title") || Equal(path, start, length, u"install")) {
-    if (!StaysInside(path, colon + 2)) return false;
+    if (!TLPathStaysInside(path, colon + 2)) return false;
     const TLWString folder = ProgramFolder();
     path.replace(0, colon + 2 < path.size() ? colon + 2 : path.size(), folder.data(), folder.size());
     ToBackslashes(path);
     return MakeFullPath(path);
   }
   if (Equal(path, start, length, u"temp")) {
-    if (!StaysInside(path, colon + 1)) return false;
+    if (!TLPathStaysInside(path, colon + 1)) return false;
     tl_wchar folder[MAX_PATH + 1] = {};
     const DWORD n = GetTempPathW(MAX_PATH, folder);
     if (n == 0 || n >= MAX_PATH) return false;

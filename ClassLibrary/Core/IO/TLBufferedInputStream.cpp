@@ -102,7 +102,10 @@ tl_int64 TLBufferedInputStream::Skip(tl_int64 count) {
   }
   const tl_uint32 dropped = Unread();
   Drop();
-  return dropped + (inner_ ? inner_->Skip(count - dropped) : 0);
+  // The rest is counted in unsigned arithmetic: a count near the bottom of the range
+  // wraps as the inner stream's unsigned comparison expects, without overflowing.
+  const tl_int64 rest = static_cast<tl_int64>(static_cast<tl_uint64>(count) - dropped);
+  return dropped + (inner_ ? inner_->Skip(rest) : 0);
 }
 
 void TLBufferedInputStream::Close() {

@@ -1,5 +1,7 @@
 #include "ClassLibrary/Core/IO/TLFileDevice.h"
 
+#include <string>
+
 #include "ClassLibrary/Core/Kernel/Sync/TLInterlocked.h"
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 
@@ -119,6 +121,14 @@ bool TLFileOperator::Bind(const TLWString& path, tl_uint32 optionA, tl_uint32 op
 bool TLFileOperator::Bind(const tl_wchar* path, tl_uint32 optionA, tl_uint32 optionB) {
   status_ = 0;
   path_ = path ? path : u"";
+  path_.SetEncoding(kTLTextEncodingUtf16);
+  SetFlagBits(optionA, optionB);
+  return true;
+}
+
+bool TLFileOperator::Bind(const std::u16string& path, tl_uint32 optionA, tl_uint32 optionB) {
+  status_ = 0;
+  path_.assign(path.data(), path.size());
   path_.SetEncoding(kTLTextEncodingUtf16);
   SetFlagBits(optionA, optionB);
   return true;

@@ -6,13 +6,23 @@
 // through its device's enumerator SPI.
 #pragma once
 
+#include <iosfwd>
+
 #include "ClassLibrary/Core/Stream/TLIOTypes.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLDateTime.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
 
-struct TLBinderMountOptions;
+// What the mounting code tells a binder device: its heap (null: the default heap) and
+// flags; the BND4 device also takes a cipher key by address and length.
+struct TLBinderMountOptions {
+  enum : tl_uint32 { kBuildPathTree = 0x1, kKeepDataFileOpen = 0x2 };
+  TLKR::TLAllocator* heap = nullptr;
+  tl_uint32 flags = 0;
+  const void* key = nullptr;
+  tl_uint32 keyLength = 0;
+};
 
 namespace TLIO {
 
@@ -105,6 +115,7 @@ class TLFileOperator {
   virtual bool CopyFrom(const TLFileOperator& other);
   virtual bool Bind(const TLWString& path, tl_uint32 optionA, tl_uint32 optionB);
   virtual bool Bind(const tl_wchar* path, tl_uint32 optionA, tl_uint32 optionB);
+  virtual bool Bind(const std::u16string& path, tl_uint32 optionA, tl_uint32 optionB);
   virtual bool SetMode(tl_uint32 optionA, tl_uint32 optionB);
   virtual bool Reset();
   virtual TLFileOperator* Clone();
@@ -203,6 +214,8 @@ class TLFileOperator {
 class TLFileDeviceImageSPI {
  public:
   virtual ~TLFileDeviceImageSPI() {}
+  // Whether the provider's own path is an image of its kind (nothing sets that path).
+  virtual bool IsImage() { return false; }
   virtual TLFileDevice* CreateDevice(const TLWString& imagePath, const TLBinderMountOptions* options) = 0;
 };
 

@@ -34,6 +34,11 @@ void CompleteTarget(TLWString& target) {
 alignas(TLFileDeviceManager) unsigned char g_storage[sizeof(TLFileDeviceManager)];
 std::atomic<TLFileDeviceManager*> g_instance{nullptr};
 
+// Installed from static initialisers, before any heap may exist: a plain array.
+constexpr tl_size kMaxImageSPIFactories = 4;
+TLFileDeviceImageSPI* (*g_imageSPIFactories[kMaxImageSPIFactories])() = {};
+tl_size g_imageSPIFactoryCount = 0;
+
 }  // namespace
 
 bool TLGetMountName(const tl_wchar* path, tl_size length, tl_size* nameLength) {
@@ -58,6 +63,7 @@ TLFileDeviceManager::TLFileDeviceManager()
       ownedDefaultDevice_(nullptr) {
   defaultDevice_ = ownedDefaultDevice_ = win32::CreateMicrosoftDiskFileDevice();
   if (defaultDevice_) devices_.push_back(defaultDevice_);
+  for (tl_size i = 0; i < g_imageSPIFactoryCount; ++i) AdoptImageSPI(g_imageSPIFactories[i]);
 }
 
 TLFileDeviceManager::~TLFileDeviceManager() {
@@ -65,6 +71,7 @@ TLFileDeviceManager::~TLFileDeviceManager() {
     if (mounts_[i].owned && mounts_[i].device) TLDelete(mounts_[i].device);
   }
   // Image providers registered from outside stay their owners' to destroy.
+  for (tl_size i = 0; i < ownedImageSPIs_; ++i) TLDelete(imageSPIs_[i]);
   if (ownedDefaultDevice_) win32::DestroyMicrosoftDiskFileDevice(ownedDefaultDevice_);
   for (MountOptionsEntry* entry : mountOptions_) TLDelete(entry);
 }
@@ -90,21 +97,60 @@ void TLFileDeviceManager::DestroyInstance() {
 
 // ---- aliases ----
 
-bool TLFileDeviceManager::ApplyFrom(const List<AliasEntry>& table, TLWString& path) {
-  if (table.empty()) return false;
-  tl_size n = 0;
-  if (!TLGetMountName(path.data(), path.size(), &n) || path.size() < n + 2) return false;
-  for (const AliasEntry& entry : table) {
-    if (Equal(entry.name, path.data(), n)) {
-      path.replace(0, n + 2, entry.target.data(), entry.target.size());
-      return !IsTitle(entry.name);
+bool TLPathStaysInside(const TLWString& path, tl_size start) {
+  tl_int32 depth = 0;
+  tl_size i = start;
+  while (i <= path.size()) {
+    tl_size end = i;
+    while (end < path.size() && path[end] != u'/' && path[end] != u'\\') ++end;
+    const tl_size n = end - i;
+    if (n == 2 && path[i] == u'.' && path[i + 1] == u'.') {
+      if (--depth < 0) return false;
+    } else if (n > 0 && !(n == 1 && path[i] == u'.')) {
+      for (tl_size k = i; k < end; ++k) {
+        if (path[k] == u':') return false;
+      }
+      ++depth;
     }
+    i = end + 1;
   }
-  return false;
+  return true;
 }
 
-bool TLFileDeviceManager::ApplyAlias(TLWString& path) { return ApplyFrom(aliases_, path); }
-bool TLFileDeviceManager::ApplyPatchAlias(TLWString& path) { return ApplyFrom(patchAliases_, path); }
+namespace {
+
+// The "system" alias and every alias whose target is a drive folder ("Z:\\games\\")
+// name a folder of the disk: like the disk's own mounts, a path through them stays
+// inside that folder.
+bool IsDriveFolderAlias(const TLWString& name, const TLWString& target) {
+  if (Equal(name, u"system", 6)) return true;
+  tl_size n = 0;
+  return TLGetMountName(target.data(), target.size(), &n) && n == 1 && target.size() > 2 &&
+         (target[2] == u'\\' || target[2] == u'/');
+}
+
+}  // namespace
+
+tl_int32 TLFileDeviceManager::ApplyFromTable(bool patch, TLWString& path) {
+  const List<AliasEntry>& table = patch ? patchAliases_ : aliases_;
+  if (table.empty()) return 0;
+  tl_size n = 0;
+  if (!TLGetMountName(path.data(), path.size(), &n) || path.size() < n + 2) return 0;
+  for (const AliasEntry& entry : table) {
+    if (Equal(entry.name, path.data(), n)) {
+      if (IsDriveFolderAlias(entry.name, entry.target) && !TLPathStaysInside(path, n + 2)) {
+        TLTraceUnchecked("A path through a folder alias climbs out of the folder; the path is refused.\n");
+        return kTLAliasPathOutside;
+      }
+      path.replace(0, n + 2, entry.target.data(), entry.target.size());
+      return IsTitle(entry.name) ? 2 : 1;
+    }
+  }
+  return 0;
+}
+
+bool TLFileDeviceManager::ApplyAlias(TLWString& path) { return ApplyFromTable(false, path) == 1; }
+bool TLFileDeviceManager::ApplyPatchAlias(TLWString& path) { return ApplyFromTable(true, path) == 1; }
 
 tl_int32 TLFileDeviceManager::ExpandAliases(TLWString& path, bool usePatch) {
   usePatch = usePatch && IsPatchSystemEnabled();
@@ -113,16 +159,29 @@ tl_int32 TLFileDeviceManager::ExpandAliases(TLWString& path, bool usePatch) {
   // rewrites than this mean that the aliases lead round in a circle.
   const tl_size limit = 2 * (aliases_.size() + patchAliases_.size()) + 2;
   tl_size rewrites = 0;
+  auto tooLong = [&path] {
+    if (path.size() <= kTLMaxPathLength) return false;
+    TLTraceUnchecked("A path is longer than %u characters; it is refused.\n", static_cast<tl_uint32>(kTLMaxPathLength));
+    return true;
+  };
+  if (tooLong()) return kTLAliasPathTooLong;
   for (;;) {
     bool patched = false;
     if (usePatch) {
-      while (ApplyPatchAlias(path)) {
+      for (;;) {
+        const tl_int32 applied = ApplyFromTable(true, path);
+        if (applied < 0) return applied;
+        if (applied != 1) break;
+        if (tooLong()) return kTLAliasPathTooLong;
         patched = true;
         result |= kTLPatchAliasApplied;
         if (++rewrites > limit) break;
       }
     }
-    if (rewrites <= limit && ApplyAlias(path)) {
+    const tl_int32 applied = rewrites <= limit ? ApplyFromTable(false, path) : 0;
+    if (applied < 0) return applied;
+    if (tooLong()) return kTLAliasPathTooLong;
+    if (applied == 1) {
       result |= kTLAliasApplied;
       ++rewrites;
     } else if (!patched) {
@@ -171,6 +230,11 @@ bool TLFileDeviceManager::IsAliasTargetAcyclic(const TLWString& name, const TLWS
 
 bool TLFileDeviceManager::SetAliasIn(List<AliasEntry>& table, const tl_wchar* nameText, const tl_wchar* targetText,
                                      bool ignoreCase) {
+  if ((nameText && TLWcslen(nameText) > kTLMaxPathLength) || (targetText && TLWcslen(targetText) > kTLMaxPathLength)) {
+    TLTraceUnchecked("An alias or its target is longer than %u characters; it is refused.\n",
+                     static_cast<tl_uint32>(kTLMaxPathLength));
+    return false;
+  }
   TLWString name = SystemString(nameText);
   TLWString target = SystemString(targetText);
   CompleteTarget(target);
@@ -294,13 +358,14 @@ TLFileOperator* TLFileDeviceManager::OpenExpanded(TLWString& path, const TLWStri
 }
 
 TLFileOperator* TLFileDeviceManager::Open(TLWString& path, void* owner, TLKR::TLAllocator* heap) {
+  if (path.size() > kTLMaxPathLength) return nullptr;
   const TLWString unexpanded = path;
   if (ExpandAliases(path, false) < 0) return nullptr;
   return OpenExpanded(path, unexpanded, owner, heap);
 }
 
 TLFileOperator* TLFileDeviceManager::OpenPatch(TLWString& path, void* owner, TLKR::TLAllocator* heap) {
-  if (!IsPatchSystemEnabled()) return nullptr;
+  if (!IsPatchSystemEnabled() || path.size() > kTLMaxPathLength) return nullptr;
   const TLWString unexpanded = path;
   const tl_int32 result = ExpandAliases(path, true);
   if (result < 0 || (result & kTLPatchAliasApplied) == 0) return nullptr;
@@ -308,13 +373,14 @@ TLFileOperator* TLFileDeviceManager::OpenPatch(TLWString& path, void* owner, TLK
 }
 
 bool TLFileDeviceManager::IsPatchedPath(const tl_wchar* path) {
-  if (!IsPatchSystemEnabled()) return false;
+  if (!IsPatchSystemEnabled() || (path && TLWcslen(path) > kTLMaxPathLength)) return false;
   TLWString copy = SystemString(path);
   const tl_int32 result = ExpandAliases(copy, true);
   return result > 0 && (result & kTLPatchAliasApplied) != 0;
 }
 
 tl_int32 TLFileDeviceManager::QueryStatus(const tl_wchar* path, tl_uint32 flags) {
+  if (path && TLWcslen(path) > kTLMaxPathLength) return kTLMediumUndetermined;
   TLScopedLock lock(lock_);
   TLWString copy = SystemString(path);
   if (ExpandAliases(copy, (flags & 0xFF) != 0) < 0) return kTLMediumUndetermined;
@@ -430,9 +496,26 @@ bool TLFileDeviceManager::RegisterImageSPI(TLFileDeviceImageSPI* spi, tl_int32 p
   return false;
 }
 
+bool TLFileDeviceManager::AdoptImageSPI(TLFileDeviceImageSPI* (*factory)()) {
+  TLScopedLock lock(lock_);
+  TLFileDeviceImageSPI* spi = factory ? factory() : nullptr;
+  if (!spi) return false;
+  imageSPIs_.insert(imageSPIs_.begin() + ownedImageSPIs_, spi);
+  ++ownedImageSPIs_;
+  return true;
+}
+
 }  // namespace TLIO
 
 using TLIO::TLFileDeviceManager;
+
+bool TLInstallFileDeviceImageSPIFactory(TLFileDeviceImageSPIFactory factory) {
+  // Called from static initialisers, while one thread runs: no lock.
+  if (!factory || TLIO::g_imageSPIFactoryCount == TLIO::kMaxImageSPIFactories) return false;
+  TLIO::g_imageSPIFactories[TLIO::g_imageSPIFactoryCount++] = factory;
+  TLFileDeviceManager* manager = TLIO::g_instance.load(std::memory_order_acquire);
+  return manager ? manager->AdoptImageSPI(factory) : true;
+}
 
 TLIO::TLFileOperator* TLOpenFileOperator(TLIO::TLWString& path, void* owner, TLKR::TLAllocator* heap) {
   return TLFileDeviceManager::GetInstance()->Open(path, owner, heap);

@@ -12,7 +12,21 @@ namespace TLIO {
 
 // ExpandAliases result bits; a negative result means the expansion never settled
 // (the aliases lead round in a circle) and the path must not be used.
-enum : tl_int32 { kTLAliasApplied = 0x1, kTLPatchAliasApplied = 0x2, kTLAliasExpansionCycle = -1 };
+// A path refused for being too long or for climbing out of a drive folder is negative too.
+enum : tl_int32 {
+  kTLAliasApplied = 0x1,
+  kTLPatchAliasApplied = 0x2,
+  kTLAliasExpansionCycle = -1,
+  kTLAliasPathTooLong = -2,
+  kTLAliasPathOutside = -3
+};
+
+// The longest path (and alias target) the manager takes, in UTF-16 units.
+constexpr tl_size kTLMaxPathLength = 32767;
+
+// True when the rest of a path from start stays inside the folder it starts in: no
+// ".." climbs above it and no component names a drive or a stream.
+bool TLPathStaysInside(const TLWString& path, tl_size start);
 
 class TLFileDeviceManager {
  public:
@@ -29,6 +43,9 @@ class TLFileDeviceManager {
   static void DestroyInstance();
 
   tl_int32 ExpandAliases(TLWString& path, bool usePatch);
+  // Applies the first alias of the table naming the path's mount: 1 applied, 2 the
+  // "title" alias applied, 0 none, a negative status when the path is refused.
+  tl_int32 ApplyFromTable(bool patch, TLWString& path);
   bool ApplyAlias(TLWString& path);
   bool ApplyPatchAlias(TLWString& path);
   bool MapMountName(TLWString& text);
@@ -59,6 +76,11 @@ class TLFileDeviceManager {
   bool MoveDevice(TLFileDevice* device, tl_int32 position);
   tl_int32 GetMountedDeviceIndex(const tl_wchar* name);
   bool RegisterImageSPI(TLFileDeviceImageSPI* spi, tl_int32 position);
+  // Makes a provider with the factory and keeps it, in front of the providers
+  // registered from outside and behind those it made before; destroyed with the manager.
+  bool AdoptImageSPI(TLFileDeviceImageSPI* (*factory)());
+  tl_int32 GetImageSPICount() const { return static_cast<tl_int32>(imageSPIs_.size()); }
+  TLFileDeviceImageSPI* GetImageSPI(tl_int32 index) const { return imageSPIs_[index]; }
 
   TLFileDevice* GetDefaultDevice() const { return defaultDevice_; }
   void SetDefaultDevice(TLFileDevice* device) { defaultDevice_ = device; }
@@ -83,7 +105,6 @@ class TLFileDeviceManager {
   template <class T>
   using List = tessaline2::stdx::xvector<T, TLKR::TLStdAllocator<T>>;
 
-  static bool ApplyFrom(const List<AliasEntry>& table, TLWString& path);
   TLFileOperator* OpenExpanded(TLWString& path, const TLWString& unexpanded, void* owner, TLKR::TLAllocator* heap);
   bool SetAliasIn(List<AliasEntry>& table, const tl_wchar* name, const tl_wchar* target, bool ignoreCase);
   MountOptionsEntry* FindOptions(const TLWString& name);
@@ -91,6 +112,7 @@ class TLFileDeviceManager {
 
   List<TLFileDevice*> devices_;
   List<TLFileDeviceImageSPI*> imageSPIs_;
+  tl_size ownedImageSPIs_ = 0;
   TLFileDevice* defaultDevice_;
   List<AliasEntry> aliases_;
   List<AliasEntry> patchAliases_;
@@ -139,6 +161,12 @@ bool TLRegisterFileDeviceImageSPI(TLIO::TLFileDeviceImageSPI* spi, tl_int32 posi
 tl_int32 TLQueryFileStatus(const tl_wchar* path, tl_uint32 flags);
 // An empty operation in this program.
 void TLDebugCheckCertification();
+// The image providers that the manager makes and owns (the binder modules install
+// theirs from a static initialiser). Each factory is asked once when the manager is
+// made, or at once when it already exists; at most four factories. Install them while
+// one thread runs (static initialisers do).
+typedef TLIO::TLFileDeviceImageSPI* (*TLFileDeviceImageSPIFactory)();
+bool TLInstallFileDeviceImageSPIFactory(TLFileDeviceImageSPIFactory factory);
 // Destroys the manager's owned devices and default device (never a registered image
 // provider, which stays its owner's): the
 // runtime registers it as an exit callback.

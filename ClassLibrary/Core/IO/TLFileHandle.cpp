@@ -13,7 +13,13 @@ const TLWString& EmptyPath() {
   return *empty;
 }
 
+TLFileCacheOpener gCacheOpener = nullptr;
+
 }  // namespace
+
+void TLSetFileCacheOpener(TLFileCacheOpener opener) { __atomic_store_n(&gCacheOpener, opener, __ATOMIC_SEQ_CST); }
+
+TLFileCacheOpener TLGetFileCacheOpener() { return __atomic_load_n(&gCacheOpener, __ATOMIC_SEQ_CST); }
 
 TLFileHandle::TLFileHandle(TLKR::TLAllocator* heap) : heap_(heap ? heap : TLGetDefaultHeap()) {}
 
@@ -81,14 +87,24 @@ void TLFileHandle::DestroyOperators() {
 
 void TLFileHandle::Close() { DestroyOperators(); }
 
-void TLFileHandle::OpenImpl(const tl_wchar* text, tl_size length, tl_uint32 mode, bool) {
+void TLFileHandle::OpenImpl(const tl_wchar* text, tl_size length, tl_uint32 mode, bool useCache) {
   TLWString first = TLMakeWString(text, length, TLGetSystemHeap());
   TLWString second = first;
   DestroyOperators();
   flags_ = 0;
   const TLMountOptions* options = TLGetMountOptionsForPath(first.c_str());
-  // No cache device is present in this program: a handle asked to use the cache
-  // opens through the manager like any other.
+  if (useCache) {
+    // The cached copy, when the cache holds one, serves alone.
+    const TLFileCacheOpener opener = TLGetFileCacheOpener();
+    TLFileOperator* cached = opener ? opener(first, second.c_str(), this, heap_) : nullptr;
+    if (cached) {
+      cached->Bind(first, mode, 1);
+      cached->SetMountOptions(options);
+      primary_ = cached;
+      flags_ |= kPreferPrimary;
+      return;
+    }
+  }
   const TLMountOptions* options2 = TLGetMountOptionsForPath(first.c_str());
   TLFileOperator* primary = TLOpenFileOperator(first, this, heap_);
   TLFileOperator* alternative = TLOpenPatchFileOperator(second, this, heap_);

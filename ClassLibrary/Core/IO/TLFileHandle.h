@@ -10,6 +10,13 @@
 
 namespace TLIO {
 
+// The cache device of the resource loader, which an open with the cache asks first:
+// the cached copy of the path as an operator, or null. Null when there is none.
+typedef TLFileOperator* (*TLFileCacheOpener)(TLWString& path, const tl_wchar* pathText, void* owner,
+                                             TLKR::TLAllocator* heap);
+void TLSetFileCacheOpener(TLFileCacheOpener opener);
+TLFileCacheOpener TLGetFileCacheOpener();
+
 class TLFileHandle {
  public:
   enum : tl_uint32 { kPreferPrimary = 0x1, kForceAlternative = 0x2 };

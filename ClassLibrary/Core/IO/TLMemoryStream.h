@@ -24,6 +24,10 @@ struct TLStreamBuffer {
   tl_uint32 Write(const void* source, tl_uint32 n);
   tl_uint32 Advance(tl_uint32 n);
   bool Seek(tl_int64 offset, tl_int32 origin);
+  // Takes up to n unread bytes; both offsets return to 0 when nothing is left unread.
+  // The bytes taken.
+  tl_uint32 Consume(tl_uint32 n);
+  void Clear();
   void Release();
 };
 

@@ -1,8 +1,12 @@
 #include "ClassLibrary/Core/Logging/TLAppender.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Core/Logging/TLCategory.h"
 #include "ClassLibrary/Core/Logging/TLLayout.h"
 #include "ClassLibrary/Core/Logging/TLLogCondition.h"
@@ -248,15 +252,51 @@ void TLStdOutAppender::Append(const TLLoggingEvent& event) {
 
 TLConditionalAppender::~TLConditionalAppender() { TLDelete(condition_); }
 
-void TLConditionalAppender::SetFilter(TLLogCondition* condition) {
-  if (condition == condition_) return;
-  TLDelete(condition_);
+bool TLConditionalAppender::SetFilter(TLLogCondition* condition) {
+  if (condition == condition_) return true;
+  if (condition && condition->GetOwner() && condition->GetOwner() != this) {
+    TLTraceUnchecked("TLConditionalAppender: the condition belongs to another appender; it is not shared.\n");
+    ++refusals_;
+    return false;
+  }
+  TLLogCondition* old = condition_;
   condition_ = condition;
+  if (condition) condition->SetOwner(this);
+  TLDelete(old);
+  return true;
 }
 
-void TLConditionalAppender::SetAppender(TLAppender* first, TLAppender* second) {
+bool TLConditionalAppender::Forwards(TLAppender* from, const TLAppender* target) {
+  // Walked with an explicit list of the appenders still to visit and of those seen,
+  // so that shared branches are visited once.
+  TLKR::TLAllocator* heap = TLGetDefaultHeap();
+  std::vector<TLAppender*, TLKR::TLStdAllocator<TLAppender*>> pending{TLKR::TLStdAllocator<TLAppender*>(heap)};
+  std::vector<TLAppender*, TLKR::TLStdAllocator<TLAppender*>> seen{TLKR::TLStdAllocator<TLAppender*>(heap)};
+  pending.push_back(from);
+  while (!pending.empty()) {
+    TLAppender* at = pending.back();
+    pending.pop_back();
+    if (!at) continue;
+    if (at == target) return true;
+    if (std::find(seen.begin(), seen.end(), at) != seen.end()) continue;
+    seen.push_back(at);
+    if (auto* conditional = dynamic_cast<TLConditionalAppender*>(at)) {
+      pending.push_back(conditional->first_);
+      pending.push_back(conditional->second_);
+    }
+  }
+  return false;
+}
+
+bool TLConditionalAppender::SetAppender(TLAppender* first, TLAppender* second) {
+  if (Forwards(first, this) || Forwards(second, this)) {
+    TLTraceUnchecked("TLConditionalAppender: the appenders would forward events back to this one; refused.\n");
+    ++refusals_;
+    return false;
+  }
   first_ = first;
   second_ = second;
+  return true;
 }
 
 void TLConditionalAppender::Append(const TLLoggingEvent& event) {

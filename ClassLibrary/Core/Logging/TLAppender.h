@@ -133,9 +133,15 @@ class TLConditionalAppender final : public TLAppender {
   TLConditionalAppender() = default;
   ~TLConditionalAppender() override;
   void Append(const TLLoggingEvent& event) override;
-  // Destroys the current condition and owns the new one.
-  void SetFilter(TLLogCondition* condition);
-  void SetAppender(TLAppender* first, TLAppender* second);
+  // Destroys the current condition and owns the new one. A condition that another
+  // conditional appender owns is refused (false), and so is, in SetAppender, a pair
+  // through which events would come back to this appender.
+  bool SetFilter(TLLogCondition* condition);
+  bool SetAppender(TLAppender* first, TLAppender* second);
+  // Whether events appended to from would reach target, following conditional appenders.
+  static bool Forwards(TLAppender* from, const TLAppender* target);
+  // How many SetFilter and SetAppender calls were refused.
+  tl_uint32 GetRefusals() const { return refusals_; }
   void SetDefaultAllow(bool allow) { invert_ = !allow; }
   TLLogCondition* GetFilter() const { return condition_; }
   TLAppender* GetAppender(bool first) const { return first ? first_ : second_; }
@@ -145,6 +151,7 @@ class TLConditionalAppender final : public TLAppender {
   TLAppender* second_ = nullptr;
   TLLogCondition* condition_ = nullptr;
   bool invert_ = false;
+  tl_uint32 refusals_ = 0;
 };
 
 }  // namespace TLLG

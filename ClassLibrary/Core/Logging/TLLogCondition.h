@@ -11,12 +11,21 @@ namespace TLLG {
 
 struct TLLoggingEvent;
 
+class TLAppender;
+
 class TLLogCondition {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
   virtual bool Check(const TLLoggingEvent& event) = 0;
   virtual ~TLLogCondition() {}
+  // The conditional appender that owns the condition (null while none does): one
+  // owner at a time, so that a condition is destroyed once.
+  TLAppender* GetOwner() const { return owner_; }
+  void SetOwner(TLAppender* owner) { owner_ = owner; }
+
+ private:
+  TLAppender* owner_ = nullptr;
 };
 
 namespace Condition {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <map>
 #include <new>
+#include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Logging/TLAppender.h"
@@ -142,10 +143,10 @@ bool TLParseLogLevel(const tl_wchar* text, tl_size length, tl_int32& level) {
 
 bool TLLoggingConfigurator::IsConfigurableClass(const TLRF::TLRuntimeClass* rc) {
   if (!rc) return false;
+  // Strategies and repositories are not among them: no setter attaches one, so one
+  // made from a property would live on unowned (a strategy with its thread).
   return rc->IsDerivedFrom(TLAppender::GetRuntimeClassStatic()) || rc->IsDerivedFrom(TLLayout::GetRuntimeClassStatic()) ||
-         rc->IsDerivedFrom(TLLogCondition::GetRuntimeClassStatic()) ||
-         rc->IsDerivedFrom(TLLoggingStrategy::GetRuntimeClassStatic()) ||
-         rc->IsDerivedFrom(TLCategoryRepository::GetRuntimeClassStatic());
+         rc->IsDerivedFrom(TLLogCondition::GetRuntimeClassStatic());
 }
 
 bool TLLoggingConfigurator::IsConfigurableMethod(const tl_wchar* name) {
@@ -232,6 +233,9 @@ struct TLLoggingConfigurator::Impl {
           ok = false;
           continue;
         }
+      } else {
+        // Owned by nobody yet: destroyed at the end of the run unless a setter took it.
+        unowned.push_back(ref);
       }
       objects.emplace(t[2], ref);
     }
@@ -258,6 +262,39 @@ struct TLLoggingConfigurator::Impl {
       record = object.runtimeClass->FindMethodByWideName(name.c_str());
     }
     if (!record || !IsConfigurableMethod(record->GetWideName())) return false;
+    // A conditional appender refuses a condition owned elsewhere and a pair of
+    // appenders that forwards back to it; a condition it lets go of is destroyed.
+    TLConditionalAppender* conditional = TLRF::TLRuntimeClassDynamicCast<TLConditionalAppender>(object.runtimeClass, object.object);
+    TLLogCondition* const oldFilter = conditional ? conditional->GetFilter() : nullptr;
+    const tl_uint32 oldRefusals = conditional ? conditional->GetRefusals() : 0;
+    const bool called = Call(object, record, value);
+    if (!conditional) return called;
+    if (oldFilter && conditional->GetFilter() != oldFilter) Forget(oldFilter);
+    return called && conditional->GetRefusals() == oldRefusals;
+  }
+
+  // The object is gone: its name no longer refers to it.
+  void Forget(const void* object) {
+    for (auto it = objects.begin(); it != objects.end();) {
+      it = it->second.object == object ? objects.erase(it) : ++it;
+    }
+    for (auto it = unowned.begin(); it != unowned.end();) {
+      it = it->object == object ? unowned.erase(it) : ++it;
+    }
+  }
+
+  // Destroys what was created and is owned by nothing at the end of the run.
+  void DestroyUnowned() {
+    for (const TLRF::TLObjectRef& ref : unowned) {
+      TLLogCondition* condition = TLRF::TLRuntimeClassDynamicCast<TLLogCondition>(ref.runtimeClass, ref.object);
+      if (condition && condition->GetOwner()) continue;
+      TLRF::TLObjectRef doomed = ref;
+      ref.runtimeClass->DestroyInstance(doomed, nullptr);
+    }
+    unowned.clear();
+  }
+
+  bool Call(const TLRF::TLObjectRef& object, TLRF::TLClassMethodRecord* record, const TLString& value) {
     TLRF::TLMethodInvokeContext context(object, record);
     Token tokens[TLRF::TLAbstractInvokeContext::kMaxArguments];
     // Tokens beyond the context's positions are left out of the call.
@@ -362,6 +399,8 @@ struct TLLoggingConfigurator::Impl {
   TLCategoryRepository* repository;
   TLKR::TLAllocator* allocator;
   ObjectTable objects;
+  std::vector<TLRF::TLObjectRef, TLKR::TLStdAllocator<TLRF::TLObjectRef>> unowned{
+      TLKR::TLStdAllocator<TLRF::TLObjectRef>(allocator)};
 };
 
 TLLoggingConfigurator::TLLoggingConfigurator(const TLLoggingProperty* properties, tl_size count,
@@ -379,6 +418,7 @@ bool TLLoggingConfigurator::Configure() {
   impl_->repository->ActivateAppenders();
   impl_->ConfigureCategories();
   impl_->objects.clear();
+  impl_->DestroyUnowned();
   return created && set;
 }
 

@@ -128,6 +128,10 @@ class FileLoader : public TLKR::TLRunnable {
   void SetThrottle(bool enable, tl_int32 microseconds);
   void Suspend(bool suspend);
   void SetOpenLimit(tl_int32 limit) { openLimit_ = limit; }
+  // The throttle (or suspend) word and the throttle sleep.
+  tl_int32 GetThrottleWord() const { return __atomic_load_n(&throttled_, __ATOMIC_SEQ_CST); }
+  tl_int32 GetThrottleSleep() const { return __atomic_load_n(&throttleSleep_, __ATOMIC_SEQ_CST); }
+  tl_int32 GetStopWord() const { return __atomic_load_n(&stopWord_, __ATOMIC_SEQ_CST); }
   // Bit 0 set: every open and read ends at once with error status 18.
   void SetStopWord(tl_int32 word);
   // The timer of the idle test (the runtime's timer by default).

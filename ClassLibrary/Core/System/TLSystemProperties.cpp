@@ -143,9 +143,31 @@ void TLSystemProperties::VisitPairs(bool (*visit)(void*, const String&, const St
   }
 }
 
+// What one read may spend on expansion. Every reference replaced costs its inserted
+// length, every reference looked at one unit and every nested step one level; a read
+// that would go beyond either bound keeps its text as written. References may chain
+// and repeat, so without a bound a few short lines could ask for more text than the
+// machine holds, or nest deeper than the stack goes.
+struct TLSystemProperties::Budget {
+  static constexpr tl_size kMaxWork = 1u << 20;
+  static constexpr tl_int32 kMaxNesting = 512;
+  tl_size work = 0;
+  tl_int32 nesting = 0;
+  bool exhausted = false;
+  bool Spend(tl_size units) {
+    if (exhausted) return false;
+    if (units > kMaxWork - work) {
+      exhausted = true;
+      return false;
+    }
+    work += units;
+    return true;
+  }
+};
+
 // Copies the key's value into out and expands it, the key joining the chain. False
 // (out untouched) when the key is absent or is already being expanded.
-bool TLSystemProperties::ReadExpanded(String& out, const String& key, const Chain* chain) const {
+bool TLSystemProperties::ReadExpanded(String& out, const String& key, const Chain* chain, Budget& budget) const {
   const String* value = Find(key);
   if (!value) return false;
   if (chain && chain->Holds(key)) {
@@ -163,62 +185,98 @@ bool TLSystemProperties::ReadExpanded(String& out, const String& key, const Chai
                  name.c_str());
     return false;
   }
+  if (!budget.Spend(value->size() + 1)) return false;
   out.assign(value->data(), value->size());
   out.SetEncoding(value->GetEncoding());
   const Chain link{&key, chain, chain ? chain->depth + 1 : 1};
-  Expand(out, &link);
+  Expand(out, &link, budget);
   return true;
 }
 
+void TLSystemProperties::ExpandBounded(String& text, const String* key) const {
+  if (text.find(u"${", 0) == String::npos) return;
+  String written = MakeString();
+  written.assign(text.data(), text.size());
+  written.SetEncoding(text.GetEncoding());
+  Budget budget;
+  const Chain link{key, nullptr, 1};
+  Expand(text, key ? &link : nullptr, budget);
+  if (!budget.exhausted) return;
+  TLTX::TLBasicStringA name(key ? *key : MakeString(u""));
+  TLTracePrint(true, "TLSystemProperties: expanding \"%s\" goes beyond %u characters of work; the value is left as written.\n",
+               name.c_str(), static_cast<tl_uint32>(Budget::kMaxWork));
+  text = static_cast<String&&>(written);
+}
+
 String& TLSystemProperties::GetString(String& out, const String& key, const tl_wchar* defaultValue) const {
-  if (!ReadExpanded(out, key, nullptr)) {
+  if (const String* value = Find(key)) {
+    out.assign(value->data(), value->size());
+    out.SetEncoding(value->GetEncoding());
+    ExpandBounded(out, &key);
+  } else {
     out.assign(defaultValue);
-    Expand(out, nullptr);
+    ExpandBounded(out, nullptr);
   }
   return out;
 }
 
-void TLSystemProperties::ExpandVariables(String& text) const { Expand(text, nullptr); }
+void TLSystemProperties::ExpandVariables(String& text) const { ExpandBounded(text, nullptr); }
 
-void TLSystemProperties::Expand(String& text, const Chain* chain) const {
+void TLSystemProperties::Expand(String& text, const Chain* chain, Budget& budget) const {
   tl_size pos = text.find(u"${", 0);
   while (pos != String::npos) {
-    pos = ExpandAt(text, pos, chain);
-    if (pos == String::npos) return;
+    pos = ExpandAt(text, pos, chain, budget);
+    if (pos == String::npos || budget.exhausted) return;
     pos = text.find(u"${", pos);
   }
 }
 
 // Expands the reference whose "${" is at `at`; returns where the search goes on, or
-// npos when expansion of the text ends (a "${" without its "}").
-tl_size TLSystemProperties::ExpandAt(String& text, tl_size at, const Chain* chain) const {
+// npos when expansion of the text ends (a "${" without its "}"). The search never
+// goes on inside text that a reference put in: when an inner reference's value
+// holds the "}" that closes this one, the search resumes after that value.
+tl_size TLSystemProperties::ExpandAt(String& text, tl_size at, const Chain* chain, Budget& budget) const {
+  if (!budget.Spend(1) || budget.nesting >= Budget::kMaxNesting) {
+    budget.exhausted = true;
+    return String::npos;
+  }
   tl_size close = text.find(u'}', at + 2);
   if (close == String::npos) return String::npos;
+  tl_size insertedEnd = 0;  // where the inner reference's value ends, 0 when none
   const tl_size inner = text.find(u"${", at + 2);
   if (inner != String::npos && inner < close) {
-    ExpandAt(text, inner, chain);
+    ++budget.nesting;
+    insertedEnd = ExpandAt(text, inner, chain, budget);
+    --budget.nesting;
+    if (budget.exhausted) return String::npos;
     close = text.find(u'}', at);
     if (close == String::npos) return String::npos;
   }
+  // The part of the inner value that lies after this reference's "}".
+  const tl_size insertedTail = insertedEnd != String::npos && insertedEnd > close + 1 ? insertedEnd - close - 1 : 0;
   const String name = text.substr(at + 2, close - at - 2);
   String value = MakeString();
-  ReadExpanded(value, name, chain);
-  if (value.empty()) return close + 1;
+  ++budget.nesting;
+  ReadExpanded(value, name, chain, budget);
+  --budget.nesting;
+  if (budget.exhausted) return String::npos;
+  if (value.empty()) return close + 1 + insertedTail;
+  if (!budget.Spend(value.size())) return String::npos;
   text.replace(at, close - at + 1, value.data(), value.size());
-  return at + value.size();
+  return at + value.size() + insertedTail;
 }
 
 tl_int32 TLSystemProperties::GetInt(const String& key, tl_int32 defaultValue) const {
   String value = MakeString();
   if (!Find(key)) return defaultValue;
-  ReadExpanded(value, key, nullptr);
+  GetString(value, key, u"");
   return TLWcstol10(value.c_str());
 }
 
 bool TLSystemProperties::GetBool(const String& key, bool defaultValue) const {
   String value = MakeString();
   if (!Find(key)) return defaultValue;
-  ReadExpanded(value, key, nullptr);
+  GetString(value, key, u"");
   return value == u"true" || value == u"TRUE" || value == u"yes" || value == u"YES";
 }
 
@@ -230,7 +288,7 @@ tl_float32 TLSystemProperties::GetFloat(const String& key, tl_float32 defaultVal
 tl_float64 TLSystemProperties::GetDouble(const String& key, tl_float64 defaultValue) const {
   String value = MakeString();
   if (!Find(key)) return defaultValue;
-  ReadExpanded(value, key, nullptr);
+  GetString(value, key, u"");
   return TLWtof(value.c_str());
 }
 
@@ -264,9 +322,18 @@ bool TLSystemProperties::LoadFromLines(TLPropertyLineReader& reader, tl_uint8 en
   line.reserve(1024);
   bool first = true;
   bool anyPair = false;
+  tl_size total = 0;
   for (;;) {
     const tl_int32 n = reader.ReadLine(buffer, sizeof(buffer));
     if (n < 0) break;
+    // A property file is a few pages of text: reading stops at the bound, so that a
+    // device that never ends (or a file of any size) cannot hold start-up.
+    total += static_cast<tl_size>(n) + 1;
+    if (total > kTLMaxPropertyTextBytes) {
+      TLTracePrint(true, "TLSystemProperties: the property text goes beyond %u bytes; the rest is not read.\n",
+                   static_cast<tl_uint32>(kTLMaxPropertyTextBytes));
+      break;
+    }
     if (n == 0) continue;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(buffer);
     tl_size length = 0;

@@ -79,7 +79,10 @@ class TLSystemProperties {
   // Expands every reference in the text (the getters' expansion).
   void ExpandVariables(String& text) const;
 
-  // Reads the property text format to the end of the input, converting each line
+  // The most a load reads; what follows is left unread, with a trace.
+  static constexpr tl_size kTLMaxPropertyTextBytes = 4u << 20;
+
+  // Reads the property text format to the end of the input (up to the bound above), converting each line
   // from the encoding (TLTextEncoding). Existing keys are replaced only when
   // overwrite is true. True when at least one line held an "=".
   bool LoadFromLines(TLPropertyLineReader& reader, tl_uint8 encoding, bool overwrite);
@@ -112,10 +115,14 @@ class TLSystemProperties {
  private:
   struct Pairs;
   struct Chain;
+  struct Budget;
   const String* Find(const String& key) const;
-  bool ReadExpanded(String& out, const String& key, const Chain* chain) const;
-  void Expand(String& text, const Chain* chain) const;
-  tl_size ExpandAt(String& text, tl_size at, const Chain* chain) const;
+  // Expands text as a whole read: when the work bound is reached, text goes back to
+  // what it was before (with a trace).
+  void ExpandBounded(String& text, const String* key) const;
+  bool ReadExpanded(String& out, const String& key, const Chain* chain, Budget& budget) const;
+  void Expand(String& text, const Chain* chain, Budget& budget) const;
+  tl_size ExpandAt(String& text, tl_size at, const Chain* chain, Budget& budget) const;
 
   TLKR::TLAllocator* heap_;
   Pairs* pairs_;

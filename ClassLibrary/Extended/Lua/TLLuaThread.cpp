@@ -220,6 +220,10 @@ bool MakeCoroutine(lua_State* L, LuaRaise& raise) {
   return true;
 }
 
+// Resumes in progress on this native thread, one inside the other.
+constexpr int kMaxResumeNesting = 64;
+thread_local int g_resumeNesting = 0;
+
 // Resumes the coroutine with the nargs values on top of L and leaves on L what the
 // coroutine's stack then holds (after an error: its message). The count of values.
 int Resume(lua_State* L, TLLuaCoroutine* coroutine, int nargs, LuaRaise& raise) {
@@ -246,11 +250,20 @@ int Resume(lua_State* L, TLLuaCoroutine* coroutine, int nargs, LuaRaise& raise) 
   // The thread stays reachable from the resuming stack while it runs: a script that
   // destroys its coroutine object from inside drops the registry reference, and a
   // collection must not free the running state.
+  // The interpreter counts C calls per thread, so a coroutine resumed from inside a
+  // coroutine starts its count afresh while the native stack keeps growing: the
+  // nesting is bounded here instead.
+  if (g_resumeNesting >= kMaxResumeNesting) {
+    raise.Set(true, "coroutines nested too deeply");
+    return -1;
+  }
   lua_pushthread(co);
   lua_xmove(co, L, 1);
   lua_insert(L, -(nargs + 1));
   lua_xmove(L, co, nargs);
+  ++g_resumeNesting;
   const int status = lua_resume(co, nargs);
+  --g_resumeNesting;
   const int count = (status == 0 || status == LUA_YIELD) ? lua_gettop(co) : 1;
   if (!lua_checkstack(L, count + 1)) {
     lua_pop(co, count);

@@ -295,13 +295,17 @@ bool TLRegistryImpl::Load(TLIO::TLReader& reader) {
   if (!Read32(reader, &count)) return refuse();
   for (tl_uint32 i = 0; i < count; ++i) {
     tl_uint32 nameSize = 0;
-    if (!Read32(reader, &nameSize) || nameSize == 0) return refuse();
+    // Nothing is allocated beyond what the stream can still hold: a few bytes that
+    // declare gigabytes are refused before any allocation.
+    if (!Read32(reader, &nameSize) || nameSize == 0 || nameSize > kLargestPiece || nameSize > reader.GetRemaining()) {
+      return refuse();
+    }
     char* name = static_cast<char*>(heap_->Allocate(nameSize));
     if (!name) return refuse();
     Stored entry{name, 0, nullptr, 0};
     if (!ReadAll(reader, name, nameSize) || std::memchr(name, 0, nameSize) == nullptr ||
         !Read32(reader, &entry.type) || !Read32(reader, &entry.size) ||
-        entry.size > kLargestPiece) {
+        entry.size > kLargestPiece || entry.size > reader.GetRemaining()) {
       FreeEntry(entry);
       return refuse();
     }

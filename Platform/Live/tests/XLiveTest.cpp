@@ -200,3 +200,21 @@ TEST_F(XLiveTest, ContextsBelongToTheSignedInProfile) {
 }
 
 }  // namespace
+
+TEST_F(XLiveTest, AnEmptyTextOrBinarySettingReadsBackEmpty) {
+  // Stored with no bytes: reading it copies nothing (and from no null pointer).
+  const DWORD ids[2] = {0x63E83FFF, 0x402C0011};
+  for (DWORD id : ids) {
+    XUSER_PROFILE_SETTING setting{};
+    setting.dwSettingId = id;
+    setting.data.type = XPROFILE_SETTING_TYPE(id);
+    setting.data.binary.cbData = 0;
+    setting.data.binary.pbData = nullptr;
+    ASSERT_EQ(XUserWriteProfileSettings(0, 1, &setting, nullptr), ERROR_SUCCESS);
+    XUSER_PROFILE_SOURCE source;
+    XUSER_DATA data;
+    EXPECT_TRUE(ReadSetting(0, id, &source, &data).empty());
+    EXPECT_EQ(source, XSOURCE_TITLE);
+    EXPECT_EQ(data.binary.cbData, 0u);
+  }
+}

@@ -241,3 +241,53 @@ TEST_F(Win32File, NarrowShiftJisPathsOpenThroughTheCLibrary) {
   ASSERT_NE(nullptr, file);
   std::fclose(file);
 }
+
+TEST_F(Win32File, NarrowTemporaryFilesAreMadeExclusivelyAndReopenedWithoutLinks) {
+  // Made in the per-user temporary folder when no folder is given, mode 0600, empty.
+  std::string made;
+  ASSERT_TRUE(Win32CreateTempFileA(nullptr, "lb", &made));
+  const std::string folder = root_ + "/gloamward-" + std::to_string(getuid());
+  std::string posix = made.substr(2);
+  for (char& c : posix) {
+    if (c == '\\') c = '/';
+  }
+  EXPECT_EQ(folder + "/lb", posix.substr(0, folder.size() + 3));
+  struct stat st;
+  ASSERT_EQ(0, lstat(posix.c_str(), &st));
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(0600u, st.st_mode & 07777);
+  EXPECT_EQ(0, st.st_size);
+  // A second name is another file; a given folder is used as given.
+  std::string second;
+  ASSERT_TRUE(Win32CreateTempFileA(made.substr(0, made.rfind('\\')).c_str(), "lb", &second));
+  EXPECT_NE(made, second);
+  std::string inScratch;
+  ASSERT_TRUE(Win32CreateTempFileA(Narrow(Z("").c_str()).c_str(), "q", &inScratch));
+  EXPECT_EQ(0, access((root_ + "/" + inScratch.substr(inScratch.rfind('\\') + 1)).c_str(), F_OK));
+  errno = 0;
+  EXPECT_FALSE(Win32CreateTempFileA(nullptr, "a/b", &second));
+  EXPECT_EQ(EINVAL, errno);
+
+  // Reopening writes and empties the file; a link in its place is refused.
+  std::FILE* file = Win32ReopenFileA(made.c_str(), "w+b");
+  ASSERT_NE(nullptr, file);
+  std::fputs("abc", file);
+  std::fclose(file);
+  file = Win32ReopenFileA(made.c_str(), "r+b");
+  ASSERT_NE(nullptr, file);
+  char text[4] = {};
+  EXPECT_EQ(3u, std::fread(text, 1, 3, file));
+  EXPECT_STREQ("abc", text);
+  std::fclose(file);
+  EXPECT_EQ(nullptr, Win32ReopenFileA(made.c_str(), "ab"));
+  std::ofstream(root_ + "/victim") << "keep";
+  ASSERT_TRUE(Win32RemoveFileA(made.c_str()));
+  EXPECT_NE(0, lstat(posix.c_str(), &st));
+  ASSERT_EQ(0, symlink((root_ + "/victim").c_str(), posix.c_str()));
+  EXPECT_EQ(nullptr, Win32ReopenFileA(made.c_str(), "w+b"));
+  EXPECT_EQ("keep", gwtest::ReadFile(root_ + "/victim"));
+  // Removing the link removes the link only.
+  EXPECT_TRUE(Win32RemoveFileA(made.c_str()));
+  EXPECT_EQ("keep", gwtest::ReadFile(root_ + "/victim"));
+  EXPECT_FALSE(Win32RemoveFileA(made.c_str()));
+}

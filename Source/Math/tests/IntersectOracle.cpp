@@ -51,8 +51,7 @@ bool WithComponent(const OracleLinear& c, const Figure& figure, Visit visit) {
 
 }  // namespace
 
-bool OracleLinearBox(const OracleLinear& c, const double lo[3], const double hi[3], double* first,
-                     double* second) {
+bool OracleLinearBox(const OracleLinear& c, const double lo[3], const double hi[3], double* first, double* second) {
   const Kernel::Iso_cuboid_3 box(ToPoint(lo), ToPoint(hi));
   return WithComponent(c, box, [&](const auto& result) {
     *first = *second = 0.0;

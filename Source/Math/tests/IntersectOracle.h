@@ -14,8 +14,7 @@ struct OracleLinear {
 // Whether the component meets the closed box [lo, hi]. When it does, the part of the
 // component inside the box, as the parameters of its two ends along the component
 // (equal when it touches the box in one point), first <= second.
-bool OracleLinearBox(const OracleLinear& c, const double lo[3], const double hi[3], double* first,
-                     double* second);
+bool OracleLinearBox(const OracleLinear& c, const double lo[3], const double hi[3], double* first, double* second);
 
 // Whether the component meets the closed triangle. When it meets it in a single point,
 // *isPoint is set and *param is that point's parameter along the component.

@@ -51,8 +51,9 @@ double OracleDeterminant3(const OracleMat4& a) { return ToEigen(a).block(0, 0, 3
 
 OracleMat4 OracleRotation(double angle, int axis) {
   Eigen::Matrix4d m = Eigen::Matrix4d::Identity();
-  const Eigen::Vector3d unit = axis == 0 ? Eigen::Vector3d::UnitX() : axis == 1 ? Eigen::Vector3d::UnitY()
-                                                                              : Eigen::Vector3d::UnitZ();
+  const Eigen::Vector3d unit = axis == 0   ? Eigen::Vector3d::UnitX()
+                               : axis == 1 ? Eigen::Vector3d::UnitY()
+                                           : Eigen::Vector3d::UnitZ();
   m.topLeftCorner<3, 3>() = Eigen::AngleAxisd(angle, unit).toRotationMatrix();
   return MatFromEigen(m);
 }

@@ -11,7 +11,6 @@
 
 namespace {
 
-
 void ExpectRows(const float (&expected)[4][4], const Mtx44& m, float tolerance) {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) EXPECT_NEAR(expected[r][c], m.m[r][c], tolerance) << "row " << r << " col " << c;
@@ -79,7 +78,11 @@ TEST(LookTo, BuildsTheViewMatrix) {
 }
 
 TEST(QuatMatrix34, FromQuaternionAndTranslate) {
-  struct Case { Quat q; float rows[3][3]; float tolerance; } cases[] = {
+  struct Case {
+    Quat q;
+    float rows[3][3];
+    float tolerance;
+  } cases[] = {
       {V(0, 0, 0, 1), {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0},
       {V(0.1f, 0.2f, 0.3f, 0.9f), {{0.74f, -0.5f, 0.42f}, {0.58f, 0.8f, -0.06f}, {-0.3f, 0.3f, 0.9f}}, 1e-6f},
       {V(1, 2, 3, 4), {{-25, -20, 22}, {28, -19, 4}, {-10, 20, -9}}, 0},
@@ -111,7 +114,10 @@ TEST(QuatMatrix34, FromQuaternionAndTranslate) {
 }
 
 TEST(RotationBetween, Table) {
-  struct Case { Vec4 from, to, expected; float tolerance; } cases[] = {
+  struct Case {
+    Vec4 from, to, expected;
+    float tolerance;
+  } cases[] = {
       {V(0, 1, 0, 0), V(1, 0, 0, 0), V(0, 0, -0.70710677f, 0.70710677f), 1e-7f},
       {V(0, 1, 0, 0), V(0, 2, 0, 0), V(0, 0, 0, 1), 0},
       {V(0, 1, 0, 0), V(0, 1, 0.0001f, 0), V(0, 0, 0, 1), 0},
@@ -170,15 +176,14 @@ TEST(OrientedBox, PointInsideWithInclusiveBoundsAndNaNOutside) {
   EXPECT_EQ(10.0f, box.frame.m[3][0]);
   EXPECT_EQ(2.0f, box.halfExtents.y);
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  struct Case { Vec4 p; bool inside; } cases[] = {
-      {V(10, 0, 0, 77), true},      // the centre; w plays no part
-      {V(10, 1, 0, 1), true},       // on the face of axis 0 (which points along +y)
-      {V(10, 1.001f, 0, 1), false},
-      {V(8, 0, 0, 1), true},        // axis 1 points along -x: half extent 2
-      {V(7.99f, 0, 0, 1), false},
-      {V(10, 0, -3, 1), true},
-      {V(10, 0, -3.01f, 1), false},
-      {V(nan, 0, 0, 1), false},
+  struct Case {
+    Vec4 p;
+    bool inside;
+  } cases[] = {
+      {V(10, 0, 0, 77), true},                              // the centre; w plays no part
+      {V(10, 1, 0, 1), true},                               // on the face of axis 0 (which points along +y)
+      {V(10, 1.001f, 0, 1), false}, {V(8, 0, 0, 1), true},  // axis 1 points along -x: half extent 2
+      {V(7.99f, 0, 0, 1), false},   {V(10, 0, -3, 1), true}, {V(10, 0, -3.01f, 1), false}, {V(nan, 0, 0, 1), false},
   };
   for (const auto& c : cases) EXPECT_EQ(c.inside, PointInObb(&c.p, &box)) << c.p.x << "," << c.p.y << "," << c.p.z;
   const Vec4 negativeW = V(1, 1, 1, -1);

@@ -8,7 +8,6 @@
 
 namespace {
 
-
 TEST(Orthonormalize, ThreeByThreeRows) {
   const float in[9] = {1, 2, 2, 5, 0, 1, 3, 6, 4};
   float out[9];
@@ -40,7 +39,8 @@ TEST(Orthonormalize, Vec4RowsLeaveWhatIsNotTheirs) {
   for (int k = 0; k < 3; ++k) EXPECT_EQ(0.0f, rows[k].w);
   EXPECT_EQ(9.0f, rows[3].x);
 
-  Vec4 strided[6] = {V(1, 2, 2, 5), V(-1, -1, -1, -1), V(0, 1, 3, 6), V(-2, -2, -2, -2), V(4, 0, 1, 7), V(-3, -3, -3, -3)};
+  Vec4 strided[6] = {V(1, 2, 2, 5),     V(-1, -1, -1, -1), V(0, 1, 3, 6),
+                     V(-2, -2, -2, -2), V(4, 0, 1, 7),     V(-3, -3, -3, -3)};
   Vec4 out[6];
   for (Vec4& v : out) v = V(42, 42, 42, 42);
   Orthonormalize3Stride32(out, strided);
@@ -67,7 +67,9 @@ TEST(Orthonormalize, FourRowsAndZeroRows) {
 }
 
 TEST(Perpendicular, Pairs) {
-  struct Case { float v[3], p[3], q[3]; } cases[] = {
+  struct Case {
+    float v[3], p[3], q[3];
+  } cases[] = {
       {{1, 2, 3}, {5, -1, -1}, {1, 16, -11}},
       {{1, 2, -3}, {5, -1, 1}, {-1, -16, -11}},
       {{1, 0, 0}, {0, -1, -1}, {0, 1, -1}},

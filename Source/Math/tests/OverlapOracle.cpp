@@ -24,8 +24,8 @@ CGAL::Bbox_3 ToBbox(const OracleBox& box) {
 
 }  // namespace
 
-bool OracleSegmentMeetsTriangle(const OracleVec4& p, const OracleVec4& q, const OracleVec4& a,
-                                const OracleVec4& b, const OracleVec4& c) {
+bool OracleSegmentMeetsTriangle(const OracleVec4& p, const OracleVec4& q, const OracleVec4& a, const OracleVec4& b,
+                                const OracleVec4& c) {
   return CGAL::do_intersect(Kernel::Segment_3(ToPoint(p), ToPoint(q)), ToTriangle(a, b, c));
 }
 

@@ -14,8 +14,8 @@ struct OracleBox {
 
 // The segment p-q, the ray from p through q and the line through p and q
 // against the closed triangle abc.
-bool OracleSegmentMeetsTriangle(const OracleVec4& p, const OracleVec4& q, const OracleVec4& a,
-                                const OracleVec4& b, const OracleVec4& c);
+bool OracleSegmentMeetsTriangle(const OracleVec4& p, const OracleVec4& q, const OracleVec4& a, const OracleVec4& b,
+                                const OracleVec4& c);
 bool OracleRayMeetsTriangle(const OracleVec4& p, const OracleVec4& q, const OracleVec4& a, const OracleVec4& b,
                             const OracleVec4& c);
 bool OracleLineMeetsTriangle(const OracleVec4& p, const OracleVec4& q, const OracleVec4& a, const OracleVec4& b,

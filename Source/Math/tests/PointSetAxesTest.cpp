@@ -63,7 +63,10 @@ TEST(PointSetAxes, AllEightFormsAgreeOnOneSelectedSet) {
     const float p[3] = {x + y + 5, x - y, z + 1};
     triples.insert(triples.end(), p, p + 3);
     for (int c = 0; c < 3; ++c) records[i * 8 + c] = p[c];
-    vecs[i].x = p[0]; vecs[i].y = p[1]; vecs[i].z = p[2]; vecs[i].w = static_cast<float>(i);
+    vecs[i].x = p[0];
+    vecs[i].y = p[1];
+    vecs[i].z = p[2];
+    vecs[i].w = static_cast<float>(i);
     pairs.push_back(p[0]);
     pairs.push_back(p[1]);
     sel[i] = (i % 2 == 0) ? 1 : others[i % 3];

@@ -11,7 +11,6 @@
 
 namespace {
 
-
 void ExpectVec(const Vec4& expected, const Vec4& actual, float tolerance, const char* what = "") {
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(expected.Lane(i), actual.Lane(i), tolerance) << what << " lane " << i;
 }
@@ -41,7 +40,10 @@ TEST(Quaternion, NormalizeOverFourLanes) {
 }
 
 TEST(Quaternion, FromMatrixPicksItsComponentByTheDiagonal) {
-  struct Case { float rows[3][3]; Vec4 expected; } cases[] = {
+  struct Case {
+    float rows[3][3];
+    Vec4 expected;
+  } cases[] = {
       {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, V(0, 0, 0, 1)},
       {{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, V(1, 0, 0, 0)},
       {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}, V(0, 1, 0, 0)},
@@ -78,8 +80,10 @@ TEST(Quaternion, MatrixRoundTripKeepsTheRotation) {
     Mtx44FromQuat(&m, &q);
     Quat back;
     QuatFromMtx44(&back, &m);
-    const float sign = (q.Lane(0) * back.Lane(0) + q.Lane(1) * back.Lane(1) + q.Lane(2) * back.Lane(2) +
-                        q.Lane(3) * back.Lane(3)) < 0 ? -1.0f : 1.0f;
+    const float sign =
+        (q.Lane(0) * back.Lane(0) + q.Lane(1) * back.Lane(1) + q.Lane(2) * back.Lane(2) + q.Lane(3) * back.Lane(3)) < 0
+            ? -1.0f
+            : 1.0f;
     for (int k = 0; k < 4; ++k) ASSERT_NEAR(q.Lane(k), sign * back.Lane(k), 2e-6f);
     const float trace = m.m[0][0] + m.m[1][1] + m.m[2][2];
     if (trace >= 0) {
@@ -150,7 +154,12 @@ TEST(Quaternion, AssignAndOrWorkOnBitPatterns) {
 
 TEST(Slerp, Table) {
   const Quat turn60 = V(0, 0, 0.8660254f, 0.5f);  // dot 0.5 with the identity
-  struct Case { Quat q0, q1; float t; Vec4 expected; float tolerance; } cases[] = {
+  struct Case {
+    Quat q0, q1;
+    float t;
+    Vec4 expected;
+    float tolerance;
+  } cases[] = {
       {V(0, 0, 0, 1), V(0, 0, 1, 0), 0.5f, V(0, 0, 0.70710677f, 0.70710677f), 1e-7f},
       {V(0, 0, 0, 1), V(0, 0, -1, 0), 0.5f, V(0, 0, -0.70710677f, 0.70710677f), 1e-7f},
       {V(0, 0, 0, 1), V(0, 0, 0, -1), 0.3f, V(0, 0, 0, 1), 0},
@@ -221,7 +230,10 @@ TEST(Euler, SingleAnglesAndOrder) {
   ExpectVec(V(-0.05754f, -0.36242f, 0.52917f, 0.76506f), q, 1e-5f);
 
   const float hp = 1.5707964f;
-  struct Case { float p, y, r; float rows[3][3]; } cases[] = {
+  struct Case {
+    float p, y, r;
+    float rows[3][3];
+  } cases[] = {
       {hp, hp, 0, {{0, 0, -1}, {1, 0, 0}, {0, -1, 0}}},
       {0, hp, hp, {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}},
       {hp, 0, hp, {{0, 0, 1}, {-1, 0, 0}, {0, -1, 0}}},

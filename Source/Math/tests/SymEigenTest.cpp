@@ -32,7 +32,9 @@ int UnitColumn(const SymEigen3& e, int k) {
 }
 
 TEST(SymEigen, HypotAndLess) {
-  struct Case { float a, b, expected; } cases[] = {{0, 0, 0}, {3, 4, 5}, {-3, 4, 5}, {4, 3, 5}, {1e30f, 1e30f, 1.4142135e30f}};
+  struct Case {
+    float a, b, expected;
+  } cases[] = {{0, 0, 0}, {3, 4, 5}, {-3, 4, 5}, {4, 3, 5}, {1e30f, 1e30f, 1.4142135e30f}};
   for (const auto& c : cases) EXPECT_FLOAT_EQ(c.expected, EigenHypot(&c.a, &c.b)) << c.a << "," << c.b;
   const float one = 1, two = 2, nan = std::numeric_limits<float>::quiet_NaN();
   EXPECT_TRUE(EigenLess(&one, &two));
@@ -62,7 +64,11 @@ TEST(SymEigen, DiagonalInputKeepsIdentityColumnsInSortOrder) {
 }
 
 TEST(SymEigen, EqualEigenvaluesMoveColumnsAsThePartitionDictates) {
-  struct Case { float d[3]; float values[3]; int columns[3]; } cases[] = {
+  struct Case {
+    float d[3];
+    float values[3];
+    int columns[3];
+  } cases[] = {
       {{1, 1, 1}, {1, 1, 1}, {2, 1, 0}},
       {{1, 1, 2}, {1, 1, 2}, {1, 0, 2}},
       {{1, 2, 2}, {1, 2, 2}, {0, 2, 1}},

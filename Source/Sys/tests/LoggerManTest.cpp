@@ -9,42 +9,15 @@
 #include "ClassLibrary/Core/Logging/TLLogManager.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Sys/ZarnLoggerManImp.h"
 
 namespace NS_ZARN {
 namespace {
 
-// Keeps the lines printed through it.
-class LoggerPageDraw : public DbgMenuDraw {
- public:
-  tl_int32 GetKind() override { return 0; }
-  void Tick(tl_float32) override {}
-  void MoveByPad(tl_int32) override {}
-  void BeginDraw() override {}
-  void SetDrawLayer(tl_int32) override {}
-  void ResetDrawLayer() override {}
-  void DrawBackground() override {}
-  void DrawCursor() override {}
-  void DrawScrollArrows(bool, bool) override {}
-  void DrawScrollBar(tl_int32, tl_int32, tl_int32) override {}
-  void PrintHeaderF(const tl_wchar*, ...) override {}
-  void PrintLineAt(tl_int32, tl_int32, const tl_wchar* text) override { lines.push_back(text); }
-  void PrintLine(const tl_wchar* text) override { PrintLineAt(0, 0, text); }
-  tl_int32 GetVisibleRows() override { return 4; }
-  std::vector<std::u16string> lines;
-};
+std::u16string LoggerLine(DbgMenuItem* item) { return dbgmenutest::DrawnLine(*item); }
 
-std::u16string LoggerLine(DbgMenuItem* item) {
-  LoggerPageDraw draw;
-  item->Draw(draw, 0);
-  return draw.lines.empty() ? u"" : draw.lines.back();
-}
-
-std::u16string LoggerTitle(DbgMenuItem* item) {
-  DbgMenuString text;
-  static_cast<DbgMenuNode*>(item)->GetText(text);
-  return std::u16string(text.c_str(), text.size());
-}
+std::u16string LoggerTitle(DbgMenuItem* item) { return dbgmenutest::Title(*static_cast<DbgMenuNode*>(item)); }
 
 std::u16string Component(const ZarnLoggerTreeNode* node) {
   std::u16string text;
@@ -266,7 +239,7 @@ TEST_F(LoggerManTest, WithoutARepositoryTheTextsAreUnknown) {
   TLLG::TLLogManager::SetEnabled(true);
   EXPECT_EQ(u"", EffectName(u"Zarn.Alpha"));
   ZarnLoggerTreeNode* node = manager->GetRoot();
-  LoggerPageDraw draw;
+  dbgmenutest::RecordingDraw draw;
   ZarnLoggerManImp::DrawCategoryEntry(node, draw, 4);
   EXPECT_EQ(u"unknown", draw.lines.back());
 }

@@ -7,41 +7,15 @@
 #include "ClassLibrary/Core/System/TLTimer.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Sys/PerfMan.h"
 
 namespace NS_ZARN {
 namespace {
 
-class PerfLineDraw : public DbgMenuDraw {
- public:
-  tl_int32 GetKind() override { return 0; }
-  void Tick(tl_float32) override {}
-  void MoveByPad(tl_int32) override {}
-  void BeginDraw() override {}
-  void SetDrawLayer(tl_int32) override {}
-  void ResetDrawLayer() override {}
-  void DrawBackground() override {}
-  void DrawCursor() override {}
-  void DrawScrollArrows(bool, bool) override {}
-  void DrawScrollBar(tl_int32, tl_int32, tl_int32) override {}
-  void PrintHeaderF(const tl_wchar*, ...) override {}
-  void PrintLineAt(tl_int32, tl_int32, const tl_wchar* text) override { lines.push_back(text); }
-  void PrintLine(const tl_wchar* text) override { PrintLineAt(0, 0, text); }
-  tl_int32 GetVisibleRows() override { return 4; }
-  std::vector<std::u16string> lines;
-};
+std::u16string PerfLine(DbgMenuItem* item) { return dbgmenutest::DrawnLine(*item); }
 
-std::u16string PerfLine(DbgMenuItem* item) {
-  PerfLineDraw draw;
-  item->Draw(draw, 0);
-  return draw.lines.empty() ? u"" : draw.lines.back();
-}
-
-std::u16string PerfTitle(DbgMenuItem* item) {
-  DbgMenuString text;
-  static_cast<DbgMenuNode*>(item)->GetText(text);
-  return std::u16string(text.c_str(), text.size());
-}
+std::u16string PerfTitle(DbgMenuItem* item) { return dbgmenutest::Title(*static_cast<DbgMenuNode*>(item)); }
 
 // A node that keeps no children.
 class PerfRefusingRoot : public DbgMenuNode {
@@ -100,7 +74,7 @@ TEST_F(PerfManTest, ShareOfOneFrame) {
   ai.samples[0][1] = FrameTicks() / 2;
   PerfTimer& other = game->Timer(20);
   other.samples[31][0] = FrameTicks() / 4;  // an older sample of another timer
-  PerfLineDraw draw;
+  dbgmenutest::RecordingDraw draw;
   PerfMan::DrawEntry(game, draw, 11);
   EXPECT_EQ(u"11>AI更新：100.0％ (50.0％)<50.0％>《100.0％》[0]", draw.lines.back());
   PerfMan::DrawEntry(game, draw, -2);

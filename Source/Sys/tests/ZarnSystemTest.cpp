@@ -103,10 +103,13 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
   const std::vector<std::string> startUp = {
       "SteamAPI_Init",
       "XLiveInitializeEx",
+      "InstallZarnAssertHandlers",
       "ConfigureGameLogging",
+      "MemMan",
       "ZarnLoggerManImp",
       "NetworkPropertiesImp",
       "CreateGamePropertyTable",
+      "DelayDeleteManImp",
       "CreatePerfMan",
       "HGSystemWindow::Create",
       "ZarnSystem",
@@ -115,12 +118,13 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
       "Mount dvdbnd1",
       "Mount dvdbnd2",
       "Mount dvdbnd3",
+      "MemMan::BuildDebugPage",
       "PerfMan::BuildDebugPage",
       "ZarnLoggerManImp::BuildDebugPage",
       "NetworkPropertiesImp::BuildDebugPage",
       "TaskManImp"};
   const std::vector<std::string> frame = {"CheckRootTask", "TaskManImp::Update", "SteamAPI_RunCallbacks",
-                                          "HGSystemWindow::PumpMessages"};
+                                          "HGSystemWindow::PumpMessages", "DelayDeleteManImp::Run"};
   const std::vector<std::string> shutdown = {"TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
                                              "TLRuntime::RunRegisteredCallbacks"};
   std::vector<std::string> expected = startUp;

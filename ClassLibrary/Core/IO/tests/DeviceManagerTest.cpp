@@ -3,6 +3,7 @@
 #include "ClassLibrary/Core/IO/MicrosoftDiskFileDevice.h"
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
 #include "ClassLibrary/Core/IO/tests/IOTestSupport.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/System/TLRuntimeImpl.h"
 
 using namespace TLIO;
@@ -455,4 +456,58 @@ TEST_F(FileDeviceManager, ANameMountedWithoutADeviceServesNothing) {
     EXPECT_EQ(kTLMediumUndetermined, m.QueryStatus(u"nosuch:/a.txt", 0));
     EXPECT_EQ(nullptr, m.Unmount(u"void"));
   }
+}
+
+TEST_F(FileDeviceManager, PathsAndTargetsBeyondThePathLimitFailInsteadOfExhaustingTheSystemHeap) {
+  TLFileDeviceManager& m = Manager();
+  // Longer than the whole system heap holds: a copy there could never be made.
+  const size_t units = TLGetSystemHeap()->GetSize() / 2 + 16;
+  std::u16string huge = u"x:/" + std::u16string(units, u'a');
+  EXPECT_FALSE(m.SetAlias(u"limitAlias", huge.c_str()));
+  EXPECT_FALSE(m.SetPatchAlias(u"limitPatch", huge.c_str()));
+  EXPECT_FALSE(m.IsPatchedPath(huge.c_str()));
+  EXPECT_EQ(kTLMediumUndetermined, m.QueryStatus(huge.c_str(), 1));
+  TLWString path = TLMakeWString(huge.c_str(), TLGetDefaultHeap());
+  EXPECT_EQ(nullptr, m.Open(path, nullptr, nullptr));
+  EXPECT_EQ(kTLAliasPathTooLong, m.ExpandAliases(path, false));
+  // An expansion that grows past the limit fails as well.
+  const std::u16string longTarget = u"limitB:/" + std::u16string(kTLMaxPathLength - 20, u'b');
+  ASSERT_TRUE(m.SetAlias(u"limitA", longTarget.c_str()));
+  ASSERT_TRUE(m.SetAlias(u"limitB", (u"limitC:/" + std::u16string(kTLMaxPathLength - 20, u'c')).c_str()));
+  path = W(u"limitA:/file");
+  EXPECT_EQ(kTLAliasPathTooLong, m.ExpandAliases(path, false));
+  TLWString shorter = W(u"limitB:/file");
+  EXPECT_EQ(kTLAliasApplied, m.ExpandAliases(shorter, false));
+}
+
+TEST_F(FileDeviceManager, FolderAliasesKeepDotDotInsideTheirFolder) {
+  TLFileDeviceManager& m = Manager();
+  ASSERT_TRUE(m.SetAlias(u"system", u"Z:\\prog\\"));
+  ASSERT_TRUE(m.SetAlias(u"drivefolder", u"Z:/data/"));
+  ASSERT_TRUE(m.SetAlias(u"gameroot", u"system:/"));
+  ASSERT_TRUE(m.SetAlias(u"archive", u"dvdbnd0:/chr"));
+  const struct {
+    const tl_wchar* path;
+    tl_int32 result;
+    const char* expanded;
+  } cases[] = {
+      {u"system:/../x", kTLAliasPathOutside, nullptr},
+      {u"system:/a/../../x", kTLAliasPathOutside, nullptr},
+      {u"gameroot:/../x", kTLAliasPathOutside, nullptr},
+      {u"drivefolder:/..\\x", kTLAliasPathOutside, nullptr},
+      {u"system:/C:/x", kTLAliasPathOutside, nullptr},
+      {u"system:/a/../x", kTLAliasApplied, "Z:\\prog\\a/../x"},
+      {u"gameroot:/sub/./y", kTLAliasApplied, "Z:\\prog\\sub/./y"},
+      {u"archive:/../x", kTLAliasApplied, "dvdbnd0:/chr/../x"},  // inside an archive: the archive's own rules
+      {u"Z:\\prog\\..\\x", 0, "Z:\\prog\\..\\x"},                // a plain drive path stays as it is
+  };
+  for (const auto& c : cases) {
+    TLWString path = W(c.path);
+    EXPECT_EQ(c.result, m.ExpandAliases(path, false)) << Narrow(c.path);
+    if (c.expanded) {
+      EXPECT_EQ(c.expanded, Narrow(path)) << Narrow(c.path);
+    }
+  }
+  TLWString open = W(u"system:/../x");
+  EXPECT_EQ(nullptr, m.Open(open, nullptr, nullptr));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "ClassLibrary/Core/IO/TLBufferedInputStream.h"
@@ -318,4 +319,15 @@ TEST_F(FileStream, HugeForwardMovesNeverWrapRound) {
   const bool moved = out.Seek(huge, 2);
   EXPECT_EQ(moved ? huge : 3, out.Tell());
   out.SetTruncateOnClose(false);
+}
+
+TEST(BufferedInputStream, SkipOfTheSmallestCountAfterBufferingDoesNotOverflow) {
+  const char data[] = "0123456789abcdefghij";  // 20 bytes
+  TLMemoryInputStream inner(data, 20);
+  TLBufferedInputStream in(&inner, TLGetDefaultHeap(), 8, false);
+  char buffer[32];
+  ASSERT_EQ(3, in.Read(buffer, 3));  // 5 bytes wait in the buffer
+  // The inner memory stream compares the count as unsigned: it skips to its end.
+  EXPECT_EQ(17, in.Skip(INT64_MIN));
+  EXPECT_EQ(0u, in.GetRemaining());
 }

@@ -214,3 +214,105 @@ TEST_F(ConfiguratorTest, NumbersThatReadAsZeroAreNotConvertible) {
   EXPECT_TRUE(ApplyProperties(q));
   EXPECT_EQ(1u, static_cast<TLConsoleAppender*>(repo->GetAppender(u"Con"))->GetChannel());
 }
+
+namespace configurator_ownership {
+
+// A condition that counts its live instances, creatable by name.
+class CountedCondition final : public TLLogCondition {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  CountedCondition() { ++live; }
+  ~CountedCondition() override { --live; }
+  bool Check(const TLLoggingEvent&) override { return true; }
+  static int live;
+};
+int CountedCondition::live = 0;
+
+TL_IMPLEMENT_RUNTIME_CLASS(CountedCondition, "ConfiguratorTestCountedCondition");
+TL_RUNTIME_BASE_CLASS(CountedCondition, TLLogCondition);
+TL_RUNTIME_CONSTRUCTOR(CountedCondition, "ConfiguratorTestCountedCondition");
+
+}  // namespace configurator_ownership
+
+using configurator_ownership::CountedCondition;
+
+TEST_F(ConfiguratorTest, AConditionHasOneOwnerAndIsDestroyedOnce) {
+  {
+    // Two appenders given the same condition: the second is refused.
+    Properties p{{u"Core_Logging.Condition.C", u"ConfiguratorTestCountedCondition"},
+                 {u"Core_Logging.Appender.A", u"TLConditionalAppender"},
+                 {u"Core_Logging.Appender.A.Filter", u"C"},
+                 {u"Core_Logging.Appender.B", u"TLConditionalAppender"},
+                 {u"Core_Logging.Appender.B.Filter", u"C"}};
+    EXPECT_FALSE(ApplyProperties(p));
+    auto* a = static_cast<TLConditionalAppender*>(repo->GetAppender(u"A"));
+    auto* b = static_cast<TLConditionalAppender*>(repo->GetAppender(u"B"));
+    ASSERT_NE(nullptr, a->GetFilter());
+    EXPECT_EQ(nullptr, b->GetFilter());
+    EXPECT_EQ(1, CountedCondition::live);
+  }
+  TLLG::TLLogManager::DestroyInstance();  // the repository's end destroys C once
+  EXPECT_EQ(0, CountedCondition::live);
+}
+
+TEST_F(ConfiguratorTest, AConditionLetGoByItsAppenderIsNotUsedAgain) {
+  // A's filter is set to C, then to D, which destroys C: B must not receive it.
+  Properties p{{u"Core_Logging.Condition.C", u"ConfiguratorTestCountedCondition"},
+               {u"Core_Logging.Condition.D", u"ConfiguratorTestCountedCondition"},
+               {u"Core_Logging.Appender.A", u"TLConditionalAppender"},
+               {u"Core_Logging.Appender.A.Filter", u"C"},
+               {u"Core_Logging.Appender.A.SetFilter", u"D"},
+               {u"Core_Logging.Appender.B", u"TLConditionalAppender"},
+               {u"Core_Logging.Appender.B.Filter", u"C"}};
+  EXPECT_FALSE(ApplyProperties(p));
+  EXPECT_EQ(nullptr, static_cast<TLConditionalAppender*>(repo->GetAppender(u"B"))->GetFilter());
+  EXPECT_EQ(1, CountedCondition::live);
+  TLLG::TLLogManager::DestroyInstance();
+  EXPECT_EQ(0, CountedCondition::live);
+}
+
+TEST_F(ConfiguratorTest, ObjectsAttachedNowhereAreDestroyedAtTheEnd) {
+  Properties p{{u"Core_Logging.Condition.Loose", u"ConfiguratorTestCountedCondition"},
+               {u"Core_Logging.Condition.Kept", u"ConfiguratorTestCountedCondition"},
+               {u"Core_Logging.Appender.A", u"TLConditionalAppender"},
+               {u"Core_Logging.Appender.A.Filter", u"Kept"}};
+  EXPECT_TRUE(ApplyProperties(p));
+  EXPECT_EQ(1, CountedCondition::live);
+  // Strategies and repositories are attached nowhere, so none is made (a background
+  // strategy would start a thread that outlives the run).
+  EXPECT_FALSE(TLLoggingConfigurator::IsConfigurableClass(TLRF::TLRuntimeClass::FindByName(u"TLBackgroundStrategy")));
+  EXPECT_FALSE(TLLoggingConfigurator::IsConfigurableClass(TLRF::TLRuntimeClass::FindByName(u"TLHierarchy")));
+  Properties q{{u"Core_Logging.Strategy.S", u"TLBackgroundStrategy"},
+               {u"Core_Logging.Repository.R", u"TLHierarchy"}};
+  EXPECT_FALSE(ApplyProperties(q));
+  TLLG::TLLogManager::DestroyInstance();
+  EXPECT_EQ(0, CountedCondition::live);
+}
+
+TEST_F(ConfiguratorTest, AppendersThatForwardBackToThemselvesAreRefused) {
+  Properties p{{u"Core_Logging.Appender.Con", u"TLConsoleAppender"},
+               {u"Core_Logging.Condition.C", u"ConfiguratorTestCountedCondition"},
+               {u"Core_Logging.Appender.A", u"TLConditionalAppender"},
+               {u"Core_Logging.Appender.A.Filter", u"C"},
+               {u"Core_Logging.Appender.A.Appender", u"A, A"},
+               {u"Core_Logging.Appender.B", u"TLConditionalAppender"},
+               {u"Core_Logging.Appender.B.Appender", u"A, Con"},
+               {u"Core_Logging.Appender.C2", u"TLConditionalAppender"},
+               {u"Core_Logging.Appender.C2.Appender", u"B, NULL"},
+               {u"Core_Logging.Appender.D", u"TLConditionalAppender"},
+               {u"Core_Logging.Appender.D.Appender", u"B, B"},
+               {u"Core_Logging.Logger.Game", u"DEBUG, A"}};
+  EXPECT_FALSE(ApplyProperties(p));
+  auto* a = static_cast<TLConditionalAppender*>(repo->GetAppender(u"A"));
+  auto* b = static_cast<TLConditionalAppender*>(repo->GetAppender(u"B"));
+  auto* d = static_cast<TLConditionalAppender*>(repo->GetAppender(u"D"));
+  EXPECT_EQ(nullptr, a->GetAppender(true));
+  EXPECT_EQ(a, b->GetAppender(true));
+  EXPECT_EQ(b, d->GetAppender(true)) << "a shared branch is no loop";
+  // A -> B -> A is refused when A is the one being set.
+  EXPECT_FALSE(a->SetAppender(b, nullptr));
+  EXPECT_TRUE(a->SetAppender(repo->GetAppender(u"Con"), nullptr));
+  TLLogger logger = {u"Game", nullptr, 0, 0};
+  logger.Error(u"reaches the console once");
+}

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "ClassLibrary/Core/Kernel/Heap/TLDynamicHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRegularHeap.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 
 namespace {
@@ -201,3 +206,83 @@ TEST_F(SystemProperties, CopyAndClear) {
 }
 
 }  // namespace
+
+namespace system_properties_bounds {
+
+// A store on a heap of fixed size: an expansion that grows without end runs the heap
+// dry (an allocation failure, seen as a panic) instead of running for ever.
+class BoundedStore {
+ public:
+  explicit BoundedStore(size_t bytes) : memory_(bytes) {
+    if (!heap_.SetupInBuffer(memory_.data(), memory_.size())) throw std::runtime_error("no scratch heap");
+    props_ = new (TLAllocate(sizeof(TLSystemProperties), alignof(TLSystemProperties), heap_.GetAllocator()))
+        TLSystemProperties(heap_.GetAllocator());
+  }
+  ~BoundedStore() {
+    props_->~TLSystemProperties();
+    heap_.GetAllocator()->Free(props_);
+    heap_.Shutdown();
+  }
+  TLSystemProperties& props() { return *props_; }
+
+ private:
+  std::vector<unsigned char> memory_;
+  TLKR::TLDynamicHeap<TLKR::TLDefaultHeapStrategy<TLKR::TLRegularHeap, TLKR::TLSingleThreadingPolicy>> heap_;
+  TLSystemProperties* props_ = nullptr;
+};
+
+// Zero bytes without end, as a device that never reports its end; counts what it hands out.
+class EndlessZeros : public TLPropertyLineReader {
+ public:
+  tl_int32 ReadLine(char* buffer, tl_int32 size) override {
+    if (handed_ >= kGiveUp) return -1;  // the test's own bound: past it the loader would never have stopped
+    std::memset(buffer, 0, static_cast<size_t>(size));
+    handed_ += static_cast<size_t>(size - 1);
+    return size - 1;
+  }
+  static constexpr size_t kGiveUp = size_t(1) << 31;
+  size_t handed_ = 0;
+};
+
+}  // namespace system_properties_bounds
+
+TEST(SystemPropertiesBounds, ExpansionNeverResumesInsideInsertedText) {
+  // 29 bytes: k's inner reference inserts v's value, whose "}" would close k's
+  // reference and whose "${k|${v}}" would be found again and again.
+  const char text[] = "k = ${k|${v}}\nv = }${k|${v}}\n";
+  ASSERT_EQ(29u, std::strlen(text));
+  system_properties_bounds::BoundedStore store(size_t(4) << 20);
+  ASSERT_TRUE(store.props().LoadFromMemory(text, std::strlen(text), kTLTextEncodingShiftJis, true));
+  std::u16string k;
+  EXPECT_NO_THROW(k = PropText(store.props().GetString(u"k", u"")));
+  EXPECT_EQ(u"${k|}${k|${v}}}", k);
+  EXPECT_EQ(u"}${k|${v}}", PropText(store.props().GetString(u"v", u"")));
+}
+
+TEST(SystemPropertiesBounds, ExpansionWorkIsBoundedAndAnOversizedValueStaysAsWritten) {
+  // L0 = ${L1}${L1}, L1 = ${L2}${L2}, ...: 2^40 copies of "x" if nothing stopped it.
+  system_properties_bounds::BoundedStore store(size_t(32) << 20);
+  TLSystemProperties& props = store.props();
+  for (int i = 0; i < 40; ++i) {
+    const std::string next = std::to_string(i + 1);
+    const std::u16string ref = u"${L" + std::u16string(next.begin(), next.end()) + u"}";
+    const std::string key = "L" + std::to_string(i);
+    props.Set(std::u16string(key.begin(), key.end()).c_str(), (ref + ref).c_str());
+  }
+  props.Set(u"L40", u"x");
+  std::u16string top;
+  EXPECT_NO_THROW(top = PropText(props.GetString(u"L0", u"")));
+  EXPECT_EQ(u"${L1}${L1}", top);
+  // A read within the bound expands completely: 2^10 copies.
+  EXPECT_EQ(std::u16string(1024, u'x'), PropText(props.GetString(u"L30", u"")));
+  props.Set(u"Deep", u"${L0}");
+  EXPECT_EQ(u"${L0}", PropText(props.GetString(u"Deep", u"")));
+  EXPECT_EQ(0, props.GetInt(u"Deep", 7));
+}
+
+TEST(SystemPropertiesBounds, LoadingStopsAtTheSizeBound) {
+  system_properties_bounds::EndlessZeros zeros;
+  TLSystemProperties props(TLGetRuntimeHeap());
+  EXPECT_FALSE(props.LoadFromLines(zeros, kTLTextEncodingShiftJis, true));
+  EXPECT_LE(zeros.handed_, TLSystemProperties::kTLMaxPropertyTextBytes + 1024);
+}

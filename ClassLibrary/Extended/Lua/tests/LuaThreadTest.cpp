@@ -237,3 +237,20 @@ TEST_F(LuaTest, NativeCallsOnACoroutine) {
   EXPECT_EQ(1, lua_->GetLastStatus());
   EXPECT_FALSE(lua_->IsRunning());
 }
+
+TEST_F(LuaTest, NestedResumesStopAtTheLimitWithALuaError) {
+  // Every coroutine resumes a new one from inside itself: the interpreter's own C
+  // call count starts afresh in each, so only the engine's limit ends the descent.
+  Run("depth = 0\n"
+      "local function r() depth = depth + 1 coroutine.wrap(r)() end\n"
+      "r()\n");
+  EXPECT_GT(Number("depth"), 8);
+  EXPECT_LT(Number("depth"), 1000);
+  // The innermost resume failed with a Lua error, which "resume" hands back.
+  Run("local function r() local ok, a, b = coroutine.resume(coroutine.create(r)) return a or b end\n"
+      "deepest = r()\n");
+  EXPECT_NE(std::string::npos, Text("deepest").find("nested too deeply")) << Text("deepest");
+  // The state goes on working.
+  Run("after = coroutine.wrap(function(a) return a * 3 end)(14)");
+  EXPECT_EQ(42, Number("after"));
+}

@@ -545,4 +545,85 @@ TEST_F(RegistryTest, TruncatedOrCorruptedDataIsRefusedAndChangesNothing) {
   TLUP::TLDestroyRegistry(target);
 }
 
+
+// Forwards to another heap and remembers the largest block asked for.
+class RecordingHeap final : public TLKR::TLAllocator {
+ public:
+  explicit RecordingHeap(TLKR::TLAllocator* inner) : inner_(inner) {}
+  tl_size largest = 0;
+  tl_int32 GetHeapId() override { return inner_->GetHeapId(); }
+  TLKR::TLAllocatorCapabilities GetCapabilities(tl_uint32 backEnd) override { return inner_->GetCapabilities(backEnd); }
+  tl_uint32 GetSize() override { return inner_->GetSize(); }
+  tl_uint32 GetFreeBytes() override { return inner_->GetFreeBytes(); }
+  tl_uint32 GetLargestFreeBlock() override { return inner_->GetLargestFreeBlock(); }
+  tl_uint32 CountBlocksInUse() override { return inner_->CountBlocksInUse(); }
+  tl_uint32 GetBlockSize(void* block) override { return inner_->GetBlockSize(block); }
+  void* Allocate(tl_size size) override { return inner_->Allocate(Note(size)); }
+  void* AllocateAligned(tl_size size, tl_size alignment) override { return inner_->AllocateAligned(Note(size), alignment); }
+  void* Reallocate(void* block, tl_size size) override { return inner_->Reallocate(block, Note(size)); }
+  void* ReallocateAligned(void* block, tl_size size, tl_size alignment) override {
+    return inner_->ReallocateAligned(block, Note(size), alignment);
+  }
+  void Free(void* block) override { inner_->Free(block); }
+  void FreeAll() override { inner_->FreeAll(); }
+  void* BackAllocate(tl_size size) override { return inner_->BackAllocate(Note(size)); }
+  void* BackAllocateAligned(tl_size size, tl_size alignment) override {
+    return inner_->BackAllocateAligned(Note(size), alignment);
+  }
+  void* BackReallocate(void* block, tl_size size) override { return inner_->BackReallocate(block, Note(size)); }
+  void* BackReallocateAligned(void* block, tl_size size, tl_size alignment) override {
+    return inner_->BackReallocateAligned(block, Note(size), alignment);
+  }
+  void BackFree(void* block) override { inner_->BackFree(block); }
+  bool CheckHeap() override { return inner_->CheckHeap(); }
+  bool IsValidBlock(void* address) override { return inner_->IsValidBlock(address); }
+  bool WalkBlocks(TLKR::TLHeapBlockInfo* info) override { return inner_->WalkBlocks(info); }
+  void Lock() override { inner_->Lock(); }
+  void Unlock() override { inner_->Unlock(); }
+  void* VerifyBlock(void* block) override { return inner_->VerifyBlock(block); }
+  void FillBlock(void* block, const void* pattern, tl_uint32 patternSize) override {
+    inner_->FillBlock(block, pattern, patternSize);
+  }
+
+ private:
+  tl_size Note(tl_size size) {
+    if (size > largest) largest = size;
+    return size;
+  }
+  TLKR::TLAllocator* inner_;
+};
+
+TEST_F(RegistryTest, LoadAllocatesNoMoreThanTheStreamStillHolds) {
+  SmallHeap small(64 * 1024);
+  RecordingHeap heap(&small.allocator);
+  TLRegistryImpl* registry = TLUP::TLCreateRegistry(&heap, TLUserKey{104});
+  ASSERT_NE(registry, nullptr);
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+  };
+  std::vector<Case> cases;
+  {
+    std::vector<unsigned char> b;  // 8 bytes: one entry whose name takes 4 GiB
+    Put32(b, 1);
+    Put32(b, 0xFFFFFFFFu);
+    cases.push_back({"name of 4 GiB", b});
+  }
+  {
+    std::vector<unsigned char> b;  // a name, then a value of 2 GiB with nothing behind it
+    Put32(b, 1);
+    Put32(b, 2);
+    b.push_back('a');
+    b.push_back(0);
+    Put32(b, 6);
+    Put32(b, 0x7FFFFFF0u);
+    cases.push_back({"value of 2 GiB", b});
+  }
+  for (const Case& c : cases) {
+    heap.largest = 0;
+    EXPECT_FALSE(LoadBytes(registry, c.bytes)) << c.what;
+    EXPECT_LE(heap.largest, 4096u) << c.what;
+  }
+  TLUP::TLDestroyRegistry(registry);
+}
 }  // namespace

@@ -92,6 +92,7 @@ class SoloParamMan : public ParamSoloLink {
 
  private:
   friend struct SoloGoodsSetAccess;
+  friend struct SoloWeaponSetAccess;
   SoloParamMan() {}
 
   struct SlotList {
@@ -109,6 +110,9 @@ class SoloParamMan : public ParamSoloLink {
   bool goodsPlacesReady_ = false;
   tl_int32 goodsPlaceCount_ = 0;
   GoodsPlace goodsPlaces_[70] = {};
+  // The weapon collection places (grouping keys), likewise.
+  bool weaponPlacesReady_ = false;
+  tl_int32 weaponPlaces_[50] = {};
   static SoloParamMan* instance_;
 };
 

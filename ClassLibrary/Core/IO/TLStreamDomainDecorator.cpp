@@ -1,0 +1,65 @@
+#include "ClassLibrary/Core/IO/TLStreamDomainDecorator.h"
+
+#include "ClassLibrary/Core/System/TLPanic.h"
+
+namespace TLIO {
+
+namespace {
+const char kSource[] = "ClassLibrary/Core/IO/Source/TLStreamDomainDecorator";
+}
+
+TLStreamDomainDecorator::TLStreamDomainDecorator(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end) {
+  Bind(inner, head, end);
+  if (head == end) {
+    TLPanic(kSource, 64, "Seek Head[%d] Seek End[%d]...", static_cast<tl_int32>(head), static_cast<tl_int32>(end));
+  }
+}
+
+bool TLStreamDomainDecorator::Open(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end) {
+  Bind(inner, head, end);
+  if (head == end) {
+    TLPanic(kSource, 198, "Seek Head[%d] Seek End[%d]...", static_cast<tl_int32>(head), static_cast<tl_int32>(end));
+  }
+  return true;
+}
+
+void TLStreamDomainDecorator::Bind(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end) {
+  inner_ = inner;
+  head_ = head;
+  end_ = end;
+  position_ = 0;
+}
+
+tl_int32 TLStreamDomainDecorator::Read(void* buffer, tl_int32 count) {
+  if (!inner_) return -1;
+  const tl_int64 length = Length();
+  tl_int64 n = length - position_;
+  if (length < n) n = length;
+  if (count < n) n = count;
+  if (n < 0) n = 0;
+  const tl_int32 result = inner_->Read(buffer, static_cast<tl_int32>(n));
+  if (result >= 0) position_ += result;
+  return result;
+}
+
+tl_uint32 TLStreamDomainDecorator::GetRemaining() {
+  if (!inner_) return 0;
+  return static_cast<tl_uint32>(Length() - position_);
+}
+
+void TLStreamDomainDecorator::Close() {
+  if (inner_) inner_->Close();
+  inner_ = nullptr;
+  head_ = end_ = position_ = 0;
+}
+
+bool TLStreamDomainDecorator::Seek(tl_int64 offset, tl_int32 origin) {
+  if (!inner_ || origin < 0 || origin > 2) return false;
+  const tl_int64 length = Length();
+  const tl_int64 base = origin == 2 ? length : (origin == 1 ? position_ : 0);
+  position_ = TLClampedPosition(base, offset, length);
+  if (inner_->Tell() == head_ + position_) return true;
+  return inner_->Seek(head_ + position_, 0);
+}
+
+}  // namespace TLIO

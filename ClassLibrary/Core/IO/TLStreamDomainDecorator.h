@@ -1,0 +1,63 @@
+// A bounded view: the byte range [head, end) of a seekable input stream presented as a
+// stream of its own, positions counted from head. The view borrows the inner stream
+// (Close closes it, destruction does not) and moves it only in Seek: a caller that
+// shares the inner stream seeks the view before reading. The view has no status of its
+// own: GetLastError is the inner stream's (-1 without one).
+#pragma once
+
+#include "ClassLibrary/Core/Stream/TLStream.h"
+
+namespace TLIO {
+
+// base + offset held inside [0, length] (base itself inside it), without overflowing.
+inline tl_int64 TLClampedPosition(tl_int64 base, tl_int64 offset, tl_int64 length) {
+  if (offset < -base) return 0;
+  if (offset > length - base) return length;
+  return base + offset;
+}
+
+class TLStreamDomainDecorator : public TLSeekableInputStream {
+ public:
+  TLStreamDomainDecorator() {}
+  // Panics "Seek Head[%d] Seek End[%d]..." for an empty range.
+  TLStreamDomainDecorator(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end);
+  bool Open(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end);
+
+  void SetLastError(tl_int32) override {}
+  tl_int32 GetLastError() override { return inner_ ? inner_->GetLastError() : -1; }
+  // At most the bytes left in the range; 0 at its end.
+  tl_int32 Read(void* buffer, tl_int32 count) override;
+  bool IsReadable() override { return inner_ && inner_->IsReadable(); }
+  tl_uint32 GetRemaining() override;
+  // Forwarded unchanged: moves the inner stream, not the view's position.
+  tl_int64 Skip(tl_int64 count) override { return inner_ ? inner_->Skip(count) : 0; }
+  // Closes the inner stream and unbinds the view.
+  void Close() override;
+  bool IsOpen() override { return inner_ && inner_->IsOpen(); }
+  tl_uint32 GetBufferAlignment() override { return inner_ ? inner_->GetBufferAlignment() : 0; }
+  tl_uint32 GetSizeAlignment() override { return inner_ ? inner_->GetSizeAlignment() : 0; }
+  bool GetAsyncResult(tl_uint32* outstanding, tl_uint32* transferred) override {
+    return inner_ && inner_->GetAsyncResult(outstanding, transferred);
+  }
+  bool ReadAsync(void* buffer, tl_int32 count) override { return inner_ && inner_->ReadAsync(buffer, count); }
+  // The position stays within [0, length] for every origin.
+  bool Seek(tl_int64 offset, tl_int32 origin) override;
+  tl_int64 Tell() override { return position_; }
+  bool IsEof() override { return position_ >= Length(); }
+
+  bool IsBound() const { return inner_ != nullptr; }
+  tl_int64 GetHead() const { return head_; }
+  tl_int64 GetEnd() const { return end_; }
+  tl_int64 Length() const { return end_ - head_; }
+  TLSeekableInputStream* GetInner() const { return inner_; }
+
+ private:
+  void Bind(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end);
+
+  TLSeekableInputStream* inner_ = nullptr;
+  tl_int64 head_ = 0;
+  tl_int64 end_ = 0;
+  tl_int64 position_ = 0;
+};
+
+}  // namespace TLIO

@@ -1,0 +1,69 @@
+#include "ClassLibrary/Core/Resource/TLResourceInterpreter.h"
+
+#include <cstring>
+#include <new>
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Resource/TLResource.h"
+#include "ClassLibrary/Core/Resource/TLResourceManagerImpl.h"
+
+namespace {
+
+tl_uint32 ReadBig32(const tl_uint8* at) {
+  return (tl_uint32(at[0]) << 24) | (tl_uint32(at[1]) << 16) | (tl_uint32(at[2]) << 8) | tl_uint32(at[3]);
+}
+
+tl_uint32 ReadBig16(const tl_uint8* at) { return (tl_uint32(at[0]) << 8) | tl_uint32(at[1]); }
+
+// x rounded up to a multiple of alignment (below 2 counts as 1).
+tl_uint64 AlignUp(tl_uint64 x, tl_uint32 alignment) {
+  if (alignment < 2) return x;
+  return (x + alignment - 1) / alignment * alignment;
+}
+
+}  // namespace
+
+bool TLRSD::DCXFileInterpreter::PlanHeaderRead(TLResourceReadPlan* plan, const TLResourceRequest& request) {
+  plan->begin = request.begin;
+  plan->end = request.begin + kTLResourceHeaderSize;
+  plan->outputSize = kTLResourceHeaderSize;
+  plan->headerPass |= 1;
+  return true;
+}
+
+bool TLRSD::DCXFileInterpreter::InspectHeader(TLResourceReadPlan* plan, const TLResourceRequest& request,
+                                              const tl_uint8* header) {
+  if (std::memcmp(header, "DCX\0", 4) == 0 && ReadBig32(header + 0x04) <= 0x10000u &&
+      std::memcmp(header + 0x18, "DCS\0", 4) == 0) {
+    plan->begin = request.begin;
+    plan->end = request.end;
+    plan->repeatCount = 0;
+    plan->outputSize = ReadBig32(header + 0x1C);
+    plan->headerPass &= static_cast<tl_uint8>(~1u);
+    return true;
+  }
+  if (std::memcmp(header, "DCP\0", 4) == 0 && std::memcmp(header + 0x20, "DCS\0", 4) == 0) {
+    const tl_uint32 alignment = ReadBig16(header + 0x1C);
+    const tl_uint64 record = ReadBig32(header + 0x08);
+    const tl_uint64 compressed = ReadBig32(header + 0x28);
+    const tl_uint64 length = AlignUp(record + 12, alignment) + AlignUp(compressed, alignment);
+    if (request.begin < 0 || static_cast<tl_uint64>(INT64_MAX) - static_cast<tl_uint64>(request.begin) < length) {
+      return false;
+    }
+    plan->begin = request.begin;
+    plan->end = request.begin + static_cast<tl_int64>(length);
+    plan->repeatCount = 0;
+    plan->outputSize = ReadBig32(header + 0x24);
+    plan->headerPass &= static_cast<tl_uint8>(~1u);
+    return true;
+  }
+  return false;
+}
+
+TLResourceInterpreter* DefaultInterpreterFactory::CreateInterpreter(tl_uint8 kind) {
+  if (kind == kTLResourceKindPlain || (kind & kTLResourceKindContainer) == 0) return nullptr;
+  TLKR::TLAllocator* heap = TLResourceManagerImpl::GetInstance()->GetBackAllocator();
+  void* block = TLAllocate(sizeof(TLRSD::DCXFileInterpreter), alignof(TLRSD::DCXFileInterpreter), heap);
+  if (!block) return nullptr;
+  return new (block) TLRSD::DCXFileInterpreter();
+}

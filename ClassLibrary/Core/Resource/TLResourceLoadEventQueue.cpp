@@ -1,0 +1,445 @@
+#include "ClassLibrary/Core/Resource/TLResourceLoadEventQueue.h"
+
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocationTransaction.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
+#include "ClassLibrary/Core/Resource/TLResourceManagerImpl.h"
+#include "ClassLibrary/Core/Resource/TLTransferTaskPool.h"
+#include "ClassLibrary/Core/Resource/TransferTaskManager.h"
+#include "ClassLibrary/Core/Resource/TransferTasks.h"
+#include "ClassLibrary/Core/System/TLPanic.h"
+
+namespace {
+
+const char kQueueSource[] = "ClassLibrary/Core/Resource/Source/TLResourceLoadEventQueue";
+
+// The failure event of a command whose task could not be set up.
+constexpr tl_int32 kSetupFailedCode = -252;
+
+template <class T, class... Args>
+T* NewQueuePart(TLKR::TLAllocator* heap, Args&&... args) {
+  void* block = TLAllocate(sizeof(T), alignof(T), heap);
+  return block ? new (block) T(static_cast<Args&&>(args)...) : nullptr;
+}
+
+// The event's handle refers to the info of the identity, when it is still handed out.
+template <class Event>
+void BindEventHandle(TLResourceManagerImpl* manager, const TLResourceIdentity& identity, Event& event) {
+  manager->LockTable();
+  TLResourceInfo* info = manager->FindResourceInfo(identity.name, identity.begin, identity.end, identity.info);
+  if (info) event.handle = decltype(event.handle)(info);
+  manager->UnlockTable();
+}
+
+}  // namespace
+
+// ---- base ----
+
+TLResourceLoadEventQueue::TLResourceLoadEventQueue(TLResourceManagerImpl* manager, TLKR::TLAllocator* allocator)
+    : allocator_(allocator), manager_(manager), taskManager_(manager ? manager->GetTransferTaskManager() : nullptr) {
+  if (!allocator) TLPanic(kQueueSource, 0, "Given Allocator is NULL.");
+}
+
+TLResourceLoadEventQueue::~TLResourceLoadEventQueue() {}
+
+TLTransferTaskRegistry* TLResourceLoadEventQueue::CreateRegistry(tl_uint32 capacity, TLTransferTaskPool* pool) {
+  void* block = TLAllocate(sizeof(TLTransferTaskRegistry), alignof(TLTransferTaskRegistry), allocator_);
+  if (!block) return nullptr;
+  TLTransferTaskRegistry* registry = nullptr;
+  // The lists are reserved to the capacity; a heap that cannot hold them refuses the queue.
+  const bool made = TLKR::TLAllocationTransaction::Run([&] {
+    registry = new (block) TLTransferTaskRegistry(
+        allocator_, capacity, taskManager_ ? taskManager_->GetMaxFileLoadNum() : 0,
+        taskManager_ ? taskManager_->GetTerminateCacheRequest() : tl_uint8(0), pool);
+  });
+  if (!made) {
+    TLDeallocateToHeap(block, allocator_);
+    return nullptr;
+  }
+  return registry;
+}
+
+void TLResourceLoadEventQueue::DestroyRegistry(TLTransferTaskRegistry*& registry) {
+  if (registry) TLDeleteToHeap(registry, allocator_);
+  registry = nullptr;
+}
+
+// ---- file queue ----
+
+TLResourceFileLoadEventQueue::TLResourceFileLoadEventQueue(TLResourceManagerImpl* manager,
+                                                           TLKR::TLAllocator* allocator)
+    : TLResourceLoadEventQueue(manager, allocator) {}
+
+TLResourceFileLoadEventQueue::~TLResourceFileLoadEventQueue() {
+  if (GetState() == kSubmitted && taskManager_) taskManager_->UnregisterFileQueue(this);
+  CleanUp();
+}
+
+void TLResourceFileLoadEventQueue::CleanUp() {
+  if (commands_) {
+    TLScopedLock lock(commandLock_);
+    // A command never taken up leaves its info with no transfer: the transfer side is
+    // done, so the info is recycled once its client lets go.
+    for (Command& command : *commands_) {
+      command.info->SetOwnerQueue(nullptr);
+      if (command.type == kCommandLoad || command.type == kCommandLoadToCache) {
+        manager_->OnTransferFinished(command.info);
+      }
+    }
+    commands_->clear();
+  }
+  TLDeleteToHeap(commands_, allocator_);
+  commands_ = nullptr;
+  if (events_) {
+    TLScopedLock lock(eventLock_);
+    events_->clear();
+  }
+  TLDeleteToHeap(events_, allocator_);
+  events_ = nullptr;
+  DestroyRegistry(registry_);
+}
+
+bool TLResourceFileLoadEventQueue::Initialise(tl_uint32 capacity, TLTransferTaskPool* pool) {
+  CleanUp();
+  registry_ = CreateRegistry(capacity, pool);
+  events_ = NewQueuePart<EventList>(allocator_, TLKR::TLStdAllocator<TLResourceFileLoadEvent>(allocator_));
+  commands_ = NewQueuePart<CommandList>(allocator_, TLKR::TLStdAllocator<Command>(allocator_));
+  if (!registry_ || !events_ || !commands_) {
+    CleanUp();
+    return false;
+  }
+  return true;
+}
+
+TLResourceFileHandle& TLResourceFileLoadEventQueue::Request(TLResourceFileHandle& out,
+                                                            const TLResourceFileRequest& request, tl_int32 type) {
+  out.Release();
+  if (!request.IsValid()) return out;
+  TLResourceFileRequest copy(request);
+  TLResourceInfo* info = manager_->AcquireResourceInfo(copy);
+  if (!info) {
+    PostEvent(copy.identity, kTLResourceEventNoInfo, copy.userData);
+    return out;
+  }
+  info->SetOwnerQueue(this);
+  TLResourceFileHandle local(info);
+  {
+    TLScopedLock lock(commandLock_);
+    commands_->push_back(Command{type, info, copy});
+  }
+  out = local;
+  return out;
+}
+
+TLResourceFileHandle& TLResourceFileLoadEventQueue::RequestFile(TLResourceFileHandle& out,
+                                                                const TLResourceFileRequest& request) {
+  return Request(out, request, kCommandLoad);
+}
+
+TLResourceFileHandle& TLResourceFileLoadEventQueue::RequestFileToCache(TLResourceFileHandle& out,
+                                                                       const TLResourceFileRequest& request) {
+  return Request(out, request, kCommandLoadToCache);
+}
+
+bool TLResourceFileLoadEventQueue::Submit() {
+  __atomic_store_n(&state_, kSubmitted, __ATOMIC_SEQ_CST);
+  return taskManager_ && taskManager_->RegisterFileQueue(this);
+}
+
+bool TLResourceFileLoadEventQueue::PeekEvent(TLResourceFileLoadEvent& out) {
+  TLScopedLock lock(eventLock_);
+  if (!events_ || events_->empty()) return false;
+  const TLResourceFileLoadEvent& front = events_->front();
+  out.identity = front.identity;
+  out.code = front.code;
+  out.userData = front.userData;
+  out.handle = front.handle;
+  return true;
+}
+
+void TLResourceFileLoadEventQueue::PopEvent() {
+  TLScopedLock lock(eventLock_);
+  if (events_ && !events_->empty()) events_->pop_front();
+}
+
+bool TLResourceFileLoadEventQueue::PostEvent(const TLResourceIdentity& identity, tl_int32 code, void* userData) {
+  TLResourceFileLoadEvent event;
+  event.identity = identity;
+  event.code = code;
+  event.userData = userData;
+  BindEventHandle(manager_, identity, event);
+  TLScopedLock lock(eventLock_);
+  if (events_) events_->push_back(event);
+  return true;
+}
+
+void TLResourceFileLoadEventQueue::ProcessCommands() {
+  if (!registry_) TLPanic(kQueueSource, 0, "Invalid Parameter...");
+  TLScopedLock lock(commandLock_);
+  for (Command& command : *commands_) {
+    switch (command.type) {
+      case kCommandLoad:
+      case kCommandLoadToCache: {
+        TLRSD::TransferTask* task = registry_->pool->Acquire();
+        if (!task) {
+          PostEvent(command.request.identity, kTLResourceEventNoTask, command.request.userData);
+          manager_->OnTransferFinished(command.info);
+          break;
+        }
+        TLRSD::FileTransferTask* fileTask = static_cast<TLRSD::FileTransferTask*>(task);
+        if (!fileTask->Setup(this, manager_, taskManager_, command.info, command.request,
+                             command.type == kCommandLoadToCache)) {
+          registry_->pool->Release(task);
+          PostEvent(command.request.identity, kSetupFailedCode, command.request.userData);
+          manager_->OnTransferFinished(command.info);
+          break;
+        }
+        registry_->lock.WriteLock(TLKR::kTLInfinite);
+        registry_->lists[TLTransferTaskRegistry::kIncoming].push_back(task);
+        registry_->lock.WriteUnlock();
+        break;
+      }
+      case kCommandCancel: {
+        TLRSD::TransferTask* task = registry_->FindTask(command.info);
+        if (task) task->RequestSoftCancel();
+        break;
+      }
+      case 1:
+      case 2:
+        break;
+      default:
+        TLPanic(kQueueSource, 0, "Logical error. See message above.");
+    }
+  }
+  commands_->clear();
+}
+
+void TLResourceFileLoadEventQueue::CancelTask(TLResourceInfo* info) {
+  if (!registry_) TLPanic(kQueueSource, 0, "Invalid Parameter...");
+  TLRSD::TransferTask* task = registry_->FindTask(info);
+  if (task) task->RequestSoftCancel();
+}
+
+tl_uint32 TLResourceFileLoadEventQueue::CountCommands() {
+  TLScopedLock lock(commandLock_);
+  return commands_ ? static_cast<tl_uint32>(commands_->size()) : 0;
+}
+
+// ---- stream queue ----
+
+TLResourceStreamLoadEventQueue::TLResourceStreamLoadEventQueue(TLResourceManagerImpl* manager,
+                                                               TLKR::TLAllocator* allocator)
+    : TLResourceLoadEventQueue(manager, allocator) {}
+
+TLResourceStreamLoadEventQueue::~TLResourceStreamLoadEventQueue() {
+  if (GetState() == kSubmitted && taskManager_) taskManager_->UnregisterStreamQueue(this);
+  CleanUp();
+}
+
+void TLResourceStreamLoadEventQueue::CleanUp() {
+  if (commands_) {
+    TLScopedLock lock(commandLock_);
+    for (Command& command : *commands_) {
+      command.info->SetOutputBufferHost(nullptr);
+      if (command.type == kCommandLoad) manager_->OnTransferFinished(command.info);
+    }
+    commands_->clear();
+  }
+  TLDeleteToHeap(commands_, allocator_);
+  commands_ = nullptr;
+  if (events_) {
+    TLScopedLock lock(eventLock_);
+    events_->clear();
+  }
+  TLDeleteToHeap(events_, allocator_);
+  events_ = nullptr;
+  DestroyRegistry(registry_);
+  ReleaseBufferPool();
+}
+
+bool TLResourceStreamLoadEventQueue::Initialise(tl_uint32 capacity, TLTransferTaskPool* pool) {
+  CleanUp();
+  registry_ = CreateRegistry(capacity, pool);
+  events_ = NewQueuePart<EventList>(allocator_, TLKR::TLStdAllocator<TLResourceStreamLoadEvent>(allocator_));
+  commands_ = NewQueuePart<CommandList>(allocator_, TLKR::TLStdAllocator<Command>(allocator_));
+  if (!registry_ || !events_ || !commands_) {
+    CleanUp();
+    return false;
+  }
+  return true;
+}
+
+TLResourceStreamHandle& TLResourceStreamLoadEventQueue::RequestStream(TLResourceStreamHandle& out,
+                                                                      const TLResourceStreamRequest& request) {
+  out.Release();
+  if (!request.IsValid()) return out;
+  TLResourceStreamRequest copy(request);
+  copy.loop = request.loop;
+  TLResourceInfo* info = manager_->AcquireResourceInfo(copy);
+  if (!info) {
+    PostEvent(copy.identity, kTLResourceEventNoInfo, copy.userData);
+    return out;
+  }
+  TLResourceStreamHandle local(info, this);
+  {
+    TLScopedLock lock(commandLock_);
+    commands_->push_back(Command{kCommandLoad, info, copy});
+  }
+  out = local;
+  return out;
+}
+
+bool TLResourceStreamLoadEventQueue::Submit() {
+  __atomic_store_n(&state_, kSubmitted, __ATOMIC_SEQ_CST);
+  return taskManager_ && taskManager_->RegisterStreamQueue(this);
+}
+
+bool TLResourceStreamLoadEventQueue::PeekEvent(TLResourceStreamLoadEvent& out) {
+  TLScopedLock lock(eventLock_);
+  if (!events_ || events_->empty()) return false;
+  const TLResourceStreamLoadEvent& front = events_->front();
+  out.identity = front.identity;
+  out.code = front.code;
+  out.userData = front.userData;
+  out.handle = front.handle;
+  return true;
+}
+
+void TLResourceStreamLoadEventQueue::PopEvent() {
+  TLScopedLock lock(eventLock_);
+  if (events_ && !events_->empty()) events_->pop_front();
+}
+
+bool TLResourceStreamLoadEventQueue::PostEvent(const TLResourceIdentity& identity, tl_int32 code, void* userData) {
+  TLResourceStreamLoadEvent event;
+  event.identity = identity;
+  event.code = code;
+  event.userData = userData;
+  manager_->LockTable();
+  TLResourceInfo* info = manager_->FindResourceInfo(identity.name, identity.begin, identity.end, identity.info);
+  if (info) event.handle = TLResourceStreamHandle(info, this);
+  manager_->UnlockTable();
+  TLScopedLock lock(eventLock_);
+  if (events_) events_->push_back(event);
+  return true;
+}
+
+void TLResourceStreamLoadEventQueue::ProcessCommands() {
+  if (!registry_) TLPanic(kQueueSource, 0, "Invalid Parameter...");
+  TLScopedLock lock(commandLock_);
+  for (Command& command : *commands_) {
+    if (command.type != kCommandLoad) {
+      if (command.type == 1 || command.type == 2 || command.type == kCommandCancel) continue;
+      TLPanic(kQueueSource, 0, "Logical error. See message above.");
+    }
+    TLRSD::TransferTask* task = registry_->pool->Acquire();
+    if (!task) {
+      PostEvent(command.request.identity, kTLResourceEventNoTask, command.request.userData);
+      manager_->OnTransferFinished(command.info);
+      continue;
+    }
+    TLRSD::StreamTransferTask* streamTask = static_cast<TLRSD::StreamTransferTask*>(task);
+    if (!streamTask->Setup(this, manager_, taskManager_, command.info, command.request)) {
+      registry_->pool->Release(task);
+      PostEvent(command.request.identity, kSetupFailedCode, command.request.userData);
+      manager_->OnTransferFinished(command.info);
+      continue;
+    }
+    registry_->lock.WriteLock(TLKR::kTLInfinite);
+    registry_->lists[TLTransferTaskRegistry::kIncoming].push_back(task);
+    registry_->lock.WriteUnlock();
+  }
+  commands_->clear();
+}
+
+tl_uint32 TLResourceStreamLoadEventQueue::CountCommands() {
+  TLScopedLock lock(commandLock_);
+  return commands_ ? static_cast<tl_uint32>(commands_->size()) : 0;
+}
+
+void TLResourceStreamLoadEventQueue::ReleaseBufferPool() {
+  TLScopedLock lock(TLGetResourceLock());
+  TLDeleteToHeap(freeBuffers_, allocator_);
+  TLDeleteToHeap(usedBuffers_, allocator_);
+  freeBuffers_ = nullptr;
+  usedBuffers_ = nullptr;
+  if (blockBase_) blockAllocator_->Free(blockBase_);
+  blockBase_ = nullptr;
+  blockBytes_ = 0;
+}
+
+bool TLResourceStreamLoadEventQueue::SetupBufferPool(tl_uint32 size, tl_uint32 count, TLKR::TLAllocator* allocator) {
+  ReleaseBufferPool();
+  TLScopedLock lock(TLGetResourceLock());
+  bufferSize_ = size;
+  bufferCount_ = count;
+  blockAllocator_ = allocator ? allocator : allocator_;
+  const tl_uint64 total = static_cast<tl_uint64>(size) * count;
+  if (size == 0 || count == 0 || total > 0xFFFFFFFFull) return false;
+  freeBuffers_ = NewQueuePart<BufferList>(allocator_, TLKR::TLStdAllocator<void*>(blockAllocator_));
+  usedBuffers_ = NewQueuePart<BufferList>(allocator_, TLKR::TLStdAllocator<void*>(blockAllocator_));
+  if (!freeBuffers_ || !usedBuffers_) return false;
+  if (!TLKR::TLAllocationTransaction::Run([&] {
+        freeBuffers_->reserve(count);
+        usedBuffers_->reserve(count);
+      })) {
+    return false;
+  }
+  blockBase_ = static_cast<tl_uint8*>(blockAllocator_->Allocate(static_cast<tl_size>(total)));
+  if (!blockBase_) return false;
+  blockBytes_ = static_cast<tl_uint32>(total);
+  for (tl_uint32 i = 0; i < count; ++i) freeBuffers_->push_back(blockBase_ + static_cast<tl_size>(size) * i);
+  return true;
+}
+
+void* TLResourceStreamLoadEventQueue::TakeBuffer() {
+  TLScopedLock lock(TLGetResourceLock());
+  if (!freeBuffers_ || freeBuffers_->empty()) return nullptr;
+  void* buffer = freeBuffers_->back();
+  freeBuffers_->pop_back();
+  usedBuffers_->push_back(buffer);
+  return buffer;
+}
+
+void TLResourceStreamLoadEventQueue::ReturnBuffer(void* buffer) {
+  TLScopedLock lock(TLGetResourceLock());
+  const tl_uint8* at = static_cast<const tl_uint8*>(buffer);
+  // Only the start of a buffer: the block's end would later be handed out past it.
+  if (!blockBase_ || at < blockBase_ || at >= blockBase_ + blockBytes_ ||
+      static_cast<tl_size>(at - blockBase_) % bufferSize_ != 0) {
+    TLPanic(kQueueSource, 0, "Given Pointer is Out Of Range...");
+  }
+  for (auto it = usedBuffers_->begin(); it != usedBuffers_->end(); ++it) {
+    if (*it == buffer) {
+      usedBuffers_->erase(it);
+      break;
+    }
+  }
+  freeBuffers_->push_back(buffer);
+}
+
+tl_uint32 TLResourceStreamLoadEventQueue::CountFreeBuffers() {
+  TLScopedLock lock(TLGetResourceLock());
+  return freeBuffers_ ? static_cast<tl_uint32>(freeBuffers_->size()) : 0;
+}
+
+void TLResourceStreamLoadEventQueue::CancelStream(TLResourceInfo* info) {
+  if (!registry_) TLPanic(kQueueSource, 0, "Invalid Parameter...");
+  TLRSD::TransferTask* task = registry_->FindTask(info);
+  if (task) static_cast<TLRSD::StreamTransferTask*>(task)->RequestCancel();
+  if (taskManager_) taskManager_->WakeUp();
+}
+
+void TLResourceStreamLoadEventQueue::PauseStream(TLResourceInfo* info) {
+  if (!registry_) TLPanic(kQueueSource, 0, "Invalid Parameter...");
+  TLRSD::TransferTask* task = registry_->FindTask(info);
+  if (task) static_cast<TLRSD::StreamTransferTask*>(task)->RequestPause();
+  if (taskManager_) taskManager_->WakeUp();
+}
+
+void TLResourceStreamLoadEventQueue::ResumeStream(TLResourceInfo* info) {
+  if (!registry_) TLPanic(kQueueSource, 0, "Invalid Parameter...");
+  TLRSD::TransferTask* task = registry_->FindTask(info);
+  if (task) static_cast<TLRSD::StreamTransferTask*>(task)->RequestResume();
+  if (taskManager_) taskManager_->WakeUp();
+}
