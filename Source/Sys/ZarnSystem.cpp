@@ -9,6 +9,7 @@
 #include "Platform/Win32/Win32KeyState.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Sys/DelayDeleteManImp.h"
+#include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/GamePropertyTable.h"
 #include "Source/Sys/ZarnAssert.h"
 #include "Source/Sys/MemMan.h"
@@ -30,8 +31,8 @@
 //             "Mount dvdbnd0" to "Mount dvdbnd3", "MemMan::BuildDebugPage",
 //             "PerfMan::BuildDebugPage",
 //             "ZarnLoggerManImp::BuildDebugPage", "NetworkPropertiesImp::BuildDebugPage",
-//             "TaskManImp"
-//   frame     "CheckRootTask", "TaskManImp::Update" (with the time step),
+//             "TaskManImp", "GameMan::Create"
+//   frame     "CheckRootTask", "GameMan::Update" and "TaskManImp::Update" (with the time step),
 //             "SteamAPI_RunCallbacks", "HGSystemWindow::PumpMessages",
 //             "DelayDeleteManImp::Run"
 //   shutdown  "TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
@@ -173,8 +174,14 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
     Observe("TaskManImp");
     TaskManImp::Create(debugRoot);
   }
-  // 18-26: physics, sound, downloadable content, achievements, network, sign-in
-  // listener, menus, game manager, save/load manager.
+  // 18-24: physics, sound, downloadable content, achievements, network, sign-in
+  // listener, menus.
+  // 25: the game manager and its companions.
+  if (!GameMan::GetInstance()) {
+    Observe("GameMan::Create");
+    GameMan::Create();
+  }
+  // 26: the save/load manager.
 }
 
 void ZarnSystem::CreateSystemObject() {
@@ -209,8 +216,13 @@ bool ZarnSystem::Frame() {
   const float dt = kFrameTime;
   // 1-2: effects pre-step, user presence.
   const bool rootRunning = CheckRootTask();
-  // 4-11: pads, save/load, sound, downloadable content, achievements, menus, mouse,
-  // game manager.
+  // 4-10: pads, save/load, sound, downloadable content, achievements, menus, mouse.
+  // 11: the game manager.
+  if (GameMan* gameMan = GameMan::GetInstance()) {
+    Observe("GameMan::Update", dt);
+    gameMan->Update(dt);
+  }
+  // 12: the running steps.
   if (TaskManImp* manager = TaskManImp::GetInstance()) {
     Observe("TaskManImp::Update", dt);
     manager->Update(dt);
@@ -250,6 +262,7 @@ bool ZarnSystem::Shutdown() {
 void ZarnSystem::DeleteForTesting() {
   TLDelete(g_system);
   g_system = nullptr;
+  GameMan::Destroy();
   TaskManImp::Destroy();
   DestroyPerfMan();
   DelayDeleteManImp::DestroyForTesting();
