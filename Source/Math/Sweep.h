@@ -49,3 +49,24 @@ bool IntersectMovingSphereSphere(const Sphere* sphere0, const Sphere* sphere1, c
 // The same, true exactly when that first contact lies in [0, limit].
 bool IntersectMovingSphereSphereWithin(const Sphere* sphere0, const Sphere* sphere1, const Vec4* velocity0,
                                        const Vec4* velocity1, tl_float32 limit, Vec4* point, tl_float32* time);
+
+// ---- Spheres against boxes (float rule) -------------------------------------
+
+// When the moving sphere first touches the moving box: true with the first
+// contact time and the contact point, placed against the box at its starting
+// position (the box's own motion up to the contact time is not added). A
+// centre inside the box gives time 0 and the centre (w = 1) at once; a sphere
+// already touching the box gives time 0 and the box point nearest the centre.
+// The contact point is the touched box point, except at a corner reached from
+// beyond all three faces, where it is the sphere's centre at the contact
+// time. False when the sphere misses or moves away.
+bool SweepAabbSphere(const Sphere* sphere, const Aabb* box, const Vec4* sphereVelocity, const Vec4* boxVelocity,
+                     Vec4* point, tl_float32* time);
+bool SweepObbSphere(const Sphere* sphere, const Obb* box, const Vec4* sphereVelocity, const Vec4* boxVelocity,
+                    Vec4* point, tl_float32* time);
+// The same, false (with the time still written, the point not) when the
+// contact comes after largestTime.
+bool SweepAabbSphereLimited(const Sphere* sphere, const Aabb* box, const Vec4* sphereVelocity, const Vec4* boxVelocity,
+                            tl_float32 largestTime, Vec4* point, tl_float32* time);
+bool SweepObbSphereLimited(const Sphere* sphere, const Obb* box, const Vec4* sphereVelocity, const Vec4* boxVelocity,
+                           tl_float32 largestTime, Vec4* point, tl_float32* time);
