@@ -70,3 +70,33 @@ bool SweepAabbSphereLimited(const Sphere* sphere, const Aabb* box, const Vec4* s
                             tl_float32 largestTime, Vec4* point, tl_float32* time);
 bool SweepObbSphereLimited(const Sphere* sphere, const Obb* box, const Vec4* sphereVelocity, const Vec4* boxVelocity,
                            tl_float32 largestTime, Vec4* point, tl_float32* time);
+
+// ---- Spheres against segments and planes (float rule) -----------------------
+
+// When, within one unit of time, the moving sphere first touches the moving
+// segment (its direction does not change). A sphere touching or overlapping
+// the segment at the start gives time 0 and the point where the segment
+// enters the sphere (the segment point nearest the centre when the segment
+// lies wholly inside). Otherwise the first contact of the centre's relative
+// path with the capsule of the segment and the radius: the time, and the
+// point of the moved segment nearest the moved centre. Contacts after time 1
+// are not found. The velocities must differ unless there is contact at the
+// start.
+bool SweepSegmentSphere(const Segment* segment, const Sphere* sphere, const Vec4* segmentVelocity,
+                        const Vec4* sphereVelocity, Vec4* point, tl_float32* time);
+// The same, false (nothing written) for a contact after largestTime; the
+// contact at the start is not limited.
+bool SweepSegmentSphereLimited(const Segment* segment, const Sphere* sphere, const Vec4* segmentVelocity,
+                               const Vec4* sphereVelocity, tl_float32 largestTime, Vec4* point, tl_float32* time);
+
+// When the moving sphere first touches the moving plane (unit normal). A
+// sphere within its radius of the plane (bounds included) gives time 0 and the
+// centre's projection on the plane (w = 1). Otherwise, when it approaches the
+// plane, the time and the point of the moved sphere that meets the plane
+// (w = 1 plus the time times the sphere velocity's w); false when it does not.
+bool SweepPlaneSphere(const Plane* plane, const Sphere* sphere, const Vec4* planeVelocity, const Vec4* sphereVelocity,
+                      Vec4* point, tl_float32* time);
+// The same, false (nothing written) for a contact after largestTime; contact
+// at the start is not limited.
+bool SweepPlaneSphereLimited(const Plane* plane, const Sphere* sphere, const Vec4* planeVelocity,
+                             const Vec4* sphereVelocity, tl_float32 largestTime, Vec4* point, tl_float32* time);
