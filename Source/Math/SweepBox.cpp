@@ -66,8 +66,12 @@ StepResult SweepBoxFaceSphere(const Vec4& e, const Vec4& q, const Vec4& v, tl_fl
   const Vec4 d = {q.x - sx * e.x, q.y - sy * e.y, q.z - e.z, 0.0f};
   const tl_float32 kx = sx * (v.x * d.z - v.z * d.x);
   const tl_float32 ky = sy * (v.y * d.z - v.z * d.y);
-  const bool xEdge = kx > -r * Abs(v.x);
-  const bool yEdge = ky > -r * Abs(v.y);
+  // kx / |V.z| is how far past the x edge (in the direction of motion) the
+  // centre is when it comes down to the face's height; when the sphere
+  // reaches the face it is r |V.x| / |V.z| less. The edge is in play when the
+  // sphere would come down beyond it.
+  const bool xEdge = kx > r * Abs(v.x);
+  const bool yEdge = ky > r * Abs(v.y);
   const tl_float32 vxz = v.x * v.x + v.z * v.z;
   const tl_float32 vyz = v.y * v.y + v.z * v.z;
   if (xEdge && yEdge) {
@@ -181,17 +185,23 @@ StepResult SweepBoxVertexSphere(const Vec4& e, const Vec4& q, const Vec4& v, tl_
   const tl_float32 kx = d.y * v.z - d.z * v.y;
   const tl_float32 ky = d.z * v.x - d.x * v.z;
   const tl_float32 kz = d.x * v.y - d.y * v.x;
-  const bool corner = (ky < 0.0f && kz >= 0.0f && rsq * v.x * v.x >= kx * kx + ky * ky) ||
-                      (kx < 0.0f && kz < 0.0f && rsq * v.y * v.y >= ky * ky + kz * kz) ||
-                      (kx >= 0.0f && ky >= 0.0f && rsq * v.z * v.z >= kz * kz + kx * kx);
+  // Seen along the motion, the three edges at the corner divide the plane in
+  // three; the signs of K = D x V tell which edge the path passes nearest:
+  // the edge along x when ky < 0 <= kz, along y when kz < 0 <= kx, along z
+  // when kx < 0 <= ky (one sign pattern turned through the axes).
+  const bool alongX = ky < 0.0f && kz >= 0.0f;
+  const bool alongY = !alongX && kz < 0.0f && kx >= 0.0f;
+  const bool corner = ReachesPoint(d, v, rsq) && ((alongX && rsq * v.x * v.x >= kx * kx + ky * ky) ||
+                                                  (alongY && rsq * v.y * v.y >= ky * ky + kz * kz) ||
+                                                  (!alongX && !alongY && rsq * v.z * v.z >= kz * kz + kx * kx));
   if (corner) {
     const tl_float32 t = SphereVertexContactTime(d, v, rsq);
     *time = t;
     *point = Add4(q, Scale4(v, t));
     return kContact;
   }
-  if (ky < 0.0f && kz >= 0.0f) return EdgeRegionSwapped(SwapXY, e, q, v, r, false, point, time);
-  if (kx < 0.0f && kz < 0.0f) return SweepBoxEdgeRegionSphere(e, q, v, r, false, point, time);
+  if (alongX) return EdgeRegionSwapped(SwapXY, e, q, v, r, false, point, time);
+  if (alongY) return SweepBoxEdgeRegionSphere(e, q, v, r, false, point, time);
   return EdgeRegionSwapped(SwapYZ, e, q, v, r, false, point, time);
 }
 
