@@ -130,4 +130,40 @@ TEST_F(ArchiveLoadTest, FailuresEndOnlyTheirOwnTransfer) {
   EXPECT_EQ("payload", ok.bytes);
 }
 
+TEST_F(ArchiveLoadTest, StreamPostsAChunkPerBufferThenCompletes) {
+  const tl_uint32 kBuffer = 4096;
+  const std::string data = Payload(3 * kBuffer + 100, 9);
+  Mount({{u"/chr/stream.bin", data}});
+  TLResourceStreamLoadEventQueue* queue = TLResourceManager::CreateStreamLoadEventQueue();
+  ASSERT_NE(nullptr, queue);
+  ASSERT_TRUE(queue->SetupBufferPool(kBuffer, 4, nullptr));
+  TLResourceStreamRequest request(u"chr:/stream.bin", nullptr);
+  request.kind = 3;
+  TLResourceStreamHandle handle;
+  queue->RequestStream(handle, request);
+  ASSERT_TRUE(handle.IsValid());
+  ASSERT_TRUE(queue->Submit());
+  std::vector<tl_int32> codes;
+  EXPECT_TRUE(rsdtest::WaitFor([&] {
+    TLResourceStreamLoadEvent event;
+    while (queue->PeekEvent(event)) {
+      codes.push_back(event.code);
+      queue->PopEvent();
+    }
+    return !codes.empty() && (codes.back() == 1 || codes.back() < 0);
+  }));
+  EXPECT_EQ((std::vector<tl_int32>{2, 3, 3, 3, 3, 1}), codes);
+  std::string received;
+  TLResourceInfo* info = handle.GetInfo();
+  TLResourceInfo::OutputBuffer buffer;
+  while (info->GetFrontOutputBuffer(&buffer)) {
+    received.append(static_cast<const char*>(buffer.data), buffer.size);
+    handle.ReleaseFrontBuffer();
+  }
+  EXPECT_TRUE(received == data);
+  EXPECT_EQ(4u, queue->CountFreeBuffers());
+  handle.Release();
+  TLDelete(queue);
+}
+
 }  // namespace archiveloadtest
