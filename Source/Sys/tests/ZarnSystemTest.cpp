@@ -122,8 +122,9 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
       "PerfMan::BuildDebugPage",
       "ZarnLoggerManImp::BuildDebugPage",
       "NetworkPropertiesImp::BuildDebugPage",
+      "PadMan::Create",
       "TaskManImp"};
-  const std::vector<std::string> frame = {"CheckRootTask", "TaskManImp::Update", "SteamAPI_RunCallbacks",
+  const std::vector<std::string> frame = {"CheckRootTask", "PadMan::Update", "TaskManImp::Update", "SteamAPI_RunCallbacks",
                                           "HGSystemWindow::PumpMessages", "DelayDeleteManImp::Run"};
   const std::vector<std::string> shutdown = {"TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
                                              "TLRuntime::RunRegisteredCallbacks"};
@@ -133,7 +134,7 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
   EXPECT_EQ(expected, Steps());
 
   for (const Observed& o : g_observed) {
-    if (o.step == "TaskManImp::Update") {
+    if (o.step == "TaskManImp::Update" || o.step == "PadMan::Update") {
       EXPECT_EQ(0.033333335f, o.dt);
     }
   }
