@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -373,6 +375,205 @@ TEST_F(PagesTest, WithoutADebugRootThereAreNoGamePads) {
   EXPECT_EQ(nullptr, PadMan::GetDefaultPad());
   EXPECT_EQ(nullptr, PadMan::GetMapWalkPad());
   EXPECT_NE(nullptr, PadMan::GetSixaxis());
+}
+
+}  // namespace pad_man_test
+
+namespace pad_man_test {
+
+// ---- six-axis gestures: the sensor analogs are written straight into the published
+// state of slot 0 (no profile maps them).
+
+class SixaxisTest : public PadManTest {
+ protected:
+  void SetUp() override {
+    Start();
+    PadMan::GetInstance()->Update(kStep);
+  }
+  // One detector update with the four sensor values.
+  tl_int32 Step(const float (&values)[4], bool button = true) {
+    TLUID::VirtualInputData& data = PadMan::GetDevice(0)->GetInputDevice()->GetPublished();
+    for (int c = 0; c < 4; ++c) data.SetAnalog(12 + c, values[c]);
+    data.bits.Assign(46, button);
+    sixaxis_.Update(true);
+    return sixaxis_.GetGestureType();
+  }
+  ZarnSixaxis sixaxis_;
+};
+
+TEST_F(SixaxisTest, StillSensorsAndAMissingButtonRecogniseNothing) {
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(-1, Step({0, 0, 0, 0}));
+  EXPECT_TRUE(sixaxis_.IsRecognising());
+  const float swing[][4] = {{0, 0, 0, 0}, {-0.3f, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+  for (const auto& v : swing) EXPECT_EQ(-1, Step(v, false));
+  EXPECT_FALSE(sixaxis_.IsRecognising());
+}
+
+TEST_F(SixaxisTest, Gestures) {
+  // Sensor values per frame, oldest first, and the type after each frame.
+  const struct {
+    const char* what;
+    std::vector<std::array<float, 4>> frames;
+    std::vector<int> types;
+  } cases[] = {
+      // Channel 0 dips to -0.3 and comes back: deltas -0.3 (x1.3 = -0.39) then +0.3;
+      // the largest run is the first one, -0.39; type 2 when it stopped three frames ago.
+      {"swing 0", {{0, 0, 0, 0}, {-0.3f, 0, 0, 0}, {-0.3f, 0, 0, 0}, {-0.3f, 0, 0, 0}, {-0.3f, 0, 0, 0},
+                   {-0.3f, 0, 0, 0}},
+       {-1, -1, -1, -1, 2, -1}},
+      {"swing 1 up", {{0, 0, 0, 0}, {0, 0.4f, 0, 0}, {0, 0.4f, 0, 0}, {0, 0.4f, 0, 0}, {0, 0.4f, 0, 0}},
+       {-1, -1, -1, -1, 9}},
+      {"twist", {{0, 0, 0, 0}, {0, 0, 0, 0.5f}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+       {-1, -1, -1, -1, -1, 7}},
+      {"too weak", {{0, 0, 0, 0}, {0.1f, 0, 0, 0}, {0.1f, 0, 0, 0}, {0.1f, 0, 0, 0}, {0.1f, 0, 0, 0}},
+       {-1, -1, -1, -1, -1}},
+  };
+  for (const auto& c : cases) {
+    for (int i = 0; i < 40; ++i) Step({0, 0, 0, 0});
+    for (size_t i = 0; i < c.frames.size(); ++i) {
+      const float v[4] = {c.frames[i][0], c.frames[i][1], c.frames[i][2], c.frames[i][3]};
+      EXPECT_EQ(c.types[i], Step(v)) << c.what << " frame " << i;
+    }
+  }
+}
+
+TEST_F(SixaxisTest, SwitchingRecognitionOnFlattensTheHistory) {
+  Step({0, 0, 0, 0}, false);
+  Step({-0.3f, 0, 0, 0}, false);
+  Step({-0.3f, 0, 0, 0}, false);
+  Step({-0.3f, 0, 0, 0}, false);
+  EXPECT_EQ(-1, Step({-0.3f, 0, 0, 0}));  // the old swing is forgotten
+  for (int pos = 0; pos < ZarnSixaxis::kFrames; ++pos) EXPECT_EQ(0.0f, sixaxis_.GetFrame(pos).delta[0]);
+}
+
+class RecordingDrawer : public EzDrawLink {
+ public:
+  void SetPrimaryColor(float, float, float, float) override { ++colours; }
+  void DrawLine2D(float, float, float, float) override { ++lines; }
+  int colours = 0;
+  int lines = 0;
+};
+
+TEST_F(SixaxisTest, TheDebugViewDrawsOnlyWhenSwitchedOn) {
+  RecordingDrawer drawer;
+  sixaxis_.DrawDebug(&drawer);
+  EXPECT_EQ(0, drawer.lines);
+  sixaxis_.SetDebugDraw(true);
+  sixaxis_.DrawDebug(&drawer);
+  EXPECT_EQ(5, drawer.colours);
+  EXPECT_EQ(4 * 2 + 2 + 4 * 3 * 31, drawer.lines);
+  sixaxis_.DrawDebug(nullptr);
+}
+
+// ---- the menus' mouse
+
+class TestButtons : public MouseButtonSource {
+ public:
+  const tl_uint8* GetCurrentButtons() const override { return present ? pressed : nullptr; }
+  tl_uint8 pressed[3] = {};
+  bool present = true;
+};
+
+class MouseTest : public PadManTest {
+ protected:
+  void SetUp() override {
+    Start();
+    ZarnMouseManImp::SetButtonSource(&buttons_);
+    mouse_.window = window_.handle;
+  }
+  void TearDown() override { ZarnMouseManImp::SetButtonSource(nullptr); }
+  // The cursor at client point (x, y) of the test window (no frame).
+  void Cursor(int x, int y) { WindowLocalSetCursorPos(x, y); }
+
+  TestButtons buttons_;
+  ZarnMouseManImp mouse_;
+};
+
+TEST_F(MouseTest, TheCursorIsLetterboxedIntoTheVirtualScreen) {
+  const struct {
+    int w, h, x, y, vx, vy;
+  } cases[] = {{1920, 1200, 0, 60, 0, 0},     {1920, 1200, 1919, 1139, 1279, 719}, {1920, 1080, 960, 540, 640, 360},
+               {2560, 1080, 320, 0, 0, 0},    {2560, 1080, 100, 0, -146, 0}};
+  for (const auto& c : cases) {
+    WindowLocalSetClientSize(window_.handle, c.w, c.h);
+    Cursor(c.x, c.y);
+    mouse_.Update(kStep);
+    EXPECT_EQ(c.vx, mouse_.cursorX) << c.w << "x" << c.h << " " << c.x;
+    EXPECT_EQ(c.vy, mouse_.cursorY) << c.w << "x" << c.h << " " << c.y;
+  }
+  // Minimised: the cursor stays.
+  WindowLocalSetClientSize(window_.handle, 0, 0);
+  Cursor(5, 5);
+  mouse_.Update(kStep);
+  EXPECT_EQ(-146, mouse_.cursorX);
+}
+
+TEST_F(MouseTest, ButtonsGoDownHeldAndUp) {
+  const struct {
+    tl_uint8 pressed;
+    bool down, held, up;
+    float holdTime;
+  } frames[] = {{1, true, true, false, 0.0f},   {1, false, true, false, kStep}, {1, false, true, false, 2 * kStep},
+                {0, false, false, true, 0.0f},  {0, false, false, false, 0.0f}};
+  for (const auto& f : frames) {
+    buttons_.pressed[0] = f.pressed;
+    mouse_.Update(kStep);
+    EXPECT_EQ(f.down, mouse_.buttons[0].down);
+    EXPECT_EQ(f.held, mouse_.buttons[0].held);
+    EXPECT_EQ(f.up, mouse_.buttons[0].up);
+    EXPECT_FLOAT_EQ(f.holdTime, mouse_.buttons[0].holdTime);
+  }
+  buttons_.present = false;  // no record: the buttons keep their state
+  buttons_.pressed[1] = 1;
+  mouse_.Update(kStep);
+  EXPECT_FALSE(mouse_.buttons[1].down);
+}
+
+TEST_F(MouseTest, InTheBackgroundTheCursorStopsAndTheButtonsGoOn) {
+  WindowLocalSetClientSize(window_.handle, 1280, 720);
+  Cursor(100, 100);
+  mouse_.Update(kStep);
+  EXPECT_TRUE(mouse_.moved);
+  WindowLocalSetForeground(nullptr);
+  PadMan::GetInstance()->Update(kStep);
+  Cursor(200, 200);
+  buttons_.pressed[2] = 1;
+  mouse_.Update(kStep);
+  EXPECT_EQ(100, mouse_.cursorX);
+  EXPECT_TRUE(mouse_.moved);  // kept from the last cursor update
+  EXPECT_TRUE(mouse_.buttons[2].down);
+}
+
+TEST_F(MouseTest, AWheelNotchIsSeenForOneUpdate) {
+  // Wheel messages before each update (0: none), and the wheel each update shows.
+  const int messages[] = {120, 120, 0, 120, 0, -120};
+  const int seen[] = {120, 0, 0, 120, 0, -120};
+  for (size_t i = 0; i < std::size(messages); ++i) {
+    if (messages[i]) mouse_.OnWheel(messages[i]);
+    mouse_.Update(kStep);
+    EXPECT_EQ(seen[i], mouse_.wheel) << i;
+  }
+}
+
+TEST_F(MouseTest, DebugPage) {
+  dbgmenutest::RefusingNode refusing;
+  ZarnMouseManImp none(&refusing);
+  EXPECT_EQ(nullptr, none.debugNode);
+  DbgMenuStaticLabelNode root(u"root");
+  {
+    ZarnMouseManImp mouse(&root);
+    ASSERT_NE(nullptr, mouse.debugNode);
+    ASSERT_EQ(5u, mouse.debugNode->GetChildCount());
+    mouse.cursorX = 3;
+    mouse.cursorY = 4;
+    EXPECT_EQ(u"Cursor Pos:3 4", dbgmenutest::DrawnLine(*mouse.debugNode->GetChild(0)));
+    mouse.debugNode->GetChild(3)->Update(dbgmenutest::Input(DbgMenuInput::kDecide), 0);
+    EXPECT_TRUE(mouse.buttons[1].down);
+    EXPECT_EQ(u"RightClick Down:1 HoldDown:0 Up:0 HoldDownTime:0.0", dbgmenutest::DrawnLine(*mouse.debugNode->GetChild(3)));
+    mouse.debugNode->GetChild(3)->Update(dbgmenutest::Input(0), 0);
+    EXPECT_TRUE(mouse.buttons[1].up);
+  }
+  EXPECT_EQ(0u, root.GetChildCount());
 }
 
 }  // namespace pad_man_test
