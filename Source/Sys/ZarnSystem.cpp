@@ -8,6 +8,8 @@
 #include "Platform/Stats/SteamStats.h"
 #include "Platform/Win32/Win32KeyState.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Input/PadMan.h"
+#include "Source/Input/ZarnMouseManImp.h"
 #include "Source/Sys/DelayDeleteManImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/GamePropertyTable.h"
@@ -31,8 +33,10 @@
 //             "Mount dvdbnd0" to "Mount dvdbnd3", "MemMan::BuildDebugPage",
 //             "PerfMan::BuildDebugPage",
 //             "ZarnLoggerManImp::BuildDebugPage", "NetworkPropertiesImp::BuildDebugPage",
-//             "TaskManImp", "GameMan::Create"
-//   frame     "CheckRootTask", "GameMan::Update" and "TaskManImp::Update" (with the time step),
+//             "PadMan::Create", "TaskManImp", "GameMan::Create"
+//   frame     "CheckRootTask", "PadMan::Update" (with the time step), "ZarnMouseManImp::Update"
+//             (with the time step, once a mouse manager exists), "GameMan::Update" and
+//             "TaskManImp::Update" (with the time step),
 //             "SteamAPI_RunCallbacks", "HGSystemWindow::PumpMessages",
 //             "DelayDeleteManImp::Run"
 //   shutdown  "TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
@@ -168,7 +172,10 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   if (ZarnLoggerManImp* logger = ZarnLoggerManImp::GetInstance()) logger->BuildDebugPage(debugRoot);
   Observe("NetworkPropertiesImp::BuildDebugPage");
   if (NetworkPropertiesImp* network = NetworkPropertiesImp::GetInstance()) network->BuildDebugPage(debugRoot);
-  // 14-16: debug report manager, resource manager, pad manager.
+  // 14-15: debug report manager, resource manager. 16: the pad manager, with the game
+  // window when the window is the game's.
+  Observe("PadMan::Create");
+  PadMan::Create(dynamic_cast<PadWindowLink*>(window), debugRoot);
   // 17: the task manager.
   if (!TaskManImp::GetInstance()) {
     Observe("TaskManImp");
@@ -216,7 +223,17 @@ bool ZarnSystem::Frame() {
   const float dt = kFrameTime;
   // 1-2: effects pre-step, user presence.
   const bool rootRunning = CheckRootTask();
-  // 4-10: pads, save/load, sound, downloadable content, achievements, menus, mouse.
+  // 4: pads.
+  if (PadMan* padMan = PadMan::GetInstance()) {
+    Observe("PadMan::Update", dt);
+    padMan->Update(dt);
+  }
+  // 5-9: save/load, sound, downloadable content, achievements, menus. 10: the menus'
+  // mouse (the menu manager makes it).
+  if (ZarnMouseManImp* mouse = ZarnMouseManImp::GetInstance()) {
+    Observe("ZarnMouseManImp::Update", dt);
+    mouse->Update(dt);
+  }
   // 11: the game manager.
   if (GameMan* gameMan = GameMan::GetInstance()) {
     Observe("GameMan::Update", dt);
@@ -264,6 +281,7 @@ void ZarnSystem::DeleteForTesting() {
   g_system = nullptr;
   GameMan::Destroy();
   TaskManImp::Destroy();
+  PadMan::Destroy();
   DestroyPerfMan();
   DelayDeleteManImp::DestroyForTesting();
   MemMan::DestroyForTesting();

@@ -123,9 +123,10 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
       "PerfMan::BuildDebugPage",
       "ZarnLoggerManImp::BuildDebugPage",
       "NetworkPropertiesImp::BuildDebugPage",
+      "PadMan::Create",
       "TaskManImp",
       "GameMan::Create"};
-  const std::vector<std::string> frame = {"CheckRootTask", "GameMan::Update", "TaskManImp::Update",
+  const std::vector<std::string> frame = {"CheckRootTask", "PadMan::Update", "GameMan::Update", "TaskManImp::Update",
                                           "SteamAPI_RunCallbacks",
                                           "HGSystemWindow::PumpMessages", "DelayDeleteManImp::Run"};
   const std::vector<std::string> shutdown = {"TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
@@ -136,7 +137,7 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
   EXPECT_EQ(expected, Steps());
 
   for (const Observed& o : g_observed) {
-    if (o.step == "TaskManImp::Update" || o.step == "GameMan::Update") {
+    if (o.step == "TaskManImp::Update" || o.step == "GameMan::Update" || o.step == "PadMan::Update") {
       EXPECT_EQ(0.033333335f, o.dt);
     }
   }
