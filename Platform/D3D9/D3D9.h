@@ -38,6 +38,8 @@ enum D3DFORMAT : std::uint32_t {
   D3DFMT_A1R5G5B5 = 25,
   D3DFMT_A4R4G4B4 = 26,
   D3DFMT_A8 = 28,
+  D3DFMT_A8P8 = 40,
+  D3DFMT_P8 = 41,
   D3DFMT_X4R4G4B4 = 30,
   D3DFMT_A2B10G10R10 = 31,
   D3DFMT_A8B8G8R8 = 32,
@@ -68,6 +70,7 @@ enum D3DFORMAT : std::uint32_t {
   D3DFMT_R32F = 114,
   D3DFMT_G32R32F = 115,
   D3DFMT_A32B32G32R32F = 116,
+  D3DFMT_CxV8U8 = 117,
   D3DFMT_DXT1 = D3DMakeFourCC('D', 'X', 'T', '1'),
   D3DFMT_DXT2 = D3DMakeFourCC('D', 'X', 'T', '2'),
   D3DFMT_DXT3 = D3DMakeFourCC('D', 'X', 'T', '3'),
@@ -462,6 +465,10 @@ class IDirect3DDevice9 : public IUnknown9 {
   virtual HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) = 0;
   virtual HRESULT SetVertexShader(IDirect3DVertexShader9* shader) = 0;
   virtual HRESULT SetPixelShader(IDirect3DPixelShader9* shader) = 0;
+  // The bound object with a new reference (null when none is bound).
+  virtual HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** out) = 0;
+  virtual HRESULT GetVertexShader(IDirect3DVertexShader9** out) = 0;
+  virtual HRESULT GetPixelShader(IDirect3DPixelShader9** out) = 0;
 
   virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                 IDirect3DTexture9** out, HANDLE* shared) = 0;
@@ -496,6 +503,13 @@ class IDirect3DDevice9 : public IUnknown9 {
   virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) = 0;
   virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int baseVertex, UINT minIndex, UINT vertexCount,
                                        UINT startIndex, UINT primitiveCount) = 0;
+  // A draw from vertices in the caller's memory. With both bound shaders marked as the
+  // present shaders (D3D9PresentShaderMarker) the layer carries the draw out in
+  // software: a triangle strip of four vertices {x, y, u, v} covering an upright
+  // rectangle, sampler 0's texture sampled linearly at (u, v), each colour channel
+  // looked up (point-sampled) in sampler 1's line texture; alpha 1.
+  virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
+                                  UINT stride) = 0;
 
  protected:
   ~IDirect3DDevice9() {}
@@ -527,6 +541,65 @@ HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UIN
                           D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** out);
 HRESULT D3DXCreateCubeTexture(IDirect3DDevice9* device, UINT edge, UINT levels, DWORD usage, D3DFORMAT format,
                               D3DPOOL pool, IDirect3DCubeTexture9** out);
+
+// ---- D3DX -------------------------------------------------------------------------------
+
+constexpr UINT D3DX_DEFAULT = 0xFFFFFFFFu;
+constexpr UINT D3DX_DEFAULT_NONPOW2 = 0xFFFFFFFEu;
+constexpr UINT D3DX_FROM_FILE = 0xFFFFFFFDu;
+constexpr HRESULT D3DXERR_INVALIDDATA = static_cast<HRESULT>(0x88760B59u);
+
+// A block of bytes D3DX hands out (compiled shader code, error text).
+class ID3DXBuffer {
+ public:
+  virtual ULONG AddRef() = 0;
+  virtual ULONG Release() = 0;
+  virtual void* GetBufferPointer() = 0;
+  virtual DWORD GetBufferSize() = 0;
+
+ protected:
+  ~ID3DXBuffer() {}
+};
+struct D3DXMACRO;
+class ID3DXInclude;
+class ID3DXConstantTable;
+struct D3DXIMAGE_INFO;
+struct PALETTEENTRY;
+
+// The comment token that marks the byte code of the engine's present shaders; the
+// memory device runs the one draw made with both of them in software.
+constexpr DWORD D3D9PresentShaderMarker = D3DMakeFourCC('G', 'W', 'P', 'S');
+// A comment token of `words` words.
+constexpr DWORD D3DSHADER_COMMENT(DWORD words) { return 0xFFFEu | words << 16; }
+constexpr DWORD D3DPS_VERSION(DWORD major, DWORD minor) { return 0xFFFF0000u | major << 8 | minor; }
+constexpr DWORD D3DSHADER_END = 0x0000FFFFu;
+
+// No HLSL compiler exists here: a known profile ("vs_1_1", "ps_2_0", ...; vs_2_a,
+// ps_2_a, vs_2_sw, ps_2_sw, vs_3_0, ps_3_0) gives a token blob of the profile's version
+// token and the end token, with an empty error buffer; an empty or unknown profile,
+// no source or no entry point fails with D3DXERR_INVALIDDATA and an error text.
+HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defines, ID3DXInclude* include,
+                          const char* function, const char* profile, DWORD flags, ID3DXBuffer** shader,
+                          ID3DXBuffer** errors, ID3DXConstantTable** constants);
+
+// Images from files in memory: DDS (DXT1-5 and plain formats, mip chains, cube maps)
+// and PNG. Sizes D3DX_DEFAULT, D3DX_DEFAULT_NONPOW2 and 0 keep the file's; levels
+// D3DX_FROM_FILE keep the file's, D3DX_DEFAULT and 0 make the full chain; levels the
+// file lacks are box-filtered from the one above. Format D3DFMT_UNKNOWN keeps the
+// file's; another one is made when it is a 32-bit colour format, else the call fails.
+// A size other than the file's fails (D3DERR_NOTAVAILABLE), as do volume textures.
+// Malformed data fails with D3DXERR_INVALIDDATA.
+HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* data, UINT size,
+                                          IDirect3DTexture9** out);
+HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size, UINT width,
+                                            UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                            DWORD filter, DWORD mipFilter, DWORD colourKey, D3DXIMAGE_INFO* info,
+                                            PALETTEENTRY* palette, IDirect3DTexture9** out);
+HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size, UINT edge,
+                                                UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                                DWORD filter, DWORD mipFilter, DWORD colourKey,
+                                                D3DXIMAGE_INFO* info, PALETTEENTRY* palette,
+                                                IDirect3DCubeTexture9** out);
 
 // Null for another SDK version or when no video subsystem can be started.
 IDirect3D9* Direct3DCreate9(UINT sdkVersion);

@@ -784,6 +784,30 @@ HRESULT Device::SetPixelShader(IDirect3DPixelShader9* shader) {
   return S_OK;
 }
 
+HRESULT Device::GetVertexDeclaration(IDirect3DVertexDeclaration9** out) {
+  Guard g(this);
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = declaration_;
+  if (*out) (*out)->AddRef();
+  return S_OK;
+}
+
+HRESULT Device::GetVertexShader(IDirect3DVertexShader9** out) {
+  Guard g(this);
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = vertexShader_ ? static_cast<VertexShader*>(vertexShader_) : nullptr;
+  if (*out) (*out)->AddRef();
+  return S_OK;
+}
+
+HRESULT Device::GetPixelShader(IDirect3DPixelShader9** out) {
+  Guard g(this);
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = pixelShader_ ? static_cast<PixelShader*>(pixelShader_) : nullptr;
+  if (*out) (*out)->AddRef();
+  return S_OK;
+}
+
 namespace {
 
 bool ValidTextureRequest(UINT w, UINT h, DWORD usage, D3DFORMAT format, D3DPOOL pool) {
@@ -886,19 +910,46 @@ HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDire
   return S_OK;
 }
 
+namespace {
+
+// The token array of a shader of the kind (version token high word 0xFFFE for vertex,
+// 0xFFFF for pixel shaders), read up to its end token; whether it carries the present
+// marker. False for another kind or an array without an end within its comment sizes.
+bool ReadShaderTokens(const DWORD* tokens, DWORD kind, bool* marker) {
+  *marker = false;
+  if ((tokens[0] >> 16) != kind) return false;
+  constexpr UINT kMaxTokens = 1u << 20;
+  for (UINT i = 1; i < kMaxTokens;) {
+    const DWORD t = tokens[i];
+    if (t == D3DSHADER_END) return true;
+    if ((t & 0xFFFFu) == 0xFFFEu) {
+      const DWORD words = t >> 16;
+      if (words >= 1 && tokens[i + 1] == D3D9PresentShaderMarker) *marker = true;
+      i += 1 + words;
+      continue;
+    }
+    ++i;
+  }
+  return false;
+}
+
+}  // namespace
+
 HRESULT Device::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** out) {
   Guard g(this);
   Log("CreateVertexShader()");
-  if (!function || !out) return D3DERR_INVALIDCALL;
-  *out = new VertexShader(this);
+  bool marker = false;
+  if (!function || !out || !ReadShaderTokens(function, 0xFFFEu, &marker)) return D3DERR_INVALIDCALL;
+  *out = new VertexShader(this, marker);
   return S_OK;
 }
 
 HRESULT Device::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** out) {
   Guard g(this);
   Log("CreatePixelShader()");
-  if (!function || !out) return D3DERR_INVALIDCALL;
-  *out = new PixelShader(this);
+  bool marker = false;
+  if (!function || !out || !ReadShaderTokens(function, 0xFFFFu, &marker)) return D3DERR_INVALIDCALL;
+  *out = new PixelShader(this, marker);
   return S_OK;
 }
 
@@ -1062,6 +1113,95 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int baseVertex, UINT
   if (!inScene_ || !declaration_ || !indices_) return D3DERR_INVALIDCALL;
   RecordDraw(call);
   return S_OK;
+}
+
+HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) {
+  Guard g(this);
+  char call[96];
+  std::snprintf(call, sizeof call, "DrawPrimitiveUP(%u,%u,%u)", type, primitiveCount, stride);
+  Log("%s", call);
+  if (!inScene_ || !declaration_ || !vertices || stride == 0) return D3DERR_INVALIDCALL;
+  RecordDraw(call);
+  const bool present = vertexShader_ && pixelShader_ &&
+                       static_cast<VertexShader*>(vertexShader_)->IsPresentShader() &&
+                       static_cast<PixelShader*>(pixelShader_)->IsPresentShader();
+  if (present && type == D3DPT_TRIANGLESTRIP && primitiveCount == 2 && stride >= 16) {
+    PresentDraw(static_cast<const float*>(vertices), stride);
+  }
+  return S_OK;
+}
+
+namespace {
+
+// Level 0 of a 2D texture bound to a sampler, when it holds 32-bit colour pixels.
+Surface* ColourLevel0(IDirect3DBaseTexture9* texture) {
+  if (!texture || texture->GetType() != D3DRTYPE_TEXTURE) return nullptr;
+  IDirect3DSurface9* level = nullptr;
+  if (static_cast<IDirect3DTexture9*>(texture)->GetSurfaceLevel(0, &level) < 0) return nullptr;
+  level->Release();  // the texture keeps it
+  Surface* s = static_cast<Surface*>(level);
+  const D3DFORMAT f = s->Desc().Format;
+  return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8 ? s : nullptr;
+}
+
+}  // namespace
+
+// The present shaders' draw: the rectangle of the four vertices (Direct3D's rule:
+// pixel centres at whole screen coordinates, clip -1..1 over 0..width), the image
+// sampled linearly with clamping, every channel mapped through the gamma line.
+void Device::PresentDraw(const float* vertices, UINT stride) {
+  Surface* target = renderTargets_[0];
+  Surface* image = ColourLevel0(textures_[0] ? textureInterfaces_[0] : nullptr);
+  Surface* line = ColourLevel0(textures_[1] ? textureInterfaces_[1] : nullptr);
+  if (!target || !image || !line) return;
+  const D3DFORMAT tf = target->Desc().Format;
+  if (tf != D3DFMT_A8R8G8B8 && tf != D3DFMT_X8R8G8B8) return;
+  auto vertex = [&](int i) { return reinterpret_cast<const float*>(reinterpret_cast<const char*>(vertices) + i * stride); };
+  float x0 = vertex(0)[0], x1 = x0, y0 = vertex(0)[1], y1 = y0, u0 = vertex(0)[2], v0 = vertex(0)[3];
+  float u1 = u0, v1 = v0;
+  for (int i = 1; i < 4; ++i) {
+    const float* v = vertex(i);
+    if (v[0] < x0) { x0 = v[0]; u0 = v[2]; }
+    if (v[0] > x1) { x1 = v[0]; u1 = v[2]; }
+    if (v[1] > y0) { y0 = v[1]; v0 = v[3]; }
+    if (v[1] < y1) { y1 = v[1]; v1 = v[3]; }
+  }
+  const double W = target->Desc().Width, H = target->Desc().Height;
+  const double left = (x0 + 1.0) * 0.5 * W, right = (x1 + 1.0) * 0.5 * W;
+  const double top = (1.0 - y0) * 0.5 * H, bottom = (1.0 - y1) * 0.5 * H;
+  if (!(right > left) || !(bottom > top)) return;
+  const LONG px0 = std::max<LONG>(0, static_cast<LONG>(std::ceil(left)));
+  const LONG px1 = std::min<LONG>(static_cast<LONG>(W), static_cast<LONG>(std::ceil(right)));
+  const LONG py0 = std::max<LONG>(0, static_cast<LONG>(std::ceil(top)));
+  const LONG py1 = std::min<LONG>(static_cast<LONG>(H), static_cast<LONG>(std::ceil(bottom)));
+  const LONG iw = static_cast<LONG>(image->Desc().Width), ih = static_cast<LONG>(image->Desc().Height);
+  const LONG lw = static_cast<LONG>(line->Desc().Width);
+  for (LONG py = py0; py < py1; ++py) {
+    const double v = v0 + (v1 - v0) * ((py - top) / (bottom - top));
+    const double sy = std::clamp(v * ih - 0.5, 0.0, static_cast<double>(ih - 1));
+    const LONG ty0 = static_cast<LONG>(sy), ty1 = std::min(ty0 + 1, ih - 1);
+    const double fy = sy - ty0;
+    unsigned char* out = target->At(px0, py);
+    for (LONG px = px0; px < px1; ++px, out += 4) {
+      const double u = u0 + (u1 - u0) * ((px - left) / (right - left));
+      const double sx = std::clamp(u * iw - 0.5, 0.0, static_cast<double>(iw - 1));
+      const LONG tx0 = static_cast<LONG>(sx), tx1 = std::min(tx0 + 1, iw - 1);
+      const double fx = sx - tx0;
+      const unsigned char* p00 = image->At(tx0, ty0);
+      const unsigned char* p10 = image->At(tx1, ty0);
+      const unsigned char* p01 = image->At(tx0, ty1);
+      const unsigned char* p11 = image->At(tx1, ty1);
+      for (int c = 0; c < 3; ++c) {
+        const double a = p00[c] + (p10[c] - p00[c]) * fx;
+        const double b = p01[c] + (p11[c] - p01[c]) * fx;
+        const double value = (a + (b - a) * fy) / 255.0;
+        const double at = value * 0.99609375 + 0.001953125;
+        const LONG index = std::clamp<LONG>(static_cast<LONG>(std::floor(at * lw)), 0, lw - 1);
+        out[c] = line->At(index, 0)[c];
+      }
+      out[3] = 0xFF;
+    }
+  }
 }
 
 // ---- the local controls --------------------------------------------------------------

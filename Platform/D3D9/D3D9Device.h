@@ -201,17 +201,20 @@ class VertexDeclaration final : public IDirect3DVertexDeclaration9, public Count
   std::vector<D3DVERTEXELEMENT9> elements_;
 };
 
-// A shader of either kind: the layer keeps no program.
+// A shader of either kind: the layer keeps no program, only whether it is one of the
+// engine's present shaders.
 template <class I>
 class Shader final : public I, public Counted {
  public:
-  explicit Shader(Device* device);
+  Shader(Device* device, bool presentMarker);
   ~Shader() override;
   ULONG AddRef() override { return AddPublic(); }
   ULONG Release() override { return ReleasePublic(); }
+  bool IsPresentShader() const { return presentMarker_; }
 
  private:
   Device* device_;
+  bool presentMarker_;
 };
 using VertexShader = Shader<IDirect3DVertexShader9>;
 using PixelShader = Shader<IDirect3DPixelShader9>;
@@ -265,6 +268,9 @@ class Device final : public IDirect3DDevice9, public Counted {
   HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override;
   HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override;
   HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
+  HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** out) override;
+  HRESULT GetVertexShader(IDirect3DVertexShader9** out) override;
+  HRESULT GetPixelShader(IDirect3DPixelShader9** out) override;
   HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                         IDirect3DTexture9** out, HANDLE* shared) override;
   HRESULT CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -291,6 +297,7 @@ class Device final : public IDirect3DDevice9, public Counted {
   HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
   HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int baseVertex, UINT minIndex, UINT vertexCount,
                                UINT startIndex, UINT primitiveCount) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) override;
 
   // Objects of the device register here (held against the device's end); default-pool
   // ones are counted for Reset.
@@ -329,6 +336,7 @@ class Device final : public IDirect3DDevice9, public Counted {
 
   void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void RecordDraw(const char* call);
+  void PresentDraw(const float* vertices, UINT stride);
   void DropSwapChain();
   void UnbindAllLocked();
   void ShowBackBuffer(HWND window);
@@ -366,7 +374,7 @@ class Device final : public IDirect3DDevice9, public Counted {
 };
 
 template <class I>
-Shader<I>::Shader(Device* device) : device_(device) {
+Shader<I>::Shader(Device* device, bool presentMarker) : device_(device), presentMarker_(presentMarker) {
   device_->Adopt(this, false);
 }
 template <class I>

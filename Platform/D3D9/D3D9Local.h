@@ -2,6 +2,7 @@
 // forced device loss, the call log, the recorded draws and the pixels of a surface.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,3 +61,7 @@ UINT D3D9LocalLiveDefaultPoolObjects(IDirect3DDevice9* device);
 bool D3D9LocalPixels(IDirect3DSurface9* surface, std::vector<unsigned char>* bytes, int* pitch);
 // Writes a 32-bit surface (A8R8G8B8 or X8R8G8B8) to a PNG file; false on failure.
 bool D3D9LocalWritePng(IDirect3DSurface9* surface, const char* path);
+// PNG file bytes of 32-bit pixels (0xAARRGGBB, row after row), with or without the
+// alpha channel; false on failure. For tests and tools that make images in code.
+bool D3D9LocalEncodePng(const std::uint32_t* argb, UINT width, UINT height, bool alpha,
+                        std::vector<unsigned char>* out);

@@ -2,6 +2,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "Platform/D3D9/D3D9Device.h"
@@ -38,4 +39,27 @@ bool D3D9LocalWritePng(IDirect3DSurface9* surface, const char* path) {
   }
   png_destroy_write_struct(&png, info ? &info : nullptr);
   return std::fclose(file) == 0 && ok;
+}
+
+bool D3D9LocalEncodePng(const std::uint32_t* argb, UINT width, UINT height, bool alpha,
+                        std::vector<unsigned char>* out) {
+  if (!argb || !out || width == 0 || height == 0) return false;
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = width;
+  png.height = height;
+  png.format = alpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
+  std::vector<png_byte> pixels;
+  const UINT channels = alpha ? 4 : 3;
+  pixels.reserve(static_cast<size_t>(width) * height * channels);
+  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+    for (UINT c = 0; c < channels; ++c) pixels.push_back(static_cast<png_byte>(argb[i] >> (8 * c)));
+  }
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&png, nullptr, &size, 0, pixels.data(), 0, nullptr)) return false;
+  out->resize(size);
+  if (!png_image_write_to_memory(&png, out->data(), &size, 0, pixels.data(), 0, nullptr)) return false;
+  out->resize(size);
+  return true;
 }

@@ -1,4 +1,5 @@
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
+#include "ClassLibrary/Core/Graphics/TLResolution.h"
 
 #include <cmath>
 #include <cstring>
@@ -170,9 +171,9 @@ bool TLDrawDevice::Create(const TLDrawDeviceParam& param) {
     pp.EnableAutoDepthStencil = TRUE;
     pp.Flags = D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
   }
-  // The pacing of the present modes resolves the interval; without it the interval
-  // type's own Direct3D interval stands.
-  pp.PresentationInterval = TLPresentIntervalToD3D(param.presentIntervalType);
+  pp.PresentationInterval = TLResolveD3DPresentInterval(
+      param.softwarePacing != 0, param.pacedPresentAllowed != 0, param.windowed != 0,
+      pp.FullScreen_RefreshRateInHz ? pp.FullScreen_RefreshRateInHz : display.RefreshRate, param.presentIntervalType, 0);
 
   D3DPRESENT_PARAMETERS create = pp;
   if (d3d_->CreateDevice(adapter_, param.referenceRasteriser ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL, param.focusWindow,
@@ -189,6 +190,7 @@ bool TLDrawDevice::Create(const TLDrawDeviceParam& param) {
   BuildIdentityGammaRamp(gamma_);
   if (!param.windowed) device_->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, reinterpret_cast<D3DGAMMARAMP*>(gamma_));
   gammaChanged_ = true;
+  TLResolution::GetInstance()->MarkGammaChanged();
 
   const D3DVERTEXELEMENT9 end = {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0};
   if (device_->CreateVertexDeclaration(&end, &emptyDeclaration_) < 0) {
@@ -198,6 +200,13 @@ bool TLDrawDevice::Create(const TLDrawDeviceParam& param) {
   SetVertexDeclarationCached(nullptr);
   SetRenderStateCached(kTLRenderStatePresentInterval, param.presentIntervalType);
   RegisterDeviceLostHandler(this);
+
+  TLResolution* resolution = TLResolution::GetInstance();
+  if (!resolution->Initialize(this, param)) {
+    Release();
+    return false;
+  }
+  resolution->SetDisplayInfo(CurrentRefreshRate(presentParameters_), param.windowed != 0);
 
   device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
   return true;
@@ -254,8 +263,8 @@ void TLDrawDevice::BindDefaultTargets() {
 }
 
 void TLDrawDevice::Release() {
-  // (The online platform's device hooks and the present controller's resources are
-  // not part of this platform.)
+  // (The online platform's device hooks are not part of this platform.)
+  TLResolution::GetInstance()->ReleaseResources();
   for (TLGRD::TLDeviceLostEventHandlerBase* h : handlers_) {
     h->~TLDeviceLostEventHandlerBase();
     TLGfxDefaultAllocator()->Free(h);
@@ -470,9 +479,28 @@ HRESULT TLDrawDevice::Reset(const D3DPRESENT_PARAMETERS* parameters) {
     if (t->GetType() == D3DRTYPE_CUBETEXTURE) got = static_cast<IDirect3DCubeTexture9*>(t)->GetLevelDesc(0, &d);
     if (got >= 0 && d.Pool == D3DPOOL_DEFAULT) device_->SetTexture(ToD3DSamplerIndex(s), t);
   }
+  TLResolution::GetInstance()->SetDisplayInfo(CurrentRefreshRate(pp), pp.Windowed != 0);
   device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
   return S_OK;
 }
+
+tl_uint32 TLDrawDevice::CurrentRefreshRate(const D3DPRESENT_PARAMETERS& pp) const {
+  if (pp.FullScreen_RefreshRateInHz) return pp.FullScreen_RefreshRateInHz;
+  D3DDISPLAYMODE display = {};
+  return d3d_ && d3d_->GetAdapterDisplayMode(adapter_, &display) >= 0 ? display.RefreshRate : 0;
+}
+
+HRESULT TLDrawDevice::PresentNow() { return TLResolution::GetInstance()->PresentNow(this, offscreen_); }
+
+void TLDrawDevice::WaitVSync() { TLResolution::GetInstance()->WaitVSync(this); }
+
+int TLDrawDevice::Present(tl_uint32 mode, TLTextureBase* source, const TLPresentParam* param) {
+  return TLResolution::GetInstance()->Present(this, mode, source ? source : offscreen_, param);
+}
+
+tl_uint64 TLDrawDevice::GetCurrentFrame() { return TLResolution::GetInstance()->GetCurrentFrame(); }
+
+tl_uint32 TLDrawDevice::GetPresentCount() const { return TLResolution::GetInstance()->GetPresentCount(); }
 
 int TLDrawDevice::CheckDevice() {
   const HRESULT hr = device_->TestCooperativeLevel();
@@ -483,7 +511,7 @@ int TLDrawDevice::CheckDevice() {
 }
 
 HRESULT TLDrawDevice::BeginScene() {
-  const tl_uint32 interval = TLPresentIntervalToD3D(renderStates_[kTLRenderStatePresentInterval]);
+  const tl_uint32 interval = TLResolution::GetInstance()->SetIntervalType(renderStates_[kTLRenderStatePresentInterval]);
   if (interval != presentParameters_.PresentationInterval) {
     presentParameters_.PresentationInterval = interval;
     Reset(nullptr);
@@ -524,6 +552,7 @@ bool TLDrawDevice::ChangeDisplayMode(const TLDisplayMode* mode, bool windowed) {
     BuildIdentityGammaRamp(identity);
     device_->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, reinterpret_cast<D3DGAMMARAMP*>(identity));
     gammaChanged_ = true;
+    TLResolution::GetInstance()->MarkGammaChanged();
   } else {
     device_->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, reinterpret_cast<D3DGAMMARAMP*>(gamma_));
   }
@@ -557,6 +586,7 @@ void TLDrawDevice::SetGammaRamp(const void* ramp) {
   }
   std::memcpy(gamma_, ramp, sizeof gamma_);
   gammaChanged_ = true;
+  TLResolution::GetInstance()->MarkGammaChanged();
 }
 
 bool TLDrawDevice::StretchTextureToSurface(TLTextureBase* source, tl_uint32 level, tl_uint32 face,

@@ -16,6 +16,7 @@
 namespace TLGR {
 
 class TLDrawDevice;
+struct TLPresentParam;
 
 // Makes every GPU resource of a device; each creator gives an object with one
 // reference, or null when there is no memory.
@@ -195,6 +196,16 @@ class TLDrawDevice : public TLGfxReferenceCountObject {
   bool IsInScene() const { return inScene_ != 0; }
   TLKR::TLPlainLightMutex& GetMutex() { return mutex_; }
 
+  // Presents (the present controller, TLResolution): PresentNow copies the off-screen
+  // image (when there is one) and presents at once; Present takes the present mode, a
+  // source (null: the off-screen image) and an optional parameter and answers 0, or 2
+  // when the caller should drop the next frame.
+  HRESULT PresentNow();
+  void WaitVSync();
+  int Present(tl_uint32 mode, TLTextureBase* source, const TLPresentParam* param);
+  tl_uint64 GetCurrentFrame();
+  tl_uint32 GetPresentCount() const;
+
   // The device's own lost handler.
   void OnDeviceLost();
   void OnDeviceReset();
@@ -202,6 +213,8 @@ class TLDrawDevice : public TLGfxReferenceCountObject {
  private:
   friend class TLGPUResource;
   int FindHandler(const void* owner) const;
+  // The parameters' full-screen refresh rate, or the display mode's when that is 0.
+  tl_uint32 CurrentRefreshRate(const D3DPRESENT_PARAMETERS& pp) const;
   bool CreateDefaultTargets(const TLDrawDeviceParam& param);
   void BindDefaultTargets();
 

@@ -291,12 +291,25 @@ class TLVertexDeclaration : public TLGPUResource {
 // The Direct3D declaration type of an engine vertex element type (17, unused, for others).
 tl_uint32 TLVertexElementTypeToD3D(tl_uint32 type);
 
-// A shader bound through the device: the program itself is loaded elsewhere.
+// A vertex or pixel shader, made from compiled byte code or compiled from source text.
 class TLShader : public TLGPUResource {
  public:
   TLShader(TLKR::TLAllocator* allocator, TLDrawDevice* device) : TLGPUResource(allocator, device) {}
   ~TLShader() override { ReleaseObject(); }
   bool Wrap(IUnknown9* shader);
+  // Compiles the zero-terminated source's entry point with the kind's profile of the
+  // index (0 "_1_1", 1..3 "_1_2".."_1_4" (none for vertex shaders), 4 "_2_0",
+  // 5 "_2_a", 6 "_2_sw") and makes the shader from the result.
+  virtual bool Compile(const char* source, const char* entryPoint, tl_uint32 profileIndex, const void* reserved0,
+                       const void* reserved1, tl_uint32 flags);
+  bool Compile(const char* source, const char* entryPoint, tl_uint32 profileIndex) {
+    return Compile(source, entryPoint, profileIndex, nullptr, nullptr, 0);
+  }
+  // Makes the shader from a Direct3D shader token array; the new shader replaces the
+  // held one (a failure leaves none).
+  virtual bool CreateFromByteCode(const void* byteCode, const void* reserved0, const void* reserved1,
+                                  tl_uint32 flags);
+  bool CreateFromByteCode(const void* byteCode) { return CreateFromByteCode(byteCode, nullptr, nullptr, 0); }
 };
 class TLVertexShader : public TLShader {
  public:
