@@ -86,7 +86,10 @@ tl_int32 ZarnPhysPhantomIns::Release() {
   if (DelayDeleteManImp* deletes = DelayDeleteManImp::GetInstance()) {
     deletes->Push(kPhantomDeleteList, this, &DelayDeleteObject<ZarnPhysPhantomIns>);
   } else {
-    // Without the deferred deletes (tools, tests) nothing else can still hold it.
+    // Without the deferred deletes (tools, tests) the instance goes at once: it leaves
+    // the pending list and its kit phantom the world now.
+    if (world_) world_->ForgetInstance(this);
+    if (kitPhantom_ && kitPhantom_->getWorld()) kitPhantom_->getWorld()->removePhantomBatch(&kitPhantom_, 1);
     TLDelete(this);
   }
   return 0;

@@ -39,6 +39,13 @@ void ZarnPhysWorld::QueueInstance(ZarnPhysIns* instance) {
   pending_.push_back(instance);
 }
 
+void ZarnPhysWorld::ForgetInstance(ZarnPhysIns* instance) {
+  if (!instance) return;
+  for (ZarnPhysIns*& entry : pending_)
+    if (entry == instance) entry = nullptr;
+  instance->changeFlags_ &= static_cast<tl_uint16>(~ZarnPhysIns::kQueued);
+}
+
 void ZarnPhysWorld::PreUpdate() {
   if (!world_) return;
   PhysWorldChangeSet changes;

@@ -48,6 +48,8 @@ class ZarnPhysWorld {
 
   // Queues the instance unless it is null or queued already.
   void QueueInstance(ZarnPhysIns* instance);
+  // Clears the instance's entry in the pending list (for an instance deleted at once).
+  void ForgetInstance(ZarnPhysIns* instance);
   // Collects the pending instances' changes and applies them: removals of actions,
   // constraints, phantoms and bodies, then additions of bodies, phantoms, constraints and
   // actions. Empties the list.
