@@ -10,6 +10,7 @@
 #include "Source/Havok/QVHKPlus.h"
 #include "Source/Havok/ZarnCollisionFilter.h"
 #include "Source/Havok/ZarnPhysWorld.h"
+#include "Source/Sys/DelayDeleteManImp.h"
 #include "Source/Sys/ZarnSystem.h"
 
 namespace NS_ZARN {
@@ -56,10 +57,17 @@ void SpineShutdown() { ZarnHavokManImp::Destroy(); }
 
 const ZarnSystem::PhysicsHooks kSpineHooks = {&SpineCreate, &SpineStep, &SpinePostStep, &SpineShutdown};
 
-// Linking the physics manager puts it into the program's spine.
-[[maybe_unused]] const bool g_spineHooked = (ZarnSystem::SetPhysicsHooks(&kSpineHooks), true);
+// Linking the physics manager puts it into the program's spine and the deferred deletes.
+[[maybe_unused]] const bool g_spineHooked =
+    (ZarnSystem::SetPhysicsHooks(&kSpineHooks), DelayDeleteSetPairRelease(&ReleasePhysicsPair), true);
 
 }  // namespace
+
+void ReleasePhysicsPair(void* record) {
+  // Packfiles are loaded with the physics data resources; until they come, a buffer
+  // holds no kit objects to unload.
+  DelayDeleteReleasePair(record);
+}
 
 // ---- the kit's allocator
 

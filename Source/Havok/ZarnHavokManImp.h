@@ -38,6 +38,11 @@ class ZarnHavokSystemMemoryAllocator : public hkMemoryAllocator {
   TLKR::TLAllocator* heap_;
 };
 
+// The release of a pair queued with DelayDeleteManImp::PushPair (a packfile buffer and
+// its size): the kit objects the packfile placed in the buffer go, then the buffer's
+// block and the record.
+void ReleasePhysicsPair(void* record);
+
 class ZarnHavokManImp {
  public:
   static constexpr tl_int32 kSolverBufferSize = 6291456;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Platform/Physics/hkpWorld.h"
 #include "Source/Havok/ZarnHavokManImp.h"
 #include "Source/Havok/ZarnPhysWorld.h"
+#include "Source/Sys/DelayDeleteManImp.h"
+#include "Source/Sys/MemMan.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
 #include "Source/Sys/ZarnSystem.h"
 
@@ -60,6 +63,19 @@ TEST(HavokSpineTest, AHeadlessRunOfThirtyFramesStepsTheWorldThirtyTimesThenShuts
   EXPECT_EQ(30, g_seen.worldSteps);
   EXPECT_EQ(nullptr, ZarnHavokManImp::GetInstance());
   ZarnSystem::DeleteForTesting();
+}
+
+TEST(HavokSpineTest, QueuedPairsAreReleasedByThePhysicsIntegration) {
+  EXPECT_EQ(&NS_ZARN::ReleasePhysicsPair, NS_ZARN::DelayDeleteGetPairRelease());
+  NS_ZARN::DelayDeleteManImp manager;
+  const tl_uint32 inUse = NS_ZARN::g_heapInGame->CountBlocksInUse();
+  void* buffer = NS_ZARN::g_heapInGame->Allocate(64);
+  manager.PushPair(buffer, reinterpret_cast<void*>(static_cast<std::uintptr_t>(64)));
+  manager.Run();
+  manager.Run();
+  EXPECT_EQ(inUse + 2, NS_ZARN::g_heapInGame->CountBlocksInUse());
+  manager.Run();
+  EXPECT_EQ(inUse, NS_ZARN::g_heapInGame->CountBlocksInUse());
 }
 
 }  // namespace havokspinetest
