@@ -33,14 +33,16 @@
 //             "Mount dvdbnd0" to "Mount dvdbnd3", "MemMan::BuildDebugPage",
 //             "PerfMan::BuildDebugPage",
 //             "ZarnLoggerManImp::BuildDebugPage", "NetworkPropertiesImp::BuildDebugPage",
-//             "PadMan::Create", "TaskManImp", "GameMan::Create"
+//             "PadMan::Create", "TaskManImp", "ZarnHavokManImp" (when physics is linked),
+//             "GameMan::Create"
 //   frame     "CheckRootTask", "PadMan::Update" (with the time step), "ZarnMouseManImp::Update"
 //             (with the time step, once a mouse manager exists), "GameMan::Update" and
-//             "TaskManImp::Update" (with the time step),
+//             "TaskManImp::Update" (with the time step), "ZarnHavokManImp::Step" (with the
+//             time step), "ZarnHavokManImp::PostStep",
 //             "SteamAPI_RunCallbacks", "HGSystemWindow::PumpMessages",
 //             "DelayDeleteManImp::Run"
 //   shutdown  "TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
-//             "TLRuntime::RunRegisteredCallbacks"
+//             "ZarnHavokManImp::Shutdown", "TLRuntime::RunRegisteredCallbacks"
 
 namespace NS_ZARN {
 
@@ -52,6 +54,7 @@ tl_uint8 g_steamAvailable = 0;
 tl_uint8 g_quitFlag = 0;
 tl_uint8 g_effectsHold = 0;
 ZarnSystem::Observer g_observer = nullptr;
+const ZarnSystem::PhysicsHooks* g_physicsHooks = nullptr;
 
 constexpr tl_int32 kRootLine = 1;
 constexpr tl_int32 kAchievementCount = 41;
@@ -111,6 +114,8 @@ void ZarnSystem::SetEffectsHold() { g_effectsHold = 1; }
 bool ZarnSystem::IsEffectsHeld() { return g_effectsHold != 0; }
 
 void ZarnSystem::SetObserver(Observer observer) { g_observer = observer; }
+
+void ZarnSystem::SetPhysicsHooks(const PhysicsHooks* hooks) { g_physicsHooks = hooks; }
 
 void ZarnSystem::StartPlatform() {
   Observe("SteamAPI_Init");
@@ -181,8 +186,12 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
     Observe("TaskManImp");
     TaskManImp::Create(debugRoot);
   }
-  // 18-24: physics, sound, downloadable content, achievements, network, sign-in
-  // listener, menus.
+  // 18: the physics manager, started at once.
+  if (g_physicsHooks) {
+    Observe("ZarnHavokManImp");
+    g_physicsHooks->create(debugRoot);
+  }
+  // 19-24: sound, downloadable content, achievements, network, sign-in listener, menus.
   // 25: the game manager and its companions.
   if (!GameMan::GetInstance()) {
     Observe("GameMan::Create");
@@ -245,6 +254,12 @@ bool ZarnSystem::Frame() {
     manager->Update(dt);
   }
   // 13-16: physics step, effects update, physics post-step, face generation.
+  if (g_physicsHooks) {
+    Observe("ZarnHavokManImp::Step", dt);
+    g_physicsHooks->step(dt);
+    Observe("ZarnHavokManImp::PostStep");
+    g_physicsHooks->postStep();
+  }
   Observe("SteamAPI_RunCallbacks");
   SteamAPI_RunCallbacks();
   // 18-20: network, file requests, enemy data.
@@ -271,12 +286,17 @@ bool ZarnSystem::Shutdown() {
   // 2-12: the last graphics frame, sign-in listener, network middleware, save/load,
   // the movie's graphics work, face generation, effects, physics and sound managers,
   // file requests, achievement and downloadable-content managers.
+  if (g_physicsHooks) {
+    Observe("ZarnHavokManImp::Shutdown");
+    g_physicsHooks->shutdown();
+  }
   Observe("TLRuntime::RunRegisteredCallbacks");
   TLSY::TLRuntime::RunRegisteredCallbacks();
   return false;
 }
 
 void ZarnSystem::DeleteForTesting() {
+  if (g_physicsHooks) g_physicsHooks->shutdown();
   TLDelete(g_system);
   g_system = nullptr;
   GameMan::Destroy();
