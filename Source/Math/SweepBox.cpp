@@ -51,6 +51,15 @@ bool ReachesPoint(const Vec4& p, const Vec4& v, tl_float32 rsq) {
   return !(rsq * LengthSq3(v) < LengthSq3(Cross3(p, v)));
 }
 
+// The corner (sx E.x, sy E.y, E.z) of the +z face; d is the offset from it.
+StepResult FaceCorner(const Vec4& e, const Vec4& d, const Vec4& v, tl_float32 sx, tl_float32 sy, tl_float32 rsq,
+                      Vec4* point, tl_float32* time) {
+  if (!ReachesPoint(d, v, rsq)) return kNoContact;
+  *time = SphereVertexContactTime(d, v, rsq);
+  *point = {sx * e.x, sy * e.y, e.z, 0.0f};
+  return kContact;
+}
+
 // Centre beyond the +z face only.
 StepResult SweepBoxFaceSphere(const Vec4& e, const Vec4& q, const Vec4& v, tl_float32 r, bool above, Vec4* point,
                               tl_float32* time) {
@@ -75,14 +84,16 @@ StepResult SweepBoxFaceSphere(const Vec4& e, const Vec4& q, const Vec4& v, tl_fl
   const tl_float32 vxz = v.x * v.x + v.z * v.z;
   const tl_float32 vyz = v.y * v.y + v.z * v.z;
   if (xEdge && yEdge) {
-    if (kx * kx > rsq * vxz || ky * ky > rsq * vyz || !ReachesPoint(d, v, rsq)) return kNoContact;
-    *time = SphereVertexContactTime(d, v, rsq);
-    *point = {sx * e.x, sy * e.y, e.z, 0.0f};
-    return kContact;
+    if (kx * kx > rsq * vxz || ky * ky > rsq * vyz) return kNoContact;
+    return FaceCorner(e, d, v, sx, sy, rsq, point, time);
   }
+  // One edge in play: the sphere comes down beyond it, so it meets that edge's
+  // line after the time it would have landed on the face. By then it may have
+  // run past the other edge too; the contact is then with the corner (or none).
   if (xEdge) {
     if (kx * kx > rsq * vxz) return kNoContact;
     const tl_float32 t = SphereEdgeContactTime(d.x, d.z, v.x, v.z, vxz, rsq);
+    if (sy * (q.y + t * v.y) > e.y) return FaceCorner(e, d, v, sx, sy, rsq, point, time);
     *time = t;
     *point = {sx * e.x, q.y + t * v.y, e.z, 0.0f};
     return kContact;
@@ -90,6 +101,7 @@ StepResult SweepBoxFaceSphere(const Vec4& e, const Vec4& q, const Vec4& v, tl_fl
   if (yEdge) {
     if (ky * ky > rsq * vyz) return kNoContact;
     const tl_float32 t = SphereEdgeContactTime(d.y, d.z, v.y, v.z, vyz, rsq);
+    if (sx * (q.x + t * v.x) > e.x) return FaceCorner(e, d, v, sx, sy, rsq, point, time);
     *time = t;
     *point = {q.x + t * v.x, sy * e.y, e.z, 0.0f};
     return kContact;
@@ -101,40 +113,51 @@ StepResult SweepBoxFaceSphere(const Vec4& e, const Vec4& q, const Vec4& v, tl_fl
   return kContact;
 }
 
-// Contact with the edge along y at (E.x, E.z), or with one of its ends. d
-// holds the offsets from the edge line in x and z.
-StepResult SweepBoxEdgeSphere(const Vec4& q, const Vec4& e, const Vec4& d, const Vec4& v, tl_float32 r, Vec4* point,
-                              tl_float32* time) {
+// How many corners one sweep may pass on to: each hand-over turns one more
+// axis so that the motion leaves along it, so three at most.
+constexpr int kMaxCornerHandOvers = 3;
+
+StepResult BeyondCorner(const Vec4& e, const Vec4& q, const Vec4& v, tl_float32 r, bool centreAsPoint, int handOvers,
+                        Vec4* point, tl_float32* time);
+
+// Contact with the edge along y at (E.x, E.z), or beyond one of its ends. d
+// holds the offsets from the edge line in x and z; the caller has found that
+// the centre comes within r of the edge's line while beyond both faces.
+StepResult SweepBoxEdgeSphere(const Vec4& q, const Vec4& e, const Vec4& d, const Vec4& v, tl_float32 r, int handOvers,
+                              Vec4* point, tl_float32* time) {
   const tl_float32 rsq = r * r;
-  tl_float32 sy, dy, kx, kz;
-  if (v.y >= 0.0f) {
-    sy = 1.0f;
-    dy = q.y - e.y;
-    kx = d.x * v.y - v.x * dy;
-    kz = d.z * v.y - dy * v.z;
-  } else {
-    sy = -1.0f;
-    dy = q.y + e.y;
-    kx = v.x * dy - d.x * v.y;
-    kz = dy * v.z - d.z * v.y;
-  }
-  if (kx >= 0.0f && kz >= 0.0f && kx * kx + kz * kz > v.y * v.y * rsq) {
-    // The path runs past the end of the edge, towards the corner.
-    const Vec4 p = {d.x, dy, d.z, 0.0f};
-    if (!ReachesPoint(p, v, rsq)) return kNoContact;
-    *time = SphereVertexContactTime(p, v, rsq);
-    *point = {e.x, sy * e.y, e.z, 0.0f};
+  const tl_float32 t = SphereEdgeContactTime(d.x, d.z, v.x, v.z, v.x * v.x + v.z * v.z, rsq);
+  const tl_float32 y = q.y + t * v.y;
+  if (Abs(y) <= e.y) {
+    *time = t;
+    *point = {e.x, y, e.z, 0.0f};
     return kContact;
   }
-  const tl_float32 t = SphereEdgeContactTime(d.x, d.z, v.x, v.z, v.x * v.x + v.z * v.z, rsq);
-  *time = t;
-  *point = {e.x, q.y + t * v.y, e.z, 0.0f};
+  // The line is reached beyond an end of the edge.
+  const tl_float32 sy = Sign(y);
+  if (sy == Sign(v.y) && handOvers < kMaxCornerHandOvers) {
+    // The end the motion heads for: the path runs past it into the region
+    // beyond that corner, where it may meet the corner or one of the two other
+    // edges there. Seen from that corner (y turned when it is the -y end).
+    const Vec4 qc = {q.x, sy * q.y, q.z, q.w};
+    const Vec4 vc = {v.x, sy * v.y, v.z, v.w};
+    Vec4 p;
+    const StepResult got = BeyondCorner(e, qc, vc, r, false, handOvers + 1, &p, time);
+    if (got == kContact) *point = {p.x, sy * p.y, p.z, p.w};
+    return got;
+  }
+  // The end the path comes from: crossing it inside the line's reach is inside
+  // the corner's reach, so only that corner can be met.
+  const Vec4 p = {d.x, q.y - sy * e.y, d.z, 0.0f};
+  if (!ReachesPoint(p, v, rsq)) return kNoContact;
+  *time = SphereVertexContactTime(p, v, rsq);
+  *point = {e.x, sy * e.y, e.z, 0.0f};
   return kContact;
 }
 
 // Centre beyond the +x and +z faces, within the y extent.
-StepResult SweepBoxEdgeRegionSphere(const Vec4& e, const Vec4& q, const Vec4& v, tl_float32 r, bool above, Vec4* point,
-                                    tl_float32* time) {
+StepResult SweepBoxEdgeRegionSphere(const Vec4& e, const Vec4& q, const Vec4& v, tl_float32 r, bool above, int handOvers,
+                                    Vec4* point, tl_float32* time) {
   const tl_float32 rsq = r * r;
   const tl_float32 dx = q.x - e.x;
   const tl_float32 dz = q.z - e.z;
@@ -145,18 +168,26 @@ StepResult SweepBoxEdgeRegionSphere(const Vec4& e, const Vec4& q, const Vec4& v,
   if (v.x * dx + v.z * dz >= 0.0f) return kNoContact;
   const tl_float32 k = dx * v.z - dz * v.x;
   const Vec4 d = {dx, 0.0f, dz, 0.0f};
+  // Seen along y the path leaves the quadrant beyond both faces through the
+  // +x face's plane (k >= 0) or the +z face's plane (k < 0), k / |V| from the
+  // edge there. The edge is met first when the path is within r of it as it
+  // crosses, or when it passes nearest the edge before crossing (it is then
+  // already moving away from the face) and that nearest distance, |k| / |V|,
+  // is within r.
+  const tl_float32 vsq = v.x * v.x + v.z * v.z;
+  const bool nearEdge = k * k <= rsq * vsq;
   if (k >= 0.0f) {
     if (v.x >= 0.0f) return kNoContact;
-    if (-r * v.x >= k) {
+    if (-r * v.x >= k || (v.z >= 0.0f && nearEdge)) {
       Vec4 p;
-      const StepResult got = SweepBoxEdgeSphere(SwapXZ(q), SwapXZ(e), SwapXZ(d), SwapXZ(v), r, &p, time);
+      const StepResult got = SweepBoxEdgeSphere(SwapXZ(q), SwapXZ(e), SwapXZ(d), SwapXZ(v), r, handOvers, &p, time);
       if (got == kContact) *point = SwapXZ(p);
       return got;
     }
     return SweepBoxFaceSphere(e, q, v, r, false, point, time);
   }
   if (v.z >= 0.0f) return kNoContact;
-  if (r * v.z <= k) return SweepBoxEdgeSphere(q, e, d, v, r, point, time);
+  if (r * v.z <= k || (v.x >= 0.0f && nearEdge)) return SweepBoxEdgeSphere(q, e, d, v, r, handOvers, point, time);
   Vec4 p;
   const StepResult got = SweepBoxFaceSphere(SwapXZ(e), SwapXZ(q), SwapXZ(v), r, false, &p, time);
   if (got == kContact) *point = SwapXZ(p);
@@ -165,9 +196,9 @@ StepResult SweepBoxEdgeRegionSphere(const Vec4& e, const Vec4& q, const Vec4& v,
 
 // The edge region step with two lanes exchanged by swap (its own inverse).
 StepResult EdgeRegionSwapped(Vec4 (*swap)(const Vec4&), const Vec4& e, const Vec4& q, const Vec4& v, tl_float32 r,
-                             bool above, Vec4* point, tl_float32* time) {
+                             bool above, int handOvers, Vec4* point, tl_float32* time) {
   Vec4 p;
-  const StepResult got = SweepBoxEdgeRegionSphere(swap(e), swap(q), swap(v), r, above, &p, time);
+  const StepResult got = SweepBoxEdgeRegionSphere(swap(e), swap(q), swap(v), r, above, handOvers, &p, time);
   if (got == kContact) *point = swap(p);
   return got;
 }
@@ -182,27 +213,54 @@ StepResult SweepBoxVertexSphere(const Vec4& e, const Vec4& q, const Vec4& v, tl_
     return kTouchingAtStart;
   }
   if (Dot3(v, d) >= 0.0f) return kNoContact;
+  return BeyondCorner(e, q, v, r, true, 0, point, time);
+}
+
+// The centre moving through the region beyond the corner E (or about to enter
+// it, having passed the end of an edge): the first contact with the corner or
+// the face, edges and corners beyond which the path leaves that region. The
+// corner's point is the centre at contact (centreAsPoint) or the corner.
+StepResult BeyondCorner(const Vec4& e, const Vec4& q, const Vec4& v, tl_float32 r, bool centreAsPoint, int handOvers,
+                        Vec4* point, tl_float32* time) {
+  const tl_float32 rsq = r * r;
+  const Vec4 d = Sub4(q, e);
   const tl_float32 kx = d.y * v.z - d.z * v.y;
   const tl_float32 ky = d.z * v.x - d.x * v.z;
   const tl_float32 kz = d.x * v.y - d.y * v.x;
-  // Seen along the motion, the three edges at the corner divide the plane in
-  // three; the signs of K = D x V tell which edge the path passes nearest:
-  // the edge along x when ky < 0 <= kz, along y when kz < 0 <= kx, along z
-  // when kx < 0 <= ky (one sign pattern turned through the axes).
+  // While the centre stays beyond all three faces the corner is the nearest
+  // box point. The path leaves that octant through one of the three planes
+  // x = E.x, y = E.y, z = E.z, into the region beyond the edge along that
+  // axis; seen along the motion, the signs of K = D x V tell which: x when
+  // ky < 0 <= kz, y when kz < 0 <= kx, z when kx < 0 <= ky (one sign pattern
+  // turned through the axes). Crossing the plane across axis i the centre is
+  // sqrt(|K|^2 - ki^2) / |V.i| from the corner. The corner is met first when
+  // it is within r then, or when the path passes nearest the corner before
+  // crossing (lane i of D |V|^2 - V (V . D) not negative) within r of it.
   const bool alongX = ky < 0.0f && kz >= 0.0f;
   const bool alongY = !alongX && kz < 0.0f && kx >= 0.0f;
-  const bool corner = ReachesPoint(d, v, rsq) && ((alongX && rsq * v.x * v.x >= kx * kx + ky * ky) ||
-                                                  (alongY && rsq * v.y * v.y >= ky * ky + kz * kz) ||
-                                                  (!alongX && !alongY && rsq * v.z * v.z >= kz * kz + kx * kx));
+  const tl_float32 kxx = kx * kx;
+  const tl_float32 kyy = ky * ky;
+  const tl_float32 kzz = kz * kz;
+  const tl_float32 vv = LengthSq3(v);
+  const tl_float32 vd = Dot3(v, d);
+  bool corner;
+  if (alongX) {
+    corner = rsq * v.x * v.x >= kyy + kzz || d.x * vv - v.x * vd >= 0.0f;
+  } else if (alongY) {
+    corner = rsq * v.y * v.y >= kzz + kxx || d.y * vv - v.y * vd >= 0.0f;
+  } else {
+    corner = rsq * v.z * v.z >= kxx + kyy || d.z * vv - v.z * vd >= 0.0f;
+  }
+  corner = corner && ReachesPoint(d, v, rsq);
   if (corner) {
     const tl_float32 t = SphereVertexContactTime(d, v, rsq);
     *time = t;
-    *point = Add4(q, Scale4(v, t));
+    *point = centreAsPoint ? Add4(q, Scale4(v, t)) : Vec4{e.x, e.y, e.z, 0.0f};
     return kContact;
   }
-  if (alongX) return EdgeRegionSwapped(SwapXY, e, q, v, r, false, point, time);
-  if (alongY) return SweepBoxEdgeRegionSphere(e, q, v, r, false, point, time);
-  return EdgeRegionSwapped(SwapYZ, e, q, v, r, false, point, time);
+  if (alongX) return EdgeRegionSwapped(SwapXY, e, q, v, r, false, handOvers, point, time);
+  if (alongY) return SweepBoxEdgeRegionSphere(e, q, v, r, false, handOvers, point, time);
+  return EdgeRegionSwapped(SwapYZ, e, q, v, r, false, handOvers, point, time);
 }
 
 // The box in its own frame and what the driver needs to place the point.
@@ -257,11 +315,11 @@ Outcome SweepInFrame(BoxFrame f, const Vec4& centre, const tl_float32* largestTi
     got = SweepBoxFaceSphere(RotateToZ(e), RotateToZ(q), RotateToZ(v), r, true, &p, time);
     p = RotateFromZ(p);
   } else if (ix) {
-    got = EdgeRegionSwapped(SwapXY, e, q, v, r, true, &p, time);
+    got = EdgeRegionSwapped(SwapXY, e, q, v, r, true, 0, &p, time);
   } else if (iy) {
-    got = SweepBoxEdgeRegionSphere(e, q, v, r, true, &p, time);
+    got = SweepBoxEdgeRegionSphere(e, q, v, r, true, 0, &p, time);
   } else if (iz) {
-    got = EdgeRegionSwapped(SwapYZ, e, q, v, r, true, &p, time);
+    got = EdgeRegionSwapped(SwapYZ, e, q, v, r, true, 0, &p, time);
   } else {
     got = SweepBoxVertexSphere(e, q, v, r, &p, time);
   }

@@ -45,6 +45,29 @@ const Case kCases[] = {
     // Beyond the corner, heading for the edge along z.
     {"vertex region to an edge", P(3, 3, 0.5f), 0.5f, V(-1, -1, 0, 0), true, 2.0f - 0.5f / std::sqrt(2.0f),
      P(1, 1, 0.5f)},
+    // Beyond the corner: farther than r from it on leaving the region beyond it,
+    // but passing nearest it (within r) before that.
+    {"corner passed nearest before leaving its region", P(2, 1.3f, 2.5f), 1.79f, V(-1, 1, 0, 0), true, 0.116440586f,
+     P(1.88355941f, 1.41644059f, 2.5f)},
+    // Beyond the edge along y, moving away from the +z face, nearest the edge
+    // (within r) before crossing over that face.
+    {"edge met moving away from the face", P(2.2f, 0, 1.1f), 1, V(-1, 0, 1, 0), true, 0.271611782f, P(1, 0, 1)},
+    // The same, heading for the edge's end but out of the edge's reach again
+    // before passing it: still the edge.
+    {"edge left before its end", P(2.2f, 0.5f, 1.1f), 1, V(-1, 0.55f, 1, 0), true, 0.271611782f,
+     P(1, 0.649386480f, 1)},
+    // Over the +z face, coming down beyond the x edge only; by the time it
+    // reaches that edge's line it is past the y edge as well: the corner.
+    {"face's edge reached past the other edge", P(0.8f, -0.01f, 3), 1, V(0.4f, 1, -1, 0), true, 1.02212775f,
+     P(1, 1, 1)},
+    // Beyond the edge along y, running past its -y end and then meeting the
+    // edge along z at that end's corner (over the +x face first).
+    {"past an edge's end to the next edge", P(2.7f, -0.9f, 2.8f), 1, V(-1, -0.2f, -3, 0), true, 0.700806793f,
+     P(1, -1, 0.697579622f)},
+    // The same, reaching the edge's line only beyond its -y end: the edge along
+    // z at that end's corner, not the corner.
+    {"edge's line reached past its end", P(4.6f, -0.95f, 10), 1, V(-1, -0.3f, -3, 0), true, 3.16001172f,
+     P(1, -1, 0.519964829f)},
 };
 
 struct Answer {

@@ -86,9 +86,7 @@ double BoxDistance(D3 p, D3 e) {
   return Norm(d);
 }
 
-// Disabled: the corner region still sends some paths to the wrong edge (see
-// the notes on the box sweep's corner step); the face and edge steps agree.
-TEST(SweepRandom, DISABLED_SphereAgainstBoxesFirstContact) {
+TEST(SweepRandom, SphereAgainstBoxesFirstContact) {
   Random rng(2024);
   int hits = 0, misses = 0;
   for (int trial = 0; trial < 1500; ++trial) {
