@@ -647,7 +647,8 @@ TEST_F(TransferTest, UnregisterReturnsAfterTasksMidReadAreClosedAndRecycled) {
       returned = true;
     });
     // Cancelled but still mid-read: the call waits.
-    ASSERT_TRUE(rsdtest::WaitFor([&] { return first->IsCancelRequested(); }));
+    // (No assertion may leave before the join.)
+    EXPECT_TRUE(rsdtest::WaitFor([&] { return first->IsCancelRequested(); }));
     EXPECT_FALSE(returned.load());
     optical_.LetAll();
     unregister.join();
