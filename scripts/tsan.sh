@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # tsan.sh: builds the tests of the threaded modules (kernel, system, logging, user
-# preferences, file system, the BND4 device, the Win32 layer, the Direct3D 9 memory device and
-# the draw device) with ThreadSanitizer in build/tsan and runs them.
+# preferences, file system, the BND4 device, the Win32 layer, the Direct3D 9 memory device,
+# the draw device and resource loading) with ThreadSanitizer in build/tsan and runs them.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir=$top/build/tsan

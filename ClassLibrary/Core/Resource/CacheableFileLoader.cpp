@@ -61,7 +61,8 @@ tl_int32 CacheableFileLoader::OpenFile(const FileOpenRequest& request, tl_int32*
         *status = kTransferNotFound;
         return 1;
       }
-      if (request.cacheEntry) *request.cacheEntry = entry;
+      // The task reads the entry from its own thread.
+      if (request.cacheEntry) __atomic_store_n(request.cacheEntry, entry, __ATOMIC_SEQ_CST);
       *status = kTransferOpened;
       if (request.callback) request.callback(request.callbackData);
       return 0;

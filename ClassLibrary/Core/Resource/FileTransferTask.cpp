@@ -392,7 +392,7 @@ void FileTransferTask::SubmitRead(tl_uint32 count, bool urgent) {
     read.nextTask = GetNextTask();
   }
   read.patch = patch_;
-  read.cacheEntry = cacheEntry_;
+  read.cacheEntry = GetCacheEntry();
   read.task = this;
   read.background = IsCacheOnly() ? 1 : 0;
   seek_ = -1;

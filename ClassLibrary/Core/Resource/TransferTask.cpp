@@ -43,7 +43,7 @@ void TransferTask::ClearCommon() {
   inspection_ = 0;
   remaining_ = 0;
   inFlight_ = 0;
-  cacheEntry_ = nullptr;
+  __atomic_store_n(&cacheEntry_, static_cast<const CacheIndexEntry*>(nullptr), __ATOMIC_SEQ_CST);
   __atomic_store_n(&statusFlags_, 0u, __ATOMIC_SEQ_CST);
   __atomic_store_n(&control_, 0, __ATOMIC_SEQ_CST);
   Write(state_, kStateNone);
@@ -145,7 +145,10 @@ void TransferTask::DestroyInterpreter() {
   interpreter_ = nullptr;
 }
 
-tl_int64 TransferTask::SourceSize() { return cacheEntry_ ? static_cast<tl_int64>(cacheEntry_->size) : file_.GetSize(); }
+tl_int64 TransferTask::SourceSize() {
+  const CacheIndexEntry* entry = GetCacheEntry();
+  return entry ? static_cast<tl_int64>(entry->size) : file_.GetSize();
+}
 
 void TransferTask::HandlePatchOpen() {
   if (Read(openStatus_) == kTransferOpened) {
@@ -174,7 +177,7 @@ void TransferTask::HandlePatchOpen() {
 }
 
 void TransferTask::HandleCacheOpen() {
-  if (Read(openStatus_) == kTransferOpened || cacheEntry_) {
+  if (Read(openStatus_) == kTransferOpened || GetCacheEntry()) {
     SetStatus(kOpened);
     if (openKind_ == 2) {
       SetStatus(kAlreadyCached);

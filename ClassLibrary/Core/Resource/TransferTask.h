@@ -175,6 +175,8 @@ class TransferTask {
   void HandleCacheOpen();
   void HandleFileOpen();
   void HandleWaitClose();
+  // The cache entry, stored by the cacheable loader's thread when it opens a cached copy.
+  const CacheIndexEntry* GetCacheEntry() const { return __atomic_load_n(&cacheEntry_, __ATOMIC_SEQ_CST); }
   // The size of the open file (or of its cached copy).
   tl_int64 SourceSize();
 

@@ -321,6 +321,7 @@ void TransferTaskManager::Run(TLKR::TLThreadMessageQueue*) {
     } else {
       workSignal_.Set(false);
     }
+    __atomic_fetch_add(&passes_, 1u, __ATOMIC_SEQ_CST);
   }
   TLScopedLock files(fileQueueLock_);
   TLScopedLock streams(streamQueueLock_);

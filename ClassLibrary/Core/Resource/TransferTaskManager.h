@@ -78,6 +78,8 @@ class TransferTaskManager : public TLKR::TLRunnable {
   TransferWorkBufferPool* GetWorkBufferPool() { return &pool_; }
   // True while the thread sleeps on its signal (no pass is running or due).
   bool IsIdle();
+  // The number of passes the thread has run (it advances only while there is work).
+  tl_uint32 GetPassCount() const { return __atomic_load_n(&passes_, __ATOMIC_SEQ_CST); }
 
   tl_int32 GetMaxFileLoadNum() const { return maxFileLoadNum_; }
   tl_uint8 GetTerminateCacheRequest() const { return terminateCacheRequest_; }
@@ -125,6 +127,7 @@ class TransferTaskManager : public TLKR::TLRunnable {
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> streamQueueLock_;
   volatile tl_int32 running_ = 0;
   volatile tl_int32 idle_ = 0;
+  volatile tl_uint32 passes_ = 0;
   volatile tl_int32 throttleSleep_ = 1000;
   tl_int32 maxFileLoadNum_ = 0;
   volatile tl_int32 paused_ = 0;

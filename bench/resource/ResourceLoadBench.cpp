@@ -1,0 +1,170 @@
+// Loading files through the resource manager (load-event queue, transfer task manager,
+// file loaders, post-processor) against the same work done directly on the calling
+// thread: one 4 MiB DCX inflated into its buffer, and 64 small plain files.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ClassLibrary/Core/Compression/TLSimpleDecompressionUtility.h"
+#include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
+#include "ClassLibrary/Core/IO/TLFileHandle.h"
+#include "ClassLibrary/Core/IO/TLFileStream.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Resource/TLResourceLoadEventQueue.h"
+#include "ClassLibrary/Core/Resource/TLResourceManager.h"
+#include "tools/dcxwrite/DcxWriter.h"
+
+namespace {
+
+const size_t kLargeSize = 4 << 20;
+const int kSmallCount = 64;
+const size_t kSmallSize = 6000;
+
+std::vector<tl_uint8> Text(size_t size, tl_uint32 state) {
+  static const char* const kWords[] = {"lantern ", "ashen ", "gloam ", "ward ", "ember ", "vault ", "\n", "bell "};
+  std::vector<tl_uint8> out;
+  out.reserve(size);
+  while (out.size() < size) {
+    state = state * 1103515245u + 12345u;
+    for (const char* p = kWords[(state >> 16) & 7]; *p && out.size() < size; ++p) out.push_back(static_cast<tl_uint8>(*p));
+  }
+  return out;
+}
+
+void Write(const std::string& path, const std::vector<tl_uint8>& bytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// The files, written once into a fresh folder, and the resource manager set up as the
+// game sets it up.
+struct Fixture {
+  std::string folder;
+  std::u16string large;
+  std::vector<std::u16string> small;
+  TLResourceFileLoadEventQueue* queue = nullptr;
+
+  Fixture() {
+    char name[] = "/tmp/gw-resource-bench-XXXXXX";
+    folder = mkdtemp(name) ? name : "/tmp";
+    GWTools::ContainerOptions options;
+    std::vector<tl_uint8> dcx;
+    std::string error;
+    GWTools::WriteContainer(options, Text(kLargeSize, 7).data(), kLargeSize, &dcx, &error);
+    Write(folder + "/large.dcx", dcx);
+    large = Wide(folder + "/large.dcx");
+    for (int i = 0; i < kSmallCount; ++i) {
+      const std::string path = folder + "/small" + std::to_string(i) + ".bin";
+      Write(path, Text(kSmallSize, static_cast<tl_uint32>(i)));
+      small.push_back(Wide(path));
+    }
+    TLResourceManager::Setup(TLGetDefaultHeap(), 0, 1572864, 256, 256, 10);
+    queue = TLResourceManager::CreateFileLoadEventQueue();
+  }
+};
+
+Fixture& Data() {
+  static Fixture fixture;
+  return fixture;
+}
+
+// Requests every path, submits, and waits for each final event; false on a failure.
+bool LoadAll(const std::vector<std::u16string>& paths, tl_uint8 kind, size_t* bytes) {
+  TLResourceFileLoadEventQueue* queue = Data().queue;
+  std::vector<TLResourceFileHandle> handles(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    TLResourceFileRequest request(paths[i].c_str(), nullptr);
+    request.kind = kind;
+    queue->RequestFile(handles[i], request);
+  }
+  if (!queue->Submit()) return false;
+  size_t done = 0;
+  bool ok = true;
+  while (done < paths.size()) {
+    TLResourceFileLoadEvent event;
+    if (!queue->PeekEvent(event)) {
+      usleep(50);
+      continue;
+    }
+    if (event.code == 1) ++done;
+    if (event.code < 0 && event.code != -247) {
+      ok = false;
+      ++done;
+    }
+    queue->PopEvent();
+  }
+  for (TLResourceFileHandle& handle : handles) {
+    *bytes += handle.GetSize();
+    handle.Release();
+  }
+  return ok;
+}
+
+// Opens and reads a whole file into a new block.
+std::vector<tl_uint8> ReadWhole(const std::u16string& path) {
+  TLIO::TLFileHandle file(path.c_str(), TLGetDefaultHeap(), 0, false);
+  TLIO::TLFileInputStream in(&file, false);
+  std::vector<tl_uint8> out(static_cast<size_t>(file.GetSize()));
+  size_t at = 0;
+  while (at < out.size()) {
+    const tl_int32 n = in.Read(out.data() + at, static_cast<tl_int32>(out.size() - at));
+    if (n <= 0) break;
+    at += static_cast<size_t>(n);
+  }
+  out.resize(at);
+  return out;
+}
+
+void BM_LargeDcxThroughLoaders(benchmark::State& state) {
+  for (auto _ : state) {
+    size_t bytes = 0;
+    if (!LoadAll({Data().large}, 0x83, &bytes) || bytes != kLargeSize) state.SkipWithError("load failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kLargeSize));
+}
+
+void BM_LargeDcxDirect(benchmark::State& state) {
+  std::vector<tl_uint8> out(kLargeSize);
+  TLCM::TLSimpleDecompressionUtility utility;
+  for (auto _ : state) {
+    const std::vector<tl_uint8> container = ReadWhole(Data().large);
+    utility.OpenMemoryToBuffer(container.data(), static_cast<tl_uint32>(container.size()), out.data(),
+                               static_cast<tl_uint32>(out.size()), nullptr);
+    if (utility.Process(0) != 1) state.SkipWithError("inflate failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kLargeSize));
+}
+
+void BM_SmallFilesThroughLoaders(benchmark::State& state) {
+  for (auto _ : state) {
+    size_t bytes = 0;
+    if (!LoadAll(Data().small, 0xFF, &bytes) || bytes != kSmallCount * kSmallSize) state.SkipWithError("load failed");
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSmallCount);
+}
+
+void BM_SmallFilesDirect(benchmark::State& state) {
+  for (auto _ : state) {
+    size_t bytes = 0;
+    for (const std::u16string& path : Data().small) bytes += ReadWhole(path).size();
+    if (bytes != kSmallCount * kSmallSize) state.SkipWithError("read failed");
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSmallCount);
+}
+
+}  // namespace
+
+BENCHMARK(BM_LargeDcxThroughLoaders)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargeDcxDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallFilesThroughLoaders)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmallFilesDirect)->Unit(benchmark::kMillisecond);
