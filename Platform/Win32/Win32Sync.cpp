@@ -1,6 +1,9 @@
 #include "Platform/Win32/Win32Sync.h"
 
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -190,27 +193,106 @@ void AdoptThreadId(DWORD id) { t_threadId = id; }
 using namespace Win32Detail;
 
 // ---- critical sections ----
+//
+// A lock word (0 free, 1 held, 2 held with sleepers), the holder's thread id and its
+// entry count. Entering a free section and leaving one nobody waits for are a single
+// atomic operation each; a contended entry spins a bounded number of times on the
+// word before it sleeps on a futex, as a Windows critical section with a spin count.
 
-static_assert(sizeof(pthread_mutex_t) <= sizeof(CRITICAL_SECTION::opaque));
+namespace {
 
-static pthread_mutex_t* MutexOf(CRITICAL_SECTION* section) {
-  return reinterpret_cast<pthread_mutex_t*>(section->opaque);
+struct SectionState {
+  std::atomic<std::uint32_t> word;
+  std::atomic<DWORD> owner;
+  std::uint32_t recursion;  // touched only by the holder
+};
+static_assert(sizeof(SectionState) <= sizeof(CRITICAL_SECTION::opaque));
+static_assert(alignof(SectionState) <= 8);
+
+// Spins before a contended entry sleeps: long enough to outlast a short hold of
+// another core, short enough that a long hold costs little.
+constexpr int kSectionSpins = 200;
+
+SectionState* StateOf(CRITICAL_SECTION* section) { return reinterpret_cast<SectionState*>(section->opaque); }
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
 }
+
+void FutexWait(std::atomic<std::uint32_t>* word, std::uint32_t expected) {
+  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
+}
+
+void FutexWakeOne(std::atomic<std::uint32_t>* word) {
+  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+__attribute__((noinline)) void EnterContended(SectionState* state) {
+  for (int i = 0; i < kSectionSpins; ++i) {
+    std::uint32_t seen = state->word.load(std::memory_order_relaxed);
+    if (seen == 0 && state->word.compare_exchange_weak(seen, 1, std::memory_order_acquire,
+                                                       std::memory_order_relaxed)) {
+      return;
+    }
+    if (seen == 2) break;  // others already sleep: queue behind them
+    CpuRelax();
+  }
+  // Mark the word as having sleepers; whoever leaves then wakes one.
+  while (state->word.exchange(2, std::memory_order_acquire) != 0) FutexWait(&state->word, 2);
+}
+
+}  // namespace
 
 void InitializeCriticalSection(CRITICAL_SECTION* section) {
-  pthread_mutexattr_t attributes;
-  pthread_mutexattr_init(&attributes);
-  pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
-  pthread_mutex_init(MutexOf(section), &attributes);
-  pthread_mutexattr_destroy(&attributes);
+  SectionState* state = new (section->opaque) SectionState;
+  state->word.store(0, std::memory_order_relaxed);
+  state->owner.store(0, std::memory_order_relaxed);
+  state->recursion = 0;
 }
 
-void DeleteCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_destroy(MutexOf(section)); }
-void EnterCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_lock(MutexOf(section)); }
-BOOL TryEnterCriticalSection(CRITICAL_SECTION* section) {
-  return pthread_mutex_trylock(MutexOf(section)) == 0 ? TRUE : FALSE;
+void DeleteCriticalSection(CRITICAL_SECTION* section) { StateOf(section)->~SectionState(); }
+
+void EnterCriticalSection(CRITICAL_SECTION* section) {
+  SectionState* state = StateOf(section);
+  const DWORD self = CurrentId();
+  if (state->owner.load(std::memory_order_relaxed) == self) {
+    ++state->recursion;
+    return;
+  }
+  std::uint32_t expected = 0;
+  if (!state->word.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+    EnterContended(state);
+  }
+  state->owner.store(self, std::memory_order_relaxed);
+  state->recursion = 1;
 }
-void LeaveCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_unlock(MutexOf(section)); }
+
+BOOL TryEnterCriticalSection(CRITICAL_SECTION* section) {
+  SectionState* state = StateOf(section);
+  const DWORD self = CurrentId();
+  if (state->owner.load(std::memory_order_relaxed) == self) {
+    ++state->recursion;
+    return TRUE;
+  }
+  std::uint32_t expected = 0;
+  if (!state->word.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+    return FALSE;
+  }
+  state->owner.store(self, std::memory_order_relaxed);
+  state->recursion = 1;
+  return TRUE;
+}
+
+void LeaveCriticalSection(CRITICAL_SECTION* section) {
+  SectionState* state = StateOf(section);
+  // A leave by a thread that does not hold the section changes nothing.
+  if (state->owner.load(std::memory_order_relaxed) != CurrentId()) return;
+  if (--state->recursion != 0) return;
+  state->owner.store(0, std::memory_order_relaxed);
+  if (state->word.exchange(0, std::memory_order_release) == 2) FutexWakeOne(&state->word);
+}
 
 // ---- kernel objects ----
 

@@ -17,7 +17,8 @@ constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
 constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;
 
 // A recursive lock held by value. Its holder may enter it again; each entry needs
-// its own leave. The storage is opaque here and holds a pthread mutex.
+// its own leave; a leave by a thread that does not hold it changes nothing. The
+// storage is opaque here: a lock word, the holder and its entry count.
 struct CRITICAL_SECTION {
   alignas(8) unsigned char opaque[48];
 };

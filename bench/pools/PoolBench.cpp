@@ -3,6 +3,7 @@
 // sizes (16 to 4096 bytes) released in LIFO, FIFO and random order; and, for the
 // small-object allocator, the same with sizes of 1 to 128 bytes, the sizes its pools
 // serve. The "ratio" counter is allocator time over malloc time (below 1: faster).
+// Every request is checked: a null reports the case as an error.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -39,12 +40,21 @@ struct Sequence {
   std::vector<int> release;
 };
 
+// One pass: allocate every block, then release them in the sequence's order. A
+// negative time when a request came back null (what was allocated is released).
 template <class Alloc, class Free>
 double Pass(const Sequence& seq, std::vector<void*>& blocks, Alloc alloc, Free release) {
   const double start = Now();
-  for (int i = 0; i < kBlocks; ++i) blocks[i] = alloc(seq.sizes[i]);
-  for (int i : seq.release) release(blocks[i], seq.sizes[i]);
-  return Now() - start;
+  bool failed = false;
+  for (int i = 0; i < kBlocks; ++i) {
+    blocks[i] = alloc(seq.sizes[i]);
+    failed |= blocks[i] == nullptr;
+  }
+  for (int i : seq.release) {
+    if (blocks[i] != nullptr) release(blocks[i], seq.sizes[i]);
+  }
+  const double time = Now() - start;
+  return failed ? -1 : time;
 }
 
 template <class Alloc, class Free>
@@ -52,10 +62,16 @@ void Run(benchmark::State& state, const Sequence& seq, Alloc alloc, Free release
   std::vector<void*> blocks(kBlocks);
   double time = 0, mallocTime = 0;
   for (auto _ : state) {
-    time += Pass(seq, blocks, alloc, release);
+    const double t = Pass(seq, blocks, alloc, release);
     benchmark::DoNotOptimize(blocks.data());
-    mallocTime += Pass(seq, blocks, [](tl_uint32 n) { return std::malloc(n); }, [](void* p, tl_uint32) { std::free(p); });
+    const double m = Pass(seq, blocks, [](tl_uint32 n) { return std::malloc(n); }, [](void* p, tl_uint32) { std::free(p); });
     benchmark::DoNotOptimize(blocks.data());
+    if (t < 0 || m < 0) {
+      state.SkipWithError("an allocation returned null");
+      return;
+    }
+    time += t;
+    mallocTime += m;
   }
   const double ops = 2.0 * kBlocks * static_cast<double>(state.iterations());
   state.counters["ns_per_op"] = time / ops;

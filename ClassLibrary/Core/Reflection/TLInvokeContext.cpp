@@ -1,6 +1,7 @@
 #include "ClassLibrary/Core/Reflection/TLInvokeContext.h"
 
 #include <cmath>
+#include <new>
 
 #include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
 
@@ -20,7 +21,7 @@ tl_int64 TruncateToInteger(tl_float64 value) {
 
 }  // namespace
 
-TLAbstractInvokeContext::TLAbstractInvokeContext() {
+TLAbstractInvokeContext::TLAbstractInvokeContext() : result_(TLInvokeResultValue::HeaderOnly()) {
   Reset();
   objectMask_ = 0;
   strictKeys_[15] = kTLWildcardTypeKey;
@@ -39,12 +40,21 @@ void TLAbstractInvokeContext::Reset() {
   objectMask_ = static_cast<tl_uint16>(objectMask_ & kTargetFlag);
 }
 
+void TLAbstractInvokeContext::BuildSlots(tl_uint32 end) {
+  for (; readySlots_ < end; ++readySlots_) {
+    new (&objects_[readySlots_]) TLObjectRef();
+    new (&values_[readySlots_]) TLInvokeValue();
+  }
+}
+
 bool TLAbstractInvokeContext::Prepare(tl_uint32 position, bool object, bool reference) {
   if (position >= kMaxArguments) {
+    BuildSlots(kMaxArguments);  // every position now counts: all read as built
     count_ = kTooManyArguments;
     return false;
   }
   if (count_ < position + 1) count_ = static_cast<tl_uint8>(position + 1);
+  if (readySlots_ <= position) BuildSlots(position + 1);
   const tl_uint16 bit = static_cast<tl_uint16>(1u << position);
   objectMask_ = static_cast<tl_uint16>(object ? (objectMask_ | bit) : (objectMask_ & ~bit));
   referenceMask_ = static_cast<tl_uint16>(reference ? (referenceMask_ | bit) : (referenceMask_ & ~bit));

@@ -25,6 +25,16 @@ class TLBasicInvokeValue {
  public:
   static constexpr tl_uint32 kStorageBytes = StorageBytes;
 
+  // Every field 0.
+  TLBasicInvokeValue() : storage_{}, handle_(0), kindWord_(0), key_(0) {}
+  // The float, the integer, the handle, the kind word and the key 0; the inline
+  // storage past the float and the integer left as it is, for whoever fills it.
+  struct HeaderOnly {};
+  explicit TLBasicInvokeValue(HeaderOnly) : handle_(0), kindWord_(0), key_(0) {
+    storage_.scalar.number = 0;
+    storage_.scalar.integer = 0;
+  }
+
   tl_float64 GetNumber() const { return storage_.scalar.number; }
   tl_int64 GetInteger() const { return storage_.scalar.integer; }
   tl_uint64 GetHandle() const { return handle_; }
@@ -34,6 +44,19 @@ class TLBasicInvokeValue {
   TLTypeKey GetTypeKey() const { return key_; }
   void* GetStorage() { return storage_.bytes; }
   const void* GetStorage() const { return storage_.bytes; }
+
+  // Takes another value's contents: the float, the integer, the handle, the kind word
+  // and the key, and the whole inline storage only when it holds an object by value.
+  void TakeUsedFrom(const TLBasicInvokeValue& other) {
+    if ((other.kindWord_ & 7u) == kTLInvokeObjectValue) {
+      storage_ = other.storage_;
+    } else {
+      storage_.scalar = other.storage_.scalar;
+    }
+    handle_ = other.handle_;
+    kindWord_ = other.kindWord_;
+    key_ = other.key_;
+  }
 
   // The kind changes; the other bits of the kind word are kept.
   void SetKind(tl_uint32 kind) { kindWord_ = (kindWord_ & ~7u) | (kind & 7u); }
@@ -64,20 +87,34 @@ class TLBasicInvokeValue {
 
  private:
   static_assert(StorageBytes >= 16, "the inline storage holds at least the float and the integer");
+  struct Scalar {
+    tl_float64 number;
+    tl_int64 integer;
+  };
   union Storage {
-    struct {
-      tl_float64 number;
-      tl_int64 integer;
-    } scalar;
+    Scalar scalar;
     alignas(16) unsigned char bytes[StorageBytes];
-  } storage_ = {};
-  tl_uint64 handle_ = 0;
-  tl_uint32 kindWord_ = 0;
-  TLTypeKey key_ = 0;
+  } storage_;
+  tl_uint64 handle_;
+  tl_uint32 kindWord_;
+  TLTypeKey key_;
 };
 
 typedef TLBasicInvokeValue<16> TLInvokeValue;
 typedef TLBasicInvokeValue<256> TLInvokeResultValue;
+
+namespace detail {
+// Storage for the argument slots of a context, built one slot at a time as a call
+// first reaches it, so a call pays only for the positions it uses.
+template <class T, tl_uint32 N>
+union TLArgumentSlots {
+  TLArgumentSlots() {}
+  ~TLArgumentSlots() {}
+  T& operator[](tl_uint32 i) { return items[i]; }
+  const T& operator[](tl_uint32 i) const { return items[i]; }
+  T items[N];
+};
+}  // namespace detail
 
 // Read-only view of the arguments that generated invokers use.
 class TLInvokeArguments {
@@ -131,7 +168,7 @@ class TLAbstractInvokeContext : public TLUT::TLNonCopyable {
   const TLTypeKey* GetLooseKeys() const { return looseKeys_; }
   const TLObjectRef& GetObjectArgument(tl_uint32 position) const { return objects_[position]; }
   const TLInvokeValue& GetValue(tl_uint32 position) const { return values_[position]; }
-  TLInvokeArguments GetArguments() const { return TLInvokeArguments(objectMask_, objects_, values_); }
+  TLInvokeArguments GetArguments() const { return TLInvokeArguments(objectMask_, objects_.items, values_.items); }
   TLInvokeResultValue& GetResult() { return result_; }
   const TLInvokeResultValue& GetResult() const { return result_; }
 
@@ -143,12 +180,17 @@ class TLAbstractInvokeContext : public TLUT::TLNonCopyable {
   // Marks the position as a plain value and raises the count; false for a
   // position beyond the last one.
   bool Prepare(tl_uint32 position, bool object, bool reference);
+  // Builds the slots of the positions below end not built yet.
+  void BuildSlots(tl_uint32 end);
 
   TLTypeKey strictKeys_[16];
   TLTypeKey looseKeys_[16];
-  TLObjectRef objects_[kMaxArguments];
-  TLInvokeValue values_[kMaxArguments];
+  // Positions below readySlots_ hold a built value and object argument (all 0 until a
+  // setter writes them); the others are built when a setter or the count reaches them.
+  detail::TLArgumentSlots<TLObjectRef, kMaxArguments> objects_;
+  detail::TLArgumentSlots<TLInvokeValue, kMaxArguments> values_;
   tl_uint8 count_ = 0;
+  tl_uint8 readySlots_ = 0;
   tl_uint16 objectMask_ = 0;
   tl_uint16 referenceMask_ = 0;
   TLInvokeResultValue result_;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "Platform/Win32/Win32Sync.h"
 
@@ -36,6 +37,56 @@ TEST(Win32CriticalSection, IsRecursiveForItsHolderAndExcludesOthers) {
     EXPECT_TRUE(TryEnterCriticalSection(&section));
     LeaveCriticalSection(&section);
   });
+  DeleteCriticalSection(&section);
+}
+
+TEST(Win32CriticalSection, ALeaveByANonHolderChangesNothing) {
+  CRITICAL_SECTION section;
+  InitializeCriticalSection(&section);
+  EnterCriticalSection(&section);
+  OnOtherThread([&] {
+    LeaveCriticalSection(&section);
+    EXPECT_FALSE(TryEnterCriticalSection(&section));
+  });
+  LeaveCriticalSection(&section);
+  LeaveCriticalSection(&section);  // not held any more: ignored
+  OnOtherThread([&] {
+    EXPECT_TRUE(TryEnterCriticalSection(&section));
+    LeaveCriticalSection(&section);
+  });
+  DeleteCriticalSection(&section);
+}
+
+// Threads that enter (sometimes twice) and leave many times, some holding the section
+// long enough that others must sleep, must never be inside together and never lose a
+// wake-up (a lost one hangs the test).
+TEST(Win32CriticalSection, ExcludesUnderContentionWithSleepersAndRecursion) {
+  CRITICAL_SECTION section;
+  InitializeCriticalSection(&section);
+  constexpr int kThreads = 4, kRounds = 20000;
+  long counter = 0;  // guarded by the section only
+  std::atomic<int> inside{0};
+  std::atomic<bool> overlapped{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kRounds; ++i) {
+        EnterCriticalSection(&section);
+        if (inside.fetch_add(1) != 0) overlapped = true;
+        if (i % 2 == 0) EnterCriticalSection(&section);
+        ++counter;
+        if ((i + t) % 4000 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (i % 2 == 0) LeaveCriticalSection(&section);
+        inside.fetch_sub(1);
+        LeaveCriticalSection(&section);
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_FALSE(overlapped);
+  EXPECT_EQ(long(kThreads) * kRounds, counter);
+  EXPECT_TRUE(TryEnterCriticalSection(&section));
+  LeaveCriticalSection(&section);
   DeleteCriticalSection(&section);
 }
 

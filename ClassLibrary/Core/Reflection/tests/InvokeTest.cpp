@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
@@ -144,6 +145,35 @@ TEST(InvokeContext, NumbersWithoutA64BitIntegerCutToTheIndefiniteValue) {
   EXPECT_EQ(static_cast<tl_int64>(0x8000000000000000ull), c.GetValue(0).GetInteger());
   c.SetNumber(0, 4294967296.0 + 5);
   EXPECT_EQ(4294967301ll, c.GetValue(0).GetInteger());
+}
+
+// Positions a call skips (a table argument sets nothing) still count and must read
+// as 0, even over memory that held something else; so must the fresh result.
+TEST(InvokeContext, SkippedPositionsAndTheFreshResultReadAsZero) {
+  alignas(TLFunctionInvokeContext) unsigned char memory[sizeof(TLFunctionInvokeContext)];
+  std::memset(memory, 0xAB, sizeof memory);
+  auto* c = new (memory) TLFunctionInvokeContext(nullptr);
+  EXPECT_EQ(0u, c->GetResult().GetKindWord());
+  EXPECT_EQ(0u, c->GetResult().GetTypeKey());
+  EXPECT_EQ(0u, c->GetResult().GetHandle());
+  EXPECT_EQ(0, c->GetResult().GetInteger());
+  c->SetNumber(3, 7);
+  EXPECT_EQ(4u, c->GetCount());
+  for (tl_uint32 i = 0; i < 3; ++i) {
+    EXPECT_EQ(0u, c->GetValue(i).GetHandle()) << i;
+    EXPECT_EQ(0.0, c->GetValue(i).GetNumber()) << i;
+    EXPECT_EQ(0u, c->GetValue(i).GetKindWord()) << i;
+    EXPECT_TRUE(c->GetObjectArgument(i).IsEmpty()) << i;
+    EXPECT_EQ(nullptr, c->GetObjectArgument(i).runtimeClass) << i;
+  }
+  c->SetNumber(20, 1);  // beyond the last position: every position counts
+  EXPECT_EQ(TLAbstractInvokeContext::kTooManyArguments, c->GetCount());
+  for (tl_uint32 i = 4; i < TLAbstractInvokeContext::kMaxArguments; ++i) {
+    EXPECT_EQ(0u, c->GetValue(i).GetHandle()) << i;
+    EXPECT_TRUE(c->GetObjectArgument(i).IsEmpty()) << i;
+  }
+  EXPECT_EQ(7, c->GetValue(3).GetInteger());
+  c->~TLFunctionInvokeContext();
 }
 
 TEST(InvokeContext, MethodContextKeepsItsTargetFlagAcrossReset) {

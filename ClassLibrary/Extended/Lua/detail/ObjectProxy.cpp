@@ -242,15 +242,16 @@ int MethodBody(lua_State* L, LuaRaise& raise) {
   }
   TLLU::TLLua* engine = FindEngine(L);
   const int n = lua_gettop(L);
-  TLRF::TLInvokeResultValue result;
+  // The context ends before anything is pushed (a push may raise); only the parts of
+  // the result its kind uses are taken out of it.
+  TLRF::TLInvokeResultValue result{TLRF::TLInvokeResultValue::HeaderOnly()};
   bool ok;
   {
     TLRF::TLMethodInvokeContext context(*self, record);
-    for (int i = 2; i <= n; ++i) {
-      PushArgument(L, context, static_cast<tl_uint32>(i - 2), i, engine->GetPassNilArguments());
-    }
+    const bool passNil = engine->GetPassNilArguments();
+    for (int i = 2; i <= n; ++i) PushArgument(L, context, static_cast<tl_uint32>(i - 2), i, passNil);
     ok = record->Resolve(&context);
-    if (ok) result = context.GetResult();
+    if (ok) result.TakeUsedFrom(context.GetResult());
   }
   if (!ok) {
     raise.Format(false, kMethodFailed, record->GetName());
@@ -264,15 +265,14 @@ int FunctionBody(lua_State* L, LuaRaise& raise) {
   TLRF::TLFunctionRecord* record = static_cast<TLRF::TLFunctionRecord*>(lua_touserdata(L, lua_upvalueindex(1)));
   TLLU::TLLua* engine = FindEngine(L);
   const int n = lua_gettop(L);
-  TLRF::TLInvokeResultValue result;
+  TLRF::TLInvokeResultValue result{TLRF::TLInvokeResultValue::HeaderOnly()};
   bool ok;
   {
     TLRF::TLFunctionInvokeContext context(record);
-    for (int i = 1; i <= n; ++i) {
-      PushArgument(L, context, static_cast<tl_uint32>(i - 1), i, engine->GetPassNilArguments());
-    }
+    const bool passNil = engine->GetPassNilArguments();
+    for (int i = 1; i <= n; ++i) PushArgument(L, context, static_cast<tl_uint32>(i - 1), i, passNil);
     ok = record->Resolve(&context);
-    if (ok) result = context.GetResult();
+    if (ok) result.TakeUsedFrom(context.GetResult());
   }
   if (!ok) {
     raise.Format(false, kCallFailed, record->GetName());
@@ -342,7 +342,7 @@ int ArithmeticBody(lua_State* L, LuaRaise& raise) {
   TLLU::TLLua* engine = FindEngine(L);
   const bool passNil = engine->GetPassNilArguments();
   const TLRF::TLObjectRef* self = ToObjectUserdata(L, 1);
-  TLRF::TLInvokeResultValue result;
+  TLRF::TLInvokeResultValue result{TLRF::TLInvokeResultValue::HeaderOnly()};
   bool ok = false;
   if (self && self->object) {
     TLRF::TLClassMethodRecord* record = self->runtimeClass ? self->runtimeClass->FindMethod(name) : nullptr;
@@ -350,7 +350,7 @@ int ArithmeticBody(lua_State* L, LuaRaise& raise) {
       TLRF::TLMethodInvokeContext context(*self, record);
       PushArgument(L, context, 0, 2, passNil);
       ok = record->Resolve(&context);
-      if (ok) result = context.GetResult();
+      if (ok) result.TakeUsedFrom(context.GetResult());
     }
   } else {
     TLRF::TLFunctionRecord* record = TLRF::TLRuntimeClass::FindFunction(name);
@@ -359,7 +359,7 @@ int ArithmeticBody(lua_State* L, LuaRaise& raise) {
       PushArgument(L, context, 0, 1, passNil);
       PushArgument(L, context, 1, 2, passNil);
       ok = record->Resolve(&context);
-      if (ok) result = context.GetResult();
+      if (ok) result.TakeUsedFrom(context.GetResult());
     }
   }
   if (!ok) {
