@@ -9,11 +9,11 @@
 
 namespace {
 
-class BoundedHeap : public CountingHeap {
+class BoundedHeap : public sztest::TrackingHeap {
  public:
   void* AllocateAligned(tl_size size, tl_size alignment) override {
     if (size > (16u << 20)) return nullptr;
-    return CountingHeap::AllocateAligned(size, alignment);
+    return sztest::TrackingHeap::AllocateAligned(size, alignment);
   }
 };
 

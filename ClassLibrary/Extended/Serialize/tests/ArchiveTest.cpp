@@ -96,11 +96,9 @@ TEST(Serializer, SharedObjectWrittenOnceAndLoadedShared) {
     ASSERT_NE(nullptr, second);
     EXPECT_EQ(-9, second->value);
     EXPECT_EQ(nullptr, second->next);
-    if (kind != TLSZ::kTLSerializerBinaryLinearHeap) {
-      TLDeleteToHeap(first, &heap);
-      TLDeleteToHeap(second, &heap);
-      EXPECT_EQ(heap.allocations, heap.frees);
-    }
+    TLDeleteToHeap(first, &heap);
+    TLDeleteToHeap(second, &heap);
+    EXPECT_EQ(heap.allocations, heap.frees);
   }
 }
 
@@ -119,9 +117,11 @@ TEST(Serializer, ReflectedRecordsAndNull) {
     ASSERT_TRUE(saved.ok) << saved.status;
     CountingHeap heap;
     TLRF::TLObjectRef a, b;
+    TLKR::TLAllocator* objects = nullptr;
     Node dummy;
     Node* none = &dummy;
     const LoadResult loaded = Load(kind, saved.bytes, [&](TLSZ::TLIArchive& ar) {
+      objects = ar.GetObjectAllocator();
       a = TLSZ::TLLoadReflected(ar);
       b = TLSZ::TLLoadReflected(ar);
       TLSZ::TLLoadPointer(ar, none);
@@ -133,7 +133,8 @@ TEST(Serializer, ReflectedRecordsAndNull) {
     EXPECT_EQ(42, static_cast<Item*>(a.object)->number);
     EXPECT_EQ(0.25, static_cast<Item*>(a.object)->ratio);
     EXPECT_EQ(nullptr, none);
-    if (kind != TLSZ::kTLSerializerBinaryLinearHeap) itemClass->DestroyInstance(a, &heap);
+    itemClass->DestroyInstance(a, objects);
+    EXPECT_EQ(heap.allocations, heap.frees);
   }
 }
 
@@ -164,7 +165,9 @@ TEST(Serializer, StringsArraysVectorsAndBuffers) {
     tl_int32 read[3] = {};
     void* bytes = nullptr;
     tl_uint32 length = 0;
+    TLKR::TLAllocator* objects = nullptr;
     const LoadResult loaded = Load(kind, saved.bytes, [&](TLSZ::TLIArchive& ar) {
+      objects = ar.GetObjectAllocator();
       TLSZ::TLLoadPointerVector<Node>(ar, nodes);
       TLSZ::TLLoadString(ar, text);
       TLSZ::TLLoadArray(ar, read);
@@ -182,6 +185,9 @@ TEST(Serializer, StringsArraysVectorsAndBuffers) {
     ASSERT_EQ(4u, length);
     EXPECT_EQ(0, std::memcmp(bytes, block, 4));
     EXPECT_STREQ("plain", narrow.c_str());
+    TLDeleteToHeap(nodes[0], &heap);
+    TLDeleteToHeap(nodes[1], &heap);
+    TLDeallocateToHeap(bytes, objects);
   }
 }
 
@@ -189,7 +195,7 @@ TEST(Serializer, ArrayOfTheWrongLengthIsAReadError) {
   for (tl_int32 kind : kKinds) {
     const tl_int32 numbers[3] = {1, 2, 3};
     const SaveResult saved = Save(kind, [&](TLSZ::TLOArchive& ar) { TLSZ::TLSaveArray(ar, numbers); });
-    CountingHeap heap;
+    TrackingHeap heap;
     tl_int32 two[2];
     const LoadResult loaded = Load(kind, saved.bytes, [&](TLSZ::TLIArchive& ar) { TLSZ::TLLoadArray(ar, two); }, &heap);
     EXPECT_FALSE(loaded.ok);

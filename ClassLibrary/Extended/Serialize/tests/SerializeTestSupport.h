@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,25 @@ struct Item {
   tl_float64 ratio = 0;
   void SerializeIn(TLSZ::TLIArchive& archive, tl_uint32 version);
   void SerializeOut(TLSZ::TLOArchive& archive, tl_uint32 version);
+};
+
+// A counting heap that frees, when it goes, what a failed load left on it (objects
+// made before a failure stay as they are).
+class TrackingHeap : public CountingHeap {
+ public:
+  ~TrackingHeap() override {
+    for (void* block : live) std::free(block);
+  }
+  void* AllocateAligned(tl_size size, tl_size alignment) override {
+    void* p = CountingHeap::AllocateAligned(size, alignment);
+    if (p) live.insert(p);
+    return p;
+  }
+  void Free(void* block) override {
+    live.erase(block);
+    CountingHeap::Free(block);
+  }
+  std::set<void*> live;
 };
 
 typedef std::function<void(TLSZ::TLOArchive&)> SaveWalk;

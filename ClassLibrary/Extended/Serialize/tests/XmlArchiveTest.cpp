@@ -9,7 +9,7 @@ namespace xmlarchivetest {
 const std::string kHead = "<xml>\r\n  <document type=\"tl2_serialize\">\r\n";
 const std::string kTail = "  </document>\r\n</xml>\r\n";
 
-LoadResult LoadText(const std::string& body, const LoadWalk& walk, CountingHeap& heap) {
+LoadResult LoadText(const std::string& body, const LoadWalk& walk, TrackingHeap& heap) {
   return Load(TLSZ::kTLSerializerXml, Utf16(kHead + body + kTail), walk, &heap);
 }
 
@@ -44,7 +44,7 @@ TEST(XmlArchive, TextLayoutAndValues) {
 }
 
 TEST(XmlArchive, LoadsValuesAndPointerTypeEscapedTwice) {
-  CountingHeap heap;
+  TrackingHeap heap;
   tl_int32 i = 0;
   tl_float64 f = 1;
   tl_uint32 id = 0;
@@ -99,7 +99,7 @@ TEST(XmlArchive, FailuresEndWithAStatus) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CountingHeap heap;
+    TrackingHeap heap;
     const LoadResult r = LoadText(c.body, c.walk, heap);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(c.status, r.status);
@@ -107,7 +107,7 @@ TEST(XmlArchive, FailuresEndWithAStatus) {
 }
 
 TEST(XmlArchive, BufferDigitsAndUnreadFieldsSkipped) {
-  CountingHeap heap;
+  TrackingHeap heap;
   tl_uint8 bytes[3] = {};
   Node* node = nullptr;
   WideNode wide;
@@ -133,7 +133,7 @@ TEST(XmlArchive, BufferDigitsAndUnreadFieldsSkipped) {
 }
 
 TEST(XmlArchive, FifthAttributeDroppedAndSizedText) {
-  CountingHeap heap;
+  TrackingHeap heap;
   tl_uint32 id = 0;
   tl_wchar type[16];
   tl_uint32 count = 0;
@@ -158,7 +158,7 @@ TEST(XmlArchive, FifthAttributeDroppedAndSizedText) {
 }
 
 TEST(XmlArchive, NotAnArchive) {
-  CountingHeap heap;
+  TrackingHeap heap;
   const LoadResult r = Load(TLSZ::kTLSerializerXml, Utf16("<xml><document type=\"other\"/></xml>"),
                             [](TLSZ::TLIArchive&) {}, &heap);
   EXPECT_TRUE(r.ok);
