@@ -302,6 +302,12 @@ void TLBinArchiveLoader::ReadValue(void* value, tl_int32 count) {
   position_ += static_cast<tl_uint64>(count);
 }
 
+void TLBinArchiveLoader::ReadRaw(void* bytes, tl_int32 count) {
+  // Byte runs keep their order whatever the byte order of the numbers.
+  if (reader_->ReadBytes(bytes, count) != count) serializer_->Fail(TLSZ::kTLSerializeMissing);
+  position_ += static_cast<tl_uint64>(count);
+}
+
 tl_uint32 TLBinArchiveLoader::ReadU32() {
   tl_uint32 v = 0;
   ReadValue(&v, 4);
@@ -389,7 +395,7 @@ bool TLBinArchiveLoader::ReadNamedString(const tl_wchar* name, TLTX::TLBasicStri
     TLKR::TLAllocator* heap;
     ~Holder() { TLDeallocateToHeap(block, heap); }
   } holder{block, heap_};
-  if (length) ReadValue(block, static_cast<tl_int32>(length));
+  if (length) ReadRaw(block, static_cast<tl_int32>(length));
   block[length] = 0;
   text.assign(block, length);
   return true;
@@ -487,7 +493,7 @@ bool TLBinArchiveLoader::BeginDocument(tl_uint32& delayedCount, tl_uint32& objec
   }
   if (magic[2] == 's' && magic[3] == 'E') {
     tl_uint8 order = 0;
-    ReadValue(&order, 1);
+    ReadRaw(&order, 1);
   } else if (!(magic[2] == 'S' && magic[3] == 'E')) {
     return false;
   }
@@ -527,7 +533,7 @@ bool TLBinArchiveLoader::BeginDocument(tl_uint32& delayedCount, tl_uint32& objec
     // The writer never stores a name longer than the table keeps.
     if (length > kTLBinNameCharacters) serializer_->Fail(TLSZ::kTLSerializeMissing);
     char narrow[kTLBinNameCharacters + 1];
-    if (length) ReadValue(narrow, static_cast<tl_int32>(length));
+    if (length) ReadRaw(narrow, static_cast<tl_int32>(length));
     HeaderName entry;
     tl_size consumed = length;
     const tl_size wide = TLTextDecode(kTLTextEncodingNative, entry.text, kTLBinNameCharacters, narrow, &consumed);

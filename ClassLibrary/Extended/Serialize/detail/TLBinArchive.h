@@ -197,6 +197,7 @@ class TLBinArchiveLoader final : public TLSZ::TLArchiveLoader {
   };
   // Exactly count bytes of one value, in the reader's byte order; status 8 when short.
   void ReadValue(void* value, tl_int32 count);
+  void ReadRaw(void* bytes, tl_int32 count);
   tl_uint32 ReadU32();
   tl_uint16 ReadU16();
   // The element name: inline text checked against the expected name (1.0) or an index.
