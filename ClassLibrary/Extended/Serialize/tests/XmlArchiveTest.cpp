@@ -164,3 +164,22 @@ TEST(XmlArchive, NotAnArchive) {
   EXPECT_TRUE(r.ok);
   EXPECT_FALSE(r.document);
 }
+
+TEST(XmlArchive, ObjectsOfAnotherTypeAreRefused) {
+  // A pointer whose class is not the declared type, and an id that names an object of
+  // another class, are read errors rather than objects of the wrong type.
+  const std::string item =
+      "<pointer type=\"sztest::Item\" id=\"1\"><sztest::Item version=\"1\">"
+      "<tl_int32 value=\"1\" /><tl_float64 value=\"0\" /></sztest::Item></pointer>";
+  const std::string asNode = "<pointer type=\"sztest::Node\" id=\"1\" />";
+  TrackingHeap heap;
+  Node* node = nullptr;
+  LoadResult r = LoadText(item, [&](TLSZ::TLIArchive& ar) { TLSZ::TLLoadPointer(ar, node); }, heap);
+  EXPECT_EQ(TLSZ::kTLSerializeReadError, r.status);
+  r = LoadText(item + asNode, [&](TLSZ::TLIArchive& ar) {
+    TLSZ::TLLoadReflected(ar);
+    TLSZ::TLLoadPointer(ar, node);
+  }, heap);
+  EXPECT_EQ(TLSZ::kTLSerializeReadError, r.status);
+  EXPECT_EQ(nullptr, node);
+}
