@@ -148,6 +148,7 @@ class TLXmlArchiveLoader final : public TLSZ::TLArchiveLoader {
   bool ReadBuffer(void* bytes, tl_uint32 length) override;
 
   bool HasParserThread() const { return thread_ != nullptr; }
+  const TLKR::TLThread* GetParserThread() const { return thread_; }
 
  private:
   class ParserTask final : public TLKR::TLRunnable {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include "ClassLibrary/Extended/Serialize/detail/TLXmlArchive.h"
 #include "ClassLibrary/Extended/Serialize/tests/SerializeTestSupport.h"
 
 using namespace sztest;
@@ -182,4 +185,31 @@ TEST(XmlArchive, ObjectsOfAnotherTypeAreRefused) {
   }, heap);
   EXPECT_EQ(TLSZ::kTLSerializeReadError, r.status);
   EXPECT_EQ(nullptr, node);
+}
+
+TEST(XmlArchive, ParserRunsOnItsOwnThread) {
+  // The reader records the thread that reads: the parser's, not the loading one.
+  struct ThreadReader : TLIO::TLInputStreamReader {
+    explicit ThreadReader(TLIO::TLInputStream* s) : TLIO::TLInputStreamReader(s) {}
+    tl_int32 ReadBytes(void* buffer, tl_int32 count) override {
+      reader = TLGetCurrentThreadId();
+      return TLIO::TLInputStreamReader::ReadBytes(buffer, count);
+    }
+    std::atomic<tl_uint32> reader{0};
+  };
+  const std::vector<tl_uint8> bytes = Utf16(kHead + kTail);
+  TLIO::TLMemoryInputStream stream(bytes.data(), static_cast<tl_uint32>(bytes.size()));
+  ThreadReader reader(&stream);
+  TrackingHeap heap;
+  TLSZ::TLSerializer* serializer = TLSZ::TLSerializer::Create(TLSZ::kTLSerializerXml, &reader, &heap);
+  {
+    TLSZD::TLXmlArchiveLoader loader(serializer, &reader, &heap);
+    ASSERT_TRUE(loader.HasParserThread());
+    EXPECT_STREQ("Ext.Serialize.XMLArchiveLoader", loader.GetParserThread()->GetName());
+    tl_uint32 a = 0, b = 0;
+    EXPECT_TRUE(loader.BeginDocument(a, b));
+    EXPECT_EQ(loader.GetParserThread()->GetThreadId(), reader.reader.load());
+    EXPECT_NE(TLGetCurrentThreadId(), reader.reader.load());
+  }
+  TLSZ::TLSerializer::Destroy(serializer);
 }
