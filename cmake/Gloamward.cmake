@@ -39,6 +39,9 @@ find_package(Threads REQUIRED)
 # SDL2 (Debian's libsdl2-dev) serves the window, display and sound layers.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GW_SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2)
+# Bullet 3 (Debian's libbullet-dev) under the physics kit layer; its flags carry the
+# precision the library was built with.
+pkg_check_modules(GW_BULLET REQUIRED IMPORTED_TARGET GLOBAL bullet)
 
 # Every module root below the source tree whose directories may hold modules.
 set(GW_MODULE_ROOTS Platform ClassLibrary ApplicationLibrary Source tools bench)

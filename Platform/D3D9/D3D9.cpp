@@ -2,8 +2,13 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "Platform/D3D9/D3D9Device.h"
+#include "Platform/D3D9/D3D9Local.h"
 #include "Platform/Window/Win32Window.h"
 
 namespace {
@@ -13,6 +18,20 @@ std::vector<D3DDISPLAYMODE>& SetModes() {
   return *modes;
 }
 bool g_modesSet = false;
+
+struct AdapterEntry {
+  std::string description;
+  std::string deviceName;
+  bool ownModes;
+  std::vector<D3DDISPLAYMODE> modes;
+};
+std::vector<AdapterEntry>& Adapters() {
+  static std::vector<AdapterEntry>* adapters = new std::vector<AdapterEntry>;
+  return *adapters;
+}
+DWORD g_vertexShaderVersion = 0;
+
+UINT AdapterCount() { return Adapters().empty() ? 1 : static_cast<UINT>(Adapters().size()); }
 
 D3DFORMAT FromPixelFormat(Uint32 format) {
   switch (format) {
@@ -27,7 +46,8 @@ D3DFORMAT FromPixelFormat(Uint32 format) {
 }
 
 // Every mode of the adapter, in its order.
-std::vector<D3DDISPLAYMODE> AdapterModes() {
+std::vector<D3DDISPLAYMODE> AdapterModes(UINT adapter = 0) {
+  if (adapter < Adapters().size() && Adapters()[adapter].ownModes) return Adapters()[adapter].modes;
   if (g_modesSet) return SetModes();
   std::vector<D3DDISPLAYMODE> out;
   if (!WindowLocalStartVideo()) return out;
@@ -43,22 +63,22 @@ std::vector<D3DDISPLAYMODE> AdapterModes() {
 
 class Direct3D9 final : public IDirect3D9 {
  public:
-  ULONG AddRef() override { return ++references_; }
+  ULONG AddRef() override { return references_.fetch_add(1) + 1; }
   ULONG Release() override {
-    const ULONG left = --references_;
+    const ULONG left = references_.fetch_sub(1) - 1;
     if (left == 0) delete this;
     return left;
   }
-  UINT GetAdapterCount() override { return 1; }
+  UINT GetAdapterCount() override { return AdapterCount(); }
   UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) override {
-    if (adapter != D3DADAPTER_DEFAULT) return 0;
+    if (adapter >= AdapterCount()) return 0;
     UINT n = 0;
-    for (const D3DDISPLAYMODE& m : AdapterModes()) n += m.Format == format;
+    for (const D3DDISPLAYMODE& m : AdapterModes(adapter)) n += m.Format == format;
     return n;
   }
   HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT index, D3DDISPLAYMODE* out) override {
-    if (adapter != D3DADAPTER_DEFAULT || !out) return D3DERR_INVALIDCALL;
-    for (const D3DDISPLAYMODE& m : AdapterModes()) {
+    if (adapter >= AdapterCount() || !out) return D3DERR_INVALIDCALL;
+    for (const D3DDISPLAYMODE& m : AdapterModes(adapter)) {
       if (m.Format != format) continue;
       if (index-- == 0) {
         *out = m;
@@ -68,7 +88,7 @@ class Direct3D9 final : public IDirect3D9 {
     return D3DERR_INVALIDCALL;
   }
   HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* out) override {
-    if (adapter != D3DADAPTER_DEFAULT || !out) return D3DERR_INVALIDCALL;
+    if (adapter >= AdapterCount() || !out) return D3DERR_INVALIDCALL;
     RECT desktop;
     GetWindowRect(GetDesktopWindow(), &desktop);
     SDL_DisplayMode mode = {};
@@ -77,10 +97,46 @@ class Direct3D9 final : public IDirect3D9 {
             known ? static_cast<UINT>(mode.refresh_rate) : 0, known ? FromPixelFormat(mode.format) : D3DFMT_X8R8G8B8};
     return S_OK;
   }
+  HRESULT GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER9* out) override {
+    if (adapter >= AdapterCount() || !out) return D3DERR_INVALIDCALL;
+    std::memset(out, 0, sizeof *out);
+    std::strcpy(out->Driver, "gloamward-memory");
+    const bool own = adapter < Adapters().size();
+    const std::string description = own ? Adapters()[adapter].description : "Gloamward memory device";
+    const std::string deviceName = own ? Adapters()[adapter].deviceName : "\\\\.\\DISPLAY1";
+    std::strncpy(out->Description, description.c_str(), sizeof out->Description - 1);
+    std::strncpy(out->DeviceName, deviceName.c_str(), sizeof out->DeviceName - 1);
+    return S_OK;
+  }
+  HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* out) override {
+    if (adapter >= AdapterCount() || !out) return D3DERR_INVALIDCALL;
+    out->DeviceType = type;
+    out->AdapterOrdinal = adapter;
+    out->VertexShaderVersion = g_vertexShaderVersion ? g_vertexShaderVersion : D3DVS_VERSION(3, 0);
+    out->PixelShaderVersion = 0xFFFF0300u;
+    return S_OK;
+  }
+  HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWORD behaviour, D3DPRESENT_PARAMETERS* parameters,
+                       IDirect3DDevice9** out) override {
+    if (adapter >= AdapterCount() || !parameters || !out || (type != D3DDEVTYPE_HAL && type != D3DDEVTYPE_REF)) {
+      return D3DERR_INVALIDCALL;
+    }
+    const DWORD processing = behaviour & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
+                                          D3DCREATE_MIXED_VERTEXPROCESSING);
+    if (processing == 0 || (processing & (processing - 1)) != 0) return D3DERR_INVALIDCALL;
+    d3d9mem::Device* device = new d3d9mem::Device(this, adapter, behaviour, *parameters);
+    const HRESULT hr = device->MakeSwapChain(parameters);
+    if (hr < 0) {
+      device->Release();
+      return hr;
+    }
+    *out = device;
+    return S_OK;
+  }
 
  private:
   ~Direct3D9() = default;
-  ULONG references_ = 1;
+  std::atomic<ULONG> references_{1};
 };
 
 }  // namespace
@@ -94,3 +150,14 @@ void D3D9LocalSetAdapterModes(const D3DDISPLAYMODE* modes, UINT count) {
   SetModes().assign(modes, modes ? modes + count : modes);
   g_modesSet = modes != nullptr;
 }
+
+void D3D9LocalSetAdapters(const D3D9LocalAdapter* adapters, UINT count) {
+  Adapters().clear();
+  for (UINT i = 0; adapters && i < count; ++i) {
+    const D3D9LocalAdapter& a = adapters[i];
+    Adapters().push_back({a.description ? a.description : "", a.deviceName ? a.deviceName : "", a.modes != nullptr,
+                          std::vector<D3DDISPLAYMODE>(a.modes, a.modes ? a.modes + a.modeCount : a.modes)});
+  }
+}
+
+void D3D9LocalSetVertexShaderVersion(DWORD version) { g_vertexShaderVersion = version; }

@@ -64,6 +64,10 @@ struct EffectRecord {
 
 struct State {
   std::recursive_mutex lock;
+  // Guards the event-fed fields below (keys, mouse, focus). SDL calls the event watch
+  // while holding its own locks, so the watch takes only this one, and nobody holding
+  // it calls SDL or takes `lock`: the order is always `lock`, then SDL's, then this.
+  std::mutex events;
   std::vector<Joystick> local;
   std::vector<Joystick> sdl;
   DWORD localCount = 0;
@@ -88,6 +92,7 @@ State& S() {
 }
 
 typedef std::lock_guard<std::recursive_mutex> Hold;
+typedef std::lock_guard<std::mutex> HoldEvents;
 
 // DirectInput scan codes of SDL's scan codes.
 int ScanCodeOf(SDL_Scancode sc) {
@@ -165,7 +170,7 @@ int ScanCodeOf(SDL_Scancode sc) {
 // Every SDL event passes here, whoever takes it from the queue.
 int Watch(void*, SDL_Event* e) {
   State& s = S();
-  Hold hold(s.lock);
+  HoldEvents hold(s.events);
   switch (e->type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -373,6 +378,7 @@ class Device final : public IDirectInputDevice8W {
   Device(Kind kind, const GUID& instance) : kind_(kind), instance_(instance) {
     State& s = S();
     ++s.live;
+    HoldEvents events(s.events);
     for (int i = 0; i < 3; ++i) mouseSeen_[i] = s.mouseTotal[i];
   }
   DWORD AddRef() override { return ++refs_; }
@@ -466,10 +472,15 @@ class Device final : public IDirectInputDevice8W {
     State& s = S();
     Hold hold(s.lock);
     if (!format_) return DIERR_INVALIDPARAM;
-    if ((level_ & DISCL_FOREGROUND) && !s.focused) return DIERR_OTHERAPPHASPRIO;
+    {
+      HoldEvents events(s.events);
+      if ((level_ & DISCL_FOREGROUND) && !s.focused) return DIERR_OTHERAPPHASPRIO;
+    }
     if (kind_ == Kind::kJoystick && !FindJoystick(s, instance_)) return DIERR_INPUTLOST;
-    if (!acquired_ && kind_ == Kind::kMouse)
+    if (!acquired_ && kind_ == Kind::kMouse) {
+      HoldEvents events(s.events);
       for (int i = 0; i < 3; ++i) mouseSeen_[i] = s.mouseTotal[i];
+    }
     acquired_ = true;
     return DI_OK;
   }
@@ -483,13 +494,20 @@ class Device final : public IDirectInputDevice8W {
     if (!data || !format_ || size != format_->dwDataSize) return DIERR_INVALIDPARAM;
     if (s.faults.deviceState != DI_OK) return s.faults.deviceState;
     if (!acquired_) return DIERR_NOTACQUIRED;
-    if ((level_ & DISCL_FOREGROUND) && !s.focused) {
+    bool focused;
+    {
+      HoldEvents events(s.events);
+      focused = s.focused;
+    }
+    if ((level_ & DISCL_FOREGROUND) && !focused) {
       acquired_ = false;
       return DIERR_INPUTLOST;
     }
     if (kind_ == Kind::kKeyboard) {
+      HoldEvents events(s.events);
       std::memcpy(data, s.keys, 256);
     } else if (kind_ == Kind::kMouse) {
+      HoldEvents events(s.events);
       DIMOUSESTATE2 m = {};
       LONG* axes[3] = {&m.lX, &m.lY, &m.lZ};
       for (int i = 0; i < 3; ++i) {
@@ -754,32 +772,32 @@ void DirectInputLocalSetFaults(const DirectInputLocalFaults& faults) {
 
 void DirectInputLocalKey(int scanCode, bool down) {
   State& s = S();
-  Hold hold(s.lock);
+  HoldEvents hold(s.events);
   if (scanCode > 0 && scanCode < 256) s.keys[scanCode] = down ? 0x80 : 0;
 }
 
 void DirectInputLocalMouseMotion(LONG dx, LONG dy) {
   State& s = S();
-  Hold hold(s.lock);
+  HoldEvents hold(s.events);
   s.mouseTotal[0] += dx;
   s.mouseTotal[1] += dy;
 }
 
 void DirectInputLocalMouseWheel(LONG notches) {
   State& s = S();
-  Hold hold(s.lock);
+  HoldEvents hold(s.events);
   s.mouseTotal[2] += static_cast<std::int64_t>(notches) * 120;
 }
 
 void DirectInputLocalMouseButton(int button, bool down) {
   State& s = S();
-  Hold hold(s.lock);
+  HoldEvents hold(s.events);
   if (button >= 0 && button < 8) s.mouseButtons[button] = down ? 0x80 : 0;
 }
 
 void DirectInputLocalSetFocus(bool focused) {
   State& s = S();
-  Hold hold(s.lock);
+  HoldEvents hold(s.events);
   s.focused = focused;
 }
 
@@ -828,6 +846,7 @@ void DirectInputLocalReset() {
   Hold hold(s.lock);
   s.local.clear();
   s.faults = DirectInputLocalFaults();
+  HoldEvents events(s.events);
   std::memset(s.keys, 0, sizeof s.keys);
   std::memset(s.mouseButtons, 0, sizeof s.mouseButtons);
   s.focused = true;

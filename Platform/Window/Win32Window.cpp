@@ -54,6 +54,9 @@ struct State {
   int injectedInputs = 0;
   int defaultSystemKeys = 0;
   bool screenSaverAsked = false;  // the default procedure saw SC_SCREENSAVE or SC_MONITORPOWER
+  HWND foreground = nullptr;
+  bool cursorSet = false;
+  POINT cursor = {0, 0};
   HWND__ desktop;
 };
 
@@ -150,7 +153,16 @@ void TakeEvents() {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           if (HWND w = WindowOf(e.window.windowID)) Post(w, WM_CLOSE, 0, 0);
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          if (HWND w = WindowOf(e.window.windowID)) S().foreground = w;
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          if (WindowOf(e.window.windowID) == S().foreground) S().foreground = nullptr;
         }
+        break;
+      case SDL_JOYDEVICEADDED:
+      case SDL_JOYDEVICEREMOVED:
+        // Every top-level window hears of a device change.
+        for (auto& w : S().windows) Post(w.get(), WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
@@ -255,6 +267,9 @@ void WindowLocalReset() {
   s.clockOffset = 0;
   s.injectedInputs = 0;
   s.defaultSystemKeys = 0;
+  s.foreground = nullptr;
+  s.cursorSet = false;
+  s.cursor = {0, 0};
   Win32ReleaseAllKeys();
   if (s.videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   s.videoStarted = false;
@@ -301,6 +316,7 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR title, DWORD style, int x
   if (!window->sdl) return nullptr;
   HWND handle = window.get();
   s.windows.push_back(std::move(window));
+  s.foreground = handle;
   SendMessageW(handle, WM_CREATE, 0, 0);
   if (!Live(handle)) return nullptr;
   // Whether the window keeps the screen saver away: it swallows the system's request.
@@ -323,6 +339,7 @@ BOOL DestroyWindow(HWND window) {
   for (auto it = s.timers.begin(); it != s.timers.end();) {
     it = it->first.first == window ? s.timers.erase(it) : std::next(it);
   }
+  if (s.foreground == window) s.foreground = nullptr;
   for (auto it = s.windows.begin(); it != s.windows.end(); ++it) {
     if (it->get() == window) {
       if ((*it)->sdl) SDL_DestroyWindow((*it)->sdl);
@@ -342,8 +359,10 @@ BOOL ShowWindow(HWND window, int command) {
   const bool wasVisible = (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_SHOWN) != 0;
   if (command == 0) {
     SDL_HideWindow(w->sdl);
+    if (S().foreground == window) S().foreground = nullptr;
   } else {
     SDL_ShowWindow(w->sdl);
+    S().foreground = window;
   }
   return wasVisible ? TRUE : FALSE;
 }
@@ -385,6 +404,45 @@ BOOL GetClientRect(HWND window, RECT* rect) {
   if (!w || !rect) return FALSE;
   *rect = {0, 0, w->clientWidth, w->clientHeight};
   return TRUE;
+}
+
+HWND GetForegroundWindow() { return Live(S().foreground) ? S().foreground : nullptr; }
+
+BOOL GetCursorPos(POINT* point) {
+  if (!point) return FALSE;
+  State& s = S();
+  if (!s.cursorSet && s.videoStarted && !s.headless) {
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    *point = {x, y};
+    return TRUE;
+  }
+  *point = s.cursor;
+  return TRUE;
+}
+
+BOOL ScreenToClient(HWND window, POINT* point) {
+  HWND__* w = Live(window);
+  if (!w || !point) return FALSE;
+  LONG l, t, r, b;
+  FrameSize(w->style, &l, &t, &r, &b);
+  point->x -= w->outer.left + l;
+  point->y -= w->outer.top + t;
+  return TRUE;
+}
+
+void WindowLocalSetForeground(HWND window) { S().foreground = window; }
+
+void WindowLocalSetCursorPos(int x, int y) {
+  S().cursorSet = true;
+  S().cursor = {x, y};
+}
+
+void WindowLocalSetClientSize(HWND window, int width, int height) {
+  if (HWND__* w = Live(window)) {
+    w->clientWidth = std::max(width, 0);
+    w->clientHeight = std::max(height, 0);
+  }
 }
 
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL) {

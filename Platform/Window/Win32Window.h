@@ -9,8 +9,14 @@
 // SDL's events become the messages of the queue when it is peeked: closing the window
 // posts WM_CLOSE; keys become WM_KEYDOWN/UP, or WM_SYSKEYDOWN/UP while Alt is held
 // and for F10 and Alt themselves (bit 29 of the parameter set while Alt is held);
-// the key state (GetKeyState) follows the keys; text becomes WM_CHAR; the wheel WM_MOUSEWHEEL (120 a notch). Timers post WM_TIMER
+// the key state (GetKeyState) follows the keys; text becomes WM_CHAR; the wheel WM_MOUSEWHEEL (120 a notch); a joystick
+// added or removed posts WM_DEVICECHANGE (DBT_DEVNODES_CHANGED) to every window. Timers post WM_TIMER
 // when the queue holds nothing else; WM_QUIT comes last.
+//
+// The foreground window is the window last created or shown, or the one that last
+// gained the keyboard focus; losing the focus leaves no foreground window. Headless, the
+// window stays in the foreground unless a test says otherwise. The cursor is the
+// desktop's mouse position, or the position a test set.
 //
 // The default procedure closes a window on WM_CLOSE (WM_DESTROY follows), turns
 // Alt+F4 into SC_CLOSE and SC_CLOSE into WM_CLOSE. The screen saver stays away while
@@ -87,6 +93,8 @@ constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr UINT WM_DEVICECHANGE = 0x0219;
+constexpr WPARAM DBT_DEVNODES_CHANGED = 0x0007;
 constexpr UINT WM_IME_SETCONTEXT = 0x0281;
 constexpr UINT WM_USER = 0x0400;
 
@@ -153,6 +161,12 @@ int GetWindowTextW(HWND window, LPWSTR text, int capacity);
 HWND GetDesktopWindow();
 BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL GetClientRect(HWND window, RECT* rect);
+// The window in the foreground, null when none of ours is.
+HWND GetForegroundWindow();
+// The cursor in screen pixels.
+BOOL GetCursorPos(POINT* point);
+// Screen pixels to the window's client pixels (the client area starts inside the frame).
+BOOL ScreenToClient(HWND window, POINT* point);
 // Grows the client rectangle to the outer one of the style (the menu flag is ignored).
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
 
@@ -190,5 +204,11 @@ int WindowLocalCountDefaultSystemKeys();
 int WindowLocalCountInjectedInputs();
 // The SDL window behind a window (null for none).
 void* WindowLocalGetSdlWindow(HWND window);
+// Makes the window (null: none) the foreground window (tests).
+void WindowLocalSetForeground(HWND window);
+// Sets the cursor position GetCursorPos reports from now on (tests).
+void WindowLocalSetCursorPos(int x, int y);
+// Sets a window's client size (tests; 0 stands for a minimised window).
+void WindowLocalSetClientSize(HWND window, int width, int height);
 // Destroys every window and class and empties the queue, timers and settings.
 void WindowLocalReset();

@@ -7,6 +7,7 @@
 #include "ClassLibrary/Extended/UserInput/TLUserInputMapper.h"
 #include "ClassLibrary/Extended/UserInput/TLUserInputRecorder.h"
 #include "ClassLibrary/Extended/UserInput/Win32/TLUserInputHardwareDevices.h"
+#include "Source/Input/PadMan.h"
 
 namespace NS_ZARN {
 
@@ -78,7 +79,8 @@ void PadDevice::Update(float elapsed) {
     TLUI::TLUserInputDeviceRumbleInterface* rumble = static_cast<TLUI::TLUserInputDeviceRumbleInterface*>(
         multi->GetOutputInterface(TLUI::TLUserInputDeviceRumbleInterface::GetRuntimeClassStatic()));
     if (rumble) {
-      const float g = kStandInRumbleGain;
+      const PadMan* padMan = PadMan::GetInstance();
+      const float g = padMan ? PadMan::GetRumbleGain() : 1.0f;
       float large = largeRumble * g;
       large = large < 0.0f ? 0.0f : large > 1.0f ? 1.0f : large;
       float small = smallRumble * g;

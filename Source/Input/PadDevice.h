@@ -8,9 +8,6 @@
 
 namespace NS_ZARN {
 
-// Until the pad manager is in, the rumble gain is 1.
-constexpr float kStandInRumbleGain = 1.0f;
-
 class PadDevice {
  public:
   // Engine device id 3 to 6; devices come from the given manager (the process-wide one
@@ -20,7 +17,8 @@ class PadDevice {
   PadDevice(const PadDevice&) = delete;
   PadDevice& operator=(const PadDevice&) = delete;
 
-  // Sends the rumble of this frame (then clears it) and runs the input frame.
+  // Sends the rumble of this frame times the pad manager's gain (1 without a pad
+  // manager), then clears it, and runs the input frame.
   void Update(float elapsed);
   float GetAnalog(tl_int32 index) const;
   float* GetStickWithDeadZone(tl_int32 xIndex, float* out, tl_int32 yIndex) const;

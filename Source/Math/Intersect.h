@@ -155,3 +155,53 @@ bool IntersectSegmentCapsule(const Segment* segment, const Capsule* capsule, tl_
 // points untouched. False: nothing written. Every input is read before the
 // outputs are written, first, then second, then the flag.
 bool IntersectTriangleTriangle(const Triangle* a, const Triangle* b, Vec4* first, Vec4* second, tl_uint8* coplanar);
+
+// ---- Planes against triangles (float rule) ----------------------------------
+
+// Where the plane cuts the triangle: the crossings of its edges (origin to
+// vertex 1, origin to vertex 2, vertex 1 to vertex 2, each crossing strictly,
+// by IntersectSegmentPlane) written to first, then second. Two crossings: true.
+// One crossing: the plane passes through the vertex opposite that edge, which
+// becomes the second point (w = 1); true. A triangle parallel to the plane
+// (|cos| within 2^-23 of 1), in it or not, gives false with nothing written; so
+// does a plane that crosses no edge.
+bool IntersectPlaneTriangle(const Plane* plane, const Triangle* triangle, Vec4* first, Vec4* second);
+
+// ---- Push-out contacts (float rule) -----------------------------------------
+
+// A body (sphere or capsule) against a flat primitive or a box: whether they
+// overlap and, when they do, the push-out vector that moves the body out
+// (direction from the flat primitive's nearest point to the body's, length
+// the depth: radius minus distance; w = 0; the zero vector when that
+// direction is zero). A miss leaves the push-out untouched.
+
+// Strict: the squared distance from the centre to the rectangle below r^2.
+// s and t (the nearest rectangle point's parameters) are written in any case.
+bool IntersectRectangleSphere(const Rectangle* rectangle, const Sphere* sphere, tl_float32* s, tl_float32* t,
+                              Vec4* push);
+// Strict, by SqrDistSegmentRectangle; u (on the capsule's axis), s and t are
+// written in any case. An axis touching or crossing the rectangle gives the
+// zero push-out.
+bool IntersectRectangleCapsule(const Rectangle* rectangle, const Capsule* capsule, tl_float32* s, tl_float32* t,
+                               tl_float32* u, Vec4* push);
+// Strict: |plane value of the centre| < r. The centre's projection on the
+// plane (w = 1) goes to closest, when given, hit or not.
+bool IntersectPlaneSphere(const Plane* plane, const Sphere* sphere, Vec4* closest, Vec4* push);
+// Strict, by DistSegmentPlane; the plane point and u are written in any case.
+// An axis reaching the plane gives the zero push-out.
+bool IntersectPlaneCapsule(const Plane* plane, const Capsule* capsule, Vec4* planePoint, tl_float32* u, Vec4* push);
+// Strict: sqrt of the squared distance to the triangle below r. s and t are
+// written only on a hit, after the push-out.
+bool IntersectSphereTriangle(const Sphere* sphere, const Triangle* triangle, Vec4* push, tl_float32* s, tl_float32* t);
+
+// A sphere against a box: a distance of exactly r is touching (true, zero
+// push-out). A centre outside: the push-out along the distance vector and the
+// box point nearest the centre as contact. A centre inside (bounds included):
+// the push-out carries the centre through the nearest face (several on a tie)
+// and one radius beyond, the contact is the centre moved onto that face. Both
+// outputs are written only on a hit; the push-out's w is 0.
+bool IntersectAabbSphere(const Sphere* sphere, const Aabb* box, Vec4* push, Vec4* contact);
+// The same in the box's frame (unit orthogonal axes). A negative half extent
+// w contains nothing: a centre within the three extents then gives a zero
+// push-out and the centre as contact.
+bool IntersectObbSphere(const Sphere* sphere, const Obb* box, Vec4* push, Vec4* contact);

@@ -1,6 +1,7 @@
 // Plane crossings of segments and triangles, and the plane through three
 // points.
 
+#include "Source/Math/Intersect.h"
 #include "Source/Math/Overlap.h"
 #include "Source/Math/OverlapFloat.h"
 
@@ -47,4 +48,37 @@ Plane* PlaneFromPoints(Plane* out, const Vec4* p0, const Vec4* p1, const Vec4* p
   out->z = n.z;
   out->w = d;
   return out;
+}
+
+bool IntersectPlaneTriangle(const Plane* plane, const Triangle* triangle, Vec4* first, Vec4* second) {
+  const Vec4 normal = Normalize(Cross3(triangle->edge0, triangle->edge1));
+  if (Abs(Abs(Dot3(normal, *plane)) - 1.0f) <= kZeroBand) {
+    return false;
+  }
+  const Vec4& o = triangle->origin;
+  const Vec4 v1 = PointPlus(o, triangle->edge0);
+  const Vec4 v2 = PointPlus(o, triangle->edge1);
+  const Segment edges[3] = {
+      {o, triangle->edge0},
+      {o, AsDirection(triangle->edge1)},
+      {v1, DirectionBetween(triangle->edge1, triangle->edge0)},
+  };
+  // The vertex opposite each edge.
+  const Vec4 opposite[3] = {v2, v1, AsPoint(o)};
+  Vec4* const out[2] = {first, second};
+  int count = 0;
+  int crossed = 0;
+  for (int i = 0; i < 3 && count < 2; ++i) {
+    tl_float32 u = 0.0f;
+    if (IntersectSegmentPlane(&edges[i], plane, &u, out[count])) {
+      crossed = i;
+      ++count;
+    }
+  }
+  if (count == 1) {
+    // The other two edges meet at a vertex on the plane.
+    *second = opposite[crossed];
+    return true;
+  }
+  return count == 2;
 }

@@ -7,18 +7,18 @@ namespace NS_ZARN {
 namespace {
 
 DelayDeleteManImp* g_delayDelete = nullptr;
+DelayDeleteManImp::Function g_pairRelease = nullptr;
 
 void DoNothing(void*) {}
 
-struct PairRecord {
-  void* a;
-  void* b;
-};
-
 }  // namespace
 
+void DelayDeleteSetPairRelease(DelayDeleteManImp::Function release) { g_pairRelease = release; }
+
+DelayDeleteManImp::Function DelayDeleteGetPairRelease() { return g_pairRelease ? g_pairRelease : &DelayDeleteReleasePair; }
+
 void DelayDeleteReleasePair(void* record) {
-  PairRecord* pair = static_cast<PairRecord*>(record);
+  DelayDeletePair* pair = static_cast<DelayDeletePair*>(record);
   if (!pair) return;
   TLDeallocate(pair->a);
   TLDeallocate(pair);
@@ -63,11 +63,12 @@ void DelayDeleteManImp::Push(tl_int32 list, void* argument, Function function) {
 }
 
 void DelayDeleteManImp::PushPair(void* a, void* b) {
-  PairRecord* record = static_cast<PairRecord*>(g_heapInGame->AllocateAligned(sizeof(PairRecord), 4));
+  DelayDeletePair* record =
+      static_cast<DelayDeletePair*>(g_heapInGame->AllocateAligned(sizeof(DelayDeletePair), alignof(DelayDeletePair)));
   if (!record) return;
   record->a = a;
   record->b = b;
-  Push(kPairList, record, &DelayDeleteReleasePair);
+  Push(kPairList, record, DelayDeleteGetPairRelease());
 }
 
 void DelayDeleteManImp::Run() {

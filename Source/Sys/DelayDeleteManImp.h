@@ -65,8 +65,17 @@ void DelayDeleteObject(void* object) {
   TLDelete(static_cast<T*>(object));
 }
 
-// The release of a queued pair: frees the record and the first object's block. (The
-// physics object that the pair stands for is released here once physics exists.)
+// The record of a queued pair.
+struct DelayDeletePair {
+  void* a;
+  void* b;
+};
+
+// The plain release of a queued pair: frees the first object's block and the record.
 void DelayDeleteReleasePair(void* record);
+// The physics integration's release of a pair (it releases the physics object in a with
+// b first); PushPair queues it when set, the plain release otherwise.
+void DelayDeleteSetPairRelease(DelayDeleteManImp::Function release);
+DelayDeleteManImp::Function DelayDeleteGetPairRelease();
 
 }  // namespace NS_ZARN

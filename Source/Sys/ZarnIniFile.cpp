@@ -28,6 +28,7 @@ struct KeyRecord {
 // Keys 3 and 4 take the window's client size when the table is built.
 constexpr tl_int32 kWindowWidthKey = 3;
 constexpr tl_int32 kWindowHeightKey = 4;
+constexpr tl_int32 kForceDisableAAKey = 12;
 
 KeyRecord g_keys[ZarnIniFileImp::kKeyCount];
 bool g_keysBuilt = false;
@@ -104,6 +105,21 @@ void ZarnIniFileImp::Write() {
     text[used] = 0;
     WritePrivateProfileSectionW(kSections[section], text, fileName_.c_str());
   }
+}
+
+tl_int32 ZarnIniFileImp::GetValue(tl_int32 index, bool wantDefault) const {
+  if (index < 0 || index >= kKeyCount) return 0;
+  return wantDefault ? defaults_[index].value : current_[index].value;
+}
+
+void ZarnIniFileImp::SetValue(tl_int32 index, tl_int32 value) {
+  if (index >= 0 && index < kKeyCount) current_[index].value = value;
+}
+
+bool ZarnIniFileImp::IsForceDisableAA() { return g_instance && g_instance->GetValue(kForceDisableAAKey) != 0; }
+
+tl_int32 ZarnIniFileImp::ReadInt(const tl_wchar* section, const tl_wchar* key, tl_int32 defaultValue) const {
+  return static_cast<tl_int32>(GetPrivateProfileIntW(section, key, defaultValue, fileName_.c_str()));
 }
 
 const tl_wchar* ZarnIniFileImp::GetSectionName(tl_int32 section) {

@@ -32,9 +32,15 @@ class ZarnIniFileImp {
   void Write();
 
   const TLString& GetFileName() const { return fileName_; }
-  tl_int32 GetValue(tl_int32 index) const { return current_[index].value; }
-  void SetValue(tl_int32 index, tl_int32 value) { current_[index].value = value; }
-  tl_int32 GetDefault(tl_int32 index) const { return defaults_[index].value; }
+  // The default or the current value of setting 0 to 50; 0 for any other index.
+  tl_int32 GetValue(tl_int32 index, bool wantDefault = false) const;
+  // Changes the current value in memory only; other indices are ignored.
+  void SetValue(tl_int32 index, tl_int32 value);
+  tl_int32 GetDefault(tl_int32 index) const { return GetValue(index, true); }
+  // Whether the instance's setting 12 ("ForceDisableAA") is not 0 (false without one).
+  static bool IsForceDisableAA();
+  // One integer of the settings file; the default when the file, section or key is missing.
+  tl_int32 ReadInt(const tl_wchar* section, const tl_wchar* key, tl_int32 defaultValue) const;
 
   static const tl_wchar* GetSectionName(tl_int32 section);
   static ZarnIniFileImp* GetInstance();

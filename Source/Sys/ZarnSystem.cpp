@@ -8,7 +8,10 @@
 #include "Platform/Stats/SteamStats.h"
 #include "Platform/Win32/Win32KeyState.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Input/PadMan.h"
+#include "Source/Input/ZarnMouseManImp.h"
 #include "Source/Sys/DelayDeleteManImp.h"
+#include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/GamePropertyTable.h"
 #include "Source/Sys/ZarnAssert.h"
 #include "Source/Sys/MemMan.h"
@@ -30,12 +33,16 @@
 //             "Mount dvdbnd0" to "Mount dvdbnd3", "MemMan::BuildDebugPage",
 //             "PerfMan::BuildDebugPage",
 //             "ZarnLoggerManImp::BuildDebugPage", "NetworkPropertiesImp::BuildDebugPage",
-//             "TaskManImp"
-//   frame     "CheckRootTask", "TaskManImp::Update" (with the time step),
+//             "PadMan::Create", "TaskManImp", "ZarnHavokManImp" (when physics is linked),
+//             "GameMan::Create"
+//   frame     "CheckRootTask", "PadMan::Update" (with the time step), "ZarnMouseManImp::Update"
+//             (with the time step, once a mouse manager exists), "GameMan::Update" and
+//             "TaskManImp::Update" (with the time step), "ZarnHavokManImp::Step" (with the
+//             time step), "ZarnHavokManImp::PostStep",
 //             "SteamAPI_RunCallbacks", "HGSystemWindow::PumpMessages",
 //             "DelayDeleteManImp::Run"
 //   shutdown  "TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
-//             "TLRuntime::RunRegisteredCallbacks"
+//             "ZarnHavokManImp::Shutdown", "TLRuntime::RunRegisteredCallbacks"
 
 namespace NS_ZARN {
 
@@ -47,6 +54,7 @@ tl_uint8 g_steamAvailable = 0;
 tl_uint8 g_quitFlag = 0;
 tl_uint8 g_effectsHold = 0;
 ZarnSystem::Observer g_observer = nullptr;
+const ZarnSystem::PhysicsHooks* g_physicsHooks = nullptr;
 
 constexpr tl_int32 kRootLine = 1;
 constexpr tl_int32 kAchievementCount = 41;
@@ -106,6 +114,8 @@ void ZarnSystem::SetEffectsHold() { g_effectsHold = 1; }
 bool ZarnSystem::IsEffectsHeld() { return g_effectsHold != 0; }
 
 void ZarnSystem::SetObserver(Observer observer) { g_observer = observer; }
+
+void ZarnSystem::SetPhysicsHooks(const PhysicsHooks* hooks) { g_physicsHooks = hooks; }
 
 void ZarnSystem::StartPlatform() {
   Observe("SteamAPI_Init");
@@ -167,14 +177,27 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   if (ZarnLoggerManImp* logger = ZarnLoggerManImp::GetInstance()) logger->BuildDebugPage(debugRoot);
   Observe("NetworkPropertiesImp::BuildDebugPage");
   if (NetworkPropertiesImp* network = NetworkPropertiesImp::GetInstance()) network->BuildDebugPage(debugRoot);
-  // 14-16: debug report manager, resource manager, pad manager.
+  // 14-15: debug report manager, resource manager. 16: the pad manager, with the game
+  // window when the window is the game's.
+  Observe("PadMan::Create");
+  PadMan::Create(dynamic_cast<PadWindowLink*>(window), debugRoot);
   // 17: the task manager.
   if (!TaskManImp::GetInstance()) {
     Observe("TaskManImp");
     TaskManImp::Create(debugRoot);
   }
-  // 18-26: physics, sound, downloadable content, achievements, network, sign-in
-  // listener, menus, game manager, save/load manager.
+  // 18: the physics manager, started at once.
+  if (g_physicsHooks) {
+    Observe("ZarnHavokManImp");
+    g_physicsHooks->create(debugRoot);
+  }
+  // 19-24: sound, downloadable content, achievements, network, sign-in listener, menus.
+  // 25: the game manager and its companions.
+  if (!GameMan::GetInstance()) {
+    Observe("GameMan::Create");
+    GameMan::Create();
+  }
+  // 26: the save/load manager.
 }
 
 void ZarnSystem::CreateSystemObject() {
@@ -209,13 +232,34 @@ bool ZarnSystem::Frame() {
   const float dt = kFrameTime;
   // 1-2: effects pre-step, user presence.
   const bool rootRunning = CheckRootTask();
-  // 4-11: pads, save/load, sound, downloadable content, achievements, menus, mouse,
-  // game manager.
+  // 4: pads.
+  if (PadMan* padMan = PadMan::GetInstance()) {
+    Observe("PadMan::Update", dt);
+    padMan->Update(dt);
+  }
+  // 5-9: save/load, sound, downloadable content, achievements, menus. 10: the menus'
+  // mouse (the menu manager makes it).
+  if (ZarnMouseManImp* mouse = ZarnMouseManImp::GetInstance()) {
+    Observe("ZarnMouseManImp::Update", dt);
+    mouse->Update(dt);
+  }
+  // 11: the game manager.
+  if (GameMan* gameMan = GameMan::GetInstance()) {
+    Observe("GameMan::Update", dt);
+    gameMan->Update(dt);
+  }
+  // 12: the running steps.
   if (TaskManImp* manager = TaskManImp::GetInstance()) {
     Observe("TaskManImp::Update", dt);
     manager->Update(dt);
   }
   // 13-16: physics step, effects update, physics post-step, face generation.
+  if (g_physicsHooks) {
+    Observe("ZarnHavokManImp::Step", dt);
+    g_physicsHooks->step(dt);
+    Observe("ZarnHavokManImp::PostStep");
+    g_physicsHooks->postStep();
+  }
   Observe("SteamAPI_RunCallbacks");
   SteamAPI_RunCallbacks();
   // 18-20: network, file requests, enemy data.
@@ -242,15 +286,22 @@ bool ZarnSystem::Shutdown() {
   // 2-12: the last graphics frame, sign-in listener, network middleware, save/load,
   // the movie's graphics work, face generation, effects, physics and sound managers,
   // file requests, achievement and downloadable-content managers.
+  if (g_physicsHooks) {
+    Observe("ZarnHavokManImp::Shutdown");
+    g_physicsHooks->shutdown();
+  }
   Observe("TLRuntime::RunRegisteredCallbacks");
   TLSY::TLRuntime::RunRegisteredCallbacks();
   return false;
 }
 
 void ZarnSystem::DeleteForTesting() {
+  if (g_physicsHooks) g_physicsHooks->shutdown();
   TLDelete(g_system);
   g_system = nullptr;
+  GameMan::Destroy();
   TaskManImp::Destroy();
+  PadMan::Destroy();
   DestroyPerfMan();
   DelayDeleteManImp::DestroyForTesting();
   MemMan::DestroyForTesting();

@@ -67,6 +67,18 @@ class ZarnSystem {
   static void SetEffectsHold();
   static bool IsEffectsHeld();
 
+  // The physics manager's calls in the spine: made after the task manager (with the
+  // debug-menu root), the step and post-step of every frame around the effects update,
+  // and the shutdown that deletes it. The physics module installs them when it is
+  // linked; without them the spine skips physics.
+  struct PhysicsHooks {
+    void (*create)(DbgMenuItemNode* debugRoot);
+    void (*step)(float dt);
+    void (*postStep)();
+    void (*shutdown)();
+  };
+  static void SetPhysicsHooks(const PhysicsHooks* hooks);
+
   // For tests: called with the name of every start-up, frame and shutdown step that
   // runs (see ZarnSystem.cpp) and the time step it is given (0 for none).
   typedef void (*Observer)(const char* step, float dt);

@@ -4,6 +4,7 @@
 #include "Platform/Live/XLive.h"
 #include "Platform/Win32/Win32Shell.h"
 #include "Platform/Window/Win32Window.h"
+#include "Source/Input/ZarnMouseManImp.h"
 #include "Source/Sys/ZarnIniFile.h"
 #include "Source/Sys/ZarnSurfaceFormat.h"
 #include "Source/Sys/ZarnSystem.h"
@@ -90,6 +91,11 @@ LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     g_procedureStarted = true;
     SetTimer(window, kIdleTimerId, kIdleTimerMilliseconds, nullptr);
   }
+  PadMan::HandleWindowMessage(window, message, wParam, lParam);
+  if (message == WM_MOUSEWHEEL) {
+    if (ZarnMouseManImp* mouse = ZarnMouseManImp::GetInstance())
+      mouse->OnWheel(static_cast<std::int16_t>(static_cast<std::uint16_t>(wParam >> 16)));
+  }
   switch (message) {
     case WM_SYSCOMMAND: {
       const WPARAM command = wParam & 0xFFF0;
@@ -110,8 +116,7 @@ LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       break;
     default: break;
   }
-  // The menu manager's last character, the mouse manager's wheel and the pad devices'
-  // answers join here once those managers exist.
+  // The menu manager's last character joins here once the menus exist.
   return DefWindowProcW(window, message, wParam, lParam);
 }
 

@@ -6,11 +6,13 @@
 //
 // The window procedure swallows system keys except F4 (Alt+F4 still closes the
 // window), keeps the screen saver and monitor power-off away, and sets the system's
-// quit flag when the window is destroyed; a quit message clears the handle.
+// quit flag when the window is destroyed; a quit message clears the handle. Every
+// message is offered to the pad manager, and the wheel reaches the menus' mouse.
 #pragma once
 
 #include "ApplicationLibrary/ViviDizorera/HGSystemWindow.h"
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Input/PadMan.h"
 
 namespace NS_ZARN {
 
@@ -24,7 +26,7 @@ struct ZarnDisplayMode {
   tl_int32 aspect;
 };
 
-class ZarnWindow : public TLHG::HGSystemWindow {
+class ZarnWindow : public TLHG::HGSystemWindow, public PadWindowLink {
  public:
   static constexpr tl_int32 kMaxFullScreenModes = 256;
   static constexpr tl_int32 kWindowedSizeCount = 12;
@@ -37,15 +39,18 @@ class ZarnWindow : public TLHG::HGSystemWindow {
   void Create(TLHG::HGSystemConfig* config) override;
   bool PumpMessages() override;
   // Keeps the last parameter (0 or 1) of the platform's notifications with id 9.
-  void PollNotifications();
+  void PollNotifications() override;
   // Posts the close message.
   void RequestClose();
 
-  void* GetWindowHandle() const { return window_; }
+  void* GetWindowHandle() const override { return window_; }
   bool IsWindowed() const { return windowed_ != 0; }
   const ZarnDisplayMode& GetCurrentMode() const { return currentMode_; }
   const ZarnDisplayMode& GetInitialMode() const { return initialMode_; }
-  tl_int32 GetOverlayFlag() const { return overlay_; }
+  tl_int32 GetOverlayFlag() const override { return overlay_; }
+  // Written by the pad manager every frame.
+  void SetInForeground(bool inForeground) override { inForeground_ = inForeground; }
+  bool IsInForeground() const { return inForeground_; }
 
   static ZarnWindow* GetInstance();
   static tl_int32 GetFullScreenModeCount();
@@ -64,6 +69,7 @@ class ZarnWindow : public TLHG::HGSystemWindow {
   ZarnDisplayMode initialMode_ = {};
   void* listener_ = nullptr;
   tl_int32 overlay_ = 0;
+  bool inForeground_ = false;
 };
 
 }  // namespace NS_ZARN

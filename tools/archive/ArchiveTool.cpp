@@ -7,6 +7,11 @@
 //                   [--header-word N] [--align N] [--entry-flags N] [ID:]NAME=FILE...
 //       A BND3 binder, or with --data a BHF3 header file and its data file. NAME uses
 //       backslashes; ID is given when the flags ask for ids (0x40).
+//   gw_archive bnd4 OUT [--data DATAFILE] [--flags N] [--narrow] [--version TEXT]
+//                   [--stride N] [--align N] [--entry-flags N] [ID:]NAME=FILE...
+//       A BND4 binder, or with --data a BHF4 header file and its data file. Entry flags
+//       0x80 deflate the file (zlib), 0x40 store it inside the header block, 0x10 put
+//       its MD5 digest in front; --entry-flags applies to the members that follow it.
 //   gw_archive bnd3fat OUT NAME...
 //       The path-tree image of a binder whose entry i is the i-th NAME.
 //
@@ -25,6 +30,8 @@ int Usage() {
                "usage: gw_archive bhd5 HEADER DATA [--buckets N] [--align N] PATH=FILE...\n"
                "       gw_archive bnd3 OUT [--data DATAFILE] [--flags N] [--utf16] [--version TEXT]\n"
                "                       [--header-word N] [--align N] [--entry-flags N] [ID:]NAME=FILE...\n"
+               "       gw_archive bnd4 OUT [--data DATAFILE] [--flags N] [--narrow] [--version TEXT]\n"
+               "                       [--stride N] [--align N] [--entry-flags N] [ID:]NAME=FILE...\n"
                "       gw_archive bnd3fat OUT NAME...\n");
   return 2;
 }
@@ -122,6 +129,52 @@ int Bnd3(const std::vector<std::string>& args) {
   return 0;
 }
 
+int Bnd4(const std::vector<std::string>& args) {
+  if (args.empty()) return Usage();
+  gwtools::Bnd4Options options;
+  std::string dataPath;
+  std::uint32_t entryFlags = 0;
+  std::vector<gwtools::Bnd4Entry> entries;
+  std::string error;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    std::uint32_t v = 0;
+    if (a == "--narrow") {
+      options.utf16Names = false;
+    } else if (a == "--data" && hasValue) {
+      dataPath = args[++i];
+      options.headerOnly = true;
+    } else if (a == "--version" && hasValue) {
+      options.version = args[++i];
+    } else if ((a == "--flags" || a == "--stride" || a == "--align" || a == "--entry-flags") && hasValue) {
+      if (!Number(args[++i], v)) return Error("bad number " + args[i]);
+      if (a == "--flags") options.formatFlags = static_cast<std::uint8_t>(v);
+      if (a == "--stride") options.stride = v;
+      if (a == "--align") options.align = v;
+      if (a == "--entry-flags") entryFlags = v;
+    } else {
+      gwtools::Bnd4Entry e;
+      e.flags = static_cast<std::uint8_t>(entryFlags);
+      std::string member = a;
+      if (options.formatFlags & gwtools::kBnd4Ids) {
+        const std::size_t colon = member.find(':');
+        if (colon == std::string::npos || !Number(member.substr(0, colon), e.id)) {
+          return Error("expected ID:NAME=FILE, got " + a);
+        }
+        member = member.substr(colon + 1);
+      }
+      if (!Member(member, e.name, e.data, error)) return Error(error);
+      entries.push_back(std::move(e));
+    }
+  }
+  std::string file, data;
+  if (!gwtools::WriteBnd4(entries, options, file, data, &error)) return Error(error);
+  if (!gwtools::WriteWholeFile(args[0], file, &error)) return Error(error);
+  if (options.headerOnly && !gwtools::WriteWholeFile(dataPath, data, &error)) return Error(error);
+  return 0;
+}
+
 int Bnd3Fat(const std::vector<std::string>& args) {
   if (args.empty()) return Usage();
   std::vector<std::u16string> names;
@@ -145,6 +198,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "bhd5") return Bhd5(args);
   if (command == "bnd3") return Bnd3(args);
+  if (command == "bnd4") return Bnd4(args);
   if (command == "bnd3fat") return Bnd3Fat(args);
   return Usage();
 }

@@ -7,6 +7,10 @@
 #include <iterator>
 #include <map>
 
+#include <zlib.h>
+
+#include "ClassLibrary/Core/Util/TLMd5.h"
+
 namespace gwtools {
 
 namespace {
@@ -264,6 +268,146 @@ bool WriteBnd3(const std::vector<Bnd3Entry>& entries, const Bnd3Options& options
       PutU32(record, static_cast<std::uint32_t>(e.uncompressedSize < 0 ? e.data.size() : e.uncompressedSize));
     }
     file.replace(recordsAt + i * stride, stride, record);
+  }
+  return true;
+}
+
+// ---- BND4 ----
+
+std::uint32_t Bnd4LayoutSize(std::uint8_t flags) {
+  std::uint32_t size = (flags & kBnd4UnpackedSizes) ? 0x18 : 0x10;
+  size += (flags & kBnd4LongOffsets) ? 8 : 4;
+  if (flags & kBnd4Ids) size += 4;
+  if (flags & 0x30) size += 4;
+  return size;
+}
+
+namespace {
+
+bool Deflate(const std::string& in, std::string& out) {
+  uLongf size = compressBound(static_cast<uLong>(in.size()));
+  out.assign(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.data()),
+                static_cast<uLong>(in.size()), 9) != Z_OK) {
+    return false;
+  }
+  out.resize(size);
+  return true;
+}
+
+// The bytes an entry occupies in its data source.
+bool StoredBytes(const Bnd4Entry& e, std::string& stored, std::string* error) {
+  stored = e.data;
+  if ((e.flags & kBnd4EntryCompressed) && !Deflate(e.data, stored)) return Fail(error, "zlib failed"), false;
+  if (e.flags & kBnd4EntryDigest) {
+    TLUT::Md5Context context;
+    TLUT::Md5Init(&context);
+    TLUT::Md5Update(&context, stored.data(), stored.size());
+    std::uint8_t digest[16];
+    TLUT::Md5Final(&context, digest);
+    stored.insert(0, reinterpret_cast<const char*>(digest), 16);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteBnd4(const std::vector<Bnd4Entry>& entries, const Bnd4Options& options, std::string& file,
+               std::string& data, std::string* error) {
+  file.clear();
+  data.clear();
+  const std::uint8_t flags = options.formatFlags;
+  const bool hasNames = (flags & 0x30) != 0;
+  const bool hasIds = (flags & kBnd4Ids) != 0;
+  const bool longOffsets = (flags & kBnd4LongOffsets) != 0;
+  const bool unpacked = (flags & kBnd4UnpackedSizes) != 0;
+  const std::uint32_t layout = Bnd4LayoutSize(flags);
+  const std::uint32_t stride = options.stride ? options.stride : layout;
+  if (!IsPowerOfTwo(options.align)) return Fail(error, "the alignment must be a power of two"), false;
+  if (options.version.size() > 8) return Fail(error, "the version text has more than 8 bytes"), false;
+  if (stride < layout) return Fail(error, "the stride is smaller than the record's fields"), false;
+  for (std::size_t i = 1; hasIds && i < entries.size(); ++i) {
+    if (entries[i].id < entries[i - 1].id) return Fail(error, "entries with ids must be in ascending id order"), false;
+  }
+  std::vector<std::string> stored(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if ((entries[i].flags & kBnd4EntryCompressed) && !unpacked) {
+      return Fail(error, "compressed entries need the unpacked-size field (format 0x04)"), false;
+    }
+    if (!StoredBytes(entries[i], stored[i], error)) return false;
+  }
+
+  file += options.headerOnly ? "BHF4" : "BND4";
+  PutU8(file, options.statusA);
+  PutU8(file, options.statusB);
+  file.append(6, '\0');
+  PutU32(file, static_cast<std::uint32_t>(entries.size()));
+  PutU64(file, 0);
+  std::string version = options.version;
+  version.resize(8, '\0');
+  file += version;
+  PutU64(file, stride);
+  const std::size_t blockSizeAt = file.size();
+  PutU64(file, 0);
+  PutU8(file, options.utf16Names ? 1 : 0);
+  PutU8(file, flags);
+  file.append(0x40 - file.size(), '\0');
+  const std::size_t recordsAt = file.size();
+  file.append(entries.size() * static_cast<std::size_t>(stride), '\0');
+
+  std::vector<std::size_t> nameOffsets(entries.size(), 0);
+  for (std::size_t i = 0; hasNames && i < entries.size(); ++i) {
+    if (options.utf16Names) {
+      PadTo(file, 2);
+      nameOffsets[i] = file.size();
+      for (char16_t c : entries[i].name) PutU16(file, static_cast<std::uint16_t>(c));
+      PutU16(file, 0);
+    } else {
+      std::string narrow;
+      if (!Utf16ToCp932(entries[i].name, narrow)) {
+        return Fail(error, "the name " + Narrow(entries[i].name) + " has no code page 932 form"), false;
+      }
+      nameOffsets[i] = file.size();
+      file += narrow;
+      PutU8(file, 0);
+    }
+  }
+  // Inline entries lie inside the header block, after the names.
+  std::vector<std::uint64_t> dataOffsets(entries.size(), 0);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!(entries[i].flags & kBnd4EntryInline)) continue;
+    PadTo(file, 8);
+    dataOffsets[i] = file.size();
+    file += stored[i];
+  }
+  PadTo(file, options.align);
+  const std::size_t blockSize = file.size();
+  for (int k = 0; k < 8; ++k) file[blockSizeAt + k] = static_cast<char>(static_cast<std::uint64_t>(blockSize) >> (8 * k));
+
+  std::string& out = options.headerOnly ? data : file;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].flags & kBnd4EntryInline) continue;
+    PadTo(out, options.align);
+    dataOffsets[i] = out.size();
+    out += stored[i];
+  }
+  if (!longOffsets && !FitsU32(out.size())) return Fail(error, "offsets above 4 GiB need long offsets"), false;
+
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Bnd4Entry& e = entries[i];
+    std::string record;
+    PutU8(record, e.flags);
+    record.append(7, '\0');
+    PutU64(record, stored[i].size());
+    if (unpacked) PutU64(record, (e.flags & kBnd4EntryCompressed) ? e.data.size() : 0);
+    if (longOffsets) {
+      PutU64(record, dataOffsets[i]);
+    } else {
+      PutU32(record, static_cast<std::uint32_t>(dataOffsets[i]));
+    }
+    if (hasIds) PutU32(record, e.id);
+    if (hasNames) PutU32(record, static_cast<std::uint32_t>(nameOffsets[i]));
+    file.replace(recordsAt + i * static_cast<std::size_t>(stride), record.size(), record);
   }
   return true;
 }

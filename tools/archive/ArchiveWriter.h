@@ -2,9 +2,12 @@
 //   - BHD5 header and data file pairs (the game archives "dvdbnd0" to "dvdbnd3"),
 //   - BND3 binders (one combined file) and BHF3 header files with a separate data file,
 //     with any format flags and narrow (code page 932) or UTF-16 names,
+//   - BND4 binders (one combined file) and BHF4 header files with a separate data file,
+//     with zlib-compressed, digest-carrying and inline entries and any record stride,
 //   - path-tree images (".bnd3fat") over a list of entry names.
 // Everything is written little-endian, field by field. A plain host library: no engine
-// code, so that the engine's readers are checked against an independent writer.
+// code apart from the MD5 digest, so that the engine's readers are checked against an
+// independent writer; zlib compresses.
 #pragma once
 
 #include <cstdint>
@@ -74,6 +77,44 @@ std::uint32_t Bnd3Stride(std::uint8_t formatFlags);
 // A combined archive (all in `file`, `data` empty) or a header-only file with its data
 // file. Entries are written in the order given; with ids they must be in ascending order.
 bool WriteBnd3(const std::vector<Bnd3Entry>& entries, const Bnd3Options& options, std::string& file,
+               std::string& data, std::string* error);
+
+// ---- BND4 / BHF4 ----
+enum : std::uint8_t {
+  kBnd4UnpackedSizes = 0x04,
+  kBnd4LongOffsets = 0x08,
+  kBnd4Names = 0x20,  // either of 0x10 and 0x20 means names
+  kBnd4Ids = 0x40,
+  kBnd4EntryCompressed = 0x80,  // the writer deflates the data (zlib format)
+  kBnd4EntryInline = 0x40,      // the stored bytes go into the header block
+  kBnd4EntryEnciphered = 0x20,  // flag only: the data is stored as given
+  kBnd4EntryDigest = 0x10,      // the stored bytes begin with the MD5 digest of the rest
+};
+
+struct Bnd4Entry {
+  std::u16string name;
+  std::string data;  // the bytes a reader gets back
+  std::uint32_t id = 0;
+  std::uint8_t flags = 0;
+};
+
+struct Bnd4Options {
+  std::uint8_t formatFlags = kBnd4UnpackedSizes | kBnd4LongOffsets | kBnd4Names | kBnd4Ids;
+  bool utf16Names = true;
+  bool headerOnly = false;  // "BHF4": the data goes to a separate data file
+  std::string version = "07D7R6";  // at most 8 bytes
+  std::uint32_t stride = 0;        // 0: the layout's own size; else at least that
+  std::uint8_t statusA = 0;        // header bytes 4 and 5
+  std::uint8_t statusB = 0;
+  std::uint32_t align = 16;  // alignment of the header block's end and of every entry's data
+};
+
+// The size of the fields of a record for the format flags.
+std::uint32_t Bnd4LayoutSize(std::uint8_t formatFlags);
+
+// A combined archive (all in `file`, `data` empty) or a header-only file with its data
+// file. Entries are written in the order given; with ids they must be in ascending order.
+bool WriteBnd4(const std::vector<Bnd4Entry>& entries, const Bnd4Options& options, std::string& file,
                std::string& data, std::string* error);
 
 // ---- path tree ----

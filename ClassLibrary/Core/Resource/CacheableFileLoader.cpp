@@ -43,6 +43,9 @@ bool CacheableFileLoader::Stop() {
   TLDelete(writes_);
   TLDelete(pending_);
   TLDelete(cacheFile_);
+  // The cache manager lives on the loader's heap, which may go after the stop.
+  TLDelete(manager_);
+  manager_ = nullptr;
   writes_ = nullptr;
   pending_ = nullptr;
   cacheFile_ = nullptr;

@@ -1,22 +1,16 @@
-// The MD5 message digest (RFC 1321) and the cache key built from it: the digest of a
+// The cache key built from the MD5 digest: the digest of a
 // path's UTF-16 code units (each as two little-endian bytes), without the terminator.
 #pragma once
 
-#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "ClassLibrary/Core/Util/TLMd5.h"
 
 namespace TLRSD {
 
-struct Md5Context {
-  tl_uint64 bitCount;
-  tl_uint32 state[4];
-  tl_uint8 block[64];
-};
-
-void Md5Init(Md5Context* context);
-void Md5Update(Md5Context* context, const void* data, tl_size size);
-// Writes the 16-byte digest; the context must be initialised again before reuse.
-void Md5Final(Md5Context* context, tl_uint8 digest[16]);
-void Md5Transform(tl_uint32 state[4], const tl_uint8 block[64]);
+using TLUT::Md5Context;
+using TLUT::Md5Final;
+using TLUT::Md5Init;
+using TLUT::Md5Transform;
+using TLUT::Md5Update;
 
 // The 16-byte key of a path. Its first four bytes, read little-endian, select the
 // index bucket of the cache.

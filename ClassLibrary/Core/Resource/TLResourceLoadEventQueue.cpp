@@ -426,7 +426,7 @@ tl_uint32 TLResourceStreamLoadEventQueue::CountFreeBuffers() {
 void TLResourceStreamLoadEventQueue::CancelStream(TLResourceInfo* info) {
   if (!registry_) TLPanic(kQueueSource, 0, "Invalid Parameter...");
   TLRSD::TransferTask* task = registry_->FindTask(info);
-  if (task) static_cast<TLRSD::StreamTransferTask*>(task)->RequestCancel();
+  if (task) task->RequestCancel(false);
   if (taskManager_) taskManager_->WakeUp();
 }
 

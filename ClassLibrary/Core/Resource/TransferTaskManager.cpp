@@ -1,31 +1,71 @@
 #include "ClassLibrary/Core/Resource/TransferTaskManager.h"
 
+#include <algorithm>
+
+#include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
 #include "ClassLibrary/Core/Resource/TLResource.h"
 #include "ClassLibrary/Core/Resource/TLResourceLoadEventQueue.h"
 #include "ClassLibrary/Core/Resource/TLResourceManagerImpl.h"
 #include "ClassLibrary/Core/Resource/TLTransferTaskPool.h"
+#include "ClassLibrary/Core/Resource/TransferTask.h"
+#include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 
-TLRSD::TransferTaskManager::TransferTaskManager()
-    : cacheableLoader_("TL.Core.Resource.Performance.HDD"), fileLoader_("TL.Core.Resource.Performance.BDVD") {}
+namespace TLRSD {
 
-TLRSD::TransferTaskManager::~TransferTaskManager() {
-  if (IsSetUp()) {
-    StopThread();
-    Shutdown();
-  }
+namespace {
+
+const char kManagerSource[] = "ClassLibrary/Core/Resource/Source/TransferTaskManager";
+
+typedef TLTransferTaskRegistry Registry;
+
+// A list change, made under the registry's write lock.
+template <class Change>
+void Locked(Registry* registry, Change change) {
+  registry->lock.WriteLock(TLKR::kTLInfinite);
+  change();
+  registry->lock.WriteUnlock();
 }
 
-bool TLRSD::TransferTaskManager::Setup(TLResourceManagerImpl* owner, TLKR::TLAllocator* heap, tl_uint32 fileCapacity,
-                                       tl_uint32 streamCapacity, CacheSystem*) {
+bool IsEmpty(Registry* registry) { return !registry->HasTasks(); }
+
+}  // namespace
+
+TransferTaskManager::TransferTaskManager()
+    : cacheableLoader_("TL.Core.Resource.Performance.HDD"), fileLoader_("TL.Core.Resource.Performance.BDVD") {}
+
+TransferTaskManager::~TransferTaskManager() {
+  StopThread();
+  if (IsSetUp()) Shutdown();
+}
+
+bool TransferTaskManager::Setup(TLResourceManagerImpl* owner, TLKR::TLAllocator* heap, tl_uint32 fileCapacity,
+                                tl_uint32 streamCapacity, CacheSystem* cache) {
   if (owner_ || !owner || !heap) return false;
   if (fileCapacity == 0) fileCapacity = 64;
   TLSystemProperties* properties = TLSY::TLGetRuntime()->GetSystemProperties();
   maxFileLoadNum_ = static_cast<tl_int32>(properties->GetFloat(u"Core.Resource.MaxFileLoadNum", 16.0f));
+  const tl_int32 bufferNum = static_cast<tl_int32>(properties->GetFloat(u"Core.Resource.WorkBufferNum", 2.0f));
+  const tl_int32 onceReadSize = properties->GetInt(u"Core.Resource.OnceReadSize", 0x10000);
   terminateCacheRequest_ = properties->GetBool(u"Core.Resource.TerminateCacheRequest", false) ? 1 : 0;
+  if (bufferNum <= 0 || onceReadSize <= 0) return false;
+  if (!pool_.Setup(heap, static_cast<tl_uint32>(onceReadSize), static_cast<tl_uint32>(2 * bufferNum))) return false;
+  if (!postProcessor_.Initialize(heap)) return false;
+  const bool useSystemCache = properties->GetBool(u"Core.Resource.UseSystemCache", false);
+  const tl_int32 directories = properties->GetInt(u"Core.Resource.SystemCacheSubDirNum", 16);
+  useSystemCache_ = useSystemCache && TLSY::TLGetRuntime()->GetOptionFlag() ? 1 : 0;
+  forceHddFileCache_ = properties->GetBool(u"Core.Resource.ForceHDDFileCache", false) ? 1 : 0;
+  if (!cacheableLoader_.SetupCache(heap, useSystemCache_ != 0, static_cast<tl_uint32>(directories), &postProcessor_,
+                                   &pool_, cache)) {
+    return false;
+  }
+  if (!fileLoader_.Setup(heap, &postProcessor_, &cacheableLoader_, &pool_, cache)) return false;
+  loaders_[0] = &cacheableLoader_;
+  loaders_[1] = &fileLoader_;
   void* files = TLAllocate(sizeof(FileQueueList), alignof(FileQueueList), heap);
   void* streams = TLAllocate(sizeof(StreamQueueList), alignof(StreamQueueList), heap);
   if (!files || !streams) {
@@ -33,26 +73,40 @@ bool TLRSD::TransferTaskManager::Setup(TLResourceManagerImpl* owner, TLKR::TLAll
     TLDeallocateToHeap(streams, heap);
     return false;
   }
+  owner_ = owner;
+  heap_ = heap;
   fileQueues_ = new (files) FileQueueList(TLKR::TLStdAllocator<FileQueueEntry>(heap));
   streamQueues_ = new (streams) StreamQueueList(TLKR::TLStdAllocator<StreamQueueEntry>(heap));
   fileQueues_->reserve(fileCapacity);
   streamQueues_->reserve(streamCapacity);
-  loaders_[0] = &cacheableLoader_;
-  loaders_[1] = &fileLoader_;
+  const tl_int32 group = properties->GetInt(u"Core.Resource.TaskManagerWorkGroup", 0);
+  __atomic_store_n(&running_, 1, __ATOMIC_SEQ_CST);
+  thread_ = new (4, TLGetSystemHeap()) TLKR::TLThread(this, 0x2000, group, "Core.Res.TaskManager", 0);
+  if (!thread_) {
+    __atomic_store_n(&running_, 0, __ATOMIC_SEQ_CST);
+    return false;
+  }
+  thread_->Start();
   __atomic_store_n(&terminateWord_, 0, __ATOMIC_SEQ_CST);
-  heap_ = heap;
-  owner_ = owner;
   return true;
 }
 
-void TLRSD::TransferTaskManager::StopThread() {}
+void TransferTaskManager::StopThread() {
+  if (!thread_) return;
+  __atomic_store_n(&running_, 0, __ATOMIC_SEQ_CST);
+  workSignal_.Set(true);
+  thread_->Wait(-1);
+  TLDeleteToHeap(thread_, TLGetSystemHeap());
+  thread_ = nullptr;
+}
 
-bool TLRSD::TransferTaskManager::Shutdown() {
-  if (!shutdownAnswer_) return false;
+bool TransferTaskManager::Shutdown() {
+  postProcessor_.Shutdown();
   for (FileLoader*& loader : loaders_) {
     if (loader) loader->Stop();
     loader = nullptr;
   }
+  pool_.Release();
   if (streamQueues_) TLDeleteToHeap(streamQueues_, heap_);
   if (fileQueues_) TLDeleteToHeap(fileQueues_, heap_);
   streamQueues_ = nullptr;
@@ -62,98 +116,131 @@ bool TLRSD::TransferTaskManager::Shutdown() {
   return true;
 }
 
-void TLRSD::TransferTaskManager::Terminate() {
+void TransferTaskManager::Terminate() {
   __atomic_fetch_or(&terminateWord_, 1, __ATOMIC_SEQ_CST);
   for (FileLoader* loader : loaders_) {
-    if (loader) loader->SetStopWord(1);
+    if (loader) loader->SetStopWord(loader->GetStopWord() | 1);
   }
 }
 
-bool TLRSD::TransferTaskManager::RegisterFileQueue(TLResourceFileLoadEventQueue* queue) {
+void TransferTaskManager::WakeUp() { workSignal_.Set(true); }
+
+bool TransferTaskManager::IsIdle() { return __atomic_load_n(&idle_, __ATOMIC_SEQ_CST) != 0; }
+
+bool TransferTaskManager::RegisterFileQueue(TLResourceFileLoadEventQueue* queue) {
   if (!IsActive() || !queue) return false;
   TLScopedLock lock(fileQueueLock_);
-  for (const FileQueueEntry& entry : *fileQueues_) {
-    if (entry.queue == queue) return true;
-  }
-  fileQueues_->push_back(FileQueueEntry{queue, queue->GetTaskRegistry(), queue->GetPriority()});
+  bool listed = false;
+  for (const FileQueueEntry& entry : *fileQueues_) listed = listed || entry.queue == queue;
+  if (!listed) fileQueues_->push_back(FileQueueEntry{queue, queue->GetTaskRegistry(), queue->GetPriority()});
+  WakeUp();
   return true;
 }
 
-bool TLRSD::TransferTaskManager::RegisterStreamQueue(TLResourceStreamLoadEventQueue* queue) {
+bool TransferTaskManager::RegisterStreamQueue(TLResourceStreamLoadEventQueue* queue) {
   if (!IsActive() || !queue) return false;
   TLScopedLock lock(streamQueueLock_);
   streamQueues_->push_back(StreamQueueEntry{queue, queue->GetTaskRegistry()});
+  WakeUp();
   return true;
 }
 
-void TLRSD::TransferTaskManager::RecycleAll(TLTransferTaskRegistry* registry) {
+void TransferTaskManager::RecycleTask(Registry* registry, TransferTask* task) {
+  task->Recycle(registry->heap);
+  registry->pool->Release(task);
+}
+
+void TransferTaskManager::CancelRegistry(Registry* registry) {
   if (!registry) return;
-  registry->lock.WriteLock(TLKR::kTLInfinite);
-  for (TLTransferTaskRegistry::TaskList& list : registry->lists) {
-    for (TransferTask* task : list) {
-      task->RequestSoftCancel();
-      TLResourceInfo* info = task->GetInfo();
-      task->SetInfo(nullptr);
-      registry->pool->Release(task);
-      if (info) TLResourceManagerImpl::GetInstance()->OnTransferFinished(info);
-    }
-    list.clear();
+  Registry::TaskList& finished = registry->lists[Registry::kFinished];
+  // Cache-only tasks that are running are cancelled as well: left behind, they would
+  // keep a queue that is about to go.
+  static const tl_uint32 kCancelled[] = {Registry::kActive, Registry::kWaiting, Registry::kWaitingBackground,
+                                         Registry::kActiveBackground};
+  for (tl_uint32 list : kCancelled) {
+    for (TransferTask* task : registry->lists[list]) task->RequestCancel(false);
   }
-  registry->lock.WriteUnlock();
+  for (TransferTask* task : registry->lists[Registry::kIncoming]) task->Finish();
+  Locked(registry, [&] {
+    static const tl_uint32 kMoved[] = {Registry::kActive, Registry::kWaiting, Registry::kWaitingBackground,
+                                       Registry::kActiveBackground, Registry::kIncoming};
+    for (tl_uint32 list : kMoved) {
+      Registry::TaskList& from = registry->lists[list];
+      finished.insert(finished.end(), from.begin(), from.end());
+      from.clear();
+    }
+  });
+  size_t at = 0;
+  while (!finished.empty()) {
+    if (at >= finished.size()) at = 0;
+    TransferTask* task = finished[at];
+    if (task->IsDone()) {
+      RecycleTask(registry, task);
+      Locked(registry, [&] { finished.erase(finished.begin() + static_cast<std::ptrdiff_t>(at)); });
+      at = 0;
+      continue;
+    }
+    task->Step();
+    if (task->BypassesLimit()) {
+      ++at;
+    } else {
+      at = 0;
+      if (!task->IsDone()) TLSleep();
+    }
+  }
 }
 
-bool TLRSD::TransferTaskManager::UnregisterFileQueue(TLResourceFileLoadEventQueue* queue) {
+bool TransferTaskManager::UnregisterFileQueue(TLResourceFileLoadEventQueue* queue) {
   if (!fileQueues_) return false;
-  TLTransferTaskRegistry* registry = nullptr;
-  {
-    TLScopedLock lock(fileQueueLock_);
-    for (auto it = fileQueues_->begin(); it != fileQueues_->end(); ++it) {
-      if (it->queue == queue) {
-        registry = it->registry;
-        fileQueues_->erase(it);
-        break;
-      }
-    }
+  TLScopedLock lock(fileQueueLock_);
+  for (size_t i = 0; i < fileQueues_->size(); ++i) {
+    if ((*fileQueues_)[i].queue != queue) continue;
+    CancelRegistry((*fileQueues_)[i].registry);
+    (*fileQueues_)[i] = fileQueues_->back();
+    fileQueues_->pop_back();
+    queue->SetTakenOver();
+    return true;
   }
-  if (!registry) return false;
-  RecycleAll(registry);
-  queue->SetTakenOver();
-  return true;
+  return false;
 }
 
-bool TLRSD::TransferTaskManager::UnregisterStreamQueue(TLResourceStreamLoadEventQueue* queue) {
+bool TransferTaskManager::UnregisterStreamQueue(TLResourceStreamLoadEventQueue* queue) {
   if (!streamQueues_) return false;
-  TLTransferTaskRegistry* registry = nullptr;
-  {
-    TLScopedLock lock(streamQueueLock_);
-    for (auto it = streamQueues_->begin(); it != streamQueues_->end(); ++it) {
-      if (it->queue == queue) {
-        registry = it->registry;
-        streamQueues_->erase(it);
-        break;
-      }
-    }
+  TLScopedLock lock(streamQueueLock_);
+  for (size_t i = 0; i < streamQueues_->size(); ++i) {
+    if ((*streamQueues_)[i].queue != queue) continue;
+    CancelRegistry((*streamQueues_)[i].registry);
+    (*streamQueues_)[i] = streamQueues_->back();
+    streamQueues_->pop_back();
+    queue->SetTakenOver();
+    return true;
   }
-  if (!registry) return false;
-  RecycleAll(registry);
-  queue->SetTakenOver();
-  return true;
+  return false;
 }
 
-void TLRSD::TransferTaskManager::CancelTransfer(TLResourceInfo* info) {
+void TransferTaskManager::CancelAll() {
+  if (fileQueues_) {
+    for (FileQueueEntry& entry : *fileQueues_) CancelRegistry(entry.registry);
+  }
+  if (streamQueues_) {
+    for (StreamQueueEntry& entry : *streamQueues_) CancelRegistry(entry.registry);
+  }
+}
+
+void TransferTaskManager::CancelTransfer(TLResourceInfo* info) {
   if (!info) return;
   TLResourceFileLoadEventQueue* queue = info->GetOwnerQueue();
   if (queue) queue->CancelTask(info);
   WakeUp();
 }
 
-void TLRSD::TransferTaskManager::Pause() { __atomic_store_n(&paused_, 1, __ATOMIC_SEQ_CST); }
+void TransferTaskManager::Pause() { __atomic_store_n(&paused_, 1, __ATOMIC_SEQ_CST); }
 
-void TLRSD::TransferTaskManager::Resume() {
+void TransferTaskManager::Resume() {
   if (__atomic_exchange_n(&paused_, 0, __ATOMIC_SEQ_CST)) WakeUp();
 }
 
-bool TLRSD::TransferTaskManager::HasFileTasks() {
+bool TransferTaskManager::HasFileTasks() {
   if (!fileQueues_) return false;
   TLScopedLock lock(fileQueueLock_);
   for (const FileQueueEntry& entry : *fileQueues_) {
@@ -162,7 +249,7 @@ bool TLRSD::TransferTaskManager::HasFileTasks() {
   return false;
 }
 
-bool TLRSD::TransferTaskManager::HasStreamTasks() {
+bool TransferTaskManager::HasStreamTasks() {
   if (!streamQueues_) return false;
   TLScopedLock lock(streamQueueLock_);
   for (const StreamQueueEntry& entry : *streamQueues_) {
@@ -171,35 +258,206 @@ bool TLRSD::TransferTaskManager::HasStreamTasks() {
   return false;
 }
 
-void TLRSD::TransferTaskManager::SuspendLoaders(bool suspend) {
+FileLoader* TransferTaskManager::SelectLoader(const tl_wchar* path, bool query) {
+  const tl_int32 medium = TLQueryFileStatus(path, query ? 1u : 0u);
+  return loaders_[medium == 0 ? 0 : 1];
+}
+
+void TransferTaskManager::SuspendLoaders(bool suspend) {
   for (FileLoader* loader : loaders_) {
     if (loader) loader->Suspend(suspend);
   }
 }
 
-void TLRSD::TransferTaskManager::SetLoaderThrottle(bool enable, tl_int32 value) {
+void TransferTaskManager::SetLoaderThrottle(bool enable, tl_int32 value) {
   for (FileLoader* loader : loaders_) {
     if (loader) loader->SetThrottle(enable, enable ? value : 0);
   }
 }
 
-void TLRSD::TransferTaskManager::SetThreadPriority(tl_int32, tl_int32) {
-  // Priority and throttle sleep belong to the manager's thread, which is not run yet.
+void TransferTaskManager::SetThreadPriority(tl_int32 level, tl_int32 sleep) {
+  if (!thread_) return;
+  thread_->SetPriority(level);
+  __atomic_store_n(&throttleSleep_, sleep, __ATOMIC_SEQ_CST);
 }
 
-void TLRSD::TransferTaskManager::SetStrings(const tl_wchar* textA, const tl_wchar* textB, tl_int32 value) {
+void TransferTaskManager::SetStrings(const tl_wchar* textA, const tl_wchar* textB, tl_int32 value) {
   textA_ = textA ? textA : u"";
   textB_ = textB ? textB : u"";
   textValue_ = value;
 }
 
-void TLRSD::TransferTaskManager::ForwardToCacheManager(const tl_wchar* path, bool kind, TLIO::TLWString& out) {
+void TransferTaskManager::ForwardToCacheManager(const tl_wchar* path, bool kind, TLIO::TLWString& out) {
   CacheManager* manager = cacheableLoader_.GetCacheManager();
   if (manager) {
     manager->MakeCachePath(path, kind, out);
     return;
   }
-  // The loaders are not set up yet: a name with the default single directory.
+  // The loaders are not set up: a name with the default single directory.
   CacheManager fallback(false, 1);
   fallback.MakeCachePath(path, kind, out);
 }
+
+// ---- the thread ----
+
+void TransferTaskManager::Run(TLKR::TLThreadMessageQueue*) {
+  while (__atomic_load_n(&running_, __ATOMIC_SEQ_CST)) {
+    if (workSignal_.TryLock() == 0) {
+      const tl_int32 sleep = GetThrottleSleep();
+      if (sleep > 0) TLKR::TLThreadTraits::Sleep(sleep);
+    } else {
+      __atomic_store_n(&idle_, 1, __ATOMIC_SEQ_CST);
+      workSignal_.Lock(TLKR::kTLInfinite);
+      __atomic_store_n(&idle_, 0, __ATOMIC_SEQ_CST);
+    }
+    if (!__atomic_load_n(&running_, __ATOMIC_SEQ_CST)) break;
+    TLScopedLock files(fileQueueLock_);
+    TLScopedLock streams(streamQueueLock_);
+    PollCommands();
+    if (HasWork()) {
+      std::stable_sort(fileQueues_->begin(), fileQueues_->end(),
+                       [](const FileQueueEntry& a, const FileQueueEntry& b) { return a.priority > b.priority; });
+      ProcessTasks();
+    } else {
+      workSignal_.Set(false);
+    }
+  }
+  TLScopedLock files(fileQueueLock_);
+  TLScopedLock streams(streamQueueLock_);
+  CancelAll();
+}
+
+void TransferTaskManager::PollCommands() {
+  if (!IsPaused()) {
+    for (FileQueueEntry& entry : *fileQueues_) entry.queue->ProcessCommands();
+  }
+  for (StreamQueueEntry& entry : *streamQueues_) entry.queue->ProcessCommands();
+}
+
+bool TransferTaskManager::HasWork() {
+  // Every listed queue counts: an empty registry at the head of the list must not hide
+  // the tasks of the queues behind it (a pass drops the empty entry).
+  for (FileQueueEntry& entry : *fileQueues_) {
+    if (entry.registry->HasTasks()) return true;
+  }
+  for (StreamQueueEntry& entry : *streamQueues_) {
+    if (entry.registry->HasTasks()) return true;
+  }
+  return false;
+}
+
+void TransferTaskManager::ProcessTasks() {
+  if (!fileQueues_->empty()) {
+    FileQueueEntry& entry = fileQueues_->front();
+    if (!RunRegistryPass(entry.registry)) {
+      if (!entry.queue) TLPanic(kManagerSource, __LINE__, "Invalid Parameter...");
+      entry.queue->SetTakenOver();
+      entry = fileQueues_->back();
+      fileQueues_->pop_back();
+    }
+  }
+  for (size_t i = 0; i < streamQueues_->size();) {
+    StreamQueueEntry& entry = (*streamQueues_)[i];
+    if (RunRegistryPass(entry.registry)) {
+      ++i;
+      continue;
+    }
+    if (!entry.queue) TLPanic(kManagerSource, __LINE__, "Invalid Parameter...");
+    entry.queue->SetTakenOver();
+    entry = streamQueues_->back();
+    streamQueues_->pop_back();
+  }
+}
+
+void TransferTaskManager::Admit(Registry* registry, tl_uint32 from, tl_uint32 to, bool limitOnly) {
+  Registry::TaskList& source = registry->lists[from];
+  Registry::TaskList& target = registry->lists[to];
+  for (size_t i = 0; i < source.size();) {
+    TransferTask* task = source[i];
+    if (!limitOnly && task->BypassesLimit()) {
+      Locked(registry, [&] {
+        target.push_back(task);
+        source.erase(source.begin() + static_cast<std::ptrdiff_t>(i));
+      });
+      continue;
+    }
+    if (static_cast<tl_int32>(target.size()) >= registry->activeLimit) {
+      if (limitOnly) return;
+      ++i;
+      continue;
+    }
+    if (target.empty()) {
+      task->SetMayAllocate(true);
+    } else {
+      TransferTask* last = target.back();
+      last->SetNextTask(task);
+      task->SetMayAllocate(last->IsBufferAllocated());
+    }
+    Locked(registry, [&] {
+      target.push_back(task);
+      source.erase(source.begin() + static_cast<std::ptrdiff_t>(i));
+    });
+  }
+}
+
+void TransferTaskManager::StepActive(Registry* registry, tl_uint32 list) {
+  bool running = true;
+  for (TransferTask* task : registry->lists[list]) {
+    if (running) task->SetMayAllocate(true);
+    if (!task->Step()) break;
+    running = running && task->IsBufferAllocated();
+  }
+}
+
+void TransferTaskManager::Announce(Registry* registry, tl_uint32 list) {
+  for (TransferTask* task : registry->lists[list]) {
+    if (!task->IsLoaded()) break;
+    if (!task->IsLoadAnnounced()) task->NotifyLoaded();
+  }
+}
+
+void TransferTaskManager::Retire(Registry* registry, tl_uint32 list) {
+  Registry::TaskList& tasks = registry->lists[list];
+  Registry::TaskList& finished = registry->lists[Registry::kFinished];
+  while (!tasks.empty() && tasks.front()->IsDone()) {
+    Locked(registry, [&] {
+      finished.push_back(tasks.front());
+      tasks.erase(tasks.begin());
+    });
+  }
+}
+
+bool TransferTaskManager::RunRegistryPass(Registry* registry) {
+  Registry::TaskList* lists = registry->lists;
+  // 1. Begin the new tasks.
+  for (TransferTask* task : lists[Registry::kIncoming]) {
+    tl_uint32 to;
+    if (task->Begin()) {
+      to = task->IsCacheOnly() ? Registry::kWaitingBackground : Registry::kWaiting;
+    } else {
+      task->Finish();
+      to = Registry::kFinished;
+    }
+    Locked(registry, [&] { lists[to].push_back(task); });
+  }
+  Locked(registry, [&] { lists[Registry::kIncoming].clear(); });
+  // 2, 3. Admit waiting tasks up to the limit; cache-only ones only while no regular
+  // task is active.
+  Admit(registry, Registry::kWaiting, Registry::kActive, false);
+  const bool regular = !lists[Registry::kActive].empty();
+  if (!regular) Admit(registry, Registry::kWaitingBackground, Registry::kActiveBackground, true);
+  // 4, 5, 6. Step and announce in request order.
+  StepActive(registry, Registry::kActive);
+  Announce(registry, Registry::kActive);
+  if (lists[Registry::kActive].empty()) StepActive(registry, Registry::kActiveBackground);
+  Announce(registry, Registry::kActiveBackground);
+  // 7. Retire from the front.
+  Retire(registry, Registry::kActive);
+  if (lists[Registry::kActive].empty()) Retire(registry, Registry::kActiveBackground);
+  // 8, 9. Back into the pool.
+  for (TransferTask* task : lists[Registry::kFinished]) RecycleTask(registry, task);
+  Locked(registry, [&] { lists[Registry::kFinished].clear(); });
+  return !IsEmpty(registry);
+}
+
+}  // namespace TLRSD

@@ -70,6 +70,14 @@ class TLRuntime {
 
   // Runs the finalisation of the process-wide runtime now.
   static void RunRegisteredCallbacks();
+
+  // The runtime's option flag (0 unless set); the resource loader uses the system cache
+  // only while it is set.
+  tl_uint8 GetOptionFlag() const { return __atomic_load_n(&optionFlag_, __ATOMIC_SEQ_CST); }
+  void SetOptionFlag(tl_uint8 flag) { __atomic_store_n(&optionFlag_, flag, __ATOMIC_SEQ_CST); }
+
+ private:
+  tl_uint8 optionFlag_ = 0;
 };
 
 TLRuntime* TLGetRuntime();

@@ -2,12 +2,12 @@
 
 void TLRunningMd5::AddByte(tl_uint32 value) {
   const tl_uint8 byte = static_cast<tl_uint8>(value);
-  TLRSD::Md5Update(&context_, &byte, 1);
+  TLUT::Md5Update(&context_, &byte, 1);
 }
 
 tl_uint8* TLRunningMd5::GetDigest(tl_uint8* out) const {
   if (!out) return out;
-  TLRSD::Md5Context copy = context_;
-  TLRSD::Md5Final(&copy, out);
+  TLUT::Md5Context copy = context_;
+  TLUT::Md5Final(&copy, out);
   return out;
 }

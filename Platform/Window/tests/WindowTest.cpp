@@ -178,3 +178,60 @@ TEST_F(Win32WindowLayer, ScreenSaverStaysAwayWhileAWindowSwallowsItsRequest) {
 }
 
 }  // namespace window_test
+
+namespace window_test {
+
+TEST_F(Win32WindowLayer, JoystickArrivalAndRemovalPostADeviceChangeToEveryWindow) {
+  HWND first = Make();
+  HWND second = Make();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  for (Uint32 type : {Uint32(SDL_JOYDEVICEADDED), Uint32(SDL_JOYDEVICEREMOVED)}) {
+    SDL_Event e = {};
+    e.type = type;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    Drain();
+    std::vector<HWND> told;
+    for (const MSG& m : g_seen) {
+      if (m.message != WM_DEVICECHANGE) continue;
+      EXPECT_EQ(m.wParam, DBT_DEVNODES_CHANGED);
+      told.push_back(m.hwnd);
+    }
+    EXPECT_EQ(told, (std::vector<HWND>{first, second})) << type;
+  }
+}
+
+TEST_F(Win32WindowLayer, ForegroundFollowsCreationShowingAndDestruction) {
+  EXPECT_EQ(GetForegroundWindow(), nullptr);
+  HWND first = Make();
+  EXPECT_EQ(GetForegroundWindow(), first);
+  HWND second = Make();
+  EXPECT_EQ(GetForegroundWindow(), second);
+  ShowWindow(first, SW_SHOWNORMAL);
+  EXPECT_EQ(GetForegroundWindow(), first);
+  WindowLocalSetForeground(nullptr);  // another program's window came forward
+  EXPECT_EQ(GetForegroundWindow(), nullptr);
+  WindowLocalSetForeground(second);
+  DestroyWindow(second);
+  EXPECT_EQ(GetForegroundWindow(), nullptr);
+}
+
+TEST_F(Win32WindowLayer, CursorMapsIntoTheClientArea) {
+  HWND w = Make();  // outer (10, 20), frame 3 wide with a 20-pixel caption
+  WindowLocalSetCursorPos(100, 200);
+  POINT p = {};
+  ASSERT_TRUE(GetCursorPos(&p));
+  EXPECT_EQ(p.x, 100);
+  EXPECT_EQ(p.y, 200);
+  ASSERT_TRUE(ScreenToClient(w, &p));
+  EXPECT_EQ(p.x, 100 - 13);
+  EXPECT_EQ(p.y, 200 - 43);
+  EXPECT_FALSE(ScreenToClient(nullptr, &p));
+  WindowLocalSetClientSize(w, 1920, 1200);
+  RECT client;
+  ASSERT_TRUE(GetClientRect(w, &client));
+  EXPECT_EQ(client.right, 1920);
+  EXPECT_EQ(client.bottom, 1200);
+}
+
+}  // namespace window_test

@@ -192,6 +192,28 @@ TEST_F(GameWindowTest, SettingsFileRestoresKeysDropsStrangersAndKeepsOtherSectio
   EXPECT_EQ(ini->GetValue(14), 40);
 }
 
+TEST_F(GameWindowTest, SettingsAreReadAndChangedByIndex) {
+  EXPECT_FALSE(ZarnIniFileImp::IsForceDisableAA());  // no settings object yet
+  std::filesystem::create_directories(scratch_.Path("data/OSTR/Gloamward"));
+  gwtest::WriteFile(IniPath(), "[KeyConfigMove]\nForward = 90\n");
+  ZarnIniFileImp* ini = MakeSettings();
+  for (tl_int32 index : {51, -1, 1000}) {
+    EXPECT_EQ(0, ini->GetValue(index, false)) << index;
+    EXPECT_EQ(0, ini->GetValue(index, true)) << index;
+    ini->SetValue(index, 7);  // ignored
+  }
+  EXPECT_EQ(90, ini->GetValue(13, false));
+  EXPECT_EQ(87, ini->GetValue(13, true));
+  EXPECT_FALSE(ZarnIniFileImp::IsForceDisableAA());
+  ini->SetValue(12, 1);
+  EXPECT_TRUE(ZarnIniFileImp::IsForceDisableAA());
+  EXPECT_EQ(0, ini->GetValue(12, true));
+  EXPECT_EQ(1, ini->GetValue(12, false));
+  EXPECT_EQ(90, ini->ReadInt(u"KeyConfigMove", u"Forward", 5));
+  EXPECT_EQ(5, ini->ReadInt(u"KeyConfigMove", u"Nothing", 5));
+  EXPECT_EQ(-3, ini->ReadInt(u"NoSection", u"Forward", -3));
+}
+
 TEST_F(GameWindowTest, DamagedSettingsFileReadsAsDefaultsAndIsRewrittenWhole) {
   std::filesystem::create_directories(scratch_.Path("data/OSTR/Gloamward"));
   gwtest::WriteFile(IniPath(), std::string("[KeyConfigMove]\nForward = 90\n\0\0\xFF", 30));

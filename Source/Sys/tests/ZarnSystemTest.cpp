@@ -10,6 +10,7 @@
 #include "Platform/Stats/SteamStats.h"
 #include "Platform/Win32/Win32KeyState.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
+#include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/SysStep.h"
 #include "Source/Task/Task.h"
@@ -122,8 +123,11 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
       "PerfMan::BuildDebugPage",
       "ZarnLoggerManImp::BuildDebugPage",
       "NetworkPropertiesImp::BuildDebugPage",
-      "TaskManImp"};
-  const std::vector<std::string> frame = {"CheckRootTask", "TaskManImp::Update", "SteamAPI_RunCallbacks",
+      "PadMan::Create",
+      "TaskManImp",
+      "GameMan::Create"};
+  const std::vector<std::string> frame = {"CheckRootTask", "PadMan::Update", "GameMan::Update", "TaskManImp::Update",
+                                          "SteamAPI_RunCallbacks",
                                           "HGSystemWindow::PumpMessages", "DelayDeleteManImp::Run"};
   const std::vector<std::string> shutdown = {"TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
                                              "TLRuntime::RunRegisteredCallbacks"};
@@ -133,7 +137,7 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
   EXPECT_EQ(expected, Steps());
 
   for (const Observed& o : g_observed) {
-    if (o.step == "TaskManImp::Update") {
+    if (o.step == "TaskManImp::Update" || o.step == "GameMan::Update" || o.step == "PadMan::Update") {
       EXPECT_EQ(0.033333335f, o.dt);
     }
   }
@@ -142,6 +146,7 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
   EXPECT_EQ(5, window.GetPumpCount());
   EXPECT_TRUE(ZarnSystem::IsQuitFlagSet());
   EXPECT_NE(nullptr, ZarnSystem::GetInstance()->GetRootItem());  // nothing is deleted
+  EXPECT_NE(nullptr, GameMan::GetInstance());
 }
 
 TEST_F(ZarnSystemTest, NoFramesRunWhenTheWindowNeverOpens) {

@@ -97,3 +97,32 @@ TEST(TextConversion, Utf8AndCodePage932) {
   EXPECT_EQ("\x82\xA0\\b", narrow);
   EXPECT_FALSE(Utf16ToCp932(u"\U0001F600", narrow));
 }
+
+TEST(Bnd4Writer, PlacesRecordsNamesInlineDataAndDataFile) {
+  std::vector<Bnd4Entry> entries = {{u"a\\x.bin", "abc", 1, 0}, {u"in.txt", "inline!", 2, kBnd4EntryInline}};
+  Bnd4Options options;
+  options.headerOnly = true;
+  options.stride = 0x30;
+  std::string file, data, error;
+  ASSERT_TRUE(WriteBnd4(entries, options, file, data, &error)) << error;
+  EXPECT_EQ("BHF4", file.substr(0, 4));
+  EXPECT_EQ(2u, U32(file, 0x0C));
+  EXPECT_EQ(0x30u, U32(file, 0x20));
+  EXPECT_EQ(file.size(), U32(file, 0x28));
+  // Record 1: layout 0x18 + 8 + 4 + 4; the inline entry's offset points into the block.
+  const std::size_t inlineAt = U32(file, 0x40 + 0x30 + 0x18);
+  EXPECT_EQ("inline!", file.substr(inlineAt, 7));
+  EXPECT_EQ(0u, U32(file, 0x40 + 0x18));
+  EXPECT_EQ("abc", data.substr(0, 3));
+}
+
+TEST(Bnd4Writer, RefusesLayoutsThatCannotHoldTheEntries) {
+  std::string file, data, error;
+  Bnd4Options small;
+  small.stride = 0x10;
+  EXPECT_FALSE(WriteBnd4({{u"a", "1", 0, 0}}, small, file, data, &error));
+  Bnd4Options noSizes;
+  noSizes.formatFlags = kBnd4Names;
+  EXPECT_FALSE(WriteBnd4({{u"a", "1", 0, kBnd4EntryCompressed}}, noSizes, file, data, &error));
+  EXPECT_FALSE(WriteBnd4({{u"a", "1", 5, 0}, {u"b", "2", 4, 0}}, Bnd4Options{}, file, data, &error));
+}

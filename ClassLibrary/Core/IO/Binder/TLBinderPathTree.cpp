@@ -1,6 +1,7 @@
 #include "ClassLibrary/Core/IO/Binder/TLBinderPathTree.h"
 
 #include "ClassLibrary/Core/IO/Binder/TLBinder3Archive.h"
+#include "ClassLibrary/Core/IO/Binder/TLBinder4Archive.h"
 #include "ClassLibrary/Core/IO/Binder/TLBinderIO.h"
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
@@ -586,14 +587,43 @@ bool TLBinderPathTreeBuilder::Collect(TLBinderPathTreeDirectory& root, void* hea
   return true;
 }
 
+bool TLBinderPathTreeBuilder::CollectBinder4(TLBinderPathTreeDirectory& root, const void* header, tl_uint64 size) {
+  const TLBinder4Archive archive(header, size, false);
+  if (!archive.IsAttached()) return false;
+  const tl_uint32 count = archive.GetEntryCount();
+  TLWString name = TLMakeWString(heap_);
+  tl_uint64 total = 0;
+  for (tl_uint32 i = 0; i < count; ++i) {
+    TLBinder4Entry entry;
+    if (archive.GetEntry(i, &entry) != kTLBinderOk) return false;
+    name.clear();
+    entry.GetName(name);
+    total += name.size();
+    if (total > size || CountComponents(name.c_str()) > kMaxDepth) return false;
+    root.Insert(name.c_str(), i);
+  }
+  return true;
+}
+
+bool TLBinderPathTreeBuilder::MeasureTree(const TLBinderPathTreeDirectory& root, tl_uint32* out) {
+  tl_uint64 bytes = TLBinderPathTree::kHeaderSize;
+  if (!out || !MeasureDirectory(root, &bytes)) return false;
+  *out = static_cast<tl_uint32>(bytes);
+  return true;
+}
+
+bool TLBinderPathTreeBuilder::WriteTree(TLSeekableOutputStream& stream, const TLBinderPathTreeDirectory& root,
+                                        tl_int32 byteOrder) {
+  tl_uint32 bytes = 0;
+  if (!MeasureTree(root, &bytes)) return false;
+  return TreeImageWriter(stream, byteOrder, heap_).Write(root);
+}
+
 bool TLBinderPathTreeBuilder::Measure(tl_uint32* out, void* header, tl_uint32 size, bool allowForeignOrder,
                                       const TLBinder3UpgradeParameters* parameters) {
   TLBinderPathTreeDirectory root(heap_);
-  if (!out || !Collect(root, header, size, allowForeignOrder, parameters)) return false;
-  tl_uint64 bytes = TLBinderPathTree::kHeaderSize;
-  if (!MeasureDirectory(root, &bytes)) return false;
-  *out = static_cast<tl_uint32>(bytes);
-  return true;
+  if (!Collect(root, header, size, allowForeignOrder, parameters)) return false;
+  return MeasureTree(root, out);
 }
 
 bool TLBinderPathTreeBuilder::Write(TLSeekableOutputStream& stream, void* header, tl_uint32 size,
@@ -601,9 +631,7 @@ bool TLBinderPathTreeBuilder::Write(TLSeekableOutputStream& stream, void* header
                                     tl_int32 byteOrder) {
   TLBinderPathTreeDirectory root(heap_);
   if (!Collect(root, header, size, allowForeignOrder, parameters)) return false;
-  tl_uint64 bytes = TLBinderPathTree::kHeaderSize;
-  if (!MeasureDirectory(root, &bytes)) return false;
-  return TreeImageWriter(stream, byteOrder, heap_).Write(root);
+  return WriteTree(stream, root, byteOrder);
 }
 
 bool TLBinderPathTreeBuilder::WriteToFile(const tl_wchar* path, void* header, tl_uint32 size, bool allowForeignOrder,

@@ -160,6 +160,13 @@ class TLBinderPathTreeBuilder {
   // Reads the BND3 header part of the file at headerPath and writes its tree to treePath.
   bool ConvertHeaderFile(const tl_wchar* treePath, const tl_wchar* headerPath);
 
+  // The BND4 form: the names of a BND4 header block of size bytes (status bytes not
+  // allowed), each with its entry index.
+  bool CollectBinder4(TLBinderPathTreeDirectory& root, const void* header, tl_uint64 size);
+  // The image size of a collected tree; false beyond 4 GiB or for a file without a name.
+  bool MeasureTree(const TLBinderPathTreeDirectory& root, tl_uint32* out);
+  bool WriteTree(TLSeekableOutputStream& stream, const TLBinderPathTreeDirectory& root, tl_int32 byteOrder);
+
   TLKR::TLAllocator* GetHeap() const { return heap_; }
 
  private:

@@ -20,9 +20,14 @@ TLFileDeviceImageSPI* MakeBinder3ImageSPI() {
 }
 
 // The manager makes the provider when it is made itself.
-const bool g_binder3ImageSPIInstalled = TLInstallFileDeviceImageSPIFactory(&MakeBinder3ImageSPI);
+const bool g_binder3ImageSPIInstalled = TLInstallBinder3FileDeviceImageSPI();
 
 }  // namespace
+
+bool TLInstallBinder3FileDeviceImageSPI() {
+  static const bool installed = TLInstallFileDeviceImageSPIFactory(&MakeBinder3ImageSPI);
+  return installed;
+}
 
 TLBinder3FileDeviceImageSPI::TLBinder3FileDeviceImageSPI() : path_(TLMakeWString(TLGetSystemHeap())) {
   (void)g_binder3ImageSPIInstalled;

@@ -8,6 +8,10 @@
 
 namespace TLIO {
 
+// Installs the provider's factory in the file-device manager once; providers that must
+// come after it in the manager's list call this first.
+bool TLInstallBinder3FileDeviceImageSPI();
+
 class TLBinder3FileDeviceImageSPI : public TLFileDeviceImageSPI {
  public:
   TLBinder3FileDeviceImageSPI();

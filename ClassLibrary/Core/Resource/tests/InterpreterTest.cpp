@@ -54,7 +54,7 @@ TLResourceFileRequest Range(tl_int64 begin, tl_int64 end) {
 }
 
 TEST(InterpreterTest, DefaultFactoryServesContainerKindsOnly) {
-  ASSERT_TRUE(TLResourceManager::Setup(TLGetDefaultHeap(), 0, 262144, 4, 4, 2));
+  ASSERT_TRUE(TLResourceManager::Setup(TLGetDefaultHeap(), 0, 1572864, 4, 4, 2));
   const struct {
     tl_uint8 kind;
     bool interpreter;

@@ -124,7 +124,7 @@ TLIO::TLFileOperator* RecordingDevice::CreateOperator(TLIO::TLWString& path, con
   return new (8, heap ? heap : TLGetDefaultHeap()) RecordingOperator(path.c_str(), this, owner, heap, name);
 }
 
-class StepCounter : public TransferTask {
+class StepCounter : public rsdtest::StepOnlyTask {
  public:
   bool Step() override {
     TLInterlockedIncrement(&steps);

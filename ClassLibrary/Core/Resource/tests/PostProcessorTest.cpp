@@ -17,7 +17,7 @@ namespace postprocessortest {
 using namespace TLRSD;
 typedef std::vector<tl_uint8> Bytes;
 
-class CountingTask : public TransferTask {
+class CountingTask : public rsdtest::StepOnlyTask {
  public:
   explicit CountingTask(volatile tl_int32* state = nullptr) : watched_(state) {}
   bool Step() override {

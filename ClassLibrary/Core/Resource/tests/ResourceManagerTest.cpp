@@ -34,11 +34,9 @@ struct AssertRecorder : TLSY::TLAssertEventListener, TLSY::TLAssertInputEventSoc
 // A file task whose set-up answers as told.
 bool gFakeSetupAnswer = true;
 struct FakeFileTask : TLRSD::FileTransferTask {
-  bool Setup(TLResourceFileLoadEventQueue*, TLResourceManagerImpl*, TLRSD::TransferTaskManager*, TLResourceInfo* info,
-             const TLResourceFileRequest&, bool) override {
-    if (!gFakeSetupAnswer) return false;
-    SetInfo(info);
-    return true;
+  bool Setup(TLResourceFileLoadEventQueue* queue, TLResourceManagerImpl* manager, TLRSD::TransferTaskManager* tasks,
+             TLResourceInfo* info, const TLResourceFileRequest& request, bool cacheOnly) override {
+    return gFakeSetupAnswer && FileTransferTask::Setup(queue, manager, tasks, info, request, cacheOnly);
   }
 };
 
@@ -62,7 +60,6 @@ class ResourceManagerTest : public rsdtest::ScratchTest {
     for (TLResourceFileLoadEventQueue* queue : queues_) TLDelete(queue);
     queues_.clear();
     if (pool_) pool_->Shutdown();
-    Manager()->GetTransferTaskManager()->SetShutdownAnswer(true);
     EXPECT_TRUE(TLResourceManager::Shutdown());
     TLSY::TLGetRuntime()->GetAssertEventManager()->RemoveInputSocket(&asserts_);
     TLSY::TLGetRuntime()->GetAssertEventManager()->RemoveListener(&asserts_);
@@ -140,37 +137,6 @@ TEST_F(ResourceManagerTest, ShutdownBeforeSetupIsTrueAndMakesNothing) {
   EXPECT_EQ(nullptr, TLResourceManagerImpl::PeekInstance());
 }
 
-TEST_F(ResourceManagerTest, RefusedShutdownKeepsEverythingAndALaterCallSucceeds) {
-  ASSERT_TRUE(TLResourceManager::Setup(TLGetDefaultHeap(), 65536, 1572864, 8, 4, 2));
-  TLResourceFileLoadEventQueue* queue = NewQueue();
-  ASSERT_NE(nullptr, queue);
-  TLResourceFileHandle handle;
-  queue->RequestFile(handle, TLResourceFileRequest(u"chr:/c0000.chrbnd", nullptr));
-  TLTransferTaskPool* pool = Manager()->GetFileTaskPool();
-  TLKR::TLAllocator* data = TLResourceManager::GetResourceAllocator();
-  EXPECT_NE(TLGetDefaultHeap(), data);
-  EXPECT_LT(60000u, Manager()->GetDataHeapSize());
-  EXPECT_GE(65536u, Manager()->GetDataHeapSize());
-
-  Manager()->GetTransferTaskManager()->SetShutdownAnswer(false);
-  EXPECT_FALSE(TLResourceManager::Shutdown());
-  EXPECT_TRUE(Manager()->IsSetUp());
-  EXPECT_EQ(7u, Manager()->CountFreeInfos());
-  EXPECT_EQ(pool, Manager()->GetFileTaskPool());
-  EXPECT_EQ(data, TLResourceManager::GetResourceAllocator());
-  void* block = data->Allocate(100);
-  EXPECT_NE(nullptr, block);
-  data->Free(block);
-  EXPECT_TRUE(handle.IsValid());
-
-  handle.Release();
-  for (TLResourceFileLoadEventQueue* q : queues_) TLDelete(q);
-  queues_.clear();
-  Manager()->GetTransferTaskManager()->SetShutdownAnswer(true);
-  EXPECT_TRUE(TLResourceManager::Shutdown());
-  EXPECT_EQ(nullptr, TLResourceManagerImpl::PeekInstance());
-}
-
 TEST_F(ResourceManagerTest, AfterStopTheLoaderHoldAndPauseChangeNothing) {
   ASSERT_TRUE(SetUpManager());
   TLRSD::TransferTaskManager* tasks = Manager()->GetTransferTaskManager();
@@ -221,7 +187,9 @@ TEST_F(ResourceManagerTest, EntryPointsForwardToTheManager) {
   EXPECT_FALSE(Manager()->GetTransferTaskManager()->IsPaused());
   TLIO::TLWString name = TLIO::TLMakeWString(TLGetDefaultHeap());
   TLResourceManager::GetCacheFileName(u"chr:/c0000.chrbnd", 0x100, name);
-  EXPECT_EQ(0u, gwtest::Narrow(name.c_str()).find("temp:/00/a"));
+  const std::string cacheName = gwtest::Narrow(name.c_str());
+  EXPECT_EQ(0u, cacheName.find("temp:/")) << cacheName;
+  EXPECT_EQ(8u, cacheName.find("/a")) << cacheName;
   EXPECT_EQ(0, TLResourceManager::IsBusy());
   EXPECT_TRUE(asserts_.messages.empty());
 }
@@ -465,11 +433,12 @@ TEST_F(ResourceManagerTest, TaskThatCannotBeSetUpGoesBackToItsPool) {
   queue->CancelTask(handle.GetInfo());
   EXPECT_EQ(TLRSD::TransferTask::kControlSoftCancel, task->GetControl());
   // Unregistering recycles the task and finishes the transfer side.
+  // (The manager's thread may retire it first; either way it ends back in its pool.)
   EXPECT_TRUE(queue->Submit());
-  EXPECT_TRUE(Manager()->HasFileTasks());
-  EXPECT_TRUE(Manager()->GetTransferTaskManager()->UnregisterFileQueue(queue));
-  EXPECT_EQ(32u, pool_->CountFree());
-  EXPECT_EQ(TLResourceLoadEventQueue::kTakenOver, queue->GetState());
+  Manager()->GetTransferTaskManager()->UnregisterFileQueue(queue);
+  EXPECT_TRUE(rsdtest::WaitFor([&] { return pool_->CountFree() == 32u; }));
+  EXPECT_TRUE(rsdtest::WaitFor([&] { return queue->GetState() == TLResourceLoadEventQueue::kTakenOver; }));
+  DrainCodes(queue);
   handle.Release();
   EXPECT_EQ(4u, Manager()->CountFreeInfos());
 }

@@ -13,6 +13,7 @@
 
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLInterlocked.h"
+#include "ClassLibrary/Core/Resource/TransferTask.h"
 #include "ClassLibrary/Core/tests/TestSupport.h"
 
 namespace rsdtest {
@@ -37,6 +38,18 @@ inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 1
   }
   return condition();
 }
+
+// A task of which a worker only steps: the tests of the loaders and the post-processor.
+class StepOnlyTask : public TLRSD::TransferTask {
+ public:
+  void NotifyStarted() override {}
+  void Report() override {}
+  void PostNotice() override {}
+  bool Begin() override { return true; }
+  bool Reset() override { return true; }
+  bool BypassesLimit() override { return false; }
+  void NotifyLoaded() override {}
+};
 
 inline bool WaitForWord(volatile tl_int32* word, tl_int32 value, int milliseconds = 10000) {
   return WaitFor([&] { return TLInterlockedRead(word) == value; }, milliseconds);

@@ -72,9 +72,9 @@ void TLUserInputDeviceRumbleInterface::ReleaseEffects() {
   }
 }
 
-bool TLUserInputDeviceRumbleInterface::Attach(TLUID::PadDevice* pad) {
+bool TLUserInputDeviceRumbleInterface::Attach(TLUID::PadDevice* pad, bool lockDevice) {
   if (!pad) return false;
-  pad->LockDevice();
+  if (lockDevice) pad->LockDevice();
   bool result;
   if (pad->GetXInputUser() < 0) {
     result = pad->GetDirectInputDevice() ? CreateEffects(pad->GetDirectInputDevice()) : false;
@@ -83,7 +83,7 @@ bool TLUserInputDeviceRumbleInterface::Attach(TLUID::PadDevice* pad) {
     result = true;
   }
   lastLeft_ = lastRight_ = 0;
-  pad->UnlockDevice();
+  if (lockDevice) pad->UnlockDevice();
   if (result) pad_ = pad;
   return result;
 }
@@ -239,7 +239,7 @@ PadDevice::PadDevice(tl_int32 deviceId, const GUID& instance, IDirectInputDevice
   std::memset(rangeMin_, 0, sizeof rangeMin_);
   std::memset(rangeMax_, 0, sizeof rangeMax_);
   if (!SetUpDirectInput()) DropDevice();
-  rumble_.Attach(this);
+  rumble_.Attach(this, false);
   for (float& a : analogs_) a = 0.0f;
 }
 

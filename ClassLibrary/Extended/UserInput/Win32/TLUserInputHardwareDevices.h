@@ -22,7 +22,10 @@ class TLUserInputDeviceRumbleInterface : public TLUID::TLUserInputDeviceOutputIn
   TLUserInputDeviceRumbleInterface() {}
   ~TLUserInputDeviceRumbleInterface() override;
 
-  bool Attach(TLUID::PadDevice* pad);
+  // Attaches to the pad under the pad's device lock. The pad's constructor attaches
+  // without it: no other thread sees the pad yet, and the manager that is creating it
+  // holds its own lock, which is always taken before a device's.
+  bool Attach(TLUID::PadDevice* pad, bool lockDevice = true);
   void Detach();
   // Speeds 0 (off) to 65535; a repeat of the last speeds sent sends nothing.
   bool SetMotors(tl_uint16 left, tl_uint16 right);

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ClassLibrary/Core/IO/Binder/TLBinder4Archive.h"
+#include "ClassLibrary/Core/IO/Binder/tests/BinderTestSupport.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+
+namespace binder4archive {
+
+using namespace TLIO;
+using bindertest::Image;
+
+std::vector<gwtools::Bnd4Entry> Sample() {
+  return {{u"a\\b.txt", "hello", 10, 0},
+          {u"a\\d\\long.bin", std::string(300, 'L'), 20, 0},
+          {u"c\\x.dat", "xyz", 30, gwtools::kBnd4EntryInline}};
+}
+
+Image Bnd4(const std::vector<gwtools::Bnd4Entry>& entries, gwtools::Bnd4Options options = {}) {
+  std::string file, data, error;
+  EXPECT_TRUE(gwtools::WriteBnd4(entries, options, file, data, &error)) << error;
+  return bindertest::ToImage(file);
+}
+
+// The header block alone: its size is stored at 0x28.
+tl_uint64 BlockSize(const Image& image) { return bindertest::GetU32(image, 0x28); }
+
+TEST(Binder4Archive, AttachChecksMagicStatusBytesAndNull) {
+  Image image = Bnd4(Sample());
+  TLBinder4Archive archive;
+  EXPECT_EQ(-2, archive.Attach(nullptr, 0, false, TLGetDefaultHeap()));
+  EXPECT_EQ(0u, archive.GetCacheBits());
+  EXPECT_FALSE(archive.IsAttached());
+  EXPECT_EQ(0, archive.Attach(image.data(), image.size(), false, TLGetDefaultHeap()));
+  EXPECT_TRUE(archive.Exists(u"a\\b.txt"));
+  EXPECT_NE(0u, archive.GetCacheBits());
+  // Attaching again clears the cache bits.
+  EXPECT_EQ(-2, archive.Attach(nullptr, 0, false, nullptr));
+  EXPECT_EQ(0u, archive.GetCacheBits());
+
+  Image bhf = image;
+  std::memcpy(bhf.data(), "BHF4", 4);
+  EXPECT_EQ(0, TLBinder4Archive().Attach(bhf.data(), bhf.size(), false, nullptr));
+  Image wrong = image;
+  std::memcpy(wrong.data(), "BND3", 4);
+  EXPECT_EQ(-2, TLBinder4Archive().Attach(wrong.data(), wrong.size(), false, nullptr));
+  for (int at : {4, 5}) {
+    Image status = image;
+    status[at] = 0xFF;
+    TLBinder4Archive refused;
+    EXPECT_EQ(-14, refused.Attach(status.data(), status.size(), false, nullptr));
+    EXPECT_FALSE(TLBinder4Archive(status.data(), status.size(), false).IsAttached());
+    TLBinder4Archive allowed;
+    EXPECT_EQ(0, allowed.Attach(status.data(), status.size(), true, nullptr));
+    EXPECT_EQ(at == 4, allowed.IsStatusByteASet());
+    EXPECT_EQ(at == 5, allowed.IsStatusByteBSet());
+  }
+}
+
+// A block whose parts lie outside the size it is given is refused.
+TEST(Binder4Archive, AttachRefusesPartsOutsideTheBlock) {
+  const Image good = Bnd4(Sample());
+  const tl_uint64 block = BlockSize(good);
+  ASSERT_EQ(0, TLBinder4Archive().Attach(good.data(), block, false, nullptr));
+  struct Case {
+    const char* what;
+    std::size_t at;
+    std::uint32_t value;
+  };
+  const tl_uint32 stride = bindertest::GetU32(good, 0x20);
+  const std::size_t record2 = 0x40 + 2 * stride;
+  const Case cases[] = {
+      {"entry count beyond the block", 0x0C, 1000},
+      {"stride smaller than the record's fields", 0x20, 0x10},
+      {"name offset outside", 0x40 + 0x18 + 8 + 4, static_cast<std::uint32_t>(block + 10)},
+      {"name at an odd address", 0x40 + 0x18 + 8 + 4, 0x41},
+      {"inline entry beyond the block", record2 + 0x18, static_cast<std::uint32_t>(block - 2)},
+      {"inline entry too long", record2 + 8, static_cast<std::uint32_t>(block)},
+  };
+  for (const Case& c : cases) {
+    Image bad = good;
+    bindertest::PutU32(bad, c.at, c.value);
+    TLBinder4Archive archive;
+    EXPECT_EQ(-2, archive.Attach(bad.data(), block, false, nullptr)) << c.what;
+    EXPECT_FALSE(archive.IsAttached()) << c.what;
+  }
+  EXPECT_EQ(-2, TLBinder4Archive().Attach(good.data(), 0x3F, false, nullptr));
+  // A name whose terminator lies beyond the block given.
+  Image cut = Bnd4({{u"abc", "1", 0, 0}});
+  const std::uint32_t nameAt = bindertest::GetU32(cut, 0x40 + 0x18 + 8 + 4);
+  EXPECT_EQ(-2, TLBinder4Archive().Attach(cut.data(), nameAt + 4, false, nullptr));
+}
+
+TEST(Binder4Archive, GetEntryChecksAttachmentFirstThenTheIndex) {
+  Image image = Bnd4(Sample());
+  TLBinder4Archive archive(image.data(), image.size(), false);
+  TLBinder4Entry entry;
+  EXPECT_EQ(-3, archive.GetEntry(3, &entry));
+  EXPECT_EQ(-2, archive.GetEntry(0, nullptr));
+  EXPECT_EQ(0, archive.GetEntry(2, &entry));
+  EXPECT_TRUE(entry.IsInline());
+  EXPECT_EQ("xyz", std::string(reinterpret_cast<const char*>(entry.GetInlineData()), 3));
+  TLBinder4Archive none;
+  EXPECT_EQ(-4, none.GetEntry(99, nullptr));
+}
+
+TEST(Binder4Archive, FindsIdsByHalvingThenScanning) {
+  std::vector<gwtools::Bnd4Entry> entries;
+  for (std::uint32_t i = 0; i < 60; ++i) entries.push_back({u"f" + std::u16string(1, u'0' + i % 10), "x", 5 + 3 * i, 0});
+  Image image = Bnd4(entries);
+  TLBinder4Archive archive(image.data(), image.size(), false);
+  TLBinder4Entry entry;
+  for (std::uint32_t i = 0; i < 60; ++i) {
+    ASSERT_EQ(0, archive.FindEntryById(5 + 3 * i, &entry)) << i;
+    EXPECT_EQ(i, entry.GetIndex());
+  }
+  EXPECT_EQ(-3, archive.FindEntryById(4, &entry));
+  EXPECT_EQ(-3, archive.FindEntryById(5 + 3 * 59 + 1, &entry));
+  EXPECT_EQ(-12, archive.FindEntryById(6, &entry));
+  EXPECT_EQ(-12, archive.FindEntryById(100, &entry));
+  gwtools::Bnd4Options noIds;
+  noIds.formatFlags = gwtools::kBnd4Names | gwtools::kBnd4LongOffsets;
+  Image plain = Bnd4({{u"a", "1", 0, 0}}, noIds);
+  EXPECT_EQ(-5, TLBinder4Archive(plain.data(), plain.size(), false).FindEntryById(0, &entry));
+}
+
+TEST(Binder4Archive, HonoursARecordStrideLargerThanItsFields) {
+  gwtools::Bnd4Options options;
+  options.formatFlags = gwtools::kBnd4LongOffsets | gwtools::kBnd4Ids | gwtools::kBnd4Names;
+  ASSERT_EQ(0x20u, gwtools::Bnd4LayoutSize(options.formatFlags));
+  options.stride = 0x24;
+  Image image = Bnd4(Sample(), options);
+  TLBinder4Archive archive(image.data(), image.size(), false);
+  ASSERT_TRUE(archive.IsAttached());
+  EXPECT_EQ(0x24u, archive.GetEntryRecordSize());
+  TLBinder4Entry entry;
+  ASSERT_EQ(0, archive.FindEntryByName(u"c\\x.dat", &entry));
+  EXPECT_EQ(2u, entry.GetIndex());
+  EXPECT_EQ(30u, entry.GetId());
+  EXPECT_EQ(0x24u * 2 + 0x40, static_cast<tl_uint64>(TLBinder4Entry::GetRecordAddress(image.data(), 2) - image.data()));
+  ASSERT_EQ(0, archive.FindEntryById(20, &entry));
+  EXPECT_EQ(300u, entry.GetStoredSize());
+  EXPECT_EQ("L", std::string(reinterpret_cast<const char*>(image.data() + entry.GetDataOffset()), 1));
+}
+
+TEST(Binder4Archive, ScanFindsSlashedNamesInEitherEncodingAndKeepsItsHint) {
+  for (bool wide : {true, false}) {
+    gwtools::Bnd4Options options;
+    options.utf16Names = wide;
+    std::vector<gwtools::Bnd4Entry> entries;
+    for (int i = 0; i < 10; ++i) entries.push_back({u"dir\\n" + std::u16string(1, u'0' + i), "x", std::uint32_t(i), 0});
+    Image image = Bnd4(entries, options);
+    TLBinder4Archive archive(image.data(), image.size(), false);
+    TLBinder4Entry entry;
+    ASSERT_EQ(0, archive.FindEntryByName(u"DIR/N7", &entry)) << wide;
+    EXPECT_EQ(7u, entry.GetIndex());
+    EXPECT_EQ(7u, archive.GetScanHint());
+    ASSERT_EQ(0, archive.FindEntryByName("dir/n3", &entry)) << wide;
+    EXPECT_EQ(3u, entry.GetIndex());
+    EXPECT_EQ(3u, archive.GetScanHint());
+    EXPECT_EQ(-12, archive.FindEntryByName(u"dir/n", &entry));
+    EXPECT_EQ(-2, archive.FindEntryByName(static_cast<const char*>(nullptr), &entry));
+  }
+  gwtools::Bnd4Options nameless;
+  nameless.formatFlags = gwtools::kBnd4Ids;
+  Image image = Bnd4({{u"", "1", 1, 0}}, nameless);
+  TLBinder4Entry entry;
+  EXPECT_EQ(-12, TLBinder4Archive(image.data(), image.size(), false).FindEntryByName(u"a", &entry));
+}
+
+// The cache answers a repeated text; changing the block's name bytes afterwards shows
+// which answers came from it.
+TEST(Binder4Archive, ExistsAndDirectoryPathAnswerARepeatedTextFromTheCache) {
+  for (bool wide : {true, false}) {
+    gwtools::Bnd4Options options;
+    options.utf16Names = wide;
+    Image image = Bnd4(Sample(), options);
+    TLBinder4Archive archive;
+    ASSERT_EQ(0, archive.Attach(image.data(), image.size(), false, TLGetDefaultHeap()));
+    EXPECT_TRUE(archive.Exists(u"a\\b.txt"));
+    EXPECT_TRUE(archive.Exists("a\\b.txt"));
+    EXPECT_FALSE(archive.IsDirectoryPath(u"a"));
+    EXPECT_TRUE(archive.IsDirectoryPath(u"a\\"));
+    // Spoil every name: "a\b.txt" becomes "q\b.txt".
+    TLBinder4Entry entry;
+    ASSERT_EQ(0, archive.GetEntry(0, &entry));
+    image[bindertest::GetU32(image, 0x40 + entry.GetFieldOffset(4))] = 'q';
+    EXPECT_TRUE(archive.Exists(u"a\\b.txt"));
+    EXPECT_TRUE(archive.Exists("a\\b.txt"));
+    EXPECT_FALSE(archive.Exists(u"A\\b.txt"));
+    EXPECT_TRUE(archive.Exists(u"q\\B.TXT"));
+    EXPECT_TRUE(archive.IsDirectoryPath(u"a\\"));
+  }
+}
+
+TEST(Binder4Archive, DirectoryAndFileExistenceWithoutAPathTree) {
+  Image image = Bnd4(Sample());
+  TLBinder4Archive archive(image.data(), image.size(), false);
+  EXPECT_TRUE(archive.DirectoryExists(u""));
+  EXPECT_TRUE(archive.FileExists(u""));
+  EXPECT_TRUE(archive.DirectoryExists(u"a\\d"));
+  EXPECT_FALSE(archive.DirectoryExists(u"z"));
+  EXPECT_TRUE(archive.FileExists(u"/A/B.txt"));
+  EXPECT_FALSE(archive.FileExists(u"a\\b.tx"));
+  EXPECT_TRUE(archive.IsDirectoryPath(u"a\\"));
+  EXPECT_FALSE(archive.IsDirectoryPath(u"a"));
+  EXPECT_TRUE(archive.Exists(u"a\\"));
+  EXPECT_FALSE(archive.Exists(u"z\\"));
+  EXPECT_EQ(TLBinder4Archive::kNoPathTree, archive.FindDirectoryHandle(u"a"));
+}
+
+TEST(Binder4Archive, PathTreeServesLookupsAndListings) {
+  Image image = Bnd4(Sample());
+  TLBinder4Archive archive(image.data(), image.size(), false);
+  ASSERT_TRUE(archive.BuildPathTree(nullptr));
+  TLBinder4Entry entry;
+  ASSERT_EQ(0, archive.FindEntryByName(u"a\\d\\long.bin", &entry));
+  EXPECT_EQ(1u, entry.GetIndex());
+  EXPECT_EQ(-12, archive.FindEntryByName(u"a\\d", &entry));
+  EXPECT_TRUE(archive.IsDirectoryPath(u"a\\d"));
+  EXPECT_TRUE(archive.Exists(u"c"));
+  EXPECT_FALSE(archive.Exists(u"c\\y.dat"));
+  EXPECT_EQ(0u, archive.FindDirectoryHandle(u"nowhere"));
+  tl_uint32 handle = archive.FindDirectoryHandle(u"a");
+  ASSERT_NE(0u, handle);
+  TLWString name = TLMakeWString(TLGetDefaultHeap());
+  std::vector<std::u16string> names;
+  while (archive.GetNextName(&handle, name)) names.emplace_back(name.c_str());
+  EXPECT_EQ((std::vector<std::u16string>{u"b.txt", u"d\\"}), names);
+  EXPECT_TRUE(name.empty());
+}
+
+TEST(Binder4Archive, CompletesNamesByTheGreatestMatch) {
+  Image image = Bnd4(Sample());
+  TLBinder4Archive archive(image.data(), image.size(), false);
+  TLWString out = TLMakeWString(TLGetDefaultHeap());
+  struct Case {
+    const char16_t* text;
+    bool inDirectory;
+    bool found;
+    const char16_t* expected;
+  };
+  const Case cases[] = {
+      {u"A", false, true, u"a\\d\\"},     {u"c\\x", false, true, u"c\\x.dat"}, {u"q", false, false, u""},
+      {u"a\\d\\l", true, true, u"a\\d\\long.bin"}, {u"c\\x.dat", false, true, u"c\\x.dat"},
+      {u"a", true, false, u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.found, c.inDirectory ? archive.CompleteNameInDirectory(c.text, out) : archive.CompleteName(c.text, out))
+        << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+    EXPECT_EQ(std::u16string(c.expected), std::u16string(out.c_str()));
+  }
+}
+
+TEST(Binder4Archive, LogicalSizesFollowTheEntryFlags) {
+  const std::string payload(0x100, 'p');
+  Image image = Bnd4({{u"d", payload, 1, gwtools::kBnd4EntryDigest},
+                      {u"z", payload, 2, gwtools::kBnd4EntryCompressed},
+                      {u"p", payload, 3, 0}});
+  TLBinder4Archive archive(image.data(), image.size(), false);
+  TLBinder4Entry entry;
+  ASSERT_EQ(0, archive.GetEntry(0, &entry));
+  EXPECT_EQ(0x110u, entry.GetStoredSize());
+  EXPECT_EQ(0x100u, entry.GetLogicalSize());
+  entry.Next();
+  EXPECT_TRUE(entry.IsCompressed());
+  EXPECT_EQ(0x100u, entry.GetUnpackedSize());
+  EXPECT_EQ(0x100u, entry.GetLogicalSize());
+  EXPECT_LT(entry.GetStoredSize(), 0x100u);
+  TLBinder4Entry last = entry + 1;
+  EXPECT_TRUE(entry < last);
+  EXPECT_EQ(0u, last.GetUnpackedSize());
+  EXPECT_EQ(0x100u, last.GetLogicalSize());
+  const Image second = image;
+  TLBinder4Entry other(second.data(), 2);
+  EXPECT_FALSE(other < last);
+  EXPECT_FALSE(other == last);
+}
+
+}  // namespace binder4archive

@@ -1,0 +1,230 @@
+// The stages through which a BND4 operator reads an entry: a source (the data file or a
+// memory block), then, as the entry's flags ask, a digest stage that skips and checks
+// the stored MD5 digest, a cipher stage and a decompression stage, always in that
+// order. The operator talks to the source only; each call is handed down to the stage
+// that serves it: the last stage, or the source when the chain is opened raw. Each
+// stage reads from the previous stage's output stream.
+//
+// The serving stage keeps the read position and the end bit. Its limit is the size of
+// what it delivers: the unpacked size behind a decompression stage, the stored size
+// less the digest behind a digest stage, else the stored size. An empty range opens
+// without a bounded view and reads nothing.
+#pragma once
+
+#include "ClassLibrary/Core/IO/Binder/TLBinder4Archive.h"
+#include "ClassLibrary/Core/IO/TLFileHandle.h"
+#include "ClassLibrary/Core/IO/TLFileStream.h"
+#include "ClassLibrary/Core/IO/TLMemoryStream.h"
+#include "ClassLibrary/Core/IO/TLStreamDomainDecorator.h"
+
+namespace TLCM {
+class TLSeekableDecompressionStream;
+}
+namespace TLCR {
+class TLCipherKey;
+class TLSeekableDecryptionStream;
+}
+
+namespace TLIO {
+
+class TLBinder4DataReadTask;
+class TLBinder4DataReadTaskManager;
+
+class TLBinder4DataReaderBase {
+ public:
+  enum : tl_uint32 { kAtEnd = 0x01, kRaw = 0x02 };
+
+  // Panics "Given Allocator is NULL..." without a heap.
+  explicit TLBinder4DataReaderBase(TLKR::TLAllocator* heap);
+  virtual ~TLBinder4DataReaderBase();
+  TLBinder4DataReaderBase(const TLBinder4DataReaderBase&) = delete;
+  TLBinder4DataReaderBase& operator=(const TLBinder4DataReaderBase&) = delete;
+
+  virtual void Reset();
+  virtual bool Attach(const TLBinder4Entry* entry);
+  virtual void Detach();
+  virtual TLSeekableInputStream* GetOutputStream() { return nullptr; }
+  // [begin, end) of the stage's input; raw keeps every later call in this stage.
+  virtual bool Open(tl_uint64 begin, tl_uint64 end, tl_uint32 option, bool raw);
+  virtual void Close();
+  virtual tl_int32 Read(void* buffer, tl_int32 size);
+  virtual bool ReadAsync(TLBinder4DataReadTaskManager* manager, void* buffer, tl_int32 size);
+  // Progress of the last asynchronous read; false when it failed or none was made.
+  virtual bool GetAsyncResult(tl_uint32* remaining, tl_uint32* done);
+  virtual bool VerifyDigest();
+  virtual bool TakesOpen() { return false; }
+  virtual bool TakesClose() { return false; }
+  virtual bool TakesRead() { return true; }
+  virtual bool TakesAsyncRead() { return true; }
+  virtual bool IsDigestStage() { return false; }
+
+  TLBinder4DataReaderBase* SetNext(TLBinder4DataReaderBase* stage);
+  TLBinder4DataReaderBase* GetNext() const { return next_; }
+  TLBinder4DataReaderBase* GetPrevious() const { return previous_; }
+  // Origins 0 begin, 1 current, 2 end; others fail and change nothing.
+  bool SetPosition(tl_int64 offset, tl_int32 origin);
+  tl_int64 GetPosition();
+  tl_uint32 GetRemaining();
+  // The end bit of the serving stage.
+  bool IsAtEnd();
+  TLBinder4DataReaderBase* GetServingStage();
+  tl_uint32 GetStateBits() const { return state_; }
+  // The size of what the stage delivers.
+  virtual tl_uint64 Limit();
+
+ protected:
+  // The stage's own part of Open and Close.
+  virtual bool OpenOwn(tl_uint64 begin, tl_uint64 end) = 0;
+  virtual void CloseOwn() = 0;
+  // Whether the stage's range is empty (nothing to deliver).
+  virtual bool IsEmptyRange() { return false; }
+  TLBinder4DataReaderBase* HandsTo(bool (TLBinder4DataReaderBase::*takes)());
+  tl_int32 ServeRead(void* buffer, tl_int32 size);
+  bool ServeReadAsync(TLBinder4DataReadTaskManager* manager, void* buffer, tl_int32 size);
+  void ReleasePendingTask();
+
+  TLKR::TLAllocator* heap_;
+  TLBinder4DataReaderBase* next_ = nullptr;
+  TLBinder4DataReaderBase* previous_ = nullptr;
+  const TLBinder4Entry* entry_ = nullptr;
+  tl_uint32 state_ = 0;
+  tl_int64 position_ = 0;
+  TLStreamDomainDecorator view_;
+  TLBinder4DataReadTask* pending_ = nullptr;
+  TLBinder4DataReadTaskManager* pendingManager_ = nullptr;
+  tl_uint32 lastDone_ = 0;
+};
+
+// Sources bound their view over the input to [begin, end); an empty range leaves it
+// unbound.
+class TLBinder4SourceDataReader : public TLBinder4DataReaderBase {
+ public:
+  using TLBinder4DataReaderBase::TLBinder4DataReaderBase;
+  TLSeekableInputStream* GetOutputStream() override { return &view_; }
+  bool VerifyDigest() override;
+
+ protected:
+  bool BindView(TLSeekableInputStream* input, tl_uint64 begin, tl_uint64 end);
+  // An inline entry is read from the header block, wherever the data source lies.
+  bool IsInlineEntry() const { return entry_ && entry_->IsInline(); }
+  bool OpenInline();
+  bool IsEmptyRange() override { return empty_; }
+  bool empty_ = false;
+  TLMemoryInputStream inline_;
+};
+
+class TLBinder4DiskDataReader : public TLBinder4SourceDataReader {
+ public:
+  // Opens the data file at the path at once, on the stage's heap.
+  TLBinder4DiskDataReader(const tl_wchar* dataPath, TLKR::TLAllocator* heap);
+  // A handle of its own on the file of an open handle.
+  TLBinder4DiskDataReader(const TLFileHandle& file, TLKR::TLAllocator* heap);
+  ~TLBinder4DiskDataReader() override;
+  bool TakesOpen() override { return next_ && next_->TakesOpen(); }
+  bool TakesClose() override { return next_ && next_->TakesClose(); }
+  bool TakesRead() override { return next_ && next_->TakesRead(); }
+  bool TakesAsyncRead() override { return next_ && next_->TakesAsyncRead(); }
+
+ protected:
+  bool OpenOwn(tl_uint64 begin, tl_uint64 end) override;
+  void CloseOwn() override;
+
+ private:
+  TLFileHandle file_;
+  TLFileInputStream stream_;
+};
+
+class TLBinder4MemoryDataReader : public TLBinder4SourceDataReader {
+ public:
+  TLBinder4MemoryDataReader(const void* data, tl_uint32 size, TLKR::TLAllocator* heap);
+  TLBinder4MemoryDataReader(TLSeekableInputStream* stream, TLKR::TLAllocator* heap);
+  ~TLBinder4MemoryDataReader() override;
+  bool TakesOpen() override { return true; }
+  bool TakesClose() override { return true; }
+
+ protected:
+  bool OpenOwn(tl_uint64 begin, tl_uint64 end) override;
+  void CloseOwn() override;
+
+ private:
+  TLSeekableInputStream* input_ = nullptr;
+  const void* data_ = nullptr;
+  tl_uint32 size_ = 0;
+  TLMemoryInputStream memory_;
+};
+
+class TLBinder4MD5DataReader : public TLBinder4DataReaderBase {
+ public:
+  using TLBinder4DataReaderBase::TLBinder4DataReaderBase;
+  ~TLBinder4MD5DataReader() override;
+  TLSeekableInputStream* GetOutputStream() override { return &view_; }
+  bool VerifyDigest() override;
+  bool TakesOpen() override { return true; }
+  bool TakesClose() override { return true; }
+  bool IsDigestStage() override { return true; }
+
+ protected:
+  bool OpenOwn(tl_uint64 begin, tl_uint64 end) override;
+  void CloseOwn() override;
+
+ public:
+  tl_uint64 Limit() override;
+
+ protected:
+  bool IsEmptyRange() override { return empty_; }
+
+ private:
+  bool empty_ = false;
+};
+
+class TLBinder4CipherDataReader : public TLBinder4DataReaderBase {
+ public:
+  // Without a provider for the chain's cipher kind the stage has no decryption stream
+  // and every open fails.
+  TLBinder4CipherDataReader(const void* key, tl_uint32 keySize, TLKR::TLAllocator* heap);
+  ~TLBinder4CipherDataReader() override;
+  TLSeekableInputStream* GetOutputStream() override;
+  bool TakesOpen() override { return true; }
+  bool TakesClose() override { return true; }
+  bool ReadAsync(TLBinder4DataReadTaskManager* manager, void* buffer, tl_int32 size) override;
+  bool HasStream() const { return stream_ != nullptr; }
+
+ protected:
+  bool OpenOwn(tl_uint64 begin, tl_uint64 end) override;
+  void CloseOwn() override;
+
+ public:
+  tl_uint64 Limit() override;
+
+ protected:
+
+ private:
+  TLCR::TLCipherKey* key_ = nullptr;
+  TLCR::TLSeekableDecryptionStream* stream_ = nullptr;
+};
+
+class TLBinder4DecompressionDataReader : public TLBinder4DataReaderBase {
+ public:
+  using TLBinder4DataReaderBase::TLBinder4DataReaderBase;
+  ~TLBinder4DecompressionDataReader() override;
+  bool Attach(const TLBinder4Entry* entry) override;
+  void Detach() override;
+  TLSeekableInputStream* GetOutputStream() override;
+  bool TakesOpen() override { return true; }
+  bool TakesClose() override { return true; }
+
+ protected:
+  bool OpenOwn(tl_uint64 begin, tl_uint64 end) override;
+  void CloseOwn() override;
+
+ public:
+  tl_uint64 Limit() override;
+
+ protected:
+
+ private:
+  void DestroyStream();
+  TLCM::TLSeekableDecompressionStream* stream_ = nullptr;
+};
+
+}  // namespace TLIO

@@ -1,0 +1,436 @@
+#include "ClassLibrary/Core/IO/Binder4Device/TLBinder4FileOperator.h"
+
+#include <cstdint>
+#include <string>
+
+#include "ClassLibrary/Core/IO/Binder4Device/TLBinder4DataReader.h"
+#include "ClassLibrary/Core/IO/Binder4Device/TLBinder4FileDevice.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+
+namespace TLIO {
+
+namespace {
+
+template <class Stage, class... Args>
+Stage* NewStage(TLKR::TLAllocator* heap, Args&&... args) {
+  void* block = TLAllocate(sizeof(Stage), alignof(Stage), heap);
+  return block ? new (block) Stage(static_cast<Args&&>(args)..., heap) : nullptr;
+}
+
+}  // namespace
+
+bool SplitBinder4Path(const tl_wchar* path, TLWString* mountName, TLWString* entryPath) {
+  if (!path) return false;
+  const tl_wchar* colon = path;
+  while (*colon && *colon != u':') ++colon;
+  if (!*colon) return false;
+  const tl_wchar* rest = colon;
+  while (*rest == u':') ++rest;
+  TLWString entry = TLMakeWString(rest, TLGetDefaultHeap());
+  TLBinder4Archive::NormalizeName(entry);
+  if (!*rest) return false;
+  if (mountName) mountName->assign(path, static_cast<tl_size>(colon - path));
+  if (entryPath) *entryPath = entry;
+  return true;
+}
+
+// ---- construction ----
+
+TLBinder4FileOperator::TLBinder4FileOperator(const tl_wchar* path, TLBinder4FileDevice* device, void* owner,
+                                             TLBinder4Archive* archive, const void* key, tl_uint32 keyLength,
+                                             TLKR::TLAllocator* heap)
+    : TLFileOperator(path, device, owner, heap),
+      archive_(archive),
+      key_(key),
+      keyLength_(keyLength),
+      mountName_(TLMakeWString(heap_)),
+      entryPath_(TLMakeWString(heap_)) {
+  if (device_) device_->AddRef();
+}
+
+TLBinder4FileOperator::TLBinder4FileOperator(const tl_wchar* path, TLBinder4FileDevice* device, void* owner,
+                                             TLBinder4Archive* archive, const void* key, tl_uint32 keyLength,
+                                             const void* data, tl_uint64 size, TLKR::TLAllocator* heap)
+    : TLBinder4FileOperator(path, device, owner, archive, key, keyLength, heap) {
+  const tl_uint32 bytes = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<tl_uint32>(size);
+  source_ = NewStage<TLBinder4MemoryDataReader>(heap_, data, bytes);
+}
+
+TLBinder4FileOperator::TLBinder4FileOperator(const tl_wchar* path, TLBinder4FileDevice* device, void* owner,
+                                             TLBinder4Archive* archive, const void* key, tl_uint32 keyLength,
+                                             const tl_wchar* dataPath, TLKR::TLAllocator* heap)
+    : TLBinder4FileOperator(path, device, owner, archive, key, keyLength, heap) {
+  source_ = NewStage<TLBinder4DiskDataReader>(heap_, dataPath);
+}
+
+TLBinder4FileOperator::TLBinder4FileOperator(const tl_wchar* path, TLBinder4FileDevice* device, void* owner,
+                                             TLBinder4Archive* archive, const void* key, tl_uint32 keyLength,
+                                             const TLFileHandle& dataFile, TLKR::TLAllocator* heap)
+    : TLBinder4FileOperator(path, device, owner, archive, key, keyLength, heap) {
+  source_ = NewStage<TLBinder4DiskDataReader>(heap_, dataFile);
+}
+
+TLBinder4FileOperator::~TLBinder4FileOperator() {
+  if (state_ & kOpen) source_->Close();
+  ReleaseStages();
+  if (source_) TLDelete(source_);
+  source_ = nullptr;
+  enumerator_.Close();
+  if (device_) device_->Release();
+}
+
+void TLBinder4FileOperator::ReleaseStages() {
+  if (setUp_ && source_) source_->Detach();
+  if (source_) source_->SetNext(nullptr);
+  for (TLBinder4DataReaderBase** stage : {&digest_, &cipher_, &decompression_}) {
+    if (*stage) TLDelete(*stage);
+    *stage = nullptr;
+  }
+  setUp_ = false;
+}
+
+// ---- set-up ----
+
+bool TLBinder4FileOperator::SplitPath() { return SplitBinder4Path(path_.c_str(), &mountName_, &entryPath_); }
+
+bool TLBinder4FileOperator::EnsureEntrySetUp(bool force) {
+  if ((state_ & kSetUpTried) && !force) return true;
+  state_ |= kSetUpTried;
+  return SetUpEntry(force);
+}
+
+bool TLBinder4FileOperator::SetUpEntry(bool force) {
+  if (setUp_ && !force) return true;
+  ReleaseStages();
+  if (!archive_ || !source_ || !SplitPath()) return false;
+  const bool directory = archive_->IsDirectoryPath(entryPath_.c_str());
+  state_ = directory ? (state_ | kDirectory) : (state_ & ~kDirectory);
+  const bool exists = directory || archive_->Exists(entryPath_.c_str());
+  state_ = exists ? (state_ | kExists) : (state_ & ~kExists);
+  if (archive_->FindEntryByName(entryPath_.c_str(), &entry_) != TLBinder4Archive::kOk) return false;
+  if (entry_.HasDigest()) digest_ = NewStage<TLBinder4MD5DataReader>(heap_);
+  if (entry_.IsEnciphered()) cipher_ = NewStage<TLBinder4CipherDataReader>(heap_, key_, keyLength_);
+  if (entry_.IsCompressed()) decompression_ = NewStage<TLBinder4DecompressionDataReader>(heap_);
+  // A stage the heap could not make leaves the entry unreadable rather than misread.
+  if ((entry_.HasDigest() && !digest_) || (entry_.IsEnciphered() && !cipher_) ||
+      (entry_.IsCompressed() && !decompression_)) {
+    ReleaseStages();
+    return false;
+  }
+  if (cipher_) cipher_->SetNext(decompression_);
+  if (digest_) digest_->SetNext(cipher_ ? cipher_ : decompression_);
+  source_->SetNext(digest_ ? digest_ : (cipher_ ? cipher_ : decompression_));
+  if (!source_->Attach(&entry_)) return false;
+  setUp_ = true;
+  if (entry_.HasDigest()) state_ = source_->VerifyDigest() ? (state_ | kVerified) : (state_ & ~kVerified);
+  return true;
+}
+
+// ---- queries ----
+
+bool TLBinder4FileOperator::Exists() {
+  EnsureEntrySetUp(false);
+  status_ = kTLIOSuccess;
+  return (state_ & kExists) != 0;
+}
+
+bool TLBinder4FileOperator::IsVerified() {
+  EnsureEntrySetUp(false);
+  status_ = kTLIOSuccess;
+  return (state_ & kVerified) != 0;
+}
+
+bool TLBinder4FileOperator::IsFile() {
+  if (!Exists()) return false;
+  EnsureEntrySetUp(false);
+  return !(state_ & kDirectory);
+}
+
+bool TLBinder4FileOperator::IsDirectory() {
+  if (!Exists()) return false;
+  EnsureEntrySetUp(false);
+  return (state_ & kDirectory) != 0;
+}
+
+bool TLBinder4FileOperator::IsOpen() {
+  if (!Exists()) return false;
+  EnsureEntrySetUp(false);
+  return (state_ & kOpen) != 0;
+}
+
+tl_int64 TLBinder4FileOperator::GetSize() {
+  if (!Exists()) return 0;
+  EnsureEntrySetUp(false);
+  if (!setUp_) return 0;
+  return static_cast<tl_int64>((openMode_ & kModeRaw) ? entry_.GetStoredSize() : entry_.GetLogicalSize());
+}
+
+tl_uint32 TLBinder4FileOperator::GetRemaining() {
+  if (!Exists() || IsEof() || !source_ || !setUp_) return 0;
+  return source_->GetRemaining();
+}
+
+bool TLBinder4FileOperator::IsEof() {
+  // The end is where the stage that serves the reads stands.
+  if (!source_) return true;
+  return setUp_ && source_->IsAtEnd();
+}
+
+// ---- open, read, seek ----
+
+bool TLBinder4FileOperator::Open(tl_uint32 mode) {
+  if (mode & (kModeWrite | kModeAppend)) {
+    status_ = kTLIORefused;
+    return false;
+  }
+  ReleaseStages();
+  openMode_ = mode;
+  state_ = 0;
+  if (!Exists()) {
+    status_ = kTLIONotFound;
+    return false;
+  }
+  if (IsDirectory()) {
+    status_ = kTLIOFailure;
+    return false;
+  }
+  if (!setUp_) {
+    status_ = kTLIOFailure;
+    return false;
+  }
+  if (mode & kModeAsync) state_ |= kAsynchronous;
+  const tl_uint64 begin = entry_.GetDataOffset();
+  if (!source_->Open(begin, begin + entry_.GetStoredSize(), mode & kModeAsync, (mode & kModeRaw) != 0)) {
+    source_->Close();
+    // No cipher provider serves the kind of an enciphered entry: it cannot be read.
+    const bool noCipher = cipher_ && !static_cast<TLBinder4CipherDataReader*>(cipher_)->HasStream();
+    status_ = noCipher && !(mode & kModeRaw) ? kTLIONotSupported : kTLIOFailure;
+    return false;
+  }
+  state_ |= kOpen;
+  status_ = kTLIOSuccess;
+  return true;
+}
+
+bool TLBinder4FileOperator::Close() {
+  if (state_ & kOpen) {
+    if (!Exists()) {
+      status_ = kTLIONotFound;
+      return false;
+    }
+    source_->Close();
+    state_ &= ~(kOpen | kAsynchronous);
+  }
+  status_ = kTLIOSuccess;
+  return true;
+}
+
+bool TLBinder4FileOperator::Reset() {
+  Close();
+  return true;
+}
+
+tl_int32 TLBinder4FileOperator::Read(void* buffer, tl_int32 count) {
+  if (!(state_ & kOpen)) {
+    status_ = kTLIONotOpen;
+    return -1;
+  }
+  if (IsEof()) {
+    status_ = kTLIOSuccess;
+    return -1;
+  }
+  if (count == 0) {
+    status_ = kTLIOSuccess;
+    return 0;
+  }
+  if (!buffer || count < 0) {
+    status_ = kTLIOFailure;
+    return -1;
+  }
+  const tl_int32 got = source_->Read(buffer, count);
+  status_ = got < 0 ? kTLIOFailure : kTLIOSuccess;
+  return got;
+}
+
+bool TLBinder4FileOperator::Seek(bool, tl_int64 offset, tl_int32 origin) {
+  EnsureEntrySetUp(false);
+  if (source_ && setUp_) source_->SetPosition(offset, origin);
+  status_ = kTLIOSuccess;
+  return true;
+}
+
+tl_int64 TLBinder4FileOperator::Tell() {
+  EnsureEntrySetUp(false);
+  return source_ && setUp_ ? source_->GetPosition() : 0;
+}
+
+bool TLBinder4FileOperator::ReadAsync(void* buffer, tl_int32 count) {
+  if (!(state_ & kOpen)) {
+    status_ = kTLIONotOpen;
+    return false;
+  }
+  if (!buffer && count > 0) return false;
+  TLBinder4DataReadTaskManager* manager = static_cast<TLBinder4FileDevice*>(device_)->GetTaskManager();
+  return source_->ReadAsync(manager, buffer, count);
+}
+
+bool TLBinder4FileOperator::GetAsyncResult(tl_uint32* outstanding, tl_uint32* transferred) {
+  if (!source_ || !setUp_) return false;
+  return source_->GetAsyncResult(outstanding, transferred);
+}
+
+bool TLBinder4FileOperator::RenameNarrow(const char* newName) {
+  const TLWString wide(newName ? newName : "", kTLTextEncodingShiftJis, TLKR::TLStdAllocator<tl_wchar>(heap_));
+  return Rename(wide.c_str());
+}
+
+// ---- clone, rebind ----
+
+TLFileOperator* TLBinder4FileOperator::Clone() {
+  // The device's creator gives the copy its own source over the same data.
+  TLBinder4FileDevice* device = static_cast<TLBinder4FileDevice*>(device_);
+  if (!device || !device->GetOperatorCreater()) return nullptr;
+  TLBinder4FileOperator* copy = device->GetOperatorCreater()->Create(path_, device, owner_, heap_, archive_);
+  if (!copy) return nullptr;
+  if (!copy->CopyStateFrom(*this)) {
+    TLDelete(copy);
+    return nullptr;
+  }
+  return copy;
+}
+
+bool TLBinder4FileOperator::CopyStateFrom(const TLBinder4FileOperator& other) {
+  TLFileOperator::CopyFrom(other);
+  // The copy sets its entry up afresh from the same path.
+  state_ = other.state_ & ~(kSetUpTried | kOpen | kEnumerating | kEnumerationStarted);
+  openMode_ = other.openMode_;
+  return true;
+}
+
+bool TLBinder4FileOperator::Rebind(const TLWString& path, tl_uint32 optionA, tl_uint32 optionB) {
+  if (!TLFileOperator::Bind(path, optionA, optionB)) return false;
+  ReleaseStages();
+  ClearState();
+  return true;
+}
+
+bool TLBinder4FileOperator::Rebind(const tl_wchar* path, tl_uint32 optionA, tl_uint32 optionB) {
+  if (!TLFileOperator::Bind(path, optionA, optionB)) return false;
+  ReleaseStages();
+  ClearState();
+  return true;
+}
+
+bool TLBinder4FileOperator::Rebind(const std::u16string& path, tl_uint32 optionA, tl_uint32 optionB) {
+  if (!TLFileOperator::Bind(path, optionA, optionB)) return false;
+  ReleaseStages();
+  ClearState();
+  return true;
+}
+
+bool TLBinder4FileOperator::ResetMode(tl_uint32 optionA, tl_uint32 optionB) {
+  if (!TLFileOperator::SetMode(optionA, optionB)) return false;
+  ReleaseStages();
+  ClearState();
+  return true;
+}
+
+// ---- enumeration ----
+
+void TLBinder4FileOperator::CreateEnumerator(TLFileEnumerator& enumerator) {
+  enumerator.Reset(device_ ? device_->GetEnumeratorSPI() : nullptr, path_.c_str());
+}
+
+bool TLBinder4FileOperator::BeginEnumeration() {
+  if (!IsDirectory()) {
+    status_ = kTLIONotDirectory;
+    return false;
+  }
+  if (state_ & kEnumerating) {
+    status_ = kTLIOEnumerationRunning;
+    return false;
+  }
+  state_ |= kEnumerating | kEnumerationStarted;
+  TLFileEnumerator fresh;
+  CreateEnumerator(fresh);
+  AdoptEnumeration(fresh);
+  status_ = kTLIOSuccess;
+  return true;
+}
+
+bool TLBinder4FileOperator::NextEntry(TLWString& out) {
+  if (!(state_ & kEnumerating)) {
+    status_ = kTLIONoEnumeration;
+    return false;
+  }
+  if (enumerator_.Next(out)) {
+    status_ = kTLIOSuccess;
+    return true;
+  }
+  out.clear();
+  status_ = kTLIONoMoreEntries;
+  return false;
+}
+
+void TLBinder4FileOperator::EndEnumeration() {
+  if (IsDirectory()) {
+    enumerator_.Close();
+    state_ &= ~kEnumerating;
+  }
+  status_ = kTLIOSuccess;
+}
+
+// ---- enumerator SPI ----
+// A search handle points at the listing's cursor (a heap word); -1 stands for an
+// archive without path tree, which lists nothing.
+
+namespace {
+const std::uintptr_t kNoTreeSearch = 0xFFFFFFFFu;
+}
+
+bool TLBinder4FileEnumeratorSPI::FindFirst(const tl_wchar* directory, TLFileSearchHandle* handle, TLWString& name) {
+  if (!archive_ || !archive_->HasNames() || !directory || !handle) return false;
+  const tl_wchar* p = directory;
+  while (*p && *p != u':') ++p;
+  while (*p == u':') ++p;
+  if (!*p) return false;
+  const tl_wchar* end = p;
+  while (*end && *end != u':') ++end;
+  TLWString part = TLMakeWString(p, static_cast<tl_size>(end - p), TLGetDefaultHeap());
+  TLBinder4Archive::NormalizeName(part);
+  const tl_uint32 found = archive_->FindDirectoryHandle(part.c_str());
+  if (found == TLBinder4Archive::kNoPathTree) {
+    *handle = reinterpret_cast<TLFileSearchHandle>(kNoTreeSearch);
+  } else if (found == 0) {
+    *handle = nullptr;
+  } else {
+    tl_uint32* cursor = static_cast<tl_uint32*>(TLAllocate(sizeof(tl_uint32), 4, TLGetDefaultHeap()));
+    if (cursor) *cursor = found;
+    *handle = cursor;
+  }
+  return FindNext(*handle, name);
+}
+
+void TLBinder4FileEnumeratorSPI::Close(TLFileSearchHandle* handle) {
+  if (!handle || !*handle) return;
+  if (reinterpret_cast<std::uintptr_t>(*handle) != kNoTreeSearch) {
+    tl_uint32* cursor = static_cast<tl_uint32*>(*handle);
+    if (archive_) archive_->ReleaseHandle(*cursor);
+    TLDeallocate(cursor);
+  }
+  *handle = nullptr;
+}
+
+bool TLBinder4FileEnumeratorSPI::FindNext(TLFileSearchHandle handle, TLWString& name) {
+  if (!handle) {
+    name.clear();
+    return false;
+  }
+  if (!archive_ || reinterpret_cast<std::uintptr_t>(handle) == kNoTreeSearch) return false;
+  TLWString next = TLMakeWString(TLGetDefaultHeap());
+  if (!archive_->GetNextName(static_cast<tl_uint32*>(handle), next)) return false;
+  name = next;
+  return true;
+}
+
+}  // namespace TLIO

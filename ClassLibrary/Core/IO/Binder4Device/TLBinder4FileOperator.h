@@ -1,0 +1,144 @@
+// The read-only file operator of a BND4 device: on first need it splits its path, asks
+// the archive whether it names a directory and whether it exists, finds the entry and
+// builds the entry's reader chain from its flags (source, digest, cipher,
+// decompression). Reads, seeks, sizes and asynchronous reads go through the chain; a
+// directory path can be enumerated through the device's enumerator SPI.
+//
+// Open mode 0x20 reads the stored bytes as they are (no digest skipping, decryption or
+// inflation).
+#pragma once
+
+#include "ClassLibrary/Core/IO/Binder/TLBinder4Archive.h"
+#include "ClassLibrary/Core/IO/TLFileDevice.h"
+
+namespace TLIO {
+
+class TLBinder4DataReaderBase;
+class TLBinder4FileDevice;
+class TLFileHandle;
+class TLSeekableInputStream;
+
+// Cuts "mount:rest": the mount name before the first run of ':' and the rest with every
+// "/" turned into "\" and one leading "\" removed. False when nothing follows.
+bool SplitBinder4Path(const tl_wchar* path, TLWString* mountName, TLWString* entryPath);
+
+class TLBinder4FileOperator : public TLFileOperator {
+ public:
+  enum : tl_uint32 {
+    kSetUpTried = 0x001,
+    kAsynchronous = 0x002,
+    kEnumerating = 0x008,
+    kEnumerationStarted = 0x010,
+    kDirectory = 0x020,
+    kExists = 0x040,
+    kOpen = 0x080,
+    kVerified = 0x100,
+  };
+  enum : tl_uint32 { kModeWrite = 0x2, kModeAppend = 0x4, kModeAsync = 0x10, kModeRaw = 0x20 };
+
+  // Entry data in memory.
+  TLBinder4FileOperator(const tl_wchar* path, TLBinder4FileDevice* device, void* owner, TLBinder4Archive* archive,
+                        const void* key, tl_uint32 keyLength, const void* data, tl_uint64 size,
+                        TLKR::TLAllocator* heap);
+  // Entry data in the file at the path, opened by the operator's source.
+  TLBinder4FileOperator(const tl_wchar* path, TLBinder4FileDevice* device, void* owner, TLBinder4Archive* archive,
+                        const void* key, tl_uint32 keyLength, const tl_wchar* dataPath, TLKR::TLAllocator* heap);
+  // Entry data in the file of the device's open handle.
+  TLBinder4FileOperator(const tl_wchar* path, TLBinder4FileDevice* device, void* owner, TLBinder4Archive* archive,
+                        const void* key, tl_uint32 keyLength, const TLFileHandle& dataFile, TLKR::TLAllocator* heap);
+  ~TLBinder4FileOperator() override;
+
+  bool CopyFrom(const TLFileOperator& other) override { return TLFileOperator::CopyFrom(other); }
+  bool Reset() override;
+  TLFileOperator* Clone() override;
+  void CreateEnumerator(TLFileEnumerator& enumerator) override;
+  bool IsFile() override;
+  bool IsWritable() override { return Refuse(), false; }
+  TLDateTime GetLastAccessTime() override { return Refuse(), TLDateTime(); }
+  TLDateTime GetLastWriteTime() override { return Refuse(), TLDateTime(); }
+  tl_int64 GetSize() override;
+  tl_uint32 GetRemaining() override;
+  tl_int32 GetMaxTransferSize() override { return 0; }
+  void Truncate() override { Refuse(); }
+  bool IsEof() override;
+  bool IsDirectory() override;
+  bool IsOpen() override;
+  bool Open(tl_uint32 mode) override;
+  bool Close() override;
+  bool SetReadOnly(bool) override { return Refuse(), false; }
+  bool Seek(bool bounded, tl_int64 offset, tl_int32 origin) override;
+  tl_int64 Tell() override;
+  tl_int32 Read(void* buffer, tl_int32 count) override;
+  tl_int32 Write(const void*, tl_int32) override { return Refuse(), 0; }
+  tl_uint32 GetBufferAlignment() override { return 1; }
+  tl_uint32 GetSizeAlignment() override { return 1; }
+  bool ReadAsync(void* buffer, tl_int32 count) override;
+  bool WriteAsync(const void*, tl_int32) override { return Refuse(), false; }
+  bool GetAsyncResult(tl_uint32* outstanding, tl_uint32* transferred) override;
+  tl_uint32 GetOpenMode() override { return openMode_; }
+  bool Delete() override { return Refuse(), false; }
+  bool Exists() override;
+  bool IsVerified() override;
+  bool Rename(const tl_wchar*) override { return Refuse(), false; }
+  bool RenameNarrow(const char* newName) override;
+  bool CreateDirectory() override { return Refuse(), false; }
+  bool BeginEnumeration() override;
+  bool NextEntry(TLWString& out) override;
+  void EndEnumeration() override;
+
+  virtual bool CopyStateFrom(const TLBinder4FileOperator& other);
+  virtual bool Rebind(const TLWString& path, tl_uint32 optionA, tl_uint32 optionB);
+  virtual bool Rebind(const tl_wchar* path, tl_uint32 optionA, tl_uint32 optionB);
+  virtual bool Rebind(const std::u16string& path, tl_uint32 optionA, tl_uint32 optionB);
+  virtual bool ResetMode(tl_uint32 optionA, tl_uint32 optionB);
+
+  tl_uint32 GetStateBits() const { return state_; }
+  const TLWString& GetMountName() const { return mountName_; }
+  const TLWString& GetEntryPath() const { return entryPath_; }
+  const TLBinder4Entry& GetEntry() const { return entry_; }
+  // The chain's stages in order, the source first (null for an absent stage).
+  TLBinder4DataReaderBase* GetSourceReader() const { return source_; }
+  TLBinder4DataReaderBase* GetDigestStage() const { return digest_; }
+  TLBinder4DataReaderBase* GetCipherStage() const { return cipher_; }
+  TLBinder4DataReaderBase* GetDecompressionStage() const { return decompression_; }
+
+ private:
+  TLBinder4FileOperator(const tl_wchar* path, TLBinder4FileDevice* device, void* owner, TLBinder4Archive* archive,
+                        const void* key, tl_uint32 keyLength, TLKR::TLAllocator* heap);
+  void Refuse() { status_ = kTLIONotSupported; }
+  bool EnsureEntrySetUp(bool force);
+  bool SetUpEntry(bool force);
+  bool SplitPath();
+  void ReleaseStages();
+  void ClearState() {
+    state_ = 0;
+    openMode_ = 0;
+  }
+
+  tl_uint32 state_ = 0;
+  tl_uint32 openMode_ = 0;
+  TLBinder4DataReaderBase* source_ = nullptr;
+  TLBinder4DataReaderBase* digest_ = nullptr;
+  TLBinder4DataReaderBase* cipher_ = nullptr;
+  TLBinder4DataReaderBase* decompression_ = nullptr;
+  TLBinder4Archive* archive_ = nullptr;
+  TLBinder4Entry entry_;
+  bool setUp_ = false;
+  const void* key_ = nullptr;
+  tl_uint32 keyLength_ = 0;
+  TLWString mountName_;
+  TLWString entryPath_;
+};
+
+class TLBinder4FileEnumeratorSPI : public TLFileEnumeratorSPI {
+ public:
+  explicit TLBinder4FileEnumeratorSPI(TLBinder4Archive* archive) : archive_(archive) {}
+  bool FindFirst(const tl_wchar* directory, TLFileSearchHandle* handle, TLWString& name) override;
+  void Close(TLFileSearchHandle* handle) override;
+  bool FindNext(TLFileSearchHandle handle, TLWString& name) override;
+
+ private:
+  TLBinder4Archive* archive_;
+};
+
+}  // namespace TLIO

@@ -1,0 +1,442 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ClassLibrary/Core/IO/Binder3Device/TLBinder3FileDeviceImageSPI.h"
+#include "ClassLibrary/Core/IO/Binder4Device/TLBinder4DataReadTask.h"
+#include "ClassLibrary/Core/IO/Binder4Device/TLBinder4DataReader.h"
+#include "ClassLibrary/Core/IO/Binder4Device/TLBinder4FileDevice.h"
+#include "ClassLibrary/Core/IO/Binder4Device/TLBinder4FileDeviceImageSPI.h"
+#include "ClassLibrary/Core/IO/Binder4Device/TLBinder4FileOperator.h"
+#include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
+#include "Platform/TestSupport/PlatformTestSupport.h"
+#include "tools/archive/ArchiveWriter.h"
+
+namespace binder4device {
+
+using namespace TLIO;
+
+std::string Pattern(size_t n, unsigned seed) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + (i * 7 + seed + i / 13) % 26);
+  return s;
+}
+
+struct Content {
+  std::u16string name;
+  std::string bytes;
+  std::uint8_t flags;
+};
+
+const std::vector<Content>& Contents() {
+  static const std::vector<Content> contents = {
+      {u"a\\plain.txt", "hello binder", 0},
+      {u"a\\digest.bin", Pattern(0x100, 1), gwtools::kBnd4EntryDigest},
+      {u"a\\zlib.bin", Pattern(0x18000, 2), gwtools::kBnd4EntryCompressed},
+      {u"a\\all.bin", Pattern(300, 3), gwtools::kBnd4EntryDigest | gwtools::kBnd4EntryCompressed},
+      {u"c\\secret.bin", Pattern(40, 4), gwtools::kBnd4EntryEnciphered},
+      {u"c\\inline.txt", "kept in the header", gwtools::kBnd4EntryInline},
+      {u"e\\empty.txt", "", 0},
+      {u"f\\big.bin", Pattern(0x18000, 5), 0},
+  };
+  return contents;
+}
+
+void Write(bool split, std::string& file, std::string& data) {
+  std::vector<gwtools::Bnd4Entry> entries;
+  std::uint32_t id = 1;
+  for (const Content& c : Contents()) entries.push_back({c.name, c.bytes, id++, c.flags});
+  gwtools::Bnd4Options options;
+  options.headerOnly = split;
+  std::string error;
+  ASSERT_TRUE(gwtools::WriteBnd4(entries, options, file, data, &error)) << error;
+}
+
+std::u16string MountPath(const std::u16string& name) {
+  std::u16string path = u"m:/" + name;
+  for (char16_t& c : path) {
+    if (c == u'\\') c = u'/';
+  }
+  return path;
+}
+
+TLBinder4FileOperator* Make(TLFileDevice& device, const std::u16string& name) {
+  TLWString path = TLMakeWString(MountPath(name).c_str(), TLGetDefaultHeap());
+  return static_cast<TLBinder4FileOperator*>(device.CreateOperator(path, path.c_str(), nullptr, nullptr, false));
+}
+
+std::string ReadWhole(TLFileOperator* op) {
+  std::string out;
+  char buffer[777];
+  for (int guard = 0; guard < 10000; ++guard) {
+    const tl_int32 got = op->Read(buffer, sizeof(buffer));
+    if (got <= 0) break;
+    out.append(buffer, static_cast<size_t>(got));
+  }
+  return out;
+}
+
+// Waits, with a time-out, until the asynchronous read has nothing outstanding.
+bool WaitForAsync(TLFileOperator* op, tl_uint32* done) {
+  // At least 10 seconds: each wait sleeps a millisecond or more.
+  tl_uint32 outstanding = 1;
+  for (int i = 0; i < 10000; ++i) {
+    if (!op->GetAsyncResult(&outstanding, done)) return false;
+    if (outstanding == 0) return true;
+    TLSleepMicroseconds(1000);
+  }
+  ADD_FAILURE() << "asynchronous read did not finish";
+  return false;
+}
+
+class Binder4Fixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string none;
+    Write(false, image_, none);
+    device_ = new TLBinder4FileDevice(image_.data(), image_.size(), &options_);
+  }
+  void TearDown() override { delete device_; }
+  TLBinderMountOptions options_;
+  std::string image_;
+  TLBinder4FileDevice* device_ = nullptr;
+};
+
+TEST_F(Binder4Fixture, EveryReadableEntryReadsBackThroughItsChain) {
+  for (const Content& c : Contents()) {
+    if (c.flags & gwtools::kBnd4EntryEnciphered) continue;
+    TLBinder4FileOperator* op = Make(*device_, c.name);
+    ASSERT_NE(nullptr, op);
+    ASSERT_TRUE(op->Open(1)) << op->GetLastError();
+    EXPECT_EQ(static_cast<tl_int64>(c.bytes.size()), op->GetSize());
+    EXPECT_EQ(c.bytes, ReadWhole(op));
+    EXPECT_TRUE(op->IsEof());
+    char one;
+    EXPECT_EQ(-1, op->Read(&one, 1));
+    EXPECT_EQ(0, op->GetLastError());
+    TLDelete(op);
+  }
+}
+
+TEST_F(Binder4Fixture, StagesFollowTheFlagsInOrder) {
+  TLBinder4FileOperator* op = Make(*device_, u"a\\all.bin");
+  ASSERT_TRUE(op->Exists());
+  EXPECT_EQ(op->GetDigestStage(), op->GetSourceReader()->GetNext());
+  EXPECT_EQ(op->GetDecompressionStage(), op->GetDigestStage()->GetNext());
+  EXPECT_EQ(nullptr, op->GetCipherStage());
+  TLDelete(op);
+  op = Make(*device_, u"c\\secret.bin");
+  ASSERT_TRUE(op->Exists());
+  EXPECT_EQ(op->GetCipherStage(), op->GetSourceReader()->GetNext());
+  EXPECT_EQ(nullptr, op->GetCipherStage()->GetNext());
+  TLDelete(op);
+  op = Make(*device_, u"a\\plain.txt");
+  ASSERT_TRUE(op->Exists());
+  EXPECT_EQ(nullptr, op->GetSourceReader()->GetNext());
+  TLDelete(op);
+}
+
+TEST_F(Binder4Fixture, DigestIsVerifiedAndBreaksWhenAPayloadByteChanges) {
+  TLBinder4FileOperator* op = Make(*device_, u"a\\digest.bin");
+  ASSERT_TRUE(op->Open(1));
+  EXPECT_TRUE(op->IsVerified());
+  EXPECT_EQ(0x100, op->GetSize());
+  const tl_uint64 at = op->GetEntry().GetDataOffset() + 16 + 5;
+  TLDelete(op);
+  image_[at] ^= 1;
+  op = Make(*device_, u"a\\digest.bin");
+  ASSERT_TRUE(op->Open(1));
+  EXPECT_FALSE(op->IsVerified());
+  std::string expected = Contents()[1].bytes;
+  expected[5] ^= 1;
+  EXPECT_EQ(expected, ReadWhole(op));
+  TLDelete(op);
+}
+
+TEST_F(Binder4Fixture, RawModeDeliversTheStoredBytes) {
+  TLBinder4FileOperator* op = Make(*device_, u"a\\zlib.bin");
+  ASSERT_TRUE(op->Open(0x21));
+  const tl_uint64 stored = op->GetEntry().GetStoredSize();
+  EXPECT_EQ(static_cast<tl_int64>(stored), op->GetSize());
+  const std::string bytes = ReadWhole(op);
+  EXPECT_EQ(image_.substr(op->GetEntry().GetDataOffset(), stored), bytes);
+  EXPECT_EQ('\x78', bytes[0]);
+  TLDelete(op);
+}
+
+TEST_F(Binder4Fixture, CompressedEntrySeeksToItsEndAndRefusesOrigin3) {
+  TLBinder4FileOperator* op = Make(*device_, u"a\\zlib.bin");
+  ASSERT_TRUE(op->Open(1));
+  EXPECT_FALSE(op->IsEof());
+  EXPECT_FALSE(op->GetSourceReader()->SetPosition(0, 3));
+  EXPECT_EQ(0, op->Tell());
+  ASSERT_TRUE(op->Seek(true, -10, 2));
+  EXPECT_EQ(0x18000 - 10, op->Tell());
+  EXPECT_EQ(Contents()[2].bytes.substr(0x18000 - 10), ReadWhole(op));
+  EXPECT_TRUE(op->IsEof());
+  op->Seek(true, 0, 2);
+  EXPECT_TRUE(op->IsEof());
+  TLDelete(op);
+}
+
+TEST_F(Binder4Fixture, EncipheredEntryFailsToOpenWithUnsupported) {
+  TLBinder4FileOperator* op = Make(*device_, u"c\\secret.bin");
+  EXPECT_FALSE(op->Open(1));
+  EXPECT_EQ(kTLIONotSupported, op->GetLastError());
+  char buffer[8];
+  EXPECT_EQ(-1, op->Read(buffer, 8));
+  EXPECT_EQ(kTLIONotOpen, op->GetLastError());
+  TLDelete(op);
+}
+
+TEST_F(Binder4Fixture, EmptyEntryOpensAndReadsNothing) {
+  TLBinder4FileOperator* op = Make(*device_, u"e\\empty.txt");
+  ASSERT_TRUE(op->Open(1));
+  EXPECT_EQ(0, op->GetSize());
+  char buffer[4] = {'x', 'x', 'x', 'x'};
+  const tl_int32 got = op->Read(buffer, 4);
+  EXPECT_TRUE(got == 0 || (got == -1 && op->IsEof()));
+  EXPECT_EQ('x', buffer[0]);
+  TLDelete(op);
+  // The bounded view itself still refuses an empty range directly.
+  TLMemoryInputStream memory("abc", 3);
+  TLStreamDomainDecorator view;
+  EXPECT_ANY_THROW(view.Open(&memory, 1, 1));
+}
+
+TEST_F(Binder4Fixture, OpenRefusesWritingAndDirectories) {
+  TLBinder4FileOperator* op = Make(*device_, u"a\\plain.txt");
+  EXPECT_FALSE(op->Open(0x2));
+  EXPECT_EQ(kTLIORefused, op->GetLastError());
+  TLDelete(op);
+  op = Make(*device_, u"a\\");
+  ASSERT_NE(nullptr, op);
+  EXPECT_FALSE(op->Open(1));
+  EXPECT_EQ(kTLIOFailure, op->GetLastError());
+  EXPECT_TRUE(op->IsDirectory());
+  TLDelete(op);
+  TLWString none = TLMakeWString(u"m:", TLGetDefaultHeap());
+  EXPECT_EQ(nullptr, device_->CreateOperator(none, none.c_str(), nullptr, nullptr, false));
+  TLWString absent = TLMakeWString(u"m:/a/none.txt", TLGetDefaultHeap());
+  EXPECT_EQ(nullptr, device_->CreateOperator(absent, absent.c_str(), nullptr, nullptr, false));
+  EXPECT_EQ(std::u16string(u"m:\\a\\none.txt"), std::u16string(absent.c_str()));
+  EXPECT_EQ(0, device_->QueryStatus(u"m:/anything", 0));
+}
+
+TEST_F(Binder4Fixture, AsynchronousReadsArriveInChunks) {
+  TLBinder4FileOperator* op = Make(*device_, u"f\\big.bin");
+  ASSERT_TRUE(op->Open(0x11));
+  std::string buffer(0x18000, '\0');
+  ASSERT_TRUE(op->ReadAsync(buffer.data(), 0x18000));
+  tl_uint32 done = 0;
+  ASSERT_TRUE(WaitForAsync(op, &done));
+  EXPECT_EQ(0x18000u, done);
+  EXPECT_EQ(Contents()[7].bytes, buffer);
+  EXPECT_TRUE(op->IsEof());
+  TLDelete(op);
+}
+
+TEST(Binder4Device, MemoryDeviceTrustsTheCallersDataSize) {
+  std::string header, data;
+  Write(true, header, data);
+  // The data block is cut short: an entry beyond it reads only what is there.
+  const std::string cut = data.substr(0, 8);
+  TLBinder4FileDevice device(header.data(), header.size(), cut.data(), cut.size(), nullptr);
+  TLBinder4FileOperator* op = Make(device, u"f\\big.bin");
+  ASSERT_TRUE(op->Open(1));
+  EXPECT_LT(ReadWhole(op).size(), 0x18000u);
+  TLDelete(op);
+  op = Make(device, u"c\\inline.txt");
+  ASSERT_TRUE(op->Open(1));
+  EXPECT_EQ("kept in the header", ReadWhole(op));
+  TLDelete(op);
+}
+
+TEST(Binder4Device, FilesMountByTheirExtension) {
+  gwtest::ScratchFolder folder;
+  std::string file, data, header, none;
+  Write(true, header, data);
+  Write(false, file, none);
+  gwtest::WriteFile(folder.Path("x.BHD"), header);
+  gwtest::WriteFile(folder.Path("x.bdt"), data);
+  gwtest::WriteFile(folder.Path("y.bnd"), file);
+  gwtest::WriteFile(folder.Path("short.bnd"), file.substr(0, 0x60));
+  TLBinder4FileDevice split(gwtest::ZPath(folder.Path("x.BHD")).c_str(), nullptr);
+  EXPECT_EQ(3u, split.GetMode());
+  EXPECT_EQ(gwtest::ZPath(folder.Path("x.bdt")), std::u16string(split.GetDataPath().c_str()));
+  TLBinder4FileDevice whole(gwtest::ZPath(folder.Path("y.bnd")).c_str(), nullptr);
+  EXPECT_EQ(1u, whole.GetMode());
+  for (TLBinder4FileDevice* device : {&split, &whole}) {
+    for (const Content& c : Contents()) {
+      if (c.flags & gwtools::kBnd4EntryEnciphered) continue;
+      TLBinder4FileOperator* op = Make(*device, c.name);
+      ASSERT_NE(nullptr, op);
+      ASSERT_TRUE(op->Open(1));
+      EXPECT_EQ(c.bytes, ReadWhole(op));
+      TLDelete(op);
+    }
+  }
+  TLBinder4FileDevice shorter(gwtest::ZPath(folder.Path("short.bnd")).c_str(), nullptr);
+  EXPECT_EQ(nullptr, Make(shorter, u"a\\plain.txt"));
+  TLBinder4FileDevice bare(u"noslash.bhd", nullptr);
+  EXPECT_EQ(std::u16string(u"noslash.bdt"), std::u16string(bare.GetDataPath().c_str()));
+}
+
+TEST(Binder4Device, EnumeratesThroughThePathTree) {
+  std::string image, none;
+  Write(false, image, none);
+  TLBinderMountOptions options;
+  options.flags = TLBinderMountOptions::kBuildPathTree;
+  TLBinder4FileDevice device(image.data(), image.size(), &options);
+  TLBinder4FileOperator* op = Make(device, u"a\\");
+  ASSERT_TRUE(op->BeginEnumeration());
+  EXPECT_FALSE(op->BeginEnumeration());
+  EXPECT_EQ(kTLIOEnumerationRunning, op->GetLastError());
+  TLWString name = TLMakeWString(TLGetDefaultHeap());
+  int count = 0;
+  while (op->NextEntry(name)) ++count;
+  EXPECT_EQ(4, count);
+  EXPECT_EQ(kTLIONoMoreEntries, op->GetLastError());
+  EXPECT_TRUE(name.empty());
+  op->EndEnumeration();
+  TLDelete(op);
+}
+
+// ---- task manager ----
+
+// A stream that counts its reads.
+class CountingStream : public TLMemoryInputStream {
+ public:
+  using TLMemoryInputStream::TLMemoryInputStream;
+  tl_int32 Read(void* buffer, tl_int32 count) override {
+    ++reads;
+    return TLMemoryInputStream::Read(buffer, count);
+  }
+  int reads = 0;
+};
+
+TEST(Binder4DataReadTaskManager, StepsInChunksAndRefusesTheSeventeenth) {
+  const std::string source = Pattern(0x18000, 9);
+  TLBinder4DataReadTaskManager manager;
+  ASSERT_TRUE(manager.Init(TLGetDefaultHeap()));
+  CountingStream stream(source.data(), static_cast<tl_uint32>(source.size()));
+  std::string target(0x18000, '\0');
+  TLBinder4DataReadTask* task = nullptr;
+  ASSERT_TRUE(manager.Submit({&stream, target.data(), 0x18000}, &task));
+  // Steps by hand, as the thread does.
+  EXPECT_EQ(0x8000, task->Step());
+  EXPECT_EQ(0x8000, task->Step());
+  EXPECT_EQ(0x8000, task->Step());
+  EXPECT_EQ(3, stream.reads);
+  EXPECT_EQ(TLBinder4DataReadTask::kFinished, task->GetState());
+  EXPECT_EQ(-1, task->Step());
+  EXPECT_EQ(source, target);
+  // Fifteen more fill the table (the finished one is still its submitter's).
+  std::vector<TLBinder4DataReadTask*> tasks;
+  char byte;
+  for (int i = 0; i < 15; ++i) {
+    TLBinder4DataReadTask* t = nullptr;
+    ASSERT_TRUE(manager.Submit({&stream, &byte, 1}, &t));
+    tasks.push_back(t);
+  }
+  TLBinder4DataReadTask* refused = nullptr;
+  EXPECT_FALSE(manager.Submit({&stream, &byte, 1}, &refused));
+  manager.Release(task);
+  EXPECT_TRUE(manager.Submit({&stream, &byte, 1}, &refused));
+  EXPECT_EQ(task, refused);
+}
+
+TEST(Binder4DataReadTaskManager, ReadOfSizeZeroWritesNothingAndAShortStreamEndsItsTask) {
+  TLBinder4DataReadTaskManager manager;
+  manager.Init(TLGetDefaultHeap());
+  CountingStream stream("abc", 3);
+  char target[8] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+  TLBinder4DataReadTask* task = nullptr;
+  ASSERT_TRUE(manager.Submit({&stream, target, 0}, &task));
+  EXPECT_EQ(TLBinder4DataReadTask::kFinished, task->GetState());
+  EXPECT_EQ(0, stream.reads);
+  EXPECT_EQ('x', target[0]);
+  manager.Release(task);
+  ASSERT_TRUE(manager.Submit({&stream, target, 8}, &task));
+  EXPECT_EQ(3, task->Step());
+  EXPECT_LE(task->Step(), 0);
+  tl_uint32 remaining = 0, done = 0;
+  bool failed = false;
+  task->GetProgress(&remaining, &done, &failed);
+  EXPECT_EQ(TLBinder4DataReadTask::kFinished, task->GetState());
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(5u, remaining);
+  EXPECT_EQ(3u, done);
+  manager.Stop();
+  EXPECT_FALSE(manager.Submit({&stream, target, 1}, &task));
+}
+
+TEST(Binder4DataReadTaskManager, StopEndsTheThreadAtTheNextWakeUp) {
+  TLBinder4DataReadTaskManager manager;
+  manager.Init(TLGetDefaultHeap());
+  const std::string source = Pattern(0x80000, 3);
+  std::string target(source.size(), '\0');
+  TLMemoryInputStream stream(source.data(), static_cast<tl_uint32>(source.size()));
+  TLBinder4DataReadTask* task = nullptr;
+  ASSERT_TRUE(manager.Submit({&stream, target.data(), static_cast<tl_uint32>(source.size())}, &task));
+  TLKR::TLThread thread(&manager, 0, nullptr, 0);
+  thread.Start();
+  manager.Stop();
+  EXPECT_TRUE(thread.Wait(10000));
+  tl_uint32 remaining = 0;
+  task->GetProgress(&remaining, nullptr);
+  EXPECT_GT(remaining, 0u);
+  EXPECT_EQ(0u, manager.GetQueuedCount());
+}
+
+// ---- image providers ----
+
+TEST(Binder4ImageSPI, Bnd4FileIsRefusedByTheBnd3ProviderAndMountedByItsOwn) {
+  gwtest::ScratchFolder folder;
+  std::string file, none;
+  Write(false, file, none);
+  gwtest::WriteFile(folder.Path("z.bnd"), file);
+  std::string status = file;
+  status[5] = '\x01';
+  gwtest::WriteFile(folder.Path("s.bnd"), status);
+  const std::u16string path = gwtest::ZPath(folder.Path("z.bnd"));
+  EXPECT_FALSE(TLBinder3FileDeviceImageSPI::ProbeImage(path.c_str(), nullptr));
+  EXPECT_TRUE(TLBinder4FileDeviceImageSPI::ProbeImage(path.c_str(), nullptr));
+  EXPECT_FALSE(TLBinder4FileDeviceImageSPI::ProbeImage(gwtest::ZPath(folder.Path("s.bnd")).c_str(), nullptr));
+  EXPECT_FALSE(TLBinder4FileDeviceImageSPI::ProbeImage(gwtest::ZPath(folder.Path("none")).c_str(), nullptr));
+  TLFileDeviceManager* manager = TLFileDeviceManager::GetInstance();
+  ASSERT_GE(manager->GetImageSPICount(), 2);
+  EXPECT_NE(nullptr, dynamic_cast<TLBinder3FileDeviceImageSPI*>(manager->GetImageSPI(0)));
+  EXPECT_NE(nullptr, dynamic_cast<TLBinder4FileDeviceImageSPI*>(manager->GetImageSPI(1)));
+  ASSERT_TRUE(manager->MountImage(u"b4", path.c_str(), true, nullptr));
+  TLWString open = TLMakeWString(u"b4:/a/plain.txt", TLGetDefaultHeap());
+  TLFileOperator* op = manager->Open(open, nullptr, nullptr);
+  ASSERT_NE(nullptr, op);
+  ASSERT_TRUE(op->Open(1));
+  EXPECT_EQ("hello binder", ReadWhole(op));
+  TLDelete(op);
+  manager->Unmount(u"b4");
+}
+
+// Writes the seed corpus of the device fuzz harness into the folder named by
+// GW_WRITE_BND4_DEVICE_SEEDS (nothing otherwise).
+TEST(Binder4DeviceSeeds, WritesFuzzSeedsWhenAsked) {
+  const char* folder = std::getenv("GW_WRITE_BND4_DEVICE_SEEDS");
+  if (!folder) GTEST_SKIP() << "GW_WRITE_BND4_DEVICE_SEEDS not set";
+  std::string file, none;
+  Write(false, file, none);
+  gwtest::WriteFile(std::string(folder) + "/combined", file);
+  std::vector<gwtools::Bnd4Entry> entries = {{u"n.txt", "narrow", 1, 0}};
+  gwtools::Bnd4Options options;
+  options.utf16Names = false;
+  options.formatFlags = gwtools::kBnd4Names | gwtools::kBnd4Ids;
+  std::string error;
+  ASSERT_TRUE(gwtools::WriteBnd4(entries, options, file, none, &error));
+  gwtest::WriteFile(std::string(folder) + "/narrow", file);
+}
+
+}  // namespace binder4device

@@ -1,0 +1,1272 @@
+// The memory device: surfaces, textures, buffers, declarations, shaders and queries
+// over plain byte arrays, and a device that keeps its states and bindings, acts on
+// pixels and records every call.
+#include "Platform/D3D9/D3D9Device.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <set>
+
+#include "Platform/D3D9/D3D9Local.h"
+#include "Platform/Window/Win32Window.h"
+
+namespace d3d9mem {
+
+// ---- formats -------------------------------------------------------------------------
+
+FormatLayout LayoutOf(D3DFORMAT format) {
+  switch (format) {
+    case D3DFMT_DXT1: return {0, 8};
+    case D3DFMT_DXT2: case D3DFMT_DXT3: case D3DFMT_DXT4: case D3DFMT_DXT5: return {0, 16};
+    case D3DFMT_A8: case D3DFMT_L8: return {1, 0};
+    case D3DFMT_R5G6B5: case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5: case D3DFMT_A4R4G4B4: case D3DFMT_X4R4G4B4:
+    case D3DFMT_A8L8: case D3DFMT_V8U8: case D3DFMT_L6V5U5: case D3DFMT_D16: case D3DFMT_L16: case D3DFMT_R16F:
+    case D3DFMT_INDEX16:
+      return {2, 0};
+    case D3DFMT_R8G8B8: return {3, 0};
+    case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: case D3DFMT_A2B10G10R10: case D3DFMT_A8B8G8R8:
+    case D3DFMT_X8B8G8R8: case D3DFMT_G16R16: case D3DFMT_A2R10G10B10: case D3DFMT_X8L8V8U8:
+    case D3DFMT_Q8W8V8U8: case D3DFMT_V16U16: case D3DFMT_A2W10V10U10: case D3DFMT_D32: case D3DFMT_D24S8:
+    case D3DFMT_D24X8: case D3DFMT_D24FS8: case D3DFMT_INDEX32: case D3DFMT_G16R16F: case D3DFMT_R32F:
+      return {4, 0};
+    case D3DFMT_A16B16G16R16: case D3DFMT_Q16W16V16U16: case D3DFMT_A16B16G16R16F: case D3DFMT_G32R32F:
+      return {8, 0};
+    case D3DFMT_A32B32G32R32F: return {16, 0};
+    default: return {0, 0};
+  }
+}
+
+bool IsDepthFormat(D3DFORMAT f) {
+  return f == D3DFMT_D32 || f == D3DFMT_D24S8 || f == D3DFMT_D24X8 || f == D3DFMT_D16 || f == D3DFMT_D24FS8;
+}
+
+namespace {
+
+// The colour word (A8R8G8B8) in a pixel of the format; false for a format that a clear
+// cannot write.
+bool EncodeColour(D3DFORMAT f, DWORD c, unsigned char* out) {
+  const DWORD a = c >> 24, r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+  std::uint32_t v32;
+  std::uint16_t v16;
+  switch (f) {
+    case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: v32 = c; std::memcpy(out, &v32, 4); return true;
+    case D3DFMT_A8B8G8R8: case D3DFMT_X8B8G8R8:
+      v32 = a << 24 | b << 16 | g << 8 | r;
+      std::memcpy(out, &v32, 4);
+      return true;
+    case D3DFMT_R5G6B5: v16 = static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3); break;
+    case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5:
+      v16 = static_cast<std::uint16_t>((a >> 7) << 15 | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+      break;
+    case D3DFMT_A4R4G4B4: case D3DFMT_X4R4G4B4:
+      v16 = static_cast<std::uint16_t>((a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4);
+      break;
+    case D3DFMT_A8: case D3DFMT_L8: *out = static_cast<unsigned char>(f == D3DFMT_A8 ? a : r); return true;
+    case D3DFMT_R32F: {
+      const float v = static_cast<float>(r) / 255.0f;
+      std::memcpy(out, &v, 4);
+      return true;
+    }
+    default: return false;
+  }
+  std::memcpy(out, &v16, 2);
+  return true;
+}
+
+}  // namespace
+
+// ---- counting ------------------------------------------------------------------------
+
+ULONG Counted::AddPublic() {
+  total_.fetch_add(1);
+  return static_cast<ULONG>(public_.fetch_add(1) + 1);
+}
+
+ULONG Counted::ReleasePublic() {
+  const int left = public_.fetch_sub(1) - 1;
+  if (total_.fetch_sub(1) == 1) delete this;
+  return static_cast<ULONG>(left < 0 ? 0 : left);
+}
+
+void Counted::Hold() { total_.fetch_add(1); }
+
+void Counted::Drop() {
+  if (total_.fetch_sub(1) == 1) delete this;
+}
+
+// ---- surfaces ------------------------------------------------------------------------
+
+Surface::Surface(Device* device, Counted* container, const D3DSURFACE_DESC& desc, bool lockable)
+    : device_(device), container_(container), desc_(desc), lockable_(lockable) {
+  const FormatLayout layout = LayoutOf(desc.Format);
+  if (layout.blockBytes) {
+    pitch_ = std::max(1u, (desc.Width + 3) / 4) * layout.blockBytes;
+    rows_ = std::max(1u, (desc.Height + 3) / 4);
+  } else {
+    pitch_ = desc.Width * layout.bytesPerPixel;
+    rows_ = desc.Height;
+  }
+  bytes_.assign(static_cast<size_t>(pitch_) * rows_, 0);
+  if (!container_) device_->Adopt(this, desc.Pool == D3DPOOL_DEFAULT);
+}
+
+Surface::~Surface() {
+  if (!container_) device_->Disown(this);
+}
+
+ULONG Surface::AddRef() { return container_ ? container_->AddPublic() : AddPublic(); }
+ULONG Surface::Release() { return container_ ? container_->ReleasePublic() : ReleasePublic(); }
+void Surface::HoldSurface() { container_ ? container_->Hold() : Hold(); }
+void Surface::DropSurface() { container_ ? container_->Drop() : Drop(); }
+
+HRESULT Surface::GetDevice(IDirect3DDevice9** out) {
+  if (!out) return D3DERR_INVALIDCALL;
+  device_->AddRef();
+  *out = device_;
+  return S_OK;
+}
+
+HRESULT Surface::GetDesc(D3DSURFACE_DESC* out) {
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = desc_;
+  return S_OK;
+}
+
+bool Surface::InRect(const RECT& r) const {
+  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
+         static_cast<UINT>(r.right) <= desc_.Width && static_cast<UINT>(r.bottom) <= desc_.Height;
+}
+
+unsigned char* Surface::At(LONG x, LONG y) {
+  const FormatLayout layout = LayoutOf(desc_.Format);
+  if (layout.blockBytes) return bytes_.data() + static_cast<size_t>(y / 4) * pitch_ + (x / 4) * layout.blockBytes;
+  return bytes_.data() + static_cast<size_t>(y) * pitch_ + static_cast<size_t>(x) * layout.bytesPerPixel;
+}
+
+HRESULT Surface::LockRect(D3DLOCKED_RECT* out, const RECT* rect, DWORD) {
+  if (!out || !lockable_ || locked_.exchange(true)) return D3DERR_INVALIDCALL;
+  if (rect && !InRect(*rect)) {
+    locked_ = false;
+    return D3DERR_INVALIDCALL;
+  }
+  out->Pitch = static_cast<int>(pitch_);
+  out->pBits = rect ? At(rect->left, rect->top) : bytes_.data();
+  return S_OK;
+}
+
+HRESULT Surface::UnlockRect() { return locked_.exchange(false) ? S_OK : D3DERR_INVALIDCALL; }
+
+// ---- textures ------------------------------------------------------------------------
+
+namespace {
+
+UINT FullChain(UINT w, UINT h) {
+  UINT levels = 1;
+  while (w > 1 || h > 1) {
+    w = std::max(1u, w / 2);
+    h = std::max(1u, h / 2);
+    ++levels;
+  }
+  return levels;
+}
+
+bool Lockable(D3DPOOL pool, DWORD usage) {
+  if (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) return false;
+  return pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC);
+}
+
+}  // namespace
+
+TextureStore::TextureStore(Device* device, Counted* owner, UINT faces, UINT width, UINT height, UINT levels,
+                           DWORD usage, D3DFORMAT format, D3DPOOL pool) {
+  if (levels == 0) levels = FullChain(width, height);
+  for (UINT face = 0; face < faces; ++face) {
+    for (UINT level = 0; level < levels; ++level) {
+      D3DSURFACE_DESC d = {format, D3DRTYPE_SURFACE, usage, pool, D3DMULTISAMPLE_NONE, 0,
+                           std::max(1u, width >> level), std::max(1u, height >> level)};
+      surfaces.push_back(new Surface(device, owner, d, Lockable(pool, usage)));
+    }
+  }
+  levelCount = levels;
+}
+
+TextureStore::~TextureStore() {
+  for (Surface* s : surfaces) delete s;
+}
+
+Texture::Texture(Device* device, UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+    : device_(device), pool_(pool), store_(device, this, 1, w, h, levels, usage, format, pool) {
+  device_->Adopt(this, pool == D3DPOOL_DEFAULT);
+}
+Texture::~Texture() { device_->Disown(this); }
+
+HRESULT Texture::GetDevice(IDirect3DDevice9** out) { return store_.surfaces[0]->GetDevice(out); }
+
+HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* out) {
+  return level < store_.levelCount ? store_.surfaces[level]->GetDesc(out) : D3DERR_INVALIDCALL;
+}
+
+HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface9** out) {
+  if (!out || level >= store_.levelCount) return D3DERR_INVALIDCALL;
+  AddPublic();
+  *out = store_.surfaces[level];
+  return S_OK;
+}
+
+HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) {
+  return level < store_.levelCount ? store_.surfaces[level]->LockRect(out, rect, flags) : D3DERR_INVALIDCALL;
+}
+
+HRESULT Texture::UnlockRect(UINT level) {
+  return level < store_.levelCount ? store_.surfaces[level]->UnlockRect() : D3DERR_INVALIDCALL;
+}
+
+CubeTexture::CubeTexture(Device* device, UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+    : device_(device), pool_(pool), store_(device, this, 6, edge, edge, levels, usage, format, pool) {
+  device_->Adopt(this, pool == D3DPOOL_DEFAULT);
+}
+CubeTexture::~CubeTexture() { device_->Disown(this); }
+
+HRESULT CubeTexture::GetDevice(IDirect3DDevice9** out) { return store_.surfaces[0]->GetDevice(out); }
+
+Surface* CubeTexture::Level(UINT face, UINT level) {
+  if (face >= 6 || level >= store_.levelCount) return nullptr;
+  return store_.surfaces[face * store_.levelCount + level];
+}
+
+HRESULT CubeTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* out) {
+  Surface* s = Level(0, level);
+  return s ? s->GetDesc(out) : D3DERR_INVALIDCALL;
+}
+
+HRESULT CubeTexture::GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** out) {
+  Surface* s = Level(face, level);
+  if (!s || !out) return D3DERR_INVALIDCALL;
+  AddPublic();
+  *out = s;
+  return S_OK;
+}
+
+HRESULT CubeTexture::LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* out, const RECT* rect,
+                              DWORD flags) {
+  Surface* s = Level(face, level);
+  return s ? s->LockRect(out, rect, flags) : D3DERR_INVALIDCALL;
+}
+
+HRESULT CubeTexture::UnlockRect(D3DCUBEMAP_FACES face, UINT level) {
+  Surface* s = Level(face, level);
+  return s ? s->UnlockRect() : D3DERR_INVALIDCALL;
+}
+
+// ---- buffers, declarations, shaders, queries -----------------------------------------
+
+Buffer::Buffer(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+    : device_(device), usage_(usage), format_(format), pool_(pool), bytes_(length, 0) {
+  device_->Adopt(this, pool == D3DPOOL_DEFAULT);
+}
+Buffer::~Buffer() { device_->Disown(this); }
+
+HRESULT Buffer::Lock(UINT offset, UINT size, void** out, DWORD) {
+  if (!out || offset > bytes_.size() || (size && size > bytes_.size() - offset) || locked_.exchange(true)) {
+    return D3DERR_INVALIDCALL;
+  }
+  *out = bytes_.data() + offset;
+  return S_OK;
+}
+
+HRESULT Buffer::Unlock() { return locked_.exchange(false) ? S_OK : D3DERR_INVALIDCALL; }
+
+HRESULT Buffer::Device9(IDirect3DDevice9** out) {
+  if (!out) return D3DERR_INVALIDCALL;
+  device_->AddRef();
+  *out = device_;
+  return S_OK;
+}
+
+VertexDeclaration::VertexDeclaration(Device* device, const D3DVERTEXELEMENT9* elements) : device_(device) {
+  for (const D3DVERTEXELEMENT9* e = elements;; ++e) {
+    elements_.push_back(*e);
+    if (e->Stream == 0xFF) break;
+  }
+  device_->Adopt(this, false);
+}
+VertexDeclaration::~VertexDeclaration() { device_->Disown(this); }
+
+HRESULT VertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) {
+  if (!count) return D3DERR_INVALIDCALL;
+  if (elements) std::copy(elements_.begin(), elements_.end(), elements);
+  *count = static_cast<UINT>(elements_.size());
+  return S_OK;
+}
+
+Query::Query(Device* device, D3DQUERYTYPE type) : device_(device), type_(type) {
+  device_->Adopt(this, true);
+}
+Query::~Query() { device_->Disown(this); }
+
+HRESULT Query::Issue(DWORD flags) {
+  if (flags & D3DISSUE_END) ended_ = true;
+  if (flags & D3DISSUE_BEGIN) ended_ = false;
+  return S_OK;
+}
+
+HRESULT Query::GetData(void* data, DWORD size, DWORD) {
+  if (!ended_) return S_FALSE;
+  // Nothing is rasterised: no pixel passes.
+  if (data && size >= sizeof(DWORD)) std::memset(data, 0, sizeof(DWORD));
+  return S_OK;
+}
+
+// ---- the device ----------------------------------------------------------------------
+
+namespace {
+
+void DefaultRenderStates(DWORD* rs, bool depth) {
+  std::fill(rs, rs + kD3DRenderStateCount, 0u);
+  rs[D3DRS_ZENABLE] = depth ? 1 : 0;
+  rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
+  rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
+  rs[D3DRS_ZWRITEENABLE] = 1;
+  rs[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+  rs[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+  rs[D3DRS_CULLMODE] = D3DCULL_CCW;
+  rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+  rs[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
+  rs[D3DRS_STENCILFAIL] = rs[D3DRS_STENCILZFAIL] = rs[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
+  rs[D3DRS_STENCILFUNC] = rs[D3DRS_CCW_STENCILFUNC] = D3DCMP_ALWAYS;
+  rs[D3DRS_CCW_STENCILFAIL] = rs[D3DRS_CCW_STENCILZFAIL] = rs[D3DRS_CCW_STENCILPASS] = D3DSTENCILOP_KEEP;
+  rs[D3DRS_STENCILMASK] = rs[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
+  const float one = 1.0f, sixtyFour = 64.0f;
+  std::memcpy(&rs[D3DRS_POINTSIZE], &one, 4);
+  std::memcpy(&rs[D3DRS_POINTSIZE_MIN], &one, 4);
+  std::memcpy(&rs[D3DRS_POINTSIZE_MAX], &sixtyFour, 4);
+  rs[D3DRS_MULTISAMPLEANTIALIAS] = 1;
+  rs[D3DRS_MULTISAMPLEMASK] = 0xFFFFFFFFu;
+  rs[D3DRS_COLORWRITEENABLE] = rs[D3DRS_COLORWRITEENABLE1] = rs[D3DRS_COLORWRITEENABLE2] =
+      rs[D3DRS_COLORWRITEENABLE3] = 0xF;
+  rs[D3DRS_BLENDOP] = rs[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
+  rs[D3DRS_BLENDFACTOR] = 0xFFFFFFFFu;
+  rs[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
+  rs[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
+}
+
+void DefaultSamplerStates(DWORD (*ss)[kD3DSamplerStateCount]) {
+  for (int s = 0; s < kSamplerSlots; ++s) {
+    std::fill(ss[s], ss[s] + kD3DSamplerStateCount, 0u);
+    ss[s][D3DSAMP_ADDRESSU] = ss[s][D3DSAMP_ADDRESSV] = ss[s][D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
+    ss[s][D3DSAMP_MAGFILTER] = ss[s][D3DSAMP_MINFILTER] = D3DTEXF_POINT;
+    ss[s][D3DSAMP_MAXANISOTROPY] = 1;
+  }
+}
+
+// The slot of a sampler number (0..15, 257..260); -1 for another number.
+int SamplerSlot(DWORD sampler) {
+  if (sampler < 16) return static_cast<int>(sampler);
+  if (sampler >= D3DVERTEXTEXTURESAMPLER0 && sampler < D3DVERTEXTEXTURESAMPLER0 + 4) {
+    return static_cast<int>(sampler - D3DVERTEXTEXTURESAMPLER0 + 16);
+  }
+  return -1;
+}
+
+// One binding slot: holds the object for the layer while it is bound.
+template <class T>
+void Bind(T*& slot, T* object) {
+  if (object) object->Hold();
+  if (slot) slot->Drop();
+  slot = object;
+}
+
+void BindSurface(Surface*& slot, Surface* surface) {
+  if (surface) surface->HoldSurface();
+  if (slot) slot->DropSurface();
+  slot = surface;
+}
+
+}  // namespace
+
+Device::Device(IDirect3D9* d3d, UINT adapter, DWORD behaviour, const D3DPRESENT_PARAMETERS& p)
+    : d3d_(d3d), adapter_(adapter), behaviour_(behaviour), parameters_(p) {
+  d3d_->AddRef();
+  for (int i = 0; i < 256; ++i) {
+    gamma_.red[i] = gamma_.green[i] = gamma_.blue[i] = static_cast<WORD>(i * 257);
+  }
+}
+
+Device::~Device() {
+  UnbindAllLocked();
+  DropSwapChain();
+  d3d_->Release();
+}
+
+void Device::Adopt(Counted* object, bool defaultPool) {
+  if (object != this) Hold();
+  if (defaultPool) {
+    std::lock_guard<std::mutex> lock(registryMutex_);
+    defaultPool_.insert(object);
+  }
+}
+
+void Device::Disown(Counted* object) {
+  {
+    std::lock_guard<std::mutex> lock(registryMutex_);
+    defaultPool_.erase(object);
+  }
+  // The last object of a released device takes the device with it.
+  if (object != this) Drop();
+}
+
+ULONG Device::Release() {
+  const int before = PublicCount();
+  if (before == 1) {
+    // The caller's last reference: the device lets go of what it holds, so that objects
+    // nobody else holds go too.
+    Guard g(this);
+    UnbindAllLocked();
+    DropSwapChain();
+  }
+  return ReleasePublic();
+}
+
+UINT Device::LiveDefaultPoolObjects() {
+  std::lock_guard<std::mutex> lock(registryMutex_);
+  UINT n = 0;
+  for (Counted* c : defaultPool_) n += c->PublicCount() > 0;
+  if (backBuffer_ && backBuffer_->PublicCount() > 0) ++n;
+  if (autoDepth_ && autoDepth_->PublicCount() > 0) ++n;
+  return n;
+}
+
+void Device::Log(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  std::lock_guard<std::mutex> lock(logMutex_);
+  calls_.emplace_back(text);
+}
+
+HRESULT Device::MakeSwapChain(D3DPRESENT_PARAMETERS* p) {
+  D3DPRESENT_PARAMETERS q = *p;
+  if (q.Windowed && (q.BackBufferWidth == 0 || q.BackBufferHeight == 0)) {
+    RECT client = {0, 0, 0, 0};
+    if (q.hDeviceWindow) GetClientRect(q.hDeviceWindow, &client);
+    if (q.BackBufferWidth == 0) q.BackBufferWidth = static_cast<UINT>(client.right - client.left);
+    if (q.BackBufferHeight == 0) q.BackBufferHeight = static_cast<UINT>(client.bottom - client.top);
+  }
+  if (q.Windowed && q.BackBufferFormat == D3DFMT_UNKNOWN) q.BackBufferFormat = D3DFMT_X8R8G8B8;
+  if (q.BackBufferWidth == 0 || q.BackBufferHeight == 0 || LayoutOf(q.BackBufferFormat).bytesPerPixel == 0 ||
+      IsDepthFormat(q.BackBufferFormat)) {
+    return D3DERR_INVALIDCALL;
+  }
+  if (q.EnableAutoDepthStencil && !IsDepthFormat(q.AutoDepthStencilFormat)) return D3DERR_INVALIDCALL;
+  D3DSURFACE_DESC bb = {q.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
+                        q.MultiSampleType, q.MultiSampleQuality, q.BackBufferWidth, q.BackBufferHeight};
+  DropSwapChain();
+  backBuffer_ = new Surface(this, nullptr, bb, false);
+  backBuffer_->MakeInternal();
+  if (q.EnableAutoDepthStencil) {
+    D3DSURFACE_DESC ds = bb;
+    ds.Format = q.AutoDepthStencilFormat;
+    ds.Usage = D3DUSAGE_DEPTHSTENCIL;
+    autoDepth_ = new Surface(this, nullptr, ds, false);
+    autoDepth_->MakeInternal();
+  }
+  DefaultRenderStates(renderStates_, q.EnableAutoDepthStencil != 0);
+  DefaultSamplerStates(samplerStates_);
+  BindSurface(renderTargets_[0], backBuffer_);
+  BindSurface(depthStencil_, autoDepth_);
+  swapWindowed_ = q.Windowed != 0;
+  return S_OK;
+}
+
+void Device::DropSwapChain() {
+  if (backBuffer_) backBuffer_->Drop();
+  if (autoDepth_) autoDepth_->Drop();
+  backBuffer_ = autoDepth_ = nullptr;
+}
+
+void Device::UnbindAllLocked() {
+  for (Surface*& s : renderTargets_) BindSurface(s, nullptr);
+  BindSurface(depthStencil_, nullptr);
+  for (Counted*& t : textures_) Bind(t, static_cast<Counted*>(nullptr));
+  for (Buffer*& b : streams_) Bind(b, static_cast<Buffer*>(nullptr));
+  Bind(indices_, static_cast<Buffer*>(nullptr));
+  Bind(declaration_, static_cast<VertexDeclaration*>(nullptr));
+  Bind(vertexShader_, static_cast<Counted*>(nullptr));
+  Bind(pixelShader_, static_cast<Counted*>(nullptr));
+  std::fill(std::begin(offsets_), std::end(offsets_), 0u);
+  std::fill(std::begin(strides_), std::end(strides_), 0u);
+}
+
+HRESULT Device::TestCooperativeLevel() {
+  Guard g(this);
+  Log("TestCooperativeLevel()");
+  if (lost_ == Loss::kLost) return D3DERR_DEVICELOST;
+  if (lost_ == Loss::kNotReset) return D3DERR_DEVICENOTRESET;
+  return S_OK;
+}
+
+HRESULT Device::Reset(D3DPRESENT_PARAMETERS* p) {
+  Guard g(this);
+  Log("Reset()");
+  if (!p) return D3DERR_INVALIDCALL;
+  if (lost_ == Loss::kLost) return D3DERR_DEVICELOST;
+  if (LiveDefaultPoolObjects() > 0) {
+    lost_ = Loss::kNotReset;
+    return D3DERR_INVALIDCALL;
+  }
+  UnbindAllLocked();
+  const HRESULT hr = MakeSwapChain(p);
+  if (hr < 0) {
+    lost_ = Loss::kNotReset;
+    return hr;
+  }
+  parameters_ = *p;
+  lost_ = Loss::kNone;
+  inScene_ = false;
+  return S_OK;
+}
+
+HRESULT Device::Present(const RECT*, const RECT*, HWND window, const void*) {
+  Guard g(this);
+  Log("Present()");
+  if (lost_ != Loss::kNone) return D3DERR_DEVICELOST;
+  ++presents_;
+  ShowBackBuffer(window ? window : parameters_.hDeviceWindow);
+  return S_OK;
+}
+
+void Device::ShowBackBuffer(HWND window) {
+  if (!window || !backBuffer_) return;
+  SDL_Window* sdl = static_cast<SDL_Window*>(WindowLocalGetSdlWindow(window));
+  if (!sdl) return;
+  const D3DSURFACE_DESC& d = backBuffer_->Desc();
+  Uint32 format;
+  if (d.Format == D3DFMT_A8R8G8B8) format = SDL_PIXELFORMAT_ARGB8888;
+  else if (d.Format == D3DFMT_X8R8G8B8) format = SDL_PIXELFORMAT_RGB888;
+  else return;
+  SDL_Surface* target = SDL_GetWindowSurface(sdl);
+  if (!target) return;
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(backBuffer_->Bytes(), static_cast<int>(d.Width),
+                                                           static_cast<int>(d.Height), 32,
+                                                           static_cast<int>(backBuffer_->Pitch()), format);
+  if (!source) return;
+  SDL_BlitScaled(source, nullptr, target, nullptr);
+  SDL_FreeSurface(source);
+  SDL_UpdateWindowSurface(sdl);
+}
+
+HRESULT Device::BeginScene() {
+  Guard g(this);
+  Log("BeginScene()");
+  if (inScene_) return D3DERR_INVALIDCALL;
+  inScene_ = true;
+  return S_OK;
+}
+
+HRESULT Device::EndScene() {
+  Guard g(this);
+  Log("EndScene()");
+  if (!inScene_) return D3DERR_INVALIDCALL;
+  inScene_ = false;
+  return S_OK;
+}
+
+HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, DWORD color, float z, DWORD stencil) {
+  Guard g(this);
+  Log("Clear(%u,%u,0x%08X,%g,%u)", count, flags, color, static_cast<double>(z), stencil);
+  if ((count && !rects) || (flags & ~7u) != 0) return D3DERR_INVALIDCALL;
+  if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil_) return D3DERR_INVALIDCALL;
+  auto fill = [&](Surface* s, auto&& pixel) {
+    const D3DSURFACE_DESC& d = s->Desc();
+    const UINT bpp = LayoutOf(d.Format).bytesPerPixel;
+    auto fillRect = [&](RECT r) {
+      r.left = std::max<LONG>(r.left, 0);
+      r.top = std::max<LONG>(r.top, 0);
+      r.right = std::min<LONG>(r.right, static_cast<LONG>(d.Width));
+      r.bottom = std::min<LONG>(r.bottom, static_cast<LONG>(d.Height));
+      for (LONG y = r.top; y < r.bottom; ++y) {
+        for (LONG x = r.left; x < r.right; ++x) pixel(s->At(x, y), bpp);
+      }
+    };
+    if (count == 0) {
+      fillRect({0, 0, static_cast<LONG>(d.Width), static_cast<LONG>(d.Height)});
+    } else {
+      for (DWORD i = 0; i < count; ++i) fillRect(rects[i]);
+    }
+  };
+  if (flags & D3DCLEAR_TARGET) {
+    for (Surface* rt : renderTargets_) {
+      if (!rt) continue;
+      unsigned char px[4];
+      if (!EncodeColour(rt->Desc().Format, color, px)) continue;
+      fill(rt, [&](unsigned char* p, UINT bpp) { std::memcpy(p, px, bpp); });
+    }
+  }
+  if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
+    const D3DFORMAT f = depthStencil_->Desc().Format;
+    const double depth = std::clamp(static_cast<double>(z), 0.0, 1.0);
+    fill(depthStencil_, [&](unsigned char* p, UINT bpp) {
+      std::uint32_t v = 0;
+      std::memcpy(&v, p, bpp);
+      if (f == D3DFMT_D16) {
+        if (flags & D3DCLEAR_ZBUFFER) v = static_cast<std::uint32_t>(std::lround(depth * 0xFFFF));
+      } else if (f == D3DFMT_D32) {
+        if (flags & D3DCLEAR_ZBUFFER) v = static_cast<std::uint32_t>(std::llround(depth * 0xFFFFFFFFu));
+      } else {
+        if (flags & D3DCLEAR_ZBUFFER) {
+          v = (v & 0xFFu) | static_cast<std::uint32_t>(std::lround(depth * 0xFFFFFF)) << 8;
+        }
+        if ((flags & D3DCLEAR_STENCIL) && f != D3DFMT_D24X8) v = (v & ~0xFFu) | (stencil & 0xFFu);
+      }
+      std::memcpy(p, &v, bpp);
+    });
+  }
+  return S_OK;
+}
+
+HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, DWORD, IDirect3DSurface9** out) {
+  Guard g(this);
+  Log("GetBackBuffer(%u,%u)", swapChain, index);
+  if (!out || swapChain != 0 || index != 0 || !backBuffer_) return D3DERR_INVALIDCALL;
+  backBuffer_->AddRef();
+  *out = backBuffer_;
+  return S_OK;
+}
+
+void Device::SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP* ramp) {
+  Guard g(this);
+  Log("SetGammaRamp(%u,%u)", swapChain, flags);
+  if (ramp && swapChain == 0) gamma_ = *ramp;
+}
+
+void Device::GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) {
+  Guard g(this);
+  if (ramp && swapChain == 0) *ramp = gamma_;
+}
+
+HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+  Guard g(this);
+  Log("SetRenderState(%u,%u)", state, value);
+  if (state >= kD3DRenderStateCount) return D3DERR_INVALIDCALL;
+  renderStates_[state] = value;
+  return S_OK;
+}
+
+HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
+  Guard g(this);
+  if (state >= kD3DRenderStateCount || !value) return D3DERR_INVALIDCALL;
+  *value = renderStates_[state];
+  return S_OK;
+}
+
+HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE state, DWORD value) {
+  Guard g(this);
+  Log("SetSamplerState(%u,%u,%u)", sampler, state, value);
+  const int slot = SamplerSlot(sampler);
+  if (slot < 0 || state >= kD3DSamplerStateCount) return D3DERR_INVALIDCALL;
+  samplerStates_[slot][state] = value;
+  return S_OK;
+}
+
+HRESULT Device::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE state, DWORD* value) {
+  Guard g(this);
+  const int slot = SamplerSlot(sampler);
+  if (slot < 0 || state >= kD3DSamplerStateCount || !value) return D3DERR_INVALIDCALL;
+  *value = samplerStates_[slot][state];
+  return S_OK;
+}
+
+HRESULT Device::SetTexture(DWORD sampler, IDirect3DBaseTexture9* texture) {
+  Guard g(this);
+  Log("SetTexture(%u,%p)", sampler, static_cast<void*>(texture));
+  const int slot = SamplerSlot(sampler);
+  if (slot < 0) return D3DERR_INVALIDCALL;
+  Counted* c = nullptr;
+  if (texture) {
+    c = texture->GetType() == D3DRTYPE_CUBETEXTURE ? static_cast<Counted*>(static_cast<CubeTexture*>(texture))
+                                                    : static_cast<Counted*>(static_cast<Texture*>(texture));
+  }
+  Bind(textures_[slot], c);
+  textureInterfaces_[slot] = texture;
+  return S_OK;
+}
+
+HRESULT Device::GetTexture(DWORD sampler, IDirect3DBaseTexture9** out) {
+  Guard g(this);
+  const int slot = SamplerSlot(sampler);
+  if (slot < 0 || !out) return D3DERR_INVALIDCALL;
+  *out = textures_[slot] ? textureInterfaces_[slot] : nullptr;
+  if (*out) (*out)->AddRef();
+  return S_OK;
+}
+
+HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
+  Guard g(this);
+  Log("SetRenderTarget(%u,%p)", index, static_cast<void*>(surface));
+  if (index >= 4 || (index == 0 && !surface)) return D3DERR_INVALIDCALL;
+  Surface* s = static_cast<Surface*>(surface);
+  if (s && !(s->Desc().Usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
+  BindSurface(renderTargets_[index], s);
+  return S_OK;
+}
+
+HRESULT Device::GetRenderTarget(DWORD index, IDirect3DSurface9** out) {
+  Guard g(this);
+  if (index >= 4 || !out) return D3DERR_INVALIDCALL;
+  *out = renderTargets_[index];
+  if (!*out) return D3DERR_NOTAVAILABLE;
+  (*out)->AddRef();
+  return S_OK;
+}
+
+HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9* surface) {
+  Guard g(this);
+  Log("SetDepthStencilSurface(%p)", static_cast<void*>(surface));
+  Surface* s = static_cast<Surface*>(surface);
+  if (s && !(s->Desc().Usage & D3DUSAGE_DEPTHSTENCIL)) return D3DERR_INVALIDCALL;
+  BindSurface(depthStencil_, s);
+  return S_OK;
+}
+
+HRESULT Device::GetDepthStencilSurface(IDirect3DSurface9** out) {
+  Guard g(this);
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = depthStencil_;
+  if (!*out) return D3DERR_NOTAVAILABLE;
+  (*out)->AddRef();
+  return S_OK;
+}
+
+HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
+  Guard g(this);
+  Log("SetStreamSource(%u,%p,%u,%u)", stream, static_cast<void*>(buffer), offset, stride);
+  if (stream >= 16) return D3DERR_INVALIDCALL;
+  Bind(streams_[stream], buffer ? static_cast<VertexBuffer*>(buffer)->Core() : nullptr);
+  offsets_[stream] = offset;
+  strides_[stream] = stride;
+  return S_OK;
+}
+
+HRESULT Device::SetIndices(IDirect3DIndexBuffer9* buffer) {
+  Guard g(this);
+  Log("SetIndices(%p)", static_cast<void*>(buffer));
+  Bind(indices_, buffer ? static_cast<IndexBuffer*>(buffer)->Core() : nullptr);
+  return S_OK;
+}
+
+HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
+  Guard g(this);
+  Log("SetVertexDeclaration(%p)", static_cast<void*>(declaration));
+  Bind(declaration_, static_cast<VertexDeclaration*>(declaration));
+  return S_OK;
+}
+
+HRESULT Device::SetVertexShader(IDirect3DVertexShader9* shader) {
+  Guard g(this);
+  Log("SetVertexShader(%p)", static_cast<void*>(shader));
+  Bind(vertexShader_, shader ? static_cast<Counted*>(static_cast<VertexShader*>(shader)) : nullptr);
+  return S_OK;
+}
+
+HRESULT Device::SetPixelShader(IDirect3DPixelShader9* shader) {
+  Guard g(this);
+  Log("SetPixelShader(%p)", static_cast<void*>(shader));
+  Bind(pixelShader_, shader ? static_cast<Counted*>(static_cast<PixelShader*>(shader)) : nullptr);
+  return S_OK;
+}
+
+HRESULT Device::GetVertexDeclaration(IDirect3DVertexDeclaration9** out) {
+  Guard g(this);
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = declaration_;
+  if (*out) (*out)->AddRef();
+  return S_OK;
+}
+
+HRESULT Device::GetVertexShader(IDirect3DVertexShader9** out) {
+  Guard g(this);
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = vertexShader_ ? static_cast<VertexShader*>(vertexShader_) : nullptr;
+  if (*out) (*out)->AddRef();
+  return S_OK;
+}
+
+HRESULT Device::GetPixelShader(IDirect3DPixelShader9** out) {
+  Guard g(this);
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = pixelShader_ ? static_cast<PixelShader*>(pixelShader_) : nullptr;
+  if (*out) (*out)->AddRef();
+  return S_OK;
+}
+
+namespace {
+
+bool ValidTextureRequest(UINT w, UINT h, DWORD usage, D3DFORMAT format, D3DPOOL pool) {
+  if (w == 0 || h == 0 || (LayoutOf(format).bytesPerPixel == 0 && LayoutOf(format).blockBytes == 0)) return false;
+  if (pool > D3DPOOL_SCRATCH) return false;
+  if ((usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_DYNAMIC)) && pool != D3DPOOL_DEFAULT) {
+    return false;
+  }
+  if (((usage & D3DUSAGE_DEPTHSTENCIL) != 0) != IsDepthFormat(format)) return false;
+  return true;
+}
+
+}  // namespace
+
+HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DTexture9** out, HANDLE*) {
+  Guard g(this);
+  Log("CreateTexture(%u,%u,%u,%u,%u,%u)", width, height, levels, usage, format, pool);
+  if (!out || !ValidTextureRequest(width, height, usage, format, pool)) return D3DERR_INVALIDCALL;
+  if (levels > FullChain(width, height)) levels = FullChain(width, height);
+  *out = new Texture(this, width, height, levels, usage, format, pool);
+  return S_OK;
+}
+
+HRESULT Device::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                  IDirect3DCubeTexture9** out, HANDLE*) {
+  Guard g(this);
+  Log("CreateCubeTexture(%u,%u,%u,%u,%u)", edge, levels, usage, format, pool);
+  if (!out || !ValidTextureRequest(edge, edge, usage, format, pool)) return D3DERR_INVALIDCALL;
+  if (levels > FullChain(edge, edge)) levels = FullChain(edge, edge);
+  *out = new CubeTexture(this, edge, levels, usage, format, pool);
+  return S_OK;
+}
+
+HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** out,
+                                   HANDLE*) {
+  Guard g(this);
+  Log("CreateVertexBuffer(%u,%u,%u,%u)", length, usage, fvf, pool);
+  if (!out || length == 0) return D3DERR_INVALIDCALL;
+  *out = new VertexBuffer(this, length, usage, pool);
+  return S_OK;
+}
+
+HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                  IDirect3DIndexBuffer9** out, HANDLE*) {
+  Guard g(this);
+  Log("CreateIndexBuffer(%u,%u,%u,%u)", length, usage, format, pool);
+  if (!out || length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32)) return D3DERR_INVALIDCALL;
+  *out = new IndexBuffer(this, length, usage, format, pool);
+  return S_OK;
+}
+
+HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                   DWORD quality, BOOL lockable, IDirect3DSurface9** out, HANDLE*) {
+  Guard g(this);
+  Log("CreateRenderTarget(%u,%u,%u,%u,%u,%d)", width, height, format, multiSample, quality, lockable);
+  if (!out || width == 0 || height == 0 || LayoutOf(format).bytesPerPixel == 0 || IsDepthFormat(format)) {
+    return D3DERR_INVALIDCALL;
+  }
+  const D3DSURFACE_DESC d = {format, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, multiSample,
+                             quality, width, height};
+  *out = new Surface(this, nullptr, d, lockable != 0);
+  return S_OK;
+}
+
+HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
+                                          D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL discard,
+                                          IDirect3DSurface9** out, HANDLE*) {
+  Guard g(this);
+  Log("CreateDepthStencilSurface(%u,%u,%u,%u,%u,%d)", width, height, format, multiSample, quality, discard);
+  if (!out || width == 0 || height == 0 || !IsDepthFormat(format)) return D3DERR_INVALIDCALL;
+  const D3DSURFACE_DESC d = {format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, multiSample,
+                             quality, width, height};
+  *out = new Surface(this, nullptr, d, false);
+  return S_OK;
+}
+
+HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                            IDirect3DSurface9** out, HANDLE*) {
+  Guard g(this);
+  Log("CreateOffscreenPlainSurface(%u,%u,%u,%u)", width, height, format, pool);
+  if (!out || width == 0 || height == 0 || pool == D3DPOOL_MANAGED || IsDepthFormat(format) ||
+      (LayoutOf(format).bytesPerPixel == 0 && LayoutOf(format).blockBytes == 0)) {
+    return D3DERR_INVALIDCALL;
+  }
+  const D3DSURFACE_DESC d = {format, D3DRTYPE_SURFACE, 0, pool, D3DMULTISAMPLE_NONE, 0, width, height};
+  *out = new Surface(this, nullptr, d, pool != D3DPOOL_DEFAULT);
+  return S_OK;
+}
+
+HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out) {
+  Guard g(this);
+  Log("CreateVertexDeclaration()");
+  if (!elements || !out) return D3DERR_INVALIDCALL;
+  UINT n = 0;
+  while (elements[n].Stream != 0xFF) {
+    if (elements[n].Stream >= 16 || ++n > 64) return D3DERR_INVALIDCALL;
+  }
+  *out = new VertexDeclaration(this, elements);
+  return S_OK;
+}
+
+namespace {
+
+// The token array of a shader of the kind (version token high word 0xFFFE for vertex,
+// 0xFFFF for pixel shaders), read up to its end token; whether it carries the present
+// marker. False for another kind or an array without an end within its comment sizes.
+bool ReadShaderTokens(const DWORD* tokens, DWORD kind, bool* marker) {
+  *marker = false;
+  if ((tokens[0] >> 16) != kind) return false;
+  constexpr UINT kMaxTokens = 1u << 20;
+  for (UINT i = 1; i < kMaxTokens;) {
+    const DWORD t = tokens[i];
+    if (t == D3DSHADER_END) return true;
+    if ((t & 0xFFFFu) == 0xFFFEu) {
+      const DWORD words = t >> 16;
+      if (words >= 1 && tokens[i + 1] == D3D9PresentShaderMarker) *marker = true;
+      i += 1 + words;
+      continue;
+    }
+    ++i;
+  }
+  return false;
+}
+
+}  // namespace
+
+HRESULT Device::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** out) {
+  Guard g(this);
+  Log("CreateVertexShader()");
+  bool marker = false;
+  if (!function || !out || !ReadShaderTokens(function, 0xFFFEu, &marker)) return D3DERR_INVALIDCALL;
+  *out = new VertexShader(this, marker);
+  return S_OK;
+}
+
+HRESULT Device::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** out) {
+  Guard g(this);
+  Log("CreatePixelShader()");
+  bool marker = false;
+  if (!function || !out || !ReadShaderTokens(function, 0xFFFFu, &marker)) return D3DERR_INVALIDCALL;
+  *out = new PixelShader(this, marker);
+  return S_OK;
+}
+
+HRESULT Device::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** out) {
+  Guard g(this);
+  Log("CreateQuery(%u)", type);
+  if (type != D3DQUERYTYPE_OCCLUSION && type != D3DQUERYTYPE_EVENT) return D3DERR_NOTAVAILABLE;
+  if (!out) return S_OK;  // asks only whether the kind is supported
+  *out = new Query(this, type);
+  return S_OK;
+}
+
+namespace {
+
+RECT WholeOf(const D3DSURFACE_DESC& d) {
+  return {0, 0, static_cast<LONG>(d.Width), static_cast<LONG>(d.Height)};
+}
+
+// Copies a rectangle between surfaces of one format, at the same size.
+void CopyRect(Surface* src, const RECT& r, Surface* dst, LONG dx, LONG dy) {
+  const FormatLayout layout = LayoutOf(src->Desc().Format);
+  if (layout.blockBytes) {
+    const LONG rows = std::max<LONG>(1, (r.bottom - r.top + 3) / 4);
+    const size_t bytes = static_cast<size_t>(std::max<LONG>(1, (r.right - r.left + 3) / 4)) * layout.blockBytes;
+    for (LONG y = 0; y < rows; ++y) std::memmove(dst->At(dx, dy + 4 * y), src->At(r.left, r.top + 4 * y), bytes);
+    return;
+  }
+  const size_t bytes = static_cast<size_t>(r.right - r.left) * layout.bytesPerPixel;
+  for (LONG y = 0; y < r.bottom - r.top; ++y) std::memmove(dst->At(dx, dy + y), src->At(r.left, r.top + y), bytes);
+}
+
+}  // namespace
+
+HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
+                            const RECT* destRect, D3DTEXTUREFILTERTYPE filter) {
+  Guard g(this);
+  Log("StretchRect(%p,%p,%u)", static_cast<void*>(source), static_cast<void*>(dest), filter);
+  Surface* s = static_cast<Surface*>(source);
+  Surface* d = static_cast<Surface*>(dest);
+  if (!s || !d || s == d || s->Desc().Pool != D3DPOOL_DEFAULT || d->Desc().Pool != D3DPOOL_DEFAULT) {
+    return D3DERR_INVALIDCALL;
+  }
+  if (filter != D3DTEXF_NONE && filter != D3DTEXF_POINT && filter != D3DTEXF_LINEAR) return D3DERR_INVALIDCALL;
+  const D3DFORMAT f = s->Desc().Format;
+  // Like the hardware, the two 8-bit colour layouts convert into each other.
+  auto argb = [](D3DFORMAT x) { return x == D3DFMT_A8R8G8B8 || x == D3DFMT_X8R8G8B8; };
+  const bool sameLayout = f == d->Desc().Format || (argb(f) && argb(d->Desc().Format));
+  if (!sameLayout || LayoutOf(f).bytesPerPixel == 0 || IsDepthFormat(f)) return D3DERR_INVALIDCALL;
+  const RECT sr = sourceRect ? *sourceRect : WholeOf(s->Desc());
+  const RECT dr = destRect ? *destRect : WholeOf(d->Desc());
+  if (!s->InRect(sr) || !d->InRect(dr)) return D3DERR_INVALIDCALL;
+  const LONG sw = sr.right - sr.left, sh = sr.bottom - sr.top, dw = dr.right - dr.left, dh = dr.bottom - dr.top;
+  if (sw == dw && sh == dh) {
+    CopyRect(s, sr, d, dr.left, dr.top);
+    return S_OK;
+  }
+  const UINT bpp = LayoutOf(f).bytesPerPixel;
+  const bool linear = filter == D3DTEXF_LINEAR && bpp == 4 &&
+                      (f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8 || f == D3DFMT_A8B8G8R8 || f == D3DFMT_X8B8G8R8);
+  for (LONG y = 0; y < dh; ++y) {
+    const double fy = (y + 0.5) * sh / dh - 0.5;
+    for (LONG x = 0; x < dw; ++x) {
+      const double fx = (x + 0.5) * sw / dw - 0.5;
+      unsigned char* out = d->At(dr.left + x, dr.top + y);
+      if (!linear) {
+        const LONG px = std::clamp<LONG>(static_cast<LONG>((x + 0.5) * sw / dw), 0, sw - 1);
+        const LONG py = std::clamp<LONG>(static_cast<LONG>((y + 0.5) * sh / dh), 0, sh - 1);
+        std::memcpy(out, s->At(sr.left + px, sr.top + py), bpp);
+        continue;
+      }
+      const double cx = std::clamp(fx, 0.0, static_cast<double>(sw - 1));
+      const double cy = std::clamp(fy, 0.0, static_cast<double>(sh - 1));
+      const LONG x0 = static_cast<LONG>(cx), y0 = static_cast<LONG>(cy);
+      const LONG x1 = std::min(x0 + 1, sw - 1), y1 = std::min(y0 + 1, sh - 1);
+      const double tx = cx - x0, ty = cy - y0;
+      const unsigned char* p00 = s->At(sr.left + x0, sr.top + y0);
+      const unsigned char* p10 = s->At(sr.left + x1, sr.top + y0);
+      const unsigned char* p01 = s->At(sr.left + x0, sr.top + y1);
+      const unsigned char* p11 = s->At(sr.left + x1, sr.top + y1);
+      for (int c = 0; c < 4; ++c) {
+        const double top = p00[c] + (p10[c] - p00[c]) * tx;
+        const double bottom = p01[c] + (p11[c] - p01[c]) * tx;
+        out[c] = static_cast<unsigned char>(std::lround(top + (bottom - top) * ty));
+      }
+    }
+  }
+  return S_OK;
+}
+
+HRESULT Device::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* dest) {
+  Guard g(this);
+  Log("GetRenderTargetData(%p,%p)", static_cast<void*>(renderTarget), static_cast<void*>(dest));
+  Surface* s = static_cast<Surface*>(renderTarget);
+  Surface* d = static_cast<Surface*>(dest);
+  if (!s || !d || s->Desc().Pool != D3DPOOL_DEFAULT || d->Desc().Pool != D3DPOOL_SYSTEMMEM ||
+      s->Desc().Format != d->Desc().Format || s->Desc().Width != d->Desc().Width ||
+      s->Desc().Height != d->Desc().Height || s->Desc().MultiSampleType != D3DMULTISAMPLE_NONE) {
+    return D3DERR_INVALIDCALL;
+  }
+  CopyRect(s, WholeOf(s->Desc()), d, 0, 0);
+  return S_OK;
+}
+
+HRESULT Device::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
+                              const POINT* destPoint) {
+  Guard g(this);
+  Log("UpdateSurface(%p,%p)", static_cast<void*>(source), static_cast<void*>(dest));
+  Surface* s = static_cast<Surface*>(source);
+  Surface* d = static_cast<Surface*>(dest);
+  if (!s || !d || s->Desc().Pool != D3DPOOL_SYSTEMMEM || d->Desc().Pool != D3DPOOL_DEFAULT ||
+      s->Desc().Format != d->Desc().Format) {
+    return D3DERR_INVALIDCALL;
+  }
+  const RECT sr = sourceRect ? *sourceRect : WholeOf(s->Desc());
+  const LONG dx = destPoint ? destPoint->x : 0, dy = destPoint ? destPoint->y : 0;
+  const RECT dr = {dx, dy, dx + sr.right - sr.left, dy + sr.bottom - sr.top};
+  if (!s->InRect(sr) || !d->InRect(dr)) return D3DERR_INVALIDCALL;
+  CopyRect(s, sr, d, dx, dy);
+  return S_OK;
+}
+
+void Device::RecordDraw(const char* call) {
+  D3D9LocalDraw draw;
+  draw.call = call;
+  std::copy(renderStates_, renderStates_ + kD3DRenderStateCount, draw.renderStates);
+  for (int i = 0; i < 4; ++i) draw.renderTargets[i] = renderTargets_[i];
+  draw.depthStencil = depthStencil_;
+  for (int i = 0; i < kSamplerSlots; ++i) draw.textures[i] = textures_[i] ? textureInterfaces_[i] : nullptr;
+  for (int i = 0; i < 16; ++i) {
+    draw.streams[i] = streams_[i] ? streams_[i]->Interface() : nullptr;
+    draw.offsets[i] = offsets_[i];
+    draw.strides[i] = strides_[i];
+  }
+  draw.indices = indices_ ? indices_->Interface() : nullptr;
+  draw.declaration = declaration_ ? static_cast<IDirect3DVertexDeclaration9*>(declaration_) : nullptr;
+  draw.vertexShader = vertexShader_ ? static_cast<IDirect3DVertexShader9*>(static_cast<VertexShader*>(vertexShader_))
+                                    : nullptr;
+  draw.pixelShader = pixelShader_ ? static_cast<IDirect3DPixelShader9*>(static_cast<PixelShader*>(pixelShader_))
+                                  : nullptr;
+  std::lock_guard<std::mutex> lock(logMutex_);
+  draws_.push_back(draw);
+}
+
+HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
+  Guard g(this);
+  char call[96];
+  std::snprintf(call, sizeof call, "DrawPrimitive(%u,%u,%u)", type, startVertex, primitiveCount);
+  Log("%s", call);
+  if (!inScene_ || !declaration_) return D3DERR_INVALIDCALL;
+  RecordDraw(call);
+  return S_OK;
+}
+
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int baseVertex, UINT minIndex, UINT vertexCount,
+                                     UINT startIndex, UINT primitiveCount) {
+  Guard g(this);
+  char call[128];
+  std::snprintf(call, sizeof call, "DrawIndexedPrimitive(%u,%d,%u,%u,%u,%u)", type, baseVertex, minIndex,
+                vertexCount, startIndex, primitiveCount);
+  Log("%s", call);
+  if (!inScene_ || !declaration_ || !indices_) return D3DERR_INVALIDCALL;
+  RecordDraw(call);
+  return S_OK;
+}
+
+HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) {
+  Guard g(this);
+  char call[96];
+  std::snprintf(call, sizeof call, "DrawPrimitiveUP(%u,%u,%u)", type, primitiveCount, stride);
+  Log("%s", call);
+  if (!inScene_ || !declaration_ || !vertices || stride == 0) return D3DERR_INVALIDCALL;
+  RecordDraw(call);
+  const bool present = vertexShader_ && pixelShader_ &&
+                       static_cast<VertexShader*>(vertexShader_)->IsPresentShader() &&
+                       static_cast<PixelShader*>(pixelShader_)->IsPresentShader();
+  if (present && type == D3DPT_TRIANGLESTRIP && primitiveCount == 2 && stride >= 16) {
+    PresentDraw(static_cast<const float*>(vertices), stride);
+  }
+  return S_OK;
+}
+
+namespace {
+
+// Level 0 of a 2D texture bound to a sampler, when it holds 32-bit colour pixels.
+Surface* ColourLevel0(IDirect3DBaseTexture9* texture) {
+  if (!texture || texture->GetType() != D3DRTYPE_TEXTURE) return nullptr;
+  IDirect3DSurface9* level = nullptr;
+  if (static_cast<IDirect3DTexture9*>(texture)->GetSurfaceLevel(0, &level) < 0) return nullptr;
+  level->Release();  // the texture keeps it
+  Surface* s = static_cast<Surface*>(level);
+  const D3DFORMAT f = s->Desc().Format;
+  return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8 ? s : nullptr;
+}
+
+}  // namespace
+
+// The present shaders' draw: the rectangle of the four vertices (Direct3D's rule:
+// pixel centres at whole screen coordinates, clip -1..1 over 0..width), the image
+// sampled linearly with clamping, every channel mapped through the gamma line.
+void Device::PresentDraw(const float* vertices, UINT stride) {
+  Surface* target = renderTargets_[0];
+  Surface* image = ColourLevel0(textures_[0] ? textureInterfaces_[0] : nullptr);
+  Surface* line = ColourLevel0(textures_[1] ? textureInterfaces_[1] : nullptr);
+  if (!target || !image || !line) return;
+  const D3DFORMAT tf = target->Desc().Format;
+  if (tf != D3DFMT_A8R8G8B8 && tf != D3DFMT_X8R8G8B8) return;
+  auto vertex = [&](int i) { return reinterpret_cast<const float*>(reinterpret_cast<const char*>(vertices) + i * stride); };
+  float x0 = vertex(0)[0], x1 = x0, y0 = vertex(0)[1], y1 = y0, u0 = vertex(0)[2], v0 = vertex(0)[3];
+  float u1 = u0, v1 = v0;
+  for (int i = 1; i < 4; ++i) {
+    const float* v = vertex(i);
+    if (v[0] < x0) { x0 = v[0]; u0 = v[2]; }
+    if (v[0] > x1) { x1 = v[0]; u1 = v[2]; }
+    if (v[1] > y0) { y0 = v[1]; v0 = v[3]; }
+    if (v[1] < y1) { y1 = v[1]; v1 = v[3]; }
+  }
+  const double W = target->Desc().Width, H = target->Desc().Height;
+  const double left = (x0 + 1.0) * 0.5 * W, right = (x1 + 1.0) * 0.5 * W;
+  const double top = (1.0 - y0) * 0.5 * H, bottom = (1.0 - y1) * 0.5 * H;
+  if (!(right > left) || !(bottom > top)) return;
+  const LONG px0 = std::max<LONG>(0, static_cast<LONG>(std::ceil(left)));
+  const LONG px1 = std::min<LONG>(static_cast<LONG>(W), static_cast<LONG>(std::ceil(right)));
+  const LONG py0 = std::max<LONG>(0, static_cast<LONG>(std::ceil(top)));
+  const LONG py1 = std::min<LONG>(static_cast<LONG>(H), static_cast<LONG>(std::ceil(bottom)));
+  const LONG iw = static_cast<LONG>(image->Desc().Width), ih = static_cast<LONG>(image->Desc().Height);
+  const LONG lw = static_cast<LONG>(line->Desc().Width);
+  for (LONG py = py0; py < py1; ++py) {
+    const double v = v0 + (v1 - v0) * ((py - top) / (bottom - top));
+    const double sy = std::clamp(v * ih - 0.5, 0.0, static_cast<double>(ih - 1));
+    const LONG ty0 = static_cast<LONG>(sy), ty1 = std::min(ty0 + 1, ih - 1);
+    const double fy = sy - ty0;
+    unsigned char* out = target->At(px0, py);
+    for (LONG px = px0; px < px1; ++px, out += 4) {
+      const double u = u0 + (u1 - u0) * ((px - left) / (right - left));
+      const double sx = std::clamp(u * iw - 0.5, 0.0, static_cast<double>(iw - 1));
+      const LONG tx0 = static_cast<LONG>(sx), tx1 = std::min(tx0 + 1, iw - 1);
+      const double fx = sx - tx0;
+      const unsigned char* p00 = image->At(tx0, ty0);
+      const unsigned char* p10 = image->At(tx1, ty0);
+      const unsigned char* p01 = image->At(tx0, ty1);
+      const unsigned char* p11 = image->At(tx1, ty1);
+      for (int c = 0; c < 3; ++c) {
+        const double a = p00[c] + (p10[c] - p00[c]) * fx;
+        const double b = p01[c] + (p11[c] - p01[c]) * fx;
+        const double value = (a + (b - a) * fy) / 255.0;
+        const double at = value * 0.99609375 + 0.001953125;
+        const LONG index = std::clamp<LONG>(static_cast<LONG>(std::floor(at * lw)), 0, lw - 1);
+        out[c] = line->At(index, 0)[c];
+      }
+      out[3] = 0xFF;
+    }
+  }
+}
+
+// ---- the local controls --------------------------------------------------------------
+
+void Device::Lose() {
+  Guard g(this);
+  lost_ = Loss::kLost;
+}
+
+void Device::EndLoss() {
+  Guard g(this);
+  if (lost_ == Loss::kLost) lost_ = Loss::kNotReset;
+}
+
+std::vector<std::string> Device::Calls() {
+  std::lock_guard<std::mutex> lock(logMutex_);
+  return calls_;
+}
+
+void Device::ClearCalls() {
+  std::lock_guard<std::mutex> lock(logMutex_);
+  calls_.clear();
+  draws_.clear();
+}
+
+std::vector<D3D9LocalDraw> Device::Draws() {
+  std::lock_guard<std::mutex> lock(logMutex_);
+  return draws_;
+}
+
+}  // namespace d3d9mem
+
+namespace {
+d3d9mem::Device* AsDevice(IDirect3DDevice9* device) { return static_cast<d3d9mem::Device*>(device); }
+}  // namespace
+
+void D3D9LocalLoseDevice(IDirect3DDevice9* device) { AsDevice(device)->Lose(); }
+void D3D9LocalEndDeviceLoss(IDirect3DDevice9* device) { AsDevice(device)->EndLoss(); }
+std::vector<std::string> D3D9LocalCalls(IDirect3DDevice9* device) { return AsDevice(device)->Calls(); }
+void D3D9LocalClearCalls(IDirect3DDevice9* device) { AsDevice(device)->ClearCalls(); }
+std::vector<D3D9LocalDraw> D3D9LocalDraws(IDirect3DDevice9* device) { return AsDevice(device)->Draws(); }
+UINT D3D9LocalPresentCount(IDirect3DDevice9* device) { return AsDevice(device)->PresentCount(); }
+DWORD D3D9LocalBehaviour(IDirect3DDevice9* device) { return AsDevice(device)->Behaviour(); }
+UINT D3D9LocalAdapterOrdinal(IDirect3DDevice9* device) { return AsDevice(device)->Adapter(); }
+D3DPRESENT_PARAMETERS D3D9LocalPresentParameters(IDirect3DDevice9* device) {
+  return AsDevice(device)->Parameters();
+}
+UINT D3D9LocalLiveDefaultPoolObjects(IDirect3DDevice9* device) { return AsDevice(device)->LiveDefaultPoolObjects(); }
+
+bool D3D9LocalPixels(IDirect3DSurface9* surface, std::vector<unsigned char>* bytes, int* pitch) {
+  if (!surface || !bytes) return false;
+  d3d9mem::Surface* s = static_cast<d3d9mem::Surface*>(surface);
+  bytes->assign(s->Bytes(), s->Bytes() + s->ByteCount());
+  if (pitch) *pitch = static_cast<int>(s->Pitch());
+  return true;
+}
+
+HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT levels, DWORD usage,
+                          D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** out) {
+  if (!device) return D3DERR_INVALIDCALL;
+  return device->CreateTexture(width, height, levels, usage, format, pool, out, nullptr);
+}
+
+HRESULT D3DXCreateCubeTexture(IDirect3DDevice9* device, UINT edge, UINT levels, DWORD usage, D3DFORMAT format,
+                              D3DPOOL pool, IDirect3DCubeTexture9** out) {
+  if (!device) return D3DERR_INVALIDCALL;
+  return device->CreateCubeTexture(edge, levels, usage, format, pool, out, nullptr);
+}

@@ -1,0 +1,385 @@
+// The memory device's classes, shared by the layer's sources (not for users: they see
+// D3D9.h and D3D9Local.h).
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Platform/D3D9/D3D9.h"
+#include "Platform/D3D9/D3D9Local.h"
+#include "Platform/Window/Win32Window.h"
+
+namespace d3d9mem {
+
+// Bytes of a pixel, or of a 4x4 block for block-compressed formats (0 when unknown).
+struct FormatLayout {
+  UINT bytesPerPixel;
+  UINT blockBytes;
+};
+FormatLayout LayoutOf(D3DFORMAT format);
+bool IsDepthFormat(D3DFORMAT format);
+
+constexpr int kSamplerSlots = 20;
+
+// Two counts: the caller's (public) and everything (the caller's plus the layer's own
+// holds: bindings, containers). The object goes when everything reaches 0.
+class Counted {
+ public:
+  virtual ~Counted() {}
+  ULONG AddPublic();
+  ULONG ReleasePublic();
+  void Hold();
+  void Drop();
+  int PublicCount() const { return public_.load(); }
+  // Held by the layer alone from now on.
+  void MakeInternal() { public_ = 0; }
+
+ private:
+  std::atomic<int> public_{1};
+  std::atomic<int> total_{1};
+};
+
+class Device;
+
+class Surface final : public IDirect3DSurface9, public Counted {
+ public:
+  // A level of a texture has the texture as container and counts through it.
+  Surface(Device* device, Counted* container, const D3DSURFACE_DESC& desc, bool lockable);
+  ~Surface() override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT GetDevice(IDirect3DDevice9** out) override;
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
+  HRESULT GetDesc(D3DSURFACE_DESC* out) override;
+  HRESULT LockRect(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) override;
+  HRESULT UnlockRect() override;
+
+  void HoldSurface();
+  void DropSurface();
+  const D3DSURFACE_DESC& Desc() const { return desc_; }
+  bool InRect(const RECT& r) const;
+  unsigned char* At(LONG x, LONG y);
+  unsigned char* Bytes() { return bytes_.data(); }
+  size_t ByteCount() const { return bytes_.size(); }
+  UINT Pitch() const { return pitch_; }
+
+ private:
+  Device* device_;
+  Counted* container_;
+  D3DSURFACE_DESC desc_;
+  bool lockable_;
+  std::atomic<bool> locked_{false};
+  UINT pitch_ = 0;
+  UINT rows_ = 0;
+  std::vector<unsigned char> bytes_;
+};
+
+// The level surfaces of a texture, face after face.
+struct TextureStore {
+  TextureStore(Device* device, Counted* owner, UINT faces, UINT width, UINT height, UINT levels, DWORD usage,
+               D3DFORMAT format, D3DPOOL pool);
+  ~TextureStore();
+  std::vector<Surface*> surfaces;
+  UINT levelCount = 0;
+};
+
+class Texture final : public IDirect3DTexture9, public Counted {
+ public:
+  Texture(Device* device, UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+  ~Texture() override;
+  ULONG AddRef() override { return AddPublic(); }
+  ULONG Release() override { return ReleasePublic(); }
+  HRESULT GetDevice(IDirect3DDevice9** out) override;
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+  DWORD GetLevelCount() override { return store_.levelCount; }
+  HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* out) override;
+  HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** out) override;
+  HRESULT LockRect(UINT level, D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) override;
+  HRESULT UnlockRect(UINT level) override;
+
+ private:
+  Device* device_;
+  D3DPOOL pool_;
+  TextureStore store_;
+};
+
+class CubeTexture final : public IDirect3DCubeTexture9, public Counted {
+ public:
+  CubeTexture(Device* device, UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+  ~CubeTexture() override;
+  ULONG AddRef() override { return AddPublic(); }
+  ULONG Release() override { return ReleasePublic(); }
+  HRESULT GetDevice(IDirect3DDevice9** out) override;
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
+  DWORD GetLevelCount() override { return store_.levelCount; }
+  HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* out) override;
+  HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** out) override;
+  HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* out, const RECT* rect,
+                   DWORD flags) override;
+  HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level) override;
+
+ private:
+  Surface* Level(UINT face, UINT level);
+  Device* device_;
+  D3DPOOL pool_;
+  TextureStore store_;
+};
+
+class Buffer : public Counted {
+ public:
+  Buffer(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+  ~Buffer() override;
+  HRESULT Lock(UINT offset, UINT size, void** out, DWORD flags);
+  HRESULT Unlock();
+  HRESULT Device9(IDirect3DDevice9** out);
+  virtual const void* Interface() = 0;
+
+ protected:
+  Device* device_;
+  DWORD usage_;
+  D3DFORMAT format_;
+  D3DPOOL pool_;
+  std::vector<unsigned char> bytes_;
+  std::atomic<bool> locked_{false};
+};
+
+class VertexBuffer final : public IDirect3DVertexBuffer9, public Buffer {
+ public:
+  VertexBuffer(Device* device, UINT length, DWORD usage, D3DPOOL pool)
+      : Buffer(device, length, usage, D3DFMT_UNKNOWN, pool) {}
+  ULONG AddRef() override { return AddPublic(); }
+  ULONG Release() override { return ReleasePublic(); }
+  HRESULT GetDevice(IDirect3DDevice9** out) override { return Device9(out); }
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+  HRESULT Lock(UINT offset, UINT size, void** out, DWORD flags) override {
+    return Buffer::Lock(offset, size, out, flags);
+  }
+  HRESULT Unlock() override { return Buffer::Unlock(); }
+  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* out) override {
+    if (!out) return D3DERR_INVALIDCALL;
+    *out = {D3DFMT_UNKNOWN, D3DRTYPE_VERTEXBUFFER, usage_, pool_, static_cast<UINT>(bytes_.size()), 0};
+    return S_OK;
+  }
+  Buffer* Core() { return this; }
+  const void* Interface() override { return static_cast<IDirect3DVertexBuffer9*>(this); }
+};
+
+class IndexBuffer final : public IDirect3DIndexBuffer9, public Buffer {
+ public:
+  IndexBuffer(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+      : Buffer(device, length, usage, format, pool) {}
+  ULONG AddRef() override { return AddPublic(); }
+  ULONG Release() override { return ReleasePublic(); }
+  HRESULT GetDevice(IDirect3DDevice9** out) override { return Device9(out); }
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
+  HRESULT Lock(UINT offset, UINT size, void** out, DWORD flags) override {
+    return Buffer::Lock(offset, size, out, flags);
+  }
+  HRESULT Unlock() override { return Buffer::Unlock(); }
+  HRESULT GetDesc(D3DINDEXBUFFER_DESC* out) override {
+    if (!out) return D3DERR_INVALIDCALL;
+    *out = {format_, D3DRTYPE_INDEXBUFFER, usage_, pool_, static_cast<UINT>(bytes_.size())};
+    return S_OK;
+  }
+  Buffer* Core() { return this; }
+  const void* Interface() override { return static_cast<IDirect3DIndexBuffer9*>(this); }
+};
+
+class VertexDeclaration final : public IDirect3DVertexDeclaration9, public Counted {
+ public:
+  VertexDeclaration(Device* device, const D3DVERTEXELEMENT9* elements);
+  ~VertexDeclaration() override;
+  ULONG AddRef() override { return AddPublic(); }
+  ULONG Release() override { return ReleasePublic(); }
+  HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) override;
+
+ private:
+  Device* device_;
+  std::vector<D3DVERTEXELEMENT9> elements_;
+};
+
+// A shader of either kind: the layer keeps no program, only whether it is one of the
+// engine's present shaders.
+template <class I>
+class Shader final : public I, public Counted {
+ public:
+  Shader(Device* device, bool presentMarker);
+  ~Shader() override;
+  ULONG AddRef() override { return AddPublic(); }
+  ULONG Release() override { return ReleasePublic(); }
+  bool IsPresentShader() const { return presentMarker_; }
+
+ private:
+  Device* device_;
+  bool presentMarker_;
+};
+using VertexShader = Shader<IDirect3DVertexShader9>;
+using PixelShader = Shader<IDirect3DPixelShader9>;
+
+class Query final : public IDirect3DQuery9, public Counted {
+ public:
+  Query(Device* device, D3DQUERYTYPE type);
+  ~Query() override;
+  ULONG AddRef() override { return AddPublic(); }
+  ULONG Release() override { return ReleasePublic(); }
+  D3DQUERYTYPE GetType() override { return type_; }
+  HRESULT Issue(DWORD flags) override;
+  HRESULT GetData(void* data, DWORD size, DWORD flags) override;
+
+ private:
+  Device* device_;
+  D3DQUERYTYPE type_;
+  std::atomic<bool> ended_{false};
+};
+
+class Device final : public IDirect3DDevice9, public Counted {
+ public:
+  Device(IDirect3D9* d3d, UINT adapter, DWORD behaviour, const D3DPRESENT_PARAMETERS& parameters);
+  ~Device() override;
+  // The swap chain of the parameters; a failure code for parameters it cannot take.
+  HRESULT MakeSwapChain(D3DPRESENT_PARAMETERS* parameters);
+
+  ULONG AddRef() override { return AddPublic(); }
+  ULONG Release() override;
+  HRESULT TestCooperativeLevel() override;
+  HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
+  HRESULT Present(const RECT* source, const RECT* dest, HWND window, const void* dirty) override;
+  HRESULT BeginScene() override;
+  HRESULT EndScene() override;
+  HRESULT Clear(DWORD count, const RECT* rects, DWORD flags, DWORD color, float z, DWORD stencil) override;
+  HRESULT GetBackBuffer(UINT swapChain, UINT index, DWORD type, IDirect3DSurface9** out) override;
+  void SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP* ramp) override;
+  void GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) override;
+  HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+  HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+  HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE state, DWORD value) override;
+  HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE state, DWORD* value) override;
+  HRESULT SetTexture(DWORD sampler, IDirect3DBaseTexture9* texture) override;
+  HRESULT GetTexture(DWORD sampler, IDirect3DBaseTexture9** out) override;
+  HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
+  HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** out) override;
+  HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override;
+  HRESULT GetDepthStencilSurface(IDirect3DSurface9** out) override;
+  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override;
+  HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override;
+  HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override;
+  HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override;
+  HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
+  HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** out) override;
+  HRESULT GetVertexShader(IDirect3DVertexShader9** out) override;
+  HRESULT GetPixelShader(IDirect3DPixelShader9** out) override;
+  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                        IDirect3DTexture9** out, HANDLE* shared) override;
+  HRESULT CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                            IDirect3DCubeTexture9** out, HANDLE* shared) override;
+  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** out,
+                             HANDLE* shared) override;
+  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** out,
+                            HANDLE* shared) override;
+  HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                             DWORD quality, BOOL lockable, IDirect3DSurface9** out, HANDLE* shared) override;
+  HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                    DWORD quality, BOOL discard, IDirect3DSurface9** out, HANDLE* shared) override;
+  HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                      IDirect3DSurface9** out, HANDLE* shared) override;
+  HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out) override;
+  HRESULT CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** out) override;
+  HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** out) override;
+  HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** out) override;
+  HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
+                      const RECT* destRect, D3DTEXTUREFILTERTYPE filter) override;
+  HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* dest) override;
+  HRESULT UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
+                        const POINT* destPoint) override;
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int baseVertex, UINT minIndex, UINT vertexCount,
+                               UINT startIndex, UINT primitiveCount) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) override;
+
+  // Objects of the device register here (held against the device's end); default-pool
+  // ones are counted for Reset.
+  void Adopt(Counted* object, bool defaultPool);
+  void Disown(Counted* object);
+
+  void Lose();
+  void EndLoss();
+  std::vector<std::string> Calls();
+  void ClearCalls();
+  std::vector<D3D9LocalDraw> Draws();
+  UINT PresentCount() const { return presents_.load(); }
+  DWORD Behaviour() const { return behaviour_; }
+  UINT Adapter() const { return adapter_; }
+  D3DPRESENT_PARAMETERS Parameters() {
+    Guard g(this);
+    return parameters_;
+  }
+  UINT LiveDefaultPoolObjects();
+
+ private:
+  // With D3DCREATE_MULTITHREADED every call holds the device's lock.
+  class Guard {
+   public:
+    explicit Guard(Device* d) : d_(d->behaviour_ & D3DCREATE_MULTITHREADED ? d : nullptr) {
+      if (d_) d_->callMutex_.lock();
+    }
+    ~Guard() {
+      if (d_) d_->callMutex_.unlock();
+    }
+
+   private:
+    Device* d_;
+  };
+  enum class Loss { kNone, kLost, kNotReset };
+
+  void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void RecordDraw(const char* call);
+  void PresentDraw(const float* vertices, UINT stride);
+  void DropSwapChain();
+  void UnbindAllLocked();
+  void ShowBackBuffer(HWND window);
+
+  IDirect3D9* d3d_;
+  UINT adapter_;
+  DWORD behaviour_;
+  D3DPRESENT_PARAMETERS parameters_;
+  std::recursive_mutex callMutex_;
+  std::mutex registryMutex_;
+  std::mutex logMutex_;
+  std::set<Counted*> defaultPool_;
+  Loss lost_ = Loss::kNone;
+  bool inScene_ = false;
+  bool swapWindowed_ = true;
+  std::atomic<UINT> presents_{0};
+  Surface* backBuffer_ = nullptr;
+  Surface* autoDepth_ = nullptr;
+  D3DGAMMARAMP gamma_;
+  DWORD renderStates_[kD3DRenderStateCount] = {};
+  DWORD samplerStates_[kSamplerSlots][kD3DSamplerStateCount] = {};
+  Surface* renderTargets_[4] = {};
+  Surface* depthStencil_ = nullptr;
+  Counted* textures_[kSamplerSlots] = {};
+  IDirect3DBaseTexture9* textureInterfaces_[kSamplerSlots] = {};
+  Buffer* streams_[16] = {};
+  UINT offsets_[16] = {};
+  UINT strides_[16] = {};
+  Buffer* indices_ = nullptr;
+  VertexDeclaration* declaration_ = nullptr;
+  Counted* vertexShader_ = nullptr;
+  Counted* pixelShader_ = nullptr;
+  std::vector<std::string> calls_;
+  std::vector<D3D9LocalDraw> draws_;
+};
+
+template <class I>
+Shader<I>::Shader(Device* device, bool presentMarker) : device_(device), presentMarker_(presentMarker) {
+  device_->Adopt(this, false);
+}
+template <class I>
+Shader<I>::~Shader() {
+  device_->Disown(this);
+}
+
+}  // namespace d3d9mem

@@ -1,0 +1,67 @@
+// The memory device's own controls and views, for tests and tools: the adapter table,
+// forced device loss, the call log, the recorded draws and the pixels of a surface.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Platform/D3D9/D3D9.h"
+
+// One adapter of the table: its identifier's Description and DeviceName, and its modes
+// (null: the display's own).
+struct D3D9LocalAdapter {
+  const char* description;
+  const char* deviceName;
+  const D3DDISPLAYMODE* modes;
+  UINT modeCount;
+};
+// The adapters from now on, in order (null and 0 return to the one display adapter).
+void D3D9LocalSetAdapters(const D3D9LocalAdapter* adapters, UINT count);
+// The VertexShaderVersion the capabilities report (0 returns to 3.0).
+void D3D9LocalSetVertexShaderVersion(DWORD version);
+
+// The device is lost: TestCooperativeLevel, Present and Reset answer D3DERR_DEVICELOST
+// until D3D9LocalEndDeviceLoss, after which TestCooperativeLevel answers
+// D3DERR_DEVICENOTRESET until a Reset succeeds.
+void D3D9LocalLoseDevice(IDirect3DDevice9* device);
+void D3D9LocalEndDeviceLoss(IDirect3DDevice9* device);
+
+// Every device call in order, as "Name(arg,arg,...)" with numbers in decimal.
+std::vector<std::string> D3D9LocalCalls(IDirect3DDevice9* device);
+void D3D9LocalClearCalls(IDirect3DDevice9* device);
+
+// A draw with the state it was made in.
+struct D3D9LocalDraw {
+  std::string call;
+  DWORD renderStates[kD3DRenderStateCount];
+  const void* renderTargets[4];
+  const void* depthStencil;
+  const void* textures[20];  // pixel samplers 0..15, then vertex samplers 257..260
+  const void* streams[16];
+  UINT offsets[16];
+  UINT strides[16];
+  const void* indices;
+  const void* declaration;
+  const void* vertexShader;
+  const void* pixelShader;
+};
+std::vector<D3D9LocalDraw> D3D9LocalDraws(IDirect3DDevice9* device);
+
+UINT D3D9LocalPresentCount(IDirect3DDevice9* device);
+DWORD D3D9LocalBehaviour(IDirect3DDevice9* device);
+// The adapter and the present parameters the device was made or last reset with.
+UINT D3D9LocalAdapterOrdinal(IDirect3DDevice9* device);
+D3DPRESENT_PARAMETERS D3D9LocalPresentParameters(IDirect3DDevice9* device);
+// Default-pool objects the caller still holds (Reset is refused while there are any).
+UINT D3D9LocalLiveDefaultPoolObjects(IDirect3DDevice9* device);
+
+// The bytes of a surface of any pool, row after row (pitch = row bytes), whatever its
+// lock state; false for a surface without pixels.
+bool D3D9LocalPixels(IDirect3DSurface9* surface, std::vector<unsigned char>* bytes, int* pitch);
+// Writes a 32-bit surface (A8R8G8B8 or X8R8G8B8) to a PNG file; false on failure.
+bool D3D9LocalWritePng(IDirect3DSurface9* surface, const char* path);
+// PNG file bytes of 32-bit pixels (0xAARRGGBB, row after row), with or without the
+// alpha channel; false on failure. For tests and tools that make images in code.
+bool D3D9LocalEncodePng(const std::uint32_t* argb, UINT width, UINT height, bool alpha,
+                        std::vector<unsigned char>* out);

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "Platform/D3D9/D3D9.h"
+#include "Platform/D3D9/D3D9Local.h"
+#include "Platform/D3D9/D3D9TestSupport.h"
+#include "Platform/Window/Win32Window.h"
+
+namespace d3d9_device_test {
+
+// A windowed device of the given size with an automatic D24S8 depth buffer.
+struct DeviceFixture {
+  IDirect3D9* d3d = nullptr;
+  IDirect3DDevice9* device = nullptr;
+  D3DPRESENT_PARAMETERS pp = {};
+  explicit DeviceFixture(UINT w = 8, UINT h = 4, DWORD behaviour = D3DCREATE_HARDWARE_VERTEXPROCESSING) {
+    WindowLocalSetHeadless(true);
+    d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    pp.BackBufferWidth = w;
+    pp.BackBufferHeight = h;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.Windowed = TRUE;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    EXPECT_EQ(S_OK, d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, behaviour, &pp, &device));
+  }
+  ~DeviceFixture() {
+    if (device) {
+      EXPECT_EQ(0u, device->Release());
+    }
+    d3d->Release();
+    WindowLocalReset();
+  }
+  IDirect3DSurface9* BackBuffer() {
+    IDirect3DSurface9* s = nullptr;
+    device->GetBackBuffer(0, 0, 0, &s);
+    s->Release();  // the swap chain keeps it
+    return s;
+  }
+};
+
+TEST(D3D9MemoryDevice, ClearsTargetDepthAndStencilInRects) {
+  DeviceFixture f;
+  IDirect3DSurface9* bb = f.BackBuffer();
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(bb, "fresh", [](UINT, UINT) { return 0u; }));
+  const RECT rects[] = {{1, 1, 3, 2}, {6, 0, 20, 1}};  // the second reaches past the edge
+  ASSERT_EQ(S_OK, f.device->Clear(2, rects, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0));
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(bb, "rects", [](UINT x, UINT y) {
+    const bool in = (y == 1 && x >= 1 && x < 3) || (y == 0 && x >= 6);
+    return in ? 0xFF102030u : 0u;
+  }));
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1, 0));
+
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 0.5f, 0x1A));
+  IDirect3DSurface9* ds = nullptr;
+  ASSERT_EQ(S_OK, f.device->GetDepthStencilSurface(&ds));
+  EXPECT_EQ((0x800000u << 8) | 0x1A, gwtest::Pixel32(ds, 7, 3));
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 0.0f, 0x02));
+  EXPECT_EQ((0x800000u << 8) | 0x02, gwtest::Pixel32(ds, 0, 0)) << "a stencil clear keeps the depth";
+  EXPECT_EQ(D3DERR_INVALIDCALL, ds->LockRect(nullptr, nullptr, 0));
+  ds->Release();
+}
+
+TEST(D3D9MemoryDevice, TextureLevelsUseDirect3DsLayout) {
+  DeviceFixture f;
+  IDirect3DTexture9* dxt = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateTexture(8, 2, 0, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &dxt, nullptr));
+  EXPECT_EQ(4u, dxt->GetLevelCount());  // 8x2, 4x1, 2x1, 1x1
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(S_OK, dxt->LockRect(0, &lr, nullptr, 0));
+  EXPECT_EQ(16, lr.Pitch);  // two 8-byte blocks across
+  EXPECT_EQ(D3DERR_INVALIDCALL, dxt->LockRect(0, &lr, nullptr, 0)) << "already locked";
+  EXPECT_EQ(S_OK, dxt->UnlockRect(0));
+  ASSERT_EQ(S_OK, dxt->LockRect(3, &lr, nullptr, 0));
+  EXPECT_EQ(8, lr.Pitch);  // a 1x1 level still takes a whole block
+  dxt->UnlockRect(3);
+  dxt->Release();
+
+  IDirect3DTexture9* plain = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateTexture(5, 3, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &plain, nullptr));
+  const RECT r = {2, 1, 4, 3};
+  ASSERT_EQ(S_OK, plain->LockRect(0, &lr, &r, 0));
+  EXPECT_EQ(20, lr.Pitch);  // row bytes, no padding
+  static_cast<std::uint32_t*>(lr.pBits)[0] = 0xAABBCCDDu;
+  plain->UnlockRect(0);
+  IDirect3DSurface9* level = nullptr;
+  ASSERT_EQ(S_OK, plain->GetSurfaceLevel(0, &level));
+  EXPECT_EQ(0xAABBCCDDu, gwtest::Pixel32(level, 2, 1));
+  level->Release();
+  plain->Release();
+
+  IDirect3DTexture9* target = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                          nullptr));
+  EXPECT_EQ(D3DERR_INVALIDCALL, target->LockRect(0, &lr, nullptr, 0)) << "render targets are not lockable";
+  target->Release();
+  EXPECT_EQ(D3DERR_INVALIDCALL,
+            f.device->CreateTexture(4, 4, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &target, nullptr));
+}
+
+TEST(D3D9MemoryDevice, StretchReadBackAndUpdate) {
+  DeviceFixture f;
+  IDirect3DSurface9* src = nullptr;
+  IDirect3DSurface9* dst = nullptr;
+  IDirect3DSurface9* sys = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateRenderTarget(2, 1, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &src, nullptr));
+  ASSERT_EQ(S_OK, f.device->CreateRenderTarget(4, 1, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &dst, nullptr));
+  ASSERT_EQ(S_OK, f.device->CreateOffscreenPlainSurface(2, 1, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &sys, nullptr));
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(S_OK, sys->LockRect(&lr, nullptr, 0));
+  static_cast<std::uint32_t*>(lr.pBits)[0] = 0x00000000u;
+  static_cast<std::uint32_t*>(lr.pBits)[1] = 0x80FF4000u;
+  sys->UnlockRect();
+  ASSERT_EQ(S_OK, f.device->UpdateSurface(sys, nullptr, src, nullptr));
+
+  ASSERT_EQ(S_OK, f.device->StretchRect(src, nullptr, dst, nullptr, D3DTEXF_POINT));
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(dst, "point", [](UINT x, UINT) { return x < 2 ? 0u : 0x80FF4000u; }));
+  ASSERT_EQ(S_OK, f.device->StretchRect(src, nullptr, dst, nullptr, D3DTEXF_LINEAR));
+  // Destination centres 0.5, 1.5, 2.5, 3.5 fall at source -0.25, 0.25, 0.75, 1.25.
+  const std::uint32_t linear[] = {0u, 0x20401000u, 0x60BF3000u, 0x80FF4000u};
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(dst, "linear", [&](UINT x, UINT) { return linear[x]; }));
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->StretchRect(sys, nullptr, dst, nullptr, D3DTEXF_POINT));
+
+  // Back from the target into system memory.
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x01020304u, 1, 0));
+  IDirect3DSurface9* small = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateOffscreenPlainSurface(8, 4, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &small, nullptr));
+  ASSERT_EQ(S_OK, f.device->GetRenderTargetData(f.BackBuffer(), small));
+  EXPECT_EQ(0x01020304u, gwtest::Pixel32(small, 7, 3));
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->GetRenderTargetData(src, small)) << "another size";
+  for (IDirect3DSurface9* s : {src, dst, sys, small}) s->Release();
+}
+
+TEST(D3D9MemoryDevice, DeviceLossAndReset) {
+  DeviceFixture f;
+  EXPECT_EQ(S_OK, f.device->TestCooperativeLevel());
+  D3D9LocalLoseDevice(f.device);
+  EXPECT_EQ(D3DERR_DEVICELOST, f.device->TestCooperativeLevel());
+  EXPECT_EQ(D3DERR_DEVICELOST, f.device->Present(nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(D3DERR_DEVICELOST, f.device->Reset(&f.pp));
+  D3D9LocalEndDeviceLoss(f.device);
+  EXPECT_EQ(D3DERR_DEVICENOTRESET, f.device->TestCooperativeLevel());
+
+  IDirect3DTexture9* managed = nullptr;
+  IDirect3DSurface9* target = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &managed, nullptr));
+  ASSERT_EQ(S_OK, f.device->CreateRenderTarget(2, 2, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &target, nullptr));
+  EXPECT_EQ(1u, D3D9LocalLiveDefaultPoolObjects(f.device));
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->Reset(&f.pp)) << "a default-pool object lives";
+  IDirect3DSurface9* bb = nullptr;
+  f.device->GetBackBuffer(0, 0, 0, &bb);
+  target->Release();
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->Reset(&f.pp)) << "the back buffer is still held";
+  bb->Release();
+
+  f.pp.BackBufferWidth = 16;
+  ASSERT_EQ(S_OK, f.device->Reset(&f.pp));
+  EXPECT_EQ(S_OK, f.device->TestCooperativeLevel());
+  D3DSURFACE_DESC d;
+  f.BackBuffer()->GetDesc(&d);
+  EXPECT_EQ(16u, d.Width);
+  EXPECT_EQ(S_OK, f.device->Present(nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(1u, D3D9LocalPresentCount(f.device));
+  managed->Release();
+}
+
+TEST(D3D9MemoryDevice, DrawsAreRecordedWithTheirState) {
+  DeviceFixture f;
+  IDirect3DVertexBuffer9* vb = nullptr;
+  IDirect3DVertexDeclaration9* decl = nullptr;
+  const D3DVERTEXELEMENT9 elements[] = {{0, 0, 2, 0, 0, 0}, {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}};
+  ASSERT_EQ(S_OK, f.device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb, nullptr));
+  ASSERT_EQ(S_OK, f.device->CreateVertexDeclaration(elements, &decl));
+  UINT count = 0;
+  decl->GetDeclaration(nullptr, &count);
+  EXPECT_EQ(2u, count);
+  f.device->SetStreamSource(0, vb, 12, 16);
+  f.device->SetVertexDeclaration(decl);
+  f.device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2)) << "outside a scene";
+  ASSERT_EQ(S_OK, f.device->BeginScene());
+  ASSERT_EQ(S_OK, f.device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2));
+  ASSERT_EQ(S_OK, f.device->EndScene());
+  vb->Release();  // the binding keeps the buffer
+  decl->Release();
+  const std::vector<D3D9LocalDraw> draws = D3D9LocalDraws(f.device);
+  ASSERT_EQ(1u, draws.size());
+  EXPECT_EQ("DrawPrimitive(4,0,2)", draws[0].call);
+  EXPECT_EQ(D3DCULL_NONE, draws[0].renderStates[D3DRS_CULLMODE]);
+  EXPECT_EQ(vb, draws[0].streams[0]);
+  EXPECT_EQ(12u, draws[0].offsets[0]);
+  EXPECT_EQ(16u, draws[0].strides[0]);
+  EXPECT_EQ(decl, draws[0].declaration);
+  const std::vector<std::string> calls = D3D9LocalCalls(f.device);
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "SetRenderState(22,1)"), calls.end());
+  f.device->SetStreamSource(0, nullptr, 0, 0);  // lets the buffer go
+  f.device->SetVertexDeclaration(nullptr);
+}
+
+TEST(D3D9MemoryDevice, AdapterTableAndMultithreadedCreation) {
+  const D3DDISPLAYMODE modes[] = {{1280, 720, 75, D3DFMT_X8R8G8B8}};
+  const D3D9LocalAdapter adapters[] = {{"Card A", "\\\\.\\DISPLAY1", nullptr, 0},
+                                       {"Card B", "\\\\.\\DISPLAY2", modes, 1}};
+  D3D9LocalSetAdapters(adapters, 2);
+  {
+    DeviceFixture f(8, 4, D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED);
+    EXPECT_EQ(2u, f.d3d->GetAdapterCount());
+    D3DADAPTER_IDENTIFIER9 id;
+    ASSERT_EQ(S_OK, f.d3d->GetAdapterIdentifier(1, 0, &id));
+    EXPECT_STREQ("Card B", id.Description);
+    EXPECT_STREQ("\\\\.\\DISPLAY2", id.DeviceName);
+    D3DDISPLAYMODE m;
+    ASSERT_EQ(S_OK, f.d3d->EnumAdapterModes(1, D3DFMT_X8R8G8B8, 0, &m));
+    EXPECT_EQ(75u, m.RefreshRate);
+    EXPECT_EQ(D3DERR_INVALIDCALL, f.d3d->GetAdapterIdentifier(2, 0, &id));
+
+    // Two threads make and drop textures on one device at once.
+    auto work = [&] {
+      for (int i = 0; i < 50; ++i) {
+        IDirect3DTexture9* t = nullptr;
+        ASSERT_EQ(S_OK, f.device->CreateTexture(4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr));
+        f.device->SetTexture(i % 16, t);
+        t->Release();
+        f.device->SetTexture(i % 16, nullptr);
+      }
+    };
+    std::thread a(work), b(work);
+    a.join();
+    b.join();
+    EXPECT_EQ(2u * 50 * 3, D3D9LocalCalls(f.device).size()) << "every call is logged once";
+  }
+  D3D9LocalSetAdapters(nullptr, 0);
+}
+
+}  // namespace d3d9_device_test

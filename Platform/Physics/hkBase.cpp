@@ -1,0 +1,204 @@
+#include "Platform/Physics/hkBase.h"
+
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+hkMemorySystem g_memorySystem;
+bool g_memoryRunning = false;
+std::atomic<long> g_blocksInUse{0};
+hkMemoryRouter g_mainRouter;
+
+thread_local hkMemoryRouter* t_router = nullptr;
+
+bool g_baseRunning = false;
+hkErrorReportFunction g_errorReport = nullptr;
+void* g_errorReportObject = nullptr;
+
+void CopyName(char (&to)[32], const char* from) {
+  std::strncpy(to, from ? from : "", sizeof(to) - 1);
+  to[sizeof(to) - 1] = 0;
+}
+
+// Bullet's allocation hooks while the memory system runs.
+void* BulletAlignedAlloc(std::size_t size, int alignment) {
+  return g_memorySystem.allocate(size, static_cast<std::size_t>(alignment));
+}
+void BulletAlignedFree(void* block) { g_memorySystem.release(block); }
+void* BulletAlloc(std::size_t size) { return g_memorySystem.allocate(size, 16); }
+void BulletFree(void* block) { g_memorySystem.release(block); }
+
+}  // namespace
+
+const hkTransform& hkTransform::getIdentity() {
+  static const hkTransform identity;
+  return identity;
+}
+
+// ---- memory
+
+hkMemoryRouter* hkMemoryRouter::getInstancePtr() { return t_router; }
+
+hkMemorySystem* hkMemorySystem::getInstancePtr() { return g_memoryRunning ? &g_memorySystem : nullptr; }
+
+void hkMemorySystem::threadInit(hkMemoryRouter& router, const char* name, int flags) {
+  router.initialised_ = true;
+  CopyName(router.name_, name);
+  ++counters_.threadInits;
+  counters_.lastInitFlags = flags;
+  counters_.lastInitRouter = &router;
+  CopyName(counters_.lastInitName, name);
+}
+
+void hkMemorySystem::threadQuit(hkMemoryRouter& router, int flags) {
+  router.initialised_ = false;
+  ++counters_.threadQuits;
+  counters_.lastQuitFlags = flags;
+  counters_.lastQuitRouter = &router;
+}
+
+long hkMemorySystem::getBlocksInUse() const { return g_blocksInUse.load(); }
+
+void* hkMemorySystem::allocate(std::size_t size, std::size_t alignment) {
+  // The allocator gives 16-byte alignment; nothing in the kit asks for more.
+  if (!allocator_ || alignment > 16 || size > 0x7FFFFFFF) return nullptr;
+  void* block = allocator_->blockAlloc(static_cast<int>(size));
+  if (block) ++g_blocksInUse;
+  return block;
+}
+
+void hkMemorySystem::release(void* block) {
+  if (!block || !allocator_) return;
+  --g_blocksInUse;
+  allocator_->blockFree(block, 0);
+}
+
+hkMemoryRouter* hkMemoryInitUtil::initFreeList(hkMemoryAllocator* allocator, const hkMemorySystem::FrameInfo& info) {
+  if (g_memoryRunning || !allocator) return nullptr;
+  g_memorySystem.allocator_ = allocator;
+  g_memorySystem.counters_ = hkMemorySystem::Counters();
+  g_memorySystem.solverBufferSize_ = info.m_solverBufferSize;
+  g_memorySystem.solverBuffer_ =
+      info.m_solverBufferSize > 0 ? g_memorySystem.allocate(static_cast<std::size_t>(info.m_solverBufferSize), 16)
+                                  : nullptr;
+  g_memoryRunning = true;
+  btAlignedAllocSetCustom(&BulletAlloc, &BulletFree);
+  btAlignedAllocSetCustomAligned(&BulletAlignedAlloc, &BulletAlignedFree);
+  g_memorySystem.threadInit(g_mainRouter, "main", hkMemorySystem::FLAG_PERSISTENT | hkMemorySystem::FLAG_TEMPORARY);
+  return &g_mainRouter;
+}
+
+void hkMemoryInitUtil::quit() {
+  if (!g_memoryRunning) return;
+  g_memorySystem.threadQuit(g_mainRouter, hkMemorySystem::FLAG_PERSISTENT | hkMemorySystem::FLAG_TEMPORARY);
+  g_memorySystem.release(g_memorySystem.solverBuffer_);
+  g_memorySystem.solverBuffer_ = nullptr;
+  btAlignedAllocSetCustom(nullptr, nullptr);
+  btAlignedAllocSetCustomAligned(nullptr, nullptr);
+  g_memorySystem.allocator_ = nullptr;
+  g_memoryRunning = false;
+}
+
+void* hkKitAllocate(std::size_t size) { return g_memorySystem.allocate(size, 16); }
+
+void hkKitFree(void* p) { g_memorySystem.release(p); }
+
+void hkReferencedObject::removeReference() {
+  if (--referenceCount_ == 0) delete this;
+}
+
+void* hkReferencedObject::operator new(std::size_t size) {
+  void* block = hkKitAllocate(size);
+  // A kit object without memory cannot be made; the kit has no way to report it.
+  if (!block) std::abort();
+  return block;
+}
+
+void hkReferencedObject::operator delete(void* p) { hkKitFree(p); }
+
+// ---- base system and errors
+
+void hkBaseSystem::init(hkMemoryRouter* router, hkErrorReportFunction errorReport, void* errorReportObject) {
+  t_router = router;
+  g_errorReport = errorReport;
+  g_errorReportObject = errorReportObject;
+  g_baseRunning = true;
+}
+
+void hkBaseSystem::quit() {
+  t_router = nullptr;
+  g_errorReport = nullptr;
+  g_errorReportObject = nullptr;
+  g_baseRunning = false;
+}
+
+bool hkBaseSystem::isInitialized() { return g_baseRunning; }
+
+void hkBaseSystem::initThread(hkMemoryRouter* router) { t_router = router; }
+
+void hkBaseSystem::quitThread() { t_router = nullptr; }
+
+hkError& hkError::getInstance() {
+  static hkError instance;
+  return instance;
+}
+
+void hkError::setEnabled(hkUint32 id, bool enabled) {
+  for (int i = 0; i < disabledCount_; ++i) {
+    if (disabled_[i] != id) continue;
+    if (enabled) disabled_[i] = disabled_[--disabledCount_];
+    return;
+  }
+  if (!enabled && disabledCount_ < 64) disabled_[disabledCount_++] = id;
+}
+
+bool hkError::isEnabled(hkUint32 id) const {
+  for (int i = 0; i < disabledCount_; ++i)
+    if (disabled_[i] == id) return false;
+  return true;
+}
+
+void hkError::report(hkUint32 id, const char* text) {
+  if (isEnabled(id) && g_errorReport) g_errorReport(text, g_errorReportObject);
+}
+
+// ---- jobs
+
+void* hkJobQueue::operator new(std::size_t size) { return hkReferencedObject::operator new(size); }
+void hkJobQueue::operator delete(void* p) { hkKitFree(p); }
+
+hkJobQueue::hkJobQueue(const hkJobQueueCinfo& info) : maxJobTypes_(info.m_maxNumJobTypes) {}
+
+bool hkJobQueue::registerJobType(int jobType) {
+  if (jobType < 0 || jobType >= maxJobTypes_ || jobType >= 32) return false;
+  registered_ |= 1u << jobType;
+  return true;
+}
+
+bool hkJobQueue::isJobTypeRegistered(int jobType) const {
+  return jobType >= 0 && jobType < 32 && (registered_ >> jobType & 1u) != 0;
+}
+
+void* hkCpuJobThreadPool::operator new(std::size_t size) { return hkReferencedObject::operator new(size); }
+void hkCpuJobThreadPool::operator delete(void* p) { hkKitFree(p); }
+
+hkCpuJobThreadPool::hkCpuJobThreadPool(const hkCpuJobThreadPoolCinfo& info) : numThreads_(info.m_numThreads) {
+  CopyName(threadName_, info.m_threadName);
+}
+
+void hkCpuJobThreadPool::processAllJobs(hkJobQueue* queue, int jobType) {
+  (void)queue;
+  (void)jobType;
+  ++processCalls_;
+}
+
+void hkCpuJobThreadPool::waitForCompletion() { ++waitCalls_; }
+
+hkMonitorStream& hkMonitorStream::getInstance() {
+  thread_local hkMonitorStream stream;
+  return stream;
+}

@@ -1,0 +1,685 @@
+#include "Platform/Physics/hkpWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/CollisionShapes/btMultiSphereShape.h>
+
+#include <new>
+
+namespace {
+
+btVector3 ToBt(const hkVector4& v) { return btVector3(v.x, v.y, v.z); }
+hkVector4 FromBt(const btVector3& v, hkReal w = 0) { return hkVector4(v.x(), v.y(), v.z(), w); }
+
+btTransform ToBt(const hkTransform& t) {
+  // The kit's columns are the rotation matrix's columns.
+  btMatrix3x3 basis(t.m_col[0].x, t.m_col[1].x, t.m_col[2].x, t.m_col[0].y, t.m_col[1].y, t.m_col[2].y,
+                    t.m_col[0].z, t.m_col[1].z, t.m_col[2].z);
+  return btTransform(basis, ToBt(t.m_translation));
+}
+
+// Makes a Bullet object in the kit's memory (Bullet's own classes route their
+// operator new through the aligned allocator hooks).
+template <class T, class... A>
+T* MakeBullet(A&&... args) {
+  return new T(static_cast<A&&>(args)...);
+}
+
+}  // namespace
+
+// ---- the Bullet side of a world
+
+// Routes Bullet's broad-phase question to the world's filter.
+struct hkpWorldImpl : public btOverlapFilterCallback {
+  explicit hkpWorldImpl(hkpWorld* owner_) : owner(owner_) {
+    broadphase = new btDbvtBroadphase();
+    dispatcher = new btCollisionDispatcher(&configuration);
+    world = new btDiscreteDynamicsWorld(dispatcher, broadphase, &solver, &configuration);
+    world->getPairCache()->setOverlapFilterCallback(this);
+    world->getPairCache()->setInternalGhostPairCallback(&ghostPairs);
+  }
+  ~hkpWorldImpl() override {
+    delete world;
+    delete dispatcher;
+    delete broadphase;
+  }
+
+  bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override {
+    const hkpWorldObject* a = hkpWorldObject::fromBulletObject(static_cast<btCollisionObject*>(proxy0->m_clientObject));
+    const hkpWorldObject* b = hkpWorldObject::fromBulletObject(static_cast<btCollisionObject*>(proxy1->m_clientObject));
+    if (!a || !b) return true;
+    return owner->isCollisionEnabled(*a->getCollidable(), *b->getCollidable());
+  }
+
+  void AddObject(hkpWorldObject* object) {
+    if (object->getCollidable()->getType() == BROAD_PHASE_ENTITY) {
+      world->addRigidBody(static_cast<btRigidBody*>(object->getBulletObject()));
+    } else {
+      world->addCollisionObject(object->getBulletObject());
+    }
+  }
+  void RemoveObject(hkpWorldObject* object) {
+    if (object->getCollidable()->getType() == BROAD_PHASE_ENTITY) {
+      world->removeRigidBody(static_cast<btRigidBody*>(object->getBulletObject()));
+    } else {
+      world->removeCollisionObject(object->getBulletObject());
+    }
+  }
+
+  hkpWorld* owner;
+  btDefaultCollisionConfiguration configuration;
+  btSequentialImpulseConstraintSolver solver;
+  btGhostPairCallback ghostPairs;
+  btBroadphaseInterface* broadphase = nullptr;
+  btCollisionDispatcher* dispatcher = nullptr;
+  btDiscreteDynamicsWorld* world = nullptr;
+};
+
+namespace {
+
+// Calls an action once per step.
+class ActionAdapter : public btActionInterface {
+ public:
+  BT_DECLARE_ALIGNED_ALLOCATOR();
+  explicit ActionAdapter(hkpAction* action) : action_(action) {}
+  void updateAction(btCollisionWorld*, btScalar dt) override { action_->applyAction(dt); }
+  void debugDraw(btIDebugDraw*) override {}
+
+ private:
+  hkpAction* action_;
+};
+
+}  // namespace
+
+// ---- shapes
+
+hkpShape::~hkpShape() { delete shape_; }
+
+hkpSphereShape::hkpSphereShape(hkReal radius)
+    : hkpConvexShape(HK_SHAPE_SPHERE, MakeBullet<btSphereShape>(radius)), radius_(radius) {}
+
+hkpBoxShape::hkpBoxShape(const hkVector4& halfExtents, hkReal convexRadius)
+    : hkpConvexShape(HK_SHAPE_BOX, MakeBullet<btBoxShape>(ToBt(halfExtents))), halfExtents_(halfExtents) {
+  // Bullet keeps the margin inside the half extents.
+  getBulletShape()->setMargin(convexRadius);
+}
+
+namespace {
+btCollisionShape* MakeCapsule(const hkVector4& a, const hkVector4& b, hkReal radius) {
+  const btVector3 centres[2] = {ToBt(a), ToBt(b)};
+  const btScalar radii[2] = {radius, radius};
+  return MakeBullet<btMultiSphereShape>(centres, radii, 2);
+}
+}  // namespace
+
+hkpCapsuleShape::hkpCapsuleShape(const hkVector4& a, const hkVector4& b, hkReal radius)
+    : hkpConvexShape(HK_SHAPE_CAPSULE, MakeCapsule(a, b, radius)), radius_(radius) {}
+
+// ---- world objects
+
+hkpWorldObject::hkpWorldObject(hkpBroadPhaseType type, btCollisionObject* object, hkUint32 filterInfo)
+    : object_(object) {
+  collidable_.owner_ = this;
+  collidable_.type_ = type;
+  collidable_.filterInfo_ = filterInfo;
+  object_->setUserPointer(this);
+}
+
+hkpWorldObject::~hkpWorldObject() { delete object_; }
+
+hkpWorldObject* hkpWorldObject::fromBulletObject(const btCollisionObject* object) {
+  return object ? static_cast<hkpWorldObject*>(object->getUserPointer()) : nullptr;
+}
+
+namespace {
+
+btRigidBody* MakeBody(const hkpRigidBodyCinfo& info) {
+  btRigidBody::btRigidBodyConstructionInfo bt(0, nullptr, info.m_shape ? info.m_shape->getBulletShape() : nullptr);
+  bt.m_startWorldTransform.setOrigin(ToBt(info.m_position));
+  const hkVector4& q = info.m_rotation.m_vec;
+  bt.m_startWorldTransform.setRotation(btQuaternion(q.x, q.y, q.z, q.w));
+  bt.m_friction = info.m_friction;
+  bt.m_restitution = info.m_restitution;
+  return MakeBullet<btRigidBody>(bt);
+}
+
+}  // namespace
+
+hkpRigidBody::hkpRigidBody(const hkpRigidBodyCinfo& info)
+    : hkpWorldObject(BROAD_PHASE_ENTITY, MakeBody(info), info.m_collisionFilterInfo),
+      shape_(info.m_shape),
+      motionType_(info.m_motionType),
+      mass_(info.m_mass > 0 ? info.m_mass : 1.0f) {
+  if (shape_) shape_->addReference();
+  ApplyMotionType();
+  getBulletBody()->setLinearVelocity(ToBt(info.m_linearVelocity));
+}
+
+hkpRigidBody::~hkpRigidBody() {
+  // The Bullet body goes before its shape.
+  delete object_;
+  object_ = nullptr;
+  if (shape_) shape_->removeReference();
+}
+
+btRigidBody* hkpRigidBody::getBulletBody() const { return static_cast<btRigidBody*>(getBulletObject()); }
+
+void hkpRigidBody::ApplyMotionType() {
+  btRigidBody* body = getBulletBody();
+  int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+  btVector3 inertia(0, 0, 0);
+  if (motionType_ == hkpMotion::MOTION_FIXED) {
+    flags |= btCollisionObject::CF_STATIC_OBJECT;
+    body->setMassProps(0, inertia);
+  } else if (motionType_ == hkpMotion::MOTION_KEYFRAMED) {
+    flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    body->setMassProps(0, inertia);
+  } else {
+    if (shape_) shape_->getBulletShape()->calculateLocalInertia(mass_, inertia);
+    body->setMassProps(mass_, inertia);
+  }
+  body->setCollisionFlags(flags);
+  body->updateInertiaTensor();
+  if (motionType_ == hkpMotion::MOTION_KEYFRAMED) body->setActivationState(DISABLE_DEACTIVATION);
+  else if (body->getActivationState() == DISABLE_DEACTIVATION) body->forceActivationState(ACTIVE_TAG);
+}
+
+void hkpRigidBody::setMotionType(hkpMotion::MotionType type, hkpEntityActivation activation,
+                                 hkpUpdateCollisionFilterOnEntityMode mode) {
+  (void)mode;
+  // Bullet keeps separate lists of moving bodies: the body leaves Bullet's world and
+  // comes back with its new type (it stays in the kit's world throughout).
+  hkpWorld* world = getWorld();
+  if (world) world->impl_->RemoveObject(this);
+  motionType_ = type;
+  ApplyMotionType();
+  if (world) world->impl_->AddObject(this);
+  if (activation == HK_ENTITY_ACTIVATION_DO_ACTIVATE && type != hkpMotion::MOTION_FIXED) getBulletBody()->activate(true);
+}
+
+hkVector4 hkpRigidBody::getPosition() const { return FromBt(getBulletBody()->getWorldTransform().getOrigin()); }
+
+void hkpRigidBody::setPosition(const hkVector4& position) {
+  getBulletBody()->getWorldTransform().setOrigin(ToBt(position));
+  getBulletBody()->activate(true);
+}
+
+hkVector4 hkpRigidBody::getLinearVelocity() const { return FromBt(getBulletBody()->getLinearVelocity()); }
+
+void hkpRigidBody::setLinearVelocity(const hkVector4& velocity) {
+  getBulletBody()->setLinearVelocity(ToBt(velocity));
+  getBulletBody()->activate(true);
+}
+
+// ---- phantoms
+
+namespace {
+
+btGhostObject* MakeGhost(btCollisionShape* shape, const btTransform& transform) {
+  btGhostObject* ghost = MakeBullet<btGhostObject>();
+  ghost->setCollisionShape(shape);
+  ghost->setWorldTransform(transform);
+  ghost->setCollisionFlags(ghost->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  return ghost;
+}
+
+// A unit box scaled to the half extents, centred on the box.
+btTransform AabbTransform(const hkAabb& aabb, btCollisionShape* unitBox) {
+  const btVector3 lo = ToBt(aabb.m_min), hi = ToBt(aabb.m_max);
+  btVector3 half = (hi - lo) * 0.5f;
+  half.setMax(btVector3(1e-4f, 1e-4f, 1e-4f));
+  unitBox->setLocalScaling(half);
+  btTransform t;
+  t.setIdentity();
+  t.setOrigin((lo + hi) * 0.5f);
+  return t;
+}
+
+btCollisionShape* MakeUnitBox() {
+  btCollisionShape* box = MakeBullet<btBoxShape>(btVector3(1, 1, 1));
+  box->setMargin(0);
+  return box;
+}
+
+}  // namespace
+
+hkpPhantom::hkpPhantom(btCollisionObject* object, btCollisionShape* ownShape, hkUint32 filterInfo)
+    : hkpWorldObject(BROAD_PHASE_PHANTOM, object, filterInfo), ownShape_(ownShape) {}
+
+hkpPhantom::~hkpPhantom() {
+  delete object_;
+  object_ = nullptr;
+  delete ownShape_;
+}
+
+int hkpPhantom::getOverlappingCollidables(const hkpCollidable** out, int capacity) const {
+  const btGhostObject* ghost = static_cast<const btGhostObject*>(getBulletObject());
+  int count = 0;
+  const btBroadphaseProxy* own = ghost->getBroadphaseHandle();
+  for (int i = 0; i < ghost->getNumOverlappingObjects(); ++i) {
+    const btCollisionObject* object = ghost->getOverlappingObject(i);
+    const hkpWorldObject* other = fromBulletObject(object);
+    if (!other || !own || !object->getBroadphaseHandle()) continue;
+    // The broad phase drops pairs that came apart a few at a time: test the boxes.
+    const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+    if (!TestAabbAgainstAabb2(own->m_aabbMin, own->m_aabbMax, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+    if (out && count < capacity) out[count] = other->getCollidable();
+    ++count;
+  }
+  return count;
+}
+
+hkpAabbPhantom::hkpAabbPhantom(const hkAabb& aabb, hkUint32 collisionFilterInfo)
+    : hkpPhantom(MakeGhost(nullptr, btTransform::getIdentity()), MakeUnitBox(), collisionFilterInfo) {
+  getBulletObject()->setCollisionShape(ownShape_);
+  setAabb(aabb);
+}
+
+void hkpAabbPhantom::setAabb(const hkAabb& aabb) {
+  aabb_ = aabb;
+  getBulletObject()->setWorldTransform(AabbTransform(aabb, ownShape_));
+  if (hkpWorld* world = getWorld()) world->impl_->world->updateSingleAabb(getBulletObject());
+}
+
+hkpSimpleShapePhantom::hkpSimpleShapePhantom(const hkpShape* shape, const hkTransform& transform,
+                                             hkUint32 collisionFilterInfo)
+    : hkpPhantom(MakeGhost(shape ? shape->getBulletShape() : nullptr, ToBt(transform)), nullptr, collisionFilterInfo),
+      shape_(shape),
+      transform_(transform) {
+  if (shape_) const_cast<hkpShape*>(shape_)->addReference();
+}
+
+hkpSimpleShapePhantom::~hkpSimpleShapePhantom() {
+  delete object_;
+  object_ = nullptr;
+  if (shape_) const_cast<hkpShape*>(shape_)->removeReference();
+}
+
+void hkpSimpleShapePhantom::setTransform(const hkTransform& transform) {
+  transform_ = transform;
+  getBulletObject()->setWorldTransform(ToBt(transform));
+  if (hkpWorld* world = getWorld()) world->impl_->world->updateSingleAabb(getBulletObject());
+}
+
+// ---- constraints and actions
+
+hkpConstraintInstance::hkpConstraintInstance(hkpRigidBody* a, hkpRigidBody* b, const hkVector4& pivot)
+    : a_(a), b_(b), constraint_(nullptr) {
+  a_->addReference();
+  b_->addReference();
+  btRigidBody* ba = a_->getBulletBody();
+  btRigidBody* bb = b_->getBulletBody();
+  const btVector3 p = ToBt(pivot);
+  constraint_ = MakeBullet<btPoint2PointConstraint>(*ba, *bb, ba->getWorldTransform().invXform(p),
+                                                    bb->getWorldTransform().invXform(p));
+}
+
+hkpConstraintInstance::~hkpConstraintInstance() {
+  delete constraint_;
+  a_->removeReference();
+  b_->removeReference();
+}
+
+hkpAction::~hkpAction() { delete static_cast<ActionAdapter*>(adapter_); }
+
+// ---- filters
+
+hkpCollisionFilterList::~hkpCollisionFilterList() {
+  for (hkpCollisionFilter* filter : filters_) filter->removeReference();
+}
+
+void hkpCollisionFilterList::addCollisionFilter(hkpCollisionFilter* filter) {
+  if (!filter || !filters_.pushBack(filter)) return;
+  filter->addReference();
+}
+
+void hkpCollisionFilterList::removeCollisionFilter(hkpCollisionFilter* filter) {
+  const int i = filters_.indexOf(filter);
+  if (i < 0) return;
+  filters_.removeAt(i);
+  filter->removeReference();
+}
+
+void hkpCollisionFilterList::init(hkpWorld* world) {
+  for (hkpCollisionFilter* filter : filters_) filter->init(world);
+}
+
+hkBool hkpCollisionFilterList::isCollisionEnabled(const hkpCollidable& a, const hkpCollidable& b) const {
+  for (const hkpCollisionFilter* filter : filters_)
+    if (!filter->isCollisionEnabled(a, b)) return false;
+  return true;
+}
+
+hkBool hkpCollisionFilterList::isCollisionEnabled(const hkpCollidable& a, const hkpShapeContainer& bContainer,
+                                                  hkpShapeKey bKey) const {
+  for (const hkpCollisionFilter* filter : filters_)
+    if (!filter->isCollisionEnabled(a, bContainer, bKey)) return false;
+  return true;
+}
+
+hkBool hkpCollisionFilterList::isCollisionEnabled(const hkpShapeContainer& aContainer, hkpShapeKey aKey,
+                                                  const hkpShapeContainer& bContainer, hkpShapeKey bKey) const {
+  for (const hkpCollisionFilter* filter : filters_)
+    if (!filter->isCollisionEnabled(aContainer, aKey, bContainer, bKey)) return false;
+  return true;
+}
+
+hkBool hkpCollisionFilterList::isCollisionEnabled(const hkpWorldRayCastInput& input, const hkpShapeContainer& bContainer,
+                                                  hkpShapeKey bKey) const {
+  for (const hkpCollisionFilter* filter : filters_)
+    if (!filter->isCollisionEnabled(input, bContainer, bKey)) return false;
+  return true;
+}
+
+hkBool hkpCollisionFilterList::isCollisionEnabled(const hkpWorldRayCastInput& input, const hkpCollidable& b) const {
+  for (const hkpCollisionFilter* filter : filters_)
+    if (!filter->isCollisionEnabled(input, b)) return false;
+  return true;
+}
+
+hkpConstrainedSystemFilter::hkpConstrainedSystemFilter(hkpCollisionFilter* otherFilter) : other_(otherFilter) {
+  if (other_) other_->addReference();
+}
+
+hkpConstrainedSystemFilter::~hkpConstrainedSystemFilter() {
+  if (other_) other_->removeReference();
+}
+
+hkBool hkpConstrainedSystemFilter::isCollisionEnabled(const hkpCollidable& a, const hkpCollidable& b) const {
+  if (world_ && world_->areConstrained(a.getOwner(), b.getOwner())) return false;
+  return other_ ? other_->isCollisionEnabled(a, b) : true;
+}
+
+hkBool hkpConstrainedSystemFilter::isCollisionEnabled(const hkpCollidable& a, const hkpShapeContainer& bContainer,
+                                                      hkpShapeKey bKey) const {
+  return other_ ? other_->isCollisionEnabled(a, bContainer, bKey) : true;
+}
+
+hkBool hkpConstrainedSystemFilter::isCollisionEnabled(const hkpShapeContainer& aContainer, hkpShapeKey aKey,
+                                                      const hkpShapeContainer& bContainer, hkpShapeKey bKey) const {
+  return other_ ? other_->isCollisionEnabled(aContainer, aKey, bContainer, bKey) : true;
+}
+
+hkBool hkpConstrainedSystemFilter::isCollisionEnabled(const hkpWorldRayCastInput& input,
+                                                      const hkpShapeContainer& bContainer, hkpShapeKey bKey) const {
+  return other_ ? other_->isCollisionEnabled(input, bContainer, bKey) : true;
+}
+
+hkBool hkpConstrainedSystemFilter::isCollisionEnabled(const hkpWorldRayCastInput& input, const hkpCollidable& b) const {
+  return other_ ? other_->isCollisionEnabled(input, b) : true;
+}
+
+// ---- broad-phase border
+
+hkpBroadPhaseBorder::hkpBroadPhaseBorder(hkpWorld* world, hkpBroadPhaseType type, hkBool postponeAndSortCallbacks)
+    : world_(world) {
+  (void)type;
+  (void)postponeAndSortCallbacks;
+  if (world_) world_->setBroadPhaseBorder(this);
+}
+
+void hkpBroadPhaseBorder::maxPositionExceededCallback(hkpEntity* body) {
+  body->setMotionType(hkpMotion::MOTION_FIXED);
+}
+
+// ---- world
+
+void hkpWorldCinfo::setupSolverInfo(SolverType type) {
+  switch (type) {
+    case SOLVER_TYPE_2ITERS_MEDIUM:
+      m_solverIterations = 2, m_solverTau = 0.6f, m_solverDamp = 1.0f;
+      break;
+    case SOLVER_TYPE_4ITERS_SOFT:
+      m_solverIterations = 4, m_solverTau = 0.3f, m_solverDamp = 0.9f;
+      break;
+    case SOLVER_TYPE_4ITERS_MEDIUM:
+      m_solverIterations = 4, m_solverTau = 0.6f, m_solverDamp = 1.0f;
+      break;
+  }
+}
+
+void hkpWorldCinfo::setBroadPhaseWorldSize(hkReal size) {
+  const hkReal half = size * 0.5f;
+  m_broadPhaseWorldAabb.m_min.set(-half, -half, -half, 0);
+  m_broadPhaseWorldAabb.m_max.set(half, half, half, 0);
+}
+
+void hkpAgentRegisterUtil::registerAllAgents(hkpCollisionDispatcher* dispatcher) {
+  if (dispatcher) dispatcher->agents_ = true;
+}
+
+hkpWorld::hkpWorld(const hkpWorldCinfo& info) : info_(info) {
+  impl_ = new (hkKitAllocate(sizeof(hkpWorldImpl))) hkpWorldImpl(this);
+  impl_->world->setGravity(ToBt(info.m_gravity));
+  btContactSolverInfo& solver = impl_->world->getSolverInfo();
+  solver.m_numIterations = info.m_solverIterations;
+  solver.m_tau = info.m_solverTau;
+  solver.m_damping = info.m_solverDamp;
+  if (info.m_broadPhaseBorderBehaviour != hkpWorldCinfo::BROADPHASE_BORDER_DO_NOTHING) {
+    hkpBroadPhaseBorder* border = new hkpBroadPhaseBorder(this);
+    border->removeReference();
+  }
+}
+
+hkpWorld::~hkpWorld() {
+  while (!actions_.isEmpty()) removeAction(actions_[actions_.getSize() - 1]);
+  while (!constraints_.isEmpty()) removeConstraint(constraints_[constraints_.getSize() - 1]);
+  while (!phantoms_.isEmpty()) removePhantomBatch(&phantoms_[phantoms_.getSize() - 1], 1);
+  while (!entities_.isEmpty()) removeEntityBatch(&entities_[entities_.getSize() - 1], 1);
+  setBroadPhaseBorder(nullptr);
+  if (filter_) filter_->removeReference();
+  filter_ = nullptr;
+  impl_->~hkpWorldImpl();
+  hkKitFree(impl_);
+}
+
+void hkpWorld::getCinfo(hkpWorldCinfo& info) const { info = info_; }
+
+void hkpWorld::Record(hkpWorldCall call, int count) { log_.pushBack(hkpWorldCallRecord{call, count}); }
+
+const hkpWorldCallRecord* hkpWorld::getCallLog(int* count) const {
+  if (count) *count = log_.getSize();
+  return log_.begin();
+}
+
+void hkpWorld::clearCallLog() { log_.clear(); }
+
+void hkpWorld::addEntityBatch(hkpEntity* const* entities, int count, hkpEntityActivation activation) {
+  Record(HK_CALL_ADD_ENTITY_BATCH, count);
+  for (int i = 0; i < count; ++i) {
+    hkpRigidBody* body = entities[i];
+    if (!body || body->world_) continue;
+    if (!entities_.pushBack(body)) continue;
+    body->addReference();
+    body->world_ = this;
+    body->outsideBorder_ = false;
+    impl_->AddObject(body);
+    if (activation == HK_ENTITY_ACTIVATION_DO_ACTIVATE && body->getMotionType() != hkpMotion::MOTION_FIXED)
+      body->getBulletBody()->activate(true);
+  }
+}
+
+void hkpWorld::removeEntityBatch(hkpEntity* const* entities, int count) {
+  Record(HK_CALL_REMOVE_ENTITY_BATCH, count);
+  for (int i = 0; i < count; ++i) {
+    hkpRigidBody* body = entities[i];
+    if (!body || body->world_ != this) continue;
+    entities_.removeAt(entities_.indexOf(body));
+    impl_->RemoveObject(body);
+    body->world_ = nullptr;
+    body->removeReference();
+  }
+}
+
+void hkpWorld::addPhantomBatch(hkpPhantom* const* phantoms, int count) {
+  Record(HK_CALL_ADD_PHANTOM_BATCH, count);
+  for (int i = 0; i < count; ++i) {
+    hkpPhantom* phantom = phantoms[i];
+    if (!phantom || phantom->world_) continue;
+    if (!phantoms_.pushBack(phantom)) continue;
+    phantom->addReference();
+    phantom->world_ = this;
+    impl_->AddObject(phantom);
+  }
+}
+
+void hkpWorld::removePhantomBatch(hkpPhantom* const* phantoms, int count) {
+  Record(HK_CALL_REMOVE_PHANTOM_BATCH, count);
+  for (int i = 0; i < count; ++i) {
+    hkpPhantom* phantom = phantoms[i];
+    if (!phantom || phantom->world_ != this) continue;
+    phantoms_.removeAt(phantoms_.indexOf(phantom));
+    impl_->RemoveObject(phantom);
+    phantom->world_ = nullptr;
+    phantom->removeReference();
+  }
+}
+
+void hkpWorld::addConstraint(hkpConstraintInstance* constraint) {
+  Record(HK_CALL_ADD_CONSTRAINT, 1);
+  if (!constraint || constraint->world_ || !constraints_.pushBack(constraint)) return;
+  constraint->addReference();
+  constraint->world_ = this;
+  impl_->world->addConstraint(constraint->constraint_, false);
+  // Pairs the constraint now joins are checked again.
+  Refilter(constraint->a_);
+}
+
+void hkpWorld::removeConstraint(hkpConstraintInstance* constraint) {
+  Record(HK_CALL_REMOVE_CONSTRAINT, 1);
+  if (!constraint || constraint->world_ != this) return;
+  constraints_.removeAt(constraints_.indexOf(constraint));
+  impl_->world->removeConstraint(constraint->constraint_);
+  constraint->world_ = nullptr;
+  Refilter(constraint->a_);
+  constraint->removeReference();
+}
+
+void hkpWorld::addAction(hkpAction* action) {
+  Record(HK_CALL_ADD_ACTION, 1);
+  if (!action || action->world_ || !actions_.pushBack(action)) return;
+  action->addReference();
+  action->world_ = this;
+  if (!action->adapter_) action->adapter_ = MakeBullet<ActionAdapter>(action);
+  impl_->world->addAction(static_cast<ActionAdapter*>(action->adapter_));
+}
+
+void hkpWorld::removeAction(hkpAction* action) {
+  Record(HK_CALL_REMOVE_ACTION, 1);
+  if (!action || action->world_ != this) return;
+  actions_.removeAt(actions_.indexOf(action));
+  impl_->world->removeAction(static_cast<ActionAdapter*>(action->adapter_));
+  action->world_ = nullptr;
+  action->removeReference();
+}
+
+int hkpWorld::getNumEntities() const { return entities_.getSize(); }
+int hkpWorld::getNumPhantoms() const { return phantoms_.getSize(); }
+int hkpWorld::getNumConstraints() const { return constraints_.getSize(); }
+int hkpWorld::getNumActions() const { return actions_.getSize(); }
+
+bool hkpWorld::areConstrained(const hkpWorldObject* a, const hkpWorldObject* b) const {
+  for (const hkpConstraintInstance* c : constraints_) {
+    const hkpWorldObject* ca = c->getRigidBodyA();
+    const hkpWorldObject* cb = c->getRigidBodyB();
+    if ((ca == a && cb == b) || (ca == b && cb == a)) return true;
+  }
+  return false;
+}
+
+void hkpWorld::Refilter(hkpWorldObject* object) {
+  // Bullet re-finds the pairs of an object only when it enters the broad phase again.
+  if (!object || object->world_ != this) return;
+  impl_->RemoveObject(object);
+  impl_->AddObject(object);
+}
+
+void hkpWorld::setCollisionFilter(hkpCollisionFilter* filter, hkBool runUpdate, hkpUpdateCollisionFilterOnWorldMode mode,
+                                  hkpUpdateCollectionFilterMode collectionMode) {
+  (void)mode;
+  (void)collectionMode;
+  Record(HK_CALL_SET_COLLISION_FILTER, filter ? 1 : 0);
+  if (filter) {
+    filter->addReference();
+    filter->init(this);
+  }
+  if (filter_) filter_->removeReference();
+  filter_ = filter;
+  if (!runUpdate) return;
+  for (hkpRigidBody* body : entities_) Refilter(body);
+  for (hkpPhantom* phantom : phantoms_) Refilter(phantom);
+}
+
+void hkpWorld::updateCollisionFilterOnEntity(hkpEntity* entity, hkpUpdateCollisionFilterOnEntityMode mode,
+                                             hkpUpdateCollectionFilterMode collectionMode) {
+  (void)mode;
+  (void)collectionMode;
+  Refilter(entity);
+}
+
+void hkpWorld::updateCollisionFilterOnPhantom(hkpPhantom* phantom, hkpUpdateCollectionFilterMode collectionMode) {
+  (void)collectionMode;
+  Refilter(phantom);
+}
+
+bool hkpWorld::isCollisionEnabled(const hkpCollidable& a, const hkpCollidable& b) const {
+  return filter_ ? filter_->isCollisionEnabled(a, b) : true;
+}
+
+bool hkpWorld::isRayEnabled(const hkpWorldRayCastInput& input, const hkpCollidable& b) const {
+  return filter_ ? filter_->isCollisionEnabled(input, b) : true;
+}
+
+void hkpWorld::setBroadPhaseBorder(hkpBroadPhaseBorder* border) {
+  if (border) border->addReference();
+  if (border_) border_->removeReference();
+  border_ = border;
+}
+
+void hkpWorld::registerWithJobQueue(hkJobQueue* queue) {
+  if (!queue) return;
+  queue->registerJobType(0);  // dynamics jobs
+  queue->registerJobType(1);  // collide jobs
+}
+
+void hkpWorld::setMultithreadConfig(const hkpMultithreadConfig& config, hkJobQueue* queue) {
+  (void)queue;
+  Record(HK_CALL_SET_MULTITHREAD_CONFIG, config.m_maxNumConstraintsSolvedSingleThreaded);
+}
+
+void hkpWorld::Simulate(hkReal dt) {
+  impl_->world->stepSimulation(dt, 0, dt);
+  if (!border_) return;
+  // Entities that left the broad-phase box since the last step go to the border.
+  const hkAabb& box = info_.m_broadPhaseWorldAabb;
+  hkpBroadPhaseBorder* border = border_;
+  border->addReference();
+  for (int i = 0; i < entities_.getSize(); ++i) {
+    hkpRigidBody* body = entities_[i];
+    btVector3 lo, hi;
+    body->getBulletBody()->getAabb(lo, hi);
+    const bool outside = lo.x() < box.m_min.x || lo.y() < box.m_min.y || lo.z() < box.m_min.z ||
+                         hi.x() > box.m_max.x || hi.y() > box.m_max.y || hi.z() > box.m_max.z;
+    const bool crossed = outside && !body->outsideBorder_;
+    body->outsideBorder_ = outside;
+    if (crossed) border->maxPositionExceededCallback(body);
+  }
+  border->removeReference();
+}
+
+void hkpWorld::stepDeltaTime(hkReal dt) {
+  Record(HK_CALL_STEP_DELTA_TIME, 0);
+  Simulate(dt);
+}
+
+void hkpWorld::initMtStep(hkJobQueue* queue, hkReal dt) {
+  (void)queue;
+  Record(HK_CALL_INIT_MT_STEP, 0);
+  Simulate(dt);
+}
+
+void hkpWorld::finishMtStep(hkJobQueue* queue, hkCpuJobThreadPool* pool) {
+  (void)queue;
+  (void)pool;
+  Record(HK_CALL_FINISH_MT_STEP, 0);
+}

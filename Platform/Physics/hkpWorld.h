@@ -1,0 +1,528 @@
+// The physics kit's world over Bullet: shapes (sphere, box, capsule), rigid bodies,
+// AABB and shape phantoms, constraints and actions as far as adding and removing
+// them, the collision filters and the broad-phase border.
+//
+// One filter entry point decides every pair: the world's collision filter answers
+// Bullet's broad phase (so bodies of pairs it refuses never meet and phantoms never
+// see them); rays ask it through hkpRayCollidableFilter. The world records its
+// add, remove, step and filter calls in order, for tests.
+#pragma once
+
+#include "Platform/Physics/hkBase.h"
+
+class hkpWorld;
+class hkpWorldObject;
+class hkpRigidBody;
+class hkpPhantom;
+class hkpShapeContainer;
+struct hkpWorldImpl;
+class btCollisionShape;
+class btCollisionObject;
+class btRigidBody;
+class btTypedConstraint;
+
+typedef hkUint32 hkpShapeKey;
+
+// ---- shapes
+
+enum hkpShapeType {
+  HK_SHAPE_INVALID = 0,
+  HK_SHAPE_SPHERE = 1,
+  HK_SHAPE_BOX = 4,
+  HK_SHAPE_CAPSULE = 5,
+};
+
+class hkpShape : public hkReferencedObject {
+ public:
+  ~hkpShape() override;
+  hkpShapeType getType() const { return type_; }
+  btCollisionShape* getBulletShape() const { return shape_; }
+
+ protected:
+  hkpShape(hkpShapeType type, btCollisionShape* shape) : type_(type), shape_(shape) {}
+
+ private:
+  hkpShapeType type_;
+  btCollisionShape* shape_;
+};
+
+class hkpConvexShape : public hkpShape {
+ protected:
+  using hkpShape::hkpShape;
+};
+
+class hkpSphereShape : public hkpConvexShape {
+ public:
+  explicit hkpSphereShape(hkReal radius);
+  hkReal getRadius() const { return radius_; }
+
+ private:
+  hkReal radius_;
+};
+
+class hkpBoxShape : public hkpConvexShape {
+ public:
+  explicit hkpBoxShape(const hkVector4& halfExtents, hkReal convexRadius = 0.05f);
+  const hkVector4& getHalfExtents() const { return halfExtents_; }
+
+ private:
+  hkVector4 halfExtents_;
+};
+
+// The segment a-b swept by a sphere of the radius.
+class hkpCapsuleShape : public hkpConvexShape {
+ public:
+  hkpCapsuleShape(const hkVector4& a, const hkVector4& b, hkReal radius);
+  hkReal getRadius() const { return radius_; }
+
+ private:
+  hkReal radius_;
+};
+
+// ---- collidables and world objects
+
+// What a collidable is in the broad phase.
+enum hkpBroadPhaseType { BROAD_PHASE_INVALID = 0, BROAD_PHASE_ENTITY = 1, BROAD_PHASE_PHANTOM = 2 };
+
+class hkpCollidable {
+ public:
+  hkUint32 getCollisionFilterInfo() const { return filterInfo_; }
+  void setCollisionFilterInfo(hkUint32 info) { filterInfo_ = info; }
+  hkpBroadPhaseType getType() const { return type_; }
+  // The world object that holds the collidable.
+  hkpWorldObject* getOwner() const { return owner_; }
+  hkInt8 getQualityType() const { return quality_; }
+  void setQualityType(hkInt8 quality) { quality_ = quality; }
+
+ private:
+  friend class hkpWorldObject;
+  hkpWorldObject* owner_ = nullptr;
+  hkpBroadPhaseType type_ = BROAD_PHASE_INVALID;
+  hkUint32 filterInfo_ = 0;
+  hkInt8 quality_ = 0;
+};
+
+// A rigid body or phantom: a Bullet collision object, the collidable, the world it is
+// in and the user's data.
+class hkpWorldObject : public hkReferencedObject {
+ public:
+  ~hkpWorldObject() override;
+  hkpWorld* getWorld() const { return world_; }
+  hkUlong getUserData() const { return userData_; }
+  void setUserData(hkUlong data) { userData_ = data; }
+  const hkpCollidable* getCollidable() const { return &collidable_; }
+  hkpCollidable* getCollidableRw() { return &collidable_; }
+  btCollisionObject* getBulletObject() const { return object_; }
+  static hkpWorldObject* fromBulletObject(const btCollisionObject* object);
+
+ protected:
+  hkpWorldObject(hkpBroadPhaseType type, btCollisionObject* object, hkUint32 filterInfo);
+  // Derived classes delete it (and clear the field) before they drop what it uses.
+  btCollisionObject* object_;
+
+ private:
+  friend class hkpWorld;
+  friend struct hkpWorldImpl;
+  hkpCollidable collidable_;
+  hkpWorld* world_ = nullptr;
+  hkUlong userData_ = 0;
+  bool outsideBorder_ = false;
+};
+
+// ---- rigid bodies
+
+struct hkpMotion {
+  enum MotionType {
+    MOTION_INVALID = 0,
+    MOTION_DYNAMIC = 1,
+    MOTION_SPHERE_INERTIA = 2,
+    MOTION_BOX_INERTIA = 3,
+    MOTION_KEYFRAMED = 4,
+    MOTION_FIXED = 5,
+  };
+};
+
+enum hkpEntityActivation { HK_ENTITY_ACTIVATION_DO_NOT_ACTIVATE = 0, HK_ENTITY_ACTIVATION_DO_ACTIVATE = 1 };
+enum hkpUpdateCollisionFilterOnWorldMode {
+  HK_UPDATE_FILTER_ON_WORLD_FULL_CHECK = 0,
+  HK_UPDATE_FILTER_ON_WORLD_DISABLE_ENTITY_ENTITY_COLLISIONS_ONLY = 1,
+};
+enum hkpUpdateCollisionFilterOnEntityMode {
+  HK_UPDATE_FILTER_ON_ENTITY_FULL_CHECK = 0,
+  HK_UPDATE_FILTER_ON_ENTITY_DISABLE_ENTITY_ENTITY_COLLISIONS_ONLY = 1,
+};
+enum hkpUpdateCollectionFilterMode {
+  HK_UPDATE_COLLECTION_FILTER_IGNORE_SHAPE_COLLECTIONS = 0,
+  HK_UPDATE_COLLECTION_FILTER_PROCESS_SHAPE_COLLECTIONS = 1,
+};
+
+struct hkpRigidBodyCinfo {
+  hkpShape* m_shape = nullptr;
+  hkpMotion::MotionType m_motionType = hkpMotion::MOTION_DYNAMIC;
+  hkVector4 m_position;
+  hkQuaternion m_rotation;
+  hkVector4 m_linearVelocity;
+  hkReal m_mass = 1.0f;
+  hkReal m_friction = 0.5f;
+  hkReal m_restitution = 0.0f;
+  hkUint32 m_collisionFilterInfo = 0;
+};
+
+class hkpRigidBody : public hkpWorldObject {
+ public:
+  // Holds a reference on the shape.
+  explicit hkpRigidBody(const hkpRigidBodyCinfo& info);
+  ~hkpRigidBody() override;
+  hkpMotion::MotionType getMotionType() const { return motionType_; }
+  // Changes the motion type; a body in a world stays in it and is re-filtered.
+  void setMotionType(hkpMotion::MotionType type,
+                     hkpEntityActivation activation = HK_ENTITY_ACTIVATION_DO_ACTIVATE,
+                     hkpUpdateCollisionFilterOnEntityMode mode = HK_UPDATE_FILTER_ON_ENTITY_FULL_CHECK);
+  hkVector4 getPosition() const;
+  void setPosition(const hkVector4& position);
+  hkVector4 getLinearVelocity() const;
+  void setLinearVelocity(const hkVector4& velocity);
+  const hkpShape* getShape() const { return shape_; }
+  btRigidBody* getBulletBody() const;
+
+ private:
+  void ApplyMotionType();
+  hkpShape* shape_;
+  hkpMotion::MotionType motionType_;
+  hkReal mass_;
+};
+
+typedef hkpRigidBody hkpEntity;
+
+// ---- phantoms
+
+class hkpPhantom : public hkpWorldObject {
+ public:
+  ~hkpPhantom() override;
+  // The collidables the phantom's volume overlaps in the broad phase (filtered).
+  int getOverlappingCollidables(const hkpCollidable** out, int capacity) const;
+
+ protected:
+  hkpPhantom(btCollisionObject* object, btCollisionShape* ownShape, hkUint32 filterInfo);
+  btCollisionShape* ownShape_;
+};
+
+// An axis-aligned box.
+class hkpAabbPhantom : public hkpPhantom {
+ public:
+  explicit hkpAabbPhantom(const hkAabb& aabb, hkUint32 collisionFilterInfo = 0);
+  void setAabb(const hkAabb& aabb);
+  const hkAabb& getAabb() const { return aabb_; }
+
+ private:
+  hkAabb aabb_;
+};
+
+// A convex shape placed by a transform; holds a reference on the shape.
+class hkpSimpleShapePhantom : public hkpPhantom {
+ public:
+  hkpSimpleShapePhantom(const hkpShape* shape, const hkTransform& transform, hkUint32 collisionFilterInfo = 0);
+  ~hkpSimpleShapePhantom() override;
+  void setTransform(const hkTransform& transform);
+  const hkTransform& getTransform() const { return transform_; }
+
+ private:
+  const hkpShape* shape_;
+  hkTransform transform_;
+};
+
+// ---- constraints and actions
+
+class hkpConstraintInstance : public hkReferencedObject {
+ public:
+  // A ball-and-socket joint of the two bodies at the pivot (world space); both bodies
+  // are referenced.
+  hkpConstraintInstance(hkpRigidBody* a, hkpRigidBody* b, const hkVector4& pivot);
+  ~hkpConstraintInstance() override;
+  hkpRigidBody* getRigidBodyA() const { return a_; }
+  hkpRigidBody* getRigidBodyB() const { return b_; }
+  hkpWorld* getOwner() const { return world_; }
+  hkUlong getUserData() const { return userData_; }
+  void setUserData(hkUlong data) { userData_ = data; }
+  btTypedConstraint* getBulletConstraint() const { return constraint_; }
+
+ private:
+  friend class hkpWorld;
+  hkpRigidBody* a_;
+  hkpRigidBody* b_;
+  btTypedConstraint* constraint_;
+  hkpWorld* world_ = nullptr;
+  hkUlong userData_ = 0;
+};
+
+// Something the world calls once per step (before the solver).
+class hkpAction : public hkReferencedObject {
+ public:
+  hkpAction() {}
+  ~hkpAction() override;
+  virtual void applyAction(hkReal dt) { (void)dt; }
+  hkpWorld* getWorld() const { return world_; }
+  hkUlong getUserData() const { return userData_; }
+  void setUserData(hkUlong data) { userData_ = data; }
+
+ private:
+  friend class hkpWorld;
+  friend struct hkpWorldImpl;
+  hkpWorld* world_ = nullptr;
+  hkUlong userData_ = 0;
+  void* adapter_ = nullptr;
+};
+
+// ---- filters
+
+struct hkpWorldRayCastInput {
+  hkVector4 m_from;
+  hkVector4 m_to;
+  hkUint32 m_filterInfo = 0;
+};
+
+class hkpCollidableCollidableFilter {
+ public:
+  virtual ~hkpCollidableCollidableFilter() {}
+  virtual hkBool isCollisionEnabled(const hkpCollidable& a, const hkpCollidable& b) const = 0;
+};
+
+class hkpShapeCollectionFilter {
+ public:
+  // Sub-shape bKey of collection bContainer against the object a.
+  virtual hkBool isCollisionEnabled(const hkpCollidable& a, const hkpShapeContainer& bContainer,
+                                    hkpShapeKey bKey) const = 0;
+  // Two sub-shapes of two collections.
+  virtual hkBool isCollisionEnabled(const hkpShapeContainer& aContainer, hkpShapeKey aKey,
+                                    const hkpShapeContainer& bContainer, hkpShapeKey bKey) const = 0;
+  virtual int numShapeKeyHitsLimitBreached(int limit) const { return limit; }
+  virtual ~hkpShapeCollectionFilter() {}
+};
+
+class hkpRayShapeCollectionFilter {
+ public:
+  virtual hkBool isCollisionEnabled(const hkpWorldRayCastInput& input, const hkpShapeContainer& bContainer,
+                                    hkpShapeKey bKey) const = 0;
+  virtual ~hkpRayShapeCollectionFilter() {}
+};
+
+class hkpRayCollidableFilter {
+ public:
+  virtual ~hkpRayCollidableFilter() {}
+  virtual hkBool isCollisionEnabled(const hkpWorldRayCastInput& input, const hkpCollidable& b) const = 0;
+};
+
+class hkpCollisionFilter : public hkReferencedObject,
+                           public hkpCollidableCollidableFilter,
+                           public hkpShapeCollectionFilter,
+                           public hkpRayShapeCollectionFilter,
+                           public hkpRayCollidableFilter {
+ public:
+  virtual void init(hkpWorld* world) { (void)world; }
+  using hkpCollidableCollidableFilter::isCollisionEnabled;
+  using hkpShapeCollectionFilter::isCollisionEnabled;
+  using hkpRayShapeCollectionFilter::isCollisionEnabled;
+  using hkpRayCollidableFilter::isCollisionEnabled;
+};
+
+// A pair is enabled when every filter of the list enables it. Holds a reference on each.
+class hkpCollisionFilterList : public hkpCollisionFilter {
+ public:
+  hkpCollisionFilterList() {}
+  ~hkpCollisionFilterList() override;
+  void addCollisionFilter(hkpCollisionFilter* filter);
+  void removeCollisionFilter(hkpCollisionFilter* filter);
+  int getNumFilters() const { return filters_.getSize(); }
+  hkpCollisionFilter* getFilter(int i) const { return filters_[i]; }
+  void init(hkpWorld* world) override;
+  hkBool isCollisionEnabled(const hkpCollidable& a, const hkpCollidable& b) const override;
+  hkBool isCollisionEnabled(const hkpCollidable& a, const hkpShapeContainer& bContainer,
+                            hkpShapeKey bKey) const override;
+  hkBool isCollisionEnabled(const hkpShapeContainer& aContainer, hkpShapeKey aKey,
+                            const hkpShapeContainer& bContainer, hkpShapeKey bKey) const override;
+  hkBool isCollisionEnabled(const hkpWorldRayCastInput& input, const hkpShapeContainer& bContainer,
+                            hkpShapeKey bKey) const override;
+  hkBool isCollisionEnabled(const hkpWorldRayCastInput& input, const hkpCollidable& b) const override;
+
+ private:
+  hkArray<hkpCollisionFilter*> filters_;
+};
+
+// Refuses pairs of bodies joined by a constraint in the world; everything else goes to
+// the filter beneath (enabled when there is none).
+class hkpConstrainedSystemFilter : public hkpCollisionFilter {
+ public:
+  explicit hkpConstrainedSystemFilter(hkpCollisionFilter* otherFilter = nullptr);
+  ~hkpConstrainedSystemFilter() override;
+  void init(hkpWorld* world) override { world_ = world; }
+  hkBool isCollisionEnabled(const hkpCollidable& a, const hkpCollidable& b) const override;
+  hkBool isCollisionEnabled(const hkpCollidable& a, const hkpShapeContainer& bContainer,
+                            hkpShapeKey bKey) const override;
+  hkBool isCollisionEnabled(const hkpShapeContainer& aContainer, hkpShapeKey aKey,
+                            const hkpShapeContainer& bContainer, hkpShapeKey bKey) const override;
+  hkBool isCollisionEnabled(const hkpWorldRayCastInput& input, const hkpShapeContainer& bContainer,
+                            hkpShapeKey bKey) const override;
+  hkBool isCollisionEnabled(const hkpWorldRayCastInput& input, const hkpCollidable& b) const override;
+
+ private:
+  hkpCollisionFilter* other_;
+  hkpWorld* world_ = nullptr;
+};
+
+// ---- broad-phase border
+
+// Watches the world's broad-phase box; an entity that leaves it is handed to
+// maxPositionExceededCallback once per exit (the kit's default fixes it in place).
+// Construction installs the border in the world, which holds a reference on it.
+class hkpBroadPhaseBorder : public hkReferencedObject {
+ public:
+  hkpBroadPhaseBorder(hkpWorld* world, hkpBroadPhaseType type = BROAD_PHASE_ENTITY, hkBool postponeAndSortCallbacks = false);
+  virtual void maxPositionExceededCallback(hkpEntity* body);
+  virtual void deactivate() {}
+  hkpWorld* getWorld() const { return world_; }
+
+ protected:
+  hkpWorld* world_;
+};
+
+// ---- world
+
+struct hkpMultithreadConfig {
+  int m_maxNumConstraintsSolvedSingleThreaded = 70;
+};
+
+struct hkpWorldCinfo {
+  enum SolverType { SOLVER_TYPE_2ITERS_MEDIUM = 2, SOLVER_TYPE_4ITERS_SOFT = 4, SOLVER_TYPE_4ITERS_MEDIUM = 5 };
+  enum SimulationType {
+    SIMULATION_TYPE_INVALID = 0,
+    SIMULATION_TYPE_DISCRETE = 1,
+    SIMULATION_TYPE_CONTINUOUS = 2,
+    SIMULATION_TYPE_MULTITHREADED = 3,
+  };
+  enum BroadPhaseBorderBehaviour {
+    BROADPHASE_BORDER_ASSERT = 0,
+    BROADPHASE_BORDER_FIX_ENTITY = 1,
+    BROADPHASE_BORDER_REMOVE_ENTITY = 2,
+    BROADPHASE_BORDER_DO_NOTHING = 3,
+  };
+
+  hkVector4 m_gravity{0, -9.8f, 0, 0};
+  hkReal m_solverTau = 0.6f;
+  hkReal m_solverDamp = 1.0f;
+  int m_solverIterations = 4;
+  hkAabb m_broadPhaseWorldAabb{{-500, -500, -500, 0}, {500, 500, 500, 0}};
+  SimulationType m_simulationType = SIMULATION_TYPE_CONTINUOUS;
+  BroadPhaseBorderBehaviour m_broadPhaseBorderBehaviour = BROADPHASE_BORDER_ASSERT;
+
+  void setupSolverInfo(SolverType type);
+  // A box of the size centred on the origin.
+  void setBroadPhaseWorldSize(hkReal size);
+};
+
+// The calls the world records.
+enum hkpWorldCall {
+  HK_CALL_ADD_ENTITY_BATCH,
+  HK_CALL_REMOVE_ENTITY_BATCH,
+  HK_CALL_ADD_PHANTOM_BATCH,
+  HK_CALL_REMOVE_PHANTOM_BATCH,
+  HK_CALL_ADD_CONSTRAINT,
+  HK_CALL_REMOVE_CONSTRAINT,
+  HK_CALL_ADD_ACTION,
+  HK_CALL_REMOVE_ACTION,
+  HK_CALL_SET_COLLISION_FILTER,
+  HK_CALL_SET_MULTITHREAD_CONFIG,
+  HK_CALL_STEP_DELTA_TIME,
+  HK_CALL_INIT_MT_STEP,
+  HK_CALL_FINISH_MT_STEP,
+};
+struct hkpWorldCallRecord {
+  hkpWorldCall call;
+  int count;  // objects of a batch; the config value; 0 otherwise
+};
+
+class hkpCollisionDispatcher {
+ public:
+  bool areAgentsRegistered() const { return agents_; }
+
+ private:
+  friend struct hkpAgentRegisterUtil;
+  bool agents_ = false;
+};
+
+struct hkpAgentRegisterUtil {
+  static void registerAllAgents(hkpCollisionDispatcher* dispatcher);
+};
+
+class hkpWorld : public hkReferencedObject {
+ public:
+  explicit hkpWorld(const hkpWorldCinfo& info);
+  // Everything still in the world leaves it (its references are dropped).
+  ~hkpWorld() override;
+  void getCinfo(hkpWorldCinfo& info) const;
+
+  void addEntityBatch(hkpEntity* const* entities, int count,
+                      hkpEntityActivation activation = HK_ENTITY_ACTIVATION_DO_ACTIVATE);
+  void removeEntityBatch(hkpEntity* const* entities, int count);
+  void addPhantomBatch(hkpPhantom* const* phantoms, int count);
+  void removePhantomBatch(hkpPhantom* const* phantoms, int count);
+  void addConstraint(hkpConstraintInstance* constraint);
+  void removeConstraint(hkpConstraintInstance* constraint);
+  void addAction(hkpAction* action);
+  void removeAction(hkpAction* action);
+  int getNumEntities() const;
+  int getNumPhantoms() const;
+  int getNumConstraints() const;
+  int getNumActions() const;
+  // Whether a constraint of the world joins the two bodies.
+  bool areConstrained(const hkpWorldObject* a, const hkpWorldObject* b) const;
+
+  // The filter (referenced; null sets none: everything collides) and a new check of
+  // every pair.
+  void setCollisionFilter(hkpCollisionFilter* filter, hkBool runUpdate = true,
+                          hkpUpdateCollisionFilterOnWorldMode mode = HK_UPDATE_FILTER_ON_WORLD_FULL_CHECK,
+                          hkpUpdateCollectionFilterMode collectionMode =
+                              HK_UPDATE_COLLECTION_FILTER_PROCESS_SHAPE_COLLECTIONS);
+  hkpCollisionFilter* getCollisionFilter() const { return filter_; }
+  void updateCollisionFilterOnEntity(hkpEntity* entity, hkpUpdateCollisionFilterOnEntityMode mode,
+                                     hkpUpdateCollectionFilterMode collectionMode);
+  void updateCollisionFilterOnPhantom(hkpPhantom* phantom, hkpUpdateCollectionFilterMode collectionMode);
+  // The one filter entry point: the world's filter on the pair (true without filter).
+  bool isCollisionEnabled(const hkpCollidable& a, const hkpCollidable& b) const;
+  bool isRayEnabled(const hkpWorldRayCastInput& input, const hkpCollidable& b) const;
+
+  // Replaces the border (the world holds a reference; null removes it).
+  void setBroadPhaseBorder(hkpBroadPhaseBorder* border);
+  hkpBroadPhaseBorder* getBroadPhaseBorder() const { return border_; }
+  hkpCollisionDispatcher* getCollisionDispatcher() { return &dispatcher_; }
+
+  void registerWithJobQueue(hkJobQueue* queue);
+  void setMultithreadConfig(const hkpMultithreadConfig& config, hkJobQueue* queue);
+  void stepDeltaTime(hkReal dt);
+  // The multithreaded step: initMtStep runs the whole step here; finishMtStep finishes
+  // nothing.
+  void initMtStep(hkJobQueue* queue, hkReal dt);
+  void finishMtStep(hkJobQueue* queue, hkCpuJobThreadPool* pool);
+
+  const hkpWorldCallRecord* getCallLog(int* count) const;
+  void clearCallLog();
+
+ private:
+  friend struct hkpWorldImpl;
+  friend class hkpRigidBody;
+  friend class hkpAabbPhantom;
+  friend class hkpSimpleShapePhantom;
+  void Record(hkpWorldCall call, int count);
+  void Simulate(hkReal dt);
+  void Refilter(hkpWorldObject* object);
+
+  hkpWorldImpl* impl_;
+  hkpWorldCinfo info_;
+  hkpCollisionFilter* filter_ = nullptr;
+  hkpBroadPhaseBorder* border_ = nullptr;
+  hkpCollisionDispatcher dispatcher_;
+  hkArray<hkpRigidBody*> entities_;
+  hkArray<hkpPhantom*> phantoms_;
+  hkArray<hkpConstraintInstance*> constraints_;
+  hkArray<hkpAction*> actions_;
+  hkArray<hkpWorldCallRecord> log_;
+};

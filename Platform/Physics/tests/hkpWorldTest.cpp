@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Platform/Physics/hkBase.h"
+#include "Platform/Physics/hkpWorld.h"
+
+namespace hkpWorldTestFile {
+
+// Counts the blocks it serves from malloc.
+class CountingAllocator : public hkMemoryAllocator {
+ public:
+  void* blockAlloc(int numBytes) override {
+    if (failAll) return nullptr;
+    ++allocs;
+    return std::aligned_alloc(16, (static_cast<std::size_t>(numBytes) + 15) / 16 * 16);
+  }
+  void blockFree(void* p, int) override {
+    ++frees;
+    std::free(p);
+  }
+  int allocs = 0;
+  int frees = 0;
+  bool failAll = false;
+};
+
+// Refuses pairs whose filter infos are both odd.
+class OddFilter : public hkpCollisionFilter {
+ public:
+  hkBool isCollisionEnabled(const hkpCollidable& a, const hkpCollidable& b) const override {
+    return !((a.getCollisionFilterInfo() & 1) && (b.getCollisionFilterInfo() & 1));
+  }
+  hkBool isCollisionEnabled(const hkpCollidable&, const hkpShapeContainer&, hkpShapeKey) const override { return true; }
+  hkBool isCollisionEnabled(const hkpShapeContainer&, hkpShapeKey, const hkpShapeContainer&, hkpShapeKey) const override {
+    return false;
+  }
+  hkBool isCollisionEnabled(const hkpWorldRayCastInput&, const hkpShapeContainer&, hkpShapeKey) const override {
+    return true;
+  }
+  hkBool isCollisionEnabled(const hkpWorldRayCastInput& input, const hkpCollidable& b) const override {
+    return input.m_filterInfo == b.getCollisionFilterInfo();
+  }
+};
+
+class KitTest : public ::testing::Test {
+ protected:
+  KitTest() {
+    router_ = hkMemoryInitUtil::initFreeList(&allocator_, hkMemorySystem::FrameInfo(1024));
+    hkBaseSystem::init(router_, nullptr, nullptr);
+  }
+  ~KitTest() override {
+    hkBaseSystem::quit();
+    hkMemoryInitUtil::quit();
+  }
+
+  hkpWorld* MakeWorld(hkpWorldCinfo::BroadPhaseBorderBehaviour border = hkpWorldCinfo::BROADPHASE_BORDER_FIX_ENTITY) {
+    hkpWorldCinfo info;
+    info.setBroadPhaseWorldSize(100);
+    info.m_broadPhaseBorderBehaviour = border;
+    return new hkpWorld(info);
+  }
+  hkpRigidBody* MakeBox(hkpShape* shape, hkReal y, hkpMotion::MotionType type, hkUint32 filterInfo) {
+    hkpRigidBodyCinfo info;
+    info.m_shape = shape;
+    info.m_position.set(0, y, 0);
+    info.m_motionType = type;
+    info.m_collisionFilterInfo = filterInfo;
+    return new hkpRigidBody(info);
+  }
+
+  CountingAllocator allocator_;
+  hkMemoryRouter* router_ = nullptr;
+};
+
+TEST_F(KitTest, EveryBlockComesFromTheAllocatorAndGoesBack) {
+  ASSERT_NE(nullptr, router_);
+  EXPECT_EQ(router_, hkMemoryRouter::getInstancePtr());
+  EXPECT_EQ(nullptr, hkMemoryInitUtil::initFreeList(&allocator_, hkMemorySystem::FrameInfo(0)));
+  const int before = allocator_.allocs;
+  {
+    hkpWorld* world = MakeWorld();
+    hkpBoxShape* shape = new hkpBoxShape(hkVector4(1, 1, 1));
+    hkpRigidBody* body = MakeBox(shape, 0, hkpMotion::MOTION_DYNAMIC, 0);
+    world->addEntityBatch(&body, 1);
+    EXPECT_EQ(2, body->getReferenceCount());
+    world->stepDeltaTime(1 / 30.0f);
+    body->removeReference();
+    shape->removeReference();
+    EXPECT_GT(allocator_.allocs, before);
+    world->removeReference();  // takes the body with it
+  }
+  EXPECT_EQ(1, hkMemorySystem::getInstancePtr()->getBlocksInUse());  // the solver buffer
+  EXPECT_EQ(allocator_.allocs - 1, allocator_.frees);
+}
+
+TEST_F(KitTest, RefusedPairsPassThroughEachOtherAndOthersRest) {
+  const struct {
+    hkUint32 floorInfo, boxInfo;
+    bool rests;
+  } cases[] = {{1, 1, false}, {1, 2, true}, {2, 2, true}};
+  for (const auto& c : cases) {
+    hkpWorld* world = MakeWorld();
+    OddFilter* filter = new OddFilter();
+    world->setCollisionFilter(filter);
+    filter->removeReference();
+    hkpBoxShape* floorShape = new hkpBoxShape(hkVector4(10, 0.5f, 10));
+    hkpBoxShape* boxShape = new hkpBoxShape(hkVector4(0.5f, 0.5f, 0.5f));
+    hkpRigidBody* bodies[2] = {MakeBox(floorShape, -0.5f, hkpMotion::MOTION_FIXED, c.floorInfo),
+                               MakeBox(boxShape, 1.0f, hkpMotion::MOTION_DYNAMIC, c.boxInfo)};
+    world->addEntityBatch(bodies, 2);
+    for (int i = 0; i < 60; ++i) world->stepDeltaTime(1 / 30.0f);
+    const hkReal y = bodies[1]->getPosition().y;
+    if (c.rests) {
+      EXPECT_NEAR(0.5f, y, 0.1f) << c.floorInfo << " " << c.boxInfo;
+    } else {
+      EXPECT_LT(y, -5.0f) << c.floorInfo << " " << c.boxInfo;
+    }
+    for (hkpRigidBody* body : bodies) body->removeReference();
+    floorShape->removeReference();
+    boxShape->removeReference();
+    world->removeReference();
+  }
+}
+
+TEST_F(KitTest, TheBorderFixesAnEntityThatLeavesTheBoxByDefault) {
+  hkpWorld* world = MakeWorld();
+  ASSERT_NE(nullptr, world->getBroadPhaseBorder());
+  hkpSphereShape* shape = new hkpSphereShape(0.5f);
+  hkpRigidBodyCinfo info;
+  info.m_shape = shape;
+  info.m_position.set(45, 0, 0);
+  info.m_linearVelocity.set(60, 0, 0);
+  hkpRigidBody* body = new hkpRigidBody(info);
+  world->addEntityBatch(&body, 1);
+  for (int i = 0; i < 10; ++i) world->stepDeltaTime(1 / 30.0f);
+  EXPECT_EQ(hkpMotion::MOTION_FIXED, body->getMotionType());
+  EXPECT_EQ(world, body->getWorld());
+  EXPECT_LT(body->getPosition().x, 52.0f);
+  body->removeReference();
+  shape->removeReference();
+  world->removeReference();
+}
+
+TEST_F(KitTest, PhantomsSeeFilteredOverlapsAndConstraintsJoinBodies) {
+  hkpWorld* world = MakeWorld();
+  OddFilter* filter = new OddFilter();
+  world->setCollisionFilter(filter);
+  filter->removeReference();
+  hkpSphereShape* shape = new hkpSphereShape(0.5f);
+  hkpRigidBody* bodies[2] = {MakeBox(shape, 0, hkpMotion::MOTION_FIXED, 2), MakeBox(shape, 5, hkpMotion::MOTION_FIXED, 1)};
+  world->addEntityBatch(bodies, 2);
+  hkpAabbPhantom* even = new hkpAabbPhantom(hkAabb{{-1, -1, -1}, {1, 6, 1}}, 2);
+  hkpAabbPhantom* odd = new hkpAabbPhantom(hkAabb{{-1, -1, -1}, {1, 6, 1}}, 1);
+  hkpPhantom* phantoms[2] = {even, odd};
+  world->addPhantomBatch(phantoms, 2);
+  world->stepDeltaTime(1 / 30.0f);
+  const hkpCollidable* seen[4] = {};
+  EXPECT_EQ(3, even->getOverlappingCollidables(seen, 4));  // both bodies and the other phantom
+  ASSERT_EQ(2, odd->getOverlappingCollidables(seen, 4));  // not the odd body
+  EXPECT_TRUE(seen[0] != bodies[1]->getCollidable() && seen[1] != bodies[1]->getCollidable());
+  even->setAabb(hkAabb{{10, 10, 10}, {11, 11, 11}});
+  world->stepDeltaTime(1 / 30.0f);
+  EXPECT_EQ(0, even->getOverlappingCollidables(nullptr, 0));
+
+  hkpConstraintInstance* joint = new hkpConstraintInstance(bodies[0], bodies[1], hkVector4(0, 2, 0));
+  EXPECT_FALSE(world->areConstrained(bodies[0], bodies[1]));
+  world->addConstraint(joint);
+  EXPECT_TRUE(world->areConstrained(bodies[1], bodies[0]));
+  EXPECT_EQ(world, joint->getOwner());
+  world->removeConstraint(joint);
+  EXPECT_EQ(nullptr, joint->getOwner());
+  joint->removeReference();
+
+  int count = 0;
+  const hkpWorldCallRecord* log = world->getCallLog(&count);
+  ASSERT_EQ(7, count);
+  EXPECT_EQ(HK_CALL_SET_COLLISION_FILTER, log[0].call);
+  EXPECT_EQ(HK_CALL_ADD_ENTITY_BATCH, log[1].call);
+  EXPECT_EQ(2, log[1].count);
+  EXPECT_EQ(HK_CALL_ADD_PHANTOM_BATCH, log[2].call);
+  EXPECT_EQ(HK_CALL_REMOVE_CONSTRAINT, log[6].call);
+  for (hkpPhantom* phantom : phantoms) phantom->removeReference();
+  for (hkpRigidBody* body : bodies) body->removeReference();
+  shape->removeReference();
+  world->removeReference();
+}
+
+TEST_F(KitTest, ErrorIdsCanBeDisabled) {
+  static int reports;
+  reports = 0;
+  hkBaseSystem::init(router_, [](const char*, void*) { ++reports; }, nullptr);
+  hkError::getInstance().setEnabled(0x1234, false);
+  hkError::getInstance().report(0x1234, "quiet");
+  hkError::getInstance().report(0x1235, "loud");
+  EXPECT_EQ(1, reports);
+  hkError::getInstance().setEnabled(0x1234, true);
+  EXPECT_TRUE(hkError::getInstance().isEnabled(0x1234));
+}
+
+}  // namespace hkpWorldTestFile

@@ -1,0 +1,65 @@
+// The game's physics world: owns the kit world and the list of physics instances that
+// wait for a world update, and applies their additions and removals once per frame, in
+// batches, before the world steps (PreUpdate, called by the physics manager's Step).
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "ClassLibrary/Core/Util/TLVector.h"
+#include "Platform/Physics/hkBase.h"
+
+class hkpWorld;
+struct hkpWorldCinfo;
+class hkpRigidBody;
+class hkpPhantom;
+class hkpConstraintInstance;
+class hkpAction;
+
+namespace NS_ZARN {
+
+class ZarnPhysIns;
+
+// The changes of one pre-update, in kit arrays (freed last array first).
+struct PhysWorldChangeSet {
+  hkArray<hkpRigidBody*> bodiesToAdd;
+  hkArray<hkpPhantom*> phantomsToAdd;
+  hkArray<hkpConstraintInstance*> constraintsToAdd;
+  hkArray<hkpAction*> actionsToAdd;
+  hkArray<hkpRigidBody*> bodiesToRemove;
+  hkArray<hkpPhantom*> phantomsToRemove;
+  hkArray<hkpConstraintInstance*> constraintsToRemove;
+  hkArray<hkpAction*> actionsToRemove;
+};
+
+class ZarnPhysWorld {
+ public:
+  // Bodies and phantoms go to the kit world at most this many per call.
+  static constexpr tl_int32 kBatchSize = 64;
+  typedef TLUT::TLVector<ZarnPhysIns*> InstanceList;
+
+  // On the main game heap; null when that has no room.
+  static ZarnPhysWorld* Create(const hkpWorldCinfo& info);
+  // Releases the kit world (with everything still in it).
+  virtual ~ZarnPhysWorld();
+  ZarnPhysWorld(const ZarnPhysWorld&) = delete;
+  ZarnPhysWorld& operator=(const ZarnPhysWorld&) = delete;
+
+  hkpWorld* GetWorld() const { return world_; }
+  const InstanceList& GetPendingInstances() const { return pending_; }
+
+  // Queues the instance unless it is null or queued already.
+  void QueueInstance(ZarnPhysIns* instance);
+  // Clears the instance's entry in the pending list (for an instance deleted at once).
+  void ForgetInstance(ZarnPhysIns* instance);
+  // Collects the pending instances' changes and applies them: removals of actions,
+  // constraints, phantoms and bodies, then additions of bodies, phantoms, constraints and
+  // actions. Empties the list.
+  void PreUpdate();
+
+ private:
+  explicit ZarnPhysWorld(const hkpWorldCinfo& info);
+
+  hkpWorld* world_;
+  InstanceList pending_;
+};
+
+}  // namespace NS_ZARN

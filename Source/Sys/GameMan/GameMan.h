@@ -1,0 +1,235 @@
+// The game manager: the one game-wide state record that outlives the task steps. It
+// says where the next map starts and how the player got there, whether a save is
+// wanted, running or finished and which slot is in use, keeps the own world's states
+// while the player visits another world, owns the game-wide random generators and is
+// the only gate to the save file (the save-load jobs and the save-slot image).
+//
+// Game code reads and writes the fields directly through the one instance; the named
+// operations are the frequent forms. The companions that other subsystems own (event
+// flags, game data, save/load, session, world managers) are reached only through
+// GameManLinks. Everything here runs on the main thread.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "ClassLibrary/Core/System/TLDateTime.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Math/MathTypes.h"
+#include "Source/Math/Random.h"
+
+namespace NS_ZARN {
+
+class GameManLinks;
+class DbgMenuItemNode;
+class PartyMemberInfo;
+
+// The small game-wide generator: two words.
+struct SimpleRandom {
+  tl_uint32 a = 0x74915435u;
+  tl_uint32 b = 0xE8353554u;
+
+  // a' = b + 133 a, b' = 5 a' + 7 b; returns a' xor b'.
+  tl_uint32 Next();
+  // The same step; (a' xor b') x 2^-32 as a float.
+  tl_float32 NextFloat();
+};
+
+typedef MersenneTwister MtRandom;
+
+class GameMan {
+ public:
+  static constexpr tl_uint32 kSlotImageSize = 0x60000;
+  static constexpr tl_int32 kSlotHeaderWords = 21;
+  static constexpr tl_int32 kSlotHeaderSize = kSlotHeaderWords * 4;
+  static constexpr tl_int32 kSlotVersion = 57;
+  static constexpr tl_int32 kOptionSlot = 10;
+  static constexpr tl_int32 kDebugParentCount = 10;
+  static constexpr tl_int32 kDebugSwitchCount = 14;
+
+  GameMan();
+  virtual ~GameMan();
+  GameMan(const GameMan&) = delete;
+  GameMan& operator=(const GameMan&) = delete;
+
+  // ---- lifecycle
+  // Creates the instance (its generator seeded from the tick count) and the companions
+  // through the links; nothing when it exists.
+  static void Create();
+  // Destroys the companions and the instance and clears the global.
+  static void Destroy();
+  static GameMan* GetInstance();
+  // The companions' gate; the program's own (all absent) when none is set. Tests set
+  // fakes before Create and reset with null.
+  static void SetLinks(GameManLinks* links);
+  static GameManLinks& Links();
+
+  void Update(tl_float32 dt);
+  static void UpdateIfPresent(tl_float32 dt);
+
+  void ResetPlayState();
+  void ClearStartKinds();
+  bool HasSpecialStart() const;
+
+  // ---- world-state snapshots (own: the own world's pair, else the visited world's)
+  void StoreChrState(bool own, tl_int32 size, const void* source);
+  void StoreObjState(bool own, tl_int32 size, const void* source);
+  void ReleaseChrState(bool own);
+  void ReleaseObjState(bool own);
+  bool HasChrState(bool own) const;
+  bool HasObjState(bool own) const;
+  const void* GetChrState(bool own, tl_int32* size) const;
+  const void* GetObjState(bool own, tl_int32* size) const;
+
+  // ---- save requests and tickets
+  void SaveRequest(tl_uint8 arg);
+  void SaveRequestProfile();
+  void BeginSaveTicket();
+  void EndSaveTicket();
+  bool IsSaveTicketDone(tl_int32 ticket) const;
+  tl_int32 GetNextSaveTicket() const { return nextSaveTicket; }
+  tl_uint32 GetCompletedSaves() const { return completedSaves; }
+
+  // ---- save-load jobs (GameManJobs.cpp); false when refused
+  bool RequestSlotSave(tl_int32 slot, tl_int32 flag, tl_int32 erase);
+  bool RequestOptionSave(tl_int32 flag, tl_uint8 arg);
+  bool RequestOptionLoad(tl_int32 flag);
+  bool RequestSlotLoad(tl_int32 slot);
+  bool RequestFormatSaveFile();
+  tl_int32 PollLoad(tl_uint8 discard, tl_int32 code);
+  tl_int32 PollSave(tl_float32 timeout);
+  tl_int32 PollSaveDefault() { return PollSave(180.0f); }
+  bool FinishSaveLoadJob(void* buffer);
+
+  // ---- the save-slot image (GameManSlot.cpp), over kSlotImageSize bytes
+  bool SerializeSaveSlot(void* buffer);
+  // A failed read changes nothing, here or in a companion. The size is the image's
+  // unless a caller knows it holds fewer bytes.
+  bool DeserializeSaveSlot(const void* buffer, tl_uint32 size = kSlotImageSize);
+
+  // ---- random draws
+  tl_uint32 RandomUInt32() { return simpleRandom.Next(); }
+  tl_float32 RandomFloat() { return simpleRandom.NextFloat(); }
+  // The script function "GetRandom": min + draw mod (max - min + 1), unsigned.
+  tl_uint32 GetRandom(tl_uint32 min, tl_uint32 max);
+
+  // ---- debug status texts: one line by kind appended to the text
+  void GetSummonStateText(DbgMenuString& sink, tl_int32 kind) const;
+  void GetSaveStateText(DbgMenuString& sink, tl_int32 kind) const;
+
+  // ---- accessors with more than a field behind them
+  tl_uint32 PopVisitValue();
+  void SetVisitValue(tl_uint32 v);
+  tl_uint32 PopSaveValue();
+  void SetSaveValue(tl_uint32 v);
+  void SetResume(const Vec4& pos, const Vec4& dir);
+  void GetResume(Vec4* pos, Vec4* dir) const;
+  void SetPending(const Vec4& pos);
+  bool HasSaveSlot() const { return saveSlotIndex != -1; }
+  bool IsSaving() const { return saveLoadState == 1; }
+  bool IsLoading() const { return saveLoadState == 2; }
+  bool IsSaveLoadIdle() const { return saveLoadState == 0; }
+  void SetTimeTally(tl_uint64 t);
+  void RebaseTimeTally(tl_uint64 t);
+  // Switch n as the world managers read it (switch 10 is the master switch).
+  bool GetDebugSwitch(tl_int32 n) const;
+  DbgMenuItemNode* GetDebugParent(tl_int32 i) const;
+
+  // The rule of the brightness option: byte 0..10 to a flip gamma 1.2..3.0.
+  static tl_float32 GammaFromBrightness(tl_uint8 value);
+
+  // ---- fields, in the record's order
+  tl_uint8 savedDlcFlag = 0;
+  tl_uint8 warpRequested = 0;
+  tl_int32 mapUid = -1;
+  tl_int32 startEntityId = -1;
+  tl_int32 camModeParamTargetId = -1;
+  tl_int32 camModeParamTargetIdForBossLock = -1;
+  tl_int32 miniBlockIndex = -1;
+  tl_uint8 startAtSummonedPos = 0;
+  SimpleRandom simpleRandom;
+  MtRandom mtRandom;
+  tl_uint8 startAtBloodMessagePos = 0;
+  Vec4 lastStartPos = {0.0f, 0.0f, 0.0f, 1.0f};
+  Vec4 lastStartDir = {0.0f, 0.0f, 0.0f, 0.0f};
+  tl_int32 saveSlotIndex = -1;
+  tl_uint8 startAtSosPos = 0;
+  Vec4 sosSignPos = {0.0f, 0.0f, 0.0f, 0.0f};
+  Vec4 sosSignDir = {0.0f, 0.0f, 0.0f, 0.0f};
+  tl_int32 sosSignMapUid = -1;
+  tl_int32 sosSignRefId = -1;
+  Vec4 visitStartPos = {0.0f, 0.0f, 0.0f, 0.0f};
+  Vec4 visitStartDir = {0.0f, 0.0f, 0.0f, 0.0f};
+  tl_int32 keptMapUid = -1;
+  Vec4 keptPos = {0.0f, 0.0f, 0.0f, 0.0f};
+  Vec4 keptDir = {0.0f, 0.0f, 0.0f, 0.0f};
+  tl_uint8 startAtKeptPos = 0;
+  tl_uint8 summoned = 0;
+  tl_uint8 startAtReturnPoint = 0;
+  tl_int32 returnPointEntityId = -1;
+  tl_int32 returnPointOverrideId = -1;
+  tl_uint8 tutorial = 0;
+  tl_uint8 newGameInArea18 = 1;
+  tl_uint8 startAtTutorialSummonedPos = 0;
+  tl_uint8 profileSaveRequested = 0;
+  tl_uint8 optionSaveRequested = 0;
+  tl_uint8 optionSaveArg = 0;
+  tl_int32 profileLoadRequestIndex = -1;
+  tl_uint8 endingRequested = 0;
+  tl_int32 saveLoadState = 0;
+  TLDateTime lastProfileSaveTime;
+  TLDateTime lastOptionSaveTime;
+  tl_uint8 saveEnabled = 1;
+  tl_uint8 saveTicketPending = 0;
+  tl_int32 nextSaveTicket = 1;
+  tl_uint32 completedSaves = 0;
+  tl_uint8 fpsDisconnected = 0;
+  tl_uint8 onlineMode = 1;
+  tl_uint8 networkWatch = 0;
+  tl_uint8 inOwnWorld = 1;
+  tl_uint8 visitValueSet = 0;
+  tl_uint32 visitValue = 0;
+  tl_uint8 saveValueSet = 0;
+  tl_uint32 saveValue = 0;
+  tl_uint8 returnToTitleRequested = 0;
+  Vec4 resumePos = {0.0f, 0.0f, 0.0f, 0.0f};
+  Vec4 resumeDir = {0.0f, 0.0f, 0.0f, 0.0f};
+  tl_uint8 hasResume = 0;
+  tl_int32 resumeMapUid = -1;
+  tl_uint8 applyResume = 0;
+  tl_uint8 oneShotFlag = 0;
+  Vec4 pendingPos = {0.0f, 0.0f, 0.0f, 0.0f};
+  tl_uint8 hasPending = 0;
+  tl_uint8 saveBlockA = 0;
+  tl_uint8 saveBlockB = 0;
+  tl_uint8 discardWorldStates = 0;
+  tl_int32 hostChrStateSize = 0;
+  tl_uint8* hostChrState = nullptr;
+  tl_int32 ownChrStateSize = 0;
+  tl_uint8* ownChrState = nullptr;
+  tl_int32 hostObjStateSize = 0;
+  tl_uint8* hostObjState = nullptr;
+  tl_int32 ownObjStateSize = 0;
+  tl_uint8* ownObjState = nullptr;
+  tl_int32 summonParam = 0;
+  tl_uint8 summonByte = 0;
+  // The party record belongs to the session code, which makes and advances it through
+  // the links; null while that code is absent.
+  PartyMemberInfo* partyMemberInfo = nullptr;
+  tl_uint32 timeTally = 0;
+  tl_uint8 timeTallyFlag = 0;
+  DbgMenuItemNode* debugParents[kDebugParentCount] = {};
+  tl_float32 altPeriod = 0.0f;
+  tl_float32 altCountdown = 0.0f;
+  tl_int8 altMode = -1;
+  tl_uint8 altModeEnabled[3] = {1, 1, 0};
+  tl_uint8 debugSwitch[kDebugSwitchCount] = {};
+
+ private:
+  void UpdateAlternation(tl_float32 dt);
+  // The buffer and size of one of the four snapshots.
+  tl_uint8*& StateBuffer(bool chr, bool own);
+  tl_int32& StateSize(bool chr, bool own);
+  void StoreState(bool chr, bool own, tl_int32 size, const void* source);
+  void ReleaseState(bool chr, bool own);
+};
+
+}  // namespace NS_ZARN
