@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -324,6 +326,30 @@ TEST_F(TextureBuilderFixture, MalformedPacksFail) {
   named.SetIndex(1);
   EXPECT_EQ(nullptr, named.GetTextureName());
   EXPECT_FALSE(TLTextureBuilder_TPF::IsTPF(good.data(), 15));
+}
+
+// With GW_WRITE_FUZZ_CORPUS set to the source tree, writes the seeds of the pack
+// builder's fuzz harness with the pack writer.
+TEST(TextureBuilderSeeds, FuzzSeeds) {
+  const char* top = std::getenv("GW_WRITE_FUZZ_CORPUS");
+  if (!top) GTEST_SKIP() << "GW_WRITE_FUZZ_CORPUS not set";
+  auto write = [&](const std::string& name, const Bytes& bytes) {
+    std::ofstream(std::string(top) + "/ClassLibrary/Core/Graphics/fuzz/corpus/gw_graphics_tpf/" + name,
+                  std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  GWTools::TpfTexture extra = Texture("argb", ArgbDds(), 9);
+  extra.extras.push_back({1, Bytes(4, 0x11)});
+  extra.extras.push_back({2, Bytes(12, 0x22)});
+  write("plain-two.tpf", Pack({extra, Texture("dxt1", Dxt1Dds(), 0)}));
+  write("pack-deflate.tpf", Pack({Texture("argb", ArgbDds()), Texture("dxt1", Dxt1Dds(), 40)}, true));
+  GWTools::TpfTexture streamed = Texture("streamed", ArgbDds());
+  streamed.streamCompressed = true;
+  write("stream-and-cube.tpf", Pack({Texture("cube", CubeDds(), 1, 1), streamed, Texture("vol", ArgbDds(), 1, 2)}));
+  const std::uint32_t pixels[2] = {0xFF102030u, 0xFF405060u};
+  std::vector<unsigned char> png;
+  ASSERT_TRUE(D3D9LocalEncodePng(pixels, 2, 1, false, &png));
+  write("png.tpf", Pack({Texture("png", Bytes(png.begin(), png.end()))}));
 }
 
 }  // namespace texture_builder_test
