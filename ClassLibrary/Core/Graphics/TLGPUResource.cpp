@@ -5,6 +5,7 @@
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "ClassLibrary/Core/Graphics/TLGraphicsFormat.h"
 #include "ClassLibrary/Core/Graphics/TLGraphicsThreadMemCopy.h"
+#include "ClassLibrary/Core/Graphics/TLTextureBuilder.h"
 #include "Platform/D3D9/D3D9.h"
 #include "Platform/Window/Win32Window.h"
 
@@ -265,6 +266,20 @@ bool TLTexture2D::CreateRenderTarget(tl_uint32 width, tl_uint32 height, tl_uint3
 
 bool TLTexture2D::Wrap(IDirect3DTexture9* texture) { return WrapImpl(texture); }
 
+bool TLTextureBase::AdoptBuilt(TLTextureBuilder* builder, tl_uint32 type) {
+  IDirect3DBaseTexture9* made = nullptr;
+  tl_uint32 word = 0;
+  if (!builder) return false;
+  builder->TakeTexture(&made, &word);
+  if (!made || made->GetType() != type) {
+    ClearImpl();
+    return false;
+  }
+  return WrapImpl(made);
+}
+
+bool TLTexture2D::Build(TLTextureBuilder* builder) { return AdoptBuilt(builder, D3DRTYPE_TEXTURE); }
+
 TLSurface* TLTexture2D::GetLevelSurface(tl_uint32 level) {
   TLSurface* s = level < levels_ ? LevelSurface(0, level) : nullptr;
   if (s) s->AddReference();
@@ -292,6 +307,10 @@ TLSurface* TLTextureCube::GetFaceLevelSurface(tl_uint32 face, tl_uint32 level) {
   if (s) s->AddReference();
   return s;
 }
+
+bool TLTextureCube::Wrap(IDirect3DCubeTexture9* texture) { return WrapImpl(texture); }
+
+bool TLTextureCube::Build(TLTextureBuilder* builder) { return AdoptBuilt(builder, D3DRTYPE_CUBETEXTURE); }
 
 IDirect3DCubeTexture9* TLTextureCube::GetD3DTexture() const { return static_cast<IDirect3DCubeTexture9*>(object_); }
 

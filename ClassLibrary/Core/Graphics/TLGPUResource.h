@@ -26,6 +26,7 @@ namespace TLGR {
 
 class TLDrawDevice;
 class TLSurface;
+class TLTextureBuilder;
 
 // Resource kinds (GetKind).
 enum TLResourceKind : tl_uint32 {
@@ -97,6 +98,8 @@ class TLTextureBase : public TLGPUResource {
                               tl_uint32 levels, const TLTextureCreateParam* param, const TLSurfaceCreateInfo* info);
   bool CreateCopyImpl(const TLTextureBase* source, TLKR::TLAllocator* allocator);
   bool WrapImpl(IDirect3DBaseTexture9* texture);
+  // Wraps the builder's texture when it is of the Direct3D resource type given.
+  bool AdoptBuilt(TLTextureBuilder* builder, tl_uint32 type);
   void ClearImpl();
   TLSurface* LevelSurface(tl_uint32 face, tl_uint32 level) const;
   tl_uint32 Faces() const { return GetKind() == kTLKindTextureCube ? 6 : 1; }
@@ -127,6 +130,8 @@ class TLTexture2D : public TLTextureBase {
                           const TLTextureCreateParam* param, const TLSurfaceCreateInfo* info);
   bool CreateCopy(const TLTexture2D* source, TLKR::TLAllocator* allocator) { return CreateCopyImpl(source, allocator); }
   bool Wrap(IDirect3DTexture9* texture);
+  // Adopts the 2D texture a builder made (false when it made none or another kind).
+  bool Build(TLTextureBuilder* builder);
   void Clear() { ClearImpl(); }
   // The render-target level's surface with a new reference (null for other textures).
   TLSurface* GetLevelSurface(tl_uint32 level);
@@ -146,6 +151,9 @@ class TLTextureCube : public TLTextureBase {
   bool CreateCopy(const TLTextureCube* source, TLKR::TLAllocator* allocator) {
     return CreateCopyImpl(source, allocator);
   }
+  bool Wrap(IDirect3DCubeTexture9* texture);
+  // Adopts the cube texture a builder made (false when it made none or another kind).
+  bool Build(TLTextureBuilder* builder);
   void Clear() { ClearImpl(); }
   TLSurface* GetFaceLevelSurface(tl_uint32 face, tl_uint32 level);
   IDirect3DCubeTexture9* GetD3DTexture() const;
