@@ -6,6 +6,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLGlobalAllocatorSlots.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
+#include "Platform/Window/Win32Window.h"
 
 namespace TLHG {
 
@@ -52,6 +53,7 @@ HGSystemConfig::HGSystemConfig() {
   drawDeviceParam.swapEffect = 1;
   drawDeviceParam.windowed = 1;
   drawDeviceParam.autoDepthStencil = 1;
+  drawDeviceParam.behaviourBits = 1u << 1;  // hardware vertex processing
 }
 
 tl_int64 HGNow() { return TLSY::TLGetRuntime()->GetTimer()->GetCounter(); }
@@ -284,6 +286,8 @@ void HGCommandDispatcher::ThreadEnd() {
     factory_->ReleaseReference();
     factory_ = nullptr;
   }
+  // The graphics thread started the display layer when it made the device.
+  if (thread_) WindowLocalReleaseThreadState();
 }
 
 void HGCommandDispatcher::RunFrame(tl_uint32 plan) {
