@@ -255,11 +255,13 @@ void HGCommandDispatcher::ThreadStart(HGSystemConfig* config, TLGR::TLSDObjectFa
   }
   watchdogThread_ = watchdogThread;
   watchdog_ = watchdog;
+  watchdogThread->SetRunnable(watchdog);
+  watchdogThread->Start();
+  // The exit event learns of the watchdog once it runs: a thread not yet started holds
+  // its own lock, which the event's stop request takes after the event's lock.
   HGCommandDispatcherWatchdogFinishEvent* finish = HGCommandDispatcherWatchdogFinishEvent::GetInstance();
   finish->Set(watchdog, watchdogThread);
   finish->RegisterOnce();
-  watchdogThread->SetRunnable(watchdog);
-  watchdogThread->Start();
 }
 
 void HGCommandDispatcher::ThreadEnd() {

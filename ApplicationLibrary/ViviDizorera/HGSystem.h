@@ -343,6 +343,8 @@ class HGSystem {
   tl_uint32 GetStreamHeaderBytes() const { return streamStats_[0]; }
   tl_uint32 GetStreamPayloadBytes() const { return streamStats_[1]; }
 
+  // The graphics thread reads these in its frames: set them while it is idle (after
+  // the dispatcher's Sync).
   HGPresentPort* GetPresentPort() const { return presentPort_; }
   void SetPresentPort(HGPresentPort* port) { presentPort_ = port; }
   HGDrawPlanRunner GetDrawPlanRunner() const { return planRunner_; }

@@ -361,6 +361,7 @@ class ThreadedSystemFixture : public ::testing::Test {
     ASSERT_NE(nullptr, handle_);
     system_ = handle_->GetSystem();
     device_ = system_->GetDrawDevice();
+    system_->GetDispatcher()->Sync();  // the first frame of New has run
     system_->SetPresentPort(&port_);
   }
   void TearDown() override {
