@@ -105,7 +105,13 @@ class HGCommandWriter : public HGCommandStreamPosition {
   static void* AllocCreateSeed12(HGCommandWriter* writer, tl_uint32 handle) { return writer->Slot(handle, 12, 8); }
   static void* AllocCreateSeed16(HGCommandWriter* writer, tl_uint32 handle) { return writer->Slot(handle, 16, 8); }
   static void* AllocCreateSeed20(HGCommandWriter* writer, tl_uint32 handle) { return writer->Slot(handle, 20, 8); }
+  static void* AllocCreateSeed24(HGCommandWriter* writer, tl_uint32 handle) { return writer->Slot(handle, 24, 8); }
+  static void* AllocCreateSeed28(HGCommandWriter* writer, tl_uint32 handle) { return writer->Slot(handle, 28, 8); }
+  static void* AllocCreateSeed44(HGCommandWriter* writer, tl_uint32 handle) { return writer->Slot(handle, 44, 8); }
   static void* AllocCreateSeed48(HGCommandWriter* writer, tl_uint32 handle) { return writer->Slot(handle, 48, 8); }
+  static void* AllocCreateSeed52(HGCommandWriter* writer, tl_uint32 handle) { return writer->Slot(handle, 52, 8); }
+  static void* AllocCreateSeed68(HGCommandWriter* writer, tl_uint32 handle) { return writer->Slot(handle, 68, 8); }
+  static void* AllocCreateSeed648(HGCommandWriter* writer, tl_uint32 handle) { return writer->Slot(handle, 648, 8); }
   static void* AllocCreateSeedAligned32(HGCommandWriter* writer, tl_uint32 handle) {
     return writer->Slot(handle, 32, 16);
   }

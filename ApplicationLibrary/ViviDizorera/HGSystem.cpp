@@ -37,6 +37,19 @@ void DeleteOn(T* object, TLKR::TLAllocator* heap) {
   TLDeleteToHeap(object, heap);
 }
 
+// The body of a thread that is given up before its start: a thread object never
+// started runs its body once when destroyed, and a thread without one stops the program.
+class NothingToRun : public TLKR::TLRunnable {
+ public:
+  void Run(TLKR::TLThreadMessageQueue*) override {}
+};
+
+void DiscardUnstartedThread(TLKR::TLThread* thread, TLKR::TLAllocator* heap) {
+  static NothingToRun nothing;
+  thread->SetRunnable(&nothing);
+  DeleteOn(thread, heap);
+}
+
 }  // namespace
 
 TLKR::TLAllocator* HGGetEntityHeap(HGSystem* system) { return system->GetHeap(); }
@@ -152,23 +165,16 @@ void HGCommandDispatcherWatchdogFinishEvent::Set(HGCommandDispatcherWatchdog* wa
   mutex_.Unlock();
 }
 
-void HGCommandDispatcherWatchdogFinishEvent::Notify() {
+void HGCommandDispatcherWatchdogFinishEvent::Stop(bool clear) {
   mutex_.Lock(-1);
   if (watchdog_ && thread_) {
     watchdog_->Stop();
     thread_->Wait(-1);
   }
-  mutex_.Unlock();
-}
-
-void HGCommandDispatcherWatchdogFinishEvent::StopAndClear() {
-  mutex_.Lock(-1);
-  if (watchdog_ && thread_) {
-    watchdog_->Stop();
-    thread_->Wait(-1);
+  if (clear) {
+    watchdog_ = nullptr;
+    thread_ = nullptr;
   }
-  watchdog_ = nullptr;
-  thread_ = nullptr;
   mutex_.Unlock();
 }
 
@@ -250,7 +256,7 @@ void HGCommandDispatcher::ThreadStart(HGSystemConfig* config, TLGR::TLSDObjectFa
   HGCommandDispatcherWatchdog* watchdog =
       NewOn<HGCommandDispatcherWatchdog>(TLKR::TLGetThreadMessageHeap(), 16, watchdogThread, this, kWatchdogPeriod);
   if (!watchdog) {
-    DeleteOn(watchdogThread, TLKR::TLGetThreadMessageHeap());
+    DiscardUnstartedThread(watchdogThread, TLKR::TLGetThreadMessageHeap());
     return;
   }
   watchdogThread_ = watchdogThread;
@@ -496,7 +502,7 @@ bool HGSystem::Create(HGSystemConfig* config) {
   thread_->SetPriority(config->threadPriority);
   dispatcher_ = NewOn<HGCommandDispatcher>(heap_, 16, this, reader_, thread_);
   if (!dispatcher_) {
-    DeleteOn(thread_, heap_);  // a thread never started runs its empty body once
+    DiscardUnstartedThread(thread_, heap_);
     thread_ = nullptr;
     DestroyCore();
     return false;

@@ -292,13 +292,15 @@ class HGCommandDispatcherWatchdogFinishEvent : public TLSY::TLExitEventListener 
   // Under the event's lock.
   void Set(HGCommandDispatcherWatchdog* watchdog, TLKR::TLThread* thread);
   // When both are set: stop the watchdog and wait for its thread without time-out.
-  void Notify() override;
+  void Notify() override { Stop(false); }
   // Stops and waits as Notify does, then clears both (under the lock).
-  void StopAndClear();
+  void StopAndClear() { Stop(true); }
   // Registers the event with the runtime's exit list once.
   void RegisterOnce();
 
  private:
+  void Stop(bool clear);
+
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> mutex_;
   TLKR::TLThread* thread_ = nullptr;
   HGCommandDispatcherWatchdog* watchdog_ = nullptr;

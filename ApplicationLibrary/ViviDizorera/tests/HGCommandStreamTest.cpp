@@ -88,6 +88,28 @@ TEST(HGCommandStream, ASixteenAlignedSeedsPaddingCountsInTheLength) {
   EXPECT_EQ(s.writer.cursor, s.writer.packetStart);
 }
 
+TEST(HGCommandStream, TheNamedCreateWritersWidenTheClassIdentity) {
+  struct Case {
+    void* (*write)(HGCommandWriter*, tl_uint32);
+    tl_size slotOffset;
+    tl_uint32 words;  // alignment word, padding and slot
+  };
+  const Case cases[] = {
+      {&HGCommandWriter::AllocCreateSeed4, 8, 4},    // 8-byte slot
+      {&HGCommandWriter::AllocCreateSeed8, 8, 6},    // 16
+      {&HGCommandWriter::AllocCreateSeed16, 8, 8},   // 24: identity and three words
+      {&HGCommandWriter::AllocCreateSeed648, 8, 166},
+      {&HGCommandWriter::AllocCreateSeedAligned48, 16, 20},  // 52 rounded to 64
+  };
+  for (const Case& c : cases) {
+    Stream s;
+    void* slot = c.write(&s.writer, 0x80000004u);
+    EXPECT_EQ(s.writer.base + c.slotOffset, slot);
+    EXPECT_EQ((c.words << 17) | 1, s.Headers()[0]);
+    EXPECT_EQ(0x80000004u, s.Headers()[1]);
+  }
+}
+
 TEST(HGCommandStream, PayloadFieldsFollowTheirOwnAlignment) {
   Stream s;
   int target = 0;

@@ -388,6 +388,65 @@ class ThreadedSystemFixture : public ::testing::Test {
   int threadsBefore_ = 0;
 };
 
+// A heap that gives nothing.
+class EmptyHeap : public CountingHeap {
+ public:
+  void* AllocateAligned(tl_size, tl_size) override { return nullptr; }
+};
+
+TEST(HGSystemNew, GivesNoHandleWhenTheRecordCannotBeHad) {
+  EmptyHeap heap;
+  HGSystemConfig config;
+  config.heap = &heap;
+  EXPECT_EQ(nullptr, HGSystem::New(&config));
+  config.heap = nullptr;
+  EXPECT_EQ(nullptr, HGSystem::New(&config));
+  EXPECT_EQ(0u, heap.CountBlocksInUse());
+}
+
+// A heap that refuses its n-th allocation.
+class RefusingHeap : public CountingHeap {
+ public:
+  explicit RefusingHeap(int refuse) : refuse_(refuse) {}
+  void* AllocateAligned(tl_size size, tl_size alignment) override {
+    if (++count_ == refuse_) return nullptr;
+    return CountingHeap::AllocateAligned(size, alignment);
+  }
+
+ private:
+  int refuse_;
+  int count_ = 0;
+};
+
+TEST(HGSystemNew, APartThatCannotBeHadGivesNoHandleAndLeavesNothing) {
+  WindowLocalSetHeadless(true);
+  // Record, entity manager and its two arrays, two buffers, reader, writer, graphics
+  // thread, dispatcher.
+  for (int refuse = 1; refuse <= 10; ++refuse) {
+    RefusingHeap heap(refuse);
+    HGSystemConfig config;
+    config.heap = &heap;
+    config.allocator = TLGetRuntimeHeap();
+    config.commandBufferSize = 0x1000;
+    EXPECT_EQ(nullptr, HGSystem::New(&config)) << refuse;
+    EXPECT_EQ(0u, heap.CountBlocksInUse()) << refuse;
+  }
+  // The frame profile the system can do without.
+  CountingHeap heap;
+  EmptyHeap debugHeap;
+  HGSystemConfig config;
+  config.heap = &heap;
+  config.debugHeap = &debugHeap;
+  config.commandBufferSize = 0x1000;
+  HGSystemHandle* handle = HGSystem::New(&config);
+  ASSERT_NE(nullptr, handle);
+  EXPECT_EQ(nullptr, handle->GetSystem()->GetFrameProfile());
+  HGSystemHandle::Delete(handle);
+  EXPECT_EQ(0u, heap.CountBlocksInUse());
+  TLGlobalAllocatorSlots::SetAllocator(nullptr);
+  WindowLocalReset();
+}
+
 TEST_F(ThreadedSystemFixture, TheGraphicsThreadAndTheWatchdogRunUnderTheirNames) {
   EXPECT_STREQ("ViviDizorera", system_->GetThread()->GetName());
   ASSERT_NE(nullptr, system_->GetDispatcher()->GetWatchdogThread());
