@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -349,6 +350,28 @@ int CountThreads() {
   return n;
 }
 
+// Ends the program when a test with threads does not finish within a minute, so that a
+// lost wake-up fails the test instead of hanging it.
+class TestTimeLimit {
+ public:
+  TestTimeLimit()
+      : guard_([this] {
+          for (int i = 0; i < 60000 && !done_.load(); ++i) TLSleepMicroseconds(1000);
+          if (!done_.load()) {
+            std::fprintf(stderr, "the test did not finish within 60 s\n");
+            std::abort();
+          }
+        }) {}
+  ~TestTimeLimit() {
+    done_ = true;
+    guard_.join();
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread guard_;
+};
+
 class ThreadedSystemFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -386,6 +409,7 @@ class ThreadedSystemFixture : public ::testing::Test {
   TLGR::TLDrawDevice* device_ = nullptr;
   RecordingPort port_{&device_};
   int threadsBefore_ = 0;
+  TestTimeLimit limit_;
 };
 
 // A heap that gives nothing.
