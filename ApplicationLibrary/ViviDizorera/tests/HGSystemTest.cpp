@@ -482,6 +482,24 @@ TEST_F(ThreadedSystemFixture, TheGraphicsThreadAndTheWatchdogRunUnderTheirNames)
   EXPECT_EQ(1u, system_->GetFrameProfile()->GetCurrentPageIndex());
 }
 
+TEST_F(ThreadedSystemFixture, AFrameFillsTheTimersOfThePageItWasSubmittedTo) {
+  HGFrameProfile* profile = system_->GetFrameProfile();
+  ASSERT_NE(nullptr, profile);
+  const tl_uint32 before = profile->GetCurrentPageIndex();
+  system_->Submit(0);  // commands only
+  system_->GetDispatcher()->Sync();
+  EXPECT_NE(before, profile->GetCurrentPageIndex());
+  const tl_int32 kCommandsOnly[8] = {1, 1, 0, 0, 0, 0, 0, 0};
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(kCommandsOnly[t], profile->GetCurrentPage()->timers[t].count) << t;
+  system_->Submit(1);  // commands, plan run, vertical sync and present
+  system_->GetDispatcher()->Sync();
+  const tl_int32 kFull[8] = {1, 1, 1, 0, 0, 0, 0, 1};
+  for (int t = 0; t < 8; ++t) {
+    EXPECT_EQ(kFull[t], profile->GetCurrentPage()->timers[t].count) << t;
+    EXPECT_EQ(0, profile->GetCurrentPage()->timers[t].running) << t;
+  }
+}
+
 TEST_F(ThreadedSystemFixture, SixTicksWithoutAPresentRePresent) {
   StopWatchdog();
   HGCommandDispatcher* d = system_->GetDispatcher();
