@@ -234,6 +234,8 @@ bool WindowLocalStartVideo() {
 
 void WindowLocalSetHeadless(bool headless) { S().headless = headless; }
 
+void WindowLocalReleaseThreadState() { SDL_TLSCleanup(); }
+
 void WindowLocalSetDesktopSize(int width, int height) {
   S().desktopWidth = width;
   S().desktopHeight = height;

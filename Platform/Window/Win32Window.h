@@ -191,6 +191,10 @@ UINT SendInput(UINT count, INPUT* inputs, int size);
 void WindowLocalSetHeadless(bool headless);
 // Starts the video subsystem (falling back to the dummy driver); false when even that fails.
 bool WindowLocalStartVideo();
+// Frees the calling thread's own state of the layer (SDL keeps per-thread storage, such
+// as its error text, that is not freed when a thread it did not create ends). A thread
+// other than the main thread that used the layer calls it before it ends.
+void WindowLocalReleaseThreadState();
 // The desktop size that the desktop window reports from now on; 0, 0 returns to the
 // display's own.
 void WindowLocalSetDesktopSize(int width, int height);

@@ -1,0 +1,156 @@
+#include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+
+#include <cstring>
+
+#include "ApplicationLibrary/ViviDizorera/HGEntity.h"
+#include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
+#include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
+
+namespace TLHG {
+
+namespace {
+// Header room that must stay free below the payload: this packet's header and
+// target words and the end packet's two words.
+constexpr tl_size kHeaderReserve = 16;
+}  // namespace
+
+void HGCommandStreamPosition::Reset(void* block, tl_uint32 bytes) {
+  base = static_cast<tl_uint8*>(block);
+  size = bytes;
+  cursor = packetStart = HGAlignUp(base, 4);
+  target = 0;
+  code = 0;
+  // The last word that lies wholly inside the block (for a size that is not a multiple
+  // of 4, "start + size - 3" rounded down would reach past the block's end).
+  const tl_size last = (reinterpret_cast<tl_size>(base) + bytes - 4) & ~tl_size{3};
+  header = reinterpret_cast<tl_uint32*>(last);
+}
+
+void HGCommandWriter::Overflow() const {
+  TLPanic("ApplicationLibrary\\ViviDizorera\\Source\\HGCommandWriter", 0,
+          "HG command buffer overflow: the frame's commands do not fit in the %u-byte command buffer.", size);
+}
+
+void* HGCommandWriter::Reserve(tl_size bytes, tl_size alignment) {
+  tl_uint8* p = HGAlignUp(cursor, alignment);
+  tl_uint8* end = HGAlignUp(p + bytes, 4);
+  const tl_uint8* limit = reinterpret_cast<const tl_uint8*>(header) + 4;
+  if (end > limit || static_cast<tl_size>(limit - end) < kHeaderReserve) Overflow();
+  cursor = p + bytes;
+  return p;
+}
+
+void HGCommandWriter::PutBytes(const void* data, tl_uint32 bytes) {
+  void* p = Reserve(bytes, 4);
+  if (bytes) std::memcpy(p, data, bytes);
+}
+
+void HGCommandWriter::EndPacket() {
+  cursor = HGAlignUp(cursor, 4);
+  const tl_uint8* limit = reinterpret_cast<const tl_uint8*>(header) + 4;
+  if (cursor > limit || static_cast<tl_size>(limit - cursor) < kHeaderReserve) Overflow();
+  const tl_uint32 words = static_cast<tl_uint32>((cursor - packetStart + 3) >> 2);
+  *header-- = (words << 17) | code;
+  if (!(code & kHGSameTargetFlag)) *header-- = target;
+  packetStart = cursor;
+  code = 0;
+}
+
+void HGCommandWriter::WriteEndPacket() {
+  *header-- = 0;
+  *header-- = 0;
+}
+
+void* HGCommandWriter::AllocCreateSeed(tl_uint32 handle, tl_size bytes, tl_size alignment) {
+  BeginPacket(kHGCmdCreate, handle);
+  PutU32(static_cast<tl_uint32>(alignment));
+  void* slot = Reserve(bytes, alignment);
+  EndPacket();
+  return slot;
+}
+
+void HGCommandWriter::AddRefEntity(HGCommandWriter* writer, tl_uint32 handle) {
+  writer->BeginPacket(kHGCmdAddRef, handle);
+  writer->EndPacket();
+}
+
+void HGCommandWriter::ReleaseEntity(HGCommandWriter* writer, tl_uint32 handle) {
+  writer->BeginPacket(kHGCmdRelease, handle);
+  writer->EndPacket();
+}
+
+void HGCommandWriter::ClearDrawPlan(HGCommandWriter* writer, tl_uint32 handle) {
+  writer->BeginPacket(kHGCmdClearDrawPlan, handle);
+  writer->EndPacket();
+}
+
+void HGCommandWriter::PushCmd21Byte(HGCommandWriter* writer, tl_uint32 handle, tl_uint8 disabled) {
+  writer->BeginPacket(kHGCmdSetDisabled, handle);
+  writer->PutU8(disabled);
+  writer->EndPacket();
+}
+
+void HGCommandWriter::PushCmd56(HGCommandWriter* writer, tl_uint32 scene, tl_uint32 entity) {
+  writer->BeginPacket(kHGCmdSceneAdd, scene);
+  writer->PutU32(entity);
+  writer->EndPacket();
+}
+
+void HGCommandWriter::PushCmd57(HGCommandWriter* writer, tl_uint32 scene, tl_uint32 entity) {
+  writer->BeginPacket(kHGCmdSceneRemove, scene);
+  writer->PutU32(entity);
+  writer->EndPacket();
+}
+
+void HGCommandWriter::PushCmd8074(HGCommandWriter* writer, tl_uint32 handle) {
+  writer->BeginPacket(kHGCmdStopMovie, handle);
+  writer->EndPacket();
+}
+
+bool HGCommandReader::NextPacket() {
+  const tl_uint32 word = *header--;
+  code = word & 0xFFFFu;
+  cursor = packetStart;
+  packetStart += static_cast<tl_size>(word >> 17) * 4;
+  if (!(word & kHGSameTargetFlag)) target = *header--;
+  return code != kHGCmdEnd;
+}
+
+HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager, HGCommandReader* reader) {
+  HGStreamCounts counts;
+  HGEntity* current = nullptr;
+  tl_uint32 currentHandle = 0;
+  bool looked = false;
+  while (reader->NextPacket()) {
+    const tl_uint32 handle = reader->target;
+    if (reader->code == kHGCmdCreate) {
+      ++counts.creates;
+      const tl_uint32 alignment = reader->ReadU32();
+      reader->Align(alignment == 16 ? 16 : 8);
+      HGEntitySeed* seed = reinterpret_cast<HGEntitySeed*>(reader->cursor);
+      current = seed->CreateEntity(system, handle);
+      manager->SetEntity(handle, current);
+      currentHandle = handle;
+      looked = true;
+      continue;
+    }
+    ++counts.commands;
+    if (!looked || handle != currentHandle) {
+      current = manager->FindLiveEntity(handle);
+      currentHandle = handle;
+      looked = true;
+    }
+    if (!current) {
+      TLTrace("HG: command %u for entity %08x skipped: no live entity under this handle", reader->code, handle);
+      continue;
+    }
+    const tl_uint32 index = handle & kHGHandleIndexMask;
+    current->DispatchCommand(reader->code, reader);
+    // An entity that released its last reference is gone: later packets for it are skipped.
+    if (manager->GetSlotWord(index) != reinterpret_cast<tl_uint64>(current)) current = nullptr;
+  }
+  return counts;
+}
+
+}  // namespace TLHG

@@ -1,0 +1,182 @@
+// The frame's command stream. The game thread records every change it asks of the
+// graphics side as a packet in one of the system's two command buffers; after the
+// hand-over the graphics thread reads the packets back in order and gives each to
+// its target entity.
+//
+// A buffer is used from both ends: payloads grow upwards from the block start (4-aligned),
+// packet headers grow downwards from the last whole word. A header word holds the code
+// (bits 0-15), the same-target flag (bit 16) and the payload length in words (bits
+// 17-31); below it comes the target handle, left out when the flag is set. The stream
+// ends with header word 0 and target word 0.
+//
+// Payload fields are placed at their own alignment, afresh before each field: bytes
+// anywhere, 16-bit fields at 2, words at 4, addresses (8 bytes on this machine) at 8,
+// vectors and matrices at 16. Writer and reader follow the one rule.
+//
+// A create packet (code 1) holds the seed alignment A (a word), then the seed, built in
+// place at the next multiple of A. Seeds carry their class identity, so A is 8 or 16.
+#pragma once
+
+#include <new>
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace TLHG {
+
+class HGEntityManager;
+class HGSystem;
+
+constexpr tl_uint32 kHGSameTargetFlag = 0x10000u;
+
+// Base command codes.
+enum : tl_uint32 {
+  kHGCmdEnd = 0,
+  kHGCmdCreate = 1,
+  kHGCmdAddRef = 15,
+  kHGCmdRelease = 16,
+  kHGCmdClearDrawPlan = 20,
+  kHGCmdSetDisabled = 21,
+  kHGCmdSceneAdd = 56,
+  kHGCmdSceneRemove = 57,
+  kHGCmdStopMovie = 0x8074,
+};
+
+// The position record shared by the writing and the reading side.
+struct HGCommandStreamPosition {
+  tl_uint8* cursor = nullptr;       // next free byte / next byte to read
+  tl_uint8* packetStart = nullptr;  // where the current packet's payload begins
+  tl_uint32 target = 0;             // handle of the current packet's entity
+  tl_uint32 code = 0;               // writer: code with the same-target flag; reader: the 16-bit code
+  tl_uint32* header = nullptr;      // next header word to write / to read
+  tl_uint8* base = nullptr;
+  tl_uint32 size = 0;
+
+  // Payload and packet start at the block start rounded up to 4, the header cursor
+  // at the last word wholly inside the block, target and code 0.
+  void Reset(void* block, tl_uint32 bytes);
+  tl_uint8* GetBase() const { return base; }
+  tl_uint32 GetSize() const { return size; }
+};
+
+inline tl_uint8* HGAlignUp(tl_uint8* p, tl_size alignment) {
+  const tl_size v = reinterpret_cast<tl_size>(p);
+  return reinterpret_cast<tl_uint8*>((v + alignment - 1) & ~(alignment - 1));
+}
+
+class HGCommandWriter : public HGCommandStreamPosition {
+ public:
+  // Starts a packet; the same-target flag is set when the handle is the previous target.
+  void BeginPacket(tl_uint32 code, tl_uint32 handle) {
+    this->code = code;
+    if (handle == target) this->code |= kHGSameTargetFlag;
+    target = handle;
+  }
+  // Closes the packet: its header (and target word) go below the previous ones.
+  void EndPacket();
+  // Closes the stream (header word 0, target word 0).
+  void WriteEndPacket();
+
+  // Room for a field of that size at that alignment in the current packet. A packet
+  // that would reach the header words stops the program with a clear message.
+  void* Reserve(tl_size bytes, tl_size alignment);
+  void PutU8(tl_uint8 value) { *static_cast<tl_uint8*>(Reserve(1, 1)) = value; }
+  void PutU16(tl_uint16 value) { *static_cast<tl_uint16*>(Reserve(2, 2)) = value; }
+  void PutU32(tl_uint32 value) { *static_cast<tl_uint32*>(Reserve(4, 4)) = value; }
+  void PutF32(tl_float32 value) { *static_cast<tl_float32*>(Reserve(4, 4)) = value; }
+  void PutAddress(const void* address) { *static_cast<const void**>(Reserve(8, 8)) = address; }
+  // n bytes starting at a multiple of 4.
+  void PutBytes(const void* data, tl_uint32 bytes);
+
+  // A create packet for the handle with a seed slot of that size and alignment (8 or
+  // 16); returns the slot, in which the caller builds the seed.
+  void* AllocCreateSeed(tl_uint32 handle, tl_size bytes, tl_size alignment);
+  template <class Seed, class... Args>
+  Seed* CreateSeed(tl_uint32 handle, Args&&... args) {
+    constexpr tl_size a = alignof(Seed) > 8 ? 16 : 8;
+    static_assert(alignof(Seed) <= 16, "a seed is aligned to at most 16 bytes");
+    return ::new (AllocCreateSeed(handle, sizeof(Seed), a)) Seed(static_cast<Args&&>(args)...);
+  }
+
+  // The create writers by the seed size of the 32-bit layout; on this machine the
+  // class identity takes 8 bytes instead of 4, so each slot is 4 bytes longer,
+  // rounded up to the seed alignment. Seeds with further addresses use CreateSeed.
+  static void* AllocCreateSeed4(HGCommandWriter* writer, tl_uint32 handle) { return writer->Slot(handle, 4, 8); }
+  static void* AllocCreateSeed8(HGCommandWriter* writer, tl_uint32 handle) { return writer->Slot(handle, 8, 8); }
+  static void* AllocCreateSeed12(HGCommandWriter* writer, tl_uint32 handle) { return writer->Slot(handle, 12, 8); }
+  static void* AllocCreateSeed16(HGCommandWriter* writer, tl_uint32 handle) { return writer->Slot(handle, 16, 8); }
+  static void* AllocCreateSeed20(HGCommandWriter* writer, tl_uint32 handle) { return writer->Slot(handle, 20, 8); }
+  static void* AllocCreateSeed24(HGCommandWriter* writer, tl_uint32 handle) { return writer->Slot(handle, 24, 8); }
+  static void* AllocCreateSeed28(HGCommandWriter* writer, tl_uint32 handle) { return writer->Slot(handle, 28, 8); }
+  static void* AllocCreateSeed44(HGCommandWriter* writer, tl_uint32 handle) { return writer->Slot(handle, 44, 8); }
+  static void* AllocCreateSeed48(HGCommandWriter* writer, tl_uint32 handle) { return writer->Slot(handle, 48, 8); }
+  static void* AllocCreateSeed52(HGCommandWriter* writer, tl_uint32 handle) { return writer->Slot(handle, 52, 8); }
+  static void* AllocCreateSeed68(HGCommandWriter* writer, tl_uint32 handle) { return writer->Slot(handle, 68, 8); }
+  static void* AllocCreateSeed648(HGCommandWriter* writer, tl_uint32 handle) { return writer->Slot(handle, 648, 8); }
+  static void* AllocCreateSeedAligned32(HGCommandWriter* writer, tl_uint32 handle) {
+    return writer->Slot(handle, 32, 16);
+  }
+  static void* AllocCreateSeedAligned48(HGCommandWriter* writer, tl_uint32 handle) {
+    return writer->Slot(handle, 48, 16);
+  }
+
+  // Code 15: one more reference on the entity.
+  static void AddRefEntity(HGCommandWriter* writer, tl_uint32 handle);
+  // Code 16: one reference of the entity is released.
+  static void ReleaseEntity(HGCommandWriter* writer, tl_uint32 handle);
+  // Code 20: the draw plan drops its recorded commands.
+  static void ClearDrawPlan(HGCommandWriter* writer, tl_uint32 handle);
+  // Code 21: the container's disabled byte.
+  static void PushCmd21Byte(HGCommandWriter* writer, tl_uint32 handle, tl_uint8 disabled);
+  // Code 56 / 57: the scene adds / removes a draw entity.
+  static void PushCmd56(HGCommandWriter* writer, tl_uint32 scene, tl_uint32 entity);
+  static void PushCmd57(HGCommandWriter* writer, tl_uint32 scene, tl_uint32 entity);
+  // Game code 0x8074 (the movie texture stops), no payload.
+  static void PushCmd8074(HGCommandWriter* writer, tl_uint32 handle);
+
+ private:
+  void* Slot(tl_uint32 handle, tl_uint32 size32, tl_size alignment) {
+    const tl_size bytes = (size32 + 4 + alignment - 1) & ~(alignment - 1);
+    return AllocCreateSeed(handle, bytes, alignment);
+  }
+  [[noreturn]] void Overflow() const;
+};
+
+// Game code reaches the writer under this name too.
+typedef HGCommandWriter HgCommandStream;
+
+class HGCommandReader : public HGCommandStreamPosition {
+ public:
+  // Reads the next packet's header (and target word): code, payload cursor and the
+  // next packet start. False at the end packet.
+  bool NextPacket();
+
+  void Align(tl_size alignment) { cursor = HGAlignUp(cursor, alignment); }
+  tl_uint8 ReadU8() { return *cursor++; }
+  tl_uint16 ReadU16() { return *static_cast<tl_uint16*>(Take(2, 2)); }
+  tl_uint32 ReadU32() { return *static_cast<tl_uint32*>(Take(4, 4)); }
+  tl_float32 ReadF32() { return *static_cast<tl_float32*>(Take(4, 4)); }
+  void* ReadAddress() { return *static_cast<void**>(Take(8, 8)); }
+  // The next n bytes at a multiple of 4.
+  const void* ReadBytes(tl_uint32 bytes) { return Take(bytes, 4); }
+
+ private:
+  void* Take(tl_size bytes, tl_size alignment) {
+    tl_uint8* p = HGAlignUp(cursor, alignment);
+    cursor = p + bytes;
+    return p;
+  }
+};
+
+// What one run over a stream did.
+struct HGStreamCounts {
+  tl_uint32 creates = 0;
+  tl_uint32 commands = 0;
+};
+
+// Reads the reader's stream to its end: creates build entities from their seeds and
+// file them under their handles; every other packet goes to its target entity.
+// Packets for a handle that has no live entity of that generation (its creation gave
+// null, or the slot has moved on) are skipped with a trace.
+HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager, HGCommandReader* reader);
+
+}  // namespace TLHG

@@ -1,0 +1,85 @@
+// Entities and their seeds. Everything the graphics thread draws with is an entity,
+// known to the game thread only by its handle. The game thread builds a seed in place
+// in the command stream; the graphics thread asks the seed to build the entity and files
+// it under the handle. Later packets for the handle reach DispatchCommand, which routes
+// game codes (bit 15) to ExecuteGameCommand and engine codes by bits 13-14 to
+// ExecuteCommand (0), ExecuteCommand2000, ExecuteCommand4000; 0x6000 is refused.
+//
+// The base command set (codes 2 to 18) patches memory the graphics thread reads
+// (addresses are 8-byte fields at 8-byte alignment), adds (15) and releases (16)
+// references. The entity dies with its last reference: its handle is freed, then it is
+// destroyed and its memory returns to the system's heap. Entities live on the graphics
+// thread only and have no lock.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
+
+namespace TLHG {
+
+class HGCommandReader;
+class HGSystem;
+
+// The heap entities of a system come from.
+TLKR::TLAllocator* HGGetEntityHeap(HGSystem* system);
+
+class HGEntity {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  HGEntity(HGSystem* owner, tl_uint32 handle) : owner_(owner), handle_(handle) {}
+  virtual ~HGEntity() {}
+  HGEntity(const HGEntity&) = delete;
+  HGEntity& operator=(const HGEntity&) = delete;
+
+  virtual bool DispatchCommand(tl_uint32 code, HGCommandReader* reader);
+  virtual bool DispatchEngineCommand(tl_uint32 code, HGCommandReader* reader);
+  virtual bool ExecuteGameCommand(tl_uint32 code, HGCommandReader* reader);
+  virtual bool ExecuteCommand(tl_uint32 code, HGCommandReader* reader);
+  virtual bool ExecuteCommand2000(tl_uint32 code, HGCommandReader* reader);
+  virtual bool ExecuteCommand4000(tl_uint32 code, HGCommandReader* reader);
+
+  void AddReference() { ++referenceCount_; }
+  // Drops one reference; at zero the handle is freed and the entity destroyed.
+  void Release();
+
+  HGSystem* GetOwner() const { return owner_; }
+  tl_uint32 GetHandle() const { return handle_; }
+  tl_int32 GetReferenceCount() const { return referenceCount_; }
+
+ private:
+  HGSystem* owner_;
+  tl_uint32 handle_;
+  tl_int32 referenceCount_ = 1;
+};
+
+class HGEntitySeed {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  HGEntitySeed() {}
+  // Never run on a seed in a command stream: the stream's memory is simply reused.
+  virtual ~HGEntitySeed() {}
+  // The entity for the handle, or null when the system's heap gives no memory.
+  virtual HGEntity* CreateEntity(HGSystem* system, tl_uint32 handle);
+
+ protected:
+  // Allocates an E from the system's heap (alignment 16) and constructs it with the
+  // system, the handle and the further arguments; null when there is no memory. An
+  // entity whose constructor throws is freed before the exception leaves.
+  template <class E, class... Args>
+  static E* MakeEntity(HGSystem* system, tl_uint32 handle, Args&&... args) {
+    TLKR::TLAllocator* heap = HGGetEntityHeap(system);
+    void* block = TLAllocate(sizeof(E), alignof(E) > 16 ? alignof(E) : 16, heap);
+    if (!block) return nullptr;
+    try {
+      return ::new (block) E(system, handle, static_cast<Args&&>(args)...);
+    } catch (...) {
+      TLDeallocateToHeap(block, heap);
+      throw;
+    }
+  }
+};
+
+}  // namespace TLHG

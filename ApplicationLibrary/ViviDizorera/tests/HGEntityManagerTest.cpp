@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
+
+namespace hg_entity_manager_test {
+
+using TLHG::HGEntityManager;
+
+TEST(HGEntityManager, HandsOutIndicesInOrderWithGenerationZero) {
+  HGEntityManager manager(8, nullptr, TLGetRuntimeHeap());
+  EXPECT_EQ(0x80000000u, manager.AllocHandle());
+  EXPECT_EQ(0x80000001u, manager.AllocHandle());
+  EXPECT_EQ(2u, manager.GetSlotWord(0));  // reserved, generation 0
+  EXPECT_EQ(1u, manager.GetSlotWord(2));  // still free
+}
+
+TEST(HGEntityManager, AFreedIndexComesBackFirstWithTheNextGeneration) {
+  HGEntityManager manager(8, nullptr, TLGetRuntimeHeap());
+  const tl_uint32 a = manager.AllocHandle();
+  const tl_uint32 b = manager.AllocHandle();
+  manager.FreeHandle(a);
+  EXPECT_EQ(0x01000001u, manager.GetSlotWord(0));
+  EXPECT_EQ(0x81000000u, manager.AllocHandle());
+  manager.FreeHandle(b);
+  EXPECT_EQ(0x81000001u, manager.AllocHandle());
+  EXPECT_EQ(0x80000002u, manager.AllocHandle());
+}
+
+TEST(HGEntityManager, OneHundredTwentyEightFreesBringASlotBackToGenerationZero) {
+  HGEntityManager manager(4, nullptr, TLGetRuntimeHeap());
+  tl_uint32 handle = manager.AllocHandle();
+  for (int i = 1; i <= 128; ++i) {
+    manager.FreeHandle(handle);
+    handle = manager.AllocHandle();
+    EXPECT_EQ(0x80000000u | (static_cast<tl_uint32>(i % 128) << 24), handle) << i;
+  }
+  EXPECT_EQ(0x80000000u, handle);
+}
+
+TEST(HGEntityManager, OneHandleBeyondTheCapacityStopsWithTheMessage) {
+  HGEntityManager manager(3, nullptr, TLGetRuntimeHeap());
+  for (int i = 0; i < 3; ++i) manager.AllocHandle();
+  EXPECT_EQ(
+      "The maximum number of Entity was exceeded. Please increase the number of management by "
+      "HGSystemConfig::SetEntityManageNum() or decrease a simultaneous number of use.",
+      gwtest::PanicText([&] { manager.AllocHandle(); }));
+  // The lock was left: a free and an allocation still work.
+  manager.FreeHandle(0x80000001u);
+  EXPECT_EQ(0x81000001u, manager.AllocHandle());
+}
+
+TEST(HGEntityManager, LookupsOfReservedFreeAndForeignHandlesGiveNoEntity) {
+  HGEntityManager manager(4, nullptr, TLGetRuntimeHeap());
+  const tl_uint32 h = manager.AllocHandle();
+  EXPECT_EQ(nullptr, manager.GetEntity(h));           // reserved
+  EXPECT_EQ(nullptr, manager.GetEntity(0x80000003u)); // free
+  EXPECT_EQ(nullptr, manager.GetEntity(0x00000000u)); // no bit 31
+  EXPECT_EQ(nullptr, manager.GetEntity(0x80000004u)); // beyond the capacity
+}
+
+}  // namespace hg_entity_manager_test

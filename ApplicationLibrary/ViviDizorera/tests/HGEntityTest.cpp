@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
+
+namespace hg_entity_test {
+
+using namespace TLHG;
+
+struct Probe {
+  std::vector<std::string> calls;
+  int destroyed = 0;
+  tl_uint32 gameValue = 0;
+};
+
+class ProbeEntity : public HGEntity {
+ public:
+  ProbeEntity(HGSystem* system, tl_uint32 handle, Probe* probe) : HGEntity(system, handle), probe_(probe) {}
+  ~ProbeEntity() override { ++probe_->destroyed; }
+  bool ExecuteGameCommand(tl_uint32 code, HGCommandReader* reader) override {
+    probe_->calls.push_back("game " + std::to_string(code));
+    if (code == 0x8001) probe_->gameValue = reader->ReadU32();  // reads one of the words written
+    return HGEntity::ExecuteGameCommand(code, reader);
+  }
+  bool ExecuteCommand(tl_uint32 code, HGCommandReader* reader) override {
+    probe_->calls.push_back("5 " + std::to_string(code));
+    return HGEntity::ExecuteCommand(code, reader);
+  }
+  bool ExecuteCommand2000(tl_uint32 code, HGCommandReader* reader) override {
+    const bool handled = HGEntity::ExecuteCommand2000(code, reader);
+    probe_->calls.push_back("6 " + std::to_string(code) + (handled ? " handled" : ""));
+    return handled;
+  }
+  bool ExecuteCommand4000(tl_uint32 code, HGCommandReader* reader) override {
+    const bool handled = HGEntity::ExecuteCommand4000(code, reader);
+    probe_->calls.push_back("7 " + std::to_string(code) + (handled ? " handled" : ""));
+    return handled;
+  }
+
+ private:
+  Probe* probe_;
+};
+
+class ProbeSeed : public HGEntitySeed {
+ public:
+  ProbeSeed(Probe* probe, bool fail) : probe_(probe), fail_(fail) {}
+  HGEntity* CreateEntity(HGSystem* system, tl_uint32 handle) override {
+    if (fail_) return nullptr;
+    return MakeEntity<ProbeEntity>(system, handle, probe_);
+  }
+
+ private:
+  Probe* probe_;
+  bool fail_;
+};
+
+class HGEntityFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HGSystemConfig config;
+    config.heap = TLGetRuntimeHeap();
+    config.entityCapacity = 16;
+    config.commandBufferSize = 0x4000;
+    ASSERT_TRUE(system_.CreateCore(config));
+  }
+  void TearDown() override { system_.DestroyCore(); }
+
+  HGCommandWriter* W() { return system_.GetWriter(); }
+  HGEntityManager* M() { return system_.GetEntityManager(); }
+  tl_uint32 Create(bool fail = false) {
+    const tl_uint32 handle = M()->AllocHandle();
+    W()->CreateSeed<ProbeSeed>(handle, &probe_, fail);
+    return handle;
+  }
+  // Closes the writer's stream and executes it, then starts a new one over the same buffer.
+  HGStreamCounts Replay() {
+    W()->WriteEndPacket();
+    HGCommandReader reader;
+    reader.Reset(W()->GetBase(), W()->GetSize());
+    const HGStreamCounts counts = HGExecuteCommandStream(&system_, M(), &reader);
+    W()->Reset(W()->GetBase(), W()->GetSize());
+    return counts;
+  }
+  ProbeEntity* Live(tl_uint32 handle) { return static_cast<ProbeEntity*>(M()->FindLiveEntity(handle)); }
+  void Command(tl_uint32 handle, tl_uint32 code) {
+    W()->BeginPacket(code, handle);
+    W()->EndPacket();
+  }
+
+  HGSystem system_;
+  Probe probe_;
+};
+
+TEST_F(HGEntityFixture, ACreateFilesTheEntityAndTheSameTargetPacketReachesIt) {
+  const tl_uint32 h = Create();
+  W()->BeginPacket(0x8001, h);
+  W()->PutU32(41);
+  W()->PutU32(42);  // left unread by the handler
+  W()->EndPacket();
+  Command(h, 14);
+  const HGStreamCounts counts = Replay();
+  EXPECT_EQ(1u, counts.creates);
+  EXPECT_EQ(2u, counts.commands);
+  ProbeEntity* e = Live(h);
+  ASSERT_NE(nullptr, e);
+  EXPECT_EQ(h, e->GetHandle());
+  EXPECT_EQ(1, e->GetReferenceCount());
+  EXPECT_EQ(41u, probe_.gameValue);
+  // The handler that read less did not disturb the next packet.
+  EXPECT_EQ((std::vector<std::string>{"game 32769", "5 14"}), probe_.calls);
+  EXPECT_STREQ("HGEntity", system_.GetEntityClassName(h));
+  EXPECT_STREQ("INVALID", system_.GetEntityClassName(0));
+  e->Release();
+}
+
+TEST_F(HGEntityFixture, AddThenReleaseKeepsTheEntityAndOneReleaseDestroysItAndFreesItsHandle) {
+  const tl_uint32 h = Create();
+  HGCommandWriter::AddRefEntity(W(), h);
+  HGCommandWriter::ReleaseEntity(W(), h);
+  Replay();
+  ASSERT_NE(nullptr, Live(h));
+  EXPECT_EQ(1, Live(h)->GetReferenceCount());
+  EXPECT_EQ(0, probe_.destroyed);
+
+  HGCommandWriter::ReleaseEntity(W(), h);
+  HGCommandWriter::AddRefEntity(W(), h);  // after the death: skipped, not a use of freed memory
+  Replay();
+  EXPECT_EQ(1, probe_.destroyed);
+  EXPECT_EQ(0x01000001u, M()->GetSlotWord(h & 0xFFFFFF));
+  EXPECT_EQ(0u, M()->GetHandedOutCount());
+  // The next create on that index carries the next generation.
+  EXPECT_EQ(h + 0x01000000u, Create());
+  Replay();
+  Live(h + 0x01000000u)->Release();
+}
+
+TEST_F(HGEntityFixture, EngineCodeGroupsReachTheirSlotsAndAreNotHandled) {
+  const tl_uint32 h = Create();
+  Replay();
+  ProbeEntity* e = Live(h);
+  HGCommandReader reader;
+  reader.Reset(W()->GetBase(), W()->GetSize());
+  EXPECT_FALSE(e->DispatchCommand(0x2005, &reader));
+  EXPECT_FALSE(e->DispatchCommand(0x4005, &reader));
+  EXPECT_FALSE(e->DispatchCommand(0x6005, &reader));
+  EXPECT_FALSE(e->DispatchCommand(0x8005, &reader));
+  EXPECT_FALSE(e->DispatchCommand(37, &reader));
+  EXPECT_EQ((std::vector<std::string>{"6 8197", "7 16389", "game 32773", "5 37"}), probe_.calls);
+  EXPECT_EQ(W()->GetBase(), reader.cursor);  // nothing read
+  e->Release();
+}
+
+TEST_F(HGEntityFixture, TheBaseSetPatchesMemoryByItsPayloadRule) {
+  const tl_uint32 h = Create();
+  alignas(16) tl_uint8 dst[16][16] = {};
+  alignas(16) tl_uint8 src[16];
+  for (int i = 0; i < 16; ++i) src[i] = static_cast<tl_uint8>(0xA0 + i);
+  // 2 to 6: copies of 1, 2, 4, 8, 16 bytes; 7: n bytes.
+  const int copies[] = {1, 2, 4, 8, 16};
+  for (int i = 0; i < 5; ++i) {
+    W()->BeginPacket(2 + i, h);
+    W()->PutAddress(dst[i]);
+    W()->PutAddress(src);
+    W()->EndPacket();
+  }
+  W()->BeginPacket(7, h);
+  W()->PutAddress(dst[5]);
+  W()->PutAddress(src);
+  W()->PutU32(5);
+  W()->EndPacket();
+  // 8 to 12: immediates.
+  W()->BeginPacket(8, h);
+  W()->PutAddress(dst[6]);
+  W()->PutU8(0x5A);
+  W()->EndPacket();
+  W()->BeginPacket(9, h);
+  W()->PutAddress(dst[7]);
+  W()->PutU16(0xBEEF);
+  W()->EndPacket();
+  const tl_uint32 words[4] = {0x11111111, 0x22222222, 0x33333333, 0x44444444};
+  for (int code = 10; code <= 12; ++code) {
+    W()->BeginPacket(code, h);
+    W()->PutAddress(dst[code - 2]);
+    for (int i = 0; i < (code == 10 ? 1 : code == 11 ? 2 : 4); ++i) W()->PutU32(words[i]);
+    W()->EndPacket();
+  }
+  // 13: inline bytes; 17: a 2-byte field.
+  W()->BeginPacket(13, h);
+  W()->PutAddress(dst[11]);
+  W()->PutU32(3);
+  W()->PutBytes("xyz", 3);
+  W()->EndPacket();
+  Replay();
+
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(0, std::memcmp(dst[i], src, copies[i])) << i;
+    if (copies[i] < 16) {
+      EXPECT_EQ(0, dst[i][copies[i]]) << "copy " << i << " wrote past its size";
+    }
+  }
+  EXPECT_EQ(0, std::memcmp(dst[5], src, 5));
+  EXPECT_EQ(0, dst[5][5]);
+  EXPECT_EQ(0x5A, dst[6][0]);
+  EXPECT_EQ(0, dst[6][1]);
+  tl_uint16 half;
+  std::memcpy(&half, dst[7], 2);
+  EXPECT_EQ(0xBEEF, half);
+  EXPECT_EQ(0, std::memcmp(dst[8], words, 4));
+  EXPECT_EQ(0, dst[8][4]);
+  EXPECT_EQ(0, std::memcmp(dst[9], words, 8));
+  EXPECT_EQ(0, std::memcmp(dst[10], words, 16));
+  EXPECT_EQ(0, std::memcmp(dst[11], "xyz", 3));
+  EXPECT_EQ(0, dst[11][3]);
+  Live(h)->Release();
+}
+
+TEST_F(HGEntityFixture, ReadPositionsOfTheShortCodes) {
+  const tl_uint32 h = Create();
+  Replay();
+  ProbeEntity* e = Live(h);
+  alignas(16) tl_uint8 payload[64] = {};
+  int dummy = 0;
+  void* address = &dummy;
+  std::memcpy(payload, &address, 8);  // code 13: destination, then n = 0
+  HGCommandReader reader;
+  reader.Reset(payload, sizeof payload);
+  struct Case {
+    tl_uint32 code;
+    tl_size start;
+    tl_size end;
+  };
+  const Case cases[] = {
+      {13, 0, 12},  // n = 0: nothing copied, position after the count
+      {14, 4, 4},   // reads nothing
+      {18, 4, 4},
+      {15, 4, 4},
+      {17, 1, 6},   // a 2-byte field at a multiple of 4
+      {8, 0, 9},    // the byte directly after the destination
+      {9, 0, 10},   // the 16-bit value at the next even address
+  };
+  for (const Case& c : cases) {
+    reader.cursor = payload + c.start;
+    EXPECT_TRUE(e->DispatchCommand(c.code, &reader)) << c.code;
+    EXPECT_EQ(payload + c.end, reader.cursor) << c.code;
+  }
+  EXPECT_EQ(0, dummy);
+  EXPECT_EQ(2, e->GetReferenceCount());
+  e->Release();
+  e->Release();
+}
+
+TEST_F(HGEntityFixture, CommandsToANullCreateOrAnotherGenerationAreSkipped) {
+  const tl_uint32 failed = Create(true);
+  Command(failed, 14);
+  const tl_uint32 h = Create();
+  HGCommandWriter::ReleaseEntity(W(), h);
+  Replay();
+  EXPECT_EQ(nullptr, M()->GetEntity(failed));
+  EXPECT_EQ((std::vector<std::string>{"5 16"}), probe_.calls);  // only the live one's release
+  // The slot of h now holds a new generation; a stale handle does not reach it.
+  const tl_uint32 again = Create();
+  ASSERT_EQ(h + 0x01000000u, again);
+  Command(h, 14);
+  Command(again, 18);
+  Replay();
+  EXPECT_EQ((std::vector<std::string>{"5 16", "5 18"}), probe_.calls);
+  Live(again)->Release();
+}
+
+}  // namespace hg_entity_test
