@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/IO/Binder/TLBinderIO.h"
+#include "ClassLibrary/Core/IO/Binder/TLBinderNameTreeWriter.h"
 #include "ClassLibrary/Core/IO/Binder/TLBinderPathTree.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -243,6 +244,29 @@ bool TLBinder4Archive::BuildPathTree(TLKR::TLAllocator* heap) {
   if (!block) return false;
   TLMemoryOutputStream out(block, bytes);
   if (!builder.WriteTree(out, root, 1)) {
+    TLDeallocateToHeap(block, heap);
+    return false;
+  }
+  if (pathTree_) TLDeallocate(pathTree_);
+  pathTree_ = block;
+  pathTreeSize_ = bytes;
+  return true;
+}
+
+bool TLBinder4Archive::BuildNameTree(TLKR::TLAllocator* heap) {
+  if (!header_) return false;
+  if (!heap) heap = TLGetDefaultHeap();
+  const TLBinderNameTreeWriter writer(heap);
+  tl_uint32 bytes = 0;
+  if (!writer.ComputeSize(&bytes, header_, size_, false)) return false;
+  tl_uint8* block = static_cast<tl_uint8*>(TLAllocate(bytes, 4, heap));
+  if (!block) return false;
+  bool written;
+  {
+    TLMemoryOutputStream out(block, bytes);
+    written = writer.Write(&out, header_, size_, false, 1);
+  }
+  if (!written) {
     TLDeallocateToHeap(block, heap);
     return false;
   }

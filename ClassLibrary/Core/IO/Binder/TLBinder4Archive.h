@@ -133,6 +133,12 @@ class TLBinder4Archive {
   // The checks of the 64-byte head alone: the magic and the status bytes.
   static tl_int32 CheckHead(const void* head, tl_uint64 size, bool allowStatusBytes);
   bool BuildPathTree(TLKR::TLAllocator* heap);
+  // The archive's name index written by the name-tree writer (heap null: the default
+  // heap): sized, allocated to exactly that size and written in place; false, with no
+  // index kept, when the archive holds no header or the tree cannot be written.
+  bool BuildNameTree(TLKR::TLAllocator* heap);
+  const tl_uint8* GetNameTree() const { return pathTree_; }
+  tl_uint32 GetNameTreeSize() const { return pathTreeSize_; }
   bool HasPathTree() const { return pathTree_ != nullptr; }
 
   // ---- lookups (the out cursor is written only on success) ----
