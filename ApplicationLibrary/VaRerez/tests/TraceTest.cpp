@@ -36,7 +36,7 @@ class Trace : public vrztest::ManagerTest {
     }
     assembly_ = vrztest::Assemble(text);
     TLIO::TLMemoryInputStream in(assembly_.image.data(), static_cast<tl_uint32>(assembly_.image.size()));
-    image_ = VaRerezManagerImpl::LoadProject(TLGetDefaultHeap(), &in, &check);
+    image_ = detail::VaRerezManagerImpl::LoadProject(TLGetDefaultHeap(), &in, &check);
     ASSERT_FALSE(image_.IsNone());
     machine_ = Start(image_, 1);
     ASSERT_TRUE(machine_);
@@ -52,7 +52,7 @@ class Trace : public vrztest::ManagerTest {
   }
   void TearDown() override {
     machine_.reset();
-    if (!image_.IsNone()) VaRerezManagerImpl::ReleaseProject(image_);
+    if (!image_.IsNone()) detail::VaRerezManagerImpl::ReleaseProject(image_);
     ManagerTest::TearDown();
   }
 
