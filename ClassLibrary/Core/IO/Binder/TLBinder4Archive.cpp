@@ -71,9 +71,10 @@ bool BlockHoldsItsParts(const tl_uint8* header, tl_uint64 size) {
   const tl_uint32 count = LoadU32(header + 0x0C);
   if (count == 0) return true;
   const tl_uint32 stride = StrideOf(header);
-  TLBinder4Entry probe(header, 0);
-  if (stride < probe.GetFieldOffset(5)) return false;
+  // The records are measured before the first one is read.
+  if (stride < TLBinder4Entry::GetFieldsEnd(header)) return false;
   if (TLBinder4Entry::kHeaderSize + static_cast<tl_uint64>(count) * stride > size) return false;
+  TLBinder4Entry probe(header, 0);
   const bool names = (header[0x31] & 0x30) != 0;
   const bool wide = header[0x30] != 0;
   const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(header);
@@ -165,6 +166,12 @@ bool TLBinder4Entry::GetName(TLWString& out) const {
   if (!narrow) return false;
   out = TLWString(narrow, kTLTextEncodingShiftJis, out.get_allocator());
   return true;
+}
+
+tl_uint32 TLBinder4Entry::GetFieldsEnd(const void* header) {
+  TLBinder4Entry layout;
+  layout.layout_ = LayoutOf(static_cast<const tl_uint8*>(header));
+  return layout.GetFieldOffset(5);
 }
 
 tl_uint32 TLBinder4Entry::GetFieldOffset(tl_int32 kind) const {

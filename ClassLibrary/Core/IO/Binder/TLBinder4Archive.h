@@ -58,6 +58,9 @@ class TLBinder4Entry {
   const tl_uint8* GetHeader() const { return header_; }
   // 0 flags, 1 unpacked size, 2 data offset, 3 id, 4 name offset, 5 end of the fields.
   tl_uint32 GetFieldOffset(tl_int32 kind) const;
+  // The end of the fields a record of the header's format holds (its least stride),
+  // from the header alone.
+  static tl_uint32 GetFieldsEnd(const void* header);
   tl_uint8 GetLayout() const { return layout_; }
 
   TLBinder4Entry& Next() { return *this += 1; }
