@@ -62,6 +62,12 @@ class VaRerezEvaluationStack {
   void Unwind(tl_int32 depth) {
     if (depth >= 0 && static_cast<tl_uint32>(depth) < top_) top_ = static_cast<tl_uint32>(depth);
   }
+  // The text of the top value, without changing the stack: a string as the same shared
+  // string, an integer printed by "%d", a float truncated toward zero and printed so,
+  // anything else "0" (an empty stack: the integer 0). New strings come from the
+  // stack's allocator, or the default heap without one.
+  void TopText(VaRerezValue& out) const;
+
   // The whole stack becomes one element, the integer 0 (fail_if_false on a false value).
   void ResetToZero() {
     values_[0] = VaRerezValue();

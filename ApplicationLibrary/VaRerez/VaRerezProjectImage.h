@@ -15,6 +15,11 @@
 
 namespace VaRerez {
 
+class VaRerezEvaluationStack;
+namespace detail {
+class VaRerezMachineImpl;
+}
+
 constexpr tl_uint32 kVaRerezNone = 0xFFFFFFFFu;
 
 enum VaRerezEventKind : tl_int32 {
@@ -104,6 +109,9 @@ class VaRerezTransitionRecord : public detail::RecordView {
   VaRerezTransitionRecord GetSubTransition(tl_uint32 i) const;
   // The embedded condition.
   VaRerezExpression GetCondition() const;
+  // The condition traced on the stack (VaRerezTraceEvaluate): its text on top, its lines
+  // below.
+  void TraceCondition(detail::VaRerezMachineImpl* machine, VaRerezEvaluationStack& stack) const;
 };
 
 class VaRerezStateRecord : public detail::RecordView {

@@ -1,10 +1,12 @@
 #include "tools/varerezasm/VaRerezAssembler.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "ApplicationLibrary/VaRerez/VaRerezBytecode.h"
@@ -559,10 +561,32 @@ class Writer {
     for (const auto& [label, index] : transitionIndex_) {
       out.transitions[label] = w_.OffsetOf(W::RecordTarget(transitions[index]));
     }
+    DebugNames(out.debugInfo);
     return out;
   }
 
  private:
+  // The project's debug names: each map named "map <id>", each state by its label (as
+  // Latin-1 units), keyed by its index in the map.
+  void DebugNames(VaRerezDebugSource& d) const {
+    std::copy(std::begin(p_.key), std::end(p_.key), d.projectKey.begin());
+    const auto add = [&](const std::string& text) {
+      d.names.emplace_back(text.begin(), text.end());
+      return static_cast<std::uint16_t>(d.names.size() - 1 < 65436 ? d.names.size() - 1 : 65436);
+    };
+    for (const Map& m : p_.maps) {
+      VaRerezDebugSource::MapInfo info;
+      info.map = {m.id, add("map " + std::to_string(m.id))};
+      for (size_t i = 0; i < m.states.size(); ++i) {
+        VaRerezDebugSource::StateInfo state;
+        state.key = static_cast<std::int32_t>(i);
+        state.names.push_back(add(p_.states[m.states[i]].label));
+        info.states.push_back(state);
+      }
+      d.maps.push_back(info);
+    }
+  }
+
   W::Target StateTarget(const std::string& label, int line, const std::vector<W::Record>& states) const {
     const auto it = stateIndex_.find(label);
     if (it == stateIndex_.end()) throw VaRerezAssemblyError(line, "no state '" + label + "'");

@@ -41,6 +41,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/varerezasm/VaRerezDebugInfoWriter.h"
+
 namespace gwtools {
 
 class VaRerezAssemblyError : public std::runtime_error {
@@ -69,6 +71,8 @@ struct VaRerezAssembly {
   std::map<std::string, std::uint32_t> states;
   std::map<std::string, std::uint32_t> transitions;
   std::vector<std::uint32_t> maps;
+  // Debug names of the maps and states (WriteVaRerezDebugInfo makes the file).
+  VaRerezDebugSource debugInfo;
 };
 
 VaRerezAssembly AssembleVaRerez(const std::string& text, const VaRerezAssembleOptions& options = {});

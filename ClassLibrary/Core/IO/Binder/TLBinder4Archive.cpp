@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/IO/Binder/TLBinderIO.h"
+#include "ClassLibrary/Core/IO/Binder/TLBinderNameTreeWriter.h"
 #include "ClassLibrary/Core/IO/Binder/TLBinderPathTree.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -70,9 +71,10 @@ bool BlockHoldsItsParts(const tl_uint8* header, tl_uint64 size) {
   const tl_uint32 count = LoadU32(header + 0x0C);
   if (count == 0) return true;
   const tl_uint32 stride = StrideOf(header);
-  TLBinder4Entry probe(header, 0);
-  if (stride < probe.GetFieldOffset(5)) return false;
+  // The records are measured before the first one is read.
+  if (stride < TLBinder4Entry::GetFieldsEnd(header)) return false;
   if (TLBinder4Entry::kHeaderSize + static_cast<tl_uint64>(count) * stride > size) return false;
+  TLBinder4Entry probe(header, 0);
   const bool names = (header[0x31] & 0x30) != 0;
   const bool wide = header[0x30] != 0;
   const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(header);
@@ -166,6 +168,12 @@ bool TLBinder4Entry::GetName(TLWString& out) const {
   return true;
 }
 
+tl_uint32 TLBinder4Entry::GetFieldsEnd(const void* header) {
+  TLBinder4Entry layout;
+  layout.layout_ = LayoutOf(static_cast<const tl_uint8*>(header));
+  return layout.GetFieldOffset(5);
+}
+
 tl_uint32 TLBinder4Entry::GetFieldOffset(tl_int32 kind) const {
   switch (kind) {
     case 0: return 0;
@@ -243,6 +251,29 @@ bool TLBinder4Archive::BuildPathTree(TLKR::TLAllocator* heap) {
   if (!block) return false;
   TLMemoryOutputStream out(block, bytes);
   if (!builder.WriteTree(out, root, 1)) {
+    TLDeallocateToHeap(block, heap);
+    return false;
+  }
+  if (pathTree_) TLDeallocate(pathTree_);
+  pathTree_ = block;
+  pathTreeSize_ = bytes;
+  return true;
+}
+
+bool TLBinder4Archive::BuildNameTree(TLKR::TLAllocator* heap) {
+  if (!header_) return false;
+  if (!heap) heap = TLGetDefaultHeap();
+  const TLBinderNameTreeWriter writer(heap);
+  tl_uint32 bytes = 0;
+  if (!writer.ComputeSize(&bytes, header_, size_, false)) return false;
+  tl_uint8* block = static_cast<tl_uint8*>(TLAllocate(bytes, 4, heap));
+  if (!block) return false;
+  bool written;
+  {
+    TLMemoryOutputStream out(block, bytes);
+    written = writer.Write(&out, header_, size_, false, 1);
+  }
+  if (!written) {
     TLDeallocateToHeap(block, heap);
     return false;
   }

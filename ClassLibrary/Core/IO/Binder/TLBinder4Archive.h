@@ -58,6 +58,9 @@ class TLBinder4Entry {
   const tl_uint8* GetHeader() const { return header_; }
   // 0 flags, 1 unpacked size, 2 data offset, 3 id, 4 name offset, 5 end of the fields.
   tl_uint32 GetFieldOffset(tl_int32 kind) const;
+  // The end of the fields a record of the header's format holds (its least stride),
+  // from the header alone.
+  static tl_uint32 GetFieldsEnd(const void* header);
   tl_uint8 GetLayout() const { return layout_; }
 
   TLBinder4Entry& Next() { return *this += 1; }
@@ -133,6 +136,12 @@ class TLBinder4Archive {
   // The checks of the 64-byte head alone: the magic and the status bytes.
   static tl_int32 CheckHead(const void* head, tl_uint64 size, bool allowStatusBytes);
   bool BuildPathTree(TLKR::TLAllocator* heap);
+  // The archive's name index written by the name-tree writer (heap null: the default
+  // heap): sized, allocated to exactly that size and written in place; false, with no
+  // index kept, when the archive holds no header or the tree cannot be written.
+  bool BuildNameTree(TLKR::TLAllocator* heap);
+  const tl_uint8* GetNameTree() const { return pathTree_; }
+  tl_uint32 GetNameTreeSize() const { return pathTreeSize_; }
   bool HasPathTree() const { return pathTree_ != nullptr; }
 
   // ---- lookups (the out cursor is written only on success) ----

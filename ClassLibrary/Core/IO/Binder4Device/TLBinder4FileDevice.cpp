@@ -162,7 +162,7 @@ bool TLBinder4FileDevice::LoadHeaderBlock(const tl_wchar* path, tl_uint64* size)
 
 void TLBinder4FileDevice::SetUpFile(const TLBinderMountOptions* options) {
   const tl_uint32 flags = options ? options->flags : 0;
-  if (flags & TLBinderMountOptions::kBuildPathTree) archive_.BuildPathTree(heap_);
+  if (flags & TLBinderMountOptions::kBuildPathTree) archive_.BuildNameTree(heap_);
   void* block;
   if (flags & TLBinderMountOptions::kKeepDataFileOpen) {
     block = TLAllocate(sizeof(FileStreamOperatorCreater), 8, heap_);
@@ -175,7 +175,7 @@ void TLBinder4FileDevice::SetUpFile(const TLBinderMountOptions* options) {
 }
 
 void TLBinder4FileDevice::SetUpMemory(const void* data, tl_uint64 size, const TLBinderMountOptions* options) {
-  if (options && (options->flags & TLBinderMountOptions::kBuildPathTree)) archive_.BuildPathTree(nullptr);
+  if (options && (options->flags & TLBinderMountOptions::kBuildPathTree)) archive_.BuildNameTree(nullptr);
   // The data block is as large as the caller says, never as large as the entries claim.
   void* block = TLAllocate(sizeof(MemoryOperatorCreater), 8, heap_);
   if (block) creator_ = new (block) MemoryOperatorCreater(heap_, &key_, data, data ? size : 0);

@@ -280,3 +280,19 @@ TEST(Binder4Archive, LogicalSizesFollowTheEntryFlags) {
 }
 
 }  // namespace binder4archive
+
+namespace binder4archive {
+
+// A head that counts entries its block has no room for is refused before a record is
+// read (the block here ends with the head).
+TEST(Binder4Archive, RecordsThatLieBeyondTheBlockAreNeverRead) {
+  Image head = Bnd4(Sample());
+  head.resize(TLBinder4Entry::kHeaderSize);
+  head.shrink_to_fit();
+  for (std::uint32_t stride : {0u, 1u, 0x24u}) {
+    bindertest::PutU32(head, 0x20, stride);
+    EXPECT_EQ(-2, TLBinder4Archive().Attach(head.data(), head.size(), false, nullptr)) << stride;
+  }
+}
+
+}  // namespace binder4archive

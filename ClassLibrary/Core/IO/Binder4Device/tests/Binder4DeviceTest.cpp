@@ -292,6 +292,13 @@ TEST(Binder4Device, EnumeratesThroughThePathTree) {
   TLBinderMountOptions options;
   options.flags = TLBinderMountOptions::kBuildPathTree;
   TLBinder4FileDevice device(image.data(), image.size(), &options);
+  // Option bit 0 keeps the name index the name-tree writer makes; without it there is none.
+  ASSERT_NE(nullptr, device.GetArchive().GetNameTree());
+  EXPECT_EQ(0x00010000u, static_cast<tl_uint32>(device.GetArchive().GetNameTree()[0] |
+                                                device.GetArchive().GetNameTree()[1] << 8 |
+                                                device.GetArchive().GetNameTree()[2] << 16));
+  TLBinder4FileDevice plain(image.data(), image.size(), nullptr);
+  EXPECT_EQ(nullptr, plain.GetArchive().GetNameTree());
   TLBinder4FileOperator* op = Make(device, u"a\\");
   ASSERT_TRUE(op->BeginEnumeration());
   EXPECT_FALSE(op->BeginEnumeration());
