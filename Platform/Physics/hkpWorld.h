@@ -30,6 +30,8 @@ enum hkpShapeType {
   HK_SHAPE_SPHERE = 1,
   HK_SHAPE_BOX = 4,
   HK_SHAPE_CAPSULE = 5,
+  HK_SHAPE_BV_TREE = 10,
+  HK_SHAPE_TRIANGLE_COLLECTION = 17,
 };
 
 class hkpShape : public hkReferencedObject {
@@ -40,6 +42,8 @@ class hkpShape : public hkReferencedObject {
 
  protected:
   hkpShape(hkpShapeType type, btCollisionShape* shape) : type_(type), shape_(shape) {}
+  // Replaces the Bullet shape (the old one is not deleted).
+  void SetBulletShape(btCollisionShape* shape) { shape_ = shape; }
 
  private:
   hkpShapeType type_;
