@@ -182,6 +182,15 @@ hkpStorageExtendedMeshShape::hkpStorageExtendedMeshShape(int numBitsForSubpartIn
 
 bool hkpStorageExtendedMeshShape::addTrianglesSubpart(const hkpTrianglesSubpart& part) { return AddTriangles(part); }
 
+const hkClass hkpStorageMeshShapeClass{"hkpStorageMeshShape", nullptr, 112};
+const hkClass hkpStorageExtendedMeshShapeClass{"hkpStorageExtendedMeshShape", nullptr, 272};
+
+void hkpRegisterMeshShapeClasses() {
+  hkVtableClassRegistry& registry = hkVtableClassRegistry::getInstance();
+  registry.registerClass<hkpStorageMeshShape>(&hkpStorageMeshShapeClass);
+  registry.registerClass<hkpStorageExtendedMeshShape>(&hkpStorageExtendedMeshShapeClass);
+}
+
 // ---- the tree
 
 btCollisionShape* hkpBvTreeShape::Build(const hkpTriangleMeshBase* mesh, btTriangleIndexVertexArray** arrays) {

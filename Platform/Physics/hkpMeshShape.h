@@ -14,11 +14,21 @@ class btTriangleIndexVertexArray;
 
 // ---- class records and the registry of exact classes
 
-// A reflected class: its name, parent record and object size.
+// One member of a reflected class: name, kit type and offset in the packfile layout.
+struct hkClassMember {
+  enum Type { TYPE_UINT8, TYPE_INT32, TYPE_UINT32, TYPE_POINTER, TYPE_SIMPLEARRAY, TYPE_ARRAY };
+  const char* m_name;
+  Type m_type;
+  int m_offset;
+};
+
+// A reflected class: its name, parent record, object size and declared members.
 struct hkClass {
   const char* m_name = "";
   const hkClass* m_parent = nullptr;
   int m_objectSize = 0;
+  const hkClassMember* m_declaredMembers = nullptr;
+  int m_numDeclaredMembers = 0;
   const char* getName() const { return m_name; }
   const hkClass* getParent() const { return m_parent; }
   // Whether this record is the other or derives from it.
@@ -154,6 +164,11 @@ class hkpStorageExtendedMeshShape : public hkpTriangleMeshBase {
   hkpStorageExtendedMeshShape(hkpShapeType type, int numBitsForSubpartIndex)
       : hkpTriangleMeshBase(type, numBitsForSubpartIndex) {}
 };
+
+// The kit's records of its two meshes, and their registration with the registry.
+extern const hkClass hkpStorageMeshShapeClass;
+extern const hkClass hkpStorageExtendedMeshShapeClass;
+void hkpRegisterMeshShapeClasses();
 
 // The bounding-volume tree over a mesh (kind HK_SHAPE_BV_TREE): the shape bodies and
 // queries use. Built once from the mesh as it stands; holds a reference on the mesh,
