@@ -178,12 +178,15 @@ hkpStorageMeshShape::hkpStorageMeshShape(int numBitsForSubpartIndex)
 bool hkpStorageMeshShape::addSubpart(const hkpTrianglesSubpart& part) { return AddTriangles(part); }
 
 hkpStorageExtendedMeshShape::hkpStorageExtendedMeshShape(int numBitsForSubpartIndex)
-    : hkpTriangleMeshBase(HK_SHAPE_TRIANGLE_COLLECTION, numBitsForSubpartIndex) {}
+    : hkpTriangleMeshBase(HK_SHAPE_EXTENDED_MESH, numBitsForSubpartIndex) {}
 
 bool hkpStorageExtendedMeshShape::addTrianglesSubpart(const hkpTrianglesSubpart& part) { return AddTriangles(part); }
 
 const hkClass hkpStorageMeshShapeClass{"hkpStorageMeshShape", nullptr, 112};
 const hkClass hkpStorageExtendedMeshShapeClass{"hkpStorageExtendedMeshShape", nullptr, 272};
+
+const hkClass* hkpStorageMeshShape::getClassType() const { return &hkpStorageMeshShapeClass; }
+const hkClass* hkpStorageExtendedMeshShape::getClassType() const { return &hkpStorageExtendedMeshShapeClass; }
 
 void hkpRegisterMeshShapeClasses() {
   hkVtableClassRegistry& registry = hkVtableClassRegistry::getInstance();

@@ -62,7 +62,6 @@ class hkVtableClassRegistry {
 
 // ---- shapes of triangles
 
-constexpr hkpShapeKey HK_INVALID_SHAPE_KEY = 0xffffffffu;
 
 // One material of a sub-part's table.
 struct hkpMeshMaterial {
@@ -149,6 +148,7 @@ class hkpStorageMeshShape : public hkpTriangleMeshBase {
   explicit hkpStorageMeshShape(int numBitsForSubpartIndex = 12);
   virtual bool addSubpart(const hkpTrianglesSubpart& part);
   int calcSizeForSpu() const override { return 112; }
+  const hkClass* getClassType() const override;
 
  protected:
   hkpStorageMeshShape(hkpShapeType type, int numBitsForSubpartIndex) : hkpTriangleMeshBase(type, numBitsForSubpartIndex) {}
@@ -159,6 +159,7 @@ class hkpStorageExtendedMeshShape : public hkpTriangleMeshBase {
   explicit hkpStorageExtendedMeshShape(int numBitsForSubpartIndex = 12);
   virtual bool addTrianglesSubpart(const hkpTrianglesSubpart& part);
   int calcSizeForSpu() const override { return 272; }
+  const hkClass* getClassType() const override;
 
  protected:
   hkpStorageExtendedMeshShape(hkpShapeType type, int numBitsForSubpartIndex)

@@ -1,5 +1,7 @@
 #include "Platform/Physics/hkpWorld.h"
 
+#include "Platform/Physics/hkpMeshShape.h"
+
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/CollisionShapes/btMultiSphereShape.h>
@@ -682,4 +684,84 @@ void hkpWorld::finishMtStep(hkJobQueue* queue, hkCpuJobThreadPool* pool) {
   (void)queue;
   (void)pool;
   Record(HK_CALL_FINISH_MT_STEP, 0);
+}
+
+// ---- ray queries
+
+namespace {
+
+// Hands Bullet's ray hits to the kit's collector: the world's filter decides which
+// bodies the ray sees, and a mesh hit carries its triangle's shape key.
+struct KitRayCallback : btCollisionWorld::RayResultCallback {
+  KitRayCallback(const hkpWorld* world_, const hkpWorldRayCastInput& input_, hkpRayHitCollector& collector_)
+      : world(world_), input(input_), collector(collector_) {
+    m_closestHitFraction = collector.m_earlyOutHitFraction;
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const hkpWorldObject* object =
+        hkpWorldObject::fromBulletObject(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    if (!object || object->getCollidable()->getType() != BROAD_PHASE_ENTITY) return false;
+    return world->isRayEnabled(input, *object->getCollidable());
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    const hkpWorldObject* object = hkpWorldObject::fromBulletObject(r.m_collisionObject);
+    const hkpRigidBody* body = static_cast<const hkpRigidBody*>(object);
+    hkpShapeRayCastCollectorOutput out;
+    const btVector3 n =
+        normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    out.m_normal = FromBt(n.normalized());
+    out.m_hitFraction = r.m_hitFraction;
+    hkpCdBody root;
+    root.m_shape = body->getShape();
+    root.m_rootCollidable = object->getCollidable();
+    hkpCdBody leaf;
+    const hkpCdBody* hit = &root;
+    if (root.m_shape->getType() == HK_SHAPE_BV_TREE && r.m_localShapeInfo) {
+      const auto* tree = static_cast<const hkpBvTreeShape*>(root.m_shape);
+      const hkpShapeKey key = tree->keyFromBullet(r.m_localShapeInfo->m_shapePart, r.m_localShapeInfo->m_triangleIndex);
+      root.m_shapeKey = key;
+      leaf.m_shape = tree->getShapeCollection();
+      leaf.m_shapeKey = key;
+      leaf.m_parent = &root;
+      out.m_extraInfo = key;
+      hit = &leaf;
+    }
+    collector.addRayHit(*hit, out);
+    m_collisionObject = r.m_collisionObject;
+    m_closestHitFraction = collector.m_earlyOutHitFraction;
+    return m_closestHitFraction;
+  }
+  const hkpWorld* world;
+  const hkpWorldRayCastInput& input;
+  hkpRayHitCollector& collector;
+};
+
+// Keeps the nearest hit.
+struct ClosestRayCollector : hkpRayHitCollector {
+  explicit ClosestRayCollector(hkpWorldRayCastOutput& output_) : output(output_) {}
+  void addRayHit(const hkpCdBody& cdBody, const hkpShapeRayCastCollectorOutput& hitInfo) override {
+    if (hitInfo.m_hitFraction > output.m_hitFraction) return;
+    static_cast<hkpShapeRayCastCollectorOutput&>(output) = hitInfo;
+    int depth = 0;
+    for (const hkpCdBody* b = &cdBody; b->m_parent; b = b->m_parent) ++depth;
+    int i = 0;
+    for (const hkpCdBody* b = &cdBody; i < depth && i < 7; b = b->m_parent) output.m_shapeKeys[depth - 1 - i++] = b->m_shapeKey;
+    output.m_shapeKeys[i] = HK_INVALID_SHAPE_KEY;
+    output.m_rootCollidable = cdBody.getRootCollidable();
+    m_earlyOutHitFraction = hitInfo.m_hitFraction;
+  }
+  hkpWorldRayCastOutput& output;
+};
+
+}  // namespace
+
+void hkpWorld::castRay(const hkpWorldRayCastInput& input, hkpRayHitCollector& collector) const {
+  KitRayCallback callback(this, input, collector);
+  impl_->world->rayTest(ToBt(input.m_from), ToBt(input.m_to), callback);
+}
+
+void hkpWorld::castRay(const hkpWorldRayCastInput& input, hkpWorldRayCastOutput& output) const {
+  ClosestRayCollector collector(output);
+  collector.m_earlyOutHitFraction = output.m_hitFraction;
+  castRay(input, collector);
 }

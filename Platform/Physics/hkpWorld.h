@@ -22,6 +22,8 @@ class btRigidBody;
 class btTypedConstraint;
 
 typedef hkUint32 hkpShapeKey;
+constexpr hkpShapeKey HK_INVALID_SHAPE_KEY = 0xffffffffu;
+struct hkClass;
 
 // ---- shapes
 
@@ -31,7 +33,8 @@ enum hkpShapeType {
   HK_SHAPE_BOX = 4,
   HK_SHAPE_CAPSULE = 5,
   HK_SHAPE_BV_TREE = 10,
-  HK_SHAPE_TRIANGLE_COLLECTION = 17,
+  HK_SHAPE_EXTENDED_MESH = 14,
+  HK_SHAPE_TRIANGLE_COLLECTION = 24,
 };
 
 class hkpShape : public hkReferencedObject {
@@ -39,6 +42,8 @@ class hkpShape : public hkReferencedObject {
   ~hkpShape() override;
   hkpShapeType getType() const { return type_; }
   btCollisionShape* getBulletShape() const { return shape_; }
+  // The shape's class record as the class itself declares it, or null.
+  virtual const hkClass* getClassType() const { return nullptr; }
 
  protected:
   hkpShape(hkpShapeType type, btCollisionShape* shape) : type_(type), shape_(shape) {}
@@ -389,6 +394,49 @@ class hkpBroadPhaseBorder : public hkReferencedObject {
   hkpWorld* world_;
 };
 
+// ---- ray queries
+
+// A body taking part in a query: the shape, the key of the child hit inside it, the
+// body it is a child of and, at the root, the collidable.
+struct hkpCdBody {
+  const hkpShape* m_shape = nullptr;
+  hkpShapeKey m_shapeKey = HK_INVALID_SHAPE_KEY;
+  const hkpCdBody* m_parent = nullptr;
+  const hkpCollidable* m_rootCollidable = nullptr;
+  const hkpShape* getShape() const { return m_shape; }
+  hkpShapeKey getShapeKey() const { return m_shapeKey; }
+  const hkpCdBody* getParent() const { return m_parent; }
+  const hkpCollidable* getRootCollidable() const {
+    const hkpCdBody* b = this;
+    while (b->m_parent) b = b->m_parent;
+    return b->m_rootCollidable;
+  }
+};
+
+struct hkpShapeRayCastCollectorOutput {
+  hkVector4 m_normal;  // in world space
+  hkReal m_hitFraction = 1.0f;
+  hkpShapeKey m_extraInfo = HK_INVALID_SHAPE_KEY;
+};
+
+// Receives the hits of a ray; a hit beyond m_earlyOutHitFraction is not reported, so
+// lowering it to 0 stops the ray.
+class hkpRayHitCollector {
+ public:
+  virtual ~hkpRayHitCollector() {}
+  // cdBody is the leaf hit (for a mesh: the mesh with the triangle's key, whose parent
+  // is the root body).
+  virtual void addRayHit(const hkpCdBody& cdBody, const hkpShapeRayCastCollectorOutput& hitInfo) = 0;
+  hkReal m_earlyOutHitFraction = 1.0f;
+};
+
+// The closest hit of a ray.
+struct hkpWorldRayCastOutput : hkpShapeRayCastCollectorOutput {
+  hkpShapeKey m_shapeKeys[8] = {HK_INVALID_SHAPE_KEY};
+  const hkpCollidable* m_rootCollidable = nullptr;
+  bool hasHit() const { return m_rootCollidable != nullptr; }
+};
+
 // ---- world
 
 struct hkpMultithreadConfig {
@@ -493,6 +541,12 @@ class hkpWorld : public hkReferencedObject {
   // The one filter entry point: the world's filter on the pair (true without filter).
   bool isCollisionEnabled(const hkpCollidable& a, const hkpCollidable& b) const;
   bool isRayEnabled(const hkpWorldRayCastInput& input, const hkpCollidable& b) const;
+
+  // Casts the ray against the bodies of the world the filter lets it see; every hit
+  // nearer than the collector's early-out fraction goes to the collector.
+  void castRay(const hkpWorldRayCastInput& input, hkpRayHitCollector& collector) const;
+  // The closest hit.
+  void castRay(const hkpWorldRayCastInput& input, hkpWorldRayCastOutput& output) const;
 
   // Replaces the border (the world holds a reference; null removes it).
   void setBroadPhaseBorder(hkpBroadPhaseBorder* border);

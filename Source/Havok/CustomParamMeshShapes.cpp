@@ -32,7 +32,7 @@ bool CustomMeshParameter::SetVertexData(const hkUint8* data, int count, int stri
 }
 
 CustomParamStorageMeshShape::CustomParamStorageMeshShape(int numBitsForSubpartIndex)
-    : hkpStorageMeshShape(HK_SHAPE_INVALID, numBitsForSubpartIndex) {}
+    : hkpStorageMeshShape(numBitsForSubpartIndex) {}
 
 CustomParamStorageMeshShape::~CustomParamStorageMeshShape() { materialArray.clear(); }
 
@@ -48,7 +48,7 @@ bool CustomParamStorageMeshShape::AddSubpartWithParameter(const hkpTrianglesSubp
 }
 
 CustomParamStorageExtendedMeshShape::CustomParamStorageExtendedMeshShape(int numBitsForSubpartIndex)
-    : hkpStorageExtendedMeshShape(HK_SHAPE_INVALID, numBitsForSubpartIndex) {}
+    : hkpStorageExtendedMeshShape(numBitsForSubpartIndex) {}
 
 CustomParamStorageExtendedMeshShape::~CustomParamStorageExtendedMeshShape() { materialArray.clear(); }
 

@@ -40,12 +40,13 @@ struct CustomParamMeshMaterial {
 };
 
 // The storage mesh with one parameter per sub-part. Its class-type query answers none
-// (readers find its class through the class registry).
+// (readers find the exact class through the class registry).
 class CustomParamStorageMeshShape : public hkpStorageMeshShape {
  public:
   explicit CustomParamStorageMeshShape(int numBitsForSubpartIndex = 12);
   // Empties materialArray; the parameters themselves are not released.
   ~CustomParamStorageMeshShape() override;
+  const hkClass* getClassType() const override { return nullptr; }
   bool addSubpart(const hkpTrianglesSubpart& part) override;
   // Adds the sub-part and, when the parameter is not null, appends it to materialArray.
   virtual bool AddSubpartWithParameter(const hkpTrianglesSubpart& part, CustomMeshParameter* parameter);
@@ -59,6 +60,7 @@ class CustomParamStorageExtendedMeshShape : public hkpStorageExtendedMeshShape {
   explicit CustomParamStorageExtendedMeshShape(int numBitsForSubpartIndex = 12);
   ~CustomParamStorageExtendedMeshShape() override;
   int calcSizeForSpu() const override { return 288; }
+  const hkClass* getClassType() const override { return nullptr; }
   virtual bool AddTrianglesSubpartWithParameter(const hkpTrianglesSubpart& part, CustomMeshParameter* parameter);
   virtual bool AddTrianglesSubpart(const hkpTrianglesSubpart& part) { return addTrianglesSubpart(part); }
   // Entry subpart of materialArray, or null past its end.

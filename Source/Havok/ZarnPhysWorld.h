@@ -13,6 +13,7 @@ class hkpRigidBody;
 class hkpPhantom;
 class hkpConstraintInstance;
 class hkpAction;
+struct hkVector4;
 
 namespace NS_ZARN {
 
@@ -54,6 +55,17 @@ class ZarnPhysWorld {
   // constraints, phantoms and bodies, then additions of bodies, phantoms, constraints and
   // actions. Empties the list.
   void PreUpdate();
+
+  // ---- queries (false, outputs untouched, when there is no kit world)
+
+  // Any body the filter info lets the ray from `from` along `direction` see; stops at
+  // the first hit.
+  bool RayCastAnyHit(const hkVector4& from, const hkVector4& direction, tl_uint32 filterInfo) const;
+  // As RayCastAnyHit, but hits on materials of the hundreds 2 and 5 do not count.
+  bool RayCastAnyHitForLock(const hkVector4& from, const hkVector4& direction, tl_uint32 filterInfo) const;
+  // The closest hit: point = from + direction x fraction, normal with w = 0.
+  bool RayCastClosest(const hkVector4& from, const hkVector4& direction, tl_uint32 filterInfo,
+                      hkVector4* point = nullptr, hkVector4* normal = nullptr, float* fraction = nullptr) const;
 
  private:
   explicit ZarnPhysWorld(const hkpWorldCinfo& info);

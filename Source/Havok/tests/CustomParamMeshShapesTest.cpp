@@ -98,14 +98,17 @@ TEST_F(CustomMeshTest, TheStorageMeshKeepsItsParametersToo) {
   p->removeReference();
 }
 
-TEST_F(CustomMeshTest, TheManagerRegistersTheExactClassesAndTheShapesAnswerNoKind) {
+TEST_F(CustomMeshTest, TheManagerRegistersTheExactClassesAndTheShapesAnswerNoClassType) {
   hkVtableClassRegistry& registry = hkVtableClassRegistry::getInstance();
   CustomParamStorageExtendedMeshShape* ext = new CustomParamStorageExtendedMeshShape();
   CustomParamStorageMeshShape* mesh = new CustomParamStorageMeshShape();
   hkpStorageExtendedMeshShape* plain = new hkpStorageExtendedMeshShape();
   CustomMeshParameter* p = new CustomMeshParameter();
-  EXPECT_EQ(ext->getType(), HK_SHAPE_INVALID);
-  EXPECT_EQ(mesh->getType(), HK_SHAPE_INVALID);
+  EXPECT_EQ(ext->getClassType(), nullptr);
+  EXPECT_EQ(mesh->getClassType(), nullptr);
+  EXPECT_EQ(plain->getClassType(), &hkpStorageExtendedMeshShapeClass);
+  EXPECT_EQ(ext->getType(), HK_SHAPE_EXTENDED_MESH);
+  EXPECT_EQ(mesh->getType(), HK_SHAPE_TRIANGLE_COLLECTION);
   EXPECT_EQ(ext->calcSizeForSpu(), 288);
   EXPECT_EQ(mesh->calcSizeForSpu(), 112);
   const hkClass* k = registry.getClassFromVirtualInstance(ext);
