@@ -693,14 +693,20 @@ namespace {
 // Hands Bullet's ray hits to the kit's collector: the world's filter decides which
 // bodies the ray sees, and a mesh hit carries its triangle's shape key.
 struct KitRayCallback : btCollisionWorld::RayResultCallback {
-  KitRayCallback(const hkpWorld* world_, const hkpWorldRayCastInput& input_, hkpRayHitCollector& collector_)
-      : world(world_), input(input_), collector(collector_) {
+  KitRayCallback(const hkpWorld* world_, const hkpWorldRayCastInput& input_, hkpRayHitCollector& collector_,
+                 const hkpCollidable* const* only_ = nullptr, int onlyCount_ = 0)
+      : world(world_), input(input_), collector(collector_), only(only_), onlyCount(onlyCount_) {
     m_closestHitFraction = collector.m_earlyOutHitFraction;
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const hkpWorldObject* object =
         hkpWorldObject::fromBulletObject(static_cast<btCollisionObject*>(proxy->m_clientObject));
     if (!object || object->getCollidable()->getType() != BROAD_PHASE_ENTITY) return false;
+    if (only) {
+      bool listed = false;
+      for (int i = 0; i < onlyCount && !listed; ++i) listed = only[i] == object->getCollidable();
+      if (!listed) return false;
+    }
     return world->isRayEnabled(input, *object->getCollidable());
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -734,6 +740,8 @@ struct KitRayCallback : btCollisionWorld::RayResultCallback {
   const hkpWorld* world;
   const hkpWorldRayCastInput& input;
   hkpRayHitCollector& collector;
+  const hkpCollidable* const* only;
+  int onlyCount;
 };
 
 // Keeps the nearest hit.
@@ -764,4 +772,13 @@ void hkpWorld::castRay(const hkpWorldRayCastInput& input, hkpWorldRayCastOutput&
   ClosestRayCollector collector(output);
   collector.m_earlyOutHitFraction = output.m_hitFraction;
   castRay(input, collector);
+}
+
+void hkpAabbPhantom::castRay(const hkpWorldRayCastInput& input, hkpRayHitCollector& collector) const {
+  if (!getWorld()) return;
+  const hkpCollidable* overlapping[256];
+  const int count = getOverlappingCollidables(overlapping, 256);
+  if (count == 0) return;
+  KitRayCallback callback(getWorld(), input, collector, overlapping, count < 256 ? count : 256);
+  getWorld()->impl_->world->rayTest(ToBt(input.m_from), ToBt(input.m_to), callback);
 }

@@ -15,6 +15,8 @@ class hkpWorldObject;
 class hkpRigidBody;
 class hkpPhantom;
 class hkpShapeContainer;
+class hkpRayHitCollector;
+struct hkpWorldRayCastInput;
 struct hkpWorldImpl;
 class btCollisionShape;
 class btCollisionObject;
@@ -222,6 +224,9 @@ class hkpAabbPhantom : public hkpPhantom {
   explicit hkpAabbPhantom(const hkAabb& aabb, hkUint32 collisionFilterInfo = 0);
   void setAabb(const hkAabb& aabb);
   const hkAabb& getAabb() const { return aabb_; }
+  // Casts the ray against the collidables the phantom overlaps (nothing when the
+  // phantom is in no world).
+  void castRay(const hkpWorldRayCastInput& input, hkpRayHitCollector& collector) const;
 
  private:
   hkAabb aabb_;
@@ -428,6 +433,30 @@ class hkpRayHitCollector {
   // is the root body).
   virtual void addRayHit(const hkpCdBody& cdBody, const hkpShapeRayCastCollectorOutput& hitInfo) = 0;
   hkReal m_earlyOutHitFraction = 1.0f;
+};
+
+// A contact of two bodies: position, and normal with the distance in w (for a linear
+// cast: the hit fraction).
+struct hkpContactPoint {
+  hkVector4 m_position;
+  hkVector4 m_separatingNormal;
+  hkReal getDistance() const { return m_separatingNormal.w; }
+};
+
+struct hkpCdPoint {
+  hkpContactPoint m_contact;
+  const hkpCdBody* m_cdBodyA = nullptr;
+  const hkpCdBody* m_cdBodyB = nullptr;
+  const hkpContactPoint& getContact() const { return m_contact; }
+};
+
+// Receives contact points; a point at or beyond m_earlyOutDistance is not reported.
+class hkpCdPointCollector {
+ public:
+  virtual ~hkpCdPointCollector() {}
+  virtual void addCdPoint(const hkpCdPoint& event) = 0;
+  virtual void reset() { m_earlyOutDistance = 3.40282e38f; }
+  hkReal m_earlyOutDistance = 3.40282e38f;
 };
 
 // The closest hit of a ray.

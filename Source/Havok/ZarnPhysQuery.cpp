@@ -5,6 +5,7 @@
 
 #include "Platform/Physics/hkpMeshShape.h"
 #include "Source/Havok/CustomParamMeshShapes.h"
+#include "Source/Havok/ZarnHavokManImp.h"
 #include "Source/Havok/ZarnPhysWorld.h"
 
 namespace NS_ZARN {
@@ -128,6 +129,83 @@ void HvkSomethingRayHitCollectorForLock::addRayHit(const hkpCdBody& cdBody, cons
   tl_uint32 material = 0;
   if (GetHitMaterial(root, cdBody.getShapeKey(), &material) && IsSeeThroughMaterial(material)) return;
   HvkSomethingRayHitCollector::addRayHit(cdBody, hitInfo);
+}
+
+namespace {
+
+const hkpCdBody* RootOf(const hkpCdBody* body) {
+  while (body->getParent()) body = body->getParent();
+  return body;
+}
+
+// The closest hit of a ray.
+struct ClosestHit : hkpRayHitCollector {
+  void addRayHit(const hkpCdBody&, const hkpShapeRayCastCollectorOutput& out) override {
+    if (hit && out.m_hitFraction > fraction) return;
+    hit = true;
+    fraction = out.m_hitFraction;
+    normal = out.m_normal;
+    m_earlyOutHitFraction = fraction;
+  }
+  bool hit = false;
+  float fraction = 1;
+  hkVector4 normal;
+};
+
+}  // namespace
+
+void HvkNearestCollideCdPointCollectorForCam::addCdPoint(const hkpCdPoint& event) {
+  const float distance = event.getContact().getDistance();
+  if (!(distance < m_earlyOutDistance)) return;
+  const hkpCdBody* other = event.m_cdBodyA;
+  if (other && other->getShape() == ownShape) other = event.m_cdBodyB;
+  if (other) {
+    tl_uint32 material = 0;
+    if (GetHitMaterial(RootOf(other), other->getShapeKey(), &material) && IsSeeThroughMaterial(material)) return;
+  }
+  hit = true;
+  nearestPoint = event.getContact();
+  m_earlyOutDistance = distance;
+}
+
+void HvkNearestCollideCdPointCollectorForCam::reset() {
+  hkpCdPointCollector::reset();
+  nearestPoint.m_separatingNormal.w = kFar;
+  hit = false;
+}
+
+bool ZarnFootIkRaycastInterface::castRay(const hkVector4& from, const hkVector4& to, hkReal& hitFractionOut,
+                                         hkVector4& normalWorldSpaceOut) {
+  ZarnHavokManImp* manager = ZarnHavokManImp::GetInstance();
+  if (!manager || !manager->GetWorld()) return false;
+  const hkVector4 start(from.x, from.y, from.z, 1);
+  const hkVector4 direction(to.x - from.x, to.y - from.y, to.z - from.z, 0);
+  hkVector4 point, normal;
+  float fraction = 0;
+  if (!manager->GetWorld()->RayCastClosest(start, direction, collisionFilterInfo, &point, &normal, &fraction))
+    return false;
+  // Walls and other near-vertical surfaces do not carry a foot.
+  if (point.y > hitHeightLimit || !(std::fabs(normal.y) > 0.005f)) return false;
+  hitFractionOut = fraction;
+  normalWorldSpaceOut = normal;
+  return true;
+}
+
+bool ZarnPenetrationRagdollRaycast::castRay(const hkpAabbPhantom* phantom, const hkVector4& from, const hkVector4& to,
+                                            hkVector4& hitPointOut, hkVector4& hitNormalOut) {
+  if (!phantom || !phantom->getWorld()) return false;
+  hkpWorldRayCastInput input;
+  input.m_from = from;
+  input.m_to = to;
+  input.m_filterInfo = 46;
+  ClosestHit collector;
+  phantom->castRay(input, collector);
+  if (!collector.hit) return false;
+  const float f = collector.fraction;
+  hitPointOut.set(to.x * f + from.x * (1 - f), to.y * f + from.y * (1 - f), to.z * f + from.z * (1 - f),
+                  to.w * f + from.w * (1 - f));
+  hitNormalOut = collector.normal;
+  return true;
 }
 
 // ---- the world's queries

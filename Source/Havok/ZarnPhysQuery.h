@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Platform/Physics/hkaRaycastInterface.h"
 #include "Platform/Physics/hkpWorld.h"
 
 namespace NS_ZARN {
@@ -41,6 +42,35 @@ class HvkSomethingRayHitCollector : public hkpRayHitCollector {
 class HvkSomethingRayHitCollectorForLock : public HvkSomethingRayHitCollector {
  public:
   void addRayHit(const hkpCdBody& cdBody, const hkpShapeRayCastCollectorOutput& hitInfo) override;
+};
+
+// The nearest contact of a sweep, skipping the query's own shape and contacts on
+// materials of hundreds 2 and 5.
+class HvkNearestCollideCdPointCollectorForCam : public hkpCdPointCollector {
+ public:
+  static constexpr float kFar = 3.40282e38f;
+  explicit HvkNearestCollideCdPointCollectorForCam(const hkpShape* ownShape_ = nullptr) : ownShape(ownShape_) {}
+  void addCdPoint(const hkpCdPoint& event) override;
+  void reset() override;
+  const hkpShape* ownShape;
+  bool hit = false;
+  hkpContactPoint nearestPoint{hkVector4(), hkVector4(0, 0, 0, kFar)};
+};
+
+// Foot placement's rays into the physics manager's world.
+class ZarnFootIkRaycastInterface : public hkReferencedObject, public hkaRaycastInterface {
+ public:
+  bool castRay(const hkVector4& from, const hkVector4& to, hkReal& hitFractionOut,
+               hkVector4& normalWorldSpaceOut) override;
+  tl_uint32 collisionFilterInfo = 0;
+  float hitHeightLimit = 3.4028235e38f;
+};
+
+// A ragdoll's rays against what its box phantom overlaps.
+class ZarnPenetrationRagdollRaycast : public hkReferencedObject, public hkaRagdollRaycastInterface {
+ public:
+  bool castRay(const hkpAabbPhantom* phantom, const hkVector4& from, const hkVector4& to, hkVector4& hitPointOut,
+               hkVector4& hitNormalOut) override;
 };
 
 // Whether a material number is one a sight passes through (hundreds 2 and 5).
