@@ -459,6 +459,61 @@ class hkpCdPointCollector {
   hkReal m_earlyOutDistance = 3.40282e38f;
 };
 
+// A contact kept past the query: the roots and keys of its two bodies.
+struct hkpRootCdPoint {
+  hkpContactPoint m_contact;
+  const hkpCollidable* m_rootCollidableA = nullptr;
+  hkpShapeKey m_shapeKeyA = HK_INVALID_SHAPE_KEY;
+  const hkpCollidable* m_rootCollidableB = nullptr;
+  hkpShapeKey m_shapeKeyB = HK_INVALID_SHAPE_KEY;
+};
+
+// Keeps every contact (until the kit's memory is full).
+class hkpAllCdPointCollector : public hkpCdPointCollector {
+ public:
+  void addCdPoint(const hkpCdPoint& event) override {
+    hkpRootCdPoint p;
+    p.m_contact = event.m_contact;
+    if (event.m_cdBodyA) p.m_rootCollidableA = event.m_cdBodyA->getRootCollidable(), p.m_shapeKeyA = event.m_cdBodyA->m_shapeKey;
+    if (event.m_cdBodyB) p.m_rootCollidableB = event.m_cdBodyB->getRootCollidable(), p.m_shapeKeyB = event.m_cdBodyB->m_shapeKey;
+    hits_.pushBack(p);
+  }
+  void reset() override {
+    hkpCdPointCollector::reset();
+    hits_.clear();
+  }
+  int getNumHits() const { return hits_.getSize(); }
+  const hkpRootCdPoint& getHit(int i) const { return hits_[i]; }
+  bool hasHit() const { return !hits_.isEmpty(); }
+
+ private:
+  hkArray<hkpRootCdPoint> hits_;
+};
+
+// Keeps the nearest contact.
+class hkpSimpleClosestContactCollector : public hkpCdPointCollector {
+ public:
+  void addCdPoint(const hkpCdPoint& event) override {
+    if (m_hasHit && event.m_contact.getDistance() >= m_hitPoint.getDistance()) return;
+    m_hasHit = true;
+    m_hitPoint = event.m_contact;
+    m_earlyOutDistance = event.m_contact.getDistance();
+  }
+  void reset() override {
+    hkpCdPointCollector::reset();
+    m_hasHit = false;
+  }
+  bool hasHit() const { return m_hasHit; }
+  bool m_hasHit = false;
+  hkpContactPoint m_hitPoint;
+};
+
+struct hkpLinearCastInput {
+  hkVector4 m_to;
+  hkReal m_maxExtraPenetration = 1.1920929e-7f;
+  hkReal m_startPointTolerance = 1.1920929e-7f;
+};
+
 // The closest hit of a ray.
 struct hkpWorldRayCastOutput : hkpShapeRayCastCollectorOutput {
   hkpShapeKey m_shapeKeys[8] = {HK_INVALID_SHAPE_KEY};
@@ -576,6 +631,16 @@ class hkpWorld : public hkReferencedObject {
   void castRay(const hkpWorldRayCastInput& input, hkpRayHitCollector& collector) const;
   // The closest hit.
   void castRay(const hkpWorldRayCastInput& input, hkpWorldRayCastOutput& output) const;
+  // Sweeps the convex shape from the transform's translation to input.m_to against the
+  // bodies the filter lets the filter info meet; each hit goes to castCollector with its
+  // fraction as the distance (cdBodyA: the swept shape). A sweep misses what the shape
+  // already touches at the start: startCollector (when given) receives those contacts,
+  // with distance 0.
+  void linearCast(const hkpShape* shape, const hkTransform& from, hkUint32 filterInfo, const hkpLinearCastInput& input,
+                  hkpCdPointCollector& castCollector, hkpCdPointCollector* startCollector = nullptr) const;
+  // Every contact (distance at most the tolerance) of the convex shape at the transform.
+  void getClosestPoints(const hkpShape* shape, const hkTransform& at, hkUint32 filterInfo,
+                        hkpCdPointCollector& collector, hkReal tolerance = 0.1f) const;
 
   // Replaces the border (the world holds a reference; null removes it).
   void setBroadPhaseBorder(hkpBroadPhaseBorder* border);

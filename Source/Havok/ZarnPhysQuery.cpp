@@ -212,6 +212,23 @@ bool ZarnPenetrationRagdollRaycast::castRay(const hkpAabbPhantom* phantom, const
 
 namespace {
 
+hkTransform At(const hkVector4& from) {
+  hkTransform t;
+  t.m_translation = from;
+  return t;
+}
+
+hkpLinearCastInput CastInput(const hkVector4& from, const hkVector4& direction) {
+  hkpLinearCastInput input;
+  input.m_to = hkVector4(from.x + direction.x, from.y + direction.y, from.z + direction.z, from.w + direction.w);
+  return input;
+}
+
+void PointAt(const hkVector4& from, const hkVector4& direction, float f, hkVector4* point) {
+  if (point)
+    point->set(from.x + direction.x * f, from.y + direction.y * f, from.z + direction.z * f, from.w + direction.w * f);
+}
+
 hkpWorldRayCastInput RayInput(const hkVector4& from, const hkVector4& direction, tl_uint32 filterInfo) {
   hkpWorldRayCastInput input;
   input.m_from = from;
@@ -249,6 +266,62 @@ bool ZarnPhysWorld::RayCastClosest(const hkVector4& from, const hkVector4& direc
     point->set(from.x + direction.x * f, from.y + direction.y * f, from.z + direction.z * f, from.w + direction.w * f);
   if (normal) normal->set(output.m_normal.x, output.m_normal.y, output.m_normal.z, 0);
   return true;
+}
+
+bool ZarnPhysWorld::SphereCdPointQuery(hkpAllCdPointCollector& collector, const hkVector4& from,
+                                       const hkVector4& direction, float radius, tl_uint32 filterInfo) const {
+  if (!world_) return false;
+  hkpSphereShape* sphere = new hkpSphereShape(radius);
+  world_->linearCast(sphere, At(from), filterInfo, CastInput(from, direction), collector, &collector);
+  sphere->removeReference();
+  return collector.hasHit();
+}
+
+bool ZarnPhysWorld::SphereCastSimple(const hkVector4& from, const hkVector4& direction, float radius,
+                                     tl_uint32 filterInfo, hkVector4* point) const {
+  if (!world_) return false;
+  hkpSphereShape* sphere = new hkpSphereShape(radius);
+  hkpSimpleClosestContactCollector collector;
+  world_->linearCast(sphere, At(from), filterInfo, CastInput(from, direction), collector);
+  sphere->removeReference();
+  if (!collector.hasHit()) return false;
+  PointAt(from, direction, collector.m_hitPoint.getDistance(), point);
+  return true;
+}
+
+bool ZarnPhysWorld::SphereCastForCamera(const hkVector4& from, const hkVector4& direction, float radius,
+                                        tl_uint32 filterInfo, float* fraction, hkVector4* point) const {
+  if (!world_) return false;
+  hkpSphereShape* sphere = new hkpSphereShape(radius);
+  HvkNearestCollideCdPointCollectorForCam collector(sphere);
+  collector.reset();
+  world_->linearCast(sphere, At(from), filterInfo, CastInput(from, direction), collector);
+  sphere->removeReference();
+  if (!collector.hit) return false;
+  const float f = collector.nearestPoint.getDistance();
+  if (fraction) *fraction = f;
+  PointAt(from, direction, f, point);
+  return true;
+}
+
+bool ZarnPhysWorld::ShapeCastSimple(const hkpShape* shape, const hkVector4& from, const hkVector4& direction,
+                                    tl_uint32 filterInfo, bool countStart, hkVector4* point, float* fraction) const {
+  if (!world_ || !shape) return false;
+  hkpSimpleClosestContactCollector collector;
+  world_->linearCast(shape, At(from), filterInfo, CastInput(from, direction), collector,
+                     countStart ? &collector : nullptr);
+  if (!collector.hasHit()) return false;
+  const float f = collector.m_hitPoint.getDistance();
+  if (fraction) *fraction = f;
+  PointAt(from, direction, f, point);
+  return true;
+}
+
+bool ZarnPhysWorld::ShapeTouchesWorld(const hkpShape* shape, const hkTransform& transform) const {
+  if (!world_ || !shape) return false;
+  hkpSimpleClosestContactCollector collector;
+  world_->getClosestPoints(shape, transform, 52, collector);
+  return collector.hasHit();
 }
 
 }  // namespace NS_ZARN

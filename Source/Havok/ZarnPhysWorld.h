@@ -14,6 +14,9 @@ class hkpPhantom;
 class hkpConstraintInstance;
 class hkpAction;
 struct hkVector4;
+struct hkTransform;
+class hkpShape;
+class hkpAllCdPointCollector;
 
 namespace NS_ZARN {
 
@@ -66,6 +69,22 @@ class ZarnPhysWorld {
   // The closest hit: point = from + direction x fraction, normal with w = 0.
   bool RayCastClosest(const hkVector4& from, const hkVector4& direction, tl_uint32 filterInfo,
                       hkVector4* point = nullptr, hkVector4* normal = nullptr, float* fraction = nullptr) const;
+  // Sweeps a sphere of the radius from `from` along `direction`; the collector receives
+  // every contact, those at the start included. True when it holds any.
+  bool SphereCdPointQuery(hkpAllCdPointCollector& collector, const hkVector4& from, const hkVector4& direction,
+                          float radius, tl_uint32 filterInfo) const;
+  // The nearest hit of the swept sphere; point = the centre at contact.
+  bool SphereCastSimple(const hkVector4& from, const hkVector4& direction, float radius, tl_uint32 filterInfo,
+                        hkVector4* point = nullptr) const;
+  // The nearest hit the camera keeps (see-through materials skipped).
+  bool SphereCastForCamera(const hkVector4& from, const hkVector4& direction, float radius, tl_uint32 filterInfo,
+                           float* fraction = nullptr, hkVector4* point = nullptr) const;
+  // The nearest hit of the swept convex shape (null: false); with countStart the
+  // contacts at the start point count as hits at fraction 0.
+  bool ShapeCastSimple(const hkpShape* shape, const hkVector4& from, const hkVector4& direction, tl_uint32 filterInfo,
+                       bool countStart, hkVector4* point = nullptr, float* fraction = nullptr) const;
+  // Whether the shape at the transform touches anything with the filter info 52.
+  bool ShapeTouchesWorld(const hkpShape* shape, const hkTransform& transform) const;
 
  private:
   explicit ZarnPhysWorld(const hkpWorldCinfo& info);
