@@ -818,8 +818,20 @@ struct KitSweepCallback : btCollisionWorld::ConvexResultCallback {
                    hkpCdPointCollector& collector_)
       : world(world_), self(self_), cast(cast_), collector(collector_) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return KitSeesObject(world, self, static_cast<btCollisionObject*>(proxy->m_clientObject));
+    const auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (within && !TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, ToBt(within->m_min), ToBt(within->m_max)))
+      return false;
+    if (only) {
+      const hkpWorldObject* o = hkpWorldObject::fromBulletObject(object);
+      bool listed = false;
+      for (int i = 0; o && i < onlyCount && !listed; ++i) listed = only[i] == o->getCollidable();
+      if (!listed) return false;
+    }
+    return KitSeesObject(world, self, object);
   }
+  const hkAabb* within = nullptr;
+  const hkpCollidable* const* only = nullptr;
+  int onlyCount = 0;
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
     if (r.m_hitFraction >= collector.m_earlyOutDistance) return m_closestHitFraction;
     const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
@@ -897,7 +909,7 @@ void ContactsAt(const hkpWorld* world, btCollisionWorld* bt, const hkpShape* sha
 
 void hkpWorld::linearCast(const hkpShape* shape, const hkTransform& from, hkUint32 filterInfo,
                           const hkpLinearCastInput& input, hkpCdPointCollector& castCollector,
-                          hkpCdPointCollector* startCollector) const {
+                          hkpCdPointCollector* startCollector, const hkAabb* within) const {
   if (!shape || !shape->getBulletShape() || !shape->getBulletShape()->isConvex()) return;
   if (startCollector) ContactsAt(this, impl_->world, shape, from, filterInfo, *startCollector, true, 0);
   hkpCollidable self;
@@ -906,6 +918,7 @@ void hkpWorld::linearCast(const hkpShape* shape, const hkTransform& from, hkUint
   cast.m_shape = shape;
   cast.m_rootCollidable = &self;
   KitSweepCallback callback(this, self, cast, castCollector);
+  callback.within = within;
   btTransform to = ToBt(from);
   to.setOrigin(ToBt(input.m_to));
   impl_->world->convexSweepTest(static_cast<const btConvexShape*>(shape->getBulletShape()), ToBt(from), to, callback,
@@ -916,4 +929,25 @@ void hkpWorld::getClosestPoints(const hkpShape* shape, const hkTransform& at, hk
                                 hkpCdPointCollector& collector, hkReal tolerance) const {
   if (!shape || !shape->getBulletShape()) return;
   ContactsAt(this, impl_->world, shape, at, filterInfo, collector, false, tolerance);
+}
+
+void hkpAabbPhantom::linearCast(const hkpShape* shape, const hkTransform& from, hkUint32 filterInfo,
+                                const hkpLinearCastInput& input, hkpCdPointCollector& castCollector) const {
+  if (!getWorld() || !shape || !shape->getBulletShape() || !shape->getBulletShape()->isConvex()) return;
+  const hkpCollidable* overlapping[256];
+  int count = getOverlappingCollidables(overlapping, 256);
+  if (count > 256) count = 256;
+  if (count == 0) return;
+  hkpCollidable self;
+  self.setCollisionFilterInfo(filterInfo);
+  hkpCdBody cast;
+  cast.m_shape = shape;
+  cast.m_rootCollidable = &self;
+  KitSweepCallback callback(getWorld(), self, cast, castCollector);
+  callback.only = overlapping;
+  callback.onlyCount = count;
+  btTransform to = ToBt(from);
+  to.setOrigin(ToBt(input.m_to));
+  getWorld()->impl_->world->convexSweepTest(static_cast<const btConvexShape*>(shape->getBulletShape()), ToBt(from), to,
+                                            callback, input.m_maxExtraPenetration);
 }

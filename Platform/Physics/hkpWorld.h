@@ -16,6 +16,8 @@ class hkpRigidBody;
 class hkpPhantom;
 class hkpShapeContainer;
 class hkpRayHitCollector;
+class hkpCdPointCollector;
+struct hkpLinearCastInput;
 struct hkpWorldRayCastInput;
 struct hkpWorldImpl;
 class btCollisionShape;
@@ -227,6 +229,9 @@ class hkpAabbPhantom : public hkpPhantom {
   // Casts the ray against the collidables the phantom overlaps (nothing when the
   // phantom is in no world).
   void castRay(const hkpWorldRayCastInput& input, hkpRayHitCollector& collector) const;
+  // Sweeps the convex shape against the collidables the phantom overlaps.
+  void linearCast(const hkpShape* shape, const hkTransform& from, hkUint32 filterInfo, const hkpLinearCastInput& input,
+                  hkpCdPointCollector& castCollector) const;
 
  private:
   hkAabb aabb_;
@@ -636,8 +641,10 @@ class hkpWorld : public hkReferencedObject {
   // fraction as the distance (cdBodyA: the swept shape). A sweep misses what the shape
   // already touches at the start: startCollector (when given) receives those contacts,
   // with distance 0.
+  // With `within`, only bodies whose boxes overlap it are swept against.
   void linearCast(const hkpShape* shape, const hkTransform& from, hkUint32 filterInfo, const hkpLinearCastInput& input,
-                  hkpCdPointCollector& castCollector, hkpCdPointCollector* startCollector = nullptr) const;
+                  hkpCdPointCollector& castCollector, hkpCdPointCollector* startCollector = nullptr,
+                  const hkAabb* within = nullptr) const;
   // Every contact (distance at most the tolerance) of the convex shape at the transform.
   void getClosestPoints(const hkpShape* shape, const hkTransform& at, hkUint32 filterInfo,
                         hkpCdPointCollector& collector, hkReal tolerance = 0.1f) const;

@@ -6,6 +6,7 @@
 #include "Platform/Physics/hkpMeshShape.h"
 #include "Source/Havok/CustomParamMeshShapes.h"
 #include "Source/Havok/ZarnHavokManImp.h"
+#include "Source/Havok/ZarnPhysPhantomIns.h"
 #include "Source/Havok/ZarnPhysWorld.h"
 
 namespace NS_ZARN {
@@ -275,6 +276,61 @@ bool ZarnPhysWorld::SphereCdPointQuery(hkpAllCdPointCollector& collector, const 
   world_->linearCast(sphere, At(from), filterInfo, CastInput(from, direction), collector, &collector);
   sphere->removeReference();
   return collector.hasHit();
+}
+
+namespace {
+
+// The nearest sweep hit: its contact, root collidable and the key of the hit.
+struct ClosestSweepHit : hkpCdPointCollector {
+  void addCdPoint(const hkpCdPoint& event) override {
+    const float d = event.m_contact.getDistance();
+    if (root && d >= contact.getDistance()) return;
+    const hkpCdBody* leaf = event.m_cdBodyB;
+    if (!leaf) return;
+    contact = event.m_contact;
+    root = leaf->getRootCollidable();
+    // The leaf's key; at -1 its parent's; at -1 again, 0.
+    key = leaf->getShapeKey();
+    if (key == HK_INVALID_SHAPE_KEY) key = leaf->getParent() ? leaf->getParent()->getShapeKey() : HK_INVALID_SHAPE_KEY;
+    if (key == HK_INVALID_SHAPE_KEY) key = 0;
+    m_earlyOutDistance = d;
+  }
+  const hkpCollidable* root = nullptr;
+  hkpShapeKey key = 0;
+  hkpContactPoint contact;
+};
+
+}  // namespace
+
+const hkpCollidable* ZarnPhysWorld::SphereCastClosest(const hkVector4& from, const hkVector4& direction, float radius,
+                                                      tl_uint32 filterInfo, const hkVector4* boxMin,
+                                                      const hkVector4* boxMax, ZarnPhysAabbPhantomIns* phantom,
+                                                      hkpShapeKey* key, float* fraction, hkVector4* point,
+                                                      hkVector4* normal) const {
+  if (!world_) return nullptr;
+  hkpSphereShape* sphere = new hkpSphereShape(radius);
+  ClosestSweepHit collector;
+  const hkpLinearCastInput input = CastInput(from, direction);
+  const bool haveBox = boxMin && boxMax;
+  hkAabb box;
+  if (haveBox) box = hkAabb{*boxMin, *boxMax};
+  if (haveBox && phantom && phantom->GetKitPhantom()) {
+    SetAabb(box, phantom);
+    static_cast<const hkpAabbPhantom*>(phantom->GetKitPhantom())
+        ->linearCast(sphere, At(from), filterInfo, input, collector);
+  } else {
+    world_->linearCast(sphere, At(from), filterInfo, input, collector, nullptr, haveBox ? &box : nullptr);
+  }
+  sphere->removeReference();
+  if (!collector.root) return nullptr;
+  const float f = collector.contact.getDistance();
+  if (key) *key = collector.key;
+  if (fraction) *fraction = f;
+  PointAt(from, direction, f, point);
+  if (normal)
+    normal->set(collector.contact.m_separatingNormal.x, collector.contact.m_separatingNormal.y,
+                collector.contact.m_separatingNormal.z, 0);
+  return collector.root;
 }
 
 bool ZarnPhysWorld::SphereCastSimple(const hkVector4& from, const hkVector4& direction, float radius,

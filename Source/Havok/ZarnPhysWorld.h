@@ -13,14 +13,18 @@ class hkpRigidBody;
 class hkpPhantom;
 class hkpConstraintInstance;
 class hkpAction;
+typedef hkUint32 hkpShapeKey;
 struct hkVector4;
 struct hkTransform;
 class hkpShape;
 class hkpAllCdPointCollector;
+class hkpCollidable;
+struct hkAabb;
 
 namespace NS_ZARN {
 
 class ZarnPhysIns;
+class ZarnPhysAabbPhantomIns;
 
 // The changes of one pre-update, in kit arrays (freed last array first).
 struct PhysWorldChangeSet {
@@ -73,6 +77,15 @@ class ZarnPhysWorld {
   // every contact, those at the start included. True when it holds any.
   bool SphereCdPointQuery(hkpAllCdPointCollector& collector, const hkVector4& from, const hkVector4& direction,
                           float radius, tl_uint32 filterInfo) const;
+  // The nearest hit of the swept sphere, against everything, only what overlaps the box
+  // (boxMin/boxMax), or, with a box phantom instance too, only what its phantom (set to
+  // the box) overlaps. Answers the hit's root collidable (null on a miss, outputs
+  // untouched) and the hit's key: the leaf's, else the parent's, else 0.
+  const hkpCollidable* SphereCastClosest(const hkVector4& from, const hkVector4& direction, float radius,
+                                         tl_uint32 filterInfo, const hkVector4* boxMin = nullptr,
+                                         const hkVector4* boxMax = nullptr, ZarnPhysAabbPhantomIns* phantom = nullptr,
+                                         hkpShapeKey* key = nullptr, float* fraction = nullptr, hkVector4* point = nullptr,
+                                         hkVector4* normal = nullptr) const;
   // The nearest hit of the swept sphere; point = the centre at contact.
   bool SphereCastSimple(const hkVector4& from, const hkVector4& direction, float radius, tl_uint32 filterInfo,
                         hkVector4* point = nullptr) const;

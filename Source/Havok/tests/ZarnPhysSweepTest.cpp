@@ -91,3 +91,44 @@ TEST_F(SweepTest, ShapeTouchesWorldSeesLayerElevenOnly) {
 }
 
 }  // namespace zarnphyssweeptest
+
+namespace zarnphyssweeptest {
+
+TEST_F(SweepTest, SphereCastClosestFindsTheSameHitByThePlainAndBoxPaths) {
+  Put(MakeBox(hkVector4(3, 1, 0), 0.5f, hkpMotion::MOTION_FIXED, 1));
+  const hkVector4 from(0.2f, 3, 0.1f), dir(0, -6, 0);
+  const hkVector4 boxMin(-1, -1, -1), boxMax(1, 4, 1);
+  for (int path = 0; path < 2; ++path) {
+    hkpShapeKey key = 77;
+    float fraction = 9;
+    hkVector4 point, normal;
+    const hkpCollidable* hit = World()->SphereCastClosest(from, dir, 0.5f, 1, path ? &boxMin : nullptr,
+                                                          path ? &boxMax : nullptr, nullptr, &key, &fraction, &point,
+                                                          &normal);
+    ASSERT_NE(hit, nullptr) << path;
+    EXPECT_NEAR(fraction, 2.5f / 6, 0.01f);
+    EXPECT_NEAR(point.y, 0.5f, 0.05f);
+    EXPECT_NEAR(normal.y, 1, 1e-3f);
+    EXPECT_EQ(normal.w, 0);
+    EXPECT_EQ(mesh_->getSubpartIndex(key), 0);
+  }
+  // The box path sees only what overlaps the box: the box body at x = 3 (top 1.5) is
+  // outside it, so the sphere falls through to the floor, whose box overlaps.
+  const hkVector4 overBox(3, 3, 0);
+  hkpShapeKey key = 77;
+  float fraction = 9;
+  EXPECT_NE(World()->SphereCastClosest(overBox, dir, 0.2f, 1, nullptr, nullptr, nullptr, &key, &fraction), nullptr);
+  EXPECT_EQ(key, 0u);  // a box body: no key, nor its parent's
+  EXPECT_NEAR(fraction, 1.3f / 6, 0.01f);
+  EXPECT_NE(World()->SphereCastClosest(overBox, dir, 0.2f, 1, &boxMin, &boxMax, nullptr, &key, &fraction), nullptr);
+  EXPECT_NEAR(fraction, 2.8f / 6, 0.01f);
+  // A miss leaves the outputs alone.
+  key = 77;
+  fraction = 9;
+  EXPECT_EQ(World()->SphereCastClosest(hkVector4(30, 3, 0), dir, 0.2f, 1, nullptr, nullptr, nullptr, &key, &fraction),
+            nullptr);
+  EXPECT_EQ(key, 77u);
+  EXPECT_EQ(fraction, 9);
+}
+
+}  // namespace zarnphyssweeptest
