@@ -6,6 +6,7 @@
 #include "Platform/Physics/hkpMeshShape.h"
 #include "Source/Havok/CustomParamMeshShapes.h"
 #include "Source/Havok/ZarnHavokManImp.h"
+#include "Source/Havok/ZarnPhysIns.h"
 #include "Source/Havok/ZarnPhysPhantomIns.h"
 #include "Source/Havok/ZarnPhysWorld.h"
 
@@ -33,6 +34,17 @@ bool ReadTriangle(const hkpTriangleMeshBase* mesh, hkpShapeKey key, hkVector4* c
 }
 
 }  // namespace
+
+hkpWorldObject* GetCollidableWorldObject(const hkpCollidable* collidable) {
+  if (!collidable) return nullptr;
+  if (collidable->getType() != BROAD_PHASE_ENTITY && collidable->getType() != BROAD_PHASE_PHANTOM) return nullptr;
+  return collidable->getOwner();
+}
+
+ZarnPhysIns* GetCollidableInstance(const hkpCollidable* collidable) {
+  const hkpWorldObject* object = GetCollidableWorldObject(collidable);
+  return object ? GetPhysUserDataInstance(object) : nullptr;
+}
 
 bool IsMeshTreeShape(const hkpCdBody* body) {
   return body && body->getShape() && body->getShape()->getType() == HK_SHAPE_BV_TREE;

@@ -9,6 +9,13 @@
 
 namespace NS_ZARN {
 
+class ZarnPhysIns;
+
+// The world object owning the collidable when it is an entity's or a phantom's, else null.
+hkpWorldObject* GetCollidableWorldObject(const hkpCollidable* collidable);
+// That object's physics instance (through its user data record), or null.
+ZarnPhysIns* GetCollidableInstance(const hkpCollidable* collidable);
+
 // Whether the body's shape is the kit's bounding-volume tree over a mesh (kind 10).
 bool IsMeshTreeShape(const hkpCdBody* body);
 

@@ -173,3 +173,23 @@ TEST_F(CollectorTest, ThePenetrationRaySeesOnlyWhatItsPhantomOverlaps) {
 }
 
 }  // namespace zarnphyscollectortest
+
+namespace zarnphyscollectortest {
+
+TEST_F(CollectorTest, ACollidableLeadsToItsObjectAndInstanceOnlyForEntitiesAndPhantoms) {
+  havoktest::TestIns ins(World(), this);
+  const int b = ins.AddBody(MakeBox(hkVector4(0, 0, 0), 0.5f, hkpMotion::MOTION_FIXED, 1));
+  const int p = ins.AddPhantom(new hkpAabbPhantom(hkAabb{hkVector4(-1, -1, -1), hkVector4(1, 1, 1)}, 0));
+  const hkpCollidable* bodyCollidable = ins.Body(b)->getCollidable();
+  const hkpCollidable* phantomCollidable = ins.PhantomAt(p)->getCollidable();
+  EXPECT_EQ(NS_ZARN::GetCollidableWorldObject(bodyCollidable), ins.Body(b));
+  EXPECT_EQ(NS_ZARN::GetCollidableInstance(bodyCollidable), &ins);
+  EXPECT_EQ(NS_ZARN::GetCollidableWorldObject(phantomCollidable), ins.PhantomAt(p));
+  EXPECT_EQ(NS_ZARN::GetCollidableInstance(phantomCollidable), &ins);
+  hkpCollidable loose;  // a query's own collidable: no broad-phase kind
+  EXPECT_EQ(NS_ZARN::GetCollidableWorldObject(&loose), nullptr);
+  EXPECT_EQ(NS_ZARN::GetCollidableInstance(&loose), nullptr);
+  EXPECT_EQ(NS_ZARN::GetCollidableInstance(nullptr), nullptr);
+}
+
+}  // namespace zarnphyscollectortest
