@@ -314,6 +314,50 @@ struct ClosestSweepHit : hkpCdPointCollector {
 
 }  // namespace
 
+void ZarnPhysWorld::AddPhantomInstances(ZarnPhysPhantomIns* const* instances, int count) {
+  if (!world_) return;
+  hkArray<hkpPhantom*> phantoms;
+  for (int i = 0; i < count; ++i) {
+    ZarnPhysPhantomIns* ins = instances[i];
+    if (!ins || !ins->GetKitPhantom() || ins->GetWorld()) continue;
+    ins->SetWorld(this);
+    if (!ins->GetKitPhantom()->getWorld()) phantoms.pushBack(ins->GetKitPhantom());
+  }
+  if (!phantoms.isEmpty()) world_->addPhantomBatch(phantoms.begin(), phantoms.getSize());
+}
+
+void ZarnPhysWorld::RemovePhantomInstances(ZarnPhysPhantomIns* const* instances, int count) {
+  if (!world_) return;
+  hkArray<hkpPhantom*> phantoms;
+  for (int i = 0; i < count; ++i) {
+    ZarnPhysPhantomIns* ins = instances[i];
+    if (!ins || !ins->GetKitPhantom() || !ins->GetWorld()) continue;
+    ins->SetWorld(nullptr);
+    // A phantom the kit world does not hold is not handed to its removal.
+    if (ins->GetKitPhantom()->getWorld() == world_) phantoms.pushBack(ins->GetKitPhantom());
+  }
+  if (!phantoms.isEmpty()) world_->removePhantomBatch(phantoms.begin(), phantoms.getSize());
+}
+
+void ZarnPhysWorld::RemovePhantomInstance(ZarnPhysPhantomIns* instance) {
+  if (!world_ || !instance || !instance->GetWorld() || !instance->GetKitPhantom()) return;
+  hkpPhantom* phantom = instance->GetKitPhantom();
+  if (phantom->getWorld() == world_) world_->removePhantomBatch(&phantom, 1);
+  instance->SetWorld(nullptr);
+}
+
+void ZarnPhysWorld::SetCollisionFilter(hkpCollisionFilter* filter) {
+  if (!world_ || !filter) return;
+  world_->setCollisionFilter(filter, true, HK_UPDATE_FILTER_ON_WORLD_FULL_CHECK,
+                             HK_UPDATE_COLLECTION_FILTER_PROCESS_SHAPE_COLLECTIONS);
+}
+
+void ZarnPhysWorld::ClearCollisionFilter() {
+  if (!world_) return;
+  world_->setCollisionFilter(nullptr, true, HK_UPDATE_FILTER_ON_WORLD_FULL_CHECK,
+                             HK_UPDATE_COLLECTION_FILTER_PROCESS_SHAPE_COLLECTIONS);
+}
+
 const hkpCollidable* ZarnPhysWorld::SphereCastClosest(const hkVector4& from, const hkVector4& direction, float radius,
                                                       tl_uint32 filterInfo, const hkVector4* boxMin,
                                                       const hkVector4* boxMax, ZarnPhysAabbPhantomIns* phantom,

@@ -13,6 +13,7 @@ class hkpRigidBody;
 class hkpPhantom;
 class hkpConstraintInstance;
 class hkpAction;
+class hkpCollisionFilter;
 typedef hkUint32 hkpShapeKey;
 struct hkVector4;
 struct hkTransform;
@@ -25,6 +26,7 @@ namespace NS_ZARN {
 
 class ZarnPhysIns;
 class ZarnPhysAabbPhantomIns;
+class ZarnPhysPhantomIns;
 
 // The changes of one pre-update, in kit arrays (freed last array first).
 struct PhysWorldChangeSet {
@@ -62,6 +64,17 @@ class ZarnPhysWorld {
   // constraints, phantoms and bodies, then additions of bodies, phantoms, constraints and
   // actions. Empties the list.
   void PreUpdate();
+
+  // Every instance with a kit phantom and no world joins this one; the phantoms go to
+  // the kit world in one batch.
+  void AddPhantomInstances(ZarnPhysPhantomIns* const* instances, int count);
+  // Every instance with a kit phantom and a world leaves it; its phantom, when in the
+  // kit world, is removed in one batch.
+  void RemovePhantomInstances(ZarnPhysPhantomIns* const* instances, int count);
+  void RemovePhantomInstance(ZarnPhysPhantomIns* instance);
+  // The world's filter with the kit's full re-check (nothing for null); Clear removes it.
+  void SetCollisionFilter(hkpCollisionFilter* filter);
+  void ClearCollisionFilter();
 
   // ---- queries (false, outputs untouched, when there is no kit world)
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Platform/Physics/hkpMeshShape.h"
+#include "Source/Havok/ZarnPhysPhantomIns.h"
 #include "Source/Havok/ZarnPhysQuery.h"
 #include "Source/Havok/tests/HavokTestSupport.h"
 
@@ -190,6 +191,39 @@ TEST_F(CollectorTest, ACollidableLeadsToItsObjectAndInstanceOnlyForEntitiesAndPh
   EXPECT_EQ(NS_ZARN::GetCollidableWorldObject(&loose), nullptr);
   EXPECT_EQ(NS_ZARN::GetCollidableInstance(&loose), nullptr);
   EXPECT_EQ(NS_ZARN::GetCollidableInstance(nullptr), nullptr);
+}
+
+}  // namespace zarnphyscollectortest
+
+namespace zarnphyscollectortest {
+
+TEST_F(CollectorTest, PhantomInstancesJoinAndLeaveTheWorldInOneBatch) {
+  hkAabb box{hkVector4(-1, -1, -1), hkVector4(1, 1, 1)};
+  NS_ZARN::ZarnPhysAabbPhantomIns* a = NS_ZARN::ZarnPhysAabbPhantomIns::Create(box, this);
+  NS_ZARN::ZarnPhysAabbPhantomIns* b = NS_ZARN::ZarnPhysAabbPhantomIns::Create(box, this);
+  ASSERT_TRUE(a && b);
+  NS_ZARN::ZarnPhysPhantomIns* list[3] = {a, nullptr, b};
+  TakeLog();
+  World()->AddPhantomInstances(list, 3);
+  EXPECT_EQ(a->GetWorld(), World());
+  EXPECT_EQ(b->GetKitPhantom()->getWorld(), KitWorld());
+  std::vector<hkpWorldCallRecord> log = TakeLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].call, HK_CALL_ADD_PHANTOM_BATCH);
+  EXPECT_EQ(log[0].count, 2);
+  World()->RemovePhantomInstance(a);
+  EXPECT_EQ(a->GetWorld(), nullptr);
+  EXPECT_EQ(a->GetKitPhantom()->getWorld(), nullptr);
+  TakeLog();
+  World()->RemovePhantomInstances(list, 3);
+  log = TakeLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].call, HK_CALL_REMOVE_PHANTOM_BATCH);
+  EXPECT_EQ(log[0].count, 1);
+  EXPECT_EQ(b->GetWorld(), nullptr);
+  a->Release();
+  b->Release();
+  Frame();
 }
 
 }  // namespace zarnphyscollectortest
