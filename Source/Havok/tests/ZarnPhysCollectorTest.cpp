@@ -227,3 +227,20 @@ TEST_F(CollectorTest, PhantomInstancesJoinAndLeaveTheWorldInOneBatch) {
 }
 
 }  // namespace zarnphyscollectortest
+
+namespace zarnphyscollectortest {
+
+TEST_F(CollectorTest, TheWorldWrapperSetsAndClearsItsFilter) {
+  hkpCollisionFilter* installed = KitWorld()->getCollisionFilter();
+  ASSERT_NE(installed, nullptr);
+  installed->addReference();
+  World()->SetCollisionFilter(nullptr);  // nothing happens
+  EXPECT_EQ(KitWorld()->getCollisionFilter(), installed);
+  World()->ClearCollisionFilter();
+  EXPECT_EQ(KitWorld()->getCollisionFilter(), nullptr);
+  World()->SetCollisionFilter(installed);
+  EXPECT_EQ(KitWorld()->getCollisionFilter(), installed);
+  installed->removeReference();
+}
+
+}  // namespace zarnphyscollectortest
