@@ -17,6 +17,7 @@ typedef std::uint32_t hkUint32;
 typedef std::uint16_t hkUint16;
 typedef std::int16_t hkInt16;
 typedef std::int8_t hkInt8;
+typedef std::uint8_t hkUint8;
 typedef std::uintptr_t hkUlong;
 typedef bool hkBool;
 

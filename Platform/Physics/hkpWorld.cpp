@@ -1,5 +1,7 @@
 #include "Platform/Physics/hkpWorld.h"
 
+#include "Platform/Physics/hkpMeshShape.h"
+
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/CollisionShapes/btMultiSphereShape.h>
@@ -682,4 +684,270 @@ void hkpWorld::finishMtStep(hkJobQueue* queue, hkCpuJobThreadPool* pool) {
   (void)queue;
   (void)pool;
   Record(HK_CALL_FINISH_MT_STEP, 0);
+}
+
+// ---- ray queries
+
+namespace {
+
+// Hands Bullet's ray hits to the kit's collector: the world's filter decides which
+// bodies the ray sees, and a mesh hit carries its triangle's shape key.
+struct KitRayCallback : btCollisionWorld::RayResultCallback {
+  KitRayCallback(const hkpWorld* world_, const hkpWorldRayCastInput& input_, hkpRayHitCollector& collector_,
+                 const hkpCollidable* const* only_ = nullptr, int onlyCount_ = 0)
+      : world(world_), input(input_), collector(collector_), only(only_), onlyCount(onlyCount_) {
+    m_closestHitFraction = collector.m_earlyOutHitFraction;
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const hkpWorldObject* object =
+        hkpWorldObject::fromBulletObject(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    if (!object || object->getCollidable()->getType() != BROAD_PHASE_ENTITY) return false;
+    if (only) {
+      bool listed = false;
+      for (int i = 0; i < onlyCount && !listed; ++i) listed = only[i] == object->getCollidable();
+      if (!listed) return false;
+    }
+    return world->isRayEnabled(input, *object->getCollidable());
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    const hkpWorldObject* object = hkpWorldObject::fromBulletObject(r.m_collisionObject);
+    const hkpRigidBody* body = static_cast<const hkpRigidBody*>(object);
+    hkpShapeRayCastCollectorOutput out;
+    const btVector3 n =
+        normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    out.m_normal = FromBt(n.normalized());
+    out.m_hitFraction = r.m_hitFraction;
+    hkpCdBody root;
+    root.m_shape = body->getShape();
+    root.m_rootCollidable = object->getCollidable();
+    hkpCdBody leaf;
+    const hkpCdBody* hit = &root;
+    if (root.m_shape->getType() == HK_SHAPE_BV_TREE && r.m_localShapeInfo) {
+      const auto* tree = static_cast<const hkpBvTreeShape*>(root.m_shape);
+      const hkpShapeKey key = tree->keyFromBullet(r.m_localShapeInfo->m_shapePart, r.m_localShapeInfo->m_triangleIndex);
+      root.m_shapeKey = key;
+      leaf.m_shape = tree->getShapeCollection();
+      leaf.m_shapeKey = key;
+      leaf.m_parent = &root;
+      out.m_extraInfo = key;
+      hit = &leaf;
+    }
+    collector.addRayHit(*hit, out);
+    m_collisionObject = r.m_collisionObject;
+    m_closestHitFraction = collector.m_earlyOutHitFraction;
+    return m_closestHitFraction;
+  }
+  const hkpWorld* world;
+  const hkpWorldRayCastInput& input;
+  hkpRayHitCollector& collector;
+  const hkpCollidable* const* only;
+  int onlyCount;
+};
+
+// Keeps the nearest hit.
+struct ClosestRayCollector : hkpRayHitCollector {
+  explicit ClosestRayCollector(hkpWorldRayCastOutput& output_) : output(output_) {}
+  void addRayHit(const hkpCdBody& cdBody, const hkpShapeRayCastCollectorOutput& hitInfo) override {
+    if (hitInfo.m_hitFraction > output.m_hitFraction) return;
+    static_cast<hkpShapeRayCastCollectorOutput&>(output) = hitInfo;
+    int depth = 0;
+    for (const hkpCdBody* b = &cdBody; b->m_parent; b = b->m_parent) ++depth;
+    int i = 0;
+    for (const hkpCdBody* b = &cdBody; i < depth && i < 7; b = b->m_parent) output.m_shapeKeys[depth - 1 - i++] = b->m_shapeKey;
+    output.m_shapeKeys[i] = HK_INVALID_SHAPE_KEY;
+    output.m_rootCollidable = cdBody.getRootCollidable();
+    m_earlyOutHitFraction = hitInfo.m_hitFraction;
+  }
+  hkpWorldRayCastOutput& output;
+};
+
+}  // namespace
+
+void hkpWorld::castRay(const hkpWorldRayCastInput& input, hkpRayHitCollector& collector) const {
+  KitRayCallback callback(this, input, collector);
+  impl_->world->rayTest(ToBt(input.m_from), ToBt(input.m_to), callback);
+}
+
+void hkpWorld::castRay(const hkpWorldRayCastInput& input, hkpWorldRayCastOutput& output) const {
+  ClosestRayCollector collector(output);
+  collector.m_earlyOutHitFraction = output.m_hitFraction;
+  castRay(input, collector);
+}
+
+void hkpAabbPhantom::castRay(const hkpWorldRayCastInput& input, hkpRayHitCollector& collector) const {
+  if (!getWorld()) return;
+  const hkpCollidable* overlapping[256];
+  const int count = getOverlappingCollidables(overlapping, 256);
+  if (count == 0) return;
+  KitRayCallback callback(getWorld(), input, collector, overlapping, count < 256 ? count : 256);
+  getWorld()->impl_->world->rayTest(ToBt(input.m_from), ToBt(input.m_to), callback);
+}
+
+// ---- sweeps and contacts
+
+namespace {
+
+bool KitSeesObject(const hkpWorld* world, const hkpCollidable& self, const btCollisionObject* object) {
+  const hkpWorldObject* other = hkpWorldObject::fromBulletObject(object);
+  if (!other || other->getCollidable()->getType() != BROAD_PHASE_ENTITY) return false;
+  return world->isCollisionEnabled(self, *other->getCollidable());
+}
+
+// The root body of a hit object and, for a mesh, its leaf with the triangle's key.
+struct HitBodies {
+  HitBodies(const btCollisionObject* object, int part, int triangle) {
+    const auto* body = static_cast<const hkpRigidBody*>(hkpWorldObject::fromBulletObject(object));
+    root.m_shape = body->getShape();
+    root.m_rootCollidable = body->getCollidable();
+    hit = &root;
+    if (root.m_shape->getType() == HK_SHAPE_BV_TREE && part >= 0 && triangle >= 0) {
+      const auto* tree = static_cast<const hkpBvTreeShape*>(root.m_shape);
+      root.m_shapeKey = tree->keyFromBullet(part, triangle);
+      leaf.m_shape = tree->getShapeCollection();
+      leaf.m_shapeKey = root.m_shapeKey;
+      leaf.m_parent = &root;
+      hit = &leaf;
+    }
+  }
+  hkpCdBody root, leaf;
+  const hkpCdBody* hit;
+};
+
+struct KitSweepCallback : btCollisionWorld::ConvexResultCallback {
+  KitSweepCallback(const hkpWorld* world_, const hkpCollidable& self_, const hkpCdBody& cast_,
+                   hkpCdPointCollector& collector_)
+      : world(world_), self(self_), cast(cast_), collector(collector_) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (within && !TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, ToBt(within->m_min), ToBt(within->m_max)))
+      return false;
+    if (only) {
+      const hkpWorldObject* o = hkpWorldObject::fromBulletObject(object);
+      bool listed = false;
+      for (int i = 0; o && i < onlyCount && !listed; ++i) listed = only[i] == o->getCollidable();
+      if (!listed) return false;
+    }
+    return KitSeesObject(world, self, object);
+  }
+  const hkAabb* within = nullptr;
+  const hkpCollidable* const* only = nullptr;
+  int onlyCount = 0;
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    if (r.m_hitFraction >= collector.m_earlyOutDistance) return m_closestHitFraction;
+    const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                           : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    HitBodies bodies(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_shapePart : -1,
+                     r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+    hkpCdPoint point;
+    point.m_contact.m_position = FromBt(r.m_hitPointLocal);
+    point.m_contact.m_separatingNormal = FromBt(n.normalized(), r.m_hitFraction);
+    point.m_cdBodyA = &cast;
+    point.m_cdBodyB = bodies.hit;
+    collector.addCdPoint(point);
+    if (collector.m_earlyOutDistance < m_closestHitFraction) m_closestHitFraction = collector.m_earlyOutDistance;
+    return m_closestHitFraction;
+  }
+  const hkpWorld* world;
+  const hkpCollidable& self;
+  const hkpCdBody& cast;
+  hkpCdPointCollector& collector;
+};
+
+struct KitContactCallback : btCollisionWorld::ContactResultCallback {
+  KitContactCallback(const hkpWorld* world_, const hkpCollidable& self_, const hkpCdBody& cast_,
+                     hkpCdPointCollector& collector_, const btCollisionObject* own_, bool atStart_, hkReal tolerance_)
+      : world(world_), self(self_), cast(cast_), collector(collector_), own(own_), atStart(atStart_), tolerance(tolerance_) {
+    m_closestDistanceThreshold = tolerance_;
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return KitSeesObject(world, self, static_cast<btCollisionObject*>(proxy->m_clientObject));
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
+                           const btCollisionObjectWrapper* w1, int part1, int index1) override {
+    const bool ownFirst = w0->getCollisionObject() == own;
+    const btCollisionObjectWrapper* other = ownFirst ? w1 : w0;
+    const int part = ownFirst ? part1 : part0, index = ownFirst ? index1 : index0;
+    const hkReal distance = cp.getDistance();
+    if (distance > (atStart ? 0.0f : tolerance)) return 0;
+    const hkReal reported = atStart ? 0.0f : distance;
+    if (reported >= collector.m_earlyOutDistance) return 0;
+    HitBodies bodies(other->getCollisionObject(), part, index);
+    // The normal points from the other body to the shape.
+    const btVector3 n = ownFirst ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+    hkpCdPoint point;
+    point.m_contact.m_position = FromBt(ownFirst ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA());
+    point.m_contact.m_separatingNormal = FromBt(n, reported);
+    point.m_cdBodyA = &cast;
+    point.m_cdBodyB = bodies.hit;
+    collector.addCdPoint(point);
+    return 0;
+  }
+  const hkpWorld* world;
+  const hkpCollidable& self;
+  const hkpCdBody& cast;
+  hkpCdPointCollector& collector;
+  const btCollisionObject* own;
+  bool atStart;
+  hkReal tolerance;
+};
+
+void ContactsAt(const hkpWorld* world, btCollisionWorld* bt, const hkpShape* shape, const hkTransform& at,
+                hkUint32 filterInfo, hkpCdPointCollector& collector, bool atStart, hkReal tolerance) {
+  hkpCollidable self;
+  self.setCollisionFilterInfo(filterInfo);
+  hkpCdBody cast;
+  cast.m_shape = shape;
+  cast.m_rootCollidable = &self;
+  btCollisionObject object;
+  object.setCollisionShape(shape->getBulletShape());
+  object.setWorldTransform(ToBt(at));
+  KitContactCallback callback(world, self, cast, collector, &object, atStart, tolerance);
+  bt->contactTest(&object, callback);
+}
+
+}  // namespace
+
+void hkpWorld::linearCast(const hkpShape* shape, const hkTransform& from, hkUint32 filterInfo,
+                          const hkpLinearCastInput& input, hkpCdPointCollector& castCollector,
+                          hkpCdPointCollector* startCollector, const hkAabb* within) const {
+  if (!shape || !shape->getBulletShape() || !shape->getBulletShape()->isConvex()) return;
+  if (startCollector) ContactsAt(this, impl_->world, shape, from, filterInfo, *startCollector, true, 0);
+  hkpCollidable self;
+  self.setCollisionFilterInfo(filterInfo);
+  hkpCdBody cast;
+  cast.m_shape = shape;
+  cast.m_rootCollidable = &self;
+  KitSweepCallback callback(this, self, cast, castCollector);
+  callback.within = within;
+  btTransform to = ToBt(from);
+  to.setOrigin(ToBt(input.m_to));
+  impl_->world->convexSweepTest(static_cast<const btConvexShape*>(shape->getBulletShape()), ToBt(from), to, callback,
+                                input.m_maxExtraPenetration);
+}
+
+void hkpWorld::getClosestPoints(const hkpShape* shape, const hkTransform& at, hkUint32 filterInfo,
+                                hkpCdPointCollector& collector, hkReal tolerance) const {
+  if (!shape || !shape->getBulletShape()) return;
+  ContactsAt(this, impl_->world, shape, at, filterInfo, collector, false, tolerance);
+}
+
+void hkpAabbPhantom::linearCast(const hkpShape* shape, const hkTransform& from, hkUint32 filterInfo,
+                                const hkpLinearCastInput& input, hkpCdPointCollector& castCollector) const {
+  if (!getWorld() || !shape || !shape->getBulletShape() || !shape->getBulletShape()->isConvex()) return;
+  const hkpCollidable* overlapping[256];
+  int count = getOverlappingCollidables(overlapping, 256);
+  if (count > 256) count = 256;
+  if (count == 0) return;
+  hkpCollidable self;
+  self.setCollisionFilterInfo(filterInfo);
+  hkpCdBody cast;
+  cast.m_shape = shape;
+  cast.m_rootCollidable = &self;
+  KitSweepCallback callback(getWorld(), self, cast, castCollector);
+  callback.only = overlapping;
+  callback.onlyCount = count;
+  btTransform to = ToBt(from);
+  to.setOrigin(ToBt(input.m_to));
+  getWorld()->impl_->world->convexSweepTest(static_cast<const btConvexShape*>(shape->getBulletShape()), ToBt(from), to,
+                                            callback, input.m_maxExtraPenetration);
 }

@@ -15,6 +15,10 @@ class hkpWorldObject;
 class hkpRigidBody;
 class hkpPhantom;
 class hkpShapeContainer;
+class hkpRayHitCollector;
+class hkpCdPointCollector;
+struct hkpLinearCastInput;
+struct hkpWorldRayCastInput;
 struct hkpWorldImpl;
 class btCollisionShape;
 class btCollisionObject;
@@ -22,6 +26,8 @@ class btRigidBody;
 class btTypedConstraint;
 
 typedef hkUint32 hkpShapeKey;
+constexpr hkpShapeKey HK_INVALID_SHAPE_KEY = 0xffffffffu;
+struct hkClass;
 
 // ---- shapes
 
@@ -30,6 +36,9 @@ enum hkpShapeType {
   HK_SHAPE_SPHERE = 1,
   HK_SHAPE_BOX = 4,
   HK_SHAPE_CAPSULE = 5,
+  HK_SHAPE_BV_TREE = 10,
+  HK_SHAPE_EXTENDED_MESH = 14,
+  HK_SHAPE_TRIANGLE_COLLECTION = 24,
 };
 
 class hkpShape : public hkReferencedObject {
@@ -37,9 +46,13 @@ class hkpShape : public hkReferencedObject {
   ~hkpShape() override;
   hkpShapeType getType() const { return type_; }
   btCollisionShape* getBulletShape() const { return shape_; }
+  // The shape's class record as the class itself declares it, or null.
+  virtual const hkClass* getClassType() const { return nullptr; }
 
  protected:
   hkpShape(hkpShapeType type, btCollisionShape* shape) : type_(type), shape_(shape) {}
+  // Replaces the Bullet shape (the old one is not deleted).
+  void SetBulletShape(btCollisionShape* shape) { shape_ = shape; }
 
  private:
   hkpShapeType type_;
@@ -213,6 +226,12 @@ class hkpAabbPhantom : public hkpPhantom {
   explicit hkpAabbPhantom(const hkAabb& aabb, hkUint32 collisionFilterInfo = 0);
   void setAabb(const hkAabb& aabb);
   const hkAabb& getAabb() const { return aabb_; }
+  // Casts the ray against the collidables the phantom overlaps (nothing when the
+  // phantom is in no world).
+  void castRay(const hkpWorldRayCastInput& input, hkpRayHitCollector& collector) const;
+  // Sweeps the convex shape against the collidables the phantom overlaps.
+  void linearCast(const hkpShape* shape, const hkTransform& from, hkUint32 filterInfo, const hkpLinearCastInput& input,
+                  hkpCdPointCollector& castCollector) const;
 
  private:
   hkAabb aabb_;
@@ -385,6 +404,128 @@ class hkpBroadPhaseBorder : public hkReferencedObject {
   hkpWorld* world_;
 };
 
+// ---- ray queries
+
+// A body taking part in a query: the shape, the key of the child hit inside it, the
+// body it is a child of and, at the root, the collidable.
+struct hkpCdBody {
+  const hkpShape* m_shape = nullptr;
+  hkpShapeKey m_shapeKey = HK_INVALID_SHAPE_KEY;
+  const hkpCdBody* m_parent = nullptr;
+  const hkpCollidable* m_rootCollidable = nullptr;
+  const hkpShape* getShape() const { return m_shape; }
+  hkpShapeKey getShapeKey() const { return m_shapeKey; }
+  const hkpCdBody* getParent() const { return m_parent; }
+  const hkpCollidable* getRootCollidable() const {
+    const hkpCdBody* b = this;
+    while (b->m_parent) b = b->m_parent;
+    return b->m_rootCollidable;
+  }
+};
+
+struct hkpShapeRayCastCollectorOutput {
+  hkVector4 m_normal;  // in world space
+  hkReal m_hitFraction = 1.0f;
+  hkpShapeKey m_extraInfo = HK_INVALID_SHAPE_KEY;
+};
+
+// Receives the hits of a ray; a hit beyond m_earlyOutHitFraction is not reported, so
+// lowering it to 0 stops the ray.
+class hkpRayHitCollector {
+ public:
+  virtual ~hkpRayHitCollector() {}
+  // cdBody is the leaf hit (for a mesh: the mesh with the triangle's key, whose parent
+  // is the root body).
+  virtual void addRayHit(const hkpCdBody& cdBody, const hkpShapeRayCastCollectorOutput& hitInfo) = 0;
+  hkReal m_earlyOutHitFraction = 1.0f;
+};
+
+// A contact of two bodies: position, and normal with the distance in w (for a linear
+// cast: the hit fraction).
+struct hkpContactPoint {
+  hkVector4 m_position;
+  hkVector4 m_separatingNormal;
+  hkReal getDistance() const { return m_separatingNormal.w; }
+};
+
+struct hkpCdPoint {
+  hkpContactPoint m_contact;
+  const hkpCdBody* m_cdBodyA = nullptr;
+  const hkpCdBody* m_cdBodyB = nullptr;
+  const hkpContactPoint& getContact() const { return m_contact; }
+};
+
+// Receives contact points; a point at or beyond m_earlyOutDistance is not reported.
+class hkpCdPointCollector {
+ public:
+  virtual ~hkpCdPointCollector() {}
+  virtual void addCdPoint(const hkpCdPoint& event) = 0;
+  virtual void reset() { m_earlyOutDistance = 3.40282e38f; }
+  hkReal m_earlyOutDistance = 3.40282e38f;
+};
+
+// A contact kept past the query: the roots and keys of its two bodies.
+struct hkpRootCdPoint {
+  hkpContactPoint m_contact;
+  const hkpCollidable* m_rootCollidableA = nullptr;
+  hkpShapeKey m_shapeKeyA = HK_INVALID_SHAPE_KEY;
+  const hkpCollidable* m_rootCollidableB = nullptr;
+  hkpShapeKey m_shapeKeyB = HK_INVALID_SHAPE_KEY;
+};
+
+// Keeps every contact (until the kit's memory is full).
+class hkpAllCdPointCollector : public hkpCdPointCollector {
+ public:
+  void addCdPoint(const hkpCdPoint& event) override {
+    hkpRootCdPoint p;
+    p.m_contact = event.m_contact;
+    if (event.m_cdBodyA) p.m_rootCollidableA = event.m_cdBodyA->getRootCollidable(), p.m_shapeKeyA = event.m_cdBodyA->m_shapeKey;
+    if (event.m_cdBodyB) p.m_rootCollidableB = event.m_cdBodyB->getRootCollidable(), p.m_shapeKeyB = event.m_cdBodyB->m_shapeKey;
+    hits_.pushBack(p);
+  }
+  void reset() override {
+    hkpCdPointCollector::reset();
+    hits_.clear();
+  }
+  int getNumHits() const { return hits_.getSize(); }
+  const hkpRootCdPoint& getHit(int i) const { return hits_[i]; }
+  bool hasHit() const { return !hits_.isEmpty(); }
+
+ private:
+  hkArray<hkpRootCdPoint> hits_;
+};
+
+// Keeps the nearest contact.
+class hkpSimpleClosestContactCollector : public hkpCdPointCollector {
+ public:
+  void addCdPoint(const hkpCdPoint& event) override {
+    if (m_hasHit && event.m_contact.getDistance() >= m_hitPoint.getDistance()) return;
+    m_hasHit = true;
+    m_hitPoint = event.m_contact;
+    m_earlyOutDistance = event.m_contact.getDistance();
+  }
+  void reset() override {
+    hkpCdPointCollector::reset();
+    m_hasHit = false;
+  }
+  bool hasHit() const { return m_hasHit; }
+  bool m_hasHit = false;
+  hkpContactPoint m_hitPoint;
+};
+
+struct hkpLinearCastInput {
+  hkVector4 m_to;
+  hkReal m_maxExtraPenetration = 1.1920929e-7f;
+  hkReal m_startPointTolerance = 1.1920929e-7f;
+};
+
+// The closest hit of a ray.
+struct hkpWorldRayCastOutput : hkpShapeRayCastCollectorOutput {
+  hkpShapeKey m_shapeKeys[8] = {HK_INVALID_SHAPE_KEY};
+  const hkpCollidable* m_rootCollidable = nullptr;
+  bool hasHit() const { return m_rootCollidable != nullptr; }
+};
+
 // ---- world
 
 struct hkpMultithreadConfig {
@@ -489,6 +630,24 @@ class hkpWorld : public hkReferencedObject {
   // The one filter entry point: the world's filter on the pair (true without filter).
   bool isCollisionEnabled(const hkpCollidable& a, const hkpCollidable& b) const;
   bool isRayEnabled(const hkpWorldRayCastInput& input, const hkpCollidable& b) const;
+
+  // Casts the ray against the bodies of the world the filter lets it see; every hit
+  // nearer than the collector's early-out fraction goes to the collector.
+  void castRay(const hkpWorldRayCastInput& input, hkpRayHitCollector& collector) const;
+  // The closest hit.
+  void castRay(const hkpWorldRayCastInput& input, hkpWorldRayCastOutput& output) const;
+  // Sweeps the convex shape from the transform's translation to input.m_to against the
+  // bodies the filter lets the filter info meet; each hit goes to castCollector with its
+  // fraction as the distance (cdBodyA: the swept shape). A sweep misses what the shape
+  // already touches at the start: startCollector (when given) receives those contacts,
+  // with distance 0.
+  // With `within`, only bodies whose boxes overlap it are swept against.
+  void linearCast(const hkpShape* shape, const hkTransform& from, hkUint32 filterInfo, const hkpLinearCastInput& input,
+                  hkpCdPointCollector& castCollector, hkpCdPointCollector* startCollector = nullptr,
+                  const hkAabb* within = nullptr) const;
+  // Every contact (distance at most the tolerance) of the convex shape at the transform.
+  void getClosestPoints(const hkpShape* shape, const hkTransform& at, hkUint32 filterInfo,
+                        hkpCdPointCollector& collector, hkReal tolerance = 0.1f) const;
 
   // Replaces the border (the world holds a reference; null removes it).
   void setBroadPhaseBorder(hkpBroadPhaseBorder* border);

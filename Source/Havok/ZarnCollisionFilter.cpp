@@ -1,6 +1,7 @@
 #include "Source/Havok/ZarnCollisionFilter.h"
 
 #include "Source/Havok/ZarnPhysIns.h"
+#include "Source/Havok/ZarnPhysQuery.h"
 #include "Source/Sys/GamePropertyTable.h"
 
 namespace NS_ZARN {
@@ -75,10 +76,7 @@ tl_uint32 ReadNumber(const char*& p) {
   return n;
 }
 
-const ZarnPhysIns* OwnerInstance(const hkpCollidable& collidable) {
-  if (collidable.getType() != BROAD_PHASE_ENTITY && collidable.getType() != BROAD_PHASE_PHANTOM) return nullptr;
-  return GetPhysUserDataInstance(collidable.getOwner());
-}
+const ZarnPhysIns* OwnerInstance(const hkpCollidable& collidable) { return GetCollidableInstance(&collidable); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "Platform/Physics/hkpWorld.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/Havok/CustomParamMeshShapes.h"
 #include "Source/Havok/QVHKPlus.h"
 #include "Source/Havok/ZarnCollisionFilter.h"
 #include "Source/Havok/ZarnPhysWorld.h"
@@ -154,6 +155,8 @@ void ZarnHavokManImp::BuildDebugMenu(DbgMenuNode* root) {
 
 void ZarnHavokManImp::Init() {
   if (world_) return;
+  // The map meshes' classes: queries tell the meshes apart through the registry.
+  RegisterCustomMeshClasses();
   CreateJobSystem();
   CreateWorld();
   CreateFilters();

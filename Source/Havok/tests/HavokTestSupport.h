@@ -47,6 +47,7 @@ class TestIns : public NS_ZARN::ZarnPhysIns {
     Flag(index);
   }
   hkpRigidBody* Body(int index) const { return entries_[index].body; }
+  hkpPhantom* PhantomAt(int index) const { return entries_[index].phantom; }
   hkArray<hkpRigidBody*>& Bodies() { return bodies_; }
 
   void CollectWorldChanges(NS_ZARN::PhysWorldChangeSet& changes) override {
