@@ -95,7 +95,9 @@ TEST_F(PostProcessorTest, ContainerInFourChunks) {
     if (i == 0) {
       ASSERT_TRUE(rsdtest::WaitForWord(&state_, kTransferDecompressing));
     } else if (i < 3) {
-      EXPECT_EQ(kTransferDecompressQueued, TLInterlockedRead(&state_));
+      // Queued by the push, unless the post-processor's thread has taken it already.
+      const tl_int32 pushed = TLInterlockedRead(&state_);
+      EXPECT_TRUE(pushed == kTransferDecompressQueued || pushed == kTransferDecompressing) << pushed;
     }
     ASSERT_TRUE(rsdtest::WaitForWord(&slot->useCount, 0)) << "chunk " << i;
   }
@@ -186,7 +188,10 @@ TEST_F(PostProcessorTest, NullCipherChunksLandContiguously) {
                                     0, &state_, u"Null", u"Serial", "k", 1, &error_, &task,
                                     static_cast<tl_uint8>(i == 2)};
     post_.PushDecryptTask(t);
-    EXPECT_EQ(kTransferDecryptQueued, TLInterlockedRead(&state_));
+    // The push queues the chunk; the post-processor's thread may already have taken it
+    // (or, for the last one, finished the file) by the time this thread looks.
+    const tl_int32 pushed = TLInterlockedRead(&state_);
+    EXPECT_TRUE(pushed == kTransferDecryptQueued || pushed == kTransferDecrypting || pushed == kTransferDone) << pushed;
     at += sizes[i];
     ASSERT_TRUE(rsdtest::WaitFor([&] { return task.Steps() == i + 1; })) << i;
   }
