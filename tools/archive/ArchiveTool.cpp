@@ -83,6 +83,31 @@ int Bhd5(const std::vector<std::string>& args) {
   return 0;
 }
 
+// One archive member from "[ID:]NAME=FILE"; the ID is there when the archive stores ids.
+template <class Entry>
+bool ParseEntry(const std::string& argument, bool withIds, std::uint32_t entryFlags, Entry& e, std::string& error) {
+  e.flags = static_cast<std::uint8_t>(entryFlags);
+  std::string member = argument;
+  if (withIds) {
+    const std::size_t colon = member.find(':');
+    if (colon == std::string::npos || !Number(member.substr(0, colon), e.id)) {
+      error = "expected ID:NAME=FILE, got " + argument;
+      return false;
+    }
+    member = member.substr(colon + 1);
+  }
+  return Member(member, e.name, e.data, error);
+}
+
+// Writes the archive file and, for a header-only archive, its data file.
+int WriteArchive(const std::string& path, const std::string& file, const std::string* dataPath,
+                 const std::string& data) {
+  std::string error;
+  if (!gwtools::WriteWholeFile(path, file, &error)) return Error(error);
+  if (dataPath && !gwtools::WriteWholeFile(*dataPath, data, &error)) return Error(error);
+  return 0;
+}
+
 int Bnd3(const std::vector<std::string>& args) {
   if (args.empty()) return Usage();
   gwtools::Bnd3Options options;
@@ -109,24 +134,13 @@ int Bnd3(const std::vector<std::string>& args) {
       if (a == "--entry-flags") entryFlags = v;
     } else {
       gwtools::Bnd3Entry e;
-      e.flags = static_cast<std::uint8_t>(entryFlags);
-      std::string member = a;
-      if (options.formatFlags & gwtools::kBnd3Ids) {
-        const std::size_t colon = member.find(':');
-        if (colon == std::string::npos || !Number(member.substr(0, colon), e.id)) {
-          return Error("expected ID:NAME=FILE, got " + a);
-        }
-        member = member.substr(colon + 1);
-      }
-      if (!Member(member, e.name, e.data, error)) return Error(error);
+      if (!ParseEntry(a, (options.formatFlags & gwtools::kBnd3Ids) != 0, entryFlags, e, error)) return Error(error);
       entries.push_back(std::move(e));
     }
   }
   std::string file, data;
   if (!gwtools::WriteBnd3(entries, options, file, data, &error)) return Error(error);
-  if (!gwtools::WriteWholeFile(args[0], file, &error)) return Error(error);
-  if (options.headerOnly && !gwtools::WriteWholeFile(dataPath, data, &error)) return Error(error);
-  return 0;
+  return WriteArchive(args[0], file, options.headerOnly ? &dataPath : nullptr, data);
 }
 
 int Bnd4(const std::vector<std::string>& args) {
@@ -155,24 +169,13 @@ int Bnd4(const std::vector<std::string>& args) {
       if (a == "--entry-flags") entryFlags = v;
     } else {
       gwtools::Bnd4Entry e;
-      e.flags = static_cast<std::uint8_t>(entryFlags);
-      std::string member = a;
-      if (options.formatFlags & gwtools::kBnd4Ids) {
-        const std::size_t colon = member.find(':');
-        if (colon == std::string::npos || !Number(member.substr(0, colon), e.id)) {
-          return Error("expected ID:NAME=FILE, got " + a);
-        }
-        member = member.substr(colon + 1);
-      }
-      if (!Member(member, e.name, e.data, error)) return Error(error);
+      if (!ParseEntry(a, (options.formatFlags & gwtools::kBnd4Ids) != 0, entryFlags, e, error)) return Error(error);
       entries.push_back(std::move(e));
     }
   }
   std::string file, data;
   if (!gwtools::WriteBnd4(entries, options, file, data, &error)) return Error(error);
-  if (!gwtools::WriteWholeFile(args[0], file, &error)) return Error(error);
-  if (options.headerOnly && !gwtools::WriteWholeFile(dataPath, data, &error)) return Error(error);
-  return 0;
+  return WriteArchive(args[0], file, options.headerOnly ? &dataPath : nullptr, data);
 }
 
 int Bnd3Fat(const std::vector<std::string>& args) {
