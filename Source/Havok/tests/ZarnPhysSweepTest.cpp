@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Physics/hkpMeshShape.h"
+#include "Source/Havok/ZarnPhysPhantomIns.h"
 #include "Source/Havok/ZarnPhysQuery.h"
 #include "Source/Havok/tests/HavokTestSupport.h"
 
@@ -94,41 +95,86 @@ TEST_F(SweepTest, ShapeTouchesWorldSeesLayerElevenOnly) {
 
 namespace zarnphyssweeptest {
 
-TEST_F(SweepTest, SphereCastClosestFindsTheSameHitByThePlainAndBoxPaths) {
+TEST_F(SweepTest, SphereCastClosestFindsTheSameHitByThePlainBoxAndPhantomPaths) {
   Put(MakeBox(hkVector4(3, 1, 0), 0.5f, hkpMotion::MOTION_FIXED, 1));
+  // The box phantom waits far away; each query moves it onto the query's box first.
+  int owner = 0;
+  NS_ZARN::ZarnPhysAabbPhantomIns* phantom =
+      NS_ZARN::ZarnPhysAabbPhantomIns::Create(hkAabb{hkVector4(50, 50, 50), hkVector4(51, 51, 51)}, &owner);
+  ASSERT_NE(phantom, nullptr);
+  phantom->SetWorld(World());
+  phantom->AddToWorld();
+  Frame();
   const hkVector4 from(0.2f, 3, 0.1f), dir(0, -6, 0);
   const hkVector4 boxMin(-1, -1, -1), boxMax(1, 4, 1);
-  for (int path = 0; path < 2; ++path) {
+  enum Path { kPlain, kBox, kPhantom };
+  for (Path path : {kPlain, kBox, kPhantom}) {
     hkpShapeKey key = 77;
     float fraction = 9;
     hkVector4 point, normal;
-    const hkpCollidable* hit = World()->SphereCastClosest(from, dir, 0.5f, 1, path ? &boxMin : nullptr,
-                                                          path ? &boxMax : nullptr, nullptr, &key, &fraction, &point,
-                                                          &normal);
+    const bool box = path != kPlain;
+    const hkpCollidable* hit =
+        World()->SphereCastClosest(from, dir, 0.5f, 1, box ? &boxMin : nullptr, box ? &boxMax : nullptr,
+                                   path == kPhantom ? phantom : nullptr, &key, &fraction, &point, &normal);
     ASSERT_NE(hit, nullptr) << path;
-    EXPECT_NEAR(fraction, 2.5f / 6, 0.01f);
-    EXPECT_NEAR(point.y, 0.5f, 0.05f);
-    EXPECT_NEAR(normal.y, 1, 1e-3f);
-    EXPECT_EQ(normal.w, 0);
-    EXPECT_EQ(mesh_->getSubpartIndex(key), 0);
+    EXPECT_EQ(hit, ins_.Body(0)->getCollidable()) << path;
+    EXPECT_NEAR(fraction, 2.5f / 6, 0.01f) << path;
+    EXPECT_NEAR(point.x, 0.2f, 1e-4f) << path;
+    EXPECT_NEAR(point.y, 0.5f, 0.05f) << path;
+    EXPECT_NEAR(normal.y, 1, 1e-3f) << path;
+    EXPECT_EQ(normal.w, 0) << path;
+    EXPECT_EQ(mesh_->getSubpartIndex(key), 0) << path;
+    EXPECT_LT(mesh_->getTriangleIndex(key), 2) << path;
   }
-  // The box path sees only what overlaps the box: the box body at x = 3 (top 1.5) is
+  // The box paths see only what overlaps the box: the box body at x = 3 (top 1.5) is
   // outside it, so the sphere falls through to the floor, whose box overlaps.
   const hkVector4 overBox(3, 3, 0);
-  hkpShapeKey key = 77;
-  float fraction = 9;
-  EXPECT_NE(World()->SphereCastClosest(overBox, dir, 0.2f, 1, nullptr, nullptr, nullptr, &key, &fraction), nullptr);
-  EXPECT_EQ(key, 0u);  // a box body: no key, nor its parent's
-  EXPECT_NEAR(fraction, 1.3f / 6, 0.01f);
-  EXPECT_NE(World()->SphereCastClosest(overBox, dir, 0.2f, 1, &boxMin, &boxMax, nullptr, &key, &fraction), nullptr);
-  EXPECT_NEAR(fraction, 2.8f / 6, 0.01f);
-  // A miss leaves the outputs alone.
-  key = 77;
-  fraction = 9;
-  EXPECT_EQ(World()->SphereCastClosest(hkVector4(30, 3, 0), dir, 0.2f, 1, nullptr, nullptr, nullptr, &key, &fraction),
-            nullptr);
-  EXPECT_EQ(key, 77u);
-  EXPECT_EQ(fraction, 9);
+  struct Case {
+    const hkVector4* boxMin;
+    const hkVector4* boxMax;
+    NS_ZARN::ZarnPhysAabbPhantomIns* phantom;
+    float fraction;
+  };
+  const Case cases[] = {{nullptr, nullptr, nullptr, 1.3f / 6},
+                        {&boxMin, &boxMax, nullptr, 2.8f / 6},
+                        {&boxMin, &boxMax, phantom, 2.8f / 6},
+                        {nullptr, nullptr, phantom, 1.3f / 6}};  // a phantom without a box: the plain path
+  for (const Case& c : cases) {
+    hkpShapeKey key = 77;
+    float fraction = 9;
+    EXPECT_NE(World()->SphereCastClosest(overBox, dir, 0.2f, 1, c.boxMin, c.boxMax, c.phantom, &key, &fraction), nullptr);
+    EXPECT_NEAR(fraction, c.fraction, 0.01f) << (c.boxMin != nullptr) << (c.phantom != nullptr);
+    // A box body has no key, nor has its parent: 0. The floor's key names its sub-part.
+    EXPECT_EQ(mesh_->getSubpartIndex(key), 0);
+  }
+  // A miss leaves the outputs alone, by every path.
+  for (Path path : {kPlain, kBox, kPhantom}) {
+    hkpShapeKey key = 77;
+    float fraction = 9;
+    hkVector4 point(9, 9, 9, 9), normal(9, 9, 9, 9);
+    const hkVector4 farMin(29, -1, -1), farMax(31, 4, 1);
+    const bool box = path != kPlain;
+    EXPECT_EQ(World()->SphereCastClosest(hkVector4(30, 3, 0), dir, 0.2f, 1, box ? &farMin : nullptr,
+                                         box ? &farMax : nullptr, path == kPhantom ? phantom : nullptr, &key,
+                                         &fraction, &point, &normal),
+              nullptr)
+        << path;
+    EXPECT_EQ(key, 77u);
+    EXPECT_EQ(fraction, 9);
+    EXPECT_EQ(point.y, 9);
+    EXPECT_EQ(normal.w, 9);
+  }
+  // The phantom path sweeps only against what the phantom overlaps, and the phantom is
+  // left on the query's box: a phantom of layer 52 (which meets layer 11 only) overlaps
+  // nothing here.
+  phantom->SetCollisionFilterInfo(52);
+  EXPECT_EQ(World()->SphereCastClosest(from, dir, 0.5f, 1, &boxMin, &boxMax, phantom), nullptr);
+  EXPECT_NE(World()->SphereCastClosest(from, dir, 0.5f, 1, &boxMin, &boxMax, nullptr), nullptr);
+  const hkAabb& left = static_cast<const hkpAabbPhantom*>(phantom->GetKitPhantom())->getAabb();
+  EXPECT_EQ(left.m_min.x, -1);
+  EXPECT_EQ(left.m_max.y, 4);
+  phantom->Release();
+  Frame();
 }
 
 }  // namespace zarnphyssweeptest
