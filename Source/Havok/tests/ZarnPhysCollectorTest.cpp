@@ -80,6 +80,17 @@ TEST_F(CollectorTest, TheCameraCollectorSkipsSeeThroughMaterials) {
   collector.addCdPoint(Contact(&leaf310, nullptr, 0.2f, 2));
   EXPECT_TRUE(collector.hit);
   EXPECT_FLOAT_EQ(collector.nearestPoint.m_position.x, 2);
+  // The own shape is never the body looked at: with the mesh as the query's own shape,
+  // a contact of the mesh's 510 leaf (first) with a box (second) counts for the box.
+  hkpBoxShape* box = new hkpBoxShape(hkVector4(1, 1, 1));
+  hkpCdBody boxBody;
+  boxBody.m_shape = box;
+  HvkNearestCollideCdPointCollectorForCam own(mesh);
+  own.reset();
+  own.addCdPoint(Contact(&leaf510, &boxBody, 0.1f, 3));
+  EXPECT_TRUE(own.hit);
+  EXPECT_FLOAT_EQ(own.nearestPoint.m_position.x, 3);
+  box->removeReference();
   tree->removeReference();
   mesh->removeReference();
 }

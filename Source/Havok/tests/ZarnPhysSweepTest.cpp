@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Platform/Physics/hkpMeshShape.h"
+#include "Source/Havok/ZarnHavokMatrix.h"
 #include "Source/Havok/ZarnPhysPhantomIns.h"
 #include "Source/Havok/ZarnPhysQuery.h"
 #include "Source/Havok/tests/HavokTestSupport.h"
+#include "Source/Math/Matrix.h"
+#include "Source/Math/MathTypes.h"
 
 namespace zarnphyssweeptest {
 
@@ -78,17 +83,50 @@ TEST_F(SweepTest, ASphereStartingInsideTheMeshIsReportedWhenAskedFor) {
 }
 
 TEST_F(SweepTest, ShapeTouchesWorldSeesLayerElevenOnly) {
-  Put(MakeBox(hkVector4(20, 0, 0), 0.5f, hkpMotion::MOTION_FIXED, 11));
-  Put(MakeBox(hkVector4(30, 0, 0), 0.5f, hkpMotion::MOTION_FIXED, 12));
+  // Layer 52 meets layer 11 only. Layer 0 meets every layer when it is the first of a
+  // pair, but the query's own shape is always the first here, so layer 0 is not seen.
+  struct Case {
+    float x;
+    tl_uint32 layer;
+    bool touched;
+  };
+  const Case cases[] = {{20, 11, true}, {30, 12, false}, {40, 0, false}, {50, 1, false}, {60, 52, false}};
+  for (const Case& c : cases) Put(MakeBox(hkVector4(c.x, 0, 0), 0.5f, hkpMotion::MOTION_FIXED, c.layer));
   hkpSphereShape* sphere = new hkpSphereShape(0.3f);
   hkTransform at;
-  at.m_translation = hkVector4(20, 0.6f, 0);
-  EXPECT_TRUE(World()->ShapeTouchesWorld(sphere, at));
-  at.m_translation = hkVector4(30, 0.6f, 0);
-  EXPECT_FALSE(World()->ShapeTouchesWorld(sphere, at));
+  for (const Case& c : cases) {
+    at.m_translation = hkVector4(c.x, 0.6f, 0);
+    EXPECT_EQ(World()->ShapeTouchesWorld(sphere, at), c.touched) << c.layer;
+  }
   at.m_translation = hkVector4(25, 0.6f, 0);
-  EXPECT_FALSE(World()->ShapeTouchesWorld(sphere, at));
+  EXPECT_FALSE(World()->ShapeTouchesWorld(sphere, at));  // nothing there
+  EXPECT_FALSE(World()->ShapeTouchesWorld(nullptr, at));
   sphere->removeReference();
+}
+
+TEST_F(SweepTest, TheEnginesMatrixPlacesAShapeByItsColumns) {
+  // A long bar turned 45 degrees about y: the engine's matrix sends the bar's +x end
+  // along its first column. A post stands there; the matrix read by rows would turn the
+  // bar the other way, past the post.
+  const Vec4 t = {10, 0, 0, 1}, e = {0, 0.78539816f, 0, 0};
+  Mtx34 turned;
+  Mtx34FromTranslationEuler(&turned, &t, &e);
+  ASSERT_NEAR(std::fabs(turned.m[2][0]), 0.7071f, 1e-4f);
+  Put(MakeBox(hkVector4(10 + 2 * turned.m[0][0], 0, 2 * turned.m[2][0]), 0.2f, hkpMotion::MOTION_FIXED, 11));
+  const hkTransform placed = NS_ZARN::Matrix34ToKitTransform(turned);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(placed.m_col[c].w, 0) << c;
+  EXPECT_EQ(placed.m_translation.x, 10);
+  EXPECT_EQ(placed.m_translation.w, 1);
+  hkpBoxShape* bar = new hkpBoxShape(hkVector4(2.2f, 0.1f, 0.1f));
+  EXPECT_TRUE(World()->ShapeTouchesWorld(bar, placed));
+  // Turned the other way, or not at all, it misses the post.
+  const Vec4 back = {0, -0.78539816f, 0, 0};
+  Mtx34FromTranslationEuler(&turned, &t, &back);
+  EXPECT_FALSE(World()->ShapeTouchesWorld(bar, NS_ZARN::Matrix34ToKitTransform(turned)));
+  Mtx34 straight;
+  Mtx34TranslationFromVec(&straight, &t);
+  EXPECT_FALSE(World()->ShapeTouchesWorld(bar, NS_ZARN::Matrix34ToKitTransform(straight)));
+  bar->removeReference();
 }
 
 }  // namespace zarnphyssweeptest
@@ -175,6 +213,29 @@ TEST_F(SweepTest, SphereCastClosestFindsTheSameHitByThePlainBoxAndPhantomPaths) 
   EXPECT_EQ(left.m_max.y, 4);
   phantom->Release();
   Frame();
+}
+
+}  // namespace zarnphyssweeptest
+
+namespace zarnphyssweeptest {
+
+TEST(ZarnPhysSweepKey, ALeafWithoutAKeyGivesItsParentsOrZero) {
+  constexpr hkpShapeKey kNone = HK_INVALID_SHAPE_KEY;
+  struct Case {
+    hkpShapeKey leaf;
+    bool hasParent;
+    hkpShapeKey parent;
+    hkpShapeKey expected;
+  };
+  const Case cases[] = {{5, true, 9, 5}, {0, true, 9, 0}, {kNone, true, 7, 7}, {kNone, true, kNone, 0},
+                        {kNone, false, 0, 0}, {0x80000003u, false, 0, 0x80000003u}};
+  for (const Case& c : cases) {
+    hkpCdBody parent, leaf;
+    parent.m_shapeKey = c.parent;
+    leaf.m_shapeKey = c.leaf;
+    leaf.m_parent = c.hasParent ? &parent : nullptr;
+    EXPECT_EQ(NS_ZARN::SweepHitKey(leaf), c.expected) << c.leaf << " " << c.parent;
+  }
 }
 
 }  // namespace zarnphyssweeptest
