@@ -354,6 +354,18 @@ void ZarnPhysWorld::RemovePhantomInstance(ZarnPhysPhantomIns* instance) {
   instance->SetWorld(nullptr);
 }
 
+void ZarnPhysWorld::AddInstance(ZarnPhysShapePhantomIns* instance) {
+  if (!instance) return;
+  instance->SetWorld(this);
+  instance->AddToWorld();
+}
+
+void ZarnPhysWorld::RemoveInstance(ZarnPhysShapePhantomIns* instance) {
+  if (!instance) return;
+  instance->SetWorld(this);
+  instance->RemoveFromWorld();
+}
+
 void ZarnPhysWorld::SetCollisionFilter(hkpCollisionFilter* filter) {
   if (!world_ || !filter) return;
   world_->setCollisionFilter(filter, true, HK_UPDATE_FILTER_ON_WORLD_FULL_CHECK,

@@ -255,3 +255,33 @@ TEST_F(CollectorTest, TheWorldWrapperSetsAndClearsItsFilter) {
 }
 
 }  // namespace zarnphyscollectortest
+
+namespace zarnphyscollectortest {
+
+TEST_F(CollectorTest, AShapePhantomJoinsAndLeavesThroughTheWorldAtTheNextPreUpdate) {
+  World()->AddInstance(nullptr);
+  World()->RemoveInstance(nullptr);
+  EXPECT_TRUE(World()->GetPendingInstances().empty());
+  hkpSphereShape* sphere = new hkpSphereShape(1.0f);
+  NS_ZARN::ZarnPhysShapePhantomIns* phantom = NS_ZARN::ZarnPhysShapePhantomIns::Create(sphere, 2, this);
+  sphere->removeReference();
+  ASSERT_NE(phantom, nullptr);
+  World()->AddInstance(phantom);
+  EXPECT_EQ(phantom->GetWorld(), World());
+  // Requested, not done: the kit world takes it at the next pre-update.
+  EXPECT_EQ(phantom->GetKitPhantom()->getWorld(), nullptr);
+  EXPECT_EQ(World()->GetPendingInstances().size(), 1u);
+  World()->PreUpdate();
+  EXPECT_EQ(phantom->GetKitPhantom()->getWorld(), KitWorld());
+  // Removing keeps the instance's world and takes the phantom out at the next pre-update.
+  phantom->SetWorld(nullptr);
+  World()->RemoveInstance(phantom);
+  EXPECT_EQ(phantom->GetWorld(), World());
+  EXPECT_EQ(phantom->GetKitPhantom()->getWorld(), KitWorld());
+  World()->PreUpdate();
+  EXPECT_EQ(phantom->GetKitPhantom()->getWorld(), nullptr);
+  phantom->Release();
+  Frame();
+}
+
+}  // namespace zarnphyscollectortest
