@@ -77,7 +77,13 @@ class CullingFixture : public ::testing::Test {
     config.commandBufferSize = 0x8000;
     ASSERT_TRUE(system_.CreateCore(config));
   }
-  void TearDown() override { system_.DestroyCore(); }
+  // Every entity still alive goes, the latest first (scenes before what they hold).
+  void TearDown() override {
+    for (auto h = created_.rbegin(); h != created_.rend(); ++h) {
+      while (HGEntity* e = M()->FindLiveEntity(*h)) e->Release();
+    }
+    system_.DestroyCore();
+  }
 
   HGCommandWriter* W() { return system_.GetWriter(); }
   HGEntityManager* M() { return system_.GetEntityManager(); }
@@ -86,6 +92,7 @@ class CullingFixture : public ::testing::Test {
   tl_uint32 Create(Args... args) {
     const tl_uint32 handle = M()->AllocHandle();
     W()->CreateSeed<Seed>(handle, args...);
+    created_.push_back(handle);
     return handle;
   }
   // A logging draw entity whose box spans lo..hi.
@@ -119,6 +126,7 @@ class CullingFixture : public ::testing::Test {
 
   HGSystem system_;
   EventLog log_;
+  std::vector<tl_uint32> created_;
 };
 
 }  // namespace hg_culling
