@@ -20,8 +20,16 @@ TL_RUNTIME_BASE_CLASS(HGDrawEntityRegionTreeCollector, HGDrawEntityCollector);
 
 namespace {
 
-void TraceRefusedItem(const HGDrawEntity* entity) {
-  TLTrace("HG: the draw-item buffer is full; entity %08x is not drawn", entity->GetHandle());
+// A new item for the entity and value; null (traced) when the buffer is full.
+HGDrawItem* NewItem(HGDrawItemChunks<HGDrawItem, 8>* items, HGDrawEntity* entity, tl_uint32 value) {
+  HGDrawItem* item = items->Next();
+  if (!item) {
+    TLTrace("HG: the draw-item buffer is full; entity %08x is not drawn", entity->GetHandle());
+    return nullptr;
+  }
+  item->entity = entity;
+  item->value = value;
+  return item;
 }
 
 }  // namespace
@@ -53,13 +61,8 @@ HGDrawEntityAddOrderCollector::HGDrawEntityAddOrderCollector(HGDrawEntityItemBuf
 }
 
 bool HGDrawEntityAddOrderCollector::Collect(HGDrawEntity* entity, tl_uint32 value) {
-  HGDrawItem* item = items_.Next();
-  if (!item) {
-    TraceRefusedItem(entity);
-    return false;
-  }
-  item->entity = entity;
-  item->value = value;
+  HGDrawItem* item = NewItem(&items_, entity, value);
+  if (!item) return false;
   (tail_ ? tail_->next : head_) = item;
   tail_ = item;
   return true;
@@ -103,13 +106,8 @@ bool HGDrawEntityOrderingTableCollector::Collect(HGDrawEntity* entity, tl_uint32
   // wider than the count allows runs past the last bucket, which takes the rest.
   const tl_float64 position = (static_cast<tl_float64>(depth) - near_) / count_ + 0.5;
   const tl_uint32 index = position < count_ ? static_cast<tl_uint32>(position) : count_ - 1;
-  HGDrawItem* item = items_.Next();
-  if (!item) {
-    TraceRefusedItem(entity);
-    return false;
-  }
-  item->entity = entity;
-  item->value = value;
+  HGDrawItem* item = NewItem(&items_, entity, value);
+  if (!item) return false;
   item->next = buckets_[index];
   buckets_[index] = item;
   return true;
@@ -164,13 +162,8 @@ void HGDrawEntityRegionTreeCollector::EndRegion() {
 }
 
 bool HGDrawEntityRegionTreeCollector::Collect(HGDrawEntity* entity, tl_uint32 value) {
-  HGDrawItem* item = items_.Next();
-  if (!item) {
-    TraceRefusedItem(entity);
-    return false;
-  }
-  item->entity = entity;
-  item->value = value;
+  HGDrawItem* item = NewItem(&items_, entity, value);
+  if (!item) return false;
   item->next = current_->items;
   current_->items = item;
   return true;
