@@ -89,9 +89,9 @@ class HGDrawPlanExecutant {
   tl_uint32 result_ = 0;
 };
 
-// The plan parser's entry as the executant calls it. The parser is not part of this
-// module yet: this stand-in hands the run to the plan run installed in the system
-// (HGSystem::SetDrawPlanRunner) and does nothing when there is none.
+// The plan parser's entry as the executant and the frame call it: the plan run
+// (HGDrawPlanParser::ParseDraw), or the one installed in the system in its place
+// (HGSystem::SetDrawPlanRunner).
 tl_uint32 HGDrawPlanParseDraw(HGSystem* system, TLGR::TLDrawDevice* device, tl_uint32 plan, HGScratchArena* arena);
 
 class HGDrawPlanContainerEntitySeed : public HGEntitySeed {

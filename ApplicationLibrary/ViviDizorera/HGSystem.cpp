@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "ApplicationLibrary/ViviDizorera/HGDrawPlanEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
+#include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLGlobalAllocatorSlots.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
@@ -323,10 +325,14 @@ void HGCommandDispatcher::RunFrame(tl_uint32 plan) {
     TLGR::TLTexture2D* texture = nullptr;
     if (!custom || custom->ShouldExecuteDrawPlan()) {
       if (profile) profile->Start(kHGTimerPlan);
-      if (HGDrawPlanRunner runner = system_->GetDrawPlanRunner()) {
-        tl_uint8* base = reader_->GetBase();
-        HGScratchArena arena{base, reader_->GetSize(), base, base + reader_->GetSize()};
-        runner(system_, device_, plan, &arena);
+      tl_uint8* base = reader_->GetBase();
+      HGScratchArena arena{base, reader_->GetSize(), base, base + reader_->GetSize()};
+      const tl_uint32 swap = HGDrawPlanParseDraw(system_, device_, plan, &arena);
+      // The swap texture's picture is presented; none (or no such texture) presents the
+      // device's default source.
+      if (HGTextureEntity* entity = dynamic_cast<HGTextureEntity*>(
+              swap ? system_->GetEntityManager()->FindLiveEntity(swap) : nullptr)) {
+        texture = dynamic_cast<TLGR::TLTexture2D*>(entity->GetTexture());
       }
       if (profile) profile->Stop(kHGTimerPlan);
     }

@@ -10,7 +10,8 @@
 //
 // Present calls go through an HGPresentPort: the draw device's present controller
 // serves it once it exists; until then a system has no port and its frames present
-// nothing. The draw-plan run is installed the same way (HGSetDrawPlanRunner).
+// nothing. A frame's draw plan runs through the plan parser (HGDrawPlanParser.h) unless a
+// system has another run installed (SetDrawPlanRunner).
 #pragma once
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"

@@ -534,6 +534,9 @@ class IDirect3DDevice9 : public IUnknown9 {
   virtual HRESULT GetPixelShaderConstantF(UINT start, float* data, UINT count) = 0;
   virtual HRESULT SetViewport(const D3DVIEWPORT9* viewport) = 0;
   virtual HRESULT GetViewport(D3DVIEWPORT9* viewport) = 0;
+  // The rectangle the scissor test keeps (used while render state 174 is on).
+  virtual HRESULT SetScissorRect(const RECT* rect) = 0;
+  virtual HRESULT GetScissorRect(RECT* rect) = 0;
 
  protected:
   ~IDirect3DDevice9() {}

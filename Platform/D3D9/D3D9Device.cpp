@@ -1202,6 +1202,25 @@ HRESULT Device::GetViewport(D3DVIEWPORT9* viewport) {
   return S_OK;
 }
 
+HRESULT Device::SetScissorRect(const RECT* rect) {
+  Guard g(this);
+  if (!rect) return D3DERR_INVALIDCALL;
+  Log("SetScissorRect(%d,%d,%d,%d)", static_cast<int>(rect->left), static_cast<int>(rect->top),
+      static_cast<int>(rect->right), static_cast<int>(rect->bottom));
+  scissor_[0] = rect->left;
+  scissor_[1] = rect->top;
+  scissor_[2] = rect->right;
+  scissor_[3] = rect->bottom;
+  return S_OK;
+}
+
+HRESULT Device::GetScissorRect(RECT* rect) {
+  Guard g(this);
+  if (!rect) return D3DERR_INVALIDCALL;
+  *rect = RECT{scissor_[0], scissor_[1], scissor_[2], scissor_[3]};
+  return S_OK;
+}
+
 namespace {
 
 // Level 0 of a 2D texture bound to a sampler, when it holds 32-bit colour pixels.

@@ -307,6 +307,8 @@ class Device final : public IDirect3DDevice9, public Counted {
   HRESULT GetPixelShaderConstantF(UINT start, float* data, UINT count) override;
   HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
   HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
+  HRESULT SetScissorRect(const RECT* rect) override;
+  HRESULT GetScissorRect(RECT* rect) override;
 
   // Objects of the device register here (held against the device's end); default-pool
   // ones are counted for Reset.
@@ -381,6 +383,7 @@ class Device final : public IDirect3DDevice9, public Counted {
   float vertexConstants_[256][4] = {};
   float pixelConstants_[256][4] = {};
   D3DVIEWPORT9 viewport_ = {};
+  LONG scissor_[4] = {};
   std::vector<std::string> calls_;
   std::vector<D3D9LocalDraw> draws_;
 };

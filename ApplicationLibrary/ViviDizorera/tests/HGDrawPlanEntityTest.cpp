@@ -546,12 +546,16 @@ tl_uint32 ProbePlanRunner(HGSystem* system, TLGR::TLDrawDevice*, tl_uint32 plan,
 TEST_F(HGDrawPlanEntityFixture, ExecuteNowRunsThePlanOverAScratchAreaAndFreesIt) {
   gRunnerProbe = RunnerProbe();
   const tl_uint32 plan = LivePlan();
-  // No plan run installed: nothing runs, the scratch area still goes back.
+  // The plan run itself (none installed in its place): the scratch area and all the
+  // run took from the heap go back.
   W()->BeginPacket(kHGCmdExecuteDrawPlan, plan);
-  W()->PutU32(128);
+  W()->PutU32(1024);
   W()->EndPacket();
+  const int openBefore = heap_.allocations - heap_.frees;
+  const int allocationsBefore = heap_.allocations;
   Replay();
-  EXPECT_EQ(heap_.lastAllocated, heap_.lastFreed);
+  EXPECT_LT(allocationsBefore, heap_.allocations);
+  EXPECT_EQ(openBefore, heap_.allocations - heap_.frees);
 
   system_.SetDrawPlanRunner(&ProbePlanRunner);
   W()->BeginPacket(kHGCmdExecuteDrawPlan, plan);

@@ -491,9 +491,9 @@ TEST_F(ThreadedSystemFixture, AFrameFillsTheTimersOfThePageItWasSubmittedTo) {
   EXPECT_NE(before, profile->GetCurrentPageIndex());
   const tl_int32 kCommandsOnly[8] = {1, 1, 0, 0, 0, 0, 0, 0};
   for (int t = 0; t < 8; ++t) EXPECT_EQ(kCommandsOnly[t], profile->GetCurrentPage()->timers[t].count) << t;
-  system_->Submit(1);  // commands, plan run, vertical sync and present
+  system_->Submit(1);  // commands, plan run (tree, settings, no scene, drawing), vertical sync and present
   system_->GetDispatcher()->Sync();
-  const tl_int32 kFull[8] = {1, 1, 1, 0, 0, 0, 0, 1};
+  const tl_int32 kFull[8] = {1, 1, 1, 1, 1, 0, 1, 1};
   for (int t = 0; t < 8; ++t) {
     EXPECT_EQ(kFull[t], profile->GetCurrentPage()->timers[t].count) << t;
     EXPECT_EQ(0, profile->GetCurrentPage()->timers[t].running) << t;
