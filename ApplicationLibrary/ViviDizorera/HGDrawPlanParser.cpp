@@ -22,9 +22,9 @@ namespace TLHG {
 
 TL_IMPLEMENT_RUNTIME_CLASS(HGDrawPlanParser, "HGDrawPlanParser");
 
-#define HG_DRAW_PLAN_PARSER_CLASS(Name)            \
-  TL_IMPLEMENT_RUNTIME_CLASS(Name, #Name);         \
-  TL_RUNTIME_BASE_CLASS(Name, HGDrawPlanParser);   \
+#define HG_DRAW_PLAN_PARSER_CLASS(Name)          \
+  TL_IMPLEMENT_RUNTIME_CLASS(Name, #Name);       \
+  TL_RUNTIME_BASE_CLASS(Name, HGDrawPlanParser); \
   Name::Name(HGDrawPlanParser* parent, tl_uint32 kind) : HGDrawPlanParser(parent, kind) {}
 
 HG_DRAW_PLAN_PARSER_CLASS(HGDrawPlanParser_DrawPlan)
@@ -149,9 +149,7 @@ tl_int32 NodeKindOfBegin(tl_uint32 code) {
   }
 }
 
-bool IsEndOfBlock(tl_uint32 code) {
-  return code == 0 || ((code >> 16) == 2 && NodeKindOfBegin(code) >= 0);
-}
+bool IsEndOfBlock(tl_uint32 code) { return code == 0 || ((code >> 16) == 2 && NodeKindOfBegin(code) >= 0); }
 bool IsBeginOfBlock(tl_uint32 code) { return (code >> 16) == 1 && NodeKindOfBegin(code) >= 0; }
 
 RECT ToRect(const HGDrawPlanRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
@@ -319,21 +317,50 @@ HGDrawPlanParser* HGDrawPlanParser::Carve() {
 void HGDrawPlanParser::Begin(tl_uint32 kind) {
   HGDrawPlanParser* child = nullptr;
   switch (kind) {
-    case kDrawPlan: child = Carve<HGDrawPlanParser_DrawPlan>(); break;
-    case kTargetSurface: child = Carve<HGDrawPlanParser_TargetSurface>(); break;
-    case kPredicatedTilingTargetSurface: child = Carve<HGDrawPlanParser_PredicatedTilingTargetSurface>(); break;
-    case kTargetCamera: child = Carve<HGDrawPlanParser_TargetCamera>(); break;
-    case kTargetScene: child = Carve<HGDrawPlanParser_TargetScene>(); break;
-    case kCreateRenderTarget: child = Carve<HGDrawPlanParser_CreateRenderTarget>(); break;
-    case kDestroyRenderTarget: child = Carve<HGDrawPlanParser_DestroyRenderTarget>(); break;
-    case kFlushRenderTarget: child = Carve<HGDrawPlanParser_FlushRenderTarget>(); break;
-    case kClearRenderTarget: child = Carve<HGDrawPlanParser_ClearRenderTarget>(); break;
-    case kScreenShot: child = Carve<HGDrawPlanParser_ScreenShot>(); break;
-    case kFlushRenderTargetOwn: child = Carve<HGDrawPlanParser_FlushRenderTarget_Own>(); break;
-    case kStretchRect: child = Carve<HGDrawPlanParser_StretchRect>(); break;
-    case kBeginPushMarker: child = Carve<HGDrawPlanParser_BeginPushMarker>(); break;
-    case kBeginPopMarker: child = Carve<HGDrawPlanParser_BeginPopMarker>(); break;
-    default: break;
+    case kDrawPlan:
+      child = Carve<HGDrawPlanParser_DrawPlan>();
+      break;
+    case kTargetSurface:
+      child = Carve<HGDrawPlanParser_TargetSurface>();
+      break;
+    case kPredicatedTilingTargetSurface:
+      child = Carve<HGDrawPlanParser_PredicatedTilingTargetSurface>();
+      break;
+    case kTargetCamera:
+      child = Carve<HGDrawPlanParser_TargetCamera>();
+      break;
+    case kTargetScene:
+      child = Carve<HGDrawPlanParser_TargetScene>();
+      break;
+    case kCreateRenderTarget:
+      child = Carve<HGDrawPlanParser_CreateRenderTarget>();
+      break;
+    case kDestroyRenderTarget:
+      child = Carve<HGDrawPlanParser_DestroyRenderTarget>();
+      break;
+    case kFlushRenderTarget:
+      child = Carve<HGDrawPlanParser_FlushRenderTarget>();
+      break;
+    case kClearRenderTarget:
+      child = Carve<HGDrawPlanParser_ClearRenderTarget>();
+      break;
+    case kScreenShot:
+      child = Carve<HGDrawPlanParser_ScreenShot>();
+      break;
+    case kFlushRenderTargetOwn:
+      child = Carve<HGDrawPlanParser_FlushRenderTarget_Own>();
+      break;
+    case kStretchRect:
+      child = Carve<HGDrawPlanParser_StretchRect>();
+      break;
+    case kBeginPushMarker:
+      child = Carve<HGDrawPlanParser_BeginPushMarker>();
+      break;
+    case kBeginPopMarker:
+      child = Carve<HGDrawPlanParser_BeginPopMarker>();
+      break;
+    default:
+      break;
   }
   if (!child) {
     TLTrace("HG: plan run: the scratch area has no room for a %s node; its block is left out", kNodeKindNames[kind]);
@@ -604,7 +631,8 @@ void HGDrawPlanParser_TargetSurface::Draw(HGDrawContext* context) {
 void HGDrawPlanParser_PredicatedTilingTargetSurface::Draw(HGDrawContext* context) {
   const auto* c = static_cast<const HGDrawPlan_BeginPredicatedTilingTargetSurface*>(m_command);
   context->SetSurfaces(m_hTargetRenderTargetSurfaceEntityArray, m_hTargetDepthStencilSurfaceEntity);
-  if (c->m_tilingFlag & 1u) m_device->ClearFloatColor(c->m_tilingClearColor, c->m_tilingClearZ, c->m_tilingClearStencil);
+  if (c->m_tilingFlag & 1u)
+    m_device->ClearFloatColor(c->m_tilingClearColor, c->m_tilingClearZ, c->m_tilingClearStencil);
   DrawChildren(context);
 
   HGResolveParameters parameters = {};
@@ -862,7 +890,8 @@ void HGDrawPlanParser_TargetScene::DebugReport(tl_int32 depth) {
 
 void HGDrawPlanParser_CreateRenderTarget::DebugReport(tl_int32 depth) {
   HGDrawPlanParser::DebugReport(depth);
-  ReportHandle(depth, "m_hSurfaceEntity", static_cast<const HGDrawPlan_BeginCreateRenderTarget*>(m_command)->m_hSurfaceEntity);
+  ReportHandle(depth, "m_hSurfaceEntity",
+               static_cast<const HGDrawPlan_BeginCreateRenderTarget*>(m_command)->m_hSurfaceEntity);
 }
 
 void HGDrawPlanParser_DestroyRenderTarget::DebugReport(tl_int32 depth) {

@@ -206,16 +206,16 @@ class HGDrawPlanParser {
 };
 
 // One class per node kind; each draws in its own way (HGDrawPlanParser.cpp).
-#define HG_DRAW_PLAN_PARSER_NODE(Name)                       \
-  class Name : public HGDrawPlanParser {                     \
-    TL_DECLARE_RUNTIME_CLASS();                              \
-                                                             \
-   public:                                                   \
-    Name(HGDrawPlanParser* parent, tl_uint32 kind);          \
-    void Draw(HGDrawContext* context) override;              \
-    void DebugReport(tl_int32 depth) override;               \
-                                                             \
-    const HGDrawPlan* m_command = nullptr;                   \
+#define HG_DRAW_PLAN_PARSER_NODE(Name)              \
+  class Name : public HGDrawPlanParser {            \
+    TL_DECLARE_RUNTIME_CLASS();                     \
+                                                    \
+   public:                                          \
+    Name(HGDrawPlanParser* parent, tl_uint32 kind); \
+    void Draw(HGDrawContext* context) override;     \
+    void DebugReport(tl_int32 depth) override;      \
+                                                    \
+    const HGDrawPlan* m_command = nullptr;          \
   }
 
 HG_DRAW_PLAN_PARSER_NODE(HGDrawPlanParser_DrawPlan);

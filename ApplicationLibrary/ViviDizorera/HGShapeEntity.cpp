@@ -142,7 +142,8 @@ HGShapePrimitiveDrawEntitySeed::HGShapePrimitiveDrawEntitySeed(tl_uint32 stage, 
       vertexCount(vertices),
       indexCount(indices) {
   hasBounds_ = bounds.CloneInto(boundsRoom_, sizeof boundsRoom_) != nullptr;
-  if (!hasBounds_) TLTrace("HG: shape bounds of %u bytes left out: the seed holds %u", bounds.GetSize(), kHGShapeRegionRoom);
+  if (!hasBounds_)
+    TLTrace("HG: shape bounds of %u bytes left out: the seed holds %u", bounds.GetSize(), kHGShapeRegionRoom);
 }
 
 HGShapePrimitiveDrawEntitySeed::~HGShapePrimitiveDrawEntitySeed() {

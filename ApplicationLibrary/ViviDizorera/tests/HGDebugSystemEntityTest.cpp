@@ -104,8 +104,10 @@ TEST_F(DebugSystemFixture, TheNextFramesPlanRunDumpsItsWalkAndReportsItsTreeOnce
   const std::string first = TracedFrame(plan);
   EXPECT_EQ(0, profile_->oneShot[0]);
   EXPECT_EQ(0, profile_->oneShot[1]);
-  const std::string walk[] = {"Begin_DrawPlan\n", "Add_DrawPlan\n", "Add_DrawStageMask\n", "m_drawStageMask = 0x00000011",
-                              "Add_DrawStageMask\n", "m_drawStageMask = 0x00000030", "End_DrawPlan\n"};
+  const std::string walk[] = {"Begin_DrawPlan\n",    "Add_DrawPlan\n",
+                              "Add_DrawStageMask\n", "m_drawStageMask = 0x00000011",
+                              "Add_DrawStageMask\n", "m_drawStageMask = 0x00000030",
+                              "End_DrawPlan\n"};
   size_t at = 0;
   for (const std::string& line : walk) {
     const size_t found = first.find(line, at);

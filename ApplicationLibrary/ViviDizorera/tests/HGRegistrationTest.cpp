@@ -23,13 +23,20 @@ TEST(HGRegistration, ACameraSeedsRecordIsFoundByItsNarrowAndWideName) {
 
 TEST(HGRegistration, EveryParseNodeClassIsAKindOfTheParser) {
   const char* const names[] = {
-      "HGDrawPlanParser_DrawPlan",          "HGDrawPlanParser_TargetSurface",
-      "HGDrawPlanParser_PredicatedTilingTargetSurface", "HGDrawPlanParser_TargetCamera",
-      "HGDrawPlanParser_TargetScene",       "HGDrawPlanParser_CreateRenderTarget",
-      "HGDrawPlanParser_DestroyRenderTarget", "HGDrawPlanParser_FlushRenderTarget",
-      "HGDrawPlanParser_ClearRenderTarget", "HGDrawPlanParser_ScreenShot",
-      "HGDrawPlanParser_FlushRenderTarget_Own", "HGDrawPlanParser_StretchRect",
-      "HGDrawPlanParser_BeginPushMarker",   "HGDrawPlanParser_BeginPopMarker",
+      "HGDrawPlanParser_DrawPlan",
+      "HGDrawPlanParser_TargetSurface",
+      "HGDrawPlanParser_PredicatedTilingTargetSurface",
+      "HGDrawPlanParser_TargetCamera",
+      "HGDrawPlanParser_TargetScene",
+      "HGDrawPlanParser_CreateRenderTarget",
+      "HGDrawPlanParser_DestroyRenderTarget",
+      "HGDrawPlanParser_FlushRenderTarget",
+      "HGDrawPlanParser_ClearRenderTarget",
+      "HGDrawPlanParser_ScreenShot",
+      "HGDrawPlanParser_FlushRenderTarget_Own",
+      "HGDrawPlanParser_StretchRect",
+      "HGDrawPlanParser_BeginPushMarker",
+      "HGDrawPlanParser_BeginPopMarker",
   };
   TLRuntimeClass* parser = HGDrawPlanParser::GetRuntimeClassStatic();
   for (const char* name : names) {

@@ -16,9 +16,10 @@ struct ClassLink {
   const char* base;  // "" for a class without a base
 };
 
-#define HG_PLAN_COMMAND(Name) \
-  {"HGDrawPlan_" #Name "Entity", "HGDrawPlanContainerEntity"}, \
-      {"HGDrawPlan_" #Name "EntitySeed", "HGDrawPlanContainerEntitySeed"}
+#define HG_PLAN_COMMAND(Name)                                         \
+  {"HGDrawPlan_" #Name "Entity", "HGDrawPlanContainerEntity"}, {      \
+    "HGDrawPlan_" #Name "EntitySeed", "HGDrawPlanContainerEntitySeed" \
+  }
 
 const ClassLink kClassLinks[] = {
     // Bases.
@@ -154,7 +155,9 @@ const ClassLink kClassLinks[] = {
 
 #undef HG_PLAN_COMMAND
 
-std::u16string Wide(const char* narrow) { return std::u16string(narrow, narrow + std::char_traits<char>::length(narrow)); }
+std::u16string Wide(const char* narrow) {
+  return std::u16string(narrow, narrow + std::char_traits<char>::length(narrow));
+}
 
 TEST(HGClassRegistrations, EveryClassHasItsNamesAndItsBase) {
   // 157 names less the four font classes and the screen-shot seed, which has no class yet.
@@ -178,7 +181,8 @@ TEST(HGClassRegistrations, EveryClassHasItsNamesAndItsBase) {
 
 TEST(HGClassRegistrations, TheShareForwardTextureSeedChainEndsAtTheSeedBase) {
   std::string chain;
-  for (TLRuntimeClass* c = TLRuntimeClass::FindByName("HGTextureEntitySeed_2D_ShareForward"); c; c = c->GetBaseClass()) {
+  for (TLRuntimeClass* c = TLRuntimeClass::FindByName("HGTextureEntitySeed_2D_ShareForward"); c;
+       c = c->GetBaseClass()) {
     chain += std::string(c->GetName()) + ";";
   }
   EXPECT_EQ("HGTextureEntitySeed_2D_ShareForward;HGTextureEntitySeed_2D_Share;HGTextureEntitySeed_2D;HGEntitySeed;",
