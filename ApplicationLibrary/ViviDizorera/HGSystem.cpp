@@ -597,6 +597,7 @@ HGSystemHandle* HGSystem::New(HGSystemConfig* config) {
     Delete(system);
     return nullptr;
   }
+  system->CreateDefaultSurfaceEntities();
   return handle;
 }
 

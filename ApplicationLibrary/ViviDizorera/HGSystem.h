@@ -324,6 +324,10 @@ class HGSystem {
   // Waits for the previous frame, closes and swaps the streams, posts the frame.
   void Submit(tl_uint32 plan);
 
+  // Records a surface entity for each default colour surface of the draw device and for
+  // its default depth surface (handles in slots 0..3 and 4); they come into being at the
+  // next Submit.
+  void CreateDefaultSurfaceEntities();
   // "INVALID" for handle 0 (or a handle without an entity); else the entity's class name.
   const char* GetEntityClassName(tl_uint32 handle) const;
 

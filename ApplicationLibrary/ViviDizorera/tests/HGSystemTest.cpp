@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
+#include "ApplicationLibrary/ViviDizorera/HGSurfaceEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
@@ -480,6 +481,27 @@ TEST_F(ThreadedSystemFixture, TheGraphicsThreadAndTheWatchdogRunUnderTheirNames)
   EXPECT_EQ(threadsBefore_ + 2, CountThreads());
   // The first submit of New flipped the profile's page.
   EXPECT_EQ(1u, system_->GetFrameProfile()->GetCurrentPageIndex());
+}
+
+TEST_F(ThreadedSystemFixture, TheDeviceDefaultSurfacesBecomeSurfaceEntitiesAtTheNextSubmit) {
+  system_->Submit(0);
+  system_->GetDispatcher()->Sync();
+  TLGR::TLSurface* surfaces[5] = {device_->GetDefaultColorSurface(), nullptr, nullptr, nullptr,
+                                  device_->GetDefaultDepthStencilSurface()};
+  ASSERT_NE(nullptr, surfaces[0]);
+  for (tl_uint32 i = 0; i < 5; ++i) {
+    const tl_uint32 handle = system_->GetDefaultSurfaceHandle(i);
+    EXPECT_EQ(surfaces[i] != nullptr, handle != 0) << i;
+    if (!handle) continue;
+    auto* entity = dynamic_cast<HGSurfaceEntity*>(system_->GetEntityManager()->FindLiveEntity(handle));
+    ASSERT_NE(nullptr, entity) << i;
+    EXPECT_EQ(surfaces[i], entity->GetSurface());
+    EXPECT_EQ(surfaces[i]->GetWidth(), [&] {
+      RECT r = {};
+      entity->GetViewportRect(&r);
+      return static_cast<tl_uint32>(r.right);
+    }());
+  }
 }
 
 TEST_F(ThreadedSystemFixture, AFrameFillsTheTimersOfThePageItWasSubmittedTo) {
