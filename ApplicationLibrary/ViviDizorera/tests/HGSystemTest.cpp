@@ -361,6 +361,13 @@ int CountThreads() {
   return n;
 }
 
+// Threads name themselves once they run and leave the list some time after they end:
+// waits up to ten seconds for the count to settle at the expected value.
+int WaitForThreadCount(int expected) {
+  for (int i = 0; i < 5000 && CountThreads() != expected; ++i) TLSleepMicroseconds(2000);
+  return CountThreads();
+}
+
 // Ends the program when a test with threads does not finish within a minute, so that a
 // lost wake-up fails the test instead of hanging it.
 class TestTimeLimit {
@@ -404,8 +411,7 @@ class ThreadedSystemFixture : public ::testing::Test {
     WindowLocalReset();
     EXPECT_EQ(0u, heap_.CountBlocksInUse());
     // An ended thread may stay listed by the system for a moment after its end.
-    for (int i = 0; i < 500 && CountThreads() != threadsBefore_; ++i) TLSleepMicroseconds(2000);
-    EXPECT_EQ(threadsBefore_, CountThreads());
+    EXPECT_EQ(threadsBefore_, WaitForThreadCount(threadsBefore_));
   }
   // The watchdog thread is stopped as at process exit, so the test drives the ticks.
   void StopWatchdog() {
@@ -488,7 +494,7 @@ TEST_F(ThreadedSystemFixture, TheGraphicsThreadAndTheWatchdogRunUnderTheirNames)
   EXPECT_STREQ("HG_Watchdog", system_->GetDispatcher()->GetWatchdogThread()->GetName());
   EXPECT_NE(nullptr, device_);
   EXPECT_NE(nullptr, system_->GetFrameProfile());
-  EXPECT_EQ(threadsBefore_ + 2, CountThreads());
+  EXPECT_EQ(threadsBefore_ + 2, WaitForThreadCount(threadsBefore_ + 2));
   // The first submit of New flipped the profile's page.
   EXPECT_EQ(1u, system_->GetFrameProfile()->GetCurrentPageIndex());
 }
@@ -579,8 +585,7 @@ TEST_F(ThreadedSystemFixture, TheFinishEventStopsTheWatchdogAndShutdownStillEnds
   EXPECT_FALSE(watchdog->Wait(0));
   HGCommandDispatcherWatchdogFinishEvent::GetInstance()->Notify();
   EXPECT_TRUE(watchdog->Wait(0));
-  for (int i = 0; i < 500 && CountThreads() != threadsBefore_ + 1; ++i) TLSleepMicroseconds(2000);
-  EXPECT_EQ(threadsBefore_ + 1, CountThreads());
+  EXPECT_EQ(threadsBefore_ + 1, WaitForThreadCount(threadsBefore_ + 1));
 }
 
 TEST_F(ThreadedSystemFixture, ShutdownReleasesTheCustomEntityAndEveryRecord) {
