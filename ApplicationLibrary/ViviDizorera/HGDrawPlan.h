@@ -9,9 +9,11 @@
 // it), 3 Add (applies to the enclosing block), 0 single (recorded as one packet, kept as
 // an empty Begin/End block). Code 0 is the end-of-plan token, never recorded.
 //
-// Payload rule as for every packet: words at 4, flag bytes anywhere, presence words at
-// the alignment of an address, colour blocks (four floats) at 16. A flag byte that is
-// not 0 means "default": the optional item is absent; 0 is followed by the item.
+// Payload rule as for every packet: words at 4, flag bytes anywhere, colour blocks (four
+// floats) at 16. The presence words of the flush parameters and of the tiling blocks
+// (not 0: the item follows) are address-sized fields, written and read as addresses.
+// A flag byte that is not 0 means "default": the optional item is absent; 0 is
+// followed by the item.
 // Rectangles are four signed words left, top, right, bottom.
 #pragma once
 

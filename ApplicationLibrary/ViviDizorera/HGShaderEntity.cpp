@@ -171,13 +171,9 @@ HGShaderSetEntity::~HGShaderSetEntity() {
 void HGShaderSetEntity::GetPass(tl_uint32 pass, tl_uint32* context, tl_uint32* vertexShader,
                                 tl_uint32* fragmentShader, tl_uint32* declaration) {
   *context = context_;
-  if (pass >= kHGShaderPasses) {
-    *vertexShader = *fragmentShader = *declaration = 0;
-    return;
-  }
-  *vertexShader = passes_[pass].vertexShader;
-  *fragmentShader = passes_[pass].fragmentShader;
-  *declaration = passes_[pass].declaration;
+  *vertexShader = Pass(pass).vertexShader;
+  *fragmentShader = Pass(pass).fragmentShader;
+  *declaration = Pass(pass).declaration;
 }
 
 void HGTextureEntity::GetViewportRect(RECT* out) {
@@ -255,6 +251,7 @@ HGShaderSetEntitySeed::HGShaderSetEntitySeed(tl_uint32 context) : context_(conte
 
 void HGShaderSetEntitySeed::SetPass(tl_uint32 pass, tl_uint32 declaration, tl_uint32 vertexShader,
                                     tl_uint32 fragmentShader, tl_float32 parameter) {
+  if (pass >= kHGShaderPasses) return;
   passes_[pass] = {declaration, vertexShader, fragmentShader, fragmentShader ? parameter : 1.0f};
 }
 

@@ -131,16 +131,21 @@ class HGShaderSetEntity : public HGEntity {
   ~HGShaderSetEntity() override;
 
   virtual tl_uint32 GetShaderContext() { return context_; }
-  virtual tl_uint32 GetVertexDeclaration(tl_uint32 pass) { return passes_[pass].declaration; }
-  virtual tl_uint32 GetVertexShader(tl_uint32 pass) { return passes_[pass].vertexShader; }
-  virtual tl_uint32 GetFragmentShader(tl_uint32 pass) { return passes_[pass].fragmentShader; }
+  // A pass past the last names nothing.
+  virtual tl_uint32 GetVertexDeclaration(tl_uint32 pass) { return Pass(pass).declaration; }
+  virtual tl_uint32 GetVertexShader(tl_uint32 pass) { return Pass(pass).vertexShader; }
+  virtual tl_uint32 GetFragmentShader(tl_uint32 pass) { return Pass(pass).fragmentShader; }
   // The four handles of a pass (a pass past the last gives zeros).
   virtual void GetPass(tl_uint32 pass, tl_uint32* context, tl_uint32* vertexShader, tl_uint32* fragmentShader,
                        tl_uint32* declaration);
-  virtual tl_float32 GetPassParameter(tl_uint32 pass) { return passes_[pass].parameter; }
+  virtual tl_float32 GetPassParameter(tl_uint32 pass) { return Pass(pass).parameter; }
 
  private:
   void Hold(tl_uint32 handle);
+  const HGShaderPass& Pass(tl_uint32 pass) const {
+    static const HGShaderPass kNone = {0, 0, 0, 0.0f};
+    return pass < kHGShaderPasses ? passes_[pass] : kNone;
+  }
 
   tl_uint32 context_;
   HGShaderPass passes_[kHGShaderPasses];

@@ -106,6 +106,19 @@ HGEntity* HGSurfaceEntitySeed_Share::CreateEntity(HGSystem* system, tl_uint32 ha
   return HGSurfaceEntitySeed::CreateEntity(system, handle);
 }
 
+void HGSystem::CreateDefaultSurfaceEntities() {
+  if (!device_) return;
+  TLGR::TLSurface* surfaces[5] = {device_->GetDefaultColorSurface(), nullptr, nullptr, nullptr,
+                                  device_->GetDefaultDepthStencilSurface()};
+  for (tl_uint32 i = 0; i < 5; ++i) {
+    if (!surfaces[i]) continue;
+    surfaces[i]->AddReference();  // handed to the entity with the seed
+    const tl_uint32 handle = entityManager_->AllocHandle();
+    writer_->CreateSeed<HGSurfaceEntitySeed_TLSurface>(handle, surfaces[i]);
+    surfaceHandles_[i] = handle;
+  }
+}
+
 bool LockTextureAndRunFunctor(TLGR::TLTextureBase* texture, tl_uint32 level, const RECT& rect,
                               HGTextureLockFunctor* functor, void* request) {
   if (!texture || texture->GetKind() != TLGR::kTLKindTexture2D) return false;

@@ -536,9 +536,20 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* p) {
   return S_OK;
 }
 
-HRESULT Device::Present(const RECT*, const RECT*, HWND window, const void*) {
+HRESULT Device::Present(const RECT* source, const RECT* dest, HWND window, const void*) {
   Guard g(this);
-  Log("Present()");
+  char rects[2][64];
+  const RECT* given[2] = {source, dest};
+  for (int i = 0; i < 2; ++i) {
+    if (given[i]) {
+      std::snprintf(rects[i], sizeof rects[i], "[%ld %ld %ld %ld]", static_cast<long>(given[i]->left),
+                    static_cast<long>(given[i]->top), static_cast<long>(given[i]->right),
+                    static_cast<long>(given[i]->bottom));
+    } else {
+      std::snprintf(rects[i], sizeof rects[i], "null");
+    }
+  }
+  Log("Present(%s,%s,%p)", rects[0], rects[1], static_cast<void*>(window));
   if (lost_ != Loss::kNone) return D3DERR_DEVICELOST;
   ++presents_;
   ShowBackBuffer(window ? window : parameters_.hDeviceWindow);

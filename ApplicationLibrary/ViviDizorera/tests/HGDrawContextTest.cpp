@@ -394,6 +394,13 @@ TEST_F(HGDrawContextFixture, TexturesStatesViewportAndUserPointerDraws) {
   context->SetRenderState(0, 1);
   EXPECT_EQ(1u, device_->GetRenderStateCached(0));
 
+  const float colour[4] = {1.5f, 0.5f, -1.0f, 1.0f};
+  ClearCalls();
+  context->ClearWithColor(6, colour, 1.0f, 0);  // no bit 0: nothing
+  EXPECT_TRUE(CallsStarting("Clear(").empty());
+  context->ClearWithColor(1, colour, 0.5f, 3);
+  EXPECT_EQ((std::vector<std::string>{"Clear(0,7,0xFFFF8000,0.5,3)"}), CallsStarting("Clear("));
+
   HGViewportRect r = {};
   context->GetViewportRect(&r);
   EXPECT_EQ(64, r.right);

@@ -613,4 +613,56 @@ TEST_F(HGDrawPlanEntityFixture, DumpLinesOfColoursAndRectangles) {
       testing::internal::GetCapturedStderr());
 }
 
+// The objects' own building steps: optional items set default bits or are copied, and
+// what a default leaves alone stays as it was.
+TEST(HGDrawPlanObjects, OptionalItemsSetDefaultBitsAndLeaveTheirFieldsAlone) {
+  const HGDrawPlanRect r = {10, 20, 30, 40};
+  HGDrawPlan_BeginStretchRect stretch;
+  stretch.m_srcRect = {7, 7, 7, 7};
+  stretch.Set(1, 2, nullptr, &r, 0, 0, 2);
+  EXPECT_EQ(1u, stretch.m_flags);
+  EXPECT_TRUE(SameRect(r, stretch.m_dstRect));
+  EXPECT_TRUE(SameRect(HGDrawPlanRect{7, 7, 7, 7}, stretch.m_srcRect));
+
+  HGDrawPlan_BeginFlushRenderTarget flush;
+  const tl_float32 earlier[4] = {9.0f, 8.0f, 7.0f, 6.0f};
+  std::memcpy(flush.m_clearColor, earlier, 16);
+  HGResolveParameters param = {};
+  param.ClearZ = 1.0f;
+  flush.Set(1, 2, 0, &r, nullptr, 0, 0, &param, 1);
+  EXPECT_EQ(HGDrawPlan_BeginFlushRenderTarget::kDefaultDstPoint, flush.m_flags);
+  EXPECT_EQ(nullptr, flush.m_param.pClearColor);
+  EXPECT_EQ(0, std::memcmp(earlier, flush.m_clearColor, 16));
+  // Given again from its own colour, the colour stays and the reference is its own.
+  param.pClearColor = flush.m_clearColor;
+  flush.Set(1, 2, 0, nullptr, nullptr, 0, 0, &param, 1);
+  EXPECT_EQ(flush.m_clearColor, flush.m_param.pClearColor);
+  EXPECT_EQ(0, std::memcmp(earlier, flush.m_clearColor, 16));
+  flush.Set(1, 2, 0, nullptr, nullptr, 0, 0, nullptr, 1);
+  EXPECT_EQ(7u, flush.m_flags);
+
+  HGDrawPlan_BeginPredicatedTilingTargetSurface tiling;
+  HGDrawPlanRect many[16];
+  for (tl_int32 i = 0; i < 16; ++i) many[i] = {i, i, i + 1, i + 1};
+  HGDrawPlanTilingBlock tiles = {1, many, nullptr, 0.0f, 0};
+  HGDrawPlanResolveBlock resolves = {2, many, nullptr, 0.0f, 0, nullptr};
+  tiling.Set(1, 2, 3, 4, 16, tiles, resolves);
+  const HGDrawPlanRect first = {100, 100, 200, 200};
+  tiles.rects = &first;
+  resolves.rects = &first;
+  const HGResolveClearParameters clearParam = {1, 2, 3};
+  resolves.clearParam = &clearParam;
+  tiling.SetBlocks(1, tiles, resolves);
+  EXPECT_EQ(1, tiling.m_rectNum);
+  EXPECT_TRUE(SameRect(first, tiling.m_tilingRectArray[0]));
+  EXPECT_TRUE(SameRect(many[15], tiling.m_tilingRectArray[15]));  // later entries as they were
+  EXPECT_TRUE(SameRect(many[3], tiling.m_resolveRectArray[3]));
+  EXPECT_EQ(1u, tiling.m_isExistResolveClearParam);
+  resolves.clearParam = nullptr;
+  tiling.SetBlocks(0, tiles, resolves);
+  EXPECT_EQ(0u, tiling.m_isExistResolveClearParam);
+  EXPECT_EQ(3u, tiling.m_resolveClearParam.DepthFormat);  // left as it was
+  EXPECT_EQ(4u, tiling.m_hResolveDepthStencilTextureEntity);
+}
+
 }  // namespace hg_draw_plan_entity_test

@@ -80,6 +80,10 @@ TEST_F(HGDrawFixture, ShaderSetSeedPassesAndTheReferencesTheSetHolds) {
   EXPECT_EQ(vs, v);
   EXPECT_EQ(ps, f);
   EXPECT_EQ(decl, d);
+  e->GetPass(kHGShaderPasses, &c, &v, &f, &d);  // past the last pass: the context only
+  EXPECT_EQ(ctx, c);
+  EXPECT_EQ(0u, v + f + d);
+  EXPECT_EQ(0u, e->GetVertexShader(kHGShaderPasses));
   EXPECT_EQ(1.0f, e->GetPassParameter(2));
   EXPECT_EQ(0.5f, e->GetPassParameter(0));
 

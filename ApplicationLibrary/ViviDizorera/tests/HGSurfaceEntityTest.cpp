@@ -215,7 +215,8 @@ class ShotSeed : public HGEntitySeed {
 
 class HGScreenShotFixture : public HGSurfaceFixture {
  protected:
-  // A texture of the format code whose pixel (x, y) is 0xAA000000 | y << 16 | x << 8 | (x + y).
+  // A texture of the format code whose pixel (x, y) has red 0x40 + y, green 0x20 + x,
+  // blue 1 + x + y and alpha 0xAA.
   tl_uint32 Texture(tl_uint32 w, tl_uint32 h, tl_uint32 code) {
     const tl_uint32 handle = Make<HGTextureEntitySeed_2D>(w, h, code, 1u);
     TLGR::TLTexture2D* t = static_cast<TLGR::TLTexture2D*>(Get<HGTextureEntity>(handle)->GetTexture());
@@ -223,7 +224,7 @@ class HGScreenShotFixture : public HGSurfaceFixture {
     if (code == 45 && t->GetD3DTexture()->LockRect(0, &locked, nullptr, 0) >= 0) {
       for (tl_uint32 y = 0; y < h; ++y) {
         for (tl_uint32 x = 0; x < w; ++x) {
-          const tl_uint32 v = 0xAA000000u | y << 16 | x << 8 | ((x + y) & 0xFF);
+          const tl_uint32 v = 0xAA000000u | (0x40 + y) << 16 | (0x20 + x) << 8 | (1 + x + y);
           std::memcpy(static_cast<tl_uint8*>(locked.pBits) + y * locked.Pitch + x * 4, &v, 4);
         }
       }
@@ -266,8 +267,8 @@ TEST_F(HGScreenShotFixture, AOnePixelCaptureIsFiftyEightBytes) {
   EXPECT_EQ(2834u, U32(bmp, 42));
   EXPECT_EQ(0u, U32(bmp, 46));
   EXPECT_EQ(0u, U32(bmp, 50));
-  // Pixel 0xAA000000: blue, green, red, one pad byte.
-  EXPECT_EQ(std::string("\x00\x00\x00\x00", 4), bmp.substr(54));
+  // Blue, green, red, one pad byte.
+  EXPECT_EQ(std::string("\x01\x20\x40\x00", 4), bmp.substr(54));
   EXPECT_EQ(1, after_);
 }
 
@@ -283,9 +284,9 @@ TEST_F(HGScreenShotFixture, RowsAreBottomUpAndPaddedToFourBytes) {
       const tl_uint32 y = height - 1 - fileRow;
       for (tl_uint32 x = 0; x < width; ++x) {
         const size_t at = 54 + fileRow * row + x * 3;
-        EXPECT_EQ(static_cast<char>(x + y), bmp[at]) << x << "," << y;      // blue
-        EXPECT_EQ(static_cast<char>(x), bmp[at + 1]) << x << "," << y;      // green
-        EXPECT_EQ(static_cast<char>(y), bmp[at + 2]) << x << "," << y;      // red
+        EXPECT_EQ(static_cast<char>(1 + x + y), bmp[at]) << x << "," << y;  // blue
+        EXPECT_EQ(static_cast<char>(0x20 + x), bmp[at + 1]) << x << "," << y;  // green
+        EXPECT_EQ(static_cast<char>(0x40 + y), bmp[at + 2]) << x << "," << y;  // red
       }
       if (width == 5) {
         EXPECT_EQ('\0', bmp[54 + fileRow * row + 15]);

@@ -136,6 +136,8 @@ class TLDrawDevice : public TLGfxReferenceCountObject {
   void SetRenderStateCached(tl_uint32 state, tl_uint32 value);
   void SetSamplerStateCached(tl_uint32 sampler, tl_uint32 state, tl_uint32 value);
   tl_uint32 GetRenderStateCached(tl_uint32 state) const { return renderStates_[state]; }
+  // Only the cache takes the value; the device is not called.
+  void SetRenderStateCacheOnly(tl_uint32 state, tl_uint32 value) { renderStates_[state] = value; }
   tl_uint32 GetSamplerStateCached(tl_uint32 sampler, tl_uint32 state) const {
     return samplerStates_[state + sampler * kTLSamplerStateCount];
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -165,6 +166,20 @@ TEST(D3D9MemoryDevice, DeviceLossAndReset) {
   EXPECT_EQ(S_OK, f.device->Present(nullptr, nullptr, nullptr, nullptr));
   EXPECT_EQ(1u, D3D9LocalPresentCount(f.device));
   managed->Release();
+}
+
+TEST(D3D9MemoryDevice, PresentLogsItsRectanglesAndWindow) {
+  DeviceFixture f;
+  D3D9LocalClearCalls(f.device);
+  const RECT source = {0, 2, 8, 4};
+  ASSERT_EQ(S_OK, f.device->Present(nullptr, nullptr, nullptr, nullptr));
+  ASSERT_EQ(S_OK, f.device->Present(&source, nullptr, nullptr, nullptr));
+  char window[64];
+  std::snprintf(window, sizeof window, "%p", static_cast<void*>(nullptr));
+  EXPECT_EQ((std::vector<std::string>{std::string("Present(null,null,") + window + ")",
+                                      std::string("Present([0 2 8 4],null,") + window + ")"}),
+            D3D9LocalCalls(f.device));
+  EXPECT_EQ(2u, D3D9LocalPresentCount(f.device));
 }
 
 TEST(D3D9MemoryDevice, DrawsAreRecordedWithTheirState) {
