@@ -98,7 +98,9 @@ void HGCameraEntity::SetPosition(const Vec4& position) {
   world_.Row(3) = position;
   for (int i = 0; i < 3; ++i) {
     const Vec4& axis = world_.Row(i);
-    view_.m[3][i] = -(axis.x * position.x + axis.y * position.y + axis.z * position.z + axis.w * position.w);
+    tl_float64 dot = 0.0;
+    for (int k = 0; k < 4; ++k) dot += static_cast<tl_float64>(axis.Lane(k)) * position.Lane(k);
+    view_.m[3][i] = static_cast<tl_float32>(-dot);
   }
   UpdateWorldFrustum();
 }

@@ -69,12 +69,13 @@ void HGAabb::Transform(const Mtx44* matrix) { AabbTransformed(&box_, &box_, matr
 tl_int32 HGAabb::DispatchTest(const HGRegion* other) const { return other->TestAabb(this); }
 
 tl_float32 HGAabb::GetDepth(const Mtx44* matrix) const {
-  Vec4 centre;
-  for (int i = 0; i < 4; ++i) centre.Lane(i) = (box_.minimum.Lane(i) + box_.maximum.Lane(i)) * 0.5f;
-  return static_cast<tl_float32>(static_cast<tl_float64>(centre.x) * matrix->m[0][2] +
-                                 static_cast<tl_float64>(centre.y) * matrix->m[1][2] +
-                                 static_cast<tl_float64>(centre.z) * matrix->m[2][2] +
-                                 static_cast<tl_float64>(centre.w) * matrix->m[3][2]);
+  tl_float64 depth = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    const tl_float32 centre = static_cast<tl_float32>(
+        (static_cast<tl_float64>(box_.minimum.Lane(i)) + box_.maximum.Lane(i)) * 0.5);
+    depth += static_cast<tl_float64>(centre) * matrix->m[i][2];
+  }
+  return static_cast<tl_float32>(depth);
 }
 
 // ---------------------------------------------------------------------------------------

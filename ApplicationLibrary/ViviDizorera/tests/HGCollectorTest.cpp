@@ -344,3 +344,61 @@ TEST_F(HGCollectorTest, RegionsReachOnlyTheCollectorsWhoseFrustumsAcceptThem) {
 }
 
 }  // namespace hg_collector_test
+
+namespace hg_collector_test {
+
+// A heap that can be told to give nothing, or nothing after n more allocations.
+class RationedHeap : public CountingHeap {
+ public:
+  int left = -1;  // -1: no limit
+  void* AllocateAligned(tl_size size, tl_size alignment) override {
+    if (left == 0) return nullptr;
+    if (left > 0) --left;
+    return CountingHeap::AllocateAligned(size, alignment);
+  }
+};
+
+TEST(HGCollectorHeap, AnExhaustedHeapGivesNoEntityCollectorOrBlockAndLosesNothing) {
+  RationedHeap heap;
+  HGSystemConfig config;
+  config.heap = &heap;
+  config.entityCapacity = 8;
+  config.commandBufferSize = 0x1000;
+  HGSystem system;
+  ASSERT_TRUE(system.CreateCore(config));
+  alignas(16) tl_uint8 storage[1024];
+  HGDrawEntityItemBuffer buffer(storage, sizeof storage);
+
+  HGDrawEntityOrderingTableCollectorFactoryEntitySeed tableSeed(16, 0, 1);
+  HGEntity* table = tableSeed.CreateEntity(&system, 0x80000001u);
+  ASSERT_NE(nullptr, table);
+  auto* factory = static_cast<HGDrawEntityCollectorFactoryEntity*>(table);
+  const int live = heap.allocations - heap.frees;
+  // The collector fits, its bucket array does not, and the other way round.
+  for (int allowed : {0, 1}) {
+    heap.left = allowed;
+    EXPECT_EQ(nullptr, factory->CreateCollector(&buffer)) << allowed;
+    EXPECT_EQ(live, heap.allocations - heap.frees) << allowed;
+  }
+
+  heap.left = 0;
+  HGCameraEntitySeed cameraSeed;
+  HGAddOrderSceneEntitySeed sceneSeed(1, 1);
+  HGDrawEntityAddOrderCollectorFactoryEntitySeed addOrderSeed;
+  EXPECT_EQ(nullptr, cameraSeed.CreateEntity(&system, 0x80000002u));
+  EXPECT_EQ(nullptr, sceneSeed.CreateEntity(&system, 0x80000002u));
+  EXPECT_EQ(nullptr, addOrderSeed.CreateEntity(&system, 0x80000002u));
+
+  // No default collector either: AddCollector answers null and stores nothing.
+  HGDrawEntitySelector selector(&system);
+  EXPECT_EQ(nullptr, selector.AddCollector(&buffer, 0, 0, 1, 1));
+  heap.left = -1;
+  HGDrawEntityCollector* collector = selector.AddCollector(&buffer, 0, 0, 1, 1);
+  ASSERT_NE(nullptr, collector);
+  EXPECT_EQ(HGDrawEntityAddOrderCollector::GetRuntimeClassStatic(), collector->GetRuntimeClass());
+
+  TLDeleteToHeap(table, &heap);
+  system.DestroyCore();
+}
+
+}  // namespace hg_collector_test
