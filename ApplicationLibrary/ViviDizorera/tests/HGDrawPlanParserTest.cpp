@@ -64,9 +64,9 @@ TEST_F(DrawPlanRun, ACameraDrawsItsChildrenOncePerStageBitInBitOrder) {
     RunLog expected;
   };
   const Case cases[] = {
-      {0x80000001u, {"e stage 0", "e stage 31"}},
-      {0x00000110u, {"e stage 4", "e stage 8"}},
-      {0u, {}},
+      {0x80000001u, {"e offered", "e stage 0", "e stage 31"}},
+      {0x00000110u, {"e offered", "e stage 4", "e stage 8"}},
+      {0u, {"e offered"}},
   };
   for (const Case& c : cases) {
     log_.clear();
@@ -248,14 +248,14 @@ TEST_F(DrawPlanRun, NodesThatDoNotFitTheArenaAreRefusedAndTheRunDrawsWhatItHas) 
   const tl_uint32 room = static_cast<tl_uint32>(sizeof(HGDrawPlanParser) + sizeof(HGDrawPlanParser_DrawPlan) + 32);
   const std::string trace = RunTraced(plan, room);
   EXPECT_NE(std::string::npos, trace.find("no room for a Camera node")) << trace;
-  EXPECT_TRUE(log_.empty());
+  EXPECT_TRUE(log_.empty());  // no scene node: nothing offered, nothing drawn
   // With no room at all nothing is drawn and nothing is shown.
   const std::string none = RunTraced(plan, 8);
   EXPECT_NE(std::string::npos, none.find("no room for the parse tree")) << none;
   EXPECT_EQ(0u, swap_);
   // Enough room draws the scene.
   Run(plan);
-  EXPECT_EQ(RunLog{"e stage 0"}, log_);
+  EXPECT_EQ((RunLog{"e offered", "e stage 0"}), log_);
 }
 
 TEST_F(DrawPlanRun, AnEndWithoutItsBeginClosesTheInnermostNodeAndTheEndOfInputClosesAll) {
@@ -288,7 +288,70 @@ TEST_F(DrawPlanRun, ScenesShareOneSelectorPerRunAndCullingCamerasShareFrustums) 
   HGCommandWriter::EndDrawPlan(W(), plan);
   Run(plan);
   // One offer per scene and run reached both scene nodes' collectors.
-  EXPECT_EQ((RunLog{"e stage 0", "e stage 1"}), log_);
+  EXPECT_EQ((RunLog{"e offered", "e stage 0", "e stage 1"}), log_);
+}
+
+TEST_F(DrawPlanRun, AResolveUnderTilingRunsPerTileClippedToIt) {
+  const tl_uint32 target = NewSurface(64, 32);
+  const tl_uint32 texture = Make<HGTextureEntitySeed_2D>(64u, 32u, 21u, 1u);
+  const tl_uint32 tiling = Make<HGDrawPlan_BeginPredicatedTilingTargetSurfaceEntitySeed>();
+  HGDrawPlanRect tiles[2] = {{0, 0, 64, 16}, {0, 16, 64, 32}};
+  HGDrawPlanTilingBlock tilingBlock = {0, tiles, nullptr, 1.0f, 0};
+  HGDrawPlanResolveBlock resolveBlock = {0, tiles, nullptr, 1.0f, 0, nullptr};
+  Get<HGDrawPlan_BeginPredicatedTilingTargetSurfaceEntity>(tiling)->GetCommand()->Set(target, 0, 0, 0, 2, tilingBlock,
+                                                                                      resolveBlock);
+  const tl_uint32 flush = Make<HGDrawPlan_AddFlushRenderTargetEntitySeed>();
+  const HGDrawPlanRect source = {10, 10, 50, 30};
+  const tl_int32 point[2] = {5, 20};
+  Get<HGDrawPlan_AddFlushRenderTargetEntity>(flush)->GetCommand()->Set(target, texture, 0x1, &source, point, 0, 0,
+                                                                       nullptr, 1);
+  const tl_uint32 plan = NewPlan();
+  HGCommandWriter::AddDrawPlan(W(), plan, tiling);
+  HGCommandWriter::AddDrawPlan(W(), plan, flush);
+  Put(plan, kHGDrawPlanEnd | kHGDrawPlanPredicatedTilingTargetSurface);
+  HGCommandWriter::AddDrawPlan(W(), plan, flush);  // outside the tiling: once, as given
+  Run(plan);
+  char tile1[64], tile2[64], whole[64];
+  std::snprintf(tile1, sizeof tile1, "resolve %08x 001 (10,10)-(50,16) at (10,20)", texture);
+  std::snprintf(tile2, sizeof tile2, "resolve %08x 001 (10,16)-(50,30) at (10,20)", texture);
+  std::snprintf(whole, sizeof whole, "resolve %08x 001 (10,10)-(50,30) at (5,20)", texture);
+  EXPECT_EQ((RunLog{tile1, tile2, whole}), log_);
+}
+
+TEST_F(DrawPlanRun, RenderTargetsAreMadeAndDroppedInPlanOrder) {
+  const tl_uint32 surface = NewSurface(8, 8);
+  const tl_uint32 create = Make<HGDrawPlan_AddCreateRenderTargetEntitySeed>();
+  const tl_uint32 destroy = Make<HGDrawPlan_AddDestroyRenderTargetEntitySeed>();
+  Get<HGDrawPlan_AddCreateRenderTargetEntity>(create)->GetCommand()->m_hSurfaceEntity = surface;
+  Get<HGDrawPlan_AddDestroyRenderTargetEntity>(destroy)->GetCommand()->m_hSurfaceEntity = surface;
+  const tl_uint32 plan = NewPlan();
+  HGCommandWriter::AddDrawPlan(W(), plan, create);
+  HGCommandWriter::FlushRenderTargetOwn(W(), plan, surface);
+  HGCommandWriter::AddDrawPlan(W(), plan, destroy);
+  Run(plan);
+  EXPECT_EQ((RunLog{"create", "flush whole", "release"}), log_);
+}
+
+TEST_F(DrawPlanRun, AddTargetSurfaceSetsAColourOrTheDepthTargetAndChildrenInheritThem) {
+  const tl_uint32 plan = NewPlan();
+  Put(plan, kHGDrawPlanBegin | kHGDrawPlanTargetSurface, {0x80000011u, 0x80000012u});
+  Put(plan, kHGDrawPlanAdd | kHGDrawPlanTargetSurface, {2, 0x80000013u});
+  Put(plan, kHGDrawPlanAdd | kHGDrawPlanTargetSurface, {4, 0x80000014u});
+  Put(plan, kHGDrawPlanAdd | kHGDrawPlanTargetSurface, {5, 0x80000015u});  // no such target: nothing
+  Put(plan, kHGDrawPlanBegin | kHGDrawPlanTargetCamera, {0x80000016u});
+  Put(plan, kHGDrawPlanEnd | kHGDrawPlanTargetCamera);
+  Put(plan, kHGDrawPlanEnd | kHGDrawPlanTargetSurface);
+  auto tree = Parse(plan);
+  HGDrawPlanParser* surface = tree->At({0});
+  ASSERT_NE(nullptr, surface);
+  EXPECT_EQ(0x80000011u, surface->GetColourTarget(0));
+  EXPECT_EQ(0x80000013u, surface->GetColourTarget(2));
+  EXPECT_EQ(0x80000014u, surface->GetDepthTarget());
+  HGDrawPlanParser* camera = tree->At({0, 0});
+  ASSERT_NE(nullptr, camera);
+  EXPECT_EQ(0x80000013u, camera->GetColourTarget(2));
+  EXPECT_EQ(0x80000016u, camera->GetCamera());
+  EXPECT_EQ(0u, tree->Root()->GetColourTarget(0));
 }
 
 }  // namespace hg_draw_plan_parser_test

@@ -24,12 +24,16 @@ using namespace TLHG;
 
 typedef std::vector<std::string> RunLog;
 
-// Offers itself to every collector its masks match; drawn, logs "<name> stage <i>".
+// Offered, logs "<name> offered" and offers itself to every collector its masks match;
+// drawn, logs "<name> stage <i>".
 class StageLogEntity : public HGDrawEntity {
  public:
   StageLogEntity(HGSystem* owner, tl_uint32 handle, tl_uint32 stage, tl_uint32 group, const char* name, RunLog* log)
       : HGDrawEntity(owner, handle, stage, group), name_(name), log_(log) {}
-  void OfferTo(HGDrawEntitySelector* selector) override { selector->MatchCollectors(this, 0); }
+  void OfferTo(HGDrawEntitySelector* selector) override {
+    log_->push_back(name_ + " offered");
+    selector->MatchCollectors(this, 0);
+  }
   void Draw(HGDrawContext* context, tl_uint32) override {
     log_->push_back(name_ + " stage " + std::to_string(context->stageIndex));
   }
@@ -53,7 +57,8 @@ class StageLogSeed : public HGEntitySeed {
 };
 
 // A surface of a size without a Direct3D surface; logs "resolve <texture> <flags>
-// (l,t)-(r,b) at (x,y)" and "flush (l,t)-(r,b)" ("whole" for no rectangle).
+// (l,t)-(r,b) at (x,y)", "flush (l,t)-(r,b)" ("whole" for no rectangle), "create" and
+// "release".
 class LoggingSurfaceEntity : public HGSurfaceEntity {
  public:
   LoggingSurfaceEntity(HGSystem* owner, tl_uint32 handle, tl_uint32 width, tl_uint32 height, RunLog* log)
@@ -66,6 +71,11 @@ class LoggingSurfaceEntity : public HGSurfaceEntity {
     log_->push_back(text);
     return true;
   }
+  bool CreateRenderTarget() override {
+    log_->push_back("create");
+    return true;
+  }
+  void ReleaseRenderTarget() override { log_->push_back("release"); }
   bool FlushOwn(const RECT* rect) override {
     log_->push_back("flush " + Rect(rect));
     return true;
