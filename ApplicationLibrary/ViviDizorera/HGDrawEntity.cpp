@@ -1,6 +1,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGDrawEntity.h"
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawContext.h"
 #include "ApplicationLibrary/ViviDizorera/HGDrawEntityCollector.h"
 #include "ApplicationLibrary/ViviDizorera/HGDrawEntitySelector.h"
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
@@ -172,8 +173,10 @@ HGEntity* HGAddOrderSceneEntitySeed::CreateEntity(HGSystem* system, tl_uint32 ha
 
 namespace {
 
+// A C from the system's heap (alignment 128); null when the heap gives none, and the
+// memory back to the heap when the constructor throws.
 template <class C, class... Args>
-C* NewCollector(HGSystem* system, Args&&... args) {
+C* NewOnEntityHeap(HGSystem* system, Args&&... args) {
   TLKR::TLAllocator* heap = HGGetEntityHeap(system);
   void* block = TLAllocate(sizeof(C), 128, heap);
   if (!block) return nullptr;
@@ -191,21 +194,21 @@ HGEntity* HGFactoryEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) 
   return MakeEntity<HGFactoryEntity>(system, handle);
 }
 
-// Seam: the draw context's constructor arrives with the draw-context module; until it
-// is merged no factory context is made and the plan run falls back to the plain one.
-HGDrawContext* HGDrawContextFactoryEntity::CreateDrawContext(TLGR::TLDrawDevice*) { return nullptr; }
+HGDrawContext* HGDrawContextFactoryEntity::CreateDrawContext(TLGR::TLDrawDevice* device) {
+  return NewOnEntityHeap<HGDrawContext>(GetOwner(), device, GetOwner());
+}
 
 HGEntity* HGDrawContextFactoryEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {
   return MakeEntity<HGDrawContextFactoryEntity>(system, handle);
 }
 
 HGDrawEntityCollector* HGDrawEntityAddOrderCollectorFactoryEntity::CreateCollector(HGDrawEntityItemBuffer* buffer) {
-  return NewCollector<HGDrawEntityAddOrderCollector>(GetOwner(), buffer);
+  return NewOnEntityHeap<HGDrawEntityAddOrderCollector>(GetOwner(), buffer);
 }
 
 HGDrawEntityCollector* HGDrawEntityRegionTreeCollectorFactoryEntity::CreateCollector(
     HGDrawEntityItemBuffer* buffer) {
-  return NewCollector<HGDrawEntityRegionTreeCollector>(GetOwner(), buffer, HGGetEntityHeap(GetOwner()));
+  return NewOnEntityHeap<HGDrawEntityRegionTreeCollector>(GetOwner(), buffer, HGGetEntityHeap(GetOwner()));
 }
 
 HGDrawEntityCollector* HGDrawEntityOrderingTableCollectorFactoryEntity::CreateCollector(
@@ -218,7 +221,7 @@ HGDrawEntityCollector* HGDrawEntityOrderingTableCollectorFactoryEntity::CreateCo
     for (tl_uint32 i = 0; i < bucketCount_; ++i) buckets[i] = nullptr;
   }
   HGDrawEntityCollector* collector =
-      NewCollector<HGDrawEntityOrderingTableCollector>(GetOwner(), buffer, heap, buckets, bucketCount_, near_, far_);
+      NewOnEntityHeap<HGDrawEntityOrderingTableCollector>(GetOwner(), buffer, heap, buckets, bucketCount_, near_, far_);
   if (!collector) TLDeallocateToHeap(buckets, heap);
   return collector;
 }

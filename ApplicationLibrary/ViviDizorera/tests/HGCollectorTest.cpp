@@ -360,12 +360,8 @@ class RationedHeap : public CountingHeap {
 
 TEST(HGCollectorHeap, AnExhaustedHeapGivesNoEntityCollectorOrBlockAndLosesNothing) {
   RationedHeap heap;
-  HGSystemConfig config;
-  config.heap = &heap;
-  config.entityCapacity = 8;
-  config.commandBufferSize = 0x1000;
   HGSystem system;
-  ASSERT_TRUE(system.CreateCore(config));
+  ASSERT_TRUE(CreateCoreOn(&system, &heap));
   alignas(16) tl_uint8 storage[1024];
   HGDrawEntityItemBuffer buffer(storage, sizeof storage);
 

@@ -68,6 +68,15 @@ class LoggingDrawSeed : public HGEntitySeed {
 
 inline Vec4 Point(float x, float y, float z) { return Vec4{x, y, z, 1.0f}; }
 
+// A small system core whose entities come from the given heap.
+inline bool CreateCoreOn(HGSystem* system, TLKR::TLAllocator* heap) {
+  HGSystemConfig config;
+  config.heap = heap;
+  config.entityCapacity = 8;
+  config.commandBufferSize = 0x1000;
+  return system->CreateCore(config);
+}
+
 class CullingFixture : public ::testing::Test {
  protected:
   void SetUp() override {

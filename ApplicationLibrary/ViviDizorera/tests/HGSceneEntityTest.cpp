@@ -141,12 +141,8 @@ class ContainerlessHeap : public CountingHeap {
 
 TEST(HGSceneEntityHeap, AHeapWithoutContainersStopsTheScene) {
   ContainerlessHeap heap;
-  HGSystemConfig config;
-  config.heap = &heap;
-  config.entityCapacity = 4;
-  config.commandBufferSize = 0x1000;
   HGSystem system;
-  ASSERT_TRUE(system.CreateCore(config));
+  ASSERT_TRUE(CreateCoreOn(&system, &heap));
   const int before = heap.allocations - heap.frees;
   HGAddOrderSceneEntitySeed seed(1, 1);
   EXPECT_EQ("Tried to create container with incompatible heap.",
