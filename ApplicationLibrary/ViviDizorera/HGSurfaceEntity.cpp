@@ -17,6 +17,9 @@ TL_IMPLEMENT_RUNTIME_CLASS(HGSurfaceEntity, "HGSurfaceEntity");
 TL_RUNTIME_BASE_CLASS(HGSurfaceEntity, HGEntity);
 TL_IMPLEMENT_RUNTIME_CLASS(HGScreenShotEntity, "HGScreenShotEntity");
 TL_RUNTIME_BASE_CLASS(HGScreenShotEntity, HGEntity);
+TL_IMPLEMENT_RUNTIME_CLASS(HGScreenShotEntitySeed, "HGScreenShotEntitySeed");
+TL_RUNTIME_BASE_CLASS(HGScreenShotEntitySeed, HGEntitySeed);
+TL_RUNTIME_CONSTRUCTOR(HGScreenShotEntitySeed, "HGScreenShotEntitySeed");
 TL_IMPLEMENT_RUNTIME_CLASS(HGSurfaceEntitySeed, "HGSurfaceEntitySeed");
 TL_RUNTIME_BASE_CLASS(HGSurfaceEntitySeed, HGEntitySeed);
 TL_IMPLEMENT_RUNTIME_CLASS(HGSurfaceEntitySeed_TLSurface, "HGSurfaceEntitySeed_TLSurface");
@@ -236,6 +239,10 @@ void HGScreenShotEntity::CaptureScreenShot() {
     LockTextureAndRunFunctor(request.texture, 0, rect, request.writer, &request);
   }
   AfterShot(&request);
+}
+
+HGEntity* HGScreenShotEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {
+  return MakeEntity<HGScreenShotEntity>(system, handle, textureHandle_);
 }
 
 }  // namespace TLHG

@@ -154,4 +154,16 @@ class HGScreenShotEntity : public HGEntity {
   tl_uint32 textureHandle_;
 };
 
+// The handle of the texture entity to capture.
+class HGScreenShotEntitySeed : public HGEntitySeed {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  explicit HGScreenShotEntitySeed(tl_uint32 textureHandle = 0) : textureHandle_(textureHandle) {}
+  HGEntity* CreateEntity(HGSystem* system, tl_uint32 handle) override;
+
+ private:
+  tl_uint32 textureHandle_;
+};
+
 }  // namespace TLHG

@@ -354,4 +354,38 @@ TEST_F(DrawPlanRun, AddTargetSurfaceSetsAColourOrTheDepthTargetAndChildrenInheri
   EXPECT_EQ(0u, tree->Root()->GetColourTarget(0));
 }
 
+// Captures log "shot <texture>".
+class LoggingShotEntity : public HGScreenShotEntity {
+ public:
+  LoggingShotEntity(HGSystem* owner, tl_uint32 handle, RunLog* log) : HGScreenShotEntity(owner, handle, 0), log_(log) {}
+  void CaptureScreenShot() override { log_->push_back("shot " + std::to_string(GetTextureHandle())); }
+
+ private:
+  RunLog* log_;
+};
+class LoggingShotSeed : public HGEntitySeed {
+ public:
+  explicit LoggingShotSeed(RunLog* log) : log_(log) {}
+  HGEntity* CreateEntity(HGSystem* system, tl_uint32 handle) override {
+    return MakeEntity<LoggingShotEntity>(system, handle, log_);
+  }
+
+ private:
+  RunLog* log_;
+};
+
+TEST_F(DrawPlanRun, AScreenShotNodeCapturesThroughItsEntityAndHandleZeroDoesNothing) {
+  const tl_uint32 shot = Make<LoggingShotSeed>(&log_);
+  const tl_uint32 plan = NewPlan();
+  Put(plan, kHGDrawPlanScreenShot, {shot});
+  Put(plan, kHGDrawPlanScreenShot, {0});
+  Run(plan);
+  EXPECT_EQ(RunLog{"shot 0"}, log_);
+
+  // The framework's own seed names the texture to capture.
+  const tl_uint32 real = Make<HGScreenShotEntitySeed>(0x80000033u);
+  ASSERT_NE(nullptr, Get<HGScreenShotEntity>(real));
+  EXPECT_EQ(0x80000033u, Get<HGScreenShotEntity>(real)->GetTextureHandle());
+}
+
 }  // namespace hg_draw_plan_parser_test

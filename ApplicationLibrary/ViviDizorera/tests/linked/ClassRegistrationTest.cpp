@@ -140,6 +140,7 @@ const ClassLink kClassLinks[] = {
     {"HGSurfaceEntitySeed_Share", "HGSurfaceEntitySeed"},
     {"HGSurfaceEntitySeed_ShareForward", "HGSurfaceEntitySeed_Share"},
     {"HGScreenShotEntity", "HGEntity"},
+    {"HGScreenShotEntitySeed", "HGEntitySeed"},
     // Shapes and debug (the font classes come with the fonts).
     {"HGShapeDrawEntity", "HGDrawEntity"},
     {"HGShapeDrawEntitySeed", "HGDrawEntitySeed"},
@@ -160,8 +161,8 @@ std::u16string Wide(const char* narrow) {
 }
 
 TEST(HGClassRegistrations, EveryClassHasItsNamesAndItsBase) {
-  // 157 names less the four font classes and the screen-shot seed, which has no class yet.
-  EXPECT_EQ(152u, sizeof kClassLinks / sizeof kClassLinks[0]);
+  // 157 names less the four font classes.
+  EXPECT_EQ(153u, sizeof kClassLinks / sizeof kClassLinks[0]);
   for (const ClassLink& link : kClassLinks) {
     SCOPED_TRACE(link.name);
     TLRuntimeClass* record = TLRuntimeClass::FindByName(link.name);
