@@ -388,4 +388,46 @@ TEST_F(DrawPlanRun, AScreenShotNodeCapturesThroughItsEntityAndHandleZeroDoesNoth
   EXPECT_EQ(0x80000033u, Get<HGScreenShotEntity>(real)->GetTextureHandle());
 }
 
+// Logs "context" for every draw context it makes.
+class LoggingContextFactory : public HGDrawContextFactoryEntity {
+ public:
+  LoggingContextFactory(HGSystem* owner, tl_uint32 handle, RunLog* log)
+      : HGDrawContextFactoryEntity(owner, handle), log_(log) {}
+  HGDrawContext* CreateDrawContext(TLGR::TLDrawDevice* device) override {
+    log_->push_back("context");
+    return HGDrawContextFactoryEntity::CreateDrawContext(device);
+  }
+
+ private:
+  RunLog* log_;
+};
+class LoggingContextFactorySeed : public HGEntitySeed {
+ public:
+  explicit LoggingContextFactorySeed(RunLog* log) : log_(log) {}
+  HGEntity* CreateEntity(HGSystem* system, tl_uint32 handle) override {
+    return MakeEntity<LoggingContextFactory>(system, handle, log_);
+  }
+
+ private:
+  RunLog* log_;
+};
+
+TEST_F(DrawPlanRun, AFactoryNamedDeepInThePlanMakesTheRunsDrawContext) {
+  const tl_uint32 factory = Make<LoggingContextFactorySeed>(&log_);
+  const tl_uint32 plan = NewPlan();
+  CameraOverScene(plan, 1);
+  Run(plan);
+  EXPECT_EQ((RunLog{"e offered", "e stage 0"}), log_);  // the plain context
+
+  log_.clear();
+  const tl_uint32 named = NewPlan();
+  HGCommandWriter::BeginDrawPlan(W(), named);
+  HGCommandWriter::BeginTargetCamera(W(), named, camera_, 0);
+  HGCommandWriter::AddDrawContextFactory(W(), named, factory);
+  HGCommandWriter::EndTargetCamera(W(), named);
+  HGCommandWriter::EndDrawPlan(W(), named);
+  Run(named);
+  EXPECT_EQ(RunLog{"context"}, log_);
+}
+
 }  // namespace hg_draw_plan_parser_test
