@@ -11,7 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "ApplicationLibrary/ViviDizorera/HGDrawPlan.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawPlanEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
+#include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGSurfaceEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
@@ -261,6 +264,31 @@ TEST_F(InlineDispatcherFixture, AModePresentHandsTheResultToTheFrameEnd) {
   EXPECT_EQ((std::vector<std::string>{"Present 1 default"}), port_.Calls());
   EXPECT_EQ("end 100 7", pacing_.calls.back());
   EXPECT_EQ(1u, dispatcher_->GetLastPresentMode());
+}
+
+TEST_F(InlineDispatcherFixture, AModePresentShowsThePlansSwapTexture) {
+  InstallPacing();
+  pacing_.mode = 1;
+  system_.SetDrawPlanRunner(nullptr);  // the plan run itself
+  HGCommandWriter* w = system_.GetWriter();
+  const tl_uint32 texture = system_.GetEntityManager()->AllocHandle();
+  w->CreateSeed<HGTextureEntitySeed_TLTexture2D>(texture, factory_->CreateTexture2D(device_));
+  const tl_uint32 plan = system_.GetEntityManager()->AllocHandle();
+  w->CreateSeed<HGDrawPlanEntitySeed>(plan);
+  w->BeginPacket(kHGCmdAppendDrawPlan, plan);
+  w->PutU32(kHGDrawPlanAdd | kHGDrawPlanSwapTexture);
+  w->PutU32(texture);
+  w->EndPacket();
+  system_.Submit(plan);
+  EXPECT_EQ((std::vector<std::string>{"Present 1 texture"}), port_.Calls());
+  // A plan without a swap texture presents the device's default source.
+  port_.Clear();
+  HGCommandWriter::ClearDrawPlan(w, plan);
+  system_.Submit(plan);
+  EXPECT_EQ((std::vector<std::string>{"Present 1 default"}), port_.Calls());
+  HGCommandWriter::ReleaseEntity(w, plan);
+  HGCommandWriter::ReleaseEntity(w, texture);
+  system_.Submit(0);
 }
 
 TEST_F(InlineDispatcherFixture, TheTargetFrameWaitRestoresStateEightyOne) {
