@@ -1,6 +1,7 @@
 #include "ClassLibrary/Core/Reflection/TLMethodResolver.h"
 
 #include <atomic>
+#include <cstring>
 #include <new>
 
 #include "ClassLibrary/Core/Kernel/Sync/TLMutex.h"
@@ -16,9 +17,13 @@ const char kResolverSource[] = "ClassLibrary/Core/Reflection/Include/tessaline2/
 using detail::SystemHeapArray;
 
 // A position is accepted when either side is the wildcard (an object or nil
-// argument) or the keys are equal. Every position 0 to 14 is compared on its own.
+// argument) or the keys are equal.
 bool Matches(const TLTypeKey* contextKeys, const TLArgumentDescriptor& descriptor) {
-  for (tl_uint32 i = 0; i < TLAbstractInvokeContext::kMaxArguments; ++i) {
+  const tl_uint32 count = TLAbstractInvokeContext::kMaxArguments;
+  // The common case, positions 0 to 14 all equal, takes one block compare; the last
+  // position (a wildcard in every context) is compared on its own either way.
+  tl_uint32 i = std::memcmp(contextKeys, descriptor.keys, sizeof(TLTypeKey) * (count - 1)) == 0 ? count - 1 : 0;
+  for (; i < count; ++i) {
     const TLTypeKey a = contextKeys[i];
     const TLTypeKey b = descriptor.keys[i];
     if (a == kTLWildcardTypeKey || b == kTLWildcardTypeKey) continue;
