@@ -20,10 +20,9 @@ using detail::SystemHeapArray;
 // argument) or the keys are equal.
 bool Matches(const TLTypeKey* contextKeys, const TLArgumentDescriptor& descriptor) {
   const tl_uint32 count = TLAbstractInvokeContext::kMaxArguments;
-  // The common case, positions 0 to 14 all equal, takes one block compare; the last
-  // position (a wildcard in every context) is compared on its own either way.
-  tl_uint32 i = std::memcmp(contextKeys, descriptor.keys, sizeof(TLTypeKey) * (count - 1)) == 0 ? count - 1 : 0;
-  for (; i < count; ++i) {
+  // The common case, every position equal, takes one block compare.
+  if (std::memcmp(contextKeys, descriptor.keys, sizeof(TLTypeKey) * count) == 0) return true;
+  for (tl_uint32 i = 0; i < count; ++i) {
     const TLTypeKey a = contextKeys[i];
     const TLTypeKey b = descriptor.keys[i];
     if (a == kTLWildcardTypeKey || b == kTLWildcardTypeKey) continue;
