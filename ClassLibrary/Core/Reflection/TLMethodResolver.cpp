@@ -16,12 +16,27 @@ const char kResolverSource[] = "ClassLibrary/Core/Reflection/Include/tessaline2/
 
 using detail::SystemHeapArray;
 
+// Whether the 15 keys of both arrays are equal: the common case of a match, tested
+// eight bytes at a time without branches.
+bool SameKeys(const TLTypeKey* a, const TLTypeKey* b) {
+  static_assert(TLAbstractInvokeContext::kMaxArguments == 15, "seven pairs of keys and one more");
+  const unsigned char* pa = reinterpret_cast<const unsigned char*>(a);
+  const unsigned char* pb = reinterpret_cast<const unsigned char*>(b);
+  tl_uint64 differ = 0;
+  for (tl_uint32 k = 0; k < 7; ++k) {
+    tl_uint64 x, y;
+    std::memcpy(&x, pa + 8 * k, 8);
+    std::memcpy(&y, pb + 8 * k, 8);
+    differ |= x ^ y;
+  }
+  return (differ | (a[14] ^ b[14])) == 0;
+}
+
 // A position is accepted when either side is the wildcard (an object or nil
 // argument) or the keys are equal.
 bool Matches(const TLTypeKey* contextKeys, const TLArgumentDescriptor& descriptor) {
   const tl_uint32 count = TLAbstractInvokeContext::kMaxArguments;
-  // The common case, every position equal, takes one block compare.
-  if (std::memcmp(contextKeys, descriptor.keys, sizeof(TLTypeKey) * count) == 0) return true;
+  if (SameKeys(contextKeys, descriptor.keys)) return true;
   for (tl_uint32 i = 0; i < count; ++i) {
     const TLTypeKey a = contextKeys[i];
     const TLTypeKey b = descriptor.keys[i];
