@@ -125,6 +125,31 @@ class HGCommandWriter : public HGCommandStreamPosition {
   static void ReleaseEntity(HGCommandWriter* writer, tl_uint32 handle);
   // Code 20: the draw plan drops its recorded commands.
   static void ClearDrawPlan(HGCommandWriter* writer, tl_uint32 handle);
+  // Draw-plan commands (kind 22) to the draw-plan entity `plan` (HGDrawPlanWriters.cpp).
+  static void BeginDrawPlan(HGCommandWriter* writer, tl_uint32 plan);
+  static void EndDrawPlan(HGCommandWriter* writer, tl_uint32 plan);
+  static void AddDrawPlan(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 included);
+  // Also the surface's viewport and scissor Adds: for the colour surface, else for the
+  // depth-stencil surface, else none.
+  static void BeginTargetSurface(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 color, tl_uint32 depthStencil);
+  static void EndTargetSurface(HGCommandWriter* writer, tl_uint32 plan);
+  // A culling flag that is not 0 also adds the camera as culling camera.
+  static void BeginTargetCamera(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 camera, tl_uint8 culling);
+  static void EndTargetCamera(HGCommandWriter* writer, tl_uint32 plan);
+  static void BeginTargetScene(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 scene);
+  static void EndTargetScene(HGCommandWriter* writer, tl_uint32 plan);
+  static void AddCullingCamera(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 camera);
+  static void AddDrawContextFactory(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 factory);
+  static void AddDrawStageMask(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 mask);
+  static void AddSurfaceViewportRect(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 surface);
+  static void AddSurfaceScissorBox(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 surface);
+  static void ClearRenderTarget(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 flags, const tl_uint32& color,
+                                tl_float32 depth, tl_uint32 stencil);
+  // Whole surface to the texture's origin, default parameters, asynchronous.
+  static void FlushRenderTarget(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 surface, tl_uint32 texture);
+  // Whole texture level 0 to the whole surface, linear filter.
+  static void StretchRect(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 texture, tl_uint32 surface);
+  static void FlushRenderTargetOwn(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 surface);
   // Code 21: the container's disabled byte.
   static void PushCmd21Byte(HGCommandWriter* writer, tl_uint32 handle, tl_uint8 disabled);
   // Code 56 / 57: the scene adds / removes a draw entity.

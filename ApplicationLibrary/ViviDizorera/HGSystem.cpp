@@ -50,6 +50,26 @@ void DiscardUnstartedThread(TLKR::TLThread* thread, TLKR::TLAllocator* heap) {
   DeleteOn(thread, heap);
 }
 
+// The frame's present calls, served by the draw device's present controller.
+class HGDrawDevicePresentPort final : public HGPresentPort {
+ public:
+  explicit HGDrawDevicePresentPort(TLGR::TLDrawDevice* device) : device_(device) {}
+  tl_int32 Present(tl_uint32 mode, TLGR::TLTexture2D* texture, const HGPresentParameters* parameters) override {
+    return device_->Present(mode, texture, parameters);
+  }
+  void WaitVSync() override { device_->WaitVSync(); }
+  void PresentNow() override { device_->PresentNow(); }
+  // The controller's 64-bit frame number; frames are compared by signed 32-bit distance.
+  tl_uint32 GetCurrentFrame() override { return static_cast<tl_uint32>(device_->GetCurrentFrame()); }
+  tl_uint32 GetPresentCount() override { return device_->GetPresentCount(); }
+  void SetPresentIntervalCacheOnly(tl_uint32 value) override {
+    device_->SetRenderStateCacheOnly(TLGR::kTLRenderStatePresentInterval, value);
+  }
+
+ private:
+  TLGR::TLDrawDevice* device_;
+};
+
 }  // namespace
 
 TLKR::TLAllocator* HGGetEntityHeap(HGSystem* system) { return system->GetHeap(); }
@@ -376,7 +396,8 @@ void HGCommandDispatcher::WatchdogPresent() {
   if (fire) watchdogCounter_ = watchdogReload_;
   mutex_.Unlock();
   if (!fire) return;
-  static const HGPresentParameters kParameters = {{0, 0, 0, 0, 0}, 1.0f, 1.0f, 1};
+  // No source rectangle, no window override, both tolerances 1.0, the spare word 1.
+  static const HGPresentParameters kParameters = {0, 0, 0, 0, nullptr, 1.0f, 1.0f, 1};
   if (HGPresentPort* port = system_->GetPresentPort()) port->Present(lastPresentMode_, nullptr, &kParameters);
 }
 
@@ -510,6 +531,15 @@ bool HGSystem::Create(HGSystemConfig* config) {
   thread_->SetRunnable(dispatcher_);
   thread_->Start();
   dispatcher_->RequestThreadStart(config, &factory_, &device_);
+  // The graphics thread is idle again: the port it presents through can be set.
+  if (device_) {
+    devicePort_ = NewOn<HGDrawDevicePresentPort>(heap_, 16, device_);
+    if (!devicePort_) {
+      Destroy();
+      return false;
+    }
+    presentPort_ = devicePort_;
+  }
 
   if (void* block = TLAllocate(sizeof(HGFrameProfile), 16, debugHeap_)) {
     HGDebugItemGroup* group = NewOn<HGDebugItemGroup>(debugHeap_, 16);
@@ -563,6 +593,11 @@ void HGSystem::Destroy() {
   }
   factory_ = nullptr;
   device_ = nullptr;
+  presentPort_ = nullptr;
+  if (devicePort_) {
+    DeleteOn(devicePort_, heap_);
+    devicePort_ = nullptr;
+  }
   DeleteOn(dispatcher_, heap_);
   dispatcher_ = nullptr;
   DestroyCore();
@@ -597,6 +632,7 @@ HGSystemHandle* HGSystem::New(HGSystemConfig* config) {
     Delete(system);
     return nullptr;
   }
+  system->CreateDefaultSurfaceEntities();
   return handle;
 }
 

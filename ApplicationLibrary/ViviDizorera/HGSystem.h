@@ -8,14 +8,16 @@
 // waits until the graphics thread has finished the previous frame, swaps the buffers
 // and posts the new frame. The two buffers are never touched by both threads at once.
 //
-// Present calls go through an HGPresentPort: the draw device's present controller
-// serves it once it exists; until then a system has no port and its frames present
-// nothing. The draw-plan run is installed the same way (HGSetDrawPlanRunner).
+// Present calls go through an HGPresentPort. Create installs one over the draw device's
+// present controller (none when the device could not be made: the frames then present
+// nothing); a test may put its own in its place. The draw-plan run is installed the same
+// way (SetDrawPlanRunner).
 #pragma once
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "ApplicationLibrary/ViviDizorera/HGEntity.h"
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
+#include "ClassLibrary/Core/Graphics/TLResolution.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
@@ -63,13 +65,9 @@ struct HGSystemConfig {
   HGSystemThreadHook* threadHook = nullptr;
 };
 
-// The present-parameter record handed to a mode present.
-struct HGPresentParameters {
-  tl_uint32 words[5];
-  tl_float32 scaleX;
-  tl_float32 scaleY;
-  tl_uint32 flag;
-};
+// The present-parameter record handed to a mode present: the present controller's own
+// (source rectangle, window override, slow-frame and two-frame tolerances, a spare word).
+using HGPresentParameters = TLGR::TLPresentParam;
 
 // The calls a frame makes to present.
 class HGPresentPort {
@@ -324,6 +322,10 @@ class HGSystem {
   // Waits for the previous frame, closes and swaps the streams, posts the frame.
   void Submit(tl_uint32 plan);
 
+  // Records a surface entity for each default colour surface of the draw device and for
+  // its default depth surface (handles in slots 0..3 and 4); they come into being at the
+  // next Submit.
+  void CreateDefaultSurfaceEntities();
   // "INVALID" for handle 0 (or a handle without an entity); else the entity's class name.
   const char* GetEntityClassName(tl_uint32 handle) const;
 
@@ -346,8 +348,10 @@ class HGSystem {
   tl_uint32 GetStreamPayloadBytes() const { return streamStats_[1]; }
 
   // The graphics thread reads these in its frames: set them while it is idle (after
-  // the dispatcher's Sync).
+  // the dispatcher's Sync). The port over the draw device stays the system's own, and
+  // is freed at shutdown whichever port is set.
   HGPresentPort* GetPresentPort() const { return presentPort_; }
+  HGPresentPort* GetDevicePresentPort() const { return devicePort_; }
   void SetPresentPort(HGPresentPort* port) { presentPort_ = port; }
   HGDrawPlanRunner GetDrawPlanRunner() const { return planRunner_; }
   void SetDrawPlanRunner(HGDrawPlanRunner runner) { planRunner_ = runner; }
@@ -359,11 +363,10 @@ class HGSystem {
     device_ = device;
   }
 
- // Frees what CreateCore made.
+  // Frees what CreateCore made.
   void DestroyCore();
 
  private:
-
   TLKR::TLAllocator* heap_ = nullptr;
   TLKR::TLAllocator* debugHeap_ = nullptr;
   TLKR::TLThread* thread_ = nullptr;
@@ -382,6 +385,7 @@ class HGSystem {
   HGFrameProfile* profile_ = nullptr;
   tl_uint32 streamStats_[2] = {};
   HGPresentPort* presentPort_ = nullptr;
+  HGPresentPort* devicePort_ = nullptr;
   HGDrawPlanRunner planRunner_ = nullptr;
 };
 

@@ -438,6 +438,16 @@ class IDirect3DQuery9 : public IUnknown9 {
   ~IDirect3DQuery9() {}
 };
 
+// The rectangle and depth range a draw maps to.
+struct D3DVIEWPORT9 {
+  DWORD X;
+  DWORD Y;
+  DWORD Width;
+  DWORD Height;
+  float MinZ;
+  float MaxZ;
+};
+
 class IDirect3DDevice9 : public IUnknown9 {
  public:
   virtual HRESULT TestCooperativeLevel() = 0;
@@ -510,6 +520,20 @@ class IDirect3DDevice9 : public IUnknown9 {
   // looked up (point-sampled) in sampler 1's line texture; alpha 1.
   virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
                                   UINT stride) = 0;
+  // Indexed draw from indices (16- or 32-bit by the format) and vertices in the
+  // caller's memory; recorded like the other draws.
+  virtual HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT vertexCount,
+                                         UINT primitiveCount, const void* indices, D3DFORMAT indexFormat,
+                                         const void* vertices, UINT stride) = 0;
+
+  // The float constant registers of the two shader kinds (256 of each): count registers
+  // of four floats from the start register.
+  virtual HRESULT SetVertexShaderConstantF(UINT start, const float* data, UINT count) = 0;
+  virtual HRESULT GetVertexShaderConstantF(UINT start, float* data, UINT count) = 0;
+  virtual HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT count) = 0;
+  virtual HRESULT GetPixelShaderConstantF(UINT start, float* data, UINT count) = 0;
+  virtual HRESULT SetViewport(const D3DVIEWPORT9* viewport) = 0;
+  virtual HRESULT GetViewport(D3DVIEWPORT9* viewport) = 0;
 
  protected:
   ~IDirect3DDevice9() {}

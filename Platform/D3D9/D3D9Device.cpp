@@ -482,6 +482,7 @@ HRESULT Device::MakeSwapChain(D3DPRESENT_PARAMETERS* p) {
   DefaultRenderStates(renderStates_, q.EnableAutoDepthStencil != 0);
   DefaultSamplerStates(samplerStates_);
   BindSurface(renderTargets_[0], backBuffer_);
+  viewport_ = {0, 0, q.BackBufferWidth, q.BackBufferHeight, 0.0f, 1.0f};
   BindSurface(depthStencil_, autoDepth_);
   swapWindowed_ = q.Windowed != 0;
   return S_OK;
@@ -535,9 +536,20 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* p) {
   return S_OK;
 }
 
-HRESULT Device::Present(const RECT*, const RECT*, HWND window, const void*) {
+HRESULT Device::Present(const RECT* source, const RECT* dest, HWND window, const void*) {
   Guard g(this);
-  Log("Present()");
+  char rects[2][64];
+  const RECT* given[2] = {source, dest};
+  for (int i = 0; i < 2; ++i) {
+    if (given[i]) {
+      std::snprintf(rects[i], sizeof rects[i], "[%ld %ld %ld %ld]", static_cast<long>(given[i]->left),
+                    static_cast<long>(given[i]->top), static_cast<long>(given[i]->right),
+                    static_cast<long>(given[i]->bottom));
+    } else {
+      std::snprintf(rects[i], sizeof rects[i], "null");
+    }
+  }
+  Log("Present(%s,%s,%p)", rects[0], rects[1], static_cast<void*>(window));
   if (lost_ != Loss::kNone) return D3DERR_DEVICELOST;
   ++presents_;
   ShowBackBuffer(window ? window : parameters_.hDeviceWindow);
@@ -716,6 +728,8 @@ HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
   Surface* s = static_cast<Surface*>(surface);
   if (s && !(s->Desc().Usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
   BindSurface(renderTargets_[index], s);
+  // Direct3D sets the viewport to the whole of a new first target.
+  if (index == 0) viewport_ = {0, 0, s->Desc().Width, s->Desc().Height, 0.0f, 1.0f};
   return S_OK;
 }
 
@@ -1128,6 +1142,74 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
   if (present && type == D3DPT_TRIANGLESTRIP && primitiveCount == 2 && stride >= 16) {
     PresentDraw(static_cast<const float*>(vertices), stride);
   }
+  return S_OK;
+}
+
+HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT vertexCount,
+                                       UINT primitiveCount, const void* indices, D3DFORMAT indexFormat,
+                                       const void* vertices, UINT stride) {
+  Guard g(this);
+  char call[128];
+  std::snprintf(call, sizeof call, "DrawIndexedPrimitiveUP(%u,%u,%u,%u,%u,%u)", type, minVertexIndex, vertexCount,
+                primitiveCount, indexFormat, stride);
+  Log("%s", call);
+  if (!inScene_ || !declaration_ || !indices || !vertices || stride == 0 ||
+      (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32)) {
+    return D3DERR_INVALIDCALL;
+  }
+  RecordDraw(call);
+  return S_OK;
+}
+
+namespace {
+
+HRESULT CopyConstants(float (*bank)[4], UINT start, const float* data, UINT count, bool in) {
+  if (!data || start > 256 || count > 256 - start) return D3DERR_INVALIDCALL;
+  if (in) {
+    std::memcpy(bank[start], data, count * sizeof(float[4]));
+  } else {
+    std::memcpy(const_cast<float*>(data), bank[start], count * sizeof(float[4]));
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT Device::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
+  Guard g(this);
+  Log("SetVertexShaderConstantF(%u,%u)", start, count);
+  return CopyConstants(vertexConstants_, start, data, count, true);
+}
+
+HRESULT Device::GetVertexShaderConstantF(UINT start, float* data, UINT count) {
+  Guard g(this);
+  return CopyConstants(vertexConstants_, start, data, count, false);
+}
+
+HRESULT Device::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
+  Guard g(this);
+  Log("SetPixelShaderConstantF(%u,%u)", start, count);
+  return CopyConstants(pixelConstants_, start, data, count, true);
+}
+
+HRESULT Device::GetPixelShaderConstantF(UINT start, float* data, UINT count) {
+  Guard g(this);
+  return CopyConstants(pixelConstants_, start, data, count, false);
+}
+
+HRESULT Device::SetViewport(const D3DVIEWPORT9* viewport) {
+  Guard g(this);
+  if (!viewport) return D3DERR_INVALIDCALL;
+  Log("SetViewport(%u,%u,%u,%u,%g,%g)", viewport->X, viewport->Y, viewport->Width, viewport->Height,
+      static_cast<double>(viewport->MinZ), static_cast<double>(viewport->MaxZ));
+  viewport_ = *viewport;
+  return S_OK;
+}
+
+HRESULT Device::GetViewport(D3DVIEWPORT9* viewport) {
+  Guard g(this);
+  if (!viewport) return D3DERR_INVALIDCALL;
+  *viewport = viewport_;
   return S_OK;
 }
 

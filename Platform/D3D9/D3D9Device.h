@@ -298,6 +298,15 @@ class Device final : public IDirect3DDevice9, public Counted {
   HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int baseVertex, UINT minIndex, UINT vertexCount,
                                UINT startIndex, UINT primitiveCount) override;
   HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) override;
+  HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT vertexCount, UINT primitiveCount,
+                                 const void* indices, D3DFORMAT indexFormat, const void* vertices,
+                                 UINT stride) override;
+  HRESULT SetVertexShaderConstantF(UINT start, const float* data, UINT count) override;
+  HRESULT GetVertexShaderConstantF(UINT start, float* data, UINT count) override;
+  HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT count) override;
+  HRESULT GetPixelShaderConstantF(UINT start, float* data, UINT count) override;
+  HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
+  HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
 
   // Objects of the device register here (held against the device's end); default-pool
   // ones are counted for Reset.
@@ -369,6 +378,9 @@ class Device final : public IDirect3DDevice9, public Counted {
   VertexDeclaration* declaration_ = nullptr;
   Counted* vertexShader_ = nullptr;
   Counted* pixelShader_ = nullptr;
+  float vertexConstants_[256][4] = {};
+  float pixelConstants_[256][4] = {};
+  D3DVIEWPORT9 viewport_ = {};
   std::vector<std::string> calls_;
   std::vector<D3D9LocalDraw> draws_;
 };

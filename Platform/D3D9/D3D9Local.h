@@ -27,7 +27,9 @@ void D3D9LocalSetVertexShaderVersion(DWORD version);
 void D3D9LocalLoseDevice(IDirect3DDevice9* device);
 void D3D9LocalEndDeviceLoss(IDirect3DDevice9* device);
 
-// Every device call in order, as "Name(arg,arg,...)" with numbers in decimal.
+// Every device call in order, as "Name(arg,arg,...)" with numbers in decimal; Present
+// gives its source and destination rectangles ("[left top right bottom]" or "null") and
+// its window override.
 std::vector<std::string> D3D9LocalCalls(IDirect3DDevice9* device);
 void D3D9LocalClearCalls(IDirect3DDevice9* device);
 

@@ -254,9 +254,9 @@ hkpPhantom::~hkpPhantom() {
   delete ownShape_;
 }
 
-int hkpPhantom::getOverlappingCollidables(const hkpCollidable** out, int capacity) const {
+template <class Visit>
+void hkpPhantom::VisitOverlaps(Visit&& visit) const {
   const btGhostObject* ghost = static_cast<const btGhostObject*>(getBulletObject());
-  int count = 0;
   const btBroadphaseProxy* own = ghost->getBroadphaseHandle();
   for (int i = 0; i < ghost->getNumOverlappingObjects(); ++i) {
     const btCollisionObject* object = ghost->getOverlappingObject(i);
@@ -265,10 +265,23 @@ int hkpPhantom::getOverlappingCollidables(const hkpCollidable** out, int capacit
     // The broad phase drops pairs that came apart a few at a time: test the boxes.
     const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
     if (!TestAabbAgainstAabb2(own->m_aabbMin, own->m_aabbMax, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
-    if (out && count < capacity) out[count] = other->getCollidable();
-    ++count;
+    visit(other->getCollidable());
   }
+}
+
+int hkpPhantom::getOverlappingCollidables(const hkpCollidable** out, int capacity) const {
+  int count = 0;
+  VisitOverlaps([&](const hkpCollidable* c) {
+    if (out && count < capacity) out[count] = c;
+    ++count;
+  });
   return count;
+}
+
+bool hkpPhantom::getOverlappingCollidables(hkArray<const hkpCollidable*>& out) const {
+  bool all = true;
+  VisitOverlaps([&](const hkpCollidable* c) { all = out.pushBack(c) && all; });
+  return all;
 }
 
 hkpAabbPhantom::hkpAabbPhantom(const hkAabb& aabb, hkUint32 collisionFilterInfo)
@@ -776,10 +789,10 @@ void hkpWorld::castRay(const hkpWorldRayCastInput& input, hkpWorldRayCastOutput&
 
 void hkpAabbPhantom::castRay(const hkpWorldRayCastInput& input, hkpRayHitCollector& collector) const {
   if (!getWorld()) return;
-  const hkpCollidable* overlapping[256];
-  const int count = getOverlappingCollidables(overlapping, 256);
-  if (count == 0) return;
-  KitRayCallback callback(getWorld(), input, collector, overlapping, count < 256 ? count : 256);
+  hkArray<const hkpCollidable*> overlapping;
+  getOverlappingCollidables(overlapping);
+  if (overlapping.isEmpty()) return;
+  KitRayCallback callback(getWorld(), input, collector, overlapping.begin(), overlapping.getSize());
   getWorld()->impl_->world->rayTest(ToBt(input.m_from), ToBt(input.m_to), callback);
 }
 
@@ -934,18 +947,17 @@ void hkpWorld::getClosestPoints(const hkpShape* shape, const hkTransform& at, hk
 void hkpAabbPhantom::linearCast(const hkpShape* shape, const hkTransform& from, hkUint32 filterInfo,
                                 const hkpLinearCastInput& input, hkpCdPointCollector& castCollector) const {
   if (!getWorld() || !shape || !shape->getBulletShape() || !shape->getBulletShape()->isConvex()) return;
-  const hkpCollidable* overlapping[256];
-  int count = getOverlappingCollidables(overlapping, 256);
-  if (count > 256) count = 256;
-  if (count == 0) return;
+  hkArray<const hkpCollidable*> overlapping;
+  getOverlappingCollidables(overlapping);
+  if (overlapping.isEmpty()) return;
   hkpCollidable self;
   self.setCollisionFilterInfo(filterInfo);
   hkpCdBody cast;
   cast.m_shape = shape;
   cast.m_rootCollidable = &self;
   KitSweepCallback callback(getWorld(), self, cast, castCollector);
-  callback.only = overlapping;
-  callback.onlyCount = count;
+  callback.only = overlapping.begin();
+  callback.onlyCount = overlapping.getSize();
   btTransform to = ToBt(from);
   to.setOrigin(ToBt(input.m_to));
   getWorld()->impl_->world->convexSweepTest(static_cast<const btConvexShape*>(shape->getBulletShape()), ToBt(from), to,

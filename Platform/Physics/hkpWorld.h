@@ -214,10 +214,16 @@ class hkpPhantom : public hkpWorldObject {
   ~hkpPhantom() override;
   // The collidables the phantom's volume overlaps in the broad phase (filtered).
   int getOverlappingCollidables(const hkpCollidable** out, int capacity) const;
+  // All of them appended to the array; false when the kit's memory ran out.
+  bool getOverlappingCollidables(hkArray<const hkpCollidable*>& out) const;
 
  protected:
   hkpPhantom(btCollisionObject* object, btCollisionShape* ownShape, hkUint32 filterInfo);
   btCollisionShape* ownShape_;
+
+ private:
+  template <class Visit>
+  void VisitOverlaps(Visit&& visit) const;
 };
 
 // An axis-aligned box.

@@ -6,9 +6,12 @@
 #include "Platform/Physics/hkpMeshShape.h"
 #include "Source/Havok/CustomParamMeshShapes.h"
 #include "Source/Havok/ZarnHavokManImp.h"
+#include "Source/Havok/ZarnHavokMatrix.h"
 #include "Source/Havok/ZarnPhysIns.h"
 #include "Source/Havok/ZarnPhysPhantomIns.h"
 #include "Source/Havok/ZarnPhysWorld.h"
+#include "Source/Math/Matrix.h"
+#include "Source/Math/MathTypes.h"
 
 namespace NS_ZARN {
 
@@ -225,10 +228,12 @@ bool ZarnPenetrationRagdollRaycast::castRay(const hkpAabbPhantom* phantom, const
 
 namespace {
 
+// The cast shape's placement: the engine's translation matrix at `from`, no rotation.
 hkTransform At(const hkVector4& from) {
-  hkTransform t;
-  t.m_translation = from;
-  return t;
+  const Vec4 t = {from.x, from.y, from.z, from.w};
+  Mtx34 placement;
+  Mtx34TranslationFromVec(&placement, &t);
+  return Matrix34ToKitTransform(placement);
 }
 
 hkpLinearCastInput CastInput(const hkVector4& from, const hkVector4& direction) {
@@ -290,6 +295,12 @@ bool ZarnPhysWorld::SphereCdPointQuery(hkpAllCdPointCollector& collector, const 
   return collector.hasHit();
 }
 
+hkpShapeKey SweepHitKey(const hkpCdBody& leaf) {
+  hkpShapeKey key = leaf.getShapeKey();
+  if (key == HK_INVALID_SHAPE_KEY && leaf.getParent()) key = leaf.getParent()->getShapeKey();
+  return key == HK_INVALID_SHAPE_KEY ? 0 : key;
+}
+
 namespace {
 
 // The nearest sweep hit: its contact, root collidable and the key of the hit.
@@ -301,10 +312,7 @@ struct ClosestSweepHit : hkpCdPointCollector {
     if (!leaf) return;
     contact = event.m_contact;
     root = leaf->getRootCollidable();
-    // The leaf's key; at -1 its parent's; at -1 again, 0.
-    key = leaf->getShapeKey();
-    if (key == HK_INVALID_SHAPE_KEY) key = leaf->getParent() ? leaf->getParent()->getShapeKey() : HK_INVALID_SHAPE_KEY;
-    if (key == HK_INVALID_SHAPE_KEY) key = 0;
+    key = SweepHitKey(*leaf);
     m_earlyOutDistance = d;
   }
   const hkpCollidable* root = nullptr;
@@ -344,6 +352,18 @@ void ZarnPhysWorld::RemovePhantomInstance(ZarnPhysPhantomIns* instance) {
   hkpPhantom* phantom = instance->GetKitPhantom();
   if (phantom->getWorld() == world_) world_->removePhantomBatch(&phantom, 1);
   instance->SetWorld(nullptr);
+}
+
+void ZarnPhysWorld::AddInstance(ZarnPhysShapePhantomIns* instance) {
+  if (!instance) return;
+  instance->SetWorld(this);
+  instance->AddToWorld();
+}
+
+void ZarnPhysWorld::RemoveInstance(ZarnPhysShapePhantomIns* instance) {
+  if (!instance) return;
+  instance->SetWorld(this);
+  instance->RemoveFromWorld();
 }
 
 void ZarnPhysWorld::SetCollisionFilter(hkpCollisionFilter* filter) {

@@ -37,6 +37,10 @@ bool TriangleFaceNormal(const hkVector4* corners, hkVector4* normal);
 // degenerate input (the point on P0, a triangle without area, an empty edge P1-P2).
 float InterpolateTriangleValue(const hkVector4* corners, const hkUint8* bytes, const hkVector4& point);
 
+// The key a sweep hit reports: the hit leaf's; for a leaf without one (-1), its
+// parent's; 0 when that is -1 too or there is no parent.
+hkpShapeKey SweepHitKey(const hkpCdBody& leaf);
+
 // Any hit stops the ray.
 class HvkSomethingRayHitCollector : public hkpRayHitCollector {
  public:

@@ -27,6 +27,7 @@ namespace NS_ZARN {
 class ZarnPhysIns;
 class ZarnPhysAabbPhantomIns;
 class ZarnPhysPhantomIns;
+class ZarnPhysShapePhantomIns;
 
 // The changes of one pre-update, in kit arrays (freed last array first).
 struct PhysWorldChangeSet {
@@ -72,6 +73,10 @@ class ZarnPhysWorld {
   // kit world, is removed in one batch.
   void RemovePhantomInstances(ZarnPhysPhantomIns* const* instances, int count);
   void RemovePhantomInstance(ZarnPhysPhantomIns* instance);
+  // The instance takes this world and asks to join it (or leave it) at the next
+  // pre-update; nothing for null.
+  void AddInstance(ZarnPhysShapePhantomIns* instance);
+  void RemoveInstance(ZarnPhysShapePhantomIns* instance);
   // The world's filter with the kit's full re-check (nothing for null); Clear removes it.
   void SetCollisionFilter(hkpCollisionFilter* filter);
   void ClearCollisionFilter();

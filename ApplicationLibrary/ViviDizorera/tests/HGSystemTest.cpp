@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
+#include "ApplicationLibrary/ViviDizorera/HGSurfaceEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 #include "ClassLibrary/Core/tests/CountingHeap.h"
+#include "Platform/D3D9/D3D9Local.h"
 #include "Platform/Window/Win32Window.h"
 
 namespace hg_system_test {
@@ -31,9 +33,10 @@ class RecordingPort : public HGPresentPort {
     std::lock_guard<std::mutex> lock(mutex_);
     std::string entry = "Present " + std::to_string(mode) + (texture ? " texture" : " default");
     if (p) {
-      entry += " {";
-      for (tl_uint32 w : p->words) entry += std::to_string(w) + ",";
-      entry += std::to_string(p->scaleX) + "," + std::to_string(p->scaleY) + "," + std::to_string(p->flag) + "}";
+      entry += " {" + std::to_string(p->left) + "," + std::to_string(p->top) + "," + std::to_string(p->right) + "," +
+               std::to_string(p->bottom) + "," + (p->window ? "window" : "null") + "," +
+               std::to_string(p->slowFrameTolerance) + "," + std::to_string(p->twoFrameTolerance) + "," +
+               std::to_string(p->reserved) + "}";
     }
     calls_.push_back(entry);
     return 7;
@@ -109,7 +112,10 @@ struct Pacing {
   bool waitVSync = true;
   tl_int32 targetAhead = 0;
   bool present = true;
+  bool giveParameters = false;
+  HGPresentParameters parameters = {};
   std::vector<std::string> calls;
+  std::vector<HGFrameEndStats> ends;
 };
 
 class PacingEntity : public HGCommandDispatcherCustomEntity {
@@ -125,8 +131,13 @@ class PacingEntity : public HGCommandDispatcherCustomEntity {
   bool UseWaitVSync() override { return p_->waitVSync; }
   tl_uint32 GetTargetFrame(tl_uint32 current) override { return current + p_->targetAhead; }
   bool ShouldPresent() override { return p_->present; }
+  bool GetPresentParameters(HGPresentParameters* out) override {
+    if (p_->giveParameters) *out = p_->parameters;
+    return p_->giveParameters;
+  }
   void OnFrameEnd(const HGFrameEndStats& s) override {
     p_->calls.push_back("end " + std::to_string(s.currentFrame) + " " + std::to_string(s.presentResult));
+    p_->ends.push_back(s);
   }
 
  private:
@@ -350,6 +361,13 @@ int CountThreads() {
   return n;
 }
 
+// Threads name themselves once they run and leave the list some time after they end:
+// waits up to ten seconds for the count to settle at the expected value.
+int WaitForThreadCount(int expected) {
+  for (int i = 0; i < 5000 && CountThreads() != expected; ++i) TLSleepMicroseconds(2000);
+  return CountThreads();
+}
+
 // Ends the program when a test with threads does not finish within a minute, so that a
 // lost wake-up fails the test instead of hanging it.
 class TestTimeLimit {
@@ -393,8 +411,7 @@ class ThreadedSystemFixture : public ::testing::Test {
     WindowLocalReset();
     EXPECT_EQ(0u, heap_.CountBlocksInUse());
     // An ended thread may stay listed by the system for a moment after its end.
-    for (int i = 0; i < 500 && CountThreads() != threadsBefore_; ++i) TLSleepMicroseconds(2000);
-    EXPECT_EQ(threadsBefore_, CountThreads());
+    EXPECT_EQ(threadsBefore_, WaitForThreadCount(threadsBefore_));
   }
   // The watchdog thread is stopped as at process exit, so the test drives the ticks.
   void StopWatchdog() {
@@ -445,8 +462,8 @@ class RefusingHeap : public CountingHeap {
 TEST(HGSystemNew, APartThatCannotBeHadGivesNoHandleAndLeavesNothing) {
   WindowLocalSetHeadless(true);
   // Record, entity manager and its two arrays, two buffers, reader, writer, graphics
-  // thread, dispatcher.
-  for (int refuse = 1; refuse <= 10; ++refuse) {
+  // thread, dispatcher, the present port over the draw device.
+  for (int refuse = 1; refuse <= 11; ++refuse) {
     RefusingHeap heap(refuse);
     HGSystemConfig config;
     config.heap = &heap;
@@ -477,9 +494,30 @@ TEST_F(ThreadedSystemFixture, TheGraphicsThreadAndTheWatchdogRunUnderTheirNames)
   EXPECT_STREQ("HG_Watchdog", system_->GetDispatcher()->GetWatchdogThread()->GetName());
   EXPECT_NE(nullptr, device_);
   EXPECT_NE(nullptr, system_->GetFrameProfile());
-  EXPECT_EQ(threadsBefore_ + 2, CountThreads());
+  EXPECT_EQ(threadsBefore_ + 2, WaitForThreadCount(threadsBefore_ + 2));
   // The first submit of New flipped the profile's page.
   EXPECT_EQ(1u, system_->GetFrameProfile()->GetCurrentPageIndex());
+}
+
+TEST_F(ThreadedSystemFixture, TheDeviceDefaultSurfacesBecomeSurfaceEntitiesAtTheNextSubmit) {
+  system_->Submit(0);
+  system_->GetDispatcher()->Sync();
+  TLGR::TLSurface* surfaces[5] = {device_->GetDefaultColorSurface(), nullptr, nullptr, nullptr,
+                                  device_->GetDefaultDepthStencilSurface()};
+  ASSERT_NE(nullptr, surfaces[0]);
+  for (tl_uint32 i = 0; i < 5; ++i) {
+    const tl_uint32 handle = system_->GetDefaultSurfaceHandle(i);
+    EXPECT_EQ(surfaces[i] != nullptr, handle != 0) << i;
+    if (!handle) continue;
+    auto* entity = dynamic_cast<HGSurfaceEntity*>(system_->GetEntityManager()->FindLiveEntity(handle));
+    ASSERT_NE(nullptr, entity) << i;
+    EXPECT_EQ(surfaces[i], entity->GetSurface());
+    EXPECT_EQ(surfaces[i]->GetWidth(), [&] {
+      RECT r = {};
+      entity->GetViewportRect(&r);
+      return static_cast<tl_uint32>(r.right);
+    }());
+  }
 }
 
 TEST_F(ThreadedSystemFixture, AFrameFillsTheTimersOfThePageItWasSubmittedTo) {
@@ -507,7 +545,7 @@ TEST_F(ThreadedSystemFixture, SixTicksWithoutAPresentRePresent) {
   d->Sync();
   ASSERT_EQ(5, d->GetWatchdogCounter());
   port_.Clear();
-  const std::string kRepresent = "Present 0 default {0,0,0,0,0,1.000000,1.000000,1}";
+  const std::string kRepresent = "Present 0 default {0,0,0,0,null,1.000000,1.000000,1}";
   for (int round = 0; round < 2; ++round) {
     for (int i = 0; i < 5; ++i) d->WatchdogTick();
     d->Sync();
@@ -547,8 +585,7 @@ TEST_F(ThreadedSystemFixture, TheFinishEventStopsTheWatchdogAndShutdownStillEnds
   EXPECT_FALSE(watchdog->Wait(0));
   HGCommandDispatcherWatchdogFinishEvent::GetInstance()->Notify();
   EXPECT_TRUE(watchdog->Wait(0));
-  for (int i = 0; i < 500 && CountThreads() != threadsBefore_ + 1; ++i) TLSleepMicroseconds(2000);
-  EXPECT_EQ(threadsBefore_ + 1, CountThreads());
+  EXPECT_EQ(threadsBefore_ + 1, WaitForThreadCount(threadsBefore_ + 1));
 }
 
 TEST_F(ThreadedSystemFixture, ShutdownReleasesTheCustomEntityAndEveryRecord) {
@@ -562,5 +599,169 @@ TEST_F(ThreadedSystemFixture, ShutdownReleasesTheCustomEntityAndEveryRecord) {
   handle_ = nullptr;
   // TearDown checks that no block and no thread is left.
 }
+
+
+// ---------------------------------------------------------------------------------------
+// The system's own present port, over the draw device and its present controller.
+
+namespace hg_device_present {
+
+// The controller's clock, moved only by the test; its frequency is set to the display's
+// refresh rate, so that one count is one frame.
+class FrameClock final : public TLGR::TLResolutionClock {
+ public:
+  tl_int64 GetFrequency() override { return frequency.load(); }
+  tl_int64 GetCounter() override { return counter.load(); }
+  void SleepMicroseconds(tl_int32) override {}
+  void Yield() override {}
+  std::atomic<tl_int64> frequency{60};
+  std::atomic<tl_int64> counter{1000};
+};
+
+std::string PresentCall(const char* source) {
+  char text[96];
+  std::snprintf(text, sizeof text, "Present(%s,null,%p)", source, static_cast<void*>(nullptr));
+  return text;
+}
+
+class DevicePresentFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WindowLocalSetHeadless(true);
+    TLGR::TLResolution::DestroyInstance();
+    TLGR::TLResolution::GetInstance()->SetClock(&clock_);
+  }
+  void TearDown() override {
+    if (handle_) HGSystemHandle::Delete(handle_);
+    TLGR::TLResolution::DestroyInstance();
+    TLGlobalAllocatorSlots::SetAllocator(nullptr);
+    WindowLocalReset();
+    EXPECT_EQ(0u, heap_.CountBlocksInUse());
+  }
+  // A system whose watchdog ticks are driven by the test. Paced: paced presents
+  // allowed and every present made at once (interval type "immediate").
+  void Start(bool paced) {
+    config_.heap = &heap_;
+    config_.entityCapacity = 64;
+    config_.commandBufferSize = 0x4000;
+    if (paced) {
+      config_.drawDeviceParam.pacedPresentAllowed = 1;
+      config_.drawDeviceParam.presentIntervalType = 5;
+    }
+    handle_ = HGSystem::New(&config_);
+    ASSERT_NE(nullptr, handle_);
+    system_ = handle_->GetSystem();
+    ASSERT_NE(nullptr, system_->GetDrawDevice());
+    HGCommandDispatcherWatchdogFinishEvent::GetInstance()->Notify();
+    ASSERT_TRUE(system_->GetDispatcher()->GetWatchdogThread()->Wait(0));
+    system_->GetDispatcher()->Sync();
+    d3d_ = system_->GetDrawDevice()->GetD3DDevice();
+    // A headless display reports no refresh rate: the controller is told of one at 60 Hz
+    // (as a device reset would), with a clock of 60 counts a second.
+    R()->SetDisplayInfo(60, true);
+    clock_.frequency = 60;
+    D3D9LocalClearCalls(d3d_);
+  }
+  static TLGR::TLResolution* R() { return TLGR::TLResolution::GetInstance(); }
+  void Frame(tl_uint32 plan) {
+    system_->Submit(plan);
+    system_->GetDispatcher()->Sync();
+  }
+  void InstallPacing() {
+    const tl_uint32 h = system_->GetEntityManager()->AllocHandle();
+    system_->GetWriter()->CreateSeed<PacingSeed>(h, &pacing_);
+    Frame(0);
+    ASSERT_NE(nullptr, system_->GetCustomEntity());
+    pacing_.calls.clear();
+    pacing_.ends.clear();
+  }
+  // The device's present calls since the last look.
+  std::vector<std::string> Presents() {
+    std::vector<std::string> presents;
+    for (const std::string& c : D3D9LocalCalls(d3d_)) {
+      if (c.rfind("Present(", 0) == 0) presents.push_back(c);
+    }
+    D3D9LocalClearCalls(d3d_);
+    return presents;
+  }
+
+  Pacing pacing_;
+  FrameClock clock_;
+  CountingHeap heap_;
+  HGSystemConfig config_;
+  HGSystemHandle* handle_ = nullptr;
+  HGSystem* system_ = nullptr;
+  IDirect3DDevice9* d3d_ = nullptr;
+  TestTimeLimit limit_;
+};
+
+TEST_F(DevicePresentFixture, AFrameThatPresentsReachesTheDevicesPresent) {
+  Start(false);
+  ASSERT_NE(nullptr, system_->GetPresentPort());
+  EXPECT_EQ(system_->GetDevicePresentPort(), system_->GetPresentPort());
+  const UINT devicePresents = D3D9LocalPresentCount(d3d_);
+  const tl_uint32 count = R()->GetPresentCount();
+  Frame(0);  // commands only
+  EXPECT_TRUE(Presents().empty());
+  Frame(1);
+  EXPECT_EQ(std::vector<std::string>{PresentCall("null")}, Presents());
+  EXPECT_EQ(devicePresents + 1, D3D9LocalPresentCount(d3d_));
+  EXPECT_EQ(count + 1, R()->GetPresentCount());
+  EXPECT_EQ(count + 1, system_->GetPresentPort()->GetPresentCount());
+
+  // The present-interval state is written to the device's cache only.
+  TLGR::TLDrawDevice* device = system_->GetDrawDevice();
+  device->SetRenderStateCached(TLGR::kTLRenderStatePresentInterval, 3);
+  D3D9LocalClearCalls(d3d_);
+  system_->GetPresentPort()->SetPresentIntervalCacheOnly(1);
+  EXPECT_EQ(1u, device->GetRenderStateCached(TLGR::kTLRenderStatePresentInterval));
+  EXPECT_TRUE(D3D9LocalCalls(d3d_).empty());
+}
+
+TEST_F(DevicePresentFixture, TheFrameEndReportsTheControllersFrameAndPresentCount) {
+  Start(false);
+  InstallPacing();
+  Frame(1);  // the first present starts the controller's timeline at frame 0
+  clock_.counter += 7;
+  Frame(1);
+  ASSERT_EQ(2u, pacing_.ends.size());
+  EXPECT_EQ(0u, pacing_.ends[0].currentFrame);
+  EXPECT_EQ(7u, pacing_.ends[1].currentFrame);
+  EXPECT_EQ(pacing_.ends[0].presentCount + 1, pacing_.ends[1].presentCount);
+  EXPECT_EQ(R()->GetPresentCount(), pacing_.ends[1].presentCount);
+  EXPECT_EQ(7u, system_->GetPresentPort()->GetCurrentFrame());
+  clock_.counter += 2;
+  EXPECT_EQ(9u, system_->GetPresentPort()->GetCurrentFrame());
+}
+
+TEST_F(DevicePresentFixture, TheWatchdogsRePresentReachesTheDeviceWithItsParameters) {
+  Start(true);
+  InstallPacing();
+  Frame(1);  // a plain present starts the timeline
+  EXPECT_EQ(std::vector<std::string>{PresentCall("null")}, Presents());
+  // A paced present hands the frame's record on: its source rectangle reaches the device.
+  pacing_.mode = 1;
+  pacing_.giveParameters = true;
+  pacing_.parameters = {0, 0, 320, 240, nullptr, 1.0f, 1.0f, 0};
+  Frame(1);
+  EXPECT_EQ(std::vector<std::string>{PresentCall("[0 0 320 240]")}, Presents());
+  ASSERT_EQ(2u, pacing_.ends.size());
+  EXPECT_EQ(0, pacing_.ends[1].presentResult);
+
+  // Six ticks without a present: the last mode again with {0, 0, 0, 0, 0, 1.0, 1.0, 1},
+  // which carries no source rectangle and no window override.
+  HGCommandDispatcher* d = system_->GetDispatcher();
+  const tl_uint32 count = R()->GetPresentCount();
+  for (int i = 0; i < 5; ++i) d->WatchdogTick();
+  d->Sync();
+  EXPECT_TRUE(Presents().empty());
+  d->WatchdogTick();
+  d->Sync();
+  EXPECT_EQ(std::vector<std::string>{PresentCall("null")}, Presents());
+  EXPECT_EQ(count + 1, R()->GetPresentCount());
+  EXPECT_EQ(1u, d->GetLastPresentMode());
+}
+
+}  // namespace hg_device_present
 
 }  // namespace hg_system_test

@@ -90,6 +90,33 @@ tl_uint32 TLPresentIntervalToD3D(tl_uint32 type) {
   return type < 6 ? kIntervals[type] : D3DPRESENT_INTERVAL_DEFAULT;
 }
 
+tl_uint32 TLPrimitiveTypeToD3D(tl_uint32 type) {
+  constexpr tl_uint32 kTypes[8] = {D3DPT_POINTLIST,     D3DPT_LINELIST,    D3DPT_LINESTRIP, D3DPT_TRIANGLELIST,
+                                   D3DPT_TRIANGLESTRIP, D3DPT_TRIANGLEFAN, 0x7FFFFFFF,      0x7FFFFFFF};
+  return type < 8 ? kTypes[type] : 0x7FFFFFFF;
+}
+
+tl_uint32 D3DPrimitiveCount(tl_uint32 type, tl_uint32 n) {
+  switch (type) {
+    case 0:
+      return n;
+    case 1:
+      return n / 2;
+    case 2:
+      return n ? n - 1 : 0;
+    case 3:
+    case 6:
+      return n / 3;
+    case 4:
+    case 5:
+      return n >= 2 ? n - 2 : 0;
+    case 7:
+      return n / 4;
+    default:
+      return 0;
+  }
+}
+
 TLDrawDevice::TLDrawDevice(TLKR::TLAllocator* allocator, TLSDObjectFactory* factory)
     : TLGfxReferenceCountObject(allocator) {
   TLSetReferenceSlot(factory_, factory);
@@ -433,6 +460,11 @@ void TLDrawDevice::ResolveColorTarget(tl_uint32) {
   GetRenderTarget(0, &target);
   TLClearReferenceSlot(target);
   mutex_.Unlock();
+}
+
+bool TLDrawDevice::DrawPrimitiveUP(tl_uint32 type, tl_uint32 vertexCount, const void* vertices, tl_uint32 stride) {
+  return device_->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(TLPrimitiveTypeToD3D(type)),
+                                  D3DPrimitiveCount(type, vertexCount), vertices, stride) >= 0;
 }
 
 void TLDrawDevice::UnbindAll() {

@@ -136,6 +136,8 @@ class TLDrawDevice : public TLGfxReferenceCountObject {
   void SetRenderStateCached(tl_uint32 state, tl_uint32 value);
   void SetSamplerStateCached(tl_uint32 sampler, tl_uint32 state, tl_uint32 value);
   tl_uint32 GetRenderStateCached(tl_uint32 state) const { return renderStates_[state]; }
+  // Only the cache takes the value; the device is not called.
+  void SetRenderStateCacheOnly(tl_uint32 state, tl_uint32 value) { renderStates_[state] = value; }
   tl_uint32 GetSamplerStateCached(tl_uint32 sampler, tl_uint32 state) const {
     return samplerStates_[state + sampler * kTLSamplerStateCount];
   }
@@ -181,6 +183,9 @@ class TLDrawDevice : public TLGfxReferenceCountObject {
   }
   // No visible effect on this platform.
   void ResolveColorTarget(tl_uint32 value);
+  // A draw from vertices in the caller's memory (engine primitive type); true when the
+  // device took it.
+  bool DrawPrimitiveUP(tl_uint32 type, tl_uint32 vertexCount, const void* vertices, tl_uint32 stride);
 
   IDirect3D9* GetD3D() const { return d3d_; }
   IDirect3DDevice9* GetD3DDevice() const { return device_; }
@@ -249,6 +254,11 @@ class TLDrawDevice : public TLGfxReferenceCountObject {
 
 // The identity ramp: value i * 256 at index i of each of the three channels.
 void BuildIdentityGammaRamp(tl_uint16 ramp[768]);
+// Engine primitive types 0..7 (point list, line list, line strip, triangle list,
+// triangle strip, triangle fan; 6 and 7 have no Direct3D type: 0x7FFFFFFF) and the
+// primitive count of n vertices or indices.
+tl_uint32 TLPrimitiveTypeToD3D(tl_uint32 type);
+tl_uint32 D3DPrimitiveCount(tl_uint32 type, tl_uint32 n);
 // Engine present interval type 0..5 -> Direct3D interval.
 tl_uint32 TLPresentIntervalToD3D(tl_uint32 type);
 

@@ -71,7 +71,9 @@ TLResourceFileLoadEventQueue::TLResourceFileLoadEventQueue(TLResourceManagerImpl
     : TLResourceLoadEventQueue(manager, allocator) {}
 
 TLResourceFileLoadEventQueue::~TLResourceFileLoadEventQueue() {
-  if (GetState() == kSubmitted && taskManager_) taskManager_->UnregisterFileQueue(this);
+  // Asked whatever the state says: a second Submit racing with the pass that drops the
+  // queue can leave it listed while its state reads taken over.
+  if (taskManager_) taskManager_->UnregisterFileQueue(this);
   CleanUp();
 }
 
@@ -232,7 +234,9 @@ TLResourceStreamLoadEventQueue::TLResourceStreamLoadEventQueue(TLResourceManager
     : TLResourceLoadEventQueue(manager, allocator) {}
 
 TLResourceStreamLoadEventQueue::~TLResourceStreamLoadEventQueue() {
-  if (GetState() == kSubmitted && taskManager_) taskManager_->UnregisterStreamQueue(this);
+  // Asked whatever the state says: a second Submit racing with the pass that drops the
+  // queue can leave it listed while its state reads taken over.
+  if (taskManager_) taskManager_->UnregisterStreamQueue(this);
   CleanUp();
 }
 

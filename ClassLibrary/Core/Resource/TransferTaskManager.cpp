@@ -313,13 +313,16 @@ void TransferTaskManager::Run(TLKR::TLThreadMessageQueue*) {
     if (!__atomic_load_n(&running_, __ATOMIC_SEQ_CST)) break;
     TLScopedLock files(fileQueueLock_);
     TLScopedLock streams(streamQueueLock_);
+    // The signal is taken before the queues are looked at: a wake-up that arrives while
+    // this pass runs (a resume, a cancel, a queue's new command) stays set for the next
+    // pass instead of being cleared along with a pass that found nothing.
+    workSignal_.Set(false);
     PollCommands();
     if (HasWork()) {
       std::stable_sort(fileQueues_->begin(), fileQueues_->end(),
                        [](const FileQueueEntry& a, const FileQueueEntry& b) { return a.priority > b.priority; });
       ProcessTasks();
-    } else {
-      workSignal_.Set(false);
+      workSignal_.Set(true);
     }
     __atomic_fetch_add(&passes_, 1u, __ATOMIC_SEQ_CST);
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -167,6 +168,20 @@ TEST(D3D9MemoryDevice, DeviceLossAndReset) {
   managed->Release();
 }
 
+TEST(D3D9MemoryDevice, PresentLogsItsRectanglesAndWindow) {
+  DeviceFixture f;
+  D3D9LocalClearCalls(f.device);
+  const RECT source = {0, 2, 8, 4};
+  ASSERT_EQ(S_OK, f.device->Present(nullptr, nullptr, nullptr, nullptr));
+  ASSERT_EQ(S_OK, f.device->Present(&source, nullptr, nullptr, nullptr));
+  char window[64];
+  std::snprintf(window, sizeof window, "%p", static_cast<void*>(nullptr));
+  EXPECT_EQ((std::vector<std::string>{std::string("Present(null,null,") + window + ")",
+                                      std::string("Present([0 2 8 4],null,") + window + ")"}),
+            D3D9LocalCalls(f.device));
+  EXPECT_EQ(2u, D3D9LocalPresentCount(f.device));
+}
+
 TEST(D3D9MemoryDevice, DrawsAreRecordedWithTheirState) {
   DeviceFixture f;
   IDirect3DVertexBuffer9* vb = nullptr;
@@ -198,6 +213,55 @@ TEST(D3D9MemoryDevice, DrawsAreRecordedWithTheirState) {
   EXPECT_NE(std::find(calls.begin(), calls.end(), "SetRenderState(22,1)"), calls.end());
   f.device->SetStreamSource(0, nullptr, 0, 0);  // lets the buffer go
   f.device->SetVertexDeclaration(nullptr);
+}
+
+TEST(D3D9MemoryDevice, ShaderConstantsViewportAndIndexedUserPointerDraws) {
+  DeviceFixture f(16, 8);
+  const float values[2][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+  EXPECT_EQ(S_OK, f.device->SetVertexShaderConstantF(254, &values[0][0], 2));
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->SetVertexShaderConstantF(255, &values[0][0], 2));
+  EXPECT_EQ(S_OK, f.device->SetPixelShaderConstantF(0, &values[1][0], 1));
+  float got[2][4] = {};
+  EXPECT_EQ(S_OK, f.device->GetVertexShaderConstantF(254, &got[0][0], 2));
+  EXPECT_EQ(0, std::memcmp(values, got, sizeof got));
+  EXPECT_EQ(S_OK, f.device->GetPixelShaderConstantF(0, &got[0][0], 1));
+  EXPECT_EQ(5.0f, got[0][0]);
+  EXPECT_EQ(S_OK, f.device->GetVertexShaderConstantF(0, &got[0][0], 1));
+  EXPECT_EQ(0.0f, got[0][3]);  // the banks start at zero, and the two are apart
+
+  // The viewport covers the first target; a new first target resets it.
+  D3DVIEWPORT9 v = {};
+  EXPECT_EQ(S_OK, f.device->GetViewport(&v));
+  EXPECT_EQ(16u, v.Width);
+  EXPECT_EQ(8u, v.Height);
+  const D3DVIEWPORT9 part = {2, 1, 4, 3, 0.5f, 1.0f};
+  EXPECT_EQ(S_OK, f.device->SetViewport(&part));
+  EXPECT_EQ(S_OK, f.device->GetViewport(&v));
+  EXPECT_EQ(2u, v.X);
+  EXPECT_EQ(0.5f, v.MinZ);
+  f.device->SetRenderTarget(0, f.BackBuffer());
+  EXPECT_EQ(S_OK, f.device->GetViewport(&v));
+  EXPECT_EQ(0u, v.X);
+  EXPECT_EQ(16u, v.Width);
+
+  IDirect3DVertexDeclaration9* decl = nullptr;
+  const D3DVERTEXELEMENT9 elements[] = {{0, 0, 2, 0, 0, 0}, {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}};
+  ASSERT_EQ(S_OK, f.device->CreateVertexDeclaration(elements, &decl));
+  f.device->SetVertexDeclaration(decl);
+  const float vertices[3][3] = {};
+  const WORD indices[3] = {0, 1, 2};
+  ASSERT_EQ(S_OK, f.device->BeginScene());
+  EXPECT_EQ(S_OK, f.device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 1, indices, D3DFMT_INDEX16, vertices, 12));
+  EXPECT_EQ(D3DERR_INVALIDCALL,
+            f.device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 1, indices, D3DFMT_A8, vertices, 12));
+  f.device->EndScene();
+  const std::vector<D3D9LocalDraw> draws = D3D9LocalDraws(f.device);
+  ASSERT_EQ(1u, draws.size());
+  EXPECT_EQ("DrawIndexedPrimitiveUP(4,0,3,1,101,12)", draws[0].call);
+  const std::vector<std::string> calls = D3D9LocalCalls(f.device);
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "SetVertexShaderConstantF(254,2)"), calls.end());
+  f.device->SetVertexDeclaration(nullptr);
+  decl->Release();
 }
 
 TEST(D3D9MemoryDevice, AdapterTableAndMultithreadedCreation) {

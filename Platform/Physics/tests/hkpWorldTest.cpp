@@ -185,6 +185,59 @@ TEST_F(KitTest, PhantomsSeeFilteredOverlapsAndConstraintsJoinBodies) {
   world->removeReference();
 }
 
+// Counts the ray hits it receives.
+struct CountingRayHits : hkpRayHitCollector {
+  void addRayHit(const hkpCdBody&, const hkpShapeRayCastCollectorOutput&) override { ++hits; }
+  int hits = 0;
+};
+
+TEST_F(KitTest, ABoxPhantomOverlappingManyBodiesQueriesEveryOne) {
+  hkpWorld* world = MakeWorld();
+  hkpSphereShape* shape = new hkpSphereShape(0.25f);
+  constexpr int kCount = 300;
+  hkpRigidBody* bodies[kCount];
+  for (int i = 0; i < kCount; ++i) {
+    bodies[i] = MakeBox(shape, 0, hkpMotion::MOTION_FIXED, 2);
+    bodies[i]->setPosition(hkVector4(-45 + 0.3f * i, 0, 0));
+  }
+  world->addEntityBatch(bodies, kCount);
+  hkpAabbPhantom* phantom = new hkpAabbPhantom(hkAabb{{80, 80, 80}, {81, 81, 81}}, 2);
+  hkpPhantom* added = phantom;
+  world->addPhantomBatch(&added, 1);
+  world->stepDeltaTime(1 / 30.0f);
+  EXPECT_EQ(0, phantom->getOverlappingCollidables(nullptr, 0));
+  // Moving the box updates its overlaps at once, without a step.
+  phantom->setAabb(hkAabb{{-46, -1, -1}, {46, 1, 1}});
+  hkArray<const hkpCollidable*> overlapping;
+  ASSERT_TRUE(phantom->getOverlappingCollidables(overlapping));
+  EXPECT_EQ(kCount, overlapping.getSize());
+  int missed = 0, swept = 0;
+  hkpSphereShape* probe = new hkpSphereShape(0.05f);
+  for (int i = 0; i < kCount; ++i) {
+    const hkReal x = -45 + 0.3f * i;
+    hkpWorldRayCastInput ray;
+    ray.m_from.set(x, 0.9f, 0);
+    ray.m_to.set(x, -0.9f, 0);
+    CountingRayHits hits;
+    phantom->castRay(ray, hits);
+    if (hits.hits == 0) ++missed;
+    hkTransform from;
+    from.m_translation.set(x, 0.9f, 0);
+    hkpLinearCastInput cast;
+    cast.m_to.set(x, -0.9f, 0);
+    hkpSimpleClosestContactCollector contact;
+    phantom->linearCast(probe, from, 2, cast, contact);
+    if (contact.hasHit()) ++swept;
+  }
+  EXPECT_EQ(0, missed);
+  EXPECT_EQ(kCount, swept);
+  probe->removeReference();
+  phantom->removeReference();
+  for (hkpRigidBody* body : bodies) body->removeReference();
+  shape->removeReference();
+  world->removeReference();
+}
+
 TEST_F(KitTest, ErrorIdsCanBeDisabled) {
   static int reports;
   reports = 0;

@@ -95,6 +95,7 @@ TEST_F(CustomMeshTest, TheStorageMeshKeepsItsParametersToo) {
   ASSERT_EQ(mesh->materialArray.getSize(), 1);
   EXPECT_EQ(mesh->materialArray[0], p);
   mesh->removeReference();
+  EXPECT_EQ(p->getReferenceCount(), 1);
   p->removeReference();
 }
 

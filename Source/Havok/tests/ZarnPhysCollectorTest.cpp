@@ -80,6 +80,17 @@ TEST_F(CollectorTest, TheCameraCollectorSkipsSeeThroughMaterials) {
   collector.addCdPoint(Contact(&leaf310, nullptr, 0.2f, 2));
   EXPECT_TRUE(collector.hit);
   EXPECT_FLOAT_EQ(collector.nearestPoint.m_position.x, 2);
+  // The own shape is never the body looked at: with the mesh as the query's own shape,
+  // a contact of the mesh's 510 leaf (first) with a box (second) counts for the box.
+  hkpBoxShape* box = new hkpBoxShape(hkVector4(1, 1, 1));
+  hkpCdBody boxBody;
+  boxBody.m_shape = box;
+  HvkNearestCollideCdPointCollectorForCam own(mesh);
+  own.reset();
+  own.addCdPoint(Contact(&leaf510, &boxBody, 0.1f, 3));
+  EXPECT_TRUE(own.hit);
+  EXPECT_FLOAT_EQ(own.nearestPoint.m_position.x, 3);
+  box->removeReference();
   tree->removeReference();
   mesh->removeReference();
 }
@@ -241,6 +252,36 @@ TEST_F(CollectorTest, TheWorldWrapperSetsAndClearsItsFilter) {
   World()->SetCollisionFilter(installed);
   EXPECT_EQ(KitWorld()->getCollisionFilter(), installed);
   installed->removeReference();
+}
+
+}  // namespace zarnphyscollectortest
+
+namespace zarnphyscollectortest {
+
+TEST_F(CollectorTest, AShapePhantomJoinsAndLeavesThroughTheWorldAtTheNextPreUpdate) {
+  World()->AddInstance(nullptr);
+  World()->RemoveInstance(nullptr);
+  EXPECT_TRUE(World()->GetPendingInstances().empty());
+  hkpSphereShape* sphere = new hkpSphereShape(1.0f);
+  NS_ZARN::ZarnPhysShapePhantomIns* phantom = NS_ZARN::ZarnPhysShapePhantomIns::Create(sphere, 2, this);
+  sphere->removeReference();
+  ASSERT_NE(phantom, nullptr);
+  World()->AddInstance(phantom);
+  EXPECT_EQ(phantom->GetWorld(), World());
+  // Requested, not done: the kit world takes it at the next pre-update.
+  EXPECT_EQ(phantom->GetKitPhantom()->getWorld(), nullptr);
+  EXPECT_EQ(World()->GetPendingInstances().size(), 1u);
+  World()->PreUpdate();
+  EXPECT_EQ(phantom->GetKitPhantom()->getWorld(), KitWorld());
+  // Removing keeps the instance's world and takes the phantom out at the next pre-update.
+  phantom->SetWorld(nullptr);
+  World()->RemoveInstance(phantom);
+  EXPECT_EQ(phantom->GetWorld(), World());
+  EXPECT_EQ(phantom->GetKitPhantom()->getWorld(), KitWorld());
+  World()->PreUpdate();
+  EXPECT_EQ(phantom->GetKitPhantom()->getWorld(), nullptr);
+  phantom->Release();
+  Frame();
 }
 
 }  // namespace zarnphyscollectortest

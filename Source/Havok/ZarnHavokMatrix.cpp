@@ -1,0 +1,16 @@
+#include "Source/Havok/ZarnHavokMatrix.h"
+
+#include "Platform/Physics/hkBase.h"
+#include "Source/Math/MathTypes.h"
+
+namespace NS_ZARN {
+
+hkTransform Matrix34ToKitTransform(const Mtx34& matrix) {
+  const tl_float32(&m)[3][4] = matrix.m;
+  hkTransform out;
+  for (int c = 0; c < 3; ++c) out.m_col[c].set(m[0][c], m[1][c], m[2][c], 0);
+  out.m_translation.set(m[0][3], m[1][3], m[2][3], 1);
+  return out;
+}
+
+}  // namespace NS_ZARN
