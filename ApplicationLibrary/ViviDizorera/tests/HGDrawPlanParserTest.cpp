@@ -430,4 +430,39 @@ TEST_F(DrawPlanRun, AFactoryNamedDeepInThePlanMakesTheRunsDrawContext) {
   EXPECT_EQ(RunLog{"context"}, log_);
 }
 
+// Answers an include with the plan it was given when the parameter is 1, none otherwise.
+class IncludeSwitchEntity : public HGEntity, public HGDrawPlanIncludeSource {
+ public:
+  using HGEntity::HGEntity;
+  tl_uint32 ResolveDrawPlanInclude(tl_uint32 plan, tl_uint32 parameter) override { return parameter == 1 ? plan : 0; }
+};
+class IncludeSwitchSeed : public HGEntitySeed {
+ public:
+  HGEntity* CreateEntity(HGSystem* system, tl_uint32 handle) override {
+    return MakeEntity<IncludeSwitchEntity>(system, handle);
+  }
+};
+
+TEST_F(DrawPlanRun, AnIncludeEntityChoosesThePlanToWalk) {
+  const tl_uint32 chooser = Make<IncludeSwitchSeed>();
+  const tl_uint32 plain = Make<HGDrawPlanEntitySeed>();
+  const tl_uint32 inner = NewPlan();
+  Put(inner, kHGDrawPlanAdd | kHGDrawPlanSwapTexture, {0x80000021u});
+  struct Case {
+    tl_uint32 includeEntity;
+    tl_uint32 parameter;
+    tl_uint32 swap;
+  };
+  const Case cases[] = {
+      {chooser, 1, 0x80000021u},  // the chooser gives the plan
+      {chooser, 0, 0},            // the chooser gives none
+      {plain, 1, 0},              // not an include entity: nothing included
+  };
+  for (const Case& c : cases) {
+    const tl_uint32 plan = NewPlan();
+    Put(plan, kHGDrawPlanAdd | kHGDrawPlanDrawPlan, {inner, c.includeEntity, c.parameter});
+    EXPECT_EQ(c.swap, Run(plan)) << c.parameter;
+  }
+}
+
 }  // namespace hg_draw_plan_parser_test
