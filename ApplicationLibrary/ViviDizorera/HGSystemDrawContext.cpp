@@ -1,0 +1,20 @@
+#include "ApplicationLibrary/ViviDizorera/HGDrawContext.h"
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+
+namespace TLHG {
+
+HGDrawContext* HGSystem::CreateDrawContext(tl_uint32 factory) {
+  (void)factory;
+  if (!device_) return nullptr;
+  void* block = TLAllocate(sizeof(HGDrawContext), 128, heap_);
+  if (!block) return nullptr;
+  try {
+    return ::new (block) HGDrawContext(device_, this);
+  } catch (...) {
+    TLDeallocateToHeap(block, heap_);
+    throw;
+  }
+}
+
+}  // namespace TLHG
