@@ -194,24 +194,34 @@ using namespace Win32Detail;
 
 // ---- critical sections ----
 //
-// A lock word (0 free, 1 held, 2 held with sleepers), the holder's thread id and its
-// entry count. Entering a free section and leaving one nobody waits for are a single
-// atomic operation each; a contended entry spins a bounded number of times on the
-// word before it sleeps on a futex, as a Windows critical section with a spin count.
+// A lock word (bit 0 held, bit 1 a wake-up on its way), the number of threads that
+// sleep or are about to sleep on it, the holder's thread id and its entry count.
+// Entering a free section is one atomic operation; leaving is one atomic operation
+// and, only when somebody sleeps and no wake-up is on its way yet, a wake-up. A
+// contended entry spins a bounded time on the word before it sleeps on a futex, as a
+// Windows critical section with a spin count. Waiters back off more and more between
+// looks, so the holder often takes the lock again while its data is still in its
+// cache, and a woken thread spins again before it sleeps again: the lock does not
+// fall into a convoy of sleepers and wake-ups.
 
 namespace {
 
+constexpr std::uint32_t kSectionHeld = 1;
+constexpr std::uint32_t kSectionWaking = 2;
+
 struct SectionState {
   std::atomic<std::uint32_t> word;
+  std::atomic<std::uint32_t> sleepers;
   std::atomic<DWORD> owner;
   std::uint32_t recursion;  // touched only by the holder
 };
 static_assert(sizeof(SectionState) <= sizeof(CRITICAL_SECTION::opaque));
 static_assert(alignof(SectionState) <= 8);
 
-// Spins before a contended entry sleeps: long enough to outlast a short hold of
-// another core, short enough that a long hold costs little.
-constexpr int kSectionSpins = 200;
+// A contended entry spins for about this many pauses before it sleeps, looking at the
+// word after 1, 2, 4, ... up to kSectionBackoff pauses.
+constexpr int kSectionSpins = 8000;
+constexpr int kSectionBackoff = 1024;
 
 SectionState* StateOf(CRITICAL_SECTION* section) { return reinterpret_cast<SectionState*>(section->opaque); }
 
@@ -229,18 +239,60 @@ void FutexWakeOne(std::atomic<std::uint32_t>* word) {
   syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
-__attribute__((noinline)) void EnterContended(SectionState* state) {
-  for (int i = 0; i < kSectionSpins; ++i) {
-    std::uint32_t seen = state->word.load(std::memory_order_relaxed);
-    if (seen == 0 && state->word.compare_exchange_weak(seen, 1, std::memory_order_acquire,
-                                                       std::memory_order_relaxed)) {
-      return;
+// Takes the lock when it is free, whatever the wake-up bit says.
+inline bool TryTake(SectionState* state) {
+  std::uint32_t seen = state->word.load(std::memory_order_relaxed);
+  while ((seen & kSectionHeld) == 0) {
+    if (state->word.compare_exchange_weak(seen, seen | kSectionHeld, std::memory_order_seq_cst,
+                                          std::memory_order_relaxed)) {
+      return true;
     }
-    if (seen == 2) break;  // others already sleep: queue behind them
-    CpuRelax();
   }
-  // Mark the word as having sleepers; whoever leaves then wakes one.
-  while (state->word.exchange(2, std::memory_order_acquire) != 0) FutexWait(&state->word, 2);
+  return false;
+}
+
+// The common case: a free word without a wake-up on its way.
+inline bool TakeQuiet(SectionState* state) {
+  std::uint32_t expected = 0;
+  return state->word.compare_exchange_strong(expected, kSectionHeld, std::memory_order_acquire,
+                                             std::memory_order_relaxed);
+}
+
+__attribute__((noinline)) void EnterContended(SectionState* state) {
+  for (;;) {
+    int delay = 1;
+    for (int spent = 0; spent < kSectionSpins; spent += delay) {
+      if ((state->word.load(std::memory_order_relaxed) & kSectionHeld) == 0 && TryTake(state)) return;
+      for (int i = 0; i < delay; ++i) CpuRelax();
+      if (delay < kSectionBackoff) delay *= 2;
+    }
+    // Count this thread as a sleeper before it looks at the word again: a leave
+    // either sees the count and wakes somebody, or came before that look and left the
+    // word free (sequentially consistent on both sides).
+    state->sleepers.fetch_add(1, std::memory_order_seq_cst);
+    for (;;) {
+      std::uint32_t seen = state->word.load(std::memory_order_seq_cst);
+      if ((seen & kSectionHeld) == 0) {
+        if (TryTake(state)) {
+          state->sleepers.fetch_sub(1, std::memory_order_relaxed);
+          return;
+        }
+        continue;
+      }
+      if ((seen & kSectionWaking) != 0) {
+        // Never sleep under a wake-up bit: its wake-up may have found nobody asleep,
+        // and while it stands no leave sends another. This thread takes it over.
+        state->word.compare_exchange_strong(seen, seen & ~kSectionWaking, std::memory_order_seq_cst,
+                                            std::memory_order_relaxed);
+        continue;
+      }
+      // Sleeps only while the word is still exactly "held, no wake-up on its way".
+      FutexWait(&state->word, seen);
+      break;
+    }
+    state->word.fetch_and(~kSectionWaking, std::memory_order_seq_cst);
+    state->sleepers.fetch_sub(1, std::memory_order_relaxed);
+  }
 }
 
 }  // namespace
@@ -248,6 +300,7 @@ __attribute__((noinline)) void EnterContended(SectionState* state) {
 void InitializeCriticalSection(CRITICAL_SECTION* section) {
   SectionState* state = new (section->opaque) SectionState;
   state->word.store(0, std::memory_order_relaxed);
+  state->sleepers.store(0, std::memory_order_relaxed);
   state->owner.store(0, std::memory_order_relaxed);
   state->recursion = 0;
 }
@@ -261,10 +314,7 @@ void EnterCriticalSection(CRITICAL_SECTION* section) {
     ++state->recursion;
     return;
   }
-  std::uint32_t expected = 0;
-  if (!state->word.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
-    EnterContended(state);
-  }
+  if (!TakeQuiet(state)) EnterContended(state);
   state->owner.store(self, std::memory_order_relaxed);
   state->recursion = 1;
 }
@@ -276,10 +326,7 @@ BOOL TryEnterCriticalSection(CRITICAL_SECTION* section) {
     ++state->recursion;
     return TRUE;
   }
-  std::uint32_t expected = 0;
-  if (!state->word.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
-    return FALSE;
-  }
+  if (!TryTake(state)) return FALSE;
   state->owner.store(self, std::memory_order_relaxed);
   state->recursion = 1;
   return TRUE;
@@ -291,7 +338,11 @@ void LeaveCriticalSection(CRITICAL_SECTION* section) {
   if (state->owner.load(std::memory_order_relaxed) != CurrentId()) return;
   if (--state->recursion != 0) return;
   state->owner.store(0, std::memory_order_relaxed);
-  if (state->word.exchange(0, std::memory_order_release) == 2) FutexWakeOne(&state->word);
+  state->word.fetch_and(~kSectionHeld, std::memory_order_seq_cst);
+  if (state->sleepers.load(std::memory_order_seq_cst) != 0 &&
+      (state->word.fetch_or(kSectionWaking, std::memory_order_seq_cst) & kSectionWaking) == 0) {
+    FutexWakeOne(&state->word);
+  }
 }
 
 // ---- kernel objects ----

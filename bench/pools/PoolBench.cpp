@@ -1,9 +1,13 @@
-// The robust heap and the global small-object allocator beside the C library's
-// malloc and free, on the regular heap benchmark's workloads: 1024 blocks of mixed
-// sizes (16 to 4096 bytes) released in LIFO, FIFO and random order; and, for the
-// small-object allocator, the same with sizes of 1 to 128 bytes, the sizes its pools
-// serve. The "ratio" counter is allocator time over malloc time (below 1: faster).
-// Every request is checked: a null reports the case as an error.
+// The robust heap and the small-object allocator beside the C library's malloc and
+// free, on the regular heap benchmark's workloads: 1024 blocks of mixed sizes (16 to
+// 4096 bytes) released in LIFO, FIFO and random order; and, for the small-object
+// allocator, the same with sizes of 1 to 128 bytes, the sizes its pools serve. The
+// small-object allocator is built as the engine's global one (pools of 16 to 128
+// bytes in steps of 16, chunks of 4096 bytes, multi-threaded, over a locked regular
+// heap), but its parent heap holds 16 MiB, so that the requests it passes on (the
+// blocks above 128 bytes) all find room. The "ratio" counter is allocator time over
+// malloc time (below 1: faster). Every request is checked: a null reports the case
+// as an error.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -12,6 +16,8 @@
 #include <random>
 #include <vector>
 
+#include "ClassLibrary/Core/Kernel/Heap/TLDynamicHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRegularHeap.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLRobustHeap.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLSmallObjectAllocator.h"
 
@@ -21,6 +27,7 @@ enum class Order { kLifo, kFifo, kRandom };
 
 constexpr int kBlocks = 1024;
 constexpr tl_uint32 kHeapBytes = 8u << 20;
+constexpr tl_uint32 kParentBytes = 16u << 20;  // 1024 blocks of up to 4096 bytes, with room to spare
 
 double Now() {
   timespec ts;
@@ -88,9 +95,18 @@ void Robust(benchmark::State& state, Order order) {
 }
 
 void SmallObjects(benchmark::State& state, Order order, tl_uint32 largest) {
-  TLKR::TLGlobalSmallObjectAllocator* a = TLGetGlobalSmallObjectAllocator();
-  Run(state, Sequence(order, largest == 128 ? 1 : 16, largest), [&](tl_uint32 n) { return a->Allocate(n); },
-      [&](void* p, tl_uint32 n) { a->Free(p, n); });
+  std::vector<unsigned char> buffer(kParentBytes);
+  TLKR::TLDynamicHeap<TLKR::TLDefaultHeapStrategy<TLKR::TLRegularHeap, TLKR::TLMultiThreadingPolicy>> parent;
+  if (!parent.SetupInBuffer(buffer.data(), kParentBytes)) {
+    state.SkipWithError("parent heap set-up failed");
+    return;
+  }
+  {
+    TLKR::TLGlobalSmallObjectAllocator a(parent.GetAllocator(), 4096, 128, 8, 16);
+    Run(state, Sequence(order, largest == 128 ? 1 : 16, largest), [&](tl_uint32 n) { return a.Allocate(n); },
+        [&](void* p, tl_uint32 n) { a.Free(p, n); });
+  }
+  parent.Shutdown();
 }
 
 void RobustLifo(benchmark::State& s) { Robust(s, Order::kLifo); }

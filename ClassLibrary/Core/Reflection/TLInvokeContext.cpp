@@ -41,10 +41,12 @@ void TLAbstractInvokeContext::Reset() {
 }
 
 void TLAbstractInvokeContext::BuildSlots(tl_uint32 end) {
-  for (; readySlots_ < end; ++readySlots_) {
-    new (&objects_[readySlots_]) TLObjectRef();
-    new (&values_[readySlots_]) TLInvokeValue();
+  tl_uint32 i = readySlots_;
+  for (; i < end; ++i) {
+    new (&objects_[i]) TLObjectRef();
+    new (&values_[i]) TLInvokeValue();
   }
+  readySlots_ = static_cast<tl_uint8>(i);
 }
 
 bool TLAbstractInvokeContext::Prepare(tl_uint32 position, bool object, bool reference) {

@@ -1,6 +1,7 @@
 #include "ClassLibrary/Core/Reflection/TLMethodResolver.h"
 
 #include <atomic>
+#include <cstring>
 #include <new>
 
 #include "ClassLibrary/Core/Kernel/Sync/TLMutex.h"
@@ -15,10 +16,28 @@ const char kResolverSource[] = "ClassLibrary/Core/Reflection/Include/tessaline2/
 
 using detail::SystemHeapArray;
 
+// Whether the 15 keys of both arrays are equal: the common case of a match, tested
+// eight bytes at a time without branches.
+bool SameKeys(const TLTypeKey* a, const TLTypeKey* b) {
+  static_assert(TLAbstractInvokeContext::kMaxArguments == 15, "seven pairs of keys and one more");
+  const unsigned char* pa = reinterpret_cast<const unsigned char*>(a);
+  const unsigned char* pb = reinterpret_cast<const unsigned char*>(b);
+  tl_uint64 differ = 0;
+  for (tl_uint32 k = 0; k < 7; ++k) {
+    tl_uint64 x, y;
+    std::memcpy(&x, pa + 8 * k, 8);
+    std::memcpy(&y, pb + 8 * k, 8);
+    differ |= x ^ y;
+  }
+  return (differ | (a[14] ^ b[14])) == 0;
+}
+
 // A position is accepted when either side is the wildcard (an object or nil
-// argument) or the keys are equal. Every position 0 to 14 is compared on its own.
+// argument) or the keys are equal.
 bool Matches(const TLTypeKey* contextKeys, const TLArgumentDescriptor& descriptor) {
-  for (tl_uint32 i = 0; i < TLAbstractInvokeContext::kMaxArguments; ++i) {
+  const tl_uint32 count = TLAbstractInvokeContext::kMaxArguments;
+  if (SameKeys(contextKeys, descriptor.keys)) return true;
+  for (tl_uint32 i = 0; i < count; ++i) {
     const TLTypeKey a = contextKeys[i];
     const TLTypeKey b = descriptor.keys[i];
     if (a == kTLWildcardTypeKey || b == kTLWildcardTypeKey) continue;

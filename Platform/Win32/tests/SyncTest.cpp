@@ -75,7 +75,7 @@ TEST(Win32CriticalSection, ExcludesUnderContentionWithSleepersAndRecursion) {
         if (inside.fetch_add(1) != 0) overlapped = true;
         if (i % 2 == 0) EnterCriticalSection(&section);
         ++counter;
-        if ((i + t) % 4000 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if ((i + t) % 4000 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         if (i % 2 == 0) LeaveCriticalSection(&section);
         inside.fetch_sub(1);
         LeaveCriticalSection(&section);
@@ -85,6 +85,35 @@ TEST(Win32CriticalSection, ExcludesUnderContentionWithSleepersAndRecursion) {
   for (auto& thread : threads) thread.join();
   EXPECT_FALSE(overlapped);
   EXPECT_EQ(long(kThreads) * kRounds, counter);
+  EXPECT_TRUE(TryEnterCriticalSection(&section));
+  LeaveCriticalSection(&section);
+  DeleteCriticalSection(&section);
+}
+
+// Waiters that outlast their spin all sleep; one leave wakes one of them, and each
+// of them, leaving in turn, wakes the next, so every waiter gets in.
+TEST(Win32CriticalSection, EveryWaiterGetsInAfterALongHold) {
+  CRITICAL_SECTION section;
+  InitializeCriticalSection(&section);
+  constexpr int kWaiters = 3;
+  int entered = 0;  // guarded by the section only
+  std::atomic<int> started{0};
+  EnterCriticalSection(&section);
+  std::vector<std::thread> waiters;
+  for (int t = 0; t < kWaiters; ++t) {
+    waiters.emplace_back([&] {
+      started.fetch_add(1);
+      EnterCriticalSection(&section);
+      ++entered;
+      LeaveCriticalSection(&section);
+    });
+  }
+  while (started.load() < kWaiters) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // well past the spin
+  EXPECT_EQ(0, entered);
+  LeaveCriticalSection(&section);
+  for (auto& thread : waiters) thread.join();
+  EXPECT_EQ(kWaiters, entered);
   EXPECT_TRUE(TryEnterCriticalSection(&section));
   LeaveCriticalSection(&section);
   DeleteCriticalSection(&section);

@@ -19,14 +19,7 @@ constexpr tl_uint32 kMaxHeapBuffer = 0xFFFFFFFFu - 2 * kObjectSpan - 4096;
 
 inline bool IsPowerOfTwo(tl_uint64 v) { return v != 0 && (v & (v - 1)) == 0; }
 
-inline tl_uint32 BitLength(tl_uint64 v) {
-  tl_uint32 n = 0;
-  while (v) {
-    ++n;
-    v >>= 1;
-  }
-  return n;
-}
+inline tl_uint32 BitLength(tl_uint64 v) { return v == 0 ? 0 : 64 - static_cast<tl_uint32>(__builtin_clzll(v)); }
 
 inline std::uintptr_t RoundUpAddress(std::uintptr_t a, tl_uint64 alignment) {
   return (a + (alignment - 1)) & ~static_cast<std::uintptr_t>(alignment - 1);

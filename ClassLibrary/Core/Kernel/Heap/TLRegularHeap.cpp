@@ -84,6 +84,7 @@ bool TLRegularHeap::Initialize(void* buffer, tl_uint32 size, tl_uint32 alignment
     w_.At(head + 4) = head;
   }
   w_.Field(kZeroListNext) = w_.Field(kZeroListPrev) = kZeroList;
+  occupied_ = 0;
   w_.Field(kHint) = count;
   File(first);
   if (Usable(first) != 0) w_.Field(kHint) = ListIndex(Usable(first));
@@ -102,6 +103,7 @@ bool TLRegularHeap::Terminate() {
   w_.Field(kListStart) = w_.Field(kListEnd) = 0;
   w_.Field(kHint) = 0;
   w_.Field(kZeroListNext) = w_.Field(kZeroListPrev) = kZeroList;
+  occupied_ = 0;
   return true;
 }
 
@@ -113,32 +115,41 @@ tl_uint32 TLRegularHeap::HeadOf(tl_uint32 b) const {
 // Appends a free block at the tail of its size-class list. The block's list node
 // is its word 2 (next) and word 3 (previous), laid out like a list head.
 void TLRegularHeap::File(tl_uint32 b) {
-  const tl_uint32 head = HeadOf(b);
+  const tl_uint32 usable = Usable(b);
+  tl_uint32 head = kZeroList;
+  if (usable != 0) {
+    const tl_uint32 index = ListIndex(usable);
+    head = ListHead(index);
+    occupied_ |= tl_uint64(1) << index;
+    if (index < w_.Field(kHint)) w_.Field(kHint) = index;
+  }
   const tl_uint32 node = b + 8;
   const tl_uint32 tail = w_.At(head + 4);
   w_.At(node) = head;
   w_.At(node + 4) = tail;
   w_.At(tail) = node;
   w_.At(head + 4) = node;
-  if (head != kZeroList) {
-    const tl_uint32 index = ListIndex(Usable(b));
-    if (index < w_.Field(kHint)) w_.Field(kHint) = index;
-  }
 }
 
 void TLRegularHeap::Unlink(tl_uint32 b) {
-  const tl_uint32 head = HeadOf(b);
   const tl_uint32 node = b + 8;
   const tl_uint32 next = w_.At(node);
   const tl_uint32 prev = w_.At(node + 4);
   w_.At(prev) = next;
   w_.At(next + 4) = prev;
-  if (head == kZeroList || !ListEmpty(head)) return;
-  tl_uint32 hint = w_.Field(kHint);
-  if (head != ListHead(hint)) return;
+  // The list is empty now exactly when the neighbours on both sides are one node:
+  // its head. Only then can the hint move.
+  if (next != prev || next == kZeroList) return;
+  const tl_uint32 index = (next - w_.Field(kListStart)) / 8;
+  occupied_ &= ~(tl_uint64(1) << index);
+  if (index == w_.Field(kHint)) w_.Field(kHint) = NextOccupied(index);
+}
+
+tl_uint32 TLRegularHeap::NextOccupied(tl_uint32 index) const {
   const tl_uint32 count = ListCount();
-  while (hint < count && ListEmpty(ListHead(hint))) ++hint;
-  w_.Field(kHint) = hint;
+  if (index >= count) return count;
+  const tl_uint64 above = occupied_ & (~tl_uint64(0) << index);
+  return above == 0 ? count : static_cast<tl_uint32>(__builtin_ctzll(above));
 }
 
 // Puts a new header right after block b in the block chain.
@@ -175,17 +186,20 @@ void* TLRegularHeap::AllocateWithAlignment(tl_uint32 size, tl_uint32 alignment) 
   if (alignment > align) search = tl_uint64(size) + alignment - align;
 
   const tl_uint32 count = ListCount();
+  // The first list, from the hint up, whose class bound (alignment << index) reaches
+  // the search size; the advance stops where the bound would pass 32 bits.
   tl_uint32 index = w_.Field(kHint);
-  tl_uint64 bound = tl_uint64(align) << (index < 40 ? index : 40);
-  while (search > bound && bound <= 0xFFFFFFFFull) {
-    ++index;
-    bound <<= 1;
+  if (index < 40 && search > (tl_uint64(align) << index)) {
+    const tl_uint32 bits = w_.Field(kAlignmentBits);
+    const tl_uint32 fits = BitLength(search - 1) + 1 - bits;  // smallest i with align << i >= search
+    const tl_uint32 limit = 33 - bits;                         // first i whose bound passes 32 bits
+    const tl_uint32 target = fits < limit ? fits : limit;
+    if (target > index) index = target;
   }
 
   tl_uint32 b = 0;
-  for (tl_uint32 i = index; i < count && b == 0; ++i) {
+  for (tl_uint32 i = NextOccupied(index); i < count && b == 0; i = NextOccupied(i + 1)) {
     const tl_uint32 head = ListHead(i);
-    if (ListEmpty(head)) continue;
     const tl_uint32 tail = w_.At(head + 4) - 8;
     // With header alignments above 16 the lowest class can hold blocks smaller than
     // its bound (the blocks next to the terminator); never hand those out too small.
@@ -387,6 +401,7 @@ bool TLRegularHeap::CheckStructure() const {
   for (tl_uint32 i = 0; i <= count; ++i) {
     const tl_uint32 head = i == count ? kZeroList : ListHead(i);
     if (i < w_.Field(kHint) && i < count && !ListEmpty(head)) return false;
+    if (i < count && ((occupied_ >> i) & 1) != (ListEmpty(head) ? 0u : 1u)) return false;
     tl_uint32 back = head;
     for (tl_uint32 node = w_.At(head); node != head; node = w_.At(node)) {
       if (w_.At(node + 4) != back || HeadOf(node - 8) != head || !IsFree(node - 8)) return false;

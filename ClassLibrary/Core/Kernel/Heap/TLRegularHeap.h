@@ -75,9 +75,15 @@ class TLRegularHeap {
   void Unlink(tl_uint32 b);
   void LinkAfter(tl_uint32 b, tl_uint32 fresh);
   tl_uint32 FirstFit(tl_uint32 head, tl_uint64 need) const;
+  // The lowest non-empty list at or above index; the list count when there is none.
+  tl_uint32 NextOccupied(tl_uint32 index) const;
   void* Finish(tl_uint32 b);
 
   detail::HeapWords w_;
+  // One bit per size-class list that holds a block: a cache beside the heap's words
+  // (kept by File and Unlink) so that finding the next non-empty list is one bit scan
+  // instead of a walk over the list heads.
+  tl_uint64 occupied_ = 0;
 };
 
 }  // namespace TLKR
