@@ -2,6 +2,8 @@
 
 #include <type_traits>
 
+#include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGDrawPlanCommandEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGDrawPlanEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
@@ -32,6 +34,12 @@ tl_uint32 Record(HGSystem* system, const Args&... args) {
 }
 
 }  // namespace
+
+tl_uint32 HGCreateCameraEntity(HGSystemHandle& hg) { return Record<HGCameraEntitySeed>(hg.GetSystem()); }
+
+tl_uint32 HGCreateAddOrderSceneEntity(HGSystemHandle& hg) {
+  return Record<HGAddOrderSceneEntitySeed>(hg.GetSystem(), 0u, 0xFFFFFFFFu);
+}
 
 tl_uint32 HGCreateDrawPlanEntity(HGSystemHandle& hg) { return Record<HGDrawPlanEntitySeed>(hg.GetSystem()); }
 

@@ -26,6 +26,12 @@ namespace TLHG {
 class HGSystem;
 class HGSystemHandle;
 
+// A camera with its default viewpoint.
+tl_uint32 HGCreateCameraEntity(HGSystemHandle& hg);
+// A scene that offers its entities in the order they were added; stage mask 0, every
+// group.
+tl_uint32 HGCreateAddOrderSceneEntity(HGSystemHandle& hg);
+
 // A draw plan, empty.
 tl_uint32 HGCreateDrawPlanEntity(HGSystemHandle& hg);
 // Draw-plan fragments holding one draw-stage / draw-group mask command (mask 0 until

@@ -1,12 +1,19 @@
 #include "ApplicationLibrary/ViviDizorera/HGDrawContext.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawEntity.h"
+#include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
 namespace TLHG {
 
 HGDrawContext* HGSystem::CreateDrawContext(tl_uint32 factory) {
-  (void)factory;
   if (!device_) return nullptr;
+  if (factory) {
+    auto* entity = dynamic_cast<HGDrawContextFactoryEntity*>(entityManager_->FindLiveEntity(factory));
+    if (entity) {
+      if (HGDrawContext* context = entity->CreateDrawContext(device_)) return context;
+    }
+  }
   void* block = TLAllocate(sizeof(HGDrawContext), 128, heap_);
   if (!block) return nullptr;
   try {

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGDrawContext.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGDrawPlanCommandEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGDrawPlanEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGEntityCreate.h"
@@ -107,6 +109,16 @@ TEST_F(HGCreateFixture, EachCreateRecordsItsSeedAndTheEntityHoldsTheSeedMembers)
   TLGR::TLVertexDeclaration* declaration = F()->CreateVertexDeclaration(device_);
 
   const std::vector<CreateCase> cases = {
+      {"HGCameraEntitySeed", "HGCameraEntity", {}, [](HGSystemHandle& hg) { return HGCreateCameraEntity(hg); },
+       [](HGEntity*) {}},
+      {"HGAddOrderSceneEntitySeed", "HGAddOrderSceneEntity", {},
+       [](HGSystemHandle& hg) { return HGCreateAddOrderSceneEntity(hg); },
+       [](HGEntity* e) {
+         HGAddOrderSceneEntity* scene = static_cast<HGAddOrderSceneEntity*>(e);
+         EXPECT_EQ(0u, scene->GetStageMask());
+         EXPECT_EQ(0xFFFFFFFFu, scene->GetGroupMask());
+         EXPECT_EQ(0u, scene->GetEntityCount());
+       }},
       {"HGDrawPlanEntitySeed", "HGDrawPlanEntity", {}, [](HGSystemHandle& hg) { return HGCreateDrawPlanEntity(hg); },
        [](HGEntity* e) { EXPECT_EQ(0u, static_cast<HGDrawPlanEntity*>(e)->GetPlanCount()); }},
       {"HGDrawPlan_AddDrawStageMaskEntitySeed", "HGDrawPlan_AddDrawStageMaskEntity", {},
@@ -244,13 +256,79 @@ TEST_F(HGCreateFixture, ACreateOnAFullHandleTableStopsBeforeTouchingTheObjectOrT
   vs->ReleaseReference();
 }
 
-TEST_F(HGCreateFixture, APlainDrawContextComesFromTheHeapOverTheDrawDevice) {
-  HGDrawContext* context = system_->CreateDrawContext(0);
-  ASSERT_NE(nullptr, context);
-  EXPECT_EQ(0u, reinterpret_cast<tl_size>(context) % 128);
-  EXPECT_EQ(device_, context->GetDrawDevice());
-  EXPECT_EQ(system_, context->GetSystem());
-  TLDeleteToHeap(context, config_.heap);
+class MarkedContext : public HGDrawContext {
+ public:
+  using HGDrawContext::HGDrawContext;
+};
+
+// A draw-context factory that makes marked contexts, or none.
+class TestContextFactory : public HGDrawContextFactoryEntity {
+ public:
+  TestContextFactory(HGSystem* owner, tl_uint32 handle, bool give, int* calls)
+      : HGDrawContextFactoryEntity(owner, handle), give_(give), calls_(calls) {}
+  HGDrawContext* CreateDrawContext(TLGR::TLDrawDevice* device) override {
+    ++*calls_;
+    return give_ ? new MarkedContext(device, GetOwner()) : nullptr;
+  }
+
+ private:
+  bool give_;
+  int* calls_;
+};
+
+class TestContextFactorySeed : public HGEntitySeed {
+ public:
+  TestContextFactorySeed(bool give, int* calls) : give_(give), calls_(calls) {}
+  HGEntity* CreateEntity(HGSystem* system, tl_uint32 handle) override {
+    return MakeEntity<TestContextFactory>(system, handle, give_, calls_);
+  }
+
+ private:
+  bool give_;
+  int* calls_;
+};
+
+TEST_F(HGCreateFixture, DrawContextsComeFromTheFactoryOfTheHandleElsePlainFromTheHeap) {
+  int calls = 0;
+  const tl_uint32 giving = M()->AllocHandle();
+  W()->CreateSeed<TestContextFactorySeed>(giving, true, &calls);
+  const tl_uint32 refusing = M()->AllocHandle();
+  W()->CreateSeed<TestContextFactorySeed>(refusing, false, &calls);
+  const tl_uint32 base = M()->AllocHandle();
+  W()->CreateSeed<HGDrawContextFactoryEntitySeed>(base);
+  const tl_uint32 plan = HGCreateDrawPlanEntity(*hg_);
+  handles_ = {giving, refusing, base, plan};
+  system_->Submit(0);
+
+  struct Case {
+    const char* what;
+    tl_uint32 handle;
+    bool marked;  // the test factory's own context
+    int calls;    // factory calls so far
+  };
+  const Case cases[] = {
+      {"handle 0", 0, false, 0},
+      {"a factory that gives one", giving, true, 1},
+      {"a factory that gives none", refusing, false, 2},
+      {"the engine's factory", base, false, 2},
+      {"an entity that is no factory", plan, false, 2},
+      {"a handle without an entity", 0x80000000u | 20, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HGDrawContext* context = system_->CreateDrawContext(c.handle);
+    ASSERT_NE(nullptr, context);
+    EXPECT_EQ(c.marked, dynamic_cast<MarkedContext*>(context) != nullptr);
+    EXPECT_EQ(c.calls, calls);
+    EXPECT_EQ(device_, context->GetDrawDevice());
+    EXPECT_EQ(system_, context->GetSystem());
+    if (c.marked) {
+      delete context;
+    } else {
+      EXPECT_EQ(0u, reinterpret_cast<tl_size>(context) % 128);
+      TLDeleteToHeap(context, config_.heap);
+    }
+  }
 }
 
 TEST(HGSystemDrawContext, NoDrawDeviceNoContext) {
