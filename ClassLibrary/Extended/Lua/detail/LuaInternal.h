@@ -76,7 +76,7 @@ void PushObjectReference(lua_State* L, TLRF::TLRuntimeClass* runtimeClass, void*
 // Converts the Lua value at index into argument position of the context.
 void PushArgument(lua_State* L, TLRF::TLAbstractInvokeContext& context, tl_uint32 position, int index, bool passNil);
 // Pushes the context's result (at most one value); the number of values pushed.
-int PushResult(lua_State* L, TLLU::TLLua* engine, TLRF::TLInvokeResultValue& result);
+int PushResult(lua_State* L, TLRF::TLInvokeResultValue& result);
 // Pushes exactly one value: the holder's.
 void PushScriptValue(lua_State* L, const TLSC::TLScriptObjectProxy* proxy);
 void PushScriptValue(lua_State* L, const TLSC::TLScriptObjectHolder& holder);

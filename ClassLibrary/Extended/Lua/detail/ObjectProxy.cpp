@@ -33,8 +33,10 @@ struct ObjectBox {
 };
 
 ObjectBox* ToObjectBox(lua_State* L, int index) {
-  if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(ObjectBox)) return nullptr;
-  return static_cast<ObjectBox*>(lua_touserdata(L, index));
+  // Only userdata have an address; of those, a light one has length 0.
+  void* memory = lua_touserdata(L, index);
+  if (!memory || lua_objlen(L, index) != sizeof(ObjectBox)) return nullptr;
+  return static_cast<ObjectBox*>(memory);
 }
 
 void PushObject(lua_State* L, TLRF::TLRuntimeClass* runtimeClass, void* object, TLRF::TLTypeKey metatableKey,
@@ -113,7 +115,7 @@ void PushArgument(lua_State* L, TLRF::TLAbstractInvokeContext& context, tl_uint3
   }
 }
 
-int PushResult(lua_State* L, TLLU::TLLua* engine, TLRF::TLInvokeResultValue& result) {
+int PushResult(lua_State* L, TLRF::TLInvokeResultValue& result) {
   const TLRF::TLTypeKey key = result.GetTypeKey();
   switch (result.GetKind()) {
     case TLRF::kTLInvokeNumber:
@@ -168,7 +170,7 @@ int PushResult(lua_State* L, TLLU::TLLua* engine, TLRF::TLInvokeResultValue& res
       // A copy owned by the script: copy construction, else a default object that
       // receives the bytes.
       TLRF::TLObjectRef copy;
-      TLKR::TLAllocator* heap = engine->GetHeap();
+      TLKR::TLAllocator* heap = FindEngine(L)->GetHeap();
       {
         TLRF::TLRuntimeConstructionContext context(heap, false);
         context.SetObject(0, runtimeClass, storage);
@@ -232,6 +234,46 @@ namespace {
 const char kMethodFailed[] = "Reflective invocation for runtime class method %s() failed.";
 const char kCallFailed[] = "Reflective invocation for %s() failed.";
 
+// How a call with plain arguments went.
+enum PlainCall { kNotPlain, kPlainDeclined, kPlainMade };
+
+// A call whose arguments (stack positions first to the top) are all plain values
+// (numbers, booleans, nil as the engine passes it) and match the parameter count of
+// a record's only invoker that takes plain values: the resolve could end in nothing
+// but that invoker's answer, so the call goes to it with the values the setters
+// would store, and no context is made. kNotPlain: the call does not qualify and
+// takes the general path.
+PlainCall CallWithPlainValues(lua_State* L, TLRF::TLMethodRecordBase* record, int first, const TLRF::TLObjectRef* target,
+                              TLRF::TLInvokeResultValue& result) {
+  tl_uint32 count;
+  TLRF::TLMethodInvokerBase* invoker = record->GetPlainValueInvoker(&count);
+  if (!invoker || lua_gettop(L) - first + 1 != static_cast<int>(count)) return kNotPlain;
+  TLRF::detail::TLArgumentSlots<TLRF::TLInvokeValue, TLRF::TLAbstractInvokeContext::kMaxArguments> values;
+  for (tl_uint32 i = 0; i < count; ++i) {
+    const int index = first + static_cast<int>(i);
+    TLRF::TLInvokeValue* value = new (&values[i]) TLRF::TLInvokeValue(TLRF::TLInvokeValue::HeaderOnly());
+    switch (lua_type(L, index)) {
+      case LUA_TNUMBER:
+        TLRF::TLStoreNumberValue(*value, lua_tonumber(L, index));
+        break;
+      case LUA_TBOOLEAN:
+        TLRF::TLStoreBoolValue(*value, lua_toboolean(L, index) != 0);
+        break;
+      case LUA_TNIL:
+        if (!FindEngine(L)->GetPassNilArguments()) return kNotPlain;
+        TLRF::TLStoreNilValue(*value);
+        break;
+      case LUA_TLIGHTUSERDATA:
+        if (lua_touserdata(L, index)) return kNotPlain;
+        TLRF::TLStoreNilValue(*value);
+        break;
+      default:
+        return kNotPlain;
+    }
+  }
+  return invoker->InvokePlainValues(target, values.items, result) ? kPlainMade : kPlainDeclined;
+}
+
 int MethodBody(lua_State* L, LuaRaise& raise) {
   TLRF::TLClassMethodRecord* record =
       static_cast<TLRF::TLClassMethodRecord*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -240,11 +282,21 @@ int MethodBody(lua_State* L, LuaRaise& raise) {
     raise.Format(false, kMethodFailed, record->GetName());
     return 0;
   }
+  TLRF::TLInvokeResultValue result{TLRF::TLInvokeResultValue::HeaderOnly()};
+  switch (CallWithPlainValues(L, record, 2, self, result)) {
+    case kPlainMade:
+      // The arguments below the result are left for Lua to drop with the frame.
+      return PushResult(L, result);
+    case kPlainDeclined:
+      raise.Format(false, kMethodFailed, record->GetName());
+      return 0;
+    case kNotPlain:
+      break;
+  }
   TLLU::TLLua* engine = FindEngine(L);
   const int n = lua_gettop(L);
   // The context ends before anything is pushed (a push may raise); only the parts of
   // the result its kind uses are taken out of it.
-  TLRF::TLInvokeResultValue result{TLRF::TLInvokeResultValue::HeaderOnly()};
   bool ok;
   {
     TLRF::TLMethodInvokeContext context(*self, record);
@@ -258,14 +310,23 @@ int MethodBody(lua_State* L, LuaRaise& raise) {
     return 0;
   }
   lua_settop(L, 1);
-  return PushResult(L, engine, result);
+  return PushResult(L, result);
 }
 
 int FunctionBody(lua_State* L, LuaRaise& raise) {
   TLRF::TLFunctionRecord* record = static_cast<TLRF::TLFunctionRecord*>(lua_touserdata(L, lua_upvalueindex(1)));
+  TLRF::TLInvokeResultValue result{TLRF::TLInvokeResultValue::HeaderOnly()};
+  switch (CallWithPlainValues(L, record, 1, nullptr, result)) {
+    case kPlainMade:
+      return PushResult(L, result);
+    case kPlainDeclined:
+      raise.Format(false, kCallFailed, record->GetName());
+      return 0;
+    case kNotPlain:
+      break;
+  }
   TLLU::TLLua* engine = FindEngine(L);
   const int n = lua_gettop(L);
-  TLRF::TLInvokeResultValue result{TLRF::TLInvokeResultValue::HeaderOnly()};
   bool ok;
   {
     TLRF::TLFunctionInvokeContext context(record);
@@ -279,7 +340,7 @@ int FunctionBody(lua_State* L, LuaRaise& raise) {
     return 0;
   }
   lua_settop(L, 0);
-  return PushResult(L, engine, result);
+  return PushResult(L, result);
 }
 
 int ConstructorBody(lua_State* L, LuaRaise& raise) {
@@ -367,7 +428,7 @@ int ArithmeticBody(lua_State* L, LuaRaise& raise) {
     return 0;
   }
   lua_settop(L, 0);
-  return PushResult(L, engine, result);
+  return PushResult(L, result);
 }
 
 const lua_CFunction kArithmeticEntries[] = {&LuaEntry<&ArithmeticBody<0>>, &LuaEntry<&ArithmeticBody<1>>,
