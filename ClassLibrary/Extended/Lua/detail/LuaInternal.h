@@ -54,6 +54,8 @@ typedef int (*LuaBody)(lua_State* L, LuaRaise& raise);
 
 // Runs the body, turning every C++ exception (panics too) into a pending error.
 int RunGuarded(lua_State* L, LuaBody body, LuaRaise& raise);
+// Inside a catch block: the caught exception becomes the pending error.
+void RaiseCaughtException(LuaRaise& raise);
 // Raises the pending error on L (never returns).
 int RaisePending(lua_State* L, const LuaRaise& raise);
 
@@ -62,7 +64,13 @@ int RaisePending(lua_State* L, const LuaRaise& raise);
 template <LuaBody Body>
 int LuaEntry(lua_State* L) {
   LuaRaise raise;
-  const int results = RunGuarded(L, Body, raise);
+  int results = 0;
+  // RunGuarded written out, so that the body joins this function.
+  try {
+    results = Body(L, raise);
+  } catch (...) {
+    RaiseCaughtException(raise);
+  }
   if (raise.raised) return RaisePending(L, raise);
   return results;
 }

@@ -274,6 +274,16 @@ PlainCall CallWithPlainValues(lua_State* L, TLRF::TLMethodRecordBase* record, in
   return invoker->InvokePlainValues(target, values.items, result) ? kPlainMade : kPlainDeclined;
 }
 
+// PushResult, with the common result of such calls, a number, pushed at once.
+inline int PushPlainCallResult(lua_State* L, TLRF::TLInvokeResultValue& result) {
+  if (result.GetKind() == TLRF::kTLInvokeNumber &&
+      result.GetTypeKey() != TLRF::TLGetTypeKey<bool, TLRF::TLTypeForm::kConst>()) {
+    lua_pushnumber(L, result.GetNumber());
+    return 1;
+  }
+  return PushResult(L, result);
+}
+
 int MethodBody(lua_State* L, LuaRaise& raise) {
   TLRF::TLClassMethodRecord* record =
       static_cast<TLRF::TLClassMethodRecord*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -286,7 +296,7 @@ int MethodBody(lua_State* L, LuaRaise& raise) {
   switch (CallWithPlainValues(L, record, 2, self, result)) {
     case kPlainMade:
       // The arguments below the result are left for Lua to drop with the frame.
-      return PushResult(L, result);
+      return PushPlainCallResult(L, result);
     case kPlainDeclined:
       raise.Format(false, kMethodFailed, record->GetName());
       return 0;
@@ -318,7 +328,7 @@ int FunctionBody(lua_State* L, LuaRaise& raise) {
   TLRF::TLInvokeResultValue result{TLRF::TLInvokeResultValue::HeaderOnly()};
   switch (CallWithPlainValues(L, record, 1, nullptr, result)) {
     case kPlainMade:
-      return PushResult(L, result);
+      return PushPlainCallResult(L, result);
     case kPlainDeclined:
       raise.Format(false, kCallFailed, record->GetName());
       return 0;
