@@ -277,7 +277,9 @@ class TLConcreteMethodInvoker<Class, R, TLTypeList<P...>, IsConst> final
  private:
   // The target must be an object of this class or of a class derived from it.
   static bool Fits(const TLObjectRef& target) {
-    return target.object && target.runtimeClass && target.runtimeClass->IsDerivedFrom(TLGetRuntimeClassOf<Class>());
+    if (!target.object || !target.runtimeClass) return false;
+    const TLRuntimeClass* own = TLGetRuntimeClassOf<Class>();
+    return target.runtimeClass == own || target.runtimeClass->IsDerivedFrom(own);
   }
   void Call(const TLObjectRef& target, const TLInvokeArguments& args, TLInvokeResultValue& result) {
     Class* self = static_cast<Class*>(target.object);

@@ -53,9 +53,6 @@ struct TLMethodRecordBase::Storage {
   // Strict descriptors first, then the loose ones; split is the first loose one.
   SystemHeapArray<TLArgumentDescriptor> descriptors;
   tl_uint32 split = 0;
-  // The only invoker, when it takes plain values, and its parameter count.
-  TLMethodInvokerBase* plain = nullptr;
-  tl_uint32 plainCount = 0;
   std::atomic<bool> built{false};
   TLUT::TLLifecycleAdapter<TLKR::TLPlainMutex> lock;
 };
@@ -102,18 +99,13 @@ void TLMethodRecordBase::BuildDescriptors() {
     }
     storage_->split = static_cast<tl_uint32>(n);
     if (n == 1 && storage_->invokers[0]->TakesPlainValues()) {
-      storage_->plain = storage_->invokers[0];
-      storage_->plainCount = storage_->invokers[0]->GetArgumentCount();
+      plain_ = storage_->invokers[0];
+      plainCount_ = storage_->invokers[0]->GetArgumentCount();
     }
+    __atomic_store_n(&plainKnown_, true, __ATOMIC_RELEASE);
     storage_->built.store(true, std::memory_order_release);
   }
   storage_->lock.Unlock();
-}
-
-TLMethodInvokerBase* TLMethodRecordBase::GetPlainValueInvoker(tl_uint32* count) {
-  BuildDescriptors();
-  *count = storage_->plainCount;
-  return storage_->plain;
 }
 
 bool TLMethodRecordBase::Dispatch(const TLAbstractInvokeContext* context, Attempt attempt, void* state) {

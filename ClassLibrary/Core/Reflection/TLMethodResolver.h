@@ -77,7 +77,11 @@ class TLMethodRecordBase {
   // its parameter count; null otherwise. A call of the record with exactly that many
   // plain values can then go to it directly: both passes of the resolve would try no
   // other invoker, and the loose pass always matches such a call.
-  TLMethodInvokerBase* GetPlainValueInvoker(tl_uint32* count);
+  TLMethodInvokerBase* GetPlainValueInvoker(tl_uint32* count) {
+    if (!__atomic_load_n(&plainKnown_, __ATOMIC_ACQUIRE)) BuildDescriptors();
+    *count = plainCount_;
+    return plain_;
+  }
 
  protected:
   void AddInvokerBase(TLMethodInvokerBase* invoker);
@@ -95,6 +99,11 @@ class TLMethodRecordBase {
   const char* name_;
   const tl_wchar* wideName_;
   Storage* storage_;
+  // Set with the descriptors: the only invoker when it takes plain values, its
+  // parameter count, and (stored last, read with acquire) that both are known.
+  TLMethodInvokerBase* plain_ = nullptr;
+  tl_uint32 plainCount_ = 0;
+  bool plainKnown_ = false;
 };
 
 template <class Context>
