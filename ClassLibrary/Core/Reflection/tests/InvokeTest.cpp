@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/tests/CountingHeap.h"
@@ -526,6 +528,28 @@ TEST(InvokePlainValues, OnlyARecordWhoseOneInvokerTakesPlainValuesCallsDirectly)
   TLRuntimeClass* cls = TLRuntimeClass::FindByName("IvCounter");
   EXPECT_TRUE(cls->FindMethod("Add")->GetInvoker(0)->TakesPlainValues());
   EXPECT_TRUE(cls->FindMethod("Label")->GetInvoker(0)->TakesPlainValues()) << "no parameters, any result";
+}
+
+TEST(InvokePlainValues, ThreadsMeetingAFreshRecordAllSeeItsPlainInvoker) {
+  for (int round = 0; round < 20; ++round) {
+    std::unique_ptr<TLFunctionRecord> record = RecordOf(InvokerOf<&TakeTwo>());
+    std::vector<std::thread> threads;
+    std::vector<int> found(4, 0);
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&, t] {
+        tl_uint32 count = 0;
+        TLMethodInvokerBase* invoker = record->GetPlainValueInvoker(&count);
+        TLFunctionInvokeContext context(record.get());
+        context.SetNumber(0, t);
+        context.SetNumber(1, 1);
+        const bool resolved = record->Resolve(&context);
+        found[t] = invoker == InvokerOf<&TakeTwo>() && count == 2 && resolved &&
+                   context.GetResult().GetInteger() == t * 10 + 1;
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(1, found[t]) << "round " << round << ", thread " << t;
+  }
 }
 
 TEST(InvokePlainValues, ADirectCallSeesAndReturnsWhatTheResolveDoes) {
