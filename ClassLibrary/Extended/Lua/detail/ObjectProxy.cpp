@@ -243,8 +243,9 @@ enum PlainCall { kNotPlain, kPlainDeclined, kPlainMade };
 // but that invoker's answer, so the call goes to it with the values the setters
 // would store, and no context is made. kNotPlain: the call does not qualify and
 // takes the general path.
-[[gnu::always_inline]] inline PlainCall CallWithPlainValues(lua_State* L, TLRF::TLMethodRecordBase* record, int first, const TLRF::TLObjectRef* target,
-                              TLRF::TLInvokeResultValue& result) {
+[[gnu::always_inline]] inline PlainCall CallWithPlainValues(lua_State* L, TLRF::TLMethodRecordBase* record, int first,
+                                                           const TLRF::TLObjectRef* target,
+                                                           TLRF::TLInvokeResultValue& result) {
   tl_uint32 count;
   TLRF::TLMethodInvokerBase* invoker = record->GetPlainValueInvoker(&count);
   if (!invoker || lua_gettop(L) - first + 1 != static_cast<int>(count)) return kNotPlain;
