@@ -394,7 +394,9 @@ class ThreadedSystemFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     WindowLocalSetHeadless(true);
-    threadsBefore_ = CountThreads();
+    // A system of an earlier test may still be ending its threads: none of this
+    // program's tests keeps one past its end, so the count settles at 0 first.
+    threadsBefore_ = WaitForThreadCount(0);
     config_.heap = &heap_;
     config_.entityCapacity = 64;
     config_.commandBufferSize = 0x4000;
