@@ -285,6 +285,24 @@ inline int PushPlainCallResult(lua_State* L, TLRF::TLInvokeResultValue& result) 
   return PushResult(L, result);
 }
 
+// The general path: the arguments from stack position first on converted into a
+// fresh context (made from contextArguments), which the record resolves. The
+// context ends before anything is pushed (a push may raise); only the parts of the
+// result its kind uses are taken out of it. Kept out of line, so the direct calls'
+// frame stays small.
+template <class Context, class... ContextArguments>
+[[gnu::noinline]] bool ResolveThroughContext(lua_State* L, int first, TLRF::TLMethodRecord<Context>* record,
+                                             TLRF::TLInvokeResultValue& result,
+                                             const ContextArguments&... contextArguments) {
+  const bool passNil = FindEngine(L)->GetPassNilArguments();
+  const int n = lua_gettop(L);
+  Context context(contextArguments...);
+  for (int i = first; i <= n; ++i) PushArgument(L, context, static_cast<tl_uint32>(i - first), i, passNil);
+  const bool ok = record->Resolve(&context);
+  if (ok) result.TakeUsedFrom(context.GetResult());
+  return ok;
+}
+
 int MethodBody(lua_State* L, LuaRaise& raise) {
   TLRF::TLClassMethodRecord* record =
       static_cast<TLRF::TLClassMethodRecord*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -304,19 +322,7 @@ int MethodBody(lua_State* L, LuaRaise& raise) {
     case kNotPlain:
       break;
   }
-  TLLU::TLLua* engine = FindEngine(L);
-  const int n = lua_gettop(L);
-  // The context ends before anything is pushed (a push may raise); only the parts of
-  // the result its kind uses are taken out of it.
-  bool ok;
-  {
-    TLRF::TLMethodInvokeContext context(*self, record);
-    const bool passNil = engine->GetPassNilArguments();
-    for (int i = 2; i <= n; ++i) PushArgument(L, context, static_cast<tl_uint32>(i - 2), i, passNil);
-    ok = record->Resolve(&context);
-    if (ok) result.TakeUsedFrom(context.GetResult());
-  }
-  if (!ok) {
+  if (!ResolveThroughContext<TLRF::TLMethodInvokeContext>(L, 2, record, result, *self, record)) {
     raise.Format(false, kMethodFailed, record->GetName());
     return 0;
   }
@@ -336,17 +342,7 @@ int FunctionBody(lua_State* L, LuaRaise& raise) {
     case kNotPlain:
       break;
   }
-  TLLU::TLLua* engine = FindEngine(L);
-  const int n = lua_gettop(L);
-  bool ok;
-  {
-    TLRF::TLFunctionInvokeContext context(record);
-    const bool passNil = engine->GetPassNilArguments();
-    for (int i = 1; i <= n; ++i) PushArgument(L, context, static_cast<tl_uint32>(i - 1), i, passNil);
-    ok = record->Resolve(&context);
-    if (ok) result.TakeUsedFrom(context.GetResult());
-  }
-  if (!ok) {
+  if (!ResolveThroughContext<TLRF::TLFunctionInvokeContext>(L, 1, record, result, record)) {
     raise.Format(false, kCallFailed, record->GetName());
     return 0;
   }
