@@ -3,12 +3,15 @@
 #include <cstring>
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+#include "ApplicationLibrary/ViviDizorera/HGEntityCreate.h"
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
+#include "ApplicationLibrary/ViviDizorera/HGFunctorRegistry.h"
 #include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "Platform/Window/Win32Window.h"
 
 namespace TLHG {
@@ -115,10 +118,7 @@ void HGSystem::CreateDefaultSurfaceEntities() {
                                   device_->GetDefaultDepthStencilSurface()};
   for (tl_uint32 i = 0; i < 5; ++i) {
     if (!surfaces[i]) continue;
-    surfaces[i]->AddReference();  // handed to the entity with the seed
-    const tl_uint32 handle = entityManager_->AllocHandle();
-    writer_->CreateSeed<HGSurfaceEntitySeed_TLSurface>(handle, surfaces[i]);
-    surfaceHandles_[i] = handle;
+    surfaceHandles_[i] = HGCreateSurfaceEntityFromSurface(this, surfaces[i]);
   }
 }
 
@@ -230,15 +230,20 @@ bool HGScreenShotEntity::ExecuteCommand(tl_uint32 code, HGCommandReader* reader)
 void HGScreenShotEntity::CaptureScreenShot() {
   if (!textureHandle_) return;
   HGTextureEntity* entity = dynamic_cast<HGTextureEntity*>(GetOwner()->GetEntityManager()->FindLiveEntity(textureHandle_));
-  HGBmpWriter writer;
-  HGScreenShotRequest request = {u"ScreenShot", entity ? entity->GetCaptureTexture() : nullptr, &writer, 0};
-  if (!BeforeShot(&request)) return;
-  if (request.texture) {
-    const tl_uint32 w = request.texture->GetWidth(), h = request.texture->GetHeight();
-    const RECT rect = {0, 0, static_cast<LONG>(w ? w : 1), static_cast<LONG>(h ? h : 1)};
-    LockTextureAndRunFunctor(request.texture, 0, rect, request.writer, &request);
+  // The pixel writer lives in memory of the functor registry for the capture.
+  void* memory = LookupFunctorHandler(HGFunctorKindOf<HGBmpWriter>());
+  HGBmpWriter* writer = memory ? ::new (memory) HGBmpWriter : nullptr;
+  if (!writer) TLTrace("HG: screenshot: no memory for the pixel writer; nothing is written");
+  HGScreenShotRequest request = {u"ScreenShot", entity ? entity->GetCaptureTexture() : nullptr, writer, 0};
+  if (BeforeShot(&request)) {
+    if (request.texture && request.writer) {
+      const tl_uint32 w = request.texture->GetWidth(), h = request.texture->GetHeight();
+      const RECT rect = {0, 0, static_cast<LONG>(w ? w : 1), static_cast<LONG>(h ? h : 1)};
+      LockTextureAndRunFunctor(request.texture, 0, rect, request.writer, &request);
+    }
+    AfterShot(&request);
   }
-  AfterShot(&request);
+  DeletePointee(&writer);
 }
 
 HGEntity* HGScreenShotEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {

@@ -32,6 +32,7 @@ class HGCommandDispatcher;
 class HGCommandDispatcherWatchdog;
 class HGCommandDispatcherCustomEntity;
 class HGDebugItemGroup;
+class HGDrawContext;
 
 // Optional hooks of the game around the graphics thread.
 class HGSystemThreadHook {
@@ -327,6 +328,11 @@ class HGSystem {
   // its default depth surface (handles in slots 0..3 and 4); they come into being at the
   // next Submit.
   void CreateDefaultSurfaceEntities();
+  // The draw context of a plan run, on the graphics thread: the one the draw-context
+  // factory entity of the handle makes; when the handle is 0 or the factory gives none,
+  // a plain context over the draw device from the heap (alignment 128). Null without a
+  // draw device or when the heap has no room.
+  HGDrawContext* CreateDrawContext(tl_uint32 factory);
   // "INVALID" for handle 0 (or a handle without an entity); else the entity's class name.
   const char* GetEntityClassName(tl_uint32 handle) const;
 

@@ -2,7 +2,8 @@
 // plain Lua C API, in the same run: a free function int(int, int) against a C
 // function pushed with lua_pushcfunction, and a method int(int) on a reflected object
 // against a C function stored in a table and called with the same colon syntax. The
-// "ratio" counter is reflected time over plain time (below 1: faster).
+// "ratio" counter is reflected time over plain time (below 1: faster). A third case
+// shows what Lua alone adds to a method call on a userdata.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -81,6 +82,14 @@ struct Engine {
     lua_pushcfunction(L, &PlainMethod);
     lua_setfield(L, -2, "Add");
     lua_setglobal(L, "plain");
+    lua_newuserdata(L, 16);
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushcfunction(L, &PlainMethod);
+    lua_setfield(L, -2, "Add");
+    lua_setfield(L, -2, "__index");
+    lua_setmetatable(L, -2);
+    lua_setglobal(L, "udata");
     ok = ok && lua->Execute("counter = BenchCounter()", -1) == 0;
   }
   ~Engine() {
@@ -133,7 +142,12 @@ void Compare(benchmark::State& state, const char* reflectedCall, const char* pla
 void FreeFunction(benchmark::State& s) { Compare(s, "BenchAdd(i, 1)", "PlainAdd(i, 1)"); }
 void Method(benchmark::State& s) { Compare(s, "counter:Add(1)", "plain:Add(1)"); }
 
+// What Lua itself adds for a method reached through a userdata's metatable: the same
+// plain C function as plain:Add, on a userdata whose "__index" table holds it.
+void PlainUserdataMethod(benchmark::State& s) { Compare(s, "udata:Add(1)", "plain:Add(1)"); }
+
 BENCHMARK(FreeFunction)->Unit(benchmark::kMillisecond);
 BENCHMARK(Method)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainUserdataMethod)->Unit(benchmark::kMillisecond);
 
 }  // namespace luabench

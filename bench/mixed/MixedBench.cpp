@@ -223,11 +223,21 @@ void SmallObjects(benchmark::State& state) {
           [&](void* p, tl_uint32 n) { allocator.Free(p, n); });
 }
 
+// The same without locks (single-threaded allocator over an unlocked robust heap):
+// what the locks add to SmallObjects/1.
+void SmallObjectsUnlocked(benchmark::State& state) {
+  auto parent = std::make_unique<HeapHolder<TLKR::TLRobustHeap, TLKR::TLSingleThreadingPolicy>>();
+  TLKR::TLSmallObjectAllocator<TLKR::TLSingleThreadingPolicy> allocator(&parent->allocator, 4096, 128, 16, 16);
+  Measure(state, [&](tl_uint32 n) { return allocator.Allocate(n); },
+          [&](void* p, tl_uint32 n) { allocator.Free(p, n); });
+}
+
 BENCHMARK(RegularUnlocked)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RegularLocked)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RegularPerThread)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RobustUnlocked)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RobustLocked)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SmallObjects)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SmallObjectsUnlocked)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

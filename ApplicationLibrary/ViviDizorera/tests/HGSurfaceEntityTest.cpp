@@ -191,6 +191,7 @@ class RefusingShotEntity : public HGScreenShotEntity {
   bool BeforeShot(HGScreenShotRequest* request) override {
     EXPECT_EQ(0, std::memcmp(request->baseName, u"ScreenShot", 22));
     EXPECT_EQ(0u, request->zero);
+    EXPECT_NE(nullptr, dynamic_cast<HGBmpWriter*>(request->writer));  // built for this capture
     return !refuse_;
   }
   void AfterShot(HGScreenShotRequest*) override { ++*after_; }

@@ -7,20 +7,6 @@
 
 namespace TLRF {
 
-namespace {
-
-// A number cut to a 64-bit integer. Values without an integer of that width (NaN,
-// infinities, magnitudes from 2^63 on) give the processor's "integer indefinite"
-// value instead of undefined behaviour.
-tl_int64 TruncateToInteger(tl_float64 value) {
-  if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0)) {
-    return static_cast<tl_int64>(0x8000000000000000ull);
-  }
-  return static_cast<tl_int64>(value);
-}
-
-}  // namespace
-
 TLAbstractInvokeContext::TLAbstractInvokeContext() : result_(TLInvokeResultValue::HeaderOnly()) {
   Reset();
   objectMask_ = 0;
@@ -65,30 +51,22 @@ bool TLAbstractInvokeContext::Prepare(tl_uint32 position, bool object, bool refe
 
 void TLAbstractInvokeContext::SetNil(tl_uint32 position) {
   if (!Prepare(position, false, false)) return;
-  TLInvokeValue& v = values_[position];
-  // The whole value reads as 0: a float parameter gets 0.0, a pointer null.
-  v.SetNumber(0.0);
-  v.SetInteger(0);
-  v.SetHandle(0);
-  v.SetKind(kTLInvokeEmpty);
-  v.SetTypeKey(kTLNoTypeKey);
+  TLStoreNilValue(values_[position]);
   strictKeys_[position] = kTLWildcardTypeKey;
   looseKeys_[position] = kTLWildcardTypeKey;
 }
 
 void TLAbstractInvokeContext::SetBool(tl_uint32 position, bool value) {
   if (!Prepare(position, false, false)) return;
-  const TLTypeKey key = TLGetTypeKey<bool, TLTypeForm::kConst>();
-  values_[position].StoreScalar(value ? 1.0 : 0.0, value ? 1 : 0, key);
-  strictKeys_[position] = key;
+  TLStoreBoolValue(values_[position], value);
+  strictKeys_[position] = TLGetTypeKey<bool, TLTypeForm::kConst>();
   looseKeys_[position] = TLScalarTypeKey();
 }
 
 void TLAbstractInvokeContext::SetNumber(tl_uint32 position, tl_float64 value) {
   if (!Prepare(position, false, false)) return;
-  const TLTypeKey key = TLGetTypeKey<tl_float64, TLTypeForm::kConst>();
-  values_[position].StoreScalar(value, TruncateToInteger(value), key);
-  strictKeys_[position] = key;
+  TLStoreNumberValue(values_[position], value);
+  strictKeys_[position] = TLGetTypeKey<tl_float64, TLTypeForm::kConst>();
   looseKeys_[position] = TLScalarTypeKey();
 }
 

@@ -103,6 +103,33 @@ class TLBasicInvokeValue {
 typedef TLBasicInvokeValue<16> TLInvokeValue;
 typedef TLBasicInvokeValue<256> TLInvokeResultValue;
 
+// A number cut to a 64-bit integer. Values without an integer of that width (NaN,
+// infinities, magnitudes from 2^63 on) give the processor's "integer indefinite"
+// value instead of undefined behaviour.
+inline tl_int64 TLTruncateToInteger(tl_float64 value) {
+  if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0)) {
+    return static_cast<tl_int64>(0x8000000000000000ull);
+  }
+  return static_cast<tl_int64>(value);
+}
+
+// The values the argument setters store for a number, a boolean and nil; also used
+// by callers that hand plain values to an invoker without a context.
+inline void TLStoreNumberValue(TLInvokeValue& value, tl_float64 number) {
+  value.StoreScalar(number, TLTruncateToInteger(number), TLGetTypeKey<tl_float64, TLTypeForm::kConst>());
+}
+inline void TLStoreBoolValue(TLInvokeValue& value, bool flag) {
+  value.StoreScalar(flag ? 1.0 : 0.0, flag ? 1 : 0, TLGetTypeKey<bool, TLTypeForm::kConst>());
+}
+// The whole value reads as 0: a float parameter gets 0.0, a pointer null.
+inline void TLStoreNilValue(TLInvokeValue& value) {
+  value.SetNumber(0.0);
+  value.SetInteger(0);
+  value.SetHandle(0);
+  value.SetKind(kTLInvokeEmpty);
+  value.SetTypeKey(kTLNoTypeKey);
+}
+
 namespace detail {
 // Storage for the argument slots of a context, built one slot at a time as a call
 // first reaches it, so a call pays only for the positions it uses.

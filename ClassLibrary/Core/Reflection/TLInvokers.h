@@ -60,6 +60,8 @@ struct TLInvokeParameterTraits<P, std::enable_if_t<detail::kIsScalarParameter<st
                                                    (!std::is_reference_v<P> ||
                                                     std::is_const_v<std::remove_reference_t<P>>)>> {
   typedef std::remove_cvref_t<P> U;
+  // Read from a plain value (number, boolean, nil) whenever the argument is no object.
+  static constexpr bool kPlain = true;
   static TLTypeKey StrictKey() { return TLGetTypeKey<U, TLTypeForm::kConst>(); }
   static TLTypeKey LooseKey() { return TLScalarTypeKey(); }
   static bool Accepts(const TLInvokeArguments& args, tl_uint32 position) {
@@ -194,6 +196,15 @@ void DescribeParameters(TLArgumentDescriptor* descriptor, TLMethodInvokerBase* i
   descriptor->invoker = invoker;
 }
 
+// Whether the traits of P read a plain value (their kPlain is true).
+template <class P, class = void>
+struct TLIsPlainParameter : std::false_type {};
+template <class P>
+struct TLIsPlainParameter<P, std::void_t<decltype(TLInvokeParameterTraits<P>::kPlain)>>
+    : std::bool_constant<TLInvokeParameterTraits<P>::kPlain> {};
+template <class... P>
+constexpr bool kPlainParameters = (TLIsPlainParameter<P>::value && ...);
+
 template <class... P, std::size_t... I>
 bool AcceptsArguments(const TLInvokeArguments& args, std::index_sequence<I...>) {
   return (TLInvokeParameterTraits<P>::Accepts(args, static_cast<tl_uint32>(I)) && ...);
@@ -201,14 +212,13 @@ bool AcceptsArguments(const TLInvokeArguments& args, std::index_sequence<I...>) 
 
 // Calls f with the arguments read from the context and stores what it returns.
 template <class R, class... P, class F, std::size_t... I>
-void CallAndStore(TLAbstractInvokeContext& context, F&& f, std::index_sequence<I...>) {
-  const TLInvokeArguments args = context.GetArguments();
+void CallAndStore(const TLInvokeArguments& args, TLInvokeResultValue& result, F&& f, std::index_sequence<I...>) {
   (void)args;
   if constexpr (std::is_void_v<R>) {
+    (void)result;
     f(TLInvokeParameterTraits<P>::Read(args, static_cast<tl_uint32>(I))...);
   } else {
-    TLInvokeResultTraits<R>::Store(context.GetResult(),
-                                   f(TLInvokeParameterTraits<P>::Read(args, static_cast<tl_uint32>(I))...));
+    TLInvokeResultTraits<R>::Store(result, f(TLInvokeParameterTraits<P>::Read(args, static_cast<tl_uint32>(I))...));
   }
 }
 
@@ -242,21 +252,43 @@ class TLConcreteMethodInvoker<Class, R, TLTypeList<P...>, IsConst> final
   bool Invoke(TLMethodInvokeContext* context) override {
     if (!context || context->GetCount() != sizeof...(P)) return false;
     if (!detail::AcceptsArguments<P...>(context->GetArguments(), std::index_sequence_for<P...>())) return false;
-    // The target must be an object of this class or of a class derived from it.
     const TLObjectRef& target = context->GetTarget();
-    if (!target.object || !target.runtimeClass || !target.runtimeClass->IsDerivedFrom(TLGetRuntimeClassOf<Class>())) {
-      return false;
-    }
+    if (!Fits(target)) return false;
     context->ClearTargetFlag();
-    Class* self = static_cast<Class*>(target.object);
-    Member member = member_;
-    detail::CallAndStore<R, P...>(
-        *context, [self, member](auto&&... a) -> R { return (self->*member)(std::forward<decltype(a)>(a)...); },
-        std::index_sequence_for<P...>());
+    Call(target, context->GetArguments(), context->GetResult());
     return true;
   }
 
+  bool TakesPlainValues() const override { return detail::kPlainParameters<P...>; }
+  bool InvokePlainValues(const TLObjectRef* target, const TLInvokeValue* values,
+                         TLInvokeResultValue& result) override {
+    if constexpr (detail::kPlainParameters<P...>) {
+      if (!target || !Fits(*target)) return false;
+      Call(*target, TLInvokeArguments(0, nullptr, values), result);
+      return true;
+    } else {
+      (void)target;
+      (void)values;
+      (void)result;
+      return false;
+    }
+  }
+
  private:
+  // The target must be an object of this class or of a class derived from it.
+  static bool Fits(const TLObjectRef& target) {
+    if (!target.object || !target.runtimeClass) return false;
+    const TLRuntimeClass* own = TLGetRuntimeClassOf<Class>();
+    return target.runtimeClass == own || target.runtimeClass->IsDerivedFrom(own);
+  }
+  void Call(const TLObjectRef& target, const TLInvokeArguments& args, TLInvokeResultValue& result) {
+    Class* self = static_cast<Class*>(target.object);
+    Member member = member_;
+    detail::CallAndStore<R, P...>(
+        args, result, [self, member](auto&&... a) -> R { return (self->*member)(std::forward<decltype(a)>(a)...); },
+        std::index_sequence_for<P...>());
+  }
+
   Member member_;
 };
 
@@ -274,14 +306,32 @@ class TLConcreteFunctionInvoker<R, TLTypeList<P...>> final
   bool Invoke(TLFunctionInvokeContext* context) override {
     if (!context || context->GetCount() != sizeof...(P)) return false;
     if (!detail::AcceptsArguments<P...>(context->GetArguments(), std::index_sequence_for<P...>())) return false;
-    Function function = function_;
-    detail::CallAndStore<R, P...>(
-        *context, [function](auto&&... a) -> R { return function(std::forward<decltype(a)>(a)...); },
-        std::index_sequence_for<P...>());
+    Call(context->GetArguments(), context->GetResult());
     return true;
   }
 
+  bool TakesPlainValues() const override { return detail::kPlainParameters<P...>; }
+  bool InvokePlainValues(const TLObjectRef* target, const TLInvokeValue* values,
+                         TLInvokeResultValue& result) override {
+    (void)target;
+    if constexpr (detail::kPlainParameters<P...>) {
+      Call(TLInvokeArguments(0, nullptr, values), result);
+      return true;
+    } else {
+      (void)values;
+      (void)result;
+      return false;
+    }
+  }
+
  private:
+  void Call(const TLInvokeArguments& args, TLInvokeResultValue& result) {
+    Function function = function_;
+    detail::CallAndStore<R, P...>(
+        args, result, [function](auto&&... a) -> R { return function(std::forward<decltype(a)>(a)...); },
+        std::index_sequence_for<P...>());
+  }
+
   Function function_;
 };
 

@@ -98,6 +98,11 @@ void TLMethodRecordBase::BuildDescriptors() {
       storage_->invokers[k]->DescribeLooseArguments(&storage_->descriptors[n + k]);
     }
     storage_->split = static_cast<tl_uint32>(n);
+    if (n == 1 && storage_->invokers[0]->TakesPlainValues()) {
+      plain_ = storage_->invokers[0];
+      plainCount_ = storage_->invokers[0]->GetArgumentCount();
+    }
+    __atomic_store_n(&plainKnown_, true, __ATOMIC_RELEASE);
     storage_->built.store(true, std::memory_order_release);
   }
   storage_->lock.Unlock();

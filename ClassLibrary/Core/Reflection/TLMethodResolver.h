@@ -28,6 +28,21 @@ class TLMethodInvokerBase {
   virtual void DescribeLooseArguments(TLArgumentDescriptor* descriptor) = 0;
   // The key of the declared result in its result form.
   virtual TLTypeKey GetResultTypeKey() const = 0;
+
+  // Method and function invokers whose parameters are all numbers, booleans or
+  // enumerators can also be called without a context, from plain values (numbers,
+  // booleans, nil) stored as the context's setters store them, one per parameter.
+  virtual bool TakesPlainValues() const { return false; }
+  // The call of Invoke on a context holding those values (and, for methods, the
+  // target; null for functions): the same checks, the same result. False when the
+  // invoker declines or cannot be called this way.
+  virtual bool InvokePlainValues(const TLObjectRef* target, const TLInvokeValue* values,
+                                 TLInvokeResultValue& result) {
+    (void)target;
+    (void)values;
+    (void)result;
+    return false;
+  }
 };
 
 template <class Context>
@@ -58,6 +73,16 @@ class TLMethodRecordBase {
   tl_uint32 GetInvokerCount() const;
   TLMethodInvokerBase* GetInvoker(tl_uint32 index) const;
 
+  // The record's invoker when it has only one and that one takes plain values, with
+  // its parameter count; null otherwise. A call of the record with exactly that many
+  // plain values can then go to it directly: both passes of the resolve would try no
+  // other invoker, and the loose pass always matches such a call.
+  TLMethodInvokerBase* GetPlainValueInvoker(tl_uint32* count) {
+    if (!__atomic_load_n(&plainKnown_, __ATOMIC_ACQUIRE)) BuildDescriptors();
+    *count = plainCount_;
+    return plain_;
+  }
+
  protected:
   void AddInvokerBase(TLMethodInvokerBase* invoker);
   typedef bool (*Attempt)(TLMethodInvokerBase* invoker, void* state);
@@ -74,6 +99,11 @@ class TLMethodRecordBase {
   const char* name_;
   const tl_wchar* wideName_;
   Storage* storage_;
+  // Set with the descriptors: the only invoker when it takes plain values, its
+  // parameter count, and (stored last, read with acquire) that both are known.
+  TLMethodInvokerBase* plain_ = nullptr;
+  tl_uint32 plainCount_ = 0;
+  bool plainKnown_ = false;
 };
 
 template <class Context>

@@ -183,15 +183,23 @@ void LuaRaise::Format(bool position, const char* format, const char* argument) {
   std::snprintf(text, sizeof(text), format, argument ? argument : "");
 }
 
-int RunGuarded(lua_State* L, LuaBody body, LuaRaise& raise) {
+void RaiseCaughtException(LuaRaise& raise) {
   try {
-    return body(L, raise);
+    throw;
   } catch (const tessaline2::TLPanicException& e) {
     raise.Set(false, e.what());
   } catch (const std::exception& e) {
     raise.Set(false, e.what());
   } catch (...) {
     raise.Set(false, "unknown native exception");
+  }
+}
+
+int RunGuarded(lua_State* L, LuaBody body, LuaRaise& raise) {
+  try {
+    return body(L, raise);
+  } catch (...) {
+    RaiseCaughtException(raise);
   }
   return 0;
 }

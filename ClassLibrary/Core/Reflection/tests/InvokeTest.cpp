@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/tests/CountingHeap.h"
@@ -497,6 +499,142 @@ TEST(InvokeMethods, TheTargetMustBeOfTheInvokersClass) {
   EXPECT_FALSE(wrong.GetRecord()->Resolve(&wrong));
   TLMethodInvokeContext null(TLObjectRef{cls, nullptr}, cls->FindMethod("Get"));
   EXPECT_FALSE(null.GetRecord()->Resolve(&null));
+}
+
+TEST(InvokePlainValues, OnlyARecordWhoseOneInvokerTakesPlainValuesCallsDirectly) {
+  static TLConcreteFunctionInvoker<void, TLTypeList<>> none(nullptr);
+  struct Case {
+    const char* name;
+    std::unique_ptr<TLFunctionRecord> record;
+    TLMethodInvokerBase* expected;
+    tl_uint32 count;
+  };
+  Case cases[] = {
+      {"int", RecordOf(InvokerOf<&TakeInt>()), InvokerOf<&TakeInt>(), 1},
+      {"int, int", RecordOf(InvokerOf<&TakeTwo>()), InvokerOf<&TakeTwo>(), 2},
+      {"no parameters", RecordOf(&none), &none, 0},
+      {"text", RecordOf(InvokerOf<&TakeText>()), nullptr, 0},
+      {"object", RecordOf(InvokerOf<&TakeShape>()), nullptr, 0},
+      {"object and int", RecordOf(InvokerOf<&TakeShapeAndInt>()), nullptr, 0},
+      {"two overloads", RecordOf(InvokerOf<&TakeInt>(), InvokerOf<&TakeDouble>()), nullptr, 0},
+      {"empty", RecordOf(), nullptr, 0},
+  };
+  for (Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    tl_uint32 count = 99;
+    EXPECT_EQ(k.expected, k.record->GetPlainValueInvoker(&count));
+    if (k.expected) EXPECT_EQ(k.count, count);
+  }
+  TLRuntimeClass* cls = TLRuntimeClass::FindByName("IvCounter");
+  EXPECT_TRUE(cls->FindMethod("Add")->GetInvoker(0)->TakesPlainValues());
+  EXPECT_TRUE(cls->FindMethod("Label")->GetInvoker(0)->TakesPlainValues()) << "no parameters, any result";
+}
+
+TEST(InvokePlainValues, ThreadsMeetingAFreshRecordAllSeeItsPlainInvoker) {
+  for (int round = 0; round < 20; ++round) {
+    std::unique_ptr<TLFunctionRecord> record = RecordOf(InvokerOf<&TakeTwo>());
+    std::vector<std::thread> threads;
+    std::vector<int> found(4, 0);
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&, t] {
+        tl_uint32 count = 0;
+        TLMethodInvokerBase* invoker = record->GetPlainValueInvoker(&count);
+        TLFunctionInvokeContext context(record.get());
+        context.SetNumber(0, t);
+        context.SetNumber(1, 1);
+        const bool resolved = record->Resolve(&context);
+        found[t] = invoker == InvokerOf<&TakeTwo>() && count == 2 && resolved &&
+                   context.GetResult().GetInteger() == t * 10 + 1;
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(1, found[t]) << "round " << round << ", thread " << t;
+  }
+}
+
+TEST(InvokePlainValues, ADirectCallSeesAndReturnsWhatTheResolveDoes) {
+  struct Argument {
+    const char* name;
+    int kind;  // 0 number, 1 boolean, 2 nil
+    double number;
+  };
+  const Argument arguments[] = {{"42.9", 0, 42.9},       {"-2.5", 0, -2.5},  {"1e300", 0, 1e300},
+                                {"NaN", 0, std::nan("")}, {"true", 1, 1},      {"false", 1, 0},
+                                {"nil", 2, 0}};
+  TLMethodInvoker<TLFunctionInvokeContext>* invokers[] = {InvokerOf<&TakeInt>(), InvokerOf<&TakeFloat>(),
+                                                          InvokerOf<&TakeDouble>(), InvokerOf<&TakeBool>(),
+                                                          InvokerOf<&TakeUInt64>(), InvokerOf<&TakeTwo>()};
+  for (TLMethodInvoker<TLFunctionInvokeContext>* invoker : invokers) {
+    for (const Argument& a : arguments) {
+      SCOPED_TRACE(a.name);
+      const tl_uint32 count = invoker->GetArgumentCount();
+      std::unique_ptr<TLFunctionRecord> record = RecordOf(invoker);
+      TLFunctionInvokeContext context(record.get());
+      TLInvokeValue values[2];
+      for (tl_uint32 i = 0; i < count; ++i) {
+        if (a.kind == 0) {
+          context.SetNumber(i, a.number);
+          TLStoreNumberValue(values[i], a.number);
+        } else if (a.kind == 1) {
+          context.SetBool(i, a.number != 0);
+          TLStoreBoolValue(values[i], a.number != 0);
+        } else {
+          context.SetNil(i);
+          TLStoreNilValue(values[i]);
+        }
+      }
+      seen = Seen();
+      ASSERT_TRUE(record->Resolve(&context));
+      const Seen byResolve = seen;
+      seen = Seen();
+      TLInvokeResultValue result;
+      ASSERT_TRUE(invoker->InvokePlainValues(nullptr, values, result));
+      EXPECT_EQ(byResolve.which, seen.which);
+      EXPECT_EQ(byResolve.integer, seen.integer);
+      EXPECT_EQ(std::isnan(byResolve.number), std::isnan(seen.number));
+      if (!std::isnan(byResolve.number)) EXPECT_EQ(byResolve.number, seen.number);
+      const TLInvokeResultValue& expected = context.GetResult();
+      EXPECT_EQ(expected.GetKindWord(), result.GetKindWord());
+      EXPECT_EQ(expected.GetTypeKey(), result.GetTypeKey());
+      EXPECT_EQ(expected.GetHandle(), result.GetHandle());
+      if (expected.GetKind() == kTLInvokeNumber) {
+        EXPECT_EQ(expected.GetNumber(), result.GetNumber());
+        EXPECT_EQ(expected.GetInteger(), result.GetInteger());
+      }
+    }
+  }
+  // Invokers that read texts or objects take no plain values.
+  TLInvokeValue value;
+  TLStoreNumberValue(value, 1);
+  TLInvokeResultValue result;
+  EXPECT_FALSE(InvokerOf<&TakeText>()->InvokePlainValues(nullptr, &value, result));
+  EXPECT_FALSE(InvokerOf<&TakeShape>()->InvokePlainValues(nullptr, &value, result));
+  EXPECT_EQ(static_cast<tl_uint32>(kTLInvokeEmpty), result.GetKind());
+}
+
+TEST(InvokePlainValues, ADirectMethodCallChecksItsTarget) {
+  TLRuntimeClass* cls = TLRuntimeClass::FindByName("IvCounter");
+  TLMethodInvokerBase* add = cls->FindMethod("Add")->GetInvoker(0);
+  Counter counter;
+  OtherThing other;
+  TLInvokeValue value;
+  TLStoreNumberValue(value, 7.8);
+  TLInvokeResultValue result;
+  const TLObjectRef wrongClass{TLGetRuntimeClassOf<OtherThing>(), &other};
+  const TLObjectRef noObject{cls, nullptr};
+  const TLObjectRef noClass{nullptr, &counter};
+  EXPECT_FALSE(add->InvokePlainValues(nullptr, &value, result));
+  EXPECT_FALSE(add->InvokePlainValues(&wrongClass, &value, result));
+  EXPECT_FALSE(add->InvokePlainValues(&noObject, &value, result));
+  EXPECT_FALSE(add->InvokePlainValues(&noClass, &value, result));
+  EXPECT_EQ(0, counter.total);
+  EXPECT_EQ(static_cast<tl_uint32>(kTLInvokeEmpty), result.GetKind());
+  const TLObjectRef target{cls, &counter};
+  ASSERT_TRUE(add->InvokePlainValues(&target, &value, result));
+  EXPECT_EQ(7, counter.total);
+  EXPECT_EQ(static_cast<tl_uint32>(kTLInvokeNumber), result.GetKind());
+  EXPECT_EQ((TLGetTypeKey<int, TLTypeForm::kConst>()), result.GetTypeKey());
+  EXPECT_EQ(7.0, result.GetNumber());
 }
 
 TEST(InvokeMethods, InvokersDescribeTheirParametersAndResult) {

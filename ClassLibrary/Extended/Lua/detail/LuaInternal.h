@@ -54,6 +54,8 @@ typedef int (*LuaBody)(lua_State* L, LuaRaise& raise);
 
 // Runs the body, turning every C++ exception (panics too) into a pending error.
 int RunGuarded(lua_State* L, LuaBody body, LuaRaise& raise);
+// Inside a catch block: the caught exception becomes the pending error.
+void RaiseCaughtException(LuaRaise& raise);
 // Raises the pending error on L (never returns).
 int RaisePending(lua_State* L, const LuaRaise& raise);
 
@@ -62,7 +64,13 @@ int RaisePending(lua_State* L, const LuaRaise& raise);
 template <LuaBody Body>
 int LuaEntry(lua_State* L) {
   LuaRaise raise;
-  const int results = RunGuarded(L, Body, raise);
+  int results = 0;
+  // RunGuarded written out, so that the body joins this function.
+  try {
+    results = Body(L, raise);
+  } catch (...) {
+    RaiseCaughtException(raise);
+  }
   if (raise.raised) return RaisePending(L, raise);
   return results;
 }
@@ -76,7 +84,7 @@ void PushObjectReference(lua_State* L, TLRF::TLRuntimeClass* runtimeClass, void*
 // Converts the Lua value at index into argument position of the context.
 void PushArgument(lua_State* L, TLRF::TLAbstractInvokeContext& context, tl_uint32 position, int index, bool passNil);
 // Pushes the context's result (at most one value); the number of values pushed.
-int PushResult(lua_State* L, TLLU::TLLua* engine, TLRF::TLInvokeResultValue& result);
+int PushResult(lua_State* L, TLRF::TLInvokeResultValue& result);
 // Pushes exactly one value: the holder's.
 void PushScriptValue(lua_State* L, const TLSC::TLScriptObjectProxy* proxy);
 void PushScriptValue(lua_State* L, const TLSC::TLScriptObjectHolder& holder);

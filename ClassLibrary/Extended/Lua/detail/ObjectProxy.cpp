@@ -33,8 +33,10 @@ struct ObjectBox {
 };
 
 ObjectBox* ToObjectBox(lua_State* L, int index) {
-  if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(ObjectBox)) return nullptr;
-  return static_cast<ObjectBox*>(lua_touserdata(L, index));
+  // Only userdata have an address; of those, a light one has length 0.
+  void* memory = lua_touserdata(L, index);
+  if (!memory || lua_objlen(L, index) != sizeof(ObjectBox)) return nullptr;
+  return static_cast<ObjectBox*>(memory);
 }
 
 void PushObject(lua_State* L, TLRF::TLRuntimeClass* runtimeClass, void* object, TLRF::TLTypeKey metatableKey,
@@ -113,7 +115,7 @@ void PushArgument(lua_State* L, TLRF::TLAbstractInvokeContext& context, tl_uint3
   }
 }
 
-int PushResult(lua_State* L, TLLU::TLLua* engine, TLRF::TLInvokeResultValue& result) {
+int PushResult(lua_State* L, TLRF::TLInvokeResultValue& result) {
   const TLRF::TLTypeKey key = result.GetTypeKey();
   switch (result.GetKind()) {
     case TLRF::kTLInvokeNumber:
@@ -168,7 +170,7 @@ int PushResult(lua_State* L, TLLU::TLLua* engine, TLRF::TLInvokeResultValue& res
       // A copy owned by the script: copy construction, else a default object that
       // receives the bytes.
       TLRF::TLObjectRef copy;
-      TLKR::TLAllocator* heap = engine->GetHeap();
+      TLKR::TLAllocator* heap = FindEngine(L)->GetHeap();
       {
         TLRF::TLRuntimeConstructionContext context(heap, false);
         context.SetObject(0, runtimeClass, storage);
@@ -232,6 +234,75 @@ namespace {
 const char kMethodFailed[] = "Reflective invocation for runtime class method %s() failed.";
 const char kCallFailed[] = "Reflective invocation for %s() failed.";
 
+// How a call with plain arguments went.
+enum PlainCall { kNotPlain, kPlainDeclined, kPlainMade };
+
+// A call whose arguments (stack positions first to the top) are all plain values
+// (numbers, booleans, nil as the engine passes it) and match the parameter count of
+// a record's only invoker that takes plain values: the resolve could end in nothing
+// but that invoker's answer, so the call goes to it with the values the setters
+// would store, and no context is made. kNotPlain: the call does not qualify and
+// takes the general path.
+[[gnu::always_inline]] inline PlainCall CallWithPlainValues(lua_State* L, TLRF::TLMethodRecordBase* record, int first,
+                                                           const TLRF::TLObjectRef* target,
+                                                           TLRF::TLInvokeResultValue& result) {
+  tl_uint32 count;
+  TLRF::TLMethodInvokerBase* invoker = record->GetPlainValueInvoker(&count);
+  if (!invoker || lua_gettop(L) - first + 1 != static_cast<int>(count)) return kNotPlain;
+  TLRF::detail::TLArgumentSlots<TLRF::TLInvokeValue, TLRF::TLAbstractInvokeContext::kMaxArguments> values;
+  for (tl_uint32 i = 0; i < count; ++i) {
+    const int index = first + static_cast<int>(i);
+    TLRF::TLInvokeValue* value = new (&values[i]) TLRF::TLInvokeValue(TLRF::TLInvokeValue::HeaderOnly());
+    switch (lua_type(L, index)) {
+      case LUA_TNUMBER:
+        TLRF::TLStoreNumberValue(*value, lua_tonumber(L, index));
+        break;
+      case LUA_TBOOLEAN:
+        TLRF::TLStoreBoolValue(*value, lua_toboolean(L, index) != 0);
+        break;
+      case LUA_TNIL:
+        if (!FindEngine(L)->GetPassNilArguments()) return kNotPlain;
+        TLRF::TLStoreNilValue(*value);
+        break;
+      case LUA_TLIGHTUSERDATA:
+        if (lua_touserdata(L, index)) return kNotPlain;
+        TLRF::TLStoreNilValue(*value);
+        break;
+      default:
+        return kNotPlain;
+    }
+  }
+  return invoker->InvokePlainValues(target, values.items, result) ? kPlainMade : kPlainDeclined;
+}
+
+// PushResult, with the common result of such calls, a number, pushed at once.
+inline int PushPlainCallResult(lua_State* L, TLRF::TLInvokeResultValue& result) {
+  if (result.GetKind() == TLRF::kTLInvokeNumber &&
+      result.GetTypeKey() != TLRF::TLGetTypeKey<bool, TLRF::TLTypeForm::kConst>()) {
+    lua_pushnumber(L, result.GetNumber());
+    return 1;
+  }
+  return PushResult(L, result);
+}
+
+// The general path: the arguments from stack position first on converted into a
+// fresh context (made from contextArguments), which the record resolves. The
+// context ends before anything is pushed (a push may raise); only the parts of the
+// result its kind uses are taken out of it. Kept out of line, so the direct calls'
+// frame stays small.
+template <class Context, class... ContextArguments>
+[[gnu::noinline]] bool ResolveThroughContext(lua_State* L, int first, TLRF::TLMethodRecord<Context>* record,
+                                             TLRF::TLInvokeResultValue& result,
+                                             const ContextArguments&... contextArguments) {
+  const bool passNil = FindEngine(L)->GetPassNilArguments();
+  const int n = lua_gettop(L);
+  Context context(contextArguments...);
+  for (int i = first; i <= n; ++i) PushArgument(L, context, static_cast<tl_uint32>(i - first), i, passNil);
+  const bool ok = record->Resolve(&context);
+  if (ok) result.TakeUsedFrom(context.GetResult());
+  return ok;
+}
+
 int MethodBody(lua_State* L, LuaRaise& raise) {
   TLRF::TLClassMethodRecord* record =
       static_cast<TLRF::TLClassMethodRecord*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -240,46 +311,43 @@ int MethodBody(lua_State* L, LuaRaise& raise) {
     raise.Format(false, kMethodFailed, record->GetName());
     return 0;
   }
-  TLLU::TLLua* engine = FindEngine(L);
-  const int n = lua_gettop(L);
-  // The context ends before anything is pushed (a push may raise); only the parts of
-  // the result its kind uses are taken out of it.
   TLRF::TLInvokeResultValue result{TLRF::TLInvokeResultValue::HeaderOnly()};
-  bool ok;
-  {
-    TLRF::TLMethodInvokeContext context(*self, record);
-    const bool passNil = engine->GetPassNilArguments();
-    for (int i = 2; i <= n; ++i) PushArgument(L, context, static_cast<tl_uint32>(i - 2), i, passNil);
-    ok = record->Resolve(&context);
-    if (ok) result.TakeUsedFrom(context.GetResult());
+  switch (CallWithPlainValues(L, record, 2, self, result)) {
+    case kPlainMade:
+      // The arguments below the result are left for Lua to drop with the frame.
+      return PushPlainCallResult(L, result);
+    case kPlainDeclined:
+      raise.Format(false, kMethodFailed, record->GetName());
+      return 0;
+    case kNotPlain:
+      break;
   }
-  if (!ok) {
+  if (!ResolveThroughContext<TLRF::TLMethodInvokeContext>(L, 2, record, result, *self, record)) {
     raise.Format(false, kMethodFailed, record->GetName());
     return 0;
   }
   lua_settop(L, 1);
-  return PushResult(L, engine, result);
+  return PushResult(L, result);
 }
 
 int FunctionBody(lua_State* L, LuaRaise& raise) {
   TLRF::TLFunctionRecord* record = static_cast<TLRF::TLFunctionRecord*>(lua_touserdata(L, lua_upvalueindex(1)));
-  TLLU::TLLua* engine = FindEngine(L);
-  const int n = lua_gettop(L);
   TLRF::TLInvokeResultValue result{TLRF::TLInvokeResultValue::HeaderOnly()};
-  bool ok;
-  {
-    TLRF::TLFunctionInvokeContext context(record);
-    const bool passNil = engine->GetPassNilArguments();
-    for (int i = 1; i <= n; ++i) PushArgument(L, context, static_cast<tl_uint32>(i - 1), i, passNil);
-    ok = record->Resolve(&context);
-    if (ok) result.TakeUsedFrom(context.GetResult());
+  switch (CallWithPlainValues(L, record, 1, nullptr, result)) {
+    case kPlainMade:
+      return PushPlainCallResult(L, result);
+    case kPlainDeclined:
+      raise.Format(false, kCallFailed, record->GetName());
+      return 0;
+    case kNotPlain:
+      break;
   }
-  if (!ok) {
+  if (!ResolveThroughContext<TLRF::TLFunctionInvokeContext>(L, 1, record, result, record)) {
     raise.Format(false, kCallFailed, record->GetName());
     return 0;
   }
   lua_settop(L, 0);
-  return PushResult(L, engine, result);
+  return PushResult(L, result);
 }
 
 int ConstructorBody(lua_State* L, LuaRaise& raise) {
@@ -367,7 +435,7 @@ int ArithmeticBody(lua_State* L, LuaRaise& raise) {
     return 0;
   }
   lua_settop(L, 0);
-  return PushResult(L, engine, result);
+  return PushResult(L, result);
 }
 
 const lua_CFunction kArithmeticEntries[] = {&LuaEntry<&ArithmeticBody<0>>, &LuaEntry<&ArithmeticBody<1>>,

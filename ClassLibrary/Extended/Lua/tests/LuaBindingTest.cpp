@@ -156,6 +156,34 @@ TEST_F(LuaBindingTest, WrongFirstArgumentOfAMethod) {
   // The right object with arguments no overload takes.
   EXPECT_EQ("Reflective invocation for runtime class method Add() failed.", Failure("Counter(1):Add({})"));
   EXPECT_EQ("Reflective invocation for runtime class method Get() failed.", Failure("Counter(1):Get(1, 2)"));
+  // An object of another class, with and without plain arguments.
+  EXPECT_EQ("Reflective invocation for runtime class method Get() failed.", Failure("_TLvt_Counter.Get(Size())"));
+  EXPECT_EQ("Reflective invocation for runtime class method Half() failed.", Failure("_TLvt_Counter.Half(Size())"));
+  EXPECT_EQ("Reflective invocation for runtime class method Add() failed.", Failure("_TLvt_Counter.Add(Size(), 1)"));
+}
+
+TEST_F(LuaBindingTest, PlainArgumentsConvertAsTheResolveConvertsThem) {
+  struct Case {
+    const char* call;
+    double expected;
+  };
+  const Case cases[] = {
+      {"TakesOne(2.9)", 3},         {"TakesOne(-2.9)", -1},     {"TakesOne(true)", 2},
+      {"TakesOne(false)", 1},       {"TakesOne('41')", -100},   {"TakesOne(1, {})", 2},
+      {"TakesOne(1, print)", 2},    {"TakesOne(1, nil)", -100}, {"Twice(0.25)", 0.5},
+      {"c:Add(2.5) return c:Get()", 7}, {"c:Add(true) return c:Get()", 6}, {"c:Add(nil) return c:Get()", 5},
+      {"c:Add(1, {}) return c:Get()", 6},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.call);
+    std::string chunk = std::string("c = Counter(5) ok, r = pcall(function() return ") + k.call + " end) "
+                        "got = ok and r or -100";
+    if (std::strstr(k.call, "return")) {
+      chunk = std::string("c = Counter(5) ok, r = pcall(function() ") + k.call + " end) got = ok and r or -100";
+    }
+    Run(chunk.c_str());
+    EXPECT_EQ(k.expected, Number("got"));
+  }
 }
 
 TEST_F(LuaBindingTest, FreeFunctionsAndTheirArguments) {
