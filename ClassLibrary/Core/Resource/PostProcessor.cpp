@@ -184,8 +184,9 @@ void PostProcessor::ReleaseDecompressWork(DecompressWork* work) {
 
 void PostProcessor::EndDecompression(DecompressWork* work, const DecompressTask& task) {
   ReleaseDecompressWork(work);
-  SetWord(task.state, kTransferDone);
+  // The error goes first: whoever sees the transfer done reads its error next.
   SetWord(task.error, kTransferMediumChanged);
+  SetWord(task.state, kTransferDone);
 }
 
 void PostProcessor::ProcessDecompressTask(const DecompressTask& task) {
