@@ -916,23 +916,6 @@ void HGDrawPlanParser_BeginPushMarker::DebugReport(tl_int32 depth) {
 // ---------------------------------------------------------------------------------------
 // The run
 
-HGDrawContext* HGCreateDrawContext(HGSystem* system, tl_uint32 factory) {
-  TLGR::TLDrawDevice* device = system->GetDrawDevice();
-  if (!device) return nullptr;
-  if (auto* f = FindEntityAs<HGDrawContextFactoryEntity>(system, factory)) {
-    if (HGDrawContext* context = f->CreateDrawContext(device)) return context;
-  }
-  TLKR::TLAllocator* heap = system->GetHeap();
-  void* block = TLAllocate(sizeof(HGDrawContext), 128, heap);
-  if (!block) return nullptr;
-  try {
-    return ::new (block) HGDrawContext(device, system);
-  } catch (...) {
-    TLDeallocateToHeap(block, heap);
-    throw;
-  }
-}
-
 void HGDestroyDrawContext(HGSystem* system, HGDrawContext* context) {
   if (context) TLDeleteToHeap(context, system->GetHeap());
 }
@@ -977,7 +960,7 @@ tl_uint32 HGDrawPlanParser::ParseDraw(HGSystem* system, TLGR::TLDrawDevice* devi
     }
 
     if (device) {
-      if (HGDrawContext* context = HGCreateDrawContext(system, root->GetDrawContextFactory())) {
+      if (HGDrawContext* context = system->CreateDrawContext(root->GetDrawContextFactory())) {
         device->BeginScene();
         if (profile) profile->Start(kHGTimerDraw);
         root->Draw(context);

@@ -250,10 +250,7 @@ class HGDrawPlanParser_TargetScene : public HGDrawPlanParser {
   HGDrawEntityCollector* m_drawEntityCollector = nullptr;
 };
 
-// The draw context of a run: from the draw-context factory entity of the handle, else
-// (handle 0, no such factory, or none given) a plain context from the system's heap
-// (alignment 128). Null when the heap has no room.
-HGDrawContext* HGCreateDrawContext(HGSystem* system, tl_uint32 factory);
+// Gives back a run's draw context (made by HGSystem::CreateDrawContext) to the system's heap.
 void HGDestroyDrawContext(HGSystem* system, HGDrawContext* context);
 
 }  // namespace TLHG
