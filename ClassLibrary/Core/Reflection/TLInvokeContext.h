@@ -114,9 +114,13 @@ inline tl_int64 TLTruncateToInteger(tl_float64 value) {
 }
 
 // The values the argument setters store for a number, a boolean and nil; also used
-// by callers that hand plain values to an invoker without a context.
+// by callers that hand plain values to an invoker without a context. A number's
+// float and integer, with the key given:
+inline void TLStoreNumberScalar(TLInvokeValue& value, tl_float64 number, TLTypeKey key) {
+  value.StoreScalar(number, TLTruncateToInteger(number), key);
+}
 inline void TLStoreNumberValue(TLInvokeValue& value, tl_float64 number) {
-  value.StoreScalar(number, TLTruncateToInteger(number), TLGetTypeKey<tl_float64, TLTypeForm::kConst>());
+  TLStoreNumberScalar(value, number, TLGetTypeKey<tl_float64, TLTypeForm::kConst>());
 }
 inline void TLStoreBoolValue(TLInvokeValue& value, bool flag) {
   value.StoreScalar(flag ? 1.0 : 0.0, flag ? 1 : 0, TLGetTypeKey<bool, TLTypeForm::kConst>());

@@ -126,19 +126,26 @@ template <class R>
 struct TLInvokeResultTraits<R, std::enable_if_t<detail::kIsScalarParameter<std::remove_cv_t<R>>>> {
   typedef std::remove_cv_t<R> U;
   static TLTypeKey ResultTypeKey() { return TLGetTypeKey<U, TLTypeForm::kValue>(); }
-  static void Store(TLInvokeResultValue& result, U value) {
+  // The float of the stored value.
+  static tl_float64 ToNumber(U value) {
     if constexpr (std::is_enum_v<U>) {
-      const auto n = static_cast<std::underlying_type_t<U>>(value);
-      result.StoreScalar(static_cast<tl_float64>(n), static_cast<tl_int64>(n), TLGetTypeKey<U, TLTypeForm::kConst>());
+      return static_cast<tl_float64>(static_cast<std::underlying_type_t<U>>(value));
+    } else {
+      return static_cast<tl_float64>(value);
+    }
+  }
+  static void Store(TLInvokeResultValue& result, U value) {
+    const tl_float64 d = ToNumber(value);
+    if constexpr (std::is_enum_v<U>) {
+      result.StoreScalar(d, static_cast<tl_int64>(static_cast<std::underlying_type_t<U>>(value)),
+                         TLGetTypeKey<U, TLTypeForm::kConst>());
     } else if constexpr (std::is_floating_point_v<U>) {
       // The integer is the value cut toward zero, as a number argument's is.
-      const tl_float64 d = static_cast<tl_float64>(value);
       const bool fits = d >= -9223372036854775808.0 && d < 9223372036854775808.0;
       result.StoreScalar(d, fits ? static_cast<tl_int64>(d) : static_cast<tl_int64>(0x8000000000000000ull),
                          TLGetTypeKey<U, TLTypeForm::kConst>());
     } else {
-      result.StoreScalar(static_cast<tl_float64>(value), static_cast<tl_int64>(value),
-                         TLGetTypeKey<U, TLTypeForm::kConst>());
+      result.StoreScalar(d, static_cast<tl_int64>(value), TLGetTypeKey<U, TLTypeForm::kConst>());
     }
   }
 };
@@ -222,6 +229,60 @@ void CallAndStore(const TLInvokeArguments& args, TLInvokeResultValue& result, F&
   }
 }
 
+// Whether InvokeNumbers gives a result of type R as its bare float: numbers and
+// enumerators other than booleans (whose result the callers tell apart by its key).
+template <class R>
+constexpr bool kNumberResult = !std::is_same_v<std::remove_cv_t<R>, bool> && requires(R value) {
+  TLInvokeResultTraits<R>::ToNumber(value);
+};
+
+// The value the number setter stores, but for its key, which no parameter that reads
+// plain values looks at.
+inline TLInvokeValue NumberValue(tl_float64 number) {
+  TLInvokeValue value{TLInvokeValue::HeaderOnly()};
+  TLStoreNumberScalar(value, number, kTLNoTypeKey);
+  return value;
+}
+
+// The number at position I of an InvokeNumbers call.
+template <std::size_t I>
+tl_float64 NumberAt(tl_float64 first, tl_float64 second, const tl_float64* more) {
+  if constexpr (I == 0) {
+    return first;
+  } else if constexpr (I == 1) {
+    return second;
+  } else {
+    return more[I - 2];
+  }
+}
+
+// CallAndStore for InvokeNumbers: the arguments are the values the number setter
+// would store (built here, so each read folds into the conversion of its number).
+template <class R, class... P, class F, std::size_t... I>
+TLMethodInvokerBase::NumbersOutcome CallWithNumbers(tl_float64 first, tl_float64 second, const tl_float64* more,
+                                                    TLInvokeResultValue& result, F&& f, std::index_sequence<I...>) {
+  const auto finish = [&](const TLInvokeArguments& args) -> TLMethodInvokerBase::NumbersOutcome {
+    if constexpr (kNumberResult<R>) {
+      (void)result;
+      return {
+          TLInvokeResultTraits<R>::ToNumber(f(TLInvokeParameterTraits<P>::Read(args, static_cast<tl_uint32>(I))...)),
+          TLMethodInvokerBase::kNumbersGaveNumber};
+    } else {
+      CallAndStore<R, P...>(args, result, f, std::index_sequence<I...>());
+      return {0.0, TLMethodInvokerBase::kNumbersGaveResult};
+    }
+  };
+  if constexpr (sizeof...(P) == 0) {
+    (void)first;
+    (void)second;
+    (void)more;
+    return finish(TLInvokeArguments(0, nullptr, nullptr));
+  } else {
+    const TLInvokeValue values[] = {NumberValue(NumberAt<I>(first, second, more))...};
+    return finish(TLInvokeArguments(0, nullptr, values));
+  }
+}
+
 // The invoker's common descriptions.
 template <class Base, class R, class... P>
 class TLInvokerDescriptions : public Base {
@@ -238,16 +299,19 @@ class TLInvokerDescriptions : public Base {
 
 }  // namespace detail
 
-template <class Class, class R, class Params, bool IsConst>
+// Fixed, when given, is the member itself as a constant (a member of Class or of a
+// base; the member given to the constructor is then the same): the calls name it
+// directly, so the compiler can inline it.
+template <class Class, class R, class Params, bool IsConst, auto Fixed = nullptr>
 class TLConcreteMethodInvoker;
 
-template <class Class, class R, class... P, bool IsConst>
-class TLConcreteMethodInvoker<Class, R, TLTypeList<P...>, IsConst> final
+template <class Class, class R, class... P, bool IsConst, auto Fixed>
+class TLConcreteMethodInvoker<Class, R, TLTypeList<P...>, IsConst, Fixed> final
     : public detail::TLInvokerDescriptions<TLMethodInvoker<TLMethodInvokeContext>, R, P...> {
  public:
   typedef std::conditional_t<IsConst, R (Class::*)(P...) const, R (Class::*)(P...)> Member;
 
-  explicit TLConcreteMethodInvoker(Member member) : member_(member) {}
+  explicit TLConcreteMethodInvoker(Member member) : member_(member), own_(TLGetRuntimeClassOf<Class>()) {}
 
   bool Invoke(TLMethodInvokeContext* context) override {
     if (!context || context->GetCount() != sizeof...(P)) return false;
@@ -273,30 +337,48 @@ class TLConcreteMethodInvoker<Class, R, TLTypeList<P...>, IsConst> final
       return false;
     }
   }
+  TLMethodInvokerBase::NumbersOutcome InvokeNumbers(const TLObjectRef* target, tl_float64 first, tl_float64 second,
+                                                    const tl_float64* more, TLInvokeResultValue& result) override {
+    if constexpr (detail::kPlainParameters<P...>) {
+      if (!target || !Fits(*target)) return {0.0, TLMethodInvokerBase::kNumbersDeclined};
+      return detail::CallWithNumbers<R, P...>(first, second, more, result, Bind(*target),
+                                              std::index_sequence_for<P...>());
+    } else {
+      return TLMethodInvokerBase::InvokeNumbers(target, first, second, more, result);
+    }
+  }
 
  private:
   // The target must be an object of this class or of a class derived from it.
-  static bool Fits(const TLObjectRef& target) {
+  bool Fits(const TLObjectRef& target) const {
     if (!target.object || !target.runtimeClass) return false;
-    const TLRuntimeClass* own = TLGetRuntimeClassOf<Class>();
-    return target.runtimeClass == own || target.runtimeClass->IsDerivedFrom(own);
+    return target.runtimeClass == own_ || target.runtimeClass->IsDerivedFrom(own_);
+  }
+  // The call of the member on the target.
+  auto Bind(const TLObjectRef& target) const {
+    Class* self = static_cast<Class*>(target.object);
+    if constexpr (std::is_null_pointer_v<decltype(Fixed)>) {
+      Member member = member_;
+      return [self, member](auto&&... a) -> R { return (self->*member)(std::forward<decltype(a)>(a)...); };
+    } else {
+      constexpr Member kMember = Fixed;
+      return [self](auto&&... a) -> R { return (self->*kMember)(std::forward<decltype(a)>(a)...); };
+    }
   }
   void Call(const TLObjectRef& target, const TLInvokeArguments& args, TLInvokeResultValue& result) {
-    Class* self = static_cast<Class*>(target.object);
-    Member member = member_;
-    detail::CallAndStore<R, P...>(
-        args, result, [self, member](auto&&... a) -> R { return (self->*member)(std::forward<decltype(a)>(a)...); },
-        std::index_sequence_for<P...>());
+    detail::CallAndStore<R, P...>(args, result, Bind(target), std::index_sequence_for<P...>());
   }
 
   Member member_;
+  const TLRuntimeClass* own_;  // the record of Class
 };
 
-template <class R, class Params>
+// Fixed as for methods: the function itself as a constant.
+template <class R, class Params, auto Fixed = nullptr>
 class TLConcreteFunctionInvoker;
 
-template <class R, class... P>
-class TLConcreteFunctionInvoker<R, TLTypeList<P...>> final
+template <class R, class... P, auto Fixed>
+class TLConcreteFunctionInvoker<R, TLTypeList<P...>, Fixed> final
     : public detail::TLInvokerDescriptions<TLMethodInvoker<TLFunctionInvokeContext>, R, P...> {
  public:
   typedef R (*Function)(P...);
@@ -323,13 +405,29 @@ class TLConcreteFunctionInvoker<R, TLTypeList<P...>> final
       return false;
     }
   }
+  TLMethodInvokerBase::NumbersOutcome InvokeNumbers(const TLObjectRef* target, tl_float64 first, tl_float64 second,
+                                                    const tl_float64* more, TLInvokeResultValue& result) override {
+    if constexpr (detail::kPlainParameters<P...>) {
+      (void)target;
+      return detail::CallWithNumbers<R, P...>(first, second, more, result, Bind(), std::index_sequence_for<P...>());
+    } else {
+      return TLMethodInvokerBase::InvokeNumbers(target, first, second, more, result);
+    }
+  }
 
  private:
+  // The call of the function.
+  auto Bind() const {
+    if constexpr (std::is_null_pointer_v<decltype(Fixed)>) {
+      Function function = function_;
+      return [function](auto&&... a) -> R { return function(std::forward<decltype(a)>(a)...); };
+    } else {
+      constexpr Function kFunction = Fixed;
+      return [](auto&&... a) -> R { return kFunction(std::forward<decltype(a)>(a)...); };
+    }
+  }
   void Call(const TLInvokeArguments& args, TLInvokeResultValue& result) {
-    Function function = function_;
-    detail::CallAndStore<R, P...>(
-        args, result, [function](auto&&... a) -> R { return function(std::forward<decltype(a)>(a)...); },
-        std::index_sequence_for<P...>());
+    detail::CallAndStore<R, P...>(args, result, Bind(), std::index_sequence_for<P...>());
   }
 
   Function function_;

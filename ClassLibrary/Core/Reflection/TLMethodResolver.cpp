@@ -59,6 +59,19 @@ struct TLMethodRecordBase::Storage {
 
 TLMethodInvokerBase::~TLMethodInvokerBase() {}
 
+TLMethodInvokerBase::NumbersOutcome TLMethodInvokerBase::InvokeNumbers(const TLObjectRef* target, tl_float64 first,
+                                                                       tl_float64 second, const tl_float64* more,
+                                                                       TLInvokeResultValue& result) {
+  const tl_uint32 count = GetArgumentCount();
+  if (count > TLAbstractInvokeContext::kMaxArguments) return {0.0, kNumbersDeclined};
+  detail::TLArgumentSlots<TLInvokeValue, TLAbstractInvokeContext::kMaxArguments> values;
+  for (tl_uint32 i = 0; i < count; ++i) {
+    const tl_float64 number = i == 0 ? first : i == 1 ? second : more[i - 2];
+    TLStoreNumberValue(*new (&values[i]) TLInvokeValue(TLInvokeValue::HeaderOnly()), number);
+  }
+  return {0.0, InvokePlainValues(target, values.items, result) ? kNumbersGaveResult : kNumbersDeclined};
+}
+
 TLMethodRecordBase::TLMethodRecordBase(TLRuntimeClass* owner, const char* name, const tl_wchar* wideName)
     : owner_(owner), name_(name), wideName_(wideName), storage_(nullptr) {
   void* memory = detail::SystemHeapAllocate(sizeof(Storage), alignof(Storage));

@@ -43,6 +43,26 @@ class TLMethodInvokerBase {
     (void)result;
     return false;
   }
+
+  // How a call through InvokeNumbers went.
+  enum NumbersCall : tl_uint32 {
+    kNumbersDeclined = 0,    // InvokePlainValues would have answered false
+    kNumbersGaveNumber = 1,  // made; the result is a number other than a boolean, given as its float
+    kNumbersGaveResult = 2,  // made; the result is in the result value
+  };
+  struct NumbersOutcome {
+    tl_float64 number;  // with kNumbersGaveNumber: the float the result value would hold
+    NumbersCall call;
+  };
+  // InvokePlainValues for a call whose values are all numbers, given as the numbers
+  // themselves (one per parameter, each standing for the value TLStoreNumberValue
+  // stores): the first two by value, so they travel in registers (0 where there is
+  // no such parameter), the others (positions 2 on) in more. A result that is a
+  // number other than a boolean comes back in the outcome, and the result value is
+  // left as it is; any other result is written to the result value as
+  // InvokePlainValues writes it.
+  virtual NumbersOutcome InvokeNumbers(const TLObjectRef* target, tl_float64 first, tl_float64 second,
+                                       const tl_float64* more, TLInvokeResultValue& result);
 };
 
 template <class Context>

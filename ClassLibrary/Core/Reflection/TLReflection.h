@@ -72,10 +72,11 @@ struct TLBaseClassRegistration {
   TLBaseClassRegistration() { TLGetRuntimeClassOf<Class>()->SetBaseClass(TLGetRuntimeClassOf<Base>()); }
 };
 
-template <class Class, class Member>
+// member is also given as the constant Fixed, so the invoker can call it directly.
+template <class Class, class Member, Member Fixed>
 class TLMethodRegistration {
   typedef detail::MemberFunctionTraits<Member> Traits;
-  typedef TLConcreteMethodInvoker<Class, typename Traits::Result, typename Traits::Parameters, Traits::kConst>
+  typedef TLConcreteMethodInvoker<Class, typename Traits::Result, typename Traits::Parameters, Traits::kConst, Fixed>
       Invoker;
 
  public:
@@ -100,10 +101,10 @@ class TLConstructorRegistration {
   TLConcreteConstructor<Class, Parameters> invoker_;
 };
 
-template <class Function>
+template <class Function, std::decay_t<Function> Fixed>
 class TLFunctionRegistration {
   typedef detail::FunctionTraits<std::decay_t<Function>> Traits;
-  typedef TLConcreteFunctionInvoker<typename Traits::Result, typename Traits::Parameters> Invoker;
+  typedef TLConcreteFunctionInvoker<typename Traits::Result, typename Traits::Parameters, Fixed> Invoker;
 
  public:
   TLFunctionRegistration(Function function, const char* name, const tl_wchar* wideName) : invoker_(function) {
@@ -141,8 +142,8 @@ class TLFunctionRegistration {
 #define TL_RUNTIME_BASE_CLASS(Class, Base) \
   static const ::TLRF::TLBaseClassRegistration<Class, Base> TL_RF_UNIQUE(tlRuntimeBase_)
 
-#define TL_RUNTIME_METHOD(Class, name, member)                                                     \
-  static ::TLRF::TLMethodRegistration<Class, decltype(member)> TL_RF_UNIQUE(tlRuntimeMethod_)( \
+#define TL_RUNTIME_METHOD(Class, name, member)                                                         \
+  static ::TLRF::TLMethodRegistration<Class, decltype(member), member> TL_RF_UNIQUE(tlRuntimeMethod_)( \
       member, name, TL_RF_WIDE(name))
 
 // The parameter types follow the record's name; none for a default constructor.
@@ -150,6 +151,6 @@ class TLFunctionRegistration {
   static ::TLRF::TLConstructorRegistration<Class, ::TLRF::TLTypeList<__VA_ARGS__>> TL_RF_UNIQUE( \
       tlRuntimeConstructor_)(name, TL_RF_WIDE(name))
 
-#define TL_RUNTIME_FUNCTION(name, function)                                                        \
-  static ::TLRF::TLFunctionRegistration<decltype(function)> TL_RF_UNIQUE(tlRuntimeFunction_)( \
+#define TL_RUNTIME_FUNCTION(name, function)                                                             \
+  static ::TLRF::TLFunctionRegistration<decltype(function), function> TL_RF_UNIQUE(tlRuntimeFunction_)( \
       function, name, TL_RF_WIDE(name))

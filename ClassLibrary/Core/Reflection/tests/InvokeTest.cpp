@@ -623,10 +623,10 @@ TEST(InvokePlainValues, ADirectMethodCallChecksItsTarget) {
   const TLObjectRef wrongClass{TLGetRuntimeClassOf<OtherThing>(), &other};
   const TLObjectRef noObject{cls, nullptr};
   const TLObjectRef noClass{nullptr, &counter};
-  EXPECT_FALSE(add->InvokePlainValues(nullptr, &value, result));
-  EXPECT_FALSE(add->InvokePlainValues(&wrongClass, &value, result));
-  EXPECT_FALSE(add->InvokePlainValues(&noObject, &value, result));
-  EXPECT_FALSE(add->InvokePlainValues(&noClass, &value, result));
+  for (const TLObjectRef* wrong : {static_cast<const TLObjectRef*>(nullptr), &wrongClass, &noObject, &noClass}) {
+    EXPECT_FALSE(add->InvokePlainValues(wrong, &value, result));
+    EXPECT_EQ(TLMethodInvokerBase::kNumbersDeclined, add->InvokeNumbers(wrong, 7.8, 0, nullptr, result).call);
+  }
   EXPECT_EQ(0, counter.total);
   EXPECT_EQ(static_cast<tl_uint32>(kTLInvokeEmpty), result.GetKind());
   const TLObjectRef target{cls, &counter};
@@ -635,6 +635,144 @@ TEST(InvokePlainValues, ADirectMethodCallChecksItsTarget) {
   EXPECT_EQ(static_cast<tl_uint32>(kTLInvokeNumber), result.GetKind());
   EXPECT_EQ((TLGetTypeKey<int, TLTypeForm::kConst>()), result.GetTypeKey());
   EXPECT_EQ(7.0, result.GetNumber());
+  // The same through the numbers, on a registered method (which names its member as a constant).
+  const TLMethodInvokerBase::NumbersOutcome outcome = add->InvokeNumbers(&target, 7.8, 0, nullptr, result);
+  ASSERT_EQ(TLMethodInvokerBase::kNumbersGaveNumber, outcome.call);
+  EXPECT_EQ(14, counter.total);
+  EXPECT_EQ(14.0, outcome.number);
+  TLInvokeResultValue flag{TLInvokeResultValue::HeaderOnly()};
+  TLMethodInvokerBase* isEmpty = cls->FindMethod("IsEmpty")->GetInvoker(0);
+  ASSERT_EQ(TLMethodInvokerBase::kNumbersGaveResult, isEmpty->InvokeNumbers(&target, 0, 0, nullptr, flag).call);
+  EXPECT_EQ((TLGetTypeKey<bool, TLTypeForm::kConst>()), flag.GetTypeKey()) << "a boolean comes back as a result value";
+  EXPECT_EQ(0.0, flag.GetNumber());
+}
+
+namespace invoke_numbers {
+
+enum Level : short { kLow = -3, kHigh = 7 };
+
+int EchoInt(int v) {
+  seen = {"int", v, 0, "", nullptr};
+  return v;
+}
+double EchoDouble(double v) {
+  seen = {"double", 0, v, "", nullptr};
+  return v;
+}
+float EchoFloat(float v) {
+  seen = {"float", 0, v, "", nullptr};
+  return v;
+}
+bool EchoBool(bool v) {
+  seen = {"bool", v ? 1 : 0, 0, "", nullptr};
+  return v;
+}
+tl_uint64 EchoUInt64(tl_uint64 v) {
+  seen = {"uint64", static_cast<tl_int64>(v), 0, "", nullptr};
+  return v;
+}
+Level EchoLevel(Level v) {
+  seen = {"level", v, 0, "", nullptr};
+  return v;
+}
+const char* NameOf(int v) {
+  seen = {"name", v, 0, "", nullptr};
+  return v > 0 ? "plus" : "other";
+}
+double Mix(int a, float b, tl_uint64 c, bool d) {
+  seen = {"mix", a + static_cast<tl_int64>(c) + (d ? 1000 : 0), b, "", nullptr};
+  return a + b;
+}
+
+// An invoker that names the function as a constant, as the registration macros make them.
+template <auto F>
+TLMethodInvoker<TLFunctionInvokeContext>* FixedInvokerOf() {
+  typedef detail::FunctionTraits<decltype(F)> Traits;
+  static TLConcreteFunctionInvoker<typename Traits::Result, typename Traits::Parameters, F> invoker(F);
+  return &invoker;
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace invoke_numbers
+
+// Numbers handed over as they are must reach the function, and come back, exactly as
+// through a context holding them: every conversion edge, every result kind, and both
+// kinds of invoker (member held at run time, member named as a constant).
+TEST(InvokeNumbers, GiveWhatTheResolveOfTheSameNumbersGives) {
+  using namespace invoke_numbers;
+  const double numbers[] = {42.9,
+                            -2.5,
+                            0.0,
+                            -0.0,
+                            0.5,
+                            -0.5,
+                            1e300,
+                            -1e300,
+                            std::nan(""),
+                            INFINITY,
+                            -INFINITY,
+                            2147483648.0,
+                            -2147483649.0,
+                            4294967296.5,
+                            9.3e18,
+                            -9.3e18,
+                            18446744073709551616.0,
+                            7,
+                            -3};
+  TLMethodInvoker<TLFunctionInvokeContext>* invokers[] = {
+      InvokerOf<&EchoInt>(),         FixedInvokerOf<&EchoInt>(), InvokerOf<&EchoDouble>(),
+      FixedInvokerOf<&EchoDouble>(), InvokerOf<&EchoFloat>(),    InvokerOf<&EchoBool>(),
+      FixedInvokerOf<&EchoBool>(),   InvokerOf<&EchoUInt64>(),   FixedInvokerOf<&EchoLevel>(),
+      InvokerOf<&NameOf>(),          FixedInvokerOf<&TakeInt>(), InvokerOf<&TakeTwo>(),
+      FixedInvokerOf<&Mix>(),        InvokerOf<&Mix>()};
+  const TLTypeKey boolKey = TLGetTypeKey<bool, TLTypeForm::kConst>();
+  for (TLMethodInvoker<TLFunctionInvokeContext>* invoker : invokers) {
+    const tl_uint32 count = invoker->GetArgumentCount();
+    ASSERT_LE(count, 4u);
+    for (size_t k = 0; k < sizeof numbers / sizeof numbers[0]; ++k) {
+      // Each position gets a different number of the table.
+      double in[4];
+      for (tl_uint32 i = 0; i < 4; ++i) in[i] = numbers[(k + 5 * i) % (sizeof numbers / sizeof numbers[0])];
+      SCOPED_TRACE(testing::Message() << "invoker " << invoker << ", numbers " << in[0] << " " << in[1] << " " << in[2]
+                                      << " " << in[3]);
+      std::unique_ptr<TLFunctionRecord> record = RecordOf(invoker);
+      TLFunctionInvokeContext context(record.get());
+      for (tl_uint32 i = 0; i < count; ++i) context.SetNumber(i, in[i]);
+      seen = Seen();
+      ASSERT_TRUE(record->Resolve(&context));
+      const Seen byResolve = seen;
+      const TLInvokeResultValue& expected = context.GetResult();
+
+      seen = Seen();
+      TLInvokeResultValue result{TLInvokeResultValue::HeaderOnly()};
+      const TLMethodInvokerBase::NumbersOutcome outcome = invoker->InvokeNumbers(nullptr, in[0], in[1], in + 2, result);
+      EXPECT_EQ(byResolve.which, seen.which);
+      EXPECT_EQ(byResolve.integer, seen.integer);
+      EXPECT_TRUE(SameBits(byResolve.number, seen.number) || (std::isnan(byResolve.number) && std::isnan(seen.number)));
+      if (expected.GetKind() == kTLInvokeNumber && expected.GetTypeKey() != boolKey) {
+        ASSERT_EQ(TLMethodInvokerBase::kNumbersGaveNumber, outcome.call);
+        EXPECT_TRUE(SameBits(expected.GetNumber(), outcome.number) ||
+                    (std::isnan(expected.GetNumber()) && std::isnan(outcome.number)))
+            << expected.GetNumber() << " against " << outcome.number;
+        EXPECT_EQ(static_cast<tl_uint32>(kTLInvokeEmpty), result.GetKind()) << "the result value is left as it was";
+      } else {
+        ASSERT_EQ(TLMethodInvokerBase::kNumbersGaveResult, outcome.call);
+        EXPECT_EQ(expected.GetKindWord(), result.GetKindWord());
+        EXPECT_EQ(expected.GetTypeKey(), result.GetTypeKey());
+        EXPECT_EQ(expected.GetHandle(), result.GetHandle());
+        EXPECT_TRUE(SameBits(expected.GetNumber(), result.GetNumber()));
+        EXPECT_EQ(expected.GetInteger(), result.GetInteger());
+      }
+    }
+  }
+  // Invokers that read texts or objects take no numbers.
+  TLInvokeResultValue result{TLInvokeResultValue::HeaderOnly()};
+  EXPECT_EQ(TLMethodInvokerBase::kNumbersDeclined,
+            InvokerOf<&TakeText>()->InvokeNumbers(nullptr, 1, 0, nullptr, result).call);
+  EXPECT_EQ(TLMethodInvokerBase::kNumbersDeclined,
+            FixedInvokerOf<&TakeShape>()->InvokeNumbers(nullptr, 1, 0, nullptr, result).call);
+  EXPECT_EQ(static_cast<tl_uint32>(kTLInvokeEmpty), result.GetKind());
 }
 
 TEST(InvokeMethods, InvokersDescribeTheirParametersAndResult) {

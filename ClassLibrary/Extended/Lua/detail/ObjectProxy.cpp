@@ -235,20 +235,46 @@ const char kMethodFailed[] = "Reflective invocation for runtime class method %s(
 const char kCallFailed[] = "Reflective invocation for %s() failed.";
 
 // How a call with plain arguments went.
-enum PlainCall { kNotPlain, kPlainDeclined, kPlainMade };
+enum PlainCall {
+  kNotPlain,
+  kPlainDeclined,
+  kPlainMade,        // the result is in the result value
+  kPlainGaveNumber,  // the result is a number (not a boolean), given as its float
+};
 
 // A call whose arguments (stack positions first to the top) are all plain values
 // (numbers, booleans, nil as the engine passes it) and match the parameter count of
 // a record's only invoker that takes plain values: the resolve could end in nothing
 // but that invoker's answer, so the call goes to it with the values the setters
-// would store, and no context is made. kNotPlain: the call does not qualify and
-// takes the general path.
+// would store, and no context is made; when they are all numbers, with the numbers
+// themselves. kNotPlain: the call does not qualify and takes the general path.
 [[gnu::always_inline]] inline PlainCall CallWithPlainValues(lua_State* L, TLRF::TLMethodRecordBase* record, int first,
-                                                           const TLRF::TLObjectRef* target,
-                                                           TLRF::TLInvokeResultValue& result) {
+                                                            const TLRF::TLObjectRef* target,
+                                                            TLRF::TLInvokeResultValue& result, tl_float64* number) {
   tl_uint32 count;
   TLRF::TLMethodInvokerBase* invoker = record->GetPlainValueInvoker(&count);
   if (!invoker || lua_gettop(L) - first + 1 != static_cast<int>(count)) return kNotPlain;
+  tl_float64 numbers[2] = {0.0, 0.0};
+  tl_float64 more[TLRF::TLAbstractInvokeContext::kMaxArguments - 2];
+  tl_uint32 read = 0;
+  for (; read < count; ++read) {
+    const int index = first + static_cast<int>(read);
+    if (lua_type(L, index) != LUA_TNUMBER) break;
+    (read < 2 ? numbers[read] : more[read - 2]) = lua_tonumber(L, index);
+  }
+  if (read == count) {
+    const TLRF::TLMethodInvokerBase::NumbersOutcome outcome =
+        invoker->InvokeNumbers(target, numbers[0], numbers[1], more, result);
+    switch (outcome.call) {
+      case TLRF::TLMethodInvokerBase::kNumbersGaveNumber:
+        *number = outcome.number;
+        return kPlainGaveNumber;
+      case TLRF::TLMethodInvokerBase::kNumbersGaveResult:
+        return kPlainMade;
+      default:
+        return kPlainDeclined;
+    }
+  }
   TLRF::detail::TLArgumentSlots<TLRF::TLInvokeValue, TLRF::TLAbstractInvokeContext::kMaxArguments> values;
   for (tl_uint32 i = 0; i < count; ++i) {
     const int index = first + static_cast<int>(i);
@@ -312,7 +338,11 @@ int MethodBody(lua_State* L, LuaRaise& raise) {
     return 0;
   }
   TLRF::TLInvokeResultValue result{TLRF::TLInvokeResultValue::HeaderOnly()};
-  switch (CallWithPlainValues(L, record, 2, self, result)) {
+  tl_float64 number;
+  switch (CallWithPlainValues(L, record, 2, self, result, &number)) {
+    case kPlainGaveNumber:
+      lua_pushnumber(L, number);
+      return 1;
     case kPlainMade:
       // The arguments below the result are left for Lua to drop with the frame.
       return PushPlainCallResult(L, result);
@@ -333,7 +363,11 @@ int MethodBody(lua_State* L, LuaRaise& raise) {
 int FunctionBody(lua_State* L, LuaRaise& raise) {
   TLRF::TLFunctionRecord* record = static_cast<TLRF::TLFunctionRecord*>(lua_touserdata(L, lua_upvalueindex(1)));
   TLRF::TLInvokeResultValue result{TLRF::TLInvokeResultValue::HeaderOnly()};
-  switch (CallWithPlainValues(L, record, 1, nullptr, result)) {
+  tl_float64 number;
+  switch (CallWithPlainValues(L, record, 1, nullptr, result, &number)) {
+    case kPlainGaveNumber:
+      lua_pushnumber(L, number);
+      return 1;
     case kPlainMade:
       return PushPlainCallResult(L, result);
     case kPlainDeclined:
