@@ -3,7 +3,9 @@
 // function pushed with lua_pushcfunction, and a method int(int) on a reflected object
 // against a C function stored in a table and called with the same colon syntax. The
 // "ratio" counter is reflected time over plain time (below 1: faster). A third case
-// shows what Lua alone adds to a method call on a userdata.
+// shows what Lua alone adds to a method call on a userdata; a fourth sets the
+// reflected method beside a hand-written userdata method that checks self and its
+// argument (luaL_checkudata, luaL_checknumber).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -12,6 +14,7 @@
 #include <vector>
 
 extern "C" {
+#include <lauxlib.h>
 #include <lua.h>
 }
 
@@ -54,6 +57,18 @@ int PlainMethod(lua_State* L) {
   return 1;
 }
 
+// A method as a hand-written binding of an object writes it: self checked to be a
+// userdata of its type, the argument checked to be a number.
+struct PlainCounter {
+  int value;
+};
+int CheckedMethod(lua_State* L) {
+  PlainCounter* self = static_cast<PlainCounter*>(luaL_checkudata(L, 1, "PlainCounter"));
+  self->value += static_cast<int>(luaL_checknumber(L, 2));
+  lua_pushnumber(L, self->value);
+  return 1;
+}
+
 double Now() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -90,6 +105,14 @@ struct Engine {
     lua_setfield(L, -2, "__index");
     lua_setmetatable(L, -2);
     lua_setglobal(L, "udata");
+    static_cast<PlainCounter*>(lua_newuserdata(L, sizeof(PlainCounter)))->value = 0;
+    luaL_newmetatable(L, "PlainCounter");
+    lua_newtable(L);
+    lua_pushcfunction(L, &CheckedMethod);
+    lua_setfield(L, -2, "Add");
+    lua_setfield(L, -2, "__index");
+    lua_setmetatable(L, -2);
+    lua_setglobal(L, "checked");
     ok = ok && lua->Execute("counter = BenchCounter()", -1) == 0;
   }
   ~Engine() {
@@ -146,8 +169,13 @@ void Method(benchmark::State& s) { Compare(s, "counter:Add(1)", "plain:Add(1)");
 // plain C function as plain:Add, on a userdata whose "__index" table holds it.
 void PlainUserdataMethod(benchmark::State& s) { Compare(s, "udata:Add(1)", "plain:Add(1)"); }
 
+// The reflected method against a hand-written method of a userdata object that checks
+// self and its argument, as a binding through the plain C API does.
+void MethodVsCheckedUserdata(benchmark::State& s) { Compare(s, "counter:Add(1)", "checked:Add(1)"); }
+
 BENCHMARK(FreeFunction)->Unit(benchmark::kMillisecond);
 BENCHMARK(Method)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainUserdataMethod)->Unit(benchmark::kMillisecond);
+BENCHMARK(MethodVsCheckedUserdata)->Unit(benchmark::kMillisecond);
 
 }  // namespace luabench
