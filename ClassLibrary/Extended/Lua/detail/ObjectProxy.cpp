@@ -329,6 +329,36 @@ template <class Context, class... ContextArguments>
   return ok;
 }
 
+// A call of a record on the arguments from stack position first on: plain values
+// straight to its only invoker when they qualify, else through a context made from
+// contextArguments. failed is the error text, with the record's name.
+template <class Context, class... ContextArguments>
+[[gnu::always_inline]] inline int CallRecord(lua_State* L, LuaRaise& raise, TLRF::TLMethodRecord<Context>* record,
+                                             int first, const TLRF::TLObjectRef* target, const char* failed,
+                                             const ContextArguments&... contextArguments) {
+  TLRF::TLInvokeResultValue result{TLRF::TLInvokeResultValue::HeaderOnly()};
+  tl_float64 number;
+  switch (CallWithPlainValues(L, record, first, target, result, &number)) {
+    case kPlainGaveNumber:
+      lua_pushnumber(L, number);
+      return 1;
+    case kPlainMade:
+      // The arguments below the result are left for Lua to drop with the frame.
+      return PushPlainCallResult(L, result);
+    case kPlainDeclined:
+      raise.Format(false, failed, record->GetName());
+      return 0;
+    case kNotPlain:
+      break;
+  }
+  if (!ResolveThroughContext<Context>(L, first, record, result, contextArguments...)) {
+    raise.Format(false, failed, record->GetName());
+    return 0;
+  }
+  lua_settop(L, first - 1);
+  return PushResult(L, result);
+}
+
 int MethodBody(lua_State* L, LuaRaise& raise) {
   TLRF::TLClassMethodRecord* record =
       static_cast<TLRF::TLClassMethodRecord*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -337,51 +367,12 @@ int MethodBody(lua_State* L, LuaRaise& raise) {
     raise.Format(false, kMethodFailed, record->GetName());
     return 0;
   }
-  TLRF::TLInvokeResultValue result{TLRF::TLInvokeResultValue::HeaderOnly()};
-  tl_float64 number;
-  switch (CallWithPlainValues(L, record, 2, self, result, &number)) {
-    case kPlainGaveNumber:
-      lua_pushnumber(L, number);
-      return 1;
-    case kPlainMade:
-      // The arguments below the result are left for Lua to drop with the frame.
-      return PushPlainCallResult(L, result);
-    case kPlainDeclined:
-      raise.Format(false, kMethodFailed, record->GetName());
-      return 0;
-    case kNotPlain:
-      break;
-  }
-  if (!ResolveThroughContext<TLRF::TLMethodInvokeContext>(L, 2, record, result, *self, record)) {
-    raise.Format(false, kMethodFailed, record->GetName());
-    return 0;
-  }
-  lua_settop(L, 1);
-  return PushResult(L, result);
+  return CallRecord(L, raise, record, 2, self, kMethodFailed, *self, record);
 }
 
 int FunctionBody(lua_State* L, LuaRaise& raise) {
   TLRF::TLFunctionRecord* record = static_cast<TLRF::TLFunctionRecord*>(lua_touserdata(L, lua_upvalueindex(1)));
-  TLRF::TLInvokeResultValue result{TLRF::TLInvokeResultValue::HeaderOnly()};
-  tl_float64 number;
-  switch (CallWithPlainValues(L, record, 1, nullptr, result, &number)) {
-    case kPlainGaveNumber:
-      lua_pushnumber(L, number);
-      return 1;
-    case kPlainMade:
-      return PushPlainCallResult(L, result);
-    case kPlainDeclined:
-      raise.Format(false, kCallFailed, record->GetName());
-      return 0;
-    case kNotPlain:
-      break;
-  }
-  if (!ResolveThroughContext<TLRF::TLFunctionInvokeContext>(L, 1, record, result, record)) {
-    raise.Format(false, kCallFailed, record->GetName());
-    return 0;
-  }
-  lua_settop(L, 0);
-  return PushResult(L, result);
+  return CallRecord(L, raise, record, 1, nullptr, kCallFailed, record);
 }
 
 int ConstructorBody(lua_State* L, LuaRaise& raise) {
