@@ -35,17 +35,11 @@ class HGDrawFixture : public ::testing::Test {
     TLGlobalAllocatorSlots::SetAllocator(TLGetRuntimeHeap());
     factory_ = TLGR::TLSDObjectFactory::Make(nullptr);
     device_ = TLGR::TLGfxMake<TLGR::TLDrawDevice>(nullptr, factory_);
-    TLGR::TLDrawDeviceParam p = {};
+    HGSystemConfig config;  // its device parameters are the system's defaults, in a small window
+    TLGR::TLDrawDeviceParam p = config.drawDeviceParam;
     p.width = 64;
     p.height = 32;
-    p.backBufferFormat = 7;     // X8R8G8B8
-    p.depthStencilFormat = 17;  // D24S8
-    p.swapEffect = 1;
-    p.windowed = 1;
-    p.autoDepthStencil = 1;
-    p.behaviourBits = 1u << 1;  // hardware vertex processing
     ASSERT_TRUE(device_->Create(p));
-    HGSystemConfig config;
     config.heap = TLGetRuntimeHeap();
     config.entityCapacity = 64;
     config.commandBufferSize = 0x8000;

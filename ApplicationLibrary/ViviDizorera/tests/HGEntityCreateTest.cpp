@@ -35,15 +35,8 @@ class HGCreateFixture : public ::testing::Test {
     config_.heap = TLGetRuntimeHeap();
     config_.entityCapacity = 24;
     config_.commandBufferSize = 0x4000;
-    TLGR::TLDrawDeviceParam& p = config_.drawDeviceParam;
-    p.width = 64;
-    p.height = 32;
-    p.backBufferFormat = 7;     // X8R8G8B8
-    p.depthStencilFormat = 17;  // D24S8
-    p.swapEffect = 1;
-    p.windowed = 1;
-    p.autoDepthStencil = 1;
-    p.behaviourBits = 1u << 1;
+    config_.drawDeviceParam.width = 64;  // the system's default device, in a small window
+    config_.drawDeviceParam.height = 32;
     system_ = ::new (TLAllocate(sizeof(HGSystem), 128, config_.heap)) HGSystem;
     ASSERT_TRUE(system_->CreateCore(config_));
     dispatcher_ = ::new (TLAllocate(sizeof(HGCommandDispatcher), 16, config_.heap))
