@@ -75,6 +75,17 @@ double Now() {
   return ts.tv_sec * 1e9 + ts.tv_nsec;
 }
 
+// With a userdata and its metatable on top: the metatable's "__index" gets a table
+// whose "Add" is method, and the userdata becomes the global name.
+void SetUserdataMethod(lua_State* L, const char* name, lua_CFunction method) {
+  lua_newtable(L);
+  lua_pushcfunction(L, method);
+  lua_setfield(L, -2, "Add");
+  lua_setfield(L, -2, "__index");
+  lua_setmetatable(L, -2);
+  lua_setglobal(L, name);
+}
+
 // A Lua engine on a locked regular heap of its own, registered with the heap manager.
 struct Engine {
   typedef TLKR::TLDefaultHeapStrategy<TLKR::TLRegularHeap, TLKR::TLMultiThreadingPolicy> Strategy;
@@ -99,20 +110,10 @@ struct Engine {
     lua_setglobal(L, "plain");
     lua_newuserdata(L, 16);
     lua_newtable(L);
-    lua_newtable(L);
-    lua_pushcfunction(L, &PlainMethod);
-    lua_setfield(L, -2, "Add");
-    lua_setfield(L, -2, "__index");
-    lua_setmetatable(L, -2);
-    lua_setglobal(L, "udata");
+    SetUserdataMethod(L, "udata", &PlainMethod);
     static_cast<PlainCounter*>(lua_newuserdata(L, sizeof(PlainCounter)))->value = 0;
     luaL_newmetatable(L, "PlainCounter");
-    lua_newtable(L);
-    lua_pushcfunction(L, &CheckedMethod);
-    lua_setfield(L, -2, "Add");
-    lua_setfield(L, -2, "__index");
-    lua_setmetatable(L, -2);
-    lua_setglobal(L, "checked");
+    SetUserdataMethod(L, "checked", &CheckedMethod);
     ok = ok && lua->Execute("counter = BenchCounter()", -1) == 0;
   }
   ~Engine() {
