@@ -44,7 +44,7 @@ pkg_check_modules(GW_SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2)
 pkg_check_modules(GW_BULLET REQUIRED IMPORTED_TARGET GLOBAL bullet)
 
 # Every module root below the source tree whose directories may hold modules.
-set(GW_MODULE_ROOTS Platform ClassLibrary ApplicationLibrary Source tools bench)
+set(GW_MODULE_ROOTS Math Platform ClassLibrary ApplicationLibrary Source tools bench)
 
 # Collects the directories that hold a CMakeLists.txt, outside tests/ folders.
 function(gw_discover_modules out)

@@ -14,7 +14,7 @@ Layers, lowest first (the README's layout section says the same):
   middleware ApplicationLibrary/*
   game       Source/*
   tools      tools/*, bench/*
-Source/Math is a leaf: it uses only the basic types header, and any layer may use it.
+Math is a leaf: it uses only the basic types header, and any layer may use it.
 
 usage: check-layers.py [--root DIR]
 """
@@ -22,10 +22,10 @@ import os
 import re
 import sys
 
-MODULE_ROOTS = ["Platform", "ClassLibrary", "ApplicationLibrary", "Source", "tools", "bench"]
+MODULE_ROOTS = ["Math", "Platform", "ClassLibrary", "ApplicationLibrary", "Source", "tools", "bench"]
 LAYERS = ["platform", "core", "filesystem", "services", "extended", "middleware", "game", "tools"]
 FILESYSTEM = ("ClassLibrary/Core/IO", "ClassLibrary/Core/Compression", "ClassLibrary/Core/Cipher")
-LEAF = "Source/Math"
+LEAF = "Math"
 # The basic types header includes only standard headers: every module may use it.
 BASIC_TYPES = "ClassLibrary/Core/Kernel/TLTypes.h"
 SOURCE_EXT = (".h", ".hpp", ".inl", ".cpp", ".cc")

@@ -3,10 +3,10 @@
 #include <bit>
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
-#include "Source/Math/Matrix.h"
-#include "Source/Math/MatrixInverse.h"
-#include "Source/Math/Orientation.h"
-#include "Source/Math/Projection.h"
+#include "Math/Matrix.h"
+#include "Math/MatrixInverse.h"
+#include "Math/Orientation.h"
+#include "Math/Projection.h"
 
 namespace TLHG {
 

@@ -5,7 +5,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGRegion.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
-#include "Source/Math/Matrix.h"
+#include "Math/Matrix.h"
 
 namespace TLHG {
 

@@ -12,7 +12,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
-#include "Source/Math/MathTypes.h"
+#include "Math/MathTypes.h"
 
 namespace TLKR {
 class TLAllocator;

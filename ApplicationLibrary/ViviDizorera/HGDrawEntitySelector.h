@@ -11,7 +11,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
-#include "Source/Math/MathTypes.h"
+#include "Math/MathTypes.h"
 
 namespace TLHG {
 

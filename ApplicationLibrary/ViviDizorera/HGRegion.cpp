@@ -1,12 +1,12 @@
 #include "ApplicationLibrary/ViviDizorera/HGRegion.h"
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
-#include "Source/Math/Matrix.h"
-#include "Source/Math/MatrixInverse.h"
-#include "Source/Math/Overlap.h"
-#include "Source/Math/OverlapTest.h"
-#include "Source/Math/Projection.h"
-#include "Source/Math/Vector.h"
+#include "Math/Matrix.h"
+#include "Math/MatrixInverse.h"
+#include "Math/Overlap.h"
+#include "Math/OverlapTest.h"
+#include "Math/Projection.h"
+#include "Math/Vector.h"
 
 namespace TLHG {
 

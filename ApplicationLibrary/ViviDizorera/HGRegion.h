@@ -14,7 +14,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
-#include "Source/Math/Primitives.h"
+#include "Math/Primitives.h"
 
 namespace TLKR {
 class TLAllocator;

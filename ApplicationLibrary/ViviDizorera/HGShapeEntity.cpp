@@ -11,7 +11,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
-#include "Source/Math/Matrix.h"
+#include "Math/Matrix.h"
 
 namespace TLHG {
 

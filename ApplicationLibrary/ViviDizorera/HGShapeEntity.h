@@ -12,7 +12,7 @@
 
 #include "ApplicationLibrary/ViviDizorera/HGDrawEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
-#include "Source/Math/MathTypes.h"
+#include "Math/MathTypes.h"
 
 namespace TLHG {
 

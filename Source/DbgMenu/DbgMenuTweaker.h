@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Source/DbgMenu/DbgMenuItem.h"
-#include "Source/Math/MathTypes.h"
+#include "Math/MathTypes.h"
 
 namespace NS_ZARN {
 

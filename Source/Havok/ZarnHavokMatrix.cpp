@@ -1,7 +1,7 @@
 #include "Source/Havok/ZarnHavokMatrix.h"
 
 #include "Platform/Physics/hkBase.h"
-#include "Source/Math/MathTypes.h"
+#include "Math/MathTypes.h"
 
 namespace NS_ZARN {
 

@@ -10,8 +10,8 @@
 #include "Source/Havok/ZarnPhysIns.h"
 #include "Source/Havok/ZarnPhysPhantomIns.h"
 #include "Source/Havok/ZarnPhysWorld.h"
-#include "Source/Math/Matrix.h"
-#include "Source/Math/MathTypes.h"
+#include "Math/Matrix.h"
+#include "Math/MathTypes.h"
 
 namespace NS_ZARN {
 

@@ -1,8 +1,8 @@
 // Frustum culling per call: the library's box, oriented-box and sphere
 // classifications beside a plain-float centre-and-extent box test written
 // here, over the same boxes and the same view frustum.
-#include "Source/Math/OverlapTest.h"
-#include "Source/Math/Primitives.h"
+#include "Math/OverlapTest.h"
+#include "Math/Primitives.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Fast sine and cosine beside the C library's sinf and cosf, and the 4x4
 // product and inverse, each reported per call.
-#include "Source/Math/Matrix.h"
-#include "Source/Math/MatrixInverse.h"
-#include "Source/Math/Scalar.h"
+#include "Math/Matrix.h"
+#include "Math/MatrixInverse.h"
+#include "Math/Scalar.h"
 
 #include <benchmark/benchmark.h>
 

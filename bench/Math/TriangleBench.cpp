@@ -3,8 +3,8 @@
 // is three indices into a vertex table, built into a Triangle record and
 // tested against the query box. CGAL's do_intersect of a Bbox_3 and a
 // Triangle_3, built from the same vertex table, runs beside them.
-#include "Source/Math/Overlap.h"
-#include "Source/Math/Primitives.h"
+#include "Math/Overlap.h"
+#include "Math/Primitives.h"
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/intersections.h>

@@ -16,7 +16,7 @@ expect() {
 }
 [[ $status -ne 0 ]] || { echo "the fixture passed the layering check"; fail=1; }
 expect "ClassLibrary/Core/Kernel/Heap.h:3: includes ClassLibrary/Core/IO/Stream.h, of ClassLibrary/Core/IO (filesystem)"
-expect "ClassLibrary/Core/Kernel/Heap.h:2: includes Source/Math/Math.h, of Source/Math (leaf)"
+expect "ClassLibrary/Core/Kernel/Heap.h:2: includes Math/Math.h, of Math (leaf)"
 expect "layering: 2 problem(s)"
 [[ $fail -eq 0 ]] && echo "layering check test passed"
 exit $fail

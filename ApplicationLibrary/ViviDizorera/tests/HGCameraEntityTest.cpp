@@ -3,8 +3,8 @@
 #include <bit>
 
 #include "ApplicationLibrary/ViviDizorera/tests/HGCullingTestSupport.h"
-#include "Source/Math/MatrixInverse.h"
-#include "Source/Math/Projection.h"
+#include "Math/MatrixInverse.h"
+#include "Math/Projection.h"
 
 namespace hg_camera_test {
 

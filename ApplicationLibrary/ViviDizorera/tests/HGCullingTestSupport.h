@@ -14,7 +14,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGRegion.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
-#include "Source/Math/Matrix.h"
+#include "Math/Matrix.h"
 
 namespace hg_culling {
 

@@ -4,7 +4,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/tests/CountingHeap.h"
-#include "Source/Math/Matrix.h"
+#include "Math/Matrix.h"
 
 namespace hg_region_test {
 

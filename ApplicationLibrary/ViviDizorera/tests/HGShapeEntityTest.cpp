@@ -6,7 +6,7 @@
 
 #include "ApplicationLibrary/ViviDizorera/HGShapeEntity.h"
 #include "ApplicationLibrary/ViviDizorera/tests/HGPlanRunTestSupport.h"
-#include "Source/Math/Matrix.h"
+#include "Math/Matrix.h"
 
 namespace hg_shape_entity_test {
 

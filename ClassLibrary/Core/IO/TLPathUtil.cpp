@@ -4,7 +4,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLDateTime.h"
 #include "Platform/Win32/Win32File.h"
-#include "Source/Math/Random.h"
+#include "Math/Random.h"
 
 using TLIO::TLWString;
 

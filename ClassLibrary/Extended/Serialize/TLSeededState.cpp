@@ -1,6 +1,6 @@
 #include "ClassLibrary/Extended/Serialize/TLSeededState.h"
 
-#include "Source/Math/Random.h"
+#include "Math/Random.h"
 
 void TLSeededState::Seed(tl_uint32 seed) {
   Rand48State state;

@@ -7,8 +7,8 @@
 #include "Source/Havok/ZarnPhysPhantomIns.h"
 #include "Source/Havok/ZarnPhysQuery.h"
 #include "Source/Havok/tests/HavokTestSupport.h"
-#include "Source/Math/Matrix.h"
-#include "Source/Math/MathTypes.h"
+#include "Math/Matrix.h"
+#include "Math/MathTypes.h"
 
 namespace zarnphyssweeptest {
 

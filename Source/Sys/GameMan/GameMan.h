@@ -13,8 +13,8 @@
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "ClassLibrary/Core/System/TLDateTime.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
-#include "Source/Math/MathTypes.h"
-#include "Source/Math/Random.h"
+#include "Math/MathTypes.h"
+#include "Math/Random.h"
 
 namespace NS_ZARN {
 

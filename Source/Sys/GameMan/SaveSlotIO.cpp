@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/Stream/TLStream.h"
-#include "Source/Math/MathTypes.h"
+#include "Math/MathTypes.h"
 
 namespace NS_ZARN {
 

@@ -1,3 +1,3 @@
 #include "ClassLibrary/Core/Kernel/Heap.h"
-#include "Source/Math/Math.h"
+#include "Math/Math.h"
 int StreamCall();

@@ -1,4 +1,4 @@
 #include "Platform/Base/Base.h"
-#include "Source/Math/Math.h"
+#include "Math/Math.h"
 #include "ClassLibrary/Core/IO/Stream.h"
 int KernelCall();
