@@ -101,7 +101,8 @@ class ZarnSystem {
 };
 
 // The program entry's body after the runtime has started: the managers, a frame per
-// pass while the window's handle is set, then the shutdown. Returns the frames run.
+// pass while the window's handle is set, then the shutdown. Returns the frames run. Once
+// a quit signal has come (InstallQuitSignals), the next pass closes the window.
 tl_int32 ZarnRunGame(ZarnHeadlessWindow& window);
 // The same over the game window; with a frame limit N >= 0 the window is closed in the
 // frame N (0: no frame runs), a negative limit runs until the window closes.
