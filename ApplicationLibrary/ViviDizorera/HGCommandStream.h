@@ -183,6 +183,15 @@ class HGCommandReader : public HGCommandStreamPosition {
   void* ReadAddress() { return *static_cast<void**>(Take(8, 8)); }
   // The next n bytes at a multiple of 4.
   const void* ReadBytes(tl_uint32 bytes) { return Take(bytes, 4); }
+  // Whether n bytes at that alignment from the read position stay inside the current
+  // packet (which ends where the next one starts). Lengths taken from a packet are
+  // checked here before they are used.
+  bool Fits(tl_size bytes, tl_size alignment) const {
+    const tl_uint8* p = HGAlignUp(cursor, alignment);
+    return p <= packetStart && bytes <= static_cast<tl_size>(packetStart - p);
+  }
+  // Whether the reads so far stayed inside the current packet.
+  bool WithinPacket() const { return cursor <= packetStart; }
 
  private:
   void* Take(tl_size bytes, tl_size alignment) {

@@ -394,6 +394,12 @@ bool HGDrawPlan_BeginPredicatedTilingTargetSurface::Read(HGCommandReader* reader
     tiling.rects = static_cast<const HGDrawPlanRect*>(reader->ReadBytes(rectNum * sizeof(HGDrawPlanRect)));
     resolve.rects = static_cast<const HGDrawPlanRect*>(reader->ReadBytes(rectNum * sizeof(HGDrawPlanRect)));
   }
+  // Nothing taken above has been read yet: a packet too short for its rectangles,
+  // colours or parameters is refused before any of them is.
+  if (!reader->WithinPacket()) {
+    TLTrace("HG: predicated tiling with %u rectangles refused: they pass the end of its packet", rectNum);
+    return false;
+  }
   Set(handles[0], handles[1], handles[2], handles[3], rectNum, tiling, resolve);
   return true;
 }

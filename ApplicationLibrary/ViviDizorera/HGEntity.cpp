@@ -5,6 +5,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 
 namespace TLHG {
 
@@ -79,6 +80,10 @@ bool HGEntity::ExecuteCommand(tl_uint32 code, HGCommandReader* reader) {
     case 13: {
       void* dst = reader->ReadAddress();
       const tl_uint32 n = reader->ReadU32();
+      if (n && !reader->Fits(n, 4)) {
+        TLTrace("HG: command 13 for entity %08x skipped: its %u bytes pass the end of the packet", GetHandle(), n);
+        return true;
+      }
       const void* bytes = reader->ReadBytes(n);
       if (n) std::memcpy(dst, bytes, n);
       return true;

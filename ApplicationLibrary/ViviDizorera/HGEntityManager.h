@@ -6,6 +6,8 @@
 // 0 names no entity. A slot word is free (generation << 24 | 1), reserved
 // (generation << 24 | 2) or live (the entity's address, null when its creation failed).
 // Freed indices are reused last-in first-out, each time with the next generation.
+// Slot words are read and written atomically (acquire and release): the graphics thread
+// reads them while the game thread reserves and frees slots.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
@@ -48,8 +50,8 @@ class HGEntityManager {
   // The entity whose own handle is this one: null when the slot holds no entity, an
   // entity whose creation failed, or an entity of another generation.
   HGEntity* FindLiveEntity(tl_uint32 handle) const;
-  // The raw slot word of an index (for checks).
-  tl_uint64 GetSlotWord(tl_uint32 index) const { return slots_[index]; }
+  // The raw slot word of an index (for checks); any thread.
+  tl_uint64 GetSlotWord(tl_uint32 index) const;
   tl_uint32 GetCapacity() const { return capacity_; }
   tl_uint32 GetHandedOutCount() const { return top_; }
   HGSystem* GetSystem() const { return system_; }

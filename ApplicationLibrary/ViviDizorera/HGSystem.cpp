@@ -8,6 +8,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLGlobalAllocatorSlots.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "Platform/Window/Win32Window.h"
 
 namespace TLHG {
@@ -537,15 +538,15 @@ bool HGSystem::Create(HGSystemConfig* config) {
   thread_->SetRunnable(dispatcher_);
   thread_->Start();
   dispatcher_->RequestThreadStart(config, &factory_, &device_);
-  // The graphics thread is idle again: the port it presents through can be set.
-  if (device_) {
-    devicePort_ = NewOn<HGDrawDevicePresentPort>(heap_, 16, device_);
-    if (!devicePort_) {
-      Destroy();
-      return false;
-    }
-    presentPort_ = devicePort_;
+  // The graphics thread is idle again: the port it presents through can be set. A system
+  // without a draw device would never present: it is not made.
+  if (device_) devicePort_ = NewOn<HGDrawDevicePresentPort>(heap_, 16, device_);
+  if (!devicePort_) {
+    if (!device_) TLTrace("HG: the system is not made: the draw device could not be created");
+    Destroy();
+    return false;
   }
+  presentPort_ = devicePort_;
 
   if (void* block = TLAllocate(sizeof(HGFrameProfile), 16, debugHeap_)) {
     HGDebugItemGroup* group = NewOn<HGDebugItemGroup>(debugHeap_, 16);

@@ -318,7 +318,8 @@ class HGSystem {
   // buffers and the reader and writer. False when a part cannot be had.
   bool CreateCore(const HGSystemConfig& config);
   // Everything: the core, the graphics thread with its dispatcher, the draw device, the
-  // watchdog and the frame profile.
+  // watchdog and the frame profile. False, with everything undone, when a part but the
+  // frame profile cannot be had (a draw device that cannot be created among them).
   bool Create(HGSystemConfig* config);
   void Destroy();
   // Waits for the previous frame, closes and swaps the streams, posts the frame.

@@ -52,7 +52,6 @@ extern const GUID GUID_Key;
 extern const GUID GUID_ConstantForce;
 extern const GUID IID_IDirectInput8W;
 
-constexpr HRESULT S_FALSE = 1;
 constexpr HRESULT DI_OK = 0;
 constexpr HRESULT DI_NOEFFECT = 1;
 constexpr HRESULT DI_DOWNLOADSKIPPED = 3;

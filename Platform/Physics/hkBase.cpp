@@ -153,8 +153,18 @@ void hkError::setEnabled(hkUint32 id, bool enabled) {
     if (enabled) disabled_[i] = disabled_[--disabledCount_];
     return;
   }
-  if (!enabled && disabledCount_ < 64) disabled_[disabledCount_++] = id;
+  if (enabled) return;
+  if (disabledCount_ == disabledCapacity_) {
+    const int capacity = disabledCapacity_ ? disabledCapacity_ * 2 : 64;
+    void* grown = std::realloc(disabled_, sizeof(hkUint32) * static_cast<std::size_t>(capacity));
+    if (!grown) return;  // no memory: the id stays enabled
+    disabled_ = static_cast<hkUint32*>(grown);
+    disabledCapacity_ = capacity;
+  }
+  disabled_[disabledCount_++] = id;
 }
+
+hkError::~hkError() { std::free(disabled_); }
 
 bool hkError::isEnabled(hkUint32 id) const {
   for (int i = 0; i < disabledCount_; ++i)

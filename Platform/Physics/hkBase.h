@@ -224,14 +224,20 @@ struct hkBaseSystem {
 class hkError {
  public:
   static hkError& getInstance();
+  hkError() = default;
+  ~hkError();
+  hkError(const hkError&) = delete;
+  hkError& operator=(const hkError&) = delete;
+  // Every id disabled is kept, however many there are.
   void setEnabled(hkUint32 id, bool enabled);
   bool isEnabled(hkUint32 id) const;
   // Hands the text to the error report function unless the id is disabled.
   void report(hkUint32 id, const char* text);
 
  private:
-  hkUint32 disabled_[64] = {};
+  hkUint32* disabled_ = nullptr;
   int disabledCount_ = 0;
+  int disabledCapacity_ = 0;
 };
 
 // ---- jobs

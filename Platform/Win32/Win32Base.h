@@ -24,6 +24,7 @@ struct SECURITY_ATTRIBUTES;
 // Result codes of the COM-style calls: negative values are failures.
 typedef std::int32_t HRESULT;
 constexpr HRESULT S_OK = 0;
+constexpr HRESULT S_FALSE = 1;  // success that did nothing (shared by the COM-style layers)
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 

@@ -129,6 +129,8 @@ float InterpolateTriangleValue(const hkVector4* p, const hkUint8* bytes, const h
   const float c0 = bytes[0] / 255.0f, c1 = bytes[1] / 255.0f, c2 = bytes[2] / 255.0f;
   const float atQ = c1 + (c2 - c1) * t;
   const float r = c0 + (atQ - c0) * (l / b);
+  // A point or corner that is not a number (or runs to infinity) is degenerate too.
+  if (std::isnan(r)) return -1;
   return r < 0 ? 0 : r > 1 ? 1 : r;
 }
 

@@ -4,7 +4,9 @@
 //   gloamward [--headless] [--frames N] [--TLsysprop path] [--TLsysprop_nooverwrite]
 //
 // --headless runs without a display (no window, no audio output); --frames N closes
-// the window in frame N.
+// the window in frame N. SIGINT or SIGTERM closes the window at the next frame and the
+// program shuts down as usual, ending with the exit code 128 + the signal's number; a
+// second signal ends it at once.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return 2;
 
+  NS_ZARN::ZarnSystem::InstallQuitSignals();
   WindowLocalSetHeadless(options.headless);
   XInputLocalSetHeadless(options.headless);
   NS_ZARN::ZarnSystem::StartPlatform();
@@ -83,7 +86,10 @@ int main(int argc, char** argv) {
   NS_ZARN::ZarnWindow window(nullptr, 1);
   const tl_int32 frames = NS_ZARN::ZarnRunGame(window, static_cast<tl_int32>(options.frames));
   std::printf("gloamward: %d frames run; shut down\n", static_cast<int>(frames));
+  const int quitSignal = NS_ZARN::ZarnSystem::GetQuitSignal();
+  if (quitSignal) std::printf("gloamward: stopped by signal %d\n", quitSignal);
   std::fflush(stdout);
-  // The process ends with exit code 0; the runtime's exit callbacks have run.
-  std::exit(0);
+  // The runtime's exit callbacks have run. The exit code is 0, or 128 + the number of
+  // the signal that stopped the program, as a shell reports a process that the signal ended.
+  std::exit(quitSignal ? 128 + quitSignal : 0);
 }

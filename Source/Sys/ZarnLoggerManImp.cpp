@@ -16,21 +16,40 @@ namespace {
 
 ZarnLoggerManImp* g_loggerMan = nullptr;
 
-// Names registered before the manager exists, in registration order.
-struct PendingName {
+// Every registered name, copied: the tree's nodes point into these texts, so a caller's
+// temporary text may go away at once. Names registered before the manager exists wait
+// here until it is made; the manager's end frees them all.
+struct KeptName {
   tl_int32 value;
-  const tl_wchar* name;
-  PendingName* next;
+  KeptName* next;
+  tl_wchar* text;  // in the same block, after the record
 };
-PendingName* g_pendingFirst = nullptr;
-PendingName* g_pendingLast = nullptr;
+KeptName* g_namesFirst = nullptr;
+KeptName* g_namesLast = nullptr;
 
-void FreePendingNames() {
-  while (PendingName* pending = g_pendingFirst) {
-    g_pendingFirst = pending->next;
-    TLDeallocate(pending);
+KeptName* KeepName(tl_int32 value, const tl_wchar* name) {
+  tl_size length = 0;
+  while (name[length]) ++length;
+  void* block = TLAllocate(sizeof(KeptName) + (length + 1) * sizeof(tl_wchar), alignof(KeptName), TLGetDefaultHeap());
+  if (!block) return nullptr;
+  tl_wchar* text = reinterpret_cast<tl_wchar*>(static_cast<tl_uint8*>(block) + sizeof(KeptName));
+  for (tl_size i = 0; i <= length; ++i) text[i] = name[i];
+  KeptName* kept = new (block) KeptName{value, nullptr, text};
+  if (g_namesLast) {
+    g_namesLast->next = kept;
+  } else {
+    g_namesFirst = kept;
   }
-  g_pendingLast = nullptr;
+  g_namesLast = kept;
+  return kept;
+}
+
+void FreeKeptNames() {
+  while (KeptName* kept = g_namesFirst) {
+    g_namesFirst = kept->next;
+    TLDeallocate(kept);
+  }
+  g_namesLast = nullptr;
 }
 
 // ---- tree nodes
@@ -252,8 +271,7 @@ ZarnLoggerManImp* ZarnLoggerManImp::Create() {
   g_loggerMan = new (TLGetDefaultHeap()) ZarnLoggerManImp();
   if (!g_loggerMan) return nullptr;
   g_loggerMan->root_ = NewTreeNode(nullptr, nullptr);
-  for (PendingName* pending = g_pendingFirst; pending; pending = pending->next) g_loggerMan->AddName(pending->name);
-  FreePendingNames();
+  for (KeptName* kept = g_namesFirst; kept; kept = kept->next) g_loggerMan->AddName(kept->text);
   return g_loggerMan;
 }
 
@@ -266,26 +284,16 @@ void ZarnLoggerManImp::Destroy() {
 
 void ZarnLoggerManImp::RegisterCategory(tl_int32 value, const tl_wchar* name) {
   if (!name) return;
-  if (g_loggerMan) {
-    g_loggerMan->AddName(name);
-    return;
-  }
-  PendingName* pending = new (TLGetDefaultHeap()) PendingName{value, name, nullptr};
-  if (!pending) return;
-  if (g_pendingLast) {
-    g_pendingLast->next = pending;
-  } else {
-    g_pendingFirst = pending;
-  }
-  g_pendingLast = pending;
+  KeptName* kept = KeepName(value, name);
+  if (kept && g_loggerMan) g_loggerMan->AddName(kept->text);
 }
 
 ZarnLoggerManImp::~ZarnLoggerManImp() {
-  FreePendingNames();
   DbgMenuRemoveOwned(treePage_);
   DeleteTree(root_);
   root_ = nullptr;
   DbgMenuRemoveOwned(page_);
+  FreeKeptNames();
 }
 
 void ZarnLoggerManImp::AddName(const tl_wchar* name) {

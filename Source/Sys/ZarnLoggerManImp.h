@@ -22,8 +22,8 @@ void ConfigureGameLogging();
 
 // One name component of the category tree, on the small-object allocator.
 struct ZarnLoggerTreeNode {
-  const tl_wchar* name;             // the component in the registered text (ends at "." or
-                                    // the end); null for the root
+  const tl_wchar* name;             // the component in the manager's copy of the registered
+                                    // text (ends at "." or the end); null for the root
   ZarnLoggerTreeNode* parent;       // null for the root
   ZarnLoggerTreeNode* nextSibling;  // siblings are sorted by component
   ZarnLoggerTreeNode* firstChild;
@@ -40,8 +40,9 @@ class ZarnLoggerManImp {
   static ZarnLoggerManImp* GetInstance();
   static void Destroy();
   // Adds a full category name (its first component stands for the root and is skipped;
-  // a name without "." adds nothing). Before the manager exists the name waits in the
-  // pending list. The text must outlive the tree; the value is not kept.
+  // a name without "." adds nothing). The manager keeps its own copy of the text, so
+  // the caller's may be a temporary. Before the manager exists the name waits in the
+  // pending list; the manager's end frees every copy. The value is not used.
   static void RegisterCategory(tl_int32 value, const tl_wchar* name);
 
   ZarnLoggerManImp() {}

@@ -1,5 +1,9 @@
 #include "Source/Sys/ZarnSystem.h"
 
+#include <signal.h>
+
+#include <atomic>
+
 #include "ApplicationLibrary/ViviDizorera/HGSystemWindow.h"
 #include "ClassLibrary/Core/Kernel/Debug/TLMonitorRegistry.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -54,6 +58,9 @@ tl_uint8 g_steamAvailable = 0;
 tl_uint8 g_quitFlag = 0;
 tl_uint8 g_effectsHold = 0;
 ZarnSystem::Observer g_observer = nullptr;
+// The signal that asked the program to quit; written by the signal handler.
+std::atomic<int> g_quitSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores without a lock");
 const ZarnSystem::PhysicsHooks* g_physicsHooks = nullptr;
 
 constexpr tl_int32 kRootLine = 1;
@@ -97,7 +104,35 @@ void ResetPlatformStats() {
 // that device exists; nothing reads the results.
 void MountGameArchive(const GameArchive& archive) { Observe(archive.step); }
 
+// The first SIGINT or SIGTERM is noted for the main loop; a second one (of either
+// kind) takes the signal's default action at once. Only async-signal-safe calls here.
+void OnQuitSignal(int signalNumber) {
+  int none = 0;
+  if (g_quitSignal.compare_exchange_strong(none, signalNumber)) return;
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+// Whether the window must be asked to close for a quit signal: once, as its close box
+// would ask it.
+bool CloseForQuitSignal(bool& closeRequested) {
+  if (closeRequested || g_quitSignal.load() == 0) return false;
+  closeRequested = true;
+  return true;
+}
+
 }  // namespace
+
+void ZarnSystem::InstallQuitSignals() {
+  struct sigaction action = {};
+  action.sa_handler = &OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int ZarnSystem::GetQuitSignal() { return g_quitSignal.load(); }
 
 ZarnSystem::~ZarnSystem() { ReleaseTask(rootItem_); }
 
@@ -312,12 +347,15 @@ void ZarnSystem::DeleteForTesting() {
   g_steamAvailable = 0;
   g_quitFlag = 0;
   g_effectsHold = 0;
+  g_quitSignal = 0;
 }
 
 tl_int32 ZarnRunGame(ZarnHeadlessWindow& window) {
   ZarnSystem::CreateManagers(&window);
   tl_int32 frames = 0;
+  bool closeRequested = false;
   while (window.GetWindowHandle()) {
+    if (CloseForQuitSignal(closeRequested)) window.Destroy();
     ++frames;
     if (!ZarnSystem::Frame()) break;
   }
@@ -329,7 +367,9 @@ tl_int32 ZarnRunGame(ZarnHeadlessWindow& window) {
 tl_int32 ZarnRunGame(ZarnWindow& window, tl_int32 frameLimit) {
   ZarnSystem::CreateManagers(&window);
   tl_int32 frames = 0;
+  bool closeRequested = false;
   while (frameLimit != 0 && window.GetWindowHandle()) {
+    if (CloseForQuitSignal(closeRequested)) window.RequestClose();
     // The window closes in the pump of the last allowed frame.
     if (++frames == frameLimit) window.RequestClose();
     if (!ZarnSystem::Frame()) break;

@@ -59,6 +59,14 @@ class ZarnSystem {
 
   // Whether the stats platform started.
   static bool IsSteamAvailable();
+  // Ctrl-C in a terminal and a service manager's stop: the first SIGINT or SIGTERM asks
+  // the program to quit the way closing the window does (the main loop closes the
+  // window at its next pass, the frame ends and the shutdown runs in its order); a
+  // second one ends the process at once, by the signal's default action. Installed
+  // before the platform starts, so that no library takes the signals first.
+  static void InstallQuitSignals();
+  // The signal that asked the program to quit (SIGINT or SIGTERM); 0 while none has.
+  static int GetQuitSignal();
   // The window procedure's report that the window was destroyed.
   static void SetQuitFlag();
   static bool IsQuitFlagSet();
@@ -93,7 +101,8 @@ class ZarnSystem {
 };
 
 // The program entry's body after the runtime has started: the managers, a frame per
-// pass while the window's handle is set, then the shutdown. Returns the frames run.
+// pass while the window's handle is set, then the shutdown. Returns the frames run. Once
+// a quit signal has come (InstallQuitSignals), the next pass closes the window.
 tl_int32 ZarnRunGame(ZarnHeadlessWindow& window);
 // The same over the game window; with a frame limit N >= 0 the window is closed in the
 // frame N (0: no frame runs), a negative limit runs until the window closes.

@@ -289,9 +289,12 @@ TEST_F(HGDrawPlanEntityFixture, PredicatedTilingTakesItsRectanglesColoursAndPara
   tilingPacket(3, true);
   tilingPacket(0, false);  // no rectangles whatever the references say, no colours
   tilingPacket(17, true);  // more than the arrays hold: refused
+  tilingPacket(5, true);   // five announced, three in the packet: refused
   HGCommandWriter::EndDrawPlan(W(), plan);
   const std::string trace = ReplayTraced();
   EXPECT_NE(std::string::npos, trace.find("predicated tiling with 17 rectangles refused")) << trace;
+  EXPECT_NE(std::string::npos, trace.find("predicated tiling with 5 rectangles refused: they pass the end of its packet"))
+      << trace;
   ASSERT_EQ((std::vector<tl_uint32>{0x3000F, 0x10003, 0x10003, 0x20001}), Codes(plan));
 
   auto* t = Object<HGDrawPlan_BeginPredicatedTilingTargetSurface>(plan, 1);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/tests/TestSupport.h"
@@ -58,6 +61,26 @@ TEST(HGEntityManager, LookupsOfReservedFreeAndForeignHandlesGiveNoEntity) {
   EXPECT_EQ(nullptr, manager.GetEntity(0x80000003u)); // free
   EXPECT_EQ(nullptr, manager.GetEntity(0x00000000u)); // no bit 31
   EXPECT_EQ(nullptr, manager.GetEntity(0x80000004u)); // beyond the capacity
+}
+
+// The graphics thread looks slots up while the game thread reserves and frees them: it
+// always sees a whole free or reserved word (the ThreadSanitizer run checks the accesses).
+TEST(HGEntityManager, SlotsReadOnAnotherThreadWhileReservedAndFreedAreWholeWords) {
+  HGEntityManager manager(1, nullptr, TLGetRuntimeHeap());
+  std::atomic<bool> stop{false};
+  std::atomic<int> torn{0};
+  std::thread graphics([&] {
+    while (!stop.load(std::memory_order_relaxed)) {
+      const tl_uint64 word = manager.GetSlotWord(0);
+      if ((word & 0x00FFFFFFu) != 1 && (word & 0x00FFFFFFu) != 2) torn.fetch_add(1);
+      if (manager.GetEntity(0x80000000u | (static_cast<tl_uint32>(word) & 0x7F000000u)) != nullptr) torn.fetch_add(1);
+    }
+  });
+  for (int i = 0; i < 20000; ++i) manager.FreeHandle(manager.AllocHandle());
+  stop = true;
+  graphics.join();
+  EXPECT_EQ(0, torn.load());
+  EXPECT_EQ(1u, manager.GetSlotWord(0) & 0x00FFFFFFu);
 }
 
 }  // namespace hg_entity_manager_test

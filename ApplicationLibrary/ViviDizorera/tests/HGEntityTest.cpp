@@ -7,6 +7,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 
 namespace hg_entity_test {
 
@@ -216,6 +217,39 @@ TEST_F(HGEntityFixture, TheBaseSetPatchesMemoryByItsPayloadRule) {
   EXPECT_EQ(0, std::memcmp(dst[10], words, 16));
   EXPECT_EQ(0, std::memcmp(dst[11], "xyz", 3));
   EXPECT_EQ(0, dst[11][3]);
+  Live(h)->Release();
+}
+
+// Code 13 takes its length from the packet: a length that passes the packet's end skips
+// the packet with a trace, copying nothing; the packets after it run.
+TEST_F(HGEntityFixture, InlineBytesPastTheEndOfTheirPacketAreSkipped) {
+  const tl_uint32 h = Create();
+  alignas(16) tl_uint8 dst[2][1024] = {};
+  W()->BeginPacket(13, h);
+  W()->PutAddress(dst[0]);
+  W()->PutU32(1000);  // only eight bytes follow
+  W()->PutBytes("abcdefgh", 8);
+  W()->EndPacket();
+  for (int i = 0; i < 4; ++i) {  // bytes that a copy past the end would take
+    W()->BeginPacket(13, h);
+    W()->PutAddress(dst[1]);
+    W()->PutU32(64);
+    tl_uint8 filler[64];
+    std::memset(filler, 0x5A, sizeof filler);
+    W()->PutBytes(filler, sizeof filler);
+    W()->EndPacket();
+  }
+  TLTraceSetEnabled(true);
+  testing::internal::CaptureStderr();
+  Replay();
+  const std::string trace = testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string::npos, trace.find("HG: command 13 for entity 80000000 skipped: its 1000 bytes pass the end of "
+                                          "the packet"))
+      << trace;
+  for (tl_uint8 b : dst[0]) ASSERT_EQ(0, b);
+  EXPECT_EQ(0x5A, dst[1][0]);
+  EXPECT_EQ(0x5A, dst[1][63]);
+  EXPECT_EQ(0, dst[1][64]);
   Live(h)->Release();
 }
 

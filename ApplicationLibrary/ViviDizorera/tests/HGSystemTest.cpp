@@ -19,6 +19,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Core/tests/CountingHeap.h"
 #include "Platform/D3D9/D3D9Local.h"
 #include "Platform/Window/Win32Window.h"
@@ -488,6 +489,28 @@ class RefusingHeap : public CountingHeap {
   int refuse_;
   int count_ = 0;
 };
+
+// A system whose draw device cannot be created would never present: New gives none,
+// and the graphics thread, its watchdog and every block are gone again.
+TEST(HGSystemNew, NoDrawDeviceGivesNoHandleAndLeavesNothing) {
+  WindowLocalSetHeadless(true);
+  const int threadsBefore = WaitForThreadCount(0);
+  CountingHeap heap;
+  HGSystemConfig config;
+  config.heap = &heap;
+  config.allocator = TLGetRuntimeHeap();
+  config.commandBufferSize = 0x1000;
+  config.drawDeviceParam.behaviourBits = 0;  // no vertex processing asked for: the device is refused
+  TLTraceSetEnabled(true);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(nullptr, HGSystem::New(&config));
+  const std::string trace = testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string::npos, trace.find("HG: the system is not made: the draw device could not be created")) << trace;
+  EXPECT_EQ(0u, heap.CountBlocksInUse());
+  EXPECT_EQ(threadsBefore, WaitForThreadCount(threadsBefore));
+  TLGlobalAllocatorSlots::SetAllocator(nullptr);
+  WindowLocalReset();
+}
 
 TEST(HGSystemNew, APartThatCannotBeHadGivesNoHandleAndLeavesNothing) {
   WindowLocalSetHeadless(true);

@@ -1,6 +1,7 @@
 #include "ClassLibrary/Core/IO/TLStreamDomainDecorator.h"
 
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 
 namespace TLIO {
 
@@ -9,17 +10,25 @@ const char kSource[] = "ClassLibrary/Core/IO/Source/TLStreamDomainDecorator";
 }
 
 TLStreamDomainDecorator::TLStreamDomainDecorator(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end) {
-  Bind(inner, head, end);
+  if (!Refused(head, end)) Bind(inner, head, end);
   if (head == end) {
     TLPanic(kSource, 64, "Seek Head[%d] Seek End[%d]...", static_cast<tl_int32>(head), static_cast<tl_int32>(end));
   }
 }
 
 bool TLStreamDomainDecorator::Open(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end) {
+  if (Refused(head, end)) return false;
   Bind(inner, head, end);
   if (head == end) {
     TLPanic(kSource, 198, "Seek Head[%d] Seek End[%d]...", static_cast<tl_int32>(head), static_cast<tl_int32>(end));
   }
+  return true;
+}
+
+bool TLStreamDomainDecorator::Refused(tl_int64 head, tl_int64 end) {
+  if (end >= head) return false;
+  TLTrace("TLStreamDomainDecorator: the range [%lld, %lld) ends before its head; refused", head, end);
+  Bind(nullptr, 0, 0);
   return true;
 }
 

@@ -19,7 +19,8 @@ inline tl_int64 TLClampedPosition(tl_int64 base, tl_int64 offset, tl_int64 lengt
 class TLStreamDomainDecorator : public TLSeekableInputStream {
  public:
   TLStreamDomainDecorator() {}
-  // Panics "Seek Head[%d] Seek End[%d]..." for an empty range.
+  // Panics "Seek Head[%d] Seek End[%d]..." for an empty range. A range whose end is
+  // before its head is refused with a trace: the view stays unbound (Open gives false).
   TLStreamDomainDecorator(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end);
   bool Open(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end);
 
@@ -53,6 +54,8 @@ class TLStreamDomainDecorator : public TLSeekableInputStream {
 
  private:
   void Bind(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end);
+  // True (after the trace, the view unbound) for a range that ends before its head.
+  bool Refused(tl_int64 head, tl_int64 end);
 
   TLSeekableInputStream* inner_ = nullptr;
   tl_int64 head_ = 0;

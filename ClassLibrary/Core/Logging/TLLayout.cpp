@@ -7,6 +7,7 @@
 #include "ClassLibrary/Core/Logging/TLLogObjects.h"
 #include "ClassLibrary/Core/IO/TLReaderWriter.h"
 #include "ClassLibrary/Core/Logging/TLLoggingEvent.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Core/Text/TLWideNumber.h"
 
 namespace TLLG {
@@ -286,6 +287,7 @@ class PatternParser {
           literal_.push_back(ch);
           if (ch >= u'0' && ch <= u'9') {
             info_.max = ch - u'0';
+            maxGiven_ = true;
             state_ = kMax;
           } else {
             state_ = kLiteral;
@@ -365,7 +367,26 @@ class PatternParser {
     return value < 1 ? 0 : value;
   }
 
+  static bool IsConversion(tl_wchar ch) {
+    for (const tl_wchar* c = u"cdtpPxmfl"; *c; ++c) {
+      if (*c == ch) return true;
+    }
+    return false;
+  }
+
+  // A width or precision beyond the bound is refused here, once, rather than padding
+  // or scanning every line that the layout formats.
+  void RefuseOversizedWidths(tl_wchar ch) {
+    if (!IsConversion(ch)) return;
+    if (info_.min <= kMaxFieldWidth && !(maxGiven_ && info_.max > kMaxFieldWidth)) return;
+    TLTrace("TLPatternLayout: the width or precision of conversion %%%c is above %d; the conversion is written "
+            "without it.",
+            static_cast<tl_int32>(ch < 0x80 ? ch : u'?'), kMaxFieldWidth);
+    info_ = FormattingInfo();
+  }
+
   void FinalizeConverter(tl_wchar ch) {
+    RefuseOversizedWidths(ch);
     PatternConverter* converter = nullptr;
     switch (ch) {
       case u'c': {
@@ -386,6 +407,7 @@ class PatternParser {
     AddConverter(converter);
     literal_.clear();
     info_ = FormattingInfo();
+    maxGiven_ = false;
     state_ = kLiteral;
   }
 
@@ -395,6 +417,7 @@ class PatternParser {
   PatternConverter* head_ = nullptr;
   PatternConverter* tail_ = nullptr;
   FormattingInfo info_;
+  bool maxGiven_ = false;  // a maximum width was written (2147483647 is also "none")
   const TLString& pattern_;
 };
 

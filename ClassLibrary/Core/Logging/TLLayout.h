@@ -83,6 +83,10 @@ class TLSimpleLayout final : public TLLayout {
 namespace pattern {
 
 // Minimum width (-1: none), maximum width (2147483647: none), left alignment.
+// A pattern that asks for a minimum or maximum width above kMaxFieldWidth gets its
+// conversion with the default formatting, and a trace says so: a width of a billion
+// would otherwise pad every line without end.
+constexpr tl_int32 kMaxFieldWidth = 4096;
 struct FormattingInfo {
   tl_int32 min = -1;
   tl_int32 max = 2147483647;
@@ -116,7 +120,8 @@ class TLPatternLayout final : public TLLayout {
   explicit TLPatternLayout(const tl_wchar* pattern);
   ~TLPatternLayout() override;
   void Format(const TLLoggingEvent& event, TLIO::TLWriter& writer) override;
-  // Replaces the pattern ("" becomes "%p %n") and rebuilds the converter chain.
+  // Replaces the pattern ("" becomes "%p %n") and rebuilds the converter chain. Widths
+  // above pattern::kMaxFieldWidth are refused there, with a trace.
   void SetPattern(const tl_wchar* pattern);
   const TLString& GetPattern() const { return pattern_; }
 

@@ -7,12 +7,15 @@
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 #include "ClassLibrary/Core/Resource/TLResourceLoadEventQueue.h"
 #include "ClassLibrary/Core/Resource/TLResourceManagerImpl.h"
+#include "ClassLibrary/Core/System/TLAssertEvent.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
 
 namespace {
 
 const char kInfoSource[] = "ClassLibrary/Core/Resource/Source/TLResourceInfo";
+const tl_wchar kInfoSourceWide[] = u"ClassLibrary/Core/Resource/Source/TLResourceInfo";
 
 }  // namespace
 
@@ -305,7 +308,12 @@ void TLResourceInfo::Reset() {
 }
 
 void TLResourceInfo::Destroy() {
-  if (refCount_.Get() != 0) TLPanic(kInfoSource, 0, "Resource is deleted where it is still referenced.");
+  if (refCount_.Get() != 0) {
+    // An assertion, answered through the assert event manager: the shutdown goes on.
+    TLSY::TLAssertEvent event = {TLSY::kTLAssertRaised, u"Resource is deleted where it is still referenced.",
+                                 kInfoSourceWide, 0, 0};
+    TLSY::TLGetRuntime()->GetAssertEventManager()->RaiseAssert(&event);
+  }
   TLScopedLock lock(TLGetResourceLock());
   buffers_.clear();
 }

@@ -157,7 +157,8 @@ class TLResourceInfo {
   tl_uint32 GetCurrentSize();
   void ReleaseOutputBuffer();
   void Reset();
-  // Raises "Resource is deleted where it is still referenced." while referenced.
+  // Raises the assertion "Resource is deleted where it is still referenced." (through
+  // the assert event manager) while referenced, then empties the buffer list all the same.
   void Destroy();
 
  private:

@@ -61,8 +61,11 @@ bool TLRSD::DCXFileInterpreter::InspectHeader(TLResourceReadPlan* plan, const TL
 }
 
 TLResourceInterpreter* DefaultInterpreterFactory::CreateInterpreter(tl_uint8 kind) {
+  // Interpreters come from the manager's back allocator, which is empty until set-up.
+  TLResourceManagerImpl* manager = TLResourceManagerImpl::GetInstance();
+  if (!manager->CheckSetUp(0)) return nullptr;
   if (kind == kTLResourceKindPlain || (kind & kTLResourceKindContainer) == 0) return nullptr;
-  TLKR::TLAllocator* heap = TLResourceManagerImpl::GetInstance()->GetBackAllocator();
+  TLKR::TLAllocator* heap = manager->GetBackAllocator();
   void* block = TLAllocate(sizeof(TLRSD::DCXFileInterpreter), alignof(TLRSD::DCXFileInterpreter), heap);
   if (!block) return nullptr;
   return new (block) TLRSD::DCXFileInterpreter();

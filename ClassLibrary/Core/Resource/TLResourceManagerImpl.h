@@ -63,6 +63,8 @@ class TLResourceManagerImpl {
   void Terminate();
   bool IsSetUp() const { return (GetFlags() & kSetUp) != 0; }
   bool IsTerminated() const { return (GetFlags() & kTerminated) != 0; }
+  // False, after the assertion "TLResourceManagerが未初期化です", when not set up.
+  bool CheckSetUp(tl_int32 line) const;
 
   TLResourceFileLoadEventQueue* CreateFileLoadEventQueue();
   TLResourceStreamLoadEventQueue* CreateStreamLoadEventQueue();
@@ -112,8 +114,6 @@ class TLResourceManagerImpl {
   typedef std::vector<TLInterpreterFactory*, TLKR::TLStdAllocator<TLInterpreterFactory*>> FactoryList;
 
   tl_uint32 GetFlags() const { return __atomic_load_n(&flags_, __ATOMIC_SEQ_CST); }
-  // False (after the assertion) when not set up.
-  bool CheckSetUp(tl_int32 line) const;
   bool RecycleResourceInfo(TLResourceInfo* info);
   bool BuildTables(tl_uint32 infoCount);
   void ReleaseTables();

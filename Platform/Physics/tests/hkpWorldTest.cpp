@@ -250,4 +250,21 @@ TEST_F(KitTest, ErrorIdsCanBeDisabled) {
   EXPECT_TRUE(hkError::getInstance().isEnabled(0x1234));
 }
 
+TEST_F(KitTest, EveryDisabledErrorIdIsKept) {
+  static int reports;
+  reports = 0;
+  hkBaseSystem::init(router_, [](const char*, void*) { ++reports; }, nullptr);
+  const hkUint32 first = 0x50000;
+  for (hkUint32 i = 0; i < 200; ++i) hkError::getInstance().setEnabled(first + i, false);
+  for (hkUint32 i = 0; i < 200; ++i) {
+    EXPECT_FALSE(hkError::getInstance().isEnabled(first + i)) << i;
+    hkError::getInstance().report(first + i, "quiet");
+  }
+  EXPECT_EQ(0, reports);
+  hkError::getInstance().report(first + 200, "loud");
+  EXPECT_EQ(1, reports);
+  for (hkUint32 i = 0; i < 200; ++i) hkError::getInstance().setEnabled(first + i, true);
+  EXPECT_TRUE(hkError::getInstance().isEnabled(first + 199));
+}
+
 }  // namespace hkpWorldTestFile

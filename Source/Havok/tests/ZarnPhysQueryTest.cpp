@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Platform/Physics/hkpMeshShape.h"
 #include "Source/Havok/CustomParamMeshShapes.h"
 #include "Source/Havok/ZarnPhysQuery.h"
@@ -197,6 +199,11 @@ TEST(ZarnPhysQueryInterpolation, CornersAndDegenerateTrianglesGiveMinusOne) {
   EXPECT_NEAR(NS_ZARN::InterpolateTriangleValue(tri, bytes, hkVector4(0.5f, 0, 0.5f)), 0.5f, 1e-6f);
   const hkVector4 flat[3] = {hkVector4(0, 0, 0), hkVector4(1, 0, 0), hkVector4(2, 0, 0)};
   EXPECT_EQ(NS_ZARN::InterpolateTriangleValue(flat, bytes, hkVector4(0.5f, 0, 0.5f)), -1);
+  // Points that are not numbers, or infinitely far, are degenerate too.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const hkVector4& p : {hkVector4(nan, 0, 0.5f), hkVector4(0.5f, 0, nan), hkVector4(inf, 0, 0.25f)})
+    EXPECT_EQ(NS_ZARN::InterpolateTriangleValue(tri, bytes, p), -1) << p.x << " " << p.z;
   hkVector4 normal(3, 3, 3, 3);
   const hkVector4 collapsed[3] = {hkVector4(0, 0, 0), hkVector4(0, 0, 0), hkVector4(0, 0, 1)};
   EXPECT_FALSE(NS_ZARN::TriangleFaceNormal(collapsed, &normal));

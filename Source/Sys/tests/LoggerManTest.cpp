@@ -109,6 +109,32 @@ TEST_F(LoggerManTest, NamesFormASortedTree) {
   EXPECT_EQ(alpha, alpha->firstChild->parent);
 }
 
+// The manager keeps its own copy of every name: a caller's temporary text, gone (and
+// overwritten) right after the call, leaves the tree intact, before and after the
+// manager is made.
+TEST_F(LoggerManTest, NamesOutliveTheCallersText) {
+  auto registerTemporary = [](const char16_t* name) {
+    std::u16string* text = new std::u16string(name);
+    ZarnLoggerManImp::RegisterCategory(0, text->c_str());
+    text->assign(text->size(), u'#');
+    delete text;
+  };
+  registerTemporary(u"x.Before.One");
+  ZarnLoggerManImp* manager = ZarnLoggerManImp::Create();
+  ASSERT_NE(nullptr, manager);
+  registerTemporary(u"x.After.Two");
+  ZarnLoggerTreeNode* after = manager->GetRoot()->firstChild;
+  ASSERT_NE(nullptr, after);
+  EXPECT_EQ(u"After", Component(after));
+  ASSERT_NE(nullptr, after->firstChild);
+  EXPECT_EQ(u"Two", Component(after->firstChild));
+  ZarnLoggerTreeNode* before = after->nextSibling;
+  ASSERT_NE(nullptr, before);
+  EXPECT_EQ(u"Before", Component(before));
+  ASSERT_NE(nullptr, before->firstChild);
+  EXPECT_EQ(u"One", Component(before->firstChild));
+}
+
 // The page's tree: "ログ管理" holding the reload page and "ログカテゴリ".
 TEST_F(LoggerManTest, PageTextsAndStepping) {
   ZarnLoggerManImp::RegisterCategory(0, u"x.Alpha.Beta");

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -201,6 +204,43 @@ TEST_F(ZarnSystemTest, ClosingTheWindowEndsTheLoop) {
     EXPECT_EQ(c.destroy, window.GetWindowHandle() != nullptr);
     EXPECT_EQ(1, Count("TLRuntime::RunRegisteredCallbacks"));
   }
+}
+
+// Ctrl-C (SIGINT) or a service manager's stop (SIGTERM) during a frame: that frame ends,
+// the window is closed as its close box would close it, and the shutdown runs in order.
+TEST_F(ZarnSystemTest, AQuitSignalClosesTheWindowAndTheShutdownRuns) {
+  for (const int signalNumber : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signalNumber);
+    Reset();
+    ZarnSystem::SetObserver(&Observe);
+    ZarnSystem::InstallQuitSignals();
+    EXPECT_EQ(0, ZarnSystem::GetQuitSignal());
+    ZarnHeadlessWindow window;  // no frame limit: only the signal ends the loop
+    g_action = [&](const std::string& step, int frame) {
+      if (step == "TaskManImp::Update" && frame == 3) raise(signalNumber);
+    };
+    EXPECT_EQ(4, ZarnRunGame(window));
+    EXPECT_EQ(signalNumber, ZarnSystem::GetQuitSignal());
+    EXPECT_TRUE(ZarnSystem::IsQuitFlagSet());
+    EXPECT_EQ(4, Count("HGSystemWindow::PumpMessages"));  // every frame ran to its end
+    const std::vector<std::string> shutdown = {"TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
+                                               "TLRuntime::RunRegisteredCallbacks"};
+    EXPECT_EQ(shutdown, Steps(g_observed.size() - 3));
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+  }
+}
+
+// A second signal, while the first one's shutdown runs, ends the process at once.
+TEST(ZarnQuitSignalsDeathTest, ASecondSignalEndsTheProcessAtOnce) {
+  EXPECT_EXIT(
+      {
+        ZarnSystem::InstallQuitSignals();
+        raise(SIGTERM);
+        raise(SIGINT);
+        std::exit(0);
+      },
+      testing::KilledBySignal(SIGINT), "");
 }
 
 struct ResetCase {

@@ -6,6 +6,7 @@
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/IO/TLSharedMemoryStream.h"
 #include "ClassLibrary/Core/IO/TLStreamDomainDecorator.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Core/tests/TestSupport.h"
 
 using namespace TLIO;
@@ -102,8 +103,36 @@ TEST(StreamDomainDecorator, PositionStaysInsideTheRangeForEveryOrigin) {
     const tl_int32 n = view.Read(got, 20);
     // Never a byte of a neighbouring range.
     EXPECT_EQ(10 - c.to, n < 0 ? 0 : n);
-    if (n > 0) EXPECT_EQ(100 + c.to, got[0]);
+    if (n > 0) {
+      EXPECT_EQ(100 + c.to, got[0]);
+    }
   }
+}
+
+// A range whose end is before its head would have a negative length (and a remaining
+// size near 4 GiB): it is refused, and the view reads nothing.
+TEST(StreamDomainDecorator, AnInvertedRangeIsRefusedAndTheViewStaysUnbound) {
+  const auto bytes = sharedbounded::Counting(16);
+  TLMemoryInputStream inner(bytes.data(), 16);
+  TLTraceSetEnabled(true);
+  testing::internal::CaptureStderr();
+  TLStreamDomainDecorator view;
+  EXPECT_FALSE(view.Open(&inner, 10, 4));
+  TLStreamDomainDecorator constructed(&inner, 1, 0);
+  const std::string trace = testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string::npos, trace.find("the range [10, 4) ends before its head; refused")) << trace;
+  tl_uint8 got[4];
+  for (TLStreamDomainDecorator* v : {&view, &constructed}) {
+    EXPECT_FALSE(v->IsBound());
+    EXPECT_EQ(0u, v->GetRemaining());
+    EXPECT_EQ(0, v->Length());
+    EXPECT_EQ(-1, v->Read(got, 4));
+    EXPECT_FALSE(v->Seek(0, 0));
+  }
+  EXPECT_TRUE(inner.IsOpen());
+  // A view refused once opens a sound range afterwards.
+  EXPECT_TRUE(view.Open(&inner, 4, 8));
+  EXPECT_EQ(4u, view.GetRemaining());
 }
 
 TEST(StreamDomainDecorator, EmptyRangePanicsAndUnboundViewFails) {

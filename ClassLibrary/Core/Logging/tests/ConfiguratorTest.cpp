@@ -3,6 +3,7 @@
 #include "ClassLibrary/Core/Logging/TLLogCondition.h"
 #include "ClassLibrary/Core/Logging/TLLoggingConfigurator.h"
 #include "ClassLibrary/Core/Logging/tests/LoggingTestSupport.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 
 using namespace TLLG;
 using logtest::LoggingTest;
@@ -200,6 +201,27 @@ TEST_F(ConfiguratorTest, UnconvertibleTokenPassesTheWholeValue) {
                {u"Core_Logging.Layout.P.Pattern", u"[%P] %m %n"}};
   EXPECT_TRUE(ApplyProperties(p));
   EXPECT_EQ(u"[%P] %m %n", U(static_cast<TLPatternLayout*>(repo->GetLayout(u"P"))->GetPattern()));
+}
+
+// A pattern width of a billion is refused when the configuration is applied: the layout
+// then writes the message itself instead of padding without end (the writer stops the
+// test past 64 KiB).
+TEST_F(ConfiguratorTest, AnOversizedPatternWidthIsRefusedAndTheLayoutLogs) {
+  Properties p{{u"Core_Logging.Layout.P", u"TLPatternLayout"},
+               {u"Core_Logging.Layout.P.Pattern", u"%999999999m%n"}};
+  TLTraceSetEnabled(true);  // an earlier core configuration may have switched it off
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(ApplyProperties(p));
+  const std::string trace = testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string::npos, trace.find("the width or precision of conversion %m is above 4096")) << trace;
+  TLLayout* layout = repo->GetLayout(u"P");
+  ASSERT_NE(nullptr, layout);
+  TLLoggingEvent* event = logtest::NewEvent(kTLLogLevelInfo, u"Game", u"Hello");
+  logtest::MemoryWriter writer;
+  writer.limit = 64 * 1024;
+  layout->Format(*event, writer);
+  TLDestroyLoggingEvent(event);
+  EXPECT_EQ(u"Hello\n", writer.Text());
 }
 
 TEST_F(ConfiguratorTest, NumbersThatReadAsZeroAreNotConvertible) {

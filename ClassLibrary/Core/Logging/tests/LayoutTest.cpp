@@ -1,4 +1,5 @@
 #include "ClassLibrary/Core/Logging/tests/LoggingTestSupport.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 
 using namespace TLLG;
 using logtest::LoggingTest;
@@ -112,6 +113,39 @@ TEST_F(LayoutTest, PatternConversionsAndModifiers) {
   for (const auto& c : cases) {
     TLPatternLayout layout(c.pattern);
     EXPECT_EQ(std::u16string(c.expected), FormatWith(layout, *event)) << std::string(c.pattern, c.pattern + std::char_traits<char16_t>::length(c.pattern));
+  }
+}
+
+// Widths and precisions above the bound are refused when the pattern is set: the
+// conversion is written without them, the rest of the pattern keeps its modifiers, and a
+// trace names the conversion. The writer fails the test past 64 KiB rather than padding
+// for ever.
+TEST_F(LayoutTest, WidthsAboveTheBoundAreRefusedWhenThePatternIsSet) {
+  const std::u16string pad4091(4091, u' ');
+  const struct {
+    const char16_t* pattern;
+    std::u16string expected;
+    bool traced;
+  } cases[] = {
+      {u"%999999999m%n", u"Hello\n", true},
+      {u"[%-4097P]", u"[INFO]", true},
+      {u"%.5000m|%10P", u"Hello|      INFO", true},
+      {u"%4096m", pad4091 + u"Hello", false},
+      {u"%.4096m", u"Hello", false},
+      {u"%99999999.q", u"%99999999.q", false},  // no conversion: literal text as before
+  };
+  TLTraceSetEnabled(true);  // an earlier core configuration may have switched it off
+  for (const auto& c : cases) {
+    const std::string name(c.pattern, c.pattern + std::char_traits<char16_t>::length(c.pattern));
+    testing::internal::CaptureStderr();
+    TLPatternLayout layout(c.pattern);
+    const std::string trace = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(c.traced, trace.find("[TRACE] TLPatternLayout: the width or precision of conversion") != std::string::npos)
+        << name << ": " << trace;
+    logtest::MemoryWriter writer;
+    writer.limit = 64 * 1024;
+    layout.Format(*event, writer);
+    EXPECT_EQ(c.expected, writer.Text()) << name;
   }
 }
 

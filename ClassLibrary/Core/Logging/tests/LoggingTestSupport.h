@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,12 @@ inline TLDateTime FixedNow() {
 inline tl_uint32 FixedThreadId() { return 0x1a2c; }
 inline tl_int64 FixedTimeStamp() { return 12345; }
 
-// Collects every byte written; Flush counts.
+// Collects every byte written; Flush counts. With a limit, a write beyond it throws, so
+// that a layout that would write without end fails its test.
 class MemoryWriter : public TLIO::TLWriter {
  public:
   tl_int32 WriteBytes(const void* bytes, tl_int32 count) override {
+    if (limit && data.size() + static_cast<size_t>(count) > limit) throw std::length_error("writer limit passed");
     const unsigned char* p = static_cast<const unsigned char*>(bytes);
     data.insert(data.end(), p, p + count);
     return count;
@@ -54,6 +57,7 @@ class MemoryWriter : public TLIO::TLWriter {
   }
 
   std::vector<unsigned char> data;
+  size_t limit = 0;  // bytes; 0: none
   int flushes = 0;
   bool open = true;
 };

@@ -177,6 +177,35 @@ TEST_F(ResourceManagerTest, CallsBeforeSetupAssertAndReturnTheirFailure) {
   EXPECT_EQ(u"unchanged", std::u16string(name.c_str()));
 }
 
+// The default factory, asked directly before set-up, has no allocator to make an
+// interpreter from: it asserts as the manager's own operations do and gives none.
+TEST_F(ResourceManagerTest, TheDefaultFactoryBeforeSetupAssertsAndGivesNothing) {
+  DefaultInterpreterFactory factory;
+  EXPECT_EQ(nullptr, factory.CreateInterpreter(0x83));
+  EXPECT_EQ(nullptr, factory.CreateInterpreter(0x00));
+  EXPECT_EQ((std::vector<std::u16string>{u"TLResourceManagerが未初期化です", u"TLResourceManagerが未初期化です"}),
+            asserts_.messages);
+  asserts_.messages.clear();
+  ASSERT_TRUE(SetUpManager());
+  TLResourceInterpreter* interpreter = factory.CreateInterpreter(0x83);
+  EXPECT_NE(nullptr, interpreter);
+  TLDelete(interpreter);
+  EXPECT_TRUE(asserts_.messages.empty());
+}
+
+// An info still referenced at shutdown is reported through the assert event manager and
+// the shutdown finishes.
+TEST_F(ResourceManagerTest, AnInfoStillReferencedAtShutdownAssertsAndTheShutdownGoesOn) {
+  ASSERT_TRUE(SetUpManager(4));
+  TLResourceFileRequest request(u"chr:/c0000.chrbnd", nullptr);
+  TLResourceInfo* info = Manager()->AcquireResourceInfo(request);
+  ASSERT_NE(nullptr, info);
+  info->AddRef();  // a reference nobody gives back
+  EXPECT_TRUE(TLResourceManager::Shutdown());
+  EXPECT_EQ((std::vector<std::u16string>{u"Resource is deleted where it is still referenced."}), asserts_.messages);
+  EXPECT_FALSE(Manager()->IsSetUp());
+}
+
 TEST_F(ResourceManagerTest, EntryPointsForwardToTheManager) {
   ASSERT_TRUE(SetUpManager());
   EXPECT_EQ(7, TLResourceManager::SetTransferStrings(u"a", u"b", 7));
