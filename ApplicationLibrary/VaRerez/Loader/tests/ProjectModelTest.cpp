@@ -549,3 +549,4 @@ TEST_F(ProjectModelTest, EventsFlattenIntoRecords) {
 }
 
 }  // namespace projecttest
+
