@@ -61,6 +61,37 @@ void RaiseReadError(TLSZ::TLArchive& archive, const char* message) {
   archive.RaiseReadError();
 }
 
+void SetArchiveArgument(TLRF::TLAbstractInvokeContext& context, tl_uint32 index, TLSZ::TLIArchive& archive) {
+  context.SetObject(index, archive.GetArchiveClass(), &archive);
+}
+
+void SetArchiveArgument(TLRF::TLAbstractInvokeContext& context, tl_uint32 index, TLSZ::TLOArchive& archive) {
+  context.SetObject(index, archive.GetArchiveClass(), &archive);
+}
+
+void SetVersionArgument(TLRF::TLAbstractInvokeContext& context, tl_uint32 index, tl_uint32 version) {
+  context.SetNumber(index, static_cast<tl_float64>(version));
+}
+
+namespace {
+
+// Calls the class's "_Serialize" that takes the archive and the version; a class without
+// one fails the run.
+template <class Archive>
+void InvokeSerialize(Archive& archive, TLRF::TLRuntimeClass* runtimeClass, void* object, tl_uint32 version) {
+  TLRF::TLClassMethodRecord* method = runtimeClass->FindMethodByWideName(u"_Serialize");
+  if (!method) RaiseReadError(archive, "the class has no serialize method");
+  TLRF::TLObjectRef target;
+  target.runtimeClass = runtimeClass;
+  target.object = object;
+  TLRF::TLMethodInvokeContext context(target, method);
+  SetArchiveArgument(context, 0, archive);
+  SetVersionArgument(context, 1, version);
+  if (!method->Resolve(&context)) RaiseReadError(archive, "the serialize method refused its arguments");
+}
+
+}  // namespace
+
 namespace detail {
 
 void* ConstructByClass(TLSZ::TLIArchive& archive, TLRF::TLRuntimeClass* runtimeClass) {
@@ -194,7 +225,7 @@ void ReadDelayedObject(TLSZ::TLIArchive& archive, TLSZ::TLDelayedObjectRecord& r
         RaiseReadError(archive, "an object id is given twice");
       }
       *record.slot = object;
-      TLSZ::TLInvokeSerialize(archive, header.runtimeClass, object, version);
+      InvokeSerialize(archive, header.runtimeClass, object, version);
       loader.EndElement(header.name);
     }
   }
@@ -212,7 +243,7 @@ void WriteDelayedObject(TLSZ::TLOArchive& archive, const TLSZ::TLDelayedObjectRe
     saver.WritePointer(name, id);
     if (record.object) {
       saver.BeginVersioned(name, record.version);
-      TLSZ::TLInvokeSerialize(archive, record.runtimeClass, record.object, record.version);
+      InvokeSerialize(archive, record.runtimeClass, record.object, record.version);
       saver.EndElement(name);
     }
   } else {

@@ -19,6 +19,12 @@ namespace VaRerez23Loader {
 // Traces the reason and stops the run with the read error.
 [[noreturn]] void RaiseReadError(TLSZ::TLArchive& archive, const char* message);
 
+// Argument index of an invocation context: the archive (as its own class), or the
+// record version.
+void SetArchiveArgument(TLRF::TLAbstractInvokeContext& context, tl_uint32 index, TLSZ::TLIArchive& archive);
+void SetArchiveArgument(TLRF::TLAbstractInvokeContext& context, tl_uint32 index, TLSZ::TLOArchive& archive);
+void SetVersionArgument(TLRF::TLAbstractInvokeContext& context, tl_uint32 index, tl_uint32 version);
+
 // Reserves room for count elements inside an allocation guard; false when it failed.
 template <class Vector>
 bool TryReserve(Vector& vector, tl_uint32 count) {

@@ -194,6 +194,22 @@ TEST_F(ProjectModelTest, TheClassesConstructByName) {
       EXPECT_EQ(nullptr, ref.object);
     }
   }
+  // "_Serialize" takes exactly an archive and a version.
+  {
+    VaRerezMap map(Heap());
+    TLRF::TLRuntimeClass* c = VaRerezMap::GetRuntimeClassStatic();
+    TLRF::TLObjectRef target;
+    target.runtimeClass = c;
+    target.object = &map;
+    TLRF::TLClassMethodRecord* method = c->FindMethodByWideName(u"_Serialize");
+    TLRF::TLMethodInvokeContext versionOnly(target, method);
+    SetVersionArgument(versionOnly, 0, 2);
+    EXPECT_FALSE(method->Resolve(&versionOnly));
+    TLRF::TLMethodInvokeContext wrongObject(target, method);
+    wrongObject.SetObject(0, c, &map);
+    SetVersionArgument(wrongObject, 1, 2);
+    EXPECT_FALSE(method->Resolve(&wrongObject));
+  }
   // The class chains.
   EXPECT_TRUE(VaRerezExternalEvent::GetRuntimeClassStatic()->IsDerivedFrom(VaRerezEventImpl::GetRuntimeClassStatic()));
   EXPECT_TRUE(VaRerezSpawnChildEvent::GetRuntimeClassStatic()->IsDerivedFrom(
