@@ -12,12 +12,19 @@ namespace NS_ZARN {
 class DbgMenuItemNode;
 class DbgMenuNode;
 
-// The debug drawer's 2D lines as the six-axis view uses them.
+// The debug drawer as the input side uses it: the six-axis view's 2D lines, and the
+// rumble manager's spheres and labels (a drawer without them draws nothing there).
 class EzDrawLink {
  public:
   virtual ~EzDrawLink() {}
   virtual void SetPrimaryColor(float r, float g, float b, float a) = 0;
   virtual void DrawLine2D(float x0, float y0, float x1, float y1) = 0;
+  virtual void SetSecondaryColor(float, float, float, float) {}
+  virtual void DrawSphere(const float (&)[4], float) {}
+  virtual float GetTextSize() const { return 0.0f; }
+  virtual void SetTextSize(float) {}
+  // A label at a world position.
+  virtual void DrawLabel(const float (&)[4], const tl_wchar*) {}
 };
 
 // Until the menus exist, no menu state is set.

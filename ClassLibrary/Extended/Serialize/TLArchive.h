@@ -13,10 +13,16 @@
 
 namespace TLSZ {
 
-// One deferred deserialisation: filled by the users' serialize templates.
+// One delayed pointer, filled in after the root object: the address of the pointer
+// slot, the runtime class (of the object, or the slot's declared class), the object,
+// and for writing its version, instance size and alignment (0 when reading).
 struct TLDelayedObjectRecord {
+  void** slot;
+  TLRF::TLRuntimeClass* runtimeClass;
   void* object;
-  tl_uint32 words[5];
+  tl_uint32 version;
+  tl_uint32 size;
+  tl_uint32 alignment;
 };
 
 class TLArchive {

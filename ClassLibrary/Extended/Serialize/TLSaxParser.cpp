@@ -15,6 +15,10 @@ bool IsNameCharacter(tl_int32 c) {
   return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
+// Tag names also keep entity references as they stand (a class name such as
+// "T&lt;N&gt;"): the archive reader unescapes the name it receives.
+bool IsTagNameCharacter(tl_int32 c) { return IsNameCharacter(c) || c == '&' || c == ';' || c == '#'; }
+
 tl_int32 HexDigit(tl_int32 c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -273,7 +277,7 @@ tl_uint32 TLSaxParser::ReadTagName() {
     token_[fill_++] = c;
     ++length;
     c = Read();
-    if (!IsNameCharacter(c)) {
+    if (!IsTagNameCharacter(c)) {
       PushBack();
       return length;
     }

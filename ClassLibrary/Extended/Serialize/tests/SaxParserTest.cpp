@@ -92,6 +92,8 @@ TEST(SaxParser, EventsOfSmallDocuments) {
       {"<!--x--->y-->", {"doc", "/doc"}},
       {"<a><![CDATA[x]]]>]]></a>", {"doc", "<a", "cdata", "cdata x]]]>", "/cdata", "</a", "/doc"}},
       {"<a>&#;</a>", {"doc", "<a", std::string("text ") + '\0', "</a", "/doc"}},
+      // Tag names keep their entity references for the archive reader to unescape.
+      {"<T&lt;N&gt; v='1'></T&lt;N&gt;>", {"doc", "<T&lt;N&gt; v=1", "</T&lt;N&gt;", "/doc"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

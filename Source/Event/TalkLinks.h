@@ -1,0 +1,225 @@
+// The narrow links through which the talk listener and the event-manager helpers
+// reach the game systems they act on: the menu manager, the world talk manager, the
+// characters and their AI, the event flags, the player's game data, the event
+// manager and a few world-wide services. Each family is one interface, installed by
+// its owner when it is made (TalkLinks::Set...); a family without a link is absent and
+// every call into it is skipped, answering as its failure rule says (no flag service,
+// no player game data, no character ...). Main thread only.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+// The menu manager (with its general dialog, item-get list and movie table) as the talk
+// side uses it. Menu state words are indexed by menu id; talk writes reach ids 0 to
+// kTalkMenuStateCount - 1 only.
+class TalkMenuLink {
+ public:
+  static constexpr tl_int32 kTalkMenuStateCount = 500;
+  virtual ~TalkMenuLink() {}
+  virtual tl_int32 GetMenuState(tl_int32 index) const = 0;
+  virtual void SetMenuState(tl_int32 index, tl_int32 value) = 0;
+  virtual tl_uint32 GetMenuStateFlags() const = 0;
+  virtual bool IsMenuOrDialogOpen() const = 0;
+  // The talk message the talk dialog shows (-1 none) and its next-page icon.
+  virtual void SetTalkMsgId(tl_int32 id) = 0;
+  virtual void SetIconEnable(tl_uint8 enable) = 0;
+  virtual void SetTalkId(tl_int32 talkId) = 0;
+  virtual void SetShopRange(tl_int32 first, tl_int32 last) = 0;
+  virtual void OpenTalkMessageBox(tl_int32 a, tl_int32 b, tl_int32 c) = 0;
+  // Appends (value, entry id) unless the entry id is listed; the selection becomes -1.
+  virtual bool AddTalkListEntry(tl_int32 value, tl_int32 entryId) = 0;
+  virtual void ClearTalkList() = 0;
+  // Movie index 0 to 6 of the movie table.
+  virtual void PlayMovie(tl_int32 movieIndex, tl_int32 flag) = 0;
+  virtual void RequestSave(tl_int32 a, bool full, tl_int32 kind) = 0;
+  virtual void SetDropRequest(tl_int32 category, tl_int32 id, tl_int32 unused, tl_int32 count) = 0;
+  virtual void PushMenuRequest(tl_int32 code) = 0;
+  virtual void CloseMenusForMode(tl_int32 mode) = 0;
+  virtual void OpenBasicShop() = 0;
+  virtual void OpenCustomShop(tl_int32 first, tl_int32 second) = 0;
+  virtual void OpenMagicEquip() = 0;
+  virtual void OpenWarpMenu(tl_int32 bonfire) = 0;
+  virtual void SelectTab(tl_int32 page, tl_int32 entry) = 0;
+  // The general dialog: message, its shown byte, the request.
+  virtual void SetGeneralDialogMessage(tl_int32 message, tl_int32 paramA, tl_int32 paramB) = 0;
+  virtual void SetGeneralDialogShown(bool shown) = 0;
+  virtual void RequestGeneralDialog(tl_int32 type) = 0;
+  virtual void PushItemGet(tl_int32 category, tl_int32 id, tl_int32 count) = 0;
+};
+
+// The world talk manager.
+class TalkManagerLink {
+ public:
+  virtual ~TalkManagerLink() {}
+  virtual void SetTalkShown(bool shown) = 0;
+  virtual void SetTalkPromptActive(bool active) = 0;
+  virtual void SetBonfireLoop(bool loop) = 0;
+  virtual void SetPendingFlag(bool pending) = 0;
+  virtual void SetPendingIndex(tl_int32 index) = 0;
+  virtual void SetInputHoldTime(float seconds) = 0;
+  // -1: none.
+  virtual tl_int8 GetDialogTypeOverride() const = 0;
+  virtual void SetCurrentTalkId(tl_int32 talkId) = 0;
+  virtual void ResetLineOrder(tl_uint8 count) = 0;
+  virtual void NextLine() = 0;
+};
+
+// The talk slot record that owns a listener.
+struct TalkSlotRecord {
+  tl_int32 partnerHandle = -1;
+};
+
+// The talk instance of a slot: the fields the talk script writes, and its lines.
+class NpcTalkIns {
+ public:
+  virtual ~NpcTalkIns() {}
+  virtual void ShowTalkLine(tl_int32 talkLine, tl_int32 duration, tl_int32 conditionFlag) = 0;
+  // The talking character's event entity id + 1000 for a bonfire, else -1.
+  virtual tl_int32 GetBonfireEntityId() const = 0;
+  // Appends to the written-flag list when the instance has one.
+  virtual void RecordWrittenFlag(tl_int32 flag) = 0;
+  // True unless both range ends are set and the flag lies outside them.
+  bool IsFlagInRange(tl_int32 flag) const {
+    return flagRangeFirst == -1 || flagRangeLast == -1 || (flag >= flagRangeFirst && flag <= flagRangeLast);
+  }
+
+  tl_uint8 acceptsValue = 0;
+  tl_uint8 valueSet = 0;
+  tl_uint8 valueFlag = 0;
+  tl_uint8 promptActive = 0;
+  tl_int32 value = -1;
+  tl_int32 pendingA = -1;
+  tl_int32 pendingB = -1;
+  tl_int32 flagRangeFirst = -1;
+  tl_int32 flagRangeLast = -1;
+  tl_int32 paramC = 0;
+  float talkTimeLimit = -1.0f;
+  float talkTimer = 0.0f;
+  float talkRange = -1.0f;
+};
+
+// A character as the talk side uses it.
+class TalkCharacter {
+ public:
+  virtual ~TalkCharacter() {}
+  virtual tl_int32 GetTeamType() const = 0;
+  virtual void SetTeamType(tl_int32 type) = 0;
+  // Recomputes the team type from the character data (5 stays).
+  virtual void ResetTeamType() = 0;
+  virtual tl_int32 GetChrType() const = 0;
+  virtual tl_int32 GetEventEntityId() const = 0;
+  virtual void ApplySpecialEffect(tl_int32 effectId, TalkCharacter* source) = 0;
+  virtual tl_int32 GetPlayerCounter() const = 0;
+  virtual void SetPlayerCounter(tl_int32 value) = 0;
+  virtual bool ApplyBonfireRest(tl_int32 level) = 0;
+  virtual void SendStatusPacketIfLocal() = 0;
+};
+
+// The character manager and the AI.
+class TalkWorldLink {
+ public:
+  virtual ~TalkWorldLink() {}
+  // The character registered under the talk id (the talking NPC), or null.
+  virtual TalkCharacter* FindChrByTalkId(tl_int32 talkId) = 0;
+  virtual TalkCharacter* GetLocalPlayer() = 0;
+  virtual TalkCharacter* GetChrByHandle(tl_int32 handle) = 0;
+  virtual tl_int32 FindChrHandleByTalkId(tl_int32 talkId) = 0;
+  virtual TalkCharacter* GetChrByHandleInBlocks(tl_int32 handle) = 0;
+  virtual tl_int32 GetPlayerRested() const = 0;
+  virtual void SetPlayerRested(tl_int32 value) = 0;
+  // Sets or (null target) clears the character's AI target.
+  virtual void SetAiTarget(TalkCharacter* character, TalkCharacter* target) = 0;
+  virtual bool ReplaceGoals(TalkCharacter* character, tl_int32 goalId, float life, const float (&parameters)[9]) = 0;
+  // True while the character has an AI think whose current goal is busy.
+  virtual bool IsGoalBusy(TalkCharacter* character) = 0;
+  // Goods, and weapons of kind 13 or 14.
+  virtual bool IsStackable(tl_int32 category, tl_int32 id) = 0;
+};
+
+// The event flags (the flag service is up while this link exists).
+class TalkFlagLink {
+ public:
+  virtual ~TalkFlagLink() {}
+  virtual bool GetEventFlag(tl_int32 flag) const = 0;
+  virtual void SetEventFlag(tl_int32 flag, bool on) = 0;
+};
+
+// The player's game data, with its inventory and equipment.
+class TalkPlayerDataLink {
+ public:
+  virtual ~TalkPlayerDataLink() {}
+  virtual tl_int32 GetSoulLevel() const = 0;
+  virtual tl_int32 GetParamByIndex(tl_int32 index) const = 0;
+  virtual void SetParamByIndex(tl_int32 index, tl_int32 value) = 0;
+  virtual tl_int32 GetCounterByte(tl_int32 index) const = 0;
+  virtual void SetCounterByte(tl_int32 index, tl_int32 value) = 0;
+  virtual void AddSoul(tl_int32 amount) = 0;
+  // The inventory index of the item, or -1.
+  virtual tl_int32 FindItemIndex(tl_int32 id, tl_int32 category) const = 0;
+  virtual tl_int32 GetItemCount(tl_int32 index) const = 0;
+  virtual tl_int32 GetStackLimit(tl_int32 index) const = 0;
+  // Adds delta to the entry's count, clamped to its stack limit; removes it at 0 or less.
+  virtual void ConsumeItem(tl_int32 index, tl_int32 delta, bool noForce, bool changed, bool notify) = 0;
+  virtual void AddItem(tl_int32 category, tl_int32 id, tl_int32 count, tl_int32 a, tl_int32 b) = 0;
+  virtual bool RemoveInventoryItem(tl_int32 index, tl_int32 count) = 0;
+  // The equipment slot that holds the entry, or -1.
+  virtual tl_int32 FindEquipSlotOf(tl_int32 index) const = 0;
+  virtual void UnequipSlot(tl_int32 slot) = 0;
+  virtual void ReplaceGoods(tl_int32 oldId, tl_int32 newId, bool keepCount) = 0;
+  // False without a gesture list.
+  virtual bool SetGestureLearned(tl_int32 gestureId) = 0;
+};
+
+// The event manager, its prompts and its script hooks.
+class TalkEventLink {
+ public:
+  virtual ~TalkEventLink() {}
+  virtual bool SendTalkCommand(tl_int32 value) = 0;
+  virtual void RefreshNetworkEntries() = 0;
+  // The action-button prompt manager: reset both id pairs, or set the talk prompt.
+  virtual void ClearTalkPrompt() = 0;
+  virtual void SetTalkPrompt(tl_int32 talkId, tl_int32 prompt) = 0;
+  virtual void BonfireFirstInjectAnim(tl_int32 bonfire, bool first) = 0;
+  virtual void BonfireLoopAnimBegin(tl_int32 bonfire) = 0;
+  virtual void BonfireLoopAnimEnd() = 0;
+  virtual bool ResetLocalPlayerState() = 0;
+  virtual void SetBonfireFlag(tl_int32 bonfire) = 0;
+};
+
+// The remaining world-wide services the talk script reaches.
+class TalkGameLink {
+ public:
+  virtual ~TalkGameLink() {}
+  virtual void SetLastBonfireId(tl_int32 id) = 0;
+  virtual void SetLevelUpMode(tl_int32 mode) = 0;
+  virtual void SetSellShopOwnerId(tl_int32 id) = 0;
+  virtual void SetSoulCostTag(tl_int32 value) = 0;
+  virtual tl_int32 GetBonfireLevel(tl_int32 bonfire) = 0;
+  virtual tl_int32 LookupBonfireLevelValue(tl_int32 bonfire) = 0;
+  virtual tl_int32 GetBonfireRestValue(tl_int32 bonfire) = 0;
+  virtual void OnlineSignRefresh() = 0;
+  // False while the trophy manager has no platform handle.
+  virtual bool RequestTrophyUnlock(tl_int32 index) = 0;
+  virtual void SpawnItemFromGameDataSlot() = 0;
+};
+
+namespace TalkLinks {
+void SetMenu(TalkMenuLink* link);
+void SetTalkManager(TalkManagerLink* link);
+void SetWorld(TalkWorldLink* link);
+void SetFlags(TalkFlagLink* link);
+void SetPlayerData(TalkPlayerDataLink* link);
+void SetEvent(TalkEventLink* link);
+void SetGame(TalkGameLink* link);
+TalkMenuLink* GetMenu();
+TalkManagerLink* GetTalkManager();
+TalkWorldLink* GetWorld();
+TalkFlagLink* GetFlags();
+TalkPlayerDataLink* GetPlayerData();
+TalkEventLink* GetEvent();
+TalkGameLink* GetGame();
+}  // namespace TalkLinks
+
+}  // namespace NS_ZARN
