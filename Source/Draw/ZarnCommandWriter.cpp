@@ -144,6 +144,20 @@ void HGCommandWriter::EzDrawHandOver(Writer* w, tl_uint32 entity, tl_uint32 bloc
   w->EndPacket();
 }
 
+void HGCommandWriter::WriteMatrix44(Writer* w, const Mtx44& matrix) { PutBlock(w, &matrix, sizeof matrix, 16); }
+
+void HGCommandWriter::SetCameraWorldMatrix(Writer* w, tl_uint32 camera, const Mtx44& world) {
+  w->BeginPacket(61, camera);
+  WriteMatrix44(w, world);
+  w->EndPacket();
+}
+
+void HGCommandWriter::SetCameraProjection(Writer* w, tl_uint32 camera, const tl_float32 values[6]) {
+  w->BeginPacket(59, camera);
+  for (int i = 0; i < 6; ++i) w->PutF32(values[i]);
+  w->EndPacket();
+}
+
 void* HGCommandWriter::TryAllocCreateSeed(Writer* w, tl_uint32 handle, tl_size bytes, tl_size alignment) {
   // The packet AllocCreateSeed would write: the alignment word, then the seed.
   tl_uint8* word = TLHG::HGAlignUp(w->cursor, 4);

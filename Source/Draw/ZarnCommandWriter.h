@@ -90,6 +90,13 @@ class HGCommandWriter : public TLHG::HGCommandWriter {
   static void EzDrawHandOver(Writer* writer, tl_uint32 entity, tl_uint32 blockSize, const void* block,
                              const void* end);
 
+  // A 4x4 matrix into the open packet, at 16.
+  static void WriteMatrix44(Writer* writer, const Mtx44& matrix);
+  // Camera commands: 61 the world matrix; 59 six projection floats (top, bottom, left,
+  // right, near, far).
+  static void SetCameraWorldMatrix(Writer* writer, tl_uint32 camera, const Mtx44& world);
+  static void SetCameraProjection(Writer* writer, tl_uint32 camera, const tl_float32 values[6]);
+
   // A create packet whose seed slot is reserved only when the stream has room: null
   // (nothing recorded) otherwise. The factory records through it.
   static void* TryAllocCreateSeed(Writer* writer, tl_uint32 handle, tl_size bytes, tl_size alignment);

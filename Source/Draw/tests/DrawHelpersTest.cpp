@@ -11,7 +11,9 @@
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "ClassLibrary/Core/Graphics/TLGPUResource.h"
 #include "Math/Matrix.h"
+#include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
 #include "Source/Draw/DrawHelpers.h"
+#include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Draw/tests/DrawTestSupport.h"
 
 namespace draw_helpers_test {
@@ -184,6 +186,22 @@ TEST_F(DrawDeviceHelpers, BaseCommandKindsThatReadLittleOrNothing) {
     EXPECT_EQ(r.consumed, 0u);
   }
   EXPECT_FALSE(Dispatch(entity, 19, nullptr).handled);
+}
+
+TEST_F(DrawDeviceHelpers, CameraWritersReachTheCameraEntity) {
+  const tl_uint32 camera = Make<TLHG::HGCameraEntitySeed>();
+  Mtx44 world;
+  Mtx44Translation(&world, 1.0f, 2.0f, 3.0f);
+  HGCommandWriter::SetCameraWorldMatrix(W(), camera, world);
+  const tl_float32 projection[6] = {720.0f, 0.0f, 0.0f, 1280.0f, -128.0f, 128.0f};
+  HGCommandWriter::SetCameraProjection(W(), camera, projection);
+  Replay();
+  TLHG::HGCameraEntity* entity = Get<TLHG::HGCameraEntity>(camera);
+  ASSERT_NE(entity, nullptr);
+  EXPECT_EQ(entity->GetWorldMatrix().m[3][2], 3.0f);
+  EXPECT_EQ(entity->GetViewMatrix().m[3][0], -1.0f);
+  // Off-centre orthographic over 1280 x 720: m00 = 2 / (right - left).
+  EXPECT_FLOAT_EQ(entity->GetProjectionMatrix().m[0][0], 2.0f / 1280.0f);
 }
 
 }  // namespace draw_helpers_test
