@@ -4,26 +4,12 @@
 #include <cstring>
 #include <limits>
 
+#include "Platform/Physics/hkBase.h"
+
 namespace NS_ZARN {
 
 const DrawGroupMask DrawGroupMask::kDefault = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
 const DrawGroupMask DrawGroupMask::kZero = {{0, 0, 0, 0}};
-
-bool DrawGroupMask::IsNonZero(const DrawGroupMask& mask) {
-  for (int i = 0; i < 4; ++i) {
-    if (mask.words[i] != kZero.words[i]) return true;
-  }
-  return false;
-}
-
-void DrawGroupMask::And(DrawGroupMask* out, const DrawGroupMask& a, const DrawGroupMask& b) {
-  tl_uint64 ah[2], bh[2];
-  std::memcpy(ah, a.words, 16);
-  std::memcpy(bh, b.words, 16);
-  ah[0] &= bh[0];
-  ah[1] &= bh[1];
-  std::memcpy(out->words, ah, 16);
-}
 
 void SetBitIndex(BitIndexRecord* record, tl_int32 index) {
   if (index < 0) index = 0;
@@ -98,6 +84,14 @@ Vec4* Vec4Cross(Vec4* out, const Vec4* a, const Vec4* b) {
   return out;
 }
 Vec4* Vec4CrossTo(const Vec4* a, Vec4* out, const Vec4* b) { return Vec4Cross(out, a, b); }
+
+Mtx34* HkTransformToMatrix34(Mtx34* out, const hkTransform& transform) {
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) out->m[r][c] = transform.m_col[c](r);
+    out->m[r][3] = transform.m_translation(r);
+  }
+  return out;
+}
 
 void BuildIdentityGammaRamp(GammaRamp* ramp) {
   for (int i = 0; i < 256; ++i) {

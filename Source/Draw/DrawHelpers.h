@@ -8,6 +8,8 @@
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Math/MathTypes.h"
 
+struct hkTransform;
+
 namespace NS_ZARN {
 
 // 128 bits of draw groups as four 32-bit words (two 64-bit halves). All ones is the
@@ -16,9 +18,18 @@ struct DrawGroupMask {
   tl_uint32 words[4];
 
   // True unless every word equals the zero mask's.
-  static bool IsNonZero(const DrawGroupMask& mask);
+  static bool IsNonZero(const DrawGroupMask& mask) {
+    return (mask.words[0] | mask.words[1] | mask.words[2] | mask.words[3]) != 0;
+  }
   // out = a AND b, word by word (done as two 64-bit ANDs); out may be a or b.
-  static void And(DrawGroupMask* out, const DrawGroupMask& a, const DrawGroupMask& b);
+  static void And(DrawGroupMask* out, const DrawGroupMask& a, const DrawGroupMask& b) {
+    tl_uint64 ah[2], bh[2];
+    __builtin_memcpy(ah, a.words, 16);
+    __builtin_memcpy(bh, b.words, 16);
+    ah[0] &= bh[0];
+    ah[1] &= bh[1];
+    __builtin_memcpy(out->words, ah, 16);
+  }
   // The system's default mask (every bit set) and the zero mask.
   static const DrawGroupMask kDefault;
   static const DrawGroupMask kZero;
@@ -55,6 +66,10 @@ Vec4* Vector4SetPointW1(Vec4* out, tl_float32 x, tl_float32 y, tl_float32 z);
 // Cross product of the xyz parts, w = 0: a.yzx * b.zxy - a.zxy * b.yzx.
 Vec4* Vec4Cross(Vec4* out, const Vec4* a, const Vec4* b);
 Vec4* Vec4CrossTo(const Vec4* a, Vec4* out, const Vec4* b);
+
+// A physics body's rigid transform as a 3x4 matrix: rotation columns to rows, the
+// translation in the last column.
+Mtx34* HkTransformToMatrix34(Mtx34* out, const hkTransform& transform);
 
 // The Direct3D 9 gamma-ramp layout: red, green and blue channels of 256 entries.
 struct GammaRamp {

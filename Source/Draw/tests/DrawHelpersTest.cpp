@@ -11,6 +11,7 @@
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "ClassLibrary/Core/Graphics/TLGPUResource.h"
 #include "Math/Matrix.h"
+#include "Platform/Physics/hkBase.h"
 #include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
 #include "Source/Draw/DrawHelpers.h"
 #include "Source/Draw/ZarnCommandWriter.h"
@@ -126,6 +127,21 @@ TEST(DrawHelpers, MatrixConversionsTransposeAndRoundTrip) {
   Mtx44FromRows(&built, &rows[0], &rows[1], &rows[2], &rows[3]);
   EXPECT_EQ(built.m[2][1], 10.0f);
   EXPECT_EQ(built.m[3][3], 16.0f);
+}
+
+TEST(DrawHelpers, PhysicsTransformBecomesARowMatrix) {
+  hkTransform t;
+  t.m_col[0].set(0, 1, 0);   // x axis to +y
+  t.m_col[1].set(-1, 0, 0);  // y axis to -x
+  t.m_translation.set(7, 8, 9);
+  Mtx34 m;
+  HkTransformToMatrix34(&m, t);
+  EXPECT_EQ(m.m[0][0], 0.0f);
+  EXPECT_EQ(m.m[1][0], 1.0f);
+  EXPECT_EQ(m.m[0][1], -1.0f);
+  EXPECT_EQ(m.m[2][2], 1.0f);
+  EXPECT_EQ(m.m[0][3], 7.0f);
+  EXPECT_EQ(m.m[2][3], 9.0f);
 }
 
 TEST(DrawHelpers, CrossProductOfTheAxes) {
