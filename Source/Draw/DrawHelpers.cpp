@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Math/Matrix.h"
 #include "Platform/Physics/hkBase.h"
 
 namespace NS_ZARN {
@@ -74,6 +75,18 @@ Vec4* Vector4SetPointW1(Vec4* out, tl_float32 x, tl_float32 y, tl_float32 z) {
   out->w = 1.0f;
   return out;
 }
+
+Vec4* Vector4SetDirectionAt16(Vec4* record, tl_float32 x, tl_float32 y, tl_float32 z) {
+  record[1] = {x, y, z, 0.0f};
+  return &record[1];
+}
+
+Vec4* Vector4SetDirectionAt32(Vec4* record, tl_float32 x, tl_float32 y, tl_float32 z) {
+  record[2] = {x, y, z, 0.0f};
+  return &record[2];
+}
+
+Vec4* Vec4TransformByMatrix44(Vec4* v, const Mtx44* m) { return TransformVector4(v, v, m); }
 
 Vec4* Vec4Cross(Vec4* out, const Vec4* a, const Vec4* b) {
   const Vec4 p = *a, q = *b;

@@ -63,6 +63,11 @@ Mtx44* Matrix44FromMatrix34(Mtx44* out, const Mtx34* in);
 Mtx44* Mtx44FromRows(Mtx44* out, const Vec4* r0, const Vec4* r1, const Vec4* r2, const Vec4* r3);
 // (x, y, z, 1) and (x, y, z, 0).
 Vec4* Vector4SetPointW1(Vec4* out, tl_float32 x, tl_float32 y, tl_float32 z);
+// (x, y, z, 0) into the second or the third vector of a record.
+Vec4* Vector4SetDirectionAt16(Vec4* record, tl_float32 x, tl_float32 y, tl_float32 z);
+Vec4* Vector4SetDirectionAt32(Vec4* record, tl_float32 x, tl_float32 y, tl_float32 z);
+// v = v x M (component j = sum over i of v_i M[i][j]).
+Vec4* Vec4TransformByMatrix44(Vec4* v, const Mtx44* m);
 // Cross product of the xyz parts, w = 0: a.yzx * b.zxy - a.zxy * b.yzx.
 Vec4* Vec4Cross(Vec4* out, const Vec4* a, const Vec4* b);
 Vec4* Vec4CrossTo(const Vec4* a, Vec4* out, const Vec4* b);

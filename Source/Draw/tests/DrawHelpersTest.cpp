@@ -144,6 +144,26 @@ TEST(DrawHelpers, PhysicsTransformBecomesARowMatrix) {
   EXPECT_EQ(m.m[2][3], 9.0f);
 }
 
+TEST(DrawHelpers, VectorRecordsAndTransforms) {
+  Vec4 record[3] = {{9, 9, 9, 9}, {9, 9, 9, 9}, {9, 9, 9, 9}};
+  Vector4SetDirectionAt16(record, 1, 2, 3);
+  Vector4SetDirectionAt32(record, 4, 5, 6);
+  EXPECT_EQ(record[0].x, 9.0f);
+  EXPECT_EQ(record[1].z, 3.0f);
+  EXPECT_EQ(record[1].w, 0.0f);
+  EXPECT_EQ(record[2].x, 4.0f);
+  EXPECT_EQ(record[2].w, 0.0f);
+  Vec4 point;
+  Vector4SetPointW1(&point, 1, 2, 3);
+  EXPECT_EQ(point.w, 1.0f);
+  Mtx44 m;
+  Mtx44Translation(&m, 10.0f, 20.0f, 30.0f);
+  Vec4TransformByMatrix44(&point, &m);
+  EXPECT_EQ(point.x, 11.0f);
+  EXPECT_EQ(point.z, 33.0f);
+  EXPECT_EQ(point.w, 1.0f);
+}
+
 TEST(DrawHelpers, CrossProductOfTheAxes) {
   const Vec4 x = {1, 0, 0, 7}, y = {0, 1, 0, 9};
   Vec4 z;
