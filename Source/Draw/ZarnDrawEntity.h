@@ -62,8 +62,10 @@ class ZarnDrawEntity : public TLHG::HGDrawEntity {
   const DrawGroupMask& DrawGroups() const { return drawGroupMask_; }
 
  private:
-  TLHG::HGEntity* owningScene_;
+  // The mask first: block scenes read it for every entity they hold, next to the masks
+  // of the HG part.
   DrawGroupMask drawGroupMask_ = DrawGroupMask::kDefault;
+  TLHG::HGEntity* owningScene_;
   ZarnDrawFlags drawFlags_;
 };
 
