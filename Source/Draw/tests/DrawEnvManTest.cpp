@@ -271,19 +271,16 @@ TEST_F(DrawEnvTest, TheDrawThreadIsRegisteredWithTheKitOnce) {
   ASSERT_NE(hkMemoryInitUtil::initFreeList(&allocator, hkMemorySystem::FrameInfo(0)), nullptr);
   hkMemorySystem* memory = hkMemorySystem::getInstancePtr();
   const int before = memory->getCounters().threadInits;
-  const bool already = DrawEnvManEntity::IsDrawThreadRegistered();
+  // No other test runs the kit, so no environment entity has registered yet.
+  ASSERT_FALSE(DrawEnvManEntity::IsDrawThreadRegistered());
   MakeEnv();
   MakeEnv();
   EXPECT_TRUE(DrawEnvManEntity::IsDrawThreadRegistered());
-  if (!already) {
-    EXPECT_EQ(memory->getCounters().threadInits, before + 1);
-    EXPECT_STREQ(memory->getCounters().lastInitName, "HgDrawThread");
-    EXPECT_EQ(memory->getCounters().lastInitFlags, 3);
-    ASSERT_NE(hkMemoryRouter::getInstancePtr(), nullptr);
-    EXPECT_STREQ(hkMemoryRouter::getInstancePtr()->getThreadName(), "HgDrawThread");
-  } else {
-    EXPECT_EQ(memory->getCounters().threadInits, before);
-  }
+  EXPECT_EQ(memory->getCounters().threadInits, before + 1);
+  EXPECT_STREQ(memory->getCounters().lastInitName, "HgDrawThread");
+  EXPECT_EQ(memory->getCounters().lastInitFlags, 3);
+  ASSERT_NE(hkMemoryRouter::getInstancePtr(), nullptr);
+  EXPECT_STREQ(hkMemoryRouter::getInstancePtr()->getThreadName(), "HgDrawThread");
   hkBaseSystem::quitThread();
   hkMemoryInitUtil::quit();
 }
