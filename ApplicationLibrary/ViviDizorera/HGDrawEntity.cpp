@@ -64,6 +64,9 @@ TL_RUNTIME_BASE_CLASS(HGDrawEntityOrderingTableCollectorFactoryEntitySeed, HGDra
 HGRegion* HGDrawEntity::GetBounds() { return HGGetDefaultRegion(); }
 void HGDrawEntity::OfferTo(HGDrawEntitySelector*) {}
 void HGDrawEntity::Draw(HGDrawContext*, tl_uint32) {}
+void HGDrawEntity::GetDrawGroupMask(tl_uint32 out[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = 0xFFFFFFFFu;
+}
 
 HGEntity* HGDrawEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {
   return MakeEntity<HGDrawEntity>(system, handle, stageMask, groupMask);

@@ -40,12 +40,16 @@ class HGDrawEntity : public HGEntity {
   // Called by a collector for each item the entity registered, with its value; nothing
   // here.
   virtual void Draw(HGDrawContext* context, tl_uint32 value);
+  // The entity's 128-bit draw-group mask (four words); here the system's default, every
+  // bit set.
+  virtual void GetDrawGroupMask(tl_uint32 out[4]);
 
   tl_uint32 GetStageMask() const { return stageMask_; }
   tl_uint32 GetGroupMask() const { return groupMask_; }
 
  protected:
   void SetStageMask(tl_uint32 mask) { stageMask_ = mask; }
+  void SetGroupMask(tl_uint32 mask) { groupMask_ = mask; }
 
  private:
   tl_uint32 stageMask_;
@@ -126,6 +130,14 @@ class HGAddOrderSceneEntity : public HGSceneEntity {
   // The listed entities in list order (for checks): count and entity i.
   tl_uint32 GetEntityCount() const { return count_; }
   HGDrawEntity* GetEntityAt(tl_uint32 index) const;
+
+ protected:
+  // Calls f(entity) for each listed entity in list order (for scenes that offer their
+  // list their own way).
+  template <class F>
+  void ForEachListed(F&& f) const {
+    for (const Node* node = head_; node; node = node->next) f(node->entity);
+  }
 
  private:
   struct Node {

@@ -646,6 +646,13 @@ bool TLShader::Wrap(IUnknown9* shader) {
   return true;
 }
 
+TLQuery* TLQuery::Create(TLDrawDevice* device) { return TLGfxMake<TLQuery>(nullptr, device); }
+
+void TLQuery::SetD3DQuery(IDirect3DQuery9* query) {
+  if (query_) query_->Release();
+  query_ = query;
+}
+
 bool TLQuery::Create() {
   if (device_->GetD3DDevice()->CreateQuery(D3DQUERYTYPE_OCCLUSION, &query_) < 0) {
     query_ = nullptr;

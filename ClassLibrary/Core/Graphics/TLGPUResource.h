@@ -334,18 +334,30 @@ class TLQuery : public TLGfxReferenceCountObject {
  public:
   TLQuery(TLKR::TLAllocator* allocator, TLDrawDevice* device) : TLGfxReferenceCountObject(allocator), device_(device) {}
   ~TLQuery() override { Clear(); }
+  // A query object for the device from the graphics allocator, with one reference for
+  // the caller (its device query is made by Create); null when there is no memory.
+  static TLQuery* Create(TLDrawDevice* device);
   // An occlusion query.
   bool Create();
   void Clear();
   IDirect3DQuery9* GetD3DQuery() const { return query_; }
+  // Takes over the caller's reference to a device query of its own making; the one held
+  // is released.
+  void SetD3DQuery(IDirect3DQuery9* query);
   void OnDeviceLost();
   void OnDeviceReset();
+
+  // Whether a begin was issued and not yet ended, and whether the next read flushes.
+  bool IsOpen() const { return open_ != 0; }
+  void SetOpen(bool open) { open_ = open ? 1 : 0; }
+  bool IsFlushPending() const { return flush_ != 0; }
+  void SetFlushPending(bool flush) { flush_ = flush ? 1 : 0; }
 
  private:
   TLDrawDevice* device_;
   IDirect3DQuery9* query_ = nullptr;
-  tl_uint8 flag_ = 0;
-  void* second_ = nullptr;
+  tl_uint8 open_ = 0;
+  tl_uint8 flush_ = 0;
   bool registered_ = false;
 };
 

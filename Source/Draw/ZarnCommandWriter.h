@@ -1,0 +1,105 @@
+// The draw layer's game commands (kinds 0x8000 and up). Every writer records one packet
+// for its target entity into the given frame writer, its payload items each at its own
+// alignment, exactly what the target's handler reads back. The engine's own writers
+// (create, add reference, release, plan and scene commands) are reached under the same
+// name, so game code writes `HGCommandWriter::ReleaseEntity` and
+// `HGCommandWriter::DrawEnvSetSlot` alike.
+//
+// Payload words that carry pointers (0x805F, 0x8063) hold native pointers at their own
+// size and alignment.
+#pragma once
+
+#include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+struct Mtx44;
+struct Vec4;
+
+namespace NS_ZARN {
+
+struct DrawGroupMask;
+class ZarnHgInfo;
+
+// Game command kinds of the draw layer.
+enum : tl_uint32 {
+  kCmdDrawEnvSetSlot = 0x8005,
+  kCmdDrawEnvReleaseSlot = 0x8006,
+  kCmdDrawEnvSetTime = 0x8007,
+  kCmdDrawEnvSetShadowSliceMatrix = 0x8009,
+  kCmdDrawEnvSetShadowTexture = 0x800A,
+  kCmdDrawEnvSetShadowParams = 0x800B,
+  kCmdDrawEnvSetSceneCopyTexture = 0x800C,
+  kCmdDrawEnvSetReflectionTexture = 0x800D,
+  kCmdDrawEnvSetWorldOffset = 0x800E,
+  kCmdDrawEnvSetWaterHeightTexture = 0x800F,
+  kCmdDrawEnvSetFadeParams = 0x8010,
+  kCmdDrawEnvSetOffscreenEffects = 0x8011,
+  kCmdDrawEnvSetHalfResolutionTexture = 0x8012,
+  kCmdDrawEnvSetMsaa = 0x8013,
+  kCmdDrawEnvSetLodCamera = 0x8014,
+  kCmdDrawEntitySetDrawGroupMask = 0x8033,
+  kCmdDrawEntitySetMask = 0x8034,
+  kCmdBlockSceneSetDrawGroupMask = 0x8049,
+  kCmdEzDrawHandOver = 0x805F,
+  kCmdHgInfoSetCurrent = 0x8063,
+  kCmdHgInfoEndFrame = 0x8064,
+  kCmdHgInfoBeginFrame = 0x8065,
+};
+
+// The level-of-detail camera record of 0x8014: view matrix, distance scale, bias.
+struct alignas(16) DrawEnvLodCamera {
+  tl_float32 viewMatrix[4][4];
+  tl_float32 distanceScale;
+  tl_int8 lodBias;
+  tl_uint8 padding[11];
+};
+static_assert(sizeof(DrawEnvLodCamera) == 80, "the level-of-detail camera record is 80 bytes");
+
+class HGCommandWriter : public TLHG::HGCommandWriter {
+ public:
+  using Writer = TLHG::HGCommandWriter;
+
+  // Draw environment (0x8005 to 0x8014).
+  static void DrawEnvSetSlot(Writer* writer, tl_uint32 env, tl_uint32 handle, tl_int32 slot);
+  static void DrawEnvReleaseSlot(Writer* writer, tl_uint32 env, tl_int32 slot);
+  static void DrawEnvSetTime(Writer* writer, tl_uint32 env, tl_float32 time);
+  static void DrawEnvSetShadowSliceMatrix(Writer* writer, tl_uint32 env, tl_int32 slice, const Mtx44& matrix);
+  static void DrawEnvSetShadowTexture(Writer* writer, tl_uint32 env, tl_uint32 texture);
+  static void DrawEnvSetShadowParams(Writer* writer, tl_uint32 env, const Vec4 params[4]);
+  static void DrawEnvSetSceneCopyTexture(Writer* writer, tl_uint32 env, tl_uint32 texture);
+  static void DrawEnvSetReflectionTexture(Writer* writer, tl_uint32 env, tl_uint32 texture);
+  static void DrawEnvSetWorldOffset(Writer* writer, tl_uint32 env, const Vec4& offset);
+  static void DrawEnvSetWaterHeightTexture(Writer* writer, tl_uint32 env, tl_uint32 texture);
+  static void DrawEnvSetFadeParams(Writer* writer, tl_uint32 env, const Vec4& fade, const Vec4& size);
+  static void DrawEnvSetOffscreenEffects(Writer* writer, tl_uint32 env, tl_uint8 on, tl_uint8 bilateral);
+  static void DrawEnvSetHalfResolutionTexture(Writer* writer, tl_uint32 env, tl_uint32 texture);
+  static void DrawEnvSetMsaa(Writer* writer, tl_uint32 env, tl_uint8 on);
+  static void DrawEnvSetLodCamera(Writer* writer, tl_uint32 env, const DrawEnvLodCamera& camera);
+
+  // Draw entities (0x8033, 0x8034) and block scenes (0x8049).
+  static void SetDrawEntityDrawGroupMask(Writer* writer, tl_uint32 entity, const DrawGroupMask& mask);
+  static void SetDrawEntityMask(Writer* writer, tl_uint32 entity, tl_uint32 groupMask);
+  static void BlockSceneSetDrawGroupMask(Writer* writer, const DrawGroupMask& mask, tl_uint32 scene);
+
+  // Report record (0x8063 to 0x8065).
+  static void HgInfoSetCurrent(Writer* writer, tl_uint32 hgInfo, ZarnHgInfo* record);
+  static void HgInfoEndFrame(Writer* writer, tl_uint32 hgInfo);
+  static void HgInfoBeginFrame(Writer* writer, tl_uint32 hgInfo);
+
+  // EzDraw's finished block (0x805F): block size, the block, the end of its commands.
+  static void EzDrawHandOver(Writer* writer, tl_uint32 entity, tl_uint32 blockSize, const void* block,
+                             const void* end);
+
+  // A 4x4 matrix into the open packet, at 16.
+  static void WriteMatrix44(Writer* writer, const Mtx44& matrix);
+  // Camera commands: 61 the world matrix; 59 six projection floats (top, bottom, left,
+  // right, near, far).
+  static void SetCameraWorldMatrix(Writer* writer, tl_uint32 camera, const Mtx44& world);
+  static void SetCameraProjection(Writer* writer, tl_uint32 camera, const tl_float32 values[6]);
+
+  // A create packet whose seed slot is reserved only when the stream has room: null
+  // (nothing recorded) otherwise. The factory records through it.
+  static void* TryAllocCreateSeed(Writer* writer, tl_uint32 handle, tl_size bytes, tl_size alignment);
+};
+
+}  // namespace NS_ZARN

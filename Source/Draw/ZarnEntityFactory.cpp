@@ -1,0 +1,119 @@
+#include "Source/Draw/ZarnEntityFactory.h"
+
+#include <new>
+
+#include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
+#include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "ClassLibrary/Core/Graphics/TLGPUResource.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
+#include "Source/Draw/DrawEnvMan.h"
+#include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/Draw/ZarnGraphicsEntities.h"
+#include "Source/Draw/ZarnHgInfo.h"
+#include "Source/Draw/ZarnSceneEntity.h"
+#include "Source/Draw/ZarnTextureEntity.h"
+
+namespace NS_ZARN {
+
+tl_uint32 ZarnEntityFactory::NewHandle() { return system_->GetEntityManager()->AllocHandle(); }
+
+template <class Seed, class... Args>
+bool ZarnEntityFactory::Record(tl_uint32 handle, Args&&... args) {
+  constexpr tl_size alignment = alignof(Seed) > 8 ? 16 : 8;
+  void* slot = HGCommandWriter::TryAllocCreateSeed(system_->GetWriter(), handle, sizeof(Seed), alignment);
+  if (!slot) {
+    TLTrace("ZarnEntityFactory: no room for the %u-byte seed of entity %08x in this frame's commands; not created",
+            static_cast<tl_uint32>(sizeof(Seed)), handle);
+    return false;
+  }
+  ::new (slot) Seed(static_cast<Args&&>(args)...);
+  return true;
+}
+
+tl_uint32 ZarnEntityFactory::EnvHandle() {
+  DrawEnvMan* env = DrawEnvMan::GetInstance();
+  return env ? env->GetEntityHandle() : 0;
+}
+
+tl_uint32 ZarnEntityFactory::CreateWin32Util(void* context) {
+  const tl_uint32 handle = NewHandle();
+  Record<ZarnWin32UtilEntitySeed>(handle, EnvHandle(), context);
+  return handle;
+}
+
+tl_uint32 ZarnEntityFactory::CreateHgInfo() {
+  const tl_uint32 handle = NewHandle();
+  Record<ZarnHgInfoEntitySeed>(handle, EnvHandle());
+  return handle;
+}
+
+tl_uint32 ZarnEntityFactory::CreateBlockScene(tl_int32 areaNo, tl_int32 blockNo) {
+  const tl_uint32 handle = NewHandle();
+  Record<ZarnBlockSceneEntitySeed>(handle, areaNo, blockNo);
+  return handle;
+}
+
+tl_uint32 ZarnEntityFactory::CreateAreaScene(tl_uint32 childScene) {
+  const tl_uint32 handle = NewHandle();
+  Record<ZarnAreaSceneEntitySeed>(handle, EnvHandle(), childScene);
+  return handle;
+}
+
+tl_uint32 ZarnEntityFactory::CreateTextureCube(TLGR::TLTextureCube* texture) {
+  const tl_uint32 handle = NewHandle();
+  if (texture) texture->AddReference();
+  if (!Record<ZarnTextureEntitySeed_TLTextureCube>(handle, texture) && texture) texture->ReleaseReference();
+  return handle;
+}
+
+tl_uint32 ZarnEntityFactory::CreateTexture2D(TLGR::TLTexture2D* texture) {
+  const tl_uint32 handle = NewHandle();
+  if (texture) texture->AddReference();
+  if (!Record<ZarnTextureEntitySeed_TLTexture2D>(handle, texture) && texture) texture->ReleaseReference();
+  return handle;
+}
+
+tl_uint32 ZarnEntityFactory::CreateTextureNone() {
+  const tl_uint32 handle = NewHandle();
+  Record<ZarnTextureEntitySeed_None>(handle);
+  return handle;
+}
+
+tl_uint32 ZarnEntityFactory::CreateShaderSet(const TLHG::HGShaderSetEntitySeed& seed) {
+  const tl_uint32 handle = NewHandle();
+  Record<TLHG::HGShaderSetEntitySeed>(handle, seed);
+  return handle;
+}
+
+tl_uint32 ZarnEntityFactory::CreateCommandDispatcherCustom() {
+  const tl_uint32 handle = NewHandle();
+  Record<ZarnCommandDispatcherCustomEntitySeed>(handle);
+  return handle;
+}
+
+tl_uint32 ZarnEntityFactory::CreateDrawEnvMan() {
+  const tl_uint32 handle = NewHandle();
+  Record<DrawEnvManEntitySeed>(handle);
+  return handle;
+}
+
+tl_uint32 ZarnEntityFactory::CreateGPUTimeMarker(tl_int32 slot) {
+  const tl_uint32 handle = NewHandle();
+  Record<ZarnGPUTimeMarkerEntitySeed>(handle, 0u, 0xFFFFFFFFu, EnvHandle(), slot);
+  return handle;
+}
+
+tl_uint32 ZarnEntityFactory::CreateSetGammaRampScene() {
+  const tl_uint32 handle = NewHandle();
+  Record<SetGammaRampSceneEntitySeed>(handle, 0u, 0xFFFFFFFFu, EnvHandle());
+  return handle;
+}
+
+tl_uint32 ZarnEntityFactory::CreateDbgDisableFlipWaitScene() {
+  const tl_uint32 handle = NewHandle();
+  Record<DbgDisableFlipWaitSceneEntitySeed>(handle, 0u, 0xFFFFFFFFu, EnvHandle());
+  return handle;
+}
+
+}  // namespace NS_ZARN

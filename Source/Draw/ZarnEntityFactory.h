@@ -1,0 +1,67 @@
+// The game's entity factory: one creation operation per kind of game seed, so callers
+// pass only the values that differ and get the handle back. Every operation takes a
+// handle from the system's entity manager, records a create command reserving the
+// seed's slot, builds the seed there and returns the handle. When the frame's stream
+// has no room for the seed nothing is recorded (traced) and the handle is returned all
+// the same: the entity never comes into being and commands to it are skipped. A seed
+// that carries a counted texture takes its reference first and gives it back when no
+// slot could be had.
+//
+// Game thread only, recording into the system's current writer. Operations of seeds
+// that the draw layer does not have yet are added with them.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace TLGR {
+class TLTexture2D;
+class TLTextureCube;
+}  // namespace TLGR
+namespace TLHG {
+class HGShaderSetEntitySeed;
+class HGSystem;
+}  // namespace TLHG
+
+namespace NS_ZARN {
+
+class ZarnEntityFactory {
+ public:
+  explicit ZarnEntityFactory(TLHG::HGSystem* system) : system_(system) {}
+  virtual ~ZarnEntityFactory() {}
+  ZarnEntityFactory(const ZarnEntityFactory&) = delete;
+  ZarnEntityFactory& operator=(const ZarnEntityFactory&) = delete;
+
+  tl_uint32 CreateWin32Util(void* context);
+  tl_uint32 CreateHgInfo();
+  tl_uint32 CreateBlockScene(tl_int32 areaNo, tl_int32 blockNo);
+  tl_uint32 CreateAreaScene(tl_uint32 childScene);
+  tl_uint32 CreateTextureCube(TLGR::TLTextureCube* texture);
+  tl_uint32 CreateTexture2D(TLGR::TLTexture2D* texture);
+  tl_uint32 CreateTextureNone();
+  tl_uint32 CreateShaderSet(const TLHG::HGShaderSetEntitySeed& seed);
+  tl_uint32 CreateCommandDispatcherCustom();
+  tl_uint32 CreateDrawEnvMan();
+  tl_uint32 CreateGPUTimeMarker(tl_int32 slot);
+  tl_uint32 CreateSetGammaRampScene();
+  tl_uint32 CreateDbgDisableFlipWaitScene();
+
+  TLHG::HGSystem* GetSystem() const { return system_; }
+
+ private:
+  // Step 1 of every operation; steps 2 and 3 in Record.
+  tl_uint32 NewHandle();
+  template <class Seed, class... Args>
+  bool Record(tl_uint32 handle, Args&&... args);
+  // The draw environment's entity handle (0 without a draw environment).
+  static tl_uint32 EnvHandle();
+
+  TLHG::HGSystem* system_;
+};
+
+// The launcher of the game's tools: no data.
+class ZarnGameLauncherMan {
+ public:
+  virtual ~ZarnGameLauncherMan() {}
+};
+
+}  // namespace NS_ZARN

@@ -1,0 +1,174 @@
+// For the draw-layer tests: an HG system core over a headless memory device made on the
+// test's thread. Entities are made by recording their seeds and running the stream at
+// once; every one made is released at the end, the latest first. Packets can be read
+// back from the writer before they run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawEntitySelector.h"
+#include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLGlobalAllocatorSlots.h"
+#include "Platform/D3D9/D3D9Local.h"
+#include "Platform/Window/Win32Window.h"
+#include "Source/Draw/ZarnDrawEntity.h"
+
+namespace drawtest {
+
+using namespace TLHG;
+
+// One recorded packet: code (without the same-target flag), target, payload bytes.
+struct Packet {
+  tl_uint32 code;
+  tl_uint32 target;
+  std::vector<tl_uint8> payload;
+};
+
+class DrawFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WindowLocalSetHeadless(true);
+    TLGlobalAllocatorSlots::SetAllocator(TLGetRuntimeHeap());
+    factory_ = TLGR::TLSDObjectFactory::Make(nullptr);
+    device_ = TLGR::TLGfxMake<TLGR::TLDrawDevice>(nullptr, factory_);
+    HGSystemConfig config;
+    TLGR::TLDrawDeviceParam p = config.drawDeviceParam;
+    p.width = 64;
+    p.height = 32;
+    ASSERT_TRUE(device_->Create(p));
+    config.heap = TLGetRuntimeHeap();
+    config.entityCapacity = 256;
+    config.commandBufferSize = commandBufferSize_;
+    ASSERT_TRUE(system_.CreateCore(config));
+    system_.SetDevice(factory_, device_);
+  }
+  void TearDown() override {
+    W()->Reset(W()->GetBase(), W()->GetSize());
+    for (auto it = handles_.rbegin(); it != handles_.rend(); ++it) {
+      if (M()->FindLiveEntity(*it)) HGCommandWriter::ReleaseEntity(W(), *it);
+      Replay();
+    }
+    system_.DestroyCore();
+    device_->ReleaseReference();
+    factory_->ReleaseReference();
+    TLGlobalAllocatorSlots::SetAllocator(nullptr);
+    D3D9LocalSetAdapters(nullptr, 0);
+    WindowLocalReset();
+  }
+
+  HGCommandWriter* W() { return system_.GetWriter(); }
+  HGEntityManager* M() { return system_.GetEntityManager(); }
+  IDirect3DDevice9* D3D() { return device_->GetD3DDevice(); }
+
+  // Runs what was recorded and starts the writer afresh.
+  HGStreamCounts Replay() {
+    W()->WriteEndPacket();
+    HGCommandReader reader;
+    reader.Reset(W()->GetBase(), W()->GetSize());
+    const HGStreamCounts counts = HGExecuteCommandStream(&system_, M(), &reader);
+    W()->Reset(W()->GetBase(), W()->GetSize());
+    return counts;
+  }
+  // The packets recorded so far, in order (the writer goes on afterwards).
+  std::vector<Packet> Recorded() {
+    std::vector<Packet> out;
+    HGCommandReader reader;
+    reader.Reset(W()->GetBase(), W()->GetSize());
+    reader.header = reinterpret_cast<tl_uint32*>(
+        (reinterpret_cast<tl_size>(W()->GetBase()) + W()->GetSize() - 4) & ~tl_size{3});
+    tl_uint32* end = W()->header;
+    while (reader.header > end) {
+      const tl_uint32 word = *reader.header;
+      const tl_uint8* start = reader.packetStart;
+      reader.NextPacket();
+      Packet p{reader.code, reader.target, {}};
+      p.payload.assign(start, start + (word >> 17) * 4);
+      out.push_back(p);
+    }
+    return out;
+  }
+  template <class Seed, class... Args>
+  tl_uint32 Make(Args&&... args) {
+    const tl_uint32 handle = M()->AllocHandle();
+    W()->CreateSeed<Seed>(handle, static_cast<Args&&>(args)...);
+    Replay();
+    handles_.push_back(handle);
+    return handle;
+  }
+  void Track(tl_uint32 handle) { handles_.push_back(handle); }
+  template <class E = HGEntity>
+  E* Get(tl_uint32 handle) {
+    return dynamic_cast<E*>(M()->FindLiveEntity(handle));
+  }
+  // Runs one packet of that code, written by the lambda, on the entity directly; the
+  // handler's answer and how far it read.
+  struct Dispatched {
+    bool handled;
+    tl_size consumed;
+  };
+  Dispatched Dispatch(HGEntity* entity, tl_uint32 code, const std::function<void(HGCommandWriter*)>& payload) {
+    alignas(16) static tl_uint8 buffer[1024];
+    HGCommandWriter w;
+    w.Reset(buffer, sizeof buffer);
+    w.BeginPacket(code, 0x80000001u);
+    if (payload) payload(&w);
+    w.EndPacket();
+    w.WriteEndPacket();
+    HGCommandReader r;
+    r.Reset(buffer, sizeof buffer);
+    r.NextPacket();
+    const tl_uint8* start = r.cursor;
+    const bool handled = entity->DispatchCommand(r.code, &r);
+    return {handled, static_cast<tl_size>(r.cursor - start)};
+  }
+
+  std::vector<std::string> CallsStarting(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& c : D3D9LocalCalls(D3D())) {
+      if (c.compare(0, prefix.size(), prefix) == 0) out.push_back(c);
+    }
+    return out;
+  }
+  void ClearCalls() { D3D9LocalClearCalls(D3D()); }
+
+  tl_uint32 commandBufferSize_ = 0x8000;
+  HGSystem system_;
+  TLGR::TLSDObjectFactory* factory_ = nullptr;
+  TLGR::TLDrawDevice* device_ = nullptr;
+  std::vector<tl_uint32> handles_;
+};
+
+// A draw entity that notes every offer it receives in a shared log.
+class NotingDrawEntity : public NS_ZARN::ZarnDrawEntity {
+ public:
+  NotingDrawEntity(HGSystem* owner, tl_uint32 handle, tl_uint32 stage, tl_uint32 group, tl_uint32 scene,
+                   const NS_ZARN::ZarnDrawFlags& flags, tl_int32 id, std::vector<tl_int32>* log)
+      : ZarnDrawEntity(owner, handle, stage, group, scene, flags), id_(id), log_(log) {}
+  void OfferTo(HGDrawEntitySelector*) override { log_->push_back(id_); }
+
+ private:
+  tl_int32 id_;
+  std::vector<tl_int32>* log_;
+};
+
+class NotingDrawEntitySeed : public HGEntitySeed {
+ public:
+  NotingDrawEntitySeed(tl_int32 id, std::vector<tl_int32>* log) : id_(id), log_(log) {}
+  HGEntity* CreateEntity(HGSystem* system, tl_uint32 handle) override {
+    return MakeEntity<NotingDrawEntity>(system, handle, 0u, 0xFFFFFFFFu, 0u, NS_ZARN::ZarnDrawFlags{}, id_, log_);
+  }
+
+ private:
+  tl_int32 id_;
+  std::vector<tl_int32>* log_;
+};
+
+}  // namespace drawtest
