@@ -206,6 +206,11 @@ TEST(EventFlagStore, VisitedBankSharesFlags6000To8999) {
   EXPECT_NE(s.store->GetFlagSlot(60000000, false), nullptr);
   s.store->SelectFlagBank(2);
   EXPECT_EQ(s.store->GetSelectedBank(), 1);
+  // Clearing the visited-world bank before a visit keeps the shared flags.
+  s.store->ClearVisitedWorldBank();
+  EXPECT_FALSE(s.store->GetEventFlag(1500, false));
+  EXPECT_TRUE(s.store->GetEventFlag(6500, false));
+  EXPECT_TRUE(AllZeroExcept(s.Bank(1), 0, 0));
 }
 
 // Every byte of the own-world bank and every flag of the visited-world bank set.
