@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "ClassLibrary/Core/System/TLRuntime.h"
+#include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "Source/Event/EventCompanions.h"
 #include "Source/Event/EventPlayState.h"
 #include "Source/Event/TendencyManImp.h"
@@ -148,6 +150,18 @@ TEST(EventCompanions, GameManagerSetUpMakesAndDropsThem) {
   EXPECT_EQ(EventPlayState::GetInstance(), nullptr);
   EXPECT_EQ(ZarnEventFlagManImp::GetInstance(), nullptr);
   EXPECT_EQ(TendencyManImp::GetInstance(), nullptr);
+}
+
+TEST(EventCompanions, PlayStateTakesTrueDeathFromTheProperty) {
+  TLSystemProperties* properties = TLSY::TLGetRuntime()->GetSystemProperties();
+  properties->Set(u"Game.Event.TrueDead", u"false");
+  ASSERT_NE(EventPlayState::Create(), nullptr);
+  EXPECT_EQ(EventPlayState::GetInstance()->trueDead, 0);
+  EventPlayState::Destroy();
+  properties->Set(u"Game.Event.TrueDead", u"true");
+  ASSERT_NE(EventPlayState::Create(), nullptr);
+  EXPECT_EQ(EventPlayState::GetInstance()->trueDead, 1);
+  EventPlayState::Destroy();
 }
 
 TEST(EventCompanions, SaveSlotCarriesTheFlagsAndTheSavedByte) {
