@@ -1,0 +1,43 @@
+// The player's game data as far as the event and talk code uses it so far: the player's
+// number and id, class, clear-item byte and bonus, hero points and the soul count; and
+// the item lists of the inventory, storage and shop views.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+class PlayerGameData {
+ public:
+  static constexpr tl_int32 kMaxSoul = 999999999;
+
+  // Stores the value clamped to 0..999999999.
+  void SetSoul(tl_int32 value);
+  tl_int64 GetSoul() const { return soul; }
+
+  // The play id of fired events (0 without player data).
+  tl_int32 playerNumber = 0;
+  tl_uint16 playerId = 0;
+  tl_uint8 classType = 0;
+  tl_uint8 clearItem = 0;
+  tl_float32 pendingClearBonus = 0.0f;
+  tl_int32 heroPoints = 0;
+  tl_int64 soul = 0;
+};
+
+// One 28-byte entry of an item list; its fields belong to the inventory code.
+struct ItemListEntry {
+  tl_uint32 words[7];
+};
+static_assert(sizeof(ItemListEntry) == 28, "item list entries are 28 bytes");
+
+// An item list: count entries, the first firstPartCount of them in the first array, the
+// rest in the second; both arrays are indexed by the entry's absolute index.
+struct ItemList {
+  tl_int32 count = 0;
+  tl_int32 firstPartCount = 0;
+  ItemListEntry* firstPart = nullptr;
+  ItemListEntry* secondPart = nullptr;
+};
+
+}  // namespace NS_ZARN
