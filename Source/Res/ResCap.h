@@ -47,6 +47,9 @@ class ResCap {
   tl_int32 GetHoldCount() const { return holdCount_; }
   void AddRef() { ++refCount_; }
   void AddHold() { ++holdCount_; }
+  // Takes one reference off and answers the count before; deletes nothing (for owners
+  // that apply a release rule of their own).
+  tl_int32 DropRef() { return refCount_--; }
 
  private:
   friend class ResNameHashTable;
