@@ -214,6 +214,13 @@ bool FileMan::CreateImpl(FileLoadPort* port, bool ownsPort) {
 void FileMan::Shutdown() {
   FileMan* manager = instance_;
   if (!manager) return;
+  manager->DrainQueues();
+  instance_ = nullptr;
+  TLDelete(manager);
+}
+
+void FileMan::DrainQueues() {
+  FileMan* manager = this;
   for (;;) {
     manager->ProcessLoadEvents(true);
     bool stuck = false;
@@ -238,8 +245,6 @@ void FileMan::Shutdown() {
     // A running request was abandoned; its event arrives from the pipeline's thread.
     TLSleepMicroseconds(1);
   }
-  instance_ = nullptr;
-  TLDelete(manager);
 }
 
 // ---- registration and release ----

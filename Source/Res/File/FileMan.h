@@ -120,9 +120,12 @@ class FileMan {
   static bool Create();
   // The same over a pipeline of the caller's (not owned); the engine side is left alone.
   static bool CreateWithPort(FileLoadPort* port);
-  // Drains every queue (requests still running are abandoned and waited for), then
-  // deletes the queues and the manager.
+  // Drains every queue (DrainQueues), then deletes the queues and the manager.
   static void Shutdown();
+  // Until every queue is empty: takes the load events, marks every queued capsule
+  // released, abandons its request and deletes what can be popped; sleeps 1 ms while a
+  // running request has not answered yet.
+  void DrainQueues();
   // The engine resource manager's set-up as the manager calls it; tests replace it to
   // see the refusal. Null restores the engine's.
   typedef bool (*EngineSetUp)();
