@@ -4,7 +4,8 @@
 // std::deque of the same capsules. Target: the update within twice the plain scan.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <deque>
 #include <memory>
 #include <string>
@@ -23,8 +24,9 @@ class SteadyTimer : public TLSY::TLTimer {
  public:
   tl_int64 GetFrequency() override { return 1000000000; }
   tl_int64 GetCounter() override {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<tl_int64>(now.tv_sec) * 1000000000 + now.tv_nsec;
   }
   tl_float32 GetSeconds() override { return static_cast<tl_float32>(GetCounter()) * 1e-9f; }
 };

@@ -75,7 +75,7 @@ FileManLoadQueue::~FileManLoadQueue() {
 
 FileCap* FileManLoadQueue::At(tl_uint32 position) const {
   if (!ring_ || position >= GetCount()) return nullptr;
-  return ring_[(head_ + position) % capacity_];
+  return Entry(position);
 }
 
 bool FileManLoadQueue::Append(FileCap* capsule) {
@@ -583,14 +583,15 @@ void FileMan::StartRequests(bool inGame) {
     TLScopedLock lock(queue->GetLock());
     const tl_int32 depth = limits[q].depth;
     tl_int32 window = limits[q].window;
-    for (tl_int32 i = 0; i < depth; ++i) {
-      FileCap* capsule = queue->At(static_cast<tl_uint32>(i));
-      if (!capsule) break;
-      if (q < kQueuePrefetch) {
-        prefetchAllowed_ = 0;
-        idleArmed_ = 0;
-        idleCountdown_ = kIdleReset;
-      }
+    const tl_int32 count = static_cast<tl_int32>(queue->GetCount());
+    const tl_int32 end = count < depth ? count : depth;
+    if (end > 0 && q < kQueuePrefetch) {
+      prefetchAllowed_ = 0;
+      idleArmed_ = 0;
+      idleCountdown_ = kIdleReset;
+    }
+    for (tl_int32 i = 0; i < end; ++i) {
+      FileCap* capsule = queue->Entry(static_cast<tl_uint32>(i));
       if (capsule->state_ != FileCap::kWaiting || capsule->IsReleaseRequested()) continue;
       const bool allowed = (inGame && q == kQueuePrefetch) ? (i == 0 && prefetchAllowed_) : i < window;
       if (!allowed) continue;

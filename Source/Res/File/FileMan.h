@@ -57,12 +57,15 @@ class FileManLoadQueue {
   bool IsReady() const { return ring_ != nullptr; }
   const tl_wchar* GetName() const { return name_; }
   tl_uint32 GetCapacity() const { return capacity_; }
-  tl_uint32 GetCount() const { return (tail_ + capacity_ - head_) % capacity_; }
+  // The capacity is a power of two (512, doubled as it grows).
+  tl_uint32 GetCount() const { return (tail_ - head_) & (capacity_ - 1); }
   bool IsEmpty() const { return head_ == tail_; }
   // The entry at a position from the head, or null past the end.
   FileCap* At(tl_uint32 position) const;
   // Distance of a ring index from the head.
-  tl_uint32 PositionOf(tl_uint32 index) const { return (index + capacity_ - head_) % capacity_; }
+  tl_uint32 PositionOf(tl_uint32 index) const { return (index - head_) & (capacity_ - 1); }
+  // The entry at a position known to be below GetCount().
+  FileCap* Entry(tl_uint32 position) const { return ring_[(head_ + position) & (capacity_ - 1)]; }
   TLKR::TLPlainLightMutex& GetLock() { return lock_; }
 
   // These expect the lock held.
