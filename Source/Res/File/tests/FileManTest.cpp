@@ -443,10 +443,22 @@ TEST_F(FileManTest, ShutdownDrainsQueuedWorkAndWaitsForAnAbandonedRequest) {
   // The pipeline answers the abandoned request only later: the drain must wait for it.
   // The fixture's tear-down posts it; here it is posted ahead to end the test's drain.
   port_.Post(loading, -256);
-  FileMan::Shutdown();
-  man_ = nullptr;
+  // The spine's drain leaves the manager in place, without the capsules it deleted.
+  man_->DrainQueues();
   EXPECT_EQ(3, deaths);
   EXPECT_TRUE(link.IsFree());
+  EXPECT_EQ(nullptr, man_->FindFileCap(u"q:/loading"));
+  EXPECT_EQ(nullptr, man_->FindFileCap(u"q:/waiting"));
+  for (tl_int32 q = 0; q < FileMan::kQueueCount; ++q) EXPECT_TRUE(man_->GetQueue(q)->IsEmpty()) << q;
+  FileMan::Shutdown();
+  man_ = nullptr;
+}
+
+TEST_F(FileManTest, AQueueIndexBeyondTheFiveQueuesIsTheDefaultQueue) {
+  CountingCap* cap = static_cast<CountingCap*>(man_->RegisterFileCapAt(u"q:/seven", NewCap(), 7));
+  EXPECT_EQ(0, cap->GetQueueIndex());
+  EXPECT_EQ(cap, man_->GetQueue(0)->At(0));
+  man_->ReleaseFileCap(cap);
 }
 
 // ---- creation ----
