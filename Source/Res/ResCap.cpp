@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/Text/TLWideCString.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 
 namespace NS_ZARN {
 
@@ -31,6 +32,10 @@ bool CompareResNameNoCase(const tl_wchar* a, const tl_wchar* b) {
 TL_IMPLEMENT_RUNTIME_CLASS(ResCap, "ResCap");
 
 ResCap::~ResCap() {
+  if (debugEntry_) {
+    if (DbgMenuNode* parent = debugEntry_->GetParent()) parent->RemoveChild(debugEntry_);
+    debugEntry_ = nullptr;
+  }
   TLDeallocate(name_);
   name_ = nullptr;
 }

@@ -18,6 +18,8 @@
 
 namespace NS_ZARN {
 
+class DbgMenuItem;
+
 // The heap that resource managers, capsules, bucket arrays and name copies come from:
 // the engine's default heap unless the game sets another (null goes back to it).
 TLKR::TLAllocator* ResGetHeap();
@@ -38,7 +40,8 @@ class ResCap {
   ResCap() {}
   ResCap(const ResCap&) = delete;
   ResCap& operator=(const ResCap&) = delete;
-  // Frees the name copy. A capsule is always removed from its table before it dies.
+  // Asks the debug entry's parent to remove the entry, then frees the name copy. A
+  // capsule is always removed from its table before it dies.
   virtual ~ResCap();
 
   // Null until the capsule is in a table.
@@ -47,6 +50,12 @@ class ResCap {
   tl_int32 GetHoldCount() const { return holdCount_; }
   void AddRef() { ++refCount_; }
   void AddHold() { ++holdCount_; }
+  // Takes one reference off and answers the count before; deletes nothing (for owners
+  // that apply a release rule of their own).
+  tl_int32 DropRef() { return refCount_--; }
+  // The debug-menu item that shows the capsule, or null (only with a debug-menu root).
+  DbgMenuItem* GetDebugEntry() const { return debugEntry_; }
+  void SetDebugEntry(DbgMenuItem* entry) { debugEntry_ = entry; }
 
  private:
   friend class ResNameHashTable;
@@ -57,6 +66,7 @@ class ResCap {
   ResCap* next_ = nullptr;    // next capsule of the same bucket
   tl_int32 refCount_ = 0;
   tl_int32 holdCount_ = 0;  // a second count; the capsule lives while either is positive
+  DbgMenuItem* debugEntry_ = nullptr;
 };
 
 class ResNameHashTable {

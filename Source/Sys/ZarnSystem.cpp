@@ -7,6 +7,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGSystemWindow.h"
 #include "ClassLibrary/Core/Kernel/Debug/TLMonitorRegistry.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Resource/TLResourceManager.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "Platform/Live/XLiveInitialize.h"
 #include "Platform/Stats/SteamStats.h"
@@ -14,6 +15,8 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Input/ZarnMouseManImp.h"
+#include "Source/Res/File/FileMan.h"
+#include "Source/Res/Man/ResMan.h"
 #include "Source/Sys/DelayDeleteManImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/GamePropertyTable.h"
@@ -37,16 +40,19 @@
 //             "Mount dvdbnd0" to "Mount dvdbnd3", "MemMan::BuildDebugPage",
 //             "PerfMan::BuildDebugPage",
 //             "ZarnLoggerManImp::BuildDebugPage", "NetworkPropertiesImp::BuildDebugPage",
-//             "PadMan::Create", "TaskManImp", "ZarnHavokManImp" (when physics is linked),
+//             "CreateResourceManagers", "PadMan::Create", "TaskManImp",
+//             "ZarnHavokManImp" (when physics is linked),
 //             "GameMan::Create"
 //   frame     "CheckRootTask", "PadMan::Update" (with the time step), "ZarnMouseManImp::Update"
 //             (with the time step, once a mouse manager exists), "GameMan::Update" and
 //             "TaskManImp::Update" (with the time step), "ZarnHavokManImp::Step" (with the
 //             time step), "ZarnHavokManImp::PostStep",
-//             "SteamAPI_RunCallbacks", "HGSystemWindow::PumpMessages",
-//             "DelayDeleteManImp::Run"
+//             "SteamAPI_RunCallbacks", "FileMan::Update", "HGSystemWindow::PumpMessages",
+//             "FileMan::SetFrameStartStamp", "DelayDeleteManImp::Run" (the file manager's
+//             two once it exists)
 //   shutdown  "TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
-//             "ZarnHavokManImp::Shutdown", "TLRuntime::RunRegisteredCallbacks"
+//             "ZarnHavokManImp::Shutdown", "FileMan::DrainQueues" (once it exists),
+//             "TLRuntime::RunRegisteredCallbacks"
 
 namespace NS_ZARN {
 
@@ -212,8 +218,10 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   if (ZarnLoggerManImp* logger = ZarnLoggerManImp::GetInstance()) logger->BuildDebugPage(debugRoot);
   Observe("NetworkPropertiesImp::BuildDebugPage");
   if (NetworkPropertiesImp* network = NetworkPropertiesImp::GetInstance()) network->BuildDebugPage(debugRoot);
-  // 14-15: debug report manager, resource manager. 16: the pad manager, with the game
-  // window when the window is the game's.
+  // 14: debug report manager. 15: the resource manager and every per-kind manager.
+  Observe("CreateResourceManagers");
+  CreateResourceManagers();
+  // 16: the pad manager, with the game window when the window is the game's.
   Observe("PadMan::Create");
   PadMan::Create(dynamic_cast<PadWindowLink*>(window), debugRoot);
   // 17: the task manager.
@@ -297,14 +305,23 @@ bool ZarnSystem::Frame() {
   }
   Observe("SteamAPI_RunCallbacks");
   SteamAPI_RunCallbacks();
-  // 18-20: network, file requests, enemy data.
+  // 18: network. 19: file requests. 20: enemy data.
+  if (FileMan* files = FileMan::GetInstance()) {
+    Observe("FileMan::Update");
+    files->Update();
+  }
   // 21: the graphics frame, which pumps the window.
   if (g_window) {
     Observe("HGSystemWindow::PumpMessages");
     g_window->PumpMessages();
   }
   g_effectsHold = 0;
-  // 23: the file requests' frame time. 24: deferred deletes.
+  // 23: the file requests' frame time, the start of the next update's budget.
+  if (FileMan* files = FileMan::GetInstance()) {
+    Observe("FileMan::SetFrameStartStamp");
+    files->SetFrameStartStampNow();
+  }
+  // 24: deferred deletes.
   if (DelayDeleteManImp* deletes = DelayDeleteManImp::GetInstance()) {
     Observe("DelayDeleteManImp::Run");
     deletes->Run();
@@ -318,13 +335,18 @@ bool ZarnSystem::Shutdown() {
   TLKR::TLMonitorRegistry::Broadcast(0, 0);
   Observe("TLMonitorRegistry::DisableAll");
   TLKR::TLMonitorRegistry::DisableAll();
-  // 2-12: the last graphics frame, sign-in listener, network middleware, save/load,
-  // the movie's graphics work, face generation, effects, physics and sound managers,
-  // file requests, achievement and downloadable-content managers.
+  // 2-10: the last graphics frame, sign-in listener, network middleware, save/load,
+  // the movie's graphics work, face generation, effects, physics and sound managers.
   if (g_physicsHooks) {
     Observe("ZarnHavokManImp::Shutdown");
     g_physicsHooks->shutdown();
   }
+  // 11: the file requests drain; no manager is deleted.
+  if (FileMan* files = FileMan::GetInstance()) {
+    Observe("FileMan::DrainQueues");
+    files->DrainQueues();
+  }
+  // 12: achievement and downloadable-content managers.
   Observe("TLRuntime::RunRegisteredCallbacks");
   TLSY::TLRuntime::RunRegisteredCallbacks();
   return false;
@@ -337,6 +359,8 @@ void ZarnSystem::DeleteForTesting() {
   GameMan::Destroy();
   TaskManImp::Destroy();
   PadMan::Destroy();
+  DestroyResourceManagers();
+  TLResourceManager::Shutdown();
   DestroyPerfMan();
   DelayDeleteManImp::DestroyForTesting();
   MemMan::DestroyForTesting();

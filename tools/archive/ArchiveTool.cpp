@@ -3,10 +3,12 @@
 //   gw_archive bhd5 HEADER DATA [--buckets N] [--align N] PATH=FILE...
 //       A BHD5 header and its data file; PATH is the stored path after the mount
 //       name's colon, e.g. /chr/c0000.chrbnd.
-//   gw_archive bnd3 OUT [--data DATAFILE] [--flags N] [--utf16] [--version TEXT]
+//   gw_archive bnd3 OUT [--data DATAFILE | --split] [--flags N] [--utf16] [--version TEXT]
 //                   [--header-word N] [--align N] [--entry-flags N] [ID:]NAME=FILE...
-//       A BND3 binder, or with --data a BHF3 header file and its data file. NAME uses
-//       backslashes; ID is given when the flags ask for ids (0x40).
+//       A BND3 binder, or with --data a BHF3 header file and its data file. --split
+//       names the data file after the header: ".bhd" gives ".bdt", ".tpfbhd" ".tpfbdt",
+//       ".hkxbhd" ".hkxbdt", ".chrtpfbhd" ".chrtpfbdt". NAME uses backslashes; ID is
+//       given when the flags ask for ids (0x40).
 //   gw_archive bnd4 OUT [--data DATAFILE] [--flags N] [--narrow] [--version TEXT]
 //                   [--stride N] [--align N] [--entry-flags N] [ID:]NAME=FILE...
 //       A BND4 binder, or with --data a BHF4 header file and its data file. Entry flags
@@ -28,7 +30,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: gw_archive bhd5 HEADER DATA [--buckets N] [--align N] PATH=FILE...\n"
-               "       gw_archive bnd3 OUT [--data DATAFILE] [--flags N] [--utf16] [--version TEXT]\n"
+               "       gw_archive bnd3 OUT [--data DATAFILE | --split] [--flags N] [--utf16] [--version TEXT]\n"
                "                       [--header-word N] [--align N] [--entry-flags N] [ID:]NAME=FILE...\n"
                "       gw_archive bnd4 OUT [--data DATAFILE] [--flags N] [--narrow] [--version TEXT]\n"
                "                       [--stride N] [--align N] [--entry-flags N] [ID:]NAME=FILE...\n"
@@ -121,6 +123,9 @@ int Bnd3(const std::vector<std::string>& args) {
     std::uint32_t v = 0;
     if (a == "--utf16") {
       options.utf16Names = true;
+    } else if (a == "--split") {
+      dataPath = gwtools::SplitDataPath(args[0]);
+      options.headerOnly = true;
     } else if (a == "--data" && hasValue) {
       dataPath = args[++i];
       options.headerOnly = true;

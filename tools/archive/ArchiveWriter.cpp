@@ -531,4 +531,18 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* err
   return true;
 }
 
+std::string SplitDataPath(const std::string& headerPath) {
+  const std::size_t slash = headerPath.find_last_of("/\\");
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = headerPath.find('.', nameStart);
+  const std::string stem = headerPath.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? std::string() : headerPath.substr(dot + 1);
+  static const char* const kPairs[][2] = {
+      {"bhd", "bdt"}, {"tpfbhd", "tpfbdt"}, {"hkxbhd", "hkxbdt"}, {"chrtpfbhd", "chrtpfbdt"}};
+  for (const auto& pair : kPairs) {
+    if (ext == pair[0]) return stem + "." + pair[1];
+  }
+  return stem + ".bdt";
+}
+
 }  // namespace gwtools

@@ -122,6 +122,13 @@ bool WriteBnd4(const std::vector<Bnd4Entry>& entries, const Bnd4Options& options
 // False for an empty file name.
 bool WritePathTree(const std::vector<std::u16string>& names, std::string& image, std::string* error);
 
+// ---- split archives ----
+// The data file beside a split archive's header: ".bhd" -> ".bdt", ".tpfbhd" ->
+// ".tpfbdt", ".hkxbhd" -> ".hkxbdt", ".chrtpfbhd" -> ".chrtpfbdt" (the extension is
+// everything after the first "." of the file name; any other one gets ".bdt" in its
+// place).
+std::string SplitDataPath(const std::string& headerPath);
+
 // ---- files ----
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error);
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error);

@@ -14,6 +14,7 @@
 // below reach the index from that pointer alone.
 #pragma once
 
+#include "ClassLibrary/Core/Text/TLString.h"
 #include "Source/Res/ResCap.h"
 
 namespace NS_ZARN {
@@ -85,6 +86,12 @@ class ParamResCap : public ResCap {
   bool SaveCapture(const tl_wchar* suffix) const;
   bool ReloadCapture(const tl_wchar* suffix);
 
+  // Forgets the stored path; keeps a copy of the new one only while the capsule has a
+  // debug item (the reload action reads it). The file capsules call it after LoadParam.
+  void SetSourcePath(const tl_wchar* path);
+  // The stored path, or null.
+  const tl_wchar* GetSourcePath() const { return sourcePath_.empty() ? nullptr : sourcePath_.c_str(); }
+
  private:
   friend void ParamDropDefinition(const ParamdefResCap* definition);
   void Route();
@@ -93,7 +100,12 @@ class ParamResCap : public ResCap {
   tl_uint32 fileSize_ = 0;
   tl_uint8* data_ = nullptr;
   ParamdefResCap* definition_ = nullptr;
+  TLString sourcePath_;
 };
+
+// Reloads the table named by the path's base name from the file at the path, when the
+// parameter manager exists and holds that table (see ReloadFromFile); false otherwise.
+bool ParamReloadByPath(const tl_wchar* path);
 
 // A definition is going away: the tables that found it forget it.
 void ParamDropDefinition(const ParamdefResCap* definition);

@@ -6,7 +6,7 @@
 
 using namespace NS_ZARN;
 
-namespace {
+namespace res_cap_test {
 
 int g_parses = 0;
 int g_destroyed = 0;
@@ -39,7 +39,9 @@ class NameTable : public ::testing::Test {
   ResNameHashTable table_;
 };
 
-}  // namespace
+}  // namespace res_cap_test
+
+using namespace res_cap_test;
 
 TEST(ResName, HashAndCompareFoldOnlyAsciiCapitals) {
   EXPECT_EQ(0u, HashResNameNoCase(u""));

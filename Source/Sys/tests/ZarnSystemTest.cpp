@@ -126,14 +126,21 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
       "PerfMan::BuildDebugPage",
       "ZarnLoggerManImp::BuildDebugPage",
       "NetworkPropertiesImp::BuildDebugPage",
+      "CreateResourceManagers",
       "PadMan::Create",
       "TaskManImp",
       "GameMan::Create"};
-  const std::vector<std::string> frame = {"CheckRootTask", "PadMan::Update", "GameMan::Update", "TaskManImp::Update",
+  const std::vector<std::string> frame = {"CheckRootTask",
+                                          "PadMan::Update",
+                                          "GameMan::Update",
+                                          "TaskManImp::Update",
                                           "SteamAPI_RunCallbacks",
-                                          "HGSystemWindow::PumpMessages", "DelayDeleteManImp::Run"};
+                                          "FileMan::Update",
+                                          "HGSystemWindow::PumpMessages",
+                                          "FileMan::SetFrameStartStamp",
+                                          "DelayDeleteManImp::Run"};
   const std::vector<std::string> shutdown = {"TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
-                                             "TLRuntime::RunRegisteredCallbacks"};
+                                             "FileMan::DrainQueues", "TLRuntime::RunRegisteredCallbacks"};
   std::vector<std::string> expected = startUp;
   for (int i = 0; i < 5; ++i) expected.insert(expected.end(), frame.begin(), frame.end());
   expected.insert(expected.end(), shutdown.begin(), shutdown.end());

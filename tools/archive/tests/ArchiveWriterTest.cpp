@@ -126,3 +126,12 @@ TEST(Bnd4Writer, RefusesLayoutsThatCannotHoldTheEntries) {
   EXPECT_FALSE(WriteBnd4({{u"a", "1", 0, kBnd4EntryCompressed}}, noSizes, file, data, &error));
   EXPECT_FALSE(WriteBnd4({{u"a", "1", 5, 0}, {u"b", "2", 4, 0}}, Bnd4Options{}, file, data, &error));
 }
+
+TEST(SplitArchiveNames, TheDataFileBesideEachHeaderKind) {
+  EXPECT_EQ("map/m10_00_00_00.tpfbdt", gwtools::SplitDataPath("map/m10_00_00_00.tpfbhd"));
+  EXPECT_EQ("map/h10.hkxbdt", gwtools::SplitDataPath("map/h10.hkxbhd"));
+  EXPECT_EQ("chr/c2300.chrtpfbdt", gwtools::SplitDataPath("chr/c2300.chrtpfbhd"));
+  EXPECT_EQ("a.b/c.bdt", gwtools::SplitDataPath("a.b/c.bhd"));
+  EXPECT_EQ("c.bdt", gwtools::SplitDataPath("c.other"));
+  EXPECT_EQ("c.bdt", gwtools::SplitDataPath("c"));
+}

@@ -1,0 +1,116 @@
+// The resource start-up and shutdown: the managers that exist are made in the start-up
+// order and deleted in the shutdown order, missing ones skipped; a manager deleted with
+// capsules still in its table frees only its buckets.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Resource/TLResourceManager.h"
+#include "Source/Res/File/FileMan.h"
+#include "Source/Res/Man/ResMan.h"
+#include "Source/Res/Msg/MsgMan.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/Param/GameBankMan.h"
+#include "Source/Res/Param/ParamTable.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
+
+namespace res_man_test {
+
+using namespace NS_ZARN;
+
+std::vector<std::string> g_created;
+std::vector<std::string> g_deleted;
+
+void Record(const char* manager, bool created) { (created ? g_created : g_deleted).push_back(manager); }
+
+class ResManTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_created.clear();
+    g_deleted.clear();
+    SetResManObserver(&Record);
+  }
+  void TearDown() override {
+    DestroyResourceManagers();
+    SetResManObserver(nullptr);
+    EXPECT_TRUE(TLResourceManager::Shutdown());
+    TLDestroyFileDeviceManager();
+  }
+};
+
+TEST_F(ResManTest, TheManagersAreMadeAndDeletedInTheirOrders) {
+  ASSERT_TRUE(CreateResourceManagers());
+  const std::vector<std::string> created = {"ResMan",       "FileMan",   "CreateParamManagers", "MsgMan",
+                                            "EnemyBankMan", "AIBankMan", "ThrowBankMan",        "GameBankMan"};
+  EXPECT_EQ(created, g_created);
+  ASSERT_NE(nullptr, ResMan::GetInstance());
+  EXPECT_EQ(nullptr, ResMan::GetInstance()->GetDebugRoot());
+  EXPECT_NE(nullptr, FileMan::GetInstance());
+  EXPECT_NE(nullptr, ParamMan::GetInstance());
+  EXPECT_NE(nullptr, SoloParamMan::GetInstance());
+  EXPECT_NE(nullptr, MsgMan::GetInstance());
+  EXPECT_NE(nullptr, MsgTagManImp::GetInstance());
+  EXPECT_NE(nullptr, ThrowBankMan::GetInstance());
+  EXPECT_NE(nullptr, GameBankMan::GetInstance());
+  DestroyResourceManagers();
+  const std::vector<std::string> deleted = {"GameBankMan", "ThrowBankMan",         "AIBankMan", "EnemyBankMan",
+                                            "MsgMan",      "DestroyParamManagers", "FileMan",   "ResMan"};
+  EXPECT_EQ(deleted, g_deleted);
+  for (const void* manager :
+       {static_cast<const void*>(ResMan::GetInstance()), static_cast<const void*>(FileMan::GetInstance()),
+        static_cast<const void*>(ParamMan::GetInstance()), static_cast<const void*>(MsgMan::GetInstance()),
+        static_cast<const void*>(MsgTagManImp::GetInstance()), static_cast<const void*>(EnemyBankMan::GetInstance()),
+        static_cast<const void*>(GameBankMan::GetInstance())}) {
+    EXPECT_EQ(nullptr, manager);
+  }
+  // Nothing is left to delete, and a second start-up works.
+  g_deleted.clear();
+  DestroyResourceManagers();
+  EXPECT_TRUE(g_deleted.empty());
+  g_created.clear();
+  ASSERT_TRUE(CreateResourceManagers());
+  EXPECT_EQ(created, g_created);
+}
+
+TEST_F(ResManTest, AManagerMissingAtShutdownIsSkipped) {
+  ASSERT_TRUE(CreateResourceManagers());
+  MsgTagManImp::Destroy();
+  MsgMan::Shutdown();
+  ThrowBankMan::Destroy();
+  DestroyResourceManagers();
+  const std::vector<std::string> deleted = {"GameBankMan", "AIBankMan", "EnemyBankMan", "DestroyParamManagers",
+                                            "FileMan",     "ResMan"};
+  EXPECT_EQ(deleted, g_deleted);
+}
+
+TEST_F(ResManTest, AManagerLeftWithCapsulesFreesOnlyItsBuckets) {
+  ASSERT_TRUE(CreateResourceManagers());
+  ParamResCap* table = ParamMan::GetInstance()->LoadParam(u"EquipParamWeapon", nullptr, 0);
+  ASSERT_NE(nullptr, table);
+  const char bytes[] = "kept";
+  FileCap* file = FileMan::GetInstance()->RegisterFileCapWithData(u"x:/kept.bin", new (ResGetHeap()) SoloFileCap(),
+                                                                  bytes, 4);
+  ASSERT_TRUE(file->IsComplete());
+  DestroyResourceManagers();
+  // Both capsules are alive; their owners would have released them earlier.
+  EXPECT_EQ(std::u16string(u"EquipParamWeapon"), table->GetName());
+  EXPECT_EQ(1, table->GetRefCount());
+  EXPECT_EQ(std::u16string(u"x:/kept.bin"), file->GetName());
+  TLDelete(table);
+  TLDelete(file);
+}
+
+TEST_F(ResManTest, AFailedStartUpIsReportedAndTheRestIsStillMade) {
+  FileMan::SetEngineSetUpForTesting([] { return false; });
+  EXPECT_FALSE(CreateResourceManagers());
+  FileMan::SetEngineSetUpForTesting(nullptr);
+  EXPECT_EQ(nullptr, FileMan::GetInstance());
+  const std::vector<std::string> created = {"ResMan",    "CreateParamManagers", "MsgMan",     "EnemyBankMan",
+                                            "AIBankMan", "ThrowBankMan",        "GameBankMan"};
+  EXPECT_EQ(created, g_created);
+}
+
+}  // namespace res_man_test
