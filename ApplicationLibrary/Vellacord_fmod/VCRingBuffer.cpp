@@ -50,9 +50,47 @@ void VCRingBuffer::CopyOut(void* destination, tl_uint32 n) {
   }
 }
 
-void VCRingBuffer::AdjustCount(tl_int64 delta) {
-  TLScopedLock guard(countLock_);
-  usedCount_ = static_cast<tl_uint32>(usedCount_ + delta);
+// Under the buffer's lock: the count follows used.
+void VCRingBuffer::PublishCount() { usedCount_.store(used_, std::memory_order_release); }
+
+void VCRingBuffer::Peek(tl_uint8* destination, tl_uint32 n) const {
+  const tl_uint32 tail = capacity_ - read_;
+  if (n > tail) {
+    std::memcpy(destination, storage_ + read_, tail);
+    std::memcpy(destination + tail, storage_, n - tail);
+  } else {
+    std::memcpy(destination, storage_ + read_, n);
+  }
+}
+
+VCRingBuffer::Take VCRingBuffer::TakeMessages(tl_uint8* out, tl_uint32 outSize, tl_uint32 budget) {
+  Take take;
+  TLScopedLock guard(lock_);
+  while (take.consumed < budget && used_ >= kVCMessageHeaderSize) {
+    tl_uint8 header[kVCMessageHeaderSize];
+    Peek(header, kVCMessageHeaderSize);
+    const VCMessageView view(header);
+    const tl_uint32 size = view.GetSize();
+    if (view.GetCode() != kVCMessageCode || size < kVCMessageHeaderSize) {
+      CopyOut(nullptr, kVCMessageHeaderSize);
+      used_ -= kVCMessageHeaderSize;
+      take.consumed += kVCMessageHeaderSize;
+      take.damaged = true;
+      break;
+    }
+    if (size > used_) break;
+    if (size <= kVCMessageMaxSize) {
+      if (take.copied + size > outSize) break;
+      CopyOut(out + take.copied, size);
+      take.copied += size;
+    } else {
+      CopyOut(nullptr, size);
+    }
+    used_ -= size;
+    take.consumed += size;
+  }
+  if (take.consumed) PublishCount();
+  return take;
 }
 
 bool VCRingBuffer::Write(const void* source, tl_uint32 n) {
@@ -60,7 +98,7 @@ bool VCRingBuffer::Write(const void* source, tl_uint32 n) {
   if (static_cast<tl_uint64>(used_) + n > capacity_) return false;
   CopyIn(source, n);
   used_ += n;
-  AdjustCount(n);
+  PublishCount();
   return true;
 }
 
@@ -70,16 +108,13 @@ bool VCRingBuffer::Read(void* destination, tl_uint32 n) {
   if (used_ == 0 || n > used_) return false;
   CopyOut(destination, n);
   used_ -= n;
-  AdjustCount(-static_cast<tl_int64>(n));
+  PublishCount();
   return true;
 }
 
 bool VCRingBuffer::Skip(tl_uint32 n) { return Read(nullptr, n); }
 
-tl_uint32 VCRingBuffer::GetUsedBytes() {
-  TLScopedLock guard(countLock_);
-  return usedCount_;
-}
+tl_uint32 VCRingBuffer::GetUsedBytes() { return usedCount_.load(std::memory_order_acquire); }
 
 tl_uint32 VCRingBuffer::GetReadOffset() {
   TLScopedLock guard(lock_);
@@ -135,23 +170,38 @@ tl_uint32 VCDrainMessages(VCMessageRingBuffer& ring, VCMessageHandler handle, vo
   const tl_uint32 snapshot = ring.GetUsedBytes();
   tl_uint32 processed = 0;
   tl_uint32 handed = 0;
-  VCMessage record;
-  for (;;) {
-    const tl_uint32 size = ring.PeekMessageSize();
-    if (size == 0) break;
-    if (size < kVCMessageHeaderSize) {  // a damaged header: the batch ends here
+  // A header already read through PeekMessageSize is finished first.
+  if (ring.HasPendingHeader()) {
+    VCMessage record;
+    tl_uint8 header[kVCMessageHeaderSize];
+    ring.CopyPendingHeader(header);
+    const tl_uint32 size = VCMessageView(header).GetSize();
+    if (size < kVCMessageHeaderSize) {
       ring.ClearPendingHeader();
-      break;
+      return 0;
     }
     if (size > kVCMessageMaxSize) {
-      if (!ring.SkipMessage()) break;
+      if (!ring.SkipMessage()) return 0;
     } else {
-      if (!ring.ReadMessage(record.Data(), kVCMessageMaxSize)) break;
+      if (!ring.ReadMessage(record.Data(), kVCMessageMaxSize)) return 0;
       handle(context, record.View());
       ++handed;
     }
     processed += size;
-    if (processed >= snapshot) break;
+  }
+  // Whole messages come out in runs, one lock for each run of up to a chunk of bytes,
+  // and are executed with no lock held.
+  alignas(8) tl_uint8 chunk[4 * kVCMessageMaxSize];
+  while (processed < snapshot) {
+    const auto take = ring.TakeMessages(chunk, sizeof chunk, snapshot - processed);
+    for (tl_uint32 at = 0; at < take.copied;) {
+      const VCMessageView message(chunk + at);
+      handle(context, message);
+      ++handed;
+      at += message.GetSize();
+    }
+    processed += take.consumed;
+    if (take.damaged || take.consumed == 0) break;
   }
   return handed;
 }

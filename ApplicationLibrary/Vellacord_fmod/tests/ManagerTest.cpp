@@ -161,8 +161,14 @@ TEST_F(SoundManager, StartUpRunsTheThreadAndPostsTheRpcImage) {
   EXPECT_TRUE(m.IsStarted());
   EXPECT_TRUE(m.IsRunning());
   EXPECT_EQ(4096u, m.GetMessageBuffer().GetCapacity());
-  // The thread applies the image within a few updates.
-  for (int i = 0; i < 2000 && m.GetRPCManager().GetGroupCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The thread applies the image within a few updates; the manager lock keeps it still.
+  auto groups = [&] {
+    LockSoundManager();
+    const tl_uint32 n = m.GetRPCManager().GetGroupCount();
+    UnlockSoundManager();
+    return n;
+  };
+  for (int i = 0; i < 2000 && groups() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   LockSoundManager();
   EXPECT_EQ(1u, m.GetRPCManager().GetGroupCount());
   EXPECT_EQ(0, m.global.FindVariableId("room"));

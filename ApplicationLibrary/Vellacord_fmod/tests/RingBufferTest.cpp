@@ -193,3 +193,35 @@ TEST(RingMessages, PointerFieldsKeepAllSixtyFourBits) {
   EXPECT_EQ('V', v.Data()[3]);  // little-endian: "SMCV" in memory
   EXPECT_EQ('S', v.Data()[0]);
 }
+
+TEST(RingDrain, ManyMessagesOfMixedSizesDrainInOrder) {
+  VCMessageRingBuffer ring;
+  ASSERT_TRUE(ring.Allocate(1 << 20, TLGetDefaultHeap()));
+  std::vector<std::vector<tl_uint8>> sent;
+  for (int i = 0; i < 600; ++i) {
+    const tl_uint16 size = static_cast<tl_uint16>(i % 7 == 0 ? 1024 : i % 5 == 0 ? 1500 : 12 + (i * 37) % 900);
+    sent.push_back(Message(size, static_cast<tl_uint8>(i), static_cast<tl_uint8>(i)));
+    ASSERT_TRUE(ring.PostMessage(sent.back().data()));
+  }
+  Drained d;
+  VCDrainMessages(ring, &Collect, &d);
+  std::vector<std::vector<tl_uint8>> expected;
+  for (const auto& m : sent)
+    if (m.size() <= kVCMessageMaxSize) expected.push_back(m);
+  EXPECT_EQ(expected, d.messages);
+  EXPECT_EQ(0u, ring.GetUsedBytes());
+}
+
+TEST(RingDrain, AHeaderAlreadyPeekedIsFinishedFirst) {
+  VCMessageRingBuffer ring;
+  ASSERT_TRUE(ring.Allocate(256, TLGetDefaultHeap()));
+  ASSERT_TRUE(ring.PostMessage(Message(20, 1, 1).data()));
+  ASSERT_TRUE(ring.PostMessage(Message(16, 2, 2).data()));
+  EXPECT_EQ(20u, ring.PeekMessageSize());
+  Drained d;
+  EXPECT_EQ(2u, VCDrainMessages(ring, &Collect, &d));
+  ASSERT_EQ(2u, d.messages.size());
+  EXPECT_EQ(Message(20, 1, 1), d.messages[0]);
+  EXPECT_EQ(Message(16, 2, 2), d.messages[1]);
+  EXPECT_FALSE(ring.HasPendingHeader());
+}
