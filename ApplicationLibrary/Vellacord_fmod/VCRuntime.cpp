@@ -48,13 +48,10 @@ TLKR::TLFastFixedAllocator* VCRuntime::NewFixedPool(TLKR::TLAllocator* heap, tl_
 
 void VCRuntime::SetKitHeap(TLKR::TLAllocator* heap) {
   kitHeap_ = heap;
-  if (heap && heap == persistentHeap_) {
-    pool0_ = pool1_;
-  } else {
-    pool0_ = NewPool(heap);
-    fixed336_ = NewFixedPool(heap, 336);
-    fixed624_ = NewFixedPool(heap, 624);
-  }
+  pool0_ = (heap && heap == persistentHeap_) ? pool1_ : NewPool(heap);
+  // The kit's fixed-size blocks come from the kit heap whichever pool 0 is.
+  fixed336_ = NewFixedPool(heap, 336);
+  fixed624_ = NewFixedPool(heap, 624);
   if (!pool1_) pool1_ = pool0_;
 }
 

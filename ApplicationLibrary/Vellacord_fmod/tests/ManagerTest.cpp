@@ -197,6 +197,29 @@ TEST_F(SoundManager, StartUpFailures) {
   EXPECT_EQ(&m, Instance());
 }
 
+TEST_F(SoundManager, APreloadedProjectMakesTheManagerWithItsImage) {
+  gwtest::ScratchFolder scratch("gw-sound-test");
+  gwtest::WriteFile(scratch.Path("all.fev"), "FEV1 project");
+  std::string text = "CueMaxNum = 4\nFmodEventFilePath = ";
+  for (char16_t c : scratch.Z("all.fev")) text.push_back(static_cast<char>(c));
+  text += "\n";
+  static tl_uint32 seen = 0;
+  static const VCSoundManagerFactory withProject = {
+      &Get,
+      [](void* image, tl_uint32 size) -> IVCSoundManager* {
+        seen = size;
+        return WithProject(image, size);
+      },
+      &Destroy, &Find};
+  VCSetSoundManagerFactory(&withProject);
+  EXPECT_TRUE(Start(text));
+  EXPECT_EQ(12u, seen);
+  ASSERT_NE(nullptr, Instance());
+  EXPECT_TRUE(Instance()->IsStarted());
+  EXPECT_TRUE(ShutdownSoundLibrary());
+  EXPECT_EQ(nullptr, Instance());
+}
+
 // "VCMainThread" with game threads posting and creating sounds while it updates, then
 // the stop with cues still alive: every cue is released before the thread ends.
 TEST_F(SoundManager, VCMainThreadDrainsWhileGameThreadsPost) {
