@@ -195,9 +195,10 @@ void VCCueManager::SetAllVolumeDirty() {
     if (IVCCue* cue = Resolve(handles_[i])) cue->SetVolumeDirty();
 }
 
-tl_uint32 VCCueManager::GetDefinitionKeyOfEmitter(const IVCEmitter* emitter) const {
-  for (const Handle& handle : handles_) {
-    IVCCue* cue = Resolve(handle);
+tl_uint32 VCCueManager::GetDefinitionKeyOfEmitter(const IVCEmitter* emitter) {
+  const tl_uint32 count = GetHandleCount();
+  for (tl_uint32 i = 0; i < count; ++i) {
+    IVCCue* cue = Resolve(handles_[i]);
     if (cue && cue->GetEmitter() == emitter) return cue->GetDefinitionKey();
   }
   return 0;
@@ -236,11 +237,12 @@ tl_float32 VCCueManager::MeasureLoudness(tl_float32 attack, tl_float32 release) 
   return db < -60.0f ? -60.0f : db;
 }
 
-void VCCueManager::GetLimiterLevels(tl_float32* level1, tl_float32* level2) const {
+void VCCueManager::GetLimiterLevels(tl_float32* level1, tl_float32* level2) {
   *level1 = 0.0f;
   *level2 = 0.0f;
-  for (const Handle& handle : handles_) {
-    IVCCue* cue = Resolve(handle);
+  const tl_uint32 count = GetHandleCount();
+  for (tl_uint32 i = 0; i < count; ++i) {
+    IVCCue* cue = Resolve(handles_[i]);
     if (!cue) continue;
     tl_float32 value = -1.0f;
     const tl_int32 kind = cue->GetAutoParameter(&value);
@@ -250,9 +252,10 @@ void VCCueManager::GetLimiterLevels(tl_float32* level1, tl_float32* level2) cons
   }
 }
 
-bool VCCueManager::IsAnyLoading() const {
-  for (const Handle& handle : handles_) {
-    IVCCue* cue = Resolve(handle);
+bool VCCueManager::IsAnyLoading() {
+  const tl_uint32 count = GetHandleCount();
+  for (tl_uint32 i = 0; i < count; ++i) {
+    IVCCue* cue = Resolve(handles_[i]);
     if (cue && cue->IsLoading()) return true;
   }
   return false;

@@ -95,7 +95,8 @@ class VCCueManager : public IVCDataManager<IVCCue*> {
   void Reserve(tl_uint32 n) override;
 
   // Updates every live cue; a cue that reports false gets a release message (cue
-  // command 6) posted to the ring. Takes no lock.
+  // command 6) posted to the ring. The walks of the sound thread take the lock only to
+  // read the list's length: cues listed after that wait for the next walk.
   void Update(tl_float32 dt, VCMessageRingBuffer& ring);
   // Release of one cue (cue command 6): under the lock, when the cue is deletable its
   // slot is freed, its handle erased and the cue destroyed (true); otherwise false and
@@ -105,12 +106,12 @@ class VCCueManager : public IVCDataManager<IVCCue*> {
   // time); answers how many there were.
   tl_uint32 ReleaseAll();
   void SetAllVolumeDirty();
-  tl_uint32 GetDefinitionKeyOfEmitter(const IVCEmitter* emitter) const;
+  tl_uint32 GetDefinitionKeyOfEmitter(const IVCEmitter* emitter);
   // The smoothed loudness of the live cues in decibels, at least -60; attack and
   // release are the manager's rates.
   tl_float32 MeasureLoudness(tl_float32 attack, tl_float32 release);
-  void GetLimiterLevels(tl_float32* level1, tl_float32* level2) const;
-  bool IsAnyLoading() const;
+  void GetLimiterLevels(tl_float32* level1, tl_float32* level2);
+  bool IsAnyLoading();
   void SetHistoryLength(tl_uint32 n);
   tl_uint32 GetHistoryLength() const { return historyLength_; }
   const tl_float32* GetHistory() const { return history_; }

@@ -310,6 +310,11 @@ bool ShutdownSoundLibrary() {
 
 // ---- front end ----
 
+tl_uint32 GetCueDefinitionKeyOfEmitter(const IVCEmitter* emitter) {
+  IVCSoundManager* manager = VCFindSoundManager();
+  return manager ? manager->GetCueManager().GetDefinitionKeyOfEmitter(emitter) : 0;
+}
+
 void LockSoundManager() {
   if (IVCSoundManager* manager = VCFindSoundManager()) manager->LockManager();
 }

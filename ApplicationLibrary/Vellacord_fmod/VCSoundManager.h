@@ -171,6 +171,8 @@ bool ShutdownSoundLibrary();
 // ---- front end ----
 
 void LockSoundManager();
+// The definition key of the first cue that follows the emitter; 0 when none does.
+tl_uint32 GetCueDefinitionKeyOfEmitter(const TLVC::IVCEmitter* emitter);
 void UnlockSoundManager();
 tl_float32 GetSpeedOfSound();
 bool IsSoundDelayEnabled();

@@ -197,6 +197,32 @@ TEST_F(SoundManager, StartUpFailures) {
   EXPECT_EQ(&m, Instance());
 }
 
+TEST_F(SoundManager, RpcImagesReplaceTheCurvesOnlyWhenSound) {
+  TestManager& m = Manager();
+  const std::vector<uint8_t> first = RpcImage("variable room 2 1 10\ngroup\ncurve room 0 0:0 10:1\n");
+  ASSERT_TRUE(PostRpcSettingImage(HeapImage(first), static_cast<tl_uint32>(first.size())));
+  m.UpdateStep(0.03f);
+  ASSERT_EQ(1u, m.GetRPCManager().GetGroupCount());
+  // A damaged image is freed on the sound thread; the variables and curves stay.
+  std::vector<uint8_t> bad = first;
+  bad[4] = 9;
+  ASSERT_TRUE(PostRpcSettingImage(HeapImage(bad), static_cast<tl_uint32>(bad.size())));
+  m.UpdateStep(0.03f);
+  EXPECT_EQ(1u, m.GetRPCManager().GetGroupCount());
+  EXPECT_EQ(0, m.global.FindVariableId("room"));
+  const std::vector<uint8_t> second = RpcImage("variable a 0 0 1\nvariable b 0 0 1\ngroup\ngroup\ncurve b 0 0:1\n");
+  ASSERT_TRUE(PostRpcSettingImage(HeapImage(second), static_cast<tl_uint32>(second.size())));
+  m.UpdateStep(0.03f);
+  ASSERT_EQ(2u, m.GetRPCManager().GetGroupCount());
+  EXPECT_EQ(1u, (*m.GetRPCManager().GetCurveGroup(1))[0].GetVariableId());
+  EXPECT_EQ(0xFFFF, m.global.FindVariableId("room"));
+  // The update step clears the changed flags at its end.
+  m.global.SetVariable(1, 0.5f);
+  EXPECT_TRUE(m.global.GetVariable(1)->IsChanged());
+  m.UpdateStep(0.03f);
+  EXPECT_FALSE(m.global.GetVariable(1)->IsChanged());
+}
+
 TEST_F(SoundManager, APreloadedProjectMakesTheManagerWithItsImage) {
   gwtest::ScratchFolder scratch("gw-sound-test");
   gwtest::WriteFile(scratch.Path("all.fev"), "FEV1 project");

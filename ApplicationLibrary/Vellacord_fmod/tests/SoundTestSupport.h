@@ -33,21 +33,27 @@ class TestCue : public IVCCue {
   }
   tl_uint32 GetState() const override { return state.load(); }
   bool HasStarted() const override { return started; }
-  bool IsLoading() const override { return false; }
-  void SetVolumeDirty() override {}
-  tl_uint32 GetDefinitionKey() const override { return 0; }
-  IVCEmitter* GetEmitter() const override { return nullptr; }
+  bool IsLoading() const override { return loading; }
+  void SetVolumeDirty() override { ++volumeDirty; }
+  tl_uint32 GetDefinitionKey() const override { return key; }
+  IVCEmitter* GetEmitter() const override { return emitter; }
   void GetLevelDb(tl_float32* current, tl_float32* previous) const override {
     *current = level_;
     *previous = level_;
   }
   tl_int32 GetAutoParameter(tl_float32* value) const override {
-    *value = -1.0f;
-    return 0;
+    *value = autoValue;
+    return autoKind;
   }
 
   std::atomic<tl_uint32> state{0x1};
   bool started = false;
+  bool loading = false;
+  int volumeDirty = 0;
+  tl_uint32 key = 0;
+  IVCEmitter* emitter = nullptr;
+  tl_int32 autoKind = 0;
+  tl_float32 autoValue = -1.0f;
 
  private:
   tl_int32 left_;

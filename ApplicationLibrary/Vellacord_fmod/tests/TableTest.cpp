@@ -133,3 +133,35 @@ TEST_F(SoundTables, LoudnessNeverFallsBelowMinusSixty) {
   cues.Allocate(NewCue(-1, -90.0f));
   EXPECT_EQ(-60.0f, cues.MeasureLoudness(0.0f, 0.0f));
 }
+
+TEST_F(SoundTables, CueSearchesOfTheSoundThread) {
+  IVCEmitter here, there;
+  TestCue* a = NewCue();
+  a->emitter = &here;
+  a->key = 11;
+  a->autoKind = 1;
+  a->autoValue = 0.4f;
+  TestCue* b = NewCue();
+  b->emitter = &here;
+  b->key = 22;
+  b->autoKind = 1;
+  b->autoValue = 0.7f;
+  TestCue* c = NewCue();
+  c->autoKind = 2;
+  c->autoValue = -1.0f;  // none
+  cues.Allocate(a);
+  cues.Allocate(b);
+  cues.Allocate(c);
+  EXPECT_EQ(11u, cues.GetDefinitionKeyOfEmitter(&here));
+  EXPECT_EQ(0u, cues.GetDefinitionKeyOfEmitter(&there));
+  tl_float32 level1 = -5, level2 = -5;
+  cues.GetLimiterLevels(&level1, &level2);
+  EXPECT_EQ(0.7f, level1);
+  EXPECT_EQ(0.0f, level2);
+  EXPECT_FALSE(cues.IsAnyLoading());
+  c->loading = true;
+  EXPECT_TRUE(cues.IsAnyLoading());
+  cues.SetAllVolumeDirty();
+  EXPECT_EQ(1, a->volumeDirty);
+  EXPECT_EQ(1, c->volumeDirty);
+}
