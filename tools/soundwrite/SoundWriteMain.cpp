@@ -1,0 +1,33 @@
+// soundwrite rpc <description.txt> <out.rpc>: writes an ".rpc" image.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tools/soundwrite/SoundWriter.h"
+
+int main(int argc, char** argv) {
+  if (argc != 4 || std::string(argv[1]) != "rpc") {
+    std::fprintf(stderr, "usage: soundwrite rpc <description.txt> <out.rpc>\n");
+    return 2;
+  }
+  std::ifstream in(argv[2], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "soundwrite: cannot read %s\n", argv[2]);
+    return 1;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> image;
+  std::string error;
+  if (!soundwrite::WriteRpcImageFromText(text, &image, &error)) {
+    std::fprintf(stderr, "soundwrite: %s: %s\n", argv[2], error.c_str());
+    return 1;
+  }
+  std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  if (!out) {
+    std::fprintf(stderr, "soundwrite: cannot write %s\n", argv[3]);
+    return 1;
+  }
+  return 0;
+}
