@@ -3,7 +3,8 @@
 // folder, a mount folder, a chain and a patch alias). The first byte chooses whether
 // patch aliases apply; every further byte is one UTF-16 unit of the path. Whatever the
 // path holds, an expansion that succeeds stays inside the folder of the alias it
-// started from and keeps that folder's mount name.
+// started from and keeps that folder's mount name. A path over the length limit is
+// also given to an engine file handle, which refuses it before any device sees it.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
+#include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 
@@ -73,10 +75,14 @@ bool Normalise(const std::u16string& path, std::vector<std::u16string>* out) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool ready = (SetUp(), true);
   (void)ready;
-  if (size == 0 || size > 4096) return 0;
+  if (size == 0 || size > 2 * kTLMaxPathLength + 2) return 0;
   const bool usePatch = (data[0] & 1) != 0;
   std::u16string input;
   for (std::size_t i = 1; i < size; ++i) input.push_back(static_cast<char16_t>(data[i]));
+  if (input.size() > kTLMaxPathLength) {
+    TLFileHandle file(input.c_str(), input.size(), nullptr, 0, false);
+    if (file.IsOpen() || file.GetLastError() != kTLIORefused) std::abort();
+  }
 
   TLWString path = TLMakeWString(input.c_str(), TLGetDefaultHeap());
   const tl_int32 result = TLGetFileDeviceManager()->ExpandAliases(path, usePatch);
