@@ -1,7 +1,11 @@
 // Fuzz harness: UTF-8 and code page 932 text from outside, decoded and encoded again.
 // The first input byte picks the output capacity, so short buffers are exercised too.
+// What was decoded encodes whole and decodes again to the same units; UTF-8 also gives
+// back the very bytes consumed (code page 932 has codes that share a unit, so its
+// bytes may differ).
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "ClassLibrary/Core/Text/TLTextCodecs.h"
@@ -11,7 +15,7 @@ namespace {
 using Decode = tl_size (*)(tl_wchar*, tl_size, const char*, tl_size*);
 using Encode = tl_size (*)(char*, tl_size, const tl_wchar*, tl_size*);
 
-void RoundTrip(Decode decode, Encode encode, const char* bytes, tl_size length, tl_size capacity) {
+void RoundTrip(Decode decode, Encode encode, const char* bytes, tl_size length, tl_size capacity, bool sameBytes) {
   std::vector<tl_wchar> wide(capacity + 1);
   tl_size consumed = length;
   tl_size chars = decode(wide.data(), capacity, bytes, &consumed);
@@ -22,6 +26,14 @@ void RoundTrip(Decode decode, Encode encode, const char* bytes, tl_size length, 
   tl_size taken = chars;
   tl_size written = encode(narrow.data(), narrow.size(), wide.data(), &taken);
   if (written > narrow.size() || taken > chars) {
+    std::abort();
+  }
+  if (taken != chars) std::abort();  // every decoded unit has an encoding
+  if (sameBytes && (written != consumed || std::memcmp(narrow.data(), bytes, written) != 0)) std::abort();
+  std::vector<tl_wchar> again(chars + 1);
+  tl_size reread = written;
+  const tl_size units = decode(again.data(), chars, narrow.data(), &reread);
+  if (units != chars || reread != written || std::memcmp(again.data(), wide.data(), chars * sizeof(tl_wchar)) != 0) {
     std::abort();
   }
 }
@@ -35,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tl_size capacity = data[0];
   const char* bytes = reinterpret_cast<const char*>(data + 1);
   tl_size length = static_cast<tl_size>(size - 1);
-  RoundTrip(TLUtf8Decode, TLUtf8Encode, bytes, length, capacity);
-  RoundTrip(TLCp932Decode, TLCp932Encode, bytes, length, capacity);
+  RoundTrip(TLUtf8Decode, TLUtf8Encode, bytes, length, capacity, true);
+  RoundTrip(TLCp932Decode, TLCp932Encode, bytes, length, capacity, false);
   TLUtf8IsDecodable(bytes, length);
   TLCp932IsDecodable(bytes, length);
   return 0;
