@@ -1,8 +1,8 @@
 // Fuzz harness: UTF-8 and code page 932 text from outside, decoded and encoded again.
 // The first input byte picks the output capacity, so short buffers are exercised too.
-// What was decoded encodes whole and decodes again to the same units; UTF-8 also gives
-// back the very bytes consumed (code page 932 has codes that share a unit, so its
-// bytes may differ).
+// What was decoded encodes whole and decodes again to the same units; well-formed
+// UTF-8 also gives back the very bytes consumed (the decoder does not test following
+// bytes, and code page 932 has codes that share a unit, so other bytes may differ).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +29,10 @@ void RoundTrip(Decode decode, Encode encode, const char* bytes, tl_size length, 
     std::abort();
   }
   if (taken != chars) std::abort();  // every decoded unit has an encoding
-  if (sameBytes && (written != consumed || std::memcmp(narrow.data(), bytes, written) != 0)) std::abort();
+  if (sameBytes && TLUtf8IsDecodable(bytes, consumed) &&
+      (written != consumed || std::memcmp(narrow.data(), bytes, written) != 0)) {
+    std::abort();
+  }
   std::vector<tl_wchar> again(chars + 1);
   tl_size reread = written;
   const tl_size units = decode(again.data(), chars, narrow.data(), &reread);
