@@ -15,6 +15,24 @@ namespace {
 using Decode = tl_size (*)(tl_wchar*, tl_size, const char*, tl_size*);
 using Encode = tl_size (*)(char*, tl_size, const tl_wchar*, tl_size*);
 
+// Well-formed UTF-8 of one- to three-byte sequences: each following byte is 10xxxxxx
+// and no sequence is longer than its value needs.
+bool WellFormedUtf8(const char* text, tl_size length) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(text);
+  for (tl_size i = 0; i < length;) {
+    const std::uint8_t b = p[i];
+    const tl_size n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 0;
+    if (n == 0 || length - i < n) return false;
+    for (tl_size k = 1; k < n; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+    }
+    if (n == 2 && b < 0xC2) return false;
+    if (n == 3 && b == 0xE0 && p[i + 1] < 0xA0) return false;
+    i += n;
+  }
+  return true;
+}
+
 void RoundTrip(Decode decode, Encode encode, const char* bytes, tl_size length, tl_size capacity, bool sameBytes) {
   std::vector<tl_wchar> wide(capacity + 1);
   tl_size consumed = length;
@@ -29,7 +47,7 @@ void RoundTrip(Decode decode, Encode encode, const char* bytes, tl_size length, 
     std::abort();
   }
   if (taken != chars) std::abort();  // every decoded unit has an encoding
-  if (sameBytes && TLUtf8IsDecodable(bytes, consumed) &&
+  if (sameBytes && WellFormedUtf8(bytes, consumed) &&
       (written != consumed || std::memcmp(narrow.data(), bytes, written) != 0)) {
     std::abort();
   }
