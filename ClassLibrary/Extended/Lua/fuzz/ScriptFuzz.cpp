@@ -1,9 +1,10 @@
 // Fuzz harness: script text from outside, loaded and run through the engine's Lua
 // state (base with the engine's coroutines, table, string and math libraries). The
-// file and system libraries and the file loaders are left out. One instruction budget
-// covers the whole run, whatever thread spends it (a coroutine starts no budget of its
-// own), and the engine's heap is a bounded one, so scripts that loop or grow without
-// end stop. Precompiled chunks are the game's own build output, never data from
+// file and system libraries and the file loaders are left out. One budget covers the
+// whole run, whatever thread spends it (a coroutine starts no budget of its own): every
+// instruction costs one, every call more, since a native call (making a coroutine, say)
+// can cost as much as many instructions. The engine's heap is a bounded one. So scripts
+// that loop or grow without end stop. Precompiled chunks are the game's own build output, never data from
 // outside, so inputs that begin with the binary signature are skipped.
 #include <cstdint>
 #include <cstdlib>
@@ -16,16 +17,17 @@
 
 namespace {
 
-constexpr int kHookEvery = 1000;                    // instructions between two looks at the budget
-constexpr std::uint64_t kBudget = 2000000;          // instructions of one run, over all threads
+constexpr int kHookEvery = 1000;            // instructions between two looks at the budget
+constexpr std::uint64_t kCallCost = 100;    // what one call costs
+constexpr std::uint64_t kBudget = 4000000;  // what one run may spend, over all threads
 constexpr std::size_t kHeapBytes = std::size_t(64) << 20;
 
 std::uint64_t g_spent = 0;
 
 // Threads made by a hooked thread inherit its hook: every one of them draws on the
 // run's single budget, and once it is spent every thread stops at its next look.
-void OutOfBudget(lua_State* L, lua_Debug*) {
-  g_spent += kHookEvery;
+void OutOfBudget(lua_State* L, lua_Debug* event) {
+  g_spent += event->event == LUA_HOOKCOUNT ? kHookEvery : event->event == LUA_HOOKCALL ? kCallCost : 0;
   if (g_spent > kBudget) luaL_error(L, "instruction budget spent");
 }
 
@@ -51,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lua.SetErrorOutput(&Quiet);
     lua.Execute("dofile = nil loadfile = nil require = nil", -1);
     g_spent = 0;
-    lua_sethook(lua.GetMainState(), &OutOfBudget, LUA_MASKCOUNT, kHookEvery);
+    lua_sethook(lua.GetMainState(), &OutOfBudget, LUA_MASKCOUNT | LUA_MASKCALL, kHookEvery);
     lua.ExecuteString("fuzz", reinterpret_cast<const char*>(data), static_cast<tl_int32>(size));
     // The state stays usable after whatever the script did.
     lua_sethook(lua.GetMainState(), nullptr, 0, 0);
