@@ -198,7 +198,7 @@ void CoroutinesMadeAndCollected(benchmark::State& state) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(CoroutinesMadeAndCollected)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CoroutinesMadeAndCollected)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FreeFunction)->Unit(benchmark::kMillisecond);
 BENCHMARK(Method)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainUserdataMethod)->Unit(benchmark::kMillisecond);
