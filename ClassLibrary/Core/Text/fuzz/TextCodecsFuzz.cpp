@@ -1,8 +1,10 @@
 // Fuzz harness: UTF-8 and code page 932 text from outside, decoded and encoded again.
 // The first input byte picks the output capacity, so short buffers are exercised too.
-// What was decoded encodes whole and decodes again to the same units; well-formed
-// UTF-8 also gives back the very bytes consumed (the decoder does not test following
-// bytes, and code page 932 has codes that share a unit, so other bytes may differ).
+// What was decoded encodes and decodes again to the same units: all of it for UTF-8,
+// for code page 932 the part before the encoder's stop (a zero unit, or one without a
+// code). Well-formed UTF-8 also gives back the very bytes consumed (the decoder does
+// not test following bytes, and code page 932 has codes that share a unit, so other
+// bytes may differ).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -46,15 +48,15 @@ void RoundTrip(Decode decode, Encode encode, const char* bytes, tl_size length, 
   if (written > narrow.size() || taken > chars) {
     std::abort();
   }
-  if (taken != chars) std::abort();  // every decoded unit has an encoding
+  if (sameBytes && taken != chars) std::abort();  // every unit has a UTF-8 form
   if (sameBytes && WellFormedUtf8(bytes, consumed) &&
       (written != consumed || std::memcmp(narrow.data(), bytes, written) != 0)) {
     std::abort();
   }
-  std::vector<tl_wchar> again(chars + 1);
+  std::vector<tl_wchar> again(taken + 1);
   tl_size reread = written;
-  const tl_size units = decode(again.data(), chars, narrow.data(), &reread);
-  if (units != chars || reread != written || std::memcmp(again.data(), wide.data(), chars * sizeof(tl_wchar)) != 0) {
+  const tl_size units = decode(again.data(), taken, narrow.data(), &reread);
+  if (units != taken || reread != written || std::memcmp(again.data(), wide.data(), taken * sizeof(tl_wchar)) != 0) {
     std::abort();
   }
 }
