@@ -23,8 +23,10 @@ endif()
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-strict-aliasing)
 
 if(GW_FUZZ)
-  # Every library of the fuzz tree carries the coverage hooks and both sanitizers.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Every library of the fuzz tree carries the coverage hooks and both sanitizers;
+  # undefined behaviour stops the run, so libFuzzer saves the input that reached it.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 elseif(GW_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

@@ -32,7 +32,8 @@ while IFS='|' read -r exe corpus crashes; do
   [[ -d "$corpus" ]] && seeds+=("$corpus")
   [[ -d "$crashes" ]] && seeds+=("$crashes")
   echo "== $name: ${seconds}s"
-  if ! "$exe" -max_total_time="$seconds" -artifact_prefix="$out/" -print_final_stats=1 \
+  # One input that runs 10 s is a hang worth saving (libFuzzer's own default is 1200 s).
+  if ! "$exe" -max_total_time="$seconds" -timeout=10 -artifact_prefix="$out/" -print_final_stats=1 \
        "$work" "${seeds[@]}"; then
     echo "!! $name found a failing input in $out" >&2
     status=1

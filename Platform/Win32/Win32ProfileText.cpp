@@ -115,7 +115,10 @@ bool Win32ParseProfileText(const unsigned char* bytes, std::size_t size, Win32Pr
     text->utf16 = false;
     return false;
   }
+  // Every further byte-order mark at the start is skipped as well: a tool that added
+  // its own mark before an existing one must not hide the first section header.
   std::size_t start = 0;
+  while (start < all.size() && all[start] == u'\uFEFF') ++start;
   while (start < all.size()) {
     std::size_t end = all.find(u'\n', start);
     if (end == std::u16string::npos) end = all.size();

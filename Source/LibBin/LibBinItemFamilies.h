@@ -241,6 +241,7 @@ class CArray2D {
 
   bool InsertRows(tl_int32 at, tl_int32 n) {
     if (n < 0 || at < 0 || at > m_rowCount) return false;
+    if (n == 0) return true;  // nothing moves (an empty array has no storage to move)
     const tl_int64 count = static_cast<tl_int64>(m_rowCount) + n;
     if (count > 0x7FFFFFFF) return false;
     if (count > m_rowCapacity) {

@@ -174,6 +174,31 @@ void PlainUserdataMethod(benchmark::State& s) { Compare(s, "udata:Add(1)", "plai
 // self and its argument, as a binding through the plain C API does.
 void MethodVsCheckedUserdata(benchmark::State& s) { Compare(s, "counter:Add(1)", "checked:Add(1)"); }
 
+// Coroutines made and collected in bulk: the engine finds each one's record when its
+// userdata is collected, so the time per coroutine stays flat as the count grows.
+void CoroutinesMadeAndCollected(benchmark::State& state) {
+  Engine engine;
+  if (!engine.ok) {
+    state.SkipWithError("engine set-up failed");
+    return;
+  }
+  char chunk[256];
+  std::snprintf(chunk, sizeof chunk,
+                "local list = {} for i = 1, %d do list[i] = coroutine.create(function() end) end "
+                "list = nil collectgarbage() collectgarbage()",
+                static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    if (engine.lua->Execute(chunk, -1) != 0 || engine.lua->GetCoroutineCount() != 0) {
+      state.SkipWithError("a chunk failed");
+      return;
+    }
+  }
+  state.counters["ns_per_coroutine"] = benchmark::Counter(
+      static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(CoroutinesMadeAndCollected)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FreeFunction)->Unit(benchmark::kMillisecond);
 BENCHMARK(Method)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainUserdataMethod)->Unit(benchmark::kMillisecond);

@@ -270,8 +270,9 @@ bool TLTextureBase::AdoptBuilt(TLTextureBuilder* builder, tl_uint32 type) {
   IDirect3DBaseTexture9* made = nullptr;
   tl_uint32 word = 0;
   if (!builder) return false;
-  builder->TakeTexture(&made, &word);
-  if (!made || made->GetType() != type) {
+  // A builder whose last build failed reports so; whatever it hands out then is not adopted.
+  const bool built = builder->TakeTexture(&made, &word);
+  if (!built || !made || made->GetType() != type) {
     ClearImpl();
     return false;
   }

@@ -62,10 +62,13 @@ bool TLTextureBuilder_PNG::Build(TLDrawDevice* device, tl_uint32, tl_uint32, tl_
     texture_->Release();
     texture_ = nullptr;
   }
+  // The result TakeTexture reports is this build's.
+  result_ = false;
   if (!device || !device->GetD3DDevice() || !data_) return false;
   IDirect3DTexture9* made = nullptr;
   if (D3DXCreateTextureFromFileInMemory(device->GetD3DDevice(), data_, size_, &made) < 0) return false;
   texture_ = made;
+  result_ = true;
   return true;
 }
 
@@ -199,10 +202,11 @@ tl_uint8* TLTextureBuilder_TPF::DecodeStreamPayload(const tl_uint8* payload, tl_
 }
 
 bool TLTextureBuilder_TPF::Build(TLDrawDevice* device, tl_uint32, tl_uint32, tl_uint32) {
+  // The earlier texture goes first: a build that fails leaves no texture to hand out.
+  ReleaseTexture();
   const tl_uint8* record = IsTPF(pack_, size_) ? FindRecord(index_) : nullptr;
   if (!record || !device || !device->GetD3DDevice() || !allocator_) return false;
   const D3DFORMAT format = FormatOf(record[8]);
-  ReleaseTexture();
   const tl_uint32 offset = Load32(record), length = Load32(record + 4);
   if (offset > size_ || length > size_ - offset) return false;
   const tl_uint8* payload = pack_ + offset;

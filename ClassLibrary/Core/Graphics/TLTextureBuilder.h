@@ -39,6 +39,7 @@ class TLTextureBuilder {
   virtual bool Build(TLDrawDevice* device, tl_uint32 reserved0, tl_uint32 reserved1, tl_uint32 reserved2) = 0;
   bool Build(TLDrawDevice* device) { return Build(device, 0, 0, 0); }
   // Hands out the made texture (null when none); the builder keeps its own reference.
+  // True when the last build made it.
   virtual bool TakeTexture(IDirect3DBaseTexture9** texture, tl_uint32* word) = 0;
   virtual tl_uint32 Reserved() { return 0; }
 };

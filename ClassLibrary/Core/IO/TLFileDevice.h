@@ -17,7 +17,9 @@
 // What the mounting code tells a binder device: its heap (null: the default heap) and
 // flags; the BND4 device also takes a cipher key by address and length.
 struct TLBinderMountOptions {
-  enum : tl_uint32 { kBuildPathTree = 0x1, kKeepDataFileOpen = 0x2 };
+  // kSynchronousReads: an asynchronous read is done at once on the calling thread, by
+  // no thread of the device (for tools and fuzz harnesses, which have no frame to wait in).
+  enum : tl_uint32 { kBuildPathTree = 0x1, kKeepDataFileOpen = 0x2, kSynchronousReads = 0x4 };
   TLKR::TLAllocator* heap = nullptr;
   tl_uint32 flags = 0;
   const void* key = nullptr;

@@ -97,7 +97,10 @@ void TLFileDeviceManager::DestroyInstance() {
 
 // ---- aliases ----
 
-bool TLPathStaysInside(const TLWString& path, tl_size start) {
+namespace {
+
+// The walk of TLPathStaysInside; a colon in a component is refused unless allowed.
+bool StaysInside(const TLWString& path, tl_size start, bool colonsAllowed) {
   tl_int32 depth = 0;
   tl_size i = start;
   while (i <= path.size()) {
@@ -107,7 +110,7 @@ bool TLPathStaysInside(const TLWString& path, tl_size start) {
     if (n == 2 && path[i] == u'.' && path[i + 1] == u'.') {
       if (--depth < 0) return false;
     } else if (n > 0 && !(n == 1 && path[i] == u'.')) {
-      for (tl_size k = i; k < end; ++k) {
+      for (tl_size k = i; k < end && !colonsAllowed; ++k) {
         if (path[k] == u':') return false;
       }
       ++depth;
@@ -117,19 +120,19 @@ bool TLPathStaysInside(const TLWString& path, tl_size start) {
   return true;
 }
 
-namespace {
-
-// The "system" alias and every alias whose target is a drive folder ("Z:\\games\\")
-// name a folder of the disk: like the disk's own mounts, a path through them stays
-// inside that folder.
-bool IsDriveFolderAlias(const TLWString& name, const TLWString& target) {
-  if (Equal(name, u"system", 6)) return true;
+// Whether the rest of a path through this alias may hold a colon. Only a target with a
+// mount name of its own (two or more units, "dvdbnd0:/chr/") keeps its device whatever
+// the rest holds; the rest of a disk folder ("system", a drive "Z:\\games\\" or "Z:games\\",
+// a rooted "/games/" or "\\games\\") would name another drive, stream or mount.
+bool RestMayHoldColons(const TLWString& name, const TLWString& target) {
+  if (Equal(name, u"system", 6)) return false;
   tl_size n = 0;
-  return TLGetMountName(target.data(), target.size(), &n) && n == 1 && target.size() > 2 &&
-         (target[2] == u'\\' || target[2] == u'/');
+  return TLGetMountName(target.data(), target.size(), &n) && n >= 2;
 }
 
 }  // namespace
+
+bool TLPathStaysInside(const TLWString& path, tl_size start) { return StaysInside(path, start, false); }
 
 tl_int32 TLFileDeviceManager::ApplyFromTable(bool patch, TLWString& path) {
   const List<AliasEntry>& table = patch ? patchAliases_ : aliases_;
@@ -138,7 +141,8 @@ tl_int32 TLFileDeviceManager::ApplyFromTable(bool patch, TLWString& path) {
   if (!TLGetMountName(path.data(), path.size(), &n) || path.size() < n + 2) return 0;
   for (const AliasEntry& entry : table) {
     if (Equal(entry.name, path.data(), n)) {
-      if (IsDriveFolderAlias(entry.name, entry.target) && !TLPathStaysInside(path, n + 2)) {
+      // Every alias target is a folder, whatever its form: no path under it climbs out.
+      if (!StaysInside(path, n + 2, RestMayHoldColons(entry.name, entry.target))) {
         TLTraceUnchecked("A path through a folder alias climbs out of the folder; the path is refused.\n");
         return kTLAliasPathOutside;
       }

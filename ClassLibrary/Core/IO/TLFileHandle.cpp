@@ -1,7 +1,11 @@
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 
+#include <cstring>
+
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocationTransaction.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Core/Text/TLPath.h"
 
 namespace TLIO {
@@ -67,6 +71,14 @@ bool TLFileHandle::Open(const tl_wchar* path, tl_size length, tl_uint32 mode, bo
 }
 
 bool TLFileHandle::OpenNarrow(const char* path, tl_size length, tl_uint32 mode, bool useCache) {
+  if (path && !length) length = std::strlen(path);
+  // A narrow unit gives at most one wide one and two give at least one: a text this
+  // long is over the limit whatever it holds, and is refused before it is converted.
+  if (path && length / 2 > kTLMaxPathLength) {
+    if ((primary_ && primary_->IsOpen()) || (alternative_ && alternative_->IsOpen())) return false;
+    RefuseLongPath(length / 2);
+    return true;
+  }
   TLWString wide = TLMakeWString(TLGetSystemHeap());
   if (path) wide.InsertNarrow(0, path, length ? length : TLWString::npos, kTLTextEncodingNative);
   return Open(wide.c_str(), wide.size(), mode, useCache);
@@ -87,7 +99,39 @@ void TLFileHandle::DestroyOperators() {
 
 void TLFileHandle::Close() { DestroyOperators(); }
 
+void TLFileHandle::RefuseLongPath(tl_size length) {
+  DestroyOperators();
+  flags_ = 0;
+  openError_ = kTLIORefused;
+  TLTraceUnchecked("A path of %u characters is longer than %u; the file is not opened.\n",
+                   static_cast<tl_uint32>(length > 0xFFFFFFFFu ? 0xFFFFFFFFu : length),
+                   static_cast<tl_uint32>(kTLMaxPathLength));
+}
+
 void TLFileHandle::OpenImpl(const tl_wchar* text, tl_size length, tl_uint32 mode, bool useCache) {
+  // The path is copied to the system heap several times on its way to a device: one
+  // over the limit is refused first, and one within it that the heap cannot hold ends
+  // the open with a status instead of stopping the program. Inside a caller's own
+  // transaction, the caller's opener takes the failure.
+  if (length > kTLMaxPathLength) {
+    RefuseLongPath(length);
+    return;
+  }
+  openError_ = 0;
+  if (*TLKR::TLAllocationTransaction::GetFlag() != 0) {
+    OpenOperators(text, length, mode, useCache);
+  } else if (!TLKR::TLAllocationTransaction::Run([&] { OpenOperators(text, length, mode, useCache); })) {
+    DestroyOperators();
+    flags_ = 0;
+    openError_ = kTLIOOutOfMemory;
+    TLTraceUnchecked("A path of %u characters does not fit in the system heap; the file is not opened.\n",
+                     static_cast<tl_uint32>(length));
+  }
+}
+
+// The operators are members as soon as they exist, so that an open abandoned on the
+// way gives them back.
+void TLFileHandle::OpenOperators(const tl_wchar* text, tl_size length, tl_uint32 mode, bool useCache) {
   TLWString first = TLMakeWString(text, length, TLGetSystemHeap());
   TLWString second = first;
   DestroyOperators();
@@ -98,25 +142,24 @@ void TLFileHandle::OpenImpl(const tl_wchar* text, tl_size length, tl_uint32 mode
     const TLFileCacheOpener opener = TLGetFileCacheOpener();
     TLFileOperator* cached = opener ? opener(first, second.c_str(), this, heap_) : nullptr;
     if (cached) {
+      primary_ = cached;
       cached->Bind(first, mode, 1);
       cached->SetMountOptions(options);
-      primary_ = cached;
       flags_ |= kPreferPrimary;
       return;
     }
   }
   const TLMountOptions* options2 = TLGetMountOptionsForPath(first.c_str());
-  TLFileOperator* primary = TLOpenFileOperator(first, this, heap_);
-  TLFileOperator* alternative = TLOpenPatchFileOperator(second, this, heap_);
-  if (!primary) {
-    if (alternative) TLDelete(alternative);
+  primary_ = TLOpenFileOperator(first, this, heap_);
+  alternative_ = TLOpenPatchFileOperator(second, this, heap_);
+  if (!primary_) {
+    if (alternative_) TLDelete(alternative_);
+    alternative_ = nullptr;
     return;
   }
-  primary_ = primary;
   primary_->Bind(first, mode, 0);
   primary_->SetMountOptions(options);
-  if (alternative) {
-    alternative_ = alternative;
+  if (alternative_) {
     alternative_->Bind(second, 0, 0);
     alternative_->SetMountOptions(options2);
     if (!alternative_->Exists()) {
@@ -178,7 +221,7 @@ bool TLFileHandle::IsAvailable() const {
 
 tl_int32 TLFileHandle::GetLastError() const {
   TLFileOperator* op = GetActiveOperator();
-  return op ? op->GetLastError() : 0;
+  return op ? op->GetLastError() : openError_;
 }
 
 bool TLFileHandle::IsVerified() {

@@ -79,12 +79,15 @@ class TLFileHandle {
 
  private:
   void OpenImpl(const tl_wchar* path, tl_size length, tl_uint32 mode, bool useCache);
+  void OpenOperators(const tl_wchar* path, tl_size length, tl_uint32 mode, bool useCache);
   void DestroyOperators();
+  void RefuseLongPath(tl_size length);
 
   TLKR::TLAllocator* heap_;
   TLFileOperator* primary_ = nullptr;
   TLFileOperator* alternative_ = nullptr;
   tl_uint32 flags_ = 0;
+  tl_int32 openError_ = 0;  // why the last open made no operator (a refused path, no memory)
 };
 
 }  // namespace TLIO

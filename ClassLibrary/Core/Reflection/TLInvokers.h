@@ -231,9 +231,10 @@ void CallAndStore(const TLInvokeArguments& args, TLInvokeResultValue& result, F&
 
 // Whether InvokeNumbers gives a result of type R as its bare float: numbers and
 // enumerators other than booleans (whose result the callers tell apart by its key).
+// The check names no parameter of type R, which R = void would make ill-formed.
 template <class R>
-constexpr bool kNumberResult = !std::is_same_v<std::remove_cv_t<R>, bool> && requires(R value) {
-  TLInvokeResultTraits<R>::ToNumber(value);
+constexpr bool kNumberResult = !std::is_same_v<std::remove_cv_t<R>, bool> && requires {
+  TLInvokeResultTraits<R>::ToNumber(std::declval<R>());
 };
 
 // The value the number setter stores, but for its key, which no parameter that reads

@@ -24,6 +24,9 @@ tl_uint64 AlignUp(tl_uint64 x, tl_uint32 alignment) {
 }  // namespace
 
 bool TLRSD::DCXFileInterpreter::PlanHeaderRead(TLResourceReadPlan* plan, const TLResourceRequest& request) {
+  // A begin whose header would end past the largest offset is refused, as the
+  // container's own plan refuses one.
+  if (request.begin < 0 || request.begin > INT64_MAX - static_cast<tl_int64>(kTLResourceHeaderSize)) return false;
   plan->begin = request.begin;
   plan->end = request.begin + kTLResourceHeaderSize;
   plan->outputSize = kTLResourceHeaderSize;

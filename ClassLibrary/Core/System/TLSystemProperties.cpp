@@ -6,6 +6,7 @@
 #include "ClassLibrary/Core/Kernel/Heap/TLDynamicHeap.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLRegularHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocationTransaction.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Core/Text/TLTextEncoding.h"
@@ -200,7 +201,22 @@ void TLSystemProperties::ExpandBounded(String& text, const String* key) const {
   written.SetEncoding(text.GetEncoding());
   Budget budget;
   const Chain link{key, nullptr, 1};
-  Expand(text, key ? &link : nullptr, budget);
+  // The work bound is larger than some heaps a store lives on (the system heap at
+  // start-up): an expansion whose text would not fit ends, and the value stays as
+  // written. Inside a caller's own transaction, the caller's opener takes the failure.
+  bool fits = true;
+  if (*TLKR::TLAllocationTransaction::GetFlag() != 0) {
+    Expand(text, key ? &link : nullptr, budget);
+  } else {
+    fits = TLKR::TLAllocationTransaction::Run([&] { Expand(text, key ? &link : nullptr, budget); });
+  }
+  if (!fits) {
+    TLTX::TLBasicStringA name(key ? *key : MakeString(u""));
+    TLTracePrint(true, "TLSystemProperties: expanding \"%s\" does not fit in the store's heap; the value is left as written.\n",
+                 name.c_str());
+    text = static_cast<String&&>(written);
+    return;
+  }
   if (!budget.exhausted) return;
   TLTX::TLBasicStringA name(key ? *key : MakeString(u""));
   TLTracePrint(true, "TLSystemProperties: expanding \"%s\" goes beyond %u characters of work; the value is left as written.\n",

@@ -3,9 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <new>
+#include <unordered_map>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Extended/Lua/detail/LuaInternal.h"
@@ -14,12 +18,22 @@ namespace TLLP {
 
 // ---- engine fields of a state ----
 
+// A map keyed by a thread state, on a heap of the engine: a program may hold many
+// thousands of coroutines, and finding one's record takes constant time.
+template <class V>
+using LuaStateMap = std::unordered_map<lua_State*, V, std::hash<lua_State*>, std::equal_to<lua_State*>,
+                                       TLKR::TLStdAllocator<std::pair<lua_State* const, V>>>;
+
+template <class V>
+LuaStateMap<V>* NewStateMap(TLKR::TLAllocator* heap) {
+  void* memory = heap->AllocateAligned(sizeof(LuaStateMap<V>), alignof(LuaStateMap<V>));
+  if (!memory) TLKR::TLAllocationTransaction::Fail();
+  return new (memory) LuaStateMap<V>(0, std::hash<lua_State*>(), std::equal_to<lua_State*>(),
+                                     TLKR::TLStdAllocator<std::pair<lua_State* const, V>>(heap));
+}
+
 struct LuaStateExtension {
-  struct Owner {
-    lua_State* state;
-    void* owner;
-  };
-  typedef TLUT::TLVector<Owner> OwnerTable;
+  typedef LuaStateMap<void*> OwnerTable;  // state -> the thread object that owns it
 
   TLKR::TLAllocator* heap = nullptr;
   LuaSmallObjects* objects = nullptr;
@@ -77,7 +91,7 @@ int AtPanic(lua_State*) {
 void DestroyExtension(LuaStateExtension* ext) {
   TLKR::TLAllocator* heap = ext->heap;
   if (ext->owners) {
-    ext->owners->~TLVector();
+    std::destroy_at(ext->owners);
     heap->Free(ext->owners);
   }
   if (ext->objects) {
@@ -103,36 +117,27 @@ TLLU::TLLua* FindEngine(lua_State* L) { return GetExtension(L)->engine; }
 void* GetStateUserPointer(lua_State* L) {
   LuaStateExtension* ext = GetExtension(L);
   if (!ext->owners) return nullptr;
-  for (const LuaStateExtension::Owner& o : *ext->owners) {
-    if (o.state == L) return o.owner;
-  }
-  return nullptr;
+  const auto found = ext->owners->find(L);
+  return found == ext->owners->end() ? nullptr : found->second;
 }
 
 bool SetStateUserPointer(lua_State* L, void* owner) {
   LuaStateExtension* ext = GetExtension(L);
   if (ext->owners) {
-    LuaStateExtension::OwnerTable& table = *ext->owners;
-    for (tl_size i = 0; i < table.size(); ++i) {
-      if (table[i].state != L) continue;
+    const auto found = ext->owners->find(L);
+    if (found != ext->owners->end()) {
       if (owner) {
-        table[i].owner = owner;
+        found->second = owner;
       } else {
-        table[i] = table[table.size() - 1];
-        table.pop_back();
+        ext->owners->erase(found);
       }
       return true;
     }
   }
   if (!owner) return true;
   return TLKR::TLAllocationTransaction::Run([&] {
-    if (!ext->owners) {
-      void* memory = ext->heap->AllocateAligned(sizeof(LuaStateExtension::OwnerTable),
-                                                alignof(LuaStateExtension::OwnerTable));
-      if (!memory) TLKR::TLAllocationTransaction::Fail();
-      ext->owners = new (memory) LuaStateExtension::OwnerTable(ext->heap);
-    }
-    ext->owners->push_back(LuaStateExtension::Owner{L, owner});
+    if (!ext->owners) ext->owners = NewStateMap<void*>(ext->heap);
+    ext->owners->emplace(L, owner);
   });
 }
 
@@ -369,13 +374,12 @@ namespace {
 const char kLuaFile[] = "ClassLibrary/Extended/Lua/Source/TLLua";
 }
 
+// State -> the registry reference that keeps the coroutine's thread alive.
 struct TLLua::CoroutineTable {
-  struct Entry {
-    lua_State* state;
-    tl_int32 reference;
-  };
-  explicit CoroutineTable(TLKR::TLAllocator* heap) : entries(heap) {}
-  TLUT::TLVector<Entry> entries;
+  explicit CoroutineTable(TLKR::TLAllocator* heap)
+      : entries(0, std::hash<lua_State*>(), std::equal_to<lua_State*>(),
+                TLKR::TLStdAllocator<std::pair<lua_State* const, tl_int32>>(heap)) {}
+  LuaStateMap<tl_int32> entries;
 };
 
 TLLua::TLLua(TLKR::TLAllocator* heap, tl_uint32 libraryMask) : TLScriptEngine(heap, "Lua") {
@@ -560,21 +564,17 @@ bool TLLua::AddCoroutine(lua_State* state, tl_int32 reference) {
       if (!memory) TLKR::TLAllocationTransaction::Fail();
       coroutines_ = new (memory) CoroutineTable(heap);
     }
-    coroutines_->entries.push_back(CoroutineTable::Entry{state, reference});
+    coroutines_->entries[state] = reference;
   });
 }
 
 tl_int32 TLLua::RemoveCoroutine(lua_State* state) {
   if (!coroutines_) return LUA_NOREF;
-  TLUT::TLVector<CoroutineTable::Entry>& entries = coroutines_->entries;
-  for (tl_size i = 0; i < entries.size(); ++i) {
-    if (entries[i].state != state) continue;
-    const tl_int32 reference = entries[i].reference;
-    entries[i] = entries[entries.size() - 1];
-    entries.pop_back();
-    return reference;
-  }
-  return LUA_NOREF;
+  const auto found = coroutines_->entries.find(state);
+  if (found == coroutines_->entries.end()) return LUA_NOREF;
+  const tl_int32 reference = found->second;
+  coroutines_->entries.erase(found);
+  return reference;
 }
 
 tl_uint32 TLLua::GetCoroutineCount() const {

@@ -360,7 +360,7 @@ void* TLSerializeLightLoader::LoadObject(TLKR::TLAllocator* heap, TLSerializeLig
         a.recordSize = extended.GetRecordSize(i);
         a.alignment = GetType(type)->GetAlignment();
       }
-      old.PlaceArrays();
+      if (old.bodySize > kLargestBody || !old.PlaceArrays(old.bodySize)) return failure.Set(kTLSLBadExtent);
       for (tl_uint32 k = 0; k < kTableKinds; ++k) {
         // An empty table's offset means nothing; it is read as the trailing block's start.
         old.tables[k].count = extended.GetTableCount(k);
@@ -402,10 +402,9 @@ void* TLSerializeLightLoader::LoadObject(TLKR::TLAllocator* heap, TLSerializeLig
       now.fileOrder = old.fileOrder;
       now.arrays = old.arrays;
       for (tl_uint32 t = 0; t < typeCount; ++t) now.arrays[t].recordSize = GetType(t)->GetSize();
-      now.PlaceArrays();
       const tl_uint64 trailing = old.bodySize - old.arraysEnd;
+      if (!now.PlaceArrays(kLargestBody - trailing)) return failure.Set(kTLSLBadExtent);
       now.bodySize = now.arraysEnd + trailing;
-      if (now.bodySize > kLargestBody) return failure.Set(kTLSLBadExtent);
       for (tl_uint32 k = 0; k < kTableKinds; ++k) {
         now.tables[k].offset = old.tables[k].offset - old.arraysEnd + now.arraysEnd;
         now.tables[k].count = old.tables[k].count;

@@ -79,6 +79,34 @@ TEST_F(Win32ProfileFile, Utf16FilesAreReadAndStayUtf16) {
   EXPECT_EQ(Get(u"T", u"m"), 3);
 }
 
+// Files that start with more than one byte-order mark (a tool added its own before
+// the one there): the first line is still the first section's header, and a section
+// written back keeps every other section and value.
+TEST_F(Win32ProfileFile, RepeatedByteOrderMarksAreAllSkipped) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string utf16[] = {"\xFF\xFE\xFF\xFE", "\xFF\xFE\xFF\xFE\xFF\xFE"};
+  auto wide = [](const std::string& mark, const std::u16string& text) {
+    std::string bytes = mark;
+    for (char16_t c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    return bytes;
+  };
+  const std::string files[] = {
+      bom + bom + "[Move]\r\nLeft = 1\r\n[Other]\r\nkeep = 2\r\n",
+      bom + bom + bom + "[Move]\r\nLeft = 1\r\n[Other]\r\nkeep = 2\r\n",
+      wide(utf16[0], u"[Move]\r\nLeft = 1\r\n[Other]\r\nkeep = 2\r\n"),
+      wide(utf16[1], u"[Move]\r\nLeft = 1\r\n[Other]\r\nkeep = 2\r\n"),
+  };
+  for (const std::string& bytes : files) {
+    Write(bytes);
+    EXPECT_EQ(Get(u"Move", u"Left"), 1);
+    ASSERT_TRUE(Put(u"Move", std::u16string(u"Left = 65\0", 10)));
+    EXPECT_EQ(Get(u"Move", u"Left"), 65);
+    EXPECT_EQ(Get(u"Other", u"keep"), 2);
+    const std::string out = Read();
+    EXPECT_EQ(std::string::npos, out.find("\xEF\xBB\xBF")) << "a mark stayed inside the text";
+  }
+}
+
 // A file that is not profile text reads as absent and is replaced whole by the next
 // write; nothing of it is kept and no temporary file stays behind.
 TEST_F(Win32ProfileFile, UnreadableFilesReadAsDefaultsAndAreRewrittenWhole) {

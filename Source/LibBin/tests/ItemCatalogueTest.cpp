@@ -344,6 +344,11 @@ TEST(LibBinCatalogue, EqualityRules) {
 TEST(LibBinCatalogue, TwoDimensionalRowsGrowAndUnloadToTheirShape) {
   auto* rows = static_cast<CL_ITEM_S32x4_ARRAY_VARIABLE*>(CreateItem(0x98));
   CArray2D<tl_int32>& array = rows->GetArray();
+  // No rows into an array without storage: nothing to do, and nothing is touched.
+  ASSERT_TRUE(rows->SetRowCount(0));
+  ASSERT_TRUE(array.InsertRows(0, 0));
+  EXPECT_EQ(0, array.GetRowCount());
+  EXPECT_FALSE(array.InsertRows(1, 0));
   ASSERT_TRUE(rows->SetRowCount(2));
   const tl_int32 first[] = {1, 2, 3};
   ASSERT_TRUE(array.SetRow(0, first, 3));

@@ -52,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (built && type != 0 && type != 2) std::abort();
       IDirect3DBaseTexture9* made = nullptr;
       tl_uint32 word = 1;
-      builder.TakeTexture(&made, &word);
-      if (built != (made != nullptr) || word != 0) std::abort();
+      const bool handed = builder.TakeTexture(&made, &word);
+      // A failed build hands out nothing, never the texture of an earlier index.
+      if (built != (made != nullptr) || handed != built || word != 0) std::abort();
     }
   }
   // The free functions take packs and image files alike.

@@ -262,6 +262,41 @@ TEST_F(TextureBuilderFixture, ImageFilesOutsidePacks) {
   EXPECT_EQ(nullptr, TLCreateTexture2DFromMemory(device_, png.data(), static_cast<tl_uint32>(png.size()), nullptr));
 }
 
+// A build that fails after one that succeeded leaves no texture: neither TakeTexture
+// nor an adopting texture gets the earlier one.
+TEST_F(TextureBuilderFixture, AFailedBuildLeavesNoTexture) {
+  Bytes pack = Pack({Texture("a", ArgbDds()), Texture("b", ArgbDds())});
+  Put32(&pack, 16 + 16, 0x7FFFFFFF);  // texture a's extra blocks run past the pack: no record b
+  TLTextureBuilder_TPF builder(pack.data(), static_cast<tl_uint32>(pack.size()), nullptr);
+  ASSERT_TRUE(builder.Build(device_));
+  builder.SetIndex(1);
+  EXPECT_FALSE(builder.Build(device_));
+  IDirect3DBaseTexture9* made = nullptr;
+  tl_uint32 word = 0;
+  EXPECT_FALSE(builder.TakeTexture(&made, &word));
+  EXPECT_EQ(nullptr, made);
+  TLTexture2D* adopted = TLTexture2D::Create(device_, nullptr);
+  EXPECT_FALSE(adopted->Build(&builder));
+  adopted->ReleaseReference();
+
+  // The image-file builder: TakeTexture reports its last build, and a failed one is
+  // not adopted.
+  const std::uint32_t pixels[1] = {0xFF102030u};
+  std::vector<unsigned char> png;
+  ASSERT_TRUE(D3D9LocalEncodePng(pixels, 1, 1, false, &png));
+  TLTextureBuilder_PNG image(png.data(), static_cast<tl_uint32>(png.size()));
+  EXPECT_FALSE(image.TakeTexture(&made, &word));
+  ASSERT_TRUE(image.Build(device_));
+  EXPECT_TRUE(image.TakeTexture(&made, &word));
+  EXPECT_NE(nullptr, made);
+  EXPECT_FALSE(image.Build(nullptr));
+  EXPECT_FALSE(image.TakeTexture(&made, &word));
+  EXPECT_EQ(nullptr, made);
+  adopted = TLTexture2D::Create(device_, nullptr);
+  EXPECT_FALSE(adopted->Build(&image));
+  adopted->ReleaseReference();
+}
+
 // Damaged packs: each fails its build with nothing made, and nothing outside the bytes
 // is read (the sanitizers watch the reads; every pack lives in a buffer of its own size).
 TEST_F(TextureBuilderFixture, MalformedPacksFail) {

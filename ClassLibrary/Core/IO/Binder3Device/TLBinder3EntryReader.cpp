@@ -161,10 +161,14 @@ bool TLBinder3EntryReader::ReadAsync(void* buffer, tl_int32 size, TLSeekableInpu
   EndWorker();
   if (!MoveDecoderTo(position_, source)) return false;
   task_.Setup(Decoder(), buffer, size > 0 ? static_cast<tl_uint32>(size) : 0);
+  asyncCounted_ = false;
+  if (synchronous_) {
+    task_.Run(nullptr);
+    return true;
+  }
   void* block = TLAllocate(sizeof(TLKR::TLThread), alignof(TLKR::TLThread), TLGetSystemHeap());
   if (!block) return false;
   worker_ = new (block) TLKR::TLThread(&task_, 0, nullptr, 0);
-  asyncCounted_ = false;
   worker_->Start();
   return true;
 }

@@ -81,6 +81,9 @@ class TLBinder3EntryReader {
   tl_int32 GetMode() const { return mode_; }
   tl_uint32 GetWorkBufferSize() const { return workSize_; }
   bool HasWorker() const { return worker_ != nullptr; }
+  // A synchronous reader decompresses an asynchronous read at once, with no worker.
+  void SetSynchronous(bool synchronous) { synchronous_ = synchronous; }
+  bool IsSynchronous() const { return synchronous_; }
 
  private:
   bool IsCompressed() const;
@@ -106,6 +109,7 @@ class TLBinder3EntryReader {
   // Where the last asynchronous read began, and whether its result was taken.
   tl_uint64 asyncStart_ = 0;
   bool asyncCounted_ = true;
+  bool synchronous_ = false;
 };
 
 }  // namespace TLIO

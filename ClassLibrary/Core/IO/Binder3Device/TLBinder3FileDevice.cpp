@@ -110,6 +110,7 @@ tl_int32 TLBinder3FileDevice::RefFileStreamOperatorCreater::QueryStatus(const tl
 
 void TLBinder3FileDevice::ChooseHeap(const TLBinderMountOptions* options) {
   heap_ = options && options->heap ? options->heap : TLGetDefaultHeap();
+  synchronousReads_ = options && (options->flags & TLBinderMountOptions::kSynchronousReads) != 0;
   dataPath_ = TLMakeWString(heap_);
   treePath_ = TLMakeWString(heap_);
 }
@@ -292,6 +293,7 @@ TLFileOperator* TLBinder3FileDevice::CreateOperator(TLWString& path, const tl_wc
   if (!creator_) TLPanic(kSource, 740, "m_pOperatorCreater is NULL...");
   TLFileOperator* op = creator_->CreateOperator(path, this, owner, heap, &archive_);
   if (op) AddRef();
+  if (op && synchronousReads_) static_cast<TLBinder3FileOperator*>(op)->SetSynchronousReads(true);
   return op;
 }
 

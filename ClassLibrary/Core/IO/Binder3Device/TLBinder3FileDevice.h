@@ -140,6 +140,7 @@ class TLBinder3FileDevice : public TLFileDevice {
   OperatorCreaterBase* GetOperatorCreater() const { return creator_; }
   const TLWString& GetDataPath() const { return dataPath_; }
   const TLWString& GetTreePath() const { return treePath_; }
+  bool ReadsSynchronously() const { return synchronousReads_; }
 
  private:
   void ChooseHeap(const TLBinderMountOptions* options);
@@ -153,6 +154,7 @@ class TLBinder3FileDevice : public TLFileDevice {
   void DestroyCreater();
 
   TLKR::TLAllocator* heap_ = nullptr;
+  bool synchronousReads_ = false;
   tl_int32 storageKind_;
   TLBinder3Archive archive_;
   tl_uint8* headerImage_ = nullptr;

@@ -92,6 +92,7 @@ bool TLBinder3FileOperator::CopyStateFrom(const TLBinder3FileOperator& other) {
                                                    kEnumerationStarted));
   position_ = other.position_;
   openFlags_ = other.openFlags_;
+  reader_.SetSynchronous(other.reader_.IsSynchronous());
   return true;
 }
 

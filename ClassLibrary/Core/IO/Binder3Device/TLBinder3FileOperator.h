@@ -69,6 +69,8 @@ class TLBinder3FileOperator : public TLFileOperator {
   tl_uint32 GetBufferAlignment() override;
   tl_uint32 GetSizeAlignment() override;
   bool ReadAsync(void* buffer, tl_int32 count) override;
+  // Asynchronous reads of compressed entries done at once, on the calling thread.
+  void SetSynchronousReads(bool synchronous) { reader_.SetSynchronous(synchronous); }
   bool WriteAsync(const void*, tl_int32) override { return Refuse(), false; }
   bool GetAsyncResult(tl_uint32* outstanding, tl_uint32* transferred) override;
   tl_uint32 GetOpenMode() override { return openFlags_; }

@@ -55,6 +55,18 @@ bool TLBinder4DataReadTaskManager::Init(TLKR::TLAllocator* heap) {
 }
 
 bool TLBinder4DataReadTaskManager::Submit(const TLBinder4DataReadRequest& request, TLBinder4DataReadTask** task) {
+  TLBinder4DataReadTask* now = nullptr;
+  if (!Take(request, task, &now)) return false;
+  // Without a thread the task is read here, chunk by chunk, to its end.
+  if (now) {
+    while (now->Step() > 0 && now->GetState() == TLBinder4DataReadTask::kInProgress) {
+    }
+  }
+  return true;
+}
+
+bool TLBinder4DataReadTaskManager::Take(const TLBinder4DataReadRequest& request, TLBinder4DataReadTask** task,
+                                        TLBinder4DataReadTask** now) {
   TLScopedLock lock(mutex_);
   if (!running_ || !request.stream) return false;
   for (tl_uint32 i = 0; i < tableSize_; ++i) {
@@ -74,6 +86,10 @@ bool TLBinder4DataReadTaskManager::Submit(const TLBinder4DataReadRequest& reques
       return true;
     }
     t.state_ = TLBinder4DataReadTask::kInProgress;
+    if (synchronous_) {
+      *now = &t;
+      return true;
+    }
     queue_.push_back(&t);
     signal_.Set(true);
     return true;

@@ -70,12 +70,17 @@ class TLBinder4DataReadTaskManager : public TLKR::TLRunnable {
   void Release(TLBinder4DataReadTask* task);
   void Stop();
   void Run(TLKR::TLThreadMessageQueue* queue) override;
+  // A synchronous manager has no thread: Submit reads each task to its end itself.
+  void SetSynchronous(bool synchronous) { synchronous_ = synchronous; }
 
   bool IsRunning();
   tl_uint32 GetQueuedCount();
 
  private:
   bool TakeNext();
+  // Submit's part under the lock: takes a free record for the request, and queues it,
+  // or (synchronous) hands it back in now to be read by the caller.
+  bool Take(const TLBinder4DataReadRequest& request, TLBinder4DataReadTask** task, TLBinder4DataReadTask** now);
 
   TLKR::TLAllocator* heap_ = nullptr;
   TLBinder4DataReadTask* current_ = nullptr;
@@ -86,6 +91,7 @@ class TLBinder4DataReadTaskManager : public TLKR::TLRunnable {
   TLUT::TLVector<TLBinder4DataReadTask*> queue_;
   bool running_ = false;
   tl_int32 pace_ = kPaceMicroseconds;
+  bool synchronous_ = false;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> mutex_;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainConditionSignal> signal_;
 };

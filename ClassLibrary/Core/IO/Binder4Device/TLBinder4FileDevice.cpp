@@ -187,7 +187,7 @@ void TLBinder4FileDevice::SetUpCommon(const TLBinderMountOptions* options) {
   enumeratorSPI_ = nullptr;
   void* block = TLAllocate(sizeof(TLBinder4FileEnumeratorSPI), 8, heap_);
   if (block) enumeratorSPI_ = new (block) TLBinder4FileEnumeratorSPI(&archive_);
-  StartDataReadThread();
+  StartDataReadThread(options && (options->flags & TLBinderMountOptions::kSynchronousReads) != 0);
   if (options && options->key && options->keyLength) {
     const tl_uint8* key = static_cast<const tl_uint8*>(options->key);
     key_.clear();
@@ -195,11 +195,16 @@ void TLBinder4FileDevice::SetUpCommon(const TLBinderMountOptions* options) {
   }
 }
 
-void TLBinder4FileDevice::StartDataReadThread() {
+void TLBinder4FileDevice::StartDataReadThread(bool synchronous) {
   void* block = TLAllocate(sizeof(TLBinder4DataReadTaskManager), alignof(TLBinder4DataReadTaskManager), heap_);
   if (!block) return;
   taskManager_ = new (block) TLBinder4DataReadTaskManager();
   taskManager_->Init(heap_);
+  // Synchronous reads are done inside Submit: the device needs no thread.
+  if (synchronous) {
+    taskManager_->SetSynchronous(true);
+    return;
+  }
   block = TLAllocate(sizeof(TLKR::TLThread), alignof(TLKR::TLThread), TLGetSystemHeap());
   if (!block) return;
   thread_ = new (block) TLKR::TLThread(taskManager_, 0, nullptr, 0);

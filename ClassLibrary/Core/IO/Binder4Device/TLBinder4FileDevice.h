@@ -116,7 +116,7 @@ class TLBinder4FileDevice : public TLFileDevice {
   void SetUpFile(const TLBinderMountOptions* options);
   void SetUpMemory(const void* data, tl_uint64 size, const TLBinderMountOptions* options);
   void SetUpCommon(const TLBinderMountOptions* options);
-  void StartDataReadThread();
+  void StartDataReadThread(bool synchronous);
 
   TLKR::TLAllocator* heap_ = nullptr;
   tl_uint32 mode_ = kModeMemory;

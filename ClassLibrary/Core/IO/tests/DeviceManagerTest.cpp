@@ -486,6 +486,10 @@ TEST_F(FileDeviceManager, FolderAliasesKeepDotDotInsideTheirFolder) {
   ASSERT_TRUE(m.SetAlias(u"drivefolder", u"Z:/data/"));
   ASSERT_TRUE(m.SetAlias(u"gameroot", u"system:/"));
   ASSERT_TRUE(m.SetAlias(u"archive", u"dvdbnd0:/chr"));
+  // Targets rooted without a drive, and relative to a drive, are folders too.
+  ASSERT_TRUE(m.SetAlias(u"rooted", u"/games"));
+  ASSERT_TRUE(m.SetAlias(u"backrooted", u"\\games"));
+  ASSERT_TRUE(m.SetAlias(u"driverelative", u"Z:games"));
   const struct {
     const tl_wchar* path;
     tl_int32 result;
@@ -498,7 +502,19 @@ TEST_F(FileDeviceManager, FolderAliasesKeepDotDotInsideTheirFolder) {
       {u"system:/C:/x", kTLAliasPathOutside, nullptr},
       {u"system:/a/../x", kTLAliasApplied, "Z:\\prog\\a/../x"},
       {u"gameroot:/sub/./y", kTLAliasApplied, "Z:\\prog\\sub/./y"},
-      {u"archive:/../x", kTLAliasApplied, "dvdbnd0:/chr/../x"},  // inside an archive: the archive's own rules
+      {u"archive:/../x", kTLAliasPathOutside, nullptr},
+      {u"archive:/a/../../chr2/x", kTLAliasPathOutside, nullptr},
+      {u"archive:/sub/../x", kTLAliasApplied, "dvdbnd0:/chr/sub/../x"},
+      {u"archive:/N:\\x", kTLAliasApplied, "dvdbnd0:/chr/N:\\x"},  // the archive keeps its mount name
+      {u"rooted:/../etc/x", kTLAliasPathOutside, nullptr},
+      {u"rooted:/a\\..\\..\\x", kTLAliasPathOutside, nullptr},
+      {u"rooted:/a:/x", kTLAliasPathOutside, nullptr},  // would give the path a mount name
+      {u"rooted:/a/../x", kTLAliasApplied, "/games/a/../x"},
+      {u"backrooted:/..\\x", kTLAliasPathOutside, nullptr},
+      {u"backrooted:/x", kTLAliasApplied, "\\games/x"},
+      {u"driverelative:/../x", kTLAliasPathOutside, nullptr},
+      {u"driverelative:/C:x", kTLAliasPathOutside, nullptr},
+      {u"driverelative:/x", kTLAliasApplied, "Z:games/x"},
       {u"Z:\\prog\\..\\x", 0, "Z:\\prog\\..\\x"},                // a plain drive path stays as it is
   };
   for (const auto& c : cases) {

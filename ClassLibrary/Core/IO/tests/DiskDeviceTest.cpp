@@ -7,6 +7,7 @@
 
 #include "ClassLibrary/Core/IO/MicrosoftDiskFileDevice.h"
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
 #include "ClassLibrary/Core/IO/tests/IOTestSupport.h"
 
@@ -313,6 +314,44 @@ TEST_F(DiskDevice, HostilePathsGetAStatusAndTouchNothing) {
   }
   EXPECT_EQ("keep", iotest::ReadFile(Path("victim.txt")));
   EXPECT_FALSE(iotest::Exists("/tmp/x.txt") && iotest::ReadFile("/tmp/x.txt") == "evil");
+}
+
+TEST_F(DiskDevice, PathsOverTheLimitAreRefusedBeforeTheyAreCopied) {
+  // 70,000 units, wide and narrow: the handle refuses them with a status, and the
+  // system heap (which the open copies paths to) never sees them.
+  const std::u16string wide = u"temp:/" + std::u16string(70000, u'a');
+  const std::string narrow = "temp:/" + std::string(140000, 'a');
+  iotest::WriteFile(Path("short.txt"), "s");
+  TLKR::TLAllocator* system = TLGetSystemHeap();
+  {
+    TLFileHandle first(Z("short.txt").c_str(), nullptr, 0, false);  // what the first open sets up stays
+    ASSERT_TRUE(first.IsFile());
+  }
+  const tl_uint32 blocks = system->CountBlocksInUse();
+  {
+    TLFileHandle file(wide.c_str(), nullptr, 0, false);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(kTLIORefused, file.GetLastError());
+    TLFileOutputStream out(&file, false, false);
+    EXPECT_FALSE(out.IsOpen());
+    EXPECT_EQ(0, out.Write("evil", 4));
+    TLFileHandle narrowFile(narrow.c_str(), nullptr, 0, false);
+    EXPECT_FALSE(narrowFile.IsOpen());
+    EXPECT_EQ(kTLIORefused, narrowFile.GetLastError());
+    EXPECT_EQ(blocks, system->CountBlocksInUse());
+  }
+  // At the limit the path goes on to the devices; its copies do not fit in the test
+  // program's system heap of 256 KiB, and the open ends with a status.
+  const std::u16string longest = u"temp:/" + std::u16string(kTLMaxPathLength - 6, u'a');
+  TLFileHandle file(longest.c_str(), nullptr, 0, false);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(kTLIOOutOfMemory, file.GetLastError());
+  EXPECT_EQ(blocks, system->CountBlocksInUse());
+  // A refused handle opens the next path as usual.
+  TLFileHandle reused(wide.c_str(), nullptr, 0, false);
+  reused.Open(Z("short.txt").c_str(), 0, 0, false);
+  EXPECT_TRUE(reused.IsFile());
+  EXPECT_EQ(0, reused.GetLastError());
 }
 
 TEST_F(DiskDevice, NamesAreFoundIgnoringCase) {

@@ -1,6 +1,7 @@
 // Fuzz harness: the first 44 bytes are a container header handed to the interpreter;
-// up to 8 more give the request's begin offset. An accepted bare DCP plan never ends
-// before it begins.
+// up to 8 more give the request's begin offset. A header read is planned for every
+// begin whose header ends at an offset that exists, and never ends before it begins;
+// an accepted bare DCP plan never ends before it begins.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.end = request.begin;
   TLRSD::DCXFileInterpreter interpreter;
   TLResourceReadPlan plan;
-  if (!interpreter.PlanHeaderRead(&plan, request)) std::abort();
+  const bool fits = request.begin >= 0 && request.begin <= INT64_MAX - static_cast<tl_int64>(kTLResourceHeaderSize);
+  if (interpreter.PlanHeaderRead(&plan, request) != fits) std::abort();
+  if (fits && plan.end < plan.begin) std::abort();
   plan = TLResourceReadPlan();
   const bool accepted = interpreter.InspectHeader(&plan, request, data);
   if (accepted && std::memcmp(data, "DCP", 4) == 0 && plan.end < plan.begin) std::abort();

@@ -75,6 +75,13 @@ TEST(InterpreterTest, HeaderPassReadsTheFirst44Bytes) {
   EXPECT_EQ(1044, plan.end);
   EXPECT_EQ(44u, plan.outputSize);
   EXPECT_EQ(1, plan.headerPass & 1);
+  // The header must end at an offset that exists: the last begin that allows it is
+  // planned, anything beyond it (or before 0) is refused.
+  ASSERT_TRUE(interpreter.PlanHeaderRead(&plan, Range(INT64_MAX - 44, INT64_MAX)));
+  EXPECT_EQ(INT64_MAX, plan.end);
+  for (const tl_int64 begin : {INT64_MAX - 43, INT64_MAX, tl_int64(-1), INT64_MIN}) {
+    EXPECT_FALSE(interpreter.PlanHeaderRead(&plan, Range(begin, begin))) << begin;
+  }
 }
 
 TEST(InterpreterTest, DcxFormatLimitAndRange) {

@@ -280,6 +280,22 @@ TEST(SystemPropertiesBounds, ExpansionWorkIsBoundedAndAnOversizedValueStaysAsWri
   EXPECT_EQ(0, props.GetInt(u"Deep", 7));
 }
 
+TEST(SystemPropertiesBounds, AnExpansionTheHeapCannotHoldStaysAsWritten) {
+  // A store on a heap the size of the game's system heap: 100 references to a value of
+  // 3000 units stay inside the work bound but ask for 600 KB of text.
+  system_properties_bounds::BoundedStore store(size_t(512) << 10);
+  TLSystemProperties& props = store.props();
+  props.Set(u"X", std::u16string(3000, u'x').c_str());
+  std::u16string hundred;
+  for (int i = 0; i < 100; ++i) hundred += u"${X}";
+  props.Set(u"A", hundred.c_str());
+  props.Set(u"B", u"${X}${X}");
+  EXPECT_EQ(hundred, PropText(props.GetString(u"A", u"")));
+  // The store goes on serving: a smaller expansion still fits.
+  EXPECT_EQ(std::u16string(6000, u'x'), PropText(props.GetString(u"B", u"")));
+  EXPECT_EQ(hundred, PropText(props.GetString(u"A", u"")));
+}
+
 TEST(SystemPropertiesBounds, LoadingStopsAtTheSizeBound) {
   system_properties_bounds::EndlessZeros zeros;
   TLSystemProperties props(TLGetRuntimeHeap());

@@ -187,6 +187,16 @@ TEST_F(LuaTest, CollectedCoroutinesLeaveTheTable) {
   EXPECT_EQ(50u, lua_->GetCoroutineCount());
   Run("list = nil collectgarbage() collectgarbage()");
   EXPECT_EQ(0u, lua_->GetCoroutineCount());
+  // Many at once, collected in an order unlike their making; the survivors still run.
+  Run("keep = {} list = {} for i = 1, 2000 do list[i] = coroutine.create(function(x) coroutine.yield(x) return x + 1 end) end\n"
+      "for i = 1, 2000, 97 do keep[#keep + 1] = list[i] end\n"
+      "list = nil collectgarbage() collectgarbage()\n"
+      "ok1, first = coroutine.resume(keep[1], 5) ok2, last = coroutine.resume(keep[#keep], 9)");
+  EXPECT_EQ(21u, lua_->GetCoroutineCount());
+  EXPECT_EQ(5, Number("first"));
+  EXPECT_EQ(9, Number("last"));
+  Run("keep = nil collectgarbage() collectgarbage()");
+  EXPECT_EQ(0u, lua_->GetCoroutineCount());
 }
 
 namespace {

@@ -40,16 +40,28 @@ struct ImageLayout {
   tl_uint64 bodySize = 0;
   TableRange tables[kTableKinds];
 
-  // Places the arrays back to back in file order, each at its alignment.
-  void PlaceArrays() {
+  // Places the arrays back to back in file order, each at its alignment. False when an
+  // array would end beyond limit: counts and sizes come from the file, so every step is
+  // checked and nothing wraps round to a small end.
+  bool PlaceArrays(tl_uint64 limit) {
     tl_uint64 cursor = 0;
     for (tl_uint32 fileType = 0; fileType < fileOrder.size(); ++fileType) {
       ArrayPlacement& a = arrays[fileOrder[fileType]];
-      const tl_uint64 align = a.alignment;
-      a.start = (cursor + align - 1) & ~(align - 1);
-      cursor = a.End();
+      const tl_uint64 align = a.alignment ? a.alignment : 1;
+      tl_uint64 start = 0;
+      tl_uint64 bytes = 0;
+      tl_uint64 end = 0;
+      if (__builtin_add_overflow(cursor, align - 1, &start) ||
+          __builtin_mul_overflow(static_cast<tl_uint64>(a.count), static_cast<tl_uint64>(a.recordSize), &bytes)) {
+        return false;
+      }
+      start &= ~(align - 1);
+      if (__builtin_add_overflow(start, bytes, &end) || end > limit) return false;
+      a.start = start;
+      cursor = end;
     }
     arraysEnd = cursor;
+    return true;
   }
   bool InTrailingBlock(tl_uint64 offset, tl_uint64 bytes) const {
     return offset >= arraysEnd && offset <= bodySize && bytes <= bodySize - offset;

@@ -211,6 +211,18 @@ TEST(LightLoader, RefusesMalformedFilesLeavingNothingAllocated) {
     PutWord(b, w.BodyStart() + children + 12, children + 6);
     cases.push_back({"unmappable pointer in a conversion", 2, kTLSLUnmappablePointer, b});
   }
+  // Counts and sizes near 2^32 whose array ends wrap round to a small end, read by a
+  // later version (which takes the file's own record sizes), in either byte order.
+  for (bool little : {true, false}) {
+    std::vector<tl_uint8> b = sample.Write(little);
+    auto put = [&](size_t word, tl_uint32 v) { PutWord(b, 24 + 4 * word, little ? v : __builtin_bswap32(v)); };
+    put(3, 0xFFFFFFFFu);  // the child type's record size
+    put(4, 0xFFFFFFFFu);  // and count
+    put(5, 4);            // the tag type's record size
+    put(6, 0x80000000u);  // and count: the three arrays end at 32 modulo 2^64
+    cases.push_back({little ? "array ends wrapping round" : "array ends wrapping round, foreign order", 2,
+                     kTLSLBadExtent, b});
+  }
   for (const Case& c : cases) {
     Fixture f(c.loaderVersion, c.loaderVersion == 2 ? tlsltest::kRootSizeV2 : tlsltest::kRootSizeV1,
               c.loaderVersion == 3 ? 2 : 1);

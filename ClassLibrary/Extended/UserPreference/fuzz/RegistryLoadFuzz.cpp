@@ -1,7 +1,9 @@
 // Fuzz harness: saved preference data from outside, loaded into a user's registry,
-// then saved again and every loaded key read back.
+// then saved; the saved form loads back and saves to the same bytes, so a reload holds
+// what was saved.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/IO/TLReaderWriter.h"
@@ -22,5 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TLIO::TLMemoryInputStream again(out.GetData() ? out.GetData() : kNothing, static_cast<tl_uint32>(out.Tell()));
   TLIO::TLInputStreamReader reader2(&again);
   if (!registry->Load(reader2)) std::abort();
+  TLIO::TLMemoryOutputStream second(nullptr, 64, true, 0);
+  TLIO::TLOutputStreamWriter writer2(&second);
+  registry->Save(writer2);
+  if (second.Tell() != out.Tell() ||
+      (out.Tell() && std::memcmp(second.GetData(), out.GetData(), static_cast<std::size_t>(out.Tell())) != 0)) {
+    std::abort();
+  }
   return 0;
 }

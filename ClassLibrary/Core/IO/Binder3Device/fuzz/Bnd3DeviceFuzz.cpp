@@ -2,6 +2,8 @@
 // once split into a header and a data image, and every entry opened, read whole, in
 // pieces, from the middle and asynchronously (plain, zlib and container entries alike),
 // and every directory listed. Input: a little-endian 32-bit split offset, then the bytes.
+// The devices are mounted for synchronous reads: an asynchronous read is done by the
+// time ReadAsync returns, so a run waits for no worker thread.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -32,10 +34,7 @@ void ReadAll(TLFileOperator* op) {
   op->Seek(true, 0, 0);
   if (op->ReadAsync(buffer.data(), 256)) {
     tl_uint32 pending = 1, done = 0;
-    for (int i = 0; i < 100000 && pending; ++i) {
-      if (!op->GetAsyncResult(&pending, &done)) break;
-    }
-    if (done > 256) std::abort();
+    if (op->GetAsyncResult(&pending, &done) && (pending || done > 256)) std::abort();
   }
   // Closing waits for a worker that may still fill the buffer.
   op->Close();
@@ -93,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<tl_uint8> whole(data + 4, data + size);
   for (tl_uint32 flags : {0u, static_cast<tl_uint32>(TLBinderMountOptions::kBuildPathTree)}) {
     TLBinderMountOptions options;
-    options.flags = flags;
+    options.flags = flags | TLBinderMountOptions::kSynchronousReads;
     {
       std::vector<tl_uint8> image(whole);
       TLBinder3FileDevice device(image.empty() ? nullptr : image.data(), n, &options, nullptr, 0);

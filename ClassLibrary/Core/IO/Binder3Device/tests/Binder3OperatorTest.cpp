@@ -302,6 +302,31 @@ TEST_F(Binder3OperatorTest, CompressedAsynchronousReadsRunOnAWorker) {
   opener.join();
 }
 
+// Mounted for synchronous reads, a compressed entry's asynchronous read is done when
+// ReadAsync returns, with no worker; a clone keeps the mode.
+TEST_F(Binder3OperatorTest, SynchronousReadsOfCompressedEntriesNeedNoWorker) {
+  TLBinderMountOptions options;
+  options.flags = TLBinderMountOptions::kSynchronousReads;
+  TLBinder3FileDevice device(image_.data(), static_cast<tl_uint32>(image_.size()), &options, nullptr, 0);
+  TLFileOperator* op = OpenOn(device, u"m:/a/zlib.bin", kTLOpenRead | kTLOpenUnbuffered);
+  ASSERT_NE(nullptr, op);
+  TLFileOperator* clone = op->Clone();
+  ASSERT_NE(nullptr, clone);
+  for (TLFileOperator* o : {op, clone}) {
+    if (o == clone) ASSERT_TRUE(o->Open(kTLOpenRead | kTLOpenUnbuffered));
+    std::string out(100, '\0');
+    ASSERT_TRUE(o->ReadAsync(&out[0], 100));
+    tl_uint32 pending = 1, transferred = 0;
+    ASSERT_TRUE(o->GetAsyncResult(&pending, &transferred));
+    EXPECT_EQ(0u, pending);
+    EXPECT_EQ(100u, transferred);
+    EXPECT_EQ(Pattern(100, 1), out);
+    EXPECT_EQ(100, o->Tell());
+  }
+  TLDelete(clone);
+  TLDelete(op);
+}
+
 TEST_F(Binder3OperatorTest, OperatorAsynchronousReadsOfPlainAndCompressedEntries) {
   TLFileOperator* op = OpenOn(*device_, u"m:/a/zlib.bin", kTLOpenRead | kTLOpenUnbuffered);
   ASSERT_NE(nullptr, op);

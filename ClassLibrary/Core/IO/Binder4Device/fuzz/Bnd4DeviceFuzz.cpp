@@ -1,6 +1,8 @@
 // Fuzz harness: bytes from outside mounted as BND4 devices, once from memory and once
 // from a file, and every entry opened, read whole, from the middle and asynchronously,
-// and the root listed. Input: the archive's bytes (a combined BND4 file).
+// and the root listed. Input: the archive's bytes (a combined BND4 file). The devices
+// are mounted for synchronous reads: they start no reader thread, and an asynchronous
+// read is done by the time ReadAsync returns.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,11 +31,8 @@ void ReadAll(TLFileOperator* op) {
   op->Seek(true, 0, 0);
   if (op->ReadAsync(buffer.data(), 256)) {
     tl_uint32 pending = 1, done = 0;
-    // The device's thread reads a chunk each millisecond; the record is collected here.
-    for (int i = 0; i < 100000 && pending; ++i) {
-      if (!op->GetAsyncResult(&pending, &done)) break;
-    }
-    if (done > 256) std::abort();
+    // The first look at the result collects the finished record.
+    if (op->GetAsyncResult(&pending, &done) && (pending || done > 256)) std::abort();
   }
   op->Close();
 }
@@ -70,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > (1u << 20)) return 0;
   std::vector<std::uint8_t> bytes(data, data + size);
   TLBinderMountOptions options;
-  options.flags = TLBinderMountOptions::kBuildPathTree;
+  options.flags = TLBinderMountOptions::kBuildPathTree | TLBinderMountOptions::kSynchronousReads;
   {
     TLBinder4FileDevice device(bytes.data(), bytes.size(), &options);
     Serve(device);

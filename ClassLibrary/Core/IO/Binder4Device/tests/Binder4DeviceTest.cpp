@@ -240,6 +240,35 @@ TEST_F(Binder4Fixture, AsynchronousReadsArriveInChunks) {
   TLDelete(op);
 }
 
+// A device mounted for synchronous reads has no thread: an asynchronous read has
+// finished when ReadAsync returns.
+TEST(Binder4Device, SynchronousReadsFinishInsideReadAsync) {
+  std::string image, none;
+  Write(false, image, none);
+  TLBinderMountOptions options;
+  options.flags = TLBinderMountOptions::kSynchronousReads;
+  TLBinder4FileDevice device(image.data(), image.size(), &options);
+  EXPECT_EQ(nullptr, device.GetThread());
+  TLBinder4FileOperator* op = Make(device, u"f\\big.bin");
+  ASSERT_NE(nullptr, op);
+  ASSERT_TRUE(op->Open(0x11));
+  std::string buffer(0x18000, '\0');
+  ASSERT_TRUE(op->ReadAsync(buffer.data(), 0x18000));
+  tl_uint32 pending = 1, done = 0;
+  ASSERT_TRUE(op->GetAsyncResult(&pending, &done));
+  EXPECT_EQ(0u, pending);
+  EXPECT_EQ(0x18000u, done);
+  EXPECT_EQ(Contents()[7].bytes, buffer);
+  // The record went back: sixteen more reads find free ones.
+  for (int i = 0; i < 17; ++i) {
+    op->Seek(true, 0, 0);
+    ASSERT_TRUE(op->ReadAsync(buffer.data(), 16)) << i;
+    ASSERT_TRUE(op->GetAsyncResult(&pending, &done));
+    EXPECT_EQ(16u, done);
+  }
+  TLDelete(op);
+}
+
 TEST(Binder4Device, MemoryDeviceTrustsTheCallersDataSize) {
   std::string header, data;
   Write(true, header, data);
