@@ -32,6 +32,8 @@ class CacheableFileLoader : public FileLoader {
   bool TakeCacheWrites() override;
   void RunCacheWrites() override;
   bool HasQueuedCacheWrites() override;
+  void LockCacheWrites() override { writeLock_.Lock(TLKR::kTLInfinite); }
+  void UnlockCacheWrites() override { writeLock_.Unlock(); }
 
  private:
   typedef std::vector<CacheWriteItem, TLKR::TLStdAllocator<CacheWriteItem>> WriteList;

@@ -24,6 +24,9 @@ namespace {
 
 const char kLoaderSource[] = "ClassLibrary/Core/Resource/Source/FileLoader";
 
+// The longest a loader throttled to 0 waits before each pass.
+const tl_int32 kThrottleWaitMilliseconds = 10;
+
 void SetWord(volatile tl_int32* word, tl_int32 value) {
   if (word) TLInterlockedExchange(word, value);
 }
@@ -133,10 +136,31 @@ void FileLoader::SetThrottle(bool enable, tl_int32 microseconds) {
 void FileLoader::Suspend(bool suspend) {
   TLInterlockedExchange(&throttled_, suspend ? 1 : 0);
   TLInterlockedExchange(&throttleSleep_, 0);
+  TLInterlockedExchange(&suspended_, suspend ? 1 : 0);
   resumeSignal_.Set(!suspend);
 }
 
-void FileLoader::SetStopWord(tl_int32 word) { TLInterlockedExchange(&stopWord_, word); }
+void FileLoader::SetStopWord(tl_int32 word) {
+  TLInterlockedExchange(&stopWord_, word);
+  if (word & 1) {
+    TLInterlockedExchange(&suspended_, 0);
+    resumeSignal_.Set(true);
+  }
+}
+
+void FileLoader::Throttle() {
+  if (!TLInterlockedRead(&throttled_) && !TLInterlockedRead(&suspended_)) return;
+  if (TLInterlockedRead(&suspended_) && !(TLInterlockedRead(&stopWord_) & 1)) {
+    resumeSignal_.Lock(TLKR::kTLInfinite);
+    return;
+  }
+  const tl_int32 sleep = TLInterlockedRead(&throttleSleep_);
+  if (sleep > 0) {
+    TLKR::TLThreadTraits::Sleep(sleep);
+  } else {
+    resumeSignal_.Lock(kThrottleWaitMilliseconds);
+  }
+}
 
 tl_uint64 FileLoader::GetLastActivity() const { return lastActivity_.load(); }
 
@@ -179,14 +203,7 @@ void FileLoader::Run(TLKR::TLThreadMessageQueue*) {
     const bool cacheWrites = TakeCacheWrites();
     if (cacheWrites || !normal.empty() || !bypass.empty() || !background.empty() || !opens.empty() ||
         !closes.empty()) {
-      if (TLInterlockedRead(&throttled_)) {
-        const tl_int32 sleep = TLInterlockedRead(&throttleSleep_);
-        if (sleep > 0) {
-          TLKR::TLThreadTraits::Sleep(sleep);
-        } else {
-          resumeSignal_.Lock(TLKR::kTLInfinite);
-        }
-      }
+      Throttle();
       if (cacheWrites) {
         // Opens, closes and reads wait for the cache.
         RunCacheWrites();
@@ -217,8 +234,12 @@ void FileLoader::Run(TLKR::TLThreadMessageQueue*) {
       continue;
     }
     {
+      // Both locks across the test and the reset: a request or a cache write queued
+      // after the test finds the signal already reset and sets it again.
       TLScopedLock lock(queueLock_);
+      LockCacheWrites();
       if (reads_->empty() && opens_->empty() && closes_->empty() && !HasQueuedCacheWrites()) workSignal_.Set(false);
+      UnlockCacheWrites();
     }
     if (!TLInterlockedRead(&running_)) break;
     workSignal_.Lock(TLKR::kTLInfinite);
@@ -302,21 +323,37 @@ void FileLoader::StepAllReads(ReadQueue& reads) {
   }
 }
 
-bool FileLoader::ReadChunk(FileReadRequest& request) {
-  if (TLInterlockedRead(&stopWord_) & 1) {
-    SetWord(request.errorStatus, kTransferAborted);
-    return true;
+bool FileLoader::FailRead(const FileReadRequest& request, tl_int32 status) {
+  SetWord(request.errorStatus, status);
+  if (request.containerSize != 0 || request.cipherName) {
+    if (request.task) request.task->AddPostWork();
+    if (request.containerSize != 0) {
+      PostProcessor::DecompressTask marker = {};
+      marker.key = request.path;
+      marker.task = request.task;
+      marker.transfer = request.transfer;
+      marker.end = 1;
+      postProcessor_->PushDecompressTask(marker);
+    } else {
+      PostProcessor::DecryptTask marker = {};
+      marker.key = request.path;
+      marker.task = request.task;
+      marker.transfer = request.transfer;
+      marker.end = 1;
+      postProcessor_->PushDecryptTask(marker);
+    }
   }
+  return true;
+}
+
+bool FileLoader::ReadChunk(FileReadRequest& request) {
+  if (TLInterlockedRead(&stopWord_) & 1) return FailRead(request, kTransferAborted);
   if (request.cacheEntry) {
     request.seek = -1;
   } else if (request.seek != -1) {
     if (!request.stream->Seek(request.seek, 0)) {
-      const tl_int32 status = request.stream->GetLastError();
-      if (status != TLIO::kTLIOMediumChanged && status != TLIO::kTLIOFailure) {
-        TLPanic(kLoaderSource, __LINE__, "Failed to seek position.");
-      }
-      SetWord(request.errorStatus, StreamError(status));
-      return true;
+      // A position the file does not have (a range past its end) fails the transfer.
+      return FailRead(request, StreamError(request.stream->GetLastError()));
     }
     // A partial range is never written into the cache.
     if (request.seek != 0 && request.readKind == 2) request.readKind = 0;
@@ -351,16 +388,13 @@ bool FileLoader::ReadChunk(FileReadRequest& request) {
   if (!request.background) lastActivity_.store(Now());
   if (!arrived) {
     TransferWorkBufferPool::Unref(holder);
-    SetWord(request.errorStatus,
-            request.cacheEntry ? kTransferFailed : StreamError(request.stream->GetLastError()));
-    return true;
+    return FailRead(request, request.cacheEntry ? kTransferFailed : StreamError(request.stream->GetLastError()));
   }
   request.bytesDone += ask;
   const bool complete = request.bytesDone == request.byteCount;
   if (!request.cacheEntry && request.stream->GetLastError() != 0) {
     TransferWorkBufferPool::Unref(holder);
-    SetWord(request.errorStatus, StreamError(request.stream->GetLastError()));
-    return true;
+    return FailRead(request, StreamError(request.stream->GetLastError()));
   }
   const tl_uint32 size = lead + ask;
   const bool forCache = request.readKind == 2;
@@ -368,9 +402,19 @@ bool FileLoader::ReadChunk(FileReadRequest& request) {
   if ((forCache || forPost) && size == 0) TLPanic(kLoaderSource, __LINE__, "Bad Task was about to be assigned.");
   if (forCache) {
     if (!cacheLoader_) TLPanic(kLoaderSource, __LINE__, "m_pCacheManager is NULL...");
-    TransferWorkBufferPool::AddRef(holder);
-    CacheWriteItem item = {target,
-                           holder,
+    const tl_uint8* chunk = target;
+    TransferWorkBufferSlot* copyHolder = holder;
+    if (holder) {
+      TransferWorkBufferPool::AddRef(holder);
+    } else if (request.cipherName) {
+      // The post-processor deciphers these bytes in place while the cache writer may
+      // still be writing them: the cache gets its own copy of the enciphered chunk.
+      tl_uint8* copy = pool_->Acquire(1, &copyHolder);
+      std::memcpy(copy, target, size);
+      chunk = copy;
+    }
+    CacheWriteItem item = {chunk,
+                           copyHolder,
                            request.path,
                            size,
                            request.cacheWriteStatus,
@@ -383,6 +427,7 @@ bool FileLoader::ReadChunk(FileReadRequest& request) {
     cacheLoader_->QueueCacheWrite(item);
   }
   const bool first = TLInterlockedRead(request.readStatus) == kTransferReadQueued;
+  if (forPost && request.task) request.task->AddPostWork();
   if (request.containerSize != 0) {
     TransferWorkBufferPool::AddRef(holder);
     PostProcessor::DecompressTask task = {target,
@@ -393,7 +438,10 @@ bool FileLoader::ReadChunk(FileReadRequest& request) {
                                           first ? request.containerSize : 0,
                                           request.readStatus,
                                           request.errorStatus,
-                                          request.task};
+                                          request.task,
+                                          request.transfer,
+                                          static_cast<tl_uint8>(complete),
+                                          0};
     postProcessor_->PushDecompressTask(task);
   } else if (request.cipherName) {
     TransferWorkBufferPool::AddRef(holder);
@@ -411,7 +459,9 @@ bool FileLoader::ReadChunk(FileReadRequest& request) {
                                        request.keyLength,
                                        request.errorStatus,
                                        request.task,
-                                       static_cast<tl_uint8>(complete)};
+                                       static_cast<tl_uint8>(complete),
+                                       request.transfer,
+                                       0};
     postProcessor_->PushDecryptTask(task);
   } else {
     SetWord(request.readStatus, complete ? kTransferDone : kTransferReadPartDone);

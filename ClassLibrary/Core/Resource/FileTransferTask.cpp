@@ -300,6 +300,9 @@ void FileTransferTask::HandleForceTerminate() {
   } else if (inFlight_ != 0 && !IsReadDone() && error != kTransferAborted) {
     return;
   }
+  // The destination goes only after the post-processor has dropped every chunk of this
+  // transfer: it may still be inflating or deciphering into it.
+  if (GetPostWork() != 0) return;
   if (HasStatus(kOpened)) {
     SubmitClose();
     return;
@@ -394,6 +397,7 @@ void FileTransferTask::SubmitRead(tl_uint32 count, bool urgent) {
   read.patch = patch_;
   read.cacheEntry = GetCacheEntry();
   read.task = this;
+  read.transfer = GetTransferId();
   read.background = IsCacheOnly() ? 1 : 0;
   seek_ = -1;
   inFlight_ = count;
@@ -409,8 +413,10 @@ void FileTransferTask::NotifyStarted() {
 void FileTransferTask::NotifyLoaded() {
   if (IsLoadAnnounced()) return;
   TLResourceInfo* info = GetInfo();
-  if (info && resourceManager_) resourceManager_->OnTransferFinished(info);
   const tl_int32 control = GetControl();
+  // The info is marked and the event posted while the info still belongs to this
+  // transfer; the transfer is published as finished last, since from then on an info
+  // whose client let go may be recycled and handed to another request.
   if ((control & kControlLoaded) && !(control & kControlCancel) && !IsCacheOnly()) {
     if (info) info->MarkComplete(true);
     if (!parent_) TLPanic(kFileTaskSource, __LINE__, "Parent loadEventQueue is NULL...");
@@ -419,6 +425,7 @@ void FileTransferTask::NotifyLoaded() {
   } else if (info) {
     info->MarkComplete(false);
   }
+  if (info && resourceManager_) resourceManager_->OnTransferFinished(info);
   SetStatus(kLoadAnnounced);
 }
 

@@ -243,6 +243,7 @@ void StreamTransferTask::IssueRead() {
   read.readKind = openKind_;
   read.patch = patch_;
   read.task = this;
+  read.transfer = GetTransferId();
   read.bypass = 1;
   seek_ = -1;
   inFlight_ = count;
@@ -315,6 +316,8 @@ void StreamTransferTask::HandleEnd(tl_int32 state) {
     if (error == kTransferFailed) SetStatus(kFailed);
   }
   if (!IsReadDone() && Read(errorStatus_) == kTransferNoError) return;
+  // Chunks still with the post-processor are deciphered into the current buffer.
+  if (GetPostWork() != 0) return;
   if (state == kStateLoopEnd && (inspection_ & kHeaderPending)) {
     inspection_ |= kSecondPass;
     SetState(kStatePrepare, true);
