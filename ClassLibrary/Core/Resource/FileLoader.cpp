@@ -142,10 +142,12 @@ void FileLoader::Suspend(bool suspend) {
 
 void FileLoader::SetStopWord(tl_int32 word) {
   TLInterlockedExchange(&stopWord_, word);
-  if (word & 1) {
-    TLInterlockedExchange(&suspended_, 0);
-    resumeSignal_.Set(true);
-  }
+  if (word & 1) Resume();
+}
+
+void FileLoader::Resume() {
+  TLInterlockedExchange(&suspended_, 0);
+  resumeSignal_.Set(true);
 }
 
 void FileLoader::Throttle() {
@@ -325,7 +327,7 @@ void FileLoader::StepAllReads(ReadQueue& reads) {
 
 bool FileLoader::FailRead(const FileReadRequest& request, tl_int32 status) {
   SetWord(request.errorStatus, status);
-  if (request.containerSize != 0 || request.cipherName) {
+  if (postProcessor_ && (request.containerSize != 0 || request.cipherName)) {
     if (request.task) request.task->AddPostWork();
     if (request.containerSize != 0) {
       PostProcessor::DecompressTask marker = {};

@@ -137,6 +137,9 @@ class FileLoader : public TLKR::TLRunnable {
   // loader resumes (its work ends at once, so nothing waits on it).
   void SetStopWord(tl_int32 word);
   bool IsSuspended() const { return __atomic_load_n(&suspended_, __ATOMIC_SEQ_CST) != 0; }
+  // Ends a suspension without touching the throttle words (the stop and the manager's
+  // thread stop use it: nothing may wait on a suspended loader then).
+  void Resume();
   // The timer of the idle test (the runtime's timer by default).
   void SetTimer(TLSY::TLTimer* timer) { timer_ = timer; }
   tl_uint64 GetLastActivity() const;

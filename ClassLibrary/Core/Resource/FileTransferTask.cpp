@@ -260,6 +260,9 @@ void FileTransferTask::HandleLoading() {
     return;
   }
   if (!IsReadDone()) return;
+  // The post-processor writes a transfer's error before its done word: an error that
+  // came with the end of the read is seen here, after the done word.
+  if (CheckError()) return;
   remaining_ -= inFlight_;
   inFlight_ = 0;
   unfilled_ = 0;

@@ -251,13 +251,15 @@ void StreamTransferTask::IssueRead() {
 }
 
 void StreamTransferTask::HandleLoading() {
+  // The done word is read first: the post-processor writes a transfer's error before it.
+  const bool done = inFlight_ == 0 || Read(readStatus_) == kTransferDone;
   const tl_int32 error = Read(errorStatus_);
   if (error == kTransferMediumChanged || error == kTransferFailed || error == kTransferAborted) {
     SetStatus(error == kTransferMediumChanged ? kMediumChanged : error == kTransferFailed ? kFailed : kAborted);
     SetState(kStateForceTerminate, false);
     return;
   }
-  if (inFlight_ != 0 && Read(readStatus_) != kTransferDone) return;
+  if (!done) return;
   remaining_ -= inFlight_;
   freeSpace_ -= inFlight_;
   inFlight_ = 0;

@@ -93,6 +93,11 @@ bool TransferTaskManager::Setup(TLResourceManagerImpl* owner, TLKR::TLAllocator*
 
 void TransferTaskManager::StopThread() {
   if (!thread_) return;
+  // The thread cancels every task before it ends and waits for each to close: a
+  // suspended loader would hold them for ever.
+  for (FileLoader* loader : loaders_) {
+    if (loader) loader->Resume();
+  }
   __atomic_store_n(&running_, 0, __ATOMIC_SEQ_CST);
   workSignal_.Set(true);
   thread_->Wait(-1);

@@ -251,7 +251,8 @@ TEST_F(LoadFailureTest, BadFilesInARowEachEndWithAnErrorAndTheNextContainerLoads
     ASSERT_TRUE(queue->Submit());
     for (size_t i = 0; i < loads.size(); ++i) {
       ASSERT_TRUE(WaitFinal(queue, *loads[i])) << gwtest::Narrow(bad[i].path);
-      EXPECT_EQ(bad[i].code, loads[i]->codes.back()) << gwtest::Narrow(bad[i].path);
+      EXPECT_EQ(bad[i].code, loads[i]->codes.back()) << gwtest::Narrow(bad[i].path) << " round " << round
+                                                      << " codes " << ::testing::PrintToString(loads[i]->codes);
     }
     ASSERT_TRUE(WaitFinal(queue, good));
     EXPECT_EQ(1, good.codes.back());
@@ -382,7 +383,8 @@ TEST_F(LoadFailureTest, SuspendedOrZeroThrottledLoadersLetQueuesAndTheManagerGo)
   const struct {
     const char* name;
     bool suspend;
-  } cases[] = {{"suspended", true}, {"throttled to 0", false}};
+    bool terminate;  // else the manager's thread is stopped first
+  } cases[] = {{"suspended", true, true}, {"suspended, no terminate", true, false}, {"throttled to 0", false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUpManager();
@@ -400,11 +402,16 @@ TEST_F(LoadFailureTest, SuspendedOrZeroThrottledLoadersLetQueuesAndTheManagerGo)
       return task && task->GetState() >= TLRSD::kStateFileOpen;
     }));
     if (c.suspend) {
-      // Work stays queued while suspended; Terminate lets every transfer end.
+      // Work stays queued while suspended; Terminate, or the stop of the manager's
+      // thread, lets every transfer end.
       ASSERT_TRUE(WaitPasses(5));
       Drain(queue);
       EXPECT_FALSE(load.Final());
-      TLResourceManager::Stop();
+      if (c.terminate) {
+        TLResourceManager::Stop();
+      } else {
+        ReturnsInTime("StopThread while suspended", [] { Tasks()->StopThread(); });
+      }
     } else {
       // A throttle of 0 slows the loaders; it does not stop them.
       ASSERT_TRUE(WaitFinal(queue, load));
