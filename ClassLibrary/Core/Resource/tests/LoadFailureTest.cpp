@@ -332,6 +332,39 @@ TEST_F(LoadFailureTest, CompletionOfAnInfoDroppedAfterItsLoadStillNamesItsInfo) 
   EXPECT_TRUE(rsdtest::WaitFor([&] { return Manager()->CountFreeInfos() == 256u - 1u; }));
 }
 
+class IdleTask : public rsdtest::StepOnlyTask {
+ public:
+  bool Step() override { return true; }
+};
+
+TEST(TransferIdentityTest, ACancelMeantForATasksLastTransferLeavesItsNextAlone) {
+  // A task found through an info under the registry's lock may have been recycled and
+  // set up for another info by the time the cancel acts: the cancel names the transfer.
+  TLResourceInfo first(TLGetDefaultHeap());
+  TLResourceInfo second(TLGetDefaultHeap());
+  IdleTask task;
+  ASSERT_TRUE(task.Initialize(u"gd:/a.bin", nullptr, &first, TLGetDefaultHeap()));
+  const tl_uint64 old = task.GetTransferId();
+  ASSERT_TRUE(task.Initialize(u"gd:/b.bin", nullptr, &second, TLGetDefaultHeap()));
+  EXPECT_NE(old, task.GetTransferId());
+  EXPECT_FALSE(task.WithTransfer(old, [&] { task.RequestSoftCancel(); }));
+  EXPECT_FALSE(task.IsCancelRequested());
+  EXPECT_TRUE(task.WithTransfer(task.GetTransferId(), [&] { task.RequestSoftCancel(); }));
+  EXPECT_TRUE(task.IsCancelRequested());
+  // Through the registry: the task of an info, cancelled only while it serves that info.
+  TLTransferTaskPool pool(TLGetDefaultHeap(), TLRSD::MakeTransferTaskKind<IdleTask>());
+  TLTransferTaskRegistry registry(TLGetDefaultHeap(), 4, 16, 0, &pool);
+  TLRSD::TransferTask* listed = pool.Acquire();
+  ASSERT_TRUE(listed->Initialize(u"gd:/c.bin", nullptr, &first, TLGetDefaultHeap()));
+  registry.lists[TLTransferTaskRegistry::kActive].push_back(listed);
+  EXPECT_FALSE(registry.WithTask(&second, [](TLRSD::TransferTask* t) { t->RequestSoftCancel(); }));
+  EXPECT_FALSE(listed->IsCancelRequested());
+  EXPECT_TRUE(registry.WithTask(&first, [](TLRSD::TransferTask* t) { t->RequestSoftCancel(); }));
+  EXPECT_TRUE(listed->IsCancelRequested());
+  registry.lists[TLTransferTaskRegistry::kActive].clear();
+  pool.Release(listed);
+}
+
 // ---- queues and loaders ----
 
 TEST_F(LoadFailureTest, StreamQueueSubmittedTwiceIsListedOnceAndLeavesWhenDestroyed) {
