@@ -171,8 +171,11 @@ tl_uint64 FileLoader::Now() { return static_cast<tl_uint64>(timer_->GetCounter()
 void FileLoader::TakeRequests(ReadQueue& normal, ReadQueue& bypass, ReadQueue& background, OpenQueue& opens,
                               CloseQueue& closes) {
   TLScopedLock lock(queueLock_);
-  // Urgent reads go ahead of everything already there, in the order they came.
+  // Urgent reads go ahead of everything already there, in the order they came; but a
+  // read whose chunks go to the post-processor never goes ahead of a started one of that
+  // kind: each would keep one of the post-processor's few works taken.
   size_t urgentNormal = 0, urgentBypass = 0, urgentBackground = 0;
+  const auto postProcessed = [](const FileReadRequest& r) { return r.containerSize != 0 || r.cipherName != nullptr; };
   for (const FileReadRequest& request : *reads_) {
     if (!request.urgent) continue;
     if (request.bypass) {
@@ -180,7 +183,17 @@ void FileLoader::TakeRequests(ReadQueue& normal, ReadQueue& bypass, ReadQueue& b
     } else if (request.background) {
       background.insert(background.begin() + urgentBackground++, request);
     } else {
-      normal.insert(normal.begin() + urgentNormal++, request);
+      size_t at = urgentNormal;
+      if (postProcessed(request)) {
+        for (size_t i = normal.size(); i > at; --i) {
+          if (normal[i - 1].bytesDone != 0 && postProcessed(normal[i - 1])) {
+            at = i;
+            break;
+          }
+        }
+      }
+      normal.insert(normal.begin() + at, request);
+      urgentNormal = at + 1;
     }
   }
   for (const FileReadRequest& request : *reads_) {
