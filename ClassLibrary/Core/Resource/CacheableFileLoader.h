@@ -48,6 +48,7 @@ class CacheableFileLoader : public FileLoader {
   CacheManager* manager_ = nullptr;
   TLIO::TLFileHandle* cacheFile_ = nullptr;
   TLIO::TLFileOutputStream output_;
+  const tl_wchar* outputPath_ = nullptr;  // the file whose copy output_ writes
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> writeLock_;
   WriteList* writes_ = nullptr;
   WriteList* pending_ = nullptr;

@@ -340,8 +340,20 @@ void FileLoader::StepAllReads(ReadQueue& reads) {
 
 bool FileLoader::FailRead(const FileReadRequest& request, tl_int32 status) {
   SetWord(request.errorStatus, status);
+  if (cacheLoader_ && request.readKind == 2 && request.bytesDone != 0) {
+    // Chunks of this file went to the cache writer: the copy is never completed.
+    if (request.task) request.task->AddHeldChunk();
+    CacheWriteItem item = {};
+    item.path = request.path;
+    item.cacheWriteStatus = request.cacheWriteStatus;
+    item.errorStatus = request.errorStatus;
+    item.task = request.task;
+    item.patch = request.patch;
+    item.abandon = 1;
+    cacheLoader_->QueueCacheWrite(item);
+  }
   if (postProcessor_ && (request.containerSize != 0 || request.cipherName)) {
-    if (request.task) request.task->AddPostWork();
+    if (request.task) request.task->AddHeldChunk();
     if (request.containerSize != 0) {
       PostProcessor::DecompressTask marker = {};
       marker.key = request.path;
@@ -418,18 +430,20 @@ bool FileLoader::ReadChunk(FileReadRequest& request) {
   if (forCache) {
     if (!cacheLoader_) TLPanic(kLoaderSource, __LINE__, "m_pCacheManager is NULL...");
     const tl_uint8* chunk = target;
-    TransferWorkBufferSlot* copyHolder = holder;
+    tl_uint8* copy = nullptr;
     if (holder) {
       TransferWorkBufferPool::AddRef(holder);
     } else if (request.cipherName) {
       // The post-processor deciphers these bytes in place while the cache writer may
-      // still be writing them: the cache gets its own copy of the enciphered chunk.
-      tl_uint8* copy = pool_->Acquire(1, &copyHolder);
-      std::memcpy(copy, target, size);
+      // still be writing them: the cache gets its own copy of the enciphered chunk (from
+      // the heap, not the work buffers, which the cache writer's own reads may wait for).
+      copy = static_cast<tl_uint8*>(TLAllocate(size, 8, heap_));
+      if (copy) std::memcpy(copy, target, size);
       chunk = copy;
     }
+    if (request.task) request.task->AddHeldChunk();
     CacheWriteItem item = {chunk,
-                           copyHolder,
+                           holder,
                            request.path,
                            size,
                            request.cacheWriteStatus,
@@ -439,10 +453,16 @@ bool FileLoader::ReadChunk(FileReadRequest& request) {
                            request.byteCount,
                            static_cast<tl_uint8>(TLInterlockedRead(request.cacheWriteStatus) == kTransferDone),
                            static_cast<tl_uint8>(complete)};
+    item.copied = copy ? 1 : 0;
+    if (!holder && request.cipherName && !copy) {
+      // No memory for the copy: this file is not cached.
+      item.abandon = 1;
+      request.readKind = 0;
+    }
     cacheLoader_->QueueCacheWrite(item);
   }
   const bool first = TLInterlockedRead(request.readStatus) == kTransferReadQueued;
-  if (forPost && request.task) request.task->AddPostWork();
+  if (forPost && request.task) request.task->AddHeldChunk();
   if (request.containerSize != 0) {
     TransferWorkBufferPool::AddRef(holder);
     PostProcessor::DecompressTask task = {target,

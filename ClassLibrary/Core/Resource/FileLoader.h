@@ -106,6 +106,8 @@ struct CacheWriteItem {
   tl_uint32 totalSize;
   tl_uint8 first;
   tl_uint8 last;
+  tl_uint8 abandon = 0;  // no chunk: the read failed, the copy in progress is dropped
+  tl_uint8 copied = 0;   // the chunk is the writer's own block, freed once written
 };
 
 class FileLoader : public TLKR::TLRunnable {
@@ -181,7 +183,8 @@ class FileLoader : public TLKR::TLRunnable {
   void StepAllReads(ReadQueue& reads);
   bool ReadChunk(FileReadRequest& request);
   // Ends a read with an error status; a read whose chunks go to the post-processor
-  // sends the end marker that gives its work back. True (the read is done).
+  // sends the end marker that gives its work back, a cache fill drops its copy in
+  // progress. True (the read is done).
   bool FailRead(const FileReadRequest& request, tl_int32 status);
   tl_uint64 Now();
   void ReleaseQueues();

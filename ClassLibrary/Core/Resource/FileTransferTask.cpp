@@ -305,7 +305,7 @@ void FileTransferTask::HandleForceTerminate() {
   }
   // The destination goes only after the post-processor has dropped every chunk of this
   // transfer: it may still be inflating or deciphering into it.
-  if (GetPostWork() != 0) return;
+  if (GetHeldChunks() != 0) return;
   if (HasStatus(kOpened)) {
     SubmitClose();
     return;

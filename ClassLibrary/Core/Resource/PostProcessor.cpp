@@ -194,7 +194,7 @@ void PostProcessor::EndDecompression(DecompressWork* work, const DecompressTask&
 void PostProcessor::ProcessDecompressTask(const DecompressTask& task) {
   RunDecompressTask(task);
   // The chunk is dropped: the task may retire from here on.
-  if (task.task) task.task->DropPostWork();
+  if (task.task) task.task->DropHeldChunk();
 }
 
 void PostProcessor::RunDecompressTask(const DecompressTask& task) {
@@ -304,7 +304,7 @@ void PostProcessor::SetDecryptParam(DecryptWork* work, const DecryptTask& task) 
 
 void PostProcessor::ProcessDecryptTask(const DecryptTask& task) {
   RunDecryptTask(task);
-  if (task.task) task.task->DropPostWork();
+  if (task.task) task.task->DropHeldChunk();
 }
 
 void PostProcessor::RunDecryptTask(const DecryptTask& task) {

@@ -10,7 +10,7 @@
 //
 // A work belongs to one transfer (its path and its transfer number): a pooled task that
 // serves a new transfer never meets the work of its last one. Every chunk handed over
-// for a task is dropped with the task's DropPostWork, after the last use of the task; a
+// for a task is dropped with the task's DropHeldChunk, after the last use of the task; a
 // transfer that ends early sends an end marker, which gives its work back.
 #pragma once
 

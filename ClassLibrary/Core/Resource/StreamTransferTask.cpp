@@ -319,7 +319,7 @@ void StreamTransferTask::HandleEnd(tl_int32 state) {
   }
   if (!IsReadDone() && Read(errorStatus_) == kTransferNoError) return;
   // Chunks still with the post-processor are deciphered into the current buffer.
-  if (GetPostWork() != 0) return;
+  if (GetHeldChunks() != 0) return;
   if (state == kStateLoopEnd && (inspection_ & kHeaderPending)) {
     inspection_ |= kSecondPass;
     SetState(kStatePrepare, true);

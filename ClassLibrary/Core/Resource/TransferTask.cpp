@@ -219,7 +219,7 @@ void TransferTask::HandleFileOpen() {
 }
 
 void TransferTask::HandleWaitClose() {
-  if (Read(openStatus_) != kTransferClosed || GetPostWork() != 0) return;
+  if (Read(openStatus_) != kTransferClosed || GetHeldChunks() != 0) return;
   DestroyInterpreter();
   SetStatus(kClosed);
   if (!IsDone()) {

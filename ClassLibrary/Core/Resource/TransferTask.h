@@ -161,12 +161,12 @@ class TransferTask {
   // The number of this transfer, new for every Initialize: what the post-processor keys
   // its work by (a pooled task serves many transfers).
   tl_uint64 GetTransferId() const { return __atomic_load_n(&transferId_, __ATOMIC_SEQ_CST); }
-  // Chunks of this task that a loader has handed to the post-processor and that it has
-  // not dropped yet. A task never retires while one is out: the post-processor may still
-  // write into its destination and step it.
-  void AddPostWork() { __atomic_fetch_add(&postPending_, 1, __ATOMIC_SEQ_CST); }
-  void DropPostWork() { __atomic_fetch_sub(&postPending_, 1, __ATOMIC_SEQ_CST); }
-  tl_int32 GetPostWork() const { return __atomic_load_n(&postPending_, __ATOMIC_SEQ_CST); }
+  // Chunks of this task that a loader has handed to another worker (the post-processor,
+  // the cache writer) and that it has not dropped yet. A task never retires while one is
+  // out: the worker may still read or write its destination and step it.
+  void AddHeldChunk() { __atomic_fetch_add(&heldChunks_, 1, __ATOMIC_SEQ_CST); }
+  void DropHeldChunk() { __atomic_fetch_sub(&heldChunks_, 1, __ATOMIC_SEQ_CST); }
+  tl_int32 GetHeldChunks() const { return __atomic_load_n(&heldChunks_, __ATOMIC_SEQ_CST); }
 
   // The pool's free-list link; meaningful only while the task is free.
   TransferTask* GetPoolNext() const { return poolNext_; }
@@ -235,7 +235,7 @@ class TransferTask {
   tl_int32 mayAllocate_ = 0;
   tl_int32 control_ = 0;
   tl_uint64 transferId_ = 0;
-  tl_int32 postPending_ = 0;
+  tl_int32 heldChunks_ = 0;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> stepLock_;
 
  private:

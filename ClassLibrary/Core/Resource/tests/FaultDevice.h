@@ -83,6 +83,10 @@ class FaultDevice : public TLIO::TLFileDevice {
     std::lock_guard<std::mutex> hold(lock);
     failures[name] = {at, status};
   }
+  void ClearFailures() {
+    std::lock_guard<std::mutex> hold(lock);
+    failures.clear();
+  }
   bool WaitsAtGate(const std::string& name) {
     std::lock_guard<std::mutex> hold(lock);
     return waiting.count(name) != 0;

@@ -175,7 +175,7 @@ TEST_F(LoadFailureTest, ContainerEndingWhileItsChunksWaitInThePostProcessorKeeps
     const std::string plain = TextBytes(3000, 32);
     optical_.Add("held.bin", rsdtest::GateEncipher(plain));
     fixed_.Add("c.dcx", dcx);
-    fixed_.failures.clear();
+    fixed_.ClearFailures();
     if (c.status != 0) {
       fixed_.FailAt("c.dcx", 150000, c.status);
     } else {
@@ -561,6 +561,49 @@ TEST_F(LoadFailureTest, CacheCopyOfAnEncipheredFileHoldsTheEncipheredBytes) {
   ASSERT_TRUE(queue->Submit());
   ASSERT_TRUE(WaitFinal(queue, again));
   EXPECT_TRUE(again.Data() == plain);
+}
+
+TEST_F(LoadFailureTest, CacheFillFailingMidwayKeepsItsDestinationForTheCacheWriterAndCachesNothing) {
+  EnableCache();
+  SetUpManager();
+  const std::string data = TextBytes(200000, 46);
+  optical_.Add("fill.bin", data);
+  optical_.FailAt("fill.bin", 150000, TLIO::kTLIOFailure);
+  fixed_.Add("stall.bin", TextBytes(100, 47));
+  TLResourceFileLoadEventQueue* queue = NewQueue();
+  optical_.Hold("fill.bin");
+  Load& fill = Request(queue, u"gd:/fill.bin", kTLResourceKindPlain);
+  ASSERT_TRUE(queue->Submit());
+  ASSERT_TRUE(rsdtest::WaitFor([&] { return optical_.WaitsAtGate("fill.bin"); }));
+  // The cache writer waits at a read of its own while the file's first chunks, still in
+  // the destination, are queued for it; then the file's read fails.
+  fixed_.Hold("stall.bin");
+  Load& stall = Request(queue, u"hd:/stall.bin");
+  ASSERT_TRUE(queue->Submit());
+  ASSERT_TRUE(rsdtest::WaitFor([&] { return fixed_.WaitsAtGate("stall.bin"); }));
+  optical_.LetAll();
+  ASSERT_TRUE(WaitPasses(20));
+  Drain(queue);
+  EXPECT_FALSE(fill.Final());
+  fixed_.LetAll();
+  ASSERT_TRUE(WaitFinal(queue, fill));
+  EXPECT_EQ(-252, fill.codes.back());
+  ASSERT_TRUE(WaitFinal(queue, stall));
+  TLRSD::CacheSystem* cache = Manager()->GetCacheSystem();
+  EXPECT_EQ(nullptr, cache->Find(u"gd:/fill.bin"));
+  // The next fill of the file, read whole, is cached.
+  optical_.ClearFailures();
+  Load& again = Request(queue, u"gd:/fill.bin", kTLResourceKindPlain);
+  ASSERT_TRUE(queue->Submit());
+  ASSERT_TRUE(WaitFinal(queue, again));
+  EXPECT_EQ(1, again.codes.back());
+  EXPECT_TRUE(again.Data() == data);
+  ASSERT_TRUE(rsdtest::WaitFor([&] { return cache->Find(u"gd:/fill.bin") != nullptr; }));
+  const TLRSD::CacheIndexEntry* entry = cache->Find(u"gd:/fill.bin");
+  ASSERT_EQ(data.size(), entry->size);
+  std::string copy(data.size(), '\0');
+  ASSERT_EQ(0, cache->ReadAt(entry, 0, &copy[0], entry->size));
+  EXPECT_TRUE(copy == data);
 }
 
 }  // namespace loadfailuretest
