@@ -95,13 +95,26 @@ bool CacheableFileLoader::HasQueuedCacheWrites() {
 }
 
 void CacheableFileLoader::RunCacheWrites() {
-  for (const CacheWriteItem& item : *pending_) WriteCacheChunk(item);
+  for (const CacheWriteItem& item : *pending_) {
+    WriteCacheChunk(item);
+    if (item.copied) TLDeallocate(const_cast<tl_uint8*>(item.chunk));
+    // The chunk is written: its task may retire from here on.
+    if (item.task) item.task->DropHeldChunk();
+  }
   pending_->clear();
 }
 
 void CacheableFileLoader::WriteCacheChunk(const CacheWriteItem& item) {
   if (!cache_) {
     WriteSystemCacheChunk(item);
+    return;
+  }
+  if (item.abandon) {
+    // The copy in progress is never committed (and so never found).
+    for (Writer& w : writers_) {
+      if (w.path == item.path) w.path = nullptr;
+    }
+    if (item.cacheWriteStatus) TLInterlockedExchange(item.cacheWriteStatus, kTransferDone);
     return;
   }
   Writer* writer = nullptr;
@@ -136,11 +149,22 @@ void CacheableFileLoader::WriteCacheChunk(const CacheWriteItem& item) {
 }
 
 void CacheableFileLoader::WriteSystemCacheChunk(const CacheWriteItem& item) {
+  if (item.abandon) {
+    // An incomplete copy is never left behind.
+    if (output_.IsOpen() && outputPath_ == item.path) {
+      output_.Close();
+      cacheFile_->Delete();
+    }
+    outputPath_ = nullptr;
+    if (item.cacheWriteStatus) TLInterlockedExchange(item.cacheWriteStatus, kTransferDone);
+    return;
+  }
   if (item.first) {
     if (output_.IsOpen()) TLPanic(kCacheableSource, __LINE__, "m_fileOutputStream is open in illegal state.");
     cacheFile_->Close();
     manager_->OpenCacheFile(item.path, item.patch != 0, 1, *cacheFile_);
     output_.Open(cacheFile_, false, false, false);
+    outputPath_ = item.path;
   }
   if (output_.IsOpen()) {
     tl_uint32 done = 0;
@@ -158,6 +182,7 @@ void CacheableFileLoader::WriteSystemCacheChunk(const CacheWriteItem& item) {
   TransferWorkBufferPool::Unref(item.holder);
   if (item.last) {
     if (output_.IsOpen()) output_.Close();
+    outputPath_ = nullptr;
     if (item.cacheWriteStatus) TLInterlockedExchange(item.cacheWriteStatus, kTransferDone);
   }
 }

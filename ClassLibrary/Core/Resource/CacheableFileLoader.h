@@ -32,6 +32,8 @@ class CacheableFileLoader : public FileLoader {
   bool TakeCacheWrites() override;
   void RunCacheWrites() override;
   bool HasQueuedCacheWrites() override;
+  void LockCacheWrites() override { writeLock_.Lock(TLKR::kTLInfinite); }
+  void UnlockCacheWrites() override { writeLock_.Unlock(); }
 
  private:
   typedef std::vector<CacheWriteItem, TLKR::TLStdAllocator<CacheWriteItem>> WriteList;
@@ -46,6 +48,7 @@ class CacheableFileLoader : public FileLoader {
   CacheManager* manager_ = nullptr;
   TLIO::TLFileHandle* cacheFile_ = nullptr;
   TLIO::TLFileOutputStream output_;
+  const tl_wchar* outputPath_ = nullptr;  // the file whose copy output_ writes
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> writeLock_;
   WriteList* writes_ = nullptr;
   WriteList* pending_ = nullptr;

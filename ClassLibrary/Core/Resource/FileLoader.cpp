@@ -24,6 +24,9 @@ namespace {
 
 const char kLoaderSource[] = "ClassLibrary/Core/Resource/Source/FileLoader";
 
+// The longest a loader throttled to 0 waits before each pass.
+const tl_int32 kThrottleWaitMilliseconds = 10;
+
 void SetWord(volatile tl_int32* word, tl_int32 value) {
   if (word) TLInterlockedExchange(word, value);
 }
@@ -133,10 +136,33 @@ void FileLoader::SetThrottle(bool enable, tl_int32 microseconds) {
 void FileLoader::Suspend(bool suspend) {
   TLInterlockedExchange(&throttled_, suspend ? 1 : 0);
   TLInterlockedExchange(&throttleSleep_, 0);
+  TLInterlockedExchange(&suspended_, suspend ? 1 : 0);
   resumeSignal_.Set(!suspend);
 }
 
-void FileLoader::SetStopWord(tl_int32 word) { TLInterlockedExchange(&stopWord_, word); }
+void FileLoader::SetStopWord(tl_int32 word) {
+  TLInterlockedExchange(&stopWord_, word);
+  if (word & 1) Resume();
+}
+
+void FileLoader::Resume() {
+  TLInterlockedExchange(&suspended_, 0);
+  resumeSignal_.Set(true);
+}
+
+void FileLoader::Throttle() {
+  if (!TLInterlockedRead(&throttled_) && !TLInterlockedRead(&suspended_)) return;
+  if (TLInterlockedRead(&suspended_) && !(TLInterlockedRead(&stopWord_) & 1)) {
+    resumeSignal_.Lock(TLKR::kTLInfinite);
+    return;
+  }
+  const tl_int32 sleep = TLInterlockedRead(&throttleSleep_);
+  if (sleep > 0) {
+    TLKR::TLThreadTraits::Sleep(sleep);
+  } else {
+    resumeSignal_.Lock(kThrottleWaitMilliseconds);
+  }
+}
 
 tl_uint64 FileLoader::GetLastActivity() const { return lastActivity_.load(); }
 
@@ -145,8 +171,11 @@ tl_uint64 FileLoader::Now() { return static_cast<tl_uint64>(timer_->GetCounter()
 void FileLoader::TakeRequests(ReadQueue& normal, ReadQueue& bypass, ReadQueue& background, OpenQueue& opens,
                               CloseQueue& closes) {
   TLScopedLock lock(queueLock_);
-  // Urgent reads go ahead of everything already there, in the order they came.
+  // Urgent reads go ahead of everything already there, in the order they came; but a
+  // read whose chunks go to the post-processor never goes ahead of a started one of that
+  // kind: each would keep one of the post-processor's few works taken.
   size_t urgentNormal = 0, urgentBypass = 0, urgentBackground = 0;
+  const auto postProcessed = [](const FileReadRequest& r) { return r.containerSize != 0 || r.cipherName != nullptr; };
   for (const FileReadRequest& request : *reads_) {
     if (!request.urgent) continue;
     if (request.bypass) {
@@ -154,7 +183,17 @@ void FileLoader::TakeRequests(ReadQueue& normal, ReadQueue& bypass, ReadQueue& b
     } else if (request.background) {
       background.insert(background.begin() + urgentBackground++, request);
     } else {
-      normal.insert(normal.begin() + urgentNormal++, request);
+      size_t at = urgentNormal;
+      if (postProcessed(request)) {
+        for (size_t i = normal.size(); i > at; --i) {
+          if (normal[i - 1].bytesDone != 0 && postProcessed(normal[i - 1])) {
+            at = i;
+            break;
+          }
+        }
+      }
+      normal.insert(normal.begin() + at, request);
+      urgentNormal = at + 1;
     }
   }
   for (const FileReadRequest& request : *reads_) {
@@ -179,14 +218,7 @@ void FileLoader::Run(TLKR::TLThreadMessageQueue*) {
     const bool cacheWrites = TakeCacheWrites();
     if (cacheWrites || !normal.empty() || !bypass.empty() || !background.empty() || !opens.empty() ||
         !closes.empty()) {
-      if (TLInterlockedRead(&throttled_)) {
-        const tl_int32 sleep = TLInterlockedRead(&throttleSleep_);
-        if (sleep > 0) {
-          TLKR::TLThreadTraits::Sleep(sleep);
-        } else {
-          resumeSignal_.Lock(TLKR::kTLInfinite);
-        }
-      }
+      Throttle();
       if (cacheWrites) {
         // Opens, closes and reads wait for the cache.
         RunCacheWrites();
@@ -217,8 +249,12 @@ void FileLoader::Run(TLKR::TLThreadMessageQueue*) {
       continue;
     }
     {
+      // Both locks across the test and the reset: a request or a cache write queued
+      // after the test finds the signal already reset and sets it again.
       TLScopedLock lock(queueLock_);
+      LockCacheWrites();
       if (reads_->empty() && opens_->empty() && closes_->empty() && !HasQueuedCacheWrites()) workSignal_.Set(false);
+      UnlockCacheWrites();
     }
     if (!TLInterlockedRead(&running_)) break;
     workSignal_.Lock(TLKR::kTLInfinite);
@@ -302,21 +338,49 @@ void FileLoader::StepAllReads(ReadQueue& reads) {
   }
 }
 
-bool FileLoader::ReadChunk(FileReadRequest& request) {
-  if (TLInterlockedRead(&stopWord_) & 1) {
-    SetWord(request.errorStatus, kTransferAborted);
-    return true;
+bool FileLoader::FailRead(const FileReadRequest& request, tl_int32 status) {
+  SetWord(request.errorStatus, status);
+  if (cacheLoader_ && request.readKind == 2 && request.bytesDone != 0) {
+    // Chunks of this file went to the cache writer: the copy is never completed.
+    if (request.task) request.task->AddHeldChunk();
+    CacheWriteItem item = {};
+    item.path = request.path;
+    item.cacheWriteStatus = request.cacheWriteStatus;
+    item.errorStatus = request.errorStatus;
+    item.task = request.task;
+    item.patch = request.patch;
+    item.abandon = 1;
+    cacheLoader_->QueueCacheWrite(item);
   }
+  if (postProcessor_ && (request.containerSize != 0 || request.cipherName)) {
+    if (request.task) request.task->AddHeldChunk();
+    if (request.containerSize != 0) {
+      PostProcessor::DecompressTask marker = {};
+      marker.key = request.path;
+      marker.task = request.task;
+      marker.transfer = request.transfer;
+      marker.end = 1;
+      postProcessor_->PushDecompressTask(marker);
+    } else {
+      PostProcessor::DecryptTask marker = {};
+      marker.key = request.path;
+      marker.task = request.task;
+      marker.transfer = request.transfer;
+      marker.end = 1;
+      postProcessor_->PushDecryptTask(marker);
+    }
+  }
+  return true;
+}
+
+bool FileLoader::ReadChunk(FileReadRequest& request) {
+  if (TLInterlockedRead(&stopWord_) & 1) return FailRead(request, kTransferAborted);
   if (request.cacheEntry) {
     request.seek = -1;
   } else if (request.seek != -1) {
     if (!request.stream->Seek(request.seek, 0)) {
-      const tl_int32 status = request.stream->GetLastError();
-      if (status != TLIO::kTLIOMediumChanged && status != TLIO::kTLIOFailure) {
-        TLPanic(kLoaderSource, __LINE__, "Failed to seek position.");
-      }
-      SetWord(request.errorStatus, StreamError(status));
-      return true;
+      // A position the file does not have (a range past its end) fails the transfer.
+      return FailRead(request, StreamError(request.stream->GetLastError()));
     }
     // A partial range is never written into the cache.
     if (request.seek != 0 && request.readKind == 2) request.readKind = 0;
@@ -351,16 +415,13 @@ bool FileLoader::ReadChunk(FileReadRequest& request) {
   if (!request.background) lastActivity_.store(Now());
   if (!arrived) {
     TransferWorkBufferPool::Unref(holder);
-    SetWord(request.errorStatus,
-            request.cacheEntry ? kTransferFailed : StreamError(request.stream->GetLastError()));
-    return true;
+    return FailRead(request, request.cacheEntry ? kTransferFailed : StreamError(request.stream->GetLastError()));
   }
   request.bytesDone += ask;
   const bool complete = request.bytesDone == request.byteCount;
   if (!request.cacheEntry && request.stream->GetLastError() != 0) {
     TransferWorkBufferPool::Unref(holder);
-    SetWord(request.errorStatus, StreamError(request.stream->GetLastError()));
-    return true;
+    return FailRead(request, StreamError(request.stream->GetLastError()));
   }
   const tl_uint32 size = lead + ask;
   const bool forCache = request.readKind == 2;
@@ -368,8 +429,20 @@ bool FileLoader::ReadChunk(FileReadRequest& request) {
   if ((forCache || forPost) && size == 0) TLPanic(kLoaderSource, __LINE__, "Bad Task was about to be assigned.");
   if (forCache) {
     if (!cacheLoader_) TLPanic(kLoaderSource, __LINE__, "m_pCacheManager is NULL...");
-    TransferWorkBufferPool::AddRef(holder);
-    CacheWriteItem item = {target,
+    const tl_uint8* chunk = target;
+    tl_uint8* copy = nullptr;
+    if (holder) {
+      TransferWorkBufferPool::AddRef(holder);
+    } else if (request.cipherName) {
+      // The post-processor deciphers these bytes in place while the cache writer may
+      // still be writing them: the cache gets its own copy of the enciphered chunk (from
+      // the heap, not the work buffers, which the cache writer's own reads may wait for).
+      copy = static_cast<tl_uint8*>(TLAllocate(size, 8, heap_));
+      if (copy) std::memcpy(copy, target, size);
+      chunk = copy;
+    }
+    if (request.task) request.task->AddHeldChunk();
+    CacheWriteItem item = {chunk,
                            holder,
                            request.path,
                            size,
@@ -380,9 +453,16 @@ bool FileLoader::ReadChunk(FileReadRequest& request) {
                            request.byteCount,
                            static_cast<tl_uint8>(TLInterlockedRead(request.cacheWriteStatus) == kTransferDone),
                            static_cast<tl_uint8>(complete)};
+    item.copied = copy ? 1 : 0;
+    if (!holder && request.cipherName && !copy) {
+      // No memory for the copy: this file is not cached.
+      item.abandon = 1;
+      request.readKind = 0;
+    }
     cacheLoader_->QueueCacheWrite(item);
   }
   const bool first = TLInterlockedRead(request.readStatus) == kTransferReadQueued;
+  if (forPost && request.task) request.task->AddHeldChunk();
   if (request.containerSize != 0) {
     TransferWorkBufferPool::AddRef(holder);
     PostProcessor::DecompressTask task = {target,
@@ -393,7 +473,10 @@ bool FileLoader::ReadChunk(FileReadRequest& request) {
                                           first ? request.containerSize : 0,
                                           request.readStatus,
                                           request.errorStatus,
-                                          request.task};
+                                          request.task,
+                                          request.transfer,
+                                          static_cast<tl_uint8>(complete),
+                                          0};
     postProcessor_->PushDecompressTask(task);
   } else if (request.cipherName) {
     TransferWorkBufferPool::AddRef(holder);
@@ -411,7 +494,9 @@ bool FileLoader::ReadChunk(FileReadRequest& request) {
                                        request.keyLength,
                                        request.errorStatus,
                                        request.task,
-                                       static_cast<tl_uint8>(complete)};
+                                       static_cast<tl_uint8>(complete),
+                                       request.transfer,
+                                       0};
     postProcessor_->PushDecryptTask(task);
   } else {
     SetWord(request.readStatus, complete ? kTransferDone : kTransferReadPartDone);

@@ -85,6 +85,7 @@ struct FileReadRequest {
   tl_uint8 urgent;
   tl_uint8 bypass;
   tl_uint8 background;
+  tl_uint64 transfer;  // the task's transfer number: the post-processor's key
 };
 
 struct FileCloseRequest {
@@ -105,6 +106,8 @@ struct CacheWriteItem {
   tl_uint32 totalSize;
   tl_uint8 first;
   tl_uint8 last;
+  tl_uint8 abandon = 0;  // no chunk: the read failed, the copy in progress is dropped
+  tl_uint8 copied = 0;   // the chunk is the writer's own block, freed once written
 };
 
 class FileLoader : public TLKR::TLRunnable {
@@ -132,8 +135,13 @@ class FileLoader : public TLKR::TLRunnable {
   tl_int32 GetThrottleWord() const { return __atomic_load_n(&throttled_, __ATOMIC_SEQ_CST); }
   tl_int32 GetThrottleSleep() const { return __atomic_load_n(&throttleSleep_, __ATOMIC_SEQ_CST); }
   tl_int32 GetStopWord() const { return __atomic_load_n(&stopWord_, __ATOMIC_SEQ_CST); }
-  // Bit 0 set: every open and read ends at once with error status 18.
+  // Bit 0 set: every open and read ends at once with error status 18, and a suspended
+  // loader resumes (its work ends at once, so nothing waits on it).
   void SetStopWord(tl_int32 word);
+  bool IsSuspended() const { return __atomic_load_n(&suspended_, __ATOMIC_SEQ_CST) != 0; }
+  // Ends a suspension without touching the throttle words (the stop and the manager's
+  // thread stop use it: nothing may wait on a suspended loader then).
+  void Resume();
   // The timer of the idle test (the runtime's timer by default).
   void SetTimer(TLSY::TLTimer* timer) { timer_ = timer; }
   tl_uint64 GetLastActivity() const;
@@ -150,6 +158,10 @@ class FileLoader : public TLKR::TLRunnable {
   virtual bool TakeCacheWrites() { return false; }
   virtual void RunCacheWrites() {}
   virtual bool HasQueuedCacheWrites() { return false; }
+  // Held around the idle test and the reset of the work signal, so that a cache write
+  // queued in between is not lost.
+  virtual void LockCacheWrites() {}
+  virtual void UnlockCacheWrites() {}
   bool IsCacheLoader() const;
   tl_int32 OpenPlain(const FileOpenRequest& request, tl_int32* status);
   tl_int32 OpenStream(const FileOpenRequest& request, tl_int32* status);
@@ -170,8 +182,16 @@ class FileLoader : public TLKR::TLRunnable {
   void StepFrontRead(ReadQueue& reads);
   void StepAllReads(ReadQueue& reads);
   bool ReadChunk(FileReadRequest& request);
+  // Ends a read with an error status; a read whose chunks go to the post-processor
+  // sends the end marker that gives its work back, a cache fill drops its copy in
+  // progress. True (the read is done).
+  bool FailRead(const FileReadRequest& request, tl_int32 status);
   tl_uint64 Now();
   void ReleaseQueues();
+  // The throttle before a pass with work: a suspended loader waits for its resumption,
+  // a throttled one sleeps its microseconds, or (a throttle of 0) waits on the resume
+  // signal for a bounded time.
+  void Throttle();
 
   ReadQueue* reads_ = nullptr;
   OpenQueue* opens_ = nullptr;
@@ -184,6 +204,7 @@ class FileLoader : public TLKR::TLRunnable {
   tl_uint32 onceReadSize_ = 0x10000;
   volatile tl_int32 throttleSleep_ = 0;
   volatile tl_int32 throttled_ = 0;
+  volatile tl_int32 suspended_ = 0;
   const char* statisticsName_;
   std::atomic<tl_uint64> lastActivity_{0};
   volatile tl_int32 stopWord_ = 0;

@@ -260,6 +260,9 @@ void FileTransferTask::HandleLoading() {
     return;
   }
   if (!IsReadDone()) return;
+  // The post-processor writes a transfer's error before its done word: an error that
+  // came with the end of the read is seen here, after the done word.
+  if (CheckError()) return;
   remaining_ -= inFlight_;
   inFlight_ = 0;
   unfilled_ = 0;
@@ -300,6 +303,9 @@ void FileTransferTask::HandleForceTerminate() {
   } else if (inFlight_ != 0 && !IsReadDone() && error != kTransferAborted) {
     return;
   }
+  // The destination goes only after the post-processor has dropped every chunk of this
+  // transfer: it may still be inflating or deciphering into it.
+  if (GetHeldChunks() != 0) return;
   if (HasStatus(kOpened)) {
     SubmitClose();
     return;
@@ -394,6 +400,7 @@ void FileTransferTask::SubmitRead(tl_uint32 count, bool urgent) {
   read.patch = patch_;
   read.cacheEntry = GetCacheEntry();
   read.task = this;
+  read.transfer = GetTransferId();
   read.background = IsCacheOnly() ? 1 : 0;
   seek_ = -1;
   inFlight_ = count;
@@ -409,8 +416,10 @@ void FileTransferTask::NotifyStarted() {
 void FileTransferTask::NotifyLoaded() {
   if (IsLoadAnnounced()) return;
   TLResourceInfo* info = GetInfo();
-  if (info && resourceManager_) resourceManager_->OnTransferFinished(info);
   const tl_int32 control = GetControl();
+  // The info is marked and the event posted while the info still belongs to this
+  // transfer; the transfer is published as finished last, since from then on an info
+  // whose client let go may be recycled and handed to another request.
   if ((control & kControlLoaded) && !(control & kControlCancel) && !IsCacheOnly()) {
     if (info) info->MarkComplete(true);
     if (!parent_) TLPanic(kFileTaskSource, __LINE__, "Parent loadEventQueue is NULL...");
@@ -419,6 +428,7 @@ void FileTransferTask::NotifyLoaded() {
   } else if (info) {
     info->MarkComplete(false);
   }
+  if (info && resourceManager_) resourceManager_->OnTransferFinished(info);
   SetStatus(kLoadAnnounced);
 }
 

@@ -98,7 +98,7 @@ bool PostProcessor::Shutdown() {
 bool PostProcessor::PushDecryptTask(const DecryptTask& task) {
   TLScopedLock lock(decryptLock_);
   if (!task.key) TLPanic(kPostSource, __LINE__, "Decrypt task path is NULL");
-  SetWord(task.state, kTransferDecryptQueued);
+  if (!task.end) SetWord(task.state, kTransferDecryptQueued);
   decryptQueue_->push_back(task);
   signal_.Set(true);
   return true;
@@ -107,7 +107,7 @@ bool PostProcessor::PushDecryptTask(const DecryptTask& task) {
 bool PostProcessor::PushDecompressTask(const DecompressTask& task) {
   TLScopedLock lock(decompressLock_);
   if (!task.key) TLPanic(kPostSource, __LINE__, "Decompressor task path is NULL");
-  SetWord(task.state, kTransferDecompressQueued);
+  if (!task.end) SetWord(task.state, kTransferDecompressQueued);
   decompressQueue_->push_back(task);
   signal_.Set(true);
   return true;
@@ -155,22 +155,23 @@ void PostProcessor::Run(TLKR::TLThreadMessageQueue*) {
 
 // ---- decompression ----
 
-PostProcessor::DecompressWork* PostProcessor::AcquireDecompressWork(const void* key) {
+PostProcessor::DecompressWork* PostProcessor::AcquireDecompressWork(const void* key, tl_uint64 transfer) {
   if (!key) TLPanic(kPostSource, __LINE__, "Decompressor task path is NULL");
   for (DecompressWork& work : decompressWorks_) {
     if (work.key) continue;
     if (work.in.IsOpen()) TLPanic(kPostSource, __LINE__, "Logical error. vIn is open in illegal state.");
     if (work.utility.IsOpen()) TLPanic(kPostSource, __LINE__, "Logical error. utility is open in illegal state.");
     work.key = key;
+    work.transfer = transfer;
     return &work;
   }
   return nullptr;
 }
 
-PostProcessor::DecompressWork* PostProcessor::FindDecompressWork(const void* key) {
+PostProcessor::DecompressWork* PostProcessor::FindDecompressWork(const void* key, tl_uint64 transfer) {
   if (!key) TLPanic(kPostSource, __LINE__, "Decompressor task path is NULL");
   for (DecompressWork& work : decompressWorks_) {
-    if (work.key == key) return &work;
+    if (work.key == key && work.transfer == transfer) return &work;
   }
   return nullptr;
 }
@@ -180,6 +181,7 @@ void PostProcessor::ReleaseDecompressWork(DecompressWork* work) {
   work->utility.DecompressionStreamReset();
   work->in.Close();
   work->key = nullptr;
+  work->transfer = 0;
 }
 
 void PostProcessor::EndDecompression(DecompressWork* work, const DecompressTask& task) {
@@ -190,9 +192,22 @@ void PostProcessor::EndDecompression(DecompressWork* work, const DecompressTask&
 }
 
 void PostProcessor::ProcessDecompressTask(const DecompressTask& task) {
+  RunDecompressTask(task);
+  // The chunk is dropped: the task may retire from here on.
+  if (task.task) task.task->DropHeldChunk();
+}
+
+void PostProcessor::RunDecompressTask(const DecompressTask& task) {
+  if (task.end) {
+    // The transfer ended early (a failed read, a stop): its work, if it still has one,
+    // goes back without a word written; the task already knows its error.
+    if (DecompressWork* work = FindDecompressWork(task.key, task.transfer)) ReleaseDecompressWork(work);
+    TransferWorkBufferPool::Unref(task.holder);
+    return;
+  }
   DecompressWork* work = nullptr;
   if (task.destination) {
-    work = AcquireDecompressWork(task.key);
+    work = AcquireDecompressWork(task.key, task.transfer);
     if (!work) TLPanic(kPostSource, __LINE__, "Logical error. pWork could not be allocated.");
     SetWord(task.state, kTransferDecompressing);
     if (!work->in.Open(task.chunk, task.size)) TLPanic(kPostSource, __LINE__, "Logical error. m_vIn failed to open.");
@@ -203,7 +218,7 @@ void PostProcessor::ProcessDecompressTask(const DecompressTask& task) {
       return;
     }
   } else {
-    work = FindDecompressWork(task.key);
+    work = FindDecompressWork(task.key, task.transfer);
     if (!work) {
       TransferWorkBufferPool::Unref(task.holder);
       return;
@@ -214,8 +229,9 @@ void PostProcessor::ProcessDecompressTask(const DecompressTask& task) {
   }
   const tl_int32 result = work->utility.Process(0);
   TransferWorkBufferPool::Unref(task.holder);
-  if (result != 0 && result != 1) {
-    // Damaged data ends its own transfer; the other files go on.
+  if ((result != 0 && result != 1) || (result == 0 && task.last)) {
+    // Damaged data, or a file that ends before its container does, ends its own
+    // transfer; the other files go on.
     EndDecompression(work, task);
     return;
   }
@@ -228,23 +244,44 @@ void PostProcessor::ProcessDecompressTask(const DecompressTask& task) {
 
 // ---- decryption ----
 
-PostProcessor::DecryptWork* PostProcessor::AcquireDecryptWork(const void* key) {
+PostProcessor::DecryptWork* PostProcessor::AcquireDecryptWork(const void* key, tl_uint64 transfer) {
   if (!key) TLPanic(kPostSource, __LINE__, "Decrypt task path is NULL");
   for (DecryptWork& work : decryptWorks_) {
     if (work.key) continue;
     if (work.in.IsOpen()) TLPanic(kPostSource, __LINE__, "Logical error. vIn is open in illegal state.");
     work.key = key;
+    work.transfer = transfer;
+    work.failed = false;
     return &work;
   }
   return nullptr;
 }
 
-PostProcessor::DecryptWork* PostProcessor::FindDecryptWork(const void* key) {
+PostProcessor::DecryptWork* PostProcessor::FindDecryptWork(const void* key, tl_uint64 transfer) {
   if (!key) TLPanic(kPostSource, __LINE__, "Decrypt task path is NULL");
   for (DecryptWork& work : decryptWorks_) {
-    if (work.key == key) return &work;
+    if (work.key == key && work.transfer == transfer) return &work;
   }
   return nullptr;
+}
+
+void PostProcessor::ReleaseDecryptWork(DecryptWork* work) {
+  if (work->stream) work->stream->Close();
+  work->in.Close();
+  work->key = nullptr;
+  work->transfer = 0;
+  work->failed = false;
+}
+
+void PostProcessor::FailDecryption(DecryptWork* work, const DecryptTask& task) {
+  // Bytes that cannot be deciphered end their own transfer: the error first, then the
+  // state; the work stays with the transfer (its later chunks are dropped) until its
+  // last chunk or its end marker.
+  work->failed = true;
+  if (work->stream) work->stream->Close();
+  work->in.Close();
+  SetWord(task.error, kTransferFailed);
+  SetWord(task.state, kTransferDone);
 }
 
 void PostProcessor::DestroyDecryptObjects(DecryptWork* work) {
@@ -266,37 +303,52 @@ void PostProcessor::SetDecryptParam(DecryptWork* work, const DecryptTask& task) 
 }
 
 void PostProcessor::ProcessDecryptTask(const DecryptTask& task) {
+  RunDecryptTask(task);
+  if (task.task) task.task->DropHeldChunk();
+}
+
+void PostProcessor::RunDecryptTask(const DecryptTask& task) {
+  if (task.end) {
+    if (DecryptWork* work = FindDecryptWork(task.key, task.transfer)) ReleaseDecryptWork(work);
+    TransferWorkBufferPool::Unref(task.holder);
+    return;
+  }
   DecryptWork* work = nullptr;
   if (task.destination) {
-    work = AcquireDecryptWork(task.key);
+    work = AcquireDecryptWork(task.key, task.transfer);
     if (!work) TLPanic(kPostSource, __LINE__, "Logical error. pWork could not be allocated.");
     SetWord(task.state, kTransferDecrypting);
     if (!work->in.Open(task.chunk, task.size)) TLPanic(kPostSource, __LINE__, "Logical error. m_vIn failed to open.");
     SetDecryptParam(work, task);
-    if (!work->stream->Open(&work->in)) TLPanic(kPostSource, __LINE__, "Decrypt task is failed. See above for detail.");
     work->destination = task.destination;
     work->capacity = task.capacity;
     work->written = 0;
+    if (!work->stream->Open(&work->in)) FailDecryption(work, task);
   } else {
-    work = FindDecryptWork(task.key);
+    work = FindDecryptWork(task.key, task.transfer);
     if (!work) TLPanic(kPostSource, __LINE__, "Logical error. pWork could not be found.");
-    if (!work->in.UpdateBuffer(task.chunk, task.size)) {
+    if (!work->failed && !work->in.UpdateBuffer(task.chunk, task.size)) {
       TLPanic(kPostSource, __LINE__, "Logical error. m_vIn failed to update buffer.");
     }
   }
-  for (;;) {
+  while (!work->failed) {
     const tl_uint32 room = work->capacity - work->written;
     const tl_uint32 ask = room < onceReadSize_ ? room : onceReadSize_;
     const tl_int32 n = work->stream->Read(work->destination + work->written, static_cast<tl_int32>(ask));
-    if (work->stream->GetLastError() != 0) TLPanic(kPostSource, __LINE__, "Decrypt task is failed. See above for detail.");
+    if (work->stream->GetLastError() != 0) {
+      FailDecryption(work, task);
+      break;
+    }
     if (n <= 0) break;
     work->written += static_cast<tl_uint32>(n);
   }
   TransferWorkBufferPool::Unref(task.holder);
+  if (work->failed) {
+    if (task.last) ReleaseDecryptWork(work);
+    return;
+  }
   if (task.last) {
-    work->stream->Close();
-    work->in.Close();
-    work->key = nullptr;
+    ReleaseDecryptWork(work);
     SetWord(task.state, kTransferDone);
   }
   CallBack(task.task);

@@ -5,7 +5,13 @@
 // memory-window stream and writes into the transfer's destination. The transfer's
 // state word tells the task how far it got: 5 or 6 queued, 9 decrypting,
 // 10 decompressing, 11 finished; the error word receives 16 when a container cannot
-// be decompressed.
+// be decompressed or ends before its stream does, 17 when an enciphered file cannot be
+// deciphered.
+//
+// A work belongs to one transfer (its path and its transfer number): a pooled task that
+// serves a new transfer never meets the work of its last one. Every chunk handed over
+// for a task is dropped with the task's DropHeldChunk, after the last use of the task; a
+// transfer that ends early sends an end marker, which gives its work back.
 #pragma once
 
 #include "ClassLibrary/Core/Compression/TLSimpleDecompressionUtility.h"
@@ -40,6 +46,9 @@ class PostProcessor : public TLKR::TLRunnable {
     volatile tl_int32* state;
     volatile tl_int32* error;
     TransferTask* task;
+    tl_uint64 transfer = 0;  // the transfer's number (0 for callers without a task)
+    tl_uint8 last = 0;       // the file's last chunk: a stream not finished by it is cut short
+    tl_uint8 end = 0;        // no chunk: the transfer ended early, its work goes back
   };
 
   struct DecryptTask {
@@ -58,6 +67,8 @@ class PostProcessor : public TLKR::TLRunnable {
     volatile tl_int32* error;  // not written here
     TransferTask* task;
     tl_uint8 last;
+    tl_uint64 transfer = 0;
+    tl_uint8 end = 0;  // no chunk: the transfer ended early, its work goes back
   };
 
   PostProcessor();
@@ -87,21 +98,28 @@ class PostProcessor : public TLKR::TLRunnable {
     tl_uint32 capacity = 0;
     tl_uint32 written = 0;
     VirtualMemoryInputStream in;
+    tl_uint64 transfer = 0;
+    bool failed = false;  // later chunks are dropped until the last one
   };
   struct DecompressWork {
     TLCM::TLSimpleDecompressionUtility utility;
     VirtualMemoryInputStream in;
     const void* key = nullptr;
+    tl_uint64 transfer = 0;
   };
   typedef TLUT::TLVector<DecryptTask> DecryptList;
   typedef TLUT::TLVector<DecompressTask> DecompressList;
 
-  DecompressWork* AcquireDecompressWork(const void* key);
-  DecompressWork* FindDecompressWork(const void* key);
+  DecompressWork* AcquireDecompressWork(const void* key, tl_uint64 transfer);
+  DecompressWork* FindDecompressWork(const void* key, tl_uint64 transfer);
   void ReleaseDecompressWork(DecompressWork* work);
   void EndDecompression(DecompressWork* work, const DecompressTask& task);
-  DecryptWork* AcquireDecryptWork(const void* key);
-  DecryptWork* FindDecryptWork(const void* key);
+  void RunDecompressTask(const DecompressTask& task);
+  DecryptWork* AcquireDecryptWork(const void* key, tl_uint64 transfer);
+  DecryptWork* FindDecryptWork(const void* key, tl_uint64 transfer);
+  void ReleaseDecryptWork(DecryptWork* work);
+  void FailDecryption(DecryptWork* work, const DecryptTask& task);
+  void RunDecryptTask(const DecryptTask& task);
   void SetDecryptParam(DecryptWork* work, const DecryptTask& task);
   void DestroyDecryptObjects(DecryptWork* work);
   void TakePendingTasks(DecryptList& decrypts, DecompressList& decompresses);

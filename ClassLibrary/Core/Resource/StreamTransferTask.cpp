@@ -243,6 +243,7 @@ void StreamTransferTask::IssueRead() {
   read.readKind = openKind_;
   read.patch = patch_;
   read.task = this;
+  read.transfer = GetTransferId();
   read.bypass = 1;
   seek_ = -1;
   inFlight_ = count;
@@ -250,13 +251,15 @@ void StreamTransferTask::IssueRead() {
 }
 
 void StreamTransferTask::HandleLoading() {
+  // The done word is read first: the post-processor writes a transfer's error before it.
+  const bool done = inFlight_ == 0 || Read(readStatus_) == kTransferDone;
   const tl_int32 error = Read(errorStatus_);
   if (error == kTransferMediumChanged || error == kTransferFailed || error == kTransferAborted) {
     SetStatus(error == kTransferMediumChanged ? kMediumChanged : error == kTransferFailed ? kFailed : kAborted);
     SetState(kStateForceTerminate, false);
     return;
   }
-  if (inFlight_ != 0 && Read(readStatus_) != kTransferDone) return;
+  if (!done) return;
   remaining_ -= inFlight_;
   freeSpace_ -= inFlight_;
   inFlight_ = 0;
@@ -315,6 +318,8 @@ void StreamTransferTask::HandleEnd(tl_int32 state) {
     if (error == kTransferFailed) SetStatus(kFailed);
   }
   if (!IsReadDone() && Read(errorStatus_) == kTransferNoError) return;
+  // Chunks still with the post-processor are deciphered into the current buffer.
+  if (GetHeldChunks() != 0) return;
   if (state == kStateLoopEnd && (inspection_ & kHeaderPending)) {
     inspection_ |= kSecondPass;
     SetState(kStatePrepare, true);

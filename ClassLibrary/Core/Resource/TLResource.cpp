@@ -104,10 +104,17 @@ bool TLResourceInfo::IsReferenced() { return refCount_.Get() != 0; }
 void TLResourceInfo::Release() {
   refCount_.DecrementIfPositive();
   if (refCount_.Get() > 0) return;
+  bool again;
   {
     TLScopedLock lock(TLGetResourceLock());
-    if (flags_ & kReleased) return;
+    again = (flags_ & kReleased) != 0;
     flags_ |= kReleased;
+  }
+  if (again) {
+    // The last reference after the client's (a load event's handle): the info is
+    // recycled now if its transfer has finished.
+    TLResourceManagerImpl::GetInstance()->OnClientReleased(this);
+    return;
   }
   TLResourceManagerImpl::GetInstance()->ReleaseResourceInfo(this);
   TLScopedLock lock(TLGetResourceLock());
@@ -300,7 +307,7 @@ void TLResourceInfo::Reset() {
   flags_ = 0;
   kind_ = kTLResourceKindPlain;
   identity_ = TLResourceIdentity();
-  refCount_.Set(0);
+  // The count stays: an info is recycled only once nothing refers to it.
   TLInterlockedExchange(&loadState_, kIdle);
   ownerQueue_ = nullptr;
   host_ = nullptr;

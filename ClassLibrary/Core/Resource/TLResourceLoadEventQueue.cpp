@@ -8,6 +8,7 @@
 #include "ClassLibrary/Core/Resource/TransferTaskManager.h"
 #include "ClassLibrary/Core/Resource/TransferTasks.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 
 namespace {
 
@@ -160,8 +161,15 @@ bool TLResourceFileLoadEventQueue::PeekEvent(TLResourceFileLoadEvent& out) {
 }
 
 void TLResourceFileLoadEventQueue::PopEvent() {
-  TLScopedLock lock(eventLock_);
-  if (events_ && !events_->empty()) events_->pop_front();
+  // The event's handle goes after the lock: the last reference of an info cancels its
+  // transfer and may recycle it, which takes the task's and the table's locks.
+  TLResourceFileHandle handle;
+  {
+    TLScopedLock lock(eventLock_);
+    if (!events_ || events_->empty()) return;
+    handle = events_->front().handle;
+    events_->pop_front();
+  }
 }
 
 bool TLResourceFileLoadEventQueue::PostEvent(const TLResourceIdentity& identity, tl_int32 code, void* userData) {
@@ -201,11 +209,9 @@ void TLResourceFileLoadEventQueue::ProcessCommands() {
         registry_->lock.WriteUnlock();
         break;
       }
-      case kCommandCancel: {
-        TLRSD::TransferTask* task = registry_->FindTask(command.info);
-        if (task) task->RequestSoftCancel();
+      case kCommandCancel:
+        registry_->WithTask(command.info, [](TLRSD::TransferTask* task) { task->RequestSoftCancel(); });
         break;
-      }
       case 1:
       case 2:
         break;
@@ -218,8 +224,7 @@ void TLResourceFileLoadEventQueue::ProcessCommands() {
 
 void TLResourceFileLoadEventQueue::CancelTask(TLResourceInfo* info) {
   if (!registry_) TLPanic(kQueueSource, 0, "Invalid Parameter...");
-  TLRSD::TransferTask* task = registry_->FindTask(info);
-  if (task) task->RequestSoftCancel();
+  registry_->WithTask(info, [](TLRSD::TransferTask* task) { task->RequestSoftCancel(); });
 }
 
 tl_uint32 TLResourceFileLoadEventQueue::CountCommands() {
@@ -310,8 +315,13 @@ bool TLResourceStreamLoadEventQueue::PeekEvent(TLResourceStreamLoadEvent& out) {
 }
 
 void TLResourceStreamLoadEventQueue::PopEvent() {
-  TLScopedLock lock(eventLock_);
-  if (events_ && !events_->empty()) events_->pop_front();
+  TLResourceStreamHandle handle;
+  {
+    TLScopedLock lock(eventLock_);
+    if (!events_ || events_->empty()) return;
+    handle = events_->front().handle;
+    events_->pop_front();
+  }
 }
 
 bool TLResourceStreamLoadEventQueue::PostEvent(const TLResourceIdentity& identity, tl_int32 code, void* userData) {
@@ -416,10 +426,12 @@ void TLResourceStreamLoadEventQueue::ReturnBuffer(void* buffer) {
   for (auto it = usedBuffers_->begin(); it != usedBuffers_->end(); ++it) {
     if (*it == buffer) {
       usedBuffers_->erase(it);
-      break;
+      freeBuffers_->push_back(buffer);
+      return;
     }
   }
-  freeBuffers_->push_back(buffer);
+  // Not handed out (returned twice): listed again, it would later go to two chunks.
+  TLTrace("TLResourceStreamLoadEventQueue: buffer %p returned twice, refused.\n", buffer);
 }
 
 tl_uint32 TLResourceStreamLoadEventQueue::CountFreeBuffers() {
@@ -429,21 +441,18 @@ tl_uint32 TLResourceStreamLoadEventQueue::CountFreeBuffers() {
 
 void TLResourceStreamLoadEventQueue::CancelStream(TLResourceInfo* info) {
   if (!registry_) TLPanic(kQueueSource, 0, "Invalid Parameter...");
-  TLRSD::TransferTask* task = registry_->FindTask(info);
-  if (task) task->RequestCancel(false);
+  registry_->WithTask(info, [](TLRSD::TransferTask* task) { task->RequestCancel(false); });
   if (taskManager_) taskManager_->WakeUp();
 }
 
 void TLResourceStreamLoadEventQueue::PauseStream(TLResourceInfo* info) {
   if (!registry_) TLPanic(kQueueSource, 0, "Invalid Parameter...");
-  TLRSD::TransferTask* task = registry_->FindTask(info);
-  if (task) static_cast<TLRSD::StreamTransferTask*>(task)->RequestPause();
+  registry_->WithTask(info, [](TLRSD::TransferTask* task) { static_cast<TLRSD::StreamTransferTask*>(task)->RequestPause(); });
   if (taskManager_) taskManager_->WakeUp();
 }
 
 void TLResourceStreamLoadEventQueue::ResumeStream(TLResourceInfo* info) {
   if (!registry_) TLPanic(kQueueSource, 0, "Invalid Parameter...");
-  TLRSD::TransferTask* task = registry_->FindTask(info);
-  if (task) static_cast<TLRSD::StreamTransferTask*>(task)->RequestResume();
+  registry_->WithTask(info, [](TLRSD::TransferTask* task) { static_cast<TLRSD::StreamTransferTask*>(task)->RequestResume(); });
   if (taskManager_) taskManager_->WakeUp();
 }

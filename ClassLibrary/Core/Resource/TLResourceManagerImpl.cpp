@@ -258,6 +258,10 @@ bool TLResourceManagerImpl::RecycleResourceInfo(TLResourceInfo* info) {
   const tl_uint8 flags = info->GetFlags();
   if (!(flags & TLResourceInfo::kTransferFinished) || !(flags & TLResourceInfo::kClientReleased)) return false;
   TLScopedLock lock(tableLock_);
+  if (!table_) return false;
+  // A load event still holding the info keeps it: an event's handle is bound under the
+  // table lock, and its release tries again.
+  if (info->IsReferenced()) return false;
   for (InfoEntry& entry : *table_) {
     if (entry.info != info) continue;
     if (entry.flags & 1) {

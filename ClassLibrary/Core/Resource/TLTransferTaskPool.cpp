@@ -111,12 +111,18 @@ TLTransferTaskRegistry::TLTransferTaskRegistry(TLKR::TLAllocator* registryHeap, 
 }
 
 TLRSD::TransferTask* TLTransferTaskRegistry::FindTask(const TLResourceInfo* info) {
+  tl_uint64 transfer = 0;
+  return FindTask(info, &transfer);
+}
+
+TLRSD::TransferTask* TLTransferTaskRegistry::FindTask(const TLResourceInfo* info, tl_uint64* transfer) {
   lock.ReadLock(TLKR::kTLInfinite);
   TLRSD::TransferTask* found = nullptr;
   for (TaskList& list : lists) {
     for (TLRSD::TransferTask* task : list) {
       if (task->GetInfo() == info) {
         found = task;
+        *transfer = task->GetTransferId();
         break;
       }
     }

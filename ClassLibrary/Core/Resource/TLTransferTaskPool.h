@@ -78,6 +78,15 @@ struct TLTransferTaskRegistry {
                          tl_uint8 terminateCacheRequest, TLTransferTaskPool* pool);
   // The first task of the lists, in list order, whose info is the given one.
   TLRSD::TransferTask* FindTask(const TLResourceInfo* info);
+  // The same, with the transfer the task serves for that info, read under the lock.
+  TLRSD::TransferTask* FindTask(const TLResourceInfo* info, tl_uint64* transfer);
+  // Runs the action on the task of the info, if it still serves that info's transfer.
+  template <class Action>
+  bool WithTask(const TLResourceInfo* info, Action action) {
+    tl_uint64 transfer = 0;
+    TLRSD::TransferTask* task = FindTask(info, &transfer);
+    return task && task->WithTransfer(transfer, [&] { action(task); });
+  }
   bool HasTasks();
 
   TLKR::TLAllocator* heap;

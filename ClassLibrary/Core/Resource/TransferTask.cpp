@@ -15,6 +15,8 @@ namespace {
 
 const char kTaskSource[] = "ClassLibrary/Core/Resource/Source/TransferTask";
 
+tl_uint64 gLastTransferId = 0;
+
 bool IsClosingState(tl_int32 state) {
   return state == kStateWaitClose || state == kStateLoopEnd || state == kStateError || state == kStateForceTerminate;
 }
@@ -51,7 +53,13 @@ void TransferTask::ClearCommon() {
 
 bool TransferTask::Initialize(const tl_wchar* path, TransferTaskManager* manager, TLResourceInfo* info,
                               TLKR::TLAllocator* dataAllocator) {
-  ClearCommon();
+  {
+    // Under the step lock: a cancel meant for the last transfer either lands before the
+    // words are cleared or finds the new number and does nothing.
+    TLScopedLock lock(stepLock_);
+    ClearCommon();
+    __atomic_store_n(&transferId_, __atomic_add_fetch(&gLastTransferId, 1, __ATOMIC_SEQ_CST), __ATOMIC_SEQ_CST);
+  }
   dataAllocator_ = dataAllocator;
   SetInfo(info);
   manager_ = manager;
@@ -211,7 +219,7 @@ void TransferTask::HandleFileOpen() {
 }
 
 void TransferTask::HandleWaitClose() {
-  if (Read(openStatus_) != kTransferClosed) return;
+  if (Read(openStatus_) != kTransferClosed || GetHeldChunks() != 0) return;
   DestroyInterpreter();
   SetStatus(kClosed);
   if (!IsDone()) {

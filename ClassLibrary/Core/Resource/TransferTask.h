@@ -10,6 +10,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
@@ -121,6 +122,15 @@ class TransferTask {
   // Unless loaded: the cancel bit, and the hard bit too when asked.
   void RequestCancel(bool hard);
   void RequestSoftCancel() { RequestCancel(false); }
+  // Runs the action under the task's step lock when the task still serves that transfer
+  // (a pooled task found through its info may have moved on to another); false if not.
+  template <class Action>
+  bool WithTransfer(tl_uint64 transfer, Action action) {
+    TLScopedLock lock(stepLock_);
+    if (transfer == 0 || GetTransferId() != transfer) return false;
+    action();
+    return true;
+  }
   void ForceTerminate();
   void Finish();
   void SubmitClose();
@@ -148,6 +158,15 @@ class TransferTask {
   tl_int32 GetErrorReason() const { return errorReason_; }
   tl_int32 GetOpenKind() const { return openKind_; }
   FileLoader* GetCurrentLoader() const { return currentLoader_; }
+  // The number of this transfer, new for every Initialize: what the post-processor keys
+  // its work by (a pooled task serves many transfers).
+  tl_uint64 GetTransferId() const { return __atomic_load_n(&transferId_, __ATOMIC_SEQ_CST); }
+  // Chunks of this task that a loader has handed to another worker (the post-processor,
+  // the cache writer) and that it has not dropped yet. A task never retires while one is
+  // out: the worker may still read or write its destination and step it.
+  void AddHeldChunk() { __atomic_fetch_add(&heldChunks_, 1, __ATOMIC_SEQ_CST); }
+  void DropHeldChunk() { __atomic_fetch_sub(&heldChunks_, 1, __ATOMIC_SEQ_CST); }
+  tl_int32 GetHeldChunks() const { return __atomic_load_n(&heldChunks_, __ATOMIC_SEQ_CST); }
 
   // The pool's free-list link; meaningful only while the task is free.
   TransferTask* GetPoolNext() const { return poolNext_; }
@@ -215,6 +234,8 @@ class TransferTask {
   tl_uint32 statusFlags_ = 0;
   tl_int32 mayAllocate_ = 0;
   tl_int32 control_ = 0;
+  tl_uint64 transferId_ = 0;
+  tl_int32 heldChunks_ = 0;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> stepLock_;
 
  private:

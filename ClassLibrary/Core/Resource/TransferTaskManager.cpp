@@ -93,6 +93,11 @@ bool TransferTaskManager::Setup(TLResourceManagerImpl* owner, TLKR::TLAllocator*
 
 void TransferTaskManager::StopThread() {
   if (!thread_) return;
+  // The thread cancels every task before it ends and waits for each to close: a
+  // suspended loader would hold them for ever.
+  for (FileLoader* loader : loaders_) {
+    if (loader) loader->Resume();
+  }
   __atomic_store_n(&running_, 0, __ATOMIC_SEQ_CST);
   workSignal_.Set(true);
   thread_->Wait(-1);
@@ -118,9 +123,12 @@ bool TransferTaskManager::Shutdown() {
 
 void TransferTaskManager::Terminate() {
   __atomic_fetch_or(&terminateWord_, 1, __ATOMIC_SEQ_CST);
+  // The stop word also resumes a suspended loader: its work ends at once with error 18,
+  // so that every transfer can end and queue destruction, StopThread and Shutdown return.
   for (FileLoader* loader : loaders_) {
     if (loader) loader->SetStopWord(loader->GetStopWord() | 1);
   }
+  WakeUp();
 }
 
 void TransferTaskManager::WakeUp() { workSignal_.Set(true); }
@@ -140,7 +148,10 @@ bool TransferTaskManager::RegisterFileQueue(TLResourceFileLoadEventQueue* queue)
 bool TransferTaskManager::RegisterStreamQueue(TLResourceStreamLoadEventQueue* queue) {
   if (!IsActive() || !queue) return false;
   TLScopedLock lock(streamQueueLock_);
-  streamQueues_->push_back(StreamQueueEntry{queue, queue->GetTaskRegistry()});
+  // A queue submitted again while listed stays listed once.
+  bool listed = false;
+  for (const StreamQueueEntry& entry : *streamQueues_) listed = listed || entry.queue == queue;
+  if (!listed) streamQueues_->push_back(StreamQueueEntry{queue, queue->GetTaskRegistry()});
   WakeUp();
   return true;
 }
@@ -193,29 +204,38 @@ void TransferTaskManager::CancelRegistry(Registry* registry) {
 bool TransferTaskManager::UnregisterFileQueue(TLResourceFileLoadEventQueue* queue) {
   if (!fileQueues_) return false;
   TLScopedLock lock(fileQueueLock_);
-  for (size_t i = 0; i < fileQueues_->size(); ++i) {
-    if ((*fileQueues_)[i].queue != queue) continue;
-    CancelRegistry((*fileQueues_)[i].registry);
+  // Every entry of the queue goes: none may outlive it.
+  bool found = false;
+  for (size_t i = 0; i < fileQueues_->size();) {
+    if ((*fileQueues_)[i].queue != queue) {
+      ++i;
+      continue;
+    }
+    if (!found) CancelRegistry((*fileQueues_)[i].registry);
+    found = true;
     (*fileQueues_)[i] = fileQueues_->back();
     fileQueues_->pop_back();
-    queue->SetTakenOver();
-    return true;
   }
-  return false;
+  if (found) queue->SetTakenOver();
+  return found;
 }
 
 bool TransferTaskManager::UnregisterStreamQueue(TLResourceStreamLoadEventQueue* queue) {
   if (!streamQueues_) return false;
   TLScopedLock lock(streamQueueLock_);
-  for (size_t i = 0; i < streamQueues_->size(); ++i) {
-    if ((*streamQueues_)[i].queue != queue) continue;
-    CancelRegistry((*streamQueues_)[i].registry);
+  bool found = false;
+  for (size_t i = 0; i < streamQueues_->size();) {
+    if ((*streamQueues_)[i].queue != queue) {
+      ++i;
+      continue;
+    }
+    if (!found) CancelRegistry((*streamQueues_)[i].registry);
+    found = true;
     (*streamQueues_)[i] = streamQueues_->back();
     streamQueues_->pop_back();
-    queue->SetTakenOver();
-    return true;
   }
-  return false;
+  if (found) queue->SetTakenOver();
+  return found;
 }
 
 void TransferTaskManager::CancelAll() {

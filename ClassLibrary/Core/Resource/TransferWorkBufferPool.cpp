@@ -12,7 +12,11 @@ typedef TLUT::TLLifecycleAdapter<TLKR::TLPlainSemaphore> PoolSemaphore;
 bool TransferWorkBufferPool::Setup(TLKR::TLAllocator* heap, tl_uint32 size, tl_uint32 count) {
   Release();
   if (!heap || count == 0) return false;
-  const tl_uint64 bytes = static_cast<tl_uint64>(size) * count + sizeof(TransferWorkBufferSlot) * count;
+  // The slot records follow the buffers at their own alignment (a buffer size need not
+  // be a multiple of it).
+  const tl_uint64 slotsAt = (static_cast<tl_uint64>(size) * count + alignof(TransferWorkBufferSlot) - 1) /
+                            alignof(TransferWorkBufferSlot) * alignof(TransferWorkBufferSlot);
+  const tl_uint64 bytes = slotsAt + sizeof(TransferWorkBufferSlot) * count;
   if (bytes > 0xFFFFFFFFull) return false;
   void* block = TLAllocate(static_cast<tl_size>(bytes), 128, heap);
   if (!block) return false;
@@ -22,7 +26,7 @@ bool TransferWorkBufferPool::Setup(TLKR::TLAllocator* heap, tl_uint32 size, tl_u
     return false;
   }
   base_ = static_cast<tl_uint8*>(block);
-  slots_ = reinterpret_cast<TransferWorkBufferSlot*>(base_ + static_cast<tl_size>(size) * count);
+  slots_ = reinterpret_cast<TransferWorkBufferSlot*>(base_ + static_cast<tl_size>(slotsAt));
   for (tl_uint32 i = 0; i < count; ++i) {
     slots_[i].useCount = 0;
     slots_[i].semaphore = semaphore_;

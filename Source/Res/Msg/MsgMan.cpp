@@ -11,6 +11,7 @@
 namespace NS_ZARN {
 
 MsgMan* MsgMan::instance_ = nullptr;
+MsgBankReleaseListener* MsgMan::releaseListener_ = nullptr;
 
 namespace {
 
@@ -238,6 +239,7 @@ void MsgMan::ReleaseBank(tl_int32 number) {
   if (number < 0 || number >= kBankCount || !banks_[number]) return;
   MsgBank* bank = banks_[number];
   banks_[number] = nullptr;
+  if (releaseListener_) releaseListener_->OnBankReleased(bank->data_, bank->size_);
   bank->~MsgBank();
   TLDeallocate(bank);
 }

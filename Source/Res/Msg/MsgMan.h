@@ -104,9 +104,20 @@ struct MsgKindBanks {
 // The banks and fallback of a kind; null for a number outside the kinds.
 const MsgKindBanks* MsgGetKindBanks(tl_int32 kind);
 
+// Told before a bank's copy is freed: whoever keeps views into its texts lets go of them.
+class MsgBankReleaseListener {
+ public:
+  virtual ~MsgBankReleaseListener() {}
+  virtual void OnBankReleased(const tl_uint8* data, tl_uint32 size) = 0;
+};
+
 class MsgMan {
  public:
   enum : tl_int32 { kBankCount = 512 };
+
+  // The one listener told of every bank released (null: none). The tag manager listens
+  // while it exists: its slots without a buffer keep texts of banks by pointer.
+  static void SetBankReleaseListener(MsgBankReleaseListener* listener) { releaseListener_ = listener; }
 
   MsgMan(const MsgMan&) = delete;
   MsgMan& operator=(const MsgMan&) = delete;
@@ -121,8 +132,8 @@ class MsgMan {
   // (nothing copied, the slot as it was) for a number outside 0..511, an occupied slot
   // or bytes that do not hold a sound bank (that one with a trace naming the bank).
   bool SetBank(tl_int32 number, const void* data, tl_uint32 size, const tl_wchar* name);
-  // Frees the copy and empties the slot; numbers outside 0..511 and empty slots are
-  // ignored.
+  // Frees the copy and empties the slot, after telling the release listener; numbers
+  // outside 0..511 and empty slots are ignored.
   void ReleaseBank(tl_int32 number);
   // The bank, or null (also for numbers outside 0..511).
   const MsgBank* GetBank(tl_int32 number) const;
@@ -180,6 +191,7 @@ class MsgMan {
 
   MsgBank* banks_[kBankCount] = {};
   static MsgMan* instance_;
+  static MsgBankReleaseListener* releaseListener_;
 };
 
 }  // namespace NS_ZARN

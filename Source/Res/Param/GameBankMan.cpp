@@ -42,14 +42,16 @@ void GameBankMan::Destroy() { DestroyOnce(instance_); }
 
 const tl_uint8* ThrowBankMan::GetDefaultRow() { return kDefaultThrowRow; }
 
-const tl_uint8* ThrowBankMan::FindThrowParam(tl_int32 id) const {
+SoloRow ThrowBankMan::FindThrowParam(tl_int32 id) const {
   const ParamResCap* table = GetTable();
-  if (!table) return kDefaultThrowRow;
-  return ParamGetRowById(table->GetData(), static_cast<tl_uint32>(id));
+  if (!table) return SoloRow(kDefaultThrowRow, kRowSize);
+  const tl_uint8* data = table->GetData();
+  const tl_uint8* row = ParamGetRowById(data, static_cast<tl_uint32>(id));
+  return SoloRow(row, ParamGetRowSpan(data, row));
 }
 
-const tl_uint8* ThrowBankMan::FindThrowParamSafe(tl_int32 id) {
-  return instance_ ? instance_->FindThrowParam(id) : kDefaultThrowRow;
+SoloRow ThrowBankMan::FindThrowParamSafe(tl_int32 id) {
+  return instance_ ? instance_->FindThrowParam(id) : SoloRow(kDefaultThrowRow, kRowSize);
 }
 
 tl_int32 ThrowBankMan::GetRowCount() const { return GetTable() ? ParamGetRowCount(GetTable()->GetData()) : 0; }
@@ -58,8 +60,19 @@ tl_int32 ThrowBankMan::GetRowIdAt(tl_int32 index) const {
   return GetTable() ? ParamGetRowIdAt(GetTable()->GetData(), index) : -1;
 }
 
-const tl_uint8* ThrowBankMan::GetRowAt(tl_int32 index) const {
-  return GetTable() ? ParamGetRowAt(GetTable()->GetData(), index) : nullptr;
+SoloRow ThrowBankMan::GetRowAt(tl_int32 index) const {
+  if (!GetTable()) return SoloRow();
+  const tl_uint8* data = GetTable()->GetData();
+  const tl_uint8* row = ParamGetRowAt(data, index);
+  return SoloRow(row, ParamGetRowSpan(data, row));
+}
+
+bool ThrowBankMan::RowsFit(const tl_uint8* data) {
+  const tl_int32 rows = ParamGetRowCount(data);
+  for (tl_int32 i = 0; i < rows; ++i) {
+    if (ParamGetRowSpan(data, ParamGetRowAt(data, i)) < kRowSize) return false;
+  }
+  return true;
 }
 
 void GameBankMan::ClearSlot() {

@@ -227,6 +227,13 @@ void ParamResCap::Route() {
   if (kind_ <= kParamLodBank) {
     if (g_drawBankLink) g_drawBankLink->AttachParamBank(kind_, this);
   } else if (ParamTableBank* bank = BankOfKind(kind_)) {
+    if (kind_ == kParamThrowInfoBank && !ThrowBankMan::RowsFit(data_)) {
+      // Its readers read whole throw rows: the table stays with ParamMan only.
+      TLTrace("ParamResCap: throw table %ls refused: its rows are shorter than %u bytes", NameOf(this),
+              static_cast<tl_uint32>(ThrowBankMan::kRowSize));
+      kind_ = kParamUnrouted;
+      return;
+    }
     bank->SetTable(this);
   } else if (kind_ == kParamUnrouted) {
     if (g_soloLink && g_soloLink->RegisterTable(this)) kind_ = kParamSolo;

@@ -87,12 +87,16 @@ TLFileOperator* TLBinder3FileOperator::Clone() {
 
 bool TLBinder3FileOperator::CopyStateFrom(const TLBinder3FileOperator& other) {
   if (!TLFileOperator::CopyFrom(other)) return false;
-  // The copy resolves its own entry; it is not open.
+  // The copy resolves its own entry and, when the other is open, opens its own view of
+  // the entry: it reads on from the other's position, with the other's status.
   state_ = static_cast<tl_uint16>(other.state_ & ~(kResolveTried | kOpen | kAsynchronous | kEnumerating |
                                                    kEnumerationStarted));
-  position_ = other.position_;
   openFlags_ = other.openFlags_;
   reader_.SetSynchronous(other.reader_.IsSynchronous());
+  if ((other.state_ & kOpen) && !Open(other.openFlags_)) return false;
+  position_ = other.position_;
+  state_ = static_cast<tl_uint16>((state_ & ~kAtEnd) | (other.state_ & kAtEnd));
+  status_ = other.status_;
   return true;
 }
 

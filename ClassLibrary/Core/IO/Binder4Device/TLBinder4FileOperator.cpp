@@ -301,9 +301,16 @@ TLFileOperator* TLBinder4FileOperator::Clone() {
 
 bool TLBinder4FileOperator::CopyStateFrom(const TLBinder4FileOperator& other) {
   TLFileOperator::CopyFrom(other);
-  // The copy sets its entry up afresh from the same path.
+  // The copy sets its entry up afresh from the same path and, when the other is open,
+  // opens its own chain: it reads on from the other's position, with the other's status.
   state_ = other.state_ & ~(kSetUpTried | kOpen | kEnumerating | kEnumerationStarted);
   openMode_ = other.openMode_;
+  if (other.state_ & kOpen) {
+    const tl_int64 position = other.source_ && other.setUp_ ? other.source_->GetPosition() : 0;
+    if (!Open(other.openMode_)) return false;
+    Seek(false, position, 0);
+    status_ = other.status_;
+  }
   return true;
 }
 

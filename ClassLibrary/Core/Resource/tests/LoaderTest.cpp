@@ -335,6 +335,57 @@ TEST_F(LoaderTest, ContainerChunkWaitsForAWorkBuffer) {
   for (int i = 1; i < 4; ++i) TransferWorkBufferPool::Unref(held[i]);
 }
 
+TEST_F(LoaderTest, UrgentContainerReadWaitsForAStartedOne) {
+  // Each container in progress holds one of the post-processor's three works: a second
+  // one never pushes a started one aside, however urgent.
+  Bytes data(150000);
+  tl_uint64 seed = 0x2545F4914F6CDD1Dull;
+  for (tl_uint8& b : data) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    b = static_cast<tl_uint8>(seed >> 32);
+  }
+  GWTools::ContainerOptions options;
+  Bytes dcx;
+  std::string why;
+  ASSERT_TRUE(GWTools::WriteContainer(options, data.data(), data.size(), &dcx, &why)) << why;
+  AddFile("a.dcx", dcx);
+  AddFile("c.dcx", dcx);
+  const tl_uint32 headerLength = 44;
+  Transfer a(u"rec:/a.dcx"), c(u"rec:/c.dcx");
+  OpenOn(loader_, a);
+  OpenOn(loader_, c);
+  ASSERT_TRUE(a.stream.Seek(headerLength, 0));
+  ASSERT_TRUE(c.stream.Seek(headerLength, 0));
+  Bytes da(data.size()), dc(data.size());
+  auto containerRead = [&](Transfer& t, Bytes& destination) {
+    FileReadRequest r = t.Read(destination.data(), static_cast<tl_uint32>(dcx.size() - headerLength));
+    r.header = dcx.data();
+    r.headerLength = headerLength;
+    r.containerSize = static_cast<tl_uint32>(data.size());
+    r.urgent = 1;
+    return r;
+  };
+  bool queued = false;
+  device_.onRead = [&](const std::string& name) {
+    // While the first chunk of a is read, an urgent container read arrives: it waits
+    // until a has been read.
+    if (name == "a.dcx" && !queued) {
+      queued = true;
+      loader_.QueueRead(containerRead(c, dc));
+    }
+  };
+  loader_.QueueRead(containerRead(a, da));
+  ASSERT_TRUE(rsdtest::WaitForWord(&a.readStatus, kTransferDone));
+  ASSERT_TRUE(rsdtest::WaitForWord(&c.readStatus, kTransferDone));
+  const std::string order = device_.Order();
+  ASSERT_NE(std::string::npos, order.find('c'));
+  EXPECT_LT(order.rfind('a'), order.find('c')) << order;
+  EXPECT_EQ(data, da);
+  EXPECT_EQ(data, dc);
+}
+
 TEST_F(LoaderTest, StopWordEndsQueuedWorkWithError18) {
   AddFile("s.bin", Pattern(1000, 8));
   Transfer t(u"rec:/s.bin");
@@ -441,7 +492,9 @@ TEST_F(CacheableLoaderTest, CacheFillWritesTheCopyUnlessReadFromAnOffset) {
   EXPECT_TRUE(std::equal(rest.begin(), rest.end(), data.begin() + 100));
   EXPECT_EQ(nullptr, cache_.Find(u"rec:/part.bin"));
   for (const ReadRecord& rec : device_.Reads()) {
-    if (rec.name == "part.bin") EXPECT_EQ(kTransferDone, rec.word);
+    if (rec.name == "part.bin") {
+      EXPECT_EQ(kTransferDone, rec.word);
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // The post-processor: containers inflated and null-cipher chunks decrypted chunk by
 // chunk on its thread, with the transfer's state and error words and the call-backs.
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -238,6 +239,25 @@ TEST_F(PostProcessorTest, FourthFileOfOneKindPanics) {
   d.destination = nullptr;
   d.key = &dcx;
   EXPECT_EQ("Logical error. pWork could not be found.", gwtest::PanicText([&] { post_.ProcessDecryptTask(d); }));
+}
+
+TEST(TransferWorkBufferPoolTest, BuffersOfAnOddSizeKeepTheirSlotsAligned) {
+  // A chunk size from the settings need not be a multiple of anything.
+  for (tl_uint32 size : {97u, 4096u, 65537u}) {
+    TransferWorkBufferPool pool;
+    ASSERT_TRUE(pool.Setup(TLGetDefaultHeap(), size, 4));
+    TransferWorkBufferSlot* slots[4] = {};
+    tl_uint8* buffers[4] = {};
+    for (int i = 0; i < 4; ++i) {
+      buffers[i] = pool.Acquire(1, &slots[i]);
+      ASSERT_NE(nullptr, buffers[i]);
+      EXPECT_EQ(0u, reinterpret_cast<std::uintptr_t>(slots[i]) % alignof(TransferWorkBufferSlot)) << size;
+      std::memset(buffers[i], 0xA5, size);  // a whole buffer is writable and clear of the slots
+    }
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(static_cast<std::ptrdiff_t>(size), buffers[i] - buffers[i - 1]);
+    for (TransferWorkBufferSlot* slot : slots) TransferWorkBufferPool::Unref(slot);
+    for (TransferWorkBufferSlot* slot : slots) EXPECT_EQ(0, slot->useCount);
+  }
 }
 
 TEST(PostProcessorLifeTest, ShutdownOfAnIdleThreadAndAgain) {

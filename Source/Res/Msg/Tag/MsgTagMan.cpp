@@ -657,6 +657,7 @@ bool MsgTagManImp::Create() {
   // A buffer that cannot be had leaves its slot without one: such a slot keeps texts
   // by pointer, and its computed kind answers its "?CB_...?" text.
   instance_ = new (memory) MsgTagManImp(heap);
+  MsgMan::SetBankReleaseListener(instance_);
   return true;
 }
 
@@ -664,6 +665,7 @@ void MsgTagManImp::Destroy() {
   MsgTagManImp* man = instance_;
   if (!man) return;
   instance_ = nullptr;
+  MsgMan::SetBankReleaseListener(nullptr);
   TLKR::TLAllocator* heap = man->heap_;
   man->~MsgTagManImp();
   TLDeallocateToHeap(man, heap);
@@ -698,6 +700,14 @@ MsgTagManImp::~MsgTagManImp() {
 }
 
 // ---- setting tags -----------------------------------------------------------------------
+
+void MsgTagManImp::OnBankReleased(const tl_uint8* data, tl_uint32 size) {
+  if (!data) return;
+  for (Slot& s : slots_) {
+    const tl_uint8* at = static_cast<const tl_uint8*>(s.text.GetBytes());
+    if (at && at >= data && at < data + size) s.text = MsgText(kEmptyText);
+  }
+}
 
 void MsgTagManImp::SetTagText(tl_int32 slot, const tl_wchar* text) {
   SetTagText(slot, MsgText(text ? text : kEmptyText));

@@ -12,7 +12,8 @@
 // for that reason and read unit by unit.
 //
 // The resource start-up creates the tag manager right after the message manager and
-// deletes it just before that one. Main thread only.
+// deletes it just before that one. While it exists it listens to the message manager's
+// bank releases, so that no slot keeps a view into a freed bank. Main thread only.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -40,7 +41,7 @@ class MsgTagPadLink {
   virtual bool IsConfirmCancelSwapped() const = 0;
 };
 
-class MsgTagManImp {
+class MsgTagManImp : public MsgBankReleaseListener {
  public:
   enum : tl_int32 {
     kSlotCount = 502,
@@ -121,6 +122,9 @@ class MsgTagManImp {
   static const tl_wchar* GetCategoryName(tl_int32 index);
   static tl_int32 GetCategoryBaseId(tl_int32 index);
 
+  // A bank is going: every slot whose text lies in it shows the empty text from now on.
+  void OnBankReleased(const tl_uint8* data, tl_uint32 size) override;
+
  private:
   struct Slot {
     const tl_wchar* name;
@@ -135,7 +139,7 @@ class MsgTagManImp {
   };
 
   explicit MsgTagManImp(TLKR::TLAllocator* heap);
-  ~MsgTagManImp();
+  ~MsgTagManImp() override;
   bool Expand(const tl_wchar* text, TLString& out, tl_int32 depth, tl_int32& budget);
   MsgText ComputeText(tl_int32 slot, const tl_wchar* argument, tl_size argumentLength);
   void SetFormatted(tl_int32 colourId, tl_int32 slot, const tl_wchar* text);

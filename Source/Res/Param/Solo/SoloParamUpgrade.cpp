@@ -204,9 +204,12 @@ bool GetRowRequirementMet(const SoloRow& row, const tl_uint8* stats, tl_uint32 s
 tl_int32 GetRowAdjustedValue(const SoloRow& row, tl_int32 mode, const tl_uint8* stats, tl_uint32 statsSize) {
   tl_int32 value = StatOf(stats, statsSize, 80);
   if (mode == 2 || mode == 3 || row.U8(226, 0) == 10) {
-    value = static_cast<tl_int32>(static_cast<float>(value) * gAdjustFactor);
+    // A product outside the 32-bit range (or not a number) gives the processor's
+    // 0x80000000, never an undefined conversion.
+    value = TLTruncateToInt32(static_cast<tl_float64>(static_cast<float>(value) * gAdjustFactor));
   }
-  return value - row.U8(237, 0);
+  // The difference wraps as the 32-bit original's did.
+  return static_cast<tl_int32>(static_cast<tl_uint32>(value) - row.U8(237, 0));
 }
 
 float GetRowAdjustFactor() { return gAdjustFactor; }
@@ -241,14 +244,14 @@ SoloRowEntry GetMenuColorRowByIndex(tl_int32 index) { return SoloGetRowEntry(kSo
 
 ThrowRowEntry GetThrowRowByIndex(tl_int32 index) {
   const ThrowBankMan* bank = ThrowBankMan::GetInstance();
-  if (!bank || index < 0 || index >= bank->GetRowCount()) return {nullptr, -1};
+  if (!bank || index < 0 || index >= bank->GetRowCount()) return {SoloRow(), -1};
   return {bank->GetRowAt(index), bank->GetRowIdAt(index)};
 }
 
 const tl_uint8* ThrowParamRef::Set(tl_int32 newId) {
   id = newId;
   row = ThrowBankMan::FindThrowParamSafe(newId);
-  return row;
+  return row.Get();
 }
 
 MsgText MsgBankLookup(tl_int32 bank, tl_int32 id) {

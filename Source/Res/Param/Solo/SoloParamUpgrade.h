@@ -104,16 +104,17 @@ SoloRowEntry GetMenuColorRowByIndex(tl_int32 index);
 
 // A throw-table row and its id.
 struct ThrowRowEntry {
-  const tl_uint8* row;
+  SoloRow row;
   tl_int32 id;
 };
-// The throw bank's row at a position: {null, -1} without a table or outside the rows.
+// The throw bank's row at a position: {no row, -1} without a table or outside the rows.
 ThrowRowEntry GetThrowRowByIndex(tl_int32 index);
 // The throw bank's row of an id: the all-zero default row while no table is loaded or
 // no throw bank exists, null when the table lacks the id.
 struct ThrowParamRef {
   tl_int32 id = -1;
-  const tl_uint8* row = nullptr;
+  SoloRow row;
+  // The row's bytes (null for no row); read them through row.
   const tl_uint8* Set(tl_int32 newId);
 };
 

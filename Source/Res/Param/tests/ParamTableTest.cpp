@@ -114,7 +114,7 @@ TEST_F(ParamTable, TypeNamesRouteTablesCaseSensitively) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.kind == 16 ? 17 : c.kind, ParamKindOfTypeName(c.type)) << c.type;
     const std::u16string name = u"t" + std::u16string(1, static_cast<char16_t>(u'A' + n++));
-    ParamResCap* t = Load(name.c_str(), Table(c.type, {1}));
+    ParamResCap* t = Load(name.c_str(), Table(c.type, {1}, ThrowBankMan::kRowSize));
     EXPECT_EQ(c.kind, t->GetKind()) << c.type;
   }
   // Kinds 0-11 reach the draw-parameter manager, every other name the solo manager.
@@ -172,8 +172,8 @@ TEST_F(ParamTable, DestructionUndoesTheRoutingWithTheBankSlots) {
 
 TEST_F(ParamTable, BankTablesClearTheirManagersPointerOnlyWhileTheyHoldIt) {
   ParamMan* man = ParamMan::GetInstance();
-  ParamResCap* older = Load(u"ThrowA", Table("THROW_INFO_BANK", {1}));
-  ParamResCap* newer = Load(u"ThrowB", Table("THROW_INFO_BANK", {2}));
+  ParamResCap* older = Load(u"ThrowA", Table("THROW_INFO_BANK", {1}, ThrowBankMan::kRowSize));
+  ParamResCap* newer = Load(u"ThrowB", Table("THROW_INFO_BANK", {2}, ThrowBankMan::kRowSize));
   EXPECT_EQ(newer, ThrowBankMan::GetInstance()->GetTable());
   man->ReleaseParam(older);
   EXPECT_EQ(newer, ThrowBankMan::GetInstance()->GetTable());
@@ -187,32 +187,57 @@ TEST_F(ParamTable, BankTablesClearTheirManagersPointerOnlyWhileTheyHoldIt) {
   EXPECT_EQ(nullptr, AIBankMan::GetInstance()->GetTable());
   // Without its bank manager a table routes nowhere and dies quietly.
   ThrowBankMan::Destroy();
-  man->ReleaseParam(Load(u"ThrowC", Table("THROW_INFO_BANK", {3})));
+  man->ReleaseParam(Load(u"ThrowC", Table("THROW_INFO_BANK", {3}, ThrowBankMan::kRowSize)));
   ASSERT_TRUE(ThrowBankMan::Create());
 }
 
+TEST_F(ParamTable, ThrowTableWhoseRowsAreShorterThanAThrowRowIsNotTaken) {
+  // Without a definition only the rows' starts are checked; the throw bank's readers read
+  // whole 192-byte rows.
+  ParamResCap* shortRows = Load(u"ThrowShort", Table("THROW_INFO_BANK", {1, 2}, 40));
+  ASSERT_NE(nullptr, shortRows->GetData());
+  EXPECT_EQ(nullptr, ThrowBankMan::GetInstance()->GetTable());
+  EXPECT_EQ(kParamUnrouted, shortRows->GetKind());
+  EXPECT_EQ(0u, ThrowBankMan::GetInstance()->FindThrowParam(1).GetSpan() % 192u);
+  // One short row is enough: the last row ends the image.
+  ParamResCap* lastShort = Load(u"ThrowLast", Table("THROW_INFO_BANK", {1, 2}, 150));
+  EXPECT_EQ(nullptr, ThrowBankMan::GetInstance()->GetTable());
+  EXPECT_EQ(kParamUnrouted, lastShort->GetKind());
+  ParamResCap* whole = Load(u"ThrowWhole", Table("THROW_INFO_BANK", {1, 2}, ThrowBankMan::kRowSize));
+  EXPECT_EQ(whole, ThrowBankMan::GetInstance()->GetTable());
+  // Every row handed out says how much of it lies inside the image.
+  for (tl_int32 i = 0; i < 2; ++i) {
+    const SoloRow row = ThrowBankMan::GetInstance()->GetRowAt(i);
+    EXPECT_LE(static_cast<tl_uint32>(ThrowBankMan::kRowSize), row.GetSpan());
+    EXPECT_EQ(row.GetSpan(), ParamGetRowSpan(whole->GetData(), row.Get()));
+    EXPECT_EQ(-1, row.S32(row.GetSpan(), -1));
+  }
+}
+
 TEST_F(ParamTable, TheThrowBankAnswersTheZeroRowUntilATableIsLoaded) {
-  const tl_uint8* zero = ThrowBankMan::GetInstance()->FindThrowParam(42);
-  ASSERT_NE(nullptr, zero);
-  EXPECT_EQ(zero, ThrowBankMan::GetInstance()->FindThrowParam(-1));
-  EXPECT_TRUE(std::all_of(zero, zero + 192, [](tl_uint8 b) { return b == 0; }));
+  const SoloRow zero = ThrowBankMan::GetInstance()->FindThrowParam(42);
+  ASSERT_NE(nullptr, zero.Get());
+  EXPECT_EQ(192u, zero.GetSpan());
+  EXPECT_EQ(zero.Get(), ThrowBankMan::GetInstance()->FindThrowParam(-1).Get());
+  EXPECT_TRUE(std::all_of(zero.Get(), zero.Get() + 192, [](tl_uint8 b) { return b == 0; }));
   EXPECT_EQ(0, ThrowBankMan::GetInstance()->GetRowCount());
   EXPECT_EQ(-1, ThrowBankMan::GetInstance()->GetRowIdAt(0));
 
-  Load(u"ThrowParam", Table("THROW_INFO_BANK", {20, 10}));
+  Load(u"ThrowParam", Table("THROW_INFO_BANK", {20, 10}, ThrowBankMan::kRowSize));
   ThrowBankMan* bank = ThrowBankMan::GetInstance();
-  EXPECT_EQ(nullptr, bank->FindThrowParam(42));
-  EXPECT_EQ(1010u, GetU32(bank->FindThrowParam(10), 0));
-  EXPECT_EQ(1020u, GetU32(ThrowBankMan::FindThrowParamSafe(20), 0));
+  EXPECT_EQ(nullptr, bank->FindThrowParam(42).Get());
+  EXPECT_EQ(1010u, bank->FindThrowParam(10).U32(0, 0));
+  EXPECT_LE(192u, bank->FindThrowParam(10).GetSpan());
+  EXPECT_EQ(1020u, ThrowBankMan::FindThrowParamSafe(20).U32(0, 0));
   EXPECT_EQ(2, bank->GetRowCount());
   EXPECT_EQ(20, bank->GetRowIdAt(0));
   EXPECT_EQ(10, bank->GetRowIdAt(1));
   EXPECT_EQ(-1, bank->GetRowIdAt(bank->GetRowCount()));
-  EXPECT_EQ(nullptr, bank->GetRowAt(2));
-  EXPECT_EQ(1010u, GetU32(bank->GetRowAt(1), 0));
+  EXPECT_EQ(nullptr, bank->GetRowAt(2).Get());
+  EXPECT_EQ(1010u, bank->GetRowAt(1).U32(0, 0));
 
   ThrowBankMan::Destroy();
-  EXPECT_EQ(zero, ThrowBankMan::FindThrowParamSafe(10));
+  EXPECT_EQ(zero.Get(), ThrowBankMan::FindThrowParamSafe(10).Get());
   ASSERT_TRUE(ThrowBankMan::Create());
 }
 

@@ -29,12 +29,13 @@ inline std::uint32_t GetU32(const void* p, std::size_t at) {
 }
 
 // A table of rows {id, 4-byte row holding the id plus 1000}.
-inline Bytes Table(const std::string& type, const std::vector<std::uint32_t>& ids) {
+inline Bytes Table(const std::string& type, const std::vector<std::uint32_t>& ids, std::size_t rowSize = 4) {
   paramgen::ParamTable t;
   t.typeName = type;
   for (std::uint32_t id : ids) {
     paramgen::RowBuilder row;
     row.U32(id + 1000);
+    if (rowSize > 4) row.Pad(rowSize - 4);
     t.rows.push_back({id, "row" + std::to_string(id), row.Get()});
   }
   return paramgen::WriteParamTable(t);

@@ -143,7 +143,11 @@ TEST_F(Binder3OperatorTest, ReadsAtTheEndAndClampsSeeks) {
   EXPECT_EQ("binder", std::string(buffer, 6));
   TLFileOperator* copy = op->Clone();
   ASSERT_NE(nullptr, copy);
-  EXPECT_FALSE(copy->IsOpen());
+  // The copy of an open operator is open at the same position: at the end here.
+  EXPECT_TRUE(copy->IsOpen());
+  EXPECT_EQ(12, copy->Tell());
+  EXPECT_EQ(0, copy->Read(buffer, 64));
+  ASSERT_TRUE(copy->Close());
   ASSERT_TRUE(copy->Open(1));
   EXPECT_EQ("hello binder", ReadWhole(copy, 5));
   TLDelete(copy);
@@ -151,6 +155,29 @@ TEST_F(Binder3OperatorTest, ReadsAtTheEndAndClampsSeeks) {
   EXPECT_EQ(-1, op->Read(buffer, 1));
   EXPECT_EQ(kTLIONotOpen, op->GetLastError());
   TLDelete(op);
+}
+
+TEST_F(Binder3OperatorTest, CloneOfAnOpenOperatorReadsOnFromItsPosition) {
+  const struct {
+    const char16_t* path;
+    std::string bytes;
+    tl_int32 first;  // bytes read before the clone
+  } cases[] = {{u"m:/a/b.txt", "hello binder", 6}, {u"m:/a/zlib.bin", Pattern(100, 1), 37}};
+  for (const auto& c : cases) {
+    TLFileOperator* op = OpenOn(*device_, c.path);
+    ASSERT_NE(nullptr, op);
+    std::string head(static_cast<size_t>(c.first), '\0');
+    ASSERT_EQ(c.first, op->Read(&head[0], c.first));
+    TLFileOperator* copy = op->Clone();
+    ASSERT_NE(nullptr, copy);
+    EXPECT_TRUE(copy->IsOpen());
+    EXPECT_EQ(c.first, copy->Tell());
+    EXPECT_EQ(c.bytes.substr(static_cast<size_t>(c.first)), ReadWhole(copy, 5));
+    // The source reads on by itself.
+    EXPECT_EQ(c.bytes.substr(static_cast<size_t>(c.first)), ReadWhole(op, 7));
+    TLDelete(copy);
+    TLDelete(op);
+  }
 }
 
 TEST_F(Binder3OperatorTest, CompressedEntriesReadWholeAndInPieces) {

@@ -122,6 +122,26 @@ TEST_F(Binder4Fixture, EveryReadableEntryReadsBackThroughItsChain) {
   }
 }
 
+TEST_F(Binder4Fixture, CloneOfAnOpenOperatorReadsOnFromItsPosition) {
+  for (const Content& c : Contents()) {
+    if ((c.flags & gwtools::kBnd4EntryEnciphered) || c.bytes.size() < 3) continue;
+    TLBinder4FileOperator* op = Make(*device_, c.name);
+    ASSERT_NE(nullptr, op);
+    ASSERT_TRUE(op->Open(1));
+    const tl_int32 first = static_cast<tl_int32>(c.bytes.size() / 3);
+    std::string head(static_cast<size_t>(first), '\0');
+    ASSERT_EQ(first, op->Read(&head[0], first));
+    TLFileOperator* copy = op->Clone();
+    ASSERT_NE(nullptr, copy);
+    EXPECT_TRUE(copy->IsOpen());
+    EXPECT_EQ(first, copy->Tell());
+    EXPECT_EQ(c.bytes.substr(static_cast<size_t>(first)), ReadWhole(copy)) << c.bytes.size();
+    EXPECT_EQ(c.bytes.substr(static_cast<size_t>(first)), ReadWhole(op)) << c.bytes.size();
+    TLDelete(copy);
+    TLDelete(op);
+  }
+}
+
 TEST_F(Binder4Fixture, StagesFollowTheFlagsInOrder) {
   TLBinder4FileOperator* op = Make(*device_, u"a\\all.bin");
   ASSERT_TRUE(op->Exists());

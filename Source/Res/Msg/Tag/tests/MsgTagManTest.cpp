@@ -236,6 +236,26 @@ TEST_F(MsgTagTest, TextsAreCutAtTheCapacityAndBufferlessSlotsKeepThePointer) {
   EXPECT_TRUE(Tags().GetTagText(502).IsNull());
 }
 
+TEST_F(MsgTagTest, ReleasingABankEmptiesTheTagTextsThatLieInIt) {
+  ASSERT_TRUE(SetBank(11, Bank({{7, true, "Fang"}})));
+  ASSERT_TRUE(SetBank(12, Bank({{7, true, "Kept"}})));
+  // Two slots without a buffer keep texts of the two banks by pointer.
+  tl_int32 other = -1;
+  for (tl_int32 slot = 0; slot < MsgTagManImp::kSlotCount && other < 0; ++slot) {
+    if (slot != 400 && Tags().GetTagCapacity(slot) == 0 && Tags().GetTagKind(slot) == kMsgTagNone) other = slot;
+  }
+  ASSERT_GE(other, 0);
+  const std::u16string otherMark = u"<?" + std::u16string(Tags().GetTagName(other)) + u"?>";
+  Tags().SetTagText(400, MsgMan::GetInstance()->GetText(11, 7));  // loadHintName
+  Tags().SetTagText(other, MsgMan::GetInstance()->GetText(12, 7));
+  EXPECT_EQ(u"Fang|Kept", Expand((u"<?loadHintName?>|" + otherMark).c_str()));
+  MsgMan::GetInstance()->ReleaseBank(11);
+  EXPECT_EQ(u"|Kept", Expand((u"<?loadHintName?>|" + otherMark).c_str()));
+  EXPECT_EQ(0u, Tags().ResolveTag(u"loadHintName", 12).Length());
+  MsgMan::GetInstance()->ReleaseBank(12);
+  EXPECT_EQ(u"|", Expand((u"<?loadHintName?>|" + otherMark).c_str()));
+}
+
 TEST_F(MsgTagTest, FormattedSettersWriteTheirTexts) {
   Tags().SetTagInt(-1, 56, -1234);  // souls: 9
   EXPECT_EQ(u"-1234", Str(Tags().GetTagText(56)));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,28 @@ TEST_F(SoloUpgrade, RowAccessorsAndTheirNeutralValues) {
   EXPECT_EQ(11, GetRowAdjustedValue(none, 1, stats, sizeof stats));
   put(80, -11);
   EXPECT_EQ(-16, GetRowAdjustedValue(none, 3, stats, sizeof stats));  // toward zero
+
+  // A product outside the 32-bit range, or not a number, converts as the processor does
+  // (0x80000000); the row's byte 237 (3 here) is taken off with the 32-bit wrap.
+  const float factor = GetRowAdjustFactor();
+  const struct {
+    float factor;
+    std::int32_t stat;
+    std::int32_t withRow, without;
+  } outOfRange[] = {
+      {1e10f, 1000, 0x7FFFFFFD, INT32_MIN},
+      {-1e10f, 1000, 0x7FFFFFFD, INT32_MIN},
+      {std::numeric_limits<float>::quiet_NaN(), 5, 0x7FFFFFFD, INT32_MIN},
+      {1e6f, 3000, 0x7FFFFFFD, INT32_MIN},
+      {1e6f, 2, 2000000 - 3, 2000000},
+  };
+  for (const auto& c : outOfRange) {
+    SetRowAdjustFactor(c.factor);
+    put(80, c.stat);
+    EXPECT_EQ(c.withRow, GetRowAdjustedValue(row, 0, stats, sizeof stats)) << c.factor << " " << c.stat;
+    EXPECT_EQ(c.without, GetRowAdjustedValue(none, 2, stats, sizeof stats)) << c.factor << " " << c.stat;
+  }
+  SetRowAdjustFactor(factor);
 }
 
 TEST_F(SoloUpgrade, MoveMenuColourAndThrowReferences) {
@@ -269,9 +292,10 @@ TEST_F(SoloUpgrade, MoveMenuColourAndThrowReferences) {
   ParamResCap* throws = Load(u"ThrowParam", solotest::Table({{3, throwRow}}, 3, "THROW_INFO_BANK"));
   ASSERT_NE(nullptr, throws);
   EXPECT_EQ(3, GetThrowRowByIndex(0).id);
-  EXPECT_EQ(nullptr, GetThrowRowByIndex(1).row);
+  EXPECT_EQ(nullptr, GetThrowRowByIndex(1).row.Get());
   ASSERT_NE(nullptr, t.Set(3));
-  EXPECT_EQ(0xCD, t.row[0]);
+  EXPECT_EQ(0xCD, t.row.U8(0, 0));
+  EXPECT_LE(192u, t.row.GetSpan());
   EXPECT_EQ(nullptr, t.Set(4));
   ParamMan::GetInstance()->ReleaseParam(throws);
   EXPECT_EQ(nullptr, ThrowBankMan::GetInstance()->GetTable());
