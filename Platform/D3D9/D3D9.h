@@ -497,8 +497,14 @@ class IDirect3DDevice9 : public IUnknown9 {
                                               IDirect3DSurface9** out, HANDLE* shared) = 0;
   virtual HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                           IDirect3DVertexDeclaration9** out) = 0;
+  // A shader from its token array, read up to its end token (at most D3D9MaxShaderBytes)
+  // and translated to GLSL; a program the translator refuses is D3DERR_INVALIDCALL.
   virtual HRESULT CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** out) = 0;
   virtual HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** out) = 0;
+  // The same with the program's length in bytes: no byte past it is read, and a program
+  // whose end token does not lie within it is refused.
+  virtual HRESULT CreateVertexShader(const DWORD* function, UINT byteCount, IDirect3DVertexShader9** out) = 0;
+  virtual HRESULT CreatePixelShader(const DWORD* function, UINT byteCount, IDirect3DPixelShader9** out) = 0;
   virtual HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** out) = 0;
 
   // Copies between default-pool surfaces with scaling (point or linear filter).
@@ -596,6 +602,9 @@ struct PALETTEENTRY;
 // The comment token that marks the byte code of the engine's present shaders; the
 // memory device runs the one draw made with both of them in software.
 constexpr DWORD D3D9PresentShaderMarker = D3DMakeFourCC('G', 'W', 'P', 'S');
+// The most bytes of a program that CreateVertexShader and CreatePixelShader read when
+// they are given no length.
+constexpr UINT D3D9MaxShaderBytes = 4u << 20;
 // A comment token of `words` words.
 constexpr DWORD D3DSHADER_COMMENT(DWORD words) { return 0xFFFEu | words << 16; }
 constexpr DWORD D3DPS_VERSION(DWORD major, DWORD minor) { return 0xFFFF0000u | major << 8 | minor; }
