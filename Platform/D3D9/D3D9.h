@@ -610,10 +610,12 @@ constexpr DWORD D3DSHADER_COMMENT(DWORD words) { return 0xFFFEu | words << 16; }
 constexpr DWORD D3DPS_VERSION(DWORD major, DWORD minor) { return 0xFFFF0000u | major << 8 | minor; }
 constexpr DWORD D3DSHADER_END = 0x0000FFFFu;
 
-// No HLSL compiler exists here: a known profile ("vs_1_1", "ps_2_0", ...; vs_2_a,
-// ps_2_a, vs_2_sw, ps_2_sw, vs_3_0, ps_3_0) gives a token blob of the profile's version
-// token and the end token, with an empty error buffer; an empty or unknown profile,
-// no source or no entry point fails with D3DXERR_INVALIDDATA and an error text.
+// HLSL through MojoShader's compiler for a known profile ("vs_1_1", "ps_2_0", ...;
+// vs_2_a, ps_2_a, vs_2_sw, ps_2_sw, vs_3_0, ps_3_0): its assembly becomes the byte code,
+// with an empty error buffer. Where the compiler reports errors, or checks the source
+// but makes no code (as the one here does), the call fails with D3DXERR_INVALIDDATA and
+// the compiler's text; so does an empty or unknown profile, no source or no entry
+// point. It never gives a program that does nothing.
 HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defines, ID3DXInclude* include,
                           const char* function, const char* profile, DWORD flags, ID3DXBuffer** shader,
                           ID3DXBuffer** errors, ID3DXConstantTable** constants);

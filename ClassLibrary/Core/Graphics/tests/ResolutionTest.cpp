@@ -89,10 +89,12 @@ TEST_F(ResolutionFixture, ShadersCompileByProfileAndCheckTheirByteCode) {
   ASSERT_TRUE(device_->Create(BaseParam()));
   TLVertexShader* vs = factory_->CreateVertexShader(device_);
   TLPixelShader* ps = factory_->CreatePixelShader(device_);
+  // The HLSL compiler here checks sources but makes no code: every compile fails and
+  // leaves no shader, never one that does nothing.
   for (tl_uint32 index = 0; index < 7; ++index) {
-    const bool vertexProfile = index == 0 || index >= 4;
-    EXPECT_EQ(vertexProfile, vs->Compile("float4 main() : POSITION { return 0; }", "main", index)) << index;
-    EXPECT_TRUE(ps->Compile("float4 main() : COLOR { return 0; }", "main", index)) << index;
+    EXPECT_FALSE(vs->Compile("float4 main() : POSITION { return 0; }", "main", index)) << index;
+    EXPECT_FALSE(ps->Compile("float4 main() : COLOR { return 0; }", "main", index)) << index;
+    EXPECT_FALSE(ps->IsValid());
   }
   EXPECT_FALSE(ps->Compile("float4 main() : COLOR { return 0; }", "", 0)) << "no entry point";
 
