@@ -197,3 +197,227 @@ TEST(D3DXCompileShader, FailsWithTheCompilersTextNeverWithAnEmptyProgram) {
 }
 
 }  // namespace d3d9_gl_test
+
+#include <cmath>
+
+#include "Platform/D3D9/D3D9Image.h"
+
+namespace d3d9_gl_test {
+
+// A texel as the sampler returns it, channels 0..1 in the order r, g, b, a.
+struct Texel {
+  float c[4];
+};
+
+std::uint16_t ToHalf(float f) {
+  if (f == 0.0f) return 0;
+  std::uint32_t bits;
+  std::memcpy(&bits, &f, 4);
+  const std::uint32_t sign = (bits >> 16) & 0x8000u;
+  const int exponent = static_cast<int>((bits >> 23) & 0xFF) - 127 + 15;
+  std::uint32_t mantissa = bits & 0x7FFFFFu;
+  // Round to nearest, ties to even, on the 13 dropped bits.
+  std::uint32_t half = sign | static_cast<std::uint32_t>(exponent) << 10 | mantissa >> 13;
+  const std::uint32_t rest = mantissa & 0x1FFFu;
+  if (rest > 0x1000u || (rest == 0x1000u && (half & 1))) ++half;
+  return static_cast<std::uint16_t>(half);
+}
+
+float FromHalf(std::uint16_t h) {
+  if ((h & 0x7FFF) == 0) return 0.0f;
+  const int exponent = (h >> 10) & 0x1F;
+  const float mantissa = 1.0f + static_cast<float>(h & 0x3FF) / 1024.0f;
+  return std::ldexp(mantissa, exponent - 15) * ((h & 0x8000) ? -1.0f : 1.0f);
+}
+
+// An 8x8 texture of the format in Direct3D's layout with the texels it holds.
+struct TextureImage {
+  std::vector<unsigned char> bytes;
+  std::vector<Texel> texels;  // row after row
+};
+
+TextureImage MakeImage(D3DFORMAT format) {
+  constexpr int kSide = 8;
+  TextureImage out;
+  auto rgba = [](int x, int y, int c) { return static_cast<unsigned>((x * 37 + y * 91 + c * 71 + 13) & 0xFF); };
+  if (format == D3DFMT_DXT1 || format == D3DFMT_DXT3 || format == D3DFMT_DXT5) {
+    for (int by = 0; by < 2; ++by) {
+      for (int bx = 0; bx < 2; ++bx) {
+        const int seed = by * 2 + bx;
+        unsigned char block[16] = {};
+        size_t n = 0;
+        if (format == D3DFMT_DXT3) {
+          for (int i = 0; i < 8; ++i) block[n++] = static_cast<unsigned char>(0x1F * (i + seed) + 0x30);
+        } else if (format == D3DFMT_DXT5) {
+          block[n++] = static_cast<unsigned char>(200 + seed * 10);
+          block[n++] = static_cast<unsigned char>(20 + seed * 30);
+          const std::uint64_t indices = 0x0123456789ABCDEFull * static_cast<std::uint64_t>(seed + 1);
+          for (int i = 0; i < 6; ++i) block[n++] = static_cast<unsigned char>(indices >> (8 * i));
+        }
+        const std::uint16_t c0 = static_cast<std::uint16_t>(0xF800u + 0x041Fu * static_cast<unsigned>(seed));
+        const std::uint16_t c1 = static_cast<std::uint16_t>(0x0400u + 0x0011u * static_cast<unsigned>(seed));
+        std::memcpy(block + n, &c0, 2);
+        std::memcpy(block + n + 2, &c1, 2);
+        const std::uint32_t indices = 0x1B6CE4E4u ^ (0x55555555u * static_cast<std::uint32_t>(seed & 1));
+        std::memcpy(block + n + 4, &indices, 4);
+        out.bytes.insert(out.bytes.end(), block, block + n + 8);
+      }
+    }
+    // The layer's own decoder is the reference.
+    d3d9img::Image image;
+    image.format = format;
+    image.width = image.height = kSide;
+    image.faces = image.levels = 1;
+    image.data.push_back(out.bytes);
+    EXPECT_TRUE(d3d9img::ConvertTo(&image, D3DFMT_A8R8G8B8));
+    const auto& argb = image.Level(0, 0);
+    for (int i = 0; i < kSide * kSide; ++i) {
+      const unsigned char* p = &argb[static_cast<size_t>(i) * 4];
+      out.texels.push_back({{p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f, p[3] / 255.0f}});
+    }
+    return out;
+  }
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const unsigned r = rgba(x, y, 0), g = rgba(x, y, 1), b = rgba(x, y, 2), a = rgba(x, y, 3);
+      Texel t = {{r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}};
+      unsigned char px[8] = {};
+      size_t n = 0;
+      switch (format) {
+        case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8:
+          px[0] = static_cast<unsigned char>(b);
+          px[1] = static_cast<unsigned char>(g);
+          px[2] = static_cast<unsigned char>(r);
+          px[3] = static_cast<unsigned char>(a);
+          n = 4;
+          if (format == D3DFMT_X8R8G8B8) t.c[3] = 1;
+          break;
+        case D3DFMT_R5G6B5: {
+          const unsigned v = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+          px[0] = static_cast<unsigned char>(v);
+          px[1] = static_cast<unsigned char>(v >> 8);
+          n = 2;
+          t = {{(r >> 3) / 31.0f, (g >> 2) / 63.0f, (b >> 3) / 31.0f, 1}};
+          break;
+        }
+        case D3DFMT_A8:
+          px[0] = static_cast<unsigned char>(a);
+          n = 1;
+          t = {{0, 0, 0, a / 255.0f}};
+          break;
+        case D3DFMT_L8:
+          px[0] = static_cast<unsigned char>(r);
+          n = 1;
+          t = {{r / 255.0f, r / 255.0f, r / 255.0f, 1}};
+          break;
+        case D3DFMT_R32F: {
+          const float v = r / 255.0f;
+          std::memcpy(px, &v, 4);
+          n = 4;
+          t = {{v, 1, 1, 1}};
+          break;
+        }
+        case D3DFMT_A16B16G16R16F:
+          for (int c = 0; c < 4; ++c) {
+            const std::uint16_t h = ToHalf(t.c[c]);
+            std::memcpy(px + 2 * c, &h, 2);
+            t.c[c] = FromHalf(h);
+          }
+          n = 8;
+          break;
+        default: ADD_FAILURE() << "no test image for format " << format;
+      }
+      out.bytes.insert(out.bytes.end(), px, px + n);
+      out.texels.push_back(t);
+    }
+  }
+  return out;
+}
+
+// Direct3D's sampling of the 8x8 image at (u, v).
+Texel Sample(const std::vector<Texel>& texels, double u, double v, bool linear, bool wrap) {
+  auto at = [&](long x, long y) {
+    if (wrap) {
+      x = ((x % 8) + 8) % 8;
+      y = ((y % 8) + 8) % 8;
+    } else {
+      x = std::clamp(x, 0L, 7L);
+      y = std::clamp(y, 0L, 7L);
+    }
+    return texels[static_cast<size_t>(y * 8 + x)];
+  };
+  if (!linear) return at(static_cast<long>(std::floor(u * 8)), static_cast<long>(std::floor(v * 8)));
+  const double tu = u * 8 - 0.5, tv = v * 8 - 0.5;
+  const long x0 = static_cast<long>(std::floor(tu)), y0 = static_cast<long>(std::floor(tv));
+  const double fx = tu - x0, fy = tv - y0;
+  Texel out;
+  for (int c = 0; c < 4; ++c) {
+    const double top = at(x0, y0).c[c] * (1 - fx) + at(x0 + 1, y0).c[c] * fx;
+    const double bottom = at(x0, y0 + 1).c[c] * (1 - fx) + at(x0 + 1, y0 + 1).c[c] * fx;
+    out.c[c] = static_cast<float>(top * (1 - fy) + bottom * fy);
+  }
+  return out;
+}
+
+TEST(D3D9GlDevice, TexturedQuadsMatchTheCpuReferenceForEachFormatFilterAndAddress) {
+  GlDevice f(16, 16);
+  GW_REQUIRE_GL(f);
+  QuadSetup q(f.device, gwtest::kTexturePixelShader);
+  f.device->SetRenderState(D3DRS_ZENABLE, 0);
+  const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A8,
+                               D3DFMT_L8,       D3DFMT_DXT1,     D3DFMT_DXT3,   D3DFMT_DXT5,
+                               D3DFMT_A16B16G16R16F, D3DFMT_R32F};
+  for (D3DFORMAT format : formats) {
+    const TextureImage image = MakeImage(format);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(S_OK, f.device->CreateTexture(8, 8, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr));
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(S_OK, texture->LockRect(0, &locked, nullptr, 0));
+    std::memcpy(locked.pBits, image.bytes.data(), image.bytes.size());
+    texture->UnlockRect(0);
+    f.device->SetTexture(0, texture);
+    const bool dxt = format == D3DFMT_DXT1 || format == D3DFMT_DXT3 || format == D3DFMT_DXT5;
+    for (bool linear : {false, true}) {
+      for (bool wrap : {true, false}) {
+        const DWORD filter = linear ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+        const DWORD address = wrap ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+        f.device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+        f.device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+        f.device->SetSamplerState(0, D3DSAMP_ADDRESSU, address);
+        f.device->SetSamplerState(0, D3DSAMP_ADDRESSV, address);
+        ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0));
+        ASSERT_EQ(S_OK, f.device->BeginScene());
+        // Texture coordinates run from -0.5 to 1.5 (plus a 32nd, off the texel edges).
+        const float u0 = -0.5f + 1.0f / 32, u1 = u0 + 2;
+        gwtest::DrawQuad(f.device, 16, 16, 0, 0, 16, 16, 0, u0, u0, u1, u1);
+        ASSERT_EQ(S_OK, f.device->EndScene());
+        std::vector<unsigned char> bytes;
+        int pitch = 0;
+        ASSERT_TRUE(D3D9LocalPixels(f.BackBuffer(), &bytes, &pitch));
+        const int tolerance = dxt ? 2 : 1;
+        int bad = 0;
+        for (int y = 0; y < 16 && bad < 3; ++y) {
+          for (int x = 0; x < 16 && bad < 3; ++x) {
+            const Texel want = Sample(image.texels, u0 + 2.0 * x / 16, u0 + 2.0 * y / 16, linear, wrap);
+            const unsigned char* p = &bytes[static_cast<size_t>(y * pitch + x * 4)];
+            const int got[4] = {p[2], p[1], p[0], p[3]};
+            for (int c = 0; c < 4; ++c) {
+              const int expect = static_cast<int>(std::lround(std::clamp(want.c[c], 0.0f, 1.0f) * 255));
+              if (std::abs(got[c] - expect) > tolerance) {
+                ++bad;
+                ADD_FAILURE() << "format " << format << (linear ? " linear" : " point") << (wrap ? " wrap" : " clamp")
+                              << " pixel " << x << "," << y << " channel " << c << ": " << got[c] << " not "
+                              << expect;
+                break;
+              }
+            }
+          }
+        }
+      }
+    }
+    f.device->SetTexture(0, nullptr);
+    texture->Release();
+  }
+}
+
+}  // namespace d3d9_gl_test
