@@ -421,3 +421,220 @@ TEST(D3D9GlDevice, TexturedQuadsMatchTheCpuReferenceForEachFormatFilterAndAddres
 }
 
 }  // namespace d3d9_gl_test
+
+namespace d3d9_gl_test {
+
+// One state combination drawn over a known target: the colour, depth and stencil the
+// target holds after it.
+struct StateCase {
+  const char* name;
+  std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> states;
+  DWORD source;
+  float z;
+  std::uint32_t colour;     // expected
+  std::uint32_t depthStencil;  // expected D24S8 word
+};
+
+TEST(D3D9GlDevice, BlendAlphaTestDepthAndStencilMatchTheCpuReference) {
+  GlDevice f(4, 4);
+  GW_REQUIRE_GL(f);
+  QuadSetup q(f.device, gwtest::kConstantPixelShader);
+  constexpr DWORD kTarget = 0x80406080u;
+  auto blend = [](DWORD s, DWORD d, auto&& mix) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const double sc = ((s >> shift) & 0xFF) / 255.0, dc = ((d >> shift) & 0xFF) / 255.0;
+      const double sa = (s >> 24) / 255.0;
+      const double v = std::clamp(mix(sc, dc, sa, shift == 24), 0.0, 1.0);
+      out |= static_cast<std::uint32_t>(std::lround(v * 255)) << shift;
+    }
+    return out;
+  };
+  const std::uint32_t half = (static_cast<std::uint32_t>(std::lround(0.5 * 0xFFFFFF)) << 8) | 1u;
+  const std::uint32_t quarter = (static_cast<std::uint32_t>(std::lround(0.25 * 0xFFFFFF)) << 8) | 1u;
+  const StateCase cases[] = {
+      {"opaque", {}, 0x40C02010u, 0.25f, 0x40C02010u, quarter},
+      {"alpha blend",
+       {{D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA}, {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}},
+       0x40FF0020u, 0.25f,
+       blend(0x40FF0020u, kTarget, [](double s, double d, double a, bool) { return s * a + d * (1 - a); }), quarter},
+      {"additive",
+       {{D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, D3DBLEND_ONE}, {D3DRS_DESTBLEND, D3DBLEND_ONE}},
+       0x90C01010u, 0.25f, blend(0x90C01010u, kTarget, [](double s, double d, double, bool) { return s + d; }),
+       quarter},
+      {"reverse subtract",
+       {{D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, D3DBLEND_ONE}, {D3DRS_DESTBLEND, D3DBLEND_ONE},
+        {D3DRS_BLENDOP, D3DBLENDOP_REVSUBTRACT}},
+       0x10203040u, 0.25f, blend(0x10203040u, kTarget, [](double s, double d, double, bool) { return d - s; }),
+       quarter},
+      {"max", {{D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_BLENDOP, D3DBLENDOP_MAX}}, 0x10FF3090u, 0.25f,
+       blend(0x10FF3090u, kTarget, [](double s, double d, double, bool) { return std::max(s, d); }), quarter},
+      {"blend factor",
+       {{D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, D3DBLEND_BLENDFACTOR},
+        {D3DRS_DESTBLEND, D3DBLEND_INVBLENDFACTOR}, {D3DRS_BLENDFACTOR, 0x00000000u}},
+       0xFFFFFFFFu, 0.25f, kTarget, quarter},
+      {"separate alpha",
+       {{D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, D3DBLEND_ZERO}, {D3DRS_DESTBLEND, D3DBLEND_ONE},
+        {D3DRS_SEPARATEALPHABLENDENABLE, 1}, {D3DRS_SRCBLENDALPHA, D3DBLEND_ONE},
+        {D3DRS_DESTBLENDALPHA, D3DBLEND_ZERO}},
+       0x33FFFFFFu, 0.25f, (kTarget & 0x00FFFFFFu) | 0x33000000u, quarter},
+      {"alpha test fails",
+       {{D3DRS_ALPHATESTENABLE, 1}, {D3DRS_ALPHAFUNC, D3DCMP_GREATER}, {D3DRS_ALPHAREF, 0x80}}, 0x40FFFFFFu, 0.25f,
+       kTarget, half},
+      {"alpha test passes",
+       {{D3DRS_ALPHATESTENABLE, 1}, {D3DRS_ALPHAFUNC, D3DCMP_GREATER}, {D3DRS_ALPHAREF, 0x80}}, 0xC0FFFFFFu, 0.25f,
+       0xC0FFFFFFu, quarter},
+      {"alpha test equal", {{D3DRS_ALPHATESTENABLE, 1}, {D3DRS_ALPHAFUNC, D3DCMP_EQUAL}, {D3DRS_ALPHAREF, 0x40}},
+       0x40102030u, 0.25f, 0x40102030u, quarter},
+      {"depth fails", {}, 0xFF00FF00u, 0.75f, kTarget, half},
+      {"depth passes, no write", {{D3DRS_ZWRITEENABLE, 0}}, 0xFF00FF00u, 0.25f, 0xFF00FF00u, half},
+      {"depth greater", {{D3DRS_ZFUNC, D3DCMP_GREATER}}, 0xFF00FF00u, 0.75f, 0xFF00FF00u,
+       (static_cast<std::uint32_t>(std::lround(0.75 * 0xFFFFFF)) << 8) | 1u},
+      {"stencil equal passes",
+       {{D3DRS_STENCILENABLE, 1}, {D3DRS_STENCILFUNC, D3DCMP_EQUAL}, {D3DRS_STENCILREF, 1},
+        {D3DRS_STENCILPASS, D3DSTENCILOP_INCRSAT}},
+       0xFF0000FFu, 0.25f, 0xFF0000FFu, quarter + 1},
+      {"stencil equal fails",
+       {{D3DRS_STENCILENABLE, 1}, {D3DRS_STENCILFUNC, D3DCMP_EQUAL}, {D3DRS_STENCILREF, 2},
+        {D3DRS_STENCILFAIL, D3DSTENCILOP_REPLACE}},
+       0xFF0000FFu, 0.25f, kTarget, half + 1},
+      {"stencil z-fail op",
+       {{D3DRS_STENCILENABLE, 1}, {D3DRS_STENCILFUNC, D3DCMP_ALWAYS}, {D3DRS_STENCILZFAIL, D3DSTENCILOP_ZERO}},
+       0xFF0000FFu, 0.75f, kTarget, half - 1},
+      {"colour write red only", {{D3DRS_COLORWRITEENABLE, 1u << 0 | 0}}, 0xFFFFFFFFu, 0.25f,
+       (kTarget & 0xFF00FFFFu) | 0x00FF0000u, quarter},
+  };
+  // D3DCOLORWRITEENABLE_RED is bit 0: red sits in bits 16..23 of the pixel.
+  IDirect3DSurface9* depth = nullptr;
+  ASSERT_EQ(S_OK, f.device->GetDepthStencilSurface(&depth));
+  for (const StateCase& c : cases) {
+    for (const auto& s : c.states) f.device->SetRenderState(s.first, s.second);
+    ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kTarget,
+                                    0.5f, 1));
+    ASSERT_EQ(S_OK, f.device->BeginScene());
+    q.Colour(c.source);
+    gwtest::DrawQuad(f.device, 4, 4, 0, 0, 4, 4, c.z);
+    ASSERT_EQ(S_OK, f.device->EndScene());
+    const std::uint32_t got = Pixel32(f.BackBuffer(), 1, 2);
+    for (int shift = 0; shift < 32; shift += 8) {
+      const int a = static_cast<int>((got >> shift) & 0xFF), b = static_cast<int>((c.colour >> shift) & 0xFF);
+      EXPECT_LE(std::abs(a - b), 1) << c.name << std::hex << ": 0x" << got << " not 0x" << c.colour;
+    }
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(D3D9LocalPixels(depth, &bytes, nullptr));
+    std::uint32_t ds;
+    std::memcpy(&ds, &bytes[static_cast<size_t>(2 * 4 + 1) * 4], 4);
+    EXPECT_EQ(ds & 0xFF, c.depthStencil & 0xFF) << c.name << ": stencil";
+    EXPECT_LE(std::abs(static_cast<int>(ds >> 8) - static_cast<int>(c.depthStencil >> 8)), 1) << c.name << ": depth";
+    // Back to the defaults for the next case.
+    for (const auto& s : c.states) {
+      DWORD def = 0;
+      switch (s.first) {
+        case D3DRS_SRCBLEND: case D3DRS_SRCBLENDALPHA: def = D3DBLEND_ONE; break;
+        case D3DRS_DESTBLEND: case D3DRS_DESTBLENDALPHA: def = D3DBLEND_ZERO; break;
+        case D3DRS_BLENDOP: def = D3DBLENDOP_ADD; break;
+        case D3DRS_BLENDFACTOR: def = 0xFFFFFFFFu; break;
+        case D3DRS_ALPHAFUNC: case D3DRS_STENCILFUNC: def = D3DCMP_ALWAYS; break;
+        case D3DRS_ZFUNC: def = D3DCMP_LESSEQUAL; break;
+        case D3DRS_ZWRITEENABLE: def = 1; break;
+        case D3DRS_STENCILPASS: case D3DRS_STENCILFAIL: case D3DRS_STENCILZFAIL: def = D3DSTENCILOP_KEEP; break;
+        case D3DRS_COLORWRITEENABLE: def = 0xF; break;
+        default: def = 0;
+      }
+      f.device->SetRenderState(s.first, def);
+    }
+  }
+  depth->Release();
+}
+
+TEST(D3D9GlDevice, RenderToTextureCubeFacesAndStretchRect) {
+  GlDevice f(8, 8);
+  GW_REQUIRE_GL(f);
+  f.device->SetRenderState(D3DRS_ZENABLE, 0);
+  // Draw into a texture's level, then sample it onto the back buffer.
+  IDirect3DTexture9* target = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                          nullptr));
+  IDirect3DSurface9* level = nullptr;
+  ASSERT_EQ(S_OK, target->GetSurfaceLevel(0, &level));
+  IDirect3DSurface9* bb = f.BackBuffer();
+  {
+    QuadSetup q(f.device, gwtest::kConstantPixelShader);
+    ASSERT_EQ(S_OK, f.device->SetRenderTarget(0, level));
+    ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1, 0));
+    ASSERT_EQ(S_OK, f.device->BeginScene());
+    q.Colour(0xFFFF0000u);
+    gwtest::DrawQuad(f.device, 4, 4, 0, 0, 2, 4, 0);
+    ASSERT_EQ(S_OK, f.device->EndScene());
+    ASSERT_EQ(S_OK, f.device->SetRenderTarget(0, bb));
+  }
+  {
+    QuadSetup q(f.device, gwtest::kTexturePixelShader);
+    f.device->SetTexture(0, target);
+    ASSERT_EQ(S_OK, f.device->BeginScene());
+    gwtest::DrawQuad(f.device, 8, 8, 0, 0, 8, 8, 0, 1.0f / 16, 1.0f / 16, 1 + 1.0f / 16, 1 + 1.0f / 16);
+    ASSERT_EQ(S_OK, f.device->EndScene());
+    f.device->SetTexture(0, nullptr);
+  }
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(bb, "gl_rtt", [](UINT x, UINT) { return x < 4 ? 0xFFFF0000u : 0xFF0000FFu; }));
+
+  // A cube texture face by face: each face one colour, sampled along its axis.
+  IDirect3DCubeTexture9* cube = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateCubeTexture(4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr));
+  const std::uint32_t faceColours[6] = {0xFF100000u, 0xFF200000u, 0xFF003000u, 0xFF004000u, 0xFF000050u, 0xFF000060u};
+  for (UINT face = 0; face < 6; ++face) {
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(S_OK, cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0));
+    for (int i = 0; i < 16; ++i) std::memcpy(static_cast<char*>(locked.pBits) + 4 * i, &faceColours[face], 4);
+    cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
+  }
+  {
+    QuadSetup q(f.device, "ps_3_0\ndcl_cube s0\nmov r1, c1\ntexld r0, r1, s0\nmov oC0, r0\n");
+    f.device->SetTexture(0, cube);
+    const float axes[6][4] = {{1, 0, 0, 0}, {-1, 0, 0, 0}, {0, 1, 0, 0}, {0, -1, 0, 0}, {0, 0, 1, 0}, {0, 0, -1, 0}};
+    for (int face = 0; face < 6; ++face) {
+      f.device->SetPixelShaderConstantF(1, axes[face], 1);
+      ASSERT_EQ(S_OK, f.device->BeginScene());
+      gwtest::DrawQuad(f.device, 8, 8, 0, 0, 8, 8, 0);
+      ASSERT_EQ(S_OK, f.device->EndScene());
+      EXPECT_EQ(Pixel32(bb, 3, 3), faceColours[face]) << "face " << face;
+    }
+    f.device->SetTexture(0, nullptr);
+  }
+  cube->Release();
+
+  // StretchRect from the drawn texture level: point doubles pixels, linear blends the edge.
+  IDirect3DSurface9* wide = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &wide, nullptr));
+  ASSERT_EQ(S_OK, f.device->StretchRect(level, nullptr, wide, nullptr, D3DTEXF_POINT));
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(wide, "gl_stretch_point", [](UINT x, UINT) {
+    return x < 4 ? 0xFFFF0000u : 0xFF0000FFu;
+  }));
+  ASSERT_EQ(S_OK, f.device->StretchRect(level, nullptr, wide, nullptr, D3DTEXF_LINEAR));
+  // Pixel 4 samples source x 1.75: a quarter of red (x 1) and three quarters of blue (x 2).
+  EXPECT_EQ(Pixel32(wide, 4, 0), 0xFF4000BFu);
+  EXPECT_EQ(Pixel32(wide, 0, 0), 0xFFFF0000u);
+  // Read back through a lock of the lockable target after drawing into it in GL.
+  {
+    QuadSetup q(f.device, gwtest::kConstantPixelShader);
+    ASSERT_EQ(S_OK, f.device->SetRenderTarget(0, wide));
+    ASSERT_EQ(S_OK, f.device->BeginScene());
+    q.Colour(0xFF00FF00u);
+    gwtest::DrawQuad(f.device, 8, 8, 0, 0, 8, 1, 0);
+    ASSERT_EQ(S_OK, f.device->EndScene());
+    ASSERT_EQ(S_OK, f.device->SetRenderTarget(0, bb));
+  }
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(S_OK, wide->LockRect(&locked, nullptr, D3DLOCK_READONLY));
+  std::uint32_t first, second;
+  std::memcpy(&first, locked.pBits, 4);
+  std::memcpy(&second, static_cast<char*>(locked.pBits) + locked.Pitch, 4);
+  wide->UnlockRect();
+  EXPECT_EQ(first, 0xFF00FF00u);
+  EXPECT_EQ(second, 0xFFFF0000u);
+  wide->Release();
+  level->Release();
+  target->Release();
+}
+
+}  // namespace d3d9_gl_test
