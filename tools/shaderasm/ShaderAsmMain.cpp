@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
     }
     out << "extern const unsigned int " << name << "[] = {";
     for (size_t t = 0; t < tokens.size(); ++t) {
-      char word[16];
-      std::snprintf(word, sizeof word, "%s0x%08Xu", t % 6 ? ", " : "\n    ", tokens[t]);
+      char word[32];
+      std::snprintf(word, sizeof word, "%s0x%08Xu", t == 0 ? "\n    " : t % 6 ? ", " : ",\n    ", tokens[t]);
       out << word;
     }
     out << "};\nextern const unsigned int " << name << "_bytes = " << tokens.size() * 4 << ";\n";

@@ -301,4 +301,27 @@ TEST_F(ResolutionFixture, WindowedShaderPresentAppliesTheGammaLineAndRestoresSta
   vs->ReleaseReference();
 }
 
+// The same present drawn by the assembled shaders on an OpenGL device.
+TEST_F(ResolutionFixture, ShaderPresentRunsItsShadersOnGl) {
+  D3D9LocalSetRenderer(D3D9LocalRenderer::kOpenGl);
+  TLDrawDeviceParam p = BaseParam();
+  p.shaderPresent = 1;
+  const bool created = device_->Create(p);
+  D3D9LocalClearRendererSetting();
+  ASSERT_TRUE(created);
+  if (!D3D9LocalUsesGl(D3D())) GTEST_SKIP() << "no OpenGL context can be made: " << D3D9LocalGlUnavailableReason();
+  PaintImage(0xFF102030u, 0xFFC08040u);
+  tl_uint16 ramp[768];
+  BuildIdentityGammaRamp(ramp);
+  for (int i = 0; i < 256; ++i) {
+    ramp[i] = static_cast<tl_uint16>((255 - i) * 256);
+    ramp[512 + i] = static_cast<tl_uint16>(i / 2 * 256);
+  }
+  device_->SetGammaRamp(ramp);
+  ASSERT_EQ(S_OK, device_->PresentNow());
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(BackBuffer(), "gl_gamma", [](UINT x, UINT) {
+    return x < 640 ? 0xFFEF2018u : 0xFF3F8020u;
+  }));
+}
+
 }  // namespace resolution_test
