@@ -624,6 +624,10 @@ void Device::ShowBackBuffer(HWND window, const RECT* sourceRect, const RECT* des
   if (d.Format == D3DFMT_A8R8G8B8) format = SDL_PIXELFORMAT_ARGB8888;
   else if (d.Format == D3DFMT_X8R8G8B8) format = SDL_PIXELFORMAT_RGB888;
   else return;
+  // The window's pixels are written by SDL itself (no GL renderer of its own behind the
+  // window surface, which shows nothing on some X servers, Xvfb among them); the
+  // environment's SDL_FRAMEBUFFER_ACCELERATION still decides where it is set.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   SDL_Surface* target = SDL_GetWindowSurface(sdl);
   if (!target) return;
   SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(backBuffer_->Bytes(), static_cast<int>(d.Width),
