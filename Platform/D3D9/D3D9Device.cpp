@@ -518,7 +518,8 @@ HRESULT Device::MakeSwapChain(D3DPRESENT_PARAMETERS* p) {
     if (q.BackBufferHeight == 0) q.BackBufferHeight = static_cast<UINT>(client.bottom - client.top);
   }
   if (q.Windowed && q.BackBufferFormat == D3DFMT_UNKNOWN) q.BackBufferFormat = D3DFMT_X8R8G8B8;
-  if (q.BackBufferWidth == 0 || q.BackBufferHeight == 0 || LayoutOf(q.BackBufferFormat).bytesPerPixel == 0 ||
+  if (q.BackBufferWidth == 0 || q.BackBufferHeight == 0 || q.BackBufferWidth > kMaxSurfaceSide ||
+      q.BackBufferHeight > kMaxSurfaceSide || LayoutOf(q.BackBufferFormat).bytesPerPixel == 0 ||
       IsDepthFormat(q.BackBufferFormat)) {
     return D3DERR_INVALIDCALL;
   }
@@ -906,7 +907,7 @@ HRESULT Device::GetPixelShader(IDirect3DPixelShader9** out) {
 namespace {
 
 bool ValidTextureRequest(UINT w, UINT h, DWORD usage, D3DFORMAT format, D3DPOOL pool) {
-  if (w == 0 || h == 0 || (LayoutOf(format).bytesPerPixel == 0 && LayoutOf(format).blockBytes == 0)) return false;
+  if (w == 0 || h == 0 || w > kMaxSurfaceSide || h > kMaxSurfaceSide || (LayoutOf(format).bytesPerPixel == 0 && LayoutOf(format).blockBytes == 0)) return false;
   if (pool > D3DPOOL_SCRATCH) return false;
   if ((usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_DYNAMIC)) && pool != D3DPOOL_DEFAULT) {
     return false;
@@ -941,7 +942,7 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
                                    HANDLE*) {
   Guard g(this);
   Log("CreateVertexBuffer(%u,%u,%u,%u)", length, usage, fvf, pool);
-  if (!out || length == 0) return D3DERR_INVALIDCALL;
+  if (!out || length == 0 || length > kMaxBufferBytes) return D3DERR_INVALIDCALL;
   *out = new VertexBuffer(this, length, usage, pool);
   return S_OK;
 }
@@ -950,7 +951,7 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
                                   IDirect3DIndexBuffer9** out, HANDLE*) {
   Guard g(this);
   Log("CreateIndexBuffer(%u,%u,%u,%u)", length, usage, format, pool);
-  if (!out || length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32)) return D3DERR_INVALIDCALL;
+  if (!out || length == 0 || length > kMaxBufferBytes || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32)) return D3DERR_INVALIDCALL;
   *out = new IndexBuffer(this, length, usage, format, pool);
   return S_OK;
 }
@@ -959,7 +960,8 @@ HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3
                                    DWORD quality, BOOL lockable, IDirect3DSurface9** out, HANDLE*) {
   Guard g(this);
   Log("CreateRenderTarget(%u,%u,%u,%u,%u,%d)", width, height, format, multiSample, quality, lockable);
-  if (!out || width == 0 || height == 0 || LayoutOf(format).bytesPerPixel == 0 || IsDepthFormat(format)) {
+  if (!out || width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide ||
+      LayoutOf(format).bytesPerPixel == 0 || IsDepthFormat(format)) {
     return D3DERR_INVALIDCALL;
   }
   const D3DSURFACE_DESC d = {format, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, multiSample,
@@ -973,7 +975,10 @@ HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT for
                                           IDirect3DSurface9** out, HANDLE*) {
   Guard g(this);
   Log("CreateDepthStencilSurface(%u,%u,%u,%u,%u,%d)", width, height, format, multiSample, quality, discard);
-  if (!out || width == 0 || height == 0 || !IsDepthFormat(format)) return D3DERR_INVALIDCALL;
+  if (!out || width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide ||
+      !IsDepthFormat(format)) {
+    return D3DERR_INVALIDCALL;
+  }
   const D3DSURFACE_DESC d = {format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, multiSample,
                              quality, width, height};
   *out = new Surface(this, nullptr, d, false);
@@ -984,7 +989,8 @@ HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT f
                                             IDirect3DSurface9** out, HANDLE*) {
   Guard g(this);
   Log("CreateOffscreenPlainSurface(%u,%u,%u,%u)", width, height, format, pool);
-  if (!out || width == 0 || height == 0 || pool == D3DPOOL_MANAGED || IsDepthFormat(format) ||
+  if (!out || width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide ||
+      pool == D3DPOOL_MANAGED || IsDepthFormat(format) ||
       (LayoutOf(format).bytesPerPixel == 0 && LayoutOf(format).blockBytes == 0)) {
     return D3DERR_INVALIDCALL;
   }
@@ -997,9 +1003,19 @@ HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDire
   Guard g(this);
   Log("CreateVertexDeclaration()");
   if (!elements || !out) return D3DERR_INVALIDCALL;
+  // Each element: a stream below 16, a known type (unused ones are not read), method
+  // and usage, a usage index below 16, a four-byte aligned offset, and no usage and
+  // index twice.
   UINT n = 0;
-  while (elements[n].Stream != 0xFF) {
-    if (elements[n].Stream >= 16 || ++n > 64) return D3DERR_INVALIDCALL;
+  for (; elements[n].Stream != 0xFF; ++n) {
+    const D3DVERTEXELEMENT9& e = elements[n];
+    if (n >= 64 || e.Stream >= 16 || e.Type > D3DDECLTYPE_UNUSED || e.Method > 6 || e.Usage > 13 ||
+        e.UsageIndex >= 16 || e.Offset % 4 != 0) {
+      return D3DERR_INVALIDCALL;
+    }
+    for (UINT k = 0; k < n; ++k) {
+      if (elements[k].Usage == e.Usage && elements[k].UsageIndex == e.UsageIndex) return D3DERR_INVALIDCALL;
+    }
   }
   *out = new VertexDeclaration(this, elements);
   return S_OK;

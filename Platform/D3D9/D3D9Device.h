@@ -31,6 +31,9 @@ FormatLayout LayoutOf(D3DFORMAT format);
 bool IsDepthFormat(D3DFORMAT format);
 
 constexpr int kSamplerSlots = 20;
+// The largest surface side and buffer the device makes (larger descriptions are refused).
+constexpr UINT kMaxSurfaceSide = 8192;
+constexpr UINT kMaxBufferBytes = 256u << 20;
 
 // Two counts: the caller's (public) and everything (the caller's plus the layer's own
 // holds: bindings, containers). The object goes when everything reaches 0.

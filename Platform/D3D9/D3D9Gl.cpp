@@ -411,7 +411,10 @@ void Renderer::DeleteForgotten() {
     buffers.swap(forgottenBuffers_);
     shaders.swap(forgottenShaders_);
   }
-  if (!textures.empty()) glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+  if (!textures.empty()) {
+    glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+    attachedValid_ = false;  // a new surface may take a gone one's place
+  }
   if (!buffers.empty()) glDeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
   for (unsigned shader : shaders) {
     programs_.erase(std::remove_if(programs_.begin(), programs_.end(),

@@ -638,3 +638,88 @@ TEST(D3D9GlDevice, RenderToTextureCubeFacesAndStretchRect) {
 }
 
 }  // namespace d3d9_gl_test
+
+#include <thread>
+
+namespace d3d9_gl_test {
+
+TEST(D3D9GlDevice, MalformedDeclarationsAndDescriptionsAreRefused) {
+  GlDevice f(4, 4);
+  const D3DVERTEXELEMENT9 end = {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0};
+  const D3DVERTEXELEMENT9 bad[][2] = {
+      {{0, 0, 99, 0, 0, 0}, end},                    // unknown type
+      {{0, 0, 3, 9, 0, 0}, end},                     // unknown method
+      {{0, 0, 3, 0, 42, 0}, end},                    // unknown usage
+      {{0, 2, 3, 0, 0, 0}, end},                     // unaligned offset
+      {{16, 0, 3, 0, 0, 0}, end},                    // stream past 15
+      {{0, 0, 3, 0, 5, 16}, end},                    // usage index past 15
+  };
+  for (const auto& elements : bad) {
+    IDirect3DVertexDeclaration9* d = nullptr;
+    EXPECT_EQ(D3DERR_INVALIDCALL, f.device->CreateVertexDeclaration(elements, &d));
+    EXPECT_EQ(d, nullptr);
+  }
+  const D3DVERTEXELEMENT9 twice[] = {{0, 0, 3, 0, 5, 0}, {0, 16, 1, 0, 5, 0}, end};
+  IDirect3DVertexDeclaration9* d = nullptr;
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->CreateVertexDeclaration(twice, &d));
+  IDirect3DTexture9* t = nullptr;
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->CreateTexture(65536, 65536, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t,
+                                                        nullptr));
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->CreateTexture(4, 4, 1, 0, static_cast<D3DFORMAT>(12345), D3DPOOL_MANAGED,
+                                                        &t, nullptr));
+  IDirect3DSurface9* s = nullptr;
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->CreateRenderTarget(1u << 20, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0,
+                                                             FALSE, &s, nullptr));
+  IDirect3DVertexBuffer9* vb = nullptr;
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->CreateVertexBuffer(0xFFFFFFF0u, 0, 0, D3DPOOL_MANAGED, &vb, nullptr));
+}
+
+// Draws outside their buffers are skipped, never read past the bytes.
+TEST(D3D9GlDevice, DrawsPastTheirBuffersAreSkipped) {
+  GlDevice f(4, 4);
+  GW_REQUIRE_GL(f);
+  QuadSetup q(f.device, gwtest::kConstantPixelShader);
+  q.Colour(0xFFFFFFFFu);
+  IDirect3DVertexBuffer9* vb = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateVertexBuffer(4 * sizeof(gwtest::QuadVertex), 0, 0, D3DPOOL_MANAGED, &vb, nullptr));
+  IDirect3DIndexBuffer9* ib = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr));
+  void* p = nullptr;
+  ASSERT_EQ(S_OK, ib->Lock(0, 0, &p, 0));
+  const std::uint16_t indices[6] = {0, 1, 2, 2, 1, 900};
+  std::memcpy(p, indices, sizeof indices);
+  ib->Unlock();
+  f.device->SetStreamSource(0, vb, 0, sizeof(gwtest::QuadVertex));
+  f.device->SetIndices(ib);
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1, 0));
+  ASSERT_EQ(S_OK, f.device->BeginScene());
+  EXPECT_EQ(S_OK, f.device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 100));           // 300 vertices of 4
+  EXPECT_EQ(S_OK, f.device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2));  // index 900
+  EXPECT_EQ(S_OK, f.device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 4, 2));  // past the indices
+  ASSERT_EQ(S_OK, f.device->EndScene());
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(f.BackBuffer(), "gl_past", [](UINT, UINT) { return 0xFF000000u; }));
+  f.device->SetStreamSource(0, nullptr, 0, 0);
+  f.device->SetIndices(nullptr);
+  vb->Release();
+  ib->Release();
+}
+
+// A multithreaded device made on one thread draws on another; the context follows.
+TEST(D3D9GlDevice, AnotherThreadDrawsAndThisOneReadsBack) {
+  GlDevice f(4, 4);
+  GW_REQUIRE_GL(f);
+  QuadSetup q(f.device, gwtest::kConstantPixelShader);
+  q.Colour(0xFF00FF00u);
+  std::thread drawer([&] {
+    EXPECT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1, 0));
+    EXPECT_EQ(S_OK, f.device->BeginScene());
+    gwtest::DrawQuad(f.device, 4, 4, 0, 0, 2, 4, 0);
+    EXPECT_EQ(S_OK, f.device->EndScene());
+  });
+  drawer.join();
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(f.BackBuffer(), "gl_thread", [](UINT x, UINT) {
+    return x < 2 ? 0xFF00FF00u : 0xFF0000FFu;
+  }));
+}
+
+}  // namespace d3d9_gl_test
