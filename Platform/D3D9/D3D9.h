@@ -1,11 +1,14 @@
-// Direct3D 9 as the game expects it: a deterministic device in memory, without a GPU.
-// The adapter is the first display of SDL2's video subsystem (started through the
-// window layer); each display mode of it is listed under the Direct3D format of its
-// pixel format. Surfaces and texture levels hold real pixels; clears, locks and copies
-// act on them; states and bindings are kept; draws are recorded with the state they
-// were made in (D3D9Local.h); Present counts frames and shows the back buffer in the
-// device window when it has an SDL2 window. Tests give the layer adapters of their
-// own and force device loss through D3D9Local.h.
+// Direct3D 9 as the game expects it. The adapter is the first display of SDL2's video
+// subsystem (started through the window layer); each display mode of it is listed under
+// the Direct3D format of its pixel format. The device keeps its states, bindings, call
+// log and recorded draws in memory (D3D9Local.h) and, with the OpenGL renderer (the
+// setting in D3D9Local.h), executes clears and draws on an OpenGL 3.3 context: shader
+// byte code is translated to GLSL by MojoShader, surfaces and textures live as GL
+// images kept coherent with the bytes that locks, copies and read-backs see. In the
+// memory-only mode clears, locks and copies act on the bytes and draws are only
+// recorded. Present shows the back buffer in the device window when it has an SDL2
+// window. Tests give the layer adapters of their own and force device loss through
+// D3D9Local.h.
 #pragma once
 
 #include <cstdint>
