@@ -516,6 +516,9 @@ class IDirect3DDevice9 : public IUnknown9 {
   // A default-pool render target into a system-memory surface of its size and format.
   virtual HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* dest) = 0;
   // A system-memory surface into a default-pool one.
+  // Fills a rectangle (null: all) of a default-pool surface (a render target or an
+  // off-screen plain surface) with a colour.
+  virtual HRESULT ColorFill(IDirect3DSurface9* surface, const RECT* rect, DWORD colour) = 0;
   virtual HRESULT UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
                                 const POINT* destPoint) = 0;
 
@@ -541,6 +544,11 @@ class IDirect3DDevice9 : public IUnknown9 {
   virtual HRESULT GetVertexShaderConstantF(UINT start, float* data, UINT count) = 0;
   virtual HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT count) = 0;
   virtual HRESULT GetPixelShaderConstantF(UINT start, float* data, UINT count) = 0;
+  // The integer (16 registers of four ints) and boolean (16) constant registers.
+  virtual HRESULT SetVertexShaderConstantI(UINT start, const int* data, UINT count) = 0;
+  virtual HRESULT SetPixelShaderConstantI(UINT start, const int* data, UINT count) = 0;
+  virtual HRESULT SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count) = 0;
+  virtual HRESULT SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) = 0;
   virtual HRESULT SetViewport(const D3DVIEWPORT9* viewport) = 0;
   virtual HRESULT GetViewport(D3DVIEWPORT9* viewport) = 0;
   // The rectangle the scissor test keeps (used while render state 174 is on).

@@ -1328,6 +1328,69 @@ HRESULT Device::GetPixelShaderConstantF(UINT start, float* data, UINT count) {
   return CopyConstants(pixelConstants_, start, data, count, false);
 }
 
+namespace {
+
+template <class T, size_t N>
+HRESULT CopyIn(T (*bank)[N], UINT start, const T* data, UINT count) {
+  if (!data || start > 16 || count > 16 - start) return D3DERR_INVALIDCALL;
+  std::memcpy(bank[start], data, count * sizeof(T[N]));
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT Device::SetVertexShaderConstantI(UINT start, const int* data, UINT count) {
+  Guard g(this);
+  Log("SetVertexShaderConstantI(%u,%u)", start, count);
+  ++vertexConstantsVersion_;
+  return CopyIn(vertexIntConstants_, start, data, count);
+}
+
+HRESULT Device::SetPixelShaderConstantI(UINT start, const int* data, UINT count) {
+  Guard g(this);
+  Log("SetPixelShaderConstantI(%u,%u)", start, count);
+  ++pixelConstantsVersion_;
+  return CopyIn(pixelIntConstants_, start, data, count);
+}
+
+HRESULT Device::SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count) {
+  Guard g(this);
+  Log("SetVertexShaderConstantB(%u,%u)", start, count);
+  if (!data || start > 16 || count > 16 - start) return D3DERR_INVALIDCALL;
+  for (UINT i = 0; i < count; ++i) vertexBoolConstants_[start + i] = data[i] != 0;
+  ++vertexConstantsVersion_;
+  return S_OK;
+}
+
+HRESULT Device::SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) {
+  Guard g(this);
+  Log("SetPixelShaderConstantB(%u,%u)", start, count);
+  if (!data || start > 16 || count > 16 - start) return D3DERR_INVALIDCALL;
+  for (UINT i = 0; i < count; ++i) pixelBoolConstants_[start + i] = data[i] != 0;
+  ++pixelConstantsVersion_;
+  return S_OK;
+}
+
+HRESULT Device::ColorFill(IDirect3DSurface9* surface, const RECT* rect, DWORD colour) {
+  Guard g(this);
+  Log("ColorFill(%p,0x%08X)", static_cast<void*>(surface), colour);
+  Surface* s = static_cast<Surface*>(surface);
+  if (!s || s->Desc().Pool != D3DPOOL_DEFAULT || (s->Desc().Usage & D3DUSAGE_DEPTHSTENCIL)) {
+    return D3DERR_INVALIDCALL;
+  }
+  const RECT r = rect ? *rect : WholeOf(s->Desc());
+  unsigned char px[4];
+  if (!s->InRect(r) || !EncodeColour(s->Desc().Format, colour, px)) return D3DERR_INVALIDCALL;
+  if (gl_ && gl_->Fill(s, r, colour)) return S_OK;
+  SyncToMemory(s);
+  WroteMemory(s);
+  const UINT bpp = LayoutOf(s->Desc().Format).bytesPerPixel;
+  for (LONG y = r.top; y < r.bottom; ++y) {
+    for (LONG x = r.left; x < r.right; ++x) std::memcpy(s->At(x, y), px, bpp);
+  }
+  return S_OK;
+}
+
 HRESULT Device::SetViewport(const D3DVIEWPORT9* viewport) {
   Guard g(this);
   if (!viewport) return D3DERR_INVALIDCALL;

@@ -356,6 +356,11 @@ class Device final : public IDirect3DDevice9, public Counted {
   HRESULT GetVertexShaderConstantF(UINT start, float* data, UINT count) override;
   HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT count) override;
   HRESULT GetPixelShaderConstantF(UINT start, float* data, UINT count) override;
+  HRESULT SetVertexShaderConstantI(UINT start, const int* data, UINT count) override;
+  HRESULT SetPixelShaderConstantI(UINT start, const int* data, UINT count) override;
+  HRESULT SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count) override;
+  HRESULT SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) override;
+  HRESULT ColorFill(IDirect3DSurface9* surface, const RECT* rect, DWORD colour) override;
   HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
   HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
   HRESULT SetScissorRect(const RECT* rect) override;
@@ -448,6 +453,10 @@ class Device final : public IDirect3DDevice9, public Counted {
   Counted* pixelShader_ = nullptr;
   float vertexConstants_[256][4] = {};
   float pixelConstants_[256][4] = {};
+  int vertexIntConstants_[16][4] = {};
+  int pixelIntConstants_[16][4] = {};
+  int vertexBoolConstants_[16] = {};
+  int pixelBoolConstants_[16] = {};
   D3DVIEWPORT9 viewport_ = {};
   LONG scissor_[4] = {};
   std::vector<std::string> calls_;

@@ -153,6 +153,22 @@ bool FormatOf(D3DFORMAT f, GlFormat* out) {
   }
 }
 
+// Clears the whole attachment (count 0) or the rectangles.
+void ClearRects(GLbitfield mask, DWORD count, const RECT* rects) {
+  if (count == 0) {
+    glDisable(GL_SCISSOR_TEST);
+    glClear(mask);
+    return;
+  }
+  glEnable(GL_SCISSOR_TEST);
+  for (DWORD r = 0; r < count; ++r) {
+    const RECT& rc = rects[r];
+    if (rc.right <= rc.left || rc.bottom <= rc.top) continue;
+    glScissor(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+    glClear(mask);
+  }
+}
+
 GLenum FaceTarget(const d3d9mem::Surface* s) {
   return s->glImage->cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + s->glFace : GL_TEXTURE_2D;
 }
@@ -301,6 +317,7 @@ struct Renderer::Program {
   const d3d9sh::Translation* vsCode;
   const d3d9sh::Translation* psCode;
   GLint vsFloats = -1, psFloats = -1, pixelFix = -1, alphaFunc = -1, alphaRef = -1;
+  GLint vsInts = -1, psInts = -1, vsBools = -1, psBools = -1;
   std::uint64_t vsVersion = 0, psVersion = 0;
   float lastFix[2] = {0, 0};
   int lastAlphaFunc = -1;
@@ -513,37 +530,9 @@ bool Renderer::Clear(DWORD count, const RECT* rects, DWORD flags, DWORD colour, 
   for (int i = 0; i < 4; ++i) glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
   attachedValid_ = false;
-  auto clearRects = [&](GLbitfield mask) {
-    if (count == 0) {
-      glDisable(GL_SCISSOR_TEST);
-      glClear(mask);
-      return;
-    }
-    glEnable(GL_SCISSOR_TEST);
-    for (DWORD r = 0; r < count; ++r) {
-      const RECT& rc = rects[r];
-      if (rc.right <= rc.left || rc.bottom <= rc.top) continue;
-      glScissor(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
-      glClear(mask);
-    }
-  };
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   for (int i = 0; i < 4; ++i) {
-    d3d9mem::Surface* s = targets[i];
-    if (!s) continue;
-    if (count == 0) s->cpuNewer = false;  // every pixel is overwritten
-    Upload(s);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, FaceTarget(s), s->glImage->name,
-                           static_cast<GLint>(s->glLevel));
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    float c[4];
-    Colour(colour, c);
-    if (formats[i].clearSource == 3) c[0] = c[3];
-    glClearColor(c[0], c[1], c[2], c[3]);
-    clearRects(GL_COLOR_BUFFER_BIT);
-    s->gpuNewer = true;
+    if (targets[i]) ClearColour(targets[i], formats[i].clearSource, count, rects, colour);
   }
-  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   if (depth) {
     const bool partial = count > 0 || (depthFormat.stencil && (flags & 6) != 6);
     if (!partial) depth->cpuNewer = false;
@@ -558,10 +547,45 @@ bool Renderer::Clear(DWORD count, const RECT* rects, DWORD flags, DWORD colour, 
         GLbitfield mask = 0;
     if (flags & D3DCLEAR_ZBUFFER) mask |= GL_DEPTH_BUFFER_BIT;
     if ((flags & D3DCLEAR_STENCIL) && depthFormat.stencil) mask |= GL_STENCIL_BUFFER_BIT;
-    if (mask) clearRects(mask);
+    if (mask) ClearRects(mask, count, rects);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
     depth->gpuNewer = true;
   }
+  AfterClear();
+  return true;
+}
+
+void Renderer::ClearColour(d3d9mem::Surface* s, int clearSource, DWORD count, const RECT* rects, DWORD colour) {
+  if (count == 0) s->cpuNewer = false;  // every pixel is overwritten
+  Upload(s);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, FaceTarget(s), s->glImage->name,
+                         static_cast<GLint>(s->glLevel));
+  glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  float c[4];
+  Colour(colour, c);
+  if (clearSource == 3) c[0] = c[3];
+  glClearColor(c[0], c[1], c[2], c[3]);
+  ClearRects(GL_COLOR_BUFFER_BIT, count, rects);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  s->gpuNewer = true;
+  attachedValid_ = false;
+}
+
+bool Renderer::Fill(d3d9mem::Surface* s, const RECT& rect, DWORD colour) {
+  GlFormat f;
+  if (!FormatOf(s->Desc().Format, &f) || f.compressed || f.depth) return false;
+  Current current(this);
+  DeleteForgotten();
+  const bool whole = rect.left == 0 && rect.top == 0 && static_cast<UINT>(rect.right) == s->Desc().Width &&
+                     static_cast<UINT>(rect.bottom) == s->Desc().Height;
+  ClearColour(s, f.clearSource, whole ? 0 : 1, &rect, colour);
+  AfterClear();
+  return true;
+}
+
+void Renderer::AfterClear() {
   // The masks and the scissor test go back to the device's states at the next draw.
   for (D3DRENDERSTATETYPE st : {D3DRS_COLORWRITEENABLE, D3DRS_COLORWRITEENABLE1, D3DRS_COLORWRITEENABLE2,
                                 D3DRS_COLORWRITEENABLE3, D3DRS_ZWRITEENABLE, D3DRS_STENCILWRITEMASK,
@@ -570,7 +594,6 @@ bool Renderer::Clear(DWORD count, const RECT* rects, DWORD flags, DWORD colour, 
     device_->renderDirty_.set(st);
   }
   device_->scissorDirty_ = true;
-  return true;
 }
 
 bool Renderer::CompileShader(const d3d9sh::Translation& code, unsigned* name, std::string* error) {
@@ -621,6 +644,10 @@ Renderer::Program* Renderer::ProgramFor(unsigned vs, unsigned ps, const d3d9sh::
   usedProgram_ = program;
   if (!vsCode.floatArray.empty()) p->vsFloats = glGetUniformLocation(program, vsCode.floatArray.c_str());
   if (!psCode.floatArray.empty()) p->psFloats = glGetUniformLocation(program, psCode.floatArray.c_str());
+  if (!vsCode.intArray.empty()) p->vsInts = glGetUniformLocation(program, vsCode.intArray.c_str());
+  if (!psCode.intArray.empty()) p->psInts = glGetUniformLocation(program, psCode.intArray.c_str());
+  if (!vsCode.boolArray.empty()) p->vsBools = glGetUniformLocation(program, vsCode.boolArray.c_str());
+  if (!psCode.boolArray.empty()) p->psBools = glGetUniformLocation(program, psCode.boolArray.c_str());
   p->pixelFix = glGetUniformLocation(program, "gw_pixelFix");
   p->alphaFunc = glGetUniformLocation(program, "gw_alphaFunc");
   p->alphaRef = glGetUniformLocation(program, "gw_alphaRef");
@@ -889,8 +916,20 @@ void Renderer::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVertex
   }
   // The constant registers the programs read, packed in their uniform arrays.
   auto constants = [&](const d3d9sh::Translation& code, GLint at, const float (*bank)[4], std::uint64_t version,
-                       std::uint64_t* seen) {
-    if (at < 0 || *seen == version) return;
+                       std::uint64_t* seen, GLint ints, const int (*intBank)[4], GLint bools, const int* boolBank) {
+    if (*seen == version) return;
+    *seen = version;
+    if (ints >= 0) {
+      std::vector<int> packed(static_cast<size_t>(code.intSlots) * 4, 0);
+      for (const d3d9sh::Constants& c : code.ints) std::memcpy(&packed[static_cast<size_t>(c.slot) * 4], intBank[c.reg], 16);
+      glUniform4iv(ints, code.intSlots, packed.data());
+    }
+    if (bools >= 0) {
+      std::vector<int> packed(static_cast<size_t>(code.boolSlots), 0);
+      for (const d3d9sh::Constants& c : code.bools) packed[static_cast<size_t>(c.slot)] = boolBank[c.reg];
+      glUniform1iv(bools, code.boolSlots, packed.data());
+    }
+    if (at < 0) return;
     std::vector<float> packed(static_cast<size_t>(code.floatSlots) * 4, 0.0f);
     for (const d3d9sh::Constants& c : code.floats) {
       for (int i = 0; i < c.count && c.reg + i < 256; ++i) {
@@ -898,12 +937,13 @@ void Renderer::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVertex
       }
     }
     glUniform4fv(at, code.floatSlots, packed.data());
-    *seen = version;
   };
   constants(vs->Code(), program->vsFloats, device_->vertexConstants_, device_->vertexConstantsVersion_,
-            &program->vsVersion);
+            &program->vsVersion, program->vsInts, device_->vertexIntConstants_, program->vsBools,
+            device_->vertexBoolConstants_);
   constants(ps->Code(), program->psFloats, device_->pixelConstants_, device_->pixelConstantsVersion_,
-            &program->psVersion);
+            &program->psVersion, program->psInts, device_->pixelIntConstants_, program->psBools,
+            device_->pixelBoolConstants_);
 
   // Textures and samplers.
   for (const d3d9sh::Translation* code : {&vs->Code(), &ps->Code()}) {

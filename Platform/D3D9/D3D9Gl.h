@@ -27,6 +27,8 @@ class Renderer {
   // Clears the bound targets and depth-stencil surface in GL; false when a target is of a
   // format GL does not hold (the caller clears in memory).
   bool Clear(DWORD count, const RECT* rects, DWORD flags, DWORD colour, float z, DWORD stencil);
+  // Fills a rectangle of a colour surface in GL; false when GL does not hold its format.
+  bool Fill(d3d9mem::Surface* surface, const RECT& rect, DWORD colour);
   // A draw of the device's current state: from the bound streams (or `vertices` with
   // `stride` for the user-pointer draws), indexed from the bound index buffer (or
   // `indices` of `indexFormat`). Skipped with a trace when it cannot be drawn.
@@ -50,6 +52,8 @@ class Renderer {
   explicit Renderer(d3d9mem::Device* device, Context* context);
   class Current;
   void DeleteForgotten();
+  void ClearColour(d3d9mem::Surface* s, int clearSource, DWORD count, const RECT* rects, DWORD colour);
+  void AfterClear();
   bool EnsureImage(d3d9mem::Surface* surface);
   void Upload(d3d9mem::Surface* surface);
   void UploadTexture(d3d9mem::Counted* texture, IDirect3DBaseTexture9* face);

@@ -6,6 +6,8 @@
 
 #include <mojoshader.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace d3d9sh {
@@ -148,12 +150,27 @@ bool Translate(const void* bytes, std::size_t byteCount, DWORD kind, Translation
         if (u.type == MOJOSHADER_UNIFORM_FLOAT) {
           t.floats.push_back({u.index, count, t.floatSlots});
           t.floatSlots += count;
-        } else if (u.type == MOJOSHADER_UNIFORM_INT) {
-          t.ints.push_back({u.index, count, t.intSlots});
-          t.intSlots += count;
-        } else if (u.type == MOJOSHADER_UNIFORM_BOOL) {
-          t.bools.push_back({u.index, count, t.boolSlots});
-          t.boolSlots += count;
+        }
+      }
+      // The translator names its integer and boolean registers in its defines
+      // ("#define vs_i0 vs_uniforms_ivec4[0]") without listing them.
+      for (const char* kind : {"i", "b"}) {
+        const std::string head = std::string("#define ") + prefix + "_" + kind;
+        const std::string array = std::string(prefix) + (kind[0] == 'i' ? "_uniforms_ivec4[" : "_uniforms_bool[");
+        for (size_t at = t.glsl.find(head); at != std::string::npos; at = t.glsl.find(head, at + 1)) {
+          int reg = 0, slot = 0;
+          size_t i = at + head.size();
+          if (i >= t.glsl.size() || !std::isdigit(static_cast<unsigned char>(t.glsl[i]))) continue;
+          for (; i < t.glsl.size() && std::isdigit(static_cast<unsigned char>(t.glsl[i])); ++i) reg = reg * 10 + (t.glsl[i] - '0');
+          if (t.glsl.compare(i, 1 + array.size(), " " + array) != 0) continue;
+          for (i += 1 + array.size(); i < t.glsl.size() && std::isdigit(static_cast<unsigned char>(t.glsl[i])); ++i) {
+            slot = slot * 10 + (t.glsl[i] - '0');
+          }
+          if (reg >= 16 || slot >= 16) continue;
+          auto& list = kind[0] == 'i' ? t.ints : t.bools;
+          int& slots = kind[0] == 'i' ? t.intSlots : t.boolSlots;
+          list.push_back({reg, 1, slot});
+          slots = std::max(slots, slot + 1);
         }
       }
       if (t.floatSlots) t.floatArray = std::string(prefix) + "_uniforms_vec4";

@@ -723,3 +723,80 @@ TEST(D3D9GlDevice, AnotherThreadDrawsAndThisOneReadsBack) {
 }
 
 }  // namespace d3d9_gl_test
+
+namespace d3d9_gl_test {
+
+TEST(D3D9GlDevice, IntegerAndBooleanConstantsSteerTheProgram) {
+  GlDevice f(4, 4);
+  GW_REQUIRE_GL(f);
+  // b0 picks c0 or c1; i0.x times c2 is added.
+  QuadSetup q(f.device,
+              "ps_3_0\n"
+              "mov r0, c3\n"
+              "rep i0\n"
+              "add r0, r0, c2\n"
+              "endrep\n"
+              "if b0\n"
+              "add r0, r0, c0\n"
+              "else\n"
+              "add r0, r0, c1\n"
+              "endif\n"
+              "mov oC0, r0\n");
+  const float c[4][4] = {{0, 0, 1, 0}, {0, 1, 0, 0}, {0.2f, 0, 0, 0}, {0, 0, 0, 1}};
+  f.device->SetPixelShaderConstantF(0, &c[0][0], 4);
+  const int three[4] = {3, 0, 0, 0};
+  EXPECT_EQ(S_OK, f.device->SetPixelShaderConstantI(0, three, 1));
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->SetPixelShaderConstantI(15, three, 2));
+  for (BOOL b : {TRUE, FALSE}) {
+    EXPECT_EQ(S_OK, f.device->SetPixelShaderConstantB(0, &b, 1));
+    ASSERT_EQ(S_OK, f.device->BeginScene());
+    gwtest::DrawQuad(f.device, 4, 4, 0, 0, 4, 4, 0);
+    ASSERT_EQ(S_OK, f.device->EndScene());
+    EXPECT_EQ(Pixel32(f.BackBuffer(), 1, 1), b ? 0xFF9900FFu : 0xFF99FF00u);
+  }
+}
+
+TEST(D3D9GlDevice, ColorFillFillsItsRectangleInBothModes) {
+  for (bool gl : {false, true}) {
+    D3D9LocalSetRenderer(gl ? D3D9LocalRenderer::kOpenGl : D3D9LocalRenderer::kMemoryOnly);
+    GlDevice f(8, 4);
+    D3D9LocalClearRendererSetting();
+    if (gl && !f.Gl()) continue;
+    IDirect3DSurface9* s = nullptr;
+    ASSERT_EQ(S_OK, f.device->CreateRenderTarget(8, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &s, nullptr));
+    const RECT r = {2, 1, 6, 3};
+    EXPECT_EQ(S_OK, f.device->ColorFill(s, nullptr, 0xFF101010u));
+    EXPECT_EQ(S_OK, f.device->ColorFill(s, &r, 0x80FF8040u));
+    const RECT outside = {6, 0, 9, 1};
+    EXPECT_EQ(D3DERR_INVALIDCALL, f.device->ColorFill(s, &outside, 0));
+    EXPECT_TRUE(gwtest::SurfacePixelsAre(s, gl ? "gl_fill" : "memory_fill", [&](UINT x, UINT y) {
+      return x >= 2 && x < 6 && y >= 1 && y < 3 ? 0x80FF8040u : 0xFF101010u;
+    }));
+    IDirect3DSurface9* plain = nullptr;
+    ASSERT_EQ(S_OK, f.device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &plain, nullptr));
+    EXPECT_EQ(D3DERR_INVALIDCALL, f.device->ColorFill(plain, nullptr, 0)) << "system memory is not filled";
+    plain->Release();
+    s->Release();
+  }
+}
+
+TEST(D3D9GlDevice, ResetGivesANewBackBufferThatDraws) {
+  GlDevice f(4, 4);
+  GW_REQUIRE_GL(f);
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF112233u, 1, 0));
+  D3DPRESENT_PARAMETERS pp = D3D9LocalPresentParameters(f.device);
+  pp.BackBufferWidth = 6;
+  pp.BackBufferHeight = 2;
+  ASSERT_EQ(S_OK, f.device->Reset(&pp));
+  QuadSetup q(f.device, gwtest::kConstantPixelShader);
+  q.Colour(0xFF00FF00u);
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FFu, 1, 0));
+  ASSERT_EQ(S_OK, f.device->BeginScene());
+  gwtest::DrawQuad(f.device, 6, 2, 0, 0, 3, 2, 0);
+  ASSERT_EQ(S_OK, f.device->EndScene());
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(f.BackBuffer(), "gl_reset", [](UINT x, UINT) {
+    return x < 3 ? 0xFF00FF00u : 0xFF0000FFu;
+  }));
+}
+
+}  // namespace d3d9_gl_test

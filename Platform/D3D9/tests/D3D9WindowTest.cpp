@@ -31,11 +31,13 @@ constexpr int kWidth = 64, kHeight = 48;
 LRESULT Procedure(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
 
 // Run by the test below in a child process on the Xvfb display: a window at (0, 0) whose
-// back buffer is cleared, gets a quad at (8, 8)-(24, 20) and is presented until the
-// parent has its screenshot.
+// back buffer is cleared and gets a quad at (8, 8)-(24, 20), presented whole until the
+// parent has its first screenshot, then its top-left quarter stretched over the window
+// (source and destination rectangles) until the parent has the second.
 TEST(D3D9Window, DISABLED_PresentInTheXvfbChild) {
   const char* done = getenv("GW_D3D9_SCREENSHOT_DONE");
   ASSERT_NE(done, nullptr);
+  const std::string first = std::string(done) + ".whole";
   WindowLocalSetHeadless(false);
   D3D9LocalSetRenderer(D3D9LocalRenderer::kOpenGl);
   WNDCLASSEXW wc = {};
@@ -73,7 +75,12 @@ TEST(D3D9Window, DISABLED_PresentInTheXvfbChild) {
     ASSERT_EQ(S_OK, device->BeginScene());
     gwtest::DrawQuad(device, kWidth, kHeight, 8, 8, 24, 20, 0);
     ASSERT_EQ(S_OK, device->EndScene());
-    ASSERT_EQ(S_OK, device->Present(nullptr, nullptr, nullptr, nullptr));
+    const RECT quarter = {0, 0, kWidth / 2, kHeight / 2}, whole = {0, 0, kWidth, kHeight};
+    if (std::filesystem::exists(first)) {
+      ASSERT_EQ(S_OK, device->Present(&quarter, &whole, nullptr, nullptr));
+    } else {
+      ASSERT_EQ(S_OK, device->Present(nullptr, nullptr, nullptr, nullptr));
+    }
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, 1)) DispatchMessageW(&msg);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -166,30 +173,37 @@ TEST(D3D9Window, PresentedFramesShowInAScreenshotOfTheWindow) {
     _exit(127);
   }
   // Screenshots until the window's pixels show: its top-left pixel is the clear colour
-  // and the quad sits at (8, 8)-(24, 20) within it.
-  bool seen = false;
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> screen;
-  const auto start = std::chrono::steady_clock::now();
-  while (!seen && std::chrono::steady_clock::now() - start < std::chrono::seconds(25)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    screen = Screen(dir + "/Xvfb_screen0", &width, &height);
-    for (int y = 0; y + kHeight <= height && !seen; ++y) {
-      for (int x = 0; x + kWidth <= width && !seen; ++x) {
-        auto at = [&](int px, int py) { return screen[static_cast<size_t>(py + y) * width + px + x]; };
-        seen = at(0, 0) == (kClear & 0xFFFFFFu) && at(8, 8) == (kQuad & 0xFFFFFFu) &&
-               at(23, 19) == (kQuad & 0xFFFFFFu) && at(24, 19) == (kClear & 0xFFFFFFu) &&
-               at(kWidth - 1, kHeight - 1) == (kClear & 0xFFFFFFu);
+  // and the quad sits at (x0, y0)-(x1, y1) within it.
+  auto waitFor = [&](int x0, int y0, int x1, int y1) {
+    bool seen = false;
+    int width = 0, height = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (!seen && std::chrono::steady_clock::now() - start < std::chrono::seconds(25)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const std::vector<std::uint32_t> screen = Screen(dir + "/Xvfb_screen0", &width, &height);
+      for (int y = 0; y + kHeight <= height && !seen; ++y) {
+        for (int x = 0; x + kWidth <= width && !seen; ++x) {
+          auto at = [&](int px, int py) { return screen[static_cast<size_t>(py + y) * width + px + x]; };
+          seen = at(0, 0) == (kClear & 0xFFFFFFu) && at(x0, y0) == (kQuad & 0xFFFFFFu) &&
+                 at(x1 - 1, y1 - 1) == (kQuad & 0xFFFFFFu) && at(x1, y1 - 1) == (kClear & 0xFFFFFFu) &&
+                 at(x0 - 1, y0) == (kClear & 0xFFFFFFu) && at(kWidth - 1, kHeight - 1) == (kClear & 0xFFFFFFu);
+        }
       }
     }
-  }
+    return seen;
+  };
+  const bool whole = waitFor(8, 8, 24, 20);
+  std::ofstream(done + ".whole") << "done";
+  // The quarter (0, 0)-(32, 24) stretched twice over: the quad at (16, 16)-(48, 40).
+  const bool stretched = whole && waitFor(16, 16, 48, 40);
   std::ofstream(done) << "done";
   int status = 0;
   waitpid(child, &status, 0);
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
   std::filesystem::remove_all(dir);
-  EXPECT_TRUE(seen) << "the presented frame never showed on the Xvfb screen";
+  EXPECT_TRUE(whole) << "the presented frame never showed on the Xvfb screen";
+  EXPECT_TRUE(stretched) << "the frame presented with rectangles never showed on the Xvfb screen";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the presenting child failed";
 }
 
