@@ -78,6 +78,7 @@ Display& TheDisplay() {
 thread_local EGLContext t_current = EGL_NO_CONTEXT;
 
 constexpr D3DRENDERSTATETYPE kD3DRSSrgbWriteEnable = static_cast<D3DRENDERSTATETYPE>(194);
+constexpr D3DSAMPLERSTATETYPE kD3DSampSrgbTexture = static_cast<D3DSAMPLERSTATETYPE>(11);
 
 struct GlFormat {
   GLenum internal;
@@ -98,10 +99,13 @@ bool FormatOf(D3DFORMAT f, GlFormat* out) {
     return true;
   };
   switch (f) {
-    case D3DFMT_A8R8G8B8: return set(GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA);
-    case D3DFMT_X8R8G8B8: return set(GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, GL_RED, GL_GREEN, GL_BLUE, GL_ONE);
-    case D3DFMT_A8B8G8R8: return set(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA);
-    case D3DFMT_X8B8G8R8: return set(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_RED, GL_GREEN, GL_BLUE, GL_ONE);
+    // The 8-bit colour formats are stored as sRGB so that the sampler states and the
+    // render state that ask for sRGB reading and writing have it; neither converts
+    // unless asked (decode is skipped, framebuffer sRGB is off).
+    case D3DFMT_A8R8G8B8: return set(GL_SRGB8_ALPHA8, GL_BGRA, GL_UNSIGNED_BYTE, GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA);
+    case D3DFMT_X8R8G8B8: return set(GL_SRGB8_ALPHA8, GL_BGRA, GL_UNSIGNED_BYTE, GL_RED, GL_GREEN, GL_BLUE, GL_ONE);
+    case D3DFMT_A8B8G8R8: return set(GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA);
+    case D3DFMT_X8B8G8R8: return set(GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_RED, GL_GREEN, GL_BLUE, GL_ONE);
     case D3DFMT_R8G8B8: return set(GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE, GL_RED, GL_GREEN, GL_BLUE, GL_ONE);
     case D3DFMT_R5G6B5: return set(GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, GL_RED, GL_GREEN, GL_BLUE, GL_ONE);
     case D3DFMT_A1R5G5B5:
@@ -503,6 +507,7 @@ void Renderer::Download(d3d9mem::Surface* s) {
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, FaceTarget(s), s->glImage->name,
                          static_cast<GLint>(s->glLevel));
   if (!f.depth) glReadBuffer(GL_COLOR_ATTACHMENT0);
+  SrgbWrites(false);
   glReadPixels(0, 0, static_cast<GLsizei>(s->Desc().Width), static_cast<GLsizei>(s->Desc().Height), f.format,
                f.type, s->Bytes());
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
@@ -526,6 +531,7 @@ bool Renderer::Clear(DWORD count, const RECT* rects, DWORD flags, DWORD colour, 
   if (depth && !FormatOf(depth->Desc().Format, &depthFormat)) return false;
   Current current(this);
   DeleteForgotten();
+  SrgbWrites(false);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
   for (int i = 0; i < 4; ++i) glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
@@ -578,11 +584,18 @@ bool Renderer::Fill(d3d9mem::Surface* s, const RECT& rect, DWORD colour) {
   if (!FormatOf(s->Desc().Format, &f) || f.compressed || f.depth) return false;
   Current current(this);
   DeleteForgotten();
+  SrgbWrites(false);
   const bool whole = rect.left == 0 && rect.top == 0 && static_cast<UINT>(rect.right) == s->Desc().Width &&
                      static_cast<UINT>(rect.bottom) == s->Desc().Height;
   ClearColour(s, f.clearSource, whole ? 0 : 1, &rect, colour);
   AfterClear();
   return true;
+}
+
+void Renderer::SrgbWrites(bool on) {
+  if (srgbWrites_ == on) return;
+  on ? glEnable(GL_FRAMEBUFFER_SRGB) : glDisable(GL_FRAMEBUFFER_SRGB);
+  srgbWrites_ = on;
 }
 
 void Renderer::AfterClear() {
@@ -689,7 +702,8 @@ void Renderer::ApplySampler(int slot) {
   std::memcpy(&bias, &ss[D3DSAMP_MIPMAPLODBIAS], 4);
   glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, bias);
   glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(ss[D3DSAMP_MAXMIPLEVEL]));
-  stateCalls_ += 9;
+  glSamplerParameteri(sampler, GL_TEXTURE_SRGB_DECODE_EXT, ss[kD3DSampSrgbTexture] ? GL_DECODE_EXT : GL_SKIP_DECODE_EXT);
+  stateCalls_ += 10;
 }
 
 void Renderer::ApplyStates() {
@@ -774,7 +788,10 @@ void Renderer::ApplyStates() {
     }
     stateCalls_ += 4;
   }
-  if (changed({kD3DRSSrgbWriteEnable})) enable(GL_FRAMEBUFFER_SRGB, rs[kD3DRSSrgbWriteEnable] != 0);
+  if (changed({kD3DRSSrgbWriteEnable}) || srgbWrites_ != (rs[kD3DRSSrgbWriteEnable] != 0)) {
+    SrgbWrites(rs[kD3DRSSrgbWriteEnable] != 0);
+    ++stateCalls_;
+  }
   if (changed({D3DRS_DEPTHBIAS, D3DRS_SLOPESCALEDEPTHBIAS})) {
     float bias, slope;
     std::memcpy(&bias, &rs[D3DRS_DEPTHBIAS], 4);

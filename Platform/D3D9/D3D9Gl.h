@@ -54,6 +54,8 @@ class Renderer {
   void DeleteForgotten();
   void ClearColour(d3d9mem::Surface* s, int clearSource, DWORD count, const RECT* rects, DWORD colour);
   void AfterClear();
+  // Framebuffer sRGB encoding: on for draws that ask for it, off for clears and reads.
+  void SrgbWrites(bool on);
   bool EnsureImage(d3d9mem::Surface* surface);
   void Upload(d3d9mem::Surface* surface);
   void UploadTexture(d3d9mem::Counted* texture, IDirect3DBaseTexture9* face);
@@ -80,6 +82,7 @@ class Renderer {
   D3DVIEWPORT9 appliedViewport_ = {};
   bool viewportValid_ = false;
   size_t enabledAttributes_ = 0;
+  bool srgbWrites_ = false;
   DWORD applied_[kD3DRenderStateCount] = {};
   bool appliedAll_ = false;
   std::uint64_t stateCalls_ = 0;

@@ -800,3 +800,49 @@ TEST(D3D9GlDevice, ResetGivesANewBackBufferThatDraws) {
 }
 
 }  // namespace d3d9_gl_test
+
+namespace d3d9_gl_test {
+
+// sRGB reading (sampler state 11) and writing (render state 194) where asked, and
+// neither where not.
+TEST(D3D9GlDevice, SrgbReadsAndWritesOnlyWhereAsked) {
+  GlDevice f(4, 4);
+  GW_REQUIRE_GL(f);
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(S_OK, texture->LockRect(0, &locked, nullptr, 0));
+  const std::uint32_t grey = 0xFF808080u;
+  std::memcpy(locked.pBits, &grey, 4);
+  texture->UnlockRect(0);
+  {
+    QuadSetup q(f.device, gwtest::kTexturePixelShader);
+    f.device->SetTexture(0, texture);
+    const std::uint32_t want[2] = {0xFF808080u, 0xFF373737u};  // 128 raw; 128 decoded is 55
+    for (DWORD srgb : {0u, 1u}) {
+      f.device->SetSamplerState(0, static_cast<D3DSAMPLERSTATETYPE>(11), srgb);
+      ASSERT_EQ(S_OK, f.device->BeginScene());
+      gwtest::DrawQuad(f.device, 4, 4, 0, 0, 4, 4, 0);
+      ASSERT_EQ(S_OK, f.device->EndScene());
+      EXPECT_EQ(Pixel32(f.BackBuffer(), 2, 2), want[srgb]) << "sRGB texture " << srgb;
+    }
+    f.device->SetTexture(0, nullptr);
+  }
+  QuadSetup q(f.device, gwtest::kConstantPixelShader);
+  const float half[4] = {0.5f, 0.5f, 0.5f, 1};
+  f.device->SetPixelShaderConstantF(0, half, 1);
+  const std::uint32_t want[2] = {0xFF808080u, 0xFFBCBCBCu};  // 0.5 encoded is 187.5
+  for (DWORD srgb : {0u, 1u}) {
+    f.device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(194), srgb);
+    ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1, 0));
+    ASSERT_EQ(S_OK, f.device->BeginScene());
+    gwtest::DrawQuad(f.device, 4, 4, 0, 0, 4, 4, 0);
+    ASSERT_EQ(S_OK, f.device->EndScene());
+    const std::uint32_t got = Pixel32(f.BackBuffer(), 2, 2);
+    EXPECT_LE(std::abs(static_cast<int>(got & 0xFF) - static_cast<int>(want[srgb] & 0xFF)), 1) << "sRGB write " << srgb;
+    EXPECT_EQ(got >> 8 & 0xFFFF, (got & 0xFF) * 0x101) << "grey stays grey";
+  }
+  texture->Release();
+}
+
+}  // namespace d3d9_gl_test
