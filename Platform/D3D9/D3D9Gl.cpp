@@ -46,6 +46,12 @@ struct Display {
 Display& TheDisplay() {
   static Display* d = [] {
     auto* out = new Display;
+#if defined(__SANITIZE_THREAD__)
+    // Mesa's rasteriser threads synchronise in ways ThreadSanitizer cannot follow (its
+    // lock bookkeeping overflows): builds under it draw in memory only.
+    out->failure = "this build runs under ThreadSanitizer, which cannot follow Mesa's threads";
+    return out;
+#endif
     if (!epoxy_has_egl()) {
       out->failure = "no EGL library";
       return out;

@@ -129,6 +129,8 @@ std::vector<std::uint32_t> Screen(const std::string& path, int* width, int* heig
 }
 
 TEST(D3D9Window, PresentedFramesShowInAScreenshotOfTheWindow) {
+  const std::string noGl = D3D9LocalGlUnavailableReason();
+  if (!noGl.empty()) GTEST_SKIP() << "no OpenGL context can be made: " << noGl;
   const char* xvfb = "/usr/bin/Xvfb";
   ASSERT_EQ(access(xvfb, X_OK), 0) << "Xvfb is not installed (scripts/packages.txt lists xvfb)";
   const std::string dir = ::testing::TempDir() + "gw_d3d9_xvfb_" + std::to_string(getpid());
