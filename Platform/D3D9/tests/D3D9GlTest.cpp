@@ -846,3 +846,46 @@ TEST(D3D9GlDevice, SrgbReadsAndWritesOnlyWhereAsked) {
 }
 
 }  // namespace d3d9_gl_test
+
+namespace d3d9_gl_test {
+
+// A texture of four levels, each one colour, drawn at a quarter of its size: the mip
+// filter picks the level, the most detailed level state bounds it.
+TEST(D3D9GlDevice, MipFiltersPickTheLevel) {
+  GlDevice f(2, 2);
+  GW_REQUIRE_GL(f);
+  QuadSetup q(f.device, gwtest::kTexturePixelShader);
+  f.device->SetRenderState(D3DRS_ZENABLE, 0);
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateTexture(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
+  ASSERT_EQ(texture->GetLevelCount(), 4u);
+  const std::uint32_t levels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
+  for (UINT level = 0; level < 4; ++level) {
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(S_OK, texture->LockRect(level, &locked, nullptr, 0));
+    const UINT side = 8u >> level;
+    for (UINT i = 0; i < side * side; ++i) std::memcpy(static_cast<char*>(locked.pBits) + 4 * i, &levels[level], 4);
+    texture->UnlockRect(level);
+  }
+  f.device->SetTexture(0, texture);
+  struct Case {
+    DWORD mip, maxLevel;
+    std::uint32_t colour;
+  };
+  const Case cases[] = {{D3DTEXF_NONE, 0, levels[0]},
+                        {D3DTEXF_POINT, 0, levels[2]},
+                        {D3DTEXF_POINT, 3, levels[3]},
+                        {D3DTEXF_LINEAR, 0, levels[2]}};
+  for (const Case& c : cases) {
+    f.device->SetSamplerState(0, D3DSAMP_MIPFILTER, c.mip);
+    f.device->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, c.maxLevel);
+    ASSERT_EQ(S_OK, f.device->BeginScene());
+    gwtest::DrawQuad(f.device, 2, 2, 0, 0, 2, 2, 0);
+    ASSERT_EQ(S_OK, f.device->EndScene());
+    EXPECT_EQ(Pixel32(f.BackBuffer(), 1, 1), c.colour) << "mip filter " << c.mip << ", level " << c.maxLevel;
+  }
+  f.device->SetTexture(0, nullptr);
+  texture->Release();
+}
+
+}  // namespace d3d9_gl_test
