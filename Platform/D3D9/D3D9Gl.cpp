@@ -344,7 +344,15 @@ class Renderer::Current {
     }
   }
   ~Current() {
-    if (made_) {
+    if (!made_) return;
+    // Every GL error is the layer's own fault: traced and counted, never left pending.
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+      char text[64];
+      std::snprintf(text, sizeof text, "GL error 0x%04X", e);
+      TraceLine(text);
+      ++r_->glErrors_;
+    }
+    {
       // Released at once, so that the next call may come from another thread.
       eglMakeCurrent(r_->context_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
       t_current = EGL_NO_CONTEXT;
@@ -1106,6 +1114,11 @@ void Renderer::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVertex
 
 bool D3D9LocalUsesGl(IDirect3DDevice9* device) {
   return device && static_cast<d3d9mem::Device*>(device)->Gl() != nullptr;
+}
+
+std::uint64_t D3D9LocalGlErrors(IDirect3DDevice9* device) {
+  d3d9gl::Renderer* gl = device ? static_cast<d3d9mem::Device*>(device)->Gl() : nullptr;
+  return gl ? gl->GlErrors() : 0;
 }
 
 std::uint64_t D3D9LocalGlStateCalls(IDirect3DDevice9* device) {

@@ -44,6 +44,7 @@ class Renderer {
   // GL state calls made for render, sampler and scissor states so far.
   std::uint64_t StateCalls() const { return stateCalls_; }
   std::uint64_t DrawsDone() const { return drawsDone_; }
+  std::uint64_t GlErrors() const { return glErrors_; }
 
   struct Context;
   struct Program;
@@ -87,6 +88,7 @@ class Renderer {
   bool appliedAll_ = false;
   std::uint64_t stateCalls_ = 0;
   std::uint64_t drawsDone_ = 0;
+  std::uint64_t glErrors_ = 0;
 };
 
 }  // namespace d3d9gl

@@ -84,3 +84,5 @@ bool D3D9LocalUsesGl(IDirect3DDevice9* device);
 std::string D3D9LocalGlUnavailableReason();
 // The GL calls the device has made to set render, sampler, scissor and viewport states.
 std::uint64_t D3D9LocalGlStateCalls(IDirect3DDevice9* device);
+// The GL errors the device's calls have met (each is also traced).
+std::uint64_t D3D9LocalGlErrors(IDirect3DDevice9* device);

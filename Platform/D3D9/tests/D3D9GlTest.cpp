@@ -889,3 +889,39 @@ TEST(D3D9GlDevice, MipFiltersPickTheLevel) {
 }
 
 }  // namespace d3d9_gl_test
+
+namespace d3d9_gl_test {
+
+// Direct3D's windings (clockwise on screen, y down) and the scissor rectangle.
+TEST(D3D9GlDevice, CullModesAndTheScissorRectangle) {
+  GlDevice f(4, 4);
+  GW_REQUIRE_GL(f);
+  QuadSetup q(f.device, gwtest::kConstantPixelShader);
+  q.Colour(0xFFFFFFFFu);
+  f.device->SetRenderState(D3DRS_ZENABLE, 0);
+  // The quad's triangles run clockwise on screen.
+  struct Case {
+    DWORD cull;
+    bool drawn;
+  };
+  for (const Case& c : {Case{D3DCULL_CCW, true}, Case{D3DCULL_CW, false}, Case{D3DCULL_NONE, true}}) {
+    f.device->SetRenderState(D3DRS_CULLMODE, c.cull);
+    ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1, 0));
+    ASSERT_EQ(S_OK, f.device->BeginScene());
+    gwtest::DrawQuad(f.device, 4, 4, 0, 0, 4, 4, 0);
+    ASSERT_EQ(S_OK, f.device->EndScene());
+    EXPECT_EQ(Pixel32(f.BackBuffer(), 2, 2), c.drawn ? 0xFFFFFFFFu : 0xFF000000u) << "cull " << c.cull;
+  }
+  const RECT scissor = {1, 2, 3, 4};
+  f.device->SetScissorRect(&scissor);
+  f.device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1, 0));
+  ASSERT_EQ(S_OK, f.device->BeginScene());
+  gwtest::DrawQuad(f.device, 4, 4, 0, 0, 4, 4, 0);
+  ASSERT_EQ(S_OK, f.device->EndScene());
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(f.BackBuffer(), "gl_scissor", [](UINT x, UINT y) {
+    return x >= 1 && x < 3 && y >= 2 ? 0xFFFFFFFFu : 0xFF000000u;
+  }));
+}
+
+}  // namespace d3d9_gl_test

@@ -37,6 +37,7 @@ struct GlDevice {
   }
   ~GlDevice() {
     if (device) {
+      EXPECT_EQ(0u, D3D9LocalGlErrors(device)) << "GL errors met";
       EXPECT_EQ(0u, device->Release());
     }
     d3d->Release();
