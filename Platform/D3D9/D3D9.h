@@ -1,11 +1,14 @@
-// Direct3D 9 as the game expects it: a deterministic device in memory, without a GPU.
-// The adapter is the first display of SDL2's video subsystem (started through the
-// window layer); each display mode of it is listed under the Direct3D format of its
-// pixel format. Surfaces and texture levels hold real pixels; clears, locks and copies
-// act on them; states and bindings are kept; draws are recorded with the state they
-// were made in (D3D9Local.h); Present counts frames and shows the back buffer in the
-// device window when it has an SDL2 window. Tests give the layer adapters of their
-// own and force device loss through D3D9Local.h.
+// Direct3D 9 as the game expects it. The adapter is the first display of SDL2's video
+// subsystem (started through the window layer); each display mode of it is listed under
+// the Direct3D format of its pixel format. The device keeps its states, bindings, call
+// log and recorded draws in memory (D3D9Local.h) and, with the OpenGL renderer (the
+// setting in D3D9Local.h), executes clears and draws on an OpenGL 3.3 context: shader
+// byte code is translated to GLSL by MojoShader, surfaces and textures live as GL
+// images kept coherent with the bytes that locks, copies and read-backs see. In the
+// memory-only mode clears, locks and copies act on the bytes and draws are only
+// recorded. Present shows the back buffer in the device window when it has an SDL2
+// window. Tests give the layer adapters of their own and force device loss through
+// D3D9Local.h.
 #pragma once
 
 #include <cstdint>
@@ -496,8 +499,14 @@ class IDirect3DDevice9 : public IUnknown9 {
                                               IDirect3DSurface9** out, HANDLE* shared) = 0;
   virtual HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                           IDirect3DVertexDeclaration9** out) = 0;
+  // A shader from its token array, read up to its end token (at most D3D9MaxShaderBytes)
+  // and translated to GLSL; a program the translator refuses is D3DERR_INVALIDCALL.
   virtual HRESULT CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** out) = 0;
   virtual HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** out) = 0;
+  // The same with the program's length in bytes: no byte past it is read, and a program
+  // whose end token does not lie within it is refused.
+  virtual HRESULT CreateVertexShader(const DWORD* function, UINT byteCount, IDirect3DVertexShader9** out) = 0;
+  virtual HRESULT CreatePixelShader(const DWORD* function, UINT byteCount, IDirect3DPixelShader9** out) = 0;
   virtual HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** out) = 0;
 
   // Copies between default-pool surfaces with scaling (point or linear filter).
@@ -506,6 +515,9 @@ class IDirect3DDevice9 : public IUnknown9 {
   // A default-pool render target into a system-memory surface of its size and format.
   virtual HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* dest) = 0;
   // A system-memory surface into a default-pool one.
+  // Fills a rectangle (null: all) of a default-pool surface (a render target or an
+  // off-screen plain surface) with a colour.
+  virtual HRESULT ColorFill(IDirect3DSurface9* surface, const RECT* rect, DWORD colour) = 0;
   virtual HRESULT UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
                                 const POINT* destPoint) = 0;
 
@@ -531,6 +543,11 @@ class IDirect3DDevice9 : public IUnknown9 {
   virtual HRESULT GetVertexShaderConstantF(UINT start, float* data, UINT count) = 0;
   virtual HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT count) = 0;
   virtual HRESULT GetPixelShaderConstantF(UINT start, float* data, UINT count) = 0;
+  // The integer (16 registers of four ints) and boolean (16) constant registers.
+  virtual HRESULT SetVertexShaderConstantI(UINT start, const int* data, UINT count) = 0;
+  virtual HRESULT SetPixelShaderConstantI(UINT start, const int* data, UINT count) = 0;
+  virtual HRESULT SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count) = 0;
+  virtual HRESULT SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) = 0;
   virtual HRESULT SetViewport(const D3DVIEWPORT9* viewport) = 0;
   virtual HRESULT GetViewport(D3DVIEWPORT9* viewport) = 0;
   // The rectangle the scissor test keeps (used while render state 174 is on).
@@ -595,15 +612,20 @@ struct PALETTEENTRY;
 // The comment token that marks the byte code of the engine's present shaders; the
 // memory device runs the one draw made with both of them in software.
 constexpr DWORD D3D9PresentShaderMarker = D3DMakeFourCC('G', 'W', 'P', 'S');
+// The most bytes of a program that CreateVertexShader and CreatePixelShader read when
+// they are given no length.
+constexpr UINT D3D9MaxShaderBytes = 4u << 20;
 // A comment token of `words` words.
 constexpr DWORD D3DSHADER_COMMENT(DWORD words) { return 0xFFFEu | words << 16; }
 constexpr DWORD D3DPS_VERSION(DWORD major, DWORD minor) { return 0xFFFF0000u | major << 8 | minor; }
 constexpr DWORD D3DSHADER_END = 0x0000FFFFu;
 
-// No HLSL compiler exists here: a known profile ("vs_1_1", "ps_2_0", ...; vs_2_a,
-// ps_2_a, vs_2_sw, ps_2_sw, vs_3_0, ps_3_0) gives a token blob of the profile's version
-// token and the end token, with an empty error buffer; an empty or unknown profile,
-// no source or no entry point fails with D3DXERR_INVALIDDATA and an error text.
+// HLSL through MojoShader's compiler for a known profile ("vs_1_1", "ps_2_0", ...;
+// vs_2_a, ps_2_a, vs_2_sw, ps_2_sw, vs_3_0, ps_3_0): its assembly becomes the byte code,
+// with an empty error buffer. Where the compiler reports errors, or checks the source
+// but makes no code (as the one here does), the call fails with D3DXERR_INVALIDDATA and
+// the compiler's text; so does an empty or unknown profile, no source or no entry
+// point. It never gives a program that does nothing.
 HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defines, ID3DXInclude* include,
                           const char* function, const char* profile, DWORD flags, ID3DXBuffer** shader,
                           ID3DXBuffer** errors, ID3DXConstantTable** constants);

@@ -14,7 +14,10 @@
 #include <mutex>
 #include <set>
 
+#include "Platform/D3D9/D3D9Gl.h"
 #include "Platform/D3D9/D3D9Local.h"
+#include "Platform/D3D9/D3D9Shader.h"
+#include "Platform/Win32/Win32Debug.h"
 #include "Platform/Window/Win32Window.h"
 
 namespace d3d9mem {
@@ -114,11 +117,17 @@ Surface::Surface(Device* device, Counted* container, const D3DSURFACE_DESC& desc
     rows_ = desc.Height;
   }
   bytes_.assign(static_cast<size_t>(pitch_) * rows_, 0);
-  if (!container_) device_->Adopt(this, desc.Pool == D3DPOOL_DEFAULT);
+  if (!container_) {
+    glImage = &ownImage_;
+    device_->Adopt(this, desc.Pool == D3DPOOL_DEFAULT);
+  }
 }
 
 Surface::~Surface() {
-  if (!container_) device_->Disown(this);
+  if (!container_) {
+    if (ownImage_.name) device_->ForgetGlTexture(ownImage_.name);
+    device_->Disown(this);
+  }
 }
 
 ULONG Surface::AddRef() { return container_ ? container_->AddPublic() : AddPublic(); }
@@ -150,18 +159,26 @@ unsigned char* Surface::At(LONG x, LONG y) {
   return bytes_.data() + static_cast<size_t>(y) * pitch_ + static_cast<size_t>(x) * layout.bytesPerPixel;
 }
 
-HRESULT Surface::LockRect(D3DLOCKED_RECT* out, const RECT* rect, DWORD) {
+HRESULT Surface::LockRect(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) {
   if (!out || !lockable_ || locked_.exchange(true)) return D3DERR_INVALIDCALL;
   if (rect && !InRect(*rect)) {
     locked_ = false;
     return D3DERR_INVALIDCALL;
   }
+  device_->SyncToMemory(this);
+  lockReadOnly_ = (flags & D3DLOCK_READONLY) != 0;
   out->Pitch = static_cast<int>(pitch_);
   out->pBits = rect ? At(rect->left, rect->top) : bytes_.data();
   return S_OK;
 }
 
-HRESULT Surface::UnlockRect() { return locked_.exchange(false) ? S_OK : D3DERR_INVALIDCALL; }
+void Surface::SyncDevice() { device_->SyncToMemory(this); }
+
+HRESULT Surface::UnlockRect() {
+  if (!locked_.exchange(false)) return D3DERR_INVALIDCALL;
+  if (!lockReadOnly_) device_->WroteMemory(this);
+  return S_OK;
+}
 
 // ---- textures ------------------------------------------------------------------------
 
@@ -185,19 +202,27 @@ bool Lockable(D3DPOOL pool, DWORD usage) {
 }  // namespace
 
 TextureStore::TextureStore(Device* device, Counted* owner, UINT faces, UINT width, UINT height, UINT levels,
-                           DWORD usage, D3DFORMAT format, D3DPOOL pool) {
+                           DWORD usage, D3DFORMAT format, D3DPOOL pool)
+    : device(device) {
   if (levels == 0) levels = FullChain(width, height);
+  gl.cube = faces == 6;
+  gl.levels = levels;
   for (UINT face = 0; face < faces; ++face) {
     for (UINT level = 0; level < levels; ++level) {
       D3DSURFACE_DESC d = {format, D3DRTYPE_SURFACE, usage, pool, D3DMULTISAMPLE_NONE, 0,
                            std::max(1u, width >> level), std::max(1u, height >> level)};
-      surfaces.push_back(new Surface(device, owner, d, Lockable(pool, usage)));
+      Surface* s = new Surface(device, owner, d, Lockable(pool, usage));
+      s->glImage = &gl;
+      s->glFace = face;
+      s->glLevel = level;
+      surfaces.push_back(s);
     }
   }
   levelCount = levels;
 }
 
 TextureStore::~TextureStore() {
+  if (gl.name) device->ForgetGlTexture(gl.name);
   for (Surface* s : surfaces) delete s;
 }
 
@@ -271,7 +296,10 @@ Buffer::Buffer(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPO
     : device_(device), usage_(usage), format_(format), pool_(pool), bytes_(length, 0) {
   device_->Adopt(this, pool == D3DPOOL_DEFAULT);
 }
-Buffer::~Buffer() { device_->Disown(this); }
+Buffer::~Buffer() {
+  if (glName) device_->ForgetGlBuffer(glName);
+  device_->Disown(this);
+}
 
 HRESULT Buffer::Lock(UINT offset, UINT size, void** out, DWORD) {
   if (!out || offset > bytes_.size() || (size && size > bytes_.size() - offset) || locked_.exchange(true)) {
@@ -281,7 +309,11 @@ HRESULT Buffer::Lock(UINT offset, UINT size, void** out, DWORD) {
   return S_OK;
 }
 
-HRESULT Buffer::Unlock() { return locked_.exchange(false) ? S_OK : D3DERR_INVALIDCALL; }
+HRESULT Buffer::Unlock() {
+  if (!locked_.exchange(false)) return D3DERR_INVALIDCALL;
+  cpuNewer = true;
+  return S_OK;
+}
 
 HRESULT Buffer::Device9(IDirect3DDevice9** out) {
   if (!out) return D3DERR_INVALIDCALL;
@@ -397,12 +429,36 @@ Device::Device(IDirect3D9* d3d, UINT adapter, DWORD behaviour, const D3DPRESENT_
   for (int i = 0; i < 256; ++i) {
     gamma_.red[i] = gamma_.green[i] = gamma_.blue[i] = static_cast<WORD>(i * 257);
   }
+  if (d3d9gl::RendererWanted()) gl_ = d3d9gl::Renderer::Make(this);
 }
 
 Device::~Device() {
   UnbindAllLocked();
   DropSwapChain();
+  gl_.reset();
   d3d_->Release();
+}
+
+void Device::SyncToMemory(Surface* surface) {
+  if (!gl_ || !surface->gpuNewer) return;
+  Guard g(this);
+  gl_->Download(surface);
+}
+
+void Device::WroteMemory(Surface* surface) {
+  if (!gl_) return;
+  surface->cpuNewer = true;
+  surface->gpuNewer = false;
+}
+
+void Device::ForgetGlTexture(unsigned name) {
+  if (gl_) gl_->ForgetTexture(name);
+}
+void Device::ForgetGlBuffer(unsigned name) {
+  if (gl_) gl_->ForgetBuffer(name);
+}
+void Device::ForgetGlShader(unsigned name) {
+  if (gl_) gl_->ForgetShader(name);
 }
 
 void Device::Adopt(Counted* object, bool defaultPool) {
@@ -462,7 +518,8 @@ HRESULT Device::MakeSwapChain(D3DPRESENT_PARAMETERS* p) {
     if (q.BackBufferHeight == 0) q.BackBufferHeight = static_cast<UINT>(client.bottom - client.top);
   }
   if (q.Windowed && q.BackBufferFormat == D3DFMT_UNKNOWN) q.BackBufferFormat = D3DFMT_X8R8G8B8;
-  if (q.BackBufferWidth == 0 || q.BackBufferHeight == 0 || LayoutOf(q.BackBufferFormat).bytesPerPixel == 0 ||
+  if (q.BackBufferWidth == 0 || q.BackBufferHeight == 0 || q.BackBufferWidth > kMaxSurfaceSide ||
+      q.BackBufferHeight > kMaxSurfaceSide || LayoutOf(q.BackBufferFormat).bytesPerPixel == 0 ||
       IsDepthFormat(q.BackBufferFormat)) {
     return D3DERR_INVALIDCALL;
   }
@@ -481,6 +538,9 @@ HRESULT Device::MakeSwapChain(D3DPRESENT_PARAMETERS* p) {
   }
   DefaultRenderStates(renderStates_, q.EnableAutoDepthStencil != 0);
   DefaultSamplerStates(samplerStates_);
+  renderDirty_.set();
+  samplerDirty_.set();
+  scissorDirty_ = true;
   BindSurface(renderTargets_[0], backBuffer_);
   viewport_ = {0, 0, q.BackBufferWidth, q.BackBufferHeight, 0.0f, 1.0f};
   BindSurface(depthStencil_, autoDepth_);
@@ -552,11 +612,11 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND window, const
   Log("Present(%s,%s,%p)", rects[0], rects[1], static_cast<void*>(window));
   if (lost_ != Loss::kNone) return D3DERR_DEVICELOST;
   ++presents_;
-  ShowBackBuffer(window ? window : parameters_.hDeviceWindow);
+  ShowBackBuffer(window ? window : parameters_.hDeviceWindow, source, dest);
   return S_OK;
 }
 
-void Device::ShowBackBuffer(HWND window) {
+void Device::ShowBackBuffer(HWND window, const RECT* sourceRect, const RECT* destRect) {
   if (!window || !backBuffer_) return;
   SDL_Window* sdl = static_cast<SDL_Window*>(WindowLocalGetSdlWindow(window));
   if (!sdl) return;
@@ -565,13 +625,28 @@ void Device::ShowBackBuffer(HWND window) {
   if (d.Format == D3DFMT_A8R8G8B8) format = SDL_PIXELFORMAT_ARGB8888;
   else if (d.Format == D3DFMT_X8R8G8B8) format = SDL_PIXELFORMAT_RGB888;
   else return;
+  // The window's pixels are written by SDL itself (no GL renderer of its own behind the
+  // window surface, which shows nothing on some X servers, Xvfb among them); the
+  // environment's SDL_FRAMEBUFFER_ACCELERATION still decides where it is set.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   SDL_Surface* target = SDL_GetWindowSurface(sdl);
   if (!target) return;
   SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(backBuffer_->Bytes(), static_cast<int>(d.Width),
                                                            static_cast<int>(d.Height), 32,
                                                            static_cast<int>(backBuffer_->Pitch()), format);
   if (!source) return;
-  SDL_BlitScaled(source, nullptr, target, nullptr);
+  SyncToMemory(backBuffer_);
+  SDL_Rect from, to;
+  if (sourceRect) {
+    from = {static_cast<int>(sourceRect->left), static_cast<int>(sourceRect->top),
+            static_cast<int>(sourceRect->right - sourceRect->left),
+            static_cast<int>(sourceRect->bottom - sourceRect->top)};
+  }
+  if (destRect) {
+    to = {static_cast<int>(destRect->left), static_cast<int>(destRect->top),
+          static_cast<int>(destRect->right - destRect->left), static_cast<int>(destRect->bottom - destRect->top)};
+  }
+  SDL_BlitScaled(source, sourceRect ? &from : nullptr, target, destRect ? &to : nullptr);
   SDL_FreeSurface(source);
   SDL_UpdateWindowSurface(sdl);
 }
@@ -597,6 +672,7 @@ HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, DWORD color, 
   Log("Clear(%u,%u,0x%08X,%g,%u)", count, flags, color, static_cast<double>(z), stencil);
   if ((count && !rects) || (flags & ~7u) != 0) return D3DERR_INVALIDCALL;
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil_) return D3DERR_INVALIDCALL;
+  if (gl_ && gl_->Clear(count, rects, flags, color, z, stencil)) return S_OK;
   auto fill = [&](Surface* s, auto&& pixel) {
     const D3DSURFACE_DESC& d = s->Desc();
     const UINT bpp = LayoutOf(d.Format).bytesPerPixel;
@@ -620,11 +696,15 @@ HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, DWORD color, 
       if (!rt) continue;
       unsigned char px[4];
       if (!EncodeColour(rt->Desc().Format, color, px)) continue;
+      SyncToMemory(rt);
+      WroteMemory(rt);
       fill(rt, [&](unsigned char* p, UINT bpp) { std::memcpy(p, px, bpp); });
     }
   }
   if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
     const D3DFORMAT f = depthStencil_->Desc().Format;
+    SyncToMemory(depthStencil_);
+    WroteMemory(depthStencil_);
     const double depth = std::clamp(static_cast<double>(z), 0.0, 1.0);
     fill(depthStencil_, [&](unsigned char* p, UINT bpp) {
       std::uint32_t v = 0;
@@ -669,6 +749,7 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   Guard g(this);
   Log("SetRenderState(%u,%u)", state, value);
   if (state >= kD3DRenderStateCount) return D3DERR_INVALIDCALL;
+  if (renderStates_[state] != value) renderDirty_.set(state);
   renderStates_[state] = value;
   return S_OK;
 }
@@ -685,6 +766,7 @@ HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE state, DWORD 
   Log("SetSamplerState(%u,%u,%u)", sampler, state, value);
   const int slot = SamplerSlot(sampler);
   if (slot < 0 || state >= kD3DSamplerStateCount) return D3DERR_INVALIDCALL;
+  if (samplerStates_[slot][state] != value) samplerDirty_.set(static_cast<size_t>(slot));
   samplerStates_[slot][state] = value;
   return S_OK;
 }
@@ -825,7 +907,7 @@ HRESULT Device::GetPixelShader(IDirect3DPixelShader9** out) {
 namespace {
 
 bool ValidTextureRequest(UINT w, UINT h, DWORD usage, D3DFORMAT format, D3DPOOL pool) {
-  if (w == 0 || h == 0 || (LayoutOf(format).bytesPerPixel == 0 && LayoutOf(format).blockBytes == 0)) return false;
+  if (w == 0 || h == 0 || w > kMaxSurfaceSide || h > kMaxSurfaceSide || (LayoutOf(format).bytesPerPixel == 0 && LayoutOf(format).blockBytes == 0)) return false;
   if (pool > D3DPOOL_SCRATCH) return false;
   if ((usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_DYNAMIC)) && pool != D3DPOOL_DEFAULT) {
     return false;
@@ -860,7 +942,7 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
                                    HANDLE*) {
   Guard g(this);
   Log("CreateVertexBuffer(%u,%u,%u,%u)", length, usage, fvf, pool);
-  if (!out || length == 0) return D3DERR_INVALIDCALL;
+  if (!out || length == 0 || length > kMaxBufferBytes) return D3DERR_INVALIDCALL;
   *out = new VertexBuffer(this, length, usage, pool);
   return S_OK;
 }
@@ -869,7 +951,7 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
                                   IDirect3DIndexBuffer9** out, HANDLE*) {
   Guard g(this);
   Log("CreateIndexBuffer(%u,%u,%u,%u)", length, usage, format, pool);
-  if (!out || length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32)) return D3DERR_INVALIDCALL;
+  if (!out || length == 0 || length > kMaxBufferBytes || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32)) return D3DERR_INVALIDCALL;
   *out = new IndexBuffer(this, length, usage, format, pool);
   return S_OK;
 }
@@ -878,7 +960,8 @@ HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3
                                    DWORD quality, BOOL lockable, IDirect3DSurface9** out, HANDLE*) {
   Guard g(this);
   Log("CreateRenderTarget(%u,%u,%u,%u,%u,%d)", width, height, format, multiSample, quality, lockable);
-  if (!out || width == 0 || height == 0 || LayoutOf(format).bytesPerPixel == 0 || IsDepthFormat(format)) {
+  if (!out || width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide ||
+      LayoutOf(format).bytesPerPixel == 0 || IsDepthFormat(format)) {
     return D3DERR_INVALIDCALL;
   }
   const D3DSURFACE_DESC d = {format, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, multiSample,
@@ -892,7 +975,10 @@ HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT for
                                           IDirect3DSurface9** out, HANDLE*) {
   Guard g(this);
   Log("CreateDepthStencilSurface(%u,%u,%u,%u,%u,%d)", width, height, format, multiSample, quality, discard);
-  if (!out || width == 0 || height == 0 || !IsDepthFormat(format)) return D3DERR_INVALIDCALL;
+  if (!out || width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide ||
+      !IsDepthFormat(format)) {
+    return D3DERR_INVALIDCALL;
+  }
   const D3DSURFACE_DESC d = {format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, multiSample,
                              quality, width, height};
   *out = new Surface(this, nullptr, d, false);
@@ -903,7 +989,8 @@ HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT f
                                             IDirect3DSurface9** out, HANDLE*) {
   Guard g(this);
   Log("CreateOffscreenPlainSurface(%u,%u,%u,%u)", width, height, format, pool);
-  if (!out || width == 0 || height == 0 || pool == D3DPOOL_MANAGED || IsDepthFormat(format) ||
+  if (!out || width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide ||
+      pool == D3DPOOL_MANAGED || IsDepthFormat(format) ||
       (LayoutOf(format).bytesPerPixel == 0 && LayoutOf(format).blockBytes == 0)) {
     return D3DERR_INVALIDCALL;
   }
@@ -916,55 +1003,83 @@ HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDire
   Guard g(this);
   Log("CreateVertexDeclaration()");
   if (!elements || !out) return D3DERR_INVALIDCALL;
+  // Each element: a stream below 16, a known type (unused ones are not read), method
+  // and usage, a usage index below 16, a four-byte aligned offset, and no usage and
+  // index twice.
   UINT n = 0;
-  while (elements[n].Stream != 0xFF) {
-    if (elements[n].Stream >= 16 || ++n > 64) return D3DERR_INVALIDCALL;
+  for (; elements[n].Stream != 0xFF; ++n) {
+    const D3DVERTEXELEMENT9& e = elements[n];
+    if (n >= 64 || e.Stream >= 16 || e.Type > D3DDECLTYPE_UNUSED || e.Method > 6 || e.Usage > 13 ||
+        e.UsageIndex >= 16 || e.Offset % 4 != 0) {
+      return D3DERR_INVALIDCALL;
+    }
+    for (UINT k = 0; k < n; ++k) {
+      if (elements[k].Usage == e.Usage && elements[k].UsageIndex == e.UsageIndex) return D3DERR_INVALIDCALL;
+    }
   }
   *out = new VertexDeclaration(this, elements);
   return S_OK;
 }
 
-namespace {
-
-// The token array of a shader of the kind (version token high word 0xFFFE for vertex,
-// 0xFFFF for pixel shaders), read up to its end token; whether it carries the present
-// marker. False for another kind or an array without an end within its comment sizes.
-bool ReadShaderTokens(const DWORD* tokens, DWORD kind, bool* marker) {
-  *marker = false;
-  if ((tokens[0] >> 16) != kind) return false;
-  constexpr UINT kMaxTokens = 1u << 20;
-  for (UINT i = 1; i < kMaxTokens;) {
-    const DWORD t = tokens[i];
-    if (t == D3DSHADER_END) return true;
-    if ((t & 0xFFFFu) == 0xFFFEu) {
-      const DWORD words = t >> 16;
-      if (words >= 1 && tokens[i + 1] == D3D9PresentShaderMarker) *marker = true;
-      i += 1 + words;
-      continue;
-    }
-    ++i;
-  }
-  return false;
-}
-
-}  // namespace
-
 HRESULT Device::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** out) {
-  Guard g(this);
-  Log("CreateVertexShader()");
-  bool marker = false;
-  if (!function || !out || !ReadShaderTokens(function, 0xFFFEu, &marker)) return D3DERR_INVALIDCALL;
-  *out = new VertexShader(this, marker);
-  return S_OK;
+  return CreateVertexShader(function, D3D9MaxShaderBytes, out);
 }
 
 HRESULT Device::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** out) {
+  return CreatePixelShader(function, D3D9MaxShaderBytes, out);
+}
+
+// The program is read up to its end token within byteCount, translated (a program the
+// translator refuses is refused here) and, with a GL renderer, compiled.
+template <class S>
+HRESULT Device::MakeShader(const DWORD* function, UINT byteCount, DWORD kind, S** out) {
   Guard g(this);
-  Log("CreatePixelShader()");
+  if (!function || !out) return D3DERR_INVALIDCALL;
+  *out = nullptr;
   bool marker = false;
-  if (!function || !out || !ReadShaderTokens(function, 0xFFFFu, &marker)) return D3DERR_INVALIDCALL;
-  *out = new PixelShader(this, marker);
+  const size_t bytes = d3d9sh::Measure(function, byteCount, kind, &marker);
+  d3d9sh::Translation code;
+  std::string error;
+  if (bytes == 0 || !d3d9sh::Translate(function, bytes, kind, &code, &error)) {
+    Trace("shader refused: %s", error.empty() ? "no end token within the program's length" : error.c_str());
+    return D3DERR_INVALIDCALL;
+  }
+  auto* shader = new Shader<typename S::Interface>(this, marker, std::move(code));
+  if (gl_ && !gl_->CompileShader(shader->Code(), &shader->glName, &error)) {
+    Trace("shader refused by the GL compiler: %s", error.c_str());
+    shader->Release();
+    return D3DERR_INVALIDCALL;
+  }
+  *out = shader;
   return S_OK;
+}
+
+HRESULT Device::CreateVertexShader(const DWORD* function, UINT byteCount, IDirect3DVertexShader9** out) {
+  Log("CreateVertexShader()");
+  if (!out) return D3DERR_INVALIDCALL;
+  VertexShader* shader = nullptr;
+  const HRESULT hr = MakeShader(function, byteCount, 0xFFFEu, &shader);
+  if (out) *out = shader;
+  return hr;
+}
+
+HRESULT Device::CreatePixelShader(const DWORD* function, UINT byteCount, IDirect3DPixelShader9** out) {
+  Log("CreatePixelShader()");
+  if (!out) return D3DERR_INVALIDCALL;
+  PixelShader* shader = nullptr;
+  const HRESULT hr = MakeShader(function, byteCount, 0xFFFFu, &shader);
+  if (out) *out = shader;
+  return hr;
+}
+
+void Device::Trace(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text - 2, format, args);
+  va_end(args);
+  std::string line = std::string("Direct3D 9: ") + text + "\n";
+  OutputDebugStringA(line.c_str());
 }
 
 HRESULT Device::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** out) {
@@ -1015,6 +1130,9 @@ HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, I
   const RECT sr = sourceRect ? *sourceRect : WholeOf(s->Desc());
   const RECT dr = destRect ? *destRect : WholeOf(d->Desc());
   if (!s->InRect(sr) || !d->InRect(dr)) return D3DERR_INVALIDCALL;
+  SyncToMemory(s);
+  SyncToMemory(d);
+  WroteMemory(d);
   const LONG sw = sr.right - sr.left, sh = sr.bottom - sr.top, dw = dr.right - dr.left, dh = dr.bottom - dr.top;
   if (sw == dw && sh == dh) {
     CopyRect(s, sr, d, dr.left, dr.top);
@@ -1063,6 +1181,8 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSu
       s->Desc().Height != d->Desc().Height || s->Desc().MultiSampleType != D3DMULTISAMPLE_NONE) {
     return D3DERR_INVALIDCALL;
   }
+  SyncToMemory(s);
+  WroteMemory(d);
   CopyRect(s, WholeOf(s->Desc()), d, 0, 0);
   return S_OK;
 }
@@ -1081,6 +1201,8 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect,
   const LONG dx = destPoint ? destPoint->x : 0, dy = destPoint ? destPoint->y : 0;
   const RECT dr = {dx, dy, dx + sr.right - sr.left, dy + sr.bottom - sr.top};
   if (!s->InRect(sr) || !d->InRect(dr)) return D3DERR_INVALIDCALL;
+  SyncToMemory(d);
+  WroteMemory(d);
   CopyRect(s, sr, d, dx, dy);
   return S_OK;
 }
@@ -1114,6 +1236,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
   Log("%s", call);
   if (!inScene_ || !declaration_) return D3DERR_INVALIDCALL;
   RecordDraw(call);
+  if (gl_) gl_->Draw(type, primitiveCount, startVertex, false, 0, 0, nullptr, nullptr, D3DFMT_UNKNOWN, 0, 0);
   return S_OK;
 }
 
@@ -1126,6 +1249,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int baseVertex, UINT
   Log("%s", call);
   if (!inScene_ || !declaration_ || !indices_) return D3DERR_INVALIDCALL;
   RecordDraw(call);
+  if (gl_) gl_->Draw(type, primitiveCount, 0, true, baseVertex, startIndex, nullptr, nullptr, D3DFMT_UNKNOWN, 0, 0);
   return S_OK;
 }
 
@@ -1136,6 +1260,10 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
   Log("%s", call);
   if (!inScene_ || !declaration_ || !vertices || stride == 0) return D3DERR_INVALIDCALL;
   RecordDraw(call);
+  if (gl_) {
+    gl_->Draw(type, primitiveCount, 0, false, 0, 0, vertices, nullptr, D3DFMT_UNKNOWN, stride, 0);
+    return S_OK;
+  }
   const bool present = vertexShader_ && pixelShader_ &&
                        static_cast<VertexShader*>(vertexShader_)->IsPresentShader() &&
                        static_cast<PixelShader*>(pixelShader_)->IsPresentShader();
@@ -1158,6 +1286,7 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexInde
     return D3DERR_INVALIDCALL;
   }
   RecordDraw(call);
+  if (gl_) gl_->Draw(type, primitiveCount, 0, true, 0, 0, vertices, indices, indexFormat, stride, minVertexIndex + vertexCount);
   return S_OK;
 }
 
@@ -1178,6 +1307,7 @@ HRESULT CopyConstants(float (*bank)[4], UINT start, const float* data, UINT coun
 HRESULT Device::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
   Guard g(this);
   Log("SetVertexShaderConstantF(%u,%u)", start, count);
+  ++vertexConstantsVersion_;
   return CopyConstants(vertexConstants_, start, data, count, true);
 }
 
@@ -1189,12 +1319,76 @@ HRESULT Device::GetVertexShaderConstantF(UINT start, float* data, UINT count) {
 HRESULT Device::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
   Guard g(this);
   Log("SetPixelShaderConstantF(%u,%u)", start, count);
+  ++pixelConstantsVersion_;
   return CopyConstants(pixelConstants_, start, data, count, true);
 }
 
 HRESULT Device::GetPixelShaderConstantF(UINT start, float* data, UINT count) {
   Guard g(this);
   return CopyConstants(pixelConstants_, start, data, count, false);
+}
+
+namespace {
+
+template <class T, size_t N>
+HRESULT CopyIn(T (*bank)[N], UINT start, const T* data, UINT count) {
+  if (!data || start > 16 || count > 16 - start) return D3DERR_INVALIDCALL;
+  std::memcpy(bank[start], data, count * sizeof(T[N]));
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT Device::SetVertexShaderConstantI(UINT start, const int* data, UINT count) {
+  Guard g(this);
+  Log("SetVertexShaderConstantI(%u,%u)", start, count);
+  ++vertexConstantsVersion_;
+  return CopyIn(vertexIntConstants_, start, data, count);
+}
+
+HRESULT Device::SetPixelShaderConstantI(UINT start, const int* data, UINT count) {
+  Guard g(this);
+  Log("SetPixelShaderConstantI(%u,%u)", start, count);
+  ++pixelConstantsVersion_;
+  return CopyIn(pixelIntConstants_, start, data, count);
+}
+
+HRESULT Device::SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count) {
+  Guard g(this);
+  Log("SetVertexShaderConstantB(%u,%u)", start, count);
+  if (!data || start > 16 || count > 16 - start) return D3DERR_INVALIDCALL;
+  for (UINT i = 0; i < count; ++i) vertexBoolConstants_[start + i] = data[i] != 0;
+  ++vertexConstantsVersion_;
+  return S_OK;
+}
+
+HRESULT Device::SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) {
+  Guard g(this);
+  Log("SetPixelShaderConstantB(%u,%u)", start, count);
+  if (!data || start > 16 || count > 16 - start) return D3DERR_INVALIDCALL;
+  for (UINT i = 0; i < count; ++i) pixelBoolConstants_[start + i] = data[i] != 0;
+  ++pixelConstantsVersion_;
+  return S_OK;
+}
+
+HRESULT Device::ColorFill(IDirect3DSurface9* surface, const RECT* rect, DWORD colour) {
+  Guard g(this);
+  Log("ColorFill(%p,0x%08X)", static_cast<void*>(surface), colour);
+  Surface* s = static_cast<Surface*>(surface);
+  if (!s || s->Desc().Pool != D3DPOOL_DEFAULT || (s->Desc().Usage & D3DUSAGE_DEPTHSTENCIL)) {
+    return D3DERR_INVALIDCALL;
+  }
+  const RECT r = rect ? *rect : WholeOf(s->Desc());
+  unsigned char px[4];
+  if (!s->InRect(r) || !EncodeColour(s->Desc().Format, colour, px)) return D3DERR_INVALIDCALL;
+  if (gl_ && gl_->Fill(s, r, colour)) return S_OK;
+  SyncToMemory(s);
+  WroteMemory(s);
+  const UINT bpp = LayoutOf(s->Desc().Format).bytesPerPixel;
+  for (LONG y = r.top; y < r.bottom; ++y) {
+    for (LONG x = r.left; x < r.right; ++x) std::memcpy(s->At(x, y), px, bpp);
+  }
+  return S_OK;
 }
 
 HRESULT Device::SetViewport(const D3DVIEWPORT9* viewport) {
@@ -1218,6 +1412,7 @@ HRESULT Device::SetScissorRect(const RECT* rect) {
   if (!rect) return D3DERR_INVALIDCALL;
   Log("SetScissorRect(%d,%d,%d,%d)", static_cast<int>(rect->left), static_cast<int>(rect->top),
       static_cast<int>(rect->right), static_cast<int>(rect->bottom));
+  scissorDirty_ = true;
   scissor_[0] = rect->left;
   scissor_[1] = rect->top;
   scissor_[2] = rect->right;
@@ -1355,6 +1550,7 @@ UINT D3D9LocalLiveDefaultPoolObjects(IDirect3DDevice9* device) { return AsDevice
 bool D3D9LocalPixels(IDirect3DSurface9* surface, std::vector<unsigned char>* bytes, int* pitch) {
   if (!surface || !bytes) return false;
   d3d9mem::Surface* s = static_cast<d3d9mem::Surface*>(surface);
+  s->SyncDevice();
   bytes->assign(s->Bytes(), s->Bytes() + s->ByteCount());
   if (pitch) *pitch = static_cast<int>(s->Pitch());
   return true;

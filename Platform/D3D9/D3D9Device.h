@@ -3,6 +3,9 @@
 #pragma once
 
 #include <atomic>
+#include <bitset>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -10,7 +13,12 @@
 
 #include "Platform/D3D9/D3D9.h"
 #include "Platform/D3D9/D3D9Local.h"
+#include "Platform/D3D9/D3D9Shader.h"
 #include "Platform/Window/Win32Window.h"
+
+namespace d3d9gl {
+class Renderer;
+}
 
 namespace d3d9mem {
 
@@ -23,6 +31,9 @@ FormatLayout LayoutOf(D3DFORMAT format);
 bool IsDepthFormat(D3DFORMAT format);
 
 constexpr int kSamplerSlots = 20;
+// The largest surface side and buffer the device makes (larger descriptions are refused).
+constexpr UINT kMaxSurfaceSide = 8192;
+constexpr UINT kMaxBufferBytes = 256u << 20;
 
 // Two counts: the caller's (public) and everything (the caller's plus the layer's own
 // holds: bindings, containers). The object goes when everything reaches 0.
@@ -44,6 +55,14 @@ class Counted {
 
 class Device;
 
+// The GL texture of a texture (all its levels and faces) or of a standalone surface;
+// name 0 until the GL renderer first needs it.
+struct GlImage {
+  unsigned name = 0;
+  bool cube = false;
+  UINT levels = 1;
+};
+
 class Surface final : public IDirect3DSurface9, public Counted {
  public:
   // A level of a texture has the texture as container and counts through it.
@@ -57,6 +76,8 @@ class Surface final : public IDirect3DSurface9, public Counted {
   HRESULT LockRect(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) override;
   HRESULT UnlockRect() override;
 
+  // The newest pixels into the bytes (with a GL renderer).
+  void SyncDevice();
   void HoldSurface();
   void DropSurface();
   const D3DSURFACE_DESC& Desc() const { return desc_; }
@@ -66,12 +87,24 @@ class Surface final : public IDirect3DSurface9, public Counted {
   size_t ByteCount() const { return bytes_.size(); }
   UINT Pitch() const { return pitch_; }
 
+  // Where the newest pixels are, with a GL renderer: the bytes here (cpuNewer) or the GL
+  // image (gpuNewer); never both.
+  GlImage* glImage = nullptr;
+  UINT glFace = 0;
+  UINT glLevel = 0;
+  bool cpuNewer = true;
+  bool gpuNewer = false;
+  bool glAllocated = false;
+
  private:
+  friend class d3d9gl::Renderer;
   Device* device_;
   Counted* container_;
+  GlImage ownImage_;
   D3DSURFACE_DESC desc_;
   bool lockable_;
   std::atomic<bool> locked_{false};
+  bool lockReadOnly_ = false;
   UINT pitch_ = 0;
   UINT rows_ = 0;
   std::vector<unsigned char> bytes_;
@@ -84,6 +117,8 @@ struct TextureStore {
   ~TextureStore();
   std::vector<Surface*> surfaces;
   UINT levelCount = 0;
+  GlImage gl;
+  Device* device;
 };
 
 class Texture final : public IDirect3DTexture9, public Counted {
@@ -136,6 +171,13 @@ class Buffer : public Counted {
   HRESULT Unlock();
   HRESULT Device9(IDirect3DDevice9** out);
   virtual const void* Interface() = 0;
+  const unsigned char* Bytes() const { return bytes_.data(); }
+  UINT Length() const { return static_cast<UINT>(bytes_.size()); }
+  D3DFORMAT Format() const { return format_; }
+
+  // The GL buffer (0 until needed) and whether the bytes here are newer than it.
+  unsigned glName = 0;
+  bool cpuNewer = true;
 
  protected:
   Device* device_;
@@ -195,24 +237,31 @@ class VertexDeclaration final : public IDirect3DVertexDeclaration9, public Count
   ULONG AddRef() override { return AddPublic(); }
   ULONG Release() override { return ReleasePublic(); }
   HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) override;
+  // The elements before the end element.
+  const std::vector<D3DVERTEXELEMENT9>& Elements() const { return elements_; }
 
  private:
   Device* device_;
   std::vector<D3DVERTEXELEMENT9> elements_;
 };
 
-// A shader of either kind: the layer keeps no program, only whether it is one of the
-// engine's present shaders.
+// A shader of either kind: its translation to GLSL, its GL shader once the renderer has
+// compiled it, and whether it is one of the engine's present shaders (which the
+// memory-only mode carries out in software).
 template <class I>
 class Shader final : public I, public Counted {
  public:
-  Shader(Device* device, bool presentMarker);
+  using Interface = I;
+  Shader(Device* device, bool presentMarker, d3d9sh::Translation code);
   ~Shader() override;
   ULONG AddRef() override { return AddPublic(); }
   ULONG Release() override { return ReleasePublic(); }
   bool IsPresentShader() const { return presentMarker_; }
+  const d3d9sh::Translation& Code() const { return code_; }
+  unsigned glName = 0;
 
  private:
+  d3d9sh::Translation code_;
   Device* device_;
   bool presentMarker_;
 };
@@ -288,6 +337,8 @@ class Device final : public IDirect3DDevice9, public Counted {
   HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out) override;
   HRESULT CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** out) override;
   HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** out) override;
+  HRESULT CreateVertexShader(const DWORD* function, UINT byteCount, IDirect3DVertexShader9** out) override;
+  HRESULT CreatePixelShader(const DWORD* function, UINT byteCount, IDirect3DPixelShader9** out) override;
   HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** out) override;
   HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
                       const RECT* destRect, D3DTEXTUREFILTERTYPE filter) override;
@@ -305,6 +356,11 @@ class Device final : public IDirect3DDevice9, public Counted {
   HRESULT GetVertexShaderConstantF(UINT start, float* data, UINT count) override;
   HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT count) override;
   HRESULT GetPixelShaderConstantF(UINT start, float* data, UINT count) override;
+  HRESULT SetVertexShaderConstantI(UINT start, const int* data, UINT count) override;
+  HRESULT SetPixelShaderConstantI(UINT start, const int* data, UINT count) override;
+  HRESULT SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count) override;
+  HRESULT SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) override;
+  HRESULT ColorFill(IDirect3DSurface9* surface, const RECT* rect, DWORD colour) override;
   HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
   HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
   HRESULT SetScissorRect(const RECT* rect) override;
@@ -329,7 +385,18 @@ class Device final : public IDirect3DDevice9, public Counted {
   }
   UINT LiveDefaultPoolObjects();
 
+  // With a GL renderer: the surface's newest pixels into its bytes (before the CPU reads
+  // them), and the bytes marked newest (after the CPU wrote them).
+  void SyncToMemory(Surface* surface);
+  void WroteMemory(Surface* surface);
+  // GL names of objects that go, deleted the next time the context is current.
+  void ForgetGlTexture(unsigned name);
+  void ForgetGlBuffer(unsigned name);
+  void ForgetGlShader(unsigned name);
+  d3d9gl::Renderer* Gl() { return gl_.get(); }
+
  private:
+  friend class d3d9gl::Renderer;
   // With D3DCREATE_MULTITHREADED every call holds the device's lock.
   class Guard {
    public:
@@ -346,11 +413,15 @@ class Device final : public IDirect3DDevice9, public Counted {
   enum class Loss { kNone, kLost, kNotReset };
 
   void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // A line of the layer's trace (the debug output).
+  void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  template <class S>
+  HRESULT MakeShader(const DWORD* function, UINT byteCount, DWORD kind, S** out);
   void RecordDraw(const char* call);
   void PresentDraw(const float* vertices, UINT stride);
   void DropSwapChain();
   void UnbindAllLocked();
-  void ShowBackBuffer(HWND window);
+  void ShowBackBuffer(HWND window, const RECT* source, const RECT* dest);
 
   IDirect3D9* d3d_;
   UINT adapter_;
@@ -382,18 +453,32 @@ class Device final : public IDirect3DDevice9, public Counted {
   Counted* pixelShader_ = nullptr;
   float vertexConstants_[256][4] = {};
   float pixelConstants_[256][4] = {};
+  int vertexIntConstants_[16][4] = {};
+  int pixelIntConstants_[16][4] = {};
+  int vertexBoolConstants_[16] = {};
+  int pixelBoolConstants_[16] = {};
   D3DVIEWPORT9 viewport_ = {};
   LONG scissor_[4] = {};
   std::vector<std::string> calls_;
   std::vector<D3D9LocalDraw> draws_;
+  // The states changed since the renderer last looked (a set that repeats a value
+  // marks nothing), and the constant banks' change counts.
+  std::bitset<kD3DRenderStateCount> renderDirty_;
+  std::bitset<kSamplerSlots> samplerDirty_;
+  bool scissorDirty_ = true;
+  std::uint64_t vertexConstantsVersion_ = 1;
+  std::uint64_t pixelConstantsVersion_ = 1;
+  std::unique_ptr<d3d9gl::Renderer> gl_;
 };
 
 template <class I>
-Shader<I>::Shader(Device* device, bool presentMarker) : device_(device), presentMarker_(presentMarker) {
+Shader<I>::Shader(Device* device, bool presentMarker, d3d9sh::Translation code)
+    : code_(std::move(code)), device_(device), presentMarker_(presentMarker) {
   device_->Adopt(this, false);
 }
 template <class I>
 Shader<I>::~Shader() {
+  if (glName) device_->ForgetGlShader(glName);
   device_->Disown(this);
 }
 

@@ -67,3 +67,22 @@ bool D3D9LocalWritePng(IDirect3DSurface9* surface, const char* path);
 // alpha channel; false on failure. For tests and tools that make images in code.
 bool D3D9LocalEncodePng(const std::uint32_t* argb, UINT width, UINT height, bool alpha,
                         std::vector<unsigned char>* out);
+
+// How devices made from now on draw: kOpenGl executes clears and draws on an OpenGL 3.3
+// context (EGL, surfaceless; Mesa's software renderer without a GPU) and falls back to
+// the memory-only mode, said once in the trace, where no context can be made;
+// kMemoryOnly keeps states, calls, draws and the pixels of clears and copies in memory
+// and rasterises nothing. The choice: D3D9LocalSetRenderer when called, else the
+// environment's GW_D3D9_RENDERER ("gl" or "memory"), else the default (kMemoryOnly
+// unless D3D9LocalSetDefaultRenderer says otherwise).
+enum class D3D9LocalRenderer { kMemoryOnly = 0, kOpenGl = 1 };
+void D3D9LocalSetRenderer(D3D9LocalRenderer renderer);
+void D3D9LocalClearRendererSetting();
+void D3D9LocalSetDefaultRenderer(D3D9LocalRenderer renderer);
+// Whether the device draws with OpenGL; why no context can be made ("" when one can).
+bool D3D9LocalUsesGl(IDirect3DDevice9* device);
+std::string D3D9LocalGlUnavailableReason();
+// The GL calls the device has made to set render, sampler, scissor and viewport states.
+std::uint64_t D3D9LocalGlStateCalls(IDirect3DDevice9* device);
+// The GL errors the device's calls have met (each is also traced).
+std::uint64_t D3D9LocalGlErrors(IDirect3DDevice9* device);

@@ -1,5 +1,7 @@
-// The D3DX helpers: the placeholder shader compiler and the texture loaders over the
-// image readers.
+// The D3DX helpers: the shader compiler over MojoShader's HLSL compiler and assembler,
+// and the texture loaders over the image readers.
+#include <mojoshader.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -72,7 +74,7 @@ void CopyLevel(const std::vector<unsigned char>& bytes, D3DLOCKED_RECT& locked) 
 
 }  // namespace
 
-HRESULT D3DXCompileShader(const char* source, UINT, const D3DXMACRO*, ID3DXInclude*, const char* function,
+HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO*, ID3DXInclude*, const char* function,
                           const char* profile, DWORD, ID3DXBuffer** shader, ID3DXBuffer** errors,
                           ID3DXConstantTable** constants) {
   if (shader) *shader = nullptr;
@@ -82,14 +84,45 @@ HRESULT D3DXCompileShader(const char* source, UINT, const D3DXMACRO*, ID3DXInclu
   if (!source) return Fail(errors, "error: no source text");
   if (!function || !*function) return Fail(errors, "error: no entry point");
   if (!profile || !*profile) return Fail(errors, "error: no profile");
+  const Profile* known = nullptr;
   for (const Profile& p : kProfiles) {
-    if (std::strcmp(p.name, profile) != 0) continue;
-    const DWORD tokens[2] = {p.version, D3DSHADER_END};
-    *shader = MakeBuffer(tokens, sizeof tokens);
-    if (errors) *errors = MakeBuffer("", 1);
-    return S_OK;
+    if (std::strcmp(p.name, profile) == 0) known = &p;
   }
-  return Fail(errors, std::string("error: unknown profile ") + profile);
+  if (!known) return Fail(errors, std::string("error: unknown profile ") + profile);
+  // The compiler's source profiles: the 2_a and 2_sw models compile as 2_0.
+  std::string sourceProfile = std::string("hlsl_") + profile;
+  if (sourceProfile.size() > 4 && (sourceProfile.compare(sourceProfile.size() - 2, 2, "_a") == 0 ||
+                                   sourceProfile.compare(sourceProfile.size() - 3, 3, "_sw") == 0)) {
+    sourceProfile = sourceProfile.substr(0, sourceProfile.rfind('_')) + "_0";
+  }
+  const MOJOSHADER_compileData* c = MOJOSHADER_compile(sourceProfile.c_str(), "shader", source, length, nullptr, 0,
+                                                       nullptr, nullptr, nullptr, nullptr, nullptr);
+  std::string text;
+  for (int i = 0; i < c->error_count; ++i) {
+    text += "shader(" + std::to_string(c->errors[i].error_position) + "): error: " +
+            (c->errors[i].error ? c->errors[i].error : "?") + "\n";
+  }
+  std::string assembly;
+  if (c->error_count == 0 && c->output && c->output_len > 0) assembly.assign(c->output, c->output_len);
+  MOJOSHADER_freeCompileData(c);
+  if (!text.empty()) return Fail(errors, text);
+  if (assembly.empty()) {
+    return Fail(errors, std::string("error: ") + profile + ": the HLSL compiler checks the source but makes no code");
+  }
+  const MOJOSHADER_parseData* a = MOJOSHADER_assemble("shader", assembly.c_str(), static_cast<unsigned>(assembly.size()),
+                                                      nullptr, 0, nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr,
+                                                      nullptr, nullptr);
+  HRESULT hr;
+  if (a->error_count > 0 || !a->output || a->output_len < 8) {
+    hr = Fail(errors, std::string("error: the compiler's assembly does not assemble: ") +
+                          (a->error_count > 0 && a->errors[0].error ? a->errors[0].error : "no program"));
+  } else {
+    *shader = MakeBuffer(a->output, static_cast<size_t>(a->output_len));
+    if (errors) *errors = MakeBuffer("", 1);
+    hr = S_OK;
+  }
+  MOJOSHADER_freeParseData(a);
+  return hr;
 }
 
 HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* data, UINT size,

@@ -16,6 +16,7 @@
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "ClassLibrary/Core/Text/TLString.h"
+#include "Platform/D3D9/D3D9Local.h"
 #include "Platform/Input/XInput.h"
 #include "Platform/Window/Win32Window.h"
 #include "Source/Sys/ZarnSystem.h"
@@ -68,6 +69,9 @@ int main(int argc, char** argv) {
   NS_ZARN::ZarnSystem::InstallQuitSignals();
   WindowLocalSetHeadless(options.headless);
   XInputLocalSetHeadless(options.headless);
+  // The game draws with OpenGL (memory only where no context can be made, or where
+  // GW_D3D9_RENDERER says "memory").
+  D3D9LocalSetDefaultRenderer(D3D9LocalRenderer::kOpenGl);
   NS_ZARN::ZarnSystem::StartPlatform();
   TLSY::TLInstallEngineRuntimeFileSystem();
   TLRuntimeStartupFromProcessCommandLine();

@@ -13,16 +13,17 @@
 
 namespace TLGR {
 
+extern const unsigned int kTLPresentVertexShader[];
+extern const unsigned int kTLPresentPixelShader[];
+
 namespace {
 
 constexpr const char kSource[] = "ClassLibrary\\Core\\Graphics\\Source\\Win32DX\\TLResolution_Win32Dx";
 
-// The present shaders: version token, the present marker as a comment, end. The memory
-// device carries their one draw out in software (image linear, gamma line point).
-constexpr DWORD kPresentVertexShader[] = {D3DVS_VERSION(3, 0), D3DSHADER_COMMENT(1), D3D9PresentShaderMarker,
-                                          D3DSHADER_END};
-constexpr DWORD kPresentPixelShader[] = {D3DPS_VERSION(3, 0), D3DSHADER_COMMENT(1), D3D9PresentShaderMarker,
-                                         D3DSHADER_END};
+// The present shaders (Shaders/Present.vsa and .psa, assembled at build time, with the
+// present marker that lets the memory-only device carry their one draw out in software).
+const DWORD* PresentVertexShader() { return reinterpret_cast<const DWORD*>(kTLPresentVertexShader); }
+const DWORD* PresentPixelShader() { return reinterpret_cast<const DWORD*>(kTLPresentPixelShader); }
 
 class RuntimeClock final : public TLResolutionClock {
  public:
@@ -111,8 +112,8 @@ bool TLResolution::Initialize(TLDrawDevice* device, const TLDrawDeviceParam& par
     gammaLine_ = factory->CreateTextureLine(device);
     const TLVertexElement elements[2] = {{0, 0, 1, 0, 0}, {0, 8, 1, 5, 0}};  // FLOAT2 position, FLOAT2 texcoord 0
     const bool ok = vertexShader_ && pixelShader_ && declaration_ && gammaLine_ &&
-                    vertexShader_->CreateFromByteCode(kPresentVertexShader) &&
-                    pixelShader_->CreateFromByteCode(kPresentPixelShader) && declaration_->Create(elements, 2) &&
+                    vertexShader_->CreateFromByteCode(PresentVertexShader()) &&
+                    pixelShader_->CreateFromByteCode(PresentPixelShader()) && declaration_->Create(elements, 2) &&
                     gammaLine_->CreateTexture(256, 47, 1, nullptr, nullptr);
     if (!ok) {
       ReleaseResources();

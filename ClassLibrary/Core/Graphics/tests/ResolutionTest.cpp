@@ -89,10 +89,12 @@ TEST_F(ResolutionFixture, ShadersCompileByProfileAndCheckTheirByteCode) {
   ASSERT_TRUE(device_->Create(BaseParam()));
   TLVertexShader* vs = factory_->CreateVertexShader(device_);
   TLPixelShader* ps = factory_->CreatePixelShader(device_);
+  // The HLSL compiler here checks sources but makes no code: every compile fails and
+  // leaves no shader, never one that does nothing.
   for (tl_uint32 index = 0; index < 7; ++index) {
-    const bool vertexProfile = index == 0 || index >= 4;
-    EXPECT_EQ(vertexProfile, vs->Compile("float4 main() : POSITION { return 0; }", "main", index)) << index;
-    EXPECT_TRUE(ps->Compile("float4 main() : COLOR { return 0; }", "main", index)) << index;
+    EXPECT_FALSE(vs->Compile("float4 main() : POSITION { return 0; }", "main", index)) << index;
+    EXPECT_FALSE(ps->Compile("float4 main() : COLOR { return 0; }", "main", index)) << index;
+    EXPECT_FALSE(ps->IsValid());
   }
   EXPECT_FALSE(ps->Compile("float4 main() : COLOR { return 0; }", "", 0)) << "no entry point";
 
@@ -297,6 +299,29 @@ TEST_F(ResolutionFixture, WindowedShaderPresentAppliesTheGammaLineAndRestoresSta
     return x < 640 ? 0xFFEF2018u : 0xFF3F8020u;
   }));
   vs->ReleaseReference();
+}
+
+// The same present drawn by the assembled shaders on an OpenGL device.
+TEST_F(ResolutionFixture, ShaderPresentRunsItsShadersOnGl) {
+  D3D9LocalSetRenderer(D3D9LocalRenderer::kOpenGl);
+  TLDrawDeviceParam p = BaseParam();
+  p.shaderPresent = 1;
+  const bool created = device_->Create(p);
+  D3D9LocalClearRendererSetting();
+  ASSERT_TRUE(created);
+  if (!D3D9LocalUsesGl(D3D())) GTEST_SKIP() << "no OpenGL context can be made: " << D3D9LocalGlUnavailableReason();
+  PaintImage(0xFF102030u, 0xFFC08040u);
+  tl_uint16 ramp[768];
+  BuildIdentityGammaRamp(ramp);
+  for (int i = 0; i < 256; ++i) {
+    ramp[i] = static_cast<tl_uint16>((255 - i) * 256);
+    ramp[512 + i] = static_cast<tl_uint16>(i / 2 * 256);
+  }
+  device_->SetGammaRamp(ramp);
+  ASSERT_EQ(S_OK, device_->PresentNow());
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(BackBuffer(), "gl_gamma", [](UINT x, UINT) {
+    return x < 640 ? 0xFFEF2018u : 0xFF3F8020u;
+  }));
 }
 
 }  // namespace resolution_test

@@ -1,0 +1,198 @@
+// Shader byte code through MojoShader's GLSL 1.20 writer, turned into GLSL 3.30 core: the
+// fixed-function varyings and outputs become declared ones, texture calls take their
+// 3.30 names, and main gains the epilogue that maps Direct3D's clip space and pixel
+// centres onto GL's (vertex shaders) or runs the alpha test (pixel shaders).
+#include "Platform/D3D9/D3D9Shader.h"
+
+#include <mojoshader.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace d3d9sh {
+
+std::size_t Measure(const DWORD* tokens, std::size_t maxBytes, DWORD kind, bool* marker) {
+  *marker = false;
+  const std::size_t words = maxBytes / 4;
+  if (words < 2 || (tokens[0] >> 16) != kind) return 0;
+  for (std::size_t i = 1; i < words;) {
+    const DWORD t = tokens[i];
+    if (t == D3DSHADER_END) return (i + 1) * 4;
+    if ((t & 0xFFFFu) == 0xFFFEu) {
+      const std::size_t length = t >> 16;
+      if (length > words - i - 1) return 0;
+      if (length >= 1 && tokens[i + 1] == D3D9PresentShaderMarker) *marker = true;
+      i += 1 + length;
+      continue;
+    }
+    ++i;
+  }
+  return 0;
+}
+
+namespace {
+
+void ReplaceAll(std::string* s, const char* from, const char* to) {
+  const std::size_t n = std::strlen(from), m = std::strlen(to);
+  for (std::size_t at = s->find(from); at != std::string::npos; at = s->find(from, at + m)) s->replace(at, n, to);
+}
+
+constexpr const char kVertexHead[] =
+    "#version 330 core\n"
+    "out vec4 gw_TexCoord[10];\n"
+    "out vec4 gw_Color;\n"
+    "out vec4 gw_SecondaryColor;\n"
+    "out float gw_Fog;\n"
+    "uniform vec4 gw_pixelFix;\n";
+// Direct3D's pixel centres sit on whole coordinates and its clip depth runs 0..w; rows
+// are kept top row first, so y is mirrored.
+constexpr const char kVertexTail[] =
+    "void main()\n{\n"
+    "\tgw_main();\n"
+    "\tgl_Position.xy += gw_pixelFix.xy * gl_Position.w;\n"
+    "\tgl_Position.y = -gl_Position.y;\n"
+    "\tgl_Position.z = gl_Position.z * 2.0 - gl_Position.w;\n"
+    "}\n";
+constexpr const char kPixelHead[] =
+    "#version 330 core\n"
+    "in vec4 gw_TexCoord[10];\n"
+    "in vec4 gw_Color;\n"
+    "in vec4 gw_SecondaryColor;\n"
+    "in float gw_Fog;\n"
+    "out vec4 gw_FragData[4];\n"
+    "uniform int gw_alphaFunc;\n"
+    "uniform float gw_alphaRef;\n";
+// The alpha test on the first colour quantised to eight bits, as Direct3D compares it.
+constexpr const char kPixelTail[] =
+    "void main()\n{\n"
+    "\tgw_main();\n"
+    "\tif (gw_alphaFunc > 1 && gw_alphaFunc != 8) {\n"
+    "\t\tfloat a = floor(clamp(gw_FragData[0].a, 0.0, 1.0) * 255.0 + 0.5);\n"
+    "\t\tbool pass = (gw_alphaFunc == 2 && a < gw_alphaRef) || (gw_alphaFunc == 3 && a == gw_alphaRef) ||\n"
+    "\t\t            (gw_alphaFunc == 4 && a <= gw_alphaRef) || (gw_alphaFunc == 5 && a > gw_alphaRef) ||\n"
+    "\t\t            (gw_alphaFunc == 6 && a != gw_alphaRef) || (gw_alphaFunc == 7 && a >= gw_alphaRef);\n"
+    "\t\tif (!pass) discard;\n"
+    "\t} else if (gw_alphaFunc == 1) {\n"
+    "\t\tdiscard;\n"
+    "\t}\n"
+    "}\n";
+
+// The GLSL 1.20 text as GLSL 3.30 core; false when it is not of the expected shape.
+bool ToCore(const char* text, bool vertex, std::string* out) {
+  std::string s = text;
+  const std::size_t versionEnd = s.find('\n');
+  const std::size_t mainAt = s.find("void main()");
+  if (s.compare(0, 12, "#version 120") != 0 || versionEnd == std::string::npos || mainAt == std::string::npos ||
+      s.find("void main()", mainAt + 1) != std::string::npos) {
+    return false;
+  }
+  s.erase(0, versionEnd + 1);
+  s.replace(s.find("void main()"), 11, "void gw_main()");
+  ReplaceAll(&s, "#extension GL_ARB_shader_texture_lod : enable\n", "");
+  ReplaceAll(&s, "gl_TexCoord", "gw_TexCoord");
+  ReplaceAll(&s, "gl_FogFragCoord", "gw_Fog");
+  if (vertex) {
+    ReplaceAll(&s, "gl_FrontSecondaryColor", "gw_SecondaryColor");
+    ReplaceAll(&s, "gl_FrontColor", "gw_Color");
+    ReplaceAll(&s, "attribute ", "in ");
+    ReplaceAll(&s, "varying ", "out ");
+  } else {
+    ReplaceAll(&s, "gl_SecondaryColor", "gw_SecondaryColor");
+    ReplaceAll(&s, "gl_Color", "gw_Color");
+    ReplaceAll(&s, "gl_FragColor", "gw_FragData[0]");
+    ReplaceAll(&s, "gl_FragData", "gw_FragData");
+    ReplaceAll(&s, "varying ", "in ");
+  }
+  for (const char* name : {"texture2DProjLod", "texture2DLod", "textureCubeLod", "texture3DLod"}) {
+    ReplaceAll(&s, name, "textureLod");
+  }
+  for (const char* name : {"texture2DProj", "texture3DProj"}) ReplaceAll(&s, name, "textureProj");
+  for (const char* name : {"texture2DGradARB", "textureCubeGradARB", "texture2DGrad", "textureCubeGrad"}) {
+    ReplaceAll(&s, name, "textureGrad");
+  }
+  for (const char* name : {"texture2D(", "textureCube(", "texture3D(", "shadow2D("}) ReplaceAll(&s, name, "texture(");
+  *out = std::string(vertex ? kVertexHead : kPixelHead) + s + (vertex ? kVertexTail : kPixelTail);
+  return true;
+}
+
+}  // namespace
+
+bool Translate(const void* bytes, std::size_t byteCount, DWORD kind, Translation* out, std::string* error) {
+  error->clear();
+  bool marker = false;
+  if (!bytes || byteCount < 8 || byteCount % 4 != 0 ||
+      Measure(static_cast<const DWORD*>(bytes), byteCount, kind, &marker) != byteCount) {
+    *error = "error: the token array does not end with its end token at its length";
+    return false;
+  }
+  const MOJOSHADER_parseData* p =
+      MOJOSHADER_parse(MOJOSHADER_PROFILE_GLSL120, "main", static_cast<const unsigned char*>(bytes),
+                       static_cast<unsigned int>(byteCount), nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr);
+  bool ok = false;
+  if (p->error_count > 0) {
+    *error = std::string("error: ") + (p->errors[0].error ? p->errors[0].error : "the shader is refused");
+  } else if (!p->output) {
+    *error = "error: the translator wrote no program";
+  } else {
+    Translation t;
+    t.vertex = kind == 0xFFFEu;
+    t.version = static_cast<const DWORD*>(bytes)[0];
+    if (p->shader_type != (t.vertex ? MOJOSHADER_TYPE_VERTEX : MOJOSHADER_TYPE_PIXEL)) {
+      *error = "error: the program is not of the kind asked for";
+    } else if (!ToCore(p->output, t.vertex, &t.glsl)) {
+      *error = "error: the translator's program has an unexpected shape";
+    } else {
+      const char* prefix = t.vertex ? "vs" : "ps";
+      for (int i = 0; i < p->uniform_count; ++i) {
+        const MOJOSHADER_uniform& u = p->uniforms[i];
+        const int count = u.array_count > 0 ? u.array_count : 1;
+        if (u.type == MOJOSHADER_UNIFORM_FLOAT) {
+          t.floats.push_back({u.index, count, t.floatSlots});
+          t.floatSlots += count;
+        }
+      }
+      // The translator names its integer and boolean registers in its defines
+      // ("#define vs_i0 vs_uniforms_ivec4[0]") without listing them.
+      for (const char* kind : {"i", "b"}) {
+        const std::string head = std::string("#define ") + prefix + "_" + kind;
+        const std::string array = std::string(prefix) + (kind[0] == 'i' ? "_uniforms_ivec4[" : "_uniforms_bool[");
+        for (size_t at = t.glsl.find(head); at != std::string::npos; at = t.glsl.find(head, at + 1)) {
+          int reg = 0, slot = 0;
+          size_t i = at + head.size();
+          if (i >= t.glsl.size() || !std::isdigit(static_cast<unsigned char>(t.glsl[i]))) continue;
+          for (; i < t.glsl.size() && std::isdigit(static_cast<unsigned char>(t.glsl[i])); ++i) reg = reg * 10 + (t.glsl[i] - '0');
+          if (t.glsl.compare(i, 1 + array.size(), " " + array) != 0) continue;
+          for (i += 1 + array.size(); i < t.glsl.size() && std::isdigit(static_cast<unsigned char>(t.glsl[i])); ++i) {
+            slot = slot * 10 + (t.glsl[i] - '0');
+          }
+          if (reg >= 16 || slot >= 16) continue;
+          auto& list = kind[0] == 'i' ? t.ints : t.bools;
+          int& slots = kind[0] == 'i' ? t.intSlots : t.boolSlots;
+          list.push_back({reg, 1, slot});
+          slots = std::max(slots, slot + 1);
+        }
+      }
+      if (t.floatSlots) t.floatArray = std::string(prefix) + "_uniforms_vec4";
+      if (t.intSlots) t.intArray = std::string(prefix) + "_uniforms_ivec4";
+      if (t.boolSlots) t.boolArray = std::string(prefix) + "_uniforms_bool";
+      for (int i = 0; i < p->sampler_count; ++i) {
+        const MOJOSHADER_sampler& s = p->samplers[i];
+        const int type = s.type == MOJOSHADER_SAMPLER_CUBE ? 1 : s.type == MOJOSHADER_SAMPLER_VOLUME ? 2 : 0;
+        t.samplers.push_back({s.index, type, s.name ? s.name : ""});
+      }
+      if (t.vertex) {
+        for (int i = 0; i < p->attribute_count; ++i) {
+          const MOJOSHADER_attribute& a = p->attributes[i];
+          t.inputs.push_back({static_cast<int>(a.usage), a.index, a.name ? a.name : ""});
+        }
+      }
+      *out = std::move(t);
+      ok = true;
+    }
+  }
+  MOJOSHADER_freeParseData(p);
+  return ok;
+}
+
+}  // namespace d3d9sh

@@ -1,0 +1,927 @@
+#include <gtest/gtest.h>
+
+#include "Platform/D3D9/D3D9TestSupport.h"
+#include "Platform/D3D9/tests/D3D9GlTestSupport.h"
+
+namespace d3d9_gl_test {
+
+using gwtest::GlDevice;
+
+TEST(D3D9GlDevice, ClearReadsBackTheClearColourExactly) {
+  GlDevice f(8, 4);
+  GW_REQUIRE_GL(f);
+  IDirect3DSurface9* bb = f.BackBuffer();
+  EXPECT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0x80402010u,
+                                  0.25f, 7));
+  const RECT r = {2, 1, 5, 3};
+  EXPECT_EQ(S_OK, f.device->Clear(1, &r, D3DCLEAR_TARGET, 0xFF00FF7Fu, 0, 0));
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(bb, "gl_clear", [&](UINT x, UINT y) {
+    return x >= 2 && x < 5 && y >= 1 && y < 3 ? 0xFF00FF7Fu : 0x80402010u;
+  }));
+  IDirect3DSurface9* depth = nullptr;
+  ASSERT_EQ(S_OK, f.device->GetDepthStencilSurface(&depth));
+  std::vector<unsigned char> bytes;
+  int pitch = 0;
+  ASSERT_TRUE(D3D9LocalPixels(depth, &bytes, &pitch));
+  std::uint32_t v;
+  std::memcpy(&v, bytes.data(), 4);
+  EXPECT_EQ(v, (static_cast<std::uint32_t>(0.25 * 0xFFFFFF + 0.5) << 8) | 7u);
+  depth->Release();
+}
+
+}  // namespace d3d9_gl_test
+
+namespace d3d9_gl_test {
+
+using gwtest::DrawQuad;
+using gwtest::Pixel32;
+
+// The device set up to draw quads with the pass-through vertex shader and a pixel shader.
+struct QuadSetup {
+  IDirect3DDevice9* device;
+  IDirect3DVertexShader9* vs;
+  IDirect3DPixelShader9* ps;
+  IDirect3DVertexDeclaration9* declaration;
+  QuadSetup(IDirect3DDevice9* d, const char* pixelShader) : device(d) {
+    vs = gwtest::VertexShader(d, gwtest::kPassVertexShader);
+    ps = gwtest::PixelShader(d, pixelShader);
+    declaration = gwtest::QuadDeclaration(d);
+    d->SetVertexShader(vs);
+    d->SetPixelShader(ps);
+    d->SetVertexDeclaration(declaration);
+  }
+  ~QuadSetup() {
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    device->SetVertexDeclaration(nullptr);
+    if (vs) vs->Release();
+    if (ps) ps->Release();
+    if (declaration) declaration->Release();
+  }
+  void Colour(DWORD argb) {
+    const float c[4] = {((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                        (argb >> 24) / 255.0f};
+    device->SetPixelShaderConstantF(0, c, 1);
+  }
+};
+
+TEST(D3D9GlDevice, TriangleCoversThePixelsDirect3DsRulesSay) {
+  GlDevice f(16, 16);
+  GW_REQUIRE_GL(f);
+  QuadSetup q(f.device, gwtest::kConstantPixelShader);
+  f.device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  f.device->SetRenderState(D3DRS_ZENABLE, 0);
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1, 0));
+  ASSERT_EQ(S_OK, f.device->BeginScene());
+  q.Colour(0xFFFF0000u);
+  // Screen (2, 2), (14, 2), (2, 14): pixel centres sit on whole coordinates.
+  auto clip = [](float x, float y) { return gwtest::QuadVertex{x / 8 - 1, 1 - y / 8, 0.5f, 1, 0, 0}; };
+  const gwtest::QuadVertex triangle[3] = {clip(1.5f, 1.5f), clip(13.5f, 1.5f), clip(1.5f, 13.5f)};
+  ASSERT_EQ(S_OK, f.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(gwtest::QuadVertex)));
+  // A square from 9.6 to 11.4: Direct3D covers the pixels whose centres 10 and 11 it holds.
+  q.Colour(0xFF00FF00u);
+  DrawQuad(f.device, 16, 16, 9.6f, 9.6f, 11.4f, 11.4f, 0.5f);
+  ASSERT_EQ(S_OK, f.device->EndScene());
+  struct Sample {
+    int x, y;
+    std::uint32_t colour;
+  };
+  const Sample samples[] = {
+      {2, 2, 0xFFFF0000u},   {3, 3, 0xFFFF0000u},  {12, 2, 0xFFFF0000u}, {2, 12, 0xFFFF0000u},
+      {6, 6, 0xFFFF0000u},   {1, 1, 0xFF000000u},  {14, 2, 0xFF000000u}, {2, 14, 0xFF000000u},
+      {8, 8, 0xFF000000u},   {15, 15, 0xFF000000u}, {10, 10, 0xFF00FF00u}, {11, 11, 0xFF00FF00u},
+      {10, 11, 0xFF00FF00u}, {9, 10, 0xFF000000u}, {12, 11, 0xFF000000u}, {11, 9, 0xFF000000u},
+  };
+  for (const Sample& s : samples) {
+    EXPECT_EQ(Pixel32(f.BackBuffer(), s.x, s.y), s.colour) << s.x << "," << s.y;
+  }
+}
+
+TEST(D3D9GlDevice, ConstantsSetBeforeAndBetweenDrawsReachTheirDraws) {
+  GlDevice f(8, 8);
+  GW_REQUIRE_GL(f);
+  QuadSetup q(f.device, "ps_3_0\nadd oC0, c0, c5\n");
+  const float zero[4] = {0, 0, 0, 0};
+  f.device->SetPixelShaderConstantF(5, zero, 1);
+  f.device->SetRenderState(D3DRS_ZENABLE, 0);
+  ASSERT_EQ(S_OK, f.device->BeginScene());
+  q.Colour(0xFFFF0000u);
+  DrawQuad(f.device, 8, 8, 0, 0, 4, 8, 0);
+  q.Colour(0xFF0000FFu);
+  DrawQuad(f.device, 8, 8, 4, 0, 8, 4, 0);
+  const float green[4] = {0, 1, 0, 0};
+  f.device->SetPixelShaderConstantF(5, green, 1);
+  DrawQuad(f.device, 8, 8, 4, 4, 8, 8, 0);
+  ASSERT_EQ(S_OK, f.device->EndScene());
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(f.BackBuffer(), "gl_constants", [](UINT x, UINT y) {
+    return x < 4 ? 0xFFFF0000u : y < 4 ? 0xFF0000FFu : 0xFF00FFFFu;
+  }));
+}
+
+TEST(D3D9GlDevice, RefusedProgramsAndUndrawableDrawsLeaveTheTarget) {
+  GlDevice f(4, 4);
+  GW_REQUIRE_GL(f);
+  const DWORD unknownOpcode[] = {D3DPS_VERSION(3, 0), 0x12345678u, D3DSHADER_END};
+  const DWORD noEnd[] = {D3DPS_VERSION(3, 0), 0x00000001u, 0x00000001u};
+  const DWORD wrongKind[] = {D3DVS_VERSION(3, 0), D3DSHADER_END};
+  IDirect3DPixelShader9* ps = nullptr;
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->CreatePixelShader(unknownOpcode, sizeof unknownOpcode, &ps));
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->CreatePixelShader(noEnd, sizeof noEnd, &ps));
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->CreatePixelShader(wrongKind, sizeof wrongKind, &ps));
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->CreatePixelShader(unknownOpcode, 8, &ps)) << "length cuts the program";
+  EXPECT_EQ(ps, nullptr);
+  // With no pixel shader bound the draw is recorded but not rasterised.
+  IDirect3DVertexShader9* vs = gwtest::VertexShader(f.device, gwtest::kPassVertexShader);
+  IDirect3DVertexDeclaration9* declaration = gwtest::QuadDeclaration(f.device);
+  f.device->SetVertexShader(vs);
+  f.device->SetVertexDeclaration(declaration);
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1, 0));
+  ASSERT_EQ(S_OK, f.device->BeginScene());
+  DrawQuad(f.device, 4, 4, 0, 0, 4, 4, 0);
+  ASSERT_EQ(S_OK, f.device->EndScene());
+  EXPECT_EQ(D3D9LocalDraws(f.device).size(), 1u);
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(f.BackBuffer(), "gl_refused", [](UINT, UINT) { return 0xFF102030u; }));
+  f.device->SetVertexShader(nullptr);
+  f.device->SetVertexDeclaration(nullptr);
+  vs->Release();
+  declaration->Release();
+}
+
+TEST(D3D9GlDevice, UnchangedStatesCostNoGlCall) {
+  GlDevice f(4, 4);
+  GW_REQUIRE_GL(f);
+  QuadSetup q(f.device, gwtest::kConstantPixelShader);
+  q.Colour(0xFFFFFFFFu);
+  ASSERT_EQ(S_OK, f.device->BeginScene());
+  DrawQuad(f.device, 4, 4, 0, 0, 4, 4, 0);
+  const std::uint64_t afterFirst = D3D9LocalGlStateCalls(f.device);
+  EXPECT_GT(afterFirst, 0u);
+  f.device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);  // the value it has
+  f.device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  DrawQuad(f.device, 4, 4, 0, 0, 4, 4, 0);
+  EXPECT_EQ(D3D9LocalGlStateCalls(f.device), afterFirst);
+  f.device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  DrawQuad(f.device, 4, 4, 0, 0, 4, 4, 0);
+  const std::uint64_t afterCull = D3D9LocalGlStateCalls(f.device);
+  EXPECT_GT(afterCull, afterFirst);
+  EXPECT_LE(afterCull - afterFirst, 2u) << "only the cull group is sent";
+  ASSERT_EQ(S_OK, f.device->EndScene());
+}
+
+}  // namespace d3d9_gl_test
+
+namespace d3d9_gl_test {
+
+TEST(D3DXCompileShader, FailsWithTheCompilersTextNeverWithAnEmptyProgram) {
+  struct Case {
+    const char* source;
+    const char* profile;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"float4 main() : COLOR { return 0; }", "ps_2_0", "makes no code"},
+      {"float4 main( : COLOR { return 0; }", "ps_3_0", "error"},
+      {"float4 main() : COLOR { return 0; }", "ps_9_9", "unknown profile"},
+  };
+  for (const Case& c : cases) {
+    ID3DXBuffer* code = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    EXPECT_EQ(D3DXERR_INVALIDDATA, D3DXCompileShader(c.source, static_cast<UINT>(std::strlen(c.source)), nullptr,
+                                                     nullptr, "main", c.profile, 0, &code, &errors, nullptr));
+    EXPECT_EQ(code, nullptr);
+    ASSERT_NE(errors, nullptr);
+    const std::string text(static_cast<const char*>(errors->GetBufferPointer()));
+    EXPECT_NE(text.find(c.text), std::string::npos) << text;
+    errors->Release();
+  }
+}
+
+}  // namespace d3d9_gl_test
+
+#include <cmath>
+
+#include "Platform/D3D9/D3D9Image.h"
+
+namespace d3d9_gl_test {
+
+// A texel as the sampler returns it, channels 0..1 in the order r, g, b, a.
+struct Texel {
+  float c[4];
+};
+
+std::uint16_t ToHalf(float f) {
+  if (f == 0.0f) return 0;
+  std::uint32_t bits;
+  std::memcpy(&bits, &f, 4);
+  const std::uint32_t sign = (bits >> 16) & 0x8000u;
+  const int exponent = static_cast<int>((bits >> 23) & 0xFF) - 127 + 15;
+  std::uint32_t mantissa = bits & 0x7FFFFFu;
+  // Round to nearest, ties to even, on the 13 dropped bits.
+  std::uint32_t half = sign | static_cast<std::uint32_t>(exponent) << 10 | mantissa >> 13;
+  const std::uint32_t rest = mantissa & 0x1FFFu;
+  if (rest > 0x1000u || (rest == 0x1000u && (half & 1))) ++half;
+  return static_cast<std::uint16_t>(half);
+}
+
+float FromHalf(std::uint16_t h) {
+  if ((h & 0x7FFF) == 0) return 0.0f;
+  const int exponent = (h >> 10) & 0x1F;
+  const float mantissa = 1.0f + static_cast<float>(h & 0x3FF) / 1024.0f;
+  return std::ldexp(mantissa, exponent - 15) * ((h & 0x8000) ? -1.0f : 1.0f);
+}
+
+// An 8x8 texture of the format in Direct3D's layout with the texels it holds.
+struct TextureImage {
+  std::vector<unsigned char> bytes;
+  std::vector<Texel> texels;  // row after row
+};
+
+TextureImage MakeImage(D3DFORMAT format) {
+  constexpr int kSide = 8;
+  TextureImage out;
+  auto rgba = [](int x, int y, int c) { return static_cast<unsigned>((x * 37 + y * 91 + c * 71 + 13) & 0xFF); };
+  if (format == D3DFMT_DXT1 || format == D3DFMT_DXT3 || format == D3DFMT_DXT5) {
+    for (int by = 0; by < 2; ++by) {
+      for (int bx = 0; bx < 2; ++bx) {
+        const int seed = by * 2 + bx;
+        unsigned char block[16] = {};
+        size_t n = 0;
+        if (format == D3DFMT_DXT3) {
+          for (int i = 0; i < 8; ++i) block[n++] = static_cast<unsigned char>(0x1F * (i + seed) + 0x30);
+        } else if (format == D3DFMT_DXT5) {
+          block[n++] = static_cast<unsigned char>(200 + seed * 10);
+          block[n++] = static_cast<unsigned char>(20 + seed * 30);
+          const std::uint64_t indices = 0x0123456789ABCDEFull * static_cast<std::uint64_t>(seed + 1);
+          for (int i = 0; i < 6; ++i) block[n++] = static_cast<unsigned char>(indices >> (8 * i));
+        }
+        const std::uint16_t c0 = static_cast<std::uint16_t>(0xF800u + 0x041Fu * static_cast<unsigned>(seed));
+        const std::uint16_t c1 = static_cast<std::uint16_t>(0x0400u + 0x0011u * static_cast<unsigned>(seed));
+        std::memcpy(block + n, &c0, 2);
+        std::memcpy(block + n + 2, &c1, 2);
+        const std::uint32_t indices = 0x1B6CE4E4u ^ (0x55555555u * static_cast<std::uint32_t>(seed & 1));
+        std::memcpy(block + n + 4, &indices, 4);
+        out.bytes.insert(out.bytes.end(), block, block + n + 8);
+      }
+    }
+    // The layer's own decoder is the reference.
+    d3d9img::Image image;
+    image.format = format;
+    image.width = image.height = kSide;
+    image.faces = image.levels = 1;
+    image.data.push_back(out.bytes);
+    EXPECT_TRUE(d3d9img::ConvertTo(&image, D3DFMT_A8R8G8B8));
+    const auto& argb = image.Level(0, 0);
+    for (int i = 0; i < kSide * kSide; ++i) {
+      const unsigned char* p = &argb[static_cast<size_t>(i) * 4];
+      out.texels.push_back({{p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f, p[3] / 255.0f}});
+    }
+    return out;
+  }
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const unsigned r = rgba(x, y, 0), g = rgba(x, y, 1), b = rgba(x, y, 2), a = rgba(x, y, 3);
+      Texel t = {{r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}};
+      unsigned char px[8] = {};
+      size_t n = 0;
+      switch (format) {
+        case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8:
+          px[0] = static_cast<unsigned char>(b);
+          px[1] = static_cast<unsigned char>(g);
+          px[2] = static_cast<unsigned char>(r);
+          px[3] = static_cast<unsigned char>(a);
+          n = 4;
+          if (format == D3DFMT_X8R8G8B8) t.c[3] = 1;
+          break;
+        case D3DFMT_R5G6B5: {
+          const unsigned v = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+          px[0] = static_cast<unsigned char>(v);
+          px[1] = static_cast<unsigned char>(v >> 8);
+          n = 2;
+          t = {{(r >> 3) / 31.0f, (g >> 2) / 63.0f, (b >> 3) / 31.0f, 1}};
+          break;
+        }
+        case D3DFMT_A8:
+          px[0] = static_cast<unsigned char>(a);
+          n = 1;
+          t = {{0, 0, 0, a / 255.0f}};
+          break;
+        case D3DFMT_L8:
+          px[0] = static_cast<unsigned char>(r);
+          n = 1;
+          t = {{r / 255.0f, r / 255.0f, r / 255.0f, 1}};
+          break;
+        case D3DFMT_R32F: {
+          const float v = r / 255.0f;
+          std::memcpy(px, &v, 4);
+          n = 4;
+          t = {{v, 1, 1, 1}};
+          break;
+        }
+        case D3DFMT_A16B16G16R16F:
+          for (int c = 0; c < 4; ++c) {
+            const std::uint16_t h = ToHalf(t.c[c]);
+            std::memcpy(px + 2 * c, &h, 2);
+            t.c[c] = FromHalf(h);
+          }
+          n = 8;
+          break;
+        default: ADD_FAILURE() << "no test image for format " << format;
+      }
+      out.bytes.insert(out.bytes.end(), px, px + n);
+      out.texels.push_back(t);
+    }
+  }
+  return out;
+}
+
+// Direct3D's sampling of the 8x8 image at (u, v).
+Texel Sample(const std::vector<Texel>& texels, double u, double v, bool linear, bool wrap) {
+  auto at = [&](long x, long y) {
+    if (wrap) {
+      x = ((x % 8) + 8) % 8;
+      y = ((y % 8) + 8) % 8;
+    } else {
+      x = std::clamp(x, 0L, 7L);
+      y = std::clamp(y, 0L, 7L);
+    }
+    return texels[static_cast<size_t>(y * 8 + x)];
+  };
+  if (!linear) return at(static_cast<long>(std::floor(u * 8)), static_cast<long>(std::floor(v * 8)));
+  const double tu = u * 8 - 0.5, tv = v * 8 - 0.5;
+  const long x0 = static_cast<long>(std::floor(tu)), y0 = static_cast<long>(std::floor(tv));
+  const double fx = tu - x0, fy = tv - y0;
+  Texel out;
+  for (int c = 0; c < 4; ++c) {
+    const double top = at(x0, y0).c[c] * (1 - fx) + at(x0 + 1, y0).c[c] * fx;
+    const double bottom = at(x0, y0 + 1).c[c] * (1 - fx) + at(x0 + 1, y0 + 1).c[c] * fx;
+    out.c[c] = static_cast<float>(top * (1 - fy) + bottom * fy);
+  }
+  return out;
+}
+
+TEST(D3D9GlDevice, TexturedQuadsMatchTheCpuReferenceForEachFormatFilterAndAddress) {
+  GlDevice f(16, 16);
+  GW_REQUIRE_GL(f);
+  QuadSetup q(f.device, gwtest::kTexturePixelShader);
+  f.device->SetRenderState(D3DRS_ZENABLE, 0);
+  const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A8,
+                               D3DFMT_L8,       D3DFMT_DXT1,     D3DFMT_DXT3,   D3DFMT_DXT5,
+                               D3DFMT_A16B16G16R16F, D3DFMT_R32F};
+  for (D3DFORMAT format : formats) {
+    const TextureImage image = MakeImage(format);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(S_OK, f.device->CreateTexture(8, 8, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr));
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(S_OK, texture->LockRect(0, &locked, nullptr, 0));
+    std::memcpy(locked.pBits, image.bytes.data(), image.bytes.size());
+    texture->UnlockRect(0);
+    f.device->SetTexture(0, texture);
+    const bool dxt = format == D3DFMT_DXT1 || format == D3DFMT_DXT3 || format == D3DFMT_DXT5;
+    for (bool linear : {false, true}) {
+      for (bool wrap : {true, false}) {
+        const DWORD filter = linear ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+        const DWORD address = wrap ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+        f.device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+        f.device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+        f.device->SetSamplerState(0, D3DSAMP_ADDRESSU, address);
+        f.device->SetSamplerState(0, D3DSAMP_ADDRESSV, address);
+        ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0));
+        ASSERT_EQ(S_OK, f.device->BeginScene());
+        // Texture coordinates run from -0.5 to 1.5 (plus a 32nd, off the texel edges).
+        const float u0 = -0.5f + 1.0f / 32, u1 = u0 + 2;
+        gwtest::DrawQuad(f.device, 16, 16, 0, 0, 16, 16, 0, u0, u0, u1, u1);
+        ASSERT_EQ(S_OK, f.device->EndScene());
+        std::vector<unsigned char> bytes;
+        int pitch = 0;
+        ASSERT_TRUE(D3D9LocalPixels(f.BackBuffer(), &bytes, &pitch));
+        const int tolerance = dxt ? 2 : 1;
+        int bad = 0;
+        for (int y = 0; y < 16 && bad < 3; ++y) {
+          for (int x = 0; x < 16 && bad < 3; ++x) {
+            const Texel want = Sample(image.texels, u0 + 2.0 * x / 16, u0 + 2.0 * y / 16, linear, wrap);
+            const unsigned char* p = &bytes[static_cast<size_t>(y * pitch + x * 4)];
+            const int got[4] = {p[2], p[1], p[0], p[3]};
+            for (int c = 0; c < 4; ++c) {
+              const int expect = static_cast<int>(std::lround(std::clamp(want.c[c], 0.0f, 1.0f) * 255));
+              if (std::abs(got[c] - expect) > tolerance) {
+                ++bad;
+                ADD_FAILURE() << "format " << format << (linear ? " linear" : " point") << (wrap ? " wrap" : " clamp")
+                              << " pixel " << x << "," << y << " channel " << c << ": " << got[c] << " not "
+                              << expect;
+                break;
+              }
+            }
+          }
+        }
+      }
+    }
+    f.device->SetTexture(0, nullptr);
+    texture->Release();
+  }
+}
+
+}  // namespace d3d9_gl_test
+
+namespace d3d9_gl_test {
+
+// One state combination drawn over a known target: the colour, depth and stencil the
+// target holds after it.
+struct StateCase {
+  const char* name;
+  std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> states;
+  DWORD source;
+  float z;
+  std::uint32_t colour;     // expected
+  std::uint32_t depthStencil;  // expected D24S8 word
+};
+
+TEST(D3D9GlDevice, BlendAlphaTestDepthAndStencilMatchTheCpuReference) {
+  GlDevice f(4, 4);
+  GW_REQUIRE_GL(f);
+  QuadSetup q(f.device, gwtest::kConstantPixelShader);
+  constexpr DWORD kTarget = 0x80406080u;
+  auto blend = [](DWORD s, DWORD d, auto&& mix) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const double sc = ((s >> shift) & 0xFF) / 255.0, dc = ((d >> shift) & 0xFF) / 255.0;
+      const double sa = (s >> 24) / 255.0;
+      const double v = std::clamp(mix(sc, dc, sa, shift == 24), 0.0, 1.0);
+      out |= static_cast<std::uint32_t>(std::lround(v * 255)) << shift;
+    }
+    return out;
+  };
+  const std::uint32_t half = (static_cast<std::uint32_t>(std::lround(0.5 * 0xFFFFFF)) << 8) | 1u;
+  const std::uint32_t quarter = (static_cast<std::uint32_t>(std::lround(0.25 * 0xFFFFFF)) << 8) | 1u;
+  const StateCase cases[] = {
+      {"opaque", {}, 0x40C02010u, 0.25f, 0x40C02010u, quarter},
+      {"alpha blend",
+       {{D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA}, {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}},
+       0x40FF0020u, 0.25f,
+       blend(0x40FF0020u, kTarget, [](double s, double d, double a, bool) { return s * a + d * (1 - a); }), quarter},
+      {"additive",
+       {{D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, D3DBLEND_ONE}, {D3DRS_DESTBLEND, D3DBLEND_ONE}},
+       0x90C01010u, 0.25f, blend(0x90C01010u, kTarget, [](double s, double d, double, bool) { return s + d; }),
+       quarter},
+      {"reverse subtract",
+       {{D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, D3DBLEND_ONE}, {D3DRS_DESTBLEND, D3DBLEND_ONE},
+        {D3DRS_BLENDOP, D3DBLENDOP_REVSUBTRACT}},
+       0x10203040u, 0.25f, blend(0x10203040u, kTarget, [](double s, double d, double, bool) { return d - s; }),
+       quarter},
+      {"max", {{D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_BLENDOP, D3DBLENDOP_MAX}}, 0x10FF3090u, 0.25f,
+       blend(0x10FF3090u, kTarget, [](double s, double d, double, bool) { return std::max(s, d); }), quarter},
+      {"blend factor",
+       {{D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, D3DBLEND_BLENDFACTOR},
+        {D3DRS_DESTBLEND, D3DBLEND_INVBLENDFACTOR}, {D3DRS_BLENDFACTOR, 0x00000000u}},
+       0xFFFFFFFFu, 0.25f, kTarget, quarter},
+      {"separate alpha",
+       {{D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, D3DBLEND_ZERO}, {D3DRS_DESTBLEND, D3DBLEND_ONE},
+        {D3DRS_SEPARATEALPHABLENDENABLE, 1}, {D3DRS_SRCBLENDALPHA, D3DBLEND_ONE},
+        {D3DRS_DESTBLENDALPHA, D3DBLEND_ZERO}},
+       0x33FFFFFFu, 0.25f, (kTarget & 0x00FFFFFFu) | 0x33000000u, quarter},
+      {"alpha test fails",
+       {{D3DRS_ALPHATESTENABLE, 1}, {D3DRS_ALPHAFUNC, D3DCMP_GREATER}, {D3DRS_ALPHAREF, 0x80}}, 0x40FFFFFFu, 0.25f,
+       kTarget, half},
+      {"alpha test passes",
+       {{D3DRS_ALPHATESTENABLE, 1}, {D3DRS_ALPHAFUNC, D3DCMP_GREATER}, {D3DRS_ALPHAREF, 0x80}}, 0xC0FFFFFFu, 0.25f,
+       0xC0FFFFFFu, quarter},
+      {"alpha test equal", {{D3DRS_ALPHATESTENABLE, 1}, {D3DRS_ALPHAFUNC, D3DCMP_EQUAL}, {D3DRS_ALPHAREF, 0x40}},
+       0x40102030u, 0.25f, 0x40102030u, quarter},
+      {"depth fails", {}, 0xFF00FF00u, 0.75f, kTarget, half},
+      {"depth passes, no write", {{D3DRS_ZWRITEENABLE, 0}}, 0xFF00FF00u, 0.25f, 0xFF00FF00u, half},
+      {"depth greater", {{D3DRS_ZFUNC, D3DCMP_GREATER}}, 0xFF00FF00u, 0.75f, 0xFF00FF00u,
+       (static_cast<std::uint32_t>(std::lround(0.75 * 0xFFFFFF)) << 8) | 1u},
+      {"stencil equal passes",
+       {{D3DRS_STENCILENABLE, 1}, {D3DRS_STENCILFUNC, D3DCMP_EQUAL}, {D3DRS_STENCILREF, 1},
+        {D3DRS_STENCILPASS, D3DSTENCILOP_INCRSAT}},
+       0xFF0000FFu, 0.25f, 0xFF0000FFu, quarter + 1},
+      {"stencil equal fails",
+       {{D3DRS_STENCILENABLE, 1}, {D3DRS_STENCILFUNC, D3DCMP_EQUAL}, {D3DRS_STENCILREF, 2},
+        {D3DRS_STENCILFAIL, D3DSTENCILOP_REPLACE}},
+       0xFF0000FFu, 0.25f, kTarget, half + 1},
+      {"stencil z-fail op",
+       {{D3DRS_STENCILENABLE, 1}, {D3DRS_STENCILFUNC, D3DCMP_ALWAYS}, {D3DRS_STENCILZFAIL, D3DSTENCILOP_ZERO}},
+       0xFF0000FFu, 0.75f, kTarget, half - 1},
+      {"colour write red only", {{D3DRS_COLORWRITEENABLE, 1u << 0 | 0}}, 0xFFFFFFFFu, 0.25f,
+       (kTarget & 0xFF00FFFFu) | 0x00FF0000u, quarter},
+  };
+  // D3DCOLORWRITEENABLE_RED is bit 0: red sits in bits 16..23 of the pixel.
+  IDirect3DSurface9* depth = nullptr;
+  ASSERT_EQ(S_OK, f.device->GetDepthStencilSurface(&depth));
+  for (const StateCase& c : cases) {
+    for (const auto& s : c.states) f.device->SetRenderState(s.first, s.second);
+    ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kTarget,
+                                    0.5f, 1));
+    ASSERT_EQ(S_OK, f.device->BeginScene());
+    q.Colour(c.source);
+    gwtest::DrawQuad(f.device, 4, 4, 0, 0, 4, 4, c.z);
+    ASSERT_EQ(S_OK, f.device->EndScene());
+    const std::uint32_t got = Pixel32(f.BackBuffer(), 1, 2);
+    for (int shift = 0; shift < 32; shift += 8) {
+      const int a = static_cast<int>((got >> shift) & 0xFF), b = static_cast<int>((c.colour >> shift) & 0xFF);
+      EXPECT_LE(std::abs(a - b), 1) << c.name << std::hex << ": 0x" << got << " not 0x" << c.colour;
+    }
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(D3D9LocalPixels(depth, &bytes, nullptr));
+    std::uint32_t ds;
+    std::memcpy(&ds, &bytes[static_cast<size_t>(2 * 4 + 1) * 4], 4);
+    EXPECT_EQ(ds & 0xFF, c.depthStencil & 0xFF) << c.name << ": stencil";
+    EXPECT_LE(std::abs(static_cast<int>(ds >> 8) - static_cast<int>(c.depthStencil >> 8)), 1) << c.name << ": depth";
+    // Back to the defaults for the next case.
+    for (const auto& s : c.states) {
+      DWORD def = 0;
+      switch (s.first) {
+        case D3DRS_SRCBLEND: case D3DRS_SRCBLENDALPHA: def = D3DBLEND_ONE; break;
+        case D3DRS_DESTBLEND: case D3DRS_DESTBLENDALPHA: def = D3DBLEND_ZERO; break;
+        case D3DRS_BLENDOP: def = D3DBLENDOP_ADD; break;
+        case D3DRS_BLENDFACTOR: def = 0xFFFFFFFFu; break;
+        case D3DRS_ALPHAFUNC: case D3DRS_STENCILFUNC: def = D3DCMP_ALWAYS; break;
+        case D3DRS_ZFUNC: def = D3DCMP_LESSEQUAL; break;
+        case D3DRS_ZWRITEENABLE: def = 1; break;
+        case D3DRS_STENCILPASS: case D3DRS_STENCILFAIL: case D3DRS_STENCILZFAIL: def = D3DSTENCILOP_KEEP; break;
+        case D3DRS_COLORWRITEENABLE: def = 0xF; break;
+        default: def = 0;
+      }
+      f.device->SetRenderState(s.first, def);
+    }
+  }
+  depth->Release();
+}
+
+TEST(D3D9GlDevice, RenderToTextureCubeFacesAndStretchRect) {
+  GlDevice f(8, 8);
+  GW_REQUIRE_GL(f);
+  f.device->SetRenderState(D3DRS_ZENABLE, 0);
+  // Draw into a texture's level, then sample it onto the back buffer.
+  IDirect3DTexture9* target = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                          nullptr));
+  IDirect3DSurface9* level = nullptr;
+  ASSERT_EQ(S_OK, target->GetSurfaceLevel(0, &level));
+  IDirect3DSurface9* bb = f.BackBuffer();
+  {
+    QuadSetup q(f.device, gwtest::kConstantPixelShader);
+    ASSERT_EQ(S_OK, f.device->SetRenderTarget(0, level));
+    ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1, 0));
+    ASSERT_EQ(S_OK, f.device->BeginScene());
+    q.Colour(0xFFFF0000u);
+    gwtest::DrawQuad(f.device, 4, 4, 0, 0, 2, 4, 0);
+    ASSERT_EQ(S_OK, f.device->EndScene());
+    ASSERT_EQ(S_OK, f.device->SetRenderTarget(0, bb));
+  }
+  {
+    QuadSetup q(f.device, gwtest::kTexturePixelShader);
+    f.device->SetTexture(0, target);
+    ASSERT_EQ(S_OK, f.device->BeginScene());
+    gwtest::DrawQuad(f.device, 8, 8, 0, 0, 8, 8, 0, 1.0f / 16, 1.0f / 16, 1 + 1.0f / 16, 1 + 1.0f / 16);
+    ASSERT_EQ(S_OK, f.device->EndScene());
+    f.device->SetTexture(0, nullptr);
+  }
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(bb, "gl_rtt", [](UINT x, UINT) { return x < 4 ? 0xFFFF0000u : 0xFF0000FFu; }));
+
+  // A cube texture face by face: each face one colour, sampled along its axis.
+  IDirect3DCubeTexture9* cube = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateCubeTexture(4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr));
+  const std::uint32_t faceColours[6] = {0xFF100000u, 0xFF200000u, 0xFF003000u, 0xFF004000u, 0xFF000050u, 0xFF000060u};
+  for (UINT face = 0; face < 6; ++face) {
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(S_OK, cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0));
+    for (int i = 0; i < 16; ++i) std::memcpy(static_cast<char*>(locked.pBits) + 4 * i, &faceColours[face], 4);
+    cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
+  }
+  {
+    QuadSetup q(f.device, "ps_3_0\ndcl_cube s0\nmov r1, c1\ntexld r0, r1, s0\nmov oC0, r0\n");
+    f.device->SetTexture(0, cube);
+    const float axes[6][4] = {{1, 0, 0, 0}, {-1, 0, 0, 0}, {0, 1, 0, 0}, {0, -1, 0, 0}, {0, 0, 1, 0}, {0, 0, -1, 0}};
+    for (int face = 0; face < 6; ++face) {
+      f.device->SetPixelShaderConstantF(1, axes[face], 1);
+      ASSERT_EQ(S_OK, f.device->BeginScene());
+      gwtest::DrawQuad(f.device, 8, 8, 0, 0, 8, 8, 0);
+      ASSERT_EQ(S_OK, f.device->EndScene());
+      EXPECT_EQ(Pixel32(bb, 3, 3), faceColours[face]) << "face " << face;
+    }
+    f.device->SetTexture(0, nullptr);
+  }
+  cube->Release();
+
+  // StretchRect from the drawn texture level: point doubles pixels, linear blends the edge.
+  IDirect3DSurface9* wide = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &wide, nullptr));
+  ASSERT_EQ(S_OK, f.device->StretchRect(level, nullptr, wide, nullptr, D3DTEXF_POINT));
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(wide, "gl_stretch_point", [](UINT x, UINT) {
+    return x < 4 ? 0xFFFF0000u : 0xFF0000FFu;
+  }));
+  ASSERT_EQ(S_OK, f.device->StretchRect(level, nullptr, wide, nullptr, D3DTEXF_LINEAR));
+  // Pixel 4 samples source x 1.75: a quarter of red (x 1) and three quarters of blue (x 2).
+  EXPECT_EQ(Pixel32(wide, 4, 0), 0xFF4000BFu);
+  EXPECT_EQ(Pixel32(wide, 0, 0), 0xFFFF0000u);
+  // Read back through a lock of the lockable target after drawing into it in GL.
+  {
+    QuadSetup q(f.device, gwtest::kConstantPixelShader);
+    ASSERT_EQ(S_OK, f.device->SetRenderTarget(0, wide));
+    ASSERT_EQ(S_OK, f.device->BeginScene());
+    q.Colour(0xFF00FF00u);
+    gwtest::DrawQuad(f.device, 8, 8, 0, 0, 8, 1, 0);
+    ASSERT_EQ(S_OK, f.device->EndScene());
+    ASSERT_EQ(S_OK, f.device->SetRenderTarget(0, bb));
+  }
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(S_OK, wide->LockRect(&locked, nullptr, D3DLOCK_READONLY));
+  std::uint32_t first, second;
+  std::memcpy(&first, locked.pBits, 4);
+  std::memcpy(&second, static_cast<char*>(locked.pBits) + locked.Pitch, 4);
+  wide->UnlockRect();
+  EXPECT_EQ(first, 0xFF00FF00u);
+  EXPECT_EQ(second, 0xFFFF0000u);
+  wide->Release();
+  level->Release();
+  target->Release();
+}
+
+}  // namespace d3d9_gl_test
+
+#include <thread>
+
+namespace d3d9_gl_test {
+
+TEST(D3D9GlDevice, MalformedDeclarationsAndDescriptionsAreRefused) {
+  GlDevice f(4, 4);
+  const D3DVERTEXELEMENT9 end = {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0};
+  const D3DVERTEXELEMENT9 bad[][2] = {
+      {{0, 0, 99, 0, 0, 0}, end},                    // unknown type
+      {{0, 0, 3, 9, 0, 0}, end},                     // unknown method
+      {{0, 0, 3, 0, 42, 0}, end},                    // unknown usage
+      {{0, 2, 3, 0, 0, 0}, end},                     // unaligned offset
+      {{16, 0, 3, 0, 0, 0}, end},                    // stream past 15
+      {{0, 0, 3, 0, 5, 16}, end},                    // usage index past 15
+  };
+  for (const auto& elements : bad) {
+    IDirect3DVertexDeclaration9* d = nullptr;
+    EXPECT_EQ(D3DERR_INVALIDCALL, f.device->CreateVertexDeclaration(elements, &d));
+    EXPECT_EQ(d, nullptr);
+  }
+  const D3DVERTEXELEMENT9 twice[] = {{0, 0, 3, 0, 5, 0}, {0, 16, 1, 0, 5, 0}, end};
+  IDirect3DVertexDeclaration9* d = nullptr;
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->CreateVertexDeclaration(twice, &d));
+  IDirect3DTexture9* t = nullptr;
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->CreateTexture(65536, 65536, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t,
+                                                        nullptr));
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->CreateTexture(4, 4, 1, 0, static_cast<D3DFORMAT>(12345), D3DPOOL_MANAGED,
+                                                        &t, nullptr));
+  IDirect3DSurface9* s = nullptr;
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->CreateRenderTarget(1u << 20, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0,
+                                                             FALSE, &s, nullptr));
+  IDirect3DVertexBuffer9* vb = nullptr;
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->CreateVertexBuffer(0xFFFFFFF0u, 0, 0, D3DPOOL_MANAGED, &vb, nullptr));
+}
+
+// Draws outside their buffers are skipped, never read past the bytes.
+TEST(D3D9GlDevice, DrawsPastTheirBuffersAreSkipped) {
+  GlDevice f(4, 4);
+  GW_REQUIRE_GL(f);
+  QuadSetup q(f.device, gwtest::kConstantPixelShader);
+  q.Colour(0xFFFFFFFFu);
+  IDirect3DVertexBuffer9* vb = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateVertexBuffer(4 * sizeof(gwtest::QuadVertex), 0, 0, D3DPOOL_MANAGED, &vb, nullptr));
+  IDirect3DIndexBuffer9* ib = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr));
+  void* p = nullptr;
+  ASSERT_EQ(S_OK, ib->Lock(0, 0, &p, 0));
+  const std::uint16_t indices[6] = {0, 1, 2, 2, 1, 900};
+  std::memcpy(p, indices, sizeof indices);
+  ib->Unlock();
+  f.device->SetStreamSource(0, vb, 0, sizeof(gwtest::QuadVertex));
+  f.device->SetIndices(ib);
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1, 0));
+  ASSERT_EQ(S_OK, f.device->BeginScene());
+  EXPECT_EQ(S_OK, f.device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 100));           // 300 vertices of 4
+  EXPECT_EQ(S_OK, f.device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2));  // index 900
+  EXPECT_EQ(S_OK, f.device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 4, 2));  // past the indices
+  ASSERT_EQ(S_OK, f.device->EndScene());
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(f.BackBuffer(), "gl_past", [](UINT, UINT) { return 0xFF000000u; }));
+  f.device->SetStreamSource(0, nullptr, 0, 0);
+  f.device->SetIndices(nullptr);
+  vb->Release();
+  ib->Release();
+}
+
+// A multithreaded device made on one thread draws on another; the context follows.
+TEST(D3D9GlDevice, AnotherThreadDrawsAndThisOneReadsBack) {
+  GlDevice f(4, 4);
+  GW_REQUIRE_GL(f);
+  QuadSetup q(f.device, gwtest::kConstantPixelShader);
+  q.Colour(0xFF00FF00u);
+  std::thread drawer([&] {
+    EXPECT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1, 0));
+    EXPECT_EQ(S_OK, f.device->BeginScene());
+    gwtest::DrawQuad(f.device, 4, 4, 0, 0, 2, 4, 0);
+    EXPECT_EQ(S_OK, f.device->EndScene());
+  });
+  drawer.join();
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(f.BackBuffer(), "gl_thread", [](UINT x, UINT) {
+    return x < 2 ? 0xFF00FF00u : 0xFF0000FFu;
+  }));
+}
+
+}  // namespace d3d9_gl_test
+
+namespace d3d9_gl_test {
+
+TEST(D3D9GlDevice, IntegerAndBooleanConstantsSteerTheProgram) {
+  GlDevice f(4, 4);
+  GW_REQUIRE_GL(f);
+  // b0 picks c0 or c1; i0.x times c2 is added.
+  QuadSetup q(f.device,
+              "ps_3_0\n"
+              "mov r0, c3\n"
+              "rep i0\n"
+              "add r0, r0, c2\n"
+              "endrep\n"
+              "if b0\n"
+              "add r0, r0, c0\n"
+              "else\n"
+              "add r0, r0, c1\n"
+              "endif\n"
+              "mov oC0, r0\n");
+  const float c[4][4] = {{0, 0, 1, 0}, {0, 1, 0, 0}, {0.2f, 0, 0, 0}, {0, 0, 0, 1}};
+  f.device->SetPixelShaderConstantF(0, &c[0][0], 4);
+  const int three[4] = {3, 0, 0, 0};
+  EXPECT_EQ(S_OK, f.device->SetPixelShaderConstantI(0, three, 1));
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->SetPixelShaderConstantI(15, three, 2));
+  for (BOOL b : {TRUE, FALSE}) {
+    EXPECT_EQ(S_OK, f.device->SetPixelShaderConstantB(0, &b, 1));
+    ASSERT_EQ(S_OK, f.device->BeginScene());
+    gwtest::DrawQuad(f.device, 4, 4, 0, 0, 4, 4, 0);
+    ASSERT_EQ(S_OK, f.device->EndScene());
+    EXPECT_EQ(Pixel32(f.BackBuffer(), 1, 1), b ? 0xFF9900FFu : 0xFF99FF00u);
+  }
+}
+
+TEST(D3D9GlDevice, ColorFillFillsItsRectangleInBothModes) {
+  for (bool gl : {false, true}) {
+    D3D9LocalSetRenderer(gl ? D3D9LocalRenderer::kOpenGl : D3D9LocalRenderer::kMemoryOnly);
+    GlDevice f(8, 4);
+    D3D9LocalClearRendererSetting();
+    if (gl && !f.Gl()) continue;
+    IDirect3DSurface9* s = nullptr;
+    ASSERT_EQ(S_OK, f.device->CreateRenderTarget(8, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &s, nullptr));
+    const RECT r = {2, 1, 6, 3};
+    EXPECT_EQ(S_OK, f.device->ColorFill(s, nullptr, 0xFF101010u));
+    EXPECT_EQ(S_OK, f.device->ColorFill(s, &r, 0x80FF8040u));
+    const RECT outside = {6, 0, 9, 1};
+    EXPECT_EQ(D3DERR_INVALIDCALL, f.device->ColorFill(s, &outside, 0));
+    EXPECT_TRUE(gwtest::SurfacePixelsAre(s, gl ? "gl_fill" : "memory_fill", [&](UINT x, UINT y) {
+      return x >= 2 && x < 6 && y >= 1 && y < 3 ? 0x80FF8040u : 0xFF101010u;
+    }));
+    IDirect3DSurface9* plain = nullptr;
+    ASSERT_EQ(S_OK, f.device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &plain, nullptr));
+    EXPECT_EQ(D3DERR_INVALIDCALL, f.device->ColorFill(plain, nullptr, 0)) << "system memory is not filled";
+    plain->Release();
+    s->Release();
+  }
+}
+
+TEST(D3D9GlDevice, ResetGivesANewBackBufferThatDraws) {
+  GlDevice f(4, 4);
+  GW_REQUIRE_GL(f);
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF112233u, 1, 0));
+  D3DPRESENT_PARAMETERS pp = D3D9LocalPresentParameters(f.device);
+  pp.BackBufferWidth = 6;
+  pp.BackBufferHeight = 2;
+  ASSERT_EQ(S_OK, f.device->Reset(&pp));
+  QuadSetup q(f.device, gwtest::kConstantPixelShader);
+  q.Colour(0xFF00FF00u);
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FFu, 1, 0));
+  ASSERT_EQ(S_OK, f.device->BeginScene());
+  gwtest::DrawQuad(f.device, 6, 2, 0, 0, 3, 2, 0);
+  ASSERT_EQ(S_OK, f.device->EndScene());
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(f.BackBuffer(), "gl_reset", [](UINT x, UINT) {
+    return x < 3 ? 0xFF00FF00u : 0xFF0000FFu;
+  }));
+}
+
+}  // namespace d3d9_gl_test
+
+namespace d3d9_gl_test {
+
+// sRGB reading (sampler state 11) and writing (render state 194) where asked, and
+// neither where not.
+TEST(D3D9GlDevice, SrgbReadsAndWritesOnlyWhereAsked) {
+  GlDevice f(4, 4);
+  GW_REQUIRE_GL(f);
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(S_OK, texture->LockRect(0, &locked, nullptr, 0));
+  const std::uint32_t grey = 0xFF808080u;
+  std::memcpy(locked.pBits, &grey, 4);
+  texture->UnlockRect(0);
+  {
+    QuadSetup q(f.device, gwtest::kTexturePixelShader);
+    f.device->SetTexture(0, texture);
+    const std::uint32_t want[2] = {0xFF808080u, 0xFF373737u};  // 128 raw; 128 decoded is 55
+    for (DWORD srgb : {0u, 1u}) {
+      f.device->SetSamplerState(0, static_cast<D3DSAMPLERSTATETYPE>(11), srgb);
+      ASSERT_EQ(S_OK, f.device->BeginScene());
+      gwtest::DrawQuad(f.device, 4, 4, 0, 0, 4, 4, 0);
+      ASSERT_EQ(S_OK, f.device->EndScene());
+      EXPECT_EQ(Pixel32(f.BackBuffer(), 2, 2), want[srgb]) << "sRGB texture " << srgb;
+    }
+    f.device->SetTexture(0, nullptr);
+  }
+  QuadSetup q(f.device, gwtest::kConstantPixelShader);
+  const float half[4] = {0.5f, 0.5f, 0.5f, 1};
+  f.device->SetPixelShaderConstantF(0, half, 1);
+  const std::uint32_t want[2] = {0xFF808080u, 0xFFBCBCBCu};  // 0.5 encoded is 187.5
+  for (DWORD srgb : {0u, 1u}) {
+    f.device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(194), srgb);
+    ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1, 0));
+    ASSERT_EQ(S_OK, f.device->BeginScene());
+    gwtest::DrawQuad(f.device, 4, 4, 0, 0, 4, 4, 0);
+    ASSERT_EQ(S_OK, f.device->EndScene());
+    const std::uint32_t got = Pixel32(f.BackBuffer(), 2, 2);
+    EXPECT_LE(std::abs(static_cast<int>(got & 0xFF) - static_cast<int>(want[srgb] & 0xFF)), 1) << "sRGB write " << srgb;
+    EXPECT_EQ(got >> 8 & 0xFFFF, (got & 0xFF) * 0x101) << "grey stays grey";
+  }
+  texture->Release();
+}
+
+}  // namespace d3d9_gl_test
+
+namespace d3d9_gl_test {
+
+// A texture of four levels, each one colour, drawn at a quarter of its size: the mip
+// filter picks the level, the most detailed level state bounds it.
+TEST(D3D9GlDevice, MipFiltersPickTheLevel) {
+  GlDevice f(2, 2);
+  GW_REQUIRE_GL(f);
+  QuadSetup q(f.device, gwtest::kTexturePixelShader);
+  f.device->SetRenderState(D3DRS_ZENABLE, 0);
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateTexture(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
+  ASSERT_EQ(texture->GetLevelCount(), 4u);
+  const std::uint32_t levels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
+  for (UINT level = 0; level < 4; ++level) {
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(S_OK, texture->LockRect(level, &locked, nullptr, 0));
+    const UINT side = 8u >> level;
+    for (UINT i = 0; i < side * side; ++i) std::memcpy(static_cast<char*>(locked.pBits) + 4 * i, &levels[level], 4);
+    texture->UnlockRect(level);
+  }
+  f.device->SetTexture(0, texture);
+  struct Case {
+    DWORD mip, maxLevel;
+    std::uint32_t colour;
+  };
+  const Case cases[] = {{D3DTEXF_NONE, 0, levels[0]},
+                        {D3DTEXF_POINT, 0, levels[2]},
+                        {D3DTEXF_POINT, 3, levels[3]},
+                        {D3DTEXF_LINEAR, 0, levels[2]}};
+  for (const Case& c : cases) {
+    f.device->SetSamplerState(0, D3DSAMP_MIPFILTER, c.mip);
+    f.device->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, c.maxLevel);
+    ASSERT_EQ(S_OK, f.device->BeginScene());
+    gwtest::DrawQuad(f.device, 2, 2, 0, 0, 2, 2, 0);
+    ASSERT_EQ(S_OK, f.device->EndScene());
+    EXPECT_EQ(Pixel32(f.BackBuffer(), 1, 1), c.colour) << "mip filter " << c.mip << ", level " << c.maxLevel;
+  }
+  f.device->SetTexture(0, nullptr);
+  texture->Release();
+}
+
+}  // namespace d3d9_gl_test
+
+namespace d3d9_gl_test {
+
+// Direct3D's windings (clockwise on screen, y down) and the scissor rectangle.
+TEST(D3D9GlDevice, CullModesAndTheScissorRectangle) {
+  GlDevice f(4, 4);
+  GW_REQUIRE_GL(f);
+  QuadSetup q(f.device, gwtest::kConstantPixelShader);
+  q.Colour(0xFFFFFFFFu);
+  f.device->SetRenderState(D3DRS_ZENABLE, 0);
+  // The quad's triangles run clockwise on screen.
+  struct Case {
+    DWORD cull;
+    bool drawn;
+  };
+  for (const Case& c : {Case{D3DCULL_CCW, true}, Case{D3DCULL_CW, false}, Case{D3DCULL_NONE, true}}) {
+    f.device->SetRenderState(D3DRS_CULLMODE, c.cull);
+    ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1, 0));
+    ASSERT_EQ(S_OK, f.device->BeginScene());
+    gwtest::DrawQuad(f.device, 4, 4, 0, 0, 4, 4, 0);
+    ASSERT_EQ(S_OK, f.device->EndScene());
+    EXPECT_EQ(Pixel32(f.BackBuffer(), 2, 2), c.drawn ? 0xFFFFFFFFu : 0xFF000000u) << "cull " << c.cull;
+  }
+  const RECT scissor = {1, 2, 3, 4};
+  f.device->SetScissorRect(&scissor);
+  f.device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1, 0));
+  ASSERT_EQ(S_OK, f.device->BeginScene());
+  gwtest::DrawQuad(f.device, 4, 4, 0, 0, 4, 4, 0);
+  ASSERT_EQ(S_OK, f.device->EndScene());
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(f.BackBuffer(), "gl_scissor", [](UINT x, UINT y) {
+    return x >= 1 && x < 3 && y >= 2 ? 0xFFFFFFFFu : 0xFF000000u;
+  }));
+}
+
+}  // namespace d3d9_gl_test

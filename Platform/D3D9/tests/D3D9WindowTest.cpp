@@ -1,0 +1,212 @@
+// The device presenting into a real window: an X server in memory (Xvfb) with its screen
+// in a file, a child run of this program that opens a window there and presents, and a
+// screenshot read from the server's screen file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/D3D9/D3D9.h"
+#include "Platform/D3D9/D3D9Local.h"
+#include "Platform/D3D9/tests/D3D9GlTestSupport.h"
+#include "Platform/Window/Win32Window.h"
+
+namespace d3d9_window_test {
+
+constexpr std::uint32_t kClear = 0xFF3366CCu;
+constexpr std::uint32_t kQuad = 0xFFE01020u;
+constexpr int kWidth = 64, kHeight = 48;
+
+LRESULT Procedure(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+
+// Run by the test below in a child process on the Xvfb display: a window at (0, 0) whose
+// back buffer is cleared and gets a quad at (8, 8)-(24, 20), presented whole until the
+// parent has its first screenshot, then its top-left quarter stretched over the window
+// (source and destination rectangles) until the parent has the second.
+TEST(D3D9Window, DISABLED_PresentInTheXvfbChild) {
+  const char* done = getenv("GW_D3D9_SCREENSHOT_DONE");
+  ASSERT_NE(done, nullptr);
+  const std::string first = std::string(done) + ".whole";
+  WindowLocalSetHeadless(false);
+  D3D9LocalSetRenderer(D3D9LocalRenderer::kOpenGl);
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = Procedure;
+  wc.lpszClassName = u"GwD3D9WindowTest";
+  ASSERT_NE(RegisterClassExW(&wc), 0);
+  HWND window = CreateWindowExW(0, u"GwD3D9WindowTest", u"present", 0, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_SHOWNORMAL);
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  D3DPRESENT_PARAMETERS pp = {};
+  pp.BackBufferWidth = kWidth;
+  pp.BackBufferHeight = kHeight;
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.hDeviceWindow = window;
+  pp.Windowed = TRUE;
+  IDirect3DDevice9* device = nullptr;
+  ASSERT_EQ(S_OK, d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device));
+  ASSERT_TRUE(D3D9LocalUsesGl(device)) << D3D9LocalGlUnavailableReason();
+  IDirect3DVertexShader9* vs = gwtest::VertexShader(device, gwtest::kPassVertexShader);
+  IDirect3DPixelShader9* ps = gwtest::PixelShader(device, gwtest::kConstantPixelShader);
+  IDirect3DVertexDeclaration9* declaration = gwtest::QuadDeclaration(device);
+  device->SetVertexShader(vs);
+  device->SetPixelShader(ps);
+  device->SetVertexDeclaration(declaration);
+  const float red[4] = {0xE0 / 255.0f, 0x10 / 255.0f, 0x20 / 255.0f, 1};
+  device->SetPixelShaderConstantF(0, red, 1);
+  const auto start = std::chrono::steady_clock::now();
+  while (!std::filesystem::exists(done) && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+    ASSERT_EQ(S_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1, 0));
+    ASSERT_EQ(S_OK, device->BeginScene());
+    gwtest::DrawQuad(device, kWidth, kHeight, 8, 8, 24, 20, 0);
+    ASSERT_EQ(S_OK, device->EndScene());
+    const RECT quarter = {0, 0, kWidth / 2, kHeight / 2}, whole = {0, 0, kWidth, kHeight};
+    if (std::filesystem::exists(first)) {
+      ASSERT_EQ(S_OK, device->Present(&quarter, &whole, nullptr, nullptr));
+    } else {
+      ASSERT_EQ(S_OK, device->Present(nullptr, nullptr, nullptr, nullptr));
+    }
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, 1)) DispatchMessageW(&msg);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  device->SetVertexShader(nullptr);
+  device->SetPixelShader(nullptr);
+  device->SetVertexDeclaration(nullptr);
+  vs->Release();
+  ps->Release();
+  declaration->Release();
+  EXPECT_EQ(0u, device->Release());
+  d3d->Release();
+  DestroyWindow(window);
+  D3D9LocalClearRendererSetting();
+  WindowLocalReset();
+}
+
+std::uint32_t BigEndian(const std::vector<unsigned char>& b, size_t at) {
+  return static_cast<std::uint32_t>(b[at]) << 24 | static_cast<std::uint32_t>(b[at + 1]) << 16 |
+         static_cast<std::uint32_t>(b[at + 2]) << 8 | b[at + 3];
+}
+
+// The screen of the Xvfb screen file (XWD, 32 bits a pixel) as 0xRRGGBB words; empty
+// when the file is not (yet) of that shape.
+std::vector<std::uint32_t> Screen(const std::string& path, int* width, int* height) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (b.size() < 100) return {};
+  const std::uint32_t headerSize = BigEndian(b, 0), bpp = BigEndian(b, 11 * 4), line = BigEndian(b, 12 * 4);
+  const std::uint32_t w = BigEndian(b, 4 * 4), h = BigEndian(b, 5 * 4), colours = BigEndian(b, 19 * 4);
+  const bool msbFirst = BigEndian(b, 7 * 4) != 0;
+  const size_t pixels = headerSize + static_cast<size_t>(colours) * 12;
+  if (bpp != 32 || w == 0 || h == 0 || pixels + static_cast<size_t>(line) * h > b.size()) return {};
+  std::vector<std::uint32_t> out(static_cast<size_t>(w) * h);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const size_t at = pixels + static_cast<size_t>(y) * line + x * 4;
+      const std::uint32_t v = msbFirst ? BigEndian(b, at)
+                                       : (b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24);
+      out[static_cast<size_t>(y) * w + x] = v & 0xFFFFFFu;
+    }
+  }
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return out;
+}
+
+TEST(D3D9Window, PresentedFramesShowInAScreenshotOfTheWindow) {
+  const std::string noGl = D3D9LocalGlUnavailableReason();
+  if (!noGl.empty()) GTEST_SKIP() << "no OpenGL context can be made: " << noGl;
+  const char* xvfb = "/usr/bin/Xvfb";
+  ASSERT_EQ(access(xvfb, X_OK), 0) << "Xvfb is not installed (scripts/packages.txt lists xvfb)";
+  const std::string dir = ::testing::TempDir() + "gw_d3d9_xvfb_" + std::to_string(getpid());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  int displayPipe[2];
+  ASSERT_EQ(pipe(displayPipe), 0);
+  const pid_t server = fork();
+  ASSERT_GE(server, 0);
+  if (server == 0) {
+    close(displayPipe[0]);
+    const std::string fd = std::to_string(displayPipe[1]);
+    execl(xvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-fbdir", dir.c_str(), "-nolisten",
+          "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(displayPipe[1]);
+  char number[16] = {};
+  ssize_t got = 0;
+  for (ssize_t n; got < 15 && (n = read(displayPipe[0], number + got, 15 - static_cast<size_t>(got))) > 0;) {
+    got += n;
+    if (std::strchr(number, '\n')) break;
+  }
+  close(displayPipe[0]);
+  ASSERT_GT(got, 0) << "Xvfb did not start";
+  const std::string display = ":" + std::string(number, std::strcspn(number, "\n"));
+  const std::string done = dir + "/done";
+
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+    // The X11 video driver's D-Bus library keeps a buffer to the end; leaks are not this
+    // child's question.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    setenv("GW_D3D9_SCREENSHOT_DONE", done.c_str(), 1);
+    execl(self, self, "--gtest_also_run_disabled_tests", "--gtest_filter=D3D9Window.DISABLED_PresentInTheXvfbChild",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Screenshots until the window's pixels show: its top-left pixel is the clear colour
+  // and the quad sits at (x0, y0)-(x1, y1) within it.
+  auto waitFor = [&](int x0, int y0, int x1, int y1) {
+    bool seen = false;
+    int width = 0, height = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (!seen && std::chrono::steady_clock::now() - start < std::chrono::seconds(25)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const std::vector<std::uint32_t> screen = Screen(dir + "/Xvfb_screen0", &width, &height);
+      for (int y = 0; y + kHeight <= height && !seen; ++y) {
+        for (int x = 0; x + kWidth <= width && !seen; ++x) {
+          auto at = [&](int px, int py) { return screen[static_cast<size_t>(py + y) * width + px + x]; };
+          seen = at(0, 0) == (kClear & 0xFFFFFFu) && at(x0, y0) == (kQuad & 0xFFFFFFu) &&
+                 at(x1 - 1, y1 - 1) == (kQuad & 0xFFFFFFu) && at(x1, y1 - 1) == (kClear & 0xFFFFFFu) &&
+                 at(x0 - 1, y0) == (kClear & 0xFFFFFFu) && at(kWidth - 1, kHeight - 1) == (kClear & 0xFFFFFFu);
+        }
+      }
+    }
+    return seen;
+  };
+  const bool whole = waitFor(8, 8, 24, 20);
+  std::ofstream(done + ".whole") << "done";
+  // The quarter (0, 0)-(32, 24) stretched twice over: the quad at (16, 16)-(48, 40).
+  const bool stretched = whole && waitFor(16, 16, 48, 40);
+  std::ofstream(done) << "done";
+  int status = 0;
+  waitpid(child, &status, 0);
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
+  std::filesystem::remove_all(dir);
+  EXPECT_TRUE(whole) << "the presented frame never showed on the Xvfb screen";
+  EXPECT_TRUE(stretched) << "the frame presented with rectangles never showed on the Xvfb screen";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the presenting child failed";
+}
+
+}  // namespace d3d9_window_test
