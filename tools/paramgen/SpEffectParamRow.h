@@ -1,7 +1,8 @@
 // The SpEffectParam row by field (bytes 0..356, 357 in all) and the row builder the
 // special-effect tests share. A new row holds the neutral value of every field: rates
 // 1.0, no condition (-1), no follow-up effects (-1), priority and icon slot 255, the
-// kind-6 percentage 100, no pair (255) and every owner index applicable; a test sets
+// kind-6 percentage 100, no pair (255), every owner index applicable and the target
+// bits of an effect on its own character of any type (0x79); a test sets
 // only the fields it is about. SpEffectParamDescription() gives the same fields as a
 // paramgen "paramdef" block.
 #pragma once
@@ -62,7 +63,7 @@ inline const std::vector<SpEffectField>& SpEffectFields() {
       {340, "u8", "attackByte340", 0},  {341, "u8", "attackByte341", 0},   {342, "u8", "stateKind", 0},
       {343, "u8", "sourceClass", 0},    {344, "u8", "loadClass", 0},       {345, "u8", "rateTargetKind", 0},
       {346, "u8", "byte346", 0},        {347, "u8", "pairFirst", 255},     {348, "u8", "pairSecond", 0},
-      {349, "u8", "targetBits", 0x01},  {350, "u8", "flags350", 0},        {351, "u8", "flags351", 0},
+      {349, "u8", "targetBits", 0x79},  {350, "u8", "flags350", 0},        {351, "u8", "flags351", 0},
       {352, "u8", "flags352", 0},       {353, "u8", "flags353", 0},        {354, "u8", "flags354", 0},
       {355, "u8", "applicableLow", 0xFF}, {356, "u8", "applicableHigh", 0xFF}};
   return fields;
