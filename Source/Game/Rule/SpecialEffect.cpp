@@ -681,7 +681,7 @@ void SpecialEffect::UpdateConditions(tl_float32 hpRatio) {
       e->remaining = 0.0f;
       continue;
     }
-    const double condition = static_cast<double>(e->GetCondition()) * 0.01;
+    const tl_float32 condition = static_cast<tl_float32>(static_cast<double>(e->GetCondition()) * 0.01);
     e->SetPhase(condition > hpRatio ? F::kReleased : F::kWaiting);
   }
 }
@@ -701,7 +701,8 @@ SpecialEffectEntry* SpecialEffect::ActivateAtIndexIfBelow(tl_int32 index, tl_flo
   SpecialEffectEntry* e = EntryAt(index);
   if (!e) return nullptr;
   const tl_float32 condition = e->GetCondition();
-  if (static_cast<double>(condition) * 0.01 >= hpRatio || condition < 0.0f) e->SetPhase(F::kTicking);
+  const tl_float32 threshold = static_cast<tl_float32>(static_cast<double>(condition) * 0.01);
+  if (threshold >= hpRatio || condition < 0.0f) e->SetPhase(F::kTicking);
   return e;
 }
 
