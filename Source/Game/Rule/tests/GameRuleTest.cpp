@@ -8,6 +8,7 @@
 #include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Game/Rule/GameRule.h"
 #include "Source/Game/Rule/RuleLinks.h"
+#include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
 using namespace NS_ZARN;
@@ -152,6 +153,25 @@ TEST_F(GameRuleTest, APageEditIsSeenByTheNextRead) {
   EXPECT_EQ(u"基本SA耐久値回復時間:5.00", DrawnLine(*page->GetChild(page->GetChildCount() - 3)));
   EXPECT_NE(nullptr, Child(page, u"ItemLotSim"));
   EXPECT_EQ(page->GetChild(page->GetChildCount() - 1), GameRule::GetInstance()->GetInspectorNode());
+}
+
+TEST_F(GameRuleTest, TheLoadRuleReadsTheRatioEditedOnThePage) {
+  Start(true);
+  DbgMenuItem* heavy = GameRule::GetInstance()->GetPage()->GetChild(4);
+  ASSERT_EQ(u"重装判定係数 heavy weapon judge rate0.50", DrawnLine(*heavy));
+  const SpecialEffect list;
+  EXPECT_EQ(2, list.GetLoadClass(45.0f, 100.0f, false, false));
+  for (int i = 0; i < 10; ++i) heavy->Update(Input(DbgMenuInput::kDecrease), 0);
+  EXPECT_EQ(3, list.GetLoadClass(45.0f, 100.0f, false, false));
+  heavy->Update(Input(DbgMenuInput::kReset), 0);
+  EXPECT_FLOAT_EQ(0.5f, GameRule::HeavyLoadRatio);
+  EXPECT_EQ(2, list.GetLoadClass(45.0f, 100.0f, false, false));
+  // The light-load ratio has no entry on the page.
+  for (tl_size i = 0; i < GameRule::GetInstance()->GetPage()->GetChildCount(); ++i) {
+    DbgMenuItem* item = GameRule::GetInstance()->GetPage()->GetChild(i);
+    if (dynamic_cast<DbgMenuNode*>(item)) continue;
+    EXPECT_EQ(std::u16string::npos, DrawnLine(*item).find(u"0.25"));
+  }
 }
 
 TEST_F(GameRuleTest, ASecondPageShowsTheSameEntries) {
