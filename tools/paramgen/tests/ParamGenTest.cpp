@@ -147,3 +147,23 @@ TEST(ParamGen, MessageBanksGroupConsecutiveIdsAndKeepTextsInUtf16) {
   EXPECT_EQ(0u, u16(first + 4));
   EXPECT_EQ(0u, u16(u32(table + 12)));  // the empty text is a lone terminator
 }
+
+#include "tools/paramgen/SpEffectParamRow.h"
+
+TEST(ParamGen, TheSpEffectFieldsCoverTheRowWithoutGapsAndDescribeIt) {
+  std::uint32_t next = 0;
+  for (const SpEffectField& f : SpEffectFields()) {
+    EXPECT_EQ(next, f.offset) << f.name;
+    next = f.offset + static_cast<std::uint32_t>(ParamTypeWidth(f.type));
+  }
+  EXPECT_EQ(kSpEffectRowSize, next);
+  const Bytes row = SpEffectRow().Kind(7).F32(284, 0.5f).Get().Get();
+  ASSERT_EQ(kSpEffectRowSize, row.size());
+  EXPECT_EQ(7, row[342]);
+  EXPECT_EQ(100, row[327]);
+  EXPECT_EQ(0xFF, row[356]);
+  const std::vector<OutputFile> files = BuildFromDescription(SpEffectParamDescription());
+  ASSERT_EQ(1u, files.size());
+  EXPECT_EQ("SpEffectParam.paramdef", files[0].name);
+  EXPECT_EQ(SpEffectFields().size(), U16(files[0].bytes, 8));
+}

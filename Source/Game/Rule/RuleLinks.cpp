@@ -1,0 +1,19 @@
+#include "Source/Game/Rule/RuleLinks.h"
+
+namespace NS_ZARN {
+
+namespace {
+RuleGameDataLink g_absentGameData;
+RuleGameDataLink* g_gameData = nullptr;
+ItemLotSimLink* g_itemLotSim = nullptr;
+RuleDamageLink* g_damage = nullptr;
+}  // namespace
+
+RuleGameDataLink& GetRuleGameDataLink() { return g_gameData ? *g_gameData : g_absentGameData; }
+void SetRuleGameDataLink(RuleGameDataLink* link) { g_gameData = link; }
+ItemLotSimLink* GetItemLotSimLink() { return g_itemLotSim; }
+void SetItemLotSimLink(ItemLotSimLink* link) { g_itemLotSim = link; }
+RuleDamageLink* GetRuleDamageLink() { return g_damage; }
+void SetRuleDamageLink(RuleDamageLink* link) { g_damage = link; }
+
+}  // namespace NS_ZARN
