@@ -231,8 +231,8 @@ TEST_F(ZarnSystemTest, AQuitSignalClosesTheWindowAndTheShutdownRuns) {
     EXPECT_TRUE(ZarnSystem::IsQuitFlagSet());
     EXPECT_EQ(4, Count("HGSystemWindow::PumpMessages"));  // every frame ran to its end
     const std::vector<std::string> shutdown = {"TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
-                                               "TLRuntime::RunRegisteredCallbacks"};
-    EXPECT_EQ(shutdown, Steps(g_observed.size() - 3));
+                                               "FileMan::DrainQueues", "TLRuntime::RunRegisteredCallbacks"};
+    EXPECT_EQ(shutdown, Steps(g_observed.size() - 4));
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
   }

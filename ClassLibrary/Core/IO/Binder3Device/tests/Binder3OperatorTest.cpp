@@ -330,7 +330,7 @@ TEST_F(Binder3OperatorTest, CompressedAsynchronousReadsRunOnAWorker) {
 }
 
 // Mounted for synchronous reads, a compressed entry's asynchronous read is done when
-// ReadAsync returns, with no worker; a clone keeps the mode.
+// ReadAsync returns, with no worker; a clone (open, as its source is) keeps the mode.
 TEST_F(Binder3OperatorTest, SynchronousReadsOfCompressedEntriesNeedNoWorker) {
   TLBinderMountOptions options;
   options.flags = TLBinderMountOptions::kSynchronousReads;
@@ -339,8 +339,8 @@ TEST_F(Binder3OperatorTest, SynchronousReadsOfCompressedEntriesNeedNoWorker) {
   ASSERT_NE(nullptr, op);
   TLFileOperator* clone = op->Clone();
   ASSERT_NE(nullptr, clone);
+  EXPECT_TRUE(clone->IsOpen());
   for (TLFileOperator* o : {op, clone}) {
-    if (o == clone) ASSERT_TRUE(o->Open(kTLOpenRead | kTLOpenUnbuffered));
     std::string out(100, '\0');
     ASSERT_TRUE(o->ReadAsync(&out[0], 100));
     tl_uint32 pending = 1, transferred = 0;
