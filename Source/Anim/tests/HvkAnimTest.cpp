@@ -224,3 +224,42 @@ TEST_F(AnimPackageTest, ActivePackageOpensByNameAndUsesAreCounted) {
   EXPECT_EQ(AnibndNameHash(u"Ab"), AnibndNameHash(u"ab"));
   EXPECT_EQ(AnibndNameHash(u"ab"), static_cast<tl_uint32>('a') * 137u + 'b');
 }
+
+TEST_F(AnimPackageTest, BinderOfEveryRoleLoads) {
+  const gwtools::HkxSkeleton skeleton = gwtools::HumanoidSkeleton();
+  directory_.sets[u"c0000_shared"].files = {{700, Clip(skeleton, gwtools::IdleClip(skeleton))}};
+  for (bool extended : {false, true}) {
+    gwtools::AnibndDesc d;
+    d.extended = extended;
+    d.animations = {{100, gwtools::WriteHkx(gwtools::AnimationFile(skeleton, gwtools::WalkClip(skeleton)))}};
+    d.skeleton = SkeletonBytes(skeleton);
+    d.timeActs = {{1, Tae({Anim(5, {Event(0, 0.2f, 16)})})}};
+    if (extended) {
+      d.tag = u"div_data.anibnd";  // 6000000: names no package
+      d.sharedPackages = {};
+    } else {
+      d.parent = u"delay_c1000.anibnd";
+      d.sharedPackages = {u"c0000_shared.anibnd", u"c9999_missing.anibnd"};
+    }
+    d.sharedName = u"c0000_c1000.anibnd";
+    d.links = {u"c0000_c1000_link.anibnd"};
+    std::string binder, error;
+    ASSERT_TRUE(gwtools::WriteAnibnd(d, binder, &error)) << error;
+    AnimSet own;  // the capsule's own files, as the anibnd resource would have loaded them
+    own.files = {{100, Clip(skeleton, gwtools::WalkClip(skeleton))}};
+    directory_.asked.clear();
+    HvkAnim anim;
+    ASSERT_TRUE(anim.Load(binder.data(), static_cast<tl_uint32>(binder.size()), own, u"c1000", &directory_));
+    ASSERT_NE(anim.GetSkeleton(), nullptr) << extended;
+    EXPECT_NE(anim.FindEntry(100)->binding, nullptr);
+    ASSERT_NE(anim.FindEntry(10005), nullptr);  // slot 1, id 5
+    EXPECT_FLOAT_EQ(anim.FindEntry(10005)->interpolateTime, 0.2f);
+    if (extended) {
+      EXPECT_TRUE(directory_.asked.empty());
+      EXPECT_EQ(anim.FindEntry(700), nullptr);
+    } else {
+      EXPECT_EQ(directory_.asked, (std::vector<std::u16string>{u"c0000_shared", u"c9999_missing"}));
+      EXPECT_NE(anim.FindEntry(700), nullptr);
+    }
+  }
+}
