@@ -81,7 +81,16 @@ class Checker {
     return true;
   }
 
+  // Each structure a walk visits takes some bytes of its own, so a sound image needs
+  // fewer visits than it has bytes; records shared by many references would make the
+  // walks grow with the square of the size.
+  bool Visit() {
+    if (++visits_ <= size_ + 64) return true;
+    return Fail("structures repeat beyond the image's size");
+  }
+
   bool Event(tl_uint32 event) {
+    if (!Visit()) return false;
     for (tl_uint32 time : {Read32(b_ + event), Read32(b_ + event + 4)}) {
       if (time && !In(time, 4)) return Fail("event time outside the image");
     }
@@ -91,6 +100,7 @@ class Checker {
   }
 
   bool Animation(tl_uint32 a) {
+    if (!Visit()) return false;
     if (!In(a, 28)) return Fail("animation record outside the image");
     const tl_uint32 events = Read32(b_ + a + 4), eventCount = b_[a] | (b_[a + 1] << 8);
     if (events) {
@@ -104,6 +114,7 @@ class Checker {
       if (!In(groups, tl_uint64{groupCount} * group_)) return Fail("event groups outside the image");
       for (tl_uint32 g = 0; g < groupCount; ++g) {
         const tl_uint32 group = groups + g * group_;
+        if (!Visit()) return false;
         const tl_uint32 members = b_[group] | (b_[group + 1] << 8), list = Read32(b_ + group + 4);
         if (list) {
           if (!In(list, tl_uint64{members} * 4)) return Fail("group members outside the image");
@@ -130,6 +141,7 @@ class Checker {
   const tl_uint8* b_;
   tl_uint32 size_;
   tl_uint32 entry_ = 8, range_ = 12, event_ = 12, group_ = 12;
+  tl_uint64 visits_ = 0;
 };
 
 }  // namespace

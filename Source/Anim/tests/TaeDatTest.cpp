@@ -289,3 +289,26 @@ TEST(TaeWriterText, DescriptionMatchesTheStructure) {
   EXPECT_FALSE(gwtools::ParseTaeText("event 0 1 2\n", d, &error));
   EXPECT_FALSE(gwtools::ParseTaeText("anim x\n", d, &error));
 }
+
+TEST(TaeLookup, SharedRecordsBeyondTheSizeAreRefused) {
+  // 2000 entries that all name one record of 1000 events: sound offsets, but the walks
+  // would visit two million events in an image of a few tens of kilobytes.
+  gwtools::TaeFileDesc d;
+  std::vector<gwtools::TaeEventDesc> events(1000, Event(0, 1, 0));
+  d.anims.push_back(Anim(0, events));
+  for (int i = 1; i < 2000; ++i) d.anims.push_back(Anim(i));
+  std::string bytes = gwtools::WriteTae(d);
+  // Point every entry at the first entry's record.
+  TaeImage probe;
+  ASSERT_TRUE(probe.Attach(reinterpret_cast<tl_uint8*>(bytes.data()), static_cast<tl_uint32>(bytes.size()), nullptr));
+  const tl_uint32 first = probe.GetAnimationEntry(0);
+  const tl_uint32 shared = probe.U32(first + 4);
+  for (tl_uint32 i = 1; i < 2000; ++i) probe.PutU32(probe.GetAnimationEntry(i) + 4, shared);
+  const char* why = nullptr;
+  EXPECT_FALSE(TaeImage::Validate(reinterpret_cast<tl_uint8*>(bytes.data()), static_cast<tl_uint32>(bytes.size()), &why));
+  ASSERT_NE(why, nullptr);
+  EXPECT_STREQ(why, "structures repeat beyond the image's size");
+  // A few shared references stay within the size and are read.
+  for (tl_uint32 i = 20; i < 2000; ++i) probe.PutU32(probe.GetAnimationEntry(i) + 4, 0);
+  EXPECT_TRUE(TaeImage::Validate(reinterpret_cast<tl_uint8*>(bytes.data()), static_cast<tl_uint32>(bytes.size()), &why));
+}
