@@ -210,4 +210,38 @@ TEST_F(AnimKitTest, TurnClipRotatesTheRootAndEasesFollowTheirCurves) {
   control->removeReference();
 }
 
+TEST_F(AnimKitTest, TrackWeightsDecideWhichControlMovesABone) {
+  gwtools::HkxSkeleton two;
+  two.bones.resize(2);
+  two.bones[0].name = "Root";
+  two.bones[1].name = "Child";
+  two.bones[1].parent = 0;
+  gwtools::HkxFile file = gwtools::AnimationFile(two, gwtools::TurnBoneClip(two, 1, 0, 1, 0, 90.0f, 1.0f, 31), true);
+  file.animations.push_back(gwtools::PoseClip(two, 1.0f, 2));
+  file.bindings.push_back(file.bindings[0]);
+  file.bindings[1].animation = 1;
+  Loaded f(file);
+  ASSERT_NE(f.container, nullptr);
+  hkaAnimatedSkeleton* animated = new hkaAnimatedSkeleton(&f.container->m_skeletons[0]);
+  hkaDefaultAnimationControl* turn = new hkaDefaultAnimationControl(&f.container->m_bindings[0]);
+  hkaDefaultAnimationControl* still = new hkaDefaultAnimationControl(&f.container->m_bindings[1]);
+  animated->addAnimationControl(turn);
+  animated->addAnimationControl(still);
+  turn->removeReference();
+  still->removeReference();
+  turn->setLocalTime(0.5f);
+  hkQsTransform local[2];
+  // Equal weights meet half way between 45 and 0 degrees.
+  animated->sampleAndCombineAnimations(local, nullptr, nullptr);
+  EXPECT_NEAR(AngleAboutY(local[1].m_rotation), 3.14159265f / 8, 1e-3f);
+  // A track weight of 0 takes the still control out of the child.
+  still->setTransformTrackWeight(1, 0);
+  animated->sampleAndCombineAnimations(local, nullptr, nullptr);
+  EXPECT_NEAR(AngleAboutY(local[1].m_rotation), 3.14159265f / 4, 1e-5f);
+  // Removing a control drops its reference; the other still plays.
+  animated->removeAnimationControl(still);
+  EXPECT_EQ(animated->getNumAnimationControls(), 1);
+  animated->removeReference();
+}
+
 }  // namespace hkaAnimationTestFile
