@@ -16,6 +16,10 @@
 //       its MD5 digest in front; --entry-flags applies to the members that follow it.
 //   gw_archive bnd3fat OUT NAME...
 //       The path-tree image of a binder whose entry i is the i-th NAME.
+//   gw_archive anibnd OUT [--extended] [--skeleton FILE] [--anim ID=FILE]... [--tae SLOT=FILE]...
+//                     [--tag NAME] [--parent NAME] [--shared-package NAME]... [--shared-name NAME]
+//                     [--link NAME]...
+//       An animation binder with its entries at the ids of their roles (see ArchiveWriter.h).
 //
 // Names and paths are UTF-8 on the command line. Numbers may be decimal or 0x-hex.
 #include <cstdio>
@@ -34,7 +38,10 @@ int Usage() {
                "                       [--header-word N] [--align N] [--entry-flags N] [ID:]NAME=FILE...\n"
                "       gw_archive bnd4 OUT [--data DATAFILE] [--flags N] [--narrow] [--version TEXT]\n"
                "                       [--stride N] [--align N] [--entry-flags N] [ID:]NAME=FILE...\n"
-               "       gw_archive bnd3fat OUT NAME...\n");
+               "       gw_archive bnd3fat OUT NAME...\n"
+               "       gw_archive anibnd OUT [--extended] [--skeleton FILE] [--anim ID=FILE]... [--tae SLOT=FILE]...\n"
+               "                         [--tag NAME] [--parent NAME] [--shared-package NAME]... [--shared-name NAME]\n"
+               "                         [--link NAME]...\n");
   return 2;
 }
 
@@ -200,6 +207,50 @@ int Bnd3Fat(const std::vector<std::string>& args) {
 
 }  // namespace
 
+int Anibnd(const std::vector<std::string>& args) {
+  if (args.empty()) return Usage();
+  gwtools::AnibndDesc desc;
+  std::string error;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--extended") {
+      desc.extended = true;
+      continue;
+    }
+    if (i + 1 >= args.size()) return Usage();
+    const std::string& v = args[++i];
+    if (a == "--skeleton") {
+      if (!gwtools::ReadWholeFile(v, desc.skeleton, &error)) return Error(error);
+    } else if (a == "--anim" || a == "--tae") {
+      const std::size_t eq = v.find('=');
+      std::uint32_t id = 0;
+      std::string bytes;
+      if (eq == std::string::npos || !Number(v.substr(0, eq), id)) return Error("expected ID=FILE, got " + v);
+      if (!gwtools::ReadWholeFile(v.substr(eq + 1), bytes, &error)) return Error(error);
+      (a == "--anim" ? desc.animations : desc.timeActs).emplace_back(id, bytes);
+    } else {
+      std::u16string name;
+      if (!Wide(v, name)) return Error("the name " + v + " is not UTF-8");
+      if (a == "--tag") {
+        desc.tag = name;
+      } else if (a == "--parent") {
+        desc.parent = name;
+      } else if (a == "--shared-package") {
+        desc.sharedPackages.push_back(name);
+      } else if (a == "--shared-name") {
+        desc.sharedName = name;
+      } else if (a == "--link") {
+        desc.links.push_back(name);
+      } else {
+        return Usage();
+      }
+    }
+  }
+  std::string file;
+  if (!gwtools::WriteAnibnd(desc, file, &error) || !gwtools::WriteWholeFile(args[0], file, &error)) return Error(error);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
@@ -208,5 +259,6 @@ int main(int argc, char** argv) {
   if (command == "bnd3") return Bnd3(args);
   if (command == "bnd4") return Bnd4(args);
   if (command == "bnd3fat") return Bnd3Fat(args);
+  if (command == "anibnd") return Anibnd(args);
   return Usage();
 }

@@ -545,4 +545,56 @@ std::string SplitDataPath(const std::string& headerPath) {
   return stem + ".bdt";
 }
 
+// ---- animation binders ----
+
+bool WriteAnibnd(const AnibndDesc& desc, std::string& file, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  std::map<std::uint32_t, Bnd3Entry> byId;
+  auto add = [&](std::uint32_t id, const std::u16string& name, const std::string& data) {
+    if (byId.count(id)) return false;
+    Bnd3Entry e;
+    e.id = id;
+    e.name = u"N:\\FRPG\\data\\Model\\chr\\" + name;
+    e.data = data;
+    byId[id] = e;
+    return true;
+  };
+  const bool x = desc.extended;
+  for (const auto& a : desc.animations) {
+    const bool inRange = x ? a.first < 4000000u : (a.first < 1000000u || (a.first >= 2000000u && a.first < 3000000u));
+    if (!inRange) return fail("animation id " + std::to_string(a.first) + " outside the animation ids");
+    std::u16string name = u"a";
+    for (char ch : std::to_string(a.first)) name.push_back(static_cast<char16_t>(ch));
+    if (!add(a.first, name + u".hkx", a.second))
+      return fail("two entries for id " + std::to_string(a.first));
+  }
+  if (!desc.skeleton.empty() && !add(x ? 4000000u : 1000000u, u"Skeleton.hkx", desc.skeleton))
+    return fail("the skeleton's id is taken");
+  for (const auto& t : desc.timeActs) {
+    if (t.first >= 1000000u) return fail("time-act slot out of range");
+    std::u16string name = u"a";
+    for (char ch : std::to_string(t.first)) name.push_back(static_cast<char16_t>(ch));
+    if (!add((x ? 5000000u : 3000000u) + t.first, name + u".tae", t.second))
+      return fail("two time-act files for one slot");
+  }
+  if (!desc.tag.empty() && !add(x ? 6000000u : 4000000u, desc.tag, "")) return fail("the tag entry's id is taken");
+  if (!desc.parent.empty() && !add(6000000u, desc.parent, "")) return fail("the parent entry's id is taken");
+  if (desc.sharedPackages.size() > 100) return fail("more than 100 shared packages");
+  for (std::size_t i = 0; i < desc.sharedPackages.size(); ++i) {
+    if (!add((x ? 6000000u : 4000000u) + static_cast<std::uint32_t>(i), desc.sharedPackages[i], ""))
+      return fail("a shared package's id is taken");
+  }
+  if (!desc.sharedName.empty() && !add(6100000u, desc.sharedName, "")) return fail("the shared name's id is taken");
+  if (desc.links.size() > 100) return fail("more than 100 links");
+  for (std::size_t i = 0; i < desc.links.size(); ++i) add(6200000u + static_cast<std::uint32_t>(i), desc.links[i], "");
+  if (x && !add(9999999u, u"extended", "")) return fail("the extended mark's id is taken");
+  std::vector<Bnd3Entry> entries;
+  for (auto& kv : byId) entries.push_back(kv.second);
+  std::string data;
+  return WriteBnd3(entries, Bnd3Options(), file, data, error);
+}
+
 }  // namespace gwtools

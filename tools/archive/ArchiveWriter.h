@@ -117,6 +117,35 @@ std::uint32_t Bnd4LayoutSize(std::uint8_t formatFlags);
 bool WriteBnd4(const std::vector<Bnd4Entry>& entries, const Bnd4Options& options, std::string& file,
                std::string& data, std::string* error);
 
+// ---- animation binders (".anibnd") ----
+// A BND3 binder with every role of the animation binder's entry ids:
+//   role                          normal layout            extended layout (last id 9999999)
+//   animation file                below 1000000, or        below 4000000
+//                                 2000000..2999999
+//   package data file (skeleton)  1000000                  4000000
+//   time-act file of slot s       3000000 + s              5000000 + s
+//   tag entry ("div_data")        4000000                  6000000
+//   parent name ("delay_...")     6000000                  6000000
+//   shared-package names          4000000 + i (i < 100)    6000000 + i (i < 100)
+//   shared name                   6100000                  6100000
+//   linked package names          6200000 + i (i < 100)    6200000 + i (i < 100)
+// Names are file names; each entry is stored as "N:\FRPG\data\Model\chr\<name>".
+struct AnibndDesc {
+  bool extended = false;
+  std::vector<std::pair<std::uint32_t, std::string>> animations;  // id, packfile bytes
+  std::string skeleton;                                           // empty: none
+  std::vector<std::pair<std::uint32_t, std::string>> timeActs;    // slot, time-act bytes
+  std::u16string tag;                                             // e.g. u"div_data.anibnd"
+  std::u16string parent;                                          // e.g. u"delay_c1000.anibnd"
+  std::vector<std::u16string> sharedPackages;                     // e.g. u"c0000_shared.anibnd"
+  std::u16string sharedName;
+  std::vector<std::u16string> links;
+};
+
+// False (with a reason) when two roles take one id, an id leaves its role's range, or
+// the binder cannot be written.
+bool WriteAnibnd(const AnibndDesc& desc, std::string& file, std::string* error);
+
 // ---- path tree ----
 // The path-tree image of a binder whose entry i has names[i] (backslash-separated).
 // False for an empty file name.

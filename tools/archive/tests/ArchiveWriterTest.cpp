@@ -135,3 +135,41 @@ TEST(SplitArchiveNames, TheDataFileBesideEachHeaderKind) {
   EXPECT_EQ("c.bdt", gwtools::SplitDataPath("c.other"));
   EXPECT_EQ("c.bdt", gwtools::SplitDataPath("c"));
 }
+
+TEST(AnibndWriter, EveryRoleTakesItsId) {
+  AnibndDesc d;
+  d.animations = {{100, "a"}, {2000500, "b"}};
+  d.skeleton = "skel";
+  d.timeActs = {{0, "t0"}, {12, "t12"}};
+  d.tag = u"div_data.anibnd";
+  d.parent = u"delay_c1000.anibnd";
+  d.sharedName = u"c0000_c5000.anibnd";
+  d.links = {u"c0000_c5000_link.anibnd"};
+  std::string file, error;
+  ASSERT_TRUE(WriteAnibnd(d, file, &error)) << error;
+  const std::uint32_t count = U32(file, 16);
+  const std::uint32_t stride = Bnd3Stride(static_cast<std::uint8_t>(file[12]));
+  std::vector<std::uint32_t> ids;
+  for (std::uint32_t i = 0; i < count; ++i) ids.push_back(U32(file, 32 + i * stride + 12));
+  EXPECT_EQ(ids, (std::vector<std::uint32_t>{100, 1000000, 2000500, 3000000, 3000012, 4000000, 6000000, 6100000,
+                                             6200000}));
+  // Extended: the skeleton at 4000000, time-act files from 5000000, the tag at 6000000
+  // (where the parent would go too), and the closing mark.
+  d.extended = true;
+  d.animations = {{3999999, "a"}};
+  d.parent.clear();
+  d.sharedPackages.clear();
+  ASSERT_TRUE(WriteAnibnd(d, file, &error)) << error;
+  ids.clear();
+  for (std::uint32_t i = 0; i < U32(file, 16); ++i) ids.push_back(U32(file, 32 + i * stride + 12));
+  EXPECT_EQ(ids, (std::vector<std::uint32_t>{3999999, 4000000, 5000000, 5000012, 6000000, 6100000, 6200000, 9999999}));
+  // Two roles on one id, and ids outside their role, are refused.
+  d.parent = u"delay_x.anibnd";
+  EXPECT_FALSE(WriteAnibnd(d, file, &error));
+  d.parent.clear();
+  d.animations = {{4000000, "a"}};
+  EXPECT_FALSE(WriteAnibnd(d, file, &error));
+  d.extended = false;
+  d.animations = {{1500000, "a"}};
+  EXPECT_FALSE(WriteAnibnd(d, file, &error));
+}

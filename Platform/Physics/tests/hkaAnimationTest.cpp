@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "Platform/Physics/hkPackfileReader.h"
+#include "Platform/Physics/hkaAnimation.h"
+#include "tools/hkxwrite/HkxWriter.h"
+
+namespace hkaAnimationTestFile {
+
+class MallocAllocator : public hkMemoryAllocator {
+ public:
+  void* blockAlloc(int numBytes) override {
+    return std::aligned_alloc(16, (static_cast<std::size_t>(numBytes) + 15) / 16 * 16);
+  }
+  void blockFree(void* p, int) override { std::free(p); }
+};
+
+// A loaded packfile in an aligned buffer.
+struct Loaded {
+  explicit Loaded(const gwtools::HkxFile& file) : bytes(gwtools::WriteHkx(file)) {
+    const int need = hkPackfileReader::getRequiredBufferSize(bytes.data(), static_cast<int>(bytes.size()));
+    if (need <= 0) return;
+    buffer = std::aligned_alloc(16, static_cast<std::size_t>(need));
+    container = hkPackfileReader::loadInPlace(bytes.data(), static_cast<int>(bytes.size()), buffer, need);
+  }
+  ~Loaded() { std::free(buffer); }
+  std::string bytes;
+  void* buffer = nullptr;
+  hkaAnimationContainer* container = nullptr;
+};
+
+class AnimKitTest : public ::testing::Test {
+ protected:
+  AnimKitTest() {
+    router_ = hkMemoryInitUtil::initFreeList(&allocator_, hkMemorySystem::FrameInfo(0));
+    hkBaseSystem::init(router_, nullptr, nullptr);
+  }
+  ~AnimKitTest() override {
+    hkBaseSystem::quit();
+    hkMemoryInitUtil::quit();
+  }
+  MallocAllocator allocator_;
+  hkMemoryRouter* router_ = nullptr;
+};
+
+float AngleAboutY(const hkQuaternion& q) { return 2.0f * std::atan2(q.m_vec.y, q.m_vec.w); }
+
+TEST(hkPackfileReaderTest, ReadsWhatTheWriterWrote) {
+  gwtools::HkxSkeleton skeleton = gwtools::HumanoidSkeleton();
+  skeleton.floatSlots = {{"Blink", 0.25f}};
+  gwtools::HkxFile file = gwtools::AnimationFile(skeleton, gwtools::WalkClip(skeleton, 1.5f, 1.0f), true);
+  Loaded f(file);
+  ASSERT_NE(f.container, nullptr);
+  ASSERT_EQ(f.container->m_numSkeletons, 1);
+  const hkaSkeleton& s = f.container->m_skeletons[0];
+  EXPECT_STREQ(s.m_name, "Skeleton");
+  EXPECT_EQ(s.m_numBones, 14);
+  EXPECT_EQ(s.findBone("Spine"), 2);
+  EXPECT_EQ(s.findBone("spine"), -1);
+  EXPECT_EQ(s.m_parentIndices[s.findBone("L_Calf")], s.findBone("L_Thigh"));
+  EXPECT_FLOAT_EQ(s.m_referencePose[1].m_translation.y, 1.0f);
+  ASSERT_EQ(s.m_numFloatSlots, 1);
+  EXPECT_STREQ(s.m_floatSlots[0], "Blink");
+  EXPECT_FLOAT_EQ(s.m_referenceFloats[0], 0.25f);
+  ASSERT_EQ(f.container->m_numAnimations, 1);
+  const hkaAnimation& a = f.container->m_animations[0];
+  EXPECT_FLOAT_EQ(a.m_duration, 1.0f);
+  EXPECT_EQ(a.m_numberOfTransformTracks, 14);
+  EXPECT_EQ(a.m_numRootFrames, 31);
+  ASSERT_EQ(f.container->m_numBindings, 1);
+  EXPECT_EQ(f.container->m_bindings[0].m_animation, &a);
+  EXPECT_EQ(f.container->m_bindings[0].m_transformTrackToBoneIndices[13], 13);
+}
+
+TEST(hkPackfileReaderTest, DamagedFilesAreRefusedWithAReason) {
+  const gwtools::HkxSkeleton skeleton = gwtools::HumanoidSkeleton();
+  const std::string good = gwtools::WriteHkx(gwtools::AnimationFile(skeleton, gwtools::IdleClip(skeleton), true));
+  // Every truncation is refused.
+  for (std::size_t n = 0; n < good.size(); n += 7) {
+    const char* why = nullptr;
+    EXPECT_EQ(hkPackfileReader::getRequiredBufferSize(good.data(), static_cast<int>(n), &why), -1) << n;
+  }
+  auto refused = [&](std::size_t at, std::uint32_t value, const char* expect) {
+    std::string bad = good;
+    for (int i = 0; i < 4; ++i) bad[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    const char* why = nullptr;
+    EXPECT_EQ(hkPackfileReader::getRequiredBufferSize(bad.data(), static_cast<int>(bad.size()), &why), -1) << at;
+    ASSERT_NE(why, nullptr);
+    EXPECT_STREQ(why, expect);
+  };
+  refused(0, 0x4B484758, "not a packfile");
+  refused(4, 2, "unknown packfile version");
+  refused(12, 0x10000000, "counts beyond the file");
+  refused(36 + 8, 0x7FFF, "bone count beyond the file");  // "Skeleton" name is 8 bytes
+  // A parent after its child.
+  gwtools::HkxSkeleton loop = skeleton;
+  loop.bones[1].parent = 5;
+  const std::string looped = gwtools::WriteHkx(gwtools::SkeletonFile(loop));
+  const char* why = nullptr;
+  EXPECT_EQ(hkPackfileReader::getRequiredBufferSize(looped.data(), static_cast<int>(looped.size()), &why), -1);
+  EXPECT_STREQ(why, "bone parent out of order");
+  // A binding that names no animation.
+  gwtools::HkxFile file = gwtools::AnimationFile(skeleton, gwtools::IdleClip(skeleton));
+  file.bindings[0].animation = 3;
+  const std::string unbound = gwtools::WriteHkx(file);
+  EXPECT_EQ(hkPackfileReader::getRequiredBufferSize(unbound.data(), static_cast<int>(unbound.size()), &why), -1);
+  EXPECT_STREQ(why, "binding names no animation");
+  // A buffer that is too small is refused too.
+  const int need = hkPackfileReader::getRequiredBufferSize(good.data(), static_cast<int>(good.size()));
+  ASSERT_GT(need, 0);
+  std::vector<unsigned char> small(static_cast<std::size_t>(need) + 16);
+  void* aligned = reinterpret_cast<void*>((reinterpret_cast<std::uintptr_t>(small.data()) + 15) & ~std::uintptr_t{15});
+  EXPECT_EQ(hkPackfileReader::loadInPlace(good.data(), static_cast<int>(good.size()), aligned, need - 16), nullptr);
+}
+
+TEST_F(AnimKitTest, ChildTurnsHalfWayAfterHalfTheClip) {
+  gwtools::HkxSkeleton two;
+  two.bones.resize(2);
+  two.bones[0].name = "Root";
+  two.bones[1].name = "Child";
+  two.bones[1].parent = 0;
+  two.bones[1].reference.t[1] = 1.0f;
+  Loaded f(gwtools::AnimationFile(two, gwtools::TurnBoneClip(two, 1, 0, 1, 0, 90.0f, 1.0f, 31), true));
+  ASSERT_NE(f.container, nullptr);
+  const hkaSkeleton* skeleton = &f.container->m_skeletons[0];
+  hkaAnimatedSkeleton* animated = new hkaAnimatedSkeleton(skeleton);
+  hkaDefaultAnimationControl* control = new hkaDefaultAnimationControl(&f.container->m_bindings[0]);
+  ASSERT_TRUE(animated->addAnimationControl(control));
+  control->removeReference();
+  hkaPose* pose = new hkaPose(skeleton);
+  for (int i = 0; i < 15; ++i) animated->stepDeltaTime(1.0f / 30.0f);
+  EXPECT_NEAR(control->getLocalTime(), 0.5f, 1e-5f);
+  animated->sampleAndCombineAnimations(pose->accessUnsyncedPoseLocalSpace(), pose->accessFloatSlotValues(), nullptr);
+  const hkQsTransform* model = pose->getSyncedPoseModelSpace();
+  EXPECT_NEAR(AngleAboutY(model[1].m_rotation), 3.14159265f / 4, 1e-5f);
+  EXPECT_NEAR(model[1].m_translation.y, 1.0f, 1e-5f);
+  // Half the weight against the reference pose blends half way; no weight gives the reference.
+  control->setWeight(0.0f);
+  animated->sampleAndCombineAnimations(pose->accessUnsyncedPoseLocalSpace(), nullptr, nullptr);
+  EXPECT_NEAR(AngleAboutY(pose->getSyncedPoseModelSpace()[1].m_rotation), 0.0f, 1e-5f);
+  pose->removeReference();
+  animated->removeReference();
+}
+
+TEST_F(AnimKitTest, WalkRootMotionSumsToItsStrideAndCyclesCount) {
+  const gwtools::HkxSkeleton skeleton = gwtools::HumanoidSkeleton();
+  Loaded f(gwtools::AnimationFile(skeleton, gwtools::WalkClip(skeleton, 1.5f, 1.0f), true));
+  ASSERT_NE(f.container, nullptr);
+  hkaAnimatedSkeleton* animated = new hkaAnimatedSkeleton(&f.container->m_skeletons[0]);
+  hkaDefaultAnimationControl* control = new hkaDefaultAnimationControl(&f.container->m_bindings[0]);
+  animated->addAnimationControl(control);
+  control->removeReference();
+  struct Counting : hkaDefaultAnimationControlListener {
+    void loopOverflowCallback(hkaDefaultAnimationControl*, hkReal, hkUint32 n) override { overflows += n; }
+    hkUint32 overflows = 0;
+  } listener;
+  control->addDefaultControlListener(&listener);
+  control->addDefaultControlListener(&listener);
+  EXPECT_EQ(control->getNumListeners(), 1);
+  // Two cycles, starting mid-cycle: the sum crosses the loop.
+  control->setLocalTime(0.5f);
+  float z = 0;
+  for (int i = 0; i < 60; ++i) {
+    hkQsTransform delta;
+    animated->getDeltaReferenceFrame(1.0f / 30.0f, delta);
+    z += delta.m_translation.z;
+    animated->stepDeltaTime(1.0f / 30.0f);
+  }
+  EXPECT_NEAR(z, -3.0f, 1e-4f);
+  EXPECT_EQ(control->getOverflowCount(), 2u);
+  EXPECT_EQ(listener.overflows, 2u);
+  // A single cycle stands at its end and its root motion stops there.
+  control->setCycleLimit(1);
+  control->setOverflowCount(0);
+  control->setLocalTime(0.9f);
+  hkQsTransform delta;
+  animated->getDeltaReferenceFrame(0.5f, delta);
+  EXPECT_NEAR(delta.m_translation.z, -0.15f, 1e-4f);
+  animated->stepDeltaTime(0.5f);
+  EXPECT_FLOAT_EQ(control->getLocalTime(), 1.0f);
+  EXPECT_EQ(control->getOverflowCount(), 1u);
+  control->removeDefaultControlListener(&listener);
+  animated->removeReference();
+}
+
+TEST_F(AnimKitTest, TurnClipRotatesTheRootAndEasesFollowTheirCurves) {
+  const gwtools::HkxSkeleton skeleton = gwtools::HumanoidSkeleton();
+  Loaded f(gwtools::AnimationFile(skeleton, gwtools::TurnClip(skeleton, 180.0f, 1.0f), true));
+  ASSERT_NE(f.container, nullptr);
+  hkaDefaultAnimationControl* control = new hkaDefaultAnimationControl(&f.container->m_bindings[0], false);
+  EXPECT_TRUE(control->isEasedOut());
+  EXPECT_FLOAT_EQ(control->getWeight(), 0.0f);
+  hkQsTransform delta;
+  control->getExtractedMotionDeltaReferenceFrame(0.5f, delta);
+  EXPECT_NEAR(std::fabs(AngleAboutY(delta.m_rotation)), 3.14159265f / 2, 1e-4f);
+  control->setEaseInCurve(0, 0, 1, 1);
+  control->easeIn(1.0f);
+  control->update(0.5f);
+  EXPECT_NEAR(control->getWeight(), 0.5f, 1e-5f);
+  control->update(0.5f);
+  EXPECT_TRUE(control->isEasedIn());
+  EXPECT_FLOAT_EQ(control->getWeight(), 1.0f);
+  control->setMasterWeight(0.5f);
+  control->easeOut(0.0f);
+  control->update(0.0f);
+  EXPECT_FLOAT_EQ(control->getWeight(), 0.0f);
+  control->removeReference();
+}
+
+TEST_F(AnimKitTest, TrackWeightsDecideWhichControlMovesABone) {
+  gwtools::HkxSkeleton two;
+  two.bones.resize(2);
+  two.bones[0].name = "Root";
+  two.bones[1].name = "Child";
+  two.bones[1].parent = 0;
+  gwtools::HkxFile file = gwtools::AnimationFile(two, gwtools::TurnBoneClip(two, 1, 0, 1, 0, 90.0f, 1.0f, 31), true);
+  file.animations.push_back(gwtools::PoseClip(two, 1.0f, 2));
+  file.bindings.push_back(file.bindings[0]);
+  file.bindings[1].animation = 1;
+  Loaded f(file);
+  ASSERT_NE(f.container, nullptr);
+  hkaAnimatedSkeleton* animated = new hkaAnimatedSkeleton(&f.container->m_skeletons[0]);
+  hkaDefaultAnimationControl* turn = new hkaDefaultAnimationControl(&f.container->m_bindings[0]);
+  hkaDefaultAnimationControl* still = new hkaDefaultAnimationControl(&f.container->m_bindings[1]);
+  animated->addAnimationControl(turn);
+  animated->addAnimationControl(still);
+  turn->removeReference();
+  still->removeReference();
+  turn->setLocalTime(0.5f);
+  hkQsTransform local[2];
+  // Equal weights meet half way between 45 and 0 degrees.
+  animated->sampleAndCombineAnimations(local, nullptr, nullptr);
+  EXPECT_NEAR(AngleAboutY(local[1].m_rotation), 3.14159265f / 8, 1e-3f);
+  // A track weight of 0 takes the still control out of the child.
+  still->setTransformTrackWeight(1, 0);
+  animated->sampleAndCombineAnimations(local, nullptr, nullptr);
+  EXPECT_NEAR(AngleAboutY(local[1].m_rotation), 3.14159265f / 4, 1e-5f);
+  // Removing a control drops its reference; the other still plays.
+  animated->removeAnimationControl(still);
+  EXPECT_EQ(animated->getNumAnimationControls(), 1);
+  animated->removeReference();
+}
+
+}  // namespace hkaAnimationTestFile
