@@ -12,6 +12,7 @@
 #include "Platform/Stats/SteamStats.h"
 #include "Platform/Win32/Win32KeyState.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Gfx/HgManImp.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Input/ZarnMouseManImp.h"
 #include "Source/Sys/DelayDeleteManImp.h"
@@ -32,7 +33,7 @@
 // Observed step names, in order:
 //   start-up  "SteamAPI_Init", "XLiveInitializeEx", "InstallZarnAssertHandlers"; "ConfigureGameLogging",
 //             "MemMan", "ZarnLoggerManImp", "NetworkPropertiesImp", "CreateGamePropertyTable",
-//             "DelayDeleteManImp", "CreatePerfMan", "HGSystemWindow::Create", "ZarnSystem",
+//             "DelayDeleteManImp", "CreatePerfMan", "HgManImp::Create", "ZarnSystem",
 //             "ConfigureGameLogging", "ResetPlatformStats" (only when it runs),
 //             "Mount dvdbnd0" to "Mount dvdbnd3", "MemMan::BuildDebugPage",
 //             "PerfMan::BuildDebugPage",
@@ -43,10 +44,11 @@
 //             (with the time step, once a mouse manager exists), "GameMan::Update" and
 //             "TaskManImp::Update" (with the time step), "ZarnHavokManImp::Step" (with the
 //             time step), "ZarnHavokManImp::PostStep",
-//             "SteamAPI_RunCallbacks", "HGSystemWindow::PumpMessages",
+//             "SteamAPI_RunCallbacks", "HgManImp::Update" (the graphics frame, which pumps
+//             the window),
 //             "DelayDeleteManImp::Run"
 //   shutdown  "TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
-//             "ZarnHavokManImp::Shutdown", "TLRuntime::RunRegisteredCallbacks"
+//             "HgManImp::Update" (the last graphics frame), "ZarnHavokManImp::Shutdown", "TLRuntime::RunRegisteredCallbacks"
 
 namespace NS_ZARN {
 
@@ -192,12 +194,10 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   DelayDeleteManImp::Create();
   Observe("CreatePerfMan");
   CreatePerfMan();
-  // 9: the graphics manager, whose graphics system creates the window.
+  // 9: the graphics manager, which creates the window and starts the graphics system.
   g_window = window;
-  if (g_window) {
-    Observe("HGSystemWindow::Create");
-    g_window->Create(nullptr);
-  }
+  Observe("HgManImp::Create");
+  HgManImp::Create(window, g_heapHgSys);
   // 10: the system object.
   CreateSystemObject();
   // 11-12: effects library, debug-menu manager.
@@ -299,9 +299,9 @@ bool ZarnSystem::Frame() {
   SteamAPI_RunCallbacks();
   // 18-20: network, file requests, enemy data.
   // 21: the graphics frame, which pumps the window.
-  if (g_window) {
-    Observe("HGSystemWindow::PumpMessages");
-    g_window->PumpMessages();
+  if (HgManImp* hgMan = HgManImp::GetInstance()) {
+    Observe("HgManImp::Update");
+    hgMan->Update();
   }
   g_effectsHold = 0;
   // 23: the file requests' frame time. 24: deferred deletes.
@@ -318,9 +318,17 @@ bool ZarnSystem::Shutdown() {
   TLKR::TLMonitorRegistry::Broadcast(0, 0);
   Observe("TLMonitorRegistry::DisableAll");
   TLKR::TLMonitorRegistry::DisableAll();
-  // 2-12: the last graphics frame, sign-in listener, network middleware, save/load,
-  // the movie's graphics work, face generation, effects, physics and sound managers,
-  // file requests, achievement and downloadable-content managers.
+  // 2: the last graphics frame, without the main-plan override.
+  if (HgManImp* hgMan = HgManImp::GetInstance()) {
+    hgMan->SetMainPlanOverride(0);
+    Observe("HgManImp::Update");
+    hgMan->Update();
+    // The process ends without deleting the graphics system: its thread must be idle.
+    hgMan->WaitForGraphicsThread();
+  }
+  // 3-12: sign-in listener, network middleware, save/load, the movie's graphics work,
+  // face generation, effects, physics and sound managers, file requests, achievement
+  // and downloadable-content managers.
   if (g_physicsHooks) {
     Observe("ZarnHavokManImp::Shutdown");
     g_physicsHooks->shutdown();
@@ -334,6 +342,7 @@ void ZarnSystem::DeleteForTesting() {
   if (g_physicsHooks) g_physicsHooks->shutdown();
   TLDelete(g_system);
   g_system = nullptr;
+  HgManImp::Delete();
   GameMan::Destroy();
   TaskManImp::Destroy();
   PadMan::Destroy();

@@ -653,8 +653,15 @@ void TLQuery::SetD3DQuery(IDirect3DQuery9* query) {
   query_ = query;
 }
 
-bool TLQuery::Create() {
-  if (device_->GetD3DDevice()->CreateQuery(D3DQUERYTYPE_OCCLUSION, &query_) < 0) {
+namespace {
+D3DQUERYTYPE QueryType(tl_int32 kind) {
+  return kind == kTLQueryTimeStamp ? D3DQUERYTYPE_TIMESTAMP : D3DQUERYTYPE_OCCLUSION;
+}
+}  // namespace
+
+bool TLQuery::Create(tl_int32 kind) {
+  kind_ = kind;
+  if (device_->GetD3DDevice()->CreateQuery(QueryType(kind_), &query_) < 0) {
     query_ = nullptr;
     return false;
   }
@@ -679,7 +686,7 @@ void TLQuery::OnDeviceLost() {
 }
 
 void TLQuery::OnDeviceReset() {
-  if (device_->GetD3DDevice()->CreateQuery(D3DQUERYTYPE_OCCLUSION, &query_) < 0) query_ = nullptr;
+  if (device_->GetD3DDevice()->CreateQuery(QueryType(kind_), &query_) < 0) query_ = nullptr;
 }
 
 void TLTextureAttributes::Set(tl_uint32 state, tl_uint32 value) {
