@@ -332,7 +332,7 @@ TEST_F(GpuTimeMarkerTest, ALostDeviceReadsZeroAndALateResultStoresNothing) {
 }
 
 namespace {
-void SleepTwoMilliseconds() { TLKR::TLThreadTraits::Sleep(2); }
+void SleepTwoMilliseconds() { TLKR::TLThreadTraits::Sleep(2000); }  // microseconds
 }  // namespace
 
 TEST_F(GpuTimeMarkerTest, TheDeviceStampsNanosecondsBetweenTheTwoPlans) {
