@@ -211,6 +211,13 @@ class TLSurface : public TLGPUResource {
   bool AttachTextureLevel(IDirect3DTexture9* texture, tl_uint32 level, const TLSurfaceCreateInfo* info);
   bool AttachCubeFace(IDirect3DCubeTexture9* texture, tl_uint32 face, tl_uint32 level,
                       const TLSurfaceCreateInfo* info);
+  // Copies level 0 of a 2D texture (face 0 of a cube) over the whole surface, scaled
+  // with a linear filter. The parameter block's value travels with the copy; this
+  // device's copy has no use for it. False without a texture or a Direct3D surface.
+  struct CopyParameters {
+    tl_float32 value;
+  };
+  bool CopyFromTexture(TLTextureBase* texture, const CopyParameters& parameters);
   // Copies a rectangle of this surface (all of it when null) into a level (face) of a
   // texture, at the point (the origin when null).
   bool CopyToTexture(const RECT* sourceRect, TLTextureBase* texture, const POINT* destPoint, tl_uint32 level,
