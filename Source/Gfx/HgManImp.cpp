@@ -519,10 +519,4 @@ void HgManImp::FormatFrameRateLabel(char* buffer, tl_int32 capacity) const {
                 static_cast<double>(average));
 }
 
-void HgManImp::BuildDbgMenu(DbgMenuNode* root) {
-  if (!root) return;
-}
-
-void HgManImp::RemoveDbgMenu() { dbgNode_ = nullptr; }
-
 }  // namespace NS_ZARN

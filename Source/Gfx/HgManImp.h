@@ -48,6 +48,8 @@ class ZarnMovie;
 class ZarnWin32Util;
 class DbgMenuNode;
 class DbgMenuItemNode;
+class DbgMenuDraw;
+struct DbgMenuInput;
 class ZarnDisplayModeTarget;
 
 // Frame times of the graphics step: the time since the last restart goes into a
@@ -150,6 +152,14 @@ class HgManImp {
   void FormatSkipHistory(char* buffer, tl_int32 capacity) const;
   // "FPS:%0.1f (%0.1f)": the last frame's rate and the rate over the 32-frame history.
   void FormatFrameRateLabel(char* buffer, tl_int32 capacity) const;
+
+  // Where captures go: 0 default, 1 internal disk, 2 mounted USB (the "SCREEN SHOT"
+  // page changes it; the report pages read it).
+  static tl_int32 GetCaptureDestination();
+  static void SetCaptureDestination(tl_int32 destination);
+  // The debug pages' entries: the update and draw of entry `item` (HgManDbgMenu.cpp).
+  static void DbgUpdate(HgManImp* manager, const DbgMenuInput& input, tl_int32 item);
+  static void DbgDraw(HgManImp* manager, DbgMenuDraw& draw, tl_int32 item);
 
   // Getters.
   TLHG::HGCommandWriter* GetCommandWriter() const;

@@ -16,6 +16,8 @@
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 #include "Platform/Win32/Win32KeyState.h"
 #include "Platform/Window/Win32Window.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/EzDraw.h"
 #include "Source/Draw/ZarnCommandWriter.h"
@@ -472,6 +474,67 @@ TEST_F(HgManImpTest, ReleasingTheEntitiesFreesThemOnTheGraphicsThread) {
   manager_->WaitForGraphicsThread();
   EXPECT_EQ(Live(main), nullptr);
   EXPECT_EQ(Live(scene), nullptr);
+}
+
+// A view that keeps the lines it is given.
+class LineDraw : public DbgMenuDraw {
+ public:
+  tl_int32 GetKind() override { return 0; }
+  void Tick(tl_float32) override {}
+  void MoveByPad(tl_int32) override {}
+  void BeginDraw() override {}
+  void SetDrawLayer(tl_int32) override {}
+  void ResetDrawLayer() override {}
+  void DrawBackground() override {}
+  void DrawCursor() override {}
+  void DrawScrollArrows(bool, bool) override {}
+  void DrawScrollBar(tl_int32, tl_int32, tl_int32) override {}
+  void PrintHeaderF(const tl_wchar*, ...) override {}
+  void PrintLineAt(tl_int32, tl_int32, const tl_wchar* text) override { lines.push_back(text); }
+  void PrintLine(const tl_wchar* text) override { lines.push_back(text); }
+  tl_int32 GetVisibleRows() override { return 40; }
+  std::vector<std::u16string> lines;
+};
+
+TEST_F(HgManImpTest, TheDebugPagesStepAndShowTheManagersSwitches) {
+  manager_->BuildDbgMenu(nullptr);  // no root: nothing
+  EXPECT_EQ(manager_->GetDbgMenuNode(), nullptr);
+  DbgMenuStaticLabelNode* root = NewDbgMenuStaticLabelNode(u"root");
+  ASSERT_NE(root, nullptr);
+  manager_->BuildDbgMenu(root);
+  DbgMenuItemNode* node = manager_->GetDbgMenuNode();
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(root->GetChildCount(), 1u);
+  ASSERT_EQ(node->GetChildCount(), 7u);  // FPS, INFO, SCREEN SHOT, FRAME SKIP, FLIP GAMMA, COLOR BAR, OTHER
+  auto* fps = dynamic_cast<DbgMenuItemNode*>(node->GetChild(0));
+  auto* skip = dynamic_cast<DbgMenuItemNode*>(node->GetChild(3));
+  ASSERT_NE(fps, nullptr);
+  ASSERT_NE(skip, nullptr);
+  DbgMenuInput right;
+  right.flags = DbgMenuInput::kIncrease;
+  fps->GetChild(1)->Update(right, 0);
+  EXPECT_EQ(manager_->GetFlipMode(), 1);
+  EXPECT_EQ(manager_->GetFlipWaitDisabled(), 1);
+  LineDraw draw;
+  fps->GetChild(1)->Draw(draw, 0);
+  fps->GetChild(0)->Draw(draw, 0);
+  ASSERT_EQ(draw.lines.size(), 2u);
+  EXPECT_EQ(draw.lines[0], u"FlipMode【30FPS(GW1)】");
+  EXPECT_EQ(draw.lines[1], u"FPS:0.0 (0.0)");
+  // The chain tweaker and the history label of the frame-skip page.
+  skip->GetChild(1)->Update(right, 0);
+  EXPECT_EQ(manager_->GetFrameSkipChain(), 1);
+  manager_->Update();
+  manager_->Update();
+  draw.lines.clear();
+  skip->GetChild(2)->Draw(draw, 0);
+  ASSERT_EQ(draw.lines.size(), 1u);
+  EXPECT_EQ(draw.lines[0].substr(0, 10), u"SkipFrame>");
+  EXPECT_EQ(draw.lines[0].substr(draw.lines[0].size() - 2), u"□■");
+  manager_->RemoveDbgMenu();
+  EXPECT_EQ(manager_->GetDbgMenuNode(), nullptr);
+  EXPECT_EQ(root->GetChildCount(), 0u);
+  DbgMenuDeleteEntry(root);
 }
 
 }  // namespace hg_man_imp_test
