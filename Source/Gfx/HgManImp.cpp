@@ -104,6 +104,7 @@ void HgManImp::FillConfig(TLHG::HGSystemConfig* config, TLHG::HGSystemWindow* wi
   config->threadPriority = kThreadPriority;
   config->threadStackSize = 0x10000;
   config->threadUserValue = 0x10000;
+  config->commandDumpPath = u"/dev_hdd0/game/ZARN00000/CoreGraphicsCommandBufferDump.dat";
   TLGR::TLDrawDeviceParam& device = config->drawDeviceParam;
   device.width = 1280;
   device.height = 720;

@@ -159,6 +159,7 @@ TEST(HgManImpConfig, TheGameSetsItsConfiguration) {
   EXPECT_EQ(config.threadPriority, 2);
   EXPECT_EQ(config.threadStackSize, 0x10000u);
   EXPECT_EQ(config.heap, TLGetRuntimeHeap());
+  EXPECT_EQ(std::u16string(config.commandDumpPath), u"/dev_hdd0/game/ZARN00000/CoreGraphicsCommandBufferDump.dat");
   EXPECT_EQ(config.drawDeviceParam.presentIntervalType, 2u);
   EXPECT_EQ(config.drawDeviceParam.refreshRate, 60u);
   EXPECT_EQ(config.drawDeviceParam.windowed, 1);
@@ -210,6 +211,13 @@ TEST_F(HgManImpTest, CreationMakesTheWindowAndEveryEntityOnTheGraphicsThread) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(manager_->GetSmallEzDraw(i)->GetBlockSize(), 6144u);
   EXPECT_EQ(manager_->GetMenuRend(), nullptr);
   EXPECT_EQ(manager_->GetMovie(), nullptr);
+  // Without a display the presents go through a port that never waits.
+  TLHG::HGSystem* system = manager_->GetHGSystem();
+  EXPECT_NE(system->GetPresentPort(), system->GetDevicePresentPort());
+  TLHG::HGPresentPort* port = system->GetPresentPort();
+  const tl_uint32 count = port->GetCurrentFrame();
+  port->WaitVSync();
+  EXPECT_EQ(port->GetCurrentFrame(), count + 1);
 }
 
 TEST_F(HgManImpTest, ARecordedFrame) {
