@@ -360,7 +360,7 @@ void HGCommandDispatcher::RunFrame(tl_uint32 plan) {
     if (profile) profile->Start(kHGTimerPresent);
     presentTimer = true;
     const tl_uint32 mode = custom ? custom->GetPresentMode() : 0;
-    HGPresentParameters parameters;
+    HGPresentParameters parameters = {};  // a strategy may fill only its rates
     const bool hasParameters = custom && custom->GetPresentParameters(&parameters);
     bool presented = true;
     if (mode != 0) {

@@ -65,6 +65,9 @@ struct HGSystemConfig {
   void* allocatorFourth = nullptr;
   TLGR::TLDrawDeviceParam drawDeviceParam;
   HGSystemThreadHook* threadHook = nullptr;
+  // The file name a console build dumps its command buffers to; kept with the
+  // configuration and never written on this platform.
+  const char16_t* commandDumpPath = nullptr;
 };
 
 // The present-parameter record handed to a mode present: the present controller's own

@@ -129,7 +129,9 @@ enum D3DPRIMITIVETYPE : std::uint32_t {
   D3DPT_TRIANGLESTRIP = 5,
   D3DPT_TRIANGLEFAN = 6,
 };
-enum D3DQUERYTYPE : std::uint32_t { D3DQUERYTYPE_EVENT = 8, D3DQUERYTYPE_OCCLUSION = 9 };
+// A time-stamp query answers a 64-bit nanosecond count (the monotonic clock here) taken
+// when its end is issued.
+enum D3DQUERYTYPE : std::uint32_t { D3DQUERYTYPE_EVENT = 8, D3DQUERYTYPE_OCCLUSION = 9, D3DQUERYTYPE_TIMESTAMP = 10 };
 
 // Render states (the Direct3D numbers the engine's setters use).
 enum D3DRENDERSTATETYPE : std::uint32_t {

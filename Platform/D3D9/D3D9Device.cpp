@@ -14,6 +14,8 @@
 #include <mutex>
 #include <set>
 
+#include <time.h>
+
 #include "Platform/D3D9/D3D9Gl.h"
 #include "Platform/D3D9/D3D9Local.h"
 #include "Platform/D3D9/D3D9Shader.h"
@@ -344,13 +346,26 @@ Query::Query(Device* device, D3DQUERYTYPE type) : device_(device), type_(type) {
 Query::~Query() { device_->Disown(this); }
 
 HRESULT Query::Issue(DWORD flags) {
-  if (flags & D3DISSUE_END) ended_ = true;
+  if (flags & D3DISSUE_END) {
+    if (type_ == D3DQUERYTYPE_TIMESTAMP) {
+      timespec now;
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      stamp_ = static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec);
+    }
+    ended_ = true;
+  }
   if (flags & D3DISSUE_BEGIN) ended_ = false;
   return S_OK;
 }
 
 HRESULT Query::GetData(void* data, DWORD size, DWORD) {
   if (!ended_) return S_FALSE;
+  if (type_ == D3DQUERYTYPE_TIMESTAMP) {
+    // As many bytes of the 64-bit stamp as asked for (4: its low 32 bits).
+    const std::uint64_t stamp = stamp_;
+    if (data) std::memcpy(data, &stamp, size < sizeof stamp ? size : sizeof stamp);
+    return S_OK;
+  }
   // Nothing is rasterised: no pixel passes.
   if (data && size >= sizeof(DWORD)) std::memset(data, 0, sizeof(DWORD));
   return S_OK;
@@ -1085,7 +1100,9 @@ void Device::Trace(const char* format, ...) {
 HRESULT Device::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** out) {
   Guard g(this);
   Log("CreateQuery(%u)", type);
-  if (type != D3DQUERYTYPE_OCCLUSION && type != D3DQUERYTYPE_EVENT) return D3DERR_NOTAVAILABLE;
+  if (type != D3DQUERYTYPE_OCCLUSION && type != D3DQUERYTYPE_EVENT && type != D3DQUERYTYPE_TIMESTAMP) {
+    return D3DERR_NOTAVAILABLE;
+  }
   if (!out) return S_OK;  // asks only whether the kind is supported
   *out = new Query(this, type);
   return S_OK;

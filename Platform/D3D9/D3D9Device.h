@@ -282,6 +282,7 @@ class Query final : public IDirect3DQuery9, public Counted {
   Device* device_;
   D3DQUERYTYPE type_;
   std::atomic<bool> ended_{false};
+  std::atomic<std::uint64_t> stamp_{0};
 };
 
 class Device final : public IDirect3DDevice9, public Counted {

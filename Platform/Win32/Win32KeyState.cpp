@@ -13,6 +13,12 @@ SHORT GetKeyState(int virtualKey) {
   return g_held[virtualKey].load(std::memory_order_relaxed) ? static_cast<SHORT>(0x8000) : 0;
 }
 
+int GetKeyboardState(BYTE* keys) {
+  if (!keys) return 0;
+  for (int i = 0; i < 256; ++i) keys[i] = g_held[i].load(std::memory_order_relaxed) ? 0x80 : 0;
+  return 1;
+}
+
 void Win32SetKeyHeld(int virtualKey, bool held) {
   if (virtualKey < 0 || virtualKey > 255) return;
   g_held[virtualKey].store(held ? 1 : 0, std::memory_order_relaxed);

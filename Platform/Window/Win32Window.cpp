@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -185,6 +186,16 @@ void TakeEvents() {
         for (char16_t c : Win32Utf8ToUtf16(e.text.text)) Post(w, WM_CHAR, c, 1);
         break;
       }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        // The buttons are keys of the key state: left 1, right 2, middle 4.
+        const int vk = e.button.button == SDL_BUTTON_LEFT    ? 1
+                       : e.button.button == SDL_BUTTON_RIGHT ? 2
+                       : e.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                              : 0;
+        if (vk) Win32SetKeyHeld(vk, e.type == SDL_MOUSEBUTTONDOWN);
+        break;
+      }
       case SDL_MOUSEWHEEL: {
         HWND w = WindowOf(e.wheel.windowID);
         if (!w) break;
@@ -233,6 +244,13 @@ bool WindowLocalStartVideo() {
 }
 
 void WindowLocalSetHeadless(bool headless) { S().headless = headless; }
+
+bool WindowLocalIsHeadless() {
+  const State& s = S();
+  if (s.headless) return true;
+  const char* driver = s.videoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+  return driver && std::strcmp(driver, "dummy") == 0;
+}
 
 void WindowLocalReleaseThreadState() { SDL_TLSCleanup(); }
 

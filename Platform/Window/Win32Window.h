@@ -189,6 +189,8 @@ UINT SendInput(UINT count, INPUT* inputs, int size);
 // ---- the layer's own controls ----
 // Whether the dummy video driver serves (set before the first window).
 void WindowLocalSetHeadless(bool headless);
+// True when asked to run headless or when the dummy video driver serves (no display).
+bool WindowLocalIsHeadless();
 // Starts the video subsystem (falling back to the dummy driver); false when even that fails.
 bool WindowLocalStartVideo();
 // Frees the calling thread's own state of the layer (SDL keeps per-thread storage, such

@@ -48,6 +48,10 @@ class EzDraw {
 
   tl_uint32 GetEntity() const { return entity_; }
   void SetEntity(tl_uint32 entity) { entity_ = entity; }
+  // The draw plan that draws the drawer's layer (0: none yet); the graphics manager
+  // appends it to the frame's root plan.
+  tl_uint32 GetPlan() const { return plan_; }
+  void SetPlan(tl_uint32 plan) { plan_ = plan; }
   tl_uint32 GetBlockSize() const { return blockSize_; }
   tl_int32 GetBlockIndex() const { return blockIndex_; }
   tl_uint8* GetBlock(tl_int32 i) const { return blocks_[i]; }
@@ -57,6 +61,7 @@ class EzDraw {
  private:
   TLHG::HGSystem* system_;
   tl_uint32 entity_;
+  tl_uint32 plan_ = 0;
   tl_uint32 blockSize_;
   tl_uint8* blocks_[kBlocks] = {};
   tl_int32 blockIndex_ = 0;

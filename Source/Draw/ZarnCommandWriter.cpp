@@ -4,6 +4,7 @@
 
 #include "Math/MathTypes.h"
 #include "Source/Draw/DrawHelpers.h"
+#include "Source/Draw/ZarnDisplayMode.h"
 
 namespace NS_ZARN {
 
@@ -134,6 +135,54 @@ void HGCommandWriter::HgInfoSetCurrent(Writer* w, tl_uint32 hgInfo, ZarnHgInfo* 
 
 void HGCommandWriter::HgInfoEndFrame(Writer* w, tl_uint32 hgInfo) { Handle(w, kCmdHgInfoEndFrame, hgInfo, 0); }
 void HGCommandWriter::HgInfoBeginFrame(Writer* w, tl_uint32 hgInfo) { Handle(w, kCmdHgInfoBeginFrame, hgInfo, 0); }
+
+void HGCommandWriter::SetFlipMode(Writer* w, tl_uint32 dispatcher, tl_int32 mode) {
+  Handle(w, kCmdSetFlipMode, dispatcher, static_cast<tl_uint32>(mode));
+}
+
+void HGCommandWriter::SetFlipWaitDisabled(Writer* w, tl_uint32 scene, tl_uint8 disabled) {
+  w->BeginPacket(kCmdSetFlipWaitDisabled, scene);
+  w->PutU8(disabled);
+  w->EndPacket();
+}
+
+void HGCommandWriter::SetGammaRamp(Writer* w, tl_uint32 scene, const tl_float32 gammas[6]) {
+  w->BeginPacket(kCmdSetGammaRamp, scene);
+  for (int i = 0; i < 6; ++i) w->PutF32(gammas[i]);
+  w->EndPacket();
+}
+
+void HGCommandWriter::SetMouseButtonTarget(Writer* w, tl_uint32 util, ZarnWin32Util* record) {
+  w->BeginPacket(kCmdSetMouseButtonTarget, util);
+  w->PutAddress(record);
+  w->EndPacket();
+}
+
+void HGCommandWriter::SampleMouseButtons(Writer* w, tl_uint32 util) {
+  w->BeginPacket(kCmdSampleMouseButtons, util);
+  w->EndPacket();
+}
+
+void HGCommandWriter::SetDisplayMode(Writer* w, tl_uint32 util, const ZarnDisplayMode& mode, tl_uint8 windowed) {
+  w->BeginPacket(kCmdSetDisplayMode, util);
+  w->PutU8(windowed);
+  w->PutU32(static_cast<tl_uint32>(mode.width));
+  w->PutU32(static_cast<tl_uint32>(mode.height));
+  w->PutU32(static_cast<tl_uint32>(mode.refreshRate));
+  w->PutU32(static_cast<tl_uint32>(mode.format));
+  w->PutU32(static_cast<tl_uint32>(mode.aspect));
+  w->EndPacket();
+}
+
+void HGCommandWriter::ExposureSetSource(Writer* w, tl_uint32 reader, const void* source) {
+  w->BeginPacket(kCmdExposureSetSource, reader);
+  w->PutAddress(source);
+  w->EndPacket();
+}
+
+void HGCommandWriter::ExposureSetLogFrequency(Writer* w, tl_uint32 reader, tl_int32 frequency) {
+  Handle(w, kCmdExposureSetLogFrequency, reader, static_cast<tl_uint32>(frequency));
+}
 
 void HGCommandWriter::EzDrawHandOver(Writer* w, tl_uint32 entity, tl_uint32 blockSize, const void* block,
                                      const void* end) {

@@ -5,7 +5,7 @@
 // name, so game code writes `HGCommandWriter::ReleaseEntity` and
 // `HGCommandWriter::DrawEnvSetSlot` alike.
 //
-// Payload words that carry pointers (0x805F, 0x8063) hold native pointers at their own
+// Payload words that carry pointers (0x805B, 0x805F, 0x8063, 0x807B) hold native pointers at their own
 // size and alignment.
 #pragma once
 
@@ -18,10 +18,13 @@ struct Vec4;
 namespace NS_ZARN {
 
 struct DrawGroupMask;
+struct ZarnDisplayMode;
 class ZarnHgInfo;
+class ZarnWin32Util;
 
 // Game command kinds of the draw layer.
 enum : tl_uint32 {
+  kCmdSetFlipMode = 0x8001,
   kCmdDrawEnvSetSlot = 0x8005,
   kCmdDrawEnvReleaseSlot = 0x8006,
   kCmdDrawEnvSetTime = 0x8007,
@@ -40,10 +43,17 @@ enum : tl_uint32 {
   kCmdDrawEntitySetDrawGroupMask = 0x8033,
   kCmdDrawEntitySetMask = 0x8034,
   kCmdBlockSceneSetDrawGroupMask = 0x8049,
+  kCmdExposureSetSource = 0x805B,
+  kCmdExposureSetLogFrequency = 0x805C,
   kCmdEzDrawHandOver = 0x805F,
+  kCmdSetFlipWaitDisabled = 0x8061,
+  kCmdSetGammaRamp = 0x8062,
   kCmdHgInfoSetCurrent = 0x8063,
   kCmdHgInfoEndFrame = 0x8064,
   kCmdHgInfoBeginFrame = 0x8065,
+  kCmdSetMouseButtonTarget = 0x807B,
+  kCmdSampleMouseButtons = 0x807C,
+  kCmdSetDisplayMode = 0x807D,
 };
 
 // The level-of-detail camera record of 0x8014: view matrix, distance scale, bias.
@@ -85,6 +95,20 @@ class HGCommandWriter : public TLHG::HGCommandWriter {
   static void HgInfoSetCurrent(Writer* writer, tl_uint32 hgInfo, ZarnHgInfo* record);
   static void HgInfoEndFrame(Writer* writer, tl_uint32 hgInfo);
   static void HgInfoBeginFrame(Writer* writer, tl_uint32 hgInfo);
+
+  // Frame pacing and display (0x8001, 0x8061, 0x8062, 0x807B to 0x807D).
+  static void SetFlipMode(Writer* writer, tl_uint32 dispatcher, tl_int32 mode);
+  static void SetFlipWaitDisabled(Writer* writer, tl_uint32 scene, tl_uint8 disabled);
+  // Source red, green, blue, then destination red, green, blue.
+  static void SetGammaRamp(Writer* writer, tl_uint32 scene, const tl_float32 gammas[6]);
+  // The record pointer at its own size and alignment.
+  static void SetMouseButtonTarget(Writer* writer, tl_uint32 util, ZarnWin32Util* record);
+  static void SampleMouseButtons(Writer* writer, tl_uint32 util);
+  // The windowed byte, then the mode's five words.
+  static void SetDisplayMode(Writer* writer, tl_uint32 util, const ZarnDisplayMode& mode, tl_uint8 windowed);
+  // Exposure reader (0x805B: a source pointer or none; 0x805C: one word, 0..60).
+  static void ExposureSetSource(Writer* writer, tl_uint32 reader, const void* source);
+  static void ExposureSetLogFrequency(Writer* writer, tl_uint32 reader, tl_int32 frequency);
 
   // EzDraw's finished block (0x805F): block size, the block, the end of its commands.
   static void EzDrawHandOver(Writer* writer, tl_uint32 entity, tl_uint32 blockSize, const void* block,

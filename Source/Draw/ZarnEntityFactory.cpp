@@ -36,9 +36,9 @@ tl_uint32 ZarnEntityFactory::EnvHandle() {
   return env ? env->GetEntityHandle() : 0;
 }
 
-tl_uint32 ZarnEntityFactory::CreateWin32Util(void* context) {
+tl_uint32 ZarnEntityFactory::CreateWin32Util(ZarnDisplayModeTarget* window) {
   const tl_uint32 handle = NewHandle();
-  Record<ZarnWin32UtilEntitySeed>(handle, EnvHandle(), context);
+  Record<ZarnWin32UtilEntitySeed>(handle, EnvHandle(), window);
   return handle;
 }
 

@@ -24,6 +24,8 @@ class HGSystem;
 
 namespace NS_ZARN {
 
+class ZarnDisplayModeTarget;
+
 class ZarnEntityFactory {
  public:
   explicit ZarnEntityFactory(TLHG::HGSystem* system) : system_(system) {}
@@ -31,7 +33,7 @@ class ZarnEntityFactory {
   ZarnEntityFactory(const ZarnEntityFactory&) = delete;
   ZarnEntityFactory& operator=(const ZarnEntityFactory&) = delete;
 
-  tl_uint32 CreateWin32Util(void* context);
+  tl_uint32 CreateWin32Util(ZarnDisplayModeTarget* window);
   tl_uint32 CreateHgInfo();
   tl_uint32 CreateBlockScene(tl_int32 areaNo, tl_int32 blockNo);
   tl_uint32 CreateAreaScene(tl_uint32 childScene);

@@ -1,10 +1,15 @@
 #include "Source/Draw/ZarnGraphicsEntities.h"
 
+#include "ApplicationLibrary/ViviDizorera/HGDrawContext.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawEntitySelector.h"
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "ClassLibrary/Core/Graphics/TLGPUResource.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Platform/D3D9/D3D9.h"
+#include "Platform/Win32/Win32KeyState.h"
 #include "Source/Draw/DrawEnvMan.h"
+#include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/Draw/ZarnHgInfo.h"
 
 namespace NS_ZARN {
 
@@ -39,7 +44,7 @@ namespace {
 TLGR::TLQuery* MakeQuery(TLGR::TLDrawDevice* device) {
   if (!device) return nullptr;
   TLGR::TLQuery* query = TLGR::TLQuery::Create(device);
-  if (query) query->Create();
+  if (query) query->Create(TLGR::kTLQueryTimeStamp);
   return query;
 }
 
@@ -131,6 +136,24 @@ ZarnGPUTimeMarkerEntity::ZarnGPUTimeMarkerEntity(HGSystem* owner, tl_uint32 hand
 
 ZarnGPUTimeMarkerEntity::~ZarnGPUTimeMarkerEntity() {}
 
+void ZarnGPUTimeMarkerEntity::OfferTo(TLHG::HGDrawEntitySelector* selector) { selector->MatchCollectors(this, 0); }
+
+void ZarnGPUTimeMarkerEntity::Draw(TLHG::HGDrawContext* context, tl_uint32) {
+  if (context->stageMask == 0x100u) {
+    tl_uint32 first = 0;
+    tl_uint32 second = 0;
+    if (pairs_[active_ ^ 1].ReadResults(&first, &second) && (index_ == 0 || index_ == 1)) {
+      if (ZarnHgInfo* info = GetCurrentHgInfo(dynamic_cast<DrawEnvManEntity*>(GetOwningScene()))) {
+        info->SetGpuTime(index_, first, second);
+      }
+    }
+    pairs_[active_].IssueFirst();
+  } else {
+    pairs_[active_].IssueSecond();
+    active_ ^= 1;
+  }
+}
+
 HGEntity* ZarnGPUTimeMarkerEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {
   return MakeSceneEntity<ZarnGPUTimeMarkerEntity>(system, handle, *this, index);
 }
@@ -138,6 +161,22 @@ HGEntity* ZarnGPUTimeMarkerEntitySeed::CreateEntity(HGSystem* system, tl_uint32 
 DbgDisableFlipWaitSceneEntity::DbgDisableFlipWaitSceneEntity(HGSystem* owner, tl_uint32 handle, tl_uint32,
                                                              tl_uint32 groupMask, tl_uint32 sceneHandle)
     : ZarnDrawSceneEntity(owner, handle, kStageMask, groupMask, sceneHandle) {}
+
+bool DbgDisableFlipWaitSceneEntity::ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) {
+  if (code != kCmdSetFlipWaitDisabled) return false;
+  flipWaitDisabled_ = reader->ReadU8();
+  return true;
+}
+
+void DbgDisableFlipWaitSceneEntity::OfferTo(TLHG::HGDrawEntitySelector* selector) {
+  selector->MatchCollectors(this, 0);
+}
+
+void DbgDisableFlipWaitSceneEntity::Draw(TLHG::HGDrawContext* context, tl_uint32) {
+  if ((context->stageMask & GetStageMask()) == 0) return;
+  TLGR::TLDrawDevice* device = context->GetDrawDevice();
+  if (device) device->SetRenderStateCached(TLGR::kTLRenderStatePresentInterval, flipWaitDisabled_ ? 1u : 2u);
+}
 
 HGEntity* DbgDisableFlipWaitSceneEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {
   return MakeSceneEntity<DbgDisableFlipWaitSceneEntity>(system, handle, *this);
@@ -157,14 +196,83 @@ ZarnCommandDispatcherCustomEntity::ZarnCommandDispatcherCustomEntity(HGSystem* o
 }
 
 ZarnCommandDispatcherCustomEntity::~ZarnCommandDispatcherCustomEntity() {
+  HGSystem* owner = GetOwner();
+  // A registration holds a reference, so an entity that dies is registered only while
+  // the system lets go of it at shutdown; the field is cleared all the same.
+  if (owner->GetCustomEntity() == this) owner->SetCustomEntity(nullptr);
   ZarnFlipper* flipper = flipper_;
   flipper_ = nullptr;
   TLDelete(flipper);
 }
 
-HGEntity* ZarnCommandDispatcherCustomEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {
-  return MakeEntity<ZarnCommandDispatcherCustomEntity>(system, handle);
+bool ZarnCommandDispatcherCustomEntity::ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) {
+  if (code != kCmdSetFlipMode) return false;
+  const tl_int32 mode = static_cast<tl_int32>(reader->ReadU32());
+  if (mode != flipMode_) SelectStrategy(mode);
+  return true;
 }
+
+void ZarnCommandDispatcherCustomEntity::SelectStrategy(tl_int32 mode) {
+  flipMode_ = mode;
+  HGSystem* owner = GetOwner();
+  // The selection may drop the registration's reference, the last one: the new
+  // strategy is made first and nothing of the entity is touched afterwards.
+  ZarnFlipper* previous = flipper_;
+  flipper_ = nullptr;
+  TLDelete(previous);
+  // The PAL form is never chosen: the flag is cleared before it is asked.
+  pal_ = 0;
+  ZarnFlipperMaker maker = GetZarnFlipperMaker();
+  flipper_ = maker ? maker(mode) : nullptr;
+  if (mode == 0 || mode == 1) {
+    if (owner->GetCustomEntity() != this) SetCustomDispatcherEntity(owner, this);
+  } else if (owner->GetCustomEntity() == this) {
+    SetCustomDispatcherEntity(owner, nullptr);  // may free this entity
+  }
+}
+
+void ZarnCommandDispatcherCustomEntity::OnCommandsExecuted(const TLHG::HGCommandStats& stats) {
+  if (flipper_) flipper_->OnCommandsApplied(stats);
+}
+
+tl_uint32 ZarnCommandDispatcherCustomEntity::FilterDrawPlan(tl_uint32 plan) {
+  return flipper_ ? flipper_->FilterDrawPlan(plan) : plan;
+}
+
+bool ZarnCommandDispatcherCustomEntity::ShouldExecuteDrawPlan() { return flipper_ ? flipper_->ShouldDraw() : true; }
+
+tl_uint32 ZarnCommandDispatcherCustomEntity::GetPresentMode() { return flipper_ ? flipper_->GetPresentMode() : 0; }
+
+bool ZarnCommandDispatcherCustomEntity::UseWaitVSync() { return flipper_ ? flipper_->PresentImmediately() : true; }
+
+tl_uint32 ZarnCommandDispatcherCustomEntity::GetTargetFrame(tl_uint32 currentFrame) {
+  return flipper_ ? flipper_->FilterTargetCount(currentFrame) : currentFrame;
+}
+
+bool ZarnCommandDispatcherCustomEntity::ShouldPresent() { return flipper_ ? flipper_->AfterPresent() : true; }
+
+bool ZarnCommandDispatcherCustomEntity::GetPresentParameters(TLHG::HGPresentParameters* out) {
+  return flipper_ ? flipper_->GetPacingRates(out) : false;
+}
+
+void ZarnCommandDispatcherCustomEntity::OnFrameEnd(const TLHG::HGFrameEndStats& stats) {
+  if (flipper_) flipper_->OnFrameEnd(stats);
+}
+
+HGEntity* ZarnCommandDispatcherCustomEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {
+  HGEntity* entity = MakeEntity<ZarnCommandDispatcherCustomEntity>(system, handle);
+  // The first selection registers the entity (a reference of its own) and makes the
+  // strategy of mode 0.
+  if (auto* hook = static_cast<ZarnCommandDispatcherCustomEntity*>(entity)) hook->SelectStrategy(0);
+  return entity;
+}
+
+namespace {
+ZarnFlipperMaker g_flipperMaker = nullptr;
+}  // namespace
+
+void SetZarnFlipperMaker(ZarnFlipperMaker maker) { __atomic_store_n(&g_flipperMaker, maker, __ATOMIC_RELEASE); }
+ZarnFlipperMaker GetZarnFlipperMaker() { return __atomic_load_n(&g_flipperMaker, __ATOMIC_ACQUIRE); }
 
 void SetCustomDispatcherEntity(HGSystem* context, TLHG::HGCommandDispatcherCustomEntity* entity) {
   if (entity) entity->AddReference();
@@ -178,13 +286,76 @@ void SetCustomDispatcherEntity(HGSystem* context, TLHG::HGCommandDispatcherCusto
 
 // ---- window utilities
 
-ZarnWin32UtilEntity::ZarnWin32UtilEntity(HGSystem* owner, tl_uint32 handle, tl_uint32 drawEnvHandle, void* window)
+ZarnWin32UtilEntity::ZarnWin32UtilEntity(HGSystem* owner, tl_uint32 handle, tl_uint32 drawEnvHandle,
+                                         ZarnDisplayModeTarget* window)
     : HGEntity(owner, handle),
       drawEnv_(dynamic_cast<DrawEnvManEntity*>(LookupEntity(owner, drawEnvHandle))),
       window_(window) {}
 
+bool ZarnWin32UtilEntity::ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) {
+  switch (code) {
+    case kCmdSetMouseButtonTarget:
+      current_ = static_cast<ZarnWin32Util*>(reader->ReadAddress());
+      if (current_) current_->buttons[0] = current_->buttons[1] = current_->buttons[2] = 0;
+      return true;
+    case kCmdSampleMouseButtons: {
+      if (!current_) return true;
+      BYTE keys[kKeyboardStateBytes];
+      if (!GetKeyboardState(keys)) return true;
+      current_->buttons[0] = keys[1] >> 7;  // VK_LBUTTON
+      current_->buttons[1] = keys[2] >> 7;  // VK_RBUTTON
+      current_->buttons[2] = keys[4] >> 7;  // VK_MBUTTON
+      return true;
+    }
+    case kCmdSetDisplayMode: {
+      const bool windowed = reader->ReadU8() != 0;
+      ZarnDisplayMode mode;
+      mode.width = static_cast<tl_int32>(reader->ReadU32());
+      mode.height = static_cast<tl_int32>(reader->ReadU32());
+      mode.refreshRate = static_cast<tl_int32>(reader->ReadU32());
+      mode.format = static_cast<tl_int32>(reader->ReadU32());
+      mode.aspect = static_cast<tl_int32>(reader->ReadU32());
+      if (window_) window_->SetDisplayMode(mode, GetOwner()->GetDrawDevice(), windowed);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 HGEntity* ZarnWin32UtilEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {
   return MakeEntity<ZarnWin32UtilEntity>(system, handle, drawEnvHandle, window);
+}
+
+// ---- helpers of the GI map maker
+
+tl_float32 ColorRedToFloat(tl_uint32 colour) { return static_cast<tl_float32>(colour & 0xFF) / 255.0f; }
+tl_float32 ColorGreenToFloat(tl_uint32 colour) { return static_cast<tl_float32>(colour >> 8 & 0xFF) / 255.0f; }
+tl_float32 ColorBlueToFloat(tl_uint32 colour) { return static_cast<tl_float32>(colour >> 16 & 0xFF) / 255.0f; }
+
+tl_int32 TexelInterleaveIndex(tl_int32 width, tl_int32 height, tl_int32 x, tl_int32 y) {
+  if (width != height || width < 1 || (width & (width - 1)) != 0) return -1;
+  tl_int32 bits = 0;
+  while ((1 << bits) < width) ++bits;
+  tl_uint32 index = 0;
+  for (tl_int32 b = 0; b < bits; ++b) {
+    index |= (static_cast<tl_uint32>(x) >> b & 1u) << (2 * b);
+    index |= (static_cast<tl_uint32>(y) >> b & 1u) << (2 * b + 1);
+  }
+  return static_cast<tl_int32>(index);
+}
+
+namespace {
+// Truncated toward zero; 255 and up, any value that truncates below 0, and NaN give 255.
+tl_uint32 Channel(tl_float32 value) {
+  const tl_float32 scaled = value * 255.0f;
+  if (!(scaled < 255.0f) || scaled <= -1.0f) return 255u;
+  return static_cast<tl_uint32>(static_cast<tl_int32>(scaled));
+}
+}  // namespace
+
+tl_uint32 PackColor(tl_float32 red, tl_float32 green, tl_float32 blue, tl_float32 alpha) {
+  return Channel(alpha) << 24 | Channel(red) << 16 | Channel(green) << 8 | Channel(blue);
 }
 
 }  // namespace NS_ZARN

@@ -7,6 +7,7 @@
 
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "Source/Draw/DrawHelpers.h"
+#include "Source/Draw/ZarnDisplayMode.h"
 #include "Source/Draw/ZarnDrawEntity.h"
 
 namespace TLGR {
@@ -84,6 +85,14 @@ class ZarnGPUTimeMarkerEntity : public ZarnDrawSceneEntity {
                           tl_uint32 sceneHandle, tl_int32 index);
   ~ZarnGPUTimeMarkerEntity() override;
 
+  // Offered to every collector of the scene that takes it (value 0).
+  void OfferTo(TLHG::HGDrawEntitySelector* selector) override;
+  // Stage 0x100 (the begin plan): the pair that is not active is read; when it answers
+  // and the index is 0 or 1 the difference goes into the frame's report record; then
+  // the active pair begins. Any other stage (the end plan): the active pair ends and
+  // the other one becomes active. So a value is one frame old.
+  void Draw(TLHG::HGDrawContext* context, tl_uint32 value) override;
+
   GwTimeStampQuery* GetQueryPair(tl_int32 i) { return &pairs_[i & 1]; }
   tl_int32 GetIndex() const { return index_; }
   tl_uint8 GetActivePair() const { return active_; }
@@ -114,6 +123,12 @@ class DbgDisableFlipWaitSceneEntity : public ZarnDrawSceneEntity {
 
   DbgDisableFlipWaitSceneEntity(TLHG::HGSystem* owner, tl_uint32 handle, tl_uint32 stageMask, tl_uint32 groupMask,
                                 tl_uint32 sceneHandle);
+  // 0x8061 (a byte: the flip-wait-disable flag); any other kind is not handled.
+  bool ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) override;
+  void OfferTo(TLHG::HGDrawEntitySelector* selector) override;
+  // In its stage: the device's present-interval kind := 1 while the flag is set, else 2
+  // (the device applies a changed kind when it next begins a scene).
+  void Draw(TLHG::HGDrawContext* context, tl_uint32 value) override;
   tl_uint8 GetFlipWaitDisabled() const { return flipWaitDisabled_; }
 
  private:
@@ -130,14 +145,36 @@ class DbgDisableFlipWaitSceneEntitySeed : public ZarnDrawSceneEntitySeed {
 
 class ZarnFlipper;
 
-// The game's frame-pacing hook. It is installed with SetCustomDispatcherEntity, whose
-// field holds a reference, not by being made.
+// The game's frame-pacing hook: forwards the graphics thread's questions to its
+// frame-pacing strategy (ZarnFlipper), answering with the base answers when it has none.
+// Made with flip mode 0; the strategy selection runs at once, which registers the entity
+// with the system (SetCustomDispatcherEntity: the registration holds a reference) and
+// makes the mode's strategy. 0x8001 brings the flip mode each frame; a mode different
+// from the stored one runs the selection again. Modes 2 and up drop the registration.
 class ZarnCommandDispatcherCustomEntity : public TLHG::HGCommandDispatcherCustomEntity {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
   ZarnCommandDispatcherCustomEntity(TLHG::HGSystem* owner, tl_uint32 handle);
   ~ZarnCommandDispatcherCustomEntity() override;
+
+  // 0x8001 (a word: the flip mode); any other kind is not handled.
+  bool ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) override;
+  // Stores the mode, registers (modes 0, 1) or unregisters (2 and up) the entity and
+  // replaces the strategy: mode 0 and any above 3 the device-paced 30 frames, 1 the
+  // game-side 30 frames, 2 and 3 the no-skip ones. May free the entity (mode 2 or up
+  // when the registration held its last reference).
+  void SelectStrategy(tl_int32 mode);
+
+  void OnCommandsExecuted(const TLHG::HGCommandStats& stats) override;
+  tl_uint32 FilterDrawPlan(tl_uint32 plan) override;
+  bool ShouldExecuteDrawPlan() override;
+  tl_uint32 GetPresentMode() override;
+  bool UseWaitVSync() override;
+  tl_uint32 GetTargetFrame(tl_uint32 currentFrame) override;
+  bool ShouldPresent() override;
+  bool GetPresentParameters(TLHG::HGPresentParameters* out) override;
+  void OnFrameEnd(const TLHG::HGFrameEndStats& stats) override;
 
   tl_int32 GetFlipMode() const { return flipMode_; }
   tl_uint8 GetPalFlag() const { return pal_; }
@@ -164,11 +201,30 @@ class ZarnCommandDispatcherCustomEntitySeed : public TLHG::HGCommandDispatcherCu
 // that was its last), then the field takes the new pointer. Graphics thread.
 void SetCustomDispatcherEntity(TLHG::HGSystem* context, TLHG::HGCommandDispatcherCustomEntity* entity);
 
-// The frame-pacing strategy base (the strategies are the graphics manager's).
+// A frame-pacing strategy, asked by the dispatcher entity on the graphics thread. The
+// base answers: nothing, the plan as it is, draw, present mode 0, wait for the vertical
+// blank once, the count as it is, present, no pacing rates, nothing.
 class ZarnFlipper {
  public:
   virtual ~ZarnFlipper() {}
+  virtual void OnCommandsApplied(const TLHG::HGCommandStats&) {}
+  virtual tl_uint32 FilterDrawPlan(tl_uint32 plan) { return plan; }
+  virtual bool ShouldDraw() { return true; }
+  virtual tl_uint32 GetPresentMode() { return 0; }
+  virtual bool PresentImmediately() { return true; }
+  virtual tl_uint32 FilterTargetCount(tl_uint32 count) { return count; }
+  virtual bool AfterPresent() { return true; }
+  // The two fractions of the frame period for the paced present's lateness tests.
+  virtual bool GetPacingRates(TLHG::HGPresentParameters*) { return false; }
+  virtual void OnFrameEnd(const TLHG::HGFrameEndStats&) {}
 };
+
+// The strategies themselves belong to the graphics manager, which installs their maker:
+// a strategy for the flip mode, or null (no memory). Without a maker the dispatcher
+// entity holds no strategy.
+typedef ZarnFlipper* (*ZarnFlipperMaker)(tl_int32 mode);
+void SetZarnFlipperMaker(ZarnFlipperMaker maker);
+ZarnFlipperMaker GetZarnFlipperMaker();
 
 // The mouse-button record the window-utility entity fills: left, right, middle.
 class ZarnWin32Util {
@@ -177,20 +233,30 @@ class ZarnWin32Util {
   tl_uint8 buttons[3] = {0, 0, 0};
 };
 
-// Window utilities on the graphics thread (slot 5 of the draw environment).
+// Window utilities on the graphics thread (slot 5 of the draw environment): the mouse
+// buttons as the window's thread sees them and the display-mode switch.
 class ZarnWin32UtilEntity : public TLHG::HGEntity {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
-  ZarnWin32UtilEntity(TLHG::HGSystem* owner, tl_uint32 handle, tl_uint32 drawEnvHandle, void* window);
+  static constexpr tl_uint32 kKeyboardStateBytes = 256;
+
+  ZarnWin32UtilEntity(TLHG::HGSystem* owner, tl_uint32 handle, tl_uint32 drawEnvHandle,
+                      ZarnDisplayModeTarget* window);
+
+  // 0x807B (a record pointer: it becomes current, its bytes cleared), 0x807C (the
+  // buttons of the keyboard state into the current record; nothing without one),
+  // 0x807D (windowed byte, then width, height, refresh rate, format and extra word: the
+  // window switches with the system's draw device); any other kind is not handled.
+  bool ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) override;
 
   DrawEnvManEntity* GetDrawEnv() const { return drawEnv_; }
-  void* GetWindow() const { return window_; }
+  ZarnDisplayModeTarget* GetWindow() const { return window_; }
   ZarnWin32Util* GetCurrent() const { return current_; }
 
  private:
   DrawEnvManEntity* drawEnv_;
-  void* window_;
+  ZarnDisplayModeTarget* window_;
   ZarnWin32Util* current_ = nullptr;
 };
 
@@ -198,11 +264,24 @@ class ZarnWin32UtilEntitySeed : public TLHG::HGEntitySeed {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
-  ZarnWin32UtilEntitySeed(tl_uint32 env, void* context) : drawEnvHandle(env), window(context) {}
+  ZarnWin32UtilEntitySeed(tl_uint32 env, ZarnDisplayModeTarget* context) : drawEnvHandle(env), window(context) {}
   TLHG::HGEntity* CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) override;
 
   tl_uint32 drawEnvHandle;
-  void* window;
+  ZarnDisplayModeTarget* window;
 };
+
+// Small routines beside these entities, used by the GI map maker.
+// A colour channel as a float: the red (bits 0-7), green (8-15) or blue (16-23) byte
+// of a packed colour over 255.
+tl_float32 ColorRedToFloat(tl_uint32 colour);
+tl_float32 ColorGreenToFloat(tl_uint32 colour);
+tl_float32 ColorBlueToFloat(tl_uint32 colour);
+// -1 unless width equals height and is 1 or a power of two; otherwise the bits of x and
+// y interleaved, lowest first, x bit before y bit, over log2(size) bits each.
+tl_int32 TexelInterleaveIndex(tl_int32 width, tl_int32 height, tl_int32 x, tl_int32 y);
+// Alpha in the high byte, then red, green, blue; each channel times 255, truncated; a
+// result not below 255 as an unsigned number (255 and up, any negative) becomes 255.
+tl_uint32 PackColor(tl_float32 red, tl_float32 green, tl_float32 blue, tl_float32 alpha);
 
 }  // namespace NS_ZARN

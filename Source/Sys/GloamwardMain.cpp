@@ -19,6 +19,7 @@
 #include "Platform/D3D9/D3D9Local.h"
 #include "Platform/Input/XInput.h"
 #include "Platform/Window/Win32Window.h"
+#include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Sys/ZarnWindow.h"
 
@@ -90,6 +91,9 @@ int main(int argc, char** argv) {
   NS_ZARN::ZarnWindow window(nullptr, 1);
   const tl_int32 frames = NS_ZARN::ZarnRunGame(window, static_cast<tl_int32>(options.frames));
   std::printf("gloamward: %d frames run; shut down\n", static_cast<int>(frames));
+  // The graphics frames include the shutdown's last one.
+  const NS_ZARN::HgManImp* hgMan = NS_ZARN::HgManImp::GetInstance();
+  std::printf("gloamward: %u graphics frames submitted\n", hgMan ? hgMan->GetSubmitCount() : 0u);
   const int quitSignal = NS_ZARN::ZarnSystem::GetQuitSignal();
   if (quitSignal) std::printf("gloamward: stopped by signal %d\n", quitSignal);
   std::fflush(stdout);

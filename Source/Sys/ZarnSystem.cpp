@@ -13,6 +13,7 @@
 #include "Platform/Stats/SteamStats.h"
 #include "Platform/Win32/Win32KeyState.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Gfx/HgManImp.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Input/ZarnMouseManImp.h"
 #include "Source/Res/File/FileMan.h"
@@ -35,7 +36,7 @@
 // Observed step names, in order:
 //   start-up  "SteamAPI_Init", "XLiveInitializeEx", "InstallZarnAssertHandlers"; "ConfigureGameLogging",
 //             "MemMan", "ZarnLoggerManImp", "NetworkPropertiesImp", "CreateGamePropertyTable",
-//             "DelayDeleteManImp", "CreatePerfMan", "HGSystemWindow::Create", "ZarnSystem",
+//             "DelayDeleteManImp", "CreatePerfMan", "HgManImp::Create", "ZarnSystem",
 //             "ConfigureGameLogging", "ResetPlatformStats" (only when it runs),
 //             "Mount dvdbnd0" to "Mount dvdbnd3", "MemMan::BuildDebugPage",
 //             "PerfMan::BuildDebugPage",
@@ -47,12 +48,12 @@
 //             (with the time step, once a mouse manager exists), "GameMan::Update" and
 //             "TaskManImp::Update" (with the time step), "ZarnHavokManImp::Step" (with the
 //             time step), "ZarnHavokManImp::PostStep",
-//             "SteamAPI_RunCallbacks", "FileMan::Update", "HGSystemWindow::PumpMessages",
-//             "FileMan::SetFrameStartStamp", "DelayDeleteManImp::Run" (the file manager's
-//             two once it exists)
+//             "SteamAPI_RunCallbacks", "FileMan::Update", "HgManImp::Update" (the graphics
+//             frame, which pumps the window), "FileMan::SetFrameStartStamp",
+//             "DelayDeleteManImp::Run" (the file manager's two once it exists)
 //   shutdown  "TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
-//             "ZarnHavokManImp::Shutdown", "FileMan::DrainQueues" (once it exists),
-//             "TLRuntime::RunRegisteredCallbacks"
+//             "HgManImp::Update" (the last graphics frame), "ZarnHavokManImp::Shutdown",
+//             "FileMan::DrainQueues" (once it exists), "TLRuntime::RunRegisteredCallbacks"
 
 namespace NS_ZARN {
 
@@ -198,12 +199,10 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   DelayDeleteManImp::Create();
   Observe("CreatePerfMan");
   CreatePerfMan();
-  // 9: the graphics manager, whose graphics system creates the window.
+  // 9: the graphics manager, which creates the window and starts the graphics system.
   g_window = window;
-  if (g_window) {
-    Observe("HGSystemWindow::Create");
-    g_window->Create(nullptr);
-  }
+  Observe("HgManImp::Create");
+  HgManImp::Create(window, g_heapHgSys);
   // 10: the system object.
   CreateSystemObject();
   // 11-12: effects library, debug-menu manager.
@@ -311,9 +310,9 @@ bool ZarnSystem::Frame() {
     files->Update();
   }
   // 21: the graphics frame, which pumps the window.
-  if (g_window) {
-    Observe("HGSystemWindow::PumpMessages");
-    g_window->PumpMessages();
+  if (HgManImp* hgMan = HgManImp::GetInstance()) {
+    Observe("HgManImp::Update");
+    hgMan->Update();
   }
   g_effectsHold = 0;
   // 23: the file requests' frame time, the start of the next update's budget.
@@ -335,8 +334,16 @@ bool ZarnSystem::Shutdown() {
   TLKR::TLMonitorRegistry::Broadcast(0, 0);
   Observe("TLMonitorRegistry::DisableAll");
   TLKR::TLMonitorRegistry::DisableAll();
-  // 2-10: the last graphics frame, sign-in listener, network middleware, save/load,
-  // the movie's graphics work, face generation, effects, physics and sound managers.
+  // 2: the last graphics frame, without the main-plan override.
+  if (HgManImp* hgMan = HgManImp::GetInstance()) {
+    hgMan->SetMainPlanOverride(0);
+    Observe("HgManImp::Update");
+    hgMan->Update();
+    // The process ends without deleting the graphics system: its thread must be idle.
+    hgMan->WaitForGraphicsThread();
+  }
+  // 3-10: sign-in listener, network middleware, save/load, the movie's graphics work,
+  // face generation, effects, physics and sound managers.
   if (g_physicsHooks) {
     Observe("ZarnHavokManImp::Shutdown");
     g_physicsHooks->shutdown();
@@ -356,6 +363,7 @@ void ZarnSystem::DeleteForTesting() {
   if (g_physicsHooks) g_physicsHooks->shutdown();
   TLDelete(g_system);
   g_system = nullptr;
+  HgManImp::Delete();
   GameMan::Destroy();
   TaskManImp::Destroy();
   PadMan::Destroy();

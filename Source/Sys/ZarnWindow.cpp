@@ -1,5 +1,7 @@
 #include "Source/Sys/ZarnWindow.h"
 
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "Platform/D3D9/D3D9.h"
 #include "Platform/Live/XLive.h"
 #include "Platform/Win32/Win32Shell.h"
@@ -149,7 +151,7 @@ ZarnWindow::~ZarnWindow() {
   if (g_window == this) g_window = nullptr;
 }
 
-void ZarnWindow::Create(TLHG::HGSystemConfig*) {
+void ZarnWindow::Create(TLHG::HGSystemConfig* config) {
   WNDCLASSEXW windowClass = {};
   windowClass.cbSize = sizeof windowClass;
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
@@ -171,8 +173,11 @@ void ZarnWindow::Create(TLHG::HGSystemConfig*) {
       UpdateWindow(window);
     }
   }
-  // The configuration record takes the handle and the windowed flag once the graphics
-  // system exists.
+  if (config) {
+    config->drawDeviceParam.deviceWindow = static_cast<HWND>(window_);
+    config->drawDeviceParam.focusWindow = static_cast<HWND>(window_);
+    config->drawDeviceParam.windowed = windowed_;
+  }
   RecordFolder(CSIDL_PERSONAL, ZarnTitle::SetDocumentsFolder);
   RecordFolder(CSIDL_LOCAL_APPDATA, ZarnTitle::SetLocalAppDataFolder);
   if (!ZarnIniFileImp::GetInstance()) ZarnIniFileImp::CreateInstance();
@@ -189,6 +194,33 @@ bool ZarnWindow::PumpMessages() {
   }
   window_ = nullptr;
   return false;
+}
+
+void ZarnWindow::SetDisplayMode(const ZarnDisplayMode& mode, TLGR::TLDrawDevice* device, bool windowed) {
+  if (!device) return;
+  const tl_uint8 flag = windowed ? 1 : 0;
+  if (flag == windowed_ && mode.width == currentMode_.width && mode.height == currentMode_.height &&
+      mode.refreshRate == currentMode_.refreshRate && mode.format == currentMode_.format) {
+    return;
+  }
+  if (windowed_ && window_) {
+    RECT outer = {0, 0, 0, 0};
+    RECT client = {0, 0, 0, 0};
+    if (GetWindowRect(static_cast<HWND>(window_), &outer)) {
+      x_ = outer.left;
+      y_ = outer.top;
+    }
+    if (GetClientRect(static_cast<HWND>(window_), &client)) {
+      currentMode_.width = client.right - client.left;
+      currentMode_.height = client.bottom - client.top;
+    }
+  }
+  const TLGR::TLDisplayMode requested = {static_cast<tl_uint32>(mode.width), static_cast<tl_uint32>(mode.height),
+                                         static_cast<tl_uint32>(mode.refreshRate), static_cast<tl_uint32>(mode.format)};
+  if (device->ChangeDisplayMode(&requested, windowed)) {
+    windowed_ = flag;
+    currentMode_ = mode;
+  }
 }
 
 void ZarnWindow::PollNotifications() {

@@ -12,21 +12,12 @@
 
 #include "ApplicationLibrary/ViviDizorera/HGSystemWindow.h"
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Draw/ZarnDisplayMode.h"
 #include "Source/Input/PadMan.h"
 
 namespace NS_ZARN {
 
-// Width, height, refresh rate (Hz), the engine's surface-format index and a fifth word
-// (0 for adapter modes; 16 << 16 | 9, the aspect ratio, for windowed sizes).
-struct ZarnDisplayMode {
-  tl_int32 width;
-  tl_int32 height;
-  tl_int32 refreshRate;
-  tl_int32 format;
-  tl_int32 aspect;
-};
-
-class ZarnWindow : public TLHG::HGSystemWindow, public PadWindowLink {
+class ZarnWindow : public TLHG::HGSystemWindow, public PadWindowLink, public ZarnDisplayModeTarget {
  public:
   static constexpr tl_int32 kMaxFullScreenModes = 256;
   static constexpr tl_int32 kWindowedSizeCount = 12;
@@ -34,9 +25,23 @@ class ZarnWindow : public TLHG::HGSystemWindow, public PadWindowLink {
   ZarnWindow(void* instance, tl_int32 showCommand);
   ~ZarnWindow() override;
 
-  // Registers the class, creates and shows the window, records the folders and makes
-  // the settings file. The configuration record may be null.
+  // Registers the class, creates and shows the window, writes its handle (as device and
+  // focus window) and the windowed flag into the configuration record (which may be
+  // null), records the folders and makes the settings file.
   void Create(TLHG::HGSystemConfig* config) override;
+  // Nothing without a device or when the flag and the four numbers are the current
+  // ones. Otherwise the windowed client size is remembered, the device is reset into
+  // the mode and, on success, the flag and the mode are stored. The window keeps its
+  // place and size on the desktop: the window layer offers no move from the graphics
+  // thread.
+  void SetDisplayMode(const ZarnDisplayMode& mode, TLGR::TLDrawDevice* device, bool windowed) override;
+  const ZarnDisplayMode* GetCurrentDisplayMode() const override { return &currentMode_; }
+  tl_int32 GetDisplayModeCount(bool windowed) const override {
+    return windowed ? GetWindowedModeCount() : GetFullScreenModeCount();
+  }
+  const ZarnDisplayMode* GetDisplayModes(bool windowed) const override {
+    return windowed ? GetWindowedModes() : GetFullScreenModes();
+  }
   bool PumpMessages() override;
   // Keeps the last parameter (0 or 1) of the platform's notifications with id 9.
   void PollNotifications() override;

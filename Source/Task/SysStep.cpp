@@ -1,6 +1,7 @@
 #include "Source/Task/SysStep.h"
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Gfx/HgManImp.h"
 #include "Source/Task/BootDrawStep.h"
 #include "Source/Task/PrefetchFileStep.h"
 #include "Source/Task/ShaderStep.h"
@@ -59,8 +60,8 @@ void SysStep::WaitShader(float, TaskItem*) {
 }
 
 void SysStep::StartBootDrawAndFont(float, TaskItem*) {
-  // The invalid texture "SYSTEX_INVALID" and the menu renderer are made here once the
-  // texture manager and the graphics manager exist.
+  // The invalid texture "SYSTEX_INVALID" is made here once the texture manager exists.
+  if (HgManImp* hgMan = HgManImp::GetInstance()) hgMan->CreateMenuRenderer();
   bootDraw_ = Start<BootDrawStep>(kBootLine);
   font_ = Start<FontStep>(kBootLine);
   state_ = 3;

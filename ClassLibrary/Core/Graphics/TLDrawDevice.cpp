@@ -621,6 +621,16 @@ void TLDrawDevice::SetGammaRamp(const void* ramp) {
   TLResolution::GetInstance()->MarkGammaChanged();
 }
 
+bool TLDrawDevice::CopyToRenderTarget(TLTextureBase* texture, tl_float32 value) {
+  mutex_.Lock(-1);
+  TLSurface* target = nullptr;
+  GetRenderTarget(0, &target);
+  const bool copied = target && texture && target->CopyFromTexture(texture, TLSurface::CopyParameters{value});
+  TLSetReferenceSlot(target, static_cast<TLSurface*>(nullptr));
+  mutex_.Unlock();
+  return copied;
+}
+
 bool TLDrawDevice::StretchTextureToSurface(TLTextureBase* source, tl_uint32 level, tl_uint32 face,
                                            const RECT* sourceRect, TLSurface* dest, const RECT* destRect,
                                            tl_uint32 filter) {

@@ -127,6 +127,10 @@ class TLDrawDevice : public TLGfxReferenceCountObject {
   bool ChangeDisplayMode(const TLDisplayMode* mode, bool windowed);
   bool GetDisplayMode(TLDisplayMode* out);
   void SetGammaRamp(const void* ramp);
+  // Under the device's lock: the texture is copied over render target 0 by the
+  // surface's copy, the value handed on in the copy's parameter block. False when no
+  // target is bound or the copy fails.
+  bool CopyToRenderTarget(TLTextureBase* texture, tl_float32 value);
   bool StretchTextureToSurface(TLTextureBase* source, tl_uint32 level, tl_uint32 face, const RECT* sourceRect,
                                TLSurface* dest, const RECT* destRect, tl_uint32 filter);
   void InitStateCache();

@@ -453,6 +453,27 @@ tl_uint32 BytesPerPixel(D3DFORMAT format) { return TLTextureFormatBits(TLTexture
 
 }  // namespace
 
+bool TLSurface::CopyFromTexture(TLTextureBase* texture, const CopyParameters&) {
+  IDirect3DSurface9* dst = GetD3DSurface();
+  if (!dst || !texture || !texture->GetBaseTexture()) return false;
+  IDirect3DSurface9* src = nullptr;
+  HRESULT hr;
+  switch (texture->GetKind()) {
+    case kTLKindTexture2D: case kTLKindTextureLine:
+      hr = static_cast<IDirect3DTexture9*>(texture->GetBaseTexture())->GetSurfaceLevel(0, &src);
+      break;
+    case kTLKindTextureCube:
+      hr = static_cast<IDirect3DCubeTexture9*>(texture->GetBaseTexture())
+               ->GetCubeMapSurface(D3DCUBEMAP_FACE_POSITIVE_X, 0, &src);
+      break;
+    default: return false;
+  }
+  if (hr < 0 || !src) return false;
+  hr = GetDevice()->GetD3DDevice()->StretchRect(src, nullptr, dst, nullptr, D3DTEXF_LINEAR);
+  src->Release();
+  return hr >= 0;
+}
+
 bool TLSurface::CopyToTexture(const RECT* sourceRect, TLTextureBase* texture, const POINT* destPoint,
                               tl_uint32 level, tl_uint32 face) {
   IDirect3DSurface9* src = GetD3DSurface();
@@ -654,8 +675,15 @@ void TLQuery::SetD3DQuery(IDirect3DQuery9* query) {
   query_ = query;
 }
 
-bool TLQuery::Create() {
-  if (device_->GetD3DDevice()->CreateQuery(D3DQUERYTYPE_OCCLUSION, &query_) < 0) {
+namespace {
+D3DQUERYTYPE QueryType(tl_int32 kind) {
+  return kind == kTLQueryTimeStamp ? D3DQUERYTYPE_TIMESTAMP : D3DQUERYTYPE_OCCLUSION;
+}
+}  // namespace
+
+bool TLQuery::Create(tl_int32 kind) {
+  kind_ = kind;
+  if (device_->GetD3DDevice()->CreateQuery(QueryType(kind_), &query_) < 0) {
     query_ = nullptr;
     return false;
   }
@@ -680,7 +708,7 @@ void TLQuery::OnDeviceLost() {
 }
 
 void TLQuery::OnDeviceReset() {
-  if (device_->GetD3DDevice()->CreateQuery(D3DQUERYTYPE_OCCLUSION, &query_) < 0) query_ = nullptr;
+  if (device_->GetD3DDevice()->CreateQuery(QueryType(kind_), &query_) < 0) query_ = nullptr;
 }
 
 void TLTextureAttributes::Set(tl_uint32 state, tl_uint32 value) {

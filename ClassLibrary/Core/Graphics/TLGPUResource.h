@@ -211,6 +211,13 @@ class TLSurface : public TLGPUResource {
   bool AttachTextureLevel(IDirect3DTexture9* texture, tl_uint32 level, const TLSurfaceCreateInfo* info);
   bool AttachCubeFace(IDirect3DCubeTexture9* texture, tl_uint32 face, tl_uint32 level,
                       const TLSurfaceCreateInfo* info);
+  // Copies level 0 of a 2D texture (face 0 of a cube) over the whole surface, scaled
+  // with a linear filter. The parameter block's value travels with the copy; this
+  // device's copy has no use for it. False without a texture or a Direct3D surface.
+  struct CopyParameters {
+    tl_float32 value;
+  };
+  bool CopyFromTexture(TLTextureBase* texture, const CopyParameters& parameters);
   // Copies a rectangle of this surface (all of it when null) into a level (face) of a
   // texture, at the point (the origin when null).
   bool CopyToTexture(const RECT* sourceRect, TLTextureBase* texture, const POINT* destPoint, tl_uint32 level,
@@ -330,6 +337,10 @@ class TLPixelShader : public TLShader {
   tl_uint32 GetKind() const override { return kTLKindPixelShader; }
 };
 
+// Query kinds: 0 occlusion, 1 time stamp (nanoseconds; read as its low 32 bits).
+constexpr tl_int32 kTLQueryOcclusion = 0;
+constexpr tl_int32 kTLQueryTimeStamp = 1;
+
 class TLQuery : public TLGfxReferenceCountObject {
  public:
   TLQuery(TLKR::TLAllocator* allocator, TLDrawDevice* device) : TLGfxReferenceCountObject(allocator), device_(device) {}
@@ -337,8 +348,9 @@ class TLQuery : public TLGfxReferenceCountObject {
   // A query object for the device from the graphics allocator, with one reference for
   // the caller (its device query is made by Create); null when there is no memory.
   static TLQuery* Create(TLDrawDevice* device);
-  // An occlusion query.
-  bool Create();
+  // The device query of the kind (an occlusion query for any kind but 1); made again
+  // of the same kind when the device is reset. False when the device refuses.
+  bool Create(tl_int32 kind = kTLQueryOcclusion);
   void Clear();
   IDirect3DQuery9* GetD3DQuery() const { return query_; }
   // Takes over the caller's reference to a device query of its own making; the one held
@@ -359,6 +371,7 @@ class TLQuery : public TLGfxReferenceCountObject {
   tl_uint8 open_ = 0;
   tl_uint8 flush_ = 0;
   bool registered_ = false;
+  tl_int32 kind_ = kTLQueryOcclusion;
 };
 
 // Sampler-state values to apply together, with a mask of the values that are set.

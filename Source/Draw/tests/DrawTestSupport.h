@@ -19,6 +19,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLGlobalAllocatorSlots.h"
 #include "Platform/D3D9/D3D9Local.h"
 #include "Platform/Window/Win32Window.h"
+#include "Source/Draw/ZarnDisplayMode.h"
 #include "Source/Draw/ZarnDrawEntity.h"
 
 namespace drawtest {
@@ -144,6 +145,33 @@ class DrawFixture : public ::testing::Test {
   TLGR::TLSDObjectFactory* factory_ = nullptr;
   TLGR::TLDrawDevice* device_ = nullptr;
   std::vector<tl_uint32> handles_;
+};
+
+// A game window that notes the display-mode switches it is asked for and offers the
+// modes a test gives it.
+class FakeWindow : public NS_ZARN::ZarnDisplayModeTarget {
+ public:
+  struct Switch {
+    NS_ZARN::ZarnDisplayMode mode;
+    TLGR::TLDrawDevice* device;
+    bool windowed;
+  };
+  void SetDisplayMode(const NS_ZARN::ZarnDisplayMode& mode, TLGR::TLDrawDevice* device, bool windowed) override {
+    switches.push_back({mode, device, windowed});
+  }
+  const NS_ZARN::ZarnDisplayMode* GetCurrentDisplayMode() const override { return hasCurrent ? &current : nullptr; }
+  tl_int32 GetDisplayModeCount(bool windowed) const override {
+    return static_cast<tl_int32>((windowed ? windowedModes : fullScreenModes).size());
+  }
+  const NS_ZARN::ZarnDisplayMode* GetDisplayModes(bool windowed) const override {
+    return (windowed ? windowedModes : fullScreenModes).data();
+  }
+
+  std::vector<Switch> switches;
+  bool hasCurrent = false;
+  NS_ZARN::ZarnDisplayMode current = {};
+  std::vector<NS_ZARN::ZarnDisplayMode> windowedModes;
+  std::vector<NS_ZARN::ZarnDisplayMode> fullScreenModes;
 };
 
 // A draw entity that notes every offer it receives in a shared log.

@@ -72,7 +72,7 @@ TEST_F(ZarnEntityFactoryTest, TwoCreationsReplayInCallOrder) {
 }
 
 TEST_F(ZarnEntityFactoryTest, EveryOperationMakesItsEntity) {
-  int window = 0;
+  drawtest::FakeWindow window;
   const tl_uint32 util = Keep(zarn_.CreateWin32Util(&window));
   const tl_uint32 info = Keep(zarn_.CreateHgInfo());
   const tl_uint32 none = Keep(zarn_.CreateTextureNone());
@@ -88,6 +88,9 @@ TEST_F(ZarnEntityFactoryTest, EveryOperationMakesItsEntity) {
   ASSERT_NE(Get<ZarnTextureEntity>(none), nullptr);
   EXPECT_EQ(Get<ZarnTextureEntity>(none)->GetTexture(), nullptr);
   EXPECT_NE(Get<ZarnCommandDispatcherCustomEntity>(hook), nullptr);
+  // The hook registered itself when it was made; the registration is dropped here.
+  EXPECT_EQ(system_.GetCustomEntity(), Get(hook));
+  SetCustomDispatcherEntity(&system_, nullptr);
   EXPECT_NE(Get<DrawEnvManEntity>(env2), nullptr);
   EXPECT_EQ(Get<ZarnGPUTimeMarkerEntity>(marker)->GetIndex(), 1);
   EXPECT_EQ(Get<ZarnGPUTimeMarkerEntity>(marker)->GetOwningScene(), Get(env_->GetEntityHandle()));

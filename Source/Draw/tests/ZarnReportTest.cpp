@@ -2,7 +2,9 @@
 // entities.
 #include <gtest/gtest.h>
 
+#include "ApplicationLibrary/ViviDizorera/HGDrawContext.h"
 #include "ClassLibrary/Core/Graphics/TLGPUResource.h"
+#include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 #include "Platform/D3D9/D3D9.h"
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/ZarnGraphicsEntities.h"
@@ -195,7 +197,7 @@ TEST_F(SmallEntitiesTest, SceneEntitiesTakeTheirStagesAndStartingValues) {
   ASSERT_NE(flip, nullptr);
   EXPECT_EQ(flip->GetStageMask(), 0x1000000u);
   EXPECT_EQ(flip->GetFlipWaitDisabled(), 0);
-  int window = 0;
+  drawtest::FakeWindow window;
   auto* util = Get<ZarnWin32UtilEntity>(Make<ZarnWin32UtilEntitySeed>(env, &window));
   ASSERT_NE(util, nullptr);
   EXPECT_EQ(util->GetDrawEnv(), Get(env));
@@ -207,7 +209,9 @@ TEST_F(SmallEntitiesTest, TheDispatcherHookIsInstalledWithAReference) {
   const tl_uint32 h = Make<ZarnCommandDispatcherCustomEntitySeed>();
   auto* hook = Get<ZarnCommandDispatcherCustomEntity>(h);
   ASSERT_NE(hook, nullptr);
-  EXPECT_EQ(system_.GetCustomEntity(), nullptr);  // made, not installed
+  // Made with flip mode 0, the hook registers itself: the registration holds a reference.
+  EXPECT_EQ(system_.GetCustomEntity(), hook);
+  EXPECT_EQ(hook->GetReferenceCount(), 2);
   SetCustomDispatcherEntity(&system_, hook);
   EXPECT_EQ(system_.GetCustomEntity(), hook);
   EXPECT_EQ(hook->GetReferenceCount(), 2);
@@ -224,6 +228,122 @@ TEST_F(SmallEntitiesTest, TheDispatcherHookIsInstalledWithAReference) {
   EXPECT_EQ(hook->GetReferenceCount(), 1);
   SetCustomDispatcherEntity(&system_, nullptr);
   EXPECT_EQ(Get(h), nullptr);
+}
+
+// The marker entity on the graphics thread: each frame its begin plan (stage 0x100)
+// reads the pair the previous frame ended and begins the other; its end plan ends it.
+class GpuTimeMarkerTest : public DrawFixture {
+ protected:
+  void SetUp() override {
+    DrawFixture::SetUp();
+    env_ = Make<DrawEnvManEntitySeed>();
+    info_ = Make<ZarnHgInfoEntitySeed>(env_);
+    HGCommandWriter::DrawEnvSetSlot(W(), env_, info_, 4);
+    Replay();
+    context_ = new TLHG::HGDrawContext(device_, &system_);
+  }
+  void TearDown() override {
+    delete context_;
+    for (ScriptedQuery* q : scripted_) {
+      if (q) q->Release();
+    }
+    DrawFixture::TearDown();
+  }
+  ZarnGPUTimeMarkerEntity* MakeMarker(tl_int32 index, bool scriptedQueries) {
+    auto* marker = Get<ZarnGPUTimeMarkerEntity>(Make<ZarnGPUTimeMarkerEntitySeed>(0u, 0xFFFFFFFFu, env_, index));
+    if (scriptedQueries) {
+      for (int pair = 0; pair < 2; ++pair) {
+        for (int q = 0; q < 2; ++q) {
+          ScriptedQuery* s = new ScriptedQuery;
+          s->AddRef();
+          scripted_[pair * 2 + q] = s;
+          GwTimeStampQuery* p = marker->GetQueryPair(pair);
+          (q == 0 ? p->GetFirst() : p->GetSecond())->SetD3DQuery(s);
+        }
+      }
+    }
+    return marker;
+  }
+  // One frame: the record of the frame becomes current, the begin plan and the end
+  // plan run.
+  void Frame(ZarnGPUTimeMarkerEntity* marker, ZarnHgInfo* record, void (*between)() = nullptr) {
+    HGCommandWriter::HgInfoSetCurrent(W(), info_, record);
+    Replay();
+    context_->stageMask = 0x100;
+    marker->Draw(context_, 0);
+    if (between) between();
+    context_->stageMask = 0x1000000;
+    marker->Draw(context_, 0);
+  }
+  void SetPairValues(int pair, DWORD first, DWORD second) {
+    scripted_[pair * 2]->value = first;
+    scripted_[pair * 2 + 1]->value = second;
+  }
+
+  tl_uint32 env_ = 0;
+  tl_uint32 info_ = 0;
+  TLHG::HGDrawContext* context_ = nullptr;
+  ScriptedQuery* scripted_[4] = {};
+};
+
+TEST_F(GpuTimeMarkerTest, AValueArrivesOneFrameLateInTheRecordOfItsIndex) {
+  ZarnGPUTimeMarkerEntity* marker = MakeMarker(1, true);
+  ZarnHgInfo ring[3];
+  SetPairValues(0, 1000, 1600);
+  SetPairValues(1, 5000, 5250);
+  Frame(marker, &ring[0]);  // begins and ends pair 0; nothing to read yet
+  EXPECT_EQ(ring[0].GetGpuTime(1), 0u);
+  EXPECT_EQ(marker->GetActivePair(), 1);
+  Frame(marker, &ring[1]);  // reads pair 0 into this frame's record, measures pair 1
+  EXPECT_EQ(ring[1].GetGpuTime(1), 600u);
+  EXPECT_EQ(ring[1].GetGpuTime(0), 0u);
+  Frame(marker, &ring[2]);
+  EXPECT_EQ(ring[2].GetGpuTime(1), 250u);
+  EXPECT_EQ(marker->GetActivePair(), 1);
+}
+
+TEST_F(GpuTimeMarkerTest, AnIndexOfTwoMeasuresButStoresNothing) {
+  ZarnGPUTimeMarkerEntity* marker = MakeMarker(2, true);
+  ZarnHgInfo ring[2];
+  SetPairValues(0, 10, 20);
+  Frame(marker, &ring[0]);
+  Frame(marker, &ring[1]);
+  EXPECT_EQ(ring[1].gpuTime[0], 0u);
+  EXPECT_EQ(ring[1].gpuTime[1], 0u);
+  // The pair was read all the same: it is idle again.
+  EXPECT_EQ(marker->GetQueryPair(0)->GetState(), 0);
+}
+
+TEST_F(GpuTimeMarkerTest, ALostDeviceReadsZeroAndALateResultStoresNothing) {
+  ZarnGPUTimeMarkerEntity* marker = MakeMarker(0, true);
+  ZarnHgInfo ring[3];
+  SetPairValues(0, 300, 900);
+  scripted_[0]->answer = S_FALSE;  // pair 0's first query is not ready
+  Frame(marker, &ring[0]);
+  Frame(marker, &ring[1]);
+  EXPECT_EQ(ring[1].GetGpuTime(0), 0u);
+  EXPECT_EQ(marker->GetQueryPair(0)->GetState(), 2);  // still ended, waiting
+  // Lost: the first value counts as 0, so the whole second value is stored.
+  scripted_[0]->answer = D3DERR_DEVICELOST;
+  Frame(marker, &ring[2]);  // reads pair 1 (values 0, 0)
+  Frame(marker, &ring[0]);  // reads pair 0: 0 and 900
+  EXPECT_EQ(ring[0].GetGpuTime(0), 900u);
+  EXPECT_EQ(marker->GetQueryPair(0)->GetState(), 0);  // read: idle again
+}
+
+namespace {
+void SleepTwoMilliseconds() { TLKR::TLThreadTraits::Sleep(2000); }  // microseconds
+}  // namespace
+
+TEST_F(GpuTimeMarkerTest, TheDeviceStampsNanosecondsBetweenTheTwoPlans) {
+  ZarnGPUTimeMarkerEntity* marker = MakeMarker(0, false);
+  ASSERT_NE(marker->GetQueryPair(0)->GetFirst()->GetD3DQuery(), nullptr);
+  EXPECT_EQ(marker->GetQueryPair(0)->GetFirst()->GetD3DQuery()->GetType(), D3DQUERYTYPE_TIMESTAMP);
+  ZarnHgInfo ring[2];
+  Frame(marker, &ring[0], &SleepTwoMilliseconds);
+  Frame(marker, &ring[1]);
+  EXPECT_GE(ring[1].GetGpuTime(0), 2000000u);
+  EXPECT_LT(ring[1].GetGpuTime(0), 2000000000u);
 }
 
 }  // namespace zarn_report_test

@@ -4,7 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLGlobalAllocatorSlots.h"
 #include "ClassLibrary/Core/Text/TLString.h"
+#include "Platform/D3D9/D3D9Local.h"
 #include "Platform/D3D9/D3D9.h"
 #include "Platform/Live/XLive.h"
 #include "Platform/Stats/SteamStats.h"
@@ -360,3 +365,66 @@ TEST_F(GameWindowTest, OnlineNameImportsItsHashWithTheStatsPlatformUp) {
 }
 
 }  // namespace window_title_settings_test
+
+namespace window_display_mode_test {
+
+using namespace NS_ZARN;
+
+// The window's switch of display mode through a headless memory device.
+class DisplayModeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WindowLocalReset();
+    WindowLocalSetHeadless(true);
+    WindowLocalSetDesktopSize(1366, 768);
+    TLGlobalAllocatorSlots::SetAllocator(TLGetRuntimeHeap());
+    factory_ = TLGR::TLSDObjectFactory::Make(nullptr);
+    device_ = TLGR::TLGfxMake<TLGR::TLDrawDevice>(nullptr, factory_);
+  }
+  void TearDown() override {
+    device_->ReleaseReference();
+    factory_->ReleaseReference();
+    TLGlobalAllocatorSlots::SetAllocator(nullptr);
+    WindowLocalReset();
+  }
+  int Resets() {
+    int n = 0;
+    for (const std::string& c : D3D9LocalCalls(device_->GetD3DDevice())) n += c.compare(0, 6, "Reset(") == 0;
+    return n;
+  }
+  TLGR::TLSDObjectFactory* factory_ = nullptr;
+  TLGR::TLDrawDevice* device_ = nullptr;
+};
+
+TEST_F(DisplayModeTest, TheDeviceIsResetOnlyWhenTheModeDiffers) {
+  ZarnWindow window(nullptr, 1);
+  TLHG::HGSystemConfig config;
+  window.Create(&config);
+  ASSERT_NE(window.GetWindowHandle(), nullptr);
+  // The window wrote its handle and its windowed flag into the configuration.
+  EXPECT_EQ(config.drawDeviceParam.deviceWindow, static_cast<HWND>(window.GetWindowHandle()));
+  EXPECT_EQ(config.drawDeviceParam.focusWindow, static_cast<HWND>(window.GetWindowHandle()));
+  EXPECT_EQ(config.drawDeviceParam.windowed, 1);
+  TLGR::TLDrawDeviceParam p = config.drawDeviceParam;
+  p.width = 1280;
+  p.height = 720;
+  ASSERT_TRUE(device_->Create(p));
+  const ZarnDisplayMode current = window.GetCurrentMode();
+  ASSERT_EQ(current.width, 1280);
+
+  window.SetDisplayMode(current, device_, true);  // the same: nothing
+  EXPECT_EQ(Resets(), 0);
+  window.SetDisplayMode(current, nullptr, false);  // no device: nothing
+  EXPECT_TRUE(window.IsWindowed());
+
+  const ZarnDisplayMode smaller = {1024, 576, 60, 7, 16 << 16 | 9};
+  window.SetDisplayMode(smaller, device_, true);
+  EXPECT_EQ(Resets(), 1);
+  EXPECT_EQ(window.GetCurrentMode().width, 1024);
+  EXPECT_EQ(window.GetCurrentMode().aspect, 16 << 16 | 9);
+  EXPECT_EQ(device_->GetPresentParameters().BackBufferWidth, 1024u);
+  window.SetDisplayMode(smaller, device_, true);
+  EXPECT_EQ(Resets(), 1);
+}
+
+}  // namespace window_display_mode_test

@@ -115,7 +115,7 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
       "CreateGamePropertyTable",
       "DelayDeleteManImp",
       "CreatePerfMan",
-      "HGSystemWindow::Create",
+      "HgManImp::Create",
       "ZarnSystem",
       "ConfigureGameLogging",
       "Mount dvdbnd0",
@@ -136,11 +136,12 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
                                           "TaskManImp::Update",
                                           "SteamAPI_RunCallbacks",
                                           "FileMan::Update",
-                                          "HGSystemWindow::PumpMessages",
+                                          "HgManImp::Update",
                                           "FileMan::SetFrameStartStamp",
                                           "DelayDeleteManImp::Run"};
   const std::vector<std::string> shutdown = {"TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
-                                             "FileMan::DrainQueues", "TLRuntime::RunRegisteredCallbacks"};
+                                             "HgManImp::Update", "FileMan::DrainQueues",
+                                             "TLRuntime::RunRegisteredCallbacks"};
   std::vector<std::string> expected = startUp;
   for (int i = 0; i < 5; ++i) expected.insert(expected.end(), frame.begin(), frame.end());
   expected.insert(expected.end(), shutdown.begin(), shutdown.end());
@@ -153,7 +154,7 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
   }
   EXPECT_EQ(std::vector<float>(5, 0.033333335f), dts);  // added before the first update: frames 1 to 5
   EXPECT_EQ(5, SteamLocalCountCallbackRuns());
-  EXPECT_EQ(5, window.GetPumpCount());
+  EXPECT_EQ(6, window.GetPumpCount());  // the shutdown's graphics frame pumps as well
   EXPECT_TRUE(ZarnSystem::IsQuitFlagSet());
   EXPECT_NE(nullptr, ZarnSystem::GetInstance()->GetRootItem());  // nothing is deleted
   EXPECT_NE(nullptr, GameMan::GetInstance());
@@ -181,8 +182,8 @@ TEST_F(ZarnSystemTest, TheLoopEndsTwoFramesAfterTheRootStepSeesTheTitleFinished)
   EXPECT_EQ(kN + 2, ZarnRunGame(window));
   EXPECT_GT(rootState8, 0);
   EXPECT_LT(rootState8, kN);
-  // The last frame ran completely.
-  EXPECT_EQ(kN + 2, Count("HGSystemWindow::PumpMessages"));
+  // The last frame ran completely (and the shutdown ran its graphics frame).
+  EXPECT_EQ(kN + 3, Count("HgManImp::Update"));
   EXPECT_EQ(nullptr, ZarnSystem::GetInstance()->GetRootItem());
   EXPECT_EQ(nullptr, TaskManImp::GetInstance()->GetLine(1));
   EXPECT_NE(nullptr, window.GetWindowHandle());
@@ -204,7 +205,7 @@ TEST_F(ZarnSystemTest, ClosingTheWindowEndsTheLoop) {
       if (step == "TaskManImp::Update" && frame == 3) c.destroy ? window.Destroy() : window.PostQuitMessage();
     };
     EXPECT_EQ(3, ZarnRunGame(window));
-    EXPECT_EQ(3, Count("HGSystemWindow::PumpMessages"));  // the frame itself ran to its end
+    EXPECT_EQ(4, Count("HgManImp::Update"));  // the frame itself ran to its end, then the shutdown's
     EXPECT_EQ(c.destroy, ZarnSystem::IsQuitFlagSet());
     // A destroyed window ends the loop through the frame's result; the quit message
     // through the handle that the pump cleared.
@@ -229,10 +230,11 @@ TEST_F(ZarnSystemTest, AQuitSignalClosesTheWindowAndTheShutdownRuns) {
     EXPECT_EQ(4, ZarnRunGame(window));
     EXPECT_EQ(signalNumber, ZarnSystem::GetQuitSignal());
     EXPECT_TRUE(ZarnSystem::IsQuitFlagSet());
-    EXPECT_EQ(4, Count("HGSystemWindow::PumpMessages"));  // every frame ran to its end
+    EXPECT_EQ(5, Count("HgManImp::Update"));  // every frame ran to its end, then the shutdown's
     const std::vector<std::string> shutdown = {"TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
-                                               "FileMan::DrainQueues", "TLRuntime::RunRegisteredCallbacks"};
-    EXPECT_EQ(shutdown, Steps(g_observed.size() - 4));
+                                               "HgManImp::Update", "FileMan::DrainQueues",
+                                               "TLRuntime::RunRegisteredCallbacks"};
+    EXPECT_EQ(shutdown, Steps(g_observed.size() - 5));
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
   }

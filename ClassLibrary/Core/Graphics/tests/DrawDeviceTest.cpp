@@ -502,6 +502,28 @@ TEST_F(DrawDeviceFixture, StretchTextureToSurfaceTakesTwoDAndCubeOnly) {
   target->ReleaseReference();
 }
 
+TEST_F(DrawDeviceFixture, CopyToRenderTargetFillsTheBoundTargetAndKeepsItsReferences) {
+  ASSERT_TRUE(Create(WindowedParam()));
+  TLTexture2D* source = TLTexture2D::Create(device_, nullptr);
+  ASSERT_TRUE(source->CreateRenderTarget(2, 2, 6, 1, nullptr, nullptr));
+  TLSurface* level = source->GetLevelSurface(0);
+  ASSERT_TRUE(device_->SetRenderTargetCached(0, level));
+  const float green[4] = {0, 1, 0, 1};
+  device_->ClearColorDepthStencil(green, 1, 0);
+  TLSurface* back = device_->GetDefaultColorSurface();
+  ASSERT_TRUE(device_->SetRenderTargetCached(0, back));
+  const tl_int32 references = back->GetReferenceCount();
+  EXPECT_TRUE(device_->CopyToRenderTarget(source, 0.5f));
+  EXPECT_EQ(back->GetReferenceCount(), references);  // the target's reference was given back
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(BackBuffer(), "copied", [](UINT, UINT) { return 0xFF00FF00u; }));
+  EXPECT_FALSE(device_->CopyToRenderTarget(nullptr, 0.5f));
+  device_->SetRenderTargetCached(0, nullptr);
+  EXPECT_FALSE(device_->CopyToRenderTarget(source, 0.5f));  // no target bound
+  device_->UnbindAll();
+  level->ReleaseReference();
+  source->ReleaseReference();
+}
+
 TEST_F(DrawDeviceFixture, SceneBracketResetsOnlyForAChangedInterval) {
   ASSERT_TRUE(Create(WindowedParam()));
   auto resets = [&] {
