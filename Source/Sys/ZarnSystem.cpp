@@ -13,6 +13,8 @@
 #include "Platform/Stats/SteamStats.h"
 #include "Platform/Win32/Win32KeyState.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Event/EventCompanions.h"
+#include "Source/Game/Rule/GameRule.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Input/ZarnMouseManImp.h"
@@ -69,6 +71,13 @@ ZarnSystem::Observer g_observer = nullptr;
 std::atomic<int> g_quitSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores without a lock");
 const ZarnSystem::PhysicsHooks* g_physicsHooks = nullptr;
+
+// The game manager's gate to the companions that exist so far: the event side (play
+// state, flag store, tendencies) and the game rules. It lives for the whole process.
+GameManLinks& GameManGate() {
+  static GameRuleLinks<EventGameManLinks>* const links = new GameRuleLinks<EventGameManLinks>();
+  return *links;
+}
 
 constexpr tl_int32 kRootLine = 1;
 constexpr tl_int32 kAchievementCount = 41;
@@ -237,6 +246,7 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   // 25: the game manager and its companions.
   if (!GameMan::GetInstance()) {
     Observe("GameMan::Create");
+    GameMan::SetLinks(&GameManGate());
     GameMan::Create();
   }
   // 26: the save/load manager.
@@ -365,6 +375,7 @@ void ZarnSystem::DeleteForTesting() {
   g_system = nullptr;
   HgManImp::Delete();
   GameMan::Destroy();
+  GameMan::SetLinks(nullptr);
   TaskManImp::Destroy();
   PadMan::Destroy();
   DestroyResourceManagers();
