@@ -17,7 +17,9 @@ for sig in INT TERM; do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done
-  sleep 0.5
+  # The signal is for the running frame loop: start-up (managers, the graphics system and
+  # its first frames) finishes first, which under the sanitizers takes a few seconds.
+  sleep 5
   if ! kill -0 "$pid" 2>/dev/null; then
     echo "SIG$sig: the program ended before the signal"; cat "$out"; status=1; continue
   fi
