@@ -159,13 +159,38 @@ struct EquipParamRef {
 };
 struct WeaponParamRef : EquipParamRef {
   void Set(tl_int32 id);
+  // The kind byte (row byte 226) is 13 / 14; false without a row.
+  bool IsKind13() const { return row && row.U8(226, 0) == 13; }
+  bool IsKind14() const { return row && row.U8(226, 0) == 14; }
+  // The stack limit of the weapon as an item: 999 for kinds 13 and 14, else 1.
+  tl_int32 GetMaxCount() const { return IsKind13() || IsKind14() ? 999 : 1; }
+  bool GetFlag256Bit7() const { return (row.U8(256, 0) & 0x80) != 0; }
+  bool GetFlag257Bit1() const { return (row.U8(257, 0) & 0x02) != 0; }
+  bool GetFlag257Bit2() const { return (row.U8(257, 0) & 0x04) != 0; }
+  // The float at row byte 32 + 4i times the reinforcement row's float at 28 + 4i
+  // (1.0 without that row), in double and rounded; 0.0 without a row.
+  tl_float32 GetScaledValue(tl_int32 i) const;
+  tl_float32 GetScaledValue0() const { return GetScaledValue(0); }
+  tl_float32 GetScaledValue1() const { return GetScaledValue(1); }
+  tl_float32 GetScaledValue2() const { return GetScaledValue(2); }
+  tl_float32 GetScaledValue3() const { return GetScaledValue(3); }
 };
 struct ProtectorParamRef : EquipParamRef {
   void Set(tl_int32 id);
+  // The unsigned 16-bit value at row byte 192 + 2i times the reinforcement row's float
+  // at 28 + 4i (1.0 without that row), in double and rounded; 0.0 without a row.
+  tl_float32 GetScaledValue(tl_int32 i) const;
+  tl_float32 GetScaledValue0() const { return GetScaledValue(0); }
+  tl_float32 GetScaledValue1() const { return GetScaledValue(1); }
+  tl_float32 GetScaledValue2() const { return GetScaledValue(2); }
+  tl_float32 GetScaledValue3() const { return GetScaledValue(3); }
 };
 
 struct GoodsParamRef : ParamRowRef {
   const tl_uint8* Set(tl_int32 newId) { return SoloSetRowRef(*this, kSoloEquipParamGoods, newId); }
+  // Goods whose use the usability check also asks the world character manager and
+  // the character's state about: ids 100-103, 109, 111, 113 and 114.
+  bool NeedsExtraUseCheck() const;
 };
 // Panics for an NPC table older than data version 3.
 struct NpcParamRef : ParamRowRef {
