@@ -33,6 +33,15 @@ class PlayerGameData {
   tl_uint32 cappedCounterB = 0;
 };
 
+// True when the id is one of five consecutive ids of a record (the game data asks it
+// for goods whose parameter row has flag 8).
+inline bool HasIdInFiveSlots(const tl_int32 (&ids)[5], tl_int32 id) {
+  for (tl_int32 held : ids) {
+    if (held == id) return true;
+  }
+  return false;
+}
+
 // One 28-byte entry of an item list; its fields belong to the inventory code.
 struct ItemListEntry {
   tl_uint32 words[7];

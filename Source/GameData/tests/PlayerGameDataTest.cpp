@@ -19,4 +19,10 @@ TEST(PlayerGameData, CappedCountersHoldAtMost60000ComparedUnsigned) {
   }
 }
 
+TEST(PlayerGameData, HasIdInFiveSlotsLooksAtEachOfTheFive) {
+  const tl_int32 ids[5] = {7, -1, 300, 0, 2147483647};
+  for (tl_int32 id : {7, -1, 300, 0, 2147483647}) EXPECT_TRUE(NS_ZARN::HasIdInFiveSlots(ids, id)) << id;
+  for (tl_int32 id : {8, -2, 301, 1}) EXPECT_FALSE(NS_ZARN::HasIdInFiveSlots(ids, id)) << id;
+}
+
 }  // namespace
