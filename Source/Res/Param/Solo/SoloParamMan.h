@@ -143,10 +143,19 @@ struct KindedParamRowRef {
 };
 // Kind 0 "AtkParam_Npc", 1 "AtkParam_Pc"; any other kind finds no row.
 struct AtkParamRef : KindedParamRowRef {
+  AtkParamRef() = default;
+  AtkParamRef(tl_int32 newKind, tl_int32 newId) { Set(newId, newKind); }
   void Set(tl_int32 id, tl_int32 kind);
 };
 // Kind 0 "BehaviorParam", 1 "BehaviorParam_PC"; any other kind finds no row.
 void GetBehaviorParamRow(KindedParamRowRef& ref, tl_int32 id, tl_int32 kind);
+struct BehaviorParamRef : KindedParamRowRef {
+  BehaviorParamRef() = default;
+  BehaviorParamRef(tl_int32 newKind, tl_int32 newId) { GetBehaviorParamRow(*this, newId, newKind); }
+  // Kind 0: the row of the id in "BehaviorParam" (none for a negative id or an empty
+  // table).
+  void Init(tl_int32 newId) { GetBehaviorParamRow(*this, newId, 0); }
+};
 
 // Equipment: the row is that of the base id (id / 100 * 100); the reinforcement id is
 // the row's reinforcement type plus id mod 100. Empty: -1, none, -1, -1, none.
@@ -187,6 +196,8 @@ struct ProtectorParamRef : EquipParamRef {
 };
 
 struct GoodsParamRef : ParamRowRef {
+  GoodsParamRef() = default;
+  explicit GoodsParamRef(tl_int32 newId) { Set(newId); }
   const tl_uint8* Set(tl_int32 newId) { return SoloSetRowRef(*this, kSoloEquipParamGoods, newId); }
   // Goods whose use the usability check also asks the world character manager and
   // the character's state about: ids 100-103, 109, 111, 113 and 114.
@@ -200,12 +211,25 @@ struct NpcThinkParamRef : ParamRowRef {
   void Set(tl_int32 newId) { SoloSetRowRef(*this, kSoloNpcThinkParam, newId); }
 };
 struct BulletParamRef : ParamRowRef {
+  BulletParamRef() = default;
+  // A negative id is kept without a lookup.
+  explicit BulletParamRef(tl_int32 newId) {
+    if (newId < 0) {
+      id = newId;
+    } else {
+      Set(newId);
+    }
+  }
   void Set(tl_int32 newId) { SoloSetRowRef(*this, kSoloBullet, newId); }
 };
 struct MagicParamRef : ParamRowRef {
+  MagicParamRef() = default;
+  explicit MagicParamRef(tl_int32 newId) { Set(newId); }
   const tl_uint8* Set(tl_int32 newId) { return SoloSetRowRef(*this, kSoloMagic, newId); }
 };
 struct SpEffectParamRef : ParamRowRef {
+  SpEffectParamRef() = default;
+  explicit SpEffectParamRef(tl_int32 newId) { Set(newId); }
   const tl_uint8* Set(tl_int32 newId) { return SoloSetRowRef(*this, kSoloSpEffectParam, newId); }
 };
 struct CharaInitParamRef : ParamRowRef {
@@ -215,6 +239,10 @@ struct CharaInitParamRef : ParamRowRef {
 inline void GetEquipParamAccessoryRow(ParamRowRef& ref, tl_int32 id) {
   SoloSetRowRef(ref, kSoloEquipParamAccessory, id);
 }
+struct EquipParamAccessoryRef : ParamRowRef {
+  EquipParamAccessoryRef() = default;
+  explicit EquipParamAccessoryRef(tl_int32 newId) { GetEquipParamAccessoryRow(*this, newId); }
+};
 inline void GetTalkParamRow(ParamRowRef& ref, tl_int32 id) { SoloSetRowRef(ref, kSoloTalkParam, id); }
 inline void GetRagdollParamRow(ParamRowRef& ref, tl_int32 id) { SoloSetRowRef(ref, kSoloRagdollParam, id); }
 inline void GetShopLineupParamRow(ParamRowRef& ref, tl_int32 id) { SoloSetRowRef(ref, kSoloShopLineupParam, id); }

@@ -216,6 +216,51 @@ TEST_F(SoloTest, GoodsNeedingTheExtraUseCheck) {
   }
 }
 
+TEST_F(SoloTest, ReferenceConstructorsLookTheirIdsUp) {
+  Load(u"Bullet", Table({{10, RowBuilder().U8(1)}}));
+  Load(u"SpEffectParam", Table({{20, RowBuilder().U8(2)}}));
+  Load(u"EquipParamGoods", Table({{30, RowBuilder().U8(3)}}));
+  Load(u"EquipParamAccessory", Table({{40, RowBuilder().U8(4)}}));
+  Load(u"Magic", Table({{50, RowBuilder().U8(5)}}));
+  Load(u"AtkParam_Pc", Table({{60, RowBuilder().U8(6)}}));
+  Load(u"BehaviorParam", Table({{70, RowBuilder().U8(7)}, {71, RowBuilder().U8(8)}, {90, RowBuilder().U8(9)}}));
+  Load(u"BehaviorParam_PC", Table({{80, RowBuilder().U8(10)}}));
+
+  EXPECT_EQ(1, BulletParamRef(10).row.U8(0, 0));
+  EXPECT_EQ(2, SpEffectParamRef(20).row.U8(0, 0));
+  EXPECT_EQ(3, GoodsParamRef(30).row.U8(0, 0));
+  EXPECT_EQ(4, EquipParamAccessoryRef(40).row.U8(0, 0));
+  EXPECT_EQ(5, MagicParamRef(50).row.U8(0, 0));
+  const AtkParamRef atk(1, 60);
+  EXPECT_EQ(1, atk.kind);
+  EXPECT_EQ(6, atk.row.U8(0, 0));
+  EXPECT_FALSE(AtkParamRef(0, 60).row);  // the NPC table has no such row
+  const BehaviorParamRef pc(1, 80);
+  EXPECT_EQ(10, pc.row.U8(0, 0));
+
+  // Absent ids keep the id with no row; a negative bullet id is kept as it is.
+  const BulletParamRef none(11);
+  EXPECT_EQ(11, none.id);
+  EXPECT_FALSE(none.row);
+  const BulletParamRef negative(-3);
+  EXPECT_EQ(-3, negative.id);
+  EXPECT_FALSE(negative.row);
+
+  BehaviorParamRef b(1, 80);
+  for (tl_int32 id : {70, 71, 90}) {
+    b.Init(id);
+    EXPECT_EQ(id, b.id);
+    EXPECT_EQ(0, b.kind);
+    EXPECT_TRUE(b.row) << id;
+  }
+  EXPECT_EQ(9, b.row.U8(0, 0));
+  for (tl_int32 id : {69, 72, 91, -1, 80}) {
+    b.Init(id);
+    EXPECT_EQ(id, b.id);
+    EXPECT_FALSE(b.row) << id;
+  }
+}
+
 TEST_F(SoloTest, OldNpcTablesPanicAndOldItemLotTablesFindNothing) {
   Load(u"NpcParam", Table({{1, RowBuilder().S32(1)}}, 2));
   NpcParamRef npc;
