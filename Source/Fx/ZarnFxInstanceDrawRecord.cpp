@@ -1,16 +1,32 @@
 #include "Source/Fx/ZarnFxInstanceDrawRecord.h"
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLHeapManager.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Math/MatrixInverse.h"
+#include "Math/Orientation.h"
 
 namespace NS_ZARN {
 
 namespace {
 
 TLHG::HGCommandWriter* (*g_streamSource)() = nullptr;
+TLKR::TLAllocator* g_effectsAllocator = nullptr;
+
+// The 3x4 transform of a placement: its rotation, its position in column 3.
+Mtx34 TransformOf(const ZarnFxPosRot& p) {
+  Mtx34 m;
+  Mtx34FromQuat(&m, &p.rotation);
+  m.m[0][3] = p.position.x;
+  m.m[1][3] = p.position.y;
+  m.m[2][3] = p.position.z;
+  return m;
+}
 
 }  // namespace
 
 void ZarnFxSetCommandStreamSource(TLHG::HGCommandWriter* (*source)()) { g_streamSource = source; }
+void ZarnFxSetEffectsAllocator(TLKR::TLAllocator* allocator) { g_effectsAllocator = allocator; }
 
 void ZarnFxInstanceDrawRecord::DropDrawEntity() {
   if (!drawEntity) return;
@@ -25,11 +41,73 @@ void ZarnFxInstanceDrawRecord::DropDrawEntity() {
   drawFlagB = 0;
   lowestTime = 0.0f;
   timeOffset = 0.0f;
+  if (extraObject) {
+    extraObject->~ZarnFxExtraObject();
+    if (g_effectsAllocator) {
+      TLDeallocateToHeap(extraObject, g_effectsAllocator);
+    } else {
+      TLDeallocate(extraObject);
+    }
+    extraObject = nullptr;
+  }
   drawReleased = 1;
+}
+
+void ZarnFxInstanceDrawRecord::FreeCompanion() {
+  if (!companion) return;
+  TLKR::TLAllocator* heap = TLFindHeapOfBuffer(companion);
+  companion->Release(0);
+  TLDeallocateToHeap(companion, heap);
+  companion = nullptr;
+}
+
+void ZarnFxInstanceDrawRecord::ResetForInstance(const ZarnFxInstanceHeader& instance) {
+  DropDrawEntity();
+  reserved = 0;
+  FreeCompanion();
+  if (hostChain) {
+    hostChain->Destroy(1);
+    hostChain = nullptr;
+  }
+  instanceBlock = instance.block;
+  placed = instance.placed;
+}
+
+void ZarnFxInstanceDrawRecord::ReplaceOwnedObject(ZarnFxCompanion* object) {
+  FreeCompanion();
+  companion = object;
+}
+
+void ZarnFxInstanceDrawRecord::SetPlacement(const Mtx34& matrix) {
+  if (GetAttachModel() || !instanceBlock) return;
+  if (instanceBlock->draw) {
+    instanceBlock->draw->placement = matrix;
+    InvertRigidTransform34(&instanceBlock->draw->placementInverse, &matrix);
+  }
+  instanceBlock->matrix.position = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
+  QuatSetIdentity(&instanceBlock->matrix.rotation);
+  instanceBlock->worldMatrix = matrix;
+  placed = 1;
+}
+
+void ZarnFxInstanceDrawRecord::UpdateWorldMatrix(const ZarnFxPosRot& local) {
+  if (!instanceBlock) return;
+  instanceBlock->matrix = local;
+  const Mtx34* parent = &Mtx34Identity;
+  if (placed) {
+    if (instanceBlock->attach) {
+      parent = &instanceBlock->attach->matrix;
+    } else if (instanceBlock->draw) {
+      parent = &instanceBlock->draw->placement;
+    }
+  }
+  const Mtx34 transform = TransformOf(local);
+  transform.Mtx34MultiplyTo(&instanceBlock->worldMatrix, parent);
 }
 
 void ZarnFxInstanceDrawRecord::Release(void* scene, void* manager) {
   DropDrawEntity();
+  if (companion) companion->Release(0);
   if (hostChain) {
     hostChain->ReleaseDrawEntities(scene, manager);
     DestroyHost(hostChain);

@@ -4,9 +4,13 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Math/MathTypes.h"
 
 namespace TLHG {
 class HGCommandWriter;
+}
+namespace TLKR {
+class TLAllocator;
 }
 
 namespace NS_ZARN {
@@ -33,21 +37,59 @@ class FXHGDrawEntityHost {
   virtual ~FXHGDrawEntityHost() {}
 };
 
-// The parts of the instance's transform block read here.
+// A placement as position and rotation.
+struct ZarnFxPosRot {
+  Vec4 position = {0.0f, 0.0f, 0.0f, 0.0f};
+  Quat rotation = {0.0f, 0.0f, 0.0f, 1.0f};
+};
+
+// The parts of the instance's transform block used here.
 struct ZarnFxAttachBlock {
-  void* model = nullptr;  // the attach target's model
+  Mtx34 matrix = Mtx34Identity;  // the attach target's matrix
+  void* model = nullptr;         // the attach target's model
 };
 struct ZarnFxDrawBlock {
   tl_uint32 sceneEntity = 0;  // the HG scene entity that holds the draw entity
+  Mtx34 placement = Mtx34Identity;
+  Mtx34 placementInverse = Mtx34Identity;
 };
 struct ZarnFxTransformBlock {
+  ZarnFxPosRot matrix;  // the instance's own placement
+  Mtx34 worldMatrix = Mtx34Identity;
   tl_float32 time = 0.0f;
   ZarnFxAttachBlock* attach = nullptr;
   ZarnFxDrawBlock* draw = nullptr;
 };
 
+// What the adapter hands the record when it is built for an instance: the instance's
+// transform block and its flags byte, which says whether it is placed.
+struct ZarnFxInstanceHeader {
+  ZarnFxTransformBlock* block = nullptr;
+  tl_uint8 placed = 0;
+};
+
+// An owned object that follows the effect's matrix; released through its own release
+// operation (the record frees it on the heap that owns it).
+class ZarnFxCompanion {
+ public:
+  virtual void Release(tl_uint32 flags) = 0;
+  virtual void FollowMatrix(const Mtx44& matrix) = 0;
+
+ protected:
+  virtual ~ZarnFxCompanion() {}
+};
+
+// The record's extra object: destroyed and freed through the effects allocator.
+class ZarnFxExtraObject {
+ public:
+  virtual ~ZarnFxExtraObject() {}
+};
+
 // Where dropped draw entities are recorded: the graphics manager's current stream.
 void ZarnFxSetCommandStreamSource(TLHG::HGCommandWriter* (*source)());
+// The effects library's heap, where extra objects go back (null: the heap that owns
+// the block).
+void ZarnFxSetEffectsAllocator(TLKR::TLAllocator* allocator);
 
 class ZarnFxInstanceDrawRecord {
  public:
@@ -60,8 +102,23 @@ class ZarnFxInstanceDrawRecord {
   // clears both draw flags and the two times and sets the released byte. Nothing
   // without a draw entity.
   void DropDrawEntity();
-  // Drops the draw entity and releases the whole host chain.
+  // Drops the draw entity, frees the companion and the first host, then takes the
+  // instance's transform block and placed flag.
+  void ResetForInstance(const ZarnFxInstanceHeader& instance);
+  // Drops the draw entity, releases the companion (without freeing it) and the whole
+  // host chain.
   void Release(void* scene, void* manager);
+  // Frees a held companion on its heap after its release, then holds the object.
+  void ReplaceOwnedObject(ZarnFxCompanion* object);
+  // A free placement: nothing while an attach model exists; otherwise the draw block
+  // keeps the matrix and its rigid inverse, the instance's own placement becomes
+  // position zero with no rotation, the world matrix the matrix, and the record is
+  // placed.
+  void SetPlacement(const Mtx34& matrix);
+  // The instance's own placement becomes local; the world matrix is local's transform
+  // under the parent: none while not placed, else the attach block's matrix, else the
+  // stored placement.
+  void UpdateWorldMatrix(const ZarnFxPosRot& local);
   // Removes the end of the host chain (a first host that is its own root goes itself).
   void ReleaseLastHost(void* scene, void* manager);
   // Makes the host part of the chain: its root adopts it, or the chain is released from
@@ -78,10 +135,12 @@ class ZarnFxInstanceDrawRecord {
 
   ZarnFxTransformBlock* instanceBlock = nullptr;
   FXHGDrawEntityHost* hostChain = nullptr;
+  ZarnFxCompanion* companion = nullptr;
   tl_uint32 drawEntity = 0;
   tl_uint32 reserved = 0;
   tl_float32 lowestTime = 0.0f;
   tl_float32 timeOffset = 0.0f;
+  ZarnFxExtraObject* extraObject = nullptr;
   tl_uint8 placed = 0;
   tl_uint8 drawFlagA = 0;
   tl_uint8 drawFlagB = 0;
@@ -89,6 +148,7 @@ class ZarnFxInstanceDrawRecord {
 
  private:
   static void DestroyHost(FXHGDrawEntityHost* host) { host->Destroy(host->IsOwned() ? 1 : 0); }
+  void FreeCompanion();
 };
 
 }  // namespace NS_ZARN

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Math/Orientation.h"
 #include "Source/Fx/ZarnFxInstanceDrawRecord.h"
 
 namespace zarn_fx_draw_record_test {
@@ -160,6 +162,123 @@ TEST(ZarnFxInstanceDrawRecord, QueriesGoToTheRootHost) {
   EXPECT_EQ(nullptr, r.GetAttachModel());
   block.attach = &attach;
   EXPECT_EQ(model, r.GetAttachModel());
+}
+
+// A companion and an extra object on the default heap that log what happens to them.
+class FakeCompanion : public NS_ZARN::ZarnFxCompanion {
+ public:
+  explicit FakeCompanion(std::vector<std::string>* log) : log_(log) {}
+  ~FakeCompanion() override {}
+  void Release(tl_uint32 flags) override { log_->push_back("companion release " + std::to_string(flags)); }
+  void FollowMatrix(const Mtx44&) override { log_->push_back("companion follow"); }
+  static FakeCompanion* Make(std::vector<std::string>* log) {
+    return new (TLAllocate(sizeof(FakeCompanion), 16, TLGetDefaultHeap())) FakeCompanion(log);
+  }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+class FakeExtra : public NS_ZARN::ZarnFxExtraObject {
+ public:
+  explicit FakeExtra(std::vector<std::string>* log) : log_(log) {}
+  ~FakeExtra() override { log_->push_back("extra destroyed"); }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+TEST(ZarnFxInstanceDrawRecord, ResetForInstanceFreesItsPartsAndTakesTheInstance) {
+  std::vector<std::string> log;
+  ZarnFxInstanceDrawRecord r;
+  r.ReplaceOwnedObject(FakeCompanion::Make(&log));
+  r.ReplaceOwnedObject(FakeCompanion::Make(&log));  // the first one is released and freed
+  EXPECT_EQ((std::vector<std::string>{"companion release 0"}), log);
+  log.clear();
+  FakeHost host("h", &log);
+  r.hostChain = &host;
+  r.drawEntity = 0x80000050u;  // no stream source: dropped without commands
+  r.extraObject = new (TLAllocate(sizeof(FakeExtra), 16, TLGetDefaultHeap())) FakeExtra(&log);
+  r.reserved = 77;
+  NS_ZARN::ZarnFxTransformBlock block;
+  NS_ZARN::ZarnFxInstanceHeader header;
+  header.block = &block;
+  header.placed = 1;
+  r.ResetForInstance(header);
+  EXPECT_EQ((std::vector<std::string>{"extra destroyed", "companion release 0", "h destroy 1"}), log);
+  EXPECT_EQ(nullptr, r.companion);
+  EXPECT_EQ(nullptr, r.extraObject);
+  EXPECT_EQ(nullptr, r.hostChain);
+  EXPECT_EQ(0u, r.drawEntity);
+  EXPECT_EQ(0u, r.reserved);
+  EXPECT_EQ(&block, r.instanceBlock);
+  EXPECT_EQ(1, r.placed);
+  r.ReplaceOwnedObject(nullptr);  // nothing held: nothing to free
+}
+
+void ExpectMatrixNear(const Mtx34& want, const Mtx34& got) {
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(want.m[i][j], got.m[i][j], 1e-5f) << i << "," << j;
+  }
+}
+
+TEST(ZarnFxInstanceDrawRecord, PlacementAndWorldMatrix) {
+  // A quarter turn about y and a translation.
+  NS_ZARN::ZarnFxPosRot turn;
+  turn.rotation = Quat{0.0f, 0.70710677f, 0.0f, 0.70710677f};
+  turn.position = Vec4{1.0f, 2.0f, 3.0f, 0.0f};
+  Mtx34 placement;
+  Mtx34FromQuat(&placement, &turn.rotation);
+  placement.m[0][3] = 10.0f;
+  placement.m[1][3] = 0.0f;
+  placement.m[2][3] = -4.0f;
+
+  NS_ZARN::ZarnFxDrawBlock draw;
+  NS_ZARN::ZarnFxTransformBlock block;
+  block.draw = &draw;
+  block.matrix = turn;
+  ZarnFxInstanceDrawRecord r;
+  r.instanceBlock = &block;
+
+  // Not placed: the world matrix is the local transform itself.
+  r.UpdateWorldMatrix(turn);
+  Mtx34 local;
+  Mtx34FromQuat(&local, &turn.rotation);
+  local.m[0][3] = 1.0f;
+  local.m[1][3] = 2.0f;
+  local.m[2][3] = 3.0f;
+  ExpectMatrixNear(local, block.worldMatrix);
+
+  r.SetPlacement(placement);
+  EXPECT_EQ(1, r.placed);
+  ExpectMatrixNear(placement, draw.placement);
+  ExpectMatrixNear(placement, block.worldMatrix);
+  EXPECT_EQ(0.0f, block.matrix.position.x);
+  EXPECT_EQ(1.0f, block.matrix.rotation.w);
+  Mtx34 product;
+  draw.placementInverse.Mtx34MultiplyTo(&product, &draw.placement);
+  ExpectMatrixNear(Mtx34Identity, product);
+
+  // Placed: the local transform under the stored placement.
+  r.UpdateWorldMatrix(turn);
+  Mtx34 expected;
+  local.Mtx34MultiplyTo(&expected, &placement);
+  ExpectMatrixNear(expected, block.worldMatrix);
+  EXPECT_NEAR(10.0f + 3.0f, block.worldMatrix.m[0][3], 1e-5f);  // (1, 2, 3) turned: (3, 2, -1)
+  EXPECT_NEAR(-5.0f, block.worldMatrix.m[2][3], 1e-5f);
+
+  // An attach block's matrix is the parent while one exists; SetPlacement does nothing
+  // while it has a model.
+  NS_ZARN::ZarnFxAttachBlock attach;
+  attach.matrix.m[1][3] = 100.0f;
+  attach.model = &attach;
+  block.attach = &attach;
+  r.UpdateWorldMatrix(NS_ZARN::ZarnFxPosRot());
+  EXPECT_EQ(100.0f, block.worldMatrix.m[1][3]);
+  Mtx34 other = Mtx34Identity;
+  other.m[0][3] = 55.0f;
+  r.SetPlacement(other);
+  EXPECT_EQ(10.0f, draw.placement.m[0][3]);
 }
 
 alignas(16) tl_uint8 g_streamBlock[1024];
