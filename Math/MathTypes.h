@@ -66,6 +66,8 @@ struct alignas(16) Vec4 {
   Vec4* Vec4DivideTo(Vec4* out, const Vec4* divisor) const;
   // All four lanes compare equal (NaN never equal, +0 equals -0).
   bool Vec4Equal(const Vec4* v) const;
+  // out = receiver times m as a row vector (TransformVector4); returns out.
+  Vec4* Vec4MulMatrix44To(Vec4* out, const Mtx44* m) const;
 };
 
 // Quaternion: lanes x, y, z are the vector part, w the scalar part.

@@ -398,6 +398,8 @@ Mtx44* TransposeMatrix44(Mtx44* out, const Mtx44* in) {
 }
 
 // Plain float arithmetic: every product and sum is rounded as it is formed.
+Vec4* Vec4::Vec4MulMatrix44To(Vec4* out, const Mtx44* m) const { return TransformVector4(out, this, m); }
+
 Vec4* TransformVector4(Vec4* out, const Vec4* v, const Mtx44* m) {
   const Vec4 in = *v;
   Vec4 r;

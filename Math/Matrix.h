@@ -63,6 +63,15 @@ Mtx44* TransposeMatrix44(Mtx44* out, const Mtx44* in);
 // (m[2][c] v.z + m[3][c] v.w)), every product and sum rounded to a float.
 // out may be v.
 Vec4* TransformVector4(Vec4* out, const Vec4* v, const Mtx44* m);
+// The same product under the names the effects code uses.
+inline Vec4* Vec4MulMatrix44(Vec4* out, const Vec4* v, const Mtx44* m) { return TransformVector4(out, v, m); }
+// Writes x, y, z; the fourth lane is left as it is.
+inline Vec4* Vec4SetXYZ(Vec4* out, tl_float32 x, tl_float32 y, tl_float32 z) {
+  out->x = x;
+  out->y = y;
+  out->z = z;
+  return out;
+}
 
 // Constant matrices, ready before any code runs.
 // Mtx34Scale(1, 1, 1) followed by Mtx34RotationY(pi).

@@ -26,6 +26,11 @@ tl_float32 Float32Frexp(tl_float32 x, tl_int32* exponent);
 // Returns the fractional part; the integer part is stored as a double.
 tl_float32 Float32Modf(tl_float32 x, tl_float64* integerPart);
 
+// The larger of two floats; b when they are equal (or either is NaN).
+inline const tl_float32& MaxByFloat(const tl_float32& a, const tl_float32& b) { return b < a ? a : b; }
+// The float ceiling of x (the double ceiling, rounded); one routine with Float32Ceil.
+inline tl_float32 CeilF(tl_float32 x) { return Float32Ceil(x); }
+
 // a * (1 / b), each step rounded to single (not a correctly rounded a / b).
 tl_float32 Float32Div(tl_float32 a, tl_float32 b);
 tl_float32 DegToRad(tl_float32 degrees);

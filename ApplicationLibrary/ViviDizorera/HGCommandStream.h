@@ -25,6 +25,7 @@ namespace TLHG {
 
 class HGEntityManager;
 class HGSystem;
+struct HGDrawPlanRect;
 
 constexpr tl_uint32 kHGSameTargetFlag = 0x10000u;
 
@@ -36,6 +37,8 @@ enum : tl_uint32 {
   kHGCmdRelease = 16,
   kHGCmdClearDrawPlan = 20,
   kHGCmdSetDisabled = 21,
+  kHGCmdSetDrawStageMaskValue = 44,
+  kHGCmdSetDrawGroupMaskValue = 45,
   kHGCmdSceneAdd = 56,
   kHGCmdSceneRemove = 57,
   kHGCmdStopMovie = 0x8074,
@@ -143,6 +146,13 @@ class HGCommandWriter : public HGCommandStreamPosition {
   static void AddDrawStageMask(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 mask);
   static void AddSurfaceViewportRect(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 surface);
   static void AddSurfaceScissorBox(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 surface);
+  // The rectangle's four words (left, top, right, bottom) as the plan's viewport or
+  // scissor box.
+  static void AddViewportRect(HGCommandWriter* writer, tl_uint32 plan, const HGDrawPlanRect& rect);
+  static void AddScissorBox(HGCommandWriter* writer, tl_uint32 plan, const HGDrawPlanRect& rect);
+  // Code 45 / 44: the mask of a draw-group-mask / draw-stage-mask command entity.
+  static void SetDrawGroupMaskValue(HGCommandWriter* writer, tl_uint32 entity, tl_uint32 mask);
+  static void SetDrawStageMaskValue(HGCommandWriter* writer, tl_uint32 entity, tl_uint32 mask);
   static void ClearRenderTarget(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 flags, const tl_uint32& color,
                                 tl_float32 depth, tl_uint32 stencil);
   // Whole surface to the texture's origin, default parameters, asynchronous.

@@ -93,6 +93,42 @@ void HGCommandWriter::AddSurfaceScissorBox(HGCommandWriter* writer, tl_uint32 pl
   PutDrawPlanCommandWord(writer, plan, kHGDrawPlanAdd | kHGDrawPlanSurfaceScissorBox, surface);
 }
 
+namespace {
+
+void PutDrawPlanRect(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 code, const HGDrawPlanRect& rect) {
+  writer->BeginPacket(kHGCmdAppendDrawPlan, plan);
+  writer->PutU32(code);
+  writer->PutU32(static_cast<tl_uint32>(rect.left));
+  writer->PutU32(static_cast<tl_uint32>(rect.top));
+  writer->PutU32(static_cast<tl_uint32>(rect.right));
+  writer->PutU32(static_cast<tl_uint32>(rect.bottom));
+  writer->EndPacket();
+}
+
+void PutMaskValue(HGCommandWriter* writer, tl_uint32 code, tl_uint32 entity, tl_uint32 mask) {
+  writer->BeginPacket(code, entity);
+  writer->PutU32(mask);
+  writer->EndPacket();
+}
+
+}  // namespace
+
+void HGCommandWriter::AddViewportRect(HGCommandWriter* writer, tl_uint32 plan, const HGDrawPlanRect& rect) {
+  PutDrawPlanRect(writer, plan, kHGDrawPlanAdd | kHGDrawPlanViewportRect, rect);
+}
+
+void HGCommandWriter::AddScissorBox(HGCommandWriter* writer, tl_uint32 plan, const HGDrawPlanRect& rect) {
+  PutDrawPlanRect(writer, plan, kHGDrawPlanAdd | kHGDrawPlanScissorBox, rect);
+}
+
+void HGCommandWriter::SetDrawGroupMaskValue(HGCommandWriter* writer, tl_uint32 entity, tl_uint32 mask) {
+  PutMaskValue(writer, kHGCmdSetDrawGroupMaskValue, entity, mask);
+}
+
+void HGCommandWriter::SetDrawStageMaskValue(HGCommandWriter* writer, tl_uint32 entity, tl_uint32 mask) {
+  PutMaskValue(writer, kHGCmdSetDrawStageMaskValue, entity, mask);
+}
+
 void HGCommandWriter::ClearRenderTarget(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 flags,
                                         const tl_uint32& color, tl_float32 depth, tl_uint32 stencil) {
   writer->BeginPacket(kHGCmdAppendDrawPlan, plan);

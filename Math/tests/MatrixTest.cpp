@@ -440,3 +440,30 @@ TEST_F(MatrixRandom, Transposes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MatrixVectorProduct, TheEffectsNamesGiveTheRowVectorProduct) {
+  Mtx44 m;
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) m.m[r][c] = static_cast<float>(r * 4 + c + 1);
+  }
+  const Vec4 v = {1.0f, 0.5f, -2.0f, 0.25f};
+  Vec4 a, b;
+  Vec4MulMatrix44(&a, &v, &m);
+  EXPECT_EQ(&b, v.Vec4MulMatrix44To(&b, &m));
+  // x row0 + (y row1 + (z row2 + w row3)): column 0 = 1 + 2.5 - 18 + 3.25.
+  EXPECT_EQ(-11.25f, a.x);
+  EXPECT_EQ(-11.5f, a.y);
+  EXPECT_EQ(-11.75f, a.z);
+  EXPECT_EQ(-12.0f, a.w);
+  EXPECT_TRUE(a.Vec4Equal(&b));
+
+  Vec4 out = {9.0f, 9.0f, 9.0f, 7.0f};
+  Vec4SetXYZ(&out, 1.0f, 2.0f, 3.0f);
+  EXPECT_EQ(1.0f, out.x);
+  EXPECT_EQ(3.0f, out.z);
+  EXPECT_EQ(7.0f, out.w);
+}
+
+}  // namespace

@@ -164,3 +164,17 @@ TEST(ScalarWrappers, RuntimeFunctionsInSinglePrecision) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScalarMax, MaxByFloatPrefersTheSecondOnATie) {
+  const float a = 2.0f, b = 2.0f, c = 3.0f, nz = -0.0f, pz = 0.0f;
+  EXPECT_EQ(&b, &MaxByFloat(a, b));
+  EXPECT_EQ(&c, &MaxByFloat(a, c));
+  EXPECT_EQ(&c, &MaxByFloat(c, a));
+  EXPECT_EQ(&pz, &MaxByFloat(nz, pz));  // -0 and +0 compare equal
+  EXPECT_EQ(3.0f, CeilF(2.25f));
+  EXPECT_EQ(-2.0f, CeilF(-2.75f));
+}
+
+}  // namespace

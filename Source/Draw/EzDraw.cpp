@@ -1,5 +1,7 @@
 #include "Source/Draw/EzDraw.h"
 
+#include <cstring>
+
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Draw/ZarnCommandWriter.h"
@@ -7,6 +9,36 @@
 namespace NS_ZARN {
 
 void EzDrawState::Reset() { dirty = 0xFFFFFFFFu; }
+
+namespace {
+
+bool SetColorIfChanged(tl_float32 (&stored)[4], const tl_float32 (&color)[4]) {
+  if (std::memcmp(stored, color, sizeof stored) == 0) return false;
+  std::memcpy(stored, color, sizeof stored);
+  return true;
+}
+
+}  // namespace
+
+void EzDrawState::SetBlendMode(tl_uint32 value) {
+  if (value == blendMode) return;
+  blendMode = value;
+  dirty |= kDirtyBlendMode;
+}
+
+void EzDrawState::SetFrameSetting(tl_uint32 value) {
+  if (value == frameSetting) return;
+  frameSetting = value;
+  dirty |= kDirtyFrameSetting;
+}
+
+void EzDrawState::SetPrimaryColor(const tl_float32 (&color)[4]) {
+  if (SetColorIfChanged(primaryColor, color)) dirty |= kDirtyPrimaryColor;
+}
+
+void EzDrawState::SetSecondaryColor(const tl_float32 (&color)[4]) {
+  if (SetColorIfChanged(secondaryColor, color)) dirty |= kDirtySecondaryColor;
+}
 
 EzDraw::EzDraw(TLHG::HGSystem* system, tl_uint32 entity, tl_uint32 blockSize, TLKR::TLAllocator* heap)
     : system_(system), entity_(entity), blockSize_(blockSize), heap_(heap ? heap : ZarnDrawCommandBuffer::GetHeap()) {

@@ -18,10 +18,34 @@ namespace NS_ZARN {
 class EzDrawState {
  public:
   virtual ~EzDrawState() {}
+  enum : tl_uint32 {
+    kDirtyBlendMode = 0x4,
+    kDirtyFrameSetting = 0x8,
+    kDirtyPrimaryColor = 0x10,
+    kDirtySecondaryColor = 0x20,
+  };
+
   // Back to the defaults, every field marked changed.
   void Reset();
 
+  // Each setter writes only a changed value and then marks its field dirty, so that
+  // only changed fields are flushed into the command buffer. Colours compare by
+  // their bits.
+  void SetBlendMode(tl_uint32 value);
+  void SetFrameSetting(tl_uint32 value);
+  void SetPrimaryColor(const tl_float32 (&color)[4]);
+  void SetSecondaryColor(const tl_float32 (&color)[4]);
+  // The primary colour, then the secondary.
+  void SetColors(const tl_float32 (&primary)[4], const tl_float32 (&secondary)[4]) {
+    SetPrimaryColor(primary);
+    SetSecondaryColor(secondary);
+  }
+
   tl_uint32 dirty = 0;
+  tl_uint32 blendMode = 0;
+  tl_uint32 frameSetting = 0;
+  tl_float32 primaryColor[4] = {};
+  tl_float32 secondaryColor[4] = {};
 };
 
 // EzDraw's command buffer: a recording window with its state.

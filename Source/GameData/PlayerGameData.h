@@ -15,6 +15,12 @@ class PlayerGameData {
   void SetSoul(tl_int32 value);
   tl_int64 GetSoul() const { return soul; }
 
+  // The two capped counters that a received player record fills and the player
+  // character sets: each stores min(value, 60000), compared unsigned.
+  static constexpr tl_uint32 kCounterCap = 60000;
+  void SetCappedCounterA(tl_uint32 value) { cappedCounterA = value < kCounterCap ? value : kCounterCap; }
+  void SetCappedCounterB(tl_uint32 value) { cappedCounterB = value < kCounterCap ? value : kCounterCap; }
+
   // The play id of fired events (0 without player data).
   tl_int32 playerNumber = 0;
   tl_uint16 playerId = 0;
@@ -23,7 +29,18 @@ class PlayerGameData {
   tl_float32 pendingClearBonus = 0.0f;
   tl_int32 heroPoints = 0;
   tl_int64 soul = 0;
+  tl_uint32 cappedCounterA = 0;
+  tl_uint32 cappedCounterB = 0;
 };
+
+// True when the id is one of five consecutive ids of a record (the game data asks it
+// for goods whose parameter row has flag 8).
+inline bool HasIdInFiveSlots(const tl_int32 (&ids)[5], tl_int32 id) {
+  for (tl_int32 held : ids) {
+    if (held == id) return true;
+  }
+  return false;
+}
 
 // One 28-byte entry of an item list; its fields belong to the inventory code.
 struct ItemListEntry {

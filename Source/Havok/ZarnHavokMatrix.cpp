@@ -13,4 +13,12 @@ hkTransform Matrix34ToKitTransform(const Mtx34& matrix) {
   return out;
 }
 
+void Mtx34ToHkTransform(const Mtx34* matrix, hkTransform* out) { *out = Matrix34ToKitTransform(*matrix); }
+
+void Mtx44ToHkTransform(const Mtx44* matrix, hkTransform* out) {
+  const tl_float32(&m)[4][4] = matrix->m;
+  for (int c = 0; c < 3; ++c) out->m_col[c].set(m[c][0], m[c][1], m[c][2], 0);
+  out->m_translation.set(m[3][0], m[3][1], m[3][2], 1);
+}
+
 }  // namespace NS_ZARN

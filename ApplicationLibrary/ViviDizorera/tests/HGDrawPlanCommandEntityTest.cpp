@@ -313,6 +313,16 @@ TEST_F(HGDrawPlanCommandEntities, TheSkipByteHidesAContainerUntilItIsZeroAgain) 
   EXPECT_EQ(0, Container(plan)->IsDisabled());
 }
 
+TEST_F(HGDrawPlanCommandEntities, TheMaskValueWritersUpdateTheirMaskEntities) {
+  const tl_uint32 stage = Create<HGDrawPlan_AddDrawStageMaskEntitySeed>();
+  const tl_uint32 group = Create<HGDrawPlan_AddDrawGroupMaskEntitySeed>();
+  HGCommandWriter::SetDrawStageMaskValue(W(), stage, 0x0000FFF0u);
+  HGCommandWriter::SetDrawGroupMaskValue(W(), group, 0x80000001u);
+  Replay();
+  EXPECT_EQ(0x0000FFF0u, At<HGDrawPlan_AddDrawStageMask>(Container(stage), 0)->m_drawStageMask);
+  EXPECT_EQ(0x80000001u, At<HGDrawPlan_AddDrawGroupMask>(Container(group), 0)->m_drawGroupMask);
+}
+
 TEST_F(HGDrawPlanCommandEntities, TilingUpdateGivesTheExtraObjectsTheResolveTexture) {
   const tl_uint32 h = Create<HGDrawPlan_BeginPredicatedTilingTargetSurfaceEntitySeed>();
   Replay();

@@ -400,6 +400,22 @@ TEST_F(HGDrawPlanEntityFixture, EveryWritersPacketDecodesToItsOperands) {
        [&](HGDrawPlanContainerEntity* e) {
          EXPECT_EQ(b, static_cast<HGDrawPlan_AddSurfaceViewportRect*>(e->GetPlan(0))->m_hSurfaceEntity);
        }},
+      {"AddViewportRect then AddScissorBox",
+       [&](HGCommandWriter* w, tl_uint32 p) {
+         HGCommandWriter::AddViewportRect(w, p, HGDrawPlanRect{0, 8, 512, 256});
+         HGCommandWriter::AddScissorBox(w, p, HGDrawPlanRect{0, 8, 512, 256});  // the repeat form
+       },
+       {0x30012, 0x30016},
+       [&](HGDrawPlanContainerEntity* e) {
+         const HGDrawPlanRect& v = static_cast<HGDrawPlan_AddViewportRect*>(e->GetPlan(0))->m_viewportRect;
+         const HGDrawPlanRect& s = static_cast<HGDrawPlan_AddScissorBox*>(e->GetPlan(1))->m_scissorBox;
+         for (const HGDrawPlanRect* r : {&v, &s}) {
+           EXPECT_EQ(0, r->left);
+           EXPECT_EQ(8, r->top);
+           EXPECT_EQ(512, r->right);
+           EXPECT_EQ(256, r->bottom);
+         }
+       }},
       {"AddSurfaceScissorBox", [&](HGCommandWriter* w, tl_uint32 p) { HGCommandWriter::AddSurfaceScissorBox(w, p, b); },
        {0x30017},
        [&](HGDrawPlanContainerEntity* e) {

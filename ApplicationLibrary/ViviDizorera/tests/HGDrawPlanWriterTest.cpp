@@ -145,4 +145,28 @@ TEST_F(HGDrawPlanWriters, TheOneWordAndBareWritersRecordTheirCode) {
   }
 }
 
+TEST_F(HGDrawPlanWriters, ViewportThenScissorForOnePlanRecordsTheSecondAsARepeat) {
+  const HGDrawPlanRect rect = {0, 0, 1024, 512};
+  HGCommandWriter::AddViewportRect(W(), kPlanH, rect);
+  HGCommandWriter::AddScissorBox(W(), kPlanH, rect);
+  EXPECT_EQ((std::vector<tl_uint32>{0x30012, 0, 0, 1024, 512, 0x30016, 0, 0, 1024, 512}), PayloadWords());
+  // Five payload words each; the second header has kind field 0x10016 and no handle.
+  EXPECT_EQ((std::vector<tl_uint32>{(5u << 17) | 22, kPlanH, (5u << 17) | 0x10016}), Headers());
+
+  // A negative coordinate travels as its 32-bit pattern.
+  W()->Reset(W()->GetBase(), W()->GetSize());
+  HGCommandWriter::AddScissorBox(W(), kPlanH, HGDrawPlanRect{-4, 2, 8, 9});
+  EXPECT_EQ((std::vector<tl_uint32>{0x30016, 0xFFFFFFFCu, 2, 8, 9}), PayloadWords());
+}
+
+TEST_F(HGDrawPlanWriters, MaskValueWritersAddressTheirCommandEntity) {
+  const tl_uint32 group = 0x80000030u, stage = 0x80000031u;
+  HGCommandWriter::SetDrawGroupMaskValue(W(), group, 0x0000FF00u);
+  HGCommandWriter::SetDrawStageMaskValue(W(), stage, 0x12345678u);
+  HGCommandWriter::SetDrawStageMaskValue(W(), stage, 0x1u);
+  EXPECT_EQ((std::vector<tl_uint32>{0x0000FF00u, 0x12345678u, 0x1u}), PayloadWords());
+  EXPECT_EQ((std::vector<tl_uint32>{(1u << 17) | 45, group, (1u << 17) | 44, stage, (1u << 17) | 0x10000 | 44}),
+            Headers());
+}
+
 }  // namespace hg_draw_plan_writer_test

@@ -24,6 +24,12 @@ class TLAllocator;
 namespace TLTX {
 
 struct TLTemporaryStringTraits;  // TLString.h
+// Storage inside the string object: at most N - 1 characters.
+template <tl_size N>
+struct TLFixedStringTraits {
+  template <class C>
+  using Allocator = TLKR::TLFixedStdAllocator<C, N>;
+};
 
 template <class CharT, class Traits, int NativeEncoding = kTLTextEncodingNative>
 class TLBasicString : public tessaline2::stdx::xstring<CharT, typename Traits::template Allocator<CharT>> {
@@ -248,11 +254,9 @@ class TLBasicString : public tessaline2::stdx::xstring<CharT, typename Traits::t
   {
     if (format == this->data()) TLPanic(nullptr, 1179, "format() can not handle oneself as a format string.");
     if (hint < 0) hint = 0;
-    this->clear();
-    this->resize(static_cast<size_type>(hint));
     va_list attempt;
     va_copy(attempt, args);
-    const tl_int32 n = TLVFormatStrictW(this->data(), hint, format, attempt);
+    const tl_int32 n = TryFormatV(hint, format, attempt);
     va_end(attempt);
     if (n >= 0) {
       this->resize(static_cast<size_type>(n));
@@ -273,6 +277,49 @@ class TLBasicString : public tessaline2::stdx::xstring<CharT, typename Traits::t
     requires(kWide)
   {
     FormatWithHintUnchecked(hint, format.text, TLFormatPass(args)...);
+  }
+
+  // The bounded attempt: the string becomes `size` zero characters and the text is
+  // formatted into them with that capacity. Returns the formatter's count, or a
+  // negative value when the text did not fit (the string then keeps its `size`
+  // characters until the caller replaces them).
+  tl_int32 TryFormatV(tl_int32 size, const CharT* format, va_list args) {
+    if (size < 0) size = 0;
+    this->clear();
+    this->resize(static_cast<size_type>(size));
+    if constexpr (kWide) {
+      return TLVFormatStrictW(this->data(), size, format, args);
+    } else {
+      return TLVFormatStrictA(this->data(), size, format, args);
+    }
+  }
+
+  // Fixed-capacity wide strings: formats narrow text (at most 63 characters, the rest
+  // is cut) and appends it decoded. An append beyond the capacity is refused with the
+  // length error before the string changes.
+  void AppendFormatV(const char* format, va_list args)
+    requires(kWide && Base::kEmbeds)
+  {
+    char buffer[64];
+    TLVFormatA(buffer, 63, format, args);
+    buffer[63] = 0;
+    TLBasicString<char, TLFixedStringTraits<64>> narrow(buffer);
+    narrow.SetEncoding(kTLTextEncodingShiftJis);
+    InsertNarrow(this->size(), narrow.data(), narrow.size(), narrow.GetEncoding());
+  }
+  void AppendFormatUnchecked(const char* format, ...)
+    requires(kWide && Base::kEmbeds)
+  {
+    va_list args;
+    va_start(args, format);
+    AppendFormatV(format, args);
+    va_end(args);
+  }
+  template <class... Args>
+  void AppendFormat(TLFormatStringA<TLFormatArg<Args>...> format, Args... args)
+    requires(kWide && Base::kEmbeds)
+  {
+    AppendFormatUnchecked(format.text, TLFormatPass(args)...);
   }
 
   // Formats into a new string on the same allocator, then takes its text (an
@@ -344,13 +391,6 @@ class TLBasicString : public tessaline2::stdx::xstring<CharT, typename Traits::t
   }
 
   tl_uint8 encoding_ = kOwnEncoding;
-};
-
-// Storage inside the string object: at most N - 1 characters.
-template <tl_size N>
-struct TLFixedStringTraits {
-  template <class C>
-  using Allocator = TLKR::TLFixedStdAllocator<C, N>;
 };
 
 template <class CharT, tl_size N>

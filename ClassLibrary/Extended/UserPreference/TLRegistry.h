@@ -34,6 +34,19 @@ class TLRegistry {
   virtual bool Get(const char* key, tl_uint32 type, void* buffer, tl_uint32* size) = 0;
   virtual bool Set(const char* key, tl_uint32 type, const void* data, tl_uint32 size) = 0;
   virtual bool Exists(const char* key) = 0;
+  // A 32-bit integer value (type 1, 4 bytes); true when it was read.
+  bool GetInt(const char* key, tl_int32* value) {
+    tl_uint32 size = 4;
+    return Get(key, kRegistryInt32, value, &size);
+  }
+  // A boolean value (type 0, 1 byte) over the flag the caller preset; true when read.
+  bool GetBool(const char* key, bool* flag) {
+    tl_uint8 byte = *flag ? 1 : 0;
+    tl_uint32 size = 1;
+    const bool read = Get(key, kRegistryBool, &byte, &size);
+    *flag = byte != 0;
+    return read;
+  }
   // Replaces every stored value by the saved ones (32-bit little-endian fields).
   // Truncated or malformed data is refused (false) and leaves the stored values as
   // they were.

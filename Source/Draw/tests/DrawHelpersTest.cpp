@@ -14,6 +14,7 @@
 #include "Platform/Physics/hkBase.h"
 #include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
 #include "Source/Draw/DrawHelpers.h"
+#include "Source/Draw/EzDraw.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Draw/tests/DrawTestSupport.h"
 
@@ -238,6 +239,36 @@ TEST_F(DrawDeviceHelpers, CameraWritersReachTheCameraEntity) {
   EXPECT_EQ(entity->GetViewMatrix().m[3][0], -1.0f);
   // Off-centre orthographic over 1280 x 720: m00 = 2 / (right - left).
   EXPECT_FLOAT_EQ(entity->GetProjectionMatrix().m[0][0], 2.0f / 1280.0f);
+}
+
+}  // namespace draw_helpers_test
+
+namespace draw_helpers_test {
+
+TEST(EzDrawStateSetters, OnlyAChangedValueIsWrittenAndMarked) {
+  NS_ZARN::EzDrawState state;
+  state.SetBlendMode(0);
+  EXPECT_EQ(0u, state.dirty);  // the current value
+  state.SetBlendMode(2);
+  EXPECT_EQ(0x4u, state.dirty);
+  EXPECT_EQ(2u, state.blendMode);
+  state.dirty = 0;
+  state.SetBlendMode(2);
+  EXPECT_EQ(0u, state.dirty);
+
+  state.SetFrameSetting(1);
+  EXPECT_EQ(0x8u, state.dirty);
+  EXPECT_EQ(1u, state.frameSetting);
+
+  state.dirty = 0;
+  const tl_float32 white[4] = {1, 1, 1, 1};
+  const tl_float32 none[4] = {0, 0, 0, 0};
+  state.SetColors(white, none);  // the secondary is unchanged
+  EXPECT_EQ(0x10u, state.dirty);
+  EXPECT_EQ(1.0f, state.primaryColor[3]);
+  const tl_float32 negativeZero[4] = {-0.0f, 0, 0, 0};
+  state.SetSecondaryColor(negativeZero);  // compared by bits: -0 is a change
+  EXPECT_EQ(0x30u, state.dirty);
 }
 
 }  // namespace draw_helpers_test

@@ -29,6 +29,8 @@ TEST(ZarnFilePath, RulesOverOneTableOfPaths) {
       {u"a.b\\c.x", u"c", u"x", u"a.b\\", u"a.b\\c"},
       {u"dir/sub/", u"", u"", u"dir/sub/", u"dir/sub/"},
       {u"plain", u"plain", u"", u"plain", u"plain"},
+      {u"dir.x\\name", u"name", u"", u"dir.x\\", u"dir.x\\name"},
+      {u"name.", u"name", u"", u"name.", u"name"},
       {u"map:/m10_00_00_00/m10_00_00_00.tpfbhd", u"m10_00_00_00", u"tpfbhd", u"map:/m10_00_00_00/",
        u"map:/m10_00_00_00/m10_00_00_00"},
       {u"", u"", u"", u"", u""},

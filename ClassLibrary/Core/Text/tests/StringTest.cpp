@@ -237,6 +237,51 @@ TEST(FixedString, TheAllocatorHandsItsBufferOutOnce) {
   EXPECT_NE(nullptr, copied.allocate(1));
 }
 
+TEST(FixedString, AppendFormatCutsAtTheCapacityAndRefusesWhatDoesNotFit) {
+  // 70 characters formatted: the first 63 are kept.
+  TLTX::TLFixedWString64 s;
+  s.AppendFormat("0123456789012345678901234567890123456789012345678901234567890123456789");
+  EXPECT_EQ(63u, s.size());
+  EXPECT_EQ(u"012345678901234567890123456789012345678901234567890123456789012", std::u16string(s.c_str()));
+  EXPECT_EQ(1, s.GetEncoding());
+
+  // 10 more characters on 60: refused, the 60 stay.
+  TLTX::TLFixedWString64 full;
+  for (int i = 0; i < 60; ++i) full.push_back(u'x');
+  ExpectThrowText("string too long", [&] { full.AppendFormat("%d", 1234567890); });
+  EXPECT_EQ(60u, full.size());
+  EXPECT_EQ(u'x', full.back());
+
+  // Plain appends and numbers, as the debug report builds its name; the narrow
+  // buffer is given back each time, so appends can follow one another.
+  TLTX::TLFixedWString64 name(u"dbgreport_");
+  name.AppendFormat("%04d%02d", 2026, 7);
+  name.AppendFormat("_%s", "\x82\xa0");  // Shift-JIS hiragana a
+  EXPECT_EQ(u"dbgreport_202607_\u3042", std::u16string(name.c_str()));
+}
+
+TEST(String, TryFormatVReportsWhetherTheTextFitTheGivenSize) {
+  auto attempt = [](auto& s, tl_int32 size, const auto* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const tl_int32 n = s.TryFormatV(size, format, args);
+    va_end(args);
+    return n;
+  };
+  WString w;
+  EXPECT_EQ(5, attempt(w, 8, u"%d-%s", 12, u"ab"));
+  EXPECT_EQ(u"12-ab", std::u16string(w.c_str()));
+  EXPECT_LT(attempt(w, 3, u"%d", 123456), 0);
+  EXPECT_EQ(3u, w.size());  // keeps its size characters for the caller to replace
+  NString a;
+  EXPECT_EQ(4, attempt(a, 4, "%x", 0xBEEF));
+  EXPECT_STREQ("beef", a.c_str());
+  EXPECT_LT(attempt(a, 3, "%x", 0xBEEF), 0);
+  // The format operation with a hint still lands on the whole text.
+  w.format(2, u"%d", 123456);
+  EXPECT_EQ(u"123456", std::u16string(w.c_str()));
+}
+
 TEST(Path, ExtensionFileNameAndDirectory) {
   struct Case {
     std::u16string path;

@@ -250,6 +250,21 @@ TEST_F(RegistryTest, PrivilegesUserSlotSigninAndId) {
   EXPECT_EQ(size, 0u);
 }
 
+TEST_F(RegistryTest, IntAndBoolGettersReadTheirSizedValues) {
+  tl_int32 index = -7;
+  EXPECT_TRUE(registry_->GetInt("User.UserIndex", &index));
+  EXPECT_EQ(0, index);
+  bool flag = true;
+  EXPECT_TRUE(registry_->GetBool("User.Privilege.Communications", &flag));
+  EXPECT_FALSE(flag);  // local: no online privilege
+  flag = false;  // the registry's answer passes through, whatever it wrote
+  EXPECT_FALSE(registry_->GetBool("User.Windows.Privilege.Communications", &flag));
+  EXPECT_TRUE(flag);
+  EXPECT_TRUE(SetInt("Game.Score", 4242));
+  EXPECT_TRUE(registry_->GetInt("Game.Score", &index));
+  EXPECT_EQ(4242, index);
+}
+
 TEST_F(RegistryTest, OnlineNameInBothForms) {
   WCHAR name[UNLEN + 1];
   DWORD length = UNLEN + 1;

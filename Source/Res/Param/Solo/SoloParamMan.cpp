@@ -200,6 +200,36 @@ void ProtectorParamRef::Set(tl_int32 newId) {
   SetEquipRef(*this, newId, kSoloEquipParamProtector, 0xC8, kSoloReinforceParamProtector);
 }
 
+namespace {
+
+// The reinforcement factor i of an equipment reference: 1.0 without its row.
+tl_float64 ReinforceFactor(const EquipParamRef& ref, tl_int32 i) {
+  return ref.reinforce.row ? ref.reinforce.row.F32(28 + 4 * static_cast<tl_uint32>(i), 1.0f) : 1.0;
+}
+
+}  // namespace
+
+tl_float32 WeaponParamRef::GetScaledValue(tl_int32 i) const {
+  if (!row || i < 0 || i > 3) return 0.0f;
+  const tl_float64 value = row.F32(32 + 4 * static_cast<tl_uint32>(i), 0.0f);
+  return static_cast<tl_float32>(value * ReinforceFactor(*this, i));
+}
+
+tl_float32 ProtectorParamRef::GetScaledValue(tl_int32 i) const {
+  if (!row || i < 0 || i > 3) return 0.0f;
+  const tl_float64 value = row.U16(192 + 2 * static_cast<tl_uint32>(i), 0);
+  return static_cast<tl_float32>(value * ReinforceFactor(*this, i));
+}
+
+bool GoodsParamRef::NeedsExtraUseCheck() const {
+  switch (id) {
+    case 100: case 101: case 102: case 103: case 109: case 111: case 113: case 114:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void NpcParamRef::Set(tl_int32 newId) {
   ParamResCap* table = SlotTable(kSoloNpcParam);
   if (table && table->GetData() && ParamGetDataVersion(table->GetData()) < 3) {

@@ -143,10 +143,19 @@ struct KindedParamRowRef {
 };
 // Kind 0 "AtkParam_Npc", 1 "AtkParam_Pc"; any other kind finds no row.
 struct AtkParamRef : KindedParamRowRef {
+  AtkParamRef() = default;
+  AtkParamRef(tl_int32 newKind, tl_int32 newId) { Set(newId, newKind); }
   void Set(tl_int32 id, tl_int32 kind);
 };
 // Kind 0 "BehaviorParam", 1 "BehaviorParam_PC"; any other kind finds no row.
 void GetBehaviorParamRow(KindedParamRowRef& ref, tl_int32 id, tl_int32 kind);
+struct BehaviorParamRef : KindedParamRowRef {
+  BehaviorParamRef() = default;
+  BehaviorParamRef(tl_int32 newKind, tl_int32 newId) { GetBehaviorParamRow(*this, newId, newKind); }
+  // Kind 0: the row of the id in "BehaviorParam" (none for a negative id or an empty
+  // table).
+  void Init(tl_int32 newId) { GetBehaviorParamRow(*this, newId, 0); }
+};
 
 // Equipment: the row is that of the base id (id / 100 * 100); the reinforcement id is
 // the row's reinforcement type plus id mod 100. Empty: -1, none, -1, -1, none.
@@ -159,13 +168,40 @@ struct EquipParamRef {
 };
 struct WeaponParamRef : EquipParamRef {
   void Set(tl_int32 id);
+  // The kind byte (row byte 226) is 13 / 14; false without a row.
+  bool IsKind13() const { return row && row.U8(226, 0) == 13; }
+  bool IsKind14() const { return row && row.U8(226, 0) == 14; }
+  // The stack limit of the weapon as an item: 999 for kinds 13 and 14, else 1.
+  tl_int32 GetMaxCount() const { return IsKind13() || IsKind14() ? 999 : 1; }
+  bool GetFlag256Bit7() const { return (row.U8(256, 0) & 0x80) != 0; }
+  bool GetFlag257Bit1() const { return (row.U8(257, 0) & 0x02) != 0; }
+  bool GetFlag257Bit2() const { return (row.U8(257, 0) & 0x04) != 0; }
+  // The float at row byte 32 + 4i times the reinforcement row's float at 28 + 4i
+  // (1.0 without that row), in double and rounded; 0.0 without a row.
+  tl_float32 GetScaledValue(tl_int32 i) const;
+  tl_float32 GetScaledValue0() const { return GetScaledValue(0); }
+  tl_float32 GetScaledValue1() const { return GetScaledValue(1); }
+  tl_float32 GetScaledValue2() const { return GetScaledValue(2); }
+  tl_float32 GetScaledValue3() const { return GetScaledValue(3); }
 };
 struct ProtectorParamRef : EquipParamRef {
   void Set(tl_int32 id);
+  // The unsigned 16-bit value at row byte 192 + 2i times the reinforcement row's float
+  // at 28 + 4i (1.0 without that row), in double and rounded; 0.0 without a row.
+  tl_float32 GetScaledValue(tl_int32 i) const;
+  tl_float32 GetScaledValue0() const { return GetScaledValue(0); }
+  tl_float32 GetScaledValue1() const { return GetScaledValue(1); }
+  tl_float32 GetScaledValue2() const { return GetScaledValue(2); }
+  tl_float32 GetScaledValue3() const { return GetScaledValue(3); }
 };
 
 struct GoodsParamRef : ParamRowRef {
+  GoodsParamRef() = default;
+  explicit GoodsParamRef(tl_int32 newId) { Set(newId); }
   const tl_uint8* Set(tl_int32 newId) { return SoloSetRowRef(*this, kSoloEquipParamGoods, newId); }
+  // Goods whose use the usability check also asks the world character manager and
+  // the character's state about: ids 100-103, 109, 111, 113 and 114.
+  bool NeedsExtraUseCheck() const;
 };
 // Panics for an NPC table older than data version 3.
 struct NpcParamRef : ParamRowRef {
@@ -175,12 +211,25 @@ struct NpcThinkParamRef : ParamRowRef {
   void Set(tl_int32 newId) { SoloSetRowRef(*this, kSoloNpcThinkParam, newId); }
 };
 struct BulletParamRef : ParamRowRef {
+  BulletParamRef() = default;
+  // A negative id is kept without a lookup.
+  explicit BulletParamRef(tl_int32 newId) {
+    if (newId < 0) {
+      id = newId;
+    } else {
+      Set(newId);
+    }
+  }
   void Set(tl_int32 newId) { SoloSetRowRef(*this, kSoloBullet, newId); }
 };
 struct MagicParamRef : ParamRowRef {
+  MagicParamRef() = default;
+  explicit MagicParamRef(tl_int32 newId) { Set(newId); }
   const tl_uint8* Set(tl_int32 newId) { return SoloSetRowRef(*this, kSoloMagic, newId); }
 };
 struct SpEffectParamRef : ParamRowRef {
+  SpEffectParamRef() = default;
+  explicit SpEffectParamRef(tl_int32 newId) { Set(newId); }
   const tl_uint8* Set(tl_int32 newId) { return SoloSetRowRef(*this, kSoloSpEffectParam, newId); }
 };
 struct CharaInitParamRef : ParamRowRef {
@@ -190,6 +239,10 @@ struct CharaInitParamRef : ParamRowRef {
 inline void GetEquipParamAccessoryRow(ParamRowRef& ref, tl_int32 id) {
   SoloSetRowRef(ref, kSoloEquipParamAccessory, id);
 }
+struct EquipParamAccessoryRef : ParamRowRef {
+  EquipParamAccessoryRef() = default;
+  explicit EquipParamAccessoryRef(tl_int32 newId) { GetEquipParamAccessoryRow(*this, newId); }
+};
 inline void GetTalkParamRow(ParamRowRef& ref, tl_int32 id) { SoloSetRowRef(ref, kSoloTalkParam, id); }
 inline void GetRagdollParamRow(ParamRowRef& ref, tl_int32 id) { SoloSetRowRef(ref, kSoloRagdollParam, id); }
 inline void GetShopLineupParamRow(ParamRowRef& ref, tl_int32 id) { SoloSetRowRef(ref, kSoloShopLineupParam, id); }

@@ -136,6 +136,131 @@ TEST_F(SoloTest, ProtectorReferencesUseTheirOwnTypeField) {
   EXPECT_TRUE(p.reinforce.row);
 }
 
+TEST_F(SoloTest, WeaponQueriesReadKindFlagsAndScaledValues) {
+  auto weapon = [](std::uint8_t kind, std::int16_t reinforceType, std::uint8_t flags256, std::uint8_t flags257) {
+    RowBuilder r = WeaponRow(0, reinforceType, {});
+    r.At(32).F32(10.0f).F32(20.0f).F32(0.1f).F32(7.0f);
+    r.At(226).U8(kind);
+    r.At(256).U8(flags256).U8(flags257);
+    return r;
+  };
+  Load(u"EquipParamWeapon", Table({{1200, weapon(12, 300, 0x80, 0x02)},
+                                    {1300, weapon(13, 900, 0x7F, 0x04)},
+                                    {1400, weapon(14, 900, 0, 0xF9)}}));
+  Load(u"ReinforceParamWeapon", Table({{301, RowBuilder().Size(0x58).At(28).F32(2.0f).F32(0.5f).F32(3.0f).F32(1.0f)}}));
+
+  const struct {
+    tl_int32 id;
+    bool kind13, kind14;
+    tl_int32 maxCount;
+    bool f256b7, f257b1, f257b2;
+  } cases[] = {
+      {1201, false, false, 1, true, true, false},
+      {1300, true, false, 999, false, false, true},
+      {1400, false, true, 999, false, false, false},
+      {1500, false, false, 1, false, false, false},  // no row
+  };
+  for (const auto& c : cases) {
+    WeaponParamRef w;
+    w.Set(c.id);
+    EXPECT_EQ(c.kind13, w.IsKind13()) << c.id;
+    EXPECT_EQ(c.kind14, w.IsKind14()) << c.id;
+    EXPECT_EQ(c.maxCount, w.GetMaxCount()) << c.id;
+    EXPECT_EQ(c.f256b7, w.GetFlag256Bit7()) << c.id;
+    EXPECT_EQ(c.f257b1, w.GetFlag257Bit1()) << c.id;
+    EXPECT_EQ(c.f257b2, w.GetFlag257Bit2()) << c.id;
+  }
+
+  WeaponParamRef scaled;
+  scaled.Set(1201);  // reinforcement row 301
+  ASSERT_TRUE(scaled.reinforce.row);
+  EXPECT_EQ(20.0f, scaled.GetScaledValue0());
+  EXPECT_EQ(10.0f, scaled.GetScaledValue1());
+  EXPECT_EQ(static_cast<float>(static_cast<double>(0.1f) * 3.0), scaled.GetScaledValue2());
+  EXPECT_EQ(7.0f, scaled.GetScaledValue3());
+  WeaponParamRef plain;
+  plain.Set(1300);  // reinforcement type 900: no such row, the factor is 1.0
+  EXPECT_FALSE(plain.reinforce.row);
+  EXPECT_EQ(10.0f, plain.GetScaledValue0());
+  EXPECT_EQ(0.1f, plain.GetScaledValue2());
+  WeaponParamRef none;
+  none.Set(1500);
+  EXPECT_EQ(0.0f, none.GetScaledValue0());
+
+  // A kind-12 row is a single item.
+  WeaponParamRef twelve;
+  twelve.Set(1200);
+  EXPECT_EQ(1, twelve.GetMaxCount());
+}
+
+TEST_F(SoloTest, ProtectorScaledValuesUseTheUnsignedWords) {
+  Load(u"EquipParamProtector",
+       Table({{500, RowBuilder().Size(0xE2).At(192).U16(100).U16(65535).U16(3).U16(0).At(0xC8).S16(40)}}));
+  Load(u"ReinforceParamProtector", Table({{43, RowBuilder().Size(0x30).At(28).F32(1.5f).F32(0.5f).F32(2.0f).F32(9.0f)}}));
+  ProtectorParamRef p;
+  p.Set(503);
+  EXPECT_EQ(150.0f, p.GetScaledValue0());
+  EXPECT_EQ(32767.5f, p.GetScaledValue1());
+  EXPECT_EQ(6.0f, p.GetScaledValue2());
+  EXPECT_EQ(0.0f, p.GetScaledValue3());
+  p.Set(600);
+  EXPECT_EQ(0.0f, p.GetScaledValue0());
+}
+
+TEST_F(SoloTest, GoodsNeedingTheExtraUseCheck) {
+  for (tl_int32 id = 95; id < 120; ++id) {
+    GoodsParamRef g;
+    g.id = id;
+    const bool listed = (id >= 100 && id <= 103) || id == 109 || id == 111 || id == 113 || id == 114;
+    EXPECT_EQ(listed, g.NeedsExtraUseCheck()) << id;
+  }
+}
+
+TEST_F(SoloTest, ReferenceConstructorsLookTheirIdsUp) {
+  Load(u"Bullet", Table({{10, RowBuilder().U8(1)}}));
+  Load(u"SpEffectParam", Table({{20, RowBuilder().U8(2)}}));
+  Load(u"EquipParamGoods", Table({{30, RowBuilder().U8(3)}}));
+  Load(u"EquipParamAccessory", Table({{40, RowBuilder().U8(4)}}));
+  Load(u"Magic", Table({{50, RowBuilder().U8(5)}}));
+  Load(u"AtkParam_Pc", Table({{60, RowBuilder().U8(6)}}));
+  Load(u"BehaviorParam", Table({{70, RowBuilder().U8(7)}, {71, RowBuilder().U8(8)}, {90, RowBuilder().U8(9)}}));
+  Load(u"BehaviorParam_PC", Table({{80, RowBuilder().U8(10)}}));
+
+  EXPECT_EQ(1, BulletParamRef(10).row.U8(0, 0));
+  EXPECT_EQ(2, SpEffectParamRef(20).row.U8(0, 0));
+  EXPECT_EQ(3, GoodsParamRef(30).row.U8(0, 0));
+  EXPECT_EQ(4, EquipParamAccessoryRef(40).row.U8(0, 0));
+  EXPECT_EQ(5, MagicParamRef(50).row.U8(0, 0));
+  const AtkParamRef atk(1, 60);
+  EXPECT_EQ(1, atk.kind);
+  EXPECT_EQ(6, atk.row.U8(0, 0));
+  EXPECT_FALSE(AtkParamRef(0, 60).row);  // the NPC table has no such row
+  const BehaviorParamRef pc(1, 80);
+  EXPECT_EQ(10, pc.row.U8(0, 0));
+
+  // Absent ids keep the id with no row; a negative bullet id is kept as it is.
+  const BulletParamRef none(11);
+  EXPECT_EQ(11, none.id);
+  EXPECT_FALSE(none.row);
+  const BulletParamRef negative(-3);
+  EXPECT_EQ(-3, negative.id);
+  EXPECT_FALSE(negative.row);
+
+  BehaviorParamRef b(1, 80);
+  for (tl_int32 id : {70, 71, 90}) {
+    b.Init(id);
+    EXPECT_EQ(id, b.id);
+    EXPECT_EQ(0, b.kind);
+    EXPECT_TRUE(b.row) << id;
+  }
+  EXPECT_EQ(9, b.row.U8(0, 0));
+  for (tl_int32 id : {69, 72, 91, -1, 80}) {
+    b.Init(id);
+    EXPECT_EQ(id, b.id);
+    EXPECT_FALSE(b.row) << id;
+  }
+}
+
 TEST_F(SoloTest, OldNpcTablesPanicAndOldItemLotTablesFindNothing) {
   Load(u"NpcParam", Table({{1, RowBuilder().S32(1)}}, 2));
   NpcParamRef npc;
