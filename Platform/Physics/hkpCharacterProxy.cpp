@@ -2,6 +2,7 @@
 
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionShapes/btConvexShape.h>
+#include <BulletCollision/CollisionShapes/btMultiSphereShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
@@ -158,6 +159,18 @@ hkpCharacterProxy::hkpCharacterProxy(const hkpCharacterProxyCinfo& info)
       phantom_(info.m_shapePhantom),
       velocity_(info.m_velocity) {
   if (phantom_) phantom_->addReference();
+  // Contact tests against meshes report nothing beyond the mesh's margin, so the
+  // manifold of a capsule is taken with a capsule grown by the tolerance, touching.
+  const hkpShape* shape = phantom_ ? phantom_->getShape() : nullptr;
+  if (shape && shape->getType() == HK_SHAPE_CAPSULE) {
+    const auto* spheres = static_cast<const btMultiSphereShape*>(shape->getBulletShape());
+    if (spheres->getSphereCount() == 2) {
+      const btVector3 a = spheres->getSpherePosition(0), b = spheres->getSpherePosition(1);
+      queryShape_ = new hkpCapsuleShape(hkVector4(a.x(), a.y(), a.z()), hkVector4(b.x(), b.y(), b.z()),
+                                        static_cast<const hkpCapsuleShape*>(shape)->getRadius() + m_keepDistance +
+                                            m_keepContactTolerance);
+    }
+  }
   setPosition(info.m_position);
   std::lock_guard<std::mutex> lock(g_proxiesLock);
   nextProxy_ = g_proxies;
@@ -174,6 +187,7 @@ hkpCharacterProxy::~hkpCharacterProxy() {
       g_proxies = nextProxy_;
     if (nextProxy_) nextProxy_->prevProxy_ = prevProxy_;
   }
+  if (queryShape_) queryShape_->removeReference();
   if (phantom_) phantom_->removeReference();
 }
 
@@ -210,10 +224,14 @@ void hkpCharacterProxy::UpdateManifold(hkpAllCdPointCollector* startCollector, b
   const hkpCollidable* own = phantom_->getCollidable();
   const hkReal tolerance = m_keepDistance + m_keepContactTolerance;
   hkpAllCdPointCollector found;
-  world->getClosestPoints(phantom_->getShape(), phantom_->getTransform(), own->getCollisionFilterInfo(), found,
-                          tolerance);
+  if (queryShape_)
+    world->getClosestPoints(queryShape_, phantom_->getTransform(), own->getCollisionFilterInfo(), found, 0);
+  else
+    world->getClosestPoints(phantom_->getShape(), phantom_->getTransform(), own->getCollisionFilterInfo(), found,
+                            tolerance);
   for (int i = 0; i < found.getNumHits(); ++i) {
     hkpRootCdPoint p = found.getHit(i);
+    if (queryShape_) p.m_contact.m_separatingNormal.w += tolerance;
     p.m_rootCollidableA = own;
     p.m_shapeKeyA = HK_INVALID_SHAPE_KEY;
     if (manifold_.pushBack(p) && !others_.pushBack(nullptr)) manifold_.removeAt(manifold_.getSize() - 1);

@@ -183,6 +183,7 @@ class hkpCharacterProxy : public hkReferencedObject {
                  hkpAllCdPointCollector* startCollector);
 
   hkpSimpleShapePhantom* phantom_;
+  hkpShape* queryShape_ = nullptr;  // the capsule grown by the tolerance, or null
   hkVector4 position_;
   hkVector4 velocity_;
   hkArray<hkpRootCdPoint> manifold_;

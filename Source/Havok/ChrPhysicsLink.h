@@ -45,7 +45,34 @@ class ChrPhysicsLink {
   // touched-object record.
   virtual void UpdateTouchedObjectRecord(void* chr, void* obj) = 0;
 
+  // The interval query: 0 for a character stepped every frame, its update interval, or
+  // -1 for one not driven locally.
+  virtual tl_int32 GetUpdateInterval(void* chr) = 0;
+  // Whether the character's controller runs in its ragdoll-driven mode.
+  virtual bool IsRagdollDriven(void* chr) = 0;
+  // The pending floor refresh: whether one is pending, clearing it, and letting the
+  // character run it (it calls HavokChara::RefreshFloor).
+  virtual bool HasPendingFloorRefresh(void* chr) = 0;
+  virtual void ClearPendingFloorRefresh(void* chr) = 0;
+  virtual void RunPendingFloorRefresh(void* chr) = 0;
+  // Clears the per-frame contact flags before a detection sweep.
+  virtual void ClearContactFlags(void* chr) = 0;
+  // Whether the character reacts to the touched map hit part (by the part's kind).
+  virtual bool AcceptsHitPart(void* chr, void* hit) = 0;
+  // Appends the part to the character's touched-hit list.
+  virtual void AppendTouchedHit(void* chr, void* hit) = 0;
+
+  // ---- the world character manager
+  // A pushing character (creation flags bit 0) was updated this frame.
+  virtual bool WasPushingCharacterUpdated() = 0;
+
+  // ---- map hit parts
+  // The part's kind number (kind 12 is a wall contact).
+  virtual tl_int32 GetHitPartKind(void* hit) = 0;
+
   // ---- map objects
+  // The hit material of the object's parameter row (signed 16-bit; -1 without a row).
+  virtual tl_int16 GetObjectHitMaterial(void* obj) = 0;
   // Flag bit 0 set and bit 1 clear.
   virtual bool IsObjectEnabled(void* obj) = 0;
   // Flag bit 3, or bit 6 of the second flag byte.

@@ -8,6 +8,7 @@
 #include "Platform/Physics/hkpMeshShape.h"
 #include "Source/Havok/ChrInsProxyListener.h"
 #include "Source/Havok/ChrPhysicsLink.h"
+#include "Source/Havok/tests/FakeChrPhysicsLink.h"
 #include "Source/Havok/tests/HavokTestSupport.h"
 
 namespace chrinsproxylistenertest {
@@ -17,47 +18,8 @@ using NS_ZARN::ChrPhysicsLink;
 using NS_ZARN::ZarnPhysIns;
 using NS_ZARN::ZarnPhysUserData;
 
-// A stand-in for characters, map hits and objects: a name, a field kind and the
-// answers the physics code asks for.
-struct Field {
-  std::string name;
-  tl_int32 kind = ChrPhysicsLink::kFieldCharacter;
-  bool player = false;
-  tl_int32 chrType = 0;
-  bool hitKind11 = false;
-  bool enabled = false;
-  bool reacts = false;
-  bool manipulatorYes = false;
-};
-
-class FakeLink : public ChrPhysicsLink {
- public:
-  tl_int32 GetFieldKind(void* f) override { return F(f).kind; }
-  bool IsPlayer(void* c) override { return F(c).player; }
-  tl_int32 GetChrType(void* c) override { return F(c).chrType; }
-  bool PassThroughRule(void* first, void* second) override {
-    calls.push_back("rule " + F(first).name + "," + F(second).name);
-    return ruleAnswer;
-  }
-  bool CanTouchMapHit(void* hit, void* chr) override {
-    calls.push_back("can-touch " + F(hit).name + "," + F(chr).name);
-    return F(hit).hitKind11;
-  }
-  void TouchMapHit(void* hit, void* chr) override { calls.push_back("touch-hit " + F(hit).name + "," + F(chr).name); }
-  void TouchCharacter(void* c, void* t) override { calls.push_back("touch-chr " + F(c).name + "," + F(t).name); }
-  bool ManipulatorAnswersYes(void* c) override { return F(c).manipulatorYes; }
-  void SetPushedByManipulator(void* c) override { calls.push_back("pushed " + F(c).name); }
-  void UpdateTouchedObjectRecord(void* c, void* o) override {
-    calls.push_back("record " + F(c).name + "," + F(o).name);
-  }
-  bool IsObjectEnabled(void* o) override { return F(o).enabled; }
-  bool ObjectReactsToTouch(void* o) override { return F(o).reacts; }
-  void OnObjectTouched(void* o) override { calls.push_back("on-touched " + F(o).name); }
-
-  static Field& F(void* p) { return *static_cast<Field*>(p); }
-  bool ruleAnswer = true;
-  std::vector<std::string> calls;
-};
+using havoktest::FakeLink;
+using havoktest::Field;
 
 // A physics instance of an owner kind whose records lead kit objects to it.
 class OwnedIns : public ZarnPhysIns {
