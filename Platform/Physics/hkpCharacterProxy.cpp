@@ -7,6 +7,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include <cmath>
 #include <mutex>
@@ -99,6 +100,12 @@ bool PhantomContact(const hkpSimpleShapePhantom* a, const hkpSimpleShapePhantom*
   const btCollisionShape* sa = a->getShape() ? a->getShape()->getBulletShape() : nullptr;
   const btCollisionShape* sb = b->getShape() ? b->getShape()->getBulletShape() : nullptr;
   if (!sa || !sb || !sa->isConvex() || !sb->isConvex()) return false;
+  // Boxes first: most proxies of a world are far apart.
+  btVector3 loA, hiA, loB, hiB;
+  sa->getAabb(a->getBulletObject()->getWorldTransform(), loA, hiA);
+  sb->getAabb(b->getBulletObject()->getWorldTransform(), loB, hiB);
+  const btVector3 grow(tolerance, tolerance, tolerance);
+  if (!TestAabbAgainstAabb2(loA - grow, hiA + grow, loB, hiB)) return false;
   btVoronoiSimplexSolver simplex;
   btGjkEpaPenetrationDepthSolver depth;
   btGjkPairDetector detector(static_cast<const btConvexShape*>(sa), static_cast<const btConvexShape*>(sb), &simplex,
