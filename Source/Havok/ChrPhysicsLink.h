@@ -57,7 +57,9 @@ class ChrPhysicsLink {
   virtual void RunPendingFloorRefresh(void* chr) = 0;
   // Clears the per-frame contact flags before a detection sweep.
   virtual void ClearContactFlags(void* chr) = 0;
-  // Whether the character reacts to the touched map hit part (by the part's kind).
+  // The character's own conditions for touched hit parts of kinds 13, 14 and 15 (its
+  // debug placement, its state and its queries); kinds 17, 20, 21 and 23 are always
+  // taken and the others never, without asking.
   virtual bool AcceptsHitPart(void* chr, void* hit) = 0;
   // Appends the part to the character's touched-hit list.
   virtual void AppendTouchedHit(void* chr, void* hit) = 0;

@@ -91,6 +91,24 @@ const ZarnPhysIns* MapInstanceOf(const hkpCollidable* collidable) {
   return kind == ZarnPhysIns::kOwnerMapHit || kind == ZarnPhysIns::kOwnerMapObject ? ins : nullptr;
 }
 
+// Hit parts of kinds 17, 20, 21 and 23 are always taken, 13, 14 and 15 under the
+// character's own conditions, the others never.
+bool AcceptsHitPartKind(ChrPhysicsLink* link, void* chr, void* hit, tl_int32 kind) {
+  switch (kind) {
+    case 17:
+    case 20:
+    case 21:
+    case 23:
+      return true;
+    case 13:
+    case 14:
+    case 15:
+      return link->AcceptsHitPart(chr, hit);
+    default:
+      return false;
+  }
+}
+
 hkpCdBody RootBodyOf(const hkpCollidable* collidable) {
   hkpCdBody root;
   root.m_rootCollidable = collidable;
@@ -607,8 +625,9 @@ void HavokChara::SweepDetectionPhantom() {
       const ZarnPhysIns* ins = GetCollidableInstance(other);
       if (!ins || ins->GetOwnerKind() != ZarnPhysIns::kOwnerMapHit || !ins->GetOwner() || !owner || !link) continue;
       void* hit = ins->GetOwner();
-      if (link->GetHitPartKind(hit) != 12) {
-        if (link->AcceptsHitPart(owner, hit)) link->AppendTouchedHit(owner, hit);
+      const tl_int32 kind = link->GetHitPartKind(hit);
+      if (kind != 12) {
+        if (AcceptsHitPartKind(link, owner, hit, kind)) link->AppendTouchedHit(owner, hit);
         continue;
       }
       const hkpContactPoint& c = point.m_contact;

@@ -434,23 +434,30 @@ TEST_F(HavokCharaTest, TheDetectionSweepRecordsWallsAndListsAcceptedHitParts) {
   AddSquare(0, 0, 0, 20, 0, 60);
   Field wall{"wall", ChrPhysicsLink::kFieldMapHit};
   wall.hitPartKind = 12;
-  Field trigger{"trigger", ChrPhysicsLink::kFieldMapHit};
-  trigger.hitPartKind = 17;
-  trigger.acceptsHitParts = true;
-  Field ignored{"ignored", ChrPhysicsLink::kFieldMapHit};
-  ignored.hitPartKind = 30;
-  // On layer 34, which only the detection capsule meets: a vertical wall square at
-  // x = 0.43 (inside the detection radius 0.45, outside 0.4) and triggers at the feet.
+  // A vertical wall square at x = 0.43 (inside the detection radius 0.45, outside 0.4),
+  // on layer 34, which only the detection capsule meets.
   AddSquare(0.43f, 1.0f, 0, 1, 90, 730, ZarnPhysIns::kOwnerMapHit, &wall, nullptr, 34);
-  AddSquare(0, 0.001f, 0, 1, 0, 60, ZarnPhysIns::kOwnerMapHit, &trigger, nullptr, 34);
-  AddSquare(0, 0.002f, 0, 1, 0, 60, ZarnPhysIns::kOwnerMapHit, &ignored, nullptr, 34);
+  // Hit parts of each kind at the feet, in a row along z.
+  const struct {
+    tl_int32 kind;
+    bool ownConditions;
+    bool listed;
+  } kinds[] = {{17, false, true}, {20, false, true}, {21, false, true}, {23, false, true}, {13, true, true},
+               {14, false, false}, {15, true, true},  {30, true, false}, {11, true, false}};
+  std::vector<std::unique_ptr<Field>> parts;
+  for (const auto& k : kinds) {
+    parts.push_back(std::make_unique<Field>(Field{"kind" + std::to_string(k.kind), ChrPhysicsLink::kFieldMapHit}));
+    parts.back()->hitPartKind = k.kind;
+    parts.back()->acceptsHitParts = k.ownConditions;
+    const float z = 10.0f + static_cast<float>(parts.size()) * 5.0f;
+    AddSquare(0, 0.001f, z, 1, 0, 60, ZarnPhysIns::kOwnerMapHit, parts.back().get(), nullptr, 34);
+  }
   HavokChara* c = MakeChara(PlayerParam(hkVector4(0, 0, 0, 1)), &player_);
   link_.calls.clear();
-  c->noIntegrate = true;  // stand still; the sweep is off
+  c->noIntegrate = true;  // the sweep is off
   Step(c);
   EXPECT_TRUE(link_.calls.empty());
   c->noIntegrate = false;
-  c->SetPosition(hkVector4(0, 0.002f, 0, 1));
   Step(c);
   EXPECT_EQ(730u, c->GetDetectionMaterial());
   EXPECT_NEAR(0.43f, c->GetWallContactPosition().x, 0.06f);
@@ -458,13 +465,18 @@ TEST_F(HavokCharaTest, TheDetectionSweepRecordsWallsAndListsAcceptedHitParts) {
   EXPECT_NEAR(1.0f, std::fabs(c->GetWallContactNormal().x), 1e-3f);
   ASSERT_FALSE(link_.calls.empty());
   EXPECT_EQ("contact-flags player", link_.calls[0]);
-  int listed = 0;
-  for (const std::string& call : link_.calls) {
-    EXPECT_NE("touched-hit player,ignored", call);
-    EXPECT_NE("touched-hit player,wall", call);
-    if (call == "touched-hit player,trigger") ++listed;
+  for (const std::string& call : link_.calls) EXPECT_NE("touched-hit player,wall", call);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    SCOPED_TRACE(kinds[i].kind);
+    const float z = 10.0f + static_cast<float>(i + 1) * 5.0f;
+    c->SetPosition(hkVector4(0, 0.002f, z, 1));
+    link_.calls.clear();
+    Step(c);
+    const std::string expected = "touched-hit player," + parts[i]->name;
+    bool listed = false;
+    for (const std::string& call : link_.calls) listed = listed || call == expected;
+    EXPECT_EQ(kinds[i].listed, listed);
   }
-  EXPECT_GE(listed, 1);
 }
 
 TEST_F(HavokCharaTest, RootMotionTurnsAndMovesByTheWeights) {
