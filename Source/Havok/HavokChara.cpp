@@ -10,6 +10,9 @@
 #include "Platform/Physics/hkpWorld.h"
 #include "Source/Havok/ChrInsProxyListener.h"
 #include "Source/Havok/ChrPhysicsLink.h"
+#include "Source/Havok/QVHKPlusGraphics.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/Havok/ZarnHavokManImp.h"
 #include "Source/Havok/ZarnPhysPhantomIns.h"
 #include "Source/Havok/ZarnPhysQuery.h"
@@ -745,6 +748,65 @@ float HavokChara::GetStepHeight() const { return alternateStepHeight_ ? noSlopeS
 void HavokChara::ClearFloorPart() {
   floorPart_ = nullptr;
   floorPartIndex_ = -1;
+}
+
+// ---- debugging
+
+tl_int32 HavokChara::FormatDebugLabel(tl_int32 kind, tl_wchar* buffer, tl_int32 size) const {
+  if (!buffer || size < 1) return 0;
+  buffer[0] = 0;
+  const tl_int32 capacity = size - 1;
+  switch (kind) {
+    case 0:
+      return TLFormatW(buffer, capacity, u"Delta Motion Angle : %.2f",
+                       static_cast<double>(SignedAngle(deltaMotion_.m_rotation)));
+    case 1:
+      return TLFormatW(buffer, capacity, u"落下移動量 %.3f, %.3f, %.3f [%s] 秒:[%.2f]",
+                       static_cast<double>(snapDisplacement_.x), static_cast<double>(snapDisplacement_.y),
+                       static_cast<double>(snapDisplacement_.z), onGround_ ? u"接地中" : u"空中",
+                       static_cast<double>(fallTime_));
+    case 2:
+      return TLFormatW(buffer, capacity, u"落下加速度 %.3f, %.3f, %.3f", static_cast<double>(fallAcceleration_.x),
+                       static_cast<double>(fallAcceleration_.y), static_cast<double>(fallAcceleration_.z));
+    case 3:
+      return TLFormatW(buffer, capacity, u"斜面 角度:%.3f, [%s] [速度 %.3f %.3f %.3f](%.3f)",
+                       static_cast<double>(slopeAngle_), onSlope_ ? u"斜面" : u"通常",
+                       static_cast<double>(slideVelocity_.x), static_cast<double>(slideVelocity_.y),
+                       static_cast<double>(slideVelocity_.z),
+                       static_cast<double>(position_.y - lastStableGroundPosition_.y));
+    case 4:
+      return TLFormatW(buffer, capacity, u"床マテリアル:%d, 床α:%.3f", static_cast<tl_int32>(floorMaterial_),
+                       static_cast<double>(floorAlpha_));
+    default:
+      return 0;
+  }
+}
+
+void HavokChara::GetDebugLabel(DbgMenuDraw& draw, tl_int32 kind) const {
+  tl_wchar line[256];
+  FormatDebugLabel(kind, line, 256);
+  draw.PrintLine(line);
+}
+
+void HavokChara::DebugDraw(DbgDrawCapsuleSink* sink) const {
+  if (!sink) return;
+  if (drawGroundNormal) {
+    static const tl_float32 kGround[4] = {0.101f, 0.894f, 0.211f, 1.0f};
+    static const tl_float32 kSlope[4] = {0.101f, 0.211f, 0.894f, 1.0f};
+    const tl_float32* colour = onSlope_ ? kSlope : kGround;
+    sink->SetPrimaryColor(colour);
+    sink->SetSecondaryColor(colour);
+    const hkVector4 tip(position_.x + 2 * groundNormal_.x, position_.y + 2 * groundNormal_.y,
+                        position_.z + 2 * groundNormal_.z, position_.w + 2 * groundNormal_.w);
+    DbgDrawShapeBetweenPoints(tip, position_, sink, 0.1f);
+  }
+  if (drawProxyPosition) {
+    static const tl_float32 kProxy[4] = {0.945f, 0.1f, 0.1f, 1.0f};
+    sink->SetPrimaryColor(kProxy);
+    sink->SetSecondaryColor(kProxy);
+    const hkVector4& p = proxyPositionSnapshot_;
+    DbgDrawShapeBetweenPoints(hkVector4(p.x, p.y + param_.height, p.z, p.w), p, sink, param_.radius);
+  }
 }
 
 }  // namespace NS_ZARN

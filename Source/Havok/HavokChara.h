@@ -27,6 +27,8 @@ typedef hkUint32 hkpShapeKey;
 namespace NS_ZARN {
 
 class ChrInsProxyListener;
+class DbgDrawCapsuleSink;
+class DbgMenuDraw;
 class ZarnPhysShapePhantomIns;
 
 // A transform with scale: translation, rotation quaternion (x, y, z, w), scale.
@@ -114,6 +116,17 @@ class HavokChara {
   void SetFilterInfos(tl_uint32 wanted, tl_uint32 ground);
   float GetStepHeight() const;
   void ClearFloorPart();
+
+  // ---- debugging
+  // One line of the debug page into the buffer of `size` characters: 0 the root-motion
+  // angle, 1 the fall displacement, 2 the fall acceleration, 3 the slope, 4 the floor.
+  // Answers the characters written (0 for other kinds).
+  tl_int32 FormatDebugLabel(tl_int32 kind, tl_wchar* buffer, tl_int32 size) const;
+  void GetDebugLabel(DbgMenuDraw& draw, tl_int32 kind) const;
+  // The ground normal (drawGroundNormal) and the proxy's capsule (drawProxyPosition) as
+  // capsules between points.
+  void DebugDraw(DbgDrawCapsuleSink* sink) const;
+  bool drawGroundNormal = false;
 
   // ---- state read by the controller and the character
   const hkVector4& GetAngles() const { return angles_; }

@@ -84,6 +84,9 @@ namespace NS_ZARN {
 class DbgDrawCapsuleSink {
  public:
   virtual ~DbgDrawCapsuleSink() {}
+  // The drawing colours (RGBA).
+  virtual void SetPrimaryColor(const tl_float32* rgba) = 0;
+  virtual void SetSecondaryColor(const tl_float32* rgba) = 0;
   // Records the changed draw state selected by the mask.
   virtual void FlushState(tl_uint32 mask) = 0;
   // Appends a unit-capsule command placed by the row-vector matrix.

@@ -9,6 +9,8 @@
 #include "Source/Havok/ChrInsProxyListener.h"
 #include "Source/Havok/CustomParamMeshShapes.h"
 #include "Source/Havok/HavokChara.h"
+#include "Source/Havok/QVHKPlusGraphics.h"
+#include "Math/MathTypes.h"
 #include "Source/Havok/ZarnPhysPhantomIns.h"
 #include "Source/Havok/tests/FakeChrPhysicsLink.h"
 #include "Source/Havok/tests/HavokTestSupport.h"
@@ -532,6 +534,66 @@ TEST_F(HavokCharaTest, ListenersSeeTheProxysContactsAndFlushThroughIt) {
   Step(c, 1, true);
   EXPECT_EQ(0, listener->CountTouched());
   listener->removeReference();
+}
+
+class ColourSink : public NS_ZARN::DbgDrawCapsuleSink {
+ public:
+  void SetPrimaryColor(const tl_float32* rgba) override { colours.push_back({rgba[0], rgba[1], rgba[2]}); }
+  void SetSecondaryColor(const tl_float32* rgba) override { secondaries.push_back({rgba[0], rgba[1], rgba[2]}); }
+  void FlushState(tl_uint32) override {}
+  void AddCapsule(const Mtx44& m) override { placements.push_back(m); }
+  std::vector<std::vector<float>> colours, secondaries;
+  std::vector<Mtx44> placements;
+};
+
+TEST_F(HavokCharaTest, DebugDrawingShowsTheGroundNormalAndTheProxy) {
+  AddSquare(0, 0, 0, 20, 0, 60);
+  HavokChara* c = MakeChara(PlayerParam(hkVector4(0, 0, 0, 1)), &player_);
+  ColourSink sink;
+  c->DebugDraw(&sink);  // nothing switched on
+  EXPECT_TRUE(sink.placements.empty());
+  c->drawGroundNormal = true;
+  c->drawProxyPosition = true;
+  Step(c);
+  c->DebugDraw(&sink);
+  ASSERT_EQ(2u, sink.placements.size());
+  EXPECT_EQ((std::vector<float>{0.101f, 0.894f, 0.211f}), sink.colours[0]);
+  EXPECT_EQ(sink.colours, sink.secondaries);
+  EXPECT_EQ((std::vector<float>{0.945f, 0.1f, 0.1f}), sink.colours[1]);
+  // The normal: 2 m up from the feet, radius 0.1 (its lower sphere centre 0.1 up).
+  EXPECT_NEAR(c->GetPosition().y + 0.1f, sink.placements[0].m[3][1], 1e-4f);
+  EXPECT_NEAR(1.8f, sink.placements[0].m[1][1], 1e-3f);  // the middle: 2 - 2 x 0.1
+  // The proxy: the capsule's height, radius 0.4.
+  EXPECT_NEAR(1.5f - 0.8f, sink.placements[1].m[1][1], 1e-3f);
+  c->DebugDraw(nullptr);
+}
+
+TEST_F(HavokCharaTest, DebugLabelsDescribeTheLastStep) {
+  AddSquare(0, 0, 0, 20, 0, 260);
+  HavokChara* c = MakeChara(PlayerParam(hkVector4(0, 0, 0, 1)), &player_);
+  hkQsTransform motion;
+  motion.m_rotation.set(0, -std::sin(0.25f), 0, std::cos(0.25f));
+  c->extraVelocity.set(0.01f, 0, 0, 0);
+  c->BeginStep(motion, kDt, false);
+  c->Update(kDt);
+  tl_wchar line[128];
+  EXPECT_GT(c->FormatDebugLabel(0, line, 128), 0);
+  EXPECT_EQ(std::u16string(u"Delta Motion Angle : -0.50"), std::u16string(line));
+  c->FormatDebugLabel(1, line, 128);
+  EXPECT_NE(std::u16string::npos, std::u16string(line).find(u"[接地中]"));
+  EXPECT_EQ(0u, std::u16string(line).find(u"落下移動量 "));
+  c->FormatDebugLabel(3, line, 128);
+  EXPECT_EQ(0u, std::u16string(line).find(u"斜面 角度:0.000, [通常] [速度 0.000 0.000 0.000]"));
+  c->FormatDebugLabel(4, line, 128);
+  EXPECT_EQ(std::u16string(u"床マテリアル:260, 床α:-1.000"), std::u16string(line));
+  EXPECT_EQ(0, c->FormatDebugLabel(5, line, 128));
+  EXPECT_EQ(0, line[0]);
+  // A short buffer is cut, its terminator inside it.
+  tl_wchar small[9];
+  small[8] = u'#';
+  c->FormatDebugLabel(0, small, 8);
+  EXPECT_EQ(std::u16string(u"Delta M"), std::u16string(small));
+  EXPECT_EQ(u'#', small[8]);
 }
 
 }  // namespace havokcharatest

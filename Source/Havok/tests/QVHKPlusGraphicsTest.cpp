@@ -156,10 +156,13 @@ TEST_F(DrawTest, NoBodyDrawsNothing) {
 
 class RecordingSink : public NS_ZARN::DbgDrawCapsuleSink {
  public:
+  void SetPrimaryColor(const tl_float32* rgba) override { primary.push_back(rgba[1]); }
+  void SetSecondaryColor(const tl_float32* rgba) override { secondary.push_back(rgba[1]); }
   void FlushState(tl_uint32 mask) override { masks.push_back(mask); }
   void AddCapsule(const Mtx44& m) override { placements.push_back(m); }
   std::vector<tl_uint32> masks;
   std::vector<Mtx44> placements;
+  std::vector<float> primary, secondary;  // the green of each colour set
 };
 
 // The row-vector point p x M.
