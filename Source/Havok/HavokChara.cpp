@@ -12,6 +12,8 @@
 #include "Source/Havok/ChrPhysicsLink.h"
 #include "Source/Havok/QVHKPlusGraphics.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/Havok/ZarnHavokManImp.h"
 #include "Source/Havok/ZarnPhysPhantomIns.h"
@@ -173,6 +175,11 @@ HavokChara::HavokChara(const HavokCharaInitParam& param, void* owner)
 }
 
 HavokChara::~HavokChara() {
+  // The page's items point into this controller.
+  if (debugPage_) {
+    if (DbgMenuNode* parent = debugPage_->GetParent()) parent->RemoveChild(debugPage_);
+    debugPage_ = nullptr;
+  }
   RemoveFromWorld();
   DetachListener();
   if (innerCapsule_) innerCapsule_->removeReference();
@@ -780,6 +787,52 @@ tl_int32 HavokChara::FormatDebugLabel(tl_int32 kind, tl_wchar* buffer, tl_int32 
     default:
       return 0;
   }
+}
+
+namespace {
+
+// A number item; every label has one format record, built on first use and kept.
+template <int Label>
+void AddFloatItem(DbgMenuNode* node, const tl_wchar* label, tl_float32* value, tl_float32 lo, tl_float32 hi,
+                  tl_float32 step) {
+  static const DbgMenuTweakerTemplate<tl_float32>* settings =
+      new DbgMenuTweakerTemplate<tl_float32>(label, lo, hi, step, 1, 1.0f);
+  DbgMenuAddOwned(node, new DbgMenuTemplateTweaker<tl_float32>(settings, value));
+}
+
+void AddSwitch(DbgMenuNode* node, const tl_wchar* label, bool* value) {
+  DbgMenuAddOwned(node, NewDbgMenuTweaker_Bool<15>(label, value, 1));
+}
+
+void DrawLabel(HavokChara* owner, DbgMenuDraw& draw, tl_int32 kind) { owner->GetDebugLabel(draw, kind); }
+
+}  // namespace
+
+void HavokChara::BuildDebugMenu(DbgMenuNode* parent) {
+  if (!parent || debugPage_) return;
+  DbgMenuStaticLabelNode* page = AddDbgMenuStaticLabelNode(parent, u"HavokChara");
+  if (!page) return;
+  debugPage_ = page;
+  HavokCharaTunables& t = g_tunables;
+  AddSwitch(page, u"レイキャストを使った床当たり判定システムを無効にする : [%s]", &t.raycastFloorSystemOff);
+  AddFloatItem<0>(page, u"Fall Height : %f", &fallHeight, 0, 10, 0.01f);
+  AddFloatItem<1>(page, u"Attach Height : %f", &stepHeight, 0, 10, 0.01f);
+  if (param_.flags & 0x20) {
+    AddFloatItem<2>(page, u"Attach Height No Slope Material : %f", &noSlopeStepHeight, 0, 10, 0.01f);
+    AddSwitch(page, u"プロキシ位置描画 : [%s]", &drawProxyPosition);
+  }
+  AddFloatItem<3>(page, u"スロープ落下速度 : %f", &t.slopeFallSpeed, 0, 100, 0.1f);
+  AddFloatItem<4>(page, u"スロープ落下角度 : %f", &t.slopeFallAngle, 0, 90, 1.0f);
+  AddFloatItem<5>(page, u"スロープ落下現水力 : %f", &t.slopeSlideDamping, 0, 1, 0.01f);
+  AddSwitch(page, u"見た目をY軸中心に回転するか : [%s]", &appearanceYOnly);
+  AddSwitch(page, u"移動方向をY軸中心に回転するか : [%s]", &movementYOnly);
+  AddSwitch(page, u"Debug Draw Normal : [%s]", &drawGroundNormal);
+  AddSwitch(page, u"斜面で滑らせるか？ : [%s]", &slideOnSlopes);
+  for (tl_int32 kind = 0; kind < 5; ++kind) AddDbgMenuCallbackItem<HavokChara>(page, this, nullptr, DrawLabel, kind);
+  AddFloatItem<6>(page, u"落下速度上限XZ方向 : %.3f", &t.fallSpeedLimitXZ, 0, 1000, 0.1f);
+  AddFloatItem<7>(page, u"落下速度上限Y上方向 : %.3f", &t.fallSpeedLimitUp, 0, 1000, 0.1f);
+  AddFloatItem<8>(page, u"落下速度上限Y下方向 : %.3f", &t.fallSpeedLimitDown, 0, 1000, 0.1f);
+  AddSwitch(page, u"Integrateの持ち上げであたりをとるか？ [%s]", &t.liftCollisionOn);
 }
 
 void HavokChara::GetDebugLabel(DbgMenuDraw& draw, tl_int32 kind) const {

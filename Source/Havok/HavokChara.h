@@ -29,6 +29,8 @@ namespace NS_ZARN {
 class ChrInsProxyListener;
 class DbgDrawCapsuleSink;
 class DbgMenuDraw;
+class DbgMenuNode;
+class DbgMenuStaticLabelNode;
 class ZarnPhysShapePhantomIns;
 
 // A transform with scale: translation, rotation quaternion (x, y, z, w), scale.
@@ -118,6 +120,11 @@ class HavokChara {
   void ClearFloorPart();
 
   // ---- debugging
+  // The page "HavokChara" under the parent (nothing without one, or when the parent
+  // refuses it): the tunables, switches and the five text lines. The page leaves its
+  // parent with the controller.
+  void BuildDebugMenu(DbgMenuNode* parent);
+  DbgMenuStaticLabelNode* GetDebugPage() const { return debugPage_; }
   // One line of the debug page into the buffer of `size` characters: 0 the root-motion
   // angle, 1 the fall displacement, 2 the fall acceleration, 3 the slope, 4 the floor.
   // Answers the characters written (0 for other kinds).
@@ -252,6 +259,7 @@ class HavokChara {
   HavokCharaInitParam param_;
   void* owner_;
   hkVector4 proxyPositionSnapshot_;
+  DbgMenuStaticLabelNode* debugPage_ = nullptr;
   float slopeAngle_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "Platform/Physics/hkpMeshShape.h"
 #include "Source/Havok/ChrInsProxyListener.h"
 #include "Source/Havok/CustomParamMeshShapes.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Havok/HavokChara.h"
 #include "Source/Havok/QVHKPlusGraphics.h"
 #include "Math/MathTypes.h"
@@ -594,6 +595,27 @@ TEST_F(HavokCharaTest, DebugLabelsDescribeTheLastStep) {
   c->FormatDebugLabel(0, small, 8);
   EXPECT_EQ(std::u16string(u"Delta M"), std::u16string(small));
   EXPECT_EQ(u'#', small[8]);
+}
+
+TEST_F(HavokCharaTest, TheDebugPageHoldsItsItemsAndLeavesWithTheController) {
+  NS_ZARN::DbgMenuStaticLabelNode root(u"root");
+  const struct {
+    tl_uint8 flags;
+    size_t items;
+  } cases[] = {{0x2C, 21}, {0x0C, 19}};
+  for (const auto& k : cases) {
+    {
+      HavokChara chara(PlayerParam(hkVector4(0, 0, 0, 1), k.flags), &player_);
+      chara.BuildDebugMenu(nullptr);  // nothing
+      EXPECT_EQ(nullptr, chara.GetDebugPage());
+      chara.BuildDebugMenu(&root);
+      chara.BuildDebugMenu(&root);  // built once
+      ASSERT_EQ(1u, root.GetChildCount());
+      EXPECT_EQ(chara.GetDebugPage(), root.GetChild(0));
+      EXPECT_EQ(k.items, chara.GetDebugPage()->GetChildCount());
+    }
+    EXPECT_EQ(0u, root.GetChildCount());
+  }
 }
 
 }  // namespace havokcharatest
