@@ -6,15 +6,18 @@
 // How it moves (integrate):
 // - Manifold: a contact test of the phantom's shape at its position with the tolerance
 //   keepDistance + keepContactTolerance, against the bodies of the world its filter info
-//   meets and against the phantoms of the other proxies of the same world. Each point
+//   meets and against the phantoms of the other proxies of the same world. (A capsule is
+//   tested grown by the tolerance, since contact tests against meshes see no further
+//   than the mesh's margin.) Each point
 //   keeps its two root collidables (A: our phantom; B: the other) and keys, and becomes
 //   one surface plane (the contact normal, pointing from the other body to us, and the
 //   distance), moving with the other body's velocity (or the other proxy's). Listeners
 //   may change the planes before they are solved (processConstraintsCallback).
 // - Plane solver: the velocity may not move into any plane faster than the plane moves.
 //   One violated plane projects the velocity onto it; two leave only the motion along
-//   their crease; three stop the relative motion. A plane nearer than keepDistance
-//   (penetrating) pushes out along its normal at penetrationRecoverySpeed.
+//   their crease; three stop the relative motion. The proxy may close in on a plane up
+//   to keepDistance within the step; a penetrating plane pushes it out along its normal
+//   at penetrationRecoverySpeed.
 // - Sweeps: the shape is swept along the solved velocity for the time left; at a hit the
 //   proxy stops keepDistance short, the time used is taken off, and the manifold and
 //   the solver run again; at most maxCastIterations sweeps per integrate.
