@@ -618,4 +618,35 @@ TEST_F(HavokCharaTest, TheDebugPageHoldsItsItemsAndLeavesWithTheController) {
   }
 }
 
+TEST_F(HavokCharaTest, APlayerWalksThroughTheCharactersThePairRuleRefuses) {
+  AddSquare(0, 0, 0, 20, 0, 60);
+  for (bool rule : {true, false}) {
+    SCOPED_TRACE(rule);
+    charas_.clear();
+    link_.ruleAnswer = rule;
+    Field other{"other", ChrPhysicsLink::kFieldCharacter, false, 0};
+    HavokChara* player = MakeChara(PlayerParam(hkVector4(-2, 0, 0, 1)), &player_);
+    MakeChara(PlayerParam(hkVector4(0, 0, 0, 1)), &other);
+    auto* listener = new NS_ZARN::ChrInsProxyListener(&player_);
+    player->AttachListener(listener);
+    for (int frame = 0; frame < 45; ++frame) {
+      player->extraVelocity.set(3, 0, 0, 0);
+      player->BeginStep(hkQsTransform(), kDt, false);
+      player->Update(kDt);
+      player->SyncAfterStep();
+      player->FlushListenerContacts();
+    }
+    if (rule)
+      EXPECT_LT(player->GetPosition().x, -0.7f);  // held by the other's capsule
+    else
+      EXPECT_GT(player->GetPosition().x, 1.0f);  // walked through
+    bool touched = false;
+    for (const std::string& call : link_.calls) touched = touched || call == "touch-chr player,other";
+    EXPECT_TRUE(touched);
+    player->DetachListener();
+    listener->removeReference();
+    link_.calls.clear();
+  }
+}
+
 }  // namespace havokcharatest
