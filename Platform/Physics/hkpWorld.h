@@ -250,6 +250,7 @@ class hkpSimpleShapePhantom : public hkpPhantom {
   ~hkpSimpleShapePhantom() override;
   void setTransform(const hkTransform& transform);
   const hkTransform& getTransform() const { return transform_; }
+  const hkpShape* getShape() const { return shape_; }
 
  private:
   const hkpShape* shape_;
