@@ -124,6 +124,60 @@ void hkQsTransform::get4x4ColumnMajor(hkReal* m) const {
   m[15] = 1;
 }
 
+void hkQsTransform::set4x4ColumnMajor(const hkReal* m) {
+  m_translation.set(m[12], m[13], m[14], 0);
+  double axis[3][3];
+  double scale[3];
+  for (int c = 0; c < 3; ++c) {
+    for (int r = 0; r < 3; ++r) axis[c][r] = m[c * 4 + r];
+    scale[c] = std::sqrt(axis[c][0] * axis[c][0] + axis[c][1] * axis[c][1] + axis[c][2] * axis[c][2]);
+  }
+  const double det = axis[0][0] * (axis[1][1] * axis[2][2] - axis[1][2] * axis[2][1]) -
+                     axis[1][0] * (axis[0][1] * axis[2][2] - axis[0][2] * axis[2][1]) +
+                     axis[2][0] * (axis[0][1] * axis[1][2] - axis[0][2] * axis[1][1]);
+  if (det < 0) scale[0] = -scale[0];
+  for (int c = 0; c < 3; ++c) {
+    if (scale[c] == 0) {
+      for (int r = 0; r < 3; ++r) axis[c][r] = r == c ? 1 : 0;
+    } else {
+      for (int r = 0; r < 3; ++r) axis[c][r] /= scale[c];
+    }
+  }
+  m_scale.set(static_cast<hkReal>(scale[0]), static_cast<hkReal>(scale[1]), static_cast<hkReal>(scale[2]), 0);
+  // Rotation matrix (columns are the axes) to a unit quaternion, from its largest term.
+  const double m00 = axis[0][0], m11 = axis[1][1], m22 = axis[2][2];
+  const double trace = m00 + m11 + m22;
+  double x, y, z, w;
+  if (trace > 0) {
+    const double s = std::sqrt(trace + 1.0) * 2;
+    w = 0.25 * s;
+    x = (axis[1][2] - axis[2][1]) / s;
+    y = (axis[2][0] - axis[0][2]) / s;
+    z = (axis[0][1] - axis[1][0]) / s;
+  } else if (m00 > m11 && m00 > m22) {
+    const double s = std::sqrt(1.0 + m00 - m11 - m22) * 2;
+    w = (axis[1][2] - axis[2][1]) / s;
+    x = 0.25 * s;
+    y = (axis[1][0] + axis[0][1]) / s;
+    z = (axis[2][0] + axis[0][2]) / s;
+  } else if (m11 > m22) {
+    const double s = std::sqrt(1.0 + m11 - m00 - m22) * 2;
+    w = (axis[2][0] - axis[0][2]) / s;
+    x = (axis[1][0] + axis[0][1]) / s;
+    y = 0.25 * s;
+    z = (axis[2][1] + axis[1][2]) / s;
+  } else {
+    const double s = std::sqrt(1.0 + m22 - m00 - m11) * 2;
+    w = (axis[0][1] - axis[1][0]) / s;
+    x = (axis[2][0] + axis[0][2]) / s;
+    y = (axis[2][1] + axis[1][2]) / s;
+    z = 0.25 * s;
+  }
+  const double n = std::sqrt(x * x + y * y + z * z + w * w);
+  m_rotation.m_vec.set(static_cast<hkReal>(x / n), static_cast<hkReal>(y / n), static_cast<hkReal>(z / n),
+                       static_cast<hkReal>(w / n));
+}
+
 // ---- skeleton and animation
 
 int hkaSkeleton::findBone(const char* name) const {

@@ -33,6 +33,10 @@ struct hkQsTransform {
   void setMulInverseMul(const hkQsTransform& a, const hkQsTransform& b);
   // A column-major 4x4 matrix (columns x, y, z axes scaled, then translation).
   void get4x4ColumnMajor(hkReal* m) const;
+  // The inverse: the translation from column 3, the scale from the lengths of the axis
+  // columns (the x scale negative when the axes are left-handed), the rotation from the
+  // axes divided by their scales. A zero-length axis keeps scale 0 and an identity axis.
+  void set4x4ColumnMajor(const hkReal* m);
 };
 
 // ---- skeleton

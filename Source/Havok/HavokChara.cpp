@@ -437,7 +437,7 @@ hkVector4 HavokChara::ComputeVelocity(const hkStepInfo& step) {
 }
 
 void HavokChara::ApplyTurn(const hkStepInfo& step) {
-  const hkVector4& r = deltaMotion_.m_rotation;
+  const hkVector4& r = deltaMotion_.m_rotation.m_vec;
   float d = 0;
   if (r.x != 0 || r.y != 0 || r.z != 0) d = deltaRotationScale * SignedAngle(r);
   const float t = turnVector.y * step.m_deltaTime + d;
@@ -766,7 +766,7 @@ tl_int32 HavokChara::FormatDebugLabel(tl_int32 kind, tl_wchar* buffer, tl_int32 
   switch (kind) {
     case 0:
       return TLFormatW(buffer, capacity, u"Delta Motion Angle : %.2f",
-                       static_cast<double>(SignedAngle(deltaMotion_.m_rotation)));
+                       static_cast<double>(SignedAngle(deltaMotion_.m_rotation.m_vec)));
     case 1:
       return TLFormatW(buffer, capacity, u"落下移動量 %.3f, %.3f, %.3f [%s] 秒:[%.2f]",
                        static_cast<double>(snapDisplacement_.x), static_cast<double>(snapDisplacement_.y),

@@ -14,6 +14,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Platform/Physics/hkBase.h"
+#include "Platform/Physics/hkaAnimation.h"
 
 class hkpCharacterProxy;
 class hkpCapsuleShape;
@@ -32,13 +33,6 @@ class DbgMenuDraw;
 class DbgMenuNode;
 class DbgMenuStaticLabelNode;
 class ZarnPhysShapePhantomIns;
-
-// A transform with scale: translation, rotation quaternion (x, y, z, w), scale.
-struct hkQsTransform {
-  hkVector4 m_translation;
-  hkVector4 m_rotation{0, 0, 0, 1};
-  hkVector4 m_scale{1, 1, 1, 1};
-};
 
 struct HavokCharaInitParam {
   hkVector4 position;

@@ -26,7 +26,6 @@ using NS_ZARN::CustomMeshParameter;
 using NS_ZARN::CustomParamStorageExtendedMeshShape;
 using NS_ZARN::HavokChara;
 using NS_ZARN::HavokCharaInitParam;
-using NS_ZARN::hkQsTransform;
 using NS_ZARN::ZarnPhysIns;
 using NS_ZARN::ZarnPhysUserData;
 
@@ -488,7 +487,7 @@ TEST_F(HavokCharaTest, RootMotionTurnsAndMovesByTheWeights) {
   Step(c, 2);
   hkQsTransform motion;
   const float half = 0.25f;  // a yaw of 0.5 rad
-  motion.m_rotation.set(0, std::sin(half), 0, std::cos(half));
+  motion.m_rotation.m_vec.set(0, std::sin(half), 0, std::cos(half));
   c->deltaRotationScale = 0.5f;
   c->BeginStep(motion, kDt, false);
   c->Update(kDt);
@@ -573,7 +572,7 @@ TEST_F(HavokCharaTest, DebugLabelsDescribeTheLastStep) {
   AddSquare(0, 0, 0, 20, 0, 260);
   HavokChara* c = MakeChara(PlayerParam(hkVector4(0, 0, 0, 1)), &player_);
   hkQsTransform motion;
-  motion.m_rotation.set(0, -std::sin(0.25f), 0, std::cos(0.25f));
+  motion.m_rotation.m_vec.set(0, -std::sin(0.25f), 0, std::cos(0.25f));
   c->extraVelocity.set(0.01f, 0, 0, 0);
   c->BeginStep(motion, kDt, false);
   c->Update(kDt);
