@@ -1,3 +1,4 @@
+// Not in a unity build: its macros define some forty entity classes, a unit's worth.
 #include "ApplicationLibrary/ViviDizorera/HGDrawPlanCommandEntity.h"
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"

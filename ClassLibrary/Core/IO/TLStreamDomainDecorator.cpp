@@ -5,20 +5,20 @@
 namespace TLIO {
 
 namespace {
-const char kSource[] = "ClassLibrary/Core/IO/Source/TLStreamDomainDecorator";
+const char kDomainDecoratorSource[] = "ClassLibrary/Core/IO/Source/TLStreamDomainDecorator";
 }
 
 TLStreamDomainDecorator::TLStreamDomainDecorator(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end) {
   Bind(inner, head, end);
   if (head == end) {
-    TLPanic(kSource, 64, "Seek Head[%d] Seek End[%d]...", static_cast<tl_int32>(head), static_cast<tl_int32>(end));
+    TLPanic(kDomainDecoratorSource, 64, "Seek Head[%d] Seek End[%d]...", static_cast<tl_int32>(head), static_cast<tl_int32>(end));
   }
 }
 
 bool TLStreamDomainDecorator::Open(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end) {
   Bind(inner, head, end);
   if (head == end) {
-    TLPanic(kSource, 198, "Seek Head[%d] Seek End[%d]...", static_cast<tl_int32>(head), static_cast<tl_int32>(end));
+    TLPanic(kDomainDecoratorSource, 198, "Seek Head[%d] Seek End[%d]...", static_cast<tl_int32>(head), static_cast<tl_int32>(end));
   }
   return true;
 }

@@ -17,7 +17,7 @@ namespace {
 
 const char kPostSource[] = "ClassLibrary/Core/Resource/Source/PostProcessor";
 
-void SetWord(volatile tl_int32* word, tl_int32 value) {
+void SetTaskWord(volatile tl_int32* word, tl_int32 value) {
   if (word) TLInterlockedExchange(word, value);
 }
 
@@ -98,7 +98,7 @@ bool PostProcessor::Shutdown() {
 bool PostProcessor::PushDecryptTask(const DecryptTask& task) {
   TLScopedLock lock(decryptLock_);
   if (!task.key) TLPanic(kPostSource, __LINE__, "Decrypt task path is NULL");
-  SetWord(task.state, kTransferDecryptQueued);
+  SetTaskWord(task.state, kTransferDecryptQueued);
   decryptQueue_->push_back(task);
   signal_.Set(true);
   return true;
@@ -107,7 +107,7 @@ bool PostProcessor::PushDecryptTask(const DecryptTask& task) {
 bool PostProcessor::PushDecompressTask(const DecompressTask& task) {
   TLScopedLock lock(decompressLock_);
   if (!task.key) TLPanic(kPostSource, __LINE__, "Decompressor task path is NULL");
-  SetWord(task.state, kTransferDecompressQueued);
+  SetTaskWord(task.state, kTransferDecompressQueued);
   decompressQueue_->push_back(task);
   signal_.Set(true);
   return true;
@@ -185,8 +185,8 @@ void PostProcessor::ReleaseDecompressWork(DecompressWork* work) {
 void PostProcessor::EndDecompression(DecompressWork* work, const DecompressTask& task) {
   ReleaseDecompressWork(work);
   // The error goes first: whoever sees the transfer done reads its error next.
-  SetWord(task.error, kTransferMediumChanged);
-  SetWord(task.state, kTransferDone);
+  SetTaskWord(task.error, kTransferMediumChanged);
+  SetTaskWord(task.state, kTransferDone);
 }
 
 void PostProcessor::ProcessDecompressTask(const DecompressTask& task) {
@@ -194,7 +194,7 @@ void PostProcessor::ProcessDecompressTask(const DecompressTask& task) {
   if (task.destination) {
     work = AcquireDecompressWork(task.key);
     if (!work) TLPanic(kPostSource, __LINE__, "Logical error. pWork could not be allocated.");
-    SetWord(task.state, kTransferDecompressing);
+    SetTaskWord(task.state, kTransferDecompressing);
     if (!work->in.Open(task.chunk, task.size)) TLPanic(kPostSource, __LINE__, "Logical error. m_vIn failed to open.");
     if (!work->utility.OpenStreamToBuffer(&work->in, task.destination, task.destinationSize, nullptr)) {
       // No container header at the front: the transfer ends with its error.
@@ -221,7 +221,7 @@ void PostProcessor::ProcessDecompressTask(const DecompressTask& task) {
   }
   if (result == 1) {
     ReleaseDecompressWork(work);
-    SetWord(task.state, kTransferDone);
+    SetTaskWord(task.state, kTransferDone);
     CallBack(task.task);
   }
 }
@@ -270,7 +270,7 @@ void PostProcessor::ProcessDecryptTask(const DecryptTask& task) {
   if (task.destination) {
     work = AcquireDecryptWork(task.key);
     if (!work) TLPanic(kPostSource, __LINE__, "Logical error. pWork could not be allocated.");
-    SetWord(task.state, kTransferDecrypting);
+    SetTaskWord(task.state, kTransferDecrypting);
     if (!work->in.Open(task.chunk, task.size)) TLPanic(kPostSource, __LINE__, "Logical error. m_vIn failed to open.");
     SetDecryptParam(work, task);
     if (!work->stream->Open(&work->in)) TLPanic(kPostSource, __LINE__, "Decrypt task is failed. See above for detail.");
@@ -297,7 +297,7 @@ void PostProcessor::ProcessDecryptTask(const DecryptTask& task) {
     work->stream->Close();
     work->in.Close();
     work->key = nullptr;
-    SetWord(task.state, kTransferDone);
+    SetTaskWord(task.state, kTransferDone);
   }
   CallBack(task.task);
 }

@@ -102,7 +102,9 @@ TEST(StreamDomainDecorator, PositionStaysInsideTheRangeForEveryOrigin) {
     const tl_int32 n = view.Read(got, 20);
     // Never a byte of a neighbouring range.
     EXPECT_EQ(10 - c.to, n < 0 ? 0 : n);
-    if (n > 0) EXPECT_EQ(100 + c.to, got[0]);
+    if (n > 0) {
+      EXPECT_EQ(100 + c.to, got[0]);
+    }
   }
 }
 

@@ -441,7 +441,9 @@ TEST_F(CacheableLoaderTest, CacheFillWritesTheCopyUnlessReadFromAnOffset) {
   EXPECT_TRUE(std::equal(rest.begin(), rest.end(), data.begin() + 100));
   EXPECT_EQ(nullptr, cache_.Find(u"rec:/part.bin"));
   for (const ReadRecord& rec : device_.Reads()) {
-    if (rec.name == "part.bin") EXPECT_EQ(kTransferDone, rec.word);
+    if (rec.name == "part.bin") {
+      EXPECT_EQ(kTransferDone, rec.word);
+    }
   }
 }
 
