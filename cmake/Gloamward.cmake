@@ -21,6 +21,15 @@ elseif(GW_LLD)
 endif()
 
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-strict-aliasing)
+# SDL2's flags define _REENTRANT; every unit is compiled with it, so the SDL2 users share
+# one flag set (and the precompiled headers) with the rest. With glibc it changes nothing
+# (g++ always defines _GNU_SOURCE).
+add_compile_definitions(_REENTRANT)
+# CI builds are warning-free and stay so: there (GW_WERROR=ON) a warning fails the build.
+option(GW_WERROR "Treat warnings as errors (CI)" OFF)
+if(GW_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 if(GW_FUZZ)
   # Every library of the fuzz tree carries the coverage hooks and both sanitizers;
@@ -77,12 +86,164 @@ function(gw_engine_flags target scope)
   endif()
 endfunction()
 
-# gw_add_module(<target> [OBJECT] [NO_CP932] [SOURCES ...] [DEPS ...] [PUBLIC_DEPS ...])
+# ---------------------------------------------------------------------------------------
+# Build speed: unity units and shared precompiled headers.
+#
+# Every library and program compiles its sources in unity units (several sources in one
+# compiler run), over a precompiled header shared by all code of the same flag set. A
+# target's units are filled in source order up to a byte budget (GW_UNITY_BYTES for engine,
+# middleware, game and tool code, GW_TEST_UNITY_BYTES for test programs), so a unit stays a
+# few seconds however large the module grows.
+#
+# A source that cannot share a unit is taken out: one whose anonymous-namespace names or
+# static functions another source of the module also defines, one that leaves a macro or a
+# `using namespace` behind, one with a start-up object (a static initialiser) that must
+# come into a program only with the source's own functions (a static library links whole
+# units), or one so heavy it needs a unit of its own. ONE line does it, either in the
+# module's CMakeLists.txt:
+#     gw_unity_alone(<target> File.cpp ...)   these sources compile one by one
+#     gw_add_module(<target> NO_UNITY ...)     the whole module does (likewise gw_add_tests)
+# or among the first lines of the source itself:
+#     // Not in a unity build: <reason>
+# The shared precompiled headers hold standard (and for tests GoogleTest) headers only,
+# never engine headers, so a change to the engine never rebuilds them. A module whose flags
+# differ from its kind's (a define or code-generation option of its own) takes NO_PCH, or
+# g++ would refuse the header (-Winvalid-pch, an error in CI).
+# GW_UNITY=OFF and GW_PCH=OFF build file by file without them, which shows a missing
+# include; the fuzz tree (clang) always does.
+if(GW_FUZZ)
+  set(gw_speed_default OFF)
+else()
+  set(gw_speed_default ON)
+endif()
+option(GW_UNITY "Unity builds (sources grouped into units)" ${gw_speed_default})
+option(GW_PCH "Shared precompiled headers" ${gw_speed_default})
+set(GW_UNITY_BYTES 40000 CACHE STRING "Source bytes per unity unit of engine, game and tool code")
+set(GW_TEST_UNITY_BYTES 64000 CACHE STRING "Source bytes per unity unit of test programs")
+# The ThreadSanitizer tree (scripts/tsan.sh) names the test programs it runs; the others
+# and the fuzz replays are left out of it.
+set(GW_TSAN_TESTS "" CACHE STRING "Test programs of a ThreadSanitizer tree (all when empty)")
+
+# The standard headers most engine sources include (directly or through the kernel's
+# headers); the shared header of the engine code of one kind.
+set(GW_ENGINE_PCH_HEADERS <cstddef> <cstdint> <cstdlib> <cstdio> <cstring> <cstdarg> <cerrno> <cmath>
+    <new> <utility> <type_traits> <limits> <iterator> <algorithm> <atomic> <mutex> <string> <vector>
+    <map>)
+set(GW_TEST_PCH_HEADERS <gtest/gtest.h> <string> <vector> <memory> <functional> <algorithm> <cstring>
+    <cstdint> <cstdio>)
+
+# gw_unity_alone(<target> <source> ...): the sources compile alone, outside the unity units.
+function(gw_unity_alone target)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(src ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
+# Groups the C++ sources of <target> into unity units of about <budget> bytes each. Sources
+# that say "// Not in a unity build:" or "// Oracle unit:" in their first lines, and
+# generated sources, compile alone.
+function(gw_unity_units target budget)
+  if(NOT GW_UNITY)
+    return()
+  endif()
+  get_target_property(srcs ${target} SOURCES)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # In a unit every source is an included file, and g++ then warns of classes built on
+  # anonymous-namespace types (test fixtures, local helpers) as it would in a header. In a
+  # source file they are right, and a unit is one.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  set(unit 0)
+  set(bytes 0)
+  foreach(src IN LISTS srcs)
+    if(NOT src MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
+    get_filename_component(src ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT EXISTS ${src})
+      continue()
+    endif()
+    file(STRINGS ${src} alone REGEX "^// (Not in a unity build|Oracle unit):" LIMIT_INPUT 4096 LIMIT_COUNT 1)
+    if(alone)
+      set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      continue()
+    endif()
+    file(SIZE ${src} size)
+    math(EXPR next "${bytes} + ${size}")
+    if(bytes GREATER 0 AND next GREATER budget)
+      math(EXPR unit "${unit} + 1")
+      set(next ${size})
+    endif()
+    set(bytes ${next})
+    set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${target}_${unit})
+  endforeach()
+endfunction()
+
+# Test code (test programs, their oracle units and precompiled header) compiles without
+# optimisation and without UndefinedBehaviorSanitizer: it is most of the build, and the
+# engine code it calls keeps the tree's optimisation level and both sanitizers.
+# AddressSanitizer stays on for the engine's inline code the tests compile.
+function(gw_test_code_flags target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  if(GW_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
+endfunction()
+
+# The shared precompiled header of one role ("engine" or "test") and kind ("cp932" for
+# engine-flagged code, "plain" for the platform layers and tools). Its flags are exactly
+# its users'.
+function(gw_pch_target role kind)
+  set(target gw_${role}_pch_${kind})
+  set(src ${CMAKE_BINARY_DIR}/${target}.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "// The shared precompiled header's own unit.\n")
+  endif()
+  add_library(${target} OBJECT ${src})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(kind STREQUAL "cp932")
+    gw_engine_flags(${target} PRIVATE)
+  endif()
+  if(role STREQUAL "test")
+    target_link_libraries(${target} PRIVATE GTest::gtest)
+    gw_test_code_flags(${target})
+    target_precompile_headers(${target} PRIVATE ${GW_TEST_PCH_HEADERS})
+  else()
+    target_precompile_headers(${target} PRIVATE ${GW_ENGINE_PCH_HEADERS})
+  endif()
+endfunction()
+
+function(gw_use_pch target role kind)
+  if(NOT GW_PCH)
+    return()
+  endif()
+  if(NOT TARGET gw_${role}_pch_${kind})
+    gw_pch_target(${role} ${kind})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM gw_${role}_pch_${kind})
+endfunction()
+
+# gw_unity_and_pch(<target> <cp932|plain> [NO_UNITY] [NO_PCH]): unity units and the engine
+# precompiled header of the kind, for a library or program made without gw_add_module
+# (tools, the program).
+function(gw_unity_and_pch target kind)
+  cmake_parse_arguments(S "NO_UNITY;NO_PCH" "" "" ${ARGN})
+  if(NOT S_NO_UNITY)
+    gw_unity_units(${target} ${GW_UNITY_BYTES})
+  endif()
+  if(NOT S_NO_PCH)
+    gw_use_pch(${target} engine ${kind})
+  endif()
+endfunction()
+
+# gw_add_module(<target> [OBJECT] [NO_CP932] [NO_UNITY] [NO_PCH] [SOURCES ...] [DEPS ...]
+#               [PUBLIC_DEPS ...])
 # Without SOURCES the module takes every *.cpp beside its CMakeLists.txt.
 # OBJECT makes an object library, for modules whose classes register themselves
-# in static initialisers (nothing is dropped at link time).
+# in static initialisers (nothing is dropped at link time). NO_UNITY and NO_PCH: see
+# "Build speed" above.
 function(gw_add_module target)
-  cmake_parse_arguments(M "OBJECT;NO_CP932" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(M "OBJECT;NO_CP932;NO_UNITY;NO_PCH" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
   if(NOT M_SOURCES)
     file(GLOB M_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -100,83 +261,76 @@ function(gw_add_module target)
   endif()
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${M_PUBLIC_DEPS} Threads::Threads PRIVATE ${M_DEPS})
+  set(kind plain)
   if(NOT M_NO_CP932)
     gw_engine_flags(${target} PRIVATE)
+    set(kind cp932)
   endif()
-  if(GW_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+  set(opts)
+  if(M_NO_UNITY)
+    list(APPEND opts NO_UNITY)
+  endif()
+  if(M_NO_PCH)
+    list(APPEND opts NO_PCH)
+  endif()
+  gw_unity_and_pch(${target} ${kind} ${opts})
+endfunction()
+
+# gw_test_build_speed(<program> <cp932|plain> [NO_UNITY] [NO_PCH]): a test program's unity
+# units and the shared test precompiled header of its kind, with the test code flags. For
+# test programs made without gw_add_tests (the link tests) too.
+function(gw_test_build_speed exe kind)
+  cmake_parse_arguments(S "NO_UNITY;NO_PCH" "" "" ${ARGN})
+  if(NOT S_NO_UNITY)
+    gw_unity_units(${exe} ${GW_TEST_UNITY_BYTES})
+  endif()
+  gw_test_code_flags(${exe})
+  if(NOT S_NO_PCH)
+    gw_use_pch(${exe} test ${kind})
   endif()
 endfunction()
 
-# Test sources are most of the build. They compile as unity units (a file whose first
-# lines hold "// Not in a unity build: <reason>" stays alone), over a precompiled header
-# of GoogleTest and the heavy standard headers, and without UndefinedBehaviorSanitizer:
-# the engine code they call keeps both sanitizers, and AddressSanitizer stays on the tests
-# for the engine's inline code they compile.
-option(GW_UNITY_TESTS "Unity builds for test programs" ON)
-set(GW_TEST_UNITY_BATCH 8 CACHE STRING "Test sources per unity unit")
-function(gw_test_build_speed exe sources kind)
-  if(GW_UNITY_TESTS)
-    set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GW_TEST_UNITY_BATCH})
-    foreach(src IN LISTS sources)
-      file(STRINGS ${src} alone REGEX "^// Not in a unity build:" LIMIT_COUNT 1)
-      if(alone)
-        set_source_files_properties(${src} TARGET_DIRECTORY ${exe} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
-    endforeach()
-  endif()
-  # The oracle unit of a test program (first line "// Oracle unit: ..."), the one source
-  # that holds the reference libraries (Eigen, CGAL) behind a plain header: it is heavy and
-  # is not the code under test, so it builds alone, without sanitizers or precompiled
-  # header, with UTF-8 narrow text (CGAL needs <chrono>).
-  foreach(src IN LISTS sources)
-    file(STRINGS ${src} oracle REGEX "^// Oracle unit:" LIMIT_COUNT 1)
+# The oracle units of a test program (first line "// Oracle unit: ..."), the sources that
+# hold reference libraries (Eigen, CGAL) behind a plain header. They are heavy and are not
+# the code under test, so they form an object library of their own, <program>_oracle:
+# without sanitizers or precompiled header, with UTF-8 narrow text (CGAL needs <chrono>),
+# the program's DEPS and ORACLE_OPTIONS. A reference library's headers are a unit's worth
+# of parsing: keep each oracle unit to the headers and functions it needs.
+function(gw_oracle_units exe sources_var)
+  cmake_parse_arguments(O "" "" "DEPS;OPTIONS" ${ARGN})
+  set(oracles)
+  set(rest)
+  foreach(src IN LISTS ${sources_var})
+    file(STRINGS ${src} oracle REGEX "^// Oracle unit:" LIMIT_INPUT 4096 LIMIT_COUNT 1)
     if(oracle)
-      set_source_files_properties(${src} TARGET_DIRECTORY ${exe} PROPERTIES
-        SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON
-        COMPILE_OPTIONS "-fno-sanitize=all;-fexec-charset=UTF-8")
+      list(APPEND oracles ${src})
+    else()
+      list(APPEND rest ${src})
     endif()
   endforeach()
-  if(GW_SANITIZE)
-    target_compile_options(${exe} PRIVATE -fno-sanitize=undefined)
+  if(NOT oracles)
+    return()
   endif()
-  # One precompiled header serves every test program of a kind (engine flags or not).
-  if(NOT TARGET gw_test_pch_${kind})
-    gw_test_pch_target(${kind})
-  endif()
-  target_precompile_headers(${exe} REUSE_FROM gw_test_pch_${kind})
+  set(${sources_var} ${rest} PARENT_SCOPE)
+  set(lib ${exe}_oracle)
+  add_library(${lib} OBJECT ${oracles})
+  target_include_directories(${lib} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${lib} PRIVATE ${O_DEPS})
+  target_compile_options(${lib} PRIVATE -fno-sanitize=all -fexec-charset=UTF-8 ${O_OPTIONS})
+  gw_test_code_flags(${lib})
+  set(${sources_var}_oracle ${lib} PARENT_SCOPE)
 endfunction()
 
-# The shared precompiled header of the test programs of one kind: "cp932" for engine
-# tests, "plain" for the platform layers' tests. Its flags must match the programs'.
-function(gw_test_pch_target kind)
-  set(target gw_test_pch_${kind})
-  set(src ${CMAKE_BINARY_DIR}/${target}.cpp)
-  if(NOT EXISTS ${src})
-    file(WRITE ${src} "// The shared precompiled header's own unit.\n")
-  endif()
-  add_library(${target} OBJECT ${src})
-  target_link_libraries(${target} PRIVATE GTest::gtest)
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
-  if(kind STREQUAL "cp932")
-    gw_engine_flags(${target} PRIVATE)
-  endif()
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
-  if(GW_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
-  endif()
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <string> <vector> <memory>
-                            <functional> <algorithm> <cstring> <cstdint> <cstdio>)
-endfunction()
-
-# gw_add_tests(<module target> [NO_CP932] [NAME <program>] [DIR <folder>] [SOURCES ...] [DEPS ...])
+# gw_add_tests(<module target> [NO_CP932] [NO_UNITY] [NO_PCH] [NAME <program>] [DIR <folder>]
+#              [SOURCES ...] [DEPS ...] [ORACLE_OPTIONS ...])
 # One GoogleTest program per module, from tests/*.cpp beside the module (or DIR/*.cpp),
-# named <module>_tests unless NAME says otherwise, run by CTest.
+# named <module>_tests unless NAME says otherwise, run by CTest. Its oracle units: see
+# gw_oracle_units.
 function(gw_add_tests module)
   if(NOT GW_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "NO_CP932" "NAME;DIR" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(T "NO_CP932;NO_UNITY;NO_PCH" "NAME;DIR" "SOURCES;DEPS;ORACLE_OPTIONS" ${ARGN})
   if(NOT T_DIR)
     set(T_DIR tests)
   endif()
@@ -190,20 +344,31 @@ function(gw_add_tests module)
   if(T_NAME)
     set(exe ${T_NAME})
   endif()
+  # A ThreadSanitizer tree made for some programs (GW_TSAN_TESTS) holds only those.
+  if(GW_TSAN_TESTS)
+    string(REPLACE " " ";" only "${GW_TSAN_TESTS}")
+    if(NOT exe IN_LIST only)
+      return()
+    endif()
+  endif()
+  gw_oracle_units(${exe} T_SOURCES DEPS ${T_DEPS} OPTIONS ${T_ORACLE_OPTIONS})
   add_executable(${exe} ${T_SOURCES})
-  target_link_libraries(${exe} PRIVATE ${module} ${T_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${exe} PRIVATE ${module} ${T_DEPS} ${T_SOURCES_oracle} GTest::gtest GTest::gtest_main
+                        Threads::Threads)
   target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR})
+  set(kind plain)
   if(NOT T_NO_CP932)
     gw_engine_flags(${exe} PRIVATE)
+    set(kind cp932)
   endif()
-  if(T_NO_CP932)
-    gw_test_build_speed(${exe} "${T_SOURCES}" plain)
-  else()
-    gw_test_build_speed(${exe} "${T_SOURCES}" cp932)
+  set(opts)
+  if(T_NO_UNITY)
+    list(APPEND opts NO_UNITY)
   endif()
-  # Test code is compiled without optimisation: it is most of the build, and the
-  # engine code it calls keeps the tree's optimisation level.
-  target_compile_options(${exe} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  if(T_NO_PCH)
+    list(APPEND opts NO_PCH)
+  endif()
+  gw_test_build_speed(${exe} ${kind} ${opts})
   add_test(NAME ${exe} COMMAND ${exe})
   set_tests_properties(${exe} PROPERTIES ENVIRONMENT "TZ=UTC;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 600)
 endfunction()
@@ -212,8 +377,9 @@ endfunction()
 # A libFuzzer harness beside its module: <module>/fuzz/<Name>Fuzz.cpp, its seed corpus in
 # <module>/fuzz/corpus/<name>/ and every crash input found in <module>/fuzz/crashes/<name>/
 # (both beside the harness's first source).
-# In the test tree the same source links with a replay main and runs as a CTest over the
-# corpus and the crash inputs, under the sanitizers. In the fuzz tree (GW_FUZZ=ON, clang,
+# In the test tree the same source links with the replay main (compiled once for the whole
+# tree) and runs as a CTest over the corpus and the crash inputs, under the sanitizers, with
+# the engine flags and precompiled header. In the fuzz tree (GW_FUZZ=ON, clang,
 # scripts/fuzz.sh) it becomes a libFuzzer program <name>_fuzz.
 function(gw_add_fuzzer name)
   cmake_parse_arguments(F "NO_CP932" "" "SOURCES;DEPS" ${ARGN})
@@ -228,9 +394,13 @@ function(gw_add_fuzzer name)
     target_compile_options(${exe} PRIVATE -fsanitize=fuzzer)
     target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
     set_property(GLOBAL APPEND PROPERTY GW_FUZZERS "${CMAKE_CURRENT_BINARY_DIR}/${exe}|${corpus}|${crashes}")
-  elseif(GW_BUILD_TESTS)
+  elseif(GW_BUILD_TESTS AND NOT GW_TSAN_TESTS)
+    if(NOT TARGET gw_fuzz_replay_main)
+      add_library(gw_fuzz_replay_main OBJECT ${CMAKE_SOURCE_DIR}/cmake/fuzz/FuzzReplayMain.cpp)
+    endif()
     set(exe ${name}_replay)
-    add_executable(${exe} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/fuzz/FuzzReplayMain.cpp)
+    add_executable(${exe} ${F_SOURCES})
+    target_link_libraries(${exe} PRIVATE gw_fuzz_replay_main)
     add_test(NAME ${exe} COMMAND ${exe} ${corpus} ${crashes})
     set_tests_properties(${exe} PROPERTIES ENVIRONMENT "TZ=UTC;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 600)
   else()
@@ -238,8 +408,13 @@ function(gw_add_fuzzer name)
   endif()
   target_link_libraries(${exe} PRIVATE ${F_DEPS} Threads::Threads)
   target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR})
+  set(kind plain)
   if(NOT F_NO_CP932)
     gw_engine_flags(${exe} PRIVATE)
+    set(kind cp932)
+  endif()
+  if(NOT GW_FUZZ)
+    gw_use_pch(${exe} engine ${kind})
   endif()
 endfunction()
 

@@ -10,5 +10,6 @@ t2=$SECONDS
 status=0
 (cd "$top/build/test" && ctest --output-on-failure -j "${GW_JOBS:-$(nproc)}" "$@") || status=$?
 t3=$SECONDS
+if [[ -n "${GW_TIMES:-}" ]]; then echo "tests $((t3 - t2))" >>"$GW_TIMES"; fi
 echo "time: packages $((t1 - t0))s, build $((t2 - t1))s, tests $((t3 - t2))s"
 exit $status

@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
 # tsan.sh: builds the tests of the threaded modules (kernel, system, logging, user
 # preferences, file system, the BND4 device, the Win32 layer, the Direct3D 9 memory device,
-# the draw device, resource loading, the game's file manager, the XML archive loader and
-# the HG system and the sound library) with ThreadSanitizer in build/tsan and runs them.
-# the draw device, resource loading, the XML archive loader, the HG system and the game's
-# graphics manager) with
-# ThreadSanitizer in build/tsan and runs them.
+# the draw device, resource loading, the game's file manager, the XML archive loader, the
+# HG system, the sound library and the game's graphics manager) with ThreadSanitizer in
+# build/tsan and runs them.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir=$top/build/tsan
@@ -14,11 +12,26 @@ tests=(gw_platform_win32_tests gw_kernel_tests gw_heap_first_use_tests gw_system
        gw_resource_tests gw_res_file_tests gw_serialize_tests gw_vividizorera_tests gw_vellacord_tests gw_gfx_tests)
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+werror=OFF
+if [[ -n "${CI:-}" || "${GW_WERROR:-0}" == 1 ]]; then
+  werror=ON
+fi
+record() { if [[ -n "${GW_TIMES:-}" ]]; then echo "$1 $2" >>"$GW_TIMES"; fi; }
+# Only the listed programs (and the modules they link) are built; GW_TSAN_TESTS tells the
+# configuration to leave every other test program, fuzz replay and tool out of this tree.
+t0=$SECONDS
 cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DGW_TSAN=ON \
-      -DGW_BUILD_TESTS=ON >/dev/null
+      -DGW_BUILD_TESTS=ON -DGW_WERROR=$werror "-DGW_TSAN_TESTS=${tests[*]}" >/dev/null
+t1=$SECONDS
+record configure-tsan $((t1 - t0))
 cmake --build "$dir" -j "${GW_JOBS:-$(nproc)}" -- "${tests[@]}"
+t2=$SECONDS
+record build-tsan $((t2 - t1))
 # Races are errors; the suppressions file names the few reports that come from outside the engine.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/scripts/tsan.supp ${TSAN_OPTIONS:-}"
 cd "$dir"
 regex=$(IFS='|'; echo "^(${tests[*]})\$")
-ctest -R "$regex" --output-on-failure -j "${GW_JOBS:-$(nproc)}"
+status=0
+ctest -R "$regex" --output-on-failure -j "${GW_JOBS:-$(nproc)}" || status=$?
+record tests-tsan $((SECONDS - t2))
+exit $status

@@ -1,23 +1,12 @@
+// Not in a unity build: its macros define some twenty entity classes, a unit's worth.
+// The target, render-target and tiling commands; the state commands (viewports, scissor
+// boxes, masks, factories) are in HGDrawPlanStateCommandEntity.cpp.
 #include "ApplicationLibrary/ViviDizorera/HGDrawPlanCommandEntity.h"
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawPlanCommandEntityRecords.h"
 
 namespace TLHG {
-
-// Registrations, the seed's CreateEntity and, unless given below, a constructor that
-// leaves the operands 0.
-#define HG_DRAW_PLAN_COMMAND_ENTITY_RECORDS(Name)                                                  \
-  TL_IMPLEMENT_RUNTIME_CLASS(Name, #Name);                                                         \
-  TL_RUNTIME_BASE_CLASS(Name, HGDrawPlanContainerEntity);                                          \
-  TL_IMPLEMENT_RUNTIME_CLASS(Name##Seed, #Name "Seed");                                            \
-  TL_RUNTIME_BASE_CLASS(Name##Seed, HGDrawPlanContainerEntitySeed);                                \
-  TL_RUNTIME_CONSTRUCTOR(Name##Seed, #Name "Seed");                                                \
-  HGEntity* Name##Seed::CreateEntity(HGSystem* system, tl_uint32 handle) {                         \
-    return MakeEntity<Name>(system, handle);                                                       \
-  }
-#define HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(Name) \
-  HG_DRAW_PLAN_COMMAND_ENTITY_RECORDS(Name)     \
-  Name::Name(HGSystem* owner, tl_uint32 handle) : BaseType(owner, handle) {}
 
 HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddDrawPlanEntity)
 HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_BeginTargetSurfaceEntity)
@@ -33,22 +22,6 @@ HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddCreateRenderTargetEntity)
 HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddDestroyRenderTargetEntity)
 HG_DRAW_PLAN_COMMAND_ENTITY_RECORDS(HGDrawPlan_AddFlushRenderTargetEntity)
 HG_DRAW_PLAN_COMMAND_ENTITY_RECORDS(HGDrawPlan_AddClearRenderTargetEntity)
-HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddScreenShotEntity)
-HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddCullingCameraEntity)
-HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddLightEntity)
-HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddDrawContextFactoryEntity)
-HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddCollectorFactoryEntity)
-HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddDrawStageMaskEntity)
-HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddDrawGroupMaskEntity)
-HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddViewportEntity)
-HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddViewportRectEntity)
-HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddViewportZEntity)
-HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddSurfaceViewportRectEntity)
-HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddTextureViewportRectEntity)
-HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddScissorBoxEntity)
-HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddSurfaceScissorBoxEntity)
-HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddTextureScissorBoxEntity)
-HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddSwapTextureEntity)
 HG_DRAW_PLAN_COMMAND_ENTITY_RECORDS(HGDrawPlan_BeginPredicatedTilingTargetSurfaceEntity)
 
 #undef HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN

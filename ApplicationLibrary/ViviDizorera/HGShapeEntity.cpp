@@ -47,7 +47,7 @@ void ReleaseEntity(HGSystem* system, tl_uint32 handle) {
   if (HGEntity* entity = handle ? system->GetEntityManager()->FindLiveEntity(handle) : nullptr) entity->Release();
 }
 
-Vec4 ReadVector(HGCommandReader* reader) {
+Vec4 ReadColourVector(HGCommandReader* reader) {
   reader->Align(16);
   Vec4 v;
   std::memcpy(&v, reader->ReadBytes(sizeof v), sizeof v);
@@ -73,8 +73,8 @@ bool HGShapeDrawEntity::ExecuteCommand(tl_uint32 code, HGCommandReader* reader) 
       std::memcpy(&shape_.world, reader->ReadBytes(sizeof shape_.world), sizeof shape_.world);
       return true;
     case 69:
-      shape_.firstColour = ReadVector(reader);
-      shape_.secondColour = ReadVector(reader);
+      shape_.firstColour = ReadColourVector(reader);
+      shape_.secondColour = ReadColourVector(reader);
       return true;
     default:
       return HGDrawEntity::ExecuteCommand(code, reader);

@@ -1,8 +1,10 @@
-// Oracle unit: Eigen, the math tests' independent double-precision reference.
+// Oracle unit: Eigen, the math tests' independent double-precision reference (the eigen
+// solver's is SymEigenOracle.cpp).
 #include "Math/tests/MathOracle.h"
 
-#include <Eigen/Dense>
-#include <Eigen/Eigenvalues>
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+#include <Eigen/LU>
 
 namespace {
 
@@ -68,19 +70,4 @@ OracleMat4 OracleTranslation(double x, double y, double z) {
 
 OracleMat4 OracleScale(double x, double y, double z) {
   return MatFromEigen(Eigen::Matrix4d(Eigen::Vector4d(x, y, z, 1).asDiagonal()));
-}
-
-void OracleSymEigenvalues3(const double a[3][3], double values[3]) {
-  Eigen::Matrix3d m;
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) m(r, c) = a[r][c];
-  const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> solver(m, Eigen::EigenvaluesOnly);
-  for (int k = 0; k < 3; ++k) values[k] = solver.eigenvalues()(k);
-}
-
-void OracleSymEigenvalues2(const double a[2][2], double values[2]) {
-  Eigen::Matrix2d m;
-  m << a[0][0], a[0][1], a[1][0], a[1][1];
-  const Eigen::SelfAdjointEigenSolver<Eigen::Matrix2d> solver(m, Eigen::EigenvaluesOnly);
-  for (int k = 0; k < 2; ++k) values[k] = solver.eigenvalues()(k);
 }

@@ -263,7 +263,7 @@ class FindObject : public Win32Detail::KernelObject {
 };
 
 template <class T>
-std::shared_ptr<T> Lookup(HANDLE handle) {
+std::shared_ptr<T> SharedLookup(HANDLE handle) {
   std::lock_guard<std::mutex> guard(Win32Detail::KernelLock());
   return std::dynamic_pointer_cast<T>(Win32Detail::LookupObject(handle));
 }
@@ -462,7 +462,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWOR
 }
 
 BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, LPDWORD read, OVERLAPPED* overlapped) {
-  std::shared_ptr<FileObject> file = Lookup<FileObject>(handle);
+  std::shared_ptr<FileObject> file = SharedLookup<FileObject>(handle);
   if (read) *read = 0;
   if (!file) return Fail(ERROR_INVALID_HANDLE);
   if (!file->canRead || file->directory) return Fail(ERROR_ACCESS_DENIED);
@@ -485,7 +485,7 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, LPDWORD read, OVERLAPPED
 }
 
 BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, LPDWORD written, OVERLAPPED* overlapped) {
-  std::shared_ptr<FileObject> file = Lookup<FileObject>(handle);
+  std::shared_ptr<FileObject> file = SharedLookup<FileObject>(handle);
   if (written) *written = 0;
   if (!file) return Fail(ERROR_INVALID_HANDLE);
   if (!file->canWrite) return Fail(ERROR_ACCESS_DENIED);
@@ -505,7 +505,7 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, LPDWORD written, 
 }
 
 BOOL GetOverlappedResult(HANDLE handle, OVERLAPPED* overlapped, LPDWORD transferred, BOOL) {
-  if (!Lookup<FileObject>(handle)) return Fail(ERROR_INVALID_HANDLE);
+  if (!SharedLookup<FileObject>(handle)) return Fail(ERROR_INVALID_HANDLE);
   if (overlapped == nullptr) return Fail(ERROR_INVALID_PARAMETER);
   if (transferred) *transferred = static_cast<DWORD>(overlapped->InternalHigh);
   if (overlapped->Internal != ERROR_SUCCESS) return Fail(static_cast<DWORD>(overlapped->Internal));
@@ -513,7 +513,7 @@ BOOL GetOverlappedResult(HANDLE handle, OVERLAPPED* overlapped, LPDWORD transfer
 }
 
 DWORD SetFilePointer(HANDLE handle, LONG low, LONG* high, DWORD method) {
-  std::shared_ptr<FileObject> file = Lookup<FileObject>(handle);
+  std::shared_ptr<FileObject> file = SharedLookup<FileObject>(handle);
   if (!file) {
     SetLastError(ERROR_INVALID_HANDLE);
     return INVALID_SET_FILE_POINTER;
@@ -538,7 +538,7 @@ DWORD SetFilePointer(HANDLE handle, LONG low, LONG* high, DWORD method) {
 }
 
 BOOL SetEndOfFile(HANDLE handle) {
-  std::shared_ptr<FileObject> file = Lookup<FileObject>(handle);
+  std::shared_ptr<FileObject> file = SharedLookup<FileObject>(handle);
   if (!file) return Fail(ERROR_INVALID_HANDLE);
   if (!file->canWrite) return Fail(ERROR_ACCESS_DENIED);
   const off_t at = lseek(file->fd, 0, SEEK_CUR);
@@ -547,7 +547,7 @@ BOOL SetEndOfFile(HANDLE handle) {
 }
 
 BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* information) {
-  std::shared_ptr<FileObject> file = Lookup<FileObject>(handle);
+  std::shared_ptr<FileObject> file = SharedLookup<FileObject>(handle);
   if (!file) return Fail(ERROR_INVALID_HANDLE);
   if (information == nullptr) return Fail(ERROR_INVALID_PARAMETER);
   struct stat st;
@@ -660,7 +660,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {
 }
 
 BOOL FindNextFileW(HANDLE handle, WIN32_FIND_DATAW* data) {
-  std::shared_ptr<FindObject> find = Lookup<FindObject>(handle);
+  std::shared_ptr<FindObject> find = SharedLookup<FindObject>(handle);
   if (!find) return Fail(ERROR_INVALID_HANDLE);
   std::lock_guard<std::mutex> guard(Win32Detail::KernelLock());
   if (find->next >= find->entries.size()) return Fail(ERROR_NO_MORE_FILES);
@@ -669,7 +669,7 @@ BOOL FindNextFileW(HANDLE handle, WIN32_FIND_DATAW* data) {
 }
 
 BOOL FindClose(HANDLE handle) {
-  if (!Lookup<FindObject>(handle)) return Fail(ERROR_INVALID_HANDLE);
+  if (!SharedLookup<FindObject>(handle)) return Fail(ERROR_INVALID_HANDLE);
   return CloseHandle(handle);
 }
 

@@ -1,23 +1,20 @@
+// Not in a unity build: it emits the tables of its many item classes, a unit's worth.
 #include "Source/LibBin/LibBinItems.h"
 
+#include "Source/LibBin/LibBinItemClone.h"
+
+// The chunk kinds and the plain value, text and array families; the packed families are
+// in LibBinPackedItems.cpp and LibBinPackedArrayItems.cpp.
+#define LIBBIN_CLONES_CHUNK LIBBIN_CLONE
+#define LIBBIN_CLONES_CGenericItem LIBBIN_CLONE
+#define LIBBIN_CLONES_CGenericStringItem LIBBIN_CLONE
+#define LIBBIN_CLONES_CGenericStringArrayItem LIBBIN_CLONE
+#define LIBBIN_CLONES_CArrayItem LIBBIN_CLONE
+#define LIBBIN_CLONES_CPackedItem LIBBIN_NO_CLONE
+#define LIBBIN_CLONES_CPackedArrayItem LIBBIN_NO_CLONE
+
 namespace QVLibBin {
-namespace {
 
-template <class Kind>
-CItem* NewItem() {
-  Kind* item = New<Kind>();
-  if (item != nullptr && !item->IsValid()) {
-    Delete(item);
-    return nullptr;
-  }
-  return item;
-}
-
-}  // namespace
-
-#define LIBBIN_CHUNK_KIND(code, name, family) \
-  CItem* name::Clone() const { return NewItem<name>(); }
-#define LIBBIN_VALUE_KIND(code, name, family, ...) LIBBIN_CHUNK_KIND(code, name, family)
 #include "Source/LibBin/LibBinItemKinds.inc"
 #undef LIBBIN_VALUE_KIND
 #undef LIBBIN_CHUNK_KIND
@@ -26,7 +23,7 @@ CItem* CreateItem(tl_uint32 kind) {
   switch (kind & 0xFF) {
 #define LIBBIN_CHUNK_KIND(code, name, family) \
   case code:                                  \
-    return NewItem<name>();
+    return ItemClone::NewItem<name>();
 #define LIBBIN_VALUE_KIND(code, name, family, ...) LIBBIN_CHUNK_KIND(code, name, family)
 #include "Source/LibBin/LibBinItemKinds.inc"
 #undef LIBBIN_VALUE_KIND

@@ -16,7 +16,7 @@ namespace NS_ZARN {
 
 namespace {
 
-ZarnWindow* g_window = nullptr;
+ZarnWindow* g_openWindow = nullptr;
 ZarnDisplayMode g_fullScreenModes[ZarnWindow::kMaxFullScreenModes];
 tl_int32 g_fullScreenModeCount = 0;
 ZarnDisplayMode g_windowedModes[ZarnWindow::kWindowedSizeCount];
@@ -131,7 +131,7 @@ void RecordFolder(int folder, void (*set)(const tl_wchar*)) {
 }  // namespace
 
 ZarnWindow::ZarnWindow(void* instance, tl_int32 showCommand) : instance_(instance), showCommand_(showCommand) {
-  g_window = this;
+  g_openWindow = this;
   g_procedureStarted = false;
   GatherFullScreenModes();
   GatherWindowedModes();
@@ -148,7 +148,7 @@ ZarnWindow::ZarnWindow(void* instance, tl_int32 showCommand) : instance_(instanc
 ZarnWindow::~ZarnWindow() {
   if (window_) DestroyWindow(static_cast<HWND>(window_));
   if (listener_) XCloseHandle(listener_);
-  if (g_window == this) g_window = nullptr;
+  if (g_openWindow == this) g_openWindow = nullptr;
 }
 
 void ZarnWindow::Create(TLHG::HGSystemConfig* config) {
@@ -236,7 +236,7 @@ void ZarnWindow::RequestClose() {
   if (window_) PostMessageW(static_cast<HWND>(window_), WM_CLOSE, 0, 0);
 }
 
-ZarnWindow* ZarnWindow::GetInstance() { return g_window; }
+ZarnWindow* ZarnWindow::GetInstance() { return g_openWindow; }
 tl_int32 ZarnWindow::GetFullScreenModeCount() { return g_fullScreenModeCount; }
 const ZarnDisplayMode* ZarnWindow::GetFullScreenModes() { return g_fullScreenModes; }
 tl_int32 ZarnWindow::GetWindowedModeCount() { return g_windowedModeCount; }

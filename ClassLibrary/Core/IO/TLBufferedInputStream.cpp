@@ -7,21 +7,21 @@
 namespace TLIO {
 
 namespace {
-const char kSource[] = "ClassLibrary/Core/IO/Source/TLBufferedInputStream";
+const char kBufferedInputSource[] = "ClassLibrary/Core/IO/Source/TLBufferedInputStream";
 }
 
 TLBufferedInputStream::TLBufferedInputStream(TLInputStream* inner, TLKR::TLAllocator* allocator, tl_uint32 capacity,
                                              bool growable) {
-  if (!Open(inner, allocator, capacity, growable)) TLPanic(kSource, 51, "TLBufferedInputStream construction failed.");
+  if (!Open(inner, allocator, capacity, growable)) TLPanic(kBufferedInputSource, 51, "TLBufferedInputStream construction failed.");
 }
 
 TLBufferedInputStream::TLBufferedInputStream(TLInputStream* inner, tl_uint32 capacity, bool growable,
                                              TLKR::TLAllocator* allocator) {
-  if (!Open(inner, allocator, capacity, growable)) TLPanic(kSource, 73, "TLBufferedInputStream construction failed.");
+  if (!Open(inner, allocator, capacity, growable)) TLPanic(kBufferedInputSource, 73, "TLBufferedInputStream construction failed.");
 }
 
 TLBufferedInputStream::TLBufferedInputStream(TLInputStream* inner, void* data, tl_uint32 size) {
-  if (!Open(inner, data, size)) TLPanic(kSource, 94, "TLBufferedInputStream construction failed.");
+  if (!Open(inner, data, size)) TLPanic(kBufferedInputSource, 94, "TLBufferedInputStream construction failed.");
 }
 
 TLBufferedInputStream::~TLBufferedInputStream() { buffer_.Release(); }

@@ -6,13 +6,13 @@
 namespace TLIO {
 
 namespace {
-const char kSource[] = "ClassLibrary/Core/IO/Source/TLStreamDomainDecorator";
+const char kDomainDecoratorSource[] = "ClassLibrary/Core/IO/Source/TLStreamDomainDecorator";
 }
 
 TLStreamDomainDecorator::TLStreamDomainDecorator(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end) {
   if (!Refused(head, end)) Bind(inner, head, end);
   if (head == end) {
-    TLPanic(kSource, 64, "Seek Head[%d] Seek End[%d]...", static_cast<tl_int32>(head), static_cast<tl_int32>(end));
+    TLPanic(kDomainDecoratorSource, 64, "Seek Head[%d] Seek End[%d]...", static_cast<tl_int32>(head), static_cast<tl_int32>(end));
   }
 }
 
@@ -20,7 +20,7 @@ bool TLStreamDomainDecorator::Open(TLSeekableInputStream* inner, tl_int64 head, 
   if (Refused(head, end)) return false;
   Bind(inner, head, end);
   if (head == end) {
-    TLPanic(kSource, 198, "Seek Head[%d] Seek End[%d]...", static_cast<tl_int32>(head), static_cast<tl_int32>(end));
+    TLPanic(kDomainDecoratorSource, 198, "Seek Head[%d] Seek End[%d]...", static_cast<tl_int32>(head), static_cast<tl_int32>(end));
   }
   return true;
 }

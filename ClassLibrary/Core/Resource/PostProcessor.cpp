@@ -17,7 +17,7 @@ namespace {
 
 const char kPostSource[] = "ClassLibrary/Core/Resource/Source/PostProcessor";
 
-void SetWord(volatile tl_int32* word, tl_int32 value) {
+void SetTaskWord(volatile tl_int32* word, tl_int32 value) {
   if (word) TLInterlockedExchange(word, value);
 }
 
@@ -98,7 +98,7 @@ bool PostProcessor::Shutdown() {
 bool PostProcessor::PushDecryptTask(const DecryptTask& task) {
   TLScopedLock lock(decryptLock_);
   if (!task.key) TLPanic(kPostSource, __LINE__, "Decrypt task path is NULL");
-  if (!task.end) SetWord(task.state, kTransferDecryptQueued);
+  if (!task.end) SetTaskWord(task.state, kTransferDecryptQueued);
   decryptQueue_->push_back(task);
   signal_.Set(true);
   return true;
@@ -107,7 +107,7 @@ bool PostProcessor::PushDecryptTask(const DecryptTask& task) {
 bool PostProcessor::PushDecompressTask(const DecompressTask& task) {
   TLScopedLock lock(decompressLock_);
   if (!task.key) TLPanic(kPostSource, __LINE__, "Decompressor task path is NULL");
-  if (!task.end) SetWord(task.state, kTransferDecompressQueued);
+  if (!task.end) SetTaskWord(task.state, kTransferDecompressQueued);
   decompressQueue_->push_back(task);
   signal_.Set(true);
   return true;
@@ -187,8 +187,8 @@ void PostProcessor::ReleaseDecompressWork(DecompressWork* work) {
 void PostProcessor::EndDecompression(DecompressWork* work, const DecompressTask& task) {
   ReleaseDecompressWork(work);
   // The error goes first: whoever sees the transfer done reads its error next.
-  SetWord(task.error, kTransferMediumChanged);
-  SetWord(task.state, kTransferDone);
+  SetTaskWord(task.error, kTransferMediumChanged);
+  SetTaskWord(task.state, kTransferDone);
 }
 
 void PostProcessor::ProcessDecompressTask(const DecompressTask& task) {
@@ -209,7 +209,7 @@ void PostProcessor::RunDecompressTask(const DecompressTask& task) {
   if (task.destination) {
     work = AcquireDecompressWork(task.key, task.transfer);
     if (!work) TLPanic(kPostSource, __LINE__, "Logical error. pWork could not be allocated.");
-    SetWord(task.state, kTransferDecompressing);
+    SetTaskWord(task.state, kTransferDecompressing);
     if (!work->in.Open(task.chunk, task.size)) TLPanic(kPostSource, __LINE__, "Logical error. m_vIn failed to open.");
     if (!work->utility.OpenStreamToBuffer(&work->in, task.destination, task.destinationSize, nullptr)) {
       // No container header at the front: the transfer ends with its error.
@@ -237,7 +237,7 @@ void PostProcessor::RunDecompressTask(const DecompressTask& task) {
   }
   if (result == 1) {
     ReleaseDecompressWork(work);
-    SetWord(task.state, kTransferDone);
+    SetTaskWord(task.state, kTransferDone);
     CallBack(task.task);
   }
 }
@@ -280,8 +280,8 @@ void PostProcessor::FailDecryption(DecryptWork* work, const DecryptTask& task) {
   work->failed = true;
   if (work->stream) work->stream->Close();
   work->in.Close();
-  SetWord(task.error, kTransferFailed);
-  SetWord(task.state, kTransferDone);
+  SetTaskWord(task.error, kTransferFailed);
+  SetTaskWord(task.state, kTransferDone);
 }
 
 void PostProcessor::DestroyDecryptObjects(DecryptWork* work) {
@@ -317,7 +317,7 @@ void PostProcessor::RunDecryptTask(const DecryptTask& task) {
   if (task.destination) {
     work = AcquireDecryptWork(task.key, task.transfer);
     if (!work) TLPanic(kPostSource, __LINE__, "Logical error. pWork could not be allocated.");
-    SetWord(task.state, kTransferDecrypting);
+    SetTaskWord(task.state, kTransferDecrypting);
     if (!work->in.Open(task.chunk, task.size)) TLPanic(kPostSource, __LINE__, "Logical error. m_vIn failed to open.");
     SetDecryptParam(work, task);
     work->destination = task.destination;
@@ -349,7 +349,7 @@ void PostProcessor::RunDecryptTask(const DecryptTask& task) {
   }
   if (task.last) {
     ReleaseDecryptWork(work);
-    SetWord(task.state, kTransferDone);
+    SetTaskWord(task.state, kTransferDone);
   }
   CallBack(task.task);
 }

@@ -40,7 +40,7 @@ T* NewOnSystemHeap() {
   return new (block) T(TLGetSystemHeap());
 }
 
-bool IsDigit(tl_wchar c) { return c >= u'0' && c <= u'9'; }
+bool IsKeyDigit(tl_wchar c) { return c >= u'0' && c <= u'9'; }
 
 bool IsValueSeparator(tl_wchar c) { return c == u',' || c == u' ' || c == u'\t'; }
 
@@ -283,7 +283,7 @@ void TLSY::TLRuntimeImpl::LoadAdditionalProperties(bool overwrite) {
       pos += length + 1;
     }
     tl_int64 number = 0;
-    for (tl_size i = pos; i < key.size() && IsDigit(key[i]) && number <= 0x7FFFFFFF; ++i) number = number * 10 + (key[i] - u'0');
+    for (tl_size i = pos; i < key.size() && IsKeyDigit(key[i]) && number <= 0x7FFFFFFF; ++i) number = number * 10 + (key[i] - u'0');
     if (number > 0x7FFFFFFF) number = 0x7FFFFFFF;
     // Ordered by number; equal numbers keep the store's key order.
     tl_size at = entries.size();

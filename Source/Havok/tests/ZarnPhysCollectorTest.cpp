@@ -145,7 +145,9 @@ TEST_F(CollectorTest, TheFootRayRejectsNearVerticalSurfaces) {
     const hkVector4 from = upright ? hkVector4(0.1f, 1, 0.1f) : hkVector4(1, 0.1f, 0.1f);
     const hkVector4 to = upright ? hkVector4(0.1f, -1, 0.1f) : hkVector4(-1, 0.1f, 0.1f);
     EXPECT_EQ(ray->castRay(from, to, fraction, normal), c.hit) << c.normalY;
-    if (c.hit) EXPECT_NEAR(fraction, 0.5f, 1e-3f);
+    if (c.hit) {
+      EXPECT_NEAR(fraction, 0.5f, 1e-3f);
+    }
     ray->removeReference();
     ins.Want(index, false);
     Frame();

@@ -76,7 +76,9 @@ TEST(MemManHeapsTest, EveryGameHeapIsItsStaticHeapWithTheTableSize) {
     EXPECT_EQ(row.heap, TLFindHeapOfBuffer(front));
     void* back = row.heap->BackAllocate(64);
     ASSERT_NE(nullptr, back);
-    if (row.twoEnded) EXPECT_GT(Addr(back), Addr(buffer) + row.size / 2) << "back blocks come from the far end";
+    if (row.twoEnded) {
+      EXPECT_GT(Addr(back), Addr(buffer) + row.size / 2) << "back blocks come from the far end";
+    }
     row.heap->BackFree(back);
     row.heap->Free(front);
   }

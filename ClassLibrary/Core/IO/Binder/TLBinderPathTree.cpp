@@ -47,7 +47,7 @@ tl_size CountComponents(const tl_wchar* path) {
 // without bound.
 constexpr tl_size kMaxDepth = 256;
 
-TLWString Widen(const char* path) {
+TLWString WidenPath(const char* path) {
   return TLWString(path ? path : "", kTLTextEncodingShiftJis, TLKR::TLStdAllocator<tl_wchar>(TLGetDefaultHeap()));
 }
 
@@ -357,11 +357,11 @@ const tl_wchar* TLBinderPathTree::LastComponent(const tl_wchar* path, tl_size* l
 }
 
 void WidenPathWithoutRoot(const char* path, TLWString& out) {
-  out = Widen(path && *path == '\\' ? path + 1 : path);
+  out = WidenPath(path && *path == '\\' ? path + 1 : path);
 }
 
 void WidenDirectoryPath(const char* path, TLWString& out) {
-  out = Widen(path);
+  out = WidenPath(path);
   TLBinderPathTree::AsDirectoryPath(out);
 }
 
@@ -372,7 +372,7 @@ bool GetBinder3EntryPath(const TLBinder3Archive& archive, tl_uint32 index, TLWSt
   if (archive.GetNameEncoding() == 1) {
     out.assign(entry.GetWideName());
   } else {
-    out = Widen(entry.GetName());
+    out = WidenPath(entry.GetName());
   }
   if (!out.empty() && out.front() == u'\\') out.erase(0, 1);
   return true;

@@ -15,7 +15,7 @@ namespace TLIO {
 
 namespace {
 
-const char kSource[] = "ClassLibrary/Core/IO/Source/TLBinder4DataReader";
+const char kDataReaderSource[] = "ClassLibrary/Core/IO/Source/TLBinder4DataReader";
 
 // The parameter blocks of the cipher stage: a key of the generator's kind 0 and the
 // cipher of kind 1 with parameters 1, 1, 1.
@@ -42,7 +42,7 @@ const TLCR::TLCipherParameter& CipherParameter() {
 // ---- base ----
 
 TLBinder4DataReaderBase::TLBinder4DataReaderBase(TLKR::TLAllocator* heap) : heap_(heap) {
-  if (!heap) TLPanic(kSource, 36, "Given Allocator is NULL...");
+  if (!heap) TLPanic(kDataReaderSource, 36, "Given Allocator is NULL...");
 }
 
 TLBinder4DataReaderBase::~TLBinder4DataReaderBase() { ReleasePendingTask(); }
@@ -325,7 +325,7 @@ tl_uint64 TLBinder4MD5DataReader::Limit() {
 bool TLBinder4MD5DataReader::VerifyDigest() {
   if (!entry_ || !entry_->HasDigest()) return false;
   TLSeekableInputStream* parent = previous_ ? previous_->GetOutputStream() : nullptr;
-  if (!parent) TLPanic(kSource, 431, "Parent InputStream is NULL...");
+  if (!parent) TLPanic(kDataReaderSource, 431, "Parent InputStream is NULL...");
   const tl_uint64 stored = entry_->GetStoredSize();
   if (stored < TLBinder4Entry::kDigestSize || !parent->Seek(0, 0)) return false;
   tl_uint8 expected[TLBinder4Entry::kDigestSize];

@@ -16,7 +16,7 @@ namespace TLIO {
 
 namespace {
 
-const char kSource[] = "ClassLibrary/Core/IO/Source/TLBinder4FileDevice";
+const char kFileDeviceSource[] = "ClassLibrary/Core/IO/Source/TLBinder4FileDevice";
 
 template <class... Args>
 TLBinder4FileOperator* NewOperator(TLKR::TLAllocator* heap, Args&&... args) {
@@ -238,14 +238,14 @@ TLFileOperator* TLBinder4FileDevice::CreateOperator(TLWString& path, const tl_wc
   }
   TLWString entry = TLMakeWString(heap_);
   if (!SplitBinder4Path(path.c_str(), nullptr, &entry) || !archive_.Exists(entry.c_str())) return nullptr;
-  if (!creator_) TLPanic(kSource, 240, "m_pOperatorCreater is NULL...");
+  if (!creator_) TLPanic(kFileDeviceSource, 240, "m_pOperatorCreater is NULL...");
   return creator_->Create(path, this, owner, heap, &archive_);
 }
 
 TLFileEnumeratorSPI* TLBinder4FileDevice::GetEnumeratorSPI() { return enumeratorSPI_; }
 
 tl_int32 TLBinder4FileDevice::QueryStatus(const tl_wchar* path, tl_uint32 flags) {
-  if (!creator_) TLPanic(kSource, 262, "m_pOperatorCreater is not Initialized...");
+  if (!creator_) TLPanic(kFileDeviceSource, 262, "m_pOperatorCreater is not Initialized...");
   if (mode_ == kModeMemory) return kTLMediumFixedDisk;
   return creator_->QueryStatus(path, flags);
 }

@@ -1,3 +1,5 @@
+// Not in a unity build: its start-up object must come into a program only with the
+// allocator itself (in a unit it would build the allocator in every program using the heaps).
 #include "ClassLibrary/Core/Kernel/Heap/TLSmallObjectAllocator.h"
 
 #include "ClassLibrary/Core/Kernel/Heap/TLStaticHeap.h"

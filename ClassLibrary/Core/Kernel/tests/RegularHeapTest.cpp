@@ -15,8 +15,8 @@ namespace {
 std::uintptr_t RegularAddr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 // A buffer aligned to 4096 so that tests can reason about absolute alignments.
-struct Arena {
-  explicit Arena(tl_uint32 bytes) : storage(bytes + 4096) {
+struct RegularArena {
+  explicit RegularArena(tl_uint32 bytes) : storage(bytes + 4096) {
     std::uintptr_t a = (RegularAddr(storage.data()) + 4095) & ~std::uintptr_t(4095);
     base = reinterpret_cast<unsigned char*>(a);
   }
@@ -27,13 +27,13 @@ struct Arena {
 using gwtest::PanicText;
 
 // Free spans found by walking the blocks.
-struct Walk {
+struct HeapWalk {
   tl_uint32 freeSpans = 0, usedSpans = 0, freeBlocks = 0, usedBlocks = 0;
   std::vector<TLKR::TLHeapBlockInfo> blocks;
 };
 template <class Heap>
-Walk WalkAll(Heap& heap) {
-  Walk w;
+HeapWalk WalkAll(Heap& heap) {
+  HeapWalk w;
   TLKR::TLHeapBlockInfo info;
   while (heap.WalkBlocks(&info)) {
     w.blocks.push_back(info);
@@ -46,7 +46,7 @@ Walk WalkAll(Heap& heap) {
 }  // namespace
 
 TEST(RegularHeap, SetupLaysOutTableFirstBlockAndTerminator) {
-  Arena arena(4096);
+  RegularArena arena(4096);
   TLRegularHeap heap;
   EXPECT_FALSE(heap.IsSetUp());
   ASSERT_TRUE(heap.Setup(arena.base, 4096));
@@ -54,7 +54,7 @@ TEST(RegularHeap, SetupLaysOutTableFirstBlockAndTerminator) {
   EXPECT_FALSE(heap.Setup(arena.base, 4096)) << "a heap that is set up refuses a second set-up";
   // 4096 bytes: bitlength 13 - 5 + 1 = 9 lists (72 bytes), first block at 80,
   // area (4096 - 72 - 8) rounded down to 16 = 4016, terminator 16 bytes before its end.
-  Walk w = WalkAll(heap);
+  HeapWalk w = WalkAll(heap);
   ASSERT_EQ(1u, w.blocks.size());
   EXPECT_EQ(arena.base + 80, w.blocks[0].blockAddress);
   EXPECT_EQ(4000u, heap.GetSize());
@@ -68,7 +68,7 @@ TEST(RegularHeap, SetupLaysOutTableFirstBlockAndTerminator) {
 }
 
 TEST(RegularHeap, InitializeRefusesOrPanicsOnTooSmallBuffers) {
-  Arena arena(256);
+  RegularArena arena(256);
   struct Case {
     std::uintptr_t offset;
     tl_uint32 size;
@@ -95,7 +95,7 @@ TEST(RegularHeap, InitializeRefusesOrPanicsOnTooSmallBuffers) {
 }
 
 TEST(RegularHeap, AllocationSplitsAndFreeMergesBothNeighbours) {
-  Arena arena(4096);
+  RegularArena arena(4096);
   TLRegularHeap heap(arena.base, 4096);
   const tl_uint32 initialFree = heap.GetFreeBytes();
   void* a = heap.Allocate(20);
@@ -119,14 +119,14 @@ TEST(RegularHeap, AllocationSplitsAndFreeMergesBothNeighbours) {
   heap.Free(c);
   EXPECT_FALSE(heap.IsValidBlock(a)) << "a free block is not a valid block";
   heap.Free(b);  // between two free blocks: all three merge with the rest of the heap
-  Walk w = WalkAll(heap);
+  HeapWalk w = WalkAll(heap);
   EXPECT_EQ(1u, w.blocks.size());
   EXPECT_EQ(initialFree, heap.GetFreeBytes());
   EXPECT_TRUE(heap.CheckStructure());
 }
 
 TEST(RegularHeap, ReleaseErrorsPanicWithTheirTexts) {
-  Arena arena(4096);
+  RegularArena arena(4096);
   static TLRegularHeap heap;
   heap.Terminate();
   ASSERT_TRUE(heap.Setup(arena.base, 4096));
@@ -147,7 +147,7 @@ TEST(RegularHeap, ReleaseErrorsPanicWithTheirTexts) {
 }
 
 TEST(RegularHeap, AlignedAllocationKeepsTheGapAsAFreeBlock) {
-  Arena arena(8192);
+  RegularArena arena(8192);
   TLRegularHeap heap(arena.base, 8192);
   // Table of 10 lists (80 bytes); a 32-byte block leaves the rest at 128, whose user
   // pointer (144) is not 64-aligned.
@@ -156,7 +156,7 @@ TEST(RegularHeap, AlignedAllocationKeepsTheGapAsAFreeBlock) {
   void* p = heap.AllocateWithAlignment(100, 64);
   ASSERT_TRUE(p);
   EXPECT_EQ(0u, RegularAddr(p) % 64);
-  Walk w = WalkAll(heap);
+  HeapWalk w = WalkAll(heap);
   // first block, the kept gap, the aligned block, the rest
   ASSERT_EQ(4u, w.blocks.size());
   EXPECT_EQ(0u, w.blocks[0].isFree);
@@ -172,7 +172,7 @@ TEST(RegularHeap, AlignedAllocationKeepsTheGapAsAFreeBlock) {
 }
 
 TEST(RegularHeap, LargeAlignmentsTakeTheirOwnSearch) {
-  Arena arena(65536);
+  RegularArena arena(65536);
   TLRegularHeap heap(arena.base, 65536);
   void* small = heap.Allocate(16);
   ASSERT_TRUE(small);
@@ -189,7 +189,7 @@ TEST(RegularHeap, LargeAlignmentsTakeTheirOwnSearch) {
 }
 
 TEST(RegularHeap, SizeClassSearchPrefersHigherListsThenFirstFitBelow) {
-  Arena arena(8192);
+  RegularArena arena(8192);
   TLRegularHeap heap(arena.base, 8192);
   // Carve blocks of usable 32 (list 1) and 64 (list 2) separated by used blocks.
   void* a32 = heap.Allocate(32);
@@ -211,7 +211,7 @@ TEST(RegularHeap, SizeClassSearchPrefersHigherListsThenFirstFitBelow) {
 }
 
 TEST(RegularHeap, LargerHeaderAlignmentNeverHandsOutTooSmallBlocks) {
-  Arena arena(4096);
+  RegularArena arena(4096);
   TLRegularHeap heap(arena.base, 4096, 64);
   std::vector<void*> blocks;
   while (void* p = heap.Allocate(64)) {
@@ -226,7 +226,7 @@ TEST(RegularHeap, LargerHeaderAlignmentNeverHandsOutTooSmallBlocks) {
 }
 
 TEST(RegularHeap, VerifyBlockReportsTheDamagedWord) {
-  Arena arena(4096);
+  RegularArena arena(4096);
   TLRegularHeap heap(arena.base, 4096);
   void* a = heap.Allocate(32);
   void* b = heap.Allocate(32);

@@ -21,7 +21,7 @@ struct CountedMessage : TLKR::TLThreadMessage {
 };
 
 // Receives until it gets id 0, recording every id; finishes each message.
-struct Recorder : TLKR::TLRunnable {
+struct ThreadRecorder : TLKR::TLRunnable {
   std::vector<tl_int32> ids;
   int runs = 0;
   std::string name;
@@ -81,7 +81,7 @@ TEST(Thread, NamesAndTheUnstartedThreadsSingleRun) {
 }
 
 TEST(Thread, PostedAndSentMessagesReachTheRunnableInOrder) {
-  Recorder body;
+  ThreadRecorder body;
   TLKR::TLThread thread(&body, 0, "recorder", 0);
   thread.Start();
   Post(thread, 1);

@@ -523,7 +523,9 @@ TEST(InvokePlainValues, OnlyARecordWhoseOneInvokerTakesPlainValuesCallsDirectly)
     SCOPED_TRACE(k.name);
     tl_uint32 count = 99;
     EXPECT_EQ(k.expected, k.record->GetPlainValueInvoker(&count));
-    if (k.expected) EXPECT_EQ(k.count, count);
+    if (k.expected) {
+      EXPECT_EQ(k.count, count);
+    }
   }
   TLRuntimeClass* cls = TLRuntimeClass::FindByName("IvCounter");
   EXPECT_TRUE(cls->FindMethod("Add")->GetInvoker(0)->TakesPlainValues());
@@ -592,7 +594,9 @@ TEST(InvokePlainValues, ADirectCallSeesAndReturnsWhatTheResolveDoes) {
       EXPECT_EQ(byResolve.which, seen.which);
       EXPECT_EQ(byResolve.integer, seen.integer);
       EXPECT_EQ(std::isnan(byResolve.number), std::isnan(seen.number));
-      if (!std::isnan(byResolve.number)) EXPECT_EQ(byResolve.number, seen.number);
+      if (!std::isnan(byResolve.number)) {
+        EXPECT_EQ(byResolve.number, seen.number);
+      }
       const TLInvokeResultValue& expected = context.GetResult();
       EXPECT_EQ(expected.GetKindWord(), result.GetKindWord());
       EXPECT_EQ(expected.GetTypeKey(), result.GetTypeKey());

@@ -1,0 +1,28 @@
+// Not in a unity build: its macros define some twenty entity classes, a unit's worth.
+// The draw-plan state commands: screenshots, culling cameras, lights, factories, masks,
+// viewports, scissor boxes and texture swaps.
+#include "ApplicationLibrary/ViviDizorera/HGDrawPlanCommandEntity.h"
+
+#include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawPlanCommandEntityRecords.h"
+
+namespace TLHG {
+
+HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddScreenShotEntity)
+HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddCullingCameraEntity)
+HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddLightEntity)
+HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddDrawContextFactoryEntity)
+HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddCollectorFactoryEntity)
+HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddDrawStageMaskEntity)
+HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddDrawGroupMaskEntity)
+HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddViewportEntity)
+HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddViewportRectEntity)
+HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddViewportZEntity)
+HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddSurfaceViewportRectEntity)
+HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddTextureViewportRectEntity)
+HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddScissorBoxEntity)
+HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddSurfaceScissorBoxEntity)
+HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddTextureScissorBoxEntity)
+HG_DRAW_PLAN_COMMAND_ENTITY_PLAIN(HGDrawPlan_AddSwapTextureEntity)
+
+}  // namespace TLHG
