@@ -36,7 +36,7 @@ const tl_int32 kInfoStages[11] = {0, 4, 8, 12, 16, 18, 19, 20, 24, 30, 31};
 const tl_wchar* const kInfoStageNames[11] = {u"<DepthNormal", u"<DepthTexEdge", u"<Normal", u"<BoundingRegion",
                                              u"<TexEdge",     u"<WaterMask",    u"<WaterMask", u"<Water",
                                              u"<Trans",       u"<ShadowDepthNormal", u"<ShadowDepthTexEdge"};
-const tl_wchar* const kFlipModeLabels[4] = {u"FlipMode【30FPS(テスト中)】", u"FlipMode【30FPS(GW1)】",
+const tl_wchar* const kFlipModeMenuLabels[4] = {u"FlipMode【30FPS(テスト中)】", u"FlipMode【30FPS(GW1)】",
                                             u"FlipMode【30FPS(NO SKIP)】", u"FlipMode【60FPS(NO SKIP)】"};
 const tl_wchar* const kDestinations[3] = {u"【Default】<OutputDevice", u"【InternalHdd】<OutputDevice",
                                           u"【MountedUsb】<OutputDevice"};
@@ -175,7 +175,7 @@ void HgManImp::DbgDraw(HgManImp* m, DbgMenuDraw& draw, tl_int32 item) {
       draw.PrintLine(wide);
       break;
     }
-    case kFlipMode: draw.PrintLine(kFlipModeLabels[m->flipMode_ & 3]); break;
+    case kFlipMode: draw.PrintLine(kFlipModeMenuLabels[m->flipMode_ & 3]); break;
     case kCaptureHint: draw.PrintLine(u"※Push 【□+○】to capture screenshot"); break;
     case kContinuousCapture:
       draw.PrintLineF(u"連続キャプチャ[%s] ←:オフ　→：オン", OnOff(m->continuousCapture_));
