@@ -173,9 +173,14 @@ bool Translate(const void* bytes, std::size_t byteCount, DWORD kind, Translation
           slots = std::max(slots, slot + 1);
         }
       }
-      if (t.floatSlots) t.floatArray = std::string(prefix) + "_uniforms_vec4";
-      if (t.intSlots) t.intArray = std::string(prefix) + "_uniforms_ivec4";
-      if (t.boolSlots) t.boolArray = std::string(prefix) + "_uniforms_bool";
+      // Built by appending: g++ 12 misreads the bounds of a temporary's concatenation.
+      const auto arrayName = [&](std::string& out, const char* suffix) {
+        out = prefix;
+        out += suffix;
+      };
+      if (t.floatSlots) arrayName(t.floatArray, "_uniforms_vec4");
+      if (t.intSlots) arrayName(t.intArray, "_uniforms_ivec4");
+      if (t.boolSlots) arrayName(t.boolArray, "_uniforms_bool");
       for (int i = 0; i < p->sampler_count; ++i) {
         const MOJOSHADER_sampler& s = p->samplers[i];
         const int type = s.type == MOJOSHADER_SAMPLER_CUBE ? 1 : s.type == MOJOSHADER_SAMPLER_VOLUME ? 2 : 0;
