@@ -41,12 +41,14 @@ class HGDrawFixture : public ::testing::Test {
     p.height = 32;
     ASSERT_TRUE(device_->Create(p));
     config.heap = TLGetRuntimeHeap();
-    config.entityCapacity = 64;
-    config.commandBufferSize = 0x8000;
+    config.entityCapacity = entityCapacity_;
+    config.commandBufferSize = commandBufferSize_;
     ASSERT_TRUE(system_.CreateCore(config));
     system_.SetDevice(factory_, device_);
   }
   void TearDown() override {
+    // What a test recorded and never ran is dropped; then every entity made is released.
+    W()->Reset(W()->GetBase(), W()->GetSize());
     for (auto it = handles_.rbegin(); it != handles_.rend(); ++it) {
       if (M()->FindLiveEntity(*it)) HGCommandWriter::ReleaseEntity(W(), *it);
       Replay();
@@ -63,12 +65,14 @@ class HGDrawFixture : public ::testing::Test {
   HGEntityManager* M() { return system_.GetEntityManager(); }
   IDirect3DDevice9* D3D() { return device_->GetD3DDevice(); }
 
-  void Replay() {
+  // Runs what was recorded and starts the writer afresh.
+  HGStreamCounts Replay() {
     W()->WriteEndPacket();
     HGCommandReader reader;
     reader.Reset(W()->GetBase(), W()->GetSize());
-    HGExecuteCommandStream(&system_, M(), &reader);
+    const HGStreamCounts counts = HGExecuteCommandStream(&system_, M(), &reader);
     W()->Reset(W()->GetBase(), W()->GetSize());
+    return counts;
   }
   template <class Seed, class... Args>
   tl_uint32 Make(Args&&... args) {
@@ -120,6 +124,9 @@ class HGDrawFixture : public ::testing::Test {
   }
   void ClearCalls() { D3D9LocalClearCalls(D3D()); }
 
+  // Set before SetUp by fixtures that need other sizes.
+  tl_uint32 entityCapacity_ = 64;
+  tl_uint32 commandBufferSize_ = 0x8000;
   HGSystem system_;
   TLGR::TLSDObjectFactory* factory_ = nullptr;
   TLGR::TLDrawDevice* device_ = nullptr;

@@ -1,7 +1,7 @@
-// For the draw-layer tests: an HG system core over a headless memory device made on the
-// test's thread. Entities are made by recording their seeds and running the stream at
-// once; every one made is released at the end, the latest first. Packets can be read
-// back from the writer before they run.
+// For the draw-layer tests: the HG framework's draw fixture (a system core over a headless
+// memory device, entities made by running their seeds at once and released at the end),
+// with room for more entities, packets read back from the writer before they run, and
+// single packets dispatched to an entity directly.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGDrawEntitySelector.h"
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "ApplicationLibrary/ViviDizorera/tests/HGDrawTestSupport.h"
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLGlobalAllocatorSlots.h"
@@ -33,51 +34,10 @@ struct Packet {
   std::vector<tl_uint8> payload;
 };
 
-class DrawFixture : public ::testing::Test {
+class DrawFixture : public hgdrawtest::HGDrawFixture {
  protected:
-  void SetUp() override {
-    WindowLocalSetHeadless(true);
-    TLGlobalAllocatorSlots::SetAllocator(TLGetRuntimeHeap());
-    factory_ = TLGR::TLSDObjectFactory::Make(nullptr);
-    device_ = TLGR::TLGfxMake<TLGR::TLDrawDevice>(nullptr, factory_);
-    HGSystemConfig config;
-    TLGR::TLDrawDeviceParam p = config.drawDeviceParam;
-    p.width = 64;
-    p.height = 32;
-    ASSERT_TRUE(device_->Create(p));
-    config.heap = TLGetRuntimeHeap();
-    config.entityCapacity = 256;
-    config.commandBufferSize = commandBufferSize_;
-    ASSERT_TRUE(system_.CreateCore(config));
-    system_.SetDevice(factory_, device_);
-  }
-  void TearDown() override {
-    W()->Reset(W()->GetBase(), W()->GetSize());
-    for (auto it = handles_.rbegin(); it != handles_.rend(); ++it) {
-      if (M()->FindLiveEntity(*it)) HGCommandWriter::ReleaseEntity(W(), *it);
-      Replay();
-    }
-    system_.DestroyCore();
-    device_->ReleaseReference();
-    factory_->ReleaseReference();
-    TLGlobalAllocatorSlots::SetAllocator(nullptr);
-    D3D9LocalSetAdapters(nullptr, 0);
-    WindowLocalReset();
-  }
+  DrawFixture() { entityCapacity_ = 256; }
 
-  HGCommandWriter* W() { return system_.GetWriter(); }
-  HGEntityManager* M() { return system_.GetEntityManager(); }
-  IDirect3DDevice9* D3D() { return device_->GetD3DDevice(); }
-
-  // Runs what was recorded and starts the writer afresh.
-  HGStreamCounts Replay() {
-    W()->WriteEndPacket();
-    HGCommandReader reader;
-    reader.Reset(W()->GetBase(), W()->GetSize());
-    const HGStreamCounts counts = HGExecuteCommandStream(&system_, M(), &reader);
-    W()->Reset(W()->GetBase(), W()->GetSize());
-    return counts;
-  }
   // The packets recorded so far, in order (the writer goes on afterwards).
   std::vector<Packet> Recorded() {
     std::vector<Packet> out;
@@ -96,19 +56,7 @@ class DrawFixture : public ::testing::Test {
     }
     return out;
   }
-  template <class Seed, class... Args>
-  tl_uint32 Make(Args&&... args) {
-    const tl_uint32 handle = M()->AllocHandle();
-    W()->CreateSeed<Seed>(handle, static_cast<Args&&>(args)...);
-    Replay();
-    handles_.push_back(handle);
-    return handle;
-  }
   void Track(tl_uint32 handle) { handles_.push_back(handle); }
-  template <class E = HGEntity>
-  E* Get(tl_uint32 handle) {
-    return dynamic_cast<E*>(M()->FindLiveEntity(handle));
-  }
   // Runs one packet of that code, written by the lambda, on the entity directly; the
   // handler's answer and how far it read.
   struct Dispatched {
@@ -131,20 +79,6 @@ class DrawFixture : public ::testing::Test {
     return {handled, static_cast<tl_size>(r.cursor - start)};
   }
 
-  std::vector<std::string> CallsStarting(const std::string& prefix) {
-    std::vector<std::string> out;
-    for (const std::string& c : D3D9LocalCalls(D3D())) {
-      if (c.compare(0, prefix.size(), prefix) == 0) out.push_back(c);
-    }
-    return out;
-  }
-  void ClearCalls() { D3D9LocalClearCalls(D3D()); }
-
-  tl_uint32 commandBufferSize_ = 0x8000;
-  HGSystem system_;
-  TLGR::TLSDObjectFactory* factory_ = nullptr;
-  TLGR::TLDrawDevice* device_ = nullptr;
-  std::vector<tl_uint32> handles_;
 };
 
 // A game window that notes the display-mode switches it is asked for and offers the
