@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Platform/TestSupport/PlatformTestSupport.h"
+#include "Platform/Win32/Win32File.h"
 #include "Platform/Win32/Win32Profile.h"
 #include "Platform/Win32/Win32Shell.h"
 

@@ -1,6 +1,7 @@
 #include <map>
 
 #include "ClassLibrary/Core/Logging/TLLogCondition.h"
+#include "ClassLibrary/Core/Logging/TLLogger.h"
 #include "ClassLibrary/Core/Logging/TLLoggingConfigurator.h"
 #include "ClassLibrary/Core/Logging/tests/LoggingTestSupport.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
