@@ -57,7 +57,7 @@ tl_int32 Required(const WeaponParamRef& w, tl_int32 i) {
 }
 
 tl_int32 StrengthFor(const PlayerParamRecord& stats, bool twoHanded) {
-  return twoHanded ? static_cast<tl_int32>(static_cast<double>(stats.strength) * GameRule::TwoHandStrengthRate)
+  return twoHanded ? rule::TruncToInt(static_cast<double>(stats.strength) * GameRule::TwoHandStrengthRate)
                    : stats.strength;
 }
 
@@ -131,11 +131,11 @@ tl_float32 CalcCorrectGraph::Evaluate(tl_int32 graphId, tl_float32 stat) {
 }
 
 tl_int32 EvaluateGraph100(tl_int32 stat) {
-  return static_cast<tl_int32>(CalcCorrectGraph::Evaluate(100, static_cast<tl_float32>(stat)));
+  return rule::TruncToInt(CalcCorrectGraph::Evaluate(100, static_cast<tl_float32>(stat)));
 }
 
 tl_int32 EvaluateGraph101(tl_int32 stat) {
-  return static_cast<tl_int32>(CalcCorrectGraph::Evaluate(101, static_cast<tl_float32>(stat)));
+  return rule::TruncToInt(CalcCorrectGraph::Evaluate(101, static_cast<tl_float32>(stat)));
 }
 
 tl_float32 CombineCorrections(tl_float32 a, tl_float32 b) {
@@ -298,7 +298,7 @@ bool BuildAttackContext(SpecialEffectOwner* character, AttackContext& context, t
 tl_int32 GetAttackValue90(const AttackValueRef& ref) {
   tl_float32 value = 0.0f;
   if (SpecialEffectOwner* c = AnsweringCharacter(ref)) {
-    if (c->OverrideAttackValue(90, ref.atkId, ref.atkKind, value)) return static_cast<tl_int32>(value);
+    if (c->OverrideAttackValue(90, ref.atkId, ref.atkKind, value)) return rule::TruncToInt(value);
   }
   return AtkParamRef(ref.atkKind, ref.atkId).row.S16(kAtkValue90, 0);
 }
@@ -373,10 +373,10 @@ tl_int32 CalcDeflectDurabilityLoss(const PlayerParamRecord* record, tl_int32 wea
   const AtkParamRef atk = rule::AttackRowOfBehavior(behaviorId, 1);
   const tl_int32 s =
       static_cast<tl_int32>(rule::Clamp(rule::StatsOf(record).strength - w.row.U8(kWeaponStrengthReference, 0), 0, 10));
-  tl_int32 loss = s + static_cast<tl_int32>(rule::F(AtkPercent(atk, kAtkDeflectLossPercent) *
-                                              w.row.U8(kWeaponGuardDeflectLoss, 0) * scale));
+  tl_int64 loss = s + static_cast<tl_int64>(rule::TruncToInt(
+                          rule::F(AtkPercent(atk, kAtkDeflectLossPercent) * w.row.U8(kWeaponGuardDeflectLoss, 0) * scale)));
   loss -= BreakPenalty(breakLevel, GameRule::TestGuardDeflectBreakLevel);
-  return loss < 0 ? 0 : loss;
+  return static_cast<tl_int32>(rule::Clamp(static_cast<double>(loss), 0.0, 2147483647.0));
 }
 
 tl_int32 CalcDeflectDurabilityLoss(const AttackContext& context, const PlayerParamRecord* record,
@@ -387,7 +387,7 @@ tl_int32 CalcDeflectDurabilityLoss(const AttackContext& context, const PlayerPar
   const tl_int32 reference = rule::WeaponRef(referenceWeaponId).row.U8(kWeaponStrengthReference, 0);
   const tl_int32 s = static_cast<tl_int32>(rule::Clamp(rule::StatsOf(record).strength - reference, 0, 10));
   const tl_int32 rate = rule::WeaponRef(context.weaponId).row.U8(kWeaponAttackDeflectLoss, 0);
-  return static_cast<tl_int32>(rule::F(AtkPercent(atk, kAtkDeflectLossPercent) * rate)) + s -
+  return rule::TruncToInt(rule::F(AtkPercent(atk, kAtkDeflectLossPercent) * rate)) + s -
          BreakPenalty(breakLevel, GameRule::TestAtkDeflectBreakLevel);
 }
 

@@ -33,7 +33,7 @@ DefenseModifiers DefenseModifiersOf(const SpecialEffect* list) {
 
 // The graph's value at a stat, rounded half up to an integer.
 tl_int32 GraphRounded(tl_int32 graphId, tl_float32 stat) {
-  return static_cast<tl_int32>(static_cast<double>(CalcCorrectGraph::Evaluate(graphId, stat)) + 0.5);
+  return rule::TruncToInt(static_cast<double>(CalcCorrectGraph::Evaluate(graphId, stat)) + 0.5);
 }
 
 // The percentage adjustment of physical kinds 1..3 at three consecutive fields of a

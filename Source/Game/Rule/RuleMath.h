@@ -14,6 +14,15 @@ inline tl_float32 F(double v) { return static_cast<tl_float32>(v); }
 
 inline double Clamp(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// A double as an int, truncated toward zero and saturated at the int range (NaN gives 0):
+// values computed from table floats may lie anywhere.
+inline tl_int32 TruncToInt(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<tl_int32>(v);
+}
+
 // The stats of a record; all 0 for null.
 inline PlayerParamRecord StatsOf(const PlayerParamRecord* record) { return record ? *record : PlayerParamRecord{}; }
 

@@ -19,14 +19,6 @@ constexpr tl_int32 kCategoryProtector = 0x10000000;
 constexpr tl_int32 kCategoryAccessory = 0x20000000;
 constexpr tl_int32 kCategoryGoods = 0x40000000;
 
-// A double as an int, truncated, saturating at the int range (NaN gives 0).
-tl_int32 TruncToInt(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<tl_int32>(v);
-}
-
 // Linear interpolation along five points and rates; the first band that holds x and
 // spans a width answers. False when none does.
 template <class P>
@@ -121,7 +113,7 @@ tl_float32 CalcAnalogStatDifference(tl_int32 a, tl_int32 b) {
 tl_float32 DrawHeadshotBlendRate(SimpleRandom& random) {
   if (GameRule::NoAnalogRules) return 0.0f;
   const double minimum = GameRule::MinHeadshotBlendRate;
-  const tl_int32 m = TruncToInt(101.0 - minimum * 100.0);
+  const tl_int32 m = rule::TruncToInt(101.0 - minimum * 100.0);
   const tl_uint32 v = random.Next();
   // A minimum edited above 1.0 leaves no span to draw in: the draw adds nothing.
   const double step = m > 0 ? static_cast<double>(v % static_cast<tl_uint32>(m)) / 100.0 : 0.0;
@@ -150,14 +142,14 @@ tl_float32 CalcDamageRatioBlend(tl_float32 damageRatio, tl_uint8 chainCount) {
 // ---- stamina and MP
 
 tl_int32 CalcStatCurveInt(tl_int32 endurance) {
-  const tl_int32 low = TruncToInt(GameRule::MaxSpMin);
-  const tl_int32 high = TruncToInt(GameRule::MaxSpLimit);
+  const tl_int32 low = rule::TruncToInt(GameRule::MaxSpMin);
+  const tl_int32 high = rule::TruncToInt(GameRule::MaxSpLimit);
   if (endurance <= 0) return low;
   const double v = std::pow(static_cast<double>(endurance) / GameRule::MaxSpLimitEndurance,
                             static_cast<double>(GameRule::MaxSpCurveExponent)) *
                        (static_cast<double>(GameRule::MaxSpLimit) - GameRule::MaxSpMin) +
                    GameRule::MaxSpMin;
-  tl_int32 n = TruncToInt(v + 0.5);
+  tl_int32 n = rule::TruncToInt(v + 0.5);
   if (n < low) n = low;
   if (n > high) n = high;
   return n;
@@ -227,7 +219,7 @@ tl_float32 CalcItemDiscoveryRate(const SpecialEffect* list, tl_float32 discovery
 
 tl_int32 GetItemDiscoveryPercent(const SpecialEffect* list, tl_float32 discovery) {
   const double rate = CalcItemDiscoveryRate(list, discovery);
-  return TruncToInt(std::ceil(TruncToInt(rate * 1000.0) / 10.0));
+  return rule::TruncToInt(std::ceil(rule::TruncToInt(rate * 1000.0) / 10.0));
 }
 
 tl_int32 GetMagicSlotCount(const PlayerParamRecord* record, const SpecialEffect* list) {
@@ -265,7 +257,7 @@ tl_int32 CalcLevelUpCost(tl_int32 soulLevel) {
   const double knee = ref.row.F32(72, 0.0f);
   const double t = static_cast<double>(soulLevel) + 80.0;
   const double d = t - knee > 0.0 ? t - knee : 0.0;
-  return TruncToInt(std::floor(base + t * t * (square + slope * d) + 0.5));
+  return rule::TruncToInt(std::floor(base + t * t * (square + slope * d) + 0.5));
 }
 
 // ---- special-effect rate products

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Source/Game/Rule/DamageRules.h"
 #include "Source/Game/Rule/GameRule.h"
 #include "Source/Game/Rule/tests/RuleTestSupport.h"
@@ -110,6 +112,20 @@ TEST_F(AttackRulesTest, TwoEqualStagePointsTakeTheUpperOutput) {
   LoadGraphs(Graph().Set("stageStat0", 10));
   EXPECT_FLOAT_EQ(50.0f, CalcCorrectGraph::Evaluate(1, 5.0f));
   EXPECT_FLOAT_EQ(65.0f, CalcCorrectGraph::Evaluate(1, 15.0f));
+}
+
+// Graph floats from a table may be anything: integer results saturate, NaN gives 0.
+TEST_F(AttackRulesTest, IntegerGraphResultsSaturate) {
+  RuleRow huge = Graph();
+  RuleRow nan = Graph();
+  for (int i = 1; i < 5; ++i) {
+    huge.Set("stageOut" + std::to_string(i), 3e38);
+    nan.Set("stageOut" + std::to_string(i), std::numeric_limits<double>::quiet_NaN());
+  }
+  LoadTable(paramgen::CalcCorrectGraphType(), {{100, huge}, {101, nan}});
+  EXPECT_EQ(2147483647, EvaluateGraph100(35));
+  EXPECT_EQ(0, EvaluateGraph101(35));
+  EXPECT_EQ(0, EvaluateGraph100(0));
 }
 
 TEST_F(AttackRulesTest, RequirementMetScalesAndShortfallPenalises) {
