@@ -151,6 +151,8 @@ tl_float32 CalcRequirementCorrection(tl_int32 required, tl_int32 stat, tl_float3
   const double h = (1.0 - static_cast<double>(stat) / required) * 100.0;
   const double t1 = GameRule::AtkPenaltyShortfallThreshold;
   const double t2 = GameRule::AtkPenaltyDamageThreshold;
+  // The curve's constant as the rule states it; with the default thresholds it is
+  // positive, so the penalty falls to its floor at a shortfall of T1 per cent.
   double a = (t2 - 100.0) / (1.0 - t1 * t1);
   if (GameRule::AtkPenaltyAlpha1Negative) a = -a;
   const double l = a > 0.0 ? t1 : 0.0;
