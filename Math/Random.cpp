@@ -81,6 +81,11 @@ tl_float32 MersenneTwister::NextFloat() {
   return static_cast<tl_float32>(static_cast<tl_float64>(k) / 8388607.0);
 }
 
+tl_float32 MersenneTwister::NextUnitFloat() {
+  const tl_uint32 k = NextUInt32() >> 9;
+  return static_cast<tl_float32>(static_cast<tl_float64>(k) * 1.1920928955078125e-07);
+}
+
 void Mt19937Seed(Mt19937State* s, tl_uint32 seed) {
   InitialiseWords(s->state, seed);
   s->index = 624;

@@ -27,6 +27,8 @@ struct MersenneTwister {
   tl_uint32 NextUInt32();
   // The top 23 bits of the next output as k / 8388607, in [0, 1].
   tl_float32 NextFloat();
+  // The top 23 bits of the next output times 2^-23, in [0, 1): never 1.0.
+  tl_float32 NextUnitFloat();
   // Regenerates the 624 state words.
   void Twist();
 };

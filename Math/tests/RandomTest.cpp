@@ -121,19 +121,43 @@ TEST(MersenneTwister, NextFloatReachesBothEnds) {
     }
     return x;
   };
+  // NextUnitFloat divides by 2^23 instead and so stays below 1.
   struct Case {
     std::uint32_t output;
     float expected;
+    float expectedUnit;
   };
-  const Case cases[] = {
-      {0xFFFFFFFFu, 1.0f}, {0xFFFFFE00u, 1.0f}, {0x000001FFu, 0.0f}, {0x00000200u, 1.0f / 8388607.0f}};
+  const Case cases[] = {{0xFFFFFFFFu, 1.0f, 0.99999988f},
+                        {0xFFFFFE00u, 1.0f, 0.99999988f},
+                        {0x000001FFu, 0.0f, 0.0f},
+                        {0x00000200u, 1.0f / 8388607.0f, 1.0f / 8388608.0f}};
   for (const Case& c : cases) {
-    auto mt = std::make_unique<MersenneTwister>();
-    mt->Seed(3u);
-    mt->NextUInt32();
-    mt->state[1] = untemper(c.output);
-    ASSERT_EQ(temper(mt->state[1]), c.output);
-    EXPECT_EQ(mt->NextFloat(), c.expected) << std::hex << c.output;
+    for (bool unit : {false, true}) {
+      auto mt = std::make_unique<MersenneTwister>();
+      mt->Seed(3u);
+      mt->NextUInt32();
+      mt->state[1] = untemper(c.output);
+      ASSERT_EQ(temper(mt->state[1]), c.output);
+      if (unit) {
+        EXPECT_EQ(mt->NextUnitFloat(), c.expectedUnit) << std::hex << c.output;
+        EXPECT_EQ(mt->next, &mt->state[2]);
+      } else {
+        EXPECT_EQ(mt->NextFloat(), c.expected) << std::hex << c.output;
+      }
+    }
+  }
+}
+
+// A used-up state block is regenerated before NextUnitFloat draws, as for every draw.
+TEST(MersenneTwister, NextUnitFloatFollowsTheStandardSequenceAcrossRegeneration) {
+  auto mt = std::make_unique<MersenneTwister>();
+  mt->Seed(9u);
+  std::mt19937 reference(9u);
+  for (int i = 0; i < 1300; ++i) {
+    const float expected = static_cast<float>((reference() >> 9) / 8388608.0);
+    const float f = mt->NextUnitFloat();
+    ASSERT_EQ(f, expected) << i;
+    ASSERT_LT(f, 1.0f);
   }
 }
 

@@ -1,11 +1,26 @@
-// The player's game data as far as the event and talk code uses it so far: the player's
-// number and id, class, clear-item byte and bonus, hero points and the soul count; and
-// the item lists of the inventory, storage and shop views.
+// The player's game data as far as the event, talk and rule code uses it so far: the
+// player's number and id, class, clear-item byte and bonus, the ten stats and the soul
+// count; and the item lists of the inventory, storage and shop views.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
 namespace NS_ZARN {
+
+// The player's parameter record: the ten stats, in their stored order (Vitality,
+// Willpower, Endurance, Strength, Dexterity, Magic, Faith, Luck, humanity, Durability).
+struct PlayerParamRecord {
+  tl_int32 vitality = 0;
+  tl_int32 willpower = 0;
+  tl_int32 endurance = 0;
+  tl_int32 strength = 0;
+  tl_int32 dexterity = 0;
+  tl_int32 magic = 0;
+  tl_int32 faith = 0;
+  tl_int32 luck = 0;
+  tl_int32 humanity = 0;
+  tl_int32 durability = 0;
+};
 
 class PlayerGameData {
  public:
@@ -27,7 +42,8 @@ class PlayerGameData {
   tl_uint8 classType = 0;
   tl_uint8 clearItem = 0;
   tl_float32 pendingClearBonus = 0.0f;
-  tl_int32 heroPoints = 0;
+  // The stats; humanity is the hero points.
+  PlayerParamRecord param;
   tl_int64 soul = 0;
   tl_uint32 cappedCounterA = 0;
   tl_uint32 cappedCounterB = 0;

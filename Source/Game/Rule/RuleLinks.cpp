@@ -7,6 +7,7 @@ RuleGameDataLink g_absentGameData;
 RuleGameDataLink* g_gameData = nullptr;
 ItemLotSimLink* g_itemLotSim = nullptr;
 RuleDamageLink* g_damage = nullptr;
+RuleCharacterLink* g_characters = nullptr;
 }  // namespace
 
 RuleGameDataLink& GetRuleGameDataLink() { return g_gameData ? *g_gameData : g_absentGameData; }
@@ -15,5 +16,7 @@ ItemLotSimLink* GetItemLotSimLink() { return g_itemLotSim; }
 void SetItemLotSimLink(ItemLotSimLink* link) { g_itemLotSim = link; }
 RuleDamageLink* GetRuleDamageLink() { return g_damage; }
 void SetRuleDamageLink(RuleDamageLink* link) { g_damage = link; }
+RuleCharacterLink* GetRuleCharacterLink() { return g_characters; }
+void SetRuleCharacterLink(RuleCharacterLink* link) { g_characters = link; }
 
 }  // namespace NS_ZARN

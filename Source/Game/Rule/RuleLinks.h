@@ -1,5 +1,6 @@
 // What the rule library needs of subsystems above it, as narrow links: the character
-// that owns a special-effect list, the game data (clear count and world-tendency data),
+// that owns a special-effect list and makes attacks (and the characters by handle), the
+// game data (clear count, world-tendency data and equipment weight),
 // the drop-table simulator of the GameRule page and the damage manager's ownerless
 // attacks. Each process-wide link is absent until its subsystem sets it; absent links
 // answer as a first play-through without tendency data, no simulator and no attacks.
@@ -11,6 +12,7 @@ namespace NS_ZARN {
 
 class SpecialEffect;
 class DbgMenuItemNode;
+class PlayerGameData;
 
 // The character side of a special-effect list (the character instance implements it).
 class SpecialEffectOwner {
@@ -35,7 +37,47 @@ class SpecialEffectOwner {
   // quiet); false when refused.
   virtual bool ApplySpecialEffect(tl_int32 effectId, SpecialEffectOwner* source, tl_int32 option, tl_float32 valueA,
                                   tl_float32 valueB, tl_float32 scale, bool quiet) = 0;
+
+  // ---- what the attack and damage rules ask of the character
+  // The equipment slot of the attack being made.
+  virtual tl_int32 GetCurrentAttackSlot() const { return 0; }
+  // Which behaviour table its behaviour ids name: 0 "BehaviorParam", 1 "BehaviorParam_PC".
+  virtual tl_int32 GetBehaviorKind() const { return 0; }
+  // Which attack table its attack ids name: 0 "AtkParam_Npc", 1 "AtkParam_Pc".
+  virtual tl_int32 GetAttackTableKind() const { return 0; }
+  // The weapon id held in an equipment slot (-1: none).
+  virtual tl_int32 GetWeaponIdInSlot(tl_int32 /*slot*/) const { return -1; }
+  // How the weapon is held; 2 and 3 are two-handed.
+  virtual tl_int32 GetHoldingState() const { return 0; }
+  // The player's game data; null for characters without it.
+  virtual PlayerGameData* GetPlayerGameData() const { return nullptr; }
+  // The character's own answer to an attack-value query, named by the attack row offset
+  // it stands for (88, 90, 94, 96, and 80, 82, 84, 86 for the scaled bases); false
+  // leaves the answer to the attack row.
+  virtual bool OverrideAttackValue(tl_int32 /*offset*/, tl_int32 /*atkId*/, tl_int32 /*atkKind*/,
+                                   tl_float32& /*value*/) const {
+    return false;
+  }
+  // One of the character's six attack rates (0..5).
+  virtual tl_float32 GetAttackRate(tl_int32 /*which*/) const { return 1.0f; }
+  // The value the hit-effect rate compares: the character's value for the key, or its
+  // default value.
+  virtual tl_int32 GetHitEffectValue(bool /*useKey*/, tl_int32 /*key*/) const { return 0; }
+  // The character's own hit-effect rate.
+  virtual tl_float32 GetHitEffectRate() const { return 1.0f; }
 };
+
+// The characters by field-instance handle (the world character manager implements it), so
+// that a bullet's attack reaches its shooter.
+class RuleCharacterLink {
+ public:
+  virtual ~RuleCharacterLink() {}
+  // Null when no character has the handle.
+  virtual SpecialEffectOwner* FindCharacter(tl_int32 handle) = 0;
+};
+// Null: no character is found by handle.
+RuleCharacterLink* GetRuleCharacterLink();
+void SetRuleCharacterLink(RuleCharacterLink* link);
 
 // The world-tendency data of the game data (two global and two local values per area).
 struct QwcData;
@@ -48,6 +90,8 @@ class RuleGameDataLink {
   virtual const QwcData* GetQwcData() { return nullptr; }
   virtual bool IsInsideParamArea(const QwcData*, tl_int32 /*areaRowId*/, tl_int32 /*mapId*/) { return false; }
   virtual tl_int32 GetCurrentBlockMapId() { return -1; }
+  // The total weight of the equipped weapons and protectors of a player's game data.
+  virtual tl_float32 GetEquipWeight(const PlayerGameData* /*data*/) { return 0.0f; }
 };
 // The link in force (an absent-data link while none is set); null resets.
 RuleGameDataLink& GetRuleGameDataLink();

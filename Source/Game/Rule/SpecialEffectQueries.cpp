@@ -7,6 +7,7 @@
 #include "Source/Game/Rule/GameRule.h"
 #include "Source/Game/Rule/RuleLinks.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Game/Rule/StatusRules.h"
 
 namespace NS_ZARN {
 
@@ -510,12 +511,7 @@ tl_int32 SpecialEffect::GetLoadClass(tl_float32 weight, tl_float32 capacity, boo
     const tl_int32 v = e->row.U8(SpEffectField::kLoadClass, 0);
     if (v >= 3 && v <= 5) return v + 2;
   }
-  if (forceOverload) return 4;
-  const tl_float32 r = static_cast<tl_float32>(static_cast<double>(weight) / capacity);
-  if (r > 1.0f) return 4;
-  if (r > GameRule::HeavyLoadRatio) return 3;
-  if (r > GameRule::LightLoadRatio) return 2;
-  return lightAsZero ? 0 : 1;
+  return GetEquipLoadClass(weight, capacity, lightAsZero, forceOverload);
 }
 
 tl_float32 SpecialEffect::ReductionComplement(tl_uint32 at, bool includeKinds7And53) const {

@@ -167,3 +167,30 @@ TEST(ParamGen, TheSpEffectFieldsCoverTheRowWithoutGapsAndDescribeIt) {
   EXPECT_EQ("SpEffectParam.paramdef", files[0].name);
   EXPECT_EQ(SpEffectFields().size(), U16(files[0].bytes, 8));
 }
+
+#include "tools/paramgen/RuleParamRows.h"
+
+TEST(ParamGen, TheRuleTablesDescribeTheirFieldsInOrderInsideTheRow) {
+  for (const RuleParamType* type : RuleParamTypes()) {
+    std::uint32_t next = 0;
+    for (const RuleField& f : type->fields) {
+      EXPECT_LE(next, f.offset) << type->tableName << " " << f.name;
+      next = f.offset + static_cast<std::uint32_t>(ParamTypeWidth(f.type));
+    }
+    EXPECT_LE(next, type->rowSize) << type->tableName;
+    EXPECT_EQ(type->rowSize, RuleRow(*type).Get().size()) << type->tableName;
+    const std::vector<OutputFile> files = BuildFromDescription(RuleParamDescription(*type));
+    ASSERT_EQ(1u, files.size());
+    EXPECT_EQ(std::string(type->tableName) + ".paramdef", files[0].name);
+  }
+  const Bytes row = RuleRow(EquipParamWeaponType()).Set("requiredStrength", 20).Set("scalingStrength", 1.5).Get();
+  EXPECT_EQ(20, row[237]);
+  float scaling = 0.0f;
+  std::memcpy(&scaling, &row[32], 4);
+  EXPECT_FLOAT_EQ(1.5f, scaling);
+  EXPECT_THROW(RuleRow(AtkParamType()).Set("noSuchField", 1), std::invalid_argument);
+  // Neutral values: reinforcement rates 1.0, attack-rate percentages 100.
+  std::memcpy(&scaling, &RuleRow(ReinforceParamWeaponType()).Get()[0], 4);
+  EXPECT_FLOAT_EQ(1.0f, scaling);
+  EXPECT_EQ(100, RuleRow(AtkParamType()).Get()[62]);
+}

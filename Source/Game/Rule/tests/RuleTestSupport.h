@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "Source/Game/Rule/RuleLinks.h"
@@ -12,6 +14,7 @@
 #include "Source/Res/Param/ParamTable.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "tools/paramgen/ParamWriter.h"
+#include "tools/paramgen/RuleParamRows.h"
 #include "tools/paramgen/SpEffectParamRow.h"
 
 namespace ruletest {
@@ -75,6 +78,13 @@ class RuleTest : public ::testing::Test {
     for (const auto& [id, row] : rows) t.rows.push_back({id, "e" + std::to_string(id), row.Get().Get()});
     const paramgen::Bytes bytes = paramgen::WriteParamTable(t);
     ASSERT_NE(nullptr, NS_ZARN::ParamMan::GetInstance()->LoadParam(u"SpEffectParam", bytes.data(),
+                                                                   static_cast<tl_uint32>(bytes.size())));
+  }
+  // Loads rows of one of the rule tables under its table name.
+  void LoadTable(const paramgen::RuleParamType& type, const std::map<std::uint32_t, paramgen::RuleRow>& rows) {
+    const paramgen::Bytes bytes = paramgen::WriteParamTable(paramgen::RuleParamTable(type, rows));
+    const std::u16string name(type.tableName, type.tableName + std::strlen(type.tableName));
+    ASSERT_NE(nullptr, NS_ZARN::ParamMan::GetInstance()->LoadParam(name.c_str(), bytes.data(),
                                                                    static_cast<tl_uint32>(bytes.size())));
   }
 };

@@ -1,0 +1,230 @@
+// The parameter rows the combat rules read, by field: correction graphs, the equipment
+// and reinforcement tables, attack and behaviour rows, NPC rows and character-creation
+// rows. Each type lists the fields the rules use at their byte offsets (bytes between
+// them are padding) with a neutral value: rates 1.0, attack-rate percentages 100, every
+// other field 0. A RuleRow starts from the neutral row and a test sets fields by name;
+// RuleParamTable turns rows into a table image and RuleParamDescription gives the row
+// definition as a paramgen "paramdef" block (the gaps as dummy8 fields).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tools/paramgen/ParamWriter.h"
+
+namespace paramgen {
+
+struct RuleField {
+  std::uint32_t offset;
+  const char* type;  // s8 u8 s16 u16 s32 f32
+  const char* name;
+  double neutral;
+};
+
+struct RuleParamType {
+  const char* tableName;  // the name the parameter manager files the table under
+  const char* typeName;
+  std::uint16_t version;
+  std::uint32_t rowSize;
+  std::vector<RuleField> fields;
+};
+
+inline const RuleParamType& CalcCorrectGraphType() {
+  static const RuleParamType t = {"CalcCorrectGraph", "CACL_CORRECT_GRAPH_ST", 1, 76,
+                                  {{0, "f32", "stageStat0", 0},   {4, "f32", "stageStat1", 0},
+                                   {8, "f32", "stageStat2", 0},   {12, "f32", "stageStat3", 0},
+                                   {16, "f32", "stageStat4", 0},  {20, "f32", "stageOut0", 0},
+                                   {24, "f32", "stageOut1", 0},   {28, "f32", "stageOut2", 0},
+                                   {32, "f32", "stageOut3", 0},   {36, "f32", "stageOut4", 0},
+                                   {40, "f32", "exponent0", 1},   {44, "f32", "exponent1", 1},
+                                   {48, "f32", "exponent2", 1},   {52, "f32", "exponent3", 1},
+                                   {60, "f32", "costSquare", 0},  {64, "f32", "costBase", 0},
+                                   {68, "f32", "costSlope", 0},   {72, "f32", "costKnee", 0}}};
+  return t;
+}
+
+inline const RuleParamType& EquipParamWeaponType() {
+  static const RuleParamType t = {
+      "EquipParamWeapon", "EQUIP_PARAM_WEAPON_ST", 1, 260,
+      {{28, "s32", "sortId", 0},           {32, "f32", "scalingStrength", 0}, {36, "f32", "scalingDexterity", 0},
+       {40, "f32", "scalingMagic", 0},     {44, "f32", "scalingFaith", 0},    {48, "f32", "guardCutPhysical", 0},
+       {52, "f32", "guardCutMagic", 0},    {56, "f32", "guardCutFire", 0},    {60, "f32", "guardCutLightning", 0},
+       {192, "u16", "extraBase", 0},       {196, "u16", "attackPhysical", 0}, {198, "u16", "attackMagic", 0},
+       {200, "u16", "attackFire", 0},      {202, "u16", "attackLightning", 0}, {204, "u16", "deflectBase", 0},
+       {206, "u16", "poiseBase", 0},       {212, "u16", "costValue", 0},      {214, "s16", "reinforceType", 0},
+       {220, "s16", "bonusPercent", 0},    {222, "s16", "rangeBonus", 0},     {226, "u8", "category", 0},
+       {227, "u8", "guardClass", 0},       {232, "u8", "correctGraph", 0},    {237, "u8", "requiredStrength", 0},
+       {238, "u8", "requiredDexterity", 0}, {239, "u8", "requiredMagic", 0},  {240, "u8", "requiredFaith", 0},
+       {241, "u8", "strengthReference", 0}, {242, "u8", "guardValueA", 0},    {243, "u8", "guardValueB", 0},
+       {244, "u8", "guardDeflectLoss", 0}, {245, "u8", "attackDeflectLoss", 0}, {248, "s8", "guardKind1", 0},
+       {249, "s8", "guardKind2", 0},       {250, "s8", "guardKind3", 0},      {258, "u8", "humanityFlags", 0},
+       {259, "u8", "categoryFlags", 0}}};
+  return t;
+}
+
+inline const RuleParamType& ReinforceParamWeaponType() {
+  static const RuleParamType t = {
+      "ReinforceParamWeapon", "REINFORCE_PARAM_WEAPON_ST", 1, 88,
+      {{0, "f32", "physicalRate", 1},   {4, "f32", "magicRate", 1},     {8, "f32", "fireRate", 1},
+       {12, "f32", "lightningRate", 1}, {16, "f32", "deflectRate", 1},  {20, "f32", "poiseRate", 1},
+       {28, "f32", "strengthRate", 1},  {32, "f32", "dexterityRate", 1}, {36, "f32", "magicScalingRate", 1},
+       {40, "f32", "faithRate", 1},     {44, "f32", "guardPhysicalRate", 1}, {48, "f32", "guardMagicRate", 1},
+       {52, "f32", "guardFireRate", 1}, {56, "f32", "guardLightningRate", 1}, {76, "f32", "costRate", 1}}};
+  return t;
+}
+
+inline const RuleParamType& EquipParamProtectorType() {
+  static const RuleParamType t = {
+      "EquipParamProtector", "EQUIP_PARAM_PROTECTOR_ST", 1, 220,
+      {{28, "s32", "sortId", 0},          {174, "s16", "saToughness", 0},    {178, "u16", "defensePhysical", 0},
+       {180, "u16", "defenseMagic", 0},    {182, "u16", "defenseFire", 0},    {184, "u16", "defenseLightning", 0},
+       {186, "s16", "kind1Percent", 0},    {188, "s16", "kind2Percent", 0},   {190, "s16", "kind3Percent", 0},
+       {192, "u16", "resist0", 0},         {194, "u16", "resist1", 0},        {196, "u16", "resist2", 0},
+       {198, "u16", "resist3", 0},         {200, "s16", "reinforceType", 0},  {216, "u8", "categoryFlags", 0}}};
+  return t;
+}
+
+inline const RuleParamType& ReinforceParamProtectorType() {
+  static const RuleParamType t = {
+      "ReinforceParamProtector", "REINFORCE_PARAM_PROTECTOR_ST", 1, 48,
+      {{0, "f32", "physicalRate", 1}, {4, "f32", "magicRate", 1}, {8, "f32", "fireRate", 1},
+       {12, "f32", "lightningRate", 1}, {28, "f32", "resist0Rate", 1}, {32, "f32", "resist1Rate", 1},
+       {36, "f32", "resist2Rate", 1}, {40, "f32", "resist3Rate", 1}}};
+  return t;
+}
+
+inline const RuleParamType& EquipParamAccessoryType() {
+  static const RuleParamType t = {"EquipParamAccessory", "EQUIP_PARAM_ACCESSORY_ST", 1, 64,
+                                  {{20, "s32", "sortId", 0}, {60, "u8", "categoryFlags", 0}}};
+  return t;
+}
+
+inline const RuleParamType& EquipParamGoodsType() {
+  static const RuleParamType t = {"EquipParamGoods", "EQUIP_PARAM_GOODS_ST", 1, 72,
+                                  {{16, "s32", "sortId", 0}, {54, "s16", "maxCount", 0}, {69, "u8", "flags", 0}}};
+  return t;
+}
+
+// AtkParam_Pc and AtkParam_Npc share the row.
+inline const RuleParamType& AtkParamType(bool player = true) {
+  static const std::vector<RuleField> fields = {
+      {62, "u16", "ratePhysical", 100}, {64, "u16", "rateMagic", 100},  {66, "u16", "rateFire", 100},
+      {68, "u16", "rateLightning", 100}, {70, "u16", "deflectPercent", 0}, {74, "u16", "deflectLossPercent", 0},
+      {76, "u16", "extraPercent", 0},   {78, "u16", "poisePercent", 0}, {80, "u16", "magicPhysical", 0},
+      {82, "u16", "magicMagic", 0},     {84, "u16", "magicFire", 0},    {86, "u16", "magicLightning", 0},
+      {88, "u16", "value88", 0},        {90, "s16", "value90", 0},      {94, "u16", "value94", 0},
+      {96, "u16", "value96", 0},        {100, "s16", "costPercent", 0}, {102, "s16", "guardBreakPercent", 0},
+      {124, "u8", "magicAttack", 0}};
+  static const RuleParamType pc = {"AtkParam_Pc", "ATK_PARAM_ST", 1, 128, fields};
+  static const RuleParamType npc = {"AtkParam_Npc", "ATK_PARAM_ST", 1, 128, fields};
+  return player ? pc : npc;
+}
+
+// BehaviorParam_PC and BehaviorParam share the row.
+inline const RuleParamType& BehaviorParamType(bool player = true) {
+  static const std::vector<RuleField> fields = {
+      {9, "u8", "noAttack", 0}, {12, "s32", "refId", 0}, {20, "s32", "flatCost", 0}, {28, "u8", "category", 0}};
+  static const RuleParamType pc = {"BehaviorParam_PC", "BEHAVIOR_PARAM_ST", 1, 32, fields};
+  static const RuleParamType npc = {"BehaviorParam", "BEHAVIOR_PARAM_ST", 1, 32, fields};
+  return player ? pc : npc;
+}
+
+// Data version 3: the NPC table's reader refuses older ones.
+inline const RuleParamType& NpcParamType() {
+  static const RuleParamType t = {
+      "NpcParam", "NPC_PARAM_ST", 3, 332,
+      {{108, "f32", "guardPhysical", 0}, {112, "f32", "guardMagic", 0},   {116, "f32", "guardFire", 0},
+       {120, "f32", "guardLightning", 0}, {244, "u16", "defensePhysical", 0}, {246, "s16", "kind1Percent", 0},
+       {248, "s16", "kind2Percent", 0},  {250, "s16", "kind3Percent", 0}, {252, "u16", "defenseMagic", 0},
+       {254, "u16", "defenseFire", 0},   {256, "u16", "defenseLightning", 0}, {274, "s16", "guardKind1", 0},
+       {276, "s16", "guardKind2", 0},    {278, "s16", "guardKind3", 0},   {288, "u8", "fallCut", 0},
+       {289, "u8", "costValue", 0},      {329, "u8", "effectTarget", 0}}};
+  return t;
+}
+
+inline const RuleParamType& CharaInitParamType() {
+  static const RuleParamType t = {
+      "CharaInitParam", "CHARACTER_INIT_PARAM", 1, 208,
+      {{192, "s16", "baseLevel", 0},     {194, "u8", "baseVitality", 0}, {195, "u8", "baseWillpower", 0},
+       {196, "u8", "baseEndurance", 0},   {197, "u8", "baseStrength", 0}, {198, "u8", "baseDexterity", 0},
+       {199, "u8", "baseMagic", 0},       {200, "u8", "baseFaith", 0},    {201, "u8", "baseLuck", 0},
+       {202, "u8", "baseHumanity", 0},    {203, "u8", "baseDurability", 0}}};
+  return t;
+}
+
+// A row of a type: the neutral values, then the fields set by name.
+class RuleRow {
+ public:
+  explicit RuleRow(const RuleParamType& type) : type_(&type) {
+    row_.Size(type.rowSize);
+    for (const RuleField& f : type.fields) Put(f, f.neutral);
+  }
+  // Throws std::invalid_argument for a name the type does not have.
+  RuleRow& Set(const std::string& name, double value) {
+    for (const RuleField& f : type_->fields) {
+      if (name == f.name) {
+        Put(f, value);
+        return *this;
+      }
+    }
+    throw std::invalid_argument(std::string(type_->tableName) + " has no field " + name);
+  }
+  const Bytes& Get() const { return row_.Get(); }
+
+ private:
+  void Put(const RuleField& f, double v) {
+    row_.At(f.offset);
+    const std::string type = f.type;
+    if (type == "f32") row_.F32(static_cast<float>(v));
+    else if (type == "s32") row_.S32(static_cast<std::int32_t>(v));
+    else if (type == "s16") row_.S16(static_cast<std::int16_t>(v));
+    else if (type == "u16") row_.U16(static_cast<std::uint16_t>(v));
+    else if (type == "s8") row_.S8(static_cast<std::int8_t>(v));
+    else row_.U8(static_cast<std::uint8_t>(v));
+  }
+  const RuleParamType* type_;
+  RowBuilder row_;
+};
+
+// The table image of rows by id.
+inline ParamTable RuleParamTable(const RuleParamType& type, const std::map<std::uint32_t, RuleRow>& rows) {
+  ParamTable t;
+  t.typeName = type.typeName;
+  t.version = type.version;
+  for (const auto& [id, row] : rows) t.rows.push_back({id, std::string(type.tableName) + std::to_string(id), row.Get()});
+  return t;
+}
+
+// The row definition "<table>.paramdef" as a paramgen description; the bytes between
+// fields are dummy8 padding.
+inline std::string RuleParamDescription(const RuleParamType& type) {
+  std::string text = std::string("paramdef ") + type.tableName + ".paramdef\n  type " + type.typeName + "\n";
+  std::uint32_t next = 0;
+  auto pad = [&](std::uint32_t upTo) {
+    if (upTo > next) {
+      text += "  field dummy8 pad" + std::to_string(next) + " size " + std::to_string(upTo - next) + "\n";
+    }
+  };
+  for (const RuleField& f : type.fields) {
+    pad(f.offset);
+    text += std::string("  field ") + f.type + " " + f.name + "\n";
+    next = f.offset + static_cast<std::uint32_t>(ParamTypeWidth(f.type));
+  }
+  pad(type.rowSize);
+  return text + "end\n";
+}
+
+inline const std::vector<const RuleParamType*>& RuleParamTypes() {
+  static const std::vector<const RuleParamType*> all = {
+      &CalcCorrectGraphType(),   &EquipParamWeaponType(),       &ReinforceParamWeaponType(),
+      &EquipParamProtectorType(), &ReinforceParamProtectorType(), &EquipParamAccessoryType(),
+      &EquipParamGoodsType(),    &AtkParamType(true),           &AtkParamType(false),
+      &BehaviorParamType(true),  &BehaviorParamType(false),     &NpcParamType(),
+      &CharaInitParamType()};
+  return all;
+}
+
+}  // namespace paramgen
