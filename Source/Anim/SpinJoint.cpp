@@ -46,8 +46,9 @@ hkQuaternion SpinJoint::Apply(hkaPose* pose) {
   if (disabled || !pose || spinBone < 0 || !pose->getSkeleton() || spinBone >= pose->getSkeleton()->m_numBones)
     return q;
   const hkaSkeleton* skeleton = pose->getSkeleton();
-  // A local transform that only the model side knows is rebuilt from it first.
-  if (pose->getBoneFlags(spinBone) & hkaPose::F_BONE_LOCAL_DIRTY) pose->setBoneLocalSpace(spinBone, pose->getBoneLocalSpace(spinBone));
+  // A local transform that only the model side knows is rebuilt from it first (the
+  // parent's model transform inverted times the bone's; a stale parent is brought up
+  // to date first).
   hkQsTransform local = pose->getBoneLocalSpace(spinBone);
   const hkQuaternion r = local.m_rotation;
 

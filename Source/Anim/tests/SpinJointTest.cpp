@@ -84,6 +84,16 @@ TEST_F(SpinJointTest, DisabledMissingOrDegenerateJointsLeaveThePose) {
   missing.targetAngle = 1.0f;
   ExpectQuat(missing.Apply(pose_), hkQuaternion());
   ExpectQuat(joint.Apply(nullptr), hkQuaternion());
+  // Indices past the skeleton (the debug page allows up to 1000) touch nothing: a spin
+  // bone there turns nothing, an axis bone there counts as none.
+  SpinJoint far(ctrl_, 1000);
+  far.targetAngle = 1.0f;
+  ExpectQuat(far.Apply(pose_), hkQuaternion());
+  SpinJoint farAxis(ctrl_, spine_);
+  farAxis.axisBone = 1000;
+  farAxis.targetAngle = 0.25f;
+  ExpectQuat(farAxis.Apply(pose_), hkQuatAxisAngle(0, 0, 1, 0.25f));
+  pose_->setBoneLocalSpace(spine_, before);
   // An axis bone equal to the spin bone gives a zero axis: no turn, whatever the angle.
   joint.disabled = false;
   joint.SetAxisBone("Spine");
