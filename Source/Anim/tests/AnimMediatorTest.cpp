@@ -151,12 +151,13 @@ TEST_F(AnimMediatorTest, AnUpperRequestWinsAndAKeptWaitComesBack) {
 
 TEST_F(AnimMediatorTest, PairsSiblingsAndTheLowerWait) {
   // With no lower request "Lower Wait" is active.
-  mediator_->Request(4, 200, 0.0f, 0.0f, 1, 1);
+  const MediatorHandle turn = mediator_->Request(4, 200, 0.25f, 0.0f, 1, 1);
   Step();
   EXPECT_EQ(mediator_->GetSlot(4).active, 1);
   EXPECT_EQ(mediator_->GetSlot(14).active, 1);
+  const AnimPlayHandle upper = mediator_->GetPlayHandle(turn);
   // An upper slot gives way to its active pair, keeping its request while the pair is
-  // active.
+  // active; the upper queue stops with the upper half's blend time (the waiting slot's).
   mediator_->Request(21, 150, 0.0f, 0.0f, 1, 0);
   Step();
   EXPECT_EQ(mediator_->GetSlot(21).active, 1);
@@ -164,6 +165,8 @@ TEST_F(AnimMediatorTest, PairsSiblingsAndTheLowerWait) {
   EXPECT_EQ(mediator_->GetSlot(4).animId, 200);
   EXPECT_EQ(mediator_->GetSlot(14).active, 0);
   EXPECT_FALSE(Queues()->IsAlive(mediator_->GetMainQueue(0)));
+  EXPECT_TRUE(ctrl_->IsSlotFadingOut(upper));
+  EXPECT_FLOAT_EQ(ctrl_->GetSlot(upper)->fadeTotal, 0.25f);
   // A walk slot plays with its partner: requesting one direction activates the other
   // and keeps its request alive.
   mediator_->Request(21, -1, 0.0f, 0.0f, 1, 0);
@@ -188,6 +191,19 @@ TEST_F(AnimMediatorTest, TheSameEventOnBothHalvesPlaysOnceOnTheLowerQueue) {
   int playing = 0;
   for (tl_uint32 i = 0; i < ctrl_->GetSlotCount(); ++i) playing += ctrl_->GetSlotAt(i)->IsBusy() ? 1 : 0;
   EXPECT_EQ(playing, 1);
+}
+
+TEST_F(AnimMediatorTest, AMissingAnimationStopsWhatItWouldFollow) {
+  const MediatorHandle wait = mediator_->Request(14, 100, 0.0f, 0.0f, 1, 0);
+  Step();
+  const AnimPlayHandle playing = mediator_->GetPlayHandle(wait);
+  mediator_->Request(24, 999, 0.0f, 0.0f, 0, 0);
+  Step();
+  EXPECT_FALSE(ctrl_->IsSlotActive(playing));
+  EXPECT_EQ(BusyQueues(), 0);
+  EXPECT_EQ(mediator_->GetSlot(24).animId, 999);  // still requested: issued again next time
+  Step();
+  EXPECT_EQ(BusyQueues(), 0);
 }
 
 TEST_F(AnimMediatorTest, ExtraSlotsPlayWhileTheyHoldARequestAndDropItAtTheEnd) {
