@@ -426,32 +426,92 @@ hkaPose::hkaPose(const hkaSkeleton* skeleton) : skeleton_(skeleton) {
   for (int i = 0; i < bones; ++i) {
     local_.pushBack(hkQsTransform());
     model_.pushBack(hkQsTransform());
+    flags_.pushBack(F_BONE_MODEL_DIRTY);
   }
   for (int i = 0; skeleton && i < skeleton->m_numFloatSlots; ++i) floats_.pushBack(0);
   setToReferencePose();
 }
 
+int hkaPose::parentOf(int bone) const {
+  const int parent = skeleton_->m_parentIndices ? skeleton_->m_parentIndices[bone] : -1;
+  // Parents precede their children; anything else counts as a root.
+  return parent >= 0 && parent < bone ? parent : -1;
+}
+
+bool hkaPose::isBelow(int bone, int ancestor) const {
+  for (int b = parentOf(bone); b >= 0; b = parentOf(b))
+    if (b == ancestor) return true;
+  return false;
+}
+
 void hkaPose::setToReferencePose() {
   for (int i = 0; i < local_.getSize(); ++i) {
     local_[i] = skeleton_->m_referencePose ? skeleton_->m_referencePose[i] : hkQsTransform();
+    flags_[i] = F_BONE_MODEL_DIRTY;
   }
   for (int i = 0; i < floats_.getSize(); ++i) floats_[i] = skeleton_->m_referenceFloats ? skeleton_->m_referenceFloats[i] : 0;
-  modelSynced_ = false;
+}
+
+hkQsTransform* hkaPose::accessUnsyncedPoseLocalSpace() {
+  for (int i = 0; i < flags_.getSize(); ++i) flags_[i] = F_BONE_MODEL_DIRTY;
+  return local_.begin();
+}
+
+const hkQsTransform& hkaPose::getBoneModelSpace(int bone) {
+  if (flags_[bone] & F_BONE_MODEL_DIRTY) {
+    const int parent = parentOf(bone);
+    if (parent >= 0) {
+      model_[bone].setMul(getBoneModelSpace(parent), local_[bone]);
+    } else {
+      model_[bone] = local_[bone];
+    }
+    flags_[bone] &= ~F_BONE_MODEL_DIRTY;
+  }
+  return model_[bone];
+}
+
+const hkQsTransform& hkaPose::getBoneLocalSpace(int bone) {
+  if (flags_[bone] & F_BONE_LOCAL_DIRTY) {
+    const int parent = parentOf(bone);
+    if (parent >= 0) {
+      local_[bone].setMulInverseMul(getBoneModelSpace(parent), model_[bone]);
+    } else {
+      local_[bone] = model_[bone];
+    }
+    flags_[bone] &= ~F_BONE_LOCAL_DIRTY;
+  }
+  return local_[bone];
+}
+
+void hkaPose::setBoneLocalSpace(int bone, const hkQsTransform& t) {
+  // The bones below keep their locals: bring those up to date while the model side
+  // they come from is still valid.
+  for (int i = bone + 1; i < local_.getSize(); ++i)
+    if ((flags_[i] & F_BONE_LOCAL_DIRTY) && isBelow(i, bone)) getBoneLocalSpace(i);
+  local_[bone] = t;
+  flags_[bone] = F_BONE_MODEL_DIRTY;
+  for (int i = bone + 1; i < local_.getSize(); ++i)
+    if (isBelow(i, bone)) flags_[i] = F_BONE_MODEL_DIRTY;
+}
+
+void hkaPose::setBoneModelSpace(int bone, const hkQsTransform& t) {
+  // The children keep their model transforms: settle them before the parent moves.
+  for (int i = bone + 1; i < model_.getSize(); ++i)
+    if (parentOf(i) == bone) getBoneModelSpace(i);
+  model_[bone] = t;
+  flags_[bone] = F_BONE_LOCAL_DIRTY;
+  for (int i = bone + 1; i < model_.getSize(); ++i)
+    if (parentOf(i) == bone) flags_[i] = F_BONE_LOCAL_DIRTY;
 }
 
 const hkQsTransform* hkaPose::getSyncedPoseModelSpace() {
-  if (!modelSynced_) {
-    for (int i = 0; i < local_.getSize(); ++i) {
-      const int parent = skeleton_->m_parentIndices ? skeleton_->m_parentIndices[i] : -1;
-      if (parent >= 0 && parent < i) {
-        model_[i].setMul(model_[parent], local_[i]);
-      } else {
-        model_[i] = local_[i];
-      }
-    }
-    modelSynced_ = true;
-  }
+  for (int i = 0; i < model_.getSize(); ++i) getBoneModelSpace(i);
   return model_.begin();
+}
+
+const hkQsTransform* hkaPose::getSyncedPoseLocalSpace() {
+  for (int i = 0; i < local_.getSize(); ++i) getBoneLocalSpace(i);
+  return local_.begin();
 }
 
 // ---- animated skeleton

@@ -209,31 +209,42 @@ class hkaDefaultAnimationControl : public hkaAnimationControl {
 
 class hkaPose : public hkReferencedObject {
  public:
+  // Per-bone flags: which of a bone's two transforms is out of date (at most one is).
+  enum BoneFlag : hkUint32 { F_BONE_LOCAL_DIRTY = 0x1, F_BONE_MODEL_DIRTY = 0x2 };
+
   explicit hkaPose(const hkaSkeleton* skeleton);
   const hkaSkeleton* getSkeleton() const { return skeleton_; }
   void setToReferencePose();
-  // Local transforms (parent space); writing marks the model space stale.
-  hkQsTransform* accessUnsyncedPoseLocalSpace() {
-    modelSynced_ = false;
-    return local_.begin();
-  }
-  const hkQsTransform* getSyncedPoseLocalSpace() const { return local_.begin(); }
-  const hkQsTransform& getBoneLocalSpace(int bone) const { return local_[bone]; }
-  void setBoneLocalSpace(int bone, const hkQsTransform& t) {
-    local_[bone] = t;
-    modelSynced_ = false;
-  }
-  // Model-space transforms, recomputed from the local ones when stale.
+  // Every local transform, for the caller to overwrite whole: the locals become the
+  // valid side and every model transform goes out of date.
+  hkQsTransform* accessUnsyncedPoseLocalSpace();
+  // Every local transform brought up to date.
+  const hkQsTransform* getSyncedPoseLocalSpace();
+  // Every model transform brought up to date.
   const hkQsTransform* getSyncedPoseModelSpace();
+  hkUint32 getBoneFlags(int bone) const { return flags_[bone]; }
+  // One bone's local transform, rebuilt from the model transforms when out of date.
+  const hkQsTransform& getBoneLocalSpace(int bone);
+  // Writes a local transform: the bone and everything below it take new model
+  // transforms (descendants whose local side was out of date are rebuilt first).
+  void setBoneLocalSpace(int bone, const hkQsTransform& t);
+  // One bone's model transform, recomputed from the parents' when out of date.
+  const hkQsTransform& getBoneModelSpace(int bone);
+  // Writes a model transform without moving the bones below it: the bone's local
+  // transform and those of its children go out of date.
+  void setBoneModelSpace(int bone, const hkQsTransform& t);
   hkReal* accessFloatSlotValues() { return floats_.begin(); }
   const hkReal* getFloatSlotValues() const { return floats_.begin(); }
 
  private:
+  int parentOf(int bone) const;
+  bool isBelow(int bone, int ancestor) const;
+
   const hkaSkeleton* skeleton_;
   hkArray<hkQsTransform> local_;
   hkArray<hkQsTransform> model_;
+  hkArray<hkUint32> flags_;
   hkArray<hkReal> floats_;
-  bool modelSynced_ = false;
 };
 
 class hkaAnimatedSkeleton : public hkReferencedObject {

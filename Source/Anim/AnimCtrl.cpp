@@ -78,6 +78,7 @@ bool AnimCtrl::Build(AnimPackageCapsule* resource, tl_uint32 slotCount, tl_uint3
 }
 
 AnimCtrl::~AnimCtrl() {
+  ReleaseDebugState();
   hkKitFree(samplingJob_);
   for (tl_uint32 i = 0; i < slotCount_; ++i) {
     if (slots_[i].control && slots_[i].listener) slots_[i].control->removeDefaultControlListener(slots_[i].listener);
@@ -130,6 +131,10 @@ void AnimCtrl::BuildMasks() {
   }
   masks_[1] = masks_[2] = upper;
   masks_[3] = armless;
+}
+
+tl_int32 AnimCtrl::FindBoneIndex(const char* name) const {
+  return skeleton_ && name ? skeleton_->findBone(name) : -1;
 }
 
 // ---- slots
@@ -509,6 +514,7 @@ hkaPose* AnimCtrl::Update(tl_float32 dt, hkQsTransform* rootMotion, hkQsTransfor
     step += pendingAdvance_;
     skip = true;
   }
+  newSample_ = 0;
   for (tl_uint32 i = 0; i < slotCount_; ++i)
     if (slots_[i].IsBusy()) slots_[i].stepStartTime = slots_[i].control->getLocalTime();
   for (tl_uint32 i = 0; i < slotCount_; ++i) {

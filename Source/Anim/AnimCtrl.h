@@ -18,6 +18,11 @@
 
 namespace NS_ZARN {
 
+class AnimDebugDrawSink;
+class DbgMenuNode;
+class DbgMenuItemNode;
+class DbgMenuDraw;
+
 typedef tl_uint32 AnimPlayHandle;
 constexpr AnimPlayHandle kInvalidAnimPlayHandle = 0xFFFFFFFFu;
 
@@ -122,12 +127,13 @@ class AnimCtrl {
   void SetAnimIdOffset(tl_int32 which, tl_int32 offset) {
     if (which >= 0 && which < 4) idOffsets_[which] = offset;
   }
+  tl_int32 GetAnimIdOffset(tl_int32 which) const { return which >= 0 && which < 4 ? idOffsets_[which] : 0; }
   void SetPendingTimeAdvance(tl_float32 t) { pendingAdvance_ = t; }
   tl_float32 GetPendingTimeAdvance() const { return pendingAdvance_; }
   void SetGameSpeed(tl_float32 s) { gameSpeed_ = s; }
   void SetDebugPlaySpeed(tl_float32 s) { debugSpeed_ = s; }
   void SetMovingAnimation(bool moving) { moving_ = moving ? 1 : 0; }
-  void SetForcedFadeOut(bool forced) { forcedFadeOut_ = forced ? 1 : 0; }
+  void SetForcedFadeOut(bool forced) { forcedFadeOut_ = forced; }
   void SetSkipSpreadCount(tl_int32 n) { skipSpread_ = n; }
   void SetOwnerName(const tl_wchar* name) { ownerName_ = name; }
 
@@ -144,11 +150,52 @@ class AnimCtrl {
   // package is going away).
   void ReleaseSlotsOfPackage();
 
+  // The skeleton's bone of that name (byte-exact), -1 when none.
+  tl_int32 FindBoneIndex(const char* name) const;
+  const hkaSkeleton* GetSkeleton() const { return skeleton_; }
+
+  // ---- debugging
+  // One entry of the root-motion trace: a world position and that position plus the
+  // step's root motion.
+  struct MotionTrace {
+    Vec4 position;
+    Vec4 moved;
+  };
+  static constexpr tl_int32 kMotionTraceSize = 300;
+
+  // The "Animation" page under the parent (built once; nothing without a parent).
+  void BuildDebugMenu(DbgMenuNode* parent);
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
+  // The "TrackTable" page, built on demand under the "Animation" page.
+  DbgMenuItemNode* BuildTrackTablePage();
+  DbgMenuItemNode* GetTrackTablePage() const { return trackTablePage_; }
+  // The page's value lines by number (0 id offsets, 1 root motion, 2 moving, 3 the busy
+  // slots, 4 the track-table entry).
+  void DrawDebugLine(DbgMenuDraw& draw, tl_int32 line) const;
+  // After an update, with the owner's world position: while "Draw Extract Motion" is on,
+  // an update that produced a root-motion sample adds a trace entry (the oldest is
+  // overwritten when the ring is full); switched off, the ring is freed.
+  void RecordMotionTrace(const Vec4& worldPosition);
+  // The model viewer's form: the position goes into the ring's next entry as it is.
+  void PushMotionTracePosition(const Vec4& worldPosition);
+  tl_int32 GetMotionTraceCount() const { return traceCount_; }
+  // Entry i, oldest first (null past the end).
+  const MotionTrace* GetMotionTrace(tl_int32 i) const;
+  // The switched drawings with the owner's world matrix (row vectors).
+  void DebugDraw(const Mtx44& world, AnimDebugDrawSink* sink);
+
+  bool drawSkeleton = false;
+  bool drawBoneNames = false;
+  bool drawExtractMotion = false;
+  bool slotLog = false;
+
  private:
   AnimCtrl() {}
   ~AnimCtrl();
   bool Build(AnimPackageCapsule* resource, tl_uint32 slotCount, tl_uint32 tableCapacity, bool buildMasks);
   void BuildMasks();
+  // Frees the debug pages and the motion trace.
+  void ReleaseDebugState();
   bool StartSlot(AnimSlot& slot, tl_int32 id, tl_int8 loop);
   void ReleaseSlot(AnimSlot& slot);
   void FadeOutStep(AnimSlot& slot, tl_float32 step);
@@ -175,12 +222,15 @@ class AnimCtrl {
   tl_uint8 moving_ = 0;
   void* samplingJob_ = nullptr;
   tl_float32 debugSpeed_ = 1.0f;
-  tl_uint8 drawSkeleton_ = 0, drawBoneNames_ = 0, drawExtractMotion_ = 0, slotLog_ = 0;
   hkVector4 lastRootMotion_{0, 0, 0, 1};
   tl_uint8 newSample_ = 0;
-  tl_uint8 forcedFadeOut_ = 1;
-  tl_uint8 debugPageBuilt_ = 0;
-  tl_uint8 specialBlendType_ = 1;
+  bool forcedFadeOut_ = true;
+  bool specialBlendType_ = true;
+  DbgMenuItemNode* debugNode_ = nullptr;
+  DbgMenuItemNode* trackTablePage_ = nullptr;
+  MotionTrace* trace_ = nullptr;
+  tl_int32 traceCount_ = 0;
+  tl_int32 traceNext_ = 0;
 };
 
 // The fade curve s(t) = 3t^2 - 2t^3, not clamped.

@@ -8,6 +8,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Platform/Physics/hkPackfileReader.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 
 namespace NS_ZARN {
 
@@ -81,7 +82,10 @@ void AnimEntry::ReadTaeValues() {
 
 // ---- HvkAnim
 
-HvkAnim::~HvkAnim() { Clear(); }
+HvkAnim::~HvkAnim() {
+  DbgMenuRemoveOwned(debugNode_);
+  Clear();
+}
 
 void HvkAnim::FlushEntry(const AnimEntry& entry) const {
   hkaChunkCache* cache = GetAnimChunkCache();

@@ -18,6 +18,9 @@
 
 namespace NS_ZARN {
 
+class DbgMenuNode;
+class DbgMenuLabelNode;
+
 // One loaded animation file of an animation binder: its id and its loaded packfile.
 struct AnimFile {
   tl_int32 id = -1;
@@ -110,6 +113,10 @@ class HvkAnim {
   void ClearInterpolateTimes();
   void ReloadTaeValues();
   void FlushChunkCache();
+  // The package page (titled with the package's name) under the parent, with those
+  // three operations; built once, nothing without a parent.
+  void BuildDebugMenu(DbgMenuNode* parent);
+  DbgMenuLabelNode* GetDebugNode() const { return debugNode_; }
 
  private:
   void Clear();
@@ -121,6 +128,7 @@ class HvkAnim {
   std::vector<AnimEntry*> entries_;
   TaeDat* tae_ = nullptr;
   std::u16string name_;
+  DbgMenuLabelNode* debugNode_ = nullptr;
 };
 
 }  // namespace NS_ZARN

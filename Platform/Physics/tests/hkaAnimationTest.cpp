@@ -244,4 +244,30 @@ TEST_F(AnimKitTest, TrackWeightsDecideWhichControlMovesABone) {
   animated->removeReference();
 }
 
+TEST_F(AnimKitTest, BoneWritesKeepTheOtherSideInStep) {
+  gwtools::HkxSkeleton chain = gwtools::ChainSkeleton(3);  // Master, Spine, Bone2; 0.1 apart
+  Loaded f(gwtools::SkeletonFile(chain));
+  ASSERT_NE(f.container, nullptr);
+  hkaPose* pose = new hkaPose(&f.container->m_skeletons[0]);
+  // A model-space write moves only that bone: its child keeps its model transform, and
+  // both local transforms are out of date until read.
+  hkQsTransform spine = pose->getBoneModelSpace(1);
+  spine.m_translation.set(1.0f, 0.1f, 0.0f, 0);
+  pose->setBoneModelSpace(1, spine);
+  EXPECT_EQ(pose->getBoneFlags(1), static_cast<hkUint32>(hkaPose::F_BONE_LOCAL_DIRTY));
+  EXPECT_EQ(pose->getBoneFlags(2), static_cast<hkUint32>(hkaPose::F_BONE_LOCAL_DIRTY));
+  EXPECT_NEAR(pose->getBoneModelSpace(2).m_translation.x, 0.0f, 1e-6f);
+  EXPECT_NEAR(pose->getBoneLocalSpace(2).m_translation.x, -1.0f, 1e-6f);
+  EXPECT_NEAR(pose->getBoneLocalSpace(1).m_translation.x, 1.0f, 1e-6f);
+  EXPECT_EQ(pose->getBoneFlags(1), 0u);
+  // A local write moves the bone and everything below it.
+  hkQsTransform local = pose->getBoneLocalSpace(1);
+  local.m_translation.set(2.0f, 0.1f, 0.0f, 0);
+  pose->setBoneLocalSpace(1, local);
+  EXPECT_EQ(pose->getBoneFlags(2), static_cast<hkUint32>(hkaPose::F_BONE_MODEL_DIRTY));
+  EXPECT_NEAR(pose->getSyncedPoseModelSpace()[2].m_translation.x, 1.0f, 1e-6f);
+  EXPECT_NEAR(pose->getSyncedPoseLocalSpace()[2].m_translation.x, -1.0f, 1e-6f);
+  pose->removeReference();
+}
+
 }  // namespace hkaAnimationTestFile
