@@ -1,6 +1,8 @@
 #include "Math/Matrix.h"
 
 #include "Math/MathInternal.h"
+#include "Math/Primitives.h"
+#include "Math/Vector.h"
 
 #include <cstring>
 
@@ -407,5 +409,17 @@ Vec4* TransformVector4(Vec4* out, const Vec4* v, const Mtx44* m) {
     r.Lane(c) = m->m[0][c] * in.x + (m->m[1][c] * in.y + (m->m[2][c] * in.z + m->m[3][c] * in.w));
   }
   *out = r;
+  return out;
+}
+
+Mtx44* Mtx44Reflect(Mtx44* out, const Plane* plane) {
+  Plane p;
+  PlaneNormalize(&p, plane);
+  const tl_float64 a = D(p.x), b = D(p.y), c = D(p.z), d = D(p.w);
+  const Vec4 r0 = {Single(1.0 - 2.0 * a * a), Single(-2.0 * a * b), Single(-2.0 * a * c), 0.0f};
+  const Vec4 r1 = {Single(-2.0 * a * b), Single(1.0 - 2.0 * b * b), Single(-2.0 * b * c), 0.0f};
+  const Vec4 r2 = {Single(-2.0 * a * c), Single(-2.0 * b * c), Single(1.0 - 2.0 * c * c), 0.0f};
+  const Vec4 r3 = {Single(-2.0 * a * d), Single(-2.0 * b * d), Single(-2.0 * c * d), 1.0f};
+  SetRows44(out, r0, r1, r2, r3);
   return out;
 }

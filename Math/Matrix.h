@@ -7,6 +7,8 @@
 
 #include "Math/MathTypes.h"
 
+struct Plane;
+
 Mtx44* Mtx44SetIdentity(Mtx44* out);
 Mtx34* Mtx34SetIdentity(Mtx34* out);
 Mtx44* Mtx44Translation(Mtx44* out, tl_float32 x, tl_float32 y, tl_float32 z);
@@ -72,6 +74,12 @@ inline Vec4* Vec4SetXYZ(Vec4* out, tl_float32 x, tl_float32 y, tl_float32 z) {
   out->z = z;
   return out;
 }
+
+// Reflection through a plane (a, b, c, d), normalised first with PlaneNormalize
+// (n = (a, b, c)): rows (1-2a^2, -2ab, -2ac, 0), (-2ab, 1-2b^2, -2bc, 0),
+// (-2ac, -2bc, 1-2c^2, 0), (-2ad, -2bd, -2cd, 1). A zero or infinitely long
+// normal gives the normalisation's special values, not an error.
+Mtx44* Mtx44Reflect(Mtx44* out, const Plane* plane);
 
 // Constant matrices, ready before any code runs.
 // Mtx34Scale(1, 1, 1) followed by Mtx34RotationY(pi).

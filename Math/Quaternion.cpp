@@ -313,6 +313,13 @@ Vec4* Vec4ModAngles(Vec4* out, const Vec4* a) {
   return out;
 }
 
+Vec4* WrapAngles4(Vec4* out, const Vec4* a) {
+  Vec4 r;
+  for (int i = 0; i < 4; ++i) r.Lane(i) = TLWrapAnglePi(a->Lane(i));
+  *out = r;
+  return out;
+}
+
 Vec4* Vec4Sin(Vec4* out, const Vec4* a) {
   Vec4 r;
   for (int i = 0; i < 4; ++i) r.Lane(i) = SinLane(a->Lane(i));

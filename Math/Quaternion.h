@@ -34,6 +34,9 @@ Quat* QuatSlerpV(Quat* out, const Quat* q0, const Quat* q1, const Vec4* T);
 
 // Lane-wise helpers of the interpolation and the Euler routines.
 Vec4* Vec4ModAngles(Vec4* out, const Vec4* a);  // reduced by whole turns to about -pi..pi
+// Each lane a becomes a - 2pi trunc((a + pi sign(a)) / 2pi) (TLWrapAnglePi), so
+// the results lie in -pi..pi.
+Vec4* WrapAngles4(Vec4* out, const Vec4* a);
 Vec4* Vec4Sin(Vec4* out, const Vec4* a);
 Vec4* Vec4ATan(Vec4* out, const Vec4* v);  // -pi/2..pi/2
 void Vec4SinCos(Vec4* sinOut, Vec4* cosOut, const Vec4* a);

@@ -48,6 +48,11 @@ class alignas(16) HGCameraEntity : public HGEntity {
   const HGFrustum& GetViewFrustum() const { return viewFrustum_; }
   const HGFrustum& GetWorldFrustum() const { return worldFrustum_; }
 
+ protected:
+  // For game camera entities that adjust the projection after a command (the frustums
+  // are left as they are).
+  Mtx44& MutableProjectionMatrix() { return projection_; }
+
  private:
   void UpdateWorldFrustum();
 

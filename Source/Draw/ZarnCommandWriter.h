@@ -40,6 +40,12 @@ enum : tl_uint32 {
   kCmdDrawEnvSetHalfResolutionTexture = 0x8012,
   kCmdDrawEnvSetMsaa = 0x8013,
   kCmdDrawEnvSetLodCamera = 0x8014,
+  kCmdDrawParamSetBankEntry = 0x8017,
+  kCmdDrawParamClearBankEntry = 0x8018,
+  kCmdDrawParamSelectBank = 0x8019,
+  kCmdCameraLinkedEntity = 0x8027,
+  kCmdCameraStereo = 0x8028,
+  kCmdShadowMapMatrix = 0x8029,
   kCmdDrawEntitySetDrawGroupMask = 0x8033,
   kCmdDrawEntitySetMask = 0x8034,
   kCmdBlockSceneSetDrawGroupMask = 0x8049,
@@ -120,6 +126,28 @@ class HGCommandWriter : public TLHG::HGCommandWriter {
   // right, near, far).
   static void SetCameraWorldMatrix(Writer* writer, tl_uint32 camera, const Mtx44& world);
   static void SetCameraProjection(Writer* writer, tl_uint32 camera, const tl_float32 values[6]);
+  // 58: vertical field of view, aspect, near, far.
+  static void SetCameraPerspective(Writer* writer, tl_uint32 camera, tl_float32 fov, tl_float32 aspect,
+                                   tl_float32 zNear, tl_float32 zFar);
+  // 0x8027: the camera's linked entity handle.
+  static void SetCameraLinkedEntity(Writer* writer, tl_uint32 camera, tl_uint32 linked);
+  // One eye of a stereo pair: 58 with the projection, then 0x8028 with the signed
+  // separation scale (clamped to 0..1, negated for the first eye), the eye separation
+  // (clamped to 0.055..0.078), the convergence distance (at least 0.001), the field of
+  // view, the aspect and the view shift factor.
+  static void SetCameraStereo(Writer* writer, tl_uint32 eye, tl_uint8 firstEye, tl_float32 separationScale,
+                              tl_float32 eyeSeparation, tl_float32 convergence, tl_float32 viewShift, tl_float32 fov,
+                              tl_float32 aspect, tl_float32 zNear, tl_float32 zFar);
+  // 0x8029: the shadow-map camera's shadow matrix.
+  static void SetShadowMapMatrix(Writer* writer, tl_uint32 camera, const Mtx44& matrix);
+
+  // The draw-parameter bank table (0x8017 to 0x8019): one word each, recorded as given
+  // (the callers check the ranges).
+  static void DrawParamSetBankEntry(Writer* writer, tl_uint32 target, tl_uint32 row, tl_uint32 bank, tl_uint32 kind,
+                                    tl_uint32 bankEntity);
+  static void DrawParamClearBankEntry(Writer* writer, tl_uint32 target, tl_uint32 row, tl_uint32 bank,
+                                      tl_uint32 kind);
+  static void DrawParamSelectBank(Writer* writer, tl_uint32 target, tl_uint32 row, tl_uint32 bank);
 
   // A create packet whose seed slot is reserved only when the stream has room: null
   // (nothing recorded) otherwise. The factory records through it.

@@ -2,6 +2,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "Source/Camera/CameraMan.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/Msg/MsgMan.h"
@@ -48,6 +49,9 @@ void DestroyMessageManagers() {
 
 void DestroyFileMan() { FileMan::Shutdown(); }
 
+// Every user of the view camera requires it: without it the step counts as failed.
+bool CreateCameraMan() { return CameraMan::Create() && CameraMan::GetViewCamera(); }
+
 }  // namespace
 
 ResMan::~ResMan() {
@@ -59,7 +63,7 @@ ResMan::~ResMan() {
 
 bool CreateResourceManagers() {
   // The 36 steps. Null entries are the managers of kinds not built yet (textures,
-  // shaders, materials, models, animations, event files, cameras, fonts, physics data,
+  // shaders, materials, models, animations, event files, fonts, physics data,
   // map layouts, draw parameters, scripts, effects, navigation, connections, binders,
   // enemy data): each keeps its place for the issue that builds it.
   bool (*createResMan)() = [] {
@@ -81,7 +85,7 @@ bool CreateResourceManagers() {
       {"AnibndMan", nullptr, nullptr},
       {"CreateParamManagers", &CreateParamManagers, &ParamManagersExist},
       {"ZarnEventResManImp", nullptr, nullptr},
-      {"CameraMan", nullptr, nullptr},
+      {"CameraMan", &CreateCameraMan, &Exists<CameraMan>},
       {"FontMan", nullptr, nullptr},
       {"MsgMan", &CreateMessageManagers, nullptr},
       {"HkxMan", nullptr, nullptr},
@@ -148,7 +152,7 @@ void DestroyResourceManagers() {
       {"HkxMan", nullptr, nullptr},
       {"MsgMan", &DestroyMessageManagers, &MessageManagersExist},
       {"FontMan", nullptr, nullptr},
-      {"CameraMan", nullptr, nullptr},
+      {"CameraMan", &CameraMan::DestroySingleton, &Exists<CameraMan>},
       {"ZarnEventResManImp", nullptr, nullptr},
       {"DestroyParamManagers", &DestroyParamManagers, &ParamManagersExist},
       {"AnibndMan", nullptr, nullptr},

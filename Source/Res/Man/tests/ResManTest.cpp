@@ -9,6 +9,7 @@
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Resource/TLResourceManager.h"
+#include "Source/Camera/CameraMan.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/Man/ResMan.h"
 #include "Source/Res/Msg/MsgMan.h"
@@ -43,8 +44,9 @@ class ResManTest : public ::testing::Test {
 
 TEST_F(ResManTest, TheManagersAreMadeAndDeletedInTheirOrders) {
   ASSERT_TRUE(CreateResourceManagers());
-  const std::vector<std::string> created = {"ResMan",       "FileMan",   "CreateParamManagers", "MsgMan",
-                                            "EnemyBankMan", "AIBankMan", "ThrowBankMan",        "GameBankMan"};
+  const std::vector<std::string> created = {"ResMan",       "FileMan",      "CreateParamManagers",
+                                            "CameraMan",    "MsgMan",       "EnemyBankMan",
+                                            "AIBankMan",    "ThrowBankMan", "GameBankMan"};
   EXPECT_EQ(created, g_created);
   ASSERT_NE(nullptr, ResMan::GetInstance());
   EXPECT_EQ(nullptr, ResMan::GetInstance()->GetDebugRoot());
@@ -55,15 +57,17 @@ TEST_F(ResManTest, TheManagersAreMadeAndDeletedInTheirOrders) {
   EXPECT_NE(nullptr, MsgTagManImp::GetInstance());
   EXPECT_NE(nullptr, ThrowBankMan::GetInstance());
   EXPECT_NE(nullptr, GameBankMan::GetInstance());
+  EXPECT_NE(nullptr, CameraMan::GetViewCamera());
   DestroyResourceManagers();
-  const std::vector<std::string> deleted = {"GameBankMan", "ThrowBankMan",         "AIBankMan", "EnemyBankMan",
-                                            "MsgMan",      "DestroyParamManagers", "FileMan",   "ResMan"};
+  const std::vector<std::string> deleted = {"GameBankMan", "ThrowBankMan", "AIBankMan",
+                                            "EnemyBankMan", "MsgMan",      "CameraMan",
+                                            "DestroyParamManagers", "FileMan", "ResMan"};
   EXPECT_EQ(deleted, g_deleted);
   for (const void* manager :
        {static_cast<const void*>(ResMan::GetInstance()), static_cast<const void*>(FileMan::GetInstance()),
         static_cast<const void*>(ParamMan::GetInstance()), static_cast<const void*>(MsgMan::GetInstance()),
         static_cast<const void*>(MsgTagManImp::GetInstance()), static_cast<const void*>(EnemyBankMan::GetInstance()),
-        static_cast<const void*>(GameBankMan::GetInstance())}) {
+        static_cast<const void*>(GameBankMan::GetInstance()), static_cast<const void*>(CameraMan::GetInstance())}) {
     EXPECT_EQ(nullptr, manager);
   }
   // Nothing is left to delete, and a second start-up works.
@@ -81,8 +85,8 @@ TEST_F(ResManTest, AManagerMissingAtShutdownIsSkipped) {
   MsgMan::Shutdown();
   ThrowBankMan::Destroy();
   DestroyResourceManagers();
-  const std::vector<std::string> deleted = {"GameBankMan", "AIBankMan", "EnemyBankMan", "DestroyParamManagers",
-                                            "FileMan",     "ResMan"};
+  const std::vector<std::string> deleted = {"GameBankMan", "AIBankMan", "EnemyBankMan", "CameraMan",
+                                            "DestroyParamManagers", "FileMan", "ResMan"};
   EXPECT_EQ(deleted, g_deleted);
 }
 
@@ -108,8 +112,8 @@ TEST_F(ResManTest, AFailedStartUpIsReportedAndTheRestIsStillMade) {
   EXPECT_FALSE(CreateResourceManagers());
   FileMan::SetEngineSetUpForTesting(nullptr);
   EXPECT_EQ(nullptr, FileMan::GetInstance());
-  const std::vector<std::string> created = {"ResMan",    "CreateParamManagers", "MsgMan",     "EnemyBankMan",
-                                            "AIBankMan", "ThrowBankMan",        "GameBankMan"};
+  const std::vector<std::string> created = {"ResMan",    "CreateParamManagers", "CameraMan",  "MsgMan",
+                                            "EnemyBankMan", "AIBankMan", "ThrowBankMan", "GameBankMan"};
   EXPECT_EQ(created, g_created);
 }
 

@@ -1,0 +1,71 @@
+// The graphics thread's view of the draw-parameter banks: the entity of the draw-parameter
+// manager holds the bank table that the drawing code reads, per area row (0 to 11) and
+// kind (0 to 12), the bank entity in force. For every row two banks of 13 entries are
+// kept and one is selected; the game side changes the table only through three game
+// commands in the stream: set bank entry (0x8017), clear bank entry (0x8018) and select
+// bank (0x8019). A command's words are all read before any range is tested, so a packet
+// with a value out of range is consumed whole and changes nothing. The table takes no
+// reference on the entities it names: the game side clears an entry before it releases
+// that entry's entity. Graphics thread only.
+#pragma once
+
+#include "ApplicationLibrary/ViviDizorera/HGEntity.h"
+
+namespace NS_ZARN {
+
+class DrawParamManEntity : public TLHG::HGEntity {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  static constexpr tl_uint32 kRows = 12;
+  static constexpr tl_uint32 kBanks = 2;
+  static constexpr tl_uint32 kKinds = 13;
+
+  struct BankEntry {
+    tl_uint32 handle;  // 0: none
+    TLHG::HGEntity* entity;
+  };
+  struct Row {
+    tl_uint32 selectedBank;
+    BankEntry* currentBank;  // the entries of the selected bank
+    BankEntry banks[kBanks][kKinds];
+  };
+
+  // Bank 0 selected in every row, every entry of both banks zero.
+  DrawParamManEntity(TLHG::HGSystem* owner, tl_uint32 handle);
+
+  // 0x8017, 0x8018 and 0x8019 (handled whatever their values); any other kind not.
+  bool ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) override;
+
+  // The entry of that kind in the row's selected bank: 0 / null for a row above 11 or a
+  // kind above 12.
+  tl_uint32 GetBankEntityHandle(tl_uint32 row, tl_uint32 kind) const;
+  TLHG::HGEntity* GetBankEntity(tl_uint32 row, tl_uint32 kind) const;
+  // Nothing for a row above 11 or a bank above 1.
+  void SelectBank(tl_uint32 row, tl_uint32 bank);
+  // Both words of the named bank's entry (selected or not) become 0; nothing outside the
+  // ranges.
+  void ClearBankEntry(tl_uint32 row, tl_uint32 bank, tl_uint32 kind);
+  // The entry := the handle and the entity it resolves to (null for handle 0); nothing
+  // outside the ranges.
+  void SetBankEntry(tl_uint32 row, tl_uint32 bank, tl_uint32 kind, tl_uint32 handle);
+  // The selected bank of a row (0 for a row above 11).
+  tl_uint32 GetSelectedBank(tl_uint32 row) const { return row < kRows ? rows_[row].selectedBank : 0; }
+
+  // The handlers: read row, bank (, kind (, handle)), then act.
+  void OnSelectBank(TLHG::HGCommandReader* reader);
+  void OnClearBankEntry(TLHG::HGCommandReader* reader);
+  void OnSetBankEntry(TLHG::HGCommandReader* reader);
+
+ private:
+  Row rows_[kRows];
+};
+
+class DrawParamManEntitySeed : public TLHG::HGEntitySeed {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  TLHG::HGEntity* CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) override;
+};
+
+}  // namespace NS_ZARN
