@@ -445,6 +445,11 @@ FMOD_RESULT FMOD::System::setSpeakerMode(FMOD_SPEAKERMODE mode) {
   if (mode < FMOD_SPEAKERMODE_MONO || mode > FMOD_SPEAKERMODE_PROLOGIC) return FMOD_ERR_INVALID_PARAM;
   SystemI* s = Sys(this);
   std::lock_guard<std::recursive_mutex> hold(s->lock);
+  if (mode != s->speakerMode) {
+    // The capture holds frames of one layout only.
+    s->captured.clear();
+    s->captureRead = 0;
+  }
   s->speakerMode = mode;
   return FMOD_OK;
 }
