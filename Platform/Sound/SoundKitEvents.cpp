@@ -380,7 +380,6 @@ void EventSystemI::Render(EventI* e, DSPI* unit, int frames) {
   const float gain = e->muted ? 0.0f : e->userVolume * e->volumeProperty * Gain3D(e) / 32768.0f;
   const KVec<SyncPointData>& syncs = d.syncPoints;
   float* out = unit->buffer;
-  std::memset(out, 0, sizeof(float) * frames * kMaxChannels);
   unit->channels = ch;
   double cursor = e->cursor;
   int f = 0;
@@ -410,6 +409,9 @@ void EventSystemI::Render(EventI* e, DSPI* unit, int frames) {
     }
     cursor += step;
   }
+  // After the end the chunk is silent.
+  for (; f < frames; ++f)
+    for (int c = 0; c < ch; ++c) out[f * kMaxChannels + c] = 0.0f;
   e->cursor = cursor;
   if (!loop && cursor >= end) Stop(e);
 }
@@ -436,13 +438,13 @@ FMOD_RESULT FMOD_EventSystem_Create(FMOD::EventSystem** eventsystem) {
 FMOD_RESULT FMOD::EventSystem::init(int maxchannels, unsigned int, void*, unsigned int) {
   if (maxchannels < 0) return FMOD_ERR_INVALID_PARAM;
   EventSystemI* es = Es(this);
-  Hold hold(es->system.lock);
-  if (es->system.initialised) return FMOD_ERR_INITIALIZED;
-  FMOD_RESULT r = Guarded([&] { return es->system.StartOutput(); });
-  if (r != FMOD_OK) return r;
-  es->system.initialised = true;
-  es->system.lastTime = -1;
-  return FMOD_OK;
+  {
+    Hold hold(es->system.lock);
+    if (es->system.initialised) return FMOD_ERR_INITIALIZED;
+    es->system.initialised = true;
+    es->system.lastTime = -1;
+  }
+  return es->system.StartOutput();
 }
 
 FMOD_RESULT FMOD::EventSystem::release() {

@@ -109,7 +109,6 @@ struct SystemI : FMOD::System {
   size_t captureRead = 0;
   uint32_t device = 0;  // the SDL2 device, 0 without one
   int deviceChannels = 0;
-  KVec<float> outBlock;
   KVec<PendingCallback> pending;
   KVec<PendingCallback> delivering;
   EventI* deliveringEvent = nullptr;

@@ -171,51 +171,84 @@ void SystemI::Disconnect(ConnectionI* c) {
   Delete(c);
 }
 
-void SystemI::Process(DSPI* unit, int frames) {
-  if (unit->stamp == stamp) return;
-  unit->stamp = stamp;
+namespace {
+
+// Zeroes the unit's channels from its current count up to n (the others hold sums).
+void Widen(DSPI* unit, int frames, int n) {
+  if (n <= unit->channels) return;
   float* buf = unit->buffer;
-  unit->channels = 0;
-  // A voice that renders clears the buffer itself; otherwise it is cleared before the
-  // first input adds to it, and a unit nothing reaches stays untouched (0 channels).
-  if (unit->voiceOf) events->Render(unit->voiceOf, unit, frames);
-  bool cleared = unit->channels > 0;
-  for (ConnectionI* c : unit->inputs) {
-    DSPI* in = c->input;
-    Process(in, frames);
-    if (in->channels == 0 || c->mix == 0) continue;
-    if (!cleared) {
-      std::memset(buf, 0, sizeof(float) * frames * kMaxChannels);
-      cleared = true;
-    }
-    const float* src = in->buffer;
-    float mix = c->mix;
-    if (c->levelsSet) {
-      for (int s = 0; s < kMaxChannels; ++s) {
-        for (int ch = 0; ch < in->channels; ++ch) {
-          float level = c->levels[s][ch] * mix;
-          if (level == 0) continue;
-          for (int f = 0; f < frames; ++f) buf[f * kMaxChannels + s] += src[f * kMaxChannels + ch] * level;
-          unit->channels = std::max(unit->channels, s + 1);
-        }
+  for (int f = 0; f < frames; ++f)
+    for (int ch = unit->channels; ch < n; ++ch) buf[f * kMaxChannels + ch] = 0.0f;
+  unit->channels = n;
+}
+
+// Adds the input's channels through the connection; into a unit nothing has reached yet
+// it writes instead (no clearing first).
+void AddInput(DSPI* unit, const ConnectionI* c, int frames) {
+  const DSPI* in = c->input;
+  const float* src = in->buffer;
+  float* buf = unit->buffer;
+  const float mix = c->mix;
+  if (c->levelsSet) {
+    int top = 0;
+    for (int s = 0; s < kMaxChannels; ++s)
+      for (int ch = 0; ch < in->channels; ++ch)
+        if (c->levels[s][ch] != 0) top = s + 1;
+    if (top == 0) return;
+    Widen(unit, frames, top);
+    for (int s = 0; s < top; ++s) {
+      for (int ch = 0; ch < in->channels; ++ch) {
+        const float level = c->levels[s][ch] * mix;
+        if (level == 0) continue;
+        for (int f = 0; f < frames; ++f) buf[f * kMaxChannels + s] += src[f * kMaxChannels + ch] * level;
       }
-      // Rows below the highest one reached count as channels too (silent ones included).
-    } else if (in->channels == 1) {
+    }
+  } else if (in->channels == 1) {
+    // A mono input reaches both front speakers.
+    if (unit->channels == 0) {
       for (int f = 0; f < frames; ++f) {
-        float v = src[f * kMaxChannels] * mix;
+        const float v = src[f * kMaxChannels] * mix;
+        buf[f * kMaxChannels] = v;
+        buf[f * kMaxChannels + 1] = v;
+      }
+      unit->channels = 2;
+    } else {
+      Widen(unit, frames, 2);
+      for (int f = 0; f < frames; ++f) {
+        const float v = src[f * kMaxChannels] * mix;
         buf[f * kMaxChannels] += v;
         buf[f * kMaxChannels + 1] += v;
       }
-      unit->channels = std::max(unit->channels, 2);
+    }
+  } else {
+    const int n = in->channels;
+    if (unit->channels == 0) {
+      for (int f = 0; f < frames; ++f)
+        for (int ch = 0; ch < n; ++ch) buf[f * kMaxChannels + ch] = src[f * kMaxChannels + ch] * mix;
+      unit->channels = n;
     } else {
-      int n = in->channels;
+      Widen(unit, frames, n);
       for (int f = 0; f < frames; ++f)
         for (int ch = 0; ch < n; ++ch) buf[f * kMaxChannels + ch] += src[f * kMaxChannels + ch] * mix;
-      unit->channels = std::max(unit->channels, n);
     }
   }
-  if (!cleared) return;
+}
+
+}  // namespace
+
+void SystemI::Process(DSPI* unit, int frames) {
+  if (unit->stamp == stamp) return;
+  unit->stamp = stamp;
+  // Only the first `channels` channels of a unit's buffer hold this chunk's samples.
+  unit->channels = 0;
+  if (unit->voiceOf) events->Render(unit->voiceOf, unit, frames);
+  for (ConnectionI* c : unit->inputs) {
+    Process(c->input, frames);
+    if (c->input->channels == 0 || c->mix == 0) continue;
+    AddInput(unit, c, frames);
+  }
   if (unit->gain != 1 && unit->channels > 0) {
+    float* buf = unit->buffer;
     for (int f = 0; f < frames; ++f)
       for (int ch = 0; ch < unit->channels; ++ch) buf[f * kMaxChannels + ch] *= unit->gain;
   }
@@ -307,37 +340,50 @@ double SystemI::Now() {
 }
 
 FMOD_RESULT SystemI::StartOutput() {
-  if (output == FMOD_OUTPUTTYPE_NOSOUND) return FMOD_OK;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    output = FMOD_OUTPUTTYPE_NOSOUND;
-    return FMOD_OK;
-  }
-  // Block the mixer's output buffer while the device opens.
-  outBlock.reserve(kChunkFrames * kMaxChannels);
+  // Called without the lock: SDL2 holds its device lock while it calls SdlPull, which
+  // takes ours, so ours is never held around a call that takes SDL2's.
   SDL_AudioSpec want{}, have{};
+  {
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    if (output == FMOD_OUTPUTTYPE_NOSOUND) return FMOD_OK;
+    want.channels = static_cast<Uint8>(SpeakerCount());
+    want.samples = static_cast<Uint16>(std::min(dspBufferLength, 4096u));
+  }
   want.freq = kMixRate;
   want.format = AUDIO_F32SYS;
-  want.channels = static_cast<Uint8>(SpeakerCount());
-  want.samples = static_cast<Uint16>(std::min(dspBufferLength, 4096u));
   want.callback = SdlPull;
   want.userdata = this;
-  SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-  if (id == 0) {
-    // No device: the mixer runs without output, as with "no sound".
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    output = FMOD_OUTPUTTYPE_NOSOUND;
-    return FMOD_OK;
+  SDL_AudioDeviceID id = 0;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    if (id == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
-  device = id;
-  deviceChannels = have.channels;
+  {
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    if (id == 0) {
+      // No device: the mixer runs without output, as with "no sound".
+      output = FMOD_OUTPUTTYPE_NOSOUND;
+      return FMOD_OK;
+    }
+    device = id;
+    deviceChannels = have.channels;
+  }
+  // The device opened paused: SdlPull runs from here on.
   SDL_PauseAudioDevice(id, 0);
   return FMOD_OK;
 }
 
 void SystemI::StopOutput() {
-  if (device == 0) return;
-  SDL_CloseAudioDevice(device);
+  // Without the lock (see StartOutput); closing waits for a running SdlPull.
+  uint32_t id;
+  {
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    id = device;
+  }
+  if (id == 0) return;
+  SDL_CloseAudioDevice(id);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  std::lock_guard<std::recursive_mutex> hold(lock);
   device = 0;
 }
 
