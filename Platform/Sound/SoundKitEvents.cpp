@@ -379,39 +379,61 @@ void EventSystemI::Render(EventI* e, DSPI* unit, int frames) {
   const double step = static_cast<double>(s->rate) / kMixRate * e->pitchProperty * e->pitchRatio;
   const float gain = e->muted ? 0.0f : e->userVolume * e->volumeProperty * Gain3D(e) / 32768.0f;
   const KVec<SyncPointData>& syncs = d.syncPoints;
-  float* out = unit->buffer;
+  float* lanes[2] = {unit->buffer, unit->buffer + kChunkFrames};
   unit->channels = ch;
   double cursor = e->cursor;
   int f = 0;
-  for (; f < frames; ++f) {
+  while (f < frames) {
     if (cursor >= end) {
       if (!loop) break;
       cursor -= s->loopEnd - s->loopStart;
       e->nextSync = 0;
       while (e->nextSync < syncs.size() && syncs[e->nextSync].frame < s->loopStart) ++e->nextSync;
+      continue;
     }
     while (e->nextSync < syncs.size() && syncs[e->nextSync].frame <= cursor) {
       Queue(e, FMOD_EVENT_CALLBACKTYPE_SYNCPOINT, const_cast<char*>(syncs[e->nextSync].name.c_str()),
             reinterpret_cast<void*>(static_cast<uintptr_t>(e->nextSync)));
       ++e->nextSync;
     }
-    uint32_t i = static_cast<uint32_t>(cursor);
-    float frac = static_cast<float>(cursor - i);
-    uint32_t next = i + 1;
-    if (loop && next >= s->loopEnd) next = s->loopStart;
-    bool hasNext = next < s->frames;
-    float* o = out + f * kMaxChannels;
-    for (int c = 0; c < ch; ++c) {
-      float a = pcm[i * ch + c];
-      float v = a;
-      if (frac != 0.0f) v = a + ((hasNext ? pcm[next * ch + c] : 0.0f) - a) * frac;
-      o[c] = v * gain;
+    // A run of frames up to the next event: the end, or the next sync point.
+    double limit = end;
+    if (e->nextSync < syncs.size() && syncs[e->nextSync].frame < limit) limit = syncs[e->nextSync].frame;
+    double span = std::ceil((limit - cursor) / step);
+    int n = span < 1 ? 1 : span > frames - f ? frames - f : static_cast<int>(span);
+    if (step == 1.0 && cursor == std::floor(cursor)) {
+      // The plain copy: every frame lands on a sample.
+      const int16_t* src = pcm + static_cast<size_t>(cursor) * ch;
+      for (int c = 0; c < ch; ++c) {
+        float* o = lanes[c] + f;
+        for (int k = 0; k < n; ++k) o[k] = src[k * ch + c] * gain;
+      }
+      cursor += n;
+    } else {
+      for (int k = 0; k < n; ++k) {
+        // The run's length came from a division; rounding must not take it past its limit.
+        if (cursor >= limit) {
+          n = k;
+          break;
+        }
+        uint32_t i = static_cast<uint32_t>(cursor);
+        float frac = static_cast<float>(cursor - i);
+        uint32_t next = i + 1;
+        if (loop && next >= s->loopEnd) next = s->loopStart;
+        bool hasNext = next < s->frames;
+        for (int c = 0; c < ch; ++c) {
+          float a = pcm[i * ch + c];
+          float b = hasNext ? pcm[next * ch + c] : 0.0f;
+          lanes[c][f + k] = (a + (b - a) * frac) * gain;
+        }
+        cursor += step;
+      }
     }
-    cursor += step;
+    f += n;
   }
   // After the end the chunk is silent.
-  for (; f < frames; ++f)
-    for (int c = 0; c < ch; ++c) out[f * kMaxChannels + c] = 0.0f;
+  for (int c = 0; c < ch; ++c)
+    for (int k = f; k < frames; ++k) lanes[c][k] = 0.0f;
   e->cursor = cursor;
   if (!loop && cursor >= end) Stop(e);
 }

@@ -173,21 +173,30 @@ void SystemI::Disconnect(ConnectionI* c) {
 
 namespace {
 
+// Unit buffers are planar: channel ch's samples start at ch * kChunkFrames.
+inline float* Lane(float* buffer, int ch) { return buffer + ch * kChunkFrames; }
+inline const float* Lane(const float* buffer, int ch) { return buffer + ch * kChunkFrames; }
+
 // Zeroes the unit's channels from its current count up to n (the others hold sums).
 void Widen(DSPI* unit, int frames, int n) {
   if (n <= unit->channels) return;
-  float* buf = unit->buffer;
-  for (int f = 0; f < frames; ++f)
-    for (int ch = unit->channels; ch < n; ++ch) buf[f * kMaxChannels + ch] = 0.0f;
+  for (int ch = unit->channels; ch < n; ++ch) std::memset(Lane(unit->buffer, ch), 0, sizeof(float) * frames);
   unit->channels = n;
+}
+
+// out[f] (+)= in[f] * level.
+inline void Put(float* __restrict out, const float* __restrict in, float level, int frames, bool add) {
+  if (add) {
+    for (int f = 0; f < frames; ++f) out[f] += in[f] * level;
+  } else {
+    for (int f = 0; f < frames; ++f) out[f] = in[f] * level;
+  }
 }
 
 // Adds the input's channels through the connection; into a unit nothing has reached yet
 // it writes instead (no clearing first).
 void AddInput(DSPI* unit, const ConnectionI* c, int frames) {
   const DSPI* in = c->input;
-  const float* src = in->buffer;
-  float* buf = unit->buffer;
   const float mix = c->mix;
   if (c->levelsSet) {
     int top = 0;
@@ -199,39 +208,19 @@ void AddInput(DSPI* unit, const ConnectionI* c, int frames) {
     for (int s = 0; s < top; ++s) {
       for (int ch = 0; ch < in->channels; ++ch) {
         const float level = c->levels[s][ch] * mix;
-        if (level == 0) continue;
-        for (int f = 0; f < frames; ++f) buf[f * kMaxChannels + s] += src[f * kMaxChannels + ch] * level;
+        if (level != 0) Put(Lane(unit->buffer, s), Lane(in->buffer, ch), level, frames, true);
       }
     }
-  } else if (in->channels == 1) {
-    // A mono input reaches both front speakers.
-    if (unit->channels == 0) {
-      for (int f = 0; f < frames; ++f) {
-        const float v = src[f * kMaxChannels] * mix;
-        buf[f * kMaxChannels] = v;
-        buf[f * kMaxChannels + 1] = v;
-      }
-      unit->channels = 2;
-    } else {
-      Widen(unit, frames, 2);
-      for (int f = 0; f < frames; ++f) {
-        const float v = src[f * kMaxChannels] * mix;
-        buf[f * kMaxChannels] += v;
-        buf[f * kMaxChannels + 1] += v;
-      }
-    }
-  } else {
-    const int n = in->channels;
-    if (unit->channels == 0) {
-      for (int f = 0; f < frames; ++f)
-        for (int ch = 0; ch < n; ++ch) buf[f * kMaxChannels + ch] = src[f * kMaxChannels + ch] * mix;
-      unit->channels = n;
-    } else {
-      Widen(unit, frames, n);
-      for (int f = 0; f < frames; ++f)
-        for (int ch = 0; ch < n; ++ch) buf[f * kMaxChannels + ch] += src[f * kMaxChannels + ch] * mix;
-    }
+    return;
   }
+  // Without levels a mono input reaches both front speakers, others go channel to channel.
+  const bool mono = in->channels == 1;
+  const int n = mono ? 2 : in->channels;
+  const int fresh = unit->channels;  // channels below this hold sums already
+  // Lanes from `fresh` up are written, not added to: no clearing needed.
+  if (n > unit->channels) unit->channels = n;
+  for (int ch = 0; ch < n; ++ch)
+    Put(Lane(unit->buffer, ch), Lane(in->buffer, mono ? 0 : ch), mix, frames, ch < fresh);
 }
 
 }  // namespace
@@ -247,10 +236,11 @@ void SystemI::Process(DSPI* unit, int frames) {
     if (c->input->channels == 0 || c->mix == 0) continue;
     AddInput(unit, c, frames);
   }
-  if (unit->gain != 1 && unit->channels > 0) {
-    float* buf = unit->buffer;
-    for (int f = 0; f < frames; ++f)
-      for (int ch = 0; ch < unit->channels; ++ch) buf[f * kMaxChannels + ch] *= unit->gain;
+  if (unit->gain != 1) {
+    for (int ch = 0; ch < unit->channels; ++ch) {
+      float* lane = Lane(unit->buffer, ch);
+      for (int f = 0; f < frames; ++f) lane[f] *= unit->gain;
+    }
   }
 }
 
@@ -264,33 +254,26 @@ void SystemI::Mix(unsigned int frames, float* out, int outChannels) {
     for (DSPI* v : voices)
       if (v->voiceOf->playing) Process(v, n);
     const float* bus = master->head->buffer;
-    int busChannels = master->head->channels;
+    const int busChannels = master->head->channels;
+    // Speaker s of the layout: bus lane s (silence past the bus's lanes); mono is the mean
+    // of the two front lanes.
+    auto sample = [&](int s, int f) -> float {
+      if (speakers == 1) {
+        if (busChannels >= 2) return 0.5f * (Lane(bus, 0)[f] + Lane(bus, 1)[f]);
+        return busChannels == 1 ? Lane(bus, 0)[f] : 0.0f;
+      }
+      return s < busChannels ? Lane(bus, s)[f] : 0.0f;
+    };
     if (capture) {
       size_t base = captured.size();
       captured.resize(base + static_cast<size_t>(n) * speakers, 0.0f);
       float* dst = captured.data() + base;
-      for (int f = 0; f < n; ++f) {
-        const float* frame = bus + f * kMaxChannels;
-        if (speakers == 1) {
-          dst[f] = busChannels >= 2 ? 0.5f * (frame[0] + frame[1]) : busChannels == 1 ? frame[0] : 0.0f;
-        } else {
-          for (int s = 0; s < speakers; ++s) dst[f * speakers + s] = s < busChannels ? frame[s] : 0.0f;
-        }
-      }
+      for (int f = 0; f < n; ++f)
+        for (int s = 0; s < speakers; ++s) dst[f * speakers + s] = sample(s, f);
     }
     if (out) {
-      for (int f = 0; f < n; ++f) {
-        const float* frame = bus + f * kMaxChannels;
-        for (int s = 0; s < outChannels; ++s) {
-          float v;
-          if (speakers == 1) {
-            v = busChannels >= 2 ? 0.5f * (frame[0] + frame[1]) : busChannels == 1 ? frame[0] : 0.0f;
-          } else {
-            v = s < speakers && s < busChannels ? frame[s] : 0.0f;
-          }
-          out[f * outChannels + s] = v;
-        }
-      }
+      for (int f = 0; f < n; ++f)
+        for (int s = 0; s < outChannels; ++s) out[f * outChannels + s] = s < speakers ? sample(s, f) : 0.0f;
       out += static_cast<size_t>(n) * outChannels;
     }
     mixedFrames += n;
