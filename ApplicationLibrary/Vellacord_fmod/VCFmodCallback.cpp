@@ -212,7 +212,9 @@ FMOD_RESULT VCFmodOpen(const char* name, int, unsigned int* filesize, void** han
   VCRuntime* rt = VCRuntime::GetInstance();
   TLKR::TLAllocator* kit = rt->GetKitHeap();
   VCFmodCallbackHost* host = g_host.load();
-  if (std::memcmp(name, "FEV1", 5) == 0) {
+  // The name is a zero-terminated text; the kit hands over only images that start with
+  // "FEV1" and a zero, so the compare stops inside either.
+  if (std::strncmp(name, "FEV1", 5) == 0) {
     // A project image in memory: the kit passes the image's length in the size slot.
     // The record keeps it, so reads stop at the image's end.
     VCFmodFileRecord* record = kit ? new (kit) VCFmodFileRecord() : nullptr;

@@ -93,7 +93,9 @@ FMOD_RESULT FMOD_Debug_GetLevel(unsigned int* level);
 // ---- files
 
 // The open callback gets the name (or, for a project loaded from memory, the image itself,
-// whose first five bytes are "FEV1" and a zero); it writes the size and its handle.
+// whose first five bytes are "FEV1" and a zero; the kit passes the image's length in the
+// size slot then, and refuses an image that does not start so); it writes the size and
+// its handle.
 typedef FMOD_RESULT (*FMOD_FILE_OPENCALLBACK)(const char* name, int unicode, unsigned int* filesize, void** handle,
                                               void** userdata);
 typedef FMOD_RESULT (*FMOD_FILE_CLOSECALLBACK)(void* handle, void* userdata);

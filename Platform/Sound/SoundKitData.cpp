@@ -137,7 +137,8 @@ bool ReadProject(const unsigned char* data, size_t size, ProjectData* out) {
     if (group >= out->groups.size()) return false;
     if (e.category < -1 || e.category >= static_cast<int>(out->categories.size())) return false;
     if (bank != 0xFFFF && bank >= out->banks.size()) return false;
-    if (e.volume < 0 || e.pitch <= 0 || e.minDistance < 0 || e.maxDistance < 0) return false;
+    // Pitch is a frequency ratio of at most 16, as the event's setters allow.
+    if (e.volume < 0 || e.pitch <= 0 || e.pitch > 16 || e.minDistance < 0 || e.maxDistance < 0) return false;
     e.group = group;
     e.bank = bank == 0xFFFF ? -1 : bank;
     e.sample = sample;

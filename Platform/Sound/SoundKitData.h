@@ -11,7 +11,8 @@
 //   u16 group count;     per group: text name, i16 parent (-1: top level; else an earlier
 //                        group), u16 user property count, the properties
 //   u16 event count;     per event: text name, u16 group, i16 category (-1: "master"),
-//                        f32 volume (property 1), f32 pitch (a frequency ratio), i32
+//                        f32 volume (property 1), f32 pitch (a frequency ratio, above 0
+//                        and at most 16), i32
 //                        property 14, i32 property 35, u8 flags (bit 0 loop, bit 1
 //                        stream), f32 minimum distance (above 0: a 3D event), f32 maximum
 //                        distance, u16 bank (0xFFFF: none), u16 sample,

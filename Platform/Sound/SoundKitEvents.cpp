@@ -386,7 +386,8 @@ void EventSystemI::Render(EventI* e, DSPI* unit, int frames) {
   while (f < frames) {
     if (cursor >= end) {
       if (!loop) break;
-      cursor -= s->loopEnd - s->loopStart;
+      // Back into the loop (a large step may pass it several times).
+      cursor = s->loopStart + std::fmod(cursor - s->loopStart, static_cast<double>(s->loopEnd - s->loopStart));
       e->nextSync = 0;
       while (e->nextSync < syncs.size() && syncs[e->nextSync].frame < s->loopStart) ++e->nextSync;
       continue;

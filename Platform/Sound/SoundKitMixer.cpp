@@ -374,6 +374,9 @@ FMOD_RESULT SystemI::ReadWhole(const char* name, unsigned int memoryLength, KByt
   FMOD_FILE_OPENCALLBACK open = fileOpen ? fileOpen : HostOpen;
   FMOD_FILE_CLOSECALLBACK close = fileOpen ? fileClose : HostClose;
   FMOD_FILE_READCALLBACK read = fileOpen ? fileRead : HostRead;
+  // A memory image goes to the open callback in place of a name: only a project image,
+  // which starts with "FEV1" and a zero, may (anything else would be read as a name).
+  if (memoryLength != 0 && (memoryLength < 5 || std::memcmp(name, "FEV1", 5) != 0)) return FMOD_ERR_FORMAT;
   if (memoryLength != 0 && !fileOpen) {
     // A memory image without callbacks is read in place.
     const unsigned char* p = reinterpret_cast<const unsigned char*>(name);

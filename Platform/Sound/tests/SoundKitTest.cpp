@@ -471,7 +471,7 @@ struct MemoryFile {
 };
 FMOD_RESULT RoutedOpen(const char* name, int, unsigned int* size, void** handle, void**) {
   g_routing->opens++;
-  if (std::memcmp(name, "FEV1", 5) == 0) {
+  if (std::strncmp(name, "FEV1", 5) == 0) {
     g_routing->names.push_back("FEV1");
     // A project image from memory: the kit passes its length in the size slot.
     *handle = new MemoryFile{reinterpret_cast<const uint8_t*>(name), *size, 0};
@@ -529,6 +529,13 @@ TEST(SoundKitRouting, MemoryAndFilesGoThroughTheCallbacks) {
   EXPECT_EQ(routing.opens.load(), routing.closes.load());
   EXPECT_GT(routing.reads.load(), static_cast<int>(routing.bank.size() / 100));
   EXPECT_EQ(FMOD_ERR_FILE_NOTFOUND, es->load("missing.fev", nullptr, nullptr));
+  // An image that is no project never reaches the open callback (it would be read as a
+  // name there).
+  const char notAProject[] = {'F', 'F'};
+  load.loadfrommemory_length = sizeof notAProject;
+  int opens = routing.opens;
+  EXPECT_EQ(FMOD_ERR_FORMAT, es->load(notAProject, &load, nullptr));
+  EXPECT_EQ(opens, routing.opens.load());
   EXPECT_GT(routing.allocs.load(), 10);
   es->release();
   EXPECT_EQ(routing.allocs.load(), routing.frees.load());
