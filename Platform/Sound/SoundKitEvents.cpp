@@ -1,5 +1,6 @@
 // The event half of the kit: the event system, projects, groups, categories, events and
 // their parameters, and the voices that play an event's sample.
+// Not in a unity build: a file-wide using-directive of the kit's namespace.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,15 +11,6 @@
 using namespace soundkit;
 
 namespace {
-
-template <class F>
-FMOD_RESULT Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    return FMOD_ERR_MEMORY;
-  }
-}
 
 typedef std::unique_lock<std::recursive_mutex> Hold;
 

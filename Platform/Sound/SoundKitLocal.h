@@ -267,4 +267,14 @@ struct EventSystemI : FMOD::EventSystem {
 
 inline SystemI* Sys(FMOD::System* s) { return static_cast<SystemI*>(s); }
 
+// Runs f; a kit allocation that failed inside it answers FMOD_ERR_MEMORY.
+template <class F>
+FMOD_RESULT Guarded(F&& f) {
+  try {
+    return f();
+  } catch (const std::bad_alloc&) {
+    return FMOD_ERR_MEMORY;
+  }
+}
+
 }  // namespace soundkit

@@ -1,5 +1,6 @@
 // The low-level half of the kit: the system, the mix graph (channel groups, units,
 // connections, voices), sample banks, file access through the callbacks, and the output.
+// Not in a unity build: a file-wide using-directive of the kit's namespace.
 #include <SDL.h>
 
 #include <algorithm>
@@ -12,15 +13,6 @@
 using namespace soundkit;
 
 namespace {
-
-template <class F>
-FMOD_RESULT Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    return FMOD_ERR_MEMORY;
-  }
-}
 
 DSPI* Unit(FMOD::DSP* d) { return static_cast<DSPI*>(d); }
 ConnectionI* Link(FMOD::DSPConnection* c) { return static_cast<ConnectionI*>(c); }
