@@ -131,6 +131,17 @@ TEST_F(SoundKitTest, ToneAtHalfVolumePeaksAtHalfOnBothFrontSpeakers) {
   FMOD_EVENT_STATE state = 0;
   ASSERT_EQ(FMOD_OK, e->getState(&state));
   EXPECT_EQ(FMOD_EVENT_STATE_READY | FMOD_EVENT_STATE_PLAYING, state);
+  // The authored volume (property 1) of this instance multiplies in; the event's own stays.
+  float half = 0.5f;
+  ASSERT_EQ(FMOD_OK, e->setPropertyByIndex(FMOD_EVENTPROPERTY_VOLUME, &half, true));
+  Run(0.01);
+  EXPECT_NEAR(0.25f, Peak(Run(0.05), 0, 2), 0.001f);
+  float authored = 0;
+  ASSERT_EQ(FMOD_OK, e->getPropertyByIndex(FMOD_EVENTPROPERTY_VOLUME, &authored, false));
+  EXPECT_EQ(1.0f, authored);
+  ASSERT_EQ(FMOD_OK, e->setMute(true));
+  Run(0.01);
+  EXPECT_EQ(0.0f, Peak(Run(0.05), 0, 2));
 }
 
 TEST_F(SoundKitTest, PausedEventAndPausedCategoryAreSilentAndResumeWhereTheyStopped) {
