@@ -627,6 +627,47 @@ TEST(SoundKitDevice, DummyDevicePullsTheMixAndDeliversCallbacksFromItsThread) {
   EXPECT_EQ(0u, FMOD_Memory_GetLiveBlocks());
 }
 
+TEST(SoundKitText, WritersRefuseMalformedDescriptionsNamingTheLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"bank b\n", "line 1: no project line"},
+      {"project p\nevent nogroup\n", "line 2: event needs <group>/<name>"},
+      {"project p\nevent g/e bank=missing\n", "line 2: no bank missing"},
+      {"project p\nevent g/e volume=loud\n", "line 2: bad number loud"},
+      {"project p\nproperty x int 1\n", "line 2: cannot read: property x int 1"},
+      {"project p\ngroup g\nproperty x real 1\n", "line 3: bad property"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> out;
+    std::string error;
+    EXPECT_FALSE(soundwrite::WriteEventProjectFromText(c.text, &out, &error)) << c.text;
+    EXPECT_EQ(c.error, error) << c.text;
+  }
+  std::vector<uint8_t> bank;
+  std::string error;
+  EXPECT_FALSE(soundwrite::WriteSampleBankFromText("tone t 440 1 channels=3\n", &bank, &error));
+  EXPECT_EQ("line 1: channels must be 1 or 2, rate 8000 to 192000", error);
+  ASSERT_TRUE(soundwrite::WriteSampleBankFromText("tone t 440 0.5 rate=22050 channels=2\nnoise n 0.25\n", &bank, &error))
+      << error;
+  FMOD::EventSystem* es = nullptr;
+  ASSERT_EQ(FMOD_OK, FMOD_EventSystem_Create(&es));
+  FMOD::System* sys = nullptr;
+  es->getSystemObject(&sys);
+  FMOD_CREATESOUNDEXINFO info{};
+  info.length = static_cast<unsigned int>(bank.size());
+  FMOD::Sound* sound = nullptr;
+  ASSERT_EQ(FMOD_OK, sys->createSound(reinterpret_cast<const char*>(bank.data()), FMOD_OPENMEMORY, &info, &sound));
+  int count = 0;
+  ASSERT_EQ(FMOD_OK, sound->getNumSubSounds(&count));
+  EXPECT_EQ(2, count);
+  // Header, two records, alignment, then 11025 stereo and 12000 mono frames.
+  EXPECT_EQ(8u + (2 + 1 + 1 + 20) * 2 + (11025 * 2 + 12000) * 2, bank.size());
+  sound->release();
+  es->release();
+}
+
 TEST(SoundKitText, ResultCodesHaveTexts) {
   EXPECT_STREQ("The object is no longer valid.", FMOD_ErrorString(FMOD_ERR_INVALID_HANDLE));
   EXPECT_STREQ("The file was not found.", FMOD_ErrorString(FMOD_ERR_FILE_NOTFOUND));
