@@ -1,14 +1,18 @@
 // soundwrite rpc <description.txt> <out.rpc>: writes an ".rpc" image.
+// soundwrite fev <description.txt> <out.fev>: compiles an event project.
+// soundwrite fsb <description.txt> <out.fsb>: writes a sample bank of tones and noise.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "tools/soundwrite/SoundKitWriter.h"
 #include "tools/soundwrite/SoundWriter.h"
 
 int main(int argc, char** argv) {
-  if (argc != 4 || std::string(argv[1]) != "rpc") {
-    std::fprintf(stderr, "usage: soundwrite rpc <description.txt> <out.rpc>\n");
+  const std::string kind = argc == 4 ? argv[1] : "";
+  if (kind != "rpc" && kind != "fev" && kind != "fsb") {
+    std::fprintf(stderr, "usage: soundwrite rpc|fev|fsb <description.txt> <out>\n");
     return 2;
   }
   std::ifstream in(argv[2], std::ios::binary);
@@ -19,7 +23,10 @@ int main(int argc, char** argv) {
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<uint8_t> image;
   std::string error;
-  if (!soundwrite::WriteRpcImageFromText(text, &image, &error)) {
+  bool ok = kind == "rpc"   ? soundwrite::WriteRpcImageFromText(text, &image, &error)
+            : kind == "fev" ? soundwrite::WriteEventProjectFromText(text, &image, &error)
+                            : soundwrite::WriteSampleBankFromText(text, &image, &error);
+  if (!ok) {
     std::fprintf(stderr, "soundwrite: %s: %s\n", argv[2], error.c_str());
     return 1;
   }
