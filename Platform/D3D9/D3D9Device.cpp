@@ -438,13 +438,13 @@ void BindSurface(Surface*& slot, Surface* surface) {
 
 }  // namespace
 
-Device::Device(IDirect3D9* d3d, UINT adapter, DWORD behaviour, const D3DPRESENT_PARAMETERS& p)
+Device::Device(IDirect3D9* d3d, UINT adapter, DWORD behaviour, const D3DPRESENT_PARAMETERS& p, HWND focus)
     : d3d_(d3d), adapter_(adapter), behaviour_(behaviour), parameters_(p) {
   d3d_->AddRef();
   for (int i = 0; i < 256; ++i) {
     gamma_.red[i] = gamma_.green[i] = gamma_.blue[i] = static_cast<WORD>(i * 257);
   }
-  if (d3d9gl::RendererWanted()) gl_ = d3d9gl::Renderer::Make(this);
+  if (d3d9gl::RendererWanted()) gl_ = d3d9gl::Renderer::Make(this, p.hDeviceWindow ? p.hDeviceWindow : focus);
 }
 
 Device::~Device() {
@@ -633,6 +633,8 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND window, const
 
 void Device::ShowBackBuffer(HWND window, const RECT* sourceRect, const RECT* destRect) {
   if (!window || !backBuffer_) return;
+  // A renderer on the window copies the frame there itself.
+  if (gl_ && gl_->Window() == window && gl_->Present(backBuffer_, sourceRect, destRect)) return;
   SDL_Window* sdl = static_cast<SDL_Window*>(WindowLocalGetSdlWindow(window));
   if (!sdl) return;
   const D3DSURFACE_DESC& d = backBuffer_->Desc();

@@ -287,7 +287,8 @@ class Query final : public IDirect3DQuery9, public Counted {
 
 class Device final : public IDirect3DDevice9, public Counted {
  public:
-  Device(IDirect3D9* d3d, UINT adapter, DWORD behaviour, const D3DPRESENT_PARAMETERS& parameters);
+  // focus: the focus window, where the parameters name no device window.
+  Device(IDirect3D9* d3d, UINT adapter, DWORD behaviour, const D3DPRESENT_PARAMETERS& parameters, HWND focus);
   ~Device() override;
   // The swap chain of the parameters; a failure code for parameters it cannot take.
   HRESULT MakeSwapChain(D3DPRESENT_PARAMETERS* parameters);
