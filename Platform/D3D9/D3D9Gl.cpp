@@ -377,9 +377,12 @@ class Renderer::Current {
 std::unique_ptr<Renderer> Renderer::Make(d3d9mem::Device* device, HWND window) {
   static std::once_flag said, saidWindow, saidNoWindow;
   Context* c = nullptr;
-#if !defined(__SANITIZE_THREAD__)
-  // (Builds under ThreadSanitizer draw in memory only: see TheDisplay.)
-  if (window && WindowLocalGetSdlWindow(window) && !WindowLocalIsHeadless()) {
+#if defined(__SANITIZE_THREAD__)
+  constexpr bool kOnWindows = false;  // builds under ThreadSanitizer draw in memory only (see TheDisplay)
+#else
+  constexpr bool kOnWindows = true;
+#endif
+  if (kOnWindows && window && WindowLocalGetSdlWindow(window) && !WindowLocalIsHeadless()) {
     std::string why;
     if (WindowLocalGlContext* on = WindowLocalCreateGlContext(window, &why)) {
       c = new Context;
@@ -390,7 +393,6 @@ std::unique_ptr<Renderer> Renderer::Make(d3d9mem::Device* device, HWND window) {
       std::call_once(saidNoWindow, [&] { TraceLine("no OpenGL context on the window (" + why + ")"); });
     }
   }
-#endif
   if (c) return MakeOn(device, c);
   Display& d = TheDisplay();
   std::string failure = d.failure;
