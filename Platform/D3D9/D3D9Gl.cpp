@@ -516,14 +516,57 @@ void Renderer::ForgetShader(unsigned name) {
   forgottenShaders_.push_back(name);
 }
 
+void Renderer::ForgetQuery(unsigned name) {
+  std::lock_guard<std::mutex> lock(forgetMutex_);
+  forgottenQueries_.push_back(name);
+}
+
+void Renderer::BeginQuery(unsigned* name) {
+  Current current(this);
+  DeleteForgotten();
+  if (!*name) glGenQueries(1, name);
+  if (activeQuery_) glEndQuery(GL_SAMPLES_PASSED);
+  glBeginQuery(GL_SAMPLES_PASSED, *name);
+  activeQuery_ = *name;
+}
+
+void Renderer::EndQuery(unsigned name) {
+  if (activeQuery_ != name) return;  // another query's begin ended it
+  Current current(this);
+  glEndQuery(GL_SAMPLES_PASSED);
+  activeQuery_ = 0;
+}
+
+bool Renderer::QueryResult(unsigned name, DWORD* samples) {
+  Current current(this);
+  GLuint available = 0;
+  glGetQueryObjectuiv(name, GL_QUERY_RESULT_AVAILABLE, &available);
+  if (!available) {
+    glFlush();
+    return false;
+  }
+  GLuint count = 0;
+  glGetQueryObjectuiv(name, GL_QUERY_RESULT, &count);
+  *samples = count;
+  return true;
+}
+
 void Renderer::DeleteForgotten() {
-  std::vector<unsigned> textures, buffers, shaders;
+  std::vector<unsigned> textures, buffers, shaders, queries;
   {
     std::lock_guard<std::mutex> lock(forgetMutex_);
     textures.swap(forgottenTextures_);
     buffers.swap(forgottenBuffers_);
     shaders.swap(forgottenShaders_);
+    queries.swap(forgottenQueries_);
   }
+  for (unsigned query : queries) {
+    if (query == activeQuery_) {
+      glEndQuery(GL_SAMPLES_PASSED);
+      activeQuery_ = 0;
+    }
+  }
+  if (!queries.empty()) glDeleteQueries(static_cast<GLsizei>(queries.size()), queries.data());
   if (!textures.empty()) {
     glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
     attachedValid_ = false;  // a new surface may take a gone one's place

@@ -51,6 +51,13 @@ class Renderer {
   void ForgetTexture(unsigned name);
   void ForgetBuffer(unsigned name);
   void ForgetShader(unsigned name);
+  void ForgetQuery(unsigned name);
+  // Occlusion: counts the samples that pass from now on in the query (made when `*name`
+  // is 0), ending the one that counted until now; ends the query if it still counts;
+  // false while GL has no count yet (the commands are flushed so that it comes).
+  void BeginQuery(unsigned* name);
+  void EndQuery(unsigned name);
+  bool QueryResult(unsigned name, DWORD* samples);
   // GL state calls made for render, sampler and scissor states so far.
   std::uint64_t StateCalls() const { return stateCalls_; }
   std::uint64_t DrawsDone() const { return drawsDone_; }
@@ -80,7 +87,8 @@ class Renderer {
   d3d9mem::Device* device_;
   Context* context_;
   std::mutex forgetMutex_;
-  std::vector<unsigned> forgottenTextures_, forgottenBuffers_, forgottenShaders_;
+  std::vector<unsigned> forgottenTextures_, forgottenBuffers_, forgottenShaders_, forgottenQueries_;
+  unsigned activeQuery_ = 0;
   std::vector<Program*> programs_;
   unsigned fbo_ = 0, readFbo_ = 0, vao_ = 0, scratchVertices_ = 0, scratchIndices_ = 0;
   unsigned samplers_[d3d9mem::kSamplerSlots] = {};
