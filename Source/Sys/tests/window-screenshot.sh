@@ -18,6 +18,7 @@ cleanup() {
   rm -rf "$dir"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 
 "$xvfb" -displayfd 5 -screen 0 1600x1000x24 -fbdir "$dir" -nolisten tcp -wr 5>"$dir/display" 2>"$dir/xvfb.log" &
 server=$!
