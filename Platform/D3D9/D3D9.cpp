@@ -116,7 +116,7 @@ class Direct3D9 final : public IDirect3D9 {
     out->PixelShaderVersion = 0xFFFF0300u;
     return S_OK;
   }
-  HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWORD behaviour, D3DPRESENT_PARAMETERS* parameters,
+  HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behaviour, D3DPRESENT_PARAMETERS* parameters,
                        IDirect3DDevice9** out) override {
     if (adapter >= AdapterCount() || !parameters || !out || (type != D3DDEVTYPE_HAL && type != D3DDEVTYPE_REF)) {
       return D3DERR_INVALIDCALL;
@@ -124,7 +124,7 @@ class Direct3D9 final : public IDirect3D9 {
     const DWORD processing = behaviour & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
                                           D3DCREATE_MIXED_VERTEXPROCESSING);
     if (processing == 0 || (processing & (processing - 1)) != 0) return D3DERR_INVALIDCALL;
-    d3d9mem::Device* device = new d3d9mem::Device(this, adapter, behaviour, *parameters);
+    d3d9mem::Device* device = new d3d9mem::Device(this, adapter, behaviour, *parameters, focus);
     const HRESULT hr = device->MakeSwapChain(parameters);
     if (hr < 0) {
       device->Release();

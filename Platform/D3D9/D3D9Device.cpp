@@ -343,9 +343,28 @@ HRESULT VertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* cou
 Query::Query(Device* device, D3DQUERYTYPE type) : device_(device), type_(type) {
   device_->Adopt(this, true);
 }
-Query::~Query() { device_->Disown(this); }
+Query::~Query() {
+  if (glName_) device_->ForgetGlQuery(glName_);
+  device_->Disown(this);
+}
 
 HRESULT Query::Issue(DWORD flags) {
+  if (type_ == D3DQUERYTYPE_OCCLUSION && device_->Gl()) {
+    // The samples that pass between the begin and the end, counted by GL.
+    if (flags & D3DISSUE_BEGIN) {
+      device_->GlQueryBegin(&glName_);
+      begun_ = true;
+      measured_ = false;
+      ended_ = false;
+    }
+    if (flags & D3DISSUE_END) {
+      if (begun_) device_->GlQueryEnd(glName_);
+      measured_ = begun_;
+      begun_ = false;
+      ended_ = true;
+    }
+    return S_OK;
+  }
   if (flags & D3DISSUE_END) {
     if (type_ == D3DQUERYTYPE_TIMESTAMP) {
       timespec now;
@@ -366,8 +385,9 @@ HRESULT Query::GetData(void* data, DWORD size, DWORD) {
     if (data) std::memcpy(data, &stamp, size < sizeof stamp ? size : sizeof stamp);
     return S_OK;
   }
-  // Nothing is rasterised: no pixel passes.
-  if (data && size >= sizeof(DWORD)) std::memset(data, 0, sizeof(DWORD));
+  DWORD samples = 0;  // in the memory-only mode nothing is rasterised: no pixel passes
+  if (type_ == D3DQUERYTYPE_OCCLUSION && measured_ && !device_->GlQueryResult(glName_, &samples)) return S_FALSE;
+  if (data && size >= sizeof(DWORD)) std::memcpy(data, &samples, sizeof samples);
   return S_OK;
 }
 
@@ -438,13 +458,13 @@ void BindSurface(Surface*& slot, Surface* surface) {
 
 }  // namespace
 
-Device::Device(IDirect3D9* d3d, UINT adapter, DWORD behaviour, const D3DPRESENT_PARAMETERS& p)
+Device::Device(IDirect3D9* d3d, UINT adapter, DWORD behaviour, const D3DPRESENT_PARAMETERS& p, HWND focus)
     : d3d_(d3d), adapter_(adapter), behaviour_(behaviour), parameters_(p) {
   d3d_->AddRef();
   for (int i = 0; i < 256; ++i) {
     gamma_.red[i] = gamma_.green[i] = gamma_.blue[i] = static_cast<WORD>(i * 257);
   }
-  if (d3d9gl::RendererWanted()) gl_ = d3d9gl::Renderer::Make(this);
+  if (d3d9gl::RendererWanted()) gl_ = d3d9gl::Renderer::Make(this, p.hDeviceWindow ? p.hDeviceWindow : focus);
 }
 
 Device::~Device() {
@@ -474,6 +494,24 @@ void Device::ForgetGlBuffer(unsigned name) {
 }
 void Device::ForgetGlShader(unsigned name) {
   if (gl_) gl_->ForgetShader(name);
+}
+void Device::ForgetGlQuery(unsigned name) {
+  if (gl_) gl_->ForgetQuery(name);
+}
+
+void Device::GlQueryBegin(unsigned* name) {
+  Guard g(this);
+  if (gl_) gl_->BeginQuery(name);
+}
+
+void Device::GlQueryEnd(unsigned name) {
+  Guard g(this);
+  if (gl_) gl_->EndQuery(name);
+}
+
+bool Device::GlQueryResult(unsigned name, DWORD* samples) {
+  Guard g(this);
+  return !gl_ || gl_->QueryResult(name, samples);
 }
 
 void Device::Adopt(Counted* object, bool defaultPool) {
@@ -633,6 +671,8 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND window, const
 
 void Device::ShowBackBuffer(HWND window, const RECT* sourceRect, const RECT* destRect) {
   if (!window || !backBuffer_) return;
+  // A renderer on the window copies the frame there itself.
+  if (gl_ && gl_->Window() == window && gl_->Present(backBuffer_, sourceRect, destRect)) return;
   SDL_Window* sdl = static_cast<SDL_Window*>(WindowLocalGetSdlWindow(window));
   if (!sdl) return;
   const D3DSURFACE_DESC& d = backBuffer_->Desc();

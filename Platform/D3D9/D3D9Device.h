@@ -283,11 +283,17 @@ class Query final : public IDirect3DQuery9, public Counted {
   D3DQUERYTYPE type_;
   std::atomic<bool> ended_{false};
   std::atomic<std::uint64_t> stamp_{0};
+  // An occlusion query on GL: its query object, whether it is begun, and whether its
+  // last end closed a begun measure (else it counts no pixel).
+  unsigned glName_ = 0;
+  bool begun_ = false;
+  bool measured_ = false;
 };
 
 class Device final : public IDirect3DDevice9, public Counted {
  public:
-  Device(IDirect3D9* d3d, UINT adapter, DWORD behaviour, const D3DPRESENT_PARAMETERS& parameters);
+  // focus: the focus window, where the parameters name no device window.
+  Device(IDirect3D9* d3d, UINT adapter, DWORD behaviour, const D3DPRESENT_PARAMETERS& parameters, HWND focus);
   ~Device() override;
   // The swap chain of the parameters; a failure code for parameters it cannot take.
   HRESULT MakeSwapChain(D3DPRESENT_PARAMETERS* parameters);
@@ -394,6 +400,12 @@ class Device final : public IDirect3DDevice9, public Counted {
   void ForgetGlTexture(unsigned name);
   void ForgetGlBuffer(unsigned name);
   void ForgetGlShader(unsigned name);
+  void ForgetGlQuery(unsigned name);
+  // Occlusion queries on GL: begins the query (making its object first), ends it, and
+  // gives its count of samples once GL has it (false until then).
+  void GlQueryBegin(unsigned* name);
+  void GlQueryEnd(unsigned name);
+  bool GlQueryResult(unsigned name, DWORD* samples);
   d3d9gl::Renderer* Gl() { return gl_.get(); }
 
  private:

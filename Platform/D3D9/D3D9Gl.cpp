@@ -15,6 +15,7 @@
 
 #include "Platform/D3D9/D3D9Local.h"
 #include "Platform/Win32/Win32Debug.h"
+#include "Platform/Window/Win32Window.h"
 
 namespace {
 
@@ -80,8 +81,9 @@ Display& TheDisplay() {
   return *d;
 }
 
-// The context current on this thread through a Current scope.
-thread_local EGLContext t_current = EGL_NO_CONTEXT;
+// The context current on this thread through a Current scope (an EGL context or a
+// window's context).
+thread_local const void* t_current = nullptr;
 
 constexpr D3DRENDERSTATETYPE kD3DRSSrgbWriteEnable = static_cast<D3DRENDERSTATETYPE>(194);
 constexpr D3DSAMPLERSTATETYPE kD3DSampSrgbTexture = static_cast<D3DSAMPLERSTATETYPE>(11);
@@ -317,8 +319,18 @@ namespace d3d9gl {
 bool RendererWanted() { return ResolvedRenderer() == D3D9LocalRenderer::kOpenGl; }
 
 struct Renderer::Context {
-  EGLDisplay display;
-  EGLContext context;
+  EGLDisplay display = EGL_NO_DISPLAY;
+  EGLContext context = EGL_NO_CONTEXT;
+  WindowLocalGlContext* window = nullptr;  // set for a context on a window
+  HWND hwnd = nullptr;
+  const void* Token() const { return window ? static_cast<const void*>(window) : context; }
+  void MakeCurrent(bool current) const {
+    if (window) {
+      WindowLocalMakeGlCurrent(window, current);
+    } else {
+      eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, current ? context : EGL_NO_CONTEXT);
+    }
+  }
 };
 
 struct Renderer::Program {
@@ -337,9 +349,9 @@ struct Renderer::Program {
 class Renderer::Current {
  public:
   explicit Current(Renderer* r) : r_(r) {
-    if (t_current != r->context_->context) {
-      eglMakeCurrent(r->context_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, r->context_->context);
-      t_current = r->context_->context;
+    if (t_current != r->context_->Token()) {
+      r->context_->MakeCurrent(true);
+      t_current = r->context_->Token();
       made_ = true;
     }
   }
@@ -352,11 +364,9 @@ class Renderer::Current {
       TraceLine(text);
       ++r_->glErrors_;
     }
-    {
-      // Released at once, so that the next call may come from another thread.
-      eglMakeCurrent(r_->context_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-      t_current = EGL_NO_CONTEXT;
-    }
+    // Released at once, so that the next call may come from another thread.
+    r_->context_->MakeCurrent(false);
+    t_current = nullptr;
   }
 
  private:
@@ -364,8 +374,26 @@ class Renderer::Current {
   bool made_ = false;
 };
 
-std::unique_ptr<Renderer> Renderer::Make(d3d9mem::Device* device) {
-  static std::once_flag said;
+std::unique_ptr<Renderer> Renderer::Make(d3d9mem::Device* device, HWND window) {
+  static std::once_flag said, saidWindow, saidNoWindow;
+  Context* c = nullptr;
+#if defined(__SANITIZE_THREAD__)
+  constexpr bool kOnWindows = false;  // builds under ThreadSanitizer draw in memory only (see TheDisplay)
+#else
+  constexpr bool kOnWindows = true;
+#endif
+  if (kOnWindows && window && WindowLocalGetSdlWindow(window) && !WindowLocalIsHeadless()) {
+    std::string why;
+    if (WindowLocalGlContext* on = WindowLocalCreateGlContext(window, &why)) {
+      c = new Context;
+      c->window = on;
+      c->hwnd = window;
+      std::call_once(saidWindow, [] { TraceLine("drawing with OpenGL 3.3 on the window"); });
+    } else {
+      std::call_once(saidNoWindow, [&] { TraceLine("no OpenGL context on the window (" + why + ")"); });
+    }
+  }
+  if (c) return MakeOn(device, c);
   Display& d = TheDisplay();
   std::string failure = d.failure;
   EGLContext context = EGL_NO_CONTEXT;
@@ -385,7 +413,13 @@ std::unique_ptr<Renderer> Renderer::Make(d3d9mem::Device* device) {
     std::call_once(said, [&] { TraceLine("no OpenGL context (" + failure + "): drawing in memory only"); });
     return nullptr;
   }
-  auto* c = new Context{d.display, context};
+  c = new Context;
+  c->display = d.display;
+  c->context = context;
+  return MakeOn(device, c);
+}
+
+std::unique_ptr<Renderer> Renderer::MakeOn(d3d9mem::Device* device, Context* c) {
   std::unique_ptr<Renderer> r(new Renderer(device, c));
   {
     Current current(r.get());
@@ -421,8 +455,52 @@ Renderer::~Renderer() {
     glDeleteSamplers(d3d9mem::kSamplerSlots, samplers_);
     glFinish();
   }
-  eglDestroyContext(context_->display, context_->context);
+  if (context_->window) {
+    WindowLocalDeleteGlContext(context_->window);
+  } else {
+    eglDestroyContext(context_->display, context_->context);
+  }
   delete context_;
+}
+
+HWND Renderer::Window() const { return context_->hwnd; }
+
+bool Renderer::Present(d3d9mem::Surface* backBuffer, const RECT* source, const RECT* dest) {
+  if (!context_->window || !backBuffer) return false;
+  GlFormat f;
+  if (!FormatOf(backBuffer->Desc().Format, &f) || f.compressed || f.depth) return false;
+  Current current(this);
+  DeleteForgotten();
+  Upload(backBuffer);
+  int width = 0, height = 0;
+  WindowLocalGlDrawableSize(context_->window, &width, &height);
+  const LONG bw = static_cast<LONG>(backBuffer->Desc().Width), bh = static_cast<LONG>(backBuffer->Desc().Height);
+  const RECT from = source ? *source : RECT{0, 0, bw, bh};
+  const RECT to = dest ? *dest : RECT{0, 0, width, height};
+  // A copy without conversion, as Direct3D shows the back buffer's bytes; the scissor
+  // test and the masks go back to the device's states at the next draw.
+  SrgbWrites(false);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  AfterClear();
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDrawBuffer(GL_BACK);
+  // What the copy leaves uncovered shows black rather than an earlier frame.
+  if (to.left > 0 || to.top > 0 || to.right < width || to.bottom < height) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer->glImage->name, 0);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  // The image's rows run top first and the window's bottom first: the copy turns them.
+  glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, height - to.top, to.right,
+                    height - to.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+  WindowLocalSwapGlWindow(context_->window);
+  return true;
 }
 
 void Renderer::ForgetTexture(unsigned name) {
@@ -438,14 +516,57 @@ void Renderer::ForgetShader(unsigned name) {
   forgottenShaders_.push_back(name);
 }
 
+void Renderer::ForgetQuery(unsigned name) {
+  std::lock_guard<std::mutex> lock(forgetMutex_);
+  forgottenQueries_.push_back(name);
+}
+
+void Renderer::BeginQuery(unsigned* name) {
+  Current current(this);
+  DeleteForgotten();
+  if (!*name) glGenQueries(1, name);
+  if (activeQuery_) glEndQuery(GL_SAMPLES_PASSED);
+  glBeginQuery(GL_SAMPLES_PASSED, *name);
+  activeQuery_ = *name;
+}
+
+void Renderer::EndQuery(unsigned name) {
+  if (activeQuery_ != name) return;  // another query's begin ended it
+  Current current(this);
+  glEndQuery(GL_SAMPLES_PASSED);
+  activeQuery_ = 0;
+}
+
+bool Renderer::QueryResult(unsigned name, DWORD* samples) {
+  Current current(this);
+  GLuint available = 0;
+  glGetQueryObjectuiv(name, GL_QUERY_RESULT_AVAILABLE, &available);
+  if (!available) {
+    glFlush();
+    return false;
+  }
+  GLuint count = 0;
+  glGetQueryObjectuiv(name, GL_QUERY_RESULT, &count);
+  *samples = count;
+  return true;
+}
+
 void Renderer::DeleteForgotten() {
-  std::vector<unsigned> textures, buffers, shaders;
+  std::vector<unsigned> textures, buffers, shaders, queries;
   {
     std::lock_guard<std::mutex> lock(forgetMutex_);
     textures.swap(forgottenTextures_);
     buffers.swap(forgottenBuffers_);
     shaders.swap(forgottenShaders_);
+    queries.swap(forgottenQueries_);
   }
+  for (unsigned query : queries) {
+    if (query == activeQuery_) {
+      glEndQuery(GL_SAMPLES_PASSED);
+      activeQuery_ = 0;
+    }
+  }
+  if (!queries.empty()) glDeleteQueries(static_cast<GLsizei>(queries.size()), queries.data());
   if (!textures.empty()) {
     glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
     attachedValid_ = false;  // a new surface may take a gone one's place
@@ -1114,6 +1235,11 @@ void Renderer::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVertex
 
 bool D3D9LocalUsesGl(IDirect3DDevice9* device) {
   return device && static_cast<d3d9mem::Device*>(device)->Gl() != nullptr;
+}
+
+bool D3D9LocalDrawsOnWindow(IDirect3DDevice9* device) {
+  d3d9gl::Renderer* gl = device ? static_cast<d3d9mem::Device*>(device)->Gl() : nullptr;
+  return gl && gl->Window() != nullptr;
 }
 
 std::uint64_t D3D9LocalGlErrors(IDirect3DDevice9* device) {

@@ -1,6 +1,8 @@
-// The device's OpenGL 3.3 renderer: an EGL context (surfaceless, on Mesa's software
-// renderer where there is no GPU) that executes clears and draws on GL images of the
-// device's surfaces, keeping them coherent with the bytes the CPU side reads and writes.
+// The device's OpenGL 3.3 renderer: a context on the device's window (its frames are
+// copied into the window's own pixels), or headless an EGL context (surfaceless, on
+// Mesa's software renderer where there is no GPU), that executes clears and draws on GL
+// images of the device's surfaces, keeping them coherent with the bytes the CPU side
+// reads and writes.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +20,10 @@ bool RendererWanted();
 
 class Renderer {
  public:
-  // Null when no context can be made (the reason goes to the trace once per process).
-  static std::unique_ptr<Renderer> Make(d3d9mem::Device* device);
+  // On the window when it is on a display and a context can be made there, else on an
+  // EGL surfaceless context; null when neither can be made (the reason goes to the trace
+  // once per process).
+  static std::unique_ptr<Renderer> Make(d3d9mem::Device* device, HWND window);
   ~Renderer();
 
   // The surface's GL pixels into its bytes when GL has the newest.
@@ -36,11 +40,24 @@ class Renderer {
   void Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVertex, bool indexed, int baseVertex,
             UINT startIndex, const void* vertices, const void* indices, D3DFORMAT indexFormat, UINT stride,
             UINT upVertexCount);
+  // The window the renderer's frames show in (null headless).
+  HWND Window() const;
+  // Copies the back buffer's `source` rectangle (null: all of it) over the window's
+  // `dest` rectangle (null: its client area) and shows it; false when the renderer has
+  // no window.
+  bool Present(d3d9mem::Surface* backBuffer, const RECT* source, const RECT* dest);
   // Compiles the translation into a GL shader; false with the compiler's log.
   bool CompileShader(const d3d9sh::Translation& code, unsigned* name, std::string* error);
   void ForgetTexture(unsigned name);
   void ForgetBuffer(unsigned name);
   void ForgetShader(unsigned name);
+  void ForgetQuery(unsigned name);
+  // Occlusion: counts the samples that pass from now on in the query (made when `*name`
+  // is 0), ending the one that counted until now; ends the query if it still counts;
+  // false while GL has no count yet (the commands are flushed so that it comes).
+  void BeginQuery(unsigned* name);
+  void EndQuery(unsigned name);
+  bool QueryResult(unsigned name, DWORD* samples);
   // GL state calls made for render, sampler and scissor states so far.
   std::uint64_t StateCalls() const { return stateCalls_; }
   std::uint64_t DrawsDone() const { return drawsDone_; }
@@ -51,6 +68,7 @@ class Renderer {
 
  private:
   explicit Renderer(d3d9mem::Device* device, Context* context);
+  static std::unique_ptr<Renderer> MakeOn(d3d9mem::Device* device, Context* context);
   class Current;
   void DeleteForgotten();
   void ClearColour(d3d9mem::Surface* s, int clearSource, DWORD count, const RECT* rects, DWORD colour);
@@ -69,7 +87,8 @@ class Renderer {
   d3d9mem::Device* device_;
   Context* context_;
   std::mutex forgetMutex_;
-  std::vector<unsigned> forgottenTextures_, forgottenBuffers_, forgottenShaders_;
+  std::vector<unsigned> forgottenTextures_, forgottenBuffers_, forgottenShaders_, forgottenQueries_;
+  unsigned activeQuery_ = 0;
   std::vector<Program*> programs_;
   unsigned fbo_ = 0, readFbo_ = 0, vao_ = 0, scratchVertices_ = 0, scratchIndices_ = 0;
   unsigned samplers_[d3d9mem::kSamplerSlots] = {};

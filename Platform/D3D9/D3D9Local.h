@@ -69,8 +69,10 @@ bool D3D9LocalEncodePng(const std::uint32_t* argb, UINT width, UINT height, bool
                         std::vector<unsigned char>* out);
 
 // How devices made from now on draw: kOpenGl executes clears and draws on an OpenGL 3.3
-// context (EGL, surfaceless; Mesa's software renderer without a GPU) and falls back to
-// the memory-only mode, said once in the trace, where no context can be made;
+// context, on the device's window when it is on a display (Present copies the frame into
+// the window's pixels), else on EGL, surfaceless (Mesa's software renderer without a
+// GPU), and falls back to the memory-only mode, said once in the trace, where no context
+// can be made;
 // kMemoryOnly keeps states, calls, draws and the pixels of clears and copies in memory
 // and rasterises nothing. The choice: D3D9LocalSetRenderer when called, else the
 // environment's GW_D3D9_RENDERER ("gl" or "memory"), else the default (kMemoryOnly
@@ -82,6 +84,9 @@ void D3D9LocalSetDefaultRenderer(D3D9LocalRenderer renderer);
 // Whether the device draws with OpenGL; why no context can be made ("" when one can).
 bool D3D9LocalUsesGl(IDirect3DDevice9* device);
 std::string D3D9LocalGlUnavailableReason();
+// Whether the device draws with OpenGL on its window's own context (its frames are
+// presented there by GL).
+bool D3D9LocalDrawsOnWindow(IDirect3DDevice9* device);
 // The GL calls the device has made to set render, sampler, scissor and viewport states.
 std::uint64_t D3D9LocalGlStateCalls(IDirect3DDevice9* device);
 // The GL errors the device's calls have met (each is also traced).

@@ -2,11 +2,13 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +24,11 @@ struct HWND__ {
   int clientWidth = 0;
   int clientHeight = 0;
   bool guardsScreenSaver = false;
+};
+
+struct WindowLocalGlContext {
+  SDL_Window* sdl;
+  SDL_GLContext gl;
 };
 
 namespace {
@@ -221,6 +228,56 @@ void TakeTimers() {
   }
 }
 
+// The SDL windows that OpenGL contexts draw into. A context may be used and deleted on
+// another thread than the one that makes windows, hence the lock.
+struct GlWindows {
+  std::mutex mutex;
+  std::map<SDL_Window*, int> contexts;  // live contexts per SDL window
+  std::vector<SDL_Window*> orphans;      // of destroyed windows, kept hidden for their contexts
+};
+
+GlWindows& TheGlWindows() {
+  static GlWindows* g = new GlWindows;
+  return *g;
+}
+
+bool GlContextsLive() {
+  GlWindows& g = TheGlWindows();
+  std::lock_guard<std::mutex> lock(g.mutex);
+  return !g.contexts.empty();
+}
+
+// Destroys a window's SDL window, or hides it while a context draws into it.
+void ReleaseSdlWindow(SDL_Window* sdl) {
+  if (!sdl) return;
+  GlWindows& g = TheGlWindows();
+  std::lock_guard<std::mutex> lock(g.mutex);
+  if (g.contexts.count(sdl)) {
+    SDL_HideWindow(sdl);
+    g.orphans.push_back(sdl);
+    return;
+  }
+  SDL_DestroyWindow(sdl);
+}
+
+// The pixel format of OpenGL windows and the context made on them: 8 bits a colour
+// channel, double-buffered, no depth or stencil (the device draws into images of its
+// own and copies the frame into the window), OpenGL 3.3 core.
+void SetGlAttributes() {
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  // The context passes between threads call by call: releasing it need not flush.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_RELEASE_BEHAVIOR, SDL_GL_CONTEXT_RELEASE_BEHAVIOR_NONE);
+}
+
 void FrameSize(DWORD style, LONG* left, LONG* top, LONG* right, LONG* bottom) {
   *left = *top = *right = *bottom = 0;
   if ((style & WS_CAPTION) == WS_CAPTION) {
@@ -274,9 +331,7 @@ void* WindowLocalGetSdlWindow(HWND window) {
 
 void WindowLocalReset() {
   State& s = S();
-  for (auto& w : s.windows) {
-    if (w->sdl) SDL_DestroyWindow(w->sdl);
-  }
+  for (auto& w : s.windows) ReleaseSdlWindow(w->sdl);
   s.windows.clear();
   s.classes.clear();
   s.posted.clear();
@@ -291,8 +346,11 @@ void WindowLocalReset() {
   s.cursorSet = false;
   s.cursor = {0, 0};
   Win32ReleaseAllKeys();
-  if (s.videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  s.videoStarted = false;
+  // A context's window lives as long as the context, and SDL's windows as long as video.
+  if (s.videoStarted && !GlContextsLive()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    s.videoStarted = false;
+  }
   s.headless = false;
 }
 
@@ -331,8 +389,17 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR title, DWORD style, int x
   window->outer = {x, y, x + width, y + height};
   window->clientWidth = std::max<LONG>(1, width - l - r);
   window->clientHeight = std::max<LONG>(1, height - t - b);
-  window->sdl = SDL_CreateWindow(Win32Utf16ToUtf8(window->title.c_str()).c_str(), x + l, y + t, window->clientWidth,
-                                 window->clientHeight, SDL_WINDOW_HIDDEN);
+  const std::string utf8 = Win32Utf16ToUtf8(window->title.c_str());
+  // On a display, an OpenGL window where the display's GL library loads.
+  if (!WindowLocalIsHeadless()) {
+    SetGlAttributes();
+    window->sdl = SDL_CreateWindow(utf8.c_str(), x + l, y + t, window->clientWidth, window->clientHeight,
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+  }
+  if (!window->sdl) {
+    window->sdl = SDL_CreateWindow(utf8.c_str(), x + l, y + t, window->clientWidth, window->clientHeight,
+                                   SDL_WINDOW_HIDDEN);
+  }
   if (!window->sdl) return nullptr;
   HWND handle = window.get();
   s.windows.push_back(std::move(window));
@@ -362,7 +429,7 @@ BOOL DestroyWindow(HWND window) {
   if (s.foreground == window) s.foreground = nullptr;
   for (auto it = s.windows.begin(); it != s.windows.end(); ++it) {
     if (it->get() == window) {
-      if ((*it)->sdl) SDL_DestroyWindow((*it)->sdl);
+      ReleaseSdlWindow((*it)->sdl);
       s.windows.erase(it);
       break;
     }
@@ -578,4 +645,58 @@ UINT SendInput(UINT count, INPUT* inputs, int size) {
     ++taken;
   }
   return taken;
+}
+
+WindowLocalGlContext* WindowLocalCreateGlContext(HWND window, std::string* failure) {
+  auto fail = [&](const std::string& why) -> WindowLocalGlContext* {
+    if (failure) *failure = why;
+    return nullptr;
+  };
+  HWND__* w = Live(window);
+  if (!w || !w->sdl) return fail("no such window");
+  if (WindowLocalIsHeadless()) return fail("the window is headless");
+  if (!(SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_OPENGL)) return fail("the window is not an OpenGL window");
+  SetGlAttributes();
+  SDL_GLContext gl = SDL_GL_CreateContext(w->sdl);
+  if (!gl) return fail(std::string("the display makes no OpenGL 3.3 core context (") + SDL_GetError() + ")");
+  // Frames are shown as soon as they are presented: the game paces its own frames.
+  SDL_GL_SetSwapInterval(0);
+  SDL_GL_MakeCurrent(w->sdl, nullptr);
+  GlWindows& g = TheGlWindows();
+  std::lock_guard<std::mutex> lock(g.mutex);
+  ++g.contexts[w->sdl];
+  return new WindowLocalGlContext{w->sdl, gl};
+}
+
+bool WindowLocalMakeGlCurrent(WindowLocalGlContext* context, bool current) {
+  if (!context) return false;
+  return SDL_GL_MakeCurrent(current ? context->sdl : nullptr, current ? context->gl : nullptr) == 0;
+}
+
+void WindowLocalSwapGlWindow(WindowLocalGlContext* context) {
+  if (context) SDL_GL_SwapWindow(context->sdl);
+}
+
+void WindowLocalGlDrawableSize(WindowLocalGlContext* context, int* width, int* height) {
+  *width = *height = 0;
+  if (context) SDL_GL_GetDrawableSize(context->sdl, width, height);
+}
+
+void WindowLocalDeleteGlContext(WindowLocalGlContext* context) {
+  if (!context) return;
+  SDL_GL_DeleteContext(context->gl);
+  GlWindows& g = TheGlWindows();
+  {
+    std::lock_guard<std::mutex> lock(g.mutex);
+    auto it = g.contexts.find(context->sdl);
+    if (it != g.contexts.end() && --it->second == 0) {
+      g.contexts.erase(it);
+      auto orphan = std::find(g.orphans.begin(), g.orphans.end(), context->sdl);
+      if (orphan != g.orphans.end()) {
+        g.orphans.erase(orphan);
+        SDL_DestroyWindow(context->sdl);
+      }
+    }
+  }
+  delete context;
 }

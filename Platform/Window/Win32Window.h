@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Platform/Win32/Win32Base.h"
 #include "Platform/Win32/Win32KeyState.h"
@@ -216,5 +217,25 @@ void WindowLocalSetForeground(HWND window);
 void WindowLocalSetCursorPos(int x, int y);
 // Sets a window's client size (tests; 0 stands for a minimised window).
 void WindowLocalSetClientSize(HWND window, int width, int height);
-// Destroys every window and class and empties the queue, timers and settings.
+// Destroys every window and class and empties the queue, timers and settings (the video
+// subsystem stays up while an OpenGL context of a window lives).
 void WindowLocalReset();
+
+// ---- OpenGL on a window ----
+// Windows made while a display serves are OpenGL windows (when the display's GL library
+// loads): an OpenGL 3.3 core context made on one draws into the window's own pixels.
+struct WindowLocalGlContext;
+// Makes a context on the window, from the thread that makes windows, and leaves none
+// current on it; null with the reason (when `failure` is given) when the window is
+// headless, not an OpenGL window, or the display makes no such context.
+WindowLocalGlContext* WindowLocalCreateGlContext(HWND window, std::string* failure);
+// Makes the context current on the calling thread, with its window's pixels as the
+// default framebuffer (current false: no context current). One thread at a time.
+bool WindowLocalMakeGlCurrent(WindowLocalGlContext* context, bool current);
+// Shows what the current context drew into its window's default framebuffer.
+void WindowLocalSwapGlWindow(WindowLocalGlContext* context);
+// The size of the window's default framebuffer in pixels.
+void WindowLocalGlDrawableSize(WindowLocalGlContext* context, int* width, int* height);
+// Deletes the context (current nowhere). A window destroyed while a context of it lived
+// keeps its desktop window, hidden, until the context goes.
+void WindowLocalDeleteGlContext(WindowLocalGlContext* context);

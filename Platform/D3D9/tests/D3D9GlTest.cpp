@@ -925,3 +925,71 @@ TEST(D3D9GlDevice, CullModesAndTheScissorRectangle) {
 }
 
 }  // namespace d3d9_gl_test
+
+#include <chrono>
+
+namespace d3d9_gl_test {
+
+// The count of an occlusion query, waited for (GetData flushes while GL has none yet).
+DWORD Samples(IDirect3DQuery9* query) {
+  DWORD samples = 0xFFFFFFFFu;
+  HRESULT hr = S_FALSE;
+  const auto start = std::chrono::steady_clock::now();
+  while ((hr = query->GetData(&samples, sizeof samples, D3DGETDATA_FLUSH)) == S_FALSE &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+  }
+  EXPECT_EQ(S_OK, hr);
+  return samples;
+}
+
+// Occlusion queries count the pixels that pass between their begin and their end: a quad
+// of 8x4 pixels in front of the depth buffer and behind it; a query begun while another
+// counts ends the other; an end without a begin counts nothing.
+TEST(D3D9GlDevice, OcclusionQueriesCountThePixelsThatPass) {
+  GlDevice f(16, 16);
+  GW_REQUIRE_GL(f);
+  QuadSetup q(f.device, gwtest::kConstantPixelShader);
+  q.Colour(0xFFFFFFFFu);
+  f.device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 0.5f, 0));
+  ASSERT_EQ(S_OK, f.device->BeginScene());
+  const struct {
+    const char* name;
+    float z;
+    DWORD samples;
+  } cases[] = {{"in front", 0.25f, 32}, {"behind", 0.75f, 0}};
+  for (const auto& c : cases) {
+    IDirect3DQuery9* query = nullptr;
+    ASSERT_EQ(S_OK, f.device->CreateQuery(D3DQUERYTYPE_OCCLUSION, &query));
+    ASSERT_EQ(S_OK, query->Issue(D3DISSUE_BEGIN));
+    DrawQuad(f.device, 16, 16, 4, 4, 12, 8, c.z);
+    ASSERT_EQ(S_OK, query->Issue(D3DISSUE_END));
+    EXPECT_EQ(Samples(query), c.samples) << c.name;
+    query->Release();
+  }
+  IDirect3DQuery9* first = nullptr;
+  IDirect3DQuery9* second = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateQuery(D3DQUERYTYPE_OCCLUSION, &first));
+  ASSERT_EQ(S_OK, f.device->CreateQuery(D3DQUERYTYPE_OCCLUSION, &second));
+  ASSERT_EQ(S_OK, first->Issue(D3DISSUE_BEGIN));
+  DrawQuad(f.device, 16, 16, 0, 0, 8, 4, 0.25f);
+  ASSERT_EQ(S_OK, second->Issue(D3DISSUE_BEGIN));
+  DrawQuad(f.device, 16, 16, 0, 8, 4, 12, 0.25f);
+  ASSERT_EQ(S_OK, first->Issue(D3DISSUE_END));
+  ASSERT_EQ(S_OK, second->Issue(D3DISSUE_END));
+  EXPECT_EQ(Samples(first), 32u);
+  EXPECT_EQ(Samples(second), 16u);
+  // Begun again and released while it counts: the next query counts on its own.
+  ASSERT_EQ(S_OK, first->Issue(D3DISSUE_BEGIN));
+  first->Release();
+  ASSERT_EQ(S_OK, second->Issue(D3DISSUE_END));
+  EXPECT_EQ(Samples(second), 0u);
+  ASSERT_EQ(S_OK, second->Issue(D3DISSUE_BEGIN));
+  DrawQuad(f.device, 16, 16, 0, 0, 2, 2, 0.25f);
+  ASSERT_EQ(S_OK, second->Issue(D3DISSUE_END));
+  EXPECT_EQ(Samples(second), 4u);
+  second->Release();
+  ASSERT_EQ(S_OK, f.device->EndScene());
+}
+
+}  // namespace d3d9_gl_test

@@ -1,6 +1,7 @@
 // The device presenting into a real window: an X server in memory (Xvfb) with its screen
 // in a file, a child run of this program that opens a window there and presents, and a
-// screenshot read from the server's screen file.
+// screenshot read from the server's screen file. With OpenGL the device draws on the
+// window's own context; in the memory-only mode its back buffer is copied into the window.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -30,16 +31,21 @@ constexpr int kWidth = 64, kHeight = 48;
 
 LRESULT Procedure(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
 
-// Run by the test below in a child process on the Xvfb display: a window at (0, 0) whose
-// back buffer is cleared and gets a quad at (8, 8)-(24, 20), presented whole until the
-// parent has its first screenshot, then its top-left quarter stretched over the window
-// (source and destination rectangles) until the parent has the second.
+// Run by the tests below in a child process on the Xvfb display, in the mode that
+// GW_D3D9_WINDOW_RENDERER names ("gl" or "memory"): a window at (0, 0) whose back buffer
+// is cleared and gets a quad at (8, 8)-(24, 20) (drawn with OpenGL, filled in memory),
+// presented whole until the parent has its first screenshot, then its top-left quarter
+// stretched over the window (source and destination rectangles) until the parent has
+// the second. Then the window goes before the device, which presents once more.
 TEST(D3D9Window, DISABLED_PresentInTheXvfbChild) {
   const char* done = getenv("GW_D3D9_SCREENSHOT_DONE");
+  const char* mode = getenv("GW_D3D9_WINDOW_RENDERER");
   ASSERT_NE(done, nullptr);
+  ASSERT_NE(mode, nullptr);
+  const bool gl = std::strcmp(mode, "gl") == 0;
   const std::string first = std::string(done) + ".whole";
   WindowLocalSetHeadless(false);
-  D3D9LocalSetRenderer(D3D9LocalRenderer::kOpenGl);
+  D3D9LocalSetRenderer(gl ? D3D9LocalRenderer::kOpenGl : D3D9LocalRenderer::kMemoryOnly);
   WNDCLASSEXW wc = {};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = Procedure;
@@ -60,7 +66,12 @@ TEST(D3D9Window, DISABLED_PresentInTheXvfbChild) {
   pp.Windowed = TRUE;
   IDirect3DDevice9* device = nullptr;
   ASSERT_EQ(S_OK, d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device));
-  ASSERT_TRUE(D3D9LocalUsesGl(device)) << D3D9LocalGlUnavailableReason();
+  if (gl) {
+    ASSERT_TRUE(D3D9LocalUsesGl(device)) << D3D9LocalGlUnavailableReason();
+    ASSERT_TRUE(D3D9LocalDrawsOnWindow(device)) << "the device draws with OpenGL, but not on the window";
+  } else {
+    ASSERT_FALSE(D3D9LocalUsesGl(device));
+  }
   IDirect3DVertexShader9* vs = gwtest::VertexShader(device, gwtest::kPassVertexShader);
   IDirect3DPixelShader9* ps = gwtest::PixelShader(device, gwtest::kConstantPixelShader);
   IDirect3DVertexDeclaration9* declaration = gwtest::QuadDeclaration(device);
@@ -69,11 +80,18 @@ TEST(D3D9Window, DISABLED_PresentInTheXvfbChild) {
   device->SetVertexDeclaration(declaration);
   const float red[4] = {0xE0 / 255.0f, 0x10 / 255.0f, 0x20 / 255.0f, 1};
   device->SetPixelShaderConstantF(0, red, 1);
+  IDirect3DSurface9* backBuffer = nullptr;
+  ASSERT_EQ(S_OK, device->GetBackBuffer(0, 0, 0, &backBuffer));
   const auto start = std::chrono::steady_clock::now();
   while (!std::filesystem::exists(done) && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
     ASSERT_EQ(S_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1, 0));
     ASSERT_EQ(S_OK, device->BeginScene());
-    gwtest::DrawQuad(device, kWidth, kHeight, 8, 8, 24, 20, 0);
+    if (gl) {
+      gwtest::DrawQuad(device, kWidth, kHeight, 8, 8, 24, 20, 0);
+    } else {
+      const RECT quad = {8, 8, 24, 20};
+      ASSERT_EQ(S_OK, device->ColorFill(backBuffer, &quad, kQuad));
+    }
     ASSERT_EQ(S_OK, device->EndScene());
     const RECT quarter = {0, 0, kWidth / 2, kHeight / 2}, whole = {0, 0, kWidth, kHeight};
     if (std::filesystem::exists(first)) {
@@ -85,6 +103,12 @@ TEST(D3D9Window, DISABLED_PresentInTheXvfbChild) {
     while (PeekMessageW(&msg, nullptr, 0, 0, 1)) DispatchMessageW(&msg);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  backBuffer->Release();
+  // The window goes first: the device still draws and presents, and is released cleanly.
+  ASSERT_TRUE(DestroyWindow(window));
+  ASSERT_EQ(S_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1, 0));
+  ASSERT_EQ(S_OK, device->Present(nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(0u, D3D9LocalGlErrors(device));
   device->SetVertexShader(nullptr);
   device->SetPixelShader(nullptr);
   device->SetVertexDeclaration(nullptr);
@@ -93,7 +117,6 @@ TEST(D3D9Window, DISABLED_PresentInTheXvfbChild) {
   declaration->Release();
   EXPECT_EQ(0u, device->Release());
   d3d->Release();
-  DestroyWindow(window);
   D3D9LocalClearRendererSetting();
   WindowLocalReset();
 }
@@ -128,12 +151,11 @@ std::vector<std::uint32_t> Screen(const std::string& path, int* width, int* heig
   return out;
 }
 
-TEST(D3D9Window, PresentedFramesShowInAScreenshotOfTheWindow) {
-  const std::string noGl = D3D9LocalGlUnavailableReason();
-  if (!noGl.empty()) GTEST_SKIP() << "no OpenGL context can be made: " << noGl;
+// Runs the child in the mode on a new Xvfb and checks two screenshots of its window.
+void PresentOnXvfb(const char* mode) {
   const char* xvfb = "/usr/bin/Xvfb";
   ASSERT_EQ(access(xvfb, X_OK), 0) << "Xvfb is not installed (scripts/packages.txt lists xvfb)";
-  const std::string dir = ::testing::TempDir() + "gw_d3d9_xvfb_" + std::to_string(getpid());
+  const std::string dir = ::testing::TempDir() + "gw_d3d9_xvfb_" + mode + "_" + std::to_string(getpid());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   int displayPipe[2];
@@ -170,6 +192,7 @@ TEST(D3D9Window, PresentedFramesShowInAScreenshotOfTheWindow) {
     // child's question.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     setenv("GW_D3D9_SCREENSHOT_DONE", done.c_str(), 1);
+    setenv("GW_D3D9_WINDOW_RENDERER", mode, 1);
     execl(self, self, "--gtest_also_run_disabled_tests", "--gtest_filter=D3D9Window.DISABLED_PresentInTheXvfbChild",
           static_cast<char*>(nullptr));
     _exit(127);
@@ -208,5 +231,13 @@ TEST(D3D9Window, PresentedFramesShowInAScreenshotOfTheWindow) {
   EXPECT_TRUE(stretched) << "the frame presented with rectangles never showed on the Xvfb screen";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the presenting child failed";
 }
+
+TEST(D3D9Window, FramesDrawnWithOpenGlShowInAScreenshotOfTheWindow) {
+  const std::string noGl = D3D9LocalGlUnavailableReason();
+  if (!noGl.empty()) GTEST_SKIP() << "no OpenGL context can be made: " << noGl;
+  PresentOnXvfb("gl");
+}
+
+TEST(D3D9Window, FramesOfTheMemoryOnlyModeShowInAScreenshotOfTheWindow) { PresentOnXvfb("memory"); }
 
 }  // namespace d3d9_window_test

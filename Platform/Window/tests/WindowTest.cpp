@@ -234,4 +234,19 @@ TEST_F(Win32WindowLayer, CursorMapsIntoTheClientArea) {
   EXPECT_EQ(client.bottom, 1200);
 }
 
+// Headless windows are not OpenGL windows: no context is made on them, and the reason says
+// why; a window that is gone has none either.
+TEST_F(Win32WindowLayer, NoOpenGlContextOnAHeadlessWindow) {
+  HWND w = Make();
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(SDL_GetWindowFlags(static_cast<SDL_Window*>(WindowLocalGetSdlWindow(w))) & SDL_WINDOW_OPENGL);
+  std::string why;
+  EXPECT_EQ(WindowLocalCreateGlContext(w, &why), nullptr);
+  EXPECT_EQ(why, "the window is headless");
+  ASSERT_TRUE(DestroyWindow(w));
+  EXPECT_EQ(WindowLocalCreateGlContext(w, &why), nullptr);
+  EXPECT_EQ(why, "no such window");
+  EXPECT_FALSE(WindowLocalMakeGlCurrent(nullptr, true));
+}
+
 }  // namespace window_test
