@@ -56,6 +56,8 @@ class FakeFlowLinks : public GameFlowLinks {
   void SetMenuState(tl_int32 n, tl_int32 v) override {
     if (n < 0 || n >= 500) return;
     menu[n] = v;
+    // The logo screen runs to its end at once unless the test holds it.
+    if (n == 60 && logoFinishes) menu[60] = 0;
     // Asked to close (21) or dropped (0), the dialog goes.
     if (n == 17 && (v == 21 || v == 0)) {
       shown = false;
@@ -171,6 +173,7 @@ class FakeFlowLinks : public GameFlowLinks {
   void DrawBootIndicator(const BootIndicatorFrame& frame) override { drawn.push_back(frame); }
 
   tl_int32 menu[500] = {};
+  bool logoFinishes = true;
   bool shown = false;
   tl_int32 answer = -1;
   tl_int32 autoAnswer = -1;
