@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/GameMan/GameManLinks.h"
 #include "Source/Task/BootDrawStep.h"
@@ -97,6 +99,31 @@ const char* const kStateNames[TitleStep_forWin32::kStateCount - 1] = {
 };
 
 GameMan& Game() { return *GameMan::GetInstance(); }
+
+struct SwitchLabel {
+  tl_uint32 bit;
+  const tl_wchar* format;
+};
+
+// The failure switches in the order of the debug node.
+const SwitchLabel kSwitchLabels[] = {
+    {0x8000, u"HDD容量チェック＿容量不足:%d"},
+    {0x1, u"HDDデータサイズ失敗させるか:%d"},
+    {0x2, u"トロフィーインストール＿容量不足:%d"},
+    {0x4, u"トロフィーインストール＿失敗:%d"},
+    {0x8, u"ロードオプション＿失敗:%d"},
+    {0x10, u"ロードデータ＿破損:%d"},
+    {0x20, u"ロードデータ＿読み込みエラー:%d"},
+    {0x40, u"ロードデータ＿データなし:%d"},
+    {0x80, u"ロードデータ＿バージョン異なる:%d"},
+    {0x100, u"空データ作成待ち＿破損:%d"},
+    {0x200, u"空データ作成待ち＿失敗:%d"},
+    {0x400, u"空データ作成待ち＿データなし:%d"},
+    {0x800, u"修復＿失敗:%d"},
+    {0x1000, u"修復待ち＿失敗:%d"},
+    {0x2000, u"修復待ち＿空データ:%d"},
+    {0x4000, u"データ修復セーブ＿失敗:%d"},
+};
 
 // Every menu value 0, menu states 78 and 79 -1 and 38 1.
 void ResetMenus() {
@@ -207,6 +234,7 @@ TitleStep_forWin32::TitleStep_forWin32() : Step(kStates, kStateCount) {
   // Our own reference: the in-game step stays valid for as long as we point at it.
   if (inGame_) inGame_->AddReference();
   if (GameMan* game = GameMan::GetInstance()) game->networkWatch = 1;
+  BuildDebugNode();
 }
 
 TitleStep_forWin32::~TitleStep_forWin32() {
@@ -218,6 +246,85 @@ TitleStep_forWin32::~TitleStep_forWin32() {
   }
   ReleaseTask(child_);
   FreeSlotBuffer();
+  DbgMenuRemoveOwned(debugNode_);
+}
+
+void TitleStep_forWin32::BuildDebugNode() {
+  TaskManImp* manager = TaskManImp::GetInstance();
+  DbgMenuStaticLabelNode* page = manager ? manager->GetDebugNode() : nullptr;
+  if (!page) return;
+  debugNode_ = DbgMenuAddOwned(page, NewDbgMenuStaticLabelNode(u"Title Step Win32"));
+  if (!debugNode_) return;
+  typedef DbgMenuEzCbItem<TitleStep_forWin32, tl_int32> Item;
+  for (tl_int32 i = 0; i < 4; ++i) DbgMenuAddOwned(debugNode_, new Item(this, nullptr, &DrawInfo, i));
+  AddDbgMenuStaticLabel(debugNode_, u"======360======");
+  for (tl_int32 i = 0; i < 10; ++i) DbgMenuAddOwned(debugNode_, new Item(this, nullptr, &DrawPlatform, i));
+  AddDbgMenuStaticLabel(debugNode_, u"===============");
+  for (const SwitchLabel& label : kSwitchLabels) {
+    DbgMenuAddOwned(debugNode_, new Item(this, &UpdateSwitch, &DrawSwitch, static_cast<tl_int32>(label.bit)));
+  }
+}
+
+void TitleStep_forWin32::DrawInfo(TitleStep_forWin32* step, DbgMenuDraw& draw, tl_int32 param) {
+  switch (param) {
+    case 0: {
+      tl_wchar name[48] = {};
+      const char* narrow = GetStateName(step->state_);
+      for (tl_int32 i = 0; narrow && narrow[i] && i < 47; ++i) name[i] = static_cast<tl_wchar>(narrow[i]);
+      draw.PrintLineF(u"Title - NowStep : %s ", name);
+      break;
+    }
+    case 1: draw.PrintLineF(u"新規セーブデータ作成所要時間 - %.2f", static_cast<double>(step->creationTime_)); break;
+    case 2: draw.PrintLineF(u"次へに自動進行まで残り時間:%f", static_cast<double>(step->autoAdvanceTime_)); break;
+    default: draw.PrintLineF(u"次へ自動進行するか:%d", static_cast<tl_int32>(step->autoAdvanceDone_)); break;
+  }
+}
+
+void TitleStep_forWin32::DrawPlatform(TitleStep_forWin32* step, DbgMenuDraw& draw, tl_int32 param) {
+  GameFlowLinks& links = FlowLinks();
+  const GameMan* game = GameMan::GetInstance();
+  const bool haveGame = game != nullptr;
+  switch (param) {
+    case 0: {
+      const tl_int32 status = links.GetSignInStatus();
+      draw.PrintLine(status == 2   ? u"サインイン状態：ネットワークでサインイン"
+                     : status == 1 ? u"サインイン状態：ローカルでのみサインイン"
+                                   : u"サインイン状態：サインインしていない");
+      break;
+    }
+    case 1: draw.PrintLineF(u"サインイン状態が変更された:%d", haveGame && SignInChanged() ? 1 : 0); break;
+    case 2:
+      draw.PrintLineF(u"サインイン状態が変更された(SaveとOnline無視):%d", links.IsSignInChanged() ? 1 : 0);
+      break;
+    case 3: draw.PrintLineF(u"ストレージ無効化したか:%d", haveGame && StorageLost() ? 1 : 0); break;
+    case 4: draw.PrintLineF(u"ストレージ無効化したか(SaveとOnline無視):%d", StorageLostAnyMode() ? 1 : 0); break;
+    case 5: draw.PrintLineF(u"LAN切断:%d", haveGame && LanLost() ? 1 : 0); break;
+    case 6: draw.PrintLineF(u"Noセーブモードか:%d", haveGame && !game->saveEnabled ? 1 : 0); break;
+    case 7: draw.PrintLineF(u"オンラインモードか:%d", haveGame ? static_cast<tl_int32>(game->onlineMode) : 0); break;
+    case 8:
+      draw.PrintLineF(u"タイトル側でサインアウト/ストレージ通知するか:%d",
+                      haveGame ? static_cast<tl_int32>(game->networkWatch) : 0);
+      break;
+    default: draw.PrintLineF(u"呼び出し元タイプ:%d", step->callerType_); break;
+  }
+}
+
+void TitleStep_forWin32::UpdateSwitch(TitleStep_forWin32* step, const DbgMenuInput& input, tl_int32 bit) {
+  const tl_uint32 mask = static_cast<tl_uint32>(bit);
+  if (input.flags & DbgMenuInput::kReset) {
+    step->failureSwitches_ &= ~mask;
+    return;
+  }
+  const bool up = (input.flags & DbgMenuInput::kIncrease) != 0;
+  const bool down = (input.flags & DbgMenuInput::kDecrease) != 0;
+  if (up != down) step->failureSwitches_ ^= mask;
+}
+
+void TitleStep_forWin32::DrawSwitch(TitleStep_forWin32* step, DbgMenuDraw& draw, tl_int32 bit) {
+  const tl_uint32 mask = static_cast<tl_uint32>(bit);
+  for (const SwitchLabel& label : kSwitchLabels) {
+    if (label.bit == mask) draw.PrintLineF(label.format, (step->failureSwitches_ & mask) ? 1 : 0);
+  }
 }
 
 void TitleStep_forWin32::Execute(float dt, TaskItem* item) {

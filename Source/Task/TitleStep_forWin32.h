@@ -7,6 +7,8 @@
 // program ends when the window closes.
 //
 // Seventy states (entry 69 empty); GetStateName gives the names of the debug display.
+// When the task manager has its debug page, the step hangs its node "Title Step Win32"
+// there: the current state and timers, the platform status and the failure switches.
 // The step reaches the menus, the save library, the platform and the online layer
 // through the game-flow gate (GameFlowLinks) and the save file through the game
 // manager; it waits while there is no game manager.
@@ -16,7 +18,10 @@
 
 namespace NS_ZARN {
 
+class DbgMenuDraw;
+class DbgMenuStaticLabelNode;
 class InGameStep;
+struct DbgMenuInput;
 
 class TitleStep_forWin32 : public Step<TitleStep_forWin32> {
   TL_DECLARE_RUNTIME_CLASS();
@@ -72,6 +77,7 @@ class TitleStep_forWin32 : public Step<TitleStep_forWin32> {
   tl_float32 GetAutoAdvanceTime() const { return autoAdvanceTime_; }
   tl_uint32 GetFailureSwitches() const { return failureSwitches_; }
   void SetFailureSwitches(tl_uint32 switches) { failureSwitches_ = switches; }
+  DbgMenuStaticLabelNode* GetDebugNode() const { return debugNode_; }
 
  private:
   void InitMenu(float dt, TaskItem* item);
@@ -151,6 +157,12 @@ class TitleStep_forWin32 : public Step<TitleStep_forWin32> {
   // The flows 54 and 58: the notice by caller type (0 for none).
   void NoticeFlow(const tl_int32 (&messages)[6], tl_int32 next);
 
+  void BuildDebugNode();
+  static void DrawInfo(TitleStep_forWin32* step, DbgMenuDraw& draw, tl_int32 param);
+  static void DrawPlatform(TitleStep_forWin32* step, DbgMenuDraw& draw, tl_int32 param);
+  static void UpdateSwitch(TitleStep_forWin32* step, const DbgMenuInput& input, tl_int32 bit);
+  static void DrawSwitch(TitleStep_forWin32* step, DbgMenuDraw& draw, tl_int32 bit);
+
   static const StateFunction kStates[kStateCount];
 
   tl_int32 mapToPlay_ = -1;
@@ -175,6 +187,7 @@ class TitleStep_forWin32 : public Step<TitleStep_forWin32> {
   tl_int32 signInCountdown_ = -1;
   tl_uint8 pcSettingsOpen_ = 0;
   tl_uint8 keySettingsOpen_ = 0;
+  DbgMenuStaticLabelNode* debugNode_ = nullptr;
   tl_float32 creationTime_ = 0.0f;
   tl_uint32 failureSwitches_ = 0;
 };

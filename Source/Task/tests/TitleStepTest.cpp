@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Task/BootDrawStep.h"
 #include "Source/Task/InGameStep.h"
 #include "Source/Task/TitleStep_forWin32.h"
@@ -219,6 +221,56 @@ TEST_F(TitleStepTest, ADestroyedTitleStepLeavesNoChildMenuOrCapsuleBehind) {
   EXPECT_TRUE(links_.live.empty());
   EXPECT_EQ(links_.created.size(), links_.destroyed.size());
   EXPECT_FALSE(InGameStep::DoMenusExist());
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+namespace testing {
+namespace {
+
+// The step's debug node under the task manager's page.
+TEST(TitleStepDebugNode, ShowsTheStateAndTogglesTheFailureSwitches) {
+  DbgMenuStaticLabelNode root(u"root");
+  TaskManImp::Create(&root);
+  FakeFlowLinks links;
+  SetGameFlowLinks(&links);
+  GameMan::Create();
+  {
+    TitleStep_forWin32* step = new (TLGetDefaultHeap()) TitleStep_forWin32();
+    DbgMenuStaticLabelNode* node = step->GetDebugNode();
+    ASSERT_NE(nullptr, node);
+    DbgMenuStaticLabelNode* page = TaskManImp::GetInstance()->GetDebugNode();
+    EXPECT_EQ(node, page->GetChild(page->GetChildCount() - 1));
+    EXPECT_EQ(u"Title Step Win32", dbgmenutest::Title(*node));
+    ASSERT_EQ(32u, node->GetChildCount());  // 4 + label + 10 + label + 16 switches
+    EXPECT_EQ(u"Title - NowStep : STEP_NO_InitMenu ", dbgmenutest::DrawnLine(*node->GetChild(0)));
+    EXPECT_EQ(u"======360======", dbgmenutest::DrawnLine(*node->GetChild(4)));
+    EXPECT_EQ(u"サインイン状態：サインインしていない", dbgmenutest::DrawnLine(*node->GetChild(5)));
+    EXPECT_EQ(u"呼び出し元タイプ:0", dbgmenutest::DrawnLine(*node->GetChild(14)));
+    EXPECT_EQ(u"===============", dbgmenutest::DrawnLine(*node->GetChild(15)));
+
+    DbgMenuItem* missing = node->GetChild(16 + 7);  // 0x40
+    EXPECT_EQ(u"ロードデータ＿データなし:0", dbgmenutest::DrawnLine(*missing));
+    missing->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+    EXPECT_EQ(0x40u, step->GetFailureSwitches());
+    EXPECT_EQ(u"ロードデータ＿データなし:1", dbgmenutest::DrawnLine(*missing));
+    missing->Update(dbgmenutest::Input(DbgMenuInput::kIncrease | DbgMenuInput::kDecrease), 0);
+    EXPECT_EQ(0x40u, step->GetFailureSwitches());  // both directions: no change
+    node->GetChild(16)->Update(dbgmenutest::Input(DbgMenuInput::kDecrease), 0);  // 0x8000
+    EXPECT_EQ(0x8040u, step->GetFailureSwitches());
+    missing->Update(dbgmenutest::Input(DbgMenuInput::kReset | DbgMenuInput::kIncrease), 0);
+    EXPECT_EQ(0x8000u, step->GetFailureSwitches());
+
+    const tl_size before = page->GetChildCount();
+    Task::Release(step);
+    EXPECT_EQ(before - 1, page->GetChildCount());
+  }
+  TaskManImp::Destroy();
+  GameMan::Destroy();
+  SetGameFlowLinks(nullptr);
 }
 
 }  // namespace
