@@ -168,8 +168,9 @@ class FakeFlowLinks : public GameFlowLinks {
     ++systemDataReads;
     *version = optionVersion;
     *notice = 0;
-    return true;
+    return optionReadable;
   }
+  void ResetOptionBlocks() override { ++optionBlockResets; }
   void DrawBootIndicator(const BootIndicatorFrame& frame) override { drawn.push_back(frame); }
 
   tl_int32 menu[500] = {};
@@ -212,6 +213,8 @@ class FakeFlowLinks : public GameFlowLinks {
   tl_uint8 netCheckByte = 0;
   tl_int32 achievementState = 4;
   tl_int32 optionVersion = 19;
+  bool optionReadable = true;
+  int optionBlockResets = 0;
   int systemDataReads = 0;
   std::vector<BootIndicatorFrame> drawn;
 };

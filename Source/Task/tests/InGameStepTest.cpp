@@ -252,6 +252,12 @@ TEST_F(InGameStepTest, ASecondStepWaitsInStateZeroUntilTheFirstIsGone) {
   for (int i = 0; i < 5; ++i) Frame();
   EXPECT_EQ(0, second->GetState());
   EXPECT_EQ(2, first->GetState());
+  // A waiting step that goes away leaves the first one's claim on the menus alone.
+  InGameStep* third = new (TLGetDefaultHeap()) InGameStep();
+  third->Execute(kDt, nullptr);
+  EXPECT_EQ(0, third->GetState());
+  Task::Release(third);
+  EXPECT_TRUE(InGameStep::DoMenusExist());
 
   first->RequestFinish();
   ASSERT_TRUE(RunUntil([&] { return second->GetState() != 0; }, 10));

@@ -89,6 +89,7 @@ struct VersionCase {
   tl_int32 version;
   tl_uint32 switches;
   tl_int32 end;
+  bool readable = true;
 };
 
 TEST_F(TitleStepTest, OptionDataOfANewerVersionEndsAtANoticeThatStays) {
@@ -96,6 +97,8 @@ TEST_F(TitleStepTest, OptionDataOfANewerVersionEndsAtANoticeThatStays) {
       {"version 19 plays on", 19, 0, 38},
       {"version 20 stops", 20, 0, 15},
       {"a forced version failure stops", 3, TitleStep_forWin32::kFailOptionVersion, 15},
+      // Option data that cannot be read counts as none: the defaults, and play goes on.
+      {"unreadable option data", 25, 0, 38, false},
   };
   for (const VersionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,10 +106,12 @@ TEST_F(TitleStepTest, OptionDataOfANewerVersionEndsAtANoticeThatStays) {
     links_.signIn = 1;
     links_.autoAnswer = 1;
     links_.optionVersion = c.version;
+    links_.optionReadable = c.readable;
     title_->SetFailureSwitches(c.switches);
     ASSERT_TRUE(RunToState(c.end, 400));
     EXPECT_EQ((std::vector<tl_int32>{10}), save_.loads);  // the option slot, once
     EXPECT_EQ(1, links_.systemDataReads);
+    EXPECT_EQ(c.readable ? 0 : 1, links_.optionBlockResets);
     if (c.end == 15) {
       EXPECT_EQ(45001, links_.LastText());
       EXPECT_EQ(6, links_.dialogs.back().type);
