@@ -154,6 +154,9 @@ class FakeFlowLinks : public GameFlowLinks {
 
   // ---- user, platform, online
   tl_int32 GetSignInStatus() override { return signIn; }
+  bool IsLinkLost() override { return linkLost; }
+  bool IsSignInChanged() override { return signInChanged; }
+  tl_uint8 GetStorageLostByte() override { return storageLost; }
   bool IsSignedInOnline() override { return signIn == 2; }
   bool IsNetworkConnected() override { return connected; }
   tl_int32 GetSessionCounter() override { return sessionCounter; }
@@ -206,6 +209,9 @@ class FakeFlowLinks : public GameFlowLinks {
   std::vector<FlowChild> children;
   std::function<Task*(FlowChild, tl_int32*)> child;
   tl_int32 signIn = 0;
+  bool linkLost = false;
+  bool signInChanged = false;
+  tl_uint8 storageLost = 0;
   bool connected = false;
   tl_int32 sessionCounter = 0;
   tl_int32 onlineStatus = 5;

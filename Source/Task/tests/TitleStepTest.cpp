@@ -213,6 +213,48 @@ TEST_F(TitleStepTest, ALoadChildThatReturnsNoMapPlaysTheFirstMapAndTheEndingRest
   EXPECT_EQ(1, Game().onlineMode);
 }
 
+struct LossCase {
+  const char* name;
+  bool linkLost, signInChanged;
+  tl_uint8 storageLost;
+  tl_int32 flow, text;
+};
+
+// At the title menu a lost link, a changed sign-in or lost storage explains itself and,
+// once answered, starts the flow again.
+TEST_F(TitleStepTest, LossesAtTheTitleLeadThroughTheirFlowsBackToTheStart) {
+  const LossCase cases[] = {
+      {"link lost", true, false, 0, 54, 65230},
+      {"sign-in changed", false, true, 0, 58, 65005},
+      {"storage lost", false, false, 1, 56, 65205},
+  };
+  for (const LossCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    links_.autoAnswer = 1;
+    ASSERT_TRUE(RunToState(62, 400));
+    // The flows need the online and save modes on.
+    Game().onlineMode = 1;
+    Game().saveEnabled = 1;
+    links_.autoAnswer = -1;
+    links_.linkLost = c.linkLost;
+    links_.signInChanged = c.signInChanged;
+    links_.storageLost = c.storageLost;
+    Frame();
+    EXPECT_EQ(c.flow, title_->GetState());
+    EXPECT_EQ(0, title_->GetCallerType());
+    Frame();
+    EXPECT_EQ(c.flow + 1, title_->GetState());
+    EXPECT_EQ(c.text, links_.LastText());
+    EXPECT_EQ(1, links_.dialogs.back().type);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(c.flow + 1, title_->GetState());  // the notice waits for its answer
+    links_.Answer(0);
+    Frame();
+    EXPECT_EQ(0, title_->GetState());
+  }
+}
+
 TEST_F(TitleStepTest, ADestroyedTitleStepLeavesNoChildMenuOrCapsuleBehind) {
   links_.autoAnswer = 1;
   ASSERT_TRUE(RunToState(46, 400));
