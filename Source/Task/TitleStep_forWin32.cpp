@@ -336,7 +336,7 @@ const char* TitleStep_forWin32::GetStateName(tl_int32 state) {
   return state >= 0 && state < kStateCount - 1 ? kStateNames[state] : nullptr;
 }
 
-// ---- shared pieces
+// ---- shared helpers
 
 bool TitleStep_forWin32::MenusReady() const { return inGame_ && inGame_->AreMenusReady(); }
 

@@ -140,7 +140,7 @@ class TitleStep_forWin32 : public Step<TitleStep_forWin32> {
   void EndFlowWait(float dt, TaskItem* item);
   void Finish(float dt, TaskItem* item);
 
-  // Shared pieces of the states.
+  // Helpers the states share.
   bool MenusReady() const;
   void ShowWithExtra(tl_int32 textId, tl_int32 param1, tl_int32 param2, tl_int32 type);
   // The sign-in and storage checks that end many states; true when one moved the flow.
