@@ -46,6 +46,7 @@ struct Service {
   Slot slots[XUSER_MAX_COUNT];
   std::vector<std::unique_ptr<Listener>> listeners;
   bool started = false;
+  DWORD signInPanelRequests = 0;
 };
 
 // Never destroyed: notify threads may still poll while the process ends.
@@ -517,9 +518,24 @@ void XLiveLocalNotify(DWORD id, ULONG_PTR parameter) {
   Notify(s, id, parameter);
 }
 
+DWORD XShowSigninUI(DWORD panes, DWORD) {
+  if (panes < 1 || panes > XUSER_MAX_COUNT) return ERROR_INVALID_PARAMETER;
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  ++s.signInPanelRequests;
+  return ERROR_SUCCESS;
+}
+
+DWORD XLiveLocalCountSignInPanelRequests() {
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.signInPanelRequests;
+}
+
 void XLiveLocalReset() {
   Service& s = TheService();
   std::lock_guard<std::mutex> guard(s.lock);
+  s.signInPanelRequests = 0;
   for (Slot& slot : s.slots) slot = Slot();
   for (auto& l : s.listeners) l->queue.clear();
   s.started = false;

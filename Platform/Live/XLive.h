@@ -123,6 +123,11 @@ DWORD XUserReadProfileSettings(DWORD titleId, DWORD userIndex, DWORD settingCoun
 DWORD XUserWriteProfileSettings(DWORD userIndex, DWORD settingCount, const XUSER_PROFILE_SETTING* settings,
                                 void* overlapped);
 
+// The sign-in panel for the given number of panes. The local service has no panel to
+// show: the request is counted and accepted (ERROR_SUCCESS for 1 to 4 panes), nothing
+// opens and no sign-in changes.
+DWORD XShowSigninUI(DWORD panes, DWORD flags);
+
 HANDLE XNotifyCreateListener(ULONGLONG areas);
 // Takes the listener's next notification (messageFilter 0: any id).
 BOOL XNotifyGetNext(HANDLE listener, DWORD messageFilter, DWORD* id, ULONG_PTR* parameter);
@@ -137,6 +142,8 @@ DWORD XLiveLocalSignOut(DWORD userIndex);
 BOOL XLiveLocalGetContext(DWORD userIndex, DWORD contextId, DWORD* value);
 // Queues a notification of the system area for every listener.
 void XLiveLocalNotify(DWORD id, ULONG_PTR parameter);
+// The sign-in panel requests accepted since the last reset.
+DWORD XLiveLocalCountSignInPanelRequests();
 // Back to the start state: the process user in slot 0, no contexts, nothing queued for
 // the listeners (which stay).
 void XLiveLocalReset();

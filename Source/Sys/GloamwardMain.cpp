@@ -22,6 +22,8 @@
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Sys/ZarnWindow.h"
+#include "Source/Task/SysStep.h"
+#include "Source/Task/TitleStep_forWin32.h"
 
 namespace {
 
@@ -94,6 +96,16 @@ int main(int argc, char** argv) {
   // The graphics frames include the shutdown's last one.
   const NS_ZARN::HgManImp* hgMan = NS_ZARN::HgManImp::GetInstance();
   std::printf("gloamward: %u graphics frames submitted\n", hgMan ? hgMan->GetSubmitCount() : 0u);
+  // Where the title flow stood when the window closed.
+  const NS_ZARN::ZarnSystem* system = NS_ZARN::ZarnSystem::GetInstance();
+  const NS_ZARN::TaskItem* root = system ? system->GetRootItem() : nullptr;
+  const NS_ZARN::TaskItem* title =
+      root ? static_cast<const NS_ZARN::SysStep*>(root->GetTask())->GetTitleItem() : nullptr;
+  if (title) {
+    const char* name = NS_ZARN::TitleStep_forWin32::GetStateName(
+        static_cast<const NS_ZARN::TitleStep_forWin32*>(title->GetTask())->GetState());
+    std::printf("gloamward: title flow at %s\n", name ? name : "(no state)");
+  }
   const int quitSignal = NS_ZARN::ZarnSystem::GetQuitSignal();
   if (quitSignal) std::printf("gloamward: stopped by signal %d\n", quitSignal);
   std::fflush(stdout);

@@ -37,7 +37,7 @@ const SysStep::StateFunction SysStep::kStates[17] = {
     nullptr,                      &SysStep::CleanUp,
 };
 
-SysStep::SysStep() : Step(kStates, 17) {}
+SysStep::SysStep() : Step(kStates, 17) { BootDrawStep::ClearRequests(); }
 
 SysStep::~SysStep() {
   for (TaskItem** held : {&shader_, &material_, &font_, &msg_, &sound_, &param_, &title_, &sfx_, &prefetch_,

@@ -218,3 +218,22 @@ TEST_F(XLiveTest, AnEmptyTextOrBinarySettingReadsBackEmpty) {
     EXPECT_EQ(data.binary.cbData, 0u);
   }
 }
+
+TEST_F(XLiveTest, TheSignInPanelIsAcceptedButOpensNothing) {
+  HANDLE listener = XNotifyCreateListener(XNOTIFY_SYSTEM);
+  ASSERT_NE(listener, nullptr);
+  XLiveLocalReset();
+  EXPECT_EQ(XShowSigninUI(1, 1), ERROR_SUCCESS);
+  EXPECT_EQ(XShowSigninUI(0, 0), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(XShowSigninUI(5, 0), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(XLiveLocalCountSignInPanelRequests(), 1u);
+  // No sign-in changed and nothing was announced.
+  EXPECT_EQ(XUserGetSigninState(0), eXUserSigninState_SignedInLocally);
+  EXPECT_EQ(XUserGetSigninState(1), eXUserSigninState_NotSignedIn);
+  DWORD id = 0;
+  ULONG_PTR parameter = 0;
+  EXPECT_FALSE(XNotifyGetNext(listener, 0, &id, &parameter));
+  XLiveLocalReset();
+  EXPECT_EQ(XLiveLocalCountSignInPanelRequests(), 0u);
+  XCloseHandle(listener);
+}

@@ -15,7 +15,11 @@
 #include "Source/Sys/ZarnHeadlessWindow.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/ZarnSystem.h"
+#include "Source/Task/GameFlowLinks.h"
+#include "Source/Task/InGameStayStep.h"
+#include "Source/Task/InGameStep.h"
 #include "Source/Task/SysStep.h"
+#include "Source/Task/TitleStep_forWin32.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
 
@@ -250,6 +254,68 @@ TEST(ZarnQuitSignalsDeathTest, ASecondSignalEndsTheProcessAtOnce) {
         std::exit(0);
       },
       testing::KilledBySignal(SIGINT), "");
+}
+
+// With every neighbour of the title flow absent, the flow answers as an offline machine:
+// no user signs in, play without saving is chosen, the logo and the press-start screen
+// pass, the network check ends offline and the title menu waits.
+// The offline answers, noting the two states that run within the frames of their
+// neighbours: 42 resets the title data, 43 starts the title movie, 44 reads whether the
+// press-start screen was passed.
+class NotingFlowLinks : public GameFlowLinks {
+ public:
+  explicit NotingFlowLinks(std::vector<tl_int32>* states) : states_(states) {}
+  void ClearWorldStateRecords() override { states_->push_back(42); }
+  void PlayMovie(tl_int32, tl_int32, tl_int32) override { states_->push_back(43); }
+  tl_int32 GetMenuState(tl_int32 n) override {
+    if (n == 20) states_->push_back(44);
+    return GameFlowLinks::GetMenuState(n);
+  }
+
+ private:
+  std::vector<tl_int32>* states_;
+};
+
+TEST_F(ZarnSystemTest, AHeadlessRunWalksTheTitleRoadOfflineToTheTitleMenu) {
+  std::vector<tl_int32> states;
+  NotingFlowLinks links(&states);
+  SetGameFlowLinks(&links);
+  TitleStep_forWin32* title = nullptr;
+  g_action = [&](const std::string& step, int) {
+    if (step != "TaskManImp::Update" || !Root() || !Root()->GetTitleItem()) return;
+    title = static_cast<TitleStep_forWin32*>(Root()->GetTitleItem()->GetTask());
+    if (states.empty() || states.back() != title->GetState()) states.push_back(title->GetState());
+  };
+  ZarnHeadlessWindow window(300);
+  EXPECT_EQ(300, ZarnRunGame(window));
+  const std::vector<tl_int32> expected = {0, 1, 47, 48, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 62};
+  EXPECT_EQ(expected, states);
+  ASSERT_NE(nullptr, title);
+  EXPECT_STREQ("STEP_NO_Title", TitleStep_forWin32::GetStateName(title->GetState()));
+
+  // The in-game step hosts the title menus on line 3, its stay step keeps the resident
+  // data on line 2; play was never chosen.
+  InGameStep* game = title->GetInGameStep();
+  ASSERT_NE(nullptr, game);
+  EXPECT_EQ(0, game->GetPlayingWord());
+  EXPECT_TRUE(game->AreMenusReady());
+  EXPECT_EQ(2, game->GetState());
+  ASSERT_NE(nullptr, game->GetStayStep());
+  EXPECT_TRUE(game->GetStayStep()->IsReady());
+  auto lineOf = [](Task* task) {
+    for (tl_int32 line = 0; line < TaskManImp::kLineCount; ++line) {
+      TaskLine* l = TaskManImp::GetInstance()->GetLine(line);
+      for (TaskItem* item = l ? l->GetHead() : nullptr; item; item = item->GetNext()) {
+        if (item->GetTask() == task) return line;
+      }
+    }
+    return -1;
+  };
+  EXPECT_EQ(3, lineOf(game));
+  EXPECT_EQ(2, lineOf(game->GetStayStep()));
+  EXPECT_EQ(0, GameMan::GetInstance()->onlineMode);
+  EXPECT_EQ(0, GameMan::GetInstance()->saveEnabled);  // play without saving
+  SetGameFlowLinks(nullptr);
 }
 
 struct ResetCase {

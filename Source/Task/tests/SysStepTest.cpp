@@ -55,7 +55,9 @@ TEST_F(SysStepTest, BootStagesRunInOrderThenTheTitleStartsOnLine2) {
     Frame();
   }
   ASSERT_EQ(8, step_->GetState());
-  EXPECT_EQ(11u, started_.size());  // every boot step and the title step, once
+  // Every boot step and the title step, once; the title step brings the in-game step
+  // (line 3) and its stay step (line 2).
+  EXPECT_EQ(13u, started_.size());
   // The root step first runs in the frame it is placed in (its first update).
   EXPECT_EQ(1, started_["ShaderStep"]);
   const int second = started_["FontStep"];
@@ -69,6 +71,8 @@ TEST_F(SysStepTest, BootStagesRunInOrderThenTheTitleStartsOnLine2) {
   EXPECT_GT(started_["SfxStep"], third + 1);  // the sound step takes two frames
   EXPECT_GT(started_["TitleStep_forWin32"], started_["SfxStep"]);
   EXPECT_EQ(started_["TitleStep_forWin32"], frame_);
+  EXPECT_EQ(started_["InGameStep"], frame_);
+  EXPECT_EQ(started_["InGameStayStep"], frame_);
 
   ASSERT_NE(nullptr, manager_->GetLine(2));
   ASSERT_NE(nullptr, manager_->GetLine(3));
@@ -76,7 +80,8 @@ TEST_F(SysStepTest, BootStagesRunInOrderThenTheTitleStartsOnLine2) {
   EXPECT_EQ(2, step_->GetTitleItem()->GetLine());
   for (int i = 0; i < 10; ++i) Frame();
   EXPECT_EQ((std::set<std::string>{"SysStep", "PrefetchFileStep", "BootDrawStep", "DbgDispStep"}), Running(1));
-  EXPECT_EQ((std::set<std::string>{"TitleStep_forWin32"}), Running(2));
+  EXPECT_EQ((std::set<std::string>{"TitleStep_forWin32", "InGameStayStep"}), Running(2));
+  EXPECT_EQ((std::set<std::string>{"InGameStep", "CommonMenuStep", "TitleMenuStep"}), Running(3));
   EXPECT_EQ(8, step_->GetState());
 }
 

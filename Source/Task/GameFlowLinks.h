@@ -1,0 +1,252 @@
+// The game-flow steps' one gate to the neighbours that other subsystems own: the menu
+// layer (menu state values, the general message dialog, the fade layers, the title
+// result, menu systems and layouts, the loading screen), the sound owner's volume words,
+// file capsules, the enemy data, face generation, the world managers and the game
+// renderer, the steps that the title and in-game steps start but do not own (new game,
+// load game, ending, in-world, in-game menu), the user manager and the save library,
+// the achievement manager, the online and session managers, the network middleware,
+// the game data, the event flags, movies and EzDraw.
+//
+// The base answers as an offline machine with nothing on screen: no dialog up and a
+// question answered 1, every fade finished, no movie playing, a menu value that the
+// menus would write as they finish reads finished (menu state 20, the press-start
+// screen passed, reads 1; every other value reads 0), no user signed in, no network
+// connection, no file to wait for and the resident data loaded. The title result is the
+// one value the base keeps, since the steps write it themselves. Tests install scripted
+// fakes; the program installs the real families as they come.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+class Task;
+class InGameStep;
+class FileCap;
+class ZarnMenuSys;
+class MenuData;
+
+// The kinds of file capsule the steps request.
+enum class FlowFileKind : tl_int32 {
+  kLoadList,      // area and resident load lists
+  kLoadListList,  // the world's list of load lists
+  kEsd,          // a VaRerez script file
+  kSolo,         // one whole file
+  kMenuLayout,   // a menu layout binder
+  kTexturePack,  // a texture pack
+};
+
+// The child steps that the flow starts through the gate.
+enum class FlowChild : tl_int32 { kNewGame, kLoadGame, kEnding };
+
+// A general dialog request: text id, two parameters, a byte and an extra word.
+struct FlowDialogRequest {
+  tl_int32 textId = 0;
+  tl_int32 param1 = 0;
+  tl_int32 param2 = 0;
+  tl_uint8 byteValue = 0;
+  tl_int32 extra = 0;
+};
+
+// A fade colour, one byte per channel.
+struct FlowColour {
+  tl_uint8 r = 0, g = 0, b = 0, a = 0;
+};
+constexpr FlowColour kFlowTransparent = {0, 0, 0, 0};
+constexpr FlowColour kFlowOpaqueBlack = {0, 0, 0, 255};
+
+// One frame of the boot indicator: a sprite-sheet cell drawn in a rectangle of the
+// 1280 x 720 screen with a grey intensity.
+struct BootIndicatorFrame {
+  tl_float32 x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+  tl_float32 u = 0.0f, v = 0.0f, du = 0.0f, dv = 0.0f;
+  tl_float32 intensity = 0.0f;
+  tl_int32 primitiveKind = 0;
+};
+
+class GameFlowLinks {
+ public:
+  virtual ~GameFlowLinks() {}
+
+  // ---- menu state values 0..499 of the menu manager
+  virtual tl_int32 GetMenuState(tl_int32 n) { return n == 20 ? 1 : 0; }
+  virtual void SetMenuState(tl_int32, tl_int32) {}
+  // Every value 0 (the state record behind them reset too).
+  virtual void ClearAllMenuStates() {}
+
+  // ---- the general message dialog
+  // Fills the request and asks for the dialog of the type: the answer becomes -1, menu
+  // state 136 is cleared and menu state 17 holds the type.
+  virtual void RequestDialog(const FlowDialogRequest&, tl_int32) {}
+  virtual bool IsDialogShown() { return false; }
+  // 0, 1 or 2 once answered, -1 while pending.
+  virtual tl_int32 GetDialogAnswer() { return 1; }
+
+  // ---- fade layers 0..6 of the fade manager
+  // Towards the colour over the time (at once for a time of 0 or less).
+  virtual void RequestFade(tl_int32, FlowColour, tl_float32) {}
+  // Current and target colour at once.
+  virtual void SetFadeLayerColour(tl_int32, FlowColour) {}
+  // The layer's remaining fade time; finished at 0 or less.
+  virtual tl_float32 GetFadeRemaining(tl_int32) { return 0.0f; }
+  virtual void UpdateFadeMan(tl_float32) {}
+
+  // ---- title result and the settings screens of the menu layer
+  virtual tl_int32 GetTitleResult() { return titleResult_; }
+  virtual void SetTitleResult(tl_int32 value) { titleResult_ = value; }
+  virtual void SetPcSettingRequest(tl_int32) {}
+  virtual bool IsPcSettingShown() { return false; }
+  virtual void ClearKeyConfigByte() {}
+  virtual bool IsKeyConfigShown() { return false; }
+
+  // ---- menu systems and layouts
+  virtual MenuData* CreateMenuData() { return nullptr; }
+  virtual void LoadMenuLayoutSection(MenuData*, const char*) {}
+  virtual void DestroyMenuData(MenuData*) {}
+  // Null while the menu layer is absent.
+  virtual ZarnMenuSys* CreateMenuSys(const tl_wchar*) { return nullptr; }
+  // Looks the VaRerez project up and starts it on the system bound to the pad; false
+  // when the project is not found.
+  virtual bool StartMenuScript(ZarnMenuSys*, const tl_wchar*, tl_int32, tl_int32) { return false; }
+  virtual void UpdateMenuSys(ZarnMenuSys*, tl_float32) {}
+  // Whether the system's queue of waiting texture-pack loads holds an entry.
+  virtual bool HasPendingTexturePackLoads(ZarnMenuSys*) { return false; }
+  virtual void DestroyMenuSys(ZarnMenuSys*) {}
+  virtual void SetEntryMenuSys(tl_int32, ZarnMenuSys*) {}
+  virtual void StartLoadingScreen(tl_int32) {}
+  virtual void CloseLoadingScreen() {}
+  // The file manager's load queue busy byte.
+  virtual bool IsLoadQueueBusy() { return false; }
+
+  // ---- the sound owner's words
+  virtual void SetSoundVolumes(tl_float32, tl_float32, tl_float32) {}
+  virtual void SetSoundMasterAndFade(tl_float32, tl_float32) {}
+
+  // ---- file capsules: requested, waited for (the load link's owner), released
+  virtual FileCap* RequestFile(FlowFileKind, const tl_wchar*) { return nullptr; }
+  virtual bool IsFileLoading(FileCap*) { return false; }
+  virtual void ReleaseFile(FileCap*) {}
+
+  // ---- enemy data: the common data's reference count
+  virtual tl_int32 GetEnemyCommonRefCount() { return 0; }
+  virtual void SetEnemyCommonRefCount(tl_int32) {}
+  virtual void RefreshEnemyCommon() {}
+  // The common data exists and reports loaded.
+  virtual bool IsEnemyCommonLoaded() { return true; }
+
+  // ---- face generation
+  virtual void CreateFaceGenMan() {}
+  virtual void DeleteFaceGenMan() {}
+  virtual void TakeFaceData(FileCap*) {}
+  virtual void ReleaseFaceData() {}
+
+  // ---- the world of a map visit
+  // Reads the world information and builds the world resources from the load lists.
+  virtual void BuildWorld(tl_uint32, FileCap*, FileCap*) {}
+  // The world managers, each made when its class exists and it does not.
+  virtual void CreateWorldManagers() {}
+  // The renderer, with the areas' draw resources registered.
+  virtual void CreateGameRend() {}
+  virtual void SetWorldMapId(tl_int32) {}
+  // The renderer and the areas' draw resources, the managers, the world resources.
+  virtual void DestroyGameRend() {}
+  virtual void DestroyWorldManagers() {}
+  virtual void ReleaseWorld() {}
+  // The local player's three gauges (HP first) to their maximums.
+  virtual void FillPlayerGauges() {}
+
+  // ---- steps of other families; null while the family is absent
+  virtual Task* CreateMoveMapStep(InGameStep*, tl_int32, tl_int32, tl_uint8) { return nullptr; }
+  virtual Task* CreateInGameMenuStep(InGameStep*) { return nullptr; }
+  // Sets the in-game menu step's finish request.
+  virtual void FinishInGameMenuStep(Task*) {}
+  virtual Task* CreateTitleChild(FlowChild, InGameStep*, tl_int32*) { return nullptr; }
+
+  // ---- user manager and the save library
+  virtual void SetActiveUser(tl_int32) {}
+  virtual tl_int32 GetActiveUser() { return -1; }
+  // The process-wide sign-in status: 0 not signed in, 1 locally, 2 online.
+  virtual tl_int32 GetSignInStatus() { return 0; }
+  // Asks the platform to show its sign-in panel.
+  virtual void ShowSignInPanel();
+  virtual bool IsPlatformUiOpen() { return false; }
+  virtual void BindStorageToUser() {}
+  virtual tl_uint8 GetStorageLostByte() { return 0; }
+  virtual tl_uint8 GetSecondStorageLostByte() { return 0; }
+  virtual void ClearStorageLostBytes() {}
+  virtual void ResetSaveLibrary() {}
+
+  // ---- achievements
+  virtual void StartAchievementThread() {}
+  // Below 3 starting, 3 running, 4 or more done, 5 and 6 failures.
+  virtual tl_int32 GetAchievementState() { return 4; }
+  virtual tl_float32 GetAchievementProgress() { return 1.0f; }
+
+  // ---- the online and session managers
+  virtual void SessionTick(tl_float32) {}
+  virtual bool IsLinkLost() { return false; }
+  virtual bool IsSignInChanged() { return false; }
+  // The six status bytes and the two further bytes.
+  virtual void ResetOnlineStatus() {}
+  virtual void SetOnlineTitleByte(tl_uint8) {}
+  virtual void ClearSessionPending() {}
+  virtual void ClearSessionByte() {}
+  virtual void ResetOnlineDatabasesForTitle() {}
+  virtual tl_int32 GetSessionVisitPhase() { return 0; }
+  virtual tl_int32 GetSessionCounter() { return 0; }
+  virtual void SetNetCheckByte(tl_uint8) {}
+  virtual tl_uint8 GetSignInUiByte() { return 0; }
+  virtual void SetSignInUiByte(tl_uint8) {}
+  // 0 online, 1 to 4 failure reasons, 5 or above still being determined.
+  virtual tl_int32 GetOnlineServiceStatus() { return 5; }
+  virtual tl_uint8 GetOnlineStatusDetail() { return 0; }
+
+  // ---- the network middleware
+  virtual bool IsNetworkConnected() { return false; }
+  virtual bool IsSignedInOnline() { return false; }
+  virtual bool ShowSignInUi(tl_int32) { return false; }
+  virtual tl_uint8 GetSecondSignInFlag() { return 0; }
+  // The first user's "User.Privilege.MultiplayerSessions" (true when missing); false
+  // when that user has no preference store.
+  virtual bool ReadMultiplayerPrivilege(bool*) { return false; }
+
+  // ---- game data
+  // The option block to its defaults, the ten profile-summary slot flags cleared, the
+  // second option block reset.
+  virtual void ResetSystemData() {}
+  virtual void ClearProfileSlotFlags() {}
+  // Parses the option-slot image; false when it cannot be read.
+  virtual bool ReadSystemData(const void*, tl_uint32, tl_int32*, tl_uint8*) { return false; }
+  // The option block to its defaults and the second option block reset.
+  virtual void ResetOptionBlocks() {}
+  virtual void ClearProfileState() {}
+  virtual void UnequipAllSlots() {}
+  virtual void ResetLocalPlayerGameData() {}
+  virtual void ClearBloodStains() {}
+  virtual void ClearWorldStateRecords() {}
+  // The message value of the megabytes the save data needs.
+  virtual void SetNeededMegabytes(tl_float32) {}
+
+  // ---- event flags
+  virtual void ClearEventFlagBits() {}
+  virtual void ResetEventFlagGroups() {}
+
+  // ---- movies
+  virtual void PlayMovie(tl_int32, tl_int32, tl_int32) {}
+  virtual bool IsMoviePlaying() { return false; }
+  virtual tl_float32 GetMoviePlayTime() { return 0.0f; }
+  virtual void StopMovie() {}
+
+  // ---- EzDraw: the boot indicator on the graphics manager's second drawer
+  virtual void DrawBootIndicator(const BootIndicatorFrame&) {}
+
+ private:
+  tl_int32 titleResult_ = 0;
+};
+
+// The gate in use: the program's own (every family absent) until one is set. Tests set
+// fakes and reset with null.
+void SetGameFlowLinks(GameFlowLinks* links);
+GameFlowLinks& FlowLinks();
+
+}  // namespace NS_ZARN
