@@ -31,7 +31,7 @@ class MenuRefTest : public RuleTest {
               {890, SpEffectRow().Duration(-1.0f).Kind(96)},
               {891, SpEffectRow().Duration(-1.0f).Kind(167)},
               {892, SpEffectRow().Duration(-1.0f).U8(349, 0x04 | 0x08)},
-              {893, SpEffectRow().Duration(-1.0f).U8(349, 0x01 | 0x08 | 0x80)}});
+              {893, SpEffectRow().Duration(-1.0f).U8(349, 0x01 | 0x08 | 0x80).Category(1).Kind(60)}});
     const auto& w = paramgen::EquipParamWeaponType();
     LoadTable(w, {{100000, RuleRow(w).Set("reinforceType", 0)}});
     const auto& rw = paramgen::ReinforceParamWeaponType();
@@ -92,6 +92,8 @@ TEST_F(MenuRefTest, RefusedEffects) {
   EXPECT_FALSE(typed.AddReferenceEffect(893));
   ASSERT_EQ(1, typed.GetCount());
   EXPECT_FALSE(typed.GetHead()->IsActive());
+  EXPECT_FALSE(typed.HasActiveState(60));
+  EXPECT_FALSE(typed.IsUseAllowed(11, 0));  // which scans every phase
   chr.chrType = 1;
   MenuRefSpecialEffect suited;
   suited.referenceChr = &chr;
