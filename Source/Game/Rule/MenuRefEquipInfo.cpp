@@ -25,13 +25,12 @@ tl_int32 RoundHalfUp(double v) { return rule::TruncToInt(std::floor(v + 0.5)); }
 
 }  // namespace menuref
 
-using namespace menuref;
 
 MenuRefEquipInfo::MenuRefEquipInfo(PlayerGameData* owner, tl_int32 category, tl_int32 itemId,
                                    tl_int32 preferredAmmoSlot)
     : owner(owner), category(category), itemId(itemId), preferredAmmoSlot(preferredAmmoSlot) {
   if (category != kWeapon) return;
-  weaponCategory_ = WeaponCategoryOf(itemId);
+  weaponCategory_ = menuref::WeaponCategoryOf(itemId);
   bow = weaponCategory_ == 13;
   crossbow = weaponCategory_ == 14;
   ammunition = weaponCategory_ == 10 || weaponCategory_ == 11;
@@ -103,7 +102,7 @@ tl_float32 MenuRefEquipInfo::GetMenuProtectorDefenseScaled(tl_int32 form, tl_flo
 
 tl_float32 MenuRefEquipInfo::GetMenuResistanceGain(tl_int32 kind, tl_int32 slot, tl_float32 factor) const {
   if (!IsProtector() || slot < 0 || slot > 3) return -1.0f;
-  const PlayerParamRecord* record = RecordOf(owner);
+  const PlayerParamRecord* record = menuref::RecordOf(owner);
   tl_int32 ids[4] = {-1, -1, -1, -1};
   tl_float32 factors[4] = {};
   const tl_float32 without = CalcStatCorrectedValues(kind, record, ids, factors, nullptr);
@@ -122,7 +121,7 @@ bool MenuRefEquipInfo::IsCatalyst() const {
 tl_float32 MenuRefEquipInfo::GetMenuSpellAdjust() const {
   if (!IsWeapon()) return -1.0f;
   if (!IsCatalyst()) return 100.0f;
-  const PlayerParamRecord* record = RecordOf(owner);
+  const PlayerParamRecord* record = menuref::RecordOf(owner);
   const double miracle = CalcWeaponMiracleAdjust(itemId, record);
   const double magic = CalcWeaponMagicAdjust(itemId, record);
   return rule::F((miracle + magic - 1.0) * 100.0);
@@ -131,17 +130,17 @@ tl_float32 MenuRefEquipInfo::GetMenuSpellAdjust() const {
 tl_float32 MenuRefEquipInfo::GetMenuMagicAdjust() const {
   if (!IsWeapon()) return -1.0f;
   if (!IsCatalyst()) return 0.0f;
-  return rule::F(static_cast<double>(CalcWeaponMagicAdjust(itemId, RecordOf(owner))) * 100.0);
+  return rule::F(static_cast<double>(CalcWeaponMagicAdjust(itemId, menuref::RecordOf(owner))) * 100.0);
 }
 
 tl_int32 MenuRefEquipInfo::FindMatchingAmmunition() const {
   if (!IsWeapon() || (!bow && !crossbow)) return -1;
   const tl_int32 sought = bow ? 10 : 11;
-  const RuleEquipAssembly* equipment = EquipmentOf(owner);
+  const RuleEquipAssembly* equipment = menuref::EquipmentOf(owner);
   if (!equipment) return -1;
   const auto matches = [&](tl_int32 slot) {
     const tl_int32 id = equipment->GetAmmunitionId(slot);
-    return id >= 0 && WeaponCategoryOf(id) == sought ? id : -1;
+    return id >= 0 && menuref::WeaponCategoryOf(id) == sought ? id : -1;
   };
   if (preferredAmmoSlot != -1) return matches(preferredAmmoSlot);
   for (tl_int32 slot : {1, 0, 3, 2}) {
@@ -173,10 +172,10 @@ void MenuRefEquipInfo::CalcWeaponEffectStats(tl_int32 (&out)[4]) const {
       }
     }
   }
-  out[0] = RoundHalfUp(e1);
-  out[1] = RoundHalfUp(e2);
-  out[2] = RoundHalfUp(static_cast<double>(w.row.F32(160, 0.0f)) * 100.0);
-  out[3] = RoundHalfUp(static_cast<double>(w.row.F32(164, 0.0f)) * 100.0);
+  out[0] = menuref::RoundHalfUp(e1);
+  out[1] = menuref::RoundHalfUp(e2);
+  out[2] = menuref::RoundHalfUp(static_cast<double>(w.row.F32(160, 0.0f)) * 100.0);
+  out[3] = menuref::RoundHalfUp(static_cast<double>(w.row.F32(164, 0.0f)) * 100.0);
 }
 
 void MenuRefEquipInfo::CalcMenuWeaponAttack(WeaponAttackPower& out) const {
@@ -185,7 +184,7 @@ void MenuRefEquipInfo::CalcMenuWeaponAttack(WeaponAttackPower& out) const {
   tl_int32 weapon = itemId;
   tl_int32 alternative = -1;
   if (ammunition) {
-    const RuleEquipAssembly* equipment = EquipmentOf(owner);
+    const RuleEquipAssembly* equipment = menuref::EquipmentOf(owner);
     const tl_int32 pseudo = preferredAmmoSlot == 0 || preferredAmmoSlot == 2 ? -2 : -1;
     const tl_int32 held = equipment ? equipment->GetEquipId(equipment->ResolveEquipSlot(pseudo)) : -1;
     weapon = held >= 0 ? held : (weaponCategory_ == 10 ? 2099000 : 2199000);
@@ -203,7 +202,7 @@ void MenuRefEquipInfo::CalcMenuWeaponAttack(WeaponAttackPower& out) const {
   context.altWeaponId = alternative;
   effects.GetAttackModifiers(context.modifiers);
   tl_float32 extra = 0.0f;
-  CalcWeaponAttackPower(out, extra, RecordOf(owner), weapon, alternative, rate, context);
+  CalcWeaponAttackPower(out, extra, menuref::RecordOf(owner), weapon, alternative, rate, context);
 }
 
 }  // namespace NS_ZARN

@@ -69,7 +69,6 @@ tl_float32 RemainingFraction(const SpecialEffectEntry& e) {
 
 }  // namespace effectuse
 
-using namespace effectuse;
 
 bool SpecialEffect::IsUseAllowed(tl_int32 useKind, tl_int32 usedEffectKind) const {
   if (useKind >= 14 || useKind < 0) return true;
@@ -81,15 +80,15 @@ bool SpecialEffect::IsUseAllowed(tl_int32 useKind, tl_int32 usedEffectKind) cons
     return true;
   }
   tl_uint32 mask = 0;
-  for (const SpecialEffectEntry* e = head_; e; e = e->next) mask |= CategoryUseBit(e->GetCategory());
-  return (mask & kUseKindBits[useKind]) == 0;
+  for (const SpecialEffectEntry* e = head_; e; e = e->next) mask |= effectuse::CategoryUseBit(e->GetCategory());
+  return (mask & effectuse::kUseKindBits[useKind]) == 0;
 }
 
 bool SpecialEffect::IsGoodsUsable(tl_int32 goodsId) const {
   GoodsParamRef goods(goodsId);
   if (!goods.row) return false;
   tl_int32 effectId = -1;
-  if (!ResolveNamedEffect(goods.row.U8(59, 0), goods.row.S32(0, -1), effectId)) return true;
+  if (!effectuse::ResolveNamedEffect(goods.row.U8(59, 0), goods.row.S32(0, -1), effectId)) return true;
   if (effectId < 0) return true;
   SpEffectParamRef effect(effectId);
   if (!effect.row) return false;
@@ -100,7 +99,7 @@ bool SpecialEffect::IsMagicUsable(tl_int32 magicId) const {
   MagicParamRef magic(magicId);
   if (!magic.row) return false;
   tl_int32 effectId = -1;
-  if (!ResolveNamedEffect(magic.row.U8(35, 0), magic.row.S16(10, -1), effectId)) return true;
+  if (!effectuse::ResolveNamedEffect(magic.row.U8(35, 0), magic.row.S16(10, -1), effectId)) return true;
   if (effectId < 0) return true;
   SpEffectParamRef effect(effectId);
   if (!effect.row) return false;
@@ -127,7 +126,7 @@ tl_int32 SpecialEffect::CollectIconList(SpecialEffectDisplayList& out) const {
     if (!e->row) continue;
     const tl_uint8 slot = e->row.U8(SpEffectField::kIconSlot, 255);
     if (slot == 255) continue;
-    if (out.Add({e->effectId, RemainingFraction(*e), slot})) ++n;
+    if (out.Add({e->effectId, effectuse::RemainingFraction(*e), slot})) ++n;
   }
   return n;
 }
@@ -136,7 +135,7 @@ tl_int32 SpecialEffect::CollectDisplayList(SpecialEffectDisplayList& out) const 
   tl_int32 n = 0;
   for (const SpecialEffectEntry* e = head_; e; e = e->next) {
     if (e->flags & F::kHidden) continue;
-    if (out.Add({e->effectId, RemainingFraction(*e), 255})) ++n;
+    if (out.Add({e->effectId, effectuse::RemainingFraction(*e), 255})) ++n;
   }
   return n;
 }
@@ -177,11 +176,11 @@ void SpecialEffect::BuildDebugPage(DbgMenuNode* parentNode) {
                                                u"プレイヤーから特殊効果発動 (Push Enter)",
                                                u"特殊効果を削除(Push Enter)", u"全部消去 (Push Enter)"};
   for (tl_int32 i = 0; i < 4; ++i) {
-    DbgMenuAddOwned(debugNode_, new DbgMenuCbLabel<SpecialEffect>(kCommands[i], this, DebugCommand, i));
+    DbgMenuAddOwned(debugNode_, new DbgMenuCbLabel<SpecialEffect>(kCommands[i], this, effectuse::DebugCommand, i));
   }
   const tl_int32 slots = owner_ && owner_->IsPlayer() ? 32 : 13;
   for (tl_int32 slot = 0; slot < slots; ++slot) {
-    AddDbgMenuCallbackItem<SpecialEffect>(debugNode_, this, nullptr, DrawSlotLine, slot);
+    AddDbgMenuCallbackItem<SpecialEffect>(debugNode_, this, nullptr, effectuse::DrawSlotLine, slot);
   }
 }
 

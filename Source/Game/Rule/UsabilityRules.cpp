@@ -56,7 +56,6 @@ tl_int32 MagicKindBit(tl_int32 kind) {
 
 }  // namespace usability
 
-using namespace usability;
 
 bool IsEmptyArmourId(tl_int32 id) { return id == 900000 || id == 901000 || id == 902000 || id == 903000; }
 
@@ -70,16 +69,16 @@ bool IsItemUsable(tl_int32 goodsId, const SpecialEffectOwner* chr, const Special
   const tl_uint8 flags69 = row.U8(69, 0);
   const tl_uint8 flags70 = row.U8(70, 0);
 
-  if (Bit(flags70, 1)) {
+  if (usability::Bit(flags70, 1)) {
     WeaponParamRef weapon;
     weapon.Set(weaponId);
-    if (!weapon.row || !Bit(weapon.row.U8(257, 0), 7)) return false;
+    if (!weapon.row || !usability::Bit(weapon.row.U8(257, 0), 7)) return false;
     const RuleEquipAssembly* equipment = chr ? chr->GetEquipAssembly() : nullptr;
     if (equipment && equipment->GetArmStyle() != 1 && equipment->GetArmStyle() != 3) return false;
   }
-  if (Bit(flags69, 5) && weaponId == 900000) return false;
-  if (!Bit(useFlags, 4) && world.IsMultiplayState()) return false;
-  if (Bit(useFlags, 5) && !world.IsOnlineItemSwitchOn()) return false;
+  if (usability::Bit(flags69, 5) && weaponId == 900000) return false;
+  if (!usability::Bit(useFlags, 4) && world.IsMultiplayState()) return false;
+  if (usability::Bit(useFlags, 5) && !world.IsOnlineItemSwitchOn()) return false;
   if (list && !list->IsGoodsUsable(goodsId)) return false;
   if (goodsId == 9998 || goodsId == 9999) {
     if (!world.IsWorldOnlineSwitchOn()) return false;
@@ -98,21 +97,21 @@ bool IsItemUsable(tl_int32 goodsId, const SpecialEffectOwner* chr, const Special
     if ((goodsId == 115 || goodsId == 116) && !world.IsInGoodsUseArea(goodsId)) return false;
   }
   const tl_uint32 useBit = useKind == 1 ? 2 : useKind == 2 ? 3 : useKind == 8 ? 1 : 0;
-  if (!Bit(useFlags, useBit)) return false;
+  if (!usability::Bit(useFlags, useBit)) return false;
   if (chr && chr->IsInNoItemState()) return false;
-  if (!TalkAllows(row.U8(63, 0))) return false;
+  if (!usability::TalkAllows(row.U8(63, 0))) return false;
   if (chr && chr->GetHumanity() < row.U8(56, 0)) return false;
-  if (Bit(flags70, 2) && !ignoreWeaponCheck && Bit(WeaponByte(weaponId, 258), 3)) return false;
+  if (usability::Bit(flags70, 2) && !ignoreWeaponCheck && usability::Bit(usability::WeaponByte(weaponId, 258), 3)) return false;
   const tl_uint8 restriction = row.U8(62, 0);
-  if (restriction == 12 && !WearsNoArmour(chr)) return false;
-  if (restriction == 11 && !IsEmptyArmourId(ArmourId(chr, 0))) return false;
+  if (restriction == 12 && !usability::WearsNoArmour(chr)) return false;
+  if (restriction == 11 && !IsEmptyArmourId(usability::ArmourId(chr, 0))) return false;
   if (chr) {
     const tl_uint32 kind = static_cast<tl_uint32>(chr->GetChrKind());
-    if (kind >= 8 || !Bit(row.U8(66, 0), kind)) return false;
+    if (kind >= 8 || !usability::Bit(row.U8(66, 0), kind)) return false;
   }
-  const bool state232 = HasListState(list, 232);
-  if (Bit(flags70, 4) && state232) return false;
-  if (Bit(flags70, 5) && !state232) return false;
+  const bool state232 = usability::HasListState(list, 232);
+  if (usability::Bit(flags70, 4) && state232) return false;
+  if (usability::Bit(flags70, 5) && !state232) return false;
   return true;
 }
 
@@ -126,13 +125,13 @@ bool IsMagicUsable(tl_int32 magicId, const SpecialEffect* list, const SpecialEff
   const SoloRow& row = magic.row;
   const tl_uint8 useFlags = row.U8(43, 0);
 
-  if (Bit(useFlags, 1) && !world.IsWorldOnlineSwitchOn()) return false;
-  if (!Bit(useFlags, 0) && world.IsMultiplayState()) return false;
-  if (Bit(row.U8(44, 0), 0) && !world.IsOnlineItemSwitchOn()) return false;
-  const tl_int32 kindBit = MagicKindBit(chr->GetChrKind());
-  if (kindBit < 0 || !Bit(useFlags, static_cast<tl_uint32>(kindBit))) return false;
+  if (usability::Bit(useFlags, 1) && !world.IsWorldOnlineSwitchOn()) return false;
+  if (!usability::Bit(useFlags, 0) && world.IsMultiplayState()) return false;
+  if (usability::Bit(row.U8(44, 0), 0) && !world.IsOnlineItemSwitchOn()) return false;
+  const tl_int32 kindBit = usability::MagicKindBit(chr->GetChrKind());
+  if (kindBit < 0 || !usability::Bit(useFlags, static_cast<tl_uint32>(kindBit))) return false;
 
-  if (!TalkAllows(row.U8(38, 0))) return false;
+  if (!usability::TalkAllows(row.U8(38, 0))) return false;
   if (list && (!list->IsMagicUsable(magicId) || list->IsState24Unflagged())) return false;
 
   if (!CheckMagicRequirements(magic, data->param.magic, data->param.faith, variant)) return false;
@@ -140,7 +139,7 @@ bool IsMagicUsable(tl_int32 magicId, const SpecialEffect* list, const SpecialEff
   if (!GetRuleGameDataLink().EquippedMagicHasUses(data, magicId, GetEffectStateMode(list))) return false;
 
   const tl_uint32 chrVariant = static_cast<tl_uint32>(chr->GetVariant());
-  if (chrVariant >= 8 || !Bit(row.U8(42, 0), chrVariant)) return false;
+  if (chrVariant >= 8 || !usability::Bit(row.U8(42, 0), chrVariant)) return false;
 
   if (list && (magicId == 6100 || magicId == 6110 || magicId == 6120)) {
     const bool a = list->HasActiveState(192) || list->HasActiveState(114);
@@ -151,10 +150,10 @@ bool IsMagicUsable(tl_int32 magicId, const SpecialEffect* list, const SpecialEff
     if (magicId == 6120 && (a || g)) return false;
   }
 
-  if (Bit(useFlags, 2) && !Bit(WeaponByte(rightWeaponId, 257), 7)) return false;
-  if (Bit(useFlags, 3) && !Bit(WeaponByte(leftWeaponId, 256), 5)) return false;
-  if (magicId == 6120 && !WearsNoArmour(chr)) return false;
-  if (row.U8(37, 0) == 14 && !IsEmptyArmourId(ArmourId(chr, 0))) return false;
+  if (usability::Bit(useFlags, 2) && !usability::Bit(usability::WeaponByte(rightWeaponId, 257), 7)) return false;
+  if (usability::Bit(useFlags, 3) && !usability::Bit(usability::WeaponByte(leftWeaponId, 256), 5)) return false;
+  if (magicId == 6120 && !usability::WearsNoArmour(chr)) return false;
+  if (row.U8(37, 0) == 14 && !IsEmptyArmourId(usability::ArmourId(chr, 0))) return false;
   return true;
 }
 
@@ -163,7 +162,7 @@ bool CheckMagicRequirements(const MagicParamRef& magic, tl_int32 magicStat, tl_i
   if (magicStat < magic.row.U8(30, 0) || faith < magic.row.U8(31, 0)) return false;
   if (magic.row.U8(34, 0) == 3) {
     const tl_uint32 v = static_cast<tl_uint32>(variant);
-    if (v >= 8 || !Bit(magic.row.U8(42, 0), v)) return false;
+    if (v >= 8 || !usability::Bit(magic.row.U8(42, 0), v)) return false;
   }
   return true;
 }
@@ -172,13 +171,13 @@ bool CatalystMatchesMagic(const MagicParamRef& magic, const WeaponParamRef& weap
   if (!magic.row || !weapon.row) return false;
   switch (magic.row.U8(34, 0)) {
     case 0:
-      return Bit(weapon.row.U8(256, 0), 7);
+      return usability::Bit(weapon.row.U8(256, 0), 7);
     case 1:
-      return Bit(weapon.row.U8(257, 0), 1);
+      return usability::Bit(weapon.row.U8(257, 0), 1);
     case 2:
-      return Bit(weapon.row.U8(257, 0), 0);
+      return usability::Bit(weapon.row.U8(257, 0), 0);
     case 3:
-      return Bit(weapon.row.U8(257, 0), 2);
+      return usability::Bit(weapon.row.U8(257, 0), 2);
     default:
       return false;
   }
