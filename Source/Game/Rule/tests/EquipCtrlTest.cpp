@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 #include "Source/Game/Rule/tests/RuleTestSupport.h"
@@ -177,6 +178,49 @@ TEST_F(EquipCtrlTest, BehaviourIdsNameEffects) {
   qwc.behaviorIds[1] = -1;
   qwc.Sync();
   EXPECT_EQ(0, chr.CountOf(850));
+}
+
+// A heap that refuses every allocation.
+class RefusingHeap : public TLKR::TLAllocator {
+ public:
+  tl_int32 GetHeapId() override { return 7; }
+  TLKR::TLAllocatorCapabilities GetCapabilities(tl_uint32) override { return 0; }
+  tl_uint32 GetSize() override { return 0; }
+  tl_uint32 GetFreeBytes() override { return 0; }
+  tl_uint32 GetLargestFreeBlock() override { return 0; }
+  tl_uint32 CountBlocksInUse() override { return 0; }
+  tl_uint32 GetBlockSize(void*) override { return 0; }
+  void* Allocate(tl_size) override { return nullptr; }
+  void* AllocateAligned(tl_size, tl_size) override { return nullptr; }
+  void* Reallocate(void*, tl_size) override { return nullptr; }
+  void* ReallocateAligned(void*, tl_size, tl_size) override { return nullptr; }
+  void Free(void*) override {}
+  void FreeAll() override {}
+  void* BackAllocate(tl_size) override { return nullptr; }
+  void* BackAllocateAligned(tl_size, tl_size) override { return nullptr; }
+  void* BackReallocate(void*, tl_size) override { return nullptr; }
+  void* BackReallocateAligned(void*, tl_size, tl_size) override { return nullptr; }
+  void BackFree(void*) override {}
+  bool CheckHeap() override { return true; }
+  bool IsValidBlock(void*) override { return false; }
+  bool WalkBlocks(TLKR::TLHeapBlockInfo*) override { return false; }
+  void Lock() override {}
+  void Unlock() override {}
+  void* VerifyBlock(void*) override { return nullptr; }
+  void FillBlock(void*, const void*, tl_uint32) override {}
+};
+
+TEST_F(EquipCtrlTest, AFailedAllocationLeavesNoSlots) {
+  RefusingHeap heap;
+  Wearer chr;
+  chr.equipment.accessories[0] = 1000;
+  RingEquipCtrl rings(&chr, &chr.list, &chr.equipment);
+  rings.SetHeap(&heap);
+  EXPECT_FALSE(rings.InitTwo());
+  EXPECT_EQ(0, rings.GetSlotCount());
+  EXPECT_EQ(0, chr.list.GetCount());
+  rings.Sync();
+  EXPECT_EQ(0, chr.list.GetCount());
 }
 
 TEST_F(EquipCtrlTest, NothingWithoutAnOwnerOrList) {
