@@ -49,10 +49,13 @@ inline const RuleParamType& CalcCorrectGraphType() {
 inline const RuleParamType& EquipParamWeaponType() {
   static const RuleParamType t = {
       "EquipParamWeapon", "EQUIP_PARAM_WEAPON_ST", 1, 260,
-      {{28, "s32", "sortId", 0},           {32, "f32", "scalingStrength", 0}, {36, "f32", "scalingDexterity", 0},
+      {{20, "s32", "paramFlags", 0},       {28, "s32", "sortId", 0},          {32, "f32", "scalingStrength", 0}, {36, "f32", "scalingDexterity", 0},
        {40, "f32", "scalingMagic", 0},     {44, "f32", "scalingFaith", 0},    {48, "f32", "guardCutPhysical", 0},
        {52, "f32", "guardCutMagic", 0},    {56, "f32", "guardCutFire", 0},    {60, "f32", "guardCutLightning", 0},
-       {192, "u16", "extraBase", 0},       {196, "u16", "attackPhysical", 0}, {198, "u16", "attackMagic", 0},
+       {64, "s32", "statEffect0", -1},     {68, "s32", "statEffect1", -1},    {72, "s32", "statEffect2", -1},
+       {76, "s32", "effect0", -1},         {80, "s32", "effect1", -1},        {84, "s32", "effect2", -1},
+       {160, "f32", "effectRate160", 0},   {164, "f32", "effectRate164", 0},  {188, "u16", "baseDurability", 0},
+       {190, "u16", "maxDurability", 0},   {192, "u16", "extraBase", 0},       {196, "u16", "attackPhysical", 0}, {198, "u16", "attackMagic", 0},
        {200, "u16", "attackFire", 0},      {202, "u16", "attackLightning", 0}, {204, "u16", "deflectBase", 0},
        {206, "u16", "poiseBase", 0},       {212, "u16", "costValue", 0},      {214, "s16", "reinforceType", 0},
        {220, "s16", "bonusPercent", 0},    {222, "s16", "rangeBonus", 0},     {226, "u8", "category", 0},
@@ -60,7 +63,8 @@ inline const RuleParamType& EquipParamWeaponType() {
        {238, "u8", "requiredDexterity", 0}, {239, "u8", "requiredMagic", 0},  {240, "u8", "requiredFaith", 0},
        {241, "u8", "strengthReference", 0}, {242, "u8", "guardValueA", 0},    {243, "u8", "guardValueB", 0},
        {244, "u8", "guardDeflectLoss", 0}, {245, "u8", "attackDeflectLoss", 0}, {248, "s8", "guardKind1", 0},
-       {249, "s8", "guardKind2", 0},       {250, "s8", "guardKind3", 0},      {258, "u8", "humanityFlags", 0},
+       {249, "s8", "guardKind2", 0},       {250, "s8", "guardKind3", 0},      {256, "u8", "catalystFlags", 0},
+       {257, "u8", "flags257", 0},         {258, "u8", "humanityFlags", 0},
        {259, "u8", "categoryFlags", 0}}};
   return t;
 }
@@ -72,18 +76,23 @@ inline const RuleParamType& ReinforceParamWeaponType() {
        {12, "f32", "lightningRate", 1}, {16, "f32", "deflectRate", 1},  {20, "f32", "poiseRate", 1},
        {28, "f32", "strengthRate", 1},  {32, "f32", "dexterityRate", 1}, {36, "f32", "magicScalingRate", 1},
        {40, "f32", "faithRate", 1},     {44, "f32", "guardPhysicalRate", 1}, {48, "f32", "guardMagicRate", 1},
-       {52, "f32", "guardFireRate", 1}, {56, "f32", "guardLightningRate", 1}, {76, "f32", "costRate", 1}}};
+       {52, "f32", "guardFireRate", 1}, {56, "f32", "guardLightningRate", 1}, {76, "f32", "costRate", 1},
+       {80, "u8", "statEffectAdd0", 0}, {81, "u8", "statEffectAdd1", 0}, {82, "u8", "statEffectAdd2", 0},
+       {83, "u8", "effectAdd0", 0},     {84, "u8", "effectAdd1", 0},     {85, "u8", "effectAdd2", 0}}};
   return t;
 }
 
 inline const RuleParamType& EquipParamProtectorType() {
   static const RuleParamType t = {
       "EquipParamProtector", "EQUIP_PARAM_PROTECTOR_ST", 1, 220,
-      {{28, "s32", "sortId", 0},          {174, "s16", "saToughness", 0},    {178, "u16", "defensePhysical", 0},
+      {{20, "s32", "paramFlags", 0},      {28, "s32", "sortId", 0},          {36, "s32", "effect0", -1},
+       {40, "s32", "effect1", -1},        {44, "s32", "effect2", -1},        {170, "u16", "baseDurability", 0},
+       {172, "u16", "maxDurability", 0},  {174, "s16", "saToughness", 0},    {178, "u16", "defensePhysical", 0},
        {180, "u16", "defenseMagic", 0},    {182, "u16", "defenseFire", 0},    {184, "u16", "defenseLightning", 0},
        {186, "s16", "kind1Percent", 0},    {188, "s16", "kind2Percent", 0},   {190, "s16", "kind3Percent", 0},
        {192, "u16", "resist0", 0},         {194, "u16", "resist1", 0},        {196, "u16", "resist2", 0},
-       {198, "u16", "resist3", 0},         {200, "s16", "reinforceType", 0},  {216, "u8", "categoryFlags", 0}}};
+       {198, "u16", "resist3", 0},         {200, "s16", "reinforceType", 0},  {210, "u8", "slotKind", 0},
+       {216, "u8", "categoryFlags", 0}}};
   return t;
 }
 
@@ -92,19 +101,44 @@ inline const RuleParamType& ReinforceParamProtectorType() {
       "ReinforceParamProtector", "REINFORCE_PARAM_PROTECTOR_ST", 1, 48,
       {{0, "f32", "physicalRate", 1}, {4, "f32", "magicRate", 1}, {8, "f32", "fireRate", 1},
        {12, "f32", "lightningRate", 1}, {28, "f32", "resist0Rate", 1}, {32, "f32", "resist1Rate", 1},
-       {36, "f32", "resist2Rate", 1}, {40, "f32", "resist3Rate", 1}}};
+       {36, "f32", "resist2Rate", 1}, {40, "f32", "resist3Rate", 1}, {44, "u8", "effectAdd0", 0},
+       {45, "u8", "effectAdd1", 0},   {46, "u8", "effectAdd2", 0}}};
   return t;
 }
 
 inline const RuleParamType& EquipParamAccessoryType() {
   static const RuleParamType t = {"EquipParamAccessory", "EQUIP_PARAM_ACCESSORY_ST", 1, 64,
-                                  {{20, "s32", "sortId", 0}, {60, "u8", "categoryFlags", 0}}};
+                                  {{0, "s32", "effectId", -1},
+                                   {20, "s32", "sortId", 0},
+                                   {45, "u8", "refType", 0},
+                                   {60, "u8", "categoryFlags", 0}}};
   return t;
 }
 
 inline const RuleParamType& EquipParamGoodsType() {
-  static const RuleParamType t = {"EquipParamGoods", "EQUIP_PARAM_GOODS_ST", 1, 72,
-                                  {{16, "s32", "sortId", 0}, {54, "s16", "maxCount", 0}, {69, "u8", "flags", 0}}};
+  static const RuleParamType t = {
+      "EquipParamGoods", "EQUIP_PARAM_GOODS_ST", 1, 72,
+      {{0, "s32", "refId", -1},          {16, "s32", "sortId", 0},          {54, "s16", "maxCount", 0},
+       {56, "u8", "requiredHumanity", 0}, {58, "u8", "goodsType", 0},       {59, "u8", "refType", 0},
+       {62, "u8", "armourRestriction", 0}, {63, "u8", "talkBlocked", 0},    {64, "u8", "useKind", 0},
+       {66, "u8", "chrKindMask", 0},     {68, "u8", "useFlags", 0},        {69, "u8", "flags", 0},
+       {70, "u8", "flags70", 0}}};
+  return t;
+}
+
+inline const RuleParamType& MagicType() {
+  static const RuleParamType t = {
+      "Magic", "MAGIC_PARAM_ST", 1, 48,
+      {{4, "s32", "exceptionEffectId", -1}, {10, "s16", "refId", -1},        {26, "u8", "requiredHumanity", 0},
+       {30, "u8", "requiredMagic", 0},      {31, "u8", "requiredFaith", 0},  {34, "u8", "category", 0},
+       {35, "u8", "refType", 0},            {37, "u8", "weaponUseFlags", 0}, {38, "u8", "talkBlocked", 0},
+       {41, "u8", "useKind", 0},            {42, "u8", "variantBits", 0},    {43, "u8", "useFlags", 0},
+       {44, "u8", "flags44", 0}}};
+  return t;
+}
+
+inline const RuleParamType& BulletType() {
+  static const RuleParamType t = {"Bullet", "BULLET_PARAM_ST", 1, 100, {{96, "s32", "effectId", -1}}};
   return t;
 }
 
@@ -136,7 +170,10 @@ inline const RuleParamType& BehaviorParamType(bool player = true) {
 inline const RuleParamType& NpcParamType() {
   static const RuleParamType t = {
       "NpcParam", "NPC_PARAM_ST", 3, 332,
-      {{108, "f32", "guardPhysical", 0}, {112, "f32", "guardMagic", 0},   {116, "f32", "guardFire", 0},
+      {{72, "s32", "effect0", -1},      {76, "s32", "effect1", -1},      {80, "s32", "effect2", -1},
+       {84, "s32", "effect3", -1},       {88, "s32", "effect4", -1},      {92, "s32", "effect5", -1},
+       {96, "s32", "effect6", -1},       {100, "s32", "effect7", -1},     {104, "s32", "singleEffect", -1},
+       {108, "f32", "guardPhysical", 0}, {112, "f32", "guardMagic", 0},   {116, "f32", "guardFire", 0},
        {120, "f32", "guardLightning", 0}, {244, "u16", "defensePhysical", 0}, {246, "s16", "kind1Percent", 0},
        {248, "s16", "kind2Percent", 0},  {250, "s16", "kind3Percent", 0}, {252, "u16", "defenseMagic", 0},
        {254, "u16", "defenseFire", 0},   {256, "u16", "defenseLightning", 0}, {274, "s16", "guardKind1", 0},
@@ -221,7 +258,8 @@ inline const std::vector<const RuleParamType*>& RuleParamTypes() {
   static const std::vector<const RuleParamType*> all = {
       &CalcCorrectGraphType(),   &EquipParamWeaponType(),       &ReinforceParamWeaponType(),
       &EquipParamProtectorType(), &ReinforceParamProtectorType(), &EquipParamAccessoryType(),
-      &EquipParamGoodsType(),    &AtkParamType(true),           &AtkParamType(false),
+      &EquipParamGoodsType(),    &MagicType(),                  &BulletType(),
+      &AtkParamType(true),           &AtkParamType(false),
       &BehaviorParamType(true),  &BehaviorParamType(false),     &NpcParamType(),
       &CharaInitParamType()};
   return all;

@@ -1,5 +1,7 @@
 #include "Source/Game/Rule/RuleLinks.h"
 
+#include "Source/GameData/PlayerGameData.h"
+
 namespace NS_ZARN {
 
 namespace {
@@ -8,7 +10,17 @@ RuleGameDataLink* g_gameData = nullptr;
 ItemLotSimLink* g_itemLotSim = nullptr;
 RuleDamageLink* g_damage = nullptr;
 RuleCharacterLink* g_characters = nullptr;
+RuleWorldLink g_absentWorld;
+RuleWorldLink* g_world = nullptr;
 }  // namespace
+
+tl_int32 SpecialEffectOwner::GetHumanity() const {
+  const PlayerGameData* data = GetPlayerGameData();
+  return data ? data->param.humanity : 0;
+}
+
+RuleWorldLink& GetRuleWorldLink() { return g_world ? *g_world : g_absentWorld; }
+void SetRuleWorldLink(RuleWorldLink* link) { g_world = link; }
 
 RuleGameDataLink& GetRuleGameDataLink() { return g_gameData ? *g_gameData : g_absentGameData; }
 void SetRuleGameDataLink(RuleGameDataLink* link) { g_gameData = link; }

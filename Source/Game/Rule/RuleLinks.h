@@ -14,6 +14,29 @@ class SpecialEffect;
 class DbgMenuItemNode;
 class PlayerGameData;
 
+// The equipment of a character or of a player's game data, as the effect controllers,
+// the usability rules and the menu statistics read it (the equipment assembly).
+class RuleEquipAssembly {
+ public:
+  virtual ~RuleEquipAssembly() {}
+  // A pseudo slot (-1..-6) to a concrete equipment slot; -2 and -1 give the slots of
+  // the two weapons currently held.
+  virtual tl_int32 ResolveEquipSlot(tl_int32 pseudoSlot) const = 0;
+  // The equipment id in a concrete slot (-1: none).
+  virtual tl_int32 GetEquipId(tl_int32 slot) const = 0;
+  // The protector id of a protector slot 0..4 (-1: none).
+  virtual tl_int32 GetProtectorId(tl_int32 /*slot*/) const { return -1; }
+  // The four armour pieces (0 the first); 900000, 901000, 902000 and 903000 stand for
+  // wearing none.
+  virtual tl_int32 GetArmourId(tl_int32 /*index*/) const { return -1; }
+  // The ammunition slots 0..3.
+  virtual tl_int32 GetAmmunitionId(tl_int32 /*slot*/) const { return -1; }
+  // The two accessory slots.
+  virtual tl_int32 GetAccessoryId(tl_int32 /*slot*/) const { return -1; }
+  // Entry 1 of the arm style.
+  virtual tl_int32 GetArmStyle() const { return 0; }
+};
+
 // The character side of a special-effect list (the character instance implements it).
 class SpecialEffectOwner {
  public:
@@ -51,6 +74,25 @@ class SpecialEffectOwner {
   virtual tl_int32 GetHoldingState() const { return 0; }
   // The player's game data; null for characters without it.
   virtual PlayerGameData* GetPlayerGameData() const { return nullptr; }
+
+  // ---- what the usability rules and the effect controllers ask of the character
+  // The equipment assembly; null without one.
+  virtual const RuleEquipAssembly* GetEquipAssembly() const { return nullptr; }
+  // The character kind that the goods and magic kind masks test.
+  virtual tl_int32 GetChrKind() const { return 0; }
+  // The spell variant (bit k of a spell's category bits allows variant k).
+  virtual tl_int32 GetVariant() const { return 0; }
+  // Humanity: the game data's by default (0 without it).
+  virtual tl_int32 GetHumanity() const;
+  // The no-item state (bit 4 of the state flags).
+  virtual bool IsInNoItemState() const { return false; }
+  // The online state flag (bit 5 of the state flags).
+  virtual bool HasOnlineFlag() const { return false; }
+  // The current spell selection; negative for none.
+  virtual tl_int32 GetSpellSelectionIndex() const { return 0; }
+  // Whether no equipment effect controller of the character still claims the effect
+  // (a plain character: always).
+  virtual bool IsEffectUnclaimed(tl_int32 /*effectId*/) const { return true; }
   // The character's own answer to an attack-value query, named by the attack row offset
   // it stands for (88, 90, 94, 96, and 80, 82, 84, 86 for the scaled bases); false
   // leaves the answer to the attack row.
@@ -79,6 +121,51 @@ class RuleCharacterLink {
 RuleCharacterLink* GetRuleCharacterLink();
 void SetRuleCharacterLink(RuleCharacterLink* link);
 
+// The world around a character as the usability rules and the special-effect debug
+// page ask it: the world character manager's switches and focus character, the talk
+// state, the session and online-area state, the game manager's switches and the goods
+// use areas. Absent, every switch reads off, nothing is multiplayer, no talk runs and
+// there is no focus character.
+class RuleWorldLink {
+ public:
+  virtual ~RuleWorldLink() {}
+  // Two or more session members, or the online-area record says so.
+  virtual bool IsMultiplayState() { return false; }
+  // The game manager's online-item switch and its host switch.
+  virtual bool IsOnlineItemSwitchOn() { return false; }
+  virtual bool IsHostSwitchOn() { return false; }
+  virtual bool IsMultiplayHost() { return false; }
+  virtual bool IsMultiplayClient() { return false; }
+  // The world character manager's online switch, its second switch and its
+  // online-item permission.
+  virtual bool IsWorldOnlineSwitchOn() { return false; }
+  virtual bool IsWorldSecondSwitchOn() { return false; }
+  virtual bool IsOnlineItemPermitted() { return false; }
+  // A talk is running; the talk menu timer runs.
+  virtual bool IsTalkRunning() { return false; }
+  virtual bool IsTalkMenuTimerRunning() { return false; }
+  // Goods 115 and 116: the local player stands in an allowed area.
+  virtual bool IsInGoodsUseArea(tl_int32 /*goodsId*/) { return false; }
+  // The character selected on the world character debug page, else the local player.
+  virtual SpecialEffectOwner* GetFocusChr() { return nullptr; }
+};
+// The link in force (an all-off link while none is set); null resets.
+RuleWorldLink& GetRuleWorldLink();
+void SetRuleWorldLink(RuleWorldLink* link);
+
+// One record of the HUD's status-icon table.
+struct StatusIconRecord {
+  tl_int32 iconId = -1;
+  tl_int32 age = 0;
+  tl_int32 word = 0;
+};
+// The HUD's status-icon table as the special-effect list fills it.
+class RuleStatusIconTable {
+ public:
+  virtual ~RuleStatusIconTable() {}
+  virtual void Add(const StatusIconRecord& record) = 0;
+};
+
 // The world-tendency data of the game data (two global and two local values per area).
 struct QwcData;
 
@@ -92,6 +179,13 @@ class RuleGameDataLink {
   virtual tl_int32 GetCurrentBlockMapId() { return -1; }
   // The total weight of the equipped weapons and protectors of a player's game data.
   virtual tl_float32 GetEquipWeight(const PlayerGameData* /*data*/) { return 0.0f; }
+  // The equipment of a player's game data; null without it.
+  virtual const RuleEquipAssembly* GetEquipAssembly(const PlayerGameData* /*data*/) { return nullptr; }
+  // Whether the equipped-magic record lets the spell be cast count more times: true
+  // without a record and for an unlimited entry.
+  virtual bool EquippedMagicHasUses(const PlayerGameData* /*data*/, tl_int32 /*magicId*/, tl_int32 /*count*/) {
+    return true;
+  }
 };
 // The link in force (an absent-data link while none is set); null resets.
 RuleGameDataLink& GetRuleGameDataLink();

@@ -44,6 +44,16 @@ bool Supersedes(tl_int32 n, tl_int32 e) {
   }
 }
 
+// The character-type test of a row; true without a target.
+bool TypeAllows(const SoloRow& row, const SpecialEffectOwner* target) {
+  if (!target) return true;
+  const tl_uint8 t = row.U8(SpEffectField::kTargetBits, 0);
+  const tl_int32 type = target->GetChrType();
+  const bool inSet = IsKindIn(type, {1, 2, 3, 4, 8, 10, 11, 12});
+  return ((t & 0x20) && !inSet) || ((t & 0x40) && inSet) || ((t & 0x80) && type == 1) ||
+         ((row.U8(SpEffectField::kFlags350, 0) & 0x01) && type == 2);
+}
+
 }  // namespace
 
 // ---- entries
@@ -376,15 +386,15 @@ bool SpecialEffect::CanApply(SpecialEffectOwner* target, tl_int32 effectId, Spec
   const bool player = ((t & 0x08) && (!target || targetIsPlayer)) ||
                       ((t & 0x10) && !(targetIsPlayer && !target->IsPlayerIdInReservedRange()));
   if (!player) return false;
-  // The character-type test; true without a target.
-  if (target) {
-    const tl_int32 type = target->GetChrType();
-    const bool inSet = IsKindIn(type, {1, 2, 3, 4, 8, 10, 11, 12});
-    const bool typeOk = ((t & 0x20) && !inSet) || ((t & 0x40) && inSet) || ((t & 0x80) && type == 1) ||
-                        ((ref.row.U8(SpEffectField::kFlags350, 0) & 0x01) && type == 2);
-    if (!typeOk) return false;
-  }
+  if (!TypeAllows(ref.row, target)) return false;
   return CanApplyByState(ref);
+}
+
+bool SpecialEffect::OwnerTypeAllows(tl_int32 effectId, const SpecialEffectOwner* target) {
+  if (!target) return true;
+  SpEffectParamRef ref;
+  ref.Set(effectId);
+  return !ref.row || TypeAllows(ref.row, target);
 }
 
 tl_int32 SpecialEffect::AddEffectIfAllowed(SpecialEffectOwner* target, tl_int32 effectId, SpecialEffectOwner* source,

@@ -21,6 +21,8 @@ class TLAllocator;
 namespace NS_ZARN {
 
 class DbgMenuItemNode;
+class DbgMenuNode;
+class RuleStatusIconTable;
 class SpecialEffectOwner;
 
 // SpEffectParam row offsets that carry a meaning here.
@@ -130,6 +132,25 @@ struct SpecialEffectByteList {
   }
 };
 
+// One record of the icon and display lists: the effect, the fraction of its time that
+// remains (1.0 for an effect without a positive duration) and its icon slot.
+struct SpecialEffectDisplayRecord {
+  tl_int32 effectId = -1;
+  tl_float32 fraction = 1.0f;
+  tl_int32 slot = 255;
+};
+// A list of display records the caller owns; records past the capacity are dropped.
+struct SpecialEffectDisplayList {
+  static constexpr tl_int32 kCapacity = 64;
+  SpecialEffectDisplayRecord records[kCapacity];
+  tl_int32 count = 0;
+  bool Add(const SpecialEffectDisplayRecord& record) {
+    if (count >= kCapacity) return false;
+    records[count++] = record;
+    return true;
+  }
+};
+
 // The clear-count factor of effects flagged for clear-count scaling: 0.0, 1.0, 1.07,
 // 1.1, 1.14, 1.19, then 1.25 from 6 on; 0.0 for a negative count.
 tl_float32 GetClearCountFactor(tl_int32 clearCount);
@@ -141,6 +162,35 @@ class SpecialEffect {
   virtual ~SpecialEffect();
   SpecialEffect(const SpecialEffect&) = delete;
   SpecialEffect& operator=(const SpecialEffect&) = delete;
+
+  // ---- use permissions (SpecialEffectUse.cpp)
+  // Whether the effects let a goods item or a spell be used: refused for a missing row
+  // and for an effect the item names without a row; otherwise IsUseAllowed with the
+  // item's use kind and the named effect's kind. A spell is also allowed while an entry
+  // with its exception effect is listed.
+  virtual bool IsGoodsUsable(tl_int32 goodsId) const;
+  virtual bool IsMagicUsable(tl_int32 magicId) const;
+  // Use kind 14 and above: allowed. Use kind 0: refused only for an effect of kind 185
+  // while an entry of kind 185 is listed. Use kinds 1..13: refused while an entry of a
+  // category the kind names is listed (any phase).
+  bool IsUseAllowed(tl_int32 useKind, tl_int32 usedEffectKind) const;
+
+  // ---- icon and display lists
+  // The icon of every active entry (and of effect 1502) to the HUD's table.
+  void RegisterIcons(RuleStatusIconTable* iconTable) const;
+  // Entries with a row and an icon slot; the count appended.
+  tl_int32 CollectIconList(SpecialEffectDisplayList& out) const;
+  // Entries not hidden from display, with slot 255; the count appended.
+  tl_int32 CollectDisplayList(SpecialEffectDisplayList& out) const;
+
+  // ---- debug page "SpecialEffecct" under the owner's page (once)
+  void BuildDebugPage(DbgMenuNode* parentNode);
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
+  tl_int32 GetDebugParamId() const { return debugParamId_; }
+  void SetDebugParamId(tl_int32 id) { debugParamId_ = id; }
+  // The debug page's commands: 0 apply to the owner, 1 apply from the focus character,
+  // 2 remove the entry, 3 remove all. The first three do nothing for a negative id.
+  void RunDebugCommand(tl_int32 command);
 
   SpecialEffectOwner* GetOwner() const { return owner_; }
   void SetOwner(SpecialEffectOwner* owner) { owner_ = owner; }
@@ -167,6 +217,8 @@ class SpecialEffect {
   tl_int32 AddEffectIfAllowed(SpecialEffectOwner* target, tl_int32 effectId, SpecialEffectOwner* source,
                               tl_float32 valueA, tl_float32 valueB, bool hideFromDisplay);
   bool CanApply(SpecialEffectOwner* target, tl_int32 effectId, SpecialEffectOwner* source) const;
+  // The character-type test of CanApply; true without a target or a row.
+  static bool OwnerTypeAllows(tl_int32 effectId, const SpecialEffectOwner* target);
   bool CanApplyByState(const SpEffectParamRef& ref) const;
   // The base scaled by offset 284 of every entry whose offset 345 names the new kind.
   tl_float32 GetDurationScale(tl_int32 effectId, tl_float32 base) const;

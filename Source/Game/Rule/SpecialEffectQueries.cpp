@@ -254,8 +254,12 @@ bool NonNegative(tl_float32 v) { return v >= 0.0f; }
 
 }  // namespace
 
-tl_float32 SpecialEffect::GetRateProductA() const { return ProductOfRates16And20(0, false); }
-tl_float32 SpecialEffect::GetRateProductB() const { return ProductOfRates16And20(1, false); }
+tl_float32 SpecialEffect::GetRateProductA() const {
+  return ProductActive(head_, [](const F& e) { return e.row.F32(228, 1.0f); }, Positive);
+}
+tl_float32 SpecialEffect::GetRateProductB() const {
+  return ProductActive(head_, [](const F& e) { return e.row.F32(232, 1.0f); }, Positive);
+}
 
 tl_float32 SpecialEffect::ProductRow224() const {
   return ProductActive(head_, [](const F& e) { return e.row.F32(224, 1.0f); }, Any);

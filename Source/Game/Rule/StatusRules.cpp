@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Source/Game/Rule/GameRule.h"
+#include "Source/Game/Rule/MenuRefSpecialEffect.h"
 #include "Source/Game/Rule/RuleLinks.h"
 #include "Source/Game/Rule/RuleMath.h"
 #include "Source/Game/Rule/SpecialEffect.h"
@@ -267,10 +268,10 @@ tl_float32 ScaleByRateProduct(const SpecialEffect* list, tl_int32 value, RatePro
   if (list) {
     switch (which) {
       case RateProduct::kRateA:
-        product = list->GetRateProductA();
+        product = MenuRefSpecialEffect::ProductOfRateA(list);
         break;
       case RateProduct::kRateB:
-        product = list->GetRateProductB();
+        product = MenuRefSpecialEffect::ProductOfRateB(list);
         break;
       case RateProduct::kCycleScaled:
         product = list->GetCycleScaledRateProduct();

@@ -68,6 +68,7 @@ class RuleTest : public ::testing::Test {
     NS_ZARN::DestroyParamManagers();
     NS_ZARN::SetRuleGameDataLink(nullptr);
     NS_ZARN::SetRuleDamageLink(nullptr);
+    NS_ZARN::SetRuleWorldLink(nullptr);
   }
   // Loads the rows as the SpEffectParam table (ids 3220 and 3226 are avoided: the table
   // loader mends two of their bits).
@@ -87,6 +88,47 @@ class RuleTest : public ::testing::Test {
     ASSERT_NE(nullptr, NS_ZARN::ParamMan::GetInstance()->LoadParam(name.c_str(), bytes.data(),
                                                                    static_cast<tl_uint32>(bytes.size())));
   }
+};
+
+// Equipment held in plain arrays: pseudo slot -2 resolves to slot 0 and -1 to slot 1.
+class FakeEquipment : public NS_ZARN::RuleEquipAssembly {
+ public:
+  tl_int32 ResolveEquipSlot(tl_int32 pseudoSlot) const override { return pseudoSlot == -2 ? 0 : 1; }
+  tl_int32 GetEquipId(tl_int32 slot) const override { return slot >= 0 && slot < 2 ? weapons[slot] : -1; }
+  tl_int32 GetProtectorId(tl_int32 slot) const override { return slot >= 0 && slot < 5 ? protectors[slot] : -1; }
+  tl_int32 GetArmourId(tl_int32 index) const override { return index >= 0 && index < 4 ? armour[index] : -1; }
+  tl_int32 GetAmmunitionId(tl_int32 slot) const override { return slot >= 0 && slot < 4 ? ammunition[slot] : -1; }
+  tl_int32 GetAccessoryId(tl_int32 slot) const override { return slot >= 0 && slot < 2 ? accessories[slot] : -1; }
+  tl_int32 GetArmStyle() const override { return armStyle; }
+
+  tl_int32 weapons[2] = {-1, -1};
+  tl_int32 protectors[5] = {-1, -1, -1, -1, -1};
+  tl_int32 armour[4] = {900000, 901000, 902000, 903000};
+  tl_int32 ammunition[4] = {-1, -1, -1, -1};
+  tl_int32 accessories[2] = {-1, -1};
+  tl_int32 armStyle = 1;
+};
+
+// The world's switches as plain fields, all off.
+class FakeWorld : public NS_ZARN::RuleWorldLink {
+ public:
+  bool IsMultiplayState() override { return multiplay; }
+  bool IsOnlineItemSwitchOn() override { return onlineItemSwitch; }
+  bool IsHostSwitchOn() override { return hostSwitch; }
+  bool IsMultiplayHost() override { return host; }
+  bool IsMultiplayClient() override { return client; }
+  bool IsWorldOnlineSwitchOn() override { return worldOnline; }
+  bool IsWorldSecondSwitchOn() override { return worldSecond; }
+  bool IsOnlineItemPermitted() override { return onlineItemPermitted; }
+  bool IsTalkRunning() override { return talkRunning; }
+  bool IsTalkMenuTimerRunning() override { return talkMenuTimer; }
+  bool IsInGoodsUseArea(tl_int32) override { return inGoodsUseArea; }
+  NS_ZARN::SpecialEffectOwner* GetFocusChr() override { return focus; }
+
+  bool multiplay = false, onlineItemSwitch = false, hostSwitch = false, host = false, client = false;
+  bool worldOnline = false, worldSecond = false, onlineItemPermitted = false;
+  bool talkRunning = false, talkMenuTimer = false, inGoodsUseArea = false;
+  NS_ZARN::SpecialEffectOwner* focus = nullptr;
 };
 
 class ClearCountLink : public NS_ZARN::RuleGameDataLink {

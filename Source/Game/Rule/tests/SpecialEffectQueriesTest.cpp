@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Source/Game/Rule/GameRule.h"
+#include "Source/Game/Rule/MenuRefSpecialEffect.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Game/Rule/TeamRelation.h"
 #include "Source/Game/Rule/tests/RuleTestSupport.h"
@@ -162,7 +163,7 @@ TEST_F(QueriesTest, ClearCountZeroLeavesFlaggedRowsOutOfEveryProduct) {
     SpecialEffectPair defence[4];
     list.GetDefenseModifiers(defence);
     for (float v : {list.GetCycleScaledRateProduct(), list.ProductRow244(), list.ProductRow200(),
-                    list.ProductRow264To276(0), list.GetRateProductA(), record.multipliers[0],
+                    list.ProductRow264To276(0), MenuRefSpecialEffect::ProductOfRateA(&list), record.multipliers[0],
                     record.extraMultipliers[0], defence[0].first}) {
       EXPECT_FLOAT_EQ(3.0f * factor, v);
     }
