@@ -134,7 +134,7 @@ tl_int32 SpecialEffect::CollectIconList(SpecialEffectDisplayList& out) const {
 tl_int32 SpecialEffect::CollectDisplayList(SpecialEffectDisplayList& out) const {
   tl_int32 n = 0;
   for (const SpecialEffectEntry* e = head_; e; e = e->next) {
-    if (e->flags & F::kHidden) continue;
+    if (e->flags & SpecialEffectEntry::kHidden) continue;
     if (out.Add({e->effectId, effectuse::RemainingFraction(*e), 255})) ++n;
   }
   return n;
