@@ -52,7 +52,22 @@ const ChunkKind* FindKind(const tl_uint8* tag) {
 // The checks of one walk over an indexed block.
 class Checker {
  public:
-  Checker(const MenuLayoutData& data) : data_(data) {}
+  explicit Checker(const MenuLayoutData& data) : data_(data) {
+    // A string at offset o is terminated inside the pool when a 0 unit of o's parity
+    // lies at o or after it: keep the last such unit of each parity.
+    const tl_uint32 start = data.GetChunkStart(C::kStr), size = data.GetChunkSize(C::kStr);
+    const tl_uint8* pool = data.GetBlock() + start;
+    for (tl_uint32 parity = 0; parity < 2; ++parity) {
+      lastZero_[parity] = -1;
+      if (!data.HasChunk(C::kStr) || size < 2) continue;
+      for (tl_int64 at = static_cast<tl_int64>(size) - 2; at >= 0; --at) {
+        if ((at & 1) == static_cast<tl_int64>(parity) && pool[at] == 0 && pool[at + 1] == 0) {
+          lastZero_[parity] = at;
+          break;
+        }
+      }
+    }
+  }
 
   bool All() {
     return Texts() && Shapes() && Controls() && Objects() && Dialogs() && Animations() && Tracks() && Keys() &&
@@ -66,7 +81,16 @@ class Checker {
     return MenuLayoutView(data_.GetBlock(), data_.GetBlockSize(), data_.GetChunkStart(chunk) + i * stride);
   }
   tl_uint32 Count(C chunk) const { return data_.GetChunkCount(chunk); }
-  bool Str(tl_uint32 offset) const { return !data_.GetString(offset).IsNone(); }
+  bool Str(tl_uint32 offset) const { return static_cast<tl_int64>(offset) <= lastZero_[offset & 1]; }
+  // The terminated string at a checked offset is the ASCII text.
+  bool Is(tl_uint32 offset, const char* text) const {
+    const tl_uint8* units = data_.GetBlock() + data_.GetChunkStart(C::kStr) + offset;
+    tl_uint32 i = 0;
+    for (; text[i] != 0; ++i) {
+      if (units[2 * i] != static_cast<tl_uint8>(text[i]) || units[2 * i + 1] != 0) return false;
+    }
+    return units[2 * i] == 0 && units[2 * i + 1] == 0;
+  }
   // count consecutive records from a reference lie in the record chunk, on a record boundary.
   bool Run(C chunk, tl_uint32 stride, tl_uint32 reference, tl_uint32 count) const {
     if (reference % stride != 0) return false;
@@ -92,33 +116,33 @@ class Checker {
     for (tl_uint32 i = 0; i < Count(C::kShap); ++i) {
       const MenuLayoutView r = At(C::kShap, MenuLayoutStride::kShap, i);
       if (!Str(r.U32(0)) || !Block(C::kShpr, r.U32(4), 0)) return false;
-      if (!ShapeBlock(data_.GetString(r.U32(0)), r.U32(4))) return false;
+      if (!ShapeBlock(r.U32(0), r.U32(4))) return false;
     }
     return true;
   }
 
   // The parameter block of a shape kind lies whole in "SHPR", with the strings it names.
-  bool ShapeBlock(const MenuLayoutString& type, tl_uint32 reference) const {
+  bool ShapeBlock(tl_uint32 type, tl_uint32 reference) const {
     const MenuLayoutView b = data_.Resolve(C::kShpr, reference);
-    if (type.EqualsAscii("Null")) return Block(C::kShpr, reference, 8);
-    if (type.EqualsAscii("MonoFrame") || type.EqualsAscii("MonoRect")) return Block(C::kShpr, reference, 20);
-    if (type.EqualsAscii("GouraudFrame") || type.EqualsAscii("GouraudRect") || type.EqualsAscii("Sprite"))
+    if (Is(type, "Null")) return Block(C::kShpr, reference, 8);
+    if (Is(type, "MonoFrame") || Is(type, "MonoRect")) return Block(C::kShpr, reference, 20);
+    if (Is(type, "GouraudFrame") || Is(type, "GouraudRect") || Is(type, "Sprite"))
       return Block(C::kShpr, reference, 28);
-    if (type.EqualsAscii("GouraudSprite")) return Block(C::kShpr, reference, 36);
-    if (type.EqualsAscii("Mask")) {
+    if (Is(type, "GouraudSprite")) return Block(C::kShpr, reference, 36);
+    if (Is(type, "Mask")) {
       if (!Block(C::kShpr, reference, 23)) return false;
       return b.U32(8) == 0 || Str(b.U32(8));
     }
-    if (type.EqualsAscii("FormSprite") || type.EqualsAscii("Dialog")) {
+    if (Is(type, "FormSprite") || Is(type, "Dialog")) {
       if (!Block(C::kShpr, reference, 20)) return false;
       return b.U8(11) == 0 || Block(C::kShpr, reference, 32);
     }
-    if (type.EqualsAscii("DialogCollect")) {
+    if (Is(type, "DialogCollect")) {
       if (!Block(C::kShpr, reference, 2)) return false;
       return Block(C::kShpr, reference, 2 + 2ull * b.U16(0));
     }
-    const bool scroll = type.EqualsAscii("ScrollText");
-    if (scroll || type.EqualsAscii("Text")) {
+    const bool scroll = Is(type, "ScrollText");
+    if (scroll || Is(type, "Text")) {
       if (!Block(C::kShpr, reference, 28)) return false;
       const tl_uint8 kind = b.U8(23);
       tl_uint64 end = kind == 1 ? 36 : 32;
@@ -212,6 +236,7 @@ class Checker {
   }
 
   const MenuLayoutData& data_;
+  tl_int64 lastZero_[2];
 };
 
 }  // namespace
