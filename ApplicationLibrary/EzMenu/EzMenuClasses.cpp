@@ -1,6 +1,7 @@
 #include "ApplicationLibrary/EzMenu/EzMenuClasses.h"
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
 namespace EzMenu {
 
@@ -9,7 +10,49 @@ const tl_wchar kNoText[] = {0};
 }
 
 EzMenuDialog::~EzMenuDialog() {
+  for (tl_uint32 i = 0; i < objectCount_; ++i) TLDelete(objects_[i]);
+  TLDeallocate(objects_);
   if (system_) system_->OnDialogDestroyed(this);
+}
+
+void EzMenuDialog::AddDlgObj(EzMenuDlgObj* object) {
+  if (!object) return;
+  if (objectCount_ == objectCapacity_) {
+    const tl_uint32 capacity = objectCapacity_ ? objectCapacity_ * 2 : 8;
+    TLKR::TLAllocator* heap = system_ ? system_->GetHeap() : TLGetDefaultHeap();
+    EzMenuDlgObj** grown = static_cast<EzMenuDlgObj**>(TLAllocate(capacity * sizeof(EzMenuDlgObj*), 8, heap));
+    if (!grown) {
+      TLDelete(object);  // the dialog owns what it is given, kept or not
+      return;
+    }
+    for (tl_uint32 i = 0; i < objectCount_; ++i) grown[i] = objects_[i];
+    TLDeallocate(objects_);
+    objects_ = grown;
+    objectCapacity_ = capacity;
+  }
+  object->SetParentDialog(this);
+  objects_[objectCount_++] = object;
+}
+
+EzMenuDlgObj* EzMenuDialog::FindDlgObj(const tl_wchar* name) const {
+  if (!name) return nullptr;
+  tl_uint32 length = 0;
+  while (name[length] != 0) ++length;
+  for (tl_uint32 i = 0; i < objectCount_; ++i) {
+    const VaRerez::VaRerezValue& n = objects_[i]->GetNameValue();
+    const tl_uint32 own = n.IsString() ? n.GetString()->GetLength() : 0;
+    if (own != length) continue;
+    const tl_wchar* text = n.IsString() ? n.GetString()->GetText() : kNoText;
+    bool same = true;
+    for (tl_uint32 k = 0; k < length && same; ++k) same = text[k] == name[k];
+    if (same) return objects_[i];
+  }
+  return nullptr;
+}
+
+DynamicUI::MenuLayoutString EzMenuDialog::GetDataName() const {
+  if (!factory_ || !record_) return DynamicUI::MenuLayoutString();
+  return factory_->GetLayoutData().GetString(record_.U32(0));
 }
 
 bool EzMenuDialog::Setup(const VaRerez::VaRerezValue& name, const DynamicUI::MenuLayoutView& record,

@@ -54,11 +54,17 @@ class EzMenuDlgObj : public detail::MenuShapeHost {
   // The dialog the object belongs to, or null.
   EzMenuDialog* GetParentDialog() const { return parent_; }
   void SetParentDialog(EzMenuDialog* parent) { parent_ = parent; }
+  // The object's name (from its layout record).
+  const VaRerez::VaRerezValue& GetNameValue() const { return name_; }
+  void SetNameValue(const VaRerez::VaRerezValue& name) { name_ = name; }
   // The dialog a nested-dialog shape of the object holds, or null.
   virtual EzMenuDialog* GetNestedDialog() const { return nullptr; }
+  // Hands a dialog to the object's nested-dialog shape, which replaces the one it held.
+  virtual void AttachNestedDialog(EzMenuDialog* /*dialog*/) {}
 
  private:
   EzMenuDialog* parent_ = nullptr;
+  VaRerez::VaRerezValue name_;
 };
 
 class EzMenuDialog : public detail::MenuShapeHost {
@@ -109,6 +115,15 @@ class EzMenuDialog : public detail::MenuShapeHost {
   // The object whose shape holds this dialog (nested dialogs), or null.
   EzMenuDlgObj* GetOwnerDlgObj() const { return owner_; }
   void SetOwnerDlgObj(EzMenuDlgObj* owner) { owner_ = owner; }
+  // The name of the layout record the dialog was set up from (none without a record).
+  DynamicUI::MenuLayoutString GetDataName() const;
+
+  // The dialog's objects in draw order; the dialog owns them.
+  void AddDlgObj(EzMenuDlgObj* object);
+  tl_uint32 GetDlgObjCount() const { return objectCount_; }
+  EzMenuDlgObj* GetDlgObjAt(tl_uint32 i) const { return i < objectCount_ ? objects_[i] : nullptr; }
+  // The first object whose name has the same code units, or null.
+  EzMenuDlgObj* FindDlgObj(const tl_wchar* name) const;
 
  private:
   detail::EzMenuSystemImpl* system_ = nullptr;
@@ -117,6 +132,9 @@ class EzMenuDialog : public detail::MenuShapeHost {
   VaRerez::VaRerezValue name_;
   EzMenuDlgObj* owner_ = nullptr;
   EzMenuRect rect_;
+  EzMenuDlgObj** objects_ = nullptr;
+  tl_uint32 objectCount_ = 0;
+  tl_uint32 objectCapacity_ = 0;
   bool visible_ = true;
   bool active_ = false;
 };

@@ -630,6 +630,89 @@ bool EzMenuSystemImpl::RegisterNestedDialog(EzMenuDialog* dialog, const tl_wchar
   return dialog->SetNameAndSystem(entry->name, this);
 }
 
+bool EzMenuSystemImpl::HoldsDialog(const EzMenuDialog* dialog) const {
+  for (EzMenuDialogEntry* entry : dialogs_) {
+    if (entry->dialog == dialog) return true;
+  }
+  return false;
+}
+
+EzMenuDialog* EzMenuSystemImpl::MakeDialog(TLRF::TLRuntimeClass* runtimeClass) {
+  if (!runtimeClass) return nullptr;
+  TLRF::TLRuntimeConstructionContext context(heap_, false);
+  TLRF::TLObjectRef ref;
+  runtimeClass->CreateInstance(ref, &context);
+  if (ref.IsEmpty()) return nullptr;
+  EzMenuDialog* dialog = TLRF::TLRuntimeClassDynamicCast<EzMenuDialog>(ref.runtimeClass, ref.object);
+  if (!dialog) ref.runtimeClass->DestroyInstance(ref, nullptr);
+  return dialog;
+}
+
+EzMenuDlgObj* EzMenuSystemImpl::FindNestedDialogObj(EzMenuDialog* dialog, const tl_wchar* objName,
+                                                   const tl_wchar* dataName) const {
+  if (!dialog) return nullptr;
+  const bool anyObject = Length(objName) == 0;
+  for (tl_uint32 i = 0; i < dialog->GetDlgObjCount(); ++i) {
+    EzMenuDlgObj* object = dialog->GetDlgObjAt(i);
+    EzMenuDialog* nested = object->GetNestedDialog();
+    if (!nested) continue;
+    if (nested->GetDataName().Equals(dataName ? dataName : u"") && !HoldsDialog(nested) &&
+        (anyObject || SameText(object->GetNameValue(), objName)))
+      return object;
+    if (EzMenuDlgObj* found = FindNestedDialogObj(nested, objName, dataName)) return found;
+  }
+  return nullptr;
+}
+
+bool EzMenuSystemImpl::RegisterDlgObjNestedDialog(const tl_wchar* dialogName, const tl_wchar* objName,
+                                                  const tl_wchar* newName) {
+  EzMenuDialogEntry* entry = FindDialogEntry(dialogName);
+  if (!entry || !entry->dialog) return false;
+  EzMenuDlgObj* object = entry->dialog->FindDlgObj(objName);
+  if (!object || !object->GetNestedDialog()) return false;
+  return RegisterNestedDialog(object->GetNestedDialog(), newName, entry->layout);
+}
+
+void EzMenuSystemImpl::CreateNestedDialog(const tl_wchar* dialogName, const tl_wchar* objName,
+                                          const tl_wchar* dataName, const tl_wchar* newName,
+                                          const tl_wchar* className) {
+  EzMenuDialogEntry* entry = FindDialogEntry(dialogName);
+  if (!entry || !entry->dialog) return;
+  EzMenuDlgObj* object = FindNestedDialogObj(entry->dialog, objName, dataName);
+  if (!object) return;
+  const bool withClass = Length(className) > 0;
+  // The new dialog is set up from the record of the dialog the object holds now.
+  // A dialog that fails its set-up, or that the object does not take, is deleted.
+  auto replace = [&](EzMenuDialog* dialog) {
+    if (!dialog->SetupNested(object->GetNestedDialog()->GetRecord(), entry->layout, this)) {
+      TLDelete(dialog);
+      return false;
+    }
+    object->AttachNestedDialog(dialog);
+    if (object->GetNestedDialog() == dialog) return true;
+    TLDelete(dialog);
+    return false;
+  };
+  if (withClass) {
+    if (TLRF::TLRuntimeClass* runtimeClass = TLRF::TLRuntimeClass::FindByName(className)) {
+      // A registered class that is no dialog class ends the operation.
+      EzMenuDialog* dialog = MakeDialog(runtimeClass);
+      if (!dialog || !replace(dialog)) return;
+    }
+  }
+  EzMenuDialog* nested = object->GetNestedDialog();
+  if (RegisterNestedDialog(nested, newName, entry->layout)) {
+    if (withClass) nested->OnOpen();
+    return;
+  }
+  if (!withClass) return;
+  // newName already holds a dialog: the object gets an unregistered dialog of the
+  // default class.
+  TLRF::TLRuntimeClass* fallback =
+      defaultDialogClass_ ? defaultDialogClass_ : TLRF::TLRuntimeClass::FindByName(u"EzMenuDialog");
+  if (EzMenuDialog* dialog = MakeDialog(fallback)) replace(dialog);
+}
+
 void EzMenuSystemImpl::DetachDialog(EzMenuDialog* dialog) {
   if (!dialog) return;
   EzMenuDialogEntry* entry = FindDialogEntry(dialog->GetName());

@@ -217,6 +217,17 @@ class EzMenuSystemImpl : public EzMenuStateDebuggerHost {
   EzMenuDialogEntry* FindDialogEntry(const tl_wchar* name) const;
   EzMenuDialogEntry* RegisterDialogEntry(const tl_wchar* name, DynamicUI::CMenuResourceFactory* layout);
   bool RegisterNestedDialog(EzMenuDialog* dialog, const tl_wchar* name, DynamicUI::CMenuResourceFactory* layout);
+  bool RegisterDlgObjNestedDialog(const tl_wchar* dialogName, const tl_wchar* objName, const tl_wchar* newName);
+  // Depth first through the objects' nested dialogs: the object whose nested dialog was
+  // built from the record dataName, belongs to no entry yet and (with a non-empty
+  // objName) has that name; null when none.
+  EzMenuDlgObj* FindNestedDialogObj(EzMenuDialog* dialog, const tl_wchar* objName, const tl_wchar* dataName) const;
+  void CreateNestedDialog(const tl_wchar* dialogName, const tl_wchar* objName, const tl_wchar* dataName,
+                          const tl_wchar* newName, const tl_wchar* className);
+  void CreateNestedDialogInDialog(const tl_wchar* dialogName, const tl_wchar* dataName, const tl_wchar* newName,
+                                  const tl_wchar* className) {
+    CreateNestedDialog(dialogName, u"", dataName, newName, className);
+  }
   void DetachDialog(EzMenuDialog* dialog);
   tl_int32 CountOpenDialogs() const;
   EzMenuDialog* GetDialogAt(tl_int32 n) const;
@@ -281,6 +292,10 @@ class EzMenuSystemImpl : public EzMenuStateDebuggerHost {
     EzMenuOpenRequest* open;
   };
 
+  bool HoldsDialog(const EzMenuDialog* dialog) const;
+  // An instance of the class made on the system heap when the class is a dialog class;
+  // null otherwise (an instance of another class is destroyed).
+  EzMenuDialog* MakeDialog(TLRF::TLRuntimeClass* runtimeClass);
   EzMenuLayoutEntry* FindLayoutEntry(DynamicUI::CMenuResourceFactory* factory) const;
   void UnloadLayout(EzMenuLayoutEntry* entry);
   void BindMachine(VaRerez::detail::VaRerezMachineImpl* machine);

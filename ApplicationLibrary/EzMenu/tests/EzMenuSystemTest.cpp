@@ -59,6 +59,32 @@ class TestDialog : public EzMenuDialog {
   bool IsBusy() override { return gBusy[GetName()]; }
 };
 
+// An object whose nested-dialog slot holds a dialog, as a nested-dialog shape does.
+class NestingObj : public EzMenu::EzMenuDlgObj {
+ public:
+  NestingObj(const tl_wchar* name, EzMenuDialog* nested) : nested_(nullptr) {
+    SetNameValue(VaRerez::VaRerezMakeStringValue(TLGetDefaultHeap(), name));
+    AttachNestedDialog(nested);
+  }
+  ~NestingObj() override { Drop(); }
+  EzMenuDialog* GetNestedDialog() const override { return nested_; }
+  void AttachNestedDialog(EzMenuDialog* dialog) override {
+    Drop();
+    nested_ = dialog;
+    if (dialog) dialog->SetOwnerDlgObj(this);
+  }
+  void BringToFront() override { gLog.push_back("front " + Narrow(GetNameValue().GetString()->GetText())); }
+
+ private:
+  void Drop() {
+    if (!nested_) return;
+    if (nested_->GetMenuSystem()) nested_->GetMenuSystem()->DetachDialog(nested_);
+    TLDelete(nested_);
+    nested_ = nullptr;
+  }
+  EzMenuDialog* nested_;
+};
+
 // Registered by name but not a dialog.
 class NotADialog {
   TL_DECLARE_RUNTIME_CLASS();
@@ -259,6 +285,55 @@ TEST_F(EzMenuSystemTest, AMachineCommandClosesAtOnceAndMachinesWaitWhileADialogI
   system.Update(0.0f);
   EXPECT_EQ(Lines({"command 1000 1", "command 1001 2", "destroy A", "A closed", "update B"}), gLog);
   EXPECT_EQ(nullptr, system.FindDialogEntry(u"A"));
+}
+
+TEST_F(EzMenuSystemTest, NestedDialogsAreFoundRegisteredReplacedAndClosedAfterTheirOwnersUpdate) {
+  ASSERT_TRUE(system.LoadLayout(u"a", u"menu:/a.drb", u""));
+  system.OpenDialog(u"A", u"A", -1, u"");
+  EzMenuDialog* a = system.FindDialog(u"A");
+  EzMenu::DynamicUI::CMenuResourceFactory* layout = system.GetCurrentLayout();
+  TLRF::TLRuntimeClass* testClass = TLRF::TLRuntimeClass::FindByName(u"MenuTestDialog");
+  EzMenuDialog* b = layout->CreateDialog(system.GetEmptyName(), u"B", &system, testClass);
+  EzMenuDialog* c = layout->CreateDialog(system.GetEmptyName(), u"C", &system, testClass);
+  ASSERT_TRUE(b && c);
+  b->AddDlgObj(new (8, TLGetDefaultHeap()) NestingObj(u"inner", c));
+  a->AddDlgObj(new (8, TLGetDefaultHeap()) NestingObj(u"slot", b));
+  EzMenu::EzMenuDlgObj* slot = a->FindDlgObj(u"slot");
+  ASSERT_NE(nullptr, slot);
+  EXPECT_EQ(slot, system.FindNestedDialogObj(a, u"", u"B"));
+  EXPECT_EQ(slot, system.FindNestedDialogObj(a, u"slot", u"B"));
+  EXPECT_EQ(nullptr, system.FindNestedDialogObj(a, u"other", u"B"));
+  EXPECT_EQ(b->FindDlgObj(u"inner"), system.FindNestedDialogObj(a, u"", u"C"));
+
+  // Registered under a new name: nested, so updated and drawn by its owner only.
+  system.CreateNestedDialog(u"A", u"slot", u"B", u"N", u"");
+  EXPECT_EQ(b, system.FindDialog(u"N"));
+  EXPECT_EQ(nullptr, system.FindNestedDialogObj(a, u"", u"B"));  // now held by an entry
+  gLog.clear();
+  system.BringDialogToFront(u"N");
+  system.Update(0.0f);
+  EXPECT_EQ(Lines({"front slot", "update A"}), gLog);
+
+  // A registered dialog class replaces the dialog an object holds and is opened.
+  gLog.clear();
+  system.CreateNestedDialogInDialog(u"A", u"C", u"M", u"MenuTestDialog");
+  EzMenuDialog* m = system.FindDialog(u"M");
+  ASSERT_NE(nullptr, m);
+  EXPECT_NE(c, m);
+  EXPECT_EQ(m, b->FindDlgObj(u"inner")->GetNestedDialog());
+  EXPECT_EQ(Lines({"destroy ", "open M"}), gLog);
+  // A registered class that is no dialog class changes nothing.
+  system.CreateNestedDialogInDialog(u"A", u"B", u"Q", u"MenuTestNotADialog");
+  EXPECT_EQ(nullptr, system.FindDialogEntry(u"Q"));
+
+  // A nested dialog closing while its owner updates is closed after the loop.
+  gOnUpdate[u"A"] = [&](EzMenuDialog*) {
+    system.CloseDialog(u"M", VaRerezValue(4), false);
+    EXPECT_TRUE(system.IsClosePending(u"M"));
+  };
+  system.Update(0.0f);
+  EXPECT_FALSE(system.IsClosePending(u"M"));
+  EXPECT_EQ(4, system.GetDialogResult(u"M").AsInt());
 }
 
 TEST_F(EzMenuSystemTest, LayoutsAreReadOnceCountedAndUnloadedAtTheLastReference) {
