@@ -416,6 +416,25 @@ MenuLayoutView MenuLayoutData::GetTexture(tl_uint32 index) const {
   return Record(MenuLayoutChunk::kTexi, MenuLayoutStride::kTexi, index);
 }
 
+bool MenuLayoutData::GetDialogSceneSlot(const MenuLayoutView& dialog, tl_uint32 slot, tl_uint32& scene,
+                                        bool& reverse) const {
+  scene = 0;
+  reverse = false;
+  if (!dialog || slot >= 5) return false;
+  const tl_uint16 word = dialog.U16(48 + 2 * slot);
+  if ((word & 0x7FFFu) < GetSceneCount()) {
+    scene = word & 0x7FFFu;
+    reverse = (word & 0x8000u) != 0;
+    return true;
+  }
+  if (slot != 1) return false;
+  const tl_uint16 open = dialog.U16(48);
+  if ((open & 0x7FFFu) >= GetSceneCount()) return false;
+  scene = open & 0x7FFFu;
+  reverse = true;
+  return true;
+}
+
 tl_int32 MenuLayoutData::FindTextureIndex(const tl_wchar* name) const {
   for (tl_uint32 i = 0; i < GetTextureCount(); ++i) {
     if (GetString(GetTexture(i).U32(0)).Equals(name)) return static_cast<tl_int32>(i);

@@ -143,6 +143,9 @@ class MenuLayoutData {
   MenuLayoutView GetAnimation(tl_uint32 index) const;
   tl_uint32 GetSceneCount() const { return GetChunkCount(MenuLayoutChunk::kScdl); }
   MenuLayoutView GetScene(tl_uint32 index) const;
+  // Default scene slot 0..4 of a dialog record: false for an empty slot (its scene index
+  // names no scene). An empty slot 1 takes slot 0's scene with the reverse flag set.
+  bool GetDialogSceneSlot(const MenuLayoutView& dialog, tl_uint32 slot, tl_uint32& scene, bool& reverse) const;
   tl_uint32 GetTextureCount() const { return GetChunkCount(MenuLayoutChunk::kTexi); }
   MenuLayoutView GetTexture(tl_uint32 index) const;
   // The index of the first texture whose name equals the text, or -1.

@@ -139,6 +139,33 @@ TEST(MenuLayoutWalk, ServesRecordsThroughViews) {
   EXPECT_EQ(0u, MenuLayoutView(bytes.data(), bytes.size(), bytes.size() - 2).U32(0));
 }
 
+TEST(MenuLayoutWalk, DefaultSceneSlotsAndTheCloseSlotFromTheOpenSlot) {
+  std::vector<std::uint8_t> bytes = Write(
+      "shape n Null i16:0 i16:0 i16:1 i16:1\ncontrol st Static\n"
+      "dialog a n st 0 0 1 1 1 32767 32769 2 0\n"  // slot 1 empty, slot 2 scene 1 reversed
+      "dialog b n st 0 0 1 1 9 32767 0 0 0\n"      // slot 0 empty: slot 1 stays empty
+      "scene s0 1\nscene s1 1\n");
+  MenuLayoutData data;
+  ASSERT_TRUE(data.Parse(bytes.data(), static_cast<tl_uint32>(bytes.size())));
+  struct Case {
+    tl_uint32 dialog, slot;
+    bool present;
+    tl_uint32 scene;
+    bool reverse;
+  };
+  const Case cases[] = {{0, 0, true, 1, false}, {0, 1, true, 1, true},  {0, 2, true, 1, true},
+                        {0, 3, false, 0, false}, {0, 4, true, 0, false}, {1, 0, false, 0, false},
+                        {1, 1, false, 0, false}, {0, 5, false, 0, false}};
+  for (const Case& c : cases) {
+    tl_uint32 scene = 99;
+    bool reverse = true;
+    EXPECT_EQ(c.present, data.GetDialogSceneSlot(data.GetDialog(c.dialog), c.slot, scene, reverse))
+        << c.dialog << "/" << c.slot;
+    EXPECT_EQ(c.scene, scene) << c.dialog << "/" << c.slot;
+    EXPECT_EQ(c.reverse, reverse) << c.dialog << "/" << c.slot;
+  }
+}
+
 TEST(MenuLayoutWalk, ShortRecordsWithoutTheExtensionAre32Bytes) {
   std::vector<std::uint8_t> bytes = Write("anim a 10 0 0 0\nanim b 10 0 0 0\n");
   MenuLayoutData data;
