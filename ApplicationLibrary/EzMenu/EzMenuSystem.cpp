@@ -351,6 +351,12 @@ void EzMenuSystemImpl::BindMachine(VaRerezMachineImpl* machine) {
 void EzMenuSystemImpl::ResetMachineEntry(EzMenuMachineEntry* entry) {
   TLDelete(entry->machine);
   entry->machine = nullptr;
+  // The project forgets this system's debugger: machines made from it later must not
+  // attach to a debugger that goes away with the system.
+  if (debugger_ && entry->project) {
+    VaRerezManagerImpl* manager = VaRerezManagerImpl::GetInstance();
+    if (manager->GetProjectDebugger(entry->project) == debugger_) manager->SetProjectDebugger(entry->project, nullptr);
+  }
   if (entry->owned && entry->project) VaRerezManagerImpl::ReleaseProject(entry->project);
   entry->project = VaRerez::VaRerezProjectImage();
   entry->owned = false;

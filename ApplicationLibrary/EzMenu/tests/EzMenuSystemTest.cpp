@@ -532,8 +532,9 @@ TEST_F(EzMenuSystemTest, TheStateDebuggerAttachesOnlyWhenEnabledWithAnAutoLoadFi
   EXPECT_EQ(system.GetStateDebugger(), manager->GetProjectDebugger(project));
   properties->Set(u"EzMenu.Debugger.Enabled", u"false");
   properties->Set(u"EzMenu.Debugger.AutoLoad.menu", u"");
+  // The project lets go of the debugger with the machine entry.
   system.Terminate();
-  manager->SetProjectDebugger(project, nullptr);
+  EXPECT_EQ(nullptr, manager->GetProjectDebugger(project));
   system.Initialize(nullptr);
 }
 
