@@ -1,0 +1,129 @@
+#include "ApplicationLibrary/EzMenu/CMenuResourceFactory.h"
+
+#include "ApplicationLibrary/EzMenu/EzMenuClasses.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
+
+namespace EzMenu::DynamicUI {
+
+CMenuResourceFactory::CMenuResourceFactory(TLKR::TLAllocator* allocator, detail::EzMenuSystemImpl* system)
+    : extraTextures_(allocator), allocator_(allocator), system_(system) {}
+
+CMenuResourceFactory::~CMenuResourceFactory() {
+  data_.Clear();
+  ReleaseTextures();
+}
+
+bool CMenuResourceFactory::Load(tl_uint8* block, tl_uint32 size) {
+  data_.Clear();
+  ReleaseTextures();
+  block_ = nullptr;
+  blockSize_ = 0;
+  if (!data_.Parse(block, size)) return false;
+  block_ = block;
+  blockSize_ = size;
+  return true;
+}
+
+MenuLayoutView CMenuResourceFactory::FindDialogRecord(const tl_wchar* name) const {
+  if (!name) return MenuLayoutView();
+  for (tl_uint32 i = 0; i < data_.GetDialogCount(); ++i) {
+    const MenuLayoutView record = data_.GetDialog(i);
+    if (data_.GetString(record.U32(0)).Equals(name)) return record;
+  }
+  return MenuLayoutView();
+}
+
+EzMenuDialog* CMenuResourceFactory::CreateDialog(const VaRerez::VaRerezValue& name, const tl_wchar* recordName,
+                                                 detail::EzMenuSystemImpl* system,
+                                                 TLRF::TLRuntimeClass* runtimeClass) {
+  const MenuLayoutView record = FindDialogRecord(recordName);
+  if (!record) return nullptr;
+  if (!runtimeClass) runtimeClass = TLRF::TLRuntimeClass::FindByName(u"EzMenuDialog");
+  if (!runtimeClass) return nullptr;
+  TLRF::TLRuntimeConstructionContext context(allocator_, false);
+  TLRF::TLObjectRef ref;
+  runtimeClass->CreateInstance(ref, &context);
+  if (ref.IsEmpty()) return nullptr;
+  EzMenuDialog* dialog = TLRF::TLRuntimeClassDynamicCast<EzMenuDialog>(ref.runtimeClass, ref.object);
+  if (!dialog) {
+    ref.runtimeClass->DestroyInstance(ref, nullptr);
+    return nullptr;
+  }
+  if (!dialog->Setup(name, record, this, system)) {
+    DestroyDialog(dialog);
+    return nullptr;
+  }
+  return dialog;
+}
+
+void CMenuResourceFactory::DestroyDialog(EzMenuDialog* dialog) { TLDelete(dialog); }
+
+void CMenuResourceFactory::SetTextureCount(tl_uint32 count) {
+  if (textures_) TLDeallocateToHeap(textures_, allocator_);
+  textures_ = nullptr;
+  textureCount_ = 0;
+  if (count == 0) return;
+  textures_ = static_cast<tl_uint32*>(TLAllocate(static_cast<tl_size>(count) * sizeof(tl_uint32), 8, allocator_));
+  if (!textures_) return;
+  for (tl_uint32 i = 0; i < count; ++i) textures_[i] = 0;
+  textureCount_ = count;
+}
+
+void CMenuResourceFactory::SetTextureHandle(tl_uint32 index, tl_uint32 handle) {
+  if (index < textureCount_) textures_[index] = handle;
+}
+
+tl_uint32 CMenuResourceFactory::GetTextureHandle(tl_int32 index) const {
+  if (index >= 0 && static_cast<tl_uint32>(index) < textureCount_) return textures_[index];
+  for (const ExtraTexture& e : extraTextures_) {
+    if (e.index == index) return e.handle;
+  }
+  return 0;
+}
+
+void CMenuResourceFactory::ReleaseTextures() {
+  if (textures_ || textureOwner_) {
+    if (releaseCallback_) releaseCallback_(releaseContext_, textures_, textureCount_, textureOwner_);
+    if (textures_) TLDeallocateToHeap(textures_, allocator_);
+  }
+  textures_ = nullptr;
+  textureOwner_ = nullptr;
+  textureCount_ = 0;
+  extraTextures_.clear();
+}
+
+void CMenuResourceFactory::SetExtraTexture(tl_int32 index, tl_uint32 handle, tl_uint32 extra) {
+  for (ExtraTexture& e : extraTextures_) {
+    if (e.index == index) {
+      e.handle = handle;
+      e.extra = extra;
+      return;
+    }
+  }
+  extraTextures_.push_back(ExtraTexture{index, handle, extra});
+}
+
+bool CMenuResourceFactory::TakeExtraTexture(tl_int32 index, tl_uint32& handle, tl_uint32& extra) {
+  handle = 0;
+  extra = 0;
+  for (tl_uint32 i = 0; i < extraTextures_.size(); ++i) {
+    if (extraTextures_[i].index != index) continue;
+    handle = extraTextures_[i].handle;
+    extra = extraTextures_[i].extra;
+    extraTextures_[i] = extraTextures_.back();
+    extraTextures_.pop_back();
+    return true;
+  }
+  return false;
+}
+
+const tl_wchar* CMenuResourceFactory::GetTexturePackName() const {
+  return packName_.IsString() ? packName_.GetString()->GetText() : u"";
+}
+
+void CMenuResourceFactory::SetTexturePackName(const tl_wchar* name) {
+  packName_ = VaRerez::VaRerezMakeStringValue(allocator_, name ? name : u"");
+}
+
+}  // namespace EzMenu::DynamicUI

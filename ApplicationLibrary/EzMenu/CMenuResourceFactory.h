@@ -1,0 +1,98 @@
+// The resource factory of one loaded menu layout: it indexes the layout block, keeps the
+// layout's texture table and the table of keyed values, and creates and destroys the
+// dialogs built from the layout's records. It keeps a pointer to the block; the block's
+// owner (the menu system) frees it after the factory is gone.
+#pragma once
+
+#include "ApplicationLibrary/EzMenu/MenuLayoutData.h"
+#include "ApplicationLibrary/VaRerez/VaRerezValue.h"
+#include "ClassLibrary/Core/Util/TLVector.h"
+
+namespace TLRF {
+class TLRuntimeClass;
+}
+
+namespace EzMenu {
+
+class EzMenuDialog;
+
+namespace detail {
+class EzMenuSystemImpl;
+}
+
+// Gives a layout's textures back: (context, handles, count, owner).
+typedef void (*EzMenuTextureReleaseCallback)(void* context, const tl_uint32* handles, tl_uint32 count, void* owner);
+
+namespace DynamicUI {
+
+class CMenuResourceFactory {
+ public:
+  CMenuResourceFactory(TLKR::TLAllocator* allocator, detail::EzMenuSystemImpl* system);
+  virtual ~CMenuResourceFactory();
+  CMenuResourceFactory(const CMenuResourceFactory&) = delete;
+  CMenuResourceFactory& operator=(const CMenuResourceFactory&) = delete;
+
+  // Keeps the block and indexes it; false (nothing kept) when the walk refuses the block.
+  bool Load(tl_uint8* block, tl_uint32 size);
+  tl_uint8* GetBlock() const { return block_; }
+  tl_uint32 GetBlockSize() const { return blockSize_; }
+  const MenuLayoutData& GetLayoutData() const { return data_; }
+
+  // The first dialog record whose name equals the text; none when there is none.
+  MenuLayoutView FindDialogRecord(const tl_wchar* name) const;
+  // A dialog of the class (null: the class registered as "EzMenuDialog") made on the
+  // factory's allocator and set up from the named record; null when the record or the
+  // class is missing, the class is not a dialog class or the setup fails.
+  EzMenuDialog* CreateDialog(const VaRerez::VaRerezValue& name, const tl_wchar* recordName,
+                             detail::EzMenuSystemImpl* system, TLRF::TLRuntimeClass* runtimeClass);
+  // Destroys a dialog made by CreateDialog; null is ignored.
+  void DestroyDialog(EzMenuDialog* dialog);
+
+  // Texture table.
+  void SetTextureCount(tl_uint32 count);
+  void SetTextureHandle(tl_uint32 index, tl_uint32 handle);
+  void SetTextureOwner(void* owner) { textureOwner_ = owner; }
+  void SetTexturesReady() { texturesReady_ = true; }
+  bool AreTexturesReady() const { return texturesReady_; }
+  tl_uint32 GetTextureCount() const { return textureCount_; }
+  tl_uint32 GetTextureHandle(tl_int32 index) const;
+  tl_int32 FindTextureIndex(const tl_wchar* name) const { return data_.FindTextureIndex(name); }
+  void SetTextureReleaseCallback(EzMenuTextureReleaseCallback callback, void* context) {
+    releaseCallback_ = callback;
+    releaseContext_ = context;
+  }
+  // Hands the textures to the release callback (when set) and empties the table.
+  void ReleaseTextures();
+
+  // The table of (index -> handle, extra value) pairs set at run time.
+  void SetExtraTexture(tl_int32 index, tl_uint32 handle, tl_uint32 extra);
+  // false (0 and 0) when absent; otherwise the pair, which leaves the table.
+  bool TakeExtraTexture(tl_int32 index, tl_uint32& handle, tl_uint32& extra);
+
+  const tl_wchar* GetTexturePackName() const;
+  void SetTexturePackName(const tl_wchar* name);
+
+ private:
+  struct ExtraTexture {
+    tl_int32 index;
+    tl_uint32 handle;
+    tl_uint32 extra;
+  };
+
+  TLUT::TLVector<ExtraTexture> extraTextures_;
+  TLKR::TLAllocator* allocator_;
+  detail::EzMenuSystemImpl* system_;
+  tl_uint8* block_ = nullptr;
+  tl_uint32 blockSize_ = 0;
+  tl_uint32* textures_ = nullptr;
+  void* textureOwner_ = nullptr;
+  VaRerez::VaRerezValue packName_;
+  tl_uint32 textureCount_ = 0;
+  bool texturesReady_ = false;
+  MenuLayoutData data_;
+  EzMenuTextureReleaseCallback releaseCallback_ = nullptr;
+  void* releaseContext_ = nullptr;
+};
+
+}  // namespace DynamicUI
+}  // namespace EzMenu
