@@ -38,8 +38,6 @@ tl_uint32 LoadU32(const tl_uint8* p) {
   return v;
 }
 
-void StoreU32(tl_uint8* p, tl_uint32 v) { std::memcpy(p, &v, 4); }
-
 void Identity(tl_float32* m, tl_int32 n) {
   for (tl_int32 i = 0; i < n; ++i) m[i] = 0.0f;
 }
@@ -338,31 +336,40 @@ void MsbResCap::ReadSection(MsbSection section, tl_uint32 header, tl_int32 entry
   s.present = true;
   s.header = header;
   s.entries.assign(static_cast<std::size_t>(entryCount), 0);
+  // One pass; the copy, its size and the type table are held in locals so that the
+  // writes into the copy do not make the compiler read them again.
+  tl_uint8* const image = image_;
+  const tl_uint64 size = size_;
+  tl_uint32* const entries = s.entries.data();
+  MsbTypeIndex* const types = section == kMsbModels   ? models_
+                              : section == kMsbEvents ? events_
+                              : section == kMsbParts  ? parts_
+                              : section == kMsbRegions ? &regions_
+                                                       : nullptr;
+  const tl_int32 typeLimit = kind.typeLimit;
   tl_int32 refused = 0, badFields = 0;
   for (tl_int32 i = 0; i < entryCount; ++i) {
-    const tl_uint32 at = LoadU32(image_ + header + 0x0C + 4u * static_cast<tl_uint32>(i));
-    if (!at || static_cast<tl_uint64>(at) + kind.entrySize > size_) {
+    const tl_uint32 at = LoadU32(image + header + 0x0C + 4u * static_cast<tl_uint32>(i));
+    if (!at || at + static_cast<tl_uint64>(kind.entrySize) > size) {
       ++refused;
       continue;
     }
-    s.entries[static_cast<std::size_t>(i)] = at;
+    entries[i] = at;
+    tl_uint8* const entry = image + at;
     for (tl_int32 k = 0; k < kind.offsetCount; ++k) {
-      const tl_uint32 rel = LoadU32(image_ + at + kind.offsets[k]);
-      if (rel && static_cast<tl_uint64>(at) + rel >= size_) ++badFields;
+      const tl_uint32 rel = LoadU32(entry + kind.offsets[k]);
+      badFields += rel && at + static_cast<tl_uint64>(rel) >= size;
     }
     if (kind.rotation) {
-      for (tl_uint32 r = 0; r < 3; ++r) {
-        tl_uint8* p = image_ + at + kind.rotation + 4 * r;
-        tl_float32 f;
-        std::memcpy(&f, p, 4);
-        f = static_cast<tl_float32>(static_cast<double>(f) * kDegToRad);
-        std::memcpy(p, &f, 4);
-      }
+      tl_float32 r[3];
+      std::memcpy(r, entry + kind.rotation, sizeof(r));
+      for (tl_float32& f : r) f = static_cast<tl_float32>(static_cast<double>(f) * kDegToRad);
+      std::memcpy(entry + kind.rotation, r, sizeof(r));
     }
-    if (!kind.typeLimit) continue;
-    const tl_int32 type = static_cast<tl_int32>(LoadU32(image_ + at + kind.typeField));
-    if (type < 0 || type >= kind.typeLimit) continue;
-    MsbTypeIndex& t = const_cast<MsbTypeIndex&>(GetTypeIndex(section, type));
+    if (!types) continue;
+    const tl_int32 type = static_cast<tl_int32>(LoadU32(entry + kind.typeField));
+    if (type < 0 || type >= typeLimit) continue;
+    MsbTypeIndex& t = types[type];
     ++t.count;
     if (t.firstIndex < 0) t.firstIndex = i;
   }
@@ -412,23 +419,23 @@ void MsbResCap::FillGroupWords() {
     tl_int32 type;
     tl_uint32 indexAt;
   } kinds[] = {{kMsbPartLinked, 0x04}, {kMsbPartGrouped, 0x1C}};
-  const tl_int32 partCount = GetEntryCount(kMsbParts);
+  const std::vector<tl_uint32>& parts = sections_[kMsbParts].entries;
+  const tl_int32 partCount = static_cast<tl_int32>(parts.size());
   for (const auto& k : kinds) {
-    for (tl_int32 i = 0; i < GetPartCount(k.type); ++i) {
-      const MsbEntry part = GetPartByIndex(k.type, i);
-      if (!part || GetEntryType(kMsbParts, part) != k.type) continue;
+    const MsbTypeIndex& t = parts_[k.type];
+    for (tl_int32 i = t.firstIndex; i >= 0 && i < t.firstIndex + t.count; ++i) {
+      const MsbEntry part{parts[static_cast<std::size_t>(i)], i};
+      if (!part || ReadS32(part.offset + 0x04) != k.type) continue;
       tl_uint8* words = image_ + part.offset + kGroupWords;
       if (wholeArea) {
-        for (tl_uint32 w = 0; w < 4; ++w) StoreU32(words + 4 * w, 0xFFFFFFFFu);
+        std::memset(words, 0xFF, 16);
         continue;
       }
       const tl_uint32 data = ResolveEntryOffset(part, 0x5C, k.indexAt + 4);
       if (!data) continue;
       const tl_int32 source = ReadS32(data + k.indexAt);
-      if (source < 0 || source >= partCount) continue;
-      const MsbEntry from = GetEntry(kMsbParts, source);
-      if (!from) continue;
-      std::memmove(words, image_ + from.offset + kGroupWords, 16);
+      if (source < 0 || source >= partCount || !parts[static_cast<std::size_t>(source)]) continue;
+      std::memmove(words, image_ + parts[static_cast<std::size_t>(source)] + kGroupWords, 16);
     }
   }
 }
