@@ -2,10 +2,14 @@
 
 #include <cstring>
 
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Map/MapName.h"
 
 namespace NS_ZARN {
+
+TL_IMPLEMENT_RUNTIME_CLASS(MsbResCap, "MsbResCap");
+TL_RUNTIME_BASE_CLASS(MsbResCap, ResCap);
 
 namespace {
 

@@ -189,6 +189,8 @@ class MsbView {
 };
 
 class MsbResCap : public ResCap, public MsbView {
+  TL_DECLARE_RUNTIME_CLASS();
+
  public:
   MsbResCap() {}
   ~MsbResCap() override;

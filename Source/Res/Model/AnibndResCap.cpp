@@ -2,11 +2,15 @@
 
 #include <cstdlib>
 
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Platform/Physics/hkPackfileReader.h"
 #include "Source/Res/Model/ResBinderEntry.h"
 
 namespace NS_ZARN {
+
+TL_IMPLEMENT_RUNTIME_CLASS(AnibndResCap, "AnibndResCap");
+TL_RUNTIME_BASE_CLASS(AnibndResCap, ResCap);
 
 // ---- AnibndBinderView
 

@@ -84,6 +84,8 @@ struct AnibndLink {
 };
 
 class AnibndResCap : public ResCap, public AnimPackageCapsule {
+  TL_DECLARE_RUNTIME_CLASS();
+
  public:
   AnibndResCap() {}
   ~AnibndResCap() override;

@@ -1,6 +1,10 @@
 #include "Source/Res/Model/FlverResCap.h"
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
 
 namespace NS_ZARN {
+
+TL_IMPLEMENT_RUNTIME_CLASS(FlverResCap, "FlverResCap");
+TL_RUNTIME_BASE_CLASS(FlverResCap, ResCap);
 
 bool MatchNamePattern(const tl_wchar* name, const char* pattern) {
   if (!name || !pattern) return false;

@@ -28,6 +28,8 @@ bool MatchNamePattern(const tl_wchar* name, const char* pattern);
 tl_uint8 GetModelCategory(const tl_wchar* name);
 
 class FlverResCap : public ResCap {
+  TL_DECLARE_RUNTIME_CLASS();
+
  public:
   FlverModel* GetModel() const { return model_; }
   tl_uint8 GetCategory() const { return category_; }

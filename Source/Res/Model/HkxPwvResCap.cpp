@@ -2,10 +2,14 @@
 
 #include <cstring>
 
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Res/Model/ResBinderEntry.h"
 
 namespace NS_ZARN {
+
+TL_IMPLEMENT_RUNTIME_CLASS(HkxPwvResCap, "HkxPwvResCap");
+TL_RUNTIME_BASE_CLASS(HkxPwvResCap, ResCap);
 
 HkxPwvResCap::~HkxPwvResCap() {
   if (image_) TLDeallocate(image_);

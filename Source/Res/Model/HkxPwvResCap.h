@@ -10,6 +10,8 @@
 namespace NS_ZARN {
 
 class HkxPwvResCap : public ResCap {
+  TL_DECLARE_RUNTIME_CLASS();
+
  public:
   static constexpr tl_uint32 kHeaderSize = 32;
   static constexpr tl_int32 kParamIdBase = 990000;

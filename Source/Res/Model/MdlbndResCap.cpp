@@ -1,9 +1,21 @@
 #include "Source/Res/Model/MdlbndResCap.h"
 
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Res/Model/ResBinderEntry.h"
 
 namespace NS_ZARN {
+
+typedef MdlbndResCap<2> PartsbndResCapBase;
+typedef MdlbndResCap<4> ObjbndResCapBase;
+TL_REGISTER_RUNTIME_CLASS(PartsbndResCapBase, "PartsbndResCapBase");
+TL_RUNTIME_BASE_CLASS(PartsbndResCapBase, ResCap);
+TL_REGISTER_RUNTIME_CLASS(ObjbndResCapBase, "ObjbndResCapBase");
+TL_RUNTIME_BASE_CLASS(ObjbndResCapBase, ResCap);
+TL_IMPLEMENT_RUNTIME_CLASS(PartsbndResCap, "PartsbndResCap");
+TL_RUNTIME_BASE_CLASS(PartsbndResCap, PartsbndResCapBase);
+TL_IMPLEMENT_RUNTIME_CLASS(ObjbndResCap, "ObjbndResCap");
+TL_RUNTIME_BASE_CLASS(ObjbndResCap, ObjbndResCapBase);
 
 namespace {
 

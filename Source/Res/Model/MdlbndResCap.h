@@ -46,8 +46,12 @@ class MdlbndResCap : public ResCap {
   AnibndResCap* packages_[N] = {};
 };
 
-class PartsbndResCap : public MdlbndResCap<2> {};
-class ObjbndResCap : public MdlbndResCap<4> {};
+class PartsbndResCap : public MdlbndResCap<2> {
+  TL_DECLARE_RUNTIME_CLASS();
+};
+class ObjbndResCap : public MdlbndResCap<4> {
+  TL_DECLARE_RUNTIME_CLASS();
+};
 
 class PartsbndMan : public ResKindMan<PartsbndMan, PartsbndResCap> {
  public:

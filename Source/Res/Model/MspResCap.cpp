@@ -2,9 +2,13 @@
 
 #include <cstring>
 
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 
 namespace NS_ZARN {
+
+TL_IMPLEMENT_RUNTIME_CLASS(MspResCap, "MspResCap");
+TL_RUNTIME_BASE_CLASS(MspResCap, ResCap);
 
 namespace {
 

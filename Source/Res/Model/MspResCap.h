@@ -10,6 +10,8 @@
 namespace NS_ZARN {
 
 class MspResCap : public ResCap {
+  TL_DECLARE_RUNTIME_CLASS();
+
  public:
   static constexpr tl_int32 kOffsetSlots = 11;  // header bytes 8, 16, ..., 88
 

@@ -1,8 +1,12 @@
 #include "Source/Res/Model/MtdResCap.h"
 
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 
 namespace NS_ZARN {
+
+TL_IMPLEMENT_RUNTIME_CLASS(MtdResCap, "MtdResCap");
+TL_RUNTIME_BASE_CLASS(MtdResCap, ResCap);
 
 void MtdResCap::LoadImage(const void* bytes, tl_uint32 size) {
   if (!bytes || !size) return;

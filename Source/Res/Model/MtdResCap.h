@@ -9,6 +9,8 @@
 namespace NS_ZARN {
 
 class MtdResCap : public ResCap {
+  TL_DECLARE_RUNTIME_CLASS();
+
  public:
   // Reads the definition; a file that is not one leaves the document empty (with a
   // trace).

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
-#include "ClassLibrary/Core/Text/TLTextCodecs.h"
+#include "Source/Res/ResText.h"
 #include "Source/Res/ZarnFilePath.h"
 
 namespace NS_ZARN {
@@ -39,10 +39,8 @@ std::u16string ResGetEntryBaseName(const TLIO::TLBinder3Archive& archive, const 
   } else if (const char* narrow = entry.GetName()) {
     tl_size length = 0;
     while (narrow[length]) ++length;
-    std::vector<tl_wchar> wide(length + 1);
-    tl_size consumed = length;
-    const tl_size n = TLCp932Decode(wide.data(), wide.size(), narrow, &consumed);
-    path.assign(wide.data(), n < wide.size() ? n : wide.size() - 1);
+    std::vector<tl_wchar> wide(ResDecodedLength(narrow, length) + 1);
+    path.assign(wide.data(), ResDecodeNarrowInto(wide.data(), narrow, length));
   }
   return ResBaseName(path);
 }

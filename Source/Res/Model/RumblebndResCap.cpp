@@ -3,11 +3,15 @@
 #include <cstring>
 #include <map>
 
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Camera/SibcamDat.h"
 #include "Source/Res/Model/ResBinderEntry.h"
 
 namespace NS_ZARN {
+
+TL_IMPLEMENT_RUNTIME_CLASS(RumblebndResCap, "RumblebndResCap");
+TL_RUNTIME_BASE_CLASS(RumblebndResCap, ResCap);
 
 RumblebndResCap::~RumblebndResCap() {
   if (table_) TLDeallocate(table_);

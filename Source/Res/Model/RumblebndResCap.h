@@ -22,6 +22,8 @@ struct RumbleEntry {
 };
 
 class RumblebndResCap : public ResCap {
+  TL_DECLARE_RUNTIME_CLASS();
+
  public:
   static constexpr tl_uint32 kCurveTableId = 10000;
 

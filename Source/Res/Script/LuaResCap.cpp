@@ -1,8 +1,12 @@
 #include "Source/Res/Script/LuaResCap.h"
 
 #include <cstring>
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
 
 namespace NS_ZARN {
+
+TL_IMPLEMENT_RUNTIME_CLASS(LuaResCap, "LuaResCap");
+TL_RUNTIME_BASE_CLASS(LuaResCap, ResCap);
 
 void LuaResCap::LoadImage(const void* bytes, tl_uint32 size) {
   if (!bytes || !size) return;

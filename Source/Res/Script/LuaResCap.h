@@ -11,6 +11,8 @@
 namespace NS_ZARN {
 
 class LuaResCap : public ResCap {
+  TL_DECLARE_RUNTIME_CLASS();
+
  public:
   typedef std::vector<tl_uint8, TLKR::TLStdAllocator<tl_uint8>> Bytes;
 

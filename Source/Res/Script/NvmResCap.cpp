@@ -2,9 +2,17 @@
 
 #include <cstring>
 
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 
 namespace NS_ZARN {
+
+TL_IMPLEMENT_RUNTIME_CLASS(NvmResCap, "NvmResCap");
+TL_RUNTIME_BASE_CLASS(NvmResCap, ResCap);
+TL_IMPLEMENT_RUNTIME_CLASS(McpResCap, "McpResCap");
+TL_RUNTIME_BASE_CLASS(McpResCap, ResCap);
+TL_IMPLEMENT_RUNTIME_CLASS(McgResCap, "McgResCap");
+TL_RUNTIME_BASE_CLASS(McgResCap, ResCap);
 
 tl_uint32 NvmHolder::GetVersion() const {
   if (!copy || size < 4) return 0;

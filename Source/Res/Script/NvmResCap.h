@@ -34,12 +34,18 @@ class NvmHolderResCap : public ResCap {
   NvmHolder* holder_ = nullptr;
 };
 
-class NvmResCap : public NvmHolderResCap {};
+class NvmResCap : public NvmHolderResCap {
+  TL_DECLARE_RUNTIME_CLASS();
+};
 class McpResCap : public NvmHolderResCap {
+  TL_DECLARE_RUNTIME_CLASS();
+
  public:
   static constexpr tl_uint32 kVersion = 2;
 };
 class McgResCap : public NvmHolderResCap {
+  TL_DECLARE_RUNTIME_CLASS();
+
  public:
   static constexpr tl_uint32 kVersion = 1;
 };

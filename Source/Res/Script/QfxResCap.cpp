@@ -2,9 +2,13 @@
 
 #include <cstring>
 
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 
 namespace NS_ZARN {
+
+TL_IMPLEMENT_RUNTIME_CLASS(QfxResCap, "QfxResCap");
+TL_RUNTIME_BASE_CLASS(QfxResCap, ResCap);
 
 bool QfxIsInPlaceResource(const void* bytes, tl_uint32 size) {
   return bytes && size >= 4 && std::memcmp(bytes, "FXR\0", 4) == 0;

@@ -23,6 +23,8 @@ enum QfxForm : tl_uint8 {
 bool QfxIsInPlaceResource(const void* bytes, tl_uint32 size);
 
 class QfxResCap : public ResCap {
+  TL_DECLARE_RUNTIME_CLASS();
+
  public:
   ~QfxResCap() override;
   // Nothing for missing bytes; a second call (a reload) frees the earlier definition

@@ -5,9 +5,15 @@
 
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 
 namespace NS_ZARN {
+
+TL_IMPLEMENT_RUNTIME_CLASS(EsdResCap, "EsdResCap");
+TL_RUNTIME_BASE_CLASS(EsdResCap, ResCap);
+TL_IMPLEMENT_RUNTIME_CLASS(EmedfResCap, "EmedfResCap");
+TL_RUNTIME_BASE_CLASS(EmedfResCap, ResCap);
 
 EsdResCap::~EsdResCap() {
   if (project_) {

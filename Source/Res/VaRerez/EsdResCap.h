@@ -22,6 +22,8 @@ using VaRerez::detail::VaRerezMachineImpl;
 using VaRerez::detail::VaRerezManagerImpl;
 
 class EsdResCap : public ResCap {
+  TL_DECLARE_RUNTIME_CLASS();
+
  public:
   ~EsdResCap() override;
 
@@ -72,6 +74,8 @@ class EmedfData {
 };
 
 class EmedfResCap : public ResCap {
+  TL_DECLARE_RUNTIME_CLASS();
+
  public:
   ~EmedfResCap() override;
   EmedfData* GetData() const { return data_; }

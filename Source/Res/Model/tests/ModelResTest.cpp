@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
 #include "Platform/Physics/hkBase.h"
 #include "Source/Camera/SibcamDat.h"
 #include "Source/Res/Model/AnibndResCap.h"
@@ -52,6 +53,25 @@ TEST(ModelCategory, NamesSelectCategories) {
   for (const auto& c : kCases) EXPECT_EQ(GetModelCategory(c.name), c.category) << std::string(c.name, c.name + 1);
   EXPECT_EQ(GetModelCategory(nullptr), 5);
   EXPECT_FALSE(MatchNamePattern(u"o123x", "o0000"));
+}
+
+TEST(ModelResClasses, CapsulesRegisterUnderTheirNames) {
+  const struct {
+    const char* name;
+    const char* base;
+  } kClasses[] = {{"FlverResCap", "ResCap"},         {"MtdResCap", "ResCap"},
+                  {"AnibndResCap", "ResCap"},        {"MspResCap", "ResCap"},
+                  {"HkxPwvResCap", "ResCap"},        {"RumblebndResCap", "ResCap"},
+                  {"PartsbndResCap", "PartsbndResCapBase"}, {"ObjbndResCap", "ObjbndResCapBase"},
+                  {"PartsbndResCapBase", "ResCap"},  {"ObjbndResCapBase", "ResCap"}};
+  for (const auto& c : kClasses) {
+    const TLRF::TLRuntimeClass* record = TLRF::TLRuntimeClass::FindByName(c.name);
+    ASSERT_NE(record, nullptr) << c.name;
+    ASSERT_NE(record->GetBaseClass(), nullptr) << c.name;
+    EXPECT_STREQ(record->GetBaseClass()->GetName(), c.base) << c.name;
+  }
+  ObjbndResCap capsule;
+  EXPECT_STREQ(capsule.GetRuntimeClass()->GetName(), "ObjbndResCap");
 }
 
 // The managers of the model side and the kit's memory, for every test below.
@@ -276,6 +296,15 @@ TEST_F(ModelResTest, ModelBindersFillTheSlotsOfTheirIndices) {
       PartsbndMan::GetInstance()->LoadPartsbnd(u"bd_a", partsbnd.data(), static_cast<tl_uint32>(partsbnd.size()));
   EXPECT_EQ(FakeTextures::loaded.size(), 2u);  // 102 is skipped
   EXPECT_EQ(p->GetModel(1)->GetCategory(), kFlverEquipment);
+
+  // A second entry for a filled slot is skipped: the slot keeps its first capsule and
+  // no reference is taken that nothing would give back.
+  const std::string twice = Binder({Entry(200, "flver", u"o2000.flver"), Entry(200, "flver", u"o2001.flver")});
+  ObjbndResCap* t = ObjbndMan::GetInstance()->LoadObjbnd(u"o2000", twice.data(), static_cast<tl_uint32>(twice.size()));
+  EXPECT_EQ(std::u16string(t->GetModel(0)->GetName()), u"o2000");
+  EXPECT_EQ(FlverMan::GetInstance()->FindFlver(u"o2001"), nullptr);
+  ObjbndMan::GetInstance()->ReleaseObjbnd(t);
+  EXPECT_EQ(FlverMan::GetInstance()->FindFlver(u"o2000"), nullptr);
 
   // The binders hold one reference on each inner capsule and give them back.
   FlverResCap* model = o->GetModel(0);
