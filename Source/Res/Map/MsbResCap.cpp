@@ -351,27 +351,31 @@ void MsbResCap::ReadSection(MsbSection section, tl_uint32 header, tl_int32 entry
                               : section == kMsbRegions ? &regions_
                                                        : nullptr;
   const tl_int32 typeLimit = kind.typeLimit;
+  const tl_uint32 typeField = kind.typeField, entrySize = kind.entrySize, rotation = kind.rotation;
+  const tl_int32 offsetCount = kind.offsetCount;
+  tl_uint32 offsets[5];
+  std::memcpy(offsets, kind.offsets, sizeof(offsets));
   tl_int32 refused = 0, badFields = 0;
   for (tl_int32 i = 0; i < entryCount; ++i) {
     const tl_uint32 at = LoadU32(image + header + 0x0C + 4u * static_cast<tl_uint32>(i));
-    if (!at || at + static_cast<tl_uint64>(kind.entrySize) > size) {
+    if (!at || at + static_cast<tl_uint64>(entrySize) > size) {
       ++refused;
       continue;
     }
     entries[i] = at;
     tl_uint8* const entry = image + at;
-    for (tl_int32 k = 0; k < kind.offsetCount; ++k) {
-      const tl_uint32 rel = LoadU32(entry + kind.offsets[k]);
+    for (tl_int32 k = 0; k < offsetCount; ++k) {
+      const tl_uint32 rel = LoadU32(entry + offsets[k]);
       badFields += rel && at + static_cast<tl_uint64>(rel) >= size;
     }
-    if (kind.rotation) {
+    if (rotation) {
       tl_float32 r[3];
-      std::memcpy(r, entry + kind.rotation, sizeof(r));
+      std::memcpy(r, entry + rotation, sizeof(r));
       for (tl_float32& f : r) f = static_cast<tl_float32>(static_cast<double>(f) * kDegToRad);
-      std::memcpy(entry + kind.rotation, r, sizeof(r));
+      std::memcpy(entry + rotation, r, sizeof(r));
     }
     if (!types) continue;
-    const tl_int32 type = static_cast<tl_int32>(LoadU32(entry + kind.typeField));
+    const tl_int32 type = static_cast<tl_int32>(LoadU32(entry + typeField));
     if (type < 0 || type >= typeLimit) continue;
     MsbTypeIndex& t = types[type];
     ++t.count;
