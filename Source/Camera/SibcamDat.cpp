@@ -32,8 +32,12 @@ tl_int32 Ap2AnimDat::ReadS32(tl_uint32 offset) const {
 }
 
 tl_int32 Ap2AnimDat::GetNodeCount() const {
+  // No more nodes than the node table holds inside the copy.
   const tl_int32 n = ReadS32(0);
-  return n > 0 ? n : 0;
+  const tl_uint32 table = static_cast<tl_uint32>(ReadS32(4));
+  if (n <= 0 || !table || table >= size_) return 0;
+  const tl_uint32 slots = (size_ - table) / 4;
+  return static_cast<tl_uint32>(n) < slots ? n : static_cast<tl_int32>(slots);
 }
 
 tl_uint32 Ap2AnimDat::GetNode(tl_int32 index) const {

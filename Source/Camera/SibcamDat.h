@@ -25,6 +25,7 @@ class Ap2AnimDat {
   bool Load(const void* bytes, tl_uint32 size);
   const tl_uint8* GetImage() const { return image_; }
   tl_uint32 GetSize() const { return size_; }
+  // The header's count, cut to the slots of the node table that lie inside the copy.
   tl_int32 GetNodeCount() const;
   // The offset of node i in the copy (0 when it is none or leaves the copy).
   tl_uint32 GetNode(tl_int32 index) const;
@@ -49,10 +50,12 @@ class SibcamDat : public Ap2AnimDat {
   tl_uint32 GetCameraNode() const { return cameraNode_; }
   tl_uint32 GetCameraElement() const { return cameraElement_; }
   // The camera node's first and last frames, and the frames between them (0 without a
-  // camera).
+  // camera; negative when the last frame comes first).
   tl_int32 GetFirstFrame() const;
   tl_int32 GetLastFrame() const;
-  tl_int32 GetFrameCount() const { return cameraNode_ ? GetLastFrame() - GetFirstFrame() : 0; }
+  tl_int64 GetFrameCount() const {
+    return cameraNode_ ? static_cast<tl_int64>(GetLastFrame()) - GetFirstFrame() : 0;
+  }
 
  private:
   tl_uint32 cameraNode_ = 0;
