@@ -5,10 +5,22 @@
 #include "Source/Camera/CameraMan.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Res/File/FileMan.h"
+#include "Source/Res/Map/MsbResCap.h"
+#include "Source/Res/Model/AnibndResCap.h"
+#include "Source/Res/Model/FlverResCap.h"
+#include "Source/Res/Model/HkxPwvResCap.h"
+#include "Source/Res/Model/MdlbndResCap.h"
+#include "Source/Res/Model/MspResCap.h"
+#include "Source/Res/Model/MtdResCap.h"
+#include "Source/Res/Model/RumblebndResCap.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Res/Param/GameBankMan.h"
 #include "Source/Res/Param/ParamTable.h"
+#include "Source/Res/Script/LuaResCap.h"
+#include "Source/Res/Script/NvmResCap.h"
+#include "Source/Res/Script/QfxResCap.h"
+#include "Source/Res/VaRerez/EsdResCap.h"
 
 namespace NS_ZARN {
 
@@ -63,8 +75,7 @@ ResMan::~ResMan() {
 
 bool CreateResourceManagers() {
   // The 36 steps. Null entries are the managers of kinds not built yet (textures,
-  // shaders, materials, models, animations, event files, fonts, physics data,
-  // map layouts, draw parameters, scripts, effects, navigation, connections, binders,
+  // shaders, event files, fonts, physics data, draw parameters, cutscene binders,
   // enemy data): each keeps its place for the issue that builds it.
   bool (*createResMan)() = [] {
     if (ResMan::instance_) return true;
@@ -80,33 +91,33 @@ bool CreateResourceManagers() {
       {"VpoMan", nullptr, nullptr},
       {"FpoMan", nullptr, nullptr},
       {"ShaderMan", nullptr, nullptr},
-      {"MtdMan", nullptr, nullptr},
-      {"FlverMan", nullptr, nullptr},
-      {"AnibndMan", nullptr, nullptr},
+      {"MtdMan", &MtdMan::Create, &Exists<MtdMan>},
+      {"FlverMan", &FlverMan::Create, &Exists<FlverMan>},
+      {"AnibndMan", &AnibndMan::Create, &Exists<AnibndMan>},
       {"CreateParamManagers", &CreateParamManagers, &ParamManagersExist},
       {"ZarnEventResManImp", nullptr, nullptr},
       {"CameraMan", &CreateCameraMan, &Exists<CameraMan>},
       {"FontMan", nullptr, nullptr},
       {"MsgMan", &CreateMessageManagers, nullptr},
       {"HkxMan", nullptr, nullptr},
-      {"MsbMan", nullptr, nullptr},
-      {"MspMan", nullptr, nullptr},
+      {"MsbMan", &MsbMan::Create, &Exists<MsbMan>},
+      {"MspMan", &MspMan::Create, &Exists<MspMan>},
       {"DrawParamManImp", nullptr, nullptr},
-      {"LuaMan", nullptr, nullptr},
-      {"QfxMan", nullptr, nullptr},
+      {"LuaMan", &LuaMan::Create, &Exists<LuaMan>},
+      {"QfxMan", &QfxMan::Create, &Exists<QfxMan>},
       {"EnemyBankMan", &EnemyBankMan::Create, &Exists<EnemyBankMan>},
       {"AIBankMan", &AIBankMan::Create, &Exists<AIBankMan>},
       {"ThrowBankMan", &ThrowBankMan::Create, &Exists<ThrowBankMan>},
-      {"EsdMan", nullptr, nullptr},
-      {"NvmMan", nullptr, nullptr},
-      {"McpMan", nullptr, nullptr},
-      {"McgMan", nullptr, nullptr},
-      {"HkxPwvMan", nullptr, nullptr},
+      {"EsdMan", &EsdMan::Create, &Exists<EsdMan>},
+      {"NvmMan", &NvmMan::Create, &Exists<NvmMan>},
+      {"McpMan", &McpMan::Create, &Exists<McpMan>},
+      {"McgMan", &McgMan::Create, &Exists<McgMan>},
+      {"HkxPwvMan", &HkxPwvMan::Create, &Exists<HkxPwvMan>},
       {"GameBankMan", &GameBankMan::Create, &Exists<GameBankMan>},
-      {"ObjbndMan", nullptr, nullptr},
-      {"PartsbndMan", nullptr, nullptr},
+      {"ObjbndMan", &ObjbndMan::Create, &Exists<ObjbndMan>},
+      {"PartsbndMan", &PartsbndMan::Create, &Exists<PartsbndMan>},
       {"RemobndMan", nullptr, nullptr},
-      {"RumblebndMan", nullptr, nullptr},
+      {"RumblebndMan", &RumblebndMan::Create, &Exists<RumblebndMan>},
       {"EneDatManImp", nullptr, nullptr},
   };
   static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == 36, "the start-up has 36 steps");
@@ -131,33 +142,33 @@ void DestroyResourceManagers() {
   };
   const DestroyStep kSteps[] = {
       {"EneDatManImp", nullptr, nullptr},
-      {"RumblebndMan", nullptr, nullptr},
+      {"RumblebndMan", &RumblebndMan::Destroy, &Exists<RumblebndMan>},
       {"RemobndMan", nullptr, nullptr},
-      {"PartsbndMan", nullptr, nullptr},
-      {"ObjbndMan", nullptr, nullptr},
+      {"PartsbndMan", &PartsbndMan::Destroy, &Exists<PartsbndMan>},
+      {"ObjbndMan", &ObjbndMan::Destroy, &Exists<ObjbndMan>},
       {"GameBankMan", &GameBankMan::Destroy, &Exists<GameBankMan>},
-      {"HkxPwvMan", nullptr, nullptr},
-      {"McgMan", nullptr, nullptr},
-      {"McpMan", nullptr, nullptr},
-      {"NvmMan", nullptr, nullptr},
-      {"EsdMan", nullptr, nullptr},
+      {"HkxPwvMan", &HkxPwvMan::Destroy, &Exists<HkxPwvMan>},
+      {"McgMan", &McgMan::Destroy, &Exists<McgMan>},
+      {"McpMan", &McpMan::Destroy, &Exists<McpMan>},
+      {"NvmMan", &NvmMan::Destroy, &Exists<NvmMan>},
+      {"EsdMan", &EsdMan::Destroy, &Exists<EsdMan>},
       {"ThrowBankMan", &ThrowBankMan::Destroy, &Exists<ThrowBankMan>},
       {"AIBankMan", &AIBankMan::Destroy, &Exists<AIBankMan>},
       {"EnemyBankMan", &EnemyBankMan::Destroy, &Exists<EnemyBankMan>},
-      {"QfxMan", nullptr, nullptr},
-      {"LuaMan", nullptr, nullptr},
+      {"QfxMan", &QfxMan::Destroy, &Exists<QfxMan>},
+      {"LuaMan", &LuaMan::Destroy, &Exists<LuaMan>},
       {"DrawParamManImp", nullptr, nullptr},
-      {"MspMan", nullptr, nullptr},
-      {"MsbMan", nullptr, nullptr},
+      {"MspMan", &MspMan::Destroy, &Exists<MspMan>},
+      {"MsbMan", &MsbMan::Destroy, &Exists<MsbMan>},
       {"HkxMan", nullptr, nullptr},
       {"MsgMan", &DestroyMessageManagers, &MessageManagersExist},
       {"FontMan", nullptr, nullptr},
       {"CameraMan", &CameraMan::DestroySingleton, &Exists<CameraMan>},
       {"ZarnEventResManImp", nullptr, nullptr},
       {"DestroyParamManagers", &DestroyParamManagers, &ParamManagersExist},
-      {"AnibndMan", nullptr, nullptr},
-      {"FlverMan", nullptr, nullptr},
-      {"MtdMan", nullptr, nullptr},
+      {"AnibndMan", &AnibndMan::Destroy, &Exists<AnibndMan>},
+      {"FlverMan", &FlverMan::Destroy, &Exists<FlverMan>},
+      {"MtdMan", &MtdMan::Destroy, &Exists<MtdMan>},
       {"ShaderMan", nullptr, nullptr},
       {"FpoMan", nullptr, nullptr},
       {"VpoMan", nullptr, nullptr},

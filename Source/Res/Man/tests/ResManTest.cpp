@@ -3,6 +3,7 @@
 // capsules still in its table frees only its buckets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,16 @@
 #include "Source/Camera/CameraMan.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/Man/ResMan.h"
+#include "Source/Res/Map/MsbResCap.h"
+#include "Source/Res/Model/AnibndResCap.h"
+#include "Source/Res/Model/RumblebndResCap.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Res/Param/GameBankMan.h"
 #include "Source/Res/Param/ParamTable.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
+#include "Source/Res/Script/LuaResCap.h"
+#include "Source/Res/VaRerez/EsdResCap.h"
 
 namespace res_man_test {
 
@@ -26,6 +32,23 @@ std::vector<std::string> g_created;
 std::vector<std::string> g_deleted;
 
 void Record(const char* manager, bool created) { (created ? g_created : g_deleted).push_back(manager); }
+
+// The start-up and shutdown orders of the managers that exist.
+const std::vector<std::string> kCreated = {
+    "ResMan",    "FileMan",      "MtdMan",    "FlverMan",    "AnibndMan",   "CreateParamManagers",
+    "CameraMan", "MsgMan",    "MsbMan",       "MspMan",    "LuaMan",      "QfxMan",      "EnemyBankMan",
+    "AIBankMan", "ThrowBankMan", "EsdMan",    "NvmMan",      "McpMan",      "McgMan",
+    "HkxPwvMan", "GameBankMan",  "ObjbndMan", "PartsbndMan", "RumblebndMan"};
+const std::vector<std::string> kDeleted = {
+    "RumblebndMan", "PartsbndMan", "ObjbndMan", "GameBankMan",  "HkxPwvMan", "McgMan",
+    "McpMan",       "NvmMan",      "EsdMan",    "ThrowBankMan", "AIBankMan", "EnemyBankMan",
+    "QfxMan",       "LuaMan",      "MspMan",    "MsbMan",       "MsgMan",    "CameraMan", "DestroyParamManagers",
+    "AnibndMan",    "FlverMan",    "MtdMan",    "FileMan",      "ResMan"};
+
+std::vector<std::string> Without(std::vector<std::string> names, const std::vector<std::string>& gone) {
+  for (const std::string& g : gone) names.erase(std::remove(names.begin(), names.end(), g), names.end());
+  return names;
+}
 
 class ResManTest : public ::testing::Test {
  protected:
@@ -44,9 +67,7 @@ class ResManTest : public ::testing::Test {
 
 TEST_F(ResManTest, TheManagersAreMadeAndDeletedInTheirOrders) {
   ASSERT_TRUE(CreateResourceManagers());
-  const std::vector<std::string> created = {"ResMan",       "FileMan",      "CreateParamManagers",
-                                            "CameraMan",    "MsgMan",       "EnemyBankMan",
-                                            "AIBankMan",    "ThrowBankMan", "GameBankMan"};
+  const std::vector<std::string>& created = kCreated;
   EXPECT_EQ(created, g_created);
   ASSERT_NE(nullptr, ResMan::GetInstance());
   EXPECT_EQ(nullptr, ResMan::GetInstance()->GetDebugRoot());
@@ -58,16 +79,22 @@ TEST_F(ResManTest, TheManagersAreMadeAndDeletedInTheirOrders) {
   EXPECT_NE(nullptr, ThrowBankMan::GetInstance());
   EXPECT_NE(nullptr, GameBankMan::GetInstance());
   EXPECT_NE(nullptr, CameraMan::GetViewCamera());
+  EXPECT_NE(nullptr, MsbMan::GetInstance());
+  EXPECT_NE(nullptr, LuaMan::GetInstance());
+  EXPECT_NE(nullptr, EsdMan::GetInstance());
+  // The animation tables find their packages through the animation-package manager.
+  EXPECT_EQ(static_cast<AnimPackageDirectory*>(AnibndMan::GetInstance()), GetAnimPackageDirectory());
   DestroyResourceManagers();
-  const std::vector<std::string> deleted = {"GameBankMan", "ThrowBankMan", "AIBankMan",
-                                            "EnemyBankMan", "MsgMan",      "CameraMan",
-                                            "DestroyParamManagers", "FileMan", "ResMan"};
+  EXPECT_EQ(nullptr, GetAnimPackageDirectory());
+  const std::vector<std::string>& deleted = kDeleted;
   EXPECT_EQ(deleted, g_deleted);
   for (const void* manager :
        {static_cast<const void*>(ResMan::GetInstance()), static_cast<const void*>(FileMan::GetInstance()),
         static_cast<const void*>(ParamMan::GetInstance()), static_cast<const void*>(MsgMan::GetInstance()),
         static_cast<const void*>(MsgTagManImp::GetInstance()), static_cast<const void*>(EnemyBankMan::GetInstance()),
-        static_cast<const void*>(GameBankMan::GetInstance()), static_cast<const void*>(CameraMan::GetInstance())}) {
+        static_cast<const void*>(GameBankMan::GetInstance()), static_cast<const void*>(MsbMan::GetInstance()),
+        static_cast<const void*>(AnibndMan::GetInstance()), static_cast<const void*>(EsdMan::GetInstance()),
+        static_cast<const void*>(RumblebndMan::GetInstance()), static_cast<const void*>(CameraMan::GetInstance())}) {
     EXPECT_EQ(nullptr, manager);
   }
   // Nothing is left to delete, and a second start-up works.
@@ -85,8 +112,7 @@ TEST_F(ResManTest, AManagerMissingAtShutdownIsSkipped) {
   MsgMan::Shutdown();
   ThrowBankMan::Destroy();
   DestroyResourceManagers();
-  const std::vector<std::string> deleted = {"GameBankMan", "AIBankMan", "EnemyBankMan", "CameraMan",
-                                            "DestroyParamManagers", "FileMan", "ResMan"};
+  const std::vector<std::string> deleted = Without(kDeleted, {"ThrowBankMan", "MsgMan"});
   EXPECT_EQ(deleted, g_deleted);
 }
 
@@ -112,8 +138,7 @@ TEST_F(ResManTest, AFailedStartUpIsReportedAndTheRestIsStillMade) {
   EXPECT_FALSE(CreateResourceManagers());
   FileMan::SetEngineSetUpForTesting(nullptr);
   EXPECT_EQ(nullptr, FileMan::GetInstance());
-  const std::vector<std::string> created = {"ResMan",    "CreateParamManagers", "CameraMan",  "MsgMan",
-                                            "EnemyBankMan", "AIBankMan", "ThrowBankMan", "GameBankMan"};
+  const std::vector<std::string> created = Without(kCreated, {"FileMan"});
   EXPECT_EQ(created, g_created);
 }
 

@@ -1,0 +1,60 @@
+#include "Source/Res/Model/FlverResCap.h"
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
+
+namespace NS_ZARN {
+
+TL_IMPLEMENT_RUNTIME_CLASS(FlverResCap, "FlverResCap");
+TL_RUNTIME_BASE_CLASS(FlverResCap, ResCap);
+
+bool MatchNamePattern(const tl_wchar* name, const char* pattern) {
+  if (!name || !pattern) return false;
+  for (; *pattern; ++pattern, ++name) {
+    const tl_wchar unit = *name;
+    if (!unit) return false;
+    const char p = *pattern;
+    if (p == '0') {
+      if (unit < u'0' || unit > u'9') return false;
+    } else if (unit != static_cast<tl_wchar>(p)) {
+      if (!(p >= 'a' && p <= 'z' && unit == static_cast<tl_wchar>(p - 'a' + 'A'))) return false;
+    }
+  }
+  return true;
+}
+
+tl_uint8 GetModelCategory(const tl_wchar* name) {
+  if (!name) return kFlverOther;
+  struct Rule {
+    char letter;
+    const char* patterns[3];
+    tl_uint8 category;
+  };
+  static const Rule kRules[] = {
+      {'a', {"am_"}, kFlverEquipment},
+      {'b', {"bd_"}, kFlverEquipment},
+      {'c', {"c0000"}, kFlverCharacter},
+      {'f', {"fc_", "fg_"}, kFlverEquipment},
+      {'h', {"hd_", "he_", "hr_"}, kFlverEquipment},
+      {'l', {"lg_"}, kFlverEquipment},
+      {'m', {"m0000b0a00"}, kFlverMap},
+      {'o', {"o0000"}, kFlverObject},
+      {'s', {"s00000"}, kFlverEffect},
+      {'w', {"wp_"}, kFlverEquipment},
+  };
+  tl_wchar first = name[0];
+  if (first >= u'A' && first <= u'Z') first = static_cast<tl_wchar>(first + 32);
+  for (const Rule& r : kRules) {
+    if (first != static_cast<tl_wchar>(r.letter)) continue;
+    for (const char* p : r.patterns)
+      if (p && MatchNamePattern(name, p)) return r.category;
+    return kFlverOther;
+  }
+  return kFlverOther;
+}
+
+void FlverResCap::LoadImage(const void*, tl_uint32) { category_ = GetModelCategory(GetName()); }
+
+FlverResCap* FlverMan::LoadFlver(const tl_wchar* name, const void* bytes, tl_uint32 size) {
+  return LoadCap(name, [&](FlverResCap* c) { c->LoadImage(bytes, size); });
+}
+
+}  // namespace NS_ZARN

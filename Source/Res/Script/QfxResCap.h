@@ -1,0 +1,62 @@
+// Effect-definition resources: one capsule per effect definition of the effects
+// library, named by the file's base name. A file is either an in-place resource image
+// (bytes 0-3 "FXR" and 0), used as one buffer, or a serialized object graph whose byte
+// 5 tells its byte order (0 this program's, else the other).
+//
+// The capsule keeps its own copy of the file (16-byte aligned) as the definition and
+// records its form; building the effects library's objects from it is that library's
+// work, and a reload replaces the copy.
+#pragma once
+
+#include "Source/Res/ResKindMan.h"
+
+namespace NS_ZARN {
+
+enum QfxForm : tl_uint8 {
+  kQfxNone = 0,
+  kQfxInPlace = 1,           // "FXR\0": the definition is the image itself
+  kQfxSerialized = 2,        // an object graph in this program's byte order
+  kQfxSerializedForeign = 3, // an object graph in the other byte order
+};
+
+// True when the bytes start with "F", "X", "R", 0.
+bool QfxIsInPlaceResource(const void* bytes, tl_uint32 size);
+
+class QfxResCap : public ResCap {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  ~QfxResCap() override;
+  // Nothing for missing bytes; a second call (a reload) frees the earlier definition
+  // first.
+  void LoadImage(const void* bytes, tl_uint32 size);
+
+  const tl_uint8* GetDefinition() const { return definition_; }
+  tl_uint32 GetSize() const { return size_; }
+  // 1 for an in-place resource image, 0 otherwise.
+  tl_uint8 GetInPlaceFlag() const { return form_ == kQfxInPlace ? 1 : 0; }
+  QfxForm GetForm() const { return form_; }
+
+ private:
+  void Free();
+
+  tl_uint8* definition_ = nullptr;
+  tl_uint32 size_ = 0;
+  QfxForm form_ = kQfxNone;
+};
+
+class QfxMan : public ResKindMan<QfxMan, QfxResCap> {
+ public:
+  static bool Create() { return CreateInstance(251); }
+  static void Destroy() { DestroyInstance(); }
+
+  QfxResCap* LoadQfx(const tl_wchar* name, const void* bytes, tl_uint32 size);
+  QfxResCap* FindQfx(const tl_wchar* name) const { return FindCap(name); }
+  void ReleaseQfx(QfxResCap* capsule) { ReleaseCap(capsule); }
+
+ private:
+  friend class ResKindMan<QfxMan, QfxResCap>;
+  QfxMan() {}
+};
+
+}  // namespace NS_ZARN

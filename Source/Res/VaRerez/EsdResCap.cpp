@@ -1,0 +1,66 @@
+#include "Source/Res/VaRerez/EsdResCap.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ClassLibrary/Core/IO/TLMemoryStream.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
+
+namespace NS_ZARN {
+
+TL_IMPLEMENT_RUNTIME_CLASS(EsdResCap, "EsdResCap");
+TL_RUNTIME_BASE_CLASS(EsdResCap, ResCap);
+TL_IMPLEMENT_RUNTIME_CLASS(EmedfResCap, "EmedfResCap");
+TL_RUNTIME_BASE_CLASS(EmedfResCap, ResCap);
+
+EsdResCap::~EsdResCap() {
+  if (project_) {
+    for (VaRerezMachineImpl* machine : machines_) TLDelete(machine);
+    machines_.clear();
+    VaRerezManagerImpl::ReleaseProject(project_);
+    project_ = VaRerezProjectImage();
+  }
+}
+
+void EsdResCap::LoadImage(const void* bytes, tl_uint32 size) {
+  if (!bytes || !size || project_) return;
+  TLIO::TLMemoryInputStream stream(bytes, size);
+  if (size < 4 || std::memcmp(bytes, "qVSL", 4) != 0) {
+    TLTrace("EsdResCap: %ls: 古いesdは読み込めないのでハングさせました", GetName());
+    return;
+  }
+  project_ = VaRerezManagerImpl::LoadProject(TLGetDefaultHeap(), &stream);
+  if (!project_) TLTrace("EsdResCap: %ls: the project could not be read", GetName());
+}
+
+VaRerezMachineImpl* EsdResCap::CreateMachine(VaRerezEnvironment* environment, tl_int32 mapId) {
+  if (!project_) return nullptr;
+  VaRerezMachineImpl* machine = VaRerezMachineImpl::CreateMachineForMap(project_, mapId, nullptr, false);
+  if (!machine) return nullptr;
+  if (environment) machine->SetEnvironment(environment);
+  machines_.push_back(machine);
+  return machine;
+}
+
+void EsdResCap::DestroyMachine(VaRerezMachineImpl* machine) {
+  if (!machine || !project_) return;
+  const auto it = std::find(machines_.begin(), machines_.end(), machine);
+  if (it == machines_.end()) return;
+  machines_.erase(it);
+  TLDelete(machine);
+}
+
+EsdResCap* EsdMan::LoadEsd(const tl_wchar* name, const void* bytes, tl_uint32 size) {
+  return LoadCap(name, [&](EsdResCap* c) { c->LoadImage(bytes, size); });
+}
+
+EmedfData* EmedfData::Release(EmedfData* data) {
+  if (data && --data->refCount_ <= 0) delete data;
+  return nullptr;
+}
+
+EmedfResCap::~EmedfResCap() { data_ = EmedfData::Release(data_); }
+
+}  // namespace NS_ZARN

@@ -1,0 +1,127 @@
+// reswrite: writes a small resource file from a text description.
+//   reswrite msb <out> <description>     lines:
+//     model <name> <type>
+//     event <name> <type> <id> [link <part index> | offset <x> <y> <z>]
+//     region <name> <rx> <ry> <rz>                  (degrees)
+//     part <name> <type> <id> <rx> <ry> <rz> [linked <k> | grouped <k> | connect <area> <block>]
+//   reswrite msp <out> <version> <payload bytes> [<offset> ...]
+//   reswrite hkxpwv <out> <description>  lines: counts <count1> <count2>; rigid <value> <code> <kind>
+//   reswrite rumble <out> <description>  lines: record <curve 1 key times, comma-separated or ->
+//                                                <curve 2 key times or ->
+// "#" starts a comment line.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "tools/reswrite/ResWriter.h"
+
+namespace {
+
+bool ReadLines(const char* path, std::vector<std::vector<std::string>>& lines) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string t; words >> t;) w.push_back(t);
+    if (!w.empty() && w[0][0] != '#') lines.push_back(w);
+  }
+  return true;
+}
+
+std::vector<std::int16_t> Keys(const std::string& text) {
+  std::vector<std::int16_t> keys;
+  if (text == "-") return keys;
+  std::istringstream in(text);
+  for (std::string t; std::getline(in, t, ',');) keys.push_back(static_cast<std::int16_t>(std::stoi(t)));
+  return keys;
+}
+
+int Fail(const std::string& why) {
+  std::cerr << "reswrite: " << why << "\n";
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return Fail("usage: reswrite msb|msp|hkxpwv|rumble <out> <input...>");
+  const std::string kind = argv[1];
+  std::string bytes;
+  try {
+    std::vector<std::vector<std::string>> lines;
+    if (kind == "msp") {
+      std::vector<std::uint32_t> offsets;
+      for (int i = 5; i < argc; ++i) offsets.push_back(static_cast<std::uint32_t>(std::stoul(argv[i], nullptr, 0)));
+      if (argc < 5) return Fail("msp needs a version and a payload size");
+      bytes = reswrite::WriteMsp(static_cast<std::uint32_t>(std::stoul(argv[3], nullptr, 0)), offsets,
+                                 std::string(std::stoul(argv[4], nullptr, 0), '\0'));
+    } else if (!ReadLines(argv[3], lines)) {
+      return Fail(std::string("cannot read ") + argv[3]);
+    } else if (kind == "msb") {
+      reswrite::MsbDesc desc;
+      for (const auto& w : lines) {
+        reswrite::MsbEntryDesc e;
+        if (w.size() < 2) return Fail("a line needs a name");
+        e.name = w[1];
+        if (w[0] == "model" && w.size() >= 3) {
+          e.type = std::stoi(w[2]);
+          desc.models.push_back(e);
+        } else if (w[0] == "event" && w.size() >= 4) {
+          e.type = std::stoi(w[2]);
+          e.id = std::stoi(w[3]);
+          if (w.size() >= 6 && w[4] == "link") e.typeData = reswrite::MsbPartLinkEventData(std::stoi(w[5]));
+          if (w.size() >= 8 && w[4] == "offset")
+            e.typeData = reswrite::MsbMapOffsetData(std::stof(w[5]), std::stof(w[6]), std::stof(w[7]));
+          desc.events.push_back(e);
+        } else if (w[0] == "region" && w.size() >= 5) {
+          for (int i = 0; i < 3; ++i) e.rotation[i] = std::stof(w[2 + i]);
+          desc.regions.push_back(e);
+        } else if (w[0] == "part" && w.size() >= 7) {
+          e.type = std::stoi(w[2]);
+          e.id = std::stoi(w[3]);
+          for (int i = 0; i < 3; ++i) e.rotation[i] = std::stof(w[4 + i]);
+          if (w.size() >= 9 && w[7] == "linked") e.typeData = reswrite::MsbLinkedPartData(std::stoi(w[8]));
+          if (w.size() >= 9 && w[7] == "grouped") e.typeData = reswrite::MsbGroupedPartData(std::stoi(w[8]));
+          if (w.size() >= 10 && w[7] == "connect")
+            e.typeData = reswrite::MsbConnectionData(static_cast<std::int8_t>(std::stoi(w[8])),
+                                                     static_cast<std::int8_t>(std::stoi(w[9])));
+          desc.parts.push_back(e);
+        } else {
+          return Fail("unknown or short line: " + w[0]);
+        }
+      }
+      bytes = reswrite::WriteMsb(desc);
+    } else if (kind == "hkxpwv") {
+      std::uint16_t c1 = 0, c2 = 0;
+      std::vector<reswrite::HkxPwvRigid> rigids;
+      for (const auto& w : lines) {
+        if (w[0] == "counts" && w.size() >= 3) {
+          c1 = static_cast<std::uint16_t>(std::stoi(w[1]));
+          c2 = static_cast<std::uint16_t>(std::stoi(w[2]));
+        } else if (w[0] == "rigid" && w.size() >= 4) {
+          rigids.push_back({static_cast<std::int16_t>(std::stoi(w[1])), static_cast<std::int16_t>(std::stoi(w[2])),
+                            static_cast<std::uint8_t>(std::stoi(w[3]))});
+        } else {
+          return Fail("unknown or short line: " + w[0]);
+        }
+      }
+      bytes = reswrite::WriteHkxPwv(c1, c2, rigids);
+    } else if (kind == "rumble") {
+      std::vector<reswrite::RumbleRecord> records;
+      for (const auto& w : lines) {
+        if (w[0] != "record" || w.size() < 3) return Fail("unknown or short line: " + w[0]);
+        records.push_back({Keys(w[1]), Keys(w[2])});
+      }
+      bytes = reswrite::WriteRumbleTable(records);
+    } else {
+      return Fail("unknown kind " + kind);
+    }
+  } catch (const std::exception& e) {
+    return Fail(std::string("bad number: ") + e.what());
+  }
+  std::ofstream out(argv[2], std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return out ? 0 : Fail(std::string("cannot write ") + argv[2]);
+}

@@ -1,0 +1,260 @@
+#include "tools/reswrite/ResWriter.h"
+
+#include <cstring>
+
+namespace reswrite {
+
+namespace {
+
+void Put32(std::string& s, std::size_t at, std::uint32_t v) {
+  if (s.size() < at + 4) s.resize(at + 4, '\0');
+  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void Put16(std::string& s, std::size_t at, std::uint16_t v) {
+  if (s.size() < at + 2) s.resize(at + 2, '\0');
+  s[at] = static_cast<char>(v & 0xFF);
+  s[at + 1] = static_cast<char>(v >> 8);
+}
+
+void PutF(std::string& s, std::size_t at, float f) {
+  std::uint32_t v;
+  std::memcpy(&v, &f, 4);
+  Put32(s, at, v);
+}
+
+void Align(std::string& s, std::size_t to) {
+  while (s.size() % to) s.push_back('\0');
+}
+
+// Appends text and its terminator; answers where it starts.
+std::uint32_t AppendText(std::string& s, const std::string& text) {
+  const std::uint32_t at = static_cast<std::uint32_t>(s.size());
+  s += text;
+  s.push_back('\0');
+  Align(s, 4);
+  return at;
+}
+
+std::uint32_t AppendBlock(std::string& s, const std::string& block) {
+  Align(s, 4);
+  const std::uint32_t at = static_cast<std::uint32_t>(s.size());
+  s += block;
+  Align(s, 4);
+  return at;
+}
+
+enum Kind { kModels, kEvents, kRegions, kParts };
+
+std::string Entry(Kind kind, const MsbEntryDesc& e, std::int32_t place, std::int32_t placeInType) {
+  static const std::size_t kSize[] = {0x10, 0x18, 0x38, 0x60};
+  std::string s(kSize[kind], '\0');
+  Put32(s, 0x00, AppendText(s, e.name));
+  switch (kind) {
+    case kModels:
+      Put32(s, 0x04, static_cast<std::uint32_t>(e.type));
+      Put32(s, 0x0C, AppendText(s, e.name));
+      break;
+    case kEvents: {
+      Put32(s, 0x04, static_cast<std::uint32_t>(place));
+      Put32(s, 0x08, static_cast<std::uint32_t>(e.type));
+      Put32(s, 0x0C, static_cast<std::uint32_t>(placeInType));
+      std::string id(0x10, '\0');
+      Put32(id, 0x08, static_cast<std::uint32_t>(e.id));
+      Put32(s, 0x10, AppendBlock(s, id));
+      if (!e.typeData.empty()) Put32(s, 0x14, AppendBlock(s, e.typeData));
+      break;
+    }
+    case kRegions:
+      Put32(s, 0x04, static_cast<std::uint32_t>(e.type));
+      for (int i = 0; i < 3; ++i) PutF(s, 0x10 + 4 * i, e.position[i]);
+      for (int i = 0; i < 3; ++i) PutF(s, 0x1C + 4 * i, e.rotation[i]);
+      break;
+    case kParts: {
+      Put32(s, 0x04, static_cast<std::uint32_t>(e.type));
+      Put32(s, 0x0C, static_cast<std::uint32_t>(e.modelIndex));
+      Put32(s, 0x10, AppendText(s, e.name));
+      for (int i = 0; i < 3; ++i) PutF(s, 0x14 + 4 * i, e.position[i]);
+      for (int i = 0; i < 3; ++i) PutF(s, 0x20 + 4 * i, e.rotation[i]);
+      for (int i = 0; i < 3; ++i) PutF(s, 0x2C + 4 * i, 1.0f);
+      for (int i = 0; i < 4; ++i) Put32(s, 0x38 + 4 * i, e.groups[i]);
+      std::string id(0x10, '\0');
+      Put32(id, 0, static_cast<std::uint32_t>(e.id));
+      Put32(s, 0x58, AppendBlock(s, id));
+      if (!e.typeData.empty()) Put32(s, 0x5C, AppendBlock(s, e.typeData));
+      break;
+    }
+  }
+  Align(s, 4);
+  return s;
+}
+
+// Appends a section (header, offset list, entries) whose next-section word is patched
+// later; answers where that word is.
+std::size_t AppendSection(std::string& out, const std::string& name, const std::vector<std::string>& entries) {
+  Align(out, 4);
+  const std::size_t header = out.size();
+  const std::size_t count = entries.size() + 1;
+  out.resize(header + 0x0C + 4 * count, '\0');
+  Put32(out, header + 0x08, static_cast<std::uint32_t>(count));
+  Put32(out, header + 0x04, AppendText(out, name));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    Align(out, 4);
+    Put32(out, header + 0x0C + 4 * i, static_cast<std::uint32_t>(out.size()));
+    out += entries[i];
+  }
+  return header + 0x0C + 4 * entries.size();
+}
+
+}  // namespace
+
+std::string WriteMsb(const MsbDesc& desc) {
+  std::string out;
+  struct Part {
+    const char* name;
+    Kind kind;
+    const std::vector<MsbEntryDesc>* entries;
+  };
+  const Part parts[] = {{"MODEL_PARAM_ST", kModels, &desc.models},
+                        {"EVENT_PARAM_ST", kEvents, &desc.events},
+                        {"POINT_PARAM_ST", kRegions, &desc.regions},
+                        {"PARTS_PARAM_ST", kParts, &desc.parts}};
+  std::size_t pending = std::string::npos;
+  auto link = [&]() {
+    Align(out, 4);
+    if (pending != std::string::npos) Put32(out, pending, static_cast<std::uint32_t>(out.size()));
+  };
+  if (!desc.extraSection.empty()) pending = AppendSection(out, desc.extraSection, {});
+  for (const Part& p : parts) {
+    std::vector<std::string> entries;
+    std::vector<std::int32_t> perType(64, 0);
+    for (std::size_t i = 0; i < p.entries->size(); ++i) {
+      const MsbEntryDesc& e = (*p.entries)[i];
+      const std::int32_t t = e.type >= 0 && e.type < 64 ? e.type : 0;
+      entries.push_back(Entry(p.kind, e, static_cast<std::int32_t>(i), perType[t]++));
+    }
+    link();
+    pending = AppendSection(out, p.name, entries);
+  }
+  if (desc.tree) {
+    link();
+    pending = AppendSection(out, "MAPSTUDIO_TREE_ST", {});
+  }
+  return out;
+}
+
+std::string MsbPartLinkEventData(std::int32_t partIndex) {
+  std::string s(0x10, '\0');
+  Put32(s, 4, static_cast<std::uint32_t>(partIndex));
+  return s;
+}
+
+std::string MsbMapOffsetData(float x, float y, float z) {
+  std::string s(0x10, '\0');
+  PutF(s, 0, x);
+  PutF(s, 4, y);
+  PutF(s, 8, z);
+  return s;
+}
+
+std::string MsbMapWindData(const float (&minVec)[3], const float (&maxVec)[3]) {
+  std::string s(0x40, '\0');
+  for (int i = 0; i < 3; ++i) {
+    PutF(s, 4 * i, minVec[i]);
+    PutF(s, 0x10 + 4 * i, maxVec[i]);
+  }
+  return s;
+}
+
+std::string MsbLinkedPartData(std::int32_t partIndex) {
+  std::string s(0x10, '\0');
+  Put32(s, 0, 0);
+  Put32(s, 4, static_cast<std::uint32_t>(partIndex));
+  return s;
+}
+
+std::string MsbGroupedPartData(std::int32_t partIndex) {
+  std::string s(0x20, '\0');
+  Put32(s, 0x1C, static_cast<std::uint32_t>(partIndex));
+  return s;
+}
+
+std::string MsbConnectionData(std::int8_t area, std::int8_t block) {
+  std::string s(0x10, '\0');
+  s[4] = static_cast<char>(area);
+  s[5] = static_cast<char>(block);
+  return s;
+}
+
+std::string WriteMsp(std::uint32_t version, const std::vector<std::uint32_t>& offsets, const std::string& payload) {
+  std::string s(96, '\0');
+  std::memcpy(&s[0], "MSP", 4);
+  Put32(s, 4, version);
+  for (std::size_t i = 0; i < offsets.size() && i < 11; ++i) Put32(s, 8 + 8 * i, offsets[i]);
+  return s + payload;
+}
+
+std::string WriteHkxPwv(std::uint16_t count1, std::uint16_t count2, const std::vector<HkxPwvRigid>& rigids) {
+  std::string s(32, '\0');
+  Put16(s, 6, count1);
+  Put16(s, 8, count2);
+  Put16(s, 10, static_cast<std::uint16_t>(rigids.size()));
+  s.resize(32 + 4u * count1 + 8u * count2, '\0');
+  for (const HkxPwvRigid& r : rigids) {
+    const std::size_t at = s.size();
+    s.resize(at + 8, '\0');
+    Put16(s, at, static_cast<std::uint16_t>(r.value));
+    Put16(s, at + 2, static_cast<std::uint16_t>(r.code));
+    s[at + 4] = static_cast<char>(r.kind);
+  }
+  return s;
+}
+
+std::string WriteRumbleTable(const std::vector<RumbleRecord>& records) {
+  std::string s(16, '\0');
+  Put16(s, 0, static_cast<std::uint16_t>(records.size()));
+  if (records.empty()) return s;
+  const std::size_t table = s.size();
+  Put32(s, 4, static_cast<std::uint32_t>(table));
+  s.resize(table + 16 * records.size(), '\0');
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    const std::vector<std::int16_t>* curves[2] = {&records[r].curve1, &records[r].curve2};
+    for (int c = 0; c < 2; ++c) {
+      Put16(s, table + 16 * r + 2 * c, static_cast<std::uint16_t>(curves[c]->size()));
+      if (curves[c]->empty()) continue;
+      const std::size_t keys = s.size();
+      Put32(s, table + 16 * r + 8 + 4 * c, static_cast<std::uint32_t>(keys));
+      for (std::size_t k = 0; k < curves[c]->size(); ++k) {
+        Put16(s, keys + 8 * k, static_cast<std::uint16_t>((*curves[c])[k]));
+        Put32(s, keys + 8 * k + 4, 0);
+      }
+    }
+  }
+  return s;
+}
+
+std::string WriteCameraTrack(std::int32_t firstFrame, std::int32_t lastFrame, std::int32_t elementKind) {
+  // Header, node table, node (64 bytes), element (244 bytes), key track (12 bytes).
+  std::string s(16, '\0');
+  Put32(s, 0, 1);
+  Put32(s, 4, 8);   // the node table, one offset
+  Put32(s, 8, 32);  // the node
+  s.resize(32, '\0');
+  const std::size_t node = 32;
+  s.resize(node + 64, '\0');
+  Put32(s, node + 4, static_cast<std::uint32_t>(firstFrame));
+  Put32(s, node + 8, static_cast<std::uint32_t>(lastFrame));
+  const std::size_t element = s.size();
+  Put32(s, node + 12, static_cast<std::uint32_t>(element));
+  Put32(s, node + 16, 1);
+  s.resize(element + 244, '\0');
+  Put32(s, element + 4, static_cast<std::uint32_t>(elementKind));
+  Align(s, 4);
+  const std::size_t track = s.size();
+  Put32(s, element + 56, static_cast<std::uint32_t>(track));
+  s.resize(track + 12, '\0');
+  Put32(s, track + 8, 3);
+  return s;
+}
+
+}  // namespace reswrite

@@ -1,0 +1,82 @@
+// Writers of small game resource files from the project's own descriptions: map
+// layouts (MSB), relocatable data blocks (MSP), per-rigid-body parameter files
+// (HkxPwv), rumble curve tables and camera-shake tracks. Little-endian, field by
+// field. Fixtures of the resource tests and the sample data come from here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace reswrite {
+
+// ---- map layouts ----
+// One entry of a section. What is written depends on the section:
+//   models  0x00 name, 0x04 type, 0x0C path text (the name again); 0x10 bytes
+//   events  0x00 name, 0x04 place, 0x08 type, 0x0C place among its type, 0x10 id block
+//           (id at 0x08), 0x14 type data; 0x18 bytes
+//   regions 0x00 name, 0x04 type (0), 0x10 position, 0x1C rotation (degrees), 0x28..0x34
+//           four empty offsets; 0x38 bytes
+//   parts   0x00 name, 0x04 type, 0x0C model index, 0x10 path text, 0x14 position,
+//           0x20 rotation (degrees), 0x2C scale, 0x38 four group words, 0x58 id block
+//           (id first), 0x5C type data; 0x60 bytes
+// Offsets inside entries are from the entry's start; the type data is written as given
+// (none when empty).
+struct MsbEntryDesc {
+  std::string name;
+  std::int32_t type = 0;
+  std::int32_t id = -1;
+  float position[3] = {0, 0, 0};
+  float rotation[3] = {0, 0, 0};
+  std::uint32_t groups[4] = {0, 0, 0, 0};
+  std::int32_t modelIndex = 0;
+  std::string typeData;
+};
+
+struct MsbDesc {
+  std::vector<MsbEntryDesc> models, events, regions, parts;
+  bool tree = true;  // an empty "MAPSTUDIO_TREE_ST" section at the end
+  // A section of another name (with no entries), written before the models.
+  std::string extraSection;
+};
+
+std::string WriteMsb(const MsbDesc& desc);
+
+// Type data of the kinds the resource layer reads.
+std::string MsbPartLinkEventData(std::int32_t partIndex);  // event 4: link slot, part index
+std::string MsbMapOffsetData(float x, float y, float z);    // event 9
+std::string MsbMapWindData(const float (&minVec)[3], const float (&maxVec)[3]);  // event 3
+std::string MsbLinkedPartData(std::int32_t partIndex);      // part 1: list head, part index
+std::string MsbGroupedPartData(std::int32_t partIndex);     // part 2: part index at 0x1C
+std::string MsbConnectionData(std::int8_t area, std::int8_t block);  // part 11
+
+// ---- relocatable data blocks ----
+// A header of 96 bytes: 0 "MSP\0", 4 version, 8..88 eleven offset words (the given
+// ones, 0 for the rest), then the payload.
+std::string WriteMsp(std::uint32_t version, const std::vector<std::uint32_t>& offsets, const std::string& payload);
+
+// ---- per-rigid-body parameters ----
+struct HkxPwvRigid {
+  std::int16_t value = 0;
+  std::int16_t code = -1;
+  std::uint8_t kind = 0;
+};
+// Header of 32 bytes (counts at 6, 8 and 10), table 1 (count1 words of 4 bytes), table 2
+// (count2 entries of 8 bytes), then the rigid-body entries.
+std::string WriteHkxPwv(std::uint16_t count1, std::uint16_t count2, const std::vector<HkxPwvRigid>& rigids);
+
+// ---- rumble curve tables ----
+struct RumbleRecord {
+  std::vector<std::int16_t> curve1;  // key times
+  std::vector<std::int16_t> curve2;
+};
+// 0 u16 record count, 4 offset of the records; record 16 bytes (key counts at 0 and 2,
+// key offsets at 8 and 12); keys of 8 bytes, time s16 first.
+std::string WriteRumbleTable(const std::vector<RumbleRecord>& records);
+
+// ---- camera-shake tracks ----
+// One node from `firstFrame` to `lastFrame` with one element of `elementKind` (3 is the
+// camera) and an empty key track.
+std::string WriteCameraTrack(std::int32_t firstFrame, std::int32_t lastFrame, std::int32_t elementKind = 3);
+
+}  // namespace reswrite
