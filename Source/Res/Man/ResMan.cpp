@@ -4,10 +4,12 @@
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Res/File/FileMan.h"
+#include "Source/Res/Font/FontMan.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Res/Param/GameBankMan.h"
 #include "Source/Res/Param/ParamTable.h"
+#include "Source/Res/Tex/TexMan.h"
 
 namespace NS_ZARN {
 
@@ -58,8 +60,8 @@ ResMan::~ResMan() {
 }
 
 bool CreateResourceManagers() {
-  // The 36 steps. Null entries are the managers of kinds not built yet (textures,
-  // shaders, materials, models, animations, event files, cameras, fonts, physics data,
+  // The 36 steps. Null entries are the managers of kinds not built yet (shaders,
+  // materials, models, animations, event files, cameras, physics data,
   // map layouts, draw parameters, scripts, effects, navigation, connections, binders,
   // enemy data): each keeps its place for the issue that builds it.
   bool (*createResMan)() = [] {
@@ -70,11 +72,11 @@ bool CreateResourceManagers() {
   const CreateStep kSteps[] = {
       {"ResMan", createResMan, &Exists<ResMan>},
       {"FileMan", &FileMan::Create, &Exists<FileMan>},
-      {"TexMan", nullptr, nullptr},
-      {"TpfMan", nullptr, nullptr},
-      {"CcmMan", nullptr, nullptr},
-      {"VpoMan", nullptr, nullptr},
-      {"FpoMan", nullptr, nullptr},
+      {"TexMan", &CreateTexMan, &Exists<TexMan>},
+      {"TpfMan", &TpfMan::Create, &Exists<TpfMan>},
+      {"CcmMan", &CreateCcmMan, &Exists<CcmMan>},
+      {"VpoMan", &CreateVpoMan, &Exists<VpoMan>},
+      {"FpoMan", &CreateFpoMan, &Exists<FpoMan>},
       {"ShaderMan", nullptr, nullptr},
       {"MtdMan", nullptr, nullptr},
       {"FlverMan", nullptr, nullptr},
@@ -82,7 +84,7 @@ bool CreateResourceManagers() {
       {"CreateParamManagers", &CreateParamManagers, &ParamManagersExist},
       {"ZarnEventResManImp", nullptr, nullptr},
       {"CameraMan", nullptr, nullptr},
-      {"FontMan", nullptr, nullptr},
+      {"FontMan", &CreateFontMan, &Exists<FontMan>},
       {"MsgMan", &CreateMessageManagers, nullptr},
       {"HkxMan", nullptr, nullptr},
       {"MsbMan", nullptr, nullptr},
@@ -147,7 +149,7 @@ void DestroyResourceManagers() {
       {"MsbMan", nullptr, nullptr},
       {"HkxMan", nullptr, nullptr},
       {"MsgMan", &DestroyMessageManagers, &MessageManagersExist},
-      {"FontMan", nullptr, nullptr},
+      {"FontMan", &FontMan::Destroy, &Exists<FontMan>},
       {"CameraMan", nullptr, nullptr},
       {"ZarnEventResManImp", nullptr, nullptr},
       {"DestroyParamManagers", &DestroyParamManagers, &ParamManagersExist},
@@ -155,11 +157,11 @@ void DestroyResourceManagers() {
       {"FlverMan", nullptr, nullptr},
       {"MtdMan", nullptr, nullptr},
       {"ShaderMan", nullptr, nullptr},
-      {"FpoMan", nullptr, nullptr},
-      {"VpoMan", nullptr, nullptr},
-      {"CcmMan", nullptr, nullptr},
-      {"TpfMan", nullptr, nullptr},
-      {"TexMan", nullptr, nullptr},
+      {"FpoMan", &FpoMan::Destroy, &Exists<FpoMan>},
+      {"VpoMan", &VpoMan::Destroy, &Exists<VpoMan>},
+      {"CcmMan", &CcmMan::Destroy, &Exists<CcmMan>},
+      {"TpfMan", &TpfMan::Destroy, &Exists<TpfMan>},
+      {"TexMan", &DestroyTexMan, &Exists<TexMan>},
       {"FileMan", &DestroyFileMan, &Exists<FileMan>},
       {"ResMan", destroyResMan, &Exists<ResMan>},
   };

@@ -43,8 +43,10 @@ class ResManTest : public ::testing::Test {
 
 TEST_F(ResManTest, TheManagersAreMadeAndDeletedInTheirOrders) {
   ASSERT_TRUE(CreateResourceManagers());
-  const std::vector<std::string> created = {"ResMan",       "FileMan",   "CreateParamManagers", "MsgMan",
-                                            "EnemyBankMan", "AIBankMan", "ThrowBankMan",        "GameBankMan"};
+  const std::vector<std::string> created = {"ResMan",       "FileMan",      "TexMan",   "TpfMan",
+                                            "CcmMan",       "VpoMan",       "FpoMan",   "CreateParamManagers",
+                                            "FontMan",      "MsgMan",       "EnemyBankMan", "AIBankMan",
+                                            "ThrowBankMan", "GameBankMan"};
   EXPECT_EQ(created, g_created);
   ASSERT_NE(nullptr, ResMan::GetInstance());
   EXPECT_EQ(nullptr, ResMan::GetInstance()->GetDebugRoot());
@@ -56,8 +58,10 @@ TEST_F(ResManTest, TheManagersAreMadeAndDeletedInTheirOrders) {
   EXPECT_NE(nullptr, ThrowBankMan::GetInstance());
   EXPECT_NE(nullptr, GameBankMan::GetInstance());
   DestroyResourceManagers();
-  const std::vector<std::string> deleted = {"GameBankMan", "ThrowBankMan",         "AIBankMan", "EnemyBankMan",
-                                            "MsgMan",      "DestroyParamManagers", "FileMan",   "ResMan"};
+  const std::vector<std::string> deleted = {"GameBankMan", "ThrowBankMan", "AIBankMan", "EnemyBankMan",
+                                            "MsgMan",      "FontMan",      "DestroyParamManagers", "FpoMan",
+                                            "VpoMan",      "CcmMan",       "TpfMan",    "TexMan",
+                                            "FileMan",     "ResMan"};
   EXPECT_EQ(deleted, g_deleted);
   for (const void* manager :
        {static_cast<const void*>(ResMan::GetInstance()), static_cast<const void*>(FileMan::GetInstance()),
@@ -81,8 +85,9 @@ TEST_F(ResManTest, AManagerMissingAtShutdownIsSkipped) {
   MsgMan::Shutdown();
   ThrowBankMan::Destroy();
   DestroyResourceManagers();
-  const std::vector<std::string> deleted = {"GameBankMan", "AIBankMan", "EnemyBankMan", "DestroyParamManagers",
-                                            "FileMan",     "ResMan"};
+  const std::vector<std::string> deleted = {"GameBankMan", "AIBankMan", "EnemyBankMan", "FontMan",
+                                            "DestroyParamManagers", "FpoMan", "VpoMan", "CcmMan",
+                                            "TpfMan",      "TexMan",    "FileMan",      "ResMan"};
   EXPECT_EQ(deleted, g_deleted);
 }
 
@@ -108,8 +113,10 @@ TEST_F(ResManTest, AFailedStartUpIsReportedAndTheRestIsStillMade) {
   EXPECT_FALSE(CreateResourceManagers());
   FileMan::SetEngineSetUpForTesting(nullptr);
   EXPECT_EQ(nullptr, FileMan::GetInstance());
-  const std::vector<std::string> created = {"ResMan",    "CreateParamManagers", "MsgMan",     "EnemyBankMan",
-                                            "AIBankMan", "ThrowBankMan",        "GameBankMan"};
+  const std::vector<std::string> created = {"ResMan",       "TexMan",    "TpfMan",       "CcmMan",
+                                            "VpoMan",       "FpoMan",    "CreateParamManagers", "FontMan",
+                                            "MsgMan",       "EnemyBankMan", "AIBankMan", "ThrowBankMan",
+                                            "GameBankMan"};
   EXPECT_EQ(created, g_created);
 }
 
