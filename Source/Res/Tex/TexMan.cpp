@@ -92,9 +92,12 @@ bool CreateTexMan() {
   return true;
 }
 
+static void ReleaseInvalidTexture(TexMan* man);
+
 void DestroyTexMan() {
   TexMan* man = TexMan::GetInstance();
   if (!man) return;
+  ReleaseInvalidTexture(man);
   DrawEnvMan* env = DrawEnvMan::GetInstance();
   if (env && man->GetEntityHandle() && env->GetSlot(0) == man->GetEntityHandle()) env->ReleaseSlot(0);
   TexMan::Destroy();
@@ -306,6 +309,42 @@ TexHdlResCap* TexMan::LoadTpfTexture(tl_uint32 index, TLGR::TLTextureBuilder_TPF
   if (!capsule->owner_) capsule->owner_ = owner ? owner : TexHdlResCap::NoPack();
   SendRegister(capsule->entity_, capsule->GetName());
   return capsule;
+}
+
+namespace {
+tl_uint32 g_invalidTexture = 0;
+TexHdlResCap* g_invalidCapsule = nullptr;
+}  // namespace
+
+// The boot sequence's registration goes with the manager.
+static void ReleaseInvalidTexture(TexMan* man) {
+  if (g_invalidCapsule) man->ReleaseTexHdlResCap(nullptr, g_invalidCapsule);
+  g_invalidCapsule = nullptr;
+  g_invalidTexture = 0;
+  ZarnTextureEntity::SetFallbackHandle(0);
+}
+
+tl_uint32 SetUpInvalidTexture() {
+  TexMan* man = TexMan::GetInstance();
+  if (!man || !WriterOf(man->GetSystem())) return 0;
+  TexHdlResCap* black = man->FindTexture(u"SYSTEX_BLACK");
+  const tl_uint32 source = black ? black->GetEntity() : 0;
+  ZarnEntityFactory factory(man->GetSystem());
+  const tl_uint32 handle = factory.CreateInvalidTexture(source, source);
+  if (g_invalidCapsule) ReleaseInvalidTexture(man);
+  g_invalidCapsule = man->GetTexHdlResCap(u"SYSTEX_INVALID", handle);
+  ZarnTextureEntity::SetFallbackHandle(handle);
+  g_invalidTexture = handle;
+  return handle;
+}
+
+void UpdateInvalidTexture(tl_float32 elapsed) {
+  TexMan* man = TexMan::GetInstance();
+  TLHG::HGCommandWriter* w = man ? WriterOf(man->GetSystem()) : nullptr;
+  if (!w || !g_invalidTexture) return;
+  w->BeginPacket(kZarnCmdInvalidTextureTime, g_invalidTexture);
+  w->PutF32(elapsed);
+  w->EndPacket();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -116,6 +116,14 @@ class TexMan {
   static TexMan* instance_;
 };
 
+// The boot sequence's invalid texture: a ZarnInvalidTextureEntity alternating over the
+// entity of "SYSTEX_BLACK" (none when that name is missing), registered as
+// "SYSTEX_INVALID" and made the fallback of every texture entity without texture.
+// Answers its handle (0 without a texture manager over a system).
+tl_uint32 SetUpInvalidTexture();
+// Each frame: the time step to the invalid texture (0x8079).
+void UpdateInvalidTexture(tl_float32 elapsed);
+
 // The resource start-up's step: the manager over the draw environment's system (names
 // only without one), its entity put in the draw environment's slot 0.
 bool CreateTexMan();

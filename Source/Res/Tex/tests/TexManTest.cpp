@@ -228,3 +228,38 @@ TEST_F(TexManTest, ShaderProgramsMakeEntitiesOnlyFromAcceptedByteCode) {
 }
 
 }  // namespace texman_test
+
+namespace texman_test {
+
+TEST_F(TexManTest, TheInvalidTextureAlternatesOverTheBlackSystemTexture) {
+  const Bytes pack = Pack({"SYSTEX_BLACK"});
+  TpfResCap* tpf = TpfMan::GetInstance()->LoadTpf(u"SYSTEX_TEX", pack.data(), static_cast<tl_uint32>(pack.size()));
+  TexHdlResCap* held = tex_->HoldTexture(u"not_loaded");
+  const tl_uint32 invalid = SetUpInvalidTexture();
+  ASSERT_NE(invalid, 0u);
+  EXPECT_EQ(ZarnTextureEntity::GetFallbackHandle(), invalid);
+  const TexHdlResCap* registered = tex_->FindTexture(u"SYSTEX_INVALID");
+  ASSERT_NE(registered, nullptr);
+  EXPECT_EQ(registered->GetEntity(), invalid);
+  Replay();
+  TLGR::TLTextureBase* black =
+      Get<ZarnTextureEntity>(tex_->FindTexture(u"SYSTEX_BLACK")->GetEntity())->GetOwnTexture();
+  EXPECT_EQ(Get<ZarnTextureEntity>(held->GetEntity())->GetTexture(), black);
+  UpdateInvalidTexture(0.6f);
+  const std::vector<Packet> packets = Recorded();
+  ASSERT_EQ(packets.size(), 1u);
+  EXPECT_EQ(packets[0].code, kZarnCmdInvalidTextureTime);
+  EXPECT_EQ(packets[0].target, invalid);
+  Replay();
+  EXPECT_EQ(Get<ZarnInvalidTextureEntity>(invalid)->GetCurrent(), 1);
+  tex_->UnholdTexture(held);
+  TpfMan::GetInstance()->ReleaseTpf(tpf);
+  Replay();
+  // The manager takes the registration with it.
+  DestroyTexMan();
+  EXPECT_EQ(ZarnTextureEntity::GetFallbackHandle(), 0u);
+  Replay();
+  EXPECT_EQ(M()->FindLiveEntity(invalid), nullptr);
+}
+
+}  // namespace texman_test
