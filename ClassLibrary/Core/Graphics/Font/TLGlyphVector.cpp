@@ -145,6 +145,12 @@ void TLGlyphVectorRenderer::Walk(const TLGlyphVector& vector, tl_uint32 flags, t
     if (!hasCurrent_ || g.fontId != currentId_) {
       TLFontData* font = registry_ ? registry_->FindFont(g.fontId) : nullptr;
       if (!font) return;
+      // Two ids of one font share its renderer: the open batch goes on.
+      if (hasCurrent_ && font == currentFont_ && currentRenderer_) {
+        currentId_ = g.fontId;
+        currentRenderer_->DrawGlyph(g, currentFont_, vector.originX, vector.originY);
+        continue;
+      }
       if (currentRenderer_) currentRenderer_->End();
       currentRenderer_ = nullptr;
       TLFontRenderer* r = GetRenderer(font);

@@ -2,7 +2,7 @@
 // with the font id, colour and font glyph it shows, shared by reference count. The
 // glyph-vector renderer hands every record to the font renderer of its font, making
 // that renderer on first use (kept in the font's renderer slot) and switching renderers
-// where consecutive records change font.
+// where consecutive records change font (two ids of one font keep its batch open).
 #pragma once
 
 #include <vector>

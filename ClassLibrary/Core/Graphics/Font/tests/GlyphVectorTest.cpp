@@ -85,6 +85,14 @@ TEST(GlyphVectorRenderer, RenderersRestartAtEveryFontChangeAndStopAtAnUnknownFon
   EXPECT_EQ(log, "B111E1B22E2B11");
   renderer.End();
   EXPECT_EQ(log, "B111E1B22E2B11E1");
+  // Two ids of one font keep its renderer's batch open.
+  system.RegisterFont(3, one);
+  log.clear();
+  TLGlyphVector* shared = TLGlyphVector::Create(TLGetRuntimeHeap());
+  for (tl_int32 id : {1, 3, 1}) shared->PushBack(At(0, 0, id));
+  renderer.DrawImmediate(*shared, 0, 2, nullptr);
+  EXPECT_EQ(log, "B1111E1");
+  shared->ReleaseReference();
   v->ReleaseReference();
   one->SetRenderer(nullptr);
   two->SetRenderer(nullptr);
