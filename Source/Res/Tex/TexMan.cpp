@@ -373,7 +373,11 @@ TpfResCap* TpfMan::LoadTpf(const tl_wchar* name, const void* bytes, tl_uint32 si
   return ResLoad<TpfResCap>(table_, name, [&](TpfResCap* capsule) {
     TLGR::TLTextureBuilder_TPF builder;
     TexMan* man = TexMan::GetInstance();
-    if (!man || !builder.SetData(bytes, size)) return;
+    if (!man) return;
+    if (!builder.SetData(bytes, size)) {
+      TLTrace("TpfMan: the pack is not a readable texture pack; it provides no textures\n");
+      return;
+    }
     const tl_uint32 count = builder.GetTextureCount();
     if (count == 0) return;
     capsule->textures_ = static_cast<TexHdlResCap**>(
