@@ -184,6 +184,12 @@ void HGTextureEntity::GetViewportRect(RECT* out) {
 
 void HGTextureEntity::GetScissorBox(RECT* out) { HGTextureEntity::GetViewportRect(out); }
 
+void HGTextureEntity::ReplaceTexture(TLGR::TLTextureBase* texture) {
+  TLGR::TLTextureBase* old = texture_;
+  texture_ = texture;
+  if (old) old->ReleaseReference();
+}
+
 bool HGIsTextureEntity(HGSystem* system, tl_uint32 handle) {
   return dynamic_cast<HGTextureEntity*>(system->GetEntityManager()->FindLiveEntity(handle)) != nullptr;
 }

@@ -209,6 +209,10 @@ class HGTextureEntity : public HGEntity {
   virtual void GetViewportRect(RECT* out);
   virtual void GetScissorBox(RECT* out);
 
+ protected:
+  // Takes over one reference of the texture (null allowed) and releases the one held.
+  void ReplaceTexture(TLGR::TLTextureBase* texture);
+
  private:
   TLGR::TLTextureBase* texture_;
 };

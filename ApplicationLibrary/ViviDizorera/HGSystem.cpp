@@ -5,6 +5,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGDrawPlanEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
 #include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
+#include "ClassLibrary/Core/Graphics/Font/TLFontSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLGlobalAllocatorSlots.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
@@ -507,12 +508,29 @@ bool HGSystem::CreateCore(const HGSystemConfig& config) {
   return true;
 }
 
+void HGSystem::SetDevice(TLGR::TLSDObjectFactory* factory, TLGR::TLDrawDevice* device) {
+  factory_ = factory;
+  device_ = device;
+  if (textDrawer_) textDrawer_->GetGlyphVectorRenderer().SetDrawDevice(device, heap_);
+}
+
+TLGR::TLTextDrawer* HGSystem::GetTextDrawer() {
+  if (!textDrawer_ && heap_) {
+    textDrawer_ = NewOn<TLGR::TLTextDrawer>(heap_, 16, device_, heap_);
+    if (textDrawer_) textDrawer_->SetDrawingFlags(7);
+  }
+  return textDrawer_;
+}
+
 void HGSystem::DestroyCore() {
   if (reader_) DeleteOn(reader_, heap_);
   if (writer_) DeleteOn(writer_, heap_);
   TLDeallocateToHeap(bufferA_, heap_);
   TLDeallocateToHeap(bufferB_, heap_);
   if (entityManager_) DeleteOn(entityManager_, heap_);
+  // After the entities: the font entities unregister their fonts from it.
+  if (textDrawer_) DeleteOn(textDrawer_, heap_);
+  textDrawer_ = nullptr;
   reader_ = nullptr;
   writer_ = nullptr;
   bufferA_ = bufferB_ = nullptr;

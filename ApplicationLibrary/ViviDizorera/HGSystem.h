@@ -24,6 +24,10 @@
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
 
+namespace TLGR {
+class TLTextDrawer;
+}
+
 namespace TLHG {
 
 class HGEntityManager;
@@ -369,10 +373,13 @@ class HGSystem {
 
   // The dispatcher of a record made with CreateCore, with or without a thread.
   void SetDispatcher(HGCommandDispatcher* dispatcher) { dispatcher_ = dispatcher; }
-  void SetDevice(TLGR::TLSDObjectFactory* factory, TLGR::TLDrawDevice* device) {
-    factory_ = factory;
-    device_ = device;
-  }
+  void SetDevice(TLGR::TLSDObjectFactory* factory, TLGR::TLDrawDevice* device);
+
+  // The graphics thread's text drawer, made on first use over the draw device (drawing
+  // flags 7: the bound shaders, blend and depth states stay); null when the heap has no
+  // room. FindTextDrawer does not make it.
+  TLGR::TLTextDrawer* GetTextDrawer();
+  TLGR::TLTextDrawer* FindTextDrawer() const { return textDrawer_; }
 
   // Frees what CreateCore made.
   void DestroyCore();
@@ -398,6 +405,7 @@ class HGSystem {
   HGPresentPort* presentPort_ = nullptr;
   HGPresentPort* devicePort_ = nullptr;
   HGDrawPlanRunner planRunner_ = nullptr;
+  TLGR::TLTextDrawer* textDrawer_ = nullptr;
 };
 
 // The game's hold on the system: the system and a recursive lock, taken by the creating

@@ -74,6 +74,12 @@ tl_uint32 ZarnEntityFactory::CreateTexture2D(TLGR::TLTexture2D* texture) {
   return handle;
 }
 
+tl_uint32 ZarnEntityFactory::CreateInvalidTexture(tl_uint32 first, tl_uint32 second) {
+  const tl_uint32 handle = NewHandle();
+  Record<ZarnInvalidTextureEntitySeed>(handle, first, second);
+  return handle;
+}
+
 tl_uint32 ZarnEntityFactory::CreateTextureNone() {
   const tl_uint32 handle = NewHandle();
   Record<ZarnTextureEntitySeed_None>(handle);

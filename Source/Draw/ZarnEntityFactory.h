@@ -40,6 +40,8 @@ class ZarnEntityFactory {
   tl_uint32 CreateTextureCube(TLGR::TLTextureCube* texture);
   tl_uint32 CreateTexture2D(TLGR::TLTexture2D* texture);
   tl_uint32 CreateTextureNone();
+  // The invalid texture over two texture entities (either may be 0).
+  tl_uint32 CreateInvalidTexture(tl_uint32 first, tl_uint32 second);
   tl_uint32 CreateShaderSet(const TLHG::HGShaderSetEntitySeed& seed);
   tl_uint32 CreateCommandDispatcherCustom();
   tl_uint32 CreateDrawEnvMan();

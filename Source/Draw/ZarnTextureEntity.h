@@ -1,6 +1,18 @@
-// The game's texture entity and the seeds the factory records for it: an existing 2D or
-// cube texture (the seed carries one reference, which the entity keeps and gives back
-// when it dies) or no texture yet (a named placeholder the texture manager fills).
+// The game's texture entities and the seeds the factory records for them.
+//
+// ZarnTextureEntity holds a texture or none: an existing 2D or cube texture (the seed
+// carries one reference, which the entity keeps and gives back when it dies) or no
+// texture yet (a named placeholder the texture manager fills). Without a texture its
+// getters answer those of the invalid texture, the entity whose handle is the global
+// fallback. Game commands:
+//   0x8077 texture address: the entity's texture is released and the new one stored,
+//          taking over the reference the sender held;
+//   0x8078: the texture is released; the entity shows the invalid texture again.
+//
+// ZarnInvalidTextureEntity alternates between two texture entities (resolved from
+// handles at creation and held; either may be missing):
+//   0x8079 f32 elapsed time: the countdown (0.5 s at creation) runs down; below 0 the
+//          other alternative is shown and the countdown starts again at 0.5.
 #pragma once
 
 #include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
@@ -13,6 +25,12 @@ class TLTextureBase;
 
 namespace NS_ZARN {
 
+enum : tl_uint32 {
+  kZarnCmdTextureSet = 0x8077,
+  kZarnCmdTextureClear = 0x8078,
+  kZarnCmdInvalidTextureTime = 0x8079,
+};
+
 class ZarnTextureEntity : public TLHG::HGTextureEntity {
   TL_DECLARE_RUNTIME_CLASS();
 
@@ -20,6 +38,46 @@ class ZarnTextureEntity : public TLHG::HGTextureEntity {
   // Takes over one reference of the texture (null allowed).
   ZarnTextureEntity(TLHG::HGSystem* owner, tl_uint32 handle, TLGR::TLTextureBase* texture)
       : HGTextureEntity(owner, handle, texture) {}
+  bool ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) override;
+
+  TLGR::TLTextureBase* GetTexture() override;
+  TLGR::TLTextureBase* GetBindTexture() override;
+  TLGR::TLTextureBase* GetDrawTexture() override { return GetTexture(); }
+  TLGR::TLTextureBase* GetCaptureTexture() override { return GetBindTexture(); }
+  TLGR::TLTextureBase* GetResolveTexture() override { return GetTexture(); }
+  TLGR::TLTextureBase* GetSourceTexture() override { return GetBindTexture(); }
+  // The entity's own texture, without the fallback.
+  TLGR::TLTextureBase* GetOwnTexture() { return HGTextureEntity::GetTexture(); }
+
+  // The handle of the invalid texture every entity without a texture shows (0: none).
+  // Set on the game thread while the graphics thread is idle.
+  static void SetFallbackHandle(tl_uint32 handle);
+  static tl_uint32 GetFallbackHandle();
+
+ private:
+  TLHG::HGTextureEntity* Fallback();
+};
+
+class ZarnInvalidTextureEntity : public TLHG::HGTextureEntity {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  ZarnInvalidTextureEntity(TLHG::HGSystem* owner, tl_uint32 handle, tl_uint32 first, tl_uint32 second);
+  ~ZarnInvalidTextureEntity() override;
+  bool ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) override;
+
+  TLGR::TLTextureBase* GetTexture() override;
+  TLGR::TLTextureBase* GetBindTexture() override { return GetTexture(); }
+  TLGR::TLTextureBase* GetDrawTexture() override;
+  TLGR::TLTextureBase* GetCaptureTexture() override { return GetDrawTexture(); }
+
+  tl_int32 GetCurrent() const { return current_; }
+  tl_float32 GetCountdown() const { return countdown_; }
+
+ private:
+  TLHG::HGTextureEntity* alternatives_[2] = {};
+  tl_int32 current_ = 0;
+  tl_float32 countdown_ = 0.5f;
 };
 
 class ZarnTextureEntitySeed_TLTexture2D : public TLHG::HGEntitySeed {
@@ -50,6 +108,17 @@ class ZarnTextureEntitySeed_None : public TLHG::HGEntitySeed {
   TLHG::HGEntity* CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) override;
 
   TLGR::TLTextureBase* texture = nullptr;
+};
+
+class ZarnInvalidTextureEntitySeed : public TLHG::HGEntitySeed {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  ZarnInvalidTextureEntitySeed(tl_uint32 first, tl_uint32 second) : first(first), second(second) {}
+  TLHG::HGEntity* CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) override;
+
+  tl_uint32 first;
+  tl_uint32 second;
 };
 
 }  // namespace NS_ZARN

@@ -53,6 +53,8 @@ class ResCap {
   // Takes one reference off and answers the count before; deletes nothing (for owners
   // that apply a release rule of their own).
   tl_int32 DropRef() { return refCount_--; }
+  // The same for the hold count.
+  tl_int32 DropHold() { return holdCount_--; }
   // The debug-menu item that shows the capsule, or null (only with a debug-menu root).
   DbgMenuItem* GetDebugEntry() const { return debugEntry_; }
   void SetDebugEntry(DbgMenuItem* entry) { debugEntry_ = entry; }

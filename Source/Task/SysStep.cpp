@@ -2,6 +2,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/Res/Tex/TexMan.h"
 #include "Source/Task/BootDrawStep.h"
 #include "Source/Task/PrefetchFileStep.h"
 #include "Source/Task/ShaderStep.h"
@@ -60,7 +61,7 @@ void SysStep::WaitShader(float, TaskItem*) {
 }
 
 void SysStep::StartBootDrawAndFont(float, TaskItem*) {
-  // The invalid texture "SYSTEX_INVALID" is made here once the texture manager exists.
+  SetUpInvalidTexture();
   if (HgManImp* hgMan = HgManImp::GetInstance()) hgMan->CreateMenuRenderer();
   bootDraw_ = Start<BootDrawStep>(kBootLine);
   font_ = Start<FontStep>(kBootLine);
@@ -110,9 +111,8 @@ void SysStep::WaitSfxStartTitle(float, TaskItem*) {
   state_ = 8;
 }
 
-void SysStep::RunTitle(float, TaskItem*) {
-  // Each frame the invalid texture's entity gets the time step through the graphics
-  // command stream here once the graphics system exists.
+void SysStep::RunTitle(float elapsed, TaskItem*) {
+  UpdateInvalidTexture(elapsed);
   if (!IsTaskDone(title_)) return;
   ReleaseTask(title_);
   if (TaskManImp* manager = TaskManImp::GetInstance()) manager->DestroyLine(kTitleLine);

@@ -13,6 +13,7 @@
 #include "Source/Res/Model/MspResCap.h"
 #include "Source/Res/Model/MtdResCap.h"
 #include "Source/Res/Model/RumblebndResCap.h"
+#include "Source/Res/Font/FontMan.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Res/Param/GameBankMan.h"
@@ -21,6 +22,7 @@
 #include "Source/Res/Script/NvmResCap.h"
 #include "Source/Res/Script/QfxResCap.h"
 #include "Source/Res/VaRerez/EsdResCap.h"
+#include "Source/Res/Tex/TexMan.h"
 
 namespace NS_ZARN {
 
@@ -73,9 +75,34 @@ ResMan::~ResMan() {
   }
 }
 
+namespace {
+
+// The texture-pack manager hands its load and release to the model binders while it
+// exists.
+bool CreateTpfManForBinders() {
+  if (!TpfMan::Create()) return false;
+  static const MdlbndTexturePacks packs{
+      [](const tl_wchar* name, const void* bytes, tl_uint32 size) -> ResCap* {
+        TpfMan* man = TpfMan::GetInstance();
+        return man ? man->LoadTpf(name, bytes, size) : nullptr;
+      },
+      [](ResCap* capsule) {
+        if (TpfMan* man = TpfMan::GetInstance()) man->ReleaseTpf(static_cast<TpfResCap*>(capsule));
+      }};
+  SetMdlbndTexturePacks(&packs);
+  return true;
+}
+
+void DestroyTpfManForBinders() {
+  SetMdlbndTexturePacks(nullptr);
+  TpfMan::Destroy();
+}
+
+}  // namespace
+
 bool CreateResourceManagers() {
-  // The 36 steps. Null entries are the managers of kinds not built yet (textures,
-  // shaders, event files, fonts, physics data, draw parameters, cutscene binders,
+  // The 36 steps. Null entries are the managers of kinds not built yet (shaders,
+  // event files, physics data, draw parameters, cutscene binders,
   // enemy data): each keeps its place for the issue that builds it.
   bool (*createResMan)() = [] {
     if (ResMan::instance_) return true;
@@ -85,11 +112,11 @@ bool CreateResourceManagers() {
   const CreateStep kSteps[] = {
       {"ResMan", createResMan, &Exists<ResMan>},
       {"FileMan", &FileMan::Create, &Exists<FileMan>},
-      {"TexMan", nullptr, nullptr},
-      {"TpfMan", nullptr, nullptr},
-      {"CcmMan", nullptr, nullptr},
-      {"VpoMan", nullptr, nullptr},
-      {"FpoMan", nullptr, nullptr},
+      {"TexMan", &CreateTexMan, &Exists<TexMan>},
+      {"TpfMan", &CreateTpfManForBinders, &Exists<TpfMan>},
+      {"CcmMan", &CreateCcmMan, &Exists<CcmMan>},
+      {"VpoMan", &CreateVpoMan, &Exists<VpoMan>},
+      {"FpoMan", &CreateFpoMan, &Exists<FpoMan>},
       {"ShaderMan", nullptr, nullptr},
       {"MtdMan", &MtdMan::Create, &Exists<MtdMan>},
       {"FlverMan", &FlverMan::Create, &Exists<FlverMan>},
@@ -97,7 +124,7 @@ bool CreateResourceManagers() {
       {"CreateParamManagers", &CreateParamManagers, &ParamManagersExist},
       {"ZarnEventResManImp", nullptr, nullptr},
       {"CameraMan", &CreateCameraMan, &Exists<CameraMan>},
-      {"FontMan", nullptr, nullptr},
+      {"FontMan", &CreateFontMan, &Exists<FontMan>},
       {"MsgMan", &CreateMessageManagers, nullptr},
       {"HkxMan", nullptr, nullptr},
       {"MsbMan", &MsbMan::Create, &Exists<MsbMan>},
@@ -162,7 +189,7 @@ void DestroyResourceManagers() {
       {"MsbMan", &MsbMan::Destroy, &Exists<MsbMan>},
       {"HkxMan", nullptr, nullptr},
       {"MsgMan", &DestroyMessageManagers, &MessageManagersExist},
-      {"FontMan", nullptr, nullptr},
+      {"FontMan", &FontMan::Destroy, &Exists<FontMan>},
       {"CameraMan", &CameraMan::DestroySingleton, &Exists<CameraMan>},
       {"ZarnEventResManImp", nullptr, nullptr},
       {"DestroyParamManagers", &DestroyParamManagers, &ParamManagersExist},
@@ -170,11 +197,11 @@ void DestroyResourceManagers() {
       {"FlverMan", &FlverMan::Destroy, &Exists<FlverMan>},
       {"MtdMan", &MtdMan::Destroy, &Exists<MtdMan>},
       {"ShaderMan", nullptr, nullptr},
-      {"FpoMan", nullptr, nullptr},
-      {"VpoMan", nullptr, nullptr},
-      {"CcmMan", nullptr, nullptr},
-      {"TpfMan", nullptr, nullptr},
-      {"TexMan", nullptr, nullptr},
+      {"FpoMan", &FpoMan::Destroy, &Exists<FpoMan>},
+      {"VpoMan", &VpoMan::Destroy, &Exists<VpoMan>},
+      {"CcmMan", &CcmMan::Destroy, &Exists<CcmMan>},
+      {"TpfMan", &DestroyTpfManForBinders, &Exists<TpfMan>},
+      {"TexMan", &DestroyTexMan, &Exists<TexMan>},
       {"FileMan", &DestroyFileMan, &Exists<FileMan>},
       {"ResMan", destroyResMan, &Exists<ResMan>},
   };

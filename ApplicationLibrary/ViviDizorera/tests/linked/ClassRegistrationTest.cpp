@@ -141,7 +141,11 @@ const ClassLink kClassLinks[] = {
     {"HGSurfaceEntitySeed_ShareForward", "HGSurfaceEntitySeed_Share"},
     {"HGScreenShotEntity", "HGEntity"},
     {"HGScreenShotEntitySeed", "HGEntitySeed"},
-    // Shapes and debug (the font classes come with the fonts).
+    // Fonts, shapes and debug.
+    {"HGCcmFontEntity", "HGEntity"},
+    {"HGCcmFontEntitySeed", "HGEntitySeed"},
+    {"HGCcmFontRendererEntity", "HGEntity"},
+    {"HGCcmFontRendererEntitySeed", "HGEntitySeed"},
     {"HGShapeDrawEntity", "HGDrawEntity"},
     {"HGShapeDrawEntitySeed", "HGDrawEntitySeed"},
     {"HGShapePrimitiveDrawEntity", "HGShapeDrawEntity"},
@@ -161,8 +165,7 @@ std::u16string Wide(const char* narrow) {
 }
 
 TEST(HGClassRegistrations, EveryClassHasItsNamesAndItsBase) {
-  // 157 names less the four font classes.
-  EXPECT_EQ(153u, sizeof kClassLinks / sizeof kClassLinks[0]);
+  EXPECT_EQ(157u, sizeof kClassLinks / sizeof kClassLinks[0]);
   for (const ClassLink& link : kClassLinks) {
     SCOPED_TRACE(link.name);
     TLRuntimeClass* record = TLRuntimeClass::FindByName(link.name);

@@ -41,6 +41,8 @@ const ClassLink kClassLinks[] = {
     {"ZarnTextureEntitySeed_None", ""},
     {"ZarnTextureEntitySeed_TLTexture2D", ""},
     {"ZarnTextureEntitySeed_TLTextureCube", ""},
+    {"ZarnInvalidTextureEntitySeed", ""},
+    {"ZarnInvalidTextureEntity", "HGTextureEntity"},
 };
 
 TEST(DrawClassByName, EveryClassIsFoundByNameWithItsBase) {

@@ -35,15 +35,17 @@ void Record(const char* manager, bool created) { (created ? g_created : g_delete
 
 // The start-up and shutdown orders of the managers that exist.
 const std::vector<std::string> kCreated = {
-    "ResMan",    "FileMan",      "MtdMan",    "FlverMan",    "AnibndMan",   "CreateParamManagers",
-    "CameraMan", "MsgMan",    "MsbMan",       "MspMan",    "LuaMan",      "QfxMan",      "EnemyBankMan",
+    "ResMan",    "FileMan",      "TexMan",    "TpfMan",      "CcmMan",      "VpoMan",
+    "FpoMan",    "MtdMan",    "FlverMan",    "AnibndMan",   "CreateParamManagers",
+    "CameraMan", "FontMan",      "MsgMan",    "MsbMan",       "MspMan",    "LuaMan",      "QfxMan",      "EnemyBankMan",
     "AIBankMan", "ThrowBankMan", "EsdMan",    "NvmMan",      "McpMan",      "McgMan",
     "HkxPwvMan", "GameBankMan",  "ObjbndMan", "PartsbndMan", "RumblebndMan"};
 const std::vector<std::string> kDeleted = {
     "RumblebndMan", "PartsbndMan", "ObjbndMan", "GameBankMan",  "HkxPwvMan", "McgMan",
     "McpMan",       "NvmMan",      "EsdMan",    "ThrowBankMan", "AIBankMan", "EnemyBankMan",
-    "QfxMan",       "LuaMan",      "MspMan",    "MsbMan",       "MsgMan",    "CameraMan", "DestroyParamManagers",
-    "AnibndMan",    "FlverMan",    "MtdMan",    "FileMan",      "ResMan"};
+    "QfxMan",       "LuaMan",      "MspMan",    "MsbMan",       "MsgMan",    "FontMan",   "CameraMan", "DestroyParamManagers",
+    "AnibndMan",    "FlverMan",    "MtdMan",    "FpoMan",       "VpoMan",    "CcmMan",
+    "TpfMan",       "TexMan",      "FileMan",   "ResMan"};
 
 std::vector<std::string> Without(std::vector<std::string> names, const std::vector<std::string>& gone) {
   for (const std::string& g : gone) names.erase(std::remove(names.begin(), names.end(), g), names.end());

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+
+#include "ClassLibrary/Core/Graphics/Font/TLFontRenderer.h"
+#include "ClassLibrary/Core/Graphics/Font/tests/FontTestSupport.h"
+
+namespace glyphvector_test {
+
+using namespace TLGR;
+using namespace fonttest;
+
+TLGlyphRecord At(tl_float32 x, tl_float32 y, tl_int32 font = 0) {
+  return {{x, x + 10, x, x + 10}, {y, y, y + 20, y + 20}, 0x41, font, 0xFFFFFFFFu, nullptr};
+}
+
+TEST(GlyphVector, BoundsAppendAndShadow) {
+  TLGlyphVector* v = TLGlyphVector::Create(TLGetRuntimeHeap());
+  const TLGlyphRect empty = v->Bounds();
+  EXPECT_EQ(empty.left, FLT_MAX);
+  EXPECT_EQ(empty.top, FLT_MAX);
+  EXPECT_EQ(empty.right, -FLT_MAX);
+  EXPECT_EQ(empty.bottom, -FLT_MAX);
+  TLGlyphVector* other = TLGlyphVector::Create(TLGetRuntimeHeap());
+  other->PushBack(At(0, 0));
+  other->originX = 2;
+  other->originY = 3;
+  v->Append(*other);
+  v->AppendShadow(*other, 1, 1, 0x80000000u);
+  ASSERT_EQ(v->Size(), 2u);
+  EXPECT_EQ((*v)[0].x[0], 2.0f);
+  EXPECT_EQ((*v)[0].y[3], 23.0f);
+  EXPECT_EQ((*v)[0].colour, 0xFFFFFFFFu);
+  EXPECT_EQ((*v)[1].x[1], 13.0f);
+  EXPECT_EQ((*v)[1].colour, 0x80000000u);
+  const TLGlyphRect r = v->Bounds();
+  EXPECT_EQ(r.left, 2.0f);
+  EXPECT_EQ(r.bottom, 24.0f);
+  other->ReleaseReference();
+  v->ReleaseReference();
+}
+
+// A renderer that writes what it is asked into a log.
+class LogRenderer : public TLFontRenderer {
+ public:
+  LogRenderer(std::string* log, char name) : TLFontRenderer(nullptr, nullptr, nullptr, 24), log_(log), name_(name) {}
+  void Begin(tl_uint32) override { *log_ += std::string("B") + name_; }
+  void End() override { *log_ += std::string("E") + name_; }
+  void DrawGlyph(const TLGlyphRecord&, TLFontData*, tl_float32, tl_float32) override { *log_ += name_; }
+  void Reset() override { *log_ += std::string("R") + name_; }
+
+ protected:
+  void Flush(tl_int32) override {}
+  bool HasDrawn() const override { return false; }
+
+ private:
+  std::string* log_;
+  char name_;
+};
+
+TEST(GlyphVectorRenderer, RenderersRestartAtEveryFontChangeAndStopAtAnUnknownFont) {
+  TLFontSystem system(TLGetRuntimeHeap());
+  TLFontDataFactory factory(TLGetRuntimeHeap());
+  TLFontData* one = factory.CreateUnknownLetterFont();
+  TLFontData* two = factory.CreateUnknownLetterFont();
+  std::string log;
+  LogRenderer r1(&log, '1'), r2(&log, '2');
+  one->SetRenderer(&r1);
+  two->SetRenderer(&r2);
+  system.RegisterFont(1, one);
+  system.RegisterFont(2, two);
+  TLGlyphVectorRenderer renderer(&system.GetRegistry(), nullptr, nullptr);
+  TLGlyphVector* v = TLGlyphVector::Create(TLGetRuntimeHeap());
+  for (tl_int32 id : {1, 1, 2, 1}) v->PushBack(At(0, 0, id));
+  renderer.DrawImmediate(*v, 0, 2, nullptr);
+  EXPECT_EQ(log, "B111E1B22E2B11E1");
+  log.clear();
+  renderer.Begin(0, 2, nullptr);
+  EXPECT_EQ(log, "R1R2");
+  log.clear();
+  v->PushBack(At(0, 0, 7));
+  v->PushBack(At(0, 0, 2));
+  renderer.Draw(*v);
+  EXPECT_EQ(log, "B111E1B22E2B11");
+  renderer.End();
+  EXPECT_EQ(log, "B111E1B22E2B11E1");
+  // Two ids of one font keep its renderer's batch open.
+  system.RegisterFont(3, one);
+  log.clear();
+  TLGlyphVector* shared = TLGlyphVector::Create(TLGetRuntimeHeap());
+  for (tl_int32 id : {1, 3, 1}) shared->PushBack(At(0, 0, id));
+  renderer.DrawImmediate(*shared, 0, 2, nullptr);
+  EXPECT_EQ(log, "B1111E1");
+  shared->ReleaseReference();
+  v->ReleaseReference();
+  one->SetRenderer(nullptr);
+  two->SetRenderer(nullptr);
+  one->ReleaseReference();
+  two->ReleaseReference();
+}
+
+class GlyphVectorDraw : public DeviceFixture {};
+
+TEST_F(GlyphVectorDraw, AFontWithoutRendererGetsOneMadeOnce) {
+  FontHolder h;
+  MakeFont(h, GridCcm({{0x41, 0x41, 0}}));
+  h.font->SetPageTexture(0, Page());
+  TLFontSystem system(TLGetRuntimeHeap());
+  system.RegisterFont(0, h.font);
+  {
+    TLGlyphVectorRenderer renderer(&system.GetRegistry(), device_, TLGetRuntimeHeap());
+    TLGlyphInfo info;
+    ASSERT_TRUE(h.font->GetGlyph(0x41, 0, &info));
+    TLGlyphVector* v = TLGlyphVector::Create(TLGetRuntimeHeap());
+    TLGlyphRecord g = At(0, 0);
+    g.glyph = info.glyph;
+    v->PushBack(g);
+    v->PushBack(g);
+    ClearCalls();
+    renderer.DrawImmediate(*v, 0, 2, nullptr);
+    renderer.DrawImmediate(*v, 0, 2, nullptr);
+    EXPECT_EQ(renderer.GetMadeCount(), 1u);
+    EXPECT_NE(h.font->GetRenderer(), nullptr);
+    EXPECT_EQ(DrawnVertices(), (std::vector<unsigned>{12, 12}));
+    v->ReleaseReference();
+  }
+  EXPECT_EQ(h.font->GetRenderer(), nullptr);
+}
+
+}  // namespace glyphvector_test
