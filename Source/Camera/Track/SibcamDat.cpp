@@ -1,4 +1,4 @@
-#include "Source/Camera/SibcamDat.h"
+#include "Source/Camera/Track/SibcamDat.h"
 
 #include <cstring>
 
