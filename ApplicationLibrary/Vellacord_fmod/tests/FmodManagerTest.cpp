@@ -1,0 +1,452 @@
+// The sound manager over the sound kit: start-up from the sound configuration, the
+// category table, the speaker layout, cue creation, event projects and their name lists.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ApplicationLibrary/Vellacord_fmod/VCFmodBankPack.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCFmodCue.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCFmodSoundManager.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCRuntime.h"
+#include "ClassLibrary/Core/IO/TLMemoryStream.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/System/TLSystemProperties.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
+#include "Platform/Sound/SoundKit.h"
+#include "Platform/TestSupport/PlatformTestSupport.h"
+#include "Platform/Window/Win32Window.h"
+#include "tools/soundwrite/SoundKitWriter.h"
+
+namespace {
+
+using namespace TLVC;
+
+std::vector<uint8_t> Project(const std::string& text) {
+  std::vector<uint8_t> image;
+  std::string error;
+  EXPECT_TRUE(soundwrite::WriteEventProjectFromText(text, &image, &error)) << error;
+  return image;
+}
+
+class FmodManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rt = VCRuntime::GetInstance();
+    rt->GetSettings().Clear();
+    rt->SetKitHeap(TLGetDefaultHeap());
+    rt->SetObjectHeap(TLGetDefaultHeap());
+    WindowLocalSetHeadless(true);
+    VCFmodSoundManager::InstallFactory();
+  }
+  void TearDown() override {
+    if (VCFmodSoundManager* m = VCFmodSoundManager::FindInstance()) {
+      m->GetCueManager().ReleaseAll();
+      m->GetBankManager().ReleaseAll();
+      m->Finalize();
+    }
+    VCFmodSoundManager::DestroyInstanceIfAny();
+    FMOD_Memory_Initialize(nullptr, 0, nullptr, nullptr, nullptr, 0);
+    rt->ReleasePools();
+    rt->SetObjectHeap(nullptr);
+    VCSetSoundManagerFactory(nullptr);
+    rt->GetSettings().Clear();
+  }
+  // The manager made from the settings, its tables sized, Initialize run.
+  VCFmodSoundManager& Start(const std::string& settings = "", bool expected = true) {
+    if (!settings.empty())
+      rt->GetSettings().LoadFromMemory(settings.data(), settings.size(), kTLTextEncodingNative, true);
+    VCFmodSoundManager* m = VCFmodSoundManager::GetInstance();
+    m->ApplySettings();
+    EXPECT_EQ(expected, m->Initialize());
+    return *m;
+  }
+  // Runs the sound thread's message handling once.
+  static void Pump(VCFmodSoundManager& m) {
+    m.LockManager();
+    m.ProcessMessages();
+    m.UnlockManager();
+  }
+  bool Load(VCFmodSoundManager& m, const std::string& text) {
+    images.push_back(Project(text));
+    std::vector<uint8_t>& image = images.back();
+    return m.LoadEventProject(false, "tag", image.data(), static_cast<tl_uint32>(image.size()), nullptr, 0);
+  }
+
+  VCRuntime* rt = nullptr;
+  std::vector<std::vector<uint8_t>> images;
+};
+
+// ---- start-up ----
+
+TEST_F(FmodManagerTest, InitializeWithoutConfigurationUsesTheDefaults) {
+  VCFmodSoundManager& m = Start();
+  EXPECT_EQ(16666u, m.GetUpdatePeriod());
+  EXPECT_EQ(0u, m.GetProjectNodeCount());
+  unsigned int bytes = 0;
+  FMOD_TIMEUNIT unit = FMOD_TIMEUNIT_MS;
+  ASSERT_EQ(FMOD_OK, m.GetKitSystem()->getStreamBufferSize(&bytes, &unit));
+  EXPECT_EQ(51200u, bytes);
+  EXPECT_EQ(FMOD_TIMEUNIT_RAWBYTES, unit);
+  EXPECT_EQ(10u, m.GetEmitterCapacity());
+  EXPECT_EQ(10u, m.GetEmitterTable().GetCapacity());
+  EXPECT_EQ(10u, m.GetOctreeDepth());
+  EXPECT_FALSE(m.IsFmodLoaderDisabled());
+  EXPECT_EQ(-60.0f, m.GetDynamicRangeMinTop());
+  FMOD_ADVANCEDSETTINGS advanced = {};
+  ASSERT_EQ(FMOD_OK, m.GetKitSystem()->getAdvancedSettings(&advanced));
+  EXPECT_EQ(72, advanced.cbsize);
+  EXPECT_EQ(16, advanced.maxMPEGcodecs);
+  EXPECT_EQ(400u, advanced.defaultDecodeBufferSize);
+  // The master dummy group and one dummy group per category (only "master" here).
+  EXPECT_NE(nullptr, m.GetMasterDummyGroup());
+  EXPECT_EQ(1u, m.GetCategoryDummyGroupCount());
+  EXPECT_EQ(&m, VCGetFmodCallbackHost());
+  EXPECT_TRUE(m.Finalize());
+  EXPECT_EQ(nullptr, VCGetFmodCallbackHost());
+  EXPECT_EQ(0u, m.GetCategoryDummyGroupCount());
+  EXPECT_EQ(nullptr, m.GetEventSystem());
+  EXPECT_TRUE(m.Finalize()) << "a second Finalize releases nothing again";
+}
+
+TEST_F(FmodManagerTest, DebugLevelAndDynamicRangeKeysAreConverted) {
+  struct Case {
+    const char* settings;
+    unsigned int level;
+    float minTop;
+  } cases[] = {
+      {"FmodDebugLogLevel = 3\nHDRMinTop = 0.46\n", 4, 20.0f * std::log10(0.46f)},
+      {"FmodDebugLogLevel = 7\nHDRMinTop = 0\n", 0xFF, -60.0f},
+      {"FmodDebugLogLevel = 4\nHDRMinTop = 1\n", 8, 0.0f},
+  };
+  for (const Case& c : cases) {
+    VCFmodSoundManager& m = Start(c.settings);
+    unsigned int level = 0;
+    FMOD_Debug_GetLevel(&level);
+    EXPECT_EQ(c.level, level) << c.settings;
+    EXPECT_NEAR(c.minTop, m.GetDynamicRangeMinTop(), 1e-3f) << c.settings;
+    TearDown();
+    SetUp();
+  }
+  EXPECT_NEAR(-6.745f, VCLinearToDecibels(0.46f), 1e-3f);
+  EXPECT_NEAR(-40.0f, VCLinearToDecibels(0.01f), 1e-4f);
+}
+
+TEST_F(FmodManagerTest, AnEmptySecondProjectPathFailsAfterTheFirstIsRegistered) {
+  gwtest::ScratchFolder scratch("gw-sound-manager");
+  const std::vector<uint8_t> image = Project("project first\ngroup g\nevent g/e\n");
+  gwtest::WriteFile(scratch.Path("first.fev"), std::string(image.begin(), image.end()));
+  const std::string path = gwtest::Narrow(scratch.Z("first.fev").c_str());
+  const std::string settings = "FmodEventFilePathNum = 3\nFmodEventFilePath_0 = " + path +
+                               "\nFmodEventFilePath_1 =\nFmodEventFilePath_2 = " + path + "\n";
+  VCFmodSoundManager& m = Start(settings, false);
+  EXPECT_EQ(1u, m.GetBankManager().GetHandleCount());
+  int projects = 0;
+  m.GetEventSystem()->getNumProjects(&projects);
+  EXPECT_EQ(1, projects);
+  // The registration message of the first project's pack is queued.
+  EXPECT_GT(m.GetMessageBuffer().GetUsedBytes(), 0u);
+}
+
+TEST_F(FmodManagerTest, PreloadedProjectDataIsLoadedAndFreed) {
+  const std::vector<uint8_t> image = Project("project pre\ncategory a\ngroup g\nevent g/e category=a\n");
+  void* block = TLAllocate(image.size(), 16, TLGetDefaultHeap());
+  std::memcpy(block, image.data(), image.size());
+  VCFmodSoundManager::CreateInstanceWithProjectData(block, static_cast<tl_uint32>(image.size()));
+  VCFmodSoundManager& m = Start("FmodEventFilePathNum = 2\n");
+  EXPECT_EQ(1u, m.GetBankManager().GetHandleCount());
+  EXPECT_EQ(2u, m.GetCategoryCount());
+  EXPECT_EQ(1u, m.GetProjectNodeCount());
+  EXPECT_EQ(2u, m.GetCategoryDummyGroupCount());
+}
+
+TEST_F(FmodManagerTest, AFailedStartLeavesNoManager) {
+  VCFmodSoundManager::InstallFactory();
+  TLIO::TLMemoryInputStream stream("FmodEventFilePathNum = 1\n", 24);
+  EXPECT_FALSE(StartSoundLibrary(&stream));
+  EXPECT_EQ(nullptr, VCFmodSoundManager::FindInstance());
+}
+
+// ---- categories ----
+
+TEST_F(FmodManagerTest, CategoryPathsNamesAndVolumes) {
+  VCFmodSoundManager& m = Start();
+  ASSERT_TRUE(Load(m, "project proj\ncategory a/x\ncategory b/x\n"));
+  ASSERT_EQ(5u, m.GetCategoryCount());
+  const char* paths[] = {"master", "a", "a/x", "b", "b/x"};
+  for (tl_uint16 i = 0; i < 5; ++i) {
+    TLTX::TLBasicStringA path;
+    ASSERT_TRUE(m.GetCategoryPath(i, path));
+    EXPECT_STREQ(paths[i], path.c_str());
+  }
+  TLTX::TLBasicStringA none;
+  EXPECT_FALSE(m.GetCategoryPath(5, none));
+  EXPECT_EQ(2, m.GetCategoryIndex("x"));
+  EXPECT_EQ(2, m.GetCategoryIndex("A/X"));
+  EXPECT_EQ(4, m.GetCategoryIndex("b/x"));
+  EXPECT_EQ(0xFFFF, m.GetCategoryIndex("c"));
+  EXPECT_EQ(0xFFFF, m.GetCategoryIndex("master/a"));
+
+  EXPECT_TRUE(m.SetCategoryVolumeByName("a", 0.5f));
+  EXPECT_TRUE(m.SetCategoryVolumeByName("a/x", 0.5f));
+  EXPECT_FLOAT_EQ(0.25f, m.GetCategoryPathVolume("a/x"));
+  EXPECT_FLOAT_EQ(0.25f, m.GetCategoryVolume(2));
+  EXPECT_FLOAT_EQ(1.0f, m.GetCategoryVolumeByName("b/x"));
+  EXPECT_FALSE(m.SetCategoryVolumeByName("a", 0.5f)) << "an equal volume changes nothing";
+  EXPECT_EQ(0.0f, m.GetCategoryPathVolume("c"));
+
+  EXPECT_TRUE(m.SetCategoryActive(1, false));
+  EXPECT_FALSE(m.IsCategoryActive(2)) << "a parent switched off silences its children";
+  EXPECT_TRUE(m.IsCategoryActiveByName("b/x"));
+  EXPECT_TRUE(m.IsCategoryPathActive("no/such"));
+  EXPECT_FALSE(m.SetCategoryActiveByName("c", true));
+
+  // A rebuild keeps the settings of equal paths.
+  ASSERT_TRUE(m.BuildCategoryTable());
+  EXPECT_FLOAT_EQ(0.25f, m.GetCategoryPathVolume("a/x"));
+  EXPECT_FALSE(m.IsCategoryActive(1));
+}
+
+TEST_F(FmodManagerTest, SpeakerLayouts) {
+  VCFmodSoundManager& m = Start();
+  FMOD_SPEAKERMODE before = FMOD_SPEAKERMODE_RAW;
+  m.GetKitSystem()->getSpeakerMode(&before);
+  EXPECT_NE(FMOD_OK, m.SetSpeakerLayout(true, 3));
+  EXPECT_EQ(2u, m.GetOutputChannelCount());
+  FMOD_SPEAKERMODE mode = FMOD_SPEAKERMODE_RAW;
+  m.GetKitSystem()->getSpeakerMode(&mode);
+  EXPECT_EQ(before, mode);
+  struct Case {
+    bool surround;
+    tl_uint32 channels;
+    FMOD_SPEAKERMODE mode;
+  } cases[] = {{false, 6, FMOD_SPEAKERMODE_PROLOGIC}, {true, 6, FMOD_SPEAKERMODE_5POINT1},
+               {false, 8, FMOD_SPEAKERMODE_7POINT1},  {true, 1, FMOD_SPEAKERMODE_MONO},
+               {true, 4, FMOD_SPEAKERMODE_QUAD},      {false, 2, FMOD_SPEAKERMODE_STEREO}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(FMOD_OK, m.SetSpeakerLayout(c.surround, c.channels));
+    m.GetKitSystem()->getSpeakerMode(&mode);
+    EXPECT_EQ(c.mode, mode) << c.channels;
+    EXPECT_EQ(c.channels, m.GetOutputChannelCount());
+  }
+}
+
+TEST_F(FmodManagerTest, UserParametersAndLimiter) {
+  VCFmodSoundManager& m = Start();
+  EXPECT_TRUE(m.AddUserParameter("wind", 1001));
+  EXPECT_EQ(1001, m.GetParameterId("wind"));
+  EXPECT_EQ(0xFFFF, m.GetParameterId("win"));
+  EXPECT_TRUE(m.SetUserParameterValue(1001, 0.75f));
+  EXPECT_FALSE(m.SetUserParameterValue(1002, 1.0f));
+  EXPECT_EQ(0.75f, m.GetUserParameterValue(1001));
+  EXPECT_FALSE(m.RemoveUserParameter("win"));
+  EXPECT_TRUE(m.RemoveUserParameter("wind"));
+  EXPECT_EQ(0u, m.GetUserParameterCount());
+  m.SetDynamicRangeMinTopLinear(0.0f);
+  EXPECT_EQ(-60.0f, m.GetDynamicRangeMinTop());
+  EXPECT_NEAR(0.001f, m.GetDynamicRangeMinTopLinear(), 1e-7f);
+  tl_float32 level = 5.0f;
+  m.GetLimiterLevel(0, &level);
+  EXPECT_EQ(0.0f, level) << "the limiter is off";
+}
+
+TEST_F(FmodManagerTest, RegisteredNamesFormatTheirTextAndValue) {
+  VCFmodSoundManager& m = Start();
+  m.AddRegisteredName("area");
+  m.AddRegisteredName("room");
+  TLTX::TLBasicStringA out;
+  EXPECT_STREQ("room12", m.FormatRegisteredName(out, 12, 1).c_str());
+  EXPECT_STREQ("", m.FormatRegisteredName(out, 12, 2).c_str());
+  m.RemoveRegisteredName("area");
+  EXPECT_EQ(1u, m.GetRegisteredNameCount());
+}
+
+// ---- cues ----
+
+TEST_F(FmodManagerTest, AsynchronousCueOfAnUnknownIdIsDestroyedOnTheSoundThread) {
+  VCFmodSoundManager& m = Start();
+  const VCSoundHandle handle = m.CreateCue(VCSoundID("s000000001"), 0, 0);
+  ASSERT_FALSE(handle.GetCue().IsInvalid());
+  EXPECT_TRUE(handle.GetEmitter().IsInvalid());
+  ASSERT_NE(nullptr, m.GetCueManager().Resolve(handle.GetCue()));
+  Pump(m);
+  EXPECT_EQ(nullptr, m.GetCueManager().Resolve(handle.GetCue()));
+  EXPECT_EQ(0u, m.GetCueManager().GetHandleCount());
+}
+
+TEST_F(FmodManagerTest, SynchronousCueOfAnUnknownIdFailsAtOnce) {
+  VCFmodSoundManager& m = Start();
+  m.SetAsyncCueResolve(false);
+  const VCSoundHandle handle = m.CreateCue(VCSoundID("s000000001"), 0, 0);
+  EXPECT_TRUE(handle.GetCue().IsInvalid());
+  EXPECT_TRUE(handle.GetEmitter().IsInvalid());
+  EXPECT_EQ(0u, m.GetCueManager().GetHandleCount());
+  EXPECT_EQ(0u, m.GetMessageBuffer().GetUsedBytes());
+}
+
+TEST_F(FmodManagerTest, AFullRingPostsTheReleaseAndAnswersInvalid) {
+  VCFmodSoundManager& m = Start("MessageBuffSize = 64\n");
+  // Fill the ring until a creation message no longer fits.
+  std::string longName(200, 'n');
+  VCSoundHandle handle;
+  int made = 0;
+  do {
+    handle = m.CreateCue(VCSoundID(longName.c_str()), 0, 0);
+    ++made;
+  } while (!handle.GetCue().IsInvalid() && made < 10);
+  EXPECT_TRUE(handle.GetCue().IsInvalid());
+  // The cue's slot is taken until the release message is handled.
+  EXPECT_EQ(1u, m.GetCueManager().GetHandleCount());
+  Pump(m);
+  EXPECT_EQ(0u, m.GetCueManager().GetHandleCount());
+}
+
+TEST_F(FmodManagerTest, ACueOfALoadedEventIsBound) {
+  VCFmodSoundManager& m = Start();
+  ASSERT_TRUE(Load(m, "project proj\ngroup g\nevent g/e\n"));
+  Pump(m);  // the pack's registration builds its event table
+  auto* pack = dynamic_cast<VCFmodBankPack*>(m.GetBankManager().Resolve(VCBankPackHandle(m.GetBankManager().GetHandleAt(0).GetId())));
+  ASSERT_NE(nullptr, pack);
+  EXPECT_EQ(kVCBankLoaded, pack->GetState());
+  EXPECT_EQ(1u, pack->GetSoundBank()->GetEventCount());
+  EXPECT_NE(0xFFFF, pack->GetEventId("e"));
+  const VCSoundHandle handle = m.CreateCue(VCSoundID("proj/g/e"), 0, 0);
+  ASSERT_FALSE(handle.GetCue().IsInvalid());
+  Pump(m);
+  auto* cue = dynamic_cast<VCFmodCue*>(m.GetCueManager().Resolve(handle.GetCue()));
+  ASSERT_NE(nullptr, cue);
+  ASSERT_NE(nullptr, cue->GetSoundBank());
+  EXPECT_EQ(1u, cue->GetSoundBank()->GetCueReferences());
+  EXPECT_EQ(200.0f, cue->GetRecord()->playDistance);
+}
+
+// ---- projects and name lists ----
+
+TEST_F(FmodManagerTest, GroupPathQueries) {
+  VCFmodSoundManager& m = Start();
+  ASSERT_TRUE(Load(m, "project proj\ngroup g1/sub\ngroup g2\nevent g1/sub/e1\nevent g1/sub/e2\nevent g2/f\n"));
+  EXPECT_EQ(2u, m.GetEventGroupCount("proj"));
+  EXPECT_EQ(2u, m.GetEventGroupCount("PROJ"));
+  EXPECT_EQ(1u, m.GetEventGroupCount("proj/g1"));
+  EXPECT_STREQ("sub", m.GetEventGroupName("proj/g1", 0));
+  EXPECT_EQ(2u, m.GetEventCount("proj/g1/sub"));
+  EXPECT_STREQ("e2", m.GetEventName("proj/g1/sub", 1));
+  EXPECT_EQ(0u, m.GetEventGroupCount("proj/none"));
+  EXPECT_EQ(0u, m.GetEventCount("other"));
+  EXPECT_EQ(nullptr, m.GetEventName("proj/none", 0));
+  EXPECT_EQ(0, m.GetEventProjectIndex("proj"));
+  EXPECT_EQ(-1, m.GetEventProjectIndex("other"));
+}
+
+TEST_F(FmodManagerTest, WaveBankFilesAndReferences) {
+  VCFmodSoundManager& m = Start();
+  ASSERT_TRUE(m.AddWaveBankFile("a\\b\\c"));
+  ASSERT_TRUE(m.AddWaveBankFile("x.fsb"));
+  ASSERT_TRUE(m.AddWaveBankFile("dir/y"));
+  EXPECT_TRUE(m.HasWaveBankFile("c.fsb"));
+  EXPECT_TRUE(m.HasWaveBankFile("x.fsb.fsb"));
+  EXPECT_TRUE(m.HasWaveBankFile("y.fsb"));
+  EXPECT_FALSE(m.HasWaveBankFile("c"));
+  EXPECT_TRUE(m.RemoveWaveBankFile("c"));
+  EXPECT_FALSE(m.RemoveWaveBankFile("c"));
+
+  EXPECT_TRUE(m.AddWaveBankReference("c"));
+  EXPECT_TRUE(m.ReleaseWaveBankReference("c"));
+  EXPECT_FALSE(m.ReleaseWaveBankReference("c")) << "the count is 0";
+  EXPECT_FALSE(m.IsWaveBankUnreferenced("c"));
+  EXPECT_TRUE(m.IsWaveBankUnreferenced("c.fsb"));
+  EXPECT_FALSE(m.RemoveWaveBankReference("c"));
+  EXPECT_TRUE(m.RemoveWaveBankReference("c.fsb"));
+  EXPECT_FALSE(m.ReleaseWaveBankReference("c"));
+
+  EXPECT_TRUE(m.AddBankName("voice"));
+  EXPECT_TRUE(m.HasBankName("voice"));
+  EXPECT_TRUE(m.RemoveBankName("voice"));
+  EXPECT_FALSE(m.RemoveBankName("voice"));
+}
+
+TEST_F(FmodManagerTest, BankPackRequestsCarrySixteenNameBytes) {
+  VCFmodSoundManager& m = Start();
+  ASSERT_TRUE(m.RequestBankPackLoad("abcdefghijklmnopqrst"));
+  ASSERT_TRUE(m.RequestBankPackUnload("short"));
+  std::vector<std::vector<uint8_t>> seen;
+  VCDrainMessages(
+      m.GetMessageBuffer(),
+      [](void* context, const VCMessageView& message) {
+        static_cast<std::vector<std::vector<uint8_t>>*>(context)->emplace_back(
+            message.Data(), message.Data() + message.GetSize());
+      },
+      &seen);
+  ASSERT_EQ(2u, seen.size());
+  EXPECT_EQ(28u, seen[0].size());
+  EXPECT_EQ(VCMsg::kBankRequestLoad, seen[0][7]);
+  EXPECT_EQ(0, std::memcmp(seen[0].data() + 8, "abcdefghijklmnop", 16));
+  EXPECT_EQ(60u, seen[0][24]);
+  EXPECT_EQ(VCMsg::kBankRequestUnload, seen[1][7]);
+  EXPECT_STREQ("short", reinterpret_cast<const char*>(seen[1].data() + 8));
+}
+
+TEST_F(FmodManagerTest, QueuedProjectLoadIsPendingUntilTheSoundThreadLoadsIt) {
+  VCFmodSoundManager& m = Start();
+  const std::vector<uint8_t> image = Project("project queued\ngroup g\nevent g/e\n");
+  ASSERT_TRUE(m.LoadEventProject(true, "queued", const_cast<uint8_t*>(image.data()),
+                                 static_cast<tl_uint32>(image.size()), nullptr, 0));
+  EXPECT_TRUE(m.IsProjectLoadPending("queued"));
+  Pump(m);
+  EXPECT_FALSE(m.IsProjectLoadPending("queued"));
+  EXPECT_EQ(1u, m.GetProjectNodeCount());
+  EXPECT_EQ(1u, m.GetEventCount("queued/g"));
+}
+
+struct CallbackLog {
+  static std::vector<std::pair<std::string, int>>& Calls() {
+    static std::vector<std::pair<std::string, int>> calls;
+    return calls;
+  }
+  static tl_int32 Record(const char* tag, tl_uint32, tl_int32 status, tl_int32 flag) {
+    Calls().emplace_back(std::string(tag) + (flag ? "/1" : "/0"), status);
+    return 0;
+  }
+};
+
+TEST_F(FmodManagerTest, UnloadingABusyPackReportsStatusFour) {
+  VCFmodSoundManager& m = Start();
+  CallbackLog::Calls().clear();
+  m.SetLoadCallback(&CallbackLog::Record, 7);
+  ASSERT_TRUE(Load(m, "project proj\ngroup g\nevent g/e\n"));
+  ASSERT_EQ(1u, CallbackLog::Calls().size());
+  EXPECT_EQ(0, CallbackLog::Calls()[0].second);
+  Pump(m);
+  const VCSoundHandle handle = m.CreateCue(VCSoundID("proj/g/e"), 0, 0);
+  Pump(m);
+  ASSERT_NE(nullptr, m.GetCueManager().Resolve(handle.GetCue()));
+  EXPECT_FALSE(m.UnloadEventProject("proj", true));
+  ASSERT_EQ(2u, CallbackLog::Calls().size());
+  EXPECT_EQ("proj/1", CallbackLog::Calls()[1].first);
+  EXPECT_EQ(4, CallbackLog::Calls()[1].second);
+  EXPECT_EQ(0u, m.GetProjectNodeCount());
+  EXPECT_FALSE(m.UnloadEventProject("proj", true)) << "no such project any more";
+  EXPECT_EQ(3u, CallbackLog::Calls().size());
+}
+
+TEST_F(FmodManagerTest, AFullBankTableRefusesTheLoadAndLeavesNothingLoaded) {
+  VCFmodSoundManager& m = Start("BankSetMaxNum = 1\n");
+  CallbackLog::Calls().clear();
+  m.SetLoadCallback(&CallbackLog::Record, 0);
+  ASSERT_TRUE(Load(m, "project one\ngroup g\nevent g/e\n"));
+  EXPECT_FALSE(Load(m, "project two\ngroup g\nevent g/e\n"));
+  ASSERT_EQ(2u, CallbackLog::Calls().size());
+  EXPECT_EQ(3, CallbackLog::Calls()[1].second);
+  int projects = 0;
+  m.GetEventSystem()->getNumProjects(&projects);
+  EXPECT_EQ(1, projects);
+  EXPECT_EQ(1u, m.GetProjectNodeCount());
+  // A damaged image is refused by the kit: nothing is registered either.
+  const std::vector<uint8_t> junk(64, 0x5A);
+  EXPECT_FALSE(m.LoadEventProject(false, "junk", const_cast<uint8_t*>(junk.data()), 64, nullptr, 0));
+  EXPECT_EQ(1u, m.GetBankManager().GetHandleCount());
+}
+
+}  // namespace
