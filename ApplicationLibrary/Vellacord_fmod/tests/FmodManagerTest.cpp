@@ -18,6 +18,8 @@
 #include "Platform/Sound/SoundKit.h"
 #include "Platform/TestSupport/PlatformTestSupport.h"
 #include "Platform/Window/Win32Window.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCFmodEmitter.h"
+#include "tools/soundwrite/ItlWriter.h"
 #include "tools/soundwrite/SoundKitWriter.h"
 
 namespace {
@@ -447,6 +449,204 @@ TEST_F(FmodManagerTest, AFullBankTableRefusesTheLoadAndLeavesNothingLoaded) {
   const std::vector<uint8_t> junk(64, 0x5A);
   EXPECT_FALSE(m.LoadEventProject(false, "junk", const_cast<uint8_t*>(junk.data()), 64, nullptr, 0));
   EXPECT_EQ(1u, m.GetBankManager().GetHandleCount());
+}
+
+// ---- bank packs ----
+
+class FmodBankPackTest : public FmodManagerTest {
+ protected:
+  VCFmodBankPack* Pack(VCFmodSoundManager& m, tl_uint32 i = 0) {
+    return dynamic_cast<VCFmodBankPack*>(m.GetBankManager().Resolve(m.GetBankManager().GetHandleAt(i)));
+  }
+  // Loads the project with the ITL table and lets the sound thread build its table.
+  VCFmodBankPack* LoadPack(VCFmodSoundManager& m, const std::string& text, const std::vector<uint8_t>& itl = {}) {
+    images.push_back(Project(text));
+    std::vector<uint8_t>& image = images.back();
+    if (!m.LoadEventProject(false, "tag", image.data(), static_cast<tl_uint32>(image.size()),
+                            itl.empty() ? nullptr : itl.data(), static_cast<tl_uint32>(itl.size())))
+      return nullptr;
+    Pump(m);
+    return Pack(m, m.GetBankManager().GetHandleCount() - 1);
+  }
+};
+
+TEST_F(FmodBankPackTest, AProjectWithoutEventsBuildsAnEmptyTable) {
+  VCFmodSoundManager& m = Start();
+  VCFmodBankPack* pack = LoadPack(m, "project empty\ncategory a\n");
+  ASSERT_NE(nullptr, pack);
+  EXPECT_EQ(kVCBankLoaded, pack->GetState());
+  EXPECT_EQ(0xFFFF, pack->GetEventId("e"));
+  VCFmodCue cue;
+  EXPECT_EQ(2, pack->SetupCue("empty/g/e", &cue));
+  VCEventNameCursor cursor;
+  pack->GetEventNames(&cursor);
+  EXPECT_EQ(0u, cursor.count);
+  EXPECT_EQ(nullptr, cursor.first);
+}
+
+TEST_F(FmodBankPackTest, EventRecordsTakeUserPropertiesFromTheEventOrItsGroups) {
+  VCFmodSoundManager& m = Start();
+  VCFmodBankPack* pack = LoadPack(m,
+                                  "project proj\n"
+                                  "group g\nproperty PlayDistance float 50\n"
+                                  "group g/sub\nproperty returnType int 3\n"
+                                  "group h\n"
+                                  "event g/sub/e oneshot=1 p14=5\nparameter speed 0 1\nparameter load 0 2\n"
+                                  "event g/sub/f\nproperty NoHDR int 1\nproperty StopDistance float 80\n"
+                                  "event h/plain\n");
+  ASSERT_NE(nullptr, pack);
+  VCFmodSoundBank* bank = pack->GetSoundBank();
+  ASSERT_EQ(3u, bank->GetEventCount());
+  const VCEventIndexEntry* e = bank->FindEntry("e");
+  ASSERT_NE(nullptr, e);
+  EXPECT_EQ(50.0f, e->record->playDistance) << "from the grandparent group";
+  EXPECT_EQ(200.0f, e->record->stopDistance);
+  EXPECT_EQ(3, e->record->returnType);
+  EXPECT_EQ(1, e->record->property35);
+  EXPECT_EQ(5, e->record->property14);
+  ASSERT_EQ(2, e->record->parameterCount);
+  EXPECT_STREQ("speed", e->record->parameterNames[0]);
+  EXPECT_STREQ("load", e->record->parameterNames[1]);
+  const VCEventIndexEntry* f = bank->FindEntry("f");
+  ASSERT_NE(nullptr, f);
+  EXPECT_EQ(1, f->record->noHdr);
+  EXPECT_EQ(80.0f, f->record->stopDistance);
+  const VCEventIndexEntry* plain = bank->FindEntry("plain");
+  ASSERT_NE(nullptr, plain);
+  EXPECT_EQ(200.0f, plain->record->playDistance);
+  EXPECT_EQ(200.0f, plain->record->stopDistance);
+  EXPECT_EQ(0, plain->record->returnType);
+  EXPECT_EQ(0, plain->record->noHdr);
+  EXPECT_EQ(0, plain->record->parameterCount);
+  EXPECT_NE(0xFFFF, pack->GetEventId("plain"));
+  EXPECT_TRUE(pack->RebuildEventTable());
+  VCEventNameCursor cursor;
+  pack->GetEventNames(&cursor);
+  EXPECT_EQ(3u, cursor.count);
+  EXPECT_STREQ("e", cursor.first);
+  EXPECT_EQ(cursor.first + std::strlen("e") + std::strlen("f") + std::strlen("plain") + 3, cursor.end);
+}
+
+TEST_F(FmodBankPackTest, ItlEntriesMatchEventsByName) {
+  VCFmodSoundManager& m = Start();
+  std::vector<uint8_t> itl = soundwrite::WriteItlTable({{"f", 0.5f, 7}, {"e", 1.5f, 9}});
+  VCFmodBankPack* pack = LoadPack(m, "project proj\ngroup g\nevent g/e\nevent g/f\nevent g/E2\n", itl);
+  ASSERT_NE(nullptr, pack);
+  EXPECT_EQ(2u, pack->GetSoundBank()->GetItlCount());
+  const VCEventIndexEntry* e = pack->GetSoundBank()->FindEntry("e");
+  ASSERT_NE(nullptr, e->itl);
+  EXPECT_EQ(9u, e->itl->id);
+  EXPECT_EQ(1.5f, e->itl->value);
+  EXPECT_EQ(nullptr, pack->GetSoundBank()->FindEntry("E2")->itl);
+}
+
+TEST_F(FmodBankPackTest, DamagedItlTablesGiveNoEntries) {
+  std::vector<uint8_t> good = soundwrite::WriteItlTable({{"a", 1.0f, 1}, {"b", 2.0f, 2}});
+  std::vector<uint8_t> old = soundwrite::WriteItlTable({{"a", 1.0f, 1}}, 1);
+  VCItlEntry entries[4];
+  EXPECT_EQ(2u, VCReadItlTable(good.data(), static_cast<tl_uint32>(good.size()), entries, 4));
+  EXPECT_STREQ("b", entries[1].name);
+  EXPECT_EQ(1u, VCReadItlTable(old.data(), static_cast<tl_uint32>(old.size()), entries, 4));
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    tl_uint32 size;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"size field differs", good, static_cast<tl_uint32>(good.size()) - 1});
+  std::vector<uint8_t> many = good;
+  many[10] = 3;  // three entries in room for two
+  cases.push_back({"count past the image", many, static_cast<tl_uint32>(many.size())});
+  std::vector<uint8_t> far = good;
+  far[48] = 0xF0;  // the array starts past the image
+  cases.push_back({"offset past the image", far, static_cast<tl_uint32>(far.size())});
+  std::vector<uint8_t> tiny(good.begin(), good.begin() + 40);
+  tiny[0] = 40;
+  tiny[1] = tiny[2] = tiny[3] = 0;
+  cases.push_back({"header cut short", tiny, 40});
+  for (Case& c : cases) {
+    // Sized exactly, so that a read past the image is caught.
+    std::vector<uint8_t> exact(c.bytes.begin(), c.bytes.begin() + std::min<size_t>(c.size, c.bytes.size()));
+    EXPECT_EQ(0u, VCReadItlTable(exact.data(), c.size, entries, 4)) << c.what;
+  }
+  // A name of 24 bytes without a terminator is cut there.
+  std::vector<uint8_t> unterminated = good;
+  std::memset(unterminated.data() + 64 + 8, 'n', 24);
+  ASSERT_EQ(2u, VCReadItlTable(unterminated.data(), static_cast<tl_uint32>(unterminated.size()), entries, 4));
+  EXPECT_EQ(24u, std::strlen(entries[0].name));
+
+  // A bank handed a table whose size field differs keeps no entries.
+  VCFmodSoundBank bank(TLGetDefaultHeap(), "b", nullptr);
+  bank.SetItlTable(good.data(), static_cast<tl_uint32>(good.size()) + 4);
+  EXPECT_EQ(0u, bank.GetItlCount());
+}
+
+TEST_F(FmodBankPackTest, AnUnloadingPackLivesWhileACueHoldsItsSoundBank) {
+  VCFmodSoundManager& m = Start();
+  VCFmodBankPack* pack = VCFmodBankPack::Create(TLGetDefaultHeap(), -1, "held", nullptr);
+  ASSERT_NE(nullptr, pack);
+  pack->GetSoundBank()->AddRef();
+  pack->SetState(kVCBankUnloading);
+  EXPECT_TRUE(pack->Update(0.0f));
+  EXPECT_TRUE(pack->Update(0.0f));
+  EXPECT_EQ(2u, pack->GetWaveBank()->GetReleaseCount()) << "the wave bank is released again at every update";
+  EXPECT_TRUE(pack->IsBusy());
+  EXPECT_EQ(0u, pack->GetSoundBank()->Release());
+  EXPECT_FALSE(pack->Update(0.0f));
+  EXPECT_FALSE(pack->IsBusy());
+  TLDelete(pack);
+  (void)m;
+}
+
+TEST_F(FmodBankPackTest, StreamedWaveBanksAreCountedAndReleased) {
+  VCFmodSoundManager& m = Start();
+  VCFmodBankPack* pack = LoadPack(m, "project proj\nbank music streamed\nbank fx\ngroup g\n"
+                                     "event g/song bank=music\nevent g/hit bank=fx\nevent g/again bank=music\n");
+  ASSERT_NE(nullptr, pack);
+  EXPECT_EQ(2u, pack->GetSoundBank()->GetStreamNameCount());
+  EXPECT_FALSE(m.IsWaveBankUnreferenced("music.fsb"));
+  EXPECT_TRUE(pack->ReleaseStreamReferences());
+  EXPECT_TRUE(m.IsWaveBankUnreferenced("music.fsb"));
+}
+
+// ---- emitters ----
+
+TEST_F(FmodManagerTest, DroppingTheLastEmitterReferenceOnlyPostsItsDeletion) {
+  VCFmodSoundManager& m = Start();
+  VCFmodPointEmitter* emitter = new (4, TLGetDefaultHeap()) VCFmodPointEmitter();
+  emitter->AddReference();
+  emitter->AddReference();
+  emitter->ReleaseReference();
+  EXPECT_EQ(0u, m.GetMessageBuffer().GetUsedBytes());
+  emitter->ReleaseReference();
+  std::vector<std::vector<uint8_t>> seen;
+  VCDrainMessages(
+      m.GetMessageBuffer(),
+      [](void* context, const VCMessageView& message) {
+        static_cast<std::vector<std::vector<uint8_t>>*>(context)->emplace_back(
+            message.Data(), message.Data() + message.GetSize());
+      },
+      &seen);
+  ASSERT_EQ(1u, seen.size());
+  EXPECT_EQ(kVCCategoryEmitter, seen[0][6]);
+  EXPECT_EQ(VCMsg::kEmitterRelease, seen[0][7]);
+  EXPECT_EQ(static_cast<IVCEmitter*>(emitter), VCMessageView(seen[0].data()).Ptr(VCMsg::kEmitterAddressAt));
+  TLDelete(emitter);
+}
+
+TEST_F(FmodManagerTest, ACueAtAnEmitterHoldsAReferenceAndAnEmitterHandle) {
+  VCFmodSoundManager& m = Start();
+  VCFmodSphereEmitter* emitter = new (16, TLGetDefaultHeap()) VCFmodSphereEmitter(Point3{0, 0, 0}, 1.0f);
+  const VCSoundHandle handle = m.CreateCueAtEmitter(VCSoundID("s000000001"), emitter, 0, 0);
+  ASSERT_FALSE(handle.GetCue().IsInvalid());
+  EXPECT_EQ(static_cast<IVCEmitter*>(emitter), m.GetEmitterTable().Resolve(handle.GetEmitter()));
+  EXPECT_EQ(1, emitter->GetReferenceCount());
+  EXPECT_TRUE(m.CreateCueAtEmitter(VCSoundID("x"), nullptr, 0, 0).GetCue().IsInvalid());
+  Pump(m);  // the unknown id ends the cue, which drops its reference
+  EXPECT_EQ(0, emitter->GetReferenceCount());
+  m.GetEmitterTable().RemoveHandle(handle.GetEmitter());
+  TLDelete(emitter);
 }
 
 }  // namespace
