@@ -7,6 +7,7 @@
 
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodBankPack.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodCue.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCFmodEmitter.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCRuntime.h"
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -400,6 +401,18 @@ void VCFmodSoundManager::ProcessMessages() {
       VCFmodSoundManager& self = *static_cast<VCFmodSoundManager*>(context);
       if (m.GetCategory() == kVCCategoryManager && m.GetCommand() == VCMsg::kCompleteCueCreation) {
         self.CompleteCueCreation(m);
+      } else if (m.GetCategory() == kVCCategoryManager && m.GetCommand() == VCMsg::kRpcImage) {
+        self.ApplyGlobalSetting(m.Ptr(VCMsg::kImageAt), m.U32(VCMsg::kImageSizeAt));
+      } else if (m.GetCategory() == kVCCategoryManager &&
+                 (m.GetCommand() == VCMsg::kMixerImage || m.GetCommand() == VCMsg::kMultichannelImage)) {
+        // The mixer and multichannel managers are not here yet: their images are given back.
+        if (void* image = m.Ptr(VCMsg::kImageAt)) TLDeallocate(image);
+      } else if (m.GetCategory() == kVCCategoryEmitter && m.GetCommand() == VCMsg::kEmitterRelease) {
+        // The emitter leaves the table and is deleted, whatever its count is now.
+        auto* emitter = static_cast<IVCEmitter*>(m.Ptr(VCMsg::kEmitterAddressAt));
+        const VCEmitterTable::Handle handle = self.emitters_.Find(emitter);
+        if (!handle.IsInvalid()) self.emitters_.RemoveHandle(handle);
+        if (emitter) TLDelete(emitter);
       } else if (m.GetCategory() == kVCCategoryCue && m.GetCommand() == VCMsg::kCueRelease) {
         if (!self.GetCueManager().ReleaseCue(VCCueHandle(m.U32(VCMsg::kHandleAt))))
           self.GetMessageBuffer().PostMessage(
@@ -477,10 +490,49 @@ VCSoundHandle VCFmodSoundManager::CreateCue(const VCSoundID& id, tl_int32 messag
   return Invalid();
 }
 
-VCSoundHandle VCFmodSoundManager::CreateCueWithEmitter(const VCSoundID& id, const Point3&, tl_int32 messageValue,
-                                                       tl_int32 group) {
-  // The point emitter that goes with the cue comes with the panner's emitter handling.
-  return CreateCue(id, messageValue, group);
+VCSoundHandle VCFmodSoundManager::CreateCueWithEmitter(const VCSoundID& id, const Point3& position,
+                                                       tl_int32 messageValue, tl_int32 group) {
+  TLKR::TLAllocator* objects =
+      VCRuntime::GetInstance()->GetObjectHeap() ? VCRuntime::GetInstance()->GetObjectHeap() : heap_;
+  // With several listeners the cue's emitter is a discrete-channel one.
+  VCFmodCue* cue = new (4, objects) VCFmodCue();
+  VCFmodPointEmitter* emitter = listenerCount_ == 1
+                                    ? new (4, objects) VCFmodPointEmitter()
+                                    : static_cast<VCFmodPointEmitter*>(new (4, objects) VCFmodDiscreteChannelEmitter());
+  if (!cue || !emitter) {
+    if (cue) DestroyCue(cue);
+    if (emitter) TLDelete(emitter);
+    return Invalid();
+  }
+  cue->SetName(id.GetName());
+  cue->SetGroup(group);
+  emitter->SetPosition(position);
+  if (!asyncCueResolve_) {
+    LockManager();
+    const bool bound = GetBankManager().BindCue(id.GetName(), cue);
+    UnlockManager();
+    if (!bound) {
+      DestroyCue(cue);
+      TLDelete(emitter);
+      return Invalid();
+    }
+  }
+  const VCEmitterHandle emitterHandle(emitters_.Allocate(emitter).GetId());
+  if (emitterHandle.IsInvalid()) {
+    DestroyCue(cue);
+    TLDelete(emitter);
+    return Invalid();
+  }
+  // From here the emitter goes with its last reference (the deletion message).
+  cue->AttachEmitter(emitter);
+  const VCCueHandle handle = GetCueManager().Allocate(cue);
+  if (handle.IsInvalid()) {
+    DestroyCue(cue);
+    return Invalid();
+  }
+  if (PostCueCreation(id, messageValue, handle)) return VCSoundHandle(handle.GetId(), emitterHandle.GetId());
+  GetMessageBuffer().PostMessage(VCBuildValueMessage(kVCCategoryCue, VCMsg::kCueRelease, handle.GetId()));
+  return Invalid();
 }
 
 VCSoundHandle VCFmodSoundManager::CreateCueAtEmitter(const VCSoundID& id, IVCEmitter* emitter, tl_int32 messageValue,
@@ -1091,8 +1143,7 @@ tl_uint16 VCFmodSoundManager::GetParameterId(const char* name) {
     TLScopedLock guard(GetSettingsLock());
     if (VCUserParameter* p = FindUserParameterLocked(name)) return p->id;
   }
-  // The global setting's variable names come with the RPC manager of the base.
-  return 0xFFFF;
+  return global_.FindVariableId(name);
 }
 
 tl_float32 VCFmodSoundManager::GetUserParameterValue(tl_uint16 id) {

@@ -229,6 +229,9 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   tl_uint32 GetCategoryDummyGroupCount() const { return static_cast<tl_uint32>(categoryDummies_.size()); }
   FMOD::ChannelGroup* GetMasterDummyGroup() const { return masterDummy_; }
 
+ protected:
+  VCFmodGlobalSetting* GetGlobalSetting() override { return &global_; }
+
  private:
   TLKR::TLAllocator* Heap() const { return heap_; }
   char* CopyString(const char* text, tl_uint32 length);
@@ -255,6 +258,7 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   TLKR::TLAllocator* heap_;
   tl_float32 masterVolume_ = 1.0f;
   tl_uint32 updatePeriod_ = 16666;
+  VCFmodGlobalSetting global_;
   FMOD::EventSystem* eventSystem_ = nullptr;
   FMOD::System* kitSystem_ = nullptr;
   FMOD::EventCategory* masterCategory_ = nullptr;

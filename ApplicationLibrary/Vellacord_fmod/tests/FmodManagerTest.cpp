@@ -21,6 +21,7 @@
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodEmitter.h"
 #include "tools/soundwrite/ItlWriter.h"
 #include "tools/soundwrite/SoundKitWriter.h"
+#include "tools/soundwrite/SoundWriter.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ class FmodManagerTest : public ::testing::Test {
   void TearDown() override {
     if (VCFmodSoundManager* m = VCFmodSoundManager::FindInstance()) {
       m->GetCueManager().ReleaseAll();
+      Pump(*m);  // emitter deletions the released cues posted
       m->GetBankManager().ReleaseAll();
       m->Finalize();
     }
@@ -246,6 +248,17 @@ TEST_F(FmodManagerTest, UserParametersAndLimiter) {
   EXPECT_FALSE(m.RemoveUserParameter("win"));
   EXPECT_TRUE(m.RemoveUserParameter("wind"));
   EXPECT_EQ(0u, m.GetUserParameterCount());
+  // Names the user list does not hold are the global setting's RPC variables.
+  std::vector<uint8_t> rpc;
+  std::string error;
+  ASSERT_TRUE(soundwrite::WriteRpcImageFromText("variable room 2 1 10\ngroup\ncurve room 0 0:0 10:1\n", &rpc, &error))
+      << error;
+  void* image = TLAllocate(rpc.size(), 16, TLGetDefaultHeap());
+  std::memcpy(image, rpc.data(), rpc.size());
+  ASSERT_TRUE(PostRpcSettingImage(image, static_cast<tl_uint32>(rpc.size())));
+  Pump(m);
+  EXPECT_EQ(0, m.GetParameterId("room"));
+  EXPECT_EQ(0xFFFF, m.GetParameterId("roof"));
   m.SetDynamicRangeMinTopLinear(0.0f);
   EXPECT_EQ(-60.0f, m.GetDynamicRangeMinTop());
   EXPECT_NEAR(0.001f, m.GetDynamicRangeMinTopLinear(), 1e-7f);
@@ -643,10 +656,32 @@ TEST_F(FmodManagerTest, ACueAtAnEmitterHoldsAReferenceAndAnEmitterHandle) {
   EXPECT_EQ(static_cast<IVCEmitter*>(emitter), m.GetEmitterTable().Resolve(handle.GetEmitter()));
   EXPECT_EQ(1, emitter->GetReferenceCount());
   EXPECT_TRUE(m.CreateCueAtEmitter(VCSoundID("x"), nullptr, 0, 0).GetCue().IsInvalid());
-  Pump(m);  // the unknown id ends the cue, which drops its reference
+  Pump(m);  // the unknown id ends the cue, which drops the last reference
   EXPECT_EQ(0, emitter->GetReferenceCount());
-  m.GetEmitterTable().RemoveHandle(handle.GetEmitter());
-  TLDelete(emitter);
+  EXPECT_EQ(static_cast<IVCEmitter*>(emitter), m.GetEmitterTable().Resolve(handle.GetEmitter()));
+  Pump(m);  // the deletion runs on the sound thread
+  EXPECT_EQ(nullptr, m.GetEmitterTable().Resolve(handle.GetEmitter()));
+}
+
+TEST_F(FmodManagerTest, ACueWithAPositionGetsAPointEmitter) {
+  VCFmodSoundManager& m = Start();
+  const VCSoundHandle handle = m.CreateCueWithEmitter(VCSoundID("s000000001"), Point3{1, 2, 3}, 0, 0);
+  ASSERT_FALSE(handle.GetCue().IsInvalid());
+  auto* emitter = dynamic_cast<VCFmodPointEmitter*>(m.GetEmitterTable().Resolve(handle.GetEmitter()));
+  ASSERT_NE(nullptr, emitter);
+  EXPECT_EQ(3.0f, emitter->Position()->z);
+  EXPECT_EQ(1, emitter->GetReferenceCount());
+  Pump(m);
+  Pump(m);
+  EXPECT_EQ(nullptr, m.GetEmitterTable().Resolve(handle.GetEmitter()));
+  EXPECT_EQ(0u, m.GetEmitterTable().GetHandleCount());
+  // A full emitter table refuses the cue.
+  for (tl_uint32 i = 0; i < m.GetEmitterCapacity(); ++i)
+    ASSERT_FALSE(m.CreateCueWithEmitter(VCSoundID("s000000001"), Point3{0, 0, 0}, 0, 0).GetCue().IsInvalid());
+  EXPECT_TRUE(m.CreateCueWithEmitter(VCSoundID("s000000001"), Point3{0, 0, 0}, 0, 0).GetCue().IsInvalid());
+  Pump(m);
+  Pump(m);
+  EXPECT_EQ(0u, m.GetEmitterTable().GetHandleCount());
 }
 
 }  // namespace
