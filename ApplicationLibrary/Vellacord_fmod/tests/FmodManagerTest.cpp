@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodBankPack.h"
@@ -13,6 +14,7 @@
 #include "ApplicationLibrary/Vellacord_fmod/VCRuntime.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "ClassLibrary/Core/tests/TestSupport.h"
 #include "Platform/Sound/SoundKit.h"
@@ -170,6 +172,26 @@ TEST_F(FmodManagerTest, AFailedStartLeavesNoManager) {
   VCFmodSoundManager::InstallFactory();
   TLIO::TLMemoryInputStream stream("FmodEventFilePathNum = 1\n", 24);
   EXPECT_FALSE(StartSoundLibrary(&stream));
+  EXPECT_EQ(nullptr, VCFmodSoundManager::FindInstance());
+}
+
+TEST_F(FmodManagerTest, TheLibraryRunsAndStopsOverTheKit) {
+  const std::string text = "MainThreadUpdateTime = 2000\nCueMaxNum = 8\n";
+  TLIO::TLMemoryInputStream stream(text.data(), static_cast<tl_uint32>(text.size()));
+  ASSERT_TRUE(StartSoundLibrary(&stream));
+  VCFmodSoundManager* m = VCFmodSoundManager::FindInstance();
+  ASSERT_NE(nullptr, m);
+  EXPECT_TRUE(m->IsStarted());
+  // Game threads create cues while the sound thread completes (and here ends) them.
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t)
+    threads.emplace_back([] {
+      for (int i = 0; i < 20; ++i) CreateSound(VCSoundID("s000000001"), i, 0, true);
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int i = 0; i < 2000 && m->GetCueManager().GetHandleCount() != 0; ++i) TLSleepMicroseconds(1000);
+  EXPECT_EQ(0u, m->GetCueManager().GetHandleCount());
+  EXPECT_TRUE(ShutdownSoundLibrary());
   EXPECT_EQ(nullptr, VCFmodSoundManager::FindInstance());
 }
 
