@@ -437,6 +437,34 @@ TEST_F(FmodManagerTest, QueuedProjectLoadIsPendingUntilTheSoundThreadLoadsIt) {
   EXPECT_EQ(1u, m.GetEventCount("queued/g"));
 }
 
+TEST_F(FmodManagerTest, PerBankGroupLookupOnlyInQuillmarchMode) {
+  for (bool quillmarch : {false, true}) {
+    VCFmodSoundManager& m = Start(quillmarch ? "Quillmarch = TRUE\n" : "Quillmarch = FALSE\n");
+    ASSERT_TRUE(Load(m, "project p\ngroup tones\nevent tones/e\ngroup other\nevent other/f\n"));
+    ASSERT_TRUE(m.AddBankName("none.fsb"));
+    ASSERT_TRUE(m.AddWaveBankFile("tones"));
+    FMOD::Event* event = nullptr;
+    m.FindBankEvent("e", &event);
+    EXPECT_EQ(quillmarch, event != nullptr);
+    event = nullptr;
+    m.FindBankEvent("f", &event);
+    EXPECT_EQ(nullptr, event);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(FmodManagerTest, ProjectFilesLoadThroughTheFileSystem) {
+  VCFmodSoundManager& m = Start();
+  gwtest::ScratchFolder scratch("gw-sound-project-file");
+  const std::vector<uint8_t> image = Project("project onfile\ngroup g\nevent g/e\n");
+  gwtest::WriteFile(scratch.Path("p.fev"), std::string(image.begin(), image.end()));
+  EXPECT_TRUE(m.LoadEventProjectFile(gwtest::Narrow(scratch.Z("p.fev").c_str()).c_str()));
+  EXPECT_EQ(1u, m.GetEventCount("onfile/g"));
+  EXPECT_FALSE(m.LoadEventProjectFile(gwtest::Narrow(scratch.Z("missing.fev").c_str()).c_str()));
+  EXPECT_EQ(1u, m.GetBankManager().GetHandleCount());
+}
+
 struct CallbackLog {
   static std::vector<std::pair<std::string, int>>& Calls() {
     static std::vector<std::pair<std::string, int>> calls;
