@@ -836,9 +836,24 @@ bool VCFmodSoundManager::LoadEventProjectFromMemory(void* image, tl_uint32 size,
   project->getNumEvents(&events);
   RegisterProjectTree(project);
   if (events == 0 || !divideFev_) BuildCategoryTable();
-  const bool registered = RegisterBankPack(handle);
+  const bool registered = RegisterBankPack(handle) || (AbandonProject(handle, pack, project), false);
   if (loadCallback_) loadCallback_(tag, loadCallbackUser_, registered ? 0 : 3, 0);
   return registered;
+}
+
+void VCFmodSoundManager::AbandonProject(const VCBankPackHandle& handle, VCFmodBankPack* pack,
+                                        FMOD::EventProject* project) {
+  // The pack would never be finished: it leaves the table, its tree and its project go.
+  GetBankManager().Remove(handle);
+  TLDelete(pack);
+  if (!projectNodes_.empty()) {
+    TLDelete(projectNodes_.back());
+    projectNodes_.pop_back();
+  }
+  int events = 0;
+  project->getNumEvents(&events);
+  project->release();
+  if (events == 0 || !divideFev_) BuildCategoryTable();
 }
 
 bool VCFmodSoundManager::LoadEventProjectFile(const char* path) {
@@ -873,7 +888,9 @@ bool VCFmodSoundManager::LoadEventProjectFileW(const tl_wchar* path) {
   project->getNumEvents(&events);
   RegisterProjectTree(project);
   if (events == 0 || !divideFev_) BuildCategoryTable();
-  return RegisterBankPack(handle);
+  if (RegisterBankPack(handle)) return true;
+  AbandonProject(handle, pack, project);
+  return false;
 }
 
 bool VCFmodSoundManager::UnloadEventProject(const char* name, bool notify) {

@@ -239,6 +239,8 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   bool LoadProjectImage(void* image, tl_uint32 size, FMOD::EventProject** project);
   bool RegisterLoadedProject(FMOD::EventProject* project);
   bool LoadProjectFileImage(void* image, tl_uint32 size);
+  // Undoes a load whose pack could not be registered.
+  void AbandonProject(const VCBankPackHandle& handle, VCFmodBankPack* pack, FMOD::EventProject* project);
   void FreeCategoryTable();
   void FreeCategoryEntries(VCVector<VCCategoryEntry>& table);
   void AddSubcategories(FMOD::EventCategory* category, const char* prefix);

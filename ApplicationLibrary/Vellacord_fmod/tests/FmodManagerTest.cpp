@@ -465,6 +465,25 @@ TEST_F(FmodManagerTest, ProjectFilesLoadThroughTheFileSystem) {
   EXPECT_EQ(1u, m.GetBankManager().GetHandleCount());
 }
 
+TEST_F(FmodManagerTest, AProjectWhosePackCannotBeRegisteredIsUndone) {
+  // A ring too small for the registration message.
+  VCFmodSoundManager& m = Start("MessageBuffSize = 8\n");
+  EXPECT_FALSE(Load(m, "project proj\ncategory a\ngroup g\nevent g/e\n"));
+  EXPECT_EQ(0u, m.GetBankManager().GetHandleCount());
+  EXPECT_EQ(0u, m.GetProjectNodeCount());
+  int projects = -1;
+  m.GetEventSystem()->getNumProjects(&projects);
+  EXPECT_EQ(0, projects);
+  TearDown();
+  SetUp();
+  const std::vector<uint8_t> image = Project("project pre\ngroup g\nevent g/e\n");
+  void* block = TLAllocate(image.size(), 16, TLGetDefaultHeap());
+  std::memcpy(block, image.data(), image.size());
+  VCFmodSoundManager::CreateInstanceWithProjectData(block, static_cast<tl_uint32>(image.size()));
+  VCFmodSoundManager& again = Start("MessageBuffSize = 8\n", false);
+  EXPECT_EQ(0u, again.GetBankManager().GetHandleCount());
+}
+
 struct CallbackLog {
   static std::vector<std::pair<std::string, int>>& Calls() {
     static std::vector<std::pair<std::string, int>> calls;
