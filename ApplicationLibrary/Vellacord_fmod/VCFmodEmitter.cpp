@@ -84,9 +84,7 @@ void VCFmodPointEmitter::GetBoundingBox(VCBox* out, tl_float32 margin) const { *
 
 // ---- sphere ----
 
-VCFmodSphereEmitter::VCFmodSphereEmitter(const Point3& center, tl_float32 radius) : center_(center), radius_(radius) {
-  lock_.Create();
-}
+VCFmodSphereEmitter::VCFmodSphereEmitter(const Point3& center, tl_float32 radius) : center_(center), radius_(radius) {}
 
 void VCFmodSphereEmitter::SetSphere(const Point3& center, tl_float32 radius) {
   center_ = center;
@@ -157,7 +155,7 @@ void VCFmodSphereEmitter::GetBoundingBox(VCBox* out, tl_float32 margin) const {
 
 // ---- box ----
 
-VCFmodOBBEmitter::VCFmodOBBEmitter(const Obb& box) : box_(box) { lock_.Create(); }
+VCFmodOBBEmitter::VCFmodOBBEmitter(const Obb& box) : box_(box) {}
 
 void VCFmodOBBEmitter::SetBox(const Obb& box) {
   TLScopedLock guard(lock_);

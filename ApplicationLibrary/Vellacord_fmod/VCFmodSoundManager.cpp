@@ -1126,13 +1126,18 @@ tl_uint8 VCFmodSoundManager::CallFileNameCallback(const char* name, TLIO::TLWStr
   return fileNameCallback_ ? fileNameCallback_(name, path) : 0;
 }
 
+tl_uint32 VCFmodSoundManager::GetOpenFileCount() {
+  TLScopedLock guard(openFilesLock_);
+  return static_cast<tl_uint32>(openFiles_.size());
+}
+
 void VCFmodSoundManager::AddOpenFile(VCFmodFileRecord* record) {
-  TLScopedLock guard(GetSettingsLock());
+  TLScopedLock guard(openFilesLock_);
   openFiles_.push_back(record);
 }
 
 void VCFmodSoundManager::RemoveOpenFile(VCFmodFileRecord* record) {
-  TLScopedLock guard(GetSettingsLock());
+  TLScopedLock guard(openFilesLock_);
   for (tl_size i = 0; i < openFiles_.size(); ++i) {
     if (openFiles_[i] == record) {
       openFiles_[i] = openFiles_.back();

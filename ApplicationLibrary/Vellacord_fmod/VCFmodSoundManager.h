@@ -16,7 +16,9 @@
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodCallback.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCSoundManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
 #include "ClassLibrary/Core/Text/TLString.h"
+#include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
 #include "Platform/Sound/SoundKit.h"
 
 namespace TLVC {
@@ -153,6 +155,7 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   bool SetFileNameCallback(FileNameCallback callback);
   bool IsProjectLoadPending(const char* name);
   void RemovePendingProjectLoad(const char* name);
+  tl_uint32 GetOpenFileCount();
   tl_uint32 GetProjectNodeCount() const { return static_cast<tl_uint32>(projectNodes_.size()); }
 
   // ---- user parameters ----
@@ -270,7 +273,10 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   tl_uint32 outputChannels_ = 6;
   tl_uint8 surround_ = 1;
   tl_uint8 useLoader_ = 1;
+  // The kit's threads open and close files while the kit may hold its own lock, so the
+  // list has a lock of its own that nothing else is taken under.
   VCVector<VCFmodFileRecord*> openFiles_;
+  TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> openFilesLock_;
   VCVector<VCUserParameter*> userParameters_;
   VCVector<char*> registeredNames_;
   VCVector<char*> waveBankFiles_;

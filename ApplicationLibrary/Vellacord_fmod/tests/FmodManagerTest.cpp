@@ -460,6 +460,13 @@ TEST_F(FmodManagerTest, ProjectFilesLoadThroughTheFileSystem) {
   const std::vector<uint8_t> image = Project("project onfile\ngroup g\nevent g/e\n");
   gwtest::WriteFile(scratch.Path("p.fev"), std::string(image.begin(), image.end()));
   EXPECT_TRUE(m.LoadEventProjectFile(gwtest::Narrow(scratch.Z("p.fev").c_str()).c_str()));
+  // The kit's file callbacks keep the manager's open-file list.
+  unsigned int size = static_cast<unsigned int>(image.size());
+  void* handle = nullptr;
+  ASSERT_EQ(FMOD_OK, VCFmodOpen(reinterpret_cast<const char*>(image.data()), 0, &size, &handle, nullptr));
+  EXPECT_EQ(1u, m.GetOpenFileCount());
+  ASSERT_EQ(FMOD_OK, VCFmodClose(handle, nullptr));
+  EXPECT_EQ(0u, m.GetOpenFileCount());
   EXPECT_EQ(1u, m.GetEventCount("onfile/g"));
   EXPECT_FALSE(m.LoadEventProjectFile(gwtest::Narrow(scratch.Z("missing.fev").c_str()).c_str()));
   EXPECT_EQ(1u, m.GetBankManager().GetHandleCount());
