@@ -12,6 +12,7 @@
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodCue.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodSoundManager.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCRuntime.h"
+#include "ApplicationLibrary/Vellacord_fmod/tests/SoundTestSupport.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
@@ -287,6 +288,41 @@ TEST_F(FmodManagerTest, UserParametersAndLimiter) {
   tl_float32 level = 5.0f;
   m.GetLimiterLevel(0, &level);
   EXPECT_EQ(0.0f, level) << "the limiter is off";
+}
+
+TEST_F(FmodManagerTest, LimiterLevelsComeFromTheCuesAutoParameters) {
+  VCFmodSoundManager& m = Start("UseITLimiter = TRUE\n");
+  ASSERT_TRUE(m.IsLimiterEnabled());
+  soundtest::TestCue* first = soundtest::NewCue();
+  soundtest::TestCue* second = soundtest::NewCue();
+  soundtest::TestCue* none = soundtest::NewCue();
+  first->autoKind = 1;
+  first->autoValue = 0.3f;
+  second->autoKind = 2;
+  second->autoValue = 0.5f;
+  none->autoKind = 2;  // a value of -1 counts for nothing
+  for (IVCCue* cue : {static_cast<IVCCue*>(first), static_cast<IVCCue*>(second), static_cast<IVCCue*>(none)})
+    ASSERT_FALSE(m.GetCueManager().Allocate(cue).IsInvalid());
+  struct Case {
+    float a, b;
+    int mode;
+    float expected;
+  } cases[] = {{0.3f, 0.5f, 0, 0.5f}, {0.3f, 0.5f, 1, 0.5f}, {0.7f, 0.5f, 0, 0.7f}, {0.7f, 0.5f, 1, 0.0f}};
+  for (const Case& c : cases) {
+    first->autoValue = c.a;
+    second->autoValue = c.b;
+    m.UpdateLimiterLevels();
+    tl_float32 level = -5.0f;
+    m.GetLimiterLevel(c.mode, &level);
+    EXPECT_EQ(c.expected, level) << c.a << " " << c.b << " mode " << c.mode;
+  }
+  tl_float32 untouched = -5.0f;
+  m.GetLimiterLevel(2, &untouched);
+  EXPECT_EQ(-5.0f, untouched);
+  // No cue louder than the minimum top: the top stays at the minimum.
+  m.SetDynamicRangeMinTop(-20.0f);
+  m.UpdateDynamicRangeTop();
+  EXPECT_EQ(-20.0f, m.GetDynamicRangeTop());
 }
 
 TEST_F(FmodManagerTest, RegisteredNamesFormatTheirTextAndValue) {
