@@ -326,6 +326,20 @@ bool VCBankManager::HasPackNamed(const char* name) {
   return false;
 }
 
+bool VCBankManager::IsFull() {
+  TLScopedLock guard(lock_);
+  return free_.empty() && objects_.size() >= capacity_;
+}
+
+bool VCBankManager::IsAnyBusy() {
+  TLScopedLock guard(lock_);
+  for (const Handle& handle : handles_) {
+    IVCBankPack* pack = Resolve(handle);
+    if (pack && pack->IsBusy()) return true;
+  }
+  return false;
+}
+
 bool VCBankManager::RebuildEventTables() {
   bool ok = true;
   for (const Handle& handle : handles_) {

@@ -140,6 +140,10 @@ class VCBankManager : public IVCDataManager<IVCBankPack*> {
   tl_int32 SetupCue(const char* soundId, IVCCue* cue);
   bool BindCue(const char* soundId, IVCCue* cue);
   bool HasPackNamed(const char* name);
+  // No free slot is left (under the lock).
+  bool IsFull();
+  // Some pack is still in use by cues (IVCBankPack::IsBusy).
+  bool IsAnyBusy();
   bool RebuildEventTables();
   void MarkUnloadingByName(const char* name);
   void DetachByName(const char* name);

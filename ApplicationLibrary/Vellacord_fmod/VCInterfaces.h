@@ -3,13 +3,28 @@
 // with the cue, emitter and bank-pack classes; only what the tables call is here.
 #pragma once
 
+#include <atomic>
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
 namespace TLVC {
 
+// A place a cue sounds from, held by counted references (cues, attachments).
 class IVCEmitter {
  public:
   virtual ~IVCEmitter() {}
+  void AddReference() { count_.fetch_add(1, std::memory_order_relaxed); }
+  // Drops a counted reference; dropping the last (a count of 1 or less before) calls Release.
+  void ReleaseReference() {
+    if (count_.fetch_sub(1, std::memory_order_acq_rel) <= 1) Release();
+  }
+  tl_int32 GetReferenceCount() const { return count_.load(std::memory_order_relaxed); }
+  // Posts the emitter's own deletion (emitter command 10 with its address) to the sound
+  // manager; the sound thread deletes it when it runs the message.
+  virtual void Release();
+
+ private:
+  std::atomic<tl_int32> count_{0};
 };
 
 class IVCCue {
@@ -58,6 +73,8 @@ class IVCBankPack {
   virtual void SetState(tl_int32 state) = 0;
   virtual bool RebuildEventTable() = 0;
   virtual void DetachFromProject() = 0;
+  // True while cues still use the pack's data.
+  virtual bool IsBusy() const { return false; }
 };
 
 }  // namespace TLVC

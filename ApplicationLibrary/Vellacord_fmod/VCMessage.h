@@ -226,10 +226,10 @@ enum BankPackCommand : tl_uint8 {
   kBankRequestUnload = 8,
 };
 constexpr tl_uint32 kBankAt = 8, kBankSize = 12;
-// Command 6: image address at 8, image size at 16, the two load arguments at 20 and 24,
-// the project name (16 bytes, the last forced to 0) at 28.
-constexpr tl_uint32 kProjectImageAt = 8, kProjectSizeAt = 16, kProjectArgAAt = 20, kProjectArgBAt = 24,
-                    kProjectNameAt = 28, kProjectNameBytes = 16, kProjectSize = 48;
+// Command 6: image address at 8, image size at 16, the ITL table's size at 20, the project
+// name (16 bytes, the last forced to 0) at 24, the ITL table's address at 40.
+constexpr tl_uint32 kProjectImageAt = 8, kProjectSizeAt = 16, kProjectItlSizeAt = 20, kProjectNameAt = 24,
+                    kProjectNameBytes = 16, kProjectItlAt = 40, kProjectSize = 48;
 // Commands 7 and 8: name (16 bytes) at 8, retries left at 24.
 constexpr tl_uint32 kRequestNameAt = 8, kRequestNameBytes = 16, kRequestRetriesAt = 24, kRequestSize = 28;
 

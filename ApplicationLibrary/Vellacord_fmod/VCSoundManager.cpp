@@ -271,13 +271,15 @@ bool StartSoundLibrary(TLIO::TLInputStream* configuration) {
 
   manager->SetRunning(true);
   manager->ApplySettings();
-  bool started = false;
-  if (manager->Initialize()) {
-    manager->Start();
-    started = true;
-  } else {
+  if (!manager->Initialize()) {
+    // What the kit started so far is given back, and the manager goes with it.
     manager->SetRunning(false);
+    manager->Finalize();
+    factory->destroyInstance();
+    return false;
   }
+  manager->Start();
+  const bool started = true;
 
   tl_uint32 size = 0;
   bool named = false;

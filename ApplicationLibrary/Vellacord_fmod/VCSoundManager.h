@@ -111,6 +111,9 @@ class IVCSoundManager : public TLKR::TLRunnable, public TLKR::TLThread {
   void SetClock(VCClock* clock) { clock_ = clock ? clock : &VCDefaultClock(); }
   // What the last loop released at the shutdown deadline (cues, bank packs).
   tl_uint32 GetReleasedAtDeadline() const { return releasedAtDeadline_; }
+  // The settings lock (categories, dynamic range, name lists) and the pending-load lock.
+  TLKR::TLSyncObject& GetSettingsLock() { return settingsLock_; }
+  TLKR::TLSyncObject& GetPendingLoadLock() { return pendingLoadLock_; }
 
  protected:
   // The places of the update step that belong to the manager over the sound kit.

@@ -6,13 +6,14 @@
 #include <iterator>
 #include <string>
 
+#include "tools/soundwrite/ItlWriter.h"
 #include "tools/soundwrite/SoundKitWriter.h"
 #include "tools/soundwrite/SoundWriter.h"
 
 int main(int argc, char** argv) {
   const std::string kind = argc == 4 ? argv[1] : "";
-  if (kind != "rpc" && kind != "fev" && kind != "fsb") {
-    std::fprintf(stderr, "usage: soundwrite rpc|fev|fsb <description.txt> <out>\n");
+  if (kind != "rpc" && kind != "fev" && kind != "fsb" && kind != "itl") {
+    std::fprintf(stderr, "usage: soundwrite rpc|fev|fsb|itl <description.txt> <out>\n");
     return 2;
   }
   std::ifstream in(argv[2], std::ios::binary);
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   std::string error;
   bool ok = kind == "rpc"   ? soundwrite::WriteRpcImageFromText(text, &image, &error)
             : kind == "fev" ? soundwrite::WriteEventProjectFromText(text, &image, &error)
+            : kind == "itl" ? soundwrite::WriteItlTableFromText(text, &image, &error)
                             : soundwrite::WriteSampleBankFromText(text, &image, &error);
   if (!ok) {
     std::fprintf(stderr, "soundwrite: %s: %s\n", argv[2], error.c_str());

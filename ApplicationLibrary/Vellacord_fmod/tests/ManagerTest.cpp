@@ -186,15 +186,16 @@ TEST_F(SoundManager, StartUpFailures) {
   EXPECT_FALSE(Start("no keys here\n"));
   // A project file that does not read.
   EXPECT_FALSE(Start("FmodEventFilePath = Z:\\no\\such.fev\n"));
-  // Initialize fails: not running, the thread not started.
+  // Initialize fails: the manager is finalised and destroyed, its thread never started.
+  static int finalizedBeforeDestruction = 0;
   TestManager& m = *static_cast<TestManager*>(Get());
   m.initializeResult = false;
+  m.onFinalize = [](TestManager&) { ++finalizedBeforeDestruction; };
+  VCRuntime::GetInstance()->GetSettings().Clear();
   EXPECT_FALSE(Start("CueMaxNum = 4\n"));
-  EXPECT_FALSE(m.IsRunning());
-  EXPECT_FALSE(m.IsStarted());
-  // A manager that is not running is left as it is.
+  EXPECT_EQ(1, finalizedBeforeDestruction);
+  EXPECT_EQ(nullptr, Instance());
   EXPECT_TRUE(ShutdownSoundLibrary());
-  EXPECT_EQ(&m, Instance());
 }
 
 TEST_F(SoundManager, RpcImagesReplaceTheCurvesOnlyWhenSound) {

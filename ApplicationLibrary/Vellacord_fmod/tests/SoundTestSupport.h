@@ -112,6 +112,7 @@ class TestManager : public IVCSoundManager {
   }
   bool Initialize() override { return initializeResult; }
   bool Finalize() override {
+    if (onFinalize) onFinalize(*this);
     ++finalized;
     return true;
   }
@@ -144,6 +145,7 @@ class TestManager : public IVCSoundManager {
   int finalized = 0;
   std::atomic<int> updates{0};
   std::function<void(TestManager&)> onUpdate;
+  std::function<void(TestManager&)> onFinalize;
   std::function<void(TestManager&, const VCMessageView&)> onMessage;
   std::vector<std::string> steps;  // the update step's places, when recording
   bool recordSteps = false;
