@@ -9,9 +9,12 @@ namespace TLWLD {
 
 // A full session of the session layer (system-link mode), counted through AddRef and
 // Release; the holder that sees Release answer 0 destroys it.
+class SessionTarget;
 class Session : public ReferenceCounter {
  public:
   virtual bool IsStarted() = 0;
+  // The implementation object whose operations the request queue starts.
+  virtual SessionTarget* GetTarget() = 0;
 };
 
 // A light session of the session layer (live mode), counted with an embedded interlocked
