@@ -200,3 +200,17 @@ TEST(WLEventThreadTest, PostsFromManyThreadsAreAllDelivered) {
 }
 
 }  // namespace wl_event_manager_test
+
+namespace wl_event_manager_test {
+
+TEST(WLExitEventTest, TheExitListenerStopsTheEventThread) {
+  ASSERT_TRUE(TLWL::WLStartEventThread());
+  TLWLD::RegisterExitEvent();  // registering again keeps one registration
+  EXPECT_TRUE(TLWLD::GetExitEvent()->IsRegistered());
+  TLWLD::GetExitEvent()->OnExit();
+  EXPECT_FALSE(TLWLD::IsEventThreadStarted());
+  EXPECT_EQ(nullptr, TLWLD::Singleton<TLWLD::EventManager>::Peek());
+  TLWLD::GetExitEvent()->OnExit();  // a repeated stop does nothing
+}
+
+}  // namespace wl_event_manager_test
