@@ -196,6 +196,7 @@ bool TLWLD::Thread::Start() {
       stackSize_ == 0 ? ::new (block) TLKR::TLThread(this, priority, name_.c_str(), tempHeapSize_)
                       : ::new (block) TLKR::TLThread(this, stackSize_, priority, name_.c_str(), tempHeapSize_);
   thread_ = thread;
+  started_.store(true, std::memory_order_release);
   running_.store(true, std::memory_order_release);
   thread->Start();
   return true;
@@ -209,11 +210,7 @@ void TLWLD::Thread::Stop() {
   thread_->~TLThread();
   TLDeallocate(thread_);
   thread_ = nullptr;
-}
-
-bool TLWLD::Thread::IsStarted() {
-  TLScopedLock lock(lock_);
-  return thread_ != nullptr;
+  started_.store(false, std::memory_order_release);
 }
 
 // ---- exit listener ----

@@ -194,8 +194,8 @@ class ReferenceCounter {
 
 // The base of every middleware worker thread: Update runs once per cycle, followed by a
 // sleep of the period (microseconds, rounded up to whole milliseconds by the engine
-// sleep). Start, Stop and IsStarted are serialised by the thread's lock; a cycle must
-// never call them on its own thread object.
+// sleep). Start and Stop are serialised by the thread's lock; a cycle must never call
+// them on its own thread object.
 class Thread : public TLKR::TLRunnable {
  public:
   Thread(const char* name, tl_uint32 stackSize, tl_int32 period);
@@ -215,7 +215,9 @@ class Thread : public TLKR::TLRunnable {
   void RequestStop() { running_.store(false, std::memory_order_release); }
   // Clears the running flag and waits for the engine thread to end, then destroys it.
   void Stop();
-  bool IsStarted();
+  // Whether an engine thread exists. Read without the lock, so a cycle may ask (an event
+  // callback that posts does, through the event manager) while Stop waits for it.
+  bool IsStarted() const { return started_.load(std::memory_order_acquire); }
   bool IsRunning() const { return running_.load(std::memory_order_acquire); }
 
   const char* GetName() const { return name_.c_str(); }
@@ -228,6 +230,7 @@ class Thread : public TLKR::TLRunnable {
   TLTX::TLBasicStringA name_;
   TLKR::TLThread* thread_ = nullptr;
   std::atomic<bool> running_{false};
+  std::atomic<bool> started_{false};
   tl_int32 period_;
   tl_uint32 stackSize_;
   tl_int32 tempHeapSize_ = 0;

@@ -214,3 +214,29 @@ TEST(WLExitEventTest, TheExitListenerStopsTheEventThread) {
 }
 
 }  // namespace wl_event_manager_test
+
+namespace wl_event_manager_test {
+
+std::atomic<bool> g_inCallback{false};
+
+bool PostWhileStopping(const WLEvent* event, void*) {
+  if (event->GetKind() != 5) return false;
+  g_inCallback = true;
+  TLSleepMicroseconds(50000);  // the test thread is in the stop by now
+  TLWLD::GetEventManager()->Post(WLEvent(6));
+  return true;
+}
+
+// A callback that posts while the event thread is being stopped must not wait for the
+// stop, which itself waits for the callback.
+TEST(WLEventThreadTest, ACallbackMayPostWhileTheThreadStops) {
+  ASSERT_TRUE(TLWL::WLStartEventThread());
+  TLWL::WLGetEventManager()->AddListener(&PostWhileStopping, nullptr);
+  TLWLD::GetEventManager()->Post(WLEvent(5));
+  for (int i = 0; i < 5000 && !g_inCallback.load(); ++i) TLSleepMicroseconds(1000);
+  ASSERT_TRUE(g_inCallback.load());
+  TLWL::WLStopEventThread();
+  EXPECT_FALSE(TLWLD::IsEventThreadStarted());
+}
+
+}  // namespace wl_event_manager_test
