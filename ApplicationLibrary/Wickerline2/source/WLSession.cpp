@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ApplicationLibrary/Wickerline2/source/matching/RequestManager.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLInterlocked.h"
@@ -9,10 +10,11 @@
 
 // ---- light session count ----
 
-tl_int32 TLWLD::SessionLight::AddRef() { return TLInterlockedIncrement(&count_); }
+// The engine's interlocked operations answer the value before the change.
+tl_int32 TLWLD::SessionLight::AddRef() { return TLInterlockedIncrement(&count_) + 1; }
 
 tl_int32 TLWLD::SessionLight::Release() {
-  tl_int32 count = TLInterlockedDecrement(&count_);
+  tl_int32 count = TLInterlockedDecrement(&count_) - 1;
   if (count == 0) DestroySelf();
   return count;
 }
@@ -122,6 +124,82 @@ bool TLWL::WLSessionHandle::IsActive() const {
   TLScopedLock lock(lock_);
   if (full_) return full_->IsStarted();
   return light_ != nullptr;
+}
+
+namespace {
+constexpr tl_uint32 kLeaveReason = 0xff000021u;
+constexpr tl_uint32 kRemoveReason = 0xff000017u;
+}  // namespace
+
+void TLWL::WLSessionHandle::ConfigureChannels(const WLVector<WLChannelConfig>& channels) {
+  TLScopedLock lock(lock_);
+  if (full_) {
+    full_->ConfigureChannels(channels);
+  } else if (light_) {
+    light_->ConfigureChannels(channels);
+  }
+}
+
+bool TLWL::WLSessionHandle::Host(const WLVector<WLValue>& attributes) {
+  TLScopedLock lock(lock_);
+  if (full_) return full_->IsCreated() && !full_->IsInUse() && TLWLD::QueueHost(full_, attributes);
+  return light_ ? light_->Host(attributes) : false;
+}
+
+bool TLWL::WLSessionHandle::Join(const WLSessionInfo& info) {
+  TLScopedLock lock(lock_);
+  if (full_) return full_->IsCreated() && !full_->IsInUse() && TLWLD::QueueJoin(full_, info);
+  return light_ ? light_->Join(info) : false;
+}
+
+bool TLWL::WLSessionHandle::MatchAndJoin(const WLVector<WLValue>& criteria, const WLVector<WLValue>& keys) {
+  TLScopedLock lock(lock_);
+  if (full_) return full_->IsCreated() && !full_->IsInUse() && TLWLD::QueueMatchAndJoin(full_, criteria, keys);
+  return light_ ? light_->MatchAndJoin(criteria, keys) : false;
+}
+
+bool TLWL::WLSessionHandle::Leave() {
+  TLScopedLock lock(lock_);
+  if (full_) {
+    if (!full_->IsCreated()) return false;
+    if (!full_->IsInUse() && !TLWLD::IsRequestKindQueued(1) && !TLWLD::IsRequestKindQueued(0)) return false;
+    return TLWLD::QueueLeave(full_);
+  }
+  return light_ ? light_->Leave(kLeaveReason) : false;
+}
+
+bool TLWL::WLSessionHandle::RemoveMember(const WLRefHandle& member) {
+  TLScopedLock lock(lock_);
+  if (full_) {
+    WLVector<WLRefHandle> members;
+    members.push_back(member);
+    return TLWLD::QueueRemoveMember(full_, members);
+  }
+  return light_ ? light_->RemoveMember(member, kRemoveReason) : false;
+}
+
+TLWL::WLRefHandle TLWL::WLSessionHandle::GetHostMember() {
+  TLScopedLock lock(lock_);
+  if (full_) return full_->GetHostMember();
+  return light_ ? light_->GetHostMember() : WLRefHandle();
+}
+
+bool TLWL::WLSessionHandle::GetSessionInfo(WLSessionInfo& info, tl_int32 flag) {
+  TLScopedLock lock(lock_);
+  TLWLD::SessionQueries* session = full_ ? static_cast<TLWLD::SessionQueries*>(full_) : light_;
+  if (!session) return false;
+  session->FillSessionInfo(info, flag);
+  return info.HasPlatformData();
+}
+
+void TLWL::WLSessionHandle::GetMembers(WLVector<WLRefHandle>& members) {
+  TLScopedLock lock(lock_);
+  TLWLD::SessionQueries* session = full_ ? static_cast<TLWLD::SessionQueries*>(full_) : light_;
+  if (session) {
+    session->GetMembers(members);
+  } else {
+    members.clear();
+  }
 }
 
 TLWLD::Session* TLWL::WLSessionHandle::GetSession() const {

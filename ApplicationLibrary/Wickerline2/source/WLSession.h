@@ -5,21 +5,38 @@
 
 #include "ApplicationLibrary/Wickerline2/source/WLTypes.h"
 
+namespace TLWL {
+class WLSessionInfo;
+}
+
 namespace TLWLD {
 
 // A full session of the session layer (system-link mode), counted through AddRef and
 // Release; the holder that sees Release answer 0 destroys it.
 class SessionTarget;
-class Session : public ReferenceCounter {
+
+// What a full session and a light session both answer through a holder.
+class SessionQueries {
+ public:
+  virtual ~SessionQueries() {}
+  virtual void ConfigureChannels(const TLWL::WLVector<TLWL::WLChannelConfig>& channels) = 0;
+  virtual TLWL::WLRefHandle GetHostMember() = 0;
+  virtual void FillSessionInfo(TLWL::WLSessionInfo& info, tl_int32 flag) = 0;
+  virtual void GetMembers(TLWL::WLVector<TLWL::WLRefHandle>& members) = 0;
+};
+
+class Session : public ReferenceCounter, public SessionQueries {
  public:
   virtual bool IsStarted() = 0;
+  virtual bool IsCreated() = 0;
+  virtual bool IsInUse() = 0;
   // The implementation object whose operations the request queue starts.
   virtual SessionTarget* GetTarget() = 0;
 };
 
 // A light session of the session layer (live mode), counted with an embedded interlocked
 // count; the last Release destroys it.
-class SessionLight {
+class SessionLight : public SessionQueries {
  public:
   SessionLight() {}
   SessionLight(const SessionLight&) = delete;
@@ -30,6 +47,13 @@ class SessionLight {
   tl_int32 GetCount();
   virtual tl_uint32 GetSessionNumber() = 0;
   virtual bool HasPendingOperation() = 0;
+  // Its own tasks; true when started.
+  virtual bool Host(const TLWL::WLVector<TLWL::WLValue>& attributes) = 0;
+  virtual bool Join(const TLWL::WLSessionInfo& info) = 0;
+  virtual bool MatchAndJoin(const TLWL::WLVector<TLWL::WLValue>& criteria,
+                            const TLWL::WLVector<TLWL::WLValue>& keys) = 0;
+  virtual bool Leave(tl_uint32 reason) = 0;
+  virtual bool RemoveMember(const TLWL::WLRefHandle& member, tl_uint32 reason) = 0;
 
  protected:
   virtual void DestroySelf();
@@ -62,6 +86,20 @@ class WLSessionHandle {
   WLSessionHandle& Assign(const WLSessionHandle& source);
   void Close();
   bool IsActive() const;
+
+  // Forwarded to the full session (its requests queue) or the light session (its own
+  // tasks); an empty holder answers false, nothing or an empty handle.
+  void ConfigureChannels(const WLVector<WLChannelConfig>& channels);
+  bool Host(const WLVector<WLValue>& attributes);
+  bool Join(const WLSessionInfo& info);
+  bool MatchAndJoin(const WLVector<WLValue>& criteria, const WLVector<WLValue>& keys);
+  bool Leave();
+  bool RemoveMember(const WLRefHandle& member);
+  WLRefHandle GetHostMember();
+  // True when the filled description carries platform data.
+  bool GetSessionInfo(WLSessionInfo& info, tl_int32 flag);
+  void GetMembers(WLVector<WLRefHandle>& members);
+
   TLWLD::Session* GetSession() const;
   TLWLD::SessionLight* GetLightSession() const;
 

@@ -12,10 +12,11 @@
 
 // ---- session-layer bases ----
 
-tl_int32 TLWLD::OnlineIDData::AddRef() { return TLInterlockedIncrement(&count_); }
+// The engine's interlocked operations answer the value before the change.
+tl_int32 TLWLD::OnlineIDData::AddRef() { return TLInterlockedIncrement(&count_) + 1; }
 
 tl_int32 TLWLD::OnlineIDData::Release() {
-  tl_int32 count = TLInterlockedDecrement(&count_);
+  tl_int32 count = TLInterlockedDecrement(&count_) - 1;
   if (count == 0) DestroySelf();
   return count;
 }

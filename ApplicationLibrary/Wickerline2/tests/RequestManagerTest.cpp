@@ -9,6 +9,8 @@
 
 namespace wl_request_test {
 
+using wltest::FakeSession;
+
 using TLWL::WLEvent;
 using TLWL::WLValue;
 using TLWL::WLVector;
@@ -32,25 +34,6 @@ class FakeMatching : public TLWLD::MatchingSystem {
   std::vector<tl_uint32> tags;
   bool busy = false;
   bool accept = true;
-};
-
-class FakeSession : public TLWLD::Session, public TLWLD::SessionTarget {
- public:
-  bool IsStarted() override { return true; }
-  TLWLD::SessionTarget* GetTarget() override { return this; }
-  tl_int32 Host(const WLVector<WLValue>&) override { return Start(); }
-  tl_int32 Join(const TLWL::WLSessionInfo&) override { return Start(); }
-  tl_int32 MatchAndJoin(const WLVector<WLValue>&, const WLVector<WLValue>&) override { return Start(); }
-  tl_int32 Leave(tl_uint8) override { return Start(); }
-  tl_int32 RemoveMembers(const WLVector<TLWL::WLRefHandle>&) override { return Start(); }
-  bool HasPendingOperation() override { return pending; }
-  tl_int32 Start() {
-    ++operations;
-    return result;
-  }
-  int operations = 0;
-  tl_int32 result = 0;
-  bool pending = false;
 };
 
 class RequestQueueTest : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "ApplicationLibrary/Wickerline2/source/WLTypes.h"
 #include "ApplicationLibrary/Wickerline2/tests/WLTestFakes.h"
 
@@ -131,6 +133,47 @@ TEST(WLChannelConfigTest, Validity) {
   EXPECT_FALSE(TLWL::WLChannelConfig(0, 0, 6001, 0).IsValid());
   EXPECT_FALSE(TLWL::WLChannelConfig(TLWL::WLChannelConfig::kNoChannel, 0x1001, 6001, 0).IsValid());
   EXPECT_TRUE(TLWL::WLChannelConfig(100, 0x3000, 6004, 0x40000004, 0x10000, 0x10000, 0x40000).IsValid());
+}
+
+}  // namespace wl_types_test
+
+namespace wl_types_test {
+
+class CountedId : public TLWLD::OnlineIDData {
+ public:
+  static inline int live = 0;
+  CountedId() { ++live; }
+  ~CountedId() override { --live; }
+  TLString GetText() override { return TLString(u"id"); }
+  bool WriteRaw(void* buffer, tl_uint32 length) override {
+    std::memset(buffer, 0xAB, length < 8 ? length : 8);
+    return length >= 8;
+  }
+};
+
+TEST(WLOnlineIdDataRefTest, CountsFollowTheReferencesAndTheLastReleaseDestroys) {
+  const int live = CountedId::live;
+  CountedId* id = new (alignof(CountedId), TLWLD::GetMiddlewareHeap()) CountedId();
+  {
+    TLWL::WLOnlineIdDataRef ref(id);
+    EXPECT_EQ(1, id->GetCount());
+    TLWL::WLOnlineIdDataRef copy(ref);
+    TLWL::WLOnlineIdDataRef assigned;
+    assigned = copy;
+    assigned = assigned;
+    EXPECT_EQ(3, id->GetCount());
+    copy.Reset();
+    EXPECT_EQ(2, id->GetCount());
+    tl_uint8 raw[8] = {};
+    EXPECT_FALSE(copy.WriteRaw(raw, 8));
+    EXPECT_FALSE(ref.WriteRaw(nullptr, 8));
+    EXPECT_FALSE(ref.WriteRaw(raw, 0));
+    EXPECT_TRUE(ref.WriteRaw(raw, 8));
+    EXPECT_EQ(0xAB, raw[7]);
+    EXPECT_EQ(8u, TLWL::WLOnlineIdDataRef::GetIdSize());
+    EXPECT_EQ(TLString(u""), copy.GetText());
+  }
+  EXPECT_EQ(live, CountedId::live);
 }
 
 }  // namespace wl_types_test
