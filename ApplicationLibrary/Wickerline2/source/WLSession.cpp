@@ -516,6 +516,25 @@ bool TLWL::WLSessionInfo::Read(TLIO::TLInputStream* stream) {
   return true;
 }
 
+// ---- lobby entries ----
+
+TLWL::WLLobbyEntry::WLLobbyEntry(const WLVector<WLValue>& values, const void* data, tl_uint32 size)
+    : values_(values), data_(DuplicateBytes(data, size)), size_(data_ ? size : 0) {}
+
+TLWL::WLLobbyEntry::WLLobbyEntry(const WLLobbyEntry& source)
+    : values_(source.values_), data_(DuplicateBytes(source.data_, source.size_)), size_(data_ ? source.size_ : 0) {}
+
+TLWL::WLLobbyEntry& TLWL::WLLobbyEntry::operator=(const WLLobbyEntry& source) {
+  if (this == &source) return *this;
+  values_ = source.values_;
+  FreeBytes(data_);
+  data_ = DuplicateBytes(source.data_, source.size_);
+  size_ = data_ ? source.size_ : 0;
+  return *this;
+}
+
+TLWL::WLLobbyEntry::~WLLobbyEntry() { FreeBytes(data_); }
+
 // ---- events ----
 
 TLWL::WLEvent::WLEvent(tl_int32 kind) : kind_(kind) {}
@@ -548,6 +567,9 @@ TLWL::WLEvent::WLEvent(tl_int32 kind, const WLSessionHandle& session, tl_int32 v
 TLWL::WLEvent::WLEvent(tl_int32 kind, const WLVector<WLSessionInfo>& sessions, tl_uint32 tag)
     : kind_(kind), sessions_(sessions), tag_(tag) {}
 
+TLWL::WLEvent::WLEvent(tl_int32 kind, const WLVector<WLLobbyEntry>& lobbies, tl_uint32 tag)
+    : kind_(kind), lobbies_(lobbies), tag_(tag) {}
+
 TLWL::WLEvent::WLEvent(const WLEvent& source)
     : kind_(source.kind_),
       result_(source.result_),
@@ -555,6 +577,7 @@ TLWL::WLEvent::WLEvent(const WLEvent& source)
       context_(source.context_),
       member_(source.member_),
       sessions_(source.sessions_),
+      lobbies_(source.lobbies_),
       pointerWord_(source.pointerWord_),
       word_(source.word_),
       dataPointer_(source.dataPointer_),
@@ -577,6 +600,7 @@ TLWL::WLEvent& TLWL::WLEvent::Assign(const WLEvent& source) {
   context_ = source.context_;
   member_ = source.member_;
   sessions_ = source.sessions_;
+  lobbies_ = source.lobbies_;
   session_.AssignUncounted(source.session_);
   pointerWord_ = source.pointerWord_;
   word_ = source.word_;

@@ -158,6 +158,24 @@ class WLSessionInfo {
   mutable TLWLD::LightMutex lock_;
 };
 
+// One result of a lobby search: the lobby's values and the platform's session information.
+class WLLobbyEntry {
+ public:
+  WLLobbyEntry() {}
+  WLLobbyEntry(const WLVector<WLValue>& values, const void* data, tl_uint32 size);
+  WLLobbyEntry(const WLLobbyEntry& source);
+  WLLobbyEntry& operator=(const WLLobbyEntry& source);
+  ~WLLobbyEntry();
+  const WLVector<WLValue>& GetValues() const { return values_; }
+  const void* GetData() const { return data_; }
+  tl_uint32 GetSize() const { return size_; }
+
+ private:
+  WLVector<WLValue> values_;
+  void* data_ = nullptr;  // owned, on the middleware heap
+  tl_uint32 size_ = 0;
+};
+
 // One notice or result of the middleware, delivered to the listeners on the event
 // thread. Events carry no lock; the event manager copies them under its own.
 class WLEvent {
@@ -173,6 +191,7 @@ class WLEvent {
   // Kind, an uncounted copy of the holder, value and tag.
   WLEvent(tl_int32 kind, const WLSessionHandle& session, tl_int32 value, tl_uint32 tag);
   WLEvent(tl_int32 kind, const WLVector<WLSessionInfo>& sessions, tl_uint32 tag);
+  WLEvent(tl_int32 kind, const WLVector<WLLobbyEntry>& lobbies, tl_uint32 tag);
   WLEvent(const WLEvent& source);
   WLEvent& operator=(const WLEvent& source) { return Assign(source); }
   ~WLEvent();
@@ -184,6 +203,7 @@ class WLEvent {
   uintptr_t GetContext() const { return context_; }
   const WLRefHandle& GetMember() const { return member_; }
   const WLVector<WLSessionInfo>& GetSessions() const { return sessions_; }
+  const WLVector<WLLobbyEntry>& GetLobbyResults() const { return lobbies_; }
   const WLSessionHandle& GetSession() const { return session_; }
   uintptr_t GetPointerWord() const { return pointerWord_; }
   tl_int32 GetWord() const { return word_; }
@@ -204,6 +224,7 @@ class WLEvent {
   uintptr_t context_ = 0;
   WLRefHandle member_;
   WLVector<WLSessionInfo> sessions_;
+  WLVector<WLLobbyEntry> lobbies_;
   WLSessionHandle session_;
   uintptr_t pointerWord_ = 0;
   tl_int32 word_ = 0;

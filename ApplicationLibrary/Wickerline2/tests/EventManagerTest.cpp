@@ -240,3 +240,32 @@ TEST(WLEventThreadTest, ACallbackMayPostWhileTheThreadStops) {
 }
 
 }  // namespace wl_event_manager_test
+
+namespace wl_event_manager_test {
+
+TEST(WLEventTest, CopiesCarryTheirListsAndOwnTheirBuffers) {
+  const WLEvent empty(16, TLWL::WLVector<TLWL::WLSessionInfo>(), 77);
+  WLEvent copy(empty);
+  EXPECT_TRUE(copy.GetSessions().empty());
+  EXPECT_EQ(77u, copy.GetTag());
+  EXPECT_EQ(16, copy.GetKind());
+  TLWL::WLVector<TLWL::WLValue> values;
+  values.emplace_back(2, TLString(u"room"));
+  const tl_uint8 info[4] = {4, 3, 2, 1};
+  TLWL::WLVector<TLWL::WLLobbyEntry> lobbies;
+  lobbies.emplace_back(values, info, sizeof(info));
+  WLEvent found(45, lobbies, 5);
+  found.SetData(info, 2);
+  copy = found;
+  found = WLEvent(1);
+  ASSERT_EQ(1u, copy.GetLobbyResults().size());
+  const TLWL::WLLobbyEntry& entry = copy.GetLobbyResults()[0];
+  EXPECT_EQ(4u, entry.GetSize());
+  EXPECT_EQ(1, static_cast<const tl_uint8*>(entry.GetData())[3]);
+  EXPECT_EQ(TLString(u"room"), entry.GetValues()[0].ToText());
+  EXPECT_EQ(2u, copy.GetDataSize());
+  EXPECT_EQ(nullptr, found.GetData());
+  EXPECT_TRUE(found.GetLobbyResults().empty());
+}
+
+}  // namespace wl_event_manager_test
