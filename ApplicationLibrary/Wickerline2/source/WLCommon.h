@@ -1,4 +1,4 @@
-// The common pieces of the network middleware: the worker-thread base every middleware
+// The shared foundation of the network middleware: the worker-thread base every middleware
 // thread derives from, the configuration record with the title's values, the middleware
 // heap, the counter class, the lazily built singletons and the exit listener.
 //
