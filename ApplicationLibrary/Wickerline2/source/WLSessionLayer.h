@@ -1,0 +1,97 @@
+// The operations of the middleware's session layer that the core calls: player data,
+// online-id data, sessions, the matching system, lobbies, peer connections and the
+// ranking manager. The session layer's classes implement these interfaces; the core
+// holds them through counted handles and starts their operations from its request
+// queue.
+#pragma once
+
+#include "ApplicationLibrary/Wickerline2/source/WLCommon.h"
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "ClassLibrary/Core/Text/TLString.h"
+
+namespace TLRF {
+class TLRuntimeClass;
+}
+
+namespace TLIO {
+class TLInputStream;
+class TLOutputStream;
+}  // namespace TLIO
+
+namespace TLWL {
+class WLSessionInfo;
+class WLRefHandle;
+class WLValue;
+struct WLServerInfo;
+}  // namespace TLWL
+
+namespace TLWLD {
+
+class SessionLight;
+
+// A player's online id (8 raw bytes), counted with an interlocked count; the last
+// Release destroys it through DestroySelf.
+class OnlineIDData {
+ public:
+  OnlineIDData() {}
+  OnlineIDData(const OnlineIDData&) = delete;
+  OnlineIDData& operator=(const OnlineIDData&) = delete;
+  virtual ~OnlineIDData() {}
+  virtual TLString GetText() = 0;
+  // Writes the 8 raw bytes; false when the length is too small.
+  virtual bool WriteRaw(void* buffer, tl_uint32 length) = 0;
+  tl_int32 AddRef();
+  // Returns the new count; at 0 the object is destroyed.
+  tl_int32 Release();
+  tl_int32 GetCount();
+
+ protected:
+  // Destroys the object and frees its block to the heap that owns it.
+  virtual void DestroySelf();
+
+ private:
+  volatile tl_int32 count_ = 0;
+};
+
+// Makes and keeps the online-id data objects of the platform.
+class OnlineIDDataManager {
+ public:
+  virtual ~OnlineIDDataManager() {}
+  // A new object from 8 raw bytes, holding one count for the caller; null on failure.
+  virtual OnlineIDData* Create(const tl_uint8* raw, tl_uint32 size) = 0;
+  virtual void Release(OnlineIDData* data) = 0;
+  // Drops the entries that nobody but the manager holds.
+  virtual void Prune() = 0;
+};
+
+// What a description for player data carries: the runtime class of the player-data kind
+// to make and whatever that kind initialises itself from.
+class PlayerDataDescription {
+ public:
+  virtual ~PlayerDataDescription() {}
+  virtual TLRF::TLRuntimeClass* GetPlayerDataClass() const = 0;
+};
+
+// The counted player-data object behind every WLRefHandle. Release destroys the object
+// and frees it to the middleware heap when the count reaches 0.
+class PlayerData : public ReferenceCounter {
+ public:
+  PlayerData() {}
+  tl_int32 Release() override;
+  virtual bool IsEqual(PlayerData* other) = 0;
+  virtual bool Initialize(const PlayerDataDescription& description) = 0;
+  virtual bool IsUsable() = 0;
+  virtual bool IsLocalPlayer() = 0;
+  virtual tl_uint32 GetAddress() = 0;
+  virtual tl_uint16 GetValue16() { return 0; }
+  virtual TLString GetDisplayName() = 0;
+  // The online-id data with one new count for the caller, or null.
+  virtual OnlineIDData* GetOnlineIdData() = 0;
+  virtual bool WriteTo(TLIO::TLOutputStream* writer, tl_int32 argument) = 0;
+  virtual bool WriteForLightSession(TLIO::TLOutputStream* stream, SessionLight* session) = 0;
+
+  // The runtime class of the kind every player-data class derives from.
+  static TLRF::TLRuntimeClass* GetBaseRuntimeClass();
+};
+
+}  // namespace TLWLD

@@ -1,0 +1,74 @@
+// The middleware's event manager: events posted from any thread are queued and delivered
+// on the thread "Wickerline Event" to the listeners registered by the game, the listener
+// added last first. A listener that answers true consumes the event. Listeners run with
+// no middleware lock held; an event they post arrives in a later cycle.
+#pragma once
+
+#include "ApplicationLibrary/Wickerline2/source/WLSession.h"
+
+namespace TLWL {
+
+// A listener's callback: the event (read-only) and the listener's user word; true
+// consumes the event.
+typedef bool (*WLEventCallback)(const WLEvent* event, void* user);
+
+class WLEventManager {
+ public:
+  virtual ~WLEventManager() {}
+  virtual void AddListener(WLEventCallback callback, void* user) = 0;
+  virtual void RemoveListener(WLEventCallback callback, void* user) = 0;
+  virtual void RemoveAllListeners() = 0;
+};
+
+// Starts "Wickerline Event"; always reports true.
+bool WLStartEventThread();
+// Stops the event thread (waiting for its current cycle) and destroys the event manager,
+// dropping undelivered events; nothing when the thread was not started.
+void WLStopEventThread();
+WLEventManager* WLGetEventManager();
+
+}  // namespace TLWL
+
+namespace TLWLD {
+
+class EventManager : public Thread, public TLWL::WLEventManager {
+ public:
+  static constexpr tl_int32 kPeriod = 66666;
+
+  EventManager();
+  ~EventManager() override;
+
+  void AddListener(TLWL::WLEventCallback callback, void* user) override;
+  void RemoveListener(TLWL::WLEventCallback callback, void* user) override;
+  void RemoveAllListeners() override;
+
+  // Queues a copy while the event thread is started; drops it otherwise, or when the
+  // queue cannot grow.
+  void Post(const TLWL::WLEvent& event);
+  void Hold();
+  void Resume();
+  // One delivery cycle.
+  void Update() override;
+
+  tl_size GetQueuedCount();
+
+ private:
+  struct Listener {
+    TLWL::WLEventCallback callback;
+    void* user;
+  };
+
+  TLWL::WLVector<Listener> listeners_;  // the front is asked first
+  TLWL::WLVector<TLWL::WLEvent> queue_;
+  tl_int32 holdCount_ = 0;
+  LightMutex lock_;
+};
+
+EventManager* GetEventManager();
+// Destroys the event manager singleton.
+void DestroyEventManager();
+// Sets the started flag, registers the exit listener and starts the event thread.
+bool StartEventThread();
+bool IsEventThreadStarted();
+
+}  // namespace TLWLD

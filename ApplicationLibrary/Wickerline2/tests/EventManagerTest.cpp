@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "ApplicationLibrary/Wickerline2/source/matching/EventManager.h"
+
+namespace wl_event_manager_test {
+
+using TLWL::WLEvent;
+
+// An event manager whose thread runs empty cycles, so that a test drives delivery.
+class DrivenEventManager : public TLWLD::EventManager {
+ public:
+  ~DrivenEventManager() override { Stop(); }
+  void Update() override {}
+  void Cycle() { EventManager::Update(); }
+};
+
+struct Recorder {
+  std::vector<tl_int32> kinds;
+  std::vector<tl_uint32> tags;
+  bool consume = false;
+  // Posts this kind into the manager from inside the callback (0: none).
+  tl_int32 repost = 0;
+  TLWLD::EventManager* manager = nullptr;
+};
+
+bool Record(const WLEvent* event, void* user) {
+  Recorder* recorder = static_cast<Recorder*>(user);
+  recorder->kinds.push_back(event->GetKind());
+  recorder->tags.push_back(event->GetTag());
+  if (recorder->repost) {
+    recorder->manager->Post(WLEvent(recorder->repost));
+    recorder->repost = 0;
+  }
+  return recorder->consume;
+}
+
+TEST(WLEventManagerTest, WithoutListenersEventsAreDroppedEachCycle) {
+  DrivenEventManager manager;
+  ASSERT_TRUE(manager.Start());
+  manager.Post(WLEvent(5));
+  EXPECT_EQ(1u, manager.GetQueuedCount());
+  manager.Cycle();
+  EXPECT_EQ(0u, manager.GetQueuedCount());
+  Recorder late;
+  manager.AddListener(&Record, &late);
+  manager.Cycle();
+  EXPECT_TRUE(late.kinds.empty());
+}
+
+TEST(WLEventManagerTest, HoldKeepsEventsAndResumeDeliversThemInPostingOrder) {
+  DrivenEventManager manager;
+  ASSERT_TRUE(manager.Start());
+  Recorder recorder;
+  manager.AddListener(&Record, &recorder);
+  manager.Hold();
+  for (tl_uint32 tag = 1; tag <= 3; ++tag) manager.Post(WLEvent(16, true, tag));
+  manager.Cycle();
+  EXPECT_TRUE(recorder.kinds.empty());
+  EXPECT_EQ(3u, manager.GetQueuedCount());
+  manager.Resume();
+  manager.Cycle();
+  EXPECT_EQ((std::vector<tl_uint32>{1, 2, 3}), recorder.tags);
+}
+
+TEST(WLEventManagerTest, AnEventPostedByACallbackArrivesNextCycle) {
+  DrivenEventManager manager;
+  ASSERT_TRUE(manager.Start());
+  Recorder recorder;
+  recorder.repost = 6;
+  recorder.manager = &manager;
+  manager.AddListener(&Record, &recorder);
+  manager.Post(WLEvent(5));
+  manager.Cycle();
+  EXPECT_EQ((std::vector<tl_int32>{5}), recorder.kinds);
+  manager.Cycle();
+  EXPECT_EQ((std::vector<tl_int32>{5, 6}), recorder.kinds);
+}
+
+TEST(WLEventManagerTest, TheLastAddedListenerIsAskedFirstAndMayConsume) {
+  DrivenEventManager manager;
+  ASSERT_TRUE(manager.Start());
+  Recorder earlier, later;
+  manager.AddListener(&Record, &earlier);
+  manager.AddListener(&Record, &later);
+  later.consume = true;
+  manager.Post(WLEvent(5));
+  manager.Cycle();
+  EXPECT_EQ((std::vector<tl_int32>{5}), later.kinds);
+  EXPECT_TRUE(earlier.kinds.empty());
+  later.consume = false;
+  manager.Post(WLEvent(6));
+  manager.Cycle();
+  EXPECT_EQ((std::vector<tl_int32>{6}), earlier.kinds);
+  // A pair added twice is called twice; RemoveListener takes one entry away.
+  manager.AddListener(&Record, &earlier);
+  manager.RemoveListener(&Record, &later);
+  manager.Post(WLEvent(7));
+  manager.Cycle();
+  EXPECT_EQ((std::vector<tl_int32>{6, 7, 7}), earlier.kinds);
+  manager.RemoveListener(&Record, &earlier);
+  manager.Post(WLEvent(8));
+  manager.Cycle();
+  EXPECT_EQ((std::vector<tl_int32>{6, 7, 7, 8}), earlier.kinds);
+  manager.RemoveAllListeners();
+  manager.Post(WLEvent(9));
+  manager.Cycle();
+  EXPECT_EQ(4u, earlier.kinds.size());
+}
+
+TEST(WLEventManagerTest, PostBeforeTheThreadStartsDrops) {
+  DrivenEventManager manager;
+  manager.Post(WLEvent(5));
+  EXPECT_EQ(0u, manager.GetQueuedCount());
+}
+
+TEST(WLEventManagerTest, EventsCarryTheirPayloadThroughTheQueue) {
+  DrivenEventManager manager;
+  ASSERT_TRUE(manager.Start());
+  struct Seen {
+    tl_int32 value = 0;
+    uintptr_t context = 0;
+    std::vector<tl_uint8> data;
+  } seen;
+  manager.AddListener(
+      [](const WLEvent* event, void* user) {
+        Seen* s = static_cast<Seen*>(user);
+        s->value = event->GetValue();
+        s->context = event->GetContext();
+        const tl_uint8* bytes = static_cast<const tl_uint8*>(event->GetData());
+        s->data.assign(bytes, bytes + event->GetDataSize());
+        return true;
+      },
+      &seen);
+  WLEvent event(7, false, static_cast<uintptr_t>(0x1234), -9);
+  const tl_uint8 bytes[3] = {9, 8, 7};
+  event.SetData(bytes, sizeof(bytes));
+  manager.Post(event);
+  manager.Cycle();
+  EXPECT_EQ(-9, seen.value);
+  EXPECT_EQ(0x1234u, seen.context);
+  EXPECT_EQ((std::vector<tl_uint8>{9, 8, 7}), seen.data);
+}
+
+std::atomic<int> g_delivered{0};
+
+bool CountDelivery(const WLEvent*, void*) {
+  ++g_delivered;
+  return false;
+}
+
+bool WaitFor(const std::atomic<int>& value, int target) {
+  for (int i = 0; i < 5000 && value.load() < target; ++i) TLSleepMicroseconds(1000);
+  return value.load() >= target;
+}
+
+// The real "Wickerline Event" thread delivers; stopping it with events held drops them.
+TEST(WLEventThreadTest, DeliversOnItsThreadAndStopsWithEventsQueued) {
+  EXPECT_TRUE(TLWL::WLStartEventThread());
+  EXPECT_TRUE(TLWLD::GetExitEvent()->IsRegistered());
+  TLWL::WLGetEventManager()->AddListener(&CountDelivery, nullptr);
+  TLWLD::GetEventManager()->Post(WLEvent(5));
+  EXPECT_TRUE(WaitFor(g_delivered, 1));
+  TLWLD::GetEventManager()->Hold();
+  for (int i = 0; i < 10; ++i) TLWLD::GetEventManager()->Post(WLEvent(6));
+  TLWL::WLStopEventThread();
+  TLWL::WLStopEventThread();  // a second stop does nothing
+  EXPECT_EQ(1, g_delivered.load());
+  EXPECT_FALSE(TLWLD::IsEventThreadStarted());
+  // A fresh manager after the stop: not started, so posts drop.
+  TLWLD::GetEventManager()->Post(WLEvent(5));
+  EXPECT_EQ(0u, TLWLD::GetEventManager()->GetQueuedCount());
+  TLWLD::DestroyEventManager();
+}
+
+// Posting from several threads while the event thread delivers.
+TEST(WLEventThreadTest, PostsFromManyThreadsAreAllDelivered) {
+  g_delivered = 0;
+  ASSERT_TRUE(TLWL::WLStartEventThread());
+  TLWL::WLGetEventManager()->AddListener(&CountDelivery, nullptr);
+  struct Poster : TLKR::TLRunnable {
+    void Run(TLKR::TLThreadMessageQueue*) override {
+      for (int i = 0; i < 50; ++i) TLWLD::GetEventManager()->Post(WLEvent(14));
+    }
+  } poster;
+  std::vector<TLKR::TLThread*> threads;
+  for (int i = 0; i < 3; ++i) {
+    threads.push_back(new TLKR::TLThread(&poster, 0, "Poster", 0));
+    threads.back()->Start();
+  }
+  for (TLKR::TLThread* thread : threads) {
+    thread->Wait(-1);
+    delete thread;
+  }
+  EXPECT_TRUE(WaitFor(g_delivered, 150));
+  TLWL::WLStopEventThread();
+  EXPECT_EQ(150, g_delivered.load());
+}
+
+}  // namespace wl_event_manager_test
+
+namespace wl_event_manager_test {
+
+TEST(WLExitEventTest, TheExitListenerStopsTheEventThread) {
+  ASSERT_TRUE(TLWL::WLStartEventThread());
+  TLWLD::RegisterExitEvent();  // registering again keeps one registration
+  EXPECT_TRUE(TLWLD::GetExitEvent()->IsRegistered());
+  TLWLD::GetExitEvent()->OnExit();
+  EXPECT_FALSE(TLWLD::IsEventThreadStarted());
+  EXPECT_EQ(nullptr, TLWLD::Singleton<TLWLD::EventManager>::Peek());
+  TLWLD::GetExitEvent()->OnExit();  // a repeated stop does nothing
+}
+
+}  // namespace wl_event_manager_test
+
+namespace wl_event_manager_test {
+
+std::atomic<bool> g_inCallback{false};
+
+bool PostWhileStopping(const WLEvent* event, void*) {
+  if (event->GetKind() != 5) return false;
+  g_inCallback = true;
+  TLSleepMicroseconds(50000);  // the test thread is in the stop by now
+  TLWLD::GetEventManager()->Post(WLEvent(6));
+  return true;
+}
+
+// A callback that posts while the event thread is being stopped must not wait for the
+// stop, which itself waits for the callback.
+TEST(WLEventThreadTest, ACallbackMayPostWhileTheThreadStops) {
+  ASSERT_TRUE(TLWL::WLStartEventThread());
+  TLWL::WLGetEventManager()->AddListener(&PostWhileStopping, nullptr);
+  TLWLD::GetEventManager()->Post(WLEvent(5));
+  for (int i = 0; i < 5000 && !g_inCallback.load(); ++i) TLSleepMicroseconds(1000);
+  ASSERT_TRUE(g_inCallback.load());
+  TLWL::WLStopEventThread();
+  EXPECT_FALSE(TLWLD::IsEventThreadStarted());
+}
+
+}  // namespace wl_event_manager_test
+
+namespace wl_event_manager_test {
+
+TEST(WLEventTest, CopiesCarryTheirListsAndOwnTheirBuffers) {
+  const WLEvent empty(16, TLWL::WLVector<TLWL::WLSessionInfo>(), 77);
+  WLEvent copy(empty);
+  EXPECT_TRUE(copy.GetSessions().empty());
+  EXPECT_EQ(77u, copy.GetTag());
+  EXPECT_EQ(16, copy.GetKind());
+  TLWL::WLVector<TLWL::WLValue> values;
+  values.emplace_back(2, TLString(u"room"));
+  const tl_uint8 info[4] = {4, 3, 2, 1};
+  TLWL::WLVector<TLWL::WLLobbyEntry> lobbies;
+  lobbies.emplace_back(values, info, sizeof(info));
+  WLEvent found(45, lobbies, 5);
+  found.SetData(info, 2);
+  copy = found;
+  found = WLEvent(1);
+  ASSERT_EQ(1u, copy.GetLobbyResults().size());
+  const TLWL::WLLobbyEntry& entry = copy.GetLobbyResults()[0];
+  EXPECT_EQ(4u, entry.GetSize());
+  EXPECT_EQ(1, static_cast<const tl_uint8*>(entry.GetData())[3]);
+  EXPECT_EQ(TLString(u"room"), entry.GetValues()[0].ToText());
+  EXPECT_EQ(2u, copy.GetDataSize());
+  EXPECT_EQ(nullptr, found.GetData());
+  EXPECT_TRUE(found.GetLobbyResults().empty());
+}
+
+}  // namespace wl_event_manager_test

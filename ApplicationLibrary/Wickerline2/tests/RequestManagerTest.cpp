@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "ApplicationLibrary/Wickerline2/source/matching/EventManager.h"
+#include "ApplicationLibrary/Wickerline2/source/matching/RequestManager.h"
+#include "ApplicationLibrary/Wickerline2/tests/WLTestFakes.h"
+
+namespace wl_request_test {
+
+using wltest::FakeSession;
+
+using TLWL::WLEvent;
+using TLWL::WLValue;
+using TLWL::WLVector;
+
+class FakeMatching : public TLWLD::MatchingSystem {
+ public:
+  bool IsBusy() override { return busy; }
+  bool SearchSessions(const WLVector<WLValue>&, const WLVector<WLValue>&, tl_int32, tl_uint32 tag) override {
+    return Record(tag);
+  }
+  bool ServerRequest(tl_uint32 tag, tl_int32, tl_int32) override { return Record(tag); }
+  bool QuerySessions(const WLVector<TLWL::WLSessionInfo>&, tl_uint32 tag) override { return Record(tag); }
+  bool RequestServerList(tl_int32, tl_uint32 tag) override { return Record(tag); }
+  bool RequestServerEndpoints(tl_int32, tl_uint32 tag) override { return Record(tag); }
+  bool SearchLobbies(const WLVector<WLValue>&, tl_int32, tl_uint32 tag) override { return Record(tag); }
+
+  bool Record(tl_uint32 tag) {
+    tags.push_back(tag);
+    return accept;
+  }
+  std::vector<tl_uint32> tags;
+  bool busy = false;
+  bool accept = true;
+};
+
+class RequestQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TLWLD::AcquireRequestManager();
+    ASSERT_TRUE(TLWLD::StartEventThread());
+    TLWLD::GetEventManager()->Hold();  // posted events stay countable
+  }
+  void TearDown() override {
+    TLWLD::ReleaseRequestManager();
+    TLWL::WLStopEventThread();
+  }
+  tl_size Queued() { return TLWLD::GetRequestManager()->GetRequestCount(); }
+  tl_size Posted() { return TLWLD::GetEventManager()->GetQueuedCount(); }
+};
+
+TEST_F(RequestQueueTest, RequestsStartOnConsecutiveCyclesAndWaitForBusyTargets) {
+  FakeMatching matching;
+  for (tl_uint32 tag = 1; tag <= 3; ++tag) ASSERT_TRUE(TLWLD::QueueServerList(&matching, 10, tag));
+  for (tl_size cycle = 1; cycle <= 3; ++cycle) {
+    TLWLD::ProcessRequests();
+    EXPECT_EQ(cycle, matching.tags.size());
+    EXPECT_EQ(3 - cycle, Queued());
+  }
+  EXPECT_EQ((std::vector<tl_uint32>{1, 2, 3}), matching.tags);
+  // A busy target keeps its request at the head; its operation starts only once.
+  ASSERT_TRUE(TLWLD::QueueServerEndpoints(&matching, 1, 4));
+  ASSERT_TRUE(TLWLD::QueueServerList(&matching, 10, 5));
+  matching.busy = true;
+  TLWLD::ProcessRequests();
+  TLWLD::ProcessRequests();
+  EXPECT_EQ(4u, matching.tags.size());
+  EXPECT_EQ(2u, Queued());
+  EXPECT_TRUE(TLWLD::IsRequestKindQueued(22));
+  matching.busy = false;
+  TLWLD::ProcessRequests();
+  EXPECT_EQ(1u, Queued());
+  TLWLD::ProcessRequests();
+  EXPECT_EQ(5u, matching.tags.size());
+  EXPECT_TRUE(TLWLD::IsRequestQueueEmpty());
+  EXPECT_EQ(0u, Posted());
+}
+
+bool RecordEvent(const WLEvent* event, void* user) {
+  static_cast<std::vector<WLEvent>*>(user)->push_back(*event);
+  return false;
+}
+
+TEST_F(RequestQueueTest, ARefusedLobbySearchPostsItsFailureAndLeavesWhenIdle) {
+  FakeMatching matching;
+  matching.accept = false;
+  std::vector<WLEvent> seen;
+  TLWLD::GetEventManager()->AddListener(&RecordEvent, &seen);
+  ASSERT_TRUE(TLWLD::QueueLobbySearch(&matching, WLVector<WLValue>(), 4, 0xBEEF));
+  TLWLD::ProcessRequests();
+  EXPECT_TRUE(TLWLD::IsRequestQueueEmpty());
+  EXPECT_EQ(1u, Posted());
+  TLWLD::GetEventManager()->Resume();
+  for (int i = 0; i < 5000 && Posted() != 0; ++i) TLSleepMicroseconds(1000);
+  TLWL::WLStopEventThread();  // the delivery cycle has ended once this returns
+  ASSERT_EQ(1u, seen.size());
+  EXPECT_EQ(45, seen[0].GetKind());
+  EXPECT_FALSE(seen[0].GetResult());
+  EXPECT_EQ(0xBEEFu, seen[0].GetTag());
+}
+
+TEST_F(RequestQueueTest, SessionRequestsAndAMemberRemovalWithoutMembers) {
+  FakeSession* session = new (alignof(FakeSession), TLWLD::GetMiddlewareHeap()) FakeSession();
+  session->AddRef();  // the game's holder
+  session->result = 3;  // refused
+  ASSERT_TRUE(TLWLD::QueueHost(session, WLVector<WLValue>()));
+  EXPECT_EQ(2, session->GetCount());
+  TLWLD::ProcessRequests();
+  EXPECT_EQ(1, session->operations);
+  EXPECT_EQ(1u, Posted());  // event 7, result false
+  EXPECT_EQ(1, session->GetCount());
+  // Kind 7 with no members starts nothing and posts nothing; it leaves once idle.
+  session->pending = true;
+  ASSERT_TRUE(TLWLD::QueueRemoveMember(session, WLVector<TLWL::WLRefHandle>()));
+  TLWLD::ProcessRequests();
+  EXPECT_EQ(1u, Queued());
+  session->pending = false;
+  TLWLD::ProcessRequests();
+  EXPECT_EQ(0u, Queued());
+  EXPECT_EQ(1, session->operations);
+  EXPECT_EQ(1u, Posted());
+  // A request still queued when the queue closes is destroyed, releasing its session.
+  ASSERT_TRUE(TLWLD::QueueLeave(session));
+  EXPECT_EQ(2, session->GetCount());
+  TLWLD::ReleaseRequestManager();
+  EXPECT_FALSE(TLWLD::IsRequestQueueOpen());
+  EXPECT_EQ(1, session->GetCount());
+  EXPECT_EQ(1, session->operations);
+  TLWLD::AcquireRequestManager();  // for the fixture's release
+  session->Release();
+  session->~FakeSession();
+  TLDeallocate(session);
+}
+
+TEST(RequestHoldersTest, TheRankingHoldKeepsTheQueueOpen) {
+  FakeMatching matching;
+  EXPECT_FALSE(TLWLD::IsRequestQueueOpen());
+  EXPECT_FALSE(TLWLD::QueueServerList(&matching, 10, 1));
+  EXPECT_FALSE(TLWLD::IsRequestKindQueued(21));
+  EXPECT_TRUE(TLWLD::IsRequestQueueEmpty());
+  TLWLD::AcquireRequestManager();  // the main thread
+  TLWLD::TakeRankingHold();
+  TLWLD::ReleaseRequestManager();  // the main thread stops
+  EXPECT_TRUE(TLWLD::IsRequestQueueOpen());
+  EXPECT_TRUE(TLWLD::QueueServerList(&matching, 10, 1));
+  TLWLD::DropRankingHold();
+  EXPECT_FALSE(TLWLD::IsRequestQueueOpen());
+  TLWLD::DropRankingHold();  // no hold: nothing
+  TLWLD::ReleaseRequestManager();  // closed: nothing
+  EXPECT_FALSE(TLWLD::IsRankingHoldActive());
+}
+
+TEST(RequestHoldersTest, FailureEventKinds) {
+  const tl_int32 kKinds[][2] = {{0, 7},   {1, 8},   {2, 9},   {5, 12},  {7, 19},  {6, 16},  {23, 42},
+                                {20, 35}, {21, 40}, {22, 41}, {24, 45}, {17, 21}, {18, 23}, {19, 22}};
+  for (const auto& k : kKinds) EXPECT_EQ(k[1], TLWLD::RequestManager::GetFailureEventKind(k[0])) << k[0];
+}
+
+}  // namespace wl_request_test
