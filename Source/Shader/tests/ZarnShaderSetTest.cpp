@@ -45,7 +45,7 @@ class ShaderSetTest : public shadertest::ShaderFixture {
   }
   tl_int32 Refs(tl_uint32 h) { return M()->FindLiveEntity(h)->GetReferenceCount(); }
   void Release(tl_uint32 h) {
-    HGCommandWriter::ReleaseEntity(W(), h);
+    TLHG::HGCommandWriter::ReleaseEntity(W(), h);
     Replay();
   }
 };
