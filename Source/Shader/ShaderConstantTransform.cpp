@@ -1,13 +1,12 @@
 #include "Source/Shader/ShaderConstantTransform.h"
 
-#include <cstddef>
-
 #include "Math/MathTypes.h"
+
+#include "Source/Shader/ShaderConstantTable.h"
 
 namespace NS_ZARN {
 
-#define GW_VALUE(S, field, kind, registers, vertex, pixel) \
-  {static_cast<tl_uint16>(offsetof(S::Values, field) / 4), ConstantKind::kind, registers, vertex, pixel}
+using namespace constant_table;
 
 GW_IMPLEMENT_CONSTANT(ShaderConstant_CameraMtxEntity)
 GW_IMPLEMENT_CONSTANT(ShaderConstant_WorldViewClipMtxEntity)
@@ -20,9 +19,6 @@ GW_IMPLEMENT_CONSTANT(ShaderConstant_MenuEntity)
 
 namespace {
 
-const tl_float32* F(const Mtx44& m) { return &m.m[0][0]; }
-const tl_float32* F(const Mtx34& m) { return &m.m[0][0]; }
-const tl_float32* F(const Vec4& v) { return &v.x; }
 
 using Camera = ShaderConstant_CameraMtxEntity;
 const ConstantValue kCamera[] = {GW_VALUE(Camera, cameraWorld, kMatrix44, 4, 4, -1)};
@@ -64,12 +60,6 @@ const ConstantValue kMenu[] = {
     GW_VALUE(Menu, blend, kVectors, 1, 4, 183),
 };
 
-template <tl_uint32 N>
-constexpr tl_uint32 Count(const ConstantValue (&)[N]) {
-  return N;
-}
-
-tl_float32* Base(void* values) { return static_cast<tl_float32*>(values); }
 
 }  // namespace
 
