@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "Math/Matrix.h"
 #include "Source/Shader/ShaderConstantTable.h"
 
@@ -168,7 +169,7 @@ void ShaderConstant_DofParamEntity::SetArrayG(const Vec4 v[16]) { SetArray(kG, v
 
 void ShaderConstant_DofParamEntity::SetArrayH(const Vec4* v, tl_uint32 count) {
   if (count > 16) {
-    IndexInRange("ShaderConstant_DofParamEntity::SetArrayH (count)", count, 17);
+    TLTrace("ShaderConstant_DofParamEntity::SetArrayH: %u vectors; the first 16 are taken", count);
     count = 16;
   }
   SetArray(kH, v, count);

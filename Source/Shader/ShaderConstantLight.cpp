@@ -3,7 +3,6 @@
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
-
 #include "Source/Shader/ShaderConstantTable.h"
 
 namespace NS_ZARN {

@@ -1,7 +1,6 @@
 #include "Source/Shader/ShaderConstantTransform.h"
 
 #include "Math/MathTypes.h"
-
 #include "Source/Shader/ShaderConstantTable.h"
 
 namespace NS_ZARN {

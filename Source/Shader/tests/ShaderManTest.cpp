@@ -7,6 +7,7 @@
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Shader/ShaderConstantTransform.h"
 #include "Source/Shader/ShaderMan.h"
+#include "Source/Shader/ShaderNames.h"
 #include "Source/Shader/ZarnShaderSet.h"
 #include "Source/Shader/tests/ShaderTestSupport.h"
 
@@ -220,6 +221,29 @@ TEST_F(ShaderManTest, NamesAreFoundWithoutRegardToCaseAndTheFirstBaseStays) {
   EXPECT_EQ(0u, man_->FindShaderBase(u"ZARN_Snow"));
   EXPECT_EQ(0u, man_->FindShaderBase(nullptr));
   // The names left are deleted with the manager (the sanitizer sees any leak).
+}
+
+TEST_F(ShaderManTest, TheMaterialNamesCarryTheirBasesUnderBothPrefixes) {
+  RegisterMaterialShaderNames(man_);
+  struct Case {
+    const char16_t* name;
+    tl_uint32 base;
+  };
+  for (const Case& c : {Case{u"ZARN_Water_Reflect", 10}, Case{u"GW_Water_Env", 22}, Case{u"ZARN_Snow_Lit", 70},
+                        Case{u"GW_Ghost_ParamTod", 82}, Case{u"ZARN_Phn_ColDif", 290},
+                        Case{u"GW_Phn_ColDifSpcLit", 293}, Case{u"ZARN_Phn_ColDifBmpMul", 302},
+                        Case{u"GW_Phn_ColDifSpcBmpMulLit", 305}, Case{u"ZARN_Phn_FaceEye", 2690},
+                        Case{u"GW_WaterWaveSfxMul", 2861}}) {
+    EXPECT_EQ(c.base, man_->FindShaderBase(c.name));
+  }
+  // Each Phong base is named once: 16 names for 290..305.
+  tl_uint32 count = 0;
+  const MaterialShaderName* names = GetMaterialShaderNames(&count);
+  std::vector<int> seen(16, 0);
+  for (tl_uint32 i = 0; i < count; ++i) {
+    if (names[i].base >= 290 && names[i].base <= 305) ++seen[names[i].base - 290];
+  }
+  EXPECT_EQ(std::vector<int>(16, 1), seen);
 }
 
 TEST_F(ShaderManTest, UseFlagsKeepSetsAndReleaseTheOthers) {
