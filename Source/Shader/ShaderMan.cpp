@@ -350,6 +350,10 @@ void ShaderMan::SetConstant(tl_uint32 slot, tl_uint32 handle, bool refresh) {
 }
 
 void ShaderMan::RefreshPerFrame() {
+  if (g_shaderMan) g_shaderMan->RecordRefresh();
+}
+
+void ShaderMan::RecordRefresh() {
   TLHG::HGCommandWriter* w = Writer();
   for (tl_uint32 i = 0; i < kShaderManConstants; ++i) {
     if (constants_[i] && constantRefresh_[i]) WriteConstantFrameReset(w, constants_[i]);
@@ -360,10 +364,6 @@ void ShaderMan::RefreshPerFrame() {
       w->EndPacket();
     }
   }
-}
-
-void ShaderMan::RefreshInstance() {
-  if (g_shaderMan) g_shaderMan->RefreshPerFrame();
 }
 
 bool ShaderManEntity::ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) {

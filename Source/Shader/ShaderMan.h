@@ -143,14 +143,13 @@ class ShaderMan {
   tl_uint32 GetEntityHandle() const { return entity_; }
   tl_uint32 GetGhostParamConstant() const { return constants_[16]; }
 
-  // Once per frame: 0x8023 to every constant block and 0x8022 to every context whose
-  // slot asks for a refresh.
-  void RefreshPerFrame();
-  // As RefreshPerFrame, on the published manager; nothing before it exists.
-  static void RefreshInstance();
+  // Once per frame, last in the graphics step: 0x8023 to every constant block and 0x8022
+  // to every context whose slot asks for a refresh. Nothing before the manager exists.
+  static void RefreshPerFrame();
 
  private:
   TLHG::HGCommandWriter* Writer() const;
+  void RecordRefresh();
   tl_uint32 BuildAndRecordSet(tl_uint32 setIndex, tl_uint32 contextSlot, const ShaderPassDesc* passes,
                               tl_uint32 count, bool copyDefaults);
 

@@ -77,7 +77,7 @@ TEST_F(ShaderManTest, ItsEntitySitsInDrawEnvironmentSlotOneWithAReferenceOfItsOw
   Replay();
   EXPECT_EQ(nullptr, M()->FindLiveEntity(entity));
   EXPECT_EQ(nullptr, ShaderMan::GetInstance());
-  ShaderMan::RefreshInstance();  // nothing without a manager
+  ShaderMan::RefreshPerFrame();  // nothing without a manager
   EXPECT_TRUE(Recorded().empty());
 }
 
@@ -284,7 +284,7 @@ TEST_F(ShaderManTest, RefreshPerFrameSkipsSlotsWithoutTheirFlag) {
   Replay();
   EXPECT_NE(nullptr, Twin()->GetConstant(4));
   EXPECT_NE(nullptr, Twin()->GetContext(6));
-  man_->RefreshPerFrame();
+  ShaderMan::RefreshPerFrame();
   std::vector<tl_uint32> constantTargets, contextTargets;
   for (const drawtest::Packet& p : Recorded()) {
     if (p.code == kCmdShaderConstantFrameReset) constantTargets.push_back(p.target);
