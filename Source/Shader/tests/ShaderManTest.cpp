@@ -268,6 +268,25 @@ TEST_F(ShaderManTest, UseFlagsKeepSetsAndReleaseTheOthers) {
   EXPECT_TRUE(Recorded().empty());
 }
 
+TEST_F(ShaderManTest, FillingAFilledSlotAgainGivesTheOldEntityBack) {
+  const tl_uint32 ctx = Make<shadertest::ListContextSeed>(std::vector<tl_uint32>{}, nullptr);
+  man_->SetContext(4, ctx, true);
+  man_->CreateShaderSet(40, 4, nullptr, 0);
+  const tl_uint32 first = NewConstant(5, true);
+  Replay();
+  const tl_uint32 oldSet = man_->GetShaderSet(40);
+  man_->CreateShaderSet(40, 4, nullptr, 0);
+  NewConstant(5, true);
+  Replay();
+  EXPECT_EQ(nullptr, M()->FindLiveEntity(oldSet));
+  EXPECT_EQ(nullptr, M()->FindLiveEntity(first));
+  EXPECT_NE(nullptr, Get<ZarnShaderSetEntity>(man_->GetShaderSet(40)));
+  EXPECT_EQ(Twin()->GetConstant(5), M()->FindLiveEntity(man_->GetConstant(5)));
+  // The same handle again is no change of owner: nothing is given back.
+  man_->SetConstant(5, man_->GetConstant(5), false);
+  EXPECT_EQ((std::vector<tl_uint32>{kCmdShaderManSetConstant}), Codes());
+}
+
 TEST_F(ShaderManTest, RefreshPerFrameSkipsSlotsWithoutTheirFlag) {
   std::vector<tl_uint32> refreshed;
   for (tl_uint32 slot = 1; slot <= 23; ++slot) {
