@@ -273,11 +273,16 @@ TEST_F(ShaderManTest, FillingAFilledSlotAgainGivesTheOldEntityBack) {
   man_->SetContext(4, ctx, true);
   man_->CreateShaderSet(40, 4, nullptr, 0);
   const tl_uint32 first = NewConstant(5, true);
+  const VertexElementDesc position = {0, 0, 2, 0, 0};
+  man_->CreateVertexDeclaration(2, &position, 1);
   Replay();
-  const tl_uint32 oldSet = man_->GetShaderSet(40);
+  const tl_uint32 oldSet = man_->GetShaderSet(40), oldDecl = man_->GetVertexDeclaration(2);
   man_->CreateShaderSet(40, 4, nullptr, 0);
   NewConstant(5, true);
+  man_->CreateVertexDeclaration(2, &position, 1);
   Replay();
+  EXPECT_EQ(nullptr, M()->FindLiveEntity(oldDecl));
+  EXPECT_NE(nullptr, M()->FindLiveEntity(man_->GetVertexDeclaration(2)));
   EXPECT_EQ(nullptr, M()->FindLiveEntity(oldSet));
   EXPECT_EQ(nullptr, M()->FindLiveEntity(first));
   EXPECT_NE(nullptr, Get<ZarnShaderSetEntity>(man_->GetShaderSet(40)));
