@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "Source/Shader/ShaderConstantGhost.h"
 #include "Source/Shader/ShaderConstantImage.h"
 #include "Source/Shader/ShaderConstantLight.h"
 #include "Source/Shader/ShaderConstantTransform.h"
@@ -163,8 +164,10 @@ TEST_F(LightTest, TheModelContextsBlocksShareNoRegisterAndSharedRegistersEvict) 
       New<ShaderConstant_WaterEntitySeed, ShaderConstant_WaterEntity>(),
       New<ShaderConstant_ClipPlaneEntitySeed, ShaderConstant_ClipPlaneEntity>(),
       New<ShaderConstant_ToneMapEntitySeed, ShaderConstant_ToneMapEntity>(),
+      New<ShaderConstant_GhostParamEntitySeed, ShaderConstant_GhostParamEntity>(),
       New<ShaderConstant_Normal2AlphaParamEntitySeed, ShaderConstant_Normal2AlphaParamEntity>(),
   };
+  ASSERT_EQ(12u, blocks.size());
   int detaches = 0;
   auto* scattering = Get<CountingScattering>(Make<CountingScatteringSeed>(&detaches));
   blocks[5] = scattering;
@@ -174,7 +177,7 @@ TEST_F(LightTest, TheModelContextsBlocksShareNoRegisterAndSharedRegistersEvict) 
   // The image-filter block evicts no lighting block.
   auto* dof = New<ShaderConstant_DofParamEntitySeed, ShaderConstant_DofParamEntity>();
   context->AttachConstants(dof);
-  for (tl_uint32 i : {3u, 4u, 5u, 6u, 7u, 9u, 10u}) EXPECT_NE(nullptr, blocks[i]->owner) << i;
+  for (tl_uint32 i : {3u, 4u, 5u, 6u, 7u, 9u, 10u, 11u}) EXPECT_NE(nullptr, blocks[i]->owner) << i;
 
   // The effects' block shares VS c129-c136 with the scattering block.
   HGShaderConstantSet* store = context->GetConstantSet();

@@ -19,7 +19,7 @@ const char* const kMembers[] = {
     "ShaderConstant_FogEntity",           "ShaderConstant_LightScatteringEntity",
     "ShaderConstant_SfxEntity",           "ShaderConstant_ToneMapEntity",
     "ShaderConstant_DofParamEntity",      "ShaderConstant_Normal2AlphaParamEntity",
-    "ShaderConstant_WaterEntity",
+    "ShaderConstant_WaterEntity",         "ShaderConstant_GhostParamEntity",
 };
 
 TEST(ShaderClassByName, EveryConstantBlockAndItsSeedIsFoundWithItsBase) {
