@@ -18,6 +18,7 @@
 #include "Math/MathTypes.h"
 #include "Platform/D3D9/D3D9Local.h"
 #include "Platform/Window/Win32Window.h"
+#include "Source/Shader/ShaderConstantGhost.h"
 #include "Source/Shader/ShaderConstantImage.h"
 #include "Source/Shader/ShaderConstantLight.h"
 #include "Source/Shader/ShaderConstantTransform.h"
@@ -91,6 +92,7 @@ struct Scene {
     make(static_cast<ShaderConstant_WaterEntitySeed*>(nullptr));
     make(static_cast<ShaderConstant_ClipPlaneEntitySeed*>(nullptr));
     make(static_cast<ShaderConstant_ToneMapEntitySeed*>(nullptr));
+    make(static_cast<ShaderConstant_GhostParamEntitySeed*>(nullptr));
     make(static_cast<ShaderConstant_Normal2AlphaParamEntitySeed*>(nullptr));
     const tl_uint32 context = m->AllocHandle();
     w->CreateSeed<BlocksContextSeed>(context, blocks.data(), static_cast<tl_uint32>(blocks.size()));
