@@ -620,7 +620,8 @@ int WSAEnumNetworkEvents(SOCKET s, WSAEVENT event, WSANETWORKEVENTS* events) {
   std::memset(events, 0, sizeof *events);
   WSAEventObject* target = event ? event : st->event;
   if (!target) return 0;
-  if (target->socket == s) Derive(s, *st, *target);
+  // Events a wait has just found are reported as they are; otherwise they are derived now.
+  if (target->socket == s && target->found == 0) Derive(s, *st, *target);
   events->lNetworkEvents = target->found;
   std::memcpy(events->iErrorCode, target->errors, sizeof events->iErrorCode);
   target->found = 0;

@@ -45,6 +45,7 @@ void BM_RawSocketPair(benchmark::State& state) {
 BENCHMARK(BM_RawSocketPair)->Unit(benchmark::kMillisecond);
 
 void BM_RawLoopbackTcp(benchmark::State& state) {
+  const size_t chunk = static_cast<size_t>(state.range(0));
   int listener = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -57,12 +58,12 @@ void BM_RawLoopbackTcp(benchmark::State& state) {
   ::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a);
   int server = ::accept(listener, nullptr, nullptr);
   for (int fd : {client, server}) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-  std::vector<char> out(kChunk, 'x'), in(kChunk);
+  std::vector<char> out(chunk, 'x'), in(chunk);
   for (auto _ : state) {
     size_t sent = 0, got = 0;
     while (got < kTotal) {
       if (sent < kTotal) {
-        ssize_t n = ::send(client, out.data(), std::min(kChunk, kTotal - sent), MSG_NOSIGNAL);
+        ssize_t n = ::send(client, out.data(), std::min(chunk, kTotal - sent), MSG_NOSIGNAL);
         if (n > 0) sent += static_cast<size_t>(n);
       }
       ssize_t r = ::recv(server, in.data(), in.size(), 0);
@@ -72,7 +73,8 @@ void BM_RawLoopbackTcp(benchmark::State& state) {
   for (int fd : {client, server, listener}) ::close(fd);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTotal));
 }
-BENCHMARK(BM_RawLoopbackTcp)->Unit(benchmark::kMillisecond);
+// The chunk the streams move per pass (the socket's reported send buffer) and 64 KiB.
+BENCHMARK(BM_RawLoopbackTcp)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 void BM_NetworkTcpStreams(benchmark::State& state) {
   if (!TLNW::InitializeNetwork(nullptr)) {

@@ -147,8 +147,11 @@ void Win32TCPInputStream::Receive() {
     int got = Winsock::recv(handle_, reinterpret_cast<char*>(buffer_.data + buffer_.write),
                             static_cast<int>(buffer_.capacity - buffer_.write), 0);
     if (got > 0) {
+      const bool filled = static_cast<tl_uint32>(got) == buffer_.capacity - buffer_.write;
       buffer_.write += static_cast<tl_uint32>(got);
       buffer_.end = buffer_.write;
+      // A short read took what had arrived: asking again now would only hear "would block".
+      if (!filled) return;
       continue;
     }
     if (got == SOCKET_ERROR && Winsock::WSAGetLastError() == WSAEWOULDBLOCK) return;
