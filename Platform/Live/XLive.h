@@ -232,3 +232,37 @@ DWORD XLiveLocalCountGamerCardRequests();
 void XLiveLocalSetMessageBoxAnswer(DWORD answer);
 // The record and status XNetGetTitleXnAddr answers (address null keeps the record).
 void XLiveLocalSetTitleAddress(const XNADDR* address, DWORD status);
+
+// ---- session records ----
+
+// The platform's session information: session id, host address and key (60 bytes).
+struct XSESSION_INFO {
+  std::uint8_t sessionID[8];
+  XNADDR hostAddress;
+  std::uint8_t keyExchangeKey[16];
+};
+static_assert(sizeof(XSESSION_INFO) == 60);
+
+struct XUSER_CONTEXT {
+  DWORD dwContextId;
+  DWORD dwValue;
+};
+
+struct XUSER_PROPERTY {
+  DWORD dwPropertyId;
+  XUSER_DATA value;
+};
+
+// One session found by a search: its information, the four slot counts and its
+// properties and contexts.
+struct XSESSION_SEARCHRESULT {
+  XSESSION_INFO info;
+  DWORD dwOpenPublicSlots;
+  DWORD dwOpenPrivateSlots;
+  DWORD dwFilledPublicSlots;
+  DWORD dwFilledPrivateSlots;
+  DWORD cProperties;
+  DWORD cContexts;
+  XUSER_PROPERTY* pProperties;
+  XUSER_CONTEXT* pContexts;
+};

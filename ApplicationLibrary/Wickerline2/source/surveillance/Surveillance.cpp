@@ -262,7 +262,7 @@ bool TLWLD::Xbox360Surveillance::ConfirmInvitation(tl_int32 userIndex, tl_uint32
   };
   DWORD status = show();
   while (status == 5) {
-    if (Now() > deadline || !IsRunning()) {
+    if (Now() > deadline || (IsStarted() && !IsRunning())) {
       TLTraceUnchecked("Wickerline2: the invitation box could not be shown; the invitation is dropped.\n");
       return false;
     }
@@ -270,7 +270,7 @@ bool TLWLD::Xbox360Surveillance::ConfirmInvitation(tl_int32 userIndex, tl_uint32
     status = show();
   }
   while (status == ERROR_IO_PENDING || status == ERROR_IO_INCOMPLETE) {
-    if (Now() > deadline || !IsRunning()) {
+    if (Now() > deadline || (IsStarted() && !IsRunning())) {
       TLTraceUnchecked("Wickerline2: the invitation box was not answered; the invitation is dropped.\n");
       return false;
     }
