@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Platform/Win32/Win32Base.h"
+#include "Platform/Win32/Win32File.h"  // ERROR_IO_PENDING, ERROR_IO_INCOMPLETE
 
 typedef std::uint64_t XUID;
 typedef std::uint64_t ULONGLONG;
@@ -157,9 +158,6 @@ DWORD XLiveLocalCountSignInPanelRequests();
 void XLiveLocalReset();
 
 // ---- the middleware's calls ----
-
-constexpr DWORD ERROR_IO_INCOMPLETE = 996;
-constexpr DWORD ERROR_IO_PENDING = 997;
 
 // The state of an asynchronous platform call: InternalLow is its status.
 struct XOVERLAPPED {

@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "ApplicationLibrary/Wickerline2/source/WLMiddleware.h"
 #include "ApplicationLibrary/Wickerline2/source/surveillance/Surveillance.h"
 #include "ApplicationLibrary/Wickerline2/tests/WLEventLog.h"
 #include "ApplicationLibrary/Wickerline2/tests/WLTestFakes.h"
 #include "ClassLibrary/Core/System/TLDateTime.h"
+#include "ClassLibrary/Extended/UserPreference/TLRegistry.h"
 #include "Platform/Live/XLive.h"
 
 namespace wl_session_manager_test {
@@ -220,6 +224,43 @@ TEST_F(SessionManagerTest, PlatformCalls) {
   EXPECT_TRUE(TLWL::WLGetUserXuid(&id));
   EXPECT_NE(id, 0u);
   EXPECT_FALSE(TLWL::WLGetUserXuid(nullptr));
+}
+
+// A registry that stores booleans and records the keys asked.
+class PrivilegeRegistry : public TLUP::TLRegistry {
+ public:
+  bool Get(const char* key, tl_uint32 type, void* buffer, tl_uint32* size) override {
+    asked.push_back(key);
+    if (type != TLUP::kRegistryBool || stored.count(key) == 0) return false;
+    if (buffer) *static_cast<tl_uint8*>(buffer) = stored[key] ? 1 : 0;
+    *size = 1;
+    return true;
+  }
+  bool Set(const char*, tl_uint32, const void*, tl_uint32) override { return false; }
+  bool Exists(const char* key) override { return stored.count(key) != 0; }
+  bool Load(TLIO::TLReader&) override { return false; }
+  bool Save(TLIO::TLWriter&) override { return false; }
+  std::map<std::string, bool> stored;
+  std::vector<std::string> asked;
+};
+
+TEST_F(SessionManagerTest, PrivilegesAreReadByTheirKeys) {
+  PrivilegeRegistry registry;
+  registry.stored["User.Privilege.TradeContents"] = false;
+  registry.stored["User.Privilege.UserCreatedContentFriendsOny"] = false;
+  TLWLD::SetCurrentUserRegistry(&registry);
+  TLWL::WLRefHandle nobody;
+  EXPECT_FALSE(TLWL::WLHasPrivilege(1, nobody));
+  EXPECT_EQ(registry.asked, (std::vector<std::string>{"User.Privilege.TradeContents"}));
+  registry.asked.clear();
+  EXPECT_FALSE(TLWL::WLHasPrivilege(7, nobody));
+  EXPECT_TRUE(registry.asked.empty());
+  // Not a friend (no online id): the key without "FriendsOny", which is not stored.
+  EXPECT_TRUE(TLWL::WLHasPrivilege(0, nobody));
+  EXPECT_EQ(registry.asked, (std::vector<std::string>{"User.Privilege.UserCreatedContent"}));
+  registry.stored["User.Privilege.Communications"] = false;
+  EXPECT_FALSE(TLWL::WLIsCommunicationBlocked(nobody));  // no online id: never blocked
+  TLWLD::SetCurrentUserRegistry(nullptr);
 }
 
 TEST_F(SessionManagerTest, ExitListenerStopsMainThreadSurveillanceAndEventThread) {

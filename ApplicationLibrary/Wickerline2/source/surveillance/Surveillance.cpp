@@ -21,6 +21,7 @@ constexpr tl_int32 kRetryMicroseconds = 16666;
 
 std::atomic<TLWLD::Xbox360Surveillance::Clock> g_clock{nullptr};
 std::atomic<tl_uint64> g_waitLimit{10000};
+std::atomic<TLUP::TLRegistry*> g_registry{nullptr};
 
 // A listener that was not made is null or all ones.
 bool IsNoListener(void* handle) { return handle == nullptr || reinterpret_cast<std::intptr_t>(handle) == -1; }
@@ -305,7 +306,10 @@ void TLWLD::StopSurveillance() {
   TLNW::FinalizeNetwork(false, false);
 }
 
+void TLWLD::SetCurrentUserRegistry(TLUP::TLRegistry* registry) { g_registry.store(registry); }
+
 TLUP::TLRegistry* TLWLD::GetCurrentUserRegistry() {
+  if (TLUP::TLRegistry* registry = g_registry.load()) return registry;
   TLUP::TLUserPreferenceService* service = TLUP::TLUserPreferenceService::GetInstance();
   TLUP::TLUserKey key = service->GetRegisteredUserAt(0);
   return key.IsValid() ? service->FindRegistry(key) : nullptr;

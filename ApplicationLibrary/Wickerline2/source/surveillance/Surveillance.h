@@ -119,6 +119,8 @@ void StopSurveillance();
 tl_int32 GetUserIndex();
 // The registry of the current user (the first registered one), or null.
 TLUP::TLRegistry* GetCurrentUserRegistry();
+// Puts a registry in place of the current user's (null: the user preferences' again).
+void SetCurrentUserRegistry(TLUP::TLRegistry* registry);
 // The user's platform id and online name. Without "User.Xbox360.XUID" (or
 // "User.OnlineName") the answer is false when strict; otherwise the id comes from the
 // title's address (card address x 65536 + the address word at bytes 2-3) and the name is
