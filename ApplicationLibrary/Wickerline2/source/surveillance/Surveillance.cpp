@@ -22,6 +22,7 @@ constexpr tl_int32 kRetryMicroseconds = 16666;
 std::atomic<TLWLD::Xbox360Surveillance::Clock> g_clock{nullptr};
 std::atomic<tl_uint64> g_waitLimit{10000};
 std::atomic<TLUP::TLRegistry*> g_registry{nullptr};
+std::atomic<bool> g_networkTaken{false};
 
 // A listener that was not made is null or all ones.
 bool IsNoListener(void* handle) { return handle == nullptr || reinterpret_cast<std::intptr_t>(handle) == -1; }
@@ -290,20 +291,25 @@ TLWLD::Xbox360Surveillance* TLWLD::GetSurveillance() { return Singleton<Xbox360S
 void TLWLD::DestroySurveillance() { Singleton<Xbox360Surveillance>::Destroy(); }
 
 bool TLWLD::StartSurveillance() {
+  // The network service counts its starts: one start per running surveillance, so that the
+  // stop releases exactly what this start took.
+  if (g_networkTaken.load()) return true;
   if (!TLNW::InitializeNetwork(nullptr)) return false;
+  g_networkTaken.store(true);
   GetSurveillance()->Start();
   return true;
 }
 
 void TLWLD::StopSurveillance() {
   Xbox360Surveillance* surveillance = Singleton<Xbox360Surveillance>::Peek();
-  if (!surveillance) return;
-  TLUP::TLUserPreferenceNotifyService* notify = TLUP::TLUserPreferenceService::GetInstance()->GetNotifyService();
-  if (notify) notify->RemoveListener(surveillance);
-  surveillance->RequestStop();
-  surveillance->Stop();
-  DestroySurveillance();
-  TLNW::FinalizeNetwork(false, false);
+  if (surveillance) {
+    TLUP::TLUserPreferenceNotifyService* notify = TLUP::TLUserPreferenceService::GetInstance()->GetNotifyService();
+    if (notify) notify->RemoveListener(surveillance);
+    surveillance->RequestStop();
+    surveillance->Stop();
+    DestroySurveillance();
+  }
+  if (g_networkTaken.exchange(false)) TLNW::FinalizeNetwork(false, false);
 }
 
 void TLWLD::SetCurrentUserRegistry(TLUP::TLRegistry* registry) { g_registry.store(registry); }
