@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -37,9 +38,20 @@ struct Listener {
 
 struct Slot {
   bool signedIn = false;
+  bool online = false;
+  std::vector<XUID> friends;
   Profile profile;
   std::map<DWORD, DWORD> contexts;
 };
+
+XNADDR DefaultTitleAddress() {
+  XNADDR address;
+  std::memset(&address, 0, sizeof address);
+  const std::uint8_t loopback[4] = {127, 0, 0, 1};
+  std::memcpy(&address.ina, loopback, 4);
+  std::memcpy(&address.inaOnline, loopback, 4);
+  return address;
+}
 
 struct Service {
   std::mutex lock;
@@ -47,6 +59,10 @@ struct Service {
   std::vector<std::unique_ptr<Listener>> listeners;
   bool started = false;
   DWORD signInPanelRequests = 0;
+  DWORD gamerCardRequests = 0;
+  DWORD messageBoxAnswer = XLIVE_LOCAL_MESSAGEBOX_DECLINE;
+  XNADDR titleAddress = DefaultTitleAddress();
+  DWORD titleAddressStatus = XNET_GET_XNADDR_STATIC | XNET_GET_XNADDR_ETHERNET;
 };
 
 // Never destroyed: notify threads may still poll while the process ends.
@@ -87,8 +103,9 @@ void StartIfNeeded(Service& s) {
 }
 
 void Notify(Service& s, DWORD id, ULONG_PTR parameter) {
+  const ULONGLONG area = XNotifyAreaOf(id);
   for (auto& l : s.listeners) {
-    if (l->areas & XNOTIFY_SYSTEM) l->queue.emplace_back(id, parameter);
+    if (l->areas & area) l->queue.emplace_back(id, parameter);
   }
 }
 
@@ -240,7 +257,7 @@ XUSER_SIGNIN_STATE XUserGetSigninState(DWORD userIndex) {
   std::lock_guard<std::mutex> guard(s.lock);
   StartIfNeeded(s);
   if (!ValidSlot(userIndex) || !s.slots[userIndex].signedIn) return eXUserSigninState_NotSignedIn;
-  return eXUserSigninState_SignedInLocally;
+  return s.slots[userIndex].online ? eXUserSigninState_SignedInToLive : eXUserSigninState_SignedInLocally;
 }
 
 DWORD XUserGetSigninInfo(DWORD userIndex, DWORD flags, XUSER_SIGNIN_INFO* info) {
@@ -251,9 +268,9 @@ DWORD XUserGetSigninInfo(DWORD userIndex, DWORD flags, XUSER_SIGNIN_INFO* info) 
   const Slot& slot = s.slots[userIndex];
   if (!slot.signedIn) return ERROR_NO_SUCH_USER;
   std::memset(info, 0, sizeof *info);
-  info->UserSigninState = eXUserSigninState_SignedInLocally;
-  // A local profile has no online id.
-  info->xuid = (flags & XUSER_GET_SIGNIN_INFO_ONLINE_XUID_ONLY) ? 0 : slot.profile.xuid;
+  info->UserSigninState = slot.online ? eXUserSigninState_SignedInToLive : eXUserSigninState_SignedInLocally;
+  // A profile that is only signed in locally has no online id.
+  info->xuid = (flags & XUSER_GET_SIGNIN_INFO_ONLINE_XUID_ONLY) && !slot.online ? 0 : slot.profile.xuid;
   std::string name = ToShiftJis(slot.profile.name);
   std::strncpy(info->szUserName, name.c_str(), XUSER_NAME_SIZE - 1);
   return ERROR_SUCCESS;
@@ -445,6 +462,8 @@ HANDLE XNotifyCreateListener(ULONGLONG areas) {
   StartIfNeeded(s);
   s.listeners.push_back(std::make_unique<Listener>());
   s.listeners.back()->areas = areas;
+  // The local link is up from the start: a listener of the online area hears so first.
+  if (areas & XNOTIFY_LIVE) s.listeners.back()->queue.emplace_back(XN_LIVE_LINK_STATE_CHANGED, 1);
   return s.listeners.back().get();
 }
 
@@ -536,8 +555,140 @@ void XLiveLocalReset() {
   Service& s = TheService();
   std::lock_guard<std::mutex> guard(s.lock);
   s.signInPanelRequests = 0;
+  s.gamerCardRequests = 0;
+  s.messageBoxAnswer = XLIVE_LOCAL_MESSAGEBOX_DECLINE;
+  s.titleAddress = DefaultTitleAddress();
+  s.titleAddressStatus = XNET_GET_XNADDR_STATIC | XNET_GET_XNADDR_ETHERNET;
   for (Slot& slot : s.slots) slot = Slot();
   for (auto& l : s.listeners) l->queue.clear();
   s.started = false;
   StartIfNeeded(s);
+}
+
+DWORD XLiveLocalSetOnline(DWORD userIndex, BOOL online) {
+  if (!ValidSlot(userIndex)) return ERROR_INVALID_PARAMETER;
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  StartIfNeeded(s);
+  Slot& slot = s.slots[userIndex];
+  if (!slot.signedIn) return ERROR_NO_SUCH_USER;
+  if (slot.online == (online != FALSE)) return ERROR_SUCCESS;
+  slot.online = online != FALSE;
+  Notify(s, XN_SYS_SIGNINCHANGED, ULONG_PTR(1) << userIndex);
+  return ERROR_SUCCESS;
+}
+
+DWORD XLiveLocalSetFriends(DWORD userIndex, const XUID* ids, DWORD count) {
+  if (!ValidSlot(userIndex) || (count != 0 && !ids)) return ERROR_INVALID_PARAMETER;
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  StartIfNeeded(s);
+  s.slots[userIndex].friends.assign(ids, ids + count);
+  return ERROR_SUCCESS;
+}
+
+DWORD XUserAreUsersFriends(DWORD userIndex, const XUID* ids, DWORD count, BOOL* result, void* overlapped) {
+  if (!ValidSlot(userIndex) || !ids || count == 0 || !result || overlapped) return ERROR_INVALID_PARAMETER;
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  StartIfNeeded(s);
+  const Slot& slot = s.slots[userIndex];
+  if (!slot.signedIn) return ERROR_NOT_LOGGED_ON;
+  bool all = true;
+  for (DWORD i = 0; i < count; ++i) {
+    if (std::find(slot.friends.begin(), slot.friends.end(), ids[i]) == slot.friends.end()) all = false;
+  }
+  *result = all ? TRUE : FALSE;
+  return ERROR_SUCCESS;
+}
+
+DWORD XUserMuteListQuery(DWORD userIndex, XUID id, BOOL* muted) {
+  if (!ValidSlot(userIndex) || !muted || id == 0) return ERROR_INVALID_PARAMETER;
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  StartIfNeeded(s);
+  if (!s.slots[userIndex].signedIn) return ERROR_NOT_LOGGED_ON;
+  // The local service keeps no mute list.
+  *muted = FALSE;
+  return ERROR_SUCCESS;
+}
+
+DWORD XShowGamerCardUI(DWORD userIndex, XUID id) {
+  if (!ValidSlot(userIndex) || id == 0) return ERROR_INVALID_PARAMETER;
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  StartIfNeeded(s);
+  if (!s.slots[userIndex].signedIn) return ERROR_NOT_LOGGED_ON;
+  ++s.gamerCardRequests;
+  return ERROR_SUCCESS;
+}
+
+DWORD XLiveLocalCountGamerCardRequests() {
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.gamerCardRequests;
+}
+
+void XLiveLocalSetMessageBoxAnswer(DWORD answer) {
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.messageBoxAnswer = answer;
+}
+
+DWORD XShowMessageBoxUI(DWORD userIndex, const WCHAR* title, const WCHAR* text, DWORD buttonCount,
+                        const WCHAR** buttons, DWORD focusButton, DWORD style, MESSAGEBOX_RESULT* result,
+                        XOVERLAPPED* overlapped) {
+  (void)style;
+  if (!ValidSlot(userIndex) || !title || !text || buttonCount < 1 || buttonCount > 3 || !buttons ||
+      focusButton >= buttonCount || !result || !overlapped) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  StartIfNeeded(s);
+  std::memset(overlapped, 0, sizeof *overlapped);
+  switch (s.messageBoxAnswer) {
+    case XLIVE_LOCAL_MESSAGEBOX_BUSY:
+      return XLIVE_LOCAL_MESSAGEBOX_BUSY;
+    case XLIVE_LOCAL_MESSAGEBOX_PENDING:
+      // A box that the user never answers.
+      overlapped->InternalLow = ERROR_IO_PENDING;
+      return ERROR_IO_PENDING;
+    case XLIVE_LOCAL_MESSAGEBOX_ACCEPT:
+    case XLIVE_LOCAL_MESSAGEBOX_DECLINE:
+    default:
+      result->dwButtonPressed = s.messageBoxAnswer == XLIVE_LOCAL_MESSAGEBOX_ACCEPT ? 0 : 1;
+      overlapped->InternalLow = ERROR_SUCCESS;
+      return ERROR_SUCCESS;
+  }
+}
+
+DWORD XGetOverlappedResult(XOVERLAPPED* overlapped, DWORD* result, BOOL wait) {
+  (void)wait;
+  if (!overlapped) return ERROR_INVALID_PARAMETER;
+  if (result) *result = static_cast<DWORD>(overlapped->InternalHigh);
+  // A local operation still pending never completes: waiting reports it incomplete.
+  if (overlapped->InternalLow == ERROR_IO_PENDING) return ERROR_IO_INCOMPLETE;
+  return static_cast<DWORD>(overlapped->InternalLow);
+}
+
+DWORD XInviteGetAcceptedInfo(DWORD userIndex, XINVITE_INFO* info) {
+  if (!ValidSlot(userIndex) || !info) return ERROR_INVALID_PARAMETER;
+  // The local service carries no invitations.
+  return ERROR_NO_SUCH_USER;
+}
+
+DWORD XNetGetTitleXnAddr(XNADDR* address) {
+  if (!address) return XNET_GET_XNADDR_PENDING;
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (s.titleAddressStatus != XNET_GET_XNADDR_PENDING) *address = s.titleAddress;
+  return s.titleAddressStatus;
+}
+
+void XLiveLocalSetTitleAddress(const XNADDR* address, DWORD status) {
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (address) s.titleAddress = *address;
+  s.titleAddressStatus = status;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Platform/Win32/Win32Base.h"
+#include "Platform/Win32/Win32File.h"  // ERROR_IO_PENDING, ERROR_IO_INCOMPLETE
 
 typedef std::uint64_t XUID;
 typedef std::uint64_t ULONGLONG;
@@ -38,10 +39,18 @@ struct XUSER_SIGNIN_INFO {
   char szUserName[XUSER_NAME_SIZE];
 };
 
-// Notification areas and ids.
+// Notification areas and ids. Bits 25-30 of an id give its area: a listener hears the
+// ids of the areas in its mask.
 constexpr ULONGLONG XNOTIFY_SYSTEM = 1;
+constexpr ULONGLONG XNOTIFY_LIVE = 2;
+constexpr ULONGLONG XNotifyAreaOf(DWORD id) { return ULONGLONG(1) << ((id >> 25) & 0x3F); }
 constexpr DWORD XN_SYS_SIGNINCHANGED = 10;
 constexpr DWORD XN_SYS_PROFILESETTINGCHANGED = 14;
+// Online area: connection status (parameter: the status code), an accepted invitation
+// (parameter: the user index) and the link state (parameter non-zero: up).
+constexpr DWORD XN_LIVE_CONNECTIONCHANGED = 0x02000001;
+constexpr DWORD XN_LIVE_INVITE_ACCEPTED = 0x02000002;
+constexpr DWORD XN_LIVE_LINK_STATE_CHANGED = 0x02000003;
 
 // Profile setting ids carry their data type in bits 28-31 and their largest size in
 // bits 16-27.
@@ -147,3 +156,111 @@ DWORD XLiveLocalCountSignInPanelRequests();
 // Back to the start state: the process user in slot 0, no contexts, nothing queued for
 // the listeners (which stay).
 void XLiveLocalReset();
+
+// ---- the middleware's calls ----
+
+// The state of an asynchronous platform call: InternalLow is its status.
+struct XOVERLAPPED {
+  ULONG_PTR InternalLow;
+  ULONG_PTR InternalHigh;
+  ULONG_PTR InternalContext;
+  HANDLE hEvent;
+  void* pCompletionRoutine;
+  std::uintptr_t dwCompletionContext;
+  DWORD dwExtendedError;
+};
+
+struct MESSAGEBOX_RESULT {
+  DWORD dwButtonPressed;
+  std::uint16_t rgwPasscode[4];
+};
+
+// The title's network address: the local address, the online address and port, the
+// network card address and the online key (36 bytes).
+struct XNADDR {
+  std::uint8_t ina[4];
+  std::uint8_t inaOnline[4];
+  std::uint16_t wPortOnline;
+  std::uint8_t abEnet[6];
+  std::uint8_t abOnline[20];
+};
+static_assert(sizeof(XNADDR) == 36);
+constexpr DWORD XNET_GET_XNADDR_PENDING = 0;
+constexpr DWORD XNET_GET_XNADDR_ETHERNET = 0x02;
+constexpr DWORD XNET_GET_XNADDR_STATIC = 0x04;
+
+// An accepted invitation (84 bytes); its last word tells whether it came from a game
+// invitation.
+struct XINVITE_INFO {
+  std::uint8_t data[80];
+  DWORD fFromGameInvite;
+};
+static_assert(sizeof(XINVITE_INFO) == 84);
+
+// The message-box answers of the local service (a setting; decline at start): the first
+// button, the second, "cannot show now" (every call), or a box never answered.
+constexpr DWORD XLIVE_LOCAL_MESSAGEBOX_ACCEPT = 0;
+constexpr DWORD XLIVE_LOCAL_MESSAGEBOX_DECLINE = 1;
+constexpr DWORD XLIVE_LOCAL_MESSAGEBOX_BUSY = 5;
+constexpr DWORD XLIVE_LOCAL_MESSAGEBOX_PENDING = ERROR_IO_PENDING;
+
+// Whether every listed id is a friend of the user; synchronous only (overlapped null).
+DWORD XUserAreUsersFriends(DWORD userIndex, const XUID* ids, DWORD count, BOOL* result, void* overlapped);
+// Whether the user muted the id (the local service keeps no mute list: never).
+DWORD XUserMuteListQuery(DWORD userIndex, XUID id, BOOL* muted);
+// The player-information panel; locally counted and accepted for a signed-in user.
+DWORD XShowGamerCardUI(DWORD userIndex, XUID id);
+// ERROR_SUCCESS with the chosen button, 5 (cannot show now) or ERROR_IO_PENDING with
+// the overlapped record's status pending.
+DWORD XShowMessageBoxUI(DWORD userIndex, const WCHAR* title, const WCHAR* text, DWORD buttonCount,
+                        const WCHAR** buttons, DWORD focusButton, DWORD style, MESSAGEBOX_RESULT* result,
+                        XOVERLAPPED* overlapped);
+// The final status of an overlapped call; a local call still pending reports
+// ERROR_IO_INCOMPLETE.
+DWORD XGetOverlappedResult(XOVERLAPPED* overlapped, DWORD* result, BOOL wait);
+DWORD XInviteGetAcceptedInfo(DWORD userIndex, XINVITE_INFO* info);
+// XNET_GET_XNADDR_PENDING (record untouched) or the flags of a valid record.
+DWORD XNetGetTitleXnAddr(XNADDR* address);
+
+// The local service's controls for the calls above.
+// Signs a locally signed-in user in to (or out of) the online service.
+DWORD XLiveLocalSetOnline(DWORD userIndex, BOOL online);
+DWORD XLiveLocalSetFriends(DWORD userIndex, const XUID* ids, DWORD count);
+DWORD XLiveLocalCountGamerCardRequests();
+void XLiveLocalSetMessageBoxAnswer(DWORD answer);
+// The record and status XNetGetTitleXnAddr answers (address null keeps the record).
+void XLiveLocalSetTitleAddress(const XNADDR* address, DWORD status);
+
+// ---- session records ----
+
+// The platform's session information: session id, host address and key (60 bytes).
+struct XSESSION_INFO {
+  std::uint8_t sessionID[8];
+  XNADDR hostAddress;
+  std::uint8_t keyExchangeKey[16];
+};
+static_assert(sizeof(XSESSION_INFO) == 60);
+
+struct XUSER_CONTEXT {
+  DWORD dwContextId;
+  DWORD dwValue;
+};
+
+struct XUSER_PROPERTY {
+  DWORD dwPropertyId;
+  XUSER_DATA value;
+};
+
+// One session found by a search: its information, the four slot counts and its
+// properties and contexts.
+struct XSESSION_SEARCHRESULT {
+  XSESSION_INFO info;
+  DWORD dwOpenPublicSlots;
+  DWORD dwOpenPrivateSlots;
+  DWORD dwFilledPublicSlots;
+  DWORD dwFilledPrivateSlots;
+  DWORD cProperties;
+  DWORD cContexts;
+  XUSER_PROPERTY* pProperties;
+  XUSER_CONTEXT* pContexts;
+};

@@ -81,6 +81,14 @@ void GetLocalTime(SYSTEMTIME* time) {
   FillSystemTime(time, tm, now.tv_nsec / 1000000);
 }
 
+void GetSystemTime(SYSTEMTIME* time) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  struct tm tm;
+  gmtime_r(&now.tv_sec, &tm);
+  FillSystemTime(time, tm, now.tv_nsec / 1000000);
+}
+
 BOOL SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* ft) {
   if (st == nullptr || ft == nullptr || st->wYear < 1601 || st->wYear > 30827 || st->wMonth < 1 ||
       st->wMonth > 12 || st->wDay < 1 || st->wDay > DaysInMonth(st->wYear, st->wMonth) || st->wHour > 23 ||

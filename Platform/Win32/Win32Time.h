@@ -26,6 +26,8 @@ struct FILETIME {
 };
 
 void GetLocalTime(SYSTEMTIME* time);
+// The current time in UTC.
+void GetSystemTime(SYSTEMTIME* time);
 // Fails (ERROR_INVALID_PARAMETER) for a field out of range: year 1601-30827, month
 // 1-12, day within the month, hour, minute, second and milliseconds within theirs.
 // The day of week is not read.

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "ApplicationLibrary/Wickerline2/source/matching/EventManager.h"
+#include "ApplicationLibrary/Wickerline2/source/WLMiddleware.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
@@ -226,7 +226,11 @@ bool TLWLD::ExitEvent::IsRegistered() {
   return registered_;
 }
 
-void TLWLD::ExitEvent::OnExit() { TLWL::WLStopEventThread(); }
+void TLWLD::ExitEvent::OnExit() {
+  TLWL::WLStopMainThread();
+  TLWL::WLStopSurveillance();
+  TLWL::WLStopEventThread();
+}
 
 TLWLD::ExitEvent* TLWLD::GetExitEvent() {
   // Static storage that is never destroyed: the runtime keeps the listener until its

@@ -245,8 +245,7 @@ class ExitEvent : public TLSY::TLExitEventListener {
   void Register();
   bool IsRegistered();
   void Notify() override { OnExit(); }
-  // Stops the event thread. The main thread and the surveillance, which stop before it,
-  // join here when they exist.
+  // Stops the main thread, then the surveillance, then the event thread.
   virtual void OnExit();
 
  private:

@@ -570,6 +570,12 @@ TLWL::WLEvent::WLEvent(tl_int32 kind, const WLVector<WLSessionInfo>& sessions, t
 TLWL::WLEvent::WLEvent(tl_int32 kind, const WLVector<WLLobbyEntry>& lobbies, tl_uint32 tag)
     : kind_(kind), lobbies_(lobbies), tag_(tag) {}
 
+TLWL::WLEvent::WLEvent(tl_int32 kind, const WLVector<WLServerInfo>& servers, tl_uint32 tag)
+    : kind_(kind), servers_(servers), tag_(tag) {}
+
+TLWL::WLEvent::WLEvent(tl_int32 kind, const WLVector<WLServerEndpoint>& endpoints, tl_uint32 tag)
+    : kind_(kind), endpoints_(endpoints), tag_(tag) {}
+
 TLWL::WLEvent::WLEvent(const WLEvent& source)
     : kind_(source.kind_),
       result_(source.result_),
@@ -578,6 +584,8 @@ TLWL::WLEvent::WLEvent(const WLEvent& source)
       member_(source.member_),
       sessions_(source.sessions_),
       lobbies_(source.lobbies_),
+      servers_(source.servers_),
+      endpoints_(source.endpoints_),
       pointerWord_(source.pointerWord_),
       word_(source.word_),
       dataPointer_(source.dataPointer_),
@@ -601,6 +609,8 @@ TLWL::WLEvent& TLWL::WLEvent::Assign(const WLEvent& source) {
   member_ = source.member_;
   sessions_ = source.sessions_;
   lobbies_ = source.lobbies_;
+  servers_ = source.servers_;
+  endpoints_ = source.endpoints_;
   session_.AssignUncounted(source.session_);
   pointerWord_ = source.pointerWord_;
   word_ = source.word_;

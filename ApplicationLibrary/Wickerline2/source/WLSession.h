@@ -54,6 +54,12 @@ class SessionLight : public SessionQueries {
                             const TLWL::WLVector<TLWL::WLValue>& keys) = 0;
   virtual bool Leave(tl_uint32 reason) = 0;
   virtual bool RemoveMember(const TLWL::WLRefHandle& member, tl_uint32 reason) = 0;
+  // The sign-in of the local user may have changed.
+  virtual void OnSignInChanged() {}
+  // One cycle of the main thread.
+  virtual void Update() {}
+  // Its state word: 0 when it has nothing left to do.
+  virtual tl_int32 GetState() { return 0; }
 
  protected:
   virtual void DestroySelf();
@@ -176,6 +182,25 @@ class WLLobbyEntry {
   tl_uint32 size_ = 0;
 };
 
+// A server of the server-selection operations: its number and a second word (0 in
+// every record the matching systems make).
+struct WLServerInfo {
+  WLServerInfo() {}
+  WLServerInfo(tl_int32 number, tl_int32 second) : number(number), second(second) {}
+  WLServerInfo(const WLServerInfo&) = default;
+  WLServerInfo& operator=(const WLServerInfo&) = default;
+  virtual ~WLServerInfo() {}
+  tl_int32 number = 0;
+  tl_int32 second = 0;
+};
+
+// A server endpoint: three words (all 0 in the operations' forms without one).
+struct WLServerEndpoint {
+  tl_uint32 first = 0;
+  tl_uint32 second = 0;
+  tl_uint32 third = 0;
+};
+
 // One notice or result of the middleware, delivered to the listeners on the event
 // thread. Events carry no lock; the event manager copies them under its own.
 class WLEvent {
@@ -192,6 +217,8 @@ class WLEvent {
   WLEvent(tl_int32 kind, const WLSessionHandle& session, tl_int32 value, tl_uint32 tag);
   WLEvent(tl_int32 kind, const WLVector<WLSessionInfo>& sessions, tl_uint32 tag);
   WLEvent(tl_int32 kind, const WLVector<WLLobbyEntry>& lobbies, tl_uint32 tag);
+  WLEvent(tl_int32 kind, const WLVector<WLServerInfo>& servers, tl_uint32 tag);
+  WLEvent(tl_int32 kind, const WLVector<WLServerEndpoint>& endpoints, tl_uint32 tag);
   WLEvent(const WLEvent& source);
   WLEvent& operator=(const WLEvent& source) { return Assign(source); }
   ~WLEvent();
@@ -204,6 +231,8 @@ class WLEvent {
   const WLRefHandle& GetMember() const { return member_; }
   const WLVector<WLSessionInfo>& GetSessions() const { return sessions_; }
   const WLVector<WLLobbyEntry>& GetLobbyResults() const { return lobbies_; }
+  const WLVector<WLServerInfo>& GetServers() const { return servers_; }
+  const WLVector<WLServerEndpoint>& GetEndpoints() const { return endpoints_; }
   const WLSessionHandle& GetSession() const { return session_; }
   uintptr_t GetPointerWord() const { return pointerWord_; }
   tl_int32 GetWord() const { return word_; }
@@ -225,6 +254,8 @@ class WLEvent {
   WLRefHandle member_;
   WLVector<WLSessionInfo> sessions_;
   WLVector<WLLobbyEntry> lobbies_;
+  WLVector<WLServerInfo> servers_;
+  WLVector<WLServerEndpoint> endpoints_;
   WLSessionHandle session_;
   uintptr_t pointerWord_ = 0;
   tl_int32 word_ = 0;

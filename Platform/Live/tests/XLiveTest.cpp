@@ -74,7 +74,7 @@ TEST_F(XLiveTest, TheProcessUserIsSignedInLocallyInSlotZeroOnly) {
 
 TEST_F(XLiveTest, SignInChangesAreQueuedForSystemListeners) {
   HANDLE system = XNotifyCreateListener(XNOTIFY_SYSTEM);
-  HANDLE other = XNotifyCreateListener(2);
+  HANDLE other = XNotifyCreateListener(8);
   DWORD id = 0;
   ULONG_PTR parameter = 0;
   EXPECT_FALSE(XNotifyGetNext(system, 0, &id, &parameter));

@@ -25,10 +25,27 @@ class SessionTarget {
   virtual bool HasPendingOperation() = 0;
 };
 
-// The matching system's operations that requests start: true when started.
+// The matching system: the operations that requests start (true when started) and what
+// the session manager asks of it. The lifetime operations answer neutrally by default.
 class MatchingSystem {
  public:
   virtual ~MatchingSystem() {}
+  virtual bool Start() { return true; }
+  virtual void Update() {}
+  virtual void Shutdown() {}
+  // Re-reads the local player (strict 1 after a profile-settings notice); true when the
+  // sign-in state changed.
+  virtual bool RefreshSignIn(tl_int32 strict) {
+    (void)strict;
+    return false;
+  }
+  // A new light session with one reference for the caller, or null.
+  virtual SessionLight* CreateLightSession() { return nullptr; }
+  virtual bool QueryMatching(tl_int32 value) {
+    (void)value;
+    return false;
+  }
+  virtual tl_int32 GetMatchingState() { return 0; }
   virtual bool IsBusy() = 0;
   virtual bool SearchSessions(const TLWL::WLVector<TLWL::WLValue>& criteria,
                               const TLWL::WLVector<TLWL::WLValue>& values, tl_int32 count, tl_uint32 tag) = 0;

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Platform/Live/XLive.h"
+
+namespace {
+
+class XLiveMiddlewareCallsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { XLiveLocalReset(); }
+  void TearDown() override { XLiveLocalReset(); }
+};
+
+TEST_F(XLiveMiddlewareCallsTest, NotificationsReachOnlyListenersOfTheirArea) {
+  HANDLE live = XNotifyCreateListener(130);
+  HANDLE system = XNotifyCreateListener(XNOTIFY_SYSTEM);
+  DWORD id = 0;
+  ULONG_PTR parameter = 0;
+  // The online listener hears that the link is up at start.
+  ASSERT_TRUE(XNotifyGetNext(live, XN_LIVE_LINK_STATE_CHANGED, &id, &parameter));
+  EXPECT_EQ(parameter, 1u);
+  XLiveLocalNotify(XN_LIVE_CONNECTIONCHANGED, 0x80151001);
+  XLiveLocalNotify(XN_SYS_SIGNINCHANGED, 1);
+  EXPECT_TRUE(XNotifyGetNext(live, XN_LIVE_CONNECTIONCHANGED, &id, &parameter));
+  EXPECT_EQ(parameter, 0x80151001u);
+  EXPECT_FALSE(XNotifyGetNext(live, 0, &id, &parameter));
+  EXPECT_TRUE(XNotifyGetNext(system, 0, &id, &parameter));
+  EXPECT_EQ(id, XN_SYS_SIGNINCHANGED);
+  EXPECT_FALSE(XNotifyGetNext(system, 0, &id, &parameter));
+  XCloseHandle(live);
+  XCloseHandle(system);
+}
+
+TEST_F(XLiveMiddlewareCallsTest, OnlineSignInChangesStateAndGivesTheOnlineId) {
+  EXPECT_EQ(XUserGetSigninState(0), eXUserSigninState_SignedInLocally);
+  XUSER_SIGNIN_INFO info;
+  ASSERT_EQ(XUserGetSigninInfo(0, XUSER_GET_SIGNIN_INFO_ONLINE_XUID_ONLY, &info), ERROR_SUCCESS);
+  EXPECT_EQ(info.xuid, 0u);
+  ASSERT_EQ(XLiveLocalSetOnline(0, TRUE), ERROR_SUCCESS);
+  EXPECT_EQ(XUserGetSigninState(0), eXUserSigninState_SignedInToLive);
+  ASSERT_EQ(XUserGetSigninInfo(0, XUSER_GET_SIGNIN_INFO_ONLINE_XUID_ONLY, &info), ERROR_SUCCESS);
+  EXPECT_NE(info.xuid, 0u);
+  EXPECT_EQ(XLiveLocalSetOnline(2, TRUE), ERROR_NO_SUCH_USER);
+}
+
+TEST_F(XLiveMiddlewareCallsTest, FriendsAreTheListedIds) {
+  const XUID friends[2] = {11, 12};
+  ASSERT_EQ(XLiveLocalSetFriends(0, friends, 2), ERROR_SUCCESS);
+  BOOL result = FALSE;
+  const XUID one = 12, other = 13;
+  EXPECT_EQ(XUserAreUsersFriends(0, &one, 1, &result, nullptr), ERROR_SUCCESS);
+  EXPECT_TRUE(result);
+  EXPECT_EQ(XUserAreUsersFriends(0, &other, 1, &result, nullptr), ERROR_SUCCESS);
+  EXPECT_FALSE(result);
+  EXPECT_EQ(XUserAreUsersFriends(1, &one, 1, &result, nullptr), ERROR_NOT_LOGGED_ON);
+}
+
+TEST_F(XLiveMiddlewareCallsTest, MessageBoxAnswersFromItsSetting) {
+  const WCHAR* buttons[2] = {u"yes", u"no"};
+  MESSAGEBOX_RESULT result{};
+  XOVERLAPPED overlapped{};
+  struct Case {
+    DWORD answer, status, button;
+  } cases[] = {{XLIVE_LOCAL_MESSAGEBOX_ACCEPT, ERROR_SUCCESS, 0},
+               {XLIVE_LOCAL_MESSAGEBOX_DECLINE, ERROR_SUCCESS, 1},
+               {XLIVE_LOCAL_MESSAGEBOX_BUSY, 5, 99},
+               {XLIVE_LOCAL_MESSAGEBOX_PENDING, ERROR_IO_PENDING, 99}};
+  for (const Case& c : cases) {
+    XLiveLocalSetMessageBoxAnswer(c.answer);
+    result.dwButtonPressed = 99;
+    EXPECT_EQ(XShowMessageBoxUI(0, u"t", u"m", 2, buttons, 0, 3, &result, &overlapped), c.status) << c.answer;
+    EXPECT_EQ(result.dwButtonPressed, c.button) << c.answer;
+  }
+  // The pending box never completes.
+  EXPECT_EQ(overlapped.InternalLow, ERROR_IO_PENDING);
+  EXPECT_EQ(XGetOverlappedResult(&overlapped, nullptr, TRUE), ERROR_IO_INCOMPLETE);
+}
+
+TEST_F(XLiveMiddlewareCallsTest, TitleAddressIsPendingUntilSet) {
+  XNADDR address;
+  std::memset(&address, 0xAB, sizeof address);
+  XLiveLocalSetTitleAddress(nullptr, XNET_GET_XNADDR_PENDING);
+  EXPECT_EQ(XNetGetTitleXnAddr(&address), XNET_GET_XNADDR_PENDING);
+  EXPECT_EQ(address.ina[0], 0xAB);
+  XNADDR set{};
+  set.abEnet[0] = 0x12;
+  XLiveLocalSetTitleAddress(&set, XNET_GET_XNADDR_ETHERNET);
+  EXPECT_EQ(XNetGetTitleXnAddr(&address), XNET_GET_XNADDR_ETHERNET);
+  EXPECT_EQ(address.abEnet[0], 0x12);
+  EXPECT_EQ(address.ina[0], 0);
+}
+
+}  // namespace
