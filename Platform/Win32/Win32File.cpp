@@ -190,6 +190,18 @@ bool HostPath(LPCWSTR path, std::string* host, bool* parentMissing = nullptr) {
     if (end > start) parts.push_back(utf8.substr(start, end - start));
     start = end + 1;
   }
+  // The common case first: when the whole path exists under its exact names, so does
+  // every folder on the way, and one lookup stands for one per component.
+  if (!parts.empty()) {
+    std::string exact;
+    for (const std::string& part : parts) exact += "/" + part;
+    struct stat st;
+    if (lstat(exact.c_str(), &st) == 0) {
+      *host = exact;
+      if (parentMissing) *parentMissing = false;
+      return true;
+    }
+  }
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string folder = result.empty() ? "/" : result;
     std::string candidate = result + "/" + parts[i];

@@ -222,6 +222,7 @@ void FileLoader::Run(TLKR::TLThreadMessageQueue*) {
       if (cacheWrites) {
         // Opens, closes and reads wait for the cache.
         RunCacheWrites();
+        NotifyProgress();
         continue;
       }
       if (normal.empty() && bypass.empty()) {
@@ -246,6 +247,7 @@ void FileLoader::Run(TLKR::TLThreadMessageQueue*) {
       }
       StepFrontRead(normal);
       StepAllReads(bypass);
+      NotifyProgress();
       continue;
     }
     {
@@ -261,6 +263,10 @@ void FileLoader::Run(TLKR::TLThreadMessageQueue*) {
   }
   // Cache writes still listed are carried out before the thread ends.
   if (TakeCacheWrites()) RunCacheWrites();
+}
+
+void FileLoader::NotifyProgress() {
+  if (TLKR::TLPlainConditionSignal* signal = __atomic_load_n(&progress_, __ATOMIC_SEQ_CST)) signal->Set(true);
 }
 
 void FileLoader::RunOpens(OpenQueue& opens) {

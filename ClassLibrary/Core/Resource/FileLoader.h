@@ -147,6 +147,9 @@ class FileLoader : public TLKR::TLRunnable {
   tl_uint64 GetLastActivity() const;
   tl_uint32 GetOnceReadSize() const { return onceReadSize_; }
   const char* GetStatisticsName() const { return statisticsName_; }
+  // The event set after every pass that moved a request on (an open, a close or a read
+  // step ended): the transfer task manager's throttle wait ends there. Null sets nothing.
+  void SetProgressSignal(TLKR::TLPlainConditionSignal* signal) { __atomic_store_n(&progress_, signal, __ATOMIC_SEQ_CST); }
 
  protected:
   typedef std::deque<FileReadRequest, TLKR::TLStdAllocator<FileReadRequest>> ReadQueue;
@@ -173,6 +176,8 @@ class FileLoader : public TLKR::TLRunnable {
   TransferWorkBufferPool* pool_ = nullptr;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> queueLock_;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainConditionSignal> workSignal_;
+  TLKR::TLPlainConditionSignal* progress_ = nullptr;
+  void NotifyProgress();
 
  private:
   void TakeRequests(ReadQueue& normal, ReadQueue& bypass, ReadQueue& background, OpenQueue& opens,

@@ -136,6 +136,7 @@ void PostProcessor::Run(TLKR::TLThreadMessageQueue*) {
       for (const DecompressTask& task : decompresses) ProcessDecompressTask(task);
       decrypts.clear();
       decompresses.clear();
+      if (TLKR::TLPlainConditionSignal* signal = __atomic_load_n(&progress_, __ATOMIC_SEQ_CST)) signal->Set(true);
       continue;
     }
     decryptLock_.Lock(TLKR::kTLInfinite);

@@ -89,7 +89,12 @@ class PostProcessor : public TLKR::TLRunnable {
   tl_int32 CountBusyDecompressWorks() const;
   tl_int32 CountBusyDecryptWorks() const;
 
+  // The event set after every batch of chunks processed (the transfer task manager's
+  // throttle wait ends there). Null sets nothing.
+  void SetProgressSignal(TLKR::TLPlainConditionSignal* signal) { __atomic_store_n(&progress_, signal, __ATOMIC_SEQ_CST); }
+
  private:
+  TLKR::TLPlainConditionSignal* progress_ = nullptr;
   struct DecryptWork {
     TLCR::TLDecryptionStream* stream = nullptr;
     TLCR::TLCipherKey* keyObject = nullptr;

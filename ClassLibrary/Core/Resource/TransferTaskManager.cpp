@@ -66,6 +66,8 @@ bool TransferTaskManager::Setup(TLResourceManagerImpl* owner, TLKR::TLAllocator*
   if (!fileLoader_.Setup(heap, &postProcessor_, &cacheableLoader_, &pool_, cache)) return false;
   loaders_[0] = &cacheableLoader_;
   loaders_[1] = &fileLoader_;
+  for (FileLoader* loader : loaders_) loader->SetProgressSignal(&progressSignal_);
+  postProcessor_.SetProgressSignal(&progressSignal_);
   void* files = TLAllocate(sizeof(FileQueueList), alignof(FileQueueList), heap);
   void* streams = TLAllocate(sizeof(StreamQueueList), alignof(StreamQueueList), heap);
   if (!files || !streams) {
@@ -99,7 +101,7 @@ void TransferTaskManager::StopThread() {
     if (loader) loader->Resume();
   }
   __atomic_store_n(&running_, 0, __ATOMIC_SEQ_CST);
-  workSignal_.Set(true);
+  WakeUp();
   thread_->Wait(-1);
   TLDeleteToHeap(thread_, TLGetSystemHeap());
   thread_ = nullptr;
@@ -131,7 +133,12 @@ void TransferTaskManager::Terminate() {
   WakeUp();
 }
 
-void TransferTaskManager::WakeUp() { workSignal_.Set(true); }
+void TransferTaskManager::WakeUp() {
+  // New work (a registration, a resume, a cancel) is progress too: the pass that takes
+  // it up does not wait out the throttle.
+  progressSignal_.Set(true);
+  workSignal_.Set(true);
+}
 
 bool TransferTaskManager::IsIdle() { return __atomic_load_n(&idle_, __ATOMIC_SEQ_CST) != 0; }
 
@@ -323,8 +330,12 @@ void TransferTaskManager::ForwardToCacheManager(const tl_wchar* path, bool kind,
 void TransferTaskManager::Run(TLKR::TLThreadMessageQueue*) {
   while (__atomic_load_n(&running_, __ATOMIC_SEQ_CST)) {
     if (workSignal_.TryLock() == 0) {
+      // The throttle paces passes that would find the workers still busy: it ends as
+      // soon as a loader or the post-processor has moved a task on (or at once when
+      // that happened during the last pass), and never lasts longer than its sleep,
+      // rounded up to whole milliseconds as a sleep is.
       const tl_int32 sleep = GetThrottleSleep();
-      if (sleep > 0) TLKR::TLThreadTraits::Sleep(sleep);
+      if (sleep > 0) progressSignal_.Lock((sleep + 999) / 1000);
     } else {
       __atomic_store_n(&idle_, 1, __ATOMIC_SEQ_CST);
       workSignal_.Lock(TLKR::kTLInfinite);
@@ -337,6 +348,8 @@ void TransferTaskManager::Run(TLKR::TLThreadMessageQueue*) {
     // this pass runs (a resume, a cancel, a queue's new command) stays set for the next
     // pass instead of being cleared along with a pass that found nothing.
     workSignal_.Set(false);
+    // Progress made from here on wakes the next pass early.
+    progressSignal_.Set(false);
     PollCommands();
     if (HasWork()) {
       std::stable_sort(fileQueues_->begin(), fileQueues_->end(),
@@ -428,7 +441,13 @@ void TransferTaskManager::StepActive(Registry* registry, tl_uint32 list) {
   bool running = true;
   for (TransferTask* task : registry->lists[list]) {
     if (running) task->SetMayAllocate(true);
-    if (!task->Step()) break;
+    const tl_int32 state = task->GetState();
+    const tl_uint32 status = task->GetStatusFlags();
+    const bool stepped = task->Step();
+    // A task that moved on may move again at once: the next pass need not wait out the
+    // throttle. A pass that only finds tasks waiting on the workers still does.
+    if (task->GetState() != state || task->GetStatusFlags() != status) progressSignal_.Set(true);
+    if (!stepped) break;
     running = running && task->IsBufferAllocated();
   }
 }

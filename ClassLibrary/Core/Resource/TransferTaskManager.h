@@ -123,6 +123,9 @@ class TransferTaskManager : public TLKR::TLRunnable {
   TLKR::TLThread* thread_ = nullptr;
   TLKR::TLAllocator* heap_ = nullptr;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainConditionSignal> workSignal_;
+  // Set by the loaders and the post-processor whenever they move a task on; the throttle
+  // wait before a pass ends there, so a pass follows the work it waits for.
+  TLUT::TLLifecycleAdapter<TLKR::TLPlainConditionSignal> progressSignal_;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> fileQueueLock_;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> streamQueueLock_;
   volatile tl_int32 running_ = 0;

@@ -510,6 +510,31 @@ TEST_F(TransferTest, IdleManagerSleepsAndARegistrationWakesIt) {
   EXPECT_TRUE(rsdtest::WaitFor([&] { return Tasks()->IsIdle(); }));
 }
 
+// The throttle paces passes that would find the workers busy; a pass that follows a
+// worker's (or its own) progress does not wait it out. With a throttle of a minute, loads
+// still end within the wait's deadline, and an idle manager still sleeps on its signal.
+TEST_F(TransferTest, ThrottledManagerFollowsTheWorkersProgress) {
+  SetUpManager();
+  Tasks()->SetThreadPriority(3, 60 * 1000 * 1000);
+  ASSERT_EQ(60 * 1000 * 1000, Tasks()->GetThrottleSleep());
+  TLResourceFileLoadEventQueue* queue = NewQueue();
+  std::vector<Load*> loads;
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = "paced" + std::to_string(i) + ".bin";
+    optical_.Add(name, Bytes(300 + 50 * static_cast<size_t>(i), static_cast<tl_uint8>(i)));
+    loads.push_back(&Request(queue, std::u16string(u"gd:/") + std::u16string(name.begin(), name.end())));
+  }
+  ASSERT_TRUE(queue->Submit());
+  for (Load* load : loads) {
+    ASSERT_TRUE(WaitFinal(queue, *load));
+    EXPECT_EQ((std::vector<tl_int32>{2, 1}), load->codes);
+  }
+  ASSERT_TRUE(rsdtest::WaitFor([&] { return Tasks()->IsIdle(); }));
+  const tl_uint32 passes = Tasks()->GetPassCount();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(passes, Tasks()->GetPassCount());
+}
+
 TEST_F(TransferTest, EmptyRegistryAtTheHeadDoesNotHideTheQueuesBehindIt) {
   SetUpManager();
   optical_.Add("behind.bin", Bytes(700, 11));
