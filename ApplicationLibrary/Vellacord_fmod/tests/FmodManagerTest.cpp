@@ -796,4 +796,156 @@ TEST_F(FmodManagerTest, ACueWithAPositionGetsAPointEmitter) {
   EXPECT_EQ(0u, m.GetEmitterTable().GetHandleCount());
 }
 
+// ---- cues ----
+
+class FmodCueTest : public FmodManagerTest {
+ protected:
+  // A loaded project of a looping, a one-shot and a virtualising looping event, all with a
+  // StopDistance of 100.
+  VCFmodSoundManager& StartWithEvents(const std::string& settings = "") {
+    VCFmodSoundManager& m = Start(settings);
+    EXPECT_TRUE(Load(m,
+                     "project proj\ngroup g\n"
+                     "event g/loop\nproperty StopDistance float 100\n"
+                     "event g/shot oneshot=1\nproperty StopDistance float 100\n"
+                     "event g/virt\nproperty StopDistance float 100\nproperty returnType int 1\n"));
+    Pump(m);
+    return m;
+  }
+  // A cue of the event at a point emitter, bound on the sound thread.
+  VCFmodCue* CueAt(VCFmodSoundManager& m, const char* id, Point3 at, VCFmodPointEmitter** emitter = nullptr) {
+    const VCSoundHandle handle = m.CreateCueWithEmitter(VCSoundID(id), at, 0, 0);
+    if (handle.GetCue().IsInvalid()) return nullptr;
+    if (emitter) *emitter = dynamic_cast<VCFmodPointEmitter*>(m.GetEmitterTable().Resolve(handle.GetEmitter()));
+    Pump(m);
+    return dynamic_cast<VCFmodCue*>(m.GetCueManager().Resolve(handle.GetCue()));
+  }
+  static bool Paused(VCFmodCue* cue) {
+    bool paused = false;
+    return cue->GetEvent() && cue->GetEvent()->getPaused(&paused) == FMOD_OK && paused;
+  }
+};
+
+TEST_F(FmodCueTest, OutOfRangeLoopingCuesPauseOrVirtualiseAndComeBackAtStopDistance) {
+  VCFmodSoundManager& m = StartWithEvents();
+  struct Case {
+    const char* id;
+    bool virtualises;
+  };
+  for (const Case& c : {Case{"proj/g/loop", false}, Case{"proj/g/virt", true}}) {
+    SCOPED_TRACE(c.id);
+    VCFmodPointEmitter* emitter = nullptr;
+    VCFmodCue* cue = CueAt(m, c.id, Point3{10, 0, 0}, &emitter);
+    ASSERT_NE(nullptr, cue);
+    ASSERT_NE(nullptr, emitter);
+    cue->Play();
+    ASSERT_TRUE(cue->Update(0.1f));
+    EXPECT_TRUE(cue->HasStarted());
+    EXPECT_EQ(0x8u, cue->GetState() & 0x8u);
+    emitter->SetPosition(Point3{150, 0, 0});
+    ASSERT_TRUE(cue->Update(0.1f));
+    EXPECT_TRUE(cue->IsOutOfRange());
+    if (c.virtualises) {
+      EXPECT_EQ(nullptr, cue->GetEvent());
+      EXPECT_EQ(0x80u, cue->GetState() & 0x80u);
+    } else {
+      EXPECT_TRUE(Paused(cue));
+    }
+    emitter->SetPosition(Point3{100, 0, 0});  // equality is in range
+    ASSERT_TRUE(cue->Update(0.1f));
+    EXPECT_FALSE(cue->IsOutOfRange());
+    ASSERT_NE(nullptr, cue->GetEvent());
+    EXPECT_FALSE(Paused(cue));
+    EXPECT_EQ(0u, cue->GetState() & 0x80u);
+    ASSERT_TRUE(cue->Update(0.1f));  // a virtualised cue restarts its new instance here
+    EXPECT_EQ(0u, cue->GetState() & 0x100u);
+  }
+}
+
+TEST_F(FmodCueTest, AOneShotCueStopsOutOfRangeAndIsRefusedWhenCreatedThere) {
+  VCFmodSoundManager& m = StartWithEvents();
+  VCFmodPointEmitter* emitter = nullptr;
+  VCFmodCue* cue = CueAt(m, "proj/g/shot", Point3{10, 0, 0}, &emitter);
+  ASSERT_NE(nullptr, cue);
+  cue->Play();
+  ASSERT_TRUE(cue->Update(0.1f));
+  emitter->SetPosition(Point3{101, 0, 0});
+  cue->Update(0.1f);
+  EXPECT_EQ(0x20u, cue->GetState() & 0x20u);
+  EXPECT_EQ(0u, cue->GetRequestBits());
+  // Created out of range: the one-shot cue is refused at bind, the looping one accepted.
+  EXPECT_EQ(nullptr, CueAt(m, "proj/g/shot", Point3{0, 0, 500}));
+  VCFmodCue* looping = CueAt(m, "proj/g/loop", Point3{0, 0, 500});
+  ASSERT_NE(nullptr, looping);
+  EXPECT_TRUE(looping->IsOutOfRange());
+  looping->Play();
+  ASSERT_TRUE(looping->Update(0.1f));
+  EXPECT_FALSE(looping->HasStarted()) << "an out-of-range cue waits";
+}
+
+TEST_F(FmodCueTest, DistanceDelaysOneShotStarts) {
+  VCFmodSoundManager& m = Start("IsSoundDelay = TRUE\n");
+  ASSERT_TRUE(Load(m,
+                   "project far\ngroup g\n"
+                   "event g/shot oneshot=1\nproperty StopDistance float 1000\n"
+                   "event g/loop\nproperty StopDistance float 1000\n"));
+  Pump(m);
+  VCFmodCue* shot = CueAt(m, "far/g/shot", Point3{340, 0, 0});
+  ASSERT_NE(nullptr, shot);
+  shot->Play();
+  EXPECT_NEAR(1.0f, shot->GetStartDelay(), 1e-4f);
+  int updates = 0;
+  while (!shot->HasStarted() && updates < 100) {
+    ASSERT_TRUE(shot->Update(0.05f));
+    ++updates;
+  }
+  EXPECT_GE(updates, 20);
+  EXPECT_LE(updates, 22);
+  // A given start delay of 150 ms removes the distance's delay.
+  VCFmodCue* quick = CueAt(m, "far/g/shot", Point3{340, 0, 0});
+  ASSERT_NE(nullptr, quick);
+  quick->SetStartDelay(150);
+  quick->Play();
+  EXPECT_LT(quick->GetStartDelay(), 1e-4f);
+  ASSERT_TRUE(quick->Update(0.05f));
+  ASSERT_TRUE(quick->Update(0.05f));
+  EXPECT_TRUE(quick->HasStarted());
+  // Looping cues are never delayed.
+  VCFmodCue* loop = CueAt(m, "far/g/loop", Point3{340, 0, 0});
+  ASSERT_NE(nullptr, loop);
+  loop->Play();
+  ASSERT_TRUE(loop->Update(0.05f));
+  EXPECT_TRUE(loop->HasStarted());
+}
+
+TEST_F(FmodCueTest, StoppingAVirtualCueOnlyMarksItAndTheNextUpdateEndsIt) {
+  VCFmodSoundManager& m = StartWithEvents();
+  VCFmodCue* cue = CueAt(m, "proj/g/virt", Point3{0, 0, 500});
+  ASSERT_NE(nullptr, cue);
+  EXPECT_EQ(nullptr, cue->GetEvent()) << "virtualised at bind";
+  const tl_uint32 before = cue->GetState();
+  cue->Stop(false);
+  EXPECT_EQ(before | 0x20u, cue->GetState());
+  EXPECT_FALSE(cue->Update(0.1f));
+}
+
+TEST_F(FmodCueTest, SuspendVirtualisesAStartedCueAndResumeBringsItBack) {
+  VCFmodSoundManager& m = StartWithEvents();
+  VCFmodCue* cue = CueAt(m, "proj/g/loop", Point3{1, 0, 0});
+  ASSERT_NE(nullptr, cue);
+  cue->Suspend();  // before the start: the start suspends at once
+  EXPECT_EQ(0x10u, cue->GetRequestBits() & 0x10u);
+  cue->Play();
+  ASSERT_TRUE(cue->Update(0.1f));
+  EXPECT_TRUE(cue->HasStarted());
+  EXPECT_EQ(nullptr, cue->GetEvent());
+  EXPECT_EQ(0x80u, cue->GetState() & 0x80u);
+  cue->Resume();
+  EXPECT_FALSE(cue->IsSuspended());
+  ASSERT_NE(nullptr, cue->GetEvent());
+  EXPECT_EQ(0x100u, cue->GetState() & 0x180u);
+  ASSERT_TRUE(cue->Update(0.1f));
+  EXPECT_EQ(0u, cue->GetState() & 0x100u);
+}
+
 }  // namespace
