@@ -219,6 +219,13 @@ void VCFmodCue::SetStartDelay(tl_uint32 ms) {
   delayPending_ = false;
 }
 
+void VCFmodCue::SetSpeakerRow(const tl_float32* levels, tl_uint8 row) {
+  if (row > 7) return;
+  std::memcpy(matrix_[row], levels, sizeof matrix_[row]);
+}
+
+void VCFmodCue::SetSpeakerMatrix(const tl_float32* levels) { std::memcpy(matrix_, levels, sizeof matrix_); }
+
 void VCFmodCue::SetPitch(tl_float32 value, tl_int32 unit) {
   if (event_ && unit >= 0 && unit <= 3) event_->setPitch(value, unit);
 }

@@ -28,7 +28,6 @@ class VCFmodCue : public IVCCue {
   void SetName(const char* name);
   const char* GetName() const { return name_; }
   void SetGroup(tl_int32 group) { group_ = group; }
-  tl_int32 GetGroup() const { return group_; }
   // Takes a counted reference on the emitter (the previous one is given back).
   void AttachEmitter(IVCEmitter* emitter);
 
@@ -75,6 +74,12 @@ class VCFmodCue : public IVCCue {
     syncUser_ = user;
   }
   void SetUserValue(tl_uint32 value) { userValue_ = value; }
+  tl_uint32 GetUserValue() const { return userValue_; }
+  // One row of the 8x8 speaker matrix; a row above 7 is ignored.
+  void SetSpeakerRow(const tl_float32* levels, tl_uint8 row);
+  void SetSpeakerMatrix(const tl_float32* levels);
+  tl_float32 GetSpeakerLevel(tl_uint32 row, tl_uint32 column) const { return matrix_[row & 7][column & 7]; }
+  tl_int32 GetGroup() const { return group_; }
   tl_uint32 GetRequestBits() const { return request_; }
   bool IsOutOfRange() const { return outOfRange_; }
   bool IsSuspended() const { return suspended_; }
@@ -144,6 +149,7 @@ class VCFmodCue : public IVCCue {
   SyncCallback syncCallback_ = nullptr;
   tl_uint32 syncUser_ = 0;
   tl_uint32 userValue_ = 0;
+  tl_float32 matrix_[8][8] = {};
 };
 
 }  // namespace TLVC

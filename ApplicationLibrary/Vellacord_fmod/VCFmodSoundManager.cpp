@@ -413,10 +413,8 @@ void VCFmodSoundManager::ProcessMessages() {
         const VCEmitterTable::Handle handle = self.emitters_.Find(emitter);
         if (!handle.IsInvalid()) self.emitters_.RemoveHandle(handle);
         if (emitter) TLDelete(emitter);
-      } else if (m.GetCategory() == kVCCategoryCue && m.GetCommand() == VCMsg::kCueRelease) {
-        if (!self.GetCueManager().ReleaseCue(VCCueHandle(m.U32(VCMsg::kHandleAt))))
-          self.GetMessageBuffer().PostMessage(
-              VCBuildValueMessage(kVCCategoryCue, VCMsg::kCueRelease, m.U32(VCMsg::kHandleAt)));
+      } else if (m.GetCategory() == kVCCategoryCue) {
+        self.HandleCueMessage(m);
       } else if (m.GetCategory() == kVCCategoryBankPack && m.GetCommand() == VCMsg::kBankFinish) {
         if (auto* pack = dynamic_cast<VCFmodBankPack*>(
                 self.GetBankManager().Resolve(VCBankPackHandle(m.U32(VCMsg::kBankAt)))))
@@ -441,6 +439,121 @@ void VCFmodSoundManager::ProcessMessages() {
 }
 
 // ---- cues ----
+
+void VCFmodSoundManager::HandleCueMessage(const VCMessageView& m) {
+  VCCueManager& table = GetCueManager();
+  const tl_uint8 command = m.GetCommand();
+  if (command == VCMsg::kCueRelease) {
+    if (!table.ReleaseCue(VCCueHandle(m.U32(VCMsg::kHandleAt))))
+      GetMessageBuffer().PostMessage(VCBuildValueMessage(kVCCategoryCue, VCMsg::kCueRelease, m.U32(VCMsg::kHandleAt)));
+    return;
+  }
+  if (command <= VCMsg::kCueSpeakerMatrix) {
+    IVCCue* base = table.Resolve(VCCueHandle(m.U32(VCMsg::kHandleAt)));
+    auto* cue = dynamic_cast<VCFmodCue*>(base);
+    if (!cue) return;
+    switch (command) {
+      case VCMsg::kCuePlay: cue->Play(); break;
+      case VCMsg::kCueStop: cue->Stop(false); break;
+      case VCMsg::kCuePause: cue->SetPaused(true); break;
+      case VCMsg::kCueUnpause: cue->SetPaused(false); break;
+      case VCMsg::kCueSetVolume: cue->SetVolume(m.F32(VCMsg::kArgAt)); break;
+      case VCMsg::kCueSetPitch: cue->SetPitch(m.F32(VCMsg::kArgAt + 4), m.I32(VCMsg::kArgAt)); break;
+      case VCMsg::kCueUserValue: cue->SetUserValue(m.U32(VCMsg::kArgAt)); break;
+      case VCMsg::kCueCommand9:
+        if (cue->IsLooping())
+          cue->Suspend();
+        else
+          cue->Stop(true);
+        break;
+      case VCMsg::kCueCommand10: cue->Resume(); break;
+      case VCMsg::kCueStartDelay: {
+        const tl_float32 ms = m.F32(VCMsg::kArgAt);
+        cue->SetStartDelay(ms > 0.0f ? static_cast<tl_uint32>(ms) : 0);
+        break;
+      }
+      case VCMsg::kCueDistanceDelay: cue->SetDistanceDelay(m.U8(VCMsg::kArgAt) != 0); break;
+      case VCMsg::kCueSyncCallback:
+        cue->SetSyncCallback(reinterpret_cast<VCFmodCue::SyncCallback>(m.Ptr(VCMsg::kSyncCallbackAt)),
+                             m.U32(VCMsg::kSyncUserValueAt));
+        break;
+      case VCMsg::kCueStopIfLoopingRetry:
+        if (m.Ptr(VCMsg::kRetryCueAt) != static_cast<void*>(base)) break;
+        [[fallthrough]];
+      case VCMsg::kCueStopIfLooping:
+        if (!cue->StopIfLooping()) {
+          VCMessageRecord<VCMsg::kRetrySize> retry;
+          retry.Begin(kVCCategoryCue, VCMsg::kCueStopIfLoopingRetry, VCMsg::kRetrySize);
+          retry.PutU32(VCMsg::kHandleAt, m.U32(VCMsg::kHandleAt));
+          retry.PutPtr(VCMsg::kRetryCueAt, base);
+          GetMessageBuffer().PostMessage(retry);
+        }
+        break;
+      case VCMsg::kCueSpeakerRow: {
+        tl_float32 row[8];
+        std::memcpy(row, m.Bytes(VCMsg::kArgAt), sizeof row);
+        cue->SetSpeakerRow(row, m.U8(VCMsg::kArgAt + 32));
+        break;
+      }
+      case VCMsg::kCueSpeakerMatrix: {
+        tl_float32 matrix[64];
+        std::memcpy(matrix, m.Bytes(VCMsg::kArgAt), sizeof matrix);
+        cue->SetSpeakerMatrix(matrix);
+        break;
+      }
+      default: break;  // parameters come with the parameter binding of cues
+    }
+    return;
+  }
+  // Broadcasts walk the list in order under the table's lock.
+  table.LockTable();
+  const tl_uint32 count = table.GetHandleCount();
+  const tl_int32 group = m.I32(VCMsg::kGroupAt);
+  const auto visitor = reinterpret_cast<CueVisitor>(m.Ptr(VCMsg::kVisitCallbackAt));
+  for (tl_uint32 i = 0; i < count; ++i) {
+    IVCCue* base = table.Resolve(table.GetHandleAt(i));
+    if (command == VCMsg::kCueVisit) {
+      if (!base || !visitor) continue;
+      visitor(m.U32(VCMsg::kVisitUserValueAt), base, i + 1 == count);
+      continue;
+    }
+    if (!base) break;
+    auto* cue = dynamic_cast<VCFmodCue*>(base);
+    if (!cue) continue;
+    const bool inGroup = cue->GetGroup() == group;
+    switch (command) {
+      case VCMsg::kCueFirstBroadcast: cue->Play(); break;
+      case VCMsg::kCueStopAll: cue->Stop(true); break;
+      case 20: cue->SetPaused(true); break;
+      case 21: cue->SetPaused(false); break;
+      case 22: cue->SetVolume(m.F32(VCMsg::kArgAt)); break;
+      case 30:
+        if (inGroup) cue->Stop(false);
+        break;
+      case 31:
+        if (inGroup) cue->SetPaused(true);
+        break;
+      case 32:
+        if (inGroup) {
+          cue->GetState();
+          cue->SetPaused(false);
+        }
+        break;
+      case VCMsg::kCueSuspendGroup:
+        if (!inGroup || (cue->GetState() & 0x10)) break;
+        if (cue->IsLooping())
+          cue->Suspend();
+        else
+          cue->Stop(true);
+        break;
+      case VCMsg::kCueResumeGroup:
+        if (inGroup && (cue->GetState() & 0x90) == 0x80) cue->Resume();
+        break;
+      default: break;  // parameters and mixers come with their own managers
+    }
+  }
+  table.UnlockTable();
+}
 
 bool VCFmodSoundManager::DestroyCue(VCFmodCue* cue) {
   TLDelete(cue);

@@ -91,6 +91,10 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   // ---- the sound thread ----
   void ProcessMessages() override;
   void CompleteCueCreation(const VCMessageView& message);
+  // Cue messages (category 2) on the cue table.
+  void HandleCueMessage(const VCMessageView& message);
+  // The visitor of cue command 36: (user value, cue, whether it is the last one listed).
+  typedef void (*CueVisitor)(tl_uint32 user, IVCCue* cue, bool isLast);
 
   // ---- cues ----
   VCSoundHandle CreateCue(const VCSoundID& id, tl_int32 messageValue, tl_int32 group) override;

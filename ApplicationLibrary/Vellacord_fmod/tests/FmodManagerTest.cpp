@@ -948,4 +948,82 @@ TEST_F(FmodCueTest, SuspendVirtualisesAStartedCueAndResumeBringsItBack) {
   EXPECT_EQ(0u, cue->GetState() & 0x100u);
 }
 
+// ---- cue messages ----
+
+struct Visit {
+  std::vector<std::pair<IVCCue*, bool>> seen;
+  static Visit* current;
+  static void Record(tl_uint32 user, IVCCue* cue, bool isLast) {
+    EXPECT_EQ(77u, user);
+    current->seen.emplace_back(cue, isLast);
+  }
+};
+Visit* Visit::current = nullptr;
+
+TEST_F(FmodCueTest, CueMessagesReachTheirCueAndBroadcastsWalkTheTable) {
+  VCFmodSoundManager& m = StartWithEvents();
+  const VCSoundHandle loop = m.CreateCueWithEmitter(VCSoundID("proj/g/loop"), Point3{1, 0, 0}, 0, 5);
+  const VCSoundHandle shot = m.CreateCueWithEmitter(VCSoundID("proj/g/shot"), Point3{1, 0, 0}, 0, 5);
+  const VCSoundHandle other = m.CreateCueWithEmitter(VCSoundID("proj/g/loop"), Point3{1, 0, 0}, 0, 6);
+  ASSERT_TRUE(loop.GetCue().Play());
+  ASSERT_TRUE(shot.GetCue().Play());
+  ASSERT_TRUE(other.GetCue().Play());
+  Pump(m);  // created, then asked to play
+  m.GetCueManager().Update(0.1f, m.GetMessageBuffer());
+  m.GetCueManager().Update(0.1f, m.GetMessageBuffer());  // a one-shot starts once time has passed
+  auto cue = [&](const VCSoundHandle& h) { return dynamic_cast<VCFmodCue*>(m.GetCueManager().Resolve(h.GetCue())); };
+  ASSERT_NE(nullptr, cue(loop));
+  ASSERT_NE(nullptr, cue(shot));
+  ASSERT_NE(nullptr, cue(other));
+  EXPECT_TRUE(cue(loop)->HasStarted());
+  EXPECT_TRUE(cue(shot)->HasStarted());
+
+  // A row above 7 is ignored; a valid row lands in the matrix.
+  VCMessage row;
+  row.Begin(kVCCategoryCue, VCMsg::kCueSpeakerRow, 12 + 33);
+  row.PutU32(VCMsg::kHandleAt, loop.GetCue().GetId());
+  for (int i = 0; i < 8; ++i) row.PutF32(VCMsg::kArgAt + 4 * i, 0.25f);
+  row.PutU8(VCMsg::kArgAt + 32, 8);
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(row));
+  row.PutU8(VCMsg::kArgAt + 32, 2);
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(row));
+  Pump(m);
+  EXPECT_EQ(0.25f, cue(loop)->GetSpeakerLevel(2, 0));
+  EXPECT_EQ(0.0f, cue(loop)->GetSpeakerLevel(3, 0));
+
+  // Command 33 on group 5: the looping cue is suspended, the one-shot stopped, group 6 untouched.
+  ASSERT_TRUE(PostSuspendCueGroup(5));
+  Pump(m);
+  EXPECT_TRUE(cue(loop)->IsSuspended());
+  EXPECT_EQ(0x80u, cue(loop)->GetState() & 0x80u);
+  EXPECT_EQ(0x20u, cue(shot)->GetState() & 0x20u);
+  EXPECT_FALSE(cue(other)->IsSuspended());
+  EXPECT_EQ(0u, cue(other)->GetState() & 0xA0u);
+
+  // Command 36: a null visitor does nothing; a visitor sees every cue, the last one flagged.
+  VCMessage visit;
+  visit.Begin(kVCCategoryCue, VCMsg::kCueVisit, VCMsg::kVisitSize);
+  visit.PutPtr(VCMsg::kVisitCallbackAt, nullptr);
+  visit.PutU32(VCMsg::kVisitUserValueAt, 77);
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(visit));
+  Visit record;
+  Visit::current = &record;
+  Pump(m);
+  EXPECT_TRUE(record.seen.empty());
+  visit.PutPtr(VCMsg::kVisitCallbackAt, reinterpret_cast<void*>(&Visit::Record));
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(visit));
+  Pump(m);
+  ASSERT_EQ(3u, record.seen.size());
+  EXPECT_EQ(static_cast<IVCCue*>(cue(loop)), record.seen[0].first);
+  EXPECT_FALSE(record.seen[0].second);
+  EXPECT_FALSE(record.seen[1].second);
+  EXPECT_TRUE(record.seen[2].second);
+  Visit::current = nullptr;
+
+  // A stale handle resolves to nothing and changes nothing.
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(VCBuildValueMessage(kVCCategoryCue, VCMsg::kCueStop, 0x00FF0003u)));
+  Pump(m);
+  EXPECT_EQ(0u, cue(other)->GetState() & 0x20u);
+}
+
 }  // namespace
