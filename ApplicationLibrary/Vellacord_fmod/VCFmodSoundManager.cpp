@@ -415,27 +415,184 @@ void VCFmodSoundManager::ProcessMessages() {
         if (emitter) TLDelete(emitter);
       } else if (m.GetCategory() == kVCCategoryCue) {
         self.HandleCueMessage(m);
-      } else if (m.GetCategory() == kVCCategoryBankPack && m.GetCommand() == VCMsg::kBankFinish) {
-        if (auto* pack = dynamic_cast<VCFmodBankPack*>(
-                self.GetBankManager().Resolve(VCBankPackHandle(m.U32(VCMsg::kBankAt)))))
-          pack->FinishLoad();
-      } else if (m.GetCategory() == kVCCategoryBankPack && m.GetCommand() == VCMsg::kBankDestroy) {
-        const VCBankPackHandle handle(m.U32(VCMsg::kBankAt));
-        IVCBankPack* pack = self.GetBankManager().Resolve(handle);
-        self.GetBankManager().Remove(handle);
-        if (pack) TLDelete(pack);
-      } else if (m.GetCategory() == kVCCategoryBankPack && m.GetCommand() == VCMsg::kBankLoadProject) {
-        char name[VCMsg::kProjectNameBytes];
-        std::memcpy(name, m.Bytes(VCMsg::kProjectNameAt), sizeof name);
-        name[sizeof name - 1] = 0;
-        self.LoadEventProjectFromMemory(m.Ptr(VCMsg::kProjectImageAt), m.U32(VCMsg::kProjectSizeAt), name,
-                                        m.Ptr(VCMsg::kProjectItlAt), m.U32(VCMsg::kProjectItlSizeAt));
-        self.RemovePendingProjectLoad(name);
+      } else if (m.GetCategory() == kVCCategoryBankPack) {
+        self.HandleBankPackMessage(m);
+      } else if (m.GetCategory() == kVCCategoryManager) {
+        self.HandleManagerMessage(m);
       }
     }
   };
   if (eventSystem_) eventSystem_->update();
   VCDrainMessages(GetMessageBuffer(), &Dispatch::Handle, this);
+}
+
+namespace {
+
+bool PackNamed(const IVCBankPack* pack, const char* name, tl_uint32 length) {
+  const char* own = pack->GetName();
+  return own && pack->GetNameLength() == length && std::memcmp(own, name, length) == 0;
+}
+
+}  // namespace
+
+void VCFmodSoundManager::HandleManagerMessage(const VCMessageView& m) {
+  const tl_uint8 command = m.GetCommand();
+  if (command == VCMsg::kParameterValue) {
+    const tl_uint16 id = m.U16(VCMsg::kIdAt);
+    const tl_float32 value = m.F32(VCMsg::kIdValueAt);
+    if (id < 1000)
+      global_.SetVariable(id, value);
+    else
+      SetUserParameterValue(id, value);
+    return;
+  }
+  if (command == VCMsg::kRemoveUserParameterById) {
+    RemoveUserParameterById(m.U16(VCMsg::kIdAt));
+    return;
+  }
+  if (command == VCMsg::kRemoveAllUserParameters) {
+    RemoveAllUserParameters();
+    return;
+  }
+  if (command == VCMsg::kMasterVolume) {
+    const tl_float32 volume = m.F32(VCMsg::kMasterVolumeAt);
+    masterVolume_ = volume;
+    if (masterCategory_) masterCategory_->setVolume(volume);
+    FMOD::ChannelGroup* group = nullptr;
+    if (kitSystem_ && kitSystem_->getMasterChannelGroup(&group) == FMOD_OK && group) group->setVolume(volume);
+    return;
+  }
+  if (command < VCMsg::kCategoryVolume || command > VCMsg::kCategoryUnpause) return;
+  const tl_uint16 index = m.U16(VCMsg::kIdAt);
+  TLTX::TLBasicStringA path;
+  FMOD::EventCategory* category = nullptr;
+  if (!eventSystem_ || !GetCategoryPath(index, path) ||
+      eventSystem_->getCategory(path.c_str(), &category) != FMOD_OK || !category)
+    return;
+  switch (command) {
+    case VCMsg::kCategoryVolume: {
+      const tl_float32 volume = m.F32(VCMsg::kIdValueAt);
+      category->setVolume(volume);
+      if (SetCategoryVolume(index, volume)) GetCueManager().SetAllVolumeDirty();
+      break;
+    }
+    case VCMsg::kCategoryStop: category->stopAllEvents(); break;
+    case VCMsg::kCategoryPause: category->setPaused(true); break;
+    case VCMsg::kCategoryUnpause: category->setPaused(false); break;
+    default: break;
+  }
+}
+
+void VCFmodSoundManager::HandleBankPackMessage(const VCMessageView& m) {
+  VCBankManager& table = GetBankManager();
+  const tl_uint8 command = m.GetCommand();
+  if (command == VCMsg::kBankLoadProject) {
+    char name[VCMsg::kProjectNameBytes];
+    std::memcpy(name, m.Bytes(VCMsg::kProjectNameAt), sizeof name);
+    name[sizeof name - 1] = 0;
+    LoadEventProjectFromMemory(m.Ptr(VCMsg::kProjectImageAt), m.U32(VCMsg::kProjectSizeAt), name,
+                               m.Ptr(VCMsg::kProjectItlAt), m.U32(VCMsg::kProjectItlSizeAt));
+    RemovePendingProjectLoad(name);
+    return;
+  }
+  if (command == VCMsg::kBankRequestLoad || command == VCMsg::kBankRequestUnload) {
+    char name[VCMsg::kRequestNameBytes + 1] = {};
+    std::memcpy(name, m.Bytes(VCMsg::kRequestNameAt), VCMsg::kRequestNameBytes);
+    const tl_uint32 length = static_cast<tl_uint32>(strnlen(name, VCMsg::kRequestNameBytes));
+    const tl_uint32 retries = m.U32(VCMsg::kRequestRetriesAt);
+    table.LockTable();
+    IVCBankPack* found = nullptr;
+    const tl_uint32 count = table.GetHandleCount();
+    for (tl_uint32 i = 0; i < count && !found; ++i) {
+      IVCBankPack* pack = table.Resolve(table.GetHandleAt(i));
+      if (pack && pack->GetState() != kVCBankUnloading && PackNamed(pack, name, length)) found = pack;
+    }
+    if (found) {
+      found->SetState(kVCBankReleasing);
+      if (IsAnyCueLoading() && retries != 0) {
+        VCMessageRecord<VCMsg::kRequestSize> again;
+        std::memset(again.Data(), 0, VCMsg::kRequestSize);
+        again.Begin(kVCCategoryBankPack, command, VCMsg::kRequestSize);
+        again.PutBytes(VCMsg::kRequestNameAt, name, length);
+        again.PutU32(VCMsg::kRequestRetriesAt, retries - 1);
+        GetMessageBuffer().PostMessage(again);
+      } else if (UnloadEventProject(name, true) && command == VCMsg::kBankRequestUnload) {
+        if (auto* pack = dynamic_cast<VCFmodBankPack*>(found)) pack->ReleaseStreamReferences();
+      }
+    }
+    table.UnlockTable();
+    return;
+  }
+  table.LockTable();
+  const tl_uint32 count = table.GetHandleCount();
+  switch (command) {
+    case VCMsg::kBankFinish: {
+      const tl_uint32 id = m.U32(VCMsg::kBankAt);
+      auto* pack = dynamic_cast<VCFmodBankPack*>(table.Resolve(VCBankPackHandle(id)));
+      if (!pack || pack->GetState() != kVCBankRegistered) break;
+      VCFmodBankPack* conflict = nullptr;
+      for (tl_uint32 i = 0; i < count && !conflict; ++i) {
+        auto* other = dynamic_cast<VCFmodBankPack*>(table.Resolve(table.GetHandleAt(i)));
+        if (!other || other == pack || other->GetId() != pack->GetId()) continue;
+        if (!other->GetName() || !pack->GetName() || PackNamed(other, pack->GetName(), pack->GetNameLength()))
+          conflict = other;
+      }
+      if (conflict) {
+        // The pack waits until the older one of its id and name has gone.
+        if (conflict->GetState() != kVCBankUnloading) conflict->Unload();
+        GetMessageBuffer().PostMessage(VCBuildValueMessage(kVCCategoryBankPack, VCMsg::kBankFinish, id));
+        break;
+      }
+      pack->FinishLoad();
+      for (tl_uint32 i = 0; i < count; ++i) {
+        IVCBankPack* other = table.Resolve(table.GetHandleAt(i));
+        if (other && other != pack && other->GetName() && other->GetState() != kVCBankUnloading)
+          other->RebuildEventTable();
+      }
+      break;
+    }
+    case VCMsg::kBankUnloadHandle:
+      if (auto* pack = dynamic_cast<VCFmodBankPack*>(table.Resolve(VCBankPackHandle(m.U32(VCMsg::kBankAt)))))
+        if (pack->GetState() != kVCBankUnloading) pack->Unload();
+      break;
+    case VCMsg::kBankUnloadId:
+      for (tl_uint32 i = 0; i < count; ++i) {
+        auto* pack = dynamic_cast<VCFmodBankPack*>(table.Resolve(table.GetHandleAt(i)));
+        if (pack && pack->GetId() == m.I32(VCMsg::kBankAt) && pack->GetState() != kVCBankUnloading) {
+          pack->Unload();
+          break;
+        }
+      }
+      break;
+    case VCMsg::kBankUnloadName: {
+      char name[VCMsg::kRequestNameBytes + 1] = {};
+      std::memcpy(name, m.Bytes(VCMsg::kBankAt), VCMsg::kRequestNameBytes);
+      const tl_uint32 length = static_cast<tl_uint32>(strnlen(name, VCMsg::kRequestNameBytes));
+      for (tl_uint32 i = 0; i < count; ++i) {
+        auto* pack = dynamic_cast<VCFmodBankPack*>(table.Resolve(table.GetHandleAt(i)));
+        if (pack && pack->GetState() != kVCBankUnloading && PackNamed(pack, name, length)) {
+          pack->Unload();
+          break;
+        }
+      }
+      break;
+    }
+    case VCMsg::kBankDestroy: {
+      const VCBankPackHandle handle(m.U32(VCMsg::kBankAt));
+      IVCBankPack* pack = table.Resolve(handle);
+      table.Remove(handle);
+      if (pack) TLDelete(pack);
+      break;
+    }
+    case VCMsg::kBankUnloadAll:
+      for (tl_uint32 i = 0; i < count; ++i) {
+        auto* pack = dynamic_cast<VCFmodBankPack*>(table.Resolve(table.GetHandleAt(i)));
+        if (pack && pack->GetState() != kVCBankUnloading) pack->Unload();
+      }
+      break;
+    default: break;
+  }
+  table.UnlockTable();
 }
 
 // ---- cues ----

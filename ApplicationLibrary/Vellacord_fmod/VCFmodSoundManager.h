@@ -91,6 +91,11 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   // ---- the sound thread ----
   void ProcessMessages() override;
   void CompleteCueCreation(const VCMessageView& message);
+  VCFmodGlobalSetting* GetGlobalSetting() override { return &global_; }
+  // Manager messages (category 1) other than cue creation and the images.
+  void HandleManagerMessage(const VCMessageView& message);
+  // Bank-pack messages (category 5) on the bank-pack table.
+  void HandleBankPackMessage(const VCMessageView& message);
   // Cue messages (category 2) on the cue table.
   void HandleCueMessage(const VCMessageView& message);
   // The visitor of cue command 36: (user value, cue, whether it is the last one listed).
@@ -237,7 +242,6 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   FMOD::ChannelGroup* GetMasterDummyGroup() const { return masterDummy_; }
 
  protected:
-  VCFmodGlobalSetting* GetGlobalSetting() override { return &global_; }
 
  private:
   TLKR::TLAllocator* Heap() const { return heap_; }

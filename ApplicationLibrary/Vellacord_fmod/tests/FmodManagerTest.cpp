@@ -1026,4 +1026,66 @@ TEST_F(FmodCueTest, CueMessagesReachTheirCueAndBroadcastsWalkTheTable) {
   EXPECT_EQ(0u, cue(other)->GetState() & 0x20u);
 }
 
+// ---- manager and bank-pack messages ----
+
+TEST_F(FmodManagerTest, ParameterIdsBelowOneThousandSetRpcVariablesOthersUserParameters) {
+  VCFmodSoundManager& m = Start();
+  const std::vector<uint8_t> rpc = soundtest::RpcImage("variable a 0.5 0 1\nvariable b 2 1 10\n");
+  ASSERT_TRUE(m.ApplyGlobalSetting(soundtest::HeapImage(rpc), static_cast<tl_uint32>(rpc.size())));
+  ASSERT_TRUE(m.AddUserParameter("near", 999));
+  ASSERT_TRUE(m.AddUserParameter("far", 1000));
+  const tl_float32 before999 = m.GetUserParameterValue(999);
+  ASSERT_TRUE(PostParameterValue(1, 7.0f, false));
+  ASSERT_TRUE(PostParameterValue(999, 3.0f, false));
+  ASSERT_TRUE(PostParameterValue(1000, 4.0f, false));
+  Pump(m);
+  EXPECT_EQ(7.0f, m.GetGlobalSetting()->GetVariable(1)->GetValue());
+  EXPECT_EQ(before999, m.GetUserParameterValue(999)) << "999 names an RPC variable";
+  EXPECT_EQ(4.0f, m.GetUserParameterValue(1000));
+}
+
+TEST_F(FmodManagerTest, ARequestedUnloadUnloadsTheNamedPack) {
+  VCFmodSoundManager& m = Start();
+  ASSERT_TRUE(Load(m, "project proj\ngroup g\nevent g/e\n"));
+  Pump(m);
+  ASSERT_EQ(1u, m.GetBankManager().GetHandleCount());
+  IVCBankPack* pack = m.GetBankManager().Resolve(m.GetBankManager().GetHandleAt(0));
+  ASSERT_NE(nullptr, pack);
+  ASSERT_TRUE(m.RequestBankPackUnload("nobody"));
+  Pump(m);
+  EXPECT_EQ(kVCBankLoaded, pack->GetState()) << "a name no pack has does nothing";
+  ASSERT_TRUE(m.RequestBankPackUnload("proj"));
+  Pump(m);
+  EXPECT_NE(kVCBankLoaded, pack->GetState());
+}
+
+TEST_F(FmodManagerTest, ASecondPackOfOneIdAndNameWaitsUntilTheFirstIsGone) {
+  VCFmodSoundManager& m = Start();
+  ASSERT_TRUE(Load(m, "project proj\ngroup g\nevent g/e\n"));
+  Pump(m);
+  VCBankManager& banks = m.GetBankManager();
+  ASSERT_EQ(1u, banks.GetHandleCount());
+  auto* first = dynamic_cast<VCFmodBankPack*>(banks.Resolve(banks.GetHandleAt(0)));
+  ASSERT_NE(nullptr, first);
+  ASSERT_EQ(kVCBankLoaded, first->GetState());
+  // Registered directly, as a second load of the same project would be.
+  VCFmodBankPack* second = VCFmodBankPack::Create(TLGetDefaultHeap(), first->GetId(), "proj", nullptr);
+  ASSERT_NE(nullptr, second);
+  const VCBankPackHandle handle = banks.Add(second);
+  ASSERT_FALSE(handle.IsInvalid());
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(VCBuildValueMessage(kVCCategoryBankPack, VCMsg::kBankFinish, handle.GetId())));
+  Pump(m);
+  EXPECT_EQ(kVCBankUnloading, first->GetState());
+  EXPECT_EQ(kVCBankRegistered, second->GetState());
+  EXPECT_NE(0u, m.GetMessageBuffer().GetUsedBytes()) << "the finish is posted again";
+  int updates = 0;
+  while (second->GetState() == kVCBankRegistered && updates < 10) {
+    banks.Update(0.1f, m.GetMessageBuffer());
+    Pump(m);
+    ++updates;
+  }
+  EXPECT_EQ(1u, banks.GetHandleCount()) << "the first pack was removed";
+  EXPECT_NE(kVCBankRegistered, second->GetState());
+}
+
 }  // namespace
