@@ -948,6 +948,19 @@ TEST_F(FmodCueTest, SuspendVirtualisesAStartedCueAndResumeBringsItBack) {
   EXPECT_EQ(0u, cue->GetState() & 0x100u);
 }
 
+TEST_F(FmodCueTest, ACueEndsOnceTheKitReportsItsEventFinished) {
+  VCFmodSoundManager& m = StartWithEvents();
+  VCFmodCue* cue = CueAt(m, "proj/g/loop", Point3{1, 0, 0});
+  ASSERT_NE(nullptr, cue);
+  cue->Play();
+  ASSERT_TRUE(cue->Update(0.1f));
+  ASSERT_TRUE(cue->HasStarted());
+  EXPECT_TRUE(cue->Update(0.1f)) << "the kit has not said anything yet";
+  // An event without a sample ends at its first mix; the kit's update delivers that.
+  m.GetEventSystem()->update();
+  EXPECT_FALSE(cue->Update(0.1f));
+}
+
 // ---- cue messages ----
 
 struct Visit {
