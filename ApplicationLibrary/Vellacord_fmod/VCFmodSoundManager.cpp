@@ -407,12 +407,10 @@ void VCFmodSoundManager::ProcessMessages() {
                  (m.GetCommand() == VCMsg::kMixerImage || m.GetCommand() == VCMsg::kMultichannelImage)) {
         // The mixer and multichannel managers are not here yet: their images are given back.
         if (void* image = m.Ptr(VCMsg::kImageAt)) TLDeallocate(image);
-      } else if (m.GetCategory() == kVCCategoryEmitter && m.GetCommand() == VCMsg::kEmitterRelease) {
-        // The emitter leaves the table and is deleted, whatever its count is now.
-        auto* emitter = static_cast<IVCEmitter*>(m.Ptr(VCMsg::kEmitterAddressAt));
-        const VCEmitterTable::Handle handle = self.emitters_.Find(emitter);
-        if (!handle.IsInvalid()) self.emitters_.RemoveHandle(handle);
-        if (emitter) TLDelete(emitter);
+      } else if (m.GetCategory() == kVCCategoryEmitter) {
+        self.HandleEmitterMessage(m);
+      } else if (m.GetCategory() == kVCCategoryListener) {
+        self.HandleListenerMessage(m);
       } else if (m.GetCategory() == kVCCategoryCue) {
         self.HandleCueMessage(m);
       } else if (m.GetCategory() == kVCCategoryBankPack) {
@@ -452,6 +450,12 @@ void VCFmodSoundManager::HandleManagerMessage(const VCMessageView& m) {
   }
   if (command == VCMsg::kRemoveAllUserParameters) {
     RemoveAllUserParameters();
+    return;
+  }
+  if (command == VCMsg::kShiftOrigin) {
+    tl_float32 offset[4];
+    std::memcpy(offset, m.Bytes(VCMsg::kShiftOriginAt), sizeof offset);
+    ShiftOrigin(offset);
     return;
   }
   if (command == VCMsg::kMasterVolume) {
@@ -593,6 +597,137 @@ void VCFmodSoundManager::HandleBankPackMessage(const VCMessageView& m) {
     default: break;
   }
   table.UnlockTable();
+}
+
+// ---- panner ----
+
+namespace {
+
+void Floats(const VCMessageView& m, tl_uint32 at, tl_float32* out, tl_uint32 n) {
+  std::memcpy(out, m.Bytes(at), n * sizeof(tl_float32));
+}
+
+}  // namespace
+
+void VCFmodSoundManager::SyncListeners() {
+  if (eventSystem_) eventSystem_->set3DNumListeners(static_cast<int>(listenerCount_));
+}
+
+void VCFmodSoundManager::HandleListenerMessage(const VCMessageView& m) {
+  const tl_uint8 command = m.GetCommand();
+  const tl_uint32 index = m.U32(VCMsg::kListenerAt);
+  if (command == VCMsg::kListenerCount) {
+    if (index >= 1 && index <= 4) {
+      listenerCount_ = index;
+      SyncListeners();
+    }
+    return;
+  }
+  if (command == VCMsg::kListenerWeightMode) {
+    const tl_uint16 mode = m.U16(VCMsg::kWeightModeAt);
+    const tl_uint16 target = m.U16(VCMsg::kWeightListenerAt);
+    if (target > 3) return;
+    tl_float32 weights[6] = {};
+    if (mode == 0)
+      for (tl_float32& w : weights) w = 1.0f;
+    else if (mode == 1)
+      weights[0] = weights[4] = 1.0f;
+    else if (mode == 2)
+      weights[1] = weights[5] = 1.0f;
+    listeners_[target].SetChannelWeights(weights);
+    return;
+  }
+  if (index > 3) return;  // four listeners
+  VCListener& listener = listeners_[index];
+  tl_float32 v[16];
+  switch (command) {
+    case VCMsg::kListenerOrientation:
+      Floats(m, 12, v, 9);
+      listener.SetPosition(v);
+      listener.SetForward(v + 3);
+      listener.SetUp(v + 6);
+      break;
+    case VCMsg::kListenerMatrix:
+      Floats(m, VCMsg::kListenerMatrixAt, v, 16);
+      listener.SetMatrix(v);
+      break;
+    case VCMsg::kListenerVelocity:
+      Floats(m, VCMsg::kListenerVelocityAt, v, 3);
+      listener.SetVelocity(v);
+      break;
+    case VCMsg::kListenerWeights:
+      Floats(m, 12, v, 6);
+      listener.SetChannelWeights(v);
+      break;
+    default: break;
+  }
+}
+
+void VCFmodSoundManager::HandleEmitterMessage(const VCMessageView& m) {
+  const tl_uint8 command = m.GetCommand();
+  if (command == VCMsg::kEmitterRelease) {
+    // The emitter leaves the table and is deleted, whatever its count is now.
+    auto* emitter = static_cast<IVCEmitter*>(m.Ptr(VCMsg::kEmitterAddressAt));
+    const VCEmitterTable::Handle handle = emitters_.Find(emitter);
+    if (!handle.IsInvalid()) emitters_.RemoveHandle(handle);
+    if (emitter) TLDelete(emitter);
+    return;
+  }
+  auto* emitter = dynamic_cast<VCFmodEmitter*>(emitters_.Resolve(VCEmitterHandle(m.U32(8))));
+  if (!emitter) return;  // a stale handle
+  tl_float32 v[6];
+  switch (command) {
+    case 6:
+      Floats(m, 12, v, 3);
+      emitter->SetPosition(Point3{v[0], v[1], v[2]});
+      break;
+    case 7:
+      Floats(m, 12, v, 3);
+      emitter->SetVelocity(Point3{v[0], v[1], v[2]});
+      break;
+    case 8:
+    case 9:
+      Floats(m, 12, v, 6);
+      emitter->SetPosition(Point3{v[0], v[1], v[2]});
+      emitter->SetVelocity(Point3{v[3], v[4], v[5]});
+      break;
+    case 13: emitter->SetValue(m.F32(12)); break;
+    case 14:
+      Floats(m, 12, v, 6);
+      emitter->SetExtra(v);
+      break;
+    default: break;  // attachments have no user yet
+  }
+}
+
+void VCFmodSoundManager::ShiftOrigin(const tl_float32* offset) {
+  const tl_uint32 count = emitters_.GetHandleCount();
+  for (tl_uint32 i = 0; i < count; ++i)
+    if (auto* emitter = dynamic_cast<VCFmodEmitter*>(emitters_.Resolve(emitters_.GetHandleAt(i))))
+      emitter->Move(Point3{offset[0], offset[1], offset[2]});
+  for (tl_uint32 i = 0; i < listenerCount_ && i < 4; ++i) listeners_[i].Move(offset);
+}
+
+void VCFmodSoundManager::UpdatePanner(tl_float32 dt) {
+  const tl_uint32 count = emitters_.GetHandleCount();
+  for (tl_uint32 i = 0; i < listenerCount_ && i < 4; ++i) {
+    const VCListener& listener = listeners_[i];
+    const tl_float32* up = listener.GetRow(1);
+    const tl_float32* forward = listener.GetRow(2);
+    const tl_float32* position = listener.GetRow(3);
+    const tl_float32* velocity = listener.GetVelocity();
+    const FMOD_VECTOR p{position[0], position[1], position[2]};
+    const FMOD_VECTOR v{velocity[0], velocity[1], velocity[2]};
+    const FMOD_VECTOR f{forward[0], forward[1], forward[2]};
+    const FMOD_VECTOR u{up[0], up[1], up[2]};
+    if (eventSystem_) eventSystem_->set3DListenerAttributes(static_cast<int>(i), &p, &v, &f, &u);
+    for (tl_uint32 e = 0; e < count; ++e) {
+      auto* emitter = dynamic_cast<VCFmodEmitter*>(emitters_.Resolve(emitters_.GetHandleAt(e)));
+      if (!emitter) continue;
+      emitter->SetListenerIndex(static_cast<tl_int32>(i));
+      emitter->UpdateForListener(dt, Point3{p.x, p.y, p.z});
+    }
+  }
 }
 
 // ---- cues ----

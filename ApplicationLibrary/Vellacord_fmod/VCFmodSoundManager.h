@@ -14,6 +14,7 @@
 
 #include "ApplicationLibrary/Vellacord_fmod/VCDataManager.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodCallback.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCListener.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCSoundManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
@@ -96,6 +97,13 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   void HandleManagerMessage(const VCMessageView& message);
   // Bank-pack messages (category 5) on the bank-pack table.
   void HandleBankPackMessage(const VCMessageView& message);
+  // The panner: listener (category 4) and emitter (category 3) messages, the origin shift
+  // of every emitter and active listener, and the listeners handed to the kit.
+  void HandleListenerMessage(const VCMessageView& message);
+  void HandleEmitterMessage(const VCMessageView& message);
+  void ShiftOrigin(const tl_float32* offset);  // 4 floats
+  void SyncListeners();
+  const VCListener& GetListener(tl_uint32 index) const { return listeners_[index & 3]; }
   // Cue messages (category 2) on the cue table.
   void HandleCueMessage(const VCMessageView& message);
   // The visitor of cue command 36: (user value, cue, whether it is the last one listed).
@@ -219,6 +227,7 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   bool IsLimiterEnabled() override { return limiterEnabled_ != 0; }
   void UpdateDynamicRangeTop() override;
   void UpdateLimiterLevels() override;
+  void UpdatePanner(tl_float32 dt) override;
   void GetLimiterLevel(tl_int32 mode, tl_float32* out);
   tl_uint32 GetUpdatePeriod() const override { return updatePeriod_; }
   bool IsAnyCueLoading() { return GetCueManager().IsAnyLoading(); }
@@ -316,6 +325,7 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   VCEmitterTable emitters_;
   tl_uint32 emitterCapacity_ = 10;
   tl_uint32 listenerCount_ = 1;
+  VCListener listeners_[4];
   tl_uint32 octreeDepth_ = 10;
 };
 

@@ -1101,4 +1101,75 @@ TEST_F(FmodManagerTest, ASecondPackOfOneIdAndNameWaitsUntilTheFirstIsGone) {
   EXPECT_NE(kVCBankRegistered, second->GetState());
 }
 
+// ---- panner ----
+
+TEST_F(FmodManagerTest, ListenerCountMessagesTakeOneToFourAndReachTheKit) {
+  VCFmodSoundManager& m = Start();
+  auto post = [&](tl_uint8 command, tl_uint32 index) {
+    VCMessage msg;
+    msg.Begin(kVCCategoryListener, command, VCMsg::kListenerCountSize);
+    msg.PutU32(VCMsg::kListenerAt, index);
+    ASSERT_TRUE(m.GetMessageBuffer().PostMessage(msg));
+  };
+  int kit = 0;
+  for (tl_uint32 ignored : {0u, 5u}) {
+    post(VCMsg::kListenerCount, ignored);
+    Pump(m);
+    EXPECT_EQ(1u, m.GetListenerCount()) << ignored;
+  }
+  post(VCMsg::kListenerCount, 2);
+  Pump(m);
+  EXPECT_EQ(2u, m.GetListenerCount());
+  ASSERT_EQ(FMOD_OK, m.GetEventSystem()->get3DNumListeners(&kit));
+  EXPECT_EQ(2, kit);
+  // A velocity for listener 4 does not exist and changes nothing.
+  VCMessage velocity;
+  velocity.Begin(kVCCategoryListener, VCMsg::kListenerVelocity, VCMsg::kListenerVelocitySize);
+  velocity.PutU32(VCMsg::kListenerAt, 4);
+  velocity.PutF32(12, 9.0f);
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(velocity));
+  Pump(m);
+  for (tl_uint32 i = 0; i < 4; ++i) EXPECT_EQ(0.0f, m.GetListener(i).GetVelocity()[0]);
+}
+
+TEST_F(FmodManagerTest, EmitterMessagesIgnoreStaleHandlesAndTheOriginShiftMovesEverything) {
+  VCFmodSoundManager& m = Start();
+  const VCSoundHandle a = m.CreateCueWithEmitter(VCSoundID("s000000001"), Point3{1, 2, 3}, 0, 0);
+  ASSERT_FALSE(a.GetEmitter().IsInvalid());
+  auto* emitter = dynamic_cast<VCFmodPointEmitter*>(m.GetEmitterTable().Resolve(a.GetEmitter()));
+  ASSERT_NE(nullptr, emitter);
+  emitter->AddReference();  // kept alive while the unknown cue ends
+  VCMessage move;
+  move.Begin(kVCCategoryEmitter, VCMsg::kEmitterPosition, VCMsg::kEmitterPositionSize);
+  move.PutU32(8, a.GetEmitter().GetId() ^ 0x10000u);  // another generation
+  move.PutF32(12, 50.0f);
+  move.PutF32(16, 2.0f);
+  move.PutF32(20, 3.0f);
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(move));
+  Pump(m);
+  EXPECT_EQ(1.0f, emitter->Position()->x);
+  move.PutU32(8, a.GetEmitter().GetId());
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(move));
+  Pump(m);
+  EXPECT_EQ(50.0f, emitter->Position()->x);
+
+  VCMessage count;
+  count.Begin(kVCCategoryListener, VCMsg::kListenerCount, VCMsg::kListenerCountSize);
+  count.PutU32(VCMsg::kListenerAt, 3);
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(count));
+  Pump(m);
+  VCMessage shift;
+  shift.Begin(kVCCategoryManager, VCMsg::kShiftOrigin, VCMsg::kShiftOriginSize);
+  const tl_float32 offset[4] = {10.0f, 0.0f, -5.0f, 0.0f};
+  shift.PutBytes(VCMsg::kShiftOriginAt, offset, sizeof offset);
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(shift));
+  Pump(m);
+  EXPECT_EQ(60.0f, emitter->Position()->x);
+  EXPECT_EQ(-2.0f, emitter->Position()->z);
+  for (tl_uint32 i = 0; i < 3; ++i) EXPECT_EQ(10.0f, m.GetListener(i).GetRow(3)[0]) << i;
+  EXPECT_EQ(0.0f, m.GetListener(3).GetRow(3)[0]) << "not an active listener";
+  emitter->ReleaseReference();
+  Pump(m);
+}
+
 }  // namespace
