@@ -299,6 +299,7 @@ bool VCFmodSoundManager::Initialize() {
   emitterCapacity_ = emitterCapacity > 0 ? static_cast<tl_uint32>(emitterCapacity) : 0;
   emitters_.Reserve(emitterCapacity_);
   octreeDepth_ = static_cast<tl_uint32>(settings.GetInt(u"OctreeDepth", 10));
+  staticOctree_.SetDepth(octreeDepth_);
 
   if (kitSystem_->createChannelGroup("_master_dummy_", &masterDummy_) == FMOD_OK && masterDummy_ && masterGroup_)
     masterGroup_->addGroup(masterDummy_);

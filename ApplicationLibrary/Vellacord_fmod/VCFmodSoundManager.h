@@ -15,6 +15,7 @@
 #include "ApplicationLibrary/Vellacord_fmod/VCDataManager.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodCallback.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCListener.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCOctree.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCSoundManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
@@ -245,6 +246,13 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   bool IsDivideFev() const { return divideFev_ != 0; }
   tl_uint32 GetEmitterCapacity() const { return emitterCapacity_; }
   tl_uint32 GetOctreeDepth() const { return octreeDepth_; }
+  VCStaticObjOctree& GetStaticOctree() { return staticOctree_; }
+  VCDynamicObjOctree& GetDynamicOctree() { return dynamicOctree_; }
+  // Turns both emitter indexes on or off together.
+  void SetOctreesEnabled(bool enabled) {
+    staticOctree_.SetEnabled(enabled);
+    dynamicOctree_.SetEnabled(enabled);
+  }
   tl_uint32 GetListenerCount() const { return listenerCount_; }
   VCEmitterTable& GetEmitterTable() { return emitters_; }
   tl_uint32 GetCategoryDummyGroupCount() const { return static_cast<tl_uint32>(categoryDummies_.size()); }
@@ -327,6 +335,8 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   tl_uint32 listenerCount_ = 1;
   VCListener listeners_[4];
   tl_uint32 octreeDepth_ = 10;
+  VCStaticObjOctree staticOctree_{heap_};
+  VCDynamicObjOctree dynamicOctree_{heap_};
 };
 
 // 20·log10(gain), -60 for a gain of exactly 0.
