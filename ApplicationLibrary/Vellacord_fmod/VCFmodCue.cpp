@@ -158,9 +158,12 @@ bool VCFmodCue::Devirtualize() {
   return true;
 }
 
+// The kit hands an instance out until it is given back, so every cue gives its own
+// instance back, not only the last one of its event: otherwise each cue that ends while
+// another plays the same event would keep an instance for good.
 void VCFmodCue::ReleaseInstance() {
   if (counter_ && *counter_ > 0) --*counter_;
-  if (counter_ && *counter_ < 1 && parent_ && event_) parent_->freeEventData(event_, true);
+  if (parent_ && event_) parent_->freeEventData(event_, true);
 }
 
 bool VCFmodCue::Virtualize() {
@@ -190,7 +193,7 @@ void VCFmodCue::Release() {
       event_->stop(true);
       event_->setCallback(nullptr, nullptr);
     }
-    if (counter_ && *counter_ <= 1 && parent_ && !infoOnly && !BankUnloading()) parent_->freeEventData(event_, true);
+    if (parent_ && !infoOnly && !BankUnloading()) parent_->freeEventData(event_, true);
     event_ = nullptr;
   }
   if (counter_ && !(state_ & 0x80) && *counter_ > 0) --*counter_;

@@ -961,6 +961,23 @@ TEST_F(FmodCueTest, ACueEndsOnceTheKitReportsItsEventFinished) {
   EXPECT_FALSE(cue->Update(0.1f));
 }
 
+TEST_F(FmodCueTest, EndedCuesGiveTheirInstanceBackWhileAnotherPlaysTheEvent) {
+  VCFmodSoundManager& m = StartWithEvents();
+  VCFmodCue* keeper = CueAt(m, "proj/g/loop", Point3{1, 0, 0});
+  ASSERT_NE(nullptr, keeper);
+  // More cues, one after another, than the kit has instances of one event.
+  for (int i = 0; i < 300; ++i) {
+    const VCSoundHandle h = m.CreateCueWithEmitter(VCSoundID("proj/g/loop"), Point3{1, 0, 0}, 0, 0);
+    ASSERT_FALSE(h.GetCue().IsInvalid()) << i;
+    Pump(m);
+    auto* cue = dynamic_cast<VCFmodCue*>(m.GetCueManager().Resolve(h.GetCue()));
+    ASSERT_NE(nullptr, cue) << "cue " << i << " found no instance";
+    ASSERT_NE(nullptr, cue->GetEvent());
+    ASSERT_TRUE(m.GetCueManager().ReleaseCue(h.GetCue()));
+    Pump(m);  // the emitter's deletion
+  }
+}
+
 // ---- cue messages ----
 
 struct Visit {
