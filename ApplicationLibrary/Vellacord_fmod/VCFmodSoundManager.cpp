@@ -434,6 +434,14 @@ bool PackNamed(const IVCBankPack* pack, const char* name, tl_uint32 length) {
 
 }  // namespace
 
+bool VCFmodSoundManager::SetGlobalParameterByName(const char* name, tl_float32 value) {
+  if (!name) return false;
+  const tl_uint16 id = global_.FindVariableId(name);
+  if (id == 0xFFFF) return false;
+  global_.SetVariable(id, value);
+  return true;  // the mixers' event parameters of that name come with the mixer manager
+}
+
 void VCFmodSoundManager::HandleManagerMessage(const VCMessageView& m) {
   const tl_uint8 command = m.GetCommand();
   if (command == VCMsg::kParameterValue) {
@@ -451,6 +459,10 @@ void VCFmodSoundManager::HandleManagerMessage(const VCMessageView& m) {
   }
   if (command == VCMsg::kRemoveAllUserParameters) {
     RemoveAllUserParameters();
+    return;
+  }
+  if (command == VCMsg::kGlobalParameterByName) {
+    SetGlobalParameterByName(static_cast<const char*>(m.Ptr(VCMsg::kGlobalNameAt)), m.F32(VCMsg::kGlobalValueAt));
     return;
   }
   if (command == VCMsg::kShiftOrigin) {

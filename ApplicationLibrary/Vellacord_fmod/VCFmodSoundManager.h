@@ -94,6 +94,8 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   void ProcessMessages() override;
   void CompleteCueCreation(const VCMessageView& message);
   VCFmodGlobalSetting* GetGlobalSetting() override { return &global_; }
+  // Sets the RPC variable of that name when the global setting knows it; false otherwise.
+  bool SetGlobalParameterByName(const char* name, tl_float32 value);
   // Manager messages (category 1) other than cue creation and the images.
   void HandleManagerMessage(const VCMessageView& message);
   // Bank-pack messages (category 5) on the bank-pack table.

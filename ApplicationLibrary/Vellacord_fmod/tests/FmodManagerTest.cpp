@@ -1072,6 +1072,14 @@ TEST_F(FmodManagerTest, ParameterIdsBelowOneThousandSetRpcVariablesOthersUserPar
   EXPECT_EQ(7.0f, m.GetGlobalSetting()->GetVariable(1)->GetValue());
   EXPECT_EQ(before999, m.GetUserParameterValue(999)) << "999 names an RPC variable";
   EXPECT_EQ(4.0f, m.GetUserParameterValue(1000));
+  // By name (manager command 19): a known variable is set, an unknown name changes nothing.
+  static const char kB[] = "b";
+  static const char kNone[] = "none";
+  ASSERT_TRUE(PostGlobalParameterByName(kB, 9.0f, false));
+  ASSERT_TRUE(PostGlobalParameterByName(kNone, 5.0f, false));
+  Pump(m);
+  EXPECT_EQ(9.0f, m.GetGlobalSetting()->GetVariable(1)->GetValue());
+  EXPECT_FALSE(m.SetGlobalParameterByName("none", 1.0f));
 }
 
 TEST_F(FmodManagerTest, ARequestedUnloadUnloadsTheNamedPack) {
