@@ -429,6 +429,7 @@ bool VCFmodBankPack::FinishLoad() {
 
 void VCFmodBankPack::Unload() {
   if (waveBank_) waveBank_->Release();
+  if (soundBank_) soundBank_->SetUnloading();
   state_ = kVCBankUnloading;
 }
 

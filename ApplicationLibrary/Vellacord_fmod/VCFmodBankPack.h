@@ -89,6 +89,9 @@ class VCFmodSoundBank {
     return cueReferences_;
   }
   tl_uint32 GetCueReferences() const { return cueReferences_; }
+  // Set when the pack starts unloading: the cues of the bank then end.
+  void SetUnloading() { unloading_ = true; }
+  bool IsUnloading() const { return unloading_; }
   tl_uint32 GetItlCount() const { return itlCount_; }
   tl_uint32 GetStreamNameCount() const { return static_cast<tl_uint32>(streamNames_.size()); }
   const char* GetStreamName(tl_uint32 i) const { return streamNames_[i]; }
@@ -102,6 +105,7 @@ class VCFmodSoundBank {
   char* name_ = nullptr;
   tl_uint32 nameLength_ = 0;
   FMOD::EventProject* project_;
+  bool unloading_ = false;
   VCHash index_;
   char* names_ = nullptr;
   tl_uint32 namesSize_ = 0;
@@ -178,7 +182,10 @@ class VCFmodBankPack : public IVCBankPack {
   const char* GetName() const override;
   tl_uint32 GetNameLength() const override;
   tl_int32 GetState() const override { return state_; }
-  void SetState(tl_int32 state) override { state_ = state; }
+  void SetState(tl_int32 state) override {
+    state_ = state;
+    if (state == kVCBankUnloading && soundBank_) soundBank_->SetUnloading();
+  }
   tl_int32 GetId() const { return id_; }
   VCFmodSoundBank* GetSoundBank() const { return soundBank_; }
   VCFmodWaveBank* GetWaveBank() const { return waveBank_; }

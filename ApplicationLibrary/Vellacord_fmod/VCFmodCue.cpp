@@ -1,17 +1,38 @@
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodCue.h"
 
+#include <cfloat>
 #include <cstring>
 
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodBankPack.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCFmodCallback.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodEmitter.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCFmodSoundManager.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCSoundManager.h"
 
 namespace TLVC {
 
-VCFmodCue::VCFmodCue() {}
+namespace {
+
+// Playable instances: non-blocking, with the cue's own DSP routing.
+constexpr FMOD_EVENT_MODE kInstanceMode = FMOD_EVENT_NONBLOCKING | FMOD_EVENT_USERDSP;
+
+FMOD::EventSystem* KitEvents() {
+  VCFmodSoundManager* manager = VCFmodSoundManager::FindInstance();
+  return manager ? manager->GetEventSystem() : nullptr;
+}
+
+}  // namespace
+
+VCFmodCue::VCFmodCue() {
+  delayEnabled_ = IsSoundDelayEnabled();
+  delayPending_ = delayEnabled_;
+}
 
 VCFmodCue::~VCFmodCue() {
-  if (bank_) bank_->Release();
+  Release();
   if (emitter_) emitter_->ReleaseReference();
+  emitter_ = nullptr;
+  shape_ = nullptr;
 }
 
 void VCFmodCue::SetName(const char* name) {
@@ -24,25 +45,383 @@ void VCFmodCue::AttachEmitter(IVCEmitter* emitter) {
   if (emitter) emitter->AddReference();
   if (emitter_) emitter_->ReleaseReference();
   emitter_ = emitter;
+  shape_ = dynamic_cast<VCFmodEmitter*>(emitter);
 }
 
 void VCFmodCue::AttachDefinition(VCEventRecord* record, tl_uint32* counter, const VCItlEntry* itl,
                                  VCFmodSoundBank* bank) {
   if (bank) bank->AddRef();
-  if (bank_) bank_->Release();
   record_ = record;
-  counter_ = counter;
   itl_ = itl;
+  if (counter_ && *counter_ > 0) --*counter_;
+  counter_ = counter;
+  if (counter_) ++*counter_;
+  if (bank_) bank_->Release();
   bank_ = bank;
 }
 
+bool VCFmodCue::BankUnloading() const { return bank_ && bank_->IsUnloading(); }
+
+bool VCFmodCue::IsOneShot() const { return record_ && record_->property35 != 0; }
+
+bool VCFmodCue::IsLooping() const {
+  if (record_) return record_->property35 == 0;
+  int oneShot = 0;
+  if (event_ && event_->getPropertyByIndex(35, &oneShot) != FMOD_OK) return false;
+  return oneShot == 0;
+}
+
 bool VCFmodCue::BindEvent(FMOD::Event* event, tl_uint16 id) {
-  if (!event) return false;
-  event_ = event;
+  if (!event || !(request_ & 0x1)) return false;
   eventId_ = id;
+  event_ = event;
+  parent_ = nullptr;
+  event->getParentGroup(&parent_);
+  instances_ = nullptr;
+  if (event->getParameter("NumCueInstances", &instances_) != FMOD_OK) instances_ = nullptr;
+  char* kitName = nullptr;
+  eventName_[0] = 0;
+  if (event->getInfo(nullptr, &kitName, nullptr) == FMOD_OK && kitName) {
+    const tl_size length = strnlen(kitName, kNameCapacity);
+    std::memcpy(eventName_, kitName, length);
+    eventName_[length] = 0;
+  }
+  FMOD::EventCategory* category = nullptr;
+  char* categoryName = nullptr;
+  VCFmodSoundManager* manager = VCFmodSoundManager::FindInstance();
+  if (manager && event->getCategory(&category) == FMOD_OK && category &&
+      category->getInfo(nullptr, &categoryName) == FMOD_OK && categoryName)
+    categoryIndex_ = manager->GetCategoryIndex(categoryName);
   return true;
 }
 
-bool VCFmodCue::TakeEvent(tl_uint16 id) { return event_ != nullptr && id == eventId_; }
+bool VCFmodCue::ListenerPosition(int index, Point3* out) const {
+  FMOD::EventSystem* system = KitEvents();
+  FMOD_VECTOR position = {};
+  if (!system || system->get3DListenerAttributes(index, &position, nullptr, nullptr, nullptr) != FMOD_OK)
+    return false;
+  *out = Point3{position.x, position.y, position.z};
+  return true;
+}
+
+tl_float32 VCFmodCue::ListenerDistance() const {
+  VCFmodSoundManager* manager = VCFmodSoundManager::FindInstance();
+  const tl_uint32 count = manager ? manager->GetListenerCount() : 1;
+  tl_float32 best = FLT_MAX;
+  for (tl_uint32 i = 0; i < count; ++i) {
+    Point3 listener;
+    if (!ListenerPosition(static_cast<int>(i), &listener)) continue;
+    const tl_float32 d = shape_->Distance(listener);
+    if (d < best) best = d;
+  }
+  return best;
+}
+
+bool VCFmodCue::CheckInitialRange() {
+  if (!shape_ || !record_) return true;
+  Point3 listener{0.0f, 0.0f, 0.0f};
+  ListenerPosition(0, &listener);
+  if (shape_->Distance(listener) <= record_->stopDistance) return true;
+  outOfRange_ = true;
+  if (record_->returnType && !Virtualize()) return false;
+  return IsLooping();
+}
+
+bool VCFmodCue::AcquireEvent() {
+  FMOD::Event* instance = nullptr;
+  if (!parent_ || parent_->getEvent(eventName_, kInstanceMode, &instance) != FMOD_OK || !instance) return false;
+  event_ = instance;
+  finished_.store(false, std::memory_order_release);
+  instance->setCallback(&VCFmodCue::EventCallback, this);
+  kitState_ = 0;
+  seenKitState_ = 0;
+  volumeDirty_ = true;
+  return true;
+}
+
+bool VCFmodCue::TakeEvent(tl_uint16 id) {
+  if (state_ & ~0x7Fu) return true;
+  if (id != eventId_) return false;
+  if (event_) {
+    FMOD_EVENT_STATE kit = 0;
+    if (event_->getState(&kit) != FMOD_OK || !(kit & FMOD_EVENT_STATE_INFOONLY)) return false;
+    event_ = nullptr;
+  }
+  if (!(request_ & 0x1)) return false;
+  if (!AcquireEvent()) return false;
+  return true;
+}
+
+bool VCFmodCue::Devirtualize() {
+  if (!AcquireEvent()) return false;
+  if (counter_) ++*counter_;
+  return true;
+}
+
+// The kit hands an instance out until it is given back, so every cue gives its own
+// instance back, not only the last one of its event: otherwise each cue that ends while
+// another plays the same event would keep an instance for good.
+void VCFmodCue::ReleaseInstance() {
+  if (counter_ && *counter_ > 0) --*counter_;
+  if (parent_ && event_) parent_->freeEventData(event_, true);
+}
+
+bool VCFmodCue::Virtualize() {
+  state_ |= 0x80;
+  if (!event_) return true;
+  FMOD_EVENT_STATE kit = 0;
+  event_->getState(&kit);
+  const bool infoOnly = (kit & FMOD_EVENT_STATE_INFOONLY) != 0;
+  if (!infoOnly) {
+    if (kitState_ == FMOD_EVENT_STATE_READY) event_->start();
+    event_->setPaused(false);
+    event_->stop(true);
+  }
+  ReleaseInstance();
+  if (!infoOnly) event_->setCallback(nullptr, nullptr);
+  event_ = nullptr;
+  return true;
+}
+
+void VCFmodCue::Release() {
+  if (event_) {
+    FMOD_EVENT_STATE kit = 0;
+    event_->getState(&kit);
+    const bool infoOnly = (kit & FMOD_EVENT_STATE_INFOONLY) != 0;
+    if (!infoOnly && !BankUnloading()) {
+      event_->setMute(false);
+      event_->stop(true);
+      event_->setCallback(nullptr, nullptr);
+    }
+    if (parent_ && !infoOnly && !BankUnloading()) parent_->freeEventData(event_, true);
+    event_ = nullptr;
+  }
+  if (counter_ && !(state_ & 0x80) && *counter_ > 0) --*counter_;
+  counter_ = nullptr;
+  if (bank_) bank_->Release();
+  bank_ = nullptr;
+  request_ = 0;
+}
+
+void VCFmodCue::Play() {
+  if (!event_) {
+    if (request_ & 0x1) request_ |= 0x2;
+    return;
+  }
+  if (delayEnabled_ && IsOneShot() && delayPending_ && shape_) {
+    Point3 listener{0.0f, 0.0f, 0.0f};
+    ListenerPosition(0, &listener);
+    const tl_float32 speed = GetSpeedOfSound();
+    if (speed > 0.0f) startDelay_ = shape_->Distance(listener) / speed;
+  }
+  request_ |= 0x2;
+}
+
+void VCFmodCue::SetStartDelay(tl_uint32 ms) {
+  startDelay_ = static_cast<tl_float32>(ms) / 1000.0f - 0.15f;
+  delayPending_ = false;
+}
+
+void VCFmodCue::SetSpeakerRow(const tl_float32* levels, tl_uint8 row) {
+  if (row > 7) return;
+  std::memcpy(matrix_[row], levels, sizeof matrix_[row]);
+}
+
+void VCFmodCue::SetSpeakerMatrix(const tl_float32* levels) { std::memcpy(matrix_, levels, sizeof matrix_); }
+
+void VCFmodCue::SetPitch(tl_float32 value, tl_int32 unit) {
+  if (event_ && unit >= 0 && unit <= 3) event_->setPitch(value, unit);
+}
+
+tl_uint32 VCFmodCue::SetPaused(bool paused) {
+  if (event_) {
+    if (event_->setPaused(paused) != FMOD_OK) return state_;
+  } else if (!((state_ & 0x80) && started_)) {
+    return state_;
+  }
+  if (paused)
+    state_ |= 0x40;
+  else
+    state_ &= ~0x40u;
+  return state_;
+}
+
+void VCFmodCue::Stop(bool immediate) {
+  if (event_) {
+    bool paused = false;
+    if (kitState_ == FMOD_EVENT_STATE_READY) {
+      event_->start();
+      immediate = true;
+    }
+    if (event_->getPaused(&paused) == FMOD_OK && paused) {
+      event_->setPaused(false);
+      immediate = true;
+    }
+    state_ &= ~0x80u;
+    if (event_->stop(immediate) == FMOD_OK) state_ |= 0x20;
+  } else if (state_ & 0x80) {
+    state_ |= 0x20;
+  }
+  request_ = 0;
+}
+
+bool VCFmodCue::StopIfLooping() {
+  if (!record_) return false;
+  if (record_->property35 == 0) Stop(false);
+  return true;
+}
+
+void VCFmodCue::Suspend() {
+  if (started_) {
+    if (Virtualize()) suspended_ = true;
+    return;
+  }
+  request_ |= 0x10;
+  suspended_ = true;
+}
+
+void VCFmodCue::Resume() {
+  if (suspended_ && !outOfRange_ && !event_ && Devirtualize()) state_ = (state_ ^ 0x80) | 0x100;
+  suspended_ = false;
+}
+
+tl_uint32 VCFmodCue::GetState() const {
+  if (event_ && kitState_ != seenKitState_) {
+    seenKitState_ = kitState_;
+    if (kitState_ & (FMOD_EVENT_STATE_READY | FMOD_EVENT_STATE_PLAYING))
+      state_ |= 0x4;
+    else
+      state_ &= ~0x4u;
+    if (kitState_ & FMOD_EVENT_STATE_ERROR) state_ = 0;
+  }
+  return state_;
+}
+
+bool VCFmodCue::StartEvent() {
+  if (!event_ || event_->start() != FMOD_OK) return false;
+  started_ = true;
+  return true;
+}
+
+void VCFmodCue::ApplyVolume() {
+  if (!volumeDirty_ || !event_) return;
+  VCFmodSoundManager* manager = VCFmodSoundManager::FindInstance();
+  const tl_float32 category = manager && categoryIndex_ != 0xFFFF ? manager->GetCategoryVolume(categoryIndex_) : 1.0f;
+  event_->setVolume(volume_ * category);
+  volumeDirty_ = false;
+}
+
+bool VCFmodCue::TestRange(tl_float32 distance) {
+  if (!record_) return true;
+  const bool inRange = !shape_ || distance <= record_->stopDistance;
+  if (outOfRange_) {
+    if (!inRange) {
+      if (!IsLooping()) Stop(true);
+      return true;
+    }
+    if (started_ && !suspended_) {
+      if (record_->returnType) {
+        if (!event_) {
+          if (!Devirtualize()) return false;
+          state_ = (state_ ^ 0x80) | 0x100;
+        }
+      } else if (event_) {
+        bool paused = false;
+        if (event_->getPaused(&paused) == FMOD_OK && paused) {
+          event_->setPaused(false);
+          state_ &= ~0x40u;
+        } else if (!StartEvent()) {
+          return false;
+        }
+      }
+    }
+    outOfRange_ = false;
+    return true;
+  }
+  if (inRange) return true;
+  if (!IsLooping()) {
+    Stop(true);
+    return true;
+  }
+  outOfRange_ = true;
+  if (record_->returnType) return Virtualize();
+  if (event_ && event_->setPaused(true) != FMOD_OK) return false;
+  return true;
+}
+
+bool VCFmodCue::Update(tl_float32 dt) {
+  if (!event_) {
+    if (!(state_ & 0x80)) return (request_ & 0x1) != 0;
+    if (BankUnloading()) return false;
+    if (shape_ && !TestRange(ListenerDistance())) return false;
+    if ((request_ & 0x2) && !outOfRange_ && !started_ && !suspended_) {
+      if (!Devirtualize()) return false;
+      started_ = true;
+      state_ = (state_ ^ 0x80) | 0x108;
+    }
+    return !(state_ & 0x20);
+  }
+  if (event_->getState(&kitState_) == FMOD_ERR_INVALID_HANDLE) return false;
+  if (finished_.load(std::memory_order_acquire)) return false;
+  if (!kitStarted_.load(std::memory_order_acquire) && (state_ & 0x20)) return false;
+  const bool loading = (kitState_ & FMOD_EVENT_STATE_LOADING) != 0;
+  if ((state_ & 0x20) && loading && (state_ & 0x100)) return false;
+  if ((state_ & 0x20) || loading) return true;
+  if (state_ & 0x100) {
+    if (event_->start() != FMOD_OK) return false;
+    if (state_ & 0x40) SetPaused(true);
+    state_ &= ~0x100u;
+  }
+  ApplyVolume();
+  if (instances_) {
+    FMOD_EVENT_INFO info = {};
+    if (event_->getInfo(nullptr, nullptr, &info) == FMOD_OK) instances_->setValue(static_cast<float>(info.instancesactive));
+  }
+  if (shape_) {
+    const Point3* p = shape_->Position();
+    const Point3* v = shape_->Velocity();
+    const FMOD_VECTOR position{p->x, p->y, p->z};
+    const FMOD_VECTOR velocity{v->x, v->y, v->z};
+    event_->set3DAttributes(&position, &velocity);
+    if (!TestRange(ListenerDistance())) return false;
+    if (!event_) return !(state_ & 0x20);
+  } else {
+    Point3 listener{0.0f, 0.0f, 0.0f};
+    ListenerPosition(0, &listener);
+    const FMOD_VECTOR position{listener.x, listener.y, listener.z};
+    event_->set3DAttributes(&position, nullptr);
+  }
+  if ((request_ & 0x2) && !outOfRange_ && !started_) {
+    if (!IsOneShot() || elapsed_ > startDelay_) {
+      if (!StartEvent()) return false;
+      state_ = (state_ | 0x8) & ~0x80u;
+      if (request_ & 0x10) Virtualize();
+      request_ = 0;
+    }
+    elapsed_ += dt;
+  }
+  return true;
+}
+
+FMOD_RESULT VCFmodCue::EventCallback(FMOD::Event*, FMOD_EVENT_CALLBACKTYPE type, void* param1, void*, void* user) {
+  VCFmodThreadGuard guard;
+  VCFmodCue* cue = static_cast<VCFmodCue*>(user);
+  switch (type) {
+    case FMOD_EVENT_CALLBACKTYPE_SYNCPOINT:
+      if (cue && cue->syncCallback_) cue->syncCallback_(static_cast<const char*>(param1), cue->userValue_);
+      return FMOD_OK;
+    case FMOD_EVENT_CALLBACKTYPE_EVENTFINISHED:
+      if (!cue) return static_cast<FMOD_RESULT>(85);
+      // A virtual cue has no event and no callback; a new instance clears the flag.
+      cue->finished_.store(true, std::memory_order_release);
+      return FMOD_OK;
+    case FMOD_EVENT_CALLBACKTYPE_EVENTSTARTED:
+      if (!cue) return static_cast<FMOD_RESULT>(85);
+      cue->kitStarted_.store(true, std::memory_order_release);
+      return FMOD_OK;
+    default:
+      return FMOD_OK;
+  }
+}
 
 }  // namespace TLVC

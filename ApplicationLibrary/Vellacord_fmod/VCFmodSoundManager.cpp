@@ -299,6 +299,7 @@ bool VCFmodSoundManager::Initialize() {
   emitterCapacity_ = emitterCapacity > 0 ? static_cast<tl_uint32>(emitterCapacity) : 0;
   emitters_.Reserve(emitterCapacity_);
   octreeDepth_ = static_cast<tl_uint32>(settings.GetInt(u"OctreeDepth", 10));
+  staticOctree_.SetDepth(octreeDepth_);
 
   if (kitSystem_->createChannelGroup("_master_dummy_", &masterDummy_) == FMOD_OK && masterDummy_ && masterGroup_)
     masterGroup_->addGroup(masterDummy_);
@@ -407,32 +408,16 @@ void VCFmodSoundManager::ProcessMessages() {
                  (m.GetCommand() == VCMsg::kMixerImage || m.GetCommand() == VCMsg::kMultichannelImage)) {
         // The mixer and multichannel managers are not here yet: their images are given back.
         if (void* image = m.Ptr(VCMsg::kImageAt)) TLDeallocate(image);
-      } else if (m.GetCategory() == kVCCategoryEmitter && m.GetCommand() == VCMsg::kEmitterRelease) {
-        // The emitter leaves the table and is deleted, whatever its count is now.
-        auto* emitter = static_cast<IVCEmitter*>(m.Ptr(VCMsg::kEmitterAddressAt));
-        const VCEmitterTable::Handle handle = self.emitters_.Find(emitter);
-        if (!handle.IsInvalid()) self.emitters_.RemoveHandle(handle);
-        if (emitter) TLDelete(emitter);
-      } else if (m.GetCategory() == kVCCategoryCue && m.GetCommand() == VCMsg::kCueRelease) {
-        if (!self.GetCueManager().ReleaseCue(VCCueHandle(m.U32(VCMsg::kHandleAt))))
-          self.GetMessageBuffer().PostMessage(
-              VCBuildValueMessage(kVCCategoryCue, VCMsg::kCueRelease, m.U32(VCMsg::kHandleAt)));
-      } else if (m.GetCategory() == kVCCategoryBankPack && m.GetCommand() == VCMsg::kBankFinish) {
-        if (auto* pack = dynamic_cast<VCFmodBankPack*>(
-                self.GetBankManager().Resolve(VCBankPackHandle(m.U32(VCMsg::kBankAt)))))
-          pack->FinishLoad();
-      } else if (m.GetCategory() == kVCCategoryBankPack && m.GetCommand() == VCMsg::kBankDestroy) {
-        const VCBankPackHandle handle(m.U32(VCMsg::kBankAt));
-        IVCBankPack* pack = self.GetBankManager().Resolve(handle);
-        self.GetBankManager().Remove(handle);
-        if (pack) TLDelete(pack);
-      } else if (m.GetCategory() == kVCCategoryBankPack && m.GetCommand() == VCMsg::kBankLoadProject) {
-        char name[VCMsg::kProjectNameBytes];
-        std::memcpy(name, m.Bytes(VCMsg::kProjectNameAt), sizeof name);
-        name[sizeof name - 1] = 0;
-        self.LoadEventProjectFromMemory(m.Ptr(VCMsg::kProjectImageAt), m.U32(VCMsg::kProjectSizeAt), name,
-                                        m.Ptr(VCMsg::kProjectItlAt), m.U32(VCMsg::kProjectItlSizeAt));
-        self.RemovePendingProjectLoad(name);
+      } else if (m.GetCategory() == kVCCategoryEmitter) {
+        self.HandleEmitterMessage(m);
+      } else if (m.GetCategory() == kVCCategoryListener) {
+        self.HandleListenerMessage(m);
+      } else if (m.GetCategory() == kVCCategoryCue) {
+        self.HandleCueMessage(m);
+      } else if (m.GetCategory() == kVCCategoryBankPack) {
+        self.HandleBankPackMessage(m);
+      } else if (m.GetCategory() == kVCCategoryManager) {
+        self.HandleManagerMessage(m);
       }
     }
   };
@@ -440,7 +425,440 @@ void VCFmodSoundManager::ProcessMessages() {
   VCDrainMessages(GetMessageBuffer(), &Dispatch::Handle, this);
 }
 
+namespace {
+
+bool PackNamed(const IVCBankPack* pack, const char* name, tl_uint32 length) {
+  const char* own = pack->GetName();
+  return own && pack->GetNameLength() == length && std::memcmp(own, name, length) == 0;
+}
+
+}  // namespace
+
+bool VCFmodSoundManager::SetGlobalParameterByName(const char* name, tl_float32 value) {
+  if (!name) return false;
+  const tl_uint16 id = global_.FindVariableId(name);
+  if (id == 0xFFFF) return false;
+  global_.SetVariable(id, value);
+  return true;  // the mixers' event parameters of that name come with the mixer manager
+}
+
+void VCFmodSoundManager::HandleManagerMessage(const VCMessageView& m) {
+  const tl_uint8 command = m.GetCommand();
+  if (command == VCMsg::kParameterValue) {
+    const tl_uint16 id = m.U16(VCMsg::kIdAt);
+    const tl_float32 value = m.F32(VCMsg::kIdValueAt);
+    if (id < 1000)
+      global_.SetVariable(id, value);
+    else
+      SetUserParameterValue(id, value);
+    return;
+  }
+  if (command == VCMsg::kRemoveUserParameterById) {
+    RemoveUserParameterById(m.U16(VCMsg::kIdAt));
+    return;
+  }
+  if (command == VCMsg::kRemoveAllUserParameters) {
+    RemoveAllUserParameters();
+    return;
+  }
+  if (command == VCMsg::kGlobalParameterByName) {
+    SetGlobalParameterByName(static_cast<const char*>(m.Ptr(VCMsg::kGlobalNameAt)), m.F32(VCMsg::kGlobalValueAt));
+    return;
+  }
+  if (command == VCMsg::kShiftOrigin) {
+    tl_float32 offset[4];
+    std::memcpy(offset, m.Bytes(VCMsg::kShiftOriginAt), sizeof offset);
+    ShiftOrigin(offset);
+    return;
+  }
+  if (command == VCMsg::kMasterVolume) {
+    const tl_float32 volume = m.F32(VCMsg::kMasterVolumeAt);
+    masterVolume_ = volume;
+    if (masterCategory_) masterCategory_->setVolume(volume);
+    FMOD::ChannelGroup* group = nullptr;
+    if (kitSystem_ && kitSystem_->getMasterChannelGroup(&group) == FMOD_OK && group) group->setVolume(volume);
+    return;
+  }
+  if (command < VCMsg::kCategoryVolume || command > VCMsg::kCategoryUnpause) return;
+  const tl_uint16 index = m.U16(VCMsg::kIdAt);
+  TLTX::TLBasicStringA path;
+  FMOD::EventCategory* category = nullptr;
+  if (!eventSystem_ || !GetCategoryPath(index, path) ||
+      eventSystem_->getCategory(path.c_str(), &category) != FMOD_OK || !category)
+    return;
+  switch (command) {
+    case VCMsg::kCategoryVolume: {
+      const tl_float32 volume = m.F32(VCMsg::kIdValueAt);
+      category->setVolume(volume);
+      if (SetCategoryVolume(index, volume)) GetCueManager().SetAllVolumeDirty();
+      break;
+    }
+    case VCMsg::kCategoryStop: category->stopAllEvents(); break;
+    case VCMsg::kCategoryPause: category->setPaused(true); break;
+    case VCMsg::kCategoryUnpause: category->setPaused(false); break;
+    default: break;
+  }
+}
+
+void VCFmodSoundManager::HandleBankPackMessage(const VCMessageView& m) {
+  VCBankManager& table = GetBankManager();
+  const tl_uint8 command = m.GetCommand();
+  if (command == VCMsg::kBankLoadProject) {
+    char name[VCMsg::kProjectNameBytes];
+    std::memcpy(name, m.Bytes(VCMsg::kProjectNameAt), sizeof name);
+    name[sizeof name - 1] = 0;
+    LoadEventProjectFromMemory(m.Ptr(VCMsg::kProjectImageAt), m.U32(VCMsg::kProjectSizeAt), name,
+                               m.Ptr(VCMsg::kProjectItlAt), m.U32(VCMsg::kProjectItlSizeAt));
+    RemovePendingProjectLoad(name);
+    return;
+  }
+  if (command == VCMsg::kBankRequestLoad || command == VCMsg::kBankRequestUnload) {
+    char name[VCMsg::kRequestNameBytes + 1] = {};
+    std::memcpy(name, m.Bytes(VCMsg::kRequestNameAt), VCMsg::kRequestNameBytes);
+    const tl_uint32 length = static_cast<tl_uint32>(strnlen(name, VCMsg::kRequestNameBytes));
+    const tl_uint32 retries = m.U32(VCMsg::kRequestRetriesAt);
+    table.LockTable();
+    IVCBankPack* found = nullptr;
+    const tl_uint32 count = table.GetHandleCount();
+    for (tl_uint32 i = 0; i < count && !found; ++i) {
+      IVCBankPack* pack = table.Resolve(table.GetHandleAt(i));
+      if (pack && pack->GetState() != kVCBankUnloading && PackNamed(pack, name, length)) found = pack;
+    }
+    if (found) {
+      found->SetState(kVCBankReleasing);
+      if (IsAnyCueLoading() && retries != 0) {
+        VCMessageRecord<VCMsg::kRequestSize> again;
+        std::memset(again.Data(), 0, VCMsg::kRequestSize);
+        again.Begin(kVCCategoryBankPack, command, VCMsg::kRequestSize);
+        again.PutBytes(VCMsg::kRequestNameAt, name, length);
+        again.PutU32(VCMsg::kRequestRetriesAt, retries - 1);
+        GetMessageBuffer().PostMessage(again);
+      } else if (UnloadEventProject(name, true) && command == VCMsg::kBankRequestUnload) {
+        if (auto* pack = dynamic_cast<VCFmodBankPack*>(found)) pack->ReleaseStreamReferences();
+      }
+    }
+    table.UnlockTable();
+    return;
+  }
+  table.LockTable();
+  const tl_uint32 count = table.GetHandleCount();
+  switch (command) {
+    case VCMsg::kBankFinish: {
+      const tl_uint32 id = m.U32(VCMsg::kBankAt);
+      auto* pack = dynamic_cast<VCFmodBankPack*>(table.Resolve(VCBankPackHandle(id)));
+      if (!pack || pack->GetState() != kVCBankRegistered) break;
+      VCFmodBankPack* conflict = nullptr;
+      for (tl_uint32 i = 0; i < count && !conflict; ++i) {
+        auto* other = dynamic_cast<VCFmodBankPack*>(table.Resolve(table.GetHandleAt(i)));
+        if (!other || other == pack || other->GetId() != pack->GetId()) continue;
+        if (!other->GetName() || !pack->GetName() || PackNamed(other, pack->GetName(), pack->GetNameLength()))
+          conflict = other;
+      }
+      if (conflict) {
+        // The pack waits until the older one of its id and name has gone.
+        if (conflict->GetState() != kVCBankUnloading) conflict->Unload();
+        GetMessageBuffer().PostMessage(VCBuildValueMessage(kVCCategoryBankPack, VCMsg::kBankFinish, id));
+        break;
+      }
+      pack->FinishLoad();
+      for (tl_uint32 i = 0; i < count; ++i) {
+        IVCBankPack* other = table.Resolve(table.GetHandleAt(i));
+        if (other && other != pack && other->GetName() && other->GetState() != kVCBankUnloading)
+          other->RebuildEventTable();
+      }
+      break;
+    }
+    case VCMsg::kBankUnloadHandle:
+      if (auto* pack = dynamic_cast<VCFmodBankPack*>(table.Resolve(VCBankPackHandle(m.U32(VCMsg::kBankAt)))))
+        if (pack->GetState() != kVCBankUnloading) pack->Unload();
+      break;
+    case VCMsg::kBankUnloadId:
+      for (tl_uint32 i = 0; i < count; ++i) {
+        auto* pack = dynamic_cast<VCFmodBankPack*>(table.Resolve(table.GetHandleAt(i)));
+        if (pack && pack->GetId() == m.I32(VCMsg::kBankAt) && pack->GetState() != kVCBankUnloading) {
+          pack->Unload();
+          break;
+        }
+      }
+      break;
+    case VCMsg::kBankUnloadName: {
+      char name[VCMsg::kRequestNameBytes + 1] = {};
+      std::memcpy(name, m.Bytes(VCMsg::kBankAt), VCMsg::kRequestNameBytes);
+      const tl_uint32 length = static_cast<tl_uint32>(strnlen(name, VCMsg::kRequestNameBytes));
+      for (tl_uint32 i = 0; i < count; ++i) {
+        auto* pack = dynamic_cast<VCFmodBankPack*>(table.Resolve(table.GetHandleAt(i)));
+        if (pack && pack->GetState() != kVCBankUnloading && PackNamed(pack, name, length)) {
+          pack->Unload();
+          break;
+        }
+      }
+      break;
+    }
+    case VCMsg::kBankDestroy: {
+      const VCBankPackHandle handle(m.U32(VCMsg::kBankAt));
+      IVCBankPack* pack = table.Resolve(handle);
+      table.Remove(handle);
+      if (pack) TLDelete(pack);
+      break;
+    }
+    case VCMsg::kBankUnloadAll:
+      for (tl_uint32 i = 0; i < count; ++i) {
+        auto* pack = dynamic_cast<VCFmodBankPack*>(table.Resolve(table.GetHandleAt(i)));
+        if (pack && pack->GetState() != kVCBankUnloading) pack->Unload();
+      }
+      break;
+    default: break;
+  }
+  table.UnlockTable();
+}
+
+// ---- panner ----
+
+namespace {
+
+void Floats(const VCMessageView& m, tl_uint32 at, tl_float32* out, tl_uint32 n) {
+  std::memcpy(out, m.Bytes(at), n * sizeof(tl_float32));
+}
+
+}  // namespace
+
+void VCFmodSoundManager::SyncListeners() {
+  if (eventSystem_) eventSystem_->set3DNumListeners(static_cast<int>(listenerCount_));
+}
+
+void VCFmodSoundManager::HandleListenerMessage(const VCMessageView& m) {
+  const tl_uint8 command = m.GetCommand();
+  const tl_uint32 index = m.U32(VCMsg::kListenerAt);
+  if (command == VCMsg::kListenerCount) {
+    if (index >= 1 && index <= 4) {
+      listenerCount_ = index;
+      SyncListeners();
+    }
+    return;
+  }
+  if (command == VCMsg::kListenerWeightMode) {
+    const tl_uint16 mode = m.U16(VCMsg::kWeightModeAt);
+    const tl_uint16 target = m.U16(VCMsg::kWeightListenerAt);
+    if (target > 3) return;
+    tl_float32 weights[6] = {};
+    if (mode == 0)
+      for (tl_float32& w : weights) w = 1.0f;
+    else if (mode == 1)
+      weights[0] = weights[4] = 1.0f;
+    else if (mode == 2)
+      weights[1] = weights[5] = 1.0f;
+    listeners_[target].SetChannelWeights(weights);
+    return;
+  }
+  if (index > 3) return;  // four listeners
+  VCListener& listener = listeners_[index];
+  tl_float32 v[16];
+  switch (command) {
+    case VCMsg::kListenerOrientation:
+      Floats(m, 12, v, 9);
+      listener.SetPosition(v);
+      listener.SetForward(v + 3);
+      listener.SetUp(v + 6);
+      break;
+    case VCMsg::kListenerMatrix:
+      Floats(m, VCMsg::kListenerMatrixAt, v, 16);
+      listener.SetMatrix(v);
+      break;
+    case VCMsg::kListenerVelocity:
+      Floats(m, VCMsg::kListenerVelocityAt, v, 3);
+      listener.SetVelocity(v);
+      break;
+    case VCMsg::kListenerWeights:
+      Floats(m, 12, v, 6);
+      listener.SetChannelWeights(v);
+      break;
+    default: break;
+  }
+}
+
+void VCFmodSoundManager::HandleEmitterMessage(const VCMessageView& m) {
+  const tl_uint8 command = m.GetCommand();
+  if (command == VCMsg::kEmitterRelease) {
+    // The emitter leaves the table and is deleted, whatever its count is now.
+    auto* emitter = static_cast<IVCEmitter*>(m.Ptr(VCMsg::kEmitterAddressAt));
+    const VCEmitterTable::Handle handle = emitters_.Find(emitter);
+    if (!handle.IsInvalid()) emitters_.RemoveHandle(handle);
+    if (emitter) TLDelete(emitter);
+    return;
+  }
+  auto* emitter = dynamic_cast<VCFmodEmitter*>(emitters_.Resolve(VCEmitterHandle(m.U32(8))));
+  if (!emitter) return;  // a stale handle
+  tl_float32 v[6];
+  switch (command) {
+    case 6:
+      Floats(m, 12, v, 3);
+      emitter->SetPosition(Point3{v[0], v[1], v[2]});
+      break;
+    case 7:
+      Floats(m, 12, v, 3);
+      emitter->SetVelocity(Point3{v[0], v[1], v[2]});
+      break;
+    case 8:
+    case 9:
+      Floats(m, 12, v, 6);
+      emitter->SetPosition(Point3{v[0], v[1], v[2]});
+      emitter->SetVelocity(Point3{v[3], v[4], v[5]});
+      break;
+    case 13: emitter->SetValue(m.F32(12)); break;
+    case 14:
+      Floats(m, 12, v, 6);
+      emitter->SetExtra(v);
+      break;
+    default: break;  // attachments have no user yet
+  }
+}
+
+void VCFmodSoundManager::ShiftOrigin(const tl_float32* offset) {
+  const tl_uint32 count = emitters_.GetHandleCount();
+  for (tl_uint32 i = 0; i < count; ++i)
+    if (auto* emitter = dynamic_cast<VCFmodEmitter*>(emitters_.Resolve(emitters_.GetHandleAt(i))))
+      emitter->Move(Point3{offset[0], offset[1], offset[2]});
+  for (tl_uint32 i = 0; i < listenerCount_ && i < 4; ++i) listeners_[i].Move(offset);
+}
+
+void VCFmodSoundManager::UpdatePanner(tl_float32 dt) {
+  const tl_uint32 count = emitters_.GetHandleCount();
+  for (tl_uint32 i = 0; i < listenerCount_ && i < 4; ++i) {
+    const VCListener& listener = listeners_[i];
+    const tl_float32* up = listener.GetRow(1);
+    const tl_float32* forward = listener.GetRow(2);
+    const tl_float32* position = listener.GetRow(3);
+    const tl_float32* velocity = listener.GetVelocity();
+    const FMOD_VECTOR p{position[0], position[1], position[2]};
+    const FMOD_VECTOR v{velocity[0], velocity[1], velocity[2]};
+    const FMOD_VECTOR f{forward[0], forward[1], forward[2]};
+    const FMOD_VECTOR u{up[0], up[1], up[2]};
+    if (eventSystem_) eventSystem_->set3DListenerAttributes(static_cast<int>(i), &p, &v, &f, &u);
+    for (tl_uint32 e = 0; e < count; ++e) {
+      auto* emitter = dynamic_cast<VCFmodEmitter*>(emitters_.Resolve(emitters_.GetHandleAt(e)));
+      if (!emitter) continue;
+      emitter->SetListenerIndex(static_cast<tl_int32>(i));
+      emitter->UpdateForListener(dt, Point3{p.x, p.y, p.z});
+    }
+  }
+}
+
 // ---- cues ----
+
+void VCFmodSoundManager::HandleCueMessage(const VCMessageView& m) {
+  VCCueManager& table = GetCueManager();
+  const tl_uint8 command = m.GetCommand();
+  if (command == VCMsg::kCueRelease) {
+    if (!table.ReleaseCue(VCCueHandle(m.U32(VCMsg::kHandleAt))))
+      GetMessageBuffer().PostMessage(VCBuildValueMessage(kVCCategoryCue, VCMsg::kCueRelease, m.U32(VCMsg::kHandleAt)));
+    return;
+  }
+  if (command <= VCMsg::kCueSpeakerMatrix) {
+    IVCCue* base = table.Resolve(VCCueHandle(m.U32(VCMsg::kHandleAt)));
+    auto* cue = dynamic_cast<VCFmodCue*>(base);
+    if (!cue) return;
+    switch (command) {
+      case VCMsg::kCuePlay: cue->Play(); break;
+      case VCMsg::kCueStop: cue->Stop(false); break;
+      case VCMsg::kCuePause: cue->SetPaused(true); break;
+      case VCMsg::kCueUnpause: cue->SetPaused(false); break;
+      case VCMsg::kCueSetVolume: cue->SetVolume(m.F32(VCMsg::kArgAt)); break;
+      case VCMsg::kCueSetPitch: cue->SetPitch(m.F32(VCMsg::kArgAt + 4), m.I32(VCMsg::kArgAt)); break;
+      case VCMsg::kCueUserValue: cue->SetUserValue(m.U32(VCMsg::kArgAt)); break;
+      case VCMsg::kCueCommand9:
+        if (cue->IsLooping())
+          cue->Suspend();
+        else
+          cue->Stop(true);
+        break;
+      case VCMsg::kCueCommand10: cue->Resume(); break;
+      case VCMsg::kCueStartDelay: {
+        const tl_float32 ms = m.F32(VCMsg::kArgAt);
+        cue->SetStartDelay(ms > 0.0f ? static_cast<tl_uint32>(ms) : 0);
+        break;
+      }
+      case VCMsg::kCueDistanceDelay: cue->SetDistanceDelay(m.U8(VCMsg::kArgAt) != 0); break;
+      case VCMsg::kCueSyncCallback:
+        cue->SetSyncCallback(reinterpret_cast<VCFmodCue::SyncCallback>(m.Ptr(VCMsg::kSyncCallbackAt)),
+                             m.U32(VCMsg::kSyncUserValueAt));
+        break;
+      case VCMsg::kCueStopIfLoopingRetry:
+        if (m.Ptr(VCMsg::kRetryCueAt) != static_cast<void*>(base)) break;
+        [[fallthrough]];
+      case VCMsg::kCueStopIfLooping:
+        if (!cue->StopIfLooping()) {
+          VCMessageRecord<VCMsg::kRetrySize> retry;
+          retry.Begin(kVCCategoryCue, VCMsg::kCueStopIfLoopingRetry, VCMsg::kRetrySize);
+          retry.PutU32(VCMsg::kHandleAt, m.U32(VCMsg::kHandleAt));
+          retry.PutPtr(VCMsg::kRetryCueAt, base);
+          GetMessageBuffer().PostMessage(retry);
+        }
+        break;
+      case VCMsg::kCueSpeakerRow: {
+        tl_float32 row[8];
+        std::memcpy(row, m.Bytes(VCMsg::kArgAt), sizeof row);
+        cue->SetSpeakerRow(row, m.U8(VCMsg::kArgAt + 32));
+        break;
+      }
+      case VCMsg::kCueSpeakerMatrix: {
+        tl_float32 matrix[64];
+        std::memcpy(matrix, m.Bytes(VCMsg::kArgAt), sizeof matrix);
+        cue->SetSpeakerMatrix(matrix);
+        break;
+      }
+      default: break;  // parameters come with the parameter binding of cues
+    }
+    return;
+  }
+  // Broadcasts walk the list in order under the table's lock.
+  table.LockTable();
+  const tl_uint32 count = table.GetHandleCount();
+  const tl_int32 group = m.I32(VCMsg::kGroupAt);
+  const auto visitor = reinterpret_cast<CueVisitor>(m.Ptr(VCMsg::kVisitCallbackAt));
+  for (tl_uint32 i = 0; i < count; ++i) {
+    IVCCue* base = table.Resolve(table.GetHandleAt(i));
+    if (command == VCMsg::kCueVisit) {
+      if (!base || !visitor) continue;
+      visitor(m.U32(VCMsg::kVisitUserValueAt), base, i + 1 == count);
+      continue;
+    }
+    if (!base) break;
+    auto* cue = dynamic_cast<VCFmodCue*>(base);
+    if (!cue) continue;
+    const bool inGroup = cue->GetGroup() == group;
+    switch (command) {
+      case VCMsg::kCueFirstBroadcast: cue->Play(); break;
+      case VCMsg::kCueStopAll: cue->Stop(true); break;
+      case 20: cue->SetPaused(true); break;
+      case 21: cue->SetPaused(false); break;
+      case 22: cue->SetVolume(m.F32(VCMsg::kArgAt)); break;
+      case 30:
+        if (inGroup) cue->Stop(false);
+        break;
+      case 31:
+        if (inGroup) cue->SetPaused(true);
+        break;
+      case 32:
+        if (inGroup) {
+          cue->GetState();
+          cue->SetPaused(false);
+        }
+        break;
+      case VCMsg::kCueSuspendGroup:
+        if (!inGroup || (cue->GetState() & 0x10)) break;
+        if (cue->IsLooping())
+          cue->Suspend();
+        else
+          cue->Stop(true);
+        break;
+      case VCMsg::kCueResumeGroup:
+        if (inGroup && (cue->GetState() & 0x90) == 0x80) cue->Resume();
+        break;
+      default: break;  // parameters and mixers come with their own managers
+    }
+  }
+  table.UnlockTable();
+}
 
 bool VCFmodSoundManager::DestroyCue(VCFmodCue* cue) {
   TLDelete(cue);

@@ -14,6 +14,8 @@
 
 #include "ApplicationLibrary/Vellacord_fmod/VCDataManager.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodCallback.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCListener.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCOctree.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCSoundManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
@@ -91,6 +93,24 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   // ---- the sound thread ----
   void ProcessMessages() override;
   void CompleteCueCreation(const VCMessageView& message);
+  VCFmodGlobalSetting* GetGlobalSetting() override { return &global_; }
+  // Sets the RPC variable of that name when the global setting knows it; false otherwise.
+  bool SetGlobalParameterByName(const char* name, tl_float32 value);
+  // Manager messages (category 1) other than cue creation and the images.
+  void HandleManagerMessage(const VCMessageView& message);
+  // Bank-pack messages (category 5) on the bank-pack table.
+  void HandleBankPackMessage(const VCMessageView& message);
+  // The panner: listener (category 4) and emitter (category 3) messages, the origin shift
+  // of every emitter and active listener, and the listeners handed to the kit.
+  void HandleListenerMessage(const VCMessageView& message);
+  void HandleEmitterMessage(const VCMessageView& message);
+  void ShiftOrigin(const tl_float32* offset);  // 4 floats
+  void SyncListeners();
+  const VCListener& GetListener(tl_uint32 index) const { return listeners_[index & 3]; }
+  // Cue messages (category 2) on the cue table.
+  void HandleCueMessage(const VCMessageView& message);
+  // The visitor of cue command 36: (user value, cue, whether it is the last one listed).
+  typedef void (*CueVisitor)(tl_uint32 user, IVCCue* cue, bool isLast);
 
   // ---- cues ----
   VCSoundHandle CreateCue(const VCSoundID& id, tl_int32 messageValue, tl_int32 group) override;
@@ -210,6 +230,7 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   bool IsLimiterEnabled() override { return limiterEnabled_ != 0; }
   void UpdateDynamicRangeTop() override;
   void UpdateLimiterLevels() override;
+  void UpdatePanner(tl_float32 dt) override;
   void GetLimiterLevel(tl_int32 mode, tl_float32* out);
   tl_uint32 GetUpdatePeriod() const override { return updatePeriod_; }
   bool IsAnyCueLoading() { return GetCueManager().IsAnyLoading(); }
@@ -227,13 +248,19 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   bool IsDivideFev() const { return divideFev_ != 0; }
   tl_uint32 GetEmitterCapacity() const { return emitterCapacity_; }
   tl_uint32 GetOctreeDepth() const { return octreeDepth_; }
+  VCStaticObjOctree& GetStaticOctree() { return staticOctree_; }
+  VCDynamicObjOctree& GetDynamicOctree() { return dynamicOctree_; }
+  // Turns both emitter indexes on or off together.
+  void SetOctreesEnabled(bool enabled) {
+    staticOctree_.SetEnabled(enabled);
+    dynamicOctree_.SetEnabled(enabled);
+  }
   tl_uint32 GetListenerCount() const { return listenerCount_; }
   VCEmitterTable& GetEmitterTable() { return emitters_; }
   tl_uint32 GetCategoryDummyGroupCount() const { return static_cast<tl_uint32>(categoryDummies_.size()); }
   FMOD::ChannelGroup* GetMasterDummyGroup() const { return masterDummy_; }
 
  protected:
-  VCFmodGlobalSetting* GetGlobalSetting() override { return &global_; }
 
  private:
   TLKR::TLAllocator* Heap() const { return heap_; }
@@ -308,7 +335,10 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   VCEmitterTable emitters_;
   tl_uint32 emitterCapacity_ = 10;
   tl_uint32 listenerCount_ = 1;
+  VCListener listeners_[4];
   tl_uint32 octreeDepth_ = 10;
+  VCStaticObjOctree staticOctree_{heap_};
+  VCDynamicObjOctree dynamicOctree_{heap_};
 };
 
 // 20·log10(gain), -60 for a gain of exactly 0.

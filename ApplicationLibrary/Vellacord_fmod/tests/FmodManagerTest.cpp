@@ -796,4 +796,405 @@ TEST_F(FmodManagerTest, ACueWithAPositionGetsAPointEmitter) {
   EXPECT_EQ(0u, m.GetEmitterTable().GetHandleCount());
 }
 
+// ---- cues ----
+
+class FmodCueTest : public FmodManagerTest {
+ protected:
+  // A loaded project of a looping, a one-shot and a virtualising looping event, all with a
+  // StopDistance of 100.
+  VCFmodSoundManager& StartWithEvents(const std::string& settings = "") {
+    VCFmodSoundManager& m = Start(settings);
+    EXPECT_TRUE(Load(m,
+                     "project proj\ngroup g\n"
+                     "event g/loop\nproperty StopDistance float 100\n"
+                     "event g/shot oneshot=1\nproperty StopDistance float 100\n"
+                     "event g/virt\nproperty StopDistance float 100\nproperty returnType int 1\n"));
+    Pump(m);
+    return m;
+  }
+  // A cue of the event at a point emitter, bound on the sound thread.
+  VCFmodCue* CueAt(VCFmodSoundManager& m, const char* id, Point3 at, VCFmodPointEmitter** emitter = nullptr) {
+    const VCSoundHandle handle = m.CreateCueWithEmitter(VCSoundID(id), at, 0, 0);
+    if (handle.GetCue().IsInvalid()) return nullptr;
+    if (emitter) *emitter = dynamic_cast<VCFmodPointEmitter*>(m.GetEmitterTable().Resolve(handle.GetEmitter()));
+    Pump(m);
+    return dynamic_cast<VCFmodCue*>(m.GetCueManager().Resolve(handle.GetCue()));
+  }
+  static bool Paused(VCFmodCue* cue) {
+    bool paused = false;
+    return cue->GetEvent() && cue->GetEvent()->getPaused(&paused) == FMOD_OK && paused;
+  }
+};
+
+TEST_F(FmodCueTest, OutOfRangeLoopingCuesPauseOrVirtualiseAndComeBackAtStopDistance) {
+  VCFmodSoundManager& m = StartWithEvents();
+  struct Case {
+    const char* id;
+    bool virtualises;
+  };
+  for (const Case& c : {Case{"proj/g/loop", false}, Case{"proj/g/virt", true}}) {
+    SCOPED_TRACE(c.id);
+    VCFmodPointEmitter* emitter = nullptr;
+    VCFmodCue* cue = CueAt(m, c.id, Point3{10, 0, 0}, &emitter);
+    ASSERT_NE(nullptr, cue);
+    ASSERT_NE(nullptr, emitter);
+    cue->Play();
+    ASSERT_TRUE(cue->Update(0.1f));
+    EXPECT_TRUE(cue->HasStarted());
+    EXPECT_EQ(0x8u, cue->GetState() & 0x8u);
+    emitter->SetPosition(Point3{150, 0, 0});
+    ASSERT_TRUE(cue->Update(0.1f));
+    EXPECT_TRUE(cue->IsOutOfRange());
+    if (c.virtualises) {
+      EXPECT_EQ(nullptr, cue->GetEvent());
+      EXPECT_EQ(0x80u, cue->GetState() & 0x80u);
+    } else {
+      EXPECT_TRUE(Paused(cue));
+    }
+    emitter->SetPosition(Point3{100, 0, 0});  // equality is in range
+    ASSERT_TRUE(cue->Update(0.1f));
+    EXPECT_FALSE(cue->IsOutOfRange());
+    ASSERT_NE(nullptr, cue->GetEvent());
+    EXPECT_FALSE(Paused(cue));
+    EXPECT_EQ(0u, cue->GetState() & 0x80u);
+    ASSERT_TRUE(cue->Update(0.1f));  // a virtualised cue restarts its new instance here
+    EXPECT_EQ(0u, cue->GetState() & 0x100u);
+  }
+}
+
+TEST_F(FmodCueTest, AOneShotCueStopsOutOfRangeAndIsRefusedWhenCreatedThere) {
+  VCFmodSoundManager& m = StartWithEvents();
+  VCFmodPointEmitter* emitter = nullptr;
+  VCFmodCue* cue = CueAt(m, "proj/g/shot", Point3{10, 0, 0}, &emitter);
+  ASSERT_NE(nullptr, cue);
+  cue->Play();
+  ASSERT_TRUE(cue->Update(0.1f));
+  emitter->SetPosition(Point3{101, 0, 0});
+  cue->Update(0.1f);
+  EXPECT_EQ(0x20u, cue->GetState() & 0x20u);
+  EXPECT_EQ(0u, cue->GetRequestBits());
+  // Created out of range: the one-shot cue is refused at bind, the looping one accepted.
+  EXPECT_EQ(nullptr, CueAt(m, "proj/g/shot", Point3{0, 0, 500}));
+  VCFmodCue* looping = CueAt(m, "proj/g/loop", Point3{0, 0, 500});
+  ASSERT_NE(nullptr, looping);
+  EXPECT_TRUE(looping->IsOutOfRange());
+  looping->Play();
+  ASSERT_TRUE(looping->Update(0.1f));
+  EXPECT_FALSE(looping->HasStarted()) << "an out-of-range cue waits";
+}
+
+TEST_F(FmodCueTest, DistanceDelaysOneShotStarts) {
+  VCFmodSoundManager& m = Start("IsSoundDelay = TRUE\n");
+  ASSERT_TRUE(Load(m,
+                   "project far\ngroup g\n"
+                   "event g/shot oneshot=1\nproperty StopDistance float 1000\n"
+                   "event g/loop\nproperty StopDistance float 1000\n"));
+  Pump(m);
+  VCFmodCue* shot = CueAt(m, "far/g/shot", Point3{340, 0, 0});
+  ASSERT_NE(nullptr, shot);
+  shot->Play();
+  EXPECT_NEAR(1.0f, shot->GetStartDelay(), 1e-4f);
+  int updates = 0;
+  while (!shot->HasStarted() && updates < 100) {
+    ASSERT_TRUE(shot->Update(0.05f));
+    ++updates;
+  }
+  EXPECT_GE(updates, 20);
+  EXPECT_LE(updates, 22);
+  // A given start delay of 150 ms removes the distance's delay.
+  VCFmodCue* quick = CueAt(m, "far/g/shot", Point3{340, 0, 0});
+  ASSERT_NE(nullptr, quick);
+  quick->SetStartDelay(150);
+  quick->Play();
+  EXPECT_LT(quick->GetStartDelay(), 1e-4f);
+  ASSERT_TRUE(quick->Update(0.05f));
+  ASSERT_TRUE(quick->Update(0.05f));
+  EXPECT_TRUE(quick->HasStarted());
+  // Looping cues are never delayed.
+  VCFmodCue* loop = CueAt(m, "far/g/loop", Point3{340, 0, 0});
+  ASSERT_NE(nullptr, loop);
+  loop->Play();
+  ASSERT_TRUE(loop->Update(0.05f));
+  EXPECT_TRUE(loop->HasStarted());
+}
+
+TEST_F(FmodCueTest, StoppingAVirtualCueOnlyMarksItAndTheNextUpdateEndsIt) {
+  VCFmodSoundManager& m = StartWithEvents();
+  VCFmodCue* cue = CueAt(m, "proj/g/virt", Point3{0, 0, 500});
+  ASSERT_NE(nullptr, cue);
+  EXPECT_EQ(nullptr, cue->GetEvent()) << "virtualised at bind";
+  const tl_uint32 before = cue->GetState();
+  cue->Stop(false);
+  EXPECT_EQ(before | 0x20u, cue->GetState());
+  EXPECT_FALSE(cue->Update(0.1f));
+}
+
+TEST_F(FmodCueTest, SuspendVirtualisesAStartedCueAndResumeBringsItBack) {
+  VCFmodSoundManager& m = StartWithEvents();
+  VCFmodCue* cue = CueAt(m, "proj/g/loop", Point3{1, 0, 0});
+  ASSERT_NE(nullptr, cue);
+  cue->Suspend();  // before the start: the start suspends at once
+  EXPECT_EQ(0x10u, cue->GetRequestBits() & 0x10u);
+  cue->Play();
+  ASSERT_TRUE(cue->Update(0.1f));
+  EXPECT_TRUE(cue->HasStarted());
+  EXPECT_EQ(nullptr, cue->GetEvent());
+  EXPECT_EQ(0x80u, cue->GetState() & 0x80u);
+  cue->Resume();
+  EXPECT_FALSE(cue->IsSuspended());
+  ASSERT_NE(nullptr, cue->GetEvent());
+  EXPECT_EQ(0x100u, cue->GetState() & 0x180u);
+  ASSERT_TRUE(cue->Update(0.1f));
+  EXPECT_EQ(0u, cue->GetState() & 0x100u);
+}
+
+TEST_F(FmodCueTest, ACueEndsOnceTheKitReportsItsEventFinished) {
+  VCFmodSoundManager& m = StartWithEvents();
+  VCFmodCue* cue = CueAt(m, "proj/g/loop", Point3{1, 0, 0});
+  ASSERT_NE(nullptr, cue);
+  cue->Play();
+  ASSERT_TRUE(cue->Update(0.1f));
+  ASSERT_TRUE(cue->HasStarted());
+  EXPECT_TRUE(cue->Update(0.1f)) << "the kit has not said anything yet";
+  // An event without a sample ends at its first mix; the kit's update delivers that.
+  m.GetEventSystem()->update();
+  EXPECT_FALSE(cue->Update(0.1f));
+}
+
+TEST_F(FmodCueTest, EndedCuesGiveTheirInstanceBackWhileAnotherPlaysTheEvent) {
+  VCFmodSoundManager& m = StartWithEvents();
+  VCFmodCue* keeper = CueAt(m, "proj/g/loop", Point3{1, 0, 0});
+  ASSERT_NE(nullptr, keeper);
+  // More cues, one after another, than the kit has instances of one event.
+  for (int i = 0; i < 300; ++i) {
+    const VCSoundHandle h = m.CreateCueWithEmitter(VCSoundID("proj/g/loop"), Point3{1, 0, 0}, 0, 0);
+    ASSERT_FALSE(h.GetCue().IsInvalid()) << i;
+    Pump(m);
+    auto* cue = dynamic_cast<VCFmodCue*>(m.GetCueManager().Resolve(h.GetCue()));
+    ASSERT_NE(nullptr, cue) << "cue " << i << " found no instance";
+    ASSERT_NE(nullptr, cue->GetEvent());
+    ASSERT_TRUE(m.GetCueManager().ReleaseCue(h.GetCue()));
+    Pump(m);  // the emitter's deletion
+  }
+}
+
+// ---- cue messages ----
+
+struct Visit {
+  std::vector<std::pair<IVCCue*, bool>> seen;
+  static Visit* current;
+  static void Record(tl_uint32 user, IVCCue* cue, bool isLast) {
+    EXPECT_EQ(77u, user);
+    current->seen.emplace_back(cue, isLast);
+  }
+};
+Visit* Visit::current = nullptr;
+
+TEST_F(FmodCueTest, CueMessagesReachTheirCueAndBroadcastsWalkTheTable) {
+  VCFmodSoundManager& m = StartWithEvents();
+  const VCSoundHandle loop = m.CreateCueWithEmitter(VCSoundID("proj/g/loop"), Point3{1, 0, 0}, 0, 5);
+  const VCSoundHandle shot = m.CreateCueWithEmitter(VCSoundID("proj/g/shot"), Point3{1, 0, 0}, 0, 5);
+  const VCSoundHandle other = m.CreateCueWithEmitter(VCSoundID("proj/g/loop"), Point3{1, 0, 0}, 0, 6);
+  ASSERT_TRUE(loop.GetCue().Play());
+  ASSERT_TRUE(shot.GetCue().Play());
+  ASSERT_TRUE(other.GetCue().Play());
+  Pump(m);  // created, then asked to play
+  m.GetCueManager().Update(0.1f, m.GetMessageBuffer());
+  m.GetCueManager().Update(0.1f, m.GetMessageBuffer());  // a one-shot starts once time has passed
+  auto cue = [&](const VCSoundHandle& h) { return dynamic_cast<VCFmodCue*>(m.GetCueManager().Resolve(h.GetCue())); };
+  ASSERT_NE(nullptr, cue(loop));
+  ASSERT_NE(nullptr, cue(shot));
+  ASSERT_NE(nullptr, cue(other));
+  EXPECT_TRUE(cue(loop)->HasStarted());
+  EXPECT_TRUE(cue(shot)->HasStarted());
+
+  // A row above 7 is ignored; a valid row lands in the matrix.
+  VCMessage row;
+  row.Begin(kVCCategoryCue, VCMsg::kCueSpeakerRow, 12 + 33);
+  row.PutU32(VCMsg::kHandleAt, loop.GetCue().GetId());
+  for (int i = 0; i < 8; ++i) row.PutF32(VCMsg::kArgAt + 4 * i, 0.25f);
+  row.PutU8(VCMsg::kArgAt + 32, 8);
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(row));
+  row.PutU8(VCMsg::kArgAt + 32, 2);
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(row));
+  Pump(m);
+  EXPECT_EQ(0.25f, cue(loop)->GetSpeakerLevel(2, 0));
+  EXPECT_EQ(0.0f, cue(loop)->GetSpeakerLevel(3, 0));
+
+  // Command 33 on group 5: the looping cue is suspended, the one-shot stopped, group 6 untouched.
+  ASSERT_TRUE(PostSuspendCueGroup(5));
+  Pump(m);
+  EXPECT_TRUE(cue(loop)->IsSuspended());
+  EXPECT_EQ(0x80u, cue(loop)->GetState() & 0x80u);
+  EXPECT_EQ(0x20u, cue(shot)->GetState() & 0x20u);
+  EXPECT_FALSE(cue(other)->IsSuspended());
+  EXPECT_EQ(0u, cue(other)->GetState() & 0xA0u);
+
+  // Command 36: a null visitor does nothing; a visitor sees every cue, the last one flagged.
+  VCMessage visit;
+  visit.Begin(kVCCategoryCue, VCMsg::kCueVisit, VCMsg::kVisitSize);
+  visit.PutPtr(VCMsg::kVisitCallbackAt, nullptr);
+  visit.PutU32(VCMsg::kVisitUserValueAt, 77);
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(visit));
+  Visit record;
+  Visit::current = &record;
+  Pump(m);
+  EXPECT_TRUE(record.seen.empty());
+  visit.PutPtr(VCMsg::kVisitCallbackAt, reinterpret_cast<void*>(&Visit::Record));
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(visit));
+  Pump(m);
+  ASSERT_EQ(3u, record.seen.size());
+  EXPECT_EQ(static_cast<IVCCue*>(cue(loop)), record.seen[0].first);
+  EXPECT_FALSE(record.seen[0].second);
+  EXPECT_FALSE(record.seen[1].second);
+  EXPECT_TRUE(record.seen[2].second);
+  Visit::current = nullptr;
+
+  // A stale handle resolves to nothing and changes nothing.
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(VCBuildValueMessage(kVCCategoryCue, VCMsg::kCueStop, 0x00FF0003u)));
+  Pump(m);
+  EXPECT_EQ(0u, cue(other)->GetState() & 0x20u);
+}
+
+// ---- manager and bank-pack messages ----
+
+TEST_F(FmodManagerTest, ParameterIdsBelowOneThousandSetRpcVariablesOthersUserParameters) {
+  VCFmodSoundManager& m = Start();
+  const std::vector<uint8_t> rpc = soundtest::RpcImage("variable a 0.5 0 1\nvariable b 2 1 10\n");
+  ASSERT_TRUE(m.ApplyGlobalSetting(soundtest::HeapImage(rpc), static_cast<tl_uint32>(rpc.size())));
+  ASSERT_TRUE(m.AddUserParameter("near", 999));
+  ASSERT_TRUE(m.AddUserParameter("far", 1000));
+  const tl_float32 before999 = m.GetUserParameterValue(999);
+  ASSERT_TRUE(PostParameterValue(1, 7.0f, false));
+  ASSERT_TRUE(PostParameterValue(999, 3.0f, false));
+  ASSERT_TRUE(PostParameterValue(1000, 4.0f, false));
+  Pump(m);
+  EXPECT_EQ(7.0f, m.GetGlobalSetting()->GetVariable(1)->GetValue());
+  EXPECT_EQ(before999, m.GetUserParameterValue(999)) << "999 names an RPC variable";
+  EXPECT_EQ(4.0f, m.GetUserParameterValue(1000));
+  // By name (manager command 19): a known variable is set, an unknown name changes nothing.
+  static const char kB[] = "b";
+  static const char kNone[] = "none";
+  ASSERT_TRUE(PostGlobalParameterByName(kB, 9.0f, false));
+  ASSERT_TRUE(PostGlobalParameterByName(kNone, 5.0f, false));
+  Pump(m);
+  EXPECT_EQ(9.0f, m.GetGlobalSetting()->GetVariable(1)->GetValue());
+  EXPECT_FALSE(m.SetGlobalParameterByName("none", 1.0f));
+}
+
+TEST_F(FmodManagerTest, ARequestedUnloadUnloadsTheNamedPack) {
+  VCFmodSoundManager& m = Start();
+  ASSERT_TRUE(Load(m, "project proj\ngroup g\nevent g/e\n"));
+  Pump(m);
+  ASSERT_EQ(1u, m.GetBankManager().GetHandleCount());
+  IVCBankPack* pack = m.GetBankManager().Resolve(m.GetBankManager().GetHandleAt(0));
+  ASSERT_NE(nullptr, pack);
+  ASSERT_TRUE(m.RequestBankPackUnload("nobody"));
+  Pump(m);
+  EXPECT_EQ(kVCBankLoaded, pack->GetState()) << "a name no pack has does nothing";
+  ASSERT_TRUE(m.RequestBankPackUnload("proj"));
+  Pump(m);
+  EXPECT_NE(kVCBankLoaded, pack->GetState());
+}
+
+TEST_F(FmodManagerTest, ASecondPackOfOneIdAndNameWaitsUntilTheFirstIsGone) {
+  VCFmodSoundManager& m = Start();
+  ASSERT_TRUE(Load(m, "project proj\ngroup g\nevent g/e\n"));
+  Pump(m);
+  VCBankManager& banks = m.GetBankManager();
+  ASSERT_EQ(1u, banks.GetHandleCount());
+  auto* first = dynamic_cast<VCFmodBankPack*>(banks.Resolve(banks.GetHandleAt(0)));
+  ASSERT_NE(nullptr, first);
+  ASSERT_EQ(kVCBankLoaded, first->GetState());
+  // Registered directly, as a second load of the same project would be.
+  VCFmodBankPack* second = VCFmodBankPack::Create(TLGetDefaultHeap(), first->GetId(), "proj", nullptr);
+  ASSERT_NE(nullptr, second);
+  const VCBankPackHandle handle = banks.Add(second);
+  ASSERT_FALSE(handle.IsInvalid());
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(VCBuildValueMessage(kVCCategoryBankPack, VCMsg::kBankFinish, handle.GetId())));
+  Pump(m);
+  EXPECT_EQ(kVCBankUnloading, first->GetState());
+  EXPECT_EQ(kVCBankRegistered, second->GetState());
+  EXPECT_NE(0u, m.GetMessageBuffer().GetUsedBytes()) << "the finish is posted again";
+  int updates = 0;
+  while (second->GetState() == kVCBankRegistered && updates < 10) {
+    banks.Update(0.1f, m.GetMessageBuffer());
+    Pump(m);
+    ++updates;
+  }
+  EXPECT_EQ(1u, banks.GetHandleCount()) << "the first pack was removed";
+  EXPECT_NE(kVCBankRegistered, second->GetState());
+}
+
+// ---- panner ----
+
+TEST_F(FmodManagerTest, ListenerCountMessagesTakeOneToFourAndReachTheKit) {
+  VCFmodSoundManager& m = Start();
+  auto post = [&](tl_uint8 command, tl_uint32 index) {
+    VCMessage msg;
+    msg.Begin(kVCCategoryListener, command, VCMsg::kListenerCountSize);
+    msg.PutU32(VCMsg::kListenerAt, index);
+    ASSERT_TRUE(m.GetMessageBuffer().PostMessage(msg));
+  };
+  int kit = 0;
+  for (tl_uint32 ignored : {0u, 5u}) {
+    post(VCMsg::kListenerCount, ignored);
+    Pump(m);
+    EXPECT_EQ(1u, m.GetListenerCount()) << ignored;
+  }
+  post(VCMsg::kListenerCount, 2);
+  Pump(m);
+  EXPECT_EQ(2u, m.GetListenerCount());
+  ASSERT_EQ(FMOD_OK, m.GetEventSystem()->get3DNumListeners(&kit));
+  EXPECT_EQ(2, kit);
+  // A velocity for listener 4 does not exist and changes nothing.
+  VCMessage velocity;
+  velocity.Begin(kVCCategoryListener, VCMsg::kListenerVelocity, VCMsg::kListenerVelocitySize);
+  velocity.PutU32(VCMsg::kListenerAt, 4);
+  velocity.PutF32(12, 9.0f);
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(velocity));
+  Pump(m);
+  for (tl_uint32 i = 0; i < 4; ++i) EXPECT_EQ(0.0f, m.GetListener(i).GetVelocity()[0]);
+}
+
+TEST_F(FmodManagerTest, EmitterMessagesIgnoreStaleHandlesAndTheOriginShiftMovesEverything) {
+  VCFmodSoundManager& m = Start();
+  const VCSoundHandle a = m.CreateCueWithEmitter(VCSoundID("s000000001"), Point3{1, 2, 3}, 0, 0);
+  ASSERT_FALSE(a.GetEmitter().IsInvalid());
+  auto* emitter = dynamic_cast<VCFmodPointEmitter*>(m.GetEmitterTable().Resolve(a.GetEmitter()));
+  ASSERT_NE(nullptr, emitter);
+  emitter->AddReference();  // kept alive while the unknown cue ends
+  VCMessage move;
+  move.Begin(kVCCategoryEmitter, VCMsg::kEmitterPosition, VCMsg::kEmitterPositionSize);
+  move.PutU32(8, a.GetEmitter().GetId() ^ 0x10000u);  // another generation
+  move.PutF32(12, 50.0f);
+  move.PutF32(16, 2.0f);
+  move.PutF32(20, 3.0f);
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(move));
+  Pump(m);
+  EXPECT_EQ(1.0f, emitter->Position()->x);
+  move.PutU32(8, a.GetEmitter().GetId());
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(move));
+  Pump(m);
+  EXPECT_EQ(50.0f, emitter->Position()->x);
+
+  VCMessage count;
+  count.Begin(kVCCategoryListener, VCMsg::kListenerCount, VCMsg::kListenerCountSize);
+  count.PutU32(VCMsg::kListenerAt, 3);
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(count));
+  Pump(m);
+  VCMessage shift;
+  shift.Begin(kVCCategoryManager, VCMsg::kShiftOrigin, VCMsg::kShiftOriginSize);
+  const tl_float32 offset[4] = {10.0f, 0.0f, -5.0f, 0.0f};
+  shift.PutBytes(VCMsg::kShiftOriginAt, offset, sizeof offset);
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(shift));
+  Pump(m);
+  EXPECT_EQ(60.0f, emitter->Position()->x);
+  EXPECT_EQ(-2.0f, emitter->Position()->z);
+  for (tl_uint32 i = 0; i < 3; ++i) EXPECT_EQ(10.0f, m.GetListener(i).GetRow(3)[0]) << i;
+  EXPECT_EQ(0.0f, m.GetListener(3).GetRow(3)[0]) << "not an active listener";
+  emitter->ReleaseReference();
+  Pump(m);
+}
+
 }  // namespace
