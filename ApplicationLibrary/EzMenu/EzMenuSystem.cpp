@@ -663,7 +663,7 @@ EzMenuDlgObj* EzMenuSystemImpl::FindNestedDialogObj(EzMenuDialog* dialog, const 
     EzMenuDialog* nested = object->GetNestedDialog();
     if (!nested) continue;
     if (nested->GetDataName().Equals(dataName ? dataName : u"") && !HoldsDialog(nested) &&
-        (anyObject || SameText(object->GetNameValue(), objName)))
+        (anyObject || object->NameEquals(objName ? objName : u"", Length(objName))))
       return object;
     if (EzMenuDlgObj* found = FindNestedDialogObj(nested, objName, dataName)) return found;
   }
