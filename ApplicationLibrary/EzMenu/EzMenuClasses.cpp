@@ -357,7 +357,7 @@ bool EzMenuDialog::Setup(const VaRerez::VaRerezValue& name, const MenuLayoutView
     while (pos < groupCount_ && groups_[pos] < object->GetGroup()) ++pos;
     if (pos < groupCount_ && groups_[pos] == object->GetGroup()) continue;
     if (groupCount_ == kMaxFocusGroups) {
-      if (!warned) TLTrace("menu dialog: more than %u focus groups; the rest are ignored\n", kMaxFocusGroups);
+      if (!warned) TLTrace("menu dialog: more than %u focus groups; the rest are ignored", kMaxFocusGroups);
       warned = true;
       continue;
     }
