@@ -91,6 +91,21 @@ EzMenuDlgObj* CMenuResourceFactory::CreateDlgObj(const MenuLayoutView& record, T
   return object;
 }
 
+bool CMenuResourceFactory::EnterNested(tl_uint32 dialogIndex) {
+  if (nestingDepth_ == 0) nestedMade_ = 0;
+  if (nestingDepth_ >= kMaxNesting || nestedMade_ >= kMaxNested) return false;
+  for (tl_uint32 i = 0; i < nestingDepth_; ++i) {
+    if (nesting_[i] == dialogIndex) return false;
+  }
+  nesting_[nestingDepth_++] = dialogIndex;
+  ++nestedMade_;
+  return true;
+}
+
+void CMenuResourceFactory::LeaveNested() {
+  if (nestingDepth_ > 0) --nestingDepth_;
+}
+
 CMenuShape* CMenuResourceFactory::CreateShape(const MenuLayoutView& shapeRecord, detail::MenuShapeHost* host,
                                               detail::EzMenuSystemImpl* system) {
   CMenuShapeFactory factory(this);

@@ -62,6 +62,13 @@ class CMenuResourceFactory {
   // The text of the string pool at the offset rounded down to an even number.
   MenuLayoutString GetStaticText(tl_uint32 offset) const { return data_.GetString(offset & ~1u); }
   TLKR::TLAllocator* GetAllocator() const { return allocator_; }
+  // Nested dialogs being set up: a dialog record already on the chain (a layout whose
+  // dialogs hold each other), a chain deeper than kMaxNesting or more than kMaxNested
+  // nested dialogs under one top-level dialog are refused (false) and give no shape.
+  static constexpr tl_uint32 kMaxNesting = 32;
+  static constexpr tl_uint32 kMaxNested = 4096;
+  bool EnterNested(tl_uint32 dialogIndex);
+  void LeaveNested();
   detail::EzMenuSystemImpl* GetMenuSystem() const { return system_; }
   // Sets the texture of an index on the target: a layout texture through the host's
   // texture hook, else the extra texture of that index (0 and 0 when absent) through the
@@ -100,6 +107,9 @@ class CMenuResourceFactory {
   };
 
   TLUT::TLVector<ExtraTexture> extraTextures_;
+  tl_uint32 nesting_[kMaxNesting] = {};
+  tl_uint32 nestingDepth_ = 0;
+  tl_uint32 nestedMade_ = 0;
   TLKR::TLAllocator* allocator_;
   detail::EzMenuSystemImpl* system_;
   tl_uint8* block_ = nullptr;

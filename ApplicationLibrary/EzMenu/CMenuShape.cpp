@@ -8,6 +8,7 @@
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 
 namespace EzMenu {
 
@@ -341,7 +342,14 @@ EzMenuDialog* CMenuShapeFactory::MakeDialog(tl_uint32 index, bool defaultClass, 
     return nullptr;
   }
   dialog->SetDataIndex(static_cast<tl_int32>(index));
-  if (!dialog->SetupNested(record, factory_, system)) {
+  if (!factory_->EnterNested(index)) {
+    TLTrace("menu layout: dialog %u nests itself or too deeply; it is left out", index);
+    TLDelete(dialog);
+    return nullptr;
+  }
+  const bool ok = dialog->SetupNested(record, factory_, system);
+  factory_->LeaveNested();
+  if (!ok) {
     TLDelete(dialog);
     return nullptr;
   }

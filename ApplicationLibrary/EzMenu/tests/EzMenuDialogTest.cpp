@@ -74,7 +74,10 @@ class Printer : public EzMenu::EzMenuFontPrinter {
 class Recorder : public EzMenu::EzMenuDrawContext {
  public:
   void SetDrawMode(tl_uint8) override {}
-  void FillRect(const EzMenuRect& r, tl_uint32 c) override { log.push_back("fill " + R(r) + " " + Hex(c)); }
+  void FillRect(const EzMenuRect& r, tl_uint32 c) override {
+    log.push_back("fill " + R(r) + " " + Hex(c));
+    if (withPlace) log.back() += " @" + Num(transform.m[3][0]) + "," + Num(transform.m[3][1]);
+  }
   void FrameRect(const EzMenuRect& r, tl_uint32 c, float w) override {
     log.push_back("frame " + R(r) + " " + Hex(c) + " " + Num(w));
   }
@@ -115,6 +118,7 @@ class Recorder : public EzMenu::EzMenuDrawContext {
   EzMenu::EzMenuMatrix transform;
   bool rotated = false;
   int printersAsked = 0;
+  bool withPlace = false;  // fills also record where the transform puts the origin
   Printer printer{&log};
 };
 
@@ -546,6 +550,86 @@ TEST_F(DialogTest, TextShapes) {
   EXPECT_EQ(std::u16string(u"xy"), std::u16string(buffer));
   EXPECT_FALSE(o->GetText(buffer, 0));
   factory->DestroyDialog(d);
+}
+
+}  // namespace dlgtest
+
+namespace dlgtest {
+
+// A system whose layouts come from memory by path.
+class LayoutSystem : public EzMenu::EzMenuSystem {
+ public:
+  explicit LayoutSystem(TLKR::TLAllocator* heap) : EzMenuSystem(heap) {}
+  bool LoadLayoutData(EzMenu::detail::EzMenuLayoutEntry* entry, const tl_wchar*) override {
+    tl_uint8* data = static_cast<tl_uint8*>(TLAllocate(bytes.size(), 8, GetHeap()));
+    std::memcpy(data, bytes.data(), bytes.size());
+    if (!CreateLayoutFactory(entry, data, static_cast<tl_uint32>(bytes.size()), nullptr, nullptr)) {
+      TLDeallocateToHeap(data, GetHeap());
+      return false;
+    }
+    return true;
+  }
+  std::vector<std::uint8_t> bytes;
+};
+
+const char kNested[] =
+    "shape bg MonoRect i16:0 i16:0 i16:200 i16:100 u8:1 pad:2 u8:1 i32:0 col:FF102030\n"
+    "shape r MonoRect i16:0 i16:0 i16:10 i16:10 u8:1 pad:2 u8:1 i32:0 col:FF405060\n"
+    "shape sub Dialog i16:10 i16:10 i16:60 i16:60 u16:1 u8:0 u8:0 i32:0 col:80808080\n"
+    "shape self Dialog i16:0 i16:0 i16:10 i16:10 u16:2 u8:0 u8:0 i32:0 col:80808080\n"
+    "control s Static\n"
+    "dialog top bg s 0 0 200 100 65535 65535 65535 65535 65535\n"
+    "object inner sub s\n"
+    "dialog inner r s 0 0 50 50 65535 65535 65535 65535 65535\n"
+    "dialog loop self s 0 0 10 10 65535 65535 65535 65535 65535\n"
+    "object again self s\n";
+
+TEST_F(DialogTest, OpenedLayoutDialogsDrawInRegistryOrderAndGiveBackTheirMemory) {
+  VaRerez::detail::VaRerezManagerImpl::ResetForTesting();
+  {
+    LayoutSystem menus(heap);
+    const gwtools::MenuLayoutResult layout = gwtools::WriteMenuLayout(kNested);
+    ASSERT_TRUE(layout.ok) << layout.error;
+    menus.bytes = layout.bytes;
+    menus.Initialize(nullptr);
+    ASSERT_TRUE(menus.LoadLayout(u"l", u"menu:/l.drb", u""));
+    // The registry keeps its own room once it has grown.
+    menus.OpenDialog(u"A", u"top", -1, u"");
+    menus.OpenDialog(u"L", u"loop", -1, u"");
+    menus.Update(1.0f / 60);
+    menus.CloseDialog(u"A", VaRerez::VaRerezValue(), true);
+    menus.CloseDialog(u"L", VaRerez::VaRerezValue(), true);
+    menus.Update(1.0f / 60);
+    menus.Update(1.0f / 60);
+    const int before = Live();
+    menus.OpenDialog(u"A", u"top", -1, u"");
+    menus.OpenDialog(u"L", u"loop", -1, u"");
+    menus.Update(1.0f / 60);
+    EzMenuDialog* a = menus.FindDialog(u"A");
+    ASSERT_NE(nullptr, a);
+    EzMenuDialog* inner = a->FindDlgObj(u"inner")->GetNestedDialog();
+    ASSERT_NE(nullptr, inner);
+    EXPECT_EQ(a->FindDlgObj(u"inner"), inner->GetOwnerDlgObj());
+    EXPECT_EQ("10 10 60 60", R(inner->GetRect()));
+    // The dialog that holds itself opens without the copy of itself.
+    ASSERT_NE(nullptr, menus.FindDialog(u"L"));
+
+    Recorder target;
+    target.withPlace = true;
+    menus.DrawDialogs(&target);
+    // top's background, then the nested dialog's object placed at the nested dialog's 10, 10.
+    EXPECT_EQ(std::vector<std::string>({"fill 0 0 200 100 ff102030 @0,0", "fill 0 0 10 10 ff405060 @10,10"}),
+              target.log);
+    EXPECT_EQ(0.0f, target.transform.m[3][0]);  // restored after drawing
+    menus.CloseDialog(u"A", VaRerez::VaRerezValue(), true);
+    menus.CloseDialog(u"L", VaRerez::VaRerezValue(), true);
+    menus.Update(1.0f / 60);
+    menus.Update(1.0f / 60);
+    EXPECT_EQ(nullptr, menus.FindDialog(u"A"));
+    EXPECT_EQ(before, Live());
+    menus.Terminate();
+  }
+  VaRerez::detail::VaRerezManagerImpl::ResetForTesting();
 }
 
 }  // namespace dlgtest
