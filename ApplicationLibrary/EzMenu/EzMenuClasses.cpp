@@ -516,26 +516,30 @@ void EzMenuDialog::Draw(EzMenuDrawContext* target) {
 
   EzMenuRect borders;
   if (stretch_ != 0) ComputeBorders(borders);
+  // Without stretching every object shares one transform (objects have no animations of
+  // their own yet); a nested dialog's objects are first moved by minus its layout origin.
+  const EzMenuMatrix shared =
+      (owner_ ? EzMenuMatrix::Translation(-layoutRect_.left, -layoutRect_.top) * dialogTransform : dialogTransform) *
+      saved;
   tl_uint32 p = 0;
   for (tl_uint32 i = 0; i < objectCount_; ++i) {
     EzMenuDlgObj* object = objects_[i];
-    EzMenuRect r = object->GetRect();
-    EzMenuMatrix objectTransform = dialogTransform;
+    target->SetColour(baseColour);
     if (stretch_ != 0) {
+      const EzMenuRect r = object->GetRect();
       const EzMenuRect placed = DynamicUI::NineSlicePlace(r, layoutRect_, rect_, borders);
       const float pw = placed.right - placed.left;
       const float ph = placed.bottom - placed.top;
       if (pw == 0.0f || ph == 0.0f) continue;
       const float w = r.right - r.left;
       const float h = r.bottom - r.top;
-      objectTransform = EzMenuMatrix::Translation(-r.left, -r.top) *
-                        EzMenuMatrix::Scaling(w != 0.0f ? pw / w : 1.0f, h != 0.0f ? ph / h : 1.0f) *
-                        EzMenuMatrix::Translation(placed.left, placed.top);
-    } else if (owner_) {
-      objectTransform = EzMenuMatrix::Translation(-layoutRect_.left, -layoutRect_.top) * dialogTransform;
+      const EzMenuMatrix objectTransform = EzMenuMatrix::Translation(-r.left, -r.top) *
+                                           EzMenuMatrix::Scaling(w != 0.0f ? pw / w : 1.0f, h != 0.0f ? ph / h : 1.0f) *
+                                           EzMenuMatrix::Translation(placed.left, placed.top);
+      target->SetTransform(objectTransform * saved, rotated);
+    } else {
+      target->SetTransform(shared, rotated);
     }
-    target->SetColour(baseColour);
-    target->SetTransform(objectTransform * saved, rotated);
     if (p < n && static_cast<tl_int32>(i) == targets[p]) {
       CMenuMasking* mask = MaskOf(objects_[p]);
       if (mask) mask->BeginMask(target);
