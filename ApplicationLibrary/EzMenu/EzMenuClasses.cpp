@@ -694,6 +694,43 @@ MenuLayoutView EzMenuDialog::FindObjRecord(const tl_wchar* name) const {
   return MenuLayoutView();
 }
 
+bool EzMenuDialog::ReplaceDlgObj(const tl_wchar* name, DynamicUI::CMenuResourceFactory* factory,
+                                 TLRF::TLRuntimeClass* runtimeClass) {
+  const tl_int32 i = IndexOfDlgObj(name);
+  if (i < 0 || !factory || !runtimeClass) return false;
+  const MenuLayoutView record = FindObjRecord(name);
+  if (!record) return false;
+  EzMenuDlgObj* created = factory->CreateDlgObj(record, runtimeClass);
+  if (!created) return false;
+  if (!created->Setup(record, factory, this)) {
+    TLDelete(created);
+    return false;
+  }
+  EzMenuDlgObj* old = objects_[i];
+  const bool wasMask = MaskOf(old) != nullptr;
+  const bool isMask = MaskOf(created) != nullptr;
+  if (sortedObjects_) {
+    for (tl_uint32 k = 0; k < objectCount_; ++k) {
+      if (sortedObjects_[k] == old) sortedObjects_[k] = created;
+    }
+  }
+  if (focusedObject_ == old) focusedObject_ = nullptr;
+  TLDelete(old);
+  objects_[i] = created;
+  RecomputeChildrenNeedUpdate();
+  const tl_uint32 at = static_cast<tl_uint32>(i);
+  if (wasMask && !isMask && maskCount_ > 0) {
+    objects_[at] = objects_[maskCount_ - 1];
+    objects_[maskCount_ - 1] = created;
+    --maskCount_;
+  } else if (isMask && !wasMask && maskCount_ < objectCount_) {
+    objects_[at] = objects_[maskCount_];
+    objects_[maskCount_] = created;
+    ++maskCount_;
+  }
+  return true;
+}
+
 void EzMenuDialog::BringObjToFront(EzMenuDlgObj* object) {
   const tl_int32 at = IndexOf(object);
   if (at < 0 || MaskOf(object)) return;

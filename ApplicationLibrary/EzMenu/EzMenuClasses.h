@@ -229,6 +229,9 @@ class EzMenuDialog : public detail::MenuShapeHost {
   tl_int32 IndexOfDlgObj(const tl_wchar* name) const;
   // The first object record of the dialog with that name, or none.
   DynamicUI::MenuLayoutView FindObjRecord(const tl_wchar* name) const;
+  // Replaces the named object by one of the class built from the same record; the dialog
+  // stays as it was when the name, the record or the class is missing or the setup fails.
+  bool ReplaceDlgObj(const tl_wchar* name, DynamicUI::CMenuResourceFactory* factory, TLRF::TLRuntimeClass* runtimeClass);
   // Draws the object last (never a mask).
   void BringObjToFront(EzMenuDlgObj* object);
   // Draws the object first after the masks (never a mask).

@@ -633,3 +633,86 @@ TEST_F(DialogTest, OpenedLayoutDialogsDrawInRegistryOrderAndGiveBackTheirMemory)
 }
 
 }  // namespace dlgtest
+
+namespace dlgtest {
+
+const char kObjects[] =
+    "texture t0 s0\ntexture t1 s1\n"
+    "shape r MonoRect i16:0 i16:0 i16:10 i16:10 u8:1 pad:2 u8:1 i32:0 col:FF405060\n"
+    "shape r2 MonoRect i16:5 i16:6 i16:25 i16:26 u8:1 pad:2 u8:1 i32:0 col:FF405060\n"
+    "shape spr Sprite i16:0 i16:0 i16:9 i16:9 i16:1 i16:2 i16:3 i16:4 u16:0 u8:0 u8:0 i32:0 col:80808080\n"
+    "shape spr2 Sprite i16:0 i16:0 i16:9 i16:9 i16:0 i16:0 i16:0 i16:0 u16:0 u8:0 u8:0 i32:0 col:80808080\n"
+    "shape t Text i16:0 i16:0 i16:100 i16:20 u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:32\n"
+    "control s Static\n"
+    "control f MenuTestFocusObj i32:4 i32:0\n"
+    "dialog D r s 0 0 100 100 65535 65535 65535 65535 65535\n"
+    "object box r s\n"
+    "object wide r2 s\n"
+    "object label t f\n"
+    "object pic spr s\n"
+    "object pic2 spr2 s\n";
+
+TEST_F(DialogTest, SystemOperationsOnObjects) {
+  VaRerez::detail::VaRerezManagerImpl::ResetForTesting();
+  {
+    LayoutSystem menus(heap);
+    const gwtools::MenuLayoutResult layout = gwtools::WriteMenuLayout(kObjects);
+    ASSERT_TRUE(layout.ok) << layout.error;
+    menus.bytes = layout.bytes;
+    menus.Initialize(nullptr);
+    ASSERT_TRUE(menus.LoadLayout(u"l", u"menu:/l.drb", u""));
+    menus.OpenDialog(u"A", u"D", -1, u"");
+    menus.Update(1.0f / 60);
+    EzMenuDialog* d = menus.FindDialog(u"A");
+    ASSERT_NE(nullptr, d);
+
+    EXPECT_EQ(1, menus.QueryDlgObjExists(u"A", u"box").AsInt());
+    EXPECT_EQ(0, menus.QueryDlgObjExists(u"A", u"nope").AsInt());
+    EXPECT_EQ(0, menus.QueryDlgObjShown(u"A", u"box").AsInt());  // a Static object
+    EXPECT_EQ(1, menus.QueryDlgObjShown(u"A", u"label").AsInt());
+    EXPECT_EQ(1, menus.QueryDlgObjFlag0(u"A", u"box").AsInt());
+    menus.ShowDlgObj(u"A", u"box", false);
+    EXPECT_EQ(0, menus.QueryDlgObjVisible(u"A", u"box").AsInt());
+
+    menus.SetDlgObjText(u"A", u"label", u"hello");
+    tl_wchar text[16];
+    ASSERT_TRUE(d->FindDlgObj(u"label")->GetText(text, 16));
+    EXPECT_EQ(std::u16string(u"hello"), std::u16string(text));
+
+    EXPECT_EQ(1, menus.QueryFocusedDlgObjIs(u"A", u"label").AsInt());
+    EXPECT_EQ(std::u16string(u"label"), std::u16string(menus.GetFocusedDlgObjName(u"A").GetString()->GetText()));
+    EXPECT_EQ(0, menus.QueryFocusedDlgObjIs(u"A", u"box").AsInt());
+
+    menus.SetDlgObjTexture(u"A", u"pic", u"t1");
+    EXPECT_EQ(1, d->FindDlgObj(u"pic")->GetShape()->GetTextureIndex());
+    menus.CopyDlgObjImage(u"A", u"pic2", u"A", u"pic");
+    tl_uint32 lt = 0, rb = 0;
+    d->FindDlgObj(u"pic2")->GetShape()->GetTextureRect(lt, rb);
+    EXPECT_EQ(1, d->FindDlgObj(u"pic2")->GetShape()->GetTextureIndex());
+    EXPECT_EQ(0x00020001u, lt);
+    EXPECT_EQ(0x00040003u, rb);
+
+    menus.CopyDlgObjRect(u"A", u"box", u"wide");
+    EXPECT_EQ("5 6 25 26", R(d->FindDlgObj(u"box")->GetRect()));
+    menus.SetDialogRectFromDlgObj(u"A", u"A", u"wide");
+    EXPECT_EQ("5 6 25 26", R(d->GetRect()));
+
+    // The plain object becomes a focusable one built from the same record.
+    menus.SetDlgObjClass(u"A", u"box", u"MenuTestFocusObj");
+    EzMenuDlgObj* box = d->FindDlgObj(u"box");
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(FocusObj::GetRuntimeClassStatic(), box->GetRuntimeClass());
+    EXPECT_EQ(4, box->GetId());
+    menus.SetDlgObjClass(u"A", u"box", u"NoSuchMenuClass");
+    EXPECT_EQ(box, d->FindDlgObj(u"box"));
+    menus.FocusDlgObj(u"A", u"box");
+    EXPECT_EQ(1, menus.QueryFocusedDlgObjIs(u"A", u"box").AsInt());
+
+    menus.CloseDialog(u"A", VaRerez::VaRerezValue(), true);
+    menus.Update(1.0f / 60);
+    menus.Terminate();
+  }
+  VaRerez::detail::VaRerezManagerImpl::ResetForTesting();
+}
+
+}  // namespace dlgtest
