@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> block(data, data + size);
   MenuLayoutData first;
   if (!first.Parse(block.data(), static_cast<tl_uint32>(block.size()))) {
-    if (std::memcmp(block.data(), data, size) != 0) std::abort();  // a refused block stays as it was
+    if (size != 0 && std::memcmp(block.data(), data, size) != 0) std::abort();  // a refused block stays as it was
     return 0;
   }
   Walk(first);
