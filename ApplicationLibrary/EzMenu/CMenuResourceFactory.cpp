@@ -1,5 +1,6 @@
 #include "ApplicationLibrary/EzMenu/CMenuResourceFactory.h"
 
+#include "ApplicationLibrary/EzMenu/CMenuShape.h"
 #include "ApplicationLibrary/EzMenu/EzMenuClasses.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
@@ -58,6 +59,78 @@ EzMenuDialog* CMenuResourceFactory::CreateDialog(const VaRerez::VaRerezValue& na
 }
 
 void CMenuResourceFactory::DestroyDialog(EzMenuDialog* dialog) { TLDelete(dialog); }
+
+EzMenuDlgObj* CMenuResourceFactory::CreateDlgObj(const MenuLayoutView& record, TLRF::TLRuntimeClass* runtimeClass) {
+  bool isStatic = false;
+  if (!runtimeClass) {
+    const MenuLayoutView control = data_.Resolve(MenuLayoutChunk::kCtrl, record.U32(8));
+    if (!control) return nullptr;
+    const MenuLayoutString className = data_.GetString(control.U32(0));
+    if (className.IsNone()) return nullptr;
+    if (className.EqualsAscii("Static")) {
+      isStatic = true;
+      runtimeClass = EzMenuDlgObj::GetRuntimeClassStatic();
+    } else {
+      tl_wchar name[128];
+      if (className.GetLength() >= 128) return nullptr;
+      className.CopyTo(name, 128);
+      runtimeClass = TLRF::TLRuntimeClass::FindByName(name);
+    }
+    if (!runtimeClass) return nullptr;
+  }
+  TLRF::TLRuntimeConstructionContext context(allocator_, false);
+  TLRF::TLObjectRef ref;
+  runtimeClass->CreateInstance(ref, &context);
+  if (ref.IsEmpty()) return nullptr;
+  EzMenuDlgObj* object = TLRF::TLRuntimeClassDynamicCast<EzMenuDlgObj>(ref.runtimeClass, ref.object);
+  if (!object) {
+    ref.runtimeClass->DestroyInstance(ref, nullptr);
+    return nullptr;
+  }
+  if (isStatic) object->SetEnabled(false);
+  return object;
+}
+
+bool CMenuResourceFactory::EnterNested(tl_uint32 dialogIndex) {
+  if (nestingDepth_ == 0) nestedMade_ = 0;
+  if (nestingDepth_ >= kMaxNesting || nestedMade_ >= kMaxNested) return false;
+  for (tl_uint32 i = 0; i < nestingDepth_; ++i) {
+    if (nesting_[i] == dialogIndex) return false;
+  }
+  nesting_[nestingDepth_++] = dialogIndex;
+  ++nestedMade_;
+  return true;
+}
+
+void CMenuResourceFactory::LeaveNested() {
+  if (nestingDepth_ > 0) --nestingDepth_;
+}
+
+CMenuShape* CMenuResourceFactory::CreateShape(const MenuLayoutView& shapeRecord, detail::MenuShapeHost* host,
+                                              detail::EzMenuSystemImpl* system) {
+  CMenuShapeFactory factory(this);
+  return factory.Create(shapeRecord, host, system);
+}
+
+void CMenuResourceFactory::BindTexture(EzMenuDrawContext* target, tl_int32 index, detail::MenuShapeHost* host) const {
+  if (index >= 0 && static_cast<tl_uint32>(index) < textureCount_) {
+    tl_uint32 handle = textures_[index];
+    if (host) host->AdjustTexture(handle);
+    target->SetTexture(handle);
+    return;
+  }
+  tl_uint32 handle = 0;
+  tl_uint32 extra = 0;
+  for (const ExtraTexture& e : extraTextures_) {
+    if (e.index == index) {
+      handle = e.handle;
+      extra = e.extra;
+      break;
+    }
+  }
+  if (host) host->AdjustTextureEx(handle, extra);
+  target->SetTextureEx(handle, extra);
+}
 
 void CMenuResourceFactory::SetTextureCount(tl_uint32 count) {
   if (textures_) TLDeallocateToHeap(textures_, allocator_);

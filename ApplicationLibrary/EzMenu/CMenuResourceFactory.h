@@ -15,15 +15,20 @@ class TLRuntimeClass;
 namespace EzMenu {
 
 class EzMenuDialog;
+class EzMenuDlgObj;
+class EzMenuDrawContext;
 
 namespace detail {
 class EzMenuSystemImpl;
-}
+class MenuShapeHost;
+}  // namespace detail
 
 // Gives a layout's textures back: (context, handles, count, owner).
 typedef void (*EzMenuTextureReleaseCallback)(void* context, const tl_uint32* handles, tl_uint32 count, void* owner);
 
 namespace DynamicUI {
+
+class CMenuShape;
 
 class CMenuResourceFactory {
  public:
@@ -47,6 +52,28 @@ class CMenuResourceFactory {
                              detail::EzMenuSystemImpl* system, TLRF::TLRuntimeClass* runtimeClass);
   // Destroys a dialog made by CreateDialog; null is ignored.
   void DestroyDialog(EzMenuDialog* dialog);
+  // An object of the class (null: the class its control record names; "Static" is the
+  // plain object, made with its enabled flag clear) on the factory's allocator; null when
+  // the class is missing or is not a dialog-object class.
+  EzMenuDlgObj* CreateDlgObj(const MenuLayoutView& record, TLRF::TLRuntimeClass* runtimeClass);
+  // The shape of a shape record for a host, or null.
+  CMenuShape* CreateShape(const MenuLayoutView& shapeRecord, detail::MenuShapeHost* host,
+                          detail::EzMenuSystemImpl* system);
+  // The text of the string pool at the offset rounded down to an even number.
+  MenuLayoutString GetStaticText(tl_uint32 offset) const { return data_.GetString(offset & ~1u); }
+  TLKR::TLAllocator* GetAllocator() const { return allocator_; }
+  // Nested dialogs being set up: a dialog record already on the chain (a layout whose
+  // dialogs hold each other), a chain deeper than kMaxNesting or more than kMaxNested
+  // nested dialogs under one top-level dialog are refused (false) and give no shape.
+  static constexpr tl_uint32 kMaxNesting = 32;
+  static constexpr tl_uint32 kMaxNested = 4096;
+  bool EnterNested(tl_uint32 dialogIndex);
+  void LeaveNested();
+  detail::EzMenuSystemImpl* GetMenuSystem() const { return system_; }
+  // Sets the texture of an index on the target: a layout texture through the host's
+  // texture hook, else the extra texture of that index (0 and 0 when absent) through the
+  // host's second hook.
+  void BindTexture(EzMenuDrawContext* target, tl_int32 index, detail::MenuShapeHost* host) const;
 
   // Texture table.
   void SetTextureCount(tl_uint32 count);
@@ -80,6 +107,9 @@ class CMenuResourceFactory {
   };
 
   TLUT::TLVector<ExtraTexture> extraTextures_;
+  tl_uint32 nesting_[kMaxNesting] = {};
+  tl_uint32 nestingDepth_ = 0;
+  tl_uint32 nestedMade_ = 0;
   TLKR::TLAllocator* allocator_;
   detail::EzMenuSystemImpl* system_;
   tl_uint8* block_ = nullptr;

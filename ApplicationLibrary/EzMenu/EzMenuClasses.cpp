@@ -1,26 +1,626 @@
 #include "ApplicationLibrary/EzMenu/EzMenuClasses.h"
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
+#include "ApplicationLibrary/EzMenu/CMenuResourceFactory.h"
+#include "ApplicationLibrary/EzMenu/CMenuShape.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 
 namespace EzMenu {
 
+using DynamicUI::CMenuMasking;
+using DynamicUI::CMenuShape;
+using DynamicUI::MenuLayoutChunk;
+using DynamicUI::MenuLayoutString;
+using DynamicUI::MenuLayoutView;
+
 namespace {
 const tl_wchar kNoText[] = {0};
+
+tl_uint32 TextLength(const tl_wchar* text) {
+  tl_uint32 n = 0;
+  while (text[n] != 0) ++n;
+  return n;
 }
 
+// Code-unit order of two object names; < 0, 0 or > 0.
+int CompareNames(const EzMenuDlgObj* a, const EzMenuDlgObj* b) {
+  const tl_uint32 la = a->GetNameLength();
+  const tl_uint32 lb = b->GetNameLength();
+  for (tl_uint32 i = 0; i < la && i < lb; ++i) {
+    const tl_wchar ca = a->GetNameUnit(i);
+    const tl_wchar cb = b->GetNameUnit(i);
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return la == lb ? 0 : (la < lb ? -1 : 1);
+}
+
+int CompareName(const EzMenuDlgObj* a, const tl_wchar* text, tl_uint32 length) {
+  const tl_uint32 la = a->GetNameLength();
+  for (tl_uint32 i = 0; i < la && i < length; ++i) {
+    const tl_wchar ca = a->GetNameUnit(i);
+    if (ca != text[i]) return ca < text[i] ? -1 : 1;
+  }
+  return la == length ? 0 : (la < length ? -1 : 1);
+}
+
+CMenuMasking* MaskOf(const EzMenuDlgObj* object) {
+  CMenuShape* shape = object->GetShape();
+  return shape && shape->IsMask() ? static_cast<CMenuMasking*>(shape) : nullptr;
+}
+
+EzMenuRect RectFromRecord(const MenuLayoutView& record, tl_uint32 at) {
+  EzMenuRect r;
+  r.left = record.I16(at);
+  r.top = record.I16(at + 2);
+  r.right = record.I16(at + 4);
+  r.bottom = record.I16(at + 6);
+  return r;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Dialog objects
+
+EzMenuDlgObj::~EzMenuDlgObj() { ReleaseContents(); }
+
+void EzMenuDlgObj::OnAnimatingChanged(bool running) {
+  if (!parent_) return;
+  if (running) {
+    parent_->AddAnimatingChild();
+  } else {
+    parent_->RemoveAnimatingChild();
+  }
+}
+
+void EzMenuDlgObj::LocalToScreen(EzMenuRect& rect) {
+  if (parent_) parent_->ObjLocalToScreen(this, rect);
+}
+
+void EzMenuDlgObj::BringToFront() {
+  if (parent_) parent_->BringObjToFront(this);
+}
+
+void EzMenuDlgObj::SendToBack() {
+  if (parent_) parent_->SendObjToBack(this);
+}
+
+void EzMenuDlgObj::Reset() {
+  id_ = 0;
+  group_ = 0;
+  parent_ = nullptr;
+  shape_ = nullptr;
+  flags_ = static_cast<tl_uint8>((flags_ & ~kSetUp) | kFlag0 | kVisible | kEnabled);
+  record_ = MenuLayoutView();
+  factory_ = nullptr;
+}
+
+void EzMenuDlgObj::ReleaseContents() {
+  ReleaseAnimations();
+  if (shape_) {
+    EzMenuDialog* nested = shape_->GetNestedDialog(0);
+    if (nested && nested->GetMenuSystem()) nested->GetMenuSystem()->DetachDialog(nested);
+    TLDelete(shape_);
+    shape_ = nullptr;
+  }
+  Reset();
+}
+
+detail::EzMenuSystemImpl* EzMenuDlgObj::GetMenuSystem() const {
+  return parent_ ? parent_->GetMenuSystem() : nullptr;
+}
+
+void EzMenuDlgObj::Update(float dt) {
+  MenuShapeHost::Update(dt);
+  if (shape_) shape_->Update(dt);
+}
+
+bool EzMenuDlgObj::Setup(const MenuLayoutView& record, DynamicUI::CMenuResourceFactory* factory,
+                         EzMenuDialog* dialog) {
+  record_ = record;
+  factory_ = factory;
+  parent_ = dialog;
+  if (factory && record) {
+    const MenuLayoutView shapeRecord = factory->GetLayoutData().Resolve(MenuLayoutChunk::kShap, record.U32(4));
+    if (shapeRecord) shape_ = factory->CreateShape(shapeRecord, this, dialog ? dialog->GetMenuSystem() : nullptr);
+  }
+  flags_ |= kSetUp;
+  return true;
+}
+
+void EzMenuDlgObj::Draw(EzMenuDrawContext* target) {
+  if (!IsVisible() || !shape_ || !target) return;
+  const tl_uint32 colour = target->GetColour();
+  shape_->Draw(this, target);
+  target->SetColour(colour);
+}
+
+void EzMenuDlgObj::MoveTo(float x, float y) {
+  EzMenuRect r = GetRect();
+  const float dx = x - r.left;
+  const float dy = y - r.top;
+  r.left += dx;
+  r.right += dx;
+  r.top += dy;
+  r.bottom += dy;
+  SetRect(r);
+}
+
+void EzMenuDlgObj::SetRect(const EzMenuRect& rect) {
+  if (shape_) shape_->SetRect(rect);
+}
+
+EzMenuRect EzMenuDlgObj::GetRect() const { return shape_ ? shape_->GetRect() : EzMenuRect(); }
+
+EzMenuDialog* EzMenuDlgObj::GetNestedDialog() const { return shape_ ? shape_->GetNestedDialog(0) : nullptr; }
+
+void EzMenuDlgObj::AttachNestedDialog(EzMenuDialog* dialog) {
+  if (shape_) shape_->ReplaceNestedDialog(dialog, 0);
+}
+
+bool EzMenuDlgObj::SetVisible(bool visible) {
+  const bool previous = IsVisible();
+  flags_ = static_cast<tl_uint8>(visible ? (flags_ | kVisible) : (flags_ & ~kVisible));
+  return previous;
+}
+
+bool EzMenuDlgObj::IsVisibleInDialog() const { return IsVisible() && parent_ && parent_->IsVisible(); }
+
+void EzMenuDlgObj::SetEnabled(bool enabled) {
+  flags_ = static_cast<tl_uint8>(enabled ? (flags_ | kEnabled) : (flags_ & ~kEnabled));
+}
+
+bool EzMenuDlgObj::SetText(const tl_wchar* text) { return shape_ ? shape_->SetText(text) : false; }
+
+bool EzMenuDlgObj::GetText(tl_wchar* buffer, tl_int32 n) const {
+  if (!buffer || n < 1) return false;
+  tl_int32 copied = 0;
+  const tl_wchar* text = shape_ ? shape_->GetText() : nullptr;
+  if (text) {
+    while (copied < n - 1 && text[copied] != 0) {
+      buffer[copied] = text[copied];
+      ++copied;
+    }
+  }
+  buffer[copied] = 0;
+  buffer[n - 1] = 0;
+  return true;
+}
+
+MenuLayoutView EzMenuDlgObj::GetControlParameters() const {
+  if (!factory_ || !record_) return MenuLayoutView();
+  const DynamicUI::MenuLayoutData& data = factory_->GetLayoutData();
+  const MenuLayoutView control = data.Resolve(MenuLayoutChunk::kCtrl, record_.U32(8));
+  if (!control) return MenuLayoutView();
+  return data.Resolve(MenuLayoutChunk::kCtpr, control.U32(4));
+}
+
+MenuLayoutString EzMenuDlgObj::RecordName() const {
+  if (!factory_ || !record_) return MenuLayoutString();
+  return factory_->GetLayoutData().GetString(record_.U32(0));
+}
+
+tl_uint32 EzMenuDlgObj::GetNameLength() const {
+  if (record_) return RecordName().GetLength();
+  return name_.IsString() ? name_.GetString()->GetLength() : 0;
+}
+
+tl_wchar EzMenuDlgObj::GetNameUnit(tl_uint32 i) const {
+  if (record_) return RecordName().GetUnit(i);
+  if (!name_.IsString() || i >= name_.GetString()->GetLength()) return 0;
+  return name_.GetString()->GetText()[i];
+}
+
+bool EzMenuDlgObj::NameEquals(const tl_wchar* text, tl_uint32 length) const {
+  if (record_) return RecordName().Equals(text, length);
+  if (GetNameLength() != length) return false;
+  for (tl_uint32 i = 0; i < length; ++i) {
+    if (GetNameUnit(i) != text[i]) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Dialogs
+
 EzMenuDialog::~EzMenuDialog() {
-  for (tl_uint32 i = 0; i < objectCount_; ++i) TLDelete(objects_[i]);
-  TLDeallocate(objects_);
   if (system_) system_->OnDialogDestroyed(this);
+  ReleaseContents();
+}
+
+TLKR::TLAllocator* EzMenuDialog::Heap() const { return system_ ? system_->GetHeap() : TLGetDefaultHeap(); }
+
+void EzMenuDialog::Reset() {
+  TLDeallocate(sortedObjects_);
+  sortedObjects_ = nullptr;
+  record_ = MenuLayoutView();
+  shape_ = nullptr;
+  owner_ = nullptr;
+  objectCount_ = 0;
+  groupCount_ = 0;
+  focusedObject_ = nullptr;
+  visible_ = true;
+  alpha_ = 0x80;
+  rect_ = EzMenuRect{0.0f, 0.0f, 1.0f, 1.0f};
+  layoutRect_ = rect_;
+  maskCount_ = 0;
+  childrenNeedUpdate_ = false;
+  animatingChildren_ = 0;
+}
+
+void EzMenuDialog::ReleaseContents() {
+  ReleaseAnimations();
+  if (shape_) TLDelete(shape_);
+  shape_ = nullptr;
+  // Objects may look at their dialog while they go: the count drops as each leaves.
+  while (objectCount_ > 0) {
+    EzMenuDlgObj* object = objects_[objectCount_ - 1];
+    --objectCount_;
+    TLDelete(object);
+  }
+  TLDeallocate(objects_);
+  objects_ = nullptr;
+  objectCapacity_ = 0;
+  Reset();
+}
+
+void EzMenuDialog::LocalToScreen(EzMenuRect& rect) {
+  const EzMenuMatrix m = LayoutMapping();
+  m.Apply(rect.left, rect.top);
+  m.Apply(rect.right, rect.bottom);
+  if (owner_) owner_->LocalToScreen(rect);
+}
+
+void EzMenuDialog::ObjLocalToScreen(EzMenuDlgObj* object, EzMenuRect& rect) {
+  if (stretch_ != 0 && object) {
+    EzMenuRect borders;
+    ComputeBorders(borders);
+    const EzMenuRect placed = DynamicUI::NineSlicePlace(object->GetRect(), layoutRect_, rect_, borders);
+    const EzMenuRect own = object->GetRect();
+    const float w = own.right - own.left;
+    const float h = own.bottom - own.top;
+    const float sx = w != 0.0f ? (placed.right - placed.left) / w : 1.0f;
+    const float sy = h != 0.0f ? (placed.bottom - placed.top) / h : 1.0f;
+    rect.left = placed.left + (rect.left - own.left) * sx;
+    rect.right = placed.left + (rect.right - own.left) * sx;
+    rect.top = placed.top + (rect.top - own.top) * sy;
+    rect.bottom = placed.top + (rect.bottom - own.top) * sy;
+    if (owner_) owner_->LocalToScreen(rect);
+    return;
+  }
+  LocalToScreen(rect);
+}
+
+void EzMenuDialog::BringToFront() {
+  if (system_) system_->BringDialogToFront(GetName());
+}
+
+void EzMenuDialog::SendToBack() {
+  if (system_) system_->SendDialogToBack(GetName());
+}
+
+bool EzMenuDialog::Setup(const VaRerez::VaRerezValue& name, const MenuLayoutView& record,
+                         DynamicUI::CMenuResourceFactory* factory, detail::EzMenuSystemImpl* system) {
+  system_ = system;
+  record_ = record;
+  factory_ = factory;
+  if (factory && record) {
+    const MenuLayoutView shapeRecord = factory->GetLayoutData().Resolve(MenuLayoutChunk::kShap, record.U32(4));
+    if (shapeRecord) shape_ = factory->CreateShape(shapeRecord, this, system);
+  }
+  rect_ = RectFromRecord(record, 40);
+  layoutRect_ = rect_;
+  stretch_ = 0;
+  name_ = name;
+  active_ = false;
+  groupCount_ = 0;
+
+  if (factory && record) {
+    const DynamicUI::MenuLayoutData& data = factory->GetLayoutData();
+    const tl_uint32 count = record.U32(32);
+    const tl_uint32 first = record.U32(36);
+    for (tl_uint32 i = 0; i < count; ++i) {
+      const tl_uint64 at = static_cast<tl_uint64>(first) + static_cast<tl_uint64>(i) * DynamicUI::MenuLayoutStride::kDlgo;
+      if (at > 0xFFFFFFFFull) break;
+      const MenuLayoutView objectRecord = data.Resolve(MenuLayoutChunk::kDlgo, static_cast<tl_uint32>(at));
+      // The objects are consecutive records; one past the chunk ends them.
+      if (!objectRecord || !data.Resolve(MenuLayoutChunk::kDlgo, static_cast<tl_uint32>(at) + 31)) break;
+      EzMenuDlgObj* object = factory->CreateDlgObj(objectRecord, nullptr);
+      if (!object) continue;
+      if (!object->Setup(objectRecord, factory, this)) {
+        TLDelete(object);
+        continue;
+      }
+      AddDlgObj(object);
+    }
+  }
+
+  BuildSortedObjects();
+  RecomputeChildrenNeedUpdate();
+
+  // Masks to the front, the last found first.
+  maskCount_ = 0;
+  for (tl_uint32 i = 0; i < objectCount_; ++i) {
+    if (!MaskOf(objects_[i])) continue;
+    EzMenuDlgObj* mask = objects_[i];
+    for (tl_uint32 k = i; k > 0; --k) objects_[k] = objects_[k - 1];
+    objects_[0] = mask;
+    ++maskCount_;
+  }
+
+  // Focus groups, ascending; a dialog holds at most kMaxFocusGroups of them.
+  bool warned = false;
+  for (tl_uint32 i = 0; i < objectCount_; ++i) {
+    const EzMenuDlgObj* object = objects_[i];
+    if (object->GetId() <= 0 || object->GetGroup() <= 0) continue;
+    tl_uint32 pos = 0;
+    while (pos < groupCount_ && groups_[pos] < object->GetGroup()) ++pos;
+    if (pos < groupCount_ && groups_[pos] == object->GetGroup()) continue;
+    if (groupCount_ == kMaxFocusGroups) {
+      if (!warned) TLTrace("menu dialog: more than %u focus groups; the rest are ignored", kMaxFocusGroups);
+      warned = true;
+      continue;
+    }
+    for (tl_uint32 k = groupCount_; k > pos; --k) {
+      groups_[k] = groups_[k - 1];
+      groupFocus_[k] = groupFocus_[k - 1];
+    }
+    groups_[pos] = object->GetGroup();
+    groupFocus_[pos] = object->GetId();
+    ++groupCount_;
+  }
+  if (groupCount_ >= 2) {
+    for (tl_uint32 g = 0; g < groupCount_; ++g) FocusIdOrGroup(groupFocus_[g]);
+  } else if (!focusedObject_) {
+    for (tl_uint32 i = 0; i < objectCount_; ++i) {
+      if (objects_[i]->GetId() > 0 && SetFocus(objects_[i])) break;
+    }
+  }
+  return true;
+}
+
+void EzMenuDialog::BuildSortedObjects() {
+  TLDeallocate(sortedObjects_);
+  sortedObjects_ = nullptr;
+  if (objectCount_ <= kLinearLookupMax) return;
+  sortedObjects_ =
+      static_cast<EzMenuDlgObj**>(TLAllocate(static_cast<tl_size>(objectCount_) * sizeof(EzMenuDlgObj*), 8, Heap()));
+  if (!sortedObjects_) return;  // lookups stay linear
+  for (tl_uint32 i = 0; i < objectCount_; ++i) sortedObjects_[i] = objects_[i];
+  // Comb sort by name.
+  tl_uint32 gap = objectCount_ * 10 / 13;
+  if (gap == 0) gap = 1;
+  for (;;) {
+    bool swapped = false;
+    for (tl_uint32 i = 0; i + gap < objectCount_; ++i) {
+      if (CompareNames(sortedObjects_[i], sortedObjects_[i + gap]) > 0) {
+        EzMenuDlgObj* t = sortedObjects_[i];
+        sortedObjects_[i] = sortedObjects_[i + gap];
+        sortedObjects_[i + gap] = t;
+        swapped = true;
+      }
+    }
+    if (gap > 1) {
+      gap = gap * 10 / 13;
+      if (gap == 0) gap = 1;
+    } else if (!swapped) {
+      break;
+    }
+  }
+}
+
+void EzMenuDialog::RecomputeChildrenNeedUpdate() {
+  childrenNeedUpdate_ = false;
+  for (tl_uint32 i = 0; i < objectCount_; ++i) {
+    const EzMenuDlgObj* object = objects_[i];
+    if (object->GetRuntimeClass() != EzMenuDlgObj::GetRuntimeClassStatic() ||
+        (object->GetShape() && object->GetShape()->IsCompound())) {
+      childrenNeedUpdate_ = true;
+      return;
+    }
+  }
+}
+
+void EzMenuDialog::Update(float dt) {
+  MenuShapeHost::Update(dt);
+  if (childrenNeedUpdate_ || animatingChildren_ != 0) {
+    for (tl_uint32 i = 0; i < objectCount_; ++i) objects_[i]->Update(dt);
+  }
+}
+
+EzMenuMatrix EzMenuDialog::LayoutMapping() const {
+  const float lw = layoutRect_.right - layoutRect_.left;
+  const float lh = layoutRect_.bottom - layoutRect_.top;
+  const float sx = lw != 0.0f ? (rect_.right - rect_.left) / lw : 1.0f;
+  const float sy = lh != 0.0f ? (rect_.bottom - rect_.top) / lh : 1.0f;
+  return EzMenuMatrix::Translation(-layoutRect_.left, -layoutRect_.top) * EzMenuMatrix::Scaling(sx, sy) *
+         EzMenuMatrix::Translation(rect_.left, rect_.top);
+}
+
+void EzMenuDialog::ComputeBorders(EzMenuRect& b) const {
+  b = EzMenuRect();
+  const tl_int32 ll = static_cast<tl_int32>(layoutRect_.left);
+  const tl_int32 lt = static_cast<tl_int32>(layoutRect_.top);
+  const tl_int32 lr = static_cast<tl_int32>(layoutRect_.right);
+  const tl_int32 lb = static_cast<tl_int32>(layoutRect_.bottom);
+  for (tl_uint32 i = 0; i < objectCount_; ++i) {
+    const EzMenuRect r = objects_[i]->GetRect();
+    float sx = 1.0f;
+    float sy = 1.0f;
+    objects_[i]->ApplyAnimatedScale(sx, sy);
+    const tl_int32 l = static_cast<tl_int32>(r.left);
+    const tl_int32 t = static_cast<tl_int32>(r.top);
+    const tl_int32 rr = static_cast<tl_int32>(r.right);
+    const tl_int32 bb = static_cast<tl_int32>(r.bottom);
+    const float w = static_cast<float>(rr - l);
+    const float h = static_cast<float>(bb - t);
+    if (l == ll) b.left = w * sx;
+    if (rr == lr) b.right = w * sx;
+    if (t == lt) b.top = h * sy;
+    if (bb == lb) b.bottom = h * sy;
+  }
+}
+
+void EzMenuDialog::Draw(EzMenuDrawContext* target) {
+  if (!visible_ || !target) return;
+  const EzMenuMatrix saved = target->GetTransform();
+  const tl_uint32 savedColour = target->GetColour();
+  const bool rotated = target->IsRotated();
+
+  const EzMenuMatrix dialogTransform = LayoutMapping();
+  const tl_uint32 dialogColour = EzMenuColourMultiply((kEzMenuNeutralColour & 0x00FFFFFFu) | (tl_uint32(alpha_) << 24),
+                                                      kEzMenuNeutralColour);
+  const tl_uint32 baseColour = EzMenuColourMultiply(dialogColour, savedColour);
+
+  if (shape_) {
+    target->SetColour(baseColour);
+    target->SetTransform(dialogTransform * saved, rotated);
+    shape_->Draw(this, target);
+  }
+
+  // Pair each object with at most its first mask.
+  const tl_uint32 n = maskCount_ < kMaxMasks ? maskCount_ : kMaxMasks;
+  tl_int32 targets[kMaxMasks];
+  for (tl_uint32 i = 0; i < n; ++i) {
+    const CMenuMasking* mask = MaskOf(objects_[i]);
+    targets[i] = mask ? IndexOfDlgObj(mask->GetMaskName()) : -1;
+  }
+  for (tl_uint32 i = 0; i < n; ++i) {
+    for (tl_uint32 k = i; k < n; ++k) {
+      if (targets[k] != -1 && (targets[i] == -1 || targets[i] > targets[k])) {
+        const tl_int32 t = targets[i];
+        targets[i] = targets[k];
+        targets[k] = t;
+        EzMenuDlgObj* o = objects_[i];
+        objects_[i] = objects_[k];
+        objects_[k] = o;
+      }
+    }
+  }
+  for (tl_uint32 i = 1; i < n;) {
+    if (targets[i] != -1 && targets[i] == targets[i - 1]) {
+      tl_uint32 last = i;
+      while (last + 1 < n && targets[last + 1] != -1) ++last;
+      EzMenuDlgObj* moved = objects_[i];
+      for (tl_uint32 k = i; k < last; ++k) {
+        targets[k] = targets[k + 1];
+        objects_[k] = objects_[k + 1];
+      }
+      targets[last] = -1;
+      objects_[last] = moved;
+      if (last == i) ++i;  // nothing moved forward: the walk goes on
+    } else {
+      ++i;
+    }
+  }
+
+  EzMenuRect borders;
+  if (stretch_ != 0) ComputeBorders(borders);
+  // Without stretching every object shares one transform (objects have no animations of
+  // their own yet); a nested dialog's objects are first moved by minus its layout origin.
+  const EzMenuMatrix shared =
+      (owner_ ? EzMenuMatrix::Translation(-layoutRect_.left, -layoutRect_.top) * dialogTransform : dialogTransform) *
+      saved;
+  tl_uint32 p = 0;
+  for (tl_uint32 i = 0; i < objectCount_; ++i) {
+    EzMenuDlgObj* object = objects_[i];
+    target->SetColour(baseColour);
+    if (stretch_ != 0) {
+      const EzMenuRect r = object->GetRect();
+      const EzMenuRect placed = DynamicUI::NineSlicePlace(r, layoutRect_, rect_, borders);
+      const float pw = placed.right - placed.left;
+      const float ph = placed.bottom - placed.top;
+      if (pw == 0.0f || ph == 0.0f) continue;
+      const float w = r.right - r.left;
+      const float h = r.bottom - r.top;
+      const EzMenuMatrix objectTransform = EzMenuMatrix::Translation(-r.left, -r.top) *
+                                           EzMenuMatrix::Scaling(w != 0.0f ? pw / w : 1.0f, h != 0.0f ? ph / h : 1.0f) *
+                                           EzMenuMatrix::Translation(placed.left, placed.top);
+      target->SetTransform(objectTransform * saved, rotated);
+    } else {
+      target->SetTransform(shared, rotated);
+    }
+    if (p < n && static_cast<tl_int32>(i) == targets[p]) {
+      CMenuMasking* mask = MaskOf(objects_[p]);
+      if (mask) mask->BeginMask(target);
+      object->Draw(target);
+      if (mask) mask->EndMask(target);
+      ++p;
+    } else {
+      object->Draw(target);
+    }
+  }
+
+  target->SetColour(savedColour);
+  target->SetTransform(saved, rotated);
+}
+
+bool EzMenuDialog::SetActive(bool active) {
+  const bool changed = active_ != active;
+  active_ = active;
+  return changed;
+}
+
+bool EzMenuDialog::SetFocus(EzMenuDlgObj* object) {
+  if (object && (object->GetParentDialog() != this || !object->IsShown())) return false;
+  if (object != focusedObject_) {
+    focusedObject_ = object;
+    if (object) {
+      for (tl_uint32 g = 0; g < groupCount_; ++g) {
+        if (groups_[g] == object->GetGroup()) groupFocus_[g] = object->GetId();
+      }
+    }
+  }
+  return true;
+}
+
+bool EzMenuDialog::FocusIdOrGroup(tl_int32 n) {
+  if (EzMenuDlgObj* object = FindDlgObjById(n)) return SetFocus(object);
+  for (tl_uint32 g = 0; g < groupCount_; ++g) {
+    if (groups_[g] != n) continue;
+    EzMenuDlgObj* object = FindDlgObjById(groupFocus_[g]);
+    return object ? SetFocus(object) : false;
+  }
+  return false;
+}
+
+bool EzMenuDialog::IsVisibleWithOwners() const {
+  const EzMenuDialog* dialog = this;
+  while (dialog) {
+    if (!dialog->visible_) return false;
+    const EzMenuDlgObj* owner = dialog->owner_;
+    if (!owner) return true;
+    dialog = owner->GetParentDialog();
+  }
+  return true;
+}
+
+const tl_wchar* EzMenuDialog::GetName() const { return name_.IsString() ? name_.GetString()->GetText() : kNoText; }
+
+tl_uint32 EzMenuDialog::GetNameLength() const { return name_.IsString() ? name_.GetString()->GetLength() : 0; }
+
+bool EzMenuDialog::SetNameAndSystem(const VaRerez::VaRerezValue& name, detail::EzMenuSystemImpl* system) {
+  name_ = name;
+  system_ = system;
+  return true;
+}
+
+bool EzMenuDialog::SetupNested(const MenuLayoutView& record, DynamicUI::CMenuResourceFactory* factory,
+                               detail::EzMenuSystemImpl* system) {
+  const VaRerez::VaRerezValue name = system ? system->GetEmptyName() : VaRerez::VaRerezValue();
+  return Setup(name, record, factory, system);
+}
+
+MenuLayoutString EzMenuDialog::GetDataName() const {
+  if (!factory_ || !record_) return MenuLayoutString();
+  return factory_->GetLayoutData().GetString(record_.U32(0));
 }
 
 void EzMenuDialog::AddDlgObj(EzMenuDlgObj* object) {
   if (!object) return;
   if (objectCount_ == objectCapacity_) {
     const tl_uint32 capacity = objectCapacity_ ? objectCapacity_ * 2 : 8;
-    TLKR::TLAllocator* heap = system_ ? system_->GetHeap() : TLGetDefaultHeap();
-    EzMenuDlgObj** grown = static_cast<EzMenuDlgObj**>(TLAllocate(capacity * sizeof(EzMenuDlgObj*), 8, heap));
+    EzMenuDlgObj** grown = static_cast<EzMenuDlgObj**>(TLAllocate(capacity * sizeof(EzMenuDlgObj*), 8, Heap()));
     if (!grown) {
       TLDelete(object);  // the dialog owns what it is given, kept or not
       return;
@@ -36,59 +636,121 @@ void EzMenuDialog::AddDlgObj(EzMenuDlgObj* object) {
 
 EzMenuDlgObj* EzMenuDialog::FindDlgObj(const tl_wchar* name) const {
   if (!name) return nullptr;
-  tl_uint32 length = 0;
-  while (name[length] != 0) ++length;
+  const tl_uint32 length = TextLength(name);
+  if (sortedObjects_) {
+    tl_uint32 lo = 0;
+    tl_uint32 hi = objectCount_;
+    while (lo < hi) {
+      const tl_uint32 mid = lo + (hi - lo) / 2;
+      if (CompareName(sortedObjects_[mid], name, length) < 0) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    return lo < objectCount_ && CompareName(sortedObjects_[lo], name, length) == 0 ? sortedObjects_[lo] : nullptr;
+  }
   for (tl_uint32 i = 0; i < objectCount_; ++i) {
-    const VaRerez::VaRerezValue& n = objects_[i]->GetNameValue();
-    const tl_uint32 own = n.IsString() ? n.GetString()->GetLength() : 0;
-    if (own != length) continue;
-    const tl_wchar* text = n.IsString() ? n.GetString()->GetText() : kNoText;
-    bool same = true;
-    for (tl_uint32 k = 0; k < length && same; ++k) same = text[k] == name[k];
-    if (same) return objects_[i];
+    if (objects_[i]->NameEquals(name, length)) return objects_[i];
   }
   return nullptr;
 }
 
-DynamicUI::MenuLayoutString EzMenuDialog::GetDataName() const {
-  if (!factory_ || !record_) return DynamicUI::MenuLayoutString();
-  return factory_->GetLayoutData().GetString(record_.U32(0));
+EzMenuDlgObj* EzMenuDialog::FindDlgObjById(tl_int32 id) const {
+  if (id == -1) return nullptr;
+  for (tl_uint32 i = 0; i < objectCount_; ++i) {
+    if (objects_[i]->GetId() == id) return objects_[i];
+  }
+  return nullptr;
 }
 
-bool EzMenuDialog::Setup(const VaRerez::VaRerezValue& name, const DynamicUI::MenuLayoutView& record,
-                         DynamicUI::CMenuResourceFactory* factory, detail::EzMenuSystemImpl* system) {
-  system_ = system;
-  record_ = record;
-  factory_ = factory;
-  rect_.left = record.I16(40);
-  rect_.top = record.I16(42);
-  rect_.right = record.I16(44);
-  rect_.bottom = record.I16(46);
-  name_ = name;
-  active_ = false;
+tl_int32 EzMenuDialog::IndexOfDlgObj(const tl_wchar* name) const {
+  if (!name) return -1;
+  const tl_uint32 length = TextLength(name);
+  for (tl_uint32 i = 0; i < objectCount_; ++i) {
+    if (objects_[i]->NameEquals(name, length)) return static_cast<tl_int32>(i);
+  }
+  return -1;
+}
+
+tl_int32 EzMenuDialog::IndexOf(const EzMenuDlgObj* object) const {
+  for (tl_uint32 i = 0; i < objectCount_; ++i) {
+    if (objects_[i] == object) return static_cast<tl_int32>(i);
+  }
+  return -1;
+}
+
+MenuLayoutView EzMenuDialog::FindObjRecord(const tl_wchar* name) const {
+  if (!name || !factory_ || !record_) return MenuLayoutView();
+  const DynamicUI::MenuLayoutData& data = factory_->GetLayoutData();
+  const tl_uint32 first = record_.U32(36);
+  for (tl_uint32 i = 0; i < objectCount_; ++i) {
+    const tl_uint64 at = static_cast<tl_uint64>(first) + static_cast<tl_uint64>(i) * DynamicUI::MenuLayoutStride::kDlgo;
+    if (at > 0xFFFFFFFFull) break;
+    const MenuLayoutView r = data.Resolve(MenuLayoutChunk::kDlgo, static_cast<tl_uint32>(at));
+    if (!r) break;
+    if (data.GetString(r.U32(0)).Equals(name)) return r;
+  }
+  return MenuLayoutView();
+}
+
+bool EzMenuDialog::ReplaceDlgObj(const tl_wchar* name, DynamicUI::CMenuResourceFactory* factory,
+                                 TLRF::TLRuntimeClass* runtimeClass) {
+  const tl_int32 i = IndexOfDlgObj(name);
+  if (i < 0 || !factory || !runtimeClass) return false;
+  const MenuLayoutView record = FindObjRecord(name);
+  if (!record) return false;
+  EzMenuDlgObj* created = factory->CreateDlgObj(record, runtimeClass);
+  if (!created) return false;
+  if (!created->Setup(record, factory, this)) {
+    TLDelete(created);
+    return false;
+  }
+  EzMenuDlgObj* old = objects_[i];
+  const bool wasMask = MaskOf(old) != nullptr;
+  const bool isMask = MaskOf(created) != nullptr;
+  if (sortedObjects_) {
+    for (tl_uint32 k = 0; k < objectCount_; ++k) {
+      if (sortedObjects_[k] == old) sortedObjects_[k] = created;
+    }
+  }
+  if (focusedObject_ == old) focusedObject_ = nullptr;
+  TLDelete(old);
+  objects_[i] = created;
+  RecomputeChildrenNeedUpdate();
+  const tl_uint32 at = static_cast<tl_uint32>(i);
+  if (wasMask && !isMask && maskCount_ > 0) {
+    objects_[at] = objects_[maskCount_ - 1];
+    objects_[maskCount_ - 1] = created;
+    --maskCount_;
+  } else if (isMask && !wasMask && maskCount_ < objectCount_) {
+    objects_[at] = objects_[maskCount_];
+    objects_[maskCount_] = created;
+    ++maskCount_;
+  }
   return true;
 }
 
-bool EzMenuDialog::SetActive(bool active) {
-  const bool changed = active_ != active;
-  active_ = active;
-  return changed;
+void EzMenuDialog::BringObjToFront(EzMenuDlgObj* object) {
+  const tl_int32 at = IndexOf(object);
+  if (at < 0 || MaskOf(object)) return;
+  for (tl_uint32 k = static_cast<tl_uint32>(at); k + 1 < objectCount_; ++k) objects_[k] = objects_[k + 1];
+  objects_[objectCount_ - 1] = object;
 }
 
-const tl_wchar* EzMenuDialog::GetName() const { return name_.IsString() ? name_.GetString()->GetText() : kNoText; }
-
-tl_uint32 EzMenuDialog::GetNameLength() const { return name_.IsString() ? name_.GetString()->GetLength() : 0; }
-
-bool EzMenuDialog::SetNameAndSystem(const VaRerez::VaRerezValue& name, detail::EzMenuSystemImpl* system) {
-  name_ = name;
-  system_ = system;
-  return true;
+void EzMenuDialog::SendObjToBack(EzMenuDlgObj* object) {
+  const tl_int32 at = IndexOf(object);
+  if (at < 0 || MaskOf(object)) return;
+  tl_uint32 k = static_cast<tl_uint32>(at);
+  // Remove, then insert at maskCount (the masks stay first).
+  for (; k + 1 < objectCount_; ++k) objects_[k] = objects_[k + 1];
+  for (k = objectCount_ - 1; k > maskCount_; --k) objects_[k] = objects_[k - 1];
+  objects_[maskCount_] = object;
 }
 
-bool EzMenuDialog::SetupNested(const DynamicUI::MenuLayoutView& record, DynamicUI::CMenuResourceFactory* factory,
-                               detail::EzMenuSystemImpl* system) {
-  const VaRerez::VaRerezValue name = system ? system->GetEmptyName() : VaRerez::VaRerezValue();
-  return Setup(name, record, factory, system);
+bool EzMenuDialog::TestInputBit(tl_int32 bit) const {
+  if (!active_ || !system_) return false;
+  return system_->QueryInputButton(u"", bit).AsInt() != 0;
 }
 
 }  // namespace EzMenu

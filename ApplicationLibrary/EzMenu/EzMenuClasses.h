@@ -4,6 +4,7 @@
 // objects are created by registered class name only; the game derives from them.
 #pragma once
 
+#include "ApplicationLibrary/EzMenu/EzMenuDrawContext.h"
 #include "ApplicationLibrary/EzMenu/MenuLayoutData.h"
 #include "ApplicationLibrary/VaRerez/VaRerezValue.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
@@ -12,17 +13,20 @@ namespace EzMenu {
 
 class EzMenuDialog;
 class EzMenuDlgObj;
-class EzMenuDrawContext;
 
 namespace DynamicUI {
 class CMenuResourceFactory;
-}
+class CMenuShape;
+}  // namespace DynamicUI
 
 namespace detail {
 
 class EzMenuSystemImpl;
 
-// Base of everything that carries shapes and plays layout animations on them.
+// Base of everything that carries shapes: dialogs and dialog objects. A shape calls the
+// host's draw hooks while drawing, after the host has tinted its colours; the framework's
+// classes leave the hooks empty, game classes override them (a gauge shortens its
+// rectangle, for example).
 class MenuShapeHost {
   TL_DECLARE_RUNTIME_CLASS();
   MenuShapeHost() {}
@@ -30,59 +34,144 @@ class MenuShapeHost {
   MenuShapeHost(const MenuShapeHost&) = delete;
   MenuShapeHost& operator=(const MenuShapeHost&) = delete;
 
+  virtual void AdjustColour(tl_uint32& /*colour*/) {}
+  virtual void AdjustCornerColours(tl_uint32 /*colours*/[4]) {}
+  virtual void AdjustRect(EzMenuRect& /*rect*/) {}
+  virtual void AdjustTexCorners(tl_uint32 /*corners*/[4]) {}
+  virtual void AdjustTexRect(float /*texRect*/[4]) {}
+  virtual void AdjustTexture(tl_uint32& /*handle*/) {}
+  virtual void AdjustTextureEx(tl_uint32& /*handle*/, tl_uint32& /*extra*/) {}
+  virtual void OnAnimatingChanged(bool /*running*/) {}
+  // Maps a rectangle from the host's layout coordinates to the screen.
+  virtual void LocalToScreen(EzMenuRect& /*rect*/) {}
   // Reorder the host among its siblings (a dialog in the registry, an object in its dialog).
   virtual void BringToFront() {}
   virtual void SendToBack() {}
+  virtual void Reset() {}
+  virtual void ReleaseAnimations() {}
   virtual EzMenuSystemImpl* GetMenuSystem() const { return nullptr; }
   virtual void Update(float /*dt*/) {}
+
+  // The colour of a corner as the host's running animations tint it. Layout animations
+  // are not played yet, so the colour passes unchanged.
+  tl_uint32 GetAnimatedCornerColour(tl_uint32 colour, tl_int32 /*corner*/) const { return colour; }
+  // The scale of the host's running animations applied to (x, y); unchanged without any.
+  void ApplyAnimatedScale(float& /*x*/, float& /*y*/) const {}
+  bool IsAnimating() const { return false; }
 };
 
 }  // namespace detail
 
-// A rectangle of menu screen space (left, top, right, bottom).
-struct EzMenuRect {
-  float left = 0.0f;
-  float top = 0.0f;
-  float right = 0.0f;
-  float bottom = 0.0f;
-};
-
 class EzMenuDlgObj : public detail::MenuShapeHost {
   TL_DECLARE_RUNTIME_CLASS();
   EzMenuDlgObj() {}
+  ~EzMenuDlgObj() override;
+
+  enum : tl_uint8 { kFlag0 = 1, kVisible = 2, kEnabled = 4, kSetUp = 8 };
+
+  void OnAnimatingChanged(bool running) override;
+  void LocalToScreen(EzMenuRect& rect) override;
+  void BringToFront() override;
+  void SendToBack() override;
+  void Reset() override;
+  // Releases the animations, detaches a held nested dialog from the menu system, deletes
+  // the shape, then resets.
+  virtual void ReleaseContents();
+  detail::EzMenuSystemImpl* GetMenuSystem() const override;
+  void Update(float dt) override;
+  // Keeps the record, joins the dialog and makes the shape of the record.
+  virtual bool Setup(const DynamicUI::MenuLayoutView& record, DynamicUI::CMenuResourceFactory* factory,
+                     EzMenuDialog* dialog);
+  virtual void Draw(EzMenuDrawContext* target);
+  // Moves the rectangle so that its top-left is (x, y); the size stays.
+  virtual void MoveTo(float x, float y);
+  virtual void SetRect(const EzMenuRect& rect);
+  virtual EzMenuRect GetRect() const;
+  virtual bool IsShown() const { return (flags_ & (kVisible | kEnabled)) == (kVisible | kEnabled); }
+  // The dialog a nested-dialog shape of the object holds, or null.
+  virtual EzMenuDialog* GetNestedDialog() const;
+  virtual void SetProperty(tl_int32 /*id*/, VaRerez::VaRerezValue /*value*/) {}
+  // Hands a dialog to the object's nested-dialog shape, which replaces the one it held.
+  virtual void AttachNestedDialog(EzMenuDialog* dialog);
+
+  bool SetVisible(bool visible);
+  bool IsVisible() const { return (flags_ & kVisible) != 0; }
+  bool IsVisibleInDialog() const;
+  void SetEnabled(bool enabled);
+  bool GetFlag0() const { return (flags_ & kFlag0) != 0; }
+  tl_uint8 GetFlags() const { return flags_; }
+  // The shape's answer (dynamic texts store it); false without a shape.
+  bool SetText(const tl_wchar* text);
+  // At most n - 1 characters of the shape's text and a terminator; false for no buffer or
+  // n < 1.
+  bool GetText(tl_wchar* buffer, tl_int32 n) const;
+  // The parameter block of the object's control record (none without a record).
+  DynamicUI::MenuLayoutView GetControlParameters() const;
+
+  tl_int32 GetId() const { return id_; }
+  void SetId(tl_int32 id) { id_ = id; }
+  tl_int32 GetGroup() const { return group_; }
+  void SetGroup(tl_int32 group) { group_ = group; }
+  DynamicUI::CMenuShape* GetShape() const { return shape_; }
+  const DynamicUI::MenuLayoutView& GetRecord() const { return record_; }
 
   // The dialog the object belongs to, or null.
   EzMenuDialog* GetParentDialog() const { return parent_; }
   void SetParentDialog(EzMenuDialog* parent) { parent_ = parent; }
-  // The object's name (from its layout record).
+  // The object's name: its layout record's name, or for an object made without a record
+  // the name value it was given.
   const VaRerez::VaRerezValue& GetNameValue() const { return name_; }
   void SetNameValue(const VaRerez::VaRerezValue& name) { name_ = name; }
-  // The dialog a nested-dialog shape of the object holds, or null.
-  virtual EzMenuDialog* GetNestedDialog() const { return nullptr; }
-  // Hands a dialog to the object's nested-dialog shape, which replaces the one it held.
-  virtual void AttachNestedDialog(EzMenuDialog* /*dialog*/) {}
+  bool NameEquals(const tl_wchar* text, tl_uint32 length) const;
+  tl_uint32 GetNameLength() const;
+  tl_wchar GetNameUnit(tl_uint32 i) const;
 
  private:
+  DynamicUI::MenuLayoutString RecordName() const;
+
+  tl_int32 id_ = 0;
+  tl_int32 group_ = 0;
   EzMenuDialog* parent_ = nullptr;
+  DynamicUI::CMenuShape* shape_ = nullptr;
+  tl_uint8 flags_ = kFlag0 | kVisible | kEnabled;
+  DynamicUI::MenuLayoutView record_;
+  DynamicUI::CMenuResourceFactory* factory_ = nullptr;
   VaRerez::VaRerezValue name_;
 };
 
 class EzMenuDialog : public detail::MenuShapeHost {
   TL_DECLARE_RUNTIME_CLASS();
+  // A dialog has at most this many focus groups; further groups are ignored.
+  static constexpr tl_uint32 kMaxFocusGroups = 16;
+  // Lookups by name go through a sorted copy above this many objects.
+  static constexpr tl_uint32 kLinearLookupMax = 20;
+  static constexpr tl_uint32 kMaxMasks = 300;
+
   EzMenuDialog() {}
-  // Tells the menu system (OnDialogDestroyed) so that it gives back the layout reference.
+  // Tells the menu system (OnDialogDestroyed) so that it gives back the layout reference,
+  // then releases the contents.
   ~EzMenuDialog() override;
 
+  void LocalToScreen(EzMenuRect& rect) override;
+  void BringToFront() override;
+  void SendToBack() override;
+  void Reset() override;
+  // Frees the own shape, the objects and the sorted copy, then resets.
+  virtual void ReleaseContents();
   detail::EzMenuSystemImpl* GetMenuSystem() const override { return system_; }
-  void Update(float /*dt*/) override {}
-  // Keeps the system, the layout record and the instance name; the rectangle comes from
-  // the record.
+  void Update(float dt) override;
+  // Keeps the system, the layout record and the instance name; makes the shape and the
+  // objects of the record, moves the masks to the front and sets up focus.
   virtual bool Setup(const VaRerez::VaRerezValue& name, const DynamicUI::MenuLayoutView& record,
                      DynamicUI::CMenuResourceFactory* factory, detail::EzMenuSystemImpl* system);
-  virtual void Draw(EzMenuDrawContext* /*dc*/) {}
+  virtual void Draw(EzMenuDrawContext* target);
   // active := argument; whether it changed.
   virtual bool SetActive(bool active);
-  virtual bool SetFocus(EzMenuDlgObj* /*object*/) { return false; }
+  // Focuses an object of this dialog that is shown (null clears the focus); false for
+  // any other object.
+  virtual bool SetFocus(EzMenuDlgObj* object);
+  // Focuses the object whose id is n, else the object last focused in group n.
+  virtual bool FocusIdOrGroup(tl_int32 n);
   virtual void SetProperty(tl_int32 /*id*/, VaRerez::VaRerezValue /*value*/) {}
   virtual void SendEvent(tl_int32 id, VaRerez::VaRerezValue value1, VaRerez::VaRerezValue /*value2*/) {
     SetProperty(id, value1);
@@ -107,36 +196,95 @@ class EzMenuDialog : public detail::MenuShapeHost {
     return previous;
   }
   bool IsVisible() const { return visible_; }
+  bool IsVisibleWithOwners() const;
   bool IsActive() const { return active_; }
+  void SetAlpha(tl_uint8 alpha) { alpha_ = alpha; }
+  void SetStretch(tl_int32 stretch) { stretch_ = stretch; }
+  tl_int32 GetStretch() const { return stretch_; }
+  tl_int32 GetDataIndex() const { return dataIndex_; }
+  void SetDataIndex(tl_int32 index) { dataIndex_ = index; }
   const EzMenuRect& GetRect() const { return rect_; }
   void SetRect(const EzMenuRect& rect) { rect_ = rect; }
+  const EzMenuRect& GetLayoutRect() const { return layoutRect_; }
   const DynamicUI::MenuLayoutView& GetRecord() const { return record_; }
   DynamicUI::CMenuResourceFactory* GetFactory() const { return factory_; }
+  DynamicUI::CMenuShape* GetShape() const { return shape_; }
   // The object whose shape holds this dialog (nested dialogs), or null.
   EzMenuDlgObj* GetOwnerDlgObj() const { return owner_; }
   void SetOwnerDlgObj(EzMenuDlgObj* owner) { owner_ = owner; }
   // The name of the layout record the dialog was set up from (none without a record).
   DynamicUI::MenuLayoutString GetDataName() const;
 
-  // The dialog's objects in draw order; the dialog owns them.
+  // The dialog's objects in draw order (masks first); the dialog owns them.
   void AddDlgObj(EzMenuDlgObj* object);
   tl_uint32 GetDlgObjCount() const { return objectCount_; }
   EzMenuDlgObj* GetDlgObjAt(tl_uint32 i) const { return i < objectCount_ ? objects_[i] : nullptr; }
-  // The first object whose name has the same code units, or null.
+  tl_uint32 GetMaskCount() const { return maskCount_; }
+  bool HasSortedObjects() const { return sortedObjects_ != nullptr; }
+  // The object of that name, or null (a binary search in the sorted copy when there is one).
   EzMenuDlgObj* FindDlgObj(const tl_wchar* name) const;
+  // The first object with the id, null for -1 or none.
+  EzMenuDlgObj* FindDlgObjById(tl_int32 id) const;
+  // Index of the first object with the name, or -1.
+  tl_int32 IndexOfDlgObj(const tl_wchar* name) const;
+  // The first object record of the dialog with that name, or none.
+  DynamicUI::MenuLayoutView FindObjRecord(const tl_wchar* name) const;
+  // Replaces the named object by one of the class built from the same record; the dialog
+  // stays as it was when the name, the record or the class is missing or the setup fails.
+  bool ReplaceDlgObj(const tl_wchar* name, DynamicUI::CMenuResourceFactory* factory, TLRF::TLRuntimeClass* runtimeClass);
+  // Draws the object last (never a mask).
+  void BringObjToFront(EzMenuDlgObj* object);
+  // Draws the object first after the masks (never a mask).
+  void SendObjToBack(EzMenuDlgObj* object);
+  // Whether an input bit is pressed for this dialog (false while inactive).
+  bool TestInputBit(tl_int32 bit) const;
+
+  EzMenuDlgObj* GetFocusedObject() const { return focusedObject_; }
+  tl_uint32 GetFocusGroupCount() const { return groupCount_; }
+  tl_int32 GetFocusGroup(tl_uint32 i) const { return i < groupCount_ ? groups_[i] : 0; }
+
+  void AddAnimatingChild() { ++animatingChildren_; }
+  void RemoveAnimatingChild() {
+    if (animatingChildren_ > 0) --animatingChildren_;
+  }
+  bool ChildrenNeedUpdate() const { return childrenNeedUpdate_; }
+
+  // The object rectangle mapped through its placement in this dialog, then on to the screen.
+  void ObjLocalToScreen(EzMenuDlgObj* object, EzMenuRect& rect);
 
  private:
+  void RecomputeChildrenNeedUpdate();
+  void BuildSortedObjects();
+  void ComputeBorders(EzMenuRect& borders) const;
+  // The layout mapping from layoutRect to rect.
+  EzMenuMatrix LayoutMapping() const;
+  tl_int32 IndexOf(const EzMenuDlgObj* object) const;
+  TLKR::TLAllocator* Heap() const;
+
   detail::EzMenuSystemImpl* system_ = nullptr;
   DynamicUI::CMenuResourceFactory* factory_ = nullptr;
   DynamicUI::MenuLayoutView record_;
+  DynamicUI::CMenuShape* shape_ = nullptr;
   VaRerez::VaRerezValue name_;
   EzMenuDlgObj* owner_ = nullptr;
-  EzMenuRect rect_;
+  EzMenuRect rect_{0.0f, 0.0f, 1.0f, 1.0f};
+  EzMenuRect layoutRect_{0.0f, 0.0f, 1.0f, 1.0f};
   EzMenuDlgObj** objects_ = nullptr;
+  EzMenuDlgObj** sortedObjects_ = nullptr;
+  EzMenuDlgObj* focusedObject_ = nullptr;
   tl_uint32 objectCount_ = 0;
   tl_uint32 objectCapacity_ = 0;
+  tl_uint32 maskCount_ = 0;
+  tl_int32 groups_[kMaxFocusGroups] = {};
+  tl_int32 groupFocus_[kMaxFocusGroups] = {};
+  tl_uint32 groupCount_ = 0;
+  tl_int32 dataIndex_ = 0;
+  tl_int32 stretch_ = 0;
+  tl_int32 animatingChildren_ = 0;
+  tl_uint8 alpha_ = 0x80;
   bool visible_ = true;
   bool active_ = false;
+  bool childrenNeedUpdate_ = false;
 };
 
 // The optional shared loader of layout and texture files; the menu system works without one.

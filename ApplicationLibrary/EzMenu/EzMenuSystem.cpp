@@ -1,5 +1,7 @@
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 
+#include "ApplicationLibrary/EzMenu/CMenuShape.h"
+
 #include "ApplicationLibrary/VaRerez/VaRerezMachine.h"
 #include "ApplicationLibrary/VaRerez/VaRerezManager.h"
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
@@ -663,7 +665,7 @@ EzMenuDlgObj* EzMenuSystemImpl::FindNestedDialogObj(EzMenuDialog* dialog, const 
     EzMenuDialog* nested = object->GetNestedDialog();
     if (!nested) continue;
     if (nested->GetDataName().Equals(dataName ? dataName : u"") && !HoldsDialog(nested) &&
-        (anyObject || SameText(object->GetNameValue(), objName)))
+        (anyObject || object->NameEquals(objName ? objName : u"", Length(objName))))
       return object;
     if (EzMenuDlgObj* found = FindNestedDialogObj(nested, objName, dataName)) return found;
   }
@@ -878,6 +880,116 @@ void EzMenuSystemImpl::SetDialogRectFromDialog(const tl_wchar* nameA, const tl_w
   EzMenuDialog* a = DialogOf(nameA);
   EzMenuDialog* b = DialogOf(nameB);
   if (a && b) a->SetRect(b->GetRect());
+}
+
+namespace {
+EzMenuDlgObj* ObjectOf(EzMenuDialog* dialog, const tl_wchar* objName) {
+  return dialog && objName ? dialog->FindDlgObj(objName) : nullptr;
+}
+}  // namespace
+
+void EzMenuSystemImpl::ShowDlgObj(const tl_wchar* name, const tl_wchar* objName, bool visible) {
+  if (EzMenuDlgObj* object = ObjectOf(DialogOf(name), objName)) object->SetVisible(visible);
+}
+
+void EzMenuSystemImpl::SetDlgObjText(const tl_wchar* name, const tl_wchar* objName, const tl_wchar* text) {
+  if (EzMenuDlgObj* object = ObjectOf(DialogOf(name), objName)) object->SetText(text ? text : u"");
+}
+
+void EzMenuSystemImpl::SetDlgObjTexture(const tl_wchar* name, const tl_wchar* objName, const tl_wchar* textureName) {
+  EzMenuDialog* dialog = DialogOf(name);
+  EzMenuDlgObj* object = ObjectOf(dialog, objName);
+  if (!object || !object->GetShape()) return;
+  const tl_int32 index = dialog->GetFactory() && textureName ? dialog->GetFactory()->FindTextureIndex(textureName) : -1;
+  object->GetShape()->SetTextureIndex(index);
+}
+
+void EzMenuSystemImpl::CopyDlgObjImage(const tl_wchar* nameA, const tl_wchar* objA, const tl_wchar* nameB,
+                                       const tl_wchar* objB) {
+  EzMenuDlgObj* a = ObjectOf(DialogOf(nameA), objA);
+  EzMenuDlgObj* b = ObjectOf(DialogOf(nameB), objB);
+  if (!a || !b || !a->GetShape() || !b->GetShape()) return;
+  DynamicUI::CMenuShape* to = a->GetShape();
+  const DynamicUI::CMenuShape* from = b->GetShape();
+  to->SetTextureIndex(from->GetTextureIndex());
+  tl_uint32 leftTop = 0;
+  tl_uint32 rightBottom = 0;
+  from->GetTextureRect(leftTop, rightBottom);
+  to->SetTextureRect(leftTop, rightBottom);
+  to->SetTextureSource(from->GetTextureSource());
+}
+
+void EzMenuSystemImpl::FocusDlgObj(const tl_wchar* name, const tl_wchar* objName) {
+  EzMenuDialog* dialog = DialogOf(name);
+  if (EzMenuDlgObj* object = ObjectOf(dialog, objName)) dialog->SetFocus(object);
+}
+
+void EzMenuSystemImpl::SetDlgObjProperty(const tl_wchar* name, const tl_wchar* objName, tl_int32 id,
+                                         const VaRerezValue& value) {
+  if (EzMenuDlgObj* object = ObjectOf(DialogOf(name), objName)) object->SetProperty(id, value);
+}
+
+void EzMenuSystemImpl::SetDlgObjClass(const tl_wchar* name, const tl_wchar* objName, const tl_wchar* className) {
+  EzMenuDialog* dialog = DialogOf(name);
+  if (!dialog || !objName || !className) return;
+  TLRF::TLRuntimeClass* runtimeClass = TLRF::TLRuntimeClass::FindByName(className);
+  if (runtimeClass) dialog->ReplaceDlgObj(objName, dialog->GetFactory(), runtimeClass);
+}
+
+void EzMenuSystemImpl::CopyDlgObjRect(const tl_wchar* name, const tl_wchar* objA, const tl_wchar* objB) {
+  EzMenuDialog* dialog = DialogOf(name);
+  EzMenuDlgObj* a = ObjectOf(dialog, objA);
+  EzMenuDlgObj* b = ObjectOf(dialog, objB);
+  if (a && b) a->SetRect(b->GetRect());
+}
+
+void EzMenuSystemImpl::SetDialogRectFromDlgObj(const tl_wchar* nameA, const tl_wchar* nameB, const tl_wchar* objB) {
+  EzMenuDialog* a = DialogOf(nameA);
+  EzMenuDlgObj* b = ObjectOf(DialogOf(nameB), objB);
+  if (a && b) a->SetRect(b->GetRect());
+}
+
+VaRerezValue EzMenuSystemImpl::QueryFocusedDlgObjIs(const tl_wchar* name, const tl_wchar* objName) const {
+  EzMenuDialog* dialog = DialogOf(name);
+  const EzMenuDlgObj* focused = dialog ? dialog->GetFocusedObject() : nullptr;
+  return VaRerezValue(focused && focused->NameEquals(objName ? objName : u"", Length(objName)) ? 1 : 0);
+}
+
+VaRerezValue EzMenuSystemImpl::GetFocusedDlgObjName(const tl_wchar* name) const {
+  EzMenuDialog* dialog = DialogOf(name);
+  const EzMenuDlgObj* focused = dialog ? dialog->GetFocusedObject() : nullptr;
+  if (!focused) return emptyName_;
+  const tl_uint32 length = focused->GetNameLength();
+  tl_wchar stack[128];
+  tl_wchar* text = stack;
+  if (length >= 128) {
+    text = static_cast<tl_wchar*>(TLAllocate(static_cast<tl_size>(length + 1) * sizeof(tl_wchar), 8, heap_));
+    if (!text) return emptyName_;
+  }
+  for (tl_uint32 i = 0; i < length; ++i) text[i] = focused->GetNameUnit(i);
+  text[length] = 0;
+  VaRerezValue value = VaRerez::VaRerezMakeStringValue(heap_, text);
+  if (text != stack) TLDeallocateToHeap(text, heap_);
+  return value;
+}
+
+VaRerezValue EzMenuSystemImpl::QueryDlgObjVisible(const tl_wchar* name, const tl_wchar* objName) const {
+  const EzMenuDlgObj* object = ObjectOf(DialogOf(name), objName);
+  return VaRerezValue(object && object->IsVisible() ? 1 : 0);
+}
+
+VaRerezValue EzMenuSystemImpl::QueryDlgObjExists(const tl_wchar* name, const tl_wchar* objName) const {
+  return VaRerezValue(ObjectOf(DialogOf(name), objName) ? 1 : 0);
+}
+
+VaRerezValue EzMenuSystemImpl::QueryDlgObjFlag0(const tl_wchar* name, const tl_wchar* objName) const {
+  const EzMenuDlgObj* object = ObjectOf(DialogOf(name), objName);
+  return VaRerezValue(object && object->GetFlag0() ? 1 : 0);
+}
+
+VaRerezValue EzMenuSystemImpl::QueryDlgObjShown(const tl_wchar* name, const tl_wchar* objName) const {
+  const EzMenuDlgObj* object = ObjectOf(DialogOf(name), objName);
+  return VaRerezValue(object && object->IsShown() ? 1 : 0);
 }
 
 VaRerezValue EzMenuSystemImpl::QueryDialogOpen(const tl_wchar* name) const {

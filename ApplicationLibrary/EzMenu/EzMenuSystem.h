@@ -268,6 +268,25 @@ class EzMenuSystemImpl : public EzMenuStateDebuggerHost {
   VaRerez::VaRerezValue QueryDialogVisible(const tl_wchar* name) const;
   VaRerez::VaRerezValue GetDialogResult(const tl_wchar* name) const;
 
+  // Operations on a named object of a named dialog; nothing (or the integer 0) when either
+  // is missing. Textures and classes come from the layout the dialog was built from.
+  void ShowDlgObj(const tl_wchar* name, const tl_wchar* objName, bool visible);
+  void SetDlgObjText(const tl_wchar* name, const tl_wchar* objName, const tl_wchar* text);
+  void SetDlgObjTexture(const tl_wchar* name, const tl_wchar* objName, const tl_wchar* textureName);
+  void CopyDlgObjImage(const tl_wchar* nameA, const tl_wchar* objA, const tl_wchar* nameB, const tl_wchar* objB);
+  void FocusDlgObj(const tl_wchar* name, const tl_wchar* objName);
+  void SetDlgObjProperty(const tl_wchar* name, const tl_wchar* objName, tl_int32 id,
+                         const VaRerez::VaRerezValue& value);
+  void SetDlgObjClass(const tl_wchar* name, const tl_wchar* objName, const tl_wchar* className);
+  void CopyDlgObjRect(const tl_wchar* name, const tl_wchar* objA, const tl_wchar* objB);
+  void SetDialogRectFromDlgObj(const tl_wchar* nameA, const tl_wchar* nameB, const tl_wchar* objB);
+  VaRerez::VaRerezValue QueryFocusedDlgObjIs(const tl_wchar* name, const tl_wchar* objName) const;
+  VaRerez::VaRerezValue GetFocusedDlgObjName(const tl_wchar* name) const;
+  VaRerez::VaRerezValue QueryDlgObjVisible(const tl_wchar* name, const tl_wchar* objName) const;
+  VaRerez::VaRerezValue QueryDlgObjExists(const tl_wchar* name, const tl_wchar* objName) const;
+  VaRerez::VaRerezValue QueryDlgObjFlag0(const tl_wchar* name, const tl_wchar* objName) const;
+  VaRerez::VaRerezValue QueryDlgObjShown(const tl_wchar* name, const tl_wchar* objName) const;
+
   // The state debugger: attached to the project when the settings ask for one.
   void AttachStateDebugger(const VaRerez::VaRerezProjectImage& project, TLKR::TLAllocator* heap,
                            const tl_wchar* name, bool force);

@@ -2,12 +2,17 @@
 // is read through every view the framework uses (dialogs and their objects, shapes,
 // controls, textures, animations with tracks and keys, scenes with tracks and keys) and
 // walked a second time, which must give the same index and leave the bytes as they are.
+// Then a resource factory loads a fresh copy and opens every dialog record (at most 64),
+// updates and draws it into a sink and destroys it.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "ApplicationLibrary/EzMenu/CMenuResourceFactory.h"
+#include "ApplicationLibrary/EzMenu/EzMenuClasses.h"
 #include "ApplicationLibrary/EzMenu/MenuLayoutData.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
 namespace {
 
@@ -73,6 +78,81 @@ void Walk(const MenuLayoutData& d) {
   }
 }
 
+// Takes everything and draws nothing; every font has a printer.
+class Sink : public EzMenu::EzMenuDrawContext, public EzMenu::EzMenuFontPrinter {
+ public:
+  void SetDrawMode(tl_uint8) override {}
+  void FillRect(const EzMenu::EzMenuRect&, tl_uint32 c) override { gSink = gSink + c; }
+  void FrameRect(const EzMenu::EzMenuRect&, tl_uint32 c, float) override { gSink = gSink + c; }
+  void FillRect4(const EzMenu::EzMenuRect&, const tl_uint32* c) override { gSink = gSink + c[3]; }
+  void FrameRect4(const EzMenu::EzMenuRect&, const tl_uint32* c, float) override { gSink = gSink + c[3]; }
+  void SetTexture(tl_uint32 h) override { gSink = gSink + h; }
+  void SetTextureEx(tl_uint32 h, tl_uint32 e) override { gSink = gSink + h + e; }
+  void DrawSprite(const EzMenu::EzMenuRect&, const float*, tl_uint32 c) override { gSink = gSink + c; }
+  void DrawSprite4(const EzMenu::EzMenuRect&, const float*, const tl_uint32* c) override { gSink = gSink + c[3]; }
+  void DrawSpriteCorners(const EzMenu::EzMenuRect&, const tl_uint32* k, tl_uint32) override { gSink = gSink + k[3]; }
+  void DrawSpriteCorners4(const EzMenu::EzMenuRect&, const tl_uint32* k, const tl_uint32*) override {
+    gSink = gSink + k[3];
+  }
+  tl_uint32 GetColour() override { return colour_; }
+  void SetColour(tl_uint32 c) override { colour_ = c; }
+  EzMenu::EzMenuMatrix GetTransform() override { return transform_; }
+  void SetTransform(const EzMenu::EzMenuMatrix& m, bool) override { transform_ = m; }
+  bool IsRotated() override { return false; }
+  void PushClip(const EzMenu::EzMenuRect&) override { ++clips_; }
+  void PopClip() override {
+    if (clips_-- <= 0) std::abort();  // every pop follows its push
+  }
+  EzMenu::EzMenuFontPrinter* GetFontPrinter(tl_uint16) override { return this; }
+  void ReleaseFontPrinter(EzMenu::EzMenuFontPrinter*) override {}
+  void SetClip(const EzMenu::EzMenuRect&) override {}
+  void ResetClip() override {}
+  void SetAlignment(tl_uint8) override {}
+  void SetLineSetting(tl_uint16) override {}
+  void SetEffectValue(tl_uint16) override {}
+  void SetEffectValue2(tl_uint16) override {}
+  bool IsScalable() override { return true; }
+  void SetScale(float, float) override {}
+  void SetSizeIndex(tl_uint8) override {}
+  void SetEffectEnabled(bool) override {}
+  void SetEffectColour(tl_uint32) override {}
+  void SetEffectParams(tl_uint16, tl_uint16, tl_uint16) override {}
+  void Print(const EzMenu::EzMenuRect&, const tl_wchar* text, float) override {
+    for (; *text; ++text) gSink = gSink + *text;
+  }
+  int clips_ = 0;
+
+ private:
+  tl_uint32 colour_ = 0x80808080u;
+  EzMenu::EzMenuMatrix transform_;
+};
+
+void OpenDialogs(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint8_t> block(data, data + size);
+  EzMenu::DynamicUI::CMenuResourceFactory factory(TLGetDefaultHeap(), nullptr);
+  if (!factory.Load(block.data(), static_cast<tl_uint32>(block.size()))) std::abort();  // the walk took it once
+  const MenuLayoutData& d = factory.GetLayoutData();
+  for (tl_uint32 i = 0; i < d.GetDialogCount() && i < 64; ++i) {
+    const MenuLayoutString name = d.GetString(d.GetDialog(i).U32(0));
+    tl_wchar text[256];
+    if (name.GetLength() >= 256) continue;
+    name.CopyTo(text, 256);
+    EzMenu::EzMenuDialog* dialog = factory.CreateDialog(VaRerez::VaRerezValue(), text, nullptr, nullptr);
+    if (!dialog) continue;
+    Sink sink;
+    dialog->Update(1.0f / 60);
+    dialog->Draw(&sink);
+    if (sink.clips_ != 0) std::abort();
+    for (tl_uint32 k = 0; k < dialog->GetDlgObjCount(); ++k) {
+      EzMenu::EzMenuDlgObj* object = dialog->GetDlgObjAt(k);
+      object->SetText(u"fuzz");
+      tl_wchar out[8];
+      object->GetText(out, 8);
+    }
+    factory.DestroyDialog(dialog);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -80,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> block(data, data + size);
   MenuLayoutData first;
   if (!first.Parse(block.data(), static_cast<tl_uint32>(block.size()))) {
-    if (std::memcmp(block.data(), data, size) != 0) std::abort();  // a refused block stays as it was
+    if (size != 0 && std::memcmp(block.data(), data, size) != 0) std::abort();  // a refused block stays as it was
     return 0;
   }
   Walk(first);
@@ -93,5 +173,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         first.GetChunkCount(chunk) != second.GetChunkCount(chunk))
       std::abort();
   }
+  OpenDialogs(data, size);
   return 0;
 }

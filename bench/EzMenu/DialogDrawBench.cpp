@@ -1,0 +1,134 @@
+// Updating and drawing 40 dialogs of 20 objects each (rectangles, sprites, texts) into a
+// target that appends one record per call, beside appending the same records straight
+// into the same kind of list. The target is at most 2 times the direct appends.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ApplicationLibrary/EzMenu/CMenuResourceFactory.h"
+#include "ApplicationLibrary/EzMenu/EzMenuClasses.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "tools/menulayout/MenuLayoutWriter.h"
+
+namespace {
+
+struct Record {
+  int kind;
+  EzMenu::EzMenuRect rect;
+  tl_uint32 colour;
+};
+
+class Target : public EzMenu::EzMenuDrawContext, public EzMenu::EzMenuFontPrinter {
+ public:
+  std::vector<Record> records;
+  void SetDrawMode(tl_uint8) override {}
+  void FillRect(const EzMenu::EzMenuRect& r, tl_uint32 c) override { records.push_back({0, r, c}); }
+  void FrameRect(const EzMenu::EzMenuRect& r, tl_uint32 c, float) override { records.push_back({1, r, c}); }
+  void FillRect4(const EzMenu::EzMenuRect& r, const tl_uint32* c) override { records.push_back({2, r, c[0]}); }
+  void FrameRect4(const EzMenu::EzMenuRect& r, const tl_uint32* c, float) override { records.push_back({3, r, c[0]}); }
+  void SetTexture(tl_uint32) override {}
+  void SetTextureEx(tl_uint32, tl_uint32) override {}
+  void DrawSprite(const EzMenu::EzMenuRect& r, const float*, tl_uint32 c) override { records.push_back({4, r, c}); }
+  void DrawSprite4(const EzMenu::EzMenuRect& r, const float*, const tl_uint32* c) override {
+    records.push_back({5, r, c[0]});
+  }
+  void DrawSpriteCorners(const EzMenu::EzMenuRect& r, const tl_uint32*, tl_uint32 c) override {
+    records.push_back({6, r, c});
+  }
+  void DrawSpriteCorners4(const EzMenu::EzMenuRect& r, const tl_uint32*, const tl_uint32* c) override {
+    records.push_back({7, r, c[0]});
+  }
+  tl_uint32 GetColour() override { return colour_; }
+  void SetColour(tl_uint32 c) override { colour_ = c; }
+  EzMenu::EzMenuMatrix GetTransform() override { return transform_; }
+  void SetTransform(const EzMenu::EzMenuMatrix& m, bool) override { transform_ = m; }
+  bool IsRotated() override { return false; }
+  void PushClip(const EzMenu::EzMenuRect&) override {}
+  void PopClip() override {}
+  EzMenu::EzMenuFontPrinter* GetFontPrinter(tl_uint16) override { return this; }
+  void ReleaseFontPrinter(EzMenu::EzMenuFontPrinter*) override {}
+  void SetClip(const EzMenu::EzMenuRect&) override {}
+  void ResetClip() override {}
+  void SetAlignment(tl_uint8) override {}
+  void SetLineSetting(tl_uint16) override {}
+  void SetEffectValue(tl_uint16) override {}
+  void SetEffectValue2(tl_uint16) override {}
+  bool IsScalable() override { return false; }
+  void SetScale(float, float) override {}
+  void SetSizeIndex(tl_uint8) override {}
+  void SetEffectEnabled(bool) override {}
+  void SetEffectColour(tl_uint32) override {}
+  void SetEffectParams(tl_uint16, tl_uint16, tl_uint16) override {}
+  void Print(const EzMenu::EzMenuRect& r, const tl_wchar*, float) override { records.push_back({8, r, colour_}); }
+
+ private:
+  tl_uint32 colour_ = 0x80808080u;
+  EzMenu::EzMenuMatrix transform_;
+};
+
+std::string LayoutText() {
+  std::string text = "control st Static\n";
+  text += "shape bg MonoRect i16:0 i16:0 i16:100 i16:100 u8:1 pad:2 u8:1 i32:0 col:FF000000\n";
+  text += "shape r MonoRect i16:0 i16:0 i16:9 i16:9 u8:1 pad:2 u8:1 i32:0 col:FF102030\n";
+  text += "shape s Sprite i16:0 i16:0 i16:9 i16:9 i16:0 i16:0 i16:9 i16:9 u16:0 u8:0 u8:0 i32:0 col:80808080\n";
+  text += "shape t Text i16:0 i16:0 i16:9 i16:9 u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:0 i32:0 str:label\n";
+  for (int d = 0; d < 40; ++d) {
+    text += "dialog d" + std::to_string(d) + " bg st 0 0 100 100 65535 65535 65535 65535 65535\n";
+    for (int o = 0; o < 20; ++o) {
+      const char* shape = o % 3 == 0 ? "r" : (o % 3 == 1 ? "s" : "t");
+      text += "object o" + std::to_string(o) + " " + shape + " st\n";
+    }
+  }
+  return text;
+}
+
+struct Menus {
+  std::vector<std::uint8_t> bytes = gwtools::WriteMenuLayout(LayoutText()).bytes;
+  EzMenu::DynamicUI::CMenuResourceFactory factory{TLGetDefaultHeap(), nullptr};
+  std::vector<EzMenu::EzMenuDialog*> dialogs;
+  Menus() {
+    factory.Load(bytes.data(), static_cast<tl_uint32>(bytes.size()));
+    for (int d = 0; d < 40; ++d) {
+      const tl_wchar name[] = {u'd', static_cast<tl_wchar>(d < 10 ? u'0' + d : u'0' + d / 10),
+                               static_cast<tl_wchar>(d < 10 ? 0 : u'0' + d % 10), 0};
+      dialogs.push_back(factory.CreateDialog(VaRerez::VaRerezValue(), name, nullptr, nullptr));
+    }
+  }
+  ~Menus() {
+    for (EzMenu::EzMenuDialog* d : dialogs) factory.DestroyDialog(d);
+  }
+};
+
+void BM_DialogsUpdateAndDraw(benchmark::State& state) {
+  Menus menus;
+  Target target;
+  target.records.reserve(2000);
+  for (auto _ : state) {
+    target.records.clear();
+    for (EzMenu::EzMenuDialog* d : menus.dialogs) d->Update(1.0f / 60);
+    for (EzMenu::EzMenuDialog* d : menus.dialogs) d->Draw(&target);
+    benchmark::DoNotOptimize(target.records.data());
+  }
+  state.counters["records"] = static_cast<double>(target.records.size());
+}
+BENCHMARK(BM_DialogsUpdateAndDraw);
+
+void BM_DirectAppends(benchmark::State& state) {
+  std::vector<Record> records;
+  records.reserve(2000);
+  const EzMenu::EzMenuRect r{0, 0, 9, 9};
+  for (auto _ : state) {
+    records.clear();
+    for (int d = 0; d < 40; ++d) {
+      records.push_back({0, EzMenu::EzMenuRect{0, 0, 100, 100}, 0xFF000000u});
+      for (int o = 0; o < 20; ++o) records.push_back({o % 3 == 0 ? 0 : (o % 3 == 1 ? 4 : 8), r, 0xFF102030u});
+    }
+    benchmark::DoNotOptimize(records.data());
+  }
+  state.counters["records"] = static_cast<double>(records.size());
+}
+BENCHMARK(BM_DirectAppends);
+
+}  // namespace
