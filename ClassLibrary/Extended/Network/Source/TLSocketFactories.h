@@ -25,11 +25,14 @@ class DatagramSocketFactory : public TLNW::TLSocketFactory {
   TLNW::TLSocket* CreateSocket(tl_uint32) override { return nullptr; }
 };
 
+// Plain datagram sockets over Winsock. The reliable protocol's sockets (flags 0x4 and
+// 0x20) are not available yet and answer null.
 class UDPSocketFactory : public DatagramSocketFactory {
  public:
   const char* GetName() override { return "UDP"; }
   const tl_wchar* GetWideName() override { return u"UDP"; }
   tl_uint32 GetProtocolId() override { return TLNW::kProtocolUDP; }
+  TLNW::TLSocket* CreateSocket(tl_uint32 flags) override;
 };
 
 class WinLiveUDPSocketFactory : public DatagramSocketFactory {
