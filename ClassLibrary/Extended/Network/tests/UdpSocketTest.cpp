@@ -8,7 +8,7 @@
 #include "ClassLibrary/Extended/Network/Source/TLNetworkService.h"
 #include "ClassLibrary/Extended/Network/tests/FakeUDPSocket.h"
 
-namespace {
+namespace udpbase_test {
 
 using gwtest::Addr;
 using gwtest::FakeUDPSocket;
@@ -320,4 +320,4 @@ TEST_F(UdpSocketBaseTest, ChannelUserDataAndResetOfClosedChannel) {
   EXPECT_THROW(closed.Reset(), tessaline2::TLPanicException);
 }
 
-}  // namespace
+}  // namespace udpbase_test

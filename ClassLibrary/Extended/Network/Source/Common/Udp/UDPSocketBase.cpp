@@ -20,6 +20,19 @@ sockaddr_in MakeAddress(tl_uint32 address, tl_uint16 port) {
   return result;
 }
 
+// Holds one reference to a stream for a scope.
+template <class Stream>
+class StreamReference {
+ public:
+  explicit StreamReference(Stream* stream) : stream_(stream) { stream_->AddReference(); }
+  ~StreamReference() { stream_->ReleaseReference(); }
+  StreamReference(const StreamReference&) = delete;
+  StreamReference& operator=(const StreamReference&) = delete;
+
+ private:
+  Stream* stream_;
+};
+
 }  // namespace
 
 // ---- channel ----
@@ -264,10 +277,11 @@ void UDPSocketBase::Announce() {
     channel->state = UDPChannel::kEstablished;
     Emit(TLNW::SOCKET_EVENT_OPEN, id, nullptr, 0);
     if (!OpenChannelAt(id)) continue;  // the sink closed it
-    UDPInputStream* input = channel->input();
-    input->AddReference();
-    tl_uint32 waiting = input->GetRemaining();
-    input->ReleaseReference();
+    tl_uint32 waiting;
+    {
+      StreamReference<UDPInputStream> hold(channel->input());
+      waiting = channel->input()->GetRemaining();
+    }
     if (waiting) Emit(TLNW::SOCKET_EVENT_RECEIVED, id, nullptr, 0);
     if (!(flags_ & kInitialized)) return;
   }
@@ -400,11 +414,12 @@ void UDPSocketBase::DispatchDatagram(const sockaddr_in& source, const tl_uint8* 
 void UDPSocketBase::OnChannelData(tl_int32 id, const tl_uint8* data, tl_uint32 length) {
   UDPChannel* channel = OpenChannelAt(id);
   if (!channel || channel->state == UDPChannel::kClosing) return;
-  UDPInputStream* input = channel->input();
-  input->AddReference();
   bool readable = false;
-  tl_uint32 stored = input->Deliver(data, length, &readable);
-  input->ReleaseReference();
+  tl_uint32 stored;
+  {
+    StreamReference<UDPInputStream> hold(channel->input());
+    stored = channel->input()->Deliver(data, length, &readable);
+  }
   if (HasSink()) {
     if (stored == 0) Emit(TLNW::SOCKET_EVENT_DROPPED, id, data, length);
     if (readable && OpenChannelAt(id)) Emit(TLNW::SOCKET_EVENT_RECEIVED, id, nullptr, 0);
@@ -523,7 +538,7 @@ tl_int32 UDPSocketBase::SendTo(const void* data, tl_uint32 length, const sockadd
 
 bool UDPSocketBase::SendChannelPacket(UDPChannel* channel, tl_int32 id) {
   UDPOutputStream* output = channel->output();
-  output->AddReference();
+  StreamReference<UDPOutputStream> hold(output);
   bool result = false;
   tl_uint32 length = output->GetNextPacketLength();
   if (length == 0) {
@@ -542,7 +557,6 @@ bool UDPSocketBase::SendChannelPacket(UDPChannel* channel, tl_int32 id) {
       result = true;
     }
   }
-  output->ReleaseReference();
   return result;
 }
 
