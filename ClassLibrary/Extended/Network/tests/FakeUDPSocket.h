@@ -106,7 +106,7 @@ class FakeUDPSocket : public TLNWD::UDPSocketBase {
       return -1;
     }
     tl_uint32 n = next.bytes.size() < capacity ? static_cast<tl_uint32>(next.bytes.size()) : capacity;
-    std::memcpy(buffer, next.bytes.data(), n);
+    if (n) std::memcpy(buffer, next.bytes.data(), n);
     return static_cast<tl_int32>(n);
   }
   bool WaitEvents() override {
