@@ -35,11 +35,13 @@ class UDPSocketFactory : public DatagramSocketFactory {
   TLNW::TLSocket* CreateSocket(tl_uint32 flags) override;
 };
 
+// The platform's secure datagram sockets; as for UDP, flags 0x4 and 0x20 answer null.
 class WinLiveUDPSocketFactory : public DatagramSocketFactory {
  public:
   const char* GetName() override { return "WinLiveUDP"; }
   const tl_wchar* GetWideName() override { return u"WinLiveUDP"; }
   tl_uint32 GetProtocolId() override { return TLNW::kProtocolWinLiveUDP; }
+  TLNW::TLSocket* CreateSocket(tl_uint32 flags) override;
 };
 
 class WinLiveVDPSocketFactory : public DatagramSocketFactory {

@@ -108,6 +108,45 @@ TEST_F(Win32UdpSocketTest, RefusedDatagramArrivesAsConnectionReset) {
   TLNWD::CloseSocketHandle(raw);
 }
 
+TEST_F(Win32UdpSocketTest, PlatformSocketLimitsMessagesAndClosesOnFailedBind) {
+  TLNW::TLSocket* socket = TLNW::CreateNetworkSocket(TLNW::kProtocolWinLiveUDP, 0);
+  ASSERT_NE(socket, nullptr);
+  EXPECT_EQ(socket->GetProtocolId(), TLNW::kProtocolUDP);
+  tl_int32 value = 0;
+  EXPECT_FALSE(GetInt(*socket, 14, &value));
+  ASSERT_TRUE(SetInt(*socket, 14, 5000));
+  ASSERT_TRUE(GetInt(*socket, 14, &value));
+  EXPECT_EQ(value, 1232);
+  // An address this host does not have.
+  EXPECT_FALSE(socket->Bind(0xC0000201, 0));
+  EXPECT_FALSE(socket->IsConnected(-1));
+  ASSERT_TRUE(socket->Bind(kLoopback, 0));
+  EXPECT_TRUE(socket->IsConnected(-1));
+  ASSERT_TRUE(GetInt(*socket, 14, &value));
+  EXPECT_EQ(value, 1232);
+
+  // Datagrams pass between the platform socket and a Winsock one.
+  AcceptAll sink;
+  Win32UDPSocket* peer = Make();
+  peer->SetEventListener(&sink, false);
+  ASSERT_TRUE(peer->Bind(kLoopback, 0));
+  tl_int32 channel = socket->Connect(kLoopback, peer->GetLocalPort(-1));
+  ASSERT_EQ(channel, 0);
+  TLIO::TLOutputStream* out = socket->AcquireOutputStream(channel);
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(out->Write("ping", 4), 4);
+  socket->ReleaseOutputStream(channel);
+  ASSERT_TRUE(socket->Update());
+  char got[8] = {};
+  for (int spin = 0; spin < 1000 && got[0] == 0; ++spin) {
+    ASSERT_TRUE(peer->Update());
+    if (TLIO::TLInputStream* in = peer->GetInputStream(0)) in->Read(got, sizeof got);
+  }
+  EXPECT_STREQ(got, "ping");
+  TLNWD::NetworkDelete(peer);
+  TLNWD::NetworkDelete(socket);
+}
+
 // Sizes 1 to 1225 over 1000 datagrams.
 tl_int32 SizeOf(int i) { return 1 + i * 1224 / 999; }
 
