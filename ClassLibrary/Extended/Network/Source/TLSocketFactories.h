@@ -49,6 +49,7 @@ class WinLiveVDPSocketFactory : public DatagramSocketFactory {
   const char* GetName() override { return "WinLiveVDP"; }
   const tl_wchar* GetWideName() override { return u"WinLiveVDP"; }
   tl_uint32 GetProtocolId() override { return TLNW::kProtocolWinLiveVDP; }
+  TLNW::TLSocket* CreateSocket(tl_uint32 flags) override;
 };
 
 // Makes the two streams of each channel of a datagram socket.

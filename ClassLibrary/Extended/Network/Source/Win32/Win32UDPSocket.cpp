@@ -27,7 +27,18 @@ const UDPSocketCalls kPlatformCalls = {
     XWSACreateEvent,  XWSACloseEvent,      XWSAEventSelect,     XWSAWaitForMultipleEvents,
 };
 
+const UDPSocketCalls kPlatformVdpCalls = {
+    XSocketCreate,    IPPROTO_VDP,
+    XSocketClose,     XSocketSetSockOpt,   XSocketGetSockOpt,   XSocketGetSockName,
+    XSocketBind,      XSocketRecvFrom,     XSocketSendTo,       XWSAGetLastError,
+    XWSACreateEvent,  XWSACloseEvent,      XWSAEventSelect,     XWSAWaitForMultipleEvents,
+};
+
 }  // namespace
+
+const UDPSocketCalls& Win32UDPSocket::PlatformCalls(bool voiceAndData) {
+  return voiceAndData ? kPlatformVdpCalls : kPlatformCalls;
+}
 
 Win32UDPSocket::Win32UDPSocket(IOStreamFactory* factory) : UDPSocketBase(factory), calls_(&kWinsockCalls) {}
 
@@ -91,7 +102,8 @@ bool Win32UDPSocket::Initialize() {
     TL_PANIC("Max message size is 0 when temporary buffer is not NULL.");
   }
   int on = 1;
-  if (calls_->setsockopt(handle_, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on) != 0)
+  if (broadcast_ &&
+      calls_->setsockopt(handle_, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on) != 0)
     TL_PANIC("Could not set socket to allow broadcasting.");
   {
     TLScopedLock guard(lockB_);
@@ -243,7 +255,7 @@ bool Win32UDPSocket::WaitEvents() {
 
 void Win32UDPSocket::CloseHandle() {
   if (handle_ != INVALID_SOCKET) {
-    if (calls_ == &kWinsockCalls)
+    if (calls_ == &kWinsockCalls)  // retried while the system is busy
       CloseSocketHandle(handle_);
     else
       calls_->closesocket(handle_);

@@ -44,12 +44,13 @@ class Win32UDPSocket : public UDPSocketBase {
   tl_uint16 GetLocalPort(tl_int32 channel) override;
   sockaddr_in GetLocalSockAddr() override;
 
-  bool SetMaxMessageSize(tl_uint32 size);
+  virtual bool SetMaxMessageSize(tl_uint32 size);
 
  protected:
   // The platform's socket: its calls, its message size limit (0: the handle's own), and a
   // failed Bind closes the socket.
   Win32UDPSocket(IOStreamFactory* factory, const UDPSocketCalls& calls, tl_uint32 messageLimit);
+  static const UDPSocketCalls& PlatformCalls(bool voiceAndData);
 
   bool Initialize() override;
   tl_int32 SendDatagram(const void* data, tl_uint32 length, const sockaddr_in& address, tl_int32* error) override;
@@ -57,10 +58,12 @@ class Win32UDPSocket : public UDPSocketBase {
   bool WaitEvents() override;
   void CloseHandle() override;
 
- private:
   bool CreateHandle();
   void RefreshLocal();
 
+  bool broadcast_ = true;
+
+ private:
   const UDPSocketCalls* calls_;
   tl_uint32 messageLimit_ = 0;
   sockaddr_in local_{};
