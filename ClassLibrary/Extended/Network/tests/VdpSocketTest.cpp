@@ -129,6 +129,17 @@ TEST_F(VdpSocketTest, DatagramsSplitIntoDataAndVoice) {
   EXPECT_TRUE(socket_->IsConnected(0x20000));
 }
 
+TEST_F(VdpSocketTest, NewPeerTooShortForItsLengthWordIsNotAnnounced) {
+  PeerSends({0x01});
+  PeerSends({0x00, 0x00});
+  EXPECT_TRUE(sink_.events.empty());
+  EXPECT_FALSE(socket_->IsConnected(0));
+  PeerSends(Datagram("hi", ""));
+  ASSERT_FALSE(sink_.events.empty());
+  EXPECT_EQ(sink_.events[0].kind, TLNW::SOCKET_EVENT_UNKNOWN_PEER);
+  EXPECT_EQ(sink_.events[0].length, 4u);  // the datagram without its length word
+}
+
 TEST_F(VdpSocketTest, MessageSizeOptionCountsThePayload) {
   tl_int32 value = 0, length = 4;
   ASSERT_TRUE(socket_->GetOption(14, &value, &length));
