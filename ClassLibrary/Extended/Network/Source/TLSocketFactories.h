@@ -25,18 +25,23 @@ class DatagramSocketFactory : public TLNW::TLSocketFactory {
   TLNW::TLSocket* CreateSocket(tl_uint32) override { return nullptr; }
 };
 
+// Plain datagram sockets over Winsock. The reliable protocol's sockets (flags 0x4 and
+// 0x20) are not available yet and answer null.
 class UDPSocketFactory : public DatagramSocketFactory {
  public:
   const char* GetName() override { return "UDP"; }
   const tl_wchar* GetWideName() override { return u"UDP"; }
   tl_uint32 GetProtocolId() override { return TLNW::kProtocolUDP; }
+  TLNW::TLSocket* CreateSocket(tl_uint32 flags) override;
 };
 
+// The platform's secure datagram sockets; as for UDP, flags 0x4 and 0x20 answer null.
 class WinLiveUDPSocketFactory : public DatagramSocketFactory {
  public:
   const char* GetName() override { return "WinLiveUDP"; }
   const tl_wchar* GetWideName() override { return u"WinLiveUDP"; }
   tl_uint32 GetProtocolId() override { return TLNW::kProtocolWinLiveUDP; }
+  TLNW::TLSocket* CreateSocket(tl_uint32 flags) override;
 };
 
 class WinLiveVDPSocketFactory : public DatagramSocketFactory {
@@ -44,6 +49,7 @@ class WinLiveVDPSocketFactory : public DatagramSocketFactory {
   const char* GetName() override { return "WinLiveVDP"; }
   const tl_wchar* GetWideName() override { return u"WinLiveVDP"; }
   tl_uint32 GetProtocolId() override { return TLNW::kProtocolWinLiveVDP; }
+  TLNW::TLSocket* CreateSocket(tl_uint32 flags) override;
 };
 
 // Makes the two streams of each channel of a datagram socket.
