@@ -155,12 +155,16 @@ void ReadByteVector(TLSZ::TLIArchive& archive, VaRerezByteVector& vector) {
   TLSZ::TLArchiveLoader& loader = archive.Loader();
   tl_uint32 count = 0;
   loader.BeginSized(u"TLVector", count);
-  if (!TryReserve(vector, count)) RaiseReadError(archive, "Cannot create object (Memory Allocation Failed).");
+  if (!TLSZ::TLReserveForRead(vector, count)) {
+    RaiseReadError(archive, "Cannot create object (Memory Allocation Failed).");
+  }
   for (tl_uint32 i = 0; i < count; ++i) {
     if (i != 0) loader.SuppressNextName();
     tl_uint8 byte = 0;
     loader.ReadUInt8(byte);
-    vector.push_back(byte);
+    if (!TLSZ::TLAppendForRead(vector, byte)) {
+      RaiseReadError(archive, "Cannot create object (Memory Allocation Failed).");
+    }
   }
   loader.EndNamedElement(u"TLVector");
 }
