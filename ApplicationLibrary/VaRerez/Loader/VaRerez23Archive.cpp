@@ -184,6 +184,8 @@ void ReadCodeBuffer(TLSZ::TLIArchive& archive, VaRerezCodeBuffer& buffer) {
   TLSZ::TLArchiveLoader& loader = archive.Loader();
   tl_uint32 count = 0;
   loader.BeginSized(u"buffer", count);
+  // No encoding stores a block this long: refused before any room is made for it.
+  if (count > 0x7FFFFFFFu) RaiseReadError(archive, "a code buffer longer than an archive holds");
   if (count != 0) {
     // The block belongs to the buffer before its bytes are read: a failed read leaves it
     // to the buffer's owner.
