@@ -187,13 +187,12 @@ void ReadCodeBuffer(TLSZ::TLIArchive& archive, VaRerezCodeBuffer& buffer) {
   // No encoding stores a block this long: refused before any room is made for it.
   if (count > 0x7FFFFFFFu) RaiseReadError(archive, "a code buffer longer than an archive holds");
   if (count != 0) {
-    // The block belongs to the buffer before its bytes are read: a failed read leaves it
-    // to the buffer's owner.
-    buffer.code = static_cast<tl_uint8*>(TLAllocate(count, 1, archive.GetObjectAllocator()));
+    buffer.code = static_cast<tl_uint8*>(loader.ReadNewBuffer(count, archive.GetObjectAllocator()));
     if (!buffer.code) RaiseReadError(archive, "Cannot create object (Memory Allocation Failed).");
     buffer.size = count;
+  } else {
+    loader.ReadBuffer(nullptr, 0);
   }
-  loader.ReadBuffer(buffer.code, count);
   loader.EndNamedElement(u"buffer");
 }
 

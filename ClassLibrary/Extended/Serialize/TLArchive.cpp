@@ -114,14 +114,31 @@ void TLIArchive::ReadByteBuffer(void*& holder, tl_uint32& length) {
   length = 0;
   tl_uint32 count = 0;
   loader_->BeginSized(u"buffer", count);
-  // No encoding stores a block this long: refused before any room is made for it.
+  // No encoding stores a block this long.
   if (count > 0x7FFFFFFFu) Fail(kTLSerializeMissing);
-  void* block = TLAllocate(count ? count : 1, 1, heap);
+  void* block = count ? loader_->ReadNewBuffer(count, heap) : TLAllocate(1, 1, heap);
   if (!block) Fail(kTLSerializeNoMemory);
   holder = block;
   length = count;
-  loader_->ReadBuffer(block, count);
+  if (!count) loader_->ReadBuffer(block, 0);
   loader_->EndNamedElement(u"buffer");
+}
+
+void* TLArchiveLoader::ReadNewBuffer(tl_uint32 length, TLKR::TLAllocator* heap) {
+  // No encoding stores a block this long.
+  if (length > 0x7FFFFFFFu) return nullptr;
+  void* block = TLAllocate(length, 1, heap);
+  if (!block) return nullptr;
+  struct Holder {
+    void* block;
+    TLKR::TLAllocator* heap;
+    ~Holder() {
+      if (block) TLDeallocateToHeap(block, heap);
+    }
+  } holder{block, heap};
+  ReadBuffer(block, length);
+  holder.block = nullptr;
+  return block;
 }
 
 TLOArchive::TLOArchive(TLSerializer* serializer, TLArchiveSaver* saver, TLKR::TLAllocator* heap)

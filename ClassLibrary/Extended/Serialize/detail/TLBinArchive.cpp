@@ -612,4 +612,17 @@ bool TLBinArchiveLoader::ReadBuffer(void* bytes, tl_uint32 length) {
   return true;
 }
 
+void* TLBinArchiveLoader::ReadNewBuffer(tl_uint32 length, TLKR::TLAllocator* heap) {
+  if (length > 0x7FFFFFFFu) serializer_->Fail(TLSZ::kTLSerializeMissing);
+  TextBlock<tl_uint8> staged(heap_, serializer_);
+  for (tl_uint32 done = 0; done < length;) {
+    const tl_uint32 piece = length - done < kTextPiece * 16 ? length - done : kTextPiece * 16;
+    ReadBuffer(staged.Reserve(piece), piece);
+    done += piece;
+  }
+  void* block = TLAllocate(length, 1, heap);
+  if (block) std::memcpy(block, staged.Terminated(), length);
+  return block;
+}
+
 }  // namespace TLSZD

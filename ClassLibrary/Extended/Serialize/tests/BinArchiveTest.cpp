@@ -327,3 +327,26 @@ TEST(BinArchive, DeclaredCountsDoNotSizeAllocations) {
     EXPECT_LT(textHeap.largest, kSmall) << wide;
   }
 }
+
+// A byte block that promises two gigabytes and holds six bytes ends with the input; a
+// block that is there reads back whole.
+TEST(BinArchive, ByteBlocksAreReadBeforeRoomIsMade) {
+  for (const tl_uint32 length : {0x7FFFFFF0u, 6u}) {
+    Bytes b;
+    b.Raw("TLsE").U8(1).U16(3).U16(0).U32(0).U32(0).U32(2).U16(1).Name("buffer");
+    b.U16(1).U32(length).Raw("abcdef");
+    LargestBlockHeap heap;
+    void* block = nullptr;
+    tl_uint32 read = 0;
+    const LoadResult loaded =
+        Load(TLSZ::kTLSerializerBinary, b.v, [&](TLSZ::TLIArchive& ar) { ar.ReadByteBuffer(block, read); }, &heap);
+    EXPECT_LT(heap.largest, tl_size{1} << 20) << length;
+    if (length == 6) {
+      ASSERT_TRUE(loaded.ok) << loaded.status;
+      ASSERT_EQ(6u, read);
+      EXPECT_EQ(0, std::memcmp(block, "abcdef", 6));
+    } else {
+      EXPECT_EQ(TLSZ::kTLSerializeMissing, loaded.status);
+    }
+  }
+}
