@@ -133,7 +133,8 @@ std::uint32_t Expand(std::uint32_t v, int bits) { return bits == 0 ? 255 : v * 2
 
 // One pixel of a plain format as ARGB; false for a format that cannot be decoded.
 bool DecodePixel(D3DFORMAT f, const unsigned char* p, std::uint32_t* out) {
-  const std::uint32_t w16 = p[0] | p[1] << 8;
+  // Only the 16-bit formats read a second byte: a one-byte pixel may end the level.
+  const auto word = [p] { return static_cast<std::uint32_t>(p[0] | p[1] << 8); };
   std::uint32_t a = 255, r = 0, g = 0, b = 0;
   switch (f) {
     case D3DFMT_A8R8G8B8: *out = Load32(p); return true;
@@ -141,11 +142,11 @@ bool DecodePixel(D3DFORMAT f, const unsigned char* p, std::uint32_t* out) {
     case D3DFMT_A8B8G8R8: a = p[3]; [[fallthrough]];
     case D3DFMT_X8B8G8R8: r = p[0]; g = p[1]; b = p[2]; break;
     case D3DFMT_R8G8B8: b = p[0]; g = p[1]; r = p[2]; break;
-    case D3DFMT_R5G6B5: r = Expand(w16 >> 11, 5); g = Expand(w16 >> 5 & 63, 6); b = Expand(w16 & 31, 5); break;
-    case D3DFMT_A1R5G5B5: a = (w16 >> 15) * 255; [[fallthrough]];
-    case D3DFMT_X1R5G5B5: r = Expand(w16 >> 10 & 31, 5); g = Expand(w16 >> 5 & 31, 5); b = Expand(w16 & 31, 5); break;
-    case D3DFMT_A4R4G4B4: a = Expand(w16 >> 12, 4); [[fallthrough]];
-    case D3DFMT_X4R4G4B4: r = Expand(w16 >> 8 & 15, 4); g = Expand(w16 >> 4 & 15, 4); b = Expand(w16 & 15, 4); break;
+    case D3DFMT_R5G6B5: r = Expand(word() >> 11, 5); g = Expand(word() >> 5 & 63, 6); b = Expand(word() & 31, 5); break;
+    case D3DFMT_A1R5G5B5: a = (word() >> 15) * 255; [[fallthrough]];
+    case D3DFMT_X1R5G5B5: r = Expand(word() >> 10 & 31, 5); g = Expand(word() >> 5 & 31, 5); b = Expand(word() & 31, 5); break;
+    case D3DFMT_A4R4G4B4: a = Expand(word() >> 12, 4); [[fallthrough]];
+    case D3DFMT_X4R4G4B4: r = Expand(word() >> 8 & 15, 4); g = Expand(word() >> 4 & 15, 4); b = Expand(word() & 15, 4); break;
     case D3DFMT_L8: r = g = b = p[0]; break;
     case D3DFMT_A8L8: r = g = b = p[0]; a = p[1]; break;
     case D3DFMT_A8: a = p[0]; break;
@@ -159,6 +160,7 @@ bool DecodeLevel(D3DFORMAT f, const std::vector<unsigned char>& bytes, UINT w, U
                  std::vector<std::uint32_t>* out) {
   out->assign(static_cast<size_t>(w) * h, 0);
   const d3d9mem::FormatLayout layout = d3d9mem::LayoutOf(f);
+  if (bytes.size() < LevelBytes(f, w, h)) return false;
   if (layout.blockBytes) {
     if (f != D3DFMT_DXT1 && f != D3DFMT_DXT2 && f != D3DFMT_DXT3 && f != D3DFMT_DXT4 && f != D3DFMT_DXT5) return false;
     const UINT bw = std::max(1u, (w + 3) / 4), bh = std::max(1u, (h + 3) / 4);

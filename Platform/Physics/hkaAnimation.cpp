@@ -1,5 +1,6 @@
 #include "Platform/Physics/hkaAnimation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +65,23 @@ void Interpolate(const hkQsTransform& a, const hkQsTransform& b, hkReal t, hkQsT
   r.m_vec = Lerp(a.m_rotation.m_vec, q.m_vec, t);
   out.m_rotation = Normalized(r);
 }
+
+// x composed with itself `count` times (a whole number, 0 or more): by squaring, so a
+// step that spans millions of cycles of a very short animation costs a few products.
+hkQsTransform Repeated(const hkQsTransform& x, double count) {
+  hkQsTransform result;
+  result.setIdentity();
+  hkQsTransform power = x;
+  while (count >= 1) {
+    if (std::fmod(count, 2.0) >= 1) result.setMul(result, power);
+    power.setMul(power, power);
+    count = std::floor(count / 2);
+  }
+  return result;
+}
+
+// A cycle count of a time as the callbacks take it: whole, and at most the largest count.
+hkUint32 CycleCount(double cycles) { return cycles >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<hkUint32>(cycles); }
 
 // Frame position of a time: the frame before it and the fraction towards the next.
 void FrameOf(hkReal time, hkReal duration, int frames, int& frame, hkReal& fraction) {
@@ -320,7 +338,7 @@ void hkaDefaultAnimationControl::update(hkReal stepDelta) {
   hkReal t = localTime_ + stepDelta * speed_;
   if (d > 0) {
     if (t >= d) {
-      hkUint32 cycles = static_cast<hkUint32>(std::floor(t / d));
+      hkUint32 cycles = CycleCount(std::floor(static_cast<double>(t) / d));
       if (cycleLimit_ != 0 && overflows_ + cycles >= cycleLimit_) {
         // The last cycle: the control stands at its end.
         cycles = cycleLimit_ > overflows_ ? cycleLimit_ - overflows_ : 0;
@@ -334,7 +352,7 @@ void hkaDefaultAnimationControl::update(hkReal stepDelta) {
         for (auto* l : listeners_) l->loopOverflowCallback(this, stepDelta, cycles);
     } else if (t < 0) {
       if (cycleLimit_ == 0) {
-        const hkUint32 cycles = static_cast<hkUint32>(std::ceil(-t / d));
+        const hkUint32 cycles = CycleCount(std::ceil(-static_cast<double>(t) / d));
         t += static_cast<hkReal>(cycles) * d;
         for (auto* l : listeners_) l->loopUnderflowCallback(this, stepDelta, cycles);
       } else {
@@ -393,9 +411,17 @@ void hkaDefaultAnimationControl::getExtractedMotionDeltaReferenceFrame(hkReal st
     out.setMulInverseMul(start, last);
     if (!unlimited && overflows_ + 1 >= cycleLimit_) return;
     t1 -= d;
-    while (t1 > d) {
-      out.setMul(out, cycle);
-      t1 -= d;
+    if (t1 > d) {
+      // The whole cycles between, then what is left of the last one, in (0, d].
+      if (!std::isfinite(t1)) return;
+      double whole = std::floor(static_cast<double>(t1) / d);
+      double left = static_cast<double>(t1) - whole * d;
+      if (left <= 0) {
+        whole -= 1;
+        left += d;
+      }
+      out.setMul(out, Repeated(cycle, whole));
+      t1 = static_cast<hkReal>(std::min<double>(std::max<double>(left, 0), d));
     }
     a->sampleRoot(t1, end);
     part.setMulInverseMul(first, end);
@@ -409,9 +435,12 @@ void hkaDefaultAnimationControl::getExtractedMotionDeltaReferenceFrame(hkReal st
       b.setMulInverseMul(last, first);
       return b;
     }();
-    while (t1 < 0) {
-      out.setMul(out, back);
-      t1 += d;
+    if (t1 < 0) {
+      // As many cycles back as bring the time into [0, d).
+      if (!std::isfinite(t1)) return;
+      const double whole = std::ceil(-static_cast<double>(t1) / d);
+      out.setMul(out, Repeated(back, whole));
+      t1 = static_cast<hkReal>(std::min<double>(std::max<double>(static_cast<double>(t1) + whole * d, 0), d));
     }
     a->sampleRoot(t1, end);
     part.setMulInverseMul(last, end);

@@ -76,7 +76,12 @@ void TaeDat::Load(const void* binder, tl_uint32 size) {
     std::memcpy(copy, data, fileSize);
     Slot* fresh = new Slot;
     fresh->bytes = copy;
-    fresh->image.Attach(copy, fileSize, nullptr);
+    if (!fresh->image.Attach(copy, fileSize, &why)) {
+      TLTrace("[TaeDat] time-act entry %u refused: %s", id, why);
+      TLDeallocate(copy);
+      delete fresh;
+      continue;
+    }
     if (Slot* old = slots_[slot]) {
       TLDeallocate(old->bytes);
       delete old;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace NS_ZARN {
 
@@ -15,30 +17,32 @@ tl_uint32 Read32(const tl_uint8* p) {
 // The structure walk of validation: every read of the readers is proved in range here.
 class Checker {
  public:
-  Checker(const tl_uint8* bytes, tl_uint32 size) : b_(bytes), size_(size) {}
+  // With marks (size bytes, zeroed), every byte the walk reads as an offset, a count or
+  // the layout flag gets 1: the bytes a later write must leave alone.
+  Checker(const tl_uint8* bytes, tl_uint32 size, tl_uint8* marks = nullptr) : b_(bytes), size_(size), marks_(marks) {}
 
   bool Run() {
     if (size_ < TaeImage::kHeaderSize) return Fail("image shorter than its header");
-    if (Read32(b_ + 12) > size_) return Fail("header size beyond the image");
-    const bool compact = b_[34] != 0;
+    if (W(12) > size_) return Fail("header size beyond the image");
+    const bool compact = B(34) != 0;
     entry_ = compact ? 8 : 16;
     range_ = compact ? 12 : 16;
     event_ = compact ? 12 : 16;
     group_ = compact ? 12 : 32;
-    if (!Point(Read32(b_ + 16))) return Fail("header block outside the image");
-    const tl_uint32 sets = Read32(b_ + 20), setArray = Read32(b_ + 24);
+    if (!Point(W(16))) return Fail("header block outside the image");
+    const tl_uint32 sets = W(20), setArray = W(24);
     if (setArray && !In(setArray, tl_uint64{sets} * 32)) return Fail("set array outside the image");
     for (tl_uint32 s = 0; setArray && s < sets; ++s) {
       if (!Set(setArray + s * 32)) return false;
     }
-    const tl_uint32 aux = Read32(b_ + 28);
+    const tl_uint32 aux = W(28);
     if (aux) {
       if (!In(aux, 8)) return Fail("auxiliary table outside the image");
-      const tl_uint32 count = Read32(b_ + aux), array = Read32(b_ + aux + 4);
+      const tl_uint32 count = W(aux), array = W(aux + 4);
       if (array) {
         if (!In(array, tl_uint64{count} * 16)) return Fail("auxiliary entries outside the image");
         for (tl_uint32 i = 0; i < count; ++i) {
-          if (!Point(Read32(b_ + array + i * 16 + 8))) return Fail("auxiliary entry outside the image");
+          if (!Point(W(array + i * 16 + 8))) return Fail("auxiliary entry outside the image");
         }
       }
     }
@@ -48,6 +52,14 @@ class Checker {
   const char* why = nullptr;
 
  private:
+  tl_uint32 W(tl_uint32 at) {
+    if (marks_) std::memset(marks_ + at, 1, 4);
+    return Read32(b_ + at);
+  }
+  tl_uint32 B(tl_uint32 at) {
+    if (marks_) marks_[at] = 1;
+    return b_[at];
+  }
   bool Fail(const char* text) {
     why = text;
     return false;
@@ -55,29 +67,29 @@ class Checker {
   bool In(tl_uint32 at, tl_uint64 length) const { return at <= size_ && length <= size_ - at; }
   // An offset that is converted but not read further.
   bool Point(tl_uint32 at) const { return at <= size_; }
-  bool Pair(tl_uint32 at) const { return !at || (In(at, 8) && Point(Read32(b_ + at + 4))); }
+  bool Pair(tl_uint32 at) { return !at || (In(at, 8) && Point(W(at + 4))); }
 
   bool Set(tl_uint32 set) {
-    const tl_uint32 count = Read32(b_ + set + 4), entries = Read32(b_ + set + 8);
+    const tl_uint32 count = W(set + 4), entries = W(set + 8);
     if (entries) {
       if (!In(entries, tl_uint64{count} * entry_)) return Fail("animation entries outside the image");
       for (tl_uint32 i = 0; i < count; ++i) {
-        const tl_uint32 record = Read32(b_ + entries + i * entry_ + 4);
+        const tl_uint32 record = W(entries + i * entry_ + 4);
         if (record && !Animation(record)) return false;
       }
     }
-    const tl_uint32 index = Read32(b_ + set + 12);
+    const tl_uint32 index = W(set + 12);
     if (index) {
       if (!In(index, 8)) return Fail("id-range index outside the image");
-      const tl_uint32 ranges = Read32(b_ + index), array = Read32(b_ + index + 4);
+      const tl_uint32 ranges = W(index), array = W(index + 4);
       if (array) {
         if (!In(array, tl_uint64{ranges} * range_)) return Fail("id ranges outside the image");
         for (tl_uint32 r = 0; r < ranges; ++r) {
-          if (!Point(Read32(b_ + array + r * range_ + 8))) return Fail("id range entry outside the image");
+          if (!Point(W(array + r * range_ + 8))) return Fail("id range entry outside the image");
         }
       }
     }
-    if (!Pair(Read32(b_ + set + 16))) return Fail("set information outside the image");
+    if (!Pair(W(set + 16))) return Fail("set information outside the image");
     return true;
   }
 
@@ -91,47 +103,47 @@ class Checker {
 
   bool Event(tl_uint32 event) {
     if (!Visit()) return false;
-    for (tl_uint32 time : {Read32(b_ + event), Read32(b_ + event + 4)}) {
+    for (tl_uint32 time : {W(event), W(event + 4)}) {
       if (time && !In(time, 4)) return Fail("event time outside the image");
     }
-    const tl_uint32 body = Read32(b_ + event + 8);
-    if (body && (!In(body, 8) || !Point(Read32(b_ + body + 4)))) return Fail("event body outside the image");
+    const tl_uint32 body = W(event + 8);
+    if (body && (!In(body, 8) || !Point(W(body + 4)))) return Fail("event body outside the image");
     return true;
   }
 
   bool Animation(tl_uint32 a) {
     if (!Visit()) return false;
     if (!In(a, 28)) return Fail("animation record outside the image");
-    const tl_uint32 events = Read32(b_ + a + 4), eventCount = b_[a] | (b_[a + 1] << 8);
+    const tl_uint32 events = W(a + 4), eventCount = B(a) | (B(a + 1) << 8);
     if (events) {
       if (!In(events, tl_uint64{eventCount} * event_)) return Fail("events outside the image");
       for (tl_uint32 e = 0; e < eventCount; ++e) {
         if (!Event(events + e * event_)) return false;
       }
     }
-    const tl_uint32 groupCount = Read32(b_ + a + 8), groups = Read32(b_ + a + 12);
+    const tl_uint32 groupCount = W(a + 8), groups = W(a + 12);
     if (groups) {
       if (!In(groups, tl_uint64{groupCount} * group_)) return Fail("event groups outside the image");
       for (tl_uint32 g = 0; g < groupCount; ++g) {
         const tl_uint32 group = groups + g * group_;
         if (!Visit()) return false;
-        const tl_uint32 members = b_[group] | (b_[group + 1] << 8), list = Read32(b_ + group + 4);
+        const tl_uint32 members = B(group) | (B(group + 1) << 8), list = W(group + 4);
         if (list) {
           if (!In(list, tl_uint64{members} * 4)) return Fail("group members outside the image");
           for (tl_uint32 m = 0; m < members; ++m) {
-            const tl_uint32 member = Read32(b_ + list + m * 4);
+            const tl_uint32 member = W(list + m * 4);
             if (member && (!In(member, event_) || !Event(member))) return Fail("group member outside the image");
           }
         }
-        if (!Pair(Read32(b_ + group + 8))) return Fail("group information outside the image");
+        if (!Pair(W(group + 8))) return Fail("group information outside the image");
       }
     }
-    if (!Point(Read32(b_ + a + 20))) return Fail("time table outside the image");
-    const tl_uint32 info = Read32(b_ + a + 24);
+    if (!Point(W(a + 20))) return Fail("time table outside the image");
+    const tl_uint32 info = W(a + 24);
     if (info) {
       if (!In(info, 8)) return Fail("animation information outside the image");
-      const tl_int32 kind = static_cast<tl_int32>(Read32(b_ + info));
-      const tl_uint32 data = Read32(b_ + info + 4);
+      const tl_int32 kind = static_cast<tl_int32>(W(info));
+      const tl_uint32 data = W(info + 4);
       const tl_uint32 need = kind == 0 ? 12 : kind == 1 ? 8 : 0;
       if (data && !In(data, need)) return Fail("animation information data outside the image");
     }
@@ -140,6 +152,7 @@ class Checker {
 
   const tl_uint8* b_;
   tl_uint32 size_;
+  tl_uint8* marks_;
   tl_uint32 entry_ = 8, range_ = 12, event_ = 12, group_ = 12;
   tl_uint64 visits_ = 0;
 };
@@ -160,26 +173,45 @@ bool TaeImage::Validate(const tl_uint8* bytes, tl_uint32 size, const char** why)
 }
 
 bool TaeImage::Attach(tl_uint8* bytes, tl_uint32 size, const char** why) {
-  if (!Validate(bytes, size, why)) return false;
-  bytes_ = bytes;
-  size_ = size;
+  if (!bytes) return Validate(bytes, size, why);
+  std::vector<tl_uint8> structure(size, 0);
+  Checker checker(bytes, size, structure.data());
+  if (why) *why = nullptr;
+  if (!checker.Run()) {
+    if (why) *why = checker.why;
+    return false;
+  }
+  // The version and layout bytes of every record and group are gathered first and must
+  // not lie on bytes the walk reads: a record laid over another structure's offsets
+  // would otherwise change them after they were proved.
   const tl_uint8 version = bytes[32], layout = bytes[34];
-  const tl_uint32 sets = U32(20), setArray = U32(24);
+  const tl_uint32 entryStride = layout ? 8 : 16, groupStride = layout ? 12 : 32;
+  std::vector<tl_uint32> stamps;
+  const tl_uint32 sets = Read32(bytes + 20), setArray = Read32(bytes + 24);
   for (tl_uint32 s = 0; setArray && s < sets; ++s) {
     const tl_uint32 set = setArray + s * 32;
-    const tl_uint32 count = U32(set + 4), entries = U32(set + 8);
+    const tl_uint32 count = Read32(bytes + set + 4), entries = Read32(bytes + set + 8);
     for (tl_uint32 i = 0; entries && i < count; ++i) {
-      const tl_uint32 record = U32(entries + i * EntryStride() + 4);
+      const tl_uint32 record = Read32(bytes + entries + i * entryStride + 4);
       if (!record) continue;
-      bytes_[record + 2] = version;
-      bytes_[record + 3] = layout;
-      const tl_uint32 groups = U32(record + 12), groupCount = U32(record + 8);
-      for (tl_uint32 g = 0; groups && g < groupCount; ++g) {
-        bytes_[groups + g * GroupStride() + 2] = version;
-        bytes_[groups + g * GroupStride() + 3] = layout;
-      }
+      stamps.push_back(record);
+      const tl_uint32 groups = Read32(bytes + record + 12), groupCount = Read32(bytes + record + 8);
+      for (tl_uint32 g = 0; groups && g < groupCount; ++g) stamps.push_back(groups + g * groupStride);
     }
   }
+  for (tl_uint32 at : stamps) {
+    if (structure[at + 2] || structure[at + 3]) {
+      if (why) *why = "animation records overlap the image's structure";
+      return false;
+    }
+  }
+  for (tl_uint32 at : stamps) {
+    bytes[at + 2] = version;
+    bytes[at + 3] = layout;
+  }
+  bytes_ = bytes;
+  size_ = size;
+  structure_ = std::move(structure);
   return true;
 }
 
@@ -191,8 +223,13 @@ tl_float32 TaeImage::F32(tl_uint32 at) const {
   std::memcpy(&value, &word, 4);
   return value;
 }
-void TaeImage::PutU32(tl_uint32 at, tl_uint32 value) {
+bool TaeImage::PutU32(tl_uint32 at, tl_uint32 value) {
+  if (!bytes_ || at > size_ || size_ - at < 4) return false;
+  for (tl_uint32 i = 0; i < 4; ++i) {
+    if (structure_[at + i]) return false;
+  }
   for (int i = 0; i < 4; ++i) bytes_[at + i] = static_cast<tl_uint8>(value >> (8 * i));
+  return true;
 }
 
 tl_uint32 TaeImage::FirstSet() const {

@@ -17,6 +17,8 @@
 // 24 animation information (kind, data). Event body: type, parameter block.
 #pragma once
 
+#include <vector>
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
 namespace NS_ZARN {
@@ -70,7 +72,10 @@ class TaeImage {
   // flag into bytes 2 and 3 of every animation record and event group. False (nothing
   // attached, nothing written) for a refused image.
   bool Attach(tl_uint8* bytes, tl_uint32 size, const char** why);
-  void Detach() { bytes_ = nullptr, size_ = 0; }
+  void Detach() {
+    bytes_ = nullptr, size_ = 0;
+    structure_.clear();
+  }
   bool IsAttached() const { return bytes_ != nullptr; }
 
   tl_uint8* GetBytes() const { return bytes_; }
@@ -116,7 +121,9 @@ class TaeImage {
   tl_uint16 U16(tl_uint32 at) const;
   tl_uint8 U8(tl_uint32 at) const { return bytes_[at]; }
   tl_float32 F32(tl_uint32 at) const;
-  void PutU32(tl_uint32 at, tl_uint32 value);
+  // Writes a word of the attached image; refused (false, nothing written) outside the
+  // image or on a byte that validation read as an offset, a count or the layout flag.
+  bool PutU32(tl_uint32 at, tl_uint32 value);
 
  private:
   tl_float32 TimeAt(tl_uint32 at) const { return at ? F32(at) : 0.0f; }
@@ -124,6 +131,8 @@ class TaeImage {
 
   tl_uint8* bytes_ = nullptr;
   tl_uint32 size_ = 0;
+  // One byte per image byte: 1 where the structure walk read it.
+  std::vector<tl_uint8> structure_;
 };
 
 }  // namespace NS_ZARN

@@ -155,12 +155,16 @@ void ReadByteVector(TLSZ::TLIArchive& archive, VaRerezByteVector& vector) {
   TLSZ::TLArchiveLoader& loader = archive.Loader();
   tl_uint32 count = 0;
   loader.BeginSized(u"TLVector", count);
-  if (!TryReserve(vector, count)) RaiseReadError(archive, "Cannot create object (Memory Allocation Failed).");
+  if (!TLSZ::TLReserveForRead(vector, count)) {
+    RaiseReadError(archive, "Cannot create object (Memory Allocation Failed).");
+  }
   for (tl_uint32 i = 0; i < count; ++i) {
     if (i != 0) loader.SuppressNextName();
     tl_uint8 byte = 0;
     loader.ReadUInt8(byte);
-    vector.push_back(byte);
+    if (!TLSZ::TLAppendForRead(vector, byte)) {
+      RaiseReadError(archive, "Cannot create object (Memory Allocation Failed).");
+    }
   }
   loader.EndNamedElement(u"TLVector");
 }
@@ -180,14 +184,15 @@ void ReadCodeBuffer(TLSZ::TLIArchive& archive, VaRerezCodeBuffer& buffer) {
   TLSZ::TLArchiveLoader& loader = archive.Loader();
   tl_uint32 count = 0;
   loader.BeginSized(u"buffer", count);
+  // No encoding stores a block this long: refused before any room is made for it.
+  if (count > 0x7FFFFFFFu) RaiseReadError(archive, "a code buffer longer than an archive holds");
   if (count != 0) {
-    // The block belongs to the buffer before its bytes are read: a failed read leaves it
-    // to the buffer's owner.
-    buffer.code = static_cast<tl_uint8*>(TLAllocate(count, 1, archive.GetObjectAllocator()));
+    buffer.code = static_cast<tl_uint8*>(loader.ReadNewBuffer(count, archive.GetObjectAllocator()));
     if (!buffer.code) RaiseReadError(archive, "Cannot create object (Memory Allocation Failed).");
     buffer.size = count;
+  } else {
+    loader.ReadBuffer(nullptr, 0);
   }
-  loader.ReadBuffer(buffer.code, count);
   loader.EndNamedElement(u"buffer");
 }
 

@@ -131,11 +131,15 @@ void ReadPointerVector(TLSZ::TLIArchive& archive, TLUT::TLVector<T*>& items) {
   TLSZ::TLArchiveLoader& loader = archive.Loader();
   tl_uint32 count = 0;
   loader.BeginSized(u"TLVector", count);
-  if (!TryReserve(items, count)) RaiseReadError(archive, "Cannot create object (Memory Allocation Failed).");
+  if (!TLSZ::TLReserveForRead(items, count)) {
+    RaiseReadError(archive, "Cannot create object (Memory Allocation Failed).");
+  }
   for (tl_uint32 i = 0; i < count; ++i) {
     if (i != 0) loader.SuppressNextName();
     // The element is in the vector before its body is read: a failure leaves it owned.
-    items.push_back(nullptr);
+    if (!TLSZ::TLAppendForRead(items, nullptr)) {
+      RaiseReadError(archive, "Cannot create object (Memory Allocation Failed).");
+    }
     ReadOwnedPointer(archive, items.back());
   }
   loader.EndNamedElement(u"TLVector");

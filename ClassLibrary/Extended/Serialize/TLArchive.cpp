@@ -30,6 +30,7 @@ const TLArchive::ObjectEntry* TLArchive::FindEntry(tl_uint32 id) const {
 bool TLArchive::RegisterObjectId(tl_uint32 id, void* object, TLRF::TLRuntimeClass* runtimeClass) {
   if (!object) return true;
   if (dense_.empty()) {
+    if (declaredObjects_ != 0 && id >= declaredObjects_) RaiseReadError();
     if (idMap_.find(id) != idMap_.end()) return false;
     const ObjectEntry entry{object, runtimeClass};
     if (!TLKR::TLAllocationTransaction::Run([&] { idMap_.emplace(id, entry); })) Fail(kTLSerializeNoMemory);
@@ -88,8 +89,13 @@ bool TLIArchive::BeginDocument() {
   tl_uint32 delayedCount = 0;
   tl_uint32 objectCount = 0;
   const bool ok = loader_->BeginDocument(delayedCount, objectCount);
-  if (!TLKR::TLAllocationTransaction::Run([&] { delayed_.reserve(delayedCount); })) Fail(kTLSerializeNoMemory);
-  if (!TLKR::TLAllocationTransaction::Run([&] { dense_.resize(objectCount, ObjectEntry{nullptr, nullptr}); })) {
+  // Both counts come from the file: room is made for what a file of ordinary size holds,
+  // and the rest grows as the records really arrive.
+  const tl_uint32 delayedRoom = delayedCount < kTLMostReservedOnRead ? delayedCount : kTLMostReservedOnRead;
+  if (!TLKR::TLAllocationTransaction::Run([&] { delayed_.reserve(delayedRoom); })) Fail(kTLSerializeNoMemory);
+  declaredObjects_ = objectCount;
+  if (objectCount <= kTLMostDenseObjects &&
+      !TLKR::TLAllocationTransaction::Run([&] { dense_.resize(objectCount, ObjectEntry{nullptr, nullptr}); })) {
     Fail(kTLSerializeReadError);
   }
   return ok;
@@ -108,12 +114,31 @@ void TLIArchive::ReadByteBuffer(void*& holder, tl_uint32& length) {
   length = 0;
   tl_uint32 count = 0;
   loader_->BeginSized(u"buffer", count);
-  void* block = TLAllocate(count ? count : 1, 1, heap);
+  // No encoding stores a block this long.
+  if (count > 0x7FFFFFFFu) Fail(kTLSerializeMissing);
+  void* block = count ? loader_->ReadNewBuffer(count, heap) : TLAllocate(1, 1, heap);
   if (!block) Fail(kTLSerializeNoMemory);
   holder = block;
   length = count;
-  loader_->ReadBuffer(block, count);
+  if (!count) loader_->ReadBuffer(block, 0);
   loader_->EndNamedElement(u"buffer");
+}
+
+void* TLArchiveLoader::ReadNewBuffer(tl_uint32 length, TLKR::TLAllocator* heap) {
+  // No encoding stores a block this long.
+  if (length > 0x7FFFFFFFu) return nullptr;
+  void* block = TLAllocate(length, 1, heap);
+  if (!block) return nullptr;
+  struct Holder {
+    void* block;
+    TLKR::TLAllocator* heap;
+    ~Holder() {
+      if (block) TLDeallocateToHeap(block, heap);
+    }
+  } holder{block, heap};
+  ReadBuffer(block, length);
+  holder.block = nullptr;
+  return block;
 }
 
 TLOArchive::TLOArchive(TLSerializer* serializer, TLArchiveSaver* saver, TLKR::TLAllocator* heap)

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocationTransaction.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/Util/TLVector.h"
@@ -12,6 +13,26 @@
 #include "ClassLibrary/Extended/Serialize/TLSerializer.h"
 
 namespace TLSZ {
+
+// A count read from an archive is only a promise of what follows: readers reserve at
+// most this many elements up front and grow as the elements really arrive.
+constexpr tl_uint32 kTLMostReservedOnRead = 4096;
+// Object counts up to this size get a table indexed by id; larger ones use the id map.
+constexpr tl_uint32 kTLMostDenseObjects = 1u << 16;
+
+// Reserves room for a count read from an archive (at most kTLMostReservedOnRead) inside
+// an allocation guard; false when it failed.
+template <class Vector>
+bool TLReserveForRead(Vector& vector, tl_uint32 count) {
+  const tl_uint32 room = count < kTLMostReservedOnRead ? count : kTLMostReservedOnRead;
+  return TLKR::TLAllocationTransaction::Run([&] { vector.reserve(room); });
+}
+
+// Appends one element inside an allocation guard; false when it failed.
+template <class Vector, class Value>
+bool TLAppendForRead(Vector& vector, Value&& value) {
+  return TLKR::TLAllocationTransaction::Run([&] { vector.push_back(static_cast<Value&&>(value)); });
+}
 
 // One delayed pointer, filled in after the root object: the address of the pointer
 // slot, the runtime class (of the object, or the slot's declared class), the object,
@@ -74,6 +95,9 @@ class TLArchive {
   TLUT::TLVector<TLDelayedObjectRecord> delayed_;
   IdMap idMap_;
   TLUT::TLVector<ObjectEntry> dense_;
+  // Loading: the object count the header declared (0: none declared). A large count
+  // is kept in the id map instead of a table sized up front.
+  tl_uint32 declaredObjects_ = 0;
   PointerMap pointers_;
 };
 

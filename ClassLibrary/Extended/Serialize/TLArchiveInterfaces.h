@@ -90,6 +90,10 @@ class TLArchiveLoader {
   virtual const tl_wchar* GetName(tl_int32 index) = 0;
   virtual bool IsLateFormat() = 0;
   virtual bool ReadBuffer(void* bytes, tl_uint32 length) = 0;
+  // A block of length bytes (length > 0) in memory taken from heap, or null when the heap
+  // has no room. An encoding whose bytes come as a stream reads them before making the
+  // block, so a length the input cannot back ends with the input, not with a huge block.
+  virtual void* ReadNewBuffer(tl_uint32 length, TLKR::TLAllocator* heap);
 };
 
 }  // namespace TLSZ

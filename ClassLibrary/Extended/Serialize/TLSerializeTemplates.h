@@ -129,12 +129,12 @@ void TLLoadPointerVector(TLIArchive& archive, Vector& items) {
   tl_uint32 count = 0;
   loader.BeginSized(u"TLVector", count);
   items.clear();
-  if (!TLKR::TLAllocationTransaction::Run([&] { items.reserve(count); })) archive.RaiseReadError();
+  if (!TLReserveForRead(items, count)) archive.RaiseReadError();
   for (tl_uint32 i = 0; i < count; ++i) {
     if (i != 0) loader.SuppressNextName();
     T* item = nullptr;
     TLLoadPointer<T>(archive, item);
-    items.push_back(item);
+    if (!TLAppendForRead(items, item)) archive.RaiseReadError();
   }
   loader.EndNamedElement(u"TLVector");
 }

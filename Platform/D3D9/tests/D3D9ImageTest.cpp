@@ -205,3 +205,42 @@ TEST(D3DXTextureLoaders, FuzzSeeds) {
 }
 
 }  // namespace d3d9_image_test
+
+// One-byte formats convert without reading past the level: the last pixel is the last
+// byte of the file.
+TEST(D3DXTextureLoaders, OneBytePixelsConvertToTheirLastByte) {
+  struct Case {
+    const char* name;
+    std::uint32_t flags, r, a;
+    std::uint32_t expected[3];
+  } const cases[] = {
+      {"L8", 0x20000, 0xFF, 0, {0xFF101010u, 0xFF202020u, 0xFF303030u}},
+      {"A8", 0x2, 0, 0xFF, {0x10000000u, 0x20000000u, 0x30000000u}},
+  };
+  for (const Case& c : cases) {
+    std::vector<unsigned char> dds = gwtest::DdsHeader(3, 1, 1, 0, 8, c.r, 0, 0, c.a, false);
+    std::memcpy(dds.data() + 80, &c.flags, 4);
+    dds.insert(dds.end(), {0x10, 0x20, 0x30});
+    d3d9img::Image image;
+    ASSERT_EQ(S_OK, d3d9img::ReadDds(dds.data(), dds.size(), &image)) << c.name;
+    ASSERT_TRUE(d3d9img::ConvertTo(&image, D3DFMT_A8R8G8B8)) << c.name;
+    ASSERT_EQ(12u, image.Level(0, 0).size()) << c.name;
+    for (int i = 0; i < 3; ++i) {
+      std::uint32_t v = 0;
+      std::memcpy(&v, image.Level(0, 0).data() + 4 * i, 4);
+      EXPECT_EQ(c.expected[i], v) << c.name << " pixel " << i;
+    }
+  }
+}
+
+// A level shorter than its size says is refused rather than read past.
+TEST(D3DXTextureLoaders, ShortLevelIsNotConverted) {
+  d3d9img::Image image;
+  image.format = D3DFMT_R5G6B5;
+  image.width = 4;
+  image.height = 4;
+  image.faces = 1;
+  image.levels = 1;
+  image.data.emplace_back(31, 0);
+  EXPECT_FALSE(d3d9img::ConvertTo(&image, D3DFMT_A8R8G8B8));
+}

@@ -186,6 +186,22 @@ TEST_F(AnimKitTest, WalkRootMotionSumsToItsStrideAndCyclesCount) {
   animated->removeReference();
 }
 
+// A step spanning many cycles moves the root by every cycle it covers, and a step of a
+// billion cycles costs no more than a few products.
+TEST_F(AnimKitTest, RootMotionOfAStepSpanningManyCycles) {
+  const gwtools::HkxSkeleton skeleton = gwtools::HumanoidSkeleton();
+  Loaded f(gwtools::AnimationFile(skeleton, gwtools::WalkClip(skeleton, 1.5f, 1.0f), true));
+  ASSERT_NE(f.container, nullptr);
+  hkaDefaultAnimationControl* control = new hkaDefaultAnimationControl(&f.container->m_bindings[0]);
+  for (const float step : {2.5f, 10.5f, 1000.5f, 1.0e9f}) {
+    control->setLocalTime(0.25f);
+    hkQsTransform delta;
+    control->getExtractedMotionDeltaReferenceFrame(step, delta);
+    EXPECT_NEAR(delta.m_translation.z, -1.5 * step, 1e-4 * 1.5 * step) << step;
+  }
+  control->removeReference();
+}
+
 TEST_F(AnimKitTest, TurnClipRotatesTheRootAndEasesFollowTheirCurves) {
   const gwtools::HkxSkeleton skeleton = gwtools::HumanoidSkeleton();
   Loaded f(gwtools::AnimationFile(skeleton, gwtools::TurnClip(skeleton, 180.0f, 1.0f), true));

@@ -303,12 +303,47 @@ TEST(TaeLookup, SharedRecordsBeyondTheSizeAreRefused) {
   ASSERT_TRUE(probe.Attach(reinterpret_cast<tl_uint8*>(bytes.data()), static_cast<tl_uint32>(bytes.size()), nullptr));
   const tl_uint32 first = probe.GetAnimationEntry(0);
   const tl_uint32 shared = probe.U32(first + 4);
-  for (tl_uint32 i = 1; i < 2000; ++i) probe.PutU32(probe.GetAnimationEntry(i) + 4, shared);
+  // The image's own writes leave its structure alone: the test edits the bytes itself.
+  const auto poke = [&](tl_uint32 at, tl_uint32 value) { std::memcpy(&bytes[at], &value, 4); };
+  for (tl_uint32 i = 1; i < 2000; ++i) poke(probe.GetAnimationEntry(i) + 4, shared);
   const char* why = nullptr;
   EXPECT_FALSE(TaeImage::Validate(reinterpret_cast<tl_uint8*>(bytes.data()), static_cast<tl_uint32>(bytes.size()), &why));
   ASSERT_NE(why, nullptr);
   EXPECT_STREQ(why, "structures repeat beyond the image's size");
   // A few shared references stay within the size and are read.
-  for (tl_uint32 i = 20; i < 2000; ++i) probe.PutU32(probe.GetAnimationEntry(i) + 4, 0);
+  for (tl_uint32 i = 20; i < 2000; ++i) poke(probe.GetAnimationEntry(i) + 4, 0);
   EXPECT_TRUE(TaeImage::Validate(reinterpret_cast<tl_uint8*>(bytes.data()), static_cast<tl_uint32>(bytes.size()), &why));
+}
+
+// The image's own writes (the player patches) reach parameter and type words only: a
+// word that the validation read as an offset or a count, or one past the end, is refused
+// and left as it was, so what was proved on attach stays proved.
+TEST(TaeLookup, WritesLeaveTheStructureAlone) {
+  Loaded f(OneAnim({Event(0, 1, 16, {29})}));
+  ASSERT_TRUE(f.ok);
+  TaeImage& image = f.image;
+  const TaeAnimation a = image.FindAnimation(100);
+  const tl_uint32 event = a.GetEvent(0);
+  const tl_uint32 params = image.GetEventParams(event);
+  ASSERT_NE(params, 0u);
+  struct Case {
+    const char* name;
+    tl_uint32 at;
+    bool written;
+  } const cases[] = {
+      {"parameter word", params, true},
+      {"event type", image.GetEventBody(event), true},
+      {"events offset", a.GetOffset() + 4, false},
+      {"event body offset", event + 8, false},
+      {"parameter offset", image.GetEventBody(event) + 4, false},
+      {"set array offset", 24, false},
+      {"layout flag", 32, false},
+      {"past the end", image.GetSize() - 2, false},
+  };
+  for (const Case& c : cases) {
+    const std::string before = f.bytes;
+    EXPECT_EQ(c.written, image.PutU32(c.at, 0x7777)) << c.name;
+    EXPECT_EQ(c.written, before != f.bytes) << c.name;
+    EXPECT_TRUE(TaeImage::Validate(image.GetBytes(), image.GetSize(), nullptr)) << c.name;
+  }
 }

@@ -1,5 +1,7 @@
 #include "ClassLibrary/Extended/Serialize/detail/TLBinArchive.h"
 
+#include <cstring>
+
 #include "ClassLibrary/Core/IO/TLReaderWriter.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocationTransaction.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -369,35 +371,76 @@ void TLBinArchiveLoader::ReadName(const tl_wchar* expected) {
   if (!same) serializer_->Fail(TLSZ::kTLSerializeNameMismatch);
 }
 
+namespace {
+
+// Characters of a text whose stored length is not trusted: room is made as they arrive,
+// a piece at a time, so a false length ends with the stream instead of a huge block.
+constexpr tl_uint32 kTextPiece = 4096;
+
+template <class C>
+class TextBlock {
+ public:
+  TextBlock(TLKR::TLAllocator* heap, TLSZ::TLSerializer* serializer) : heap_(heap), serializer_(serializer) {}
+  TextBlock(const TextBlock&) = delete;
+  TextBlock& operator=(const TextBlock&) = delete;
+  ~TextBlock() {
+    if (block_) TLDeallocateToHeap(block_, heap_);
+  }
+  // Room for one more character.
+  C* Next() { return Reserve(1); }
+  // Room for count more characters, counted as used.
+  C* Reserve(tl_uint32 count) {
+    const tl_size need = used_ + count + 1;  // and the terminator
+    if (need > capacity_) {
+      tl_size grown = capacity_ ? capacity_ * 2 : kTextPiece;
+      while (grown < need) grown *= 2;
+      C* bigger = static_cast<C*>(TLAllocate(grown * sizeof(C), alignof(C), heap_));
+      if (!bigger) serializer_->Fail(TLSZ::kTLSerializeNoMemory);
+      if (used_) std::memcpy(bigger, block_, used_ * sizeof(C));
+      if (block_) TLDeallocateToHeap(block_, heap_);
+      block_ = bigger;
+      capacity_ = grown;
+    }
+    C* at = block_ + used_;
+    used_ += count;
+    return at;
+  }
+  const C* Terminated() {
+    Reserve(0);
+    block_[used_] = 0;
+    return block_;
+  }
+
+ private:
+  TLKR::TLAllocator* heap_;
+  TLSZ::TLSerializer* serializer_;
+  C* block_ = nullptr;
+  tl_size used_ = 0;
+  tl_size capacity_ = 0;
+};
+
+}  // namespace
+
 bool TLBinArchiveLoader::ReadNamedWString(const tl_wchar* name, TLTX::TLString& text) {
   ReadName(name);
   const tl_uint32 length = ReadU32();
-  tl_wchar* block = static_cast<tl_wchar*>(TLAllocate((static_cast<tl_size>(length) + 1) * 2, 2, heap_));
-  if (!block) serializer_->Fail(TLSZ::kTLSerializeNoMemory);
-  struct Holder {
-    tl_wchar* block;
-    TLKR::TLAllocator* heap;
-    ~Holder() { TLDeallocateToHeap(block, heap); }
-  } holder{block, heap_};
-  for (tl_uint32 i = 0; i < length; ++i) ReadValue(&block[i], 2);
-  block[length] = 0;
-  text.assign(block, length);
+  // The length is the file's word only: the block grows as the characters arrive.
+  TextBlock<tl_wchar> block(heap_, serializer_);
+  for (tl_uint32 i = 0; i < length; ++i) ReadValue(block.Next(), 2);
+  text.assign(block.Terminated(), length);
   return true;
 }
 
 bool TLBinArchiveLoader::ReadNamedString(const tl_wchar* name, TLTX::TLBasicStringA& text) {
   ReadName(name);
   const tl_uint32 length = ReadU32();
-  char* block = static_cast<char*>(TLAllocate(static_cast<tl_size>(length) + 1, 1, heap_));
-  if (!block) serializer_->Fail(TLSZ::kTLSerializeNoMemory);
-  struct Holder {
-    char* block;
-    TLKR::TLAllocator* heap;
-    ~Holder() { TLDeallocateToHeap(block, heap); }
-  } holder{block, heap_};
-  if (length) ReadRaw(block, static_cast<tl_int32>(length));
-  block[length] = 0;
-  text.assign(block, length);
+  TextBlock<char> block(heap_, serializer_);
+  for (tl_uint32 done = 0; done < length;) {
+    const tl_uint32 piece = length - done < kTextPiece ? length - done : kTextPiece;
+    ReadRaw(block.Reserve(piece), static_cast<tl_int32>(piece));
+    done += piece;
+  }
+  text.assign(block.Terminated(), length);
   return true;
 }
 
@@ -567,6 +610,19 @@ bool TLBinArchiveLoader::ReadBuffer(void* bytes, tl_uint32 length) {
   const tl_int32 n = reader_->ReadBytes(bytes, static_cast<tl_int32>(length));
   if (n != static_cast<tl_int32>(length)) serializer_->Fail(TLSZ::kTLSerializeMissing);
   return true;
+}
+
+void* TLBinArchiveLoader::ReadNewBuffer(tl_uint32 length, TLKR::TLAllocator* heap) {
+  if (length > 0x7FFFFFFFu) serializer_->Fail(TLSZ::kTLSerializeMissing);
+  TextBlock<tl_uint8> staged(heap_, serializer_);
+  for (tl_uint32 done = 0; done < length;) {
+    const tl_uint32 piece = length - done < kTextPiece * 16 ? length - done : kTextPiece * 16;
+    ReadBuffer(staged.Reserve(piece), piece);
+    done += piece;
+  }
+  void* block = TLAllocate(length, 1, heap);
+  if (block) std::memcpy(block, staged.Terminated(), length);
+  return block;
 }
 
 }  // namespace TLSZD

@@ -186,6 +186,7 @@ class TLBinArchiveLoader final : public TLSZ::TLArchiveLoader {
   const tl_wchar* GetName(tl_int32 index) override;
   bool IsLateFormat() override;
   bool ReadBuffer(void* bytes, tl_uint32 length) override;
+  void* ReadNewBuffer(tl_uint32 length, TLKR::TLAllocator* heap) override;
 
   tl_uint16 GetMajorVersion() const { return major_; }
   tl_uint16 GetMinorVersion() const { return minor_; }

@@ -247,3 +247,106 @@ TEST(BinArchive, ObjectIdBeyondTheTableIs7) {
   const LoadResult r = Load(TLSZ::kTLSerializerBinary, b.v, LoadNode, &heap);
   EXPECT_EQ(TLSZ::kTLSerializeReadError, r.status);
 }
+
+namespace binarchivetest {
+
+// A tracking heap that remembers the largest block asked of it.
+class LargestBlockHeap : public TrackingHeap {
+ public:
+  void* AllocateAligned(tl_size size, tl_size alignment) override {
+    if (size > largest) largest = size;
+    return TrackingHeap::AllocateAligned(size, alignment);
+  }
+  tl_size largest = 0;
+};
+
+}  // namespace binarchivetest
+
+// Counts in the header and before a vector are the file's word only: a file that
+// declares billions of objects or elements gets no room made for them up front.
+TEST(BinArchive, DeclaredCountsDoNotSizeAllocations) {
+  constexpr tl_size kSmall = 1 << 20;
+  struct Case {
+    tl_uint32 declared;
+    tl_uint32 id;  // 0: as written
+    bool ok;
+  };
+  for (const Case c : {Case{0xFFFFFFF0u, 0, true}, Case{70000, 0, true}, Case{70000, 70000, false}}) {
+    const SaveResult saved = Save(TLSZ::kTLSerializerBinary, SaveNode, 1, c.declared);
+    ASSERT_TRUE(saved.ok) << saved.status;
+    std::vector<tl_uint8> bytes = saved.bytes;
+    if (c.id != 0) {
+      // Past the 21-byte header and the name table sits the first pointer: its name
+      // index, then its id.
+      size_t at = 21;
+      const tl_uint32 names = bytes[at] | bytes[at + 1] << 8;
+      at += 2;
+      for (tl_uint32 i = 0; i < names; ++i) at += 4 + (bytes[at] | bytes[at + 1] << 8);
+      at += 2;
+      ASSERT_EQ(1u, bytes[at]);
+      for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<tl_uint8>(c.id >> (8 * i));
+    }
+    LargestBlockHeap heap;
+    gLoaded = nullptr;
+    const LoadResult r = Load(TLSZ::kTLSerializerBinary, bytes, LoadNode, &heap);
+    EXPECT_LT(heap.largest, kSmall) << c.declared;
+    if (c.ok) {
+      ASSERT_TRUE(r.ok) << r.status;
+      ASSERT_NE(nullptr, gLoaded);
+      EXPECT_EQ(0x01020304, gLoaded->value);
+    } else {
+      EXPECT_EQ(TLSZ::kTLSerializeReadError, r.status);
+    }
+  }
+  // A vector of pointers that promises 2^32 - 1 elements and ends at once.
+  Bytes b;
+  b.Raw("TLsE").U8(1).U16(3).U16(0).U32(0).U32(0).U32(2).U16(1).Name("TLVector");
+  b.U16(1).U32(0xFFFFFFFFu);
+  LargestBlockHeap heap;
+  TLUT::TLVector<Node*> nodes(&heap);
+  const LoadResult r = Load(TLSZ::kTLSerializerBinary, b.v,
+                            [&](TLSZ::TLIArchive& ar) { TLSZ::TLLoadPointerVector<Node>(ar, nodes); }, &heap);
+  EXPECT_FALSE(r.ok);
+  EXPECT_LT(heap.largest, kSmall);
+  // Texts that promise 2^32 - 1 characters and hold three.
+  for (const bool wide : {true, false}) {
+    Bytes t;
+    t.Raw("TLsE").U8(1).U16(3).U16(0).U32(0).U32(0).U32(2).U16(1).Name("text");
+    t.U16(1).U32(0xFFFFFFFFu).Raw("abcdef");
+    LargestBlockHeap textHeap;
+    TLTX::TLString text(&textHeap);
+    TLTX::TLBasicStringA narrow(&textHeap);
+    const LoadResult loaded = Load(TLSZ::kTLSerializerBinary, t.v, [&](TLSZ::TLIArchive& ar) {
+      if (wide) {
+        ar.Loader().ReadNamedWString(u"text", text);
+      } else {
+        ar.Loader().ReadNamedString(u"text", narrow);
+      }
+    }, &textHeap);
+    EXPECT_EQ(TLSZ::kTLSerializeMissing, loaded.status) << wide;
+    EXPECT_LT(textHeap.largest, kSmall) << wide;
+  }
+}
+
+// A byte block that promises two gigabytes and holds six bytes ends with the input; a
+// block that is there reads back whole.
+TEST(BinArchive, ByteBlocksAreReadBeforeRoomIsMade) {
+  for (const tl_uint32 length : {0x7FFFFFF0u, 6u}) {
+    Bytes b;
+    b.Raw("TLsE").U8(1).U16(3).U16(0).U32(0).U32(0).U32(2).U16(1).Name("buffer");
+    b.U16(1).U32(length).Raw("abcdef");
+    LargestBlockHeap heap;
+    void* block = nullptr;
+    tl_uint32 read = 0;
+    const LoadResult loaded =
+        Load(TLSZ::kTLSerializerBinary, b.v, [&](TLSZ::TLIArchive& ar) { ar.ReadByteBuffer(block, read); }, &heap);
+    EXPECT_LT(heap.largest, tl_size{1} << 20) << length;
+    if (length == 6) {
+      ASSERT_TRUE(loaded.ok) << loaded.status;
+      ASSERT_EQ(6u, read);
+      EXPECT_EQ(0, std::memcmp(block, "abcdef", 6));
+    } else {
+      EXPECT_EQ(TLSZ::kTLSerializeMissing, loaded.status);
+    }
+  }
+}
