@@ -73,8 +73,9 @@ TL_RUNTIME_BASE_CLASS(LoadlistlistFileCap, FileCap);
 
 tl_int32 LoadlistFileCap::KindOfPath(const tl_wchar* path) {
   if (!path) return kNone;
-  const ZarnTempFileExt raw(path);
-  std::u16string extension(raw.c_str(), raw.size());
+  const ZarnPathSplit split = ZarnSplitPath(path);
+  std::u16string extension;
+  if (split.firstDot < split.length) extension.assign(path + split.firstDot + 1, split.length - split.firstDot - 1);
   for (char16_t& c : extension) {
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
     if (c == u'\\') c = u'/';
