@@ -7,6 +7,7 @@
 #include "Platform/Stats/SteamStats.h"
 #include "Platform/Win32/Win32File.h"
 #include "Platform/Win32/Win32UserName.h"
+#include "Source/Map/MapDlcPath.h"
 #include "Source/Map/MapName.h"
 #include "Source/Res/ZarnFilePath.h"
 #include "Source/Sys/ZarnSystem.h"
@@ -115,35 +116,6 @@ void Copy(tl_wchar* to, const tl_wchar* from) {
   tl_int32 n = 0;
   for (; from && from[n] && n + 1 < kFolderCapacity; ++n) to[n] = from[n];
   to[n] = 0;
-}
-
-// Rewrites a downloadable-content map path with the pattern (two %s: the map name).
-void RewriteDlcPath(TLString& path, const tl_wchar* pattern, bool nameTwice) {
-  const tl_wchar* text = path.c_str();
-  const tl_wchar* base = text;
-  for (const tl_wchar* p = text; *p; ++p) {
-    if (*p == u'/' || *p == u'\\') base = p + 1;
-  }
-  tl_int32 length = 0;
-  while (base[length] && base[length] != u'.') ++length;
-  if (length < kMapNameLength) return;  // too short to hold a map name
-  tl_uint32 id = MapIdFromMapName(base);
-  if ((id >> 24) != 12) return;
-  const tl_uint32 block = (id >> 16) & 0xFF;
-  if (block == 0) {
-    id = (id & 0xFFFFFF00u) | 1;
-  } else if (block != 1) {
-    return;
-  }
-  tl_wchar name[kMapNameLength + 1];
-  if (!MapNameFromMapId(id, name)) return;
-  tl_wchar result[128];
-  if (nameTwice) {
-    TLFormatWUnchecked(result, 127, pattern, name, name);
-  } else {
-    TLFormatWUnchecked(result, 127, pattern, name);
-  }
-  path = result;
 }
 
 // Creates each missing folder level of the path from the given start on.
@@ -265,11 +237,11 @@ bool IsDlcMapB(tl_uint32 mapId) {
          ((area == 14 || area == 16 || area == 18) && block == 0) || (area == 15 && block == 1);
 }
 
-void GetDlcBreakObjPath(TLString& path) { RewriteDlcPath(path, u"breakobj_dlc:/%s.breakobj", false); }
-void GetDlcNvmPath(TLString& path) { RewriteDlcPath(path, u"map_dlc:/%s/%s.nvmbnd", true); }
-void GetDlcMcpPath(TLString& path) { RewriteDlcPath(path, u"map_dlc:/%s/%s.mcp", true); }
-void GetDlcMcgPath(TLString& path) { RewriteDlcPath(path, u"map_dlc:/%s/%s.mcg", true); }
-void GetDlcMsbPath(TLString& path) { RewriteDlcPath(path, u"map_dlc:/MapStudio/%s.msb", false); }
+void GetDlcBreakObjPath(TLString& path) { RewriteDlcBreakobjPath(path); }
+void GetDlcNvmPath(TLString& path) { RewriteDlcNvmbndPath(path); }
+void GetDlcMcpPath(TLString& path) { RewriteDlcMcpPath(path); }
+void GetDlcMcgPath(TLString& path) { RewriteDlcMcgPath(path); }
+void GetDlcMsbPath(TLString& path) { RewriteDlcMsbPath(path); }
 
 void SetDocumentsFolder(const tl_wchar* folder) { Copy(g_documents, folder); }
 void SetLocalAppDataFolder(const tl_wchar* folder) { Copy(g_localAppData, folder); }

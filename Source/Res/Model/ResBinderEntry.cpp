@@ -32,6 +32,10 @@ std::u16string ResBaseName(const std::u16string& path) {
 }
 
 std::u16string ResGetEntryBaseName(const TLIO::TLBinder3Archive& archive, const TLIO::TLBinder3Entry& entry) {
+  return ResBaseName(ResGetEntryPath(archive, entry));
+}
+
+std::u16string ResGetEntryPath(const TLIO::TLBinder3Archive& archive, const TLIO::TLBinder3Entry& entry) {
   std::u16string path;
   if (!entry.HasNames() || !entry.GetNameOffset()) return path;
   if (archive.GetNameEncoding() == 1) {
@@ -42,7 +46,7 @@ std::u16string ResGetEntryBaseName(const TLIO::TLBinder3Archive& archive, const 
     std::vector<tl_wchar> wide(ResDecodedLength(narrow, length) + 1);
     path.assign(wide.data(), ResDecodeNarrowInto(wide.data(), narrow, length));
   }
-  return ResBaseName(path);
+  return path;
 }
 
 bool ResEqualNoCase(const std::u16string& a, const std::u16string& b) {

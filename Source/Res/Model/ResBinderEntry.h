@@ -24,6 +24,8 @@ bool ResOpenBinder(TLIO::TLBinder3Archive& archive, const void* bytes, tl_uint32
 ResBinderData ResGetEntryData(const void* image, tl_uint32 imageSize, const TLIO::TLBinder3Entry& entry);
 // The entry's name (narrow names are code page 932) without folder and extension.
 std::u16string ResGetEntryBaseName(const TLIO::TLBinder3Archive& archive, const TLIO::TLBinder3Entry& entry);
+// The entry's whole name, decoded.
+std::u16string ResGetEntryPath(const TLIO::TLBinder3Archive& archive, const TLIO::TLBinder3Entry& entry);
 // The text of a path after its last '/' or '\' up to its first '.'.
 std::u16string ResBaseName(const std::u16string& path);
 // Little-endian reads of a copy whose bounds the caller has checked.

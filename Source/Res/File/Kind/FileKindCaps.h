@@ -1,0 +1,126 @@
+// The file capsules of the game's file kinds whose completion is one hand-over: the
+// loaded bytes go to the manager of the resource kind under the capsule's base name
+// (the text after the last separator up to the first "."), and the capsule keeps the
+// returned resource with one reference until it is deleted; or the capsule keeps a
+// private copy of the bytes for its owner.
+//
+// Game code registers a capsule of the kind with the file manager under the file's
+// virtual path, waits until it is Complete and reads the result. A manager that is not
+// running, or that refuses the bytes, leaves the result null; nothing is reported here.
+// Everything runs on the main thread inside the file manager's update and release.
+#pragma once
+
+#include "Source/Res/File/FileCap.h"
+
+namespace NS_ZARN {
+
+class TpfResCap;
+class VpoResCap;
+class FpoResCap;
+class FlverResCap;
+class AnibndResCap;
+class MspResCap;
+class MtdResCap;
+class HkxPwvResCap;
+class RumblebndResCap;
+class PartsbndResCap;
+class ObjbndResCap;
+class MsbResCap;
+class LuaResCap;
+class NvmResCap;
+class McpResCap;
+class McgResCap;
+class QfxResCap;
+class EsdResCap;
+
+// A kind whose bytes become one resource of a manager.
+#define GW_SINGLE_RESOURCE_FILE_CAP(Kind, Res, Extra)      \
+  class Kind : public FileCap {                            \
+    TL_DECLARE_RUNTIME_CLASS();                            \
+                                                           \
+   public:                                                 \
+    explicit Kind(FileCapWaitLink* link = nullptr) {       \
+      SetPendingLink(link);                                \
+    }                                                      \
+    ~Kind() override;                                      \
+    void OnLoaded() override;                              \
+    Extra                                                  \
+    Res* GetResource() const { return resource_; }         \
+                                                           \
+   private:                                                \
+    Res* resource_ = nullptr;                              \
+  };
+
+#define GW_FILE_CAP_COMPOSES void ComposePath(TLString& path) override;
+
+GW_SINGLE_RESOURCE_FILE_CAP(TpfFileCap, TpfResCap, )
+GW_SINGLE_RESOURCE_FILE_CAP(VpoFileCap, VpoResCap, )
+GW_SINGLE_RESOURCE_FILE_CAP(FpoFileCap, FpoResCap, )
+GW_SINGLE_RESOURCE_FILE_CAP(FlverFileCap, FlverResCap, )
+GW_SINGLE_RESOURCE_FILE_CAP(AnibndFileCap, AnibndResCap, GW_FILE_CAP_COMPOSES)
+GW_SINGLE_RESOURCE_FILE_CAP(MspFileCap, MspResCap, )
+GW_SINGLE_RESOURCE_FILE_CAP(MtdFileCap, MtdResCap, )
+GW_SINGLE_RESOURCE_FILE_CAP(HkxPwvFileCap, HkxPwvResCap, )
+GW_SINGLE_RESOURCE_FILE_CAP(RumblebndFileCap, RumblebndResCap, )
+GW_SINGLE_RESOURCE_FILE_CAP(PartsbndFileCap, PartsbndResCap, )
+GW_SINGLE_RESOURCE_FILE_CAP(ObjbndFileCap, ObjbndResCap, )
+GW_SINGLE_RESOURCE_FILE_CAP(MsbFileCap, MsbResCap, GW_FILE_CAP_COMPOSES)
+GW_SINGLE_RESOURCE_FILE_CAP(LuaFileCap, LuaResCap, )
+GW_SINGLE_RESOURCE_FILE_CAP(NvmFileCap, NvmResCap, )
+GW_SINGLE_RESOURCE_FILE_CAP(McpFileCap, McpResCap, GW_FILE_CAP_COMPOSES)
+GW_SINGLE_RESOURCE_FILE_CAP(McgFileCap, McgResCap, GW_FILE_CAP_COMPOSES)
+GW_SINGLE_RESOURCE_FILE_CAP(QfxFileCap, QfxResCap, )
+GW_SINGLE_RESOURCE_FILE_CAP(EsdFileCap, EsdResCap, )
+
+#undef GW_SINGLE_RESOURCE_FILE_CAP
+#undef GW_FILE_CAP_COMPOSES
+
+// A kind whose owner reads a private copy of the bytes (on the resource heap, owned);
+// a zero-length file completes with size 0 and no copy.
+class NfdFileCap : public FileCap {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  explicit NfdFileCap(FileCapWaitLink* link = nullptr) { SetPendingLink(link); }
+  ~NfdFileCap() override;
+  void OnLoaded() override;
+  tl_uint32 GetSize() const { return size_; }
+  const void* GetCopy() const { return copy_; }
+
+ private:
+  tl_uint32 size_ = 0;
+  void* copy_ = nullptr;
+};
+
+// A breakable-object file: a copy like NfdFileCap, read from the downloadable-content
+// mount for the maps that moved there.
+class BreakobjFileCap : public FileCap {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  explicit BreakobjFileCap(FileCapWaitLink* link = nullptr) { SetPendingLink(link); }
+  ~BreakobjFileCap() override;
+  void OnLoaded() override;
+  void ComposePath(TLString& path) override;
+  tl_uint32 GetSize() const { return size_; }
+  const void* GetCopy() const { return copy_; }
+
+ private:
+  tl_uint32 size_ = 0;
+  void* copy_ = nullptr;
+};
+
+// Touches the bytes and keeps nothing.
+class MapTextureFileCap : public FileCap {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  explicit MapTextureFileCap(FileCapWaitLink* link = nullptr) { SetPendingLink(link); }
+  void OnLoaded() override;
+};
+
+// The request-path rewrites of the kinds above, for callers that build paths themselves.
+// The one animation binder that moved to the downloadable-content mount.
+void RewriteAnibndPath(TLString& path);
+
+}  // namespace NS_ZARN

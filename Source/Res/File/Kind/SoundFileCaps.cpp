@@ -1,0 +1,64 @@
+#include "Source/Res/File/Kind/SoundFileCaps.h"
+
+#include <string>
+
+#include "Source/Res/ZarnFilePath.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+SoundBankSide* g_side = nullptr;
+
+std::u16string BaseName(const tl_wchar* path) {
+  const ZarnPathSplit s = ZarnSplitPath(path);
+  return std::u16string(path + s.componentStart, s.firstDot - s.componentStart);
+}
+
+// Hands the bytes to one operation of the sound side and unlocks the handle.
+template <class Call>
+void HandToSound(FileCap* capsule, Call call) {
+  const void* bytes = capsule->LockLoadedData();
+  const tl_uint32 size = capsule->GetLoadedSize();
+  if (g_side) call(g_side, BaseName(capsule->GetName()).c_str(), bytes, size);
+  capsule->GetHandle().Unlock();
+}
+
+}  // namespace
+
+void SetSoundBankSide(SoundBankSide* side) { g_side = side; }
+SoundBankSide* GetSoundBankSide() { return g_side; }
+
+#define GW_SOUND_KIND(Kind, Operation)                                                              \
+  TL_IMPLEMENT_RUNTIME_CLASS(Kind, #Kind);                                                          \
+  TL_RUNTIME_BASE_CLASS(Kind, FileCap);                                                             \
+  void Kind::OnLoaded() {                                                                           \
+    HandToSound(this, [](SoundBankSide* side, const tl_wchar* bank, const void* bytes, tl_uint32 size) { \
+      side->Operation(bank, bytes, size);                                                           \
+    });                                                                                             \
+  }
+
+GW_SOUND_KIND(FsbFileCap, VcBankLoadSamples)
+GW_SOUND_KIND(ItlFileCap, VcBankKeepCompanion)
+GW_SOUND_KIND(VcibFileCap, VcBankKeepInfoBank)
+GW_SOUND_KIND(VcsbFileCap, VcBankKeepSoundBank)
+GW_SOUND_KIND(VcwbFileCap, VcBankKeepWaveBank)
+
+#undef GW_SOUND_KIND
+
+TL_IMPLEMENT_RUNTIME_CLASS(FevFileCap, "FevFileCap");
+TL_RUNTIME_BASE_CLASS(FevFileCap, FileCap);
+
+void FevFileCap::OnLoaded() {
+  bool done = true;
+  HandToSound(this, [&](SoundBankSide* side, const tl_wchar* bank, const void* bytes, tl_uint32 size) {
+    done = side->VcBankLoadEvents(bank, bytes, size);
+  });
+  pending_ = !done;
+}
+
+void FevFileCap::OnRelease() {
+  if (pending_ && g_side) g_side->VcBankReleaseEvents(BaseName(GetName()).c_str());
+}
+
+}  // namespace NS_ZARN

@@ -1,0 +1,67 @@
+// The sound-bank file capsules: a bank's sample data (".fsb"), its companion (".itl") and
+// its event project (".fev"), requested by the sound bank manager in that order in the
+// Default queue, plus three kinds for the sound library's own bank files. Each hands its
+// bytes to the sound side under the file's base name. The event project may take several
+// updates: while the sound side answers busy, the capsule stays at the head of its queue
+// and is parsed again in the next update; releasing it while still pending asks the sound
+// side to release the bank's event project.
+//
+// The sound side is installed by the sound code (SetSoundBankSide); without one, every
+// kind completes with its bytes untouched.
+#pragma once
+
+#include "Source/Res/File/FileCap.h"
+
+namespace NS_ZARN {
+
+// What the capsules call on the sound side; the bank is named by the file's base name.
+class SoundBankSide {
+ public:
+  virtual ~SoundBankSide() {}
+  virtual void VcBankLoadSamples(const tl_wchar* bank, const void* bytes, tl_uint32 size) = 0;
+  virtual void VcBankKeepCompanion(const tl_wchar* bank, const void* bytes, tl_uint32 size) = 0;
+  // True once the event project has been dealt with (taken, refused or failed); false
+  // while the sound system is busy with it.
+  virtual bool VcBankLoadEvents(const tl_wchar* bank, const void* bytes, tl_uint32 size) = 0;
+  virtual void VcBankReleaseEvents(const tl_wchar* bank) = 0;
+  virtual void VcBankKeepInfoBank(const tl_wchar* bank, const void* bytes, tl_uint32 size) = 0;
+  virtual void VcBankKeepSoundBank(const tl_wchar* bank, const void* bytes, tl_uint32 size) = 0;
+  virtual void VcBankKeepWaveBank(const tl_wchar* bank, const void* bytes, tl_uint32 size) = 0;
+};
+
+// Not owned; null removes it. Main thread.
+void SetSoundBankSide(SoundBankSide* side);
+SoundBankSide* GetSoundBankSide();
+
+#define GW_SOUND_FILE_CAP(Kind)                                              \
+  class Kind : public FileCap {                                              \
+    TL_DECLARE_RUNTIME_CLASS();                                              \
+                                                                             \
+   public:                                                                   \
+    explicit Kind(FileCapWaitLink* link = nullptr) { SetPendingLink(link); } \
+    void OnLoaded() override;                                                \
+  };
+
+GW_SOUND_FILE_CAP(FsbFileCap)
+GW_SOUND_FILE_CAP(ItlFileCap)
+GW_SOUND_FILE_CAP(VcibFileCap)
+GW_SOUND_FILE_CAP(VcsbFileCap)
+GW_SOUND_FILE_CAP(VcwbFileCap)
+
+#undef GW_SOUND_FILE_CAP
+
+class FevFileCap : public FileCap {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  explicit FevFileCap(FileCapWaitLink* link = nullptr) { SetPendingLink(link); }
+  void OnLoaded() override;
+  bool NeedsMoreTime() override { return pending_; }
+  void OnRelease() override;
+  bool IsPending() const { return pending_; }
+
+ private:
+  bool pending_ = false;
+};
+
+}  // namespace NS_ZARN
