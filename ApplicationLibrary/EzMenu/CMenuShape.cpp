@@ -215,21 +215,9 @@ void CMenuMasking::Draw(detail::MenuShapeHost*, EzMenuDrawContext* target) {
   screen_ = s;
 }
 
-void CMenuMasking::SetRect(const EzMenuRect& rect) {
-  rect_[0] = MenuToInt16(rect.left);
-  rect_[1] = MenuToInt16(rect.top);
-  rect_[2] = MenuToInt16(rect.right);
-  rect_[3] = MenuToInt16(rect.bottom);
-}
+void CMenuMasking::SetRect(const EzMenuRect& rect) { MenuRectToInt16(rect, rect_); }
 
-EzMenuRect CMenuMasking::GetRect() const {
-  EzMenuRect r;
-  r.left = rect_[0];
-  r.top = rect_[1];
-  r.right = rect_[2];
-  r.bottom = rect_[3];
-  return r;
-}
+EzMenuRect CMenuMasking::GetRect() const { return MenuRectFromInt16(rect_); }
 
 void CMenuMasking::Update(float) { screen_ = EzMenuRect{kNotDrawn, kNotDrawn, kNotDrawn, kNotDrawn}; }
 

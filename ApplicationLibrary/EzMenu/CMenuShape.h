@@ -31,6 +31,22 @@ inline tl_int16 MenuToInt16(float v) {
   return static_cast<tl_int16>(v);
 }
 
+// A rectangle kept as four int16 coordinates (left, top, right, bottom), and back.
+inline void MenuRectToInt16(const EzMenuRect& rect, tl_int16 out[4]) {
+  out[0] = MenuToInt16(rect.left);
+  out[1] = MenuToInt16(rect.top);
+  out[2] = MenuToInt16(rect.right);
+  out[3] = MenuToInt16(rect.bottom);
+}
+inline EzMenuRect MenuRectFromInt16(const tl_int16 in[4]) {
+  EzMenuRect r;
+  r.left = in[0];
+  r.top = in[1];
+  r.right = in[2];
+  r.bottom = in[3];
+  return r;
+}
+
 class CMenuShape {
  public:
   explicit CMenuShape(detail::EzMenuSystemImpl* system) : system_(system) {}

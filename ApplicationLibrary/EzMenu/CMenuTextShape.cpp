@@ -43,21 +43,9 @@ void CMenuTextShape::ReadRecords(const MenuLayoutView& block, tl_uint32 at, bool
   }
 }
 
-void CMenuTextShape::SetRect(const EzMenuRect& rect) {
-  rect_[0] = MenuToInt16(rect.left);
-  rect_[1] = MenuToInt16(rect.top);
-  rect_[2] = MenuToInt16(rect.right);
-  rect_[3] = MenuToInt16(rect.bottom);
-}
+void CMenuTextShape::SetRect(const EzMenuRect& rect) { MenuRectToInt16(rect, rect_); }
 
-EzMenuRect CMenuTextShape::GetRect() const {
-  EzMenuRect r;
-  r.left = rect_[0];
-  r.top = rect_[1];
-  r.right = rect_[2];
-  r.bottom = rect_[3];
-  return r;
-}
+EzMenuRect CMenuTextShape::GetRect() const { return MenuRectFromInt16(rect_); }
 
 void CMenuTextShape::Draw(detail::MenuShapeHost* host, EzMenuDrawContext* target) {
   const tl_wchar* text = GetTextBuffer();

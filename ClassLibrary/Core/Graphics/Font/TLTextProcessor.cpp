@@ -636,34 +636,50 @@ tl_float32 TLTaggedTextProcessor::MeasureRun(const tl_wchar** p, const tl_wchar*
   return width;
 }
 
-tl_int32 TLTaggedTextProcessor::MeasureTag(const tl_wchar** p, const tl_wchar* end, tl_float32 penX,
-                                           tl_float32* width) {
-  *width = 0.0f;
-  if (*p >= end || **p == 0) return 0;
-  const tl_wchar letter = **p;
-  if (letter == u'#') {
+// What measuring and drawing share at a tag's letter: "##", letters that name no tag and
+// tags whose mode is off are stepped over (or left) here. True when the tag is to be
+// handled: letter holds it, letterAt points at it and *p is past it; otherwise *result is
+// the answer the caller gives.
+bool TLTaggedTextProcessor::EnterTag(const tl_wchar** p, const tl_wchar* end, tl_wchar* letter,
+                                     const tl_wchar** letterAt, tl_int32* result) {
+  *result = 0;
+  if (*p >= end || **p == 0) return false;
+  *letter = **p;
+  if (*letter == u'#') {
     ++*p;
-    return 0;
+    return false;
   }
-  const tl_int32 shift = TagShift(letter);
+  const tl_int32 shift = TagShift(*letter);
   if (shift < 0) {
     TLTrace("invalid char code\n");
     ++*p;
-    return 0;
+    return false;
   }
   const tl_uint32 mode = Mode(shift);
-  if (letter == u'm' && mode != 1) {
-    if (Mode(10) == 2) return 0;
+  if (*letter == u'm' && mode != 1) {
+    if (Mode(10) == 2) return false;
     ++*p;
-    return 2;
+    *result = 2;
+    return false;
   }
-  if (mode == 2) return 0;
-  if (letter != u'r' && mode != 1) {
+  if (mode == 2) return false;
+  if (*letter != u'r' && mode != 1) {
     ++*p;
-    return 2;
+    *result = 2;
+    return false;
   }
-  const tl_wchar* letterAt = *p;
+  *letterAt = *p;
   ++*p;
+  return true;
+}
+
+tl_int32 TLTaggedTextProcessor::MeasureTag(const tl_wchar** p, const tl_wchar* end, tl_float32 penX,
+                                           tl_float32* width) {
+  *width = 0.0f;
+  tl_wchar letter = 0;
+  const tl_wchar* letterAt = nullptr;
+  tl_int32 skipped = 0;
+  if (!EnterTag(p, end, &letter, &letterAt, &skipped)) return skipped;
   tl_uint32 value = 0;
   switch (letter) {
     case u'c':
@@ -683,6 +699,7 @@ tl_int32 TLTaggedTextProcessor::MeasureTag(const tl_wchar** p, const tl_wchar* e
       return 2;
     }
     case u'r': {
+      const tl_uint32 mode = Mode(TagShift(letter));
       if (InRuby()) {
         tagState_ &= ~0x60u;
         return 2;
@@ -771,31 +788,10 @@ void TLTaggedTextProcessor::RenderRun(TLGlyphVector* vector, const tl_wchar** p,
 }
 
 tl_int32 TLTaggedTextProcessor::DrawTag(TLGlyphVector* vector, const tl_wchar** p, const tl_wchar* end) {
-  if (*p >= end || **p == 0) return 0;
-  const tl_wchar letter = **p;
-  if (letter == u'#') {
-    ++*p;
-    return 0;
-  }
-  const tl_int32 shift = TagShift(letter);
-  if (shift < 0) {
-    TLTrace("invalid char code\n");
-    ++*p;
-    return 0;
-  }
-  const tl_uint32 mode = Mode(shift);
-  if (letter == u'm' && mode != 1) {
-    if (Mode(10) == 2) return 0;
-    ++*p;
-    return 2;
-  }
-  if (mode == 2) return 0;
-  if (letter != u'r' && mode != 1) {
-    ++*p;
-    return 2;
-  }
-  const tl_wchar* letterAt = *p;
-  ++*p;
+  tl_wchar letter = 0;
+  const tl_wchar* letterAt = nullptr;
+  tl_int32 skipped = 0;
+  if (!EnterTag(p, end, &letter, &letterAt, &skipped)) return skipped;
   tl_uint32 value = 0;
   switch (letter) {
     case u'i':

@@ -195,6 +195,8 @@ class TLTaggedTextProcessor : public TLTextProcessor {
   tl_float32 MeasureRun(const tl_wchar** p, const tl_wchar* end);
   // The dispatchers; p is just after the "#". 2: the tag was handled (p after it);
   // 0: the "#" is an ordinary character (p where the text continues).
+  bool EnterTag(const tl_wchar** p, const tl_wchar* end, tl_wchar* letter, const tl_wchar** letterAt,
+                tl_int32* result);
   tl_int32 MeasureTag(const tl_wchar** p, const tl_wchar* end, tl_float32 penX, tl_float32* width);
   tl_int32 DrawTag(TLGlyphVector* vector, const tl_wchar** p, const tl_wchar* end);
   // A "[hex]" value; false (p unchanged) without the "[".
