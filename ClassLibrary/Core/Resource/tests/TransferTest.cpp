@@ -506,7 +506,8 @@ TEST_F(TransferTest, IdleManagerSleepsAndARegistrationWakesIt) {
   ASSERT_TRUE(queue->Submit());
   ASSERT_TRUE(WaitFinal(queue, load));
   EXPECT_EQ((std::vector<tl_int32>{2, 1}), load.codes);
-  EXPECT_LT(passes, Tasks()->GetPassCount());
+  // The load can end before the manager counts the pass that handed it on.
+  EXPECT_TRUE(rsdtest::WaitFor([&] { return passes < Tasks()->GetPassCount(); }));
   EXPECT_TRUE(rsdtest::WaitFor([&] { return Tasks()->IsIdle(); }));
 }
 
