@@ -25,15 +25,16 @@ class InGameStep;
 class FileCap;
 class ZarnMenuSys;
 class MenuData;
+class FgModel;
 
 // The kinds of file capsule the steps request.
 enum class FlowFileKind : tl_int32 {
   kLoadList,      // area and resident load lists
   kLoadListList,  // the world's list of load lists
-  kEsd,          // a VaRerez script file
-  kSolo,         // one whole file
-  kMenuLayout,   // a menu layout binder
-  kTexturePack,  // a texture pack
+  kEsd,           // a VaRerez script file
+  kSolo,          // one whole file
+  kMenuLayout,    // a menu layout binder
+  kTexturePack,   // a texture pack
 };
 
 // The child steps that the flow starts through the gate.
@@ -239,6 +240,75 @@ class GameFlowLinks {
 
   // ---- EzDraw: the boot indicator on the graphics manager's second drawer
   virtual void DrawBootIndicator(const BootIndicatorFrame&) {}
+
+  // ---- character creation, loading and the title's debug screens
+  // The pads of controller slots 0..3 (the pad manager's devices): a virtual input bit
+  // (button word w, bit b is bit 32 (w - 1) + b) and an analog value. No input without
+  // a pad manager.
+  virtual bool IsPadOn(tl_int32 slot, tl_int32 bit);
+  virtual tl_float32 GetPadAnalog(tl_int32 slot, tl_int32 index);
+  // The menu sound of the id played as the kind in its slot; the cue of the id's slot
+  // stopped.
+  virtual void PlayMenuSound(tl_int32, tl_int32) {}
+  virtual void StopMenuSoundSlot(tl_int32) {}
+  // The system property "Menu.IsEnableMakeOptionData" (default false).
+  virtual bool IsMakeOptionDataEnabled() { return false; }
+  // The words of the first-time screens: the brightness screen's and the option
+  // screen's return words (cleared when they open), the PC-setting screen's result and
+  // the key-configuration screen's return byte.
+  virtual void ClearBrightnessReturn() {}
+  virtual tl_int32 GetBrightnessReturn() { return 0; }
+  virtual void ClearOptionReturn() {}
+  virtual tl_int32 GetOptionReturn() { return 0; }
+  virtual tl_int32 GetPcSettingResult() { return 0; }
+  virtual tl_uint8 GetKeyConfigReturn() { return 0; }
+  // The profile summary of the game data (absent: no slot list to fill), and one slot
+  // entry of the menu's slot list filled from it (a free slot's entry cleared).
+  virtual bool HasProfileSummary() { return false; }
+  virtual void FillSlotListEntry(tl_int32, bool) {}
+  // The local player's data with its face data, and its creation bytes: 0 the class,
+  // 1 the gift, 2 the third creation byte.
+  virtual bool HasPlayerWithFaceData() { return false; }
+  virtual void ResetPlayerFaceData() {}
+  virtual tl_int32 GetPlayerCreationByte(tl_int32) { return 0; }
+  // The player's data takes the values of a "CharaInitParam" row (its id and row as
+  // looked up; a missing row leaves the data as it is).
+  virtual void ApplyCharaInitRow(tl_int32, const void*) {}
+  virtual void RefreshPlayerEquipAssembly() {}
+  virtual void ResetOnlineDatabasesForCharacter() {}
+  // A slot header's word 2, kept by the game data.
+  virtual void SetGameDataSlotWord(tl_int32) {}
+  virtual tl_int32 GetEventFlag(tl_int32) { return 0; }
+  // Face models: made for the player's face data (null when none can be made), one
+  // reference dropped (the last sends it to the deferred deletes), and the game data's
+  // pointer to the model shown.
+  virtual FgModel* CreatePlayerFaceModel() { return nullptr; }
+  virtual void ReleaseFaceModel(FgModel*) {}
+  virtual void SetGameDataFaceModel(FgModel*) {}
+  // The menu's character model: the face model it already holds, set up from the
+  // player's data with a face model and advanced by the time step, shown and hidden,
+  // turned by an angle and its turn reset; the menu's face model refreshed (reset to
+  // its start pose when asked) and shown.
+  virtual FgModel* GetMenuModelFaceModel() { return nullptr; }
+  virtual void SetUpMenuModel(FgModel*, tl_float32) {}
+  virtual bool IsMenuModelShown() { return false; }
+  virtual void ShowMenuModel(bool) {}
+  virtual void TurnMenuModel(tl_float32, tl_float32) {}
+  virtual void ResetMenuModelTurn() {}
+  virtual void RefreshMenuFaceModel(bool) {}
+  virtual void ShowMenuFaceModel(bool) {}
+  // The menu manager's test for a blocking menu or fade, and the game data manager's
+  // visit word.
+  virtual bool IsMenuBlockingPlay() { return false; }
+  virtual tl_int32 GetGameDataVisitWord() { return 0; }
+  // The graphics manager's current scene back to its default scene; debug text drawn
+  // at a screen position with its debug text drawer.
+  virtual void ResetCurrentScene() {}
+  virtual void DrawDebugText(tl_float32, tl_float32, const tl_wchar*) {}
+  // The save/load manager's storage selection: started, then polled (4 no session,
+  // 1 running, 0 done, 2 to 9 failures).
+  virtual void StartStorageSelection() {}
+  virtual tl_int32 PollStorageSelection() { return 4; }
 
  private:
   tl_int32 titleResult_ = 0;

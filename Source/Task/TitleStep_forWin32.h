@@ -9,54 +9,24 @@
 // Seventy states (entry 69 empty); GetStateName gives the names of the debug display.
 // When the task manager has its debug page, the step hangs its node "Title Step Win32"
 // there: the current state and timers, the platform status and the failure switches.
-// The step reaches the menus, the save library, the platform and the online layer
-// through the game-flow gate (GameFlowLinks) and the save file through the game
-// manager; it waits while there is no game manager.
+// The states are the title flow's (TitleFlow), which the platform-neutral title step
+// shares; the step waits while there is no game manager.
 #pragma once
 
 #include "Source/Task/Step.h"
+#include "Source/Task/TitleFlow.h"
 
 namespace NS_ZARN {
 
-class DbgMenuDraw;
-class DbgMenuStaticLabelNode;
-class InGameStep;
-struct DbgMenuInput;
-
-class TitleStep_forWin32 : public Step<TitleStep_forWin32> {
+class TitleStep_forWin32 : public Step<TitleStep_forWin32>, public TitleFlow {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
   static constexpr tl_int32 kStateCount = 70;
-  static constexpr tl_int32 kNeededBytes = 8707072;
-  static constexpr tl_int32 kLoadGameDefaultMap = 0x0A020000;
-  static constexpr tl_int32 kAfterEndingMap = 0x12010000;
-
-  // Failure switches (debug): each makes one check report a failure.
-  enum : tl_uint32 {
-    kFailHddSize = 0x1,
-    kFailTrophySpace = 0x2,
-    kFailTrophy = 0x4,
-    kFailOptionLoadRequest = 0x8,
-    kFailOptionBroken = 0x10,
-    kFailOptionRead = 0x20,
-    kFailOptionMissing = 0x40,
-    kFailOptionVersion = 0x80,
-    kFailNewDataBroken = 0x100,
-    kFailNewData = 0x200,
-    kFailNewDataMissing = 0x400,
-    kFailRestoreRequest = 0x800,
-    kFailRestore = 0x1000,
-    kFailRestoreEmpty = 0x2000,
-    kFailRestoreSave = 0x4000,
-    kFailHddCapacity = 0x8000,
-  };
 
   // Creates the in-game step (task line 3) and keeps it; sets the game manager's
-  // `networkWatch`.
+  // `networkWatch`; hangs the debug node.
   TitleStep_forWin32();
-  // Clears `networkWatch`, asks the in-game step to finish and lets it go, releases the
-  // child item and frees the slot buffer.
   ~TitleStep_forWin32() override;
 
   // Runs the state table only while the game manager exists.
@@ -65,131 +35,17 @@ class TitleStep_forWin32 : public Step<TitleStep_forWin32> {
   // The state's name; null outside 0..68.
   static const char* GetStateName(tl_int32 state);
 
-  InGameStep* GetInGameStep() const { return inGame_; }
-  TaskItem* GetChildItem() const { return child_; }
-  tl_int32 GetMapToPlay() const { return mapToPlay_; }
-  tl_int32 GetLastJobResult() const { return lastJobResult_; }
-  tl_int32 GetBytesNeeded() const { return bytesNeeded_; }
-  bool IsDataBroken() const { return dataBroken_ != 0; }
-  bool IsOptionDataHeld() const { return optionDataHeld_ != 0; }
-  tl_int32 GetCallerType() const { return callerType_; }
-  tl_int32 GetRestoreSlot() const { return restoreSlot_; }
-  tl_float32 GetAutoAdvanceTime() const { return autoAdvanceTime_; }
-  tl_uint32 GetFailureSwitches() const { return failureSwitches_; }
-  void SetFailureSwitches(tl_uint32 switches) { failureSwitches_ = switches; }
-  DbgMenuStaticLabelNode* GetDebugNode() const { return debugNode_; }
+ protected:
+  const char* CurrentStateName() const override { return GetStateName(state_); }
 
  private:
-  void InitMenu(float dt, TaskItem* item);
-  void AttentionDialog(float dt, TaskItem* item);
-  void HddSizeCheckTrophy(float dt, TaskItem* item);
-  void HddSizeCheckSaveData(float dt, TaskItem* item);
-  void HddSizeCheckSaveDataWait(float dt, TaskItem* item);
-  void HddSizeCheckFreeSize(float dt, TaskItem* item);
-  void HddSizeCheckFail(float dt, TaskItem* item);
-  void Stay(float dt, TaskItem* item);
-  void Next(float dt, TaskItem* item);
-  void CheckTrophySizeWait(float dt, TaskItem* item);
-  void CheckTrophy(float dt, TaskItem* item);
-  void LoadSaveData(float dt, TaskItem* item);
-  void LoadSaveDataWait(float dt, TaskItem* item);
-  void VersionError(float dt, TaskItem* item);
-  void SecondNotice(float dt, TaskItem* item);
-  void SecondNoticeWait(float dt, TaskItem* item);
-  void ConfirmReCreate(float dt, TaskItem* item);
-  void ConfirmReCreateWait(float dt, TaskItem* item);
-  void HddCapacityCheck(float dt, TaskItem* item);
-  void MakeOptionData(float dt, TaskItem* item);
-  void MakeOptionDataWait(float dt, TaskItem* item);
-  void MakeProfileData(float dt, TaskItem* item);
-  void MakeProfileDataWait(float dt, TaskItem* item);
-  void MakeSaveDataFailed(float dt, TaskItem* item);
-  void DataInvalid(float dt, TaskItem* item);
-  void CheckRestores(float dt, TaskItem* item);
-  void CheckRestoresWait(float dt, TaskItem* item);
-  void RestoresData(float dt, TaskItem* item);
-  void SaveRestoresData(float dt, TaskItem* item);
-  void SaveRestoresDataWait(float dt, TaskItem* item);
-  void RestoresFailed(float dt, TaskItem* item);
-  void CheckRestoresAgain(float dt, TaskItem* item);
-  void Logo(float dt, TaskItem* item);
-  void LogoWait(float dt, TaskItem* item);
-  void InitMenuData(float dt, TaskItem* item);
-  void InitEventData(float dt, TaskItem* item);
-  void TitleMovie(float dt, TaskItem* item);
-  void PressStartWait(float dt, TaskItem* item);
-  void NetworkCheck(float dt, TaskItem* item);
-  void NetworkCheckWait(float dt, TaskItem* item);
-  void SignInCheck(float dt, TaskItem* item);
-  void SignInCheckWait(float dt, TaskItem* item);
-  void StorageSelect(float dt, TaskItem* item);
-  void StorageSelectWait(float dt, TaskItem* item);
-  void StorageCheckWait(float dt, TaskItem* item);
-  void StorageNoSpaceWait(float dt, TaskItem* item);
-  void LanCutFlow(float dt, TaskItem* item);
-  void FlowWaitToStart(float dt, TaskItem* item);
-  void StorageInvalidFlow(float dt, TaskItem* item);
-  void StorageInvalidFlowWait(float dt, TaskItem* item);
-  void SignInChangeFlow(float dt, TaskItem* item);
-  void SaveDataCheckWait(float dt, TaskItem* item);
-  void Title(float dt, TaskItem* item);
-  void ChildStepWait(float dt, TaskItem* item);
-  void PlayGame(float dt, TaskItem* item);
-  void GameStepWait(float dt, TaskItem* item);
-  void EndFlow(float dt, TaskItem* item);
-  void EndFlowWait(float dt, TaskItem* item);
-  void Finish(float dt, TaskItem* item);
-
-  // Helpers the states share.
-  bool MenusReady() const;
-  void ShowWithExtra(tl_int32 textId, tl_int32 param1, tl_int32 param2, tl_int32 type);
-  // The sign-in and storage checks that end many states; true when one moved the flow.
-  bool CheckSignInStorage();
-  tl_int32 PollOptionLoad();
-  void FreeSlotBuffer();
-  // A zero-filled slot image from the default heap (null when none is left).
-  static tl_uint8* NewSlotBuffer();
-  static void FreeBuffer(tl_uint8*& buffer);
-  void StartChild(Task* task);
-  void StopTitleMovie();
-  void SetProfileSlotFlag(tl_int32 slot, bool used);
-  void NextRestoreSlot();
-  // The flows 54 and 58: the notice by caller type (0 for none).
-  void NoticeFlow(const tl_int32 (&messages)[6], tl_int32 next);
-
-  void BuildDebugNode();
-  static void DrawInfo(TitleStep_forWin32* step, DbgMenuDraw& draw, tl_int32 param);
-  static void DrawPlatform(TitleStep_forWin32* step, DbgMenuDraw& draw, tl_int32 param);
-  static void UpdateSwitch(TitleStep_forWin32* step, const DbgMenuInput& input, tl_int32 bit);
-  static void DrawSwitch(TitleStep_forWin32* step, DbgMenuDraw& draw, tl_int32 bit);
+  // A table entry that runs a state function of the flow.
+  template <void (TitleFlow::*F)(float, TaskItem*)>
+  void Flow(float dt, TaskItem* item) {
+    (static_cast<TitleFlow*>(this)->*F)(dt, item);
+  }
 
   static const StateFunction kStates[kStateCount];
-
-  tl_int32 mapToPlay_ = -1;
-  TaskItem* child_ = nullptr;
-  tl_int32 restoreSlot_ = 0;
-  tl_int32 profileCounter_ = 0;
-  tl_int32 profileMadeOnce_ = 0;
-  tl_int32 dialogExtra_ = 0;
-  tl_int32 bytesNeeded_ = 0;
-  tl_uint8 optionDataHeld_ = 0;
-  tl_int32 lastJobResult_ = 9;
-  tl_uint8* slotBuffer_ = nullptr;
-  tl_float32 autoAdvanceTime_ = 0.0f;
-  tl_uint8 autoAdvanceDone_ = 0;
-  tl_float32 pollDelay_ = 0.0f;
-  tl_float32 pollDelayReload_ = 1.2f;
-  tl_int32 callerType_ = 0;
-  tl_int32 holdFrames_ = 0;
-  InGameStep* inGame_ = nullptr;
-  tl_uint8 failureShown_ = 0;
-  tl_uint8 dataBroken_ = 0;
-  tl_int32 signInCountdown_ = -1;
-  tl_uint8 pcSettingsOpen_ = 0;
-  tl_uint8 keySettingsOpen_ = 0;
-  DbgMenuStaticLabelNode* debugNode_ = nullptr;
-  tl_float32 creationTime_ = 0.0f;
-  tl_uint32 failureSwitches_ = 0;
 };
 
 }  // namespace NS_ZARN
