@@ -161,7 +161,8 @@ class GameFlowLinks {
   virtual Task* CreateInGameMenuStep(InGameStep*) { return nullptr; }
   // Sets the in-game menu step's finish request.
   virtual void FinishInGameMenuStep(Task*) {}
-  virtual Task* CreateTitleChild(FlowChild, InGameStep*, tl_int32*) { return nullptr; }
+  // The title flow's children, handed the in-game step and the map-to-play field.
+  virtual Task* CreateTitleChild(FlowChild kind, InGameStep* inGame, tl_int32* mapToPlay);
 
   // ---- user manager and the save library
   virtual void SetActiveUser(tl_int32) {}

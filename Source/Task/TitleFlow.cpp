@@ -206,6 +206,8 @@ void TitleFlow::ResetFlowMenus() { ResetMenus(); }
 
 bool TitleFlow::IsSignInChangedWhileSaving() { return SignInChanged(); }
 
+bool TitleFlow::IsFlowInterrupted() { return LanLost() || SignInChanged() || StorageLost(); }
+
 bool TitleFlow::MenusReady() const { return inGame_ && inGame_->AreMenusReady(); }
 
 void TitleFlow::ShowWithExtra(tl_int32 textId, tl_int32 param1, tl_int32 param2, tl_int32 type) {

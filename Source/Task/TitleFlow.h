@@ -58,6 +58,10 @@ class TitleFlow {
   void SetFailureSwitches(tl_uint32 switches) { failureSwitches_ = switches; }
   DbgMenuStaticLabelNode* GetDebugNode() const { return debugNode_; }
 
+  // What sends the title's children back: the link lost in online mode, or, with saving
+  // on, a changed sign-in or lost storage.
+  static bool IsFlowInterrupted();
+
  protected:
   // Creates the in-game step (task line 3) and keeps it; sets the game manager's
   // `networkWatch`.
