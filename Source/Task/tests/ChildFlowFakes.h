@@ -32,6 +32,11 @@ class ChildFlowLinks : public FakeFlowLinks {
   void SetActiveUser(tl_int32 user) override { activeUser = user; }
   tl_int32 GetActiveUser() override { return activeUser; }
 
+  void RequestDialog(const FlowDialogRequest& request, tl_int32 type) override {
+    dialogBytes.push_back(request.byteValue);
+    FakeFlowLinks::RequestDialog(request, type);
+  }
+
   // ---- sound, screens, profile summary, the character
   void PlayMenuSound(tl_int32 id, tl_int32 kind) override { sounds.push_back(id * 10 + kind); }
   void StopMenuSoundSlot(tl_int32 id) override { stoppedSounds.push_back(id); }
@@ -93,6 +98,7 @@ class ChildFlowLinks : public FakeFlowLinks {
   tl_int32 PollStorageSelection() override { return storageResult; }
   void ResetSystemData() override { ++systemDataResets; }
 
+  std::vector<tl_uint8> dialogBytes;
   std::set<tl_int32> padBits[4];
   tl_float32 analog26[4] = {}, analog27[4] = {};
   tl_int32 activeUser = -1;
@@ -141,6 +147,9 @@ class SlotSaveLinks : public FakeSaveLinks {
   bool IsProfileSlotUsed(tl_int32 slot) override { return slotFlags.count(slot) && slotFlags[slot]; }
   bool HasEventSystemState() override { return true; }
   bool HasLocalPlayer() override { return true; }
+  bool HasOptionRecord() override { return true; }
+  bool WriteOptionData(tl_uint8, TLIO::TLOutputStream&) override { return true; }
+  tl_int32 PollSaveStatus(tl_float32) override { return saveStatus; }
   bool WriteSaveSection(TLIO::TLOutputStream&, tl_int32* header, const GameMan&) override {
     header[2] = headerWord2;
     return true;
@@ -156,6 +165,7 @@ class SlotSaveLinks : public FakeSaveLinks {
   bool ReadSaveExtra2(TLIO::TLInputStream&) override { return true; }
 
   tl_int32 headerWord2 = 0;
+  tl_int32 saveStatus = 0;
 };
 
 }  // namespace testing

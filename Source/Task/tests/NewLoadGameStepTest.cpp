@@ -188,6 +188,44 @@ TEST_F(NewGameStepTest, ALostLinkWhileCreatingReturnsToTheTitle) {
   EXPECT_EQ(-1, map_);
 }
 
+// The option-save states, which no transition of the step enters, reached directly.
+class NewGameAtState : public NewGameStep {
+ public:
+  explicit NewGameAtState(tl_int32 state) { state_ = state; }
+};
+
+TEST_F(NewGameStepTest, TheOptionSaveWaitReturnsToTheTitleOnNoJobAndOnTooLittleSpace) {
+  struct Case {
+    tl_int32 status;
+    bool toTitle;
+  };
+  for (const Case& c : {Case{4, true}, Case{7, true}, Case{0, false}, Case{9, false}}) {
+    SCOPED_TRACE(c.status);
+    TearDown();
+    child_ = ChildFlowLinks();
+    slots_ = SlotSaveLinks();
+    held_.clear();
+    map_ = -1;
+    SetUp();
+    Game().saveSlotIndex = 1;
+    slots_.saveStatus = c.status;
+    NewGameStep* step = StartChild(new (TLGetDefaultHeap()) NewGameAtState(24));
+    ASSERT_TRUE(RunToState(step, 25, 3));
+    EXPECT_EQ(47110, child_.LastText());
+    EXPECT_EQ(1, Game().inOwnWorld);
+    if (c.toTitle) {
+      ASSERT_TRUE(RunToEnd(100));
+      EXPECT_EQ(4, child_.GetTitleResult());
+      EXPECT_EQ(-1, map_);
+      EXPECT_TRUE(child_.movies.empty());
+    } else {
+      // Done or failed, the road goes on to the opening movie.
+      ASSERT_TRUE(RunToState(step, 28, 100));
+      EXPECT_EQ(0, child_.GetTitleResult());
+    }
+  }
+}
+
 // ---- face editing
 
 class FaceGenStepTest : public ChildStepFixture {
