@@ -6,6 +6,8 @@
 #include "Source/Task/CampStep.h"
 #include "Source/Task/EndingStep.h"
 #include "Source/Task/InGameStep.h"
+#include "Source/Task/LoadGameStep.h"
+#include "Source/Task/NewGameStep.h"
 #include "Source/Task/TitleListStep.h"
 #include "Source/Task/TitleStep.h"
 #include "Source/Task/TitleStep_forWin32.h"
@@ -40,6 +42,14 @@ class DebugStepFixture : public FlowFixture {
     item_ = StartTask(step, 2, 0);
     held_.push_back(item_);
     return step;
+  }
+  // Runs the new-game child of item_ past creation with a slot used and cancels.
+  void RunNewGameToACancel() {
+    slots_.slotFlags[0] = true;
+    ASSERT_TRUE(RunUntil(
+        [&] { return item_->GetTask() && static_cast<NewGameStep*>(item_->GetTask())->GetState() == 20; }, 50));
+    child_.menu[30] = 0;
+    ASSERT_TRUE(RunUntil([&] { return item_->IsFinished(); }, 10));
   }
   // One frame with the bit pressed on pad 0.
   void PressFor(tl_int32 bit) {
@@ -337,6 +347,38 @@ TEST_F(TitleListTest, CancelOnTheListEndsIt) {
   EXPECT_EQ(3, list_->GetState());
   Frame();
   EXPECT_TRUE(item_->IsFinished());
+}
+
+// ---- reflection and the gate's children
+
+TEST(TitleChildStepsTest, AreReflectedWithTheirStepBase) {
+  for (const char* name :
+       {"NewGameStep", "LoadGameStep", "FaceGenStep", "EndingStep", "CampStep", "TitleStep", "TitleListStep"}) {
+    SCOPED_TRACE(name);
+    TLRF::TLRuntimeClass* record = TLRF::TLRuntimeClass::FindByName(name);
+    ASSERT_NE(nullptr, record);
+    ASSERT_NE(nullptr, record->GetBaseClass());
+    EXPECT_EQ("Step<" + std::string(name) + ">", record->GetBaseClass()->GetName());
+  }
+}
+
+TEST_F(DebugStepFixture, TheProgramsGateStartsTheRealChildrenWithTheTitlesValues) {
+  GameFlowLinks program;
+  tl_int32 map = -1;
+  Task* newGame = program.CreateTitleChild(FlowChild::kNewGame, nullptr, &map);
+  Task* loadGame = program.CreateTitleChild(FlowChild::kLoadGame, nullptr, &map);
+  Task* ending = program.CreateTitleChild(FlowChild::kEnding, nullptr, &map);
+  EXPECT_NE(nullptr, dynamic_cast<NewGameStep*>(newGame));
+  EXPECT_NE(nullptr, dynamic_cast<LoadGameStep*>(loadGame));
+  EXPECT_NE(nullptr, dynamic_cast<EndingStep*>(ending));
+  // The new-game step writes its map (here: none, after a cancel) into the title's field.
+  map = 1234;
+  item_ = StartTask(newGame, 2, 0);
+  held_.push_back(item_);
+  RunNewGameToACancel();
+  EXPECT_EQ(-1, map);
+  Task::Release(loadGame);
+  Task::Release(ending);
 }
 
 }  // namespace
