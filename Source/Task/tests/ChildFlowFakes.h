@@ -37,6 +37,15 @@ class ChildFlowLinks : public FakeFlowLinks {
     FakeFlowLinks::RequestDialog(request, type);
   }
 
+  // ---- the first-time screens' words
+  void ClearBrightnessReturn() override { brightnessReturn = 0; }
+  tl_int32 GetBrightnessReturn() override { return brightnessReturn; }
+  void ClearOptionReturn() override { optionReturn = 0; }
+  tl_int32 GetOptionReturn() override { return optionReturn; }
+  void SetPcSettingRequest(tl_int32 value) override { pcRequest = value; }
+  tl_int32 GetPcSettingResult() override { return pcResult; }
+  tl_uint8 GetKeyConfigReturn() override { return keyReturn; }
+
   // ---- sound, screens, profile summary, the character
   void PlayMenuSound(tl_int32 id, tl_int32 kind) override { sounds.push_back(id * 10 + kind); }
   void StopMenuSoundSlot(tl_int32 id) override { stoppedSounds.push_back(id); }
@@ -99,6 +108,8 @@ class ChildFlowLinks : public FakeFlowLinks {
   void ResetSystemData() override { ++systemDataResets; }
 
   std::vector<tl_uint8> dialogBytes;
+  tl_int32 brightnessReturn = 0, optionReturn = 0, pcRequest = 0, pcResult = 1;
+  tl_uint8 keyReturn = 0;
   std::set<tl_int32> padBits[4];
   tl_float32 analog26[4] = {}, analog27[4] = {};
   tl_int32 activeUser = -1;

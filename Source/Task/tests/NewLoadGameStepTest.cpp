@@ -71,10 +71,29 @@ TEST_F(NewGameStepTest, TenUsedSlotsWarnAndAnswersZeroAndTwoReturnToTheTitle) {
     EXPECT_EQ((std::vector<tl_int32>{111116}), child_.sounds);  // sound 11111 as music
     child_.Answer(answer);
     if (answer == 1) {
-      // Goes on to the slot list: ten entries from the profile summary.
+      // Goes on to the slot list: ten entries from the profile summary. The chosen
+      // slot's character is replaced by a new one (row 0, then the gift and third rows)
+      // and that slot is the one saved into.
       ASSERT_TRUE(RunToState(step, 17, 5));
       EXPECT_EQ(10u, child_.slotList.size());
       EXPECT_EQ(3, child_.menu[29]);
+      child_.creation[0] = 3;
+      child_.creation[1] = 5;
+      child_.creation[2] = 7;
+      child_.menu[29] = 0;
+      child_.menu[267] = 1;
+      child_.menu[263] = 4;
+      ASSERT_TRUE(RunToState(step, 20, 5));
+      EXPECT_EQ((std::vector<tl_int32>{0, 2105, 2407}), child_.charaRows);
+      EXPECT_EQ(4, Game().saveSlotIndex);
+      EXPECT_EQ(-1, Game().returnPointEntityId);
+      child_.charaRows.clear();
+      child_.menu[30] = 0;
+      child_.menu[91] = 9;
+      ASSERT_TRUE(RunToEnd());
+      EXPECT_EQ((std::vector<tl_int32>{2003, 2105, 2407}), child_.charaRows);
+      EXPECT_EQ(4, Game().saveSlotIndex);  // no slot is free: the chosen one stays
+      EXPECT_EQ(NewGameStep::kOpeningMap, map_);
       continue;
     }
     ASSERT_TRUE(RunToEnd());
@@ -82,6 +101,53 @@ TEST_F(NewGameStepTest, TenUsedSlotsWarnAndAnswersZeroAndTwoReturnToTheTitle) {
     EXPECT_EQ(-1, map_);
     EXPECT_EQ((std::vector<tl_int32>{NewGameStep::kMenuSoundId}), child_.stoppedSounds);
   }
+}
+
+TEST_F(NewGameStepTest, WithoutACharacterTheFirstTimeScreensComeFirst) {
+  for (bool slotUsed : {false, true}) {
+    SCOPED_TRACE(slotUsed);
+    TearDown();
+    child_ = ChildFlowLinks();
+    slots_ = SlotSaveLinks();
+    held_.clear();
+    map_ = -1;
+    SetUp();
+    // With a character, only the system property asks for the screens.
+    if (slotUsed) UseSlots({6});
+    child_.makeOptionData = slotUsed;
+    NewGameStep* step = Start();
+    ASSERT_TRUE(RunToState(step, 6));
+    EXPECT_EQ(1, child_.menu[59]);  // the brightness screen
+    child_.menu[59] = 0;
+    ASSERT_TRUE(RunToState(step, 8, 5));
+    EXPECT_EQ(15, child_.menu[19]);  // the option screen
+    EXPECT_EQ(1, child_.menu[146]);
+    child_.optionReturn = 1;  // back from the options: the brightness screen again
+    child_.menu[19] = 0;
+    ASSERT_TRUE(RunToState(step, 6, 5));
+    child_.menu[59] = 0;
+    ASSERT_TRUE(RunToState(step, 8, 5));
+    child_.menu[19] = 0;
+    ASSERT_TRUE(RunToState(step, 10, 5));
+    EXPECT_EQ(1, child_.menu[177]);  // the PC settings
+    EXPECT_EQ(1, child_.pcRequest);
+    child_.menu[177] = 0;
+    ASSERT_TRUE(RunToState(step, 12, 5));
+    EXPECT_EQ(1, child_.menu[176]);  // the key configuration
+    child_.menu[176] = 0;
+    ASSERT_TRUE(RunToState(step, 20, 10));  // then the slot check and creation
+    EXPECT_EQ(slotUsed ? 1 : 0, step->GetUsedSlotCount());
+  }
+}
+
+TEST_F(NewGameStepTest, BackFromTheBrightnessScreenReturnsToTheTitle) {
+  NewGameStep* step = Start();
+  ASSERT_TRUE(RunToState(step, 6));
+  child_.brightnessReturn = 1;
+  child_.menu[59] = 0;
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(4, child_.GetTitleResult());
+  EXPECT_EQ(-1, map_);
 }
 
 TEST_F(NewGameStepTest, ACancelledCreationReturnsResultFourAndNoMap) {

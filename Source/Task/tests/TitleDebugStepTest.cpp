@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Task/CampStep.h"
 #include "Source/Task/EndingStep.h"
 #include "Source/Task/InGameStep.h"
@@ -347,6 +349,43 @@ TEST_F(TitleListTest, CancelOnTheListEndsIt) {
   EXPECT_EQ(3, list_->GetState());
   Frame();
   EXPECT_TRUE(item_->IsFinished());
+}
+
+// ---- debug nodes
+
+TEST(TitleChildDebugNodes, ShowTheCurrentStateUnderTheTaskManagersPage) {
+  DbgMenuStaticLabelNode root(u"root");
+  TaskManImp::Create(&root);
+  ChildFlowLinks links;
+  SetGameFlowLinks(&links);
+  GameMan::Create();
+  {
+    DbgMenuStaticLabelNode* page = TaskManImp::GetInstance()->GetDebugNode();
+    ASSERT_NE(nullptr, page);
+    NewGameStep* newGame = new (TLGetDefaultHeap()) NewGameStep();
+    ASSERT_NE(nullptr, newGame->GetDebugNode());
+    EXPECT_EQ(u"New Game Step", dbgmenutest::Title(*newGame->GetDebugNode()));
+    ASSERT_EQ(2u, newGame->GetDebugNode()->GetChildCount());
+    EXPECT_EQ(u"NewGame - NowStep : STEP_NetWorkCheck ", dbgmenutest::DrawnLine(*newGame->GetDebugNode()->GetChild(0)));
+    EXPECT_EQ(u"ProfileData Num : 0 ", dbgmenutest::DrawnLine(*newGame->GetDebugNode()->GetChild(1)).substr(0, 20));
+    LoadGameStep* loadGame = new (TLGetDefaultHeap()) LoadGameStep();
+    ASSERT_NE(nullptr, loadGame->GetDebugNode());
+    EXPECT_EQ(u"Load Game Step", dbgmenutest::Title(*loadGame->GetDebugNode()));
+    EXPECT_EQ(u"LoadGame - NowStep : STEP_NetWorkCheck ",
+              dbgmenutest::DrawnLine(*loadGame->GetDebugNode()->GetChild(0)));
+    TitleStep* title = new (TLGetDefaultHeap()) TitleStep(0.0f);
+    ASSERT_NE(nullptr, title->GetDebugNode());
+    EXPECT_EQ(u"Title Step", dbgmenutest::Title(*title->GetDebugNode()));
+    EXPECT_EQ(u"Title - NowStep : STEP_NO_InitMenu ", dbgmenutest::DrawnLine(*title->GetDebugNode()->GetChild(0)));
+    const tl_size before = page->GetChildCount();
+    Task::Release(newGame);
+    Task::Release(loadGame);
+    Task::Release(title);
+    EXPECT_EQ(before - 3, page->GetChildCount());
+  }
+  TaskManImp::Destroy();
+  GameMan::Destroy();
+  SetGameFlowLinks(nullptr);
 }
 
 // ---- reflection and the gate's children
