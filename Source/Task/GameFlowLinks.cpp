@@ -1,9 +1,9 @@
 #include "Source/Task/GameFlowLinks.h"
 
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Platform/Live/XLive.h"
 #include "Source/Input/GamePad.h"
 #include "Source/Input/PadMan.h"
-#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Task/EndingStep.h"
 #include "Source/Task/LoadGameStep.h"
 #include "Source/Task/NewGameStep.h"

@@ -31,10 +31,10 @@ class FgModel;
 enum class FlowFileKind : tl_int32 {
   kLoadList,      // area and resident load lists
   kLoadListList,  // the world's list of load lists
-  kEsd,           // a VaRerez script file
-  kSolo,          // one whole file
-  kMenuLayout,    // a menu layout binder
-  kTexturePack,   // a texture pack
+  kEsd,          // a VaRerez script file
+  kSolo,         // one whole file
+  kMenuLayout,   // a menu layout binder
+  kTexturePack,  // a texture pack
 };
 
 // The child steps that the flow starts through the gate.
