@@ -138,9 +138,11 @@ class WorldFixture : public filetest::FileManFixture {
     for (int round = 0; round < 20; ++round) {
       man_->Update();
       bool any = false;
-      for (; delivered_ < port_.requests.size(); ++delivered_) {
-        FileCap* cap = static_cast<FileCap*>(port_.requests[delivered_].owner);
-        if (!source.held.count(cap) || stalled.count(source.paths[cap])) continue;
+      done_.resize(port_.requests.size(), false);
+      for (size_t i = delivered_; i < port_.requests.size(); ++i) {
+        FileCap* cap = static_cast<FileCap*>(port_.requests[i].owner);
+        if (done_[i] || !source.held.count(cap) || stalled.count(source.paths[cap])) continue;
+        done_[i] = true;
         port_.Deliver(cap, BytesFor(source.paths[cap]));
         any = true;
       }
@@ -165,7 +167,8 @@ class WorldFixture : public filetest::FileManFixture {
   RecordingSource source{&log};
   WorldHooks hooks_;
   WorldInfoOwner* world_ = nullptr;
-  size_t delivered_ = 0;
+  size_t delivered_ = 0;  // requests before this one are not the world's
+  std::vector<bool> done_;
 };
 
 }  // namespace worldtest
