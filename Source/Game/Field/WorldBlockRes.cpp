@@ -64,10 +64,20 @@ bool WorldBlockRes::AreaHasManyBlocks() const { return area_->GetBlockCount() > 
 bool WorldBlockRes::AreaIsBelow99() const { return info_->GetAreaNo() < 99; }
 
 bool WorldBlockRes::Evaluate() {
-  DrawGroupMask any = kGroupMaskEmpty;
-  for (const DrawGroupMask& m : masks_) GroupMaskOr(any, m);
-  wanted_ = (debugActivation_ || keep_ || forced_ || DrawGroupMask::IsNonZero(any)) ? 1 : 0;
-  return state_ != 0 && !wanted_;
+  bool wanted = debugActivation_ || keep_ || forced_;
+  if (!wanted) {
+    // Two 64-bit halves per mask, ORed in two independent chains.
+    tl_uint64 lo = 0, hi = 0;
+    for (const DrawGroupMask& m : masks_) {
+      tl_uint64 h[2];
+      __builtin_memcpy(h, m.words, 16);
+      lo |= h[0];
+      hi |= h[1];
+    }
+    wanted = (lo | hi) != 0;
+  }
+  wanted_ = wanted ? 1 : 0;
+  return state_ != 0 && !wanted;
 }
 
 void WorldBlockRes::Update(tl_float32 dt, bool hold) {
@@ -114,7 +124,8 @@ void WorldBlockRes::Update(tl_float32 dt, bool hold) {
     case 2:
       if (!target_) {
         state_ = 5;
-      } else if (IsLoaded(msb_)) {
+      } else if (IsReadyOrAbsent(msb_)) {
+        // Without a layout (a source that gave none) the second stage finds nothing.
         SecondStage();
         state_ = 3;
       }

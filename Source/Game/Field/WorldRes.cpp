@@ -354,36 +354,28 @@ bool WorldRes::AreEventsSuppressed() {
 
 // ---- WorldRes: the residency update
 
-void WorldRes::ForceBlocks() {
-  for (tl_int32 i = 0; i < blockResCount_; ++i) {
-    WorldBlockRes& b = blockRes_[i];
+void WorldRes::ForceBlock(WorldBlockRes& b) {
+  bool forced = false;
+  if (targetMapId_ != kNoMapId || currentMapId_ != kNoMapId || previousMapId_ != kNoMapId) {
     const tl_uint32 id = b.GetInfo()->GetMapId();
     if (targetMapId_ != kNoMapId && id == targetMapId_) {
-      b.SetForced(true);
+      forced = true;
       if (b.GetState() == 7) targetMapId_ = kNoMapId;
     } else if (currentMapId_ != kNoMapId && id == currentMapId_) {
-      b.SetForced(true);
+      forced = true;
     } else if (previousMapId_ != kNoMapId && id == previousMapId_) {
       DrawGroupMask any = b.Mask(WorldBlockRes::kDispGroup);
       GroupMaskOr(any, b.Mask(WorldBlockRes::kBRDispGroup));
       GroupMaskOr(any, b.Mask(WorldBlockRes::kBRNaviGroup));
-      if (DrawGroupMask::IsNonZero(any)) {
-        b.SetForced(true);
-      } else {
-        b.SetForced(false);
-        currentMapId_ = kNoMapId;
-      }
-    } else {
-      b.SetForced(false);
+      forced = DrawGroupMask::IsNonZero(any);
+      if (!forced) currentMapId_ = kNoMapId;
     }
   }
-  for (tl_int32 i = 0; i < blockResCount_; ++i) {
-    WorldBlockRes& b = blockRes_[i];
-    if (b.forceRequest_) {
-      b.SetForced(true);
-      b.forceRequest_ = 0;
-    }
+  if (b.forceRequest_) {
+    forced = true;
+    b.forceRequest_ = 0;
   }
+  b.forced_ = forced ? 1 : 0;
 }
 
 void WorldRes::StepCommonEvents() {
@@ -421,7 +413,10 @@ void WorldRes::StepCommonEvents() {
 }
 
 void WorldRes::Update(tl_float32 dt) {
-  ForceBlocks();
+  // The forced blocks (the warp target, the block stood on, the one before, one-shot
+  // requests) are decided block by block in table order just before each block is
+  // evaluated: no other step reads or writes what they decide, so the result is that of
+  // deciding them all first.
   delayRemaining_ = std::max(delayRemaining_ - dt, 0.0f);
   bool hold = delayRemaining_ > 0.0f;
   StepCommonEvents();
@@ -430,7 +425,9 @@ void WorldRes::Update(tl_float32 dt) {
     delayRemaining_ = delayInitial_;
   }
   for (tl_int32 i = 0; i < areaResCount_; ++i) {
-    if (areaRes_[i].Evaluate()) {
+    WorldAreaRes& area = areaRes_[i];
+    for (tl_int32 k = 0; k < area.blockCount_; ++k) ForceBlock(area.firstBlock_[k]);
+    if (area.Evaluate()) {
       hold = true;
       delayRemaining_ = delayInitial_;
     }

@@ -106,6 +106,8 @@ class WorldBlockRes : public TLUT::TLNonCopyable {
   void ReleaseTexturePacks();
   void ReleaseAnibnds();
 
+  // What every frame reads comes first, the requests and remount flags with it; the file
+  // tables after.
   WorldBlockInfo* info_ = nullptr;
   WorldRes* world_ = nullptr;
   WorldAreaRes* area_ = nullptr;
@@ -116,8 +118,12 @@ class WorldBlockRes : public TLUT::TLNonCopyable {
   tl_uint8 wanted_ = 0;
   tl_uint8 required_ = 0;
   tl_uint8 target_ = 0;
+  tl_uint8 debugActivation_ = 0;
+  tl_uint8 keep_ = 0;
   tl_int32 state_ = 0;
   tl_int32 countdown_ = kFirstCountdown;
+  tl_uint8 collisionRemount_ = 0;
+  tl_uint8 textureRemount_ = 0;
   FileCap* msb_ = nullptr;
   FileCap* mcg_ = nullptr;
   FileCap* mcp_ = nullptr;
@@ -126,16 +132,12 @@ class WorldBlockRes : public TLUT::TLNonCopyable {
   FileCap* talk_ = nullptr;
   FileCap* lua_ = nullptr;
   tl_uint8 prepared_ = 0;  // both preparation steps were created
-  tl_uint8 collisionRemount_ = 0;
   FileCap* hkxHigh_ = nullptr;
   FileCap* hkxLow_ = nullptr;
-  tl_uint8 textureRemount_ = 0;
   FileCap* textures_[kTextureRows][kTexturePacks] = {};
   tl_int32 textureArea_[kTextureRows] = {-1, -1, -1, -1};
   tl_int32 anibndCount_ = 0;
   FileCap* anibnds_[kMaxAnibnds] = {};
-  tl_uint8 debugActivation_ = 0;
-  tl_uint8 keep_ = 0;
 };
 
 class WorldAreaRes : public TLUT::TLNonCopyable {
@@ -275,7 +277,7 @@ class WorldRes : public WorldInfo {
   void FlushFxCollector() override;
 
  private:
-  void ForceBlocks();
+  void ForceBlock(WorldBlockRes& block);
   void StepCommonEvents();
   bool IsAllIdle() const;
 

@@ -4,6 +4,8 @@
 // blocks and the flush.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Source/Game/Field/tests/WorldTestSupport.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "tools/archive/ArchiveWriter.h"
@@ -436,6 +438,55 @@ TEST_F(WorldResidencyTest, RemountingCollisionKeepsTheBlockActive) {
   EXPECT_FALSE(world_->IsCollisionRemountPending());
   EXPECT_NE(block->GetHighCollision(), nullptr);
   (void)before;
+}
+
+}  // namespace worldtest
+
+namespace worldtest {
+
+TEST_F(WorldResidencyTest, TexturesReleasedWhileActiveAreRequestedAgain) {
+  MakeWorld({0x0B000000u});
+  world_->SetBlockKeepRequest(0);
+  WorldAreaRes* area = world_->GetAreaRes(0);
+  WorldBlockRes* block = world_->GetBlockRes(0);
+  ASSERT_TRUE(StepUntil([&] { return block->GetState() == 7; }));
+  world_->ReleaseAllTextures();
+  EXPECT_TRUE(world_->IsTextureRemountPending());
+  EXPECT_EQ(area->GetCommonPack(0), nullptr);
+  EXPECT_EQ(area->GetAreaPack(4), nullptr);
+  EXPECT_NE(area->GetSinglePack(), nullptr);  // the single pack stays
+  const std::vector<std::string> frame = Step();
+  EXPECT_EQ(std::count(frame.begin(), frame.end(), "file maptpf:/m11/GI_Env_m11.tpfbhd"), 1);
+  EXPECT_NE(area->GetCommonPack(0), nullptr);
+  ASSERT_TRUE(StepUntil([&] { return !world_->IsTextureRemountPending(); }, 5));
+  EXPECT_FALSE(area->IsTextureRemounting());
+  EXPECT_EQ(area->GetState(), 6);
+  EXPECT_EQ(block->GetState(), 7);
+}
+
+TEST_F(WorldResidencyTest, SceneLockMakesAndReleasesTheEffectsSceneOfEveryBlock) {
+  MakeWorld({0x0A000000u, 0x0A010000u});
+  hooks_.fn[kHookFxBlockSceneCreate] = [](void* user, const WorldHookCall& call) {
+    static_cast<WorldFixture*>(user)->log.push_back("create " + std::to_string(call.block->GetInfo()->GetBlockNo()));
+    *call.handle = 0x80000010u + call.block->GetInfo()->GetBlockNo();
+    return true;
+  };
+  hooks_.fn[kHookFxBlockSceneRelease] = [](void* user, const WorldHookCall& call) {
+    static_cast<WorldFixture*>(user)->log.push_back("release " + std::to_string(*call.handle));
+    return true;
+  };
+  world_->SetHooks(hooks_);
+  log.clear();
+  world_->LockScene();
+  EXPECT_TRUE(world_->IsSceneLocked());
+  EXPECT_EQ(world_->GetBlockInfo(1)->GetFxSceneEntity(), 0x80000011u);
+  EXPECT_EQ(world_->GetBlockInfo(0)->GetSceneEntity(), 0u);  // no entity factory here
+  world_->UnlockScene();
+  EXPECT_FALSE(world_->IsSceneLocked());
+  EXPECT_EQ(world_->GetBlockInfo(1)->GetFxSceneEntity(), 0u);
+  const std::vector<std::string> expected = {"create 0", "create 1", "release 2147483664", "release 2147483665",
+                                             "FxCollectorFlush"};
+  EXPECT_EQ(log, expected);
 }
 
 }  // namespace worldtest

@@ -159,6 +159,7 @@ class WorldFixture : public filetest::FileManFixture {
     return "x";
   }
 
+ public:
   std::vector<std::string> log;
   std::map<WorldHook, int> queries;
   bool answers[kWorldHookCount];
