@@ -41,7 +41,8 @@ void WorldBlockRes::Init(WorldAreaRes* area, WorldBlockInfo* info, WorldRes* wor
   prepared_ = 0;
   for (tl_int32& a : textureArea_) a = -1;
   anibndCount_ = 0;
-  debugActivation_ = keep_ = 0;
+  debugActivation_ = false;
+  keep_ = 0;
 }
 
 const MsbView* WorldBlockRes::GetLayout() const {

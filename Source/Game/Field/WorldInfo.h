@@ -24,6 +24,8 @@ class MsbView;
 class WorldInfo;
 class WorldAreaInfo;
 class ZarnEntityFactory;
+class DbgMenuItemNode;
+struct DbgMenuCbRecord;
 
 constexpr tl_int32 kWorldMaxAreas = 9;
 constexpr tl_int32 kWorldMaxBlocks = 27;
@@ -91,6 +93,8 @@ class WorldBlockInfo : public TLUT::TLNonCopyable {
   tl_uint32 sceneEntity_ = 0;
   tl_uint32 fxSceneEntity_ = 0;
   tl_uint8 lock_ = 0;
+  DbgMenuItemNode* debugNode_ = nullptr;
+  static tl_int32 DebugTitle(WorldBlockInfo* block, DbgMenuCbRecord& record, tl_int32 param);
 };
 
 class WorldAreaInfo : public TLUT::TLNonCopyable {
@@ -122,6 +126,8 @@ class WorldAreaInfo : public TLUT::TLNonCopyable {
   tl_int32 blockCount_ = 0;
   WorldBlockInfo* firstBlock_ = nullptr;
   tl_uint8 lock_ = 0;
+  DbgMenuItemNode* debugNode_ = nullptr;
+  static tl_int32 DebugTitle(WorldAreaInfo* area, DbgMenuCbRecord& record, tl_int32 param);
 };
 
 class WorldInfo : public TLUT::TLNonCopyable {
@@ -165,7 +171,9 @@ class WorldInfo : public TLUT::TLNonCopyable {
   tl_int32 blockCount_ = 0;
   WorldBlockInfo blocks_[kWorldMaxBlocks];
   tl_uint8 sceneLock_ = 0;
+  DbgMenuItemNode* debugNode_ = nullptr;
   ZarnEntityFactory* factory_ = nullptr;
+  static tl_int32 DebugTitle(WorldInfo* world, DbgMenuCbRecord& record, tl_int32 param);
 };
 
 // The layouts listed for one area (at most 8).

@@ -42,13 +42,13 @@ void WorldAreaRes::Init(WorldAreaInfo* info, WorldRes* world, tl_int32 blockCoun
   wanted_ = required_ = target_ = 0;
   state_ = 0;
   textureRemount_ = 0;
-  debugActivation_ = 0;
+  debugActivation_ = false;
 }
 
 bool WorldAreaRes::Hook(WorldHook hook) { return world_->CallHook(hook, this, nullptr); }
 
 bool WorldAreaRes::Evaluate() {
-  wanted_ = debugActivation_;
+  wanted_ = debugActivation_ ? 1 : 0;
   bool unwanted = false;
   for (tl_int32 i = 0; i < blockCount_; ++i) {
     WorldBlockRes& b = firstBlock_[i];
@@ -305,10 +305,12 @@ bool WorldRes::BuildFromMapIds(const tl_uint32* ids, tl_int32 count) {
   }
   areaCount_ = areaResCount_ = areas;
   blockCount_ = blockResCount_ = blocks;
+  AttachDebugNodes();
   return blocks > 0;
 }
 
 void WorldRes::Clear() {
+  DetachDebugNodes();
   for (tl_int32 i = 0; i < blockResCount_; ++i) blockRes_[i].Teardown();
   for (tl_int32 i = 0; i < areaResCount_; ++i) areaRes_[i].Teardown();
   for (tl_int32 i = 0; i < blockCount_; ++i) blocks_[i].Init(kNoMapId, nullptr, nullptr, -1, -1);
@@ -465,9 +467,9 @@ void WorldRes::Flush() {
     b.forced_ = 0;
     b.forceRequest_ = 0;
     b.keep_ = 0;
-    b.debugActivation_ = 0;
+    b.debugActivation_ = false;
   }
-  for (tl_int32 i = 0; i < areaResCount_; ++i) areaRes_[i].debugActivation_ = 0;
+  for (tl_int32 i = 0; i < areaResCount_; ++i) areaRes_[i].debugActivation_ = false;
   for (tl_int32 round = 0; !IsAllIdle(); ++round) {
     if (round >= kFlushRounds) {
       TLTrace("WorldRes: flush gave up after %d rounds with areas or blocks still resident",

@@ -25,6 +25,9 @@ namespace NS_ZARN {
 
 class WorldRes;
 class WorldAreaRes;
+class DbgMenuDraw;
+class DbgMenuItemNode;
+struct DbgMenuCbRecord;
 
 class WorldBlockRes : public TLUT::TLNonCopyable {
  public:
@@ -49,8 +52,8 @@ class WorldBlockRes : public TLUT::TLNonCopyable {
   bool HasForceRequest() const { return forceRequest_ != 0; }
   void SetKeepRequest(bool on) { keep_ = on ? 1 : 0; }
   bool HasKeepRequest() const { return keep_ != 0; }
-  void SetDebugActivation(bool on) { debugActivation_ = on ? 1 : 0; }
-  bool HasDebugActivation() const { return debugActivation_ != 0; }
+  void SetDebugActivation(bool on) { debugActivation_ = on; }
+  bool HasDebugActivation() const { return debugActivation_; }
   bool IsCollisionRemounting() const { return collisionRemount_ != 0; }
   bool IsTextureRemounting() const { return textureRemount_ != 0; }
 
@@ -105,6 +108,9 @@ class WorldBlockRes : public TLUT::TLNonCopyable {
   void Release();
   void ReleaseTexturePacks();
   void ReleaseAnibnds();
+  // The debug label and its lines (WorldDebug.cpp).
+  static tl_int32 DebugTitle(WorldBlockRes* block, DbgMenuCbRecord& record, tl_int32 param);
+  static void DebugLine(WorldBlockRes* block, DbgMenuDraw& draw, tl_int32 line);
 
   // What every frame reads comes first, the requests and remount flags with it; the file
   // tables after.
@@ -118,7 +124,7 @@ class WorldBlockRes : public TLUT::TLNonCopyable {
   tl_uint8 wanted_ = 0;
   tl_uint8 required_ = 0;
   tl_uint8 target_ = 0;
-  tl_uint8 debugActivation_ = 0;
+  bool debugActivation_ = false;
   tl_uint8 keep_ = 0;
   tl_int32 state_ = 0;
   tl_int32 countdown_ = kFirstCountdown;
@@ -138,6 +144,7 @@ class WorldBlockRes : public TLUT::TLNonCopyable {
   tl_int32 textureArea_[kTextureRows] = {-1, -1, -1, -1};
   tl_int32 anibndCount_ = 0;
   FileCap* anibnds_[kMaxAnibnds] = {};
+  DbgMenuItemNode* debugNode_ = nullptr;
 };
 
 class WorldAreaRes : public TLUT::TLNonCopyable {
@@ -155,7 +162,7 @@ class WorldAreaRes : public TLUT::TLNonCopyable {
   bool IsRequired() const { return required_ != 0; }
   bool IsTarget() const { return target_ != 0; }
   bool IsTextureRemounting() const { return textureRemount_ != 0; }
-  void SetDebugActivation(bool on) { debugActivation_ = on ? 1 : 0; }
+  void SetDebugActivation(bool on) { debugActivation_ = on; }
   FileCap* GetCommonPack(tl_int32 i) const { return common_[i]; }
   FileCap* GetAreaPack(tl_int32 i) const { return own_[i]; }
   FileCap* GetSinglePack() const { return single_; }
@@ -178,6 +185,7 @@ class WorldAreaRes : public TLUT::TLNonCopyable {
   void Activate();
   void Deactivate();
   void Release();
+  static tl_int32 DebugTitle(WorldAreaRes* area, DbgMenuCbRecord& record, tl_int32 param);
 
   WorldAreaInfo* info_ = nullptr;
   WorldRes* world_ = nullptr;
@@ -192,7 +200,8 @@ class WorldAreaRes : public TLUT::TLNonCopyable {
   FileCap* own_[kTexturePacks] = {};
   FileCap* single_ = nullptr;
   FileCap* chresd_ = nullptr;
-  tl_uint8 debugActivation_ = 0;
+  bool debugActivation_ = false;
+  DbgMenuItemNode* debugNode_ = nullptr;
 };
 
 class WorldRes : public WorldInfo {
@@ -261,6 +270,11 @@ class WorldRes : public WorldInfo {
   // While either game-system switch that holds events back is on.
   static bool AreEventsSuppressed();
 
+  // ---- debug labels: with a root node set before the build, every area and block
+  // record and resource registers its label under it (removed again by Clear)
+  void SetDebugRoot(DbgMenuItemNode* root) { debugRoot_ = root; }
+  DbgMenuItemNode* GetDebugRoot() const { return debugRoot_; }
+
   // ---- what other managers ask of the world (-1 / out of range: see each)
   void CopyBackReadNaviMasks(const DrawGroupMask* masks);
   void CopyBackReadNaviMasksForHit(const DrawGroupMask* masks);
@@ -278,6 +292,9 @@ class WorldRes : public WorldInfo {
 
  private:
   void ForceBlock(WorldBlockRes& block);
+  void AttachDebugNodes();
+  void DetachDebugNodes();
+  static tl_int32 DebugTitle(WorldRes* world, DbgMenuCbRecord& record, tl_int32 param);
   void StepCommonEvents();
   bool IsAllIdle() const;
 
@@ -297,6 +314,8 @@ class WorldRes : public WorldInfo {
   tl_int32 commonEventState_ = kCommonStopped;
   WorldHooks hooks_;
   WorldFileSource* files_ = nullptr;
+  DbgMenuItemNode* debugRoot_ = nullptr;
+  DbgMenuItemNode* resDebugNode_ = nullptr;
 };
 
 // The one object of the world: its destruction clears the tables.

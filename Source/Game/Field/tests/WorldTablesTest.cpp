@@ -193,3 +193,42 @@ TEST_F(WorldLayoutTest, TablesFromTheLayoutsOfALoadList) {
 }
 
 }  // namespace worldtest
+
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
+
+namespace worldtest {
+
+TEST(WorldDebug, EveryRecordHasItsLabelUnderTheRootUntilClear) {
+  DbgMenuStaticLabelNode root(u"root");
+  WorldInfoOwner world;
+  world.SetDebugRoot(&root);
+  const tl_uint32 ids[] = {0x0A000000u, 0x0A010000u, 0x0C000000u};
+  ASSERT_TRUE(world.BuildFromMapIds(ids, 3));
+  ASSERT_EQ(root.GetChildCount(), 12u);  // world, 2 areas, 3 blocks; resources, 2 areas, 3 blocks
+  auto title = [&](size_t i) { return dbgmenutest::Title(*static_cast<DbgMenuNode*>(root.GetChild(i))); };
+  EXPECT_EQ(title(0), u"WorldInfo (AreaNum:2 BlockNum:3 isLock:0)");
+  EXPECT_EQ(title(2), u"AreaNo:12 WorldAreaIdx:1 WorldBlockIdxTop:2 BlockNum:1 IsLock:0");
+  EXPECT_EQ(title(4), u" m10_01_00_00 WorldBlockIdx:1 AreaBlockIdx:1 IsLock:0");
+  world.SetCurrentMapId(0x0A010000u);
+  EXPECT_EQ(title(6), u"WorldRes m10_01_00_00 m??_??_??_??");
+  world.GetAreaRes(0)->SetDebugActivation(true);
+  world.GetAreaRes(0)->Evaluate();
+  EXPECT_EQ(title(7), u"AreaNo:10 要×計○目×状0");
+  WorldBlockRes* block = world.GetBlockRes(0);
+  block->SetKeepRequest(true);
+  block->Evaluate();
+  EXPECT_EQ(title(9), u" m10_00_00_00 制×強×計●要×目×状0");
+
+  DbgMenuItemNode* node = static_cast<DbgMenuItemNode*>(root.GetChild(9));
+  ASSERT_EQ(node->GetChildCount(), 23u);
+  block->Mask(WorldBlockRes::kBRNaviGroup).words[1] = 0x80000101u;
+  EXPECT_EQ(dbgmenutest::DrawnLine(*node->GetChild(9)),
+            u"BRNaviGroup>■□□□□□□□ □□□□□□□□ □□□□□□□■ □□□□□□□■");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*node->GetChild(20)), u"×MSB ×MCG ×MCP ×NVMBND ×BREAKOBJ ×TALKESDBND");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*node->GetChild(21)), u"×REMOUNT ×hiHKXBHD ×loHKXBHD");
+
+  world.Clear();
+  EXPECT_EQ(root.GetChildCount(), 0u);
+}
+
+}  // namespace worldtest
