@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Game/Field/WorldRes.h"

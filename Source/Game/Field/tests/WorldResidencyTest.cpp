@@ -490,3 +490,48 @@ TEST_F(WorldResidencyTest, SceneLockMakesAndReleasesTheEffectsSceneOfEveryBlock)
 }
 
 }  // namespace worldtest
+
+namespace worldtest {
+
+TEST_F(WorldResidencyTest, ClearingAnActiveBlockDeactivatesItAtOnceThenReleasesInItsOrder) {
+  MakeWorld({0x0B000000u, 0x0B010000u});
+  world_->SetBlockKeepRequest(0);
+  ASSERT_TRUE(StepUntil([&] { return world_->GetBlockRes(0)->GetState() == 7; }));
+  log.clear();
+  world_->Clear();
+  const std::vector<std::string> block0 = {
+      "BlockOnlineRemoveEntries", "BlockOnlineForget", "BlockEventScriptsStop", "BlockTalkRelease",
+      "BlockObjActRelease", "BlockPointLightRelease", "BlockSoundRelease", "BlockSfxRelease",
+      "BlockChrReleaseNow",  // not queued: released at once
+      "BlockAiRelease", "BlockObjectsRelease", "BlockMapPartsRelease", "BlockHitsRelease", "BlockNaviRelease",
+      "BlockPointsRelease", "BlockEventsRelease", "release maphkx:/m11_00_00_00/h11_00_00_00.hkxbhd",
+      "release maphkx:/m11_00_00_00/l11_00_00_00.hkxbhd", "BlockChrPrepareRelease", "BlockNvmPrepareRelease",
+      "release luascript:/m11_00_00_00.luabnd", "release talkscript:/m11_00_00_00.talkesdbnd",
+      "release breakobj:/m11_00_00_00.breakobj", "release map:/m11_00_00_00/m11_00_00_00.nvmbnd",
+      "release map:/m11_00_00_00/m11_00_00_00.mcp", "release map:/m11_00_00_00/m11_00_00_00.mcg",
+      "release map:/MapStudio/m11_00_00_00.msb", "BlockEffectsRelease",
+  };
+  ASSERT_GE(log.size(), block0.size());
+  EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + block0.size()), block0);
+  // The idle block gives back nothing but its event and effect slots; the area is
+  // deactivated and released.
+  const std::vector<std::string> rest(log.begin() + block0.size(), log.end());
+  EXPECT_EQ(rest[0], "BlockEventsRelease");
+  EXPECT_EQ(rest[1], "BlockEffectsRelease");
+  EXPECT_EQ(rest[2], "AreaAiRelease");
+  EXPECT_TRUE(source.held.empty());
+  EXPECT_EQ(world_->GetBlockCount(), 0);
+}
+
+TEST_F(WorldResidencyTest, RemountingTheCollisionOfAnIdleBlockRequestsNothing) {
+  MakeWorld({0x0A000000u});
+  world_->RemountAllCollision();
+  EXPECT_EQ(world_->GetBlockRes(0)->GetHighCollision(), nullptr);
+  EXPECT_TRUE(source.requests.empty());
+  Step();
+  EXPECT_FALSE(world_->GetBlockRes(0)->IsCollisionRemounting());
+  Step();
+  EXPECT_FALSE(world_->IsCollisionRemountPending());
+}
+
+}  // namespace worldtest
