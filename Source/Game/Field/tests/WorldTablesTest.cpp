@@ -190,6 +190,19 @@ TEST_F(WorldLayoutTest, TablesFromTheLayoutsOfALoadList) {
   world.Clear();
   source.held.erase(list);
   man_->ReleaseFileCap(list);
+
+  // A list that names no layout builds nothing.
+  LoadlistFileCap* empty = static_cast<LoadlistFileCap*>(
+      man_->RegisterFileCap(u"other:/none.loadlist", new (ResGetHeap()) LoadlistFileCap()));
+  man_->Update();
+  port_.Deliver(empty, "# nothing here\r\n\r\nmap:/m10_01_00_00/m10_01_00_00.mcp\r\n");
+  delivered_ = port_.requests.size();
+  man_->Update();
+  ASSERT_TRUE(empty->IsComplete());
+  EXPECT_FALSE(world.BuildFromLoadList(*empty));
+  EXPECT_EQ(world.FindBlockIndex(10, 1), -1);
+  EXPECT_EQ(world.FindAreaIndex(0x0A010000u), -1);
+  man_->ReleaseFileCap(empty);
 }
 
 }  // namespace worldtest
