@@ -48,15 +48,7 @@ void ZarnNormalizePath(tl_wchar* path) {
   }
 }
 
-TLString& MapIdToNameString(tl_uint32 mapId, TLString& out) {
-  tl_wchar name[kMapNameLength + 1];
-  if (MapNameFromMapId(mapId, name)) {
-    out = name;
-  } else {
-    out = u"m??_??_??_??";
-  }
-  return out;
-}
+TLString& MapIdToNameString(tl_uint32 mapId, TLString& out) { return FormatMapName(mapId, out); }
 
 tl_uint32 HashTextNoCase31(const tl_wchar* text) {
   if (!text) return 0;

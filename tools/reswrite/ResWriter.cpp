@@ -186,6 +186,21 @@ std::string MsbConnectionData(std::int8_t area, std::int8_t block) {
   return s;
 }
 
+MsbEntryDesc MsbModel(const std::string& name, std::int32_t type) {
+  MsbEntryDesc e;
+  e.name = name;
+  e.type = type;
+  return e;
+}
+
+MsbEntryDesc MsbConnectionPart(const std::string& name, std::int8_t area, std::int8_t block) {
+  MsbEntryDesc e;
+  e.name = name;
+  e.type = 11;
+  e.typeData = MsbConnectionData(area, block);
+  return e;
+}
+
 std::string WriteMsp(std::uint32_t version, const std::vector<std::uint32_t>& offsets, const std::string& payload) {
   std::string s(96, '\0');
   std::memcpy(&s[0], "MSP", 4);

@@ -50,6 +50,11 @@ std::string MsbLinkedPartData(std::int32_t partIndex);      // part 1: list head
 std::string MsbGroupedPartData(std::int32_t partIndex);     // part 2: part index at 0x1C
 std::string MsbConnectionData(std::int8_t area, std::int8_t block);  // part 11
 
+// Whole entries: a model of a type (1 objects, 2 characters) named like "c1234", and a
+// part of type 11 naming another map by area and block number (-1 for none).
+MsbEntryDesc MsbModel(const std::string& name, std::int32_t type);
+MsbEntryDesc MsbConnectionPart(const std::string& name, std::int8_t area, std::int8_t block);
+
 // ---- relocatable data blocks ----
 // A header of 96 bytes: 0 "MSP\0", 4 version, 8..88 eleven offset words (the given
 // ones, 0 for the rest), then the payload.
