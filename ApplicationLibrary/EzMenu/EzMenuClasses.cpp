@@ -433,8 +433,13 @@ EzMenuMatrix EzMenuDialog::LayoutMapping() const {
   const float lh = layoutRect_.bottom - layoutRect_.top;
   const float sx = lw != 0.0f ? (rect_.right - rect_.left) / lw : 1.0f;
   const float sy = lh != 0.0f ? (rect_.bottom - rect_.top) / lh : 1.0f;
-  return EzMenuMatrix::Translation(-layoutRect_.left, -layoutRect_.top) * EzMenuMatrix::Scaling(sx, sy) *
-         EzMenuMatrix::Translation(rect_.left, rect_.top);
+  // Translation(-layout origin) * Scaling(sx, sy) * Translation(rect origin), written out.
+  EzMenuMatrix m;
+  m.m[0][0] = sx;
+  m.m[1][1] = sy;
+  m.m[3][0] = -layoutRect_.left * sx + rect_.left;
+  m.m[3][1] = -layoutRect_.top * sy + rect_.top;
+  return m;
 }
 
 void EzMenuDialog::ComputeBorders(EzMenuRect& b) const {
@@ -472,9 +477,10 @@ void EzMenuDialog::Draw(EzMenuDrawContext* target) {
                                                       kEzMenuNeutralColour);
   const tl_uint32 baseColour = EzMenuColourMultiply(dialogColour, savedColour);
 
+  const EzMenuMatrix dialogOnSaved = dialogTransform * saved;
   if (shape_) {
     target->SetColour(baseColour);
-    target->SetTransform(dialogTransform * saved, rotated);
+    target->SetTransform(dialogOnSaved, rotated);
     shape_->Draw(this, target);
   }
 
@@ -519,8 +525,8 @@ void EzMenuDialog::Draw(EzMenuDrawContext* target) {
   // Without stretching every object shares one transform (objects have no animations of
   // their own yet); a nested dialog's objects are first moved by minus its layout origin.
   const EzMenuMatrix shared =
-      (owner_ ? EzMenuMatrix::Translation(-layoutRect_.left, -layoutRect_.top) * dialogTransform : dialogTransform) *
-      saved;
+      owner_ ? EzMenuMatrix::Translation(-layoutRect_.left, -layoutRect_.top) * dialogTransform * saved
+             : dialogOnSaved;
   tl_uint32 p = 0;
   for (tl_uint32 i = 0; i < objectCount_; ++i) {
     EzMenuDlgObj* object = objects_[i];

@@ -318,9 +318,15 @@ bool MenuLayoutData::Parse(tl_uint8* block, tl_uint32 size) {
   Clear();
   if (!block || size < kHeaderBytes) return false;
 
+  // The first chunk is the header whatever its tag says ("DRB", or "drb" once walked):
+  // its data is not read and the walk starts after it. Taking it by its tag would make
+  // a block whose first chunk carries another tag index differently once that tag reads
+  // "drb".
+  const tl_uint64 headerData = ReadU32(block + 4);
+  if (kHeaderBytes + headerData > size) return false;
   // Index the chunks, each inside the block, up to the "END" chunk; a later chunk of a
   // tag replaces an earlier one. Tags the walk does not know are skipped by their size.
-  tl_uint64 at = 0;
+  tl_uint64 at = kHeaderBytes + headerData;
   bool ended = false;
   while (at + kHeaderBytes <= size) {
     const tl_uint8* header = block + at;
@@ -331,7 +337,6 @@ bool MenuLayoutData::Parse(tl_uint8* block, tl_uint32 size) {
     const tl_uint64 dataSize = ReadU32(header + 4);
     const tl_uint64 start = at + kHeaderBytes;
     if (start + dataSize > size) break;
-    // "DRB" and "drb" are not in the table: the header's data is not read.
     const ChunkKind* kind = FindKind(header);
     if (kind) {
       Chunk& chunk = chunks_[Index(kind->chunk)];

@@ -2,7 +2,8 @@
 // shapes, animations and scenes read their records.
 //
 // A layout is read whole into one block and kept as loaded. The walk never turns the
-// stored offsets into pointers: it checks the block, records where each chunk's data
+// stored offsets into pointers: it skips the first chunk (the header, whatever its tag),
+// checks the block, records where each chunk's data
 // starts and how many records it holds, marks the block as walked ("drb" in the first
 // tag) and clears the runtime word (offset 12) of every dialog and dialog-object record.
 // Records are then served as views that read little-endian fields at any alignment and

@@ -101,6 +101,40 @@ TEST(MenuLayoutWalk, AnyFirstTagIsWalkedAsOffsetsAndReadsDrbAfterwards) {
   EXPECT_EQ("main", Text(data, data.GetDialog(0).U32(0)));
 }
 
+// The first chunk is the header whatever its tag: a pool or end tag there is not taken
+// for a chunk, so the walk indexes the block as it does with "DRB", the first time and
+// again once the tag reads "drb".
+TEST(MenuLayoutWalk, TheFirstChunkIsTheHeaderWhateverItsTag) {
+  const char kSmall[] = R"(
+shape bg MonoRect i16:0 i16:0 i16:10 i16:10 u8:1 pad:2 u8:1 i32:0 col:FF102030
+control st Static
+dialog main bg st 0 0 10 10 0 65535 65535 65535 65535
+object a bg st
+)";
+  std::vector<std::uint8_t> reference = Write(kSmall);
+  MenuLayoutData expected;
+  ASSERT_TRUE(expected.Parse(reference.data(), static_cast<tl_uint32>(reference.size())));
+  for (const char* tag : {"INTP", "ANIP", "SCDP", "END\0", "drb\0", "DRB\0"}) {
+    std::vector<std::uint8_t> bytes = Write(kSmall);
+    std::memcpy(bytes.data(), tag, 4);
+    for (int walk = 0; walk < 2; ++walk) {
+      MenuLayoutData data;
+      ASSERT_TRUE(data.Parse(bytes.data(), static_cast<tl_uint32>(bytes.size()))) << tag << walk;
+      for (int c = 0; c < static_cast<int>(MenuLayoutChunk::kCount); ++c) {
+        const auto chunk = static_cast<MenuLayoutChunk>(c);
+        EXPECT_EQ(expected.HasChunk(chunk), data.HasChunk(chunk)) << tag << walk << " chunk " << c;
+        EXPECT_EQ(expected.GetChunkStart(chunk), data.GetChunkStart(chunk)) << tag << walk << " chunk " << c;
+        EXPECT_EQ(expected.GetChunkCount(chunk), data.GetChunkCount(chunk)) << tag << walk << " chunk " << c;
+      }
+    }
+  }
+  // A header whose size runs past the block is refused.
+  std::vector<std::uint8_t> bytes = Write(kSmall);
+  Put32(bytes, 4, static_cast<tl_uint32>(bytes.size()));
+  MenuLayoutData data;
+  EXPECT_FALSE(data.Parse(bytes.data(), static_cast<tl_uint32>(bytes.size())));
+}
+
 TEST(MenuLayoutWalk, ServesRecordsThroughViews) {
   std::vector<std::uint8_t> bytes = Write(kLayout);
   MenuLayoutData data;
