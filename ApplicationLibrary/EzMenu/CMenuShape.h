@@ -110,7 +110,7 @@ class CMenuNullShape : public CMenuShape {
   EzMenuRect rect_;
 };
 
-class CMenuMonoRect final : public CMenuShape {
+class CMenuMonoRect : public CMenuShape {
  public:
   CMenuMonoRect(detail::EzMenuSystemImpl* system, bool filled, const MenuLayoutView& block);
   void Draw(detail::MenuShapeHost* host, EzMenuDrawContext* target) override;
@@ -133,7 +133,7 @@ class CMenuMonoRect final : public CMenuShape {
   EzMenuRect rect_;
 };
 
-class CMenuGouraudRect final : public CMenuShape {
+class CMenuGouraudRect : public CMenuShape {
  public:
   CMenuGouraudRect(detail::EzMenuSystemImpl* system, bool filled, const MenuLayoutView& block);
   void Draw(detail::MenuShapeHost* host, EzMenuDrawContext* target) override;
@@ -159,7 +159,7 @@ class CMenuGouraudRect final : public CMenuShape {
 void MakeRotatedTexCorners(tl_int16 x0, tl_int16 y0, tl_int16 x1, tl_int16 y1, tl_int32 q, tl_uint32 out[4]);
 
 // Textured rectangles, one colour ("Sprite") or four ("GouraudSprite").
-class CMenuSprite final : public CMenuShape {
+class CMenuSprite : public CMenuShape {
  public:
   CMenuSprite(detail::EzMenuSystemImpl* system, CMenuResourceFactory* source, bool gouraud,
               const MenuLayoutView& block);

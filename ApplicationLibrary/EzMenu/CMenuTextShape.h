@@ -119,7 +119,7 @@ class CMenuTextShape : public CMenuShape {
 
 // A text of the layout's string pool (copied at creation: the pool is not aligned for
 // wide characters).
-class CMenuStaticText final : public CMenuTextShape {
+class CMenuStaticText : public CMenuTextShape {
  public:
   CMenuStaticText(detail::EzMenuSystemImpl* system, const MenuLayoutView& block, const MenuLayoutString& text,
                   TLKR::TLAllocator* allocator);
@@ -132,7 +132,7 @@ class CMenuStaticText final : public CMenuTextShape {
 };
 
 // A text of the menu system's text provider, asked again on RefreshText.
-class CMenuSystemText final : public CMenuTextShape {
+class CMenuSystemText : public CMenuTextShape {
  public:
   CMenuSystemText(detail::EzMenuSystemImpl* system, const MenuLayoutView& block, tl_uint32 id0, tl_uint32 id1);
   const tl_wchar* GetTextBuffer() const override { return text_; }
