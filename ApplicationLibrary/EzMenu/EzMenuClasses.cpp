@@ -1,5 +1,7 @@
 #include "ApplicationLibrary/EzMenu/EzMenuClasses.h"
 
+#include <cstdarg>
+
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ApplicationLibrary/EzMenu/CMenuResourceFactory.h"
 #include "ApplicationLibrary/EzMenu/CMenuShape.h"
@@ -660,6 +662,20 @@ EzMenuDlgObj* EzMenuDialog::FindDlgObj(const tl_wchar* name) const {
     if (objects_[i]->NameEquals(name, length)) return objects_[i];
   }
   return nullptr;
+}
+
+bool EzMenuDialog::SetDlgObjTextFormatUnchecked(const tl_wchar* name, const tl_wchar* format, ...) {
+  EzMenuDlgObj* object = FindDlgObj(name);
+  if (!object || !format) return false;
+  TLKR::TLAllocator* heap = system_ ? system_->GetAllocator() : TLGetDefaultHeap();
+  va_list args;
+  va_start(args, format);
+  tl_wchar* text = TLFormatToHeapW(heap, format, args);
+  va_end(args);
+  if (!text) return false;
+  object->SetText(text);
+  TLDeallocateToHeap(text, heap);
+  return true;
 }
 
 EzMenuDlgObj* EzMenuDialog::FindDlgObjById(tl_int32 id) const {

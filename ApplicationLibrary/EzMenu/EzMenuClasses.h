@@ -8,6 +8,7 @@
 #include "ApplicationLibrary/EzMenu/MenuLayoutData.h"
 #include "ApplicationLibrary/VaRerez/VaRerezValue.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
+#include "ClassLibrary/Core/Text/TLFormat.h"
 
 namespace EzMenu {
 
@@ -232,6 +233,15 @@ class EzMenuDialog : public detail::MenuShapeHost {
   // Replaces the named object by one of the class built from the same record; the dialog
   // stays as it was when the name, the record or the class is missing or the setup fails.
   bool ReplaceDlgObj(const tl_wchar* name, DynamicUI::CMenuResourceFactory* factory, TLRF::TLRuntimeClass* runtimeClass);
+  // Formats the text with the engine's formatter (printf-style) on the menu system's heap
+  // and hands it to the named object's SetText; false when no object has that name or
+  // the text could not be made. The format is checked against the arguments at compile
+  // time when it is a literal.
+  template <class... Args>
+  bool SetDlgObjTextFormat(const tl_wchar* name, TLFormatStringW<TLFormatArg<Args>...> format, Args... args) {
+    return SetDlgObjTextFormatUnchecked(name, format.text, TLFormatPass(args)...);
+  }
+  bool SetDlgObjTextFormatUnchecked(const tl_wchar* name, const tl_wchar* format, ...);
   // Draws the object last (never a mask).
   void BringObjToFront(EzMenuDlgObj* object);
   // Draws the object first after the masks (never a mask).
