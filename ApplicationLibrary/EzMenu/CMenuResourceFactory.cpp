@@ -2,6 +2,7 @@
 
 #include "ApplicationLibrary/EzMenu/CMenuShape.h"
 #include "ApplicationLibrary/EzMenu/EzMenuClasses.h"
+#include "ApplicationLibrary/EzMenu/EzMenuResourceManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
 
@@ -155,14 +156,22 @@ tl_uint32 CMenuResourceFactory::GetTextureHandle(tl_int32 index) const {
   return 0;
 }
 
+void CMenuResourceFactory::ReleaseSharedTextures(EzMenuResourceManager* manager) {
+  detail::EzMenuDataTextures* shared = sharedTextures_;
+  if (!shared) return;
+  ReleaseTextures();
+  if (manager) manager->DropTextureUser(shared);
+}
+
 void CMenuResourceFactory::ReleaseTextures() {
   if (textures_ || textureOwner_) {
-    if (releaseCallback_) releaseCallback_(releaseContext_, textures_, textureCount_, textureOwner_);
+    if (releaseCallback_ && !sharedTextures_) releaseCallback_(releaseContext_, textures_, textureCount_, textureOwner_);
     if (textures_) TLDeallocateToHeap(textures_, allocator_);
   }
   textures_ = nullptr;
   textureOwner_ = nullptr;
   textureCount_ = 0;
+  sharedTextures_ = nullptr;
   extraTextures_.clear();
 }
 

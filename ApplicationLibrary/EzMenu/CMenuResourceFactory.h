@@ -17,8 +17,10 @@ namespace EzMenu {
 class EzMenuDialog;
 class EzMenuDlgObj;
 class EzMenuDrawContext;
+class EzMenuResourceManager;
 
 namespace detail {
+class EzMenuDataTextures;
 class EzMenuSystemImpl;
 class MenuShapeHost;
 }  // namespace detail
@@ -88,8 +90,15 @@ class CMenuResourceFactory {
     releaseCallback_ = callback;
     releaseContext_ = context;
   }
-  // Hands the textures to the release callback (when set) and empties the table.
+  // Hands the textures to the release callback (when set and the textures are not a
+  // resource manager's shared list) and empties the table.
   void ReleaseTextures();
+  // A resource manager's texture file whose handles the table holds (not given back
+  // through the callback), or null.
+  void SetSharedTextures(detail::EzMenuDataTextures* textures) { sharedTextures_ = textures; }
+  detail::EzMenuDataTextures* GetSharedTextures() const { return sharedTextures_; }
+  // The manager's texture file loses this layout as a user; the table is emptied.
+  void ReleaseSharedTextures(EzMenuResourceManager* manager);
 
   // The table of (index -> handle, extra value) pairs set at run time.
   void SetExtraTexture(tl_int32 index, tl_uint32 handle, tl_uint32 extra);
@@ -116,6 +125,7 @@ class CMenuResourceFactory {
   tl_uint32 blockSize_ = 0;
   tl_uint32* textures_ = nullptr;
   void* textureOwner_ = nullptr;
+  detail::EzMenuDataTextures* sharedTextures_ = nullptr;
   VaRerez::VaRerezValue packName_;
   tl_uint32 textureCount_ = 0;
   bool texturesReady_ = false;

@@ -5,6 +5,7 @@
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ApplicationLibrary/EzMenu/CMenuResourceFactory.h"
 #include "ApplicationLibrary/EzMenu/CMenuShape.h"
+#include "ApplicationLibrary/EzMenu/EzMenuResourceManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 

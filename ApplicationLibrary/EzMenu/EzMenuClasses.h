@@ -297,13 +297,6 @@ class EzMenuDialog : public detail::MenuShapeHost {
   bool childrenNeedUpdate_ = false;
 };
 
-// The optional shared loader of layout and texture files; the menu system works without one.
-class EzMenuResourceManager {
-  TL_DECLARE_RUNTIME_CLASS();
-  EzMenuResourceManager() {}
-  virtual ~EzMenuResourceManager() {}
-};
-
 // A scene of a menu layout.
 class EzMenuScene {
   TL_DECLARE_RUNTIME_CLASS();
