@@ -31,6 +31,8 @@ typedef void (*EzMenuTextureReleaseCallback)(void* context, const tl_uint32* han
 namespace DynamicUI {
 
 class CMenuShape;
+class MenuLayoutAnimation;
+class MenuLayoutScene;
 
 class CMenuResourceFactory {
  public:
@@ -39,8 +41,19 @@ class CMenuResourceFactory {
   CMenuResourceFactory(const CMenuResourceFactory&) = delete;
   CMenuResourceFactory& operator=(const CMenuResourceFactory&) = delete;
 
-  // Keeps the block and indexes it; false (nothing kept) when the walk refuses the block.
+  // Keeps the block, indexes it and builds one animation object per animation record and
+  // one scene object per scene record (an object that cannot be built stays null); false
+  // (nothing kept) when the walk refuses the block.
   bool Load(tl_uint8* block, tl_uint32 size);
+  // The animation or scene object at an index, null out of range; by name, the first.
+  MenuLayoutAnimation* GetAnimationObject(tl_int32 index) const;
+  MenuLayoutScene* GetSceneObject(tl_int32 index) const;
+  MenuLayoutAnimation* FindAnimationObject(const tl_wchar* name) const;
+  MenuLayoutScene* FindSceneObject(const tl_wchar* name) const;
+  tl_uint32 GetAnimationObjectCount() const { return animationCount_; }
+  tl_uint32 GetSceneObjectCount() const { return sceneCount_; }
+  // Destroys the animation and scene objects.
+  void ReleaseObjects();
   tl_uint8* GetBlock() const { return block_; }
   tl_uint32 GetBlockSize() const { return blockSize_; }
   const MenuLayoutData& GetLayoutData() const { return data_; }
@@ -116,6 +129,10 @@ class CMenuResourceFactory {
   };
 
   TLUT::TLVector<ExtraTexture> extraTextures_;
+  MenuLayoutAnimation** animations_ = nullptr;
+  tl_uint32 animationCount_ = 0;
+  MenuLayoutScene** scenes_ = nullptr;
+  tl_uint32 sceneCount_ = 0;
   tl_uint32 nesting_[kMaxNesting] = {};
   tl_uint32 nestingDepth_ = 0;
   tl_uint32 nestedMade_ = 0;

@@ -18,6 +18,8 @@ class EzMenuDlgObj;
 namespace DynamicUI {
 class CMenuResourceFactory;
 class CMenuShape;
+class MenuLayoutAnimation;
+class MenuLayoutScene;
 }  // namespace DynamicUI
 
 namespace detail {
@@ -48,17 +50,71 @@ class MenuShapeHost {
   // Reorder the host among its siblings (a dialog in the registry, an object in its dialog).
   virtual void BringToFront() {}
   virtual void SendToBack() {}
-  virtual void Reset() {}
-  virtual void ReleaseAnimations() {}
+  // Forgets the animation block (without giving it back).
+  virtual void Reset() { animations_ = nullptr; }
+  // Gives the animation block back.
+  virtual void ReleaseAnimations() { FreeAnimationBlock(); }
   virtual EzMenuSystemImpl* GetMenuSystem() const { return nullptr; }
-  virtual void Update(float /*dt*/) {}
+  // Advances the animation slots (see AdvanceAnimations).
+  virtual void Update(float dt) { AdvanceAnimations(dt); }
 
-  // The colour of a corner as the host's running animations tint it. Layout animations
-  // are not played yet, so the colour passes unchanged.
-  tl_uint32 GetAnimatedCornerColour(tl_uint32 colour, tl_int32 /*corner*/) const { return colour; }
-  // The scale of the host's running animations applied to (x, y); unchanged without any.
-  void ApplyAnimatedScale(float& /*x*/, float& /*y*/) const {}
-  bool IsAnimating() const { return false; }
+  // Eight slots, each playing one layout animation with a speed and a time in seconds.
+  // The slots live in a block taken from the menu system's object allocator while any
+  // slot holds an animation; a host outside a menu system plays nothing. Slots outside
+  // 0 to 7 are ignored.
+  static constexpr tl_int32 kAnimationSlots = 8;
+  void PlayAnimation(const DynamicUI::MenuLayoutAnimation* animation, double start, float speed, tl_int32 slot);
+  void ClearAnimation(tl_int32 slot);
+  // A stopped slot keeps its animation and time but does not advance.
+  void StopAnimation(tl_int32 slot);
+  void ResumeAnimation(tl_int32 slot);
+  // The time of a frame (frame / 60 seconds).
+  void SetAnimationTime(tl_int32 frame, tl_int32 slot);
+  // false when the slot holds no animation.
+  bool SetAnimationSpeed(float speed, tl_int32 slot);
+  float GetAnimationSpeed(tl_int32 slot) const;
+  double GetAnimationTime(tl_int32 slot) const;
+  bool IsAnimationStopped(tl_int32 slot) const;
+  const DynamicUI::MenuLayoutAnimation* GetSlotAnimation(tl_int32 slot) const;
+  bool HasAnimationBlock() const { return animations_ != nullptr; }
+  // Whether some slot holds an animation that is not stopped.
+  bool IsAnimating() const;
+  // Each running slot: time += speed x dt; a slot passing either end of its animation
+  // stops there (slots do not loop).
+  void AdvanceAnimations(float dt);
+
+  // The slots' animations composed on a rectangle: offset, scale, tint, angle and the
+  // rotation anchor (all neutral without animations).
+  struct AnimatedTransform {
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    tl_uint32 tint = kEzMenuNeutralColour;
+    float angle = 0.0f;
+    tl_int32 rotationAnchor = 0;
+  };
+  AnimatedTransform GetAnimatedTransform(const EzMenuRect& rect) const;
+  // The matrix that draws a rectangle as the animations place it: scaled, rotated about
+  // the rotation anchor and moved; rotated tells whether it turns.
+  EzMenuMatrix GetAnimationMatrix(const EzMenuRect& rect, tl_uint32& tint, bool& rotated) const;
+  // The colour of a corner as the host's animations set it.
+  tl_uint32 GetAnimatedCornerColour(tl_uint32 colour, tl_int32 corner) const;
+  // (x, y) times the scale of the host's animations.
+  void ApplyAnimatedScale(float& x, float& y) const;
+
+ protected:
+  // Gives the slot block back (telling OnAnimatingChanged when something ran).
+  void FreeAnimationBlock();
+
+ private:
+  struct AnimationBlock;
+  // After a change: the running flag (OnAnimatingChanged when it turns), and the block
+  // given back when no slot holds an animation.
+  void RefreshAnimations();
+  bool ValidSlot(tl_int32 slot) const { return slot >= 0 && slot < kAnimationSlots; }
+
+  AnimationBlock* animations_ = nullptr;
 };
 
 }  // namespace detail
@@ -179,8 +235,55 @@ class EzMenuDialog : public detail::MenuShapeHost {
   }
   virtual void OnOpen() {}
   virtual void OnFocusChanged(bool /*focused*/) {}
-  virtual bool IsBusy() { return false; }
+  // Whether a blocking scene plays.
+  virtual bool IsBusy();
+  // The default scene records: the open scene as stored, or after PlaySceneIndex the
+  // record of the current index with its reverse flag inverted.
+  virtual bool PlayCurrentScene(tl_int32 slot);
+  // current index := index; below 0 plays the close record, 0 to 2 PlaySceneByIndex;
+  // 3 or more (no such record) or a slot outside 0 to 7 answers false and plays nothing.
+  virtual bool PlaySceneIndex(tl_int32 index, tl_int32 slot);
+  // Indexed record 0 to 2 (records 2 to 4); false outside.
+  virtual bool PlaySceneByIndex(tl_int32 index, tl_int32 slot);
 
+  // Scene slots: eight layout scenes playing at once, each with a time in seconds and a
+  // speed; each frame the slot time crosses (frame(t) = (int)(t x 60 + 0.025)) is handed
+  // to the scene. The slots live in a block taken from the menu system's object
+  // allocator while any slot holds a scene. Slots outside 0 to 7 are ignored.
+  static constexpr tl_int32 kSceneSlots = 8;
+  static tl_int32 SceneFrame(double seconds);
+  // Stores the scene in the slot and applies its first frame (frame(start) + 1 backwards);
+  // false for no scene, a bad slot or no block.
+  bool StartScene(const DynamicUI::MenuLayoutScene* scene, double start, float speed, tl_int32 slot);
+  using MenuShapeHost::PlayAnimation;
+  void PlayAnimation(const DynamicUI::MenuLayoutScene* scene, double start, float speed, tl_int32 slot);
+  // The slot blocks while it plays and the menu system is flagged busy.
+  void PlayAnimationBlocking(const DynamicUI::MenuLayoutScene* scene, double start, float speed, tl_int32 slot);
+  // The slot starts again at either end (unless the scene is endless).
+  void PlayAnimationLooped(const DynamicUI::MenuLayoutScene* scene, double start, float speed, tl_int32 slot);
+  void AdvanceScenes(float dt);
+  void StopScene(tl_int32 slot);
+  // Moves the slot to a frame; with apply, the frames between are applied and the driven
+  // objects updated frame by frame.
+  void SeekScene(tl_int32 frame, tl_int32 slot, bool apply);
+  // Slot -1: whether any slot plays.
+  bool IsAnimationPlaying(tl_int32 slot) const;
+  // The scene slot's speed (the shape-host slots are MenuShapeHost::SetAnimationSpeed);
+  // false for an empty slot, a new speed of 0 or an old one of 0. The scene rescales the
+  // speeds of what it drives.
+  bool SetAnimationSpeed(float speed, tl_int32 slot);
+  float GetAnimationSpeed(tl_int32 slot) const;
+  const DynamicUI::MenuLayoutScene* GetSlotScene(tl_int32 slot) const;
+  double GetSceneTime(tl_int32 slot) const;
+  bool HasSceneBlock() const { return scenes_ != nullptr; }
+  struct SceneRecord {
+    const DynamicUI::MenuLayoutScene* scene = nullptr;
+    bool reverse = false;
+  };
+  // false when the record holds no scene; reversed records start at their end.
+  bool PlaySceneRecord(const SceneRecord& record, tl_int32 slot);
+  const SceneRecord& GetSceneRecord(tl_uint32 i) const { return sceneRecords_[i < 5 ? i : 0]; }
+  tl_int32 GetCurrentSceneIndex() const { return currentSceneIndex_; }
   // The name's text (the empty text when the name is not a string) and its length.
   const tl_wchar* GetName() const;
   tl_uint32 GetNameLength() const;
@@ -264,6 +367,13 @@ class EzMenuDialog : public detail::MenuShapeHost {
 
  private:
   void RecomputeChildrenNeedUpdate();
+  struct SceneBlock;
+  void RefreshScenes();
+  void FreeSceneBlock();
+  // One advance of a slot by delta seconds; with seek, the driven objects are updated
+  // around each applied frame.
+  void AdvanceSceneSlot(tl_int32 slot, double delta, bool seek);
+  bool ValidSceneSlot(tl_int32 slot) const { return slot >= 0 && slot < kSceneSlots; }
   void BuildSortedObjects();
   void ComputeBorders(EzMenuRect& borders) const;
   // The layout mapping from layoutRect to rect.
@@ -291,6 +401,9 @@ class EzMenuDialog : public detail::MenuShapeHost {
   tl_int32 dataIndex_ = 0;
   tl_int32 stretch_ = 0;
   tl_int32 animatingChildren_ = 0;
+  SceneBlock* scenes_ = nullptr;
+  SceneRecord sceneRecords_[5];
+  tl_int32 currentSceneIndex_ = -1;
   tl_uint8 alpha_ = 0x80;
   bool visible_ = true;
   bool active_ = false;

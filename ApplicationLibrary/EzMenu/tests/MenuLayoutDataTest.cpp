@@ -221,6 +221,7 @@ TEST(MenuLayoutWalk, RefusesDamagedBlocksAndLeavesThemUntouched) {
   const tl_uint32 strSize = probe.GetChunkSize(MenuLayoutChunk::kStr);
   const tl_uint32 shprSize = probe.GetChunkSize(MenuLayoutChunk::kShpr);
   const tl_uint32 anik = probe.GetChunkStart(MenuLayoutChunk::kAnik);
+  const tl_uint32 anip = probe.GetChunkStart(MenuLayoutChunk::kAnip);
   const tl_uint32 scdk = probe.GetChunkStart(MenuLayoutChunk::kScdk);
   // Shape records in order: bg, spr, mask0, mask1, txt, coll.
   const tl_uint32 mask1Block = probe.Resolve(MenuLayoutChunk::kShap, 3 * 8).U32(4);
@@ -248,7 +249,14 @@ TEST(MenuLayoutWalk, RefusesDamagedBlocksAndLeavesThemUntouched) {
       {"Text kind data past SHPR", [&](auto& b) { Put32(b, shap + 4 * 8 + 4, shprSize - 28); }},
       {"Text string not a string", [&](auto& b) { Put32(b, shpr + textBlock + 28, strSize); }},
       {"DialogCollect count past SHPR", [&](auto& b) { b[shpr + collBlock] = 0xFF; }},
-      {"easing block past INTP", [&](auto& b) { Put32(b, anik + 32 + 12, 4); }},
+      {"easing reference past INTP", [&](auto& b) { Put32(b, anik + 32 + 12, 20); }},
+      {"keys out of frame order", [&](auto& b) { Put32(b, anik + 32 + 4, 0xFFFFFFF0u); }},
+      {"four corner colours past ANIP",
+       [&](auto& b) {
+         const tl_uint32 block = anip + MenuLayoutView(b.data(), b.size(), anik + 32).U32(16);
+         b[block] = 3;
+         b[block + 1] = 0;
+       }},
       {"scene key block past SCDP", [&](auto& b) { Put32(b, scdk + 16, 8); }},
   };
   for (const Damage& d : damages) {
