@@ -919,11 +919,28 @@ void EzMenuDialog::Draw(EzMenuDrawContext* target) {
   if (!visible_ || !target) return;
   const EzMenuMatrix saved = target->GetTransform();
   const tl_uint32 savedColour = target->GetColour();
-  const bool rotated = target->IsRotated();
+  bool rotated = target->IsRotated();
 
-  const EzMenuMatrix dialogTransform = LayoutMapping();
-  const tl_uint32 dialogColour = EzMenuColourMultiply((kEzMenuNeutralColour & 0x00FFFFFFu) | (tl_uint32(alpha_) << 24),
-                                                      kEzMenuNeutralColour);
+  // The dialog's own animations: placed on its rectangle (stretched dialogs take only
+  // their offset and scale) with their tint.
+  EzMenuMatrix dialogTransform = LayoutMapping();
+  tl_uint32 tint = kEzMenuNeutralColour;
+  if (HasAnimationBlock()) {
+    if (stretch_ != 0) {
+      const AnimatedTransform a = GetAnimatedTransform(rect_);
+      tint = a.tint;
+      dialogTransform.m[0][0] *= a.scaleX;
+      dialogTransform.m[1][1] *= a.scaleY;
+      dialogTransform.m[3][0] += a.offsetX;
+      dialogTransform.m[3][1] += a.offsetY;
+    } else {
+      bool turns = false;
+      dialogTransform = dialogTransform * GetAnimationMatrix(rect_, tint, turns);
+      rotated = rotated || turns;
+    }
+  }
+  const tl_uint32 dialogColour =
+      EzMenuColourMultiply((kEzMenuNeutralColour & 0x00FFFFFFu) | (tl_uint32(alpha_) << 24), tint);
   const tl_uint32 baseColour = EzMenuColourMultiply(dialogColour, savedColour);
 
   const EzMenuMatrix dialogOnSaved = dialogTransform * saved;
@@ -971,15 +988,33 @@ void EzMenuDialog::Draw(EzMenuDrawContext* target) {
 
   EzMenuRect borders;
   if (stretch_ != 0) ComputeBorders(borders);
-  // Without stretching every object shares one transform (objects have no animations of
-  // their own yet); a nested dialog's objects are first moved by minus its layout origin.
+  // Without stretching, objects without animations share one transform; a nested
+  // dialog's objects are first moved by minus its layout origin.
   const EzMenuMatrix shared =
       owner_ ? EzMenuMatrix::Translation(-layoutRect_.left, -layoutRect_.top) * dialogTransform * saved
              : dialogOnSaved;
   tl_uint32 p = 0;
   for (tl_uint32 i = 0; i < objectCount_; ++i) {
     EzMenuDlgObj* object = objects_[i];
-    target->SetColour(baseColour);
+    tl_uint32 objectTint = kEzMenuNeutralColour;
+    bool objectTurns = false;
+    EzMenuMatrix animated;
+    const bool animates = object->HasAnimationBlock();
+    if (animates) {
+      EzMenuRect r = object->GetRect();
+      if (owner_) {
+        r.left -= layoutRect_.left;
+        r.right -= layoutRect_.left;
+        r.top -= layoutRect_.top;
+        r.bottom -= layoutRect_.top;
+      }
+      if (stretch_ != 0) {
+        objectTint = object->GetAnimatedTransform(r).tint;
+      } else {
+        animated = object->GetAnimationMatrix(r, objectTint, objectTurns);
+      }
+    }
+    target->SetColour(animates ? EzMenuColourMultiply(baseColour, objectTint) : baseColour);
     if (stretch_ != 0) {
       const EzMenuRect r = object->GetRect();
       const EzMenuRect placed = DynamicUI::NineSlicePlace(r, layoutRect_, rect_, borders);
@@ -992,6 +1027,10 @@ void EzMenuDialog::Draw(EzMenuDrawContext* target) {
                                            EzMenuMatrix::Scaling(w != 0.0f ? pw / w : 1.0f, h != 0.0f ? ph / h : 1.0f) *
                                            EzMenuMatrix::Translation(placed.left, placed.top);
       target->SetTransform(objectTransform * saved, rotated);
+    } else if (animates) {
+      const EzMenuMatrix onDialog = animated * dialogTransform * saved;
+      target->SetTransform(owner_ ? EzMenuMatrix::Translation(-layoutRect_.left, -layoutRect_.top) * onDialog : onDialog,
+                           rotated || objectTurns);
     } else {
       target->SetTransform(shared, rotated);
     }
