@@ -361,6 +361,7 @@ class EzMenuDialog : public detail::MenuShapeHost {
     if (animatingChildren_ > 0) --animatingChildren_;
   }
   bool ChildrenNeedUpdate() const { return childrenNeedUpdate_; }
+  tl_int32 GetAnimatingChildCount() const { return animatingChildren_; }
 
   // The object rectangle mapped through its placement in this dialog, then on to the screen.
   void ObjLocalToScreen(EzMenuDlgObj* object, EzMenuRect& rect);

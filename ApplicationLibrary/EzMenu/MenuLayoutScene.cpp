@@ -16,6 +16,13 @@ tl_int32 Abs(tl_int32 v) { return v < 0 ? -v : v; }
 // Whether a is a whole multiple of b (b not 0), for either sign.
 bool Multiple(tl_int64 a, tl_int64 b) { return a % b == 0; }
 
+// Whether a looping key restarts its target at a frame: within the key's frames, in
+// either direction; a key without end (mode 2) also past its last frame.
+bool Within(tl_int32 frame, tl_int32 first, tl_int32 last, tl_int32 mode) {
+  if (mode == MenuLayoutSceneKey::kEndless) return first <= last ? frame >= first : frame <= first;
+  return first <= last ? frame >= first && frame <= last : frame >= last && frame <= first;
+}
+
 void ApplyAnimationKey(EzMenuDlgObj* object, const MenuLayoutAnimation* animation, tl_int32 frame, tl_int32 first,
                        tl_int32 last, tl_int32 mode, float speed, bool reversed, tl_int32 slot) {
   const tl_int32 length = animation->GetLength();
@@ -36,7 +43,9 @@ void ApplyAnimationKey(EzMenuDlgObj* object, const MenuLayoutAnimation* animatio
       object->PlayAnimation(animation, start / 60.0, -e * speed, slot);
     }
   }
-  if (frame != first && mode != MenuLayoutSceneKey::kStretch && length != 0 &&
+  // The loop restarts inside the key's frames only (a key without end: from its first
+  // frame on): past its last frame the animation stays where the end rule left it.
+  if (frame != first && mode != MenuLayoutSceneKey::kStretch && length != 0 && Within(frame, first, last, mode) &&
       Multiple(static_cast<tl_int64>(frame) - first, length) && object &&
       object->GetSlotAnimation(slot) == animation) {
     object->SetAnimationTime(reversed ? length : 0, slot);
@@ -68,7 +77,7 @@ void ApplySubSceneKey(EzMenuDialog* nested, const MenuLayoutScene* scene, tl_int
     } else {
       nested->PlayAnimation(scene, length / 60.0, -s, slot);
     }
-  } else if (mode != MenuLayoutSceneKey::kStretch && length != 0 &&
+  } else if (mode != MenuLayoutSceneKey::kStretch && length != 0 && Within(frame, first, last, mode) &&
              Multiple(static_cast<tl_int64>(frame) - first, length)) {
     nested->SeekScene(first > last ? length : 0, slot, false);
   }
