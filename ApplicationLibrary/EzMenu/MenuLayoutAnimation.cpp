@@ -1,6 +1,7 @@
 #include "ApplicationLibrary/EzMenu/MenuLayoutAnimation.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <new>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -266,7 +267,7 @@ tl_uint32 MenuLayoutAnimation::GetKeyCount(tl_uint32 kind) const {
   return keys ? keys->count : 0;
 }
 
-void MenuLayoutAnimation::FindKeyAt(const Keys& keys, double time, tl_uint32& found, tl_uint32& approached) {
+[[gnu::always_inline]] inline void MenuLayoutAnimation::FindKeyAt(const Keys& keys, double time, tl_uint32& found, tl_uint32& approached) {
   tl_uint32 i = 0;
   while (i < keys.count && !(static_cast<double>(keys.items[i].frame) > time)) ++i;
   if (i == keys.count) {
@@ -279,12 +280,14 @@ void MenuLayoutAnimation::FindKeyAt(const Keys& keys, double time, tl_uint32& fo
   approached = found + 1 < keys.count ? found + 1 : found;
 }
 
-double MenuLayoutAnimation::Progress(const Keys& keys, tl_uint32 k, tl_uint32 n, double time) {
+[[gnu::always_inline]] inline double MenuLayoutAnimation::Progress(const Keys& keys, tl_uint32 k, tl_uint32 n, double time) {
   const MenuLayoutAnimationKey& a = keys.items[k];
+  // Straight keys are most keys: their progress without the call.
+  if (a.strategy == &gLinear) return LinearProgress(a.frame, keys.items[n].frame, time);
   return a.strategy->Interpolate(a.frame, keys.items[n].frame, time, a.parameters);
 }
 
-void MenuLayoutAnimation::Pair(const Keys& keys, double time, float& x, float& y, tl_uint32& approached) {
+[[gnu::always_inline]] inline void MenuLayoutAnimation::Pair(const Keys& keys, double time, float& x, float& y, tl_uint32& approached) {
   tl_uint32 k;
   FindKeyAt(keys, time, k, approached);
   const MenuLayoutAnimationKey& a = keys.items[k];
@@ -299,7 +302,7 @@ void MenuLayoutAnimation::Pair(const Keys& keys, double time, float& x, float& y
   y = Lerp(a.y, b.y, t);
 }
 
-float MenuLayoutAnimation::Angle(const Keys& keys, double time, tl_uint32& approached) {
+[[gnu::always_inline]] inline float MenuLayoutAnimation::Angle(const Keys& keys, double time, tl_uint32& approached) {
   tl_uint32 k;
   FindKeyAt(keys, time, k, approached);
   const MenuLayoutAnimationKey& a = keys.items[k];
@@ -308,7 +311,7 @@ float MenuLayoutAnimation::Angle(const Keys& keys, double time, tl_uint32& appro
   return Lerp(a.angle, keys.items[approached].angle, t);
 }
 
-tl_uint32 MenuLayoutAnimation::EvaluateColour(double time, tl_int32 corner, tl_uint32& approached) const {
+[[gnu::always_inline]] inline tl_uint32 MenuLayoutAnimation::EvaluateColour(double time, tl_int32 corner, tl_uint32& approached) const {
   tl_uint32 k;
   FindKeyAt(colour_, time, k, approached);
   const tl_uint32 c = static_cast<tl_uint32>(corner) & 3u;
