@@ -468,7 +468,15 @@ void EzMenuDialog::ReleaseContents() {
 }
 
 void EzMenuDialog::LocalToScreen(EzMenuRect& rect) {
-  const EzMenuMatrix m = LayoutMapping();
+  EzMenuMatrix m = LayoutMapping();
+  if (HasAnimationBlock()) {
+    // The offset and scale of the dialog's animations (no turn).
+    const AnimatedTransform a = GetAnimatedTransform(rect_);
+    m.m[0][0] *= a.scaleX;
+    m.m[1][1] *= a.scaleY;
+    m.m[3][0] += a.offsetX;
+    m.m[3][1] += a.offsetY;
+  }
   m.Apply(rect.left, rect.top);
   m.Apply(rect.right, rect.bottom);
   if (owner_) owner_->LocalToScreen(rect);
@@ -490,6 +498,13 @@ void EzMenuDialog::ObjLocalToScreen(EzMenuDlgObj* object, EzMenuRect& rect) {
     rect.bottom = placed.top + (rect.bottom - own.top) * sy;
     if (owner_) owner_->LocalToScreen(rect);
     return;
+  }
+  if (object && object->HasAnimationBlock()) {
+    tl_uint32 tint;
+    bool turns;
+    const EzMenuMatrix m = object->GetAnimationMatrix(object->GetRect(), tint, turns);
+    m.Apply(rect.left, rect.top);
+    m.Apply(rect.right, rect.bottom);
   }
   LocalToScreen(rect);
 }

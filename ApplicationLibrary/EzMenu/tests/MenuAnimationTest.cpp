@@ -377,6 +377,24 @@ TEST_F(AnimationTest, DrawingGoesThroughTheObjectAnimation) {
   EXPECT_FLOAT_EQ(15.0f, target.points[0].first);   // moved by (5, 7)
   EXPECT_FLOAT_EQ(17.0f, target.points[0].second);
   EXPECT_EQ(0x40808080u, target.colours[0]);  // the tint's alpha
+  EzMenuRect r = o->GetRect();
+  o->LocalToScreen(r);
+  EXPECT_FLOAT_EQ(15.0f, r.left);
+  EXPECT_FLOAT_EQ(27.0f, r.bottom);
+}
+
+TEST_F(AnimationTest, KeysOfLengthZeroAnimationsDoNotLoopAndOtherInterpolationBytesHold) {
+  Load(std::string(kShapes) + "dialog d n st 0 0 100 50 65535 65535 65535 65535 65535\nobject o n st\n" +
+       "anim empty 0 0 0 0\ntrack 0\nkey 0 1 1 i16:4 i16:0\n"
+       "anim odd 10 0 0 0\ntrack 0\nkey 0 7 1 i16:0 i16:0\nkey 10 1 1 i16:100 i16:0\n"
+       "scene s 10\nstrack o\nskey 0 5 1 0 0 0\nskey 0 5 1 2 0 0\n");
+  EzMenuDialog* d = Open(u"d");
+  EzMenuDlgObj* o = d->FindDlgObj(u"o");
+  for (int f = 0; f < 8; ++f) Scene(u"s")->Step(d, f, false, 1.0f, 0);
+  EXPECT_EQ(Anim(u"empty"), o->GetSlotAnimation(0));
+  for (int f = 7; f >= 0; --f) Scene(u"s")->Step(d, f, true, 1.0f, 0);
+  EXPECT_EQ(Anim(u"empty"), o->GetSlotAnimation(0));
+  EXPECT_FLOAT_EQ(0.0f, Eval(Anim(u"odd"), 9.5).ox);  // a byte other than 0 to 2 holds
 }
 
 }  // namespace animtest
