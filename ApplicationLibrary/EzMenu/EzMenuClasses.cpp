@@ -239,16 +239,14 @@ EzMenuMatrix MenuShapeHost::GetAnimationMatrix(const EzMenuRect& r, tl_uint32& t
   return m;
 }
 
-tl_uint32 MenuShapeHost::GetAnimatedCornerColour(tl_uint32 colour, tl_int32 corner) const {
-  if (!animations_) return colour;
+tl_uint32 MenuShapeHost::AnimatedCornerColour(tl_uint32 colour, tl_int32 corner) const {
   for (const AnimationBlock::Slot& s : animations_->slots) {
     if (s.animation) colour = s.animation->EvaluateCornerColour(s.time * 60.0, colour, corner);
   }
   return colour;
 }
 
-void MenuShapeHost::ApplyAnimatedScale(float& x, float& y) const {
-  if (!animations_) return;
+void MenuShapeHost::AnimatedScale(float& x, float& y) const {
   for (const AnimationBlock::Slot& s : animations_->slots) {
     if (s.animation) s.animation->EvaluateScale(s.time * 60.0, x, y);
   }

@@ -99,9 +99,13 @@ class MenuShapeHost {
   // the rotation anchor and moved; rotated tells whether it turns.
   EzMenuMatrix GetAnimationMatrix(const EzMenuRect& rect, tl_uint32& tint, bool& rotated) const;
   // The colour of a corner as the host's animations set it.
-  tl_uint32 GetAnimatedCornerColour(tl_uint32 colour, tl_int32 corner) const;
+  tl_uint32 GetAnimatedCornerColour(tl_uint32 colour, tl_int32 corner) const {
+    return animations_ ? AnimatedCornerColour(colour, corner) : colour;
+  }
   // (x, y) times the scale of the host's animations.
-  void ApplyAnimatedScale(float& x, float& y) const;
+  void ApplyAnimatedScale(float& x, float& y) const {
+    if (animations_) AnimatedScale(x, y);
+  }
 
  protected:
   // Gives the slot block back (telling OnAnimatingChanged when something ran).
@@ -109,6 +113,8 @@ class MenuShapeHost {
 
  private:
   struct AnimationBlock;
+  tl_uint32 AnimatedCornerColour(tl_uint32 colour, tl_int32 corner) const;
+  void AnimatedScale(float& x, float& y) const;
   // After a change: the running flag (OnAnimatingChanged when it turns), and the block
   // given back when no slot holds an animation.
   void RefreshAnimations();
