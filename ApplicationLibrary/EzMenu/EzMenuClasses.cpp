@@ -1009,26 +1009,22 @@ void EzMenuDialog::Draw(EzMenuDrawContext* target) {
   tl_uint32 p = 0;
   for (tl_uint32 i = 0; i < objectCount_; ++i) {
     EzMenuDlgObj* object = objects_[i];
-    tl_uint32 objectTint = kEzMenuNeutralColour;
-    bool objectTurns = false;
-    EzMenuMatrix animated;
+    // An object with animations is placed and tinted by them (stretched dialogs take
+    // only their tint); the others share the dialog's transform.
     const bool animates = object->HasAnimationBlock();
+    EzMenuRect moved;
     if (animates) {
-      EzMenuRect r = object->GetRect();
+      moved = object->GetRect();
       if (owner_) {
-        r.left -= layoutRect_.left;
-        r.right -= layoutRect_.left;
-        r.top -= layoutRect_.top;
-        r.bottom -= layoutRect_.top;
-      }
-      if (stretch_ != 0) {
-        objectTint = object->GetAnimatedTransform(r).tint;
-      } else {
-        animated = object->GetAnimationMatrix(r, objectTint, objectTurns);
+        moved.left -= layoutRect_.left;
+        moved.right -= layoutRect_.left;
+        moved.top -= layoutRect_.top;
+        moved.bottom -= layoutRect_.top;
       }
     }
-    target->SetColour(animates ? EzMenuColourMultiply(baseColour, objectTint) : baseColour);
     if (stretch_ != 0) {
+      target->SetColour(animates ? EzMenuColourMultiply(baseColour, object->GetAnimatedTransform(moved).tint)
+                                 : baseColour);
       const EzMenuRect r = object->GetRect();
       const EzMenuRect placed = DynamicUI::NineSlicePlace(r, layoutRect_, rect_, borders);
       const float pw = placed.right - placed.left;
@@ -1041,10 +1037,15 @@ void EzMenuDialog::Draw(EzMenuDrawContext* target) {
                                            EzMenuMatrix::Translation(placed.left, placed.top);
       target->SetTransform(objectTransform * saved, rotated);
     } else if (animates) {
+      tl_uint32 objectTint;
+      bool objectTurns;
+      const EzMenuMatrix animated = object->GetAnimationMatrix(moved, objectTint, objectTurns);
+      target->SetColour(EzMenuColourMultiply(baseColour, objectTint));
       const EzMenuMatrix onDialog = animated * dialogTransform * saved;
       target->SetTransform(owner_ ? EzMenuMatrix::Translation(-layoutRect_.left, -layoutRect_.top) * onDialog : onDialog,
                            rotated || objectTurns);
     } else {
+      target->SetColour(baseColour);
       target->SetTransform(shared, rotated);
     }
     if (p < n && static_cast<tl_int32>(i) == targets[p]) {
