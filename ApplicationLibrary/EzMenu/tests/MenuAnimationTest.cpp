@@ -118,7 +118,9 @@ TEST_F(AnimationTest, EvaluateScaleAngleAndColour) {
        "anim turns 0 0 0 0\ntrack 3\nkey 0 1 0 i16:1 pad:2 i32:2\n"
        "anim alphaRel 10 0 0 0\ntrack 2\nkey 0 1 1 i16:0 pad:2 u8:64\n"
        "anim alphaAbs 10 0 0 0\ntrack 2\nkey 0 1 0 i16:0 pad:2 u8:64\n"
-       "anim bilinearNoEase 10 0 0 0\ntrack 0\nkey 0 2 1 i16:0 i16:0\nkey 10 1 1 i16:100 i16:0\n");
+       "anim bilinearNoEase 10 0 0 0\ntrack 0\nkey 0 2 1 i16:0 i16:0\nkey 10 1 1 i16:100 i16:0\n"
+       "anim far 10 0 0 0\ntrack 3\nkey 0 1 0 i16:0 pad:2 f32:1e30\n"
+       "anim inf 10 0 0 0\ntrack 3\nkey 0 1 0 i16:0 pad:2 f32:inf\n");
   const Sample grow = Eval(Anim(u"grow"), 0);
   EXPECT_FLOAT_EQ(2.0f, grow.sx);
   EXPECT_FLOAT_EQ(2.0f, grow.sy);
@@ -141,6 +143,10 @@ TEST_F(AnimationTest, EvaluateScaleAngleAndColour) {
   const Sample abs = Eval(Anim(u"alphaAbs"), 0, EzMenuRect{0, 0, 100, 50}, 0.0f, 0x10FF4020u);
   EXPECT_EQ(EzMenu::kEzMenuNeutralColour, abs.tint);
   EXPECT_EQ(0x40223344u, Anim(u"alphaAbs")->EvaluateCornerColour(0, 0x11223344u, 2));
+
+  // Angles far out or not finite stay within a turn either way.
+  EXPECT_LE(std::fabs(Eval(Anim(u"far"), 0).angle), 6.2831855f);
+  EXPECT_EQ(0.0f, Eval(Anim(u"inf"), 0).angle);
 
   // An ease without its four floats runs straight.
   EXPECT_FLOAT_EQ(30.0f, Eval(Anim(u"bilinearNoEase"), 3).ox);
@@ -261,6 +267,21 @@ TEST_F(AnimationTest, AStepCrossingThreeFramesAppliesAllThreeInOrder) {
   d->AdvanceScenes(1.0f / 60);
   EXPECT_FALSE(d->IsAnimationPlaying(0));  // below frame 0, not looping: finished
   EXPECT_TRUE(d->HasSceneBlock());         // the scene stays in its slot
+}
+
+TEST_F(AnimationTest, AFarJumpOfAnEndlessSceneAppliesABoundedNumberOfFrames) {
+  Load(std::string(kSlots) + "scene forever 10\nstrack o\nskey 0 1 1 2 0 0\n" +
+       "dialog d n st 0 0 100 50 65535 65535 65535 65535 65535\nobject o n st\n");
+  EzMenuDialog* d = Open(u"d");
+  d->PlayAnimation(Scene(u"forever"), 0.0, 1.0e30f, 0);
+  d->AdvanceScenes(1.0f);  // far past any frame: the steps stop at the bound
+  EXPECT_TRUE(d->IsAnimationPlaying(0));
+  d->PlayAnimation(Scene(u"forever"), 0.0, -1.0e30f, 1);
+  d->AdvanceScenes(1.0f);
+  EXPECT_TRUE(d->IsAnimationPlaying(1));
+  d->PlayAnimation(Scene(u"short"), 0.0, std::nanf(""), 2);
+  d->AdvanceScenes(1.0f);
+  EXPECT_FALSE(d->IsAnimationPlaying(2));  // a time that is not a number reads as before frame 0
 }
 
 TEST_F(AnimationTest, ABlockingSlotMakesTheDialogBusyUntilItFinishes) {

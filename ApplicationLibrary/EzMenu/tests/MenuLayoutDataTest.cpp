@@ -283,3 +283,25 @@ TEST(MenuLayoutTool, DumpsAWalkedLayoutAndReportsErrorsByLine) {
   EXPECT_FALSE(bad.ok);
   EXPECT_EQ("line 2: a child statement without its parent", bad.error);
 }
+
+// Tracks may name overlapping runs of keys; a layout whose animations reach more keys in
+// all than the bound is refused (building and playing it would not end in time).
+TEST(MenuLayoutWalk, AnimationsReachingTooManyKeysAreRefused) {
+  std::string text = "anim a 10 0 0 0\n";
+  for (int t = 0; t < 1100; ++t) text += "track 0\nkey 0 1 1 i16:0 i16:0\n";
+  const std::vector<std::uint8_t> written = Write(text);
+  MenuLayoutData probe;
+  std::vector<std::uint8_t> copy = written;
+  ASSERT_TRUE(probe.Parse(copy.data(), static_cast<tl_uint32>(copy.size())));
+  const tl_uint32 anio = probe.GetChunkStart(MenuLayoutChunk::kAnio);
+  for (tl_uint32 keys : {900u, 1000u}) {
+    std::vector<std::uint8_t> bytes = written;
+    // Every track: the same run of keys from the first on.
+    for (tl_uint32 t = 0; t < 1100; ++t) {
+      Put32(bytes, anio + t * 16 + 4, keys);
+      Put32(bytes, anio + t * 16 + 8, 0);
+    }
+    MenuLayoutData data;
+    EXPECT_EQ(keys == 900u, data.Parse(bytes.data(), static_cast<tl_uint32>(bytes.size()))) << keys;
+  }
+}
