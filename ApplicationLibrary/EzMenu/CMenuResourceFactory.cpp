@@ -2,6 +2,9 @@
 
 #include "ApplicationLibrary/EzMenu/CMenuShape.h"
 #include "ApplicationLibrary/EzMenu/EzMenuClasses.h"
+#include "ApplicationLibrary/EzMenu/EzMenuResourceManager.h"
+#include "ApplicationLibrary/EzMenu/MenuLayoutAnimation.h"
+#include "ApplicationLibrary/EzMenu/MenuLayoutScene.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
 
@@ -12,18 +15,84 @@ CMenuResourceFactory::CMenuResourceFactory(TLKR::TLAllocator* allocator, detail:
 
 CMenuResourceFactory::~CMenuResourceFactory() {
   data_.Clear();
+  ReleaseObjects();
   ReleaseTextures();
 }
 
 bool CMenuResourceFactory::Load(tl_uint8* block, tl_uint32 size) {
   data_.Clear();
+  ReleaseObjects();
   ReleaseTextures();
   block_ = nullptr;
   blockSize_ = 0;
   if (!data_.Parse(block, size)) return false;
   block_ = block;
   blockSize_ = size;
+  const tl_uint32 animations = data_.GetAnimationCount();
+  if (animations > 0) {
+    animations_ = static_cast<MenuLayoutAnimation**>(
+        TLAllocate(static_cast<tl_size>(animations) * sizeof(MenuLayoutAnimation*), 8, allocator_));
+    if (animations_) {
+      animationCount_ = animations;
+      for (tl_uint32 i = 0; i < animations; ++i) {
+        MenuLayoutAnimation* animation = new (8, allocator_) MenuLayoutAnimation();
+        if (animation && !animation->Build(data_, data_.GetAnimation(i), allocator_)) {
+          TLDelete(animation);
+          animation = nullptr;
+        }
+        animations_[i] = animation;
+      }
+    }
+  }
+  // Every scene object exists before any is built: keys name scenes by index.
+  const tl_uint32 scenes = data_.GetSceneCount();
+  if (scenes > 0) {
+    scenes_ = static_cast<MenuLayoutScene**>(
+        TLAllocate(static_cast<tl_size>(scenes) * sizeof(MenuLayoutScene*), 8, allocator_));
+    if (scenes_) {
+      sceneCount_ = scenes;
+      for (tl_uint32 i = 0; i < scenes; ++i) scenes_[i] = new (8, allocator_) MenuLayoutScene();
+      for (tl_uint32 i = 0; i < scenes; ++i) {
+        if (scenes_[i] && !scenes_[i]->Build(data_.GetScene(i), this, allocator_)) scenes_[i]->Release();
+      }
+    }
+  }
   return true;
+}
+
+void CMenuResourceFactory::ReleaseObjects() {
+  for (tl_uint32 i = 0; i < animationCount_; ++i) TLDelete(animations_[i]);
+  if (animations_) TLDeallocateToHeap(animations_, allocator_);
+  animations_ = nullptr;
+  animationCount_ = 0;
+  for (tl_uint32 i = 0; i < sceneCount_; ++i) TLDelete(scenes_[i]);
+  if (scenes_) TLDeallocateToHeap(scenes_, allocator_);
+  scenes_ = nullptr;
+  sceneCount_ = 0;
+}
+
+MenuLayoutAnimation* CMenuResourceFactory::GetAnimationObject(tl_int32 index) const {
+  if (index < 0 || static_cast<tl_uint32>(index) >= animationCount_) return nullptr;
+  return animations_[index];
+}
+
+MenuLayoutScene* CMenuResourceFactory::GetSceneObject(tl_int32 index) const {
+  if (index < 0 || static_cast<tl_uint32>(index) >= sceneCount_) return nullptr;
+  return scenes_[index];
+}
+
+MenuLayoutAnimation* CMenuResourceFactory::FindAnimationObject(const tl_wchar* name) const {
+  for (tl_uint32 i = 0; i < animationCount_; ++i) {
+    if (animations_[i] && animations_[i]->GetName().Equals(name)) return animations_[i];
+  }
+  return nullptr;
+}
+
+MenuLayoutScene* CMenuResourceFactory::FindSceneObject(const tl_wchar* name) const {
+  for (tl_uint32 i = 0; i < sceneCount_; ++i) {
+    if (scenes_[i] && scenes_[i]->GetName().Equals(name)) return scenes_[i];
+  }
+  return nullptr;
 }
 
 MenuLayoutView CMenuResourceFactory::FindDialogRecord(const tl_wchar* name) const {
@@ -155,14 +224,22 @@ tl_uint32 CMenuResourceFactory::GetTextureHandle(tl_int32 index) const {
   return 0;
 }
 
+void CMenuResourceFactory::ReleaseSharedTextures(EzMenuResourceManager* manager) {
+  detail::EzMenuDataTextures* shared = sharedTextures_;
+  if (!shared) return;
+  ReleaseTextures();
+  if (manager) manager->DropTextureUser(shared);
+}
+
 void CMenuResourceFactory::ReleaseTextures() {
   if (textures_ || textureOwner_) {
-    if (releaseCallback_) releaseCallback_(releaseContext_, textures_, textureCount_, textureOwner_);
+    if (releaseCallback_ && !sharedTextures_) releaseCallback_(releaseContext_, textures_, textureCount_, textureOwner_);
     if (textures_) TLDeallocateToHeap(textures_, allocator_);
   }
   textures_ = nullptr;
   textureOwner_ = nullptr;
   textureCount_ = 0;
+  sharedTextures_ = nullptr;
   extraTextures_.clear();
 }
 

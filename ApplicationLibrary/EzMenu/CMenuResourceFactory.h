@@ -17,8 +17,10 @@ namespace EzMenu {
 class EzMenuDialog;
 class EzMenuDlgObj;
 class EzMenuDrawContext;
+class EzMenuResourceManager;
 
 namespace detail {
+class EzMenuDataTextures;
 class EzMenuSystemImpl;
 class MenuShapeHost;
 }  // namespace detail
@@ -29,6 +31,8 @@ typedef void (*EzMenuTextureReleaseCallback)(void* context, const tl_uint32* han
 namespace DynamicUI {
 
 class CMenuShape;
+class MenuLayoutAnimation;
+class MenuLayoutScene;
 
 class CMenuResourceFactory {
  public:
@@ -37,8 +41,19 @@ class CMenuResourceFactory {
   CMenuResourceFactory(const CMenuResourceFactory&) = delete;
   CMenuResourceFactory& operator=(const CMenuResourceFactory&) = delete;
 
-  // Keeps the block and indexes it; false (nothing kept) when the walk refuses the block.
+  // Keeps the block, indexes it and builds one animation object per animation record and
+  // one scene object per scene record (an object that cannot be built stays null); false
+  // (nothing kept) when the walk refuses the block.
   bool Load(tl_uint8* block, tl_uint32 size);
+  // The animation or scene object at an index, null out of range; by name, the first.
+  MenuLayoutAnimation* GetAnimationObject(tl_int32 index) const;
+  MenuLayoutScene* GetSceneObject(tl_int32 index) const;
+  MenuLayoutAnimation* FindAnimationObject(const tl_wchar* name) const;
+  MenuLayoutScene* FindSceneObject(const tl_wchar* name) const;
+  tl_uint32 GetAnimationObjectCount() const { return animationCount_; }
+  tl_uint32 GetSceneObjectCount() const { return sceneCount_; }
+  // Destroys the animation and scene objects.
+  void ReleaseObjects();
   tl_uint8* GetBlock() const { return block_; }
   tl_uint32 GetBlockSize() const { return blockSize_; }
   const MenuLayoutData& GetLayoutData() const { return data_; }
@@ -88,8 +103,15 @@ class CMenuResourceFactory {
     releaseCallback_ = callback;
     releaseContext_ = context;
   }
-  // Hands the textures to the release callback (when set) and empties the table.
+  // Hands the textures to the release callback (when set and the textures are not a
+  // resource manager's shared list) and empties the table.
   void ReleaseTextures();
+  // A resource manager's texture file whose handles the table holds (not given back
+  // through the callback), or null.
+  void SetSharedTextures(detail::EzMenuDataTextures* textures) { sharedTextures_ = textures; }
+  detail::EzMenuDataTextures* GetSharedTextures() const { return sharedTextures_; }
+  // The manager's texture file loses this layout as a user; the table is emptied.
+  void ReleaseSharedTextures(EzMenuResourceManager* manager);
 
   // The table of (index -> handle, extra value) pairs set at run time.
   void SetExtraTexture(tl_int32 index, tl_uint32 handle, tl_uint32 extra);
@@ -107,6 +129,10 @@ class CMenuResourceFactory {
   };
 
   TLUT::TLVector<ExtraTexture> extraTextures_;
+  MenuLayoutAnimation** animations_ = nullptr;
+  tl_uint32 animationCount_ = 0;
+  MenuLayoutScene** scenes_ = nullptr;
+  tl_uint32 sceneCount_ = 0;
   tl_uint32 nesting_[kMaxNesting] = {};
   tl_uint32 nestingDepth_ = 0;
   tl_uint32 nestedMade_ = 0;
@@ -116,6 +142,7 @@ class CMenuResourceFactory {
   tl_uint32 blockSize_ = 0;
   tl_uint32* textures_ = nullptr;
   void* textureOwner_ = nullptr;
+  detail::EzMenuDataTextures* sharedTextures_ = nullptr;
   VaRerez::VaRerezValue packName_;
   tl_uint32 textureCount_ = 0;
   bool texturesReady_ = false;

@@ -1,8 +1,13 @@
 #include "ApplicationLibrary/EzMenu/EzMenuClasses.h"
 
+#include <cstdarg>
+
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ApplicationLibrary/EzMenu/CMenuResourceFactory.h"
 #include "ApplicationLibrary/EzMenu/CMenuShape.h"
+#include "ApplicationLibrary/EzMenu/EzMenuResourceManager.h"
+#include "ApplicationLibrary/EzMenu/MenuLayoutAnimation.h"
+#include "ApplicationLibrary/EzMenu/MenuLayoutScene.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 
@@ -60,6 +65,196 @@ EzMenuRect RectFromRecord(const MenuLayoutView& record, tl_uint32 at) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
+// Shape-host animation slots
+
+namespace detail {
+
+struct MenuShapeHost::AnimationBlock {
+  struct Slot {
+    const DynamicUI::MenuLayoutAnimation* animation;
+    float speed;
+    double time;
+  };
+  EzMenuObjectAllocator* allocator;  // where the block goes back
+  tl_uint8 stopped;
+  tl_uint8 running;
+  Slot slots[kAnimationSlots];
+};
+
+void MenuShapeHost::PlayAnimation(const DynamicUI::MenuLayoutAnimation* animation, double start, float speed,
+                                  tl_int32 slot) {
+  if (!ValidSlot(slot)) return;
+  if (!animations_) {
+    EzMenuSystemImpl* system = GetMenuSystem();
+    EzMenuObjectAllocator* allocator = system ? system->GetObjectAllocator() : nullptr;
+    if (!allocator) return;
+    void* memory = allocator->AllocateAligned(sizeof(AnimationBlock), 8);
+    if (!memory) return;
+    animations_ = static_cast<AnimationBlock*>(memory);
+    animations_->allocator = allocator;
+    animations_->stopped = 0;
+    animations_->running = 0;
+    for (AnimationBlock::Slot& s : animations_->slots) s = AnimationBlock::Slot{nullptr, 1.0f, 0.0};
+  }
+  AnimationBlock::Slot& s = animations_->slots[slot];
+  s.animation = animation;
+  s.time = start;
+  s.speed = speed;
+  animations_->stopped = static_cast<tl_uint8>(animations_->stopped & ~(1u << slot));
+  RefreshAnimations();
+}
+
+void MenuShapeHost::ClearAnimation(tl_int32 slot) {
+  if (!animations_ || !ValidSlot(slot)) return;
+  animations_->slots[slot] = AnimationBlock::Slot{nullptr, 1.0f, 0.0};
+  animations_->stopped = static_cast<tl_uint8>(animations_->stopped & ~(1u << slot));
+  RefreshAnimations();
+}
+
+void MenuShapeHost::StopAnimation(tl_int32 slot) {
+  if (!animations_ || !ValidSlot(slot)) return;
+  animations_->stopped = static_cast<tl_uint8>(animations_->stopped | (1u << slot));
+  RefreshAnimations();
+}
+
+void MenuShapeHost::ResumeAnimation(tl_int32 slot) {
+  if (!animations_ || !ValidSlot(slot)) return;
+  animations_->stopped = static_cast<tl_uint8>(animations_->stopped & ~(1u << slot));
+  RefreshAnimations();
+}
+
+void MenuShapeHost::SetAnimationTime(tl_int32 frame, tl_int32 slot) {
+  if (animations_ && ValidSlot(slot)) animations_->slots[slot].time = frame / 60.0;
+}
+
+bool MenuShapeHost::SetAnimationSpeed(float speed, tl_int32 slot) {
+  if (!GetSlotAnimation(slot)) return false;
+  animations_->slots[slot].speed = speed;
+  return true;
+}
+
+float MenuShapeHost::GetAnimationSpeed(tl_int32 slot) const {
+  return GetSlotAnimation(slot) ? animations_->slots[slot].speed : 0.0f;
+}
+
+double MenuShapeHost::GetAnimationTime(tl_int32 slot) const {
+  return GetSlotAnimation(slot) ? animations_->slots[slot].time : 0.0;
+}
+
+bool MenuShapeHost::IsAnimationStopped(tl_int32 slot) const {
+  return animations_ && ValidSlot(slot) && (animations_->stopped & (1u << slot)) != 0;
+}
+
+const DynamicUI::MenuLayoutAnimation* MenuShapeHost::GetSlotAnimation(tl_int32 slot) const {
+  return animations_ && ValidSlot(slot) ? animations_->slots[slot].animation : nullptr;
+}
+
+bool MenuShapeHost::IsAnimating() const { return animations_ && (animations_->running & 1) != 0; }
+
+void MenuShapeHost::RefreshAnimations() {
+  if (!animations_) return;
+  const bool was = (animations_->running & 1) != 0;
+  bool running = false;
+  bool held = false;
+  for (tl_int32 i = 0; i < kAnimationSlots; ++i) {
+    if (!animations_->slots[i].animation) continue;
+    held = true;
+    if ((animations_->stopped & (1u << i)) == 0) {
+      running = true;
+      break;
+    }
+  }
+  animations_->running = running ? 1 : 0;
+  if (!held) {
+    AnimationBlock* block = animations_;
+    animations_ = nullptr;
+    block->allocator->Free(block, sizeof(AnimationBlock), 8);
+  }
+  if (running != was) OnAnimatingChanged(running);
+}
+
+void MenuShapeHost::FreeAnimationBlock() {
+  if (!animations_) return;
+  AnimationBlock* block = animations_;
+  animations_ = nullptr;
+  const bool running = (block->running & 1) != 0;
+  block->allocator->Free(block, sizeof(AnimationBlock), 8);
+  if (running) OnAnimatingChanged(false);
+}
+
+void MenuShapeHost::AdvanceAnimations(float dt) {
+  if (!animations_ || (animations_->running & 1) == 0) return;
+  for (tl_int32 i = 0; i < kAnimationSlots && animations_; ++i) {
+    AnimationBlock::Slot& s = animations_->slots[i];
+    if (!s.animation || (animations_->stopped & (1u << i)) != 0) continue;
+    s.time += static_cast<double>(s.speed) * dt;
+    const tl_int32 length = s.animation->GetLength();
+    if (s.time < 0.0) {
+      s.time = 0.0;
+      animations_->stopped = static_cast<tl_uint8>(animations_->stopped | (1u << i));
+      RefreshAnimations();
+    } else if (s.time * 60.0 > length) {
+      s.time = length / 60.0;
+      animations_->stopped = static_cast<tl_uint8>(animations_->stopped | (1u << i));
+      RefreshAnimations();
+    }
+  }
+}
+
+MenuShapeHost::AnimatedTransform MenuShapeHost::GetAnimatedTransform(const EzMenuRect& rect) const {
+  AnimatedTransform out;
+  if (!animations_) return out;
+  EzMenuRect r = rect;
+  for (const AnimationBlock::Slot& s : animations_->slots) {
+    if (!s.animation) continue;
+    float ox, oy, sx, sy;
+    s.animation->Evaluate(s.time * 60.0, r, out.scaleX, out.scaleY, out.tint, out.angle, ox, oy, sx, sy,
+                          out.rotationAnchor);
+    out.offsetX += ox;
+    out.offsetY += oy;
+    out.scaleX *= sx;
+    out.scaleY *= sy;
+    r = EzMenuRect{r.left * sx + ox, r.top * sy + oy, r.right * sx + ox, r.bottom * sy + oy};
+  }
+  return out;
+}
+
+EzMenuMatrix MenuShapeHost::GetAnimationMatrix(const EzMenuRect& r, tl_uint32& tint, bool& rotated) const {
+  const AnimatedTransform a = GetAnimatedTransform(r);
+  tint = a.tint;
+  const float width = r.right - r.left, height = r.bottom - r.top;
+  const tl_int32 k = a.rotationAnchor >= 0 && a.rotationAnchor <= 8 ? a.rotationAnchor : 0;
+  const tl_int32 column = k % 3, row = k / 3;
+  const float px = column == 0 ? 0.0f : (column == 1 ? width * a.scaleX * 0.5f : width * a.scaleX);
+  const float py = row == 0 ? 0.0f : (row == 1 ? height * a.scaleY * 0.5f : height * a.scaleY);
+  EzMenuMatrix m = EzMenuMatrix::Translation(-r.left, -r.top) * EzMenuMatrix::Scaling(a.scaleX, a.scaleY);
+  if (a.angle != 0.0f) {
+    m = m * EzMenuMatrix::Translation(-px, -py) * EzMenuMatrix::RotationZ(-a.angle) *
+        EzMenuMatrix::Translation(r.left + px + a.offsetX, r.top + py + a.offsetY);
+    rotated = true;
+  } else {
+    m = m * EzMenuMatrix::Translation(r.left + a.offsetX, r.top + a.offsetY);
+    rotated = false;
+  }
+  return m;
+}
+
+tl_uint32 MenuShapeHost::AnimatedCornerColour(tl_uint32 colour, tl_int32 corner) const {
+  for (const AnimationBlock::Slot& s : animations_->slots) {
+    if (s.animation) colour = s.animation->EvaluateCornerColour(s.time * 60.0, colour, corner);
+  }
+  return colour;
+}
+
+void MenuShapeHost::AnimatedScale(float& x, float& y) const {
+  for (const AnimationBlock::Slot& s : animations_->slots) {
+    if (s.animation) s.animation->EvaluateScale(s.time * 60.0, x, y);
+  }
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------
 // Dialog objects
 
 EzMenuDlgObj::~EzMenuDlgObj() { ReleaseContents(); }
@@ -86,6 +281,7 @@ void EzMenuDlgObj::SendToBack() {
 }
 
 void EzMenuDlgObj::Reset() {
+  MenuShapeHost::Reset();
   id_ = 0;
   group_ = 0;
   parent_ = nullptr;
@@ -231,6 +427,10 @@ EzMenuDialog::~EzMenuDialog() {
 TLKR::TLAllocator* EzMenuDialog::Heap() const { return system_ ? system_->GetHeap() : TLGetDefaultHeap(); }
 
 void EzMenuDialog::Reset() {
+  MenuShapeHost::Reset();
+  scenes_ = nullptr;
+  currentSceneIndex_ = -1;
+  for (SceneRecord& r : sceneRecords_) r = SceneRecord();
   TLDeallocate(sortedObjects_);
   sortedObjects_ = nullptr;
   record_ = MenuLayoutView();
@@ -250,6 +450,7 @@ void EzMenuDialog::Reset() {
 
 void EzMenuDialog::ReleaseContents() {
   ReleaseAnimations();
+  FreeSceneBlock();
   if (shape_) TLDelete(shape_);
   shape_ = nullptr;
   // Objects may look at their dialog while they go: the count drops as each leaves.
@@ -265,7 +466,15 @@ void EzMenuDialog::ReleaseContents() {
 }
 
 void EzMenuDialog::LocalToScreen(EzMenuRect& rect) {
-  const EzMenuMatrix m = LayoutMapping();
+  EzMenuMatrix m = LayoutMapping();
+  if (HasAnimationBlock()) {
+    // The offset and scale of the dialog's animations (no turn).
+    const AnimatedTransform a = GetAnimatedTransform(rect_);
+    m.m[0][0] *= a.scaleX;
+    m.m[1][1] *= a.scaleY;
+    m.m[3][0] += a.offsetX;
+    m.m[3][1] += a.offsetY;
+  }
   m.Apply(rect.left, rect.top);
   m.Apply(rect.right, rect.bottom);
   if (owner_) owner_->LocalToScreen(rect);
@@ -287,6 +496,13 @@ void EzMenuDialog::ObjLocalToScreen(EzMenuDlgObj* object, EzMenuRect& rect) {
     rect.bottom = placed.top + (rect.bottom - own.top) * sy;
     if (owner_) owner_->LocalToScreen(rect);
     return;
+  }
+  if (object && object->HasAnimationBlock()) {
+    tl_uint32 tint;
+    bool turns;
+    const EzMenuMatrix m = object->GetAnimationMatrix(object->GetRect(), tint, turns);
+    m.Apply(rect.left, rect.top);
+    m.Apply(rect.right, rect.bottom);
   }
   LocalToScreen(rect);
 }
@@ -337,6 +553,14 @@ bool EzMenuDialog::Setup(const VaRerez::VaRerezValue& name, const MenuLayoutView
 
   BuildSortedObjects();
   RecomputeChildrenNeedUpdate();
+
+  // The default scene records; an empty close record plays the open scene backwards.
+  for (tl_uint32 i = 0; i < 5; ++i) {
+    const tl_uint16 v = record.U16(48 + 2 * i);
+    sceneRecords_[i].scene = factory ? factory->GetSceneObject(v & 0x7FFF) : nullptr;
+    sceneRecords_[i].reverse = (v & 0x8000u) != 0;
+  }
+  if (!sceneRecords_[1].scene) sceneRecords_[1] = SceneRecord{sceneRecords_[0].scene, true};
 
   // Masks to the front, the last found first.
   maskCount_ = 0;
@@ -426,6 +650,244 @@ void EzMenuDialog::Update(float dt) {
   if (childrenNeedUpdate_ || animatingChildren_ != 0) {
     for (tl_uint32 i = 0; i < objectCount_; ++i) objects_[i]->Update(dt);
   }
+  AdvanceScenes(dt);
+}
+
+// ---------------------------------------------------------------------------------------
+// Dialog scene slots
+
+struct EzMenuDialog::SceneBlock {
+  enum : tl_uint8 { kPlaying = 1, kBlocking = 2 };
+  enum : tl_uint8 { kFinished = 1, kSlotBlocking = 2, kLoop = 4 };
+  struct Slot {
+    tl_uint8 flags;
+    const DynamicUI::MenuLayoutScene* scene;
+    double time;
+    float speed;
+  };
+  EzMenuObjectAllocator* allocator;
+  tl_uint8 flags;
+  Slot slots[kSceneSlots];
+};
+
+tl_int32 EzMenuDialog::SceneFrame(double seconds) {
+  // Far times (and a time that is not a number) stay inside the frame range.
+  const double v = seconds * 60.0 + 0.025;
+  if (!(v > -1.0e9)) return -1000000000;
+  if (v > 1.0e9) return 1000000000;
+  return static_cast<tl_int32>(v);
+}
+
+bool EzMenuDialog::StartScene(const DynamicUI::MenuLayoutScene* scene, double start, float speed, tl_int32 slot) {
+  if (!ValidSceneSlot(slot)) return false;
+  if (!scenes_) {
+    EzMenuObjectAllocator* allocator = system_ ? system_->GetObjectAllocator() : nullptr;
+    if (!allocator) return false;
+    void* memory = allocator->AllocateAligned(sizeof(SceneBlock), 8);
+    if (!memory) return false;
+    scenes_ = static_cast<SceneBlock*>(memory);
+    scenes_->allocator = allocator;
+    scenes_->flags = 0;
+    for (SceneBlock::Slot& s : scenes_->slots) s = SceneBlock::Slot{0, nullptr, 0.0, 1.0f};
+  }
+  SceneBlock::Slot& s = scenes_->slots[slot];
+  s.flags = 0;
+  s.scene = scene;
+  s.time = start;
+  s.speed = speed;
+  if (!scene) return false;
+  if (speed < 0.0f) {
+    scene->Step(this, SceneFrame(start) + 1, true, -speed, slot);
+  } else {
+    scene->Step(this, SceneFrame(start), false, speed, slot);
+  }
+  return true;
+}
+
+void EzMenuDialog::PlayAnimation(const DynamicUI::MenuLayoutScene* scene, double start, float speed, tl_int32 slot) {
+  StartScene(scene, start, speed, slot);
+  RefreshScenes();
+}
+
+void EzMenuDialog::PlayAnimationBlocking(const DynamicUI::MenuLayoutScene* scene, double start, float speed,
+                                         tl_int32 slot) {
+  if (StartScene(scene, start, speed, slot) && scenes_) {
+    scenes_->slots[slot].flags |= SceneBlock::kSlotBlocking;
+    if (system_) system_->SetBusy();
+  }
+  RefreshScenes();
+}
+
+void EzMenuDialog::PlayAnimationLooped(const DynamicUI::MenuLayoutScene* scene, double start, float speed,
+                                       tl_int32 slot) {
+  if (StartScene(scene, start, speed, slot) && scenes_ && !scene->IsEndless())
+    scenes_->slots[slot].flags |= SceneBlock::kLoop;
+  RefreshScenes();
+}
+
+void EzMenuDialog::RefreshScenes() {
+  if (!scenes_) return;
+  scenes_->flags = 0;
+  bool held = false;
+  for (const SceneBlock::Slot& s : scenes_->slots) {
+    if (!s.scene) continue;
+    held = true;
+    if (s.flags & SceneBlock::kFinished) continue;
+    scenes_->flags |= SceneBlock::kPlaying;
+    if (s.flags & SceneBlock::kSlotBlocking) {
+      scenes_->flags |= SceneBlock::kBlocking;
+      break;
+    }
+  }
+  if (!held) FreeSceneBlock();
+}
+
+void EzMenuDialog::FreeSceneBlock() {
+  if (!scenes_) return;
+  SceneBlock* block = scenes_;
+  scenes_ = nullptr;
+  block->allocator->Free(block, sizeof(SceneBlock), 8);
+}
+
+void EzMenuDialog::AdvanceSceneSlot(tl_int32 slot, double delta, bool seek) {
+  SceneBlock::Slot& s = scenes_->slots[slot];
+  const DynamicUI::MenuLayoutScene* scene = s.scene;
+  const float speed = s.speed;
+  const float magnitude = speed < 0.0f ? -speed : speed;
+  const bool driven = seek && speed != 0.0f;
+  if (driven) {
+    scene->UpdateDrivenObjects(this, static_cast<float>((SceneFrame(s.time) - s.time * 60.0) / (speed * 60.0)));
+  }
+  const float frameStep = (delta > 0.0 ? 1.0f : -1.0f) / (magnitude * 60.0f);
+  const tl_int32 before = SceneFrame(s.time);
+  s.time += delta;
+  const tl_int32 after = SceneFrame(s.time);
+  const tl_int32 length = scene->GetLength();
+  const bool endless = scene->IsEndless();
+  // At most this many frames are applied in one advance (a far jump of an endless scene).
+  constexpr tl_int64 kMaxFramesPerAdvance = 3600;
+  if (after < before) {
+    if (after < 0 && (s.flags & SceneBlock::kLoop)) {
+      s.time = length / 60.0;
+      scene->Step(this, SceneFrame(s.time) + 1, true, magnitude, slot);
+      return;
+    }
+    if (after < 0 && !endless) {
+      s.flags = static_cast<tl_uint8>((s.flags | SceneBlock::kFinished) & ~SceneBlock::kSlotBlocking);
+      RefreshScenes();
+      return;
+    }
+    // Backwards the frame applied at time t is frame(t) + 1 (as at a backward start).
+    tl_int64 low = static_cast<tl_int64>(after) + 1;
+    if (before - low >= kMaxFramesPerAdvance) low = before - kMaxFramesPerAdvance + 1;
+    for (tl_int64 f = before; f >= low && scenes_; --f) {
+      scene->Step(this, static_cast<tl_int32>(f), true, magnitude, slot);
+      if (driven) scene->UpdateDrivenObjects(this, frameStep);
+    }
+    return;
+  }
+  if (after > length && !endless) {
+    if (s.flags & SceneBlock::kLoop) {
+      s.time = 0.0;
+      scene->Step(this, 0, false, magnitude, slot);
+    } else {
+      s.flags = static_cast<tl_uint8>((s.flags | SceneBlock::kFinished) & ~SceneBlock::kSlotBlocking);
+      RefreshScenes();
+    }
+    return;
+  }
+  tl_int64 high = after;
+  if (high - before > kMaxFramesPerAdvance) high = before + kMaxFramesPerAdvance;
+  for (tl_int64 f = static_cast<tl_int64>(before) + 1; f <= high && scenes_; ++f) {
+    scene->Step(this, static_cast<tl_int32>(f), false, magnitude, slot);
+    if (driven) scene->UpdateDrivenObjects(this, frameStep);
+  }
+}
+
+void EzMenuDialog::AdvanceScenes(float dt) {
+  if (!scenes_ || (scenes_->flags & SceneBlock::kPlaying) == 0) return;
+  for (tl_int32 i = 0; i < kSceneSlots && scenes_; ++i) {
+    const SceneBlock::Slot& s = scenes_->slots[i];
+    if (!s.scene || (s.flags & SceneBlock::kFinished)) continue;
+    AdvanceSceneSlot(i, static_cast<double>(s.speed) * dt, false);
+  }
+}
+
+void EzMenuDialog::StopScene(tl_int32 slot) {
+  if (!scenes_ || !ValidSceneSlot(slot)) return;
+  SceneBlock::Slot& s = scenes_->slots[slot];
+  s.flags = static_cast<tl_uint8>((s.flags | SceneBlock::kFinished) & ~SceneBlock::kSlotBlocking);
+  RefreshScenes();
+}
+
+void EzMenuDialog::SeekScene(tl_int32 frame, tl_int32 slot, bool apply) {
+  if (!scenes_ || !ValidSceneSlot(slot)) return;
+  const SceneBlock::Slot& s = scenes_->slots[slot];
+  if (apply && s.scene && !(s.flags & SceneBlock::kFinished)) {
+    const double e = s.speed != 0.0f ? (frame / 60.0 - s.time) / s.speed : 0.0;
+    AdvanceSceneSlot(slot, static_cast<double>(s.speed) * e, true);
+  }
+  if (scenes_) scenes_->slots[slot].time = frame / 60.0;
+}
+
+bool EzMenuDialog::IsAnimationPlaying(tl_int32 slot) const {
+  if (slot == -1) return scenes_ && (scenes_->flags & SceneBlock::kPlaying);
+  if (!scenes_ || !ValidSceneSlot(slot)) return false;
+  return scenes_->slots[slot].scene && !(scenes_->slots[slot].flags & SceneBlock::kFinished);
+}
+
+bool EzMenuDialog::SetAnimationSpeed(float speed, tl_int32 slot) {
+  const DynamicUI::MenuLayoutScene* scene = GetSlotScene(slot);
+  if (!scene || speed == 0.0f) return false;
+  const float old = scenes_->slots[slot].speed;
+  if (old == 0.0f) return false;
+  scenes_->slots[slot].speed = speed;
+  scene->RescaleDrivenSpeeds(this, speed / old, slot);
+  return true;
+}
+
+float EzMenuDialog::GetAnimationSpeed(tl_int32 slot) const {
+  return GetSlotScene(slot) ? scenes_->slots[slot].speed : 0.0f;
+}
+
+const DynamicUI::MenuLayoutScene* EzMenuDialog::GetSlotScene(tl_int32 slot) const {
+  return scenes_ && ValidSceneSlot(slot) ? scenes_->slots[slot].scene : nullptr;
+}
+
+double EzMenuDialog::GetSceneTime(tl_int32 slot) const {
+  return GetSlotScene(slot) ? scenes_->slots[slot].time : 0.0;
+}
+
+bool EzMenuDialog::IsBusy() { return scenes_ && (scenes_->flags & SceneBlock::kBlocking); }
+
+bool EzMenuDialog::PlaySceneRecord(const SceneRecord& record, tl_int32 slot) {
+  if (!record.scene || !ValidSceneSlot(slot)) return false;
+  if (record.reverse) {
+    StartScene(record.scene, record.scene->GetLength() / 60.0, -1.0f, slot);
+  } else {
+    StartScene(record.scene, 0.0, 1.0f, slot);
+  }
+  RefreshScenes();
+  return true;
+}
+
+bool EzMenuDialog::PlayCurrentScene(tl_int32 slot) {
+  if (currentSceneIndex_ < 0) return PlaySceneRecord(sceneRecords_[0], slot);
+  SceneRecord record = sceneRecords_[currentSceneIndex_ < 5 ? currentSceneIndex_ : 0];
+  record.reverse = !record.reverse;
+  return PlaySceneRecord(record, slot);
+}
+
+bool EzMenuDialog::PlaySceneIndex(tl_int32 index, tl_int32 slot) {
+  if (index >= 3 || !ValidSceneSlot(slot)) return false;
+  currentSceneIndex_ = index;
+  if (index < 0) return PlaySceneRecord(sceneRecords_[1], slot);
+  return PlaySceneByIndex(index, slot);
+}
+
+bool EzMenuDialog::PlaySceneByIndex(tl_int32 index, tl_int32 slot) {
+  if (index < 0 || index > 2) return false;
+  return PlaySceneRecord(sceneRecords_[index + 2], slot);
 }
 
 EzMenuMatrix EzMenuDialog::LayoutMapping() const {
@@ -433,8 +895,13 @@ EzMenuMatrix EzMenuDialog::LayoutMapping() const {
   const float lh = layoutRect_.bottom - layoutRect_.top;
   const float sx = lw != 0.0f ? (rect_.right - rect_.left) / lw : 1.0f;
   const float sy = lh != 0.0f ? (rect_.bottom - rect_.top) / lh : 1.0f;
-  return EzMenuMatrix::Translation(-layoutRect_.left, -layoutRect_.top) * EzMenuMatrix::Scaling(sx, sy) *
-         EzMenuMatrix::Translation(rect_.left, rect_.top);
+  // Translation(-layout origin) * Scaling(sx, sy) * Translation(rect origin), written out.
+  EzMenuMatrix m;
+  m.m[0][0] = sx;
+  m.m[1][1] = sy;
+  m.m[3][0] = -layoutRect_.left * sx + rect_.left;
+  m.m[3][1] = -layoutRect_.top * sy + rect_.top;
+  return m;
 }
 
 void EzMenuDialog::ComputeBorders(EzMenuRect& b) const {
@@ -465,16 +932,34 @@ void EzMenuDialog::Draw(EzMenuDrawContext* target) {
   if (!visible_ || !target) return;
   const EzMenuMatrix saved = target->GetTransform();
   const tl_uint32 savedColour = target->GetColour();
-  const bool rotated = target->IsRotated();
+  bool rotated = target->IsRotated();
 
-  const EzMenuMatrix dialogTransform = LayoutMapping();
-  const tl_uint32 dialogColour = EzMenuColourMultiply((kEzMenuNeutralColour & 0x00FFFFFFu) | (tl_uint32(alpha_) << 24),
-                                                      kEzMenuNeutralColour);
+  // The dialog's own animations: placed on its rectangle (stretched dialogs take only
+  // their offset and scale) with their tint.
+  EzMenuMatrix dialogTransform = LayoutMapping();
+  tl_uint32 tint = kEzMenuNeutralColour;
+  if (HasAnimationBlock()) {
+    if (stretch_ != 0) {
+      const AnimatedTransform a = GetAnimatedTransform(rect_);
+      tint = a.tint;
+      dialogTransform.m[0][0] *= a.scaleX;
+      dialogTransform.m[1][1] *= a.scaleY;
+      dialogTransform.m[3][0] += a.offsetX;
+      dialogTransform.m[3][1] += a.offsetY;
+    } else {
+      bool turns = false;
+      dialogTransform = dialogTransform * GetAnimationMatrix(rect_, tint, turns);
+      rotated = rotated || turns;
+    }
+  }
+  const tl_uint32 dialogColour =
+      EzMenuColourMultiply((kEzMenuNeutralColour & 0x00FFFFFFu) | (tl_uint32(alpha_) << 24), tint);
   const tl_uint32 baseColour = EzMenuColourMultiply(dialogColour, savedColour);
 
+  const EzMenuMatrix dialogOnSaved = dialogTransform * saved;
   if (shape_) {
     target->SetColour(baseColour);
-    target->SetTransform(dialogTransform * saved, rotated);
+    target->SetTransform(dialogOnSaved, rotated);
     shape_->Draw(this, target);
   }
 
@@ -516,16 +1001,30 @@ void EzMenuDialog::Draw(EzMenuDrawContext* target) {
 
   EzMenuRect borders;
   if (stretch_ != 0) ComputeBorders(borders);
-  // Without stretching every object shares one transform (objects have no animations of
-  // their own yet); a nested dialog's objects are first moved by minus its layout origin.
+  // Without stretching, objects without animations share one transform; a nested
+  // dialog's objects are first moved by minus its layout origin.
   const EzMenuMatrix shared =
-      (owner_ ? EzMenuMatrix::Translation(-layoutRect_.left, -layoutRect_.top) * dialogTransform : dialogTransform) *
-      saved;
+      owner_ ? EzMenuMatrix::Translation(-layoutRect_.left, -layoutRect_.top) * dialogTransform * saved
+             : dialogOnSaved;
   tl_uint32 p = 0;
   for (tl_uint32 i = 0; i < objectCount_; ++i) {
     EzMenuDlgObj* object = objects_[i];
-    target->SetColour(baseColour);
+    // An object with animations is placed and tinted by them (stretched dialogs take
+    // only their tint); the others share the dialog's transform.
+    const bool animates = object->HasAnimationBlock();
+    EzMenuRect moved;
+    if (animates) {
+      moved = object->GetRect();
+      if (owner_) {
+        moved.left -= layoutRect_.left;
+        moved.right -= layoutRect_.left;
+        moved.top -= layoutRect_.top;
+        moved.bottom -= layoutRect_.top;
+      }
+    }
     if (stretch_ != 0) {
+      target->SetColour(animates ? EzMenuColourMultiply(baseColour, object->GetAnimatedTransform(moved).tint)
+                                 : baseColour);
       const EzMenuRect r = object->GetRect();
       const EzMenuRect placed = DynamicUI::NineSlicePlace(r, layoutRect_, rect_, borders);
       const float pw = placed.right - placed.left;
@@ -537,7 +1036,16 @@ void EzMenuDialog::Draw(EzMenuDrawContext* target) {
                                            EzMenuMatrix::Scaling(w != 0.0f ? pw / w : 1.0f, h != 0.0f ? ph / h : 1.0f) *
                                            EzMenuMatrix::Translation(placed.left, placed.top);
       target->SetTransform(objectTransform * saved, rotated);
+    } else if (animates) {
+      tl_uint32 objectTint;
+      bool objectTurns;
+      const EzMenuMatrix animated = object->GetAnimationMatrix(moved, objectTint, objectTurns);
+      target->SetColour(EzMenuColourMultiply(baseColour, objectTint));
+      const EzMenuMatrix onDialog = animated * dialogTransform * saved;
+      target->SetTransform(owner_ ? EzMenuMatrix::Translation(-layoutRect_.left, -layoutRect_.top) * onDialog : onDialog,
+                           rotated || objectTurns);
     } else {
+      target->SetColour(baseColour);
       target->SetTransform(shared, rotated);
     }
     if (p < n && static_cast<tl_int32>(i) == targets[p]) {
@@ -654,6 +1162,20 @@ EzMenuDlgObj* EzMenuDialog::FindDlgObj(const tl_wchar* name) const {
     if (objects_[i]->NameEquals(name, length)) return objects_[i];
   }
   return nullptr;
+}
+
+bool EzMenuDialog::SetDlgObjTextFormatUnchecked(const tl_wchar* name, const tl_wchar* format, ...) {
+  EzMenuDlgObj* object = FindDlgObj(name);
+  if (!object || !format) return false;
+  TLKR::TLAllocator* heap = system_ ? system_->GetAllocator() : TLGetDefaultHeap();
+  va_list args;
+  va_start(args, format);
+  tl_wchar* text = TLFormatToHeapW(heap, format, args);
+  va_end(args);
+  if (!text) return false;
+  object->SetText(text);
+  TLDeallocateToHeap(text, heap);
+  return true;
 }
 
 EzMenuDlgObj* EzMenuDialog::FindDlgObjById(tl_int32 id) const {

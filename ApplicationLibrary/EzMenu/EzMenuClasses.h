@@ -8,6 +8,7 @@
 #include "ApplicationLibrary/EzMenu/MenuLayoutData.h"
 #include "ApplicationLibrary/VaRerez/VaRerezValue.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
+#include "ClassLibrary/Core/Text/TLFormat.h"
 
 namespace EzMenu {
 
@@ -17,6 +18,8 @@ class EzMenuDlgObj;
 namespace DynamicUI {
 class CMenuResourceFactory;
 class CMenuShape;
+class MenuLayoutAnimation;
+class MenuLayoutScene;
 }  // namespace DynamicUI
 
 namespace detail {
@@ -47,17 +50,77 @@ class MenuShapeHost {
   // Reorder the host among its siblings (a dialog in the registry, an object in its dialog).
   virtual void BringToFront() {}
   virtual void SendToBack() {}
-  virtual void Reset() {}
-  virtual void ReleaseAnimations() {}
+  // Forgets the animation block (without giving it back).
+  virtual void Reset() { animations_ = nullptr; }
+  // Gives the animation block back.
+  virtual void ReleaseAnimations() { FreeAnimationBlock(); }
   virtual EzMenuSystemImpl* GetMenuSystem() const { return nullptr; }
-  virtual void Update(float /*dt*/) {}
+  // Advances the animation slots (see AdvanceAnimations).
+  virtual void Update(float dt) { AdvanceAnimations(dt); }
 
-  // The colour of a corner as the host's running animations tint it. Layout animations
-  // are not played yet, so the colour passes unchanged.
-  tl_uint32 GetAnimatedCornerColour(tl_uint32 colour, tl_int32 /*corner*/) const { return colour; }
-  // The scale of the host's running animations applied to (x, y); unchanged without any.
-  void ApplyAnimatedScale(float& /*x*/, float& /*y*/) const {}
-  bool IsAnimating() const { return false; }
+  // Eight slots, each playing one layout animation with a speed and a time in seconds.
+  // The slots live in a block taken from the menu system's object allocator while any
+  // slot holds an animation; a host outside a menu system plays nothing. Slots outside
+  // 0 to 7 are ignored.
+  static constexpr tl_int32 kAnimationSlots = 8;
+  void PlayAnimation(const DynamicUI::MenuLayoutAnimation* animation, double start, float speed, tl_int32 slot);
+  void ClearAnimation(tl_int32 slot);
+  // A stopped slot keeps its animation and time but does not advance.
+  void StopAnimation(tl_int32 slot);
+  void ResumeAnimation(tl_int32 slot);
+  // The time of a frame (frame / 60 seconds).
+  void SetAnimationTime(tl_int32 frame, tl_int32 slot);
+  // false when the slot holds no animation.
+  bool SetAnimationSpeed(float speed, tl_int32 slot);
+  float GetAnimationSpeed(tl_int32 slot) const;
+  double GetAnimationTime(tl_int32 slot) const;
+  bool IsAnimationStopped(tl_int32 slot) const;
+  const DynamicUI::MenuLayoutAnimation* GetSlotAnimation(tl_int32 slot) const;
+  bool HasAnimationBlock() const { return animations_ != nullptr; }
+  // Whether some slot holds an animation that is not stopped.
+  bool IsAnimating() const;
+  // Each running slot: time += speed x dt; a slot passing either end of its animation
+  // stops there (slots do not loop).
+  void AdvanceAnimations(float dt);
+
+  // The slots' animations composed on a rectangle: offset, scale, tint, angle and the
+  // rotation anchor (all neutral without animations).
+  struct AnimatedTransform {
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    tl_uint32 tint = kEzMenuNeutralColour;
+    float angle = 0.0f;
+    tl_int32 rotationAnchor = 0;
+  };
+  AnimatedTransform GetAnimatedTransform(const EzMenuRect& rect) const;
+  // The matrix that draws a rectangle as the animations place it: scaled, rotated about
+  // the rotation anchor and moved; rotated tells whether it turns.
+  EzMenuMatrix GetAnimationMatrix(const EzMenuRect& rect, tl_uint32& tint, bool& rotated) const;
+  // The colour of a corner as the host's animations set it.
+  tl_uint32 GetAnimatedCornerColour(tl_uint32 colour, tl_int32 corner) const {
+    return animations_ ? AnimatedCornerColour(colour, corner) : colour;
+  }
+  // (x, y) times the scale of the host's animations.
+  void ApplyAnimatedScale(float& x, float& y) const {
+    if (animations_) AnimatedScale(x, y);
+  }
+
+ protected:
+  // Gives the slot block back (telling OnAnimatingChanged when something ran).
+  void FreeAnimationBlock();
+
+ private:
+  struct AnimationBlock;
+  tl_uint32 AnimatedCornerColour(tl_uint32 colour, tl_int32 corner) const;
+  void AnimatedScale(float& x, float& y) const;
+  // After a change: the running flag (OnAnimatingChanged when it turns), and the block
+  // given back when no slot holds an animation.
+  void RefreshAnimations();
+  bool ValidSlot(tl_int32 slot) const { return slot >= 0 && slot < kAnimationSlots; }
+
+  AnimationBlock* animations_ = nullptr;
 };
 
 }  // namespace detail
@@ -178,8 +241,55 @@ class EzMenuDialog : public detail::MenuShapeHost {
   }
   virtual void OnOpen() {}
   virtual void OnFocusChanged(bool /*focused*/) {}
-  virtual bool IsBusy() { return false; }
+  // Whether a blocking scene plays.
+  virtual bool IsBusy();
+  // The default scene records: the open scene as stored, or after PlaySceneIndex the
+  // record of the current index with its reverse flag inverted.
+  virtual bool PlayCurrentScene(tl_int32 slot);
+  // current index := index; below 0 plays the close record, 0 to 2 PlaySceneByIndex;
+  // 3 or more (no such record) or a slot outside 0 to 7 answers false and plays nothing.
+  virtual bool PlaySceneIndex(tl_int32 index, tl_int32 slot);
+  // Indexed record 0 to 2 (records 2 to 4); false outside.
+  virtual bool PlaySceneByIndex(tl_int32 index, tl_int32 slot);
 
+  // Scene slots: eight layout scenes playing at once, each with a time in seconds and a
+  // speed; each frame the slot time crosses (frame(t) = (int)(t x 60 + 0.025)) is handed
+  // to the scene. The slots live in a block taken from the menu system's object
+  // allocator while any slot holds a scene. Slots outside 0 to 7 are ignored.
+  static constexpr tl_int32 kSceneSlots = 8;
+  static tl_int32 SceneFrame(double seconds);
+  // Stores the scene in the slot and applies its first frame (frame(start) + 1 backwards);
+  // false for no scene, a bad slot or no block.
+  bool StartScene(const DynamicUI::MenuLayoutScene* scene, double start, float speed, tl_int32 slot);
+  using MenuShapeHost::PlayAnimation;
+  void PlayAnimation(const DynamicUI::MenuLayoutScene* scene, double start, float speed, tl_int32 slot);
+  // The slot blocks while it plays and the menu system is flagged busy.
+  void PlayAnimationBlocking(const DynamicUI::MenuLayoutScene* scene, double start, float speed, tl_int32 slot);
+  // The slot starts again at either end (unless the scene is endless).
+  void PlayAnimationLooped(const DynamicUI::MenuLayoutScene* scene, double start, float speed, tl_int32 slot);
+  void AdvanceScenes(float dt);
+  void StopScene(tl_int32 slot);
+  // Moves the slot to a frame; with apply, the frames between are applied and the driven
+  // objects updated frame by frame.
+  void SeekScene(tl_int32 frame, tl_int32 slot, bool apply);
+  // Slot -1: whether any slot plays.
+  bool IsAnimationPlaying(tl_int32 slot) const;
+  // The scene slot's speed (the shape-host slots are MenuShapeHost::SetAnimationSpeed);
+  // false for an empty slot, a new speed of 0 or an old one of 0. The scene rescales the
+  // speeds of what it drives.
+  bool SetAnimationSpeed(float speed, tl_int32 slot);
+  float GetAnimationSpeed(tl_int32 slot) const;
+  const DynamicUI::MenuLayoutScene* GetSlotScene(tl_int32 slot) const;
+  double GetSceneTime(tl_int32 slot) const;
+  bool HasSceneBlock() const { return scenes_ != nullptr; }
+  struct SceneRecord {
+    const DynamicUI::MenuLayoutScene* scene = nullptr;
+    bool reverse = false;
+  };
+  // false when the record holds no scene; reversed records start at their end.
+  bool PlaySceneRecord(const SceneRecord& record, tl_int32 slot);
+  const SceneRecord& GetSceneRecord(tl_uint32 i) const { return sceneRecords_[i < 5 ? i : 0]; }
+  tl_int32 GetCurrentSceneIndex() const { return currentSceneIndex_; }
   // The name's text (the empty text when the name is not a string) and its length.
   const tl_wchar* GetName() const;
   tl_uint32 GetNameLength() const;
@@ -232,6 +342,15 @@ class EzMenuDialog : public detail::MenuShapeHost {
   // Replaces the named object by one of the class built from the same record; the dialog
   // stays as it was when the name, the record or the class is missing or the setup fails.
   bool ReplaceDlgObj(const tl_wchar* name, DynamicUI::CMenuResourceFactory* factory, TLRF::TLRuntimeClass* runtimeClass);
+  // Formats the text with the engine's formatter (printf-style) on the menu system's heap
+  // and hands it to the named object's SetText; false when no object has that name or
+  // the text could not be made. The format is checked against the arguments at compile
+  // time when it is a literal.
+  template <class... Args>
+  bool SetDlgObjTextFormat(const tl_wchar* name, TLFormatStringW<TLFormatArg<Args>...> format, Args... args) {
+    return SetDlgObjTextFormatUnchecked(name, format.text, TLFormatPass(args)...);
+  }
+  bool SetDlgObjTextFormatUnchecked(const tl_wchar* name, const tl_wchar* format, ...);
   // Draws the object last (never a mask).
   void BringObjToFront(EzMenuDlgObj* object);
   // Draws the object first after the masks (never a mask).
@@ -248,12 +367,20 @@ class EzMenuDialog : public detail::MenuShapeHost {
     if (animatingChildren_ > 0) --animatingChildren_;
   }
   bool ChildrenNeedUpdate() const { return childrenNeedUpdate_; }
+  tl_int32 GetAnimatingChildCount() const { return animatingChildren_; }
 
   // The object rectangle mapped through its placement in this dialog, then on to the screen.
   void ObjLocalToScreen(EzMenuDlgObj* object, EzMenuRect& rect);
 
  private:
   void RecomputeChildrenNeedUpdate();
+  struct SceneBlock;
+  void RefreshScenes();
+  void FreeSceneBlock();
+  // One advance of a slot by delta seconds; with seek, the driven objects are updated
+  // around each applied frame.
+  void AdvanceSceneSlot(tl_int32 slot, double delta, bool seek);
+  bool ValidSceneSlot(tl_int32 slot) const { return slot >= 0 && slot < kSceneSlots; }
   void BuildSortedObjects();
   void ComputeBorders(EzMenuRect& borders) const;
   // The layout mapping from layoutRect to rect.
@@ -281,17 +408,13 @@ class EzMenuDialog : public detail::MenuShapeHost {
   tl_int32 dataIndex_ = 0;
   tl_int32 stretch_ = 0;
   tl_int32 animatingChildren_ = 0;
+  SceneBlock* scenes_ = nullptr;
+  SceneRecord sceneRecords_[5];
+  tl_int32 currentSceneIndex_ = -1;
   tl_uint8 alpha_ = 0x80;
   bool visible_ = true;
   bool active_ = false;
   bool childrenNeedUpdate_ = false;
-};
-
-// The optional shared loader of layout and texture files; the menu system works without one.
-class EzMenuResourceManager {
-  TL_DECLARE_RUNTIME_CLASS();
-  EzMenuResourceManager() {}
-  virtual ~EzMenuResourceManager() {}
 };
 
 // A scene of a menu layout.

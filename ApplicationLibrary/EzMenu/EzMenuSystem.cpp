@@ -1,6 +1,10 @@
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 
+#include <cstring>
+
 #include "ApplicationLibrary/EzMenu/CMenuShape.h"
+#include "ApplicationLibrary/EzMenu/MenuLayoutAnimation.h"
+#include "ApplicationLibrary/EzMenu/MenuLayoutScene.h"
 
 #include "ApplicationLibrary/VaRerez/VaRerezMachine.h"
 #include "ApplicationLibrary/VaRerez/VaRerezManager.h"
@@ -71,14 +75,238 @@ void EzMenuStateDebugger::ReportTransition(VaRerez::detail::VaRerezMachineImpl* 
 
 const tl_wchar* EzMenuStateDebugger::GetName() const { return TextOf(name_); }
 
+namespace {
+
+// The arguments of a query or an event, from index 1 on; the count includes the id.
+template <class Call>
+class Arguments {
+ public:
+  explicit Arguments(const Call& call) : call_(call) {}
+  tl_int32 Count() const { return call_.GetArgumentCount(); }
+  VaRerezValue At(tl_int32 i) const { return call_.GetArgument(i); }
+  bool IsString(tl_int32 i) const { return At(i).IsString(); }
+  bool IsNumber(tl_int32 i) const { return !At(i).IsString(); }
+  tl_int32 Int(tl_int32 i) const { return At(i).AsInt(); }
+  float Float(tl_int32 i) const { return static_cast<float>(At(i).AsNumber()); }
+  bool Flag(tl_int32 i) const { return At(i).AsInt() != 0; }
+
+ private:
+  const Call& call_;
+};
+
+// Checks a call: the count (the id included) and the types of its arguments, in order:
+// 's' a string, 'n' a number (not a string), '*' any.
+template <class Call>
+bool Fits(const Arguments<Call>& a, const char* types) {
+  const tl_int32 n = static_cast<tl_int32>(std::strlen(types));
+  if (a.Count() != n + 1) return false;
+  for (tl_int32 i = 0; i < n; ++i) {
+    if (types[i] == 's' && !a.IsString(i + 1)) return false;
+    if (types[i] == 'n' && !a.IsNumber(i + 1)) return false;
+  }
+  return true;
+}
+
+// The text of a string value (it stays alive in the value).
+struct Text {
+  explicit Text(const VaRerezValue& v) : value(v) {}
+  const tl_wchar* operator*() const { return TextOf(value); }
+  VaRerezValue value;
+};
+
+}  // namespace
+
 VaRerezValue EzMenuEnvironment::Query(const VaRerez::VaRerezEnvironmentQuery& call, VaRerez::VaRerezMachine* machine) {
-  if (system_ && call.GetFunctionId() >= 1000) return system_->GetValue(call, machine);
-  return VaRerezValue();
+  if (!system_) return VaRerezValue();
+  const tl_int32 id = call.GetFunctionId();
+  if (id < 0) return VaRerezValue();
+  if (id >= 1000) return system_->GetValue(call, machine);
+  // The framework's queries read the arguments of the runtime's call record.
+  const auto* impl = dynamic_cast<const VaRerez::VaRerezEnvironmentQueryImpl*>(&call);
+  if (!impl) return VaRerezValue();
+  const Arguments<VaRerez::VaRerezEnvironmentQueryImpl> a(*impl);
+  EzMenuSystemImpl& m = *system_;
+  switch (id) {
+    case 0:
+      return Fits(a, "") ? m.GetMachineDialogName(machine) : VaRerezValue();
+    case 1:
+      return Fits(a, "") ? m.GetFocusedDialogName() : VaRerezValue();
+    case 2:
+      return Fits(a, "sn") ? m.QueryInputButton(*Text(a.At(1)), a.Int(2)) : VaRerezValue();
+    case 3:
+      return Fits(a, "sn") ? m.QueryInputAnalog(*Text(a.At(1)), a.Int(2)) : VaRerezValue();
+    case 4:
+      return Fits(a, "s") ? m.QueryDialogFocused(*Text(a.At(1))) : VaRerezValue();
+    case 5:
+      return Fits(a, "s") ? m.QueryDialogOpen(*Text(a.At(1))) : VaRerezValue();
+    case 6:
+      return Fits(a, "s") ? m.QueryDialogVisible(*Text(a.At(1))) : VaRerezValue();
+    case 7:
+      return Fits(a, "s") ? m.QueryDialogShapeAnimating(*Text(a.At(1))) : VaRerezValue();
+    case 8:
+      return Fits(a, "s") ? m.GetDialogResult(*Text(a.At(1))) : VaRerezValue();
+    case 9:
+      return Fits(a, "s") ? m.QueryDialogAnimationPlaying(*Text(a.At(1)), -1) : VaRerezValue();
+    case 10:
+      if (!Fits(a, "*")) return VaRerezValue();
+      return a.IsString(1) ? m.GetNamedRegister(*Text(a.At(1))) : m.GetNumberedRegister(a.Int(1));
+    case 11:
+      return Fits(a, "s") ? m.GetFocusedDlgObjName(*Text(a.At(1))) : VaRerezValue();
+    case 12:
+      return Fits(a, "ss") ? m.QueryFocusedDlgObjIs(*Text(a.At(1)), *Text(a.At(2))) : VaRerezValue();
+    case 13:
+      return Fits(a, "ss") ? m.QueryDlgObjVisible(*Text(a.At(1)), *Text(a.At(2))) : VaRerezValue();
+    case 14:
+      return Fits(a, "ss") ? m.QueryDlgObjExists(*Text(a.At(1)), *Text(a.At(2))) : VaRerezValue();
+    case 15:
+      return Fits(a, "ss") ? m.QueryDlgObjFlag0(*Text(a.At(1)), *Text(a.At(2))) : VaRerezValue();
+    case 16:
+      return Fits(a, "ss") ? m.QueryDlgObjShown(*Text(a.At(1)), *Text(a.At(2))) : VaRerezValue();
+    case 17:
+      return Fits(a, "ss") ? m.QueryDlgObjShapeAnimating(*Text(a.At(1)), *Text(a.At(2))) : VaRerezValue();
+    case 18:
+      if (!Fits(a, "*")) return VaRerezValue();
+      return a.IsString(1) ? m.QueryValueByName(*Text(a.At(1))) : m.QueryValueById(a.Int(1));
+    default:
+      return VaRerezValue();  // ids 19 to 999 have no query
+  }
 }
 
 void EzMenuEventListener::OnEvent(const VaRerez::detail::VaRerezExternalEventTemp& event,
                                   VaRerez::VaRerezMachine* sender) {
-  if (system_ && event.GetEventId() >= 1000) system_->ExecuteCommand(event, sender);
+  if (!system_) return;
+  const tl_int32 id = event.GetEventId();
+  if (id < 0) return;
+  if (id >= 1000) {
+    system_->ExecuteCommand(event, sender);
+    return;
+  }
+  const Arguments<VaRerez::detail::VaRerezExternalEventTemp> a(event);
+  EzMenuSystemImpl& m = *system_;
+  using Mode = EzMenuSystemImpl::SceneMode;
+  auto T = [&](tl_int32 i) { return Text(a.At(i)); };
+  switch (id) {
+    case 1:
+      if (Fits(a, "ssns")) m.OpenDialog(*T(1), *T(2), a.Int(3), *T(4));
+      break;
+    case 2:
+      if (Fits(a, "sn")) m.FocusDialog(*T(1), a.Flag(2));
+      break;
+    case 3:
+      if (Fits(a, "sn")) m.ShowDialog(*T(1), a.Flag(2));
+      break;
+    case 4:
+      if (Fits(a, "s*n")) m.CloseDialog(*T(1), a.At(2), a.Flag(3));
+      break;
+    case 5:
+      if (Fits(a, "ssn")) m.PlayDialogShapeAnimation(*T(1), *T(2), a.Float(3), 0);
+      break;
+    case 6:
+      if (Fits(a, "ssn")) m.PlayDialogAnimation(*T(1), *T(2), a.Float(3), 0);
+      break;
+    case 7:
+      if (Fits(a, "sn*")) m.SendDialogEvent(*T(1), a.Int(2), a.At(3));
+      break;
+    case 8:
+      if (Fits(a, "ssn")) m.ShowDlgObj(*T(1), *T(2), a.Flag(3));
+      break;
+    case 9:
+      if (Fits(a, "sssn")) m.PlayDlgObjShapeAnimation(*T(1), *T(2), *T(3), a.Float(4), 0);
+      break;
+    case 10:
+      if (Fits(a, "sss")) m.SetDlgObjText(*T(1), *T(2), *T(3));
+      break;
+    case 11:
+      if (Fits(a, "sss")) m.CopyDlgObjRect(*T(1), *T(2), *T(3));
+      break;
+    case 12:
+      if (Fits(a, "ssss")) m.SetDlgObjTexture(*T(1), *T(2), *T(3));
+      break;
+    case 13:
+      if (Fits(a, "ss")) m.FocusDlgObj(*T(1), *T(2));
+      break;
+    case 14:
+      if (Fits(a, "ssn*")) m.SetDlgObjProperty(*T(1), *T(2), a.Int(3), a.At(4));
+      break;
+    case 15:
+      if (Fits(a, "sss")) m.SetDlgObjClass(*T(1), *T(2), *T(3));
+      break;
+    case 16:
+      if (!Fits(a, "**")) break;
+      if (a.IsString(1)) {
+        m.SetNamedRegister(*T(1), a.At(2));
+      } else {
+        m.SetNumberedRegister(a.Int(1), a.At(2));
+      }
+      break;
+    case 17:
+      if (Fits(a, "s")) m.SelectLayout(*T(1));
+      break;
+    case 18:
+      if (Fits(a, "sss")) m.LoadLayout(*T(1), *T(2), *T(3));
+      break;
+    case 19:
+      if (Fits(a, "sn**")) m.SendDialogEvent2(*T(1), a.Int(2), a.At(3), a.At(4));
+      break;
+    case 20:
+      if (Fits(a, "sn")) m.ActivateDialog(*T(1), a.Flag(2));
+      break;
+    case 21:
+      if (Fits(a, "ssss")) m.CopyDlgObjImage(*T(1), *T(2), *T(3), *T(4));
+      break;
+    case 22:
+      if (Fits(a, "ss")) m.SetDialogRectFromDialog(*T(1), *T(2));
+      break;
+    case 23:
+      if (Fits(a, "sss")) m.SetDialogRectFromDlgObj(*T(1), *T(2), *T(3));
+      break;
+    case 24:
+      if (Fits(a, "sss")) m.RegisterDlgObjNestedDialog(*T(1), *T(2), *T(3));
+      break;
+    case 25:
+      if (!Fits(a, "**")) break;
+      if (a.IsString(1)) {
+        m.SetPropertyByName(*T(1), a.At(2));
+      } else {
+        m.SetPropertyById(a.Int(1), a.At(2));
+      }
+      break;
+    case 26:
+      if (Fits(a, "ssn")) m.PlayDialogAnimation(*T(1), *T(2), a.Float(3), 0, Mode::kBlocking);
+      break;
+    case 27:
+      if (Fits(a, "ssss")) m.CreateNestedDialogInDialog(*T(1), *T(2), *T(3), *T(4));
+      break;
+    case 28:
+      if (Fits(a, "s")) m.BringDialogToFront(*T(1));
+      break;
+    case 29:
+      if (Fits(a, "sssss")) m.CreateNestedDialog(*T(1), *T(2), *T(3), *T(4), *T(5));
+      break;
+    case 30:
+      if (Fits(a, "ssn")) m.PlayDialogAnimation(*T(1), *T(2), a.Float(3), 0, Mode::kLooped);
+      break;
+    case 31:
+      if (Fits(a, "s")) m.SendDialogToBack(*T(1));
+      break;
+    case 32:
+      if (Fits(a, "ssnn")) m.PlayDialogShapeAnimation(*T(1), *T(2), a.Float(3), a.Int(4));
+      break;
+    case 33:
+      if (Fits(a, "ssnn")) m.PlayDialogAnimation(*T(1), *T(2), a.Float(3), a.Int(4));
+      break;
+    case 34:
+      if (Fits(a, "sssnn")) m.PlayDlgObjShapeAnimation(*T(1), *T(2), *T(3), a.Float(4), a.Int(5));
+      break;
+    case 35:
+      if (Fits(a, "ssnn")) m.PlayDialogAnimation(*T(1), *T(2), a.Float(3), a.Int(4), Mode::kBlocking);
+      break;
+    case 36:
+      if (Fits(a, "ssnn")) m.PlayDialogAnimation(*T(1), *T(2), a.Float(3), a.Int(4), Mode::kLooped);
+      break;
+    default:
+      break;  // 0 and ids 37 to 999 do nothing
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -990,6 +1218,67 @@ VaRerezValue EzMenuSystemImpl::QueryDlgObjFlag0(const tl_wchar* name, const tl_w
 VaRerezValue EzMenuSystemImpl::QueryDlgObjShown(const tl_wchar* name, const tl_wchar* objName) const {
   const EzMenuDlgObj* object = ObjectOf(DialogOf(name), objName);
   return VaRerezValue(object && object->IsShown() ? 1 : 0);
+}
+
+VaRerezValue EzMenuSystemImpl::QueryDlgObjShapeAnimating(const tl_wchar* name, const tl_wchar* objName) const {
+  const EzMenuDlgObj* object = ObjectOf(DialogOf(name), objName);
+  return VaRerezValue(object && object->IsAnimating() ? 1 : 0);
+}
+
+VaRerezValue EzMenuSystemImpl::QueryDialogShapeAnimating(const tl_wchar* name) const {
+  const EzMenuDialog* dialog = DialogOf(name);
+  return VaRerezValue(dialog && dialog->IsAnimating() ? 1 : 0);
+}
+
+VaRerezValue EzMenuSystemImpl::QueryDialogAnimationPlaying(const tl_wchar* name, tl_int32 slot) const {
+  const EzMenuDialog* dialog = DialogOf(name);
+  return VaRerezValue(dialog && dialog->IsAnimationPlaying(slot) ? 1 : 0);
+}
+
+namespace {
+
+bool AnimationSlot(tl_int32 slot) { return slot >= 0 && slot < MenuShapeHost::kAnimationSlots; }
+
+void PlayOnHost(MenuShapeHost* host, const DynamicUI::MenuLayoutAnimation* animation, float speed, tl_int32 slot) {
+  if (!host || !animation || speed == 0.0f || !AnimationSlot(slot)) return;
+  host->PlayAnimation(animation, speed > 0.0f ? 0.0 : animation->GetLength() / 60.0, speed, slot);
+}
+
+}  // namespace
+
+void EzMenuSystemImpl::PlayDialogShapeAnimation(const tl_wchar* name, const tl_wchar* animation, float speed,
+                                                tl_int32 slot) {
+  EzMenuDialogEntry* entry = FindDialogEntry(name);
+  if (!entry || !entry->dialog || !entry->layout) return;
+  PlayOnHost(entry->dialog, entry->layout->FindAnimationObject(animation), speed, slot);
+}
+
+void EzMenuSystemImpl::PlayDlgObjShapeAnimation(const tl_wchar* name, const tl_wchar* objName,
+                                                const tl_wchar* animation, float speed, tl_int32 slot) {
+  EzMenuDialogEntry* entry = FindDialogEntry(name);
+  if (!entry || !entry->dialog || !entry->layout) return;
+  PlayOnHost(ObjectOf(entry->dialog, objName), entry->layout->FindAnimationObject(animation), speed, slot);
+}
+
+void EzMenuSystemImpl::PlayDialogAnimation(const tl_wchar* name, const tl_wchar* sceneName, float speed,
+                                           tl_int32 slot, SceneMode mode) {
+  EzMenuDialogEntry* entry = FindDialogEntry(name);
+  if (!entry || !entry->dialog || !entry->layout || speed == 0.0f) return;
+  if (slot < 0 || slot >= EzMenuDialog::kSceneSlots) return;
+  const DynamicUI::MenuLayoutScene* scene = entry->layout->FindSceneObject(sceneName);
+  if (!scene) return;
+  const double start = speed > 0.0f ? 0.0 : scene->GetLength() / 60.0;
+  switch (mode) {
+    case SceneMode::kBlocking:
+      entry->dialog->PlayAnimationBlocking(scene, start, speed, slot);
+      break;
+    case SceneMode::kLooped:
+      entry->dialog->PlayAnimationLooped(scene, start, speed, slot);
+      break;
+    default:
+      entry->dialog->PlayAnimation(scene, start, speed, slot);
+      break;
+  }
 }
 
 VaRerezValue EzMenuSystemImpl::QueryDialogOpen(const tl_wchar* name) const {

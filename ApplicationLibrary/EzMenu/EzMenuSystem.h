@@ -286,6 +286,20 @@ class EzMenuSystemImpl : public EzMenuStateDebuggerHost {
   VaRerez::VaRerezValue QueryDlgObjExists(const tl_wchar* name, const tl_wchar* objName) const;
   VaRerez::VaRerezValue QueryDlgObjFlag0(const tl_wchar* name, const tl_wchar* objName) const;
   VaRerez::VaRerezValue QueryDlgObjShown(const tl_wchar* name, const tl_wchar* objName) const;
+  VaRerez::VaRerezValue QueryDlgObjShapeAnimating(const tl_wchar* name, const tl_wchar* objName) const;
+  VaRerez::VaRerezValue QueryDialogShapeAnimating(const tl_wchar* name) const;
+  VaRerez::VaRerezValue QueryDialogAnimationPlaying(const tl_wchar* name, tl_int32 slot) const;
+
+  // Animations by name from the layout of the dialog's entry: a layout animation on the
+  // dialog or an object as a shape host, or a layout scene in a scene slot of the dialog.
+  // A positive speed starts at the beginning, a negative one at the end running
+  // backwards; a speed of 0 or a slot outside 0 to 7 starts nothing.
+  enum class SceneMode { kPlain, kBlocking, kLooped };
+  void PlayDialogShapeAnimation(const tl_wchar* name, const tl_wchar* animation, float speed, tl_int32 slot);
+  void PlayDlgObjShapeAnimation(const tl_wchar* name, const tl_wchar* objName, const tl_wchar* animation, float speed,
+                                tl_int32 slot);
+  void PlayDialogAnimation(const tl_wchar* name, const tl_wchar* scene, float speed, tl_int32 slot,
+                           SceneMode mode = SceneMode::kPlain);
 
   // The state debugger: attached to the project when the settings ask for one.
   void AttachStateDebugger(const VaRerez::VaRerezProjectImage& project, TLKR::TLAllocator* heap,

@@ -70,8 +70,8 @@ class Checker {
   }
 
   bool All() {
-    return Texts() && Shapes() && Controls() && Objects() && Dialogs() && Animations() && Tracks() && Keys() &&
-           Scenes() && SceneTracks() && SceneKeys();
+    return Texts() && Shapes() && Controls() && Objects() && Dialogs() && Tracks() && Keys() && Animations() &&
+           Scenes() && SceneTracks() && SceneKeys() && SceneReach();
   }
 
  private:
@@ -190,6 +190,31 @@ class Checker {
       const MenuLayoutView r = At(C::kAnim, stride, i);
       if (!Str(r.U32(0)) || !Run(C::kAnio, MenuLayoutStride::kAnio, r.U32(8), r.U32(4))) return false;
     }
+    // Runs of tracks are checked by now: each kind's keys of an animation, over its
+    // tracks in file order, must not go back in time.
+    tl_uint64 reached = 0;
+    static const tl_uint32 kKinds[] = {0, 1, 2, 3, 100};
+    for (tl_uint32 i = 0; i < Count(C::kAnim); ++i) {
+      const MenuLayoutView r = At(C::kAnim, stride, i);
+      for (tl_uint32 kind : kKinds) {
+        bool any = false;
+        tl_int32 last = 0;
+        for (tl_uint32 t = 0; t < r.U32(4); ++t) {
+          const MenuLayoutView track = data_.Resolve(C::kAnio, r.U32(8) + t * MenuLayoutStride::kAnio);
+          if (++reached > MenuLayoutData::kMaxKeyReferences) return false;
+          if (track.U32(0) != kind) continue;
+          reached += track.U32(4);
+          if (reached > MenuLayoutData::kMaxKeyReferences) return false;
+          for (tl_uint32 k = 0; k < track.U32(4); ++k) {
+            const tl_int32 frame =
+                data_.Resolve(C::kAnik, track.U32(8) + k * MenuLayoutStride::kAnik).I32(4);
+            if (any && frame < last) return false;
+            any = true;
+            last = frame;
+          }
+        }
+      }
+    }
     return true;
   }
 
@@ -204,9 +229,18 @@ class Checker {
   bool Keys() const {
     for (tl_uint32 i = 0; i < Count(C::kAnik); ++i) {
       const MenuLayoutView r = At(C::kAnik, MenuLayoutStride::kAnik, i);
-      // Bilinear keys read four floats of easing control points.
-      const tl_uint64 easing = r.U8(9) == 2 ? 16 : 0;
-      if (!Str(r.U32(0)) || !Block(C::kIntp, r.U32(12), easing) || !Block(C::kAnip, r.U32(16), 0)) return false;
+      // A bilinear key whose four ease floats are not in "INTP" runs straight.
+      if (!Str(r.U32(0)) || !Block(C::kIntp, r.U32(12), 0) || !Block(C::kAnip, r.U32(16), 0)) return false;
+    }
+    // Colour keys of four corner colours hold all four.
+    for (tl_uint32 i = 0; i < Count(C::kAnio); ++i) {
+      const MenuLayoutView track = At(C::kAnio, MenuLayoutStride::kAnio, i);
+      if (track.U32(0) != 2) continue;
+      for (tl_uint32 k = 0; k < track.U32(4); ++k) {
+        const tl_uint32 ref = data_.Resolve(C::kAnik, track.U32(8) + k * MenuLayoutStride::kAnik).U32(16);
+        if (!Block(C::kAnip, ref, 2)) continue;
+        if (data_.Resolve(C::kAnip, ref).I16(0) == 3 && !Block(C::kAnip, ref, 20)) return false;
+      }
     }
     return true;
   }
@@ -215,6 +249,19 @@ class Checker {
     for (tl_uint32 i = 0; i < Count(C::kScdl); ++i) {
       const MenuLayoutView r = At(C::kScdl, MenuLayoutStride::kScdl, i);
       if (!Str(r.U32(0)) || !Run(C::kScdo, MenuLayoutStride::kScdo, r.U32(8), r.U32(4))) return false;
+    }
+    return true;
+  }
+
+  // Runs of scene tracks are checked by now (SceneTracks): the keys all scenes reach.
+  bool SceneReach() const {
+    tl_uint64 reached = 0;
+    for (tl_uint32 i = 0; i < Count(C::kScdl); ++i) {
+      const MenuLayoutView r = At(C::kScdl, MenuLayoutStride::kScdl, i);
+      for (tl_uint32 t = 0; t < r.U32(4); ++t) {
+        reached += 1 + data_.Resolve(C::kScdo, r.U32(8) + t * MenuLayoutStride::kScdo).U32(4);
+        if (reached > MenuLayoutData::kMaxKeyReferences) return false;
+      }
     }
     return true;
   }
@@ -318,9 +365,15 @@ bool MenuLayoutData::Parse(tl_uint8* block, tl_uint32 size) {
   Clear();
   if (!block || size < kHeaderBytes) return false;
 
+  // The first chunk is the header whatever its tag says ("DRB", or "drb" once walked):
+  // its data is not read and the walk starts after it. Taking it by its tag would make
+  // a block whose first chunk carries another tag index differently once that tag reads
+  // "drb".
+  const tl_uint64 headerData = ReadU32(block + 4);
+  if (kHeaderBytes + headerData > size) return false;
   // Index the chunks, each inside the block, up to the "END" chunk; a later chunk of a
   // tag replaces an earlier one. Tags the walk does not know are skipped by their size.
-  tl_uint64 at = 0;
+  tl_uint64 at = kHeaderBytes + headerData;
   bool ended = false;
   while (at + kHeaderBytes <= size) {
     const tl_uint8* header = block + at;
@@ -331,7 +384,6 @@ bool MenuLayoutData::Parse(tl_uint8* block, tl_uint32 size) {
     const tl_uint64 dataSize = ReadU32(header + 4);
     const tl_uint64 start = at + kHeaderBytes;
     if (start + dataSize > size) break;
-    // "DRB" and "drb" are not in the table: the header's data is not read.
     const ChunkKind* kind = FindKind(header);
     if (kind) {
       Chunk& chunk = chunks_[Index(kind->chunk)];

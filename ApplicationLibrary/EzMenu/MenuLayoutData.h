@@ -2,11 +2,15 @@
 // shapes, animations and scenes read their records.
 //
 // A layout is read whole into one block and kept as loaded. The walk never turns the
-// stored offsets into pointers: it checks the block, records where each chunk's data
+// stored offsets into pointers: it skips the first chunk (the header, whatever its tag),
+// checks the block, records where each chunk's data
 // starts and how many records it holds, marks the block as walked ("drb" in the first
 // tag) and clears the runtime word (offset 12) of every dialog and dialog-object record.
 // Records are then served as views that read little-endian fields at any alignment and
 // resolve a stored reference against the data start of its target chunk at use.
+//
+// Animation keys are checked as they will be played: each kind's keys of an animation
+// in frame order, colour keys of four corner colours with all four inside "ANIP".
 //
 // A block that fails a check is refused whole: Parse answers false, leaves the index
 // cleared and writes nothing into the block.
@@ -110,6 +114,11 @@ class MenuLayoutString {
 
 class MenuLayoutData {
  public:
+  // Animations name runs of tracks and tracks runs of keys (scenes likewise), and runs
+  // may overlap: a layout whose animations, or whose scenes, reach more keys than this
+  // in all is refused, which bounds the work of building and playing it.
+  static constexpr tl_uint64 kMaxKeyReferences = 1u << 20;
+
   MenuLayoutData() { Clear(); }
 
   // Every count and start 0; the block forgotten.

@@ -2,8 +2,9 @@
 // is read through every view the framework uses (dialogs and their objects, shapes,
 // controls, textures, animations with tracks and keys, scenes with tracks and keys) and
 // walked a second time, which must give the same index and leave the bytes as they are.
-// Then a resource factory loads a fresh copy and opens every dialog record (at most 64),
-// updates and draws it into a sink and destroys it.
+// Then a resource factory of a menu system loads a fresh copy and opens every dialog
+// record (at most 64), updates and draws it into a sink; the first eight also play the
+// layout's animations and scenes for a bounded number of frames; then each goes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,10 @@
 
 #include "ApplicationLibrary/EzMenu/CMenuResourceFactory.h"
 #include "ApplicationLibrary/EzMenu/EzMenuClasses.h"
+#include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
+#include "ApplicationLibrary/EzMenu/MenuLayoutAnimation.h"
 #include "ApplicationLibrary/EzMenu/MenuLayoutData.h"
+#include "ApplicationLibrary/EzMenu/MenuLayoutScene.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
 namespace {
@@ -127,30 +131,71 @@ class Sink : public EzMenu::EzMenuDrawContext, public EzMenu::EzMenuFontPrinter 
   EzMenu::EzMenuMatrix transform_;
 };
 
-void OpenDialogs(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::uint8_t> block(data, data + size);
-  EzMenu::DynamicUI::CMenuResourceFactory factory(TLGetDefaultHeap(), nullptr);
-  if (!factory.Load(block.data(), static_cast<tl_uint32>(block.size()))) std::abort();  // the walk took it once
-  const MenuLayoutData& d = factory.GetLayoutData();
-  for (tl_uint32 i = 0; i < d.GetDialogCount() && i < 64; ++i) {
-    const MenuLayoutString name = d.GetString(d.GetDialog(i).U32(0));
-    tl_wchar text[256];
-    if (name.GetLength() >= 256) continue;
-    name.CopyTo(text, 256);
-    EzMenu::EzMenuDialog* dialog = factory.CreateDialog(VaRerez::VaRerezValue(), text, nullptr, nullptr);
-    if (!dialog) continue;
-    Sink sink;
-    dialog->Update(1.0f / 60);
+// Plays the layout's animations on a dialog and its objects and its scenes in the
+// dialog's slots, forwards and backwards, for a bounded number of frames, drawing each.
+void Play(EzMenu::EzMenuDialog* dialog, const CMenuResourceFactory& factory, Sink& sink) {
+  const tl_uint32 animations = factory.GetAnimationObjectCount() < 8 ? factory.GetAnimationObjectCount() : 8;
+  const tl_uint32 scenes = factory.GetSceneObjectCount() < 4 ? factory.GetSceneObjectCount() : 4;
+  for (tl_uint32 a = 0; a < animations; ++a) {
+    const auto* animation = factory.GetAnimationObject(static_cast<tl_int32>(a));
+    if (!animation) continue;
+    const tl_int32 slot = static_cast<tl_int32>(a);
+    dialog->MenuShapeHost::PlayAnimation(animation, 0.0, a % 2 ? -1.0f : 1.0f, slot);
+    for (tl_uint32 k = 0; k < dialog->GetDlgObjCount() && k < 8; ++k) {
+      dialog->GetDlgObjAt(k)->PlayAnimation(animation, animation->GetLength() / 120.0, k % 2 ? -2.0f : 0.5f, slot);
+    }
+  }
+  for (tl_uint32 i = 0; i < scenes; ++i) {
+    const auto* scene = factory.GetSceneObject(static_cast<tl_int32>(i));
+    if (!scene) continue;
+    const tl_int32 slot = static_cast<tl_int32>(i);
+    if (i % 2) {
+      dialog->PlayAnimationLooped(scene, scene->GetLength() / 60.0, -1.0f, slot);
+    } else {
+      dialog->PlayAnimationBlocking(scene, 0.0, 1.0f, slot);
+    }
+  }
+  for (int frame = 0; frame < 24; ++frame) {
+    dialog->Update(frame % 5 == 4 ? 3.0f / 60 : 1.0f / 60);
+    if (frame == 12 && scenes > 0) {
+      dialog->SeekScene(3, 0, true);
+      dialog->SetAnimationSpeed(2.0f, 1);
+    }
     dialog->Draw(&sink);
     if (sink.clips_ != 0) std::abort();
-    for (tl_uint32 k = 0; k < dialog->GetDlgObjCount(); ++k) {
-      EzMenu::EzMenuDlgObj* object = dialog->GetDlgObjAt(k);
-      object->SetText(u"fuzz");
-      tl_wchar out[8];
-      object->GetText(out, 8);
-    }
-    factory.DestroyDialog(dialog);
   }
+}
+
+void OpenDialogs(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint8_t> block(data, data + size);
+  EzMenu::EzMenuSystem system(TLGetDefaultHeap());
+  system.Initialize(nullptr);
+  {
+    CMenuResourceFactory factory(TLGetDefaultHeap(), &system);
+    if (!factory.Load(block.data(), static_cast<tl_uint32>(block.size()))) std::abort();  // the walk took it once
+    const MenuLayoutData& d = factory.GetLayoutData();
+    for (tl_uint32 i = 0; i < d.GetDialogCount() && i < 64; ++i) {
+      const MenuLayoutString name = d.GetString(d.GetDialog(i).U32(0));
+      tl_wchar text[256];
+      if (name.GetLength() >= 256) continue;
+      name.CopyTo(text, 256);
+      EzMenu::EzMenuDialog* dialog = factory.CreateDialog(VaRerez::VaRerezValue(), text, &system, nullptr);
+      if (!dialog) continue;
+      Sink sink;
+      dialog->Update(1.0f / 60);
+      dialog->Draw(&sink);
+      if (sink.clips_ != 0) std::abort();
+      for (tl_uint32 k = 0; k < dialog->GetDlgObjCount(); ++k) {
+        EzMenu::EzMenuDlgObj* object = dialog->GetDlgObjAt(k);
+        object->SetText(u"fuzz");
+        tl_wchar out[8];
+        object->GetText(out, 8);
+      }
+      if (i < 8) Play(dialog, factory, sink);
+      factory.DestroyDialog(dialog);
+    }
+  }
+  system.Terminate();
 }
 
 }  // namespace

@@ -549,6 +549,14 @@ TEST_F(DialogTest, TextShapes) {
   EXPECT_TRUE(o->GetText(buffer, 3));
   EXPECT_EQ(std::u16string(u"xy"), std::u16string(buffer));
   EXPECT_FALSE(o->GetText(buffer, 0));
+
+  // Formatted texts go to the named object; the formatted copy is given back.
+  EXPECT_TRUE(d->SetDlgObjTextFormat(u"o", u"HP %d/%d", 12, -3));
+  EXPECT_EQ(std::u16string(u"HP 12/-3"), std::u16string(o->GetShape()->GetText()));
+  EXPECT_TRUE(d->SetDlgObjTextFormat(u"o", u"%d%d%d%d%d%d", 111, 222, 333, 444, 555, 666));
+  EXPECT_EQ(std::u16string(u"111222333444555"), std::u16string(o->GetShape()->GetText()));  // 15 of 16 kept
+  EXPECT_FALSE(d->SetDlgObjTextFormat(u"missing", u"%d", 1));
+  EXPECT_EQ(std::u16string(u"111222333444555"), std::u16string(o->GetShape()->GetText()));
   factory->DestroyDialog(d);
 }
 

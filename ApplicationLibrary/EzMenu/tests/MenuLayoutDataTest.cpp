@@ -101,6 +101,40 @@ TEST(MenuLayoutWalk, AnyFirstTagIsWalkedAsOffsetsAndReadsDrbAfterwards) {
   EXPECT_EQ("main", Text(data, data.GetDialog(0).U32(0)));
 }
 
+// The first chunk is the header whatever its tag: a pool or end tag there is not taken
+// for a chunk, so the walk indexes the block as it does with "DRB", the first time and
+// again once the tag reads "drb".
+TEST(MenuLayoutWalk, TheFirstChunkIsTheHeaderWhateverItsTag) {
+  const char kSmall[] = R"(
+shape bg MonoRect i16:0 i16:0 i16:10 i16:10 u8:1 pad:2 u8:1 i32:0 col:FF102030
+control st Static
+dialog main bg st 0 0 10 10 0 65535 65535 65535 65535
+object a bg st
+)";
+  std::vector<std::uint8_t> reference = Write(kSmall);
+  MenuLayoutData expected;
+  ASSERT_TRUE(expected.Parse(reference.data(), static_cast<tl_uint32>(reference.size())));
+  for (const char* tag : {"INTP", "ANIP", "SCDP", "END\0", "drb\0", "DRB\0"}) {
+    std::vector<std::uint8_t> bytes = Write(kSmall);
+    std::memcpy(bytes.data(), tag, 4);
+    for (int walk = 0; walk < 2; ++walk) {
+      MenuLayoutData data;
+      ASSERT_TRUE(data.Parse(bytes.data(), static_cast<tl_uint32>(bytes.size()))) << tag << walk;
+      for (int c = 0; c < static_cast<int>(MenuLayoutChunk::kCount); ++c) {
+        const auto chunk = static_cast<MenuLayoutChunk>(c);
+        EXPECT_EQ(expected.HasChunk(chunk), data.HasChunk(chunk)) << tag << walk << " chunk " << c;
+        EXPECT_EQ(expected.GetChunkStart(chunk), data.GetChunkStart(chunk)) << tag << walk << " chunk " << c;
+        EXPECT_EQ(expected.GetChunkCount(chunk), data.GetChunkCount(chunk)) << tag << walk << " chunk " << c;
+      }
+    }
+  }
+  // A header whose size runs past the block is refused.
+  std::vector<std::uint8_t> bytes = Write(kSmall);
+  Put32(bytes, 4, static_cast<tl_uint32>(bytes.size()));
+  MenuLayoutData data;
+  EXPECT_FALSE(data.Parse(bytes.data(), static_cast<tl_uint32>(bytes.size())));
+}
+
 TEST(MenuLayoutWalk, ServesRecordsThroughViews) {
   std::vector<std::uint8_t> bytes = Write(kLayout);
   MenuLayoutData data;
@@ -187,6 +221,7 @@ TEST(MenuLayoutWalk, RefusesDamagedBlocksAndLeavesThemUntouched) {
   const tl_uint32 strSize = probe.GetChunkSize(MenuLayoutChunk::kStr);
   const tl_uint32 shprSize = probe.GetChunkSize(MenuLayoutChunk::kShpr);
   const tl_uint32 anik = probe.GetChunkStart(MenuLayoutChunk::kAnik);
+  const tl_uint32 anip = probe.GetChunkStart(MenuLayoutChunk::kAnip);
   const tl_uint32 scdk = probe.GetChunkStart(MenuLayoutChunk::kScdk);
   // Shape records in order: bg, spr, mask0, mask1, txt, coll.
   const tl_uint32 mask1Block = probe.Resolve(MenuLayoutChunk::kShap, 3 * 8).U32(4);
@@ -214,7 +249,14 @@ TEST(MenuLayoutWalk, RefusesDamagedBlocksAndLeavesThemUntouched) {
       {"Text kind data past SHPR", [&](auto& b) { Put32(b, shap + 4 * 8 + 4, shprSize - 28); }},
       {"Text string not a string", [&](auto& b) { Put32(b, shpr + textBlock + 28, strSize); }},
       {"DialogCollect count past SHPR", [&](auto& b) { b[shpr + collBlock] = 0xFF; }},
-      {"easing block past INTP", [&](auto& b) { Put32(b, anik + 32 + 12, 4); }},
+      {"easing reference past INTP", [&](auto& b) { Put32(b, anik + 32 + 12, 20); }},
+      {"keys out of frame order", [&](auto& b) { Put32(b, anik + 32 + 4, 0xFFFFFFF0u); }},
+      {"four corner colours past ANIP",
+       [&](auto& b) {
+         const tl_uint32 block = anip + MenuLayoutView(b.data(), b.size(), anik + 32).U32(16);
+         b[block] = 3;
+         b[block + 1] = 0;
+       }},
       {"scene key block past SCDP", [&](auto& b) { Put32(b, scdk + 16, 8); }},
   };
   for (const Damage& d : damages) {
@@ -240,4 +282,26 @@ TEST(MenuLayoutTool, DumpsAWalkedLayoutAndReportsErrorsByLine) {
   const gwtools::MenuLayoutResult bad = gwtools::WriteMenuLayout("texture a b\nobject x y z\n");
   EXPECT_FALSE(bad.ok);
   EXPECT_EQ("line 2: a child statement without its parent", bad.error);
+}
+
+// Tracks may name overlapping runs of keys; a layout whose animations reach more keys in
+// all than the bound is refused (building and playing it would not end in time).
+TEST(MenuLayoutWalk, AnimationsReachingTooManyKeysAreRefused) {
+  std::string text = "anim a 10 0 0 0\n";
+  for (int t = 0; t < 1100; ++t) text += "track 0\nkey 0 1 1 i16:0 i16:0\n";
+  const std::vector<std::uint8_t> written = Write(text);
+  MenuLayoutData probe;
+  std::vector<std::uint8_t> copy = written;
+  ASSERT_TRUE(probe.Parse(copy.data(), static_cast<tl_uint32>(copy.size())));
+  const tl_uint32 anio = probe.GetChunkStart(MenuLayoutChunk::kAnio);
+  for (tl_uint32 keys : {900u, 1000u}) {
+    std::vector<std::uint8_t> bytes = written;
+    // Every track: the same run of keys from the first on.
+    for (tl_uint32 t = 0; t < 1100; ++t) {
+      Put32(bytes, anio + t * 16 + 4, keys);
+      Put32(bytes, anio + t * 16 + 8, 0);
+    }
+    MenuLayoutData data;
+    EXPECT_EQ(keys == 900u, data.Parse(bytes.data(), static_cast<tl_uint32>(bytes.size()))) << keys;
+  }
 }

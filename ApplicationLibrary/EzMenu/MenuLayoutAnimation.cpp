@@ -1,0 +1,433 @@
+#include "ApplicationLibrary/EzMenu/MenuLayoutAnimation.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <new>
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+
+namespace EzMenu::DynamicUI {
+
+namespace {
+
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kFourPi = 12.566371f;
+constexpr float kPi = 3.1415927f;
+constexpr float kCubicTolerance = 1e-9f;
+
+const DMENoneInterpolationStrategy gNone;
+const DMELinearInterpolationStrategy gLinear;
+const DMEBilinearInterpolationStrategy gBilinear;
+
+double LinearProgress(double frame0, double frame1, double time) {
+  if (frame0 == frame1) return 0.5;
+  return (time - frame0) / (frame1 - frame0);
+}
+
+float Cbrt(float v) { return std::cbrt(v); }
+
+float Lerp(float a, float b, float t) { return (1.0f - t) * a + t * b; }
+
+tl_uint32 Channel(float v) {
+  if (!(v > 0.0f)) return 0;
+  if (v > 255.0f) return 255;
+  return static_cast<tl_uint32>(v);
+}
+
+// The channels a colour key drives: value kind 0 alpha, 1 red, green and blue, 2 and 3 all.
+tl_uint32 DrivenMask(tl_int16 valueKind) {
+  if (valueKind == 0) return 0xFF000000u;
+  if (valueKind == 1) return 0x00FFFFFFu;
+  return 0xFFFFFFFFu;
+}
+
+// Keeps an angle within -2 pi .. 2 pi by whole double turns; a huge angle is first
+// brought near by a remainder, so that the steps end.
+float WrapAngle(float angle) {
+  if (!std::isfinite(angle)) return 0.0f;
+  if (std::fabs(angle) > 1024.0f) angle = std::fmod(angle, kFourPi);
+  while (angle < -kTwoPi) angle += kFourPi;
+  while (angle > kTwoPi) angle -= kFourPi;
+  return angle;
+}
+
+float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+}  // namespace
+
+double DMENoneInterpolationStrategy::Interpolate(double frame0, double frame1, double, const float*) const {
+  return frame0 < frame1 ? 0.0 : 1.0;
+}
+
+double DMELinearInterpolationStrategy::Interpolate(double frame0, double frame1, double time, const float*) const {
+  return LinearProgress(frame0, frame1, time);
+}
+
+tl_int32 MenuSolveCubic(float p, float q, float r, float roots[3]) {
+  const float Q = (q - p * p / 3.0f) / 3.0f;
+  const float R = (p * p * p * 2.0f / 27.0f - p * q / 3.0f + r) / 2.0f;
+  const float D = R * R + Q * Q * Q;
+  tl_int32 n;
+  if (std::fabs(D) < kCubicTolerance) {
+    if (std::fabs(R) < kCubicTolerance) {
+      roots[0] = 0.0f;
+      n = 1;
+    } else {
+      const float w = Cbrt(-R);
+      roots[0] = 2.0f * w;
+      roots[1] = -w;
+      n = 2;
+    }
+  } else if (D < 0.0f) {
+    const float m = std::sqrt(-Q);
+    const float phi = std::acos(-R / std::sqrt(-(Q * Q * Q)));
+    roots[0] = 2.0f * m * std::cos(phi / 3.0f);
+    roots[1] = -2.0f * m * std::cos(phi / 3.0f + kPi / 3.0f);
+    roots[2] = -2.0f * m * std::cos(phi / 3.0f - kPi / 3.0f);
+    n = 3;
+  } else {
+    const float sd = std::sqrt(D);
+    roots[0] = Cbrt(sd - R) - Cbrt(sd + R);
+    n = 1;
+  }
+  for (tl_int32 i = 0; i < n; ++i) roots[i] -= p / 3.0f;
+  return n;
+}
+
+double DMEBilinearInterpolationStrategy::Interpolate(double frame0, double frame1, double time,
+                                                     const float* parameters) const {
+  const float u = static_cast<float>(LinearProgress(frame0, frame1, time));
+  const float x1 = parameters[0], y1 = parameters[1], x2 = parameters[2], y2 = parameters[3];
+  const float k3 = 3.0f * x1 - 3.0f * x2 + 1.0f;
+  const float k2 = 3.0f * x2 - 6.0f * x1;
+  const float k1 = 3.0f * x1;
+  float s;
+  if (k3 == 0.0f) {
+    s = u;
+  } else {
+    float roots[3];
+    const tl_int32 n = MenuSolveCubic(k2 / k3, k1 / k3, -u / k3, roots);
+    if (n == 1) {
+      s = roots[0];
+    } else {
+      s = -1.0f;
+      for (tl_int32 i = 0; i < n; ++i) {
+        if (roots[i] >= 0.0f && roots[i] <= 1.0f && roots[i] > s) s = roots[i];
+      }
+    }
+  }
+  const float is = 1.0f - s;
+  return 3.0f * is * is * s * y1 + 3.0f * is * s * s * y2 + s * s * s;
+}
+
+const DMEInterpolationStrategy* MenuInterpolationStrategy(tl_uint8 interpolation) {
+  if (interpolation == 1) return &gLinear;
+  if (interpolation == 2) return &gBilinear;
+  return &gNone;
+}
+
+void MenuAnchorPoint(const EzMenuRect& r, tl_int32 kind, float& x, float& y) {
+  if (kind < 0 || kind > 8) {
+    x = 1.0f;
+    y = 1.0f;
+    return;
+  }
+  const tl_int32 column = kind % 3, row = kind / 3;
+  x = column == 0 ? r.left : (column == 1 ? r.left + (r.right - r.left) * 0.5f : r.right);
+  y = row == 0 ? r.top : (row == 1 ? r.top + (r.bottom - r.top) * 0.5f : r.bottom);
+}
+
+// ---------------------------------------------------------------------------------------
+
+bool MenuLayoutAnimation::Build(const MenuLayoutData& data, const MenuLayoutView& record,
+                                TLKR::TLAllocator* allocator) {
+  Release();
+  allocator_ = allocator;
+  name_ = data.GetString(record.U32(0));
+  length_ = record.I32(12);
+  scaleAnchor_ = record.I32(16);
+  positionAnchor_ = record.I32(20);
+  rotationAnchor_ = record.I32(24);
+  if (record.I8(28) > 0) {
+    pivotX_ = record.I16(32);
+    pivotY_ = record.I16(34);
+  }
+  Keys* byKind[5] = {&position_, &scale_, &colour_, &angle_, &orbit_};
+  auto slot = [&](tl_uint32 kind) -> Keys* {
+    if (kind <= kAngle) return byKind[kind];
+    return kind == kOrbit ? byKind[4] : nullptr;
+  };
+  const tl_uint32 tracks = record.U32(4);
+  // Count, allocate, then fill in file order.
+  tl_uint64 counts[5] = {};
+  for (tl_uint32 t = 0; t < tracks; ++t) {
+    const MenuLayoutView track = data.Resolve(MenuLayoutChunk::kAnio, record.U32(8) + t * MenuLayoutStride::kAnio);
+    Keys* keys = slot(track.U32(0));
+    for (tl_uint32 i = 0; i < 5; ++i) {
+      if (keys == byKind[i]) counts[i] += track.U32(4);
+    }
+  }
+  for (tl_uint32 i = 0; i < 5; ++i) {
+    if (counts[i] == 0) continue;
+    if (counts[i] > MenuLayoutData::kMaxKeyReferences) {
+      Release();
+      return false;
+    }
+    void* memory = TLAllocate(static_cast<tl_size>(counts[i]) * sizeof(MenuLayoutAnimationKey), 8, allocator);
+    if (!memory) {
+      Release();
+      return false;
+    }
+    byKind[i]->items = static_cast<MenuLayoutAnimationKey*>(memory);
+    for (tl_uint32 k = 0; k < counts[i]; ++k) new (&byKind[i]->items[k]) MenuLayoutAnimationKey();
+  }
+  for (tl_uint32 t = 0; t < tracks; ++t) {
+    const MenuLayoutView track = data.Resolve(MenuLayoutChunk::kAnio, record.U32(8) + t * MenuLayoutStride::kAnio);
+    const tl_uint32 kind = track.U32(0);
+    Keys* keys = slot(kind);
+    if (!keys) continue;
+    for (tl_uint32 k = 0; k < track.U32(4); ++k) {
+      const MenuLayoutView r = data.Resolve(MenuLayoutChunk::kAnik, track.U32(8) + k * MenuLayoutStride::kAnik);
+      MenuLayoutAnimationKey& key = keys->items[keys->count++];
+      key.frame = r.I32(4);
+      key.relative = r.U8(8) != 0;
+      tl_uint8 interpolation = r.U8(9);
+      if (interpolation == 2) {
+        // The ease needs its four floats; a key without them runs straight.
+        const tl_uint32 ref = r.U32(12);
+        if (!data.HasChunk(MenuLayoutChunk::kIntp) ||
+            static_cast<tl_uint64>(ref) + 16 > data.GetChunkSize(MenuLayoutChunk::kIntp)) {
+          interpolation = 1;
+        } else {
+          const MenuLayoutView ease = data.Resolve(MenuLayoutChunk::kIntp, ref);
+          for (tl_uint32 i = 0; i < 4; ++i) key.parameters[i] = ease.F32(4 * i);
+        }
+      }
+      key.strategy = MenuInterpolationStrategy(interpolation);
+      const MenuLayoutView v = data.Resolve(MenuLayoutChunk::kAnip, r.U32(16));
+      switch (kind) {
+        case kPosition:
+        case kScale:
+          key.x = v.I16(0);
+          key.y = v.I16(2);
+          break;
+        case kOrbit:
+          key.angle = Finite(v.F32(0));
+          break;
+        case kColour:
+          key.valueKind = v.I16(0);
+          if (key.valueKind == 0) {
+            key.colours[0] = static_cast<tl_uint32>(v.U8(4)) << 24;
+          } else if (key.valueKind == 3) {
+            for (tl_uint32 i = 0; i < 4; ++i) key.colours[i] = v.Colour(4 + 4 * i);
+          } else {
+            key.colours[0] = v.Colour(4);
+          }
+          break;
+        case kAngle:
+          key.valueKind = v.I16(0);
+          key.angle = key.valueKind == 1 ? static_cast<float>(v.I32(4)) * kTwoPi : Finite(v.F32(4));
+          break;
+        default:
+          break;
+      }
+    }
+    if (kind == kAngle && angle_.count > 0 && angle_.items[0].valueKind == 1 && length_ == 0) length_ = 1;
+  }
+  return true;
+}
+
+void MenuLayoutAnimation::Release() {
+  for (Keys* keys : {&scale_, &position_, &orbit_, &colour_, &angle_}) {
+    if (keys->items) TLDeallocateToHeap(keys->items, allocator_);
+    keys->items = nullptr;
+    keys->count = 0;
+  }
+}
+
+const MenuLayoutAnimation::Keys* MenuLayoutAnimation::KeysOf(tl_uint32 kind) const {
+  switch (kind) {
+    case kPosition:
+      return &position_;
+    case kScale:
+      return &scale_;
+    case kColour:
+      return &colour_;
+    case kAngle:
+      return &angle_;
+    case kOrbit:
+      return &orbit_;
+    default:
+      return nullptr;
+  }
+}
+
+tl_uint32 MenuLayoutAnimation::GetKeyCount(tl_uint32 kind) const {
+  const Keys* keys = KeysOf(kind);
+  return keys ? keys->count : 0;
+}
+
+[[gnu::always_inline]] inline void MenuLayoutAnimation::FindKeyAt(const Keys& keys, double time, tl_uint32& found, tl_uint32& approached) {
+  tl_uint32 i = 0;
+  while (i < keys.count && !(static_cast<double>(keys.items[i].frame) > time)) ++i;
+  if (i == keys.count) {
+    found = keys.count - 1;
+  } else if (i == 0) {
+    found = 0;
+  } else {
+    found = i - 1;
+  }
+  approached = found + 1 < keys.count ? found + 1 : found;
+}
+
+[[gnu::always_inline]] inline double MenuLayoutAnimation::Progress(const Keys& keys, tl_uint32 k, tl_uint32 n, double time) {
+  const MenuLayoutAnimationKey& a = keys.items[k];
+  // Straight keys are most keys: their progress without the call.
+  if (a.strategy == &gLinear) return LinearProgress(a.frame, keys.items[n].frame, time);
+  return a.strategy->Interpolate(a.frame, keys.items[n].frame, time, a.parameters);
+}
+
+[[gnu::always_inline]] inline void MenuLayoutAnimation::Pair(const Keys& keys, double time, float& x, float& y, tl_uint32& approached) {
+  tl_uint32 k;
+  FindKeyAt(keys, time, k, approached);
+  const MenuLayoutAnimationKey& a = keys.items[k];
+  if (k == approached) {
+    x = a.x;
+    y = a.y;
+    return;
+  }
+  const MenuLayoutAnimationKey& b = keys.items[approached];
+  const float t = static_cast<float>(Progress(keys, k, approached, time));
+  x = Lerp(a.x, b.x, t);
+  y = Lerp(a.y, b.y, t);
+}
+
+[[gnu::always_inline]] inline float MenuLayoutAnimation::Angle(const Keys& keys, double time, tl_uint32& approached) {
+  tl_uint32 k;
+  FindKeyAt(keys, time, k, approached);
+  const MenuLayoutAnimationKey& a = keys.items[k];
+  if (k == approached) return a.angle;
+  const float t = static_cast<float>(Progress(keys, k, approached, time));
+  return Lerp(a.angle, keys.items[approached].angle, t);
+}
+
+[[gnu::always_inline]] inline tl_uint32 MenuLayoutAnimation::EvaluateColour(double time, tl_int32 corner, tl_uint32& approached) const {
+  tl_uint32 k;
+  FindKeyAt(colour_, time, k, approached);
+  const tl_uint32 c = static_cast<tl_uint32>(corner) & 3u;
+  const MenuLayoutAnimationKey& a = colour_.items[k];
+  const tl_uint32 ca = a.valueKind == 3 ? a.colours[c] : a.colours[0];
+  if (k == approached) return ca;
+  const MenuLayoutAnimationKey& b = colour_.items[approached];
+  const tl_uint32 cb = b.valueKind == 3 ? b.colours[c] : b.colours[0];
+  const float t = static_cast<float>(Progress(colour_, k, approached, time));
+  tl_uint32 out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    tl_uint32 v = Channel(static_cast<float>((ca >> shift) & 0xFFu) * (1.0f - t)) +
+                  Channel(static_cast<float>((cb >> shift) & 0xFFu) * t);
+    if (v > 255) v = 255;
+    out |= v << shift;
+  }
+  return out;
+}
+
+float MenuLayoutAnimation::SpinAngle(double time) const {
+  if (angle_.count != 1) return 0.0f;
+  const MenuLayoutAnimationKey& key = angle_.items[0];
+  return key.angle * static_cast<float>(key.strategy->Interpolate(0.0, length_, time, key.parameters));
+}
+
+void MenuLayoutAnimation::Evaluate(double time, const EzMenuRect& r, float ax, float ay, tl_uint32& tint,
+                                   float& angle, float& offsetX, float& offsetY, float& scaleX, float& scaleY,
+                                   tl_int32& rotationAnchor) const {
+  offsetX = 0.0f;
+  offsetY = 0.0f;
+  bool absolutePosition = false;
+  tl_uint32 approached;
+  if (position_.count > 0) {
+    float px, py;
+    Pair(position_, time, px, py, approached);
+    px *= ax;
+    py *= ay;
+    if (!position_.items[approached].relative) {
+      float anchorX, anchorY;
+      MenuAnchorPoint(r, positionAnchor_, anchorX, anchorY);
+      offsetX = px - anchorX;
+      offsetY = py - anchorY;
+      absolutePosition = true;
+    } else {
+      offsetX = px;
+      offsetY = py;
+    }
+  }
+  if (orbit_.count > 0 && !absolutePosition) {
+    const float theta = Angle(orbit_, time, approached);
+    float anchorX, anchorY;
+    MenuAnchorPoint(r, positionAnchor_, anchorX, anchorY);
+    const float dx = anchorX - pivotX_, dy = anchorY - pivotY_;
+    float vx = dx, vy = dy;
+    if (!orbit_.items[approached].relative) {
+      vx = std::sqrt(dx * dx + dy * dy);
+      vy = 0.0f;
+    }
+    const float c = std::cos(theta), s = std::sin(theta);
+    offsetX += ax * (vx * c + vy * s - dx);
+    offsetY += ay * (-vx * s + vy * c - dy);
+  }
+  scaleX = 1.0f;
+  scaleY = 1.0f;
+  if (scale_.count > 0) {
+    float sx, sy;
+    Pair(scale_, time, sx, sy, approached);
+    scaleX = sx / 100.0f;
+    scaleY = sy / 100.0f;
+  }
+  const tl_int32 column = scaleAnchor_ % 3, row = scaleAnchor_ / 3;
+  if (scaleX != 1.0f) {
+    if (column == 1) offsetX -= (r.right - r.left) * (scaleX - 1.0f) * 0.5f;
+    if (column == 2) offsetX -= (r.right - r.left) * (scaleX - 1.0f);
+  }
+  if (scaleY != 1.0f) {
+    if (row == 1) offsetY -= (r.bottom - r.top) * (scaleY - 1.0f) * 0.5f;
+    if (row == 2) offsetY -= (r.bottom - r.top) * (scaleY - 1.0f);
+  }
+  if (colour_.count > 0) {
+    tl_uint32 col = EvaluateColour(time, 0, approached);
+    const MenuLayoutAnimationKey& n = colour_.items[approached];
+    if (n.valueKind != 3) {
+      const tl_uint32 mask = DrivenMask(n.valueKind);
+      col = (col & mask) | (kEzMenuNeutralColour & ~mask);
+      tint = n.relative ? EzMenuColourMultiply(tint, col) : kEzMenuNeutralColour;
+    }
+  }
+  if (angle_.count > 0) {
+    float a = Angle(angle_, time, approached);
+    const MenuLayoutAnimationKey& n = angle_.items[approached];
+    if (n.valueKind == 1) a = SpinAngle(time);
+    angle = WrapAngle(n.relative ? angle + a : a);
+    rotationAnchor = rotationAnchor_;
+  }
+}
+
+void MenuLayoutAnimation::EvaluateScale(double time, float& x, float& y) const {
+  if (scale_.count == 0) return;
+  float sx, sy;
+  tl_uint32 approached;
+  Pair(scale_, time, sx, sy, approached);
+  x *= sx / 100.0f;
+  y *= sy / 100.0f;
+}
+
+tl_uint32 MenuLayoutAnimation::EvaluateCornerColour(double time, tl_uint32 colour, tl_int32 corner) const {
+  if (colour_.count == 0) return colour;
+  tl_uint32 approached;
+  tl_uint32 k;
+  FindKeyAt(colour_, time, k, approached);
+  const MenuLayoutAnimationKey& n = colour_.items[approached];
+  if (n.relative) return colour;
+  const tl_uint32 col = EvaluateColour(time, corner, approached);
+  const tl_uint32 mask = DrivenMask(n.valueKind);
+  return (col & mask) | (colour & ~mask);
+}
+
+}  // namespace EzMenu::DynamicUI
