@@ -462,6 +462,55 @@ TEST_F(QvdpSocketTest, ReportOfSeveralPacketsStartsRecoveryAndTheRecoveryPointEn
   for (int i = 0; i < 4; ++i) EXPECT_EQ(b.Read(0), Message(i, 100));
 }
 
+// ---- the transform stage ----
+
+// Scrambles whole datagrams (the mark included) on their way out and back in.
+class Scrambler : public TLNW::TLSocketCryptoListener {
+ public:
+  tl_int32 TransformIncoming(tl_uint32, tl_uint16, tl_uint16, tl_uint8* input, tl_uint32, tl_uint32 length,
+                             tl_uint8* output, tl_uint32, tl_uint32& outputLength, bool first) override {
+    firsts += first;
+    return Copy(input, length, output, outputLength);
+  }
+  tl_int32 TransformOutgoing(tl_uint32, tl_uint16, tl_uint16, tl_uint8* input, tl_uint32, tl_uint32 length,
+                             tl_uint8* output, tl_uint32, tl_uint32& outputLength, bool) override {
+    return Copy(input, length, output, outputLength);
+  }
+  int firsts = 0;
+
+ private:
+  static tl_int32 Copy(const tl_uint8* input, tl_uint32 length, tl_uint8* output, tl_uint32& outputLength) {
+    for (tl_uint32 i = 0; i < length; ++i) output[i] = input[i] ^ 0x5A;
+    outputLength = length;
+    return TLNW::kTransformDone;
+  }
+};
+
+TEST_F(QvdpSocketTest, UserTransformCarriesTheProtocolAndAStrangersFirstDatagramMustBeASyn) {
+  QvdpEndpoint a(kIpA, 4000), b(kIpB, 5000);
+  Scrambler scrambleA, scrambleB;
+  ASSERT_TRUE(a.socket->SetCryptoListener(&scrambleA, 1, 8192, 8192, 0));
+  ASSERT_TRUE(b.socket->SetCryptoListener(&scrambleB, 1, 8192, 8192, 0));
+  EXPECT_FALSE(a.socket->SetCryptoListener(&scrambleA, 1, 8192, 8192, 0));  // the second fails
+  ASSERT_TRUE(a.socket->SetCryptoListener(&scrambleA, 1, 8192, 8192, 0));
+  QvdpLink link(a, b);
+  tl_int32 id;
+  ASSERT_TRUE(link.Connect(&id));
+  ASSERT_TRUE(a.Write(id, "secret"));
+  ASSERT_TRUE(link.RunUntil([&] { return b.socket->GetInputStream(0)->GetRemaining() != 0; }, 50));
+  EXPECT_EQ(b.Read(0), "secret");
+  for (const auto& bytes : a.wire) EXPECT_FALSE(bytes[0] == 0xF5 && bytes[1] == 0x02);
+  EXPECT_EQ(scrambleB.firsts, 1);  // a's SYN
+  // A stranger's first datagram that is not a SYN gets no channel.
+  std::vector<tl_uint8> data = Datagram(5, 4, {'h', 'i'});
+  for (tl_uint8& byte : data) byte ^= 0x5A;
+  b.udp->Receive(gwtest::Addr(0x0A000009, 4000), data);
+  link.Step();
+  link.Step();
+  EXPECT_EQ(scrambleB.firsts, 2);
+  EXPECT_EQ(b.Channel(1), nullptr);
+}
+
 // ---- options ----
 
 TEST_F(QvdpSocketTest, OptionsKeptByTheSocketAndSegmentSizeChecks) {
