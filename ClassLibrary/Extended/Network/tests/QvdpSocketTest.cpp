@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -460,6 +462,35 @@ TEST_F(QvdpSocketTest, ReportOfSeveralPacketsStartsRecoveryAndTheRecoveryPointEn
   for (const auto& bytes : a.SentOfType(4)) copies += WireSeq(bytes) == firstSeq;
   EXPECT_EQ(copies, 2);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(b.Read(0), Message(i, 100));
+}
+
+TEST_F(QvdpSocketTest, WriterThreadBesideTheUpdatingOwner) {
+  QvdpEndpoint a(kIpA, 4000), b(kIpB, 5000);
+  QvdpLink link(a, b);
+  tl_int32 id;
+  ASSERT_TRUE(link.Connect(&id));
+  const int kMessages = 300;
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    TLIO::TLOutputStream* out = a.socket->AcquireOutputStream(id);
+    for (int i = 0; i < kMessages && !stop; ++i) {
+      const std::string message = Message(i, 1 + (i * 131) % 2000);
+      while (!stop && out->Write(message.data(), static_cast<tl_int32>(message.size())) == 0)
+        std::this_thread::yield();
+      out->Flush();
+    }
+    a.socket->ReleaseOutputStream(id);
+  });
+  int read = 0;
+  bool inOrder = true;
+  for (int step = 0; step < 200000 && read < kMessages; ++step) {
+    link.Step(5);
+    for (std::string m; !(m = b.Read(0)).empty(); ++read) inOrder &= m == Message(read, 1 + (read * 131) % 2000);
+  }
+  stop = true;
+  writer.join();
+  EXPECT_EQ(read, kMessages);
+  EXPECT_TRUE(inOrder);
 }
 
 // ---- the transform stage ----

@@ -413,6 +413,7 @@ void QVDPSocket::OnOpen(const TLNW::TLSocketEvent& event) {
   if (!channel) {
     channel = NetworkNew<QVDPChannel>(8, this, event.channel);
     if (!channel) return;
+    TLScopedLock guard(ownLock_);
     channels_[index] = channel;
   }
   bool requested = false;

@@ -138,15 +138,20 @@ bool QVDPOutputStream::CanSendPacket() { return channel_ && channel_->NextLength
 
 bool QVDPOutputStream::HasPendingPacket() { return channel_ && channel_->HasPending(); }
 
-tl_uint32 QVDPOutputStream::GetNextPacketLength() {
+void QVDPOutputStream::CheckNotClosed() {
+  TLScopedLock guard(lock_);
   if (state_ == kClosed) TL_PANIC("GetNextPacketLength() can not be called over closed stream. \nLogical error.");
+}
+
+tl_uint32 QVDPOutputStream::GetNextPacketLength() {
+  CheckNotClosed();
   tl_uint32 length = channel_ ? channel_->NextLength() : 0;
   announced_ = length != 0;
   return length;
 }
 
 std::pair<const tl_uint8*, tl_uint8> QVDPOutputStream::GetNextPacket() {
-  if (state_ == kClosed) TL_PANIC("GetNextPacketLength() can not be called over closed stream. \nLogical error.");
+  CheckNotClosed();
   announced_ = false;
   if (!channel_) return {nullptr, 0};
   return channel_->TakePacket();
