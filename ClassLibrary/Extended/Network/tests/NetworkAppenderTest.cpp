@@ -9,6 +9,8 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Logging/TLLayout.h"
 #include "ClassLibrary/Core/Logging/TLLoggingEvent.h"
+#include "ClassLibrary/Core/Reflection/TLInvokeContext.h"
+#include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
 #include "ClassLibrary/Extended/Network/Source/Common/Qvdp/QVDPSocket.h"
 #include "ClassLibrary/Extended/Network/Source/TLNetworkAppender.h"
 #include "ClassLibrary/Extended/Network/tests/QvdpTestSupport.h"
@@ -96,6 +98,32 @@ TEST_F(NetworkAppenderTest, WithoutServerOrWithAnUnresolvableOneItStaysOff) {
   EXPECT_EQ(unresolvable.GetImpl()->GetState(), TLNWD::TLNetworkAppenderImpl::kStopped);
   Log(unresolvable, u"nowhere");  // nothing happens
   EXPECT_TRUE(unresolvable.Deactivate());
+}
+
+TEST_F(NetworkAppenderTest, CreatedAndSetUpByName) {
+  TLRF::TLRuntimeClass* rc = TLRF::TLRuntimeClass::FindByName("TLNetworkAppender");
+  ASSERT_NE(rc, nullptr);
+  TLRF::TLRuntimeConstructionContext construction(TLGetDefaultHeap(), false);
+  TLRF::TLObjectRef ref;
+  rc->CreateInstance(ref, &construction);
+  ASSERT_FALSE(ref.IsEmpty());
+  auto* appender = TLRF::TLRuntimeClassDynamicCast<TLNW::TLNetworkAppender>(ref.runtimeClass, ref.object);
+  ASSERT_NE(appender, nullptr);
+  EXPECT_NE(TLRF::TLRuntimeClassDynamicCast<TLLG::TLAppender>(ref.runtimeClass, ref.object), nullptr);
+  auto call = [&](const tl_wchar* name, auto set) {
+    TLRF::TLClassMethodRecord* record = rc->FindMethodByWideName(name);
+    if (!record) return false;
+    TLRF::TLMethodInvokeContext context(ref, record);
+    set(context);
+    return record->Resolve(&context);
+  };
+  EXPECT_TRUE(call(u"SetServerAddr", [](auto& c) { c.SetWideString(0, u"10.1.2.3"); }));
+  EXPECT_TRUE(call(u"SetServerPort", [](auto& c) { c.SetNumber(0, 7000.0); }));
+  EXPECT_TRUE(call(u"SetCreateThread", [](auto& c) { c.SetBool(0, false); }));
+  EXPECT_FALSE(call(u"SetServerAddr", [](auto& c) { c.SetBool(0, true); }));  // not a string
+  EXPECT_EQ(appender->GetImpl()->GetServerAddress(), 0x0A010203u);
+  EXPECT_EQ(appender->GetImpl()->GetServerPort(), 7000);
+  rc->DestroyInstance(ref, nullptr);
 }
 
 TEST_F(NetworkAppenderTest, HeaderComesOnceWithTheFirstEventAndTheFooterLast) {

@@ -563,6 +563,25 @@ TEST_F(QvdpSocketTest, OptionsKeptByTheSocketAndSegmentSizeChecks) {
   EXPECT_EQ(value, 16384);
 }
 
+TEST_F(QvdpSocketTest, StatisticsSnapshotOnlyWhenSwitchedOn) {
+  QvdpEndpoint a(kIpA, 4000), b(kIpB, 5000);
+  QvdpLink link(a, b);
+  tl_int32 id;
+  ASSERT_TRUE(link.Connect(&id));
+  TLNW::TLChannelStatistics record{};
+  ASSERT_TRUE(a.Write(id, Message(0, 3000)));
+  for (int i = 0; i < 20; ++i) link.Step(100);
+  EXPECT_FALSE(a.socket->GetChannelStatistics(id, &record));
+  ASSERT_TRUE(a.SetInt(48, 1));
+  ASSERT_TRUE(a.Write(id, Message(1, 3000)));
+  for (int i = 0; i < 20; ++i) link.Step(100);
+  ASSERT_TRUE(a.socket->GetChannelStatistics(id, &record));
+  EXPECT_EQ(record.values[4], 6u);  // data packets sent since the channel was reset: 3 per message
+  EXPECT_EQ(record.values[5], 0u);
+  EXPECT_GE(record.values[6], 8u * 6000);  // bits sent
+  EXPECT_EQ(a.socket->GetChannelStatisticsRecord(id)->values[4], 6u);
+}
+
 TEST_F(QvdpSocketTest, FactoriesGiveReliableSocketsForFlags4And32) {
   TLNW::TLSocket* plain = TLNW::CreateNetworkSocket(TLNW::kProtocolUDP, TLNW::kCreateQvdp);
   ASSERT_NE(plain, nullptr);
