@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -107,6 +108,21 @@ TEST_F(QvdpSocketTest, RefusedPeerGetsAResetAndItsCloseIsNotReported) {
   EXPECT_EQ(b.events.Count(TLNW::SOCKET_EVENT_CLOSE), 0);
   EXPECT_EQ(b.events.Count(TLNW::SOCKET_EVENT_OPEN), 0);
   EXPECT_EQ(b.State(0), QVDPChannel::kIdle);
+}
+
+TEST_F(QvdpSocketTest, HugeBufferSizeInAPeersSynIsClamped) {
+  QvdpEndpoint a(kIpA, 4000), b(kIpB, 5000);
+  QvdpLink link(a, b);
+  link.pass = [](bool aToB, std::vector<tl_uint8>& bytes) {
+    if (!aToB && WireType(bytes) == 2 && bytes.size() == 15) std::fill(bytes.begin() + 11, bytes.end(), 0xFF);
+    return true;
+  };
+  tl_int32 id;
+  ASSERT_TRUE(link.Connect(&id));
+  EXPECT_EQ(a.Channel(id)->peerBuffer(), 1u << 30);
+  ASSERT_TRUE(a.Write(id, Message(3, 4000)));
+  ASSERT_TRUE(link.RunUntil([&] { return b.socket->GetInputStream(0)->GetRemaining() == 4000; }, 100));
+  EXPECT_EQ(b.Read(0), Message(3, 4000));
 }
 
 // ---- delivery ----
