@@ -340,6 +340,32 @@ TEST_F(UdpTransformStageTest, ModeTwoRedoesATransformWhoseSendMustWait) {
   EXPECT_EQ(socket.PendingSendCount(), 0u);
 }
 
+TEST_F(UdpTransformStageTest, SinkEndingTheStageWhileQueuesAreWalked) {
+  // The sink clears the stage when data arrives: the requests behind are freed with it
+  // and the walk stops there.
+  class Clearing : public TLNW::TLSocketEventListener {
+   public:
+    tl_int32 OnSocketEvent(TLNW::TLSocket* socket, const TLNW::TLSocketEvent& event) override {
+      if (event.kind == TLNW::SOCKET_EVENT_RECEIVED) socket->ClearCryptoListener();
+      return 0;
+    }
+  } sink;
+  Wrapper wrapper(0);
+  FakeUDPSocket socket;
+  socket.SetEventListener(&sink, false);
+  ASSERT_TRUE(SetInt(socket, 49, 1));
+  ASSERT_TRUE(socket.SetCryptoListener(&wrapper, 1, 4096, 4096, 0));
+  tl_int32 id = socket.Connect(0x0A000001, 100);
+  wrapper.incomingAnswers = {1, 1, 1, 1, 1, 1};  // not ready when queued, nor at the first Update
+  for (const char* text : {"a", "b", "c"}) socket.Receive(Addr(0x0A000001, 100), Packet(text));
+  ASSERT_TRUE(socket.Update());  // all three wait
+  EXPECT_EQ(socket.PendingReceiveCount(), 3u);
+  ASSERT_TRUE(socket.Update());  // the first is handed over; the sink ends the stage
+  EXPECT_FALSE(socket.HasTransformStage());
+  EXPECT_EQ(socket.PendingReceiveCount(), 0u);
+  EXPECT_EQ(ReadAll(socket, id), "a");
+}
+
 TEST_F(UdpTransformStageTest, ClosingSocketWaitsForQueuedTransforms) {
   Wrapper wrapper(0);
   FakeUDPSocket socket;
