@@ -221,6 +221,33 @@ TEST_F(QvdpSocketTest, FullInputRingDropsAndTheSenderRetransmits) {
   EXPECT_GT(again, 0);
 }
 
+TEST_F(QvdpSocketTest, AcknowledgementsGoOutWhileNewDataWaitsForTheWindow) {
+  QvdpEndpoint a(kIpA, 4000), b(kIpB, 5000, 4096);
+  QvdpLink link(a, b);
+  tl_int32 id;
+  ASSERT_TRUE(link.Connect(&id));
+  // b does not read: a's data soon waits for b's window.
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(a.Write(id, Message(i, 1000)));
+  for (int i = 0; i < 20; ++i) link.Step(20);
+  ASSERT_TRUE(a.Channel(id)->output()->HasPendingPacket());
+  // b's own message is acknowledged all the same, and nothing is dropped.
+  ASSERT_TRUE(b.Write(0, "ping"));
+  QVDPChannel* channel = b.Channel(0);
+  ASSERT_TRUE(link.RunUntil([&] { return a.socket->GetInputStream(id)->GetRemaining() == 4; }, 100, 20));
+  ASSERT_TRUE(link.RunUntil(
+      [&] { return channel->unackedCount() == 0 && channel->lastAcked() == channel->lastSequenceSent(); }, 100, 20));
+  EXPECT_EQ(a.Read(id), "ping");
+  EXPECT_EQ(b.Channel(0)->rto(), 400u);  // no time-out was needed
+  std::vector<std::string> got;
+  ASSERT_TRUE(link.RunUntil(
+      [&] {
+        for (std::string m; !(m = b.Read(0)).empty();) got.push_back(m);
+        return got.size() == 8u;
+      },
+      500, 20));
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(got[i], Message(i, 1000));
+}
+
 // ---- sequences ----
 
 TEST_F(QvdpSocketTest, SequencesWrapAndOldPacketsAreDuplicates) {
