@@ -71,6 +71,31 @@ struct TLChannelStatistics {
   tl_uint32 values[10];
 };
 
+// The transform stage of a datagram socket: every datagram passes through it on its way
+// out and on its way in. Both calls take the peer (address and port in host order, the
+// sub-port), the input block with its capacity and length, the output block (null when
+// the transform works in place in the input block) with its capacity, the output length
+// to fill in and whether this is the first datagram of the peer. The answer:
+// kTransformDone (the output length is set), kTransformNotReady (asked again at the next
+// Update), kTransformDrop, or kTransformDropAndClose (also closes the peer's channel).
+enum : tl_int32 {
+  kTransformDone = 0,
+  kTransformNotReady = 1,
+  kTransformDrop = 2,
+  kTransformDropAndClose = 3,
+};
+
+class TLSocketCryptoListener {
+ public:
+  virtual ~TLSocketCryptoListener() {}
+  virtual tl_int32 TransformIncoming(tl_uint32 address, tl_uint16 port, tl_uint16 subPort, tl_uint8* input,
+                                     tl_uint32 inputCapacity, tl_uint32 inputLength, tl_uint8* output,
+                                     tl_uint32 outputCapacity, tl_uint32& outputLength, bool first) = 0;
+  virtual tl_int32 TransformOutgoing(tl_uint32 address, tl_uint16 port, tl_uint16 subPort, tl_uint8* input,
+                                     tl_uint32 inputCapacity, tl_uint32 inputLength, tl_uint8* output,
+                                     tl_uint32 outputCapacity, tl_uint32& outputLength, bool first) = 0;
+};
+
 class TLProtocolInfo {
  public:
   virtual const char* GetName() = 0;

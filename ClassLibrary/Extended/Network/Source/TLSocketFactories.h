@@ -17,16 +17,14 @@ class TCPSocketFactory : public TLNW::TLSocketFactory {
   TLNW::TLSocket* CreateSocket(tl_uint32 flags) override;
 };
 
-// The datagram protocols. Their sockets come with the datagram socket layer; until it
-// is built every request answers null.
+// The datagram protocols.
 class DatagramSocketFactory : public TLNW::TLSocketFactory {
  public:
   TLNW::TLServerSocket* CreateServerSocket(tl_uint32) override { return nullptr; }
   TLNW::TLSocket* CreateSocket(tl_uint32) override { return nullptr; }
 };
 
-// Plain datagram sockets over Winsock. The reliable protocol's sockets (flags 0x4 and
-// 0x20) are not available yet and answer null.
+// Datagram sockets over Winsock; flags 0x4 and 0x20 give reliable (QVDP) sockets over one.
 class UDPSocketFactory : public DatagramSocketFactory {
  public:
   const char* GetName() override { return "UDP"; }
@@ -35,7 +33,7 @@ class UDPSocketFactory : public DatagramSocketFactory {
   TLNW::TLSocket* CreateSocket(tl_uint32 flags) override;
 };
 
-// The platform's secure datagram sockets; as for UDP, flags 0x4 and 0x20 answer null.
+// The platform's secure datagram sockets; flags 0x4 and 0x20 as for UDP.
 class WinLiveUDPSocketFactory : public DatagramSocketFactory {
  public:
   const char* GetName() override { return "WinLiveUDP"; }

@@ -34,6 +34,8 @@ class FakeUDPSocket : public TLNWD::UDPSocketBase {
 
   explicit FakeUDPSocket(tl_uint32 messageSize = 1232)
       : UDPSocketBase(TLNWD::NetworkNew<TLNWD::UDPIOStreamFactory>(8)), messageSize_(messageSize) {}
+  FakeUDPSocket(tl_uint32 messageSize, TLNWD::IOStreamFactory* factory)
+      : UDPSocketBase(factory), messageSize_(messageSize) {}
   ~FakeUDPSocket() override {
     TLScopedLock guard(lockA_);
     CloseAll(true);
@@ -63,9 +65,9 @@ class FakeUDPSocket : public TLNWD::UDPSocketBase {
     bool result = false;
     return SetMemoryOption(kind, value, length, &result) && result;
   }
-  void GetLocalAddress(tl_uint32* address, tl_int32) override { *address = 0x7F000001; }
-  tl_uint16 GetLocalPort(tl_int32) override { return 5000; }
-  sockaddr_in GetLocalSockAddr() override { return Addr(0x7F000001, 5000); }
+  void GetLocalAddress(tl_uint32* address, tl_int32) override { *address = localIp; }
+  tl_uint16 GetLocalPort(tl_int32) override { return localPort; }
+  sockaddr_in GetLocalSockAddr() override { return Addr(localIp, localPort); }
 
   void Receive(const sockaddr_in& from, std::vector<tl_uint8> bytes) { incoming.push_back({from, std::move(bytes), 0}); }
   void ReceiveError(const sockaddr_in& from, tl_int32 error) { incoming.push_back({from, {}, error}); }
@@ -74,6 +76,8 @@ class FakeUDPSocket : public TLNWD::UDPSocketBase {
   std::deque<tl_int32> sendErrors;
   std::vector<Sent> sent;
   bool writable = true;
+  tl_uint32 localIp = 0x7F000001;
+  tl_uint16 localPort = 5000;
   int handleCloses = 0;
 
  protected:

@@ -80,6 +80,17 @@ TEST(UdpRingTest, CapacityIsTheSizePlusOneAndBlocksComeInOrder) {
     ring.Release(a, 6);
     tl_uint8* c = ring.Reserve(5);
     EXPECT_EQ(c, a);  // wrapped to the start, ends before the read index
+    // Blocks filling the ring up to its very end while the read index is 0: the last one
+    // is refused, as it would make the full ring look empty and the next block overlap.
+    ring.Reset();
+    tl_uint8* d = ring.Reserve(7);
+    tl_uint8* e = ring.Reserve(8);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(ring.Reserve(1), nullptr);
+    EXPECT_EQ(ring.Reserve(8), nullptr);
+    ring.Release(d, 7);
+    EXPECT_EQ(ring.Reserve(1), e + 8);  // with the read index moved on it fits
   }
   ASSERT_TRUE(TLNW::FinalizeNetwork(false));
 }

@@ -5,6 +5,7 @@
 
 #include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Extended/Network/Source/Common/Qvdp/QVDPSocket.h"
 #include "ClassLibrary/Extended/Network/Source/TLNetworkService.h"
 #include "ClassLibrary/Extended/Network/Source/Win32/Win32TCPSocket.h"
 #include "Platform/Live/XLiveNet.h"
@@ -272,25 +273,31 @@ namespace TLNWD {
 
 TLNW::TLSocket* UDPSocketFactory::CreateSocket(tl_uint32 flags) {
   if (flags & TLNW::kCreateRefusedMask) return nullptr;
-  if (flags & (TLNW::kCreateQvdp | TLNW::kCreateQvdpUnordered)) return nullptr;
-  IOStreamFactory* streams = NetworkNew<UDPIOStreamFactory>(alignof(UDPIOStreamFactory));
+  const bool reliable = (flags & (TLNW::kCreateQvdp | TLNW::kCreateQvdpUnordered)) != 0;
+  IOStreamFactory* streams = reliable ? static_cast<IOStreamFactory*>(NetworkNew<QVDPIOStreamFactory>(8))
+                                      : NetworkNew<UDPIOStreamFactory>(alignof(UDPIOStreamFactory));
+  if (!streams && reliable) TL_PANIC("Could not qvdp stream factory allocate. out of memory.");
   if (!streams) TL_PANIC("Could not udp stream factory allocate. out of memory.");
   Win32UDPSocket* socket = NetworkNew<Win32UDPSocket>(alignof(Win32UDPSocket), streams);
   if (!socket) {
     NetworkDelete(streams);
     TL_PANIC("Could not allocate. out of memory.");
   }
-  return socket;
+  return reliable ? MakeQvdpSocket(socket, flags, true) : socket;
 }
 
 TLNW::TLSocket* WinLiveUDPSocketFactory::CreateSocket(tl_uint32 flags) {
   if (flags & TLNW::kCreateRefusedMask) return nullptr;
-  if (flags & (TLNW::kCreateQvdp | TLNW::kCreateQvdpUnordered)) return nullptr;
-  IOStreamFactory* streams = NetworkNew<UDPIOStreamFactory>(alignof(UDPIOStreamFactory));
+  const bool reliable = (flags & (TLNW::kCreateQvdp | TLNW::kCreateQvdpUnordered)) != 0;
+  IOStreamFactory* streams = reliable ? static_cast<IOStreamFactory*>(NetworkNew<QVDPIOStreamFactory>(8))
+                                      : NetworkNew<UDPIOStreamFactory>(alignof(UDPIOStreamFactory));
   if (!streams) return nullptr;
   Xbox360UDPSocket* socket = NetworkNew<Xbox360UDPSocket>(alignof(Xbox360UDPSocket), streams);
-  if (!socket) NetworkDelete(streams);
-  return socket;
+  if (!socket) {
+    NetworkDelete(streams);
+    return nullptr;
+  }
+  return reliable ? MakeQvdpSocket(socket, flags, false) : socket;
 }
 
 }  // namespace TLNWD

@@ -74,7 +74,9 @@ tl_uint8* UDPRingBuffer::Reserve(tl_uint32 length) {
   if (write_ < read_) {
     ok = start == write_ && end < read_;
   } else {
-    ok = start == write_ || end < read_;
+    // A block ending at the very end while the read index is 0 would bring the write
+    // index back onto it, and a full ring would look empty.
+    ok = (start == write_ && !(end == capacity_ && read_ == 0)) || end < read_;
   }
   if (!ok) return nullptr;
   write_ = end % capacity_;

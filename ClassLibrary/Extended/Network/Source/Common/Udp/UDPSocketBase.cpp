@@ -6,7 +6,6 @@
 #include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Extended/Network/Source/TLNetworkService.h"
-#include "ClassLibrary/Extended/Network/Source/TLNetworkService.h"
 
 namespace TLNWD {
 
@@ -111,6 +110,7 @@ UDPSocketBase::~UDPSocketBase() {
     NetworkDelete(channel);
   }
   SetListenerLocked(nullptr, false);
+  ClearCryptoListener();
   SetMessageBuffer(0);
   NetworkDelete(factory_);
 }
@@ -251,7 +251,7 @@ tl_int32 UDPSocketBase::OpenChannelFor(const sockaddr_in& address) {
   tl_int32 id = AllocateChannelId();
   if (id < 0) return -1;
   UDPChannel* channel = channels_[id];
-  if (!channel->Open(address, receiveBufferSize_, sendBufferSize_, tolerance_, maxMessageSize_)) {
+  if (!channel->Open(address, receiveBufferSize_, sendBufferSize_, tolerance_, ChannelPayloadLimit())) {
     // The channel stayed closed: its id goes back for the next one.
     free_.push_back(id);
     if (HasSink()) Emit(TLNW::SOCKET_EVENT_OPEN_FAILED, -1, nullptr, 0, &address);
@@ -298,7 +298,10 @@ tl_int32 UDPSocketBase::Connect(tl_uint32 address, tl_uint16 port) {
   tl_int32 id = FindChannel(remote);
   if (id >= 0) return id;
   if (!(flags_ & kBound) && !Bind(0, 0)) return -1;
-  return OpenChannelFor(remote);
+  id = OpenChannelFor(remote);
+  // A datagram of this peer already waits in the transform stage: it is not the first.
+  if (id >= 0 && crypto_ && HasPendingReceiveFrom(remote)) channels_[id]->fresh = 0;
+  return id;
 }
 
 bool UDPSocketBase::Close(tl_int32 channel) {
@@ -390,13 +393,19 @@ bool UDPSocketBase::Update() {
   if (!(flags_ & kInitialized)) return false;
   if ((flags_ & kBound) && !(flags_ & kReceiveWouldBlock)) ReceiveLoop();
   if (!(flags_ & kInitialized)) return false;
-  if (!(flags_ & kSendWouldBlock)) {
+  if (crypto_ || !(flags_ & kSendWouldBlock)) {
     bool open = SendPump();
     if (!(flags_ & kInitialized)) return false;
-    if ((flags_ & kClosingFlag) && !open) {
+    if ((flags_ & kClosingFlag) && !open && !HasPendingTransform()) {
       CloseSocket();
       return false;
     }
+  }
+  if (crypto_) {
+    ProcessSendQueue();
+    if (!(flags_ & kInitialized)) return false;
+    ProcessReceiveQueue();
+    if (!(flags_ & kInitialized)) return false;
   }
   return true;
 }
@@ -405,6 +414,25 @@ bool UDPSocketBase::Update() {
 
 void UDPSocketBase::DispatchDatagram(const sockaddr_in& source, const tl_uint8* data, tl_uint32 length) {
   tl_int32 id = FindChannel(source);
+  if (crypto_) {
+    tl_uint8 first;
+    if (id >= 0) {
+      first = channels_[id]->fresh;
+    } else if (HasPendingReceiveFrom(source)) {
+      first = 0;
+    } else {
+      // A new peer: the sink decides before anything is queued.
+      if (HasSink()) {
+        tl_int32 answer = Emit(TLNW::SOCKET_EVENT_UNKNOWN_PEER, 0, data, length, &source);
+        if (answer != 0 && answer != 1) return;
+        if (!(flags_ & kInitialized) || !crypto_) return;  // the sink closed the socket or the stage
+      }
+      first = 1;
+    }
+    if (QueueReceive(source, data, length, first) && id >= 0)
+      if (UDPChannel* channel = ChannelAt(id)) channel->fresh = 0;
+    return;
+  }
   if (id < 0)
     OnUnknownPeerData(source, data, length);
   else
@@ -431,6 +459,10 @@ void UDPSocketBase::OnUnknownPeerData(const sockaddr_in& address, const tl_uint8
   if (!HasSink()) return;
   tl_int32 answer = Emit(TLNW::SOCKET_EVENT_UNKNOWN_PEER, 0, data, length, &address);
   if (answer != 0 && answer != 1) return;
+  AcceptPeer(address, data, length);
+}
+
+void UDPSocketBase::AcceptPeer(const sockaddr_in& address, const tl_uint8* data, tl_uint32 length) {
   if (flags_ & kClosingFlag) return;
   if (!(flags_ & kInitialized)) return;  // the sink closed the socket
   tl_int32 id = OpenChannelFor(address);
@@ -543,11 +575,18 @@ bool UDPSocketBase::SendChannelPacket(UDPChannel* channel, tl_int32 id) {
   tl_uint32 length = output->GetNextPacketLength();
   if (length == 0) {
     result = false;
-  } else if (length > maxMessageSize_) {
+  } else if (static_cast<tl_uint64>(length) + overhead_ > maxMessageSize_) {
     output->ConsumePacket();
     result = true;
-  } else if (const tl_uint8* packet = output->GetNextPacket().first) {
-    if (SendTo(packet, length, channel->address()) == kSent) {
+  } else if (std::pair<const tl_uint8*, tl_uint8> packet = output->GetNextPacket(); packet.first) {
+    bool handed;
+    if (crypto_) {
+      handed = QueueSend(channel->address(), packet.first, length, packet.second);
+      if (handed) output->ClearFirstPacketFlag();
+    } else {
+      handed = SendTo(packet.first, length, channel->address()) == kSent;
+    }
+    if (handed) {
       // The send may have closed the channel (an unreachable peer with the drop flag).
       if (channel->state != UDPChannel::kClosed) {
         output->ConsumePacket();
@@ -683,8 +722,9 @@ bool UDPSocketBase::SetMemoryOption(tl_int32 kind, const void* value, tl_int32* 
 }
 
 void UDPSocketBase::ApplyMaxPacketSize(tl_uint32 size) {
+  tl_uint32 limit = size > overhead_ ? size - overhead_ : 0;
   for (UDPChannel* channel : channels_)
-    if (channel->state != UDPChannel::kClosed) channel->output()->SetMaxPacketSize(size);
+    if (channel->state != UDPChannel::kClosed) channel->output()->SetMaxPacketSize(limit);
 }
 
 bool UDPSocketBase::SetMessageBuffer(tl_uint32 size) {

@@ -59,6 +59,19 @@ class UDPChannel {
   tl_int32 id_;
 };
 
+// One datagram queued in the transform stage.
+struct UDPCryptoRequest {
+  sockaddr_in address;
+  tl_uint8* input;
+  tl_uint32 inputLength;
+  tl_uint8* output;
+  tl_uint32 outputCapacity;
+  tl_uint32 outputLength;
+  tl_int32 state;  // 1 waiting, 0 transformed, 2 finished, 3 finished and close the channel
+  tl_uint8 first;
+  UDPCryptoRequest* next;
+};
+
 class UDPSocketBase : public TLNW::TLSocket {
  public:
   // Flag word.
@@ -111,11 +124,12 @@ class UDPSocketBase : public TLNW::TLSocket {
   tl_uint32 GetCreationFlags() override { return 0; }
   bool GetChannelStatistics(tl_int32, TLNW::TLChannelStatistics*) override { return false; }
   const TLNW::TLChannelStatistics* GetChannelStatisticsRecord(tl_int32) override { return nullptr; }
-  // The transform stage is not available on this family yet: installing one fails.
-  bool SetCryptoListener(TLNW::TLSocketCryptoListener*, tl_uint32, tl_uint32, tl_uint32, tl_uint32) override {
-    return false;
-  }
-  void ClearCryptoListener() override {}
+  // The transform stage: mode 0 transforms in place, mode 1 into rings of its own, mode 2
+  // into the socket's message buffer. False when a listener is already set or a ring
+  // cannot be had; the stage is then off.
+  bool SetCryptoListener(TLNW::TLSocketCryptoListener* listener, tl_uint32 mode, tl_uint32 sendRingSize,
+                         tl_uint32 receiveRingSize, tl_uint32 overhead) override;
+  void ClearCryptoListener() override;
   void SetUserValue(tl_uint32 value) override;
   tl_uint32 GetUserValue() override;
   bool SetChannelUserData(tl_int32 channel, void* data) override;
@@ -141,6 +155,11 @@ class UDPSocketBase : public TLNW::TLSocket {
   void DispatchDatagram(const sockaddr_in& source, const tl_uint8* data, tl_uint32 length);
 
   tl_uint32 GetFlags() const { return flags_; }
+  bool HasTransformStage() const { return crypto_ != nullptr; }
+  tl_uint32 GetTransformOverhead() const { return overhead_; }
+  // Datagrams queued in the transform stage (sending, receiving).
+  tl_uint32 PendingSendCount() const;
+  tl_uint32 PendingReceiveCount() const;
   tl_uint32 GetMaxMessageSize() const { return maxMessageSize_; }
 
  protected:
@@ -181,6 +200,28 @@ class UDPSocketBase : public TLNW::TLSocket {
   void ApplyMaxPacketSize(tl_uint32 size);
   // Allocates the temporary buffer (the old one freed first); n = 0 frees it.
   bool SetMessageBuffer(tl_uint32 size);
+  // A channel's packet limit: the message size less what the transform stage may add.
+  tl_uint32 ChannelPayloadLimit() const { return maxMessageSize_ > overhead_ ? maxMessageSize_ - overhead_ : 0; }
+  // Accepts a peer: opens its channel and pushes its first datagram.
+  void AcceptPeer(const sockaddr_in& address, const tl_uint8* data, tl_uint32 length);
+
+  // The transform stage.
+  typedef UDPCryptoRequest CryptoRequest;
+  struct CryptoQueue {
+    CryptoRequest* head = nullptr;
+    CryptoRequest* tail = nullptr;
+  };
+  enum { kSendInput = 0, kReceiveInput = 1, kSendOutput = 2, kReceiveOutput = 3 };
+  bool HasPendingTransform() const { return sendQueue_.head || receiveQueue_.head; }
+  bool HasPendingReceiveFrom(const sockaddr_in& address) const;
+  bool QueueSend(const sockaddr_in& address, const tl_uint8* packet, tl_uint32 length, tl_uint8 first);
+  bool QueueReceive(const sockaddr_in& address, const tl_uint8* data, tl_uint32 length, tl_uint8 first);
+  tl_int32 Transform(CryptoRequest* request, bool outgoing);
+  void HandReceived(CryptoRequest* request);
+  void ProcessSendQueue();
+  void ProcessReceiveQueue();
+  void CloseChannelOf(const sockaddr_in& address);
+  void FreeQueue(CryptoQueue* queue);
 
   UDPLock lockA_;
   UDPLock lockB_;
@@ -197,6 +238,16 @@ class UDPSocketBase : public TLNW::TLSocket {
   tl_uint32 flags_ = kDropOnUnreachable;
   tl_uint32 receiveBufferSize_ = 0x4000;
   tl_uint32 sendBufferSize_ = 0x4000;
+
+  TLNW::TLSocketCryptoListener* crypto_ = nullptr;
+  tl_uint32 cryptoMode_ = 0;
+  UDPRingBuffer cryptoRings_[4];
+  tl_uint32 sendRingSize_ = 0;
+  tl_uint32 receiveRingSize_ = 0;
+  CryptoQueue sendQueue_;
+  CryptoQueue receiveQueue_;
+  tl_uint32 overhead_ = 0;
+  tl_uint32 cryptoEpoch_ = 0;  // counts ClearCryptoListener: a callback may end the stage
 
  private:
   static tl_int32 ForwardToListener(TLNW::TLSocket* socket, const TLNW::TLSocketEvent& event);

@@ -37,7 +37,7 @@ class UDPInputStream : public TLIO::TLPseudoAsyncInputStream, public TLUT::TLRef
   void Shut();
   void SetHeaderFlag(bool on);
 
- private:
+ protected:
   tl_uint32 RemainingLocked();
 
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> lock_;
@@ -77,7 +77,8 @@ class UDPOutputStream : public TLIO::TLPseudoAsyncOutputStream, public TLUT::TLR
   void SetHeaderFlag(bool on);
   void ClearFirstPacketFlag();
 
- private:
+ protected:
+  tl_uint32 MaxPacketSize() const { return maxPacket_; }
   void BeginPacket();
   void StoreLength();
   tl_uint32 NextPacketLengthLocked();

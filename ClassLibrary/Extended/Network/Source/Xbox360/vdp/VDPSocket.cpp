@@ -5,6 +5,7 @@
 
 #include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Extended/Network/Source/Common/Qvdp/QVDPSocket.h"
 #include "ClassLibrary/Extended/Network/Source/TLNetworkService.h"
 
 namespace TLNWD {
@@ -319,12 +320,16 @@ bool VDPSocket::SendChannelPacket(UDPChannel* base, tl_int32 id) {
 
 TLNW::TLSocket* WinLiveVDPSocketFactory::CreateSocket(tl_uint32 flags) {
   if (flags & TLNW::kCreateRefusedMask) return nullptr;
-  if (flags & (TLNW::kCreateQvdp | TLNW::kCreateQvdpUnordered)) return nullptr;
-  IOStreamFactory* streams = NetworkNew<UDPIOStreamFactory>(alignof(UDPIOStreamFactory));
+  const bool reliable = (flags & (TLNW::kCreateQvdp | TLNW::kCreateQvdpUnordered)) != 0;
+  IOStreamFactory* streams = reliable ? static_cast<IOStreamFactory*>(NetworkNew<QVDPIOStreamFactory>(8))
+                                      : NetworkNew<UDPIOStreamFactory>(alignof(UDPIOStreamFactory));
   if (!streams) return nullptr;
   VDPSocket* socket = NetworkNew<VDPSocket>(alignof(VDPSocket), streams);
-  if (!socket) NetworkDelete(streams);
-  return socket;
+  if (!socket) {
+    NetworkDelete(streams);
+    return nullptr;
+  }
+  return reliable ? MakeQvdpSocket(socket, flags, false) : socket;
 }
 
 }  // namespace TLNWD

@@ -51,6 +51,11 @@ class VDPSocket : public Win32UDPSocket {
   bool GetOption(tl_int32 kind, void* value, tl_int32* length) override;
   bool SetOption(tl_int32 kind, const void* value, tl_int32* length) override;
   tl_uint32 GetProtocolId() override { return 0x2000; }
+  // No transform stage on this socket.
+  bool SetCryptoListener(TLNW::TLSocketCryptoListener*, tl_uint32, tl_uint32, tl_uint32, tl_uint32) override {
+    return false;
+  }
+  void ClearCryptoListener() override {}
 
   UDPChannel* CreateChannel(tl_int32 id) override;
   void OnUnknownPeerData(const sockaddr_in& address, const tl_uint8* data, tl_uint32 length) override;

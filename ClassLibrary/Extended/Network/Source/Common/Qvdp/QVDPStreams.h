@@ -1,0 +1,133 @@
+// The streams of a reliable datagram channel. The output stream keeps the packets of
+// the messages written to it until the peer acknowledges them, each stored as the
+// datagram it goes out as (the 2-byte mark, the 5-byte protocol header, the data); the
+// input stream keeps the packets that arrived, in any order, and hands them out in
+// sequence and whole messages at a time. Both count their bytes the way a ring of the
+// stream's size would (a 4-byte length per packet), which is what the windows advertise.
+// The protocol itself is the channel's: the datagram socket's calls (which packet goes
+// next, a datagram arrived) go to the channel the stream is attached to.
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "ClassLibrary/Extended/Network/Source/Common/Udp/UDPStreams.h"
+#include "ClassLibrary/Extended/Network/Source/TLSocketFactories.h"
+
+namespace TLNWD {
+
+class QVDPChannel;
+
+// 12-bit sequence arithmetic on the circle.
+namespace QVDPSeq {
+inline tl_uint16 Add(tl_uint32 a, tl_int32 n) { return static_cast<tl_uint16>((a + static_cast<tl_uint32>(n)) & 0xFFF); }
+// How far a is ahead of b (0-4095).
+inline tl_uint32 Ahead(tl_uint32 a, tl_uint32 b) { return (a - b) & 0xFFF; }
+// A data or FIN sequence 1 to 2047 ahead of last-received is new.
+inline bool IsNew(tl_uint32 seq, tl_uint32 lastReceived) {
+  tl_uint32 d = Ahead(seq, lastReceived);
+  return d >= 1 && d <= 2047;
+}
+}  // namespace QVDPSeq
+
+// Protocol header offsets within a datagram.
+enum : tl_uint32 {
+  kQvdpSeqLow = 2,
+  kQvdpSeqHighAckHigh = 3,
+  kQvdpAckLow = 4,
+  kQvdpType = 5,
+  kQvdpWindow = 6,
+  kQvdpHeaderSize = 7,  // with the 2-byte mark
+  kQvdpPacketOverhead = 11,  // with the stored 4-byte length
+};
+
+tl_uint16 QvdpSequenceOf(const tl_uint8* datagram);
+tl_uint16 QvdpAckOf(const tl_uint8* datagram);
+void QvdpWriteHeader(tl_uint8* datagram, tl_uint32 seq, tl_uint32 ack, tl_uint8 type, tl_uint8 window);
+
+class QVDPOutputStream : public UDPOutputStream {
+ public:
+  struct Packet {
+    tl_uint16 seq;
+    bool sent;
+    std::vector<tl_uint8> bytes;  // the datagram
+  };
+
+  tl_int32 Write(const void* buffer, tl_int32 count) override;
+  tl_uint32 GetWritableSize() override;
+  void Close() override;
+  void Flush() override;
+  bool IsOpen() override;
+
+  bool Open(tl_uint32 size) override;
+  bool CanSendPacket() override;
+  bool HasPendingPacket() override;
+  tl_uint32 GetNextPacketLength() override;
+  std::pair<const tl_uint8*, tl_uint8> GetNextPacket() override;
+  void ConsumePacket() override;
+  void CompleteClose() override;
+
+ private:
+  friend class QVDPChannel;
+  friend class QVDPSocket;
+  void ClearProtocolFields();
+  void CheckNotClosed();
+  // The cost in stored bytes of writing length bytes now.
+  tl_uint64 CostOf(tl_uint32 length) const;
+  tl_uint32 PayloadLimit() const;
+  void StartPacket();
+
+  QVDPChannel* channel_ = nullptr;
+  std::deque<Packet> packets_;
+  tl_uint32 capacity_ = 0;   // the size of the stream's ring
+  tl_uint64 held_ = 0;       // stored bytes, 4-byte lengths included
+  tl_uint64 maxHeld_ = 0;
+  tl_uint64 inFlight_ = 0;   // stored bytes of packets sent and not yet acknowledged
+  tl_uint16 nextSeq_ = 0;
+  bool packetOpen_ = false;
+  bool writable_ = false;
+  bool hold_ = false;        // set while our SYN is unanswered
+  tl_uint64 neededWindow_ = 0;
+  bool announced_ = false;   // a length was given and its packet not yet taken
+};
+
+class QVDPInputStream : public UDPInputStream {
+ public:
+  struct Packet {
+    tl_uint16 seq;
+    bool more;  // more fragments of the same message follow
+    std::vector<tl_uint8> bytes;
+  };
+
+  tl_int32 Read(void* buffer, tl_int32 count) override;
+  bool IsReadable() override;
+  tl_uint32 GetRemaining() override;
+  tl_int64 Skip(tl_int64 count) override;
+  void Close() override;
+  bool IsOpen() override;
+
+  bool Open(tl_uint32 size) override;
+  tl_uint32 Deliver(const void* data, tl_uint32 length, bool* readable) override;
+
+ private:
+  friend class QVDPChannel;
+  tl_int64 Take(void* buffer, tl_int64 count);
+  tl_uint32 MessageRemainingLocked();
+  const Packet* Find(tl_uint16 seq) const;
+  tl_uint32 FreeBytes() const { return used_ < capacity_ ? capacity_ - used_ : 0; }
+
+  QVDPChannel* channel_ = nullptr;
+  std::vector<Packet> packets_;  // in arrival order
+  tl_uint32 capacity_ = 0;
+  tl_uint32 used_ = 0;
+  tl_uint32 readInPacket_ = 0;
+  tl_uint16 nextRead_ = 0;
+};
+
+class QVDPIOStreamFactory : public IOStreamFactory {
+ public:
+  TLIO::TLInputStream* CreateInputStream() override;
+  TLIO::TLOutputStream* CreateOutputStream() override;
+};
+
+}  // namespace TLNWD
