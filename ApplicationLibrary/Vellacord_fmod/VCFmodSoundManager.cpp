@@ -365,6 +365,9 @@ bool VCFmodSoundManager::LoadProjectFileImage(void* image, tl_uint32 size) {
 }
 
 bool VCFmodSoundManager::Finalize() {
+  // The mixer events go back while the kit lives; mixers still fed keep no kit object.
+  mixers_.Clear();
+  mixers_.DetachKit();
   if (masterDummy_) masterDummy_->release();
   masterDummy_ = nullptr;
   for (FMOD::ChannelGroup*& group : categoryDummies_) {
@@ -404,10 +407,6 @@ void VCFmodSoundManager::ProcessMessages() {
         self.CompleteCueCreation(m);
       } else if (m.GetCategory() == kVCCategoryManager && m.GetCommand() == VCMsg::kRpcImage) {
         self.ApplyGlobalSetting(m.Ptr(VCMsg::kImageAt), m.U32(VCMsg::kImageSizeAt));
-      } else if (m.GetCategory() == kVCCategoryManager &&
-                 (m.GetCommand() == VCMsg::kMixerImage || m.GetCommand() == VCMsg::kMultichannelImage)) {
-        // The mixer and multichannel managers are not here yet: their images are given back.
-        if (void* image = m.Ptr(VCMsg::kImageAt)) TLDeallocate(image);
       } else if (m.GetCategory() == kVCCategoryEmitter) {
         self.HandleEmitterMessage(m);
       } else if (m.GetCategory() == kVCCategoryListener) {
@@ -437,9 +436,16 @@ bool PackNamed(const IVCBankPack* pack, const char* name, tl_uint32 length) {
 bool VCFmodSoundManager::SetGlobalParameterByName(const char* name, tl_float32 value) {
   if (!name) return false;
   const tl_uint16 id = global_.FindVariableId(name);
-  if (id == 0xFFFF) return false;
-  global_.SetVariable(id, value);
-  return true;  // the mixers' event parameters of that name come with the mixer manager
+  if (id != 0xFFFF) global_.SetVariable(id, value);
+  return mixers_.SetEventParameter(name, value);
+}
+
+bool VCFmodSoundManager::ApplyMixerSetting(void* image, tl_uint32 size) { return mixers_.Load(image, size); }
+
+bool VCFmodSoundManager::UpdateMixer() {
+  if (mixers_.Clear()) return true;
+  return GetMessageBuffer().PostMessage(
+      VCBuildEmptyMessage(kVCCategoryManager, VCMsg::kMixerUpdate, VCMsg::kMixerUpdateSize));
 }
 
 void VCFmodSoundManager::HandleManagerMessage(const VCMessageView& m) {
@@ -464,6 +470,32 @@ void VCFmodSoundManager::HandleManagerMessage(const VCMessageView& m) {
   if (command == VCMsg::kGlobalParameterByName) {
     SetGlobalParameterByName(static_cast<const char*>(m.Ptr(VCMsg::kGlobalNameAt)), m.F32(VCMsg::kGlobalValueAt));
     return;
+  }
+  switch (command) {
+    case VCMsg::kMixerImage: ApplyMixerSetting(m.Ptr(VCMsg::kImageAt), m.U32(VCMsg::kImageSizeAt)); return;
+    case VCMsg::kMixerUpdate: UpdateMixer(); return;
+    case VCMsg::kMultichannelImage:
+      multichannels_.Load(m.Ptr(VCMsg::kImageAt), m.U32(VCMsg::kImageSizeAt));
+      return;
+    case VCMsg::kMultichannelUnload: multichannels_.Unload(); return;
+    case VCMsg::kReverbPresetByName:
+    case VCMsg::kReverbPresetByIndex: {
+      // A preset the kit does not know leaves the zeroed record, which is set all the same.
+      FMOD_REVERB_PROPERTIES properties = {};
+      if (!eventSystem_) return;
+      if (command == VCMsg::kReverbPresetByName) {
+        if (const char* name = static_cast<const char*>(m.Ptr(VCMsg::kPresetNameAt)))
+          eventSystem_->getReverbPreset(name, &properties);
+      } else {
+        eventSystem_->getReverbPresetByIndex(m.I32(VCMsg::kPresetNameAt), &properties);
+      }
+      eventSystem_->setReverbProperties(&properties);
+      return;
+    }
+    case VCMsg::kReverbOff:
+      if (eventSystem_) eventSystem_->setReverbProperties(&FMOD_PRESET_OFF);
+      return;
+    default: break;
   }
   if (command == VCMsg::kShiftOrigin) {
     tl_float32 offset[4];

@@ -14,6 +14,8 @@
 
 #include "ApplicationLibrary/Vellacord_fmod/VCDataManager.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodCallback.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCFmodMixer.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCFmodMultiChannel.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCListener.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCOctree.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCSoundManager.h"
@@ -94,8 +96,16 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   void ProcessMessages() override;
   void CompleteCueCreation(const VCMessageView& message);
   VCFmodGlobalSetting* GetGlobalSetting() override { return &global_; }
-  // Sets the RPC variable of that name when the global setting knows it; false otherwise.
+  // Sets the RPC variable of that name when the global setting knows it, then the
+  // parameter of that name on every mixer event (the mixer manager's answer).
   bool SetGlobalParameterByName(const char* name, tl_float32 value);
+  // The mixer data image (manager command 10) goes to the mixer manager.
+  bool ApplyMixerSetting(void* image, tl_uint32 size);
+  // Clears the mixers; when one is still fed by a cue, posts manager command 17 so that
+  // the next update tries again (the post's answer).
+  bool UpdateMixer();
+  VCFmodMixerManger& GetMixerManager() { return mixers_; }
+  VCFmodMultiChannelManager& GetMultiChannelManager() { return multichannels_; }
   // Manager messages (category 1) other than cue creation and the images.
   void HandleManagerMessage(const VCMessageView& message);
   // Bank-pack messages (category 5) on the bank-pack table.
@@ -261,6 +271,8 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   FMOD::ChannelGroup* GetMasterDummyGroup() const { return masterDummy_; }
 
  protected:
+  void UpdateMixers(tl_float32 dt) override { mixers_.Refresh(dt); }
+  void UpdateMultiChannels(tl_float32 dt) override { multichannels_.Update(dt); }
 
  private:
   TLKR::TLAllocator* Heap() const { return heap_; }
@@ -339,6 +351,9 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   tl_uint32 octreeDepth_ = 10;
   VCStaticObjOctree staticOctree_{heap_};
   VCDynamicObjOctree dynamicOctree_{heap_};
+  // Destroyed first: the multichannel sets, then the mixers.
+  VCFmodMixerManger mixers_{heap_, this};
+  VCFmodMultiChannelManager multichannels_{heap_, this};
 };
 
 // 20·log10(gain), -60 for a gain of exactly 0.
