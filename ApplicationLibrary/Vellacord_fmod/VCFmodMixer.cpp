@@ -279,13 +279,15 @@ void VCFmodMixerManger::Refresh(tl_float32) {
 }
 
 bool VCFmodMixerManger::SetEventParameter(const char* name, tl_float32 value) {
-  if (!name) return true;
+  if (!name) return false;
+  bool taken = false;
   for (VCFmodMixer* mixer : mixers_) {
     FMOD::EventParameter* parameter = nullptr;
-    if (mixer->GetEvent() && mixer->GetEvent()->getParameter(name, &parameter) == FMOD_OK && parameter)
-      parameter->setValue(value);
+    if (mixer->GetEvent() && mixer->GetEvent()->getParameter(name, &parameter) == FMOD_OK && parameter &&
+        parameter->setValue(value) == FMOD_OK)
+      taken = true;
   }
-  return true;
+  return taken;
 }
 
 void VCFmodMixerManger::DetachKit() {

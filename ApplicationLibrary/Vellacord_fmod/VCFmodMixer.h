@@ -105,7 +105,7 @@ class VCFmodMixerManger {
   // Destroys the mixers from the last; stops at one that still has references (false).
   bool Clear();
   void Refresh(tl_float32 elapsed);
-  // Sets the named parameter of every mixer event (failures are ignored). True.
+  // Sets the named parameter of every mixer event; whether any took the value.
   bool SetEventParameter(const char* name, tl_float32 value);
   VCFmodMixer* FindMixer(tl_uint16 id);
   // Before the kit goes: the mixers left (still fed by cues) forget their kit objects.

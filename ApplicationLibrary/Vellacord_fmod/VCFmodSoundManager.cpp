@@ -437,7 +437,8 @@ bool VCFmodSoundManager::SetGlobalParameterByName(const char* name, tl_float32 v
   if (!name) return false;
   const tl_uint16 id = global_.FindVariableId(name);
   if (id != 0xFFFF) global_.SetVariable(id, value);
-  return mixers_.SetEventParameter(name, value);
+  // Whether the name reached a variable or a parameter of a mixer event.
+  return mixers_.SetEventParameter(name, value) || id != 0xFFFF;
 }
 
 bool VCFmodSoundManager::ApplyMixerSetting(void* image, tl_uint32 size) { return mixers_.Load(image, size); }

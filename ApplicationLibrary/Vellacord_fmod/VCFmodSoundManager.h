@@ -97,7 +97,7 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   void CompleteCueCreation(const VCMessageView& message);
   VCFmodGlobalSetting* GetGlobalSetting() override { return &global_; }
   // Sets the RPC variable of that name when the global setting knows it, then the
-  // parameter of that name on every mixer event (the mixer manager's answer).
+  // parameter of that name on every mixer event; whether either took the value.
   bool SetGlobalParameterByName(const char* name, tl_float32 value);
   // The mixer data image (manager command 10) goes to the mixer manager.
   bool ApplyMixerSetting(void* image, tl_uint32 size);
