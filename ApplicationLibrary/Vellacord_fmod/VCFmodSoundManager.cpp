@@ -788,7 +788,7 @@ void VCFmodSoundManager::HandleCueMessage(const VCMessageView& m) {
   }
   if (command <= VCMsg::kCueSpeakerMatrix) {
     IVCCue* base = table.Resolve(VCCueHandle(m.U32(VCMsg::kHandleAt)));
-    auto* cue = dynamic_cast<VCFmodCue*>(base);
+    auto* cue = dynamic_cast<VCFmodCueBase*>(base);
     if (!cue) return;
     switch (command) {
       case VCMsg::kCuePlay: cue->Play(); break;
@@ -812,7 +812,7 @@ void VCFmodSoundManager::HandleCueMessage(const VCMessageView& m) {
       }
       case VCMsg::kCueDistanceDelay: cue->SetDistanceDelay(m.U8(VCMsg::kArgAt) != 0); break;
       case VCMsg::kCueSyncCallback:
-        cue->SetSyncCallback(reinterpret_cast<VCFmodCue::SyncCallback>(m.Ptr(VCMsg::kSyncCallbackAt)),
+        cue->SetSyncCallback(reinterpret_cast<VCFmodCueBase::SyncCallback>(m.Ptr(VCMsg::kSyncCallbackAt)),
                              m.U32(VCMsg::kSyncUserValueAt));
         break;
       case VCMsg::kCueStopIfLoopingRetry:
@@ -839,7 +839,10 @@ void VCFmodSoundManager::HandleCueMessage(const VCMessageView& m) {
         cue->SetSpeakerMatrix(matrix);
         break;
       }
-      default: break;  // parameters come with the parameter binding of cues
+      case VCMsg::kCueSetParameter:
+        cue->SetParameter(m.U16(VCMsg::kParameterIndexAt), m.F32(VCMsg::kParameterValueAt));
+        break;
+      default: break;
     }
     return;
   }
@@ -856,7 +859,7 @@ void VCFmodSoundManager::HandleCueMessage(const VCMessageView& m) {
       continue;
     }
     if (!base) break;
-    auto* cue = dynamic_cast<VCFmodCue*>(base);
+    auto* cue = dynamic_cast<VCFmodCueBase*>(base);
     if (!cue) continue;
     const bool inGroup = cue->GetGroup() == group;
     switch (command) {
@@ -864,7 +867,20 @@ void VCFmodSoundManager::HandleCueMessage(const VCMessageView& m) {
       case VCMsg::kCueStopAll: cue->Stop(true); break;
       case 20: cue->SetPaused(true); break;
       case 21: cue->SetPaused(false); break;
-      case 22: cue->SetVolume(m.F32(VCMsg::kArgAt)); break;
+      case VCMsg::kCueSetVolumeAll: cue->SetVolume(m.F32(VCMsg::kArgAt)); break;
+      case VCMsg::kCueSetParameterAll:
+        cue->SetParameter(m.U16(VCMsg::kParameterIndexAt), m.F32(VCMsg::kParameterValueAt));
+        break;
+      case VCMsg::kCueSetParameterByName:
+        cue->SetParameterByName(static_cast<const char*>(m.Ptr(VCMsg::kParameterNameAt)),
+                                m.F32(VCMsg::kParameterByNameValueAt));
+        break;
+      case VCMsg::kCueApplyParameters: cue->ApplyParameters(); break;
+      case VCMsg::kCueBindParameters: cue->BindParameters(); break;
+      case VCMsg::kCueReserved1: cue->Reserved1(m.U32(VCMsg::kReservedValueAt)); break;
+      case VCMsg::kCueReserved2On: cue->Reserved2(m.U32(VCMsg::kReservedValueAt), true); break;
+      case VCMsg::kCueReserved2Off: cue->Reserved2(m.U32(VCMsg::kReservedValueAt), false); break;
+      case VCMsg::kCueStopIfMixed: cue->StopIfMixed(); break;
       case 30:
         if (inGroup) cue->Stop(false);
         break;
@@ -887,13 +903,13 @@ void VCFmodSoundManager::HandleCueMessage(const VCMessageView& m) {
       case VCMsg::kCueResumeGroup:
         if (inGroup && (cue->GetState() & 0x90) == 0x80) cue->Resume();
         break;
-      default: break;  // parameters and mixers come with their own managers
+      default: break;
     }
   }
   table.UnlockTable();
 }
 
-bool VCFmodSoundManager::DestroyCue(VCFmodCue* cue) {
+bool VCFmodSoundManager::DestroyCue(VCFmodCueBase* cue) {
   TLDelete(cue);
   return true;
 }
@@ -945,9 +961,11 @@ VCSoundHandle VCFmodSoundManager::CreateCueWithEmitter(const VCSoundID& id, cons
                                                        tl_int32 messageValue, tl_int32 group) {
   TLKR::TLAllocator* objects =
       VCRuntime::GetInstance()->GetObjectHeap() ? VCRuntime::GetInstance()->GetObjectHeap() : heap_;
-  // With several listeners the cue's emitter is a discrete-channel one.
-  VCFmodCue* cue = new (4, objects) VCFmodCue();
-  VCFmodPointEmitter* emitter = listenerCount_ == 1
+  // With several listeners the cue plays nothing and its emitter is a discrete-channel one.
+  const bool single = listenerCount_ == 1;
+  VCFmodCue* playing = single ? new (4, objects) VCFmodCue() : nullptr;
+  VCFmodCueBase* cue = single ? static_cast<VCFmodCueBase*>(playing) : new (4, objects) VCFmodDivideListenerCue();
+  VCFmodPointEmitter* emitter = single
                                     ? new (4, objects) VCFmodPointEmitter()
                                     : static_cast<VCFmodPointEmitter*>(new (4, objects) VCFmodDiscreteChannelEmitter());
   if (!cue || !emitter) {
@@ -975,7 +993,10 @@ VCSoundHandle VCFmodSoundManager::CreateCueWithEmitter(const VCSoundID& id, cons
     return Invalid();
   }
   // From here the emitter goes with its last reference (the deletion message).
-  cue->AttachEmitter(emitter);
+  if (playing)
+    playing->AttachEmitter(emitter);
+  else
+    cue->AttachEmitter(emitter);
   const VCCueHandle handle = GetCueManager().Allocate(cue);
   if (handle.IsInvalid()) {
     DestroyCue(cue);
@@ -1599,6 +1620,18 @@ void VCFmodSoundManager::RemoveOpenFile(VCFmodFileRecord* record) {
 }
 
 // ---- user parameters ----
+
+VCUserParameter* VCFmodSoundManager::FindUserParameter(const char* name) {
+  TLScopedLock guard(GetSettingsLock());
+  return FindUserParameterLocked(name);
+}
+
+bool VCFmodSoundManager::GetUserParameterValueByName(const char* name, tl_float32* value) {
+  TLScopedLock guard(GetSettingsLock());
+  const VCUserParameter* p = FindUserParameterLocked(name);
+  if (p) *value = p->value;
+  return p != nullptr;
+}
 
 VCUserParameter* VCFmodSoundManager::FindUserParameterLocked(const char* name) {
   const tl_uint32 length = Length(name);

@@ -28,6 +28,7 @@
 namespace TLVC {
 
 class VCFmodCue;
+class VCFmodCueBase;
 class VCFmodBankPack;
 
 // One kit event category: its index at build time, its path ("master", "a", "a/x"), its
@@ -197,6 +198,11 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   bool SetUserParameterValue(tl_uint16 id, tl_float32 value);
   bool RemoveAllUserParameters();
   tl_uint32 GetUserParameterCount();
+  // The first user parameter of that name (exact length, byte compare), or null; the
+  // record lives until the parameter is removed.
+  VCUserParameter* FindUserParameter(const char* name);
+  // The value of the user parameter of that name, read under the settings lock.
+  bool GetUserParameterValueByName(const char* name, tl_float32* value);
 
   // ---- categories ----
   tl_uint16 GetCategoryIndex(const char* name);
@@ -296,7 +302,7 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   VCEventGroupNode* RegisterEventGroup(FMOD::EventGroup* group, VCEventGroupNode* parent);
   VCEventGroupNode* FindGroupTarget(const char* path);
   void DestroyProjectNodes();
-  bool DestroyCue(VCFmodCue* cue);
+  bool DestroyCue(VCFmodCueBase* cue);
   bool PostCategoryMessage(tl_uint8 command);
 
   TLKR::TLAllocator* heap_;

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
 
 namespace TLVC {
 
@@ -28,6 +29,8 @@ class IVCEmitter {
 };
 
 class IVCCue {
+  TL_DECLARE_RUNTIME_CLASS();
+
  public:
   virtual ~IVCCue() {}
   // One update of dt seconds; false when the cue has finished and may be released.
