@@ -156,6 +156,9 @@ FMOD_RESULT SystemI::Connect(DSPI* output, DSPI* input, ConnectionI** connection
 }
 
 void SystemI::Disconnect(ConnectionI* c) {
+  // A voice cut from its event's group: the event forgets the link (a fresh instance
+  // links its voice again).
+  if (c->input->voiceOf && c->input->voiceOf->voiceLink == c) c->input->voiceOf->voiceLink = nullptr;
   auto& ins = c->output->inputs;
   ins.erase(std::remove(ins.begin(), ins.end(), c), ins.end());
   auto& outs = c->input->outputs;
@@ -686,6 +689,7 @@ FMOD_RESULT FMOD::Channel::setSpeakerLevels(int speaker, float* levels, int numl
   EventI* e = c->event;
   std::lock_guard<std::recursive_mutex> hold(e->owner->system.lock);
   if (e->dead || !e->handedOut) return FMOD_ERR_INVALID_HANDLE;
+  if (!e->voiceLink) return FMOD_ERR_DSP_CONNECTION;
   return e->voiceLink->setLevels(speaker, levels, numlevels);
 }
 
@@ -694,6 +698,7 @@ FMOD_RESULT FMOD::Channel::getSpeakerLevels(int speaker, float* levels, int numl
   EventI* e = c->event;
   std::lock_guard<std::recursive_mutex> hold(e->owner->system.lock);
   if (e->dead || !e->handedOut) return FMOD_ERR_INVALID_HANDLE;
+  if (!e->voiceLink) return FMOD_ERR_DSP_CONNECTION;
   return e->voiceLink->getLevels(speaker, levels, numlevels);
 }
 
