@@ -168,6 +168,7 @@ VCFmodSoundManager::VCFmodSoundManager()
       emitters_(heap_) {}
 
 VCFmodSoundManager::~VCFmodSoundManager() {
+  while (listenerBufferCount_ > 0) TLDeallocate(listenerBuffers_[--listenerBufferCount_]);
   if (VCGetFmodCallbackHost() == this) VCSetFmodCallbackHost(nullptr);
   if (preloadedImage_) TLDeallocate(preloadedImage_);
   ClearRegisteredNames();
@@ -298,6 +299,7 @@ bool VCFmodSoundManager::Initialize() {
   const tl_int32 emitterCapacity = settings.GetInt(u"EmitterMaxNum", 10);
   emitterCapacity_ = emitterCapacity > 0 ? static_cast<tl_uint32>(emitterCapacity) : 0;
   emitters_.Reserve(emitterCapacity_);
+  SyncListeners();
   octreeDepth_ = static_cast<tl_uint32>(settings.GetInt(u"OctreeDepth", 10));
   staticOctree_.SetDepth(octreeDepth_);
 
@@ -657,6 +659,19 @@ void Floats(const VCMessageView& m, tl_uint32 at, tl_float32* out, tl_uint32 n) 
 
 void VCFmodSoundManager::SyncListeners() {
   if (eventSystem_) eventSystem_->set3DNumListeners(static_cast<int>(listenerCount_));
+  // One zero-filled buffer of 144-byte records ("EmitterMaxNum" of them) per listener.
+  TLKR::TLAllocator* heap = VCRuntime::GetInstance()->GetGeneralHeap();
+  while (listenerBufferCount_ < listenerCount_ && listenerBufferCount_ < 4) {
+    const tl_size bytes = static_cast<tl_size>(emitterCapacity_ ? emitterCapacity_ : 1) * kListenerRecordSize;
+    void* buffer = TLAllocate(bytes, 8, heap);
+    if (!buffer) break;
+    std::memset(buffer, 0, bytes);
+    listenerBuffers_[listenerBufferCount_++] = buffer;
+  }
+  while (listenerBufferCount_ > listenerCount_) {
+    TLDeallocate(listenerBuffers_[--listenerBufferCount_]);
+    listenerBuffers_[listenerBufferCount_] = nullptr;
+  }
 }
 
 void VCFmodSoundManager::HandleListenerMessage(const VCMessageView& m) {
@@ -737,12 +752,15 @@ void VCFmodSoundManager::HandleEmitterMessage(const VCMessageView& m) {
       emitter->SetPosition(Point3{v[0], v[1], v[2]});
       emitter->SetVelocity(Point3{v[3], v[4], v[5]});
       break;
+    case VCMsg::kEmitterAttach:
+      emitter->SetAttachment(static_cast<IVCEmitter*>(m.Ptr(VCMsg::kEmitterAttachmentAt)));
+      break;
     case 13: emitter->SetValue(m.F32(12)); break;
     case 14:
       Floats(m, 12, v, 6);
       emitter->SetExtra(v);
       break;
-    default: break;  // attachments have no user yet
+    default: break;
   }
 }
 

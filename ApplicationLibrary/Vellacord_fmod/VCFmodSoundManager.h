@@ -272,6 +272,16 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
     dynamicOctree_.SetEnabled(enabled);
   }
   tl_uint32 GetListenerCount() const { return listenerCount_; }
+  // The per-listener buffers, kept in step with the listener count.
+  static constexpr tl_uint32 kListenerRecordSize = 144;
+  tl_uint32 GetListenerBufferCount() const { return listenerBufferCount_; }
+  const void* GetListenerBuffer(tl_uint32 index) const { return index < 4 ? listenerBuffers_[index] : nullptr; }
+
+  // Entries of the manager's table that this system leaves empty.
+  void NoOperationA() {}
+  tl_int32 ReturnFalseB() { return 0; }
+  tl_int32 ReturnFalseC() { return 0; }
+  void NoOperationB() {}
   VCEmitterTable& GetEmitterTable() { return emitters_; }
   tl_uint32 GetCategoryDummyGroupCount() const { return static_cast<tl_uint32>(categoryDummies_.size()); }
   FMOD::ChannelGroup* GetMasterDummyGroup() const { return masterDummy_; }
@@ -354,6 +364,8 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   tl_uint32 emitterCapacity_ = 10;
   tl_uint32 listenerCount_ = 1;
   VCListener listeners_[4];
+  void* listenerBuffers_[4] = {};
+  tl_uint32 listenerBufferCount_ = 0;
   tl_uint32 octreeDepth_ = 10;
   VCStaticObjOctree staticOctree_{heap_};
   VCDynamicObjOctree dynamicOctree_{heap_};

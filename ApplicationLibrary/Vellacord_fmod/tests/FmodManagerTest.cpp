@@ -1058,16 +1058,32 @@ TEST_F(FmodManagerTest, ListenerCountMessagesTakeOneToFourAndReachTheKit) {
     ASSERT_TRUE(m.GetMessageBuffer().PostMessage(msg));
   };
   int kit = 0;
+  EXPECT_EQ(1u, m.GetListenerBufferCount());
   for (tl_uint32 ignored : {0u, 5u}) {
     post(VCMsg::kListenerCount, ignored);
     Pump(m);
     EXPECT_EQ(1u, m.GetListenerCount()) << ignored;
+    EXPECT_EQ(1u, m.GetListenerBufferCount()) << ignored;
   }
   post(VCMsg::kListenerCount, 2);
   Pump(m);
   EXPECT_EQ(2u, m.GetListenerCount());
   ASSERT_EQ(FMOD_OK, m.GetEventSystem()->get3DNumListeners(&kit));
   EXPECT_EQ(2, kit);
+  // A second zero-filled buffer of "EmitterMaxNum" 144-byte records.
+  ASSERT_EQ(2u, m.GetListenerBufferCount());
+  const auto* second = static_cast<const tl_uint8*>(m.GetListenerBuffer(1));
+  ASSERT_NE(nullptr, second);
+  EXPECT_EQ(std::vector<tl_uint8>(10 * 144, 0), std::vector<tl_uint8>(second, second + 10 * 144));
+  post(VCMsg::kListenerCount, 4);
+  Pump(m);
+  EXPECT_EQ(4u, m.GetListenerBufferCount());
+  post(VCMsg::kListenerCount, 1);
+  Pump(m);
+  EXPECT_EQ(1u, m.GetListenerBufferCount());
+  EXPECT_EQ(nullptr, m.GetListenerBuffer(1));
+  post(VCMsg::kListenerCount, 2);
+  Pump(m);
   // A velocity for listener 4 does not exist and changes nothing.
   VCMessage velocity;
   velocity.Begin(kVCCategoryListener, VCMsg::kListenerVelocity, VCMsg::kListenerVelocitySize);
@@ -1116,6 +1132,60 @@ TEST_F(FmodManagerTest, EmitterMessagesIgnoreStaleHandlesAndTheOriginShiftMovesE
   EXPECT_EQ(0.0f, m.GetListener(3).GetRow(3)[0]) << "not an active listener";
   emitter->ReleaseReference();
   Pump(m);
+}
+
+// ---- attachments and the pack's own slot ----
+
+TEST_F(FmodManagerTest, AttachmentsAreCountedByTheInterfaceAndIgnoredByKitEmitters) {
+  VCFmodSoundManager& m = Start();
+  VCFmodSphereEmitter* held = new (TLGetDefaultHeap()) VCFmodSphereEmitter(Point3{0, 0, 0}, 1.0f);
+  VCFmodSphereEmitter* other = new (TLGetDefaultHeap()) VCFmodSphereEmitter(Point3{0, 0, 0}, 1.0f);
+  held->AddReference();
+  other->AddReference();
+  // The interface's own version holds a counted reference and gives it back.
+  struct Holder : IVCEmitter {
+    void Release() override {}
+  } holder;
+  holder.SetAttachment(held);
+  EXPECT_EQ(2, held->GetReferenceCount());
+  holder.SetAttachment(other);
+  EXPECT_EQ(1, held->GetReferenceCount());
+  EXPECT_EQ(2, other->GetReferenceCount());
+  holder.SetAttachment(nullptr);
+  EXPECT_EQ(1, other->GetReferenceCount());
+  // Emitter command 11 reaches the kit emitter, which keeps nothing.
+  const VCSoundHandle handle = m.CreateCueWithEmitter(VCSoundID("none"), Point3{1, 0, 0}, 0, 0);
+  auto* point = dynamic_cast<VCFmodPointEmitter*>(m.GetEmitterTable().Resolve(handle.GetEmitter()));
+  ASSERT_NE(nullptr, point);
+  VCMessageRecord<VCMsg::kEmitterAttachSize> attach;
+  attach.Begin(kVCCategoryEmitter, VCMsg::kEmitterAttach, VCMsg::kEmitterAttachSize);
+  attach.PutU32(8, handle.GetEmitter().GetId());
+  attach.PutPtr(VCMsg::kEmitterAttachmentAt, held);
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(attach));
+  Pump(m);
+  EXPECT_EQ(nullptr, point->GetAttachment());
+  EXPECT_EQ(1, held->GetReferenceCount());
+  TLDelete(held);
+  TLDelete(other);
+}
+
+struct Auxiliary : VCBankPackAuxiliary {
+  explicit Auxiliary(int* gone) : gone_(gone) {}
+  ~Auxiliary() override { ++*gone_; }
+  int* gone_;
+};
+
+TEST_F(FmodBankPackTest, ThePacksAuxiliaryObjectGoesWithIt) {
+  VCFmodSoundManager& m = Start();
+  VCFmodBankPack* pack = LoadPack(m, "project proj\ngroup g\nevent g/e\n");
+  ASSERT_NE(nullptr, pack);
+  EXPECT_EQ(nullptr, pack->GetAuxiliary()) << "never filled by the library";
+  int gone = 0;
+  pack->SetAuxiliary(new (TLGetDefaultHeap()) Auxiliary(&gone));
+  pack->SetAuxiliary(new (TLGetDefaultHeap()) Auxiliary(&gone));
+  EXPECT_EQ(1, gone) << "a replaced object is destroyed";
+  m.GetBankManager().ReleaseAll();
+  EXPECT_EQ(2, gone);
 }
 
 }  // namespace
