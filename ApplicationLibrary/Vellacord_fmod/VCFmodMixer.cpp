@@ -141,14 +141,29 @@ bool VCFmodMixer::Setup(tl_uint32 routeGroup, VCFmodSoundManager* manager) {
     Route* route = new (4, heap_) Route(heap_);
     if (!route) break;
     routes_.push_back(route);
+  }
+  MakeParameters(manager);
+  return true;
+}
+
+void VCFmodMixer::MakeParameters(VCFmodSoundManager* manager) {
+  for (tl_uint32 r = 0; r < routes_.size(); ++r) {
+    Route& route = *routes_[r];
+    for (VCParameter* parameter : route.parameters)
+      if (parameter) TLDelete(parameter);
+    route.parameters.clear();
     const tl_uint32 at = RouteAt(r);
     const tl_uint32 items = VCImageU32(image_, at + 4);
     const tl_uint32 itemCount = image_[at + 2];
-    route->parameters.reserve(itemCount);
+    route.parameters.reserve(itemCount);
     for (tl_uint32 i = 0; i < itemCount; ++i)
-      route->parameters.push_back(MakeParameter(heap_, image_ + items + i * kVCMixerRecordSize, manager, &hasRpc_));
+      route.parameters.push_back(MakeParameter(heap_, image_ + items + i * kVCMixerRecordSize, manager, &hasRpc_));
   }
-  return true;
+}
+
+void VCFmodMixer::RebuildParameters(VCFmodSoundManager* manager) {
+  MakeParameters(manager);
+  for (tl_uint32 r = 0; r < routes_.size(); ++r) SendLevels(r);
 }
 
 void VCFmodMixer::BuildMatrix(tl_uint32 route, tl_float32* matrix) const {
@@ -288,6 +303,10 @@ bool VCFmodMixerManger::SetEventParameter(const char* name, tl_float32 value) {
       taken = true;
   }
   return taken;
+}
+
+void VCFmodMixerManger::RebuildParameters() {
+  for (VCFmodMixer* mixer : mixers_) mixer->RebuildParameters(manager_);
 }
 
 void VCFmodMixerManger::DetachKit() {

@@ -65,6 +65,9 @@ class VCFmodMixer {
   tl_uint32 GetRouteCount() const { return static_cast<tl_uint32>(routes_.size()); }
   FMOD::DSPConnection* GetRouteConnection(tl_uint32 route) const;
   void DetachKit();
+  // New RPC settings replaced the curves and variables: the parameters are made again
+  // from them and every route's levels sent.
+  void RebuildParameters(VCFmodSoundManager* manager);
   // The matrix of a route as its parameters give it now (64 floats, row = speaker).
   void BuildMatrix(tl_uint32 route, tl_float32* matrix) const;
 
@@ -75,6 +78,7 @@ class VCFmodMixer {
     explicit Route(TLKR::TLAllocator* heap) : parameters(TLKR::TLStdAllocator<VCParameter*>(heap)) {}
   };
   bool Bind(VCFmodSoundManager* manager);
+  void MakeParameters(VCFmodSoundManager* manager);
   void DestroyRoutes();
   void SendLevels(tl_uint32 route);
   tl_uint32 RouteAt(tl_uint32 route) const;  // the route record's offset
@@ -110,6 +114,8 @@ class VCFmodMixerManger {
   VCFmodMixer* FindMixer(tl_uint16 id);
   // Before the kit goes: the mixers left (still fed by cues) forget their kit objects.
   void DetachKit();
+  // After new RPC settings: every mixer's parameters are made from them again.
+  void RebuildParameters();
   tl_uint32 GetMixerCount() const { return static_cast<tl_uint32>(mixers_.size()); }
   VCFmodMixer* GetMixer(tl_uint32 index) const { return index < mixers_.size() ? mixers_[index] : nullptr; }
   const void* GetImage() const { return image_; }

@@ -54,6 +54,8 @@ bool VCFmodMultiChannel::Setup(tl_uint32 entry) {
   for (VCParameter* parameter : parameters_)
     if (parameter) TLDelete(parameter);
   parameters_.clear();
+  driven_ = 0;
+  changed_ = 0;
   entry_ = entry;
   const tl_uint32 rows = VCImageU32(image_, entry + 4);
   for (tl_uint32 r = 0; r < image_[entry + 2]; ++r) {
@@ -171,6 +173,10 @@ bool VCFmodMultiChannelManager::Load(void* image, tl_uint32 size) {
     sets_.push_back(set);
   }
   return true;
+}
+
+void VCFmodMultiChannelManager::RebuildParameters() {
+  for (VCFmodMultiChannel* set : sets_) set->Setup(set->GetEntry());
 }
 
 VCFmodMultiChannel* VCFmodMultiChannelManager::Find(tl_uint16 id) {

@@ -49,6 +49,7 @@ class VCFmodMultiChannel {
   tl_uint32 RemoveUse() { return uses_ ? --uses_ : 0; }
   tl_uint32 GetUses() const { return uses_; }
   tl_uint16 GetId() const;
+  tl_uint32 GetEntry() const { return entry_; }
   // With driven levels: whether any parameter changed.
   void Update(tl_float32 value);
   bool IsChanged() const { return changed_ != 0; }
@@ -84,6 +85,8 @@ class VCFmodMultiChannelManager {
   // Destroys the sets from the last; stops at one still in use (false).
   bool Unload();
   VCFmodMultiChannel* Find(tl_uint16 id);
+  // After new RPC settings: every set's parameters are made from them again.
+  void RebuildParameters();
   void Update(tl_float32 value);
   tl_uint32 GetSetCount() const { return static_cast<tl_uint32>(sets_.size()); }
   VCFmodMultiChannel* GetSet(tl_uint32 index) const { return index < sets_.size() ? sets_[index] : nullptr; }

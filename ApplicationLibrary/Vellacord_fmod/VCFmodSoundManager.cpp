@@ -408,7 +408,7 @@ void VCFmodSoundManager::ProcessMessages() {
       if (m.GetCategory() == kVCCategoryManager && m.GetCommand() == VCMsg::kCompleteCueCreation) {
         self.CompleteCueCreation(m);
       } else if (m.GetCategory() == kVCCategoryManager && m.GetCommand() == VCMsg::kRpcImage) {
-        self.ApplyGlobalSetting(m.Ptr(VCMsg::kImageAt), m.U32(VCMsg::kImageSizeAt));
+        self.ApplyRpcSetting(m.Ptr(VCMsg::kImageAt), m.U32(VCMsg::kImageSizeAt));
       } else if (m.GetCategory() == kVCCategoryEmitter) {
         self.HandleEmitterMessage(m);
       } else if (m.GetCategory() == kVCCategoryListener) {
@@ -444,6 +444,17 @@ bool VCFmodSoundManager::SetGlobalParameterByName(const char* name, tl_float32 v
 }
 
 bool VCFmodSoundManager::ApplyMixerSetting(void* image, tl_uint32 size) { return mixers_.Load(image, size); }
+
+bool VCFmodSoundManager::ApplyRpcSetting(void* image, tl_uint32 size) {
+  const tl_uint8* before = global_.GetImage();
+  const bool applied = ApplyGlobalSetting(image, size);
+  // The old curves and variables are gone: the levels built over them are made again.
+  if (global_.GetImage() != before) {
+    mixers_.RebuildParameters();
+    multichannels_.RebuildParameters();
+  }
+  return applied;
+}
 
 bool VCFmodSoundManager::UpdateMixer() {
   if (mixers_.Clear()) return true;

@@ -100,6 +100,9 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   // Sets the RPC variable of that name when the global setting knows it, then the
   // parameter of that name on every mixer event; whether either took the value.
   bool SetGlobalParameterByName(const char* name, tl_float32 value);
+  // The RPC settings image (manager command 11): the global setting takes it and, when
+  // it is sound, the mixers' and multichannel sets' levels are made from it again.
+  bool ApplyRpcSetting(void* image, tl_uint32 size);
   // The mixer data image (manager command 10) goes to the mixer manager.
   bool ApplyMixerSetting(void* image, tl_uint32 size);
   // Clears the mixers; when one is still fed by a cue, posts manager command 17 so that

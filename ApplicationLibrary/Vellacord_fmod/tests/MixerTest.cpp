@@ -194,6 +194,34 @@ TEST_F(MixerTest, RpcLevelsFollowTheirVariableFixedOnesAreSentOnce) {
   EXPECT_EQ(0.5f, value);
 }
 
+TEST_F(MixerTest, NewRpcSettingsRemakeTheLevelsOfMixersAndSets) {
+  VCFmodSoundManager& m = StartWithBuses();
+  ASSERT_TRUE(Apply(m, MixImage("mixer 1 mix/buses/a\ngroup 1\nroute 0\nitem 0 0 rpc 0\n")));
+  const std::vector<uint8_t> sets = ChannelImage("set 5\nrow\nitem 0 1 rpc 0\n");
+  ASSERT_TRUE(m.GetMultiChannelManager().Load(HeapImage(sets), static_cast<tl_uint32>(sets.size())));
+  FMOD::DSPConnection* d = m.GetMixerManager().FindMixer(1)->GetRouteConnection(0);
+  EXPECT_EQ(1.0f, Row(d, 0)[0]);
+  // The same variable now drives a curve of half the level; the old curves are freed.
+  const std::vector<uint8_t> half = RpcImage("variable drive 1 0 1\ngroup\ncurve drive 0 0:0 1:0.5\n");
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(
+      VCBuildImageMessage(VCMsg::kRpcImage, HeapImage(half), static_cast<tl_uint32>(half.size()))));
+  m.UpdateStep(0.03f);
+  EXPECT_EQ(0.5f, Row(d, 0)[0]);
+  ASSERT_TRUE(m.SetGlobalParameterByName("drive", 0.5f));
+  m.UpdateStep(0.03f);
+  EXPECT_EQ(0.25f, Row(d, 0)[0]);
+  float levels[8][8];
+  ASSERT_TRUE(m.GetMultiChannelManager().Find(5)->BuildMatrix(levels));
+  EXPECT_EQ(0.25f, levels[1][0]);
+  // A damaged image changes nothing.
+  std::vector<uint8_t> bad = half;
+  Put32(bad, 4, 7);
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(
+      VCBuildImageMessage(VCMsg::kRpcImage, HeapImage(bad), static_cast<tl_uint32>(bad.size()))));
+  m.UpdateStep(0.03f);
+  EXPECT_EQ(0.25f, Row(d, 0)[0]);
+}
+
 TEST_F(MixerTest, ClearStopsAtAReferencedMixerAndALoadWaitsForIt) {
   VCFmodSoundManager& m = StartWithBuses();
   ASSERT_TRUE(Apply(m, MixImage(kMixers)));
