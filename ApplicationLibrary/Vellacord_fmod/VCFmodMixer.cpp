@@ -1,6 +1,8 @@
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodMixer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodSoundManager.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCImageRead.h"
@@ -41,12 +43,22 @@ const char* VCCheckMixerImage(const void* image, tl_uint32 size, tl_uint32 curve
   const tl_uint32 groups = VCImageU32(p, 24);
   if (!VCImageHolds(size, mixers, mixerCount, kVCMixerRecordSize)) return "mixer entries outside the image";
   if (!VCImageHolds(size, groups, groupCount, kVCMixerRecordSize)) return "route groups outside the image";
+  // A name is terminated inside the image when a zero byte follows it somewhere.
+  tl_uint32 lastZero = size;
+  for (tl_uint32 i = size; i-- > 0;)
+    if (p[i] == 0) {
+      lastZero = i;
+      break;
+    }
   for (tl_uint32 m = 0; m < mixerCount; ++m) {
     const tl_uint8* entry = p + mixers + m * kVCMixerRecordSize;
-    if (entry[2] == 0) continue;
-    const tl_uint32 name = VCImageU32(entry, 4);
-    if (name >= size || !std::memchr(p + name, 0, size - name)) return "mixer name not terminated inside the image";
+    if (entry[2] != 0 && (lastZero == size || VCImageU32(entry, 4) > lastZero))
+      return "mixer name not terminated inside the image";
   }
+  // Tables may share records, so the items every group reaches are counted as read, and
+  // so are the levels the mixers would make from them.
+  std::vector<tl_uint32> groupItems(groupCount, 0);
+  tl_uint64 read = 0;
   for (tl_uint32 g = 0; g < groupCount; ++g) {
     const tl_uint8* group = p + groups + g * kVCMixerRecordSize;
     const tl_uint32 routes = VCImageU32(group, 4);
@@ -55,12 +67,24 @@ const char* VCCheckMixerImage(const void* image, tl_uint32 size, tl_uint32 curve
       const tl_uint8* route = p + routes + r * kVCMixerRecordSize;
       const tl_uint32 items = VCImageU32(route, 4);
       if (!VCImageHolds(size, items, route[2], kVCMixerRecordSize)) return "route items outside the image";
+      read += route[2] + 1u;
+      if (read > kVCMixerMaxLevels) return "more route items than a mixer file holds";
+      groupItems[g] += route[2] + 1u;
       for (tl_uint32 i = 0; i < route[2]; ++i) {
         const tl_uint8* item = p + items + i * kVCMixerRecordSize;
         if (item[0] > 7 || item[1] > 7) return "channel or speaker above 7";
         if (item[2] != 0 && item[3] >= curveGroups) return "curve group outside the RPC data";
       }
     }
+  }
+  std::vector<tl_int64> first(65536, -1);  // the first group of each id
+  for (tl_uint32 g = groupCount; g-- > 0;) first[VCImageU16(p, groups + g * kVCMixerRecordSize)] = g;
+  tl_uint64 levels = 0;
+  for (tl_uint32 m = 0; m < mixerCount; ++m) {
+    const tl_int64 g = first[VCImageU16(p, mixers + m * kVCMixerRecordSize)];
+    if (g < 0) continue;
+    levels += groupItems[static_cast<size_t>(g)] + 1u;
+    if (levels > kVCMixerMaxLevels) return "more levels than a mixer file holds";
   }
   return nullptr;
 }
@@ -228,7 +252,10 @@ void VCFmodMixer::Refresh() {
 // ---- manager ----
 
 VCFmodMixerManger::VCFmodMixerManger(TLKR::TLAllocator* heap, VCFmodSoundManager* manager)
-    : heap_(heap), manager_(manager), mixers_(TLKR::TLStdAllocator<VCFmodMixer*>(heap)) {}
+    : heap_(heap),
+      manager_(manager),
+      mixers_(TLKR::TLStdAllocator<VCFmodMixer*>(heap)),
+      index_(TLKR::TLStdAllocator<VCFmodMixer*>(heap)) {}
 
 VCFmodMixerManger::~VCFmodMixerManger() {
   while (!mixers_.empty()) {
@@ -238,13 +265,23 @@ VCFmodMixerManger::~VCFmodMixerManger() {
   if (image_) TLDeallocate(image_);
 }
 
+void VCFmodMixerManger::RebuildIndex() {
+  index_.assign(mixers_.begin(), mixers_.end());
+  std::stable_sort(index_.begin(), index_.end(),
+                   [](const VCFmodMixer* a, const VCFmodMixer* b) { return a->GetId() < b->GetId(); });
+}
+
 bool VCFmodMixerManger::Clear() {
   while (!mixers_.empty()) {
     VCFmodMixer* last = mixers_.back();
-    if (last->GetReferences() != 0) return false;
+    if (last->GetReferences() != 0) {
+      RebuildIndex();
+      return false;
+    }
     TLDelete(last);
     mixers_.pop_back();
   }
+  index_.clear();
   mixers_.clear();
   if (image_) TLDeallocate(image_);
   image_ = nullptr;
@@ -271,19 +308,18 @@ bool VCFmodMixerManger::Load(void* image, tl_uint32 size) {
   const tl_uint32 groupCount = VCImageU32(image_, 16);
   const tl_uint32 entries = VCImageU32(image_, 20);
   const tl_uint32 groups = VCImageU32(image_, 24);
+  std::vector<tl_int64> first(65536, -1);  // the first route group of each id
+  for (tl_uint32 g = groupCount; g-- > 0;) first[VCImageU16(image_, groups + g * kVCMixerRecordSize)] = g;
   for (tl_uint32 m = 0; m < mixerCount; ++m) {
     const tl_uint32 entry = entries + m * kVCMixerRecordSize;
-    const tl_uint16 id = VCImageU16(image_, entry);
-    for (tl_uint32 g = 0; g < groupCount; ++g) {
-      const tl_uint32 group = groups + g * kVCMixerRecordSize;
-      if (VCImageU16(image_, group) != id) continue;
-      VCFmodMixer* mixer = new (4, heap_) VCFmodMixer(heap_, image_, entry);
-      if (!mixer) break;
-      mixers_.push_back(mixer);
-      mixer->Setup(group, manager_);
-      break;
-    }
+    const tl_int64 g = first[VCImageU16(image_, entry)];
+    if (g < 0) continue;  // no routes: no mixer
+    VCFmodMixer* mixer = new (4, heap_) VCFmodMixer(heap_, image_, entry);
+    if (!mixer) break;
+    mixers_.push_back(mixer);
+    mixer->Setup(groups + static_cast<tl_uint32>(g) * kVCMixerRecordSize, manager_);
   }
+  RebuildIndex();
   FMOD::System* system = manager_ ? manager_->GetKitSystem() : nullptr;
   for (VCFmodMixer* mixer : mixers_) mixer->Connect(*this, system);
   return true;
@@ -314,9 +350,10 @@ void VCFmodMixerManger::DetachKit() {
 }
 
 VCFmodMixer* VCFmodMixerManger::FindMixer(tl_uint16 id) {
-  for (VCFmodMixer* mixer : mixers_)
-    if (mixer->GetId() == id) return mixer;
-  return nullptr;
+  // The first mixer of the id in file order: the index is sorted by id, then by position.
+  auto it = std::lower_bound(index_.begin(), index_.end(), id,
+                             [](const VCFmodMixer* mixer, tl_uint16 key) { return mixer->GetId() < key; });
+  return it != index_.end() && (*it)->GetId() == id ? *it : nullptr;
 }
 
 }  // namespace TLVC

@@ -35,6 +35,9 @@ constexpr tl_uint32 kVCMixerMagic = 0x5643464D;
 constexpr tl_uint32 kVCMixerVersion = 0x00010000;
 constexpr tl_uint32 kVCMixerHeaderSize = 28;
 constexpr tl_uint32 kVCMixerRecordSize = 8;
+// The most route and item records a mixer file may lead the mixers to make (its tables
+// may share records, so a small file could otherwise ask for millions).
+constexpr tl_uint32 kVCMixerMaxLevels = 65536;
 
 // Why a mixer image is refused; null when it is sound. Curve groups of RPC items must
 // lie below curveGroups.
@@ -121,9 +124,12 @@ class VCFmodMixerManger {
   const void* GetImage() const { return image_; }
 
  private:
+  void RebuildIndex();
+
   TLKR::TLAllocator* heap_;
   VCFmodSoundManager* manager_;
   std::vector<VCFmodMixer*, TLKR::TLStdAllocator<VCFmodMixer*>> mixers_;
+  std::vector<VCFmodMixer*, TLKR::TLStdAllocator<VCFmodMixer*>> index_;  // by id, then file order
   tl_uint8* image_ = nullptr;
   tl_uint32 imageSize_ = 0;
 };

@@ -20,14 +20,19 @@ const char* VCCheckMultiChannelImage(const void* image, tl_uint32 size, tl_uint3
   const tl_uint32 setCount = VCImageU32(p, 8);
   const tl_uint32 sets = VCImageU32(p, 12);
   if (!VCImageHolds(size, sets, setCount, kVCMultiChannelRecordSize)) return "sets outside the image";
+  // Tables may share records, so every record a set reaches is counted.
+  tl_uint64 levels = 0;
   for (tl_uint32 s = 0; s < setCount; ++s) {
     const tl_uint8* set = p + sets + s * kVCMultiChannelRecordSize;
     const tl_uint32 rows = VCImageU32(set, 4);
     if (!VCImageHolds(size, rows, set[2], kVCMultiChannelRecordSize)) return "rows outside the image";
+    if (++levels > kVCMultiChannelMaxLevels) return "more levels than a multichannel file holds";
     for (tl_uint32 r = 0; r < set[2]; ++r) {
       const tl_uint8* row = p + rows + r * kVCMultiChannelRecordSize;
       const tl_uint32 items = VCImageU32(row, 4);
       if (!VCImageHolds(size, items, row[2], kVCMultiChannelRecordSize)) return "items outside the image";
+      levels += row[2] + 1u;
+      if (levels > kVCMultiChannelMaxLevels) return "more levels than a multichannel file holds";
       for (tl_uint32 i = 0; i < row[2]; ++i) {
         const tl_uint8* item = p + items + i * kVCMultiChannelRecordSize;
         if (item[0] > 7 || item[1] > 7) return "channel or speaker above 7";

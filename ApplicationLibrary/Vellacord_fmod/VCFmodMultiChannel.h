@@ -32,6 +32,9 @@ constexpr tl_uint32 kVCMultiChannelMagic = 0x56434643;  // 'VCFC'
 constexpr tl_uint32 kVCMultiChannelVersion = 0x00010000;
 constexpr tl_uint32 kVCMultiChannelHeaderSize = 16;
 constexpr tl_uint32 kVCMultiChannelRecordSize = 8;
+// The most set, row and item records a multichannel file may lead the sets to make (its
+// tables may share records, so a small file could otherwise ask for millions).
+constexpr tl_uint32 kVCMultiChannelMaxLevels = 65536;
 
 // Why a multichannel image is refused; null when it is sound. Curve ids of driven items
 // must lie below curveGroups.

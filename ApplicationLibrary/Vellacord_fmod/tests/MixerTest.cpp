@@ -260,6 +260,38 @@ TEST_F(MixerTest, ClearStopsAtAReferencedMixerAndALoadWaitsForIt) {
   EXPECT_EQ(0u, m.GetMessageBuffer().GetUsedBytes());
 }
 
+// Mixers sharing one group whose 255 routes share one table of 255 items.
+std::vector<uint8_t> SharedTables(tl_uint32 mixers) {
+  const tl_uint32 table = 28, group = table + 8 * mixers, routes = group + 8, items = routes + 255 * 8;
+  std::vector<uint8_t> b(items + 255 * 8, 0);
+  Put32(b, 0, kVCMixerMagic);
+  Put32(b, 4, kVCMixerVersion);
+  Put32(b, 8, mixers);
+  Put32(b, 16, 1);
+  Put32(b, 20, table);
+  Put32(b, 24, group);
+  for (tl_uint32 m = 0; m < mixers; ++m) b[table + 8 * m] = 1;
+  b[group] = 1;
+  b[group + 2] = 255;
+  Put32(b, group + 4, routes);
+  for (tl_uint32 r = 0; r < 255; ++r) {
+    b[routes + 8 * r + 2] = 255;
+    Put32(b, routes + 8 * r + 4, items);
+  }
+  return b;
+}
+
+TEST_F(MixerTest, SharedTablesCannotAskForMillionsOfLevels) {
+  VCFmodSoundManager& m = StartWithBuses();
+  ASSERT_TRUE(Apply(m, SharedTables(1)));
+  ASSERT_EQ(1u, m.GetMixerManager().GetMixerCount());
+  EXPECT_EQ(255u, m.GetMixerManager().GetMixer(0)->GetRouteCount());
+  EXPECT_STREQ("more levels than a mixer file holds", VCCheckMixerImage(SharedTables(2).data(),
+                                                                       static_cast<tl_uint32>(SharedTables(2).size()), 1));
+  EXPECT_FALSE(Apply(m, SharedTables(2)));
+  EXPECT_EQ(1u, m.GetMixerManager().GetMixerCount());
+}
+
 // ---- multichannel sets ----
 
 class MultiChannelTest : public MixerTest {
@@ -287,6 +319,33 @@ TEST_F(MultiChannelTest, AnotherVersionIsRefusedAndTheSetsStay) {
     EXPECT_NE(nullptr, m.GetMultiChannelManager().Find(3));
   }
   EXPECT_FALSE(LoadSets(m, ChannelImage("set 4\nrow\nitem 0 0 rpc 7\n"))) << "curve id beyond the RPC data";
+}
+
+TEST_F(MultiChannelTest, SharedTablesCannotAskForMillionsOfLevels) {
+  VCFmodSoundManager& m = StartWithBuses();
+  // Sets whose 255 rows share one table of 255 items.
+  auto shared = [](tl_uint32 sets) {
+    const tl_uint32 table = 16, rows = table + 8 * sets, items = rows + 255 * 8;
+    std::vector<uint8_t> b(items + 255 * 8, 0);
+    Put32(b, 0, kVCMultiChannelMagic);
+    Put32(b, 4, kVCMultiChannelVersion);
+    Put32(b, 8, sets);
+    Put32(b, 12, table);
+    for (tl_uint32 s = 0; s < sets; ++s) {
+      b[table + 8 * s] = static_cast<uint8_t>(s);
+      b[table + 8 * s + 2] = 255;
+      Put32(b, table + 8 * s + 4, rows);
+    }
+    for (tl_uint32 r = 0; r < 255; ++r) {
+      b[rows + 8 * r + 2] = 255;
+      Put32(b, rows + 8 * r + 4, items);
+    }
+    return b;
+  };
+  ASSERT_TRUE(LoadSets(m, shared(1)));
+  EXPECT_EQ(255u * 255u, m.GetMultiChannelManager().Find(0)->GetParameterCount());
+  EXPECT_FALSE(LoadSets(m, shared(2)));
+  EXPECT_NE(nullptr, m.GetMultiChannelManager().Find(0));
 }
 
 TEST_F(MultiChannelTest, RowZeroMapsInputsOntoSpeakersOfThePlayingChannel) {
