@@ -14,6 +14,27 @@ namespace TLVC {
 
 namespace {
 
+// The first route group of each id: (id, group) pairs sorted by id, then file order.
+class VCRouteGroupIndex {
+ public:
+  VCRouteGroupIndex(const tl_uint8* image, tl_uint32 groups, tl_uint32 count) {
+    pairs_.reserve(count);
+    for (tl_uint32 g = 0; g < count; ++g)
+      pairs_.emplace_back(VCImageU16(image, groups + g * kVCMixerRecordSize), g);
+    std::stable_sort(pairs_.begin(), pairs_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  // The group's index, or -1.
+  tl_int64 Find(tl_uint16 id) const {
+    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), id,
+                               [](const std::pair<tl_uint16, tl_uint32>& pair, tl_uint16 key) { return pair.first < key; });
+    return it != pairs_.end() && it->first == id ? static_cast<tl_int64>(it->second) : -1;
+  }
+
+ private:
+  std::vector<std::pair<tl_uint16, tl_uint32>> pairs_;
+};
+
 // The parameter an item gives: a fixed level, or a curve of the item's group applied to
 // the RPC variable of the group's first curve; null when the group or variable is missing.
 VCParameter* MakeParameter(TLKR::TLAllocator* heap, const tl_uint8* item, VCFmodSoundManager* manager,
@@ -77,11 +98,10 @@ const char* VCCheckMixerImage(const void* image, tl_uint32 size, tl_uint32 curve
       }
     }
   }
-  std::vector<tl_int64> first(65536, -1);  // the first group of each id
-  for (tl_uint32 g = groupCount; g-- > 0;) first[VCImageU16(p, groups + g * kVCMixerRecordSize)] = g;
+  const VCRouteGroupIndex first(p, groups, groupCount);
   tl_uint64 levels = 0;
   for (tl_uint32 m = 0; m < mixerCount; ++m) {
-    const tl_int64 g = first[VCImageU16(p, mixers + m * kVCMixerRecordSize)];
+    const tl_int64 g = first.Find(VCImageU16(p, mixers + m * kVCMixerRecordSize));
     if (g < 0) continue;
     levels += groupItems[static_cast<size_t>(g)] + 1u;
     if (levels > kVCMixerMaxLevels) return "more levels than a mixer file holds";
@@ -308,11 +328,10 @@ bool VCFmodMixerManger::Load(void* image, tl_uint32 size) {
   const tl_uint32 groupCount = VCImageU32(image_, 16);
   const tl_uint32 entries = VCImageU32(image_, 20);
   const tl_uint32 groups = VCImageU32(image_, 24);
-  std::vector<tl_int64> first(65536, -1);  // the first route group of each id
-  for (tl_uint32 g = groupCount; g-- > 0;) first[VCImageU16(image_, groups + g * kVCMixerRecordSize)] = g;
+  const VCRouteGroupIndex first(image_, groups, groupCount);
   for (tl_uint32 m = 0; m < mixerCount; ++m) {
     const tl_uint32 entry = entries + m * kVCMixerRecordSize;
-    const tl_int64 g = first[VCImageU16(image_, entry)];
+    const tl_int64 g = first.Find(VCImageU16(image_, entry));
     if (g < 0) continue;  // no routes: no mixer
     VCFmodMixer* mixer = new (4, heap_) VCFmodMixer(heap_, image_, entry);
     if (!mixer) break;
