@@ -292,6 +292,30 @@ TEST_F(MixerTest, SharedTablesCannotAskForMillionsOfLevels) {
   EXPECT_EQ(1u, m.GetMixerManager().GetMixerCount());
 }
 
+TEST_F(MixerTest, ARetryThatFindsTheRingFullIsDroppedWithItsImage) {
+  VCFmodSoundManager& m = Start("MessageBuffSize = 96\n");
+  ASSERT_TRUE(Load(m, kBuses));
+  Pump(m);
+  ASSERT_TRUE(Apply(m, MixImage(kMixers)));
+  const std::vector<uint8_t> sets = ChannelImage("set 3\nrow\nitem 1 2 0.5\n");
+  ASSERT_TRUE(m.GetMultiChannelManager().Load(HeapImage(sets), static_cast<tl_uint32>(sets.size())));
+  m.GetMixerManager().GetMixer(1)->AddReference();
+  m.GetMultiChannelManager().Find(3)->AddUse();
+  while (m.GetMessageBuffer().PostMessage(VCBuildEmptyMessage(kVCCategoryManager, 12, 12))) {
+  }
+  // The waiting loads cannot be posted again: their images are freed (the leak check
+  // would see them otherwise) and what is loaded stays.
+  EXPECT_TRUE(Apply(m, MixImage("mixer 9 mix/buses/c\ngroup 9\nroute 0\n")));
+  EXPECT_TRUE(m.GetMultiChannelManager().Load(HeapImage(sets), static_cast<tl_uint32>(sets.size())));
+  EXPECT_FALSE(m.UpdateMixer()) << "command 17 did not fit";
+  EXPECT_EQ(2u, m.GetMixerManager().GetMixerCount());
+  EXPECT_NE(nullptr, m.GetMultiChannelManager().Find(3));
+  Pump(m);
+  EXPECT_EQ(0u, m.GetMessageBuffer().GetUsedBytes());
+  m.GetMixerManager().GetMixer(1)->RemoveReference();
+  m.GetMultiChannelManager().Find(3)->RemoveUse();
+}
+
 // ---- multichannel sets ----
 
 class MultiChannelTest : public MixerTest {
