@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <utility>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -229,6 +230,15 @@ void SystemI::Process(DSPI* unit, int frames) {
   for (ConnectionI* c : unit->inputs) {
     Process(c->input, frames);
     if (c->input->channels == 0 || c->mix == 0) continue;
+    // A unit fed only by one plain link (no levels, full mix, not mono) from a unit that
+    // feeds nothing else takes that unit's samples as they are: the buffers trade places
+    // (every unit's buffer has the same size, and the input is not read again this chunk).
+    DSPI* in = c->input;
+    if (unit->inputs.size() == 1 && !c->levelsSet && c->mix == 1 && in->channels > 1 && in->outputs.size() == 1) {
+      std::swap(unit->buffer, in->buffer);
+      unit->channels = in->channels;
+      continue;
+    }
     AddInput(unit, c, frames);
   }
   if (unit->gain != 1) {

@@ -4,7 +4,8 @@
 // each update (1/30 s on a clock the benchmark moves) lets the kit mix the period, drains
 // the messages and updates mixers, banks, panner and every cue. The reference is a bare
 // kit with 64 started events of the same tone mixing the same 1600 frames. The "ratio"
-// counter is update time over mix time; the target is at most 1.5.
+// counter is update time over mix time; the target is at most 1.5. "own_mix_us" is the
+// manager's graph mixing the same frames without an update (the routing's share).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -131,7 +132,7 @@ void BM_UpdateFourHundredCues(benchmark::State& state) {
   }
   BareKit bare;
   if (!bare.Start()) state.SkipWithError("the bare kit did not start");
-  double updateNs = 0, mixNs = 0;
+  double updateNs = 0, mixNs = 0, ownMixNs = 0;
   for (auto _ : state) {
     now += kPeriod;
     const double t0 = Now();
@@ -139,9 +140,13 @@ void BM_UpdateFourHundredCues(benchmark::State& state) {
     const double t1 = Now();
     bare.sys->mixFrames(kFrames);
     const double t2 = Now();
+    m->GetKitSystem()->mixFrames(kFrames);  // the manager's graph alone, for the split
+    const double t3 = Now();
     updateNs += t1 - t0;
     mixNs += t2 - t1;
+    ownMixNs += t3 - t2;
   }
+  state.counters["own_mix_us"] = ownMixNs / 1e3 / static_cast<double>(state.iterations());
   state.counters["update_us"] = updateNs / 1e3 / static_cast<double>(state.iterations());
   state.counters["mix_us"] = mixNs / 1e3 / static_cast<double>(state.iterations());
   state.counters["ratio"] = mixNs > 0 ? updateNs / mixNs : 0;
