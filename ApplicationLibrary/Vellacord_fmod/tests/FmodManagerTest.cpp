@@ -1188,4 +1188,34 @@ TEST_F(FmodBankPackTest, ThePacksAuxiliaryObjectGoesWithIt) {
   EXPECT_EQ(2, gone);
 }
 
+// ---- reverb ----
+
+TEST_F(FmodManagerTest, ReverbCommandsSetPresetsOrTheOffRecord) {
+  VCFmodSoundManager& m = Start();
+  FMOD_REVERB_PROPERTIES seen = {};
+  auto post = [&](tl_uint8 command, const void* name, tl_int32 index) {
+    VCMessageRecord<VCMsg::kPresetNameSize> msg;
+    msg.Begin(kVCCategoryManager, command, VCMsg::kPresetNameSize);
+    if (name)
+      msg.PutPtr(VCMsg::kPresetNameAt, name);
+    else
+      msg.PutI32(VCMsg::kPresetNameAt, index);
+    ASSERT_TRUE(m.GetMessageBuffer().PostMessage(msg));
+    Pump(m);
+    ASSERT_EQ(FMOD_OK, m.GetEventSystem()->getReverbProperties(&seen));
+  };
+  post(VCMsg::kReverbOff, nullptr, 0);
+  EXPECT_EQ(0, std::memcmp(&FMOD_PRESET_OFF, &seen, sizeof seen));
+  EXPECT_EQ(-1, seen.Environment);
+  EXPECT_EQ(0x33Fu, seen.Flags);
+  // The project has no presets: the zeroed record is set all the same.
+  static const char kHall[] = "hall";
+  post(VCMsg::kReverbPresetByName, kHall, 0);
+  const FMOD_REVERB_PROPERTIES zero = {};
+  EXPECT_EQ(0, std::memcmp(&zero, &seen, sizeof seen));
+  post(VCMsg::kReverbOff, nullptr, 0);
+  post(VCMsg::kReverbPresetByIndex, nullptr, 3);
+  EXPECT_EQ(0, std::memcmp(&zero, &seen, sizeof seen));
+}
+
 }  // namespace
