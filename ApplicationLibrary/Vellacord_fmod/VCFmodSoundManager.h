@@ -16,6 +16,7 @@
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodCallback.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodMixer.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodMultiChannel.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCFmodPanner.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCListener.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCOctree.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCSoundManager.h"
@@ -65,12 +66,6 @@ struct VCBankFileRef {
   tl_uint32 count = 0;
 };
 
-class VCEmitterTable : public IVCDataManager<IVCEmitter*> {
- public:
-  explicit VCEmitterTable(TLKR::TLAllocator* heap);
-  // The handle of the emitter; the invalid handle when it is not listed.
-  Handle Find(const IVCEmitter* emitter);
-};
 
 class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
  public:
@@ -116,11 +111,12 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   void HandleBankPackMessage(const VCMessageView& message);
   // The panner: listener (category 4) and emitter (category 3) messages, the origin shift
   // of every emitter and active listener, and the listeners handed to the kit.
-  void HandleListenerMessage(const VCMessageView& message);
-  void HandleEmitterMessage(const VCMessageView& message);
-  void ShiftOrigin(const tl_float32* offset);  // 4 floats
-  void SyncListeners();
-  const VCListener& GetListener(tl_uint32 index) const { return listeners_[index & 3]; }
+  void HandleListenerMessage(const VCMessageView& message) { panner_.HandleListenerMessage(message); }
+  void HandleEmitterMessage(const VCMessageView& message) { panner_.HandleEmitterMessage(message); }
+  void ShiftOrigin(const tl_float32* offset) { panner_.ShiftOrigin(offset); }  // 4 floats
+  void SyncListeners() { panner_.SyncListeners(); }
+  const VCListener& GetListener(tl_uint32 index) const { return panner_.GetListener(index); }
+  VCFmodPanner& GetPanner() { return panner_; }
   // Cue messages (category 2) on the cue table.
   void HandleCueMessage(const VCMessageView& message);
   // The visitor of cue command 36: (user value, cue, whether it is the last one listed).
@@ -249,7 +245,7 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   bool IsLimiterEnabled() override { return limiterEnabled_ != 0; }
   void UpdateDynamicRangeTop() override;
   void UpdateLimiterLevels() override;
-  void UpdatePanner(tl_float32 dt) override;
+  void UpdatePanner(tl_float32 dt) override { panner_.Update(dt); }
   void GetLimiterLevel(tl_int32 mode, tl_float32* out);
   tl_uint32 GetUpdatePeriod() const override { return updatePeriod_; }
   bool IsAnyCueLoading() { return GetCueManager().IsAnyLoading(); }
@@ -274,18 +270,16 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
     staticOctree_.SetEnabled(enabled);
     dynamicOctree_.SetEnabled(enabled);
   }
-  tl_uint32 GetListenerCount() const { return listenerCount_; }
-  // The per-listener buffers, kept in step with the listener count.
-  static constexpr tl_uint32 kListenerRecordSize = 144;
-  tl_uint32 GetListenerBufferCount() const { return listenerBufferCount_; }
-  const void* GetListenerBuffer(tl_uint32 index) const { return index < 4 ? listenerBuffers_[index] : nullptr; }
+  tl_uint32 GetListenerCount() const { return panner_.GetListenerCount(); }
+  tl_uint32 GetListenerBufferCount() const { return panner_.GetListenerBufferCount(); }
+  const void* GetListenerBuffer(tl_uint32 index) const { return panner_.GetListenerBuffer(index); }
 
   // Entries of the manager's table that this system leaves empty.
   void NoOperationA() {}
   tl_int32 ReturnFalseB() { return 0; }
   tl_int32 ReturnFalseC() { return 0; }
   void NoOperationB() {}
-  VCEmitterTable& GetEmitterTable() { return emitters_; }
+  VCEmitterTable& GetEmitterTable() { return panner_; }
   tl_uint32 GetCategoryDummyGroupCount() const { return static_cast<tl_uint32>(categoryDummies_.size()); }
   FMOD::ChannelGroup* GetMasterDummyGroup() const { return masterDummy_; }
 
@@ -361,14 +355,9 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   tl_float32 limiterLevel2_ = 0.0f;
   tl_uint8 limiterEnabled_ = 0;
   tl_uint8 quillmarch_ = 0;
-  // Until the panner exists: its emitter table, emitter capacity, listener count, and
-  // the static octree's depth.
-  VCEmitterTable emitters_;
+  // The listeners and the emitter table; "EmitterMaxNum"; the static octree's depth.
+  VCFmodPanner panner_;
   tl_uint32 emitterCapacity_ = 10;
-  tl_uint32 listenerCount_ = 1;
-  VCListener listeners_[4];
-  void* listenerBuffers_[4] = {};
-  tl_uint32 listenerBufferCount_ = 0;
   tl_uint32 octreeDepth_ = 10;
   VCStaticObjOctree staticOctree_{heap_};
   VCDynamicObjOctree dynamicOctree_{heap_};
