@@ -41,11 +41,14 @@ TL_RUNTIME_BASE_CLASS(TLVC::VCFmodCue, TLVC::VCFmodCueBase);
 TL_IMPLEMENT_RUNTIME_CLASS(TLVC::VCFmodDivideListenerCue, "VCFmodDivideListenerCue");
 TL_RUNTIME_BASE_CLASS(TLVC::VCFmodDivideListenerCue, TLVC::VCFmodCueBase);
 
-VCFmodCue::VCFmodCue()
+VCFmodCueBase::VCFmodCueBase()
     : mixers_(TLKR::TLStdAllocator<VCFmodMixer*>(CueHeap())),
       parameters_(TLKR::TLStdAllocator<const char*>(CueHeap())) {
   delayEnabled_ = IsSoundDelayEnabled();
   delayPending_ = delayEnabled_;
+}
+
+VCFmodCue::VCFmodCue() {
   if (VCFmodSoundManager* manager = VCFmodSoundManager::FindInstance()) drEnabled_ = manager->IsDynamicRangeEnabled();
 }
 
@@ -117,7 +120,7 @@ bool VCFmodCue::MakeDummyGroup() {
   return true;
 }
 
-void VCFmodCue::ReleaseDummyGroup() {
+void VCFmodCueBase::ReleaseDummyGroup() {
   // Releasing the group frees its head with every link into and out of it.
   if (dummyGroup_) dummyGroup_->release();
   dummyGroup_ = nullptr;
@@ -297,16 +300,20 @@ void VCFmodCue::Release() {
     if (parent_ && !infoOnly && !BankUnloading()) parent_->freeEventData(event_, true);
     event_ = nullptr;
   }
+  ReleaseRouting();
+  if (counter_ && !(state_ & 0x80) && *counter_ > 0) --*counter_;
+  counter_ = nullptr;
+  if (bank_) bank_->Release();
+  bank_ = nullptr;
+}
+
+void VCFmodCueBase::ReleaseRouting() {
   for (VCFmodMixer* mixer : mixers_) mixer->RemoveReference();
   mixers_.clear();
   mixers_.shrink_to_fit();
   parameters_.clear();
   parameters_.shrink_to_fit();
   ReleaseDummyGroup();
-  if (counter_ && !(state_ & 0x80) && *counter_ > 0) --*counter_;
-  counter_ = nullptr;
-  if (bank_) bank_->Release();
-  bank_ = nullptr;
   if (multichannel_) multichannel_->RemoveUse();
   multichannel_ = nullptr;
   request_ = 0;
@@ -326,30 +333,30 @@ void VCFmodCue::Play() {
   request_ |= 0x2;
 }
 
-void VCFmodCue::SetStartDelay(tl_uint32 ms) {
+void VCFmodCueBase::SetStartDelay(tl_uint32 ms) {
   startDelay_ = static_cast<tl_float32>(ms) / 1000.0f - 0.15f;
   delayPending_ = false;
 }
 
-void VCFmodCue::SendSpeakerMatrix() {
+void VCFmodCueBase::SendSpeakerMatrix() {
   if (!eventLink_) return;
   for (int i = 0; i < 8; ++i) eventLink_->setLevels(i, matrix_[i], 8);
 }
 
-void VCFmodCue::SetSpeakerRow(const tl_float32* levels, tl_uint8 row) {
+void VCFmodCueBase::SetSpeakerRow(const tl_float32* levels, tl_uint8 row) {
   if (row > 7) return;
   std::memcpy(matrix_[row], levels, sizeof matrix_[row]);
   matrixSet_ = true;
   SendSpeakerMatrix();
 }
 
-void VCFmodCue::SetSpeakerMatrix(const tl_float32* levels) {
+void VCFmodCueBase::SetSpeakerMatrix(const tl_float32* levels) {
   std::memcpy(matrix_, levels, sizeof matrix_);
   matrixSet_ = true;
   SendSpeakerMatrix();
 }
 
-void VCFmodCue::StopIfMixed() {
+void VCFmodCueBase::StopIfMixed() {
   if (!mixers_.empty()) Stop(false);
 }
 

@@ -47,7 +47,8 @@ class VCFmodCueBase : public IVCCue {
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
   virtual bool StopIfLooping() = 0;
-  virtual void StopIfMixed() = 0;
+  // Stop(false) when the cue feeds a mixer.
+  virtual void StopIfMixed();
   virtual bool IsLooping() const = 0;
   virtual bool HasDefinition() const { return GetDefinitionKey() != 0; }
   virtual tl_uint16 FindParameter(const char* name) const = 0;
@@ -59,19 +60,38 @@ class VCFmodCueBase : public IVCCue {
   // Two operations kept for later use; they do nothing.
   virtual void Reserved1(tl_uint32) {}
   virtual void Reserved2(tl_uint32, bool) {}
-  virtual void SetStartDelay(tl_uint32 ms) = 0;
-  virtual void SetDistanceDelay(bool enabled) = 0;
+  // A start delay of ms / 1000 - 0.15 s in place of the one the distance would give.
+  virtual void SetStartDelay(tl_uint32 ms);
+  virtual void SetDistanceDelay(bool enabled) { delayEnabled_ = enabled; }
   virtual void SetVolume(tl_float32 volume) = 0;
   virtual void SetPitch(tl_float32 value, tl_int32 unit) = 0;
-  virtual void SetSyncCallback(SyncCallback callback, tl_uint32 user) = 0;
-  virtual void SetSpeakerRow(const tl_float32* levels, tl_uint8 row) = 0;
-  virtual void SetSpeakerMatrix(const tl_float32* levels) = 0;
+  virtual void SetSyncCallback(SyncCallback callback, tl_uint32 user) {
+    syncCallback_ = callback;
+    syncUser_ = user;
+  }
+  // One row of the 8x8 speaker matrix (a row above 7 is ignored), then all 8 rows are
+  // sent on the link from the event into the dummy group.
+  virtual void SetSpeakerRow(const tl_float32* levels, tl_uint8 row);
+  virtual void SetSpeakerMatrix(const tl_float32* levels);
   virtual bool Virtualize() = 0;
   virtual bool Devirtualize() = 0;
 
   static constexpr tl_uint32 kNameCapacity = 256;
 
+  VCFmodCueBase();
   ~VCFmodCueBase() override;  // gives the emitter reference back
+
+  void SetVolumeDirty() override { volumeDirty_ = true; }
+  tl_uint32 GetDefinitionKey() const override { return 0; }
+  tl_float32 GetStartDelay() const { return startDelay_; }
+  tl_float32 GetSpeakerLevel(tl_uint32 row, tl_uint32 column) const { return matrix_[row & 7][column & 7]; }
+  // The routing, for the sound thread's tests and debug views.
+  tl_uint32 GetMixerCount() const { return static_cast<tl_uint32>(mixers_.size()); }
+  VCFmodMixer* GetMixer(tl_uint32 index) const { return index < mixers_.size() ? mixers_[index] : nullptr; }
+  VCFmodMultiChannel* GetMultiChannel() const { return multichannel_; }
+  FMOD::ChannelGroup* GetDummyGroup() const { return dummyGroup_; }
+  FMOD::DSPConnection* GetEventLink() const { return eventLink_; }
+  tl_uint32 GetBoundParameterCount() const { return static_cast<tl_uint32>(parameters_.size()); }
 
   // Copies at most 256 characters of the name.
   void SetName(const char* name);
@@ -85,14 +105,39 @@ class VCFmodCueBase : public IVCCue {
   tl_int32 GetGroup() const { return group_; }
 
  protected:
+  void SendSpeakerMatrix();
+  void ReleaseDummyGroup();
+  // The base part of the release: mixer references, parameters, the dummy group, the
+  // multichannel set's use and the request bits.
+  void ReleaseRouting();
+
   char name_[kNameCapacity + 1] = {};
   IVCEmitter* emitter_ = nullptr;
   tl_int32 group_ = -1;
   tl_uint32 userValue_ = 0;
+  tl_uint32 request_ = 0x1;
+  tl_float32 startDelay_ = 0.0f;
+  bool delayEnabled_ = false;
+  bool delayPending_ = false;
+  bool volumeDirty_ = false;
+  bool matrixSet_ = false;
+  SyncCallback syncCallback_ = nullptr;
+  tl_uint32 syncUser_ = 0;
+  tl_float32 matrix_[8][8] = {};
+  // Routing.
+  FMOD::ChannelGroup* dummyGroup_ = nullptr;
+  FMOD::DSP* dummyHead_ = nullptr;
+  FMOD::DSP* eventHead_ = nullptr;
+  FMOD::DSPConnection* eventLink_ = nullptr;   // event head into the dummy head
+  FMOD::DSPConnection* firstInput_ = nullptr;  // the dummy head's input 0
+  std::vector<VCFmodMixer*, TLKR::TLStdAllocator<VCFmodMixer*>> mixers_;
+  std::vector<const char*, TLKR::TLStdAllocator<const char*>> parameters_;  // names the manager knows
+  VCFmodMultiChannel* multichannel_ = nullptr;
 };
 
 // A cue that plays nothing: made in place of a playing cue while more than one listener
-// divides the scene. It answers every operation without sound and lives until released.
+// divides the scene. It answers every sound operation without sound (the base's stored
+// values aside) and lives until released.
 class VCFmodDivideListenerCue : public VCFmodCueBase {
   TL_DECLARE_RUNTIME_CLASS();
 
@@ -101,8 +146,6 @@ class VCFmodDivideListenerCue : public VCFmodCueBase {
   tl_uint32 GetState() const override { return 0; }
   bool HasStarted() const override { return false; }
   bool IsLoading() const override { return false; }
-  void SetVolumeDirty() override {}
-  tl_uint32 GetDefinitionKey() const override { return 0; }
   void GetLevelDb(tl_float32*, tl_float32*) const override {}
   tl_int32 GetAutoParameter(tl_float32* value) const override {
     *value = -1.0f;
@@ -115,7 +158,6 @@ class VCFmodDivideListenerCue : public VCFmodCueBase {
   void Suspend() override {}
   void Resume() override {}
   bool StopIfLooping() override { return true; }
-  void StopIfMixed() override {}
   bool IsLooping() const override { return true; }
   tl_uint16 FindParameter(const char*) const override { return 0xFFFF; }
   tl_float32 GetParameter(tl_uint16) const override { return 0.0f; }
@@ -123,13 +165,8 @@ class VCFmodDivideListenerCue : public VCFmodCueBase {
   bool SetParameterByName(const char*, tl_float32) override { return false; }
   bool ApplyParameters() override { return true; }
   bool BindParameters() override { return true; }
-  void SetStartDelay(tl_uint32) override {}
-  void SetDistanceDelay(bool) override {}
   void SetVolume(tl_float32) override {}
   void SetPitch(tl_float32, tl_int32) override {}
-  void SetSyncCallback(SyncCallback, tl_uint32) override {}
-  void SetSpeakerRow(const tl_float32*, tl_uint8) override {}
-  void SetSpeakerMatrix(const tl_float32*) override {}
   bool Virtualize() override { return true; }
   bool Devirtualize() override { return false; }
 };
@@ -173,7 +210,6 @@ class VCFmodCue : public VCFmodCueBase {
   void Suspend() override;
   void Resume() override;
   bool StopIfLooping() override;
-  void StopIfMixed() override;
   bool IsLooping() const override;
   tl_uint16 FindParameter(const char* name) const override;
   tl_float32 GetParameter(tl_uint16 index) const override;
@@ -183,42 +219,20 @@ class VCFmodCue : public VCFmodCueBase {
   bool BindParameters() override;
   bool Virtualize() override;
   bool Devirtualize() override;
-  // A start delay of ms / 1000 - 0.15 s in place of the one the distance would give.
-  void SetStartDelay(tl_uint32 ms) override;
-  void SetDistanceDelay(bool enabled) override { delayEnabled_ = enabled; }
-  tl_float32 GetStartDelay() const { return startDelay_; }
   void SetVolume(tl_float32 volume) override {
     volume_ = volume;
     volumeDirty_ = true;
   }
   void SetPitch(tl_float32 value, tl_int32 unit) override;
-  void SetSyncCallback(SyncCallback callback, tl_uint32 user) override {
-    syncCallback_ = callback;
-    syncUser_ = user;
-  }
-  // One row of the 8x8 speaker matrix (a row above 7 is ignored), then all 8 rows are
-  // sent on the link from the event into the dummy group.
-  void SetSpeakerRow(const tl_float32* levels, tl_uint8 row) override;
-  void SetSpeakerMatrix(const tl_float32* levels) override;
-  tl_float32 GetSpeakerLevel(tl_uint32 row, tl_uint32 column) const { return matrix_[row & 7][column & 7]; }
   tl_uint32 GetRequestBits() const { return request_; }
   bool IsOutOfRange() const { return outOfRange_; }
   bool IsSuspended() const { return suspended_; }
-  // The routing, for the sound thread's tests and debug views.
-  tl_uint32 GetMixerCount() const { return static_cast<tl_uint32>(mixers_.size()); }
-  VCFmodMixer* GetMixer(tl_uint32 index) const { return index < mixers_.size() ? mixers_[index] : nullptr; }
-  VCFmodMultiChannel* GetMultiChannel() const { return multichannel_; }
-  FMOD::ChannelGroup* GetDummyGroup() const { return dummyGroup_; }
-  FMOD::DSPConnection* GetEventLink() const { return eventLink_; }
-  tl_uint32 GetBoundParameterCount() const { return static_cast<tl_uint32>(parameters_.size()); }
   tl_float32 GetLastGain() const { return lastGain_; }
   tl_float32 GetLimiterValue() const { return limiter_; }
 
   tl_uint32 GetState() const override;
   bool HasStarted() const override { return started_; }
   bool IsLoading() const override { return (kitState_ & FMOD_EVENT_STATE_LOADING) != 0; }
-  void SetVolumeDirty() override { volumeDirty_ = true; }
-  tl_uint32 GetDefinitionKey() const override { return 0; }
   void GetLevelDb(tl_float32* current, tl_float32* previous) const override;
   tl_int32 GetAutoParameter(tl_float32* value) const override;
 
@@ -246,10 +260,8 @@ class VCFmodCue : public VCFmodCueBase {
   void ApplyVolume();
   // The dummy group under the master group with its head cut loose, fed into every mixer.
   bool MakeDummyGroup();
-  void ReleaseDummyGroup();
   // After each start: the event's head feeds the dummy head instead of its category.
   void ConnectRoute();
-  void SendSpeakerMatrix();
   void ReadAuthoredVolume();
   void BindUserParameters(VCFmodSoundManager* manager);
 
@@ -259,35 +271,17 @@ class VCFmodCue : public VCFmodCueBase {
   char eventName_[kNameCapacity + 1] = {};
   tl_uint16 eventId_ = 0xFFFF;
   tl_uint16 categoryIndex_ = 0xFFFF;
-  tl_uint32 request_ = 0x1;
   mutable tl_uint32 state_ = 0x1;
   FMOD_EVENT_STATE kitState_ = 0;
   mutable FMOD_EVENT_STATE seenKitState_ = 0;
-  tl_float32 startDelay_ = 0.0f;
   tl_float32 elapsed_ = 0.0f;
   tl_float32 volume_ = 1.0f;
-  bool volumeDirty_ = false;
-  bool delayEnabled_ = false;
-  bool delayPending_ = false;
   bool started_ = false;
   bool suspended_ = false;
   bool outOfRange_ = false;
-  bool matrixSet_ = false;
   // Written by the kit's thread through the event callback.
   std::atomic<bool> finished_{false};
   std::atomic<bool> kitStarted_{false};
-  SyncCallback syncCallback_ = nullptr;
-  tl_uint32 syncUser_ = 0;
-  tl_float32 matrix_[8][8] = {};
-  // Routing.
-  FMOD::ChannelGroup* dummyGroup_ = nullptr;
-  FMOD::DSP* dummyHead_ = nullptr;
-  FMOD::DSP* eventHead_ = nullptr;
-  FMOD::DSPConnection* eventLink_ = nullptr;   // event head into the dummy head
-  FMOD::DSPConnection* firstInput_ = nullptr;  // the dummy head's input 0
-  std::vector<VCFmodMixer*, TLKR::TLStdAllocator<VCFmodMixer*>> mixers_;
-  std::vector<const char*, TLKR::TLStdAllocator<const char*>> parameters_;  // names the manager knows
-  VCFmodMultiChannel* multichannel_ = nullptr;
   // Dynamic range and limiter.
   tl_float32 authoredDb_ = -60.0f;
   tl_float32 authoredLinear_ = 1.0f;
