@@ -404,6 +404,12 @@ VCFmodBankPack::VCFmodBankPack(tl_int32 id, VCFmodSoundBank* soundBank, VCFmodWa
 VCFmodBankPack::~VCFmodBankPack() {
   if (soundBank_) TLDelete(soundBank_);
   if (waveBank_) TLDelete(waveBank_);
+  if (auxiliary_) TLDelete(auxiliary_);
+}
+
+void VCFmodBankPack::SetAuxiliary(VCBankPackAuxiliary* object) {
+  if (auxiliary_ && auxiliary_ != object) TLDelete(auxiliary_);
+  auxiliary_ = object;
 }
 
 VCFmodBankPack* VCFmodBankPack::Create(TLKR::TLAllocator* heap, tl_int32 id, const char* name,

@@ -49,6 +49,12 @@ struct VCEventRecord {
 
 class VCFmodSoundBank;
 
+// What a bank pack may own besides its banks.
+class VCBankPackAuxiliary {
+ public:
+  virtual ~VCBankPackAuxiliary() {}
+};
+
 struct VCEventIndexEntry {
   tl_uint32 systemId = 0;
   VCEventRecord* record = nullptr;
@@ -189,12 +195,17 @@ class VCFmodBankPack : public IVCBankPack {
   tl_int32 GetId() const { return id_; }
   VCFmodSoundBank* GetSoundBank() const { return soundBank_; }
   VCFmodWaveBank* GetWaveBank() const { return waveBank_; }
+  // An owned object destroyed with the pack (after its banks); the pack itself never
+  // fills the slot.
+  void SetAuxiliary(VCBankPackAuxiliary* object);
+  VCBankPackAuxiliary* GetAuxiliary() const { return auxiliary_; }
 
  private:
   tl_int32 id_;
   tl_int32 state_ = kVCBankRegistered;
   VCFmodSoundBank* soundBank_;
   VCFmodWaveBank* waveBank_;
+  VCBankPackAuxiliary* auxiliary_ = nullptr;
   tl_uint8 resident_ = 0;
 };
 

@@ -1,11 +1,17 @@
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodCue.h"
 
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodBankPack.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodCallback.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodEmitter.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCFmodMixer.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCFmodMultiChannel.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCRuntime.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodSoundManager.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCSoundManager.h"
 
@@ -21,30 +27,55 @@ FMOD::EventSystem* KitEvents() {
   return manager ? manager->GetEventSystem() : nullptr;
 }
 
+TLKR::TLAllocator* CueHeap() { return VCRuntime::GetInstance()->GetGeneralHeap(); }
+
+tl_float32 ToDb(tl_float32 linear) { return linear > 0.0f ? 20.0f * std::log10(linear) : -60.0f; }
+
 }  // namespace
 
-VCFmodCue::VCFmodCue() {
+TL_IMPLEMENT_RUNTIME_CLASS(TLVC::IVCCue, "IVCCue");
+TL_IMPLEMENT_RUNTIME_CLASS(TLVC::VCFmodCueBase, "VCFmodCueBase");
+TL_RUNTIME_BASE_CLASS(TLVC::VCFmodCueBase, TLVC::IVCCue);
+TL_IMPLEMENT_RUNTIME_CLASS(TLVC::VCFmodCue, "VCFmodCue");
+TL_RUNTIME_BASE_CLASS(TLVC::VCFmodCue, TLVC::VCFmodCueBase);
+TL_IMPLEMENT_RUNTIME_CLASS(TLVC::VCFmodDivideListenerCue, "VCFmodDivideListenerCue");
+TL_RUNTIME_BASE_CLASS(TLVC::VCFmodDivideListenerCue, TLVC::VCFmodCueBase);
+
+VCFmodCueBase::VCFmodCueBase()
+    : mixers_(TLKR::TLStdAllocator<VCFmodMixer*>(CueHeap())),
+      parameters_(TLKR::TLStdAllocator<const char*>(CueHeap())) {
   delayEnabled_ = IsSoundDelayEnabled();
   delayPending_ = delayEnabled_;
 }
 
-VCFmodCue::~VCFmodCue() {
-  Release();
-  if (emitter_) emitter_->ReleaseReference();
-  emitter_ = nullptr;
-  shape_ = nullptr;
+VCFmodCue::VCFmodCue() {
+  if (VCFmodSoundManager* manager = VCFmodSoundManager::FindInstance()) drEnabled_ = manager->IsDynamicRangeEnabled();
 }
 
-void VCFmodCue::SetName(const char* name) {
+VCFmodCueBase::~VCFmodCueBase() {
+  if (emitter_) emitter_->ReleaseReference();
+  emitter_ = nullptr;
+}
+
+void VCFmodCueBase::SetName(const char* name) {
   const tl_size length = name ? strnlen(name, kNameCapacity) : 0;
   if (length) std::memcpy(name_, name, length);
   name_[length] = 0;
 }
 
-void VCFmodCue::AttachEmitter(IVCEmitter* emitter) {
+void VCFmodCueBase::AttachEmitter(IVCEmitter* emitter) {
   if (emitter) emitter->AddReference();
   if (emitter_) emitter_->ReleaseReference();
   emitter_ = emitter;
+}
+
+VCFmodCue::~VCFmodCue() {
+  Release();
+  shape_ = nullptr;
+}
+
+void VCFmodCue::AttachEmitter(IVCEmitter* emitter) {
+  VCFmodCueBase::AttachEmitter(emitter);
   shape_ = dynamic_cast<VCFmodEmitter*>(emitter);
 }
 
@@ -71,6 +102,42 @@ bool VCFmodCue::IsLooping() const {
   return oneShot == 0;
 }
 
+bool VCFmodCue::MakeDummyGroup() {
+  VCFmodSoundManager* manager = VCFmodSoundManager::FindInstance();
+  FMOD::System* system = manager ? manager->GetKitSystem() : nullptr;
+  if (!system) return true;
+  char name[kNameCapacity + 40];
+  std::snprintf(name, sizeof name, "%s_%llx_DummyGroup", name_,
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)));
+  FMOD::ChannelGroup* group = nullptr;
+  if (system->createChannelGroup(name, &group) == FMOD_ERR_MEMORY || !group) return false;
+  dummyGroup_ = group;
+  FMOD::ChannelGroup* master = nullptr;
+  if (system->getMasterChannelGroup(&master) == FMOD_OK && master) master->addGroup(group);
+  dummyHead_ = nullptr;
+  group->getDSPHead(&dummyHead_);
+  if (dummyHead_) dummyHead_->disconnectAll(true, true);
+  return true;
+}
+
+void VCFmodCueBase::ReleaseDummyGroup() {
+  // Releasing the group frees its head with every link into and out of it.
+  if (dummyGroup_) dummyGroup_->release();
+  dummyGroup_ = nullptr;
+  dummyHead_ = nullptr;
+  eventHead_ = nullptr;
+  eventLink_ = nullptr;
+  firstInput_ = nullptr;
+}
+
+void VCFmodCue::ReadAuthoredVolume() {
+  float volume = 1.0f;
+  if (event_ && event_->getPropertyByIndex(FMOD_EVENTPROPERTY_VOLUME, &volume) == FMOD_OK) {
+    authoredLinear_ = volume;
+    authoredDb_ = ToDb(volume);
+  }
+}
+
 bool VCFmodCue::BindEvent(FMOD::Event* event, tl_uint16 id) {
   if (!event || !(request_ & 0x1)) return false;
   eventId_ = id;
@@ -86,12 +153,35 @@ bool VCFmodCue::BindEvent(FMOD::Event* event, tl_uint16 id) {
     std::memcpy(eventName_, kitName, length);
     eventName_[length] = 0;
   }
+  if (!MakeDummyGroup()) return false;
+  VCFmodSoundManager* manager = VCFmodSoundManager::FindInstance();
+  // The mixer buses the event feeds: the first missing "mixerID_%d" ends the list.
+  int mixerCount = 0;
+  if (manager && event->getProperty("mixerNum", &mixerCount) == FMOD_OK) {
+    for (int i = 0; i < mixerCount; ++i) {
+      char key[32];
+      std::snprintf(key, sizeof key, "mixerID_%d", i);
+      int mixerId = 0;
+      if (event->getProperty(key, &mixerId) != FMOD_OK) break;
+      VCFmodMixer* mixer = manager->GetMixerManager().FindMixer(static_cast<tl_uint16>(mixerId));
+      if (!mixer) continue;
+      mixer->AddReference();
+      if (mixer->GetInputUnit() && dummyHead_) mixer->GetInputUnit()->addInput(dummyHead_, nullptr);
+      mixers_.push_back(mixer);
+    }
+  }
   FMOD::EventCategory* category = nullptr;
   char* categoryName = nullptr;
-  VCFmodSoundManager* manager = VCFmodSoundManager::FindInstance();
   if (manager && event->getCategory(&category) == FMOD_OK && category &&
       category->getInfo(nullptr, &categoryName) == FMOD_OK && categoryName)
     categoryIndex_ = manager->GetCategoryIndex(categoryName);
+  int setId = 0;
+  if (manager && event->getProperty("MultichannelID", &setId) == FMOD_OK) {
+    multichannel_ = manager->GetMultiChannelManager().Find(static_cast<tl_uint16>(setId));
+    if (multichannel_) multichannel_->AddUse();
+  }
+  BindUserParameters(manager);
+  ReadAuthoredVolume();
   return true;
 }
 
@@ -127,6 +217,8 @@ bool VCFmodCue::CheckInitialRange() {
   return IsLooping();
 }
 
+bool VCFmodCue::HdrAllowed() const { return drEnabled_ && !(record_ && record_->noHdr); }
+
 bool VCFmodCue::AcquireEvent() {
   FMOD::Event* instance = nullptr;
   if (!parent_ || parent_->getEvent(eventName_, kInstanceMode, &instance) != FMOD_OK || !instance) return false;
@@ -136,6 +228,13 @@ bool VCFmodCue::AcquireEvent() {
   kitState_ = 0;
   seenKitState_ = 0;
   volumeDirty_ = true;
+  VCFmodSoundManager* manager = VCFmodSoundManager::FindInstance();
+  if (manager && manager->IsDynamicRangeEnabled() && HdrAllowed()) {
+    // Silent until the first update sets the gain.
+    ReadAuthoredVolume();
+    float silent = 0.0f;
+    instance->setPropertyByIndex(FMOD_EVENTPROPERTY_VOLUME, &silent, true);
+  }
   return true;
 }
 
@@ -149,11 +248,15 @@ bool VCFmodCue::TakeEvent(tl_uint16 id) {
   }
   if (!(request_ & 0x1)) return false;
   if (!AcquireEvent()) return false;
+  ApplyParameters();
   return true;
 }
 
 bool VCFmodCue::Devirtualize() {
   if (!AcquireEvent()) return false;
+  if (!dummyGroup_ && !MakeDummyGroup()) return false;
+  for (VCFmodMixer* mixer : mixers_)
+    if (mixer->GetInputUnit() && dummyHead_) mixer->GetInputUnit()->addInput(dummyHead_, nullptr);
   if (counter_) ++*counter_;
   return true;
 }
@@ -177,6 +280,7 @@ bool VCFmodCue::Virtualize() {
     event_->setPaused(false);
     event_->stop(true);
   }
+  ReleaseDummyGroup();
   ReleaseInstance();
   if (!infoOnly) event_->setCallback(nullptr, nullptr);
   event_ = nullptr;
@@ -196,10 +300,22 @@ void VCFmodCue::Release() {
     if (parent_ && !infoOnly && !BankUnloading()) parent_->freeEventData(event_, true);
     event_ = nullptr;
   }
+  ReleaseRouting();
   if (counter_ && !(state_ & 0x80) && *counter_ > 0) --*counter_;
   counter_ = nullptr;
   if (bank_) bank_->Release();
   bank_ = nullptr;
+}
+
+void VCFmodCueBase::ReleaseRouting() {
+  for (VCFmodMixer* mixer : mixers_) mixer->RemoveReference();
+  mixers_.clear();
+  mixers_.shrink_to_fit();
+  parameters_.clear();
+  parameters_.shrink_to_fit();
+  ReleaseDummyGroup();
+  if (multichannel_) multichannel_->RemoveUse();
+  multichannel_ = nullptr;
   request_ = 0;
 }
 
@@ -217,17 +333,91 @@ void VCFmodCue::Play() {
   request_ |= 0x2;
 }
 
-void VCFmodCue::SetStartDelay(tl_uint32 ms) {
+void VCFmodCueBase::SetStartDelay(tl_uint32 ms) {
   startDelay_ = static_cast<tl_float32>(ms) / 1000.0f - 0.15f;
   delayPending_ = false;
 }
 
-void VCFmodCue::SetSpeakerRow(const tl_float32* levels, tl_uint8 row) {
-  if (row > 7) return;
-  std::memcpy(matrix_[row], levels, sizeof matrix_[row]);
+void VCFmodCueBase::SendSpeakerMatrix() {
+  if (!eventLink_) return;
+  for (int i = 0; i < 8; ++i) eventLink_->setLevels(i, matrix_[i], 8);
 }
 
-void VCFmodCue::SetSpeakerMatrix(const tl_float32* levels) { std::memcpy(matrix_, levels, sizeof matrix_); }
+void VCFmodCueBase::SetSpeakerRow(const tl_float32* levels, tl_uint8 row) {
+  if (row > 7) return;
+  std::memcpy(matrix_[row], levels, sizeof matrix_[row]);
+  matrixSet_ = true;
+  SendSpeakerMatrix();
+}
+
+void VCFmodCueBase::SetSpeakerMatrix(const tl_float32* levels) {
+  std::memcpy(matrix_, levels, sizeof matrix_);
+  matrixSet_ = true;
+  SendSpeakerMatrix();
+}
+
+void VCFmodCueBase::StopIfMixed() {
+  if (!mixers_.empty()) Stop(false);
+}
+
+// ---- parameters ----
+
+tl_uint16 VCFmodCue::FindParameter(const char* name) const {
+  if (!record_ || !name) return 0xFFFF;
+  for (tl_uint16 i = 0; i < record_->parameterCount; ++i)
+    if (record_->parameterNames[i] && std::strcmp(record_->parameterNames[i], name) == 0) return i;
+  return 0xFFFF;
+}
+
+tl_float32 VCFmodCue::GetParameter(tl_uint16 index) const {
+  FMOD::EventParameter* parameter = nullptr;
+  float value = 0.0f;
+  if (!event_ || event_->getParameterByIndex(index, &parameter) != FMOD_OK || !parameter) return 0.0f;
+  parameter->getValue(&value);
+  return value;
+}
+
+bool VCFmodCue::SetParameter(tl_uint16 index, tl_float32 value) {
+  FMOD::EventParameter* parameter = nullptr;
+  if (!event_ || event_->getParameterByIndex(index, &parameter) != FMOD_OK || !parameter) return false;
+  return parameter->setValue(value) == FMOD_OK;
+}
+
+bool VCFmodCue::SetParameterByName(const char* name, tl_float32 value) {
+  FMOD::EventParameter* parameter = nullptr;
+  if (!event_ || !name || event_->getParameter(name, &parameter) != FMOD_OK || !parameter) return false;
+  return parameter->setValue(value) == FMOD_OK;
+}
+
+// The cue keeps the names of the user parameters it follows, not their records: a game
+// thread may remove a record at any time, and the value is read under the settings lock.
+void VCFmodCue::BindUserParameters(VCFmodSoundManager* manager) {
+  parameters_.clear();
+  if (!manager || !record_) return;
+  for (tl_uint16 i = 0; i < record_->parameterCount; ++i)
+    if (manager->FindUserParameter(record_->parameterNames[i])) parameters_.push_back(record_->parameterNames[i]);
+}
+
+bool VCFmodCue::ApplyParameters() {
+  if (!event_) return false;
+  VCFmodSoundManager* manager = VCFmodSoundManager::FindInstance();
+  if (!manager) return true;
+  for (const char* name : parameters_) {
+    tl_float32 value = 0.0f;
+    if (!manager->GetUserParameterValueByName(name, &value)) continue;
+    FMOD::EventParameter* parameter = nullptr;
+    if (event_->getParameter(name, &parameter) != FMOD_OK || !parameter) continue;
+    if (parameter->setValue(value) != FMOD_OK) return false;
+  }
+  return true;
+}
+
+bool VCFmodCue::BindParameters() {
+  parameters_.clear();
+  if (!event_) return false;
+  BindUserParameters(VCFmodSoundManager::FindInstance());
+  return true;
+}
 
 void VCFmodCue::SetPitch(tl_float32 value, tl_int32 unit) {
   if (event_ && unit >= 0 && unit <= 3) event_->setPitch(value, unit);
@@ -304,11 +494,97 @@ bool VCFmodCue::StartEvent() {
 }
 
 void VCFmodCue::ApplyVolume() {
-  if (!volumeDirty_ || !event_) return;
+  if (volumeDirty_ && event_) {
+    VCFmodSoundManager* manager = VCFmodSoundManager::FindInstance();
+    const tl_float32 category =
+        manager && categoryIndex_ != 0xFFFF ? manager->GetCategoryVolume(categoryIndex_) : 1.0f;
+    event_->setVolume(volume_ * category);
+    volumeDirty_ = false;
+  }
+  if (multichannel_ && event_) {
+    FMOD::ChannelGroup* group = nullptr;
+    event_->getChannelGroup(&group);
+    multichannel_->Apply(firstInput_, group, false);
+  }
+}
+
+void VCFmodCue::ConnectRoute() {
+  if (!event_ || !dummyGroup_ || !dummyHead_) return;
   VCFmodSoundManager* manager = VCFmodSoundManager::FindInstance();
-  const tl_float32 category = manager && categoryIndex_ != 0xFFFF ? manager->GetCategoryVolume(categoryIndex_) : 1.0f;
-  event_->setVolume(volume_ * category);
-  volumeDirty_ = false;
+  if (mixers_.empty() && manager && manager->GetKitSystem()) {
+    FMOD::ChannelGroup* master = nullptr;
+    if (manager->GetKitSystem()->getMasterChannelGroup(&master) == FMOD_OK && master) master->addGroup(dummyGroup_);
+  }
+  FMOD::ChannelGroup* group = nullptr;
+  if (event_->getChannelGroup(&group) != FMOD_OK || !group) return;
+  eventHead_ = nullptr;
+  group->getDSPHead(&eventHead_);
+  if (!eventHead_) return;
+  FMOD::DSP* output = nullptr;
+  FMOD::DSPConnection* link = nullptr;
+  if (eventHead_->getOutput(0, &output, &link) == FMOD_OK && output) {
+    if (link) link->setMix(0.0f);
+    eventHead_->disconnectFrom(output);
+  }
+  eventLink_ = nullptr;
+  dummyHead_->addInput(eventHead_, &eventLink_);
+  if (matrixSet_) SendSpeakerMatrix();
+  int inputs = 0;
+  firstInput_ = nullptr;
+  if (dummyHead_->getNumInputs(&inputs) == FMOD_OK && inputs > 0) {
+    dummyHead_->getInput(0, nullptr, &firstInput_);
+    if (multichannel_) multichannel_->Apply(firstInput_, group, true);
+  }
+}
+
+// ---- dynamic range and levels ----
+
+bool VCFmodCue::IsCulledByDynamicRange() const {
+  if (!HdrAllowed() || IsLooping()) return false;
+  VCFmodSoundManager* manager = VCFmodSoundManager::FindInstance();
+  if (!manager) return false;
+  const tl_float32 gain = std::pow(10.0f, (authoredDb_ - manager->GetDynamicRangeTop()) / 20.0f);
+  return gain < manager->GetDynamicRangeCullingMarkLinear();
+}
+
+void VCFmodCue::GetLevelDb(tl_float32* current, tl_float32* previous) const {
+  tl_float32 level = -60.0f;
+  if (event_ && HdrAllowed()) {
+    FMOD_EVENT_INFO info = {};
+    event_->getInfo(nullptr, nullptr, &info);
+    const tl_float32 a = info.audibility;
+    tl_float32 x = lastGain_ != 0.0f ? a / lastGain_ : a;
+    if (a == 0.0f) {
+      x = 1.0f;
+      if (shape_) {
+        Point3 listener{0.0f, 0.0f, 0.0f};
+        ListenerPosition(0, &listener);
+        const tl_float32 distance = shape_->Distance(listener);
+        x = std::pow(10.0f, authoredDb_ / 10.0f);
+        if (distance != 0.0f) x /= distance;
+      }
+    }
+    level = x > 0.0f ? 20.0f * std::log10(x) : -60.0f;
+    if (lastGain_ != 0.0f) level += authoredDb_;
+  }
+  *previous = levelDb_;
+  *current = level;
+  levelDb_ = level;
+}
+
+tl_int32 VCFmodCue::GetAutoParameter(tl_float32* value) const {
+  if (!event_ || !record_ || !(record_->stopDistance > 0.0f) || !itl_ || itl_->id == 0) {
+    *value = -1.0f;
+    return 0;
+  }
+  tl_float32 v = itl_->value;
+  if (shape_) {
+    Point3 listener{0.0f, 0.0f, 0.0f};
+    ListenerPosition(0, &listener);
+    v *= (record_->stopDistance - shape_->Distance(listener)) / record_->stopDistance;
+  }
+  *value = v;
+  return static_cast<tl_int32>(itl_->id);
 }
 
 bool VCFmodCue::TestRange(tl_float32 distance) {
@@ -369,6 +645,7 @@ bool VCFmodCue::Update(tl_float32 dt) {
   if ((state_ & 0x20) || loading) return true;
   if (state_ & 0x100) {
     if (event_->start() != FMOD_OK) return false;
+    ConnectRoute();
     if (state_ & 0x40) SetPaused(true);
     state_ &= ~0x100u;
   }
@@ -394,11 +671,33 @@ bool VCFmodCue::Update(tl_float32 dt) {
   if ((request_ & 0x2) && !outOfRange_ && !started_) {
     if (!IsOneShot() || elapsed_ > startDelay_) {
       if (!StartEvent()) return false;
+      ConnectRoute();
       state_ = (state_ | 0x8) & ~0x80u;
       if (request_ & 0x10) Virtualize();
       request_ = 0;
     }
     elapsed_ += dt;
+  }
+  if (!event_) return true;
+  VCFmodSoundManager* manager = VCFmodSoundManager::FindInstance();
+  if (!manager) return true;
+  // Dynamic range: the authored level against the loudest level heard.
+  if (manager->IsDynamicRangeEnabled() && HdrAllowed()) {
+    float gain = std::pow(10.0f, (authoredDb_ - manager->GetDynamicRangeTop()) / 20.0f);
+    lastGain_ = gain;
+    event_->setPropertyByIndex(FMOD_EVENTPROPERTY_VOLUME, &gain, true);
+    if (manager->GetDynamicRangeCullingMarkLinear() > gain) return IsLooping();
+  }
+  // Limiter: the smoothed share the loudest cues take from this one.
+  if (itl_ && itl_->id != 2) {
+    tl_float32 target = 0.0f;
+    manager->GetLimiterLevel(static_cast<tl_int32>(itl_->id), &target);
+    const tl_uint32 period = manager->GetUpdatePeriod();
+    const tl_float32 ratio = period ? dt * 1000000.0f / static_cast<tl_float32>(period) : 0.0f;
+    const tl_float32 rate = target < limiter_ ? manager->GetDynamicRangeRelease() : manager->GetDynamicRangeAttack();
+    limiter_ = rate * ratio * (target - limiter_) + limiter_;
+    float volume = (1.0f - limiter_ * 0.01f) * authoredLinear_;
+    event_->setPropertyByIndex(FMOD_EVENTPROPERTY_VOLUME, &volume, true);
   }
   return true;
 }

@@ -34,6 +34,7 @@ class VCFmodEmitter : public IVCEmitter {
   enum Type : tl_int32 { kPoint = 1, kBox = 3, kSphere = 4 };
 
   virtual void SetPosition(const Point3&) {}
+  void SetAttachment(IVCEmitter*) override {}
   void SetVelocity(const Point3& v) { velocity_ = v; }
   void SetForward(const Point3& v) { forward_ = v; }
   void SetUp(const Point3& v) { up_ = v; }

@@ -90,20 +90,6 @@ VCEventGroupNode::~VCEventGroupNode() {
   TLDeallocate(name);
 }
 
-VCEmitterTable::VCEmitterTable(TLKR::TLAllocator* heap) : IVCDataManager<IVCEmitter*>(VCEmitterGenerations(), heap) {}
-
-VCEmitterTable::Handle VCEmitterTable::Find(const IVCEmitter* emitter) {
-  LockTable();
-  Handle found;
-  for (const Handle& handle : handles_) {
-    if (Resolve(handle) == emitter) {
-      found = handle;
-      break;
-    }
-  }
-  UnlockTable();
-  return found;
-}
 
 // ---- the singleton ----
 
@@ -165,7 +151,7 @@ VCFmodSoundManager::VCFmodSoundManager()
       projectNodes_(TLKR::TLStdAllocator<VCEventGroupNode*>(heap_)),
       waveBankRefs_(TLKR::TLStdAllocator<VCBankFileRef>(heap_)),
       pendingLoads_(TLKR::TLStdAllocator<TLTX::TLBasicStringA>(heap_)),
-      emitters_(heap_) {}
+      panner_(heap_, this) {}
 
 VCFmodSoundManager::~VCFmodSoundManager() {
   if (VCGetFmodCallbackHost() == this) VCSetFmodCallbackHost(nullptr);
@@ -297,7 +283,7 @@ bool VCFmodSoundManager::Initialize() {
   }
   const tl_int32 emitterCapacity = settings.GetInt(u"EmitterMaxNum", 10);
   emitterCapacity_ = emitterCapacity > 0 ? static_cast<tl_uint32>(emitterCapacity) : 0;
-  emitters_.Reserve(emitterCapacity_);
+  panner_.Reserve(emitterCapacity_);
   octreeDepth_ = static_cast<tl_uint32>(settings.GetInt(u"OctreeDepth", 10));
   staticOctree_.SetDepth(octreeDepth_);
 
@@ -365,6 +351,9 @@ bool VCFmodSoundManager::LoadProjectFileImage(void* image, tl_uint32 size) {
 }
 
 bool VCFmodSoundManager::Finalize() {
+  // The mixer events go back while the kit lives; mixers still fed keep no kit object.
+  mixers_.Clear();
+  mixers_.DetachKit();
   if (masterDummy_) masterDummy_->release();
   masterDummy_ = nullptr;
   for (FMOD::ChannelGroup*& group : categoryDummies_) {
@@ -403,11 +392,7 @@ void VCFmodSoundManager::ProcessMessages() {
       if (m.GetCategory() == kVCCategoryManager && m.GetCommand() == VCMsg::kCompleteCueCreation) {
         self.CompleteCueCreation(m);
       } else if (m.GetCategory() == kVCCategoryManager && m.GetCommand() == VCMsg::kRpcImage) {
-        self.ApplyGlobalSetting(m.Ptr(VCMsg::kImageAt), m.U32(VCMsg::kImageSizeAt));
-      } else if (m.GetCategory() == kVCCategoryManager &&
-                 (m.GetCommand() == VCMsg::kMixerImage || m.GetCommand() == VCMsg::kMultichannelImage)) {
-        // The mixer and multichannel managers are not here yet: their images are given back.
-        if (void* image = m.Ptr(VCMsg::kImageAt)) TLDeallocate(image);
+        self.ApplyRpcSetting(m.Ptr(VCMsg::kImageAt), m.U32(VCMsg::kImageSizeAt));
       } else if (m.GetCategory() == kVCCategoryEmitter) {
         self.HandleEmitterMessage(m);
       } else if (m.GetCategory() == kVCCategoryListener) {
@@ -437,9 +422,28 @@ bool PackNamed(const IVCBankPack* pack, const char* name, tl_uint32 length) {
 bool VCFmodSoundManager::SetGlobalParameterByName(const char* name, tl_float32 value) {
   if (!name) return false;
   const tl_uint16 id = global_.FindVariableId(name);
-  if (id == 0xFFFF) return false;
-  global_.SetVariable(id, value);
-  return true;  // the mixers' event parameters of that name come with the mixer manager
+  if (id != 0xFFFF) global_.SetVariable(id, value);
+  // Whether the name reached a variable or a parameter of a mixer event.
+  return mixers_.SetEventParameter(name, value) || id != 0xFFFF;
+}
+
+bool VCFmodSoundManager::ApplyMixerSetting(void* image, tl_uint32 size) { return mixers_.Load(image, size); }
+
+bool VCFmodSoundManager::ApplyRpcSetting(void* image, tl_uint32 size) {
+  const tl_uint8* before = global_.GetImage();
+  const bool applied = ApplyGlobalSetting(image, size);
+  // The old curves and variables are gone: the levels built over them are made again.
+  if (global_.GetImage() != before) {
+    mixers_.RebuildParameters();
+    multichannels_.RebuildParameters();
+  }
+  return applied;
+}
+
+bool VCFmodSoundManager::UpdateMixer() {
+  if (mixers_.Clear()) return true;
+  return GetMessageBuffer().PostMessage(
+      VCBuildEmptyMessage(kVCCategoryManager, VCMsg::kMixerUpdate, VCMsg::kMixerUpdateSize));
 }
 
 void VCFmodSoundManager::HandleManagerMessage(const VCMessageView& m) {
@@ -464,6 +468,32 @@ void VCFmodSoundManager::HandleManagerMessage(const VCMessageView& m) {
   if (command == VCMsg::kGlobalParameterByName) {
     SetGlobalParameterByName(static_cast<const char*>(m.Ptr(VCMsg::kGlobalNameAt)), m.F32(VCMsg::kGlobalValueAt));
     return;
+  }
+  switch (command) {
+    case VCMsg::kMixerImage: ApplyMixerSetting(m.Ptr(VCMsg::kImageAt), m.U32(VCMsg::kImageSizeAt)); return;
+    case VCMsg::kMixerUpdate: UpdateMixer(); return;
+    case VCMsg::kMultichannelImage:
+      multichannels_.Load(m.Ptr(VCMsg::kImageAt), m.U32(VCMsg::kImageSizeAt));
+      return;
+    case VCMsg::kMultichannelUnload: multichannels_.Unload(); return;
+    case VCMsg::kReverbPresetByName:
+    case VCMsg::kReverbPresetByIndex: {
+      // A preset the kit does not know leaves the zeroed record, which is set all the same.
+      FMOD_REVERB_PROPERTIES properties = {};
+      if (!eventSystem_) return;
+      if (command == VCMsg::kReverbPresetByName) {
+        if (const char* name = static_cast<const char*>(m.Ptr(VCMsg::kPresetNameAt)))
+          eventSystem_->getReverbPreset(name, &properties);
+      } else {
+        eventSystem_->getReverbPresetByIndex(m.I32(VCMsg::kPresetNameAt), &properties);
+      }
+      eventSystem_->setReverbProperties(&properties);
+      return;
+    }
+    case VCMsg::kReverbOff:
+      if (eventSystem_) eventSystem_->setReverbProperties(&FMOD_PRESET_OFF);
+      return;
+    default: break;
   }
   if (command == VCMsg::kShiftOrigin) {
     tl_float32 offset[4];
@@ -612,137 +642,6 @@ void VCFmodSoundManager::HandleBankPackMessage(const VCMessageView& m) {
   table.UnlockTable();
 }
 
-// ---- panner ----
-
-namespace {
-
-void Floats(const VCMessageView& m, tl_uint32 at, tl_float32* out, tl_uint32 n) {
-  std::memcpy(out, m.Bytes(at), n * sizeof(tl_float32));
-}
-
-}  // namespace
-
-void VCFmodSoundManager::SyncListeners() {
-  if (eventSystem_) eventSystem_->set3DNumListeners(static_cast<int>(listenerCount_));
-}
-
-void VCFmodSoundManager::HandleListenerMessage(const VCMessageView& m) {
-  const tl_uint8 command = m.GetCommand();
-  const tl_uint32 index = m.U32(VCMsg::kListenerAt);
-  if (command == VCMsg::kListenerCount) {
-    if (index >= 1 && index <= 4) {
-      listenerCount_ = index;
-      SyncListeners();
-    }
-    return;
-  }
-  if (command == VCMsg::kListenerWeightMode) {
-    const tl_uint16 mode = m.U16(VCMsg::kWeightModeAt);
-    const tl_uint16 target = m.U16(VCMsg::kWeightListenerAt);
-    if (target > 3) return;
-    tl_float32 weights[6] = {};
-    if (mode == 0)
-      for (tl_float32& w : weights) w = 1.0f;
-    else if (mode == 1)
-      weights[0] = weights[4] = 1.0f;
-    else if (mode == 2)
-      weights[1] = weights[5] = 1.0f;
-    listeners_[target].SetChannelWeights(weights);
-    return;
-  }
-  if (index > 3) return;  // four listeners
-  VCListener& listener = listeners_[index];
-  tl_float32 v[16];
-  switch (command) {
-    case VCMsg::kListenerOrientation:
-      Floats(m, 12, v, 9);
-      listener.SetPosition(v);
-      listener.SetForward(v + 3);
-      listener.SetUp(v + 6);
-      break;
-    case VCMsg::kListenerMatrix:
-      Floats(m, VCMsg::kListenerMatrixAt, v, 16);
-      listener.SetMatrix(v);
-      break;
-    case VCMsg::kListenerVelocity:
-      Floats(m, VCMsg::kListenerVelocityAt, v, 3);
-      listener.SetVelocity(v);
-      break;
-    case VCMsg::kListenerWeights:
-      Floats(m, 12, v, 6);
-      listener.SetChannelWeights(v);
-      break;
-    default: break;
-  }
-}
-
-void VCFmodSoundManager::HandleEmitterMessage(const VCMessageView& m) {
-  const tl_uint8 command = m.GetCommand();
-  if (command == VCMsg::kEmitterRelease) {
-    // The emitter leaves the table and is deleted, whatever its count is now.
-    auto* emitter = static_cast<IVCEmitter*>(m.Ptr(VCMsg::kEmitterAddressAt));
-    const VCEmitterTable::Handle handle = emitters_.Find(emitter);
-    if (!handle.IsInvalid()) emitters_.RemoveHandle(handle);
-    if (emitter) TLDelete(emitter);
-    return;
-  }
-  auto* emitter = dynamic_cast<VCFmodEmitter*>(emitters_.Resolve(VCEmitterHandle(m.U32(8))));
-  if (!emitter) return;  // a stale handle
-  tl_float32 v[6];
-  switch (command) {
-    case 6:
-      Floats(m, 12, v, 3);
-      emitter->SetPosition(Point3{v[0], v[1], v[2]});
-      break;
-    case 7:
-      Floats(m, 12, v, 3);
-      emitter->SetVelocity(Point3{v[0], v[1], v[2]});
-      break;
-    case 8:
-    case 9:
-      Floats(m, 12, v, 6);
-      emitter->SetPosition(Point3{v[0], v[1], v[2]});
-      emitter->SetVelocity(Point3{v[3], v[4], v[5]});
-      break;
-    case 13: emitter->SetValue(m.F32(12)); break;
-    case 14:
-      Floats(m, 12, v, 6);
-      emitter->SetExtra(v);
-      break;
-    default: break;  // attachments have no user yet
-  }
-}
-
-void VCFmodSoundManager::ShiftOrigin(const tl_float32* offset) {
-  const tl_uint32 count = emitters_.GetHandleCount();
-  for (tl_uint32 i = 0; i < count; ++i)
-    if (auto* emitter = dynamic_cast<VCFmodEmitter*>(emitters_.Resolve(emitters_.GetHandleAt(i))))
-      emitter->Move(Point3{offset[0], offset[1], offset[2]});
-  for (tl_uint32 i = 0; i < listenerCount_ && i < 4; ++i) listeners_[i].Move(offset);
-}
-
-void VCFmodSoundManager::UpdatePanner(tl_float32 dt) {
-  const tl_uint32 count = emitters_.GetHandleCount();
-  for (tl_uint32 i = 0; i < listenerCount_ && i < 4; ++i) {
-    const VCListener& listener = listeners_[i];
-    const tl_float32* up = listener.GetRow(1);
-    const tl_float32* forward = listener.GetRow(2);
-    const tl_float32* position = listener.GetRow(3);
-    const tl_float32* velocity = listener.GetVelocity();
-    const FMOD_VECTOR p{position[0], position[1], position[2]};
-    const FMOD_VECTOR v{velocity[0], velocity[1], velocity[2]};
-    const FMOD_VECTOR f{forward[0], forward[1], forward[2]};
-    const FMOD_VECTOR u{up[0], up[1], up[2]};
-    if (eventSystem_) eventSystem_->set3DListenerAttributes(static_cast<int>(i), &p, &v, &f, &u);
-    for (tl_uint32 e = 0; e < count; ++e) {
-      auto* emitter = dynamic_cast<VCFmodEmitter*>(emitters_.Resolve(emitters_.GetHandleAt(e)));
-      if (!emitter) continue;
-      emitter->SetListenerIndex(static_cast<tl_int32>(i));
-      emitter->UpdateForListener(dt, Point3{p.x, p.y, p.z});
-    }
-  }
-}
-
 // ---- cues ----
 
 void VCFmodSoundManager::HandleCueMessage(const VCMessageView& m) {
@@ -755,7 +654,7 @@ void VCFmodSoundManager::HandleCueMessage(const VCMessageView& m) {
   }
   if (command <= VCMsg::kCueSpeakerMatrix) {
     IVCCue* base = table.Resolve(VCCueHandle(m.U32(VCMsg::kHandleAt)));
-    auto* cue = dynamic_cast<VCFmodCue*>(base);
+    auto* cue = dynamic_cast<VCFmodCueBase*>(base);
     if (!cue) return;
     switch (command) {
       case VCMsg::kCuePlay: cue->Play(); break;
@@ -779,7 +678,7 @@ void VCFmodSoundManager::HandleCueMessage(const VCMessageView& m) {
       }
       case VCMsg::kCueDistanceDelay: cue->SetDistanceDelay(m.U8(VCMsg::kArgAt) != 0); break;
       case VCMsg::kCueSyncCallback:
-        cue->SetSyncCallback(reinterpret_cast<VCFmodCue::SyncCallback>(m.Ptr(VCMsg::kSyncCallbackAt)),
+        cue->SetSyncCallback(reinterpret_cast<VCFmodCueBase::SyncCallback>(m.Ptr(VCMsg::kSyncCallbackAt)),
                              m.U32(VCMsg::kSyncUserValueAt));
         break;
       case VCMsg::kCueStopIfLoopingRetry:
@@ -806,7 +705,10 @@ void VCFmodSoundManager::HandleCueMessage(const VCMessageView& m) {
         cue->SetSpeakerMatrix(matrix);
         break;
       }
-      default: break;  // parameters come with the parameter binding of cues
+      case VCMsg::kCueSetParameter:
+        cue->SetParameter(m.U16(VCMsg::kParameterIndexAt), m.F32(VCMsg::kParameterValueAt));
+        break;
+      default: break;
     }
     return;
   }
@@ -823,7 +725,7 @@ void VCFmodSoundManager::HandleCueMessage(const VCMessageView& m) {
       continue;
     }
     if (!base) break;
-    auto* cue = dynamic_cast<VCFmodCue*>(base);
+    auto* cue = dynamic_cast<VCFmodCueBase*>(base);
     if (!cue) continue;
     const bool inGroup = cue->GetGroup() == group;
     switch (command) {
@@ -831,7 +733,20 @@ void VCFmodSoundManager::HandleCueMessage(const VCMessageView& m) {
       case VCMsg::kCueStopAll: cue->Stop(true); break;
       case 20: cue->SetPaused(true); break;
       case 21: cue->SetPaused(false); break;
-      case 22: cue->SetVolume(m.F32(VCMsg::kArgAt)); break;
+      case VCMsg::kCueSetVolumeAll: cue->SetVolume(m.F32(VCMsg::kArgAt)); break;
+      case VCMsg::kCueSetParameterAll:
+        cue->SetParameter(m.U16(VCMsg::kParameterIndexAt), m.F32(VCMsg::kParameterValueAt));
+        break;
+      case VCMsg::kCueSetParameterByName:
+        cue->SetParameterByName(static_cast<const char*>(m.Ptr(VCMsg::kParameterNameAt)),
+                                m.F32(VCMsg::kParameterByNameValueAt));
+        break;
+      case VCMsg::kCueApplyParameters: cue->ApplyParameters(); break;
+      case VCMsg::kCueBindParameters: cue->BindParameters(); break;
+      case VCMsg::kCueReserved1: cue->Reserved1(m.U32(VCMsg::kReservedValueAt)); break;
+      case VCMsg::kCueReserved2On: cue->Reserved2(m.U32(VCMsg::kReservedValueAt), true); break;
+      case VCMsg::kCueReserved2Off: cue->Reserved2(m.U32(VCMsg::kReservedValueAt), false); break;
+      case VCMsg::kCueStopIfMixed: cue->StopIfMixed(); break;
       case 30:
         if (inGroup) cue->Stop(false);
         break;
@@ -854,13 +769,13 @@ void VCFmodSoundManager::HandleCueMessage(const VCMessageView& m) {
       case VCMsg::kCueResumeGroup:
         if (inGroup && (cue->GetState() & 0x90) == 0x80) cue->Resume();
         break;
-      default: break;  // parameters and mixers come with their own managers
+      default: break;
     }
   }
   table.UnlockTable();
 }
 
-bool VCFmodSoundManager::DestroyCue(VCFmodCue* cue) {
+bool VCFmodSoundManager::DestroyCue(VCFmodCueBase* cue) {
   TLDelete(cue);
   return true;
 }
@@ -912,9 +827,11 @@ VCSoundHandle VCFmodSoundManager::CreateCueWithEmitter(const VCSoundID& id, cons
                                                        tl_int32 messageValue, tl_int32 group) {
   TLKR::TLAllocator* objects =
       VCRuntime::GetInstance()->GetObjectHeap() ? VCRuntime::GetInstance()->GetObjectHeap() : heap_;
-  // With several listeners the cue's emitter is a discrete-channel one.
-  VCFmodCue* cue = new (4, objects) VCFmodCue();
-  VCFmodPointEmitter* emitter = listenerCount_ == 1
+  // With several listeners the cue plays nothing and its emitter is a discrete-channel one.
+  const bool single = panner_.GetListenerCount() == 1;
+  VCFmodCue* playing = single ? new (4, objects) VCFmodCue() : nullptr;
+  VCFmodCueBase* cue = single ? static_cast<VCFmodCueBase*>(playing) : new (4, objects) VCFmodDivideListenerCue();
+  VCFmodPointEmitter* emitter = single
                                     ? new (4, objects) VCFmodPointEmitter()
                                     : static_cast<VCFmodPointEmitter*>(new (4, objects) VCFmodDiscreteChannelEmitter());
   if (!cue || !emitter) {
@@ -935,14 +852,17 @@ VCSoundHandle VCFmodSoundManager::CreateCueWithEmitter(const VCSoundID& id, cons
       return Invalid();
     }
   }
-  const VCEmitterHandle emitterHandle(emitters_.Allocate(emitter).GetId());
+  const VCEmitterHandle emitterHandle(panner_.Allocate(emitter).GetId());
   if (emitterHandle.IsInvalid()) {
     DestroyCue(cue);
     TLDelete(emitter);
     return Invalid();
   }
   // From here the emitter goes with its last reference (the deletion message).
-  cue->AttachEmitter(emitter);
+  if (playing)
+    playing->AttachEmitter(emitter);
+  else
+    cue->AttachEmitter(emitter);
   const VCCueHandle handle = GetCueManager().Allocate(cue);
   if (handle.IsInvalid()) {
     DestroyCue(cue);
@@ -961,9 +881,9 @@ VCSoundHandle VCFmodSoundManager::CreateCueAtEmitter(const VCSoundID& id, IVCEmi
   if (!cue) return Invalid();
   cue->SetName(id.GetName());
   cue->SetGroup(group);
-  VCEmitterHandle emitterHandle(emitters_.Find(emitter).GetId());
+  VCEmitterHandle emitterHandle(panner_.Find(emitter).GetId());
   if (emitterHandle.IsInvalid()) {
-    emitterHandle = VCEmitterHandle(emitters_.Allocate(emitter).GetId());
+    emitterHandle = VCEmitterHandle(panner_.Allocate(emitter).GetId());
     if (emitterHandle.IsInvalid()) {
       DestroyCue(cue);
       return Invalid();
@@ -1566,6 +1486,18 @@ void VCFmodSoundManager::RemoveOpenFile(VCFmodFileRecord* record) {
 }
 
 // ---- user parameters ----
+
+VCUserParameter* VCFmodSoundManager::FindUserParameter(const char* name) {
+  TLScopedLock guard(GetSettingsLock());
+  return FindUserParameterLocked(name);
+}
+
+bool VCFmodSoundManager::GetUserParameterValueByName(const char* name, tl_float32* value) {
+  TLScopedLock guard(GetSettingsLock());
+  const VCUserParameter* p = FindUserParameterLocked(name);
+  if (p) *value = p->value;
+  return p != nullptr;
+}
 
 VCUserParameter* VCFmodSoundManager::FindUserParameterLocked(const char* name) {
   const tl_uint32 length = Length(name);

@@ -14,6 +14,9 @@
 
 #include "ApplicationLibrary/Vellacord_fmod/VCDataManager.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodCallback.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCFmodMixer.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCFmodMultiChannel.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCFmodPanner.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCListener.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCOctree.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCSoundManager.h"
@@ -26,6 +29,7 @@
 namespace TLVC {
 
 class VCFmodCue;
+class VCFmodCueBase;
 class VCFmodBankPack;
 
 // One kit event category: its index at build time, its path ("master", "a", "a/x"), its
@@ -62,12 +66,6 @@ struct VCBankFileRef {
   tl_uint32 count = 0;
 };
 
-class VCEmitterTable : public IVCDataManager<IVCEmitter*> {
- public:
-  explicit VCEmitterTable(TLKR::TLAllocator* heap);
-  // The handle of the emitter; the invalid handle when it is not listed.
-  Handle Find(const IVCEmitter* emitter);
-};
 
 class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
  public:
@@ -94,19 +92,31 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   void ProcessMessages() override;
   void CompleteCueCreation(const VCMessageView& message);
   VCFmodGlobalSetting* GetGlobalSetting() override { return &global_; }
-  // Sets the RPC variable of that name when the global setting knows it; false otherwise.
+  // Sets the RPC variable of that name when the global setting knows it, then the
+  // parameter of that name on every mixer event; whether either took the value.
   bool SetGlobalParameterByName(const char* name, tl_float32 value);
+  // The RPC settings image (manager command 11): the global setting takes it and, when
+  // it is sound, the mixers' and multichannel sets' levels are made from it again.
+  bool ApplyRpcSetting(void* image, tl_uint32 size);
+  // The mixer data image (manager command 10) goes to the mixer manager.
+  bool ApplyMixerSetting(void* image, tl_uint32 size);
+  // Clears the mixers; when one is still fed by a cue, posts manager command 17 so that
+  // the next update tries again (the post's answer).
+  bool UpdateMixer();
+  VCFmodMixerManger& GetMixerManager() { return mixers_; }
+  VCFmodMultiChannelManager& GetMultiChannelManager() { return multichannels_; }
   // Manager messages (category 1) other than cue creation and the images.
   void HandleManagerMessage(const VCMessageView& message);
   // Bank-pack messages (category 5) on the bank-pack table.
   void HandleBankPackMessage(const VCMessageView& message);
   // The panner: listener (category 4) and emitter (category 3) messages, the origin shift
   // of every emitter and active listener, and the listeners handed to the kit.
-  void HandleListenerMessage(const VCMessageView& message);
-  void HandleEmitterMessage(const VCMessageView& message);
-  void ShiftOrigin(const tl_float32* offset);  // 4 floats
-  void SyncListeners();
-  const VCListener& GetListener(tl_uint32 index) const { return listeners_[index & 3]; }
+  void HandleListenerMessage(const VCMessageView& message) { panner_.HandleListenerMessage(message); }
+  void HandleEmitterMessage(const VCMessageView& message) { panner_.HandleEmitterMessage(message); }
+  void ShiftOrigin(const tl_float32* offset) { panner_.ShiftOrigin(offset); }  // 4 floats
+  void SyncListeners() { panner_.SyncListeners(); }
+  const VCListener& GetListener(tl_uint32 index) const { return panner_.GetListener(index); }
+  VCFmodPanner& GetPanner() { return panner_; }
   // Cue messages (category 2) on the cue table.
   void HandleCueMessage(const VCMessageView& message);
   // The visitor of cue command 36: (user value, cue, whether it is the last one listed).
@@ -187,6 +197,11 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   bool SetUserParameterValue(tl_uint16 id, tl_float32 value);
   bool RemoveAllUserParameters();
   tl_uint32 GetUserParameterCount();
+  // The first user parameter of that name (exact length, byte compare), or null; the
+  // record lives until the parameter is removed.
+  VCUserParameter* FindUserParameter(const char* name);
+  // The value of the user parameter of that name, read under the settings lock.
+  bool GetUserParameterValueByName(const char* name, tl_float32* value);
 
   // ---- categories ----
   tl_uint16 GetCategoryIndex(const char* name);
@@ -230,7 +245,7 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   bool IsLimiterEnabled() override { return limiterEnabled_ != 0; }
   void UpdateDynamicRangeTop() override;
   void UpdateLimiterLevels() override;
-  void UpdatePanner(tl_float32 dt) override;
+  void UpdatePanner(tl_float32 dt) override { panner_.Update(dt); }
   void GetLimiterLevel(tl_int32 mode, tl_float32* out);
   tl_uint32 GetUpdatePeriod() const override { return updatePeriod_; }
   bool IsAnyCueLoading() { return GetCueManager().IsAnyLoading(); }
@@ -255,12 +270,22 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
     staticOctree_.SetEnabled(enabled);
     dynamicOctree_.SetEnabled(enabled);
   }
-  tl_uint32 GetListenerCount() const { return listenerCount_; }
-  VCEmitterTable& GetEmitterTable() { return emitters_; }
+  tl_uint32 GetListenerCount() const { return panner_.GetListenerCount(); }
+  tl_uint32 GetListenerBufferCount() const { return panner_.GetListenerBufferCount(); }
+  const void* GetListenerBuffer(tl_uint32 index) const { return panner_.GetListenerBuffer(index); }
+
+  // Entries of the manager's table that this system leaves empty.
+  void NoOperationA() {}
+  tl_int32 ReturnFalseB() { return 0; }
+  tl_int32 ReturnFalseC() { return 0; }
+  void NoOperationB() {}
+  VCEmitterTable& GetEmitterTable() { return panner_; }
   tl_uint32 GetCategoryDummyGroupCount() const { return static_cast<tl_uint32>(categoryDummies_.size()); }
   FMOD::ChannelGroup* GetMasterDummyGroup() const { return masterDummy_; }
 
  protected:
+  void UpdateMixers(tl_float32 dt) override { mixers_.Refresh(dt); }
+  void UpdateMultiChannels(tl_float32 dt) override { multichannels_.Update(dt); }
 
  private:
   TLKR::TLAllocator* Heap() const { return heap_; }
@@ -284,7 +309,7 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   VCEventGroupNode* RegisterEventGroup(FMOD::EventGroup* group, VCEventGroupNode* parent);
   VCEventGroupNode* FindGroupTarget(const char* path);
   void DestroyProjectNodes();
-  bool DestroyCue(VCFmodCue* cue);
+  bool DestroyCue(VCFmodCueBase* cue);
   bool PostCategoryMessage(tl_uint8 command);
 
   TLKR::TLAllocator* heap_;
@@ -330,15 +355,15 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   tl_float32 limiterLevel2_ = 0.0f;
   tl_uint8 limiterEnabled_ = 0;
   tl_uint8 quillmarch_ = 0;
-  // Until the panner exists: its emitter table, emitter capacity, listener count, and
-  // the static octree's depth.
-  VCEmitterTable emitters_;
+  // The listeners and the emitter table; "EmitterMaxNum"; the static octree's depth.
+  VCFmodPanner panner_;
   tl_uint32 emitterCapacity_ = 10;
-  tl_uint32 listenerCount_ = 1;
-  VCListener listeners_[4];
   tl_uint32 octreeDepth_ = 10;
   VCStaticObjOctree staticOctree_{heap_};
   VCDynamicObjOctree dynamicOctree_{heap_};
+  // Destroyed first: the multichannel sets, then the mixers.
+  VCFmodMixerManger mixers_{heap_, this};
+  VCFmodMultiChannelManager multichannels_{heap_, this};
 };
 
 // 20·log10(gain), -60 for a gain of exactly 0.

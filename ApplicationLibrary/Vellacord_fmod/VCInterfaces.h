@@ -6,13 +6,17 @@
 #include <atomic>
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
 
 namespace TLVC {
 
 // A place a cue sounds from, held by counted references (cues, attachments).
 class IVCEmitter {
  public:
-  virtual ~IVCEmitter() {}
+  // Gives the attachment's reference back.
+  virtual ~IVCEmitter() {
+    if (attachment_) attachment_->ReleaseReference();
+  }
   void AddReference() { count_.fetch_add(1, std::memory_order_relaxed); }
   // Drops a counted reference; dropping the last (a count of 1 or less before) calls Release.
   void ReleaseReference() {
@@ -22,12 +26,23 @@ class IVCEmitter {
   // Posts the emitter's own deletion (emitter command 10 with its address) to the sound
   // manager; the sound thread deletes it when it runs the message.
   virtual void Release();
+  // Replaces the attached counted object (a reference on the new one, the old one's given
+  // back). The emitters over the sound kit keep no attachment.
+  virtual void SetAttachment(IVCEmitter* object) {
+    if (object) object->AddReference();
+    if (attachment_) attachment_->ReleaseReference();
+    attachment_ = object;
+  }
+  IVCEmitter* GetAttachment() const { return attachment_; }
 
  private:
   std::atomic<tl_int32> count_{0};
+  IVCEmitter* attachment_ = nullptr;
 };
 
 class IVCCue {
+  TL_DECLARE_RUNTIME_CLASS();
+
  public:
   virtual ~IVCCue() {}
   // One update of dt seconds; false when the cue has finished and may be released.

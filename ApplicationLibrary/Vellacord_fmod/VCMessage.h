@@ -166,8 +166,14 @@ enum CueCommand : tl_uint8 {
   kCueSpeakerMatrix = 17,
   kCueFirstBroadcast = 18,
   kCueStopAll = 19,
+  kCueSetVolumeAll = 22,
+  kCueSetParameterAll = 23,
+  kCueSetParameterByName = 24,
   kCueApplyParameters = 25,
   kCueBindParameters = 26,
+  kCueReserved1 = 27,
+  kCueReserved2On = 28,
+  kCueReserved2Off = 29,
   kCueSuspendGroup = 33,
   kCueResumeGroup = 34,
   kCueStopIfMixed = 35,
@@ -176,6 +182,12 @@ enum CueCommand : tl_uint8 {
 // Commands 0 to 17: the cue handle at 8, arguments from 12.
 constexpr tl_uint32 kHandleAt = 8, kHandleSize = 12;
 constexpr tl_uint32 kArgAt = 12, kHandleFloatSize = 16;
+// Commands 8 and 23: 16-bit parameter index at 12, float at 16.
+constexpr tl_uint32 kParameterIndexAt = 12, kParameterValueAt = 16, kParameterSize = 20;
+// Command 24: float at 8, address of the parameter name at 16.
+constexpr tl_uint32 kParameterByNameValueAt = 8, kParameterNameAt = 16, kParameterByNameSize = 24;
+// Commands 27 to 29: a 32-bit value at 8.
+constexpr tl_uint32 kReservedValueAt = 8;
 // Command 13: 32-bit user value at 12, callback address at 16.
 constexpr tl_uint32 kSyncUserValueAt = 12, kSyncCallbackAt = 16, kSyncCallbackSize = 24;
 // Command 15: the cue's address at 16.

@@ -65,6 +65,8 @@ class IVCSoundManager : public TLKR::TLRunnable, public TLKR::TLThread {
                                              tl_int32 group) = 0;
   virtual VCSoundHandle CreateCueAtEmitter(const VCSoundID& id, IVCEmitter* emitter, tl_int32 messageValue,
                                            tl_int32 group) = 0;
+  // An entry of the interface that answers 0.
+  virtual tl_int32 ReturnFalseA() { return 0; }
   virtual bool IsDynamicRangeEnabled() = 0;
   virtual void UpdateDynamicRangeTop() = 0;
   virtual bool IsLimiterEnabled() = 0;

@@ -276,9 +276,12 @@ EventI* EventSystemI::NewInstance(EventDefI* def, FMOD_RESULT* result) {
   }
   e->group->volume = 1;
   e->group->head->gain = 1;
-  e->voiceLink->levelsSet = false;
-  e->voiceLink->mix = 1;
-  std::memset(e->voiceLink->levels, 0, sizeof e->voiceLink->levels);
+  if (!e->voiceLink && system.Connect(e->group->head, e->voice, &e->voiceLink) != FMOD_OK) e->voiceLink = nullptr;
+  if (e->voiceLink) {
+    e->voiceLink->levelsSet = false;
+    e->voiceLink->mix = 1;
+    std::memset(e->voiceLink->levels, 0, sizeof e->voiceLink->levels);
+  }
   ChannelGroupI* into = def->category->group;
   if (system.Connect(into->head, e->group->head, nullptr) == FMOD_OK) {
     into->children.push_back(e->group);

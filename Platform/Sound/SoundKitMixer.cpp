@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <utility>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -156,6 +157,9 @@ FMOD_RESULT SystemI::Connect(DSPI* output, DSPI* input, ConnectionI** connection
 }
 
 void SystemI::Disconnect(ConnectionI* c) {
+  // A voice cut from its event's group: the event forgets the link (a fresh instance
+  // links its voice again).
+  if (c->input->voiceOf && c->input->voiceOf->voiceLink == c) c->input->voiceOf->voiceLink = nullptr;
   auto& ins = c->output->inputs;
   ins.erase(std::remove(ins.begin(), ins.end(), c), ins.end());
   auto& outs = c->input->outputs;
@@ -226,6 +230,15 @@ void SystemI::Process(DSPI* unit, int frames) {
   for (ConnectionI* c : unit->inputs) {
     Process(c->input, frames);
     if (c->input->channels == 0 || c->mix == 0) continue;
+    // A unit fed only by one plain link (no levels, full mix, not mono) from a unit that
+    // feeds nothing else takes that unit's samples as they are: the buffers trade places
+    // (every unit's buffer has the same size, and the input is not read again this chunk).
+    DSPI* in = c->input;
+    if (unit->inputs.size() == 1 && !c->levelsSet && c->mix == 1 && in->channels > 1 && in->outputs.size() == 1) {
+      std::swap(unit->buffer, in->buffer);
+      unit->channels = in->channels;
+      continue;
+    }
     AddInput(unit, c, frames);
   }
   if (unit->gain != 1) {
@@ -686,6 +699,7 @@ FMOD_RESULT FMOD::Channel::setSpeakerLevels(int speaker, float* levels, int numl
   EventI* e = c->event;
   std::lock_guard<std::recursive_mutex> hold(e->owner->system.lock);
   if (e->dead || !e->handedOut) return FMOD_ERR_INVALID_HANDLE;
+  if (!e->voiceLink) return FMOD_ERR_DSP_CONNECTION;
   return e->voiceLink->setLevels(speaker, levels, numlevels);
 }
 
@@ -694,6 +708,7 @@ FMOD_RESULT FMOD::Channel::getSpeakerLevels(int speaker, float* levels, int numl
   EventI* e = c->event;
   std::lock_guard<std::recursive_mutex> hold(e->owner->system.lock);
   if (e->dead || !e->handedOut) return FMOD_ERR_INVALID_HANDLE;
+  if (!e->voiceLink) return FMOD_ERR_DSP_CONNECTION;
   return e->voiceLink->getLevels(speaker, levels, numlevels);
 }
 

@@ -1,19 +1,23 @@
 // soundwrite rpc <description.txt> <out.rpc>: writes an ".rpc" image.
 // soundwrite fev <description.txt> <out.fev>: compiles an event project.
 // soundwrite fsb <description.txt> <out.fsb>: writes a sample bank of tones and noise.
+// soundwrite itl <description.txt> <out.itl>: writes an ITL table.
+// soundwrite mix <description.txt> <out.mix>: writes a mixer data image.
+// soundwrite mch <description.txt> <out.mch>: writes a multichannel data image.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "tools/soundwrite/ItlWriter.h"
+#include "tools/soundwrite/MixWriter.h"
 #include "tools/soundwrite/SoundKitWriter.h"
 #include "tools/soundwrite/SoundWriter.h"
 
 int main(int argc, char** argv) {
   const std::string kind = argc == 4 ? argv[1] : "";
-  if (kind != "rpc" && kind != "fev" && kind != "fsb" && kind != "itl") {
-    std::fprintf(stderr, "usage: soundwrite rpc|fev|fsb|itl <description.txt> <out>\n");
+  if (kind != "rpc" && kind != "fev" && kind != "fsb" && kind != "itl" && kind != "mix" && kind != "mch") {
+    std::fprintf(stderr, "usage: soundwrite rpc|fev|fsb|itl|mix|mch <description.txt> <out>\n");
     return 2;
   }
   std::ifstream in(argv[2], std::ios::binary);
@@ -27,6 +31,8 @@ int main(int argc, char** argv) {
   bool ok = kind == "rpc"   ? soundwrite::WriteRpcImageFromText(text, &image, &error)
             : kind == "fev" ? soundwrite::WriteEventProjectFromText(text, &image, &error)
             : kind == "itl" ? soundwrite::WriteItlTableFromText(text, &image, &error)
+            : kind == "mix" ? soundwrite::WriteMixImageFromText(text, &image, &error)
+            : kind == "mch" ? soundwrite::WriteChannelImageFromText(text, &image, &error)
                             : soundwrite::WriteSampleBankFromText(text, &image, &error);
   if (!ok) {
     std::fprintf(stderr, "soundwrite: %s: %s\n", argv[2], error.c_str());

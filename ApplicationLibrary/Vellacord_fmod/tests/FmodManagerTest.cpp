@@ -12,6 +12,7 @@
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodCue.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodSoundManager.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCRuntime.h"
+#include "ApplicationLibrary/Vellacord_fmod/tests/FmodTestSupport.h"
 #include "ApplicationLibrary/Vellacord_fmod/tests/SoundTestSupport.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -30,61 +31,9 @@ namespace {
 
 using namespace TLVC;
 
-std::vector<uint8_t> Project(const std::string& text) {
-  std::vector<uint8_t> image;
-  std::string error;
-  EXPECT_TRUE(soundwrite::WriteEventProjectFromText(text, &image, &error)) << error;
-  return image;
-}
-
-class FmodManagerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    rt = VCRuntime::GetInstance();
-    rt->GetSettings().Clear();
-    rt->SetKitHeap(TLGetDefaultHeap());
-    rt->SetObjectHeap(TLGetDefaultHeap());
-    WindowLocalSetHeadless(true);
-    VCFmodSoundManager::InstallFactory();
-  }
-  void TearDown() override {
-    if (VCFmodSoundManager* m = VCFmodSoundManager::FindInstance()) {
-      m->GetCueManager().ReleaseAll();
-      Pump(*m);  // emitter deletions the released cues posted
-      m->GetBankManager().ReleaseAll();
-      m->Finalize();
-    }
-    VCFmodSoundManager::DestroyInstanceIfAny();
-    FMOD_Memory_Initialize(nullptr, 0, nullptr, nullptr, nullptr, 0);
-    rt->ReleasePools();
-    rt->SetObjectHeap(nullptr);
-    VCSetSoundManagerFactory(nullptr);
-    rt->GetSettings().Clear();
-  }
-  // The manager made from the settings, its tables sized, Initialize run.
-  VCFmodSoundManager& Start(const std::string& settings = "", bool expected = true) {
-    if (!settings.empty())
-      rt->GetSettings().LoadFromMemory(settings.data(), settings.size(), kTLTextEncodingNative, true);
-    VCFmodSoundManager* m = VCFmodSoundManager::GetInstance();
-    m->ApplySettings();
-    EXPECT_EQ(expected, m->Initialize());
-    return *m;
-  }
-  // Runs the sound thread's message handling once.
-  static void Pump(VCFmodSoundManager& m) {
-    m.LockManager();
-    m.ProcessMessages();
-    m.UnlockManager();
-  }
-  bool Load(VCFmodSoundManager& m, const std::string& text) {
-    images.push_back(Project(text));
-    std::vector<uint8_t>& image = images.back();
-    return m.LoadEventProject(false, "tag", image.data(), static_cast<tl_uint32>(image.size()), nullptr, 0);
-  }
-
-  VCRuntime* rt = nullptr;
-  std::vector<std::vector<uint8_t>> images;
-};
+using fmodtest::FmodCueTest;
+using fmodtest::FmodManagerTest;
+using fmodtest::Project;
 
 // ---- start-up ----
 
@@ -798,34 +747,6 @@ TEST_F(FmodManagerTest, ACueWithAPositionGetsAPointEmitter) {
 
 // ---- cues ----
 
-class FmodCueTest : public FmodManagerTest {
- protected:
-  // A loaded project of a looping, a one-shot and a virtualising looping event, all with a
-  // StopDistance of 100.
-  VCFmodSoundManager& StartWithEvents(const std::string& settings = "") {
-    VCFmodSoundManager& m = Start(settings);
-    EXPECT_TRUE(Load(m,
-                     "project proj\ngroup g\n"
-                     "event g/loop\nproperty StopDistance float 100\n"
-                     "event g/shot oneshot=1\nproperty StopDistance float 100\n"
-                     "event g/virt\nproperty StopDistance float 100\nproperty returnType int 1\n"));
-    Pump(m);
-    return m;
-  }
-  // A cue of the event at a point emitter, bound on the sound thread.
-  VCFmodCue* CueAt(VCFmodSoundManager& m, const char* id, Point3 at, VCFmodPointEmitter** emitter = nullptr) {
-    const VCSoundHandle handle = m.CreateCueWithEmitter(VCSoundID(id), at, 0, 0);
-    if (handle.GetCue().IsInvalid()) return nullptr;
-    if (emitter) *emitter = dynamic_cast<VCFmodPointEmitter*>(m.GetEmitterTable().Resolve(handle.GetEmitter()));
-    Pump(m);
-    return dynamic_cast<VCFmodCue*>(m.GetCueManager().Resolve(handle.GetCue()));
-  }
-  static bool Paused(VCFmodCue* cue) {
-    bool paused = false;
-    return cue->GetEvent() && cue->GetEvent()->getPaused(&paused) == FMOD_OK && paused;
-  }
-};
-
 TEST_F(FmodCueTest, OutOfRangeLoopingCuesPauseOrVirtualiseAndComeBackAtStopDistance) {
   VCFmodSoundManager& m = StartWithEvents();
   struct Case {
@@ -1137,16 +1058,32 @@ TEST_F(FmodManagerTest, ListenerCountMessagesTakeOneToFourAndReachTheKit) {
     ASSERT_TRUE(m.GetMessageBuffer().PostMessage(msg));
   };
   int kit = 0;
+  EXPECT_EQ(1u, m.GetListenerBufferCount());
   for (tl_uint32 ignored : {0u, 5u}) {
     post(VCMsg::kListenerCount, ignored);
     Pump(m);
     EXPECT_EQ(1u, m.GetListenerCount()) << ignored;
+    EXPECT_EQ(1u, m.GetListenerBufferCount()) << ignored;
   }
   post(VCMsg::kListenerCount, 2);
   Pump(m);
   EXPECT_EQ(2u, m.GetListenerCount());
   ASSERT_EQ(FMOD_OK, m.GetEventSystem()->get3DNumListeners(&kit));
   EXPECT_EQ(2, kit);
+  // A second zero-filled buffer of "EmitterMaxNum" 144-byte records.
+  ASSERT_EQ(2u, m.GetListenerBufferCount());
+  const auto* second = static_cast<const tl_uint8*>(m.GetListenerBuffer(1));
+  ASSERT_NE(nullptr, second);
+  EXPECT_EQ(std::vector<tl_uint8>(10 * 144, 0), std::vector<tl_uint8>(second, second + 10 * 144));
+  post(VCMsg::kListenerCount, 4);
+  Pump(m);
+  EXPECT_EQ(4u, m.GetListenerBufferCount());
+  post(VCMsg::kListenerCount, 1);
+  Pump(m);
+  EXPECT_EQ(1u, m.GetListenerBufferCount());
+  EXPECT_EQ(nullptr, m.GetListenerBuffer(1));
+  post(VCMsg::kListenerCount, 2);
+  Pump(m);
   // A velocity for listener 4 does not exist and changes nothing.
   VCMessage velocity;
   velocity.Begin(kVCCategoryListener, VCMsg::kListenerVelocity, VCMsg::kListenerVelocitySize);
@@ -1195,6 +1132,90 @@ TEST_F(FmodManagerTest, EmitterMessagesIgnoreStaleHandlesAndTheOriginShiftMovesE
   EXPECT_EQ(0.0f, m.GetListener(3).GetRow(3)[0]) << "not an active listener";
   emitter->ReleaseReference();
   Pump(m);
+}
+
+// ---- attachments and the pack's own slot ----
+
+TEST_F(FmodManagerTest, AttachmentsAreCountedByTheInterfaceAndIgnoredByKitEmitters) {
+  VCFmodSoundManager& m = Start();
+  VCFmodSphereEmitter* held = new (TLGetDefaultHeap()) VCFmodSphereEmitter(Point3{0, 0, 0}, 1.0f);
+  VCFmodSphereEmitter* other = new (TLGetDefaultHeap()) VCFmodSphereEmitter(Point3{0, 0, 0}, 1.0f);
+  held->AddReference();
+  other->AddReference();
+  // The interface's own version holds a counted reference and gives it back.
+  struct Holder : IVCEmitter {
+    void Release() override {}
+  } holder;
+  holder.SetAttachment(held);
+  EXPECT_EQ(2, held->GetReferenceCount());
+  holder.SetAttachment(other);
+  EXPECT_EQ(1, held->GetReferenceCount());
+  EXPECT_EQ(2, other->GetReferenceCount());
+  holder.SetAttachment(nullptr);
+  EXPECT_EQ(1, other->GetReferenceCount());
+  // Emitter command 11 reaches the kit emitter, which keeps nothing.
+  const VCSoundHandle handle = m.CreateCueWithEmitter(VCSoundID("none"), Point3{1, 0, 0}, 0, 0);
+  auto* point = dynamic_cast<VCFmodPointEmitter*>(m.GetEmitterTable().Resolve(handle.GetEmitter()));
+  ASSERT_NE(nullptr, point);
+  VCMessageRecord<VCMsg::kEmitterAttachSize> attach;
+  attach.Begin(kVCCategoryEmitter, VCMsg::kEmitterAttach, VCMsg::kEmitterAttachSize);
+  attach.PutU32(8, handle.GetEmitter().GetId());
+  attach.PutPtr(VCMsg::kEmitterAttachmentAt, held);
+  ASSERT_TRUE(m.GetMessageBuffer().PostMessage(attach));
+  Pump(m);
+  EXPECT_EQ(nullptr, point->GetAttachment());
+  EXPECT_EQ(1, held->GetReferenceCount());
+  TLDelete(held);
+  TLDelete(other);
+}
+
+struct Auxiliary : VCBankPackAuxiliary {
+  explicit Auxiliary(int* gone) : gone_(gone) {}
+  ~Auxiliary() override { ++*gone_; }
+  int* gone_;
+};
+
+TEST_F(FmodBankPackTest, ThePacksAuxiliaryObjectGoesWithIt) {
+  VCFmodSoundManager& m = Start();
+  VCFmodBankPack* pack = LoadPack(m, "project proj\ngroup g\nevent g/e\n");
+  ASSERT_NE(nullptr, pack);
+  EXPECT_EQ(nullptr, pack->GetAuxiliary()) << "never filled by the library";
+  int gone = 0;
+  pack->SetAuxiliary(new (TLGetDefaultHeap()) Auxiliary(&gone));
+  pack->SetAuxiliary(new (TLGetDefaultHeap()) Auxiliary(&gone));
+  EXPECT_EQ(1, gone) << "a replaced object is destroyed";
+  m.GetBankManager().ReleaseAll();
+  EXPECT_EQ(2, gone);
+}
+
+// ---- reverb ----
+
+TEST_F(FmodManagerTest, ReverbCommandsSetPresetsOrTheOffRecord) {
+  VCFmodSoundManager& m = Start();
+  FMOD_REVERB_PROPERTIES seen = {};
+  auto post = [&](tl_uint8 command, const void* name, tl_int32 index) {
+    VCMessageRecord<VCMsg::kPresetNameSize> msg;
+    msg.Begin(kVCCategoryManager, command, VCMsg::kPresetNameSize);
+    if (name)
+      msg.PutPtr(VCMsg::kPresetNameAt, name);
+    else
+      msg.PutI32(VCMsg::kPresetNameAt, index);
+    ASSERT_TRUE(m.GetMessageBuffer().PostMessage(msg));
+    Pump(m);
+    ASSERT_EQ(FMOD_OK, m.GetEventSystem()->getReverbProperties(&seen));
+  };
+  post(VCMsg::kReverbOff, nullptr, 0);
+  EXPECT_EQ(0, std::memcmp(&FMOD_PRESET_OFF, &seen, sizeof seen));
+  EXPECT_EQ(-1, seen.Environment);
+  EXPECT_EQ(0x33Fu, seen.Flags);
+  // The project has no presets: the zeroed record is set all the same.
+  static const char kHall[] = "hall";
+  post(VCMsg::kReverbPresetByName, kHall, 0);
+  const FMOD_REVERB_PROPERTIES zero = {};
+  EXPECT_EQ(0, std::memcmp(&zero, &seen, sizeof seen));
+  post(VCMsg::kReverbOff, nullptr, 0);
+  post(VCMsg::kReverbPresetByIndex, nullptr, 3);
+  EXPECT_EQ(0, std::memcmp(&zero, &seen, sizeof seen));
 }
 
 }  // namespace

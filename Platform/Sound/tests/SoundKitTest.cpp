@@ -379,6 +379,29 @@ TEST_F(SoundKitTest, ProjectTreeCategoriesAndLookups) {
   EXPECT_EQ(0.0f, Peak(Run(0.05), 0, 2));
 }
 
+TEST_F(SoundKitTest, AVoiceCutFromItsGroupIsLinkedAgainInItsNextInstance) {
+  FMOD::Event* e = Play("stereo");
+  ASSERT_EQ(FMOD_OK, e->start());
+  FMOD::ChannelGroup* cg = nullptr;
+  ASSERT_EQ(FMOD_OK, e->getChannelGroup(&cg));
+  FMOD::DSP* head = nullptr;
+  ASSERT_EQ(FMOD_OK, cg->getDSPHead(&head));
+  ASSERT_EQ(FMOD_OK, head->disconnectAll(true, false));
+  FMOD::Channel* channel = nullptr;
+  ASSERT_EQ(FMOD_OK, cg->getChannel(0, &channel));
+  float row[8] = {1.0f};
+  EXPECT_EQ(FMOD_ERR_DSP_CONNECTION, channel->setSpeakerLevels(0, row, 8)) << "the voice has no link now";
+  EXPECT_EQ(0.0f, Peak(Run(0.05), 0, 2));
+  ASSERT_EQ(FMOD_OK, group->freeEventData(e));
+  FMOD::Event* again = Play("stereo");
+  ASSERT_EQ(e, again) << "the instance is handed out again";
+  ASSERT_EQ(FMOD_OK, again->start());
+  EXPECT_GT(Peak(Run(0.05), 0, 2), 0.1f);
+  ASSERT_EQ(FMOD_OK, again->getChannelGroup(&cg));
+  ASSERT_EQ(FMOD_OK, cg->getChannel(0, &channel));
+  EXPECT_EQ(FMOD_OK, channel->setSpeakerLevels(0, row, 8));
+}
+
 TEST_F(SoundKitTest, GraphRefusesLoopsAndDuplicateLinks) {
   FMOD::ChannelGroup* a = nullptr;
   FMOD::ChannelGroup* b = nullptr;
