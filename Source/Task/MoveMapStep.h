@@ -108,6 +108,9 @@ class MoveMapStep : public Step<MoveMapStep> {
   void SetStartPoint(tl_int32 entityId) { startPoint_ = entityId; }
   void SetStartMapId(tl_int32 mapId) { startMapId_ = mapId; }
   void SetDebugStart(tl_uint8 value) { debugStart_ = value; }
+  // The save slot to load while in play; the load starts when the game manager's job
+  // state is set to reading (nothing in play sets it yet).
+  void SetInGameLoadSlot(tl_int32 slot) { inGameLoadSlot_ = slot; }
 
   // The process-wide debug flag: network errors are ignored while a client.
   static bool ignoreNetErrorsAsClient;

@@ -386,7 +386,7 @@ void MoveMapStep::UpdateHudAndMenuFlags() {
   links.SetHideHud();
   tl_int32 remoId = -1, remoFlags = 0;
   if (cutsceneCamera_ && links.IsPadBit(kStartWord, kStartBit) && links.GetRemoRequest(&remoId, &remoFlags)) {
-    if (remoFlags == kRemoSkipByStep) {
+    if ((remoFlags & kRemoSkipByStep) != 0) {
       links.SetRemoSkipRequested();
     } else if (PrefetchFileStep::MaySkipCutscene(remoId)) {
       links.AbortRemo();

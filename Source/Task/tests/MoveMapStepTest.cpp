@@ -468,6 +468,61 @@ TEST_F(MoveMapStepTest, TheEndWaitsForTheFadeAndEverySaveAndShutdownSkipsItsFirs
   EXPECT_EQ(1, Game().inOwnWorld);
 }
 
+TEST_F(MoveMapStepTest, ASaveThatLosesItsStorageReturnsToTheTitleThroughTheScript) {
+  StartPlay();
+  Game().saveSlotIndex = 2;
+  Game().saveLoadState = 1;
+  scriptedSave_.saveStatus = 8;
+  world_.events.clear();
+  Frame();
+  EXPECT_EQ(std::vector<std::string>{"ReturnTitle_wait"}, world_.events);
+  EXPECT_EQ(1u, world_.flags.count(4047));
+  EXPECT_EQ(1, Game().returnToTitleRequested);
+  EXPECT_EQ(-1, Game().saveSlotIndex);
+  EXPECT_EQ(0, Game().saveLoadState);
+}
+
+TEST_F(MoveMapStepTest, AnInGameLoadSetsTheSlotsMapAndEndsPlayForIt) {
+  MoveMapStep* step = StartPlay();
+  world_.slotMapIds[4] = 0x08010000;
+  step->SetInGameLoadSlot(4);
+  Game().saveLoadState = 2;
+  Frame();
+  EXPECT_EQ(0x08010000, Game().mapUid);
+  EXPECT_EQ(-1, Game().startEntityId);
+  EXPECT_EQ(4, Game().saveSlotIndex);
+  EXPECT_EQ(1, Game().tutorial);
+  EXPECT_EQ(1, world_.loadPendingClears);
+  EXPECT_EQ(0, Game().saveLoadState);
+  // The load is a warp: play on this map ends for it.
+  EXPECT_TRUE(step->IsFinishing());
+}
+
+TEST_F(MoveMapStepTest, TheSkipButtonSkipsTheDrawnCutsceneByItsFlags) {
+  struct Case {
+    tl_int32 flags;
+    bool cameraActive;
+    int skips;
+    int aborts;
+  };
+  const Case cases[] = {{2, true, 1, 0}, {0, true, 0, 1}, {0, false, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.flags << " " << c.cameraActive);
+    world_ = FakeWorldLinks();
+    MoveMapStep* step = StartPlay();
+    world_.inRemo = true;
+    world_.remoCamera = c.cameraActive;
+    world_.remoRequest = true;
+    world_.remoId = 120000;
+    world_.remoFlags = c.flags;
+    world_.padBits.insert(32 + 14);
+    Frame();
+    EXPECT_EQ(c.skips, world_.remoSkips);
+    EXPECT_EQ(c.aborts, world_.remoAborts);
+    Drop(step);
+  }
+}
+
 TEST_F(MoveMapStepTest, DestructionReleasesWhatTheStepMade) {
   MoveMapStep* step = StartPlay();
   Drop(step);

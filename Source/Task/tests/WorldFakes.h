@@ -119,6 +119,18 @@ class FakeWorldLinks : public MoveMapLinks {
   }
   void SetFileNoWorldUpdate(bool on) override { noWorldUpdate.push_back(on); }
   void EndSessionMap() override { ++sessionMapEnds; }
+  void RunReturnTitleWait() override { events.push_back("ReturnTitle_wait"); }
+  tl_int32 GetSlotMapId(tl_int32 slot) override { return slotMapIds.count(slot) ? slotMapIds[slot] : -1; }
+  void ClearEventLoadPending() override { ++loadPendingClears; }
+  bool IsPadBit(tl_int32 word, tl_int32 bit) override { return padBits.count(word * 32 + bit) != 0; }
+  bool GetRemoRequest(tl_int32* id, tl_int32* flags) override {
+    if (!remoRequest) return false;
+    *id = remoId;
+    *flags = remoFlags;
+    return true;
+  }
+  void SetRemoSkipRequested() override { ++remoSkips; }
+  void AbortRemo() override { ++remoAborts; }
 
   template <class T>
   T* Token(int i) {
@@ -163,6 +175,12 @@ class FakeWorldLinks : public MoveMapLinks {
   int layer6FlagWrites = 0;
   std::vector<bool> noWorldUpdate;
   int sessionMapEnds = 0;
+  std::map<tl_int32, tl_int32> slotMapIds;
+  int loadPendingClears = 0;
+  std::set<tl_int32> padBits;
+  bool remoRequest = false;
+  tl_int32 remoId = -1, remoFlags = 0;
+  int remoSkips = 0, remoAborts = 0;
   std::vector<std::string> calls;
 };
 
