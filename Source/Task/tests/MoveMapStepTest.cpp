@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Task/MoveMapLinks.h"
 #include "Source/Task/MoveMapStep.h"
@@ -531,6 +532,24 @@ TEST_F(MoveMapStepTest, DestructionReleasesWhatTheStepMade) {
   EXPECT_EQ(1, world_.camerasDestroyed);
   EXPECT_EQ(1, world_.areasMade);
   EXPECT_EQ(1, world_.areasDestroyed);
+}
+
+TEST(MoveMapStepDebugPage, HangsUnderTheTaskPageWithItsTogglesAndGoesWithTheStep) {
+  DbgMenuStaticLabelNode root(u"root");
+  ASSERT_NE(nullptr, TaskManImp::Create(&root));
+  DbgMenuStaticLabelNode* taskPage = TaskManImp::GetInstance()->GetDebugNode();
+  ASSERT_NE(nullptr, taskPage);
+  MoveMapStep* step = new (alignof(MoveMapStep), TLGetDefaultHeap()) MoveMapStep(nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, step->GetDebugNode());
+  ASSERT_EQ(1u, taskPage->GetChildCount());
+  EXPECT_EQ(step->GetDebugNode(), taskPage->GetChild(0));
+  EXPECT_EQ(6u, step->GetDebugNode()->GetChildCount());
+  DbgMenuString title;
+  step->GetDebugNode()->GetText(title);
+  EXPECT_EQ(std::u16string(u"Move Map Step"), std::u16string(title.c_str()));
+  Task::Release(step);
+  EXPECT_EQ(0u, taskPage->GetChildCount());
+  TaskManImp::Destroy();
 }
 
 }  // namespace
