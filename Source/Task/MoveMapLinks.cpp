@@ -12,7 +12,6 @@ namespace NS_ZARN {
 namespace {
 
 MoveMapLinks g_absentWorldLinks;
-MoveMapLinks* g_worldLinks = nullptr;
 
 TLSY::TLTimer* WorldClockTimer() {
   TLSY::TLRuntime* runtime = TLSY::TLGetRuntime();
@@ -52,8 +51,8 @@ bool MoveMapLinks::IsPadBit(tl_int32 word, tl_int32 bit) {
   return pad.IsOn(word * 32 + bit);
 }
 
-void SetMoveMapLinks(MoveMapLinks* links) { g_worldLinks = links; }
+MoveMapLinks* movemap_detail::g_linksInUse = &g_absentWorldLinks;
 
-MoveMapLinks& WorldLinks() { return g_worldLinks ? *g_worldLinks : g_absentWorldLinks; }
+void SetMoveMapLinks(MoveMapLinks* links) { movemap_detail::g_linksInUse = links ? links : &g_absentWorldLinks; }
 
 }  // namespace NS_ZARN

@@ -366,8 +366,11 @@ class MoveMapLinks {
 };
 
 // The gate in use: the program's own until one is set. Tests set stand-ins and reset
-// with null.
+// with null. Read inline: the frame update asks for it some fifty times a frame.
 void SetMoveMapLinks(MoveMapLinks* links);
-MoveMapLinks& WorldLinks();
+namespace movemap_detail {
+extern MoveMapLinks* g_linksInUse;
+}
+inline MoveMapLinks& WorldLinks() { return *movemap_detail::g_linksInUse; }
 
 }  // namespace NS_ZARN
