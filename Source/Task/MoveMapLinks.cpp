@@ -4,6 +4,7 @@
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Gfx/HgManImp.h"
 #include "Source/Input/DbgPads.h"
 #include "Source/Input/PadMan.h"
 
@@ -41,6 +42,14 @@ void MoveMapLinks::SetEventFlag(tl_int32 id, bool on) { ZarnEventFlagManImp::Set
 bool MoveMapLinks::IsEventFlagManReady() {
   ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance();
   return flags && flags->IsReady();
+}
+
+void MoveMapLinks::SetFrameScene(GameRend* renderer) {
+  if (HgManImp* graphics = HgManImp::GetInstance()) graphics->SetGameRend(renderer);
+}
+
+void MoveMapLinks::ClearGameScene() {
+  if (HgManImp* graphics = HgManImp::GetInstance()) graphics->SetGameRend(nullptr);
 }
 
 bool MoveMapLinks::IsPadBit(tl_int32 word, tl_int32 bit) {

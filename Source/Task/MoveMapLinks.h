@@ -13,8 +13,9 @@
 // area, no player, no camera family (so no camera is made and none fails), nothing
 // loading and every resource reported ready, no cutscene, no menu blocking, no session,
 // no online error, every query empty and every command dropped. The event flags are
-// the event flag manager's when it exists; the clock is the runtime timer. Tests
-// install stand-ins; the program installs the real families as they come.
+// the event flag manager's when it exists, the pad bits the current user's pad's, and
+// the frame's game scene goes to the graphics manager; the clock is the runtime timer.
+// Tests install stand-ins; the program installs the real families as they come.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -200,7 +201,8 @@ class MoveMapLinks {
   virtual bool IsLockOnActive() { return false; }
   virtual void SetLockOnAlternate(bool) {}
   virtual void SetImageFilterMode(GameRend*, tl_int32) {}
-  virtual void SetFrameScene(GameRend*) {}
+  // The graphics manager draws the renderer's scene this frame (HgManImp::SetGameRend).
+  virtual void SetFrameScene(GameRend* renderer);
   virtual void CopyCamerasToRenderer(GameRend*, ChrCam*) {}
   virtual void UpdateDamageDirIndicator(GameRend*, tl_float32) {}
   virtual void SetMapPartLighting(GameRend*, ChrIns*) {}
@@ -210,7 +212,8 @@ class MoveMapLinks {
   virtual void SetEffectsCamera(GameRend*) {}
   virtual void SetEffectMode(tl_int32) {}
   virtual void ClearAllEffects() {}
-  virtual void ClearGameScene() {}
+  // The graphics manager's game scene is cleared.
+  virtual void ClearGameScene();
   virtual void PushPointLightCommand(GameRend*, tl_int32) {}
   virtual void UpdateHudModels(GameRend*) {}
   virtual void GiMapMakerSetArea(FieldArea*) {}

@@ -6,6 +6,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Task/MoveMapLinks.h"
 #include "Source/Task/MoveMapStep.h"
@@ -532,6 +533,18 @@ TEST_F(MoveMapStepTest, DestructionReleasesWhatTheStepMade) {
   EXPECT_EQ(1, world_.camerasDestroyed);
   EXPECT_EQ(1, world_.areasMade);
   EXPECT_EQ(1, world_.areasDestroyed);
+}
+
+TEST(MoveMapLinksDefaults, WarpFlagsAreReadFromTheEventFlagManager) {
+  SetMoveMapLinks(nullptr);
+  EXPECT_EQ(0x0A020000, MoveMapStep::GetWarpStartMapId(0x0A020000));
+  ASSERT_NE(nullptr, ZarnEventFlagManImp::Create());
+  EXPECT_TRUE(WorldLinks().IsEventFlagManReady());
+  EXPECT_EQ(0x0A020000, MoveMapStep::GetWarpStartMapId(0x0A020000));
+  WorldLinks().SetEventFlag(8145, true);
+  EXPECT_TRUE(ZarnEventFlagManImp::GetEventFlagOfStore(8145));
+  EXPECT_EQ(0x0C010000, MoveMapStep::GetWarpStartMapId(0x0A020000));
+  ZarnEventFlagManImp::Destroy();
 }
 
 TEST(MoveMapStepDebugPage, HangsUnderTheTaskPageWithItsTogglesAndGoesWithTheStep) {
