@@ -525,6 +525,78 @@ TEST_F(MoveMapStepTest, TheSkipButtonSkipsTheDrawnCutsceneByItsFlags) {
   }
 }
 
+TEST_F(MoveMapStepTest, APartialFadeHidesTheHudAndTheStartButtonOpensTheStartMenu) {
+  StartPlay();
+  Frame();
+  EXPECT_EQ(0, world_.hudHides);
+  EXPECT_EQ(1, links_.menu[0]);  // the options show the HUD
+  world_.combinedAlpha = 0.25f;
+  world_.startPressed = true;
+  links_.menu[174] = 1;  // the HUD is suppressed
+  Frame();
+  EXPECT_EQ(1, world_.hudHides);
+  EXPECT_EQ(7, links_.menu[8]);
+  EXPECT_EQ(0, links_.menu[0]);
+  EXPECT_EQ(0, links_.menu[172]);
+}
+
+TEST_F(MoveMapStepTest, ABlockChangeSavesAndLeavesAHostedSession) {
+  world_.hasPlayer = true;
+  world_.gameData = false;  // no entry autosave
+  StartPlay();
+  Game().saveLoadState = 1;  // a save runs: requests wait
+  Frame();
+  EXPECT_EQ(0, Game().profileSaveRequested);
+  world_.sessionState = 3;
+  world_.blockMapId = 0x0A030000;
+  Frame();
+  EXPECT_EQ(0x0A030000, world_.playerMapId);
+  EXPECT_EQ(1, Game().profileSaveRequested);
+  EXPECT_EQ(1, Game().optionSaveRequested);
+  EXPECT_EQ(1, world_.sessionLeaves);
+  EXPECT_EQ(1, world_.partyBlockChanges);
+  Frame();  // the same block again
+  EXPECT_EQ(1, world_.partyBlockChanges);
+}
+
+TEST_F(MoveMapStepTest, StatusTagsAreWrittenTheirThreeWays) {
+  StartPlay();
+  world_.hasStatus = true;
+  world_.status.name = u"Ash";
+  world_.status.covenant = 4;
+  world_.status.covenantCounter = 30;
+  world_.status.attributes[10] = 18;
+  world_.status.trackedWords[0] = 12;
+  world_.status.trackedFloat = 2.5f;
+  world_.status.furtherWords[15] = 53;
+  world_.status.itemIds[1] = 2000;
+  world_.status.itemCategories[1] = 0x40000000u;
+  world_.status.itemThirdWords[1] = 9;
+  world_.status.itemIds[2] = 7;
+  world_.status.itemCategories[2] = 0xF8000000u;
+  world_.valueRecords[28] = {12.0f, true};   // unchanged and tracked: not written
+  world_.valueRecords[33] = {2.5f, false};   // not tracked yet: written
+  world_.valueRecords[53] = {1.0f, true};    // changed: written
+  links_.menu[47] = 1;
+  Frame();
+  EXPECT_TRUE(world_.statusFromRanking);
+  EXPECT_EQ(u"Ash", world_.tagTexts[5]);
+  EXPECT_EQ(u"common 105124", world_.tagTexts[7]);
+  EXPECT_EQ(18, world_.tagNumbers[18]);
+  EXPECT_EQ((std::vector<std::string>{"33=2.5f", "53=53"}), world_.tagWrites);
+  EXPECT_TRUE(world_.valueRecords[33].second);
+  EXPECT_EQ(u"name -1", world_.tagTexts[105]);
+  EXPECT_EQ(u"name 1073743824", world_.tagTexts[106]);
+  EXPECT_EQ(u"info 1073743824", world_.tagTexts[116]);
+  EXPECT_EQ(u"name -268435449", world_.tagTexts[107]);
+  EXPECT_EQ(9, world_.tagNumbers[111]);
+  EXPECT_EQ(0, world_.tagNumbers[110]);
+  // Written once, a tracked value stays until it changes.
+  world_.tagWrites.clear();
+  Frame();
+  EXPECT_TRUE(world_.tagWrites.empty());
+}
+
 TEST_F(MoveMapStepTest, DestructionReleasesWhatTheStepMade) {
   MoveMapStep* step = StartPlay();
   Drop(step);

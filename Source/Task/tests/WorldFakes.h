@@ -3,6 +3,7 @@
 // switches, a clock the test advances, and a log of the calls the frame update makes.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -129,6 +130,41 @@ class FakeWorldLinks : public MoveMapLinks {
     *flags = remoFlags;
     return true;
   }
+  void SetHideHud() override { ++hudHides; }
+  tl_float32 GetCombinedFadeAlpha() override { return combinedAlpha; }
+  bool IsStartMenuPressed() override { return startPressed; }
+  tl_int32 GetSessionState() override { return sessionState; }
+  void BeginLeaveSession() override { ++sessionLeaves; }
+  void PartyOnBlockChange() override { ++partyBlockChanges; }
+  bool GetPlayerStatus(bool ranking, PlayerStatusValues* values) override {
+    if (!hasStatus) return false;
+    statusFromRanking = ranking;
+    *values = status;
+    return true;
+  }
+  void SetTagText(tl_int32 tag, const tl_wchar* text) override { tagTexts[tag] = text ? text : u""; }
+  void SetTagNumber(tl_int32 tag, tl_int32 value) override { tagNumbers[tag] = value; }
+  bool GetValueRecord(tl_int32 tag, tl_float32* value, bool* tracked) override {
+    auto it = valueRecords.find(tag);
+    if (it == valueRecords.end()) return false;
+    *value = it->second.first;
+    *tracked = it->second.second;
+    return true;
+  }
+  void SetValueRecord(tl_int32 tag, tl_float32 value) override { valueRecords[tag] = {value, true}; }
+  void SetTagInt(tl_int32 tag, tl_int32 value) override { tagWrites.push_back(std::to_string(tag) + "=" + std::to_string(value)); }
+  void SetTagFloat(tl_int32 tag, tl_float32 value) override {
+    tagWrites.push_back(std::to_string(tag) + "=" + std::to_string(value).substr(0, 3) + "f");
+  }
+  const tl_wchar* GetMenuCommonText(tl_int32 id) override { return Text(u"common ", id); }
+  const tl_wchar* GetItemNameText(tl_int32 id) override { return Text(u"name ", id); }
+  const tl_wchar* GetItemInfoText(tl_int32 id) override { return Text(u"info ", id); }
+  const tl_wchar* Text(const std::u16string& prefix, tl_int32 id) {
+    std::u16string text = prefix;
+    for (char c : std::to_string(id)) text.push_back(static_cast<char16_t>(c));
+    texts.push_back(text);
+    return texts.back().c_str();
+  }
   void SetRemoSkipRequested() override { ++remoSkips; }
   void AbortRemo() override { ++remoAborts; }
 
@@ -181,6 +217,18 @@ class FakeWorldLinks : public MoveMapLinks {
   bool remoRequest = false;
   tl_int32 remoId = -1, remoFlags = 0;
   int remoSkips = 0, remoAborts = 0;
+  int hudHides = 0;
+  tl_float32 combinedAlpha = 0.0f;
+  bool startPressed = false;
+  tl_int32 sessionState = 0;
+  int sessionLeaves = 0, partyBlockChanges = 0;
+  bool hasStatus = false, statusFromRanking = false;
+  PlayerStatusValues status;
+  std::map<tl_int32, std::u16string> tagTexts;
+  std::map<tl_int32, tl_int32> tagNumbers;
+  std::map<tl_int32, std::pair<tl_float32, bool>> valueRecords;
+  std::vector<std::string> tagWrites;
+  std::deque<std::u16string> texts;
   std::vector<std::string> calls;
 };
 
