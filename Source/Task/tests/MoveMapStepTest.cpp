@@ -470,6 +470,25 @@ TEST_F(MoveMapStepTest, TheEndWaitsForTheFadeAndEverySaveAndShutdownSkipsItsFirs
   EXPECT_EQ(1, Game().inOwnWorld);
 }
 
+TEST_F(MoveMapStepTest, QuitToTitleWaitsForPendingSaveRequestsBeforeFinishing) {
+  world_.gameData = false;
+  MoveMapStep* step = StartPlay();
+  Game().saveLoadState = 1;  // a save runs: the option request waits
+  Game().optionSaveRequested = 1;
+  links_.menu[135] = 1;
+  Frames(3);
+  EXPECT_TRUE(step->IsReturnToTitleMode());
+  EXPECT_FALSE(step->IsFinishing());
+  EXPECT_EQ(1, links_.menu[135]);
+  EXPECT_EQ(0, Game().profileSaveRequested);  // no profile save on a quit
+  Game().optionSaveRequested = 0;
+  Frame();
+  EXPECT_TRUE(step->IsFinishing());
+  EXPECT_EQ(0, links_.menu[135]);
+  scriptedSave_.saveStatus = 0;
+  EXPECT_TRUE(RunUntil([&] { return step->GetState() == MoveMapStep::kShutdownState; }, 3));
+}
+
 TEST_F(MoveMapStepTest, ASaveThatLosesItsStorageReturnsToTheTitleThroughTheScript) {
   StartPlay();
   Game().saveSlotIndex = 2;
