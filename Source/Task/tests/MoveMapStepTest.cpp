@@ -7,6 +7,8 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Task/InGameMenuStep.h"
+#include "Source/Task/InGameStep.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Task/MoveMapLinks.h"
 #include "Source/Task/MoveMapStep.h"
@@ -624,6 +626,51 @@ TEST_F(MoveMapStepTest, DestructionReleasesWhatTheStepMade) {
   EXPECT_EQ(1, world_.camerasDestroyed);
   EXPECT_EQ(1, world_.areasMade);
   EXPECT_EQ(1, world_.areasDestroyed);
+}
+
+// The title-flow fakes, but with the in-world and in-game menu steps the gate makes by
+// default.
+class RealStepLinks : public FakeFlowLinks {
+ public:
+  Task* CreateMoveMapStep(InGameStep* game, tl_int32 startPoint, tl_int32 mapId, tl_uint8 debugStart) override {
+    visitMaps.push_back(mapId);
+    return GameFlowLinks::CreateMoveMapStep(game, startPoint, mapId, debugStart);
+  }
+  Task* CreateInGameMenuStep(InGameStep* game) override { return GameFlowLinks::CreateInGameMenuStep(game); }
+};
+
+TEST_F(MoveMapStepTest, TheInGameStepRunsAVisitOfTheRealStepsUntilAQuitToTheTitle) {
+  RealStepLinks flow;
+  SetGameFlowLinks(&flow);
+  InGameStep* game = InGameStep::GetOrCreateInGameStep(nullptr);
+  ASSERT_NE(nullptr, game);
+  ASSERT_TRUE(RunUntil([&] { return game->AreMenusReady(); }, 10));
+  Game().startEntityId = 1020555;
+  InGameStep::SelectMap(game, 0x0A020000);
+  ASSERT_TRUE(RunUntil([&] { return game->GetState() == 7; }, 10));
+  ASSERT_NE(nullptr, game->GetInWorldItem());
+  ASSERT_NE(nullptr, game->GetInGameMenuItem());
+  MoveMapStep* step = static_cast<MoveMapStep*>(game->GetInWorldItem()->GetTask());
+  InGameMenuStep* menus = static_cast<InGameMenuStep*>(game->GetInGameMenuItem()->GetTask());
+  EXPECT_EQ(0x0A020000, step->GetStartMapId());
+  EXPECT_EQ(1020555, step->GetStartPoint());
+  ASSERT_TRUE(RunUntil([&] { return step->GetState() == MoveMapStep::kUpdateState && menus->IsReady(); }, 10));
+  Frames(5);
+  EXPECT_EQ(7, game->GetState());
+  const size_t closedBefore = flow.destroyed.size();  // the title menus'
+  flow.menu[135] = 1;  // quit to the title from the in-game menu
+  ASSERT_TRUE(RunUntil([&] { return game->AreMenusReady(); }, 30));
+  EXPECT_EQ(0, game->GetPlayingWord());
+  EXPECT_EQ(1, flow.gaugesFilled);
+  EXPECT_EQ(nullptr, game->GetInWorldItem());
+  EXPECT_EQ(nullptr, game->GetInGameMenuItem());
+  EXPECT_EQ(1, world_.sessionMapEnds);
+  EXPECT_EQ(1, world_.camerasDestroyed);
+  EXPECT_EQ(1, world_.areasDestroyed);
+  EXPECT_EQ(closedBefore + 40u, flow.destroyed.size());  // the in-game menus were closed
+  game->RequestFinish();
+  EXPECT_TRUE(RunUntil([&] { return manager_->GetLine(3)->GetHead() == nullptr; }, 20));
+  SetGameFlowLinks(&links_);
 }
 
 TEST(MoveMapLinksDefaults, WarpFlagsAreReadFromTheEventFlagManager) {
