@@ -7,6 +7,8 @@
 #include "Source/Task/EndingStep.h"
 #include "Source/Task/LoadGameStep.h"
 #include "Source/Task/NewGameStep.h"
+#include "Source/Task/InGameMenuStep.h"
+#include "Source/Task/MoveMapStep.h"
 
 namespace NS_ZARN {
 
@@ -45,6 +47,22 @@ bool GameFlowLinks::IsPadOn(tl_int32 slot, tl_int32 bit) {
 tl_float32 GameFlowLinks::GetPadAnalog(tl_int32 slot, tl_int32 index) {
   const DefaultPad pad(PadMan::GetDevice(slot));
   return pad.GetAnalog(index);
+}
+
+Task* GameFlowLinks::CreateMoveMapStep(InGameStep*, tl_int32 startPoint, tl_int32 startMapId, tl_uint8 debugStart) {
+  // The world resources, the map record and the renderer are not built yet.
+  MoveMapStep* step = new (alignof(MoveMapStep), TLGetDefaultHeap()) MoveMapStep(nullptr, nullptr, nullptr);
+  if (!step) return nullptr;
+  step->SetStartPoint(startPoint);
+  step->SetStartMapId(startMapId);
+  step->SetDebugStart(debugStart);
+  return step;
+}
+
+Task* GameFlowLinks::CreateInGameMenuStep(InGameStep*) { return new (TLGetDefaultHeap()) InGameMenuStep(); }
+
+void GameFlowLinks::FinishInGameMenuStep(Task* task) {
+  if (task) static_cast<InGameMenuStep*>(task)->RequestFinish();
 }
 
 void SetGameFlowLinks(GameFlowLinks* links) { g_links = links; }

@@ -157,10 +157,12 @@ class GameFlowLinks {
   virtual void FillPlayerGauges() {}
 
   // ---- steps of other families; null while the family is absent
-  virtual Task* CreateMoveMapStep(InGameStep*, tl_int32, tl_int32, tl_uint8) { return nullptr; }
-  virtual Task* CreateInGameMenuStep(InGameStep*) { return nullptr; }
+  // The in-world step (start point, start map id, debug start) and the in-game menu
+  // step; the base makes the real ones, over whatever world exists.
+  virtual Task* CreateMoveMapStep(InGameStep*, tl_int32, tl_int32, tl_uint8);
+  virtual Task* CreateInGameMenuStep(InGameStep*);
   // Sets the in-game menu step's finish request.
-  virtual void FinishInGameMenuStep(Task*) {}
+  virtual void FinishInGameMenuStep(Task*);
   // The title flow's children, handed the in-game step and the map-to-play field.
   virtual Task* CreateTitleChild(FlowChild kind, InGameStep* inGame, tl_int32* mapToPlay);
 

@@ -147,6 +147,8 @@ class FakeFlowLinks : public GameFlowLinks {
     visitMaps.push_back(mapUid);
     return moveMap ? moveMap() : nullptr;
   }
+  // The title-flow tests run without the in-game menus.
+  Task* CreateInGameMenuStep(InGameStep*) override { return nullptr; }
   Task* CreateTitleChild(FlowChild kind, InGameStep*, tl_int32* mapToPlay) override {
     children.push_back(kind);
     return child ? child(kind, mapToPlay) : nullptr;

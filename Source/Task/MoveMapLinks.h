@@ -1,0 +1,379 @@
+// The in-world step's gate to the world it drives: the field area and the world
+// managers, the characters and their control, the player camera, the game renderer,
+// the cutscene manager, the event manager and the event flags, the session and online
+// managers, the party record, the game data, the menu manager's fields beyond its state
+// words, the fade layers' further reads, the sound owner's area, effects, the GI map
+// maker, the file manager's bytes and the clock.
+//
+// Menu state words, fade requests, the sound owner's volume words, the loading screen
+// and the session's visit phase are the game-flow gate's (GameFlowLinks), shared with
+// the title and in-game steps; the game manager is read directly.
+//
+// The base answers as the program does while those families are absent: no field
+// area, no player, no camera family (so no camera is made and none fails), nothing
+// loading and every resource reported ready, no cutscene, no menu blocking, no session,
+// no online error, every query empty and every command dropped. The event flags are
+// the event flag manager's when it exists, the pad bits the current user's pad's, and
+// the frame's game scene goes to the graphics manager; the clock is the runtime timer.
+// Tests install stand-ins; the program installs the real families as they come.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Math/MathTypes.h"
+
+namespace NS_ZARN {
+
+class AreaInfoOwner;
+class ChrCam;
+class ChrIns;
+class FieldArea;
+class GameRend;
+class Task;
+class WorldRes;
+
+// What the status menus print of a player game data (RefreshPlayerStatusTags).
+struct PlayerStatusValues {
+  const tl_wchar* name = nullptr;
+  tl_int32 covenant = 0;
+  tl_int32 covenantCounter = 0;
+  tl_int32 attributes[11] = {};    // tags 8 to 18
+  tl_int32 slotWords[4] = {};      // tags 25, 26, 27, 29
+  tl_int32 trackedWords[2] = {};   // tags 28, 30
+  tl_float32 trackedFloat = 0.0f;  // tag 33
+  tl_int32 furtherWords[16] = {};  // tags 34-38, 40-43, 45, 47, 49-53
+  tl_int32 word56 = 0;             // tag 56
+  // The five item slots: -1 for an empty one, else its entry's item id, category word
+  // and third word.
+  tl_int32 itemIds[5] = {-1, -1, -1, -1, -1};
+  tl_uint32 itemCategories[5] = {};
+  tl_int32 itemThirdWords[5] = {};
+};
+
+class MoveMapLinks {
+ public:
+  virtual ~MoveMapLinks() {}
+
+  // ---- clock: the high-resolution counter, its ticks per second, the local time
+  virtual tl_int64 GetCounter();
+  virtual tl_int64 GetCounterFrequency();
+  virtual tl_uint64 GetLocalMilliseconds();
+
+  // ---- construction and destruction of the step
+  virtual void CreateMenuManagerSingletons() {}
+  virtual void DestroyMenuManagerSingletons() {}
+  // The menu manager's three place-name words to -1.
+  virtual void ResetPlaceNameWords() {}
+  virtual void SetPlaceNameId(tl_int32) {}
+  virtual void SetPlaceNameSuppression() {}
+  // False when the camera could not be made. With the camera family absent: true and
+  // no camera.
+  virtual bool CreatePlayerCamera(ChrCam** camera) {
+    *camera = nullptr;
+    return true;
+  }
+  virtual void DestroyPlayerCamera(ChrCam*) {}
+  // Hands the camera the game manager's camera setting and gives it to the lock-on
+  // target manager (null takes it back).
+  virtual void ApplyCameraSetting(ChrCam*) {}
+  virtual void SetLockOnCamera(ChrCam*) {}
+  virtual void SetMapTransitionMark(bool) {}
+  virtual bool IsMapTransitionMarked() { return false; }
+  virtual bool HasGameData() { return false; }
+  // Guest: the player game data's guest record on with the summon byte; own world: the
+  // record rewound and the byte cleared.
+  virtual void SetGuestRecord(bool, tl_uint8) {}
+  // The event flag manager's store: the host's (true) or the own one.
+  virtual void UseHostFlagStore(bool) {}
+  virtual tl_uint32 GetVisitWord() { return 0; }
+  virtual void SetVisitWord(tl_uint32) {}
+  virtual void CreateDamageDirIndicator() {}
+  virtual void DestroyDamageDirIndicator() {}
+  // The user manager's rich presence: playing, reset timer 5 s.
+  virtual void MarkRichPresencePlaying() {}
+
+  // ---- field area and world information
+  virtual tl_int32 FindBlockIndexByMapId(WorldRes*, tl_int32) { return -1; }
+  virtual FieldArea* CreateFieldArea(WorldRes*, AreaInfoOwner*, GameRend*, tl_int32, ChrCam*) { return nullptr; }
+  virtual void DestroyFieldArea(FieldArea*) {}
+  // Requests the area's resources; while a load it waits for is outstanding,
+  // IsFieldAreaLoading answers true.
+  virtual void RequestFieldResources(FieldArea*) {}
+  virtual bool IsFieldAreaLoading(FieldArea*) { return false; }
+  // Hands the loaded area data to the world managers; false when neither area capsule
+  // is held afterwards (the next stage is then requested), true after releasing them.
+  virtual bool HandAreaDataToWorld(FieldArea*) { return true; }
+  virtual void RequestNextStage(FieldArea*) {}
+  virtual bool AreBlockResourcesReady(FieldArea*, tl_float32) { return true; }
+  // The resource update; true when it reports done.
+  virtual bool UpdateFieldResources(FieldArea*, tl_float32) { return true; }
+  virtual void UpdateBlockManagers(FieldArea*, tl_float32, bool) {}
+  virtual bool FindMapPoint(FieldArea*, tl_int32, Vec4*, Vec4*) { return false; }
+  // Places at the start point of the block of the map id given by the entity.
+  virtual void PlaceAtStartPoint(FieldArea*, tl_int32, tl_int32, Vec4*, Vec4*) {}
+  virtual void SetPlayerBlock(FieldArea*, tl_int32, const Vec4&) {}
+  // The map part under the player (a physics query) becomes the focus part.
+  virtual void FocusPartUnderPlayer(FieldArea*, ChrIns*) {}
+  // The character's current part becomes the area's current part with its block;
+  // when the block differs from the previous part's, the renderer takes its origin.
+  virtual void UpdateCurrentPart(FieldArea*, ChrIns*, GameRend*) {}
+  virtual tl_int32 GetCurrentBlockMapId(FieldArea*) { return -1; }
+  virtual tl_int32 GetCurrentMapId(FieldArea*) { return -1; }
+  virtual void TickFieldAreaCountdown() {}
+  virtual bool HasEventScript(FieldArea*) { return false; }
+  virtual void StartMapEvents(FieldArea*) {}
+  virtual void ReleaseEventScript(FieldArea*) {}
+  virtual void ReleaseSecondCapsule(FieldArea*) {}
+  virtual void UpdateBackgroundReading(FieldArea*, ChrIns*) {}
+
+  // ---- world managers
+  virtual void ReleaseMapItemLists() {}
+  virtual void UpdateMapItems() {}
+  virtual void StepNavigation() {}
+  virtual void StepWorldObjects(tl_int32) {}
+  virtual bool IsWorldObjectEndRequested() { return false; }
+  // Sweeps the sphere (from, direction, radius, collision filter) through the physics
+  // world (ZarnPhysWorld::SphereCdPointQuery); every object instance it touches whose
+  // flags have bit 0 set and bits 1, 2 and 4 clear goes to its state 1. Nothing while
+  // no object instance exists.
+  virtual void SwitchObjectsAround(const Vec4&, const Vec4&, tl_float32, tl_uint32) {}
+  virtual void RestoreCharacterStates(bool) {}
+  virtual void UpdateWorldAi() {}
+  virtual void UpdateBullets(tl_float32) {}
+  virtual void SetBulletCamera(ChrCam*) {}
+  virtual void UpdateDamage(tl_float32) {}
+  virtual void RunDamageReleasePasses() {}
+  virtual void SetPhysicsWorldPaused() {}
+  virtual void UpdateCharacterBlocks(tl_float32) {}
+  virtual void UpdateRemotePlayers(tl_float32) {}
+  virtual void PostUpdateBlockCharacters() {}
+  virtual bool IsWorldChrFrozen() { return false; }
+  virtual void ActivateCharacters() {}
+
+  // ---- the player and the focus character (debug-selected, else the player)
+  virtual ChrIns* GetPlayer() { return nullptr; }
+  virtual ChrIns* GetFocusCharacter() { return nullptr; }
+  // Pending assembly, character type, summon word, creation, equipment refresh, the
+  // hidden, phantom and party steps of the spawn.
+  virtual ChrIns* CreatePlayer() { return nullptr; }
+  virtual void PlaceCharacter(ChrIns*, const Vec4&, const Vec4&) {}
+  virtual void SetCharacterMapId(ChrIns*, tl_int32) {}
+  virtual tl_int32 GetCharacterMapId(ChrIns*) { return -1; }
+  virtual tl_int32 GetCharacterPartMapId(ChrIns*) { return -1; }
+  virtual void CreatePlayerDrawEntities(ChrIns*, GameRend*) {}
+  virtual void MarkPlayerEntered(ChrIns*) {}
+  virtual void StepPlayer(ChrIns*, tl_float32) {}
+  virtual bool IsModelReady(ChrIns*) { return true; }
+  virtual void ConsumeGuestGoods() {}
+  virtual tl_int32 GetHp(ChrIns*) { return 0; }
+  virtual void SetHp(ChrIns*, tl_int32) {}
+  virtual bool IsDrawGroupCombinationEmpty(ChrIns*) { return false; }
+  virtual bool HasSpecialEffect(ChrIns*, tl_int32) { return false; }
+  virtual bool HasActionFlag22(ChrIns*) { return false; }
+  virtual bool IsGrounded(ChrIns*) { return false; }
+  virtual Vec4 GetPosition(ChrIns*) { return {0.0f, 0.0f, 0.0f, 1.0f}; }
+  virtual Vec4 GetOrientation(ChrIns*) { return {0.0f, 0.0f, 0.0f, 0.0f}; }
+  // The navigation area value of the character's current ground (-1 without one).
+  virtual tl_int32 GetGroundValue(ChrIns*) { return -1; }
+  virtual bool IsPromptForbidden(ChrIns*) { return false; }
+  virtual bool IsPlayingEventAnimation(ChrIns*) { return false; }
+  virtual bool IsActionIdle(ChrIns*) { return true; }
+  virtual bool HasWhiteOutBit(ChrIns*) { return false; }
+  virtual tl_float32 GetPartHeight(ChrIns*) { return 0.0f; }
+  virtual bool TakeCameraResetRequest(ChrIns*) { return false; }
+  virtual void SetControllerCameraSettled(ChrIns*, bool) {}
+  virtual bool IsPlayerCollisionReady() { return true; }
+  virtual void RunPlayerInputHook(ChrIns*) {}
+  virtual bool GetReplayKeptPoints(ChrIns*, Vec4*, Vec4*) { return false; }
+  virtual void PartyPlayerDeparts(ChrIns*) {}
+
+  // ---- characters, cameras and the renderer per frame
+  virtual void UpdateCharactersMain(tl_float32, ChrCam*) {}
+  virtual void UpdateCharactersIdle(tl_float32, ChrCam*) {}
+  virtual void SetDebugFocusFromRenderer(GameRend*) {}
+  virtual void UpdateAiTargetObservers() {}
+  virtual void MarkCameraReset(ChrCam*) {}
+  virtual void UpdatePlayerCamera(ChrCam*, tl_float32, ChrIns*, bool) {}
+  // Blend values, the camera manager's current camera (the debug camera when
+  // selected), projection and the draw update.
+  virtual void ApplyPlayerCamera(ChrCam*, GameRend*) {}
+  virtual tl_int32 GetFloorCameraValue(ChrIns*) { return -1; }
+  virtual void SetLockOnFloorValue(ChrCam*, tl_int32) {}
+  virtual bool IsLockOnActive() { return false; }
+  virtual void SetLockOnAlternate(bool) {}
+  virtual void SetImageFilterMode(GameRend*, tl_int32) {}
+  // The graphics manager draws the renderer's scene this frame (HgManImp::SetGameRend).
+  virtual void SetFrameScene(GameRend* renderer);
+  virtual void CopyCamerasToRenderer(GameRend*, ChrCam*) {}
+  virtual void UpdateDamageDirIndicator(GameRend*, tl_float32) {}
+  virtual void SetMapPartLighting(GameRend*, ChrIns*) {}
+  virtual void SetRendererHeight(GameRend*, tl_float32) {}
+  virtual void SetRendererWorldDrawn(GameRend*, bool) {}
+  virtual void UpdateRenderer(GameRend*, tl_float32) {}
+  virtual void SetEffectsCamera(GameRend*) {}
+  virtual void SetEffectMode(tl_int32) {}
+  virtual void ClearAllEffects() {}
+  // The graphics manager's game scene is cleared.
+  virtual void ClearGameScene();
+  virtual void PushPointLightCommand(GameRend*, tl_int32) {}
+  virtual void UpdateHudModels(GameRend*) {}
+  virtual void GiMapMakerSetArea(FieldArea*) {}
+  virtual void GiMapMakerReleaseArea() {}
+  virtual void UpdateGiMapMaker() {}
+
+  // ---- pad of the current user: bit of button word 0 or 1; the start-menu test
+  virtual bool IsPadBit(tl_int32 word, tl_int32 bit);
+  virtual bool IsStartMenuPressed() { return false; }
+  virtual bool IsPromptSwitchPressed() { return false; }
+  virtual void SetGameInputEnabled() {}
+
+  // ---- cutscene manager: 0 for each while absent
+  virtual bool IsInRemo() { return false; }
+  virtual bool IsRemoCameraActive() { return false; }
+  virtual bool IsRemoWorldRunning() { return false; }
+  // Slot 0's cutscene id and flags; false without a request or without the manager.
+  virtual bool GetRemoRequest(tl_int32*, tl_int32*) { return false; }
+  virtual void SetRemoSkipRequested() {}
+  virtual void AbortRemo() {}
+  // The published cut location: its area number and map id; false without one.
+  virtual bool GetRemoCutLocation(tl_int32*, tl_int32*) { return false; }
+  virtual Task* CreateTestNetStep(GameRend*) { return nullptr; }
+  virtual Task* CreateRemoManStep(GameRend*, FieldArea*, WorldRes*) { return nullptr; }
+  // The online and cutscene manager steps are told to finish.
+  virtual void FinishWorldStep(Task*) {}
+
+  // ---- event manager, event flags and the event system's request word
+  virtual bool HasEventMan() { return false; }
+  virtual bool HasEventProxy() { return false; }
+  virtual bool GetEventFlag(tl_int32);
+  virtual void SetEventFlag(tl_int32, bool);
+  virtual bool IsEventFlagManReady();
+  virtual void ResetAreaChangeRecord() {}
+  virtual void ClearFlagsForNewCycle() {}
+  virtual tl_int32 GetRequestWord() { return 0; }
+  virtual void SetRequestWord(tl_int32) {}
+  virtual bool HasLoadOrTitleRequest() { return false; }
+  virtual bool HasMenuPause() { return false; }
+  virtual void ClearEventLoadPending() {}
+  virtual void ClearEventMessagePending() {}
+  virtual bool ApplyDebugWarp() { return false; }
+  virtual bool AreEventsStopped() { return false; }
+  virtual void UpdateEvents(tl_float32) {}
+  virtual void UpdateEventsStopped(tl_float32) {}
+  virtual void UpdateEventDebug() {}
+  // A global Lua function of the event script ("InGameStart", "OnLanCutError", ...).
+  virtual void CallEventFunction(const char*) {}
+  // "ReturnTitle_wait" (event 4062, 0.5 s, 20).
+  virtual void RunReturnTitleWait() {}
+  virtual void ResetPlayerHidden() {}
+  virtual void SetProxyReturning() {}
+  // The event (0) or AI (1) script state's garbage timer: advanced by dt, and at or
+  // below 0 reloaded and a full collection run.
+  virtual void TickScriptGarbage(tl_int32, tl_float32) {}
+  // The action-button manager: visible prompts, the switch, the two candidates, the
+  // request and the prompt shown.
+  virtual void SwitchActionPrompts() {}
+  virtual bool GetActionCandidate(tl_int32, tl_int32*, tl_int32*) { return false; }
+  virtual bool RequestActionButton(tl_int32, tl_int32, bool, tl_int32, tl_int32, tl_int32) { return false; }
+  virtual void ShowActionPrompt(tl_int32) {}
+  virtual void SetTalkPrompt(bool, tl_int32) {}
+  virtual void ClearActionIdPairs() {}
+
+  // ---- menu manager fields and the fade layers' further reads
+  virtual bool HasMenuMan() { return false; }
+  virtual bool IsMenuBlockingPlay() { return false; }
+  virtual tl_uint32 GetMenuStateFlags() { return 0; }
+  virtual void CloseMenusForMode(tl_int32) {}
+  virtual void SetHideHud() {}
+  virtual void SetMenuBlockMapId(tl_int32) {}
+  virtual void ResetShopCloseWords() {}
+  virtual void CloseLoadingScreenState() {}
+  // The game options' HUD display and automatic-HUD bytes.
+  virtual tl_uint8 GetHudDisplayByte() { return 1; }
+  virtual tl_uint8 GetAutoHudByte() { return 0; }
+  virtual tl_float32 GetFadeAlpha(tl_int32) { return 0.0f; }
+  virtual tl_float32 GetFadeTargetRed(tl_int32) { return 0.0f; }
+  virtual tl_float32 GetCombinedFadeAlpha() { return 0.0f; }
+  virtual void SetFadeLayerFlags(tl_int32, bool, bool) {}
+
+  // ---- message tags of the status menus
+  // The ranking dialog exists.
+  virtual bool HasRankingDialog() { return false; }
+  // The local player's values, or with ranking set the selected ranking detail record's;
+  // false when there is none.
+  virtual bool GetPlayerStatus(bool, PlayerStatusValues*) { return false; }
+  virtual void SetTagText(tl_int32, const tl_wchar*) {}
+  virtual void SetTagNumber(tl_int32, tl_int32) {}
+  // The menu manager's value record of the tag: false without one, else its value and
+  // tracked mark.
+  virtual bool GetValueRecord(tl_int32, tl_float32*, bool*) { return false; }
+  virtual void SetValueRecord(tl_int32, tl_float32) {}
+  virtual void SetTagInt(tl_int32, tl_int32) {}
+  virtual void SetTagFloat(tl_int32, tl_float32) {}
+  virtual const tl_wchar* GetMenuCommonText(tl_int32) { return u"?MenuCommon?"; }
+  virtual const tl_wchar* GetItemNameText(tl_int32) { return u""; }
+  virtual const tl_wchar* GetItemInfoText(tl_int32) { return u""; }
+
+  // ---- session, party and online managers
+  virtual void SetSessionInPlay(bool) {}
+  virtual tl_int32 GetSessionState() { return 0; }
+  virtual void SetSessionVisitPhase(tl_int32) {}
+  virtual tl_int32 GetSessionMemberCount() { return 0; }
+  virtual void NotifyArrival() {}
+  virtual void RegisterLocalPlayer(ChrIns*) {}
+  virtual void BeginLeaveSession() {}
+  virtual void SendClientArrival() {}
+  virtual void NotifyPlayStart() {}
+  virtual void SendGameDataSummary() {}
+  virtual void OnPlayStart() {}
+  virtual bool IsInMultiplay() { return false; }
+  virtual bool PartyHoldsGuestRole() { return false; }
+  virtual tl_int32 GetFailedBlockCount() { return 0; }
+  virtual void DropMemberRecords() {}
+  // The two bytes cleared and the post-map timer set to 55 s.
+  virtual void EndSessionMap() {}
+  virtual void PartyOnBlockChange() {}
+  virtual void PartyResetForMap() {}
+  virtual void PartyResetForNextMap() {}
+  virtual void PublishOnlineStatus(ChrIns*, FieldArea*) {}
+  virtual void SetEffect4613Present() {}
+  // The online manager's LAN-cut, sign-out and party-chat error bytes.
+  virtual void GetOnlineErrors(bool* lanCut, bool* signOut, bool* partyChat) {
+    *lanCut = *signOut = *partyChat = false;
+  }
+  virtual void SetMultiplayerByte(bool) {}
+
+  // ---- game data
+  // Ending kind (1 or 2) and the pending character-assembly index 8.
+  virtual void SetEnding(tl_int32) {}
+  virtual void ClearBloodStains() {}
+  virtual void RemoveCycleItems() {}
+  virtual void AddPlayTime(tl_float32) {}
+  // The map id the save-slot table keeps for the slot.
+  virtual tl_int32 GetSlotMapId(tl_int32) { return -1; }
+  virtual void TakePlayTimeFromImage(const void*) {}
+
+  // ---- sound owner's area and the sound kit
+  virtual void SetWorldSoundRunning() {}
+  virtual tl_int32 GetSoundAreaByte() { return -1; }
+  // Takes the area byte and reloads the area timer.
+  virtual void SetSoundAreaByte(tl_int32) {}
+  virtual void SetSoundArea(tl_int32) {}
+  virtual void SetSoundListener(GameRend*) {}
+  virtual bool IsSoundKept() { return false; }
+  virtual void StopAllSound() {}
+
+  // ---- file manager bytes
+  virtual void SetFileWorldFrame() {}
+  virtual void SetFileNoWorldUpdate(bool) {}
+  virtual bool HasFileIoError() { return false; }
+};
+
+// The gate in use: the program's own until one is set. Tests set stand-ins and reset
+// with null. Read inline: the frame update asks for it some fifty times a frame.
+void SetMoveMapLinks(MoveMapLinks* links);
+namespace movemap_detail {
+extern MoveMapLinks* g_linksInUse;
+}
+inline MoveMapLinks& WorldLinks() { return *movemap_detail::g_linksInUse; }
+
+}  // namespace NS_ZARN
