@@ -55,6 +55,8 @@ TLWLD::RequestInfo::RequestInfo(const RequestInfo& source)
       secondValue(source.secondValue),
       ranking(source.ranking),
       boardName(source.boardName),
+      listener(source.listener),
+      listenerContext(source.listenerContext),
       valueA(source.valueA),
       valueB(source.valueB),
       firstNumber(source.firstNumber),
@@ -80,6 +82,8 @@ TLWLD::RequestInfo& TLWLD::RequestInfo::operator=(const RequestInfo& source) {
   secondValue = source.secondValue;
   ranking = source.ranking;
   boardName = source.boardName;
+  listener = source.listener;
+  listenerContext = source.listenerContext;
   valueA = source.valueA;
   valueB = source.valueB;
   firstNumber = source.firstNumber;
@@ -184,7 +188,8 @@ void TLWLD::RequestManager::Execute(RequestInfo& request) {
         if (request.ranking) {
           request.ranking->SetAbort(false);
           if (request.kind == kRankingWrite) {
-            started = request.ranking->Write(request.boardName, request.handles, request.numbers, request.valueA);
+            started = request.ranking->Write(request.boardName, request.handles, request.numbers, request.listener,
+                                             request.listenerContext);
           } else if (request.kind == kRankingReadMember) {
             started = request.ranking->ReadMember(request.boardName, request.handles, request.numbers);
           } else {
@@ -395,7 +400,7 @@ bool TLWLD::QueueLobbySearch(MatchingSystem* matching, const TLWL::WLVector<TLWL
 }
 
 bool TLWLD::QueueRankingWrite(RankingManager* ranking, const TLString& board, const TLWL::WLRefHandle& target,
-                              tl_int32 targetValue, tl_uint32 value, tl_uint32 scoreData) {
+                              tl_int32 targetValue, TLWL::WLRankingListener* listener, void* context) {
   if (!IsRequestQueueOpen()) return false;
   RequestInfo request;
   request.kind = kRankingWrite;
@@ -403,7 +408,8 @@ bool TLWLD::QueueRankingWrite(RankingManager* ranking, const TLString& board, co
   request.boardName = board;
   request.handles.push_back(target);
   request.numbers.push_back(targetValue);
-  request.valueA = static_cast<tl_uint64>(value) | (static_cast<tl_uint64>(scoreData) << 32);
+  request.listener = listener;
+  request.listenerContext = context;
   return Queue(request);
 }
 

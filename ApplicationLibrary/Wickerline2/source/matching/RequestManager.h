@@ -9,6 +9,12 @@
 
 #include "ApplicationLibrary/Wickerline2/source/WLSession.h"
 
+class TLSystemProperties;
+
+namespace TLWL {
+class WLRankingListener;
+}
+
 namespace TLWLD {
 
 // The operations of a session's implementation that requests start: each answers 0 when
@@ -63,8 +69,12 @@ class RankingManager {
   virtual bool IsBusy() = 0;
   virtual void SetAbort(bool abort) = 0;
   virtual void Update() = 0;
+  // Replaces the board definitions by a copy of the game's.
+  virtual void SetBoardProperties(const TLSystemProperties& properties) = 0;
+  // The listener fills the scores of the players with the context before they are sent.
   virtual bool Write(const TLString& board, const TLWL::WLVector<TLWL::WLRefHandle>& handles,
-                     const TLWL::WLVector<tl_int32>& numbers, tl_uint64 value) = 0;
+                     const TLWL::WLVector<tl_int32>& numbers, TLWL::WLRankingListener* listener,
+                     void* context) = 0;
   virtual bool ReadMember(const TLString& board, const TLWL::WLVector<TLWL::WLRefHandle>& handles,
                           const TLWL::WLVector<tl_int32>& numbers) = 0;
   virtual bool ReadRange(const TLString& board, tl_uint64 ranks) = 0;
@@ -95,6 +105,9 @@ struct RequestInfo {
   tl_int32 secondValue = 0;
   RankingManager* ranking = nullptr;
   TLString boardName;
+  // A ranking write's listener and its context (pointers do not fit the halves of value A).
+  TLWL::WLRankingListener* listener = nullptr;
+  void* listenerContext = nullptr;
   tl_uint64 valueA = 0;  // its high half is the tag
   tl_uint64 valueB = 0;
   tl_int32 firstNumber = 0;
@@ -158,7 +171,7 @@ bool QueueServerEndpoints(MatchingSystem* matching, tl_int32 server, tl_uint32 t
 bool QueueLobbySearch(MatchingSystem* matching, const TLWL::WLVector<TLWL::WLValue>& values, tl_int32 count,
                       tl_uint32 tag);
 bool QueueRankingWrite(RankingManager* ranking, const TLString& board, const TLWL::WLRefHandle& target,
-                       tl_int32 targetValue, tl_uint32 value, tl_uint32 scoreData);
+                       tl_int32 targetValue, TLWL::WLRankingListener* listener, void* context);
 bool QueueRankingReadMember(RankingManager* ranking, const TLString& board, const TLWL::WLRefHandle& target,
                             tl_int32 targetValue);
 bool QueueRankingReadRange(RankingManager* ranking, const TLString& board, tl_uint32 firstRank, tl_uint32 lastRank);

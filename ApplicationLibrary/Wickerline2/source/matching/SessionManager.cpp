@@ -58,8 +58,9 @@ class UnavailableRankingManager : public TLWLD::RankingManager {
   bool IsBusy() override { return false; }
   void SetAbort(bool) override {}
   void Update() override {}
+  void SetBoardProperties(const TLSystemProperties&) override {}
   bool Write(const TLString&, const TLWL::WLVector<TLWL::WLRefHandle>&, const TLWL::WLVector<tl_int32>&,
-             tl_uint64) override {
+             TLWL::WLRankingListener*, void*) override {
     return false;
   }
   bool ReadMember(const TLString&, const TLWL::WLVector<TLWL::WLRefHandle>&,
@@ -71,8 +72,13 @@ class UnavailableRankingManager : public TLWLD::RankingManager {
 
 TLWLD::P2PSystem* NoP2PSystem() { return nullptr; }
 
+TLWLD::RankingManager* CreateUnavailableRankingManager() {
+  return new (alignof(UnavailableRankingManager), TLWLD::GetMiddlewareHeap()) UnavailableRankingManager();
+}
+
 std::atomic<TLWLD::MatchingSystemFactory> g_matchingFactory{&TLWLD::CreateLiveMatchingSystem};
 std::atomic<TLWLD::P2PSystemFactory> g_p2pFactory{&NoP2PSystem};
+std::atomic<TLWLD::RankingManagerFactory> g_rankingFactory{&CreateUnavailableRankingManager};
 
 template <class T>
 void DeleteOnHeap(T*& object) {
@@ -108,6 +114,10 @@ void TLWLD::SetMatchingSystemFactory(MatchingSystemFactory factory) {
 }
 
 void TLWLD::SetP2PSystemFactory(P2PSystemFactory factory) { g_p2pFactory.store(factory ? factory : &NoP2PSystem); }
+
+void TLWLD::SetRankingManagerFactory(RankingManagerFactory factory) {
+  g_rankingFactory.store(factory ? factory : &CreateUnavailableRankingManager);
+}
 
 // ---- repository ----
 
@@ -184,7 +194,7 @@ tl_size TLWLD::SessionManagerRepository::GetSessionCount() {
 
 TLWLD::SessionManager::SessionManager() : Thread("Wickerline Main", kStackSize, kPeriod) {
   TLKR::TLAllocator* heap = GetMiddlewareHeap();
-  ranking_ = new (alignof(UnavailableRankingManager), heap) UnavailableRankingManager();
+  ranking_ = g_rankingFactory.load()();
   repository_ = new (alignof(SessionManagerRepository), heap) SessionManagerRepository();
 }
 
