@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -186,7 +187,7 @@ TEST(RankingResultTest, EventsOwnTheirRowsAndFillTheResultList) {
 struct Calls {
   bool refuse = false;
   bool boards = false;
-  int updates = 0;
+  std::atomic<int> updates{0};
   std::u16string board;
   tl_int32 number = 0;
   TLWL::WLRefHandle member;
@@ -330,7 +331,7 @@ TEST_F(RankingEntryTest, ReadsAndWritesReachTheRankingManagerAndAnswerWithEvents
   EXPECT_TRUE(writes[0].GetResult());
   EXPECT_EQ(calls_.board, u"WD_RANKING");
   EXPECT_EQ(calls_.context, &context);
-  EXPECT_GT(calls_.updates, 0);  // the main thread runs the ranking manager's update
+  EXPECT_GT(calls_.updates.load(), 0);  // the main thread runs the ranking manager's update
 }
 
 TEST_F(RankingEntryTest, ARefusedRequestAnswersWithItsFailureEvent) {
