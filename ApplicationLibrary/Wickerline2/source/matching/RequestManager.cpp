@@ -60,7 +60,8 @@ TLWLD::RequestInfo::RequestInfo(const RequestInfo& source)
       valueA(source.valueA),
       valueB(source.valueB),
       firstNumber(source.firstNumber),
-      secondNumber(source.secondNumber) {
+      secondNumber(source.secondNumber),
+      server(source.server) {
   if (session) session->AddRef();
 }
 
@@ -88,6 +89,7 @@ TLWLD::RequestInfo& TLWLD::RequestInfo::operator=(const RequestInfo& source) {
   valueB = source.valueB;
   firstNumber = source.firstNumber;
   secondNumber = source.secondNumber;
+  server = source.server;
   return *this;
 }
 
@@ -164,11 +166,13 @@ void TLWLD::RequestManager::Execute(RequestInfo& request) {
         break;
       case kSessionSearch:
         started = request.matching &&
-                  request.matching->SearchSessions(request.valuesB, request.valuesA, request.count, request.GetTag());
+                  request.matching->SearchSessions(request.valuesB, request.valuesA, request.count, request.GetTag(),
+                                                                  request.server);
         break;
       case kServerRequest:
         started = request.matching &&
-                  request.matching->ServerRequest(request.GetTag(), request.secondValue, request.count);
+                  request.matching->ServerRequest(request.GetTag(), request.server, request.secondValue,
+                                                                 request.count);
         break;
       case kSessionQuery:
         started = request.matching && request.matching->QuerySessions(request.sessions, request.GetTag());
@@ -350,19 +354,23 @@ bool TLWLD::QueueRemoveMember(Session* session, const TLWL::WLVector<TLWL::WLRef
   return Queue(request);
 }
 
-bool TLWLD::QueueSessionSearch(MatchingSystem* matching, const TLWL::WLVector<TLWL::WLValue>& criteria,
+bool TLWLD::QueueSessionSearch(MatchingSystem* matching, const TLWL::WLServerEndpoint& server,
+                               const TLWL::WLVector<TLWL::WLValue>& criteria,
                                const TLWL::WLVector<TLWL::WLValue>& values, tl_int32 count, tl_uint32 tag) {
   if (!IsRequestQueueOpen()) return false;
   RequestInfo request = MatchingRequest(kSessionSearch, matching, tag);
+  request.server = server;
   request.valuesB = criteria;
   request.valuesA = values;
   request.count = count;
   return Queue(request);
 }
 
-bool TLWLD::QueueServerRequest(MatchingSystem* matching, tl_int32 first, tl_int32 second, tl_uint32 tag) {
+bool TLWLD::QueueServerRequest(MatchingSystem* matching, const TLWL::WLServerEndpoint& server, tl_int32 first,
+                               tl_int32 second, tl_uint32 tag) {
   if (!IsRequestQueueOpen()) return false;
   RequestInfo request = MatchingRequest(kServerRequest, matching, tag);
+  request.server = server;
   request.secondValue = first;
   request.count = second;
   return Queue(request);

@@ -53,9 +53,13 @@ class MatchingSystem {
   }
   virtual tl_int32 GetMatchingState() { return 0; }
   virtual bool IsBusy() = 0;
+  // The session search and the server request go to the server of the endpoint (three
+  // zero words: none chosen).
   virtual bool SearchSessions(const TLWL::WLVector<TLWL::WLValue>& criteria,
-                              const TLWL::WLVector<TLWL::WLValue>& values, tl_int32 count, tl_uint32 tag) = 0;
-  virtual bool ServerRequest(tl_uint32 tag, tl_int32 first, tl_int32 second) = 0;
+                              const TLWL::WLVector<TLWL::WLValue>& values, tl_int32 count, tl_uint32 tag,
+                              const TLWL::WLServerEndpoint& server) = 0;
+  virtual bool ServerRequest(tl_uint32 tag, const TLWL::WLServerEndpoint& server, tl_int32 first,
+                             tl_int32 second) = 0;
   virtual bool QuerySessions(const TLWL::WLVector<TLWL::WLSessionInfo>& sessions, tl_uint32 tag) = 0;
   virtual bool RequestServerList(tl_int32 count, tl_uint32 tag) = 0;
   virtual bool RequestServerEndpoints(tl_int32 server, tl_uint32 tag) = 0;
@@ -112,6 +116,7 @@ struct RequestInfo {
   tl_uint64 valueB = 0;
   tl_int32 firstNumber = 0;
   tl_int32 secondNumber = 0;
+  TLWL::WLServerEndpoint server;
 };
 
 class RequestManager : public ReferenceCounter {
@@ -162,9 +167,11 @@ bool QueueMatchAndJoin(Session* session, const TLWL::WLVector<TLWL::WLValue>& cr
                        const TLWL::WLVector<TLWL::WLValue>& keys);
 bool QueueLeave(Session* session);
 bool QueueRemoveMember(Session* session, const TLWL::WLVector<TLWL::WLRefHandle>& members);
-bool QueueSessionSearch(MatchingSystem* matching, const TLWL::WLVector<TLWL::WLValue>& criteria,
-                        const TLWL::WLVector<TLWL::WLValue>& values, tl_int32 count, tl_uint32 tag);
-bool QueueServerRequest(MatchingSystem* matching, tl_int32 first, tl_int32 second, tl_uint32 tag);
+bool QueueSessionSearch(MatchingSystem* matching, const TLWL::WLServerEndpoint& server,
+                        const TLWL::WLVector<TLWL::WLValue>& criteria, const TLWL::WLVector<TLWL::WLValue>& values,
+                        tl_int32 count, tl_uint32 tag);
+bool QueueServerRequest(MatchingSystem* matching, const TLWL::WLServerEndpoint& server, tl_int32 first,
+                        tl_int32 second, tl_uint32 tag);
 bool QueueSessionQuery(MatchingSystem* matching, const TLWL::WLVector<TLWL::WLSessionInfo>& sessions, tl_uint32 tag);
 bool QueueServerList(MatchingSystem* matching, tl_int32 count, tl_uint32 tag);
 bool QueueServerEndpoints(MatchingSystem* matching, tl_int32 server, tl_uint32 tag);
