@@ -63,6 +63,7 @@ struct Service {
   DWORD messageBoxAnswer = XLIVE_LOCAL_MESSAGEBOX_DECLINE;
   XNADDR titleAddress = DefaultTitleAddress();
   DWORD titleAddressStatus = XNET_GET_XNADDR_STATIC | XNET_GET_XNADDR_ETHERNET;
+  std::vector<std::u16string> knownUsers;
 };
 
 // Never destroyed: notify threads may still poll while the process ends.
@@ -249,6 +250,31 @@ std::string ToShiftJis(const std::u16string& name) {
 }
 
 bool ValidSlot(DWORD userIndex) { return userIndex < XUSER_MAX_COUNT; }
+
+// The narrow name of a user search entry (at most 16 bytes, not necessarily terminated).
+std::string EntryName(const FIND_USER_INFO& entry) {
+  size_t length = 0;
+  while (length < XUSER_NAME_SIZE && entry.szGamerTag[length] != 0) ++length;
+  return std::string(entry.szGamerTag, length);
+}
+
+// A known name (a signed-in profile's or one of the directory) whose narrow form, cut
+// like a search entry's, equals the entry's; 0 when none.
+XUID FindKnownUser(const Service& s, const std::string& name) {
+  if (name.empty()) return 0;
+  auto matches = [&](const std::u16string& known) {
+    std::string narrow = ToShiftJis(known);
+    if (narrow.size() > XUSER_NAME_SIZE) narrow.resize(XUSER_NAME_SIZE);
+    return narrow == name;
+  };
+  for (const Slot& slot : s.slots) {
+    if (slot.signedIn && matches(slot.profile.name)) return slot.profile.xuid;
+  }
+  for (const std::u16string& known : s.knownUsers) {
+    if (matches(known)) return LocalXuid(known);
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -559,6 +585,7 @@ void XLiveLocalReset() {
   s.messageBoxAnswer = XLIVE_LOCAL_MESSAGEBOX_DECLINE;
   s.titleAddress = DefaultTitleAddress();
   s.titleAddressStatus = XNET_GET_XNADDR_STATIC | XNET_GET_XNADDR_ETHERNET;
+  s.knownUsers.clear();
   for (Slot& slot : s.slots) slot = Slot();
   for (auto& l : s.listeners) l->queue.clear();
   s.started = false;
@@ -691,4 +718,32 @@ void XLiveLocalSetTitleAddress(const XNADDR* address, DWORD status) {
   std::lock_guard<std::mutex> guard(s.lock);
   if (address) s.titleAddress = *address;
   s.titleAddressStatus = status;
+}
+
+DWORD XUserFindUsers(XUID issuer, DWORD count, const FIND_USER_INFO* users, DWORD bufferSize, void* buffer,
+                     void* overlapped) {
+  if (issuer == 0 || count == 0 || !users || !buffer || overlapped) return ERROR_INVALID_PARAMETER;
+  if (bufferSize < XUserFindUsersResponseSize(count)) return ERROR_INSUFFICIENT_BUFFER;
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  StartIfNeeded(s);
+  auto* response = static_cast<FIND_USERS_RESPONSE*>(buffer);
+  auto* entries = reinterpret_cast<FIND_USER_INFO*>(static_cast<std::uint8_t*>(buffer) + sizeof(FIND_USERS_RESPONSE));
+  for (DWORD i = 0; i < count; ++i) {
+    FIND_USER_INFO entry = users[i];
+    entry.qwUserId = FindKnownUser(s, EntryName(users[i]));
+    entries[i] = entry;
+  }
+  response->dwResults = count;
+  response->pUsers = entries;
+  return ERROR_SUCCESS;
+}
+
+void XLiveLocalSetKnownUsers(const WCHAR* const* names, DWORD count) {
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.knownUsers.clear();
+  for (DWORD i = 0; names && i < count; ++i) {
+    if (names[i]) s.knownUsers.emplace_back(names[i]);
+  }
 }

@@ -233,6 +233,34 @@ void XLiveLocalSetTitleAddress(const XNADDR* address, DWORD status);
 
 // ---- session records ----
 
+// One entry of a user search by name: the id the search fills in and the name asked for
+// (not necessarily terminated).
+struct FIND_USER_INFO {
+  XUID qwUserId;
+  char szGamerTag[XUSER_NAME_SIZE];
+};
+static_assert(sizeof(FIND_USER_INFO) == 24);
+
+// The answer of a user search: the count, then the entries in the same buffer.
+struct FIND_USERS_RESPONSE {
+  DWORD dwResults;
+  FIND_USER_INFO* pUsers;
+};
+
+// The bytes a user search of count entries answers into.
+constexpr DWORD XUserFindUsersResponseSize(DWORD count) {
+  return static_cast<DWORD>(sizeof(FIND_USERS_RESPONSE) + sizeof(FIND_USER_INFO) * count);
+}
+
+// Looks users up by name for the issuer (an online id); synchronous only (overlapped
+// null). Each entry's name is the user's name in the narrow encoding; a name the service
+// does not know answers id 0. ERROR_INSUFFICIENT_BUFFER when the buffer is smaller than
+// XUserFindUsersResponseSize(count).
+DWORD XUserFindUsers(XUID issuer, DWORD count, const FIND_USER_INFO* users, DWORD bufferSize, void* buffer,
+                     void* overlapped);
+// The names the local service knows besides its signed-in profiles.
+void XLiveLocalSetKnownUsers(const WCHAR* const* names, DWORD count);
+
 // The platform's session information: session id, host address and key (60 bytes).
 struct XSESSION_INFO {
   std::uint8_t sessionID[8];
@@ -263,4 +291,10 @@ struct XSESSION_SEARCHRESULT {
   DWORD cContexts;
   XUSER_PROPERTY* pProperties;
   XUSER_CONTEXT* pContexts;
+};
+
+// The results of a session search: their count and the array.
+struct XSESSION_SEARCHRESULT_HEADER {
+  DWORD dwSearchResults;
+  XSESSION_SEARCHRESULT* pResults;
 };

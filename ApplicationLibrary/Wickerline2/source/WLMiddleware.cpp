@@ -5,6 +5,7 @@
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/surveillance/Surveillance.h"
 #include "ClassLibrary/Core/System/TLDateTime.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Extended/UserPreference/TLRegistry.h"
 #include "Platform/Live/XLive.h"
 #include "Platform/Win32/Win32Time.h"
@@ -89,6 +90,26 @@ bool TLWL::WLGetUserXuid(tl_uint64* id) {
   }
   *id = info.xuid;
   return true;
+}
+
+TLWL::WLRefHandle TLWL::WLMakePlayerHandle(const void* onlineId, const void* sessionInformation, tl_uint32 size) {
+  WLRefHandle handle;
+  if (!onlineId || !sessionInformation) return handle;
+  if (size != TLWLD::LivePlayerDataDescription::kSessionInformationSize) {
+    TLTraceUnchecked("Wickerline2: a session information record of %u bytes is refused.\n",
+                     static_cast<unsigned>(size));
+    return handle;
+  }
+  if (!TLWLD::GetLivePlayerDataClass()) return handle;
+  TLWLD::PlayerDataManager* manager = TLWLD::GetPlayerDataManager();
+  TLWLD::OnlineIDData* id = manager->CreateOnlineIdData(static_cast<const tl_uint8*>(onlineId), 8);
+  if (!id) return handle;
+  {
+    const TLWLD::LivePlayerDataDescription description(id, sessionInformation);
+    manager->FindOrCreate(handle, description);
+  }
+  manager->ReleaseOnlineIdData(id);
+  return handle;
 }
 
 bool TLWL::WLHasPrivilege(tl_int32 privilege, const WLRefHandle& member) {

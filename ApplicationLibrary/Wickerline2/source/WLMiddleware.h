@@ -37,6 +37,11 @@ bool WLIsFriend(tl_int32 userIndex, const WLRefHandle& member);
 // The current UTC time; false (the output untouched) while not signed in.
 bool WLGetNow(TLDateTime* now);
 bool WLGetUserXuid(tl_uint64* id);
+// The listed player data of a player met through the platform: its 8-byte online id and
+// the 60-byte session information of the session it was met in (equal player data is
+// shared). An empty handle for a missing or wrongly sized record, or while the session
+// layer has registered no live player data.
+WLRefHandle WLMakePlayerHandle(const void* onlineId, const void* sessionInformation, tl_uint32 size);
 // Privileges 0 (user content), 1 (trading) and 2 (communication) from the preferences of
 // the first registered user; true unless stored false. Any other number: false.
 bool WLHasPrivilege(tl_int32 privilege, const WLRefHandle& member);

@@ -4,6 +4,7 @@
 
 #include "ApplicationLibrary/Wickerline2/source/matching/RequestManager.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
+#include "ApplicationLibrary/Wickerline2/source/ranking/WLRanking.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLInterlocked.h"
 #include "ClassLibrary/Core/Stream/TLStream.h"
@@ -591,11 +592,13 @@ TLWL::WLEvent::WLEvent(const WLEvent& source)
       dataPointer_(source.dataPointer_),
       tag_(source.tag_) {
   session_.CopyUncounted(source.session_);
+  CopyScores(source.scores_);
   if (source.data_) SetData(source.data_, source.dataSize_);
   dataSize_ = source.dataSize_;
 }
 
 TLWL::WLEvent::~WLEvent() {
+  FreeScores();
   FreeData();
   session_.Forget();  // uncounted: nothing to release
 }
@@ -611,6 +614,8 @@ TLWL::WLEvent& TLWL::WLEvent::Assign(const WLEvent& source) {
   lobbies_ = source.lobbies_;
   servers_ = source.servers_;
   endpoints_ = source.endpoints_;
+  FreeScores();
+  CopyScores(source.scores_);
   session_.AssignUncounted(source.session_);
   pointerWord_ = source.pointerWord_;
   word_ = source.word_;
@@ -632,4 +637,28 @@ void TLWL::WLEvent::FreeData() {
   FreeBytes(data_);
   data_ = nullptr;
   dataSize_ = 0;
+}
+
+TLWL::WLEvent::WLEvent(tl_int32 kind, const TLWLD::RankingScoreInputCollection& scores) : kind_(kind) {
+  CopyScores(&scores);
+}
+
+void TLWL::WLEvent::CopyScores(const TLWLD::RankingScoreInputCollection* scores) {
+  if (!scores) return;
+  scores_ = new (alignof(TLWLD::RankingScoreInputCollection), TLWLD::GetMiddlewareHeap())
+      TLWLD::RankingScoreInputCollection(*scores);
+}
+
+void TLWL::WLEvent::FreeScores() {
+  if (scores_) TLDelete(scores_);
+  scores_ = nullptr;
+}
+
+void TLWL::WLEvent::FillRankingResult(WLRankingResult& result) const {
+  if (!scores_) return;
+  result.SetBoardName(scores_->GetName());
+  result.SetCount(scores_->GetTotal());
+  for (tl_size i = 0; i < scores_->GetCount(); ++i) {
+    if (!result.Append(scores_->GetInput(i))) break;
+  }
 }

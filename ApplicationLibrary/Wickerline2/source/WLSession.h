@@ -7,6 +7,7 @@
 
 namespace TLWL {
 class WLSessionInfo;
+class WLRankingResult;
 }
 
 namespace TLWLD {
@@ -14,6 +15,7 @@ namespace TLWLD {
 // A full session of the session layer (system-link mode), counted through AddRef and
 // Release; the holder that sees Release answer 0 destroys it.
 class SessionTarget;
+class RankingScoreInputCollection;
 
 // What a full session and a light session both answer through a holder.
 class SessionQueries {
@@ -219,6 +221,8 @@ class WLEvent {
   WLEvent(tl_int32 kind, const WLVector<WLLobbyEntry>& lobbies, tl_uint32 tag);
   WLEvent(tl_int32 kind, const WLVector<WLServerInfo>& servers, tl_uint32 tag);
   WLEvent(tl_int32 kind, const WLVector<WLServerEndpoint>& endpoints, tl_uint32 tag);
+  // Kind and a copy of the ranking rows on the middleware heap (none when that fails).
+  WLEvent(tl_int32 kind, const TLWLD::RankingScoreInputCollection& scores);
   WLEvent(const WLEvent& source);
   WLEvent& operator=(const WLEvent& source) { return Assign(source); }
   ~WLEvent();
@@ -243,9 +247,15 @@ class WLEvent {
   void SetData(const void* bytes, tl_uint32 size);
   uintptr_t GetDataPointer() const { return dataPointer_; }
   tl_uint32 GetTag() const { return tag_; }
+  // The ranking rows (null unless the event carries them).
+  TLWLD::RankingScoreInputCollection* GetScores() const { return scores_; }
+  // When the event carries ranking rows: the view name, the total and one entry per row.
+  void FillRankingResult(WLRankingResult& result) const;
 
  private:
   void FreeData();
+  void CopyScores(const TLWLD::RankingScoreInputCollection* scores);
+  void FreeScores();
 
   tl_int32 kind_;
   bool result_ = true;
@@ -256,6 +266,7 @@ class WLEvent {
   WLVector<WLLobbyEntry> lobbies_;
   WLVector<WLServerInfo> servers_;
   WLVector<WLServerEndpoint> endpoints_;
+  TLWLD::RankingScoreInputCollection* scores_ = nullptr;  // owned, on the middleware heap
   WLSessionHandle session_;
   uintptr_t pointerWord_ = 0;
   tl_int32 word_ = 0;

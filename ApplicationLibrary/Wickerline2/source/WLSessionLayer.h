@@ -89,9 +89,44 @@ class PlayerData : public ReferenceCounter {
   virtual OnlineIDData* GetOnlineIdData() = 0;
   virtual bool WriteTo(TLIO::TLOutputStream* writer, tl_int32 argument) = 0;
   virtual bool WriteForLightSession(TLIO::TLOutputStream* stream, SessionLight* session) = 0;
+  // What the live form reads of the platform: the user id it keeps (0 when it keeps
+  // none) and its 60-byte session information (false when it has none or the size is
+  // not the record's).
+  virtual tl_uint64 GetPlatformUserId() { return 0; }
+  virtual bool GetSessionInformation(void* buffer, tl_uint32 size) {
+    (void)buffer;
+    (void)size;
+    return false;
+  }
 
   // The runtime class of the kind every player-data class derives from.
   static TLRF::TLRuntimeClass* GetBaseRuntimeClass();
 };
+
+// What live player data is made from: a player's online id and the platform's session
+// information of the session the player was met in. The live form's class is the one
+// registered with SetLivePlayerDataClass.
+class LivePlayerDataDescription : public PlayerDataDescription {
+ public:
+  static constexpr tl_uint32 kSessionInformationSize = 60;
+  // Holds one new count of the online id (none when null) and copies the record.
+  LivePlayerDataDescription(OnlineIDData* onlineId, const void* sessionInformation);
+  LivePlayerDataDescription(const LivePlayerDataDescription&) = delete;
+  LivePlayerDataDescription& operator=(const LivePlayerDataDescription&) = delete;
+  ~LivePlayerDataDescription() override;
+  TLRF::TLRuntimeClass* GetPlayerDataClass() const override;
+  // The online id, not counted for the caller (null when none).
+  OnlineIDData* GetOnlineIdData() const { return onlineId_; }
+  const tl_uint8* GetSessionInformation() const { return sessionInformation_; }
+
+ private:
+  OnlineIDData* onlineId_;
+  tl_uint8 sessionInformation_[kSessionInformationSize];
+};
+
+// The session layer registers the runtime class of its live player data here (null: none
+// registered, so no live player data can be made).
+void SetLivePlayerDataClass(TLRF::TLRuntimeClass* runtimeClass);
+TLRF::TLRuntimeClass* GetLivePlayerDataClass();
 
 }  // namespace TLWLD

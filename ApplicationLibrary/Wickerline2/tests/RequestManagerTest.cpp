@@ -18,10 +18,17 @@ using TLWL::WLVector;
 class FakeMatching : public TLWLD::MatchingSystem {
  public:
   bool IsBusy() override { return busy; }
-  bool SearchSessions(const WLVector<WLValue>&, const WLVector<WLValue>&, tl_int32, tl_uint32 tag) override {
+  bool SearchSessions(const WLVector<WLValue>&, const WLVector<WLValue>&, tl_int32 count, tl_uint32 tag,
+                      const TLWL::WLServerEndpoint& server) override {
+    servers.push_back(server);
+    counts.push_back(count);
     return Record(tag);
   }
-  bool ServerRequest(tl_uint32 tag, tl_int32, tl_int32) override { return Record(tag); }
+  bool ServerRequest(tl_uint32 tag, const TLWL::WLServerEndpoint& server, tl_int32 first, tl_int32 second) override {
+    servers.push_back(server);
+    counts.push_back(first * 1000 + second);
+    return Record(tag);
+  }
   bool QuerySessions(const WLVector<TLWL::WLSessionInfo>&, tl_uint32 tag) override { return Record(tag); }
   bool RequestServerList(tl_int32, tl_uint32 tag) override { return Record(tag); }
   bool RequestServerEndpoints(tl_int32, tl_uint32 tag) override { return Record(tag); }
@@ -32,6 +39,8 @@ class FakeMatching : public TLWLD::MatchingSystem {
     return accept;
   }
   std::vector<tl_uint32> tags;
+  std::vector<TLWL::WLServerEndpoint> servers;
+  std::vector<tl_int32> counts;
   bool busy = false;
   bool accept = true;
 };
@@ -132,6 +141,28 @@ TEST_F(RequestQueueTest, SessionRequestsAndAMemberRemovalWithoutMembers) {
   session->Release();
   session->~FakeSession();
   TLDeallocate(session);
+}
+
+TEST_F(RequestQueueTest, SearchesAndServerRequestsCarryTheirServerEndpoint) {
+  FakeMatching matching;
+  TLWL::WLServerEndpoint server;
+  server.first = 7;
+  server.second = 8;
+  server.third = 9;
+  WLVector<WLValue> criteria;
+  criteria.emplace_back(1, tl_int32(2), 0);
+  ASSERT_TRUE(TLWLD::QueueSessionSearch(&matching, server, criteria, WLVector<WLValue>(), 12, 31));
+  ASSERT_TRUE(TLWLD::QueueServerRequest(&matching, server, 4, 5, 32));
+  TLWLD::ProcessRequests();
+  TLWLD::ProcessRequests();
+  ASSERT_EQ(matching.servers.size(), 2u);
+  for (const TLWL::WLServerEndpoint& seen : matching.servers) {
+    EXPECT_EQ(seen.first, 7u);
+    EXPECT_EQ(seen.second, 8u);
+    EXPECT_EQ(seen.third, 9u);
+  }
+  EXPECT_EQ((std::vector<tl_int32>{12, 4005}), matching.counts);
+  EXPECT_EQ((std::vector<tl_uint32>{31, 32}), matching.tags);
 }
 
 TEST(RequestHoldersTest, TheRankingHoldKeepsTheQueueOpen) {

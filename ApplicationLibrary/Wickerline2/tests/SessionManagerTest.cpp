@@ -51,10 +51,10 @@ class BusyMatching : public TLWLD::MatchingSystem {
   ~BusyMatching() override { TLDelete(inner_); }
   bool IsBusy() override { return g_busy.load(); }
   bool SearchSessions(const TLWL::WLVector<TLWL::WLValue>&, const TLWL::WLVector<TLWL::WLValue>&, tl_int32,
-                      tl_uint32) override {
+                      tl_uint32, const TLWL::WLServerEndpoint&) override {
     return false;
   }
-  bool ServerRequest(tl_uint32, tl_int32, tl_int32) override { return true; }
+  bool ServerRequest(tl_uint32, const TLWL::WLServerEndpoint&, tl_int32, tl_int32) override { return true; }
   bool QuerySessions(const TLWL::WLVector<TLWL::WLSessionInfo>&, tl_uint32) override { return false; }
   bool RequestServerList(tl_int32 count, tl_uint32 tag) override { return inner_->RequestServerList(count, tag); }
   bool RequestServerEndpoints(tl_int32, tl_uint32) override { return false; }

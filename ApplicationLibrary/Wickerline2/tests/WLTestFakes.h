@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstring>
 
 #include "ApplicationLibrary/Wickerline2/source/WLSession.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/RequestManager.h"
@@ -54,6 +55,50 @@ inline FakePlayerData* NewFakePlayerData(int id) {
   data->id = id;
   return data;
 }
+
+// Live player data as the session layer makes it: equal when the online ids' bytes and the
+// session ids are equal.
+class FakeLivePlayerData : public TLWLD::PlayerData {
+ public:
+  ~FakeLivePlayerData() override {
+    if (onlineId) onlineId->Release();
+  }
+  bool IsEqual(TLWLD::PlayerData* other) override {
+    auto* live = static_cast<FakeLivePlayerData*>(other);
+    return RawId() == live->RawId() && std::memcmp(session, live->session, 8) == 0;
+  }
+  bool Initialize(const TLWLD::PlayerDataDescription& description) override {
+    const auto& live = static_cast<const TLWLD::LivePlayerDataDescription&>(description);
+    onlineId = live.GetOnlineIdData();
+    if (onlineId) onlineId->AddRef();
+    std::memcpy(session, live.GetSessionInformation(), sizeof session);
+    return true;
+  }
+  bool IsUsable() override { return true; }
+  bool IsLocalPlayer() override { return false; }
+  tl_uint32 GetAddress() override { return 0; }
+  TLString GetDisplayName() override { return TLString(u"live"); }
+  TLWLD::OnlineIDData* GetOnlineIdData() override {
+    if (onlineId) onlineId->AddRef();
+    return onlineId;
+  }
+  bool WriteTo(TLIO::TLOutputStream*, tl_int32) override { return true; }
+  bool WriteForLightSession(TLIO::TLOutputStream*, TLWLD::SessionLight*) override { return true; }
+  tl_uint64 GetPlatformUserId() override { return platformUserId; }
+  bool GetSessionInformation(void* buffer, tl_uint32 size) override {
+    if (!buffer || size != sizeof session) return false;
+    std::memcpy(buffer, session, sizeof session);
+    return true;
+  }
+  tl_uint64 RawId() {
+    tl_uint64 id = 0;
+    if (onlineId) onlineId->WriteRaw(&id, sizeof id);
+    return id;
+  }
+  TLWLD::OnlineIDData* onlineId = nullptr;
+  tl_uint8 session[60] = {};
+  tl_uint64 platformUserId = 0;
+};
 
 // What both fake sessions answer through a holder.
 template <class Base>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Platform/Live/XLive.h"
 
@@ -89,6 +90,37 @@ TEST_F(XLiveMiddlewareCallsTest, TitleAddressIsPendingUntilSet) {
   EXPECT_EQ(XNetGetTitleXnAddr(&address), XNET_GET_XNADDR_ETHERNET);
   EXPECT_EQ(address.abEnet[0], 0x12);
   EXPECT_EQ(address.ina[0], 0);
+}
+
+TEST_F(XLiveMiddlewareCallsTest, UserSearchFindsKnownNamesOnly) {
+  const WCHAR* known[] = {u"Solaire", u"AVeryLongPlayerNameIndeed"};
+  XLiveLocalSetKnownUsers(known, 2);
+  FIND_USER_INFO asked[3] = {};
+  std::memcpy(asked[0].szGamerTag, "Solaire", 7);
+  std::memcpy(asked[1].szGamerTag, "AVeryLongPlayerN", 16);  // a full 16-byte name, not terminated
+  std::memcpy(asked[2].szGamerTag, "Nobody", 6);
+  std::vector<std::uint8_t> buffer(XUserFindUsersResponseSize(3));
+  EXPECT_EQ(XUserFindUsers(7, 3, asked, static_cast<DWORD>(buffer.size() - 1), buffer.data(), nullptr),
+            ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(XUserFindUsers(0, 3, asked, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr),
+            ERROR_INVALID_PARAMETER);
+  ASSERT_EQ(XUserFindUsers(7, 3, asked, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr), ERROR_SUCCESS);
+  const auto* response = reinterpret_cast<const FIND_USERS_RESPONSE*>(buffer.data());
+  ASSERT_EQ(response->dwResults, 3u);
+  EXPECT_NE(response->pUsers[0].qwUserId, 0u);
+  EXPECT_NE(response->pUsers[1].qwUserId, 0u);
+  EXPECT_NE(response->pUsers[0].qwUserId, response->pUsers[1].qwUserId);
+  EXPECT_EQ(response->pUsers[2].qwUserId, 0u);
+  EXPECT_EQ(std::memcmp(response->pUsers[2].szGamerTag, "Nobody", 6), 0);
+  // The signed-in profile is found under its own id.
+  char name[XUSER_NAME_SIZE + 1] = {};
+  ASSERT_EQ(XUserGetName(0, name, sizeof name), ERROR_SUCCESS);
+  FIND_USER_INFO self{};
+  std::memcpy(self.szGamerTag, name, std::strlen(name) < XUSER_NAME_SIZE ? std::strlen(name) : XUSER_NAME_SIZE);
+  XUID id = 0;
+  ASSERT_EQ(XUserGetXUID(0, &id), ERROR_SUCCESS);
+  ASSERT_EQ(XUserFindUsers(7, 1, &self, XUserFindUsersResponseSize(1), buffer.data(), nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(response->pUsers[0].qwUserId, id);
 }
 
 }  // namespace

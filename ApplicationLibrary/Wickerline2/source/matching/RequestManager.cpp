@@ -55,10 +55,13 @@ TLWLD::RequestInfo::RequestInfo(const RequestInfo& source)
       secondValue(source.secondValue),
       ranking(source.ranking),
       boardName(source.boardName),
+      listener(source.listener),
+      listenerContext(source.listenerContext),
       valueA(source.valueA),
       valueB(source.valueB),
       firstNumber(source.firstNumber),
-      secondNumber(source.secondNumber) {
+      secondNumber(source.secondNumber),
+      server(source.server) {
   if (session) session->AddRef();
 }
 
@@ -80,10 +83,13 @@ TLWLD::RequestInfo& TLWLD::RequestInfo::operator=(const RequestInfo& source) {
   secondValue = source.secondValue;
   ranking = source.ranking;
   boardName = source.boardName;
+  listener = source.listener;
+  listenerContext = source.listenerContext;
   valueA = source.valueA;
   valueB = source.valueB;
   firstNumber = source.firstNumber;
   secondNumber = source.secondNumber;
+  server = source.server;
   return *this;
 }
 
@@ -160,11 +166,13 @@ void TLWLD::RequestManager::Execute(RequestInfo& request) {
         break;
       case kSessionSearch:
         started = request.matching &&
-                  request.matching->SearchSessions(request.valuesB, request.valuesA, request.count, request.GetTag());
+                  request.matching->SearchSessions(request.valuesB, request.valuesA, request.count, request.GetTag(),
+                                                                  request.server);
         break;
       case kServerRequest:
         started = request.matching &&
-                  request.matching->ServerRequest(request.GetTag(), request.secondValue, request.count);
+                  request.matching->ServerRequest(request.GetTag(), request.server, request.secondValue,
+                                                                 request.count);
         break;
       case kSessionQuery:
         started = request.matching && request.matching->QuerySessions(request.sessions, request.GetTag());
@@ -184,7 +192,8 @@ void TLWLD::RequestManager::Execute(RequestInfo& request) {
         if (request.ranking) {
           request.ranking->SetAbort(false);
           if (request.kind == kRankingWrite) {
-            started = request.ranking->Write(request.boardName, request.handles, request.numbers, request.valueA);
+            started = request.ranking->Write(request.boardName, request.handles, request.numbers, request.listener,
+                                             request.listenerContext);
           } else if (request.kind == kRankingReadMember) {
             started = request.ranking->ReadMember(request.boardName, request.handles, request.numbers);
           } else {
@@ -345,19 +354,23 @@ bool TLWLD::QueueRemoveMember(Session* session, const TLWL::WLVector<TLWL::WLRef
   return Queue(request);
 }
 
-bool TLWLD::QueueSessionSearch(MatchingSystem* matching, const TLWL::WLVector<TLWL::WLValue>& criteria,
+bool TLWLD::QueueSessionSearch(MatchingSystem* matching, const TLWL::WLServerEndpoint& server,
+                               const TLWL::WLVector<TLWL::WLValue>& criteria,
                                const TLWL::WLVector<TLWL::WLValue>& values, tl_int32 count, tl_uint32 tag) {
   if (!IsRequestQueueOpen()) return false;
   RequestInfo request = MatchingRequest(kSessionSearch, matching, tag);
+  request.server = server;
   request.valuesB = criteria;
   request.valuesA = values;
   request.count = count;
   return Queue(request);
 }
 
-bool TLWLD::QueueServerRequest(MatchingSystem* matching, tl_int32 first, tl_int32 second, tl_uint32 tag) {
+bool TLWLD::QueueServerRequest(MatchingSystem* matching, const TLWL::WLServerEndpoint& server, tl_int32 first,
+                               tl_int32 second, tl_uint32 tag) {
   if (!IsRequestQueueOpen()) return false;
   RequestInfo request = MatchingRequest(kServerRequest, matching, tag);
+  request.server = server;
   request.secondValue = first;
   request.count = second;
   return Queue(request);
@@ -395,7 +408,7 @@ bool TLWLD::QueueLobbySearch(MatchingSystem* matching, const TLWL::WLVector<TLWL
 }
 
 bool TLWLD::QueueRankingWrite(RankingManager* ranking, const TLString& board, const TLWL::WLRefHandle& target,
-                              tl_int32 targetValue, tl_uint32 value, tl_uint32 scoreData) {
+                              tl_int32 targetValue, TLWL::WLRankingListener* listener, void* context) {
   if (!IsRequestQueueOpen()) return false;
   RequestInfo request;
   request.kind = kRankingWrite;
@@ -403,7 +416,8 @@ bool TLWLD::QueueRankingWrite(RankingManager* ranking, const TLString& board, co
   request.boardName = board;
   request.handles.push_back(target);
   request.numbers.push_back(targetValue);
-  request.valueA = static_cast<tl_uint64>(value) | (static_cast<tl_uint64>(scoreData) << 32);
+  request.listener = listener;
+  request.listenerContext = context;
   return Queue(request);
 }
 

@@ -9,6 +9,12 @@
 
 #include "ApplicationLibrary/Wickerline2/source/WLSession.h"
 
+class TLSystemProperties;
+
+namespace TLWL {
+class WLRankingListener;
+}
+
 namespace TLWLD {
 
 // The operations of a session's implementation that requests start: each answers 0 when
@@ -47,9 +53,13 @@ class MatchingSystem {
   }
   virtual tl_int32 GetMatchingState() { return 0; }
   virtual bool IsBusy() = 0;
+  // The session search and the server request go to the server of the endpoint (three
+  // zero words: none chosen).
   virtual bool SearchSessions(const TLWL::WLVector<TLWL::WLValue>& criteria,
-                              const TLWL::WLVector<TLWL::WLValue>& values, tl_int32 count, tl_uint32 tag) = 0;
-  virtual bool ServerRequest(tl_uint32 tag, tl_int32 first, tl_int32 second) = 0;
+                              const TLWL::WLVector<TLWL::WLValue>& values, tl_int32 count, tl_uint32 tag,
+                              const TLWL::WLServerEndpoint& server) = 0;
+  virtual bool ServerRequest(tl_uint32 tag, const TLWL::WLServerEndpoint& server, tl_int32 first,
+                             tl_int32 second) = 0;
   virtual bool QuerySessions(const TLWL::WLVector<TLWL::WLSessionInfo>& sessions, tl_uint32 tag) = 0;
   virtual bool RequestServerList(tl_int32 count, tl_uint32 tag) = 0;
   virtual bool RequestServerEndpoints(tl_int32 server, tl_uint32 tag) = 0;
@@ -63,8 +73,12 @@ class RankingManager {
   virtual bool IsBusy() = 0;
   virtual void SetAbort(bool abort) = 0;
   virtual void Update() = 0;
+  // Replaces the board definitions by a copy of the game's.
+  virtual void SetBoardProperties(const TLSystemProperties& properties) = 0;
+  // The listener fills the scores of the players with the context before they are sent.
   virtual bool Write(const TLString& board, const TLWL::WLVector<TLWL::WLRefHandle>& handles,
-                     const TLWL::WLVector<tl_int32>& numbers, tl_uint64 value) = 0;
+                     const TLWL::WLVector<tl_int32>& numbers, TLWL::WLRankingListener* listener,
+                     void* context) = 0;
   virtual bool ReadMember(const TLString& board, const TLWL::WLVector<TLWL::WLRefHandle>& handles,
                           const TLWL::WLVector<tl_int32>& numbers) = 0;
   virtual bool ReadRange(const TLString& board, tl_uint64 ranks) = 0;
@@ -95,10 +109,14 @@ struct RequestInfo {
   tl_int32 secondValue = 0;
   RankingManager* ranking = nullptr;
   TLString boardName;
+  // A ranking write's listener and its context (pointers do not fit the halves of value A).
+  TLWL::WLRankingListener* listener = nullptr;
+  void* listenerContext = nullptr;
   tl_uint64 valueA = 0;  // its high half is the tag
   tl_uint64 valueB = 0;
   tl_int32 firstNumber = 0;
   tl_int32 secondNumber = 0;
+  TLWL::WLServerEndpoint server;
 };
 
 class RequestManager : public ReferenceCounter {
@@ -149,16 +167,18 @@ bool QueueMatchAndJoin(Session* session, const TLWL::WLVector<TLWL::WLValue>& cr
                        const TLWL::WLVector<TLWL::WLValue>& keys);
 bool QueueLeave(Session* session);
 bool QueueRemoveMember(Session* session, const TLWL::WLVector<TLWL::WLRefHandle>& members);
-bool QueueSessionSearch(MatchingSystem* matching, const TLWL::WLVector<TLWL::WLValue>& criteria,
-                        const TLWL::WLVector<TLWL::WLValue>& values, tl_int32 count, tl_uint32 tag);
-bool QueueServerRequest(MatchingSystem* matching, tl_int32 first, tl_int32 second, tl_uint32 tag);
+bool QueueSessionSearch(MatchingSystem* matching, const TLWL::WLServerEndpoint& server,
+                        const TLWL::WLVector<TLWL::WLValue>& criteria, const TLWL::WLVector<TLWL::WLValue>& values,
+                        tl_int32 count, tl_uint32 tag);
+bool QueueServerRequest(MatchingSystem* matching, const TLWL::WLServerEndpoint& server, tl_int32 first,
+                        tl_int32 second, tl_uint32 tag);
 bool QueueSessionQuery(MatchingSystem* matching, const TLWL::WLVector<TLWL::WLSessionInfo>& sessions, tl_uint32 tag);
 bool QueueServerList(MatchingSystem* matching, tl_int32 count, tl_uint32 tag);
 bool QueueServerEndpoints(MatchingSystem* matching, tl_int32 server, tl_uint32 tag);
 bool QueueLobbySearch(MatchingSystem* matching, const TLWL::WLVector<TLWL::WLValue>& values, tl_int32 count,
                       tl_uint32 tag);
 bool QueueRankingWrite(RankingManager* ranking, const TLString& board, const TLWL::WLRefHandle& target,
-                       tl_int32 targetValue, tl_uint32 value, tl_uint32 scoreData);
+                       tl_int32 targetValue, TLWL::WLRankingListener* listener, void* context);
 bool QueueRankingReadMember(RankingManager* ranking, const TLString& board, const TLWL::WLRefHandle& target,
                             tl_int32 targetValue);
 bool QueueRankingReadRange(RankingManager* ranking, const TLString& board, tl_uint32 firstRank, tl_uint32 lastRank);

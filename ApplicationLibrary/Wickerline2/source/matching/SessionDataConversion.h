@@ -2,9 +2,10 @@
 // property arrays, user search entries) and the middleware's tagged values.
 #pragma once
 
-#include "ApplicationLibrary/Wickerline2/source/WLTypes.h"
+#include "ApplicationLibrary/Wickerline2/source/WLSession.h"
 
 struct XSESSION_SEARCHRESULT;
+struct XSESSION_SEARCHRESULT_HEADER;
 struct XUSER_CONTEXT;
 struct XUSER_PROPERTY;
 
@@ -36,5 +37,35 @@ tl_uint32 ValuesToProperties(const TLWL::WLVector<TLWL::WLValue>& values, XUSER_
                              tl_uint32 capacity);
 // Copies a host name into a user search entry's name: at most 16 characters, narrowed.
 void CopyUserSearchName(const TLString& name, char (&out)[kUserSearchNameSize]);
+
+// The platform user id of a player: the one its live player data keeps, else the one of
+// its online id; 0 when neither has one.
+tl_uint64 GetUserIdOfPlayer(const TLWL::WLRefHandle& player);
+// Fills the description with the values, an empty name, the player's online id and its
+// 60-byte session information (no platform data when the player keeps none).
+void MakePlayerSessionDescription(TLWL::WLSessionInfo& info, const TLWL::WLRefHandle& player,
+                                  const TLWL::WLVector<TLWL::WLValue>& values);
+// Asks the platform for the user ids of the hosts of the search results, by their host
+// names, for the signed-in user. True with nothing to do (no result, or the results carry
+// the host ids already); true with the platform's answer stored in *resultSlot (a block of
+// the given heap, the caller's to free); false when no online user is signed in, a block
+// could not be had, a result is malformed or the platform refused.
+bool FindHostUsers(const XSESSION_SEARCHRESULT_HEADER* results, TLKR::TLAllocator* heap, void** resultSlot);
+
+// A block of the given size on the middleware heap, 16-byte aligned; the size is 0 when
+// it could not be had.
+class AlignedBufferHolder {
+ public:
+  explicit AlignedBufferHolder(tl_uint32 size);
+  AlignedBufferHolder(const AlignedBufferHolder&) = delete;
+  AlignedBufferHolder& operator=(const AlignedBufferHolder&) = delete;
+  ~AlignedBufferHolder();
+  void* GetBlock() const { return block_; }
+  tl_uint32 GetSize() const { return size_; }
+
+ private:
+  void* block_ = nullptr;
+  tl_uint32 size_ = 0;
+};
 
 }  // namespace TLWLD

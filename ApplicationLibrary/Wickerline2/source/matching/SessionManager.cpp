@@ -29,10 +29,10 @@ class LiveMatchingSystem : public TLWLD::MatchingSystem {
   }
   bool IsBusy() override { return false; }
   bool SearchSessions(const TLWL::WLVector<TLWL::WLValue>&, const TLWL::WLVector<TLWL::WLValue>&, tl_int32,
-                      tl_uint32) override {
+                      tl_uint32, const TLWL::WLServerEndpoint&) override {
     return false;
   }
-  bool ServerRequest(tl_uint32, tl_int32, tl_int32) override { return true; }
+  bool ServerRequest(tl_uint32, const TLWL::WLServerEndpoint&, tl_int32, tl_int32) override { return true; }
   bool QuerySessions(const TLWL::WLVector<TLWL::WLSessionInfo>&, tl_uint32) override { return false; }
   bool RequestServerList(tl_int32 count, tl_uint32 tag) override {
     TLWL::WLVector<TLWL::WLServerInfo> servers;
@@ -58,8 +58,9 @@ class UnavailableRankingManager : public TLWLD::RankingManager {
   bool IsBusy() override { return false; }
   void SetAbort(bool) override {}
   void Update() override {}
+  void SetBoardProperties(const TLSystemProperties&) override {}
   bool Write(const TLString&, const TLWL::WLVector<TLWL::WLRefHandle>&, const TLWL::WLVector<tl_int32>&,
-             tl_uint64) override {
+             TLWL::WLRankingListener*, void*) override {
     return false;
   }
   bool ReadMember(const TLString&, const TLWL::WLVector<TLWL::WLRefHandle>&,
@@ -71,8 +72,13 @@ class UnavailableRankingManager : public TLWLD::RankingManager {
 
 TLWLD::P2PSystem* NoP2PSystem() { return nullptr; }
 
+TLWLD::RankingManager* CreateUnavailableRankingManager() {
+  return new (alignof(UnavailableRankingManager), TLWLD::GetMiddlewareHeap()) UnavailableRankingManager();
+}
+
 std::atomic<TLWLD::MatchingSystemFactory> g_matchingFactory{&TLWLD::CreateLiveMatchingSystem};
 std::atomic<TLWLD::P2PSystemFactory> g_p2pFactory{&NoP2PSystem};
+std::atomic<TLWLD::RankingManagerFactory> g_rankingFactory{&CreateUnavailableRankingManager};
 
 template <class T>
 void DeleteOnHeap(T*& object) {
@@ -108,6 +114,10 @@ void TLWLD::SetMatchingSystemFactory(MatchingSystemFactory factory) {
 }
 
 void TLWLD::SetP2PSystemFactory(P2PSystemFactory factory) { g_p2pFactory.store(factory ? factory : &NoP2PSystem); }
+
+void TLWLD::SetRankingManagerFactory(RankingManagerFactory factory) {
+  g_rankingFactory.store(factory ? factory : &CreateUnavailableRankingManager);
+}
 
 // ---- repository ----
 
@@ -184,7 +194,7 @@ tl_size TLWLD::SessionManagerRepository::GetSessionCount() {
 
 TLWLD::SessionManager::SessionManager() : Thread("Wickerline Main", kStackSize, kPeriod) {
   TLKR::TLAllocator* heap = GetMiddlewareHeap();
-  ranking_ = new (alignof(UnavailableRankingManager), heap) UnavailableRankingManager();
+  ranking_ = g_rankingFactory.load()();
   repository_ = new (alignof(SessionManagerRepository), heap) SessionManagerRepository();
 }
 
@@ -243,10 +253,10 @@ tl_int32 TLWLD::SessionManager::GetP2PSessionInfo(void* buffer, tl_uint32 size) 
 
 bool TLWLD::SessionManager::CreateLobby() { return false; }
 
-bool TLWLD::SessionManager::QueueServerRequest(const TLWL::WLServerEndpoint&, tl_int32 first, tl_int32 second,
-                                              tl_uint32 tag) {
+bool TLWLD::SessionManager::QueueServerRequest(const TLWL::WLServerEndpoint& endpoint, tl_int32 first,
+                                              tl_int32 second, tl_uint32 tag) {
   TLScopedLock lock(lock_);
-  return matching_ && TLWLD::QueueServerRequest(matching_, first, second, tag);
+  return matching_ && TLWLD::QueueServerRequest(matching_, endpoint, first, second, tag);
 }
 
 bool TLWLD::SessionManager::QueueServerRequest(tl_int32 first, tl_int32 second, tl_uint32 tag) {
@@ -267,11 +277,12 @@ TLWL::WLSessionHandle TLWLD::SessionManager::FindSession(tl_uint32 number) {
   return holder;
 }
 
-bool TLWLD::SessionManager::SearchSessions(const TLWL::WLServerEndpoint&, const TLWL::WLVector<TLWL::WLValue>& criteria,
+bool TLWLD::SessionManager::SearchSessions(const TLWL::WLServerEndpoint& endpoint,
+                                          const TLWL::WLVector<TLWL::WLValue>& criteria,
                                           const TLWL::WLVector<TLWL::WLValue>& values, tl_int32 count,
                                           tl_uint32 tag) {
   TLScopedLock lock(lock_);
-  return matching_ && QueueSessionSearch(matching_, criteria, values, count, tag);
+  return matching_ && QueueSessionSearch(matching_, endpoint, criteria, values, count, tag);
 }
 
 bool TLWLD::SessionManager::SearchSessions(const TLWL::WLVector<TLWL::WLValue>& criteria,

@@ -68,8 +68,12 @@ class P2PSystem {
 // live one and no peer-to-peer system can be made.
 typedef MatchingSystem* (*MatchingSystemFactory)();
 typedef P2PSystem* (*P2PSystemFactory)();
+typedef RankingManager* (*RankingManagerFactory)();
 void SetMatchingSystemFactory(MatchingSystemFactory factory);
 void SetP2PSystemFactory(P2PSystemFactory factory);
+// The next session manager's ranking manager (null: the core's, which refuses every
+// request until the session layer provides its own).
+void SetRankingManagerFactory(RankingManagerFactory factory);
 // The core's live matching system: answers the server list (servers 1 to count, event
 // 40), the server endpoints (one endpoint (1, 0, 0), event 41) and accepts server
 // requests; the search, query and lobby search of the session layer are refused.

@@ -12,6 +12,7 @@ namespace {
 constexpr char kUnit[] = "ApplicationLibrary\\Wickerline2\\source\\playerdata\\PlayerDataManager";
 
 std::atomic<bool> g_started{false};
+std::atomic<TLRF::TLRuntimeClass*> g_liveClass{nullptr};
 std::atomic<TLWLD::OnlineIDDataManagerFactory> g_factory{nullptr};
 
 class BasicOnlineIDData : public TLWLD::OnlineIDData {
@@ -72,6 +73,28 @@ class BasicOnlineIDDataManager : public TLWLD::OnlineIDDataManager {
 }  // namespace
 
 TL_REGISTER_RUNTIME_CLASS(TLWLD::PlayerData, "TLWLD::PlayerData");
+
+TLWLD::LivePlayerDataDescription::LivePlayerDataDescription(OnlineIDData* onlineId, const void* sessionInformation)
+    : onlineId_(onlineId) {
+  if (onlineId_) onlineId_->AddRef();
+  if (sessionInformation) {
+    std::memcpy(sessionInformation_, sessionInformation, sizeof sessionInformation_);
+  } else {
+    std::memset(sessionInformation_, 0, sizeof sessionInformation_);
+  }
+}
+
+TLWLD::LivePlayerDataDescription::~LivePlayerDataDescription() {
+  if (onlineId_) onlineId_->Release();
+}
+
+TLRF::TLRuntimeClass* TLWLD::LivePlayerDataDescription::GetPlayerDataClass() const { return GetLivePlayerDataClass(); }
+
+void TLWLD::SetLivePlayerDataClass(TLRF::TLRuntimeClass* runtimeClass) {
+  g_liveClass.store(runtimeClass, std::memory_order_release);
+}
+
+TLRF::TLRuntimeClass* TLWLD::GetLivePlayerDataClass() { return g_liveClass.load(std::memory_order_acquire); }
 
 TLRF::TLRuntimeClass* TLWLD::PlayerData::GetBaseRuntimeClass() { return TLRF::TLGetRuntimeClassOf<PlayerData>(); }
 
