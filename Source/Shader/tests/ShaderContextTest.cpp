@@ -2,6 +2,7 @@
 // FLVER context's uploads of bones, point lights and material values.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "Source/Draw/DrawEnvMan.h"
@@ -13,6 +14,7 @@
 #include "Source/Shader/ShaderConstantTransform.h"
 #include "Source/Shader/ShaderContext.h"
 #include "Source/Shader/ShaderMan.h"
+#include "Source/Shader/ZarnTexScr.h"
 #include "Source/Shader/tests/ShaderTestSupport.h"
 
 namespace shader_context_test {
@@ -288,6 +290,63 @@ TEST_F(ShaderContextTest, GhostParametersNeedTheEdgeColourParameter) {
   flver_->SetGhostParams(0, set);
   EXPECT_EQ(0.25f, ghost->ValueData(0)[0]);
   EXPECT_EQ(&plain, flver_->FindGhostOverrideMaterial(0, set));
+}
+
+}  // namespace shader_context_test
+
+namespace shader_context_test {
+
+// ---- texture scroll
+
+TEST_F(ShaderContextTest, ElapsedTimeScrollMultipliesTheSpeedsAndTheFirstStrategyStays) {
+  MtdParam scrolling;
+  scrolling.TexScroll[0][0] = 0.5f;
+  scrolling.TexScroll[2][1] = -2.0f;
+  Materials set;
+  set.list = {&scrolling};
+  const float* lit = flver_->GetDirLight()->ValueData(11);
+  const float* velocity = velocity_->GetLocalWorld()->ValueData(3);
+
+  ZarnTexScrFe fe;
+  fe.UseElapsedTime();
+  ASSERT_NE(nullptr, dynamic_cast<ZarnTexScr_ElapsedTime*>(fe.Get()));
+  flver_->SetTexScroll({9, 9, 9, 9});
+  fe.Get()->ApplyLit(flver_, set, 0);  // time 0
+  EXPECT_EQ(std::vector<float>(12, 0.0f), Floats(lit, 12));
+  fe.Get()->SetElapsedTime(4.0f);
+  fe.Get()->SetStOffset({1, 1, 1, 1});  // not this strategy's
+  fe.Get()->ApplyLit(flver_, set, 0);
+  fe.Get()->ApplyVelocity(velocity_, set, 0);
+  EXPECT_EQ((std::vector<float>{2.0f, 0, 0, 0, 0, 0, 0, 0, 0, -8.0f, 0, 0}), Floats(lit, 12));
+  EXPECT_EQ(Floats(lit, 12), Floats(velocity, 12));
+  fe.UseStOffsetForQfx();
+  EXPECT_NE(nullptr, dynamic_cast<ZarnTexScr_ElapsedTime*>(fe.Get()));
+
+  ZarnTexScrFe qfx;
+  qfx.UseStOffsetForQfx();
+  qfx.UseElapsedTime();
+  ASSERT_NE(nullptr, dynamic_cast<ZarnTexScr_StOffsetForQfx*>(qfx.Get()));
+  EXPECT_EQ(0u, reinterpret_cast<std::uintptr_t>(qfx.Get()) % 16);
+  qfx.Get()->SetStOffset({0.25f, 0.5f, 0, 1});
+  qfx.Get()->SetElapsedTime(100.0f);
+  qfx.Get()->ApplyLit(flver_, set, 0);
+  EXPECT_EQ((std::vector<float>{0.25f, 0.5f, 0, 1, 0.25f, 0.5f, 0, 1, 0.25f, 0.5f, 0, 1}), Floats(lit, 12));
+}
+
+TEST_F(ShaderContextTest, WritingTheSameOffsetsTwiceLeavesTheBlockClean) {
+  hgdrawtest::ScopedDrawContext context(device_, &system_);
+  BindShaderContext(context->GetConstantSet(), flver_, context.get());
+  HGShaderConstantSet* store = context->GetConstantSet();
+  ZarnTexScrFe fe;
+  fe.UseStOffsetForQfx();
+  fe.Get()->SetStOffset({0.5f, 0.5f, 0, 0});
+  Materials none;
+  fe.Get()->ApplyLit(flver_, none, 0);
+  EXPECT_FALSE(Dirty(store->vertex).empty());
+  Clean(store);
+  fe.Get()->ApplyLit(flver_, none, 0);
+  EXPECT_TRUE(Dirty(store->vertex).empty());
+  EXPECT_TRUE(Dirty(store->pixel).empty());
 }
 
 }  // namespace shader_context_test
