@@ -350,3 +350,21 @@ TEST_F(ShaderContextTest, WritingTheSameOffsetsTwiceLeavesTheBlockClean) {
 }
 
 }  // namespace shader_context_test
+
+namespace shader_context_test {
+
+TEST_F(ShaderContextTest, AMaterialFillsAGhostSlotThroughTheStream) {
+  MtdParam look;
+  look.GhostEdgeColor[0] = 0.5f;
+  look.GhostEdgeColor[3] = 1.0f;
+  look.GhostTexColor[2] = 0.75f;
+  ShaderConstant_GhostParamEntity* ghost = flver_->GetGhost();
+  WriteGhostParamSlot(W(), man_->GetGhostParamConstant(), 5, &look);
+  Replay();
+  EXPECT_EQ(&look, ghost->GetSlot(5));
+  flver_->ApplyGhost(0.0f, 5, 1.0f, 0, nullptr);
+  EXPECT_EQ((std::vector<float>{0.5f, 0, 0, 1.0f}), Floats(ghost->ValueData(0), 4));
+  EXPECT_EQ((std::vector<float>{0, 0, 0.75f, 0}), Floats(ghost->ValueData(1), 4));
+}
+
+}  // namespace shader_context_test
