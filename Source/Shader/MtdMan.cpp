@@ -81,6 +81,8 @@ bool MtdMan::Create(DbgMenuNode* debugRoot) {
 void MtdMan::Delete() { DestroyInstance(); }
 
 MtdMan::~MtdMan() {
+  // Materials still filed lose their debug entries before the page that owns them goes.
+  table_.ForEach([](ResCap* c) { static_cast<MtdResCap*>(c)->GetParam().RemoveDebugNode(); });
   dbgOptionNode_ = nullptr;
   DbgMenuRemoveOwned(dbgNode_);
 }

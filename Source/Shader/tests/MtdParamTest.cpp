@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Shader/MtdMan.h"
 #include "Source/Shader/ShaderMan.h"
@@ -360,8 +361,12 @@ TEST_F(MtdManTest, TheDebugNodesExistOnlyWithADebugRoot) {
   EXPECT_EQ(page, man->GetDbgNode()->GetChild(1)->GetReplacement(NS_ZARN::DbgMenuInput(), 0));
   man->ReleaseResCap(c);
   EXPECT_EQ(1u, man->GetDbgNode()->GetChildCount());
+  // A material still filed when the manager goes loses its entry first.
+  MtdResCap* left = man->GetResCap(u"Left", bytes.data(), static_cast<tl_uint32>(bytes.size()));
   MtdMan::Delete();
   EXPECT_EQ(0u, root->GetChildCount());
+  EXPECT_EQ(nullptr, left->GetParam().DbgItem);
+  TLDelete(left);  // its owner's to free once the manager is gone
   delete root;
 }
 
