@@ -198,6 +198,28 @@ FlverTextureRecord FlverImage::GetTexture(tl_uint32 index) const {
   return {U32(at), U32(at + 0x04)};
 }
 
+FlverMeshMasks FlverMaterialMeshMasks(const FlverImage& image, tl_uint32 nameOffset) {
+  FlverMeshMasks masks = {0xFFFFFFFFu, 0xFFFFu};
+  const tl_uint32 length = image.GetStringLength(nameOffset);
+  if (length == 0 || image.GetStringUnit(nameOffset, 0) != u'#') return masks;
+  tl_uint32 n = 0;
+  for (tl_uint32 k = 1; k <= 3 && k < length; ++k) {
+    const tl_wchar c = image.GetStringUnit(nameOffset, k);
+    if (c >= u'0' && c <= u'9') {
+      n = n * 10 + static_cast<tl_uint32>(c - u'0');
+    } else if (c == u'#') {
+      if (n < 32) {
+        masks = {1u << n, 0};
+      } else {
+        const tl_uint32 bit = (n - 32) % 32;
+        masks = {0, static_cast<tl_uint16>(bit < 16 ? 1u << bit : 0u)};
+      }
+      return masks;
+    }
+  }
+  return masks;
+}
+
 void FlverCheckVersion(const FlverImage& image, const tl_wchar* modelName) {
   if (image.IsVersionSupported()) return;
   char name[12] = {};

@@ -158,6 +158,17 @@ class FlverImage {
   tl_uint64 tables_[10] = {};
 };
 
+// The mesh masks a material name gives: by default all meshes (32-bit mask all ones,
+// 16-bit mask all ones). A name whose first unit is "#" and that has another "#" among
+// its units 1 to 3 selects one mesh group by the digits before that "#" (other units are
+// skipped): N below 32 gives the 32-bit mask 1 << N and an empty 16-bit mask; N of 32 and
+// above an empty 32-bit mask and bit N - 32 of the 16-bit mask (none for 48 and above).
+struct FlverMeshMasks {
+  tl_uint32 mask32;
+  tl_uint16 mask16;
+};
+FlverMeshMasks FlverMaterialMeshMasks(const FlverImage& image, tl_uint32 nameOffset);
+
 // The version gate: a version not above 0x10006 panics with the report that names the
 // model (the source file and line of the model loader).
 void FlverCheckVersion(const FlverImage& image, const tl_wchar* modelName);

@@ -153,4 +153,25 @@ TEST(FlverImage, DamageIsRefusedBeforeAnythingIsRead) {
   EXPECT_FALSE(FlverImage(nullptr, 100).Check());
 }
 
+TEST(FlverImage, MaterialNamesGiveTheirMeshMasks) {
+  const struct {
+    const char16_t* name;
+    std::uint32_t mask32;
+    std::uint16_t mask16;
+  } cases[] = {{u"#3#", 8, 0},          {u"#35#", 0, 8},          {u"##Body", 1, 0},     {u"#4x#", 16, 0},
+               {u"#50#", 0, 0},         {u"#123a", ~0u, 0xFFFF},  {u"Skin", ~0u, 0xFFFF}, {u"#31#", 0x80000000u, 0},
+               {u"#", ~0u, 0xFFFF},     {u"#7", ~0u, 0xFFFF}};
+  GWTools::FlverDescription d;
+  for (const auto& c : cases) d.materials.push_back({c.name, u"m.mtd", 0, 0});
+  const Bytes bytes = GWTools::WriteFlver(d);
+  const FlverImage image(bytes.data(), bytes.size());
+  ASSERT_TRUE(image.Check());
+  for (std::uint32_t i = 0; i < d.materials.size(); ++i) {
+    const FlverMeshMasks m = FlverMaterialMeshMasks(image, image.GetMaterial(i).name);
+    EXPECT_EQ(cases[i].mask32, m.mask32) << i;
+    EXPECT_EQ(cases[i].mask16, m.mask16) << i;
+  }
+  EXPECT_EQ(~0u, FlverMaterialMeshMasks(image, 0).mask32);  // no name
+}
+
 }  // namespace flver_image_test
