@@ -51,7 +51,7 @@ tl_float32 FlverImage::F32(tl_size at) const {
 bool FlverImage::StringFits(tl_uint32 offset) const {
   if (offset == 0) return true;
   for (tl_uint64 at = offset; at + 1 < size_; at += 2) {
-    if (U16(at) == 0) return true;
+    if ((data_[at] | data_[at + 1]) == 0) return true;
   }
   return false;
 }
