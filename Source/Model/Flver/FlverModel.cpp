@@ -137,6 +137,20 @@ void MdlDrawInfo::Build(tl_uint32 bones) {
   for (tl_uint32 i = 0; i < bones; ++i) words[i] = 0;
 }
 
+bool MdlDrawInfo::ApplyTable(const tl_uint8* entries, tl_uint32 entryCount) {
+  if (entryCount != count || (count && !entries)) return false;
+  for (tl_uint32 k = 0; k < count; ++k) {
+    const tl_uint8* s = entries + 4 * k;
+    const tl_uint32 axes = s[2] & 7u;
+    const tl_uint32 index = (s[2] >> 3) < 5 && axes != 0 ? (s[2] >> 3) : 15u;
+    const tl_uint32 d0 = (words[k] & 1u) | axes << 1 | index << 4;
+    const tl_uint32 d1 = static_cast<tl_uint8>(s[0] - 100), d2 = static_cast<tl_uint8>(s[1] - 100);
+    words[k] = (words[k] & 0xFF000000u) | d2 << 16 | d1 << 8 | d0;
+  }
+  flags |= 4u;
+  return true;
+}
+
 // ---- the model
 
 FlverModel::FlverModel() { SetName(u"FaceGen"); }

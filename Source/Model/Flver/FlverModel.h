@@ -71,6 +71,12 @@ class MdlDrawInfo : public TLUT::TLNonCopyable {
   // One zero word per bone.
   void Build(tl_uint32 bones);
   void Clear();
+  // The body-shape table (four bytes s0-s3 per bone): when its count equals the bone
+  // count, each word's byte 0 becomes (axes << 1) | (index << 4) with axes = bits 0-2 of
+  // s2 and index = s2 >> 3 when below 5 and an axis is set (else 15; bit 0 stays), byte 1
+  // s0 - 100 and byte 2 s1 - 100 (byte 3 stays); then flag bit 2 is set. False (nothing
+  // changed) for a table of another count.
+  bool ApplyTable(const tl_uint8* entries, tl_uint32 entryCount);
 
   tl_uint32 flags = 0;
   tl_uint32 second = 0;
@@ -100,6 +106,11 @@ class FlverModel {
   // Grows the box by each counted bone's box carried by its matrix of the set (a box
   // whose maximum lies below its minimum on an axis is skipped).
   void AccumulateBounds(Vec4* boxMin, Vec4* boxMax, const MdlMtx& set) const;
+
+  // The body-shape table to the draw information (see MdlDrawInfo::ApplyTable).
+  bool ApplyBoneShapeInfo(const tl_uint8* entries, tl_uint32 entryCount) {
+    return drawInfo.ApplyTable(entries, entryCount);
+  }
 
   const tl_wchar* GetName() const { return name_; }
 

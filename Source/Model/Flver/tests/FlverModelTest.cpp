@@ -157,4 +157,19 @@ TEST_F(FlverModelTest, ADamagedImageBuildsNothing) {
   EXPECT_EQ(nullptr, TexMan::GetInstance()->FindTexture(u"t0"));  // its holds went with the tables
 }
 
+TEST_F(FlverModelTest, TheBodyShapeTableFillsTheDrawWords) {
+  const Bytes bytes = GWTools::WriteFlver(Model());
+  FlverModel model(u"m", bytes.data(), bytes.size(), nullptr);
+  const std::uint8_t wrong[8] = {};
+  EXPECT_FALSE(model.ApplyBoneShapeInfo(wrong, 2));
+  EXPECT_EQ(0u, model.drawInfo.flags);
+  // Bone 0: axes x and z, value 2; bone 1: no axis (index 15); bone 2: value 6 (too big).
+  const std::uint8_t table[12] = {110, 90, 0x5 | 2 << 3, 0, 100, 100, 0 | 1 << 3, 0, 0, 255, 0x2 | 6 << 3, 0};
+  ASSERT_TRUE(model.ApplyBoneShapeInfo(table, 3));
+  EXPECT_EQ(4u, model.drawInfo.flags & 4u);
+  EXPECT_EQ((0xF6u << 16) | (10u << 8) | (0x5u << 1 | 2u << 4), model.drawInfo.words[0]);
+  EXPECT_EQ(15u << 4, model.drawInfo.words[1]);
+  EXPECT_EQ((155u << 16) | (156u << 8) | (0x2u << 1 | 15u << 4), model.drawInfo.words[2]);
+}
+
 }  // namespace flver_model_test
