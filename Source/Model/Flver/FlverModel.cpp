@@ -171,6 +171,7 @@ void FlverModel::SetName(const tl_wchar* name) {
 void FlverModel::FreeTables() {
   inverseBindMatrices.Clear();
   drawInfo.Clear();
+  dummies.Clear();
   textures.Clear();
   materials.Clear();
   bindMatrices.Clear();
@@ -201,6 +202,7 @@ bool FlverModel::Parse(const void* image, tl_size size, void* parseArgument) {
   MdlMtx::ComposeToModel(&bindMatrices, localMatrices, bones);
   materials.Build(view);
   textures.Build(view, materials);
+  dummies.Build(view, bindMatrices);
   drawInfo.Build(view.GetBoneCount());
   inverseBindMatrices.Resize(bindMatrices.matrixCount);
   inverseBindMatrices.mode = MdlMtx::kModeModel;

@@ -1,18 +1,19 @@
 // The model data of one FLVER file, shared by every model instance of that file: the bone
 // table, the local, bind-pose and inverse bind-pose matrices, the materials (each with the
 // material parameters its definition names and its mesh masks), the textures (texture-
-// handle capsules held by name) and the per-bone draw information.
+// handle capsules held by name), the dummy polygons and the per-bone draw information.
 //
 // The file image is read through a checked view and never patched; the model keeps what
 // it needs, so the image may go once parsing has ended. An image that fails the check is
 // refused with a trace and builds nothing. The primitives with their GPU buffers and
-// vertex bank, and the dummy polygons, are not built yet.
+// vertex bank are not built yet.
 //
 // Parsing runs on the thread that creates the model and looks materials up in MtdMan and
 // textures in TexMan, which must not change meanwhile.
 #pragma once
 
 #include "ClassLibrary/Core/Util/TLNonCopyable.h"
+#include "Source/Model/MdlDmy.h"
 #include "Source/Model/MdlMtx.h"
 #include "Source/Model/MdlObj.h"
 
@@ -112,6 +113,25 @@ class FlverModel {
     return drawInfo.ApplyTable(entries, entryCount);
   }
 
+  // The dummy-polygon queries over the model's table and inverse bind pose, with the
+  // caller's world-space bone set.
+  tl_int32 GetDmyPolyMatrices44(tl_int16 id, Mtx44* out, tl_int32 max, const MdlMtx& pose) const {
+    return dummies.GetMatrices44(id, out, max, pose, inverseBindMatrices);
+  }
+  tl_int32 GetDmyPolyMatrices34(tl_int16 id, Mtx34* out, tl_int32 max, const MdlMtx& pose) const {
+    return dummies.GetMatrices34(id, out, max, pose, inverseBindMatrices);
+  }
+  tl_int32 GetDmyPolyMatrix44Trans(tl_int16 id, Mtx44* out, const MdlObjIdxTrans* trans, const MdlMtx& pose) const {
+    return dummies.GetFirstMatrix44Trans(id, out, trans, pose, inverseBindMatrices);
+  }
+  tl_int32 GetDmyPolyFrameMatrices34Trans(tl_int16 id, Mtx34* out, tl_int32 max, const MdlObjIdxTrans* trans,
+                                          const MdlMtx& pose) const {
+    return dummies.GetFrameMatrices34Trans(id, out, max, trans, pose, inverseBindMatrices);
+  }
+  tl_int32 AppendDmyPolyMatrices44(tl_int16 id, TLUT::TLVector<Mtx44>* out, const MdlMtx& pose) const {
+    return dummies.AppendMatrices44(id, out, pose, inverseBindMatrices);
+  }
+
   const tl_wchar* GetName() const { return name_; }
 
   MdlObj bones;
@@ -119,6 +139,7 @@ class FlverModel {
   MdlMtx bindMatrices;
   MdlMat materials;
   MdlTex textures;
+  MdlDmy dummies;
   MdlDrawInfo drawInfo;
   MdlMtx inverseBindMatrices;
   bool hasScrollingMaterial = false;
