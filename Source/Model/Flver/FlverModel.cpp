@@ -1,5 +1,6 @@
 #include "Source/Model/Flver/FlverModel.h"
 
+#include "ApplicationLibrary/ViviDizorera/HGEntity.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Math/Matrix.h"
@@ -86,14 +87,44 @@ void MdlMat::Build(const FlverImage& image) {
 
 // ---- textures
 
-void MdlTex::Clear() {
-  TexMan* man = TexMan::GetInstance();
-  for (tl_uint32 i = 0; i < count; ++i) {
-    if ((entries[i].flags & 1) && entries[i].capsule && man) man->UnholdTexture(entries[i].capsule);
+namespace {
+
+void LetGo(MdlTexEntry* e) {
+  if (e->flags & 1) {
+    TexMan* man = TexMan::GetInstance();
+    if (e->capsule && man) man->UnholdTexture(e->capsule);
+  } else if (e->entity) {
+    e->entity->Release();
   }
+  e->capsule = nullptr;
+  e->entity = nullptr;
+}
+
+}  // namespace
+
+void MdlTex::Clear() {
+  for (tl_uint32 i = 0; i < count; ++i) LetGo(&entries[i]);
   if (entries) TLDeallocate(entries);
   entries = nullptr;
   count = 0;
+}
+
+bool MdlTex::ReplaceTextureByName(tl_uint32 entry, const tl_wchar* name) {
+  TexMan* man = TexMan::GetInstance();
+  if (entry >= count || !man || !name || !man->FindTexture(name)) return false;
+  TexHdlResCap* capsule = man->HoldTexture(name);
+  LetGo(&entries[entry]);
+  entries[entry].capsule = capsule;
+  entries[entry].flags |= 1;
+  return true;
+}
+
+void MdlTex::SetTextureEntity(tl_uint32 entry, TLHG::HGEntity* entity) {
+  if (entry >= count) return;
+  if (entity) entity->AddReference();
+  LetGo(&entries[entry]);
+  entries[entry].entity = entity;
+  entries[entry].flags &= static_cast<tl_uint16>(~1u);
 }
 
 void MdlTex::Build(const FlverImage& image, const MdlMat& materials) {
@@ -106,7 +137,7 @@ void MdlTex::Build(const FlverImage& image, const MdlMat& materials) {
   for (tl_uint32 i = 0; i < n; ++i) {
     tl_wchar name[kMaxPath];
     BaseName(image, image.GetTexture(i).path, name);
-    entries[i] = {-1, 1, man ? man->HoldTexture(name) : nullptr};
+    entries[i] = {-1, 1, man ? man->HoldTexture(name) : nullptr, nullptr};
   }
   for (tl_uint32 m = 0; m < materials.count; ++m) {
     const MtdParam* param = materials.entries[m].param;

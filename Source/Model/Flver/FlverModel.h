@@ -17,6 +17,10 @@
 #include "Source/Model/MdlMtx.h"
 #include "Source/Model/MdlObj.h"
 
+namespace TLHG {
+class HGEntity;
+}
+
 namespace NS_ZARN {
 
 class FlverImage;
@@ -46,11 +50,13 @@ class MdlMat : public TLUT::TLNonCopyable {
 };
 
 // One texture: its type (-1 until a material claims it), flags (bit 0: the texture is a
-// held texture-handle capsule) and the texture.
+// held texture-handle capsule, else an HG texture entity with a reference) and the
+// texture.
 struct MdlTexEntry {
   tl_int16 type;
   tl_uint16 flags;
-  TexHdlResCap* capsule;
+  TexHdlResCap* capsule;        // flags bit 0
+  TLHG::HGEntity* entity;       // otherwise
 };
 
 class MdlTex : public TLUT::TLNonCopyable {
@@ -61,6 +67,12 @@ class MdlTex : public TLUT::TLNonCopyable {
   void Build(const FlverImage& image, const MdlMat& materials);
   // Lets every held texture go.
   void Clear();
+  // Holds the texture of that name when the texture manager knows it and puts it into the
+  // entry in place of what the entry held; an unknown name or entry changes nothing.
+  bool ReplaceTextureByName(tl_uint32 entry, const tl_wchar* name);
+  // Puts an HG texture entity (with a reference of its own) into the entry in place of
+  // what it held.
+  void SetTextureEntity(tl_uint32 entry, TLHG::HGEntity* entity);
 
   tl_uint32 count = 0;
   MdlTexEntry* entries = nullptr;

@@ -144,6 +144,22 @@ TEST_F(FlverModelTest, MaterialsAndTextures) {
   EXPECT_EQ(7, second.textures.entries[4].type);
 }
 
+TEST_F(FlverModelTest, TexturesAreReplacedByNameOrByAnEntity) {
+  const Bytes bytes = GWTools::WriteFlver(Model());
+  FlverModel model(u"m", bytes.data(), bytes.size(), nullptr);
+  MdlTex& t = model.textures;
+  EXPECT_FALSE(t.ReplaceTextureByName(0, u"never_loaded"));
+  EXPECT_EQ(TexMan::GetInstance()->FindTexture(u"t0"), t.entries[0].capsule);
+  EXPECT_FALSE(t.ReplaceTextureByName(9, u"t1"));
+  ASSERT_TRUE(t.ReplaceTextureByName(0, u"t1"));
+  EXPECT_EQ(TexMan::GetInstance()->FindTexture(u"t1"), t.entries[0].capsule);
+  EXPECT_EQ(2, t.entries[0].capsule->GetHoldCount());
+  EXPECT_EQ(nullptr, TexMan::GetInstance()->FindTexture(u"t0"));  // its only hold went
+  t.SetTextureEntity(1, nullptr);
+  EXPECT_EQ(0u, t.entries[1].flags & 1);
+  EXPECT_EQ(1, TexMan::GetInstance()->FindTexture(u"t1")->GetHoldCount());
+}
+
 TEST_F(FlverModelTest, ADamagedImageBuildsNothing) {
   Bytes bytes = GWTools::WriteFlver(Model());
   FlverModel model(u"m", bytes.data(), bytes.size(), nullptr);
