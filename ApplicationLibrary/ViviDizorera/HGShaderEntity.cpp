@@ -283,7 +283,12 @@ HGEntity* HGTextureEntitySeed_2D::Make(HGSystem* system, tl_uint32 handle, const
   TLGR::TLDrawDevice* device = system->GetDrawDevice();
   TLGR::TLTexture2D* texture = device ? device->GetFactory()->CreateTexture2D(device) : nullptr;
   if (texture && create) texture->CreateTexture(width_, height_, format_, levels_, nullptr, param);
-  return TakeOrDrop(MakeEntity<HGTextureEntity>(system, handle, texture), texture);
+  return TakeOrDrop(NewTextureEntity(system, handle, texture), texture);
+}
+
+HGTextureEntity* HGTextureEntitySeed_2D::NewTextureEntity(HGSystem* system, tl_uint32 handle,
+                                                          TLGR::TLTextureBase* texture) {
+  return MakeEntity<HGTextureEntity>(system, handle, texture);
 }
 
 HGEntity* HGTextureEntitySeed_2D::CreateEntity(HGSystem* system, tl_uint32 handle) {
@@ -304,7 +309,12 @@ HGEntity* HGTextureEntitySeed_Cube::Make(HGSystem* system, tl_uint32 handle,
   TLGR::TLDrawDevice* device = system->GetDrawDevice();
   TLGR::TLTextureCube* texture = device ? device->GetFactory()->CreateTextureCube(device) : nullptr;
   if (texture && create) texture->CreateTexture(edge_, format_, levels_, nullptr, param);
-  return TakeOrDrop(MakeEntity<HGTextureEntity>(system, handle, texture), texture);
+  return TakeOrDrop(NewTextureEntity(system, handle, texture), texture);
+}
+
+HGTextureEntity* HGTextureEntitySeed_Cube::NewTextureEntity(HGSystem* system, tl_uint32 handle,
+                                                            TLGR::TLTextureBase* texture) {
+  return MakeEntity<HGTextureEntity>(system, handle, texture);
 }
 
 HGEntity* HGTextureEntitySeed_Cube::CreateEntity(HGSystem* system, tl_uint32 handle) {

@@ -375,7 +375,8 @@ class HGTextureEntitySeed_TLTextureCube : public HGTextureEntitySeed_TLTexture {
 
 // A new texture made on the graphics thread from a size, format code and level count
 // (and, in the Param forms, a creation-parameter record). The entity keeps the object
-// even when the texture could not be made.
+// even when the texture could not be made. A subclass may make an entity of its own
+// texture-entity class (NewTextureEntity, which takes over the texture's reference).
 class HGTextureEntitySeed_2D : public HGEntitySeed {
   TL_DECLARE_RUNTIME_CLASS();
 
@@ -386,6 +387,7 @@ class HGTextureEntitySeed_2D : public HGEntitySeed {
 
  protected:
   HGEntity* Make(HGSystem* system, tl_uint32 handle, const TLGR::TLTextureCreateParam* param, bool create);
+  virtual HGTextureEntity* NewTextureEntity(HGSystem* system, tl_uint32 handle, TLGR::TLTextureBase* texture);
   tl_uint32 width_, height_, format_, levels_;
 };
 
@@ -412,6 +414,7 @@ class HGTextureEntitySeed_Cube : public HGEntitySeed {
 
  protected:
   HGEntity* Make(HGSystem* system, tl_uint32 handle, const TLGR::TLTextureCreateParam* param, bool create);
+  virtual HGTextureEntity* NewTextureEntity(HGSystem* system, tl_uint32 handle, TLGR::TLTextureBase* texture);
   tl_uint32 edge_, format_, levels_;
 };
 

@@ -46,8 +46,8 @@ AniSklToMdlMtx* AniSklToMdlMtx::Create(const hkaSkeleton* skeleton, const MdlObj
     return nullptr;
   }
   map->boneCount_ = bones;
-  const tl_int32 primary = modelBones->countedBoneCount < modelBones->boneCount ? modelBones->countedBoneCount
-                                                                                : modelBones->boneCount;
+  const tl_int32 primary = modelBones->boneCount < modelBones->recordCount ? modelBones->boneCount
+                                                                           : modelBones->recordCount;
   for (tl_int32 b = 0; b < bones; ++b) {
     map->map_[b] = -1;
     const char* narrow = skeleton->m_bones ? skeleton->m_bones[b].m_name : nullptr;

@@ -581,17 +581,27 @@ void AnimCtrl::ApplyPoseToMdlMtx(MdlMtx* matrices, const tl_int32* boneMap) {
 
 void AnimCtrl::ApplyPoseToMdlMtxWorld(const Mtx44* world, MdlMtx* matrices, const tl_int32* boneMap) {
   pendingAdvance_ = -1.0f;
-  if (!matrices || !matrices->bones) return;
+  if (!matrices || !matrices->matrices) return;
+  // A row-vector 4x4 (translation in row 3) as the set's 3x4 (translation in column 3).
+  auto toColumns = [](const Mtx44& in) {
+    Mtx34 out;
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 4; ++c) out.m[r][c] = in.m[c][r];
+    return out;
+  };
+  Mtx34 w;
+  if (world) w = toColumns(*world);
   const hkQsTransform* model = pose_->getSyncedPoseModelSpace();
   for (int bone = 0; bone < skeleton_->m_numBones; ++bone) {
     const tl_int32 target = boneMap ? boneMap[bone] : bone;
-    if (target < 0 || target >= matrices->boneCount) continue;
+    if (target < 0 || target >= matrices->matrixCount) continue;
     Mtx44 m;
     model[bone].get4x4ColumnMajor(&m.m[0][0]);
+    const Mtx34 local = toColumns(m);
     if (world) {
-      Mtx44Multiply(&matrices->bones[target], &m, world);
+      local.Mtx34MultiplyTo(&matrices->matrices[target], &w);
     } else {
-      matrices->bones[target] = m;
+      matrices->matrices[target] = local;
     }
   }
   matrices->mode = world ? MdlMtx::kModeWorld : MdlMtx::kModeModel;

@@ -1,5 +1,6 @@
 #include "Source/Draw/DrawEnvMan.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
@@ -43,6 +44,7 @@ void ReadBlock(HGCommandReader* reader, void* out, tl_size bytes, tl_size alignm
 }
 
 tl_float32 g_colorScale = 1.3f;
+std::atomic<bool> g_worldOffsetEnabled{true};
 DrawEnvMan* g_drawEnvMan = nullptr;
 
 // The built-in row: (5.0, 1.0, 20.0, 2.0).
@@ -274,6 +276,9 @@ void DrawEnvMan::SetHalfResolutionTexture(tl_uint32 t) {
 }
 void DrawEnvMan::SetMsaa(tl_uint8 on) { HGCommandWriter::DrawEnvSetMsaa(Writer(), entity_, on); }
 void DrawEnvMan::SetLodCamera(const DrawEnvLodCamera& c) { HGCommandWriter::DrawEnvSetLodCamera(Writer(), entity_, c); }
+
+bool DrawEnvMan::IsWorldOffsetEnabled() { return g_worldOffsetEnabled.load(std::memory_order_relaxed); }
+void DrawEnvMan::SetWorldOffsetEnabled(bool on) { g_worldOffsetEnabled.store(on, std::memory_order_relaxed); }
 
 tl_float32 DrawEnvMan::GetColorScale() { return g_colorScale; }
 void DrawEnvMan::SetColorScale(tl_float32 scale) { g_colorScale = scale; }

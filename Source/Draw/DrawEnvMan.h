@@ -137,6 +137,12 @@ class DrawEnvMan {
   void SetMsaa(tl_uint8 on);
   void SetLodCamera(const DrawEnvLodCamera& camera);
 
+  // The graphics manager's world-offset switch (on at start): whether model matrices and
+  // point lights drawn relative to the camera get the world offset added. Written by the
+  // debug menu, read while drawing.
+  static bool IsWorldOffsetEnabled();
+  static void SetWorldOffsetEnabled(bool on);
+
   // The draw layer's colour scale (1.3 at start).
   static tl_float32 GetColorScale();
   static void SetColorScale(tl_float32 scale);

@@ -19,6 +19,20 @@ TL_RUNTIME_BASE_CLASS(ZarnInvalidTextureEntity, TLHG::HGTextureEntity);
 TL_IMPLEMENT_RUNTIME_CLASS(ZarnTextureEntitySeed_TLTexture2D, "ZarnTextureEntitySeed_TLTexture2D");
 TL_IMPLEMENT_RUNTIME_CLASS(ZarnTextureEntitySeed_TLTextureCube, "ZarnTextureEntitySeed_TLTextureCube");
 TL_IMPLEMENT_RUNTIME_CLASS(ZarnTextureEntitySeed_None, "ZarnTextureEntitySeed_None");
+TL_IMPLEMENT_RUNTIME_CLASS(ZarnTextureEntitySeed_TLTexture, "ZarnTextureEntitySeed_TLTexture");
+TL_RUNTIME_BASE_CLASS(ZarnTextureEntitySeed_TLTexture, TLHG::HGEntitySeed);
+#define GW_ZARN_TEXTURE_SEED_CLASS(Kind)                                                          \
+  TL_IMPLEMENT_RUNTIME_CLASS(ZarnTextureEntitySeed_##Kind, "ZarnTextureEntitySeed_" #Kind); \
+  TL_RUNTIME_BASE_CLASS(ZarnTextureEntitySeed_##Kind, TLHG::HGTextureEntitySeed_##Kind)
+GW_ZARN_TEXTURE_SEED_CLASS(2D);
+GW_ZARN_TEXTURE_SEED_CLASS(Cube);
+GW_ZARN_TEXTURE_SEED_CLASS(2DParam);
+GW_ZARN_TEXTURE_SEED_CLASS(CubeParam);
+GW_ZARN_TEXTURE_SEED_CLASS(2D_Share);
+GW_ZARN_TEXTURE_SEED_CLASS(Cube_Share);
+GW_ZARN_TEXTURE_SEED_CLASS(2D_ShareForward);
+GW_ZARN_TEXTURE_SEED_CLASS(Cube_ShareForward);
+#undef GW_ZARN_TEXTURE_SEED_CLASS
 TL_IMPLEMENT_RUNTIME_CLASS(ZarnInvalidTextureEntitySeed, "ZarnInvalidTextureEntitySeed");
 
 namespace {
@@ -126,6 +140,10 @@ HGEntity* ZarnTextureEntitySeed_TLTexture2D::CreateEntity(HGSystem* system, tl_u
 }
 
 HGEntity* ZarnTextureEntitySeed_TLTextureCube::CreateEntity(HGSystem* system, tl_uint32 handle) {
+  return TakeTexture(MakeEntity<ZarnTextureEntity>(system, handle, texture), texture);
+}
+
+HGEntity* ZarnTextureEntitySeed_TLTexture::CreateEntity(HGSystem* system, tl_uint32 handle) {
   return TakeTexture(MakeEntity<ZarnTextureEntity>(system, handle, texture), texture);
 }
 

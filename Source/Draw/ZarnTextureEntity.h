@@ -101,6 +101,49 @@ class ZarnTextureEntitySeed_TLTextureCube : public TLHG::HGEntitySeed {
   TLGR::TLTextureCube* texture;
 };
 
+// Any texture object, 2D or cube; the entity keeps the seed's reference.
+class ZarnTextureEntitySeed_TLTexture : public TLHG::HGEntitySeed {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  explicit ZarnTextureEntitySeed_TLTexture(TLGR::TLTextureBase* texture) : texture(texture) {}
+  TLHG::HGEntity* CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) override;
+
+  TLGR::TLTextureBase* texture;
+};
+
+// The engine's texture seeds of the same kind (a new texture of a size, or one shared
+// with another entity), each making a game texture entity. The game records none of
+// them; they exist for the runtime-class registry.
+template <class EngineSeed>
+class ZarnTextureSeedOf : public EngineSeed {
+ public:
+  using EngineSeed::EngineSeed;
+
+ protected:
+  TLHG::HGTextureEntity* NewTextureEntity(TLHG::HGSystem* system, tl_uint32 handle,
+                                          TLGR::TLTextureBase* texture) override {
+    return TLHG::HGEntitySeed::MakeEntity<ZarnTextureEntity>(system, handle, texture);
+  }
+};
+
+#define GW_ZARN_TEXTURE_SEED(Kind)                                                       \
+  class ZarnTextureEntitySeed_##Kind : public ZarnTextureSeedOf<TLHG::HGTextureEntitySeed_##Kind> { \
+    TL_DECLARE_RUNTIME_CLASS();                                                          \
+                                                                                         \
+   public:                                                                               \
+    using ZarnTextureSeedOf<TLHG::HGTextureEntitySeed_##Kind>::ZarnTextureSeedOf;        \
+  }
+GW_ZARN_TEXTURE_SEED(2D);
+GW_ZARN_TEXTURE_SEED(Cube);
+GW_ZARN_TEXTURE_SEED(2DParam);
+GW_ZARN_TEXTURE_SEED(CubeParam);
+GW_ZARN_TEXTURE_SEED(2D_Share);
+GW_ZARN_TEXTURE_SEED(Cube_Share);
+GW_ZARN_TEXTURE_SEED(2D_ShareForward);
+GW_ZARN_TEXTURE_SEED(Cube_ShareForward);
+#undef GW_ZARN_TEXTURE_SEED
+
 class ZarnTextureEntitySeed_None : public TLHG::HGEntitySeed {
   TL_DECLARE_RUNTIME_CLASS();
 

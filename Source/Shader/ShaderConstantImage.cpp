@@ -196,6 +196,11 @@ void ShaderConstant_WaterEntity::SetVector(tl_uint32 number, const Vec4& v) {
   Change(number - 1, 0, F(v), 4);
 }
 
+void ShaderConstant_WaterEntity::SetVectorByFirst(tl_uint32 number, const Vec4& v) {
+  if (!IndexInRange("ShaderConstant_WaterEntity::SetVectorByFirst", number - 1, kVectors)) return;
+  if (Differs(number - 1, 0, F(v), 1)) Store(number - 1, 0, F(v), 4);
+}
+
 void ShaderConstant_WaterEntity::SetSceneColors(const Vec4& w12, const Vec4& w13) {
   Change(11, 0, F(w12), 4);
   Change(12, 0, F(w13), 4);

@@ -113,6 +113,9 @@ class ShaderConstant_WaterEntity : public ZarnShaderConstantEntity {
   ShaderConstant_WaterEntity(TLHG::HGSystem* owner, tl_uint32 handle);
   // W1..W21 by number; others are ignored with a trace.
   void SetVector(tl_uint32 number, const Vec4& v);
+  // The same, compared on the first component only (the whole vector is stored when it
+  // differs).
+  void SetVectorByFirst(tl_uint32 number, const Vec4& v);
   // W12 (VS c142 and PS c163) and W13 (PS c164).
   void SetSceneColors(const Vec4& w12, const Vec4& w13);
   // W6, W7, W8 (PS c129-c131).

@@ -92,7 +92,17 @@ tl_uint32 ShaderVertexTypeSize(tl_uint32 type);
 // The layout of a declaration's elements (elements naming a stream above 3 are skipped).
 StreamLayout ComputeStreamLayout(const VertexElementDesc* elements, tl_uint32 count);
 
-class ShaderMan {
+// What material resolution needs of the shader manager: the base shader-set slot of a
+// material shader name (0 when the name is not registered) and the handle in a slot,
+// marking the slot used.
+class MaterialShaderSource {
+ public:
+  virtual ~MaterialShaderSource() {}
+  virtual tl_uint32 FindShaderBase(const tl_wchar* name) const = 0;
+  virtual tl_uint32 UseShaderSet(tl_uint32 index) = 0;
+};
+
+class ShaderMan : public MaterialShaderSource {
  public:
   // Makes the manager on the default heap, publishes it and hands its entity to slot 1
   // of the draw environment (with a reference of its own). Nothing when it exists.
@@ -104,7 +114,7 @@ class ShaderMan {
   explicit ShaderMan(TLHG::HGSystem* system);
   // Releases sets, contexts, declarations, constants, then the fragment and vertex
   // programs, then its own entity; deletes the names left in the table.
-  virtual ~ShaderMan();
+  ~ShaderMan() override;
   ShaderMan(const ShaderMan&) = delete;
   ShaderMan& operator=(const ShaderMan&) = delete;
 
@@ -112,7 +122,7 @@ class ShaderMan {
   // reference to the name's capsule.
   void RegisterShaderName(const tl_wchar* name, tl_uint32 base);
   // 0 for a name not registered; letter case of A-Z does not matter.
-  tl_uint32 FindShaderBase(const tl_wchar* name) const;
+  tl_uint32 FindShaderBase(const tl_wchar* name) const override;
   ShaderResCap* FindShaderName(const tl_wchar* name) const;
 
   // Takes over one reference of the capsule.
@@ -131,7 +141,7 @@ class ShaderMan {
   // Two passes over the velocity context (slot 7), no copies for passes 30 and 31.
   void CreateVelocityShaderSet(tl_uint32 setIndex, const ShaderPassDesc passes[2]);
   tl_uint32 GetShaderSet(tl_uint32 index) const;
-  tl_uint32 UseShaderSet(tl_uint32 index);
+  tl_uint32 UseShaderSet(tl_uint32 index) override;
   bool IsShaderSetUsed(tl_uint32 index) const { return index < kShaderManShaderSets && used_[index] != 0; }
   // False when the set is used; otherwise releases it (when there is one) and answers true.
   bool ReleaseShaderSetIfNotInUse(tl_uint32 index);

@@ -167,10 +167,8 @@ TEST_F(AnimCtrlTest, PendingAdvanceGoesToTheSkipOutputs) {
   const float* zero = reinterpret_cast<const float*>(&motion);
   for (std::size_t i = 0; i < sizeof(motion) / sizeof(float); ++i) EXPECT_EQ(zero[i], 0.0f) << i;
   EXPECT_FLOAT_EQ(ctrl_->GetPendingTimeAdvance(), 0.5f);
-  Mtx44 bones[14];
   MdlMtx matrices;
-  matrices.boneCount = 14;
-  matrices.bones = bones;
+  matrices.Resize(14);
   ctrl_->ApplyPoseToMdlMtx(&matrices, nullptr);
   EXPECT_FLOAT_EQ(ctrl_->GetPendingTimeAdvance(), -1.0f);
   // Without a pending advance the motion goes to the normal output.
@@ -264,32 +262,33 @@ TEST_F(AnimPackageTest, HeadlessPoseReachesTheModelMatrices) {
   ASSERT_NE(ctrl->Play(1, 0.0f, 0, kInvalidAnimPlayHandle, 1, false), kInvalidAnimPlayHandle);
   for (int i = 0; i < 15; ++i) ctrl->Update(kStep, nullptr, nullptr, nullptr);
   ctrl->SamplePose();
-  Mtx44 bones[2];
   MdlMtx matrices;
-  matrices.boneCount = 2;
-  matrices.bones = bones;
+  matrices.Resize(2);
   ctrl->ApplyPoseToMdlMtx(&matrices, nullptr);
   const float c = std::cos(3.14159265f / 4), s = std::sin(3.14159265f / 4);
   EXPECT_EQ(matrices.mode, MdlMtx::kModeModel);
+  // The set's 3x4 form: rotation in the 3x3 block, translation in the last column.
+  const Mtx34* bones = matrices.matrices;
   EXPECT_NEAR(bones[1].m[0][0], c, 1e-5f);
-  EXPECT_NEAR(bones[1].m[0][2], -s, 1e-5f);
-  EXPECT_NEAR(bones[1].m[2][0], s, 1e-5f);
+  EXPECT_NEAR(bones[1].m[2][0], -s, 1e-5f);
+  EXPECT_NEAR(bones[1].m[0][2], s, 1e-5f);
   EXPECT_NEAR(bones[1].m[1][1], 1.0f, 1e-5f);
-  EXPECT_NEAR(bones[1].m[3][1], 1.0f, 1e-5f);
+  EXPECT_NEAR(bones[1].m[1][3], 1.0f, 1e-5f);
   // World form: moved by the world matrix; a bone mapped to -1 is skipped.
   Mtx44 world = {};
   for (int i = 0; i < 4; ++i) world.m[i][i] = 1.0f;
   world.m[3][0] = 5.0f;
-  Mtx44 untouched[2] = {};
   MdlMtx other;
-  other.boneCount = 2;
-  other.bones = untouched;
+  other.Resize(2);
+  Mtx34* untouched = other.matrices;
+  for (int i = 0; i < 2; ++i) untouched[i] = Mtx34{};
   const tl_int32 map[2] = {-1, 0};
   ctrl->ApplyPoseToMdlMtxWorld(&world, &other, map);
   EXPECT_EQ(other.mode, MdlMtx::kModeWorld);
-  EXPECT_NEAR(untouched[0].m[3][0], 5.0f, 1e-5f);
+  EXPECT_NEAR(untouched[0].m[0][3], 5.0f, 1e-5f);
   EXPECT_NEAR(untouched[0].m[0][0], c, 1e-5f);
-  EXPECT_EQ(untouched[1].m[3][3], 0.0f);
+  EXPECT_EQ(untouched[1].m[2][3], 0.0f);
+  EXPECT_EQ(untouched[1].m[0][0], 0.0f);
   AnimCtrl::Destroy(ctrl);
 }
 

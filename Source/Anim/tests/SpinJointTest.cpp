@@ -181,11 +181,17 @@ TEST_F(SpinJointTest, AComboSharesItsAngleInOrderUpToEachMaximum) {
 
 TEST_F(SpinJointTest, TheBoneMapMatchesNamesInTheFirstBoneGroupOnly) {
   // Model bones: the first three are counted; "Head" sits beyond the first group.
-  const MdlObjBone bones[] = {{u"Pelvis"}, {u"Spine"}, {u"Neck"}, {u"Head"}};
+  MdlObjBoneRecord bones[4];
+  const tl_wchar* const names[] = {u"Pelvis", u"Spine", u"Neck", u"Head"};
+  for (int i = 0; i < 4; ++i) bones[i].boneName = names[i];
   MdlObj table;
-  table.countedBoneCount = 3;
-  table.boneCount = 4;
-  table.bones = bones;
+  table.boneCount = 3;
+  table.recordCount = 4;
+  table.boneRecords = bones;
+  struct KeepRecords {  // the records are the test's own, not the table's to free
+    MdlObj* table;
+    ~KeepRecords() { table->boneRecords = nullptr; }
+  } keep{&table};
   EXPECT_EQ(AniSklToMdlMtx::Create(static_cast<const AnimCtrl*>(nullptr), &table, nullptr), nullptr);
   EXPECT_EQ(AniSklToMdlMtx::Create(ctrl_, nullptr, nullptr), nullptr);
   AniSklToMdlMtx* map = AniSklToMdlMtx::Create(capsule_, &table, nullptr);
@@ -197,17 +203,16 @@ TEST_F(SpinJointTest, TheBoneMapMatchesNamesInTheFirstBoneGroupOnly) {
   EXPECT_EQ(map->GetModelBone(ctrl_->FindBoneIndex("Head")), -1);
   EXPECT_EQ(map->GetModelBone(ctrl_->FindBoneIndex("Master")), -1);
   // The pose reaches the mapped model bones only; the fourth is never written.
-  Mtx44 matrices[4];
-  for (Mtx44& m : matrices)
-    for (auto& row : m.m)
-      for (float& v : row) v = 7.0f;
   MdlMtx mdl;
-  mdl.boneCount = 4;
-  mdl.bones = matrices;
+  mdl.Resize(4);
+  Mtx34* matrices = mdl.matrices;
+  for (int i = 0; i < 4; ++i)
+    for (auto& row : matrices[i].m)
+      for (float& v : row) v = 7.0f;
   ctrl_->ApplyPoseToMdlMtx(&mdl, map->GetMap());
-  EXPECT_FLOAT_EQ(matrices[0].m[3][1], 1.0f);  // the pelvis at height 1
-  EXPECT_FLOAT_EQ(matrices[2].m[3][1], 1.6f);  // the neck
-  EXPECT_FLOAT_EQ(matrices[3].m[3][1], 7.0f);
+  EXPECT_FLOAT_EQ(matrices[0].m[1][3], 1.0f);  // the pelvis at height 1
+  EXPECT_FLOAT_EQ(matrices[2].m[1][3], 1.6f);  // the neck
+  EXPECT_FLOAT_EQ(matrices[3].m[1][3], 7.0f);
   EXPECT_FLOAT_EQ(matrices[3].m[0][0], 7.0f);
   AniSklToMdlMtx::Destroy(map);
   AniSklToMdlMtx* second = AniSklToMdlMtx::Create(ctrl_, &table, nullptr);

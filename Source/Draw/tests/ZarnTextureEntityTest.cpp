@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ClassLibrary/Core/Graphics/TLGPUResource.h"
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/Draw/ZarnTextureEntity.h"
 #include "Source/Draw/tests/DrawTestSupport.h"
@@ -94,6 +95,25 @@ TEST_F(ZarnTextureEntityTest, TheInvalidTextureAlternatesEveryHalfSecond) {
   EXPECT_EQ(Get<ZarnTextureEntity>(empty)->GetTexture(), nullptr);
   first->ReleaseReference();
   second->ReleaseReference();
+}
+
+TEST_F(ZarnTextureEntityTest, TheEngineKindsOfSeedMakeGameTextureEntities) {
+  const tl_uint32 plain = Make<ZarnTextureEntitySeed_2D>(8u, 4u, 45u, 1u);
+  ZarnTextureEntity* made = Get<ZarnTextureEntity>(plain);
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(made->GetOwnTexture(), nullptr);
+  EXPECT_EQ(made->GetOwnTexture()->GetWidth(), 8u);
+  ZarnTextureEntity* cube = Get<ZarnTextureEntity>(Make<ZarnTextureEntitySeed_Cube_Share>(4u, 45u, 1u, plain));
+  ASSERT_NE(cube, nullptr);
+  // Any texture object.
+  TLGR::TLTexture2D* t = NewTexture(2);
+  ZarnTextureEntity* wrapped = Get<ZarnTextureEntity>(Make<ZarnTextureEntitySeed_TLTexture>(t));
+  ASSERT_NE(wrapped, nullptr);
+  EXPECT_EQ(wrapped->GetOwnTexture(), t);
+  for (const char* name : {"ZarnTextureEntitySeed_2D", "ZarnTextureEntitySeed_CubeParam",
+                           "ZarnTextureEntitySeed_2D_ShareForward", "ZarnTextureEntitySeed_TLTexture"}) {
+    EXPECT_NE(TLRF::TLRuntimeClass::FindByName(name), nullptr) << name;
+  }
 }
 
 }  // namespace zarn_texture_entity_test

@@ -1,16 +1,49 @@
 // Fuzz harness: a material definition from outside, loaded from memory (an exact-size
 // copy, so a read past the caller's bytes shows); when it loads, every accessor is
-// called on every entry and one past the end.
+// called on every entry and one past the end. Whatever was parsed then goes through the
+// game's material set-up, with a shader manager that knows every name (at a base taken
+// from the name) and traps on a shader-set slot outside its table.
 #include <cstdint>
 #include <vector>
 
 #include "Source/LibBin/LibBinMtd.h"
+#include "Source/Shader/MtdParam.h"
+#include "Source/Shader/ShaderMan.h"
+
+namespace {
+
+class CheckingShaders : public NS_ZARN::MaterialShaderSource {
+ public:
+  tl_uint32 FindShaderBase(const tl_wchar* name) const override {
+    tl_uint32 h = 0;
+    for (const tl_wchar* p = name; *p; ++p) h = h * 31 + *p;
+    return h % 400;  // lit bases lie below 338, snow at 70 and above, both sides covered
+  }
+  tl_uint32 UseShaderSet(tl_uint32 index) override {
+    if (index >= NS_ZARN::kShaderManShaderSets) __builtin_trap();
+    return index + 1;
+  }
+};
+
+void SetUpMaterial(MTD::MTDFile* file) {
+  static CheckingShaders shaders;
+  NS_ZARN::MtdParam::SetShaderSource(&shaders);
+  NS_ZARN::MtdParam param;
+  param.Setup(file, u"Fuzz");
+  if (param.TexmapCount < 0 || param.TexmapCount > NS_ZARN::MtdParam::kMaxTexmaps) __builtin_trap();
+  for (int d = 0; d < 6; ++d) {
+    for (int mode = -1; mode < 10; ++mode) NS_ZARN::SelectMaterialShaderSet(d, d % 3, d & 1, d & 1, mode, &param);
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::uint8_t> bytes(data, data + size);
   MTD::MTDFile file;
   if (!file.LoadFromMemory(bytes.empty() ? nullptr : bytes.data(), bytes.size())) {
     if (file.GetRoot() != nullptr || file.GetStatus() != MTD::MTDFile::kStatusParseFailed) __builtin_trap();
+    SetUpMaterial(&file);
     return 0;
   }
   QVLibBin::CFString text;
@@ -39,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     param.GetValue4(w);
   }
   file.FindParamIndex(u"g_DiffuseMapColor");
+  SetUpMaterial(&file);
   file.Release();
   return 0;
 }

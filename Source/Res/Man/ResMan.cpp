@@ -11,7 +11,7 @@
 #include "Source/Res/Model/HkxPwvResCap.h"
 #include "Source/Res/Model/MdlbndResCap.h"
 #include "Source/Res/Model/MspResCap.h"
-#include "Source/Res/Model/MtdResCap.h"
+#include "Source/Shader/MtdMan.h"
 #include "Source/Res/Model/RumblebndResCap.h"
 #include "Source/Res/Font/FontMan.h"
 #include "Source/Res/Msg/MsgMan.h"
@@ -118,7 +118,8 @@ bool CreateResourceManagers() {
       {"VpoMan", &CreateVpoMan, &Exists<VpoMan>},
       {"FpoMan", &CreateFpoMan, &Exists<FpoMan>},
       {"ShaderMan", nullptr, nullptr},
-      {"MtdMan", &MtdMan::Create, &Exists<MtdMan>},
+      {"MtdMan", [] { return MtdMan::Create(ResMan::GetInstance() ? ResMan::GetInstance()->GetDebugRoot() : nullptr); },
+       &Exists<MtdMan>},
       {"FlverMan", &FlverMan::Create, &Exists<FlverMan>},
       {"AnibndMan", &AnibndMan::Create, &Exists<AnibndMan>},
       {"CreateParamManagers", &CreateParamManagers, &ParamManagersExist},
@@ -195,7 +196,7 @@ void DestroyResourceManagers() {
       {"DestroyParamManagers", &DestroyParamManagers, &ParamManagersExist},
       {"AnibndMan", &AnibndMan::Destroy, &Exists<AnibndMan>},
       {"FlverMan", &FlverMan::Destroy, &Exists<FlverMan>},
-      {"MtdMan", &MtdMan::Destroy, &Exists<MtdMan>},
+      {"MtdMan", &MtdMan::Delete, &Exists<MtdMan>},
       {"ShaderMan", nullptr, nullptr},
       {"FpoMan", &FpoMan::Destroy, &Exists<FpoMan>},
       {"VpoMan", &VpoMan::Destroy, &Exists<VpoMan>},

@@ -15,6 +15,7 @@
 #include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/Draw/ZarnTextureEntity.h"
 #include "Source/Res/ResText.h"
+#include "Source/Res/Tex/TexManEntity.h"
 
 namespace NS_ZARN {
 
@@ -34,7 +35,7 @@ FpoMan* FpoMan::instance_ = nullptr;
 
 namespace {
 
-TexMan::EntityMaker g_entityMaker = nullptr;
+TexMan::EntityMaker g_entityMaker = &TexManEntity::Make;
 
 TLHG::HGCommandWriter* WriterOf(TLHG::HGSystem* system) { return ResLiveWriter(system); }
 
@@ -59,6 +60,7 @@ tl_uint32 TexMan::PackDescription(tl_uint32 keep, tl_uint32 width, tl_uint32 hei
 }
 
 void TexMan::SetEntityMaker(EntityMaker maker) { g_entityMaker = maker; }
+TexMan::EntityMaker TexMan::GetEntityMaker() { return g_entityMaker; }
 
 TLHG::HGCommandWriter* ResLiveWriter(TLHG::HGSystem* system) {
   DrawEnvMan* env = DrawEnvMan::GetInstance();
@@ -104,27 +106,10 @@ void DestroyTexMan() {
 }
 
 void TexMan::SendRegister(tl_uint32 entity, const tl_wchar* name) {
-  TLHG::HGCommandWriter* w = WriterOf(system_);
-  if (!w || !entity_) return;
-  w->BeginPacket(kTexManCmdRegister, entity_);
-  w->PutU32(entity);
-  for (const tl_wchar* p = name;; ++p) {
-    w->PutU16(*p);
-    if (!*p) break;
-  }
-  w->EndPacket();
+  TexManEntity::WriteRegister(WriterOf(system_), entity_, name, entity);
 }
 
-void TexMan::SendUnregister(const tl_wchar* name) {
-  TLHG::HGCommandWriter* w = WriterOf(system_);
-  if (!w || !entity_) return;
-  w->BeginPacket(kTexManCmdUnregister, entity_);
-  for (const tl_wchar* p = name;; ++p) {
-    w->PutU16(*p);
-    if (!*p) break;
-  }
-  w->EndPacket();
-}
+void TexMan::SendUnregister(const tl_wchar* name) { TexManEntity::WriteUnregister(WriterOf(system_), entity_, name); }
 
 TexHdlResCap* TexMan::FindTexture(const tl_wchar* name) const {
   return static_cast<TexHdlResCap*>(table_.Find(name));

@@ -9,8 +9,8 @@
 // remain, the entity shows the invalid texture again (0x8078).
 //
 // A capsule holds one reference of its entity; when the capsule goes, the name is
-// unregistered (0x8016) and that reference released, so the name registry of the
-// manager's entity holds none of its own.
+// unregistered (0x8016) and that reference released. The name registry of the manager's
+// entity (TexManEntity) holds a reference of its own while the name is registered.
 //
 // A capsule's reference count counts the packs (and other providers) of its texture; its
 // hold count the holders by name. It lives while either is positive. The description
@@ -75,10 +75,11 @@ class TexMan {
   static bool Create(TLHG::HGSystem* system);
   static void Destroy();
 
-  // The manager's HG entity comes from the draw layer's maker; without one the manager
-  // has no entity and its name commands are not recorded.
+  // The maker of the manager's HG entity (TexManEntity::Make unless set otherwise); with
+  // none the manager has no entity and its name commands are not recorded.
   typedef tl_uint32 (*EntityMaker)(TLHG::HGSystem* system);
   static void SetEntityMaker(EntityMaker maker);
+  static EntityMaker GetEntityMaker();
 
   virtual ~TexMan();
   TexMan(const TexMan&) = delete;

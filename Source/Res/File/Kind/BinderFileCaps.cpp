@@ -7,7 +7,7 @@
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Map/MapDlcPath.h"
-#include "Source/Res/Model/MtdResCap.h"
+#include "Source/Shader/MtdMan.h"
 #include "Source/Res/Model/ResBinderEntry.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Param/ParamTable.h"
@@ -121,7 +121,7 @@ GW_SINGLE_RECEIVER_BINDER(TalkesdbndFileCap, EsdMan, LoadEsd, ReleaseEsd, (void)
 GW_SINGLE_RECEIVER_BINDER(ChresdbndFileCap, EsdMan, LoadEsd, ReleaseEsd, (void)0)
 GW_SINGLE_RECEIVER_BINDER(MenuesdbndFileCap, EsdMan, LoadEsd, ReleaseEsd, (void)0)
 GW_SINGLE_RECEIVER_BINDER(NvmbndFileCap, NvmMan, LoadNvm, ReleaseNvm, (void)0)
-GW_SINGLE_RECEIVER_BINDER(MtdbndFileCap, MtdMan, LoadMtd, ReleaseMtd, (void)0)
+GW_SINGLE_RECEIVER_BINDER(MtdbndFileCap, MtdMan, GetResCap, ReleaseResCap, (void)0)
 GW_SINGLE_RECEIVER_BINDER(ParamdefbndFileCap, ParamdefMan, LoadParamdef, ReleaseParamdef, (void)0)
 GW_SINGLE_RECEIVER_BINDER(ParambndFileCap, ParamMan, LoadParam, ReleaseParam,
                           resource->SetSourcePath(item.Path().c_str()))

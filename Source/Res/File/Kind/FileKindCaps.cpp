@@ -10,7 +10,7 @@
 #include "Source/Res/Model/HkxPwvResCap.h"
 #include "Source/Res/Model/MdlbndResCap.h"
 #include "Source/Res/Model/MspResCap.h"
-#include "Source/Res/Model/MtdResCap.h"
+#include "Source/Shader/MtdMan.h"
 #include "Source/Res/Model/RumblebndResCap.h"
 #include "Source/Res/Script/LuaResCap.h"
 #include "Source/Res/Script/NvmResCap.h"
@@ -80,7 +80,7 @@ GW_SINGLE_RESOURCE_KIND(FpoFileCap, FpoMan, false, man->LoadFpo(name, bytes), Re
 GW_SINGLE_RESOURCE_KIND(FlverFileCap, FlverMan, true, man->LoadFlver(name, bytes, size), ReleaseFlver)
 GW_SINGLE_RESOURCE_KIND(AnibndFileCap, AnibndMan, false, man->LoadAnibnd(name, bytes, size), ReleaseAnibnd)
 GW_SINGLE_RESOURCE_KIND(MspFileCap, MspMan, false, man->LoadMsp(name, bytes, size), ReleaseMsp)
-GW_SINGLE_RESOURCE_KIND(MtdFileCap, MtdMan, false, man->LoadMtd(name, bytes, size), ReleaseMtd)
+GW_SINGLE_RESOURCE_KIND(MtdFileCap, MtdMan, false, man->GetResCap(name, bytes, size), ReleaseResCap)
 GW_SINGLE_RESOURCE_KIND(HkxPwvFileCap, HkxPwvMan, false, man->LoadHkxPwv(name, bytes, size), ReleaseHkxPwv)
 GW_SINGLE_RESOURCE_KIND(RumblebndFileCap, RumblebndMan, false, man->LoadRumblebnd(name, bytes, size),
                         ReleaseRumblebnd)

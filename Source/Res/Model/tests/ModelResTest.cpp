@@ -13,11 +13,9 @@
 #include "Source/Res/Model/HkxPwvResCap.h"
 #include "Source/Res/Model/MdlbndResCap.h"
 #include "Source/Res/Model/MspResCap.h"
-#include "Source/Res/Model/MtdResCap.h"
 #include "Source/Res/Model/RumblebndResCap.h"
 #include "tools/archive/ArchiveWriter.h"
 #include "tools/hkxwrite/HkxWriter.h"
-#include "tools/mtdwrite/MtdWriter.h"
 #include "tools/reswrite/ResWriter.h"
 #include "tools/taewrite/TaeWriter.h"
 
@@ -59,7 +57,7 @@ TEST(ModelResClasses, CapsulesRegisterUnderTheirNames) {
   const struct {
     const char* name;
     const char* base;
-  } kClasses[] = {{"FlverResCap", "ResCap"},         {"MtdResCap", "ResCap"},
+  } kClasses[] = {{"FlverResCap", "ResCap"},
                   {"AnibndResCap", "ResCap"},        {"MspResCap", "ResCap"},
                   {"HkxPwvResCap", "ResCap"},        {"RumblebndResCap", "ResCap"},
                   {"PartsbndResCap", "PartsbndResCapBase"}, {"ObjbndResCap", "ObjbndResCapBase"},
@@ -93,7 +91,6 @@ class ModelResTest : public ::testing::Test {
     ASSERT_TRUE(PartsbndMan::Create());
     ASSERT_TRUE(HkxPwvMan::Create());
     ASSERT_TRUE(RumblebndMan::Create());
-    ASSERT_TRUE(MtdMan::Create());
   }
   void TearDown() override {
     PartsbndMan::Destroy();
@@ -103,7 +100,6 @@ class ModelResTest : public ::testing::Test {
     MspMan::Destroy();
     HkxPwvMan::Destroy();
     RumblebndMan::Destroy();
-    MtdMan::Destroy();
   }
 
   class KitMemory : public hkMemoryAllocator {
@@ -454,22 +450,6 @@ TEST_F(ModelResTest, CameraTracksFindTheirCameraElement) {
     cut.Load(track.data(), static_cast<tl_uint32>(n));
     EXPECT_EQ(cut.GetCameraElement() != 0, n >= 32 + 64 + 244);
   }
-}
-
-// ---- materials
-
-TEST_F(ModelResTest, MaterialDefinitionsAreReadOncePerName) {
-  const std::vector<std::uint8_t> mtd = GWTools::MtdFromText("shader S.fx\ndataset\nparam g_Diffuse float3 f32 1 0.5 0.25\n");
-  MtdResCap* c = MtdMan::GetInstance()->LoadMtd(u"Stone", mtd.data(), static_cast<tl_uint32>(mtd.size()));
-  ASSERT_TRUE(c->IsLoaded());
-  EXPECT_EQ(c->GetFile().FindParamIndex("g_Diffuse"), 0);
-  EXPECT_EQ(MtdMan::GetInstance()->LoadMtd(u"stone", "junk", 4), c);
-  const char junk[] = "junk";
-  MtdResCap* bad = MtdMan::GetInstance()->LoadMtd(u"junk", junk, 4);
-  EXPECT_FALSE(bad->IsLoaded());
-  MtdMan::GetInstance()->ReleaseMtd(bad);
-  MtdMan::GetInstance()->ReleaseMtd(c);
-  MtdMan::GetInstance()->ReleaseMtd(c);
 }
 
 }  // namespace modelrestest

@@ -20,14 +20,6 @@ using drawtest::DrawFixture;
 using drawtest::Packet;
 using Bytes = std::vector<tl_uint8>;
 
-// The texture manager's own entity belongs to the draw layer still to come: a plain
-// entity stands in for it.
-tl_uint32 MakePlainEntity(TLHG::HGSystem* system) {
-  const tl_uint32 handle = system->GetEntityManager()->AllocHandle();
-  system->GetWriter()->CreateSeed<TLHG::HGEntitySeed>(handle);
-  return handle;
-}
-
 Bytes Png(tl_uint32 w, tl_uint32 h) {
   Bytes out;
   const std::vector<std::uint32_t> px(static_cast<size_t>(w) * h, 0xFF808080u);
@@ -55,7 +47,6 @@ class TexManTest : public DrawFixture {
   void SetUp() override {
     DrawFixture::SetUp();
     DrawEnvMan::Create(&system_);
-    TexMan::SetEntityMaker(&MakePlainEntity);
     ASSERT_TRUE(CreateTexMan());
     ASSERT_TRUE(TpfMan::Create());
     Replay();
@@ -64,7 +55,6 @@ class TexManTest : public DrawFixture {
   void TearDown() override {
     TpfMan::Destroy();
     DestroyTexMan();
-    TexMan::SetEntityMaker(nullptr);
     DrawEnvMan::Delete();
     Replay();
     ZarnTextureEntity::SetFallbackHandle(0);

@@ -47,7 +47,13 @@ TEST(ShaderClassByName, SetsAndTheManagerAreFoundWithTheirBases) {
                            Link{"ZarnShaderSetEntitySeed", "HGShaderSetEntitySeed"},
                            Link{"ZarnShaderSet_WithMultiStreamEdgeEntitySeed", "ZarnShaderSetEntitySeed"},
                            Link{"ShaderManEntity", "HGEntity"}, Link{"ShaderManEntitySeed", "HGEntitySeed"},
-                           Link{"ShaderResCap", "ResCap"}}) {
+                           Link{"ShaderResCap", "ResCap"}, Link{"MtdResCap", "ResCap"},
+                           Link{"ZarnShaderContextEntity", "HGShaderContextEntity"},
+                           Link{"ZarnShaderContextEntitySeed", "HGShaderContextEntitySeed"},
+                           Link{"ShaderContext_FlverEntity", "ZarnShaderContextEntity"},
+                           Link{"ShaderContext_FlverVelocityEntitySeed", "ZarnShaderContextEntitySeed"},
+                           Link{"ShaderContext_GW_FilterEntity", "ZarnShaderContextEntity"},
+                           Link{"ShaderContext_DbgFontEntitySeed", "ZarnShaderContextEntitySeed"}}) {
     SCOPED_TRACE(link.name);
     TLRuntimeClass* record = TLRuntimeClass::FindByName(link.name);
     ASSERT_NE(record, nullptr);

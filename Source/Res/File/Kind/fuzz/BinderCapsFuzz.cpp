@@ -13,7 +13,7 @@
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/File/Kind/BinderFileCaps.h"
-#include "Source/Res/Model/MtdResCap.h"
+#include "Source/Shader/MtdMan.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Param/ParamTable.h"
 #include "Source/Res/Script/LuaResCap.h"

@@ -1,0 +1,262 @@
+#include "Source/Model/Flver/FlverModel.h"
+
+#include "ApplicationLibrary/ViviDizorera/HGEntity.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
+#include "Math/Matrix.h"
+#include "Source/Model/FlverImage.h"
+#include "Source/Res/Tex/TexMan.h"
+#include "Source/Shader/MtdMan.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+constexpr tl_uint32 kMaxPath = 260;
+
+// The base name of the path at a file offset: after the last '/' or '\', up to the first
+// '.' after it (cut to the buffer).
+void BaseName(const FlverImage& image, tl_uint32 offset, tl_wchar (&out)[kMaxPath]) {
+  const tl_uint32 length = image.GetStringLength(offset);
+  tl_uint32 start = 0;
+  for (tl_uint32 k = 0; k < length; ++k) {
+    const tl_wchar c = image.GetStringUnit(offset, k);
+    if (c == u'/' || c == u'\\') start = k + 1;
+  }
+  tl_uint32 n = 0;
+  for (tl_uint32 k = start; k < length && n + 1 < kMaxPath; ++k) {
+    const tl_wchar c = image.GetStringUnit(offset, k);
+    if (c == u'.') break;
+    out[n++] = c;
+  }
+  out[n] = 0;
+}
+
+template <class T>
+T* AllocateTable(tl_uint32 count) {
+  return count ? static_cast<T*>(TLAllocate(sizeof(T) * count, alignof(T), TLGetDefaultHeap())) : nullptr;
+}
+
+void BoxCorners(const Vec4& lo, const Vec4& hi, const Mtx34& m, Vec4* boxMin, Vec4* boxMax) {
+  for (int corner = 0; corner < 8; ++corner) {
+    const tl_float32 p[3] = {corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z};
+    tl_float32 q[3];
+    for (int r = 0; r < 3; ++r) q[r] = m.m[r][0] * p[0] + m.m[r][1] * p[1] + m.m[r][2] * p[2] + m.m[r][3];
+    if (q[0] < boxMin->x) boxMin->x = q[0];
+    if (q[1] < boxMin->y) boxMin->y = q[1];
+    if (q[2] < boxMin->z) boxMin->z = q[2];
+    if (q[0] > boxMax->x) boxMax->x = q[0];
+    if (q[1] > boxMax->y) boxMax->y = q[1];
+    if (q[2] > boxMax->z) boxMax->z = q[2];
+  }
+}
+
+}  // namespace
+
+// ---- materials
+
+void MdlMat::Clear() {
+  if (entries) TLDeallocate(entries);
+  entries = nullptr;
+  count = 0;
+}
+
+void MdlMat::Build(const FlverImage& image) {
+  Clear();
+  const tl_uint32 n = image.GetMaterialCount();
+  entries = AllocateTable<MdlMatEntry>(n);
+  if (!entries) return;
+  count = n;
+  MtdMan* man = MtdMan::GetInstance();
+  for (tl_uint32 i = 0; i < n; ++i) {
+    const FlverMaterialRecord record = image.GetMaterial(i);
+    tl_wchar name[kMaxPath];
+    BaseName(image, record.mtdPath, name);
+    MtdResCap* capsule = man ? man->FindResCap(name) : nullptr;
+    if (!capsule) TLTrace("MdlMat: material definition %ls is not loaded", name);
+    MdlMatEntry& e = entries[i];
+    e.param = capsule ? &capsule->GetParam() : nullptr;
+    e.firstTexture = record.firstTexture;
+    e.flags = (record.textureCount & 0x3F) | 0x7FFF80u;
+    if (e.param && (e.param->BlendMode & 0x20)) e.flags |= 0x40;
+    const FlverMeshMasks masks = FlverMaterialMeshMasks(image, record.name);
+    e.mask32 = masks.mask32;
+    e.flags = (e.flags & ~0x7FFF80u) | (static_cast<tl_uint32>(masks.mask16) << 7);
+  }
+}
+
+// ---- textures
+
+namespace {
+
+void LetGo(MdlTexEntry* e) {
+  if (e->flags & 1) {
+    TexMan* man = TexMan::GetInstance();
+    if (e->capsule && man) man->UnholdTexture(e->capsule);
+  } else if (e->entity) {
+    e->entity->Release();
+  }
+  e->capsule = nullptr;
+  e->entity = nullptr;
+}
+
+}  // namespace
+
+void MdlTex::Clear() {
+  for (tl_uint32 i = 0; i < count; ++i) LetGo(&entries[i]);
+  if (entries) TLDeallocate(entries);
+  entries = nullptr;
+  count = 0;
+}
+
+bool MdlTex::ReplaceTextureByName(tl_uint32 entry, const tl_wchar* name) {
+  TexMan* man = TexMan::GetInstance();
+  if (entry >= count || !man || !name || !man->FindTexture(name)) return false;
+  TexHdlResCap* capsule = man->HoldTexture(name);
+  LetGo(&entries[entry]);
+  entries[entry].capsule = capsule;
+  entries[entry].flags |= 1;
+  return true;
+}
+
+void MdlTex::SetTextureEntity(tl_uint32 entry, TLHG::HGEntity* entity) {
+  if (entry >= count) return;
+  if (entity) entity->AddReference();
+  LetGo(&entries[entry]);
+  entries[entry].entity = entity;
+  entries[entry].flags &= static_cast<tl_uint16>(~1u);
+}
+
+void MdlTex::Build(const FlverImage& image, const MdlMat& materials) {
+  Clear();
+  const tl_uint32 n = image.GetTextureCount();
+  entries = AllocateTable<MdlTexEntry>(n);
+  if (!entries) return;
+  count = n;
+  TexMan* man = TexMan::GetInstance();
+  for (tl_uint32 i = 0; i < n; ++i) {
+    tl_wchar name[kMaxPath];
+    BaseName(image, image.GetTexture(i).path, name);
+    entries[i] = {-1, 1, man ? man->HoldTexture(name) : nullptr, nullptr};
+  }
+  for (tl_uint32 m = 0; m < materials.count; ++m) {
+    const MtdParam* param = materials.entries[m].param;
+    if (!param) continue;
+    const tl_uint64 first = materials.entries[m].firstTexture;
+    for (tl_int32 k = 0; k < param->TexmapCount; ++k) {
+      if (first + static_cast<tl_uint64>(k) >= n) break;
+      entries[first + k].type = static_cast<tl_int16>(param->Texmaps[k][0]);
+    }
+  }
+}
+
+// ---- draw information
+
+void MdlDrawInfo::Clear() {
+  if (words) TLDeallocate(words);
+  words = nullptr;
+  count = 0;
+  flags = 0;
+  second = 0;
+}
+
+void MdlDrawInfo::Build(tl_uint32 bones) {
+  Clear();
+  words = AllocateTable<tl_uint32>(bones);
+  if (!words) return;
+  count = bones;
+  for (tl_uint32 i = 0; i < bones; ++i) words[i] = 0;
+}
+
+bool MdlDrawInfo::ApplyTable(const tl_uint8* entries, tl_uint32 entryCount) {
+  if (entryCount != count || (count && !entries)) return false;
+  for (tl_uint32 k = 0; k < count; ++k) {
+    const tl_uint8* s = entries + 4 * k;
+    const tl_uint32 axes = s[2] & 7u;
+    const tl_uint32 index = (s[2] >> 3) < 5 && axes != 0 ? (s[2] >> 3) : 15u;
+    const tl_uint32 d0 = (words[k] & 1u) | axes << 1 | index << 4;
+    const tl_uint32 d1 = static_cast<tl_uint8>(s[0] - 100), d2 = static_cast<tl_uint8>(s[1] - 100);
+    words[k] = (words[k] & 0xFF000000u) | d2 << 16 | d1 << 8 | d0;
+  }
+  flags |= 4u;
+  return true;
+}
+
+// ---- the model
+
+FlverModel::FlverModel() { SetName(u"FaceGen"); }
+
+FlverModel::FlverModel(const tl_wchar* name, const void* image, tl_size size, void* parseArgument) {
+  SetName(name);
+  if (image) Load(image, size, parseArgument);
+}
+
+FlverModel::~FlverModel() { FreeTables(); }
+
+void FlverModel::SetName(const tl_wchar* name) {
+  tl_int32 n = 0;
+  for (; name && n < kNameUnits - 1 && name[n]; ++n) name_[n] = name[n];
+  name_[n] = 0;
+}
+
+void FlverModel::FreeTables() {
+  inverseBindMatrices.Clear();
+  drawInfo.Clear();
+  dummies.Clear();
+  textures.Clear();
+  materials.Clear();
+  bindMatrices.Clear();
+  localMatrices.Clear();
+  bones.Clear();
+  hasScrollingMaterial = false;
+  drawStateFlag = false;
+  drawStateValue = -1;
+}
+
+void FlverModel::Load(const void* image, tl_size size, void* parseArgument) {
+  if (!image) return;
+  FlverCheckVersion(FlverImage(image, size), name_);
+  Parse(image, size, parseArgument);
+}
+
+bool FlverModel::Parse(const void* image, tl_size size, void* parseArgument) {
+  (void)parseArgument;
+  FreeTables();
+  const FlverImage view(image, size);
+  if (!view.Check()) {
+    TLTrace("FlverModel: %ls is not a model this program can read; it has no data", name_);
+    return false;
+  }
+  bones.Build(view);
+  MdlMtx::BuildLocalFromBones(&localMatrices, view);
+  bindMatrices.Resize(localMatrices.matrixCount);
+  MdlMtx::ComposeToModel(&bindMatrices, localMatrices, bones);
+  materials.Build(view);
+  textures.Build(view, materials);
+  dummies.Build(view, bindMatrices);
+  drawInfo.Build(view.GetBoneCount());
+  inverseBindMatrices.Resize(bindMatrices.matrixCount);
+  inverseBindMatrices.mode = MdlMtx::kModeModel;
+  for (tl_int32 i = 0; i < inverseBindMatrices.matrixCount; ++i) {
+    Vec4 det;
+    bindMatrices.matrices[i].Mtx34Inverse(&inverseBindMatrices.matrices[i], &det);
+  }
+  drawStateFlag = view.GetDrawStateFlag() != 0;
+  drawStateValue = view.GetDrawStateValue();
+  for (tl_uint32 i = 0; i < materials.count; ++i) {
+    if (materials.entries[i].param && materials.entries[i].param->TexScrollType != 0) hasScrollingMaterial = true;
+  }
+  return true;
+}
+
+void FlverModel::AccumulateBounds(Vec4* boxMin, Vec4* boxMax, const MdlMtx& set) const {
+  tl_int32 n = bones.boneCount;
+  if (n > set.matrixCount) n = set.matrixCount;
+  for (tl_int32 i = 0; i < n; ++i) {
+    const MdlObjBoneRecord& r = bones.boneRecords[i];
+    if (r.boxMax.x < r.boxMin.x || r.boxMax.y < r.boxMin.y || r.boxMax.z < r.boxMin.z) continue;
+    BoxCorners(r.boxMin, r.boxMax, set.matrices[i], boxMin, boxMax);
+  }
+}
+
+}  // namespace NS_ZARN

@@ -1,0 +1,168 @@
+// The model data of one FLVER file, shared by every model instance of that file: the bone
+// table, the local, bind-pose and inverse bind-pose matrices, the materials (each with the
+// material parameters its definition names and its mesh masks), the textures (texture-
+// handle capsules held by name), the dummy polygons and the per-bone draw information.
+//
+// The file image is read through a checked view and never patched; the model keeps what
+// it needs, so the image may go once parsing has ended. An image that fails the check is
+// refused with a trace and builds nothing. The primitives with their GPU buffers and
+// vertex bank are not built yet.
+//
+// Parsing runs on the thread that creates the model and looks materials up in MtdMan and
+// textures in TexMan, which must not change meanwhile.
+#pragma once
+
+#include "ClassLibrary/Core/Util/TLNonCopyable.h"
+#include "Source/Model/MdlDmy.h"
+#include "Source/Model/MdlMtx.h"
+#include "Source/Model/MdlObj.h"
+
+namespace TLHG {
+class HGEntity;
+}
+
+namespace NS_ZARN {
+
+class FlverImage;
+class MtdParam;
+class TexHdlResCap;
+
+// One material: its parameters (null when its definition is not loaded), its first
+// texture, flags (bits 0-5 texture count, bit 6 the light-scattering bit of the blend
+// mode, bits 7-22 the 16-bit mesh mask) and the 32-bit mesh mask.
+struct MdlMatEntry {
+  const MtdParam* param;
+  tl_uint32 firstTexture;
+  tl_uint32 flags;
+  tl_uint32 mask32;
+};
+
+class MdlMat : public TLUT::TLNonCopyable {
+ public:
+  ~MdlMat() override { Clear(); }
+  void Build(const FlverImage& image);
+  void Clear();
+  tl_uint16 GetMeshMask16(tl_uint32 i) const { return static_cast<tl_uint16>(entries[i].flags >> 7); }
+  tl_uint32 GetTextureCount(tl_uint32 i) const { return entries[i].flags & 0x3F; }
+
+  tl_uint32 count = 0;
+  MdlMatEntry* entries = nullptr;
+};
+
+// One texture: its type (-1 until a material claims it), flags (bit 0: the texture is a
+// held texture-handle capsule, else an HG texture entity with a reference) and the
+// texture.
+struct MdlTexEntry {
+  tl_int16 type;
+  tl_uint16 flags;
+  TexHdlResCap* capsule;        // flags bit 0
+  TLHG::HGEntity* entity;       // otherwise
+};
+
+class MdlTex : public TLUT::TLNonCopyable {
+ public:
+  ~MdlTex() override { Clear(); }
+  // Holds each texture by the base name of its path; then the materials claim their
+  // ranges with the types of their definitions' texture maps.
+  void Build(const FlverImage& image, const MdlMat& materials);
+  // Lets every held texture go.
+  void Clear();
+  // Holds the texture of that name when the texture manager knows it and puts it into the
+  // entry in place of what the entry held; an unknown name or entry changes nothing.
+  bool ReplaceTextureByName(tl_uint32 entry, const tl_wchar* name);
+  // Puts an HG texture entity (with a reference of its own) into the entry in place of
+  // what it held.
+  void SetTextureEntity(tl_uint32 entry, TLHG::HGEntity* entity);
+
+  tl_uint32 count = 0;
+  MdlTexEntry* entries = nullptr;
+};
+
+class MdlDrawInfo : public TLUT::TLNonCopyable {
+ public:
+  ~MdlDrawInfo() override { Clear(); }
+  // One zero word per bone.
+  void Build(tl_uint32 bones);
+  void Clear();
+  // The body-shape table (four bytes s0-s3 per bone): when its count equals the bone
+  // count, each word's byte 0 becomes (axes << 1) | (index << 4) with axes = bits 0-2 of
+  // s2 and index = s2 >> 3 when below 5 and an axis is set (else 15; bit 0 stays), byte 1
+  // s0 - 100 and byte 2 s1 - 100 (byte 3 stays); then flag bit 2 is set. False (nothing
+  // changed) for a table of another count.
+  bool ApplyTable(const tl_uint8* entries, tl_uint32 entryCount);
+
+  tl_uint32 flags = 0;
+  tl_uint32 second = 0;
+  tl_uint32 count = 0;
+  tl_uint32* words = nullptr;
+};
+
+class FlverModel {
+ public:
+  static constexpr tl_int32 kNameUnits = 12;
+
+  // Empty, named "FaceGen".
+  FlverModel();
+  // Keeps at most 11 units of the name; with an image, loads it as Load does.
+  FlverModel(const tl_wchar* name, const void* image, tl_size size, void* parseArgument);
+  FlverModel(const FlverModel&) = delete;
+  FlverModel& operator=(const FlverModel&) = delete;
+  virtual ~FlverModel();
+
+  // Nothing for a null image; a version not above 0x10006 panics with the report that
+  // names the model; otherwise Parse.
+  virtual void Load(const void* image, tl_size size, void* parseArgument);
+  // Frees what an earlier parse built, then builds the model data; false (nothing built)
+  // for an image that fails the check.
+  virtual bool Parse(const void* image, tl_size size, void* parseArgument);
+
+  // Grows the box by each counted bone's box carried by its matrix of the set (a box
+  // whose maximum lies below its minimum on an axis is skipped).
+  void AccumulateBounds(Vec4* boxMin, Vec4* boxMax, const MdlMtx& set) const;
+
+  // The body-shape table to the draw information (see MdlDrawInfo::ApplyTable).
+  bool ApplyBoneShapeInfo(const tl_uint8* entries, tl_uint32 entryCount) {
+    return drawInfo.ApplyTable(entries, entryCount);
+  }
+
+  // The dummy-polygon queries over the model's table and inverse bind pose, with the
+  // caller's world-space bone set.
+  tl_int32 GetDmyPolyMatrices44(tl_int16 id, Mtx44* out, tl_int32 max, const MdlMtx& pose) const {
+    return dummies.GetMatrices44(id, out, max, pose, inverseBindMatrices);
+  }
+  tl_int32 GetDmyPolyMatrices34(tl_int16 id, Mtx34* out, tl_int32 max, const MdlMtx& pose) const {
+    return dummies.GetMatrices34(id, out, max, pose, inverseBindMatrices);
+  }
+  tl_int32 GetDmyPolyMatrix44Trans(tl_int16 id, Mtx44* out, const MdlObjIdxTrans* trans, const MdlMtx& pose) const {
+    return dummies.GetFirstMatrix44Trans(id, out, trans, pose, inverseBindMatrices);
+  }
+  tl_int32 GetDmyPolyFrameMatrices34Trans(tl_int16 id, Mtx34* out, tl_int32 max, const MdlObjIdxTrans* trans,
+                                          const MdlMtx& pose) const {
+    return dummies.GetFrameMatrices34Trans(id, out, max, trans, pose, inverseBindMatrices);
+  }
+  tl_int32 AppendDmyPolyMatrices44(tl_int16 id, TLUT::TLVector<Mtx44>* out, const MdlMtx& pose) const {
+    return dummies.AppendMatrices44(id, out, pose, inverseBindMatrices);
+  }
+
+  const tl_wchar* GetName() const { return name_; }
+
+  MdlObj bones;
+  MdlMtx localMatrices;
+  MdlMtx bindMatrices;
+  MdlMat materials;
+  MdlTex textures;
+  MdlDmy dummies;
+  MdlDrawInfo drawInfo;
+  MdlMtx inverseBindMatrices;
+  bool hasScrollingMaterial = false;
+  bool drawStateFlag = false;
+  tl_int32 drawStateValue = -1;
+
+ private:
+  void SetName(const tl_wchar* name);
+  void FreeTables();
+
+  tl_wchar name_[kNameUnits] = {};
+};
+
+}  // namespace NS_ZARN

@@ -1,0 +1,191 @@
+// The model data of a FLVER file: the version gate and the name, bones and bounds,
+// matrices, materials with their masks and definitions, textures with their types, and
+// refusal of a damaged image.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ClassLibrary/Core/tests/TestSupport.h"
+#include "Source/Model/Flver/FlverModel.h"
+#include "Source/Res/Tex/TexMan.h"
+#include "Source/Shader/MtdMan.h"
+#include "tools/flverwrite/FlverWriter.h"
+#include "tools/mtdwrite/MtdWriter.h"
+
+namespace flver_model_test {
+
+using namespace NS_ZARN;
+using Bytes = std::vector<std::uint8_t>;
+
+class FlverModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(MtdMan::Create());
+    ASSERT_TRUE(TexMan::Create(nullptr));
+    const Bytes plain = GWTools::MtdFromText(
+        "shader S.spx\ndataset\ntexmap g_Diffuse 7 0\ntexmap g_Specular 8 0\n");
+    const Bytes lit = GWTools::MtdFromText(
+        "shader S.spx\ndataset\nparam g_BlendMode int s32 34\nparam g_TexScrollType int s32 1\n"
+        "texmap g_Diffuse 5 0\n");
+    plain_ = MtdMan::GetInstance()->GetResCap(u"Plain", plain.data(), static_cast<tl_uint32>(plain.size()));
+    lit_ = MtdMan::GetInstance()->GetResCap(u"Lit", lit.data(), static_cast<tl_uint32>(lit.size()));
+  }
+  void TearDown() override {
+    MtdMan::GetInstance()->ReleaseResCap(plain_);
+    MtdMan::GetInstance()->ReleaseResCap(lit_);
+    TexMan::Destroy();
+    MtdMan::Delete();
+  }
+  static GWTools::FlverDescription Model() {
+    GWTools::FlverDescription d = GWTools::SampleFlver(0, 3);
+    d.bones[2].flags = 1;
+    d.bones[2].boxMax[0] = 100.0f;  // a flagged bone's box is not counted
+    d.materials.push_back({u"#3#", u"N:\\m\\Plain.mtd", 2, 0});
+    d.materials.push_back({u"#35#", u"Lit.mtd", 1, 2});
+    d.materials.push_back({u"##", u"Plain", 2, 3});  // runs past the texture table
+    d.materials.push_back({u"#123a", u"Unknown.mtd", 0, 0});
+    for (const char16_t* t : {u"a\\t0.tga", u"t1.tga", u"t2.dds", u"t3", u"t4.tga"}) d.textures.push_back({t, u"x"});
+    d.drawStateFlag = 1;
+    d.drawStateValue = 9;
+    return d;
+  }
+
+  MtdResCap* plain_ = nullptr;
+  MtdResCap* lit_ = nullptr;
+};
+
+TEST_F(FlverModelTest, TheVersionGateTheNameAndParsingTwice) {
+  GWTools::FlverDescription d = Model();
+  d.version = 0x10006;
+  const Bytes old = GWTools::WriteFlver(d);
+  const std::string text = gwtest::PanicText([&] { FlverModel m(u"c5000", old.data(), old.size(), nullptr); });
+  EXPECT_NE(std::string::npos, text.find("[model=c5000]"));
+  EXPECT_NE(std::string::npos, text.find("SIB"));
+
+  const Bytes bytes = GWTools::WriteFlver(Model());
+  FlverModel model(u"c1234_56789xyz", bytes.data(), bytes.size(), nullptr);
+  EXPECT_EQ(std::u16string(u"c1234_56789"), model.GetName());
+  EXPECT_EQ(std::u16string(u"FaceGen"), FlverModel().GetName());
+  EXPECT_EQ(3, model.bones.recordCount);
+  EXPECT_EQ(2, model.bones.boneCount);
+  EXPECT_TRUE(model.drawStateFlag);
+  EXPECT_EQ(9, model.drawStateValue);
+  EXPECT_EQ(3u, model.drawInfo.count);
+  ASSERT_TRUE(model.Parse(bytes.data(), bytes.size(), nullptr));
+  EXPECT_EQ(3, model.bones.recordCount);
+  EXPECT_EQ(4u, model.materials.count);
+  // Each texture is held once (the second parse let the first holds go).
+  EXPECT_EQ(1, TexMan::GetInstance()->FindTexture(u"t0")->GetHoldCount());
+}
+
+TEST_F(FlverModelTest, BonesMatricesAndBounds) {
+  const Bytes bytes = GWTools::WriteFlver(Model());
+  FlverModel model(u"m", bytes.data(), bytes.size(), nullptr);
+  ASSERT_EQ(3, model.bindMatrices.matrixCount);
+  EXPECT_EQ(MdlMtx::kModeModel, model.bindMatrices.mode);
+  EXPECT_EQ(MdlMtx::kModeLocal, model.localMatrices.mode);
+  Mtx34 expected;
+  model.localMatrices.matrices[1].Mtx34MultiplyTo(&expected, &model.bindMatrices.matrices[0]);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(expected.m[r][c], model.bindMatrices.matrices[1].m[r][c], 1e-6f);
+  Mtx34 identity;
+  model.inverseBindMatrices.matrices[2].Mtx34MultiplyTo(&identity, &model.bindMatrices.matrices[2]);
+  EXPECT_NEAR(1.0f, identity.m[0][0], 1e-5f);
+  EXPECT_NEAR(0.0f, identity.m[1][3], 1e-5f);
+
+  Vec4 lo = {0, 0, 0, 1}, hi = {0, 0, 0, 1};
+  model.AccumulateBounds(&lo, &hi, model.bindMatrices);
+  EXPECT_LT(hi.x, 1.0f);  // the flagged bone's wide box is not counted
+  EXPECT_GT(hi.y, 0.1f);  // the second bone sits 0.1 up
+  FlverModel empty;
+  Vec4 a = {1, 2, 3, 1}, b = {4, 5, 6, 1};
+  empty.AccumulateBounds(&a, &b, model.bindMatrices);
+  EXPECT_EQ(1.0f, a.x);
+  EXPECT_EQ(6.0f, b.z);
+}
+
+TEST_F(FlverModelTest, MaterialsAndTextures) {
+  const Bytes bytes = GWTools::WriteFlver(Model());
+  FlverModel model(u"m", bytes.data(), bytes.size(), nullptr);
+  const MdlMat& m = model.materials;
+  ASSERT_EQ(4u, m.count);
+  const struct {
+    std::uint32_t mask32;
+    std::uint16_t mask16;
+  } masks[] = {{8, 0}, {0, 8}, {1, 0}, {~0u, 0xFFFF}};
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(masks[i].mask32, m.entries[i].mask32) << i;
+    EXPECT_EQ(masks[i].mask16, m.GetMeshMask16(i)) << i;
+  }
+  EXPECT_EQ(&plain_->GetParam(), m.entries[0].param);
+  EXPECT_EQ(&plain_->GetParam(), m.entries[2].param);  // a path without directory or extension
+  EXPECT_EQ(nullptr, m.entries[3].param);
+  EXPECT_EQ(0u, m.entries[0].flags & 0x40);
+  EXPECT_EQ(0x40u, m.entries[1].flags & 0x40);  // blend mode 34 has bit 5
+  EXPECT_EQ(2u, m.GetTextureCount(0));
+  EXPECT_TRUE(model.hasScrollingMaterial);
+
+  const MdlTex& t = model.textures;
+  ASSERT_EQ(5u, t.count);
+  const std::int16_t types[] = {7, 8, 5, 7, 8};
+  for (std::uint32_t i = 0; i < 5; ++i) EXPECT_EQ(types[i], t.entries[i].type) << i;
+  EXPECT_EQ(TexMan::GetInstance()->FindTexture(u"t3"), t.entries[3].capsule);
+  EXPECT_EQ(1u, t.entries[0].flags & 1);
+
+  // A material that claims nothing leaves its textures at -1; a range past the table
+  // sets only the entries inside it.
+  GWTools::FlverDescription d = Model();
+  d.materials.resize(1);
+  d.materials[0].firstTexture = 4;
+  const Bytes other = GWTools::WriteFlver(d);
+  FlverModel second(u"n", other.data(), other.size(), nullptr);
+  EXPECT_EQ(-1, second.textures.entries[0].type);
+  EXPECT_EQ(7, second.textures.entries[4].type);
+}
+
+TEST_F(FlverModelTest, TexturesAreReplacedByNameOrByAnEntity) {
+  const Bytes bytes = GWTools::WriteFlver(Model());
+  FlverModel model(u"m", bytes.data(), bytes.size(), nullptr);
+  MdlTex& t = model.textures;
+  EXPECT_FALSE(t.ReplaceTextureByName(0, u"never_loaded"));
+  EXPECT_EQ(TexMan::GetInstance()->FindTexture(u"t0"), t.entries[0].capsule);
+  EXPECT_FALSE(t.ReplaceTextureByName(9, u"t1"));
+  ASSERT_TRUE(t.ReplaceTextureByName(0, u"t1"));
+  EXPECT_EQ(TexMan::GetInstance()->FindTexture(u"t1"), t.entries[0].capsule);
+  EXPECT_EQ(2, t.entries[0].capsule->GetHoldCount());
+  EXPECT_EQ(nullptr, TexMan::GetInstance()->FindTexture(u"t0"));  // its only hold went
+  t.SetTextureEntity(1, nullptr);
+  EXPECT_EQ(0u, t.entries[1].flags & 1);
+  EXPECT_EQ(1, TexMan::GetInstance()->FindTexture(u"t1")->GetHoldCount());
+}
+
+TEST_F(FlverModelTest, ADamagedImageBuildsNothing) {
+  Bytes bytes = GWTools::WriteFlver(Model());
+  FlverModel model(u"m", bytes.data(), bytes.size(), nullptr);
+  ASSERT_EQ(3, model.bones.recordCount);
+  bytes.resize(bytes.size() / 2);
+  EXPECT_FALSE(model.Parse(bytes.data(), bytes.size(), nullptr));
+  EXPECT_EQ(0, model.bones.recordCount);
+  EXPECT_EQ(0, model.bindMatrices.matrixCount);
+  EXPECT_EQ(0u, model.materials.count);
+  EXPECT_EQ(0u, model.textures.count);
+  EXPECT_EQ(nullptr, TexMan::GetInstance()->FindTexture(u"t0"));  // its holds went with the tables
+}
+
+TEST_F(FlverModelTest, TheBodyShapeTableFillsTheDrawWords) {
+  const Bytes bytes = GWTools::WriteFlver(Model());
+  FlverModel model(u"m", bytes.data(), bytes.size(), nullptr);
+  const std::uint8_t wrong[8] = {};
+  EXPECT_FALSE(model.ApplyBoneShapeInfo(wrong, 2));
+  EXPECT_EQ(0u, model.drawInfo.flags);
+  // Bone 0: axes x and z, value 2; bone 1: no axis (index 15); bone 2: value 6 (too big).
+  const std::uint8_t table[12] = {110, 90, 0x5 | 2 << 3, 0, 100, 100, 0 | 1 << 3, 0, 0, 255, 0x2 | 6 << 3, 0};
+  ASSERT_TRUE(model.ApplyBoneShapeInfo(table, 3));
+  EXPECT_EQ(4u, model.drawInfo.flags & 4u);
+  EXPECT_EQ((0xF6u << 16) | (10u << 8) | (0x5u << 1 | 2u << 4), model.drawInfo.words[0]);
+  EXPECT_EQ(15u << 4, model.drawInfo.words[1]);
+  EXPECT_EQ((155u << 16) | (156u << 8) | (0x2u << 1 | 15u << 4), model.drawInfo.words[2]);
+}
+
+}  // namespace flver_model_test

@@ -1,0 +1,176 @@
+// A read-only view of a FLVER model file image. The image is never patched: fields are
+// read little-endian where they lie, and offsets are resolved through the accessors
+// below, which stay inside the image. Check verifies, before any model data is built,
+// everything the build reads: every table (count x record size) inside the image, every
+// name and path a terminated string inside it, every index a table entry (a mesh's
+// material, bones, face sets and vertex buffers; a dummy polygon's bones; a parent bone
+// before its child), and every face set's index data and vertex buffer's data inside the
+// data area. A damaged image fails the check with a trace naming the first fault.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+// The source file the version gate's panic names.
+inline constexpr char kFlverModelSource[] = "..\\Source\\Model\\FlverModel";
+inline constexpr tl_int32 kFlverVersionPanicLine = 208;
+
+struct FlverVec3 {
+  tl_float32 x, y, z;
+};
+
+struct FlverDummyRecord {
+  FlverVec3 position;
+  tl_uint32 word;
+  FlverVec3 forward;
+  tl_int16 id;
+  tl_int16 parent;
+  FlverVec3 upward;
+  tl_int16 attachBone;
+  tl_uint8 attachFlag;
+  tl_uint8 useUpward;
+};
+
+struct FlverMaterialRecord {
+  tl_uint32 name;     // file offset of the name, 0 for none
+  tl_uint32 mtdPath;  // file offset of the definition's path, 0 for none
+  tl_uint32 textureCount;
+  tl_uint32 firstTexture;
+};
+
+struct FlverBoneRecord {
+  FlverVec3 translation;
+  tl_uint32 name;
+  FlverVec3 rotation;
+  tl_int16 parent;
+  tl_int16 firstChild;
+  FlverVec3 scale;
+  tl_int16 nextSibling;
+  tl_int16 previousSibling;
+  FlverVec3 boxMin;
+  tl_uint8 flags;
+  FlverVec3 boxMax;
+};
+
+struct FlverMeshRecord {
+  tl_uint8 dynamic;
+  tl_uint32 material;
+  tl_uint32 boneCount;
+  tl_uint32 bones;  // file offset of the 32-bit bone indices
+  tl_uint32 faceSetCount;
+  tl_uint32 faceSets;
+  tl_uint32 vertexBufferCount;
+  tl_uint32 vertexBuffers;
+};
+
+struct FlverFaceSetRecord {
+  tl_uint32 flags;
+  tl_uint8 primitive;
+  tl_uint8 cull;
+  tl_uint32 indexCount;
+  tl_uint32 indexData;  // data offset
+  tl_uint32 indexBytes;  // 32-byte layout: 0x10; 16-byte layout: computed from the count
+  tl_uint32 firstIndex;  // 32-byte layout only
+};
+
+struct FlverVertexBufferRecord {
+  tl_uint32 flags;
+  tl_uint32 stride;
+  tl_uint32 count;
+  tl_uint32 dataSize;  // 0 in the file means stride x count; this is the size in effect
+  tl_uint32 data;      // data offset (or the raw word when flags bit 28 is set)
+};
+
+struct FlverTextureRecord {
+  tl_uint32 path;
+  tl_uint32 type;
+};
+
+class FlverImage {
+ public:
+  static constexpr tl_uint32 kHeaderSize = 0x80;
+
+  FlverImage(const void* data, tl_size size);
+
+  // Whether the image holds a header at all (the rest is meaningless otherwise).
+  bool HasHeader() const { return size_ >= kHeaderSize && data_; }
+  tl_uint32 GetVersion() const { return U32(0x08); }
+  // Above 0x10006.
+  bool IsVersionSupported() const { return HasHeader() && GetVersion() > 0x10006; }
+  bool HasWideFaceSets() const { return GetVersion() > 0x20008; }
+  tl_uint32 GetFaceSetSize() const { return HasWideFaceSets() ? 32 : 16; }
+  tl_uint32 GetDataOffset() const { return U32(0x0C); }
+  tl_uint32 GetDummyCount() const { return U32(0x14); }
+  tl_uint32 GetMaterialCount() const { return U32(0x18); }
+  tl_uint32 GetBoneCount() const { return U32(0x1C); }
+  tl_uint32 GetMeshCount() const { return U32(0x20); }
+  tl_uint32 GetVertexBufferCount() const { return U32(0x24); }
+  tl_uint8 GetIndexSize() const { return U8(0x48); }
+  tl_uint8 GetDrawStateFlag() const { return U8(0x4A); }
+  tl_int32 GetDrawStateValue() const { return static_cast<tl_int32>(U32(0x4C)); }
+  tl_uint32 GetFaceSetCount() const { return U32(0x50); }
+  tl_uint32 GetBufferLayoutCount() const { return U32(0x54); }
+  tl_uint32 GetTextureCount() const { return U32(0x58); }
+  tl_uint32 GetExtraCount() const { return U32(0x60); }
+
+  // Every check of the header comment; false (with a trace naming the fault) at the
+  // first one that fails. The accessors below may be used only after it passed.
+  bool Check() const;
+
+  FlverDummyRecord GetDummy(tl_uint32 index) const;
+  FlverMaterialRecord GetMaterial(tl_uint32 index) const;
+  FlverBoneRecord GetBone(tl_uint32 index) const;
+  FlverMeshRecord GetMesh(tl_uint32 index) const;
+  FlverFaceSetRecord GetFaceSet(tl_uint32 index) const;
+  FlverVertexBufferRecord GetVertexBuffer(tl_uint32 index) const;
+  FlverTextureRecord GetTexture(tl_uint32 index) const;
+  // Entry k of a mesh's bone, face-set or vertex-buffer table.
+  tl_uint32 GetMeshBone(const FlverMeshRecord& mesh, tl_uint32 k) const { return U32(mesh.bones + 4 * k); }
+  tl_uint32 GetMeshFaceSet(const FlverMeshRecord& mesh, tl_uint32 k) const { return U32(mesh.faceSets + 4 * k); }
+  tl_uint32 GetMeshVertexBuffer(const FlverMeshRecord& mesh, tl_uint32 k) const {
+    return U32(mesh.vertexBuffers + 4 * k);
+  }
+
+  // The units of the string at a file offset (0: none, length 0).
+  tl_uint32 GetStringLength(tl_uint32 offset) const;
+  tl_wchar GetStringUnit(tl_uint32 offset, tl_uint32 k) const { return static_cast<tl_wchar>(U16(offset + 2 * k)); }
+  // The bytes at a data offset (checked ranges only).
+  const tl_uint8* GetData(tl_uint32 dataOffset) const { return data_ + GetDataOffset() + dataOffset; }
+
+  tl_uint32 GetTableOffset(tl_uint32 table) const { return static_cast<tl_uint32>(tables_[table]); }
+
+ private:
+  tl_uint8 U8(tl_size at) const { return at < size_ ? data_[at] : 0; }
+  tl_uint16 U16(tl_size at) const;
+  tl_uint32 U32(tl_size at) const;
+  tl_float32 F32(tl_size at) const;
+  FlverVec3 Vec3(tl_size at) const { return {F32(at), F32(at + 4), F32(at + 8)}; }
+  // A terminated string at the offset (0 allowed: no string).
+  bool StringFits(tl_uint32 offset) const;
+  bool Fits(tl_uint64 offset, tl_uint64 bytes) const { return offset <= size_ && bytes <= size_ - offset; }
+  bool DataFits(tl_uint64 dataOffset, tl_uint64 bytes) const;
+
+  const tl_uint8* data_;
+  tl_size size_;
+  // Where each table starts: dummies, materials, bones, meshes, face sets, vertex
+  // buffers, buffer layouts, textures, extra records, end.
+  tl_uint64 tables_[10] = {};
+};
+
+// The mesh masks a material name gives: by default all meshes (32-bit mask all ones,
+// 16-bit mask all ones). A name whose first unit is "#" and that has another "#" among
+// its units 1 to 3 selects one mesh group by the digits before that "#" (other units are
+// skipped): N below 32 gives the 32-bit mask 1 << N and an empty 16-bit mask; N of 32 and
+// above an empty 32-bit mask and bit N - 32 of the 16-bit mask (none for 48 and above).
+struct FlverMeshMasks {
+  tl_uint32 mask32;
+  tl_uint16 mask16;
+};
+FlverMeshMasks FlverMaterialMeshMasks(const FlverImage& image, tl_uint32 nameOffset);
+
+// The version gate: a version not above 0x10006 panics with the report that names the
+// model (the source file and line of the model loader).
+void FlverCheckVersion(const FlverImage& image, const tl_wchar* modelName);
+
+}  // namespace NS_ZARN

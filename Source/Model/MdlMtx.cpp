@@ -1,0 +1,156 @@
+#include "Source/Model/MdlMtx.h"
+
+#include "ClassLibrary/Core/Kernel/Heap/TLStaticHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Math/Matrix.h"
+#include "Source/Model/FlverImage.h"
+#include "Source/Model/MdlObj.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+constexpr tl_size kMatrixBytes = sizeof(Mtx34);
+
+// P.m (m acts first).
+Mtx34 Apply(const Mtx34& p, const Mtx34& m) {
+  Mtx34 out;
+  m.Mtx34MultiplyTo(&out, &p);
+  return out;
+}
+
+tl_int32 Min(tl_int32 a, tl_int32 b) { return a < b ? a : b; }
+
+// The parent whose converted matrix composes bone i, or -1 for a root.
+tl_int32 ParentOf(const MdlObj& bones, tl_int32 i) {
+  if (i >= bones.recordCount || !bones.boneRecords) return -1;
+  const tl_int32 parent = bones.boneRecords[i].parentIndex;
+  return parent >= 0 && parent < i ? parent : -1;
+}
+
+}  // namespace
+
+MdlMtx::~MdlMtx() {
+  if (matrixCount != 0 || matrices) FreeBlock();
+  matrixCount = 0;
+  mode = 0;
+}
+
+void MdlMtx::FreeBlock() {
+  if (matrices) TLDeallocate(matrices);
+  matrices = nullptr;
+}
+
+void MdlMtx::Resize(tl_int32 n) {
+  FreeBlock();
+  matrixCount = 0;
+  if (n <= 0) return;
+  matrices = static_cast<Mtx34*>(TLAllocate(kMatrixBytes * static_cast<tl_size>(n), 16, TLGetDefaultHeap()));
+  if (matrices) matrixCount = n;
+}
+
+void HgSysHeapMdlMtx::Resize(tl_int32 n) {
+  FreeBlock();
+  matrixCount = 0;
+  if (n <= 0) return;
+  matrices = static_cast<Mtx34*>(TLAllocate(kMatrixBytes * static_cast<tl_size>(n), 16, TLKR::TLGameHeap2::GetAllocator()));
+  if (matrices) matrixCount = n;
+}
+
+TempMdlMtx::TempMdlMtx(tl_int32 n) {
+  if (n != 0) Resize(n);
+  mode = 0;
+}
+
+TempMdlMtx::~TempMdlMtx() {
+  // The blocks go back with the mark; nothing is freed one by one.
+  matrices = nullptr;
+  matrixCount = 0;
+}
+
+void TempMdlMtx::Resize(tl_int32 n) {
+  matrices = nullptr;
+  matrixCount = 0;
+  if (n <= 0) return;
+  matrices = static_cast<Mtx34*>(TLKR::TLTemporaryHeap::AllocateAligned(kMatrixBytes * static_cast<tl_size>(n), 16));
+  if (matrices) matrixCount = n;
+}
+
+void MdlMtx::Reset(tl_int32 n) {
+  if (matrixCount != n) Resize(n);
+  mode = 0;
+}
+
+void MdlMtx::Clear() {
+  if (matrixCount != 0) Resize(0);
+  mode = 0;
+}
+
+void MdlMtx::CopyFrom(const MdlMtx& source) {
+  if (matrixCount != source.matrixCount) Resize(source.matrixCount);
+  const tl_int32 n = Min(matrixCount, source.matrixCount);
+  for (tl_int32 i = 0; i < n; ++i) matrices[i] = source.matrices[i];
+  mode = source.mode;
+}
+
+void MdlMtx::TransformAllToWorld(MdlMtx* dst, const Mtx34& w, const MdlMtx& src) {
+  const tl_int32 n = Min(dst->matrixCount, src.matrixCount);
+  for (tl_int32 i = 0; i < n; ++i) dst->matrices[i] = Apply(w, src.matrices[i]);
+  dst->mode = kModeWorld;
+}
+
+void MdlMtx::TransformAllToWorldInPlace(MdlMtx* set, const Mtx34& w) {
+  for (tl_int32 i = 0; i < set->matrixCount; ++i) set->matrices[i] = Apply(w, set->matrices[i]);
+  set->mode = kModeWorld;
+}
+
+void MdlMtx::TransformAllToWorldInto(Mtx34* out, const Mtx34& w, const MdlMtx& src) {
+  for (tl_int32 i = 0; i < src.matrixCount; ++i) out[i] = Apply(w, src.matrices[i]);
+}
+
+void MdlMtx::ComposeToWorld(MdlMtx* dst, const Mtx34& w, const MdlMtx& src, const MdlObj& bones) {
+  const tl_int32 n = Min(dst->matrixCount, src.matrixCount);
+  for (tl_int32 i = 0; i < n; ++i) {
+    const tl_int32 parent = ParentOf(bones, i);
+    dst->matrices[i] = Apply(parent < 0 ? w : dst->matrices[parent], src.matrices[i]);
+  }
+  dst->mode = kModeWorld;
+}
+
+void MdlMtx::ComposeToWorldInPlace(MdlMtx* set, const Mtx34& w, const MdlObj& bones) {
+  for (tl_int32 i = 0; i < set->matrixCount; ++i) {
+    const tl_int32 parent = ParentOf(bones, i);
+    set->matrices[i] = Apply(parent < 0 ? w : set->matrices[parent], set->matrices[i]);
+  }
+  set->mode = kModeWorld;
+}
+
+void MdlMtx::ComposeToWorldInto(Mtx34* out, const Mtx34& w, const MdlMtx& src, const MdlObj& bones) {
+  for (tl_int32 i = 0; i < src.matrixCount; ++i) {
+    const tl_int32 parent = ParentOf(bones, i);
+    out[i] = Apply(parent < 0 ? w : out[parent], src.matrices[i]);
+  }
+}
+
+void MdlMtx::ComposeToModel(MdlMtx* dst, const MdlMtx& src, const MdlObj& bones) {
+  const tl_int32 n = Min(dst->matrixCount, src.matrixCount);
+  for (tl_int32 i = 0; i < n; ++i) {
+    const tl_int32 parent = ParentOf(bones, i);
+    dst->matrices[i] = parent < 0 ? src.matrices[i] : Apply(dst->matrices[parent], src.matrices[i]);
+  }
+  dst->mode = kModeModel;
+}
+
+void MdlMtx::BuildLocalFromBones(MdlMtx* dst, const FlverImage& image) {
+  const tl_int32 n = static_cast<tl_int32>(image.GetBoneCount());
+  if (dst->matrixCount != n) dst->Resize(n);
+  for (tl_int32 i = 0; i < dst->matrixCount; ++i) {
+    const FlverBoneRecord b = image.GetBone(static_cast<tl_uint32>(i));
+    const Point3 t = {b.translation.x, b.translation.y, b.translation.z};
+    const Point3 e = {b.rotation.x, b.rotation.y, b.rotation.z};
+    Mtx34Compose(&dst->matrices[i], &t, &e, b.scale.x, b.scale.y, b.scale.z);
+  }
+  dst->mode = kModeLocal;
+}
+
+}  // namespace NS_ZARN
