@@ -324,6 +324,8 @@ void WorldChrManImp::RemoveChr(ChrIns* chr) {
   }
   if (!found) return;
   ReleaseEntry(*found);
+  // The entry is free now and may be reused or freed before the deferred deletion runs.
+  chr->entry = nullptr;
   chr->removalFlags = static_cast<tl_uint8>(chr->removalFlags | 0x10);
   if (DelayDeleteManImp* deferred = DelayDeleteManImp::GetInstance()) {
     deferred->Push(1, chr, &DestroyAndFreeChr);

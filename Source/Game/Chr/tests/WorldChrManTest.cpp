@@ -1,0 +1,256 @@
+// The world character manager: handles, the player and replay-ghost tables, table
+// registration, the id lookups, the player's type change and the oversize world.
+#include <gtest/gtest.h>
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/ChrThreads.h"
+#include "Source/Game/Chr/tests/ChrTestSupport.h"
+
+namespace chrtest {
+
+TEST(ChrHandles, PackingOfBothForms) {
+  EXPECT_EQ(MakeChrHandle(3, 5), 268484613);
+  EXPECT_EQ(ChrHandleSlot(268484613), 3);
+  EXPECT_EQ(ChrHandleIndex(268484613), 5);
+  EXPECT_EQ(MakeChrShortHandle(3, 5), 6149u);
+  EXPECT_EQ(ChrShortHandleSlot(6149), 3);
+  EXPECT_EQ(ChrShortHandleIndex(6149), 5);
+}
+
+TEST_F(ChrWorldTest, HandleLookups) {
+  std::vector<EnemyIns*> chrs = FillBlock(1, 6);
+  man->RegisterChrTable(1, &man->blocks[1].chrs);
+  EXPECT_EQ(man->GetChrInsByHandle(-1), nullptr);
+  EXPECT_EQ(man->GetChrInsByHandle(MakeChrHandle(1, 5)), chrs[5]);
+  EXPECT_EQ(man->GetChrInsByHandle(MakeChrHandle(1, 6)), nullptr);  // index out of range
+  // Kind bits are not checked.
+  EXPECT_EQ(man->GetChrInsByHandle(MakeChrHandle(1, 2) & 0x0FFFFFFF), chrs[2]);
+  EXPECT_EQ(man->GetChrEntryByHandle(MakeChrHandle(1, 2)), &man->blocks[1].chrs.entries[2]);
+  // A slot at blockCount + 2 or beyond is refused even with a table there.
+  const tl_int32 beyond = man->blockCount + 2;
+  man->slotTables[beyond] = &man->blocks[1].chrs;
+  EXPECT_EQ(man->GetChrInsByHandle(MakeChrHandle(beyond, 0)), nullptr);
+  man->slotTables[beyond] = nullptr;
+  EXPECT_EQ(man->GetChrInsByHandleInBlocks(MakeChrHandle(1, 3)), chrs[3]);
+  EXPECT_EQ(man->GetChrInsByShortHandle(static_cast<tl_int32>(MakeChrShortHandle(1, 4))), chrs[4]);
+  EXPECT_EQ(man->GetChrInsByShortHandle(-1), nullptr);
+  EXPECT_EQ(man->FindChrInsByShortHandleInBlocks(0xFFFF), nullptr);
+  EXPECT_EQ(man->FindChrInsByShortHandleInBlocks(static_cast<tl_int32>(MakeChrShortHandle(1, 1))), chrs[1]);
+}
+
+TEST_F(ChrWorldTest, ThePlayerTable) {
+  man->CreatePlayerTables();
+  PlayerIns* local = man->CreateLocalPlayer(0, 0);
+  ASSERT_NE(local, nullptr);
+  EXPECT_EQ(local->GetHandle(), MakeChrHandle(man->blockCount, 0));
+  EXPECT_EQ(man->CreateLocalPlayer(1, 1), local);
+  EXPECT_EQ(factory.players, 1);
+  EXPECT_TRUE(local->IsLocalPlayer());
+  EXPECT_FALSE(local->IsRemotePlayer());
+  EXPECT_EQ(man->GetFocusChr(), local);
+
+  // Remote players take entries 1-3, never 0, even when 0 is free.
+  man->RemoveChr(local);
+  EXPECT_EQ(man->localPlayer, nullptr);
+  EXPECT_EQ(man->players.entries[0].chr, nullptr);
+  EXPECT_NE(local->removalFlags & 0x10, 0);  // alive until the frame's deferred deletes
+  EXPECT_EQ(local->GetEntry(), nullptr);
+  deferred->Run();
+  deferred->Run();  // list 1 runs on the second
+  for (tl_int32 i = 1; i <= 3; ++i) {
+    PlayerIns* remote = man->CreateRemotePlayer(0, 0, nullptr);
+    ASSERT_NE(remote, nullptr);
+    EXPECT_EQ(remote->GetHandle(), MakeChrHandle(man->blockCount, i));
+    EXPECT_TRUE(remote->IsRemotePlayer());
+  }
+  EXPECT_EQ(man->CreateRemotePlayer(0, 0, nullptr), nullptr);
+  EXPECT_EQ(man->players.entries[0].chr, nullptr);
+
+  // Fifteen replay ghosts, no sixteenth.
+  for (tl_int32 i = 0; i < WorldChrManImp::kReplayGhostCount; ++i) {
+    PlayerIns* ghost = man->CreateReplayGhost();
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->GetHandle(), MakeChrHandle(man->blockCount + 1, i));
+  }
+  EXPECT_EQ(man->CreateReplayGhost(), nullptr);
+  EXPECT_EQ(man->CountReplayGhosts(), 15);
+  EXPECT_EQ(factory.ghosts, 15);
+  EXPECT_EQ(man->GetChrInsByHandle(MakeChrHandle(man->blockCount + 1, 14)), man->replayGhosts.entries[14].chr);
+}
+
+TEST_F(ChrWorldTest, RegisteringTablesKeepsThemSortedAndOnce) {
+  FillBlock(2, 1);
+  FillBlock(0, 1);
+  man->CreatePlayerTables();
+  man->RegisterChrTable(2, &man->blocks[2].chrs);
+  man->RegisterChrTable(0, &man->blocks[0].chrs);
+  ASSERT_EQ(man->activeBlockCount, 2);
+  EXPECT_EQ(man->activeBlocks[0], &man->blocks[0]);
+  EXPECT_EQ(man->activeBlocks[1], &man->blocks[2]);
+  ASSERT_EQ(man->tableCount, 4);
+  const tl_int32 slots[] = {0, 2, man->blockCount, man->blockCount + 1};
+  for (tl_int32 i = 0; i < 4; ++i) EXPECT_EQ(man->tables[i].slot, slots[i]);
+
+  // A registered slot: only the slot table changes.
+  WorldChrEntryTable other;
+  man->RegisterChrTable(2, &other);
+  EXPECT_EQ(man->slotTables[2], &other);
+  EXPECT_EQ(man->tables[1].table, &man->blocks[2].chrs);
+  EXPECT_EQ(man->tableCount, 4);
+  EXPECT_EQ(man->activeBlockCount, 2);
+
+  man->RegisterChrTable(0, nullptr);
+  EXPECT_EQ(man->slotTables[0], nullptr);
+  ASSERT_EQ(man->activeBlockCount, 1);
+  EXPECT_EQ(man->activeBlocks[0], &man->blocks[2]);
+  EXPECT_EQ(man->activeBlocks[1], nullptr);
+  EXPECT_EQ(man->tableCount, 3);
+  EXPECT_EQ(man->tables[0].slot, 2);
+  EXPECT_EQ(man->tables[3].slot, -1);
+  man->RegisterChrTable(2, &man->blocks[2].chrs);
+}
+
+TEST_F(ChrWorldTest, EntityAndTalkIds) {
+  std::vector<EnemyIns*> b0 = FillBlock(0, 3);
+  std::vector<EnemyIns*> b2 = FillBlock(2, 2);
+  b0[0]->eventEntityId = 500;
+  b0[1]->eventEntityId = 400;
+  b0[2]->eventEntityId = 400;  // a duplicate: the lowest entry answers
+  b0[1]->partDataValue = 77;
+  b2[0]->eventEntityId = 900;
+  b2[1]->partDataValue = 0;  // no talk id
+  man->blocks[0].BuildIdTables();
+  man->blocks[2].BuildIdTables();
+  man->RegisterChrTable(2, &man->blocks[2].chrs);
+  man->RegisterChrTable(0, &man->blocks[0].chrs);
+  man->CreatePlayerTables();
+  PlayerIns* local = man->CreateLocalPlayer(0, 0);
+  local->eventEntityId = 900;  // blocks come before players
+  local->partDataValue = 88;   // talk ids never reach the players
+
+  EXPECT_EQ(man->FindChrHandleByEventEntityId(-5), -1);
+  EXPECT_EQ(man->FindChrHandleByEventEntityId(400), b0[1]->GetHandle());
+  EXPECT_EQ(man->FindChrHandleByEventEntityId(500), b0[0]->GetHandle());
+  EXPECT_EQ(man->FindChrHandleByEventEntityId(900), b2[0]->GetHandle());
+  local->eventEntityId = 1000;
+  EXPECT_EQ(man->FindChrHandleByEventEntityId(1000), local->GetHandle());
+  EXPECT_EQ(man->FindChrHandleByEventEntityId(401), -1);
+  EXPECT_EQ(man->FindChrHandleByTalkId(77), b0[1]->GetHandle());
+  EXPECT_EQ(man->FindChrHandleByTalkId(88), -1);
+  EXPECT_EQ(man->FindChrHandleByTalkId(0), -1);
+  const ChrIdHandle table[] = {{1, 10}, {3, 30}, {5, 50}, {7, 70}};
+  for (tl_int32 id = 0; id <= 8; ++id) EXPECT_EQ(FindIdHandle(table, 4, id), id % 2 ? id * 10 : -1) << id;
+  EXPECT_EQ(FindIdHandle(table, 0, 1), -1);
+}
+
+TEST_F(ChrWorldTest, ShortHandlesOfPlayersUseTheirSessionSlot) {
+  man->CreatePlayerTables();
+  PlayerIns* local = man->CreateLocalPlayer(0, 0);
+  PlayerIns* remote = man->CreateRemotePlayer(0, 0, &online);
+  online.slots = {{local, 2}, {remote, 0}};
+  online.peers = {{remote, &online}};
+  const tl_uint32 shortHandle = man->GetShortHandle(local);
+  EXPECT_EQ(shortHandle, MakeChrShortHandle(man->blockCount, 2));
+  EXPECT_EQ(man->FindChrInsByShortHandleInBlocks(static_cast<tl_int32>(shortHandle)), local);
+  // The plain lookup reads the player entry with that index instead.
+  EXPECT_EQ(man->GetChrInsByShortHandle(static_cast<tl_int32>(shortHandle)), man->players.entries[2].chr);
+  EXPECT_EQ(man->GetShortHandle(nullptr), kChrShortHandleNone);
+  EXPECT_EQ(man->FindPlayerInsBySlot(0), remote);
+  EXPECT_EQ(man->FindPlayerByPeerHandle(&online), remote);
+  EXPECT_EQ(man->FindPlayerByPeerHandle(nullptr), nullptr);
+}
+
+TEST_F(ChrWorldTest, SetPlayerChrTypeGivesTheTeamByTypeAndCode) {
+  man->CreatePlayerTables();
+  PlayerIns* local = man->CreateLocalPlayer(0, 0);
+  const tl_int32 handle = local->GetHandle();
+  struct Case {
+    tl_int32 type;
+    tl_int8 code;
+    tl_int32 team;
+  };
+  const Case cases[] = {{2, 2, 16}, {2, 10, 18}, {2, 34, 16}, {2, 8, 17}, {2, 0, 3},  {13, 13, 2}, {13, 14, 17},
+                        {13, 0, 16}, {6, 0, 0},  {10, 2, 0},  {11, 13, 0}, {0, 0, 1}, {8, 0, 4},   {12, 0, 13}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " code " << int(c.code));
+    EXPECT_EQ(man->SetPlayerChrType(handle, c.type, c.code), local);
+    EXPECT_EQ(local->chrType, c.type);
+    EXPECT_EQ(local->teamType, c.team);
+  }
+  // A team of 5 stays; the dead bit is cleared and the collision filter revived.
+  local->teamType = 5;
+  man->players.entries[0].flags |= WorldChrEntry::kDead;
+  man->SetPlayerChrType(handle, 2, 2);
+  EXPECT_EQ(local->teamType, 5);
+  EXPECT_FALSE(man->players.entries[0].IsDead());
+  // Only players.
+  std::vector<EnemyIns*> b0 = FillBlock(0, 1);
+  man->RegisterChrTable(0, &man->blocks[0].chrs);
+  EXPECT_EQ(man->SetPlayerChrType(b0[0]->GetHandle(), 2, 2), nullptr);
+  EXPECT_EQ(man->SetPlayerChrType(-1, 2, 2), nullptr);
+}
+
+TEST_F(ChrWorldTest, MultiplayFlags) {
+  man->CreatePlayerTables();
+  man->CreateLocalPlayer(0, 0);
+  PlayerIns* remote = man->CreateRemotePlayer(0, 0, nullptr);
+  remote->chrType = 1;
+  online.state = 3;
+  online.multiplay = true;
+  man->UpdateMultiplayFlags();
+  EXPECT_EQ(man->remotePlayersActive, 1);
+  EXPECT_EQ(man->chrType1Present, 1);
+  online.state = 5;
+  man->UpdateMultiplayFlags();
+  EXPECT_EQ(man->remotePlayersActive, 0);
+  EXPECT_EQ(man->chrType1Present, 0);
+}
+
+TEST_F(ChrWorldTest, VisitStopsATableAtTheFirstTrue) {
+  std::vector<EnemyIns*> b0 = FillBlock(0, 3);
+  man->RegisterChrTable(0, &man->blocks[0].chrs);
+  struct Counter : WorldChrManImp::Visitor {
+    bool Visit(ChrIns* chr) override {
+      ++seen;
+      return chr == stop;
+    }
+    int seen = 0;
+    ChrIns* stop = nullptr;
+  } counter;
+  counter.stop = b0[1];
+  man->VisitChrs(counter, b0[0]);
+  EXPECT_EQ(counter.seen, 1);
+}
+
+// A world info beyond 9 areas or 27 blocks fills the inline records only.
+class OversizeWorld : public WorldInfo {
+ public:
+  OversizeWorld() {
+    areaCount_ = 12;
+    blockCount_ = 31;
+  }
+};
+
+TEST(WorldChrManOversize, FillsOnlyTheInlineRecords) {
+  OversizeWorld world;
+  WorldChrManImp man(&world);
+  EXPECT_EQ(man.areaCount, WorldChrManImp::kMaxAreas);
+  EXPECT_EQ(man.blockCount, WorldChrManImp::kMaxBlocks);
+  man.CreatePlayerTables();
+  EXPECT_EQ(man.tables[0].slot, 27);
+  EXPECT_EQ(man.tables[1].slot, 28);
+  EXPECT_NE(man.CreateLocalPlayer(0, 0), nullptr);
+  EXPECT_EQ(man.GetChrInsByHandle(MakeChrHandle(27, 0)), man.localPlayer);
+}
+
+TEST(WorldChrManThreads, BothWorkersRunAndEndWithTheManager) {
+  WorldInfo world;
+  WorldChrManImp* man = new WorldChrManImp(&world);
+  ASSERT_NE(man->GetProxyThread(), nullptr);
+  ASSERT_NE(man->GetUpdateThread(), nullptr);
+  EXPECT_STREQ(man->GetProxyThread()->GetThread()->GetName(), "ChrProxyThreadMan::Thread");
+  EXPECT_STREQ(man->GetUpdateThread()->GetThread()->GetName(), "ChrInsManThread::Thread");
+  delete man;  // both threads quit and are waited for
+}
+
+}  // namespace chrtest
