@@ -8,6 +8,7 @@
 #include "Source/Game/Chr/ChrLinks.h"
 #include "Source/Game/Chr/ChrThreads.h"
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Game/Field/WorldInfo.h"
 #include "Source/Sys/DelayDeleteManImp.h"
 
@@ -458,6 +459,41 @@ tl_int32 WorldChrManImp::CountReplayGhosts() const {
   tl_int32 n = 0;
   for (tl_int32 i = 0; i < replayGhosts.count; ++i) n += replayGhosts.entries[i].chr ? 1 : 0;
   return n;
+}
+
+bool WorldChrManImp::IsLocalPlayerInPlayRegion() const {
+  return localPlayer && static_cast<tl_uint32>(localPlayer->playRegionId) <= 999999u;
+}
+
+bool WorldChrManImp::IsLocalPlayerPlayRegionOpen() const {
+  if (!localPlayer) return false;
+  const tl_int32 id = localPlayer->playRegionId;
+  if (static_cast<tl_uint32>(id) <= 999999u || id == -2) return true;
+  if (id == -1) return false;
+  const tl_int64 flag = (id < 0 ? -static_cast<tl_int64>(id) : static_cast<tl_int64>(id)) - 10;
+  return ZarnEventFlagManImp::GetEventFlagOfStore(static_cast<tl_int32>(flag));
+}
+
+bool WorldChrManImp::IsLocalPlayerAliveOnHitPart(const void* hitPart) const {
+  if (!hitPart || !localPlayer || localPlayer->floorHit != hitPart || localPlayer->hp <= 0) return false;
+  const WorldChrEntry* entry = localPlayer->GetEntry();
+  return !entry || !entry->IsSuspended();
+}
+
+void WorldChrManImp::KillChrsBelowHeight(tl_int32 areaNo, tl_int32 blockNo, tl_float32 height, tl_int32 modelId) {
+  for (tl_int32 b = 0; b < activeBlockCount; ++b) {
+    const WorldBlockChr* block = activeBlocks[b];
+    if (!block->blockRec || block->blockRec->GetAreaNo() != areaNo || block->blockRec->GetBlockNo() != blockNo) {
+      continue;
+    }
+    for (tl_int32 i = 0; i < block->chrs.count; ++i) {
+      ChrIns* chr = block->chrs.entries[i].chr;
+      if (!chr || chr->modelId != modelId) continue;
+      tl_float32 p[4];
+      chr->GetPosition(p);
+      if (p[1] <= height) chr->SetHp(0);
+    }
+  }
 }
 
 void WorldChrManImp::UpdateMultiplayFlags() {

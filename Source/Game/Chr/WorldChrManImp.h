@@ -140,6 +140,16 @@ class WorldChrManImp {
   };
   void VisitChrs(Visitor& visitor, const ChrIns* excluded);
   tl_int32 CountReplayGhosts() const;
+  // The local player exists and its play region id lies in 0..999999.
+  bool IsLocalPlayerInPlayRegion() const;
+  // False without a local player; true for a play region id in 0..999999 or -2, false
+  // for -1, else the event flag |id| - 10.
+  bool IsLocalPlayerPlayRegionOpen() const;
+  // The local player stands on the map-hit part, has HP above 0 and its suspend bit clear.
+  bool IsLocalPlayerAliveOnHitPart(const void* hitPart) const;
+  // HP 0 for every character of the active blocks of the area and block numbers whose
+  // model number is the given one and whose height is at most the given one.
+  void KillChrsBelowHeight(tl_int32 areaNo, tl_int32 blockNo, tl_float32 height, tl_int32 modelId);
   // Recomputes remotePlayersActive and chrType1Present.
   void UpdateMultiplayFlags();
   // The player of the handle becomes the type; its team follows (see the cpp). Null

@@ -254,3 +254,54 @@ TEST(WorldChrManThreads, BothWorkersRunAndEndWithTheManager) {
 }
 
 }  // namespace chrtest
+
+namespace chrtest {
+
+TEST_F(ChrWorldTest, LocalPlayerPlayRegionAndHitPart) {
+  EXPECT_FALSE(man->IsLocalPlayerInPlayRegion());
+  EXPECT_FALSE(man->IsLocalPlayerPlayRegionOpen());
+  man->CreatePlayerTables();
+  PlayerIns* local = man->CreateLocalPlayer(0, 0);
+  const struct {
+    tl_int32 id;
+    bool inRegion, open;
+  } cases[] = {{0, true, true}, {999999, true, true}, {1000000, false, false}, {-1, false, false}, {-2, false, true},
+               {-15, false, false}};  // flag 5: no flag store here
+  for (const auto& c : cases) {
+    local->playRegionId = c.id;
+    EXPECT_EQ(man->IsLocalPlayerInPlayRegion(), c.inRegion) << c.id;
+    EXPECT_EQ(man->IsLocalPlayerPlayRegionOpen(), c.open) << c.id;
+  }
+  int part = 0;
+  EXPECT_FALSE(man->IsLocalPlayerAliveOnHitPart(nullptr));
+  local->floorHit = &part;
+  EXPECT_TRUE(man->IsLocalPlayerAliveOnHitPart(&part));
+  ChrActionFlagBlock block;
+  block.flags = 1;
+  man->players.entries[0].actionFlags = &block;
+  EXPECT_FALSE(man->IsLocalPlayerAliveOnHitPart(&part));
+  man->players.entries[0].actionFlags = nullptr;
+  local->hp = 0;
+  EXPECT_FALSE(man->IsLocalPlayerAliveOnHitPart(&part));
+}
+
+TEST_F(ChrWorldTest, KillChrsBelowHeightOfOneBlockAndModel) {
+  std::vector<EnemyIns*> b1 = FillBlock(1, 3);  // map 0x0A010000: area 10, block 1
+  std::vector<EnemyIns*> b2 = FillBlock(2, 1);  // area 11
+  man->RegisterChrTable(1, &man->blocks[1].chrs);
+  man->RegisterChrTable(2, &man->blocks[2].chrs);
+  for (EnemyIns* chr : b1) chr->SetMaxHp(50), chr->SetHp(50);
+  b2[0]->SetMaxHp(50), b2[0]->SetHp(50);
+  b1[0]->initialPosition[1] = -10.0f;
+  b1[1]->initialPosition[1] = 5.0f;
+  b1[2]->initialPosition[1] = -10.0f;
+  b1[2]->modelId = 2310;
+  b2[0]->initialPosition[1] = -10.0f;
+  man->KillChrsBelowHeight(10, 1, 0.0f, 2300);
+  EXPECT_EQ(b1[0]->hp, 0);
+  EXPECT_EQ(b1[1]->hp, 50);  // above
+  EXPECT_EQ(b1[2]->hp, 50);  // another model
+  EXPECT_EQ(b2[0]->hp, 50);  // another area
+}
+
+}  // namespace chrtest
