@@ -153,9 +153,13 @@ bool ChrIns::IsResourceReady() const { return false; }  // no resource record: n
 
 void ChrIns::Init() {
   if (entry && ctrl) entry->actionFlags = GetChrCtrlLinks().GetActionFlagBlock(ctrl);
+  // The equipment controller's two map-dependent words come with the special-effect
+  // shortcuts; the slots are made here.
+  if (equipEffectCtrl) equipEffectCtrl->Init(2);
   if (!IsLocalPlayer() && !IsRemotePlayer()) {
     if (const NpcParamRef* npc = GetNpcParamRef()) {
       npcEquipEffectCtrl = NewOnDefault<NPCSpEffectEquipCtrl>(4, nullptr, specialEffect, npc);
+      if (npcEquipEffectCtrl && npc->row) npcEquipEffectCtrl->Init(1);
     }
   }
   SweepSpecialEffects();

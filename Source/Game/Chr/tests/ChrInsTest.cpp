@@ -8,6 +8,7 @@
 #include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
 #include "Source/Game/Chr/tests/ChrTestSupport.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 
 namespace chrtest {
 
@@ -100,6 +101,9 @@ TEST(ChrIns, InitOfANonPlayerLeavesHpOneAndTheResistancesAtTheirLimits) {
   chr.resistMax[0] = 30;
   chr.resistMax[2] = -4;
   chr.Init();
+  ASSERT_NE(chr.equipEffectCtrl, nullptr);
+  EXPECT_EQ(chr.equipEffectCtrl->GetSlotCount(), 2);
+  EXPECT_EQ(chr.npcEquipEffectCtrl, nullptr);  // no NPC parameters
   EXPECT_EQ(chr.hp, 1);
   EXPECT_EQ(chr.maxHp, 1);
   EXPECT_EQ(chr.resist[0], 30);
