@@ -6,6 +6,7 @@
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldInfo.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Havok/ChrInsProxyListener.h"
 #include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
@@ -133,9 +134,12 @@ ChrIns::~ChrIns() {
 }
 
 void ChrIns::ReleaseWorldLinks() {
-  // The touched list, attachments, contacts, proxy listener, time-act handler, attack
-  // slots and the AI targeting list belong to code that is not in this program yet;
-  // what exists here is released.
+  // The touched list, attachments, contacts, time-act handler and the AI targeting list
+  // belong to code that is not in this program yet; what exists here is released.
+  if (proxyListener) {
+    proxyListener->removeReference();
+    proxyListener = nullptr;
+  }
   for (ChrAttackSlot& slot : attackSlots) {
     slot.handle = -1;
     slot.active = 0;
@@ -171,7 +175,7 @@ void ChrIns::ClearControllerFlags() {
   if (ctrl) GetChrCtrlLinks().ClearFlags(ctrl);
 }
 
-ChrInsProxyListener* ChrIns::CreateProxyListener() { return nullptr; }
+ChrInsProxyListener* ChrIns::CreateProxyListener() { return new ChrInsProxyListener(this); }
 
 void ChrIns::SweepSpecialEffects() {}
 

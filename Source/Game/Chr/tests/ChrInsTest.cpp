@@ -8,6 +8,8 @@
 #include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
 #include "Source/Game/Chr/tests/ChrTestSupport.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Havok/ChrInsProxyListener.h"
+#include "Source/Havok/ZarnHavokManImp.h"
 #include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 
 namespace chrtest {
@@ -77,6 +79,18 @@ TEST(ChrIns, ModelIdAndInitialValues) {
   EXPECT_EQ(player.GetBehaviorParamKind(), 1);
   EXPECT_FALSE(player.IsLocalPlayer());  // no manager
   EXPECT_TRUE(player.IsRemotePlayer());
+}
+
+TEST(ChrIns, TheProxyListenerNamesTheCharacterAndLeavesWithIt) {
+  ZarnHavokManImp physics(nullptr);  // the kit's memory
+  WorldChrEntry entry;
+  EnemyIns chr(&entry, nullptr, 0x10000000, u"c2300", 0, nullptr, -1, -1);
+  chr.proxyListener = chr.CreateProxyListener();
+  ASSERT_NE(chr.proxyListener, nullptr);
+  EXPECT_EQ(chr.proxyListener->GetCharacter(), &chr);
+  chr.LeaveWorld();
+  EXPECT_EQ(chr.proxyListener, nullptr);
+  chr.proxyListener = chr.CreateProxyListener();  // released by the destructor too
 }
 
 TEST(ChrIns, TheManipulatorFactory) {
