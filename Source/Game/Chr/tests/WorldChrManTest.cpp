@@ -305,3 +305,95 @@ TEST_F(ChrWorldTest, KillChrsBelowHeightOfOneBlockAndModel) {
 }
 
 }  // namespace chrtest
+
+#include <cstring>
+#include <string>
+
+#include "Source/Res/Map/MsbResCap.h"
+#include "tools/reswrite/ResWriter.h"
+
+namespace chrtest {
+
+// Type data of an enemy part: think id at 8, NPC parameter id at 12, talk id at 16 and
+// chara-init id at 24.
+std::string EnemyData(tl_int32 think, tl_int32 npc, tl_int32 talk, tl_int32 charaInit) {
+  std::string d(64, '\0');
+  const tl_int32 words[][2] = {{8, think}, {12, npc}, {16, talk}, {24, charaInit}};
+  for (const auto& w : words) std::memcpy(&d[static_cast<size_t>(w[0])], &w[1], 4);
+  return d;
+}
+
+class PlacedChrTest : public ChrWorldTest {
+ protected:
+  void SetUp() override {
+    ChrWorldTest::SetUp();
+    ASSERT_TRUE(MsbMan::Create());
+    reswrite::MsbDesc d;
+    d.models = {reswrite::MsbModel("c2300", 2)};
+    reswrite::MsbEntryDesc piece;
+    piece.name = "piece";
+    reswrite::MsbEntryDesc enemy;
+    enemy.name = "c2300_0000";
+    enemy.type = 2;
+    enemy.typeData = EnemyData(900, 1200, 55, 3000);
+    reswrite::MsbEntryDesc unplaced = enemy;
+    unplaced.name = "c2300_0001";
+    unplaced.typeData = EnemyData(0, 0, 0, -1);
+    d.parts = {piece, enemy, unplaced};
+    const std::string bytes = reswrite::WriteMsb(d);
+    layout = MsbMan::GetInstance()->LoadMsb(u"m10_01_00_00", bytes.data(), static_cast<tl_uint32>(bytes.size()));
+    ASSERT_NE(layout, nullptr);
+  }
+  void TearDown() override {
+    MsbMan::GetInstance()->ReleaseMsb(layout);
+    MsbMan::Destroy();
+    ChrWorldTest::TearDown();
+  }
+  MsbPartRef PartAt(tl_int32 index) const {
+    MsbPartRef ref;
+    ref.layout = layout;
+    ref.part = layout->GetEntry(kMsbParts, index);
+    return ref;
+  }
+  MsbResCap* layout = nullptr;
+};
+
+TEST_F(PlacedChrTest, APlacedEnemyReadsItsPartAndBlock) {
+  WorldBlockChr& block = man->blocks[1];
+  ASSERT_TRUE(block.chrs.Allocate(2));
+  const MsbPartRef part = PartAt(1);
+  EnemyIns chr(&block.chrs.entries[0], nullptr, MakeChrHandle(1, 0), u"c2300", 0, &part, 1, -1);
+  EXPECT_EQ(chr.blockIndex, 1);
+  EXPECT_EQ(chr.charaInitId, 3000);
+  EXPECT_EQ(chr.partDataValue, 55);
+  EXPECT_EQ(chr.GetPartDataValue(), 55);
+  ASSERT_NE(chr.navPosition, nullptr);
+  EXPECT_EQ(chr.navPosition->blockInfo, world.GetBlockInfo(1));
+  EXPECT_EQ(chr.navPosition->mapId, 0x0A010000);
+
+  // The AI manipulator takes its ids from the part while its chara-init word is not
+  // negative; without it and without NPC parameters there is none.
+  EXPECT_NE(chr.CreateManipulator(&part, 6), nullptr);
+  EXPECT_EQ(ctrl.lastThinkId, 900);
+  EXPECT_EQ(ctrl.lastNpcId, 1200);
+  const MsbPartRef other = PartAt(2);
+  EXPECT_EQ(chr.CreateManipulator(&other, 6), nullptr);
+
+  // Its short handle: the block, and its place among the layout's enemy parts.
+  man->RegisterChrTable(1, &block.chrs);
+  EXPECT_EQ(man->GetShortHandle(&chr), MakeChrShortHandle(1, 0));
+  EXPECT_EQ(man->GetChrInsByMapPart(0, part), &chr);
+  man->RegisterChrTable(1, nullptr);
+  block.chrs.entries[0].chr = nullptr;  // the character is the test's own
+}
+
+TEST_F(PlacedChrTest, AnEnemyOfAnotherKindOfPartTakesNothingFromIt) {
+  WorldChrEntry entry;
+  const MsbPartRef piece = PartAt(0);
+  EnemyIns chr(&entry, nullptr, 0x10000000, u"c2300", 0, &piece, 0, -1);
+  EXPECT_EQ(chr.blockIndex, 1);  // placed all the same
+  EXPECT_EQ(chr.charaInitId, -1);
+  EXPECT_EQ(chr.partDataValue, 0);
+}
+
+}  // namespace chrtest
