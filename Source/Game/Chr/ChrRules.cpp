@@ -58,6 +58,38 @@ tl_int32 GetVowRank(tl_uint8 points) {
   return 3;
 }
 
+tl_int32 GetOwnVowRank(const ChrIns& chr) {
+  return GetVowRank(static_cast<tl_uint8>(chr.GetVowPoints(chr.GetVowType())));
+}
+
+bool IsSpecialChrType(const ChrIns& chr) { return IsSpecialChrTypeValue(chr.chrType); }
+
+void PlayerLookRecord::Init() {
+  playerNo = -1;
+  attributeA = 1;
+  attributeB = 0;
+  for (tl_int32& id : equipIds) id = -1;
+  for (tl_float32& f : bodyScale) f = 0.0f;
+}
+
+tl_uint32 PlayerLookRecord::Write(tl_uint8 (&out)[112]) const {
+  std::memset(out, 0, sizeof(out));
+  auto put32 = [&out](tl_uint32 at, tl_uint32 v) {
+    for (int i = 0; i < 4; ++i) out[at + static_cast<tl_uint32>(i)] = static_cast<tl_uint8>(v >> (8 * i));
+  };
+  put32(0, static_cast<tl_uint32>(playerNo));
+  out[4] = attributeA;
+  out[5] = attributeB;
+  for (tl_int32 i = 0; i < kEquipIds; ++i) put32(8 + 4 * static_cast<tl_uint32>(i), static_cast<tl_uint32>(equipIds[i]));
+  put32(88, bodyScaleIdentity);
+  for (tl_uint32 i = 0; i < 5; ++i) {
+    tl_uint32 bits;
+    std::memcpy(&bits, &bodyScale[i], 4);
+    put32(92 + 4 * i, bits);
+  }
+  return 112;
+}
+
 bool IsThrowAttackerState(tl_uint8 state) { return state == 1 || state == 3 || state == 5; }
 bool IsThrowDefenderState(tl_uint8 state) { return state == 2 || state == 4 || state == 6; }
 bool IsThrowEscapeState(tl_uint8 state) { return state == 3 || state == 4; }

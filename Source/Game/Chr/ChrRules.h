@@ -30,6 +30,11 @@ bool CanChrRespawn(const ChrIns& chr);
 // Vow points: below 10 rank 0, 10-29 rank 1, 30-79 rank 2, 80 and more rank 3.
 tl_int32 GetVowRank(tl_uint8 points);
 
+// The rank of the character's points in its own vow type (GetVowRank of GetVowPoints of
+// GetVowType), and the special-character-type test of its own CHR_TYPE.
+tl_int32 GetOwnVowRank(const ChrIns& chr);
+bool IsSpecialChrType(const ChrIns& chr);
+
 // Throw roles 0..6: 1, 3, 5 attacker; 2, 4, 6 defender; 3 and 4 escapes.
 bool IsThrowAttackerState(tl_uint8 state);
 bool IsThrowDefenderState(tl_uint8 state);
@@ -74,6 +79,26 @@ struct ReplayData {
                            tl_float32 heading);
   static void UnpackPosition(const ReplayPosition& record, tl_float32 out[3]);
   static tl_float32 UnpackHeading(const ReplayPosition& record);
+};
+
+// The appearance record of a player (112 bytes when sent): player number, the game
+// data's two attribute bytes, twenty equipment ids in the assembly's slot order, and the
+// body-scale record (an identity word the export leaves alone and five factors).
+struct PlayerLookRecord {
+  static constexpr tl_int32 kEquipIds = 20;
+  tl_int32 playerNo;
+  tl_uint8 attributeA;
+  tl_uint8 attributeB;
+  tl_int32 equipIds[kEquipIds];
+  tl_uint32 bodyScaleIdentity;
+  tl_float32 bodyScale[5];
+
+  PlayerLookRecord() { Init(); }
+  // Player number -1, attributes 1 and 0, every id -1, the factors 0.0; the identity word
+  // is not touched.
+  void Init();
+  // Writes the record field by field, little-endian (112 bytes); answers the size.
+  tl_uint32 Write(tl_uint8 (&out)[112]) const;
 };
 
 // The damage manager's attack instances as the lookup sees them: 128 pooled entries and

@@ -160,6 +160,26 @@ TEST(ChrRules, TablesRanksAndThrowStates) {
   }
 }
 
+TEST(ChrRules, ThePlayerLookRecord) {
+  PlayerLookRecord record;
+  record.bodyScaleIdentity = 0xABCD;
+  record.bodyScale[4] = 1.5f;
+  record.Init();
+  EXPECT_EQ(record.bodyScaleIdentity, 0xABCDu);  // not the export's
+  EXPECT_EQ(record.bodyScale[4], 0.0f);
+  record.equipIds[19] = 0x01020304;
+  tl_uint8 bytes[112];
+  ASSERT_EQ(record.Write(bytes), 112u);
+  EXPECT_EQ(bytes[0], 0xFF);
+  EXPECT_EQ(bytes[4], 1);
+  EXPECT_EQ(bytes[5], 0);
+  EXPECT_EQ(bytes[8], 0xFF);
+  EXPECT_EQ(bytes[84], 0x04);
+  EXPECT_EQ(bytes[87], 0x01);
+  EXPECT_EQ(bytes[88], 0xCD);
+  EXPECT_EQ(bytes[111], 0);
+}
+
 TEST(ChrRules, TheChainStepStopsAt255) {
   WorldChrEntry entry;
   PlayerIns player(&entry, nullptr, 0x10000000, 0, nullptr, -1, -1);
@@ -192,6 +212,10 @@ TEST(ChrRules, EntryTests) {
   chr.stateFlags2 = 0;
   EXPECT_FALSE(IsChrVisibleAndActive(chr));
   EXPECT_FALSE(CanChrRespawn(chr));  // no NPC parameters
+  EXPECT_EQ(GetOwnVowRank(chr), 0);
+  EXPECT_FALSE(IsSpecialChrType(chr));
+  chr.chrType = 10;
+  EXPECT_TRUE(IsSpecialChrType(chr));
 }
 
 TEST_F(ChrWorldTest, TheCharacterOrder) {
