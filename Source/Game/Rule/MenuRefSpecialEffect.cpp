@@ -92,4 +92,12 @@ tl_float32 MenuRefSpecialEffect::ProductOfRateB(const SpecialEffect* list) {
   return list ? list->ProductOfRates16And20(1, false) : 1.0f;
 }
 
+tl_float32 MenuRefSpecialEffect::GainRateProductA(const SpecialEffect* list) {
+  return list ? list->ProductOfRates16And20(0, true) : 1.0f;
+}
+
+tl_float32 MenuRefSpecialEffect::GainRateProductB(const SpecialEffect* list) {
+  return list ? list->ProductOfRates16And20(1, true) : 1.0f;
+}
+
 }  // namespace NS_ZARN

@@ -49,6 +49,10 @@ class MenuRefSpecialEffect : public SpecialEffect {
   // are scaled by the clear-count factor, and only positive values multiply.
   static tl_float32 ProductOfRateA(const SpecialEffect* list);
   static tl_float32 ProductOfRateB(const SpecialEffect* list);
+  // The same products as the maximum-raising bonuses of current HP (A) and MP (B) see
+  // them: an effect marked by bit 1 of its row's byte 352 counts 1.0.
+  static tl_float32 GainRateProductA(const SpecialEffect* list);
+  static tl_float32 GainRateProductB(const SpecialEffect* list);
 
   // HP ratio at which conditions are judged; -1.0 activates whatever the condition.
   tl_float32 referenceHpRatio = -1.0f;

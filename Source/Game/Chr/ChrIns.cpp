@@ -1,0 +1,276 @@
+#include "Source/Game/Chr/ChrIns.h"
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/ChrLinks.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/WorldInfo.h"
+#include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Havok/ChrInsProxyListener.h"
+#include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+constexpr tl_int32 kEnemyPartType = 2;
+
+template <class T, class... Args>
+T* NewOnDefault(tl_size alignment, Args&&... args) {
+  return new (alignment, TLGetDefaultHeap()) T(static_cast<Args&&>(args)...);
+}
+
+}  // namespace
+
+// ---- placed parts
+
+tl_uint32 MsbPartRef::GetMapId() const { return layout ? layout->GetMapId() : 0xFFFFFFFFu; }
+
+tl_int32 MsbPartRef::GetPartType() const { return *this ? layout->GetEntryType(kMsbParts, part) : -1; }
+
+bool MsbPartRef::ReadTypeData(tl_uint32 offset, tl_int32& out) const {
+  if (!*this) return false;
+  const tl_uint32 data = layout->GetPartData(part);
+  if (data == 0) return false;
+  out = layout->ReadS32(data + offset);
+  return true;
+}
+
+tl_int32 ModelIdFromName(const tl_wchar* name) {
+  if (!name) return -1;
+  for (int i = 0; i < 5; ++i) {
+    if (name[i] == 0) return -1;
+  }
+  return name[1] * 1000 + name[2] * 100 + name[3] * 10 + name[4] - 1111 * u'0';
+}
+
+// ---- construction and destruction
+
+ChrIns::ChrIns(WorldChrEntry* givenEntry, void* building, tl_int32 handle, const tl_wchar* name, tl_int32 type,
+               tl_int32 value, const MsbPartRef* part, tl_int32 index, tl_int32 syncId, tl_uint8 resFlag)
+    : FieldInsBase(handle) {
+  (void)building;
+  (void)resFlag;  // for the resource record and the throw node, which come with their own code
+  if (!givenEntry) {
+    ownedEntry = NewOnDefault<WorldChrEntry>(8);
+    if (ownedEntry) ownedEntry->chr = this;
+  }
+  entry = givenEntry ? givenEntry : ownedEntry;
+
+  modelName = name ? name : u"";
+  if (part) partRef = *part;
+  partIndex = index;
+  createValue = value;
+  chrType = type;
+  netSyncId = syncId;
+  teamType = 0;
+
+  if (entry) entry->chr = this;
+
+  if (partRef) {
+    WorldChrManImp* man = WorldChrManImp::GetInstance();
+    if (man && man->worldInfo) blockIndex = man->worldInfo->FindBlockIndexByMapId(partRef.GetMapId());
+  }
+
+  backup = NewOnDefault<ChrBackup>(16);
+
+  if (partRef.GetPartType() == kEnemyPartType && partIndex >= 0 &&
+      partIndex < partRef.layout->GetEntryCount(kMsbParts)) {
+    tl_int32 word = 0;
+    if (partRef.ReadTypeData(24, word) && word >= 1) charaInitId = word;
+    if (partRef.ReadTypeData(16, word)) partDataValue = word;
+  }
+
+  modelId = ModelIdFromName(modelName.c_str());
+
+  ChrIns::ComputeTeamType();
+
+  animTable = NewOnDefault<ChrAnimTable>(4);
+  eventCommand = NewOnDefault<ChrEventCommand>(16);
+
+  specialEffect = NewOnDefault<SpecialEffect>(4, nullptr, nullptr);
+  if (entry) entry->specialEffect = specialEffect;
+  if (specialEffect) equipEffectCtrl = NewOnDefault<QwcSpEffectEquipCtrl>(4, nullptr, specialEffect);
+
+  navPosition = NewOnDefault<ChrNavPosition>(4);
+  if (navPosition) {
+    navPosition->owner = this;
+    WorldChrManImp* man = WorldChrManImp::GetInstance();
+    if (partRef && man && man->worldInfo) {
+      const tl_int32 b = man->worldInfo->FindBlockIndexByMapId(partRef.GetMapId());
+      navPosition->blockInfo = man->worldInfo->GetBlockInfo(b);
+      if (navPosition->blockInfo) navPosition->mapId = static_cast<tl_int32>(navPosition->blockInfo->GetMapId());
+    }
+  }
+  useRecord.owner = this;
+  ladder.owner = this;
+}
+
+ChrIns::~ChrIns() {
+  ReleaseWorldLinks();
+  if (ctrl) {
+    GetChrCtrlLinks().DestroyCtrl(ctrl);
+    ctrl = nullptr;
+  }
+  TLDelete(npcEquipEffectCtrl);
+  npcEquipEffectCtrl = nullptr;
+  TLDelete(navPosition);
+  navPosition = nullptr;
+  TLDelete(equipEffectCtrl);
+  equipEffectCtrl = nullptr;
+  TLDelete(specialEffect);
+  specialEffect = nullptr;
+  if (entry) entry->specialEffect = nullptr;
+  TLDelete(animTable);
+  animTable = nullptr;
+  TLDelete(eventCommand);
+  eventCommand = nullptr;
+  TLDelete(backup);
+  backup = nullptr;
+  TLDelete(ownedEntry);
+  ownedEntry = nullptr;
+  ChrIns::ReleaseDebugMenuItems();
+}
+
+void ChrIns::ReleaseWorldLinks() {
+  // The touched list, attachments, contacts, time-act handler and the AI targeting list
+  // belong to code that is not in this program yet; what exists here is released.
+  if (proxyListener) {
+    proxyListener->removeReference();
+    proxyListener = nullptr;
+  }
+  for (ChrAttackSlot& slot : attackSlots) {
+    slot.handle = -1;
+    slot.active = 0;
+  }
+}
+
+void ChrIns::LeaveWorld() {
+  UnbindFromMapPartDraw();
+  ReleaseWorldLinks();
+}
+
+// ---- operations
+
+bool ChrIns::IsResourceReady() const { return false; }  // no resource record: never ready
+
+void ChrIns::Init() {
+  if (entry && ctrl) entry->actionFlags = GetChrCtrlLinks().GetActionFlagBlock(ctrl);
+  // The equipment controller's two map-dependent words come with the special-effect
+  // shortcuts; the slots are made here.
+  if (equipEffectCtrl) equipEffectCtrl->Init(2);
+  if (!IsLocalPlayer() && !IsRemotePlayer()) {
+    if (const NpcParamRef* npc = GetNpcParamRef()) {
+      npcEquipEffectCtrl = NewOnDefault<NPCSpEffectEquipCtrl>(4, nullptr, specialEffect, npc);
+      if (npcEquipEffectCtrl && npc->row) npcEquipEffectCtrl->Init(1);
+    }
+  }
+  SweepSpecialEffects();
+  UpdateSpecialEffects(kInitDt);
+  for (int i = 0; i < 4; ++i) resist[i] = resistMax[i] < 0 ? 0 : resistMax[i];
+}
+
+void ChrIns::ClearControllerFlags() {
+  if (ctrl) GetChrCtrlLinks().ClearFlags(ctrl);
+}
+
+ChrInsProxyListener* ChrIns::CreateProxyListener() { return new ChrInsProxyListener(this); }
+
+void ChrIns::SweepSpecialEffects() {}
+
+void ChrIns::RefreshResistLimits() {
+  for (tl_int32 i = 0; i < 4; ++i) resistMax[i] = GetResistLimit(i);
+}
+
+void ChrIns::GetModelPointWorld(tl_float32 out[4]) const { GetPosition(out); }
+
+void ChrIns::ComputeTeamType() {
+  tl_int32 t = 0;
+  if (const NpcParamRef* npc = GetNpcParamRef()) {
+    if (chrType == 4) {
+      t = 5;
+    } else {
+      static const tl_int32 kByNpcTeam[10] = {6, 7, 8, 9, 0, 10, 11, 12, 13, 14};
+      const tl_uint8 b = npc->row ? npc->row.U8(303, 0) : 0;
+      t = b > 9 ? 0 : kByNpcTeam[b];
+    }
+  } else {
+    t = WorldChrManImp::PlayerTeamType(chrType, static_cast<tl_int8>(Query180()));
+  }
+  if (teamType != 5) teamType = t;
+}
+
+bool ChrIns::IsLocalPlayer() const {
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  return man && man->localPlayer && static_cast<const ChrIns*>(man->localPlayer) == this;
+}
+
+void ChrIns::CancelStateKind95() {
+  if (specialEffect) specialEffect->CancelStateKind(95);
+}
+
+void ChrIns::PostAiNotice(tl_int32 kind) {
+  if (kind < 0) return;
+  aiNoticeKind = kind;  // handed on to the AI when it exists
+}
+
+void ChrIns::GetDebugName(TLTX::TLString& out) const { out = debugName; }
+
+void ChrIns::ReleaseDebugMenuItems() {
+  for (DbgMenuItemNode*& node : debugMenuNodes) node = nullptr;
+  debugFlags3 = static_cast<tl_uint8>(debugFlags3 & ~0x80);
+}
+
+ChrManipulator* ChrIns::CreateManipulator(const MsbPartRef* part, tl_int32 kind) {
+  if (kind == 4 || kind < 0 || kind > 6) return nullptr;
+  if (kind != 6) return GetChrCtrlLinks().CreateManipulator(*this, kind, -1, -1);
+  tl_int32 npcId = -1;
+  tl_int32 thinkId = -1;
+  tl_int32 word24 = -1;
+  if (part && part->GetPartType() == kEnemyPartType && part->ReadTypeData(24, word24) && word24 >= 0) {
+    part->ReadTypeData(12, npcId);
+    part->ReadTypeData(8, thinkId);
+  } else {
+    const NpcParamRef* npc = GetNpcParamRef();
+    if (!npc) return nullptr;
+    npcId = npc->id;
+    tl_int32 word8 = 0;
+    if (part && part->ReadTypeData(8, word8) && word8 != 0) {
+      thinkId = word8;
+    } else {
+      thinkId = npc->row ? npc->row.S32(0, -1) : -1;
+    }
+  }
+  return GetChrCtrlLinks().CreateManipulator(*this, kind, thinkId, npcId);
+}
+
+void ChrIns::SetResist(tl_int32 i, tl_int32 v) {
+  if (i < 0 || i > 3) return;
+  resist[i] = v < 0 ? 0 : (v < resistMax[i] ? v : resistMax[i]);
+}
+
+void ChrIns::SetMaxHp(tl_int32 value) {
+  maxHp = value < 1 ? 1 : value;
+  hp = hp < 0 ? 0 : (hp < maxHp ? hp : maxHp);
+}
+
+void ChrIns::SetHp(tl_int32 value) { hp = value < 0 ? 0 : (value < maxHp ? value : maxHp); }
+
+void ChrIns::SetMp(tl_int32 value) { mp = value < 0 ? 0 : (value < maxMp ? value : maxMp); }
+
+void ChrIns::SetDamageRatio(tl_int32 damage) {
+  if (maxHp <= 0 || damage < 0) {
+    damageRatio = 0.0f;
+    return;
+  }
+  const tl_float32 r = static_cast<tl_float32>(damage) / static_cast<tl_float32>(maxHp);
+  damageRatio = r > 1.0f ? 1.0f : r;
+}
+
+void ChrIns::GetPosition(tl_float32 out[4]) const {
+  if (ctrl && GetChrCtrlLinks().GetPhysicsPosition(ctrl, out)) return;
+  for (int i = 0; i < 4; ++i) out[i] = initialPosition[i];
+}
+
+}  // namespace NS_ZARN

@@ -1,0 +1,534 @@
+// The base class of every character in the world: the local and remote players
+// (PlayerIns, with ReplayGhostIns below it) and every other character (EnemyIns). A
+// character owns its vital values, type and team, controller, resources, special-effect
+// list, attachments and debug state, and answers what events, AI, combat, menus and
+// online play ask about it.
+//
+// The operations are numbered by their place in the class's table of operations,
+// counted from FieldInsBase's first (GetRuntimeClass, 0). The order of declaration
+// below is that order; operations the later character classes answer in their own way
+// carry a position-numbered name until those classes define them. Sub-objects whose
+// classes are not in this program yet (controller, resource record, time-act handler,
+// throw node, equipment-effect controllers) stay null, and every user tests them.
+//
+// Main thread only, but for the proxy listener's contact callbacks during the physics
+// step.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Draw/DrawHelpers.h"
+#include "Source/Game/Chr/FieldInsBase.h"
+#include "Source/Game/Chr/WorldChrEntry.h"
+#include "Source/Res/Map/MsbResCap.h"
+
+namespace NS_ZARN {
+
+class ChrCtrl;
+class ChrManipulator;
+class ChrRes;
+class ChrTaeAnimEvent;
+class ChrInsProxyListener;
+class PlayerGameData;
+class SpecialEffect;
+class QwcSpEffectEquipCtrl;
+class NPCSpEffectEquipCtrl;
+class DbgMenuItemNode;
+class WorldBlockInfo;
+struct NpcParamRef;
+
+// A placed part of a map layout: the layout and the part's entry.
+struct MsbPartRef {
+  const MsbView* layout = nullptr;
+  MsbEntry part;
+
+  explicit operator bool() const { return layout && part; }
+  // The layout's map id (-1 without a layout).
+  tl_uint32 GetMapId() const;
+  // The part's type (2 an enemy part); -1 without a part.
+  tl_int32 GetPartType() const;
+  // The i32 of the part's type data at `offset`; false (out untouched) without type data.
+  bool ReadTypeData(tl_uint32 offset, tl_int32& out) const;
+};
+
+// The play handle of an animation: {animation id, mediator slot}; {-1, 30} is none.
+struct ChrPlayHandle {
+  tl_int32 animId = -1;
+  tl_int32 slot = 30;
+};
+
+// The character's weapon animation table: hold mode, four base animation ids and an
+// object released through its own owner.
+struct ChrAnimTable {
+  tl_int32 holdMode = 1;
+  tl_int32 baseAnimIds[4] = {48, 23, 0, 0};
+  void* held = nullptr;
+};
+
+// The event command record: mode, count and limit, target position, remaining time,
+// event index, a spare word, the total time and the timed-motion half.
+struct ChrEventCommand {
+  tl_int32 mode = 0;
+  tl_int32 count = 0;
+  tl_int32 limit = 0;
+  tl_float32 targetPosition[4] = {};
+  tl_float32 remainingTime = -0.1f;
+  tl_int32 eventIndex = -1;
+  tl_int32 spare = 0;
+  tl_float32 totalTime = 0.0f;
+  tl_float32 motion[8] = {};
+};
+
+// The backup record the debug page shows.
+struct ChrBackup {
+  tl_int32 throwAnimId = -1;
+  tl_int32 eventAnimId = -1;
+  tl_int32 eventAnimLoop = 0;
+  tl_int32 animIdOffsets[4] = {};
+  tl_int32 ragdollState = 0;
+  tl_int32 ragdollInsState = 0;
+  void* ragdollParams = nullptr;
+  tl_int32 ragdollParamSize = 0;
+  tl_uint32 ragdollDisableMask = 0;
+  tl_uint8 useRagdollPartsDisableMapPose = 0;
+  tl_uint8 spare = 0;
+  tl_uint8 doReplanning = 0;
+  tl_uint8 removeAllTarget = 0;
+  tl_int32 changeThinkId = 0;
+  tl_uint32 forceChangeTarget = 0xFFFFFFFFu;
+  tl_uint32 normalChangeTarget = 0xFFFFFFFFu;
+  tl_uint32 eventTarget = 0xFFFFFFFFu;
+  tl_uint8 spare2[12] = {};
+  tl_float32 eventMovePosition[4] = {};
+  tl_float32 eventMoveAngles[3] = {};
+  tl_float32 eventMoveRadius = 0.0f;
+  tl_float32 eventRequests[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+};
+
+// The character's place on the navigation mesh.
+struct ChrNavPosition {
+  ChrIns* owner = nullptr;
+  WorldBlockInfo* blockInfo = nullptr;
+  tl_int32 mapId = -1;
+  tl_int32 ids[3] = {-1, -1, -1};
+};
+
+// The use record through which goods, spells and behaviours start.
+struct ChrUseRecord {
+  ChrIns* owner = nullptr;
+  tl_int32 bulletEntry = -1;
+  tl_int32 magicId = -1;
+  tl_uint8 pending = 0;
+  tl_int32 lastId = -1;
+};
+
+// An attack instance opened by a time-act event.
+struct ChrAttackSlot {
+  tl_int32 handle = -1;
+  tl_uint8 active = 0;
+};
+
+// The ladder state and queries.
+struct ChrLadder {
+  ChrIns* owner = nullptr;
+  tl_int32 word = 0;
+  tl_uint8 flag = 0;
+};
+
+class ChrIns : public FieldInsBase {
+ public:
+  static constexpr tl_int32 kAttackSlots = 8;
+  static constexpr tl_float32 kInitDt = 0.033333335f;
+
+  // The manager entry (null: the character makes its own), the object being built (unused
+  // here), the handle, the model name ("c0000"), CHR_TYPE, the character id, the placed
+  // part and its index, the network synchronisation id and the resource flag.
+  ChrIns(WorldChrEntry* entry, void* building, tl_int32 handle, const tl_wchar* modelName, tl_int32 chrType,
+         tl_int32 createValue, const MsbPartRef* partRef, tl_int32 partIndex, tl_int32 netSyncId, tl_uint8 resFlag);
+
+  // ---- the table of operations; the position in front of each
+  /* 0 */ TL_DECLARE_RUNTIME_CLASS() override;
+  /* 1 */ ~ChrIns() override;
+  /* 2 */ tl_int32 GetKind() const override { return kKindChr; }
+  /* 3-5 are FieldInsBase's */
+  /* 6 */ void GetDebugName(TLTX::TLString& out) const override;
+  /* 7 */ virtual void ResetPresence() {}
+  /* 8 */ virtual void EnterWorld() {}
+  /* 9 */ virtual void LeaveWorld();
+  /* 10 */ virtual bool IsResourceReady() const;
+  /* 11 */ virtual tl_int32 GetFloorBlockIndex() const { return primaryId != -1 ? primaryId : fallbackId; }
+  /* 12 */ virtual void Init();
+  /* 13 */ virtual void SyncPhysicsToModel() {}
+  /* 14 */ virtual void ClearControllerFlags();
+  /* 15 */ virtual void BindToMapPartDraw(void* out, void* payload) { (void)out, (void)payload; }
+  /* 16 */ virtual void UnbindFromMapPartDraw() {}
+  /* 17 */ virtual void Hook17(tl_int32) {}
+  /* 18 */ virtual void Hook18(tl_int32) {}
+  /* 19 */ virtual void Update(tl_float32 dt) { (void)dt; }
+  /* 20 */ virtual void PostUpdate(tl_float32 dt) { (void)dt; }
+  /* 21 */ virtual void SyncModelTransform() {}
+  /* 22 */ virtual void UpdateLight(tl_float32 dt, bool keepEffects) { (void)dt, (void)keepEffects; }
+  /* 23 */ virtual void UpdateSkipped(tl_float32 dt) { (void)dt; }
+  /* 24 */ virtual void UpdateModelVisual(tl_float32 dt) { (void)dt; }
+  /* 25 */ virtual void PreUpdate(tl_float32 dt) { (void)dt; }
+  /* 26 */ virtual ChrInsProxyListener* CreateProxyListener();
+  /* 27 */ virtual void SweepSpecialEffects();
+  /* 28 */ virtual void UpdateSpecialEffects(tl_float32 dt) { (void)dt; }
+  /* 29 */ virtual void RefreshResistLimits();
+  /* 30 */ virtual void Hook30(tl_int32) {}
+  /* 31 */ virtual ChrManipulator* GetAiManipulator() const { return nullptr; }
+  /* 32 */ virtual const NpcParamRef* GetNpcParamRef() const { return nullptr; }
+  /* 33 */ virtual void ApplyNpcParamStats(bool flag) { (void)flag; }
+  /* 34 */ virtual tl_int32 GetThinkId() const { return 0; }
+  /* 35 */ virtual bool Query35() const { return false; }
+  /* 36 */ virtual void GetModelPointWorld(tl_float32 out[4]) const;
+  /* 37 */ virtual bool Query37() const { return true; }
+  /* 38 */ virtual void ComputeTeamType();
+  /* 39 */ virtual bool IsPlayerIns() const { return false; }
+  /* 40 */ virtual bool IsRemotePlayer() const { return IsPlayerIns() && !IsLocalPlayer() && !Query42(); }
+  /* 41 */ virtual bool IsLocalPlayer() const;
+  /* 42 */ virtual bool Query42() const { return false; }
+  /* 43 */ virtual PlayerGameData* GetPlayerGameData() const { return nullptr; }
+  /* 44 */ virtual tl_int32 ResolveBehaviorId(tl_int32 judgeId) const { return (void)judgeId, -1; }
+  /* 45 */ virtual tl_int32 Query45(tl_int32 value) const { return value; }
+  /* 46 */ virtual tl_int32 GetBaseMaxHp() const { return maxHp; }
+  /* 47 */ virtual tl_int32 GetBaseMaxMp() const { return maxHp; }  // the same body as 46
+  /* 48 */ virtual tl_int32 GetBaseMaxStamina() const { return maxStamina; }
+  /* 49 */ virtual tl_float32 GetMagicStatFraction() const { return 0.0f; }
+  /* 50 */ virtual void StepChain() {}
+  /* 51 */ virtual tl_int32 GetResistLimit(tl_int32 i) const { return i >= 0 && i < 4 ? resistMax[i] : 0; }
+  /* 52 */ virtual void OnStatusTriggered(tl_int32 index) { (void)index; }
+  /* 53 */ virtual void Hook53(tl_int32, tl_int32, tl_int32, tl_int32, tl_int32, tl_int32) {}
+  /* 54 */ virtual void Hook54(tl_int32, tl_int32) {}
+  /* 55 */ virtual tl_float32 Query55() const { return 0.0f; }
+  /* 56 */ virtual tl_float32 GetBehaviorStaminaCost(tl_int32 behaviorId) const { return (void)behaviorId, 0.0f; }
+  /* 57 */ virtual tl_float32 Query57() const { return 0.0f; }
+  /* 58 */ virtual tl_float32 Query58() const { return 0.0f; }
+  /* 59 */ virtual tl_int32 Query59() const { return 0; }
+  /* 60 */ virtual tl_float32 Query60() const { return 0.0f; }
+  /* 61 */ virtual tl_float32 Query61() const { return 1.0f; }
+  /* 62 */ virtual void Hook62(tl_int32, tl_int32, tl_int32, tl_int32, tl_int32, tl_int32, tl_int32, tl_int32) {}
+  /* 63 */ virtual void Hook63(tl_int32, tl_int32, tl_int32, tl_int32, tl_int32, tl_int32) {}
+  /* 64 */ virtual void Hook64(tl_int32, tl_int32, tl_int32, tl_int32, tl_int32, tl_int32, tl_int32, tl_int32) {}
+  /* 65 */ virtual tl_int32 Query65() const { return 0; }
+  /* 66 */ virtual bool Query66() const { return false; }
+  /* 67 */ virtual tl_int32 Query67() const { return 0; }
+  /* 68 */ virtual bool Query68() const { return false; }
+  /* 69 */ virtual tl_float32 GetStatusResistRate(tl_int32 source, tl_int32 index) const {
+    return (void)source, (void)index, 0.0f;
+  }
+  /* 70 */ virtual tl_int32 Query70() const { return 0; }
+  /* 71 */ virtual tl_int32 Query71() const { return 0; }
+  /* 72 */ virtual tl_int32 Query72() const { return 0; }
+  /* 73 */ virtual tl_float32 Query73() const { return 0.0f; }
+  /* 74 */ virtual tl_float32 Query74(tl_int32) const { return 1.0f; }
+  /* 75 */ virtual tl_float32 Query75(tl_int32) const { return 0.0f; }
+  /* 76 */ virtual tl_float32 Query76() const { return 0.0f; }
+  /* 77 */ virtual bool Query77(tl_int32) const { return false; }
+  /* 78 */ virtual tl_float32 Query78(tl_int32) const { return 1.0f; }
+  /* 79 */ virtual tl_float32 Query79(tl_int32) const { return 1.0f; }
+  /* 80 */ virtual tl_float32 Query80(tl_int32) const { return 1.0f; }
+  /* 81 */ virtual tl_float32 Query81(tl_int32) const { return 1.0f; }
+  /* 82 */ virtual tl_float32 Query82(tl_int32) const { return 1.0f; }
+  /* 83 */ virtual tl_float32 Query83(tl_int32) const { return 0.0f; }
+  /* 84 */ virtual tl_float32 Query84(tl_int32, tl_int32) const { return 1.0f; }
+  /* 85 */ virtual void Hook85(tl_int32, tl_int32) {}
+  /* 86 */ virtual tl_float32 GetSpellFactorA(tl_int32 equipId) const { return (void)equipId, 1.0f; }
+  /* 87 */ virtual tl_float32 GetSpellFactorB(tl_int32 equipId) const { return (void)equipId, 1.0f; }
+  /* 88 */ virtual tl_float32 GetSuperArmorMax() const { return 0.0f; }
+  /* 89 */ virtual tl_float32 Query89() const { return 0.0f; }
+  /* 90 */ virtual tl_float32 GetSuperArmorRecoverTime() const { return 0.0f; }
+  /* 91 */ virtual tl_int32 GetCurrentMagicId() const { return currentMagicId; }
+  /* 92 */ virtual void Hook92(tl_int32) {}
+  /* 93 */ virtual tl_int32 GetSelectedMagicId() const { return -1; }
+  /* 94 */ virtual void Hook94(tl_int32) {}
+  /* 95 */ virtual tl_int32 GetSelectedGoodsId() const { return -1; }
+  /* 96 */ virtual void* GetChrAsm() { return nullptr; }
+  /* 97 */ virtual const void* GetChrAsmConst() const { return nullptr; }
+  /* 98 */ virtual bool CanUseGoodsFromMenu() const { return false; }
+  /* 99 */ virtual bool Query99() const { return false; }
+  /* 100 */ virtual void Hook100() {}
+  /* 101 */ virtual void Hook101() {}
+  /* 102 */ virtual void Hook102() {}
+  /* 103 */ virtual void Hook103() {}
+  /* 104 */ virtual bool Query104() const { return false; }
+  /* 105 */ virtual bool Query105() const { return false; }
+  /* 106 */ virtual bool Query106() const { return false; }
+  /* 107 */ virtual void Hook107() {}
+  /* 108 */ virtual void Hook108() {}
+  /* 109 */ virtual void Hook109() {}
+  /* 110 */ virtual void Hook110() {}
+  /* 111 */ virtual bool Query111() const { return false; }
+  /* 112 */ virtual bool Query112(tl_int32, tl_int32) const { return true; }
+  /* 113 */ virtual tl_int32 GetAttackHand() const { return -1; }
+  /* 114 */ virtual tl_int32 GetEquipId(tl_int32 slot) const { return (void)slot, -1; }
+  /* 115 */ virtual tl_int32 Query115() const { return -1; }
+  /* 116 */ virtual void ChangeDurability(tl_int32 hand, tl_int32 amount) { (void)hand, (void)amount; }
+  /* 117 */ virtual void WearWeapon(tl_int32 slot, tl_int32 flag) { (void)slot, (void)flag; }
+  /* 118 */ virtual void Hook118(tl_int32, tl_int32) {}
+  /* 119 */ virtual void Hook119(tl_int32) {}
+  /* 120 */ virtual tl_int32 Query120(tl_int32) const { return 0; }
+  /* 121 */ virtual tl_int32 Query121(tl_int32) const { return 0; }
+  /* 122 */ virtual bool Query122(tl_int32) const { return false; }
+  /* 123 */ virtual void Hook123(tl_int32, tl_int32, tl_int32) {}
+  /* 124 */ virtual bool Query124() const { return true; }
+  /* 125 */ virtual bool ApplySpecialEffect(tl_int32 effectId, ChrIns* source) { return (void)effectId, (void)source, false; }
+  /* 126 */ virtual bool Query126(tl_int32) const { return true; }
+  /* 127 */ virtual void OnRemoteEffectFromLocal(tl_int32 effectId) { (void)effectId; }
+  /* 128 */ virtual void UseGoods(tl_int32 goodsId, tl_int32 value) { (void)goodsId, (void)value; }
+  /* 129 */ virtual void EmitAiSound(tl_int32 kind) { (void)kind; }
+  /* 130 */ virtual void Hook130(tl_int32, tl_int32) {}
+  /* 131 */ virtual void Hook131(tl_int32) {}
+  /* 132 */ virtual tl_int32 Query132(tl_int32) const { return -1; }
+  /* 133 */ virtual tl_int32 Query133() const { return 0; }
+  /* 134 */ virtual void CancelStateKind95();
+  /* 135 */ virtual tl_int32 GetDummyPolyMatrices(void* out, tl_int32 id, tl_int32 count) {
+    return (void)out, (void)id, (void)count, 0;
+  }
+  /* 136 */ virtual bool Query136(tl_int32) const { return false; }
+  /* 137 */ virtual bool Query137(tl_int32) const { return false; }
+  /* 138 */ virtual void OnHitRecord(ChrIns* attacker, void* record) { (void)attacker, (void)record; }
+  /* 139 */ virtual void ApplyHitRecord(ChrIns* attacker, void* record, bool flag) {
+    (void)attacker, (void)record, (void)flag;
+  }
+  /* 140 */ virtual void OnGuardHit(ChrIns* attacker, void* record) { (void)attacker, (void)record; }
+  /* 141 */ virtual bool TestThrowReaction(ChrIns* attacker, void* record) { return (void)attacker, (void)record, false; }
+  /* 142 */ virtual bool Query142(tl_int32, tl_int32) const { return true; }
+  /* 143 */ virtual bool Query143(tl_int32, tl_int32, tl_int32) const { return true; }
+  /* 144 */ virtual bool Query144(tl_int32, tl_int32, tl_int32) const { return true; }
+  /* 145 */ virtual void PostAiNotice(tl_int32 kind);
+  /* 146 */ virtual bool PostAiNotice7() { return false; }
+  /* 147 */ virtual bool Query147() const { return false; }
+  /* 148 */ virtual void Hook148(tl_int32, tl_int32) {}
+  /* 149 */ virtual tl_int32 GetEventEntityId() const { return eventEntityId; }
+  /* 150 */ virtual tl_int32 GetPartDataValue() const { return partDataValue; }
+  /* 151 */ virtual bool Query151() const { return false; }
+  /* 152 */ virtual tl_int32 GetRideBodyIndex() const { return -1; }
+  /* 153 */ virtual void SetRideBodyIndex(tl_int32 index) { (void)index; }
+  /* 154 */ virtual void GetRideLocalPoint(tl_float32 out[4]) const {
+    for (int i = 0; i < 4; ++i) out[i] = 0.0f;
+  }
+  /* 155 */ virtual void SetRideLocalPoint(const tl_float32 point[4]) { (void)point; }
+  /* 156 */ virtual bool IsUntargetable(bool flag) const { return (void)flag, false; }
+  /* 157 */ virtual bool IsUntargetableByEvent(bool flag) const { return (void)flag, false; }
+  /* 158 */ virtual void ReviveAt(const tl_float32 position[4], const tl_float32 angles[4], bool resetController) {
+    (void)position, (void)angles, (void)resetController;
+  }
+  /* 159 */ virtual void Hook159(tl_int32) {}
+  /* 160 */ virtual bool Query160() const { return false; }
+  /* 161 */ virtual void UpdateModelVisibility() {}
+  /* 162 */ virtual bool Query162() const { return false; }
+  /* 163 */ virtual void SetRideTarget(void* object, tl_int32 bodyIndex) { (void)object, (void)bodyIndex; }
+  /* 164 */ virtual void* GetRideTargetObject() const { return nullptr; }
+  /* 165 */ virtual tl_int32 GetRideTargetBodyIndex() const { return -1; }
+  /* 166 */ virtual void OnRideBody(void* body, tl_int32 index) { (void)body, (void)index; }
+  /* 167 */ virtual void OnRideNone() {}
+  /* 168 */ virtual bool Query168() const { return false; }
+  /* 169 */ virtual tl_int32 Query169() const { return 0; }
+  /* 170 */ virtual tl_float32 Query170() const { return 0.0f; }
+  /* 171 */ virtual tl_float32 GetAnimBlendRandom(bool flag, tl_int32 index) { return (void)flag, (void)index, 0.0f; }
+  /* 172 */ virtual tl_float32 Query172() const { return 0.0f; }
+  /* 173 */ virtual tl_float32 Query173() const { return 0.0f; }
+  /* 174 */ virtual tl_float32 Query174() const { return 0.0f; }
+  /* 175 */ virtual tl_float32 Query175() const { return 0.0f; }
+  /* 176 */ virtual tl_float32 Query176() const { return 0.0f; }
+  /* 177 */ virtual tl_float32 Query177() const { return 0.0f; }
+  /* 178 */ virtual tl_float32 Query178() const { return 0.0f; }
+  /* 179 */ virtual tl_float32 Query179() const { return 0.0f; }
+  /* 180 */ virtual tl_int32 Query180() const { return 0; }
+  /* 181 */ virtual tl_int32 Query181() const { return 0; }
+  /* 182 */ virtual void Hook182() {}
+  /* 183 */ virtual tl_int32 Query183() const { return 0; }
+  /* 184 */ virtual void Hook184() {}
+  /* 185 */ virtual tl_int32 GetVowType() const { return 0; }
+  /* 186 */ virtual void Hook186(tl_int32) {}
+  /* 187 */ virtual tl_int32 GetVowPoints(tl_int32 vowType) const { return (void)vowType, 0; }
+  /* 188 */ virtual void Hook188(tl_int32, tl_int32) {}
+  /* 189 */ virtual void Hook189() {}
+  /* 190 */ virtual void Hook190() {}
+  /* 191 */ virtual void SetModelParam(tl_uint32 flags, tl_int32 value) { (void)flags, (void)value; }
+  /* 192 */ virtual void SetModelFlagA(bool on) { (void)on; }
+  /* 193 */ virtual void SetModelFlagB(bool on) { (void)on; }
+  /* 194 */ virtual void SetModelFlagC(bool on) { (void)on; }
+  /* 195 */ virtual void SetPositionAndAngles(const tl_float32 position[4], const tl_float32 angles[4], bool flag) {
+    (void)position, (void)angles, (void)flag;
+  }
+  /* 196 */ virtual void Hook196(tl_int32) {}
+  /* 197 */ virtual tl_int32 Query197() const { return -1; }
+  /* 198 */ virtual void Hook198(ChrIns*, tl_int32, tl_int32, tl_int32, tl_int32) {}
+  /* 199 */ virtual bool Query199(tl_int32) const { return false; }
+  /* 200 */ virtual void SetFlag200(bool) {}
+  /* 201 */ virtual bool GetFlag201() const { return false; }
+  /* 202 */ virtual void SetFlag202(bool) {}
+  /* 203 */ virtual bool GetFlag203() const { return false; }
+  /* 204 */ virtual void OnHeroPointGained() {}
+  /* 205 */ virtual void Hook205(tl_int32) {}
+  /* 206 */ virtual tl_int32 Query206() const { return -1; }
+  /* 207 */ virtual void BuildDebugMenuRoot(DbgMenuItemNode* parent) { (void)parent; }
+  /* 208 */ virtual void BuildDebugMenuDetails() {}
+  /* 209 */ virtual void BuildDebugMenuOther() {}
+  /* 210 */ virtual void BuildDebugMenuBasicInfo(DbgMenuItemNode* node) { (void)node; }
+  /* 211 */ virtual void BuildDebugMenuDraw(DbgMenuItemNode* node) { (void)node; }
+  /* 212 */ virtual void ReleaseDebugMenuItems();
+  /* 213 */ virtual void AttachDebugLabel() {}
+  /* 214 */ virtual void DrawDebug() {}
+
+  // ---- the manipulator factory (kinds 0..6) and the non-virtual members
+  ChrManipulator* CreateManipulator(const MsbPartRef* part, tl_int32 kind);
+  // Sets element i of `resist` to min(v, resistMax[i]), 0 for a negative v.
+  void SetResist(tl_int32 i, tl_int32 v);
+  // `maxHp` = max(value, 1); `hp` = 0 when negative, else at most `maxHp`.
+  void SetMaxHp(tl_int32 value);
+  void SetHp(tl_int32 value);
+  void SetMp(tl_int32 value);
+  // The share of `maxHp` a hit took, clamped to 0..1; 0 for maxHp <= 0 or a negative hit.
+  void SetDamageRatio(tl_int32 damage);
+  // The character's position (its controller's; the initial position without one).
+  void GetPosition(tl_float32 out[4]) const;
+
+  WorldChrEntry* GetEntry() const { return entry; }
+  SpecialEffect* GetSpecialEffect() const { return specialEffect; }
+  ChrCtrl* GetCtrl() const { return ctrl; }
+  // Hands the character a controller it then owns (the character factory's step).
+  void SetCtrl(ChrCtrl* c) { ctrl = c; }
+
+  // ---- fields, in the record's order
+  WorldChrEntry* ownedEntry = nullptr;
+  WorldChrEntry* entry = nullptr;
+  tl_uint8 disableEventBackread = 0;
+  ChrRes* res = nullptr;
+  tl_int32 primaryId = -1;
+  tl_int32 fallbackId = -1;
+  void* model = nullptr;
+  ChrCtrl* ctrl = nullptr;
+  void* physicsObject = nullptr;
+  ChrInsProxyListener* proxyListener = nullptr;
+  TLTX::TLString modelName;
+  MsbPartRef partRef;
+  tl_int32 partIndex = -1;
+  tl_int32 blockIndex = -1;
+  ChrTaeAnimEvent* taeEvent = nullptr;
+  tl_int32 createValue = 0;
+  tl_int32 charaInitId = -1;
+  tl_int32 modelId = -1;
+  tl_int32 chrType = 0;
+  tl_int32 teamType = 0;
+  tl_int32 netSyncId = -1;
+  tl_float32 initialTransform[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  tl_float32 initialPosition[4] = {0, 0, 0, 1};
+  tl_float32 homePosition[4] = {0, 0, 0, 1};
+  tl_float32 initialAngles[4] = {};
+  tl_float32 frameDt = -1.0f;
+  tl_int32 skipLevel = 0;
+  void* drawPartPayload = nullptr;
+  ChrPlayHandle eventAnimHandles[2];
+  ChrPlayHandle subEventAnimHandles[3];
+  ChrAnimTable* animTable = nullptr;
+  tl_uint8 aimPointSet = 0;
+  tl_float32 aimPoint[4] = {0, 0, 0, 1};
+  tl_int32 upAttackState = 0;
+  tl_int32 newUpAttackState = 0;
+  ChrEventCommand* eventCommand = nullptr;
+  tl_float32 staminaRegenCarry = 0.0f;
+  tl_float32 staminaRegenScale = 1.0f;
+  tl_float32 dashStaminaTimer = 0.0f;
+  tl_float32 dashDisableTimer = 0.0f;
+  ChrUseRecord useRecord;
+  tl_float32 aimTransform[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  tl_float32 SADurability = 0.0f;
+  tl_float32 saMaxLast = 0.0f;
+  tl_float32 ExtraSADurability = 0.0f;
+  tl_float32 recoverTime = 0.0f;
+  tl_uint8 saBreak = 0;
+  tl_uint8 saBreakPrev = 0;
+  tl_int32 currentMagicId = -1;
+  tl_int32 currentItemId = -1;
+  tl_int32 aiNoticeKind = -1;
+  SpecialEffect* specialEffect = nullptr;
+  QwcSpEffectEquipCtrl* equipEffectCtrl = nullptr;
+  void* pendingThrowHit = nullptr;
+  tl_int32 killerHandle = -1;
+  tl_uint8 actPntInvalidateMask = 0;
+  tl_uint8 stateFlags = 0;
+  tl_uint8 stateFlags2 = 0x80;
+  tl_uint8 eventFlags = 0;
+  tl_uint8 stateFlags3 = 0;
+  tl_uint8 stateFlags4 = 0;
+  tl_uint8 stateFlags5 = 0x02;
+  tl_int32 updateAuthorityBonus = 0;
+  tl_int32 eventEntityId = -1;
+  ChrNavPosition* navPosition = nullptr;
+  NPCSpEffectEquipCtrl* npcEquipEffectCtrl = nullptr;
+  ChrAttackSlot attackSlots[kAttackSlots];
+  tl_float32 fadeScale = 1.0f;
+  tl_float32 alpha = 1.0f;
+  tl_float32 fadeRate = 0.0f;
+  tl_float32 alphaScale = 1.0f;
+  DrawGroupMask drawGroup = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
+  DrawGroupMask dispGroup = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
+  tl_int32 playRegionId = -1;
+  tl_uint16 floorMaterial = 0;
+  tl_uint16 armorSe = 0;
+  tl_uint16 armorSfx = 0;
+  tl_uint8 soundSpace = 0;
+  tl_float32 floorSurfaceHeight = 0.0f;
+  void* floorHit = nullptr;
+  void* floorHitLast = nullptr;
+  tl_float32 floorAlpha = -1.0f;
+  tl_uint8 floorBindingLock = 0;
+  tl_uint8 positionSet = 0;
+  tl_uint8 positionSetAck = 0;
+  void* touchedHitsHead = nullptr;
+  void* touchedHitsTail = nullptr;
+  tl_int32 hp = 1, maxHp = 1, mp = 1, maxMp = 1, stamina = 1, maxStamina = 1;
+  tl_float32 damageRatio = 0.0f;
+  tl_int32 hpGainBase = 1;
+  tl_int32 mpGainBase = 1;
+  tl_int32 resist[4] = {};
+  tl_int32 resistMax[4] = {};
+  tl_float32 resistRegenCarry[4] = {};
+  void* throwNode = nullptr;
+  tl_float32 hitStopTimer = 0.0f, hitStopEnd = 0.0f, effectiveDt = 0.0f, lastDt = 0.0f;
+  tl_uint8 hitStopPhase = 0;
+  tl_int32 partDataValue = 0;
+  ChrLadder ladder;
+  tl_float32 groupSyncTimer = 1.0f;
+  tl_uint8 groupSyncPending = 0;
+  tl_float32 rideOffset[4] = {};
+  tl_uint8 rideActive = 0;
+  void* rideObject = nullptr;
+  tl_int32 rideBodyIndex = -1;
+  tl_int32 rideState = -1;
+  tl_int32 effectSyncTick = 0;
+  tl_int32 effectSyncSpan = 0;
+  tl_uint8 playRegionHold = 0;
+  DbgMenuItemNode* debugMenuNodes[3] = {};
+  tl_uint8 debugMenuBuilt = 0;
+  void* drawPartRef = nullptr;
+  DbgMenuItemNode* debugLabelNode = nullptr;
+  TLTX::TLString debugName;
+  tl_uint8 debugFlags = 0;
+  tl_uint8 debugFlags2 = 0;
+  tl_uint8 debugFlags3 = 0;
+  tl_uint8 debugFlags4 = 0;
+  tl_int32 eventCommandIds[4] = {-1, -1, -1, -1};
+  tl_int32 debugRequestWords[4] = {-1, -1, -1, -1};
+  tl_int32 lastActionTarget = -1;
+  tl_int32 actionRequests[4] = {-1, -1, -1, -1};
+  tl_int32 actionTarget = -1;
+  tl_int32 useItemId = 0;
+  tl_int32 useMagicId = 0;
+  tl_int32 staminaRegenPerSecond = 0;
+  tl_int32 mpRegenPerSecond = 0;
+  ChrBackup* backup = nullptr;
+  // Bit 4: removed from the world character manager, waiting for its deferred deletion.
+  tl_uint8 removalFlags = 0;
+
+ private:
+  void ReleaseWorldLinks();
+};
+
+// The four digits of a model name ("c2300" -> 2300): characters 2..5 weighted 1000, 100,
+// 10 and 1, less 1111 times the digit zero; -1 for a name shorter than five characters.
+tl_int32 ModelIdFromName(const tl_wchar* name);
+
+}  // namespace NS_ZARN

@@ -1,0 +1,39 @@
+#include "Source/Game/Chr/ChrLinks.h"
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/PlayerIns.h"
+
+namespace NS_ZARN {
+
+namespace {
+ChrCtrlLinks g_ctrlBase;
+ChrInsFactoryLinks g_factoryBase;
+ChrOnlineLinks g_onlineBase;
+ChrGameDataLinks g_gameDataBase;
+ChrCtrlLinks* g_ctrl = nullptr;
+ChrInsFactoryLinks* g_factory = nullptr;
+ChrOnlineLinks* g_online = nullptr;
+ChrGameDataLinks* g_gameData = nullptr;
+}  // namespace
+
+PlayerIns* ChrInsFactoryLinks::CreatePlayerIns(WorldChrEntry* entry, tl_int32 handle, tl_int32 valueA,
+                                               tl_int32 valueB, const void* peer) {
+  (void)valueA, (void)valueB, (void)peer;
+  return new (16, TLGetDefaultHeap()) PlayerIns(entry, nullptr, handle, 0, nullptr, -1, -1);
+}
+
+PlayerIns* ChrInsFactoryLinks::CreateReplayGhostIns(WorldChrEntry* entry, tl_int32 handle, tl_int32 value) {
+  (void)value;
+  return new (16, TLGetDefaultHeap()) ReplayGhostIns(entry, nullptr, handle, 0, nullptr, -1, -1);
+}
+
+ChrCtrlLinks& GetChrCtrlLinks() { return g_ctrl ? *g_ctrl : g_ctrlBase; }
+void SetChrCtrlLinks(ChrCtrlLinks* links) { g_ctrl = links; }
+ChrInsFactoryLinks& GetChrInsFactoryLinks() { return g_factory ? *g_factory : g_factoryBase; }
+void SetChrInsFactoryLinks(ChrInsFactoryLinks* links) { g_factory = links; }
+ChrOnlineLinks& GetChrOnlineLinks() { return g_online ? *g_online : g_onlineBase; }
+void SetChrOnlineLinks(ChrOnlineLinks* links) { g_online = links; }
+ChrGameDataLinks& GetChrGameDataLinks() { return g_gameData ? *g_gameData : g_gameDataBase; }
+void SetChrGameDataLinks(ChrGameDataLinks* links) { g_gameData = links; }
+
+}  // namespace NS_ZARN

@@ -1,0 +1,138 @@
+// Small rules and records the character code applies in many places: the unit float of
+// the game's two-word generator, the character-type tables, the character tests over a
+// manager entry, the vow rank, the throw-state tests, the per-player claim lists and
+// their conflict rule, the packed replay position, the attack-instance lookup and the
+// change-tracked draw record of an assembled model. None keeps state of its own.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+class ChrIns;
+struct SimpleRandom;
+
+// One step of the generator as a fraction: (s0' xor s1') x 2^-32, to the nearest float
+// (values from 2^32 - 128 give 1.0).
+tl_float32 RandomUnitFloat(SimpleRandom& random);
+
+// CHR_TYPE tables (a value above 14, or negative, reads entry 14).
+bool IsSpecialChrTypeValue(tl_int32 chrType);  // 3, 4, 10, 11
+bool IsChrType8Value(tl_int32 chrType);        // 8
+
+// The entry tests of a character (its WorldChrEntry and the action-flag block).
+bool IsChrInactive(const ChrIns& chr);
+bool IsChrVisibleAndActive(const ChrIns& chr);
+// False without an NPC parameter reference; true without a row; else bit 1 of byte 328
+// of the NpcParam row clear.
+bool CanChrRespawn(const ChrIns& chr);
+
+// Vow points: below 10 rank 0, 10-29 rank 1, 30-79 rank 2, 80 and more rank 3.
+tl_int32 GetVowRank(tl_uint8 points);
+
+// The rank of the character's points in its own vow type (GetVowRank of GetVowPoints of
+// GetVowType), and the special-character-type test of its own CHR_TYPE.
+tl_int32 GetOwnVowRank(const ChrIns& chr);
+bool IsSpecialChrType(const ChrIns& chr);
+
+// Throw roles 0..6: 1, 3, 5 attacker; 2, 4, 6 defender; 3 and 4 escapes.
+bool IsThrowAttackerState(tl_uint8 state);
+bool IsThrowDefenderState(tl_uint8 state);
+bool IsThrowEscapeState(tl_uint8 state);
+
+// A player's claims: key in the low 16 bits, strength in the high 16 bits.
+class ClaimRecord {
+ public:
+  static constexpr tl_int32 kMaxClaims = 64;
+
+  explicit ClaimRecord(tl_uint32 handle = 0xFFFFFFFFu) : handle_(handle) {}
+
+  tl_uint32 GetHandle() const { return handle_; }
+  tl_int32 GetCount() const { return count_; }
+  tl_uint32 GetClaim(tl_int32 i) const { return i >= 0 && i < count_ ? claims_[i] : 0u; }
+  // Clears the list, then appends the claims in order (those past the capacity dropped).
+  void SetClaims(tl_int32 count, const tl_uint32* claims);
+  // The flat form {count, claims...}; answers its byte size, (count + 1) x 4. `out`
+  // holds at least kMaxClaims + 1 words.
+  tl_uint32 ToArray(tl_uint32* out) const;
+  // Resolves A (this) against B: for each claim of A, B's first claim of its key decides;
+  // a stronger or equal-and-not-shorter B takes it from A, otherwise A takes the key
+  // from B. Nothing without B.
+  void ResolveAgainst(ClaimRecord* other);
+  void RemoveKey(tl_uint16 key);
+
+ private:
+  void RemoveAt(tl_int32 i);
+
+  tl_uint32 handle_;
+  tl_int32 count_ = 0;
+  tl_uint32 claims_[kMaxClaims] = {};
+};
+
+// The packed replay position: x, y, z in 0.01 steps, the surface step and the heading.
+struct ReplayPosition {
+  tl_uint32 w0 = 0;
+  tl_uint32 w1 = 0;
+};
+struct ReplayData {
+  static void PackPosition(const tl_float32 position[3], ReplayPosition& out, tl_float32 surfaceHeight,
+                           tl_float32 heading);
+  static void UnpackPosition(const ReplayPosition& record, tl_float32 out[3]);
+  static tl_float32 UnpackHeading(const ReplayPosition& record);
+};
+
+// The appearance record of a player (112 bytes when sent): player number, the game
+// data's two attribute bytes, twenty equipment ids in the assembly's slot order, and the
+// body-scale record (an identity word the export leaves alone and five factors).
+struct PlayerLookRecord {
+  static constexpr tl_int32 kEquipIds = 20;
+  tl_int32 playerNo;
+  tl_uint8 attributeA;
+  tl_uint8 attributeB;
+  tl_int32 equipIds[kEquipIds];
+  tl_uint32 bodyScaleIdentity;
+  tl_float32 bodyScale[5];
+
+  PlayerLookRecord() { Init(); }
+  // Player number -1, attributes 1 and 0, every id -1, the factors 0.0; the identity word
+  // is not touched.
+  void Init();
+  // Writes the record field by field, little-endian (112 bytes); answers the size.
+  tl_uint32 Write(tl_uint8 (&out)[112]) const;
+};
+
+// The damage manager's attack instances as the lookup sees them: 128 pooled entries and
+// a list of further ones, each a record whose first word is its handle.
+struct AttackInstanceTable {
+  static constexpr tl_int32 kPooled = 128;
+  const tl_int32* pooled[kPooled] = {};
+  const tl_int32* const* list = nullptr;
+  tl_int32 listCount = 0;
+};
+// slot = handle >> 16: below 128 the pooled entry of the slot when its first word is the
+// handle; exactly 128 the first list entry of the handle; anything else null.
+const tl_int32* FindAttackInstance(tl_int32 handle, const AttackInstanceTable& table);
+
+// The draw record of an assembled model: each setter stores a differing value and sets
+// its change bits; an equal value leaves value and change word as they were.
+struct ChrAsmDrawRecord {
+  tl_uint32 changeWord = 0;
+  tl_uint8 displayByte = 0;
+  tl_uint16 drawId = 0;
+  tl_float32 paramVectorA[4] = {};
+  tl_float32 vecA[4] = {};
+  tl_float32 vecB[4] = {};
+  tl_float32 vecC[4] = {};
+  tl_float32 eyeScroll[2] = {};
+
+  void SetDisplayBits(tl_int32 value);      // 0xE0
+  void SetDrawId(tl_uint16 id);             // 0x100
+  void SetShown(bool shown);                // 0x200
+  void SetParamVectorA(const tl_float32 v[4]);  // 0x1000, compared as words
+  void UpdateFirstVec4SetChangedBit(const tl_float32 v[4]);   // 0x2000, compared as floats
+  void UpdateVec4SetChangedBit(const tl_float32 v[4]);        // 0x4000
+  void UpdateSecondVec4SetChangedBit(const tl_float32 v[4]);  // 0x8000
+  void SetEyeScroll(tl_float32 u, tl_float32 v);             // 0x10000
+};
+
+}  // namespace NS_ZARN
