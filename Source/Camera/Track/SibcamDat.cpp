@@ -240,19 +240,24 @@ class SibcamSampler {
     if (count <= 0) return p;
     tl_uint32 prev = keys, next = keys;
     if (d_.ReadS32(track + 8) == SibcamDat::kKeyedTrackKind) {
-      const tl_uint8* image = d_.GetImage();
-      for (tl_int32 k = 0; k < count; ++k) {
-        const tl_uint32 key = keys + Ap2AnimDat::kKeySize * static_cast<tl_uint32>(k);
+      // Only the previous key's index is kept in the walk (a long track is walked key by
+      // key at every update); the times are read again after it. Without a previous key
+      // the first key serves with t0 = 0.
+      const tl_uint8* image = d_.GetImage() + keys;
+      tl_int32 prevIndex = -1, k = 0;
+      for (; k < count; ++k) {
         tl_int32 frame;
-        std::memcpy(&frame, image + key, 4);
+        std::memcpy(&frame, image + Ap2AnimDat::kKeySize * static_cast<tl_uint32>(k), 4);
         const tl_float32 kt = FrameTime(frame);
-        if (t >= kt) {
-          prev = key;
-          p.t0 = kt;
-        }
-        next = key;
-        p.t1 = kt;
+        if (t >= kt) prevIndex = k;
         if (kt >= t) break;
+      }
+      const tl_int32 nextIndex = k < count ? k : count - 1;
+      next = keys + Ap2AnimDat::kKeySize * static_cast<tl_uint32>(nextIndex);
+      p.t1 = FrameTime(d_.ReadS32(next));
+      if (prevIndex >= 0) {
+        prev = keys + Ap2AnimDat::kKeySize * static_cast<tl_uint32>(prevIndex);
+        p.t0 = FrameTime(d_.ReadS32(prev));
       }
     }
     p.prevT = Index(prev, kTranslation);
