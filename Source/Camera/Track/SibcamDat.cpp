@@ -96,10 +96,14 @@ bool Ap2AnimDat::Check() const {
     TLTrace("Ap2AnimDat: the node table (%d nodes) leaves the file", count);
     return false;
   }
+  // Nodes, elements and tracks may share bytes; a file whose tables would be walked far
+  // more often than its size allows is refused rather than walked (no honest file
+  // comes near: each key and element is read once).
+  tl_uint64 budget = size_ / 4 + 1024;
   for (tl_int32 n = 0; n < count; ++n) {
     const tl_uint32 node = static_cast<tl_uint32>(ReadS32(table + 4 * static_cast<tl_uint32>(n)));
     if (!node) continue;  // an empty entry: skipped
-    if (!Inside(node, kNodeSize) || !CheckNode(node)) {
+    if (!Inside(node, kNodeSize) || !CheckNode(node, budget)) {
       TLTrace("Ap2AnimDat: node %d is damaged; the file is not used", n);
       return false;
     }
@@ -107,7 +111,7 @@ bool Ap2AnimDat::Check() const {
   return true;
 }
 
-bool Ap2AnimDat::CheckNode(tl_uint32 node) const {
+bool Ap2AnimDat::CheckNode(tl_uint32 node, tl_uint64& budget) const {
   const tl_uint32 elements = static_cast<tl_uint32>(ReadS32(node + 12));
   const tl_int32 count = ReadS32(node + 16);
   if (count < 0 || (count > 0 && (!elements || !Inside(elements, static_cast<tl_uint64>(kElementSize) * count))))
@@ -120,11 +124,15 @@ bool Ap2AnimDat::CheckNode(tl_uint32 node) const {
     if (offset && !OffsetOk(offset)) return false;
   }
   for (tl_int32 e = 0; e < count; ++e)
-    if (!CheckElement(elements + kElementSize * static_cast<tl_uint32>(e), node, poolCount)) return false;
+    if (!CheckElement(elements + kElementSize * static_cast<tl_uint32>(e), node, poolCount, budget)) return false;
   return true;
 }
 
-bool Ap2AnimDat::CheckElement(tl_uint32 element, tl_uint32 node, tl_uint32 poolCount) const {
+bool Ap2AnimDat::CheckElement(tl_uint32 element, tl_uint32 node, tl_uint32 poolCount, tl_uint64& budget) const {
+  if (!budget--) {
+    TLTrace("Ap2AnimDat: the tables are walked too often for the file's size");
+    return false;
+  }
   for (tl_uint32 field : {0u, 60u, 72u}) {
     const tl_uint32 offset = static_cast<tl_uint32>(ReadS32(element + field));
     if (offset && !OffsetOk(offset)) return false;
@@ -159,6 +167,11 @@ bool Ap2AnimDat::CheckElement(tl_uint32 element, tl_uint32 node, tl_uint32 poolC
       TLTrace("Ap2AnimDat: a keyed track without keys");
       return false;
     }
+    if (static_cast<tl_uint64>(count) > budget) {
+      TLTrace("Ap2AnimDat: the tables are walked too often for the file's size");
+      return false;
+    }
+    budget -= static_cast<tl_uint64>(count);
     for (tl_int32 k = 0; k < count; ++k) {
       const tl_uint32 key = keys + kKeySize * static_cast<tl_uint32>(k);
       for (tl_uint32 c = 0; c < kChannelCount; ++c) {

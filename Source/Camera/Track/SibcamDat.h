@@ -25,7 +25,9 @@
 // The load check: the node count and table, every node, every offset and count (all
 // inside the copy), every pool index a key may use (below the pool's entry count). A
 // zero node-table entry is skipped; a kind-3 key track without keys, or a camera element
-// without a key track, leaves the file without camera. A file failing the check keeps
+// without a key track, leaves the file without camera. Tables that share bytes are
+// allowed, but a file whose check would read more elements and keys than a quarter of
+// its size in bytes (an honest file reads each once) is refused. A file failing the check keeps
 // its bytes but has no camera (with a trace); nothing is ever read outside the copy.
 #pragma once
 
@@ -67,8 +69,9 @@ class Ap2AnimDat {
 
  private:
   bool Check() const;
-  bool CheckNode(tl_uint32 node) const;
-  bool CheckElement(tl_uint32 element, tl_uint32 node, tl_uint32 poolCount) const;
+  // budget: how many more elements and keys the check may read.
+  bool CheckNode(tl_uint32 node, tl_uint64& budget) const;
+  bool CheckElement(tl_uint32 element, tl_uint32 node, tl_uint32 poolCount, tl_uint64& budget) const;
   bool Inside(tl_uint64 offset, tl_uint64 bytes) const { return offset + bytes <= size_; }
   bool OffsetOk(tl_uint32 offset) const { return offset < size_; }
 

@@ -332,6 +332,20 @@ TEST(SibcamValidation, DamagedTracksHaveNoCamera) {
   SibcamDat z;
   Load(z, Write(zero));
   EXPECT_TRUE(z.HasCamera());
+  // Node-table entries may share a node; a table that makes the check walk the same
+  // keys far more often than the file's size allows is refused.
+  std::vector<gwtools::SibcamKey> many;
+  for (int i = 0; i < 200; ++i) many.push_back(Key(i, 1));
+  for (std::uint32_t shared : {2u, 1000u}) {
+    gwtools::SibcamFile f = Track(many);
+    f.zeroEntries = shared - 1;
+    gwtools::SibcamLayout sl;
+    std::string bytes = Write(f, &sl);
+    for (std::uint32_t e = 0; e + 1 < shared; ++e) Put32(bytes, sl.nodeTable + 4 * e, static_cast<std::int32_t>(sl.nodes[0]));
+    SibcamDat d;
+    Load(d, bytes);
+    EXPECT_EQ(d.HasCamera(), shared == 2) << shared;
+  }
   // Every cut of the file: no camera unless everything it uses is inside.
   for (std::uint32_t n = 0; n < size; n += 3) {
     SibcamDat cut;
