@@ -87,12 +87,22 @@ HvkAnim::~HvkAnim() {
   Clear();
 }
 
-void HvkAnim::FlushEntry(const AnimEntry& entry) const {
+void FlushAnimChunks(const hkaAnimation* a) {
   hkaChunkCache* cache = GetAnimChunkCache();
-  const hkaAnimation* a = entry.binding ? entry.binding->m_animation : nullptr;
   if (!cache || !a || (a->m_type != 2 && a->m_type != 3)) return;
   for (int block = 0; block < a->m_numBlocks; ++block) cache->flushKey(a->getChunkKey(block));
 }
+
+void SetSkeletonTranslationLocks(const hkaSkeleton* skeleton) {
+  if (!skeleton || !skeleton->m_bones || !skeleton->m_parentIndices) return;
+  // The bones lie in the caller's load buffer, which is writable.
+  hkaBone* bones = const_cast<hkaBone*>(skeleton->m_bones);
+  for (int i = 0; i < skeleton->m_numBones; ++i)
+    if (skeleton->m_parentIndices[i] > 0) bones[i].m_lockTranslation = true;
+  if (skeleton->m_numBones > 0) bones[0].m_lockTranslation = false;
+}
+
+void HvkAnim::FlushEntry(const AnimEntry& entry) const { FlushAnimChunks(entry.binding ? entry.binding->m_animation : nullptr); }
 
 void HvkAnim::Clear() {
   for (AnimEntry* e : entries_) {

@@ -76,6 +76,15 @@ struct SharedMotionRequest {
 // manager's cache; none by default).
 void SetAnimChunkCache(hkaChunkCache* cache);
 hkaChunkCache* GetAnimChunkCache();
+// Hands every block of a chunked animation to the cache's release (nothing for the other
+// kinds, a null animation or no cache); for owners about to free the animation.
+void FlushAnimChunks(const hkaAnimation* animation);
+
+// The translation locks that the loaders of packfiles (physics data, cut skeletons) put
+// on a skeleton they loaded in place: every bone whose parent index is greater than 0 is
+// locked, then bone 0 is unlocked; other bones keep the file's flag. Nothing for null.
+// The skeleton must live in a load buffer its caller owns.
+void SetSkeletonTranslationLocks(const hkaSkeleton* skeleton);
 
 class HvkAnim {
  public:

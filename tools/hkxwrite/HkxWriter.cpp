@@ -72,7 +72,7 @@ std::string WriteHkx(const HkxFile& file) {
     for (const HkxBone& b : s.bones) {
       o.Str(b.name);
       o.I16(b.parent);
-      o.U8(0);
+      o.U8(b.lockTranslation ? 1 : 0);
       o.U8(0);
     }
     for (const HkxBone& b : s.bones) o.Qs(b.reference);

@@ -19,6 +19,7 @@ struct HkxTransform {
 struct HkxBone {
   std::string name;
   std::int16_t parent = -1;
+  bool lockTranslation = false;
   HkxTransform reference;
 };
 

@@ -249,7 +249,8 @@ std::string WriteRumbleTable(const std::vector<RumbleRecord>& records) {
 }
 
 std::string WriteCameraTrack(std::int32_t firstFrame, std::int32_t lastFrame, std::int32_t elementKind) {
-  // Header, node table, node (64 bytes), element (244 bytes), key track (12 bytes).
+  // Header, node table, node (64 bytes), element (244 bytes), key track (12 bytes) and
+  // its one key (32 bytes: the first frame, every channel without a value).
   std::string s(16, '\0');
   Put32(s, 0, 1);
   Put32(s, 4, 8);   // the node table, one offset
@@ -269,6 +270,12 @@ std::string WriteCameraTrack(std::int32_t firstFrame, std::int32_t lastFrame, st
   Put32(s, element + 56, static_cast<std::uint32_t>(track));
   s.resize(track + 12, '\0');
   Put32(s, track + 8, 3);
+  const std::size_t key = s.size();
+  s.resize(key + 32, '\0');
+  Put32(s, track, static_cast<std::uint32_t>(key));
+  Put32(s, track + 4, 1);
+  Put32(s, key, static_cast<std::uint32_t>(firstFrame));
+  for (int c = 0; c < 7; ++c) Put32(s, key + 4 + 4 * c, 0xFFFFFFFFu);
   return s;
 }
 

@@ -3,6 +3,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Camera/CameraMan.h"
+#include "Source/Cutscene/RemobndResCap.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/Map/MsbResCap.h"
@@ -66,6 +67,11 @@ void DestroyFileMan() { FileMan::Shutdown(); }
 // Every user of the view camera requires it: without it the step counts as failed.
 bool CreateCameraMan() { return CameraMan::Create() && CameraMan::GetViewCamera(); }
 
+// The bundle manager hangs its debug node under the resource manager's, when there is one.
+bool CreateRemobndMan() {
+  return RemobndMan::Create(ResMan::GetInstance() ? ResMan::GetInstance()->GetDebugRoot() : nullptr);
+}
+
 }  // namespace
 
 ResMan::~ResMan() {
@@ -102,8 +108,8 @@ void DestroyTpfManForBinders() {
 
 bool CreateResourceManagers() {
   // The 36 steps. Null entries are the managers of kinds not built yet (shaders,
-  // event files, physics data, draw parameters, cutscene binders,
-  // enemy data): each keeps its place for the issue that builds it.
+  // event files, physics data, draw parameters, enemy data): each keeps its place for
+  // the issue that builds it.
   bool (*createResMan)() = [] {
     if (ResMan::instance_) return true;
     ResMan::instance_ = new (ResGetHeap()) ResMan();
@@ -144,7 +150,7 @@ bool CreateResourceManagers() {
       {"GameBankMan", &GameBankMan::Create, &Exists<GameBankMan>},
       {"ObjbndMan", &ObjbndMan::Create, &Exists<ObjbndMan>},
       {"PartsbndMan", &PartsbndMan::Create, &Exists<PartsbndMan>},
-      {"RemobndMan", nullptr, nullptr},
+      {"RemobndMan", &CreateRemobndMan, &Exists<RemobndMan>},
       {"RumblebndMan", &RumblebndMan::Create, &Exists<RumblebndMan>},
       {"EneDatManImp", nullptr, nullptr},
   };
@@ -171,7 +177,7 @@ void DestroyResourceManagers() {
   const DestroyStep kSteps[] = {
       {"EneDatManImp", nullptr, nullptr},
       {"RumblebndMan", &RumblebndMan::Destroy, &Exists<RumblebndMan>},
-      {"RemobndMan", nullptr, nullptr},
+      {"RemobndMan", &RemobndMan::Destroy, &Exists<RemobndMan>},
       {"PartsbndMan", &PartsbndMan::Destroy, &Exists<PartsbndMan>},
       {"ObjbndMan", &ObjbndMan::Destroy, &Exists<ObjbndMan>},
       {"GameBankMan", &GameBankMan::Destroy, &Exists<GameBankMan>},

@@ -11,6 +11,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Resource/TLResourceManager.h"
 #include "Source/Camera/CameraMan.h"
+#include "Source/Cutscene/RemobndResCap.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/Man/ResMan.h"
 #include "Source/Res/Map/MsbResCap.h"
@@ -39,9 +40,9 @@ const std::vector<std::string> kCreated = {
     "FpoMan",    "MtdMan",    "FlverMan",    "AnibndMan",   "CreateParamManagers",
     "CameraMan", "FontMan",      "MsgMan",    "MsbMan",       "MspMan",    "LuaMan",      "QfxMan",      "EnemyBankMan",
     "AIBankMan", "ThrowBankMan", "EsdMan",    "NvmMan",      "McpMan",      "McgMan",
-    "HkxPwvMan", "GameBankMan",  "ObjbndMan", "PartsbndMan", "RumblebndMan"};
+    "HkxPwvMan", "GameBankMan",  "ObjbndMan", "PartsbndMan", "RemobndMan", "RumblebndMan"};
 const std::vector<std::string> kDeleted = {
-    "RumblebndMan", "PartsbndMan", "ObjbndMan", "GameBankMan",  "HkxPwvMan", "McgMan",
+    "RumblebndMan", "RemobndMan", "PartsbndMan", "ObjbndMan", "GameBankMan",  "HkxPwvMan", "McgMan",
     "McpMan",       "NvmMan",      "EsdMan",    "ThrowBankMan", "AIBankMan", "EnemyBankMan",
     "QfxMan",       "LuaMan",      "MspMan",    "MsbMan",       "MsgMan",    "FontMan",   "CameraMan", "DestroyParamManagers",
     "AnibndMan",    "FlverMan",    "MtdMan",    "FpoMan",       "VpoMan",    "CcmMan",
@@ -84,6 +85,8 @@ TEST_F(ResManTest, TheManagersAreMadeAndDeletedInTheirOrders) {
   EXPECT_NE(nullptr, MsbMan::GetInstance());
   EXPECT_NE(nullptr, LuaMan::GetInstance());
   EXPECT_NE(nullptr, EsdMan::GetInstance());
+  ASSERT_NE(nullptr, RemobndMan::GetInstance());
+  EXPECT_EQ(nullptr, RemobndMan::GetInstance()->GetDebugNode());  // no debug root to hang it under
   // The animation tables find their packages through the animation-package manager.
   EXPECT_EQ(static_cast<AnimPackageDirectory*>(AnibndMan::GetInstance()), GetAnimPackageDirectory());
   DestroyResourceManagers();
@@ -96,7 +99,8 @@ TEST_F(ResManTest, TheManagersAreMadeAndDeletedInTheirOrders) {
         static_cast<const void*>(MsgTagManImp::GetInstance()), static_cast<const void*>(EnemyBankMan::GetInstance()),
         static_cast<const void*>(GameBankMan::GetInstance()), static_cast<const void*>(MsbMan::GetInstance()),
         static_cast<const void*>(AnibndMan::GetInstance()), static_cast<const void*>(EsdMan::GetInstance()),
-        static_cast<const void*>(RumblebndMan::GetInstance()), static_cast<const void*>(CameraMan::GetInstance())}) {
+        static_cast<const void*>(RumblebndMan::GetInstance()), static_cast<const void*>(CameraMan::GetInstance()),
+        static_cast<const void*>(RemobndMan::GetInstance())}) {
     EXPECT_EQ(nullptr, manager);
   }
   // Nothing is left to delete, and a second start-up works.

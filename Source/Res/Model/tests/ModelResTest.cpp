@@ -448,7 +448,8 @@ TEST_F(ModelResTest, CameraTracksFindTheirCameraElement) {
   for (std::size_t n = 0; n < track.size(); n += 5) {
     SibcamDat cut;
     cut.Load(track.data(), static_cast<tl_uint32>(n));
-    EXPECT_EQ(cut.GetCameraElement() != 0, n >= 32 + 64 + 244);
+    // The camera needs its whole key track and key inside the bytes.
+    EXPECT_EQ(cut.GetCameraElement() != 0, n >= track.size());
   }
 }
 
