@@ -88,9 +88,16 @@ bool ZarnSoundLinks::IsDlcCutsceneId(tl_int32 id) {
 
 bool ZarnSoundLinks::IsDlcCharacterId(tl_int32) { return false; }
 
-bool ZarnSoundLinks::StartLibrary(TLIO::TLInputStream* configuration) { return StartSoundLibrary(configuration); }
+bool ZarnSoundLinks::StartLibrary(TLIO::TLInputStream* configuration) {
+  TLVC::VCFmodSoundManager::InstallFactory();
+  return StartSoundLibrary(configuration);
+}
 
-void ZarnSoundLinks::ShutdownLibrary() { ShutdownSoundLibrary(); }
+void ZarnSoundLinks::ShutdownLibrary() {
+  ShutdownSoundLibrary();
+  // A manager whose start failed is not running: shutdown leaves it, and it goes here.
+  TLVC::VCFmodSoundManager::DestroyInstanceIfAny();
+}
 
 // ---- life ----
 
