@@ -2,7 +2,7 @@
 # tsan.sh: builds the tests of the threaded modules (kernel, system, logging, user
 # preferences, file system, the BND4 device, the Win32 layer, the Direct3D 9 memory device,
 # the draw device, resource loading, the game's file manager, the XML archive loader, the
-# HG system, the sound kit, the sound library, the game's graphics manager, the datagram sockets and the network
+# HG system, the sound kit, the sound library, the game sound system, the game's graphics manager, the datagram sockets and the network
 # middleware's core) with ThreadSanitizer in build/tsan and runs them.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
