@@ -22,6 +22,10 @@ TLKR::TLAllocator* ObjectHeap() {
 VCSoundHandle PlayAtNewEmitter(const TLVC::VCSoundID& id, TLVC::VCFmodEmitter* emitter, tl_int32 messageValue,
                                tl_int32 group, bool force) {
   const VCSoundHandle handle = CreateSoundAtEmitter(id, emitter, messageValue, group, force);
+  // A refused creation that never listed the new emitter leaves it to nobody: it goes.
+  VCFmodSoundManager* manager = Manager();
+  if (handle.GetCue().IsInvalid() && emitter && manager && manager->GetEmitterTable().Find(emitter).IsInvalid())
+    TLDelete(emitter);
   handle.GetCue().Play();
   return handle;
 }

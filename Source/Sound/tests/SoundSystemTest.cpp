@@ -4,6 +4,7 @@
 
 #include "ApplicationLibrary/Vellacord_fmod/VCDebugInfo.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodCue.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCFmodEmitter.h"
 #include "Source/Sound/tests/SoundTestSupport.h"
 
 namespace soundtest {
@@ -218,11 +219,17 @@ TEST_F(SoundSystemTest, WithTheLibraryOffEveryPlayIsInvalidAndTheTuningKeepsItsD
   ASSERT_TRUE(ZarnSoundSystem::IsSoundOff());
   const TLVC::VCSoundID id("s000000001");
   const Point3 at{1, 2, 3};
+  const tl_float32 radius[3] = {5, 0, 0};
+  ZarnRegion region;
+  region.shape = 2;
+  region.dimensions = radius;
   const VCSoundHandle handles[] = {
       ZarnSoundSystem::CreateSoundCue(id),        ZarnSoundSystem::CreateSoundCueAtPosition(id, at),
       ZarnSoundSystem::PlaySoundCue(id),          ZarnSoundSystem::PlaySoundCueAtPosition(id, at),
       ZarnSoundSystem::PlaySoundCueAtBox(id, Obb{}), ZarnSoundSystem::PlaySoundCueAtSphere(id, Vec4{1, 2, 3, 4}),
       ZarnSoundSystem::CreateCutsceneSound(100000),
+      ZarnSoundSystem::PlayRegionSound(&region, 0, 1),
+      ZarnSoundSystem::PlaySoundIdAtRegion(&region, id),
   };
   for (const VCSoundHandle& h : handles) EXPECT_TRUE(h.Equals(VCSoundHandle::kInvalid));
   EXPECT_TRUE(system->IsDynamicRangeOn());
@@ -241,6 +248,45 @@ TEST_F(SoundSystemTest, WithTheLibraryOffEveryPlayIsInvalidAndTheTuningKeepsItsD
   system->RequestAreaSound(3);
   ZarnSoundSystem::Update(kDt);
   EXPECT_TRUE(system->GetAreaSound().GetCue().IsInvalid());
+}
+
+TEST_F(SoundSystemTest, RegionSoundsTakeTheRegionsShapeAsTheirEmitter) {
+  Create();
+  const tl_float32 dimensions[3] = {4, 6, 2};
+  const struct {
+    tl_int32 shape;
+    tl_int32 type;
+  } rows[] = {{2, TLVC::VCFmodEmitter::kSphere}, {5, TLVC::VCFmodEmitter::kBox}, {1, TLVC::VCFmodEmitter::kPoint}};
+  for (const auto& row : rows) {
+    ZarnRegion region;
+    region.shape = row.shape;
+    region.position = Point3{1, 2, 3};
+    region.dimensions = dimensions;
+    const VCSoundHandle handle = ZarnSoundSystem::PlayRegionSound(&region, 2, 1234);
+    ASSERT_FALSE(handle.GetCue().IsInvalid()) << row.shape;
+    auto* cue = dynamic_cast<TLVC::VCFmodCueBase*>(Manager()->GetCueManager().Resolve(handle.GetCue()));
+    ASSERT_NE(nullptr, cue);
+    EXPECT_STREQ("f000001234", cue->GetName());
+    auto* emitter = dynamic_cast<TLVC::VCFmodEmitter*>(cue->GetEmitter());
+    ASSERT_NE(nullptr, emitter) << row.shape;
+    EXPECT_EQ(row.type, emitter->GetType()) << row.shape;
+  }
+  EXPECT_TRUE(ZarnSoundSystem::PlayRegionSound(nullptr, 2, 1).Equals(VCSoundHandle::kInvalid));
+}
+
+// A sphere or box play that the library refuses (the emitter table is full) frees the
+// emitter it made: nobody else knows it (the leak check of the test run sees it otherwise).
+TEST_F(SoundSystemTest, ARefusedAreaPlayFreesItsNewEmitter) {
+  Create();
+  const tl_uint32 capacity = Manager()->GetEmitterCapacity();
+  for (tl_uint32 i = 0; i < capacity; ++i)
+    ASSERT_FALSE(ZarnSoundSystem::PlaySoundCueAtPosition(TLVC::VCSoundID("s000000001"), Point3{0, 0, 0})
+                     .GetCue()
+                     .IsInvalid());
+  EXPECT_TRUE(ZarnSoundSystem::PlaySoundCueAtSphere(TLVC::VCSoundID("s000000001"), Vec4{0, 0, 0, 1})
+                  .GetCue()
+                  .IsInvalid());
+  EXPECT_TRUE(ZarnSoundSystem::PlaySoundCueAtBox(TLVC::VCSoundID("s000000001"), Obb{}).GetCue().IsInvalid());
 }
 
 TEST_F(SoundSystemTest, SoundNumbersAndTheDlcPathHook) {
