@@ -200,6 +200,35 @@ TEST_F(SoundSystemTest, TheAreaSoundPlaysAndIsPlayedAgainOnceItStops) {
   EXPECT_TRUE(system->GetAreaSound().GetCue().IsInvalid());
 }
 
+TEST_F(SoundSystemTest, TheFocusCharacterGivesTheRoomAndTheAreaAndTheListenerIsPosted) {
+  ZarnSoundSystem* system = Create();
+  Run(system, 1);
+  system->RequestFromFocusCharacter();  // none: area 255, the room stays
+  ZarnSoundSystem::Update(kDt);
+  EXPECT_TRUE(system->GetAreaSound().GetCue().IsInvalid());
+  EXPECT_EQ(0.0f, system->GetRoomRemaining());
+  links.hasFocus = true;
+  links.focusRoom = 4;
+  links.focusArea = 10;
+  system->RequestFromFocusCharacter();
+  ZarnSoundSystem::Update(kDt);
+  EXPECT_FALSE(system->GetAreaSound().GetCue().IsInvalid());
+  EXPECT_GT(system->GetRoomRemaining(), 0.0f);
+  auto* cue = dynamic_cast<TLVC::VCFmodCueBase*>(Manager()->GetCueManager().Resolve(system->GetAreaSound().GetCue()));
+  ASSERT_NE(nullptr, cue);
+  EXPECT_STREQ("y100000000", cue->GetName());
+  Drain();
+
+  tl_float32 matrix[16] = {};
+  matrix[0] = matrix[5] = matrix[10] = matrix[15] = 1.0f;
+  matrix[12] = 7.0f;
+  system->SetSoundListenerMatrix(matrix);
+  const std::vector<Posted> listener = Drain();
+  ASSERT_EQ(2u, listener.size());
+  EXPECT_EQ(TLVC::kVCCategoryListener, listener[0].category);
+  EXPECT_EQ(TLVC::kVCCategoryListener, listener[1].category);
+}
+
 TEST_F(SoundSystemTest, SuspensionOfThePlayedCuesFollowsTheRequests) {
   ZarnSoundSystem* system = Create();
   Run(system, 1);

@@ -39,6 +39,12 @@ class TestLinks : public ZarnSoundLinks {
   bool IsSystemSoundActive() override { return active; }
   const tl_uint8* GetOptionBlock() override { return hasOptions ? options : nullptr; }
   bool IsDlcCharacterId(tl_int32 id) override { return id == 4500; }
+  bool GetFocusRoomAndArea(tl_uint8* room, tl_uint8* area) override {
+    if (!hasFocus) return false;
+    *room = focusRoom;
+    *area = focusArea;
+    return true;
+  }
   bool StartLibrary(TLIO::TLInputStream*) override {
     if (!start) return false;
     TLVC::VCFmodSoundManager* m = TLVC::VCFmodSoundManager::GetInstance();
@@ -60,6 +66,9 @@ class TestLinks : public ZarnSoundLinks {
   bool start = true;
   bool active = true;
   bool hasOptions = false;
+  bool hasFocus = false;
+  tl_uint8 focusRoom = 0;
+  tl_uint8 focusArea = 255;
   tl_uint8 options[16] = {};
   std::vector<std::string> projects;
   std::vector<std::vector<uint8_t>> images;
