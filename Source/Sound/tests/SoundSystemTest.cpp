@@ -349,6 +349,8 @@ TEST_F(SoundSystemTest, TheDebugPageKeepsItsLabels) {
   EXPECT_EQ(std::u16string(u"curVol[0.00] tarVol[1.00] remainTime[0.50]<BgmVol"), std::u16string(line));
   system->FormatDebugLabel(7, line, 127);
   EXPECT_EQ(std::u16string(u"unknown"), std::u16string(line));
+  EXPECT_EQ(0u, Manager()->GetDebugControl().GetObjectCount());
+  EXPECT_EQ(0, Manager()->GetDebugControl().GetValue());
   TLVC::VCDebugInfo fresh;
   EXPECT_EQ(0u, fresh.GetCues().CountStarted());
   EXPECT_EQ(6, fresh.GetValue4());
