@@ -149,7 +149,9 @@ def check(root):
         out = set()
         for d in deps[m]:
             out.add(d)
-            if d not in seen:
+            # A module finished earlier in this walk brings its whole closure; only one
+            # still being walked (a cycle) is skipped.
+            if d in closure or d not in seen:
                 out |= below(d, seen)
         closure[m] = out
         return out

@@ -63,6 +63,7 @@ IVCSoundManager::IVCSoundManager(tl_int32 processorCore)
       cues_(VCRuntime::GetInstance()->GetGeneralHeap()),
       banks_(VCRuntime::GetInstance()->GetGeneralHeap()),
       rpc_(VCRuntime::GetInstance()->GetGeneralHeap()),
+      debugControl_(VCRuntime::GetInstance()->GetDebugHeap()),
       processorCore_(processorCore),
       clock_(&VCDefaultClock()) {
   SetRunnable(this);

@@ -17,6 +17,7 @@
 #include <atomic>
 
 #include "ApplicationLibrary/Vellacord_fmod/VCDataManager.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCDebugInfo.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCRingBuffer.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCRpc.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCSoundId.h"
@@ -100,6 +101,7 @@ class IVCSoundManager : public TLKR::TLRunnable, public TLKR::TLThread {
   VCCueManager& GetCueManager() { return cues_; }
   VCBankManager& GetBankManager() { return banks_; }
   VCRPCManager& GetRPCManager() { return rpc_; }
+  VCDebugControl& GetDebugControl() { return debugControl_; }
   tl_uint32 GetMessageLimit() const { return messageLimit_; }
   tl_int32 GetPriorityLevel() const { return priorityLevel_; }
   tl_int32 GetProcessorCore() const { return processorCore_; }
@@ -131,6 +133,7 @@ class IVCSoundManager : public TLKR::TLRunnable, public TLKR::TLThread {
   VCBankManager banks_;
   VCRPCManager rpc_;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> managerLock_;
+  VCDebugControl debugControl_;
   std::atomic<bool> running_{false};
   tl_float32 speedOfSound_ = 340.0f;
   tl_uint8 soundDelay_ = 0;

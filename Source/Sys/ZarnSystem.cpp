@@ -20,6 +20,7 @@
 #include "Source/Input/ZarnMouseManImp.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/Man/ResMan.h"
+#include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/DelayDeleteManImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/GamePropertyTable.h"
@@ -44,9 +45,10 @@
 //             "PerfMan::BuildDebugPage",
 //             "ZarnLoggerManImp::BuildDebugPage", "NetworkPropertiesImp::BuildDebugPage",
 //             "CreateResourceManagers", "PadMan::Create", "TaskManImp",
-//             "ZarnHavokManImp" (when physics is linked),
+//             "ZarnHavokManImp" (when physics is linked), "ZarnSoundSystem::Create",
 //             "GameMan::Create"
-//   frame     "CheckRootTask", "PadMan::Update" (with the time step), "ZarnMouseManImp::Update"
+//   frame     "CheckRootTask", "PadMan::Update" (with the time step), "ZarnSoundSystem::Update"
+//             (with the time step), "ZarnMouseManImp::Update"
 //             (with the time step, once a mouse manager exists), "GameMan::Update" and
 //             "TaskManImp::Update" (with the time step), "ZarnHavokManImp::Step" (with the
 //             time step), "ZarnHavokManImp::PostStep",
@@ -55,6 +57,7 @@
 //             "DelayDeleteManImp::Run" (the file manager's two once it exists)
 //   shutdown  "TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
 //             "HgManImp::Update" (the last graphics frame), "ZarnHavokManImp::Shutdown",
+//             "ZarnSoundSystem::Destroy",
 //             "FileMan::DrainQueues" (once it exists), "TLRuntime::RunRegisteredCallbacks"
 
 namespace NS_ZARN {
@@ -71,6 +74,23 @@ ZarnSystem::Observer g_observer = nullptr;
 std::atomic<int> g_quitSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores without a lock");
 const ZarnSystem::PhysicsHooks* g_physicsHooks = nullptr;
+
+// What the game sound system takes from the system: the sound heaps, the title's
+// downloadable-content ids and the debug-menu root. There are no player options and no
+// focus character yet.
+class SystemSoundLinks : public ZarnSoundLinks {
+ public:
+  bool IsDlcCutsceneId(tl_int32 id) override { return ZarnTitle::IsDlcAreaSoundBank(id); }
+  bool IsDlcCharacterId(tl_int32 id) override { return ZarnTitle::IsDlcCharacterSoundBank(id); }
+  TLKR::TLAllocator* GetSoundHeap() override { return g_heapVc; }
+  TLKR::TLAllocator* GetSoundBackHeap() override { return g_heapVcBack; }
+  DbgMenuItemNode* GetDebugRoot() override { return g_system ? g_system->GetDebugMenuRoot() : nullptr; }
+};
+
+SystemSoundLinks& SoundLinks() {
+  static SystemSoundLinks links;
+  return links;
+}
 
 // The game manager's gate to the companions that exist so far: the event side (play
 // state, flag store, tendencies) and the game rules. It lives for the whole process.
@@ -242,7 +262,12 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
     Observe("ZarnHavokManImp");
     g_physicsHooks->create(debugRoot);
   }
-  // 19-24: sound, downloadable content, achievements, network, sign-in listener, menus.
+  // 19: the game sound system (the sound library and the bank registry).
+  if (!ZarnSoundSystem::GetInstance()) {
+    Observe("ZarnSoundSystem::Create");
+    ZarnSoundSystem::Create(&SoundLinks());
+  }
+  // 20-24: downloadable content, achievements, network, sign-in listener, menus.
   // 25: the game manager and its companions.
   if (!GameMan::GetInstance()) {
     Observe("GameMan::Create");
@@ -289,8 +314,13 @@ bool ZarnSystem::Frame() {
     Observe("PadMan::Update", dt);
     padMan->Update(dt);
   }
-  // 5-9: save/load, sound, downloadable content, achievements, menus. 10: the menus'
-  // mouse (the menu manager makes it).
+  // 5: save/load. 6: sound.
+  if (ZarnSoundSystem::GetInstance()) {
+    Observe("ZarnSoundSystem::Update", dt);
+    ZarnSoundSystem::Update(dt);
+  }
+  // 7-9: downloadable content, achievements, menus. 10: the menus' mouse (the menu
+  // manager makes it).
   if (ZarnMouseManImp* mouse = ZarnMouseManImp::GetInstance()) {
     Observe("ZarnMouseManImp::Update", dt);
     mouse->Update(dt);
@@ -358,6 +388,10 @@ bool ZarnSystem::Shutdown() {
     Observe("ZarnHavokManImp::Shutdown");
     g_physicsHooks->shutdown();
   }
+  if (ZarnSoundSystem::GetInstance()) {
+    Observe("ZarnSoundSystem::Destroy");
+    ZarnSoundSystem::Destroy();
+  }
   // 11: the file requests drain; no manager is deleted.
   if (FileMan* files = FileMan::GetInstance()) {
     Observe("FileMan::DrainQueues");
@@ -371,6 +405,7 @@ bool ZarnSystem::Shutdown() {
 
 void ZarnSystem::DeleteForTesting() {
   if (g_physicsHooks) g_physicsHooks->shutdown();
+  ZarnSoundSystem::Destroy();
   TLDelete(g_system);
   g_system = nullptr;
   HgManImp::Delete();

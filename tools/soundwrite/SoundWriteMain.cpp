@@ -4,6 +4,7 @@
 // soundwrite itl <description.txt> <out.itl>: writes an ITL table.
 // soundwrite mix <description.txt> <out.mix>: writes a mixer data image.
 // soundwrite mch <description.txt> <out.mch>: writes a multichannel data image.
+// soundwrite set <folder>: writes the sound sample set into the folder.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -12,12 +13,31 @@
 #include "tools/soundwrite/ItlWriter.h"
 #include "tools/soundwrite/MixWriter.h"
 #include "tools/soundwrite/SoundKitWriter.h"
+#include "tools/soundwrite/SoundSampleSet.h"
 #include "tools/soundwrite/SoundWriter.h"
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "set") {
+    std::vector<soundwrite::SampleSetFile> files;
+    std::string error;
+    if (!soundwrite::WriteSoundSampleSet(&files, &error)) {
+      std::fprintf(stderr, "soundwrite: %s\n", error.c_str());
+      return 1;
+    }
+    for (const soundwrite::SampleSetFile& file : files) {
+      const std::string path = std::string(argv[2]) + "/" + file.name;
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
+      if (!out) {
+        std::fprintf(stderr, "soundwrite: cannot write %s\n", path.c_str());
+        return 1;
+      }
+    }
+    return 0;
+  }
   const std::string kind = argc == 4 ? argv[1] : "";
   if (kind != "rpc" && kind != "fev" && kind != "fsb" && kind != "itl" && kind != "mix" && kind != "mch") {
-    std::fprintf(stderr, "usage: soundwrite rpc|fev|fsb|itl|mix|mch <description.txt> <out>\n");
+    std::fprintf(stderr, "usage: soundwrite rpc|fev|fsb|itl|mix|mch <description.txt> <out> | soundwrite set <folder>\n");
     return 2;
   }
   std::ifstream in(argv[2], std::ios::binary);

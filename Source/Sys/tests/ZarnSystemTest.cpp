@@ -133,9 +133,11 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
       "CreateResourceManagers",
       "PadMan::Create",
       "TaskManImp",
+      "ZarnSoundSystem::Create",
       "GameMan::Create"};
   const std::vector<std::string> frame = {"CheckRootTask",
                                           "PadMan::Update",
+                                          "ZarnSoundSystem::Update",
                                           "GameMan::Update",
                                           "TaskManImp::Update",
                                           "SteamAPI_RunCallbacks",
@@ -144,7 +146,7 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
                                           "FileMan::SetFrameStartStamp",
                                           "DelayDeleteManImp::Run"};
   const std::vector<std::string> shutdown = {"TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
-                                             "HgManImp::Update", "FileMan::DrainQueues",
+                                             "HgManImp::Update", "ZarnSoundSystem::Destroy", "FileMan::DrainQueues",
                                              "TLRuntime::RunRegisteredCallbacks"};
   std::vector<std::string> expected = startUp;
   for (int i = 0; i < 5; ++i) expected.insert(expected.end(), frame.begin(), frame.end());
@@ -236,9 +238,9 @@ TEST_F(ZarnSystemTest, AQuitSignalClosesTheWindowAndTheShutdownRuns) {
     EXPECT_TRUE(ZarnSystem::IsQuitFlagSet());
     EXPECT_EQ(5, Count("HgManImp::Update"));  // every frame ran to its end, then the shutdown's
     const std::vector<std::string> shutdown = {"TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
-                                               "HgManImp::Update", "FileMan::DrainQueues",
+                                               "HgManImp::Update", "ZarnSoundSystem::Destroy", "FileMan::DrainQueues",
                                                "TLRuntime::RunRegisteredCallbacks"};
-    EXPECT_EQ(shutdown, Steps(g_observed.size() - 5));
+    EXPECT_EQ(shutdown, Steps(g_observed.size() - shutdown.size()));
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
   }

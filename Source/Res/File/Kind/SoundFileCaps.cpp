@@ -38,11 +38,11 @@ SoundBankSide* GetSoundBankSide() { return g_side; }
     });                                                                                             \
   }
 
-GW_SOUND_KIND(FsbFileCap, VcBankLoadSamples)
-GW_SOUND_KIND(ItlFileCap, VcBankKeepCompanion)
-GW_SOUND_KIND(VcibFileCap, VcBankKeepInfoBank)
-GW_SOUND_KIND(VcsbFileCap, VcBankKeepSoundBank)
-GW_SOUND_KIND(VcwbFileCap, VcBankKeepWaveBank)
+GW_SOUND_KIND(FsbFileCap, OnFsbLoaded)
+GW_SOUND_KIND(ItlFileCap, OnItlLoaded)
+GW_SOUND_KIND(VcibFileCap, OnVcibLoaded)
+GW_SOUND_KIND(VcsbFileCap, OnVcsbLoaded)
+GW_SOUND_KIND(VcwbFileCap, OnVcwbLoaded)
 
 #undef GW_SOUND_KIND
 
@@ -52,13 +52,13 @@ TL_RUNTIME_BASE_CLASS(FevFileCap, FileCap);
 void FevFileCap::OnLoaded() {
   bool done = true;
   HandToSound(this, [&](SoundBankSide* side, const tl_wchar* bank, const void* bytes, tl_uint32 size) {
-    done = side->VcBankLoadEvents(bank, bytes, size);
+    done = side->OnFevLoaded(bank, bytes, size);
   });
   pending_ = !done;
 }
 
 void FevFileCap::OnRelease() {
-  if (pending_ && g_side) g_side->VcBankReleaseEvents(BaseName(GetName()).c_str());
+  if (pending_ && g_side) g_side->WaitFevIdleAndUnload(BaseName(GetName()).c_str());
 }
 
 }  // namespace NS_ZARN

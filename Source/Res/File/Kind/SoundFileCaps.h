@@ -14,19 +14,22 @@
 
 namespace NS_ZARN {
 
-// What the capsules call on the sound side; the bank is named by the file's base name.
+// What the capsules call on the sound side (the game's bank registry); the bank is
+// named by the file's base name.
 class SoundBankSide {
  public:
   virtual ~SoundBankSide() {}
-  virtual void VcBankLoadSamples(const tl_wchar* bank, const void* bytes, tl_uint32 size) = 0;
-  virtual void VcBankKeepCompanion(const tl_wchar* bank, const void* bytes, tl_uint32 size) = 0;
+  virtual void OnFsbLoaded(const tl_wchar* bank, const void* bytes, tl_uint32 size) = 0;
+  virtual void OnItlLoaded(const tl_wchar* bank, const void* bytes, tl_uint32 size) = 0;
   // True once the event project has been dealt with (taken, refused or failed); false
   // while the sound system is busy with it.
-  virtual bool VcBankLoadEvents(const tl_wchar* bank, const void* bytes, tl_uint32 size) = 0;
-  virtual void VcBankReleaseEvents(const tl_wchar* bank) = 0;
-  virtual void VcBankKeepInfoBank(const tl_wchar* bank, const void* bytes, tl_uint32 size) = 0;
-  virtual void VcBankKeepSoundBank(const tl_wchar* bank, const void* bytes, tl_uint32 size) = 0;
-  virtual void VcBankKeepWaveBank(const tl_wchar* bank, const void* bytes, tl_uint32 size) = 0;
+  virtual bool OnFevLoaded(const tl_wchar* bank, const void* bytes, tl_uint32 size) = 0;
+  // A pending event project whose capsule goes away: waits until the sound system is
+  // idle with it, then unloads it by name.
+  virtual void WaitFevIdleAndUnload(const tl_wchar* bank) = 0;
+  virtual void OnVcibLoaded(const tl_wchar* bank, const void* bytes, tl_uint32 size) = 0;
+  virtual void OnVcsbLoaded(const tl_wchar* bank, const void* bytes, tl_uint32 size) = 0;
+  virtual void OnVcwbLoaded(const tl_wchar* bank, const void* bytes, tl_uint32 size) = 0;
 };
 
 // Not owned; null removes it. Main thread.

@@ -13,11 +13,11 @@ namespace {
 
 class RecordingSide : public SoundBankSide {
  public:
-  void VcBankLoadSamples(const tl_wchar* bank, const void*, tl_uint32 size) override { Note(u"samples", bank, size); }
-  void VcBankKeepCompanion(const tl_wchar* bank, const void*, tl_uint32 size) override {
+  void OnFsbLoaded(const tl_wchar* bank, const void*, tl_uint32 size) override { Note(u"samples", bank, size); }
+  void OnItlLoaded(const tl_wchar* bank, const void*, tl_uint32 size) override {
     Note(u"companion", bank, size);
   }
-  bool VcBankLoadEvents(const tl_wchar* bank, const void*, tl_uint32 size) override {
+  bool OnFevLoaded(const tl_wchar* bank, const void*, tl_uint32 size) override {
     Note(u"events", bank, size);
     if (busy > 0) {
       --busy;
@@ -25,10 +25,10 @@ class RecordingSide : public SoundBankSide {
     }
     return true;
   }
-  void VcBankReleaseEvents(const tl_wchar* bank) override { Note(u"release", bank, 0); }
-  void VcBankKeepInfoBank(const tl_wchar* bank, const void*, tl_uint32 size) override { Note(u"info", bank, size); }
-  void VcBankKeepSoundBank(const tl_wchar* bank, const void*, tl_uint32 size) override { Note(u"sound", bank, size); }
-  void VcBankKeepWaveBank(const tl_wchar* bank, const void*, tl_uint32 size) override { Note(u"wave", bank, size); }
+  void WaitFevIdleAndUnload(const tl_wchar* bank) override { Note(u"release", bank, 0); }
+  void OnVcibLoaded(const tl_wchar* bank, const void*, tl_uint32 size) override { Note(u"info", bank, size); }
+  void OnVcsbLoaded(const tl_wchar* bank, const void*, tl_uint32 size) override { Note(u"sound", bank, size); }
+  void OnVcwbLoaded(const tl_wchar* bank, const void*, tl_uint32 size) override { Note(u"wave", bank, size); }
 
   void Note(const char16_t* what, const tl_wchar* bank, tl_uint32 size) {
     calls.push_back(std::u16string(what) + u" " + bank + u" " + static_cast<char16_t>(u'0' + size % 10));

@@ -1,0 +1,87 @@
+#include "tools/soundwrite/SoundSampleSet.h"
+
+#include "tools/soundwrite/ItlWriter.h"
+#include "tools/soundwrite/MixWriter.h"
+#include "tools/soundwrite/SoundKitWriter.h"
+#include "tools/soundwrite/SoundWriter.h"
+
+namespace soundwrite {
+
+namespace {
+
+const char kCategories[] = "category Default\ncategory Ghost\ncategory SE\ncategory Music\ncategory Voice\n";
+
+// A bank: its project (one event), its ITL table and, when it has one, its samples.
+struct Bank {
+  const char* name;
+  const char* event;     // group/name
+  const char* category;  // of the event
+  bool streamed;
+  bool loop;
+};
+
+const Bank kBanks[] = {
+    {"zarn_main", "se/s000000001", "SE", false, false},
+    {"zarn_smain", "music/m000000001", "Music", true, true},
+    {"zdlc_main", "se/s900000001", "SE", false, false},
+    {"zdlc_smain", "music/m900000001", "Music", true, true},
+    {"zarn_m10", "area/y100000000", "Default", false, true},
+    {"zarn_sm10", "area/s100000001", "SE", true, false},
+    {"zarn_xm10", "voice/v100000001", "Voice", true, false},
+};
+
+bool Add(std::vector<SampleSetFile>* out, const std::string& name, bool ok, std::vector<uint8_t>&& bytes,
+         const std::string& why, std::string* error) {
+  if (!ok) {
+    if (error) *error = name + ": " + why;
+    return false;
+  }
+  out->push_back({name, std::move(bytes)});
+  return true;
+}
+
+}  // namespace
+
+bool WriteSoundSampleSet(std::vector<SampleSetFile>* out, std::string* error) {
+  out->clear();
+  std::vector<uint8_t> bytes;
+  std::string why;
+  const struct {
+    const char* file;
+    std::string text;
+  } projects[] = {
+      {"zarn_stationary.fev", std::string("project zarn_stationary\n") + kCategories + "group common\n"},
+      {"zarn_mixer.fev", "project zarn_mixer\ngroup mixer\nevent mixer/bus\n"},
+      {"zdlc_stationary.fev", "project zdlc_stationary\ngroup common\n"},
+  };
+  for (const auto& p : projects) {
+    const bool ok = WriteEventProjectFromText(p.text, &bytes, &why);
+    if (!Add(out, p.file, ok, std::move(bytes), why, error)) return false;
+  }
+  bool ok = WriteRpcImageFromText("variable sd_reverb_size 0 0 20\nvariable room 0 0 20\ngroup\ncurve room 0 0:0 20:1\n",
+                                  &bytes, &why);
+  if (!Add(out, "zarn_multirpc.rpc", ok, std::move(bytes), why, error)) return false;
+  ok = WriteMixImageFromText("mixer 1 zarn_mixer/mixer/bus\ngroup 1\nroute 0\nitem 0 0 1\n", &bytes, &why);
+  if (!Add(out, "zarn_multimix.mix", ok, std::move(bytes), why, error)) return false;
+  ok = WriteChannelImageFromText("set 1\nrow\nitem 0 0 1\n", &bytes, &why);
+  if (!Add(out, "zarn_multich.mch", ok, std::move(bytes), why, error)) return false;
+
+  for (const Bank& bank : kBanks) {
+    const std::string name = bank.name;
+    const std::string event = bank.event;
+    std::string text = "project " + name + "\n" + kCategories + "bank " + name + (bank.streamed ? " streamed" : "") +
+                       "\ngroup " + event.substr(0, event.find('/')) + "\nevent " + event + " bank=" + name +
+                       " sample=0 category=" + bank.category + (bank.loop ? " loop" : "") +
+                       (bank.streamed ? " stream" : "") + "\n";
+    ok = WriteEventProjectFromText(text, &bytes, &why);
+    if (!Add(out, name + ".fev", ok, std::move(bytes), why, error)) return false;
+    const std::string id = event.substr(event.find('/') + 1);
+    ok = WriteItlTableFromText("entry " + id + " 1 1\n", &bytes, &why);
+    if (!Add(out, name + ".itl", ok, std::move(bytes), why, error)) return false;
+    ok = WriteSampleBankFromText("tone " + id + " 440 0.25 amplitude=0.25\n", &bytes, &why);
+    if (!Add(out, name + ".fsb", ok, std::move(bytes), why, error)) return false;
+  }
+  return true;
+}
+
+}  // namespace soundwrite
