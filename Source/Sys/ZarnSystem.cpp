@@ -18,6 +18,8 @@
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Input/ZarnMouseManImp.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Menu/MenuManLinks.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/Man/ResMan.h"
 #include "Source/Sys/DelayDeleteManImp.h"
@@ -45,8 +47,9 @@
 //             "ZarnLoggerManImp::BuildDebugPage", "NetworkPropertiesImp::BuildDebugPage",
 //             "CreateResourceManagers", "PadMan::Create", "TaskManImp",
 //             "ZarnHavokManImp" (when physics is linked),
-//             "GameMan::Create"
-//   frame     "CheckRootTask", "PadMan::Update" (with the time step), "ZarnMouseManImp::Update"
+//             "MenuMan::Create", "GameMan::Create"
+//   frame     "CheckRootTask", "PadMan::Update" (with the time step), "MenuMan::Update" (with
+//             the time step), "ZarnMouseManImp::Update"
 //             (with the time step, once a mouse manager exists), "GameMan::Update" and
 //             "TaskManImp::Update" (with the time step), "ZarnHavokManImp::Step" (with the
 //             time step), "ZarnHavokManImp::PostStep",
@@ -55,7 +58,8 @@
 //             "DelayDeleteManImp::Run" (the file manager's two once it exists)
 //   shutdown  "TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
 //             "HgManImp::Update" (the last graphics frame), "ZarnHavokManImp::Shutdown",
-//             "FileMan::DrainQueues" (once it exists), "TLRuntime::RunRegisteredCallbacks"
+//             "DestroyMenuManagers" (once the menu manager exists), "FileMan::DrainQueues"
+//             (once it exists), "TLRuntime::RunRegisteredCallbacks"
 
 namespace NS_ZARN {
 
@@ -76,6 +80,22 @@ const ZarnSystem::PhysicsHooks* g_physicsHooks = nullptr;
 // state, flag store, tendencies) and the game rules. It lives for the whole process.
 GameManLinks& GameManGate() {
   static GameRuleLinks<EventGameManLinks>* const links = new GameRuleLinks<EventGameManLinks>();
+  return *links;
+}
+
+// The menu manager's gate: the menu heap and the game window; the rest of what it reads
+// answers "none" until its subsystems exist.
+class SystemMenuLinks : public MenuManLinks {
+ public:
+  TLKR::TLAllocator* GetMenuHeap() override { return g_heapMenu ? g_heapMenu : MenuManLinks::GetMenuHeap(); }
+  void* GetGameWindowHandle() override {
+    const PadWindowLink* link = dynamic_cast<const PadWindowLink*>(g_window);
+    return link ? link->GetWindowHandle() : nullptr;
+  }
+};
+
+MenuManLinks& MenuGate() {
+  static SystemMenuLinks* const links = new SystemMenuLinks();
   return *links;
 }
 
@@ -242,7 +262,13 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
     Observe("ZarnHavokManImp");
     g_physicsHooks->create(debugRoot);
   }
-  // 19-24: sound, downloadable content, achievements, network, sign-in listener, menus.
+  // 19-23: sound, downloadable content, achievements, network, sign-in listener.
+  // 24: the menu manager and its companions.
+  if (!MenuMan::GetInstance()) {
+    Observe("MenuMan::Create");
+    SetMenuManLinks(&MenuGate());
+    MenuMan::Create(debugRoot);
+  }
   // 25: the game manager and its companions.
   if (!GameMan::GetInstance()) {
     Observe("GameMan::Create");
@@ -289,8 +315,12 @@ bool ZarnSystem::Frame() {
     Observe("PadMan::Update", dt);
     padMan->Update(dt);
   }
-  // 5-9: save/load, sound, downloadable content, achievements, menus. 10: the menus'
-  // mouse (the menu manager makes it).
+  // 5-8: save/load, sound, downloadable content, achievements. 9: menus.
+  if (MenuMan* menuMan = MenuMan::GetInstance()) {
+    Observe("MenuMan::Update", dt);
+    menuMan->Update(dt);
+  }
+  // 10: the menus' mouse (the menu manager makes it).
   if (ZarnMouseManImp* mouse = ZarnMouseManImp::GetInstance()) {
     Observe("ZarnMouseManImp::Update", dt);
     mouse->Update(dt);
@@ -358,7 +388,12 @@ bool ZarnSystem::Shutdown() {
     Observe("ZarnHavokManImp::Shutdown");
     g_physicsHooks->shutdown();
   }
-  // 11: the file requests drain; no manager is deleted.
+  // The menu manager and its companions.
+  if (MenuMan::GetInstance()) {
+    Observe("DestroyMenuManagers");
+    DestroyMenuManagers();
+  }
+  // 11: the file requests drain; no other manager is deleted.
   if (FileMan* files = FileMan::GetInstance()) {
     Observe("FileMan::DrainQueues");
     files->DrainQueues();
@@ -376,6 +411,8 @@ void ZarnSystem::DeleteForTesting() {
   HgManImp::Delete();
   GameMan::Destroy();
   GameMan::SetLinks(nullptr);
+  DestroyMenuManagers();
+  SetMenuManLinks(nullptr);
   TaskManImp::Destroy();
   PadMan::Destroy();
   DestroyResourceManagers();

@@ -14,6 +14,7 @@
 #include "Platform/Win32/Win32KeyState.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
 #include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Menu/MenuMan.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/InGameStayStep.h"
@@ -133,9 +134,12 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
       "CreateResourceManagers",
       "PadMan::Create",
       "TaskManImp",
+      "MenuMan::Create",
       "GameMan::Create"};
   const std::vector<std::string> frame = {"CheckRootTask",
                                           "PadMan::Update",
+                                          "MenuMan::Update",
+                                          "ZarnMouseManImp::Update",
                                           "GameMan::Update",
                                           "TaskManImp::Update",
                                           "SteamAPI_RunCallbacks",
@@ -144,7 +148,7 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
                                           "FileMan::SetFrameStartStamp",
                                           "DelayDeleteManImp::Run"};
   const std::vector<std::string> shutdown = {"TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
-                                             "HgManImp::Update", "FileMan::DrainQueues",
+                                             "HgManImp::Update", "DestroyMenuManagers", "FileMan::DrainQueues",
                                              "TLRuntime::RunRegisteredCallbacks"};
   std::vector<std::string> expected = startUp;
   for (int i = 0; i < 5; ++i) expected.insert(expected.end(), frame.begin(), frame.end());
@@ -152,7 +156,8 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
   EXPECT_EQ(expected, Steps());
 
   for (const Observed& o : g_observed) {
-    if (o.step == "TaskManImp::Update" || o.step == "GameMan::Update" || o.step == "PadMan::Update") {
+    if (o.step == "TaskManImp::Update" || o.step == "GameMan::Update" || o.step == "PadMan::Update" ||
+        o.step == "MenuMan::Update") {
       EXPECT_EQ(0.033333335f, o.dt);
     }
   }
@@ -162,6 +167,7 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
   EXPECT_TRUE(ZarnSystem::IsQuitFlagSet());
   EXPECT_NE(nullptr, ZarnSystem::GetInstance()->GetRootItem());  // nothing is deleted
   EXPECT_NE(nullptr, GameMan::GetInstance());
+  EXPECT_EQ(nullptr, MenuMan::GetInstance());  // the shutdown destroys the menu managers
 }
 
 TEST_F(ZarnSystemTest, NoFramesRunWhenTheWindowNeverOpens) {
@@ -236,9 +242,9 @@ TEST_F(ZarnSystemTest, AQuitSignalClosesTheWindowAndTheShutdownRuns) {
     EXPECT_TRUE(ZarnSystem::IsQuitFlagSet());
     EXPECT_EQ(5, Count("HgManImp::Update"));  // every frame ran to its end, then the shutdown's
     const std::vector<std::string> shutdown = {"TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
-                                               "HgManImp::Update", "FileMan::DrainQueues",
+                                               "HgManImp::Update", "DestroyMenuManagers", "FileMan::DrainQueues",
                                                "TLRuntime::RunRegisteredCallbacks"};
-    EXPECT_EQ(shutdown, Steps(g_observed.size() - 5));
+    EXPECT_EQ(shutdown, Steps(g_observed.size() - shutdown.size()));
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
   }
