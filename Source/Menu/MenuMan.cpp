@@ -55,6 +55,21 @@ void CopyName(tl_wchar (&to)[MenuMan::kNameLength + 1], const tl_wchar* from) {
 
 tl_int32 Abs(tl_int32 v) { return v < 0 ? -v : v; }
 
+// "Flag[n] : %d" for a state index 0..499.
+void FormatFlagLabel(tl_wchar (&label)[16], tl_int32 index) {
+  tl_int32 n = 0;
+  for (const char* c = "Flag["; *c; ++c) label[n++] = static_cast<tl_wchar>(*c);
+  char digits[4];
+  tl_int32 count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + index % 10);
+    index /= 10;
+  } while (index > 0 && count < 3);
+  while (count > 0) label[n++] = static_cast<tl_wchar>(digits[--count]);
+  for (const char* c = "] : %d"; *c; ++c) label[n++] = static_cast<tl_wchar>(*c);
+  label[n] = 0;
+}
+
 }  // namespace
 
 MenuMan* MenuMan::GetInstance() { return g_menuMan; }
@@ -115,6 +130,7 @@ MenuMan::~MenuMan() {
   DbgMenuRemoveOwned(subNode_);
   DbgMenuRemoveOwned(menuSysListNode_);
   DbgMenuRemoveOwned(debugNode_);
+  if (flagLabels_) TLDeallocate(flagLabels_);
 }
 
 void MenuMan::SetFullscreenOverride(tl_uint8 value) {
@@ -621,6 +637,19 @@ void MenuMan::BuildDebugPage(DbgMenuNode* root) {
   debugNode_ = AddDbgMenuStaticLabelNode(root, u"MENU MAN");
   if (!debugNode_) return;
   menuSysListNode_ = AddDbgMenuStaticLabelNode(debugNode_, u"ZarnMenuSys List");
+  // One editor per state: 0..249 within -2..5000, 250..499 within -1..5000.
+  flagLabels_ = static_cast<tl_wchar(*)[16]>(TLAllocate(sizeof(tl_wchar[16]) * kStates, alignof(tl_wchar),
+                                                          GetMenuManLinks().GetMenuHeap()));
+  if (flagLabels_) {
+    DbgMenuStaticLabelNode* pages[2] = {AddDbgMenuStaticLabelNode(debugNode_, u"Flag[1]"),
+                                        AddDbgMenuStaticLabelNode(debugNode_, u"Flag[2]")};
+    for (tl_int32 i = 0; i < kStates; ++i) {
+      FormatFlagLabel(flagLabels_[i], i);
+      const bool first = i < kStates / 2;
+      AddDbgMenuTweaker<tl_int32>(pages[first ? 0 : 1], &states_[i], flagLabels_[i], first ? -2 : -1, 5000, 1, 0,
+                                  1.0f);
+    }
+  }
   DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"Draw Layout on Cursor", &layoutDebug_[0], 1));
   DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"Draw Layout only Last", &layoutDebug_[1], 1));
   DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"Draw Layout Disp Pos", &layoutDebug_[2], 1));

@@ -271,6 +271,8 @@ class MenuMan {
   void UpdateMapName();
 
   DbgMenuStaticLabelNode* debugNode_ = nullptr;
+  // The labels of the state editors ("Flag[n] : %d"), made with the debug page.
+  tl_wchar (*flagLabels_)[16] = nullptr;
   DbgMenuStaticLabelNode* subNode_ = nullptr;
   void* slotPointer_ = nullptr;
   DbgMenuStaticLabelNode* menuSysListNode_ = nullptr;

@@ -12,6 +12,16 @@ MenuSound* g_menuSound = nullptr;
 
 constexpr tl_int32 kSlotNumbers[MenuSound::kSlots] = {0, 100, 200, 300, 999999999, 11111, 888888888, 400, 500};
 
+// The debug page's push entries: play the selected number with the type, or stop it
+// (type -1).
+void DebugPlayOrStop(MenuSound* sound, tl_int32 type) {
+  if (type < 0) {
+    MenuSound::Stop(sound->GetSelected());
+  } else {
+    MenuSound::Play(sound->GetSelected(), type);
+  }
+}
+
 }  // namespace
 
 MenuSound* MenuSound::GetInstance() { return g_menuSound; }
@@ -65,6 +75,17 @@ void MenuSound::BuildDebugPage(DbgMenuNode* parent) {
   if (!debugNode_) return;
   AddDbgMenuTweaker<tl_int32>(debugNode_, &selected_, u"Select Sound ID : %d", 0, 999999999, 1, 0, 1.0f);
   AddDbgMenuTweaker<tl_int32>(debugNode_, &selected_, u"Select Sound ID x 10000 : %d", 0, 999999999, 10000, 0, 1.0f);
+  struct Push {
+    const tl_wchar* text;
+    tl_int32 type;
+  };
+  static const Push kPushes[] = {{u"Test Play BGM[push enter]", kTypeMusic},
+                                 {u"Test Play Frontend[push enter]", kTypeFrontEnd},
+                                 {u"Test Play Voice[push enter]", kTypeVoice},
+                                 {u"Test Stop Sound[push enter]", -1}};
+  for (const Push& push : kPushes) {
+    DbgMenuAddOwned(debugNode_, new DbgMenuCbLabel<MenuSound>(push.text, this, &DebugPlayOrStop, push.type));
+  }
   DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"Is Stop Sound before play %s", &stopBeforePlay_, 1));
 }
 

@@ -42,6 +42,9 @@ class MenuSound {
   // without a slot).
   static void Stop(tl_int32 number);
 
+  tl_int32 GetSelected() const { return selected_; }
+  void SetSelected(tl_int32 number) { selected_ = number; }
+  DbgMenuStaticLabelNode* GetDebugNode() const { return debugNode_; }
   void SetStopBeforePlay(bool stop) { stopBeforePlay_ = stop; }
   bool GetStopBeforePlay() const { return stopBeforePlay_; }
   const TLVC::VCCueHandle& GetSlotCue(tl_int32 slot) const { return cues_[slot >= 0 && slot < kSlots ? slot : 0]; }

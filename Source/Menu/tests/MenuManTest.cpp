@@ -340,6 +340,29 @@ TEST(MenuManDebugPage, PagesHangUnderTheDebugRootOnly) {
   EXPECT_NE(menu->GetMenuSysListNode(), nullptr);
   const tl_size withPages = root.GetChildCount();
   EXPECT_GE(withPages, 2u);  // "MENU MAN" and "Menu Man Dbg"
+  // "Flag[1]" and "Flag[2]": one editor per state, an increase writes the state.
+  auto* flags1 = dynamic_cast<DbgMenuItemNode*>(menu->GetDebugNode()->GetChild(1));
+  auto* flags2 = dynamic_cast<DbgMenuItemNode*>(menu->GetDebugNode()->GetChild(2));
+  ASSERT_NE(flags1, nullptr);
+  ASSERT_NE(flags2, nullptr);
+  EXPECT_EQ(flags1->GetChildCount(), 250u);
+  EXPECT_EQ(flags2->GetChildCount(), 250u);
+  DbgMenuInput increase;
+  increase.flags = DbgMenuInput::kIncrease;
+  flags2->GetChild(249)->Update(increase, 0);
+  EXPECT_EQ(menu->GetState(499), 1);
+  // The menu sound's page: its push entries play the selected number.
+  DbgMenuStaticLabelNode* soundPage = MenuSound::GetInstance()->GetDebugNode();
+  ASSERT_NE(soundPage, nullptr);
+  ASSERT_EQ(soundPage->GetChildCount(), 7u);
+  MenuSound::GetInstance()->SetSelected(200);
+  DbgMenuInput decide;
+  decide.flags = DbgMenuInput::kDecide;
+  soundPage->GetChild(2)->Update(decide, 0);  // "Test Play BGM[push enter]"
+  soundPage->GetChild(4)->Update(decide, 0);  // "Test Play Voice[push enter]"
+  EXPECT_EQ(links.soundTypes, (std::vector<tl_int32>{6, 7}));
+  soundPage->GetChild(5)->Update(decide, 0);  // "Test Stop Sound[push enter]"
+  EXPECT_EQ(links.stopped.size(), 1u);
   DestroyMenuManagers();
   EXPECT_EQ(root.GetChildCount(), 0u);
   MenuMan::Create();
