@@ -30,6 +30,12 @@ struct FakeMenuLinks : MenuManLinks {
   tl_int32 regionNameId = -1;
   tl_uint32 regionMapId = 0;
   bool generalOwner = false;
+  bool moviePlaying = false;
+  std::vector<tl_float32> fades;  // fade layer 0 alphas set at once
+  std::vector<tl_int32> loadedScreens;
+  tl_uint32 random = 0;
+  tl_int32 bossHandle = -1;
+  tl_int32 bossHp = 0;
 
   void SetTagFloat(tl_int32 colour, tl_int32 row, tl_float32 value) override {
     tags.push_back({true, colour, row, value, 0});
@@ -48,6 +54,15 @@ struct FakeMenuLinks : MenuManLinks {
     return region;
   }
   bool IsGeneralOwnerOpen() override { return generalOwner; }
+  bool IsMoviePlayingOrPreparing() override { return moviePlaying; }
+  void SetFadeLayer0Black(tl_float32 alpha) override { fades.push_back(alpha); }
+  void LoadNowLoadingTexture(tl_int32 id) override { loadedScreens.push_back(id); }
+  tl_uint32 NextMtRandom() override { return random; }
+  bool GetChrHpByHandle(tl_int32 handle, tl_int32& hp) override {
+    if (handle != bossHandle) return false;
+    hp = bossHp;
+    return true;
+  }
 };
 
 class MenuManFixture : public ::testing::Test {

@@ -328,6 +328,62 @@ TEST_F(MenuManTest, NamedEntriesAndCaptions) {
   EXPECT_EQ(menu->GetCaption(0).msgId, 15000001);
 }
 
+TEST_F(MenuManTest, EndingMoviesLeaveFadeLayer0OpaqueBlack) {
+  menu->StartMovie(true, true, 5, 0);
+  EXPECT_EQ(menu->GetState(41), 1);
+  EXPECT_EQ(menu->GetState(218), 5);
+  EXPECT_EQ(menu->GetState(217), 1);
+  links.moviePlaying = true;
+  EXPECT_TRUE(menu->IsMenuBlockingPlay());
+  EXPECT_TRUE(links.fades.empty());
+  links.moviePlaying = false;
+  EXPECT_FALSE(menu->IsMenuBlockingPlay());
+  EXPECT_EQ(links.fades, (std::vector<tl_float32>{1.0f}));
+  EXPECT_EQ(menu->GetState(41), 0);
+  menu->StartMovie(true, true, 2, 1);  // the opening: no fade
+  EXPECT_EQ(menu->GetState(217), 0);
+  EXPECT_FALSE(menu->IsMenuBlockingPlay());
+  EXPECT_EQ(links.fades.size(), 1u);
+}
+
+TEST_F(MenuManTest, NowLoadingDrawsAScreenAndKeepsItWhileOpening) {
+  links.random = 40;  // 40 mod 17 = 6
+  EXPECT_FALSE(menu->OpenNowLoading());
+  EXPECT_EQ(menu->GetNowLoadingScreenId(), 6);
+  EXPECT_EQ(menu->GetNowLoadingState(), 1);
+  links.random = 3;
+  EXPECT_FALSE(menu->OpenNowLoading());  // opening: the screen stays
+  EXPECT_EQ(menu->GetNowLoadingScreenId(), 6);
+  EXPECT_EQ(links.loadedScreens, (std::vector<tl_int32>{6, 6}));
+  menu->SetNowLoadingState(2);
+  EXPECT_TRUE(menu->OpenNowLoading());
+  EXPECT_FALSE(menu->CloseNowLoading());
+  EXPECT_EQ(menu->GetNowLoadingState(), 3);
+  EXPECT_EQ(links.fades, (std::vector<tl_float32>{0.0f}));
+  menu->SetNowLoadingState(0);
+  EXPECT_TRUE(menu->CloseNowLoading());
+}
+
+TEST_F(MenuManTest, BossNetworkDamageIsWhatOthersDealt) {
+  links.player = true;
+  links.bossHandle = 77;
+  MenuMan::BossGauge* boss = menu->GetBossGauge(0);
+  boss->nameId = 6010;
+  boss->chrHandle = 77;
+  menu->SetBossGaugeHp(0, 1000);
+  links.bossHp = 900;
+  boss->ownDamage = 60;
+  menu->SubtractOwnBossDamage(0);  // our own 60 of the 100
+  menu->Update(1.0f / 30.0f);
+  EXPECT_EQ(boss->netDamage, 40);
+  EXPECT_EQ(menu->GetBossGaugeHp(0), 900);
+  EXPECT_EQ(menu->FindBossGauge(77), 0);
+  menu->SubtractOwnBossDamage(2);  // ignored
+  menu->ResetBossGauges();
+  EXPECT_EQ(boss->chrHandle, -1);
+  EXPECT_EQ(menu->FindBossGauge(77), -1);
+}
+
 TEST(MenuManDebugPage, PagesHangUnderTheDebugRootOnly) {
   FakeMenuLinks links;
   SetMenuManLinks(&links);
