@@ -13,6 +13,7 @@ GenDlgCtrl& GenDlgCtrl::Get() {
 
 void GenDlgCtrl::Init(DbgMenuNode* parent) {
   ReleaseDebugNode();
+  *this = GenDlgCtrl();
   if (!parent) return;
   debugNode = AddDbgMenuStaticLabelNode(parent, u"GenDlgCtrl");
   AddDbgMenuTweaker<tl_int32>(debugNode, &answer, u"Answer : %d", -1, 10, 1, 0, 1.0f);

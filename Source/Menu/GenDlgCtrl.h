@@ -26,7 +26,7 @@ struct GenDlgCtrl {
   // The process-wide record.
   static GenDlgCtrl& Get();
 
-  // The record's debug page goes under the node.
+  // Back to no request (answer -1); the record's debug page goes under the node.
   void Init(DbgMenuNode* parent);
   void ReleaseDebugNode();
   // Stores the text id and the two parameters; clears the two result words.

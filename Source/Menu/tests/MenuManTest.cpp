@@ -312,7 +312,21 @@ TEST_F(MenuManTest, BlockedAndAnsweredRequests) {
   EXPECT_EQ(menu->CloseGeneralDialog(), 1);
   EXPECT_EQ(menu->GetState(102), -1);
   EXPECT_EQ(menu->CloseGeneralDialog(), 0);
+  tl_int32 answer = 0;
+  tl_int32 extra = 5;
+  EXPECT_EQ(GenDlgCtrl::Get().GetAnswer(&answer, &extra), 1);
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(extra, 0);
+  EXPECT_EQ(menu->GetState(79), -1);
+  menu->SetState(137, 1);
   GenDlgCtrl::Get().ClearRequest();
+  EXPECT_EQ(menu->GetState(137), 0);
+  EXPECT_EQ(menu->GetGenDlgRequest()->answer, 0);
+}
+
+TEST_F(MenuManTest, EachCreationStartsWithNoGeneralDialogRequest) {
+  EXPECT_EQ(menu->GetGenDlgRequest()->answer, -1);
+  EXPECT_FALSE(menu->IsBusy());
 }
 
 TEST_F(MenuManTest, NamedEntriesAndCaptions) {
