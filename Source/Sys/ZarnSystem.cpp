@@ -18,6 +18,8 @@
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Input/ZarnMouseManImp.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Menu/MenuManLinks.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/Man/ResMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
@@ -46,9 +48,9 @@
 //             "ZarnLoggerManImp::BuildDebugPage", "NetworkPropertiesImp::BuildDebugPage",
 //             "CreateResourceManagers", "PadMan::Create", "TaskManImp",
 //             "ZarnHavokManImp" (when physics is linked), "ZarnSoundSystem::Create",
-//             "GameMan::Create"
+//             "MenuMan::Create", "GameMan::Create"
 //   frame     "CheckRootTask", "PadMan::Update" (with the time step), "ZarnSoundSystem::Update"
-//             (with the time step), "ZarnMouseManImp::Update"
+//             (with the time step), "MenuMan::Update" (with the time step), "ZarnMouseManImp::Update"
 //             (with the time step, once a mouse manager exists), "GameMan::Update" and
 //             "TaskManImp::Update" (with the time step), "ZarnHavokManImp::Step" (with the
 //             time step), "ZarnHavokManImp::PostStep",
@@ -57,7 +59,7 @@
 //             "DelayDeleteManImp::Run" (the file manager's two once it exists)
 //   shutdown  "TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
 //             "HgManImp::Update" (the last graphics frame), "ZarnHavokManImp::Shutdown",
-//             "ZarnSoundSystem::Destroy",
+//             "DestroyMenuManagers" (once the menu manager exists), "ZarnSoundSystem::Destroy",
 //             "FileMan::DrainQueues" (once it exists), "TLRuntime::RunRegisteredCallbacks"
 
 namespace NS_ZARN {
@@ -96,6 +98,22 @@ SystemSoundLinks& SoundLinks() {
 // state, flag store, tendencies) and the game rules. It lives for the whole process.
 GameManLinks& GameManGate() {
   static GameRuleLinks<EventGameManLinks>* const links = new GameRuleLinks<EventGameManLinks>();
+  return *links;
+}
+
+// The menu manager's gate: the menu heap and the game window; the rest of what it reads
+// answers "none" until its subsystems exist.
+class SystemMenuLinks : public MenuManLinks {
+ public:
+  TLKR::TLAllocator* GetMenuHeap() override { return g_heapMenu ? g_heapMenu : MenuManLinks::GetMenuHeap(); }
+  void* GetGameWindowHandle() override {
+    const PadWindowLink* link = dynamic_cast<const PadWindowLink*>(g_window);
+    return link ? link->GetWindowHandle() : nullptr;
+  }
+};
+
+MenuManLinks& MenuGate() {
+  static SystemMenuLinks* const links = new SystemMenuLinks();
   return *links;
 }
 
@@ -267,7 +285,13 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
     Observe("ZarnSoundSystem::Create");
     ZarnSoundSystem::Create(&SoundLinks());
   }
-  // 20-24: downloadable content, achievements, network, sign-in listener, menus.
+  // 20-23: downloadable content, achievements, network, sign-in listener.
+  // 24: the menu manager and its companions.
+  if (!MenuMan::GetInstance()) {
+    Observe("MenuMan::Create");
+    SetMenuManLinks(&MenuGate());
+    MenuMan::Create(debugRoot);
+  }
   // 25: the game manager and its companions.
   if (!GameMan::GetInstance()) {
     Observe("GameMan::Create");
@@ -319,8 +343,12 @@ bool ZarnSystem::Frame() {
     Observe("ZarnSoundSystem::Update", dt);
     ZarnSoundSystem::Update(dt);
   }
-  // 7-9: downloadable content, achievements, menus. 10: the menus' mouse (the menu
-  // manager makes it).
+  // 7-8: downloadable content, achievements. 9: menus.
+  if (MenuMan* menuMan = MenuMan::GetInstance()) {
+    Observe("MenuMan::Update", dt);
+    menuMan->Update(dt);
+  }
+  // 10: the menus' mouse (the menu manager makes it).
   if (ZarnMouseManImp* mouse = ZarnMouseManImp::GetInstance()) {
     Observe("ZarnMouseManImp::Update", dt);
     mouse->Update(dt);
@@ -388,11 +416,16 @@ bool ZarnSystem::Shutdown() {
     Observe("ZarnHavokManImp::Shutdown");
     g_physicsHooks->shutdown();
   }
+  // The menu manager and its companions.
+  if (MenuMan::GetInstance()) {
+    Observe("DestroyMenuManagers");
+    DestroyMenuManagers();
+  }
   if (ZarnSoundSystem::GetInstance()) {
     Observe("ZarnSoundSystem::Destroy");
     ZarnSoundSystem::Destroy();
   }
-  // 11: the file requests drain; no manager is deleted.
+  // 11: the file requests drain; no other manager is deleted.
   if (FileMan* files = FileMan::GetInstance()) {
     Observe("FileMan::DrainQueues");
     files->DrainQueues();
@@ -411,6 +444,8 @@ void ZarnSystem::DeleteForTesting() {
   HgManImp::Delete();
   GameMan::Destroy();
   GameMan::SetLinks(nullptr);
+  DestroyMenuManagers();
+  SetMenuManLinks(nullptr);
   TaskManImp::Destroy();
   PadMan::Destroy();
   DestroyResourceManagers();

@@ -14,6 +14,7 @@
 #include "Platform/Win32/Win32KeyState.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
 #include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Menu/MenuMan.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/InGameStayStep.h"
@@ -134,10 +135,13 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
       "PadMan::Create",
       "TaskManImp",
       "ZarnSoundSystem::Create",
+      "MenuMan::Create",
       "GameMan::Create"};
   const std::vector<std::string> frame = {"CheckRootTask",
                                           "PadMan::Update",
                                           "ZarnSoundSystem::Update",
+                                          "MenuMan::Update",
+                                          "ZarnMouseManImp::Update",
                                           "GameMan::Update",
                                           "TaskManImp::Update",
                                           "SteamAPI_RunCallbacks",
@@ -146,7 +150,8 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
                                           "FileMan::SetFrameStartStamp",
                                           "DelayDeleteManImp::Run"};
   const std::vector<std::string> shutdown = {"TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
-                                             "HgManImp::Update", "ZarnSoundSystem::Destroy", "FileMan::DrainQueues",
+                                             "HgManImp::Update", "DestroyMenuManagers", "ZarnSoundSystem::Destroy",
+                                               "FileMan::DrainQueues",
                                              "TLRuntime::RunRegisteredCallbacks"};
   std::vector<std::string> expected = startUp;
   for (int i = 0; i < 5; ++i) expected.insert(expected.end(), frame.begin(), frame.end());
@@ -154,7 +159,8 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
   EXPECT_EQ(expected, Steps());
 
   for (const Observed& o : g_observed) {
-    if (o.step == "TaskManImp::Update" || o.step == "GameMan::Update" || o.step == "PadMan::Update") {
+    if (o.step == "TaskManImp::Update" || o.step == "GameMan::Update" || o.step == "PadMan::Update" ||
+        o.step == "MenuMan::Update") {
       EXPECT_EQ(0.033333335f, o.dt);
     }
   }
@@ -164,6 +170,7 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
   EXPECT_TRUE(ZarnSystem::IsQuitFlagSet());
   EXPECT_NE(nullptr, ZarnSystem::GetInstance()->GetRootItem());  // nothing is deleted
   EXPECT_NE(nullptr, GameMan::GetInstance());
+  EXPECT_EQ(nullptr, MenuMan::GetInstance());  // the shutdown destroys the menu managers
 }
 
 TEST_F(ZarnSystemTest, NoFramesRunWhenTheWindowNeverOpens) {
@@ -238,7 +245,8 @@ TEST_F(ZarnSystemTest, AQuitSignalClosesTheWindowAndTheShutdownRuns) {
     EXPECT_TRUE(ZarnSystem::IsQuitFlagSet());
     EXPECT_EQ(5, Count("HgManImp::Update"));  // every frame ran to its end, then the shutdown's
     const std::vector<std::string> shutdown = {"TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
-                                               "HgManImp::Update", "ZarnSoundSystem::Destroy", "FileMan::DrainQueues",
+                                               "HgManImp::Update", "DestroyMenuManagers", "ZarnSoundSystem::Destroy",
+                                                 "FileMan::DrainQueues",
                                                "TLRuntime::RunRegisteredCallbacks"};
     EXPECT_EQ(shutdown, Steps(g_observed.size() - shutdown.size()));
     signal(SIGINT, SIG_DFL);

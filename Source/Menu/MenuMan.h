@@ -1,0 +1,342 @@
+// The game's menu singleton: the blackboard of 500 menu states through which game code,
+// talk and event scripts, the menu machines and the dialogs talk, the data the menus
+// and the heads-up display read every frame, and the small menu-side managers it makes
+// and destroys. Main thread only.
+//
+// Game code asks for a menu by writing a state and learns the outcome by polling it;
+// nothing calls back into the game. The subsystems it reads (players, map regions,
+// game data, movies, fades, the menus of other subsystems) are reached through
+// MenuManLinks; what is absent answers "none" and its steps are skipped.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Menu/MenuInfoData.h"
+#include "Source/Menu/MenuManSlotHolder.h"
+
+namespace NS_ZARN {
+
+class DbgMenuNode;
+class DbgMenuStaticLabelNode;
+
+struct GenDlgCtrl;
+
+class MenuMan {
+ public:
+  static constexpr tl_int32 kStates = 500;
+  static constexpr tl_int32 kTextEffectSlots = 17;
+  static constexpr tl_int32 kMaxTextEffectCode = 17;
+  static constexpr tl_int32 kNameLength = 16;  // characters of a player or entry name
+
+  struct PlayerNotice {
+    tl_int16 msgId = 0;
+    tl_int16 kind = 0;
+    tl_int32 msgId2 = 0;
+    tl_int32 value = 0;
+    tl_int16 counters[6] = {};
+    tl_wchar name[kNameLength + 1] = {};
+    tl_uint8 isKind2 = 0;
+    tl_uint8 isKind7 = 0;
+    tl_uint8 isKind10 = 0;
+  };
+  struct BloodMessage {
+    tl_int16 mainId = 0;
+    tl_int16 insertCategory = 0;
+    tl_int32 insertId = 0;
+    tl_int32 assessUp = 0;
+    tl_int32 assessDown = 0;
+    tl_uint8 assessable = 0;
+  };
+  // What SetBloodMessageInfo reads of a message record.
+  struct BloodMessageRecord {
+    tl_int32 serialId = -1;
+    tl_int16 mainId = 0;
+    tl_int16 insertCategory = 0;
+    tl_int32 insertId = 0;
+  };
+  struct FloatingGauge {
+    tl_float32 x = 0.0f, y = 0.0f, z = 0.0f;
+    tl_uint8 visible = 0;
+    tl_uint8 second = 1;
+    tl_int32 words[4] = {};
+    tl_uint8 forceVisible = 0;
+  };
+  struct TargetSite {
+    tl_float32 x = 0.0f, y = 0.0f, z = 0.0f;
+    tl_int32 targetId = -1;
+    tl_uint8 visible = 0;
+    tl_uint8 forceVisible = 0;
+  };
+  struct Caption {
+    tl_int32 msgId = -1;
+    tl_int16 alpha = -1;
+    tl_uint8 talkFlag = 0;
+  };
+  struct NamedEntry {
+    tl_wchar name[kNameLength + 1] = {};
+    tl_int32 values[4] = {0, 0, -1, 0};
+  };
+  struct BossGauge {
+    tl_int32 nameId = -1;
+    tl_int32 chrHandle = -1;
+    tl_int32 ownDamage = 0;
+    tl_int32 netDamage = 0;
+    tl_int32 fifth = 0;
+  };
+
+  static MenuMan* GetInstance();
+  // Creates the manager and its companions once (the message-tag cache, the menu sound,
+  // the mouse manager, the slot holder, the general-dialog record and the companions of
+  // other subsystems); the debug pages go under the debug root when there is one.
+  static void Create(DbgMenuNode* debugRoot = nullptr);
+
+  MenuMan(DbgMenuNode* debugRoot);
+  virtual ~MenuMan();
+  MenuMan(const MenuMan&) = delete;
+  MenuMan& operator=(const MenuMan&) = delete;
+
+  // The per-frame step with the fixed time step.
+  void Update(tl_float32 dt);
+
+  // ---- states
+  // 0 outside 0..499 (script indices reach it).
+  tl_int32 GetState(tl_int32 index) const { return index >= 0 && index < kStates ? states_[index] : 0; }
+  // Ignores an index outside 0..499.
+  void SetState(tl_int32 index, tl_int32 value) {
+    if (index >= 0 && index < kStates) states_[index] = value;
+  }
+  void ClearAllStates();
+  bool IsBusy() const;
+  bool IsMenuOrDialogOpen() const;
+  bool IsBlockingDialogOpen() const;
+  tl_uint32 GetMenuStateFlags() const;
+  bool IsFullscreenMenu() const;
+  void ResetTransientFlags();
+  void CloseMenusForMode(tl_int32 mode);
+  tl_int32 CloseGeneralDialog();
+
+  // ---- text effects
+  bool PushMenuRequest(tl_int32 code);
+  tl_int32 PopMenuRequest();
+  bool IsMenuRequestQueueEmpty() const;
+  tl_int32 GetTextEffectReadIndex() const { return textEffectRead_; }
+  tl_int32 GetTextEffectWriteIndex() const { return textEffectWrite_; }
+  tl_int32 GetTextEffectSlot(tl_int32 i) const { return i >= 0 && i < kTextEffectSlots ? textEffects_[i] : 0; }
+  // The effect's name ("F23_MapName" for 8), null for 0 and codes above 17.
+  static const tl_wchar* GetTextEffectName(tl_int32 code);
+  tl_float32 GetTextEffectTime(tl_int32 code) const { return code == 8 ? mapNameEffectTime_ : textEffectTime_; }
+  void SetTextEffectDisabled() { textEffectDisabled_ = 1; }
+  bool IsTextEffectDisabled() const { return textEffectDisabled_ != 0; }
+
+  // ---- map name
+  tl_int32 GetMapNameToAnnounce() const { return mapNameToAnnounce_; }
+  tl_int32 GetLastAnnouncedMapName() const { return lastAnnouncedMapName_; }
+  tl_int32 GetSaveMapNameId() const { return saveMapNameId_; }
+  void SetMapNameIds(tl_int32 toAnnounce, tl_int32 lastAnnounced) {
+    mapNameToAnnounce_ = toAnnounce;
+    lastAnnouncedMapName_ = lastAnnounced;
+  }
+  void SetSaveMapNameId(tl_int32 id) { saveMapNameId_ = id; }
+  void SetMapNameSuppressed(bool suppressed) { mapNameSuppressed_ = suppressed ? 1 : 0; }
+  bool IsMapNameSuppressed() const { return mapNameSuppressed_ != 0; }
+
+  // ---- info requests
+  MenuInfoData& GetInfoData() { return infoData_; }
+  void SelectMapAction();
+  void ReleaseMapActionEntry();
+
+  // ---- now loading, movies
+  bool OpenNowLoading();
+  bool CloseNowLoading();
+  tl_int32 GetNowLoadingState() const { return nowLoadingState_; }
+  void SetNowLoadingState(tl_int32 state) { nowLoadingState_ = state; }
+  tl_int32 GetNowLoadingScreenId() const { return nowLoadingScreenId_; }
+  void StartMovie(bool flagA, bool flagB, tl_int32 kind, tl_int32 mode);
+  bool IsMenuBlockingPlay();
+
+  // ---- talk and shop
+  void SetTalkMessage(tl_int32 msgId, tl_int32 iconEnable) {
+    talkMsgId_ = msgId;
+    talkIconEnable_ = iconEnable;
+  }
+  void ClearTalkMessage() { SetTalkMessage(-1, 0); }
+  tl_int32 GetTalkMsgId() const { return talkMsgId_; }
+  tl_int32 GetTalkIconEnable() const { return talkIconEnable_; }
+  struct ShopTalkRecord {
+    tl_uint8 kind;
+    tl_int32 shopMsgId;
+    tl_int32 value;
+  };
+  bool StartShopTalk(const ShopTalkRecord* record);
+  tl_int32 GetShopMsgId() const { return shopMsgId_; }
+  void SetLastTalkId(tl_int32 id) { lastTalkId_ = id; }
+  tl_int32 GetLastTalkId() const { return lastTalkId_; }
+
+  // ---- saves, briefing, HUD, kick, event dialogs
+  void RequestSaveFromMenu(bool profileOnly, bool wholeSave, tl_uint8 kind);
+  tl_uint32 OpenBriefing(tl_int32 msgId, tl_int32 padInput);
+  void CloseBriefing(bool force);
+  tl_int32 GetBriefingMsgId() const { return briefingMsgId_; }
+  void SetHudVisible(bool visible);
+  bool OpenKickDialog();
+  void RequestEventDialog(tl_int32 buttonSet, tl_int32 kind, const tl_wchar* text);
+  void OpenCampMenu();
+  void SetGaugeRequest(tl_int32 show, tl_int32 hold);
+  void AddGaugeDelta(tl_int32 a, tl_int32 b);
+  tl_int32 SetMenuPadEnabled(bool enabled);
+  void SetGaugeFlag(bool flag) { SetState(121, flag ? 0 : 1); }
+
+  // ---- records shown by dialogs
+  void SetBloodMessageInfo(const BloodMessageRecord& record);
+  const BloodMessage& GetShownBloodMessage() const { return bloodMessage_[0]; }
+  const BloodMessage& GetEditedBloodMessage() const { return bloodMessage_[1]; }
+  // The notice from a peer: a 16-byte network name (UTF-8, not necessarily terminated)
+  // and the local player's value. At most 16 characters are kept.
+  void SetPlayerNoticeFromPeer(const char (&networkName)[16], tl_int32 value);
+  // The notice from an online-message record. At most 16 characters are kept.
+  void SetPlayerNoticeFromRecord(tl_int32 value, const tl_wchar* name, tl_int16 kind);
+  void SetPlayerNoticeDefaults();
+  const PlayerNotice& GetPlayerNotice(tl_int32 i) const { return notices_[i == 1 ? 1 : 0]; }
+  void SetMessagePair(tl_int32 msgId, tl_int32 value);
+  tl_int32 GetMessagePairId() const { return pairMsgId_; }
+  tl_int32 GetMessagePairKind() const { return pairKind_; }
+  tl_int32 GetMessagePairValue() const { return pairValue_; }
+  FloatingGauge* GetFloatingGauge(tl_int32 i) { return i >= 0 && i < 7 ? &floatingGauges_[i] : nullptr; }
+  TargetSite& GetTargetSite() { return targetSite_; }
+  struct IdPairRecord {
+    tl_int32 msgId;
+    tl_int16 alpha;
+    tl_uint8 channelFlag;
+  };
+  void SetIdPair(const IdPairRecord& record);
+  void LockCaption() { captionLock_ = 1; }
+  const Caption& GetCaption(tl_int32 i) const { return captions_[i == 1 ? 1 : 0]; }
+  struct NamedEntrySource {
+    const tl_wchar* name;
+    tl_int32 values[4];
+  };
+  bool SetNamedEntry(tl_int32 entry, const NamedEntrySource* source);
+  const NamedEntry* GetNamedEntry(tl_int32 i) const { return i >= 0 && i < 10 ? &namedEntries_[i] : nullptr; }
+  void SetShopLineup(tl_int32 start, tl_int32 end) {
+    shopLineupStart_ = start;
+    shopLineupEnd_ = end;
+  }
+
+  // ---- boss and enemy gauges
+  tl_int32 FindBossGauge(tl_int32 chrHandle) const;
+  BossGauge* GetBossGauge(tl_int32 entry) { return entry >= 0 && entry < 2 ? &bossGauges_[entry] : nullptr; }
+  void SetBossGaugeHp(tl_int32 entry, tl_int32 hp) {
+    if (entry >= 0 && entry < 2) bossHp_[entry] = hp;
+  }
+  tl_int32 GetBossGaugeHp(tl_int32 entry) const { return entry >= 0 && entry < 2 ? bossHp_[entry] : 0; }
+  void SubtractOwnBossDamage(tl_int32 entry);
+  void ResetBossGauges();
+  bool AddEnemyGaugeDamage(tl_int32 chrHandle, tl_int32 damage);
+  bool ShowEnemyGauge(tl_int32 chrHandle);
+  tl_int32 GetRemotePlayerHp(tl_int32 i) const { return i >= 0 && i < 3 ? remoteHp_[i] : 0; }
+
+  // ---- the rest of the frame data
+  MenuManSlotHolder* GetSlotHolder() const { return slotHolder_; }
+  GenDlgCtrl* GetGenDlgRequest() const { return genDlg_; }
+  tl_int32 GetCurrentPadIndex() const { return curPadIndex_; }
+  tl_int32 GetDesiredPadIndex() const { return desiredPadIndex_; }
+  bool IsPadDeviceUpdateRequested() const { return padDeviceUpdate_ != 0; }
+  tl_float32 GetActionPromptHideTime() const { return actionPromptHideTime_; }
+  void SetActionPromptHideTime(tl_float32 t) { actionPromptHideTime_ = t; }
+  tl_int32 GetResonanceLevel() const { return resonanceLevel_; }
+  void SetResonanceLevel(tl_int32 level) { resonanceLevel_ = level; }
+  tl_float32 GetStartTabAnimSpeed() const { return startTabAnimSpeed_; }
+  void RequestCommonTab(tl_int32 iconId, tl_int32 msgId) {
+    commonTabIcon_ = iconId;
+    commonTabMsg_ = msgId;
+    commonTabCategory_ = 77;
+  }
+  void SetBackPlateKeepAlive(bool on) { backPlateKeepAlive_ = on ? 1 : 0; }
+  bool GetBackPlateKeepAlive() const { return backPlateKeepAlive_ != 0; }
+  void SetSlotPointer(void* p) { slotPointer_ = p; }
+  void* GetSlotPointer() const { return slotPointer_; }
+
+  DbgMenuStaticLabelNode* GetDebugNode() const { return debugNode_; }
+  DbgMenuStaticLabelNode* GetSubNode() const { return subNode_; }
+  DbgMenuStaticLabelNode* GetMenuSysListNode() const { return menuSysListNode_; }
+
+  // The fullscreen-menu override: 255 none, 0 force off, 1 force on.
+  static void SetFullscreenOverride(tl_uint8 value);
+  static tl_uint8 GetFullscreenOverride();
+
+ private:
+  friend void DestroyMenuManagers();
+  void BuildDebugPage(DbgMenuNode* root);
+  void UpdateRemoteDamage();
+  void UpdateBossDamage();
+  void UpdateMapName();
+
+  DbgMenuStaticLabelNode* debugNode_ = nullptr;
+  // The labels of the state editors ("Flag[n] : %d"), made with the debug page.
+  tl_wchar (*flagLabels_)[16] = nullptr;
+  DbgMenuStaticLabelNode* subNode_ = nullptr;
+  void* slotPointer_ = nullptr;
+  DbgMenuStaticLabelNode* menuSysListNode_ = nullptr;
+  bool layoutDebug_[4] = {};
+  tl_int32 states_[kStates] = {};
+  tl_int32 nowLoadingState_ = 0;
+  tl_int32 nowLoadingScreenId_ = 0;
+  tl_int32 talkMsgId_ = -1;
+  tl_int32 talkIconEnable_ = 0;
+  tl_uint8 shopKind_ = 0;
+  tl_int32 shopMsgId_ = -1;
+  tl_int32 shopValue_ = 0;
+  tl_float32 actionPromptHideTime_ = 0.0f;
+  tl_int32 dropType_ = -1, dropId_ = -1, dropDurability_ = -1, dropQuantity_ = 0;
+  BloodMessage bloodMessage_[2];
+  PlayerNotice notices_[2];
+  tl_int16 pairMsgId_ = 0;
+  tl_int16 pairKind_ = 0;
+  tl_int32 pairValue_ = 0;
+  FloatingGauge floatingGauges_[7];
+  TargetSite targetSite_;
+  GenDlgCtrl* genDlg_ = nullptr;
+  MenuInfoData infoData_;
+  tl_int32 lastTalkId_ = -1;
+  Caption captions_[2];
+  tl_uint8 captionLock_ = 0;
+  NamedEntry namedEntries_[10];
+  tl_int32 shopLineupStart_ = -1;
+  tl_int32 shopLineupEnd_ = -1;
+  tl_uint8 shopTest_ = 0;
+  tl_int32 remoteHp_[3] = {};
+  tl_int32 textEffects_[kTextEffectSlots] = {};
+  tl_int32 textEffectRead_ = 0;
+  tl_int32 textEffectWrite_ = 1;
+  tl_float32 textEffectTime_ = 0.3f;
+  tl_float32 mapNameEffectTime_ = 0.5f;
+  tl_int32 mapNameToAnnounce_ = -1;
+  tl_int32 lastAnnouncedMapName_ = -1;
+  tl_int32 saveMapNameId_ = -1;
+  BossGauge bossGauges_[2];
+  tl_int32 bossHp_[2] = {};
+  tl_int32 selectedEquip_[4] = {-1, -1, -1, -1};
+  tl_int32 conditionMsgIds_[6] = {-1, -1, -1, -1, -1, -1};
+  tl_int32 conditionValues_[6] = {};
+  tl_int32 conditionCur_ = 0;
+  tl_int32 conditionNext_ = 0;
+  tl_int32 briefingMsgId_ = -1;
+  tl_int32 briefingPadInput_ = 1;
+  tl_int32 commonTabIcon_ = -1;
+  tl_int32 commonTabMsg_ = -1;
+  tl_int32 commonTabCategory_ = 0;
+  tl_uint8 backPlateKeepAlive_ = 0;
+  tl_float32 startTabAnimSpeed_ = 1.0f;
+  tl_uint8 showEquipInFaceMaking_ = 0;
+  MenuManSlotHolder* slotHolder_ = nullptr;
+  tl_int32 resonanceLevel_ = -1;
+  tl_uint8 textEffectDisabled_ = 0;
+  tl_uint8 mapNameSuppressed_ = 0;
+  tl_int32 curPadIndex_ = -1;
+  tl_int32 desiredPadIndex_ = -1;
+  tl_uint8 padDeviceUpdate_ = 0;
+};
+
+// Shutdown: the companions, then the manager.
+void DestroyMenuManagers();
+
+}  // namespace NS_ZARN

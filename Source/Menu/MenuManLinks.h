@@ -1,0 +1,100 @@
+// The menu manager's one gate to the subsystems it reads and drives that other parts of
+// the game own: the local and remote players, the map region under the player, the
+// game data and options, the user manager's pad, the movie player, the fades, the
+// now-loading textures, the menu dialogs that other code opens, the message tags and
+// the sound manager.
+//
+// The base answers as the program does while those subsystems are absent: nothing is
+// there (no player, no region, no movie, no dialog), the steps that need them are
+// skipped. Only the message tags and the sound cues reach the real services: the tag
+// manager when it exists, and the sound library's cue handles.
+#pragma once
+
+#include "ApplicationLibrary/Vellacord_fmod/VCSoundId.h"
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace TLKR {
+class TLAllocator;
+}
+
+namespace NS_ZARN {
+
+class MenuManLinks {
+ public:
+  virtual ~MenuManLinks() {}
+
+  // ---- heaps, window
+  // The menu heap (the memory manager's); the engine's default heap while there is none.
+  virtual TLKR::TLAllocator* GetMenuHeap();
+  virtual void* GetGameWindowHandle() { return nullptr; }
+
+  // ---- companions that other subsystems build (event action prompts, contents help,
+  // item-get and resistance-gauge managers, the menu parameter holder)
+  virtual void CreateCompanions() {}
+  virtual void DestroyCompanions() {}
+  virtual void UpdateCompanions(tl_float32) {}
+  virtual void UpdateMenuPcParam() {}
+
+  // ---- the user manager's pad
+  virtual tl_int32 GetUserPadIndex() { return -1; }
+
+  // ---- the local player
+  virtual bool HasLocalPlayer() { return false; }
+  virtual tl_int32 GetLocalPlayerHp() { return 0; }
+  // Whether the player's special effects hold an active state of kind 117 or 136.
+  virtual bool HasBlockingSpecialState() { return false; }
+  // The map region the local player stands in: its name id and its block's map id
+  // (AA<<24 | BB<<16 | CC<<8 | DD); false when it stands in none.
+  virtual bool GetPlayerMapRegion(tl_int32&, tl_uint32&) { return false; }
+
+  // ---- remote players (0..2) and characters by handle
+  // The hit points of a remote player's game data; false when the record is absent.
+  virtual bool GetRemotePlayerHp(tl_int32, tl_int32&) { return false; }
+  // The handle of the remote player's character when it exists and the watcher (the
+  // character debug page's selection, else the local player) is hostile to it; else -1.
+  virtual tl_int32 GetHostileRemotePlayerHandle(tl_int32) { return -1; }
+  // The hit points of the character of a handle; false when there is none.
+  virtual bool GetChrHpByHandle(tl_int32, tl_int32&) { return false; }
+
+  // ---- the game manager and game data
+  virtual bool HasGameData() { return false; }
+  virtual bool IsSaveRefused() { return false; }
+  virtual bool IsMapNameRecordLocked() { return false; }
+  virtual void SaveRequest(tl_uint8) {}
+  virtual void SaveRequestProfile() {}
+  // The game manager's Mersenne twister; 0 without a game manager.
+  virtual tl_uint32 NextMtRandom() { return 0; }
+  // The HUD option byte of the option data and its talk switch.
+  virtual tl_uint8 GetHudOption() { return 1; }
+  virtual bool IsHudTalkSwitchOn() { return false; }
+
+  // ---- menus of other subsystems
+  virtual bool IsGeneralOwnerOpen() { return false; }
+  virtual bool IsPcOptionOpen() { return false; }
+  virtual bool IsKeyOptionOpen() { return false; }
+  virtual bool IsRankingOpen() { return false; }
+  virtual bool IsPlayerAssessFlagSet() { return false; }
+  virtual bool RunKickCheck() { return false; }
+
+  // ---- movies, fades, now-loading textures
+  virtual bool IsMoviePlayingOrPreparing() { return false; }
+  virtual void PlayMovie(tl_int32, tl_int32, tl_int32, bool, bool) {}
+  // Fade layer 0 set at once to black with the alpha (0 transparent, 1 opaque).
+  virtual void SetFadeLayer0Black(tl_float32) {}
+  virtual void LoadNowLoadingTexture(tl_int32) {}
+
+  // ---- message tags (the tag manager when it exists)
+  virtual void SetTagFloat(tl_int32 colourId, tl_int32 row, tl_float32 value);
+  virtual void SetTagInt(tl_int32 colourId, tl_int32 row, tl_int32 value);
+
+  // ---- sound: a cue of the category letter (type) and number, an empty handle when
+  // none can be made; the game sound system supplies the real one.
+  virtual VCSoundHandle CreateSoundHandleFromCategoryId(tl_int32, tl_int32) { return VCSoundHandle(); }
+  virtual void StopCue(const TLVC::VCCueHandle& cue) { cue.Stop(); }
+};
+
+// The gate in use (the base when none is set); the spine sets the program's.
+MenuManLinks& GetMenuManLinks();
+void SetMenuManLinks(MenuManLinks* links);
+
+}  // namespace NS_ZARN

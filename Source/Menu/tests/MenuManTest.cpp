@@ -1,0 +1,445 @@
+#include <gtest/gtest.h>
+
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Input/ZarnMouseManImp.h"
+#include "Source/Menu/GenDlgCtrl.h"
+#include "Source/Menu/MenuMsgTagMan.h"
+#include "Source/Menu/MenuSound.h"
+#include "Source/Menu/tests/MenuFakes.h"
+
+namespace NS_ZARN {
+namespace {
+
+using MenuManTest = MenuManFixture;
+
+TEST_F(MenuManTest, CreateMakesTheCompanionsAndShutdownDropsThem) {
+  EXPECT_NE(MenuMsgTagMan::GetInstance(), nullptr);
+  EXPECT_NE(MenuSound::GetInstance(), nullptr);
+  EXPECT_NE(ZarnMouseManImp::GetInstance(), nullptr);
+  EXPECT_NE(menu->GetSlotHolder(), nullptr);
+  EXPECT_EQ(menu->GetGenDlgRequest(), &GenDlgCtrl::Get());
+  MenuMan::Create();  // once only
+  EXPECT_EQ(MenuMan::GetInstance(), menu);
+  DestroyMenuManagers();
+  EXPECT_EQ(MenuMan::GetInstance(), nullptr);
+  EXPECT_EQ(MenuMsgTagMan::GetInstance(), nullptr);
+  EXPECT_EQ(MenuSound::GetInstance(), nullptr);
+  EXPECT_EQ(ZarnMouseManImp::GetInstance(), nullptr);
+}
+
+TEST_F(MenuManTest, StatesOutsideTheRangeAreIgnoredAndReadAsZero) {
+  menu->SetState(499, 7);
+  menu->SetState(500, 9);
+  menu->SetState(-1, 9);
+  EXPECT_EQ(menu->GetState(499), 7);
+  EXPECT_EQ(menu->GetState(500), 0);
+  EXPECT_EQ(menu->GetState(-1), 0);
+  EXPECT_EQ(menu->GetState(0x7FFFFFFF), 0);
+}
+
+TEST_F(MenuManTest, SeventeenPushesFillEverySlotAndTheEighteenthOverwritesTheOldestUnread) {
+  for (tl_int32 code = 1; code <= 17; ++code) ASSERT_TRUE(menu->PushMenuRequest(code));
+  for (tl_int32 i = 0; i < MenuMan::kTextEffectSlots; ++i) EXPECT_NE(menu->GetTextEffectSlot(i), 0) << i;
+  // The first push went to slot 1, the 17th to slot 0; the 18th lands on slot 1.
+  ASSERT_TRUE(menu->PushMenuRequest(8));
+  EXPECT_EQ(menu->GetTextEffectSlot(1), 8);
+  EXPECT_EQ(menu->PopMenuRequest(), 17);
+  EXPECT_EQ(menu->PopMenuRequest(), 8);
+  EXPECT_EQ(menu->PopMenuRequest(), 2);
+}
+
+TEST_F(MenuManTest, APopOfAnEmptyQueueGivesZeroAndAdvances) {
+  EXPECT_TRUE(menu->IsMenuRequestQueueEmpty());
+  EXPECT_EQ(menu->PopMenuRequest(), 0);
+  EXPECT_EQ(menu->GetTextEffectReadIndex(), 1);
+  ASSERT_TRUE(menu->PushMenuRequest(3));  // write index 1
+  EXPECT_FALSE(menu->IsMenuRequestQueueEmpty());
+  EXPECT_EQ(menu->PopMenuRequest(), 3);
+  EXPECT_TRUE(menu->IsMenuRequestQueueEmpty());
+}
+
+TEST_F(MenuManTest, PushRefusesCodesAbove17AndClosesAnOpenGeneralDialog) {
+  menu->SetState(17, 2);
+  EXPECT_FALSE(menu->PushMenuRequest(18));
+  EXPECT_EQ(menu->GetState(17), 2);
+  EXPECT_TRUE(menu->IsMenuRequestQueueEmpty());
+  EXPECT_TRUE(menu->PushMenuRequest(5));
+  EXPECT_EQ(menu->GetState(17), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(MenuMan::GetTextEffectName(8)),
+               reinterpret_cast<const char*>(u"F23_MapName"));
+  EXPECT_EQ(MenuMan::GetTextEffectName(0), nullptr);
+  EXPECT_EQ(MenuMan::GetTextEffectName(18), nullptr);
+}
+
+TEST_F(MenuManTest, MapNameOfABlockIsAnnouncedOnceThroughItsNegativeId) {
+  links.player = true;
+  links.region = true;
+  links.regionNameId = -1;
+  links.regionMapId = (12u << 24) | (1u << 16);  // m12_01_00_00
+  menu->Update(1.0f / 30.0f);
+  EXPECT_EQ(menu->GetMapNameToAnnounce(), 1210);
+  EXPECT_EQ(menu->GetLastAnnouncedMapName(), 1210);
+  EXPECT_EQ(menu->GetSaveMapNameId(), 1210);
+  EXPECT_EQ(menu->PopMenuRequest(), 0);  // read index 0; the push went to slot 1
+  EXPECT_EQ(menu->PopMenuRequest(), 8);
+  menu->Update(1.0f / 30.0f);  // the same block again: nothing new
+  EXPECT_TRUE(menu->IsMenuRequestQueueEmpty());
+}
+
+TEST_F(MenuManTest, SuppressedMapNamePushesNothingButRemembersTheId) {
+  links.player = true;
+  links.region = true;
+  links.regionNameId = -1;
+  links.regionMapId = (12u << 24) | (1u << 16);
+  menu->SetMapNameSuppressed(true);
+  menu->Update(1.0f / 30.0f);
+  EXPECT_TRUE(menu->IsMenuRequestQueueEmpty());
+  EXPECT_EQ(menu->GetLastAnnouncedMapName(), 1210);
+  EXPECT_FALSE(menu->IsMapNameSuppressed());
+  // A positive id after a suppressed one: last announced becomes 0.
+  links.regionNameId = 3000;
+  menu->SetMapNameIds(-1, -1);
+  menu->SetMapNameSuppressed(true);
+  menu->Update(1.0f / 30.0f);
+  EXPECT_EQ(menu->GetLastAnnouncedMapName(), 0);
+  EXPECT_EQ(menu->GetMapNameToAnnounce(), 3000);
+}
+
+TEST_F(MenuManTest, MenuStateFlagsFollowTheirStates) {
+  struct Case {
+    tl_int32 state;
+    tl_int32 value;
+    tl_uint32 mask;
+  };
+  const Case cases[] = {
+      {9, 4, 0x80},        {9, 2, 0x80000},     {9, 1, 0x80000},    {9, 5, 0},          {3, 1, 0x1},
+      {17, 1, 0x8},        {40, 1, 0x40000},    {52, 1, 0x100000},  {26, 1, 0x1000000}, {42, 1, 0x8000000},
+      {177, 1, 0x8000000}, {47, 1, 0x10000000}, {51, 1, 0x40000000}, {176, 1, 0},
+  };
+  for (const Case& c : cases) {
+    menu->ClearAllStates();
+    menu->SetState(c.state, c.value);
+    EXPECT_EQ(menu->GetMenuStateFlags(), c.mask) << "state " << c.state << " = " << c.value;
+  }
+  menu->ClearAllStates();
+  menu->SetState(17, 1);
+  menu->SetState(40, 1);
+  EXPECT_EQ(menu->GetMenuStateFlags(), 0x40008u);
+  menu->ClearAllStates();
+  links.generalOwner = true;
+  EXPECT_EQ(menu->GetMenuStateFlags(), 0x8u);
+}
+
+TEST_F(MenuManTest, FullscreenOverrideDecidesWhenSet) {
+  menu->SetState(26, 1);
+  MenuMan::SetFullscreenOverride(255);
+  EXPECT_TRUE(menu->IsFullscreenMenu());
+  MenuMan::SetFullscreenOverride(0);
+  EXPECT_FALSE(menu->IsFullscreenMenu());
+  menu->SetState(26, 0);
+  MenuMan::SetFullscreenOverride(1);
+  EXPECT_TRUE(menu->IsFullscreenMenu());
+  MenuMan::SetFullscreenOverride(255);
+  EXPECT_FALSE(menu->IsFullscreenMenu());
+}
+
+MenuInfoData::LineVector* Lines(tl_size n) {
+  MenuInfoData::LineVector* lines = new (TLGetDefaultHeap()) MenuInfoData::LineVector();
+  lines->resize(n);
+  return lines;
+}
+
+TEST_F(MenuManTest, SelectMapActionTakesTheHighestUserIdAndSetsTheInfoMode) {
+  MenuInfoData& info = menu->GetInfoData();
+  info.GetSlot(0).isUsing = 1;
+  info.GetSlot(0).userId = 3;
+  info.GetSlot(2).isUsing = 1;
+  info.GetSlot(2).userId = 3;  // a tie keeps the lower slot
+  info.GetSlot(0).lineRecords = Lines(1);
+  menu->SelectMapAction();
+  EXPECT_EQ(info.GetCurrentIndex(), 0);
+  EXPECT_EQ(menu->GetState(35), 3);
+
+  const tl_int32 expected[] = {0, 3, 4, 1};
+  for (tl_size n = 2; n <= 3; ++n) {
+    info.ResetSlot(0);
+    info.GetSlot(0).isUsing = 1;
+    info.GetSlot(0).userId = 3;
+    info.GetSlot(0).lineRecords = Lines(n);
+    menu->SelectMapAction();
+    EXPECT_EQ(menu->GetState(35), expected[n]) << n << " line records";
+  }
+
+  info.GetSlot(2).userId = 4;  // strictly higher wins; no vectors
+  menu->SelectMapAction();
+  EXPECT_EQ(info.GetCurrentIndex(), 2);
+  EXPECT_EQ(menu->GetState(35), 2);
+
+  menu->SetState(35, 0);
+  info.GetSlot(2).textLines = new (TLGetDefaultHeap()) MenuInfoData::TextVector();
+  info.GetSlot(2).textLines->resize(1);
+  info.GetSlot(2).useTosMenu = 1;
+  menu->SelectMapAction();
+  EXPECT_EQ(menu->GetState(57), 1);
+  EXPECT_EQ(menu->GetState(35), 0);
+  menu->ReleaseMapActionEntry();
+  EXPECT_EQ(info.GetSlot(2).textLines, nullptr);
+  EXPECT_EQ(info.GetSlot(2).userId, -1);
+}
+
+TEST_F(MenuManTest, UpdateSelectsAnInfoRequestOnlyWhileNoInfoModeIsSet) {
+  MenuInfoData& info = menu->GetInfoData();
+  menu->Update(1.0f / 30.0f);
+  EXPECT_EQ(menu->GetState(35), 0);
+  info.GetSlot(1).isUsing = 1;
+  info.GetSlot(1).userId = 0;
+  menu->SetState(57, 1);
+  menu->Update(1.0f / 30.0f);
+  EXPECT_EQ(menu->GetState(35), 0);
+  menu->SetState(57, 0);
+  menu->Update(1.0f / 30.0f);
+  EXPECT_EQ(info.GetCurrentIndex(), 1);
+  EXPECT_EQ(menu->GetState(35), 2);
+}
+
+TEST_F(MenuManTest, CloseMenusForMode6LeavesShopsInventoryAndBloodMessages) {
+  for (tl_int32 state : {2, 11, 12, 31, 47, 17, 67}) menu->SetState(state, 1);
+  menu->SetState(52, 1);
+  menu->CloseMenusForMode(6);
+  EXPECT_EQ(menu->GetState(11), 1);
+  EXPECT_EQ(menu->GetState(12), 1);
+  EXPECT_EQ(menu->GetState(31), 1);
+  EXPECT_EQ(menu->GetState(2), 0);  // only the transient reset clears it
+  EXPECT_EQ(menu->GetState(136), 1);  // the general dialog was open
+  EXPECT_EQ(menu->GetState(47), 0);
+  EXPECT_EQ(menu->GetState(17), 0);
+  EXPECT_EQ(menu->GetState(52), 9);
+  EXPECT_EQ(menu->GetState(67), 0);
+  EXPECT_EQ(menu->GetState(78), -2);
+}
+
+TEST_F(MenuManTest, CloseMenusForOtherModesClosesShopsAndKeepsEffectsOnlyForMode0) {
+  for (tl_int32 mode : {0, 1}) {
+    menu->ClearAllStates();
+    for (tl_int32 state : {11, 12, 13, 31, 63, 53, 26, 9}) menu->SetState(state, 1);
+    menu->CloseMenusForMode(mode);
+    EXPECT_EQ(menu->GetState(11), 6);
+    EXPECT_EQ(menu->GetState(12), 6);
+    EXPECT_EQ(menu->GetState(13), 0);
+    EXPECT_EQ(menu->GetState(31), 0);
+    EXPECT_EQ(menu->GetState(26), 0);
+    EXPECT_EQ(menu->GetState(9), 0);
+    EXPECT_EQ(menu->GetState(63), mode == 0 ? 1 : 0);
+    EXPECT_EQ(menu->GetState(53), mode == 0 ? 1 : 0);
+  }
+}
+
+TEST_F(MenuManTest, DeadPlayerClosesMenusUnlessAssessingOrRevenge) {
+  links.player = true;
+  links.playerHp = 0;
+  menu->SetState(26, 1);
+  menu->SetState(33, 1);
+  menu->Update(1.0f / 30.0f);
+  EXPECT_EQ(menu->GetState(26), 1);
+  menu->SetState(33, 0);
+  menu->Update(1.0f / 30.0f);
+  EXPECT_EQ(menu->GetState(26), 0);
+}
+
+TEST_F(MenuManTest, PadChangeBecomesCurrentOneFrameAfterItIsSeen) {
+  struct PadLinks : FakeMenuLinks {
+    tl_int32 pad = 2;
+    tl_int32 GetUserPadIndex() override { return pad; }
+  } padLinks;
+  SetMenuManLinks(&padLinks);
+  menu->Update(1.0f / 30.0f);
+  EXPECT_EQ(menu->GetDesiredPadIndex(), 2);
+  EXPECT_EQ(menu->GetCurrentPadIndex(), -1);
+  EXPECT_TRUE(menu->IsPadDeviceUpdateRequested());
+  menu->Update(1.0f / 30.0f);
+  EXPECT_EQ(menu->GetCurrentPadIndex(), 2);
+  EXPECT_FALSE(menu->IsPadDeviceUpdateRequested());
+  SetMenuManLinks(&links);
+}
+
+TEST_F(MenuManTest, PlayerNoticeNamesKeepAtMost16Characters) {
+  menu->SetPlayerNoticeFromRecord(5, u"ABCDEFGHIJKLMNOPQRSTU", 7);
+  const MenuMan::PlayerNotice& notice = menu->GetPlayerNotice(0);
+  EXPECT_EQ(std::u16string(notice.name), u"ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(notice.isKind7, 1);
+  EXPECT_EQ(notice.value, 5);
+  // A full 16-byte network name without terminator, converted as text.
+  const char name[16] = {'p', 'l', 'a', 'y', 'e', 'r', '_', '0', '1', '2', '3', '4', '5', '6', '7', '8'};
+  menu->SetPlayerNoticeFromPeer(name, 9);
+  EXPECT_EQ(std::u16string(notice.name), u"player_012345678");
+  const char utf8[16] = "\xC3\xA9t\xC3\xA9";  // "été"
+  menu->SetPlayerNoticeFromPeer(utf8, 9);
+  EXPECT_EQ(std::u16string(notice.name), u"\u00E9t\u00E9");
+}
+
+TEST_F(MenuManTest, SlotHolderAndRecordsHaveTheirDefaults) {
+  EXPECT_EQ(menu->GetSlotHolder()->GetSlot(18).id, -1);
+  EXPECT_EQ(menu->GetTextEffectTime(8), 0.5f);
+  EXPECT_EQ(menu->GetTextEffectTime(1), 0.3f);
+  EXPECT_EQ(menu->GetStartTabAnimSpeed(), 1.0f);
+  EXPECT_EQ(menu->GetFloatingGauge(7), nullptr);
+  EXPECT_EQ(menu->GetFloatingGauge(6)->second, 1);
+  EXPECT_EQ(menu->GetBossGauge(2), nullptr);
+  EXPECT_EQ(menu->GetNamedEntry(0)->values[2], -1);
+}
+
+TEST_F(MenuManTest, BlockedAndAnsweredRequests) {
+  // A briefing is refused while a menu is up and returns the mask.
+  menu->SetState(3, 1);
+  EXPECT_EQ(menu->OpenBriefing(100, 0), 0x1u);
+  EXPECT_EQ(menu->GetState(56), 0);
+  menu->SetState(3, 0);
+  EXPECT_EQ(menu->OpenBriefing(100, 0), 0u);
+  EXPECT_EQ(menu->GetState(56), 1);
+  menu->CloseBriefing(false);
+  EXPECT_EQ(menu->GetState(219), 1);
+  menu->CloseBriefing(true);
+  EXPECT_EQ(menu->GetState(56), 0);
+  // An event dialog of kind 2 asks for general dialog type 8 with buttons 3 and 4.
+  menu->RequestEventDialog(0, 2, u"text");
+  EXPECT_EQ(menu->GetState(17), 8);
+  EXPECT_EQ(menu->GetGenDlgRequest()->button1, 3);
+  EXPECT_EQ(menu->GetGenDlgRequest()->button2, 4);
+  EXPECT_EQ(menu->GetState(78), -1);
+  EXPECT_FALSE(menu->IsBusy());
+  menu->GetGenDlgRequest()->answer = 1;
+  EXPECT_TRUE(menu->IsBusy());
+  EXPECT_EQ(menu->CloseGeneralDialog(), 1);
+  EXPECT_EQ(menu->GetState(102), -1);
+  EXPECT_EQ(menu->CloseGeneralDialog(), 0);
+  tl_int32 answer = 0;
+  tl_int32 extra = 5;
+  EXPECT_EQ(GenDlgCtrl::Get().GetAnswer(&answer, &extra), 1);
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(extra, 0);
+  EXPECT_EQ(menu->GetState(79), -1);
+  menu->SetState(137, 1);
+  GenDlgCtrl::Get().ClearRequest();
+  EXPECT_EQ(menu->GetState(137), 0);
+  EXPECT_EQ(menu->GetGenDlgRequest()->answer, 0);
+}
+
+TEST_F(MenuManTest, EachCreationStartsWithNoGeneralDialogRequest) {
+  EXPECT_EQ(menu->GetGenDlgRequest()->answer, -1);
+  EXPECT_FALSE(menu->IsBusy());
+}
+
+TEST_F(MenuManTest, NamedEntriesAndCaptions) {
+  const MenuMan::NamedEntrySource tooLong{u"ABCDEFGHIJKLMNOPQ", {1, 2, 3, 4}};
+  EXPECT_TRUE(menu->SetNamedEntry(9, &tooLong));
+  EXPECT_EQ(menu->GetNamedEntry(9)->name[0], 0);
+  EXPECT_EQ(menu->GetNamedEntry(9)->values[3], 4);
+  EXPECT_FALSE(menu->SetNamedEntry(10, &tooLong));
+  menu->LockCaption();
+  menu->SetIdPair({15000001, 5, 0});
+  EXPECT_EQ(menu->GetCaption(0).msgId, -1);
+  menu->SetIdPair({15000001, 5, 0});
+  EXPECT_EQ(menu->GetCaption(0).msgId, 15000001);
+}
+
+TEST_F(MenuManTest, EndingMoviesLeaveFadeLayer0OpaqueBlack) {
+  menu->StartMovie(true, true, 5, 0);
+  EXPECT_EQ(menu->GetState(41), 1);
+  EXPECT_EQ(menu->GetState(218), 5);
+  EXPECT_EQ(menu->GetState(217), 1);
+  links.moviePlaying = true;
+  EXPECT_TRUE(menu->IsMenuBlockingPlay());
+  EXPECT_TRUE(links.fades.empty());
+  links.moviePlaying = false;
+  EXPECT_FALSE(menu->IsMenuBlockingPlay());
+  EXPECT_EQ(links.fades, (std::vector<tl_float32>{1.0f}));
+  EXPECT_EQ(menu->GetState(41), 0);
+  menu->StartMovie(true, true, 2, 1);  // the opening: no fade
+  EXPECT_EQ(menu->GetState(217), 0);
+  EXPECT_FALSE(menu->IsMenuBlockingPlay());
+  EXPECT_EQ(links.fades.size(), 1u);
+}
+
+TEST_F(MenuManTest, NowLoadingDrawsAScreenAndKeepsItWhileOpening) {
+  links.random = 40;  // 40 mod 17 = 6
+  EXPECT_FALSE(menu->OpenNowLoading());
+  EXPECT_EQ(menu->GetNowLoadingScreenId(), 6);
+  EXPECT_EQ(menu->GetNowLoadingState(), 1);
+  links.random = 3;
+  EXPECT_FALSE(menu->OpenNowLoading());  // opening: the screen stays
+  EXPECT_EQ(menu->GetNowLoadingScreenId(), 6);
+  EXPECT_EQ(links.loadedScreens, (std::vector<tl_int32>{6, 6}));
+  menu->SetNowLoadingState(2);
+  EXPECT_TRUE(menu->OpenNowLoading());
+  EXPECT_FALSE(menu->CloseNowLoading());
+  EXPECT_EQ(menu->GetNowLoadingState(), 3);
+  EXPECT_EQ(links.fades, (std::vector<tl_float32>{0.0f}));
+  menu->SetNowLoadingState(0);
+  EXPECT_TRUE(menu->CloseNowLoading());
+}
+
+TEST_F(MenuManTest, BossNetworkDamageIsWhatOthersDealt) {
+  links.player = true;
+  links.bossHandle = 77;
+  MenuMan::BossGauge* boss = menu->GetBossGauge(0);
+  boss->nameId = 6010;
+  boss->chrHandle = 77;
+  menu->SetBossGaugeHp(0, 1000);
+  links.bossHp = 900;
+  boss->ownDamage = 60;
+  menu->SubtractOwnBossDamage(0);  // our own 60 of the 100
+  menu->Update(1.0f / 30.0f);
+  EXPECT_EQ(boss->netDamage, 40);
+  EXPECT_EQ(menu->GetBossGaugeHp(0), 900);
+  EXPECT_EQ(menu->FindBossGauge(77), 0);
+  menu->SubtractOwnBossDamage(2);  // ignored
+  menu->ResetBossGauges();
+  EXPECT_EQ(boss->chrHandle, -1);
+  EXPECT_EQ(menu->FindBossGauge(77), -1);
+}
+
+TEST(MenuManDebugPage, PagesHangUnderTheDebugRootOnly) {
+  FakeMenuLinks links;
+  SetMenuManLinks(&links);
+  DbgMenuStaticLabelNode root(u"root");
+  MenuMan::Create(&root);
+  MenuMan* menu = MenuMan::GetInstance();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_NE(menu->GetDebugNode(), nullptr);
+  EXPECT_NE(menu->GetSubNode(), nullptr);
+  EXPECT_NE(menu->GetMenuSysListNode(), nullptr);
+  const tl_size withPages = root.GetChildCount();
+  EXPECT_GE(withPages, 2u);  // "MENU MAN" and "Menu Man Dbg"
+  // "Flag[1]" and "Flag[2]": one editor per state, an increase writes the state.
+  auto* flags1 = dynamic_cast<DbgMenuItemNode*>(menu->GetDebugNode()->GetChild(1));
+  auto* flags2 = dynamic_cast<DbgMenuItemNode*>(menu->GetDebugNode()->GetChild(2));
+  ASSERT_NE(flags1, nullptr);
+  ASSERT_NE(flags2, nullptr);
+  EXPECT_EQ(flags1->GetChildCount(), 250u);
+  EXPECT_EQ(flags2->GetChildCount(), 250u);
+  DbgMenuInput increase;
+  increase.flags = DbgMenuInput::kIncrease;
+  flags2->GetChild(249)->Update(increase, 0);
+  EXPECT_EQ(menu->GetState(499), 1);
+  // The menu sound's page: its push entries play the selected number.
+  DbgMenuStaticLabelNode* soundPage = MenuSound::GetInstance()->GetDebugNode();
+  ASSERT_NE(soundPage, nullptr);
+  ASSERT_EQ(soundPage->GetChildCount(), 7u);
+  MenuSound::GetInstance()->SetSelected(200);
+  DbgMenuInput decide;
+  decide.flags = DbgMenuInput::kDecide;
+  soundPage->GetChild(2)->Update(decide, 0);  // "Test Play BGM[push enter]"
+  soundPage->GetChild(4)->Update(decide, 0);  // "Test Play Voice[push enter]"
+  EXPECT_EQ(links.soundTypes, (std::vector<tl_int32>{6, 7}));
+  soundPage->GetChild(5)->Update(decide, 0);  // "Test Stop Sound[push enter]"
+  EXPECT_EQ(links.stopped.size(), 1u);
+  DestroyMenuManagers();
+  EXPECT_EQ(root.GetChildCount(), 0u);
+  MenuMan::Create();
+  EXPECT_EQ(MenuMan::GetInstance()->GetDebugNode(), nullptr);
+  DestroyMenuManagers();
+  SetMenuManLinks(nullptr);
+}
+
+}  // namespace
+}  // namespace NS_ZARN
