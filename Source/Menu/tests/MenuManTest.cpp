@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Input/ZarnMouseManImp.h"
 #include "Source/Menu/GenDlgCtrl.h"
