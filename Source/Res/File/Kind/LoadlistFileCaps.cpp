@@ -59,11 +59,6 @@ tl_wchar* CopyToken(const tl_wchar* start, tl_size length) {
   return copy;
 }
 
-template <class Kind>
-FileCap* Make() {
-  return new (ResGetHeap()) Kind();
-}
-
 }  // namespace
 
 TL_IMPLEMENT_RUNTIME_CLASS(LoadlistFileCap, "LoadlistFileCap");
@@ -86,39 +81,33 @@ tl_int32 LoadlistFileCap::KindOfPath(const tl_wchar* path) {
   return kNone;
 }
 
-// The request of one line's file, in the Default queue with the list's link; null for a
-// kind whose capsule this build does not have.
+// The request of one line's file, in the Default queue with the list's link.
 FileCap* LoadlistFileCap::Request(tl_int32 kind, const tl_wchar* path) {
-  FileCap* capsule = nullptr;
-  bool dcx = false;
+  FileMan* man = FileMan::GetInstance();
   switch (kind) {
-    case kVpo: capsule = Make<VpoFileCap>(); break;
-    case kFpo: capsule = Make<FpoFileCap>(); break;
-    case kMtd: capsule = Make<MtdFileCap>(); break;
-    case kTpf: capsule = Make<TpfFileCap>(); break;
-    case kFlver: capsule = Make<FlverFileCap>(); break;
-    case kLoadlist: capsule = new (ResGetHeap()) LoadlistFileCap(link_); break;
-    case kMsb: capsule = Make<MsbFileCap>(); break;
-    case kAnibnd: capsule = Make<AnibndFileCap>(); dcx = true; break;
-    case kObjbnd: capsule = Make<ObjbndFileCap>(); dcx = true; break;
-    case kPartsbnd: capsule = Make<PartsbndFileCap>(); dcx = true; break;
-    case kRumblebnd: capsule = Make<RumblebndFileCap>(); break;
-    case kQfx: capsule = Make<QfxFileCap>(); break;
-    case kLua: capsule = Make<LuaFileCap>(); break;
-    case kMcg: capsule = Make<McgFileCap>(); break;
-    case kMcp: capsule = Make<McpFileCap>(); break;
-    case kNvmbnd: capsule = Make<NvmbndFileCap>(); dcx = true; break;
-    case kEsd: capsule = Make<EsdFileCap>(); break;
-    case kHkxbhd: capsule = Make<HkxbhdMultiMountFileCap>(); break;
-    case kTpfbhd: capsule = Make<TpfbhdMultiMountFileCap>(); break;
-    default:
-      TLTrace("%ls: no capsule kind for %ls yet; not requested\n", GetName(), path);
-      return nullptr;
+    case kVpo: return man->LoadVpoFile(path, link_);
+    case kFpo: return man->LoadFpoFile(path, link_);
+    case kMtd: return man->LoadMtdFile(path, link_);
+    case kTpf: return man->LoadTpfFile(path, link_);
+    case kFlver: return man->LoadFlverFile(path, link_);
+    case kLoadlist: return man->LoadLoadlistFile(path, link_);
+    case kHkx: return man->LoadHkxFile(path, link_);
+    case kMsb: return man->LoadMsbFile(path, link_);
+    case kAnibnd: return man->LoadAnibndFile(path, 0, link_);
+    case kObjbnd: return man->LoadObjbndFile(path, 0, link_);
+    case kPartsbnd: return man->LoadPartsbndFile(path, link_);
+    case kRumblebnd: return man->LoadRumblebndFile(path, link_);
+    case kQfx: return man->LoadQfxFile(path, link_);
+    case kLua: return man->LoadLuaFile(path, link_);
+    case kMcg: return man->LoadMcgFile(path, link_);
+    case kMcp: return man->LoadMcpFile(path, link_);
+    case kNvmbnd: return man->LoadNvmbndFile(path, link_);
+    case kChrbnd: return man->LoadChrbndFile(path, 0, link_);
+    case kEsd: return man->LoadEsdFile(path, link_);
+    case kHkxbhd: return man->LoadHkxbhdFile(path, link_);
+    case kTpfbhd: return man->LoadTpfbhdFile(path, link_);
+    default: return nullptr;
   }
-  if (!capsule) return nullptr;
-  capsule->SetDcx(dcx);
-  capsule->SetPendingLink(link_);
-  return FileMan::GetInstance()->RegisterFileCapAt(path, capsule, 0);
 }
 
 LoadlistFileCap::~LoadlistFileCap() {
