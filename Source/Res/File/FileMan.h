@@ -252,6 +252,9 @@ class FileMan {
   }
   const Limits& GetLimits(bool inGame, tl_int32 queue) const { return (inGame ? inGameLimits_ : normalLimits_)[queue]; }
   tl_uint32 GetHoldCount() const { return holdCount_; }
+  // Requests that ended without bytes (a file not found or unreadable, or an empty one):
+  // their capsules complete all the same, with nothing to parse.
+  tl_uint32 GetEmptyLoadCount() const { return emptyLoads_; }
   MountDeviceIf* GetMountInterface() const { return mountInterface_; }
   TLKR::TLAllocator* GetHeap() const { return heap_; }
 
@@ -292,6 +295,7 @@ class FileMan {
   MountDeviceIf* mountInterface_ = nullptr;
   HoldNode* holdHead_ = nullptr;
   HoldNode* holdTail_ = nullptr;
+  tl_uint32 emptyLoads_ = 0;
   tl_uint32 holdCount_ = 0;
   FileLoadPort* port_;
   bool ownsPort_;
