@@ -317,6 +317,32 @@ TEST_F(NewKindsTest, TheFontManagerDropsTheFileCapsulesItKeeps) {
   EXPECT_EQ(nullptr, man_->FindFileCap(u"font:/ENGLISH/GWFont24.tpf"));
 }
 
+TEST(LoadlistReadLine, LinesAreDecodedAndTheirKindChosenAsTheListReadsThem) {
+  struct Case {
+    std::string line;
+    tl_int32 kind;
+    std::u16string path;
+  };
+  const Case cases[] = {
+      {"map:/MapStudio/m10_00_00_00.msb\r", LoadlistFileCap::kMsb, u"map:/MapStudio/m10_00_00_00.msb"},
+      {"chr:/\x83L.CHRBND", LoadlistFileCap::kChrbnd, u"chr:/\u30ad.CHRBND"},
+      {"obj:/a.b/o1.objbnd", LoadlistFileCap::kObjbnd, u"obj:/a.b/o1.objbnd"},
+      {"map:/x.tpf.dcx", LoadlistFileCap::kNone, u"map:/x.tpf.dcx"},
+      {" other:/x.lua", LoadlistFileCap::kLua, u" other:/x.lua"},
+      {"# comment.msb", -1, u""},
+      {"\r", -1, u""},
+      {"C:\\game\\x.msb", -1, u""},
+      {std::string(1, '\0'), -1, u""},
+  };
+  for (const Case& c : cases) {
+    tl_wchar path[LoadlistFileCap::kLineBytes + 1];
+    EXPECT_EQ(c.kind, LoadlistFileCap::ReadLine(c.line.data(), static_cast<tl_uint32>(c.line.size()), path)) << c.line;
+    if (c.kind >= 0) {
+      EXPECT_EQ(c.path, std::u16string(path)) << c.line;
+    }
+  }
+}
+
 TEST_F(NewKindsTest, AListOfFourLinesRequestsItsLayoutAndCharacterBinder) {
   std::string text, error;
   ASSERT_TRUE(gwtools::WriteLoadList({u"# files of the area", u"", u"map:/MapStudio/m10_00_00_00.msb",
