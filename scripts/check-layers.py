@@ -141,20 +141,35 @@ def check(root):
 
     closure = {}
 
-    def below(m, seen=None):
+    # Everything a module reaches through its declarations. `path` holds the modules on
+    # the way down (a cycle stops there); a closure cut short by a cycle is not kept, so a
+    # module's answer does not depend on the order in which the modules are visited.
+    def below(m, path=frozenset()):
         if m in closure:
-            return closure[m]
-        seen = seen or set()
-        seen.add(m)
+            return closure[m], False
+        path = path | {m}
         out = set()
+        cut = False
         for d in deps[m]:
             out.add(d)
+<<<<<<< HEAD
             # A module finished earlier in this walk brings its whole closure; only one
             # still being walked (a cycle) is skipped.
             if d in closure or d not in seen:
                 out |= below(d, seen)
         closure[m] = out
         return out
+=======
+            if d in path:
+                cut = True
+                continue
+            sub, sub_cut = below(d, path)
+            out |= sub
+            cut = cut or sub_cut
+        if not cut:
+            closure[m] = out
+        return out, cut
+>>>>>>> issue-76
 
     include_re = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
     for dirpath, dirnames, filenames in os.walk(root):
@@ -169,11 +184,11 @@ def check(root):
             m = owner(rel, mods)
             if m is None:
                 continue
-            allowed = below(m) | {m}
+            allowed = below(m)[0] | {m}
             parts = rel.split("/")
             if "tests" in parts or "fuzz" in parts:
                 for d in test_deps[m]:
-                    allowed |= below(d) | {d}
+                    allowed |= below(d)[0] | {d}
             with open(os.path.join(dirpath, fn), encoding="utf-8", errors="replace") as f:
                 for lineno, line in enumerate(f, 1):
                     hit = include_re.match(line)

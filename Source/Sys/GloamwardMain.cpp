@@ -106,6 +106,16 @@ int main(int argc, char** argv) {
         static_cast<const NS_ZARN::TitleStep_forWin32*>(title->GetTask())->GetState());
     std::printf("gloamward: title flow at %s\n", name ? name : "(no state)");
   }
+  // The files the run asked for: every one of them should have arrived.
+  tl_int32 capsules = 0, complete = 0, empty = 0;
+  NS_ZARN::ZarnSystem::GetFileReport(&capsules, &complete, &empty);
+  if (capsules == complete) {
+    std::printf("gloamward: %d file capsules, all complete; %d files arrived without bytes\n",
+                static_cast<int>(capsules), static_cast<int>(empty));
+  } else {
+    std::printf("gloamward: %d file capsules, %d not complete; %d files arrived without bytes\n",
+                static_cast<int>(capsules), static_cast<int>(capsules - complete), static_cast<int>(empty));
+  }
   const int quitSignal = NS_ZARN::ZarnSystem::GetQuitSignal();
   if (quitSignal) std::printf("gloamward: stopped by signal %d\n", quitSignal);
   std::fflush(stdout);

@@ -18,6 +18,7 @@
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Input/ZarnMouseManImp.h"
+#include "Source/Archive/TLBinder5FileDevice.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Res/File/FileMan.h"
@@ -154,9 +155,13 @@ void ResetPlatformStats() {
   stats->StoreStats();
 }
 
-// The game archives are mounted through the archive device, on the default heap, once
-// that device exists; nothing reads the results.
-void MountGameArchive(const GameArchive& archive) { Observe(archive.step); }
+// The game archives are mounted through the archive device on the default heap; nothing
+// reads the results (a missing archive leaves its mount absent, and its files are
+// retried by the file manager like any file not found).
+void MountGameArchive(const GameArchive& archive) {
+  Observe(archive.step);
+  TLMountBinder5Archive(archive.name, archive.header, archive.data, TLGetDefaultHeap());
+}
 
 // The first SIGINT or SIGTERM is noted for the main loop; a second one (of either
 // kind) takes the signal's default action at once. Only async-signal-safe calls here.
@@ -187,6 +192,18 @@ void ZarnSystem::InstallQuitSignals() {
 }
 
 int ZarnSystem::GetQuitSignal() { return g_quitSignal.load(); }
+
+namespace {
+tl_int32 g_fileCapsules = 0;
+tl_int32 g_fileCapsulesComplete = 0;
+tl_int32 g_fileLoadsEmpty = 0;
+}  // namespace
+
+void ZarnSystem::GetFileReport(tl_int32* capsules, tl_int32* complete, tl_int32* empty) {
+  if (capsules) *capsules = g_fileCapsules;
+  if (complete) *complete = g_fileCapsulesComplete;
+  if (empty) *empty = g_fileLoadsEmpty;
+}
 
 ZarnSystem::~ZarnSystem() { ReleaseTask(rootItem_); }
 
@@ -427,6 +444,12 @@ bool ZarnSystem::Shutdown() {
   }
   // 11: the file requests drain; no other manager is deleted.
   if (FileMan* files = FileMan::GetInstance()) {
+    g_fileCapsules = g_fileCapsulesComplete = 0;
+    g_fileLoadsEmpty = static_cast<tl_int32>(files->GetEmptyLoadCount());
+    files->GetTable().ForEach([](ResCap* capsule) {
+      ++g_fileCapsules;
+      if (static_cast<FileCap*>(capsule)->IsComplete()) ++g_fileCapsulesComplete;
+    });
     Observe("FileMan::DrainQueues");
     files->DrainQueues();
   }

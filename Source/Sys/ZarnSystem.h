@@ -67,6 +67,10 @@ class ZarnSystem {
   static void InstallQuitSignals();
   // The signal that asked the program to quit (SIGINT or SIGTERM); 0 while none has.
   static int GetQuitSignal();
+  // The file capsules that stood in the file manager when the shutdown drained its
+  // queues, how many of them were complete, and how many requests of the run ended
+  // without bytes (all 0 before the shutdown).
+  static void GetFileReport(tl_int32* capsules, tl_int32* complete, tl_int32* empty);
   // The window procedure's report that the window was destroyed.
   static void SetQuitFlag();
   static bool IsQuitFlagSet();

@@ -11,12 +11,14 @@
 // question answered 1, every fade finished, no movie playing, a menu value that the
 // menus would write as they finish reads finished (menu state 20, the press-start
 // screen passed, reads 1; every other value reads 0), no user signed in, no network
-// connection, no file to wait for and the resident data loaded. The title result is the
+// connection and the resident data loaded. Files are requested for real through the
+// file manager's capsules of their kinds when the file manager runs (none otherwise). The title result is the
 // one value the base keeps, since the steps write it themselves. Tests install scripted
 // fakes; the program installs the real families as they come.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Res/File/FileCap.h"
 
 namespace NS_ZARN {
 
@@ -123,10 +125,12 @@ class GameFlowLinks {
   virtual void SetSoundVolumes(tl_float32, tl_float32, tl_float32) {}
   virtual void SetSoundMasterAndFade(tl_float32, tl_float32) {}
 
-  // ---- file capsules: requested, waited for (the load link's owner), released
-  virtual FileCap* RequestFile(FlowFileKind, const tl_wchar*) { return nullptr; }
-  virtual bool IsFileLoading(FileCap*) { return false; }
-  virtual void ReleaseFile(FileCap*) {}
+  // ---- file capsules: requested, waited for (the load link's owner), released.
+  // A request carries a completion link of the gate's own (a load list's link waits for
+  // every file the list names); null when no file manager runs.
+  virtual FileCap* RequestFile(FlowFileKind kind, const tl_wchar* path);
+  virtual bool IsFileLoading(FileCap* capsule);
+  virtual void ReleaseFile(FileCap* capsule);
 
   // ---- enemy data: the common data's reference count
   virtual tl_int32 GetEnemyCommonRefCount() { return 0; }
@@ -314,7 +318,17 @@ class GameFlowLinks {
   virtual tl_int32 PollStorageSelection() { return 4; }
 
  private:
+  // The links of the requests made through the gate (a request beyond them waits on its
+  // capsule's state instead).
+  enum : tl_int32 { kFileWaitCount = 32 };
+  struct FileWait {
+    FileCap* capsule = nullptr;
+    FileCapWaitLink link;
+  };
+  FileWait* FindWait(FileCap* capsule);
+
   tl_int32 titleResult_ = 0;
+  FileWait waits_[kFileWaitCount];
 };
 
 // The gate in use: the program's own (every family absent) until one is set. Tests set

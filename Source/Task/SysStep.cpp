@@ -2,6 +2,8 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/Res/File/FileMan.h"
+#include "Source/Res/File/Kind/FileKindCaps.h"
 #include "Source/Res/Tex/TexMan.h"
 #include "Source/Task/BootDrawStep.h"
 #include "Source/Task/PrefetchFileStep.h"
@@ -45,11 +47,29 @@ SysStep::~SysStep() {
                           &bootDraw_, &dbgDisp_}) {
     ReleaseTask(*held);
   }
+  if (FileMan* files = FileMan::GetInstance()) {
+    files->ReleaseFileCap(systemTextures_);
+    files->ReleaseFileCap(movieTimeAct_);
+  }
 }
 
 void SysStep::StartShader(float, TaskItem*) {
-  // The system texture pack "other:/SYSTEX_TEX.tpf" and the cutscene time-act file
-  // "other:/MovTaeZARN.movtae" are registered with the file manager here once it exists.
+  // The system texture pack (in its container, Default queue) and the movie player's
+  // time-act file (Default queue, as it stands).
+  if (FileMan* files = FileMan::GetInstance(); files && !systemTextures_) {
+    FileCap* pack = new (ResGetHeap()) TpfFileCap();
+    if (pack) {
+      pack->SetQueueIndex(0);
+      pack->SetDcx(true);
+      systemTextures_ = files->RegisterFileCap(u"other:/SYSTEX_TEX.tpf", pack);
+    }
+    FileCap* timeAct = new (ResGetHeap()) MovtaeFileCap();
+    if (timeAct) {
+      timeAct->SetQueueIndex(0);
+      timeAct->SetDcx(false);
+      movieTimeAct_ = files->RegisterFileCap(u"other:/MovTaeZARN.movtae", timeAct);
+    }
+  }
   shader_ = Start<ShaderStep>(kBootLine);
   state_ = 1;
 }

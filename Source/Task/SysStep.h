@@ -14,6 +14,8 @@
 
 namespace NS_ZARN {
 
+class FileCap;
+
 class SysStep : public Step<SysStep> {
   TL_DECLARE_RUNTIME_CLASS();
 
@@ -38,6 +40,9 @@ class SysStep : public Step<SysStep> {
 
   static const StateFunction kStates[17];
 
+  // The system texture pack and the movie player's time-act file, held for the run.
+  FileCap* systemTextures_ = nullptr;
+  FileCap* movieTimeAct_ = nullptr;
   TaskItem* shader_ = nullptr;
   TaskItem* material_ = nullptr;
   TaskItem* font_ = nullptr;

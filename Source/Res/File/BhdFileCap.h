@@ -120,6 +120,8 @@ class ChrtpfbhdFileCap : public BhdFileCap {
 
   tl_uint32 GetTextureCount() const { return count_; }
   FileCap* GetTexture(tl_uint32 index) const { return index < count_ ? textures_[index] : nullptr; }
+  // True once every texture pack it requested is complete (its own link is free).
+  bool AreTexturesComplete() const { return link_.IsFree(); }
 
  private:
   void RequestTextures(const void* bytes, tl_uint32 size);

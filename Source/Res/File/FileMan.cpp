@@ -399,6 +399,7 @@ void FileMan::DeleteCapsule(FileCap* capsule) {
 bool FileMan::PostLoad(FileCap* capsule) {
   capsule->OnLoaded();
   if (capsule->NeedsMoreTime()) return true;
+  if (capsule->handle_.GetSize() == 0) ++emptyLoads_;
   capsule->handle_.Release();
   if (capsule->state_ != FileCap::kHeld) Complete(capsule);
   return false;

@@ -159,6 +159,64 @@ class FileMan {
   // The save-data code's copy of a file (queue 0, no container flag).
   FileCap* LoadSoloFile(const tl_wchar* path);
 
+  // The game's file kinds (their classes and these definitions live with the kinds,
+  // Source/Res/File/Kind). Queue 0 unless a queue is given; "dcx" marks the ones that
+  // read the file in its container (".dcx" appended to the request).
+  // Queue 0, no container.
+  FileCap* LoadNfdFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadBreakobjFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadMcpFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadMcgFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadLuaFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadQfxFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadFsbFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadItlFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadFevFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadMsbFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadMtdFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadFpoFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadVpoFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadRumblebndFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadLoadlistFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadLoadlistlistFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadHkxFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadEsdFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadTpfFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadFlverFile(const tl_wchar* path, FileCapWaitLink* link);
+  // "other:/MovTaeZARN.movtae".
+  FileCap* LoadMovtaeFile(FileCapWaitLink* link);
+  // Queue 0, in the container.
+  FileCap* LoadEmeldFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadEmevdFile(const tl_wchar* path, FileCapWaitLink* link);
+  // "eventpatch:/common.emedf".
+  FileCap* LoadEmedfFile(FileCapWaitLink* link);
+  FileCap* LoadMsgbndFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadNvmbndFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadDrbFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadRemobndFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadPartsbndFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadMtdbndFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadShaderbndFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadCcmFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadLuabndFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadChresdbndFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadTalkesdbndFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadMenuesdbndFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadParambndFile(const tl_wchar* path, FileCapWaitLink* link);
+  // In the container, with the kind's heap for the bytes.
+  FileCap* LoadTpfFileWithKindHeap(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadQfxbndFile(const tl_wchar* path, FileCapWaitLink* link);
+  // Queue 2, in the container (objects also with the kind's heap).
+  FileCap* LoadObjbndFile(const tl_wchar* path, FileCapWaitLink* link);
+  FileCap* LoadFlverFileInContainer(const tl_wchar* path, FileCapWaitLink* link);
+  // The caller's queue, in the container.
+  FileCap* LoadEsdFile(const tl_wchar* path, tl_int32 queue, FileCapWaitLink* link);
+  FileCap* LoadObjbndFile(const tl_wchar* path, tl_int32 queue, FileCapWaitLink* link);
+  FileCap* LoadTpfFile(const tl_wchar* path, tl_int32 queue, FileCapWaitLink* link);
+  FileCap* LoadQfxbndFile(const tl_wchar* path, tl_int32 queue, FileCapWaitLink* link);
+  FileCap* LoadChrbndFile(const tl_wchar* path, tl_int32 queue, FileCapWaitLink* link);
+  FileCap* LoadAnibndFile(const tl_wchar* path, tl_int32 queue, FileCapWaitLink* link);
+
   // Unhooks a link from the capsule it is attached to.
   static void DetachLink(FileCapWaitLink* link);
 
@@ -194,6 +252,9 @@ class FileMan {
   }
   const Limits& GetLimits(bool inGame, tl_int32 queue) const { return (inGame ? inGameLimits_ : normalLimits_)[queue]; }
   tl_uint32 GetHoldCount() const { return holdCount_; }
+  // Requests that ended without bytes (a file not found or unreadable, or an empty one):
+  // their capsules complete all the same, with nothing to parse.
+  tl_uint32 GetEmptyLoadCount() const { return emptyLoads_; }
   MountDeviceIf* GetMountInterface() const { return mountInterface_; }
   TLKR::TLAllocator* GetHeap() const { return heap_; }
 
@@ -234,6 +295,7 @@ class FileMan {
   MountDeviceIf* mountInterface_ = nullptr;
   HoldNode* holdHead_ = nullptr;
   HoldNode* holdTail_ = nullptr;
+  tl_uint32 emptyLoads_ = 0;
   tl_uint32 holdCount_ = 0;
   FileLoadPort* port_;
   bool ownsPort_;

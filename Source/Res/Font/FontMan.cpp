@@ -1,4 +1,5 @@
 #include "Source/Res/Font/FontMan.h"
+#include "Source/Res/File/FileMan.h"
 
 #include <cstring>
 
@@ -119,7 +120,17 @@ FontMan::FontMan(TLHG::HGSystem* system) : system_(system) {
   if (block) fontSystem_ = new (block) TLGR::TLFontSystem(ResGetHeap());
 }
 
-FontMan::~FontMan() { TLDelete(fontSystem_); }
+FontMan::~FontMan() {
+  for (tl_int32 i = 0; i < kFileCapCount; ++i) SetFileCap(i, nullptr);
+  TLDelete(fontSystem_);
+}
+
+void FontMan::SetFileCap(tl_int32 index, FileCap* capsule) {
+  if (index < 0 || index >= kFileCapCount || fileCaps_[index] == capsule) return;
+  FileCap* old = fileCaps_[index];
+  fileCaps_[index] = capsule;
+  if (old && FileMan::GetInstance()) FileMan::GetInstance()->ReleaseFileCap(old);
+}
 
 bool FontMan::Create(TLHG::HGSystem* system) {
   if (instance_) return true;

@@ -24,6 +24,8 @@ class HGSystem;
 
 namespace NS_ZARN {
 
+class FileCap;
+
 class CcmResCap : public ResCap {
   TL_DECLARE_RUNTIME_CLASS();
 
@@ -91,12 +93,21 @@ class FontMan {
   void ReleaseFont(FontResCap* capsule);
   TLGR::TLFontSystem* GetFontSystem() const { return fontSystem_; }
   TLHG::HGSystem* GetSystem() const { return system_; }
+  // Two file capsules the manager keeps for its owner (null at first); the manager takes
+  // over the reference it is given and drops it (FileMan::ReleaseFileCap) when it is
+  // replaced or the manager is destroyed.
+  enum : tl_int32 { kFileCapCount = 2 };
+  void SetFileCap(tl_int32 index, FileCap* capsule);
+  FileCap* GetFileCap(tl_int32 index) const {
+    return index >= 0 && index < kFileCapCount ? fileCaps_[index] : nullptr;
+  }
 
  private:
   explicit FontMan(TLHG::HGSystem* system);
   TLHG::HGSystem* system_;
   ResNameHashTable table_;
   TLGR::TLFontSystem* fontSystem_ = nullptr;
+  FileCap* fileCaps_[kFileCapCount] = {nullptr, nullptr};
   static FontMan* instance_;
 };
 

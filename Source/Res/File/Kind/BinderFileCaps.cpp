@@ -17,6 +17,13 @@
 #include "Source/Res/Tex/TexMan.h"
 #include "Source/Res/VaRerez/EsdResCap.h"
 #include "Source/Res/ZarnFilePath.h"
+#include "Source/Res/File/BhdFileCap.h"
+#include "Source/Res/File/FileMan.h"
+#include "Source/Res/File/Kind/FileKindCaps.h"
+#include "Source/Res/Model/AnibndResCap.h"
+#include "Source/Res/Model/FlverResCap.h"
+#include "Source/Res/Model/HkxPwvResCap.h"
+#include "Source/Res/Script/QfxResCap.h"
 
 namespace NS_ZARN {
 
@@ -269,6 +276,212 @@ void LuabndFileCap::OnLoaded() {
           }
         } else if (item.id == kTableId) {
           KeepTable(item.data, item.size);
+        }
+      });
+}
+
+// ---- character binders ----
+
+TL_IMPLEMENT_RUNTIME_CLASS(ChrbndFileCap, "ChrbndFileCap");
+TL_RUNTIME_BASE_CLASS(ChrbndFileCap, FileCap);
+
+ChrbndFileCap::~ChrbndFileCap() {
+  if (HkxPwvMan* man = HkxPwvMan::GetInstance()) {
+    if (secondCloth_) man->ReleaseHkxPwv(secondCloth_);
+  }
+  if (textureArchive_ && FileMan::GetInstance()) FileMan::GetInstance()->ReleaseFileCap(textureArchive_);
+  FileKindReceiver<HkxResCap>::Release(secondPhysics_);
+  if (HkxPwvMan* man = HkxPwvMan::GetInstance()) {
+    if (cloth_) man->ReleaseHkxPwv(cloth_);
+  }
+  if (EsdMan* man = EsdMan::GetInstance()) {
+    if (stateMachine_) man->ReleaseEsd(stateMachine_);
+  }
+  FileKindReceiver<HkxResCap>::Release(physics_);
+  if (FlverMan* man = FlverMan::GetInstance()) {
+    if (model_) man->ReleaseFlver(model_);
+  }
+  if (TpfMan* man = TpfMan::GetInstance()) {
+    if (texturePack_) man->ReleaseTpf(texturePack_);
+  }
+}
+
+bool ChrbndFileCap::IsLoaded(const ChrbndFileCap* capsule) {
+  if (!capsule || !capsule->IsComplete()) return false;
+  const ChrtpfbhdFileCap* archive = capsule->textureArchive_;
+  if (!archive) return true;
+  return archive->IsComplete() && (archive->GetTextureCount() == 0 || archive->AreTexturesComplete());
+}
+
+tl_int32 ChrbndFileCap::MeshSettingsCount(const void* record, tl_uint32 size) {
+  if (!record || size < kMeshRecordsOffset) return -1;
+  const tl_uint32 count = ResLoadU16(static_cast<const tl_uint8*>(record) + kMeshCountOffset);
+  if (count > (size - kMeshRecordsOffset) / kMeshRecordSize) return -1;
+  return static_cast<tl_int32>(count);
+}
+
+void ChrbndFileCap::OnLoaded() {
+  bool parsed = false;
+  WalkBinder(
+      this,
+      [&](tl_uint32 count) {
+        parsed = count != 0;
+        return parsed;
+      },
+      [&](const BinderItem& item) {
+        const std::u16string base = item.BaseName();
+        switch (item.id) {
+          case kTexturePackId:
+            if (TpfMan* man = TpfMan::GetInstance(); man && !texturePack_) {
+              texturePack_ = man->LoadTpf(base.c_str(), item.data, item.size);
+            }
+            break;
+          case kModelId:
+            if (FlverMan* man = FlverMan::GetInstance(); man && !model_) {
+              model_ = man->LoadFlver(base.c_str(), item.data, item.size);
+            }
+            break;
+          case kPhysicsId:
+            if (!physics_) physics_ = FileKindReceiver<HkxResCap>::Load(base.c_str(), item.data, item.size);
+            break;
+          case kStateMachineId:
+            if (EsdMan* man = EsdMan::GetInstance(); man && !stateMachine_) {
+              ZarnTempFileName own(GetName());
+              if ((stateMachine_ = man->FindEsd(own.c_str()))) stateMachine_->AddRef();
+            }
+            break;
+          case kClothId:
+            if (HkxPwvMan* man = HkxPwvMan::GetInstance(); man && !cloth_) {
+              cloth_ = man->LoadHkxPwv(base.c_str(), item.data, item.size);
+            }
+            break;
+          case kMeshSettingsId:
+            meshSettingsCount_ = MeshSettingsCount(item.data, item.size);
+            if (meshSettingsCount_ < 0) TLTrace("%ls: the mesh settings leave their entry; not applied\n", GetName());
+            break;
+          case kSecondPhysicsId:
+            if (!secondPhysics_) {
+              secondPhysics_ = FileKindReceiver<HkxResCap>::Load(base.c_str(), item.data, item.size);
+            }
+            break;
+          case kTextureArchiveId:
+            if (FileMan* man = FileMan::GetInstance(); man && !textureArchive_) {
+              const std::u16string path = u"chr:/" + base + u".chrtpfbhd";
+              textureArchive_ =
+                  static_cast<ChrtpfbhdFileCap*>(man->LoadChrtpfbhdFileWithData(path.c_str(), item.data, item.size));
+              if (textureArchive_) man->HoldFileCap(this);
+            }
+            break;
+          case kSecondClothId:
+            if (HkxPwvMan* man = HkxPwvMan::GetInstance(); man && !secondCloth_) {
+              secondCloth_ = man->LoadHkxPwv(base.c_str(), item.data, item.size);
+            }
+            break;
+          default:
+            break;
+        }
+      });
+  // The model object that would apply the mesh settings comes with the model layer; the
+  // count is kept for it.
+  if (parsed && !stateMachine_) {
+    if (EsdMan* man = EsdMan::GetInstance()) {
+      if ((stateMachine_ = man->FindEsd(u"enemycommon"))) stateMachine_->AddRef();
+    }
+  }
+}
+
+// ---- physics binders ----
+
+TL_IMPLEMENT_RUNTIME_CLASS(HkxfilebndFileCap, "HkxfilebndFileCap");
+TL_RUNTIME_BASE_CLASS(HkxfilebndFileCap, FileCap);
+
+HkxfilebndFileCap::~HkxfilebndFileCap() {
+  FileMan* man = FileMan::GetInstance();
+  for (tl_int32 i = 0; inner_ && i < count_; ++i) {
+    if (inner_[i] && man) man->ReleaseFileCap(inner_[i]);
+  }
+  TLDeallocate(inner_);
+}
+
+void HkxfilebndFileCap::OnLoaded() {
+  WalkBinder(
+      this, [&](tl_uint32 count) { return !inner_ && FileMan::GetInstance() && StartArray(count, count_, inner_); },
+      [&](const BinderItem& item) {
+        const std::u16string own = GetName();
+        const std::size_t slash = own.find_last_of(u"/\\");
+        std::u16string path = slash == std::u16string::npos ? own : own.substr(0, slash + 1);
+        path += item.BaseName() + u".hkx";
+        HkxFileCap* capsule = new (ResGetHeap()) HkxFileCap();
+        if (!capsule) return;
+        capsule->SetDcx(false);
+        inner_[item.index] = static_cast<HkxFileCap*>(FileMan::GetInstance()->RegisterFileCapWithDataAt(
+            path.c_str(), capsule, item.data, item.size, GetQueueIndex()));
+      });
+}
+
+// ---- effect binders ----
+
+TL_IMPLEMENT_RUNTIME_CLASS(QfxbndFileCap, "QfxbndFileCap");
+TL_RUNTIME_BASE_CLASS(QfxbndFileCap, FileCap);
+
+QfxbndFileCap::~QfxbndFileCap() {
+  auto each = [&](List list, auto release) {
+    for (tl_uint32 i = 0; i < lists_[list].length; ++i) {
+      if (lists_[list].items[i]) release(lists_[list].items[i]);
+    }
+  };
+  if (QfxMan* man = QfxMan::GetInstance()) each(kEffects, [&](void* p) { man->ReleaseQfx(static_cast<QfxResCap*>(p)); });
+  if (LuaMan* man = LuaMan::GetInstance()) each(kScripts, [&](void* p) { man->ReleaseLua(static_cast<LuaResCap*>(p)); });
+  if (FlverMan* man = FlverMan::GetInstance()) {
+    each(kModels, [&](void* p) { man->ReleaseFlver(static_cast<FlverResCap*>(p)); });
+  }
+  if (TpfMan* man = TpfMan::GetInstance()) each(kTextures, [&](void* p) { man->ReleaseTpf(static_cast<TpfResCap*>(p)); });
+  if (AnibndMan* man = AnibndMan::GetInstance()) {
+    each(kAnimations, [&](void* p) { man->ReleaseAnibnd(static_cast<AnibndResCap*>(p)); });
+  }
+  for (PointerList& list : lists_) TLDeallocate(list.items);
+}
+
+void QfxbndFileCap::Append(List list, void* item) {
+  PointerList& l = lists_[list];
+  if (l.length == l.capacity) {
+    void** grown = static_cast<void**>(TLAllocate((l.capacity + kGrowth) * sizeof(void*), alignof(void*), ResGetHeap()));
+    if (!grown) {
+      TLTrace("%ls: no room for another effect-binder entry; dropped\n", GetName());
+      return;
+    }
+    if (l.length) std::memcpy(grown, l.items, l.length * sizeof(void*));
+    TLDeallocate(l.items);
+    l.items = grown;
+    l.capacity += kGrowth;
+  }
+  l.items[l.length++] = item;
+}
+
+void QfxbndFileCap::OnLoaded() {
+  for (PointerList& list : lists_) list.length = 0;
+  WalkBinder(
+      this, [](tl_uint32 count) { return count != 0; },
+      [&](const BinderItem& item) {
+        const std::u16string path = item.Path();
+        const std::u16string ext = LowerExtension(path);
+        const std::u16string base = ResBaseName(path);
+        const tl_wchar* name = base.c_str();
+        if (ext == u"qfx") {
+          QfxMan* man = QfxMan::GetInstance();
+          Append(kEffects, man ? man->LoadQfx(name, item.data, item.size) : nullptr);
+        } else if (ext == u"lua") {
+          LuaMan* man = LuaMan::GetInstance();
+          Append(kScripts, man ? man->LoadLua(name, item.data, item.size) : nullptr);
+        } else if (ext == u"tpf") {
+          TpfMan* man = TpfMan::GetInstance();
+          Append(kTextures, man ? man->LoadTpf(name, item.data, item.size) : nullptr);
+        } else if (ext == u"flver") {
+          FlverMan* man = FlverMan::GetInstance();
+          Append(kModels, man ? man->LoadFlver(name, item.data, item.size) : nullptr);
+        } else if (ext == u"anibnd") {
+          AnibndMan* man = AnibndMan::GetInstance();
+          Append(kAnimations, man ? man->LoadAnibnd(name, item.data, item.size) : nullptr);
         }
       });
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Map/MapDlcPath.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Res/Model/AnibndResCap.h"
@@ -18,6 +19,11 @@
 #include "Source/Res/Tex/TexMan.h"
 #include "Source/Res/VaRerez/EsdResCap.h"
 #include "Source/Res/ZarnFilePath.h"
+#include "Source/Res/Font/FontMan.h"
+#include "Source/Res/Param/ParamTable.h"
+#include "Source/Res/Param/Paramdef.h"
+#include "Source/Res/Param/Paramtdf.h"
+#include "Source/Anim/TaeDat.h"
 
 namespace NS_ZARN {
 
@@ -94,7 +100,52 @@ GW_SINGLE_RESOURCE_KIND(McgFileCap, McgMan, false, man->LoadMcg(name, bytes, siz
 GW_SINGLE_RESOURCE_KIND(QfxFileCap, QfxMan, false, man->LoadQfx(name, bytes, size), ReleaseQfx)
 GW_SINGLE_RESOURCE_KIND(EsdFileCap, EsdMan, false, man->LoadEsd(name, bytes, size), ReleaseEsd)
 
+GW_SINGLE_RESOURCE_KIND(CcmFileCap, CcmMan, false, man->LoadCcm(name, bytes, size), ReleaseCcm)
+GW_SINGLE_RESOURCE_KIND(ParamdefFileCap, ParamdefMan, false, man->LoadParamdef(name, bytes, size), ReleaseParamdef)
+GW_SINGLE_RESOURCE_KIND(ParamtdfFileCap, ParamtdfMan, false, man->LoadParamtdf(name, bytes, size), ReleaseParamtdf)
+
 #undef GW_SINGLE_RESOURCE_KIND
+
+TL_IMPLEMENT_RUNTIME_CLASS(ParamFileCap, "ParamFileCap");
+TL_RUNTIME_BASE_CLASS(ParamFileCap, FileCap);
+ParamFileCap::~ParamFileCap() { GiveBack(resource_, &ParamMan::ReleaseParam); }
+void ParamFileCap::OnLoaded() {
+  resource_ = HandOver<ParamMan>(this, false, [](ParamMan* man, const tl_wchar* name, const void* bytes,
+                                                 tl_uint32 size) { return man->LoadParam(name, bytes, size); });
+  if (resource_) resource_->SetSourcePath(GetName());
+}
+
+// The kinds whose receivers other systems install.
+#define GW_RECEIVED_KIND(Kind, Res)                                                        \
+  TL_IMPLEMENT_RUNTIME_CLASS(Kind, #Kind);                                                 \
+  TL_RUNTIME_BASE_CLASS(Kind, FileCap);                                                    \
+  Kind::~Kind() {                                                                          \
+    FileKindReceiver<Res>::Release(resource_);                                             \
+    resource_ = nullptr;                                                                   \
+  }                                                                                        \
+  void Kind::OnLoaded() {                                                                  \
+    const void* bytes = LockLoadedData();                                                  \
+    const tl_uint32 size = GetLoadedSize();                                                \
+    if (!resource_ && FileKindReceiver<Res>::IsInstalled()) {                              \
+      ZarnTempFileName base(GetName());                                                    \
+      resource_ = FileKindReceiver<Res>::Load(base.c_str(), bytes, size);                  \
+    }                                                                                      \
+    GetHandle().Unlock();                                                                  \
+  }
+
+GW_RECEIVED_KIND(HkxFileCap, HkxResCap)
+GW_RECEIVED_KIND(EmevdFileCap, EmevdResCap)
+GW_RECEIVED_KIND(EmeldFileCap, EmeldResCap)
+GW_RECEIVED_KIND(EmedfFileCap, EmedfResCap)
+GW_RECEIVED_KIND(RemobndFileCap, RemobndResCap)
+
+#undef GW_RECEIVED_KIND
+
+void HkxFileCap::OnLoadFromMemory(const void* data, tl_uint32 size) {
+  if (resource_ || !FileKindReceiver<HkxResCap>::IsInstalled()) return;
+  ZarnTempFileName base(GetName());
+  resource_ = FileKindReceiver<HkxResCap>::Load(base.c_str(), data, size);
+}
 
 void RewriteAnibndPath(TLString& path) {
   static const tl_wchar kFrom[] = u"chranibnd:/c4510_c4510.anibnd";
@@ -123,6 +174,49 @@ TL_RUNTIME_BASE_CLASS(BreakobjFileCap, FileCap);
 BreakobjFileCap::~BreakobjFileCap() { TLDeallocate(copy_); }
 void BreakobjFileCap::OnLoaded() { CopyLoaded(this, size_, copy_); }
 void BreakobjFileCap::ComposePath(TLString& path) { RewriteDlcBreakobjPath(path); }
+
+TL_IMPLEMENT_RUNTIME_CLASS(DrbFileCap, "DrbFileCap");
+TL_RUNTIME_BASE_CLASS(DrbFileCap, FileCap);
+DrbFileCap::~DrbFileCap() { TLDeallocate(copy_); }
+void DrbFileCap::OnLoaded() {
+  const void* bytes = LockLoadedData();
+  const tl_uint32 count = GetLoadedSize();
+  if (bytes && count != 0 && !copy_) {
+    copy_ = TLAllocate(count, 16, ResGetHeap());
+    if (copy_) {
+      std::memcpy(copy_, bytes, count);
+      size_ = count;
+    }
+  }
+  GetHandle().Unlock();
+}
+
+TL_IMPLEMENT_RUNTIME_CLASS(MovtaeFileCap, "MovtaeFileCap");
+TL_RUNTIME_BASE_CLASS(MovtaeFileCap, FileCap);
+MovtaeFileCap::~MovtaeFileCap() {
+  TLDelete(data_);
+  data_ = nullptr;
+  TLDeallocate(copy_);
+}
+void MovtaeFileCap::OnLoaded() {
+  const void* bytes = LockLoadedData();
+  const tl_uint32 count = GetLoadedSize();
+  if (bytes && count != 0 && !copy_) {
+    copy_ = TLAllocate(count, 16, ResGetHeap());
+    if (copy_) {
+      std::memcpy(copy_, bytes, count);
+      // The time-act data asserts on an old version or the wide layout: such a file is
+      // kept as copied, without time-act data.
+      const tl_uint8* head = static_cast<const tl_uint8*>(copy_);
+      if (count >= TaeImage::kHeaderSize && head[32] >= 2 && head[34] != 0) {
+        data_ = new (ResGetHeap()) TimeActDat(copy_, count);
+      } else {
+        TLTrace("%ls: not time-act data of version 2 or later in the compact layout; no time-act data\n", GetName());
+      }
+    }
+  }
+  GetHandle().Unlock();
+}
 
 TL_IMPLEMENT_RUNTIME_CLASS(MapTextureFileCap, "MapTextureFileCap");
 TL_RUNTIME_BASE_CLASS(MapTextureFileCap, FileCap);

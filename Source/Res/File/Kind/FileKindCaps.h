@@ -32,6 +32,44 @@ class McpResCap;
 class McgResCap;
 class QfxResCap;
 class EsdResCap;
+class CcmResCap;
+class ParamResCap;
+class ParamdefResCap;
+class ParamtdfResCap;
+class HkxResCap;
+class EmevdResCap;
+class EmeldResCap;
+class EmedfResCap;
+class RemobndResCap;
+class TimeActDat;
+
+// The receiver of a file kind whose resource manager belongs to a system that installs
+// it when it starts (physics data, event files, cutscene binders): the manager's load
+// (get-or-create by base name, one more reference) and release. Until one is installed
+// the kind's capsules complete with their bytes left in the handle and no resource.
+// Main thread; the installer keeps the receiver until the capsules it filled are gone.
+template <class Cap>
+class FileKindReceiver {
+ public:
+  typedef Cap* (*LoadFn)(const tl_wchar* name, const void* bytes, tl_uint32 size);
+  typedef void (*ReleaseFn)(Cap* capsule);
+  static void Install(LoadFn load, ReleaseFn release) {
+    load_ = load;
+    release_ = release;
+  }
+  static void Remove() { Install(nullptr, nullptr); }
+  static bool IsInstalled() { return load_ != nullptr; }
+  static Cap* Load(const tl_wchar* name, const void* bytes, tl_uint32 size) {
+    return load_ ? load_(name, bytes, size) : nullptr;
+  }
+  static void Release(Cap* capsule) {
+    if (capsule && release_) release_(capsule);
+  }
+
+ private:
+  static inline LoadFn load_ = nullptr;
+  static inline ReleaseFn release_ = nullptr;
+};
 
 // A kind whose bytes become one resource of a manager.
 #define GW_SINGLE_RESOURCE_FILE_CAP(Kind, Res, Extra)      \
@@ -71,6 +109,17 @@ GW_SINGLE_RESOURCE_FILE_CAP(McpFileCap, McpResCap, GW_FILE_CAP_COMPOSES)
 GW_SINGLE_RESOURCE_FILE_CAP(McgFileCap, McgResCap, GW_FILE_CAP_COMPOSES)
 GW_SINGLE_RESOURCE_FILE_CAP(QfxFileCap, QfxResCap, )
 GW_SINGLE_RESOURCE_FILE_CAP(EsdFileCap, EsdResCap, )
+GW_SINGLE_RESOURCE_FILE_CAP(CcmFileCap, CcmResCap, )
+// The table also remembers the capsule's whole name as its source path.
+GW_SINGLE_RESOURCE_FILE_CAP(ParamFileCap, ParamResCap, )
+GW_SINGLE_RESOURCE_FILE_CAP(ParamdefFileCap, ParamdefResCap, )
+GW_SINGLE_RESOURCE_FILE_CAP(ParamtdfFileCap, ParamtdfResCap, )
+// Also made from bytes in memory (the inner files of physics binders).
+GW_SINGLE_RESOURCE_FILE_CAP(HkxFileCap, HkxResCap, void OnLoadFromMemory(const void* data, tl_uint32 size) override;)
+GW_SINGLE_RESOURCE_FILE_CAP(EmevdFileCap, EmevdResCap, )
+GW_SINGLE_RESOURCE_FILE_CAP(EmeldFileCap, EmeldResCap, )
+GW_SINGLE_RESOURCE_FILE_CAP(EmedfFileCap, EmedfResCap, )
+GW_SINGLE_RESOURCE_FILE_CAP(RemobndFileCap, RemobndResCap, )
 
 #undef GW_SINGLE_RESOURCE_FILE_CAP
 #undef GW_FILE_CAP_COMPOSES
@@ -108,6 +157,41 @@ class BreakobjFileCap : public FileCap {
  private:
   tl_uint32 size_ = 0;
   void* copy_ = nullptr;
+};
+
+// A menu layout: a 16-byte aligned copy for the menu layout loader (on the resource
+// heap: the menu system has no heap of its own here).
+class DrbFileCap : public FileCap {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  explicit DrbFileCap(FileCapWaitLink* link = nullptr) { SetPendingLink(link); }
+  ~DrbFileCap() override;
+  void OnLoaded() override;
+  const void* GetCopy() const { return copy_; }
+  tl_uint32 GetSize() const { return size_; }
+
+ private:
+  void* copy_ = nullptr;
+  tl_uint32 size_ = 0;
+  tl_uint32 reserved_[2] = {0, 0};
+};
+
+// The movie player's time-act file: a 16-byte aligned copy and the time-act data over it.
+// An empty file keeps neither.
+class MovtaeFileCap : public FileCap {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  explicit MovtaeFileCap(FileCapWaitLink* link = nullptr) { SetPendingLink(link); }
+  ~MovtaeFileCap() override;
+  void OnLoaded() override;
+  const void* GetCopy() const { return copy_; }
+  TimeActDat* GetTimeActDat() const { return data_; }
+
+ private:
+  void* copy_ = nullptr;
+  TimeActDat* data_ = nullptr;
 };
 
 // Touches the bytes and keeps nothing.

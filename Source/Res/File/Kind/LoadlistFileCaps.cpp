@@ -59,11 +59,6 @@ tl_wchar* CopyToken(const tl_wchar* start, tl_size length) {
   return copy;
 }
 
-template <class Kind>
-FileCap* Make() {
-  return new (ResGetHeap()) Kind();
-}
-
 }  // namespace
 
 TL_IMPLEMENT_RUNTIME_CLASS(LoadlistFileCap, "LoadlistFileCap");
@@ -71,54 +66,99 @@ TL_RUNTIME_BASE_CLASS(LoadlistFileCap, FileCap);
 TL_IMPLEMENT_RUNTIME_CLASS(LoadlistlistFileCap, "LoadlistlistFileCap");
 TL_RUNTIME_BASE_CLASS(LoadlistlistFileCap, FileCap);
 
-tl_int32 LoadlistFileCap::KindOfPath(const tl_wchar* path) {
-  if (!path) return kNone;
-  const ZarnPathSplit split = ZarnSplitPath(path);
-  std::u16string extension;
-  if (split.firstDot < split.length) extension.assign(path + split.firstDot + 1, split.length - split.firstDot - 1);
-  for (char16_t& c : extension) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+namespace {
+
+// The kind of the extension of a path of `length` units: the text after the first "."
+// of the last component, compared with A-Z folded and "\\" read as "/".
+tl_int32 KindOfExtension(const tl_wchar* path, tl_size length) {
+  // One pass back over the last component; the leftmost dot seen is its first.
+  tl_size start = length;
+  for (tl_size i = length; i > 0; --i) {
+    const tl_wchar c = path[i - 1];
+    if (c == u'/' || c == u'\\') break;
+    if (c == u'.') start = i - 1;
+  }
+  if (start == length) return LoadlistFileCap::kNone;
+  const tl_wchar* extension = path + start + 1;
+  const tl_size count = length - start - 1;
+  // The longest extension of the table has 9 units.
+  if (count == 0 || count > 9) return LoadlistFileCap::kNone;
+  tl_wchar folded[9];
+  for (tl_size i = 0; i < count; ++i) {
+    tl_wchar c = extension[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<tl_wchar>(c - u'A' + u'a');
     if (c == u'\\') c = u'/';
+    folded[i] = c;
   }
   for (const KindRow& row : kKinds) {
-    if (extension == row.extension) return row.kind;
+    if (row.extension[0] != folded[0]) continue;
+    tl_size i = 1;
+    while (i < count && row.extension[i] == folded[i]) ++i;
+    if (i == count && row.extension[i] == 0) return row.kind;
   }
-  return kNone;
+  return LoadlistFileCap::kNone;
 }
 
-// The request of one line's file, in the Default queue with the list's link; null for a
-// kind whose capsule this build does not have.
-FileCap* LoadlistFileCap::Request(tl_int32 kind, const tl_wchar* path) {
-  FileCap* capsule = nullptr;
-  bool dcx = false;
-  switch (kind) {
-    case kVpo: capsule = Make<VpoFileCap>(); break;
-    case kFpo: capsule = Make<FpoFileCap>(); break;
-    case kMtd: capsule = Make<MtdFileCap>(); break;
-    case kTpf: capsule = Make<TpfFileCap>(); break;
-    case kFlver: capsule = Make<FlverFileCap>(); break;
-    case kLoadlist: capsule = new (ResGetHeap()) LoadlistFileCap(link_); break;
-    case kMsb: capsule = Make<MsbFileCap>(); break;
-    case kAnibnd: capsule = Make<AnibndFileCap>(); dcx = true; break;
-    case kObjbnd: capsule = Make<ObjbndFileCap>(); dcx = true; break;
-    case kPartsbnd: capsule = Make<PartsbndFileCap>(); dcx = true; break;
-    case kRumblebnd: capsule = Make<RumblebndFileCap>(); break;
-    case kQfx: capsule = Make<QfxFileCap>(); break;
-    case kLua: capsule = Make<LuaFileCap>(); break;
-    case kMcg: capsule = Make<McgFileCap>(); break;
-    case kMcp: capsule = Make<McpFileCap>(); break;
-    case kNvmbnd: capsule = Make<NvmbndFileCap>(); dcx = true; break;
-    case kEsd: capsule = Make<EsdFileCap>(); break;
-    case kHkxbhd: capsule = Make<HkxbhdMultiMountFileCap>(); break;
-    case kTpfbhd: capsule = Make<TpfbhdMultiMountFileCap>(); break;
-    default:
-      TLTrace("%ls: no capsule kind for %ls yet; not requested\n", GetName(), path);
-      return nullptr;
+}  // namespace
+
+tl_int32 LoadlistFileCap::KindOfPath(const tl_wchar* path) {
+  if (!path) return kNone;
+  tl_size length = 0;
+  while (path[length]) ++length;
+  return KindOfExtension(path, length);
+}
+
+tl_int32 LoadlistFileCap::ReadLine(const char* line, tl_uint32 length, tl_wchar (&path)[kLineBytes + 1],
+                                   bool* hostDrive) {
+  path[0] = 0;
+  if (hostDrive) *hostDrive = false;
+  if (length > kLineBytes) length = kLineBytes;
+  if (IsSkipped(line, length)) return -1;
+  // Plain ASCII (the usual path) widens byte by byte; anything else goes through the
+  // code page 932 decoder (which also stops at a NUL byte).
+  const tl_uint8* bytes = reinterpret_cast<const tl_uint8*>(line);
+  tl_uint32 other = 0;
+  for (tl_uint32 i = 0; i < length; ++i) {
+    path[i] = bytes[i];
+    other |= static_cast<tl_uint32>(bytes[i] - 1u >= 0x7Fu);
   }
-  if (!capsule) return nullptr;
-  capsule->SetDcx(dcx);
-  capsule->SetPendingLink(link_);
-  return FileMan::GetInstance()->RegisterFileCapAt(path, capsule, 0);
+  path[length] = 0;
+  tl_size units = length;
+  if (other != 0) units = ResDecodeNarrowInto(path, line, length);
+  if (IsHostDrivePath(path)) {
+    if (hostDrive) *hostDrive = true;
+    return -1;
+  }
+  return KindOfExtension(path, units);
+}
+
+// The request of one line's file, in the Default queue with the list's link.
+FileCap* LoadlistFileCap::Request(tl_int32 kind, const tl_wchar* path) {
+  FileMan* man = FileMan::GetInstance();
+  switch (kind) {
+    case kVpo: return man->LoadVpoFile(path, link_);
+    case kFpo: return man->LoadFpoFile(path, link_);
+    case kMtd: return man->LoadMtdFile(path, link_);
+    case kTpf: return man->LoadTpfFile(path, link_);
+    case kFlver: return man->LoadFlverFile(path, link_);
+    case kLoadlist: return man->LoadLoadlistFile(path, link_);
+    case kHkx: return man->LoadHkxFile(path, link_);
+    case kMsb: return man->LoadMsbFile(path, link_);
+    case kAnibnd: return man->LoadAnibndFile(path, 0, link_);
+    case kObjbnd: return man->LoadObjbndFile(path, 0, link_);
+    case kPartsbnd: return man->LoadPartsbndFile(path, link_);
+    case kRumblebnd: return man->LoadRumblebndFile(path, link_);
+    case kQfx: return man->LoadQfxFile(path, link_);
+    case kLua: return man->LoadLuaFile(path, link_);
+    case kMcg: return man->LoadMcgFile(path, link_);
+    case kMcp: return man->LoadMcpFile(path, link_);
+    case kNvmbnd: return man->LoadNvmbndFile(path, link_);
+    case kChrbnd: return man->LoadChrbndFile(path, 0, link_);
+    case kEsd: return man->LoadEsdFile(path, link_);
+    case kHkxbhd: return man->LoadHkxbhdFile(path, link_);
+    case kTpfbhd: return man->LoadTpfbhdFile(path, link_);
+    default: return nullptr;
+  }
 }
 
 LoadlistFileCap::~LoadlistFileCap() {
@@ -139,19 +179,16 @@ void LoadlistFileCap::OnLoaded() {
       std::memset(static_cast<void*>(entries_), 0, sizeof(Entry) * count);
       count_ = count;
       tl_int32 i = 0;
+      tl_wchar path[kLineBytes + 1];
       LoadlistSplitLines(text, size, [&](const char* line, tl_uint32 length) {
         const tl_int32 index = i++;
-        if (IsSkipped(line, length)) return;
-        tl_wchar* path = ResDecodeNarrow(line, length, ResGetHeap());
-        if (!path) return;
-        if (IsHostDrivePath(path)) {
-          TLTrace("%ls: line %d names a host drive path; skipped\n", GetName(), index + 1);
-        } else {
-          const tl_int32 kind = KindOfPath(path);
+        bool hostDrive = false;
+        const tl_int32 kind = ReadLine(line, length, path, &hostDrive);
+        if (hostDrive) TLTrace("%ls: line %d names a host drive path; skipped\n", GetName(), index + 1);
+        if (kind > kNone) {
           entries_[index].kind = kind;
-          if (kind != kNone) entries_[index].capsule = Request(kind, path);
+          entries_[index].capsule = Request(kind, path);
         }
-        TLDeallocate(path);
       });
     }
   }

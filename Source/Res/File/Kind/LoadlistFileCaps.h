@@ -11,6 +11,8 @@
 // that is counted and ignored.
 #pragma once
 
+#include <cstring>
+
 #include "Source/Res/File/FileCap.h"
 
 namespace NS_ZARN {
@@ -41,6 +43,11 @@ class LoadlistFileCap : public FileCap {
   // The kind of a path by its whole extension (after the first "." of the last
   // component), lower-cased; 0 for any other.
   static tl_int32 KindOfPath(const tl_wchar* path);
+  // Reads one line (at most kLineBytes bytes) as the list does: -1 for a line it skips
+  // (empty, a comment, a host drive path); else the line's kind (0 for an unknown
+  // extension), with the decoded path in `path`.
+  static tl_int32 ReadLine(const char* line, tl_uint32 length, tl_wchar (&path)[kLineBytes + 1],
+                           bool* hostDrive = nullptr);
 
   tl_int32 GetLineCount() const { return count_; }
   const Entry* GetEntry(tl_int32 i) const { return i >= 0 && i < count_ && entries_ ? &entries_[i] : nullptr; }
@@ -76,8 +83,9 @@ tl_int32 LoadlistSplitLines(const char* text, tl_uint32 size, Line&& line) {
   tl_int32 count = 0;
   tl_uint32 start = 0;
   while (start < size) {
-    tl_uint32 end = start;
-    while (end < size && text[end] != '\n' && end - start < LoadlistFileCap::kLineBytes) ++end;
+    const tl_uint32 room = size - start < LoadlistFileCap::kLineBytes ? size - start : LoadlistFileCap::kLineBytes;
+    const void* newline = std::memchr(text + start, '\n', room);
+    const tl_uint32 end = newline ? static_cast<tl_uint32>(static_cast<const char*>(newline) - text) : start + room;
     line(text + start, end - start);
     ++count;
     start = (end < size && text[end] == '\n') ? end + 1 : end;

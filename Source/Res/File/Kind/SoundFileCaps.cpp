@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Source/Res/File/FileMan.h"
 #include "Source/Res/ZarnFilePath.h"
 
 namespace NS_ZARN {
@@ -59,6 +60,26 @@ void FevFileCap::OnLoaded() {
 
 void FevFileCap::OnRelease() {
   if (pending_ && g_side) g_side->WaitFevIdleAndUnload(BaseName(GetName()).c_str());
+}
+
+SoundBankFiles RequestSoundBankFiles(const tl_wchar* mount, const tl_wchar* bank, bool withoutSamples,
+                                     FileCapWaitLink* link) {
+  SoundBankFiles files;
+  FileMan* man = FileMan::GetInstance();
+  if (!man || !bank) return files;
+  const std::u16string stem = std::u16string(mount && *mount ? mount : u"sound") + u":/" + bank;
+  if (!withoutSamples) files.samples = man->LoadFsbFile((stem + u".fsb").c_str(), link);
+  files.companion = man->LoadItlFile((stem + u".itl").c_str(), link);
+  files.events = man->LoadFevFile((stem + u".fev").c_str(), link);
+  return files;
+}
+
+void ReleaseSoundBankFiles(SoundBankFiles& files) {
+  FileMan* man = FileMan::GetInstance();
+  for (FileCap** capsule : {&files.samples, &files.companion, &files.events}) {
+    if (*capsule && man) man->ReleaseFileCap(*capsule);
+    *capsule = nullptr;
+  }
 }
 
 }  // namespace NS_ZARN

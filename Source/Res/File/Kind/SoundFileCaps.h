@@ -67,4 +67,17 @@ class FevFileCap : public FileCap {
   bool pending_ = false;
 };
 
+// The files of one sound bank as the bank manager requests them when it makes a bank:
+// "<mount>:/<bank>.fsb" (left out for a bank without sample data), ".itl" and ".fev",
+// in that order, in the Default queue without the container flag; the mount is "sound"
+// when none is named. The bank keeps the capsules and gives them back together.
+struct SoundBankFiles {
+  FileCap* samples = nullptr;
+  FileCap* companion = nullptr;
+  FileCap* events = nullptr;
+};
+SoundBankFiles RequestSoundBankFiles(const tl_wchar* mount, const tl_wchar* bank, bool withoutSamples,
+                                     FileCapWaitLink* link = nullptr);
+void ReleaseSoundBankFiles(SoundBankFiles& files);
+
 }  // namespace NS_ZARN

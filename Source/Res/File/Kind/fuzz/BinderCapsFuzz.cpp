@@ -1,10 +1,11 @@
 // Fuzz harness: a binder from outside, delivered as the loaded bytes of every binder
-// capsule kind in turn (message, parameter, script, shader, state-machine, navigation
-// and material binders) with their managers running; each capsule is released again,
+// capsule kind in turn (message, parameter, script, shader, state-machine, navigation,
+// material, character, physics and effect binders) with their managers running; each capsule is released again,
 // so that a leak or a reference left behind shows too.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -13,11 +14,13 @@
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/File/Kind/BinderFileCaps.h"
+#include "Source/Res/Model/HkxPwvResCap.h"
 #include "Source/Shader/MtdMan.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Param/ParamTable.h"
 #include "Source/Res/Script/LuaResCap.h"
 #include "Source/Res/Script/NvmResCap.h"
+#include "Source/Res/Script/QfxResCap.h"
 #include "Source/Res/VaRerez/EsdResCap.h"
 
 using namespace NS_ZARN;
@@ -39,21 +42,29 @@ class InputPort : public FileLoadPort {
     info->SetSize(static_cast<tl_uint32>(size));
     TLResourceManagerImpl::GetInstance()->OnTransferFinished(info);
     info->MarkComplete(true);
-    owner = request.userData;
+    owners.push_back(request.userData);
   }
   void Update() override {}
   bool PeekEvent(void** out, tl_int32* code) override {
-    if (!owner) return false;
-    *out = owner;
+    if (owners.empty()) return false;
+    *out = owners.front();
     *code = 1;
     return true;
   }
-  void PopEvent() override { owner = nullptr; }
+  void PopEvent() override { owners.pop_front(); }
 
   const std::uint8_t* data = nullptr;
   std::size_t size = 0;
-  void* owner = nullptr;
+  // A character binder's texture archive requests its packs: every request is answered.
+  std::deque<void*> owners;
 };
+
+bool QueuesEmpty(FileMan* manager) {
+  for (tl_int32 q = 0; q < FileMan::kQueueCount; ++q) {
+    if (manager->GetQueue(q)->GetCount() != 0) return false;
+  }
+  return true;
+}
 
 InputPort g_port;
 
@@ -66,6 +77,8 @@ void Run(const tl_wchar* path) {
   if (!capsule->IsComplete()) std::abort();
   manager->ReleaseFileCap(capsule);
   manager->Update();
+  for (int i = 0; i < 64 && !QueuesEmpty(manager); ++i) manager->Update();
+  if (!QueuesEmpty(manager) || manager->GetHoldCount() != 0) std::abort();
 }
 
 }  // namespace
@@ -76,7 +89,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!TLResourceManager::Setup(TLGetDefaultHeap(), 0, 1572864, 256, 256, 10)) std::abort();
   if (!FileMan::CreateWithPort(&g_port)) std::abort();
   if (!MsgMan::Create() || !CreateParamManagers() || !LuaMan::Create() || !EsdMan::Create() || !NvmMan::Create() ||
-      !MtdMan::Create()) {
+      !MtdMan::Create() || !HkxPwvMan::Create() || !QfxMan::Create()) {
     std::abort();
   }
   return 0;
@@ -95,5 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Run<MenuesdbndFileCap>(u"menuesd_dlc:/menu.menuesdbnd");
   Run<NvmbndFileCap>(u"map:/m10_00_00_00/m10_00_00_00.nvmbnd");
   Run<MtdbndFileCap>(u"mtd:/Mtd.mtdbnd");
+  Run<ChrbndFileCap>(u"chr:/c1234.chrbnd");
+  Run<HkxfilebndFileCap>(u"map:/m10_00_00_00/h10_00_00_00.hkxfilebnd");
+  Run<QfxbndFileCap>(u"qfxbnd:/ZARN_SfxBnd_m10.qfxbnd");
   return 0;
 }

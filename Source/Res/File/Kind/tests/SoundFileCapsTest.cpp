@@ -112,4 +112,22 @@ TEST_F(SoundFileCapsTest, ReleasingAPendingEventProjectReleasesItOnTheSoundSide)
   EXPECT_EQ(u"release c0000 0", side_.calls.back());
 }
 
+TEST_F(SoundFileCapsTest, ABankRequestsItsFilesInOrderAndWithoutSampleDataSkipsTheSampleBank) {
+  SoundBankFiles full = RequestSoundBankFiles(nullptr, u"zarn_main", false);
+  SoundBankFiles lean = RequestSoundBankFiles(u"sound_dlc", u"voro_smain", true);
+  EXPECT_EQ(nullptr, lean.samples);
+  man_->Update();
+  std::vector<std::u16string> paths;
+  for (const Request& r : port_.requests) paths.push_back(r.path);
+  const std::vector<std::u16string> expected = {u"sound:/zarn_main.fsb", u"sound:/zarn_main.itl", u"sound:/zarn_main.fev",
+                                                u"sound_dlc:/voro_smain.itl", u"sound_dlc:/voro_smain.fev"};
+  EXPECT_EQ(expected, paths);
+  EXPECT_STREQ("FevFileCap", lean.events->GetRuntimeClass()->GetName());
+  for (SoundBankFiles* files : {&full, &lean}) {
+    ReleaseSoundBankFiles(*files);
+    EXPECT_EQ(nullptr, files->events);
+  }
+  EXPECT_EQ(nullptr, man_->FindFileCap(u"sound:/zarn_main.itl"));
+}
+
 }  // namespace filetest

@@ -1,0 +1,123 @@
+#include "tools/sampledata/SampleData.h"
+
+#include <cstdint>
+#include <exception>
+
+#include "Platform/D3D9/D3D9Local.h"
+#include "tools/archive/ArchiveWriter.h"
+#include "tools/dcxwrite/DcxWriter.h"
+#include "tools/sampledata/LoadListWriter.h"
+#include "tools/menulayout/MenuLayoutWriter.h"
+#include "tools/taewrite/TaeWriter.h"
+#include "tools/varerezasm/VaRerezAssembler.h"
+#include "tools/tpfwrite/TpfWriter.h"
+
+namespace gwtools {
+
+namespace {
+
+bool Fail(std::string* error, const std::string& why) {
+  if (error) *error = why;
+  return false;
+}
+
+// A texture pack of one-colour 16 x 16 textures.
+bool TexturePack(const std::vector<std::pair<std::string, std::uint32_t>>& textures, std::string& out,
+                 std::string* error) {
+  std::vector<GWTools::TpfTexture> list;
+  for (const auto& [name, argb] : textures) {
+    GWTools::TpfTexture t;
+    t.name = name;
+    const std::vector<std::uint32_t> pixels(16 * 16, argb);
+    if (!D3D9LocalEncodePng(pixels.data(), 16, 16, true, &t.image)) return Fail(error, "a texture did not encode");
+    list.push_back(std::move(t));
+  }
+  std::vector<tl_uint8> bytes;
+  if (!GWTools::WriteTexturePack(GWTools::TpfOptions(), list, &bytes, error)) return false;
+  out.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+// The bytes in a DCX container (what a request with the container flag reads).
+bool InContainer(const std::string& data, std::string& out, std::string* error) {
+  std::vector<tl_uint8> bytes;
+  if (!GWTools::WriteContainer(GWTools::ContainerOptions(), data.data(), data.size(), &bytes, error)) return false;
+  out.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+}  // namespace
+
+bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
+  files.clear();
+  // The system textures: the start-up registers the pack with the container flag.
+  std::string systex, systexDcx;
+  if (!TexturePack({{"SYSTEX_BLACK", 0xFF000000u}, {"SYSTEX_WHITE", 0xFFFFFFFFu}}, systex, error) ||
+      !InContainer(systex, systexDcx, error)) {
+    return false;
+  }
+  files.push_back({1, u"/other/systex_tex.tpf.dcx", systexDcx});
+
+  // The movie player's time-act file: one animation without events.
+  TaeFileDesc tae;
+  tae.anims.push_back(TaeAnimDesc{});
+  files.push_back({1, u"/other/movtaezarn.movtae", WriteTae(tae)});
+
+  // The resident list of the in-game step names nothing yet.
+  std::string list;
+  if (!WriteLoadList({u"# files that stay loaded during play"}, list, LineEnd::CrLf, error)) return false;
+  files.push_back({1, u"/other/ingamestay.loadlist", list});
+
+  // The common menu step's six texture packs and two layouts (read in their containers).
+  for (int i = 0; i < 6; ++i) {
+    std::string pack, packDcx;
+    if (!TexturePack({{"MENU_" + std::to_string(i), 0xFF808080u}}, pack, error) || !InContainer(pack, packDcx, error)) {
+      return false;
+    }
+    files.push_back({1, u"/menu/menu_" + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u".tpf.dcx", packDcx});
+  }
+  // The least layout the menu reader walks: one dialog holding nothing.
+  const MenuLayoutResult layout = WriteMenuLayout(
+      "shape n Null i16:0 i16:0 i16:1280 i16:720\n"
+      "control st Static\n"
+      "dialog screen n st 0 0 1280 720 0 0 0 0 0\n");
+  if (!layout.ok) return Fail(error, "the menu layout: " + layout.error);
+  const std::string layoutBytes(layout.bytes.begin(), layout.bytes.end());
+  for (const char16_t* name : {u"/menu/fade.drb.dcx", u"/menu/menu.drb.dcx"}) {
+    std::string dcx;
+    if (!InContainer(layoutBytes, dcx, error)) return false;
+    files.push_back({1, name, dcx});
+  }
+
+  // The enemies' common state machine: a project of one map with one state.
+  try {
+    const VaRerezAssembly esd = AssembleVaRerez("project \"enemyCommon\"\nmap 0\nstate idle 0\n");
+    files.push_back({0, u"/chr/enemycommon.esd", std::string(esd.image.begin(), esd.image.end())});
+  } catch (const std::exception& e) {
+    return Fail(error, std::string("the common state machine: ") + e.what());
+  }
+
+  // The face data: a binder without entries until the face generation writes its own.
+  std::string faces, facesData;
+  if (!WriteBnd3({}, Bnd3Options(), faces, facesData, error)) return false;
+  files.push_back({1, u"/facegen/facegen.fgbnd", faces});
+  return true;
+}
+
+bool WriteSampleArchives(const std::string& folder, std::string* error) {
+  std::vector<SampleFile> files;
+  if (!BuildSampleFiles(files, error)) return false;
+  for (int archive = 0; archive < 4; ++archive) {
+    std::vector<Bhd5File> entries;
+    for (const SampleFile& f : files) {
+      if (f.archive == archive) entries.push_back({f.path, f.data});
+    }
+    std::string header, data;
+    if (!WriteBhd5(entries, Bhd5Options(), header, data, error)) return false;
+    const std::string stem = folder + "/dvdbnd" + std::to_string(archive);
+    if (!WriteWholeFile(stem + ".bhd5", header, error) || !WriteWholeFile(stem + ".bdt", data, error)) return false;
+  }
+  return true;
+}
+
+}  // namespace gwtools

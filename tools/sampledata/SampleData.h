@@ -1,0 +1,26 @@
+// The sample data set the program runs on without game data: the four game archives
+// ("dvdbnd0" to "dvdbnd3", BHD5 header and data pairs) holding every file that the
+// start-up and the title road ask for, written from the project's own writers.
+//
+// Files whose writers come with later systems (the two menu layouts, the face data,
+// the sound set) are written in the least form the readers here accept.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace gwtools {
+
+struct SampleFile {
+  int archive;          // 0 to 3
+  std::u16string path;  // inside the archive, e.g. u"/other/systex_tex.tpf.dcx"
+  std::string data;
+};
+
+// Every file of the set; false with a reason when a writer refuses.
+bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error);
+
+// Writes dvdbnd0.bhd5/.bdt to dvdbnd3.bhd5/.bdt into the folder (which must exist).
+bool WriteSampleArchives(const std::string& folder, std::string* error);
+
+}  // namespace gwtools
