@@ -152,14 +152,6 @@ def check(root):
         cut = False
         for d in deps[m]:
             out.add(d)
-<<<<<<< HEAD
-            # A module finished earlier in this walk brings its whole closure; only one
-            # still being walked (a cycle) is skipped.
-            if d in closure or d not in seen:
-                out |= below(d, seen)
-        closure[m] = out
-        return out
-=======
             if d in path:
                 cut = True
                 continue
@@ -169,7 +161,6 @@ def check(root):
         if not cut:
             closure[m] = out
         return out, cut
->>>>>>> issue-76
 
     include_re = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
     for dirpath, dirnames, filenames in os.walk(root):
