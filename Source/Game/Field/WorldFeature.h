@@ -220,4 +220,29 @@ class WorldInsFeatureMan : public WorldFeatureMan<AreaPart, BlockPart> {
   }
 };
 
+// The managers' singletons: made once from the feature heap, 16-byte aligned (false
+// when memory is short; a constructor that throws gives its memory back); destroyed
+// through the virtual destructor, the pointer cleared first.
+template <class T, class... Args>
+bool CreateFeatureSingleton(T*& instance, Args... args) {
+  if (instance) return true;
+  void* block = WorldFeatureAlloc(sizeof(T), 16);
+  if (!block) return false;
+  try {
+    instance = new (block) T(args...);
+  } catch (...) {
+    WorldFeatureFree(block);
+    throw;
+  }
+  return true;
+}
+template <class T>
+void DestroyFeatureSingleton(T*& instance) {
+  T* man = instance;
+  instance = nullptr;
+  if (!man) return;
+  man->~T();
+  WorldFeatureFree(man);
+}
+
 }  // namespace NS_ZARN
