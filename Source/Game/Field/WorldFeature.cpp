@@ -32,19 +32,17 @@ EntityIdPair* MakeEntityIdPairs(const EntityIdMultimap& pairs, tl_int32* count) 
 }
 
 tl_int32 SearchEntityIdPairs(const EntityIdPair* pairs, tl_int32 count, tl_int32 entityId) {
-  tl_int32 low = 0;
-  tl_int32 high = count - 1;
-  while (low <= high) {
-    const tl_int32 mid = low + (high - low) / 2;
-    const tl_int32 id = pairs[mid].entityId;
-    if (id == entityId) return pairs[mid].handle;
-    if (id < entityId) {
-      low = mid + 1;
-    } else {
-      high = mid - 1;
-    }
+  if (count <= 0) return kNoFeatureHandle;
+  // A lower bound without branches on the data: the first pair not below the id.
+  const EntityIdPair* base = pairs;
+  tl_int32 n = count;
+  while (n > 1) {
+    const tl_int32 half = n / 2;
+    base = base[half - 1].entityId < entityId ? base + half : base;
+    n -= half;
   }
-  return kNoFeatureHandle;
+  if (base->entityId < entityId) ++base;
+  return base < pairs + count && base->entityId == entityId ? base->handle : kNoFeatureHandle;
 }
 
 DrawGroupMask GetEventDrawGroups(const MsbView& layout, const MapEventCommon& common, const char* who) {

@@ -47,7 +47,7 @@ void WorldFeatureFree(void* block);
 // A pair array of the multimap's pairs in key order (null for an empty map or when
 // memory is short); `count` is set to the number kept.
 EntityIdPair* MakeEntityIdPairs(const EntityIdMultimap& pairs, tl_int32* count);
-// Binary search (low 0, high count - 1); the handle, or -1.
+// Binary search of the sorted pairs; the handle (of the first of equal ids), or -1.
 tl_int32 SearchEntityIdPairs(const EntityIdPair* pairs, tl_int32 count, tl_int32 entityId);
 
 // The draw groups of an event's map part; the full mask when it names no part or one

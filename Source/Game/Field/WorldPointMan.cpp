@@ -109,11 +109,21 @@ void EntityIdTable::RemoveBlock(tl_int32 blockSlot) {
 }
 
 tl_int32 EntityIdTable::FindHandle(tl_int32 entityId) const {
+  // The chunks in use hold one sorted sequence, so their bounds never decrease and the
+  // chunks whose range covers the id are consecutive: find the first whose maximum
+  // reaches the id, then go on while the minimum does not pass it. The last match wins.
+  tl_int32 lo = 0, hi = chunkCount_;
+  while (lo < hi) {
+    const tl_int32 mid = lo + (hi - lo) / 2;
+    if (chunks_[mid].maxId < entityId) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
   tl_int32 found = kNoFeatureHandle;
-  for (tl_int32 i = 0; i < chunkCount_; ++i) {
-    const Chunk& c = chunks_[i];
-    if (entityId < c.minId || entityId > c.maxId) continue;
-    const tl_int32 h = SearchEntityIdPairs(c.pairs, c.count, entityId);
+  for (tl_int32 i = lo; i < chunkCount_ && chunks_[i].minId <= entityId; ++i) {
+    const tl_int32 h = SearchEntityIdPairs(chunks_[i].pairs, chunks_[i].count, entityId);
     if (h != kNoFeatureHandle) found = h;
   }
   return found;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <set>
 
 #include "Source/Game/Field/WorldPointMan.h"
 #include "Source/Game/Field/tests/FeatureTestSupport.h"
@@ -38,6 +39,27 @@ void ExpectTableHolds(const EntityIdTable& t, const std::multimap<tl_int32, tl_i
   EXPECT_EQ(got, want);
 }
 
+// Every id 0..60: -1 when the model lacks it, else a handle of that id from the last
+// chunk that holds it.
+void ExpectLookupsAnswer(const EntityIdTable& t, const std::multimap<tl_int32, tl_int32>& model) {
+  for (tl_int32 id = -1; id <= 61; ++id) {
+    std::set<tl_int32> want;
+    for (tl_int32 i = 0; i < t.GetChunkCount(); ++i) {
+      std::set<tl_int32> inChunk;
+      for (tl_int32 k = 0; k < t.GetChunk(i).count; ++k) {
+        if (t.GetChunk(i).pairs[k].entityId == id) inChunk.insert(t.GetChunk(i).pairs[k].handle);
+      }
+      if (!inChunk.empty()) want = inChunk;
+    }
+    const tl_int32 h = t.FindHandle(id);
+    if (!model.count(id)) {
+      EXPECT_EQ(h, kNoFeatureHandle) << id;
+    } else {
+      EXPECT_TRUE(want.count(h)) << id;
+    }
+  }
+}
+
 }  // namespace
 
 TEST(EntityIdTable, RandomLoadAndUnloadOrdersKeepTheSequenceSortedAndTheChunksRight) {
@@ -71,6 +93,7 @@ TEST(EntityIdTable, RandomLoadAndUnloadOrdersKeepTheSequenceSortedAndTheChunksRi
           it = FeatureHandleBlock(it->second) == gone ? model.erase(it) : std::next(it);
         }
         ExpectTableHolds(table, model);
+        ExpectLookupsAnswer(table, model);
       }
     }
     std::shuffle(in.begin(), in.end(), rng);
@@ -80,8 +103,7 @@ TEST(EntityIdTable, RandomLoadAndUnloadOrdersKeepTheSequenceSortedAndTheChunksRi
         it = FeatureHandleBlock(it->second) == b ? model.erase(it) : std::next(it);
       }
       ExpectTableHolds(table, model);
-      // Every id still held is found; one no longer held is not.
-      for (const auto& p : model) EXPECT_NE(table.FindHandle(p.first), kNoFeatureHandle);
+      ExpectLookupsAnswer(table, model);
     }
     EXPECT_EQ(table.GetChunkCount(), 0);
     EXPECT_EQ(table.FindHandle(0), kNoFeatureHandle);
