@@ -72,6 +72,11 @@ class FixedNameString : public tessaline2::stdx::xstring<CharT, TLKR::TLFixedStd
 typedef FixedNameString<tl_wchar> FixedWName;
 typedef FixedNameString<char> FixedName;
 
+// Conversion between narrow and wide names: with the given encoding, or the source's own
+// encoding byte for kTLTextEncodingDefault; at most 31 converted characters are kept.
+FixedWName FixedNameToWide(const FixedName& name, tl_uint8 encoding = kTLTextEncodingDefault);
+FixedName FixedNameToNarrow(const FixedWName& name, tl_uint8 encoding = kTLTextEncodingDefault);
+
 // An ordered set of wide names: one entry per distinct name.
 class FixedNameSet {
  public:

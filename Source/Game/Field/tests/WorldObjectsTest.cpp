@@ -223,3 +223,20 @@ TEST_F(WorldCreatorsTest, CreatorsConstructOnceAndTheHooksReachTheManagers) {
 }
 
 }  // namespace featuretest
+
+namespace featuretest {
+
+TEST(FixedNames, ConversionKeeps31ConvertedCharacters) {
+  FixedName sjis("\x82\xa0m1000");  // "あm1000" in code page 932
+  const FixedWName wide = FixedNameToWide(sjis);
+  ASSERT_EQ(wide.size(), 6u);
+  EXPECT_EQ(wide[0], 0x3042);
+  EXPECT_EQ(wide[1], u'm');
+  const FixedName back = FixedNameToNarrow(wide, kTLTextEncodingShiftJis);
+  EXPECT_STREQ(back.c_str(), "\x82\xa0m1000");
+  const std::u16string forty(40, u'x');
+  FixedWName longName(reinterpret_cast<const tl_wchar*>(forty.c_str()));
+  EXPECT_EQ(FixedNameToNarrow(longName, kTLTextEncodingUtf8).size(), 31u);
+}
+
+}  // namespace featuretest
