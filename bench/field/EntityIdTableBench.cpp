@@ -3,6 +3,7 @@
 // in a std::unordered_map of the 13500 ids. Target: within 2x the hash lookup.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <unordered_map>
 #include <vector>
@@ -63,3 +64,25 @@ BENCHMARK(BM_UnorderedMapFind);
 
 }  // namespace
 
+
+namespace {
+
+// The search within one sorted array of all 13500 pairs: what the table's lookup costs
+// without its chunk selection.
+void BM_SortedPairsSearch(benchmark::State& state) {
+  Ids& ids = Shared();
+  static std::vector<EntityIdPair> all = [&] {
+    std::vector<EntityIdPair> v;
+    for (const auto& p : ids.map) v.push_back({p.first, p.second});
+    std::sort(v.begin(), v.end(), [](const EntityIdPair& a, const EntityIdPair& b) { return a.entityId < b.entityId; });
+    return v;
+  }();
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(SearchEntityIdPairs(all.data(), static_cast<tl_int32>(all.size()), ids.queries[i]));
+    if (++i == ids.queries.size()) i = 0;
+  }
+}
+BENCHMARK(BM_SortedPairsSearch);
+
+}  // namespace
