@@ -67,6 +67,8 @@ class WorldSoundBackend {
   virtual bool IsStopped(const WorldSoundHandle& sound) = 0;
   virtual bool IsPlaying(const WorldSoundHandle& sound) = 0;
   virtual void SetEmitterOctreeFlag(tl_int32 value) = 0;
+  // Plays the cue of the name at the position; the handles of the playing sound.
+  virtual WorldSoundHandle PlaySoundIdWithEmitter(const char* cueName, const Vec4& position) = 0;
 };
 WorldSoundBackend* GetWorldSoundBackend();
 void SetWorldSoundBackend(WorldSoundBackend* backend);

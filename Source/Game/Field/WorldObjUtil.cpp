@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ApplicationLibrary/Vellacord_fmod/VCSoundId.h"
+
 namespace NS_ZARN {
 
 namespace {
@@ -59,6 +61,16 @@ tl_int16 StepValue16(tl_int16 value, tl_int16 minimum, tl_int16 maximum, tl_int1
     return (wrap && (flags & kTweakWrapDown) && value == minimum) ? maximum : minimum;
   }
   return static_cast<tl_int16>(next);
+}
+
+WorldSoundHandle PlaySoundById(tl_int32 type, tl_int32 number, const Vec4& emitter, WorldSoundHandle* out) {
+  WorldSoundHandle sound;
+  if (WorldSoundBackend* s = GetWorldSoundBackend()) {
+    const TLVC::VCSoundID name = TLVC::FormatSoundIdName(number, static_cast<tl_uint32>(type));
+    sound = s->PlaySoundIdWithEmitter(name.GetName(), emitter);
+  }
+  if (out) *out = sound;
+  return sound;
 }
 
 }  // namespace NS_ZARN

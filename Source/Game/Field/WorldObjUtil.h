@@ -5,6 +5,7 @@
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Math/MathTypes.h"
 #include "Source/Draw/DrawHelpers.h"
+#include "Source/Game/Field/WorldFeatureSeams.h"
 
 namespace NS_ZARN {
 
@@ -31,5 +32,10 @@ enum : tl_uint32 {
 // tweaker's own switch) and it was at the maximum, else the maximum; a decrease mirrors
 // this.
 tl_int16 StepValue16(tl_int16 value, tl_int16 minimum, tl_int16 maximum, tl_int16 step, tl_uint32 flags, bool wrap);
+
+// Plays sound `number` of category `type` (the index of its letter in "acfopsmvxbgy")
+// at the emitter position; the handles go to `out` and are answered (invalid while no
+// sound library is set).
+WorldSoundHandle PlaySoundById(tl_int32 type, tl_int32 number, const Vec4& emitter, WorldSoundHandle* out);
 
 }  // namespace NS_ZARN

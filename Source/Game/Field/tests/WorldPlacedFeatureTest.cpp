@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Source/Game/Field/WorldMapPointLightMan.h"
+#include "Source/Game/Field/WorldObjUtil.h"
 #include "Source/Game/Field/WorldSfxMan.h"
 #include "Source/Game/Field/WorldSoundMan.h"
 #include "Source/Game/Field/tests/FeatureTestSupport.h"
@@ -83,6 +84,13 @@ class FakeSound : public WorldSoundBackend {
   bool IsStopped(const WorldSoundHandle& s) override { return !s.cue || cues[s.cue].stopped; }
   bool IsPlaying(const WorldSoundHandle& s) override { return s.cue && cues[s.cue].started && !cues[s.cue].stopped; }
   void SetEmitterOctreeFlag(tl_int32 value) override { octree.push_back(value); }
+  WorldSoundHandle PlaySoundIdWithEmitter(const char* cueName, const Vec4&) override {
+    played.push_back(cueName);
+    WorldSoundHandle h;
+    h.cue = next++;
+    return h;
+  }
+  std::vector<std::string> played;
   void Post(const char* what, const WorldSoundHandle& s) {
     if (s.cue) log.push_back(std::string(what) + " " + std::to_string(s.cue));
   }
@@ -422,6 +430,19 @@ TEST_F(PlacedSoundTest, ReleaseStopsCuesAndTheOctreeFlagIsSetUnlessSoundIsOff) {
   SetGameSoundOff(false);
   EXPECT_EQ(sound_.octree.size(), 3u);
   EXPECT_STREQ(GetSoundPlayStateName(7), GetSoundPlayStateName(5));
+}
+
+TEST_F(PlacedFeatureTest, PlaySoundByIdFormatsTheCueName) {
+  WorldSoundHandle out;
+  const Vec4 at = {1, 2, 3, 1};
+  const WorldSoundHandle h = PlaySoundById(2, 1234, at, &out);
+  ASSERT_EQ(sound_.played.size(), 1u);
+  EXPECT_EQ(sound_.played[0], "f000001234");
+  EXPECT_EQ(out.cue, h.cue);
+  EXPECT_NE(h.cue, 0u);
+  SetWorldSoundBackend(nullptr);
+  EXPECT_EQ(PlaySoundById(2, 1, at, &out).cue, 0u);
+  EXPECT_EQ(out.cue, 0u);
 }
 
 TEST_F(PlacedFeatureTest, LightsFollowTheDisplayGroupsAndAreGivenBack) {
