@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "ClassLibrary/Core/Text/TLTextEncoding.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Map/MapName.h"
 
 namespace NS_ZARN {
 
@@ -158,9 +161,40 @@ void WorldBlockPoint::Load() {
     const tl_int32 id = GetMapPointEntityId(GetMapPoint(layout, i));
     if (id >= 0) ids.emplace(id, MakeFeatureHandle(slot, i));
   }
-  if (ids.empty()) return;
-  pairs_ = MakeEntityIdPairs(ids, &pairCount_);
-  if (table_) table_->AddBlock(slot, ids);
+  if (!ids.empty()) {
+    pairs_ = MakeEntityIdPairs(ids, &pairCount_);
+    if (table_) table_->AddBlock(slot, ids);
+  }
+  BuildDebugNode();
+}
+
+void WorldBlockPoint::BuildDebugNode() {
+  DbgMenuItemNode* parent = debugParent_ ? *debugParent_ : nullptr;
+  if (!parent || !block_) return;
+  debugNode_ = DbgMenuAddOwned(parent, new DbgMenuEzCbExStaticLabelNode<WorldBlockPoint>(u"BLOCK POINT", this,
+                                                                                         &WorldBlockPoint::DebugTitle, 0));
+  if (!debugNode_) return;
+  const MsbView* layout = block_->GetLayout();
+  for (tl_int32 i = 0; i < pairCount_; ++i) {
+    const MapPointRef point = GetMapPoint(layout, FeatureHandleIndex(pairs_[i].handle));
+    const char* name = point ? layout->GetEntryName(point.entry) : "";
+    tl_wchar wide[128] = {};
+    tl_size length = 0;
+    while (name[length]) ++length;
+    const tl_size n = length ? TLTextDecode(kTLTextEncodingNative, wide, 127, name, &length) : 0;
+    wide[n < 127 ? n : 127] = 0;
+    DbgMenuString label;
+    label.format(u"%08d:%s", pairs_[i].entityId, wide);
+    DbgMenuAddOwned(debugNode_, new DbgMenuLabel(label.c_str()));
+  }
+}
+
+tl_int32 WorldBlockPoint::DebugTitle(WorldBlockPoint* block, DbgMenuCbRecord& record, tl_int32) {
+  if (record.kind != 2) return 0;
+  TLString name;
+  FormatMapName(block->block_->GetMapId(), name);
+  record.text->format(u"%s (Num:%d)", name.c_str(), block->pairCount_);
+  return 0;
 }
 
 void WorldBlockPoint::Release() {
@@ -168,17 +202,35 @@ void WorldBlockPoint::Release() {
   WorldFeatureFree(pairs_);
   pairs_ = nullptr;
   pairCount_ = 0;
+  if (debugNode_) {
+    DbgMenuItem* node = debugNode_;
+    debugNode_ = nullptr;
+    DbgMenuDeleteEntry(node);
+  }
 }
 
 // ---- WorldPointManImp
 
 WorldPointManImp::WorldPointManImp(WorldInfo* world) : WorldFeatureMan(world) {
-  for (WorldBlockPoint& b : blocks_) b.SetTable(&table_);
+  for (WorldBlockPoint& b : blocks_) {
+    b.SetTable(&table_);
+    b.SetDebugParent(&debugNode_);
+  }
 }
 
 WorldPointManImp::~WorldPointManImp() {
   ReleaseAllBlocks();
   table_.Clear();
+  if (debugNode_) {
+    DbgMenuItem* node = debugNode_;
+    debugNode_ = nullptr;
+    DbgMenuDeleteEntry(node);
+  }
+}
+
+void WorldPointManImp::BuildDebugPage(DbgMenuItemNode* parent) {
+  if (debugNode_ || !parent) return;
+  debugNode_ = DbgMenuAddOwned(parent, new DbgMenuStaticLabelNode(u"WORLD POINT MAN"));
 }
 
 bool WorldPointManImp::Create(WorldInfo* world) {

@@ -44,6 +44,8 @@ class EntityIdTable {
   Chunk chunks_[kWorldMaxBlocks];
 };
 
+class DbgMenuItemNode;
+struct DbgMenuCbRecord;
 class WorldBlockPoint;
 typedef WorldAreaFeature<WorldBlockPoint> WorldAreaPoint;
 
@@ -59,19 +61,27 @@ class WorldBlockPoint {
     area_ = area;
   }
   void SetTable(EntityIdTable* table) { table_ = table; }
+  // Where the block's debug node goes: the manager's node, when there is one.
+  void SetDebugParent(DbgMenuItemNode* const* parent) { debugParent_ = parent; }
   void Load();
   void Release();
 
   WorldBlockInfo* GetBlockInfo() const { return block_; }
   tl_int32 GetPairCount() const { return pairCount_; }
   const EntityIdPair* GetPairs() const { return pairs_; }
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
 
  private:
+  void BuildDebugNode();
+  static tl_int32 DebugTitle(WorldBlockPoint* block, DbgMenuCbRecord& record, tl_int32 param);
+
   WorldBlockInfo* block_ = nullptr;
   WorldAreaPoint* area_ = nullptr;
   tl_int32 pairCount_ = 0;
   EntityIdPair* pairs_ = nullptr;
   EntityIdTable* table_ = nullptr;
+  DbgMenuItemNode* const* debugParent_ = nullptr;
+  DbgMenuItemNode* debugNode_ = nullptr;
 };
 
 class WorldPointManImp : public WorldFeatureMan<WorldAreaPoint, WorldBlockPoint> {
@@ -89,9 +99,14 @@ class WorldPointManImp : public WorldFeatureMan<WorldAreaPoint, WorldBlockPoint>
   MapPointRef GetPointByHandle(tl_int32 handle);
   MapPointRef FindPointByEntityId(tl_int32 entityId);
   EntityIdTable& GetTable() { return table_; }
+  // The "WORLD POINT MAN" node under the debug menu's parent for it (nothing without
+  // one); the blocks loaded from then on hang their nodes there.
+  void BuildDebugPage(DbgMenuItemNode* parent);
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
 
  private:
   EntityIdTable table_;
+  DbgMenuItemNode* debugNode_ = nullptr;
 };
 
 }  // namespace NS_ZARN

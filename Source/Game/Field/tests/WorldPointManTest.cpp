@@ -209,3 +209,38 @@ TEST_F(WorldPointManTest, TheSingletonIsMadeOnce) {
 }
 
 }  // namespace featuretest
+
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
+
+namespace featuretest {
+
+TEST_F(WorldPointManTest, TheDebugPageListsEachLoadedBlocksIds) {
+  WorldInfoOwner& w = Build({MapId(10, 2)});
+  MsbDesc d;
+  d.regions = {Point("p0", 1000), Point("none", -1), Point("p2", 7)};
+  Activate(0, Layout(d));
+  DbgMenuStaticLabelNode root(u"root");
+  {
+    WorldPointManImp man(&w);
+    man.BuildDebugPage(&root);
+    ASSERT_NE(man.GetDebugNode(), nullptr);
+    DbgMenuString title;
+    man.GetDebugNode()->GetText(title);
+    EXPECT_EQ(std::u16string(title.c_str()), u"WORLD POINT MAN");
+    man.LoadBlock(0);
+    DbgMenuItemNode* block = man.GetBlockPart(0)->GetDebugNode();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(man.GetDebugNode()->GetChildCount(), 1u);
+    block->GetText(title);
+    EXPECT_EQ(std::u16string(title.c_str()), u"m10_02_00_00 (Num:2)");
+    ASSERT_EQ(block->GetChildCount(), 2u);
+    EXPECT_EQ(dbgmenutest::DrawnLine(*block->GetChild(0)), u"00000007:p2");
+    EXPECT_EQ(dbgmenutest::DrawnLine(*block->GetChild(1)), u"00001000:p0");
+    man.ReleaseBlock(0);
+    EXPECT_EQ(man.GetDebugNode()->GetChildCount(), 0u);
+    EXPECT_EQ(root.GetChildCount(), 1u);
+  }
+  EXPECT_EQ(root.GetChildCount(), 0u);  // the manager's node goes with it
+}
+
+}  // namespace featuretest
