@@ -3,6 +3,8 @@
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Math/Matrix.h"
 #include "Math/Quaternion.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 
 namespace NS_ZARN {
 
@@ -17,9 +19,41 @@ void WorldBlockSfx::InitIns(SfxIns& ins, const MsbView& layout, MsbEntry event, 
   ins.effect = 0;
   ins.debugItem = nullptr;
   ins.drawGroups = GetEventDrawGroups(layout, ReadMapEventCommon(layout, event), "WorldSfxManImp");
+  if (DbgMenuItemNode* parent = debugParent_ ? *debugParent_ : nullptr) {
+    ins.debugItem = DbgMenuAddOwned(parent, new DbgMenuEzCbItem<WorldBlockSfx>(this, &WorldBlockSfx::DebugItemUpdate,
+                                                                               &WorldBlockSfx::DebugItemDraw, index));
+  }
+}
+
+void WorldBlockSfx::DebugItemUpdate(WorldBlockSfx* block, const DbgMenuInput& input, tl_int32 index) {
+  SfxIns* ins = block->GetIns(index);
+  if (ins && (input.flags & 0x1000)) ins->flags ^= SfxIns::kDebugMark;
+}
+
+void WorldBlockSfx::DebugItemDraw(WorldBlockSfx* block, DbgMenuDraw& draw, tl_int32 index) {
+  const SfxIns* ins = block->GetIns(index);
+  const MsbView* layout = block->block_ ? block->block_->GetLayout() : nullptr;
+  if (!ins || !layout) return;
+  const MsbEntry event = layout->GetEventByIndex(kEventKind, index);
+  const char* name = layout->GetEntryName(event);
+  tl_wchar wide[128] = {};
+  tl_size length = 0;
+  while (name[length]) ++length;
+  const tl_size n = length ? TLTextDecode(kTLTextEncodingNative, wide, 127, name, &length) : 0;
+  wide[n < 127 ? n : 127] = 0;
+  const tl_wchar mark[2] = {static_cast<tl_wchar>(ins->flags & SfxIns::kDebugMark ? 0x2605 : 0x2606), 0};
+  draw.PrintLineF(u"%sA%02dB%d(%d)《%s》(%d):準備%d 表示%d 有効%d", mark, block->block_->GetAreaNo(),
+                  block->block_->GetBlockNo(), index, wide, ReadMapEventValue(*layout, event, 0),
+                  static_cast<tl_int32>((ins->flags >> 5) & 1), static_cast<tl_int32>((ins->flags >> 6) & 1),
+                  static_cast<tl_int32>((ins->flags >> 7) & 1));
 }
 
 void WorldBlockSfx::ReleaseIns(SfxIns& ins) {
+  if (ins.debugItem) {
+    DbgMenuItem* item = ins.debugItem;
+    ins.debugItem = nullptr;
+    DbgMenuDeleteEntry(item);
+  }
   if (WorldSfxBackend* fx = GetWorldSfxBackend()) {
     if (ins.effect) fx->DeleteInstanceTree(ins.effect);
   }
@@ -95,9 +129,30 @@ void WorldBlockSfx::UpdateIns(SfxIns& ins) {
   }
 }
 
+WorldSfxManImp::WorldSfxManImp(WorldInfo* world) : WorldInsFeatureMan(world) {
+  for (WorldBlockSfx& b : blocks_) b.SetDebugParent(&debugNode_);
+}
+
 WorldSfxManImp::~WorldSfxManImp() {
   if (WorldSfxBackend* fx = GetWorldSfxBackend()) fx->DeleteAll();
   ReleaseAllBlocks();
+  if (debugNode_) {
+    DbgMenuItem* node = debugNode_;
+    debugNode_ = nullptr;
+    DbgMenuDeleteEntry(node);
+  }
+}
+
+void WorldSfxManImp::BuildDebugPage(DbgMenuItemNode* parent) {
+  if (debugNode_ || !parent) return;
+  debugNode_ = DbgMenuAddOwned(parent, new DbgMenuStaticLabelNode(u"WORLD SFX MAN"));
+  if (debugNode_) {
+    DbgMenuAddOwned(debugNode_, new DbgMenuEzCbItem<WorldSfxManImp>(this, nullptr, &WorldSfxManImp::DebugCountsDraw, 0));
+  }
+}
+
+void WorldSfxManImp::DebugCountsDraw(WorldSfxManImp* man, DbgMenuDraw& draw, tl_int32) {
+  draw.PrintLineF(u"%04d/%04d/%04d<VisibleNum/ReadyNum/MaxNum", man->visibleNum_, man->readyNum_, man->maxNum_);
 }
 
 bool WorldSfxManImp::Create(WorldInfo* world) { return CreateFeatureSingleton(g_sfxMan, world); }

@@ -9,13 +9,18 @@
 
 namespace NS_ZARN {
 
+class DbgMenuDraw;
+class DbgMenuItem;
+class DbgMenuItemNode;
+struct DbgMenuInput;
+
 struct SfxIns {
   enum : tl_uint32 { kAreaMask = 0x1F, kReady = 0x20, kShown = 0x40, kEnabled = 0x80, kDebugMark = 0x100 };
   DrawGroupMask drawGroups = {};
   tl_int32 handle = kNoFeatureHandle;
   tl_uint32 flags = 0;
   tl_uint32 effect = 0;
-  void* debugItem = nullptr;
+  DbgMenuItem* debugItem = nullptr;
 };
 
 class WorldBlockSfx;
@@ -34,15 +39,21 @@ class WorldBlockSfx : public WorldBlockFeature<SfxIns, WorldBlockSfx, WorldAreaS
   // One instance's frame with this block's masks.
   void UpdateIns(SfxIns& ins);
   void Spawn(SfxIns& ins);
+  // Where the instances' debug items go: the manager's node, when there is one.
+  void SetDebugParent(DbgMenuItemNode* const* parent) { debugParent_ = parent; }
 
  private:
+  static void DebugItemUpdate(WorldBlockSfx* block, const DbgMenuInput& input, tl_int32 index);
+  static void DebugItemDraw(WorldBlockSfx* block, DbgMenuDraw& draw, tl_int32 index);
+
+  DbgMenuItemNode* const* debugParent_ = nullptr;
   DrawGroupMask drawGroups_ = {};
   DrawGroupMask dispGroups_ = {};
 };
 
 class WorldSfxManImp : public WorldInsFeatureMan<WorldAreaSfx, WorldBlockSfx, SfxIns> {
  public:
-  explicit WorldSfxManImp(WorldInfo* world) : WorldInsFeatureMan(world) {}
+  explicit WorldSfxManImp(WorldInfo* world);
   ~WorldSfxManImp() override;
 
   static bool Create(WorldInfo* world);
@@ -58,9 +69,15 @@ class WorldSfxManImp : public WorldInsFeatureMan<WorldAreaSfx, WorldBlockSfx, Sf
   tl_int32 GetMaxNum() const { return maxNum_; }
   tl_int32 GetReadyNum() const { return readyNum_; }
   tl_int32 GetVisibleNum() const { return visibleNum_; }
+  // The "WORLD SFX MAN" node with its counter line under the debug menu's parent for it
+  // (nothing without one); instances made from then on add their items there.
+  void BuildDebugPage(DbgMenuItemNode* parent);
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
 
  private:
-  void* debugNode_ = nullptr;
+  static void DebugCountsDraw(WorldSfxManImp* man, DbgMenuDraw& draw, tl_int32 param);
+
+  DbgMenuItemNode* debugNode_ = nullptr;
   tl_int32 maxNum_ = 0;
   tl_int32 readyNum_ = 0;
   tl_int32 visibleNum_ = 0;

@@ -10,6 +10,7 @@
 #include "Source/Game/Field/WorldObjUtil.h"
 #include "Source/Game/Field/WorldSfxMan.h"
 #include "Source/Game/Field/WorldSoundMan.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Game/Field/tests/FeatureTestSupport.h"
 
 namespace featuretest {
@@ -303,6 +304,31 @@ TEST_F(PlacedFeatureTest, AFailedSpawnIsNotRetriedUntilTheEffectLeftView) {
   b.DrawGroups() = Mask(0x1);
   man.Update();
   EXPECT_EQ(sfx_.live.size(), 2u);
+}
+
+TEST_F(PlacedFeatureTest, TheEffectDebugPageShowsTheCountsAndEachInstance) {
+  WorldInfoOwner& w = Build({MapId(10, 0)});
+  Activate(0, Layout(FeatureLayout(kMapEventSfx, reswrite::MsbSfxEventData(4000))));
+  DbgMenuStaticLabelNode root(u"root");
+  {
+    WorldSfxManImp man(&w);
+    man.BuildDebugPage(&root);
+    ASSERT_NE(man.GetDebugNode(), nullptr);
+    man.LoadBlock(0);
+    DbgMenuItemNode* node = man.GetDebugNode();
+    ASSERT_EQ(node->GetChildCount(), 5u);
+    man.GetBlockPart(0)->DrawGroups() = kGroupMaskFull;
+    man.Update();
+    EXPECT_EQ(dbgmenutest::DrawnLine(*node->GetChild(0)), u"0000/0004/0004<VisibleNum/ReadyNum/MaxNum");
+    EXPECT_EQ(dbgmenutest::DrawnLine(*node->GetChild(2)), u"★A10B0(1)《e1》(4000):準備1 表示0 有効1");
+    DbgMenuInput press;
+    press.flags = 0x1000;
+    node->GetChild(2)->Update(press, 0);
+    EXPECT_EQ(dbgmenutest::DrawnLine(*node->GetChild(2)), u"☆A10B0(1)《e1》(4000):準備1 表示0 有効1");
+    man.ReleaseBlock(0);
+    EXPECT_EQ(node->GetChildCount(), 1u);
+  }
+  EXPECT_EQ(root.GetChildCount(), 0u);
 }
 
 TEST_F(PlacedFeatureTest, DestroyingTheEffectManagerDeletesEveryEffect) {
