@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "ClassLibrary/Core/Text/TLTextEncoding.h"
 
 namespace NS_ZARN {
 
@@ -43,6 +44,15 @@ tl_int32 SearchEntityIdPairs(const EntityIdPair* pairs, tl_int32 count, tl_int32
   }
   if (base->entityId < entityId) ++base;
   return base < pairs + count && base->entityId == entityId ? base->handle : kNoFeatureHandle;
+}
+
+void DecodeLayoutName(const char* name, tl_wchar (&out)[128]) {
+  out[0] = 0;
+  if (!name) return;
+  tl_size length = 0;
+  while (name[length]) ++length;
+  const tl_size n = length ? TLTextDecode(kTLTextEncodingNative, out, 127, name, &length) : 0;
+  out[n < 127 ? n : 127] = 0;
 }
 
 DrawGroupMask GetEventDrawGroups(const MsbView& layout, const MapEventCommon& common, const char* who) {

@@ -50,6 +50,10 @@ EntityIdPair* MakeEntityIdPairs(const EntityIdMultimap& pairs, tl_int32* count);
 // Binary search of the sorted pairs; the handle (of the first of equal ids), or -1.
 tl_int32 SearchEntityIdPairs(const EntityIdPair* pairs, tl_int32 count, tl_int32 entityId);
 
+// A layout name (narrow text in the program's code page) as wide text for debug lines,
+// cut to 127 characters.
+void DecodeLayoutName(const char* name, tl_wchar (&out)[128]);
+
 // The draw groups of an event's map part; the full mask when it names no part or one
 // outside the PARTS list (the second case with a trace).
 DrawGroupMask GetEventDrawGroups(const MsbView& layout, const MapEventCommon& common, const char* who);

@@ -1,6 +1,9 @@
 #include "Source/Game/Field/WorldSoundMan.h"
 
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
 
 namespace NS_ZARN {
 
@@ -54,9 +57,40 @@ void WorldBlockSound::InitIns(SoundIns& ins, const MsbView& layout, MsbEntry eve
       ins.SetState(SoundIns::kUntouched);
     }
   }
+  MakeDebugItem(ins, index);
+}
+
+void WorldBlockSound::DebugItemUpdate(WorldBlockSound* block, const DbgMenuInput& input, tl_int32 index) {
+  SoundIns* ins = block->GetIns(index);
+  if (!ins) return;
+  if (input.flags & 0x1000) ins->flags ^= SoundIns::kDebugDisplay;
+  if (input.flags & 0x100) ins->flags ^= SoundIns::kDebugMute;
+}
+
+void WorldBlockSound::DebugItemDraw(WorldBlockSound* block, DbgMenuDraw& draw, tl_int32 index) {
+  const SoundIns* ins = block->GetIns(index);
+  const MsbView* layout = block->block_ ? block->block_->GetLayout() : nullptr;
+  if (!ins || !layout) return;
+  const MsbEntry event = layout->GetEventByIndex(kEventKind, index);
+  tl_wchar name[128];
+  DecodeLayoutName(layout->GetEntryName(event), name);
+  tl_wchar state[128];
+  DecodeLayoutName(GetSoundPlayStateName(ins->GetState()), state);
+  WorldSoundBackend* s = GetWorldSoundBackend();
+  const tl_wchar marks[4] = {static_cast<tl_wchar>(ins->flags & SoundIns::kDebugDisplay ? 0x2605 : 0x2606),
+                             static_cast<tl_wchar>(ins->flags & SoundIns::kDebugMute ? 0x25B3 : 0x25B2),
+                             static_cast<tl_wchar>(ins->flags & SoundIns::kUnbound ? u'A' : u'B'), 0};
+  const tl_wchar both[3] = {marks[0], marks[1], 0};
+  const tl_wchar kind[2] = {marks[2], 0};
+  draw.PrintLineF(u"%sA%02dB%d(%d)《%s》(%d:%d):表示%d 有効%d 再生%d(%d) <%s%s", both, block->block_->GetAreaNo(),
+                  block->block_->GetBlockNo(), index, name, ReadMapEventValue(*layout, event, 0),
+                  ReadMapEventValue(*layout, event, 1), static_cast<tl_int32>((ins->flags >> 1) & 1),
+                  static_cast<tl_int32>((ins->flags >> 2) & 1), s && s->HasStarted(ins->sound) ? 1 : 0,
+                  s && s->IsPlaying(ins->sound) ? 1 : 0, kind, state);
 }
 
 void WorldBlockSound::ReleaseIns(SoundIns& ins) {
+  RemoveDebugItem(ins);
   WorldSoundBackend* s = GetWorldSoundBackend();
   if (s && !s->IsStopped(ins.sound)) StopAndReset(ins.sound);
   ins.sound.Reset();
@@ -110,6 +144,7 @@ void WorldBlockSound::UpdateIns(SoundIns& ins, tl_uint8 playAllowed) {
 }
 
 WorldSoundManImp::WorldSoundManImp(WorldInfo* world) : WorldInsFeatureMan(world) {
+  for (WorldBlockSound& b : blocks_) b.SetDebugParent(&debugNode_);
   if (!IsGameSoundOff()) {
     if (WorldSoundBackend* s = GetWorldSoundBackend()) {
       s->SetEmitterOctreeFlag(0);
@@ -123,6 +158,7 @@ WorldSoundManImp::~WorldSoundManImp() {
     if (WorldSoundBackend* s = GetWorldSoundBackend()) s->SetEmitterOctreeFlag(0);
   }
   ReleaseAllBlocks();
+  RemoveDebugPage();
 }
 
 bool WorldSoundManImp::Create(WorldInfo* world) { return CreateFeatureSingleton(g_soundMan, world); }
@@ -156,6 +192,39 @@ bool WorldSoundManImp::DisableByHandle(tl_int32 handle) {
   if (!ins) return false;
   ins->flags &= ~SoundIns::kEnabled;
   return true;
+}
+
+void WorldSoundManImp::BuildDebugPage(DbgMenuItemNode* parent) {
+  if (debugNode_ || !parent) return;
+  debugNode_ = DbgMenuAddOwned(parent, new DbgMenuStaticLabelNode(u"WORLD SOUND MAN"));
+  if (!debugNode_) return;
+  DbgMenuAddOwned(debugNode_, new DbgMenuEzCbItem<WorldSoundManImp>(this, nullptr, &WorldSoundManImp::DebugCountsDraw, 0));
+  DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<3>(u"【%s】<デバッグ表示するか", &debugDraw_, 1));
+}
+
+void WorldSoundManImp::DebugCountsDraw(WorldSoundManImp* man, DbgMenuDraw& draw, tl_int32) {
+  draw.PrintLineF(u"%04d/%04d<ReadyNum/MaxNum", man->readyNum_, man->maxNum_);
+}
+
+void WorldSoundManImp::RemoveDebugPage() {
+  if (!debugNode_) return;
+  DbgMenuItem* node = debugNode_;
+  debugNode_ = nullptr;
+  DbgMenuDeleteEntry(node);
+}
+
+void WorldBlockSound::MakeDebugItem(SoundIns& ins, tl_int32 index) {
+  if (DbgMenuItemNode* parent = debugParent_ ? *debugParent_ : nullptr) {
+    ins.debugItem = DbgMenuAddOwned(parent, new DbgMenuEzCbItem<WorldBlockSound>(this, &WorldBlockSound::DebugItemUpdate,
+                                                                         &WorldBlockSound::DebugItemDraw, index));
+  }
+}
+
+void WorldBlockSound::RemoveDebugItem(SoundIns& ins) {
+  if (!ins.debugItem) return;
+  DbgMenuItem* item = ins.debugItem;
+  ins.debugItem = nullptr;
+  DbgMenuDeleteEntry(item);
 }
 
 }  // namespace NS_ZARN

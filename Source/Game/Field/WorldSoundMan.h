@@ -10,6 +10,11 @@
 
 namespace NS_ZARN {
 
+class DbgMenuDraw;
+class DbgMenuItem;
+class DbgMenuItemNode;
+struct DbgMenuInput;
+
 struct SoundIns {
   enum : tl_uint32 {
     kUnbound = 0x01,
@@ -30,7 +35,7 @@ struct SoundIns {
   MsbEntry event;  // none when the event has no point
   bool hasPoint = false;
   MapPointParam point;  // the event's region
-  void* debugItem = nullptr;
+  DbgMenuItem* debugItem = nullptr;
 
   tl_uint32 GetState() const { return (flags & kStateMask) >> kStateShift; }
   void SetState(tl_uint32 state) { flags = (flags & ~kStateMask) | ((state << kStateShift) & kStateMask); }
@@ -51,6 +56,7 @@ class WorldBlockSound : public WorldBlockFeature<SoundIns, WorldBlockSound, Worl
 
   void InitIns(SoundIns& ins, const MsbView& layout, MsbEntry event, tl_int32 index);
   void ReleaseIns(SoundIns& ins);
+  void SetDebugParent(DbgMenuItemNode* const* parent) { debugParent_ = parent; }
   void UpdateIns(SoundIns& ins, tl_uint8 playAllowed);
 
  private:
@@ -58,7 +64,13 @@ class WorldBlockSound : public WorldBlockFeature<SoundIns, WorldBlockSound, Worl
   bool Stop(SoundIns& ins);
   WorldSoundHandle CreateCue(const SoundIns& ins);
 
+  void MakeDebugItem(SoundIns& ins, tl_int32 index);
+  void RemoveDebugItem(SoundIns& ins);
+  static void DebugItemUpdate(WorldBlockSound* block, const DbgMenuInput& input, tl_int32 index);
+  static void DebugItemDraw(WorldBlockSound* block, DbgMenuDraw& draw, tl_int32 index);
+
   DrawGroupMask dispGroups_ = {};
+  DbgMenuItemNode* const* debugParent_ = nullptr;
 };
 
 class WorldSoundManImp : public WorldInsFeatureMan<WorldAreaSound, WorldBlockSound, SoundIns> {
@@ -77,13 +89,23 @@ class WorldSoundManImp : public WorldInsFeatureMan<WorldAreaSound, WorldBlockSou
   void Update();
   bool EnableByHandle(tl_int32 handle);
   bool DisableByHandle(tl_int32 handle);
+  // The "WORLD SOUND MAN" node with its counter line and the debug-draw switch under the debug
+  // menu's parent for it (nothing without one); instances made from then on add their
+  // items there.
+  void BuildDebugPage(DbgMenuItemNode* parent);
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
+  bool IsDebugDrawOn() const { return debugDraw_; }
 
   tl_int32 GetMaxNum() const { return maxNum_; }
   tl_int32 GetReadyNum() const { return readyNum_; }
 
  private:
   tl_uint8 playAllowed_ = 0;
-  void* debugNode_ = nullptr;
+  void RemoveDebugPage();
+  static void DebugCountsDraw(WorldSoundManImp* man, DbgMenuDraw& draw, tl_int32 param);
+
+  DbgMenuItemNode* debugNode_ = nullptr;
+  bool debugDraw_ = false;
   tl_int32 maxNum_ = 0;
   tl_int32 readyNum_ = 0;
 };

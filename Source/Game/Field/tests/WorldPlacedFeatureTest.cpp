@@ -458,6 +458,52 @@ TEST_F(PlacedSoundTest, ReleaseStopsCuesAndTheOctreeFlagIsSetUnlessSoundIsOff) {
   EXPECT_STREQ(GetSoundPlayStateName(7), GetSoundPlayStateName(5));
 }
 
+TEST_F(PlacedSoundTest, TheSoundDebugPageShowsEachInstanceAndItsPressesMarkAndMute) {
+  DbgMenuStaticLabelNode root(u"root");
+  WorldInfoOwner& w = Build({MapId(10, 0)});
+  Activate(0, Layout(FeatureLayout(kMapEventSound, reswrite::MsbSoundEventData(3, 12345))));
+  {
+    WorldSoundManImp man(&w);
+    man.BuildDebugPage(&root);
+    man.LoadBlock(0);
+    DbgMenuItemNode* node = man.GetDebugNode();
+    ASSERT_EQ(node->GetChildCount(), 6u);  // counts, switch, four instances
+    EXPECT_EQ(dbgmenutest::DrawnLine(*node->GetChild(0)), u"0000/0000<ReadyNum/MaxNum");
+    EXPECT_EQ(dbgmenutest::DrawnLine(*node->GetChild(2)), u"★▲A10B0(0)《e0》(3:12345):表示0 有効1 再生0(0) <Aプリペア");
+    DbgMenuInput press;
+    press.flags = 0x1000 | 0x100;
+    node->GetChild(3)->Update(press, 0);
+    EXPECT_EQ(dbgmenutest::DrawnLine(*node->GetChild(3)), u"☆△A10B0(1)《e1》(3:12345):表示0 有効1 再生0(0) <B未処理");
+    EXPECT_TRUE(man.GetInsByHandle(MakeFeatureHandle(0, 1))->flags & SoundIns::kDebugMute);
+    man.ReleaseBlock(0);
+    EXPECT_EQ(node->GetChildCount(), 2u);
+  }
+  EXPECT_EQ(root.GetChildCount(), 0u);
+}
+
+TEST_F(PlacedFeatureTest, TheLightDebugPageShowsEachInstance) {
+  DbgMenuStaticLabelNode root(u"root");
+  WorldInfoOwner& w = Build({MapId(10, 0)});
+  Activate(0, Layout(FeatureLayout(kMapEventLight, reswrite::MsbLightEventData(77))));
+  {
+    WorldMapPointLightManImp man(&w);
+    man.BuildDebugPage(&root);
+    man.LoadBlock(0);
+    man.GetBlockPart(0)->DispGroups() = kGroupMaskFull;
+    man.Update();
+    DbgMenuItemNode* node = man.GetDebugNode();
+    ASSERT_EQ(node->GetChildCount(), 6u);
+    EXPECT_EQ(dbgmenutest::DrawnLine(*node->GetChild(0)), u"0004/0004<VisibleNum/MaxNum");
+    EXPECT_EQ(dbgmenutest::DrawnLine(*node->GetChild(3)), u"★A10B0(1)《e1》(77):表示1 有効1");
+    DbgMenuInput press;
+    press.flags = 0x1000;
+    node->GetChild(3)->Update(press, 0);
+    EXPECT_EQ(dbgmenutest::DrawnLine(*node->GetChild(3)), u"☆A10B0(1)《e1》(77):表示1 有効1");
+    EXPECT_FALSE(man.IsDebugDrawOn());
+  }
+  EXPECT_EQ(root.GetChildCount(), 0u);
+}
+
 TEST_F(PlacedFeatureTest, PlaySoundByIdFormatsTheCueName) {
   WorldSoundHandle out;
   const Vec4 at = {1, 2, 3, 1};
