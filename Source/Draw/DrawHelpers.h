@@ -50,6 +50,8 @@ void SetBitIndex(BitIndexRecord* record, tl_int32 index);
 tl_int32 MakeAreaParamId(tl_int32 a, tl_int32 b);
 void MakeAreaParamId(tl_int32* out, tl_int32 a, tl_int32 b);
 void MakeAreaParamId(tl_int16* out, tl_int32 a, tl_int32 b);
+// The same id under the name the placed effects use.
+inline tl_int32 MakeDrawParamId(tl_int32 a, tl_int32 b) { return MakeAreaParamId(a, b); }
 
 // Component-wise reciprocal: +-inf gives +-0, +0 gives +inf, -0 gives -inf, any other
 // x gives 1/x computed in double precision.

@@ -4,6 +4,11 @@
 //     event <name> <type> <id> [link <part index> | offset <x> <y> <z>]
 //     region <name> <rx> <ry> <rz>                  (degrees)
 //     part <name> <type> <id> <rx> <ry> <rz> [linked <k> | grouped <k> | connect <area> <block>]
+//     point <name> <shape kind> <id> <x> <y> <z> [<shape float> ...]
+//     placed <name> <kind 0|1|2|4> <part index> <point index> <id> <value> [<value 2>]
+//                                  (light param id; sound category and number; effect id;
+//                                   treasure item lot)
+//     grouppart <name> <type> <id> <group word 0> <light id> <fog id> <scattering id>
 //   reswrite msp <out> <version> <payload bytes> [<offset> ...]
 //   reswrite hkxpwv <out> <description>  lines: counts <count1> <count2>; rigid <value> <code> <kind>
 //   reswrite rumble <out> <description>  lines: record <curve 1 key times, comma-separated or ->
@@ -78,6 +83,27 @@ int main(int argc, char** argv) {
         } else if (w[0] == "region" && w.size() >= 5) {
           for (int i = 0; i < 3; ++i) e.rotation[i] = std::stof(w[2 + i]);
           desc.regions.push_back(e);
+        } else if (w[0] == "point" && w.size() >= 7) {
+          const float pos[3] = {std::stof(w[4]), std::stof(w[5]), std::stof(w[6])};
+          std::vector<float> shape;
+          for (std::size_t i = 7; i < w.size(); ++i) shape.push_back(std::stof(w[i]));
+          desc.regions.push_back(reswrite::MsbPoint(w[1], std::stoi(w[2]), shape, std::stoi(w[3]), pos));
+        } else if (w[0] == "placed" && w.size() >= 7) {
+          const int k = std::stoi(w[2]);
+          const int v = std::stoi(w[6]);
+          std::string data;
+          if (k == 0) data = reswrite::MsbLightEventData(v);
+          if (k == 1) data = reswrite::MsbSoundEventData(v, w.size() >= 8 ? std::stoi(w[7]) : 0);
+          if (k == 2) data = reswrite::MsbSfxEventData(v);
+          if (k == 4) data = reswrite::MsbTreasureEventData(v, false, false);
+          desc.events.push_back(
+              reswrite::MsbPlacedEvent(w[1], k, std::stoi(w[3]), std::stoi(w[4]), std::stoi(w[5]), data));
+        } else if (w[0] == "grouppart" && w.size() >= 8) {
+          e.type = std::stoi(w[2]);
+          e.id = std::stoi(w[3]);
+          e.groups[0] = static_cast<std::uint32_t>(std::stoul(w[4], nullptr, 0));
+          for (int i = 0; i < 3; ++i) e.entityBytes[i] = static_cast<std::int8_t>(std::stoi(w[5 + i]));
+          desc.parts.push_back(e);
         } else if (w[0] == "part" && w.size() >= 7) {
           e.type = std::stoi(w[2]);
           e.id = std::stoi(w[3]);

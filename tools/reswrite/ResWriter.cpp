@@ -1,6 +1,7 @@
 #include "tools/reswrite/ResWriter.h"
 
 #include <cstring>
+#include <utility>
 
 namespace reswrite {
 
@@ -60,16 +61,31 @@ std::string Entry(Kind kind, const MsbEntryDesc& e, std::int32_t place, std::int
       Put32(s, 0x08, static_cast<std::uint32_t>(e.type));
       Put32(s, 0x0C, static_cast<std::uint32_t>(placeInType));
       std::string id(0x10, '\0');
+      Put32(id, 0x00, static_cast<std::uint32_t>(e.partIndex));
+      Put32(id, 0x04, static_cast<std::uint32_t>(e.pointIndex));
       Put32(id, 0x08, static_cast<std::uint32_t>(e.id));
       Put32(s, 0x10, AppendBlock(s, id));
       if (!e.typeData.empty()) Put32(s, 0x14, AppendBlock(s, e.typeData));
       break;
     }
-    case kRegions:
+    case kRegions: {
       Put32(s, 0x04, static_cast<std::uint32_t>(e.type));
+      Put32(s, 0x08, static_cast<std::uint32_t>(place));
+      Put32(s, 0x0C, static_cast<std::uint32_t>(e.shapeKind));
       for (int i = 0; i < 3; ++i) PutF(s, 0x10 + 4 * i, e.position[i]);
       for (int i = 0; i < 3; ++i) PutF(s, 0x1C + 4 * i, e.rotation[i]);
+      if (!e.shape.empty()) {
+        std::string shape(4 * e.shape.size(), '\0');
+        for (std::size_t i = 0; i < e.shape.size(); ++i) PutF(shape, 4 * i, e.shape[i]);
+        Put32(s, 0x2C, AppendBlock(s, shape));
+      }
+      if (!e.noEntity) {
+        std::string id(0x10, '\0');
+        Put32(id, 0, static_cast<std::uint32_t>(e.id));
+        Put32(s, 0x30, AppendBlock(s, id));
+      }
       break;
+    }
     case kParts: {
       Put32(s, 0x04, static_cast<std::uint32_t>(e.type));
       Put32(s, 0x0C, static_cast<std::uint32_t>(e.modelIndex));
@@ -80,6 +96,7 @@ std::string Entry(Kind kind, const MsbEntryDesc& e, std::int32_t place, std::int
       for (int i = 0; i < 4; ++i) Put32(s, 0x38 + 4 * i, e.groups[i]);
       std::string id(0x10, '\0');
       Put32(id, 0, static_cast<std::uint32_t>(e.id));
+      for (int i = 0; i < 3; ++i) id[4 + i] = static_cast<char>(e.entityBytes[i]);
       Put32(s, 0x58, AppendBlock(s, id));
       if (!e.typeData.empty()) Put32(s, 0x5C, AppendBlock(s, e.typeData));
       break;
@@ -184,6 +201,56 @@ std::string MsbConnectionData(std::int8_t area, std::int8_t block) {
   s[4] = static_cast<char>(area);
   s[5] = static_cast<char>(block);
   return s;
+}
+
+std::string MsbLightEventData(std::int32_t paramId) {
+  std::string s(0x10, '\0');
+  Put32(s, 0, static_cast<std::uint32_t>(paramId));
+  return s;
+}
+
+std::string MsbSoundEventData(std::int32_t category, std::int32_t number) {
+  std::string s(0x10, '\0');
+  Put32(s, 0, static_cast<std::uint32_t>(category));
+  Put32(s, 4, static_cast<std::uint32_t>(number));
+  return s;
+}
+
+std::string MsbSfxEventData(std::int32_t effectId) {
+  std::string s(0x10, '\0');
+  Put32(s, 0, static_cast<std::uint32_t>(effectId));
+  return s;
+}
+
+std::string MsbTreasureEventData(std::int32_t itemLotId, bool inChest, bool startInactive) {
+  std::string s(0x40, '\0');
+  Put32(s, 8, static_cast<std::uint32_t>(itemLotId));
+  s[0x30] = static_cast<char>(inChest ? 1 : 0);
+  s[0x31] = static_cast<char>(startInactive ? 1 : 0);
+  return s;
+}
+
+MsbEntryDesc MsbPoint(const std::string& name, std::int32_t shapeKind, std::vector<float> shape, std::int32_t id,
+                      const float (&position)[3]) {
+  MsbEntryDesc e;
+  e.name = name;
+  e.shapeKind = shapeKind;
+  e.shape = std::move(shape);
+  e.id = id;
+  for (int i = 0; i < 3; ++i) e.position[i] = position[i];
+  return e;
+}
+
+MsbEntryDesc MsbPlacedEvent(const std::string& name, std::int32_t kind, std::int32_t partIndex,
+                            std::int32_t pointIndex, std::int32_t id, const std::string& typeData) {
+  MsbEntryDesc e;
+  e.name = name;
+  e.type = kind;
+  e.partIndex = partIndex;
+  e.pointIndex = pointIndex;
+  e.id = id;
+  e.typeData = typeData;
+  return e;
 }
 
 MsbEntryDesc MsbModel(const std::string& name, std::int32_t type) {

@@ -14,12 +14,15 @@ namespace reswrite {
 // One entry of a section. What is written depends on the section:
 //   models  0x00 name, 0x04 type, 0x0C path text (the name again); 0x10 bytes
 //   events  0x00 name, 0x04 place, 0x08 type, 0x0C place among its type, 0x10 id block
-//           (id at 0x08), 0x14 type data; 0x18 bytes
-//   regions 0x00 name, 0x04 type (0), 0x10 position, 0x1C rotation (degrees), 0x28..0x34
-//           four empty offsets; 0x38 bytes
+//           (part index 0x00, point index 0x04, id 0x08), 0x14 type data; 0x18 bytes
+//   regions 0x00 name, 0x04 type (0), 0x08 place, 0x0C shape kind, 0x10 position,
+//           0x1C rotation (degrees), 0x28 empty, 0x2C shape data (floats; none when
+//           empty), 0x30 entity block (id first; none when noEntity), 0x34 empty;
+//           0x38 bytes
 //   parts   0x00 name, 0x04 type, 0x0C model index, 0x10 path text, 0x14 position,
 //           0x20 rotation (degrees), 0x2C scale, 0x38 four group words, 0x58 id block
-//           (id first), 0x5C type data; 0x60 bytes
+//           (id first, then the bytes light, fog and scattering id at 4, 5, 6),
+//           0x5C type data; 0x60 bytes
 // Offsets inside entries are from the entry's start; the type data is written as given
 // (none when empty).
 struct MsbEntryDesc {
@@ -31,6 +34,16 @@ struct MsbEntryDesc {
   std::uint32_t groups[4] = {0, 0, 0, 0};
   std::int32_t modelIndex = 0;
   std::string typeData;
+  // events: the part and point they name (-1 for none)
+  std::int32_t partIndex = 0;
+  std::int32_t pointIndex = 0;
+  // regions: shape kind (0 point, 1 circle, 2 sphere, 3 cylinder, 4 rect, 5 box), its
+  // floats, and whether the entity block is left out
+  std::int32_t shapeKind = 0;
+  std::vector<float> shape;
+  bool noEntity = false;
+  // parts: light, fog and scattering ids of the entity block
+  std::int8_t entityBytes[3] = {0, 0, 0};
 };
 
 struct MsbDesc {
@@ -50,10 +63,22 @@ std::string MsbLinkedPartData(std::int32_t partIndex);      // part 1: list head
 std::string MsbGroupedPartData(std::int32_t partIndex);     // part 2: part index at 0x1C
 std::string MsbConnectionData(std::int8_t area, std::int8_t block);  // part 11
 
+std::string MsbLightEventData(std::int32_t paramId);                       // event 0
+std::string MsbSoundEventData(std::int32_t category, std::int32_t number);  // event 1
+std::string MsbSfxEventData(std::int32_t effectId);                        // event 2
+// event 4: item lot id at 8, byte 0x30 bit 0 in a chest, byte 0x31 start inactive
+std::string MsbTreasureEventData(std::int32_t itemLotId, bool inChest, bool startInactive);
+
 // Whole entries: a model of a type (1 objects, 2 characters) named like "c1234", and a
 // part of type 11 naming another map by area and block number (-1 for none).
 MsbEntryDesc MsbModel(const std::string& name, std::int32_t type);
 MsbEntryDesc MsbConnectionPart(const std::string& name, std::int8_t area, std::int8_t block);
+// A region of a shape kind with its floats and entity id, and an event of a kind with
+// the part and point it names, its id and its type data.
+MsbEntryDesc MsbPoint(const std::string& name, std::int32_t shapeKind, std::vector<float> shape, std::int32_t id,
+                      const float (&position)[3]);
+MsbEntryDesc MsbPlacedEvent(const std::string& name, std::int32_t kind, std::int32_t partIndex,
+                            std::int32_t pointIndex, std::int32_t id, const std::string& typeData);
 
 // ---- relocatable data blocks ----
 // A header of 96 bytes: 0 "MSP\0", 4 version, 8..88 eleven offset words (the given

@@ -1,0 +1,42 @@
+#include "Source/Game/Field/WorldFeatureHooks.h"
+
+#include "Source/Game/Field/WorldMapPointLightMan.h"
+#include "Source/Game/Field/WorldPointMan.h"
+#include "Source/Game/Field/WorldRes.h"
+#include "Source/Game/Field/WorldSfxMan.h"
+#include "Source/Game/Field/WorldSoundMan.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+tl_int32 SlotOf(const WorldHookCall& call) {
+  return call.block && call.block->GetInfo() ? call.block->GetInfo()->GetWorldBlockIndex() : -1;
+}
+
+template <class Man, bool kLoad>
+bool BlockHook(void*, const WorldHookCall& call) {
+  if (Man* man = Man::GetInstance()) {
+    if (kLoad) {
+      man->LoadBlock(SlotOf(call));
+    } else {
+      man->ReleaseBlock(SlotOf(call));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void InstallMapFeatureHooks(WorldHooks& hooks) {
+  hooks.fn[kHookBlockPointsActivate] = &BlockHook<WorldPointManImp, true>;
+  hooks.fn[kHookBlockSfxActivate] = &BlockHook<WorldSfxManImp, true>;
+  hooks.fn[kHookBlockSoundActivate] = &BlockHook<WorldSoundManImp, true>;
+  hooks.fn[kHookBlockPointLightActivate] = &BlockHook<WorldMapPointLightManImp, true>;
+  hooks.fn[kHookBlockPointLightRelease] = &BlockHook<WorldMapPointLightManImp, false>;
+  hooks.fn[kHookBlockSoundRelease] = &BlockHook<WorldSoundManImp, false>;
+  hooks.fn[kHookBlockSfxRelease] = &BlockHook<WorldSfxManImp, false>;
+  hooks.fn[kHookBlockPointsRelease] = &BlockHook<WorldPointManImp, false>;
+}
+
+}  // namespace NS_ZARN

@@ -1,0 +1,13 @@
+// The placed-feature managers on the world's hook table: block activation loads the
+// block's points, effects, sounds and point lights, deactivation releases them (the
+// residency calls the slots in the fixed orders). Each slot reaches the manager's
+// singleton; a manager not made is skipped.
+#pragma once
+
+#include "Source/Game/Field/WorldHooks.h"
+
+namespace NS_ZARN {
+
+void InstallMapFeatureHooks(WorldHooks& hooks);
+
+}  // namespace NS_ZARN

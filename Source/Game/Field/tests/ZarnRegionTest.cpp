@@ -1,0 +1,156 @@
+// Map regions: the inside tests of the five shapes (one table), the reaction test, the
+// debug step's yaw tweaker and the creation by shape kind.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Source/Game/Field/ZarnRegion.h"
+
+namespace regiontest {
+
+using namespace NS_ZARN;
+
+MapPointParam Record(tl_int32 kind, float s0, float s1 = 0, float s2 = 0, float yaw = 0) {
+  MapPointParam r;
+  r.shapeKind = kind;
+  r.hasShape = true;
+  r.shape[0] = s0;
+  r.shape[1] = s1;
+  r.shape[2] = s2;
+  r.rotation[1] = yaw;
+  r.position[0] = 10;
+  r.position[1] = 5;
+  r.position[2] = -3;
+  return r;
+}
+
+struct InsideCase {
+  const char* what;
+  tl_int32 kind;
+  float s[3];
+  float yaw;
+  float d[3];  // offset from the position
+  bool inside;
+};
+
+TEST(ZarnRegion, InsideTestsOfEveryShape) {
+  const float kHalfPi = 1.5707964f;
+  const InsideCase cases[] = {
+      {"sphere centre", kShapeSphere, {2, 0, 0}, 0, {0, 0, 0}, true},
+      {"sphere at the radius", kShapeSphere, {2, 0, 0}, 0, {0, 2, 0}, false},
+      {"sphere just inside", kShapeSphere, {2, 0, 0}, 0, {1.2f, 1.2f, 0.9f}, true},
+      {"cylinder base", kShapeCylinder, {1, 3, 0}, 0, {0.5f, 0, 0}, true},
+      {"cylinder top", kShapeCylinder, {1, 3, 0}, 0, {0.5f, 3, 0}, true},
+      {"cylinder below the base", kShapeCylinder, {1, 3, 0}, 0, {0.5f, -0.0001f, 0}, false},
+      {"cylinder far above", kShapeCylinder, {1, 3, 0}, 0, {0, 1000, 0}, false},
+      {"cylinder at the radius", kShapeCylinder, {1, 3, 0}, 0, {1, 1, 0}, false},
+      {"circle far above", kShapeCircle, {1, 0, 0}, 0, {0, 1000, 0}, true},
+      {"circle far below", kShapeCircle, {1, 0, 0}, 0, {0.5f, -1000, 0.5f}, true},
+      {"circle at the radius", kShapeCircle, {1, 0, 0}, 0, {0, 0, 1}, false},
+      {"rect yaw 0", kShapeRect, {4, 2, 0}, 0, {1.9f, 0, 0.9f}, true},
+      {"rect far above", kShapeRect, {4, 2, 0}, 0, {1.9f, 1000, 0.9f}, true},
+      {"rect on the x face", kShapeRect, {4, 2, 0}, 0, {2, 0, 0}, false},
+      {"rect on the z face", kShapeRect, {4, 2, 0}, 0, {0, 0, -1}, false},
+      {"rect turned: the same offset", kShapeRect, {4, 2, 0}, kHalfPi, {1.9f, 0, 0.9f}, false},
+      {"rect turned: the swapped offset", kShapeRect, {4, 2, 0}, kHalfPi, {0.9f, 0, 1.9f}, true},
+      {"box inside", kShapeBox, {4, 2, 3}, 0, {1.9f, 2.9f, 0.9f}, true},
+      {"box on its floor", kShapeBox, {4, 2, 3}, 0, {0, 0, 0}, false},
+      {"box on its top", kShapeBox, {4, 2, 3}, 0, {0, 3, 0}, false},
+      {"box on the x face", kShapeBox, {4, 2, 3}, 0, {2, 1, 0}, false},
+      {"box on the z face", kShapeBox, {4, 2, 3}, 0, {0, 1, 1}, false},
+      {"box far above", kShapeBox, {4, 2, 3}, 0, {0, 1000, 0}, false},
+      {"box turned", kShapeBox, {4, 2, 3}, kHalfPi, {0.9f, 1, 1.9f}, true},
+  };
+  for (const InsideCase& c : cases) {
+    MapPointParam r = Record(c.kind, c.s[0], c.s[1], c.s[2], c.yaw);
+    ZarnRegion* region = CreateZarnRegion(c.kind);
+    ASSERT_NE(region, nullptr) << c.what;
+    ASSERT_TRUE(region->Init(&r, 3)) << c.what;
+    const Vec4 p = {r.position[0] + c.d[0], r.position[1] + c.d[1], r.position[2] + c.d[2], 1};
+    EXPECT_EQ(region->IsInside(p), c.inside) << c.what;
+    DestroyZarnRegion(region);
+  }
+}
+
+TEST(ZarnRegion, ItReadsThePositionFromTheRecordAtEachTest) {
+  MapPointParam r = Record(kShapeSphere, 1);
+  ZarnRegionSphere s;
+  ASSERT_TRUE(s.Init(&r, 0));
+  const Vec4 p = {10, 5, -3, 1};
+  EXPECT_TRUE(s.IsInside(p));
+  r.position[0] = 20;  // the debug page moves the record
+  EXPECT_FALSE(s.IsInside(p));
+}
+
+TEST(ZarnRegion, InitWithoutARecordOrShapeDataAnswersFalseWithTheBaseSet) {
+  ZarnRegionBox box;
+  EXPECT_FALSE(box.Init(nullptr, 4));
+  EXPECT_EQ(box.GetPointIndex(), 4);
+  EXPECT_EQ(box.GetFacing().z, 1.0f);
+  MapPointParam r = Record(kShapeSphere, 1);
+  r.hasShape = false;
+  ZarnRegionSphere s;
+  EXPECT_FALSE(s.Init(&r, 0));
+  EXPECT_EQ(s.GetParam(), &r);
+}
+
+TEST(ZarnRegion, ReactionAngleNeedsThePointWithinTheAngleAndTheFacingBack) {
+  MapPointParam r = Record(kShapeSphere, 5);  // facing +z at yaw 0
+  ZarnRegionSphere s;
+  ASSERT_TRUE(s.Init(&r, 0));
+  EXPECT_EQ(s.GetReactionAngle(), 0.0f);  // 0: the event side never asks
+  s.SetReactionAngle(45);
+  const Vec4 lookBack = {0, 0, -1, 0};
+  const Vec4 lookAway = {0, 0, 1, 0};
+  const Vec4 ahead = {10, 5, -1, 1};          // straight along the facing
+  const Vec4 within = {10.9f, 5, -2, 1};      // about 42 degrees off
+  const Vec4 outside = {11.1f, 5, -2, 1};     // about 48 degrees off
+  const Vec4 behind = {10, 5, -5, 1};
+  EXPECT_TRUE(ZarnRegion::IsWithinReactionAngle(ahead, s, lookBack));
+  EXPECT_TRUE(ZarnRegion::IsWithinReactionAngle(within, s, lookBack));
+  EXPECT_FALSE(ZarnRegion::IsWithinReactionAngle(outside, s, lookBack));
+  EXPECT_FALSE(ZarnRegion::IsWithinReactionAngle(behind, s, lookBack));
+  EXPECT_FALSE(ZarnRegion::IsWithinReactionAngle(ahead, s, lookAway));
+}
+
+TEST(ZarnRegion, TheYawIsWrittenBackOnlyWhenTheTweakerChangedIt) {
+  MapPointParam r = Record(kShapeRect, 4, 2, 0, 0.5f);
+  ZarnRegionRect rect;
+  ASSERT_TRUE(rect.Init(&r, 0));
+  EXPECT_EQ(rect.GetYawDegrees(), 28);
+  rect.DrawDebug(false, false);  // not shown: nothing happens
+  EXPECT_EQ(rect.GetDrawCount(), 0);
+  rect.DrawDebug(false, true);
+  EXPECT_EQ(rect.GetDrawCount(), 1);
+  EXPECT_EQ(r.rotation[1], 0.5f);  // not cut to whole degrees
+  EXPECT_EQ(rect.GetLastDrawColour()[0], 0.75f);
+  rect.SetYawDegrees(90);
+  rect.DrawDebug(true, true);
+  EXPECT_FLOAT_EQ(r.rotation[1], 90 * 0.01745329f);
+  EXPECT_NEAR(rect.GetFacing().x, 1.0f, 1e-5f);
+  EXPECT_EQ(rect.GetYawDegrees(), 90);
+  EXPECT_EQ(rect.GetLastDrawColour()[0], 0.205f);
+}
+
+TEST(ZarnRegion, TheBoxTakesItsSizeFromTheRecordWhenDrawn) {
+  MapPointParam r = Record(kShapeBox, 4, 2, 3);
+  ZarnRegionBox box;
+  ASSERT_TRUE(box.Init(&r, 0));
+  const Vec4 p = {10, 5 + 3.5f, -3, 1};
+  EXPECT_FALSE(box.IsInside(p));
+  r.shape[2] = 4;  // the "Height" tweaker
+  box.SetShow(true);
+  box.DrawDebug(false, false);
+  EXPECT_TRUE(box.IsInside(p));
+}
+
+TEST(ZarnRegion, CreationByShapeKind) {
+  EXPECT_EQ(CreateZarnRegion(kShapePoint), nullptr);
+  EXPECT_EQ(CreateZarnRegion(6), nullptr);
+  EXPECT_EQ(CreateZarnRegion(-1), nullptr);
+  ZarnRegion* c = CreateZarnRegion(kShapeCircle);
+  EXPECT_NE(dynamic_cast<ZarnRegionCircle*>(c), nullptr);
+  DestroyZarnRegion(c);
+}
+
+}  // namespace regiontest
