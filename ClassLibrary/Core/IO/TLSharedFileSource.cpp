@@ -26,7 +26,7 @@ TLSharedFileSource* TLSharedFileSource::Open(const tl_wchar* path, TLKR::TLAlloc
 void TLSharedFileSource::AddRef() { TLInterlockedIncrement(&references_); }
 
 void TLSharedFileSource::Release() {
-  if (TLInterlockedDecrement(&references_) != 0) return;
+  if (TLInterlockedDecrement(&references_) != 1) return;  // the count before this release
   TLKR::TLAllocator* heap = heap_;
   this->~TLSharedFileSource();
   TLDeallocateToHeap(this, heap);
