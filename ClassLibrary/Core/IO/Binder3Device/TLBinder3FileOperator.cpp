@@ -22,7 +22,8 @@ TLBinder3FileOperator::TLBinder3FileOperator(const tl_wchar* path, TLFileDevice*
       reader_(heap_),
       dataFile_(TLGetDefaultHeap()),
       mountName_(TLMakeWString(heap_)),
-      entryPath_(TLMakeWString(heap_)) {}
+      entryPath_(TLMakeWString(heap_)),
+      pendingDataPath_(TLMakeWString(heap_)) {}
 
 TLBinder3FileOperator::TLBinder3FileOperator(const tl_wchar* path, TLFileDevice* device, void* owner,
                                              TLKR::TLAllocator* heap, TLBinder3Archive* archive, const void* data,
@@ -41,7 +42,16 @@ TLBinder3FileOperator::TLBinder3FileOperator(const tl_wchar* path, TLFileDevice*
     : TLBinder3FileOperator(path, device, owner, heap) {
   archive_ = archive;
   sourceKind_ = kSourceFile;
-  dataFile_.Open(dataPath ? dataPath : u"", 0, 0, false);
+  pendingDataPath_ = dataPath ? dataPath : u"";
+  dataFilePending_ = true;
+}
+
+TLFileHandle& TLBinder3FileOperator::DataFile() {
+  if (dataFilePending_) {
+    dataFilePending_ = false;
+    dataFile_.Open(pendingDataPath_.c_str(), 0, 0, false);
+  }
+  return dataFile_;
 }
 
 TLBinder3FileOperator::TLBinder3FileOperator(const tl_wchar* path, TLFileDevice* device, void* owner,
@@ -86,7 +96,7 @@ TLFileOperator* TLBinder3FileOperator::Clone() {
     copy = new (block) TLBinder3FileOperator(path_.c_str(), device_, owner_, heap_, archive_, memoryData_, memorySize_);
   } else if (sourceKind_ == kSourceFile) {
     copy = new (block) TLBinder3FileOperator(path_.c_str(), device_, owner_, heap_, archive_,
-                                             static_cast<const TLFileHandle&>(dataFile_));
+                                             static_cast<const TLFileHandle&>(DataFile()));
   } else {
     copy = new (block) TLBinder3FileOperator(path_.c_str(), device_, owner_, heap_);
   }
@@ -241,7 +251,7 @@ bool TLBinder3FileOperator::Open(tl_uint32 mode) {
       if (!sharedStream_.Open(shared_)) return status_ = kTLIOFailure, fail();
       source_ = &sharedStream_;
     } else {
-      if (!dataStream_.Open(&dataFile_, async)) return status_ = dataStream_.GetLastError(), fail();
+      if (!dataStream_.Open(&DataFile(), async)) return status_ = dataStream_.GetLastError(), fail();
       source_ = &dataStream_;
     }
   } else {
@@ -362,7 +372,7 @@ tl_uint32 TLBinder3FileOperator::GetBufferAlignment() {
 
 tl_uint32 TLBinder3FileOperator::GetSizeAlignment() {
   if (bufferAlignment_ == 0 || sizeAlignment_ == 0) {
-    TLFileHandle copy(static_cast<const TLFileHandle&>(dataFile_));
+    TLFileHandle copy(static_cast<const TLFileHandle&>(DataFile()));
     TLFileInputStream probe(&copy, true);
     bufferAlignment_ = probe.IsOpen() ? probe.GetBufferAlignment() : 1;
     sizeAlignment_ = probe.IsOpen() ? probe.GetSizeAlignment() : 1;

@@ -111,6 +111,9 @@ class TLBinder3FileOperator : public TLFileOperator {
   // Puts the position back inside the entry; sets the at-end bit when it was past it.
   void ClampPosition();
   void CloseDataStream();
+  // The data file's handle, resolved from the data path at its first use: an operator
+  // that reads through the shared data file never needs it.
+  TLFileHandle& DataFile();
 
   tl_uint16 state_ = 0;
   tl_uint8 sourceKind_ = kSourceNone;
@@ -133,6 +136,8 @@ class TLBinder3FileOperator : public TLFileOperator {
   TLWString entryPath_;
   tl_uint32 bufferAlignment_ = 0;
   tl_uint32 sizeAlignment_ = 0;
+  TLWString pendingDataPath_;
+  bool dataFilePending_ = false;
 };
 
 class TLBinder3FileEnumeratorSPI : public TLFileEnumeratorSPI {
