@@ -1,5 +1,6 @@
 #include "ClassLibrary/Core/IO/TLSharedFileSource.h"
 
+#include "ClassLibrary/Core/IO/MicrosoftDiskFileDevice.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLInterlocked.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
@@ -20,6 +21,7 @@ TLSharedFileSource* TLSharedFileSource::Open(const tl_wchar* path, TLKR::TLAlloc
     source->Release();
     return nullptr;
   }
+  source->disk_ = dynamic_cast<win32::MicrosoftDiskFileOperator*>(source->file_.GetActiveOperator());
   return source;
 }
 
@@ -56,6 +58,11 @@ void TLSharedFileInputStream::Close() {
   status_ = 0;
 }
 
+win32::MicrosoftDiskFileOperator* TLSharedFileInputStream::PositionedDisk() {
+  win32::MicrosoftDiskFileOperator* disk = source_->disk_;
+  return disk && disk->CanReadAt() ? disk : nullptr;
+}
+
 bool TLSharedFileInputStream::Restore() {
   TLFileInputStream& shared = source_->stream_;
   if (!positioned_) {
@@ -81,6 +88,19 @@ tl_int32 TLSharedFileInputStream::Read(void* buffer, tl_int32 count) {
     return -1;
   }
   TLScopedLock lock(source_->lock_);
+  if (win32::MicrosoftDiskFileOperator* disk = PositionedDisk()) {
+    // As the operator's own read from this position: nothing past the end state.
+    positioned_ = true;
+    status_ = 0;
+    if (atEnd_) return -1;
+    if (count <= 0) return 0;
+    bool reachedEnd = false;
+    const tl_int32 n = disk->ReadAt(position_, buffer, count, &reachedEnd);
+    if (n > 0) position_ += n;
+    if (reachedEnd) atEnd_ = true;
+    status_ = disk->GetLastError();
+    return n;
+  }
   if (!Restore()) {
     status_ = source_->stream_.GetLastError();
     return -1;
@@ -102,6 +122,26 @@ bool TLSharedFileInputStream::Seek(tl_int64 offset, tl_int32 origin) {
     origin = 0;
   }
   TLScopedLock lock(source_->lock_);
+  if (win32::MicrosoftDiskFileOperator* disk = PositionedDisk()) {
+    // The operator's bounded seek, kept by this reader alone.
+    const tl_int64 size = disk->GetSize();
+    tl_int64 target;
+    if (origin == 0) {
+      target = offset > size ? size : offset;
+      if (target < 0) target = 0;
+    } else if (origin == 2) {
+      if (offset > 0) offset = 0;
+      if (offset < -size) offset = -size;
+      target = size + offset;
+    } else {
+      return false;
+    }
+    position_ = target;
+    atEnd_ = target >= size;
+    positioned_ = true;
+    status_ = 0;
+    return true;
+  }
   const bool moved = source_->stream_.Seek(offset, origin);
   if (moved) {
     positioned_ = true;

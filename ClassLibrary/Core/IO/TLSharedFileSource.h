@@ -1,8 +1,9 @@
 // One open file read by many readers, each at a position of its own: a mounted archive
-// opens its data file once and every entry reads through it by offset. A reader's read
-// or seek moves the shared operator to the reader's position under the source's lock, so
-// each reader sees exactly what an operator of its own at that position would show
-// (its bytes, its end-of-file state and its status), from any thread.
+// opens its data file once and every entry reads through it by offset. A buffered disk
+// file is read with one positioned read per read, and a seek moves only the reader; any
+// other file is moved to the reader's position before each read. Either way, under the
+// source's lock, each reader sees exactly what an operator of its own at that position
+// would show (its bytes, its end-of-file state and its status), from any thread.
 #pragma once
 
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
@@ -11,6 +12,10 @@
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
 
 namespace TLIO {
+
+namespace win32 {
+class MicrosoftDiskFileOperator;
+}
 
 class TLSharedFileSource {
  public:
@@ -32,6 +37,8 @@ class TLSharedFileSource {
   TLKR::TLAllocator* heap_;
   TLFileHandle file_;
   TLFileInputStream stream_;
+  // The open operator when it is a disk file's (positioned reads), else null.
+  win32::MicrosoftDiskFileOperator* disk_ = nullptr;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> lock_;
   volatile tl_int32 references_ = 1;
 };
@@ -65,6 +72,8 @@ class TLSharedFileInputStream : public TLSeekableInputStream {
   bool IsEof() override { return source_ && atEnd_; }
 
  private:
+  // Under the source's lock: the disk operator when it serves positioned reads.
+  win32::MicrosoftDiskFileOperator* PositionedDisk();
   // Under the source's lock: the shared stream at this reader's position and end state.
   bool Restore();
   // Under the source's lock: this reader's position, end state and status from it.
