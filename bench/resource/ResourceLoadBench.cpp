@@ -125,6 +125,7 @@ std::vector<tl_uint8> ReadWhole(const std::u16string& path) {
 }
 
 void BM_LargeDcxThroughLoaders(benchmark::State& state) {
+  Data();  // the files and the manager are made before the clock starts
   for (auto _ : state) {
     size_t bytes = 0;
     if (!LoadAll({Data().large}, 0x83, &bytes) || bytes != kLargeSize) state.SkipWithError("load failed");
@@ -133,6 +134,7 @@ void BM_LargeDcxThroughLoaders(benchmark::State& state) {
 }
 
 void BM_LargeDcxDirect(benchmark::State& state) {
+  Data();  // the files and the manager are made before the clock starts
   std::vector<tl_uint8> out(kLargeSize);
   TLCM::TLSimpleDecompressionUtility utility;
   for (auto _ : state) {
@@ -146,6 +148,7 @@ void BM_LargeDcxDirect(benchmark::State& state) {
 }
 
 void BM_SmallFilesThroughLoaders(benchmark::State& state) {
+  Data();  // the files and the manager are made before the clock starts
   for (auto _ : state) {
     size_t bytes = 0;
     if (!LoadAll(Data().small, 0xFF, &bytes) || bytes != kSmallCount * kSmallSize) state.SkipWithError("load failed");
@@ -154,6 +157,7 @@ void BM_SmallFilesThroughLoaders(benchmark::State& state) {
 }
 
 void BM_SmallFilesDirect(benchmark::State& state) {
+  Data();  // the files and the manager are made before the clock starts
   for (auto _ : state) {
     size_t bytes = 0;
     for (const std::u16string& path : Data().small) bytes += ReadWhole(path).size();

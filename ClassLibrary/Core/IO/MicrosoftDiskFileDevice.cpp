@@ -503,6 +503,38 @@ tl_int32 MicrosoftDiskFileOperator::Read(void* buffer, tl_int32 count) {
   return RunWithRetry(true, [&] { return ReadOnce(buffer, count); });
 }
 
+tl_int32 MicrosoftDiskFileOperator::ReadAtOnce(tl_int64 offset, void* buffer, tl_int32 count, bool* reachedEnd) {
+  if (!IsOpen()) {
+    status_ = kTLIONotOpen;
+    return -1;
+  }
+  status_ = 0;
+  if (count <= 0) return 0;
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(static_cast<tl_uint64>(offset));
+  at.OffsetHigh = static_cast<DWORD>(static_cast<tl_uint64>(offset) >> 32);
+  DWORD done = 0;
+  if (!ReadFile(handle_, buffer, static_cast<DWORD>(count), &done, &at)) {
+    status_ = MapWin32Error(::GetLastError());
+    return -1;
+  }
+  if (done < static_cast<DWORD>(count)) {
+    // A short read of a buffered file ends at its end.
+    *reachedEnd = true;
+    if (done == 0) return -1;
+  }
+  return static_cast<tl_int32>(done);
+}
+
+tl_int32 MicrosoftDiskFileOperator::ReadAt(tl_int64 offset, void* buffer, tl_int32 count, bool* reachedEnd) {
+  *reachedEnd = false;
+  if (!CanReadAt()) {
+    status_ = kTLIONotOpen;
+    return -1;
+  }
+  return RunWithRetry(true, [&] { return ReadAtOnce(offset, buffer, count, reachedEnd); });
+}
+
 tl_int32 MicrosoftDiskFileOperator::WriteOnce(const void* buffer, tl_int32 count) {
   if (!IsOpen()) {
     status_ = kTLIONotOpen;

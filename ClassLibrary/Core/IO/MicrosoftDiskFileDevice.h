@@ -105,12 +105,21 @@ class MicrosoftDiskFileOperator : public TLFileOperator {
 
   tl_uint8 GetStateBits() const { return state_; }
 
+  // Whether ReadAt serves this operator: open, and buffered.
+  bool CanReadAt() const { return handle_ != nullptr && !(state_ & kUnbuffered); }
+  // Reads count bytes at the offset as Read would from there, in one positioned read,
+  // leaving the operator's own position and end state alone: *reachedEnd tells whether
+  // the read found the end of the file (the end state Read would leave). The status is
+  // the operator's, as after Read.
+  tl_int32 ReadAt(tl_int64 offset, void* buffer, tl_int32 count, bool* reachedEnd);
+
  private:
   // 0 or the Win32 error of fetching the file information.
   DWORD FetchAttributes(bool force);
   bool OpenOnce(tl_uint32 mode);
   bool SeekOnce(bool bounded, tl_int64 offset, tl_int32 origin);
   tl_int32 ReadOnce(void* buffer, tl_int32 count);
+  tl_int32 ReadAtOnce(tl_int64 offset, void* buffer, tl_int32 count, bool* reachedEnd);
   tl_int32 WriteOnce(const void* buffer, tl_int32 count);
   bool ReadAsyncOnce(void* buffer, tl_int32 count);
   bool WriteAsyncOnce(const void* buffer, tl_int32 count);

@@ -69,7 +69,19 @@ TLFileOperator* TLBinder3FileDevice::FileOperatorCreater::CreateOperator(const T
                                                                          TLBinder3FileDevice* device, void* owner,
                                                                          TLKR::TLAllocator* heap,
                                                                          TLBinder3Archive* archive) {
-  return NewOperator(heap, path.c_str(), device, owner, heap, archive, dataPath_.c_str());
+  TLFileOperator* op = NewOperator(heap, path.c_str(), device, owner, heap, archive, dataPath_.c_str());
+  if (op) static_cast<TLBinder3FileOperator*>(op)->UseSharedDataFile(SharedDataFile());
+  return op;
+}
+
+TLBinder3FileDevice::FileOperatorCreater::~FileOperatorCreater() {
+  if (shared_) shared_->Release();
+}
+
+TLSharedFileSource* TLBinder3FileDevice::FileOperatorCreater::SharedDataFile() {
+  TLScopedLock lock(sharedLock_);
+  if (!shared_) shared_ = TLSharedFileSource::Open(dataPath_.c_str(), heap_);
+  return shared_;
 }
 
 tl_int32 TLBinder3FileDevice::FileOperatorCreater::QueryStatus(const tl_wchar*, tl_uint32 flags) {
@@ -86,7 +98,10 @@ TLFileOperator* TLBinder3FileDevice::FileStreamOperatorCreater::CreateOperator(c
                                                                                TLBinder3FileDevice* device,
                                                                                void* owner, TLKR::TLAllocator* heap,
                                                                                TLBinder3Archive* archive) {
-  return NewOperator(heap, path.c_str(), device, owner, heap, archive, static_cast<const TLFileHandle&>(file_));
+  TLFileOperator* op =
+      NewOperator(heap, path.c_str(), device, owner, heap, archive, static_cast<const TLFileHandle&>(file_));
+  if (op) static_cast<TLBinder3FileOperator*>(op)->UseSharedDataFile(SharedDataFile());
+  return op;
 }
 
 tl_int32 TLBinder3FileDevice::FileStreamOperatorCreater::QueryStatus(const tl_wchar*, tl_uint32) {

@@ -18,6 +18,9 @@
 #include "ClassLibrary/Core/IO/TLFileDevice.h"
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
+#include "ClassLibrary/Core/IO/TLSharedFileSource.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
+#include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
 
 namespace TLIO {
 
@@ -71,13 +74,23 @@ class TLBinder3FileDevice : public TLFileDevice {
   class FileOperatorCreater : public OperatorCreaterBase {
    public:
     FileOperatorCreater(TLKR::TLAllocator* heap, const tl_wchar* dataPath);
+    ~FileOperatorCreater() override;
     TLFileOperator* CreateOperator(const TLWString& path, TLBinder3FileDevice* device, void* owner,
                                    TLKR::TLAllocator* heap, TLBinder3Archive* archive) override;
     tl_int32 QueryStatus(const tl_wchar* path, tl_uint32 flags) override;
     const TLWString& GetDataPath() const { return dataPath_; }
 
    protected:
+    // The data file opened once for the synchronous reads of every operator, read by
+    // offset; opened at the first operator, and tried again while it cannot be (such an
+    // operator opens the path itself and fails as it would).
+    TLSharedFileSource* SharedDataFile();
+
     TLWString dataPath_;
+
+   private:
+    TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> sharedLock_;
+    TLSharedFileSource* shared_ = nullptr;
   };
 
   // Entry data in a file opened once, at construction; each operator reads its own copy.

@@ -22,7 +22,8 @@ TLBinder3FileOperator::TLBinder3FileOperator(const tl_wchar* path, TLFileDevice*
       reader_(heap_),
       dataFile_(TLGetDefaultHeap()),
       mountName_(TLMakeWString(heap_)),
-      entryPath_(TLMakeWString(heap_)) {}
+      entryPath_(TLMakeWString(heap_)),
+      pendingDataPath_(TLMakeWString(heap_)) {}
 
 TLBinder3FileOperator::TLBinder3FileOperator(const tl_wchar* path, TLFileDevice* device, void* owner,
                                              TLKR::TLAllocator* heap, TLBinder3Archive* archive, const void* data,
@@ -41,7 +42,16 @@ TLBinder3FileOperator::TLBinder3FileOperator(const tl_wchar* path, TLFileDevice*
     : TLBinder3FileOperator(path, device, owner, heap) {
   archive_ = archive;
   sourceKind_ = kSourceFile;
-  dataFile_.Open(dataPath ? dataPath : u"", 0, 0, false);
+  pendingDataPath_ = dataPath ? dataPath : u"";
+  dataFilePending_ = true;
+}
+
+TLFileHandle& TLBinder3FileOperator::DataFile() {
+  if (dataFilePending_) {
+    dataFilePending_ = false;
+    dataFile_.Open(pendingDataPath_.c_str(), 0, 0, false);
+  }
+  return dataFile_;
 }
 
 TLBinder3FileOperator::TLBinder3FileOperator(const tl_wchar* path, TLFileDevice* device, void* owner,
@@ -60,9 +70,22 @@ TLBinder3FileOperator::~TLBinder3FileOperator() {
   if (state_ & kOpen) Close();
   reader_.Detach();
   bounded_ = TLStreamDomainDecorator();
-  dataStream_.Close();
+  CloseDataStream();
+  if (shared_) shared_->Release();
   enumerator_.Close();
   if (device_) device_->Release();
+}
+
+void TLBinder3FileOperator::UseSharedDataFile(TLSharedFileSource* shared) {
+  if (shared == shared_) return;
+  if (shared) shared->AddRef();
+  if (shared_) shared_->Release();
+  shared_ = shared;
+}
+
+void TLBinder3FileOperator::CloseDataStream() {
+  dataStream_.Close();
+  sharedStream_.Close();
 }
 
 TLFileOperator* TLBinder3FileOperator::Clone() {
@@ -73,11 +96,12 @@ TLFileOperator* TLBinder3FileOperator::Clone() {
     copy = new (block) TLBinder3FileOperator(path_.c_str(), device_, owner_, heap_, archive_, memoryData_, memorySize_);
   } else if (sourceKind_ == kSourceFile) {
     copy = new (block) TLBinder3FileOperator(path_.c_str(), device_, owner_, heap_, archive_,
-                                             static_cast<const TLFileHandle&>(dataFile_));
+                                             static_cast<const TLFileHandle&>(DataFile()));
   } else {
     copy = new (block) TLBinder3FileOperator(path_.c_str(), device_, owner_, heap_);
   }
   if (device_) device_->AddRef();
+  if (sourceKind_ == kSourceFile) copy->UseSharedDataFile(shared_);
   if (!copy->CopyStateFrom(*this)) {
     TLDeleteToHeap(copy, heap_);
     return nullptr;
@@ -223,8 +247,13 @@ bool TLBinder3FileOperator::Open(tl_uint32 mode) {
     source_ = &memory_;
   } else if (sourceKind_ == kSourceFile) {
     const bool async = (mode & kTLOpenUnbuffered) && !entry_.IsCompressed();
-    if (!dataStream_.Open(&dataFile_, async)) return status_ = dataStream_.GetLastError(), fail();
-    source_ = &dataStream_;
+    if (shared_ && !async) {
+      if (!sharedStream_.Open(shared_)) return status_ = kTLIOFailure, fail();
+      source_ = &sharedStream_;
+    } else {
+      if (!dataStream_.Open(&DataFile(), async)) return status_ = dataStream_.GetLastError(), fail();
+      source_ = &dataStream_;
+    }
   } else {
     return status_ = kTLIOFailure, fail();
   }
@@ -232,14 +261,14 @@ bool TLBinder3FileOperator::Open(tl_uint32 mode) {
     // An empty entry is served without a view; a compressed one claiming bytes is damaged.
     bounded_ = TLStreamDomainDecorator();
     if (entry_.IsCompressed() && entry_.GetUncompressedSize() != 0) {
-      if (sourceKind_ == kSourceFile) dataStream_.Close();
+      if (sourceKind_ == kSourceFile) CloseDataStream();
       return status_ = kTLIOFailure, fail();
     }
   } else {
     bounded_.Open(source_, static_cast<tl_int64>(offset), static_cast<tl_int64>(offset + stored));
     if (!bounded_.Seek(0, 0) || !reader_.Open(&bounded_, 0)) {
       bounded_ = TLStreamDomainDecorator();
-      if (sourceKind_ == kSourceFile) dataStream_.Close();
+      if (sourceKind_ == kSourceFile) CloseDataStream();
       return status_ = kTLIOFailure, fail();
     }
   }
@@ -255,7 +284,7 @@ bool TLBinder3FileOperator::Close() {
   }
   reader_.Close();
   bounded_ = TLStreamDomainDecorator();
-  if (sourceKind_ == kSourceFile) dataStream_.Close();
+  if (sourceKind_ == kSourceFile) CloseDataStream();
   if (sourceKind_ == kSourceMemory) memory_.Close();
   state_ = static_cast<tl_uint16>(state_ & ~(kOpen | kAsynchronous));
   if (device_) device_->Release();
@@ -343,7 +372,7 @@ tl_uint32 TLBinder3FileOperator::GetBufferAlignment() {
 
 tl_uint32 TLBinder3FileOperator::GetSizeAlignment() {
   if (bufferAlignment_ == 0 || sizeAlignment_ == 0) {
-    TLFileHandle copy(static_cast<const TLFileHandle&>(dataFile_));
+    TLFileHandle copy(static_cast<const TLFileHandle&>(DataFile()));
     TLFileInputStream probe(&copy, true);
     bufferAlignment_ = probe.IsOpen() ? probe.GetBufferAlignment() : 1;
     sizeAlignment_ = probe.IsOpen() ? probe.GetSizeAlignment() : 1;

@@ -12,6 +12,7 @@
 #include "ClassLibrary/Core/IO/Binder/TLBinder3Archive.h"
 #include "ClassLibrary/Core/IO/TLFileDevice.h"
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
+#include "ClassLibrary/Core/IO/TLSharedFileSource.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/IO/TLStreamDomainDecorator.h"
@@ -43,6 +44,9 @@ class TLBinder3FileOperator : public TLFileOperator {
   TLBinder3FileOperator(const tl_wchar* path, TLFileDevice* device, void* owner, TLKR::TLAllocator* heap,
                         TLBinder3Archive* archive, const TLFileHandle& dataFile);
   ~TLBinder3FileOperator() override;
+  // Synchronous opens read by offset through the device's open data file (held by
+  // reference) instead of opening the data file again.
+  void UseSharedDataFile(TLSharedFileSource* shared);
 
   bool CopyFrom(const TLFileOperator& other) override { return TLFileOperator::CopyFrom(other); }
   bool Reset() override;
@@ -106,6 +110,10 @@ class TLBinder3FileOperator : public TLFileOperator {
   void EnsureResolved();
   // Puts the position back inside the entry; sets the at-end bit when it was past it.
   void ClampPosition();
+  void CloseDataStream();
+  // The data file's handle, resolved from the data path at its first use: an operator
+  // that reads through the shared data file never needs it.
+  TLFileHandle& DataFile();
 
   tl_uint16 state_ = 0;
   tl_uint8 sourceKind_ = kSourceNone;
@@ -122,10 +130,14 @@ class TLBinder3FileOperator : public TLFileOperator {
   tl_uint32 memorySize_ = 0;
   TLFileHandle dataFile_;
   TLFileInputStream dataStream_;
+  TLSharedFileSource* shared_ = nullptr;
+  TLSharedFileInputStream sharedStream_;
   TLWString mountName_;
   TLWString entryPath_;
   tl_uint32 bufferAlignment_ = 0;
   tl_uint32 sizeAlignment_ = 0;
+  TLWString pendingDataPath_;
+  bool dataFilePending_ = false;
 };
 
 class TLBinder3FileEnumeratorSPI : public TLFileEnumeratorSPI {

@@ -253,14 +253,25 @@ TLBinder4DiskDataReader::TLBinder4DiskDataReader(const TLFileHandle& file, TLKR:
   file_.Assign(file);
 }
 
+TLBinder4DiskDataReader::TLBinder4DiskDataReader(TLSharedFileSource* shared, TLKR::TLAllocator* heap)
+    : TLBinder4SourceDataReader(heap), file_(TLGetDefaultHeap()), shared_(shared) {
+  if (shared_) shared_->AddRef();
+}
+
 TLBinder4DiskDataReader::~TLBinder4DiskDataReader() {
   ReleasePendingTask();
   view_ = TLStreamDomainDecorator();
   stream_.Close();
+  sharedStream_.Close();
+  if (shared_) shared_->Release();
 }
 
 bool TLBinder4DiskDataReader::OpenOwn(tl_uint64 begin, tl_uint64 end) {
   if (IsInlineEntry()) return OpenInline();
+  if (shared_) {
+    if (!sharedStream_.Open(shared_)) return false;
+    return BindView(&sharedStream_, begin, end);
+  }
   if (!stream_.Open(&file_, false)) return false;
   return BindView(&stream_, begin, end);
 }
@@ -268,6 +279,7 @@ bool TLBinder4DiskDataReader::OpenOwn(tl_uint64 begin, tl_uint64 end) {
 void TLBinder4DiskDataReader::CloseOwn() {
   view_ = TLStreamDomainDecorator();
   stream_.Close();
+  sharedStream_.Close();
   inline_.Close();
   empty_ = false;
 }

@@ -15,6 +15,7 @@
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
+#include "ClassLibrary/Core/IO/TLSharedFileSource.h"
 #include "ClassLibrary/Core/IO/TLStreamDomainDecorator.h"
 
 namespace TLCM {
@@ -119,6 +120,8 @@ class TLBinder4DiskDataReader : public TLBinder4SourceDataReader {
   TLBinder4DiskDataReader(const tl_wchar* dataPath, TLKR::TLAllocator* heap);
   // A handle of its own on the file of an open handle.
   TLBinder4DiskDataReader(const TLFileHandle& file, TLKR::TLAllocator* heap);
+  // Reads by offset through the device's open data file; holds a reference to it.
+  TLBinder4DiskDataReader(TLSharedFileSource* shared, TLKR::TLAllocator* heap);
   ~TLBinder4DiskDataReader() override;
   bool TakesOpen() override { return next_ && next_->TakesOpen(); }
   bool TakesClose() override { return next_ && next_->TakesClose(); }
@@ -132,6 +135,8 @@ class TLBinder4DiskDataReader : public TLBinder4SourceDataReader {
  private:
   TLFileHandle file_;
   TLFileInputStream stream_;
+  TLSharedFileSource* shared_ = nullptr;
+  TLSharedFileInputStream sharedStream_;
 };
 
 class TLBinder4MemoryDataReader : public TLBinder4SourceDataReader {

@@ -41,10 +41,23 @@ TLBinder4FileDevice::FileOperatorCreater::FileOperatorCreater(TLKR::TLAllocator*
                                                               const tl_wchar* dataPath)
     : OperatorCreaterBase(heap, key), dataPath_(TLMakeWString(dataPath ? dataPath : u"", heap)) {}
 
+TLBinder4FileDevice::FileOperatorCreater::~FileOperatorCreater() {
+  if (shared_) shared_->Release();
+}
+
+TLSharedFileSource* TLBinder4FileDevice::FileOperatorCreater::SharedDataFile() {
+  TLScopedLock lock(sharedLock_);
+  if (!shared_) shared_ = TLSharedFileSource::Open(dataPath_.c_str(), heap_);
+  return shared_;
+}
+
 TLBinder4FileOperator* TLBinder4FileDevice::FileOperatorCreater::Create(const TLWString& path,
                                                                        TLBinder4FileDevice* device, void* owner,
                                                                        TLKR::TLAllocator* heap,
                                                                        TLBinder4Archive* archive) {
+  if (TLSharedFileSource* shared = SharedDataFile()) {
+    return NewOperator(heap, path.c_str(), device, owner, archive, KeyAddress(), KeyLength(), shared, heap);
+  }
   return NewOperator(heap, path.c_str(), device, owner, archive, KeyAddress(), KeyLength(), dataPath_.c_str(), heap);
 }
 
@@ -63,6 +76,9 @@ TLBinder4FileOperator* TLBinder4FileDevice::FileStreamOperatorCreater::Create(co
                                                                              TLBinder4FileDevice* device,
                                                                              void* owner, TLKR::TLAllocator* heap,
                                                                              TLBinder4Archive* archive) {
+  if (TLSharedFileSource* shared = SharedDataFile()) {
+    return NewOperator(heap, path.c_str(), device, owner, archive, KeyAddress(), KeyLength(), shared, heap);
+  }
   return NewOperator(heap, path.c_str(), device, owner, archive, KeyAddress(), KeyLength(),
                      static_cast<const TLFileHandle&>(file_), heap);
 }

@@ -13,6 +13,9 @@
 #include "ClassLibrary/Core/IO/TLFileDevice.h"
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
+#include "ClassLibrary/Core/IO/TLSharedFileSource.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
+#include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
 #include "ClassLibrary/Core/Util/TLVector.h"
 
 namespace TLKR {
@@ -61,13 +64,23 @@ class TLBinder4FileDevice : public TLFileDevice {
   class FileOperatorCreater : public OperatorCreaterBase {
    public:
     FileOperatorCreater(TLKR::TLAllocator* heap, const TLUT::TLVector<tl_uint8>* key, const tl_wchar* dataPath);
+    ~FileOperatorCreater() override;
     TLBinder4FileOperator* Create(const TLWString& path, TLBinder4FileDevice* device, void* owner,
                                   TLKR::TLAllocator* heap, TLBinder4Archive* archive) override;
     tl_int32 QueryStatus(const tl_wchar* path, tl_uint32 flags) override;
     const TLWString& GetDataPath() const { return dataPath_; }
 
    protected:
+    // The data file opened once for every operator of the device, read by offset; opened
+    // at the first operator, and tried again while it cannot be (such an operator opens
+    // the path itself and fails as it would).
+    TLSharedFileSource* SharedDataFile();
+
     TLWString dataPath_;
+
+   private:
+    TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> sharedLock_;
+    TLSharedFileSource* shared_ = nullptr;
   };
 
   class FileStreamOperatorCreater : public FileOperatorCreater {

@@ -70,6 +70,13 @@ TLBinder4FileOperator::TLBinder4FileOperator(const tl_wchar* path, TLBinder4File
   source_ = NewStage<TLBinder4DiskDataReader>(heap_, dataFile);
 }
 
+TLBinder4FileOperator::TLBinder4FileOperator(const tl_wchar* path, TLBinder4FileDevice* device, void* owner,
+                                             TLBinder4Archive* archive, const void* key, tl_uint32 keyLength,
+                                             TLSharedFileSource* dataFile, TLKR::TLAllocator* heap)
+    : TLBinder4FileOperator(path, device, owner, archive, key, keyLength, heap) {
+  source_ = NewStage<TLBinder4DiskDataReader>(heap_, dataFile);
+}
+
 TLBinder4FileOperator::~TLBinder4FileOperator() {
   if (state_ & kOpen) source_->Close();
   ReleaseStages();

@@ -16,6 +16,7 @@ namespace TLIO {
 class TLBinder4DataReaderBase;
 class TLBinder4FileDevice;
 class TLFileHandle;
+class TLSharedFileSource;
 class TLSeekableInputStream;
 
 // Cuts "mount:rest": the mount name before the first run of ':' and the rest with every
@@ -46,6 +47,9 @@ class TLBinder4FileOperator : public TLFileOperator {
   // Entry data in the file of the device's open handle.
   TLBinder4FileOperator(const tl_wchar* path, TLBinder4FileDevice* device, void* owner, TLBinder4Archive* archive,
                         const void* key, tl_uint32 keyLength, const TLFileHandle& dataFile, TLKR::TLAllocator* heap);
+  // Entry data read by offset through the device's open data file.
+  TLBinder4FileOperator(const tl_wchar* path, TLBinder4FileDevice* device, void* owner, TLBinder4Archive* archive,
+                        const void* key, tl_uint32 keyLength, TLSharedFileSource* dataFile, TLKR::TLAllocator* heap);
   ~TLBinder4FileOperator() override;
 
   bool CopyFrom(const TLFileOperator& other) override { return TLFileOperator::CopyFrom(other); }

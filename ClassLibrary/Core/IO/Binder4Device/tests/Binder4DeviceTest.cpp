@@ -335,6 +335,44 @@ TEST(Binder4Device, FilesMountByTheirExtension) {
   EXPECT_EQ(std::u16string(u"noslash.bdt"), std::u16string(bare.GetDataPath().c_str()));
 }
 
+TEST(Binder4Device, OperatorsOfOneFileMountReadInTurnEachGetTheirOwnEntry) {
+  // Every operator of a file mount reads through the one open data file.
+  gwtest::ScratchFolder folder;
+  std::string file, none;
+  Write(false, file, none);
+  gwtest::WriteFile(folder.Path("t.bnd"), file);
+  TLBinder4FileDevice device(gwtest::ZPath(folder.Path("t.bnd")).c_str(), nullptr);
+  const std::vector<std::u16string> names = {u"f\\big.bin", u"a\\zlib.bin", u"a\\digest.bin", u"a\\plain.txt"};
+  std::vector<TLBinder4FileOperator*> ops;
+  std::vector<std::string> got(names.size());
+  for (const std::u16string& name : names) {
+    ops.push_back(Make(device, name));
+    ASSERT_NE(nullptr, ops.back());
+    ASSERT_TRUE(ops.back()->Open(1));
+  }
+  for (bool more = true; more;) {
+    more = false;
+    for (size_t i = 0; i < ops.size(); ++i) {
+      char buffer[1000];
+      const tl_int32 n = ops[i]->Read(buffer, sizeof(buffer));
+      if (n > 0) {
+        got[i].append(buffer, static_cast<size_t>(n));
+        more = true;
+      }
+    }
+  }
+  size_t compared = 0;
+  for (size_t i = 0; i < names.size(); ++i) {
+    for (const Content& c : Contents()) {
+      if (c.name != names[i]) continue;
+      EXPECT_EQ(c.bytes, got[i]) << i;
+      ++compared;
+    }
+    TLDelete(ops[i]);
+  }
+  EXPECT_EQ(names.size(), compared);
+}
+
 TEST(Binder4Device, EnumeratesThroughThePathTree) {
   std::string image, none;
   Write(false, image, none);

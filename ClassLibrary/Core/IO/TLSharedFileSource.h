@@ -1,0 +1,90 @@
+// One open file read by many readers, each at a position of its own: a mounted archive
+// opens its data file once and every entry reads through it by offset. A buffered disk
+// file is read with one positioned read per read, and a seek moves only the reader; any
+// other file is moved to the reader's position before each read. Either way, under the
+// source's lock, each reader sees exactly what an operator of its own at that position
+// would show (its bytes, its end-of-file state and its status), from any thread.
+#pragma once
+
+#include "ClassLibrary/Core/IO/TLFileHandle.h"
+#include "ClassLibrary/Core/IO/TLFileStream.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
+#include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
+
+namespace TLIO {
+
+namespace win32 {
+class MicrosoftDiskFileOperator;
+}
+
+class TLSharedFileSource {
+ public:
+  // The file at the path opened for reading, with one reference; null when it cannot be
+  // opened (or no memory), so that the caller can open it its own way and fail as before.
+  static TLSharedFileSource* Open(const tl_wchar* path, TLKR::TLAllocator* heap);
+  TLSharedFileSource(const TLSharedFileSource&) = delete;
+  TLSharedFileSource& operator=(const TLSharedFileSource&) = delete;
+
+  void AddRef();
+  // The last reference closes the file.
+  void Release();
+
+ private:
+  friend class TLSharedFileInputStream;
+  TLSharedFileSource(const tl_wchar* path, TLKR::TLAllocator* heap);
+  ~TLSharedFileSource();
+
+  TLKR::TLAllocator* heap_;
+  TLFileHandle file_;
+  TLFileInputStream stream_;
+  // The open operator when it is a disk file's (positioned reads), else null.
+  win32::MicrosoftDiskFileOperator* disk_ = nullptr;
+  TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> lock_;
+  volatile tl_int32 references_ = 1;
+};
+
+// A reader's stream over a shared source; holds a reference while open.
+class TLSharedFileInputStream : public TLSeekableInputStream {
+ public:
+  TLSharedFileInputStream() {}
+  ~TLSharedFileInputStream() override { Close(); }
+  TLSharedFileInputStream(const TLSharedFileInputStream&) = delete;
+  TLSharedFileInputStream& operator=(const TLSharedFileInputStream&) = delete;
+
+  // At the start of the file, as a freshly opened file is.
+  bool Open(TLSharedFileSource* source);
+
+  void SetLastError(tl_int32 status) override { status_ = status; }
+  tl_int32 GetLastError() override { return status_; }
+  tl_int32 Read(void* buffer, tl_int32 count) override;
+  bool IsReadable() override { return IsOpen() && GetRemaining() != 0; }
+  tl_uint32 GetRemaining() override;
+  tl_int64 Skip(tl_int64 count) override;
+  void Close() override;
+  bool IsOpen() override { return source_ != nullptr; }
+  tl_uint32 GetBufferAlignment() override;
+  tl_uint32 GetSizeAlignment() override;
+  // Reads at once: a finished transfer of the last ReadAsync's count.
+  bool GetAsyncResult(tl_uint32* outstanding, tl_uint32* transferred) override;
+  bool ReadAsync(void* buffer, tl_int32 count) override;
+  bool Seek(tl_int64 offset, tl_int32 origin) override;
+  tl_int64 Tell() override { return position_; }
+  bool IsEof() override { return source_ && atEnd_; }
+
+ private:
+  // Under the source's lock: the disk operator when it serves positioned reads.
+  win32::MicrosoftDiskFileOperator* PositionedDisk();
+  // Under the source's lock: the shared stream at this reader's position and end state.
+  bool Restore();
+  // Under the source's lock: this reader's position, end state and status from it.
+  void Capture();
+
+  TLSharedFileSource* source_ = nullptr;
+  tl_int64 position_ = 0;
+  bool atEnd_ = false;
+  bool positioned_ = false;  // false until the first seek or read
+  tl_int32 status_ = 0;
+  tl_int32 lastAsync_ = -1;
+};
+
+}  // namespace TLIO

@@ -1,0 +1,160 @@
+// A shared file source read by several readers: each reader sees what a stream of its
+// own on the same file would show, whatever the others do in between and from whatever
+// thread; the file stays open while any reader holds it.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ClassLibrary/Core/IO/TLFileHandle.h"
+#include "ClassLibrary/Core/IO/TLFileStream.h"
+#include "ClassLibrary/Core/IO/TLSharedFileSource.h"
+#include "ClassLibrary/Core/IO/tests/IOTestSupport.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+
+namespace iotest {
+namespace {
+
+using TLIO::TLSharedFileInputStream;
+using TLIO::TLSharedFileSource;
+
+std::string Pattern(size_t size, unsigned seed) {
+  std::string out(size, '\0');
+  for (size_t i = 0; i < size; ++i) out[i] = static_cast<char>((i * 31 + seed * 7 + i / 251) & 0xFF);
+  return out;
+}
+
+// One step applied to both streams: a seek (origin 0, 1, 2 or an invalid one) or a read.
+struct Step {
+  bool read;
+  tl_int64 value;  // the offset, or the count to read
+  tl_int32 origin;
+};
+
+// What a stream shows after a step.
+struct Seen {
+  bool ok;
+  tl_int32 count;
+  std::string bytes;
+  tl_int64 tell;
+  bool eof;
+  tl_uint32 remaining;
+  tl_int32 status;
+  friend std::ostream& operator<<(std::ostream& out, const Seen& s) {
+    return out << "{ok " << s.ok << " count " << s.count << " bytes " << s.bytes.size() << " tell " << s.tell
+               << " eof " << s.eof << " remaining " << s.remaining << " status " << s.status << "}";
+  }
+  bool operator==(const Seen& o) const {
+    return ok == o.ok && count == o.count && bytes == o.bytes && tell == o.tell && eof == o.eof &&
+           remaining == o.remaining && status == o.status;
+  }
+};
+
+template <class Stream>
+Seen Apply(Stream& stream, const Step& step) {
+  Seen seen{};
+  if (step.read) {
+    std::string buffer(static_cast<size_t>(step.value), '\0');
+    seen.count = stream.Read(buffer.data(), static_cast<tl_int32>(step.value));
+    seen.ok = seen.count >= 0;
+    if (seen.count > 0) seen.bytes.assign(buffer.data(), static_cast<size_t>(seen.count));
+  } else {
+    seen.ok = stream.Seek(step.value, step.origin);
+  }
+  seen.tell = stream.Tell();
+  seen.eof = stream.IsEof();
+  seen.remaining = stream.GetRemaining();
+  seen.status = stream.GetLastError();
+  return seen;
+}
+
+class SharedFileSourceTest : public ScratchTest {};
+
+TEST_F(SharedFileSourceTest, EachReaderMatchesAStreamOfItsOwnWhileAnotherMovesTheFile) {
+  const std::string bytes = Pattern(5000, 1);
+  WriteFile(Path("data.bin"), bytes);
+  WriteFile(Path("empty.bin"), "");
+  const std::vector<std::vector<Step>> cases = {
+      {{true, 100, 0}, {true, 100, 0}, {false, 4990, 0}, {true, 100, 0}, {true, 10, 0}},
+      {{false, -20, 2}, {true, 64, 0}, {false, 40, 2}, {true, 1, 0}},
+      {{false, 300, 0}, {false, -100, 1}, {true, 50, 0}, {false, 1, 7}, {true, 0, 0}},
+      {{false, 9000, 0}, {true, 8, 0}, {false, -5, 0}, {true, 8, 0}},
+      {{true, 5000, 0}, {true, 1, 0}, {false, 0x7FFFFFFFFFFFFF00LL, 1}, {true, 1, 0}},
+  };
+  for (const char* name : {"data.bin", "empty.bin"}) {
+    TLSharedFileSource* source = TLSharedFileSource::Open(Z(name).c_str(), TLGetDefaultHeap());
+    ASSERT_NE(nullptr, source) << name;
+    for (size_t c = 0; c < cases.size(); ++c) {
+      TLIO::TLFileHandle file(Z(name).c_str(), TLGetDefaultHeap(), 0, false);
+      TLIO::TLFileInputStream own(&file, false);
+      TLSharedFileInputStream shared;
+      TLSharedFileInputStream other;
+      ASSERT_TRUE(shared.Open(source));
+      ASSERT_TRUE(other.Open(source));
+      std::string scratch(97, '\0');
+      for (size_t s = 0; s < cases[c].size(); ++s) {
+        // The other reader moves the shared file elsewhere between every two steps.
+        other.Seek(static_cast<tl_int64>(s * 997 % 4000), 0);
+        other.Read(scratch.data(), 97);
+        EXPECT_EQ(Apply(own, cases[c][s]), Apply(shared, cases[c][s])) << name << " case " << c << " step " << s;
+      }
+    }
+    source->Release();
+  }
+}
+
+TEST_F(SharedFileSourceTest, ReadersOnSeveralThreadsEachGetTheirOwnBytes) {
+  const std::string bytes = Pattern(64 * 1024, 2);
+  WriteFile(Path("data.bin"), bytes);
+  TLSharedFileSource* source = TLSharedFileSource::Open(Z("data.bin").c_str(), TLGetDefaultHeap());
+  ASSERT_NE(nullptr, source);
+  std::vector<int> failures(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      TLSharedFileInputStream stream;
+      stream.Open(source);
+      char buffer[512];
+      for (int i = 0; i < 300; ++i) {
+        const tl_int64 at = static_cast<tl_int64>((i * 7919 + t * 104729) % (64 * 1024 - 512));
+        if (!stream.Seek(at, 0) || stream.Read(buffer, 512) != 512 ||
+            std::string(buffer, 512) != bytes.substr(static_cast<size_t>(at), 512)) {
+          ++failures[static_cast<size_t>(t)];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(0, failures[static_cast<size_t>(t)]) << "thread " << t;
+  source->Release();
+}
+
+TEST_F(SharedFileSourceTest, AReaderKeepsTheFileAfterTheOwnerLetsGo) {
+  WriteFile(Path("data.bin"), "abcdefgh");
+  TLSharedFileSource* source = TLSharedFileSource::Open(Z("data.bin").c_str(), TLGetDefaultHeap());
+  ASSERT_NE(nullptr, source);
+  TLSharedFileInputStream stream;
+  ASSERT_TRUE(stream.Open(source));
+  source->Release();
+  ASSERT_EQ(0, unlink(Path("data.bin").c_str()));
+  char buffer[8];
+  ASSERT_TRUE(stream.Seek(2, 0));
+  EXPECT_EQ(4, stream.Read(buffer, 4));
+  EXPECT_EQ("cdef", std::string(buffer, 4));
+  stream.Close();
+  EXPECT_FALSE(stream.IsOpen());
+  EXPECT_EQ(-1, stream.Read(buffer, 1));
+}
+
+TEST_F(SharedFileSourceTest, AFileThatCannotBeOpenedGivesNoSource) {
+  EXPECT_EQ(nullptr, TLSharedFileSource::Open(Z("missing.bin").c_str(), TLGetDefaultHeap()));
+  EXPECT_EQ(nullptr, TLSharedFileSource::Open(nullptr, TLGetDefaultHeap()));
+  TLSharedFileInputStream stream;
+  EXPECT_FALSE(stream.Open(nullptr));
+  EXPECT_FALSE(stream.Seek(0, 0));
+}
+
+}  // namespace
+}  // namespace iotest
