@@ -2,6 +2,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ChrLinks.h"
+#include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldInfo.h"
@@ -223,8 +224,7 @@ void ChrIns::ReleaseDebugMenuItems() {
 }
 
 ChrManipulator* ChrIns::CreateManipulator(const MsbPartRef* part, tl_int32 kind) {
-  if (kind == 4 || kind < 0 || kind > 6) return nullptr;
-  if (kind != 6) return GetChrCtrlLinks().CreateManipulator(*this, kind, -1, -1);
+  if (kind != 6) return CreateManipulatorOfKind(*this, kind, -1, -1);
   tl_int32 npcId = -1;
   tl_int32 thinkId = -1;
   tl_int32 word24 = -1;
@@ -242,7 +242,7 @@ ChrManipulator* ChrIns::CreateManipulator(const MsbPartRef* part, tl_int32 kind)
       thinkId = npc->row ? npc->row.S32(0, -1) : -1;
     }
   }
-  return GetChrCtrlLinks().CreateManipulator(*this, kind, thinkId, npcId);
+  return CreateManipulatorOfKind(*this, kind, thinkId, npcId);
 }
 
 void ChrIns::SetResist(tl_int32 i, tl_int32 v) {

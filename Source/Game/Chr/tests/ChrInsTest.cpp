@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
+#include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/tests/ChrTestSupport.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Havok/ChrInsProxyListener.h"
@@ -105,8 +106,26 @@ TEST(ChrIns, TheManipulatorFactory) {
   EXPECT_EQ(ctrl.manipulators, 0);
   EXPECT_NE(chr.CreateManipulator(nullptr, 1), nullptr);
   EXPECT_EQ(ctrl.lastKind, 1);
+  // Kind 7, like every number not listed, is a pad manipulator.
+  for (tl_int32 kind : {7, -1, 100}) {
+    ctrl.lastKind = -1;
+    EXPECT_NE(chr.CreateManipulator(nullptr, kind), nullptr);
+    EXPECT_EQ(ctrl.lastKind, 1) << kind;
+  }
+  for (tl_int32 kind : {2, 3, 5}) {
+    EXPECT_NE(chr.CreateManipulator(nullptr, kind), nullptr);
+    EXPECT_EQ(ctrl.lastKind, kind);
+  }
+  // Kind 0 is the base class itself, made here: no input, kind 0, not network-driven.
+  const tl_int32 asked = ctrl.manipulators;
+  ChrManipulator* base = chr.CreateManipulator(nullptr, 0);
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(ctrl.manipulators, asked);
+  EXPECT_EQ(base->GetKind(), 0);
+  EXPECT_FALSE(base->IsNetworkDriven());
+  TLDelete(base);
   SetChrCtrlLinks(nullptr);
-  EXPECT_EQ(chr.CreateManipulator(nullptr, 0), nullptr);  // no controller code: none
+  EXPECT_EQ(chr.CreateManipulator(nullptr, 1), nullptr);  // no pad code installed: none
 }
 
 TEST(ChrIns, InitOfANonPlayerLeavesHpOneAndTheResistancesAtTheirLimits) {

@@ -1,0 +1,111 @@
+#include "Source/Game/Chr/ChrManipulator.h"
+
+#include <cstring>
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrLinks.h"
+
+namespace NS_ZARN {
+
+namespace {
+constexpr Vec4 kZeroManipVector = {0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+ChrManipulator::ChrManipulator()
+    : moveDir(kZeroManipVector),
+      lookAngles(kZeroManipVector),
+      targetAngles(kZeroManipVector),
+      cameraInput(kZeroManipVector),
+      cameraAngles(kZeroManipVector),
+      worldMoveDir(kZeroManipVector),
+      positionCorrection(kZeroManipVector),
+      chrParamValue(0.0f),
+      hasRequest(false),
+      actionButton(false),
+      aimToggle(false),
+      armStyleRequest(0),
+      dashRequest(false),
+      actionTypeRequest(-1),
+      netActiveStateId(-1),
+      netPassiveStateId(-1),
+      flickDir(kZeroManipVector),
+      localStick(kZeroManipVector),
+      pendingRequest(-1) {
+  std::memset(requests, 0, sizeof requests);
+  std::memset(prevRequests, 0, sizeof prevRequests);
+  for (tl_float32& t : holdTime) t = 0.0f;
+  for (tl_int32& e : equipSlotRequests) e = 0;
+}
+
+ChrManipulator::~ChrManipulator() {}
+
+void ChrManipulator::Init(const Vec4& position, const Vec4& angles, ChrCtrl* ctrl) {
+  (void)position, (void)ctrl;
+  moveDir = kZeroManipVector;
+  worldMoveDir = kZeroManipVector;
+  lookAngles = kZeroManipVector;
+  cameraInput = kZeroManipVector;
+  targetAngles = angles;
+  cameraAngles = angles;
+  std::memset(requests, 0, sizeof requests);
+  hasRequest = false;
+}
+
+void ChrManipulator::ResetRequests() {
+  moveDir = kZeroManipVector;
+  worldMoveDir = kZeroManipVector;
+  lookAngles = kZeroManipVector;
+  targetAngles = kZeroManipVector;
+  positionCorrection = kZeroManipVector;
+  actionButton = false;
+  aimToggle = false;
+  dashRequest = false;
+  std::memset(requests, 0, sizeof requests);
+  hasRequest = false;
+  actionTypeRequest = -1;
+}
+
+void ChrManipulator::LatchRequests() {
+  std::memcpy(prevRequests, requests, sizeof requests);
+  for (bool r : requests)
+    if (r) hasRequest = true;
+}
+
+void ChrManipulator::GetFaceDirection(Vec4* out, const ChrCtrl* ctrl) const {
+  const Mtx34& m = ctrl->modelMatrix;
+  *out = Vec4{-m.m[0][2], -m.m[1][2], -m.m[2][2], 0.0f};
+}
+
+bool ChrManipulator::IsPressed(tl_int32 kind) const {
+  return kind >= 0 && kind < kManipulatorRequestKinds && requests[kind] && !prevRequests[kind];
+}
+
+bool ChrManipulator::IsReleased(tl_int32 kind) const {
+  return kind >= 0 && kind < kManipulatorRequestKinds && !requests[kind] && prevRequests[kind];
+}
+
+void ChrManipulator::Raise(tl_int32 kind) {
+  if (kind < 0 || kind >= kManipulatorRequestKinds) return;
+  requests[kind] = true;
+  hasRequest = true;
+}
+
+ChrManipulator* CreateManipulatorOfKind(ChrIns& chr, tl_int32 kind, tl_int32 thinkId, tl_int32 npcParamId) {
+  switch (kind) {
+    case ChrManipulator::kKindNone:
+      return nullptr;
+    case ChrManipulator::kKindBase:
+      return new (16, TLGetDefaultHeap()) ChrManipulator();
+    case ChrManipulator::kKindNetwork:
+    case ChrManipulator::kKindReplay:
+    case ChrManipulator::kKindNetAI:
+    case ChrManipulator::kKindCom:
+      return GetChrCtrlLinks().CreateManipulator(chr, kind, thinkId, npcParamId);
+    default:
+      // The pad form, for kind 1 and every number not listed.
+      return GetChrCtrlLinks().CreateManipulator(chr, ChrManipulator::kKindPad, -1, -1);
+  }
+}
+
+}  // namespace NS_ZARN
