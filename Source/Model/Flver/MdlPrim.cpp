@@ -123,8 +123,10 @@ void MdlPrim::Build(const FlverImage& image, TLHG::HGSystem* system) {
       order = static_cast<tl_uint32*>(TLAllocate(sizeof(tl_uint32) * faceSets, alignof(tl_uint32), TLGetDefaultHeap()));
       if (order) {
         for (tl_uint32 j = 0; j < faceSets; ++j) order[j] = j;
-        std::stable_sort(order, order + faceSets, [&](tl_uint32 a, tl_uint32 b) {
-          return image.GetFaceSet(a).indexData < image.GetFaceSet(b).indexData;
+        // By index data, then by index: each run of equal data starts with its lowest face set.
+        std::sort(order, order + faceSets, [&](tl_uint32 a, tl_uint32 b) {
+          const tl_uint32 da = image.GetFaceSet(a).indexData, db = image.GetFaceSet(b).indexData;
+          return da < db || (da == db && a < b);
         });
       }
     }
