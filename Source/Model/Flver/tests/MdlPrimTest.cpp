@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/tests/TestSupport.h"
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/tests/DrawTestSupport.h"
@@ -334,6 +335,20 @@ TEST_F(MdlPrimTest, WithoutAGraphicsSystemNoRecordDraws) {
   ASSERT_EQ(1u, prim_.count);
   EXPECT_EQ(0u, prim_.bankEntity);
   EXPECT_EQ((std::vector<std::int32_t>(9, -1)), Entries(0));
+}
+
+TEST(MdlPrimClasses, TheBankEntityAndItsSeedRegisterUnderTheirNames) {
+  const struct {
+    const char* name;
+    const char* base;
+  } kClasses[] = {{"ZarnFlverVertexBankEntity", "HGVertexBaseEntity"},
+                  {"ZarnFlverVertexBankEntitySeed", "HGVertexBaseEntitySeed"}};
+  for (const auto& c : kClasses) {
+    const TLRF::TLRuntimeClass* record = TLRF::TLRuntimeClass::FindByName(c.name);
+    ASSERT_NE(nullptr, record) << c.name;
+    ASSERT_NE(nullptr, record->GetBaseClass()) << c.name;
+    EXPECT_STREQ(c.base, record->GetBaseClass()->GetName()) << c.name;
+  }
 }
 
 }  // namespace mdl_prim_test
