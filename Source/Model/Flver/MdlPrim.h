@@ -20,6 +20,7 @@
 // record draws.
 #pragma once
 
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "ClassLibrary/Core/Util/TLNonCopyable.h"
 
 namespace TLHG {
