@@ -247,6 +247,28 @@ TEST_F(MdlPrimTest, WhatCannotBeDrawnIsLeftOutAndTheRestIsBuilt) {
   EXPECT_EQ(5u, CallsStarting("CreateVertexBuffer").size());
 }
 
+TEST_F(MdlPrimTest, AnUnknownPrimitiveKindOrABankPastTheFramesRoomIsNotDrawn) {
+  FlverDescription d = Model();
+  d.faceSets = {Faces(0, 3, 7), Faces(0, 3, 3)};
+  d.vertexBuffers = {Vertices(0)};
+  d.meshes = {Mesh({0}, {0}), Mesh({1}, {0})};
+  Build(d);
+  EXPECT_EQ((std::vector<std::int32_t>(9, -1)), Entries(0));
+  EXPECT_EQ(6, prim_.records[1].records[0].primitiveKind);  // kind 3 is the engine's 6
+
+  // Fifty meshes need a bank larger than this frame's 32 KiB of commands: refused with a
+  // trace, nothing recorded, no overflow.
+  FlverDescription big = Model();
+  big.faceSets = {Faces(0)};
+  big.vertexBuffers = {Vertices(0)};
+  for (int i = 0; i < 50; ++i) big.meshes.push_back(Mesh({0}, {0}));
+  EXPECT_EQ(gwtest::kNoPanic, gwtest::PanicText([&] { Build(big); }));
+  EXPECT_EQ(50u, prim_.count);
+  EXPECT_EQ(0u, prim_.bankEntity);
+  EXPECT_EQ((std::vector<std::int32_t>(9, -1)), Entries(49));
+  EXPECT_TRUE(CallsStarting("CreateIndexBuffer").empty());
+}
+
 TEST_F(MdlPrimTest, AnIndexBufferFailingTwicePanicsWithItsLine) {
   // The graphics allocator gives nothing: no index buffer can be made.
   FlverDescription d = Model();
