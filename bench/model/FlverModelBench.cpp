@@ -42,6 +42,7 @@ void BM_ParseUnchecked(benchmark::State& state) {
     MdlMtx::BuildLocalFromBones(&model.localMatrices, view);
     model.bindMatrices.Resize(model.localMatrices.matrixCount);
     MdlMtx::ComposeToModel(&model.bindMatrices, model.localMatrices, model.bones);
+    model.primitives.Build(view, nullptr);
     model.materials.Build(view);
     model.textures.Build(view, model.materials);
     model.drawInfo.Build(view.GetBoneCount());

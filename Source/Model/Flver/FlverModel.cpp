@@ -1,5 +1,7 @@
 #include "Source/Model/Flver/FlverModel.h"
 
+#include <new>
+
 #include "ApplicationLibrary/ViviDizorera/HGEntity.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
@@ -205,12 +207,37 @@ void FlverModel::FreeTables() {
   dummies.Clear();
   textures.Clear();
   materials.Clear();
+  primitives.Clear();
   bindMatrices.Clear();
   localMatrices.Clear();
   bones.Clear();
   hasScrollingMaterial = false;
   drawStateFlag = false;
   drawStateValue = -1;
+}
+
+FlverModel* FlverModel::MakeChecked(const tl_wchar* name, const void* image, tl_size size) {
+  const FlverImage view(image, size);
+  if (!view.IsVersionSupported()) {
+    TLTrace("FlverModel: %ls is not a model of a supported version; refused", name ? name : u"");
+    return nullptr;
+  }
+  if (!view.Check()) {
+    TLTrace("FlverModel: %ls is damaged; refused", name ? name : u"");
+    return nullptr;
+  }
+  void* block = TLAllocate(sizeof(FlverModel), alignof(FlverModel), TLGetDefaultHeap());
+  if (!block) {
+    TLTrace("FlverModel: no memory for the model %ls", name ? name : u"");
+    return nullptr;
+  }
+  return ::new (block) FlverModel(name, image, size, nullptr);
+}
+
+void FlverModel::Delete(FlverModel* model) {
+  if (!model) return;
+  model->~FlverModel();
+  TLDeallocate(model);
 }
 
 void FlverModel::Load(const void* image, tl_size size, void* parseArgument) {
@@ -231,6 +258,7 @@ bool FlverModel::Parse(const void* image, tl_size size, void* parseArgument) {
   MdlMtx::BuildLocalFromBones(&localMatrices, view);
   bindMatrices.Resize(localMatrices.matrixCount);
   MdlMtx::ComposeToModel(&bindMatrices, localMatrices, bones);
+  primitives.Build(view);
   materials.Build(view);
   textures.Build(view, materials);
   dummies.Build(view, bindMatrices);

@@ -5,8 +5,8 @@
 //
 // The file image is read through a checked view and never patched; the model keeps what
 // it needs, so the image may go once parsing has ended. An image that fails the check is
-// refused with a trace and builds nothing. The primitives with their GPU buffers and
-// vertex bank are not built yet.
+// refused with a trace and builds nothing. The primitives (MdlPrim) make the GPU buffers
+// on the draw environment's device and hand them to the graphics thread in a vertex bank.
 //
 // Parsing runs on the thread that creates the model and looks materials up in MtdMan and
 // textures in TexMan, which must not change meanwhile.
@@ -16,6 +16,7 @@
 #include "Source/Model/MdlDmy.h"
 #include "Source/Model/MdlMtx.h"
 #include "Source/Model/MdlObj.h"
+#include "Source/Model/Flver/MdlPrim.h"
 
 namespace TLHG {
 class HGEntity;
@@ -109,6 +110,12 @@ class FlverModel {
   FlverModel& operator=(const FlverModel&) = delete;
   virtual ~FlverModel();
 
+  // The model of a file from outside, made on the default heap: the image is checked
+  // first (its version included) and a damaged or foreign file is refused with a trace
+  // (null), so only callers that skip the check can reach the version gate's panic.
+  static FlverModel* MakeChecked(const tl_wchar* name, const void* image, tl_size size);
+  static void Delete(FlverModel* model);
+
   // Nothing for a null image; a version not above 0x10006 panics with the report that
   // names the model; otherwise Parse.
   virtual void Load(const void* image, tl_size size, void* parseArgument);
@@ -149,6 +156,7 @@ class FlverModel {
   MdlObj bones;
   MdlMtx localMatrices;
   MdlMtx bindMatrices;
+  MdlPrim primitives;
   MdlMat materials;
   MdlTex textures;
   MdlDmy dummies;

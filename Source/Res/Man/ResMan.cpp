@@ -5,6 +5,7 @@
 #include "Source/Camera/CameraMan.h"
 #include "Source/Cutscene/RemobndResCap.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Model/Flver/FlverModel.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Res/Model/AnibndResCap.h"
@@ -106,6 +107,15 @@ void DestroyTpfManForBinders() {
 
 }  // namespace
 
+// The model capsules' manager, whose capsules make their models through the model layer.
+static bool CreateFlverMan() {
+  static const FlverModelMaker kMaker = {
+      [](const tl_wchar* name, const void* bytes, tl_uint32 size) { return FlverModel::MakeChecked(name, bytes, size); },
+      &FlverModel::Delete};
+  FlverMan::SetModelMaker(&kMaker);
+  return FlverMan::Create();
+}
+
 bool CreateResourceManagers() {
   // The 36 steps. Null entries are the managers of kinds not built yet (shaders,
   // event files, physics data, draw parameters, enemy data): each keeps its place for
@@ -126,7 +136,7 @@ bool CreateResourceManagers() {
       {"ShaderMan", nullptr, nullptr},
       {"MtdMan", [] { return MtdMan::Create(ResMan::GetInstance() ? ResMan::GetInstance()->GetDebugRoot() : nullptr); },
        &Exists<MtdMan>},
-      {"FlverMan", &FlverMan::Create, &Exists<FlverMan>},
+      {"FlverMan", &CreateFlverMan, &Exists<FlverMan>},
       {"AnibndMan", &AnibndMan::Create, &Exists<AnibndMan>},
       {"CreateParamManagers", &CreateParamManagers, &ParamManagersExist},
       {"ZarnEventResManImp", nullptr, nullptr},

@@ -51,7 +51,24 @@ tl_uint8 GetModelCategory(const tl_wchar* name) {
   return kFlverOther;
 }
 
-void FlverResCap::LoadImage(const void*, tl_uint32) { category_ = GetModelCategory(GetName()); }
+namespace {
+const FlverModelMaker* g_modelMaker = nullptr;
+}  // namespace
+
+void FlverMan::SetModelMaker(const FlverModelMaker* maker) { g_modelMaker = maker; }
+const FlverModelMaker* FlverMan::GetModelMaker() { return g_modelMaker; }
+
+FlverResCap::~FlverResCap() {
+  if (model_ && destroy_) destroy_(model_);
+  model_ = nullptr;
+}
+
+void FlverResCap::LoadImage(const void* bytes, tl_uint32 size) {
+  category_ = GetModelCategory(GetName());
+  if (model_ || !g_modelMaker || !g_modelMaker->make) return;
+  model_ = g_modelMaker->make(GetName(), bytes, size);
+  destroy_ = g_modelMaker->destroy;
+}
 
 FlverResCap* FlverMan::LoadFlver(const tl_wchar* name, const void* bytes, tl_uint32 size) {
   return LoadCap(name, [&](FlverResCap* c) { c->LoadImage(bytes, size); });

@@ -1,8 +1,10 @@
 // Model resources: one capsule per FLVER model file, named by the file's base name, with
 // the category its name gives (used to sort the models' debug items).
 //
-// The model object itself comes from the model layer; until that layer exists the
-// capsule holds no model (GetModel answers null) and keeps only its category.
+// The model object comes from the model layer through the maker it installs at the
+// resource start-up: the maker checks the file first and refuses a damaged or foreign one
+// (a trace; the capsule then holds no model and GetModel answers null). Without a maker
+// installed the capsule keeps only its category.
 #pragma once
 
 #include "Source/Res/ResKindMan.h"
@@ -27,16 +29,26 @@ bool MatchNamePattern(const tl_wchar* name, const char* pattern);
 // The category of a model name (5 for a null name or no match).
 tl_uint8 GetModelCategory(const tl_wchar* name);
 
+// The model layer's maker of a capsule's model from the file's bytes (null: the file is
+// refused) and the matching deleter.
+struct FlverModelMaker {
+  FlverModel* (*make)(const tl_wchar* name, const void* bytes, tl_uint32 size);
+  void (*destroy)(FlverModel* model);
+};
+
 class FlverResCap : public ResCap {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
+  // Deletes the model through the maker that made it.
+  ~FlverResCap() override;
   FlverModel* GetModel() const { return model_; }
   tl_uint8 GetCategory() const { return category_; }
   void LoadImage(const void* bytes, tl_uint32 size);
 
  private:
   FlverModel* model_ = nullptr;
+  void (*destroy_)(FlverModel*) = nullptr;
   tl_uint8 category_ = kFlverOther;
 };
 
@@ -48,6 +60,11 @@ class FlverMan : public ResKindMan<FlverMan, FlverResCap> {
   FlverResCap* LoadFlver(const tl_wchar* name, const void* bytes, tl_uint32 size);
   FlverResCap* FindFlver(const tl_wchar* name) const { return FindCap(name); }
   void ReleaseFlver(FlverResCap* capsule) { ReleaseCap(capsule); }
+
+  // The maker of the models of capsules loaded from now on (null: none). Set by the
+  // resource start-up before any model loads.
+  static void SetModelMaker(const FlverModelMaker* maker);
+  static const FlverModelMaker* GetModelMaker();
 
  private:
   friend class ResKindMan<FlverMan, FlverResCap>;

@@ -8,6 +8,7 @@
 
 #include "ClassLibrary/Core/tests/TestSupport.h"
 #include "Source/Model/Flver/FlverModel.h"
+#include "Source/Res/Model/FlverResCap.h"
 #include "Source/Res/Tex/TexMan.h"
 #include "Source/Shader/MtdMan.h"
 #include "tools/flverwrite/FlverWriter.h"
@@ -62,6 +63,12 @@ TEST_F(FlverModelTest, TheVersionGateTheNameAndParsingTwice) {
   const std::string text = gwtest::PanicText([&] { FlverModel m(u"c5000", old.data(), old.size(), nullptr); });
   EXPECT_NE(std::string::npos, text.find("[model=c5000]"));
   EXPECT_NE(std::string::npos, text.find("SIB"));
+  EXPECT_DEATH(
+      {
+        TLSetPanicMode(kTLPanicCoreDump);
+        FlverModel m(u"c5000", old.data(), old.size(), nullptr);
+      },
+      "Model.FlverModel\\(208\\)");
 
   const Bytes bytes = GWTools::WriteFlver(Model());
   FlverModel model(u"c1234_56789xyz", bytes.data(), bytes.size(), nullptr);
@@ -186,6 +193,42 @@ TEST_F(FlverModelTest, TheBodyShapeTableFillsTheDrawWords) {
   EXPECT_EQ((0xF6u << 16) | (10u << 8) | (0x5u << 1 | 2u << 4), model.drawInfo.words[0]);
   EXPECT_EQ(15u << 4, model.drawInfo.words[1]);
   EXPECT_EQ((155u << 16) | (156u << 8) | (0x2u << 1 | 15u << 4), model.drawInfo.words[2]);
+}
+
+TEST_F(FlverModelTest, TheCapsuleMakesItsModelAndRefusesADamagedOrForeignFile) {
+  ASSERT_TRUE(FlverMan::Create());
+  static const FlverModelMaker kMaker = {
+      [](const tl_wchar* name, const void* bytes, tl_uint32 size) { return FlverModel::MakeChecked(name, bytes, size); },
+      &FlverModel::Delete};
+  FlverMan::SetModelMaker(&kMaker);
+  FlverMan* man = FlverMan::GetInstance();
+  const Bytes good = GWTools::WriteFlver(Model());
+  FlverResCap* model = man->LoadFlver(u"c1234", good.data(), static_cast<tl_uint32>(good.size()));
+  ASSERT_NE(nullptr, model);
+  ASSERT_NE(nullptr, model->GetModel());
+  EXPECT_EQ(3, model->GetModel()->bones.recordCount);
+  EXPECT_EQ(std::u16string(u"c1234"), model->GetModel()->GetName());
+
+  // An old version and a cut file end their own load: no panic, no model.
+  GWTools::FlverDescription d = Model();
+  d.version = 0x10006;
+  const Bytes old = GWTools::WriteFlver(d);
+  Bytes cut = good;
+  cut.resize(cut.size() / 2);
+  FlverResCap* refused[2] = {};
+  EXPECT_EQ(gwtest::kNoPanic, gwtest::PanicText([&] {
+              refused[0] = man->LoadFlver(u"old", old.data(), static_cast<tl_uint32>(old.size()));
+              refused[1] = man->LoadFlver(u"cut", cut.data(), static_cast<tl_uint32>(cut.size()));
+            }));
+  for (FlverResCap* r : refused) {
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ(nullptr, r->GetModel());
+    man->ReleaseFlver(r);
+  }
+  man->ReleaseFlver(model);
+  EXPECT_EQ(nullptr, TexMan::GetInstance()->FindTexture(u"t0"));  // the model's holds went with it
+  FlverMan::SetModelMaker(nullptr);
+  FlverMan::Destroy();
 }
 
 }  // namespace flver_model_test
