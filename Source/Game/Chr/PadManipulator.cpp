@@ -139,6 +139,9 @@ void PadManipulator::Update(tl_float32 dt, ChrCtrl* ctrl) {
   bool windowOpened = false;
   if (!env_->NoAttack()) windowOpened = AttackRequests(inAction);
 
+  // 8. Gestures.
+  Gestures();
+
   // 9. Hold times.
   for (tl_int32 k = 0; k < kManipulatorRequestKinds; ++k) holdTime[k] = requests[k] ? holdTime[k] + dt : 0.0f;
 
@@ -159,8 +162,34 @@ void PadManipulator::Update(tl_float32 dt, ChrCtrl* ctrl) {
     }
   }
 
+  // 12. Equipment groups.
+  static const tl_int32 kGroupWords[6] = {151, 152, 155, 156, 157, 158};
+  for (tl_int32 group = 0; group < 6; ++group)
+    if (env_->GetMenuWord(kGroupWords[group]) == 1)
+      equipSlotRequests[group] = (env_->GetEquipAlternative(group) + 1) % 2;
+
   // 13. The action button.
-  actionButton = env_->Pressed(kPadAction) && !env_->Held(kPadUseGoods);
+  actionButton = env_->Pressed(kPadAction) && !env_->Held(kPadUseGoods) && !env_->DialogBlocking();
+}
+
+void PadManipulator::Gestures() {
+  for (tl_int32 k = ReqGesture; k < ReqGesture + 20; ++k) requests[k] = false;
+  tl_int32 kind = -1;
+  static const tl_int32 kSelectionSlots[13] = {-1, -1, 1, 5, -1, -1, 6, 0, 2, 4, -1, -1, 3};
+  const tl_int32 selection = env_->GetGestureMenuSelection();
+  if (selection >= 0 && selection <= 12 && kSelectionSlots[selection] >= 0) {
+    tl_int32 rowKind = -1;
+    if (env_->GetGestureSlotKind(kSelectionSlots[selection], &rowKind)) kind = rowKind;
+  }
+  const tl_int32 debugKind = env_->GetDebugGestureKind();
+  if (debugKind >= 0) kind = debugKind;
+  static const tl_int32 kCommandGestures[15] = {1, 8, 9, 0, 6, 3, 13, 2, 4, 5, 10, 11, 12, 14, 7};
+  const tl_int32 command = env_->GetMenuWord(162);
+  if (command >= 1 && command <= 15) {
+    env_->SetMenuWord(162, 0);
+    kind = ReqGesture + kCommandGestures[command - 1];
+  }
+  if (kind >= ReqGesture && kind < ReqGesture + 20) Raise(kind);
 }
 
 void PadManipulator::MoveStep(tl_float32 fwd, tl_float32 side, ChrCtrl* ctrl) {
@@ -362,8 +391,10 @@ bool PadManipulator::AttackRequests(bool inAction) {
   const bool hasR = env_->GetWeaponRow(true, armStyle, &r);
   const bool hasL = env_->GetWeaponRow(false, armStyle, &l);
   const bool bow = hasR && IsBow(r);
-  const bool castRight = env_->Held(kPadRightCast);
-  const bool castLeft = env_->Held(kPadLeftCast);
+  const bool rightHandFlag = flags && (flags->controlFlags & 0x200u);
+  const bool menuFunc = env_->PendingMenuRequest(5);
+  const bool castRight = env_->Held(kPadRightCast) || (menuFunc && rightHandFlag);
+  const bool castLeft = env_->Held(kPadLeftCast) || (menuFunc && !rightHandFlag);
   auto functions = [](const PadWeaponRow& row) {
     return (row.byte256 & 0x80) || (row.byte257 & 0x02) || (row.byte257 & 0x01) || (row.byte257 & 0x04);
   };
@@ -411,9 +442,20 @@ bool PadManipulator::AttackRequests(bool inAction) {
     if (open(kFuncCancel, 2, nullptr, 0)) {
       requests[ReqLeftWeaponFunc] = leftFunc;
       requests[ReqRightWeaponFunc] = rightFunc;
+      // A weapon function asked for from the menu fires again while its key is held.
+      if (menuFunc) prevRequests[rightHandFlag ? ReqRightWeaponFunc : ReqLeftWeaponFunc] = false;
     }
     static const tl_int32 kItemCancel[] = {14};
-    if (open(kItemCancel, 1, nullptr, 0)) requests[ReqUseGoods] = env_->Held(kPadUseGoods);
+    if (open(kItemCancel, 1, nullptr, 0)) {
+      const bool menuItem = env_->PendingMenuRequest(3);
+      const bool useWord = env_->GetMenuWord(109) != 0;
+      requests[ReqUseGoods] = env_->Held(kPadUseGoods) || useWord || menuItem;
+      if (menuItem) prevRequests[ReqUseGoods] = false;
+      if (useWord) {
+        env_->SetMenuWord(109, 0);
+        env_->SetMenuWord(99, 1);
+      }
+    }
   }
   const bool bowBothHands = (armStyle == 3 && bow) || (armStyle == 2 && hasL && IsBow(l));
   if (!inAction || leftWritten) aimToggle = bowBothHands && env_->Pressed(kPadAimToggle) && !env_->PadTaken();

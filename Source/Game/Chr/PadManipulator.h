@@ -98,6 +98,20 @@ class PadManipulatorEnv {
   // word of a replay frame (0 when none plays).
   virtual tl_uint32 GetMachineState(tl_int32 machine) = 0;
   virtual tl_uint32 GetEventAnimWord() = 0;
+  // The menu manager's state words, the dialog-blocking byte and the player's pending
+  // menu request of a kind (3 use an item, 5 a weapon function).
+  virtual tl_int32 GetMenuWord(tl_int32 word) = 0;
+  virtual void SetMenuWord(tl_int32 word, tl_int32 value) = 0;
+  virtual bool DialogBlocking() = 0;
+  virtual bool PendingMenuRequest(tl_int32 kind) = 0;
+  // The character's current alternative (0 or 1) of an equipment group.
+  virtual tl_int32 GetEquipAlternative(tl_int32 group) = 0;
+  // Gestures: the pad manager's gesture-menu selection (-1 none), the request kind of the
+  // gesture in a slot of the player's game data (false when the slot or row is missing)
+  // and the controller's debug gesture kind (-1 none).
+  virtual tl_int32 GetGestureMenuSelection() = 0;
+  virtual bool GetGestureSlotKind(tl_int32 slot, tl_int32* kind) = 0;
+  virtual tl_int32 GetDebugGestureKind() = 0;
   // The session and the replay file.
   virtual void SendStatus(tl_int32 packetKind, const tl_uint8 (&record)[PadStatusRecord::kSize]) = 0;
   // Writes the whole file; false when it cannot be opened or written.
@@ -163,6 +177,7 @@ class PadManipulator : public ChrManipulator {
   void BackStepStep(tl_float32 dt, tl_float32 fwd, tl_float32 side, ChrCtrl* ctrl);
   // Answers whether a group was written while in an action.
   bool AttackRequests(bool inAction);
+  void Gestures();
   void WriteReplayFile();
 
   PadManipulatorEnv* env_;

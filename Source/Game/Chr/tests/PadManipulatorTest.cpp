@@ -77,6 +77,21 @@ class FakePadEnv : public PadManipulatorEnv {
   void SetCommandResetRequest() override {}
   tl_uint32 GetMachineState(tl_int32 m) override { return m == 0 ? 0x11u : 0x22u; }
   tl_uint32 GetEventAnimWord() override { return 0; }
+  std::map<tl_int32, tl_int32> menuWords;
+  tl_int32 gestureSelection = -1, debugGesture = -1;
+  std::map<tl_int32, tl_int32> gestureSlotKinds;
+  tl_int32 GetMenuWord(tl_int32 w) override { return menuWords.count(w) ? menuWords[w] : 0; }
+  void SetMenuWord(tl_int32 w, tl_int32 v) override { menuWords[w] = v; }
+  bool DialogBlocking() override { return false; }
+  bool PendingMenuRequest(tl_int32) override { return false; }
+  tl_int32 GetEquipAlternative(tl_int32 group) override { return group % 2; }
+  tl_int32 GetGestureMenuSelection() override { return gestureSelection; }
+  bool GetGestureSlotKind(tl_int32 slot, tl_int32* kind) override {
+    if (!gestureSlotKinds.count(slot)) return false;
+    *kind = gestureSlotKinds[slot];
+    return true;
+  }
+  tl_int32 GetDebugGestureKind() override { return debugGesture; }
   void SendStatus(tl_int32 kind, const tl_uint8 (&rec)[PadStatusRecord::kSize]) override {
     sent.emplace_back(kind, std::vector<tl_uint8>(rec, rec + PadStatusRecord::kSize));
   }
@@ -220,6 +235,40 @@ TEST_F(PadManipulatorTest, BowKeepsRightKindsDespiteFunctionBits) {
     EXPECT_EQ(pad.requests[ReqRightSubAction], bow);
     EXPECT_EQ(pad.requests[ReqRightWeaponFunc], !bow);
   }
+}
+
+TEST_F(PadManipulatorTest, GesturesByPriorityAndEquipmentGroups) {
+  auto raisedGesture = [&] {
+    tl_int32 found = -1;
+    for (tl_int32 k = ReqGesture; k < ReqGesture + 20; ++k)
+      if (pad.requests[k]) found = k;
+    return found;
+  };
+  env.gestureSelection = 7;  // slot 0
+  env.gestureSlotKinds[0] = 30;
+  pad.Update(kDt, &ctrl);
+  EXPECT_EQ(raisedGesture(), 30);
+  env.debugGesture = 25;
+  pad.Update(kDt, &ctrl);
+  EXPECT_EQ(raisedGesture(), 25);
+  env.menuWords[162] = 4;  // command 4 is gesture 0
+  pad.Update(kDt, &ctrl);
+  EXPECT_EQ(raisedGesture(), ReqGesture + 0);
+  EXPECT_EQ(env.menuWords[162], 0);  // consumed
+  env.menuWords[162] = 15;            // gesture 7
+  pad.Update(kDt, &ctrl);
+  EXPECT_EQ(raisedGesture(), ReqGesture + 7);
+  env.gestureSelection = -1, env.debugGesture = -1;
+  pad.Update(kDt, &ctrl);
+  EXPECT_EQ(raisedGesture(), -1);
+
+  env.menuWords[151] = 1;  // group 0, alternative 0 -> 1
+  env.menuWords[156] = 1;  // group 3, alternative 1 -> 0
+  pad.equipSlotRequests[1] = -1;
+  pad.Update(kDt, &ctrl);
+  EXPECT_EQ(pad.equipSlotRequests[0], 1);
+  EXPECT_EQ(pad.equipSlotRequests[3], 0);
+  EXPECT_EQ(pad.equipSlotRequests[1], -1);
 }
 
 TEST_F(PadManipulatorTest, StatusEveryFifthFrameWithClampedHp) {
