@@ -192,6 +192,11 @@ void PadManipulator::Gestures() {
   if (kind >= ReqGesture && kind < ReqGesture + 20) Raise(kind);
 }
 
+void PadManipulator::GetTarget(ManipulatorTarget* out) const {
+  *out = ManipulatorTarget();
+  if (env_ && !env_->GetLockOnTarget(out)) *out = ManipulatorTarget();
+}
+
 void PadManipulator::MoveStep(tl_float32 fwd, tl_float32 side, ChrCtrl* ctrl) {
   const PadManipulatorTuning& tuning = GetPadManipulatorTuning();
   const Vec4 angles = env_->GetAngles();
@@ -202,8 +207,19 @@ void PadManipulator::MoveStep(tl_float32 fwd, tl_float32 side, ChrCtrl* ctrl) {
 
   const bool free = ctrl->turnEnabled && !debugOwned;
   if (!free) {
-    lookAngles = Vec4{Wrap(cameraAngles.x - angles.x), Wrap(cameraAngles.y - angles.y), 0.0f, 0.0f};
-    targetAngles = cameraAngles;
+    Vec4 point;
+    if (env_->IsLockedOn() && env_->GetLockTargetPoint(&point)) {
+      const Vec4 position = env_->GetPosition();
+      const tl_float32 dx = point.x - position.x, dz = point.z - position.z;
+      const tl_float32 dy = point.y - (position.y + env_->GetEyeHeight());
+      const tl_float32 pitch = -std::atan2(dy, std::sqrt(dx * dx + dz * dz));
+      const tl_float32 yaw = Wrap(std::atan2(dx, dz) + kPi);
+      lookAngles = Vec4{Wrap(pitch - angles.x), Wrap(yaw - angles.y), 0.0f, 0.0f};
+      targetAngles = Vec4{pitch, yaw, 0.0f, 0.0f};
+    } else {
+      lookAngles = Vec4{Wrap(cameraAngles.x - angles.x), Wrap(cameraAngles.y - angles.y), 0.0f, 0.0f};
+      targetAngles = cameraAngles;
+    }
     tl_float32 x = -side, z = -fwd;
     TurnXZ(cameraAngles.y, x, z);
     moveDir = worldMoveDir = Vec4{x, 0.0f, z, 0.0f};

@@ -81,6 +81,11 @@ class PadManipulatorEnv {
   virtual bool NoMove() = 0;
   virtual bool NoAttack() = 0;
   virtual bool IsLockedOn() = 0;
+  // The lock target point and the character's eye height while locked on.
+  virtual bool GetLockTargetPoint(Vec4* out) = 0;
+  virtual tl_float32 GetEyeHeight() = 0;
+  // The lock-on system's current target; false when lock-on is not active.
+  virtual bool GetLockOnTarget(ManipulatorTarget* out) = 0;
   virtual tl_int32 GetHp() = 0;
   virtual tl_int32 GetMaxHp() = 0;
   virtual tl_int32 GetArmStyle() = 0;
@@ -149,6 +154,7 @@ class PadManipulator : public ChrManipulator {
   void PostUpdate(ChrCtrl* ctrl) override;
   tl_int32 GetKind() const override { return kKindPad; }
   void CancelRunJumpWindow() override { runJumpTimer = -1.0f; }
+  void GetTarget(ManipulatorTarget* out) const override;
 
   PadStatusRecord* statusRecord = nullptr;
   tl_int32 statusCounter = 0;

@@ -92,6 +92,18 @@ class FakePadEnv : public PadManipulatorEnv {
     return true;
   }
   tl_int32 GetDebugGestureKind() override { return debugGesture; }
+  Vec4 lockPoint = {1.0f, 2.0f, 3.0f, 1.0f};
+  bool GetLockTargetPoint(Vec4* out) override {
+    *out = lockPoint;
+    return lockedOn;
+  }
+  tl_float32 GetEyeHeight() override { return 0.0f; }
+  bool GetLockOnTarget(ManipulatorTarget* out) override {
+    if (!lockedOn) return false;
+    out->handle = 77;
+    out->empty = false;
+    return true;
+  }
   void SendStatus(tl_int32 kind, const tl_uint8 (&rec)[PadStatusRecord::kSize]) override {
     sent.emplace_back(kind, std::vector<tl_uint8>(rec, rec + PadStatusRecord::kSize));
   }
@@ -161,6 +173,21 @@ TEST_F(PadManipulatorTest, BackStepTapRaisesOnReleaseAndHoldRaisesWhileHeld) {
   EXPECT_FALSE(pad.requests[ReqBackStep]);
 }
 
+TEST_F(PadManipulatorTest, FreeStepTapWithAnyStickRollsForwardOnRelease) {
+  for (auto [fwd, side] : {std::pair{0.0f, 1.0f}, std::pair{-1.0f, 0.0f}, std::pair{0.7f, -0.7f}}) {
+    PadManipulator p(&env);
+    Stick(fwd, side);
+    env.held = {kPadBackStepHeld};
+    env.pressed = {kPadBackStepPress};
+    p.Update(kDt, &ctrl);
+    EXPECT_FALSE(p.requests[ReqRollForward]);
+    env.held.clear(), env.pressed.clear();
+    p.Update(kDt, &ctrl);
+    EXPECT_TRUE(p.requests[ReqRollForward]) << fwd << " " << side;
+    EXPECT_FALSE(p.requests[ReqBackStep]);
+  }
+}
+
 TEST_F(PadManipulatorTest, LongHoldDashesAndRunJumpFiresOnceInItsWindow) {
   Stick(1.0f, 0.0f);
   env.walkState = 3;
@@ -175,6 +202,43 @@ TEST_F(PadManipulatorTest, LongHoldDashesAndRunJumpFiresOnceInItsWindow) {
   Frame(true);
   EXPECT_FALSE(pad.requests[ReqRunJump]);
   EXPECT_EQ(pad.runJumpTimer, -1.0f);
+}
+
+TEST_F(PadManipulatorTest, LockedOnRollsOnPressAndForwardRollOnRelease) {
+  env.lockedOn = true;
+  ctrl.turnEnabled = false;
+  struct Case {
+    tl_float32 fwd, side;
+    tl_int32 kind;
+  };
+  for (const Case& c : {Case{0.0f, 1.0f, ReqRollRight}, Case{0.0f, -1.0f, ReqRollLeft}, Case{-1.0f, 0.0f, ReqRollBack}}) {
+    PadManipulator p(&env);
+    Stick(c.fwd, c.side);
+    env.held = {kPadBackStepHeld};
+    env.pressed = {kPadBackStepPress};
+    p.Update(kDt, &ctrl);
+    EXPECT_TRUE(p.requests[c.kind]) << c.kind;
+  }
+  PadManipulator p(&env);
+  Stick(1.0f, 0.0f);
+  env.held = {kPadBackStepHeld};
+  env.pressed = {kPadBackStepPress};
+  p.Update(kDt, &ctrl);
+  EXPECT_FALSE(p.requests[ReqRollForward]);
+  env.held.clear(), env.pressed.clear();
+  p.Update(kDt, &ctrl);
+  EXPECT_TRUE(p.requests[ReqRollForward]);
+  ManipulatorTarget target;
+  p.GetTarget(&target);
+  EXPECT_EQ(target.handle, 77);
+  // Looking at the lock point: straight along -z from the origin is yaw 0.
+  env.position = {0.0f, 0.0f, 0.0f, 1.0f};
+  env.lockPoint = {0.0f, 0.0f, -5.0f, 1.0f};
+  p.Update(kDt, &ctrl);
+  EXPECT_NEAR(p.targetAngles.y, 0.0f, 1e-5f);
+  env.lockedOn = false;
+  p.GetTarget(&target);
+  EXPECT_TRUE(target.empty);
 }
 
 TEST_F(PadManipulatorTest, StickReversalGivesOneStillFrame) {
