@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "Math/MathTypes.h"
 
 namespace NS_ZARN {
@@ -50,6 +51,8 @@ tl_float32 QuantiseNetLookYaw(tl_float32 yaw, tl_float32 turnFactor);
 inline bool LandingNotifiesManipulator(tl_float32 fallHeight) { return fallHeight > 0.3f; }
 
 class ChrCtrl {
+  TL_DECLARE_RUNTIME_CLASS();
+
  public:
   static constexpr tl_int32 kMoveParamCount = 20;
 

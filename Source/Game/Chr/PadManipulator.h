@@ -142,6 +142,8 @@ struct PadManipulatorTuning {
 PadManipulatorTuning& GetPadManipulatorTuning();
 
 class PadManipulator : public ChrManipulator {
+  TL_DECLARE_RUNTIME_CLASS() override;
+
  public:
   static constexpr tl_float32 kRunJumpWindow = 0.2f;
   static constexpr tl_int32 kHistory = 20;
