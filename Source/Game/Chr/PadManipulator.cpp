@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Game/Chr/ActionFlags.h"
@@ -88,7 +89,10 @@ PadManipulatorTuning& GetPadManipulatorTuning() {
   return tuning;
 }
 
-PadManipulator::PadManipulator(PadManipulatorEnv* env) : env_(env) { statusRecord = new PadStatusRecord(); }
+// Without memory for the status record the status packets are skipped.
+PadManipulator::PadManipulator(PadManipulatorEnv* env) : env_(env) {
+  statusRecord = new (std::nothrow) PadStatusRecord();
+}
 
 PadManipulator::~PadManipulator() { delete statusRecord; }
 
