@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Math/Matrix.h"
+#include "Source/Anim/AnimCtrl.h"
 
 namespace {
 constexpr double kChrCtrlPi = 3.14159265358979323846;
@@ -16,6 +17,14 @@ ChrCtrl::ChrCtrl() {
 }
 
 ChrCtrl::~ChrCtrl() {}
+
+MediatorHandle ChrCtrl::PlayAnim(tl_int32 animId, tl_int32 mediatorSlot, tl_int8 loop, tl_float32 blendTime,
+                                 tl_int32 maskIndex) {
+  if (!animMediator || mediatorSlot < 0 || mediatorSlot >= AnimMediator::kSlotCount) return kInvalidMediatorHandle;
+  const tl_uint8 skipByte = animCtrl ? animCtrl->GetAnimSkipByte(animId) : 0;
+  const tl_float32 skipFactor = skipByte <= 1 ? GetAnimSkipFactor(skipByte) : 0.0f;
+  return animMediator->Request(mediatorSlot, animId, blendTime, skipFactor, loop, maskIndex);
+}
 
 ChrCtrlPermissions EvaluateChrCtrlPermissions(const ChrCtrlPermissionInput& in) {
   ChrCtrlPermissions p;

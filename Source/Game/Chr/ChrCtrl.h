@@ -7,10 +7,13 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "Math/MathTypes.h"
+#include "Source/Anim/AnimMediator.h"
 
 namespace NS_ZARN {
 
+class AnimCtrl;
 class ChrIns;
 class ChrManipulator;
 
@@ -50,6 +53,8 @@ tl_float32 QuantiseNetLookYaw(tl_float32 yaw, tl_float32 turnFactor);
 inline bool LandingNotifiesManipulator(tl_float32 fallHeight) { return fallHeight > 0.3f; }
 
 class ChrCtrl {
+  TL_DECLARE_RUNTIME_CLASS();
+
  public:
   static constexpr tl_int32 kMoveParamCount = 20;
 
@@ -65,6 +70,14 @@ class ChrCtrl {
     return moveParamIds[moveParamIndex >= 0 && moveParamIndex < kMoveParamCount ? moveParamIndex : 0];
   }
 
+  // Plays an animation in a mediator slot; (-1, 30) without a mediator (before set-up)
+  // and for slots from 29. A negative blend time takes the animation's own.
+  MediatorHandle PlayAnim(tl_int32 animId, tl_int32 mediatorSlot, tl_int8 loop, tl_float32 blendTime,
+                          tl_int32 maskIndex);
+  // The character's animation skip factors selected by an animation's skip byte (0 and
+  // 1); a character that is not a player has none.
+  virtual tl_float32 GetAnimSkipFactor(tl_int32 index) const { return (void)index, 0.0f; }
+
   ChrIns* chrIns = nullptr;                      // the owner; not owned
   ChrManipulator* manipulator = nullptr;         // the input source; not owned
   Mtx34 modelMatrix;                             // the character's world transform
@@ -76,6 +89,8 @@ class ChrCtrl {
   tl_int32 moveParamIndex = -1;
   bool turnEnabled = true;
   ChrManipulator* overrideManipulator = nullptr;  // used instead of `manipulator` when set
+  AnimCtrl* animCtrl = nullptr;                   // made at set-up
+  AnimMediator* animMediator = nullptr;           // made at set-up
 };
 
 }  // namespace NS_ZARN

@@ -87,7 +87,7 @@ ChrIns::ChrIns(WorldChrEntry* givenEntry, void* building, tl_int32 handle, const
 
   ChrIns::ComputeTeamType();
 
-  animTable = NewOnDefault<ChrAnimTable>(4);
+  animTable = NewOnDefault<ChrWeaponAnimTable>(4);
   eventCommand = NewOnDefault<ChrEventCommand>(16);
 
   specialEffect = NewOnDefault<SpecialEffect>(4, nullptr, nullptr);

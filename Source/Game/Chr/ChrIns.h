@@ -58,7 +58,7 @@ struct ChrPlayHandle {
 
 // The character's weapon animation table: hold mode, four base animation ids and an
 // object released through its own owner.
-struct ChrAnimTable {
+struct ChrWeaponAnimTable {
   tl_int32 holdMode = 1;
   tl_int32 baseAnimIds[4] = {48, 23, 0, 0};
   void* held = nullptr;
@@ -422,7 +422,7 @@ class ChrIns : public FieldInsBase {
   void* drawPartPayload = nullptr;
   ChrPlayHandle eventAnimHandles[2];
   ChrPlayHandle subEventAnimHandles[3];
-  ChrAnimTable* animTable = nullptr;
+  ChrWeaponAnimTable* animTable = nullptr;
   tl_uint8 aimPointSet = 0;
   tl_float32 aimPoint[4] = {0, 0, 0, 1};
   tl_int32 upAttackState = 0;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "Math/MathTypes.h"
 
 namespace NS_ZARN {
@@ -55,6 +56,8 @@ struct ManipulatorTarget {
 };
 
 class ChrManipulator {
+  TL_DECLARE_RUNTIME_CLASS();
+
  public:
   enum Kind : tl_int32 {
     kKindBase = 0,

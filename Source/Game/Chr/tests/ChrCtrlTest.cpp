@@ -73,3 +73,16 @@ TEST(ChrCtrl, OnlyAFallAboveThirtyCentimetresReachesTheManipulator) {
 }
 
 }  // namespace chrtest
+
+namespace chrtest {
+
+TEST(ChrCtrlPlayAnim, WithoutMediatorOrPastTheSlotsNothingPlays) {
+  NS_ZARN::ChrCtrl ctrl;
+  for (tl_int32 slot : {0, 28, 29, -1}) {
+    const NS_ZARN::MediatorHandle h = ctrl.PlayAnim(3000, slot, 1, 0.0f, 0);
+    EXPECT_EQ(h.animId, -1) << slot;
+    EXPECT_EQ(h.slot, 30) << slot;
+  }
+}
+
+}  // namespace chrtest

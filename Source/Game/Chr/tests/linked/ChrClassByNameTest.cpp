@@ -14,7 +14,8 @@ TEST(ChrClassByName, EveryClassIsFoundWithItsBase) {
   const struct {
     const char* name;
     const char* base;
-  } links[] = {{"ChrIns", ""}, {"EnemyIns", "ChrIns"}, {"PlayerIns", "ChrIns"}, {"ReplayGhostIns", "PlayerIns"}};
+  } links[] = {{"ChrIns", ""}, {"EnemyIns", "ChrIns"}, {"PlayerIns", "ChrIns"}, {"ReplayGhostIns", "PlayerIns"},
+               {"ChrCtrl", ""}, {"ChrManipulator", ""}, {"PadManipulator", "ChrManipulator"}};
   for (const auto& link : links) {
     SCOPED_TRACE(link.name);
     TLRuntimeClass* record = TLRuntimeClass::FindByName(link.name);

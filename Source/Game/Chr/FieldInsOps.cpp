@@ -1,0 +1,58 @@
+#include "Source/Game/Chr/FieldInsOps.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ClassLibrary/Core/System/TLTrace.h"
+
+namespace NS_ZARN {
+
+namespace {
+FieldOpsLinks g_opsBase;
+FieldOpsLinks* g_ops = nullptr;
+constexpr tl_int32 kSpecialCodeNoDelivery = 64;
+}  // namespace
+
+FieldOpsLinks& GetFieldOpsLinks() { return g_ops ? *g_ops : g_opsBase; }
+void SetFieldOpsLinks(FieldOpsLinks* links) { g_ops = links; }
+
+bool DeliverHitToChr(ChrIns* chr, const FieldHitView& hit) {
+  FieldOpsLinks& links = GetFieldOpsLinks();
+  if (!chr) return false;
+  if (links.ChrNoHit(chr) || links.AllNoHitSwitch() || hit.specialCode >= kSpecialCodeNoDelivery) return false;
+  if (links.ChrHitFiltered(chr, (hit.flagByte & 1) != 0)) return false;
+  tl_uint8 boneFlag = 0;
+  if (hit.partIndex >= 0 && links.RagdollBoneFlag(chr, hit.partIndex, &boneFlag) && (boneFlag & 1)) return false;
+  links.GiveHitToChrSlot(chr, hit);
+  return true;
+}
+
+bool DeliverHitToObj(FieldInsBase* obj, const FieldHitView& hit) {
+  if (!obj || hit.specialCode >= kSpecialCodeNoDelivery) return false;
+  GetFieldOpsLinks().ObjHandleHit(obj, hit);
+  return true;
+}
+
+bool DeliverHitToMapHit(FieldInsBase* hitPart, const FieldHitView& hit) {
+  FieldOpsLinks& links = GetFieldOpsLinks();
+  links.MarkAttackHit(hit);
+  if (hitPart) links.PlayMapHitReaction(hitPart, hit);
+  return true;
+}
+
+bool BuildPartTexturePath(const char* name, bool mapFlag, tl_int32 area, std::string* out) {
+  const size_t length = name ? std::strlen(name) : 0;
+  if (length == 0) return false;  // an empty name has no texture
+  const bool bad = length > 31 || std::strpbrk(name, "/\\:") != nullptr || std::strstr(name, "..");
+  if (bad) {
+    TLTrace("texture residency: the model's texture name \"%s\" is refused", name ? name : "");
+    return false;
+  }
+  char prefix[32];
+  if (mapFlag) std::snprintf(prefix, sizeof prefix, "maptpf:/work/m%02d/", area);
+  else std::snprintf(prefix, sizeof prefix, "tpfbnd:/");
+  *out = std::string(prefix) + name + ".tpf";
+  return true;
+}
+
+}  // namespace NS_ZARN
