@@ -1,0 +1,475 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Platform/Physics/hkBase.h"
+#include "Source/Camera/Track/SibcamDat.h"
+#include "Source/Cutscene/RemoCutIns.h"
+#include "Source/Cutscene/RemoPlayIns.h"
+#include "Source/Cutscene/RemoScnDat.h"
+#include "Source/Cutscene/RemoScnIns.h"
+#include "tools/archive/ArchiveWriter.h"
+#include "tools/sibcamwrite/SibcamWriter.h"
+#include "tools/taewrite/TaeWriter.h"
+
+using namespace NS_ZARN;
+
+namespace remoplaytest {
+
+// ---- recording fakes of the neighbours ----
+
+struct FakeSound : RemoSoundService {
+  struct Play {
+    tl_int32 type, number;
+  };
+  std::vector<Play> plays;
+  std::set<tl_int32> playing;
+  std::vector<tl_int32> stopped;
+  tl_int32 next = 0;
+  tl_int32 Play(tl_int32 type, tl_int32 number, const Vec4&) override {
+    plays.push_back({type, number});
+    playing.insert(next);
+    return next++;
+  }
+  bool IsPlaying(tl_int32 h) const override { return playing.count(h) != 0; }
+  void Stop(tl_int32 h) override {
+    playing.erase(h);
+    stopped.push_back(h);
+  }
+  void MoveEmitter(tl_int32, const Vec4&) override {}
+};
+
+struct FakeEffect : RemoEffectService {
+  std::vector<std::string> log;  // "spawn id" / "delete handle"
+  std::set<tl_int32> alive;
+  tl_int32 next = 0;
+  tl_int32 Spawn(tl_int32 id, const Mtx44&) override {
+    log.push_back("spawn " + std::to_string(id));
+    alive.insert(next);
+    return next++;
+  }
+  bool IsAlive(tl_int32 h) const override { return alive.count(h) != 0; }
+  void DeleteWithChildren(tl_int32 h) override {
+    alive.erase(h);
+    log.push_back("delete " + std::to_string(h));
+  }
+  void Place(tl_int32, const Mtx44&) override {}
+};
+
+struct FakeLight : RemoLightService {
+  int allocated = 0;
+  std::set<tl_int32> live;
+  tl_int32 next = 0;
+  tl_int32 Allocate(tl_int16, tl_int32, tl_int32, const Vec4&) override {
+    ++allocated;
+    live.insert(next);
+    return next++;
+  }
+  void Free(tl_int32 i) override { live.erase(i); }
+  void Move(tl_int32, const Vec4&) override {}
+};
+
+struct FakeFade : RemoFadeService {
+  struct Call {
+    tl_int32 layer;
+    Vec4 from, to;
+    tl_float32 time;
+  };
+  std::vector<Call> calls;
+  void SetLayer(tl_int32 layer, const Vec4& from, const Vec4& to, tl_float32 time) override {
+    calls.push_back({layer, from, to, time});
+  }
+};
+
+struct FakeDraw : RemoDrawService {
+  std::vector<tl_uint32> commands;
+  std::vector<std::string> markers;
+  void PostCommand(tl_uint32 code, const void*, tl_uint32) override { commands.push_back(code); }
+  void DebugMarker(const Mtx44&, tl_float32, const char* text) override { markers.push_back(text); }
+};
+
+struct Fakes {
+  FakeSound sound;
+  FakeEffect effect;
+  FakeLight light;
+  FakeFade fade;
+  FakeDraw draw;
+  RemoServices Services() {
+    RemoServices s;
+    s.sound = &sound;
+    s.effect = &effect;
+    s.light = &light;
+    s.fade = &fade;
+    s.draw = &draw;
+    return s;
+  }
+};
+
+Mtx44 Identity() {
+  Mtx44 m;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) m.m[r][c] = r == c ? 1.0f : 0.0f;
+  return m;
+}
+
+// ---- bundles from the project's writers ----
+
+// A camera track of `frames` frames whose key at frame k sits at x = k (one key per
+// listed frame).
+std::string Camera(int frames, const std::vector<int>& keyFrames = {0}) {
+  gwtools::SibcamFile f;
+  gwtools::SibcamNode n;
+  n.firstFrame = 0;
+  n.lastFrame = frames;
+  gwtools::SibcamElement e;
+  for (int k : keyFrames) {
+    gwtools::SibcamKey key;
+    key.frame = k;
+    key.translation = gwtools::SibcamVec{static_cast<float>(k), 0, 0};
+    e.keys.push_back(key);
+  }
+  n.elements.push_back(e);
+  f.nodes.push_back(n);
+  return gwtools::WriteSibcam(f);
+}
+
+std::string Bundle(const std::vector<std::pair<std::u16string, std::string>>& members) {
+  std::vector<gwtools::Bnd3Entry> entries;
+  std::uint32_t id = 0;
+  for (const auto& m : members) {
+    gwtools::Bnd3Entry e;
+    e.id = id++;
+    e.name = m.first;
+    e.data = m.second;
+    entries.push_back(e);
+  }
+  std::string file, data;
+  EXPECT_TRUE(gwtools::WriteBnd3(entries, gwtools::Bnd3Options(), file, data, nullptr));
+  return file;
+}
+
+// A scene of cuts lasting the given frames, with the events of each cut's animation.
+std::string SceneBundle(const std::vector<int>& frames,
+                        const std::map<int, std::vector<gwtools::TaeEventDesc>>& events = {}) {
+  std::vector<std::pair<std::u16string, std::string>> members;
+  gwtools::TaeFileDesc tae;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    char16_t name[32];
+    const std::string n = "\\cut" + std::string(4 - std::to_string(i).size(), '0') + std::to_string(i) + "\\c.sibcam";
+    for (size_t k = 0; k <= n.size(); ++k) name[k] = static_cast<char16_t>(k < n.size() ? n[k] : 0);
+    members.push_back({name, Camera(frames[i])});
+    gwtools::TaeAnimDesc a;
+    a.id = static_cast<int>(i);
+    auto it = events.find(static_cast<int>(i));
+    if (it != events.end()) a.events = it->second;
+    tae.anims.push_back(a);
+  }
+  members.push_back({u"scene.tae", gwtools::WriteTae(tae)});
+  return Bundle(members);
+}
+
+class KitMemory : public hkMemoryAllocator {
+ public:
+  void* blockAlloc(int n) override { return std::aligned_alloc(16, (static_cast<std::size_t>(n) + 15) / 16 * 16); }
+  void blockFree(void* p, int) override { std::free(p); }
+};
+
+class RemoTest : public ::testing::Test {
+ protected:
+  RemoTest() {
+    router_ = hkMemoryInitUtil::initFreeList(&memory_, hkMemorySystem::FrameInfo(0));
+    hkBaseSystem::init(router_, nullptr, nullptr);
+  }
+  ~RemoTest() override {
+    scene_.reset();
+    data_.reset();
+    hkBaseSystem::quit();
+    hkMemoryInitUtil::quit();
+  }
+  RemoScnIns& Make(const std::vector<int>& frames,
+                   const std::map<int, std::vector<gwtools::TaeEventDesc>>& events = {}) {
+    bytes_ = SceneBundle(frames, events);
+    data_ = std::make_unique<RemoScnDat>(bytes_.data(), static_cast<tl_uint32>(bytes_.size()), u"scn000001");
+    EXPECT_EQ(data_->GetCutCount(), static_cast<int>(frames.size()));
+    scene_ = std::make_unique<RemoScnIns>(data_.get(), nullptr, fakes_.Services());
+    return *scene_;
+  }
+
+  KitMemory memory_;
+  hkMemoryRouter* router_ = nullptr;
+  Fakes fakes_;
+  std::string bytes_;
+  std::unique_ptr<RemoScnDat> data_;
+  std::unique_ptr<RemoScnIns> scene_;
+};
+
+// ---- the scene clock ----
+
+TEST_F(RemoTest, ZeroCutsFinishAtOnce) {
+  RemoScnIns s(nullptr, nullptr, fakes_.Services());
+  s.Advance(0.0f);
+  EXPECT_TRUE(s.IsFinished());
+}
+
+TEST_F(RemoTest, PlayRateAndIndicesAreClampedAndStored) {
+  struct Case {
+    float rate, stored;
+  } cases[] = {{10.0f, 4.0f}, {0.05f, 0.1f}, {1.0f, 1.0f}};
+  for (const Case& c : cases) {
+    RemoScnIns& s = Make({30, 30, 30});
+    s.playRate = c.rate;
+    s.endCutIdx = 7;
+    s.Advance(0.0f);  // no step, but the clamps apply
+    EXPECT_FLOAT_EQ(s.playRate, c.stored) << c.rate;
+    EXPECT_EQ(s.endCutIdx, 2);
+    EXPECT_EQ(s.GetCurrentCut(), nullptr);
+  }
+  RemoScnIns& s = Make({30, 30, 30});
+  s.beginCutIdx = 2;
+  s.endCutIdx = 1;
+  s.Advance(0.0f);
+  EXPECT_EQ(s.endCutIdx, 2);
+}
+
+TEST_F(RemoTest, LeftoverOfACutPlaysInTheNext) {
+  RemoScnIns& s = Make({30, 30});  // 1 s each
+  s.Advance(0.95f);
+  ASSERT_EQ(s.GetCurrentCutIndex(), 0);
+  EXPECT_NEAR(s.GetCurrentCut()->GetTime(), 0.95f, 1e-5f);
+  s.Advance(0.1f);
+  EXPECT_EQ(s.GetCurrentCutIndex(), 1);
+  ASSERT_NE(s.GetCurrentCut(), nullptr);
+  EXPECT_NEAR(s.GetCurrentCut()->GetTime(), 0.05f, 1e-5f);
+  s.Advance(1.0f);
+  EXPECT_TRUE(s.IsFinished());
+}
+
+TEST_F(RemoTest, SceneSkipFinishesOrLoops) {
+  for (bool loop : {false, true}) {
+    RemoScnIns& s = Make({30, 30, 30, 30, 30, 30});
+    s.isLoop = loop;
+    s.Advance(2.5f);
+    ASSERT_EQ(s.GetCurrentCutIndex(), 2);
+    s.requestScnSkip = true;
+    s.Advance(1.0f / 30.0f);
+    EXPECT_EQ(s.IsFinished(), !loop);
+    if (loop) {
+      EXPECT_EQ(s.GetCurrentCutIndex(), 0);
+      ASSERT_NE(s.GetCurrentCut(), nullptr);
+      EXPECT_GT(s.GetCurrentCut()->GetTime(), 0.0f);
+    }
+    EXPECT_FALSE(s.requestScnSkip);
+  }
+}
+
+TEST_F(RemoTest, PauseWithFrameSendRunsOneStep) {
+  RemoScnIns& s = Make({30});
+  s.Advance(0.1f);
+  s.isPause = true;
+  s.Advance(0.1f);
+  EXPECT_NEAR(s.GetCurrentCut()->GetTime(), 0.1f, 1e-5f);
+  s.frameSend = true;
+  s.Advance(0.1f);
+  EXPECT_NEAR(s.GetCurrentCut()->GetTime(), 0.2f, 1e-5f);
+  s.Advance(0.1f);
+  EXPECT_NEAR(s.GetCurrentCut()->GetTime(), 0.2f, 1e-5f);
+  EXPECT_TRUE(s.isPause);
+  EXPECT_FALSE(s.frameSend);
+}
+
+TEST_F(RemoTest, LoopingZeroLengthCutsReturn) {
+  RemoScnIns& s = Make({0, 0, 0});
+  s.isLoop = true;
+  s.Advance(1.0f / 30.0f);  // must return
+  EXPECT_FALSE(s.IsFinished());
+  s.isLoop = false;
+  s.Advance(1.0f / 30.0f);
+  EXPECT_TRUE(s.IsFinished());
+}
+
+TEST_F(RemoTest, CameraPassesThroughKeysAndSceneEndsAfterCutLengths) {
+  RemoScnIns& s = Make({3, 3}, {});
+  // keys only at frame 0 here; check length sum and camera copy
+  int frames = 0;
+  while (!s.IsFinished() && frames < 100) {
+    s.Advance(1.0f / 30.0f);
+    ++frames;
+  }
+  EXPECT_GE(frames, 6);
+  EXPECT_LE(frames, 7);
+  EXPECT_EQ(std::count(fakes_.draw.commands.begin(), fakes_.draw.commands.end(), 0x8059u), 0)
+      << "no owner: no cut-start value";
+}
+
+// ---- events ----
+
+gwtools::TaeEventDesc Ev(float start, float end, int type, std::vector<std::uint32_t> params) {
+  return gwtools::TaeEventDesc{start, end, type, std::move(params), true};
+}
+
+TEST_F(RemoTest, EventDeliveredEachOverlappingStepBeginOnlyFirst) {
+  // event 20 records every delivery through the overlay; event 0 only on begin
+  RemoScnIns& s = Make({150}, {{0, {Ev(1.0f, 3.0f, 20, {77}), Ev(1.0f, 3.0f, 0, {0x0000FF})}}});
+  s.Advance(0.9f);
+  EXPECT_EQ(s.GetPlayIns().GetOverlayId(), -1);
+  const size_t fadesAtStart = fakes_.fade.calls.size();  // the cut start clears layer 4
+  s.Advance(0.2f);
+  tl_int32 id, w;
+  EXPECT_EQ(s.GetPlayIns().GetOverlayId(), -1) << "weight 0 at previous = start - 0.1 is not stored";
+  EXPECT_EQ(fakes_.fade.calls.size(), fadesAtStart + 1);
+  s.Advance(0.2f);
+  EXPECT_EQ(s.GetPlayIns().GetOverlayId(), 77);
+  s.GetPlayIns().TakeOverlay(&id, &w);
+  EXPECT_EQ(id, 77);
+  EXPECT_EQ(w, static_cast<int>(0.1f * 255 + 0.5f));
+  EXPECT_EQ(fakes_.fade.calls.size(), fadesAtStart + 1) << "begin only once";
+}
+
+TEST_F(RemoTest, FadeOfLengthZeroIsImmediate) {
+  RemoScnIns& s = Make({30}, {{0, {Ev(0.5f, 0.5f, 0, {0x0000FF}), Ev(0.5f, 0.6f, 1, {0x00FF00})}}});
+  s.Advance(0.55f);
+  ASSERT_GE(fakes_.fade.calls.size(), 3u);
+  const FakeFade::Call& c = fakes_.fade.calls[1];
+  EXPECT_EQ(c.layer, 4);
+  EXPECT_FLOAT_EQ(c.to.x, 255.0f);
+  EXPECT_FLOAT_EQ(c.to.y, 0.0f);
+  EXPECT_FLOAT_EQ(c.to.w, 0.0f);
+  EXPECT_FLOAT_EQ(c.time, 0.0f);
+  const FakeFade::Call& in = fakes_.fade.calls[2];
+  EXPECT_FLOAT_EQ(in.from.w, 0.0f);
+  EXPECT_FLOAT_EQ(in.to.y, 255.0f);
+  EXPECT_FLOAT_EQ(in.to.w, 1.0f);
+  EXPECT_NEAR(in.time, 0.1f, 1e-5f);
+}
+
+TEST(RemoEvents, OverlayWeightSoundIdAndDrawParamId) {
+  EXPECT_FLOAT_EQ(RemoOverlayWeight(0.5f, 0.0f, 5.0f, true, true), 0.5f);
+  EXPECT_FLOAT_EQ(RemoOverlayWeight(2.5f, 0.0f, 5.0f, true, true), 1.0f);
+  EXPECT_FLOAT_EQ(RemoOverlayWeight(4.5f, 0.0f, 5.0f, true, true), 0.5f);
+  EXPECT_FLOAT_EQ(RemoOverlayWeight(0.5f, 0.0f, 5.0f, false, true), 1.0f);
+  struct Case {
+    int event, type, id, equip;
+    tl_uint8 body;
+    int outType, outId;
+  } cases[] = {
+      {128, 9, 123456, 7, 1, 1, 123407},
+      {130, 9, 123456, 7, 0, 1, 123408},
+      {128, 3, 123456, -1, 1, 3, 123456},  // before set-up
+      {130, 3, 123456, -1, 1, 3, 123456},
+  };
+  for (const Case& c : cases) {
+    tl_int32 t, i;
+    RemoEventSound(c.event, c.type, c.id, c.equip, c.body, &t, &i);
+    EXPECT_EQ(t, c.outType);
+    EXPECT_EQ(i, c.outId);
+  }
+  EXPECT_EQ(RemoDrawParamId(3, 7), 0x307);
+  EXPECT_EQ(RemoDrawParamId(-1, 7), -1);
+  EXPECT_EQ(RemoDrawParamId(3, -1), -1);
+}
+
+TEST_F(RemoTest, ShortParameterBlocksAreIgnored) {
+  RemoScnIns& s = Make({30}, {{0, {Ev(0.0f, 1.0f, 192, {0x00010002}), Ev(0.0f, 1.0f, 20, {})}}});
+  s.Advance(0.1f);
+  EXPECT_EQ(s.GetPlayIns().GetSceneDrawParam(0).idA, -1);
+  EXPECT_EQ(s.GetPlayIns().GetOverlayId(), -1);
+}
+
+// ---- keep-alive ----
+
+TEST(RemoKeepAlive, KeptSoundStopsAtFirstSweepWithoutRefresh) {
+  Fakes f;
+  RemoPlayIns p(nullptr, f.Services());
+  const Mtx44 m = Identity();
+  p.PlaySound(m, 1, 100, 3);
+  p.SweepKept();
+  EXPECT_EQ(f.sound.playing.size(), 1u);
+  p.PlaySound(m, 1, 100, 3);  // refreshed: same cue
+  p.SweepKept();
+  EXPECT_EQ(f.sound.plays.size(), 1u);
+  EXPECT_EQ(f.sound.playing.size(), 1u);
+  p.SweepKept();  // not refreshed
+  EXPECT_TRUE(f.sound.playing.empty());
+}
+
+TEST_F(RemoTest, PausedStepsRedeliverTheFrozenInstant) {
+  // The events at the frozen instant are delivered every paused step, so what they
+  // keep refreshed stays alive across the sweeps.
+  RemoScnIns& s = Make({30}, {{0, {Ev(0.0f, 1.0f, 20, {9})}}});
+  s.Advance(0.5f);
+  s.isPause = true;
+  tl_int32 id, w;
+  for (int i = 0; i < 3; ++i) {
+    s.GetPlayIns().TakeOverlay(&id, &w);
+    s.Advance(0.1f);
+    EXPECT_NEAR(s.GetCurrentCut()->GetTime(), 0.5f, 1e-5f);
+    EXPECT_EQ(s.GetPlayIns().GetOverlayId(), 9) << i;
+  }
+  // a kept sound refreshed before every paused step survives the sweeps
+  for (int i = 0; i < 3; ++i) {
+    s.GetPlayIns().PlaySound(Identity(), 1, 5, 0);
+    s.Advance(0.1f);
+  }
+  EXPECT_EQ(fakes_.sound.playing.size(), 1u);
+  EXPECT_EQ(fakes_.sound.plays.size(), 1u);
+  s.Advance(0.1f);
+  EXPECT_TRUE(fakes_.sound.playing.empty());
+}
+
+TEST(RemoKeepAlive, KeptEffectSwitchingIdDeletesOldFirst) {
+  Fakes f;
+  RemoPlayIns p(nullptr, f.Services());
+  p.SpawnEffect(Identity(), 10, 5);
+  p.SpawnEffect(Identity(), 10, 5);
+  p.SpawnEffect(Identity(), 11, 5);
+  EXPECT_EQ(f.effect.log, (std::vector<std::string>{"spawn 10", "delete 0", "spawn 11"}));
+}
+
+TEST(RemoKeepAlive, OneShotLightsRunOutAndLabels) {
+  Fakes f;
+  {
+    RemoPlayIns p(nullptr, f.Services());
+    for (int i = 0; i < 64; ++i) p.PointLight(Identity(), 0x102, 1, -1);
+    EXPECT_EQ(f.light.allocated, 64);
+    p.PointLight(Identity(), 0x102, 1, -1);
+    EXPECT_EQ(f.light.allocated, 64);
+    p.dispPointLight = true;
+    p.PointLight(Identity(), -1, 1, 2);
+    p.PointLight(Identity(), 0x102, 1, 3);
+    EXPECT_EQ(f.draw.markers, (std::vector<std::string>{"PNT-1", "PNT2"}));
+    p.OnCutEnd(false);
+    EXPECT_EQ(f.light.live.size(), 2u) << "kept lights stay";
+  }
+  EXPECT_TRUE(f.light.live.empty()) << "destroy frees everything";
+}
+
+TEST(RemoKeepAlive, OverlayWeightByte) {
+  Fakes f;
+  RemoPlayIns p(nullptr, f.Services());
+  p.SetOverlay(12, 0.5f);
+  tl_int32 id, w;
+  p.TakeOverlay(&id, &w);
+  EXPECT_EQ(id, 12);
+  EXPECT_EQ(w, 128);
+  p.TakeOverlay(&id, &w);
+  EXPECT_EQ(id, -1);
+  EXPECT_EQ(w, -1);
+}
+
+TEST(RemoKeepAlive, SkippedCutStopsOneShotSounds) {
+  Fakes f;
+  RemoPlayIns p(nullptr, f.Services());
+  p.PlaySound(Identity(), 1, 1, -1);
+  p.OnCutEnd(false);
+  EXPECT_EQ(f.sound.playing.size(), 1u);
+  p.OnCutEnd(true);
+  EXPECT_TRUE(f.sound.playing.empty());
+}
+
+}  // namespace remoplaytest
