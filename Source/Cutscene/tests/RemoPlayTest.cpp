@@ -11,6 +11,7 @@
 #include "Platform/Physics/hkBase.h"
 #include "Source/Camera/Track/SibcamDat.h"
 #include "Source/Cutscene/RemoCutIns.h"
+#include "Source/Cutscene/RemoPartsIns.h"
 #include "Source/Cutscene/RemoPlayIns.h"
 #include "Source/Cutscene/RemoScnDat.h"
 #include "Source/Cutscene/RemoScnIns.h"
@@ -470,6 +471,57 @@ TEST(RemoKeepAlive, SkippedCutStopsOneShotSounds) {
   EXPECT_EQ(f.sound.playing.size(), 1u);
   p.OnCutEnd(true);
   EXPECT_TRUE(f.sound.playing.empty());
+}
+
+}  // namespace remoplaytest
+
+namespace remoplaytest {
+
+TEST(RemoParts, RootBoneNamesSplit) {
+  struct Case {
+    const char* bone;
+    const char* proper;
+    int area, block;
+  } cases[] = {
+      {"c1234_0000", "c1234_0000", -1, -1},
+      {"A10_02_m2000b1_0000", "m2000b1_0000", 10, 2},
+      {"a05_11_o1234_0001", "o1234_0001", 5, 11},
+      {"A10_02_", "A10_02_", -1, -1},          // fewer than 8 characters
+      {"Ax0_02_m2000b1", "Ax0_02_m2000b1", -1, -1},  // not digits
+      {"A10_0x_m2000b1", "A10_0x_m2000b1", -1, -1},
+  };
+  for (const Case& c : cases) {
+    const RemoPartName n = RemoSplitPartName(c.bone);
+    EXPECT_STREQ(n.proper, c.proper) << c.bone;
+    EXPECT_EQ(n.areaNo, c.area) << c.bone;
+    EXPECT_EQ(n.blockNo, c.block) << c.bone;
+  }
+}
+
+TEST(RemoParts, TargetNamesAndPlace) {
+  const tl_uint8 record[8] = {2, 0, 0xD2, 0x04, 5, 0, 1, 0};  // map piece 1234, instance 5, block 1, area 0
+  RemoTarget t;
+  EXPECT_FALSE(RemoReadTarget(record, 7, &t)) << "short record";
+  ASSERT_TRUE(RemoReadTarget(record, 8, &t));
+  char name[32];
+  ASSERT_TRUE(RemoTargetName(t, name, sizeof(name) - 1));
+  EXPECT_STREQ(name, "m1234b1_0005");
+  tl_int32 area, block;
+  RemoTargetPlace(t, 10, 3, &area, &block);
+  EXPECT_EQ(area, 10);
+  EXPECT_EQ(block, 1);
+  t.block = -1;
+  RemoTargetPlace(t, 10, 3, &area, &block);
+  EXPECT_EQ(block, 3);
+  t.kind = 0;
+  t.instance = -1;
+  ASSERT_TRUE(RemoTargetName(t, name, sizeof(name) - 1));
+  EXPECT_STREQ(name, "c1234");
+  t.kind = 7;
+  EXPECT_FALSE(RemoTargetName(t, name, sizeof(name) - 1));
+  t.kind = 2;
+  t.instance = 5;
+  EXPECT_FALSE(RemoTargetName(t, name, 8)) << "too small";
 }
 
 }  // namespace remoplaytest
