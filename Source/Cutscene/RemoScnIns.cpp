@@ -3,6 +3,9 @@
 #include "Source/Camera/Track/SibcamDat.h"
 #include "Source/Cutscene/RemoCutIns.h"
 #include "Source/Cutscene/RemoScnDat.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
 
 namespace NS_ZARN {
 
@@ -19,6 +22,10 @@ RemoScnIns::RemoScnIns(const RemoScnDat* scene, const RemoScnOwner* owner, const
 }
 
 RemoScnIns::~RemoScnIns() {
+  if (debugNode_) {
+    if (DbgMenuNode* parent = debugNode_->GetParent()) parent->RemoveChild(debugNode_);
+    debugNode_ = nullptr;
+  }
   for (tl_int32 i = 0; i < cutCount_; ++i) delete cuts_[i];
   delete[] cuts_;
 }
@@ -139,6 +146,83 @@ void RemoScnIns::ReleaseRunningCut() {
   if (currentCut_) currentCut_->End(true);
   currentCut_ = nullptr;
   finished_ = true;
+}
+
+void RemoScnIns::DrawDebugLabel(RemoScnIns* s, DbgMenuDraw& draw, tl_int32 id) {
+  const RemoCutIns* cut = s->currentCut_;
+  switch (id) {
+    case kLabelCutIdx:
+      draw.PrintLineF(u"CutIdx《%d》", static_cast<int>(s->cutIndex_));
+      return;
+    case kLabelCutTimeSec:
+      if (!cut) {
+        draw.PrintLine(u"CutTime《???》");
+      } else {
+        draw.PrintLineF(u"CutTime《%0.3f/%0.3f[sec]》", static_cast<double>(cut->GetTime()),
+                        static_cast<double>(cut->GetLength()));
+      }
+      return;
+    case kLabelCutTimeFrame:
+      if (!cut) {
+        draw.PrintLine(u"CutFrame《???》");
+      } else {
+        draw.PrintLineF(u"CutTime《%d/%d[frame]》", static_cast<int>(cut->GetTime() * 30.0f + 0.5f),
+                        static_cast<int>(cut->GetLength() * 30.0f + 0.5f));
+      }
+      return;
+    case kLabelHitIns:
+      // Parts are not bound to the world's hits yet, so there is never a current hit.
+      draw.PrintLine(u"DispHitIns《none》");
+      return;
+    case kLabelFovY:
+      draw.PrintLineF(u"CamFovY:《%0.3f》[deg]", static_cast<double>(s->fovY_ * 57.29578f));
+      return;
+    case kLabelPosX:
+    case kLabelPosY:
+    case kLabelPosZ: {
+      static const tl_wchar* const kFormats[] = {u"CamPosX:《%0.3f》", u"CamPosY:《%0.3f》", u"CamPosZ:《%0.3f》"};
+      draw.PrintLineF(kFormats[id - kLabelPosX], static_cast<double>(s->camera_.m[3][id - kLabelPosX]));
+      return;
+    }
+    default:
+      draw.PrintLine(u"unknown");
+      return;
+  }
+}
+
+void RemoScnIns::AddDebugNode(DbgMenuNode* parent) {
+  if (!parent || debugNode_) return;
+  const tl_wchar* name = scene_ && scene_->GetName() ? scene_->GetName() : u"";
+  DbgMenuItemNode* node = DbgMenuAddOwned(parent, new DbgMenuLabelNode(name));
+  if (!node) return;
+  debugNode_ = node;
+  typedef DbgMenuEzCbItem<RemoScnIns> Live;
+  auto live = [this](DbgMenuNode* to, tl_int32 id) { DbgMenuAddOwned(to, new Live(this, nullptr, &DrawDebugLabel, id)); };
+  auto flag = [](DbgMenuNode* to, const tl_wchar* label, bool* value) {
+    DbgMenuAddOwned(to, NewDbgMenuTweaker_Bool<0>(label, value, 1));
+  };
+  live(node, kLabelCutIdx);
+  live(node, kLabelCutTimeSec);
+  live(node, kLabelCutTimeFrame);
+  flag(node, u"IsLoop:【%s】", &isLoop);
+  flag(node, u"IsPause:【%s】", &isPause);
+  flag(node, u"FrameSend:【%s】", &frameSend);
+  flag(node, u"RequestScnSkip:【%s】", &requestScnSkip);
+  flag(node, u"RequestCutSkip:【%s】", &requestCutSkip);
+  const tl_int32 last = cutCount_ > 0 ? cutCount_ - 1 : 0;
+  AddDbgMenuTweaker<tl_int32>(node, &beginCutIdx, u"BeginCutIdx:【%d】", 0, last, 1, 0, 1.0f);
+  AddDbgMenuTweaker<tl_int32>(node, &endCutIdx, u"EndCutIdx:【%d】", 0, last, 1, 0, 1.0f);
+  AddDbgMenuTweaker<tl_float32>(node, &playRate, u"PlayRate:【%0.3f】", kMinPlayRate, kMaxPlayRate, 0.1f, 0, 1.0f);
+  flag(node, u"DispSe:【%s】", &play_.dispSe);
+  flag(node, u"DispSfx:【%s】", &play_.dispSfx);
+  flag(node, u"DispPointLight:【%s】", &play_.dispPointLight);
+  flag(node, u"DispParts:【%s】", &play_.dispParts);
+  live(node, kLabelHitIns);
+  DbgMenuItemNode* camera = DbgMenuAddOwned(node, new DbgMenuStaticLabelNode(u"Camera"));
+  live(camera, kLabelFovY);
+  live(camera, kLabelPosX);
+  live(camera, kLabelPosY);
+  live(camera, kLabelPosZ);
 }
 
 }  // namespace NS_ZARN

@@ -12,6 +12,9 @@
 
 namespace NS_ZARN {
 
+class DbgMenuDraw;
+class DbgMenuItemNode;
+class DbgMenuNode;
 class RemoCutIns;
 class RemoScnDat;
 
@@ -47,6 +50,18 @@ class alignas(16) RemoScnIns {
   RemoPlayIns& GetPlayIns() { return play_; }
   const RemoScnDat* GetScnDat() const { return scene_; }
 
+  // The scene's debug node (named after the scene) under `parent`, filled with its
+  // labels, switches and tweakers; removed again when the scene goes. Nothing for a
+  // null parent or when the scene has its node already.
+  void AddDebugNode(DbgMenuNode* parent);
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
+  // The live labels of the debug node, by id; an unknown id prints "unknown".
+  enum DebugLabel : tl_int32 {
+    kLabelCutIdx, kLabelCutTimeSec, kLabelCutTimeFrame, kLabelHitIns,
+    kLabelFovY, kLabelPosX, kLabelPosY, kLabelPosZ,
+  };
+  static void DrawDebugLabel(RemoScnIns* scene, DbgMenuDraw& draw, tl_int32 id);
+
   // Written by the debug menu and tests; the next update applies them.
   bool requestScnSkip = false;
   bool requestCutSkip = false;
@@ -74,6 +89,7 @@ class alignas(16) RemoScnIns {
   tl_float32 fovY_ = kDefaultFov;
   const void* currentHit_ = nullptr;
   bool wrapped_ = false;
+  DbgMenuItemNode* debugNode_ = nullptr;
 };
 
 }  // namespace NS_ZARN

@@ -525,3 +525,47 @@ TEST(RemoParts, TargetNamesAndPlace) {
 }
 
 }  // namespace remoplaytest
+
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
+
+namespace remoplaytest {
+
+std::u16string Drawn(DbgMenuItem* item) {
+  dbgmenutest::RecordingDraw draw;
+  item->Draw(draw, 0);
+  return draw.lines.empty() ? std::u16string() : std::u16string(draw.lines.back());
+}
+
+TEST_F(RemoTest, DebugNodeItemsInOrder) {
+  DbgMenuStaticLabelNode root(u"root");
+  {
+    RemoScnIns& s = Make({30, 30});
+    s.AddDebugNode(&root);
+    ASSERT_EQ(root.GetChildCount(), 1u);
+    DbgMenuItemNode* node = s.GetDebugNode();
+    ASSERT_EQ(node->GetChildCount(), 17u);
+    EXPECT_EQ(Drawn(node->GetChild(0)), u"CutIdx《0》");
+    EXPECT_EQ(Drawn(node->GetChild(1)), u"CutTime《???》");
+    EXPECT_EQ(Drawn(node->GetChild(2)), u"CutFrame《???》");
+    EXPECT_EQ(Drawn(node->GetChild(15)), u"DispHitIns《none》");
+    s.Advance(0.5f);
+    EXPECT_EQ(Drawn(node->GetChild(1)), u"CutTime《0.500/1.000[sec]》");
+    EXPECT_EQ(Drawn(node->GetChild(2)), u"CutTime《15/30[frame]》");
+    auto* camera = static_cast<DbgMenuItemNode*>(node->GetChild(16));
+    ASSERT_EQ(camera->GetChildCount(), 4u);
+    EXPECT_EQ(Drawn(camera->GetChild(0)), u"CamFovY:《43.000》[deg]");
+    EXPECT_EQ(Drawn(camera->GetChild(1)).substr(0, 8), u"CamPosX:");
+    EXPECT_EQ(Drawn(camera->GetChild(3)).substr(0, 8), u"CamPosZ:");
+    // a switch writes the scene's flag
+    DbgMenuInput in;
+    in.flags = DbgMenuInput::kIncrease;
+    node->GetChild(3)->Update(in, 0);
+    EXPECT_TRUE(s.isLoop);
+    DbgMenuEzCbItem<RemoScnIns> unknown(&s, nullptr, &RemoScnIns::DrawDebugLabel, 99);
+    EXPECT_EQ(Drawn(&unknown), u"unknown");
+    scene_.reset();
+  }
+  EXPECT_EQ(root.GetChildCount(), 0u) << "the scene's node goes with it";
+}
+
+}  // namespace remoplaytest
