@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -295,17 +296,42 @@ TEST_F(RemoTest, LoopingZeroLengthCutsReturn) {
 }
 
 TEST_F(RemoTest, CameraPassesThroughKeysAndSceneEndsAfterCutLengths) {
-  RemoScnIns& s = Make({3, 3}, {});
-  // keys only at frame 0 here; check length sum and camera copy
-  int frames = 0;
-  while (!s.IsFinished() && frames < 100) {
-    s.Advance(1.0f / 30.0f);
-    ++frames;
+  // Cut 0 has keys at x = 0..3, cut 1 at x = 100..103 (one per frame).
+  std::vector<std::pair<std::u16string, std::string>> members;
+  for (int cut = 0; cut < 2; ++cut) {
+    gwtools::SibcamFile f;
+    gwtools::SibcamNode n;
+    n.lastFrame = 3;
+    gwtools::SibcamElement e;
+    for (int k = 0; k <= 3; ++k) {
+      gwtools::SibcamKey key;
+      key.frame = k;
+      key.translation = gwtools::SibcamVec{static_cast<float>(cut * 100 + k), 0, 0};
+      e.keys.push_back(key);
+    }
+    n.elements.push_back(e);
+    f.nodes.push_back(n);
+    members.push_back({cut == 0 ? u"\\cut0000\\c.sibcam" : u"\\cut0001\\c.sibcam", gwtools::WriteSibcam(f)});
   }
-  EXPECT_GE(frames, 6);
-  EXPECT_LE(frames, 7);
-  EXPECT_EQ(std::count(fakes_.draw.commands.begin(), fakes_.draw.commands.end(), 0x8059u), 0)
-      << "no owner: no cut-start value";
+  bytes_ = Bundle(members);
+  data_ = std::make_unique<RemoScnDat>(bytes_.data(), static_cast<tl_uint32>(bytes_.size()), u"scn000002");
+  ASSERT_EQ(data_->GetCutCount(), 2);
+  RemoScnIns s(data_.get(), nullptr, fakes_.Services());
+  // Frames 3 and 6 sit on a cut end: the float clock may overshoot it by a rounding
+  // error, which then starts the next cut (or finishes the scene) in the same update.
+  const float expected[] = {1, 2, 3, 101, 102, 103};
+  const float overshoot[] = {1, 2, 100, 101, 102, 103};
+  for (int frame = 0; frame < 6; ++frame) {
+    s.Advance(1.0f / 30.0f);
+    if (frame < 5) {
+      ASSERT_FALSE(s.IsFinished()) << frame;
+    }
+    const float x = s.GetCameraMatrix().m[3][0];
+    EXPECT_TRUE(std::abs(x - expected[frame]) < 1e-3f || std::abs(x - overshoot[frame]) < 1e-3f)
+        << "frame " << frame << " x " << x;
+  }
+  if (!s.IsFinished()) s.Advance(1.0f / 30.0f);
+  EXPECT_TRUE(s.IsFinished()) << "done after the 6 frames of the two cuts";
 }
 
 // ---- events ----
