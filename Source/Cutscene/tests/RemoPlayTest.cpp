@@ -595,3 +595,78 @@ TEST_F(RemoTest, DebugNodeItemsInOrder) {
 }
 
 }  // namespace remoplaytest
+
+namespace remoplaytest {
+
+struct FakeWorld : RemoWorldService {
+  bool ready = false;
+  bool GetBlock(tl_int32 slot, tl_int32* area, tl_uint32* mapId, Mtx44* world) const override {
+    if (slot != 1) return false;
+    *area = 3;
+    *mapId = 0x0A020000u;  // area 10, block 2
+    *world = Identity();
+    return true;
+  }
+  bool GetPlayer(tl_int32 handle, tl_uint8* body, tl_int32* sound) const override {
+    if (handle != 77) return false;
+    *body = 0;
+    *sound = -5;
+    return true;
+  }
+  bool IsReady() const override { return ready; }
+};
+
+struct FakeOwner : RemoScnOwner {
+  tl_int32 GetCutStartValue() const override { return 42; }
+};
+
+TEST_F(RemoTest, SetUpCutStartAndSceneDrawParams) {
+  FakeWorld world;
+  FakeOwner owner;
+  RemoServices services = fakes_.Services();
+  services.world = &world;
+  bytes_ = SceneBundle({30}, {{0, {Ev(0.0f, 0.5f, 196, {0xFFFF0005u}), Ev(0.0f, 0.5f, 16, {})}}});
+  data_ = std::make_unique<RemoScnDat>(bytes_.data(), static_cast<tl_uint32>(bytes_.size()), u"scn000003");
+  RemoScnIns s(data_.get(), &owner, services);
+  EXPECT_EQ(s.GetPlayIns().GetBodyType(), 1);
+  EXPECT_EQ(s.GetPlayIns().GetEquipSoundNo(), -1);
+  s.SetUp(77, 1);
+  EXPECT_EQ(s.GetPlayIns().GetBodyType(), 0);
+  EXPECT_EQ(s.GetPlayIns().GetEquipSoundNo(), 0) << "a negative sound number is kept as 0";
+  EXPECT_FALSE(s.PollReady(1));
+  world.ready = true;
+  EXPECT_TRUE(s.PollReady(1));
+
+  s.Advance(0.25f);
+  ASSERT_FALSE(fakes_.draw.commands.empty());
+  EXPECT_EQ(fakes_.draw.commands[0], 0x8059u);
+  ASSERT_FALSE(fakes_.fade.calls.empty());
+  EXPECT_EQ(fakes_.fade.calls[0].layer, 4);
+  EXPECT_FLOAT_EQ(fakes_.fade.calls[0].to.w, 0.0f);
+  const RemoDrawParamBlend& e = s.GetPlayIns().GetSceneDrawParam(0);
+  EXPECT_EQ(e.idA, 0x305);
+  EXPECT_EQ(e.idB, -1);
+  EXPECT_NEAR(e.progress, 0.5f, 1e-5f);
+  EXPECT_NEAR(e.length, 0.5f, 1e-5f);
+  EXPECT_NEAR(e.elapsed, 0.25f, 1e-5f);
+  EXPECT_TRUE(s.GetPlayIns().GetStepFlag16());
+  EXPECT_EQ(s.GetCurrentCut()->GetAreaNo(), 10);
+  EXPECT_EQ(s.GetCurrentCut()->GetBlockNo(), 2);
+  s.Advance(0.5f);
+  EXPECT_EQ(s.GetPlayIns().GetSceneDrawParam(0).idA, 0x305);
+  s.Advance(0.1f);  // past the events: the step requests are cleared again
+  EXPECT_EQ(s.GetPlayIns().GetSceneDrawParam(0).idA, -1);
+  EXPECT_FALSE(s.GetPlayIns().GetStepFlag16());
+}
+
+TEST_F(RemoTest, ReleaseRunningCutEndsItAsSkipped) {
+  RemoScnIns& s = Make({30, 30});
+  s.Advance(0.1f);
+  s.GetPlayIns().PlaySound(Identity(), 1, 1, -1);
+  s.ReleaseRunningCut();
+  EXPECT_TRUE(s.IsFinished());
+  EXPECT_EQ(s.GetCurrentCut(), nullptr);
+  EXPECT_TRUE(fakes_.sound.playing.empty()) << "one-shot sounds stop on a skipped cut";
+}
+
+}  // namespace remoplaytest
