@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Platform/Physics/hkaAnimation.h"
+
 namespace NS_ZARN {
 
 namespace {
@@ -53,6 +55,54 @@ void RemoTargetPlace(const RemoTarget& t, tl_int32 cutAreaNo, tl_int32 cutBlockN
                      tl_int32* blockNo) {
   *areaNo = t.area <= 0 ? cutAreaNo : t.area;
   *blockNo = t.block < 0 ? cutBlockNo : t.block;
+}
+
+bool RemoModelBoneName(const RemoPartName& part, const char* boneName, bool isRoot, char* out, tl_uint32 capacity) {
+  if (!out || capacity == 0 || !part.proper) return false;
+  const char first = part.proper[0];
+  if (isRoot) {
+    int n = -1;
+    if (first == 'c') {
+      n = std::snprintf(out, capacity, "master");
+    } else if (first == 'm') {
+      n = std::snprintf(out, capacity, "a%02d", static_cast<int>(part.areaNo));
+    } else if (first == 'o') {
+      n = std::snprintf(out, capacity, "%.5s", part.proper);
+    }
+    return n >= 0 && static_cast<tl_uint32>(n) < capacity;
+  }
+  if (!boneName) return false;
+  const char b = static_cast<char>(boneName[0] | 0x20);
+  if (b != 'c' && b != 'm' && b != 'o') return false;
+  const std::size_t skip = std::strlen(part.proper) + 1;
+  if (std::strlen(boneName) <= skip) return false;
+  const int n = std::snprintf(out, capacity, "%s", boneName + skip);
+  return n >= 0 && static_cast<tl_uint32>(n) < capacity;
+}
+
+RemoMdlIns::RemoMdlIns(const hkaSkeleton* skeleton) {
+  if (!skeleton || skeleton->m_numBones <= 0 || !skeleton->m_bones) return;
+  boneCount_ = skeleton->m_numBones;
+  bonePart_ = new tl_int32[boneCount_];
+  for (tl_int32 i = 0; i < boneCount_; ++i) {
+    const tl_int32 parent = skeleton->m_parentIndices ? skeleton->m_parentIndices[i] : -1;
+    if (parent >= 0 && parent < i) {
+      bonePart_[i] = bonePart_[parent];
+    } else {
+      bonePart_[i] = partCount_++;
+    }
+  }
+  parts_ = new RemoPartsIns*[partCount_ > 0 ? partCount_ : 1];
+  for (tl_int32 i = 0, k = 0; i < boneCount_; ++i) {
+    const tl_int32 parent = skeleton->m_parentIndices ? skeleton->m_parentIndices[i] : -1;
+    if (!(parent >= 0 && parent < i)) parts_[k++] = new RemoPartsIns(skeleton->m_bones[i].m_name, i);
+  }
+}
+
+RemoMdlIns::~RemoMdlIns() {
+  for (tl_int32 i = 0; i < partCount_; ++i) delete parts_[i];
+  delete[] parts_;
+  delete[] bonePart_;
 }
 
 }  // namespace NS_ZARN

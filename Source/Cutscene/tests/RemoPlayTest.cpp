@@ -670,3 +670,56 @@ TEST_F(RemoTest, ReleaseRunningCutEndsItAsSkipped) {
 }
 
 }  // namespace remoplaytest
+
+#include "Platform/Physics/hkaAnimation.h"
+
+namespace remoplaytest {
+
+TEST(RemoParts, SkeletonSplitsIntoPartsAndModelBones) {
+  const hkaBone bones[] = {{"c1234_0000", false},
+                           {"c1234_0000_Head", false},
+                           {"A10_02_m2000b1_0000", false},
+                           {"A10_02_m2000b1_0000_x", false},
+                           {"o4321_0001", false}};
+  const hkInt16 parents[] = {-1, 0, -1, 2, -1};
+  hkaSkeleton sk;
+  sk.m_numBones = 5;
+  sk.m_bones = bones;
+  sk.m_parentIndices = parents;
+  RemoMdlIns m(&sk);
+  ASSERT_EQ(m.GetPartCount(), 3);
+  EXPECT_EQ(m.GetBonePart(1), 0);
+  EXPECT_EQ(m.GetBonePart(3), 1);
+  EXPECT_EQ(m.GetBonePart(4), 2);
+  EXPECT_EQ(m.GetBonePart(5), -1);
+  const RemoPartsIns* map = m.GetPart(1);
+  EXPECT_STREQ(map->GetName().proper, "m2000b1_0000");
+  EXPECT_EQ(map->GetName().areaNo, 10);
+  EXPECT_EQ(map->GetName().blockNo, 2);
+  EXPECT_EQ(map->GetRootBoneIndex(), 2);
+
+  struct Case {
+    int part;
+    const char* bone;
+    bool root;
+    const char* model;  // null: drives none
+  } cases[] = {
+      {0, "c1234_0000", true, "master"},
+      {0, "c1234_0000_Head", false, "Head"},
+      {1, "A10_02_m2000b1_0000", true, "a10"},
+      {1, "A10_02_m2000b1_0000_x", false, nullptr},  // begins with "a": drives none
+      {2, "o4321_0001", true, "o4321"},
+      {0, "x_bone", false, nullptr},
+      {0, "c1234_0000", false, nullptr},  // nothing after the name proper
+  };
+  for (const Case& c : cases) {
+    char out[32];
+    const bool drives = RemoModelBoneName(m.GetPart(c.part)->GetName(), c.bone, c.root, out, sizeof(out) - 1);
+    EXPECT_EQ(drives, c.model != nullptr) << c.bone;
+    if (c.model && drives) {
+      EXPECT_STREQ(out, c.model) << c.bone;
+    }
+  }
+}
+
+}  // namespace remoplaytest
