@@ -1,0 +1,108 @@
+#include "Source/Cutscene/RemoPartsIns.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Platform/Physics/hkaAnimation.h"
+
+namespace NS_ZARN {
+
+namespace {
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+RemoPartName RemoSplitPartName(const char* boneName) {
+  RemoPartName r;
+  r.proper = boneName ? boneName : "";
+  const char* n = r.proper;
+  if ((n[0] == 'a' || n[0] == 'A') && std::strlen(n) >= 8 && Digit(n[1]) && Digit(n[2]) && Digit(n[4]) &&
+      Digit(n[5])) {
+    r.areaNo = (n[1] - '0') * 10 + (n[2] - '0');
+    r.blockNo = (n[4] - '0') * 10 + (n[5] - '0');
+    r.proper = n + 7;
+  }
+  return r;
+}
+
+bool RemoReadTarget(const tl_uint8* bytes, tl_uint32 size, RemoTarget* out) {
+  if (!bytes || size < kRemoTargetSize) return false;
+  std::memcpy(&out->kind, bytes, 2);
+  std::memcpy(&out->model, bytes + 2, 2);
+  std::memcpy(&out->instance, bytes + 4, 2);
+  out->block = static_cast<tl_int8>(bytes[6]);
+  out->area = static_cast<tl_int8>(bytes[7]);
+  return true;
+}
+
+bool RemoTargetName(const RemoTarget& t, char* out, tl_uint32 capacity) {
+  static const char kLetters[] = "comhd";
+  if (t.kind < 0 || t.kind > 4 || capacity == 0) return false;
+  int n = std::snprintf(out, capacity, "%c%04d", kLetters[t.kind], static_cast<int>(t.model));
+  if (n < 0 || static_cast<tl_uint32>(n) >= capacity) return false;
+  if (t.kind == 2 || t.kind == 3) {
+    const int m = std::snprintf(out + n, capacity - n, "b%d", static_cast<int>(t.block));
+    if (m < 0 || static_cast<tl_uint32>(n + m) >= capacity) return false;
+    n += m;
+  }
+  if (t.instance >= 0) {
+    const int m = std::snprintf(out + n, capacity - n, "_%04d", static_cast<int>(t.instance));
+    if (m < 0 || static_cast<tl_uint32>(n + m) >= capacity) return false;
+  }
+  return true;
+}
+
+void RemoTargetPlace(const RemoTarget& t, tl_int32 cutAreaNo, tl_int32 cutBlockNo, tl_int32* areaNo,
+                     tl_int32* blockNo) {
+  *areaNo = t.area <= 0 ? cutAreaNo : t.area;
+  *blockNo = t.block < 0 ? cutBlockNo : t.block;
+}
+
+bool RemoModelBoneName(const RemoPartName& part, const char* boneName, bool isRoot, char* out, tl_uint32 capacity) {
+  if (!out || capacity == 0 || !part.proper) return false;
+  const char first = part.proper[0];
+  if (isRoot) {
+    int n = -1;
+    if (first == 'c') {
+      n = std::snprintf(out, capacity, "master");
+    } else if (first == 'm') {
+      n = std::snprintf(out, capacity, "a%02d", static_cast<int>(part.areaNo));
+    } else if (first == 'o') {
+      n = std::snprintf(out, capacity, "%.5s", part.proper);
+    }
+    return n >= 0 && static_cast<tl_uint32>(n) < capacity;
+  }
+  if (!boneName) return false;
+  const char b = static_cast<char>(boneName[0] | 0x20);
+  if (b != 'c' && b != 'm' && b != 'o') return false;
+  const std::size_t skip = std::strlen(part.proper) + 1;
+  if (std::strlen(boneName) <= skip) return false;
+  const int n = std::snprintf(out, capacity, "%s", boneName + skip);
+  return n >= 0 && static_cast<tl_uint32>(n) < capacity;
+}
+
+RemoMdlIns::RemoMdlIns(const hkaSkeleton* skeleton) {
+  if (!skeleton || skeleton->m_numBones <= 0 || !skeleton->m_bones) return;
+  boneCount_ = skeleton->m_numBones;
+  bonePart_ = new tl_int32[boneCount_];
+  for (tl_int32 i = 0; i < boneCount_; ++i) {
+    const tl_int32 parent = skeleton->m_parentIndices ? skeleton->m_parentIndices[i] : -1;
+    if (parent >= 0 && parent < i) {
+      bonePart_[i] = bonePart_[parent];
+    } else {
+      bonePart_[i] = partCount_++;
+    }
+  }
+  parts_ = new RemoPartsIns*[partCount_ > 0 ? partCount_ : 1];
+  for (tl_int32 i = 0, k = 0; i < boneCount_; ++i) {
+    const tl_int32 parent = skeleton->m_parentIndices ? skeleton->m_parentIndices[i] : -1;
+    if (!(parent >= 0 && parent < i)) parts_[k++] = new RemoPartsIns(skeleton->m_bones[i].m_name, i);
+  }
+}
+
+RemoMdlIns::~RemoMdlIns() {
+  for (tl_int32 i = 0; i < partCount_; ++i) delete parts_[i];
+  delete[] parts_;
+  delete[] bonePart_;
+}
+
+}  // namespace NS_ZARN

@@ -1,0 +1,95 @@
+// The naming side of a cut's parts: every root bone of a cut skeleton stands for one
+// placed thing, named after it ("c1234_0000" a character, "m2000b1_0000" a map piece;
+// "A10_02_" in front names the thing's area and block). Events find their part by a
+// target name built from a target record.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+struct hkaSkeleton;
+
+namespace NS_ZARN {
+
+// A root bone name split into the part name proper and, with the area prefix, the
+// area and block numbers. The prefix counts only for a name of 8 or more characters
+// beginning with "a" or "A" whose characters 2-3 and 5-6 are decimal digits; any other
+// name is plain (area and block -1).
+struct RemoPartName {
+  const char* proper = nullptr;  // points into the bone name
+  tl_int32 areaNo = -1;
+  tl_int32 blockNo = -1;
+};
+RemoPartName RemoSplitPartName(const char* boneName);
+
+// The target record of a part event: kind (0 character, 1 object, 2 map piece, 3 hit,
+// 4 dummy), model number, instance number (negative: none), block number (negative:
+// the cut's), area number (0 or negative: the cut's).
+struct RemoTarget {
+  tl_int16 kind = 0;
+  tl_int16 model = 0;
+  tl_int16 instance = -1;
+  tl_int8 block = -1;
+  tl_int8 area = 0;
+};
+static constexpr tl_uint32 kRemoTargetSize = 8;
+// Reads a target record; false when fewer than 8 bytes are given.
+bool RemoReadTarget(const tl_uint8* bytes, tl_uint32 size, RemoTarget* out);
+// The target's name ("m1234b1_0005"); false for an unknown kind or a small buffer.
+bool RemoTargetName(const RemoTarget& target, char* out, tl_uint32 capacity);
+// The target's area and block numbers with the cut's own filled in.
+void RemoTargetPlace(const RemoTarget& target, tl_int32 cutAreaNo, tl_int32 cutBlockNo, tl_int32* areaNo,
+                     tl_int32* blockNo);
+
+// The model bone a skeleton bone drives (compared without regard to case): for a root
+// bone "master" (name proper beginning "c"), "a%02d" with the area number ("m") or the
+// first five characters ("o"); for another bone whose name begins "c", "m" or "o"
+// (any case) the rest of its name after the part's name proper and one separator.
+// False when the bone drives none.
+bool RemoModelBoneName(const RemoPartName& part, const char* boneName, bool isRoot, char* out, tl_uint32 capacity);
+
+// One part of a cut skeleton: a root bone and the placed thing it names. Binding to the
+// world, models and posing are not built yet.
+class RemoPartsIns {
+ public:
+  RemoPartsIns(const char* rootBoneName, tl_int32 rootBoneIndex)
+      : rootBoneName_(rootBoneName ? rootBoneName : ""), name_(RemoSplitPartName(rootBoneName_)),
+        rootBoneIndex_(rootBoneIndex) {}
+  RemoPartsIns(const RemoPartsIns&) = delete;
+  RemoPartsIns& operator=(const RemoPartsIns&) = delete;
+  virtual ~RemoPartsIns() {}
+
+  const char* GetRootBoneName() const { return rootBoneName_; }
+  const RemoPartName& GetName() const { return name_; }
+  tl_int32 GetRootBoneIndex() const { return rootBoneIndex_; }
+
+ private:
+  const char* rootBoneName_;
+  RemoPartName name_;
+  tl_int32 rootBoneIndex_;
+};
+
+// A cut skeleton split into parts: one per root bone (parent index negative), in bone
+// order, and for every bone the part of its root. A bone whose parent is not an earlier
+// bone counts as a root.
+class RemoMdlIns {
+ public:
+  explicit RemoMdlIns(const hkaSkeleton* skeleton);
+  RemoMdlIns(const RemoMdlIns&) = delete;
+  RemoMdlIns& operator=(const RemoMdlIns&) = delete;
+  virtual ~RemoMdlIns();
+
+  tl_int32 GetPartCount() const { return partCount_; }
+  RemoPartsIns* GetPart(tl_int32 index) const {
+    return index >= 0 && index < partCount_ ? parts_[index] : nullptr;
+  }
+  // The part of bone `bone`, -1 outside the skeleton.
+  tl_int32 GetBonePart(tl_int32 bone) const { return bone >= 0 && bone < boneCount_ ? bonePart_[bone] : -1; }
+
+ private:
+  tl_int32 partCount_ = 0;
+  RemoPartsIns** parts_ = nullptr;
+  tl_int32 boneCount_ = 0;
+  tl_int32* bonePart_ = nullptr;
+};
+
+}  // namespace NS_ZARN

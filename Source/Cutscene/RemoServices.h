@@ -1,0 +1,94 @@
+// The services a playing cutscene calls outside itself, one interface per neighbour
+// (sound, effects, point lights, screen fade, rumble, the graphics command stream).
+// The game hands real ones in; a null service leaves its calls out. Main thread only.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Math/MathTypes.h"
+
+namespace NS_ZARN {
+
+// Sound cues: a handle is >= 0 while it names a cue, -1 for none.
+class RemoSoundService {
+ public:
+  virtual ~RemoSoundService() {}
+  virtual tl_int32 Play(tl_int32 type, tl_int32 number, const Vec4& position) = 0;
+  virtual bool IsPlaying(tl_int32 handle) const = 0;
+  virtual void Stop(tl_int32 handle) = 0;
+  virtual void MoveEmitter(tl_int32 handle, const Vec4& position) = 0;
+};
+
+// Effect instances: a handle is >= 0 while it names an instance, -1 for none.
+class RemoEffectService {
+ public:
+  virtual ~RemoEffectService() {}
+  virtual tl_int32 Spawn(tl_int32 effectId, const Mtx44& placement) = 0;
+  virtual bool IsAlive(tl_int32 handle) const = 0;
+  virtual void DeleteWithChildren(tl_int32 handle) = 0;
+  virtual void Place(tl_int32 handle, const Mtx44& placement) = 0;
+};
+
+// Point lights: Allocate gives an index >= 0, or -1 when the program has none left.
+// table: the draw-parameter area index 0..11, or -1 for the common table.
+class RemoLightService {
+ public:
+  virtual ~RemoLightService() {}
+  virtual tl_int32 Allocate(tl_int16 drawParamId, tl_int32 kind, tl_int32 table, const Vec4& position) = 0;
+  virtual void Free(tl_int32 index) = 0;
+  virtual void Move(tl_int32 index, const Vec4& position) = 0;
+};
+
+// The screen fade manager's layers (colours rgba, time in seconds).
+class RemoFadeService {
+ public:
+  virtual ~RemoFadeService() {}
+  virtual void SetLayer(tl_int32 layer, const Vec4& from, const Vec4& to, tl_float32 time) = 0;
+};
+
+class RemoRumbleService {
+ public:
+  virtual ~RemoRumbleService() {}
+  virtual void Request(tl_int32 rumbleId, tl_uint32 requestWord, const Vec4& position) = 0;
+};
+
+// The graphics command stream (game command codes) and the debug drawing layer.
+class RemoDrawService {
+ public:
+  virtual ~RemoDrawService() {}
+  virtual void PostCommand(tl_uint32 code, const void* payload, tl_uint32 size) = 0;
+  virtual void DebugMarker(const Mtx44& placement, tl_float32 size, const char* text) = 0;
+};
+
+// The world the scene plays in: the field area's blocks and hits and the placed
+// characters.
+class RemoWorldService {
+ public:
+  virtual ~RemoWorldService() {}
+  // The block in `slot`: its area's index in the world's area list, its map id and its
+  // world matrix. False when the slot is invalid or empty.
+  virtual bool GetBlock(tl_int32 slot, tl_int32* areaIndex, tl_uint32* mapId, Mtx44* world) const = 0;
+  // The player's body type and equipment sound number; false when the character is gone.
+  virtual bool GetPlayer(tl_int32 chrHandle, tl_uint8* bodyType, tl_int32* equipSoundNo) const = 0;
+  // The field area has loaded what it was asked for.
+  virtual bool IsReady() const = 0;
+};
+
+// What the creating step hands the scene: the draw group cut models go into and the
+// value every cut start posts to the graphics command stream.
+class RemoScnOwner {
+ public:
+  virtual ~RemoScnOwner() {}
+  virtual tl_int32 GetCutStartValue() const = 0;
+};
+
+struct RemoServices {
+  RemoWorldService* world = nullptr;
+  RemoSoundService* sound = nullptr;
+  RemoEffectService* effect = nullptr;
+  RemoLightService* light = nullptr;
+  RemoFadeService* fade = nullptr;
+  RemoRumbleService* rumble = nullptr;
+  RemoDrawService* draw = nullptr;
+};
+
+}  // namespace NS_ZARN

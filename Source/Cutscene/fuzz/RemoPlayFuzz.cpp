@@ -1,0 +1,93 @@
+// Fuzz harness: input from outside played as a cutscene. The bytes are played as a
+// bundle, and as the scene's time-act file beside one two-second cut, each for a
+// bounded number of frames with skip, loop and pause requests taken from the input.
+// What the readers refuse is ignored; nothing may crash.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ClassLibrary/Core/System/TLTrace.h"
+#include "Platform/Physics/hkBase.h"
+#include "Source/Cutscene/RemoPlayIns.h"
+#include "Source/Cutscene/RemoScnDat.h"
+#include "Source/Cutscene/RemoScnIns.h"
+#include "tools/sibcamwrite/SibcamWriter.h"
+
+using namespace NS_ZARN;
+
+namespace {
+
+class KitMemory : public hkMemoryAllocator {
+ public:
+  void* blockAlloc(int n) override { return std::aligned_alloc(16, (static_cast<std::size_t>(n) + 15) / 16 * 16); }
+  void blockFree(void* p, int) override { std::free(p); }
+};
+
+std::string g_camera;
+
+// A BND3 image with names holding the given members.
+std::vector<std::uint8_t> Bundle(const std::vector<std::pair<std::string, std::string>>& members) {
+  std::vector<std::uint8_t> b(32 + 16 * members.size(), 0);
+  std::memcpy(b.data(), "BND307D7R6\0\0", 12);
+  b[12] = 0x20;  // names
+  b[16] = static_cast<std::uint8_t>(members.size());
+  std::vector<std::uint32_t> nameAt;
+  for (const auto& m : members) {
+    nameAt.push_back(static_cast<std::uint32_t>(b.size()));
+    b.insert(b.end(), m.first.begin(), m.first.end());
+    b.push_back(0);
+  }
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    while (b.size() % 16) b.push_back(0);
+    const std::uint32_t dataAt = static_cast<std::uint32_t>(b.size());
+    const std::uint32_t words[] = {0x40, static_cast<std::uint32_t>(members[i].second.size()), dataAt, nameAt[i]};
+    std::memcpy(b.data() + 32 + 16 * i, words, sizeof(words));
+    b.insert(b.end(), members[i].second.begin(), members[i].second.end());
+  }
+  return b;
+}
+
+void Play(const std::uint8_t* bytes, std::size_t size, std::uint8_t requests) {
+  RemoScnDat data(bytes, static_cast<tl_uint32>(size), u"fuzz");
+  RemoScnIns scene(&data, nullptr, RemoServices());
+  scene.isLoop = (requests & 1) != 0;
+  for (int frame = 0; frame < 150 && !scene.IsFinished(); ++frame) {
+    if (frame == 40) scene.isPause = (requests & 2) != 0;
+    if (frame == 50) scene.frameSend = (requests & 4) != 0;
+    if (frame == 60) scene.isPause = false;
+    if (frame == 70) scene.requestCutSkip = (requests & 8) != 0;
+    if (frame == 100) scene.requestScnSkip = (requests & 16) != 0;
+    scene.Advance(1.0f / 30.0f);
+    tl_int32 id, weight;
+    scene.GetPlayIns().TakeOverlay(&id, &weight);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TLTraceSetEnabled(false);
+  static KitMemory memory;
+  hkBaseSystem::init(hkMemoryInitUtil::initFreeList(&memory, hkMemorySystem::FrameInfo(0)), nullptr, nullptr);
+  gwtools::SibcamFile f;
+  gwtools::SibcamNode n;
+  n.lastFrame = 60;
+  gwtools::SibcamElement e;
+  e.keys.push_back(gwtools::SibcamKey());
+  n.elements.push_back(e);
+  f.nodes.push_back(n);
+  g_camera = gwtools::WriteSibcam(f);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 0xFFFFFF) return 0;
+  const std::uint8_t requests = size ? data[size - 1] : 0;
+  Play(data, size, requests);
+  const std::vector<std::uint8_t> bundle =
+      Bundle({{"\\cut0000\\c.sibcam", g_camera}, {"\\scene.tae", std::string(data, data + size)}});
+  Play(bundle.data(), bundle.size(), requests);
+  return 0;
+}

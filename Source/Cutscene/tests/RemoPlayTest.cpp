@@ -1,0 +1,725 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Platform/Physics/hkBase.h"
+#include "Source/Camera/Track/SibcamDat.h"
+#include "Source/Cutscene/RemoCutIns.h"
+#include "Source/Cutscene/RemoPartsIns.h"
+#include "Source/Cutscene/RemoPlayIns.h"
+#include "Source/Cutscene/RemoScnDat.h"
+#include "Source/Cutscene/RemoScnIns.h"
+#include "tools/archive/ArchiveWriter.h"
+#include "tools/sibcamwrite/SibcamWriter.h"
+#include "tools/taewrite/TaeWriter.h"
+
+using namespace NS_ZARN;
+
+namespace remoplaytest {
+
+// ---- recording fakes of the neighbours ----
+
+struct FakeSound : RemoSoundService {
+  struct Play {
+    tl_int32 type, number;
+  };
+  std::vector<Play> plays;
+  std::set<tl_int32> playing;
+  std::vector<tl_int32> stopped;
+  tl_int32 next = 0;
+  tl_int32 Play(tl_int32 type, tl_int32 number, const Vec4&) override {
+    plays.push_back({type, number});
+    playing.insert(next);
+    return next++;
+  }
+  bool IsPlaying(tl_int32 h) const override { return playing.count(h) != 0; }
+  void Stop(tl_int32 h) override {
+    playing.erase(h);
+    stopped.push_back(h);
+  }
+  void MoveEmitter(tl_int32, const Vec4&) override {}
+};
+
+struct FakeEffect : RemoEffectService {
+  std::vector<std::string> log;  // "spawn id" / "delete handle"
+  std::set<tl_int32> alive;
+  tl_int32 next = 0;
+  tl_int32 Spawn(tl_int32 id, const Mtx44&) override {
+    log.push_back("spawn " + std::to_string(id));
+    alive.insert(next);
+    return next++;
+  }
+  bool IsAlive(tl_int32 h) const override { return alive.count(h) != 0; }
+  void DeleteWithChildren(tl_int32 h) override {
+    alive.erase(h);
+    log.push_back("delete " + std::to_string(h));
+  }
+  void Place(tl_int32, const Mtx44&) override {}
+};
+
+struct FakeLight : RemoLightService {
+  int allocated = 0;
+  std::set<tl_int32> live;
+  tl_int32 next = 0;
+  tl_int32 Allocate(tl_int16, tl_int32, tl_int32, const Vec4&) override {
+    ++allocated;
+    live.insert(next);
+    return next++;
+  }
+  void Free(tl_int32 i) override { live.erase(i); }
+  void Move(tl_int32, const Vec4&) override {}
+};
+
+struct FakeFade : RemoFadeService {
+  struct Call {
+    tl_int32 layer;
+    Vec4 from, to;
+    tl_float32 time;
+  };
+  std::vector<Call> calls;
+  void SetLayer(tl_int32 layer, const Vec4& from, const Vec4& to, tl_float32 time) override {
+    calls.push_back({layer, from, to, time});
+  }
+};
+
+struct FakeDraw : RemoDrawService {
+  std::vector<tl_uint32> commands;
+  std::vector<std::string> markers;
+  void PostCommand(tl_uint32 code, const void*, tl_uint32) override { commands.push_back(code); }
+  void DebugMarker(const Mtx44&, tl_float32, const char* text) override { markers.push_back(text); }
+};
+
+struct Fakes {
+  FakeSound sound;
+  FakeEffect effect;
+  FakeLight light;
+  FakeFade fade;
+  FakeDraw draw;
+  RemoServices Services() {
+    RemoServices s;
+    s.sound = &sound;
+    s.effect = &effect;
+    s.light = &light;
+    s.fade = &fade;
+    s.draw = &draw;
+    return s;
+  }
+};
+
+Mtx44 Identity() {
+  Mtx44 m;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) m.m[r][c] = r == c ? 1.0f : 0.0f;
+  return m;
+}
+
+// ---- bundles from the project's writers ----
+
+// A camera track of `frames` frames whose key at frame k sits at x = k (one key per
+// listed frame).
+std::string Camera(int frames, const std::vector<int>& keyFrames = {0}) {
+  gwtools::SibcamFile f;
+  gwtools::SibcamNode n;
+  n.firstFrame = 0;
+  n.lastFrame = frames;
+  gwtools::SibcamElement e;
+  for (int k : keyFrames) {
+    gwtools::SibcamKey key;
+    key.frame = k;
+    key.translation = gwtools::SibcamVec{static_cast<float>(k), 0, 0};
+    e.keys.push_back(key);
+  }
+  n.elements.push_back(e);
+  f.nodes.push_back(n);
+  return gwtools::WriteSibcam(f);
+}
+
+std::string Bundle(const std::vector<std::pair<std::u16string, std::string>>& members) {
+  std::vector<gwtools::Bnd3Entry> entries;
+  std::uint32_t id = 0;
+  for (const auto& m : members) {
+    gwtools::Bnd3Entry e;
+    e.id = id++;
+    e.name = m.first;
+    e.data = m.second;
+    entries.push_back(e);
+  }
+  std::string file, data;
+  EXPECT_TRUE(gwtools::WriteBnd3(entries, gwtools::Bnd3Options(), file, data, nullptr));
+  return file;
+}
+
+// A scene of cuts lasting the given frames, with the events of each cut's animation.
+std::string SceneBundle(const std::vector<int>& frames,
+                        const std::map<int, std::vector<gwtools::TaeEventDesc>>& events = {}) {
+  std::vector<std::pair<std::u16string, std::string>> members;
+  gwtools::TaeFileDesc tae;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    char16_t name[32];
+    const std::string n = "\\cut" + std::string(4 - std::to_string(i).size(), '0') + std::to_string(i) + "\\c.sibcam";
+    for (size_t k = 0; k <= n.size(); ++k) name[k] = static_cast<char16_t>(k < n.size() ? n[k] : 0);
+    members.push_back({name, Camera(frames[i])});
+    gwtools::TaeAnimDesc a;
+    a.id = static_cast<int>(i);
+    auto it = events.find(static_cast<int>(i));
+    if (it != events.end()) a.events = it->second;
+    tae.anims.push_back(a);
+  }
+  members.push_back({u"scene.tae", gwtools::WriteTae(tae)});
+  return Bundle(members);
+}
+
+class KitMemory : public hkMemoryAllocator {
+ public:
+  void* blockAlloc(int n) override { return std::aligned_alloc(16, (static_cast<std::size_t>(n) + 15) / 16 * 16); }
+  void blockFree(void* p, int) override { std::free(p); }
+};
+
+class RemoTest : public ::testing::Test {
+ protected:
+  RemoTest() {
+    router_ = hkMemoryInitUtil::initFreeList(&memory_, hkMemorySystem::FrameInfo(0));
+    hkBaseSystem::init(router_, nullptr, nullptr);
+  }
+  ~RemoTest() override {
+    scene_.reset();
+    data_.reset();
+    hkBaseSystem::quit();
+    hkMemoryInitUtil::quit();
+  }
+  RemoScnIns& Make(const std::vector<int>& frames,
+                   const std::map<int, std::vector<gwtools::TaeEventDesc>>& events = {}) {
+    bytes_ = SceneBundle(frames, events);
+    data_ = std::make_unique<RemoScnDat>(bytes_.data(), static_cast<tl_uint32>(bytes_.size()), u"scn000001");
+    EXPECT_EQ(data_->GetCutCount(), static_cast<int>(frames.size()));
+    scene_ = std::make_unique<RemoScnIns>(data_.get(), nullptr, fakes_.Services());
+    return *scene_;
+  }
+
+  KitMemory memory_;
+  hkMemoryRouter* router_ = nullptr;
+  Fakes fakes_;
+  std::string bytes_;
+  std::unique_ptr<RemoScnDat> data_;
+  std::unique_ptr<RemoScnIns> scene_;
+};
+
+// ---- the scene clock ----
+
+TEST_F(RemoTest, ZeroCutsFinishAtOnce) {
+  RemoScnIns s(nullptr, nullptr, fakes_.Services());
+  s.Advance(0.0f);
+  EXPECT_TRUE(s.IsFinished());
+}
+
+TEST_F(RemoTest, PlayRateAndIndicesAreClampedAndStored) {
+  struct Case {
+    float rate, stored;
+  } cases[] = {{10.0f, 4.0f}, {0.05f, 0.1f}, {1.0f, 1.0f}};
+  for (const Case& c : cases) {
+    RemoScnIns& s = Make({30, 30, 30});
+    s.playRate = c.rate;
+    s.endCutIdx = 7;
+    s.Advance(0.0f);  // no step, but the clamps apply
+    EXPECT_FLOAT_EQ(s.playRate, c.stored) << c.rate;
+    EXPECT_EQ(s.endCutIdx, 2);
+    EXPECT_EQ(s.GetCurrentCut(), nullptr);
+  }
+  RemoScnIns& s = Make({30, 30, 30});
+  s.beginCutIdx = 2;
+  s.endCutIdx = 1;
+  s.Advance(0.0f);
+  EXPECT_EQ(s.endCutIdx, 2);
+}
+
+TEST_F(RemoTest, LeftoverOfACutPlaysInTheNext) {
+  RemoScnIns& s = Make({30, 30});  // 1 s each
+  s.Advance(0.95f);
+  ASSERT_EQ(s.GetCurrentCutIndex(), 0);
+  EXPECT_NEAR(s.GetCurrentCut()->GetTime(), 0.95f, 1e-5f);
+  s.Advance(0.1f);
+  EXPECT_EQ(s.GetCurrentCutIndex(), 1);
+  ASSERT_NE(s.GetCurrentCut(), nullptr);
+  EXPECT_NEAR(s.GetCurrentCut()->GetTime(), 0.05f, 1e-5f);
+  s.Advance(1.0f);
+  EXPECT_TRUE(s.IsFinished());
+}
+
+TEST_F(RemoTest, SceneSkipFinishesOrLoops) {
+  for (bool loop : {false, true}) {
+    RemoScnIns& s = Make({30, 30, 30, 30, 30, 30});
+    s.isLoop = loop;
+    s.Advance(2.5f);
+    ASSERT_EQ(s.GetCurrentCutIndex(), 2);
+    s.requestScnSkip = true;
+    s.Advance(1.0f / 30.0f);
+    EXPECT_EQ(s.IsFinished(), !loop);
+    if (loop) {
+      EXPECT_EQ(s.GetCurrentCutIndex(), 0);
+      ASSERT_NE(s.GetCurrentCut(), nullptr);
+      EXPECT_GT(s.GetCurrentCut()->GetTime(), 0.0f);
+    }
+    EXPECT_FALSE(s.requestScnSkip);
+  }
+}
+
+TEST_F(RemoTest, PauseWithFrameSendRunsOneStep) {
+  RemoScnIns& s = Make({30});
+  s.Advance(0.1f);
+  s.isPause = true;
+  s.Advance(0.1f);
+  EXPECT_NEAR(s.GetCurrentCut()->GetTime(), 0.1f, 1e-5f);
+  s.frameSend = true;
+  s.Advance(0.1f);
+  EXPECT_NEAR(s.GetCurrentCut()->GetTime(), 0.2f, 1e-5f);
+  s.Advance(0.1f);
+  EXPECT_NEAR(s.GetCurrentCut()->GetTime(), 0.2f, 1e-5f);
+  EXPECT_TRUE(s.isPause);
+  EXPECT_FALSE(s.frameSend);
+}
+
+TEST_F(RemoTest, LoopingZeroLengthCutsReturn) {
+  RemoScnIns& s = Make({0, 0, 0});
+  s.isLoop = true;
+  s.Advance(1.0f / 30.0f);  // must return
+  EXPECT_FALSE(s.IsFinished());
+  s.isLoop = false;
+  s.Advance(1.0f / 30.0f);
+  EXPECT_TRUE(s.IsFinished());
+}
+
+TEST_F(RemoTest, CameraPassesThroughKeysAndSceneEndsAfterCutLengths) {
+  // Cut 0 has keys at x = 0..3, cut 1 at x = 100..103 (one per frame).
+  std::vector<std::pair<std::u16string, std::string>> members;
+  for (int cut = 0; cut < 2; ++cut) {
+    gwtools::SibcamFile f;
+    gwtools::SibcamNode n;
+    n.lastFrame = 3;
+    gwtools::SibcamElement e;
+    for (int k = 0; k <= 3; ++k) {
+      gwtools::SibcamKey key;
+      key.frame = k;
+      key.translation = gwtools::SibcamVec{static_cast<float>(cut * 100 + k), 0, 0};
+      e.keys.push_back(key);
+    }
+    n.elements.push_back(e);
+    f.nodes.push_back(n);
+    members.push_back({cut == 0 ? u"\\cut0000\\c.sibcam" : u"\\cut0001\\c.sibcam", gwtools::WriteSibcam(f)});
+  }
+  bytes_ = Bundle(members);
+  data_ = std::make_unique<RemoScnDat>(bytes_.data(), static_cast<tl_uint32>(bytes_.size()), u"scn000002");
+  ASSERT_EQ(data_->GetCutCount(), 2);
+  RemoScnIns s(data_.get(), nullptr, fakes_.Services());
+  // Frames 3 and 6 sit on a cut end: the float clock may overshoot it by a rounding
+  // error, which then starts the next cut (or finishes the scene) in the same update.
+  const float expected[] = {1, 2, 3, 101, 102, 103};
+  const float overshoot[] = {1, 2, 100, 101, 102, 103};
+  for (int frame = 0; frame < 6; ++frame) {
+    s.Advance(1.0f / 30.0f);
+    if (frame < 5) {
+      ASSERT_FALSE(s.IsFinished()) << frame;
+    }
+    const float x = s.GetCameraMatrix().m[3][0];
+    EXPECT_TRUE(std::abs(x - expected[frame]) < 1e-3f || std::abs(x - overshoot[frame]) < 1e-3f)
+        << "frame " << frame << " x " << x;
+  }
+  if (!s.IsFinished()) s.Advance(1.0f / 30.0f);
+  EXPECT_TRUE(s.IsFinished()) << "done after the 6 frames of the two cuts";
+}
+
+// ---- events ----
+
+gwtools::TaeEventDesc Ev(float start, float end, int type, std::vector<std::uint32_t> params) {
+  return gwtools::TaeEventDesc{start, end, type, std::move(params), true};
+}
+
+TEST_F(RemoTest, EventDeliveredEachOverlappingStepBeginOnlyFirst) {
+  // event 20 records every delivery through the overlay; event 0 only on begin
+  RemoScnIns& s = Make({150}, {{0, {Ev(1.0f, 3.0f, 20, {77}), Ev(1.0f, 3.0f, 0, {0x0000FF})}}});
+  s.Advance(0.9f);
+  EXPECT_EQ(s.GetPlayIns().GetOverlayId(), -1);
+  const size_t fadesAtStart = fakes_.fade.calls.size();  // the cut start clears layer 4
+  s.Advance(0.2f);
+  tl_int32 id, w;
+  EXPECT_EQ(s.GetPlayIns().GetOverlayId(), -1) << "weight 0 at previous = start - 0.1 is not stored";
+  EXPECT_EQ(fakes_.fade.calls.size(), fadesAtStart + 1);
+  s.Advance(0.2f);
+  EXPECT_EQ(s.GetPlayIns().GetOverlayId(), 77);
+  s.GetPlayIns().TakeOverlay(&id, &w);
+  EXPECT_EQ(id, 77);
+  EXPECT_EQ(w, static_cast<int>(0.1f * 255 + 0.5f));
+  EXPECT_EQ(fakes_.fade.calls.size(), fadesAtStart + 1) << "begin only once";
+}
+
+TEST_F(RemoTest, FadeOfLengthZeroIsImmediate) {
+  RemoScnIns& s = Make({30}, {{0, {Ev(0.5f, 0.5f, 0, {0x0000FF}), Ev(0.5f, 0.6f, 1, {0x00FF00})}}});
+  s.Advance(0.55f);
+  ASSERT_GE(fakes_.fade.calls.size(), 3u);
+  const FakeFade::Call& c = fakes_.fade.calls[1];
+  EXPECT_EQ(c.layer, 4);
+  EXPECT_FLOAT_EQ(c.to.x, 255.0f);
+  EXPECT_FLOAT_EQ(c.to.y, 0.0f);
+  EXPECT_FLOAT_EQ(c.to.w, 0.0f);
+  EXPECT_FLOAT_EQ(c.time, 0.0f);
+  const FakeFade::Call& in = fakes_.fade.calls[2];
+  EXPECT_FLOAT_EQ(in.from.w, 0.0f);
+  EXPECT_FLOAT_EQ(in.to.y, 255.0f);
+  EXPECT_FLOAT_EQ(in.to.w, 1.0f);
+  EXPECT_NEAR(in.time, 0.1f, 1e-5f);
+}
+
+TEST(RemoEvents, OverlayWeightSoundIdAndDrawParamId) {
+  EXPECT_FLOAT_EQ(RemoOverlayWeight(0.5f, 0.0f, 5.0f, true, true), 0.5f);
+  EXPECT_FLOAT_EQ(RemoOverlayWeight(2.5f, 0.0f, 5.0f, true, true), 1.0f);
+  EXPECT_FLOAT_EQ(RemoOverlayWeight(4.5f, 0.0f, 5.0f, true, true), 0.5f);
+  EXPECT_FLOAT_EQ(RemoOverlayWeight(0.5f, 0.0f, 5.0f, false, true), 1.0f);
+  struct Case {
+    int event, type, id, equip;
+    tl_uint8 body;
+    int outType, outId;
+  } cases[] = {
+      {128, 9, 123456, 7, 1, 1, 123407},
+      {130, 9, 123456, 7, 0, 1, 123408},
+      {128, 3, 123456, -1, 1, 3, 123456},  // before set-up
+      {130, 3, 123456, -1, 1, 3, 123456},
+  };
+  for (const Case& c : cases) {
+    tl_int32 t, i;
+    RemoEventSound(c.event, c.type, c.id, c.equip, c.body, &t, &i);
+    EXPECT_EQ(t, c.outType);
+    EXPECT_EQ(i, c.outId);
+  }
+  EXPECT_EQ(RemoDrawParamId(3, 7), 0x307);
+  EXPECT_EQ(RemoDrawParamId(-1, 7), -1);
+  EXPECT_EQ(RemoDrawParamId(3, -1), -1);
+}
+
+TEST_F(RemoTest, ShortParameterBlocksAreIgnored) {
+  RemoScnIns& s = Make({30}, {{0, {Ev(0.0f, 1.0f, 192, {0x00010002}), Ev(0.0f, 1.0f, 20, {})}}});
+  s.Advance(0.1f);
+  EXPECT_EQ(s.GetPlayIns().GetSceneDrawParam(0).idA, -1);
+  EXPECT_EQ(s.GetPlayIns().GetOverlayId(), -1);
+}
+
+// ---- keep-alive ----
+
+TEST(RemoKeepAlive, KeptSoundStopsAtFirstSweepWithoutRefresh) {
+  Fakes f;
+  RemoPlayIns p(nullptr, f.Services());
+  const Mtx44 m = Identity();
+  p.PlaySound(m, 1, 100, 3);
+  p.SweepKept();
+  EXPECT_EQ(f.sound.playing.size(), 1u);
+  p.PlaySound(m, 1, 100, 3);  // refreshed: same cue
+  p.SweepKept();
+  EXPECT_EQ(f.sound.plays.size(), 1u);
+  EXPECT_EQ(f.sound.playing.size(), 1u);
+  p.SweepKept();  // not refreshed
+  EXPECT_TRUE(f.sound.playing.empty());
+}
+
+TEST_F(RemoTest, PausedStepsRedeliverTheFrozenInstant) {
+  // The events at the frozen instant are delivered every paused step, so what they
+  // keep refreshed stays alive across the sweeps.
+  RemoScnIns& s = Make({30}, {{0, {Ev(0.0f, 1.0f, 20, {9})}}});
+  s.Advance(0.5f);
+  s.isPause = true;
+  tl_int32 id, w;
+  for (int i = 0; i < 3; ++i) {
+    s.GetPlayIns().TakeOverlay(&id, &w);
+    s.Advance(0.1f);
+    EXPECT_NEAR(s.GetCurrentCut()->GetTime(), 0.5f, 1e-5f);
+    EXPECT_EQ(s.GetPlayIns().GetOverlayId(), 9) << i;
+  }
+  // a kept sound refreshed before every paused step survives the sweeps
+  for (int i = 0; i < 3; ++i) {
+    s.GetPlayIns().PlaySound(Identity(), 1, 5, 0);
+    s.Advance(0.1f);
+  }
+  EXPECT_EQ(fakes_.sound.playing.size(), 1u);
+  EXPECT_EQ(fakes_.sound.plays.size(), 1u);
+  s.Advance(0.1f);
+  EXPECT_TRUE(fakes_.sound.playing.empty());
+}
+
+TEST(RemoKeepAlive, KeptEffectSwitchingIdDeletesOldFirst) {
+  Fakes f;
+  RemoPlayIns p(nullptr, f.Services());
+  p.SpawnEffect(Identity(), 10, 5);
+  p.SpawnEffect(Identity(), 10, 5);
+  p.SpawnEffect(Identity(), 11, 5);
+  EXPECT_EQ(f.effect.log, (std::vector<std::string>{"spawn 10", "delete 0", "spawn 11"}));
+}
+
+TEST(RemoKeepAlive, OneShotLightsRunOutAndLabels) {
+  Fakes f;
+  {
+    RemoPlayIns p(nullptr, f.Services());
+    for (int i = 0; i < 64; ++i) p.PointLight(Identity(), 0x102, 1, -1);
+    EXPECT_EQ(f.light.allocated, 64);
+    p.PointLight(Identity(), 0x102, 1, -1);
+    EXPECT_EQ(f.light.allocated, 64);
+    p.dispPointLight = true;
+    p.PointLight(Identity(), -1, 1, 2);
+    p.PointLight(Identity(), 0x102, 1, 3);
+    EXPECT_EQ(f.draw.markers, (std::vector<std::string>{"PNT-1", "PNT2"}));
+    p.OnCutEnd(false);
+    EXPECT_EQ(f.light.live.size(), 2u) << "kept lights stay";
+  }
+  EXPECT_TRUE(f.light.live.empty()) << "destroy frees everything";
+}
+
+TEST(RemoKeepAlive, OverlayWeightByte) {
+  Fakes f;
+  RemoPlayIns p(nullptr, f.Services());
+  p.SetOverlay(12, 0.5f);
+  tl_int32 id, w;
+  p.TakeOverlay(&id, &w);
+  EXPECT_EQ(id, 12);
+  EXPECT_EQ(w, 128);
+  p.TakeOverlay(&id, &w);
+  EXPECT_EQ(id, -1);
+  EXPECT_EQ(w, -1);
+}
+
+TEST(RemoKeepAlive, SkippedCutStopsOneShotSounds) {
+  Fakes f;
+  RemoPlayIns p(nullptr, f.Services());
+  p.PlaySound(Identity(), 1, 1, -1);
+  p.OnCutEnd(false);
+  EXPECT_EQ(f.sound.playing.size(), 1u);
+  p.OnCutEnd(true);
+  EXPECT_TRUE(f.sound.playing.empty());
+}
+
+}  // namespace remoplaytest
+
+namespace remoplaytest {
+
+TEST(RemoParts, RootBoneNamesSplit) {
+  struct Case {
+    const char* bone;
+    const char* proper;
+    int area, block;
+  } cases[] = {
+      {"c1234_0000", "c1234_0000", -1, -1},
+      {"A10_02_m2000b1_0000", "m2000b1_0000", 10, 2},
+      {"a05_11_o1234_0001", "o1234_0001", 5, 11},
+      {"A10_02_", "A10_02_", -1, -1},          // fewer than 8 characters
+      {"Ax0_02_m2000b1", "Ax0_02_m2000b1", -1, -1},  // not digits
+      {"A10_0x_m2000b1", "A10_0x_m2000b1", -1, -1},
+  };
+  for (const Case& c : cases) {
+    const RemoPartName n = RemoSplitPartName(c.bone);
+    EXPECT_STREQ(n.proper, c.proper) << c.bone;
+    EXPECT_EQ(n.areaNo, c.area) << c.bone;
+    EXPECT_EQ(n.blockNo, c.block) << c.bone;
+  }
+}
+
+TEST(RemoParts, TargetNamesAndPlace) {
+  const tl_uint8 record[8] = {2, 0, 0xD2, 0x04, 5, 0, 1, 0};  // map piece 1234, instance 5, block 1, area 0
+  RemoTarget t;
+  EXPECT_FALSE(RemoReadTarget(record, 7, &t)) << "short record";
+  ASSERT_TRUE(RemoReadTarget(record, 8, &t));
+  char name[32];
+  ASSERT_TRUE(RemoTargetName(t, name, sizeof(name) - 1));
+  EXPECT_STREQ(name, "m1234b1_0005");
+  tl_int32 area, block;
+  RemoTargetPlace(t, 10, 3, &area, &block);
+  EXPECT_EQ(area, 10);
+  EXPECT_EQ(block, 1);
+  t.block = -1;
+  RemoTargetPlace(t, 10, 3, &area, &block);
+  EXPECT_EQ(block, 3);
+  t.kind = 0;
+  t.instance = -1;
+  ASSERT_TRUE(RemoTargetName(t, name, sizeof(name) - 1));
+  EXPECT_STREQ(name, "c1234");
+  t.kind = 7;
+  EXPECT_FALSE(RemoTargetName(t, name, sizeof(name) - 1));
+  t.kind = 2;
+  t.instance = 5;
+  EXPECT_FALSE(RemoTargetName(t, name, 8)) << "too small";
+}
+
+}  // namespace remoplaytest
+
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
+
+namespace remoplaytest {
+
+std::u16string Drawn(DbgMenuItem* item) {
+  dbgmenutest::RecordingDraw draw;
+  item->Draw(draw, 0);
+  return draw.lines.empty() ? std::u16string() : std::u16string(draw.lines.back());
+}
+
+TEST_F(RemoTest, DebugNodeItemsInOrder) {
+  DbgMenuStaticLabelNode root(u"root");
+  {
+    RemoScnIns& s = Make({30, 30});
+    s.AddDebugNode(&root);
+    ASSERT_EQ(root.GetChildCount(), 1u);
+    DbgMenuItemNode* node = s.GetDebugNode();
+    ASSERT_EQ(node->GetChildCount(), 17u);
+    EXPECT_EQ(Drawn(node->GetChild(0)), u"CutIdx《0》");
+    EXPECT_EQ(Drawn(node->GetChild(1)), u"CutTime《???》");
+    EXPECT_EQ(Drawn(node->GetChild(2)), u"CutFrame《???》");
+    EXPECT_EQ(Drawn(node->GetChild(15)), u"DispHitIns《none》");
+    s.Advance(0.5f);
+    EXPECT_EQ(Drawn(node->GetChild(1)), u"CutTime《0.500/1.000[sec]》");
+    EXPECT_EQ(Drawn(node->GetChild(2)), u"CutTime《15/30[frame]》");
+    auto* camera = static_cast<DbgMenuItemNode*>(node->GetChild(16));
+    ASSERT_EQ(camera->GetChildCount(), 4u);
+    EXPECT_EQ(Drawn(camera->GetChild(0)), u"CamFovY:《43.000》[deg]");
+    EXPECT_EQ(Drawn(camera->GetChild(1)).substr(0, 8), u"CamPosX:");
+    EXPECT_EQ(Drawn(camera->GetChild(3)).substr(0, 8), u"CamPosZ:");
+    // a switch writes the scene's flag
+    DbgMenuInput in;
+    in.flags = DbgMenuInput::kIncrease;
+    node->GetChild(3)->Update(in, 0);
+    EXPECT_TRUE(s.isLoop);
+    DbgMenuEzCbItem<RemoScnIns> unknown(&s, nullptr, &RemoScnIns::DrawDebugLabel, 99);
+    EXPECT_EQ(Drawn(&unknown), u"unknown");
+    scene_.reset();
+  }
+  EXPECT_EQ(root.GetChildCount(), 0u) << "the scene's node goes with it";
+}
+
+}  // namespace remoplaytest
+
+namespace remoplaytest {
+
+struct FakeWorld : RemoWorldService {
+  bool ready = false;
+  bool GetBlock(tl_int32 slot, tl_int32* area, tl_uint32* mapId, Mtx44* world) const override {
+    if (slot != 1) return false;
+    *area = 3;
+    *mapId = 0x0A020000u;  // area 10, block 2
+    *world = Identity();
+    return true;
+  }
+  bool GetPlayer(tl_int32 handle, tl_uint8* body, tl_int32* sound) const override {
+    if (handle != 77) return false;
+    *body = 0;
+    *sound = -5;
+    return true;
+  }
+  bool IsReady() const override { return ready; }
+};
+
+struct FakeOwner : RemoScnOwner {
+  tl_int32 GetCutStartValue() const override { return 42; }
+};
+
+TEST_F(RemoTest, SetUpCutStartAndSceneDrawParams) {
+  FakeWorld world;
+  FakeOwner owner;
+  RemoServices services = fakes_.Services();
+  services.world = &world;
+  bytes_ = SceneBundle({30}, {{0, {Ev(0.0f, 0.5f, 196, {0xFFFF0005u}), Ev(0.0f, 0.5f, 16, {})}}});
+  data_ = std::make_unique<RemoScnDat>(bytes_.data(), static_cast<tl_uint32>(bytes_.size()), u"scn000003");
+  RemoScnIns s(data_.get(), &owner, services);
+  EXPECT_EQ(s.GetPlayIns().GetBodyType(), 1);
+  EXPECT_EQ(s.GetPlayIns().GetEquipSoundNo(), -1);
+  s.SetUp(77, 1);
+  EXPECT_EQ(s.GetPlayIns().GetBodyType(), 0);
+  EXPECT_EQ(s.GetPlayIns().GetEquipSoundNo(), 0) << "a negative sound number is kept as 0";
+  EXPECT_FALSE(s.PollReady(1));
+  world.ready = true;
+  EXPECT_TRUE(s.PollReady(1));
+
+  s.Advance(0.25f);
+  ASSERT_FALSE(fakes_.draw.commands.empty());
+  EXPECT_EQ(fakes_.draw.commands[0], 0x8059u);
+  ASSERT_FALSE(fakes_.fade.calls.empty());
+  EXPECT_EQ(fakes_.fade.calls[0].layer, 4);
+  EXPECT_FLOAT_EQ(fakes_.fade.calls[0].to.w, 0.0f);
+  const RemoDrawParamBlend& e = s.GetPlayIns().GetSceneDrawParam(0);
+  EXPECT_EQ(e.idA, 0x305);
+  EXPECT_EQ(e.idB, -1);
+  EXPECT_NEAR(e.progress, 0.5f, 1e-5f);
+  EXPECT_NEAR(e.length, 0.5f, 1e-5f);
+  EXPECT_NEAR(e.elapsed, 0.25f, 1e-5f);
+  EXPECT_TRUE(s.GetPlayIns().GetStepFlag16());
+  EXPECT_EQ(s.GetCurrentCut()->GetAreaNo(), 10);
+  EXPECT_EQ(s.GetCurrentCut()->GetBlockNo(), 2);
+  s.Advance(0.5f);
+  EXPECT_EQ(s.GetPlayIns().GetSceneDrawParam(0).idA, 0x305);
+  s.Advance(0.1f);  // past the events: the step requests are cleared again
+  EXPECT_EQ(s.GetPlayIns().GetSceneDrawParam(0).idA, -1);
+  EXPECT_FALSE(s.GetPlayIns().GetStepFlag16());
+}
+
+TEST_F(RemoTest, ReleaseRunningCutEndsItAsSkipped) {
+  RemoScnIns& s = Make({30, 30});
+  s.Advance(0.1f);
+  s.GetPlayIns().PlaySound(Identity(), 1, 1, -1);
+  s.ReleaseRunningCut();
+  EXPECT_TRUE(s.IsFinished());
+  EXPECT_EQ(s.GetCurrentCut(), nullptr);
+  EXPECT_TRUE(fakes_.sound.playing.empty()) << "one-shot sounds stop on a skipped cut";
+}
+
+}  // namespace remoplaytest
+
+#include "Platform/Physics/hkaAnimation.h"
+
+namespace remoplaytest {
+
+TEST(RemoParts, SkeletonSplitsIntoPartsAndModelBones) {
+  const hkaBone bones[] = {{"c1234_0000", false},
+                           {"c1234_0000_Head", false},
+                           {"A10_02_m2000b1_0000", false},
+                           {"A10_02_m2000b1_0000_x", false},
+                           {"o4321_0001", false}};
+  const hkInt16 parents[] = {-1, 0, -1, 2, -1};
+  hkaSkeleton sk;
+  sk.m_numBones = 5;
+  sk.m_bones = bones;
+  sk.m_parentIndices = parents;
+  RemoMdlIns m(&sk);
+  ASSERT_EQ(m.GetPartCount(), 3);
+  EXPECT_EQ(m.GetBonePart(1), 0);
+  EXPECT_EQ(m.GetBonePart(3), 1);
+  EXPECT_EQ(m.GetBonePart(4), 2);
+  EXPECT_EQ(m.GetBonePart(5), -1);
+  const RemoPartsIns* map = m.GetPart(1);
+  EXPECT_STREQ(map->GetName().proper, "m2000b1_0000");
+  EXPECT_EQ(map->GetName().areaNo, 10);
+  EXPECT_EQ(map->GetName().blockNo, 2);
+  EXPECT_EQ(map->GetRootBoneIndex(), 2);
+
+  struct Case {
+    int part;
+    const char* bone;
+    bool root;
+    const char* model;  // null: drives none
+  } cases[] = {
+      {0, "c1234_0000", true, "master"},
+      {0, "c1234_0000_Head", false, "Head"},
+      {1, "A10_02_m2000b1_0000", true, "a10"},
+      {1, "A10_02_m2000b1_0000_x", false, nullptr},  // begins with "a": drives none
+      {2, "o4321_0001", true, "o4321"},
+      {0, "x_bone", false, nullptr},
+      {0, "c1234_0000", false, nullptr},  // nothing after the name proper
+  };
+  for (const Case& c : cases) {
+    char out[32];
+    const bool drives = RemoModelBoneName(m.GetPart(c.part)->GetName(), c.bone, c.root, out, sizeof(out) - 1);
+    EXPECT_EQ(drives, c.model != nullptr) << c.bone;
+    if (c.model && drives) {
+      EXPECT_STREQ(out, c.model) << c.bone;
+    }
+  }
+}
+
+}  // namespace remoplaytest
