@@ -15,6 +15,10 @@ constexpr tl_uint64 kReservedBit = 2;
 // publish and loads acquire it.
 tl_uint64 LoadSlot(const tl_uint64* slot) { return __atomic_load_n(slot, __ATOMIC_ACQUIRE); }
 void StoreSlot(tl_uint64* slot, tl_uint64 word) { __atomic_store_n(slot, word, __ATOMIC_RELEASE); }
+
+// The free stack's top word: the change count in the upper half, the top index below.
+tl_uint32 TopIndex(tl_uint64 head) { return static_cast<tl_uint32>(head); }
+tl_uint64 NextHead(tl_uint64 head, tl_uint32 index) { return ((head >> 32) + 1) << 32 | index; }
 }  // namespace
 
 HGEntityManager::HGEntityManager(tl_uint32 capacity, HGSystem* system, TLKR::TLAllocator* heap)
@@ -31,8 +35,9 @@ HGEntityManager::HGEntityManager(tl_uint32 capacity, HGSystem* system, TLKR::TLA
   }
   for (tl_uint32 i = 0; i < capacity; ++i) {
     StoreSlot(&slots_[i], kFreeBit);
-    stack_[i] = i;
+    __atomic_store_n(&stack_[i], i + 1, __ATOMIC_RELAXED);
   }
+  __atomic_store_n(&head_, 0, __ATOMIC_RELEASE);
 }
 
 HGEntityManager::~HGEntityManager() {
@@ -41,22 +46,29 @@ HGEntityManager::~HGEntityManager() {
 }
 
 tl_uint32 HGEntityManager::AllocHandle() {
-  mutex_.Lock(-1);
-  if (top_ >= capacity_) {
-    mutex_.Unlock();
-    TLPanic("ApplicationLibrary\\ViviDizorera\\Source\\HGEntityManager", 167,
-            "The maximum number of Entity was exceeded. Please increase the number of management by "
-            "HGSystemConfig::SetEntityManageNum() or decrease a simultaneous number of use.");
+  tl_uint64 head = __atomic_load_n(&head_, __ATOMIC_ACQUIRE);
+  tl_uint32 index;
+  for (;;) {
+    index = TopIndex(head);
+    if (index >= capacity_) {
+      TLPanic("ApplicationLibrary\\ViviDizorera\\Source\\HGEntityManager", 167,
+              "The maximum number of Entity was exceeded. Please increase the number of management by "
+              "HGSystemConfig::SetEntityManageNum() or decrease a simultaneous number of use.");
+    }
+    // The entry may be stale when another thread takes the index first; the change count
+    // then makes the exchange fail and the loop reads again.
+    const tl_uint32 below = __atomic_load_n(&stack_[index], __ATOMIC_RELAXED);
+    if (__atomic_compare_exchange_n(&head_, &head, NextHead(head, below), true, __ATOMIC_ACQUIRE,
+                                     __ATOMIC_ACQUIRE)) {
+      break;
+    }
   }
-  const tl_uint32 index = stack_[top_++];
+  __atomic_fetch_add(&top_, 1, __ATOMIC_RELAXED);
+  // The index is off the stack: this thread alone touches its slot until it is freed.
   const tl_uint64 word = LoadSlot(&slots_[index]);
-  tl_uint32 handle = 0;
-  if (word & kFreeBit) {
-    StoreSlot(&slots_[index], word ^ (kFreeBit | kReservedBit));
-    handle = kHGHandleBit | (static_cast<tl_uint32>(word) & 0xFF000000u) | (index & kHGHandleIndexMask);
-  }
-  mutex_.Unlock();
-  return handle;
+  if (!(word & kFreeBit)) return 0;
+  StoreSlot(&slots_[index], word ^ (kFreeBit | kReservedBit));
+  return kHGHandleBit | (static_cast<tl_uint32>(word) & 0xFF000000u) | (index & kHGHandleIndexMask);
 }
 
 void HGEntityManager::FreeHandle(tl_uint32 handle) {
@@ -64,9 +76,12 @@ void HGEntityManager::FreeHandle(tl_uint32 handle) {
   if (!(handle & kHGHandleBit) || index >= capacity_) return;
   // The index is not on the stack yet, so no other thread touches the slot.
   StoreSlot(&slots_[index], ((handle + 0x01000000u) & kHGHandleGenerationMask) | kFreeBit);
-  mutex_.Lock(-1);
-  stack_[--top_] = index;
-  mutex_.Unlock();
+  __atomic_fetch_sub(&top_, 1, __ATOMIC_RELAXED);
+  tl_uint64 head = __atomic_load_n(&head_, __ATOMIC_RELAXED);
+  do {
+    __atomic_store_n(&stack_[index], TopIndex(head), __ATOMIC_RELAXED);
+  } while (!__atomic_compare_exchange_n(&head_, &head, NextHead(head, index), true, __ATOMIC_RELEASE,
+                                        __ATOMIC_RELAXED));
 }
 
 void HGEntityManager::SetEntity(tl_uint32 handle, HGEntity* entity) {

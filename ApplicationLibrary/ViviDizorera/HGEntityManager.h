@@ -8,6 +8,14 @@
 // Freed indices are reused last-in first-out, each time with the next generation.
 // Slot words are read and written atomically (acquire and release): the graphics thread
 // reads them while the game thread reserves and frees slots.
+//
+// The free indices form a stack kept without a lock: each stack entry holds the index
+// below it (the entry of a free index names the next free index), and one 64-bit word
+// holds the top index with a change count in its upper half, so that a reservation and a
+// free on two threads, or on many, never take the manager's lock and never see a top
+// that was taken and put back in between (the count differs). The order is the one an
+// array stack gives: the index freed last comes back first, and a fresh manager hands
+// out index 0, 1, 2 and so on.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
@@ -38,9 +46,9 @@ class HGEntityManager {
   // False when the arrays could not be had (the manager then hands out nothing).
   bool IsValid() const { return slots_ != nullptr && stack_ != nullptr; }
 
-  // Any thread. Stops the program when every slot is handed out.
+  // Any thread, without a lock. Stops the program when every slot is handed out.
   tl_uint32 AllocHandle();
-  // Any thread; the slot becomes free with the next generation (modulo 128).
+  // Any thread, without a lock; the slot becomes free with the next generation (modulo 128).
   void FreeHandle(tl_uint32 handle);
   // Graphics thread: the entity of a handle whose create command ran (null allowed).
   void SetEntity(tl_uint32 handle, HGEntity* entity);
@@ -53,17 +61,19 @@ class HGEntityManager {
   // The raw slot word of an index (for checks); any thread.
   tl_uint64 GetSlotWord(tl_uint32 index) const;
   tl_uint32 GetCapacity() const { return capacity_; }
-  tl_uint32 GetHandedOutCount() const { return top_; }
+  tl_uint32 GetHandedOutCount() const { return __atomic_load_n(&top_, __ATOMIC_RELAXED); }
   HGSystem* GetSystem() const { return system_; }
 
  private:
   HGSystem* system_;
   tl_uint64* slots_;
-  tl_uint32* stack_;
+  tl_uint32* stack_;  // per free index, the free index below it (capacity: none)
   tl_uint32 capacity_;
-  tl_uint32 top_ = 0;
+  tl_uint32 top_ = 0;  // handed-out count
   TLKR::TLAllocator* heap_;
+  // Created and destroyed with the manager; the free stack itself takes no lock.
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> mutex_;
+  tl_uint64 head_ = 0;  // change count << 32 | top free index (capacity: none left)
 };
 
 }  // namespace TLHG

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
@@ -81,6 +82,43 @@ TEST(HGEntityManager, SlotsReadOnAnotherThreadWhileReservedAndFreedAreWholeWords
   graphics.join();
   EXPECT_EQ(0, torn.load());
   EXPECT_EQ(1u, manager.GetSlotWord(0) & 0x00FFFFFFu);
+}
+
+// Reservations and frees race on four threads without a lock: an index is never held by
+// two threads at once, none is lost, and every slot ends free.
+TEST(HGEntityManager, ThreadsReservingAndFreeingAtOnceNeverShareAnIndexAndLoseNone) {
+  constexpr tl_uint32 kSlots = 16;
+  HGEntityManager manager(kSlots, nullptr, TLGetRuntimeHeap());
+  std::atomic<int> holders[kSlots] = {};
+  std::atomic<int> shared{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      tl_uint32 held[3];
+      for (int round = 0; round < 3000; ++round) {
+        for (tl_uint32& h : held) {
+          h = manager.AllocHandle();
+          if (holders[h & 0xFFFFFFu].fetch_add(1) != 0) shared.fetch_add(1);
+        }
+        for (tl_uint32 h : held) {
+          holders[h & 0xFFFFFFu].fetch_sub(1);
+          manager.FreeHandle(h);
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(0, shared.load());
+  EXPECT_EQ(0u, manager.GetHandedOutCount());
+  // Every index is on the stack once: the whole capacity can be handed out again.
+  bool seen[kSlots] = {};
+  for (tl_uint32 i = 0; i < kSlots; ++i) {
+    const tl_uint32 index = manager.AllocHandle() & 0xFFFFFFu;
+    ASSERT_LT(index, kSlots);
+    EXPECT_FALSE(seen[index]) << index;
+    seen[index] = true;
+  }
+  EXPECT_EQ(kSlots, manager.GetHandedOutCount());
 }
 
 }  // namespace hg_entity_manager_test
