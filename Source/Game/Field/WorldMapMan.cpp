@@ -420,7 +420,8 @@ void WorldMapManImp::StepRegistration(MapIns& ins, WorldBlockMap& block) {
 }
 
 void WorldMapManImp::StepVisibility(MapIns& ins, tl_float32 dt, bool hide) {
-  if (hide && (ins.show & kMapShowNotHidden)) ins.show = static_cast<tl_uint8>((ins.show & ~kMapShowNotHidden) | kMapShowDirty);
+  const tl_uint8 notHidden = ins.show & kMapShowNotHidden;
+  if (hide && notHidden) ins.show = static_cast<tl_uint8>((ins.show & ~kMapShowNotHidden) | kMapShowDirty);
   MapModel* m = ins.loader.model;
   if (ins.IsReady() && m) {
     if (ins.show & kMapShowDirty) {
@@ -435,7 +436,9 @@ void WorldMapManImp::StepVisibility(MapIns& ins, tl_float32 dt, bool hide) {
   } else {
     ins.show |= kMapShowDirty;
   }
-  if (hide) ins.show |= kMapShowNotHidden;
+  // The bit comes back as it was; dirty again, so that the model shows once the hiding
+  // value drops (else it would stay hidden until some other bit changed).
+  if (hide && notHidden) ins.show |= kMapShowNotHidden | kMapShowDirty;
 }
 
 void WorldMapManImp::Update(tl_float32 dt) {

@@ -208,6 +208,32 @@ TEST_F(MapPartTest, EventHiddenPartStaysLoadedAndOneCallSwitchesEveryPartOfTheId
   EXPECT_EQ(backend_.Count("57 "), 0);
 }
 
+TEST_F(MapPartTest, HidingValueHidesWhileOnAndShowsAgainWhenOff) {
+  MsbDesc d = TwoModels();
+  d.parts = {Piece("p0", 1, 1)};
+  Start(d);
+  SetBack(1);
+  for (int i = 0; i < 8; ++i) Frame();
+  MapIns& ins = *man_->GetMapIns(0, 0);
+  ASSERT_NE(ins.GetModel(), nullptr);
+  EXPECT_TRUE(ins.GetModel()->IsVisible());
+  backend_.hiding = 1;
+  Frame();
+  EXPECT_FALSE(ins.GetModel()->IsVisible());
+  EXPECT_TRUE(ins.show & kMapShowNotHidden);
+  backend_.hiding = 0;
+  Frame();
+  EXPECT_TRUE(ins.GetModel()->IsVisible());
+  // A part hidden by its own setter stays hidden through the switch.
+  WorldMapManImp::SetNotHidden(ins, false);
+  backend_.hiding = 1;
+  Frame();
+  backend_.hiding = 0;
+  Frame();
+  EXPECT_FALSE(ins.show & kMapShowNotHidden);
+  EXPECT_FALSE(ins.GetModel()->IsVisible());
+}
+
 TEST_F(MapPartTest, ModelThatNeverLoadsWaitsAndReleasesOnLeavingView) {
   MsbDesc d = TwoModels();
   d.parts = {Piece("p0", 0, 1)};
