@@ -448,6 +448,14 @@ void WorldMapManImp::Update(tl_float32 dt) {
     WorldBlockMap& b = blocks_[bi];
     for (tl_int32 i = 0; i < b.count_; ++i) {
       MapIns& ins = b.parts_[i];
+      // The settled case (ready, wanted, registered, in view, nothing to apply) only
+      // ages the loader's state, as the full steps would.
+      if (ins.loader.requested == MapModelLoader::kNoRequest && ins.loader.state == MapModelLoader::kReady &&
+          ins.regState == 2 && ins.inView == 2 && (ins.loader.flags & 1) && !hide &&
+          (ins.show & kMapShowDirty) == 0 && (ins.debug & (kMapDbgReload | kMapDbgAabbOnce)) == 0) {
+        ins.loader.time += dt;
+        continue;
+      }
       StepLoader(ins, dt);
       StepRegistration(ins, b);
       StepVisibility(ins, dt, hide);
