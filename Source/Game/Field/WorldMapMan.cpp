@@ -673,6 +673,35 @@ std::string WorldMapManImp::ExportPath(const std::string& fileName) {
   return "cap_mapstudio:/" + kept + ".txt";
 }
 
+namespace {
+
+std::string KeepNameChars(const char* name) {
+  std::string out;
+  for (const char* p = name ? name : ""; *p; ++p) {
+    if (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_') out += *p;
+  }
+  return out;
+}
+
+std::string DateSuffix(const WorldMapManImp::ExportTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "_%02d%02d%02d_%02d%02d%02d", t.year % 100, t.month, t.day, t.hour, t.minute,
+                t.second);
+  return text;
+}
+
+}  // namespace
+
+std::string WorldMapManImp::ExportFileName(const char* mapName, const char* dstName, const char* srcName,
+                                           const ExportTime& t) {
+  return KeepNameChars(mapName) + "_\u226A" + KeepNameChars(dstName) + "\u226B\u2190\u226A" + KeepNameChars(srcName) +
+         "\u226B" + DateSuffix(t);
+}
+
+std::string WorldMapManImp::PartExportFileName(const char* mapName, const char* partName, const ExportTime& t) {
+  return KeepNameChars(mapName) + "_" + KeepNameChars(partName) + DateSuffix(t);
+}
+
 bool WorldMapManImp::WriteExport(tl_int32 blockIndex, tl_int32 srcPart, tl_int32 dstPart, const std::string& fileName) {
   MapIns* src = GetMapIns(blockIndex, srcPart);
   MapIns* dst = GetMapIns(blockIndex, dstPart);

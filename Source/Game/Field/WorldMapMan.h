@@ -310,6 +310,16 @@ class WorldMapManImp : public WorldFeatureMan<WorldAreaMap, WorldBlockMap> {
   // name kept (no separator, drive or "..": the file stays in the folder); "" for a name
   // that keeps nothing.
   static std::string ExportPath(const std::string& fileName);
+  // The export tool's file names, dated (year within the century, month, day, hours,
+  // minutes, seconds): "<map>_≪<dst>≫←≪<src>≫_YYMMDD_hhmmss" and, for one part,
+  // "<map>_<part>_YYMMDD_hhmmss". Of the map and part names only letters, digits and
+  // "_" are kept.
+  struct ExportTime {
+    tl_int32 year, month, day, hour, minute, second;
+  };
+  static std::string ExportFileName(const char* mapName, const char* dstName, const char* srcName,
+                                    const ExportTime& t);
+  static std::string PartExportFileName(const char* mapName, const char* partName, const ExportTime& t);
   // Writes the export; false (and nothing written) without a file name or part.
   bool WriteExport(tl_int32 blockIndex, tl_int32 srcPart, tl_int32 dstPart, const std::string& fileName);
 

@@ -429,6 +429,16 @@ TEST_F(MapPartTest, ExportTextAndPath) {
   EXPECT_FALSE(man_->WriteExport(0, 0, 9, "x"));
 }
 
+TEST(MapPartExportNames, DatedAndKeptToNameCharacters) {
+  const WorldMapManImp::ExportTime t = {2026, 3, 7, 9, 5, 1};
+  EXPECT_EQ(WorldMapManImp::ExportFileName("m10_01_00_00", "..\\x", "a/b", t),
+            "m10_01_00_00_\u226Ax\u226B\u2190\u226Aab\u226B_260307_090501");
+  EXPECT_EQ(WorldMapManImp::PartExportFileName("m10_01_00_00", "c:..p.1", t), "m10_01_00_00_cp1_260307_090501");
+  // The dated name of a part named "..\x" still lands below the export folder.
+  const std::string path = WorldMapManImp::ExportPath(WorldMapManImp::PartExportFileName("m10", "..\\x", t));
+  EXPECT_EQ(path, "cap_mapstudio:/m10_x_260307_090501.txt");
+}
+
 TEST_F(MapPartTest, NoPartsWhileCreationIsOffOrBlockNotActive) {
   MsbDesc d = TwoModels();
   d.parts = {Piece("p0", 0, 1)};
