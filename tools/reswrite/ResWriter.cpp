@@ -94,9 +94,11 @@ std::string Entry(Kind kind, const MsbEntryDesc& e, std::int32_t place, std::int
       for (int i = 0; i < 3; ++i) PutF(s, 0x20 + 4 * i, e.rotation[i]);
       for (int i = 0; i < 3; ++i) PutF(s, 0x2C + 4 * i, 1.0f);
       for (int i = 0; i < 4; ++i) Put32(s, 0x38 + 4 * i, e.groups[i]);
-      std::string id(0x10, '\0');
+      for (int i = 0; i < 4; ++i) Put32(s, 0x48 + 4 * i, e.displayGroups[i]);
+      std::string id(0x18, '\0');
       Put32(id, 0, static_cast<std::uint32_t>(e.id));
       for (int i = 0; i < 3; ++i) id[4 + i] = static_cast<char>(e.entityBytes[i]);
+      for (int i = 0; i < 15; ++i) id[7 + i] = static_cast<char>(e.commonBytes[i]);
       Put32(s, 0x58, AppendBlock(s, id));
       if (!e.typeData.empty()) Put32(s, 0x5C, AppendBlock(s, e.typeData));
       break;
@@ -219,6 +221,16 @@ std::string MsbSoundEventData(std::int32_t category, std::int32_t number) {
 std::string MsbSfxEventData(std::int32_t effectId) {
   std::string s(0x10, '\0');
   Put32(s, 0, static_cast<std::uint32_t>(effectId));
+  return s;
+}
+
+std::string MsbColourWaveData(const float (&colourA)[3], const float (&colourB)[3], const float (&periods)[4],
+                              const float (&amplitudes)[4]) {
+  std::string s(0x40, '\0');
+  for (int i = 0; i < 3; ++i) PutF(s, 4 * i, colourA[i]);
+  for (int i = 0; i < 3; ++i) PutF(s, 0x10 + 4 * i, colourB[i]);
+  for (int i = 0; i < 4; ++i) PutF(s, 0x20 + 4 * i, periods[i]);
+  for (int i = 0; i < 4; ++i) PutF(s, 0x30 + 4 * i, amplitudes[i]);
   return s;
 }
 

@@ -20,8 +20,9 @@ namespace reswrite {
 //           empty), 0x30 entity block (id first; none when noEntity), 0x34 empty;
 //           0x38 bytes
 //   parts   0x00 name, 0x04 type, 0x0C model index, 0x10 path text, 0x14 position,
-//           0x20 rotation (degrees), 0x2C scale, 0x38 four group words, 0x58 id block
-//           (id first, then the bytes light, fog and scattering id at 4, 5, 6),
+//           0x20 rotation (degrees), 0x2C scale, 0x38 four group words, 0x48 four
+//           display-group words, 0x58 common block of 0x18 bytes (id first, then the
+//           bytes light, fog and scattering id at 4, 5, 6 and the further bytes 7..21),
 //           0x5C type data; 0x60 bytes
 // Offsets inside entries are from the entry's start; the type data is written as given
 // (none when empty).
@@ -42,8 +43,14 @@ struct MsbEntryDesc {
   std::int32_t shapeKind = 0;
   std::vector<float> shape;
   bool noEntity = false;
-  // parts: light, fog and scattering ids of the entity block
+  // parts: light, fog and scattering ids of the entity block (bytes 4, 5, 6), then bytes
+  // 7..21: lens-flare, shadow, depth-of-field, tone-map, tone-correction, lantern and
+  // level-of-detail ids (7..13), byte 14 unused, and the seven switches (15..21) (shadow source, shadow destination,
+  // shadow only, drawn by the reflection camera, drawn only by it, depth-bias float,
+  // point-light effect disabled); and the display-group words at 0x48
   std::int8_t entityBytes[3] = {0, 0, 0};
+  std::int8_t commonBytes[15] = {};
+  std::uint32_t displayGroups[4] = {0, 0, 0, 0};
 };
 
 struct MsbDesc {
@@ -67,6 +74,9 @@ std::string MsbLightEventData(std::int32_t paramId);                       // ev
 std::string MsbSoundEventData(std::int32_t category, std::int32_t number);  // event 1
 std::string MsbSfxEventData(std::int32_t effectId);                        // event 2
 // event 4: item lot id at 8, byte 0x30 bit 0 in a chest, byte 0x31 start inactive
+// event 7: colour A (3 floats), 0, colour B (3 floats), 0, four periods, four amplitudes
+std::string MsbColourWaveData(const float (&colourA)[3], const float (&colourB)[3], const float (&periods)[4],
+                              const float (&amplitudes)[4]);
 std::string MsbTreasureEventData(std::int32_t itemLotId, bool inChest, bool startInactive);
 
 // Whole entries: a model of a type (1 objects, 2 characters) named like "c1234", and a

@@ -200,24 +200,4 @@ class WorldBlockObj {
   tl_int32 count_ = 0;
 };
 
-// A map part record: 80 bytes of the map-part manager's.
-struct WorldMapPartRecord {
-  tl_uint8 bytes[80];
-};
-
-class WorldBlockMap {
- public:
-  void SetMapParts(WorldMapPartRecord* parts, tl_int32 count) {
-    parts_ = parts;
-    count_ = count;
-  }
-  tl_int32 GetMapPartCount() const { return count_; }
-  WorldMapPartRecord* GetMapPart(tl_int32 index) const { return index >= 0 && index < count_ ? &parts_[index] : nullptr; }
-
- private:
-  WorldMapPartRecord* parts_ = nullptr;
-  tl_int32 count_ = 0;
-  void* debugItem_ = nullptr;
-};
-
 }  // namespace NS_ZARN

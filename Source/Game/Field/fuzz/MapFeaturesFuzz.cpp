@@ -1,12 +1,13 @@
 // The placed-feature managers over a layout of any bytes: the layout is loaded for two
-// blocks of one world, the point, effect, sound and point-light managers load both
-// blocks, run frames with every group shown, look every entity id up and turn every
+// blocks of one world; the map parts build, step, colour and export the first; the
+// point, effect, sound and point-light managers load both blocks, run frames with every group shown, look every entity id up and turn every
 // point into a region; then the blocks are released. Nothing may crash, the merged
 // entity-id table must stay sorted, and every id found must lead back to a point.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/WorldMapPointLightMan.h"
 #include "Source/Game/Field/WorldPointMan.h"
 #include "Source/Game/Field/WorldRes.h"
@@ -60,6 +61,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       lights.GetBlockPart(b)->DispGroups() = kGroupMaskFull;
     }
     CheckTable(points.GetTable());
+    // Map parts (no file backend: the parts walk their machines without loading).
+    {
+      WorldMapManImp parts(&world);
+      world.GetBlockInfo(0)->SetLocked(true);
+      parts.LoadBlock(0);
+      parts.GetBlockPart(0)->GetBackGroups() = kGroupMaskFull;
+      for (int f = 0; f < 3; ++f) {
+        (void)parts.UpdateVisibility();
+        parts.Update(0.5f);
+      }
+      tl_float32 colour[4];
+      parts.GetBlockColour(0, colour);
+      for (tl_int32 i = 0; i < parts.GetBlockPart(0)->GetMapPartCount(); ++i) {
+        const MapIns* ins = parts.GetMapIns(0, i);
+        (void)WorldMapManImp::ModelFilePath(*ins);
+        (void)WorldMapManImp::BuildExportText(*layout, ins->partIndex, ins->GetName());
+        if (parts.GetMapInsByHandle(MakeFeatureHandle(0, i)) != ins) std::abort();
+      }
+      parts.UnloadBlock(0);
+      world.GetBlockInfo(0)->SetLocked(false);
+    }
     for (int f = 0; f < 2; ++f) {
       sfx.Update();
       sound.Update();

@@ -13,6 +13,7 @@
 #include "Source/Game/Field/WorldPointMan.h"
 #include "Source/Game/Field/WorldSfxMan.h"
 #include "Source/Game/Field/WorldSoundMan.h"
+#include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/WorldMapPointLightMan.h"
 #include "Source/Game/Field/tests/FeatureTestSupport.h"
 
@@ -103,11 +104,10 @@ TEST(WorldBlockTables, IndicesAtTheCountGiveNull) {
   EXPECT_EQ(man.GetObjInsById((3 << 20) | 0), nullptr);
   EXPECT_EQ(man.GetObjInsById(-1), nullptr);
   EXPECT_EQ(man.GetBlock(2)->GetObjIns(-1), nullptr);
-  WorldMapPartRecord parts[3] = {};
+  // A map block part before its block is activated holds no parts.
   WorldBlockMap map;
-  map.SetMapParts(parts, 3);
-  EXPECT_EQ(map.GetMapPart(2), &parts[2]);
-  EXPECT_EQ(map.GetMapPart(3), nullptr);
+  EXPECT_EQ(map.GetMapPartCount(), 0);
+  EXPECT_EQ(map.GetMapPart(0), nullptr);
   EXPECT_EQ(map.GetMapPart(-1), nullptr);
 }
 
