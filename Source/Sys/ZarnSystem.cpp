@@ -102,14 +102,18 @@ GameManLinks& GameManGate() {
   return *links;
 }
 
-// The menu manager's gate: the menu heap and the game window; the rest of what it reads
-// answers "none" until its subsystems exist.
+// The menu manager's gate: the menu heap, the game window and the menu sounds (played
+// through the game sound system, which answers the invalid handle while sound is off);
+// the rest of what it reads answers "none" until its subsystems exist.
 class SystemMenuLinks : public MenuManLinks {
  public:
   TLKR::TLAllocator* GetMenuHeap() override { return g_heapMenu ? g_heapMenu : MenuManLinks::GetMenuHeap(); }
   void* GetGameWindowHandle() override {
     const PadWindowLink* link = dynamic_cast<const PadWindowLink*>(g_window);
     return link ? link->GetWindowHandle() : nullptr;
+  }
+  VCSoundHandle CreateSoundHandleFromCategoryId(tl_int32 type, tl_int32 number) override {
+    return ZarnSoundSystem::PlaySoundCue(TLVC::FormatSoundIdName(number, static_cast<tl_uint32>(type)));
   }
 };
 
