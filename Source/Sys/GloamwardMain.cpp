@@ -116,6 +116,14 @@ int main(int argc, char** argv) {
     std::printf("gloamward: %d file capsules, %d not complete; %d files arrived without bytes\n",
                 static_cast<int>(capsules), static_cast<int>(capsules - complete), static_cast<int>(empty));
   }
+  bool soundStarted = false;
+  tl_int32 mainBanks = 0;
+  NS_ZARN::ZarnSystem::GetSoundReport(&soundStarted, &mainBanks);
+  if (soundStarted) {
+    std::printf("gloamward: sound library started; %d of 4 main sound banks registered\n", static_cast<int>(mainBanks));
+  } else {
+    std::printf("gloamward: sound off\n");
+  }
   const int quitSignal = NS_ZARN::ZarnSystem::GetQuitSignal();
   if (quitSignal) std::printf("gloamward: stopped by signal %d\n", quitSignal);
   std::fflush(stdout);

@@ -23,6 +23,7 @@
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/Man/ResMan.h"
+#include "Source/Sound/VcBankMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/DelayDeleteManImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -102,14 +103,18 @@ GameManLinks& GameManGate() {
   return *links;
 }
 
-// The menu manager's gate: the menu heap and the game window; the rest of what it reads
-// answers "none" until its subsystems exist.
+// The menu manager's gate: the menu heap, the game window and the menu sounds (played
+// through the game sound system, which answers the invalid handle while sound is off);
+// the rest of what it reads answers "none" until its subsystems exist.
 class SystemMenuLinks : public MenuManLinks {
  public:
   TLKR::TLAllocator* GetMenuHeap() override { return g_heapMenu ? g_heapMenu : MenuManLinks::GetMenuHeap(); }
   void* GetGameWindowHandle() override {
     const PadWindowLink* link = dynamic_cast<const PadWindowLink*>(g_window);
     return link ? link->GetWindowHandle() : nullptr;
+  }
+  VCSoundHandle CreateSoundHandleFromCategoryId(tl_int32 type, tl_int32 number) override {
+    return ZarnSoundSystem::PlaySoundCue(TLVC::FormatSoundIdName(number, static_cast<tl_uint32>(type)));
   }
 };
 
@@ -195,9 +200,16 @@ int ZarnSystem::GetQuitSignal() { return g_quitSignal.load(); }
 
 namespace {
 tl_int32 g_fileCapsules = 0;
+tl_uint8 g_soundStarted = 0;
+tl_int32 g_mainSoundBanks = 0;
 tl_int32 g_fileCapsulesComplete = 0;
 tl_int32 g_fileLoadsEmpty = 0;
 }  // namespace
+
+void ZarnSystem::GetSoundReport(bool* started, tl_int32* mainBanks) {
+  if (started) *started = g_soundStarted != 0;
+  if (mainBanks) *mainBanks = g_mainSoundBanks;
+}
 
 void ZarnSystem::GetFileReport(tl_int32* capsules, tl_int32* complete, tl_int32* empty) {
   if (capsules) *capsules = g_fileCapsules;
@@ -439,6 +451,14 @@ bool ZarnSystem::Shutdown() {
     DestroyMenuManagers();
   }
   if (ZarnSoundSystem::GetInstance()) {
+    g_soundStarted = ZarnSoundSystem::IsSoundOff() ? 0 : 1;
+    g_mainSoundBanks = 0;
+    if (const VcBankMan* banks = VcBankMan::GetInstance()) {
+      for (const tl_wchar* name : {u"zarn_main", u"zarn_smain", u"zdlc_main", u"zdlc_smain"}) {
+        const VcBankResCap* bank = banks->Find(name);
+        if (bank && bank->IsRegistered()) ++g_mainSoundBanks;
+      }
+    }
     Observe("ZarnSoundSystem::Destroy");
     ZarnSoundSystem::Destroy();
   }

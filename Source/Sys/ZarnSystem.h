@@ -71,6 +71,9 @@ class ZarnSystem {
   // queues, how many of them were complete, and how many requests of the run ended
   // without bytes (all 0 before the shutdown).
   static void GetFileReport(tl_int32* capsules, tl_int32* complete, tl_int32* empty);
+  // Whether the sound library was running when the shutdown reached the sound system, and
+  // how many of the four main sound banks were registered with it then (false, 0 before).
+  static void GetSoundReport(bool* started, tl_int32* mainBanks);
   // The window procedure's report that the window was destroyed.
   static void SetQuitFlag();
   static bool IsQuitFlagSet();

@@ -1,5 +1,7 @@
 #include "Source/Task/SoundStep.h"
 
+#include "Source/Sound/ZarnSoundSystem.h"
+
 namespace NS_ZARN {
 
 ZARN_IMPLEMENT_STEP(SoundStep);
@@ -9,8 +11,9 @@ const SoundStep::StateFunction SoundStep::kStates[2] = {&SoundStep::RequestBanks
 SoundStep::SoundStep() : Step(kStates, 2) {}
 
 void SoundStep::RequestBanks(float, TaskItem*) {
-  // The sound manager releases the banks it has flagged as loaded and requests the
-  // four banks here, once it exists.
+  // The sound system releases the main banks it has flagged as loaded and requests the
+  // four again; they load in the sound library's own time.
+  if (ZarnSoundSystem* sound = ZarnSoundSystem::GetInstance()) sound->LoadMainSoundBanks();
   state_ = 1;
 }
 

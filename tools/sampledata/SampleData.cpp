@@ -7,6 +7,7 @@
 #include "tools/archive/ArchiveWriter.h"
 #include "tools/dcxwrite/DcxWriter.h"
 #include "tools/sampledata/LoadListWriter.h"
+#include "tools/soundwrite/SoundSampleSet.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
 #include "tools/taewrite/TaeWriter.h"
 #include "tools/varerezasm/VaRerezAssembler.h"
@@ -101,6 +102,15 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   std::string faces, facesData;
   if (!WriteBnd3({}, Bnd3Options(), faces, facesData, error)) return false;
   files.push_back({1, u"/facegen/facegen.fgbnd", faces});
+
+  // The sound set: the library's configuration files, the main banks and one map area's.
+  std::vector<soundwrite::SampleSetFile> sound;
+  std::string soundError;
+  if (!soundwrite::WriteSoundSampleSet(&sound, &soundError)) return Fail(error, "the sound set: " + soundError);
+  for (const soundwrite::SampleSetFile& f : sound) {
+    files.push_back({1, u"/sound/" + std::u16string(f.name.begin(), f.name.end()),
+                     std::string(f.bytes.begin(), f.bytes.end())});
+  }
   return true;
 }
 

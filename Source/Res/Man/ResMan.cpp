@@ -6,6 +6,7 @@
 #include "Source/Cutscene/RemobndResCap.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Model/Flver/FlverModel.h"
+#include "Source/Res/File/FileKindReceiver.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Res/Model/AnibndResCap.h"
@@ -68,9 +69,26 @@ void DestroyFileMan() { FileMan::Shutdown(); }
 // Every user of the view camera requires it: without it the step counts as failed.
 bool CreateCameraMan() { return CameraMan::Create() && CameraMan::GetViewCamera(); }
 
-// The bundle manager hangs its debug node under the resource manager's, when there is one.
+// The bundle manager hangs its debug node under the resource manager's, when there is one,
+// and receives the bytes of the bundles' file capsules while it exists.
 bool CreateRemobndMan() {
-  return RemobndMan::Create(ResMan::GetInstance() ? ResMan::GetInstance()->GetDebugRoot() : nullptr);
+  if (!RemobndMan::Create(ResMan::GetInstance() ? ResMan::GetInstance()->GetDebugRoot() : nullptr)) return false;
+  FileKindReceiver<RemobndResCap>::Install(
+      [](const tl_wchar* name, const void* bytes, tl_uint32 size) -> RemobndResCap* {
+        RemobndMan* man = RemobndMan::GetInstance();
+        return man ? man->LoadRemobnd(name, bytes, size) : nullptr;
+      },
+      [](RemobndResCap* capsule) {
+        if (RemobndMan* man = RemobndMan::GetInstance()) man->ReleaseRemobnd(capsule);
+      });
+  return true;
+}
+
+// Capsules released after this keep their bundle to themselves: the manager that held it
+// is gone.
+void DestroyRemobndMan() {
+  FileKindReceiver<RemobndResCap>::Remove();
+  RemobndMan::Destroy();
 }
 
 }  // namespace
@@ -187,7 +205,7 @@ void DestroyResourceManagers() {
   const DestroyStep kSteps[] = {
       {"EneDatManImp", nullptr, nullptr},
       {"RumblebndMan", &RumblebndMan::Destroy, &Exists<RumblebndMan>},
-      {"RemobndMan", &RemobndMan::Destroy, &Exists<RemobndMan>},
+      {"RemobndMan", &DestroyRemobndMan, &Exists<RemobndMan>},
       {"PartsbndMan", &PartsbndMan::Destroy, &Exists<PartsbndMan>},
       {"ObjbndMan", &ObjbndMan::Destroy, &Exists<ObjbndMan>},
       {"GameBankMan", &GameBankMan::Destroy, &Exists<GameBankMan>},

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Source/Res/File/FileCap.h"
+#include "Source/Res/File/FileKindReceiver.h"
 
 namespace NS_ZARN {
 
@@ -42,34 +43,6 @@ class EmeldResCap;
 class EmedfResCap;
 class RemobndResCap;
 class TimeActDat;
-
-// The receiver of a file kind whose resource manager belongs to a system that installs
-// it when it starts (physics data, event files, cutscene binders): the manager's load
-// (get-or-create by base name, one more reference) and release. Until one is installed
-// the kind's capsules complete with their bytes left in the handle and no resource.
-// Main thread; the installer keeps the receiver until the capsules it filled are gone.
-template <class Cap>
-class FileKindReceiver {
- public:
-  typedef Cap* (*LoadFn)(const tl_wchar* name, const void* bytes, tl_uint32 size);
-  typedef void (*ReleaseFn)(Cap* capsule);
-  static void Install(LoadFn load, ReleaseFn release) {
-    load_ = load;
-    release_ = release;
-  }
-  static void Remove() { Install(nullptr, nullptr); }
-  static bool IsInstalled() { return load_ != nullptr; }
-  static Cap* Load(const tl_wchar* name, const void* bytes, tl_uint32 size) {
-    return load_ ? load_(name, bytes, size) : nullptr;
-  }
-  static void Release(Cap* capsule) {
-    if (capsule && release_) release_(capsule);
-  }
-
- private:
-  static inline LoadFn load_ = nullptr;
-  static inline ReleaseFn release_ = nullptr;
-};
 
 // A kind whose bytes become one resource of a manager.
 #define GW_SINGLE_RESOURCE_FILE_CAP(Kind, Res, Extra)      \

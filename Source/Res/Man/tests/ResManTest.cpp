@@ -13,6 +13,7 @@
 #include "Source/Camera/CameraMan.h"
 #include "Source/Cutscene/RemobndResCap.h"
 #include "Source/Res/File/FileMan.h"
+#include "Source/Res/File/FileKindReceiver.h"
 #include "Source/Res/Man/ResMan.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Res/Model/AnibndResCap.h"
@@ -137,6 +138,29 @@ TEST_F(ResManTest, AManagerLeftWithCapsulesFreesOnlyItsBuckets) {
   EXPECT_EQ(std::u16string(u"x:/kept.bin"), file->GetName());
   TLDelete(table);
   TLDelete(file);
+}
+
+// The start-up installs the bundle manager as the receiver of the cutscene bundles' file
+// capsules (what their load and deletion call): the bytes reach it under the base name
+// with one reference per capsule, each capsule's release gives one back; after the
+// shutdown the kind receives nothing.
+TEST_F(ResManTest, BundleCapsulesReachTheBundleManagerWhileItExists) {
+  ASSERT_TRUE(CreateResourceManagers());
+  ASSERT_TRUE(FileKindReceiver<RemobndResCap>::IsInstalled());
+  const char bytes[] = "not a binder";
+  RemobndResCap* first = FileKindReceiver<RemobndResCap>::Load(u"s120100", bytes, sizeof(bytes));
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(first, RemobndMan::GetInstance()->FindRemobnd(u"s120100"));
+  EXPECT_EQ(first, FileKindReceiver<RemobndResCap>::Load(u"s120100", bytes, sizeof(bytes)));
+  EXPECT_EQ(2, first->GetRefCount());
+  FileKindReceiver<RemobndResCap>::Release(first);
+  EXPECT_EQ(1, first->GetRefCount());
+  FileKindReceiver<RemobndResCap>::Release(first);
+  EXPECT_EQ(nullptr, RemobndMan::GetInstance()->FindRemobnd(u"s120100"));
+
+  DestroyResourceManagers();
+  EXPECT_FALSE(FileKindReceiver<RemobndResCap>::IsInstalled());
+  EXPECT_EQ(nullptr, FileKindReceiver<RemobndResCap>::Load(u"s120100", bytes, sizeof(bytes)));
 }
 
 TEST_F(ResManTest, AFailedStartUpIsReportedAndTheRestIsStillMade) {
