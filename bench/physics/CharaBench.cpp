@@ -84,7 +84,7 @@ void BM_CharacterFrame(benchmark::State& state) {
     for (int i = 0; i < kCharacters; ++i) {
       NS_ZARN::HavokChara& c = *scene.charas[i];
       if (i < kMoving) c.extraVelocity.set(turn, 0, 0.5f, 0);
-      c.BeginStep(NS_ZARN::hkQsTransform(), kDt, false);
+      c.BeginStep(hkQsTransform(), kDt, false);
       c.Update(kDt);
       c.SyncAfterStep();
     }
