@@ -23,19 +23,8 @@ using namespace TLVC;
 using fmodtest::FmodCueTest;
 using soundtest::HeapImage;
 
-std::vector<uint8_t> MixImage(const std::string& text) {
-  std::vector<uint8_t> image;
-  std::string error;
-  EXPECT_TRUE(soundwrite::WriteMixImageFromText(text, &image, &error)) << error;
-  return image;
-}
-
-std::vector<uint8_t> ChannelImage(const std::string& text) {
-  std::vector<uint8_t> image;
-  std::string error;
-  EXPECT_TRUE(soundwrite::WriteChannelImageFromText(text, &image, &error)) << error;
-  return image;
-}
+using soundtest::ChannelImage;
+using soundtest::MixImage;
 
 // Buses 1 and 2 into the master; events that feed them, one with a gap in its ids, one
 // with a multichannel set, one with a user parameter.

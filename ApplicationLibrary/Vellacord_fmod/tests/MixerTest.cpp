@@ -20,19 +20,8 @@ using fmodtest::FmodManagerTest;
 using soundtest::HeapImage;
 using soundtest::RpcImage;
 
-std::vector<uint8_t> MixImage(const std::string& text) {
-  std::vector<uint8_t> image;
-  std::string error;
-  EXPECT_TRUE(soundwrite::WriteMixImageFromText(text, &image, &error)) << error;
-  return image;
-}
-
-std::vector<uint8_t> ChannelImage(const std::string& text) {
-  std::vector<uint8_t> image;
-  std::string error;
-  EXPECT_TRUE(soundwrite::WriteChannelImageFromText(text, &image, &error)) << error;
-  return image;
-}
+using soundtest::ChannelImage;
+using soundtest::MixImage;
 
 void Put32(std::vector<uint8_t>& b, size_t at, tl_uint32 v) { std::memcpy(b.data() + at, &v, 4); }
 

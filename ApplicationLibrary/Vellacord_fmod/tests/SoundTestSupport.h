@@ -16,6 +16,7 @@
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
+#include "tools/soundwrite/MixWriter.h"
 #include "tools/soundwrite/SoundWriter.h"
 
 namespace soundtest {
@@ -243,6 +244,20 @@ inline std::vector<uint8_t> RpcImage(const std::string& text) {
   std::vector<uint8_t> image;
   std::string error;
   EXPECT_TRUE(soundwrite::WriteRpcImageFromText(text, &image, &error)) << error;
+  return image;
+}
+
+inline std::vector<uint8_t> MixImage(const std::string& text) {
+  std::vector<uint8_t> image;
+  std::string error;
+  EXPECT_TRUE(soundwrite::WriteMixImageFromText(text, &image, &error)) << error;
+  return image;
+}
+
+inline std::vector<uint8_t> ChannelImage(const std::string& text) {
+  std::vector<uint8_t> image;
+  std::string error;
+  EXPECT_TRUE(soundwrite::WriteChannelImageFromText(text, &image, &error)) << error;
   return image;
 }
 
