@@ -21,6 +21,9 @@ fi
 # folder reuses the cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# Every unit is compiled over a precompiled header; ccache caches such units only when told
+# that the header's defines and time macros may be taken as they stand.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 record() { if [[ -n "${GW_TIMES:-}" ]]; then echo "$1 $2" >>"$GW_TIMES"; fi; }
 # Configuring again is cheap and picks up changed settings.
 t0=$SECONDS
