@@ -1,5 +1,7 @@
 #include "Source/Game/Chr/ChrIns.h"
 
+#include <new>
+
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ChrLinks.h"
 #include "Source/Game/Chr/ChrManipulator.h"
@@ -161,7 +163,12 @@ void ChrIns::ClearControllerFlags() {
   if (ctrl) GetChrCtrlLinks().ClearFlags(ctrl);
 }
 
-ChrInsProxyListener* ChrIns::CreateProxyListener() { return new ChrInsProxyListener(this); }
+// From the engine heap, not the physics kit's memory: a character can enter the world
+// before (or without) the physics manager. ReleaseWorldLinks gives it back the same way.
+ChrInsProxyListener* ChrIns::CreateProxyListener() {
+  void* block = TLAllocate(sizeof(ChrInsProxyListener), 16, TLGetDefaultHeap());
+  return block ? ::new (block) ChrInsProxyListener(this) : nullptr;
+}
 
 void ChrIns::SweepSpecialEffects() {}
 

@@ -147,8 +147,10 @@ void ChrIns::ReleaseWorldLinks() {
   // The attachment system's sweep and the contact list come with the attach systems.
   if (proxyListener) {
     links.DetachProxyListener(*this);
-    proxyListener->removeReference();
+    ChrInsProxyListener* listener = proxyListener;
     proxyListener = nullptr;
+    listener->~ChrInsProxyListener();
+    TLDeallocate(listener);
   }
   if (taeEvent) {
     TLDeallocate(taeEvent);
