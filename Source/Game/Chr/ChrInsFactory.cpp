@@ -50,10 +50,14 @@ tl_int32 ReadChrPartWord(const MsbView& layout, MsbEntry part, tl_uint32 offset,
 
 ChrIns* ChrInsFactory::CreateFromPart(tl_int32 i, tl_int32 slot, const MsbView* layout, ChrIns* old,
                                       WorldChrEntry* entry) {
-  if (!layout || !entry) return nullptr;
+  if (!layout || !entry) {
+    if (old) DestroyChr(old);
+    return nullptr;
+  }
   const MsbEntry part = layout->GetPartByIndex(kMsbCharacterPartType, i);
   if (!part) {
     TLTrace("ChrInsFactory: layout %08x has no character part %d", layout->GetMapId(), i);
+    if (old) DestroyChr(old);  // a replaced character is never left over
     return nullptr;
   }
   const tl_int32 modelIndex = static_cast<tl_int32>(layout->GetEntryField(part, 0x0C));
@@ -61,6 +65,7 @@ ChrIns* ChrInsFactory::CreateFromPart(tl_int32 i, tl_int32 slot, const MsbView* 
   if (!model) {
     TLTrace("ChrInsFactory: character part %d of layout %08x names model %d, which it does not have", i,
             layout->GetMapId(), modelIndex);
+    if (old) DestroyChr(old);
     return nullptr;
   }
   const tl_int32 charaInitId = ReadChrPartWord(*layout, part, kChrPartCharaInitId, -1);

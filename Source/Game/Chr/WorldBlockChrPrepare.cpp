@@ -81,6 +81,14 @@ ChrIdHandle* MakeIdTable(std::vector<ChrIdHandle>& pairs, tl_int32& count) {
   return table;
 }
 
+void FreeGenerators(WorldBlockChr& block) {
+  Generator** generators = GeneratorsOf(block);
+  for (tl_int32 i = 0; generators && i < block.generatorCount; ++i) TLDelete(generators[i]);
+  TLDeallocate(block.generators);
+  block.generators = nullptr;
+  block.generatorCount = 0;
+}
+
 bool IsRespawningKind(const ChrIns& chr) {
   const NpcParamRef* npc = chr.GetNpcParamRef();
   return npc && !(npc->row && (npc->row.U8(328, 0) & 0x02));
@@ -136,6 +144,7 @@ void WorldChrManImp::ActivateBlockChrs(WorldBlockChr& block) {
     block.talkIds = MakeIdTable(talkPairs, block.talkIdCount);
   }
 
+  FreeGenerators(block);  // a block activated again keeps one set
   const tl_int32 n = layout ? layout->GetEventCount(kMsbGeneratorEventType) : 0;
   if (n > 0) {
     void* array = TLAllocate(sizeof(Generator*) * static_cast<tl_size>(n), 8, TLGetDefaultHeap());
@@ -155,11 +164,7 @@ void WorldChrManImp::ActivateBlockChrs(WorldBlockChr& block) {
 void WorldChrManImp::ReleaseBlockChrs(WorldBlockChr& block, bool stepped) {
   RegisterChrTable(block.GetBlockIndex(), nullptr);
   if (block.generatorCount > 0) ClearGeneratorRespawnCounts();
-  Generator** generators = GeneratorsOf(block);
-  for (tl_int32 i = 0; generators && i < block.generatorCount; ++i) TLDelete(generators[i]);
-  TLDeallocate(block.generators);
-  block.generators = nullptr;
-  block.generatorCount = 0;
+  FreeGenerators(block);
   block.FreeIdTables();
   if (stepped) {
     block.chrs.ParkAll();

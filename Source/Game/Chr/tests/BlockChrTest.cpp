@@ -5,6 +5,7 @@
 
 #include "Source/Game/Chr/ChrGenerator.h"
 #include "Source/Game/Chr/ChrRes.h"
+#include "Source/Game/Chr/ChrWorldHooks.h"
 #include "Source/Game/Chr/WorldBlockChrPrepare.h"
 #include "Source/Game/Chr/tests/BlockChrTestSupport.h"
 
@@ -236,6 +237,21 @@ TEST_F(BlockChrTest, SixtyFiveParkedEntriesReleaseInThreeSteps) {
   EXPECT_EQ(block.chrs.count, 0);
   EXPECT_EQ(block.chrs.entries, nullptr);
   EXPECT_EQ(block.createLayout, nullptr);
+}
+
+TEST_F(BlockChrTest, TheHooksFillTheCharacterSlotsAndAnswerWithoutABlock) {
+  WorldHooks hooks;
+  InstallChrWorldHooks(hooks);
+  const WorldHook slots[] = {kHookBlockChrPrepareCreate, kHookBlockChrPrepareDone, kHookBlockChrPrepareRelease,
+                             kHookBlockChrActivate,      kHookBlockChrStartRelease, kHookBlockChrQueueEmpty,
+                             kHookBlockChrReleaseNow};
+  for (WorldHook h : slots) {
+    ASSERT_NE(hooks.fn[h], nullptr) << GetWorldHookName(h);
+    const WorldHookCall call = {h, nullptr, nullptr, nullptr, 1.0f / 30, nullptr};
+    EXPECT_TRUE(hooks.fn[h](hooks.user, call)) << GetWorldHookName(h);
+  }
+  EXPECT_EQ(hooks.fn[kHookBlockPointsActivate], nullptr);
+  EXPECT_EQ(GetBlockChrPrepare(0), nullptr);
 }
 
 // ---- the world reset

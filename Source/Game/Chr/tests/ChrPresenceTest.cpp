@@ -45,6 +45,21 @@ TEST_F(ChrPresenceTest, ATargetOtherThanActiveNeverLeavesNone) {
   EXPECT_EQ(chr->stateFlags5 & 0x02, 0x02);
 }
 
+TEST_F(ChrPresenceTest, DataThatNeverLoadsKeepsTheCharacterOut) {
+  // A real resource record: no enemy-data manager answers, so its data never arrives.
+  if (!man->blocks[0].chrs.entries) {
+    ASSERT_TRUE(man->blocks[0].chrs.Allocate(4));
+  }
+  EnemyIns* chr = new (16, TLGetDefaultHeap())
+      EnemyIns(&man->blocks[0].chrs.entries[3], nullptr, MakeChrHandle(0, 3), u"c2300", -1, nullptr, -1, -1);
+  chr->entry->target = 2;
+  for (int i = 0; i < 30; ++i) chr->UpdateWorldPresence(1.0f / 30);
+  EXPECT_EQ(chr->entry->state, WorldChrEntry::kStateActivate);
+  EXPECT_EQ(chr->res->GetState(), ChrRes::kLoading);
+  EXPECT_EQ(chr->stateFlags5 & 0x02, 0x02);  // the constructor's value; EnterWorld never ran
+  EXPECT_EQ(chr->proxyListener, nullptr);
+}
+
 TEST_F(ChrPresenceTest, ASynchronisedCharacterStaysActiveAndOthersLeave) {
   TestEnemy* synced = Make(0, 9);
   TestEnemy* plain = Make(1, 10);
