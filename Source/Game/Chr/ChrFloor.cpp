@@ -6,6 +6,7 @@
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
+#include <cfloat>
 #include <cstdint>
 
 namespace NS_ZARN {
@@ -176,12 +177,13 @@ void ChrIns::UpdateModelVisibility() {
 void ChrIns::StartFadeOut(bool hide, tl_float32 a, tl_float32 t) {
   if (a >= 0.0f && a <= 1.0f) alpha = a;
   stateFlags5 = static_cast<tl_uint8>(hide ? (stateFlags5 | 0x08) : (stateFlags5 & ~0x08));
-  fadeRate = -alpha / t;
+  // A fade of no time ends in the next update (0 / 0 would leave alpha not a number).
+  fadeRate = t > 0.0f ? -alpha / t : -FLT_MAX;
 }
 
 void ChrIns::StartFadeIn(tl_float32 a, tl_float32 t) {
   if (a >= 0.0f && a <= 1.0f) alpha = a;
-  fadeRate = (1.0f - alpha) / t;
+  fadeRate = t > 0.0f ? (1.0f - alpha) / t : FLT_MAX;
 }
 
 void ChrIns::SetModelDrawValue(tl_int32 v) {

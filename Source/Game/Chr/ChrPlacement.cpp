@@ -124,7 +124,8 @@ void ChrIns::UpdateEventCommandMotion(tl_float32 dt) {
   if (!cmd) return;
 
   if (cmd->remainingTime > 0.0f && cmd->mode == 2) {
-    tl_float32 progress = cmd->totalTime != 0.0f ? 1.0f - cmd->remainingTime / cmd->totalTime : 1.0f;
+    // 1 - remaining / total, clamped; a total of 0 reads as no progress (its limit).
+    tl_float32 progress = cmd->totalTime != 0.0f ? 1.0f - cmd->remainingTime / cmd->totalTime : 0.0f;
     if (!(progress >= 0.0f)) progress = 0.0f;  // also a NaN
     if (progress > 1.0f) progress = 1.0f;
     if (phys) {

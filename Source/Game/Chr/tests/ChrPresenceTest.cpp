@@ -263,6 +263,17 @@ TEST_F(ChrPresenceTest, AFadeOutReachesZeroThenHides) {
   EXPECT_EQ(chr->stateFlags & 0x40, 0x40);
   EXPECT_EQ(links.models[chr].alpha, 0.0f);
   EXPECT_TRUE(links.models[chr].dirty & ChrModelState::kDirtyAlpha);
+
+  // No time at all, even from 0 or to 1: done in the next update, never a NaN.
+  chr->stateFlags = 0;
+  chr->StartFadeOut(true, 0.0f, 0.0f);
+  chr->UpdateModelVisual(1.0f / 30);
+  EXPECT_EQ(chr->alpha, 0.0f);
+  EXPECT_EQ(chr->stateFlags & 0x40, 0x40);
+  chr->StartFadeIn(1.0f, 0.0f);
+  chr->UpdateModelVisual(1.0f / 30);
+  EXPECT_EQ(chr->alpha, 1.0f);
+  EXPECT_EQ(chr->fadeRate, 0.0f);
 }
 
 TEST_F(ChrPresenceTest, FloorAlphaMovesAtMostATenthPerUpdate) {
