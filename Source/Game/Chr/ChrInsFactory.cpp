@@ -7,6 +7,7 @@
 #include "Source/Game/Chr/ChrLinks.h"
 #include "Source/Game/Chr/ChrRes.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
+#include "Source/Game/Chr/EneDatMan.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -37,6 +38,29 @@ bool IsExactly(const ChrIns* chr) {
 }
 
 void DestroyChr(ChrIns* chr) { TLDelete(chr); }
+
+bool HasModelNameText(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    char x = *a, y = *b;
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
+// The character's model name equals the narrow name (ASCII case folded).
+bool HasModelName(const ChrIns& chr, const char* name) {
+  const tl_wchar* w = chr.modelName.c_str();
+  for (tl_uint32 i = 0;; ++i) {
+    tl_wchar a = w[i];
+    char b = name[i];
+    if (a >= u'A' && a <= u'Z') a = static_cast<tl_wchar>(a + 32);
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
+    if (a != static_cast<tl_wchar>(static_cast<tl_uint8>(b))) return false;
+    if (!a) return true;
+  }
+}
 
 }  // namespace
 
@@ -289,6 +313,35 @@ bool WorldChrEntryTable::FlagSuspended(bool active) {
     if (entries[i].state != WorldChrEntry::kStateNone) allLeft = false;
   }
   return allLeft;
+}
+
+bool WorldChrEntryTable::BeginModelReload(const char* name) {
+  if (!name) return true;
+  bool released = true;
+  if (HasModelNameText(name, "c0000")) {
+    if (EneDatManImp* eneDat = ChrResGetLinks().GetEneDatMan()) {
+      eneDat->playerModelLock = true;
+      released = !eneDat->GetPlayerData() && eneDat->ArePlayerBindersReleased();
+    }
+  }
+  for (tl_int32 i = 0; i < count; ++i) {
+    ChrIns* chr = entries[i].chr;
+    if (!chr || !HasModelName(*chr, name)) continue;
+    chr->debugFlags3 = static_cast<tl_uint8>(chr->debugFlags3 | 0x10);
+    if (entries[i].state != WorldChrEntry::kStateNone || (chr->res && !chr->res->FilesReleased())) released = false;
+  }
+  return released;
+}
+
+void WorldChrEntryTable::EndModelReload(const char* name) {
+  if (!name) return;
+  if (HasModelNameText(name, "c0000")) {
+    if (EneDatManImp* eneDat = ChrResGetLinks().GetEneDatMan()) eneDat->playerModelLock = false;
+  }
+  for (tl_int32 i = 0; i < count; ++i) {
+    ChrIns* chr = entries[i].chr;
+    if (chr && HasModelName(*chr, name)) chr->debugFlags3 = static_cast<tl_uint8>(chr->debugFlags3 & ~0x10);
+  }
 }
 
 void WorldChrEntryTable::ClearSuspended(bool active) {

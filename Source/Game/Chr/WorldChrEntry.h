@@ -101,6 +101,11 @@ struct WorldChrEntryTable {
   // all of them have left it (and for an inactive block).
   bool FlagSuspended(bool active);
   void ClearSuspended(bool active);
+  // A model's binders are about to be loaded again: its characters are held out (bit 4
+  // of debugFlags3; for "c0000" the enemy data manager's player-model lock too). True
+  // once none of them is in the world and their files are released.
+  bool BeginModelReload(const char* modelName);
+  void EndModelReload(const char* modelName);
 };
 
 

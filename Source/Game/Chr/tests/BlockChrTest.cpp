@@ -254,6 +254,23 @@ TEST_F(BlockChrTest, TheHooksFillTheCharacterSlotsAndAnswerWithoutABlock) {
   EXPECT_EQ(GetBlockChrPrepare(0), nullptr);
 }
 
+TEST_F(BlockChrTest, AModelReloadHoldsItsCharactersOutUntilTheyLeft) {
+  reswrite::MsbDesc d = Enemies(3);
+  d.models.push_back(reswrite::MsbModel("c4100", 2));
+  d.parts[2].modelIndex = 1;
+  MakeBlock(0, Load(d));
+  WorldChrEntryTable& table = man->blocks[0].chrs;
+  table.entries[0].state = WorldChrEntry::kStateActive;
+  EXPECT_FALSE(table.BeginModelReload("C2300"));  // one of them is still in the world
+  EXPECT_EQ(table.GetChr(0)->debugFlags3 & 0x10, 0x10);
+  EXPECT_EQ(table.GetChr(1)->debugFlags3 & 0x10, 0x10);
+  EXPECT_EQ(table.GetChr(2)->debugFlags3 & 0x10, 0);
+  table.entries[0].state = WorldChrEntry::kStateNone;
+  EXPECT_TRUE(table.BeginModelReload("c2300"));
+  table.EndModelReload("c2300");
+  EXPECT_EQ(table.GetChr(0)->debugFlags3 & 0x10, 0);
+}
+
 // ---- the world reset
 
 TEST_F(BlockChrTest, ResetChrsRecreatesAbsentRespawningOnesAndHoldsPresentOnes) {
