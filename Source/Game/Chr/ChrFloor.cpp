@@ -246,6 +246,21 @@ void ChrIns::SetFloorMaterial(tl_uint32 value) {
   }
 }
 
+namespace {
+tl_int32 ModelParamId(const ChrIns& chr, tl_int8 ChrModelState::*id, tl_int32 which) {
+  ChrWorldLinks& links = GetChrWorldLinks();
+  if (const ChrModelState* m = links.GetModel(chr)) {
+    const tl_int32 drawValue = m->flagByte >> 3;
+    return m->*id < 0 ? -1 : (drawValue << 8) | m->*id;
+  }
+  return chr.floorHit ? links.GetFloorParamId(chr.floorHit, which) : -1;
+}
+}  // namespace
+
+void ChrIns::GetLightParamId(tl_int32& out) const { out = ModelParamId(*this, &ChrModelState::lightId, 0); }
+void ChrIns::GetFogParamId(tl_int32& out) const { out = ModelParamId(*this, &ChrModelState::fogId, 1); }
+void ChrIns::GetScatParamId(tl_int32& out) const { out = ModelParamId(*this, &ChrModelState::scatId, 2); }
+
 tl_int32 ChrIns::ResolveMaterialId(tl_int32 kind, tl_int32 id) const {
   if (kind == 8) return id / 100 * 100 + (floorMaterial & 0xFF);
   if (kind == 9) return id / 100 * 100 + (armorSe & 0xFF);

@@ -406,10 +406,10 @@ class ChrIns : public FieldInsBase {
   void ClearTouchedHits();
   bool TouchedHitQualifies(const void* part) const;
   static bool IsSpecialHitType(tl_int32 hitType);
-  // The loading hook of the presence update (state 1 while resources load).
-  virtual void OnResourceLoading(tl_float32 dt) { (void)dt; }
-  // Whether the play-region hold is asked for (the player's flag).
-  virtual bool IsPlayRegionHoldRequested() const { return false; }
+  // Whether the play-region hold is asked for: the player's flag, which comes with the
+  // player's own code; no character asks yet. (Not in the table of operations, whose
+  // positions stay as listed.)
+  bool IsPlayRegionHoldRequested() const { return false; }
 
   // ---- placement (ChrPlacement.cpp)
   void WarpToPosition(const tl_float32 position[4]);
@@ -439,6 +439,11 @@ class ChrIns : public FieldInsBase {
   void SetFloorMaterial(tl_uint32 value);
   tl_int32 GetFloorMaterialPlus(tl_int32 value) const { return (floorMaterial & 0xFF) + value; }
   tl_int32 ResolveMaterialId(tl_int32 kind, tl_int32 id) const;
+  // (the model's draw value << 8) | its light, fog or scatter id; -1 when either is
+  // negative; without a model the floor part's own query.
+  void GetLightParamId(tl_int32& out) const;
+  void GetFogParamId(tl_int32& out) const;
+  void GetScatParamId(tl_int32& out) const;
   void SetSoundSpace(tl_int32 value) {
     if (value >= 0) soundSpace = static_cast<tl_uint8>(value);
   }

@@ -60,8 +60,7 @@ void ChrIns::UpdateWorldPresence(tl_float32 dt) {
           if (entry) entry->state = WorldChrEntry::kStateActive;
         }
       } else {
-        keep(true);
-        OnResourceLoading(dt);
+        keep(true);  // the loading hook is empty in every character class here
       }
       break;
     case WorldChrEntry::kStateActive:

@@ -124,6 +124,8 @@ class ChrWorldLinks {
 
   // ---- map collision parts
   virtual bool ReadFloorPart(const void* part, ChrFloorPart& out) { return (void)part, (void)out, false; }
+  // A collision part's light (0), fog (1) or scatter (2) parameter-id query; -1: none.
+  virtual tl_int32 GetFloorParamId(const void* part, tl_int32 which) { return (void)part, (void)which, -1; }
   // The world hit manager's hit instance of (hit key, collision part id); null: none.
   virtual void* FindHitInstance(tl_int32 hitKey, tl_int32 partId) { return (void)hitKey, (void)partId, nullptr; }
 

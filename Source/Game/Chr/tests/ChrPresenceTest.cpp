@@ -249,6 +249,43 @@ TEST_F(ChrPresenceTest, AFloorOfAnotherBlockSendsANonPlayerHome) {
   EXPECT_EQ(chr->drawGroup.words[0], 0u);
 }
 
+TEST_F(ChrPresenceTest, TheFloorsValuesReachTheModel) {
+  TestEnemy* chr = Make();
+  links.models[chr] = ChrModelState();
+  int hit = 0;
+  ChrFloorPart part;
+  part.drawValue = 3;
+  part.lightId = 12;
+  part.fogId = -1;
+  part.scatId = 4;
+  part.drawParamId = 250;
+  part.playRegionId = 77;
+  part.soundSpace = 2;
+  part.surfaceHeight = 1.5f;
+  links.floorParts[&hit] = part;
+  EXPECT_EQ(chr->SetAttachedObject(&hit), static_cast<tl_uint8>(reinterpret_cast<std::uintptr_t>(&hit)));
+  const ChrModelState& m = links.models[chr];
+  EXPECT_EQ(m.flagByte >> 3, 3);
+  EXPECT_EQ(m.drawParamId, 250);
+  EXPECT_TRUE(m.dirty & ChrModelState::kDirtyDrawParam);
+  EXPECT_EQ(chr->playRegionId, 77);
+  EXPECT_EQ(chr->soundSpace, 2);
+  EXPECT_FLOAT_EQ(chr->floorSurfaceHeight, 1.5f);
+  tl_int32 light = 0, fog = 0, scat = 0;
+  chr->GetLightParamId(light);
+  chr->GetFogParamId(fog);
+  chr->GetScatParamId(scat);
+  EXPECT_EQ(light, 3 << 8 | 12);
+  EXPECT_EQ(fog, -1);  // a negative id keeps the model's own: none here
+  EXPECT_EQ(scat, 3 << 8 | 4);
+  // A disabled part binds nothing.
+  int off = 0;
+  part.enabled = 0;
+  links.floorParts[&off] = part;
+  chr->SetAttachedObject(&off);
+  EXPECT_EQ(chr->floorHit, &hit);
+}
+
 TEST_F(ChrPresenceTest, AFadeOutReachesZeroThenHides) {
   TestEnemy* chr = Make();
   links.models[chr] = ChrModelState();
