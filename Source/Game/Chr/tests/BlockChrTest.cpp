@@ -6,6 +6,7 @@
 #include "Source/Game/Chr/ChrGenerator.h"
 #include "Source/Game/Chr/ChrRes.h"
 #include "Source/Game/Chr/ChrWorldHooks.h"
+#include "Source/Game/Chr/EneDatMan.h"
 #include "Source/Game/Chr/WorldBlockChrPrepare.h"
 #include "Source/Game/Chr/tests/BlockChrTestSupport.h"
 
@@ -300,7 +301,15 @@ TEST_F(BlockChrTest, ResetChrsRecreatesAbsentRespawningOnesAndHoldsPresentOnes) 
 }
 
 TEST_F(BlockChrTest, TheResetRunsThroughItsStatesWithTheEventSide) {
+  // The enemy data stays held while a reset runs.
+  struct Links : ChrResLinks {
+    EneDatManImp* GetEneDatMan() override { return &eneDat; }
+    EneDatManImp eneDat;
+  } resLinks;
+  ChrResSetLinks(&resLinks);
   MakeBlock(0, Load(Enemies(1)));
+  man->StepChrReset();
+  EXPECT_EQ(resLinks.eneDat.holdCounter, 0);  // idle: nothing held
   WorldChrEntryTable& table = man->blocks[0].chrs;
   table.entries[0].state = WorldChrEntry::kStateActive;
   man->RequestChrReset();
@@ -317,9 +326,14 @@ TEST_F(BlockChrTest, TheResetRunsThroughItsStatesWithTheEventSide) {
   man->StepChrReset();
   EXPECT_EQ(man->resetState, 4);
   man->AdvanceChrResetTo5();
+  resLinks.eneDat.holdCounter = 0;
   man->StepChrReset();
+  EXPECT_EQ(resLinks.eneDat.holdCounter, 5);
   EXPECT_EQ(man->resetState, 0);
   EXPECT_EQ(table.GetChr(0)->debugFlags3 & 0x08, 0);
+  delete man;  // the characters let their records go first
+  man = nullptr;
+  ChrResSetLinks(nullptr);
 }
 
 // ---- generators
