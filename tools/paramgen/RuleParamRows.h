@@ -178,17 +178,18 @@ inline const RuleParamType& NpcParamType() {
        {248, "s16", "kind2Percent", 0},  {250, "s16", "kind3Percent", 0}, {252, "u16", "defenseMagic", 0},
        {254, "u16", "defenseFire", 0},   {256, "u16", "defenseLightning", 0}, {274, "s16", "guardKind1", 0},
        {276, "s16", "guardKind2", 0},    {278, "s16", "guardKind3", 0},   {288, "u8", "fallCut", 0},
-       {289, "u8", "costValue", 0},      {329, "u8", "effectTarget", 0}}};
+       {289, "u8", "costValue", 0},      {325, "u8", "flags325", 0},
+       {328, "u8", "flags328", 0},       {329, "u8", "effectTarget", 0}}};
   return t;
 }
 
 inline const RuleParamType& CharaInitParamType() {
   static const RuleParamType t = {
-      "CharaInitParam", "CHARACTER_INIT_PARAM", 1, 208,
+      "CharaInitParam", "CHARACTER_INIT_PARAM", 1, 232,
       {{192, "s16", "baseLevel", 0},     {194, "u8", "baseVitality", 0}, {195, "u8", "baseWillpower", 0},
        {196, "u8", "baseEndurance", 0},   {197, "u8", "baseStrength", 0}, {198, "u8", "baseDexterity", 0},
        {199, "u8", "baseMagic", 0},       {200, "u8", "baseFaith", 0},    {201, "u8", "baseLuck", 0},
-       {202, "u8", "baseHumanity", 0},    {203, "u8", "baseDurability", 0}}};
+       {202, "u8", "baseHumanity", 0},    {203, "u8", "baseDurability", 0}, {226, "u8", "npcPlayerType", 0}}};
   return t;
 }
 

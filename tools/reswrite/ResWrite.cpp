@@ -9,6 +9,10 @@
 //                                  (light param id; sound category and number; effect id;
 //                                   treasure item lot)
 //     grouppart <name> <type> <id> <group word 0> <light id> <fog id> <scattering id>
+//     chrpart <name> <kind 2|7> <model index> <id> <x> <y> <z> <npc param id> <talk id>
+//             <chara-init id> <collision part index>
+//     generator <name> <id> <max> <type> <limit> <min gen> <max gen> <min interval>
+//               <max interval> <initial> <4 points> [<spawn part index> ...]
 //   reswrite msp <out> <version> <payload bytes> [<offset> ...]
 //   reswrite hkxpwv <out> <description>  lines: counts <count1> <count2>; rigid <value> <code> <kind>
 //   reswrite rumble <out> <description>  lines: record <curve 1 key times, comma-separated or ->
@@ -104,6 +108,29 @@ int main(int argc, char** argv) {
           e.groups[0] = static_cast<std::uint32_t>(std::stoul(w[4], nullptr, 0));
           for (int i = 0; i < 3; ++i) e.entityBytes[i] = static_cast<std::int8_t>(std::stoi(w[5 + i]));
           desc.parts.push_back(e);
+        } else if (w[0] == "chrpart" && w.size() >= 12) {
+          const float at[3] = {std::stof(w[5]), std::stof(w[6]), std::stof(w[7])};
+          const float rot[3] = {0, 0, 0};
+          reswrite::MsbCharacterData data;
+          data.npcParamId = std::stoi(w[8]);
+          data.talkId = std::stoi(w[9]);
+          data.charaInitId = std::stoi(w[10]);
+          data.collisionIndex = std::stoi(w[11]);
+          desc.parts.push_back(
+              reswrite::MsbCharacterPart(w[1], std::stoi(w[2]), std::stoi(w[3]), std::stoi(w[4]), at, rot, data));
+        } else if (w[0] == "generator" && w.size() >= 15) {
+          reswrite::MsbGeneratorData g;
+          g.maxNum = static_cast<std::uint8_t>(std::stoi(w[3]));
+          g.genType = static_cast<std::uint8_t>(std::stoi(w[4]));
+          g.limit = static_cast<std::int16_t>(std::stoi(w[5]));
+          g.minGenerate = static_cast<std::uint16_t>(std::stoi(w[6]));
+          g.maxGenerate = static_cast<std::uint16_t>(std::stoi(w[7]));
+          g.minInterval = std::stof(w[8]);
+          g.maxInterval = std::stof(w[9]);
+          g.initialNum = static_cast<std::uint8_t>(std::stoi(w[10]));
+          for (int i = 0; i < 4; ++i) g.points[i] = std::stoi(w[11 + i]);
+          for (std::size_t i = 15; i < w.size() && i < 15 + 32; ++i) g.spawns[i - 15] = std::stoi(w[i]);
+          desc.events.push_back(reswrite::MsbGenerator(w[1], std::stoi(w[2]), g));
         } else if (w[0] == "part" && w.size() >= 7) {
           e.type = std::stoi(w[2]);
           e.id = std::stoi(w[3]);

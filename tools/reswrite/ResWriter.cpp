@@ -280,6 +280,52 @@ MsbEntryDesc MsbConnectionPart(const std::string& name, std::int8_t area, std::i
   return e;
 }
 
+std::string MsbCharacterPartData(const MsbCharacterData& d) {
+  std::string s(64, '\0');
+  Put32(s, 8, static_cast<std::uint32_t>(d.thinkId));
+  Put32(s, 12, static_cast<std::uint32_t>(d.npcParamId));
+  Put32(s, 16, static_cast<std::uint32_t>(d.talkId));
+  Put16(s, 22, static_cast<std::uint16_t>(d.word22));
+  Put32(s, 24, static_cast<std::uint32_t>(d.charaInitId));
+  Put32(s, 28, static_cast<std::uint32_t>(d.collisionIndex));
+  for (int i = 0; i < 8; ++i) Put32(s, 32 + 4 * static_cast<std::size_t>(i), static_cast<std::uint32_t>(d.more[i]));
+  return s;
+}
+
+MsbEntryDesc MsbCharacterPart(const std::string& name, std::int32_t kind, std::int32_t modelIndex, std::int32_t entityId,
+                              const float (&position)[3], const float (&rotation)[3], const MsbCharacterData& data) {
+  MsbEntryDesc e;
+  e.name = name;
+  e.type = kind;
+  e.modelIndex = modelIndex;
+  e.id = entityId;
+  for (int i = 0; i < 3; ++i) {
+    e.position[i] = position[i];
+    e.rotation[i] = rotation[i];
+  }
+  e.typeData = MsbCharacterPartData(data);
+  return e;
+}
+
+std::string MsbGeneratorParams(const MsbGeneratorData& d) {
+  std::string s(64 + 4 * 32, '\0');
+  s[0] = static_cast<char>(d.maxNum);
+  s[1] = static_cast<char>(d.genType);
+  Put16(s, 2, static_cast<std::uint16_t>(d.limit));
+  Put16(s, 4, d.minGenerate);
+  Put16(s, 6, d.maxGenerate);
+  PutF(s, 8, d.minInterval);
+  PutF(s, 12, d.maxInterval);
+  s[16] = static_cast<char>(d.initialNum);
+  for (int i = 0; i < 4; ++i) Put32(s, 48 + 4 * static_cast<std::size_t>(i), static_cast<std::uint32_t>(d.points[i]));
+  for (int i = 0; i < 32; ++i) Put32(s, 64 + 4 * static_cast<std::size_t>(i), static_cast<std::uint32_t>(d.spawns[i]));
+  return s;
+}
+
+MsbEntryDesc MsbGenerator(const std::string& name, std::int32_t entityId, const MsbGeneratorData& data) {
+  return MsbPlacedEvent(name, 6, -1, -1, entityId, MsbGeneratorParams(data));
+}
+
 std::string WriteMsp(std::uint32_t version, const std::vector<std::uint32_t>& offsets, const std::string& payload) {
   std::string s(96, '\0');
   std::memcpy(&s[0], "MSP", 4);

@@ -90,6 +90,46 @@ MsbEntryDesc MsbPoint(const std::string& name, std::int32_t shapeKind, std::vect
 MsbEntryDesc MsbPlacedEvent(const std::string& name, std::int32_t kind, std::int32_t partIndex,
                             std::int32_t pointIndex, std::int32_t id, const std::string& typeData);
 
+// Character parts (part kinds 2 and 7): type data of 64 bytes with words at 8..60: think
+// id 8, NPC parameter id 12, talk id 16, a 16-bit word at 22, chara-init id 24, the index
+// of the collision part it stands on (in the whole parts list) 28, then eight free words.
+struct MsbCharacterData {
+  std::int32_t thinkId = 0;
+  std::int32_t npcParamId = -1;
+  std::int32_t talkId = 0;
+  std::int16_t word22 = -1;
+  std::int32_t charaInitId = -1;
+  std::int32_t collisionIndex = -1;
+  std::int32_t more[8] = {};  // words 32..60
+};
+std::string MsbCharacterPartData(const MsbCharacterData& data);
+// The part of a kind with its model index, entity id, place, rotation (degrees), draw and
+// display groups and character data.
+MsbEntryDesc MsbCharacterPart(const std::string& name, std::int32_t kind, std::int32_t modelIndex, std::int32_t entityId,
+                              const float (&position)[3], const float (&rotation)[3], const MsbCharacterData& data);
+
+// Generator records (event type 6): a parameter block of 192 bytes: 0 maximum living, 1
+// generation type, 2 respawn limit, 4 / 6 fewest / most at once, 8 / 12 shortest /
+// longest interval, 16 initial count, 48 four spawn points (region indices), 64 the 32
+// spawn entries (part indices); -1 marks an unused point or entry.
+struct MsbGeneratorData {
+  std::uint8_t maxNum = 0;
+  std::uint8_t genType = 0;
+  std::int16_t limit = -1;
+  std::uint16_t minGenerate = 1;
+  std::uint16_t maxGenerate = 1;
+  float minInterval = 0.0f;
+  float maxInterval = 0.0f;
+  std::uint8_t initialNum = 0;
+  std::int32_t points[4] = {-1, -1, -1, -1};
+  std::int32_t spawns[32];
+  MsbGeneratorData() {
+    for (std::int32_t& s : spawns) s = -1;
+  }
+};
+std::string MsbGeneratorParams(const MsbGeneratorData& data);
+MsbEntryDesc MsbGenerator(const std::string& name, std::int32_t entityId, const MsbGeneratorData& data);
+
 // ---- relocatable data blocks ----
 // A header of 96 bytes: 0 "MSP\0", 4 version, 8..88 eleven offset words (the given
 // ones, 0 for the rest), then the payload.

@@ -1,8 +1,11 @@
 #include "Source/Game/Chr/ChrIns.h"
 
+#include <new>
+
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ChrLinks.h"
 #include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/ChrRes.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldInfo.h"
@@ -52,7 +55,6 @@ ChrIns::ChrIns(WorldChrEntry* givenEntry, void* building, tl_int32 handle, const
                tl_int32 value, const MsbPartRef* part, tl_int32 index, tl_int32 syncId, tl_uint8 resFlag)
     : FieldInsBase(handle) {
   (void)building;
-  (void)resFlag;  // for the resource record and the throw node, which come with their own code
   if (!givenEntry) {
     ownedEntry = NewOnDefault<WorldChrEntry>(8);
     if (ownedEntry) ownedEntry->chr = this;
@@ -75,6 +77,7 @@ ChrIns::ChrIns(WorldChrEntry* givenEntry, void* building, tl_int32 handle, const
   }
 
   backup = NewOnDefault<ChrBackup>(16);
+  res = NewOnDefault<ChrRes>(4, &partRef, partIndex, resFlag);
 
   if (partRef.GetPartType() == kEnemyPartType && partIndex >= 0 &&
       partIndex < partRef.layout->GetEntryCount(kMsbParts)) {
@@ -110,6 +113,8 @@ ChrIns::ChrIns(WorldChrEntry* givenEntry, void* building, tl_int32 handle, const
 
 ChrIns::~ChrIns() {
   ReleaseWorldLinks();
+  TLDelete(res);
+  res = nullptr;
   if (ctrl) {
     GetChrCtrlLinks().DestroyCtrl(ctrl);
     ctrl = nullptr;
@@ -134,27 +139,9 @@ ChrIns::~ChrIns() {
   ChrIns::ReleaseDebugMenuItems();
 }
 
-void ChrIns::ReleaseWorldLinks() {
-  // The touched list, attachments, contacts, time-act handler and the AI targeting list
-  // belong to code that is not in this program yet; what exists here is released.
-  if (proxyListener) {
-    proxyListener->removeReference();
-    proxyListener = nullptr;
-  }
-  for (ChrAttackSlot& slot : attackSlots) {
-    slot.handle = -1;
-    slot.active = 0;
-  }
-}
-
-void ChrIns::LeaveWorld() {
-  UnbindFromMapPartDraw();
-  ReleaseWorldLinks();
-}
-
 // ---- operations
 
-bool ChrIns::IsResourceReady() const { return false; }  // no resource record: never ready
+bool ChrIns::IsResourceReady() const { return res && res->IsReady(); }
 
 void ChrIns::Init() {
   if (entry && ctrl) entry->actionFlags = GetChrCtrlLinks().GetActionFlagBlock(ctrl);
@@ -176,7 +163,12 @@ void ChrIns::ClearControllerFlags() {
   if (ctrl) GetChrCtrlLinks().ClearFlags(ctrl);
 }
 
-ChrInsProxyListener* ChrIns::CreateProxyListener() { return new ChrInsProxyListener(this); }
+// From the engine heap, not the physics kit's memory: a character can enter the world
+// before (or without) the physics manager. ReleaseWorldLinks gives it back the same way.
+ChrInsProxyListener* ChrIns::CreateProxyListener() {
+  void* block = TLAllocate(sizeof(ChrInsProxyListener), 16, TLGetDefaultHeap());
+  return block ? ::new (block) ChrInsProxyListener(this) : nullptr;
+}
 
 void ChrIns::SweepSpecialEffects() {}
 

@@ -75,7 +75,13 @@ struct ChrEventCommand {
   tl_int32 eventIndex = -1;
   tl_int32 spare = 0;
   tl_float32 totalTime = 0.0f;
-  tl_float32 motion[8] = {};
+  // The timed motion: active byte, linear velocity, angular velocity (x, y, z), its
+  // duration and the time elapsed.
+  tl_uint8 motionActive = 0;
+  tl_float32 motionVelocity[4] = {};
+  tl_float32 motionAngular[3] = {};
+  tl_float32 motionDuration = 0.0f;
+  tl_float32 motionElapsed = 0.0f;
 };
 
 // The backup record the debug page shows.
@@ -152,23 +158,23 @@ class ChrIns : public FieldInsBase {
   /* 3-5 are FieldInsBase's */
   /* 6 */ void GetDebugName(TLTX::TLString& out) const override;
   /* 7 */ virtual void ResetPresence() {}
-  /* 8 */ virtual void EnterWorld() {}
+  /* 8 */ virtual void EnterWorld();
   /* 9 */ virtual void LeaveWorld();
   /* 10 */ virtual bool IsResourceReady() const;
   /* 11 */ virtual tl_int32 GetFloorBlockIndex() const { return primaryId != -1 ? primaryId : fallbackId; }
   /* 12 */ virtual void Init();
-  /* 13 */ virtual void SyncPhysicsToModel() {}
+  /* 13 */ virtual void SyncPhysicsToModel();
   /* 14 */ virtual void ClearControllerFlags();
-  /* 15 */ virtual void BindToMapPartDraw(void* out, void* payload) { (void)out, (void)payload; }
-  /* 16 */ virtual void UnbindFromMapPartDraw() {}
+  /* 15 */ virtual void BindToMapPartDraw(void* stream, void* payload);
+  /* 16 */ virtual void UnbindFromMapPartDraw();
   /* 17 */ virtual void Hook17(tl_int32) {}
   /* 18 */ virtual void Hook18(tl_int32) {}
   /* 19 */ virtual void Update(tl_float32 dt) { (void)dt; }
   /* 20 */ virtual void PostUpdate(tl_float32 dt) { (void)dt; }
-  /* 21 */ virtual void SyncModelTransform() {}
+  /* 21 */ virtual void SyncModelTransform();
   /* 22 */ virtual void UpdateLight(tl_float32 dt, bool keepEffects) { (void)dt, (void)keepEffects; }
   /* 23 */ virtual void UpdateSkipped(tl_float32 dt) { (void)dt; }
-  /* 24 */ virtual void UpdateModelVisual(tl_float32 dt) { (void)dt; }
+  /* 24 */ virtual void UpdateModelVisual(tl_float32 dt);
   /* 25 */ virtual void PreUpdate(tl_float32 dt) { (void)dt; }
   /* 26 */ virtual ChrInsProxyListener* CreateProxyListener();
   /* 27 */ virtual void SweepSpecialEffects();
@@ -315,7 +321,7 @@ class ChrIns : public FieldInsBase {
   }
   /* 159 */ virtual void Hook159(tl_int32) {}
   /* 160 */ virtual bool Query160() const { return false; }
-  /* 161 */ virtual void UpdateModelVisibility() {}
+  /* 161 */ virtual void UpdateModelVisibility();
   /* 162 */ virtual bool Query162() const { return false; }
   /* 163 */ virtual void SetRideTarget(void* object, tl_int32 bodyIndex) { (void)object, (void)bodyIndex; }
   /* 164 */ virtual void* GetRideTargetObject() const { return nullptr; }
@@ -349,9 +355,7 @@ class ChrIns : public FieldInsBase {
   /* 192 */ virtual void SetModelFlagA(bool on) { (void)on; }
   /* 193 */ virtual void SetModelFlagB(bool on) { (void)on; }
   /* 194 */ virtual void SetModelFlagC(bool on) { (void)on; }
-  /* 195 */ virtual void SetPositionAndAngles(const tl_float32 position[4], const tl_float32 angles[4], bool flag) {
-    (void)position, (void)angles, (void)flag;
-  }
+  /* 195 */ virtual void SetPositionAndAngles(const tl_float32 position[4], const tl_float32 angles[4], bool flag);
   /* 196 */ virtual void Hook196(tl_int32) {}
   /* 197 */ virtual tl_int32 Query197() const { return -1; }
   /* 198 */ virtual void Hook198(ChrIns*, tl_int32, tl_int32, tl_int32, tl_int32) {}
@@ -390,6 +394,59 @@ class ChrIns : public FieldInsBase {
   ChrCtrl* GetCtrl() const { return ctrl; }
   // Hands the character a controller it then owns (the character factory's step).
   void SetCtrl(ChrCtrl* c) { ctrl = c; }
+
+  // ---- world presence (ChrPresence.cpp)
+  void UpdateWorldPresence(tl_float32 dt);
+  bool CanEnterWorld() const;
+  bool CanLeaveWorld() const;
+  bool IsEntryInactive() const;
+  tl_int32 GetEffectiveSkipLevel() const { return IsEntryInactive() ? -1 : skipLevel; }
+  tl_int32 ComputeUpdatePriority() const;
+  void AppendTouchedHit(void* part);
+  void ClearTouchedHits();
+  bool TouchedHitQualifies(const void* part) const;
+  static bool IsSpecialHitType(tl_int32 hitType);
+  // Whether the play-region hold is asked for: the player's flag, which comes with the
+  // player's own code; no character asks yet. (Not in the table of operations, whose
+  // positions stay as listed.)
+  bool IsPlayRegionHoldRequested() const { return false; }
+
+  // ---- placement (ChrPlacement.cpp)
+  void WarpToPosition(const tl_float32 position[4]);
+  void SetInitialPlacement(const tl_float32 position[4], const tl_float32 angles[4]);
+  void GetFrontDirection(tl_float32 out[4]) const;
+  void GetRightAxisNegated(tl_float32 out[4]) const;
+  void GetRotationMatrix(tl_float32 out[12]) const;
+  void GetPhysicsPosition(tl_float32 out[4]) const;
+  void GetPhysicsAngles(tl_float32 out[4]) const;
+  void UpdateEventCommandMotion(tl_float32 dt);
+
+  // ---- floor, materials and model appearance (ChrFloor.cpp)
+  tl_uint8 SetAttachedObject(void* part);
+  void CopyFloorGroupsWhileInactive();
+  void SetArmorMaterials(tl_uint16 se, tl_uint16 sfx);
+  tl_uint8 GetCharaInitAttribute() const;
+  void StartFadeOut(bool hide, tl_float32 startAlpha, tl_float32 seconds);
+  void StartFadeIn(tl_float32 startAlpha, tl_float32 seconds);
+  void SetModelDrawValue(tl_int32 value);
+  void SetModelLightId(tl_int32 value);
+  void SetModelFogId(tl_int32 value);
+  void SetModelScatId(tl_int32 value);
+  void SetModelDrawParamId(tl_int32 value);
+  void RaiseModelSubFlag();
+  void RaiseModelUpdateBit();
+  void SetModelFlagBit7(bool on);
+  void SetFloorMaterial(tl_uint32 value);
+  tl_int32 GetFloorMaterialPlus(tl_int32 value) const { return (floorMaterial & 0xFF) + value; }
+  tl_int32 ResolveMaterialId(tl_int32 kind, tl_int32 id) const;
+  // (the model's draw value << 8) | its light, fog or scatter id; -1 when either is
+  // negative; without a model the floor part's own query.
+  void GetLightParamId(tl_int32& out) const;
+  void GetFogParamId(tl_int32& out) const;
+  void GetScatParamId(tl_int32& out) const;
+  void SetSoundSpace(tl_int32 value) {
+    if (value >= 0) soundSpace = static_cast<tl_uint8>(value);
+  }
 
   // ---- fields, in the record's order
   WorldChrEntry* ownedEntry = nullptr;
@@ -523,7 +580,7 @@ class ChrIns : public FieldInsBase {
   // Bit 4: removed from the world character manager, waiting for its deferred deletion.
   tl_uint8 removalFlags = 0;
 
- private:
+  // The common part of leaving the world; every released pointer is cleared.
   void ReleaseWorldLinks();
 };
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ClassLibrary/Core/System/TLTrace.h"
+#include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/EneDatMan.h"
 
 namespace NS_ZARN {
@@ -11,6 +13,29 @@ namespace {
 ChrResLinks gBaseLinks;
 ChrResLinks* gLinks = &gBaseLinks;
 }  // namespace
+
+bool ChrResLinks::GetPartModelName(const MsbPartRef* part, tl_int32 partIndex, char* out, tl_uint32 capacity) {
+  (void)partIndex;
+  if (capacity) out[0] = 0;
+  if (!part || !*part || capacity == 0) return false;
+  const MsbView& layout = *part->layout;
+  const tl_int32 modelIndex = static_cast<tl_int32>(layout.GetEntryField(part->part, 0x0C));
+  const char* name = layout.GetEntryName(layout.GetEntry(kMsbModels, modelIndex));
+  if (!name || !name[0]) return false;
+  tl_uint32 n = 0;
+  for (; name[n]; ++n) {
+    const char c = name[n];
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!plain || n + 1 >= capacity) {
+      TLTrace("ChrRes: the model name of part %d is not a plain name; nothing is loaded for it", partIndex);
+      out[0] = 0;
+      return false;
+    }
+    out[n] = c;
+  }
+  out[n] = 0;
+  return true;
+}
 
 void ChrResSetLinks(ChrResLinks* links) { gLinks = links ? links : &gBaseLinks; }
 ChrResLinks& ChrResGetLinks() { return *gLinks; }

@@ -12,7 +12,7 @@ namespace NS_ZARN {
 
 class EneDat;
 class EneDatManImp;
-class MsbPartRef;
+struct MsbPartRef;
 
 // Kind 1 in bits 28-29, slot in bits 14-19, entry index in bits 0-13.
 tl_int32 ChrFactoryHandle(tl_int32 slot, tl_int32 index);
@@ -20,17 +20,16 @@ tl_int32 ChrFactoryHandle(tl_int32 slot, tl_int32 index);
 tl_int32 ChrFactoryNetSyncId(tl_int32 slot, tl_int32 index);
 
 // Where a resource record finds its enemy-data manager and the model name of its part.
-// The base knows no manager and no model names: records then never request anything.
+// The base knows no manager (records then never request anything) and reads model names
+// from the placed part's layout.
 class ChrResLinks {
  public:
   virtual ~ChrResLinks() {}
   virtual EneDatManImp* GetEneDatMan() { return nullptr; }
-  // The name of the model entry of the layout's part; false when there is none.
-  virtual bool GetPartModelName(const MsbPartRef* layout, tl_int32 partIndex, char* out, tl_uint32 capacity) {
-    (void)layout, (void)partIndex;
-    if (capacity) out[0] = 0;
-    return false;
-  }
+  // The name of the model entry of the layout's part; false when there is none, or when
+  // the name holds anything but letters, digits and '_' (it goes into file paths; a
+  // trace says so).
+  virtual bool GetPartModelName(const MsbPartRef* layout, tl_int32 partIndex, char* out, tl_uint32 capacity);
 };
 void ChrResSetLinks(ChrResLinks* links);  // null restores the base
 ChrResLinks& ChrResGetLinks();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
 
@@ -14,6 +15,11 @@ class EnemyIns : public ChrIns {
 
   TL_DECLARE_RUNTIME_CLASS() override;
   ~EnemyIns() override;
+  // The NPC parameter reference of the creation value (the part's NPC parameter id; a
+  // negative id keeps no row).
+  const NpcParamRef* GetNpcParamRef() const override { return &npcParam; }
+
+  NpcParamRef npcParam;
 };
 
 }  // namespace NS_ZARN

@@ -21,8 +21,15 @@ class PlayerIns : public ChrIns {
   // chainCount = min(chainCount, 254) + 1; chainTimer = the chain tuning time.
   void StepChain() override;
 
+  // The NPC parameter id of a placed player-like character.
+  void SetNpcParamId(tl_int32 id) { npcParamId = id; }
+
   tl_int32 chainCount = 0;
   tl_float32 chainTimer = 0.0f;
+  tl_int32 npcParamId = -1;
+  // The game data of an AI player made from a layout part, and its player number.
+  void* aiGameData = nullptr;
+  tl_int32 playerNo = -1;
 };
 
 // "ChainTimer": how long a chain stays open, in seconds (2.0 at start).

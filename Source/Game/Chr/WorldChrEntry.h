@@ -13,7 +13,9 @@
 namespace NS_ZARN {
 
 class ChrIns;
+class MsbView;
 class SpecialEffect;
+class WorldBlockInfo;
 
 // The part of the action controller's state block that the character tests read: bit 0
 // of `flags` is the action controller's dead flag (the suspend bit), bit 1 the
@@ -70,7 +72,42 @@ struct WorldChrEntryTable {
   bool Allocate(tl_int32 n);
   // Frees the entry array (the characters are the owner's business).
   void Free();
+
+  // ---- the entry operations (ChrInsFactory.cpp); indexes out of range and free
+  // entries are no-ops
+  // Clears the entry (the debug selection and the game data let go) and answers its
+  // character, which is the caller's now.
+  ChrIns* ReleaseEntry(tl_int32 i);
+  // ReleaseEntry, then the character is destroyed and freed.
+  void DeleteEntry(tl_int32 i);
+  ChrIns* ReleaseChr(const ChrIns* chr);
+  // Every character moves to the parked word; the release cursor restarts.
+  void ParkAll();
+  // Deletes up to 30 parked characters; true (and the array freed) once all are gone.
+  bool StepRelease();
+  // Deletes every character and frees the array.
+  void Clear();
+  // Clear, then one zeroed entry per character part of the layout (none for an empty
+  // or absent layout); false when the array could not be made.
+  bool MakeForLayout(const MsbView* layout);
+  // Creates the characters of entries cursor .. min(cursor + 10, count) - 1; true when
+  // that reaches the count.
+  bool StepCreate(const MsbView* layout, tl_int32 slot, tl_int32 cursor);
+  // Places every character from its part when the block has its layout and is placed.
+  void PlaceAll(const WorldBlockInfo* block, tl_int32 hitKey);
+  // The world reset of the block's characters (see the cpp).
+  void ResetChrs(const WorldBlockInfo* block, const MsbView* layout, tl_int32 slot);
+  // Holds the respawning characters of an active block out of the world; true when
+  // all of them have left it (and for an inactive block).
+  bool FlagSuspended(bool active);
+  void ClearSuspended(bool active);
+  // A model's binders are about to be loaded again: its characters are held out (bit 4
+  // of debugFlags3; for "c0000" the enemy data manager's player-model lock too). True
+  // once none of them is in the world and their files are released.
+  bool BeginModelReload(const char* modelName);
+  void EndModelReload(const char* modelName);
 };
+
 
 constexpr tl_int32 kChrHandleNone = -1;
 constexpr tl_uint32 kChrShortHandleNone = 0xFFFF;

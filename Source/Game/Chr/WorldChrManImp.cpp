@@ -191,13 +191,7 @@ void WorldChrManImp::ReleaseTable(WorldChrEntryTable& table) {
   table.Free();
 }
 
-void WorldChrManImp::ReleaseBlockChrs(WorldBlockChr& block) {
-  if (block.GetBlockIndex() >= 0 && slotTables[block.GetBlockIndex()] == &block.chrs) {
-    RegisterChrTable(block.GetBlockIndex(), nullptr);
-  }
-  block.FreeIdTables();
-  ReleaseTable(block.chrs);
-}
+void WorldChrManImp::ReleaseBlockChrs(WorldBlockChr& block) { ReleaseBlockChrs(block, false); }
 
 void WorldChrManImp::CreatePlayerTables() {
   ReleaseTable(players);

@@ -26,6 +26,7 @@ class ChrProxyThreadMan;
 class ChrInsManThread;
 class DbgMenuItemNode;
 struct MsbPartRef;
+class MsbView;
 
 class WorldAreaChr {
  public:
@@ -163,6 +164,40 @@ class WorldChrManImp {
   ChrInsManThread* GetUpdateThread() const { return updateThread; }
   // The per-frame character update; the worker runs it under the world lock when asked.
   virtual void UpdateCharacters(tl_float32 dt) { (void)dt; }
+
+  // ---- block characters: preparation, activation, release and the world reset
+  // (WorldBlockChrPrepare.cpp)
+  void StartBlockChrCreation(WorldBlockChr& block, const MsbView* layout, tl_int32 blockIndex);
+  bool ContinueBlockChrCreation(WorldBlockChr& block);
+  void ActivateBlockChrs(WorldBlockChr& block);
+  // Stepped: the characters are parked for StepReleaseBlockChrs; else deleted at once.
+  void ReleaseBlockChrs(WorldBlockChr& block, bool stepped);
+  bool StepReleaseBlockChrs(WorldBlockChr& block);
+  void ReleaseBlockChrsByIndex(tl_int32 blockIndex, bool stepped);
+  bool StepReleaseBlockChrsByIndex(tl_int32 blockIndex);
+  void ResetBlockChrs(WorldBlockChr& block);
+  void StepChrReset();
+  // The five operations the reset's other parties use on `resetState`.
+  void RequestChrReset() {
+    if (resetState == 0) resetState = 1;
+  }
+  void AdvanceChrResetTo4() {
+    if (resetState == 3) resetState = 4;
+  }
+  void AdvanceChrResetTo5() {
+    if (resetState == 4) resetState = 5;
+  }
+  bool IsChrResetState3() const { return resetState == 3; }
+  bool IsChrResetState4() const { return resetState == 4; }
+
+  // ---- enemy generators (ChrGenerator.cpp)
+  void UpdateGenerators(tl_float32 dt);
+  void DrawGeneratorPoints();
+  void DrawBlockGeneratorPoints(WorldBlockChr& block);
+  void SetGeneratorsEnabled(tl_int32 entityId, bool enabled);
+  bool IsGeneratorSpawn(const ChrIns* chr) const;
+  bool FindGeneratorPlacement(const ChrIns* chr, tl_float32 position[4], tl_float32 angles[4]) const;
+  static void ClearGeneratorRespawnCounts();
 
   // ---- the debug selection (the manager's debug side keeps it)
   void SetDebugSelection(ChrIns* chr) { debugSelection_ = chr; }

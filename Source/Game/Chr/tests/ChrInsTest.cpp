@@ -98,7 +98,8 @@ TEST(ChrIns, TheManipulatorFactory) {
   FakeCtrlLinks ctrl;
   SetChrCtrlLinks(&ctrl);
   WorldChrEntry entry;
-  EnemyIns chr(&entry, nullptr, 0x10000000, u"c2300", 0, nullptr, -1, -1);
+  // A character without NPC parameters (an enemy always has its reference).
+  ChrIns chr(&entry, nullptr, 0x10000000, u"c2300", 5, 0, nullptr, -1, -1, 0);
   EXPECT_EQ(chr.CreateManipulator(nullptr, 4), nullptr);
   EXPECT_EQ(ctrl.manipulators, 0);
   // Without an enemy part and without NPC parameters the AI kind has nothing to drive.
@@ -130,7 +131,7 @@ TEST(ChrIns, TheManipulatorFactory) {
 
 TEST(ChrIns, InitOfANonPlayerLeavesHpOneAndTheResistancesAtTheirLimits) {
   WorldChrEntry entry;
-  EnemyIns chr(&entry, nullptr, 0x10000000, u"c2300", 0, nullptr, -1, -1);
+  ChrIns chr(&entry, nullptr, 0x10000000, u"c2300", 5, 0, nullptr, -1, -1, 0);
   chr.resistMax[0] = 30;
   chr.resistMax[2] = -4;
   chr.Init();

@@ -211,7 +211,10 @@ TEST(ChrRules, EntryTests) {
   EXPECT_TRUE(IsChrInactive(chr));
   chr.stateFlags2 = 0;
   EXPECT_FALSE(IsChrVisibleAndActive(chr));
-  EXPECT_FALSE(CanChrRespawn(chr));  // no NPC parameters
+  EXPECT_TRUE(CanChrRespawn(chr));  // an enemy's NPC reference without a row
+  WorldChrEntry other;
+  ChrIns plain(&other, nullptr, 0x10000001, u"c2300", 5, 0, nullptr, -1, -1, 0);
+  EXPECT_FALSE(CanChrRespawn(plain));  // no NPC parameters
   EXPECT_EQ(GetOwnVowRank(chr), 0);
   EXPECT_FALSE(IsSpecialChrType(chr));
   chr.chrType = 10;

@@ -372,12 +372,13 @@ TEST_F(PlacedChrTest, APlacedEnemyReadsItsPartAndBlock) {
   EXPECT_EQ(chr.navPosition->mapId, 0x0A010000);
 
   // The AI manipulator takes its ids from the part while its chara-init word is not
-  // negative; without it and without NPC parameters there is none.
+  // negative; without it the enemy's own NPC parameter reference (its creation value).
   EXPECT_NE(chr.CreateManipulator(&part, 6), nullptr);
   EXPECT_EQ(ctrl.lastThinkId, 900);
   EXPECT_EQ(ctrl.lastNpcId, 1200);
   const MsbPartRef other = PartAt(2);
-  EXPECT_EQ(chr.CreateManipulator(&other, 6), nullptr);
+  EXPECT_NE(chr.CreateManipulator(&other, 6), nullptr);
+  EXPECT_EQ(ctrl.lastNpcId, 0);
 
   // Its short handle: the block, and its place among the layout's enemy parts.
   man->RegisterChrTable(1, &block.chrs);
