@@ -5,6 +5,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrLinks.h"
+#include "Source/Game/Chr/PadManipulatorGameEnv.h"
 
 namespace NS_ZARN {
 
@@ -102,9 +103,12 @@ ChrManipulator* CreateManipulatorOfKind(ChrIns& chr, tl_int32 kind, tl_int32 thi
     case ChrManipulator::kKindNetAI:
     case ChrManipulator::kKindCom:
       return GetChrCtrlLinks().CreateManipulator(chr, kind, thinkId, npcParamId);
-    default:
-      // The pad form, for kind 1 and every number not listed.
-      return GetChrCtrlLinks().CreateManipulator(chr, ChrManipulator::kKindPad, -1, -1);
+    default: {
+      // The pad form, for kind 1 and every number not listed: the gate's when it makes
+      // one, else the pad of the current user.
+      ChrManipulator* pad = GetChrCtrlLinks().CreateManipulator(chr, ChrManipulator::kKindPad, -1, -1);
+      return pad ? pad : CreateGamePadManipulator(chr);
+    }
   }
 }
 
