@@ -5,6 +5,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrLinks.h"
+#include "Source/Game/Chr/ChrMatrixOps.h"
 #include "Source/Game/Chr/PadManipulatorGameEnv.h"
 
 namespace NS_ZARN {
@@ -74,8 +75,9 @@ void ChrManipulator::LatchRequests() {
 }
 
 void ChrManipulator::GetFaceDirection(Vec4* out, const ChrCtrl* ctrl) const {
-  const Mtx34& m = ctrl->modelMatrix;
-  *out = Vec4{-m.m[0][2], -m.m[1][2], -m.m[2][2], 0.0f};
+  Mtx34 world;
+  ctrl->GetWorldMatrix(&world);
+  *out = NegatedThirdColumn(world);
 }
 
 bool ChrManipulator::IsPressed(tl_int32 kind) const {

@@ -66,4 +66,49 @@ TEST(PadManipulatorGameEnv, ReplayFileIsWrittenWholeOrNotAtAll) {
   EXPECT_FALSE(env.WriteReplayFile(missing.c_str(), bytes));
 }
 
+namespace {
+
+class StatusLinks : public PadManipulatorGameLinks {
+ public:
+  void SendStatus(tl_int32 kind, const tl_uint8 (&record)[PadStatusRecord::kSize]) override {
+    kinds.push_back(kind);
+    hpFields.push_back(static_cast<tl_int32>(record[24] | (record[25] << 8)));
+  }
+  bool HasCurrentTarget(const ChrIns&, tl_float32 p[3]) override {
+    p[0] = p[1] = p[2] = 1.0f;
+    return target;
+  }
+  std::vector<tl_int32> kinds, hpFields;
+  bool target = false;
+};
+
+}  // namespace
+
+TEST(PadManipulatorGameEnv, TheControllersFramesSendTheStatusEveryFifthFrame) {
+  StatusLinks links;
+  SetPadManipulatorGameLinks(&links);
+  EnemyIns* chr = new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, u"c2300", 7, nullptr, -1, -1);
+  chr->maxHp = 100000;
+  chr->hp = 70000;
+  {
+    PlainCtrl ctrl;
+    ctrl.chrIns = chr;
+    chr->ctrl = &ctrl;
+    ChrManipulator* pad = CreateGamePadManipulator(*chr);
+    ASSERT_NE(pad, nullptr);
+    ctrl.manipulator = pad;
+    for (int frame = 0; frame < 11; ++frame) {
+      links.target = frame == 5;
+      ctrl.Update(1.0f / 30);
+      ctrl.PostUpdate(1.0f / 30);
+    }
+    EXPECT_EQ(links.kinds, (std::vector<tl_int32>{28, 36, 28}));  // frames 1, 6 (a target) and 11
+    EXPECT_EQ(links.hpFields, (std::vector<tl_int32>{65535, 65535, 65535}));
+    chr->ctrl = nullptr;
+    TLDelete(pad);
+  }
+  TLDelete(chr);
+  SetPadManipulatorGameLinks(nullptr);
+}
+
 }  // namespace chrtest
