@@ -427,4 +427,20 @@ TEST(ChrCtrlLifecycle, FaceDirectionTurnsByTheNegatedPitch) {
   EXPECT_EQ(face.w, 0.0f);
 }
 
+TEST(ChrCtrlLifecycle, TheCharacterOwnsItsControllerAndReadsItsPosition) {
+  Log log;
+  EnemyIns* chr = new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, u"c2300", 7, nullptr, -1, -1);
+  TestCtrl* ctrl = new (16, TLGetDefaultHeap()) TestCtrl();
+  ctrl->havokChara = new (16, TLGetDefaultHeap()) RecordingPhysics(&log);
+  ctrl->chrIns = chr;
+  chr->SetCtrl(ctrl);
+  tl_float32 p[4] = {};
+  chr->GetPosition(p);
+  EXPECT_EQ(p[0], 1.0f);
+  EXPECT_EQ(p[2], 3.0f);
+  // The character's destruction takes its controller and the controller's parts along
+  // (the leak check sees to it).
+  TLDelete(chr);
+}
+
 }  // namespace chrtest
