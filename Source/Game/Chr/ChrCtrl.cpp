@@ -6,6 +6,7 @@
 #include "Math/Matrix.h"
 #include "Source/Anim/AniSklToMdlMtx.h"
 #include "Source/Anim/AnimCtrl.h"
+#include "Source/Anim/ChrAnimTable.h"
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrIns.h"
@@ -70,7 +71,11 @@ void ChrCtrl::Setup() {
   if (!skeleton) return;
   animCtrl = AnimCtrl::Create(skeleton, TLGetDefaultHeap(), static_cast<tl_uint32>(animSlotCount),
                               static_cast<tl_uint32>(animPackageCount), chrIns->IsPlayerIns());
-  if (animCtrl) animMediator = AnimMediator::Create(animCtrl, TLGetDefaultHeap());
+  if (animCtrl) {
+    animCtrl->SetOwnerName(name.c_str());
+    if (ChrAnimTable* table = animCtrl->GetTable()) table->RefreshActivePackage();
+    animMediator = AnimMediator::Create(animCtrl, TLGetDefaultHeap());
+  }
   GetChrCtrlMotion().CreateRagdoll(*this);
   walkAnim = CreateWalkAnim();
   if (actionCtrl) actionCtrl->Setup();
@@ -228,13 +233,14 @@ void ChrCtrl::Update(tl_float32 dt) {
       move = look = kZero;
       if (!(chrIns && links.KeepAnglesBit(*chrIns))) targetAngles = angles;
     }
+
+    // 6. The automatic turn.
+    const Vec4 autoTurn = GetAutoTurn(dt, allowed.turnAllowed);
+    look.x += autoTurn.x;
+    look.y += autoTurn.y;
+    look.z += autoTurn.z;
   }
 
-  // 6. The automatic turn.
-  const Vec4 autoTurn = GetAutoTurn(dt, allowed.turnAllowed);
-  look.x += autoTurn.x;
-  look.y += autoTurn.y;
-  look.z += autoTurn.z;
 
   // 7. The dash request of the walk animation.
   if (m && walkAnim) {
@@ -339,18 +345,22 @@ void ChrCtrl::RequestWarp(const Vec4& position, const Vec4& angles) {
   if (modelMatrix.m[1][3] > position.y) OnWarpDown();
 }
 
+namespace {
+// The row positions of the move-parameter fields 0..8.
+constexpr tl_uint32 kMoveParamFieldAt[9] = {40, 44, 48, 52, 72, 120, 124, 128, 132};
+tl_int32 MoveParamField(const SoloRow& row, tl_int32 n) {
+  return row && n >= 0 && n < 9 ? row.S32(kMoveParamFieldAt[n], -1) : -1;
+}
+}  // namespace
+
 tl_int32 ChrCtrl::GetMoveParamField(tl_int32 n) const {
-  if (n < 0) return -1;
-  const SoloRow row = SoloFindRow(kSoloMoveParam, GetMoveParamId());
-  return row ? row.S32(static_cast<tl_uint32>(n) * 4u, -1) : -1;
+  return MoveParamField(SoloFindRow(kSoloMoveParam, GetMoveParamId()), n);
 }
 
 tl_int32 ChrCtrl::GetMoveParamLinkedField(tl_int32 n) const {
-  if (n < 0) return -1;
   const SoloRow row = SoloFindRow(kSoloMoveParam, GetMoveParamId());
   if (!row) return -1;
-  const SoloRow linked = SoloFindRow(kSoloMoveParam, row.S32(136, -1));
-  return linked ? linked.S32(static_cast<tl_uint32>(n) * 4u, -1) : -1;
+  return MoveParamField(SoloFindRow(kSoloMoveParam, row.S32(136, -1)), n);
 }
 
 void ChrCtrl::SetTurnEnabled(bool on) {

@@ -150,8 +150,9 @@ class ChrCtrl {
   tl_int32 GetMoveParamId() const {
     return moveParamIds[moveParamIndex >= 0 && moveParamIndex < kMoveParamCount ? moveParamIndex : 0];
   }
-  // The 32-bit field n of the selected move parameter row, or of the row it links to
-  // (its field at byte 136); -1 when a row is missing.
+  // Field n (0..8: the int32 at row position 40, 44, 48, 52, 72, 120, 124, 128 or 132)
+  // of the selected move parameter row, or of the row it links to (the id at position
+  // 136); -1 for another n or a missing row.
   tl_int32 GetMoveParamField(tl_int32 n) const;
   tl_int32 GetMoveParamLinkedField(tl_int32 n) const;
   // The character's animation skip factors selected by an animation's skip byte (0 and
