@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "Source/Game/Chr/ChrNavPosition.h"
+
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ChrLinks.h"
 #include "Source/Game/Chr/ChrManipulator.h"
@@ -97,16 +99,12 @@ ChrIns::ChrIns(WorldChrEntry* givenEntry, void* building, tl_int32 handle, const
   if (entry) entry->specialEffect = specialEffect;
   if (specialEffect) equipEffectCtrl = NewOnDefault<QwcSpEffectEquipCtrl>(4, nullptr, specialEffect);
 
-  navPosition = NewOnDefault<ChrNavPosition>(4);
-  if (navPosition) {
-    navPosition->owner = this;
-    WorldChrManImp* man = WorldChrManImp::GetInstance();
-    if (partRef && man && man->worldInfo) {
-      const tl_int32 b = man->worldInfo->FindBlockIndexByMapId(partRef.GetMapId());
-      navPosition->blockInfo = man->worldInfo->GetBlockInfo(b);
-      if (navPosition->blockInfo) navPosition->mapId = static_cast<tl_int32>(navPosition->blockInfo->GetMapId());
-    }
-  }
+  // The navigation owner is the block of the placed part.
+  WorldBlockInfo* navOwner = nullptr;
+  WorldChrManImp* man = WorldChrManImp::GetInstance();
+  if (partRef && man && man->worldInfo)
+    navOwner = man->worldInfo->GetBlockInfo(man->worldInfo->FindBlockIndexByMapId(partRef.GetMapId()));
+  navPosition = NewOnDefault<ChrNavPosition>(4, this, navOwner);
   useRecord.owner = this;
   ladder.owner = this;
 }

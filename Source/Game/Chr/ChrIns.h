@@ -110,13 +110,8 @@ struct ChrBackup {
   tl_float32 eventRequests[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
 };
 
-// The character's place on the navigation mesh.
-struct ChrNavPosition {
-  ChrIns* owner = nullptr;
-  WorldBlockInfo* blockInfo = nullptr;
-  tl_int32 mapId = -1;
-  tl_int32 ids[3] = {-1, -1, -1};
-};
+// The character's place on the navigation mesh (ChrNavPosition.h).
+struct ChrNavPosition;
 
 // The use record through which goods, spells and behaviours start.
 struct ChrUseRecord {

@@ -1,6 +1,8 @@
 #include "Source/Game/Chr/ChrLinks.h"
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/PlayerIns.h"
 
 namespace NS_ZARN {
@@ -15,6 +17,15 @@ ChrInsFactoryLinks* g_factory = nullptr;
 ChrOnlineLinks* g_online = nullptr;
 ChrGameDataLinks* g_gameData = nullptr;
 }  // namespace
+
+void ChrCtrlLinks::DestroyCtrl(ChrCtrl* ctrl) { TLDelete(ctrl); }
+
+bool ChrCtrlLinks::GetPhysicsPosition(const ChrCtrl* ctrl, tl_float32 out[4]) {
+  if (!ctrl || !ctrl->havokChara) return false;
+  const Vec4 p = ctrl->havokChara->GetPosition();
+  out[0] = p.x, out[1] = p.y, out[2] = p.z, out[3] = p.w;
+  return true;
+}
 
 PlayerIns* ChrInsFactoryLinks::CreatePlayerIns(WorldChrEntry* entry, tl_int32 handle, tl_int32 valueA,
                                                tl_int32 valueB, const void* peer) {

@@ -29,14 +29,11 @@ class ChrCtrlLinks {
     return nullptr;
   }
   // Destroys a controller the character owns and frees it to its heap.
-  virtual void DestroyCtrl(ChrCtrl* ctrl) { (void)ctrl; }
+  virtual void DestroyCtrl(ChrCtrl* ctrl);
   // One physics-proxy step of the controller's physics character.
   virtual void UpdatePhysicsProxy(ChrCtrl* ctrl) { (void)ctrl; }
-  // The position held in the controller's physics-body record; false without one.
-  virtual bool GetPhysicsPosition(const ChrCtrl* ctrl, tl_float32 out[4]) {
-    (void)ctrl, (void)out;
-    return false;
-  }
+  // The position of the controller's physics character; false without one.
+  virtual bool GetPhysicsPosition(const ChrCtrl* ctrl, tl_float32 out[4]);
   // The address of the action controller's state block; null without one.
   virtual ChrActionFlagBlock* GetActionFlagBlock(ChrCtrl* ctrl) {
     (void)ctrl;

@@ -5,6 +5,8 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrLinks.h"
+#include "Source/Game/Chr/ChrMatrixOps.h"
+#include "Source/Game/Chr/PadManipulatorGameEnv.h"
 
 namespace NS_ZARN {
 
@@ -73,8 +75,9 @@ void ChrManipulator::LatchRequests() {
 }
 
 void ChrManipulator::GetFaceDirection(Vec4* out, const ChrCtrl* ctrl) const {
-  const Mtx34& m = ctrl->modelMatrix;
-  *out = Vec4{-m.m[0][2], -m.m[1][2], -m.m[2][2], 0.0f};
+  Mtx34 world;
+  ctrl->GetWorldMatrix(&world);
+  *out = NegatedThirdColumn(world);
 }
 
 bool ChrManipulator::IsPressed(tl_int32 kind) const {
@@ -102,9 +105,12 @@ ChrManipulator* CreateManipulatorOfKind(ChrIns& chr, tl_int32 kind, tl_int32 thi
     case ChrManipulator::kKindNetAI:
     case ChrManipulator::kKindCom:
       return GetChrCtrlLinks().CreateManipulator(chr, kind, thinkId, npcParamId);
-    default:
-      // The pad form, for kind 1 and every number not listed.
-      return GetChrCtrlLinks().CreateManipulator(chr, ChrManipulator::kKindPad, -1, -1);
+    default: {
+      // The pad form, for kind 1 and every number not listed: the gate's when it makes
+      // one, else the pad of the current user.
+      ChrManipulator* pad = GetChrCtrlLinks().CreateManipulator(chr, ChrManipulator::kKindPad, -1, -1);
+      return pad ? pad : CreateGamePadManipulator(chr);
+    }
   }
 }
 

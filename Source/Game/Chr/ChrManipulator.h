@@ -98,8 +98,8 @@ class ChrManipulator {
   virtual tl_int32 GetKind() const { return kKindBase; }
   virtual void SetLookTargetId(const void* record) { (void)record; }
   virtual void GetNetAngles(Vec4* out) const { *out = Vec4{0.0f, 0.0f, 0.0f, 0.0f}; }
-  // The character's forward axis: the negated third column of the controller's model
-  // matrix, w 0.
+  // The character's forward axis: the negated third column of the controller's world
+  // matrix (its model matrix turned by the negated pitch), w 0.
   virtual void GetFaceDirection(Vec4* out, const ChrCtrl* ctrl) const;
   virtual void CancelRunJumpWindow() {}
   virtual bool IsBattleState() const { return false; }

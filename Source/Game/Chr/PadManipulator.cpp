@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Game/Chr/ActionFlags.h"
 #include "Source/Game/Chr/ChrCtrl.h"
@@ -90,11 +91,15 @@ PadManipulatorTuning& GetPadManipulatorTuning() {
 }
 
 // Without memory for the status record the status packets are skipped.
-PadManipulator::PadManipulator(PadManipulatorEnv* env) : env_(env) {
+PadManipulator::PadManipulator(PadManipulatorEnv* env, bool ownsEnv) : env_(env), ownsEnv_(ownsEnv) {
   statusRecord = new (std::nothrow) PadStatusRecord();
 }
 
-PadManipulator::~PadManipulator() { delete statusRecord; }
+PadManipulator::~PadManipulator() {
+  RemoveDebugMenu();
+  delete statusRecord;
+  if (ownsEnv_) TLDelete(env_);
+}
 
 void PadManipulator::Update(tl_float32 dt, ChrCtrl* ctrl) {
   if (!env_ || !ctrl) return;
@@ -273,11 +278,16 @@ void PadManipulator::MoveStep(tl_float32 fwd, tl_float32 side, ChrCtrl* ctrl) {
     TurnXZ(cameraAngles.y, x, z);
     moveDir = worldMoveDir = Vec4{x, 0.0f, z, 0.0f};
   }
+  // While the action asks for it, the pitch follows the camera.
+  const ActionFlags* flags = env_->GetActionFlags();
+  if (flags && (flags->actionFlags3 & 0x18u)) lookAngles.x = Wrap(cameraAngles.x - angles.x);
   targetAngles = angles;
-  // The stick in the frame of the turn target (yaw only).
+  // The stick into world space by the control yaw, then into the frame of the turn
+  // target (its yaw, then its pitch).
   tl_float32 lx = side, lz = fwd;
   TurnXZ(controlYaw - (angles.y + lookAngles.y), lx, lz);
-  localStick = Vec4{lx, 0.0f, lz, 0.0f};
+  const tl_float32 pitch = angles.x + lookAngles.x;
+  localStick = Vec4{lx, lz * std::sin(pitch), lz * std::cos(pitch), 0.0f};
 }
 
 void PadManipulator::Flick(tl_float32 dt, tl_float32 fwd, tl_float32 side) {

@@ -18,6 +18,7 @@
 namespace NS_ZARN {
 
 class ActionFlags;
+class DbgMenuStaticLabelNode;
 
 // Pad inputs by virtual number.
 enum PadManipInput : tl_int32 {
@@ -148,7 +149,8 @@ class PadManipulator : public ChrManipulator {
   static constexpr tl_float32 kRunJumpWindow = 0.2f;
   static constexpr tl_int32 kHistory = 20;
 
-  explicit PadManipulator(PadManipulatorEnv* env);
+  // With ownsEnv the manipulator deletes the environment (an engine object) with itself.
+  explicit PadManipulator(PadManipulatorEnv* env, bool ownsEnv = false);
   ~PadManipulator() override;
 
   void SetControlDirReset(bool on) override { controlDirReset = on; }
@@ -157,6 +159,10 @@ class PadManipulator : public ChrManipulator {
   tl_int32 GetKind() const override { return kKindPad; }
   void CancelRunJumpWindow() override { runJumpTimer = -1.0f; }
   void GetTarget(ManipulatorTarget* out) const override;
+  // The page "Pad Manipulator" under the parent (a DbgMenuNode) with the tuning values
+  // and the BackStep key's state.
+  void BuildDebugMenu(void* parent) override;
+  void RemoveDebugMenu() override;
 
   PadStatusRecord* statusRecord = nullptr;
   tl_int32 statusCounter = 0;
@@ -177,6 +183,7 @@ class PadManipulator : public ChrManipulator {
   Vec4 prevMoveInput = {0.0f, 0.0f, 0.0f, 0.0f};
   tl_float32 runJumpTimer = -1.0f;
   tl_int32 recordCounter = 0;
+  DbgMenuStaticLabelNode* debugNode = nullptr;
   bool debugOwned = false;
 
  private:
@@ -189,6 +196,7 @@ class PadManipulator : public ChrManipulator {
   void WriteReplayFile();
 
   PadManipulatorEnv* env_;
+  bool ownsEnv_;
 };
 
 }  // namespace NS_ZARN

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
 
 namespace chrtest {
 
@@ -77,7 +78,7 @@ TEST(ChrCtrl, OnlyAFallAboveThirtyCentimetresReachesTheManipulator) {
 namespace chrtest {
 
 TEST(ChrCtrlPlayAnim, WithoutMediatorOrPastTheSlotsNothingPlays) {
-  NS_ZARN::ChrCtrl ctrl;
+  PlainCtrl ctrl;
   for (tl_int32 slot : {0, 28, 29, -1}) {
     const NS_ZARN::MediatorHandle h = ctrl.PlayAnim(3000, slot, 1, 0.0f, 0);
     EXPECT_EQ(h.animId, -1) << slot;

@@ -7,6 +7,7 @@
 
 #include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
 #include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/ChrNavPosition.h"
 #include "Source/Game/Chr/tests/ChrTestSupport.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Havok/ChrInsProxyListener.h"
@@ -63,7 +64,10 @@ TEST(ChrIns, ModelIdAndInitialValues) {
   EXPECT_FLOAT_EQ(chr.eventCommand->remainingTime, -0.1f);
   EXPECT_EQ(chr.eventCommand->eventIndex, -1);
   ASSERT_NE(chr.navPosition, nullptr);
-  EXPECT_EQ(chr.navPosition->blockInfo, nullptr);
+  EXPECT_EQ(chr.navPosition->owner, nullptr);
+  EXPECT_EQ(chr.navPosition->ownerIndex, -1);
+  EXPECT_EQ(chr.navPosition->chr, &chr);
+  EXPECT_EQ(chr.navPosition->node, -1);
   ASSERT_NE(chr.backup, nullptr);
   EXPECT_EQ(chr.backup->eventTarget, 0xFFFFFFFFu);
   EXPECT_FLOAT_EQ(chr.backup->eventRequests[3], -1.0f);
@@ -126,7 +130,11 @@ TEST(ChrIns, TheManipulatorFactory) {
   EXPECT_FALSE(base->IsNetworkDriven());
   TLDelete(base);
   SetChrCtrlLinks(nullptr);
-  EXPECT_EQ(chr.CreateManipulator(nullptr, 1), nullptr);  // no pad code installed: none
+  // Without a gate the pad form is the game's own pad manipulator.
+  ChrManipulator* pad = chr.CreateManipulator(nullptr, 1);
+  ASSERT_NE(pad, nullptr);
+  EXPECT_EQ(pad->GetKind(), ChrManipulator::kKindPad);
+  TLDelete(pad);
 }
 
 TEST(ChrIns, InitOfANonPlayerLeavesHpOneAndTheResistancesAtTheirLimits) {

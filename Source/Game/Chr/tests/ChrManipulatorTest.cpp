@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
 #include "Source/Game/Chr/ChrManipulator.h"
 
 namespace chrtest {
@@ -30,7 +31,7 @@ class ScriptedManipulator : public ChrManipulator {
 
 TEST(ChrManipulator, TheBaseAnswersWithItsResetState) {
   ChrManipulator m;
-  ChrCtrl ctrl;
+  PlainCtrl ctrl;
   m.Update(1.0f / 30.0f, &ctrl);
   m.PostUpdate(&ctrl);
   EXPECT_EQ(m.GetKind(), 0);
@@ -130,7 +131,7 @@ TEST(ChrManipulator, ResetAndInitKeepWhatEachFormWritesItself) {
 }
 
 TEST(ChrManipulator, FaceDirectionIsTheNegatedThirdColumn) {
-  ChrCtrl ctrl;
+  PlainCtrl ctrl;
   const tl_float32 rows[3][4] = {{1, 2, 3, 40}, {5, 6, 7, 80}, {9, 10, -11, 120}};
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 4; ++c) ctrl.modelMatrix.m[r][c] = rows[r][c];
@@ -145,14 +146,14 @@ TEST(ChrManipulator, FaceDirectionIsTheNegatedThirdColumn) {
     EXPECT_EQ(d.w, 0.0f);
   }
   // An identity transform faces -z.
-  ChrCtrl fresh;
+  PlainCtrl fresh;
   Vec4 d;
   base.GetFaceDirection(&d, &fresh);
   EXPECT_EQ(d.z, -1.0f);
 }
 
 TEST(ChrCtrl, ActiveManipulatorAndMoveParameterIndex) {
-  ChrCtrl ctrl;
+  PlainCtrl ctrl;
   ChrManipulator normal, over;
   EXPECT_EQ(ctrl.GetActiveManipulator(), nullptr);
   ctrl.manipulator = &normal;

@@ -11,6 +11,7 @@
 
 #include "Source/Game/Chr/ActionFlags.h"
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
 #include "Source/Game/Chr/PadManipulator.h"
 
 namespace chrtest {
@@ -141,7 +142,7 @@ class PadManipulatorTest : public ::testing::Test {
   }
 
   FakePadEnv env;
-  ChrCtrl ctrl;
+  PlainCtrl ctrl;
   PadManipulator pad{&env};
 };
 
@@ -390,6 +391,31 @@ TEST_F(PadManipulatorTest, ReplayFileThatCannotBeWrittenIsTraced) {
   const std::string out = testing::internal::GetCapturedStderr();
   EXPECT_NE(out.find("record03.rcd could not be written"), std::string::npos) << out;
   EXPECT_TRUE(pad.replayFrames.empty());
+}
+
+TEST_F(PadManipulatorTest, LocalStickTakesThePitchOfTheTurnTarget) {
+  const tl_float32 pitch = 0.3f;
+  Stick(1.0f, 0.0f);
+  pad.Update(kDt, &ctrl);  // free step, level: the stick straight ahead
+  EXPECT_NEAR(pad.localStick.x, 0.0f, 1e-6f);
+  EXPECT_NEAR(pad.localStick.y, 0.0f, 1e-6f);
+  EXPECT_NEAR(pad.localStick.z, 1.0f, 1e-6f);
+
+  // While the action asks for it the look pitch follows the camera, and the stick is
+  // taken into the pitched frame.
+  pad.cameraAngles = Vec4{pitch, 0.0f, 0.0f, 0.0f};
+  env.flags.actionFlags3 = 0x08;
+  pad.Update(kDt, &ctrl);
+  EXPECT_NEAR(pad.lookAngles.x, pitch, 1e-6f);
+  EXPECT_NEAR(pad.localStick.y, std::sin(pitch), 1e-6f);
+  EXPECT_NEAR(pad.localStick.z, std::cos(pitch), 1e-6f);
+  env.flags.actionFlags3 = 0;
+
+  // Restricted: the look is the camera's, pitch included.
+  env.restricted = true;
+  pad.Update(kDt, &ctrl);
+  EXPECT_NEAR(pad.localStick.y, std::sin(pitch), 1e-6f);
+  EXPECT_NEAR(pad.localStick.z, std::cos(pitch), 1e-6f);
 }
 
 }  // namespace chrtest

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/ChrNavPosition.h"
 #include "Source/Game/Chr/ChrThreads.h"
 #include "Source/Game/Chr/tests/ChrTestSupport.h"
 
@@ -368,8 +369,8 @@ TEST_F(PlacedChrTest, APlacedEnemyReadsItsPartAndBlock) {
   EXPECT_EQ(chr.partDataValue, 55);
   EXPECT_EQ(chr.GetPartDataValue(), 55);
   ASSERT_NE(chr.navPosition, nullptr);
-  EXPECT_EQ(chr.navPosition->blockInfo, world.GetBlockInfo(1));
-  EXPECT_EQ(chr.navPosition->mapId, 0x0A010000);
+  EXPECT_EQ(chr.navPosition->owner, world.GetBlockInfo(1));
+  EXPECT_EQ(chr.navPosition->ownerIndex, world.GetBlockInfo(1)->GetWorldBlockIndex());
 
   // The AI manipulator takes its ids from the part while its chara-init word is not
   // negative; without it the enemy's own NPC parameter reference (its creation value).

@@ -1,0 +1,140 @@
+// The parts of a character controller that live in other modules, as the controller
+// drives them: the physics character, the ragdoll, the walk and turn animation, the
+// motion, physics and reaction steps, and what the controller asks of its character.
+//
+// Each is a narrow interface. The physics character, the ragdoll and the walk
+// animation are objects the controller owns (null when absent: every step that needs
+// one skips). The motion steps and the character queries are installed links; their
+// bases answer as the program does while those modules are absent (no knockback, no
+// fall height, nothing placed, no special states).
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Math/MathTypes.h"
+
+namespace NS_ZARN {
+
+class AniSklToMdlMtx;
+class AnimPackageCapsule;
+class ChrCtrl;
+class ChrIns;
+class DbgMenuNode;
+
+// The physics character: position, angles and ground state of one character in the
+// physics world.
+class ChrPhysicsChara {
+ public:
+  virtual ~ChrPhysicsChara() {}
+  virtual Vec4 GetPosition() const = 0;
+  virtual Vec4 GetPreviousPosition() const = 0;
+  virtual Vec4 GetAngles() const = 0;
+  // The ground-contact byte: set while the character stands on ground.
+  virtual tl_uint8 GetGroundContact() const = 0;
+  // Support byte set and slide byte clear.
+  virtual bool StandsOnGround() const = 0;
+  virtual bool IsFallDisplacementZero() const = 0;
+  // The capsule's two values (radius, height).
+  virtual void GetCapsule(tl_float32* radius, tl_float32* height) const = 0;
+  // Adds to the displacement the next physics step applies.
+  virtual void AddDisplacement(const Vec4& displacement) = 0;
+  // The position becomes both the current and the warp position; the moved flags rise.
+  virtual void SetPosition(const Vec4& position) = 0;
+  // Re-places the character at its own position and angles.
+  virtual void ResetPlacement() = 0;
+  // Takes the proxy's position after the physics step (unless frozen); the previous
+  // position becomes the current one.
+  virtual void PostStep() = 0;
+  virtual void AddPhantoms() = 0;
+  virtual void RemovePhantoms() = 0;
+  virtual void RefreshGroundFlag() = 0;
+  virtual void BuildDebugMenu(DbgMenuNode* parent) { (void)parent; }
+};
+
+// The ragdoll of the character's model.
+class ChrRagdoll {
+ public:
+  virtual ~ChrRagdoll() {}
+  virtual void SetResetFlag() = 0;
+  // Clears the parameter pointer and bit 0 (the parameter link).
+  virtual void UnlinkParams() = 0;
+  // Bit 1.
+  virtual void SetKeep(bool on) = 0;
+  virtual void SetSecondState(tl_int32 value) = 0;
+  // Whether the ragdoll is switched off (mode 0).
+  virtual bool IsOff() const = 0;
+  // The per-bone flag bytes (bit 0: no hit) and their count.
+  virtual tl_uint8* GetBoneFlags(tl_int32* count) = 0;
+  virtual void BuildDebugMenu(DbgMenuNode* parent) { (void)parent; }
+  virtual void RefreshDebugMenu() {}
+};
+
+// The walk and turn animation object.
+class ChrWalkAnim {
+ public:
+  virtual ~ChrWalkAnim() {}
+  virtual void SetDashRequested(bool on) = 0;
+  virtual void ClearDashTime() = 0;
+  virtual tl_int32 GetGait() const = 0;
+  virtual tl_float32 GetBlendRate() const = 0;
+  virtual tl_int32 GetLocomotionAnimId() const = 0;
+  virtual tl_int32 GetLocomotionLoopCount() const = 0;
+  virtual bool IsSuperDashing() const = 0;
+  virtual bool IsMidIdleCycle() const = 0;
+  virtual void AddDebugPage(DbgMenuNode* parent) { (void)parent; }
+};
+
+// The controller's motion, physics and reactions, in the steps its frame calls them.
+class ChrCtrlMotion {
+ public:
+  virtual ~ChrCtrlMotion() {}
+  // This frame's knockback velocity.
+  virtual Vec4 ComputeKnockback(ChrCtrl& ctrl, tl_float32 dt) {
+    (void)ctrl, (void)dt;
+    return Vec4{0.0f, 0.0f, 0.0f, 0.0f};
+  }
+  // The mediator and animation update, the pose and the displacement.
+  virtual void UpdateAnimation(ChrCtrl& ctrl, tl_float32 dt) { (void)ctrl, (void)dt; }
+  virtual void ApplyMovement(ChrCtrl& ctrl, tl_float32 dt) { (void)ctrl, (void)dt; }
+  virtual void FollowRagdoll(ChrCtrl& ctrl) { (void)ctrl; }
+  virtual void UpdateModelMatrix(ChrCtrl& ctrl, bool force) { (void)ctrl, (void)force; }
+  virtual void ApplyTimeActEvents(ChrCtrl& ctrl) { (void)ctrl; }
+  virtual void StepDamageTest(ChrCtrl& ctrl, tl_float32 dt) { (void)ctrl, (void)dt; }
+  virtual tl_float32 GetFallHeight(const ChrCtrl& ctrl) { return (void)ctrl, 0.0f; }
+  virtual void CreateRagdoll(ChrCtrl& ctrl) { (void)ctrl; }
+  virtual void ReleaseRagdoll(ChrCtrl& ctrl) { (void)ctrl; }
+  virtual void UpdateCollisionFilter(ChrCtrl& ctrl) { (void)ctrl; }
+};
+
+// What the controller asks of its character beyond the character core's own members.
+class ChrCtrlChrLinks {
+ public:
+  virtual ~ChrCtrlChrLinks() {}
+  // Enemies whose parameters ask for movement in the horizontal plane.
+  virtual bool IsPlanarMovement(const ChrIns& chr) { return (void)chr, false; }
+  virtual bool HasSpecialEffectState(const ChrIns& chr, tl_int32 state) { return (void)chr, (void)state, false; }
+  virtual bool NoMoveBit(const ChrIns& chr) { return (void)chr, false; }
+  virtual bool KeepAnglesBit(const ChrIns& chr) { return (void)chr, false; }
+  // The flag that lets the physics character act (landing, the immobile switch).
+  virtual bool WorldPhysicsBit(const ChrIns& chr) { return (void)chr, true; }
+  // Whether the character has a ladder state whose state byte is non-zero.
+  virtual bool LadderStateByteSet(const ChrIns& chr) { return (void)chr, false; }
+  virtual tl_float32 GetStaminaRecoveryDelay(const ChrIns& chr) { return (void)chr, 0.0f; }
+  // The debug switch "All No Move".
+  virtual bool AllNoMove() { return false; }
+  // The moving-platform step; whether it placed the character itself.
+  virtual bool StepMovingPlatform(ChrIns& chr, const Vec4& correction) { return (void)chr, (void)correction, false; }
+  // The landing handler (fall damage).
+  virtual void OnLanded(ChrIns& chr, tl_float32 fallHeight) { (void)chr, (void)fallHeight; }
+  // The skeleton resource of the character's model capsule: null unless the capsule is
+  // loaded and carries one.
+  virtual AnimPackageCapsule* GetSkeletonResource(ChrIns& chr) { return (void)chr, nullptr; }
+  // The resource record's skeleton-to-model bone map (null without one).
+  virtual const AniSklToMdlMtx* GetSkeletonToModelMap(ChrIns& chr) { return (void)chr, nullptr; }
+};
+
+ChrCtrlMotion& GetChrCtrlMotion();
+void SetChrCtrlMotion(ChrCtrlMotion* motion);
+ChrCtrlChrLinks& GetChrCtrlChrLinks();
+void SetChrCtrlChrLinks(ChrCtrlChrLinks* links);
+
+}  // namespace NS_ZARN

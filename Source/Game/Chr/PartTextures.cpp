@@ -1,0 +1,106 @@
+#include "Source/Game/Chr/PartTextures.h"
+
+#include <set>
+
+#include "Source/Game/Chr/FieldInsOps.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+PartTextureLinks g_textureLinksBase;
+PartTextureLinks* g_textureLinks = nullptr;
+
+// The unique paths of the model's level-of-detail texture names, in name order.
+std::vector<std::string> LodPaths(const PartTextureRecord& record) {
+  std::vector<std::string> names;
+  GetPartTextureLinks().GetLodTextureNames(record.model, &names);
+  const std::set<std::string> unique(names.begin(), names.end());
+  std::vector<std::string> paths;
+  for (const std::string& name : unique) {
+    std::string path;
+    if (BuildPartTexturePath(name.c_str(), record.mapFlag, record.area, &path)) paths.push_back(path);
+  }
+  return paths;
+}
+
+// The paths of the resource's material list, one per material ("" for none).
+std::vector<std::string> ResourcePaths(const PartTextureRecord& record) {
+  std::vector<std::string> names;
+  GetPartTextureLinks().GetResourceTextureNames(record.model, &names);
+  std::vector<std::string> paths;
+  for (const std::string& name : names) {
+    std::string path;
+    paths.push_back(BuildPartTexturePath(name.c_str(), record.mapFlag, record.area, &path) ? path : std::string());
+  }
+  return paths;
+}
+
+void FreeArray(PartTextureRecord* record) {
+  record->capsules.clear();
+  record->capsules.shrink_to_fit();
+  record->hasCapsules = false;
+}
+
+bool AllLoaded(PartTextureRecord* record) {
+  if (!record->model || !record->hasCapsules) return true;
+  PartTextureLinks& links = GetPartTextureLinks();
+  for (void* capsule : record->capsules)
+    if (capsule && !links.IsCapsuleLoaded(capsule)) return false;
+  FreeArray(record);
+  return true;
+}
+
+}  // namespace
+
+PartTextureLinks& GetPartTextureLinks() { return g_textureLinks ? *g_textureLinks : g_textureLinksBase; }
+void SetPartTextureLinks(PartTextureLinks* links) { g_textureLinks = links; }
+
+void RequestPartTextures(const void* second, const void* model, PartTextureRecord* record) {
+  if (!record) return;
+  ReleasePartTextures(record);
+  record->model = model;
+  record->secondModel = second;
+  PartTextureLinks& links = GetPartTextureLinks();
+  if (!model || second || links.HasMaterialOverride(model)) return;
+  record->hasCapsules = true;
+  for (const std::string& path : LodPaths(*record)) record->capsules.push_back(links.OpenFileCapsule(path));
+}
+
+bool ArePartTexturesLoaded(PartTextureRecord* record) { return !record || AllLoaded(record); }
+
+void ReleasePartTextures(PartTextureRecord* record) {
+  if (!record) return;
+  FreeArray(record);
+  PartTextureLinks& links = GetPartTextureLinks();
+  if (record->model && !record->secondModel && !links.HasMaterialOverride(record->model))
+    for (const std::string& path : LodPaths(*record)) links.ReleaseFileCapsule(path);
+  record->model = nullptr;
+  record->secondModel = nullptr;
+}
+
+void RequestModelTextures(const void* model, PartTextureRecord* record) {
+  if (!record) return;
+  ReleaseModelTextures(record);
+  record->model = model;
+  if (!model) return;
+  PartTextureLinks& links = GetPartTextureLinks();
+  record->hasCapsules = true;
+  for (const std::string& path : ResourcePaths(*record))
+    record->capsules.push_back(path.empty() ? nullptr : links.OpenFileCapsule(path));
+}
+
+bool AreModelTexturesLoaded(PartTextureRecord* record) { return !record || AllLoaded(record); }
+
+void ReleaseModelTextures(PartTextureRecord* record) {
+  if (!record) return;
+  FreeArray(record);
+  PartTextureLinks& links = GetPartTextureLinks();
+  if (record->model)
+    for (const std::string& path : ResourcePaths(*record))
+      if (!path.empty()) links.ReleaseFileCapsule(path);
+  record->model = nullptr;
+  record->secondModel = nullptr;
+}
+
+}  // namespace NS_ZARN
