@@ -1,6 +1,9 @@
-// The physics kit's world over Bullet: shapes (sphere, box, capsule), rigid bodies,
-// AABB and shape phantoms, constraints and actions as far as adding and removing
-// them, the collision filters and the broad-phase border.
+// The physics kit's world over Bullet: shapes (sphere, box, capsule), rigid bodies (with
+// names, 16-bit damping, speed limits, clones and their transform at a world time), AABB
+// and shape phantoms, constraints (ball-and-socket, hinge, ragdoll, breakable and
+// ball-and-socket chains) and actions, the collision filters and the broad-phase border.
+// Keyframed bodies move by their velocities at each step (the hard-keyframe utility sets
+// them).
 //
 // One filter entry point decides every pair: the world's collision filter answers
 // Bullet's broad phase (so bodies of pairs it refuses never meet and phantoms never
