@@ -6,6 +6,8 @@
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/CollisionShapes/btMultiSphereShape.h>
 
+#include <cmath>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -27,7 +29,50 @@ T* MakeBullet(A&&... args) {
   return new T(static_cast<A&&>(args)...);
 }
 
+btQuaternion ToBt(const hkQuaternion& q) { return btQuaternion(q.m_vec.x, q.m_vec.y, q.m_vec.z, q.m_vec.w); }
+hkQuaternion FromBt(const btQuaternion& q) {
+  hkQuaternion out;
+  out.m_vec.set(q.x(), q.y(), q.z(), q.w());
+  return out;
+}
+
+hkTransform FromBt(const btTransform& t) {
+  hkTransform out;
+  const btMatrix3x3& m = t.getBasis();
+  for (int c = 0; c < 3; ++c) out.m_col[c].set(m[0][c], m[1][c], m[2][c], 0);
+  out.m_translation = FromBt(t.getOrigin(), 1);
+  return out;
+}
+
+// A kit-memory copy of a name (null for null, and when the kit's memory has no room).
+char* CopyKitName(const char* name) {
+  if (!name) return nullptr;
+  const std::size_t n = std::strlen(name);
+  char* copy = static_cast<char*>(hkKitAllocate(n + 1));
+  if (copy) std::memcpy(copy, name, n + 1);
+  return copy;
+}
+
+void ReplaceKitName(char*& field, const char* name) {
+  char* copy = CopyKitName(name);
+  hkKitFree(field);
+  field = copy;
+}
+
 }  // namespace
+
+void hkHalf::set(hkReal v) {
+  hkUint32 bits;
+  std::memcpy(&bits, &v, 4);
+  m_value = static_cast<hkUint16>(bits >> 16);
+}
+
+hkReal hkHalf::get() const {
+  const hkUint32 bits = static_cast<hkUint32>(m_value) << 16;
+  hkReal v;
+  std::memcpy(&v, &bits, 4);
+  return v;
+}
 
 // ---- the Bullet side of a world
 
@@ -151,10 +196,23 @@ hkpRigidBody::hkpRigidBody(const hkpRigidBodyCinfo& info)
     : hkpWorldObject(BROAD_PHASE_ENTITY, MakeBody(info), info.m_collisionFilterInfo),
       shape_(info.m_shape),
       motionType_(info.m_motionType),
-      mass_(info.m_mass > 0 ? info.m_mass : 1.0f) {
+      mass_(info.m_mass),
+      centerOfMass_(info.m_centerOfMass),
+      maxLinearVelocity_(info.m_maxLinearVelocity),
+      maxAngularVelocity_(info.m_maxAngularVelocity),
+      allowedPenetrationDepth_(info.m_allowedPenetrationDepth),
+      restitution_(info.m_restitution),
+      friction_(info.m_friction) {
   if (shape_) shape_->addReference();
+  getCollidableRw()->setQualityType(info.m_qualityType);
+  linearDamping_.set(info.m_linearDamping);
+  angularDamping_.set(info.m_angularDamping);
+  getBulletBody()->setDamping(linearDamping_.get(), angularDamping_.get());
   ApplyMotionType();
   getBulletBody()->setLinearVelocity(ToBt(info.m_linearVelocity));
+  getBulletBody()->setAngularVelocity(ToBt(info.m_angularVelocity));
+  sweptPosition0_ = info.m_position;
+  sweptRotation0_ = info.m_rotation;
 }
 
 hkpRigidBody::~hkpRigidBody() {
@@ -162,6 +220,102 @@ hkpRigidBody::~hkpRigidBody() {
   delete object_;
   object_ = nullptr;
   if (shape_) shape_->removeReference();
+  hkKitFree(name_);
+}
+
+void hkpRigidBody::setName(const char* name) { ReplaceKitName(name_, name); }
+
+hkQuaternion hkpRigidBody::getRotation() const { return FromBt(getBulletBody()->getWorldTransform().getRotation()); }
+
+void hkpRigidBody::setRotation(const hkQuaternion& rotation) {
+  btTransform t = getBulletBody()->getWorldTransform();
+  t.setRotation(ToBt(rotation).normalized());
+  setTransform(FromBt(t));
+}
+
+void hkpRigidBody::setPositionAndRotation(const hkVector4& position, const hkQuaternion& rotation) {
+  btTransform t(ToBt(rotation).normalized(), ToBt(position));
+  setTransform(FromBt(t));
+}
+
+hkTransform hkpRigidBody::getTransform() const { return FromBt(getBulletBody()->getWorldTransform()); }
+
+void hkpRigidBody::setTransform(const hkTransform& transform) {
+  btRigidBody* body = getBulletBody();
+  body->setWorldTransform(ToBt(transform));
+  body->setInterpolationWorldTransform(body->getWorldTransform());
+  if (hkpWorld* world = getWorld()) world->impl_->world->updateSingleAabb(body);
+}
+
+hkVector4 hkpRigidBody::getAngularVelocity() const { return FromBt(getBulletBody()->getAngularVelocity()); }
+
+void hkpRigidBody::setAngularVelocity(const hkVector4& velocity) {
+  getBulletBody()->setAngularVelocity(ToBt(velocity));
+  getBulletBody()->activate(true);
+}
+
+void hkpRigidBody::activate() {
+  if (motionType_ != hkpMotion::MOTION_FIXED) getBulletBody()->activate(true);
+}
+
+hkVector4 hkpRigidBody::getCenterOfMassInWorld() const {
+  return FromBt(getBulletBody()->getWorldTransform() * ToBt(centerOfMass_), 0);
+}
+
+void hkpRigidBody::setLinearDamping(hkReal d) {
+  linearDamping_.set(d);
+  getBulletBody()->setDamping(linearDamping_.get(), angularDamping_.get());
+}
+
+void hkpRigidBody::setAngularDamping(hkReal d) {
+  angularDamping_.set(d);
+  getBulletBody()->setDamping(linearDamping_.get(), angularDamping_.get());
+}
+
+hkpRigidBody* hkpRigidBody::clone() const {
+  hkpRigidBodyCinfo info;
+  info.m_shape = shape_;
+  info.m_motionType = motionType_;
+  const btTransform& t = getBulletBody()->getWorldTransform();
+  info.m_position = FromBt(t.getOrigin());
+  info.m_rotation = FromBt(t.getRotation());
+  info.m_linearVelocity = getLinearVelocity();
+  info.m_angularVelocity = getAngularVelocity();
+  info.m_mass = mass_;
+  info.m_friction = friction_;
+  info.m_restitution = restitution_;
+  info.m_collisionFilterInfo = getCollidable()->getCollisionFilterInfo();
+  info.m_centerOfMass = centerOfMass_;
+  info.m_linearDamping = linearDamping_.get();
+  info.m_angularDamping = angularDamping_.get();
+  info.m_maxLinearVelocity = maxLinearVelocity_;
+  info.m_maxAngularVelocity = maxAngularVelocity_;
+  info.m_allowedPenetrationDepth = allowedPenetrationDepth_;
+  info.m_qualityType = getCollidable()->getQualityType();
+  void* block = hkKitAllocate(sizeof(hkpRigidBody));
+  if (!block) return nullptr;
+  hkpRigidBody* body = new (block) hkpRigidBody(info);
+  body->setName(name_);
+  return body;
+}
+
+void hkpRigidBody::approxTransformAt(hkReal time, hkTransform& out) const {
+  const btTransform& now = getBulletBody()->getWorldTransform();
+  const hkReal span = sweptTime1_ - sweptTime0_;
+  if (!(span > 0)) {
+    out = FromBt(now);
+    return;
+  }
+  const btScalar f = (time - sweptTime0_) / span;
+  const btVector3 p0 = ToBt(sweptPosition0_);
+  const btVector3 p = p0 + (now.getOrigin() - p0) * f;
+  btQuaternion q0 = ToBt(sweptRotation0_);
+  btQuaternion q1 = now.getRotation();
+  if (q0.dot(q1) < 0) q1 = -q1;
+  btQuaternion q = q0 * (1 - f) + q1 * f;
+  const btScalar len = q.length();
+  q = len > 0 ? q / len : q1;
+  out = FromBt(btTransform(q, p));
 }
 
 btRigidBody* hkpRigidBody::getBulletBody() const { return static_cast<btRigidBody*>(getBulletObject()); }
@@ -177,8 +331,9 @@ void hkpRigidBody::ApplyMotionType() {
     flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     body->setMassProps(0, inertia);
   } else {
-    if (shape_) shape_->getBulletShape()->calculateLocalInertia(mass_, inertia);
-    body->setMassProps(mass_, inertia);
+    const btScalar mass = mass_ > 0 ? mass_ : 1.0f;
+    if (shape_) shape_->getBulletShape()->calculateLocalInertia(mass, inertia);
+    body->setMassProps(mass, inertia);
   }
   body->setCollisionFlags(flags);
   body->updateInertiaTensor();
@@ -318,24 +473,218 @@ void hkpSimpleShapePhantom::setTransform(const hkTransform& transform) {
 
 // ---- constraints and actions
 
+hkpBreakableConstraintData::hkpBreakableConstraintData(hkpConstraintData* wrapped, hkReal threshold)
+    : wrapped_(wrapped), threshold_(threshold) {
+  if (wrapped_) wrapped_->addReference();
+}
+
+hkpBreakableConstraintData::~hkpBreakableConstraintData() {
+  if (wrapped_) wrapped_->removeReference();
+}
+
+namespace {
+
+hkpConstraintData* BallSocketAt(hkpRigidBody* a, hkpRigidBody* b, const hkVector4& pivot) {
+  auto* data = new hkpBallAndSocketConstraintData();
+  const btVector3 p = ToBt(pivot);
+  data->m_pivotA = FromBt(a->getBulletBody()->getWorldTransform().invXform(p));
+  data->m_pivotB = FromBt(b->getBulletBody()->getWorldTransform().invXform(p));
+  return data;
+}
+
+// A frame in a body's space whose x axis is the given axis.
+btTransform AxisFrame(const hkVector4& pivot, const hkVector4& axis, const hkVector4& plane) {
+  btVector3 x = ToBt(axis);
+  if (x.length2() < 1e-12f) x = btVector3(1, 0, 0);
+  x.normalize();
+  btVector3 y = ToBt(plane);
+  y -= x * x.dot(y);
+  if (y.length2() < 1e-12f) {
+    btVector3 z;
+    btPlaneSpace1(x, y, z);
+  }
+  y.normalize();
+  const btVector3 z = x.cross(y);
+  btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+  return btTransform(basis, ToBt(pivot));
+}
+
+// The Bullet constraint of one (non-chain) data between two bodies.
+btTypedConstraint* MakeJoint(const hkpConstraintData* data, hkpRigidBody* a, hkpRigidBody* b) {
+  if (!data || !a || !b) return nullptr;
+  btRigidBody& ba = *a->getBulletBody();
+  btRigidBody& bb = *b->getBulletBody();
+  switch (data->getType()) {
+    case hkpConstraintData::CONSTRAINT_TYPE_BALLANDSOCKET: {
+      const auto* d = static_cast<const hkpBallAndSocketConstraintData*>(data);
+      return MakeBullet<btPoint2PointConstraint>(ba, bb, ToBt(d->m_pivotA), ToBt(d->m_pivotB));
+    }
+    case hkpConstraintData::CONSTRAINT_TYPE_HINGE: {
+      const auto* d = static_cast<const hkpHingeConstraintData*>(data);
+      btVector3 axisA = ToBt(d->m_axisA), axisB = ToBt(d->m_axisB);
+      if (axisA.length2() < 1e-12f) axisA = btVector3(1, 0, 0);
+      if (axisB.length2() < 1e-12f) axisB = btVector3(1, 0, 0);
+      return MakeBullet<btHingeConstraint>(ba, bb, ToBt(d->m_pivotA), ToBt(d->m_pivotB), axisA.normalized(),
+                                           axisB.normalized());
+    }
+    case hkpConstraintData::CONSTRAINT_TYPE_RAGDOLL: {
+      const auto* d = static_cast<const hkpRagdollConstraintData*>(data);
+      auto* c = MakeBullet<btConeTwistConstraint>(ba, bb, AxisFrame(d->m_pivotA, d->m_twistAxisA, d->m_planeAxisA),
+                                                  AxisFrame(d->m_pivotB, d->m_twistAxisB, d->m_planeAxisB));
+      const hkReal twist = 0.5f * (std::fabs(d->m_twistMinAngle) + std::fabs(d->m_twistMaxAngle));
+      c->setLimit(d->m_coneMaxAngle, d->m_coneMaxAngle, twist);
+      return c;
+    }
+    case hkpConstraintData::CONSTRAINT_TYPE_BREAKABLE: {
+      const auto* d = static_cast<const hkpBreakableConstraintData*>(data);
+      const hkpConstraintData* inner = d->getWrappedConstraintData();
+      if (!inner || inner->getType() == hkpConstraintData::CONSTRAINT_TYPE_BREAKABLE) return nullptr;
+      btTypedConstraint* c = MakeJoint(inner, a, b);
+      if (c) c->setBreakingImpulseThreshold(d->getThreshold());
+      return c;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+hkpConstraintInstance::hkpConstraintInstance(hkpConstraintData* data) : data_(data) {
+  if (data_) data_->addReference();
+}
+
+hkpConstraintInstance::hkpConstraintInstance(hkpRigidBody* a, hkpRigidBody* b, hkpConstraintData* data)
+    : a_(a), b_(b), data_(data) {
+  if (a_) a_->addReference();
+  if (b_) b_->addReference();
+  if (data_) data_->addReference();
+}
+
 hkpConstraintInstance::hkpConstraintInstance(hkpRigidBody* a, hkpRigidBody* b, const hkVector4& pivot)
-    : a_(a), b_(b), constraint_(nullptr) {
+    : a_(a), b_(b), data_(BallSocketAt(a, b, pivot)) {
   a_->addReference();
   b_->addReference();
-  btRigidBody* ba = a_->getBulletBody();
-  btRigidBody* bb = b_->getBulletBody();
-  const btVector3 p = ToBt(pivot);
-  constraint_ = MakeBullet<btPoint2PointConstraint>(*ba, *bb, ba->getWorldTransform().invXform(p),
-                                                    bb->getWorldTransform().invXform(p));
 }
 
 hkpConstraintInstance::~hkpConstraintInstance() {
-  delete constraint_;
-  a_->removeReference();
-  b_->removeReference();
+  FreeBullet();
+  if (a_) a_->removeReference();
+  if (b_) b_->removeReference();
+  if (data_) data_->removeReference();
+  hkKitFree(name_);
 }
 
-hkpAction::~hkpAction() { delete static_cast<ActionAdapter*>(adapter_); }
+void hkpConstraintInstance::setName(const char* name) { ReplaceKitName(name_, name); }
+
+btTypedConstraint* hkpConstraintInstance::getBulletConstraint() const {
+  return bullet_.isEmpty() ? nullptr : bullet_[0];
+}
+
+bool hkpConstraintInstance::joins(const hkpWorldObject* a, const hkpWorldObject* b) const {
+  const hkpWorldObject* ca = a_;
+  const hkpWorldObject* cb = b_;
+  return (ca == a && cb == b) || (ca == b && cb == a);
+}
+
+hkpConstraintInstance* hkpConstraintInstance::clone(hkpRigidBody* a, hkpRigidBody* b) const {
+  void* block = hkKitAllocate(sizeof(hkpConstraintInstance));
+  if (!block) return nullptr;
+  auto* c = new (block) hkpConstraintInstance(a, b, data_);
+  c->setName(name_);
+  return c;
+}
+
+void hkpConstraintInstance::AddBullet(btTypedConstraint* c) {
+  if (c && !bullet_.pushBack(c)) delete c;
+}
+
+void hkpConstraintInstance::BuildBullet() { AddBullet(MakeJoint(data_, a_, b_)); }
+
+void hkpConstraintInstance::FreeBullet() {
+  for (btTypedConstraint* c : bullet_) delete c;
+  bullet_.clear();
+}
+
+void hkpConstraintInstance::Refilter(hkpWorld* world) { world->Refilter(a_); }
+
+void hkpConstraintChainInstance::Refilter(hkpWorld* world) {
+  for (hkpRigidBody* e : m_chainedEntities) world->Refilter(e);
+}
+
+hkpConstraintChainInstance::hkpConstraintChainInstance(hkpConstraintData* data) : hkpConstraintInstance(data) {}
+
+hkpConstraintChainInstance::~hkpConstraintChainInstance() {
+  FreeBullet();
+  for (hkpRigidBody* e : m_chainedEntities) e->removeReference();
+  m_chainedEntities.clear();
+  // The pair fields name the first two entities without references of their own.
+  a_ = b_ = nullptr;
+}
+
+bool hkpConstraintChainInstance::addEntity(hkpRigidBody* entity) {
+  if (!entity || !m_chainedEntities.pushBack(entity)) return false;
+  entity->addReference();
+  if (m_chainedEntities.getSize() == 1) a_ = entity;
+  if (m_chainedEntities.getSize() == 2) b_ = entity;
+  return true;
+}
+
+bool hkpConstraintChainInstance::joins(const hkpWorldObject* a, const hkpWorldObject* b) const {
+  for (int i = 0; i + 1 < m_chainedEntities.getSize(); ++i) {
+    const hkpWorldObject* x = m_chainedEntities[i];
+    const hkpWorldObject* y = m_chainedEntities[i + 1];
+    if ((x == a && y == b) || (x == b && y == a)) return true;
+  }
+  return false;
+}
+
+hkpConstraintInstance* hkpConstraintChainInstance::clone(hkpRigidBody*, hkpRigidBody*) const {
+  void* block = hkKitAllocate(sizeof(hkpConstraintChainInstance));
+  if (!block) return nullptr;
+  auto* c = new (block) hkpConstraintChainInstance(data_);
+  c->setName(name_);
+  for (hkpRigidBody* e : m_chainedEntities) c->addEntity(e);
+  return c;
+}
+
+void hkpConstraintChainInstance::BuildBullet() {
+  if (!data_ || data_->getType() != hkpConstraintData::CONSTRAINT_TYPE_BALL_SOCKET_CHAIN) return;
+  const auto* chain = static_cast<const hkpBallSocketChainData*>(data_);
+  for (int i = 0; i + 1 < m_chainedEntities.getSize() && i < chain->m_infos.getSize(); ++i) {
+    btRigidBody& ba = *m_chainedEntities[i]->getBulletBody();
+    btRigidBody& bb = *m_chainedEntities[i + 1]->getBulletBody();
+    auto* link = MakeBullet<btPoint2PointConstraint>(ba, bb, ToBt(chain->m_infos[i].m_pivotInA),
+                                                     ToBt(chain->m_infos[i].m_pivotInB));
+    link->m_setting.m_tau = chain->m_tau;
+    link->m_setting.m_damping = chain->m_damping;
+    link->setParam(BT_CONSTRAINT_CFM, chain->m_cfm);
+    AddBullet(link);
+  }
+}
+
+namespace {
+const hkClass kReferencedObjectRecord{"hkReferencedObject", nullptr, 8};
+const hkClass kConstraintDataRecord{"hkpConstraintData", &kReferencedObjectRecord, 12};
+}  // namespace
+
+const hkClass hkpConstraintInstanceClass{"hkpConstraintInstance", &kReferencedObjectRecord, 56};
+const hkClass hkpConstraintChainInstanceClass{"hkpConstraintChainInstance", &hkpConstraintInstanceClass, 72};
+const hkClass hkpBallSocketChainDataClass{"hkpBallSocketChainData", &kConstraintDataRecord, 64};
+
+void hkpRegisterPhysicsClasses() {
+  hkVtableClassRegistry& registry = hkVtableClassRegistry::getInstance();
+  registry.registerClass<hkpConstraintInstance>(&hkpConstraintInstanceClass);
+  registry.registerClass<hkpConstraintChainInstance>(&hkpConstraintChainInstanceClass);
+  registry.registerClass<hkpBallSocketChainData>(&hkpBallSocketChainDataClass);
+}
+
+hkpAction::~hkpAction() {
+  delete static_cast<ActionAdapter*>(adapter_);
+  hkKitFree(name_);
+}
+
+void hkpAction::setName(const char* name) { ReplaceKitName(name_, name); }
 
 // ---- filters
 
@@ -555,18 +904,21 @@ void hkpWorld::addConstraint(hkpConstraintInstance* constraint) {
   if (!constraint || constraint->world_ || !constraints_.pushBack(constraint)) return;
   constraint->addReference();
   constraint->world_ = this;
-  impl_->world->addConstraint(constraint->constraint_, false);
+  constraint->FreeBullet();
+  constraint->BuildBullet();
+  for (btTypedConstraint* c : constraint->bullet_) impl_->world->addConstraint(c, false);
   // Pairs the constraint now joins are checked again.
-  Refilter(constraint->a_);
+  constraint->Refilter(this);
 }
 
 void hkpWorld::removeConstraint(hkpConstraintInstance* constraint) {
   Record(HK_CALL_REMOVE_CONSTRAINT, 1);
   if (!constraint || constraint->world_ != this) return;
   constraints_.removeAt(constraints_.indexOf(constraint));
-  impl_->world->removeConstraint(constraint->constraint_);
+  for (btTypedConstraint* c : constraint->bullet_) impl_->world->removeConstraint(c);
+  constraint->FreeBullet();
   constraint->world_ = nullptr;
-  Refilter(constraint->a_);
+  constraint->Refilter(this);
   constraint->removeReference();
 }
 
@@ -594,11 +946,8 @@ int hkpWorld::getNumConstraints() const { return constraints_.getSize(); }
 int hkpWorld::getNumActions() const { return actions_.getSize(); }
 
 bool hkpWorld::areConstrained(const hkpWorldObject* a, const hkpWorldObject* b) const {
-  for (const hkpConstraintInstance* c : constraints_) {
-    const hkpWorldObject* ca = c->getRigidBodyA();
-    const hkpWorldObject* cb = c->getRigidBodyB();
-    if ((ca == a && cb == b) || (ca == b && cb == a)) return true;
-  }
+  for (const hkpConstraintInstance* c : constraints_)
+    if (c->joins(a, b)) return true;
   return false;
 }
 
@@ -663,7 +1012,35 @@ void hkpWorld::setMultithreadConfig(const hkpMultithreadConfig& config, hkJobQue
 }
 
 void hkpWorld::Simulate(hkReal dt) {
+  for (hkpRigidBody* body : entities_) {
+    btRigidBody* bt = body->getBulletBody();
+    const btTransform& t = bt->getWorldTransform();
+    body->sweptPosition0_ = FromBt(t.getOrigin());
+    body->sweptRotation0_ = FromBt(t.getRotation());
+    body->sweptTime0_ = time_;
+    body->sweptTime1_ = time_ + dt;
+    // Bullet moves no keyframed body by itself: it goes where its velocities take it.
+    if (body->getMotionType() == hkpMotion::MOTION_KEYFRAMED && dt > 0) {
+      // The whole turn of the step (Bullet's integration limits a step's turn).
+      const btVector3 w = bt->getAngularVelocity();
+      const btScalar angle = w.length() * dt;
+      btQuaternion q = t.getRotation();
+      if (angle > 0) q = btQuaternion(w / w.length(), angle) * q;
+      bt->setWorldTransform(btTransform(q.normalized(), t.getOrigin() + bt->getLinearVelocity() * dt));
+    }
+  }
   impl_->world->stepSimulation(dt, 0, dt);
+  time_ += dt;
+  for (hkpRigidBody* body : entities_) {
+    if (body->getMotionType() >= hkpMotion::MOTION_KEYFRAMED) continue;
+    btRigidBody* bt = body->getBulletBody();
+    const btScalar lin = bt->getLinearVelocity().length();
+    if (lin > body->maxLinearVelocity_ && lin > 0)
+      bt->setLinearVelocity(bt->getLinearVelocity() * (body->maxLinearVelocity_ / lin));
+    const btScalar ang = bt->getAngularVelocity().length();
+    if (ang > body->maxAngularVelocity_ && ang > 0)
+      bt->setAngularVelocity(bt->getAngularVelocity() * (body->maxAngularVelocity_ / ang));
+  }
   if (!border_) return;
   // Entities that left the broad-phase box since the last step go to the border.
   const hkAabb& box = info_.m_broadPhaseWorldAabb;

@@ -1,6 +1,9 @@
-// The physics kit's world over Bullet: shapes (sphere, box, capsule), rigid bodies,
-// AABB and shape phantoms, constraints and actions as far as adding and removing
-// them, the collision filters and the broad-phase border.
+// The physics kit's world over Bullet: shapes (sphere, box, capsule), rigid bodies (with
+// names, 16-bit damping, speed limits, clones and their transform at a world time), AABB
+// and shape phantoms, constraints (ball-and-socket, hinge, ragdoll, breakable and
+// ball-and-socket chains) and actions, the collision filters and the broad-phase border.
+// Keyframed bodies move by their velocities at each step (the hard-keyframe utility sets
+// them).
 //
 // One filter entry point decides every pair: the world's collision filter answers
 // Bullet's broad phase (so bodies of pairs it refuses never meet and phantoms never
@@ -179,6 +182,22 @@ struct hkpRigidBodyCinfo {
   hkReal m_friction = 0.5f;
   hkReal m_restitution = 0.0f;
   hkUint32 m_collisionFilterInfo = 0;
+  hkVector4 m_angularVelocity;
+  hkVector4 m_centerOfMass;  // in the body's own space
+  hkReal m_linearDamping = 0.0f;
+  hkReal m_angularDamping = 0.05f;
+  hkReal m_maxLinearVelocity = 200.0f;
+  hkReal m_maxAngularVelocity = 200.0f;
+  hkReal m_allowedPenetrationDepth = 0.05f;
+  hkInt8 m_qualityType = 0;
+};
+
+// The kit's 16-bit float: the upper half of an IEEE single (the rest is dropped, so 0.1
+// is kept as 0x3DCC, 0.099609375).
+struct hkHalf {
+  hkUint16 m_value = 0;
+  void set(hkReal v);
+  hkReal get() const;
 };
 
 class hkpRigidBody : public hkpWorldObject {
@@ -198,11 +217,62 @@ class hkpRigidBody : public hkpWorldObject {
   const hkpShape* getShape() const { return shape_; }
   btRigidBody* getBulletBody() const;
 
+  // The body's name (its own copy; null without one).
+  const char* getName() const { return name_; }
+  void setName(const char* name);
+  hkQuaternion getRotation() const;
+  void setRotation(const hkQuaternion& rotation);
+  void setPositionAndRotation(const hkVector4& position, const hkQuaternion& rotation);
+  hkTransform getTransform() const;
+  void setTransform(const hkTransform& transform);
+  hkVector4 getAngularVelocity() const;
+  void setAngularVelocity(const hkVector4& velocity);
+  // Wakes the body (a fixed body stays as it is).
+  void activate();
+  hkReal getMass() const { return mass_; }
+  const hkVector4& getCenterOfMassLocal() const { return centerOfMass_; }
+  hkVector4 getCenterOfMassInWorld() const;
+  // Damping is kept as the kit's 16-bit floats.
+  hkReal getLinearDamping() const { return linearDamping_.get(); }
+  hkReal getAngularDamping() const { return angularDamping_.get(); }
+  void setLinearDamping(hkReal d);
+  void setAngularDamping(hkReal d);
+  // Speed limits, applied after every step of the world.
+  hkReal getMaxLinearVelocity() const { return maxLinearVelocity_; }
+  hkReal getMaxAngularVelocity() const { return maxAngularVelocity_; }
+  void setMaxLinearVelocity(hkReal v) { maxLinearVelocity_ = v; }
+  void setMaxAngularVelocity(hkReal v) { maxAngularVelocity_ = v; }
+  hkReal getAllowedPenetrationDepth() const { return allowedPenetrationDepth_; }
+  void setAllowedPenetrationDepth(hkReal d) { allowedPenetrationDepth_ = d; }
+  // A body like this one outside any world: shape shared, name copied, motion, mass,
+  // transform, velocities, material, filter, quality, damping and limits alike; no user
+  // data. Null when the kit's memory has no room.
+  hkpRigidBody* clone() const;
+  // The body's transform at a world time, from its transforms before and after the last
+  // step (interpolated between them, extrapolated beyond); its transform before any step.
+  void approxTransformAt(hkReal time, hkTransform& out) const;
+
  private:
+  friend class hkpWorld;
   void ApplyMotionType();
   hkpShape* shape_;
   hkpMotion::MotionType motionType_;
   hkReal mass_;
+  char* name_ = nullptr;
+  hkVector4 centerOfMass_;
+  hkHalf linearDamping_;
+  hkHalf angularDamping_;
+  hkReal maxLinearVelocity_ = 200.0f;
+  hkReal maxAngularVelocity_ = 200.0f;
+  hkReal allowedPenetrationDepth_ = 0.05f;
+  hkReal restitution_ = 0.0f;
+  hkReal friction_ = 0.5f;
+  // The swept transform: position and rotation before the last step, at time0; the
+  // body's live transform is the one at time1.
+  hkVector4 sweptPosition0_;
+  hkQuaternion sweptRotation0_;
+  hkReal sweptTime0_ = 0;
+  hkReal sweptTime1_ = 0;
 };
 
 typedef hkpRigidBody hkpEntity;
@@ -259,27 +329,141 @@ class hkpSimpleShapePhantom : public hkpPhantom {
 
 // ---- constraints and actions
 
+// What a constraint holds its bodies to. Pivots and axes are in the bodies' own spaces.
+class hkpConstraintData : public hkReferencedObject {
+ public:
+  enum ConstraintType {
+    CONSTRAINT_TYPE_BALLANDSOCKET = 0,
+    CONSTRAINT_TYPE_HINGE = 1,
+    CONSTRAINT_TYPE_RAGDOLL = 7,
+    CONSTRAINT_TYPE_BREAKABLE = 12,
+    CONSTRAINT_TYPE_BALL_SOCKET_CHAIN = 101,
+  };
+  virtual int getType() const = 0;
+};
+
+class hkpBallAndSocketConstraintData : public hkpConstraintData {
+ public:
+  int getType() const override { return CONSTRAINT_TYPE_BALLANDSOCKET; }
+  hkVector4 m_pivotA, m_pivotB;
+};
+
+class hkpHingeConstraintData : public hkpConstraintData {
+ public:
+  int getType() const override { return CONSTRAINT_TYPE_HINGE; }
+  hkVector4 m_pivotA, m_pivotB;
+  hkVector4 m_axisA{1, 0, 0, 0}, m_axisB{1, 0, 0, 0};
+};
+
+// A cone around the twist axis and a twist range about it (radians).
+class hkpRagdollConstraintData : public hkpConstraintData {
+ public:
+  int getType() const override { return CONSTRAINT_TYPE_RAGDOLL; }
+  hkVector4 m_pivotA, m_pivotB;
+  hkVector4 m_twistAxisA{1, 0, 0, 0}, m_twistAxisB{1, 0, 0, 0};
+  hkVector4 m_planeAxisA{0, 1, 0, 0}, m_planeAxisB{0, 1, 0, 0};
+  hkReal m_coneMaxAngle = 0.5f;
+  hkReal m_twistMinAngle = -0.5f;
+  hkReal m_twistMaxAngle = 0.5f;
+};
+
+// Another constraint that comes apart when its impulse passes the threshold; holds a
+// reference on the wrapped data (which is neither a breakable nor a chain).
+class hkpBreakableConstraintData : public hkpConstraintData {
+ public:
+  hkpBreakableConstraintData(hkpConstraintData* wrapped, hkReal threshold);
+  ~hkpBreakableConstraintData() override;
+  int getType() const override { return CONSTRAINT_TYPE_BREAKABLE; }
+  hkpConstraintData* getWrappedConstraintData() const { return wrapped_; }
+  hkReal getThreshold() const { return threshold_; }
+
+ private:
+  hkpConstraintData* wrapped_;
+  hkReal threshold_;
+};
+
+// The links of a ball-and-socket chain: link i joins chained entities i and i+1 at its
+// two pivots.
+class hkpBallSocketChainData : public hkpConstraintData {
+ public:
+  struct ConstraintInfo {
+    hkVector4 m_pivotInA;
+    hkVector4 m_pivotInB;
+  };
+  int getType() const override { return CONSTRAINT_TYPE_BALL_SOCKET_CHAIN; }
+  hkArray<ConstraintInfo> m_infos;
+  hkReal m_tau = 0.6f;
+  hkReal m_damping = 1.0f;
+  hkReal m_cfm = 1.1920929e-8f;
+};
+
 class hkpConstraintInstance : public hkReferencedObject {
  public:
   // A ball-and-socket joint of the two bodies at the pivot (world space); both bodies
   // are referenced.
   hkpConstraintInstance(hkpRigidBody* a, hkpRigidBody* b, const hkVector4& pivot);
+  // The two bodies held by the data (referenced, like the bodies).
+  hkpConstraintInstance(hkpRigidBody* a, hkpRigidBody* b, hkpConstraintData* data);
   ~hkpConstraintInstance() override;
   hkpRigidBody* getRigidBodyA() const { return a_; }
   hkpRigidBody* getRigidBodyB() const { return b_; }
+  hkpConstraintData* getData() const { return data_; }
   hkpWorld* getOwner() const { return world_; }
   hkUlong getUserData() const { return userData_; }
   void setUserData(hkUlong data) { userData_ = data; }
-  btTypedConstraint* getBulletConstraint() const { return constraint_; }
+  const char* getName() const { return name_; }
+  void setName(const char* name);
+  // The first Bullet constraint while the instance is in a world, else null.
+  btTypedConstraint* getBulletConstraint() const;
+  // Whether the instance joins the two bodies.
+  virtual bool joins(const hkpWorldObject* a, const hkpWorldObject* b) const;
+  // An instance of the same data over other bodies (null when the kit's memory has no
+  // room).
+  virtual hkpConstraintInstance* clone(hkpRigidBody* a, hkpRigidBody* b) const;
 
- private:
+ protected:
   friend class hkpWorld;
-  hkpRigidBody* a_;
-  hkpRigidBody* b_;
-  btTypedConstraint* constraint_;
+  // Chains: the entities come later.
+  explicit hkpConstraintInstance(hkpConstraintData* data);
+  // The Bullet constraints that make the instance act in a world, made when it joins one.
+  virtual void BuildBullet();
+  void FreeBullet();
+  void AddBullet(btTypedConstraint* c);
+  virtual void Refilter(hkpWorld* world);
+  hkpRigidBody* a_ = nullptr;
+  hkpRigidBody* b_ = nullptr;
+  hkpConstraintData* data_;
+  hkArray<btTypedConstraint*> bullet_;
   hkpWorld* world_ = nullptr;
   hkUlong userData_ = 0;
+  char* name_ = nullptr;
 };
+
+// A chain over any number of entities (the data says how consecutive ones are joined);
+// holds a reference on each entity.
+class hkpConstraintChainInstance : public hkpConstraintInstance {
+ public:
+  explicit hkpConstraintChainInstance(hkpConstraintData* data);
+  ~hkpConstraintChainInstance() override;
+  // False when the kit's memory has no room.
+  bool addEntity(hkpRigidBody* entity);
+  int getNumEntities() const { return m_chainedEntities.getSize(); }
+  bool joins(const hkpWorldObject* a, const hkpWorldObject* b) const override;
+  // The same data over the same entities (a chain cannot follow other bodies by a pair).
+  hkpConstraintInstance* clone(hkpRigidBody* a, hkpRigidBody* b) const override;
+  hkArray<hkpRigidBody*> m_chainedEntities;
+
+ protected:
+  void BuildBullet() override;
+  void Refilter(hkpWorld* world) override;
+};
+
+// The kit's class records of the constraint classes, for type tests through the class
+// registry (hkVtableClassRegistry, registered by hkpRegisterPhysicsClasses).
+extern const hkClass hkpConstraintInstanceClass;
+extern const hkClass hkpConstraintChainInstanceClass;
+extern const hkClass hkpBallSocketChainDataClass;
+void hkpRegisterPhysicsClasses();
 
 // Something the world calls once per step (before the solver).
 class hkpAction : public hkReferencedObject {
@@ -290,8 +474,17 @@ class hkpAction : public hkReferencedObject {
   hkpWorld* getWorld() const { return world_; }
   hkUlong getUserData() const { return userData_; }
   void setUserData(hkUlong data) { userData_ = data; }
+  const char* getName() const { return name_; }
+  void setName(const char* name);
+  // The same action over the cloned bodies (bodies[i] stands for templates[i]); null
+  // when the action cannot follow them.
+  virtual hkpAction* clone(const hkArray<hkpRigidBody*>& templates, const hkArray<hkpRigidBody*>& bodies) const {
+    (void)templates, (void)bodies;
+    return nullptr;
+  }
 
  private:
+  char* name_ = nullptr;
   friend class hkpWorld;
   friend struct hkpWorldImpl;
   hkpWorld* world_ = nullptr;
@@ -671,12 +864,16 @@ class hkpWorld : public hkReferencedObject {
 
   const hkpWorldCallRecord* getCallLog(int* count) const;
   void clearCallLog();
+  // The simulated time: the sum of the steps so far.
+  hkReal getCurrentTime() const { return time_; }
 
  private:
   friend struct hkpWorldImpl;
   friend class hkpRigidBody;
   friend class hkpAabbPhantom;
   friend class hkpSimpleShapePhantom;
+  friend class hkpConstraintInstance;
+  friend class hkpConstraintChainInstance;
   void Record(hkpWorldCall call, int count);
   void Simulate(hkReal dt);
   void Refilter(hkpWorldObject* object);
@@ -691,4 +888,5 @@ class hkpWorld : public hkReferencedObject {
   hkArray<hkpConstraintInstance*> constraints_;
   hkArray<hkpAction*> actions_;
   hkArray<hkpWorldCallRecord> log_;
+  hkReal time_ = 0;
 };

@@ -1,6 +1,9 @@
 #include "Source/Havok/CustomParamMeshShapes.h"
 
 #include <cstring>
+#include <new>
+
+#include "Platform/Physics/hkPackfileReader.h"
 
 namespace NS_ZARN {
 
@@ -86,8 +89,55 @@ const hkClass CustomParamStorageMeshShapeClass{"CustomParamStorageMeshShape", &h
 const hkClass CustomParamStorageExtendedMeshShapeClass{"CustomParamStorageExtendedMeshShape",
                                                        &hkpStorageExtendedMeshShapeClass, 288, kExtendedMeshMembers, 1};
 
+namespace {
+
+// The packfile reader's hooks: an empty mesh, and a sub-part with its parameter (a new
+// parameter holding the stored values and a copy of the per-vertex bytes).
+template <class Mesh>
+hkpTriangleMeshBase* CreateMesh(int numBitsForSubpartIndex) {
+  void* block = hkKitAllocate(sizeof(Mesh));
+  return block ? new (block) Mesh(numBitsForSubpartIndex) : nullptr;
+}
+
+CustomMeshParameter* MakeParameter(const hkpMeshParameterRecord* record) {
+  if (!record) return nullptr;
+  void* block = hkKitAllocate(sizeof(CustomMeshParameter));
+  if (!block) return nullptr;
+  auto* parameter = new (block) CustomMeshParameter();
+  parameter->version = record->m_version;
+  parameter->materialNameData = record->m_materialNameData;
+  if (!parameter->SetVertexData(record->m_vertexData, record->m_vertexDataSize, record->m_vertexDataStride)) {
+    parameter->removeReference();
+    return nullptr;
+  }
+  return parameter;
+}
+
+bool AddMeshSubpart(hkpTriangleMeshBase* mesh, const hkpTrianglesSubpart& part, const hkpMeshParameterRecord* record,
+                    hkReferencedObject** created) {
+  CustomMeshParameter* parameter = MakeParameter(record);
+  *created = parameter;
+  if (record && !parameter) return false;
+  return static_cast<CustomParamStorageMeshShape*>(mesh)->AddSubpartWithParameter(part, parameter);
+}
+
+bool AddExtendedMeshSubpart(hkpTriangleMeshBase* mesh, const hkpTrianglesSubpart& part,
+                            const hkpMeshParameterRecord* record, hkReferencedObject** created) {
+  CustomMeshParameter* parameter = MakeParameter(record);
+  *created = parameter;
+  if (record && !parameter) return false;
+  return static_cast<CustomParamStorageExtendedMeshShape*>(mesh)->AddTrianglesSubpartWithParameter(part, parameter);
+}
+
+}  // namespace
+
 void RegisterCustomMeshClasses() {
   hkpRegisterMeshShapeClasses();
+  hkpRegisterPhysicsClasses();
+  hkPackfileReader::registerMeshClass(
+      {"CustomParamStorageMeshShape", &CreateMesh<CustomParamStorageMeshShape>, &AddMeshSubpart});
+  hkPackfileReader::registerMeshClass({"CustomParamStorageExtendedMeshShape",
+                                       &CreateMesh<CustomParamStorageExtendedMeshShape>, &AddExtendedMeshSubpart});
   hkVtableClassRegistry& registry = hkVtableClassRegistry::getInstance();
   registry.registerClass<CustomMeshParameter>(&CustomMeshParameterClass);
   registry.registerClass<CustomParamMeshMaterial>(&CustomParamMeshMaterialClass);

@@ -75,7 +75,9 @@ extern const hkClass CustomParamMeshMaterialClass;
 extern const hkClass CustomParamStorageMeshShapeClass;
 extern const hkClass CustomParamStorageExtendedMeshShapeClass;
 
-// Registers the kit's mesh classes and the four records with the class registry.
+// Registers the kit's mesh and constraint classes and the four records with the class
+// registry, and the two mesh classes with the packfile reader (which loads them only
+// once they are registered).
 void RegisterCustomMeshClasses();
 
 }  // namespace NS_ZARN

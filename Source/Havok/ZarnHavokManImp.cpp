@@ -1,5 +1,7 @@
 #include "Source/Havok/ZarnHavokManImp.h"
 
+#include "Platform/Physics/hkPackfileReader.h"
+
 #include <atomic>
 
 #include "ClassLibrary/Core/Kernel/Heap/TLStaticHeap.h"
@@ -65,8 +67,8 @@ const ZarnSystem::PhysicsHooks kSpineHooks = {&SpineCreate, &SpineStep, &SpinePo
 }  // namespace
 
 void ReleasePhysicsPair(void* record) {
-  // Packfiles are loaded with the physics data resources; until they come, a buffer
-  // holds no kit objects to unload.
+  // The kit objects the packfile made go before the buffer that lists them.
+  if (auto* pair = static_cast<DelayDeletePair*>(record)) hkPackfileReader::unload(pair->a);
   DelayDeleteReleasePair(record);
 }
 

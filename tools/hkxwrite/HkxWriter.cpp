@@ -54,18 +54,180 @@ int FindBone(const HkxSkeleton& s, const char* name) {
   return -1;
 }
 
+
+void WriteVec(Out& o, const float* v, int n) {
+  for (int i = 0; i < n; ++i) o.F32(v[i]);
+}
+
+void WriteSystem(Out& o, const HkxSystem& s) {
+  o.Str(s.name);
+  o.U32(static_cast<std::uint32_t>(s.shapes.size()));
+  for (const HkxShape& sh : s.shapes) {
+    o.U32(sh.kind);
+    if (sh.kind == 5) o.U32(static_cast<std::uint32_t>(sh.values.size() / 3));
+    if (sh.kind == 6) o.U32(sh.children.empty() ? 0 : sh.children[0]);
+    if (sh.kind == 7) {
+      o.U32(static_cast<std::uint32_t>(sh.children.size()));
+      for (std::uint32_t c : sh.children) o.U32(c);
+    }
+    if (sh.kind == 8) {
+      o.Str(sh.meshClass);
+      o.U32(sh.subpartBits);
+      o.U32(static_cast<std::uint32_t>(sh.subparts.size()));
+      for (const HkxSubpart& p : sh.subparts) {
+        o.U32(static_cast<std::uint32_t>(p.vertices.size() / 3));
+        for (float v : p.vertices) o.F32(v);
+        o.U32(static_cast<std::uint32_t>(p.indices.size() / 3));
+        for (std::uint16_t i : p.indices) o.I16(static_cast<std::int16_t>(i));
+        o.U32(static_cast<std::uint32_t>(p.materials.size()));
+        for (std::uint32_t m : p.materials) o.U32(m);
+        o.U8(p.materialIndices.empty() ? 0 : 1);
+        for (std::uint8_t m : p.materialIndices) o.U8(m);
+        o.U8(p.hasParameter ? 1 : 0);
+        if (p.hasParameter) {
+          o.U32(p.version);
+          o.U32(p.materialNameData);
+          o.U32(static_cast<std::uint32_t>(p.vertexDataStride));
+          o.Str(p.vertexData);
+        }
+      }
+      continue;
+    }
+    for (float v : sh.values) o.F32(v);
+  }
+  o.U32(static_cast<std::uint32_t>(s.bodies.size()));
+  for (const HkxBody& b : s.bodies) {
+    o.Str(b.name);
+    o.U32(b.shape);
+    o.U32(b.motion);
+    o.F32(b.mass);
+    WriteVec(o, b.position, 3);
+    WriteVec(o, b.rotation, 4);
+    WriteVec(o, b.linearVelocity, 3);
+    WriteVec(o, b.angularVelocity, 3);
+    WriteVec(o, b.centerOfMass, 3);
+    o.F32(b.friction);
+    o.F32(b.restitution);
+    o.U32(b.filterInfo);
+    o.U32(static_cast<std::uint32_t>(b.quality));
+    o.F32(b.linearDamping);
+    o.F32(b.angularDamping);
+    o.F32(b.maxLinearVelocity);
+    o.F32(b.maxAngularVelocity);
+    o.F32(b.allowedPenetrationDepth);
+  }
+  o.U32(static_cast<std::uint32_t>(s.phantoms.size()));
+  for (const HkxPhantom& p : s.phantoms) {
+    o.U32(p.kind);
+    if (p.kind == 1) {
+      WriteVec(o, p.min, 3);
+      WriteVec(o, p.max, 3);
+    } else {
+      o.U32(p.shape);
+      WriteVec(o, p.position, 3);
+      WriteVec(o, p.rotation, 4);
+    }
+    o.U32(p.filterInfo);
+  }
+  o.U32(static_cast<std::uint32_t>(s.constraints.size()));
+  for (const HkxConstraint& c : s.constraints) {
+    o.Str(c.name);
+    o.U32(c.kind);
+    if (c.kind == 101) {
+      o.U32(static_cast<std::uint32_t>(c.entities.size()));
+      for (std::uint32_t e : c.entities) o.U32(e);
+      o.F32(c.tau);
+      o.F32(c.damping);
+      o.F32(c.cfm);
+    } else {
+      o.U32(c.a);
+      o.U32(c.b);
+      if (c.kind == 12) {
+        o.F32(c.threshold);
+        o.U32(c.innerKind);
+      }
+    }
+    for (float v : c.data) o.F32(v);
+  }
+  o.U32(static_cast<std::uint32_t>(s.actions.size()));
+  for (const HkxAction& a : s.actions) {
+    o.Str(a.name);
+    o.U32(1);
+    o.U32(a.a);
+    o.U32(a.b);
+    WriteVec(o, a.positionA, 3);
+    WriteVec(o, a.positionB, 3);
+    o.F32(a.restLength);
+    o.F32(a.strength);
+    o.F32(a.damping);
+  }
+}
+
+void WriteObject(Out& o, const HkxObject& object) {
+  o.U32(object.tag);
+  switch (object.tag) {
+    case 1:
+      o.U32(static_cast<std::uint32_t>(object.physics.systems.size()));
+      for (const HkxSystem& s : object.physics.systems) WriteSystem(o, s);
+      break;
+    case 2:
+      o.U32(object.ragdoll.skeleton);
+      o.U32(object.ragdoll.physicsData);
+      o.U32(object.ragdoll.system);
+      o.U32(static_cast<std::uint32_t>(object.ragdoll.boneToBody.size()));
+      for (std::int32_t b : object.ragdoll.boneToBody) o.U32(static_cast<std::uint32_t>(b));
+      break;
+    case 3:
+      o.U32(object.mapper.skeletonA);
+      o.U32(object.mapper.skeletonB);
+      o.U32(static_cast<std::uint32_t>(object.mapper.simple.size()));
+      for (const HkxSimpleMapping& m : object.mapper.simple) {
+        o.I16(m.boneA);
+        o.I16(m.boneB);
+        o.Qs(m.aFromB);
+      }
+      o.U32(static_cast<std::uint32_t>(object.mapper.chains.size()));
+      for (const HkxChainMapping& c : object.mapper.chains) {
+        o.I16(c.startA);
+        o.I16(c.endA);
+        o.I16(c.startB);
+        o.I16(c.endB);
+      }
+      o.U32(static_cast<std::uint32_t>(object.mapper.unmapped.size()));
+      for (std::int16_t b : object.mapper.unmapped) o.I16(b);
+      break;
+    case 4: {
+      const HkxScene& s = object.scene;
+      o.U32(static_cast<std::uint32_t>(s.nodes.size()));
+      for (const auto& n : s.nodes) {
+        o.Str(n.first);
+        o.U32(static_cast<std::uint32_t>(n.second));
+      }
+      for (const auto* list : {&s.cameras, &s.lights, &s.meshes, &s.materials, &s.skinBindings, &s.inplaceTextures,
+                               &s.externalTextures}) {
+        o.U32(static_cast<std::uint32_t>(list->size()));
+        for (const std::string& name : *list) o.Str(name);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 std::string WriteHkx(const HkxFile& file) {
   Out o;
+  const bool second = !file.objects.empty() || !file.listsAnimation;
   o.b = "GWHK";
-  o.U32(1);
+  o.U32(second ? 2 : 1);
   o.U32(0);  // file size, below
   o.U32(static_cast<std::uint32_t>(file.skeletons.size()));
   o.U32(static_cast<std::uint32_t>(file.animations.size()));
   o.U32(static_cast<std::uint32_t>(file.bindings.size()));
-  o.U32(0);
-  o.U32(0);
+  o.U32(second ? static_cast<std::uint32_t>(file.objects.size()) : 0);
+  o.U32(second && file.listsAnimation ? 1 : 0);
   for (const HkxSkeleton& s : file.skeletons) {
     o.Str(s.name);
     o.U32(static_cast<std::uint32_t>(s.bones.size()));
@@ -102,6 +264,8 @@ std::string WriteHkx(const HkxFile& file) {
     o.U32(static_cast<std::uint32_t>(b.floatTrackToSlot.size()));
     for (std::int16_t v : b.floatTrackToSlot) o.I16(v);
   }
+  if (second)
+    for (const HkxObject& object : file.objects) WriteObject(o, object);
   const auto size = static_cast<std::uint32_t>(o.b.size());
   for (int i = 0; i < 4; ++i) o.b[8 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
   return o.b;
@@ -230,6 +394,199 @@ HkxFile SkeletonFile(const HkxSkeleton& skeleton) {
   HkxFile f;
   f.skeletons.push_back(skeleton);
   return f;
+}
+
+HkxObject PhysicsObject(const HkxPhysicsData& data) {
+  HkxObject o;
+  o.tag = 1;
+  o.physics = data;
+  return o;
+}
+
+HkxSubpart BoxSubpart(float cx, float cy, float cz, float hx, float hy, float hz,
+                      const std::vector<std::uint32_t>& faceMaterials) {
+  HkxSubpart p;
+  for (int i = 0; i < 8; ++i) {
+    p.vertices.push_back(cx + ((i & 1) ? hx : -hx));
+    p.vertices.push_back(cy + ((i & 2) ? hy : -hy));
+    p.vertices.push_back(cz + ((i & 4) ? hz : -hz));
+  }
+  // Two outward triangles per face: -x, +x, -y, +y, -z, +z.
+  const std::uint16_t faces[6][6] = {{0, 4, 6, 0, 6, 2}, {1, 3, 7, 1, 7, 5}, {0, 1, 5, 0, 5, 4},
+                                     {2, 6, 7, 2, 7, 3}, {0, 2, 3, 0, 3, 1}, {4, 5, 7, 4, 7, 6}};
+  const std::size_t n = faceMaterials.empty() ? 1 : faceMaterials.size();
+  for (int f = 0; f < 6; ++f) {
+    for (int k = 0; k < 6; ++k) p.indices.push_back(faces[f][k]);
+    p.materialIndices.push_back(static_cast<std::uint8_t>(f % n));
+    p.materialIndices.push_back(static_cast<std::uint8_t>(f % n));
+  }
+  if (faceMaterials.empty()) {
+    p.materials.push_back(0);
+  } else {
+    p.materials = faceMaterials;
+  }
+  for (int i = 0; i < 8; ++i) p.vertexData.push_back(static_cast<char>(i));
+  return p;
+}
+
+HkxSubpart PlaneSubpart(float y, float half, std::uint32_t material) {
+  HkxSubpart p;
+  const float corners[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
+  for (const auto& c : corners) {
+    p.vertices.push_back(c[0]);
+    p.vertices.push_back(y);
+    p.vertices.push_back(c[1]);
+  }
+  // Facing up.
+  const std::uint16_t tris[6] = {0, 2, 1, 0, 3, 2};
+  p.indices.assign(tris, tris + 6);
+  p.materials.push_back(material);
+  p.materialIndices = {0, 0};
+  for (int i = 0; i < 4; ++i) p.vertexData.push_back(static_cast<char>(i));
+  return p;
+}
+
+HkxShape MeshShape(std::vector<HkxSubpart> subparts, const std::string& meshClass) {
+  HkxShape s;
+  s.kind = 8;
+  s.meshClass = meshClass;
+  s.subparts = std::move(subparts);
+  return s;
+}
+
+HkxShape BoxShape(float hx, float hy, float hz) {
+  HkxShape s;
+  s.kind = 2;
+  s.values = {hx, hy, hz, 0.05f};
+  return s;
+}
+
+HkxShape SphereShape(float radius) {
+  HkxShape s;
+  s.kind = 1;
+  s.values = {radius};
+  return s;
+}
+
+HkxFile MapCollisionFile(int boxes, std::uint32_t floorMaterial) {
+  std::vector<HkxSubpart> parts;
+  HkxSubpart plane = PlaneSubpart(0, 50, 1);
+  plane.hasParameter = true;
+  plane.materialNameData = floorMaterial;
+  parts.push_back(plane);
+  for (int i = 0; i < boxes; ++i) {
+    HkxSubpart box = BoxSubpart(static_cast<float>(i % 10) * 4 - 18, 1, static_cast<float>(i / 10) * 4 - 18, 1, 1, 1,
+                                {1, 1, 2, 2, 3, 3});
+    box.hasParameter = true;
+    box.materialNameData = floorMaterial + 1 + static_cast<std::uint32_t>(i);
+    parts.push_back(box);
+  }
+  HkxSystem system;
+  system.name = "Collision";
+  system.shapes.push_back(MeshShape(parts, "CustomParamStorageExtendedMeshShape"));
+  HkxBody body;
+  body.name = "Collision";
+  body.motion = 5;
+  body.mass = 0;
+  body.quality = 0;
+  system.bodies.push_back(body);
+  HkxPhysicsData data;
+  data.systems.push_back(system);
+  HkxFile file;
+  file.listsAnimation = false;
+  file.objects.push_back(PhysicsObject(data));
+  return file;
+}
+
+HkxFile RagdollSampleFile() {
+  HkxFile file;
+  file.skeletons.push_back(HumanoidSkeleton());
+  HkxSkeleton ragdoll;
+  ragdoll.name = "Ragdoll";
+  const char* names[4] = {"Pelvis", "Spine", "Neck", "Head"};
+  for (int i = 0; i < 4; ++i) {
+    HkxBone b;
+    b.name = names[i];
+    b.parent = static_cast<std::int16_t>(i - 1);
+    b.reference.t[1] = i ? 0.3f : 1.0f;
+    ragdoll.bones.push_back(b);
+  }
+  file.skeletons.push_back(ragdoll);
+  HkxSystem system;
+  system.name = "Ragdoll";
+  HkxShape capsule;
+  capsule.kind = 3;
+  capsule.values = {0, 0, 0, 0, 0.3f, 0, 0.1f};
+  system.shapes.push_back(capsule);
+  for (int i = 0; i < 4; ++i) {
+    HkxBody b;
+    b.name = names[i];
+    b.position[1] = 1.0f + 0.3f * static_cast<float>(i);
+    b.quality = 1;
+    system.bodies.push_back(b);
+    if (i == 0) continue;
+    HkxConstraint c;
+    c.name = names[i];
+    c.kind = 7;
+    c.a = static_cast<std::uint32_t>(i - 1);
+    c.b = static_cast<std::uint32_t>(i);
+    c.data = {0, 0.3f, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 0.6f, -0.3f, 0.3f};
+    system.constraints.push_back(c);
+  }
+  HkxPhysicsData data;
+  data.systems.push_back(system);
+  file.objects.push_back(PhysicsObject(data));
+  HkxObject r;
+  r.tag = 2;
+  r.ragdoll.skeleton = 1;
+  r.ragdoll.boneToBody = {0, 1, 2, 3};
+  file.objects.push_back(r);
+  const std::int16_t animBones[4] = {1, 3, 4, 5};  // Pelvis, Spine1, Neck, Head
+  HkxObject toRagdoll, toAnim;
+  toRagdoll.tag = toAnim.tag = 3;
+  toRagdoll.mapper.skeletonA = 0, toRagdoll.mapper.skeletonB = 1;
+  toAnim.mapper.skeletonA = 1, toAnim.mapper.skeletonB = 0;
+  for (std::int16_t i = 0; i < 4; ++i) {
+    toRagdoll.mapper.simple.push_back({animBones[i], i, {}});
+    toAnim.mapper.simple.push_back({i, animBones[i], {}});
+  }
+  toRagdoll.mapper.unmapped = {0, 2};
+  file.objects.push_back(toRagdoll);
+  file.objects.push_back(toAnim);
+  HkxObject scene;
+  scene.tag = 4;
+  scene.scene.nodes = {{"Ragdoll", -1}};
+  file.objects.push_back(scene);
+  return file;
+}
+
+HkxFile BoxSystemFile(int bodies) {
+  HkxSystem system;
+  system.name = "Boxes";
+  system.shapes.push_back(BoxShape(0.25f, 0.25f, 0.25f));
+  for (int i = 0; i < bodies; ++i) {
+    HkxBody b;
+    b.name = "Box" + std::to_string(i);
+    b.position[0] = static_cast<float>(i % 40) * 0.6f;
+    b.position[1] = 0.5f + static_cast<float>((i / 40) % 50) * 0.6f;
+    b.position[2] = static_cast<float>(i / 2000) * 0.6f;
+    b.quality = 1;
+    system.bodies.push_back(b);
+    if (i % 4 != 0) {
+      HkxConstraint c;
+      c.name = "Joint" + std::to_string(i);
+      c.a = static_cast<std::uint32_t>(i - 1);
+      c.b = static_cast<std::uint32_t>(i);
+      c.data = {0.3f, 0, 0, -0.3f, 0, 0};
+      system.constraints.push_back(c);
+    }
+  }
+  HkxPhysicsData data;
+  data.systems.push_back(system);
+  HkxFile file;
+  file.listsAnimation = false;
+  file.objects.push_back(PhysicsObject(data));
+  return file;
 }
 
 }  // namespace gwtools

@@ -92,7 +92,7 @@ TEST(hkPackfileReaderTest, DamagedFilesAreRefusedWithAReason) {
     EXPECT_STREQ(why, expect);
   };
   refused(0, 0x4B484758, "not a packfile");
-  refused(4, 2, "unknown packfile version");
+  refused(4, 3, "unknown packfile version");
   refused(12, 0x10000000, "counts beyond the file");
   refused(36 + 8, 0x7FFF, "bone count beyond the file");  // "Skeleton" name is 8 bytes
   // A parent after its child.

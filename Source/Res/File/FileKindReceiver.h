@@ -7,6 +7,8 @@
 
 namespace NS_ZARN {
 
+class DbgMenuNode;
+
 // The receiver of a file kind whose resource manager belongs to a system that installs
 // it when it starts (physics data, event files, cutscene binders): the manager's load
 // (get-or-create by base name, one more reference) and release. Until one is installed
@@ -30,9 +32,26 @@ class FileKindReceiver {
     if (capsule && release_) release_(capsule);
   }
 
+  // The manager itself, made and deleted in its place by the resource start-up and
+  // shutdown once its system has installed these (the create installs the receiver).
+  typedef bool (*CreateManagerFn)(DbgMenuNode* debugRoot);
+  typedef void (*DestroyManagerFn)();
+  typedef bool (*ManagerExistsFn)();
+  static void InstallManager(CreateManagerFn create, DestroyManagerFn destroy, ManagerExistsFn exists) {
+    createManager_ = create;
+    destroyManager_ = destroy;
+    managerExists_ = exists;
+  }
+  static CreateManagerFn GetCreateManager() { return createManager_; }
+  static DestroyManagerFn GetDestroyManager() { return destroyManager_; }
+  static ManagerExistsFn GetManagerExists() { return managerExists_; }
+
  private:
   static inline LoadFn load_ = nullptr;
   static inline ReleaseFn release_ = nullptr;
+  static inline CreateManagerFn createManager_ = nullptr;
+  static inline DestroyManagerFn destroyManager_ = nullptr;
+  static inline ManagerExistsFn managerExists_ = nullptr;
 };
 
 }  // namespace NS_ZARN

@@ -31,6 +31,8 @@ namespace NS_ZARN {
 
 ResMan* ResMan::instance_ = nullptr;
 
+class HkxResCap;
+
 namespace {
 
 ResManObserver g_observer = nullptr;
@@ -38,6 +40,19 @@ ResManObserver g_observer = nullptr;
 // One step of an order: the manager's name, and how it is made or deleted (null: the
 // manager is not part of the program yet, so the step is skipped). exists answers
 // whether the manager is there.
+// The physics data manager belongs to the physics system, which installs its creation.
+bool CreateHkxMan() {
+  auto create = FileKindReceiver<HkxResCap>::GetCreateManager();
+  return !create || create(ResMan::GetInstance() ? ResMan::GetInstance()->GetDebugRoot() : nullptr);
+}
+void DestroyHkxMan() {
+  if (auto destroy = FileKindReceiver<HkxResCap>::GetDestroyManager()) destroy();
+}
+bool HkxManExists() {
+  auto exists = FileKindReceiver<HkxResCap>::GetManagerExists();
+  return exists && exists();
+}
+
 struct CreateStep {
   const char* name;
   bool (*create)();
@@ -161,7 +176,7 @@ bool CreateResourceManagers() {
       {"CameraMan", &CreateCameraMan, &Exists<CameraMan>},
       {"FontMan", &CreateFontMan, &Exists<FontMan>},
       {"MsgMan", &CreateMessageManagers, nullptr},
-      {"HkxMan", nullptr, nullptr},
+      {"HkxMan", FileKindReceiver<HkxResCap>::GetCreateManager() ? &CreateHkxMan : nullptr, &HkxManExists},
       {"MsbMan", &MsbMan::Create, &Exists<MsbMan>},
       {"MspMan", &MspMan::Create, &Exists<MspMan>},
       {"DrawParamManImp", nullptr, nullptr},
@@ -222,7 +237,7 @@ void DestroyResourceManagers() {
       {"DrawParamManImp", nullptr, nullptr},
       {"MspMan", &MspMan::Destroy, &Exists<MspMan>},
       {"MsbMan", &MsbMan::Destroy, &Exists<MsbMan>},
-      {"HkxMan", nullptr, nullptr},
+      {"HkxMan", &DestroyHkxMan, &HkxManExists},
       {"MsgMan", &DestroyMessageManagers, &MessageManagersExist},
       {"FontMan", &FontMan::Destroy, &Exists<FontMan>},
       {"CameraMan", &CameraMan::DestroySingleton, &Exists<CameraMan>},
