@@ -110,7 +110,9 @@ void HGEntity::Release() {
   if (--referenceCount_ > 0) return;
   HGSystem* owner = owner_;
   owner->GetEntityManager()->FreeHandle(handle_);
-  TLDeleteToHeap(this, HGGetEntityHeap(owner));
+  void* block = dynamic_cast<void*>(this);
+  this->~HGEntity();
+  HGFreeEntityMemory(owner, block);
 }
 
 HGEntity* HGEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {

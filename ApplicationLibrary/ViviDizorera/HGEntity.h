@@ -8,8 +8,9 @@
 // The base command set (codes 2 to 18) patches memory the graphics thread reads
 // (addresses are 8-byte fields at 8-byte alignment), adds (15) and releases (16)
 // references. The entity dies with its last reference: its handle is freed, then it is
-// destroyed and its memory returns to the system's heap. Entities live on the graphics
-// thread only and have no lock.
+// destroyed and its memory returns to the system's entity pool (HGEntityPool.h), which
+// takes its blocks from the system's heap. Entities live on the graphics thread only
+// and have no lock.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -23,6 +24,10 @@ class HGSystem;
 
 // The heap entities of a system come from.
 TLKR::TLAllocator* HGGetEntityHeap(HGSystem* system);
+// Entity memory: from the system's entity pool (the heap itself for a system without
+// one); null when there is no memory. The free takes a block from either.
+void* HGAllocateEntityMemory(HGSystem* system, tl_size size, tl_size alignment);
+void HGFreeEntityMemory(HGSystem* system, void* block);
 
 class HGEntity {
   TL_DECLARE_RUNTIME_CLASS();
@@ -65,18 +70,17 @@ class HGEntitySeed {
   virtual HGEntity* CreateEntity(HGSystem* system, tl_uint32 handle);
 
  protected:
-  // Allocates an E from the system's heap (alignment 16) and constructs it with the
-  // system, the handle and the further arguments; null when there is no memory. An
-  // entity whose constructor throws is freed before the exception leaves.
+  // Allocates an E from the system's entity memory (alignment 16) and constructs it
+  // with the system, the handle and the further arguments; null when there is no
+  // memory. An entity whose constructor throws is freed before the exception leaves.
   template <class E, class... Args>
   static E* MakeEntity(HGSystem* system, tl_uint32 handle, Args&&... args) {
-    TLKR::TLAllocator* heap = HGGetEntityHeap(system);
-    void* block = TLAllocate(sizeof(E), alignof(E) > 16 ? alignof(E) : 16, heap);
+    void* block = HGAllocateEntityMemory(system, sizeof(E), alignof(E) > 16 ? alignof(E) : 16);
     if (!block) return nullptr;
     try {
       return ::new (block) E(system, handle, static_cast<Args&&>(args)...);
     } catch (...) {
-      TLDeallocateToHeap(block, heap);
+      HGFreeEntityMemory(system, block);
       throw;
     }
   }

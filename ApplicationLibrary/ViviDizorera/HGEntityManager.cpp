@@ -19,12 +19,15 @@ void StoreSlot(tl_uint64* slot, tl_uint64 word) { __atomic_store_n(slot, word, _
 // The free stack's top word: the change count in the upper half, the top index below.
 tl_uint32 TopIndex(tl_uint64 head) { return static_cast<tl_uint32>(head); }
 tl_uint64 NextHead(tl_uint64 head, tl_uint32 index) { return ((head >> 32) + 1) << 32 | index; }
+// A stack entry: the depth from it down (itself included), the free index below it.
+tl_uint64 StackEntry(tl_uint32 depth, tl_uint32 below) { return static_cast<tl_uint64>(depth) << 32 | below; }
+tl_uint32 DepthOf(tl_uint64 entry) { return static_cast<tl_uint32>(entry >> 32); }
 }  // namespace
 
 HGEntityManager::HGEntityManager(tl_uint32 capacity, HGSystem* system, TLKR::TLAllocator* heap)
     : system_(system), capacity_(capacity), heap_(heap) {
   slots_ = static_cast<tl_uint64*>(TLAllocate(sizeof(tl_uint64) * capacity, 128, heap));
-  stack_ = static_cast<tl_uint32*>(TLAllocate(sizeof(tl_uint32) * capacity, 128, heap));
+  stack_ = static_cast<tl_uint64*>(TLAllocate(sizeof(tl_uint64) * capacity, 128, heap));
   if (!IsValid()) {
     TLDeallocateToHeap(slots_, heap);
     TLDeallocateToHeap(stack_, heap);
@@ -35,7 +38,7 @@ HGEntityManager::HGEntityManager(tl_uint32 capacity, HGSystem* system, TLKR::TLA
   }
   for (tl_uint32 i = 0; i < capacity; ++i) {
     StoreSlot(&slots_[i], kFreeBit);
-    __atomic_store_n(&stack_[i], i + 1, __ATOMIC_RELAXED);
+    __atomic_store_n(&stack_[i], StackEntry(capacity - i, i + 1), __ATOMIC_RELAXED);
   }
   __atomic_store_n(&head_, 0, __ATOMIC_RELEASE);
 }
@@ -57,13 +60,12 @@ tl_uint32 HGEntityManager::AllocHandle() {
     }
     // The entry may be stale when another thread takes the index first; the change count
     // then makes the exchange fail and the loop reads again.
-    const tl_uint32 below = __atomic_load_n(&stack_[index], __ATOMIC_RELAXED);
+    const tl_uint32 below = static_cast<tl_uint32>(__atomic_load_n(&stack_[index], __ATOMIC_RELAXED));
     if (__atomic_compare_exchange_n(&head_, &head, NextHead(head, below), true, __ATOMIC_ACQUIRE,
                                      __ATOMIC_ACQUIRE)) {
       break;
     }
   }
-  __atomic_fetch_add(&top_, 1, __ATOMIC_RELAXED);
   // The index is off the stack: this thread alone touches its slot until it is freed.
   const tl_uint64 word = LoadSlot(&slots_[index]);
   if (!(word & kFreeBit)) return 0;
@@ -76,12 +78,21 @@ void HGEntityManager::FreeHandle(tl_uint32 handle) {
   if (!(handle & kHGHandleBit) || index >= capacity_) return;
   // The index is not on the stack yet, so no other thread touches the slot.
   StoreSlot(&slots_[index], ((handle + 0x01000000u) & kHGHandleGenerationMask) | kFreeBit);
-  __atomic_fetch_sub(&top_, 1, __ATOMIC_RELAXED);
-  tl_uint64 head = __atomic_load_n(&head_, __ATOMIC_RELAXED);
+  // The entry below is read while it is on the stack, where nobody writes it; when it
+  // left and came back in between, the change count makes the exchange fail.
+  tl_uint64 head = __atomic_load_n(&head_, __ATOMIC_ACQUIRE);
   do {
-    __atomic_store_n(&stack_[index], TopIndex(head), __ATOMIC_RELAXED);
-  } while (!__atomic_compare_exchange_n(&head_, &head, NextHead(head, index), true, __ATOMIC_RELEASE,
-                                        __ATOMIC_RELAXED));
+    const tl_uint32 below = TopIndex(head);
+    const tl_uint32 depth = below < capacity_ ? DepthOf(__atomic_load_n(&stack_[below], __ATOMIC_RELAXED)) : 0;
+    __atomic_store_n(&stack_[index], StackEntry(depth + 1, below), __ATOMIC_RELAXED);
+  } while (!__atomic_compare_exchange_n(&head_, &head, NextHead(head, index), true, __ATOMIC_ACQ_REL,
+                                        __ATOMIC_ACQUIRE));
+}
+
+tl_uint32 HGEntityManager::GetHandedOutCount() const {
+  const tl_uint32 top = TopIndex(__atomic_load_n(&head_, __ATOMIC_ACQUIRE));
+  if (top >= capacity_) return capacity_;
+  return capacity_ - DepthOf(__atomic_load_n(&stack_[top], __ATOMIC_RELAXED));
 }
 
 void HGEntityManager::SetEntity(tl_uint32 handle, HGEntity* entity) {

@@ -10,10 +10,12 @@
 // reads them while the game thread reserves and frees slots.
 //
 // The free indices form a stack kept without a lock: each stack entry holds the index
-// below it (the entry of a free index names the next free index), and one 64-bit word
-// holds the top index with a change count in its upper half, so that a reservation and a
-// free on two threads, or on many, never take the manager's lock and never see a top
-// that was taken and put back in between (the count differs). The order is the one an
+// below it (the entry of a free index names the next free index) and, in its upper
+// half, the stack's depth from that entry down, and one 64-bit word holds the top index
+// with a change count in its upper half, so that a reservation and a free on two
+// threads, or on many, never take the manager's lock and never see a top that was taken
+// and put back in between (the count differs). Each is one compare-exchange of that
+// word; the handed-out count is the capacity less the depth at the top. The order is the one an
 // array stack gives: the index freed last comes back first, and a fresh manager hands
 // out index 0, 1, 2 and so on.
 #pragma once
@@ -61,15 +63,15 @@ class HGEntityManager {
   // The raw slot word of an index (for checks); any thread.
   tl_uint64 GetSlotWord(tl_uint32 index) const;
   tl_uint32 GetCapacity() const { return capacity_; }
-  tl_uint32 GetHandedOutCount() const { return __atomic_load_n(&top_, __ATOMIC_RELAXED); }
+  // Exact while no other thread reserves or frees.
+  tl_uint32 GetHandedOutCount() const;
   HGSystem* GetSystem() const { return system_; }
 
  private:
   HGSystem* system_;
   tl_uint64* slots_;
-  tl_uint32* stack_;  // per free index, the free index below it (capacity: none)
+  tl_uint64* stack_;  // per free index: depth << 32 | the free index below (capacity: none)
   tl_uint32 capacity_;
-  tl_uint32 top_ = 0;  // handed-out count
   TLKR::TLAllocator* heap_;
   // Created and destroyed with the manager; the free stack itself takes no lock.
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> mutex_;

@@ -78,6 +78,19 @@ class HGDrawDevicePresentPort final : public HGPresentPort {
 
 TLKR::TLAllocator* HGGetEntityHeap(HGSystem* system) { return system->GetHeap(); }
 
+void* HGAllocateEntityMemory(HGSystem* system, tl_size size, tl_size alignment) {
+  if (HGEntityPool* pool = system->GetEntityPool()) return pool->Allocate(size, alignment);
+  return TLAllocate(size, alignment, system->GetHeap());
+}
+
+void HGFreeEntityMemory(HGSystem* system, void* block) {
+  if (HGEntityPool* pool = system->GetEntityPool()) {
+    pool->Free(block);
+  } else {
+    TLDeallocateToHeap(block, system->GetHeap());
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Configuration and frame profile
 
@@ -493,12 +506,13 @@ bool HGSystem::CreateCore(const HGSystemConfig& config) {
   TLGlobalAllocatorSlots::SetAllocator(config.allocator ? config.allocator : heap_);
   TLGlobalAllocatorSlots::SetFourth(config.allocatorFourth);
   entityManager_ = NewOn<HGEntityManager>(heap_, 128, config.entityCapacity, this, heap_);
+  entityPool_ = NewOn<HGEntityPool>(heap_, 16, heap_);
   bufferSize_ = config.commandBufferSize;
   bufferA_ = TLAllocate(bufferSize_, 16, heap_);
   bufferB_ = TLAllocate(bufferSize_, 16, heap_);
   reader_ = NewOn<HGCommandReader>(heap_, 16);
   writer_ = NewOn<HGCommandWriter>(heap_, 16);
-  if (!entityManager_ || !entityManager_->IsValid() || !bufferA_ || !bufferB_ || !reader_ || !writer_ ||
+  if (!entityManager_ || !entityManager_->IsValid() || !entityPool_ || !bufferA_ || !bufferB_ || !reader_ || !writer_ ||
       bufferSize_ < 64) {
     DestroyCore();
     return false;
@@ -531,6 +545,9 @@ void HGSystem::DestroyCore() {
   // After the entities: the font entities unregister their fonts from it.
   if (textDrawer_) DeleteOn(textDrawer_, heap_);
   textDrawer_ = nullptr;
+  // Last: its chunks go back once every entity has gone.
+  if (entityPool_) DeleteOn(entityPool_, heap_);
+  entityPool_ = nullptr;
   reader_ = nullptr;
   writer_ = nullptr;
   bufferA_ = bufferB_ = nullptr;

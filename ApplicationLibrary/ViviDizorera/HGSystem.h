@@ -17,6 +17,7 @@
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "ApplicationLibrary/ViviDizorera/HGEntity.h"
+#include "ApplicationLibrary/ViviDizorera/HGEntityPool.h"
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "ClassLibrary/Core/Graphics/TLResolution.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
@@ -347,6 +348,8 @@ class HGSystem {
   TLKR::TLAllocator* GetHeap() const { return heap_; }
   TLKR::TLAllocator* GetDebugHeap() const { return debugHeap_; }
   HGEntityManager* GetEntityManager() const { return entityManager_; }
+  // Where the entities' memory comes from (null for a record without CreateCore).
+  HGEntityPool* GetEntityPool() const { return entityPool_; }
   HGCommandWriter* GetWriter() const { return writer_; }
   HGCommandReader* GetReader() const { return reader_; }
   HGCommandDispatcher* GetDispatcher() const { return dispatcher_; }
@@ -392,6 +395,7 @@ class HGSystem {
   TLGR::TLSDObjectFactory* factory_ = nullptr;
   TLGR::TLDrawDevice* device_ = nullptr;
   HGEntityManager* entityManager_ = nullptr;
+  HGEntityPool* entityPool_ = nullptr;
   tl_uint32 bufferSize_ = 0;
   void* bufferA_ = nullptr;
   void* bufferB_ = nullptr;

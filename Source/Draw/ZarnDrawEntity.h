@@ -221,14 +221,13 @@ class MenuDrawCommandBuffer {
 
 template <class E, class Seed, class... Args>
 TLHG::HGEntity* MakeSceneEntity(TLHG::HGSystem* system, tl_uint32 handle, const Seed& seed, Args&&... args) {
-  TLKR::TLAllocator* heap = TLHG::HGGetEntityHeap(system);
-  void* block = TLAllocate(sizeof(E), alignof(E) > 16 ? alignof(E) : 16, heap);
+  void* block = TLHG::HGAllocateEntityMemory(system, sizeof(E), alignof(E) > 16 ? alignof(E) : 16);
   if (!block) return nullptr;
   try {
     return ::new (block) E(system, handle, seed.stageMask, seed.groupMask, seed.sceneHandle,
                            static_cast<Args&&>(args)...);
   } catch (...) {
-    TLDeallocateToHeap(block, heap);
+    TLHG::HGFreeEntityMemory(system, block);
     throw;
   }
 }

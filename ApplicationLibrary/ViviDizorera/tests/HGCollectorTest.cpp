@@ -393,7 +393,10 @@ TEST(HGCollectorHeap, AnExhaustedHeapGivesNoEntityCollectorOrBlockAndLosesNothin
   ASSERT_NE(nullptr, collector);
   EXPECT_EQ(HGDrawEntityAddOrderCollector::GetRuntimeClassStatic(), collector->GetRuntimeClass());
 
-  TLDeleteToHeap(table, &heap);
+  // The entity never had a handle: it is destroyed and its memory given back by hand.
+  void* block = dynamic_cast<void*>(table);
+  table->~HGEntity();
+  HGFreeEntityMemory(&system, block);
   system.DestroyCore();
 }
 

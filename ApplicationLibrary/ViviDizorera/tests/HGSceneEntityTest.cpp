@@ -143,12 +143,13 @@ TEST(HGSceneEntityHeap, AHeapWithoutContainersStopsTheScene) {
   ContainerlessHeap heap;
   HGSystem system;
   ASSERT_TRUE(CreateCoreOn(&system, &heap));
-  const int before = heap.allocations - heap.frees;
   HGAddOrderSceneEntitySeed seed(1, 1);
   EXPECT_EQ("Tried to create container with incompatible heap.",
             gwtest::PanicText([&] { seed.CreateEntity(&system, 0x80000000u); }));
-  EXPECT_EQ(before, heap.allocations - heap.frees);  // the entity's memory went back
+  // The entity's memory went back to the system's entity pool, and with it to the heap.
+  EXPECT_EQ(0u, system.GetEntityPool()->CountLiveBlocks());
   system.DestroyCore();
+  EXPECT_EQ(heap.allocations, heap.frees);
 }
 
 }  // namespace hg_scene_test
