@@ -191,6 +191,14 @@ void WorldBlockMap::Release() {
 }
 
 // ---- WorldMapManImp
+namespace {
+WorldMapManImp* g_mapMan = nullptr;
+}
+
+bool WorldMapManImp::Create(WorldInfo* world) { return CreateFeatureSingleton(g_mapMan, world); }
+void WorldMapManImp::Destroy() { DestroyFeatureSingleton(g_mapMan); }
+WorldMapManImp* WorldMapManImp::GetInstance() { return g_mapMan; }
+
 WorldMapManImp::~WorldMapManImp() {
   for (tl_int32 i = 0; i < blockCount_; ++i) UnloadBlock(i);
 }

@@ -265,6 +265,12 @@ class WorldMapManImp : public WorldFeatureMan<WorldAreaMap, WorldBlockMap> {
   explicit WorldMapManImp(WorldInfo* world) : WorldFeatureMan(world) {}
   ~WorldMapManImp() override;
 
+  // The singleton of the field: made once (false when memory is short); Destroy clears
+  // it.
+  static bool Create(WorldInfo* world);
+  static void Destroy();
+  static WorldMapManImp* GetInstance();
+
   void LoadBlock(tl_int32 blockIndex);
   void UnloadBlock(tl_int32 blockIndex);
   void Update(tl_float32 dt);
