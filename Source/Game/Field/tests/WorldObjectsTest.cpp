@@ -328,10 +328,23 @@ TEST_F(WorldCreatorsTest, CreatorsConstructOnceAndTheHooksReachTheManagers) {
   EXPECT_EQ(WorldPointManImp::GetInstance(), points);
   EXPECT_EQ(WorldSfxManImp::GetInstance(), sfx);
 
+  WorldMapManImp* parts = CreateWorldMapManImp(&w);
+  ASSERT_NE(parts, nullptr);
+  EXPECT_EQ(CreateWorldMapManImp(&w), nullptr);  // it exists: nothing new
+  EXPECT_EQ(WorldMapManImp::GetInstance(), parts);
+
   MsbDesc d;
   d.regions = {Point("p", 42)};
   d.events = {reswrite::MsbPlacedEvent("fx", kMapEventSfx, -1, 0, 43, reswrite::MsbSfxEventData(1))};
+  MsbEntryDesc piece;
+  piece.name = "wall";
+  piece.type = 0;
+  piece.modelIndex = 0;
+  piece.groups[0] = 1;
+  d.models = {reswrite::MsbModel("m1234B1", 0)};
+  d.parts = {piece};
   Activate(0, Layout(d));
+  w.GetBlockInfo(0)->SetLocked(true);
   WorldHooks hooks;
   InstallMapFeatureHooks(hooks);
   WorldHookCall call = {};
@@ -339,6 +352,12 @@ TEST_F(WorldCreatorsTest, CreatorsConstructOnceAndTheHooksReachTheManagers) {
   call.hook = kHookBlockPointsActivate;
   ASSERT_TRUE(hooks.fn[kHookBlockPointsActivate](hooks.user, call));
   ASSERT_TRUE(hooks.fn[kHookBlockSfxActivate](hooks.user, call));
+  call.hook = kHookBlockMapPartsActivate;
+  ASSERT_TRUE(hooks.fn[kHookBlockMapPartsActivate](hooks.user, call));
+  EXPECT_EQ(parts->GetBlockPart(0)->GetMapPartCount(), 1);
+  call.hook = kHookBlockMapPartsRelease;
+  ASSERT_TRUE(hooks.fn[kHookBlockMapPartsRelease](hooks.user, call));
+  EXPECT_EQ(parts->GetBlockPart(0)->GetMapPartCount(), 0);
   EXPECT_TRUE(points->FindPointByEntityId(42));
   EXPECT_EQ(sfx->FindHandleByEntityId(43), MakeFeatureHandle(0, 0));
   ASSERT_TRUE(hooks.fn[kHookBlockSfxRelease](hooks.user, call));
@@ -349,6 +368,7 @@ TEST_F(WorldCreatorsTest, CreatorsConstructOnceAndTheHooksReachTheManagers) {
   EXPECT_EQ(WorldPointManImp::GetInstance(), nullptr);
   EXPECT_EQ(WorldSoundManImp::GetInstance(), nullptr);
   EXPECT_EQ(WorldMapPointLightManImp::GetInstance(), nullptr);
+  EXPECT_EQ(WorldMapManImp::GetInstance(), nullptr);
 }
 
 }  // namespace featuretest
