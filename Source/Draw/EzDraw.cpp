@@ -52,12 +52,12 @@ void EzDrawState::SetWorldMatrix(const Mtx34& m) {
 namespace {
 
 // The fields of a state record in their order: bit, size, alignment.
-struct RecordField {
+struct EzRecordField {
   tl_uint32 bit;
   tl_uint32 size;
   tl_uint32 alignment;
 };
-constexpr RecordField kRecordFields[] = {
+constexpr EzRecordField kEzRecordFields[] = {
     {EzDrawState::kDirtyTexture, 4, 4},         {EzDrawState::kDirtyBlendMode, 4, 4},
     {EzDrawState::kDirtyFrameSetting, 4, 4},    {EzDrawState::kDirtyPrimaryColor, 16, 16},
     {EzDrawState::kDirtySecondaryColor, 16, 16}, {EzDrawState::kDirtyWorldMatrix, 48, 16},
@@ -65,7 +65,7 @@ constexpr RecordField kRecordFields[] = {
     {EzDrawState::kDirtyTextSize, 4, 4},        {EzDrawState::kDirtyTextScale, 8, 4},
 };
 
-void* FieldOf(EzDrawState& s, tl_uint32 bit) {
+void* EzStateFieldOf(EzDrawState& s, tl_uint32 bit) {
   switch (bit) {
     case EzDrawState::kDirtyTexture: return &s.texture;
     case EzDrawState::kDirtyBlendMode: return &s.blendMode;
@@ -80,7 +80,7 @@ void* FieldOf(EzDrawState& s, tl_uint32 bit) {
   }
 }
 
-tl_uint32 AlignTo(tl_uint32 offset, tl_uint32 alignment) { return (offset + alignment - 1) & ~(alignment - 1); }
+tl_uint32 EzRecordAlign(tl_uint32 offset, tl_uint32 alignment) { return (offset + alignment - 1) & ~(alignment - 1); }
 
 }  // namespace
 
@@ -88,10 +88,10 @@ tl_uint32 EzDrawState::WriteRecord(tl_uint32 mask, tl_uint8* block) {
   const tl_uint32 selected = dirty & (mask | kDirtyReset);
   tl_uint32 end = 4;
   if (block) std::memcpy(block, &selected, 4);
-  for (const RecordField& f : kRecordFields) {
+  for (const EzRecordField& f : kEzRecordFields) {
     if ((selected & f.bit) == 0) continue;
-    const tl_uint32 at = AlignTo(end, f.alignment);
-    if (block) std::memcpy(block + at, FieldOf(*this, f.bit), f.size);
+    const tl_uint32 at = EzRecordAlign(end, f.alignment);
+    if (block) std::memcpy(block + at, EzStateFieldOf(*this, f.bit), f.size);
     end = at + f.size;
   }
   if (block) dirty &= ~selected;
@@ -103,10 +103,10 @@ tl_uint32 EzDrawState::ReadRecord(const tl_uint8* block) {
   std::memcpy(&mask, block, 4);
   if (mask & kDirtyReset) Reset();
   tl_uint32 end = 4;
-  for (const RecordField& f : kRecordFields) {
+  for (const EzRecordField& f : kEzRecordFields) {
     if ((mask & f.bit) == 0) continue;
-    const tl_uint32 at = AlignTo(end, f.alignment);
-    std::memcpy(FieldOf(*this, f.bit), block + at, f.size);
+    const tl_uint32 at = EzRecordAlign(end, f.alignment);
+    std::memcpy(EzStateFieldOf(*this, f.bit), block + at, f.size);
     end = at + f.size;
   }
   dirty = 0;
@@ -291,7 +291,7 @@ GW_EZDRAW_SHAPE(DrawAxes, kEzDrawAxes)
 namespace {
 
 // Scale (sx, sy, sz), then the rotation, then the translation: column-vector form.
-Mtx34 ScaleRotateTranslate(tl_float32 sx, tl_float32 sy, tl_float32 sz, const Mtx34& rotation, const Vec4& t) {
+Mtx34 EzScaleRotateTranslate(tl_float32 sx, tl_float32 sy, tl_float32 sz, const Mtx34& rotation, const Vec4& t) {
   Mtx34 m;
   const tl_float32 s[3] = {sx, sy, sz};
   for (int r = 0; r < 3; ++r) {
@@ -304,7 +304,7 @@ Mtx34 ScaleRotateTranslate(tl_float32 sx, tl_float32 sy, tl_float32 sz, const Mt
 }
 
 // The unit shape along y turned onto b -> a, scaled by the radius and the length.
-Mtx34 TwoPointFrame(const Vec4& a, const Vec4& b, tl_float32 radius) {
+Mtx34 EzTwoPointFrame(const Vec4& a, const Vec4& b, tl_float32 radius) {
   const Vec4 d = {a.x - b.x, a.y - b.y, a.z - b.z, 0.0f};
   const tl_float32 length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
   Mtx34 rotation = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
@@ -314,7 +314,7 @@ Mtx34 TwoPointFrame(const Vec4& a, const Vec4& b, tl_float32 radius) {
     QuatRotationBetween(&up, &q, &d);
     Mtx34FromQuat(&rotation, &q);
   }
-  return ScaleRotateTranslate(radius, length, radius, rotation, b);
+  return EzScaleRotateTranslate(radius, length, radius, rotation, b);
 }
 
 }  // namespace
@@ -322,22 +322,22 @@ Mtx34 TwoPointFrame(const Vec4& a, const Vec4& b, tl_float32 radius) {
 void EzDrawSphere(const Vec4& position, EzDraw* ezDraw, tl_float32 radius) {
   if (!ezDraw) return;
   const Mtx34 identity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
-  ezDraw->DrawSphere(ScaleRotateTranslate(radius, radius, radius, identity, position));
+  ezDraw->DrawSphere(EzScaleRotateTranslate(radius, radius, radius, identity, position));
 }
 
 void EzDrawCapsule(const Vec4& a, const Vec4& b, EzDraw* ezDraw, tl_float32 radius) {
-  if (ezDraw) ezDraw->DrawCapsule(TwoPointFrame(a, b, radius));
+  if (ezDraw) ezDraw->DrawCapsule(EzTwoPointFrame(a, b, radius));
 }
 
 void EzDrawCylinder(const Vec4& a, const Vec4& b, EzDraw* ezDraw, tl_float32 radius) {
-  if (ezDraw) ezDraw->DrawCylinder(TwoPointFrame(a, b, radius));
+  if (ezDraw) ezDraw->DrawCylinder(EzTwoPointFrame(a, b, radius));
 }
 
 void EzDrawYawBox(const Vec4& centre, const tl_float32 (&extents)[3], tl_float32 yaw, EzDraw* ezDraw) {
   if (!ezDraw) return;
   Mtx34 rotation;
   Mtx34RotationY(&rotation, yaw);
-  ezDraw->DrawBox(ScaleRotateTranslate(extents[0], extents[1], extents[2], rotation, centre));
+  ezDraw->DrawBox(EzScaleRotateTranslate(extents[0], extents[1], extents[2], rotation, centre));
 }
 
 void EzDrawArrow(const Vec4& origin, const Vec4& direction, tl_float32 length, tl_float32 head, EzDraw* ezDraw) {

@@ -21,7 +21,7 @@ void (*g_exportClock)(WorldMapManImp::ExportTime* out) = nullptr;
 const DbgMenuListEntry kShadowModes[3] = {{u"DEFAULT", -1}, {u"ALL OFF", 0}, {u"ALL ON", 1}};
 
 // The map name of the layout as narrow text ("" without one).
-std::string MapNameOf(const MsbView* layout) {
+std::string MapNameOfLayout(const MsbView* layout) {
   tl_wchar wide[16] = {};
   if (!layout || !MapNameFromMapId(layout->GetMapId(), wide)) return std::string();
   std::string out;
@@ -30,7 +30,7 @@ std::string MapNameOf(const MsbView* layout) {
 }
 
 // A narrow layout name as wide text for the menu.
-DbgMenuString WideName(const char* name) {
+DbgMenuString WideLayoutName(const char* name) {
   tl_wchar wide[128];
   DecodeLayoutName(name, wide);
   return DbgMenuString(wide);
@@ -38,7 +38,7 @@ DbgMenuString WideName(const char* name) {
 
 // The 32 bits of a word from the highest, "■" set and "□" clear, a space after every
 // eight.
-void AppendBits(DbgMenuString& text, tl_uint32 word) {
+void AppendMaskBits(DbgMenuString& text, tl_uint32 word) {
   for (int bit = 31; bit >= 0; --bit) {
     text.append((word >> bit) & 1u ? u"■" : u"□");
     if (bit % 8 == 0 && bit) text.append(u" ");
@@ -46,10 +46,10 @@ void AppendBits(DbgMenuString& text, tl_uint32 word) {
 }
 
 // The decide input (○); the reset input (△) of the tool lines.
-bool Decided(const DbgMenuCbRecord& r) { return r.kind != 2 && r.input && (r.input->flags & DbgMenuInput::kDecide); }
-bool ResetPressed(const DbgMenuCbRecord& r) { return r.kind != 2 && r.input && (r.input->flags & DbgMenuInput::kReset); }
+bool IsDecidePress(const DbgMenuCbRecord& r) { return r.kind != 2 && r.input && (r.input->flags & DbgMenuInput::kDecide); }
+bool IsResetPress(const DbgMenuCbRecord& r) { return r.kind != 2 && r.input && (r.input->flags & DbgMenuInput::kReset); }
 // -1, 0 or 1 from the increase and decrease inputs.
-tl_int32 Step(const DbgMenuCbRecord& r) {
+tl_int32 InputStep(const DbgMenuCbRecord& r) {
   if (r.kind == 2 || !r.input) return 0;
   const bool up = (r.input->flags & DbgMenuInput::kIncrease) != 0;
   const bool down = (r.input->flags & DbgMenuInput::kDecrease) != 0;
@@ -57,7 +57,7 @@ tl_int32 Step(const DbgMenuCbRecord& r) {
 }
 
 template <class T>
-DbgMenuItemNode* AddLine(DbgMenuItemNode* parent, T* owner, tl_int32 (*callback)(T*, DbgMenuCbRecord&, tl_int32),
+DbgMenuItemNode* AddMapPartLine(DbgMenuItemNode* parent, T* owner, tl_int32 (*callback)(T*, DbgMenuCbRecord&, tl_int32),
                          tl_int32 param, const tl_wchar* title = u"") {
   if (!parent) return nullptr;
   return DbgMenuAddOwned(parent, new DbgMenuEzCbExStaticLabelNode<T>(title, owner, callback, param));
@@ -87,8 +87,8 @@ tl_int32 PartLineCallback(MapIns* ins, DbgMenuCbRecord& r, tl_int32 line) {
       if (r.kind == 2) {
         const tl_uint32 id = layout ? layout->GetMapId() : 0;
         r.text->format(u"%sA%02dB%d:%s", ins->IsReady() ? u"●" : u"○", static_cast<tl_int32>(id >> 24),
-                       static_cast<tl_int32>((id >> 16) & 0xFF), WideName(ins->GetName()).c_str());
-      } else if (Decided(r)) {
+                       static_cast<tl_int32>((id >> 16) & 0xFF), WideLayoutName(ins->GetName()).c_str());
+      } else if (IsDecidePress(r)) {
         ins->debug |= kMapDbgAabbOnce;
         BuildPartPage(*ins);
       }
@@ -107,7 +107,7 @@ tl_int32 PartLineCallback(MapIns* ins, DbgMenuCbRecord& r, tl_int32 line) {
         } else {
           r.text->format(u"【%d】<IsVisibleForDebug", on);
         }
-      } else if (Decided(r)) {
+      } else if (IsDecidePress(r)) {
         if (line == kSwitchVisible) {
           WorldMapManImp::SetShownForDebug(*ins, (bits & bit) == 0);
         } else {
@@ -126,10 +126,10 @@ tl_int32 PartLineCallback(MapIns* ins, DbgMenuCbRecord& r, tl_int32 line) {
       return 0;
     case kInfoExport: {
       const std::string name =
-          WorldMapManImp::PartExportFileName(MapNameOf(layout).c_str(), ins->GetName(), WorldMapManImp::Now());
+          WorldMapManImp::PartExportFileName(MapNameOfLayout(layout).c_str(), ins->GetName(), WorldMapManImp::Now());
       if (r.kind == 2) {
-        r.text->format(u"MapStudioExp>【%s】", WideName(name.c_str()).c_str());
-      } else if (Decided(r) && layout) {
+        r.text->format(u"MapStudioExp>【%s】", WideLayoutName(name.c_str()).c_str());
+      } else if (IsDecidePress(r) && layout) {
         WorldMapPartBackend* be = GetWorldMapPartBackend();
         const std::string path = WorldMapManImp::ExportPath(name);
         if (be && !path.empty()) {
@@ -143,7 +143,7 @@ tl_int32 PartLineCallback(MapIns* ins, DbgMenuCbRecord& r, tl_int32 line) {
         DrawGroupMask groups = {};
         if (layout) ReadMapPartDrawGroups(*layout, ins->partIndex, &groups);
         r.text->format(u"DrawGroup>");
-        AppendBits(*r.text, groups.words[line - kInfoGroups0]);
+        AppendMaskBits(*r.text, groups.words[line - kInfoGroups0]);
       }
       return 0;
   }
@@ -152,12 +152,12 @@ tl_int32 PartLineCallback(MapIns* ins, DbgMenuCbRecord& r, tl_int32 line) {
 void BuildPartPage(MapIns& ins) {
   DbgMenuItemNode* node = ins.debugNode;
   if (!node || node->GetChildCount() > 0) return;
-  for (tl_int32 line : {kSwitchDmyPoly, kSwitchAabb, kSwitchVisible}) AddLine(node, &ins, &PartLineCallback, line);
-  DbgMenuItemNode* info = AddLine<MapIns>(node, nullptr, nullptr, 0, u"[MAP INFO](*)");
-  for (tl_int32 line = kInfoGroups0; line <= kInfoExport; ++line) AddLine(info, &ins, &PartLineCallback, line);
+  for (tl_int32 line : {kSwitchDmyPoly, kSwitchAabb, kSwitchVisible}) AddMapPartLine(node, &ins, &PartLineCallback, line);
+  DbgMenuItemNode* info = AddMapPartLine<MapIns>(node, nullptr, nullptr, 0, u"[MAP INFO](*)");
+  for (tl_int32 line = kInfoGroups0; line <= kInfoExport; ++line) AddMapPartLine(info, &ins, &PartLineCallback, line);
 }
 
-void LocalClock(WorldMapManImp::ExportTime* out) {
+void LocalExportClock(WorldMapManImp::ExportTime* out) {
   SYSTEMTIME t;
   GetLocalTime(&t);
   *out = {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
@@ -171,7 +171,7 @@ void WorldMapManImp::SetExportClock(void (*clock)(ExportTime* out)) { g_exportCl
 
 WorldMapManImp::ExportTime WorldMapManImp::Now() {
   ExportTime t = {};
-  (g_exportClock ? g_exportClock : &LocalClock)(&t);
+  (g_exportClock ? g_exportClock : &LocalExportClock)(&t);
   return t;
 }
 
@@ -202,17 +202,17 @@ void WorldBlockMap::ResetExportName() {
   const MapIns* src = GetMapPart(exportSrc_);
   const MapIns* dst = GetMapPart(exportDst_);
   const MsbView* layout = block_ ? block_->GetLayout() : nullptr;
-  exportName_ = WorldMapManImp::ExportFileName(MapNameOf(layout).c_str(), dst ? dst->GetName() : "",
+  exportName_ = WorldMapManImp::ExportFileName(MapNameOfLayout(layout).c_str(), dst ? dst->GetName() : "",
                                                src ? src->GetName() : "", WorldMapManImp::Now());
 }
 
 void WorldBlockMap::BuildDebugPage(DbgMenuItemNode* parent) {
   if (debugNode_ || !parent) return;
-  debugNode_ = AddLine(parent, this, &WorldBlockMap::DebugTitle, 0);
+  debugNode_ = AddMapPartLine(parent, this, &WorldBlockMap::DebugTitle, 0);
   if (!debugNode_) return;
-  for (tl_int32 line = kDispGroups0; line <= kExportAction; ++line) AddLine(debugNode_, this, &WorldBlockMap::DebugLine, line);
+  for (tl_int32 line = kDispGroups0; line <= kExportAction; ++line) AddMapPartLine(debugNode_, this, &WorldBlockMap::DebugLine, line);
   ResetExportName();
-  for (tl_int32 i = 0; i < count_; ++i) parts_[i].debugNode = AddLine(debugNode_, &parts_[i], &PartLineCallback, kPartItem);
+  for (tl_int32 i = 0; i < count_; ++i) parts_[i].debugNode = AddMapPartLine(debugNode_, &parts_[i], &PartLineCallback, kPartItem);
 }
 
 void WorldBlockMap::RemoveDebugPage() {
@@ -226,7 +226,7 @@ void WorldBlockMap::RemoveDebugPage() {
 tl_int32 WorldBlockMap::DebugTitle(WorldBlockMap* block, DbgMenuCbRecord& r, tl_int32) {
   if (r.kind != 2) return 0;
   const MsbView* layout = block->block_ ? block->block_->GetLayout() : nullptr;
-  r.text->format(u"%s", WideName(MapNameOf(layout).c_str()).c_str());
+  r.text->format(u"%s", WideLayoutName(MapNameOfLayout(layout).c_str()).c_str());
   return 0;
 }
 
@@ -240,14 +240,14 @@ tl_int32 WorldBlockMap::DebugLine(WorldBlockMap* block, DbgMenuCbRecord& r, tl_i
     } else {
       r.text->format(u"DispGroup>");
     }
-    AppendBits(*r.text, mask.words[line - (back ? kBackGroups0 : kDispGroups0)]);
+    AppendMaskBits(*r.text, mask.words[line - (back ? kBackGroups0 : kDispGroups0)]);
     return 0;
   }
   if (line == kExportSource || line == kExportTarget) {
     tl_int32& index = line == kExportSource ? block->exportSrc_ : block->exportDst_;
     if (r.kind == 2) {
       const MapIns* ins = block->GetMapPart(index);
-      const DbgMenuString name = WideName(ins ? ins->GetName() : "");
+      const DbgMenuString name = WideLayoutName(ins ? ins->GetName() : "");
       if (line == kExportSource) {
         r.text->format(u"Src【%d】<%s", index, name.c_str());
       } else {
@@ -255,7 +255,7 @@ tl_int32 WorldBlockMap::DebugLine(WorldBlockMap* block, DbgMenuCbRecord& r, tl_i
       }
       return 0;
     }
-    const tl_int32 step = Step(r);
+    const tl_int32 step = InputStep(r);
     if (step && block->count_ > 0) {
       index = (index + step + block->count_) % block->count_;
       block->ResetExportName();
@@ -264,10 +264,10 @@ tl_int32 WorldBlockMap::DebugLine(WorldBlockMap* block, DbgMenuCbRecord& r, tl_i
   }
   // The action line.
   if (r.kind == 2) {
-    r.text->format(u"MapStudioExp>【%s】<出力ファイル名(□+○:出力, △:リセット)", WideName(block->exportName_.c_str()).c_str());
-  } else if (ResetPressed(r)) {
+    r.text->format(u"MapStudioExp>【%s】<出力ファイル名(□+○:出力, △:リセット)", WideLayoutName(block->exportName_.c_str()).c_str());
+  } else if (IsResetPress(r)) {
     block->ResetExportName();
-  } else if (Decided(r) && block->man_ && block->block_) {
+  } else if (IsDecidePress(r) && block->man_ && block->block_) {
     block->man_->WriteExport(block->block_->GetWorldBlockIndex(), block->exportSrc_, block->exportDst_, block->exportName_);
   }
   return 0;

@@ -58,7 +58,7 @@ void Normalise3(tl_float32* v) {
 
 namespace {
 
-Vec4 Raised(const tl_float32* p, tl_float32 dy) { return Vec4{p[0], p[1] + dy, p[2], 0.0f}; }
+Vec4 RaisedPoint(const tl_float32* p, tl_float32 dy) { return Vec4{p[0], p[1] + dy, p[2], 0.0f}; }
 
 // The direction turned about the vertical axis by the angle (degrees).
 Vec4 TurnAboutY(const Vec4& d, tl_float32 degrees) {
@@ -68,7 +68,7 @@ Vec4 TurnAboutY(const Vec4& d, tl_float32 degrees) {
               r.m[2][0] * d.x + r.m[2][1] * d.y + r.m[2][2] * d.z, 0.0f};
 }
 
-void SetColour(EzDraw* ez, const tl_float32 (&colour)[4]) { ez->GetState()->SetPrimaryColor(colour); }
+void SetRegionColour(EzDraw* ez, const tl_float32 (&colour)[4]) { ez->GetState()->SetPrimaryColor(colour); }
 
 }  // namespace
 
@@ -169,16 +169,16 @@ void ZarnRegion::DrawDebug(bool selected, bool force) {
   ++drawCount_;
   EzDraw* ez = GetWorldDebugEzDraw();
   if (!ez || !m_pParam) return;
-  SetColour(ez, colour);
+  SetRegionColour(ez, colour);
   DrawShape(ez);
 }
 
 void ZarnRegion::DrawMarkings(EzDraw* ez, tl_float32 lineFrom, tl_float32 lineTo, tl_float32 arrowRise,
                               tl_float32 arrowLength, bool fan) {
-  SetColour(ez, kSelectedColour);
+  SetRegionColour(ez, kSelectedColour);
   const tl_float32* pos = GetPosition();
-  ez->DrawLine(Raised(pos, lineFrom), Raised(pos, lineTo));
-  const Vec4 start = Raised(pos, arrowRise);
+  ez->DrawLine(RaisedPoint(pos, lineFrom), RaisedPoint(pos, lineTo));
+  const Vec4 start = RaisedPoint(pos, arrowRise);
   EzDrawArrow(start, facing_, arrowLength, arrowLength * 0.01f, ez);
   if (fan) DrawReactionFan(facing_, start, arrowLength, reactionAngle_, 0.9f, 30.0f, ez);
 }
@@ -337,7 +337,7 @@ ZarnRegion* Make() {
 
 void ZarnRegionSphere::DrawShape(EzDraw* ez) {
   const tl_float32* pos = GetPosition();
-  EzDrawSphere(Raised(pos, 0.0f), ez, radius_);
+  EzDrawSphere(RaisedPoint(pos, 0.0f), ez, radius_);
   DrawMarkings(ez, 0.0f, radius_, 0.0f, radius_, true);
 }
 const tl_wchar* ZarnRegionSphere::ShapeName() const { return u":Sphere"; }
@@ -347,7 +347,7 @@ void ZarnRegionSphere::AddSizeEditors(DbgMenuItemNode* node) {
 
 void ZarnRegionCylinder::DrawShape(EzDraw* ez) {
   const tl_float32* pos = GetPosition();
-  EzDrawCylinder(Raised(pos, height_), Raised(pos, 0.0f), ez, radius_);
+  EzDrawCylinder(RaisedPoint(pos, height_), RaisedPoint(pos, 0.0f), ez, radius_);
   DrawMarkings(ez, 0.0f, height_, height_ * 0.5f, radius_, true);
 }
 const tl_wchar* ZarnRegionCylinder::ShapeName() const { return u":Cylinder"; }
@@ -358,7 +358,7 @@ void ZarnRegionCylinder::AddSizeEditors(DbgMenuItemNode* node) {
 
 void ZarnRegionCircle::DrawShape(EzDraw* ez) {
   const tl_float32* pos = GetPosition();
-  EzDrawCylinder(Raised(pos, 100.0f), Raised(pos, -100.0f), ez, radius_);
+  EzDrawCylinder(RaisedPoint(pos, 100.0f), RaisedPoint(pos, -100.0f), ez, radius_);
   DrawMarkings(ez, -100.0f, 100.0f, 0.0f, radius_, true);
 }
 const tl_wchar* ZarnRegionCircle::ShapeName() const { return u":Circle"; }
@@ -369,7 +369,7 @@ void ZarnRegionCircle::AddSizeEditors(DbgMenuItemNode* node) {
 void ZarnRegionRect::DrawShape(EzDraw* ez) {
   const tl_float32* pos = GetPosition();
   const tl_float32 extents[3] = {2.0f * halfWidth_, 200.0f, 2.0f * halfDepth_};
-  EzDrawYawBox(Raised(pos, 0.0f), extents, GetRotation()[1], ez);
+  EzDrawYawBox(RaisedPoint(pos, 0.0f), extents, GetRotation()[1], ez);
   DrawMarkings(ez, -100.0f, 100.0f, 0.0f, halfDepth_, false);
 }
 const tl_wchar* ZarnRegionRect::ShapeName() const { return u":Rect"; }
@@ -382,7 +382,7 @@ void ZarnRegionBox::DrawShape(EzDraw* ez) {
   const tl_float32* pos = GetPosition();
   const tl_float32 height = max_[1] - min_[1];
   const tl_float32 extents[3] = {max_[0] - min_[0], height, max_[2] - min_[2]};
-  EzDrawYawBox(Raised(pos, height * 0.5f), extents, GetRotation()[1], ez);
+  EzDrawYawBox(RaisedPoint(pos, height * 0.5f), extents, GetRotation()[1], ez);
   DrawMarkings(ez, 0.0f, height, height * 0.5f, max_[2], false);
 }
 const tl_wchar* ZarnRegionBox::ShapeName() const { return u":Box"; }
