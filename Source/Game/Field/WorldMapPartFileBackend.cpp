@@ -11,6 +11,7 @@
 #include "ClassLibrary/Core/Text/TLTextEncoding.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/File/Kind/FileKindCaps.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
 
@@ -73,6 +74,16 @@ bool WorldMapPartFileBackend::GetPropertyBool(const char* key) {
   TLSY::TLRuntime* runtime = TLSY::TLGetRuntime();
   TLSystemProperties* properties = runtime ? runtime->GetSystemProperties() : nullptr;
   return properties && properties->GetBool(Wide(key).c_str(), false);
+}
+
+bool WorldMapPartFileBackend::IsMapPartCreationOff() {
+  const GameMan* game = GameMan::GetInstance();
+  return game && (game->mapPartSwitch != 0 || game->IsBreakCaptureMode());
+}
+
+tl_int8 WorldMapPartFileBackend::GetMapPartHiding() {
+  const GameMan* game = GameMan::GetInstance();
+  return game ? game->mapPartHiding : 0;
 }
 
 bool WorldMapPartFileBackend::WriteTextFile(const char* path, const std::string& text) {

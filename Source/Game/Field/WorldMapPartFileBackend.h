@@ -2,8 +2,8 @@
 // and texture files through the file manager (a FlverFileCap per model, a TpfFileCap per
 // texture on load queue 3), the model resource the model capsule completed with, the
 // block scene's commands 56 and 57 through the graphics system's command writer, the
-// boolean system properties, and the export text written as a file through the file
-// devices. The game installs it with SetWorldMapPartBackend once the file manager and the
+// boolean system properties, the game manager's map-part switches, and the export text
+// written as a file through the file devices. The game installs it with SetWorldMapPartBackend once the file manager and the
 // graphics system run. Main thread.
 #pragma once
 
@@ -33,10 +33,10 @@ class WorldMapPartFileBackend : public WorldMapPartBackend {
   void PushCmd56(tl_uint32 target, tl_uint32 payload) override;
   void PushCmd57(tl_uint32 target, tl_uint32 payload) override;
   bool GetPropertyBool(const char* key) override;
-  // The game manager carries no map-part switch or hiding value yet: creation is on and
-  // nothing is hidden.
-  bool IsMapPartCreationOff() override { return false; }
-  tl_int8 GetMapPartHiding() override { return 0; }
+  // The game manager's map-part switch or break-capture mode, and its hiding value (off
+  // and 0 without a game manager).
+  bool IsMapPartCreationOff() override;
+  tl_int8 GetMapPartHiding() override;
   // Writes the whole text or leaves no file behind.
   bool WriteTextFile(const char* path, const std::string& text) override;
 

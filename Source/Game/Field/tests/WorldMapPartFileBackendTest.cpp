@@ -6,6 +6,7 @@
 #include "Source/Game/Field/WorldMapPartFileBackend.h"
 #include "Source/Res/File/Kind/FileKindCaps.h"
 #include "Source/Res/File/tests/FileTestSupport.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace mapbackendtest {
 
@@ -44,6 +45,24 @@ TEST_F(MapPartFileBackendTest, FilesAreRegisteredByPathHeldAndReleased) {
   EXPECT_FALSE(backend.IsFileHeld(model));
   EXPECT_FALSE(backend.IsFileHeld("tpfbnd:/m10_wall.tpf"));
   EXPECT_FALSE(backend.WriteTextFile("", "x"));
+}
+
+TEST(MapPartFileBackend, TheGameManagersSwitchesTurnCreationOffAndHide) {
+  WorldMapPartFileBackend backend(nullptr);
+  EXPECT_FALSE(backend.IsMapPartCreationOff());  // no game manager
+  EXPECT_EQ(backend.GetMapPartHiding(), 0);
+  GameMan::Create();
+  GameMan* game = GameMan::GetInstance();
+  ASSERT_NE(game, nullptr);
+  EXPECT_FALSE(backend.IsMapPartCreationOff());
+  game->breakCaptureSwitch = 1;
+  EXPECT_TRUE(backend.IsMapPartCreationOff());
+  game->breakCaptureSwitch = 0;
+  game->mapPartSwitch = 1;
+  EXPECT_TRUE(backend.IsMapPartCreationOff());
+  game->mapPartHiding = 2;
+  EXPECT_EQ(backend.GetMapPartHiding(), 2);
+  GameMan::Destroy();
 }
 
 }  // namespace mapbackendtest
