@@ -1,11 +1,23 @@
-// EzDraw, the game's immediate-mode drawer for debug shapes, text and menu sprites: the
-// part that exists so far is its per-frame buffering. The drawer records into one of
-// three command blocks; once a frame FlipBuffers hands the finished block to its draw
-// entity (0x805F: block size, block, end of the recorded commands), moves on to the next
-// block and resets the draw state. Three blocks keep the block being replayed on the
-// graphics thread, the one handed over and the one being written apart.
+// EzDraw, the game's immediate-mode drawer for debug shapes, text and menu sprites. The
+// drawer records into one of three command blocks; once a frame FlipBuffers hands the
+// finished block to its draw entity (0x805F: block size, block, end of the recorded
+// commands), moves on to the next block and resets the draw state. Three blocks keep the
+// block being replayed on the graphics thread, the one handed over and the one being
+// written apart.
+//
+// A recorded command is its executor's address followed by its arguments, every item at
+// its own alignment (4 for words, 16 for colours, vectors and matrices); a command that
+// depends on the drawing state is preceded by an apply-state record of the changed
+// fields (mask first, then the present fields in a fixed order). A command that would
+// not end strictly below the end of the block is dropped and the recording stops for the
+// frame (traced), so the replay never reads past what was recorded.
+//
+// Recorded so far: the state records, 3D lines and the unit shapes under a 3x4 world
+// matrix (sphere, cylinder, box, capsule, axes cross). Replay walks the stream into an
+// EzDrawReplaySink; drawing the shapes on the device comes with the EzDraw draw entity.
 #pragma once
 
+#include "Math/MathTypes.h"
 #include "Source/Draw/ZarnDrawEntity.h"
 
 namespace TLHG {
@@ -19,18 +31,31 @@ class EzDrawState {
  public:
   virtual ~EzDrawState() {}
   enum : tl_uint32 {
+    kDirtyReset = 0x1,
+    kDirtyTexture = 0x2,
     kDirtyBlendMode = 0x4,
-    kDirtyFrameSetting = 0x8,
+    kDirtyFrameSetting = 0x8,  // wireframe
     kDirtyPrimaryColor = 0x10,
     kDirtySecondaryColor = 0x20,
+    kDirtyWorldMatrix = 0x40,
+    kDirtyTextMode = 0x80,
+    kDirtyTextSize = 0x100,
+    kDirtyTextScale = 0x200,
+    kDirtyTextColor = 0x400,
+    // What the shapes and lines depend on, and what text depends on.
+    kShapeFields = 0x7E,
+    kTextFields = 0x780,
   };
 
-  // Back to the defaults, every field marked changed.
+  EzDrawState() { Reset(); }
+
+  // Every field back to its default; the dirty mask becomes the reset bit alone.
   void Reset();
 
   // Each setter writes only a changed value and then marks its field dirty, so that
-  // only changed fields are flushed into the command buffer. Colours compare by
-  // their bits.
+  // only changed fields are flushed into the command buffer. Colours and matrices
+  // compare by their bits.
+  void SetTexture(tl_uint32 value);
   void SetBlendMode(tl_uint32 value);
   void SetFrameSetting(tl_uint32 value);
   void SetPrimaryColor(const tl_float32 (&color)[4]);
@@ -40,19 +65,82 @@ class EzDrawState {
     SetPrimaryColor(primary);
     SetSecondaryColor(secondary);
   }
+  void SetWorldMatrix(const Mtx34& m);
 
-  tl_uint32 dirty = 0;
+  // The record of the dirty fields within the mask (the reset bit added): with a block,
+  // written there (16-aligned) with their dirty bits cleared; the record's size either
+  // way (without a block nothing changes).
+  tl_uint32 WriteRecord(tl_uint32 mask, tl_uint8* block);
+  // Reads a record onto this state (defaults first when it carries the reset bit); its
+  // size.
+  tl_uint32 ReadRecord(const tl_uint8* block);
+
+  tl_uint32 dirty = kDirtyReset;
+  tl_uint32 texture = 0;
   tl_uint32 blendMode = 0;
   tl_uint32 frameSetting = 0;
-  tl_float32 primaryColor[4] = {};
-  tl_float32 secondaryColor[4] = {};
+  tl_float32 primaryColor[4] = {1, 1, 1, 1};
+  tl_float32 secondaryColor[4] = {1, 1, 1, 1};
+  Mtx34 worldMatrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+  tl_uint32 textMode = 0;
+  tl_uint32 textColor = 0xFFFFFFFFu;
+  tl_float32 textSize = 28.0f;
+  tl_float32 textScale[2] = {1.0f, 1.0f};
+};
+
+// What a replay of the recorded stream reports: each state record as applied, each line
+// and each unit shape with the state it is drawn in.
+enum EzDrawShapeKind : tl_int32 {
+  kEzDrawSphere = 0,
+  kEzDrawCylinder = 3,
+  kEzDrawBox = 4,
+  kEzDrawCapsule = 5,
+  kEzDrawAxes = 6,
+};
+class EzDrawReplaySink {
+ public:
+  virtual ~EzDrawReplaySink() {}
+  virtual void Line(const Vec4& a, const Vec4& b, const EzDrawState& state) = 0;
+  virtual void Shape(EzDrawShapeKind kind, const Mtx34& world, const EzDrawState& state) = 0;
 };
 
 // EzDraw's command buffer: a recording window with its state.
 class EzDrawCommandBuffer : public ZarnDrawCommandBuffer {
  public:
+  typedef void (*Executor)(EzDrawCommandBuffer* buffer);
+
   EzDrawCommandBuffer() : ZarnDrawCommandBuffer(0) {}
+
+  // Starts recording afresh into the window (see ZarnDrawCommandBuffer::SetBuffer).
+  void Restart(tl_uint32 capacity, void* memory);
+  // An apply-state record of the dirty fields within the mask (nothing for mask 0 or
+  // when none of them changed).
+  void FlushState(tl_uint32 mask);
+  void AddLine3DCommand(const Vec4& a, const Vec4& b);
+  void AddShapeCommand(EzDrawShapeKind kind, const Mtx34& world);
+  bool IsRecordingStopped() const { return stopped_; }
+
+  // Replays what was recorded from the start of the memory up to the cursor into the
+  // sink, on a state of its own (reset first); the recording stays as it was.
+  void Replay(EzDrawReplaySink* sink);
+
   EzDrawState state;
+
+ private:
+  // A command of these item sizes and alignments (the executor first): the address of
+  // each item, or false (recording stops) when it does not end strictly below the end.
+  bool Place(Executor executor, const tl_size* sizes, const tl_size* alignments, tl_int32 count, tl_uint8** out);
+  const tl_uint8* Read(tl_size bytes, tl_size alignment);
+  static void RunState(EzDrawCommandBuffer* buffer);
+  static void RunLine3D(EzDrawCommandBuffer* buffer);
+  template <EzDrawShapeKind kKind>
+  static void RunShape(EzDrawCommandBuffer* buffer);
+
+  bool stopped_ = false;
+  // Replay only.
+  tl_uint8* readCursor_ = nullptr;
+  EzDrawState* replayState_ = nullptr;
+  EzDrawReplaySink* sink_ = nullptr;
 };
 
 class EzDraw {
@@ -82,6 +170,16 @@ class EzDraw {
   EzDrawCommandBuffer* GetCommandBuffer() { return &buffer_; }
   EzDrawState* GetState() { return &buffer_.state; }
 
+  // Recording, each after flushing the shape fields of the state: a 3D line, and the
+  // unit shapes under a world matrix (sphere of radius 1; cylinder and capsule of
+  // radius 1 from y = 0 to y = 1; box of edge 1 about the origin; axes cross).
+  void DrawLine(const Vec4& a, const Vec4& b);
+  void DrawSphere(const Mtx34& world);
+  void DrawCylinder(const Mtx34& world);
+  void DrawBox(const Mtx34& world);
+  void DrawCapsule(const Mtx34& world);
+  void DrawAxes(const Mtx34& world);
+
  private:
   TLHG::HGSystem* system_;
   tl_uint32 entity_;
@@ -92,5 +190,16 @@ class EzDraw {
   EzDrawCommandBuffer buffer_;
   TLKR::TLAllocator* heap_;
 };
+
+// A sphere of the radius at the position.
+void EzDrawSphere(const Vec4& position, EzDraw* ezDraw, tl_float32 radius);
+// A capsule, and a cylinder, of the radius from b to a (length 0 for equal points).
+void EzDrawCapsule(const Vec4& a, const Vec4& b, EzDraw* ezDraw, tl_float32 radius);
+void EzDrawCylinder(const Vec4& a, const Vec4& b, EzDraw* ezDraw, tl_float32 radius);
+// A box of the full extents (x, y, z), turned about the vertical axis by yaw and
+// centred at the position.
+void EzDrawYawBox(const Vec4& centre, const tl_float32 (&extents)[3], tl_float32 yaw, EzDraw* ezDraw);
+// An arrow from the origin along the direction for the length, with a head of the size.
+void EzDrawArrow(const Vec4& origin, const Vec4& direction, tl_float32 length, tl_float32 head, EzDraw* ezDraw);
 
 }  // namespace NS_ZARN

@@ -268,8 +268,8 @@ void HgManImp::CreateEntities(TLHG::HGSystemWindow* window) {
     if (util) env->SetSlot(kSlotWin32Util, util);
   }
   // 6: the EzDraw drawers (the render-to-texture manager joins here once it exists).
-  for (tl_int32 i = 0; i < 3; ++i) drawers_[i] = new (heap_) EzDraw(system, 0, kEzDrawSizes[i]);
-  for (EzDraw*& drawer : smallDrawers_) drawer = new (heap_) EzDraw(system, 0, kSmallEzDrawSize);
+  for (tl_int32 i = 0; i < 3; ++i) drawers_[i] = new (alignof(EzDraw), heap_) EzDraw(system, 0, kEzDrawSizes[i]);
+  for (EzDraw*& drawer : smallDrawers_) drawer = new (alignof(EzDraw), heap_) EzDraw(system, 0, kSmallEzDrawSize);
   // 7: the screen-shot entity (its 2D texture joins once render textures exist), the
   // GI plan.
   screenShot_ = NewEntity<TLHG::HGScreenShotEntitySeed>(0u);

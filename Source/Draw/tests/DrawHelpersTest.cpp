@@ -247,6 +247,8 @@ namespace draw_helpers_test {
 
 TEST(EzDrawStateSetters, OnlyAChangedValueIsWrittenAndMarked) {
   NS_ZARN::EzDrawState state;
+  EXPECT_EQ(0x1u, state.dirty);  // a new state carries the reset bit
+  state.dirty = 0;
   state.SetBlendMode(0);
   EXPECT_EQ(0u, state.dirty);  // the current value
   state.SetBlendMode(2);
@@ -263,11 +265,12 @@ TEST(EzDrawStateSetters, OnlyAChangedValueIsWrittenAndMarked) {
   state.dirty = 0;
   const tl_float32 white[4] = {1, 1, 1, 1};
   const tl_float32 none[4] = {0, 0, 0, 0};
-  state.SetColors(white, none);  // the secondary is unchanged
+  state.SetColors(none, white);  // the secondary is unchanged (white by default)
   EXPECT_EQ(0x10u, state.dirty);
-  EXPECT_EQ(1.0f, state.primaryColor[3]);
+  EXPECT_EQ(0.0f, state.primaryColor[3]);
   const tl_float32 negativeZero[4] = {-0.0f, 0, 0, 0};
-  state.SetSecondaryColor(negativeZero);  // compared by bits: -0 is a change
+  state.SetPrimaryColor(negativeZero);  // compared by bits: -0 is a change
+  state.SetSecondaryColor(none);
   EXPECT_EQ(0x30u, state.dirty);
 }
 

@@ -190,7 +190,7 @@ TEST_F(ZarnEntityFactoryTest, EzDrawHandsOverTheBlockItWroteAndMovesOn) {
   EXPECT_EQ(pointers[1], ezDraw.GetBlock(0) + 40);
   EXPECT_EQ(ezDraw.GetBlockIndex(), 1);
   EXPECT_EQ(buffer->GetCursor(), ezDraw.GetBlock(1));
-  EXPECT_EQ(ezDraw.GetState()->dirty, 0xFFFFFFFFu);
+  EXPECT_EQ(ezDraw.GetState()->dirty, EzDrawState::kDirtyReset);
   ezDraw.FlipBuffers();
   ezDraw.FlipBuffers();
   EXPECT_EQ(ezDraw.GetBlockIndex(), 0);

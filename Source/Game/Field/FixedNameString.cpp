@@ -1,5 +1,7 @@
 #include "Source/Game/Field/FixedNameString.h"
 
+#include <stdexcept>
+
 namespace NS_ZARN {
 
 FixedWName FixedNameToWide(const FixedName& name, tl_uint8 encoding) {
@@ -23,5 +25,9 @@ FixedName FixedNameToNarrow(const FixedWName& name, tl_uint8 encoding) {
   out.SetEncoding(code);
   return out;
 }
+
+void FixedNameSet::XSetThrowLength() { throw std::length_error("map/set<T> too long"); }
+void FixedNameSet::XSetThrowIterator() { throw std::out_of_range("invalid map/set<T> iterator"); }
+void FixedNameList::XListThrowLength() { throw std::length_error("list<T> too long"); }
 
 }  // namespace NS_ZARN

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLFixedStdAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
 #include "ClassLibrary/Core/Text/TLTextEncoding.h"
 #include "ClassLibrary/Core/Text/TLXString.h"
 
@@ -77,26 +78,51 @@ typedef FixedNameString<char> FixedName;
 FixedWName FixedNameToWide(const FixedName& name, tl_uint8 encoding = kTLTextEncodingDefault);
 FixedName FixedNameToNarrow(const FixedWName& name, tl_uint8 encoding = kTLTextEncodingDefault);
 
-// An ordered set of wide names: one entry per distinct name.
+// An ordered set of wide names: one entry per distinct name. Its nodes come from the
+// engine heap it was made with (the engine default when none is given); a node that
+// cannot be had ends the allocation transaction.
 class FixedNameSet {
+  typedef std::set<FixedWName, std::less<FixedWName>, TLKR::TLStdAllocator<FixedWName>> Names;
+
  public:
-  typedef std::set<FixedWName>::const_iterator const_iterator;
-  // True when the name was not there yet.
-  bool Insert(const FixedWName& name) { return names_.insert(name).second; }
+  typedef Names::const_iterator const_iterator;
+  FixedNameSet() : names_(std::less<FixedWName>(), TLKR::TLStdAllocator<FixedWName>()) {}
+  explicit FixedNameSet(TLKR::TLAllocator* heap) : names_(std::less<FixedWName>(), TLKR::TLStdAllocator<FixedWName>(heap)) {}
+  // True when the name was not there yet; "map/set<T> too long" past the set's limit.
+  bool Insert(const FixedWName& name) {
+    if (names_.size() >= names_.max_size() && names_.find(name) == names_.end()) XSetThrowLength();
+    return names_.insert(name).second;
+  }
   const_iterator begin() const { return names_.begin(); }
   const_iterator end() const { return names_.end(); }
-  void Erase(const_iterator at) { names_.erase(at); }
+  // "invalid map/set<T> iterator" for the end position.
+  void Erase(const_iterator at) {
+    if (at == names_.end()) XSetThrowIterator();
+    names_.erase(at);
+  }
   void Clear() { names_.clear(); }
   tl_size Size() const { return names_.size(); }
+  TLKR::TLAllocator* GetHeap() const { return names_.get_allocator().GetHeap(); }
 
  private:
-  std::set<FixedWName> names_;
+  [[noreturn]] static void XSetThrowLength();
+  [[noreturn]] static void XSetThrowIterator();
+  Names names_;
 };
 
-// A list of wide names in the order pushed.
+// A list of wide names in the order pushed, its nodes from the engine heap it was made
+// with.
 class FixedNameList {
+  typedef std::list<FixedWName, TLKR::TLStdAllocator<FixedWName>> Names;
+
  public:
-  void Push(const FixedWName& name) { names_.push_back(name); }
+  FixedNameList() : names_(TLKR::TLStdAllocator<FixedWName>()) {}
+  explicit FixedNameList(TLKR::TLAllocator* heap) : names_(TLKR::TLStdAllocator<FixedWName>(heap)) {}
+  // "list<T> too long" past the list's limit.
+  void Push(const FixedWName& name) {
+    if (names_.size() >= names_.max_size()) XListThrowLength();
+    names_.push_back(name);
+  }
   // The first entry equal to the whole text (same length, same code units), or null.
   const FixedWName* Find(const tl_wchar* text) const {
     if (!text) return nullptr;
@@ -109,9 +135,11 @@ class FixedNameList {
   }
   void Clear() { names_.clear(); }
   tl_size Size() const { return names_.size(); }
+  TLKR::TLAllocator* GetHeap() const { return names_.get_allocator().GetHeap(); }
 
  private:
-  std::list<FixedWName> names_;
+  [[noreturn]] static void XListThrowLength();
+  Names names_;
 };
 
 }  // namespace NS_ZARN

@@ -9,7 +9,11 @@ namespace NS_ZARN {
 
 namespace {
 TLKR::TLAllocator* g_featureHeap = nullptr;
-}
+EzDraw* g_debugEzDraw = nullptr;
+}  // namespace
+
+EzDraw* GetWorldDebugEzDraw() { return g_debugEzDraw; }
+void SetWorldDebugEzDraw(EzDraw* ezDraw) { g_debugEzDraw = ezDraw; }
 
 TLKR::TLAllocator* GetWorldFeatureHeap() { return g_featureHeap ? g_featureHeap : TLGetDefaultHeap(); }
 void SetWorldFeatureHeap(TLKR::TLAllocator* heap) { g_featureHeap = heap; }

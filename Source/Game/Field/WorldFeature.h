@@ -54,6 +54,12 @@ tl_int32 SearchEntityIdPairs(const EntityIdPair* pairs, tl_int32 count, tl_int32
 // cut to 127 characters.
 void DecodeLayoutName(const char* name, tl_wchar (&out)[128]);
 
+class EzDraw;
+// The drawer the field's debug drawing (regions, placed sounds and lights) records into;
+// none (the default) records nothing.
+EzDraw* GetWorldDebugEzDraw();
+void SetWorldDebugEzDraw(EzDraw* ezDraw);
+
 // The draw groups of an event's map part; the full mask when it names no part or one
 // outside the PARTS list (the second case with a trace).
 DrawGroupMask GetEventDrawGroups(const MsbView& layout, const MapEventCommon& common, const char* who);

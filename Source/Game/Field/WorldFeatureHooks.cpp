@@ -1,5 +1,6 @@
 #include "Source/Game/Field/WorldFeatureHooks.h"
 
+#include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/WorldMapPointLightMan.h"
 #include "Source/Game/Field/WorldPointMan.h"
 #include "Source/Game/Field/WorldRes.h"
@@ -26,10 +27,23 @@ bool BlockHook(void*, const WorldHookCall& call) {
   return true;
 }
 
+bool MapPartsHook(void*, const WorldHookCall& call) {
+  if (WorldMapManImp* man = WorldMapManImp::GetInstance()) {
+    if (call.hook == kHookBlockMapPartsActivate) {
+      man->LoadBlock(SlotOf(call));
+    } else {
+      man->UnloadBlock(SlotOf(call));
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void InstallMapFeatureHooks(WorldHooks& hooks) {
   hooks.fn[kHookBlockPointsActivate] = &BlockHook<WorldPointManImp, true>;
+  hooks.fn[kHookBlockMapPartsActivate] = &MapPartsHook;
+  hooks.fn[kHookBlockMapPartsRelease] = &MapPartsHook;
   hooks.fn[kHookBlockSfxActivate] = &BlockHook<WorldSfxManImp, true>;
   hooks.fn[kHookBlockSoundActivate] = &BlockHook<WorldSoundManImp, true>;
   hooks.fn[kHookBlockPointLightActivate] = &BlockHook<WorldMapPointLightManImp, true>;

@@ -1,6 +1,6 @@
 // The placed-feature managers on the world's hook table: block activation loads the
-// block's points, effects, sounds and point lights, deactivation releases them (the
-// residency calls the slots in the fixed orders). Each slot reaches the manager's
+// block's points, map parts, effects, sounds and point lights, deactivation releases
+// them (the residency calls the slots in the fixed orders). Each slot reaches the manager's
 // singleton; a manager not made is skipped.
 #pragma once
 

@@ -1,5 +1,7 @@
 #include "Source/Game/Field/WorldManCreators.h"
 
+#include "ClassLibrary/Core/Text/TLTextEncoding.h"
+#include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/WorldMapPointLightMan.h"
 #include "Source/Game/Field/WorldPointMan.h"
 #include "Source/Game/Field/WorldSfxMan.h"
@@ -7,32 +9,21 @@
 
 namespace NS_ZARN {
 
-namespace {
-DmgHitRecordReleaseFn g_hitRecordReleaser = nullptr;
-constexpr tl_uint32 kRefCountMask = 0x3FFFFFFFu;
-}  // namespace
-
 bool CreateWorldPointManImp(WorldInfo* world) { return WorldPointManImp::Create(world); }
 bool CreateWorldSfxManImp(WorldInfo* world) { return WorldSfxManImp::Create(world); }
 bool CreateWorldSoundManImp(WorldInfo* world) { return WorldSoundManImp::Create(world); }
 bool CreateWorldMapPointLightManImp(WorldInfo* world) { return WorldMapPointLightManImp::Create(world); }
+WorldMapManImp* CreateWorldMapManImp(WorldInfo* world) {
+  if (WorldMapManImp::GetInstance()) return nullptr;
+  return WorldMapManImp::Create(world) ? WorldMapManImp::GetInstance() : nullptr;
+}
 
 void DestroyWorldFeatureManagers() {
   WorldMapPointLightManImp::Destroy();
   WorldSfxManImp::Destroy();
   WorldSoundManImp::Destroy();
+  WorldMapManImp::Destroy();
   WorldPointManImp::Destroy();
-}
-
-void SetDmgHitRecordReleaser(DmgHitRecordReleaseFn fn) { g_hitRecordReleaser = fn; }
-
-DmgSharedHitRecord* ReleaseSharedHitRecord(DmgSharedHitRecord* record) {
-  if (!record) return nullptr;
-  tl_uint32& word = record->words[3];
-  const tl_uint32 count = word & kRefCountMask;
-  word = (word & ~kRefCountMask) | ((count - 1) & kRefCountMask);
-  if (count == 1 && g_hitRecordReleaser) g_hitRecordReleaser(record);
-  return nullptr;
 }
 
 void GroupMaskOr(DrawGroupMask* out, const DrawGroupMask& a, const DrawGroupMask& b) {
@@ -42,6 +33,31 @@ void GroupMaskOr(DrawGroupMask* out, const DrawGroupMask& a, const DrawGroupMask
 DrawGroupMask& GroupMaskOrAssign(DrawGroupMask& a, const DrawGroupMask& b) {
   GroupMaskOr(&a, a, b);
   return a;
+}
+
+DrawGroupMask* GroupMaskFromPart(DrawGroupMask* out, const MsbView& layout, tl_int32 partIndex) {
+  *out = DrawGroupMask{};
+  ReadMapPartDrawGroups(layout, partIndex, out);
+  return out;
+}
+
+DrawGroupMask* GroupMaskFromHitPart(DrawGroupMask* out, const MsbView& layout, tl_int32 partIndex) {
+  return GroupMaskFromPart(out, layout, partIndex);
+}
+
+bool HasNamedEntry(const char* name, const ZarnTextMap& table) {
+  if (!name) return false;
+  tl_size length = 0;
+  while (name[length]) ++length;
+  TLString wide;
+  if (length) {
+    // At most one wide character per narrow byte.
+    wide.resize(length);
+    tl_size consumed = length;
+    const tl_size n = TLTextDecode(kTLTextEncodingNative, &wide[0], length, name, &consumed);
+    wide.resize(n);
+  }
+  return table.find(wide) != table.end();
 }
 
 ObjIns* WorldObjManImp::GetObjInsById(tl_int32 id) {

@@ -1,9 +1,13 @@
 // Small shared operations of the world units: the creators of the world managers built
-// so far (each makes its singleton once), the release of a shared hit record, the
-// group-mask helpers and the object lookup by id.
+// so far (each makes its singleton once), the group-mask helpers, the name test, the
+// entry address of 16-byte tables and the object lookup by id. (The hit-record
+// manager's creator and the release of a shared hit record: DmgHitRecordMan.h.)
 #pragma once
 
+#include "Source/Game/Field/DmgHitRecordMan.h"
+#include "Source/Game/Field/MapLayoutRecords.h"
 #include "Source/Game/Field/WorldObjects.h"
+#include "Source/Res/ZarnTextMap.h"
 #include "Source/Game/Field/WorldInfo.h"
 
 namespace NS_ZARN {
@@ -14,24 +18,29 @@ bool CreateWorldPointManImp(WorldInfo* world);
 bool CreateWorldSfxManImp(WorldInfo* world);
 bool CreateWorldSoundManImp(WorldInfo* world);
 bool CreateWorldMapPointLightManImp(WorldInfo* world);
-// Field tear-down: point lights, effects, sounds, then points last.
+class WorldMapManImp;
+// The new map-part manager, or null when it existed already (or memory was short).
+WorldMapManImp* CreateWorldMapManImp(WorldInfo* world);
+// Field tear-down: point lights, effects, sounds, map parts, then points last.
 void DestroyWorldFeatureManagers();
-
-// A hit record shared between hits: its fourth word holds a 30-bit reference count and
-// two flag bits above it.
-struct DmgSharedHitRecord {
-  tl_uint32 words[4];
-};
-typedef void (*DmgHitRecordReleaseFn)(DmgSharedHitRecord* record);
-// Where a record goes when its last reference is released (the hit-record manager).
-void SetDmgHitRecordReleaser(DmgHitRecordReleaseFn fn);
-// Drops one reference, keeping the flag bits; the last one hands the record to the
-// hit-record manager. Answers null, for the caller to store in place of its pointer.
-DmgSharedHitRecord* ReleaseSharedHitRecord(DmgSharedHitRecord* record);
 
 // Group masks.
 void GroupMaskOr(DrawGroupMask* out, const DrawGroupMask& a, const DrawGroupMask& b);
 DrawGroupMask& GroupMaskOrAssign(DrawGroupMask& a, const DrawGroupMask& b);
+// The draw-group mask a map part record, or a map hit part record, carries (both are
+// records of the layout's PARTS list); the empty mask for no record.
+DrawGroupMask* GroupMaskFromPart(DrawGroupMask* out, const MsbView& layout, tl_int32 partIndex);
+DrawGroupMask* GroupMaskFromHitPart(DrawGroupMask* out, const MsbView& layout, tl_int32 partIndex);
+
+// Whether the string-keyed table holds the name (narrow text in the program's code
+// page, looked up in its wide form).
+bool HasNamedEntry(const char* name, const ZarnTextMap& table);
+
+// Entry i of a table of 16-byte entries that starts 32 bytes into its record.
+inline void* GetEntry16(void* table, tl_int32 i) { return static_cast<tl_uint8*>(table) + 32 + 16 * i; }
+inline const void* GetEntry16(const void* table, tl_int32 i) {
+  return static_cast<const tl_uint8*>(table) + 32 + 16 * i;
+}
 
 // The objects of the blocks, by id (block index in bits 20-27, index in bits 0-19).
 class WorldObjManImp {

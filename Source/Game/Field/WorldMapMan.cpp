@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Math/Scalar.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Field/MapLayoutRecords.h"
 #include "Source/Map/MapName.h"
 
@@ -191,8 +192,25 @@ void WorldBlockMap::Release() {
 }
 
 // ---- WorldMapManImp
+namespace {
+WorldMapManImp* g_mapMan = nullptr;
+}
+
+bool WorldMapManImp::Create(WorldInfo* world) { return CreateFeatureSingleton(g_mapMan, world); }
+void WorldMapManImp::Destroy() { DestroyFeatureSingleton(g_mapMan); }
+WorldMapManImp* WorldMapManImp::GetInstance() { return g_mapMan; }
+
+WorldMapManImp::WorldMapManImp(WorldInfo* world) : WorldFeatureMan(world) {
+  for (WorldBlockMap& b : blocks_) b.man_ = this;
+}
+
 WorldMapManImp::~WorldMapManImp() {
   for (tl_int32 i = 0; i < blockCount_; ++i) UnloadBlock(i);
+  if (debugNode_) {
+    DbgMenuItem* node = debugNode_;
+    debugNode_ = nullptr;
+    DbgMenuDeleteEntry(node);
+  }
 }
 
 void WorldMapManImp::DestroyIns(MapIns& ins, WorldBlockMap&) {
@@ -211,6 +229,7 @@ void WorldMapManImp::DestroyIns(MapIns& ins, WorldBlockMap&) {
 void WorldMapManImp::UnloadBlock(tl_int32 blockIndex) {
   WorldBlockMap* b = GetBlockPart(blockIndex);
   if (!b) return;
+  b->RemoveDebugPage();
   for (tl_int32 i = 0; i < b->count_; ++i) DestroyIns(b->parts_[i], *b);
   b->Release();
 }
@@ -270,6 +289,7 @@ void WorldMapManImp::LoadBlock(tl_int32 blockIndex) {
       b->hasWave_ = true;
     }
   }
+  if (debugNode_) b->BuildDebugPage(debugNode_);
 }
 
 std::string WorldMapManImp::ModelFilePath(const MapIns& ins) {

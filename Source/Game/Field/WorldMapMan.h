@@ -181,6 +181,7 @@ class MapIns {
   bool attached = false;
   tl_uint8 show = kMapShowAll;
   tl_uint8 debug = 0;
+  DbgMenuItemNode* debugNode = nullptr;  // the part's item on its block's page
 
   MsbEntry GetPart() const;
   const char* GetName() const;
@@ -215,6 +216,9 @@ struct MapColourWave {
 };
 
 class WorldBlockMap;
+class WorldMapManImp;
+class DbgMenuItemNode;
+struct DbgMenuCbRecord;
 typedef WorldAreaFeature<WorldBlockMap> WorldAreaMap;
 
 class WorldBlockMap {
@@ -239,9 +243,21 @@ class WorldBlockMap {
   bool HasWave() const { return hasWave_; }
   const MapColourWave& GetWave() const { return wave_; }
   const tl_float32* GetPhases() const { return phase_; }
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
+  // The export tool's part choice and file name.
+  tl_int32 GetExportSource() const { return exportSrc_; }
+  tl_int32 GetExportTarget() const { return exportDst_; }
+  const std::string& GetExportName() const { return exportName_; }
 
  private:
   friend class WorldMapManImp;
+  // The debug page (under the manager's node): the two masks, the export tool and one
+  // item per part.
+  void BuildDebugPage(DbgMenuItemNode* parent);
+  void RemoveDebugPage();
+  void ResetExportName();
+  static tl_int32 DebugTitle(WorldBlockMap* block, DbgMenuCbRecord& record, tl_int32 param);
+  static tl_int32 DebugLine(WorldBlockMap* block, DbgMenuCbRecord& record, tl_int32 line);
   // Frees the entity index and the instance array (the instances destroyed first).
   void Release();
 
@@ -258,12 +274,26 @@ class WorldBlockMap {
   tl_float32 phase_[4] = {0, 0, 0, 0};
   tl_int32 exportSrc_ = 0;
   tl_int32 exportDst_ = 0;
+  std::string exportName_;
+  WorldMapManImp* man_ = nullptr;
+  DbgMenuItemNode* debugNode_ = nullptr;
 };
 
 class WorldMapManImp : public WorldFeatureMan<WorldAreaMap, WorldBlockMap> {
  public:
-  explicit WorldMapManImp(WorldInfo* world) : WorldFeatureMan(world) {}
+  explicit WorldMapManImp(WorldInfo* world);
   ~WorldMapManImp() override;
+
+  // The "WORLD MAP MAN" node under the map debug root (nothing without one) with the two
+  // shadow override list boxes; the blocks loaded from then on hang their pages there.
+  void BuildDebugPage(DbgMenuItemNode* parent);
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
+
+  // The singleton of the field: made once (false when memory is short); Destroy clears
+  // it.
+  static bool Create(WorldInfo* world);
+  static void Destroy();
+  static WorldMapManImp* GetInstance();
 
   void LoadBlock(tl_int32 blockIndex);
   void UnloadBlock(tl_int32 blockIndex);
@@ -317,6 +347,10 @@ class WorldMapManImp : public WorldFeatureMan<WorldAreaMap, WorldBlockMap> {
   struct ExportTime {
     tl_int32 year, month, day, hour, minute, second;
   };
+  // The calendar time the export tool stamps its file names with: local time unless a
+  // test sets its own clock (null restores local time).
+  static void SetExportClock(void (*clock)(ExportTime* out));
+  static ExportTime Now();
   static std::string ExportFileName(const char* mapName, const char* dstName, const char* srcName,
                                     const ExportTime& t);
   static std::string PartExportFileName(const char* mapName, const char* partName, const ExportTime& t);
@@ -335,6 +369,7 @@ class WorldMapManImp : public WorldFeatureMan<WorldAreaMap, WorldBlockMap> {
   tl_float32 countdown_ = 0.0f;
   tl_int32 forceShadowSrc_ = -1;
   tl_int32 forceShadowDst_ = -1;
+  DbgMenuItemNode* debugNode_ = nullptr;
 };
 
 }  // namespace NS_ZARN

@@ -3,6 +3,7 @@
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Game/Field/ZarnRegion.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 
 namespace NS_ZARN {
@@ -107,6 +108,26 @@ void WorldMapPointLightManImp::Update() {
         MapPointLightIns& ins = *block->GetIns(i);
         block->UpdateIns(ins);
         if (ins.flags & MapPointLightIns::kLit) ++visibleNum_;
+      }
+    }
+  }
+  if (debugDraw_) DrawDebugRegions();
+}
+
+void WorldMapPointLightManImp::DrawDebugRegions() {
+  EzDraw* ez = GetWorldDebugEzDraw();
+  if (!ez) return;
+  SetFeatureDebugDrawState(ez);
+  for (tl_int32 a = 0; a < areaCount_; ++a) {
+    for (tl_int32 b = 0; b < areas_[a].GetBlockCount(); ++b) {
+      WorldBlockMapPointLight* block = areas_[a].GetBlockPart(b);
+      const MsbView* layout = block->GetBlockInfo() ? block->GetBlockInfo()->GetLayout() : nullptr;
+      for (tl_int32 i = 0; i < block->GetInsCount(); ++i) {
+        const MapPointLightIns& ins = *block->GetIns(i);
+        DrawGroupMask both;
+        DrawGroupMask::And(&both, block->DispGroups(), ins.drawGroups);
+        if (!DrawGroupMask::IsNonZero(both) || (ins.flags & MapPointLightIns::kDebugDisplay) == 0) continue;
+        DrawEventRegion(layout, WorldBlockMapPointLight::kEventKind, i, ez);
       }
     }
   }

@@ -71,11 +71,14 @@ class WorldMapPointLightManImp
   void BuildDebugPage(DbgMenuItemNode* parent);
   DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
   bool IsDebugDrawOn() const { return debugDraw_; }
+  void SetDebugDraw(bool on) { debugDraw_ = on; }
 
   tl_int32 GetMaxNum() const { return maxNum_; }
   tl_int32 GetVisibleNum() const { return visibleNum_; }
 
  private:
+  // The regions of the instances in view with their debug display bit (the switch on).
+  void DrawDebugRegions();
   void RemoveDebugPage();
   static void DebugCountsDraw(WorldMapPointLightManImp* man, DbgMenuDraw& draw, tl_int32 param);
 

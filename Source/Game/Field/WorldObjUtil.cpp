@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ApplicationLibrary/Vellacord_fmod/VCSoundId.h"
+#include "Math/Quaternion.h"
 
 namespace NS_ZARN {
 
@@ -38,6 +39,46 @@ DrawGroupMask GroupMaskXor(const DrawGroupMask& a, const DrawGroupMask& b) {
   DrawGroupMask out;
   for (int w = 0; w < 4; ++w) out.words[w] = a.words[w] ^ b.words[w];
   return out;
+}
+
+PosRot* PosRotFromMatrix(PosRot* out, const Mtx44& m) {
+  PosRot local;
+  local.position = m.Row(3);
+  QuatFromMtx44(&local.rotation, &m);
+  return PosRotCopy(out, local);
+}
+
+PosRot* PosRotCopy(PosRot* out, const PosRot& in) {
+  out->position = in.position;
+  out->rotation = in.rotation;
+  return out;
+}
+
+Vec4* Vec3ScaleBy(Vec4* out, const Vec4& v, tl_float32 s) {
+  out->x = v.x * s;
+  out->y = v.y * s;
+  out->z = v.z * s;
+  return out;
+}
+
+Vec4* Vec4Difference(Vec4* out, const Vec4& a, const Vec4& b) {
+  *out = Vec4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
+  return out;
+}
+
+Vec4* Vec4ScaleBy(Vec4* out, const Vec4& v, tl_float32 s) {
+  *out = Vec4{v.x * s, v.y * s, v.z * s, v.w * s};
+  return out;
+}
+
+Mtx44* Mtx44TranslateBy(Mtx44* m, tl_float32 a, tl_float32 b, tl_float32 c) {
+  for (auto& row : m->m) {
+    const tl_float32 w = row[3];
+    row[0] += w * a;
+    row[1] += w * b;
+    row[2] += w * c;
+  }
+  return m;
 }
 
 tl_int16 StepValue16(tl_int16 value, tl_int16 minimum, tl_int16 maximum, tl_int16 step, tl_uint32 flags, bool wrap) {

@@ -15,6 +15,27 @@ Vec4 EulerFromMatrix(const tl_float32 (&m)[3][3]);
 
 DrawGroupMask GroupMaskXor(const DrawGroupMask& a, const DrawGroupMask& b);
 
+// A placement as a position and a rotation quaternion.
+struct PosRot {
+  Vec4 position = {0.0f, 0.0f, 0.0f, 1.0f};
+  Quat rotation = {0.0f, 0.0f, 0.0f, 1.0f};
+};
+// The position from the matrix's translation row (its w too), the rotation from its
+// 3 x 3 part; the record is built in a local and copied to `out`, which is answered.
+PosRot* PosRotFromMatrix(PosRot* out, const Mtx44& m);
+PosRot* PosRotCopy(PosRot* out, const PosRot& in);
+
+// Small vector operations of the world and combat code.
+// out = v * s over x, y and z (w of out untouched).
+Vec4* Vec3ScaleBy(Vec4* out, const Vec4& v, tl_float32 s);
+// out = a - b over all four lanes.
+Vec4* Vec4Difference(Vec4* out, const Vec4& a, const Vec4& b);
+// out = v * s over all four lanes.
+Vec4* Vec4ScaleBy(Vec4* out, const Vec4& v, tl_float32 s);
+// Every row (x, y, z, w) of m becomes (x + w a, y + w b, z + w c, w): the matrix
+// followed by a translation by (a, b, c).
+Mtx44* Mtx44TranslateBy(Mtx44* m, tl_float32 a, tl_float32 b, tl_float32 c);
+
 // Input flags of a value tweaker's press event.
 enum : tl_uint32 {
   kTweakIncrease = 0x4,

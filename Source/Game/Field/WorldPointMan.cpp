@@ -25,7 +25,12 @@ bool EntityIdTable::AddBlock(tl_int32 blockSlot, const EntityIdMultimap& pairs) 
     if (chunks_[i].blockSlot == blockSlot) return false;
   }
   const tl_int32 m = static_cast<tl_int32>(pairs.size());
-  auto* array = static_cast<EntityIdPair*>(WorldFeatureAlloc(sizeof(EntityIdPair) * static_cast<tl_size>(m), 4));
+  // The pairs, then the chunk's index of at least twice as many slots (a power of two).
+  tl_int32 bits = 1;
+  while ((static_cast<tl_int64>(1) << bits) < static_cast<tl_int64>(m) * 2) ++bits;
+  const tl_size slots = static_cast<tl_size>(1) << bits;
+  auto* array = static_cast<EntityIdPair*>(
+      WorldFeatureAlloc(sizeof(EntityIdPair) * (static_cast<tl_size>(m) + slots), 4));
   if (!array) {
     TLTrace("EntityIdTable: no memory for the %d ids of block %d; the block is left out", m, blockSlot);
     return false;
@@ -35,6 +40,9 @@ bool EntityIdTable::AddBlock(tl_int32 blockSlot, const EntityIdMultimap& pairs) 
   chunks_[0].blockSlot = blockSlot;
   chunks_[0].count = m;
   chunks_[0].pairs = array;
+  chunks_[0].index = array + m;
+  chunks_[0].indexMask = static_cast<tl_uint32>(slots - 1);
+  chunks_[0].indexShift = 32 - bits;
   ++chunkCount_;
 
   // Merge in place: the output runs over chunk 0 onwards, the old sequence is read from
@@ -112,24 +120,43 @@ void EntityIdTable::RemoveBlock(tl_int32 blockSlot) {
 }
 
 tl_int32 EntityIdTable::FindHandle(tl_int32 entityId) const {
-  // The chunks in use hold one sorted sequence, so their bounds never decrease and the
-  // chunks whose range covers the id are consecutive: find the first whose maximum
-  // reaches the id, then go on while the minimum does not pass it. The last match wins.
-  tl_int32 lo = 0, hi = chunkCount_;
-  while (lo < hi) {
-    const tl_int32 mid = lo + (hi - lo) / 2;
-    if (chunks_[mid].maxId < entityId) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
+  // The chunks in use hold one sorted sequence, so their maxima never decrease and the
+  // chunks whose range covers the id are consecutive: the first is the number of chunks
+  // whose maximum lies below the id (free slots hold the largest id and never count).
+  // Then every chunk on while its minimum does not pass the id; the last match wins.
+  tl_int32 first = 0;
+  for (tl_int32 k = 0; k < kMaxIdSlots; ++k) first += maxIds_[k] < entityId ? 1 : 0;
   tl_int32 found = kNoFeatureHandle;
-  for (tl_int32 i = lo; i < chunkCount_ && chunks_[i].minId <= entityId; ++i) {
-    const tl_int32 h = SearchEntityIdPairs(chunks_[i].pairs, chunks_[i].count, entityId);
+  for (tl_int32 i = first; i < chunkCount_ && chunks_[i].minId <= entityId; ++i) {
+    const tl_int32 h = LookUp(chunks_[i], entityId);
     if (h != kNoFeatureHandle) found = h;
   }
   return found;
+}
+
+namespace {
+inline tl_uint32 IdHash(tl_int32 entityId, tl_int32 shift) {
+  return (static_cast<tl_uint32>(entityId) * 0x9E3779B1u) >> shift;
+}
+}  // namespace
+
+tl_int32 EntityIdTable::LookUp(const Chunk& c, tl_int32 entityId) {
+  for (tl_uint32 slot = IdHash(entityId, c.indexShift);; slot = (slot + 1) & c.indexMask) {
+    const EntityIdPair& e = c.index[slot];
+    if (e.handle == kNoFeatureHandle) return kNoFeatureHandle;
+    if (e.entityId == entityId) return e.handle;
+  }
+}
+
+void EntityIdTable::BuildIndex(Chunk& c) {
+  for (tl_uint32 s = 0; s <= c.indexMask; ++s) c.index[s] = {0, kNoFeatureHandle};
+  for (tl_int32 k = 0; k < c.count; ++k) {
+    const EntityIdPair& p = c.pairs[k];
+    if (k > 0 && c.pairs[k - 1].entityId == p.entityId) continue;  // the first of equal ids answers
+    tl_uint32 slot = IdHash(p.entityId, c.indexShift);
+    while (c.index[slot].handle != kNoFeatureHandle) slot = (slot + 1) & c.indexMask;
+    c.index[slot] = p;
+  }
 }
 
 void EntityIdTable::Clear() {
@@ -137,14 +164,22 @@ void EntityIdTable::Clear() {
     WorldFeatureFree(c.pairs);
     c = Chunk();
   }
+  for (tl_int32& m : maxIds_) m = 0x7FFFFFFF;
   chunkCount_ = 0;
 }
 
 void EntityIdTable::SetBounds() {
-  for (tl_int32 i = 0; i < chunkCount_; ++i) {
+  for (tl_int32 i = chunkCount_; i < kMaxIdSlots; ++i) maxIds_[i] = 0x7FFFFFFF;
+  for (tl_int32 i = 0; i < kWorldMaxBlocks; ++i) {
     Chunk& c = chunks_[i];
+    if (i >= chunkCount_) {
+      maxIds_[i] = 0x7FFFFFFF;
+      continue;
+    }
     c.minId = c.count ? c.pairs[0].entityId : 0;
     c.maxId = c.count ? c.pairs[c.count - 1].entityId : 0;
+    maxIds_[i] = c.maxId;
+    BuildIndex(c);
   }
 }
 

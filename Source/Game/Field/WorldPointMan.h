@@ -17,9 +17,18 @@ class EntityIdTable {
     tl_int32 blockSlot = -1;
     tl_int32 count = 0;
     EntityIdPair* pairs = nullptr;
+    // The chunk's lookup index, in the same allocation behind the pairs: an open hash
+    // of the chunk's distinct ids, each with the handle its binary search would give (the
+    // first of equal ids). Empty slots hold handle -1; the slot count is a power of two
+    // at least twice the pair count, and `shift` turns a 32-bit hash into a slot.
+    EntityIdPair* index = nullptr;
+    tl_uint32 indexMask = 0;
+    tl_int32 indexShift = 32;
   };
 
-  EntityIdTable() {}
+  EntityIdTable() {
+    for (tl_int32& m : maxIds_) m = 0x7FFFFFFF;
+  }
   EntityIdTable(const EntityIdTable&) = delete;
   EntityIdTable& operator=(const EntityIdTable&) = delete;
   ~EntityIdTable() { Clear(); }
@@ -30,7 +39,9 @@ class EntityIdTable {
   bool AddBlock(tl_int32 blockSlot, const EntityIdMultimap& pairs);
   // Takes the block's pairs out and frees its chunk; nothing when it has none.
   void RemoveBlock(tl_int32 blockSlot);
-  // The handle of the id; with equal ids in two chunks the later chunk answers.
+  // The handle of the id; with equal ids in two chunks the later chunk answers. The
+  // chunks whose bounds cover the id are asked in order; each answers through its index
+  // what a binary search of its pairs would (the first of equal ids).
   tl_int32 FindHandle(tl_int32 entityId) const;
   void Clear();
 
@@ -38,9 +49,17 @@ class EntityIdTable {
   const Chunk& GetChunk(tl_int32 i) const { return chunks_[i]; }
 
  private:
+  // Bounds and indexes of every chunk in use, after the sequence changed.
   void SetBounds();
+  static void BuildIndex(Chunk& c);
+  static tl_int32 LookUp(const Chunk& c, tl_int32 entityId);
 
   tl_int32 chunkCount_ = 0;
+  // The chunks' maximum ids side by side (unused slots hold the largest id), so that
+  // the first chunk reaching an id is counted without touching the chunk records; a
+  // whole number of vector lanes long.
+  static constexpr tl_int32 kMaxIdSlots = 32;
+  tl_int32 maxIds_[kMaxIdSlots];
   Chunk chunks_[kWorldMaxBlocks];
 };
 

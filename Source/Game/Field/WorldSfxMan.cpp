@@ -5,6 +5,7 @@
 #include "Math/Quaternion.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Game/Field/WorldObjUtil.h"
 
 namespace NS_ZARN {
 
@@ -87,8 +88,10 @@ void WorldBlockSfx::Spawn(SfxIns& ins) {
   const Point3 t = {point.position[0], point.position[1], point.position[2]};
   const Point3 e = {point.rotation[0], point.rotation[1], point.rotation[2]};
   Mtx44FromTranslationEuler(&m, &t, &e);
-  for (int i = 0; i < 3; ++i) placement.position[i] = m.m[3][i];
-  QuatFromMtx44(&placement.rotation, &m);
+  PosRot posRot;
+  PosRotFromMatrix(&posRot, m);
+  for (int i = 0; i < 3; ++i) placement.position[i] = posRot.position.Lane(i);
+  placement.rotation = posRot.rotation;
 
   WorldSfxBackend* fx = GetWorldSfxBackend();
   if (!fx) return;

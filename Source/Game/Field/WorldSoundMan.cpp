@@ -3,6 +3,7 @@
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Game/Field/ZarnRegion.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 
 namespace NS_ZARN {
@@ -175,6 +176,26 @@ void WorldSoundManImp::Update() {
         SoundIns& ins = *block->GetIns(i);
         block->UpdateIns(ins, playAllowed_);
         if (ins.flags & SoundIns::kActive) ++readyNum_;
+      }
+    }
+  }
+  if (debugDraw_) DrawDebugRegions();
+}
+
+void WorldSoundManImp::DrawDebugRegions() {
+  EzDraw* ez = GetWorldDebugEzDraw();
+  if (!ez) return;
+  SetFeatureDebugDrawState(ez);
+  for (tl_int32 a = 0; a < areaCount_; ++a) {
+    for (tl_int32 b = 0; b < areas_[a].GetBlockCount(); ++b) {
+      WorldBlockSound* block = areas_[a].GetBlockPart(b);
+      const MsbView* layout = block->GetBlockInfo() ? block->GetBlockInfo()->GetLayout() : nullptr;
+      for (tl_int32 i = 0; i < block->GetInsCount(); ++i) {
+        const SoundIns& ins = *block->GetIns(i);
+        DrawGroupMask both;
+        DrawGroupMask::And(&both, block->DispGroups(), ins.drawGroups);
+        if (!DrawGroupMask::IsNonZero(both) || (ins.flags & SoundIns::kDebugDisplay) == 0) continue;
+        DrawEventRegion(layout, WorldBlockSound::kEventKind, i, ez);
       }
     }
   }

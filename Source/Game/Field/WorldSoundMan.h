@@ -95,11 +95,14 @@ class WorldSoundManImp : public WorldInsFeatureMan<WorldAreaSound, WorldBlockSou
   void BuildDebugPage(DbgMenuItemNode* parent);
   DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
   bool IsDebugDrawOn() const { return debugDraw_; }
+  void SetDebugDraw(bool on) { debugDraw_ = on; }
 
   tl_int32 GetMaxNum() const { return maxNum_; }
   tl_int32 GetReadyNum() const { return readyNum_; }
 
  private:
+  // The regions of the instances in view with their debug display bit (the switch on).
+  void DrawDebugRegions();
   tl_uint8 playAllowed_ = 0;
   void RemoveDebugPage();
   static void DebugCountsDraw(WorldSoundManImp* man, DbgMenuDraw& draw, tl_int32 param);

@@ -4,8 +4,12 @@
 #include <new>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "Math/Matrix.h"
 #include "Math/Quaternion.h"
 #include "Math/Scalar.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/Draw/EzDraw.h"
 #include "Source/Game/Field/WorldFeature.h"
 
 namespace NS_ZARN {
@@ -13,6 +17,7 @@ namespace NS_ZARN {
 namespace {
 
 bool g_drawAllRegions = false;
+DbgMenuItemNode* g_debugParent = nullptr;
 
 constexpr tl_float32 kRadToDeg = 57.29578f;
 constexpr tl_float32 kDegToRadYaw = 0.01745329f;
@@ -51,7 +56,73 @@ void Normalise3(tl_float32* v) {
 
 }  // namespace
 
+namespace {
+
+Vec4 RaisedPoint(const tl_float32* p, tl_float32 dy) { return Vec4{p[0], p[1] + dy, p[2], 0.0f}; }
+
+// The direction turned about the vertical axis by the angle (degrees).
+Vec4 TurnAboutY(const Vec4& d, tl_float32 degrees) {
+  Mtx34 r;
+  Mtx34RotationY(&r, degrees * kDegToRadReaction);
+  return Vec4{r.m[0][0] * d.x + r.m[0][1] * d.y + r.m[0][2] * d.z, r.m[1][0] * d.x + r.m[1][1] * d.y + r.m[1][2] * d.z,
+              r.m[2][0] * d.x + r.m[2][1] * d.y + r.m[2][2] * d.z, 0.0f};
+}
+
+void SetRegionColour(EzDraw* ez, const tl_float32 (&colour)[4]) { ez->GetState()->SetPrimaryColor(colour); }
+
+}  // namespace
+
 // ---- base
+
+ZarnRegion::~ZarnRegion() {
+  if (debugNode_) {
+    DbgMenuItem* node = debugNode_;
+    debugNode_ = nullptr;
+    DbgMenuDeleteEntry(node);
+  }
+}
+
+void ZarnRegion::SetDebugParent(DbgMenuItemNode* parent) { g_debugParent = parent; }
+
+void ZarnRegion::MaybeBuildDebugPage() {
+  if (g_debugParent && m_pParam && m_pParam->hasEntity && m_pParam->entityId != -1) BuildDebugPage(g_debugParent);
+}
+
+void ZarnRegion::BuildDebugPage(DbgMenuItemNode* parent) {
+  if (!parent || debugNode_) return;
+  debugNode_ = DbgMenuAddOwned(parent, new DbgMenuEzCbExStaticLabelNode<ZarnRegion>(ShapeName(), this,
+                                                                                    &ZarnRegion::DebugLabel, 0));
+  if (!debugNode_) return;
+  AddDbgMenuTweaker<tl_int32>(debugNode_, &yawDegrees_, u"Ang: %3d", -179, 180, 1, 1, 1.0f);
+  AddDbgMenuTweaker<tl_float32>(debugNode_, &reactionAngle_, u"ReactionAng: %0.3f", 0.0f, 180.0f, 1.0f, 0, 1.0f);
+  AddSizeEditors(debugNode_);
+  if (m_pParam) {
+    static const tl_wchar* const kAxes[3] = {u"X: %0.3f", u"Y: %0.3f", u"Z: %0.3f"};
+    for (int i = 0; i < 3; ++i) {
+      AddDbgMenuTweaker<tl_float32>(debugNode_, &m_pParam->position[i], kAxes[i], -3000.0f, 3000.0f, 0.01f, 0, 1.0f);
+    }
+  }
+  DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<3>(u"IsDisp: %s", &show_, 1));
+}
+
+tl_int32 ZarnRegion::DebugLabel(ZarnRegion* region, DbgMenuCbRecord& record, tl_int32) {
+  if (record.kind == 2) {
+    DbgMenuString shape(*record.text);
+    record.text->format(u"%04d", region->pointIndex_);
+    if (region->m_pParam && region->m_pParam->name && region->m_pParam->name[0]) {
+      tl_wchar name[128];
+      DecodeLayoutName(region->m_pParam->name, name);
+      DbgMenuString more;
+      more.format(u">%s", name);
+      record.text->append(more.c_str());
+    }
+    record.text->append(shape.c_str());
+    return 0;
+  }
+  // Gaining focus lights the region up.
+  if (record.input && (record.input->flags & 0x30) != 0) region->highlight_ = 1;
+  return 0;
+}
 
 bool ZarnRegion::Init(MapPointParam* record, tl_int32 pointIndex) {
   m_pParam = record;
@@ -93,9 +164,47 @@ void ZarnRegion::DrawDebug(bool selected, bool force) {
     }
     RefreshShape();
   }
-  const tl_float32* colour = selected ? kSelectedColour : kPlainColour;
+  const tl_float32 (&colour)[4] = selected ? kSelectedColour : kPlainColour;
   for (int i = 0; i < 4; ++i) lastColour_[i] = colour[i];
   ++drawCount_;
+  EzDraw* ez = GetWorldDebugEzDraw();
+  if (!ez || !m_pParam) return;
+  SetRegionColour(ez, colour);
+  DrawShape(ez);
+}
+
+void ZarnRegion::DrawMarkings(EzDraw* ez, tl_float32 lineFrom, tl_float32 lineTo, tl_float32 arrowRise,
+                              tl_float32 arrowLength, bool fan) {
+  SetRegionColour(ez, kSelectedColour);
+  const tl_float32* pos = GetPosition();
+  ez->DrawLine(RaisedPoint(pos, lineFrom), RaisedPoint(pos, lineTo));
+  const Vec4 start = RaisedPoint(pos, arrowRise);
+  EzDrawArrow(start, facing_, arrowLength, arrowLength * 0.01f, ez);
+  if (fan) DrawReactionFan(facing_, start, arrowLength, reactionAngle_, 0.9f, 30.0f, ez);
+}
+
+void ZarnRegion::DrawReactionFan(const Vec4& direction, const Vec4& origin, tl_float32 length, tl_float32 halfAngle,
+                                 tl_float32 scale, tl_float32 step, EzDraw* ez) {
+  if (!ez || !(halfAngle > 0.0f && halfAngle <= 180.0f) || !(step > 0.0f)) return;
+  const tl_float32 r = length * scale;
+  auto at = [&](tl_float32 degrees) {
+    const Vec4 t = TurnAboutY(direction, degrees);
+    return Vec4{origin.x + r * t.x, origin.y + r * t.y, origin.z + r * t.z, 0.0f};
+  };
+  auto segment = [&](tl_float32 p, tl_float32 q) {
+    const Vec4 end = at(q);
+    ez->DrawLine(at(p), end);
+    ez->DrawLine(end, origin);
+  };
+  tl_float32 a = 0.0f;
+  for (; a < halfAngle - step; a += step) {
+    segment(a, a + step);
+    segment(-a, -(a + step));
+  }
+  segment(a, halfAngle);
+  segment(-a, -halfAngle);
+  ez->DrawLine(origin, Vec4{origin.x + length * direction.x, origin.y + length * direction.y,
+                            origin.z + length * direction.z, 0.0f});
 }
 
 bool ZarnRegion::IsWithinReactionAngle(const Vec4& point, const ZarnRegion& region, const Vec4& facing) {
@@ -128,6 +237,7 @@ bool ZarnRegionSphere::Init(MapPointParam* record, tl_int32 pointIndex) {
   ZarnRegion::Init(record, pointIndex);
   if (!record || !record->hasShape) return false;
   radius_ = record->shape[0];
+  MaybeBuildDebugPage();
   return true;
 }
 
@@ -142,6 +252,7 @@ bool ZarnRegionCylinder::Init(MapPointParam* record, tl_int32 pointIndex) {
   if (!record || !record->hasShape) return false;
   radius_ = record->shape[0];
   height_ = record->shape[1];
+  MaybeBuildDebugPage();
   return true;
 }
 
@@ -156,6 +267,7 @@ bool ZarnRegionCircle::Init(MapPointParam* record, tl_int32 pointIndex) {
   ZarnRegion::Init(record, pointIndex);
   if (!record || !record->hasShape) return false;
   radius_ = record->shape[0];
+  MaybeBuildDebugPage();
   return true;
 }
 
@@ -170,6 +282,7 @@ bool ZarnRegionRect::Init(MapPointParam* record, tl_int32 pointIndex) {
   if (!record || !record->hasShape) return false;
   halfWidth_ = record->shape[0] * 0.5f;
   halfDepth_ = record->shape[1] * 0.5f;
+  MaybeBuildDebugPage();
   return true;
 }
 
@@ -184,6 +297,7 @@ bool ZarnRegionBox::Init(MapPointParam* record, tl_int32 pointIndex) {
   ZarnRegion::Init(record, pointIndex);
   if (!record || !record->hasShape) return false;
   RefreshShape();
+  MaybeBuildDebugPage();
   return true;
 }
 
@@ -218,6 +332,67 @@ ZarnRegion* Make() {
 }
 }  // namespace
 
+
+// ---- the shapes' drawing and pages
+
+void ZarnRegionSphere::DrawShape(EzDraw* ez) {
+  const tl_float32* pos = GetPosition();
+  EzDrawSphere(RaisedPoint(pos, 0.0f), ez, radius_);
+  DrawMarkings(ez, 0.0f, radius_, 0.0f, radius_, true);
+}
+const tl_wchar* ZarnRegionSphere::ShapeName() const { return u":Sphere"; }
+void ZarnRegionSphere::AddSizeEditors(DbgMenuItemNode* node) {
+  AddDbgMenuTweaker<tl_float32>(node, &radius_, u"Range: %0.3f", 0.0f, 3000.0f, 0.01f, 0, 1.0f);
+}
+
+void ZarnRegionCylinder::DrawShape(EzDraw* ez) {
+  const tl_float32* pos = GetPosition();
+  EzDrawCylinder(RaisedPoint(pos, height_), RaisedPoint(pos, 0.0f), ez, radius_);
+  DrawMarkings(ez, 0.0f, height_, height_ * 0.5f, radius_, true);
+}
+const tl_wchar* ZarnRegionCylinder::ShapeName() const { return u":Cylinder"; }
+void ZarnRegionCylinder::AddSizeEditors(DbgMenuItemNode* node) {
+  AddDbgMenuTweaker<tl_float32>(node, &radius_, u"Range: %0.3f", 0.0f, 3000.0f, 0.01f, 0, 1.0f);
+  AddDbgMenuTweaker<tl_float32>(node, &height_, u"Height: %0.3f", 0.0f, 3000.0f, 0.01f, 0, 1.0f);
+}
+
+void ZarnRegionCircle::DrawShape(EzDraw* ez) {
+  const tl_float32* pos = GetPosition();
+  EzDrawCylinder(RaisedPoint(pos, 100.0f), RaisedPoint(pos, -100.0f), ez, radius_);
+  DrawMarkings(ez, -100.0f, 100.0f, 0.0f, radius_, true);
+}
+const tl_wchar* ZarnRegionCircle::ShapeName() const { return u":Circle"; }
+void ZarnRegionCircle::AddSizeEditors(DbgMenuItemNode* node) {
+  AddDbgMenuTweaker<tl_float32>(node, &radius_, u"Range: %0.3f", 0.0f, 3000.0f, 0.01f, 0, 1.0f);
+}
+
+void ZarnRegionRect::DrawShape(EzDraw* ez) {
+  const tl_float32* pos = GetPosition();
+  const tl_float32 extents[3] = {2.0f * halfWidth_, 200.0f, 2.0f * halfDepth_};
+  EzDrawYawBox(RaisedPoint(pos, 0.0f), extents, GetRotation()[1], ez);
+  DrawMarkings(ez, -100.0f, 100.0f, 0.0f, halfDepth_, false);
+}
+const tl_wchar* ZarnRegionRect::ShapeName() const { return u":Rect"; }
+void ZarnRegionRect::AddSizeEditors(DbgMenuItemNode* node) {
+  AddDbgMenuTweaker<tl_float32>(node, &halfWidth_, u"Width: %0.3f", 0.0f, 3000.0f, 0.01f, 0, 1.0f);
+  AddDbgMenuTweaker<tl_float32>(node, &halfDepth_, u"Depth: %0.3f", 0.0f, 3000.0f, 0.01f, 0, 1.0f);
+}
+
+void ZarnRegionBox::DrawShape(EzDraw* ez) {
+  const tl_float32* pos = GetPosition();
+  const tl_float32 height = max_[1] - min_[1];
+  const tl_float32 extents[3] = {max_[0] - min_[0], height, max_[2] - min_[2]};
+  EzDrawYawBox(RaisedPoint(pos, height * 0.5f), extents, GetRotation()[1], ez);
+  DrawMarkings(ez, 0.0f, height, height * 0.5f, max_[2], false);
+}
+const tl_wchar* ZarnRegionBox::ShapeName() const { return u":Box"; }
+void ZarnRegionBox::AddSizeEditors(DbgMenuItemNode* node) {
+  if (!m_pParam || !m_pParam->hasShape) return;
+  AddDbgMenuTweaker<tl_float32>(node, &m_pParam->shape[0], u"Width: %0.3f", 0.0f, 3000.0f, 0.01f, 0, 1.0f);
+  AddDbgMenuTweaker<tl_float32>(node, &m_pParam->shape[1], u"Depth: %0.3f", 0.0f, 3000.0f, 0.01f, 0, 1.0f);
+  AddDbgMenuTweaker<tl_float32>(node, &m_pParam->shape[2], u"Height: %0.3f", 0.0f, 3000.0f, 0.01f, 0, 1.0f);
+}
+
 ZarnRegion* CreateZarnRegion(tl_int32 shapeKind) {
   switch (shapeKind) {
     case kShapePoint: return nullptr;
@@ -236,6 +411,52 @@ void DestroyZarnRegion(ZarnRegion* region) {
   if (!region) return;
   region->~ZarnRegion();
   WorldFeatureFree(region);
+}
+
+void EzDrawRegionShape(const MapPointParam* record, EzDraw* ez) {
+  if (!record || !ez) return;
+  Mtx34 frame;
+  const Vec4 t = {record->position[0], record->position[1], record->position[2], 0.0f};
+  const Vec4 e = {record->rotation[0], record->rotation[1], record->rotation[2], 0.0f};
+  Mtx34FromTranslationEuler(&frame, &t, &e);
+  const tl_float32* d = record->shape;
+  // The frame scaled along its own axes (and raised along its own y).
+  auto scaled = [&](tl_float32 sx, tl_float32 sy, tl_float32 sz, tl_float32 rise) {
+    Mtx34 m = frame;
+    const tl_float32 s[3] = {sx, sy, sz};
+    for (int r = 0; r < 3; ++r) {
+      m.m[r][3] += frame.m[r][1] * rise;
+      for (int c = 0; c < 3; ++c) m.m[r][c] = frame.m[r][c] * s[c];
+    }
+    return m;
+  };
+  switch (record->shapeKind) {
+    case kShapeCircle: ez->DrawCylinder(scaled(d[0], 0.0f, d[0], 0.0f)); break;
+    case kShapeSphere: ez->DrawSphere(scaled(d[0], d[0], d[0], 0.0f)); break;
+    case kShapeCylinder: ez->DrawCylinder(scaled(d[0], d[1], d[0], 0.0f)); break;
+    // The unit box has edge 1: twice the half extents.
+    case kShapeRect: ez->DrawBox(scaled(d[0], 0.0f, d[1], 0.0f)); break;
+    case kShapeBox: ez->DrawBox(scaled(d[0], d[2], d[1], d[2] * 0.5f)); break;
+    default: ez->DrawAxes(scaled(0.5f, 0.5f, 0.5f, 0.0f)); break;
+  }
+}
+
+void DrawEventRegion(const MsbView* layout, tl_int32 eventKind, tl_int32 eventIndex, EzDraw* ez) {
+  if (!layout || !ez) return;
+  const MapEventCommon common = ReadMapEventCommon(*layout, layout->GetEventByIndex(eventKind, eventIndex));
+  if (common.pointIndex < 0) return;
+  MapPointParam point;
+  if (ReadMapPoint(GetMapPoint(layout, common.pointIndex), &point)) EzDrawRegionShape(&point, ez);
+}
+
+void SetFeatureDebugDrawState(EzDraw* ez) {
+  if (!ez) return;
+  const tl_float32 primary[4] = {0.0f, 0.5f, 0.0f, 0.5f};
+  const tl_float32 secondary[4] = {0.0f, 0.0f, 0.5f, 0.5f};
+  EzDrawState* s = ez->GetState();
+  s->SetColors(primary, secondary);
+  s->SetBlendMode(3);
+  s->SetFrameSetting(0);
 }
 
 }  // namespace NS_ZARN

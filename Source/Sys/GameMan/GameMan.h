@@ -222,6 +222,12 @@ class GameMan {
   tl_int8 altMode = -1;
   tl_uint8 altModeEnabled[3] = {1, 1, 0};
   tl_uint8 debugSwitch[kDebugSwitchCount] = {};
+  // The world's switches: while the map-part switch or break-capture mode is on, blocks
+  // make no map part instances; a hiding value above 0 hides every map part model.
+  tl_uint8 mapPartSwitch = 0;
+  tl_uint8 breakCaptureSwitch = 0;
+  tl_int8 mapPartHiding = 0;
+  bool IsBreakCaptureMode() const { return breakCaptureSwitch != 0; }
 
  private:
   void UpdateAlternation(tl_float32 dt);

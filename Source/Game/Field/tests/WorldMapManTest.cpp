@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/tests/FeatureTestSupport.h"
 
@@ -454,6 +455,79 @@ TEST_F(MapPartTest, NoPartsWhileCreationIsOffOrBlockNotActive) {
   EXPECT_EQ(man_->GetBlockPart(0)->GetMapPartCount(), 1);
   man_->LoadBlock(7);
   man_->UnloadBlock(-1);
+}
+
+
+namespace {
+
+std::u16string TextOf(DbgMenuItem* item) {
+  DbgMenuString s;
+  auto* node = dynamic_cast<DbgMenuNode*>(item);
+  if (node) node->GetText(s);
+  return std::u16string(reinterpret_cast<const char16_t*>(s.c_str()));
+}
+
+void Press(DbgMenuItem* item, tl_uint32 flags) {
+  DbgMenuInput input;
+  input.flags = flags;
+  dynamic_cast<DbgMenuNode*>(item)->Hook0(0, &input);
+}
+
+void FixedClock(WorldMapManImp::ExportTime* t) { *t = {2026, 12, 17, 9, 5, 3}; }
+
+}  // namespace
+
+TEST_F(MapPartTest, DebugPagesShowMasksPartsAndSwitchesAndWriteTheExport) {
+  WorldMapManImp::SetExportClock(&FixedClock);
+  MsbDesc d = TwoModels();
+  d.parts = {Piece("pa", 0, 1), Piece("pb", 1, 2)};
+  Start(d);
+  SetBack(0x80000001u);
+  DbgMenuStaticLabelNode root(u"map");
+  man_->BuildDebugPage(&root);
+  DbgMenuItemNode* manNode = man_->GetDebugNode();
+  ASSERT_NE(manNode, nullptr);
+  EXPECT_EQ(TextOf(manNode), u"WORLD MAP MAN");
+  ASSERT_EQ(manNode->GetChildCount(), 3u);  // the two list boxes and the block
+  DbgMenuItemNode* page = man_->GetBlockPart(0)->GetDebugNode();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(TextOf(page), u"m10_01_00_00");
+  ASSERT_EQ(page->GetChildCount(), 11u + 2u);
+  EXPECT_EQ(TextOf(page->GetChild(4)), u"BackGroup>■□□□□□□□ □□□□□□□□ □□□□□□□□ □□□□□□□■");
+  EXPECT_EQ(TextOf(page->GetChild(10)),
+            u"MapStudioExp>【m10_01_00_00_≪pa≫←≪pa≫_261217_090503】<出力ファイル名(□+○:出力, △:リセット)");
+  EXPECT_EQ(TextOf(page->GetChild(11)), u"○A10B1:pa");
+
+  // The part's page: three switches and its layout information.
+  DbgMenuItem* item = page->GetChild(12);
+  Press(item, DbgMenuInput::kDecide);
+  MapIns* pb = man_->GetMapIns(0, 1);
+  EXPECT_NE(pb->debug & kMapDbgAabbOnce, 0);
+  auto* partPage = dynamic_cast<DbgMenuItemNode*>(item);
+  ASSERT_EQ(partPage->GetChildCount(), 4u);
+  EXPECT_EQ(TextOf(partPage->GetChild(2)), u"【1】<IsVisibleForDebug");
+  Press(partPage->GetChild(2), DbgMenuInput::kDecide);
+  EXPECT_EQ(pb->show & kMapShowDebug, 0);
+  auto* info = dynamic_cast<DbgMenuItemNode*>(partPage->GetChild(3));
+  EXPECT_EQ(TextOf(info), u"[MAP INFO](*)");
+  ASSERT_EQ(info->GetChildCount(), 7u);
+  EXPECT_EQ(TextOf(info->GetChild(0)), u"DrawGroup>□□□□□□□□ □□□□□□□□ □□□□□□□□ □□□□□□■□");
+
+  // Source pb, target pa: the export carries pa's name with pb's settings.
+  Press(page->GetChild(8), DbgMenuInput::kIncrease);
+  EXPECT_EQ(man_->GetBlockPart(0)->GetExportSource(), 1);
+  Press(page->GetChild(10), DbgMenuInput::kDecide);
+  ASSERT_EQ(backend_.written.size(), 1u);
+  const std::string& text = backend_.written.begin()->second;
+  EXPECT_EQ(text.compare(0, 17, "PARTS_NAME, \"pa\"\n"), 0);
+  EXPECT_NE(text.find("draw_group, \"1,group1\"\n"), std::string::npos);
+  EXPECT_EQ(backend_.written.begin()->first.compare(0, 15, "cap_mapstudio:/"), 0);
+
+  man_->UnloadBlock(0);
+  EXPECT_EQ(man_->GetBlockPart(0)->GetDebugNode(), nullptr);
+  EXPECT_EQ(manNode->GetChildCount(), 2u);
+  WorldMapManImp::SetExportClock(nullptr);
+  man_.reset();  // its node goes before the root that holds it
 }
 
 }  // namespace

@@ -3,10 +3,15 @@
 // placed features on the world's hook table.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "ClassLibrary/Core/Text/TLXString.h"
+#include "ClassLibrary/Core/tests/CountingHeap.h"
+#include "Math/Quaternion.h"
+#include "Source/Game/Field/WorldObjUtil.h"
 #include "Source/Game/Field/FixedNameString.h"
 #include "Source/Game/Field/WorldFeatureHooks.h"
 #include "Source/Game/Field/WorldManCreators.h"
@@ -160,18 +165,142 @@ TEST(FixedNames, TheSetKeepsOneOfTwoEqualNamesAndTheListMatchesWholeNamesOnly) {
   ASSERT_NE(list.Find(W(u"o1234")), nullptr);
 }
 
-TEST(SharedHitRecord, TheSecondReleaseHandsItOverWithTheFlagsKept) {
-  static DmgSharedHitRecord* released;
-  released = nullptr;
-  SetDmgHitRecordReleaser([](DmgSharedHitRecord* r) { released = r; });
-  DmgSharedHitRecord record = {{0, 0, 0, 0xC0000002u}};
-  EXPECT_EQ(ReleaseSharedHitRecord(&record), nullptr);
-  EXPECT_EQ(released, nullptr);
-  EXPECT_EQ(record.words[3], 0xC0000001u);
-  ReleaseSharedHitRecord(&record);
-  EXPECT_EQ(released, &record);
-  EXPECT_EQ(record.words[3], 0xC0000000u);
-  SetDmgHitRecordReleaser(nullptr);
+TEST(FixedNames, TheSetAndListTakeTheirNodesFromTheirHeapAndQuoteTheirErrors) {
+  CountingHeap heap;
+  {
+    FixedNameSet set(&heap);
+    FixedNameList list(&heap);
+    EXPECT_EQ(set.GetHeap(), &heap);
+    set.Insert(FixedWName(W(u"m1000")));
+    list.Push(FixedWName(W(u"o1234")));
+    EXPECT_EQ(heap.allocations, 2);
+    try {
+      set.Erase(set.end());
+      FAIL() << "no error";
+    } catch (const std::out_of_range& e) {
+      EXPECT_STREQ(e.what(), "invalid map/set<T> iterator");
+    }
+    set.Erase(set.begin());
+    EXPECT_EQ(set.Size(), 0u);
+  }
+  EXPECT_EQ(heap.frees, heap.allocations);
+}
+
+class HitRecordTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(CreateDmgHitRecordMan()); }
+  void TearDown() override { DmgHitRecordManImp::Destroy(); }
+};
+
+TEST_F(HitRecordTest, TheManagerIsMadeOnceAndASharedRecordGoesBackAtItsSecondRelease) {
+  DmgHitRecordManImp* man = DmgHitRecordManImp::GetInstance();
+  ASSERT_TRUE(CreateDmgHitRecordMan());
+  EXPECT_EQ(DmgHitRecordManImp::GetInstance(), man);
+
+  DmgHitRecord* record = man->GetRecord(0.0f);
+  ASSERT_NE(record, nullptr);
+  record->control |= DmgHitRecord::kAgeing;  // held twice, with both flags
+  record->control += 1u;
+  ASSERT_NE(record->Insert(0x10000005), nullptr);
+  EXPECT_EQ(man->GetPooledRecordsInUse(), 1);
+  EXPECT_EQ(man->GetPooledEntriesInUse(), 1);
+  EXPECT_EQ(ReleaseSharedHitRecord(record), nullptr);
+  EXPECT_EQ(record->control, 0xC0000001u);
+  EXPECT_EQ(man->GetPooledRecordsInUse(), 1);
+  EXPECT_EQ(ReleaseSharedHitRecord(record), nullptr);
+  EXPECT_EQ(man->GetPooledRecordsInUse(), 0);
+  EXPECT_EQ(man->GetPooledEntriesInUse(), 0);
+  EXPECT_EQ(record->first, nullptr);
+}
+
+TEST_F(HitRecordTest, EntriesStaySortedAndPoolsOverflowToTheHeap) {
+  DmgHitRecordManImp* man = DmgHitRecordManImp::GetInstance();
+  DmgHitRecord* record = man->GetRecord(0.0f);
+  for (tl_int32 h : {30, 10, 20, 10}) record->Insert(h);
+  EXPECT_EQ(record->Insert(-1), nullptr);
+  tl_int32 seen[3], n = 0;
+  for (DmgHitRecordEntry* e = record->first; e && n < 3; e = e->next) seen[n++] = e->target;
+  ASSERT_EQ(n, 3);
+  EXPECT_EQ(seen[0], 10);
+  EXPECT_EQ(seen[1], 20);
+  EXPECT_EQ(seen[2], 30);
+  EXPECT_TRUE(record->Contains(20));
+  EXPECT_FALSE(record->Contains(25));
+
+  std::vector<DmgHitRecord*> more;
+  for (tl_int32 i = 0; i < DmgHitRecordManImp::kPoolSize; ++i) more.push_back(man->GetRecord(0.0f));
+  EXPECT_EQ(man->GetPooledRecordsInUse(), DmgHitRecordManImp::kPoolSize);
+  EXPECT_EQ(man->GetHeapRecordsInUse(), 1);
+  EXPECT_EQ(more.back()->control, 1u);
+  for (DmgHitRecord* r : more) man->ReleaseRecord(r);
+  man->ReleaseRecord(record);
+  EXPECT_EQ(man->GetPooledRecordsInUse(), 0);
+  EXPECT_EQ(man->GetHeapRecordsInUse(), 0);
+  EXPECT_EQ(man->GetPooledEntriesInUse(), 0);
+}
+
+TEST_F(HitRecordTest, TimedEntriesExpireAndARecordOnlyTheListHoldsIsReleased) {
+  DmgHitRecordManImp* man = DmgHitRecordManImp::GetInstance();
+  DmgHitRecord* record = man->GetRecord(0.5f);
+  EXPECT_EQ(record->GetRefCount(), 2u);  // the caller and the timed list
+  record->Insert(7);
+  man->Update(0.25f);
+  EXPECT_TRUE(record->Contains(7));
+  EXPECT_NE(record->control & DmgHitRecord::kAgeing, 0u);
+  man->Update(0.25f);
+  EXPECT_FALSE(record->Contains(7));
+  EXPECT_EQ(man->GetPooledEntriesInUse(), 0);
+  ReleaseSharedHitRecord(record);  // only the list holds it now
+  EXPECT_EQ(man->GetPooledRecordsInUse(), 1);
+  man->Update(0.1f);
+  EXPECT_EQ(man->GetPooledRecordsInUse(), 0);
+}
+
+TEST(WorldUtilities, PlacementsVectorsNamesAndTableEntries) {
+  Mtx44 m;
+  Mtx44FromEuler(&m, 0.0f, 1.5707964f, 0.0f);
+  m.m[3][0] = 1.0f;
+  m.m[3][1] = 2.0f;
+  m.m[3][2] = 3.0f;
+  PosRot p;
+  EXPECT_EQ(PosRotFromMatrix(&p, m), &p);
+  EXPECT_FLOAT_EQ(p.position.x, 1.0f);
+  EXPECT_FLOAT_EQ(p.position.z, 3.0f);
+  EXPECT_FLOAT_EQ(p.position.w, 1.0f);
+  EXPECT_NEAR(std::fabs(p.rotation.y), 0.70710677f, 1e-5f);  // a quarter turn about y
+  EXPECT_NEAR(p.rotation.x, 0.0f, 1e-6f);
+  PosRot q;
+  PosRotCopy(&q, p);
+  EXPECT_EQ(q.rotation.y, p.rotation.y);
+
+  Mtx44 t;
+  Mtx44FromEuler(&t, 0.0f, 0.0f, 0.0f);
+  t.m[1][3] = 2.0f;  // a row whose w is 2 moves twice as far
+  Mtx44TranslateBy(&t, 1.0f, -1.0f, 0.5f);
+  EXPECT_FLOAT_EQ(t.m[0][0], 1.0f);
+  EXPECT_FLOAT_EQ(t.m[1][0], 2.0f);
+  EXPECT_FLOAT_EQ(t.m[1][1], -1.0f);
+  EXPECT_FLOAT_EQ(t.m[3][0], 1.0f);
+  EXPECT_FLOAT_EQ(t.m[3][2], 0.5f);
+  Vec4 v = {1, 2, 3, 4}, w = {0.5f, 0.5f, 0.5f, 0.5f}, out = {9, 9, 9, 9};
+  Vec3ScaleBy(&out, v, 2.0f);
+  EXPECT_EQ(out.z, 6.0f);
+  EXPECT_EQ(out.w, 9.0f);
+  Vec4ScaleBy(&out, v, 2.0f);
+  EXPECT_EQ(out.w, 8.0f);
+  Vec4Difference(&out, v, w);
+  EXPECT_EQ(out.x, 0.5f);
+  EXPECT_EQ(out.w, 3.5f);
+
+  ZarnTextMap table;
+  table[TLString(u"c1000")] = TLString(u"x");
+  EXPECT_TRUE(HasNamedEntry("c1000", table));
+  EXPECT_FALSE(HasNamedEntry("c100", table));
+  EXPECT_FALSE(HasNamedEntry(nullptr, table));
+
+  tl_uint8 record[64] = {};
+  EXPECT_EQ(GetEntry16(record, 0), record + 32);
+  EXPECT_EQ(GetEntry16(record, 1), record + 48);
 }
 
 TEST(GroupMasks, OrAndOrAssign) {
@@ -199,10 +328,23 @@ TEST_F(WorldCreatorsTest, CreatorsConstructOnceAndTheHooksReachTheManagers) {
   EXPECT_EQ(WorldPointManImp::GetInstance(), points);
   EXPECT_EQ(WorldSfxManImp::GetInstance(), sfx);
 
+  WorldMapManImp* parts = CreateWorldMapManImp(&w);
+  ASSERT_NE(parts, nullptr);
+  EXPECT_EQ(CreateWorldMapManImp(&w), nullptr);  // it exists: nothing new
+  EXPECT_EQ(WorldMapManImp::GetInstance(), parts);
+
   MsbDesc d;
   d.regions = {Point("p", 42)};
   d.events = {reswrite::MsbPlacedEvent("fx", kMapEventSfx, -1, 0, 43, reswrite::MsbSfxEventData(1))};
+  MsbEntryDesc piece;
+  piece.name = "wall";
+  piece.type = 0;
+  piece.modelIndex = 0;
+  piece.groups[0] = 1;
+  d.models = {reswrite::MsbModel("m1234B1", 0)};
+  d.parts = {piece};
   Activate(0, Layout(d));
+  w.GetBlockInfo(0)->SetLocked(true);
   WorldHooks hooks;
   InstallMapFeatureHooks(hooks);
   WorldHookCall call = {};
@@ -210,6 +352,12 @@ TEST_F(WorldCreatorsTest, CreatorsConstructOnceAndTheHooksReachTheManagers) {
   call.hook = kHookBlockPointsActivate;
   ASSERT_TRUE(hooks.fn[kHookBlockPointsActivate](hooks.user, call));
   ASSERT_TRUE(hooks.fn[kHookBlockSfxActivate](hooks.user, call));
+  call.hook = kHookBlockMapPartsActivate;
+  ASSERT_TRUE(hooks.fn[kHookBlockMapPartsActivate](hooks.user, call));
+  EXPECT_EQ(parts->GetBlockPart(0)->GetMapPartCount(), 1);
+  call.hook = kHookBlockMapPartsRelease;
+  ASSERT_TRUE(hooks.fn[kHookBlockMapPartsRelease](hooks.user, call));
+  EXPECT_EQ(parts->GetBlockPart(0)->GetMapPartCount(), 0);
   EXPECT_TRUE(points->FindPointByEntityId(42));
   EXPECT_EQ(sfx->FindHandleByEntityId(43), MakeFeatureHandle(0, 0));
   ASSERT_TRUE(hooks.fn[kHookBlockSfxRelease](hooks.user, call));
@@ -220,6 +368,7 @@ TEST_F(WorldCreatorsTest, CreatorsConstructOnceAndTheHooksReachTheManagers) {
   EXPECT_EQ(WorldPointManImp::GetInstance(), nullptr);
   EXPECT_EQ(WorldSoundManImp::GetInstance(), nullptr);
   EXPECT_EQ(WorldMapPointLightManImp::GetInstance(), nullptr);
+  EXPECT_EQ(WorldMapManImp::GetInstance(), nullptr);
 }
 
 }  // namespace featuretest

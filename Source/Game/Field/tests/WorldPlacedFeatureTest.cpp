@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/Draw/EzDraw.h"
 #include "Source/Game/Field/WorldMapPointLightMan.h"
 #include "Source/Game/Field/WorldObjUtil.h"
 #include "Source/Game/Field/WorldSfxMan.h"
@@ -515,6 +516,45 @@ TEST_F(PlacedFeatureTest, PlaySoundByIdFormatsTheCueName) {
   SetWorldSoundBackend(nullptr);
   EXPECT_EQ(PlaySoundById(2, 1, at, &out).cue, 0u);
   EXPECT_EQ(out.cue, 0u);
+}
+
+namespace {
+class CountShapes : public EzDrawReplaySink {
+ public:
+  void Line(const Vec4&, const Vec4&, const EzDrawState&) override {}
+  void Shape(EzDrawShapeKind kind, const Mtx34&, const EzDrawState& s) override {
+    kinds.push_back(kind);
+    green = s.primaryColor[1];
+    blend = s.blendMode;
+  }
+  std::vector<EzDrawShapeKind> kinds;
+  float green = 0;
+  tl_uint32 blend = 0;
+};
+}  // namespace
+
+TEST_F(PlacedFeatureTest, TheLightDebugDrawShowsTheRegionsOfMarkedLightsInView) {
+  WorldInfoOwner& w = Build({MapId(10, 0)});
+  Activate(0, Layout(FeatureLayout(kMapEventLight, reswrite::MsbLightEventData(77))));
+  WorldMapPointLightManImp man(&w);
+  man.LoadBlock(0);
+  EzDraw ez(nullptr, 0, 1 << 16);
+  SetWorldDebugEzDraw(&ez);
+  man.GetBlockPart(0)->DispGroups() = Mask(0x3);
+  man.Update();  // the switch is off: nothing drawn
+  EXPECT_EQ(ez.GetCommandBuffer()->GetCursor(), ez.GetBlock(0));
+  man.SetDebugDraw(true);
+  man.GetInsByHandle(MakeFeatureHandle(0, 1))->flags &= ~MapPointLightIns::kDebugDisplay;
+  man.Update();
+  CountShapes c;
+  ez.GetCommandBuffer()->Replay(&c);
+  // e0 (the sphere) and e2 (the box); e1 is unmarked and e3 has no point.
+  ASSERT_EQ(c.kinds.size(), 2u);
+  EXPECT_EQ(c.kinds[0], kEzDrawSphere);
+  EXPECT_EQ(c.kinds[1], kEzDrawBox);
+  EXPECT_EQ(c.green, 0.5f);
+  EXPECT_EQ(c.blend, 3u);
+  SetWorldDebugEzDraw(nullptr);
 }
 
 TEST_F(PlacedFeatureTest, LightsFollowTheDisplayGroupsAndAreGivenBack) {

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Draw/EzDraw.h"
+#include "Source/Game/Field/WorldFeature.h"
 #include "Source/Game/Field/ZarnRegion.h"
 
 namespace regiontest {
@@ -142,6 +148,130 @@ TEST(ZarnRegion, TheBoxTakesItsSizeFromTheRecordWhenDrawn) {
   box.SetShow(true);
   box.DrawDebug(false, false);
   EXPECT_TRUE(box.IsInside(p));
+}
+
+namespace {
+
+class Collect : public EzDrawReplaySink {
+ public:
+  void Line(const Vec4& a, const Vec4& b, const EzDrawState& s) override {
+    lines.push_back({a, b});
+    lineColours.push_back(s.primaryColor[0]);
+  }
+  void Shape(EzDrawShapeKind kind, const Mtx34& world, const EzDrawState& s) override {
+    shapes.push_back({kind, world, s.primaryColor[0]});
+  }
+  struct ShapeDrawn {
+    EzDrawShapeKind kind;
+    Mtx34 world;
+    float red;
+  };
+  std::vector<std::pair<Vec4, Vec4>> lines;
+  std::vector<float> lineColours;
+  std::vector<ShapeDrawn> shapes;
+};
+
+class DebugDrawer {
+ public:
+  DebugDrawer() : ez(nullptr, 0, 1 << 16) { SetWorldDebugEzDraw(&ez); }
+  ~DebugDrawer() { SetWorldDebugEzDraw(nullptr); }
+  Collect Replay() {
+    Collect c;
+    ez.GetCommandBuffer()->Replay(&c);
+    return c;
+  }
+  EzDraw ez;
+};
+
+}  // namespace
+
+TEST(ZarnRegion, ASphereDrawsItselfItsLineItsArrowAndItsReactionFan) {
+  DebugDrawer d;
+  MapPointParam r = Record(kShapeSphere, 2);
+  ZarnRegionSphere sphere;
+  ASSERT_TRUE(sphere.Init(&r, 0));
+  sphere.SetReactionAngle(45);
+  sphere.DrawDebug(false, true);
+  const Collect c = d.Replay();
+  ASSERT_EQ(c.shapes.size(), 1u);
+  EXPECT_EQ(c.shapes[0].kind, kEzDrawSphere);
+  EXPECT_EQ(c.shapes[0].world.m[0][0], 2.0f);
+  EXPECT_EQ(c.shapes[0].world.m[0][3], 10.0f);
+  EXPECT_EQ(c.shapes[0].red, 0.75f);
+  // The vertical line, the arrow (shaft and four barbs), the fan: 0..30 and 30..45 on
+  // both sides (an arc and a spoke each) and the line along the facing.
+  ASSERT_EQ(c.lines.size(), 1u + 5u + 8u + 1u);
+  for (float red : c.lineColours) EXPECT_EQ(red, 0.205f);
+  EXPECT_EQ(c.lines[0].second.y, 7.0f);  // up by the radius
+  EXPECT_FLOAT_EQ(c.lines[1].second.z, -3.0f + 2.0f);  // the arrow along +z for the radius
+  // The fan's outermost arc ends at 45 degrees at 0.9 of the radius.
+  const Vec4 end = c.lines[1 + 5 + 4].second;
+  EXPECT_NEAR(std::hypot(end.x - 10.0f, end.z + 3.0f), 1.8f, 1e-4f);
+  EXPECT_NEAR(std::fabs(end.x - 10.0f), 1.8f * std::sin(0.7853982f), 1e-4f);
+}
+
+TEST(ZarnRegion, FanAnglesOutsideTheRangeDrawNothing) {
+  DebugDrawer d;
+  const Vec4 dir = {0, 0, 1, 0}, origin = {0, 0, 0, 0};
+  for (float angle : {0.0f, -10.0f, 181.0f}) ZarnRegion::DrawReactionFan(dir, origin, 1, angle, 0.9f, 30, &d.ez);
+  EXPECT_TRUE(d.Replay().lines.empty());
+  ZarnRegion::DrawReactionFan(dir, origin, 1, 180, 0.9f, 30, &d.ez);
+  EXPECT_EQ(d.Replay().lines.size(), 6u * 2u * 2u + 1u);
+}
+
+TEST(ZarnRegion, RegionShapesByKind) {
+  DebugDrawer d;
+  struct Case {
+    tl_int32 kind;
+    EzDrawShapeKind drawn;
+    float yScale;  // the frame's y axis length
+    float rise;    // the frame's origin above the position
+  } cases[] = {
+      {kShapeCircle, kEzDrawCylinder, 0, 0}, {kShapeSphere, kEzDrawSphere, 2, 0}, {kShapeCylinder, kEzDrawCylinder, 6, 0},
+      {kShapeRect, kEzDrawBox, 0, 0},        {kShapeBox, kEzDrawBox, 7, 3.5f},    {0, kEzDrawAxes, 0.5f, 0},
+  };
+  for (const Case& k : cases) {
+    MapPointParam r = Record(k.kind, 2, 6, 7);
+    EzDrawRegionShape(&r, &d.ez);
+  }
+  EzDrawRegionShape(nullptr, &d.ez);
+  const Collect c = d.Replay();
+  ASSERT_EQ(c.shapes.size(), 6u);
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(c.shapes[i].kind, cases[i].drawn) << i;
+    EXPECT_NEAR(c.shapes[i].world.m[1][1], cases[i].yScale, 1e-5f) << i;
+    EXPECT_NEAR(c.shapes[i].world.m[1][3], 5.0f + cases[i].rise, 1e-5f) << i;
+  }
+}
+
+TEST(ZarnRegion, ThePageShowsIndexNameAndShapeAndGoesWithTheRegion) {
+  DbgMenuStaticLabelNode holder(u"regions");
+  ZarnRegion::SetDebugParent(&holder);
+  MapPointParam r = Record(kShapeCylinder, 1, 2);
+  r.name = "gate";
+  r.hasEntity = true;
+  r.entityId = 1234;
+  MapPointParam plain = Record(kShapeCylinder, 1, 2);  // no entity id: no page
+  {
+    ZarnRegionCylinder named, unnamed;
+    ASSERT_TRUE(named.Init(&r, 7));
+    ASSERT_TRUE(unnamed.Init(&plain, 8));
+    ASSERT_EQ(holder.GetChildCount(), 1u);
+    DbgMenuItemNode* page = named.GetDebugNode();
+    ASSERT_NE(page, nullptr);
+    DbgMenuString title;
+    static_cast<DbgMenuNode*>(page)->GetText(title);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(title.c_str())), u"0007>gate:Cylinder");
+    // Ang, ReactionAng, Range, Height, X, Y, Z, IsDisp
+    EXPECT_EQ(page->GetChildCount(), 8u);
+    EXPECT_FALSE(named.IsHighlighted());
+    DbgMenuInput focus;
+    focus.flags = 0x10;
+    static_cast<DbgMenuNode*>(page)->Hook0(0, &focus);
+    EXPECT_TRUE(named.IsHighlighted());
+  }
+  EXPECT_EQ(holder.GetChildCount(), 0u);
+  ZarnRegion::SetDebugParent(nullptr);
 }
 
 TEST(ZarnRegion, CreationByShapeKind) {
