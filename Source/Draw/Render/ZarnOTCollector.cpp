@@ -123,24 +123,25 @@ ZarnOTCollector::Node* ZarnOTCollector::NewNode() {
   return &block_[used_++];
 }
 
-void ZarnOTCollector::Insert(bool listB, HGDrawEntity* entity, tl_uint32 parameter, tl_float32 key) {
-  if (!bucketsA_) return;
+bool ZarnOTCollector::Insert(bool listB, HGDrawEntity* entity, tl_uint32 parameter, tl_float32 key) {
+  if (!bucketsA_) return false;
   Node* node = NewNode();
   if (!node) {
     TLTrace("ZarnOTCollector: no room for a node; entity 0x%08x is not drawn", entity->GetHandle());
-    return;
+    return false;
   }
   *node = Node{nullptr, entity, parameter, key};
   const tl_uint32 b = BucketOf(key, near_, far_, count_);
   if (!listB) {
     node->next = bucketsA_[b];
     bucketsA_[b] = node;
-    return;
+    return true;
   }
   Node** at = &bucketsB_[b];
   while (*at && (*at)->key >= key) at = &(*at)->next;
   node->next = *at;
   *at = node;
+  return true;
 }
 
 bool ZarnOTCollector::AddEntity(HGDrawEntity* entity, tl_uint32 parameter) {
@@ -148,23 +149,24 @@ bool ZarnOTCollector::AddEntity(HGDrawEntity* entity, tl_uint32 parameter) {
   if ((group & ~0x80u) == 8) return nested_ ? nested_->Collect(entity, parameter) : false;
   const tl_uint32 stage = entity->GetStageMask();
   ZarnDrawEntity* game = dynamic_cast<ZarnDrawEntity*>(entity);
+  bool taken = true;
   if (!game) {
-    if (stage & ~kTranslucentStage) Insert(false, entity, parameter, kFloatMax);
-    if (stage & kTranslucentStage) Insert(true, entity, parameter, kFloatMax);
-    return true;
+    if (stage & ~kTranslucentStage) taken = Insert(false, entity, parameter, kFloatMax) && taken;
+    if (stage & kTranslucentStage) taken = Insert(true, entity, parameter, kFloatMax) && taken;
+    return taken;
   }
   ZarnDrawFlags flags = {};
   game->GetDrawFlags(&flags);
   const bool accepted = (reflectionMode_ != 0 && IsReflectionObjectsOn()) ? (flags.bytes[0] & 0xC0) != 0
                                                                           : (flags.bytes[0] & 0x80) == 0;
   if (!accepted) return true;
-  if (stage & ~kTranslucentStage) Insert(false, entity, parameter, game->GetSortDepth(view_));
+  if (stage & ~kTranslucentStage) taken = Insert(false, entity, parameter, game->GetSortDepth(view_)) && taken;
   if (stage & kTranslucentStage) {
     const tl_float32 key = (group & 0x33) ? game->GetSortDepth(view_) : game->GetCenterDepth(view_);
-    Insert(true, entity, parameter, key);
+    taken = Insert(true, entity, parameter, key) && taken;
     if (game->RequestsTranslucentPrepass()) prepass_ = 1;
   }
-  return true;
+  return taken;
 }
 
 void ZarnOTCollector::DrawStage(HGDrawContext* context) {

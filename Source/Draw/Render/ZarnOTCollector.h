@@ -91,7 +91,7 @@ class ZarnOTCollector : public TLHG::HGDrawEntityCollector {
 
  private:
   Node* NewNode();
-  void Insert(bool listB, TLHG::HGDrawEntity* entity, tl_uint32 parameter, tl_float32 key);
+  bool Insert(bool listB, TLHG::HGDrawEntity* entity, tl_uint32 parameter, tl_float32 key);
   // The variants: 0 plain, 1 interleaved, 2 hand-over.
   void DrawList(TLHG::HGDrawContext* context, tl_uint32 bit, int variant);
 
