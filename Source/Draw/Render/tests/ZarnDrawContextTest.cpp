@@ -226,9 +226,7 @@ TEST_F(TargetsTest, ThePrepassBindsTheAlternateTargetsDrawsItsFanAndRestoresTheS
   c->DrawTargetCopyPrepass();
   const auto draws = CallsStarting("DrawPrimitiveUP");
   ASSERT_EQ(1u, draws.size());
-  EXPECT_NE(std::string::npos, draws[0].find("D3DPT_TRIANGLEFAN") == std::string::npos ? draws[0].find("6")
-                                                                                          : draws[0].find("FAN"))
-      << draws[0];
+  EXPECT_EQ("DrawPrimitiveUP(6,2,24)", draws[0]);  // a fan of four 24-byte vertices
   for (int i = 0; i < 7; ++i) EXPECT_EQ(values[i], State(saved[i])) << "state " << saved[i];
   EXPECT_TRUE(c->IsPrepassDone());
   EXPECT_EQ(colour[0], c->GetColourTargetHandle(0));
