@@ -83,7 +83,9 @@ EzTexRend::EzTexRend(tl_int32 width, tl_int32 height, const tl_wchar* textureNam
   HGCommandWriter::AddRefEntity(w, texture_);
   plan_ = RecordGameSeed<TLHG::HGDrawPlanEntitySeed>(system_);
 
+  // The reference added above goes with the name to the texture manager.
   if (TexMan* textures = TexMan::GetInstance()) capsule_ = textures->GetTexHdlResCap(textureName, texture_);
+  if (!capsule_) HGCommandWriter::ReleaseEntity(w, texture_);
 
   const RenderTargetManImp* targets = RenderTargetManImp::GetInstance();
   const tl_uint32 depth = targets ? targets->Get(RenderTargetManImp::kSceneDepthSurface) : 0;
@@ -142,7 +144,7 @@ void EzTexRend::SetExtra(EzTexRendExtra* extra) {
 
 EzTexRendManImp* EzTexRendManImp::Create(TLHG::HGSystem* system, tl_uint32 drawContextFactory) {
   if (g_manager) return g_manager;
-  void* block = TLAllocate(sizeof(EzTexRendManImp), alignof(EzTexRendManImp), nullptr);
+  void* block = TLAllocate(sizeof(EzTexRendManImp), alignof(EzTexRendManImp), TLGetDefaultHeap());
   if (!block) return nullptr;
   g_manager = ::new (block) EzTexRendManImp(system, drawContextFactory);
   return g_manager;
