@@ -17,54 +17,11 @@ namespace screenshot_test {
 
 using namespace rendertest;
 
-std::string Narrow(const tl_wchar* w) {
-  std::string out;
-  for (; *w; ++w) out += static_cast<char>(*w);
-  return out;
-}
-
 tl_uint32 U32(const std::string& b, size_t at) {
   tl_uint32 v = 0;
   std::memcpy(&v, b.data() + at, 4);
   return v;
 }
-
-class InFolder {
- public:
-  explicit InFolder(const std::string& path) : old_(getcwd(nullptr, 0)) { EXPECT_EQ(0, chdir(path.c_str())); }
-  ~InFolder() {
-    EXPECT_EQ(0, chdir(old_));
-    free(old_);
-  }
-
- private:
-  char* old_;
-};
-
-// Writes where the test runs: the folder of the name is dropped.
-class LocalShotEntity : public ZarnScreenShotEntity {
- public:
-  LocalShotEntity(HGSystem* s, tl_uint32 h, std::string* lastName) : ZarnScreenShotEntity(s, h), lastName_(lastName) {}
-  bool BuildRequest(ZarnScreenShotRequest* request) override {
-    if (!ZarnScreenShotEntity::BuildRequest(request)) return false;
-    const std::string name = Narrow(request->fileName);
-    *lastName_ = name;
-    const std::string local = name.substr(name.find('/') + 1);
-    for (size_t i = 0; i <= local.size(); ++i) request->fileName[i] = i < local.size() ? local[i] : 0;
-    return true;
-  }
-
- private:
-  std::string* lastName_;
-};
-class LocalShotEntitySeed : public HGEntitySeed {
- public:
-  explicit LocalShotEntitySeed(std::string* lastName) : lastName_(lastName) {}
-  HGEntity* CreateEntity(HGSystem* s, tl_uint32 h) override { return MakeEntity<LocalShotEntity>(s, h, lastName_); }
-
- private:
-  std::string* lastName_;
-};
 
 class ScreenShotTest : public drawtest::DrawFixture {
  protected:
