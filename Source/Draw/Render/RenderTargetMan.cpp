@@ -6,6 +6,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGSurfaceEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Draw/Render/ZarnRenderTexture.h"
 #include "Source/Draw/ZarnCommandWriter.h"
@@ -76,9 +77,22 @@ void RenderTargetManImp::RenderTexture(tl_uint32* texture, tl_uint32* surface, t
 }
 
 tl_uint32 RenderTargetManImp::MsaaSurface(tl_uint32 format) {
-  // The 2-sample surface is made on the graphics thread, on first binding.
+  // The 2-sample surface is made here, on the main thread, and lives as long as its
+  // entity; the seed carries its reference.
   const TLGR::TLSurfaceCreateInfo info = {};
-  return Note(RecordGameSeed<TLHG::HGSurfaceEntitySeed>(system_, kWidth, kHeight, format, 1u, info));
+  TLGR::TLDrawDevice* device = system_->GetDrawDevice();
+  TLGR::TLSurface* surface = device ? TLGR::TLSurface::Create(device, nullptr) : nullptr;
+  if (surface && !surface->Create(kWidth, kHeight, format, 1, &info)) {
+    TLTrace("RenderTargetManImp: no 2-sample surface of format %u", format);
+  }
+  if (!surface) return Note(RecordGameSeed<TLHG::HGSurfaceEntitySeed>(system_, kWidth, kHeight, format, 1u, info));
+  const tl_uint32 handle = AllocGameHandle(system_);
+  if (void* slot = TryAllocSeedSlot(system_, handle, sizeof(TLHG::HGSurfaceEntitySeed_TLSurface), 8)) {
+    ::new (slot) TLHG::HGSurfaceEntitySeed_TLSurface(surface);
+  } else {
+    TLGR::TLClearReferenceSlot(surface);
+  }
+  return Note(handle);
 }
 
 RenderTargetManImp::RenderTargetManImp(TLHG::HGSystem* system)

@@ -3,6 +3,8 @@
 // switch to the alternate targets around the translucent stage's target-copy pre-pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
@@ -101,7 +103,9 @@ TEST_F(DrawContextTest, BeginStageSetsTheStageRowAndItsToneMap) {
   c->stageIndex = 1;
   c->BeginStage();
   for (tl_uint32 s = 0; s < TLGR::kTLRenderStateCount; ++s) {
-    if (s != rs::kScissorTest) EXPECT_EQ(before[s], State(s)) << "state " << s;
+    if (s != rs::kScissorTest) {
+      EXPECT_EQ(before[s], State(s)) << "state " << s;
+    }
   }
   EXPECT_EQ(1u, State(rs::kScissorTest));
   EXPECT_EQ((std::vector<float>{1, 1, 1, 1}), Tone());
@@ -227,6 +231,20 @@ TEST_F(TargetsTest, ThePrepassBindsTheAlternateTargetsDrawsItsFanAndRestoresTheS
   const auto draws = CallsStarting("DrawPrimitiveUP");
   ASSERT_EQ(1u, draws.size());
   EXPECT_EQ("DrawPrimitiveUP(6,2,24)", draws[0]);  // a fan of four 24-byte vertices
+  // Before it the alternate targets were bound and their depth and stencil cleared.
+  auto d3d = [this](tl_uint32 handle) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%p", static_cast<void*>(Get<HGSurfaceEntity>(handle)->GetSurface()->GetD3DSurface()));
+    return std::string(text);
+  };
+  const std::vector<std::string> calls = D3D9LocalCalls(D3D());
+  auto at = [&calls](const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) - calls.begin();
+  };
+  const auto draw = at("DrawPrimitiveUP(6,2,24)");
+  EXPECT_LT(at("SetRenderTarget(0," + d3d(targets_->Get(RenderTargetManImp::kWorkBSurface)) + ")"), draw);
+  EXPECT_LT(at("SetDepthStencilSurface(" + d3d(targets_->Get(RenderTargetManImp::kWorkDepthSurface)) + ")"), draw);
+  EXPECT_LT(at("Clear(0,6,0x00000000,1,0)"), draw);
   for (int i = 0; i < 7; ++i) EXPECT_EQ(values[i], State(saved[i])) << "state " << saved[i];
   EXPECT_TRUE(c->IsPrepassDone());
   EXPECT_EQ(colour[0], c->GetColourTargetHandle(0));
@@ -260,7 +278,13 @@ TEST_F(ShadowSizeTest, ChangingTheSettingLaterDoesNotResizeTheTargets) {
   ASSERT_NE(nullptr, shadow);
   ASSERT_NE(nullptr, shadow->GetOwnTexture());
   EXPECT_EQ(256u, shadow->GetOwnTexture()->GetWidth());
-  EXPECT_NE(0u, targets.Get(RenderTargetManImp::kMsaaDepth));  // multisampling allowed here
+  // Multisampling allowed here: the 2-sample surfaces are made at once.
+  auto* msaa = Get<HGSurfaceEntity>(targets.Get(RenderTargetManImp::kMsaaDepth));
+  ASSERT_NE(nullptr, msaa);
+  ASSERT_NE(nullptr, msaa->GetSurface());
+  EXPECT_EQ(1u, msaa->GetSurface()->GetMultisample());
+  EXPECT_NE(nullptr, msaa->GetSurface()->GetD3DSurface());
+  EXPECT_NE(0u, targets.Get(RenderTargetManImp::kMsaaColor3Texture));
   RenderTargetManImp::SetShadowMapSizeSetting(2048);
 }
 
