@@ -144,6 +144,8 @@ class HGCommandWriter : public HGCommandStreamPosition {
   static void AddCullingCamera(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 camera);
   static void AddDrawContextFactory(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 factory);
   static void AddDrawStageMask(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 mask);
+  static void AddDrawGroupMask(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 mask);
+  static void AddCollectorFactory(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 factory);
   static void AddSurfaceViewportRect(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 surface);
   static void AddSurfaceScissorBox(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 surface);
   // The rectangle's four words (left, top, right, bottom) as the plan's viewport or

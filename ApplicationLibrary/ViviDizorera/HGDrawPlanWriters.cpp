@@ -85,6 +85,14 @@ void HGCommandWriter::AddDrawStageMask(HGCommandWriter* writer, tl_uint32 plan, 
   PutDrawPlanCommandWord(writer, plan, kHGDrawPlanAdd | kHGDrawPlanDrawStageMask, mask);
 }
 
+void HGCommandWriter::AddDrawGroupMask(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 mask) {
+  PutDrawPlanCommandWord(writer, plan, kHGDrawPlanAdd | kHGDrawPlanDrawGroupMask, mask);
+}
+
+void HGCommandWriter::AddCollectorFactory(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 factory) {
+  PutDrawPlanCommandWord(writer, plan, kHGDrawPlanAdd | kHGDrawPlanCollectorFactory, factory);
+}
+
 void HGCommandWriter::AddSurfaceViewportRect(HGCommandWriter* writer, tl_uint32 plan, tl_uint32 surface) {
   PutDrawPlanCommandWord(writer, plan, kHGDrawPlanAdd | kHGDrawPlanSurfaceViewportRect, surface);
 }

@@ -63,6 +63,8 @@ class alignas(16) ZarnHgCam {
   void SetLinkedEntityHandle(tl_uint32 handle) { linked_ = handle; }
   const Mtx44& GetWorldMatrix() const { return world_; }
   void SetWorldMatrix(const Mtx44& world) { world_ = world; }
+  // Copies the 4x4 world matrix into the camera.
+  void SetMatrix44(const Mtx44& world) { world_ = world; }
 
  protected:
   // Records the release of *handle when one is held and clears it.

@@ -1,6 +1,87 @@
 #include "Source/Draw/LispShadowRenderer.h"
 
+#include <cmath>
+
+#include "Math/Matrix.h"
+#include "Math/Projection.h"
+
 namespace NS_ZARN {
+
+namespace {
+
+constexpr tl_float32 kFloatMax = 3.4028235e38f;
+
+ShadowGlobalSettings g_settings;
+
+Mtx44 Identity() {
+  Mtx44 m;
+  Mtx44SetIdentity(&m);
+  return m;
+}
+
+tl_float32 Dot3(const Vec4& a, const Vec4& b) {
+  return static_cast<tl_float32>(static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y +
+                                 static_cast<double>(a.z) * b.z);
+}
+
+Vec4 Cross(const Vec4& a, const Vec4& b) {
+  return Vec4{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
+}
+
+Vec4 Normalize(const Vec4& v) {
+  const double len = std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y +
+                               static_cast<double>(v.z) * v.z);
+  if (len == 0.0) return Vec4{0, 0, 0, 0};
+  return Vec4{static_cast<tl_float32>(v.x / len), static_cast<tl_float32>(v.y / len),
+              static_cast<tl_float32>(v.z / len), 0.0f};
+}
+
+// The inverse of a frame whose rotation rows are orthonormal.
+Mtx44 RigidInverse(const Mtx44& m) {
+  Mtx44 out = Identity();
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) out.m[r][c] = m.m[c][r];
+  }
+  for (int c = 0; c < 3; ++c) {
+    double t = 0.0;
+    for (int k = 0; k < 3; ++k) t += static_cast<double>(m.m[3][k]) * m.m[c][k];
+    out.m[3][c] = static_cast<tl_float32>(-t);
+  }
+  return out;
+}
+
+Mtx44 Frame(const Vec4& x, const Vec4& y, const Vec4& z, const Vec4& position) {
+  Mtx44 m;
+  m.Row(0) = Vec4{x.x, x.y, x.z, 0.0f};
+  m.Row(1) = Vec4{y.x, y.y, y.z, 0.0f};
+  m.Row(2) = Vec4{z.x, z.y, z.z, 0.0f};
+  m.Row(3) = Vec4{position.x, position.y, position.z, 1.0f};
+  return m;
+}
+
+Vec4 Transform(const Vec4& v, const Mtx44& m) {
+  Vec4 out;
+  TransformVector4(&out, &v, &m);
+  return out;
+}
+
+struct Bounds {
+  tl_float32 min[3] = {kFloatMax, kFloatMax, kFloatMax};
+  tl_float32 max[3] = {-kFloatMax, -kFloatMax, -kFloatMax};
+  void Add(const Vec4& p) {
+    for (int i = 0; i < 3; ++i) {
+      if (p.Lane(i) < min[i]) min[i] = p.Lane(i);
+      if (p.Lane(i) > max[i]) max[i] = p.Lane(i);
+    }
+  }
+};
+
+bool NearlyEqual(tl_float32 a, tl_float32 b) {
+  const double tolerance = std::fmax(std::fabs(static_cast<double>(a) * 1e-5), 1e-5);
+  return std::fabs(static_cast<double>(a) - b) <= tolerance;
+}
+
+}  // namespace
 
 void LispShadowParam::SetDefault() {
   static const tl_float32 kFit[6] = {9999.0f, 9999.0f, -0.1f, 0.0f, -2.5f, 20.0f};
@@ -15,12 +96,247 @@ void LispShadowParam::SetDefault() {
   farDistance = 400.0f;
 }
 
+ShadowGlobalSettings& LispShadowRenderer::Settings() { return g_settings; }
+
 LispShadowRenderer::LispShadowRenderer() {
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) matrix.m[r][c] = r == c ? 1.0f : 0.0f;
-  }
+  matrix = Identity();
+  lightViewProjection = Identity();
+  shadowTextureMatrix = Identity();
+  lightView = Identity();
+  lightWorld = Identity();
   params.extra[0] = params.extra[1] = params.extra[2] = 0;
   params.SetDefault();
+}
+
+void LispShadowRenderer::GetSplitBoundaries(tl_float32 out[4]) const {
+  for (int i = 0; i < 4; ++i) out[i] = splitBoundaries[i];
+}
+
+void LispShadowRenderer::UpdateSplits(const LispShadowParam& settings, const ShadowCameraView& camera,
+                                      const tl_float32 fractions[4]) {
+  if (sliceCount > 4) return;
+  params = settings;
+  rangeStart = params.startDistance;
+  const Vec4& view = camera.world.Row(2);
+  for (int i = 0; i < 3; ++i) viewAxis[i] = view.Lane(i);
+  const double d = static_cast<double>(view.x) * params.lightDir[0] + static_cast<double>(view.y) * params.lightDir[1] +
+                   static_cast<double>(view.z) * params.lightDir[2];
+  const double range = (static_cast<double>(params.farDistance) - params.startDistance) -
+                       d * d * d * d * static_cast<double>(params.alignFalloff);
+  splitBoundaries[0] = params.startDistance;
+  for (tl_int32 i = 0; i + 2 <= sliceCount && i < 3; ++i) {
+    splitBoundaries[i + 1] = static_cast<tl_float32>(fractions[i] * range + params.startDistance);
+  }
+  for (tl_int32 i = sliceCount < 1 ? 1 : sliceCount; i < 4; ++i) {
+    splitBoundaries[i] = static_cast<tl_float32>(params.startDistance + range);
+  }
+}
+
+void LispShadowRenderer::GetSplitRange(tl_int32 index, tl_float32 cameraNear, tl_float32* outNear,
+                                       tl_float32* outFar) const {
+  tl_float32 n = 0.0f, f = 0.0f;
+  if (index >= 0 && index <= 2) {
+    n = splitBoundaries[index];
+    f = splitBoundaries[index + 1];
+  } else if (index == 3) {
+    n = splitBoundaries[3];
+    f = params.farDistance;
+  }
+  if (n < cameraNear) n = cameraNear;
+  if (f < n) f = n;
+  *outNear = n;
+  *outFar = f;
+}
+
+void LispShadowRenderer::GetSliceCorners(tl_int32 index, Vec4 corners[8], const ShadowCameraView& camera) const {
+  tl_float32 n, f;
+  if (index == -1) {
+    n = params.startDistance > 0.0f ? params.startDistance : camera.zNear;
+    f = params.farDistance;
+  } else {
+    GetSplitRange(index, camera.zNear, &n, &f);
+  }
+  const double t = std::tan(static_cast<double>(camera.fov) * 0.5);
+  const double s = camera.aspect * t;
+  if (index != -1) n = static_cast<tl_float32>(n * std::cos(std::atan(t)));
+  if (f < n + 1.0f) f = n + 1.0f;
+  const tl_float32 depth[2] = {f, n};
+  for (int k = 0; k < 2; ++k) {
+    const tl_float32 sx = static_cast<tl_float32>(s * depth[k]);
+    const tl_float32 ty = static_cast<tl_float32>(t * depth[k]);
+    corners[k * 4 + 0] = Vec4{sx, ty, depth[k], 1.0f};
+    corners[k * 4 + 1] = Vec4{-sx, ty, depth[k], 1.0f};
+    corners[k * 4 + 2] = Vec4{sx, -ty, depth[k], 1.0f};
+    corners[k * 4 + 3] = Vec4{-sx, -ty, depth[k], 1.0f};
+  }
+}
+
+void LispShadowRenderer::MakeTileMatrix(tl_int32 splitCount, tl_int32 slice, Mtx44* out) {
+  const double halfTexel = 0.5 / static_cast<double>(g_settings.shadowMapSize);
+  double h, u, v;
+  if (splitCount == 4) {
+    h = g_settings.tileHalfSize;
+    u = (slice % 2) * 0.5 + 0.25 + halfTexel;
+    v = (slice / 2) * 0.5 + 0.25 + halfTexel;
+  } else {
+    h = 0.5;
+    u = v = 0.5 + halfTexel;
+  }
+  *out = Identity();
+  out->m[0][0] = static_cast<tl_float32>(h);
+  out->m[1][1] = static_cast<tl_float32>(-h);
+  out->m[3][0] = static_cast<tl_float32>(u);
+  out->m[3][1] = static_cast<tl_float32>(v);
+}
+
+const tl_float32* LispShadowRenderer::ComputeShadowMatrix(const ShadowCameraView& camera, tl_int32 slice) {
+  const tl_float32 x = static_cast<tl_float32>(std::pow(10.0, static_cast<double>(params.fit[4])));
+  tl_float32 depth = params.fit[3];
+  Mtx44 m;
+  RunLispsm(camera, x, slice, &depth, &m);
+  lightViewProjection = m;
+  Mtx44 tile;
+  MakeTileMatrix(sliceCount, slice, &tile);
+  const tl_float32 p = params.fit[2];
+  Mtx44 pull = Identity();
+  pull.m[3][0] = p * params.lightDir[0];
+  pull.m[3][1] = p * params.lightDir[1];
+  pull.m[3][2] = p * params.lightDir[2];
+  Mtx44 sm, result;
+  Mtx44Multiply(&sm, &pull, &m);
+  Mtx44Multiply(&result, &sm, &tile);
+  result.m[3][2] += depth;
+  shadowTextureMatrix = result;
+  return shadowTextureMatrix.m[3];
+}
+
+void LispShadowRenderer::RunLispsm(const ShadowCameraView& camera, tl_float32 x, tl_int32 slice, tl_float32* bias,
+                                   Mtx44* out) {
+  const ShadowGlobalSettings& g = g_settings;
+  Mtx44 w = camera.world;
+  Vec4 origin = {0, 0, 0, 0};
+  if (g.origin) {
+    origin = Vec4{w.m[3][0], w.m[3][1], w.m[3][2], 0.0f};
+    w.Row(3) = Vec4{0, 0, 0, 1};
+  }
+  const Vec4 light = {params.lightDir[0], params.lightDir[1], params.lightDir[2], 0.0f};
+  const tl_float32 extrusion = params.fit[5];
+
+  Vec4 corners[8];
+  GetSliceCorners(slice, corners, camera);
+  Vec4 points[16];
+  for (int i = 0; i < 8; ++i) {
+    points[i] = Transform(corners[i], w);
+    points[i + 8] = Vec4{points[i].x - extrusion * light.x, points[i].y - extrusion * light.y,
+                         points[i].z - extrusion * light.z, 1.0f};
+  }
+
+  const Vec4 viewDir = {w.m[2][0], w.m[2][1], w.m[2][2], 0.0f};
+  const tl_float32 cosGamma = Dot3(viewDir, light);
+  tl_float32 sinGamma = static_cast<tl_float32>(std::sqrt(std::fmax(0.0, 1.0 - static_cast<double>(cosGamma) * cosGamma)));
+  if (sinGamma < 0.05f) sinGamma = 0.05f;
+  lastSinGamma = sinGamma;
+
+  Vec4 left, up;
+  if (std::fabs(cosGamma - 1.0) <= std::fmax(std::fabs(cosGamma * 1e-5), 1e-5)) {
+    left = Vec4{w.m[0][0], w.m[0][1], w.m[0][2], 0.0f};
+    up = Vec4{w.m[1][0], w.m[1][1], w.m[1][2], 0.0f};
+  } else {
+    left = Normalize(Cross(light, viewDir));
+    up = Normalize(Cross(left, light));
+  }
+  lastUp = up;
+
+  Vec4 eye = {w.m[3][0], w.m[3][1], w.m[3][2], 1.0f};
+  const Mtx44 firstView = RigidInverse(Frame(left, up, light, eye));
+  Bounds first;
+  for (const Vec4& p : points) first.Add(Transform(p, firstView));
+
+  const tl_float32 d = std::fabs(first.max[1] - first.min[1]);
+  double n0;
+  switch (g.lispMode) {
+    case 0:
+      n0 = x / sinGamma;
+      break;
+    case 1:
+      n0 = camera.zNear / sinGamma;
+      break;
+    case 2:
+      n0 = x / std::pow(static_cast<double>(sinGamma), 4.0);
+      break;
+    case 3:
+      n0 = x * std::pow(1.0 / sinGamma, static_cast<double>(g.modeExponent));
+      break;
+    default:
+      n0 = 0.0;
+  }
+  const double n = (std::sqrt((sinGamma * static_cast<double>(d) + n0) * n0) + n0) / sinGamma;
+  const double f = n + d;
+
+  const double back = n - first.min[1];
+  eye = Vec4{static_cast<tl_float32>(eye.x - back * up.x), static_cast<tl_float32>(eye.y - back * up.y),
+             static_cast<tl_float32>(eye.z - back * up.z), 1.0f};
+  const Mtx44 frame = Frame(left, up, light, eye);
+  lightWorld = frame;
+  if (g.origin) {
+    for (int c = 0; c < 3; ++c) lightWorld.m[3][c] += origin.Lane(c);
+  }
+  lightView = RigidInverse(frame);
+  Bounds second;
+  for (const Vec4& p : points) second.Add(Transform(p, lightView));
+  for (int i = 0; i < 3; ++i) {
+    bounds[i] = second.min[i];
+    bounds[i + 3] = second.max[i];
+  }
+
+  Mtx44 perspective = Identity();
+  perspective.m[1][1] = static_cast<tl_float32>((f + n) / (f - n));
+  perspective.m[3][1] = static_cast<tl_float32>(-2.0 * f * n / (f - n));
+  perspective.m[1][3] = 1.0f;
+  perspective.m[3][3] = 0.0f;
+  Mtx44 m0;
+  Mtx44Multiply(&m0, &lightView, &perspective);
+
+  const Vec4 zero = {0, 0, 0, 1};
+  const Vec4 along = {*bias * light.x, *bias * light.y, *bias * light.z, 1.0f};
+  const tl_float32 depthUnits = Transform(along, m0).z - Transform(zero, m0).z;
+
+  Bounds projected;
+  for (const Vec4& p : points) {
+    Vec4 q = Transform(p, m0);
+    if (q.w != 0.0f) q = Vec4{q.x / q.w, q.y / q.w, q.z / q.w, 1.0f};
+    projected.Add(q);
+  }
+  Mtx44 fit = Identity();
+  lastFitIdentity = NearlyEqual(projected.min[0], projected.max[0]) || NearlyEqual(projected.min[1], projected.max[1]) ||
+                    NearlyEqual(projected.min[2], projected.max[2]);
+  if (!lastFitIdentity) {
+    const tl_float32 zn = projected.min[2] - (projected.max[2] - projected.min[2]) * g.nearExtension;
+    MakeOrthographicMatrix(&fit, projected.min[0], projected.max[0], projected.min[1], projected.max[1], zn,
+                           projected.max[2]);
+  }
+  Mtx44 floor = Identity();
+  const double z0 = g.depthFloor;
+  floor.m[2][2] = static_cast<tl_float32>(1.0 / (1.0 - z0));
+  floor.m[3][2] = static_cast<tl_float32>(-z0 / (1.0 - z0));
+  Mtx44 mf;
+  Mtx44Multiply(&mf, &m0, &fit);
+  Mtx44Multiply(out, &mf, &floor);
+  *bias = fit.m[2][2] * depthUnits;
+}
+
+void LispShadowRenderer::GetRangeParameters(tl_float32 out[4]) const {
+  const tl_float32 length = params.fit[1];
+  out[0] = g_settings.rangeConstant;
+  out[1] = params.fit[0] + length;
+  out[2] = length <= 1e-6f ? 1000000.0f : 1.0f / length;
+  out[3] = g_settings.fadeConstant;
+}
+
+void LispShadowRenderer::GetColourParameters(tl_float32 out[4]) const {
+  const tl_float32 s = params.color[3];
+  for (int i = 0; i < 3; ++i) out[i] = s * (1.0f - params.color[i]);
+  out[3] = s * (1.0f - s);
 }
 
 }  // namespace NS_ZARN

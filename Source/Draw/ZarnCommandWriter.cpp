@@ -217,4 +217,48 @@ void* HGCommandWriter::TryAllocCreateSeed(Writer* w, tl_uint32 handle, tl_size b
   return w->AllocCreateSeed(handle, bytes, alignment);
 }
 
+void HGCommandWriter::SetDrawContextDepthOptions(Writer* w, tl_uint32 factory, tl_uint8 a, tl_uint8 b) {
+  w->BeginPacket(kCmdDrawContextDepthOptions, factory);
+  w->PutU8(a);
+  w->PutU8(b);
+  w->EndPacket();
+}
+
+void HGCommandWriter::SetDrawContextCullingCamera(Writer* w, tl_uint32 factory, tl_uint8 on) {
+  w->BeginPacket(kCmdDrawContextCullingCamera, factory);
+  w->PutU8(on);
+  w->EndPacket();
+}
+
+void HGCommandWriter::SetDrawContextConditionalRendering(Writer* w, tl_uint32 factory, tl_uint8 on) {
+  w->BeginPacket(kCmdDrawContextConditionalRendering, factory);
+  w->PutU8(on);
+  w->EndPacket();
+}
+
+void HGCommandWriter::SetOTCollectorClipHeight(Writer* w, tl_uint32 factory, tl_float32 height) {
+  w->BeginPacket(kCmdOTCollectorClipHeight, factory);
+  w->PutF32(height);
+  w->EndPacket();
+}
+
+void HGCommandWriter::SetScreenShotGamma(Writer* w, tl_uint32 entity, tl_float32 source, tl_float32 target) {
+  w->BeginPacket(kCmdScreenShotGamma, entity);
+  w->PutF32(source);
+  w->PutF32(target);
+  w->EndPacket();
+}
+
+void HGCommandWriter::SetScreenShotHighQualityIndex(Writer* w, tl_uint32 entity, tl_int32 index) {
+  Handle(w, kCmdScreenShotHighQualityIndex, entity, static_cast<tl_uint32>(index));
+}
+
+void HGCommandWriter::SetScreenShotReportName(Writer* w, tl_uint32 entity, const tl_wchar* name) {
+  w->BeginPacket(kCmdScreenShotReportName, entity);
+  tl_wchar* out = static_cast<tl_wchar*>(w->Reserve(128, 2));
+  std::memset(out, 0, 128);
+  for (tl_uint32 i = 0; name && name[i] && i < 64; ++i) out[i] = name[i];
+  w->EndPacket();
+}
+
 }  // namespace NS_ZARN

@@ -25,6 +25,9 @@ class ZarnWin32Util;
 // Game command kinds of the draw layer.
 enum : tl_uint32 {
   kCmdSetFlipMode = 0x8001,
+  kCmdDrawContextDepthOptions = 0x8002,
+  kCmdDrawContextCullingCamera = 0x8003,
+  kCmdDrawContextConditionalRendering = 0x8004,
   kCmdDrawEnvSetSlot = 0x8005,
   kCmdDrawEnvReleaseSlot = 0x8006,
   kCmdDrawEnvSetTime = 0x8007,
@@ -49,6 +52,7 @@ enum : tl_uint32 {
   kCmdDrawEntitySetDrawGroupMask = 0x8033,
   kCmdDrawEntitySetMask = 0x8034,
   kCmdBlockSceneSetDrawGroupMask = 0x8049,
+  kCmdOTCollectorClipHeight = 0x804A,
   kCmdExposureSetSource = 0x805B,
   kCmdExposureSetLogFrequency = 0x805C,
   kCmdEzDrawHandOver = 0x805F,
@@ -57,6 +61,9 @@ enum : tl_uint32 {
   kCmdHgInfoSetCurrent = 0x8063,
   kCmdHgInfoEndFrame = 0x8064,
   kCmdHgInfoBeginFrame = 0x8065,
+  kCmdScreenShotGamma = 0x8066,
+  kCmdScreenShotHighQualityIndex = 0x8067,
+  kCmdScreenShotReportName = 0x8068,
   kCmdSetMouseButtonTarget = 0x807B,
   kCmdSampleMouseButtons = 0x807C,
   kCmdSetDisplayMode = 0x807D,
@@ -148,6 +155,20 @@ class HGCommandWriter : public TLHG::HGCommandWriter {
   static void DrawParamClearBankEntry(Writer* writer, tl_uint32 target, tl_uint32 row, tl_uint32 bank,
                                       tl_uint32 kind);
   static void DrawParamSelectBank(Writer* writer, tl_uint32 target, tl_uint32 row, tl_uint32 bank);
+
+  // Draw-context factory options (0x8002: depth options A and B; 0x8003: the culling
+  // camera; 0x8004: conditional rendering), bytes without alignment.
+  static void SetDrawContextDepthOptions(Writer* writer, tl_uint32 factory, tl_uint8 a, tl_uint8 b);
+  static void SetDrawContextCullingCamera(Writer* writer, tl_uint32 factory, tl_uint8 on);
+  static void SetDrawContextConditionalRendering(Writer* writer, tl_uint32 factory, tl_uint8 on);
+  // 0x804A: the ordering-table collector factory's clip-plane height.
+  static void SetOTCollectorClipHeight(Writer* writer, tl_uint32 factory, tl_float32 height);
+  // Screenshot entity: 0x8066 gamma pair (source, target), 0x8067 high-quality index,
+  // 0x8068 report name (up to 64 characters and a terminator in 128 bytes at 2; a longer
+  // name is cut).
+  static void SetScreenShotGamma(Writer* writer, tl_uint32 entity, tl_float32 source, tl_float32 target);
+  static void SetScreenShotHighQualityIndex(Writer* writer, tl_uint32 entity, tl_int32 index);
+  static void SetScreenShotReportName(Writer* writer, tl_uint32 entity, const tl_wchar* name);
 
   // A create packet whose seed slot is reserved only when the stream has room: null
   // (nothing recorded) otherwise. The factory records through it.

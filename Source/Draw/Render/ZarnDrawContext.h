@@ -1,0 +1,145 @@
+// The game's draw context: what the game's draw entities draw through.
+//
+// At the start of every stage it sets the game's fixed render states for that stage
+// (BeginStage) and hands the draw environment's stage constants to the tone-map block
+// of the FLVER shader context. It keeps the camera matrices with the draw
+// environment's world offset, the conditional-rendering mode and query counter that
+// the model draws read, and offers the model draw code its services: vertex-bank
+// entries, shader sets with the multi-stream edge, textures by name with the invalid
+// texture as fallback, and the switch to the alternate targets after the translucent
+// stage's target-copy pre-pass.
+//
+// Made by ZarnDrawContextFactoryEntity, whose four option bytes the game renderer sends
+// every frame (0x8002 to 0x8004). Graphics thread only.
+#pragma once
+
+#include "ApplicationLibrary/ViviDizorera/HGDrawContext.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawEntity.h"
+#include "Math/MathTypes.h"
+
+namespace NS_ZARN {
+
+class DrawEnvManEntity;
+class ShaderContext_FlverEntity;
+class ShaderManEntity;
+class TexManEntity;
+class ZarnDrawContextFactoryEntity;
+class ZarnTextureEntity;
+
+class ZarnDrawContext : public TLHG::HGDrawContext {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  // The shader set the target-copy pre-pass draws with.
+  static constexpr tl_uint32 kPrepassShaderSet = 2839;
+
+  ZarnDrawContext(TLGR::TLDrawDevice* device, TLHG::HGSystem* system, const ZarnDrawContextFactoryEntity& factory);
+
+  // The engine's per-stage hook: BeginStage.
+  void BeginDrawStage() override { BeginStage(); }
+  // The scissor test on, then the render states of the current stage index (stages
+  // without a row set none) and the stage constants to the tone-map block.
+  void BeginStage();
+
+  // Camera matrices of the current camera, refreshed when the camera changes.
+  void UpdateCameraMatrices();
+  const Mtx44* GetViewMatrix() const { return &view_; }
+  const Mtx44* GetCameraWorldMatrix() const { return &cameraWorld_; }
+  const Mtx44& GetCullingViewMatrix() const { return cullingView_; }
+  const Mtx44& GetCullingViewWithOffset() const { return cullingViewWithOffset_; }
+
+  // Selects the entry of a FLVER vertex bank and binds its streams and indices. An entry
+  // not below the bank's count selects nothing (traced); a bank without an image has
+  // nothing selected.
+  void BindVertexBankEntry(tl_uint32 handle, tl_uint32 entry);
+  // Binds the alternate targets (see the draw layer's render targets); false when
+  // nothing was switched.
+  bool SwitchToAlternateTargets(bool withCopy);
+  void RestoreTargets();
+  // The translucent stage's target-copy pre-pass: copies the second colour texture into
+  // the alternate targets with depth, through shader set 2839.
+  void DrawTargetCopyPrepass();
+  // For a non-zero handle the set's multi-stream edge first; then the set is bound.
+  void BindShaderSetWithEdge(tl_uint32 handle, tl_uint32 edge);
+  // The texture entity registered under the name; the one of "SYSTEX_INVALID" when the
+  // name has none (null only when that is missing too).
+  ZarnTextureEntity* FindTexture(const tl_wchar* name) const;
+  // Anisotropic min and mag, linear mip, max mip level 0, anisotropy 13, mirror in U, V.
+  void SetEnvLightSamplerStates(tl_uint32 sampler);
+
+  // Conditional rendering: the mode of the current stage (stage-state mode).
+  void UpdateConditionalRenderingMode();
+  tl_int32 GetConditionalRenderingMode() const { return conditionalMode_; }
+  void SetConditionalRenderingMode(tl_int32 mode) { conditionalMode_ = mode; }
+  // The next query id for a model (-1 once an id above 1023 has been handed out).
+  tl_int32 TakeQueryIndex();
+  tl_int32 GetNextQueryIndex() const { return nextQuery_; }
+
+  DrawEnvManEntity* GetDrawEnv() const { return drawEnv_; }
+  TexManEntity* GetTexManEntity() const { return texMan_; }
+  ShaderManEntity* GetShaderManEntity() const { return shaderMan_; }
+  ShaderContext_FlverEntity* GetFlverContext() const { return flver_; }
+  TLHG::HGEntity* GetDrawParamEntity() const { return drawParam_; }
+  TLHG::HGEntity* GetPointLightEntity() const { return pointLight_; }
+  tl_uint8 GetOption(tl_int32 i) const { return options_[i & 3]; }
+  bool IsPrepassDone() const { return prepassDone_ != 0; }
+  tl_uint32 GetSavedColourTarget() const { return savedColour_; }
+  tl_uint32 GetSavedDepthTarget() const { return savedDepth_; }
+  const TLHG::HGViewportRect& GetInitialViewport() const { return viewport_; }
+
+ private:
+  void SendStageConstants();
+
+  DrawEnvManEntity* drawEnv_ = nullptr;
+  TexManEntity* texMan_ = nullptr;
+  ShaderManEntity* shaderMan_ = nullptr;
+  ShaderContext_FlverEntity* flver_ = nullptr;
+  TLHG::HGEntity* drawParam_ = nullptr;
+  TLHG::HGEntity* pointLight_ = nullptr;
+  tl_uint8 options_[4] = {};
+  TLHG::HGEntity* cachedCamera_ = nullptr;
+  tl_uint8 cameraCached_ = 0;
+  Mtx44 view_;
+  Mtx44 cameraWorld_;
+  Mtx44 cullingView_;
+  Mtx44 cullingViewWithOffset_;
+  tl_uint32 savedColour_ = 0;
+  tl_uint32 savedDepth_ = 0;
+  tl_uint8 prepassDone_ = 0;
+  tl_int32 nextQuery_ = 0;
+  tl_int32 conditionalMode_ = -1;
+  tl_uint32 word_ = 7;
+  TLHG::HGViewportRect viewport_ = {};
+  tl_uint32 extra_ = 0;
+};
+
+class ZarnDrawContextFactoryEntity : public TLHG::HGDrawContextFactoryEntity {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  ZarnDrawContextFactoryEntity(TLHG::HGSystem* owner, tl_uint32 handle, tl_uint32 drawEnv)
+      : HGDrawContextFactoryEntity(owner, handle), drawEnvHandle(drawEnv) {}
+  // 0x8002 two bytes (options A, B), 0x8003 one byte (C), 0x8004 one byte (D); other
+  // kinds are not handled.
+  bool ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) override;
+  // A game draw context from the system's heap (alignment 128); null without memory.
+  TLHG::HGDrawContext* CreateDrawContext(TLGR::TLDrawDevice* device) override;
+
+  tl_uint32 drawEnvHandle;
+  // A: DepthNormal depth laid, B: DepthTexEdge depth laid, C: use the culling camera,
+  // D: conditional rendering.
+  tl_uint8 options[4] = {};
+};
+
+class ZarnDrawContextFactoryEntitySeed : public TLHG::HGDrawContextFactoryEntitySeed {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  ZarnDrawContextFactoryEntitySeed() {}
+  explicit ZarnDrawContextFactoryEntitySeed(tl_uint32 env) : drawEnv(env) {}
+  TLHG::HGEntity* CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) override;
+
+  tl_uint32 drawEnv = 0;
+};
+
+}  // namespace NS_ZARN

@@ -1,0 +1,291 @@
+// The game draw context: per-stage render states and constants, conditional rendering
+// and its query ids, camera matrices, vertex-bank entries, textures by name, and the
+// switch to the alternate targets around the translucent stage's target-copy pre-pass.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
+#include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
+#include "Source/Draw/Render/RenderStateIds.h"
+#include "Source/Draw/Render/RenderTargetMan.h"
+#include "Source/Draw/Render/ZarnDrawContext.h"
+#include "Source/Draw/Render/ZarnRenderTexture.h"
+#include "Source/Draw/Render/tests/RenderTestSupport.h"
+#include "Source/Draw/ZarnCommandWriter.h"
+#include "Math/Matrix.h"
+#include "Source/Model/Flver/ZarnFlverVertexBankEntity.h"
+
+namespace draw_context_test {
+
+using namespace rendertest;
+
+class DrawContextTest : public RenderFixture {
+ protected:
+  void SetUp() override {
+    RenderFixture::SetUp();
+    factory_ = Make<ZarnDrawContextFactoryEntitySeed>(env_->GetEntityHandle());
+  }
+  void TearDown() override {
+    context_.reset();
+    RenderFixture::TearDown();
+  }
+  ZarnDrawContext* Context() {
+    context_.reset(static_cast<ZarnDrawContext*>(Get<ZarnDrawContextFactoryEntity>(factory_)->CreateDrawContext(device_)));
+    return context_.get();
+  }
+  void Options(tl_uint8 a, tl_uint8 b, tl_uint8 c, tl_uint8 d) {
+    NS_ZARN::HGCommandWriter::SetDrawContextDepthOptions(W(), factory_, a, b);
+    NS_ZARN::HGCommandWriter::SetDrawContextCullingCamera(W(), factory_, c);
+    NS_ZARN::HGCommandWriter::SetDrawContextConditionalRendering(W(), factory_, d);
+    Replay();
+  }
+  tl_uint32 State(tl_uint32 s) { return device_->GetRenderStateCached(s); }
+  std::vector<float> Tone() {
+    const float* v = ToneMap()->ValueData(0);
+    return std::vector<float>(v, v + 4);
+  }
+  struct Deleter {
+    HGSystem* system;
+    void operator()(ZarnDrawContext* c) const { TLDeleteToHeap(c, HGGetEntityHeap(system)); }
+  };
+
+  tl_uint32 factory_ = 0;
+  std::unique_ptr<ZarnDrawContext, Deleter> context_{nullptr, Deleter{&system_}};
+};
+
+TEST_F(DrawContextTest, TheFactoryTakesItsOptionsAndTheContextItsEnvironment) {
+  Options(1, 0, 1, 1);
+  ZarnDrawContext* c = Context();
+  ASSERT_NE(nullptr, c);
+  EXPECT_EQ(1, c->GetOption(0));
+  EXPECT_EQ(0, c->GetOption(1));
+  EXPECT_EQ(1, c->GetOption(2));
+  EXPECT_EQ(1, c->GetOption(3));
+  EXPECT_EQ(Env(), c->GetDrawEnv());
+  EXPECT_EQ(Twin(), c->GetShaderManEntity());
+  ASSERT_NE(nullptr, c->GetFlverContext());
+  EXPECT_EQ(-1, c->GetConditionalRenderingMode());
+  EXPECT_EQ(1u, State(rs::kScissorTest));
+  EXPECT_EQ((std::vector<float>{1, 2, 1, 1}), Tone());
+  // Unknown kinds are not handled.
+  EXPECT_FALSE(Dispatch(Get<HGEntity>(factory_), 0x8005, nullptr).handled);
+}
+
+TEST_F(DrawContextTest, BeginStageSetsTheStageRowAndItsToneMap) {
+  Options(0, 1, 0, 0);
+  ZarnDrawContext* c = Context();
+  c->stageIndex = 16;
+  c->BeginStage();
+  EXPECT_EQ(1u, State(rs::kAlphaTest));
+  EXPECT_EQ(128u, State(rs::kAlphaRef));
+  EXPECT_EQ(4u, State(rs::kAlphaFunc));
+  EXPECT_EQ(1u, State(rs::kZEnable));
+  EXPECT_EQ(3u, State(rs::kZFunc));
+  EXPECT_EQ(0u, State(rs::kZWrite));  // option B
+  EXPECT_EQ(0u, State(rs::kBlend));
+  EXPECT_EQ(7u, State(rs::kColorWrite));
+  EXPECT_EQ((std::vector<float>{1, 2, 1, 1}), Tone());
+
+  c->stageIndex = 18;
+  c->BeginStage();
+  EXPECT_EQ(1u, State(rs::kBlend));
+  EXPECT_EQ(1u, State(rs::kSrcBlend));
+  EXPECT_EQ(15u, State(rs::kColorWrite));
+  EXPECT_EQ((std::vector<float>{1, 1, 1, 1}), Tone());
+
+  // Stage 1 has no row: only the scissor test.
+  device_->SetRenderStateCached(rs::kScissorTest, 0);
+  tl_uint32 before[TLGR::kTLRenderStateCount];
+  for (tl_uint32 s = 0; s < TLGR::kTLRenderStateCount; ++s) before[s] = State(s);
+  c->stageIndex = 1;
+  c->BeginStage();
+  for (tl_uint32 s = 0; s < TLGR::kTLRenderStateCount; ++s) {
+    if (s != rs::kScissorTest) {
+      EXPECT_EQ(before[s], State(s)) << "state " << s;
+    }
+  }
+  EXPECT_EQ(1u, State(rs::kScissorTest));
+  EXPECT_EQ((std::vector<float>{1, 1, 1, 1}), Tone());
+}
+
+TEST_F(DrawContextTest, ConditionalRenderingModesAndQueryIds) {
+  Options(1, 0, 0, 1);
+  ZarnDrawContext* c = Context();
+  const struct {
+    tl_int32 stage, mode;
+  } steps[] = {{0, 2}, {8, 0}, {1, 0}, {4, -1}, {16, -1}, {0, 2}, {30, 2}};
+  for (const auto& s : steps) {
+    c->stageIndex = s.stage;
+    c->UpdateConditionalRenderingMode();
+    EXPECT_EQ(s.mode, c->GetConditionalRenderingMode()) << "stage " << s.stage;
+  }
+  for (tl_int32 i = 0; i <= 1024; ++i) ASSERT_EQ(i, c->TakeQueryIndex());
+  EXPECT_EQ(-1, c->TakeQueryIndex());
+  EXPECT_EQ(-1, c->TakeQueryIndex());
+}
+
+TEST_F(DrawContextTest, CameraMatricesCarryTheWorldOffsetAndTheCullingCamera) {
+  Options(0, 0, 1, 0);
+  env_->SetWorldOffset(Vec4{10, 0, 0, 0});
+  Replay();
+  const tl_uint32 cam = Make<HGCameraEntitySeed>();
+  const tl_uint32 culling = Make<HGCameraEntitySeed>();
+  Mtx44 world, cullWorld;
+  Mtx44SetIdentity(&world);
+  world.m[3][0] = 1;
+  Mtx44SetIdentity(&cullWorld);
+  cullWorld.m[3][2] = 5;
+  Get<HGCameraEntity>(cam)->SetWorldMatrix(world);
+  Get<HGCameraEntity>(culling)->SetWorldMatrix(cullWorld);
+  ZarnDrawContext* c = Context();
+  c->SetCamera(cam);
+  c->UpdateCameraMatrices();
+  // The environment keeps the offset that moves the world by -10.
+  EXPECT_EQ(-9.0f, c->GetCameraWorldMatrix()->m[3][0]);
+  EXPECT_EQ(9.0f, c->GetViewMatrix()->m[3][0]);
+  EXPECT_EQ(-1.0f, c->GetCullingViewMatrix().m[3][0]);
+  // An engine camera names no culling camera: the culling view stays the camera's.
+  EXPECT_EQ(9.0f, c->GetCullingViewWithOffset().m[3][0]);
+  // A new world matrix on the same camera is not seen until the camera changes.
+  world.m[3][0] = 2;
+  Get<HGCameraEntity>(cam)->SetWorldMatrix(world);
+  c->UpdateCameraMatrices();
+  EXPECT_EQ(-9.0f, c->GetCameraWorldMatrix()->m[3][0]);
+}
+
+TEST_F(DrawContextTest, AVertexBankEntryBeyondTheBankSelectsNothing) {
+  const tl_uint32 bank = Make<ZarnFlverVertexBankEntitySeed>();
+  alignas(8) tl_uint8 image[256] = {};
+  VertexBankInit(image, 2);
+  W()->BeginPacket(NS_ZARN::kCmdVertexBankSet, bank);
+  W()->PutU32(static_cast<tl_uint32>(VertexBankBytes(2)));
+  std::memcpy(W()->Reserve(VertexBankBytes(2), 8), image, VertexBankBytes(2));
+  W()->EndPacket();
+  Replay();
+  ZarnDrawContext* c = Context();
+  auto* b = Get<ZarnFlverVertexBankEntity>(bank);
+  c->BindVertexBankEntry(bank, 1);
+  EXPECT_EQ(1, b->GetSelectedEntry());
+  EXPECT_EQ(bank, c->GetVertexEntityHandle());
+  c->BindVertexBankEntry(bank, 2);
+  EXPECT_EQ(-1, b->GetSelectedEntry());
+  c->BindVertexBankEntry(0, 0);  // nothing for handle 0
+  EXPECT_EQ(bank, c->GetVertexEntityHandle());
+}
+
+TEST_F(DrawContextTest, FindTextureFallsBackToTheInvalidTexture) {
+  ZarnDrawContext* c = Context();
+  EXPECT_EQ(nullptr, c->FindTexture(u"anything"));  // no texture manager entity in slot 0
+}
+
+class TargetsTest : public DrawContextTest {
+ protected:
+  void SetUp() override {
+    DrawContextTest::SetUp();
+    RenderTargetManImp::SetNoMsaa(true);
+    targets_ = new RenderTargetManImp(&system_);
+    RenderTargetManImp::SetInstance(targets_);
+    Replay();
+    env_->SetMsaa(0);
+    Replay();
+  }
+  void TearDown() override {
+    context_.reset();
+    delete targets_;
+    Replay();
+    RenderTargetManImp::SetNoMsaa(false);
+    DrawContextTest::TearDown();
+  }
+  RenderTargetManImp* targets_ = nullptr;
+};
+
+TEST_F(TargetsTest, WithoutMultisamplingEveryMultisampledTargetIsZero) {
+  for (auto t : {RenderTargetManImp::kMsaaColor1, RenderTargetManImp::kMsaaResolveTexture,
+                 RenderTargetManImp::kMsaaColor2, RenderTargetManImp::kMsaaDepth, RenderTargetManImp::kMsaaSecondTexture,
+                 RenderTargetManImp::kMsaaColor3, RenderTargetManImp::kMsaaColor3Texture,
+                 RenderTargetManImp::kMsaaDepth2, RenderTargetManImp::kMsaaDepth2Texture}) {
+    EXPECT_EQ(0u, targets_->Get(t)) << t;
+  }
+  EXPECT_NE(0u, targets_->Get(RenderTargetManImp::kSceneDepthSurface));
+  EXPECT_NE(nullptr, Get<ZarnTextureSurfaceEntity>(targets_->Get(RenderTargetManImp::kWorkBSurface)));
+  EXPECT_NE(nullptr, Get<ZarnRenderTextureEntity>(targets_->GetLuminanceTexture(1)));
+  EXPECT_NE(nullptr, Get<HGTextureEntity>(targets_->GetLuminance2DTexture(1)));
+}
+
+TEST_F(TargetsTest, ThePrepassBindsTheAlternateTargetsDrawsItsFanAndRestoresTheStates) {
+  ZarnDrawContext* c = Context();
+  const tl_uint32 colour[4] = {targets_->Get(RenderTargetManImp::kSceneColorSurface), 0, 0, 0};
+  const tl_uint32 depth = targets_->Get(RenderTargetManImp::kSceneDepthSurface);
+  c->SetSurfaces(colour, depth);
+  EXPECT_FALSE(c->SwitchToAlternateTargets(false));  // no pre-pass yet
+
+  const tl_uint32 saved[7] = {rs::kZWrite, rs::kZEnable, rs::kZFunc, rs::kAlphaTest, rs::kBlend, rs::kColorWrite,
+                              rs::kCull};
+  const tl_uint32 values[7] = {0, 0, 3, 1, 1, 7, 2};
+  for (int i = 0; i < 7; ++i) device_->SetRenderStateCached(saved[i], values[i]);
+  ClearCalls();
+  c->DrawTargetCopyPrepass();
+  const auto draws = CallsStarting("DrawPrimitiveUP");
+  ASSERT_EQ(1u, draws.size());
+  EXPECT_EQ("DrawPrimitiveUP(6,2,24)", draws[0]);  // a fan of four 24-byte vertices
+  // Before it the alternate targets were bound and their depth and stencil cleared.
+  auto d3d = [this](tl_uint32 handle) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%p", static_cast<void*>(Get<HGSurfaceEntity>(handle)->GetSurface()->GetD3DSurface()));
+    return std::string(text);
+  };
+  const std::vector<std::string> calls = D3D9LocalCalls(D3D());
+  auto at = [&calls](const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) - calls.begin();
+  };
+  const auto draw = at("DrawPrimitiveUP(6,2,24)");
+  EXPECT_LT(at("SetRenderTarget(0," + d3d(targets_->Get(RenderTargetManImp::kWorkBSurface)) + ")"), draw);
+  EXPECT_LT(at("SetDepthStencilSurface(" + d3d(targets_->Get(RenderTargetManImp::kWorkDepthSurface)) + ")"), draw);
+  EXPECT_LT(at("Clear(0,6,0x00000000,1,0)"), draw);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(values[i], State(saved[i])) << "state " << saved[i];
+  EXPECT_TRUE(c->IsPrepassDone());
+  EXPECT_EQ(colour[0], c->GetColourTargetHandle(0));
+  EXPECT_EQ(depth, c->GetDepthTargetHandle());
+
+  // Now the model draws may switch: colour kept, the work depth surface bound.
+  EXPECT_TRUE(c->SwitchToAlternateTargets(false));
+  EXPECT_EQ(colour[0], c->GetColourTargetHandle(0));
+  EXPECT_EQ(targets_->Get(RenderTargetManImp::kWorkDepthSurface), c->GetDepthTargetHandle());
+  c->RestoreTargets();
+  EXPECT_EQ(depth, c->GetDepthTargetHandle());
+  // Another depth target than the main one: no switch.
+  c->SetSurfaces(colour, targets_->Get(RenderTargetManImp::kWorkDepthSurface));
+  EXPECT_FALSE(c->SwitchToAlternateTargets(false));
+}
+
+TEST(RenderTargetSizes, TheShadowMapSizeIsReadOnce) {
+  RenderTargetManImp::SetShadowMapSizeSetting(2048);
+  EXPECT_EQ(2048u, RenderTargetManImp::GetShadowMapSizeSetting());
+}
+
+class ShadowSizeTest : public DrawContextTest {};
+
+TEST_F(ShadowSizeTest, ChangingTheSettingLaterDoesNotResizeTheTargets) {
+  RenderTargetManImp::SetShadowMapSizeSetting(256);
+  RenderTargetManImp targets(&system_);
+  Replay();
+  RenderTargetManImp::SetShadowMapSizeSetting(512);
+  EXPECT_EQ(256u, targets.GetShadowMapSize());
+  auto* shadow = Get<ZarnRenderTextureEntity>(targets.Get(RenderTargetManImp::kShadowColorTexture));
+  ASSERT_NE(nullptr, shadow);
+  ASSERT_NE(nullptr, shadow->GetOwnTexture());
+  EXPECT_EQ(256u, shadow->GetOwnTexture()->GetWidth());
+  // Multisampling allowed here: the 2-sample surfaces are made at once.
+  auto* msaa = Get<HGSurfaceEntity>(targets.Get(RenderTargetManImp::kMsaaDepth));
+  ASSERT_NE(nullptr, msaa);
+  ASSERT_NE(nullptr, msaa->GetSurface());
+  EXPECT_EQ(1u, msaa->GetSurface()->GetMultisample());
+  EXPECT_NE(nullptr, msaa->GetSurface()->GetD3DSurface());
+  EXPECT_NE(0u, targets.Get(RenderTargetManImp::kMsaaColor3Texture));
+  RenderTargetManImp::SetShadowMapSizeSetting(2048);
+}
+
+}  // namespace draw_context_test
