@@ -9,9 +9,9 @@
 namespace GWTools {
 
 std::string WriteFaceGenBinder(const std::map<std::uint32_t, std::string>& entries, std::string* error) {
-  std::vector<Bnd3Entry> list;
+  std::vector<gwtools::Bnd3Entry> list;
   for (const auto& [id, data] : entries) {
-    Bnd3Entry e;
+    gwtools::Bnd3Entry e;
     e.id = id;
     e.data = data;
     const std::string name = "N:\\FaceGen\\" + std::to_string(id) + ".bin";
@@ -19,7 +19,7 @@ std::string WriteFaceGenBinder(const std::map<std::uint32_t, std::string>& entri
     list.push_back(e);
   }
   std::string file, data;
-  if (!WriteBnd3(list, Bnd3Options(), file, data, error)) return std::string();
+  if (!gwtools::WriteBnd3(list, gwtools::Bnd3Options(), file, data, error)) return std::string();
   return file;
 }
 
@@ -89,7 +89,7 @@ std::map<std::uint32_t, std::string> SampleFaceGenEntries(std::string* error) {
   map.entries.push_back({u"eye.mesh", {0, 1, 2, 3}});
   e[9] = WriteF2tr(map);
   std::string binder, data;
-  if (!WriteBnd3({}, Bnd3Options(), binder, data, error)) return {};
+  if (!gwtools::WriteBnd3({}, gwtools::Bnd3Options(), binder, data, error)) return {};
   e[10] = binder;
   e[103] = WriteBmp24(8, 8, MeanPixels(90));
   return e;
