@@ -11,8 +11,8 @@
 //
 // Where a part is missing (no worker thread, a data-set entry missing or refused, a
 // face instance missing) requests and jobs do nothing and the job stays idle. A second
-// LoadDataSet frees what it replaces. Tests may run passes on their own thread through
-// RunPassForTesting, or wait for a pass to finish through the pass-done hook.
+// LoadDataSet frees what it replaces. Tests may run the passes on their own thread
+// (TexturePass, GeometryPass) or wait for the worker's passes through the pass-done hook.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"

@@ -89,6 +89,11 @@ TEST(FaceTexture, PlaneValueIsTheQuantisedSum) {
   ASSERT_TRUE(job.Synthesize(scope.man->egt->model, &planes));
   EXPECT_FLOAT_EQ(planes.planes[0][3], 253.0f * 256.0f / 65536.0f);
   EXPECT_EQ(planes.planes[1][0], 0.0f);
+  // 100 + 0.988 truncates to 100.
+  job.requested.store(1);
+  job.Generate();
+  ASSERT_EQ(job.GetState(), 2);
+  EXPECT_EQ(job.image.pixels[3 * 4 + 2], 100);
 }
 
 // A mean image whose size is not the modes' size is refused (factor 2 included): the
