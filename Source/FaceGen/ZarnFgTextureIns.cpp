@@ -39,6 +39,35 @@ class RowCopier : public TLHG::HGTextureLockFunctor {
   const ZarnFgImageARGB& image_;
 };
 
+// dst[x] += row[x] · m for x below w, wrapping. Blocks of 16 have a fixed trip count, so
+// the compiler turns them into vector operations; where the processor has SSE4.1 a copy
+// built for it multiplies 32-bit lanes directly.
+void AccumulateRowPlain(tl_uint32* __restrict dst, const tl_int8* __restrict row, tl_uint32 w, tl_uint32 m) {
+  tl_uint32 x = 0;
+  for (; x + 16 <= w; x += 16) {
+    for (tl_uint32 j = 0; j < 16; ++j) dst[x + j] += static_cast<tl_uint32>(static_cast<tl_int32>(row[x + j])) * m;
+  }
+  for (; x < w; ++x) dst[x] += static_cast<tl_uint32>(static_cast<tl_int32>(row[x])) * m;
+}
+
+__attribute__((target("sse4.1"))) void AccumulateRowSse41(tl_uint32* __restrict dst, const tl_int8* __restrict row,
+                                                            tl_uint32 w, tl_uint32 m) {
+  tl_uint32 x = 0;
+  for (; x + 16 <= w; x += 16) {
+    for (tl_uint32 j = 0; j < 16; ++j) dst[x + j] += static_cast<tl_uint32>(static_cast<tl_int32>(row[x + j])) * m;
+  }
+  for (; x < w; ++x) dst[x] += static_cast<tl_uint32>(static_cast<tl_int32>(row[x])) * m;
+}
+
+void AccumulateRow(tl_uint32* dst, const tl_int8* row, tl_uint32 w, tl_uint32 m) {
+  static const bool sse41 = __builtin_cpu_supports("sse4.1");
+  if (sse41) {
+    AccumulateRowSse41(dst, row, w, m);
+  } else {
+    AccumulateRowPlain(dst, row, w, m);
+  }
+}
+
 }  // namespace
 
 tl_int32 FaceTruncToInt32(double value) {
@@ -101,15 +130,17 @@ bool ZarnFgTextureIns::Synthesize(const FG::FgTextureModel* model, ZarnFgImageFl
   const tl_uint32 w = planes->width, h = planes->height;
   const tl_size n = static_cast<tl_size>(w) * h;
   TLSleep();
-  tl_int64* acc[3];
+  // 32-bit accumulators that wrap (unsigned arithmetic, so a sum past the range is defined
+  // and reads back as the two's-complement value).
+  tl_uint32* acc[3];
   for (int ch = 0; ch < 3; ++ch) {
-    acc[ch] = n ? static_cast<tl_int64*>(TLAllocate(n * sizeof(tl_int64), 8, TLGetDefaultHeap())) : nullptr;
+    acc[ch] = n ? static_cast<tl_uint32*>(TLAllocate(n * sizeof(tl_uint32), 16, TLGetDefaultHeap())) : nullptr;
   }
   if (!acc[0] || !acc[1] || !acc[2]) {
-    for (tl_int64* p : acc) TLDeallocate(p);
+    for (tl_uint32* p : acc) TLDeallocate(p);
     return false;
   }
-  for (tl_int64* p : acc) std::memset(p, 0, n * sizeof(tl_int64));
+  for (tl_uint32* p : acc) std::memset(p, 0, n * sizeof(tl_uint32));
   const std::vector<FG::FgTextureModel::Mode>* lists[2] = {&model->symmetric, &model->asymmetric};
   const FG::FgColumn* coordinates[2] = {&s, &a};
   for (int l = 0; l < 2; ++l) {
@@ -119,23 +150,28 @@ bool ZarnFgTextureIns::Synthesize(const FG::FgTextureModel* model, ZarnFgImageFl
       if (k == 0) continue;
       // Every mode has the first mode's size (the kit's reader refuses others).
       if (mode.width != w || mode.height != h) continue;
-      const tl_int64 m = static_cast<tl_int64>(k) * FaceTruncToInt32(static_cast<double>(mode.scale) * 256.0);
+      const tl_uint32 m = static_cast<tl_uint32>(k) *
+                          static_cast<tl_uint32>(FaceTruncToInt32(static_cast<double>(mode.scale) * 256.0));
       const tl_size stride = static_cast<tl_size>(mode.width) + mode.padding;
       for (int ch = 0; ch < 3; ++ch) {
         TLSleep();
         const tl_int8* deltas = mode.deltas[ch].data();
-        tl_int64* out = acc[ch];
+        tl_uint32* out = acc[ch];
         for (tl_uint32 y = 0; y < h; ++y) {
           const tl_int8* row = deltas + y * stride;
-          tl_int64* dst = out + static_cast<tl_size>(y) * w;
-          for (tl_uint32 x = 0; x < w; ++x) dst[x] += row[x] * m;
+          tl_uint32* dst = out + static_cast<tl_size>(y) * w;
+          AccumulateRow(dst, row, w, m);
         }
       }
     }
   }
   TLSleep();
   for (int ch = 0; ch < 3; ++ch) {
-    for (tl_size p = 0; p < n; ++p) planes->planes[ch][p] = static_cast<tl_float32>(static_cast<double>(acc[ch][p]) * 0.0000152587890625);
+    // The sum rounded to float, then scaled by 2^-16 (exact): the same float as the
+    // product formed in double and rounded.
+    const tl_uint32* in = acc[ch];
+    tl_float32* out = planes->planes[ch];
+    for (tl_size p = 0; p < n; ++p) out[p] = static_cast<tl_float32>(static_cast<tl_int32>(in[p])) * 0.0000152587890625f;
     TLDeallocate(acc[ch]);
   }
   return true;
