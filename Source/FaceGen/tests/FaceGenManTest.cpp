@@ -8,6 +8,7 @@
 #include "Source/FaceGen/ZarnFgGeoIns.h"
 #include "Source/FaceGen/ZarnFgTextureIns.h"
 #include "Source/FaceGen/tests/FaceGenTestSupport.h"
+#include "Source/Task/GameFlowLinks.h"
 
 namespace {
 
@@ -176,6 +177,27 @@ TEST(FaceGenMan, RequestsWithoutJobsOrThreadDoNothing) {
   scope.man->RemoveTextureJob(nullptr);
   scope.man->Step();
   EXPECT_EQ(scope.man->CountDoomedTextureJobs(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The in-game steps reach the manager through the flow gate's face-generation calls.
+TEST(FaceGenFlow, TheGateMakesLoadsAndDeletesTheManager) {
+  NS_ZARN::GameFlowLinks& links = NS_ZARN::FlowLinks();
+  ASSERT_NE(NS_ZARN::GetFaceGenFlowHooks(), nullptr);
+  links.CreateFaceGenMan();
+  NS_ZARN::FaceGenManImp* man = NS_ZARN::FaceGenManImp::GetInstance();
+  ASSERT_NE(man, nullptr);
+  links.CreateFaceGenMan();  // one exists: kept
+  EXPECT_EQ(NS_ZARN::FaceGenManImp::GetInstance(), man);
+  links.TakeFaceData(nullptr);
+  links.ReleaseFaceData();
+  NS_ZARN::GetFaceGenFlowHooks()->step();
+  links.DeleteFaceGenMan();
+  EXPECT_EQ(NS_ZARN::FaceGenManImp::GetInstance(), nullptr);
+  links.DeleteFaceGenMan();  // none: nothing
 }
 
 }  // namespace
