@@ -118,7 +118,7 @@ void FgModel::Update() {
   FaceGenManImp* man = FaceGenManImp::GetInstance();
   if (faceInstance) {
     if (alternateSet != faceInstance->alternateSet) {
-      faceInstance->alternateSet = alternateSet;
+      __atomic_store_n(&faceInstance->alternateSet, alternateSet, __ATOMIC_RELAXED);
       faceInstance->textureDirty = 1;
     }
     if (faceInstance->geometryDirty) {

@@ -80,7 +80,9 @@ tl_int32 FaceTruncToInt32(double value) {
 const ZarnFgMeanImageIns* ZarnFgTextureIns::ChooseMeanImage() const {
   FaceGenManImp* man = FaceGenManImp::GetInstance();
   if (!man) return nullptr;
-  const ZarnFgMeanImageIns* chosen = faceInstance && faceInstance->alternateSet ? man->meanImage[1] : man->meanImage[0];
+  // The main thread may change the flag while the worker generates: read it as one byte.
+  const bool alternate = faceInstance && __atomic_load_n(&faceInstance->alternateSet, __ATOMIC_RELAXED);
+  const ZarnFgMeanImageIns* chosen = alternate ? man->meanImage[1] : man->meanImage[0];
   return chosen ? chosen : man->meanImage[0];
 }
 
