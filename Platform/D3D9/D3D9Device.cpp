@@ -1616,11 +1616,14 @@ bool D3D9LocalPixels(IDirect3DSurface9* surface, std::vector<unsigned char>* byt
 HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT levels, DWORD usage,
                           D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** out) {
   if (!device) return D3DERR_INVALIDCALL;
+  // D3DX takes its default 32-bit format when none is given.
+  if (format == D3DFMT_UNKNOWN) format = D3DFMT_A8R8G8B8;
   return device->CreateTexture(width, height, levels, usage, format, pool, out, nullptr);
 }
 
 HRESULT D3DXCreateCubeTexture(IDirect3DDevice9* device, UINT edge, UINT levels, DWORD usage, D3DFORMAT format,
                               D3DPOOL pool, IDirect3DCubeTexture9** out) {
   if (!device) return D3DERR_INVALIDCALL;
+  if (format == D3DFMT_UNKNOWN) format = D3DFMT_A8R8G8B8;
   return device->CreateCubeTexture(edge, levels, usage, format, pool, out, nullptr);
 }

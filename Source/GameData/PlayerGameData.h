@@ -1,9 +1,11 @@
-// The player's game data as far as the event, talk and rule code uses it so far: the
-// player's number and id, class, clear-item byte and bonus, the ten stats and the soul
-// count; and the item lists of the inventory, storage and shop views.
+// The player's game data as far as the event, talk, rule and face code uses it so far:
+// the player's number and id, class, clear-item byte and bonus, the ten stats and the
+// soul count, the face block with the sex, texture-set and character-creation bytes; and
+// the item lists of the inventory, storage and shop views.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/GameData/FaceData.h"
 
 namespace NS_ZARN {
 
@@ -47,6 +49,22 @@ class PlayerGameData {
   tl_int64 soul = 0;
   tl_uint32 cappedCounterA = 0;
   tl_uint32 cappedCounterB = 0;
+
+  // The character-creation selection dialog's current choice for a selection mode: mode
+  // 1 is 1 when the sex byte is 0, else 0; modes 2 to 7 the six further creation bytes;
+  // any other mode 0.
+  tl_int32 GetCreationChoice(tl_int32 mode) const {
+    if (mode == 1) return sex == 0 ? 1 : 0;
+    if (mode >= 2 && mode <= 7) return creationBytes[mode - 2];
+    return 0;
+  }
+
+  // The face block; the sex byte (non-zero pushes the face's gender to the negative side)
+  // and the texture-set byte the head model takes.
+  FaceData faceData;
+  tl_uint8 sex = 0;
+  tl_uint8 textureSet = 0;
+  tl_uint8 creationBytes[6] = {};
 };
 
 // True when the id is one of five consecutive ids of a record (the game data asks it

@@ -36,6 +36,7 @@
 #include "Source/Sys/ZarnLoggerManImp.h"
 #include "Source/Sys/ZarnTitle.h"
 #include "Source/Sys/ZarnWindow.h"
+#include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/SysStep.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
@@ -399,6 +400,10 @@ bool ZarnSystem::Frame() {
     Observe("ZarnHavokManImp::PostStep");
     g_physicsHooks->postStep();
   }
+  if (const FaceGenFlowHooks* faceGen = GetFaceGenFlowHooks()) {
+    Observe("FaceGenManImp::Step");
+    faceGen->step();
+  }
   Observe("SteamAPI_RunCallbacks");
   SteamAPI_RunCallbacks();
   // 18: network. 19: file requests. 20: enemy data.
@@ -441,6 +446,10 @@ bool ZarnSystem::Shutdown() {
   }
   // 3-10: sign-in listener, network middleware, save/load, the movie's graphics work,
   // face generation, effects, physics and sound managers.
+  if (const FaceGenFlowHooks* faceGen = GetFaceGenFlowHooks()) {
+    Observe("FaceGenManImp::Delete");
+    faceGen->destroy();
+  }
   if (g_physicsHooks) {
     Observe("ZarnHavokManImp::Shutdown");
     g_physicsHooks->shutdown();

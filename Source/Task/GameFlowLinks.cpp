@@ -119,6 +119,26 @@ void GameFlowLinks::ReleaseFile(FileCap* capsule) {
 
 void SetGameFlowLinks(GameFlowLinks* links) { g_links = links; }
 
+namespace {
+const FaceGenFlowHooks* g_faceGenHooks = nullptr;
+}  // namespace
+
+void SetFaceGenFlowHooks(const FaceGenFlowHooks* hooks) { g_faceGenHooks = hooks; }
+const FaceGenFlowHooks* GetFaceGenFlowHooks() { return g_faceGenHooks; }
+
+void GameFlowLinks::CreateFaceGenMan() {
+  if (g_faceGenHooks) g_faceGenHooks->create();
+}
+void GameFlowLinks::DeleteFaceGenMan() {
+  if (g_faceGenHooks) g_faceGenHooks->destroy();
+}
+void GameFlowLinks::TakeFaceData(FileCap* capsule) {
+  if (g_faceGenHooks && capsule) g_faceGenHooks->take(capsule);
+}
+void GameFlowLinks::ReleaseFaceData() {
+  if (g_faceGenHooks) g_faceGenHooks->release();
+}
+
 GameFlowLinks& FlowLinks() { return g_links ? *g_links : g_offlineLinks; }
 
 }  // namespace NS_ZARN

@@ -29,6 +29,19 @@ class ZarnMenuSys;
 class MenuData;
 class FgModel;
 
+// The face-generation family's calls, installed from its static initialiser: the manager
+// made unless one exists, deleted with its singleton cleared, the face data binder's bytes
+// loaded, the data set released, and the manager's per-frame step.
+struct FaceGenFlowHooks {
+  void (*create)();
+  void (*destroy)();
+  void (*take)(FileCap* capsule);
+  void (*release)();
+  void (*step)();
+};
+void SetFaceGenFlowHooks(const FaceGenFlowHooks* hooks);
+const FaceGenFlowHooks* GetFaceGenFlowHooks();
+
 // The kinds of file capsule the steps request.
 enum class FlowFileKind : tl_int32 {
   kLoadList,      // area and resident load lists
@@ -139,11 +152,13 @@ class GameFlowLinks {
   // The common data exists and reports loaded.
   virtual bool IsEnemyCommonLoaded() { return true; }
 
-  // ---- face generation
-  virtual void CreateFaceGenMan() {}
-  virtual void DeleteFaceGenMan() {}
-  virtual void TakeFaceData(FileCap*) {}
-  virtual void ReleaseFaceData() {}
+  // ---- face generation: the manager made (unless one exists) and deleted, the face data
+  // binder's bytes handed over and the data set released, through the face-generation
+  // family's hooks when it is linked (nothing otherwise).
+  virtual void CreateFaceGenMan();
+  virtual void DeleteFaceGenMan();
+  virtual void TakeFaceData(FileCap* capsule);
+  virtual void ReleaseFaceData();
 
   // ---- the world of a map visit
   // Reads the world information and builds the world resources from the load lists.

@@ -6,6 +6,7 @@
 #include "Platform/D3D9/D3D9Local.h"
 #include "tools/archive/ArchiveWriter.h"
 #include "tools/dcxwrite/DcxWriter.h"
+#include "tools/facegen/FaceGenWriter.h"
 #include "tools/sampledata/LoadListWriter.h"
 #include "tools/soundwrite/SoundSampleSet.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
@@ -98,9 +99,9 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     return Fail(error, std::string("the common state machine: ") + e.what());
   }
 
-  // The face data: a binder without entries until the face generation writes its own.
-  std::string faces, facesData;
-  if (!WriteBnd3({}, Bnd3Options(), faces, facesData, error)) return false;
+  // The face data set: the face generation's sample binder.
+  const std::string faces = GWTools::SampleFaceGenBinder(error);
+  if (faces.empty()) return false;
   files.push_back({1, u"/facegen/facegen.fgbnd", faces});
 
   // The sound set: the library's configuration files, the main banks and one map area's.

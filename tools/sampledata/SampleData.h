@@ -2,8 +2,9 @@
 // ("dvdbnd0" to "dvdbnd3", BHD5 header and data pairs) holding every file that the
 // start-up and the title road ask for, written from the project's own writers.
 //
-// Files whose writers come with later systems (the two menu layouts, the face data,
-// the sound set) are written in the least form the readers here accept.
+// Files whose writers come with later systems (the two menu layouts, the sound set) are
+// written in the least form the readers here accept; the face data set is the face
+// generation's sample binder.
 #pragma once
 
 #include <string>

@@ -1,0 +1,43 @@
+// The face-generation family's part in the game flow and the frame: the in-game step
+// makes the manager (unless one exists) and deletes it, the in-game stay step hands it the
+// face data binder and releases the data set, and the frame step runs its Step after the
+// physics post-step. Installed from this source's static initialiser, so linking the
+// family is what puts face generation into the program.
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/FaceGen/FaceGenManImp.h"
+#include "Source/Task/GameFlowLinks.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+void Create() {
+  if (FaceGenManImp::GetInstance()) return;
+  FaceGenManImp::SetInstance(new (16, TLGetDefaultHeap()) FaceGenManImp());
+}
+
+void Destroy() {
+  FaceGenManImp* man = FaceGenManImp::GetInstance();
+  FaceGenManImp::SetInstance(nullptr);
+  TLDelete(man);
+}
+
+void Take(FileCap* capsule) {
+  if (FaceGenManImp* man = FaceGenManImp::GetInstance()) man->LoadDataSet(capsule);
+}
+
+void Release() {
+  if (FaceGenManImp* man = FaceGenManImp::GetInstance()) man->ReleaseDataSet();
+}
+
+void Step() {
+  if (FaceGenManImp* man = FaceGenManImp::GetInstance()) man->Step();
+}
+
+const FaceGenFlowHooks kHooks = {&Create, &Destroy, &Take, &Release, &Step};
+
+const bool g_installed = (SetFaceGenFlowHooks(&kHooks), true);
+
+}  // namespace
+
+}  // namespace NS_ZARN

@@ -1,0 +1,97 @@
+// The head model of a face-generated character: a FLVER model read from a private copy of
+// the face data set's head model file, whose face and eye textures can be swapped for
+// fixed name sets or the face generation's own texture, and whose stream-0 vertex buffers
+// take the generated positions and packed normals on the graphics thread.
+//
+// FgFlverModelInfo is the one per-program table that says, per primitive of the head
+// model, which generated vertex each buffer vertex takes (the "F2TR" mapping), the mode
+// (0 face skin, 1 eye, 2 not generated) and the vertex format slot.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Model/Flver/FlverModel.h"
+
+namespace TLHG {
+class HGSystem;
+}
+
+namespace NS_ZARN {
+
+class FgModel;
+struct StreamLayout;
+
+class FgFlverModelInfo {
+ public:
+  virtual ~FgFlverModelInfo();
+
+  static FgFlverModelInfo* Get();
+  // Created on the default heap when absent.
+  static FgFlverModelInfo* Create();
+  static void Destroy();
+  // Frees every array and sizes the table for count primitives (only when it exists).
+  static void Resize(tl_uint32 count);
+  // The primitive's mapping length and mode, with a mapping of that many entries (-1).
+  static void SetPrimitive(tl_uint32 primitive, tl_uint32 length, tl_int32 mode);
+  // Defaults out of range or without the table: mode 2, mapping -1, format 0.
+  static tl_int32 GetMode(tl_uint32 primitive);
+  static tl_int32 GetMapping(tl_uint32 primitive, tl_uint32 k);
+  static void SetMapping(tl_uint32 primitive, tl_uint32 k, tl_int32 value);
+  static tl_uint32 GetMappingLength(tl_uint32 primitive);
+  static tl_int32 GetFormatIndex(tl_uint32 primitive);
+  static void SetFormatIndex(tl_uint32 primitive, tl_int32 value);
+
+  tl_uint32 count = 0;
+  tl_int32* formatIndex = nullptr;
+  tl_uint32* mappingLength = nullptr;
+  tl_int32** mapping = nullptr;
+  tl_int32* mode = nullptr;
+
+ private:
+  void FreeArrays();
+};
+
+// The generated output of one mode: positions (three floats per vertex) and packed
+// normals (one 32-bit value per vertex).
+struct FgGeneratedOutput {
+  const tl_float32* positions = nullptr;
+  const tl_uint8* packed = nullptr;
+  tl_int32 count = 0;
+};
+
+class FgFlverModel : public FlverModel {
+ public:
+  FgFlverModel(const void* image, tl_size size);
+  FgFlverModel(const void* image, tl_size size, FgModel* owner);
+  ~FgFlverModel() override {}
+
+  // Copies the image, checks it (a damaged or unsupported file leaves the model empty
+  // with a trace) and parses the copy.
+  void Load(const void* image, tl_size size, void* parseArgument) override;
+  // Each type-0 texture held by a name containing "face" takes the owner's face texture
+  // entity; nothing without an owner.
+  void UseGeneratedFaceTexture();
+  // Replaces the face (mode 0) and eye (mode 1) textures by the sets of the flags; nothing
+  // when both equal the ones last applied.
+  void SelectFaceTextures(tl_uint8 textureSet, tl_uint8 variant);
+  // Graphics thread: the owner's generated output into the stream-0 vertex buffers.
+  void WriteGeneratedVertices(TLHG::HGSystem* system);
+
+  // The name a texture of that type takes for the mode and flags, or null (unchanged).
+  static const tl_wchar* FaceTextureName(tl_int32 mode, tl_int16 type, tl_uint8 textureSet, tl_uint8 variant);
+  // One buffer's vertices: position m to the layout's position offset; packed value m to
+  // its normal offset unless the vertex's byte at the colour offset is 0xFF. A mapping
+  // entry of -1 or past the output, or a vertex past the mapping, is skipped; offsets
+  // that do not fit the stride write nothing.
+  static void WriteVertexData(tl_uint8* bytes, tl_uint32 stride, tl_uint32 vertexCount, const StreamLayout& layout,
+                              const tl_int32* mapping, tl_uint32 mappingLength, const FgGeneratedOutput& output);
+
+  FgModel* owner = nullptr;
+  tl_uint8 variantFlag = 1;
+  tl_uint8 textureSetFlag = 0;
+
+ protected:
+  // The replacement of one texture entry by name.
+  virtual void ReplaceTexture(tl_uint32 entry, const tl_wchar* name) { textures.ReplaceTextureByName(entry, name); }
+};
+
+}  // namespace NS_ZARN

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "Source/FaceGen/FaceGenFiles.h"
+#include "Source/FaceGen/FgFlverModel.h"
+#include "Source/FaceGen/ZarnFgGeoIns.h"
+#include "Source/FaceGen/ZarnFgTextureIns.h"
+#include "Source/FaceGen/tests/FaceGenTestSupport.h"
+#include "Source/Task/GameFlowLinks.h"
+
+namespace {
+
+using namespace NS_ZARN;
+using facegentest::ManagerScope;
+using facegentest::PassCounter;
+
+TEST(FaceGenMan, TheWorkerIsStartedBelowNormal) {
+  ManagerScope scope;
+  ASSERT_NE(scope.man->GetThread(), nullptr);
+  EXPECT_STREQ(scope.man->GetThread()->GetName(), "FaceGenMan::Thread");
+  EXPECT_TRUE(scope.man->GetThread()->IsStarted());
+}
+
+TEST(FaceGenMan, TwoRequestsGiveOneResult) {
+  ManagerScope scope;
+  scope.Load(facegentest::SampleEntries());
+  PassCounter passes(scope.man);
+  ZarnFgFgIns face(scope.man->ctl, nullptr);
+  ZarnFgGeoIns* job = scope.man->AddGeometryJob(&face, 0);
+  ASSERT_NE(job, nullptr);
+  // Both requests arrive before the worker can run a pass.
+  scope.man->LockPassForTesting(false);
+  scope.man->RequestGeometry(job);
+  scope.man->RequestGeometry(job);
+  scope.man->UnlockPassForTesting(false);
+  ASSERT_TRUE(passes.WaitFor(FaceGenManImp::kMessageGeometry, 2));
+  EXPECT_EQ(job->builds.load(), 1);
+  EXPECT_EQ(job->GetState(), 2);
+  EXPECT_EQ(job->requested.load(), 0);
+  scope.man->RemoveGeometryJob(job);
+}
+
+TEST(FaceGenMan, RemovalDefersWhileAPassHoldsTheJobs) {
+  ManagerScope scope;
+  scope.Load(facegentest::SampleEntries());
+  ZarnFgFgIns face(scope.man->ctl, nullptr);
+
+  // A job still pending is deleted at once.
+  ZarnFgGeoIns* pending = scope.man->AddGeometryJob(&face, 0);
+  EXPECT_EQ(scope.man->CountPendingGeometryJobs(), 1);
+  scope.man->RemoveGeometryJob(pending);
+  EXPECT_EQ(scope.man->CountPendingGeometryJobs(), 0);
+  EXPECT_EQ(scope.man->CountDoomedGeometryJobs(), 0);
+
+  // An active job removed while a pass runs goes to the doomed list; Step deletes it
+  // once the pass lock is free.
+  ZarnFgGeoIns* active = scope.man->AddGeometryJob(&face, 0);
+  ZarnFgTextureIns* texture = scope.man->AddTextureJob(&face);
+  scope.man->GeometryPass();
+  scope.man->TexturePass();
+  EXPECT_EQ(scope.man->CountActiveGeometryJobs(), 1);
+  // The pass locks are held by another thread, as the worker holds them in a pass.
+  std::atomic<int> phase{0};
+  std::thread pass([&] {
+    scope.man->LockPassForTesting(false);
+    scope.man->LockPassForTesting(true);
+    phase.store(1);
+    while (phase.load() != 2) TLSleepMicroseconds(1000);
+    scope.man->UnlockPassForTesting(false);
+    scope.man->UnlockPassForTesting(true);
+  });
+  while (phase.load() != 1) TLSleepMicroseconds(1000);
+  scope.man->RemoveGeometryJob(active);
+  scope.man->RemoveTextureJob(texture);
+  EXPECT_EQ(scope.man->CountDoomedGeometryJobs(), 1);
+  EXPECT_EQ(scope.man->CountDoomedTextureJobs(), 1);
+  scope.man->Step();
+  EXPECT_EQ(scope.man->CountDoomedGeometryJobs(), 1);
+  phase.store(2);
+  pass.join();
+  scope.man->Step();
+  EXPECT_EQ(scope.man->CountDoomedGeometryJobs(), 0);
+  EXPECT_EQ(scope.man->CountDoomedTextureJobs(), 0);
+  EXPECT_EQ(scope.man->CountActiveGeometryJobs(), 0);
+}
+
+TEST(FaceGenMan, WithoutTheAlternateImageJobsUseImageZero) {
+  ManagerScope scope;
+  auto entries = facegentest::SampleEntries();
+  entries.erase(103);
+  scope.Load(entries);
+  ASSERT_NE(scope.man->meanImage[0], nullptr);
+  EXPECT_EQ(scope.man->meanImage[1], nullptr);
+  ZarnFgFgIns face(scope.man->ctl, nullptr);
+  face.alternateSet = 1;
+  ZarnFgTextureIns job(&face);
+  EXPECT_EQ(job.ChooseMeanImage(), scope.man->meanImage[0]);
+  EXPECT_EQ(job.image.width, 8u);
+}
+
+TEST(FaceGenMan, ADamagedEntryLeavesItsPartNull) {
+  ManagerScope scope;
+  auto entries = facegentest::SampleEntries();
+  entries[1] = entries[1].substr(0, 20);   // triangle model cut short
+  entries[4][3] = 'X';                      // texture model with a wrong magic
+  entries[3] = entries[3].substr(0, 60);   // mean image rows missing
+  scope.Load(entries);
+  ASSERT_NE(scope.man->tri[0], nullptr);
+  EXPECT_EQ(scope.man->tri[0]->model, nullptr);
+  EXPECT_EQ(scope.man->egt->model, nullptr);
+  EXPECT_EQ(scope.man->meanImage[0]->image.width, 0u);
+  ZarnFgFgIns face(scope.man->ctl, nullptr);
+  ZarnFgGeoIns geometry(&face, 0);
+  ZarnFgTextureIns texture(&face);
+  geometry.requested.store(1);
+  texture.requested.store(1);
+  texture.Generate();
+  EXPECT_EQ(texture.GetState(), 0);
+  EXPECT_FALSE(geometry.CanBuild());
+}
+
+TEST(FaceGenMan, ASecondLoadKeepsTheHeadInformation) {
+  facegentest::DrawScope draw;
+  ManagerScope scope;
+  scope.Load(facegentest::SampleEntries());
+  const tl_uint32 entity = scope.man->infoEntity;
+  EXPECT_NE(entity, 0u);
+  ASSERT_NE(FgFlverModelInfo::Get(), nullptr);
+  ASSERT_EQ(FgFlverModelInfo::Get()->count, 2u);
+  EXPECT_EQ(FgFlverModelInfo::GetMode(0), 0);
+  EXPECT_EQ(FgFlverModelInfo::GetMode(1), 1);
+  EXPECT_EQ(FgFlverModelInfo::GetMapping(0, 3), 3);
+  EXPECT_EQ(FgFlverModelInfo::GetMapping(0, 4), -1);
+  draw.Replay();  // the information entity is made
+
+  scope.man->ReleaseDataSet();
+  EXPECT_EQ(scope.man->ctl, nullptr);
+  FgFlverModelInfo::SetMapping(0, 0, 99);
+  scope.Load(facegentest::SampleEntries());
+  EXPECT_NE(scope.man->ctl, nullptr);
+  EXPECT_EQ(scope.man->infoEntity, entity);
+  EXPECT_EQ(FgFlverModelInfo::GetMapping(0, 0), 99);  // not rebuilt
+  // A second load without a release frees what it replaces (the leak check sees it).
+  scope.Load(facegentest::SampleEntries());
+}
+
+TEST(FaceGenMan, DestructionWaitsForARunningPass) {
+  auto* man = new FaceGenManImp();
+  FaceGenManImp::SetInstance(man);
+  ZarnFgFgIns face(nullptr, nullptr);
+  ZarnFgTextureIns* job = man->AddTextureJob(&face);
+  PassCounter passes(man);
+  man->LockPassForTesting(true);
+  man->RequestTexture(job);
+  std::atomic<bool> destroyed{false};
+  std::thread deleter([&] {
+    delete man;
+    destroyed.store(true);
+  });
+  TLSleepMicroseconds(50000);
+  EXPECT_FALSE(destroyed.load());
+  EXPECT_EQ(passes.Count(FaceGenManImp::kMessageTexture), 0);
+  man->UnlockPassForTesting(true);
+  deleter.join();
+  EXPECT_TRUE(destroyed.load());
+  EXPECT_EQ(passes.Count(FaceGenManImp::kMessageTexture), 1);
+  FaceGenManImp::SetInstance(nullptr);
+  TLDelete(job);
+}
+
+TEST(FaceGenMan, RequestsWithoutJobsOrThreadDoNothing) {
+  ManagerScope scope;
+  scope.man->RequestTexture(nullptr);
+  scope.man->RequestGeometry(nullptr);
+  scope.man->RemoveTextureJob(nullptr);
+  scope.man->Step();
+  EXPECT_EQ(scope.man->CountDoomedTextureJobs(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The in-game steps reach the manager through the flow gate's face-generation calls.
+TEST(FaceGenFlow, TheGateMakesLoadsAndDeletesTheManager) {
+  NS_ZARN::GameFlowLinks& links = NS_ZARN::FlowLinks();
+  ASSERT_NE(NS_ZARN::GetFaceGenFlowHooks(), nullptr);
+  links.CreateFaceGenMan();
+  NS_ZARN::FaceGenManImp* man = NS_ZARN::FaceGenManImp::GetInstance();
+  ASSERT_NE(man, nullptr);
+  links.CreateFaceGenMan();  // one exists: kept
+  EXPECT_EQ(NS_ZARN::FaceGenManImp::GetInstance(), man);
+  links.TakeFaceData(nullptr);
+  links.ReleaseFaceData();
+  NS_ZARN::GetFaceGenFlowHooks()->step();
+  links.DeleteFaceGenMan();
+  EXPECT_EQ(NS_ZARN::FaceGenManImp::GetInstance(), nullptr);
+  links.DeleteFaceGenMan();  // none: nothing
+}
+
+}  // namespace

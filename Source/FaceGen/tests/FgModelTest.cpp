@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
+#include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
+
+#include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+#include "Source/FaceGen/FaceGenFiles.h"
+#include "Source/FaceGen/FgModel.h"
+#include "Source/FaceGen/ZarnFgGeoIns.h"
+#include "Source/FaceGen/ZarnFgTextureIns.h"
+#include "Source/FaceGen/tests/FaceGenTestSupport.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Shader/ShaderMan.h"
+
+namespace {
+
+using namespace NS_ZARN;
+using facegentest::ManagerScope;
+using facegentest::PassCounter;
+
+std::map<std::uint32_t, std::string> EntriesWithAge(float offset) {
+  auto entries = facegentest::SampleEntries();
+  GWTools::FgControlSetDesc ctl = GWTools::SampleControlSet();
+  ctl.linear[0].offset = offset;
+  entries[0] = GWTools::WriteFgControlSet(ctl);
+  return entries;
+}
+
+// Without an owner the coordinates are 0.0, so the read age is the control's offset.
+TEST(FgModel, StartingAge) {
+  const struct {
+    float read;
+    float start;
+  } cases[] = {{64.5f, 15.0f}, {64.0f, 65.0f}, {30.0f, 31.0f}};
+  for (const auto& c : cases) {
+    ManagerScope scope;
+    scope.Load(EntriesWithAge(c.read));
+    FgModel model(nullptr, false);
+    ASSERT_NE(model.faceInstance, nullptr);
+    EXPECT_FLOAT_EQ(model.faceInstance->GetAge(), c.start) << c.read;
+  }
+}
+
+TEST(FgModel, UpdateRequestsAndTheGeometryCommand) {
+  ManagerScope scope;
+  scope.Load(facegentest::SampleEntries());
+  PassCounter passes(scope.man);
+  PlayerGameData player;
+  FgModel model(&player, false);
+  ASSERT_NE(model.headModel, nullptr);
+  ASSERT_NE(model.textureJob, nullptr);
+  EXPECT_FALSE(model.IsGeometryReady());
+  tl_float32 vector[4] = {1, 1, 1, 1};
+  model.GetInstanceVector(vector);
+  EXPECT_EQ(vector[0], 0.0f);
+
+  // The first update requests all three jobs.
+  scope.man->LockPassForTesting(false);
+  scope.man->LockPassForTesting(true);
+  model.Update();
+  EXPECT_EQ(model.textureJob->requested.load(), 1);
+  EXPECT_EQ(model.geometryJob[0]->requested.load(), 1);
+  EXPECT_EQ(model.geometryJob[1]->requested.load(), 1);
+  EXPECT_EQ(model.faceInstance->geometryDirty, 0);
+  EXPECT_EQ(model.faceInstance->textureDirty, 0);
+  scope.man->UnlockPassForTesting(false);
+  scope.man->UnlockPassForTesting(true);
+  ASSERT_TRUE(passes.WaitFor(FaceGenManImp::kMessageGeometry, 2));
+  ASSERT_TRUE(passes.WaitFor(FaceGenManImp::kMessageTexture, 1));
+  ASSERT_EQ(model.geometryJob[1]->GetState(), 2);
+  EXPECT_EQ(model.textureJob->GetState(), 2);
+
+  // Only job 1's state is tested; both jobs are applied.
+  model.geometryJob[0]->SetState(1);
+  FgModelUpdateEntity entity(nullptr, 0x80000001u, &model);
+  EXPECT_TRUE(entity.ExecuteGameCommand(kCmdFgModelApplyGeometry, nullptr));
+  EXPECT_TRUE(model.IsGeometryReady());
+  EXPECT_EQ(model.geometryJob[0]->GetState(), 0);
+  EXPECT_EQ(model.geometryJob[1]->GetState(), 0);
+  // A repeated command finds nothing to do and is still handled.
+  EXPECT_TRUE(entity.ExecuteGameCommand(kCmdFgModelApplyGeometry, nullptr));
+  EXPECT_TRUE(entity.ExecuteGameCommand(kCmdFgModelApplyTexture, nullptr));
+  EXPECT_EQ(model.textureJob->GetState(), 3);  // no texture without a graphics system
+  EXPECT_FALSE(entity.ExecuteGameCommand(0x806B, nullptr));
+
+  // Changing the alternate set asks for the texture only.
+  model.textureJob->SetState(0);
+  scope.man->LockPassForTesting(false);
+  scope.man->LockPassForTesting(true);
+  model.alternateSet = 1;
+  model.Update();
+  EXPECT_EQ(model.faceInstance->alternateSet, 1);
+  EXPECT_EQ(model.textureJob->requested.load(), 1);
+  EXPECT_EQ(model.geometryJob[0]->requested.load(), 0);
+  EXPECT_EQ(model.geometryJob[1]->requested.load(), 0);
+  scope.man->UnlockPassForTesting(false);
+  scope.man->UnlockPassForTesting(true);
+  ASSERT_TRUE(passes.WaitFor(FaceGenManImp::kMessageTexture, 2));
+}
+
+TEST(FgModel, CommandWritersMarkARepeatedTarget) {
+  alignas(16) static tl_uint8 buffer[256];
+  TLHG::HGCommandWriter w;
+  w.Reset(buffer, sizeof buffer);
+  // After a packet the header points below it: the header word, then the target word of
+  // a packet for a new target.
+  FgModelApplyGeometry(&w, 0x80000007u);
+  const tl_uint32 first = w.header[2];
+  EXPECT_EQ(w.header[1], 0x80000007u);
+  FgModelApplyGeometry(&w, 0x80000007u);
+  const tl_uint32 second = w.header[1];
+  FgModelApplyTexture(&w, 0x80000009u);
+  EXPECT_EQ(first & 0x1FFFF, 0x806Cu);
+  EXPECT_EQ(second & 0x1FFFF, 0x1806Cu);
+  EXPECT_EQ(second >> 17, 0u);  // no payload
+}
+
+TEST(FgModel, TheInformationEntityAcceptsItsCommandOnly) {
+  FgFlverModelInfo::Create();
+  {
+    FgFlverInfoGenEntity entity(nullptr, 0x80000002u, nullptr);
+    EXPECT_TRUE(entity.ExecuteGameCommand(kCmdFgFlverInfoGen, nullptr));
+    EXPECT_FALSE(entity.ExecuteGameCommand(kCmdFgModelApplyGeometry, nullptr));
+  }
+  EXPECT_EQ(FgFlverModelInfo::Get(), nullptr);  // the entity owned it
+}
+
+TEST(FgModel, EntitiesAreMadeThroughTheirSeeds) {
+  facegentest::DrawScope draw;
+  ManagerScope scope;
+  scope.Load(facegentest::SampleEntries());
+  FgModel* model = new FgModel(nullptr, false);
+  EXPECT_NE(model->updateEntity, 0u);
+  EXPECT_NE(model->GetFaceTextureEntity(), 0u);
+  draw.Replay();
+  TLHG::HGEntity* entity = draw.system->GetEntityManager()->FindLiveEntity(model->updateEntity);
+  ASSERT_NE(entity, nullptr);
+  EXPECT_EQ(static_cast<FgModelUpdateEntity*>(entity)->GetModel(), model);
+  EXPECT_NE(TLRF::TLRuntimeClass::FindByName("FgModelUpdateEntitySeed"), nullptr);
+  EXPECT_NE(TLRF::TLRuntimeClass::FindByName("FgFlverInfoGenEntity"), nullptr);
+  const tl_uint32 handle = model->updateEntity;
+  delete model;
+  draw.Replay();
+  EXPECT_EQ(draw.system->GetEntityManager()->FindLiveEntity(handle), nullptr);
+}
+
+// ---- the head model
+
+class CountingHead : public FgFlverModel {
+ public:
+  CountingHead() : FgFlverModel(nullptr, 0) {}
+  std::vector<std::pair<tl_uint32, std::u16string>> replaced;
+
+ protected:
+  void ReplaceTexture(tl_uint32 entry, const tl_wchar* name) override { replaced.push_back({entry, name}); }
+};
+
+template <class T>
+T* Table(tl_uint32 n) {
+  auto* p = static_cast<T*>(TLAllocate(sizeof(T) * n, alignof(T), TLGetDefaultHeap()));
+  std::memset(p, 0, sizeof(T) * n);
+  return p;
+}
+
+// Two primitives: a face with textures of types 0 to 6 and an eye with types 0 and 1.
+void Fill(CountingHead& head) {
+  head.primitives.count = 2;
+  head.primitives.records = Table<MdlPrimRecord>(2);
+  head.primitives.records[0].material = 0;
+  head.primitives.records[1].material = 1;
+  head.materials.count = 2;
+  head.materials.entries = Table<MdlMatEntry>(2);
+  head.materials.entries[0] = {nullptr, 0, 7, 0};
+  head.materials.entries[1] = {nullptr, 7, 2, 0};
+  head.textures.count = 9;
+  head.textures.entries = Table<MdlTexEntry>(9);
+  for (tl_int16 t = 0; t < 7; ++t) head.textures.entries[t].type = t;
+  head.textures.entries[7].type = 0;
+  head.textures.entries[8].type = 1;
+  FgFlverModelInfo::Create();
+  FgFlverModelInfo::Resize(2);
+  FgFlverModelInfo::SetPrimitive(0, 0, 0);
+  FgFlverModelInfo::SetPrimitive(1, 0, 1);
+}
+
+TEST(FgFlverModel, SelectFaceTextures) {
+  CountingHead head;
+  Fill(head);
+  head.SelectFaceTextures(0, 1);  // the construction values
+  EXPECT_TRUE(head.replaced.empty());
+  head.SelectFaceTextures(1, 0);
+  const std::vector<std::pair<tl_uint32, std::u16string>> expected = {
+      {1, u"FG_face_m_s"},         {2, u"FG_m_face_m_n"}, {3, u"FG_m_face_org_m_d"}, {4, u"FG_m_face_org_m_s"},
+      {5, u"FG_m_face_org_m_n"},   {7, u"FG_eye_M"},      {8, u"FG_eye_M_s"},
+  };
+  EXPECT_EQ(head.replaced, expected);
+  head.replaced.clear();
+  head.SelectFaceTextures(1, 0);
+  EXPECT_TRUE(head.replaced.empty());
+  head.SelectFaceTextures(0, 0);
+  ASSERT_EQ(head.replaced.size(), 7u);
+  EXPECT_EQ(head.replaced[2].second, u"FG_f_face_org_d");
+  EXPECT_EQ(head.replaced[5].second, u"FG_eye");
+  FgFlverModelInfo::Destroy();
+}
+
+TEST(FgFlverModel, GeneratedVerticesGoToTheLayoutOffsets) {
+  StreamLayout layout = {};
+  layout.positionOffset = 4;
+  layout.normalOffset = 16;
+  layout.colourOffset = 20;
+  const tl_uint32 stride = 24;
+  std::vector<tl_uint8> bytes(stride * 3, 0xAB);
+  bytes[stride * 1 + 20] = 0xFF;  // vertex 1 keeps its normal
+  bytes[stride * 0 + 20] = 0x00;
+  bytes[stride * 2 + 20] = 0x00;
+  const tl_float32 positions[6] = {1, 2, 3, 4, 5, 6};
+  const tl_uint8 packed[8] = {127, 254, 127, 127, 1, 2, 3, 4};
+  const tl_int32 mapping[3] = {1, 0, -1};
+  FgGeneratedOutput out{positions, packed, 2};
+  FgFlverModel::WriteVertexData(bytes.data(), stride, 3, layout, mapping, 3, out);
+  tl_float32 p[3];
+  std::memcpy(p, bytes.data() + 4, 12);
+  EXPECT_EQ(p[0], 4.0f);
+  EXPECT_EQ(p[2], 6.0f);
+  EXPECT_EQ(bytes[16], 1);
+  EXPECT_EQ(bytes[19], 4);
+  std::memcpy(p, bytes.data() + stride + 4, 12);
+  EXPECT_EQ(p[0], 1.0f);
+  EXPECT_EQ(bytes[stride + 16], 0xAB);  // colour byte 0xFF: normal kept
+  EXPECT_EQ(bytes[stride * 2 + 4], 0xAB);  // mapping -1: skipped
+  EXPECT_EQ(bytes[0], 0xAB);
+}
+
+}  // namespace
