@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Map/MapName.h"
 
 namespace NS_ZARN {
@@ -360,6 +361,89 @@ void HitIns::SetTargetFromLevel(tl_int32 level) {
   if (level == 1) target_ = 2;
   else if (level == 2) target_ = IsLowOnly() ? 2 : 4;
   else if (level == 3) target_ = 0;
+}
+
+// ---- export
+
+std::string BuildHitExportText(const HitInfo& src, const char* dstName) {
+  const HitPartRecord& r = src.GetRecord();
+  std::string out;
+  char line[200];
+  auto add = [&](const char* key, const char* value) {
+    std::snprintf(line, sizeof line, "%s, \"%s\"\n", key, value);
+    out += line;
+  };
+  auto addInt = [&](const char* key, int v) {
+    char value[16];
+    std::snprintf(value, sizeof value, "%d", v);
+    add(key, value);
+  };
+  auto addGroups = [&](const char* label, const DrawGroupMask& m) {
+    static const char* const kSuffix[4] = {"", "1", "2", "3"};
+    for (int g = 0; g < 128; ++g) {
+      char key[32], value[32];
+      std::snprintf(key, sizeof key, "%s%s", label, kSuffix[g / 32]);
+      std::snprintf(value, sizeof value, "%d,group%d", static_cast<int>((m.words[g / 32] >> (g % 32)) & 1u), g);
+      add(key, value);
+    }
+  };
+  add("PARTS_NAME", dstName ? dstName : r.name.c_str());
+  addGroups("draw_group", r.drawGroups);
+  addGroups("disp_group", r.dispGroups);
+  addInt("common_parts_param_event_id", r.eventEntityId);
+  static const char* const kIds[8] = {"common_parts_light_id",     "common_parts_fog_id",
+                                      "common_parts_lightscattering_id", "common_parts_lensflare_id",
+                                      "common_parts_shadow_id",    "common_parts_dof_id",
+                                      "common_parts_tone_map_id",  "common_parts_tone_correct_id"};
+  for (int i = 0; i < 8; ++i) addInt(kIds[i], r.drawParamIds[i]);
+  addInt("common_parts_lantern_id", r.lanternId);
+  addInt("common_parts_lod_param_id", r.lodParamId);
+  static const char* const kFlags[7] = {"common_parts_is_shadow_src",        "common_parts_is_shadow_dst",
+                                        "common_parts_is_shadow_only",       "common_parts_draw_by_reflect_cam",
+                                        "common_parts_draw_only_reflect_cam", "common_parts_is_use_depth_bias_float",
+                                        "common_parts_disable_point_light_effect"};
+  for (int i = 0; i < 7; ++i) addInt(kFlags[i], r.commonFlags[i]);
+  addInt("hit_parts_param__hit_filter_id", r.hitFilterId);
+  static const char* const kSpaces[5] = {"sound_space_type_field", "sound_space_type_room_small",
+                                         "sound_space_type_room_middle", "sound_space_type_room_large",
+                                         "sound_space_type_room_extralarge"};
+  add("hit_parts_param_sound_space_type", r.soundSpaceType < 5 ? kSpaces[r.soundSpaceType] : "");
+  const HitLayout* layout = src.GetLayout();
+  const tl_int32 spot = r.lightSpotIndex;
+  if (spot >= 0 && spot < static_cast<tl_int32>(layout->spots.size()) && layout->spots[spot].present) {
+    char value[96];
+    std::snprintf(value, sizeof value, "%d : %s", layout->spots[spot].number, layout->spots[spot].name.c_str());
+    add("hit_parts_param_EvnLightMapSpot_Idx", value);
+  } else {
+    add("hit_parts_param_EvnLightMapSpot_Idx", "-1");
+  }
+  {
+    char value[32];
+    std::snprintf(value, sizeof value, "%f", static_cast<double>(r.reflectPlaneHeight));
+    add("hit_parts_param__reflect_plane_height", value);
+  }
+  addGroups("nvm_group", r.nvmGroups);
+  {
+    char value[48];
+    std::snprintf(value, sizeof value, "%d,%d,%d", r.vagrantEntityIds[0], r.vagrantEntityIds[1], r.vagrantEntityIds[2]);
+    add("hit_parts_param_item_vagrant_event_entity_id", value);
+  }
+  addInt("hit_parts_param_mapname_id", r.mapNameId);
+  addInt("hit_parts_param_disable_start", r.disableStart);
+  addInt("hit_parts_param_disable_bonfire_event_entity_id", r.disableBonfireEntityId);
+  addInt("hit_parts_param_play_region_id", r.playRegionId);
+  {
+    char value[32];
+    std::snprintf(value, sizeof value, "%d,%d", r.lockCamIds[0], r.lockCamIds[1]);
+    add("hit_parts_param_lock_cam_id", value);
+  }
+  return out;
+}
+
+bool WriteHitExport(const HitInfo& src, const char* dstName, const std::string& fileName) {
+  const std::string path = WorldMapManImp::ExportPath(fileName);
+  if (path.empty() || !g_side) return false;
+  return g_side->WriteTextFile(path.c_str(), BuildHitExportText(src, dstName));
 }
 
 // ---- the map-hit reaction

@@ -96,6 +96,8 @@ class HitResSide {
   virtual void ReleaseSystem(void* system) = 0;
   virtual void PlayEffect(tl_int32 effectId, const tl_float32* position, const tl_float32* angles) = 0;
   virtual void PlaySound(const char* soundName, const tl_float32* position) = 0;
+  // Writes the text file whole; false when it cannot.
+  virtual bool WriteTextFile(const char* path, const std::string& text) = 0;
 };
 
 // The side in use; null returns to none (no file is ever requested then).
@@ -244,6 +246,15 @@ class HitIns {
   tl_uint8 target_ = 0;
   tl_uint8 debugFlags_ = 0;
 };
+
+// ---- the map-editor export of a part's settings
+
+// The export text: `dstName` (the source's own name when null) as PARTS_NAME, every
+// other value from the source part.
+std::string BuildHitExportText(const HitInfo& src, const char* dstName);
+// Writes "cap_mapstudio:/<file name>.txt" (the name keeps only the characters a file name
+// may take there); false, nothing written, without a name or a side.
+bool WriteHitExport(const HitInfo& src, const char* dstName, const std::string& fileName);
 
 // ---- the map-hit reaction
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include <map>
 #include <memory>
@@ -71,6 +72,10 @@ class FakeSide : public HitResSide {
   }
   void PlayEffect(tl_int32 id, const tl_float32*, const tl_float32*) override { effects.push_back(id); }
   void PlaySound(const char* name, const tl_float32*) override { sounds.push_back(name); }
+  bool WriteTextFile(const char* path, const std::string& text) override {
+    written[path] = text;
+    return true;
+  }
 
   FakeFile* FindPath(const std::string& path) {
     for (auto& f : files)
@@ -88,6 +93,7 @@ class FakeSide : public HitResSide {
   std::set<intptr_t> systems, enabled;
   std::vector<intptr_t> releasedSystems;
   std::map<intptr_t, tl_int32> groups;
+  std::map<std::string, std::string> written;
   intptr_t nextSystem = 0;
 };
 
@@ -287,6 +293,49 @@ TEST_F(PartFixture, RecordsGroupsAndPaths) {
     EXPECT_TRUE(p.IsBackreadSettled()) << bad;  // built without collision: loading never waits on it
     EXPECT_EQ(p.GetLow().GetSystem(), nullptr) << bad;
   }
+}
+
+TEST_F(PartFixture, ExportTextMatchesTheGoldenFile) {
+  HitPartRecord r = Part("h0001B10", 8);
+  r.eventEntityId = 1234;
+  for (int i = 0; i < 8; ++i) r.drawParamIds[i] = static_cast<tl_int8>(i);
+  r.lanternId = 9;
+  r.lodParamId = -1;
+  r.commonFlags[0] = 1;
+  r.commonFlags[6] = 1;
+  r.drawGroups = Bits({0, 33, 127});
+  r.dispGroups = Bits({5});
+  r.nvmGroups = Bits({64});
+  r.soundSpaceType = 2;
+  r.lightSpotIndex = 0;
+  r.reflectPlaneHeight = -1.5f;
+  r.vagrantEntityIds[0] = 7;
+  r.mapNameId = 3;
+  r.disableStart = 1;
+  r.disableBonfireEntityId = 55;
+  r.playRegionId = 66;
+  r.lockCamIds[0] = 10;
+  r.lockCamIds[1] = 11;
+  layout.spots = {LightSpotRecord{true, 42, 3, "spot3"}};
+  layout.mapId = kM10_01;
+  layout.parts = {r};
+  part = std::make_unique<HitIns>(0, 0, &layout, 0, 0);
+  const std::string text = BuildHitExportText(part->GetInfo(), "h0009B10");
+  std::string dir = __FILE__;
+  dir.resize(dir.rfind('/') + 1);
+  FILE* f = std::fopen((dir + "data/hit_export_golden.txt").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::string golden;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) golden.append(buf, n);
+  std::fclose(f);
+  EXPECT_EQ(text, golden);
+  // The file stays under the alias whatever the names hold.
+  EXPECT_TRUE(WriteHitExport(part->GetInfo(), nullptr, "../m10_01/x:y"));
+  ASSERT_EQ(side.written.size(), 1u);
+  EXPECT_EQ(side.written.begin()->first, "cap_mapstudio:/m10_01xy.txt");
+  EXPECT_EQ(side.written.begin()->second.substr(0, 23), "PARTS_NAME, \"h0001B10\"\n");
+  EXPECT_FALSE(WriteHitExport(part->GetInfo(), nullptr, "../"));
 }
 
 TEST(HitCollisionGroup, Table) {
