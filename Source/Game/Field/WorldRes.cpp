@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Res/File/FileCap.h"
 #include "Source/Res/File/Kind/FileKindCaps.h"
@@ -324,7 +325,22 @@ void WorldRes::Reset() {
   currentMapId_ = previousMapId_ = targetMapId_ = kNoMapId;
   fieldArea_ = 0;
   textureRemountPending_ = collisionRemountPending_ = 0;
+  lock_ = 0;
+  collisionSuspended_ = 0;
 }
+
+// The lock's misuse is reported under the source name the field's other panics use.
+void WorldRes::Lock() {
+  if (lock_) TLPanic("..\\Source\\Game\\Field\\WorldRes", 662, "");
+  lock_ = 1;
+}
+
+void WorldRes::Unlock() {
+  if (!lock_) TLPanic("..\\Source\\Game\\Field\\WorldRes", 680, "");
+  lock_ = 0;
+}
+
+TLString& AreaNameOfMapId(tl_uint32 mapId, TLString& out) { return FormatAreaName(mapId, out); }
 
 // ---- WorldRes: hooks
 

@@ -285,6 +285,15 @@ class WorldRes : public WorldInfo {
   // True for an invalid index or a block in state 7.
   bool IsBlockActive(tl_int32 block) const;
 
+  // The world's lock: taking it twice, or giving it back untaken, is the caller's
+  // misuse and panics.
+  void Lock();
+  void Unlock();
+  bool IsLocked() const { return lock_ != 0; }
+  // While set (the field is releasing every block) the collision update is skipped.
+  bool IsCollisionUpdateSuspended() const { return collisionSuspended_ != 0; }
+  void SetCollisionUpdateSuspended(bool on) { collisionSuspended_ = on ? 1 : 0; }
+
  protected:
   tl_uint32 CreateFxBlockScene(WorldBlockInfo& block) override;
   void ReleaseFxBlockScene(WorldBlockInfo& block) override;
@@ -311,12 +320,17 @@ class WorldRes : public WorldInfo {
   tl_uint8 textureRemountPending_ = 0;
   tl_uint8 collisionRemountPending_ = 0;
   tl_uint8 runner_ = 0;
+  tl_uint8 lock_ = 0;
+  tl_uint8 collisionSuspended_ = 0;
   tl_int32 commonEventState_ = kCommonStopped;
   WorldHooks hooks_;
   WorldFileSource* files_ = nullptr;
   DbgMenuItemNode* debugRoot_ = nullptr;
   DbgMenuItemNode* resDebugNode_ = nullptr;
 };
+
+// "m" and the area number of the map id, "m??" for -1.
+TLString& AreaNameOfMapId(tl_uint32 mapId, TLString& out);
 
 // The one object of the world: its destruction clears the tables.
 class WorldInfoOwner : public WorldRes {
