@@ -113,7 +113,7 @@ void DestroyMenuManagers() {
   }
 }
 
-MenuMan::MenuMan(DbgMenuNode* debugRoot) {
+MenuMan::MenuMan(DbgMenuNode* debugRoot) : talkSoundBanks_(GetMenuManLinks().GetMenuHeap()) {
   BuildDebugPage(debugRoot);
   if (!g_fullscreen) g_fullscreen = new (GetMenuManLinks().GetMenuHeap()) FullscreenOverride();
   if (g_fullscreen && debugRoot && !g_fullscreen->debugNode) {
@@ -122,6 +122,7 @@ MenuMan::MenuMan(DbgMenuNode* debugRoot) {
 }
 
 MenuMan::~MenuMan() {
+  ReleaseTalkSoundBanks();
   if (g_fullscreen) {
     DbgMenuRemoveOwned(g_fullscreen->debugNode);
     TLDelete(g_fullscreen);
@@ -230,6 +231,24 @@ void MenuMan::UpdateMapName() {
 
 void MenuMan::ClearAllStates() {
   for (tl_int32& state : states_) state = 0;
+  ReleaseTalkSoundBanks();
+}
+
+bool MenuMan::AddTalkSoundBank(VcBankResCap* bank) {
+  if (!bank) return false;
+  for (VcBankResCap* listed : talkSoundBanks_) {
+    if (listed == bank) return false;
+  }
+  talkSoundBanks_.push_back(bank);
+  return true;
+}
+
+void MenuMan::ReleaseTalkSoundBanks() {
+  // The list is emptied before the banks go, so a release that comes back here finds
+  // nothing left to release twice.
+  TLUT::TLVector<VcBankResCap*> banks(talkSoundBanks_.get_allocator());
+  banks.swap(talkSoundBanks_);
+  for (VcBankResCap* bank : banks) GetMenuManLinks().ReleaseSoundBank(bank);
 }
 
 bool MenuMan::IsBusy() const {

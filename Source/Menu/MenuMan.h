@@ -16,6 +16,7 @@
 namespace NS_ZARN {
 
 class DbgMenuNode;
+class VcBankResCap;
 class DbgMenuStaticLabelNode;
 
 struct GenDlgCtrl;
@@ -169,6 +170,12 @@ class MenuMan {
   bool StartShopTalk(const ShopTalkRecord* record);
   tl_int32 GetShopMsgId() const { return shopMsgId_; }
   void SetLastTalkId(tl_int32 id) { lastTalkId_ = id; }
+  // The sound banks loaded for the current talk: a bank already listed is not added
+  // again (false); a null bank is refused. Releasing hands every bank back through the
+  // sound manager and empties the list (so does ClearAllStates).
+  bool AddTalkSoundBank(VcBankResCap* bank);
+  void ReleaseTalkSoundBanks();
+  tl_uint32 GetTalkSoundBankCount() const { return static_cast<tl_uint32>(talkSoundBanks_.size()); }
   tl_int32 GetLastTalkId() const { return lastTalkId_; }
 
   // ---- saves, briefing, HUD, kick, event dialogs
@@ -296,6 +303,7 @@ class MenuMan {
   TargetSite targetSite_;
   GenDlgCtrl* genDlg_ = nullptr;
   MenuInfoData infoData_;
+  TLUT::TLVector<VcBankResCap*> talkSoundBanks_;
   tl_int32 lastTalkId_ = -1;
   Caption captions_[2];
   tl_uint8 captionLock_ = 0;

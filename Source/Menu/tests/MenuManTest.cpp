@@ -399,6 +399,30 @@ TEST_F(MenuManTest, BossNetworkDamageIsWhatOthersDealt) {
   EXPECT_EQ(menu->FindBossGauge(77), -1);
 }
 
+TEST_F(MenuManTest, TalkSoundBanksAreListedOnceAndReleasedOnceByClearingTheStates) {
+  // Only the addresses matter: the banks are handed back, never looked into.
+  alignas(8) char storage[3];
+  VcBankResCap* a = reinterpret_cast<VcBankResCap*>(&storage[0]);
+  VcBankResCap* b = reinterpret_cast<VcBankResCap*>(&storage[1]);
+  EXPECT_TRUE(menu->AddTalkSoundBank(a));
+  EXPECT_FALSE(menu->AddTalkSoundBank(a));
+  EXPECT_FALSE(menu->AddTalkSoundBank(nullptr));
+  EXPECT_TRUE(menu->AddTalkSoundBank(b));
+  EXPECT_EQ(menu->GetTalkSoundBankCount(), 2u);
+  menu->SetState(9, 4);
+  menu->ClearAllStates();
+  EXPECT_EQ(menu->GetState(9), 0);
+  EXPECT_EQ(links.releasedBanks, (std::vector<VcBankResCap*>{a, b}));
+  EXPECT_EQ(menu->GetTalkSoundBankCount(), 0u);
+  menu->ReleaseTalkSoundBanks();
+  EXPECT_EQ(links.releasedBanks.size(), 2u);
+  // What is still listed at shutdown goes back too.
+  EXPECT_TRUE(menu->AddTalkSoundBank(a));
+  DestroyMenuManagers();
+  EXPECT_EQ(links.releasedBanks, (std::vector<VcBankResCap*>{a, b, a}));
+  MenuMan::Create();  // the fixture's tear-down destroys one again
+}
+
 TEST(MenuManDebugPage, PagesHangUnderTheDebugRootOnly) {
   FakeMenuLinks links;
   SetMenuManLinks(&links);
