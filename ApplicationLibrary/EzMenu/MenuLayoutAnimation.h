@@ -103,18 +103,28 @@ class MenuLayoutAnimation {
     MenuLayoutAnimationKey* items = nullptr;
     tl_uint32 count = 0;
   };
+  // The straight progress last worked out within one evaluation, with its key frames.
+  struct ProgressMemo {
+    bool valid = false;
+    tl_int32 frame0 = 0;
+    tl_int32 frame1 = 0;
+    double progress = 0.0;
+  };
   const Keys* KeysOf(tl_uint32 kind) const;
   // The key at or before T (the first key before all keys) and the key approached.
   static void FindKeyAt(const Keys& keys, double time, tl_uint32& found, tl_uint32& approached);
-  static double Progress(const Keys& keys, tl_uint32 k, tl_uint32 n, double time);
-  static void Pair(const Keys& keys, double time, float& x, float& y, tl_uint32& approached);
-  static float Angle(const Keys& keys, double time, tl_uint32& approached);
-  tl_uint32 EvaluateColour(double time, tl_int32 corner, tl_uint32& approached) const;
+  static double Progress(const Keys& keys, tl_uint32 k, tl_uint32 n, double time, ProgressMemo& memo);
+  static void Pair(const Keys& keys, double time, float& x, float& y, tl_uint32& approached, ProgressMemo& memo);
+  static float Angle(const Keys& keys, double time, tl_uint32& approached, ProgressMemo& memo);
+  tl_uint32 EvaluateColour(double time, tl_int32 corner, tl_uint32& approached, ProgressMemo& memo) const;
   float SpinAngle(double time) const;
 
   MenuLayoutString name_;
   tl_int32 length_ = 0;
   tl_int32 scaleAnchor_ = 0;
+  // The scale anchor's column and row (kind % 3 and kind / 3), kept from the load.
+  tl_int32 scaleColumn_ = 0;
+  tl_int32 scaleRow_ = 0;
   tl_int32 positionAnchor_ = 0;
   tl_int32 rotationAnchor_ = 0;
   float pivotX_ = 0.0f;

@@ -15,7 +15,9 @@
 
 namespace NS_ZARN {
 
+class DbgMenuDraw;
 class DbgMenuNode;
+struct DbgMenuInput;
 class VcBankResCap;
 class DbgMenuStaticLabelNode;
 
@@ -265,6 +267,8 @@ class MenuMan {
   DbgMenuStaticLabelNode* GetDebugNode() const { return debugNode_; }
   DbgMenuStaticLabelNode* GetSubNode() const { return subNode_; }
   DbgMenuStaticLabelNode* GetMenuSysListNode() const { return menuSysListNode_; }
+  // The "Menu Man Dbg" page (null without a debug root).
+  static DbgMenuStaticLabelNode* GetStateDebugNode();
 
   // The fullscreen-menu override: 255 none, 0 force off, 1 force on.
   static void SetFullscreenOverride(tl_uint8 value);
@@ -273,6 +277,11 @@ class MenuMan {
  private:
   friend void DestroyMenuManagers();
   void BuildDebugPage(DbgMenuNode* root);
+  // "Menu Man Dbg": the state lines and the bootup tests.
+  void BuildStateDebugPage(DbgMenuStaticLabelNode* page);
+  static void DrawStateLine(MenuMan* menu, DbgMenuDraw& draw, tl_int32 line);
+  static void UpdateStateLine(MenuMan* menu, const DbgMenuInput& input, tl_int32 line);
+  static void RunBootupTest(MenuMan* menu, tl_int32 action);
   void UpdateRemoteDamage();
   void UpdateBossDamage();
   void UpdateMapName();
