@@ -152,11 +152,11 @@ void MenuMan::Update(tl_float32 dt) {
   MenuManLinks& links = GetMenuManLinks();
   // 1: pad following; a change becomes current one frame after it is seen.
   if (padDeviceUpdate_) {
-    padDeviceUpdate_ = 0;
+    padDeviceUpdate_ = false;
     curPadIndex_ = desiredPadIndex_;
   } else {
     desiredPadIndex_ = links.GetUserPadIndex();
-    if (desiredPadIndex_ != curPadIndex_) padDeviceUpdate_ = 1;
+    if (desiredPadIndex_ != curPadIndex_) padDeviceUpdate_ = true;
   }
   // 2: the companions.
   links.UpdateCompanions(dt);
@@ -678,17 +678,71 @@ void MenuMan::BuildDebugPage(DbgMenuNode* root) {
   DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"Draw Layout only Last", &layoutDebug_[1], 1));
   DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"Draw Layout Disp Pos", &layoutDebug_[2], 1));
   DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"Draw Layout only Registed", &layoutDebug_[3], 1));
+  DbgMenuAddOwned(debugNode_, new DbgMenuStaticValLabel<tl_int32>(
+                                  u"\u30AB\u30EC\u30F3\u30C8 \u30D1\u30C3\u30C9\u756A\u53F7|m_curPlayerPadIdx:%d", &curPadIndex_));
+  AddDbgMenuTweaker<tl_int32>(debugNode_, &desiredPadIndex_,
+                              u"\u5E0C\u671B\u3059\u308B \u30D1\u30C3\u30C9\u756A\u53F7|m_desirePlayerPadIdx:%d", -1, 3, 1, 0, 1.0f);
+  DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(
+                                  u"\u30D1\u30C3\u30C9\u30C7\u30D0\u30A4\u30B9\u518D\u53D6\u5F97\u8981\u8ACB|m_isNeedUpdatePadDevice:%s",
+                                  &padDeviceUpdate_, 1));
+  if (DbgMenuStaticLabelNode* inventory = AddDbgMenuStaticLabelNode(debugNode_, u"Inventory")) {
+    for (tl_int32 i = 103; i <= 107 && flagLabels_; ++i) {
+      AddDbgMenuTweaker<tl_int32>(inventory, &states_[i], flagLabels_[i], -1, 1000, 1, 0, 1.0f);
+    }
+  }
   if (DbgMenuStaticLabelNode* frontEnd = AddDbgMenuStaticLabelNode(debugNode_, u"Front End")) {
     AddDbgMenuTweaker<tl_int32>(frontEnd, &states_[174], u"Enable Front End : %%d", 0, 1, 1, 0, 1.0f);
   }
   AddDbgMenuTweaker<tl_float32>(debugNode_, &startTabAnimSpeed_, u"StartTab Anim Play Speed : %.1f", 0.1f, 2.0f,
                                 0.1f, 0, 1.0f);
+  if (DbgMenuStaticLabelNode* talk = AddDbgMenuStaticLabelNode(debugNode_, u"Talk")) {
+    AddDbgMenuTweaker<tl_int32>(talk, &states_[9], u"Start Talk Scene : %%d", 0, 5, 1, 0, 1.0f);
+    DbgMenuAddOwned(talk, new DbgMenuStaticValLabel<tl_int32>(u"Talk Msg Id : %d", &talkMsgId_));
+    DbgMenuAddOwned(talk, new DbgMenuStaticValLabel<tl_int32>(u"Icon Enable : %d", &talkIconEnable_));
+    AddDbgMenuTweaker<tl_int32>(talk, &shopMsgId_, u"Shop Msg Id : %d", -1, 10000, 1, 0, 1.0f);
+    DbgMenuAddOwned(talk, new DbgMenuCbLabel<MenuMan>(u"Start Shop Scene[push enter]", this, &MenuMan::RunPageAction, 0));
+    DbgMenuAddOwned(talk, new DbgMenuStaticValLabel<tl_int32>(u"Last Talk ID : %d", &lastTalkId_));
+  }
   AddDbgMenuTweaker<tl_int32>(debugNode_, &states_[50], u"Screen Preview : %d", 0, 5000, 1, 0, 1.0f);
+  if (DbgMenuStaticLabelNode* shop = AddDbgMenuStaticLabelNode(debugNode_, u"Shop Test")) {
+    DbgMenuAddOwned(shop, NewDbgMenuTweaker_Bool<0>(u"Is Shop Test Enable : %s", &shopTest_, 1));
+    AddDbgMenuTweaker<tl_int32>(shop, &shopLineupStart_, u"Shop Lineup StartId : %d", 0, 1000000, 1, 0, 1.0f);
+    AddDbgMenuTweaker<tl_int32>(shop, &shopLineupEnd_, u"Shop Lineup EndId : %d", 0, 1000000, 1, 0, 1.0f);
+  }
+  if (DbgMenuStaticLabelNode* caption = AddDbgMenuStaticLabelNode(debugNode_, u"Caption")) {
+    DbgMenuAddOwned(caption, new DbgMenuCbLabel<MenuMan>(u"Caption Test set[push enter]", this, &MenuMan::RunPageAction, 1));
+    DbgMenuAddOwned(caption, new DbgMenuCbLabel<MenuMan>(u"Caption Test reset[push enter]", this, &MenuMan::RunPageAction, 2));
+    AddDbgMenuTweaker<tl_int32>(caption, &states_[55], u"caption flag : %d", 0, 5000, 1, 0, 1.0f);
+    for (Caption& c : captions_) {
+      AddDbgMenuTweaker<tl_int16>(caption, &c.alpha, u"Alpha : %d", -1, 256, 1, 0, 1.0f);
+      DbgMenuAddOwned(caption, new DbgMenuStaticValLabel<tl_int32>(u"MsgID : %d", &c.msgId));
+    }
+  }
   if (DbgMenuStaticLabelNode* mapAction = AddDbgMenuStaticLabelNode(debugNode_, u"MENU_MAPACTION_DATA")) {
     AddDbgMenuTweaker<tl_float32>(mapAction, &actionPromptHideTime_, u"UnVisible Time : %.2f", 0.0f, 10.0f, 0.01f,
                                   0, 1.0f);
   }
   subNode_ = AddDbgMenuStaticLabelNode(debugNode_, u"Menu Sub Node");
+  DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"IsShowEquipFaceMaking > [%s]", &showEquipInFaceMaking_, 1));
+}
+
+void MenuMan::RunPageAction(MenuMan* menu, tl_int32 action) {
+  switch (action) {
+    case 0:  // the shop scene with the test shop's message
+      menu->shopMsgId_ = 17400;
+      menu->SetState(9, 1);
+      break;
+    case 1:
+      menu->captions_[0].msgId = 15000001;
+      menu->captions_[0].alpha = 5;
+      break;
+    case 2:
+      menu->captions_[0].msgId = -1;
+      menu->captions_[0].alpha = -1;
+      break;
+    default:
+      break;
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -248,7 +248,7 @@ class MenuMan {
   GenDlgCtrl* GetGenDlgRequest() const { return genDlg_; }
   tl_int32 GetCurrentPadIndex() const { return curPadIndex_; }
   tl_int32 GetDesiredPadIndex() const { return desiredPadIndex_; }
-  bool IsPadDeviceUpdateRequested() const { return padDeviceUpdate_ != 0; }
+  bool IsPadDeviceUpdateRequested() const { return padDeviceUpdate_; }
   tl_float32 GetActionPromptHideTime() const { return actionPromptHideTime_; }
   void SetActionPromptHideTime(tl_float32 t) { actionPromptHideTime_ = t; }
   tl_int32 GetResonanceLevel() const { return resonanceLevel_; }
@@ -282,6 +282,7 @@ class MenuMan {
   static void DrawStateLine(MenuMan* menu, DbgMenuDraw& draw, tl_int32 line);
   static void UpdateStateLine(MenuMan* menu, const DbgMenuInput& input, tl_int32 line);
   static void RunBootupTest(MenuMan* menu, tl_int32 action);
+  static void RunPageAction(MenuMan* menu, tl_int32 action);
   void UpdateRemoteDamage();
   void UpdateBossDamage();
   void UpdateMapName();
@@ -319,7 +320,7 @@ class MenuMan {
   NamedEntry namedEntries_[10];
   tl_int32 shopLineupStart_ = -1;
   tl_int32 shopLineupEnd_ = -1;
-  tl_uint8 shopTest_ = 0;
+  bool shopTest_ = false;
   tl_int32 remoteHp_[3] = {};
   tl_int32 textEffects_[kTextEffectSlots] = {};
   tl_int32 textEffectRead_ = 0;
@@ -343,14 +344,14 @@ class MenuMan {
   tl_int32 commonTabCategory_ = 0;
   tl_uint8 backPlateKeepAlive_ = 0;
   tl_float32 startTabAnimSpeed_ = 1.0f;
-  tl_uint8 showEquipInFaceMaking_ = 0;
+  bool showEquipInFaceMaking_ = false;
   MenuManSlotHolder* slotHolder_ = nullptr;
   tl_int32 resonanceLevel_ = -1;
   tl_uint8 textEffectDisabled_ = 0;
   tl_uint8 mapNameSuppressed_ = 0;
   tl_int32 curPadIndex_ = -1;
   tl_int32 desiredPadIndex_ = -1;
-  tl_uint8 padDeviceUpdate_ = 0;
+  bool padDeviceUpdate_ = false;
 };
 
 // Shutdown: the companions, then the manager.

@@ -497,6 +497,41 @@ TEST(MenuManDebugPage, StatePageShowsTheFlagsAndItsBootupEntriesOpenMenus) {
   SetMenuManLinks(nullptr);
 }
 
+TEST(MenuManDebugPage, TalkAndCaptionPushEntriesWriteTheirRecords) {
+  FakeMenuLinks links;
+  SetMenuManLinks(&links);
+  DbgMenuStaticLabelNode root(u"root");
+  MenuMan::Create(&root);
+  MenuMan* menu = MenuMan::GetInstance();
+  ASSERT_NE(menu, nullptr);
+  DbgMenuStaticLabelNode* page = menu->GetDebugNode();
+  auto node = [&](const std::u16string& title) -> DbgMenuItemNode* {
+    for (tl_size i = 0; i < page->GetChildCount(); ++i) {
+      auto* n = dynamic_cast<DbgMenuItemNode*>(page->GetChild(i));
+      if (n && dbgmenutest::Title(*n) == title) return n;
+    }
+    return nullptr;
+  };
+  DbgMenuItemNode* talk = node(u"Talk");
+  DbgMenuItemNode* caption = node(u"Caption");
+  ASSERT_NE(talk, nullptr);
+  ASSERT_NE(caption, nullptr);
+  const DbgMenuInput decide = dbgmenutest::Input(DbgMenuInput::kDecide);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*talk->GetChild(4)), u"Start Shop Scene[push enter]");
+  talk->GetChild(4)->Update(decide, 0);
+  EXPECT_EQ(menu->GetShopMsgId(), 17400);
+  EXPECT_EQ(menu->GetState(9), 1);
+  caption->GetChild(0)->Update(decide, 0);
+  EXPECT_EQ(menu->GetCaption(0).msgId, 15000001);
+  EXPECT_EQ(menu->GetCaption(0).alpha, 5);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*caption->GetChild(3)), u"Alpha : 5");
+  caption->GetChild(1)->Update(decide, 0);
+  EXPECT_EQ(menu->GetCaption(0).msgId, -1);
+  EXPECT_EQ(menu->GetCaption(0).alpha, -1);
+  DestroyMenuManagers();
+  SetMenuManLinks(nullptr);
+}
+
 TEST(MenuManDebugPage, PagesHangUnderTheDebugRootOnly) {
   FakeMenuLinks links;
   SetMenuManLinks(&links);
