@@ -367,9 +367,10 @@ float MenuLayoutAnimation::SpinAngle(double time) const {
   return key.angle * static_cast<float>(key.strategy->Interpolate(0.0, length_, time, key.parameters));
 }
 
-void MenuLayoutAnimation::Evaluate(double time, const EzMenuRect& r, float ax, float ay, tl_uint32& tint,
-                                   float& angle, float& offsetX, float& offsetY, float& scaleX, float& scaleY,
-                                   tl_int32& rotationAnchor) const {
+[[gnu::always_inline]] inline void MenuLayoutAnimation::EvaluateAt(double time, const EzMenuRect& r, float ax, float ay,
+                                                                   tl_uint32& tint, float& angle, float& offsetX,
+                                                                   float& offsetY, float& scaleX, float& scaleY,
+                                                                   tl_int32& rotationAnchor) const {
   // Worked out in locals and written once at the end (the outputs may share memory).
   ProgressMemo memo;
   float ox = 0.0f;
@@ -449,6 +450,27 @@ void MenuLayoutAnimation::Evaluate(double time, const EzMenuRect& r, float ax, f
     if (n.valueKind == 1) a = SpinAngle(time);
     angle = WrapAngle(n.relative ? angle + a : a);
     rotationAnchor = rotationAnchor_;
+  }
+}
+
+void MenuLayoutAnimation::Evaluate(double time, const EzMenuRect& r, float ax, float ay, tl_uint32& tint,
+                                   float& angle, float& offsetX, float& offsetY, float& scaleX, float& scaleY,
+                                   tl_int32& rotationAnchor) const {
+  EvaluateAt(time, r, ax, ay, tint, angle, offsetX, offsetY, scaleX, scaleY, rotationAnchor);
+}
+
+void MenuLayoutAnimation::Compose(const MenuLayoutAnimation* const* animations, const double* frames, tl_int32 count,
+                                  const EzMenuRect& rect, Composed& out) {
+  EzMenuRect r = rect;
+  for (tl_int32 i = 0; i < count; ++i) {
+    float ox, oy, sx, sy;
+    animations[i]->EvaluateAt(frames[i], r, out.scaleX, out.scaleY, out.tint, out.angle, ox, oy, sx, sy,
+                              out.rotationAnchor);
+    out.offsetX += ox;
+    out.offsetY += oy;
+    out.scaleX *= sx;
+    out.scaleY *= sy;
+    r = EzMenuRect{r.left * sx + ox, r.top * sy + oy, r.right * sx + ox, r.bottom * sy + oy};
   }
 }
 
