@@ -347,10 +347,8 @@ tl_uint32 MenuLayoutAnimation::GetKeyCount(tl_uint32 kind) const {
   return Lerp(a.angle, keys.items[approached].angle, t);
 }
 
-[[gnu::always_inline]] inline tl_uint32 MenuLayoutAnimation::EvaluateColour(double time, tl_int32 corner, tl_uint32& approached,
-                                                                           ProgressMemo& memo) const {
-  tl_uint32 k;
-  FindKeyAt(colour_, time, k, approached);
+[[gnu::always_inline]] inline tl_uint32 MenuLayoutAnimation::EvaluateColour(double time, tl_int32 corner, tl_uint32 k,
+                                                                           tl_uint32 approached, ProgressMemo& memo) const {
   const tl_uint32 c = static_cast<tl_uint32>(corner) & 3u;
   const MenuLayoutAnimationKey& a = colour_.items[k];
   const tl_uint32 ca = a.valueKind == 3 ? a.colours[c] : a.colours[0];
@@ -435,7 +433,7 @@ float MenuLayoutAnimation::SpinAngle(double time) const {
     // tint neutral and four corner colours leave it as it is.
     if (n.valueKind != 3) {
       if (n.relative) {
-        tl_uint32 col = EvaluateColour(time, 0, approached, memo);
+        tl_uint32 col = EvaluateColour(time, 0, k, approached, memo);
         const tl_uint32 mask = DrivenMask(n.valueKind);
         col = (col & mask) | (kEzMenuNeutralColour & ~mask);
         tint = MultiplyChannels(tint, col);
@@ -492,7 +490,7 @@ tl_uint32 MenuLayoutAnimation::EvaluateCornerColour(double time, tl_uint32 colou
   const MenuLayoutAnimationKey& n = colour_.items[approached];
   if (n.relative) return colour;
   ProgressMemo memo;
-  const tl_uint32 col = EvaluateColour(time, corner, approached, memo);
+  const tl_uint32 col = EvaluateColour(time, corner, k, approached, memo);
   const tl_uint32 mask = DrivenMask(n.valueKind);
   return (col & mask) | (colour & ~mask);
 }

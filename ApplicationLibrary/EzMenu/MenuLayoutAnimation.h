@@ -130,7 +130,8 @@ class MenuLayoutAnimation {
   static double Progress(const Keys& keys, tl_uint32 k, tl_uint32 n, double time, ProgressMemo& memo);
   static void Pair(const Keys& keys, double time, float& x, float& y, tl_uint32& approached, ProgressMemo& memo);
   static float Angle(const Keys& keys, double time, tl_uint32& approached, ProgressMemo& memo);
-  tl_uint32 EvaluateColour(double time, tl_int32 corner, tl_uint32& approached, ProgressMemo& memo) const;
+  // The colour between the colour keys k and approached (FindKeyAt's pair at T).
+  tl_uint32 EvaluateColour(double time, tl_int32 corner, tl_uint32 k, tl_uint32 approached, ProgressMemo& memo) const;
   void EvaluateAt(double time, const EzMenuRect& rect, float ax, float ay, tl_uint32& tint, float& angle,
                   float& offsetX, float& offsetY, float& scaleX, float& scaleY, tl_int32& rotationAnchor) const;
   float SpinAngle(double time) const;
