@@ -204,18 +204,25 @@ void MenuShapeHost::AdvanceAnimations(float dt) {
 MenuShapeHost::AnimatedTransform MenuShapeHost::GetAnimatedTransform(const EzMenuRect& rect) const {
   AnimatedTransform out;
   if (!animations_) return out;
-  EzMenuRect r = rect;
+  // The held slots in order, composed in one pass.
+  const DynamicUI::MenuLayoutAnimation* animations[kAnimationSlots];
+  double frames[kAnimationSlots];
+  tl_int32 count = 0;
   for (const AnimationBlock::Slot& s : animations_->slots) {
     if (!s.animation) continue;
-    float ox, oy, sx, sy;
-    s.animation->Evaluate(s.time * 60.0, r, out.scaleX, out.scaleY, out.tint, out.angle, ox, oy, sx, sy,
-                          out.rotationAnchor);
-    out.offsetX += ox;
-    out.offsetY += oy;
-    out.scaleX *= sx;
-    out.scaleY *= sy;
-    r = EzMenuRect{r.left * sx + ox, r.top * sy + oy, r.right * sx + ox, r.bottom * sy + oy};
+    animations[count] = s.animation;
+    frames[count] = s.time * 60.0;
+    ++count;
   }
+  DynamicUI::MenuLayoutAnimation::Composed c;
+  DynamicUI::MenuLayoutAnimation::Compose(animations, frames, count, rect, c);
+  out.offsetX = c.offsetX;
+  out.offsetY = c.offsetY;
+  out.scaleX = c.scaleX;
+  out.scaleY = c.scaleY;
+  out.tint = c.tint;
+  out.angle = c.angle;
+  out.rotationAnchor = c.rotationAnchor;
   return out;
 }
 

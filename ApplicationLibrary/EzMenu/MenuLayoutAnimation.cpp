@@ -1,5 +1,7 @@
 #include "ApplicationLibrary/EzMenu/MenuLayoutAnimation.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <initializer_list>
 #include <new>
@@ -28,10 +30,30 @@ float Cbrt(float v) { return std::cbrt(v); }
 
 float Lerp(float a, float b, float t) { return (1.0f - t) * a + t * b; }
 
-tl_uint32 Channel(float v) {
-  if (!(v > 0.0f)) return 0;
-  if (v > 255.0f) return 255;
-  return static_cast<tl_uint32>(v);
+// Per channel: cut(a x (1 - t)) + cut(b x t), at most 255, where cut truncates a
+// single-precision product after holding it within 0..255 (a NaN gives 0). The four
+// channels go through SSE2 lanes together.
+tl_uint32 BlendChannels(tl_uint32 ca, tl_uint32 cb, float t) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128 fa = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(ca)), zero), zero));
+  const __m128 fb = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(cb)), zero), zero));
+  const __m128 low = _mm_setzero_ps();
+  const __m128 high = _mm_set1_ps(255.0f);
+  const __m128 pa = _mm_min_ps(_mm_max_ps(_mm_mul_ps(fa, _mm_set1_ps(1.0f - t)), low), high);
+  const __m128 pb = _mm_min_ps(_mm_max_ps(_mm_mul_ps(fb, _mm_set1_ps(t)), low), high);
+  const __m128i sum = _mm_add_epi32(_mm_cvttps_epi32(pa), _mm_cvttps_epi32(pb));
+  const __m128i words = _mm_min_epi16(_mm_packs_epi32(sum, sum), _mm_set1_epi16(255));
+  return static_cast<tl_uint32>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+}
+
+// EzMenuColourMultiply on the four channels at once: (a x b) / 128, at most 255.
+tl_uint32 MultiplyChannels(tl_uint32 a, tl_uint32 b) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i wa = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a)), zero);
+  const __m128i wb = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(b)), zero);
+  const __m128i product = _mm_srli_epi16(_mm_mullo_epi16(wa, wb), 7);
+  const __m128i words = _mm_min_epi16(product, _mm_set1_epi16(255));
+  return static_cast<tl_uint32>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 }
 
 // The channels a colour key drives: value kind 0 alpha, 1 red, green and blue, 2 and 3 all.
@@ -147,6 +169,8 @@ bool MenuLayoutAnimation::Build(const MenuLayoutData& data, const MenuLayoutView
   length_ = record.I32(12);
   scaleAnchor_ = record.I32(16);
   positionAnchor_ = record.I32(20);
+  scaleColumn_ = scaleAnchor_ % 3;
+  scaleRow_ = scaleAnchor_ / 3;
   rotationAnchor_ = record.I32(24);
   if (record.I8(28) > 0) {
     pivotX_ = record.I16(32);
@@ -280,14 +304,25 @@ tl_uint32 MenuLayoutAnimation::GetKeyCount(tl_uint32 kind) const {
   approached = found + 1 < keys.count ? found + 1 : found;
 }
 
-[[gnu::always_inline]] inline double MenuLayoutAnimation::Progress(const Keys& keys, tl_uint32 k, tl_uint32 n, double time) {
+[[gnu::always_inline]] inline double MenuLayoutAnimation::Progress(const Keys& keys, tl_uint32 k, tl_uint32 n, double time,
+                                                                   ProgressMemo& memo) {
   const MenuLayoutAnimationKey& a = keys.items[k];
-  // Straight keys are most keys: their progress without the call.
-  if (a.strategy == &gLinear) return LinearProgress(a.frame, keys.items[n].frame, time);
-  return a.strategy->Interpolate(a.frame, keys.items[n].frame, time, a.parameters);
+  const tl_int32 f1 = keys.items[n].frame;
+  // Straight keys are most keys: their progress without the call, and once per call for
+  // the tracks whose straight keys share their frames (the same division each time).
+  if (a.strategy == &gLinear) {
+    if (memo.valid && memo.frame0 == a.frame && memo.frame1 == f1) return memo.progress;
+    memo.valid = true;
+    memo.frame0 = a.frame;
+    memo.frame1 = f1;
+    memo.progress = LinearProgress(a.frame, f1, time);
+    return memo.progress;
+  }
+  return a.strategy->Interpolate(a.frame, f1, time, a.parameters);
 }
 
-[[gnu::always_inline]] inline void MenuLayoutAnimation::Pair(const Keys& keys, double time, float& x, float& y, tl_uint32& approached) {
+[[gnu::always_inline]] inline void MenuLayoutAnimation::Pair(const Keys& keys, double time, float& x, float& y, tl_uint32& approached,
+                                                             ProgressMemo& memo) {
   tl_uint32 k;
   FindKeyAt(keys, time, k, approached);
   const MenuLayoutAnimationKey& a = keys.items[k];
@@ -297,38 +332,31 @@ tl_uint32 MenuLayoutAnimation::GetKeyCount(tl_uint32 kind) const {
     return;
   }
   const MenuLayoutAnimationKey& b = keys.items[approached];
-  const float t = static_cast<float>(Progress(keys, k, approached, time));
+  const float t = static_cast<float>(Progress(keys, k, approached, time, memo));
   x = Lerp(a.x, b.x, t);
   y = Lerp(a.y, b.y, t);
 }
 
-[[gnu::always_inline]] inline float MenuLayoutAnimation::Angle(const Keys& keys, double time, tl_uint32& approached) {
+[[gnu::always_inline]] inline float MenuLayoutAnimation::Angle(const Keys& keys, double time, tl_uint32& approached,
+                                                              ProgressMemo& memo) {
   tl_uint32 k;
   FindKeyAt(keys, time, k, approached);
   const MenuLayoutAnimationKey& a = keys.items[k];
   if (k == approached) return a.angle;
-  const float t = static_cast<float>(Progress(keys, k, approached, time));
+  const float t = static_cast<float>(Progress(keys, k, approached, time, memo));
   return Lerp(a.angle, keys.items[approached].angle, t);
 }
 
-[[gnu::always_inline]] inline tl_uint32 MenuLayoutAnimation::EvaluateColour(double time, tl_int32 corner, tl_uint32& approached) const {
-  tl_uint32 k;
-  FindKeyAt(colour_, time, k, approached);
+[[gnu::always_inline]] inline tl_uint32 MenuLayoutAnimation::EvaluateColour(double time, tl_int32 corner, tl_uint32 k,
+                                                                           tl_uint32 approached, ProgressMemo& memo) const {
   const tl_uint32 c = static_cast<tl_uint32>(corner) & 3u;
   const MenuLayoutAnimationKey& a = colour_.items[k];
   const tl_uint32 ca = a.valueKind == 3 ? a.colours[c] : a.colours[0];
   if (k == approached) return ca;
   const MenuLayoutAnimationKey& b = colour_.items[approached];
   const tl_uint32 cb = b.valueKind == 3 ? b.colours[c] : b.colours[0];
-  const float t = static_cast<float>(Progress(colour_, k, approached, time));
-  tl_uint32 out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    tl_uint32 v = Channel(static_cast<float>((ca >> shift) & 0xFFu) * (1.0f - t)) +
-                  Channel(static_cast<float>((cb >> shift) & 0xFFu) * t);
-    if (v > 255) v = 255;
-    out |= v << shift;
-  }
-  return out;
+  const float t = static_cast<float>(Progress(colour_, k, approached, time, memo));
+  return BlendChannels(ca, cb, t);
 }
 
 float MenuLayoutAnimation::SpinAngle(double time) const {
@@ -337,31 +365,34 @@ float MenuLayoutAnimation::SpinAngle(double time) const {
   return key.angle * static_cast<float>(key.strategy->Interpolate(0.0, length_, time, key.parameters));
 }
 
-void MenuLayoutAnimation::Evaluate(double time, const EzMenuRect& r, float ax, float ay, tl_uint32& tint,
-                                   float& angle, float& offsetX, float& offsetY, float& scaleX, float& scaleY,
-                                   tl_int32& rotationAnchor) const {
-  offsetX = 0.0f;
-  offsetY = 0.0f;
+[[gnu::always_inline]] inline void MenuLayoutAnimation::EvaluateAt(double time, const EzMenuRect& r, float ax, float ay,
+                                                                   tl_uint32& tint, float& angle, float& offsetX,
+                                                                   float& offsetY, float& scaleX, float& scaleY,
+                                                                   tl_int32& rotationAnchor) const {
+  // Worked out in locals and written once at the end (the outputs may share memory).
+  ProgressMemo memo;
+  float ox = 0.0f;
+  float oy = 0.0f;
   bool absolutePosition = false;
   tl_uint32 approached;
   if (position_.count > 0) {
     float px, py;
-    Pair(position_, time, px, py, approached);
+    Pair(position_, time, px, py, approached, memo);
     px *= ax;
     py *= ay;
     if (!position_.items[approached].relative) {
       float anchorX, anchorY;
       MenuAnchorPoint(r, positionAnchor_, anchorX, anchorY);
-      offsetX = px - anchorX;
-      offsetY = py - anchorY;
+      ox = px - anchorX;
+      oy = py - anchorY;
       absolutePosition = true;
     } else {
-      offsetX = px;
-      offsetY = py;
+      ox = px;
+      oy = py;
     }
   }
   if (orbit_.count > 0 && !absolutePosition) {
-    const float theta = Angle(orbit_, time, approached);
+    const float theta = Angle(orbit_, time, approached, memo);
     float anchorX, anchorY;
     MenuAnchorPoint(r, positionAnchor_, anchorX, anchorY);
     const float dx = anchorX - pivotX_, dy = anchorY - pivotY_;
@@ -371,37 +402,48 @@ void MenuLayoutAnimation::Evaluate(double time, const EzMenuRect& r, float ax, f
       vy = 0.0f;
     }
     const float c = std::cos(theta), s = std::sin(theta);
-    offsetX += ax * (vx * c + vy * s - dx);
-    offsetY += ay * (-vx * s + vy * c - dy);
+    ox += ax * (vx * c + vy * s - dx);
+    oy += ay * (-vx * s + vy * c - dy);
   }
-  scaleX = 1.0f;
-  scaleY = 1.0f;
+  float sx = 1.0f;
+  float sy = 1.0f;
   if (scale_.count > 0) {
-    float sx, sy;
-    Pair(scale_, time, sx, sy, approached);
-    scaleX = sx / 100.0f;
-    scaleY = sy / 100.0f;
+    float kx, ky;
+    Pair(scale_, time, kx, ky, approached, memo);
+    sx = kx / 100.0f;
+    sy = ky / 100.0f;
+    if (sx != 1.0f) {
+      if (scaleColumn_ == 1) ox -= (r.right - r.left) * (sx - 1.0f) * 0.5f;
+      if (scaleColumn_ == 2) ox -= (r.right - r.left) * (sx - 1.0f);
+    }
+    if (sy != 1.0f) {
+      if (scaleRow_ == 1) oy -= (r.bottom - r.top) * (sy - 1.0f) * 0.5f;
+      if (scaleRow_ == 2) oy -= (r.bottom - r.top) * (sy - 1.0f);
+    }
   }
-  const tl_int32 column = scaleAnchor_ % 3, row = scaleAnchor_ / 3;
-  if (scaleX != 1.0f) {
-    if (column == 1) offsetX -= (r.right - r.left) * (scaleX - 1.0f) * 0.5f;
-    if (column == 2) offsetX -= (r.right - r.left) * (scaleX - 1.0f);
-  }
-  if (scaleY != 1.0f) {
-    if (row == 1) offsetY -= (r.bottom - r.top) * (scaleY - 1.0f) * 0.5f;
-    if (row == 2) offsetY -= (r.bottom - r.top) * (scaleY - 1.0f);
-  }
+  offsetX = ox;
+  offsetY = oy;
+  scaleX = sx;
+  scaleY = sy;
   if (colour_.count > 0) {
-    tl_uint32 col = EvaluateColour(time, 0, approached);
+    tl_uint32 k;
+    FindKeyAt(colour_, time, k, approached);
     const MenuLayoutAnimationKey& n = colour_.items[approached];
+    // Only a relative key of one colour tints by its value; an absolute one leaves the
+    // tint neutral and four corner colours leave it as it is.
     if (n.valueKind != 3) {
-      const tl_uint32 mask = DrivenMask(n.valueKind);
-      col = (col & mask) | (kEzMenuNeutralColour & ~mask);
-      tint = n.relative ? EzMenuColourMultiply(tint, col) : kEzMenuNeutralColour;
+      if (n.relative) {
+        tl_uint32 col = EvaluateColour(time, 0, k, approached, memo);
+        const tl_uint32 mask = DrivenMask(n.valueKind);
+        col = (col & mask) | (kEzMenuNeutralColour & ~mask);
+        tint = MultiplyChannels(tint, col);
+      } else {
+        tint = kEzMenuNeutralColour;
+      }
     }
   }
   if (angle_.count > 0) {
-    float a = Angle(angle_, time, approached);
+    float a = Angle(angle_, time, approached, memo);
     const MenuLayoutAnimationKey& n = angle_.items[approached];
     if (n.valueKind == 1) a = SpinAngle(time);
     angle = WrapAngle(n.relative ? angle + a : a);
@@ -409,11 +451,33 @@ void MenuLayoutAnimation::Evaluate(double time, const EzMenuRect& r, float ax, f
   }
 }
 
+void MenuLayoutAnimation::Evaluate(double time, const EzMenuRect& r, float ax, float ay, tl_uint32& tint,
+                                   float& angle, float& offsetX, float& offsetY, float& scaleX, float& scaleY,
+                                   tl_int32& rotationAnchor) const {
+  EvaluateAt(time, r, ax, ay, tint, angle, offsetX, offsetY, scaleX, scaleY, rotationAnchor);
+}
+
+void MenuLayoutAnimation::Compose(const MenuLayoutAnimation* const* animations, const double* frames, tl_int32 count,
+                                  const EzMenuRect& rect, Composed& out) {
+  EzMenuRect r = rect;
+  for (tl_int32 i = 0; i < count; ++i) {
+    float ox, oy, sx, sy;
+    animations[i]->EvaluateAt(frames[i], r, out.scaleX, out.scaleY, out.tint, out.angle, ox, oy, sx, sy,
+                              out.rotationAnchor);
+    out.offsetX += ox;
+    out.offsetY += oy;
+    out.scaleX *= sx;
+    out.scaleY *= sy;
+    r = EzMenuRect{r.left * sx + ox, r.top * sy + oy, r.right * sx + ox, r.bottom * sy + oy};
+  }
+}
+
 void MenuLayoutAnimation::EvaluateScale(double time, float& x, float& y) const {
   if (scale_.count == 0) return;
   float sx, sy;
   tl_uint32 approached;
-  Pair(scale_, time, sx, sy, approached);
+  ProgressMemo memo;
+  Pair(scale_, time, sx, sy, approached, memo);
   x *= sx / 100.0f;
   y *= sy / 100.0f;
 }
@@ -425,7 +489,8 @@ tl_uint32 MenuLayoutAnimation::EvaluateCornerColour(double time, tl_uint32 colou
   FindKeyAt(colour_, time, k, approached);
   const MenuLayoutAnimationKey& n = colour_.items[approached];
   if (n.relative) return colour;
-  const tl_uint32 col = EvaluateColour(time, corner, approached);
+  ProgressMemo memo;
+  const tl_uint32 col = EvaluateColour(time, corner, k, approached, memo);
   const tl_uint32 mask = DrivenMask(n.valueKind);
   return (col & mask) | (colour & ~mask);
 }

@@ -91,6 +91,20 @@ class MenuLayoutAnimation {
   // is set when the animation has angle keys.
   void Evaluate(double time, const EzMenuRect& rect, float ax, float ay, tl_uint32& tint, float& angle,
                 float& offsetX, float& offsetY, float& scaleX, float& scaleY, tl_int32& rotationAnchor) const;
+  // What a host's slots give together: each animation in turn evaluated at its frame on
+  // the rectangle as the ones before moved and scaled it, with the scale gathered so far;
+  // offsets add up, scales multiply, tint and angle pass from one to the next.
+  struct Composed {
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    tl_uint32 tint = kEzMenuNeutralColour;
+    float angle = 0.0f;
+    tl_int32 rotationAnchor = 0;
+  };
+  static void Compose(const MenuLayoutAnimation* const* animations, const double* frames, tl_int32 count,
+                      const EzMenuRect& rect, Composed& out);
   // x and y times the scale of the scale keys (unchanged without any).
   void EvaluateScale(double time, float& x, float& y) const;
   // The vertex colour of one corner: the channels an absolute colour key drives.
@@ -103,18 +117,31 @@ class MenuLayoutAnimation {
     MenuLayoutAnimationKey* items = nullptr;
     tl_uint32 count = 0;
   };
+  // The straight progress last worked out within one evaluation, with its key frames.
+  struct ProgressMemo {
+    bool valid = false;
+    tl_int32 frame0 = 0;
+    tl_int32 frame1 = 0;
+    double progress = 0.0;
+  };
   const Keys* KeysOf(tl_uint32 kind) const;
   // The key at or before T (the first key before all keys) and the key approached.
   static void FindKeyAt(const Keys& keys, double time, tl_uint32& found, tl_uint32& approached);
-  static double Progress(const Keys& keys, tl_uint32 k, tl_uint32 n, double time);
-  static void Pair(const Keys& keys, double time, float& x, float& y, tl_uint32& approached);
-  static float Angle(const Keys& keys, double time, tl_uint32& approached);
-  tl_uint32 EvaluateColour(double time, tl_int32 corner, tl_uint32& approached) const;
+  static double Progress(const Keys& keys, tl_uint32 k, tl_uint32 n, double time, ProgressMemo& memo);
+  static void Pair(const Keys& keys, double time, float& x, float& y, tl_uint32& approached, ProgressMemo& memo);
+  static float Angle(const Keys& keys, double time, tl_uint32& approached, ProgressMemo& memo);
+  // The colour between the colour keys k and approached (FindKeyAt's pair at T).
+  tl_uint32 EvaluateColour(double time, tl_int32 corner, tl_uint32 k, tl_uint32 approached, ProgressMemo& memo) const;
+  void EvaluateAt(double time, const EzMenuRect& rect, float ax, float ay, tl_uint32& tint, float& angle,
+                  float& offsetX, float& offsetY, float& scaleX, float& scaleY, tl_int32& rotationAnchor) const;
   float SpinAngle(double time) const;
 
   MenuLayoutString name_;
   tl_int32 length_ = 0;
   tl_int32 scaleAnchor_ = 0;
+  // The scale anchor's column and row (kind % 3 and kind / 3), kept from the load.
+  tl_int32 scaleColumn_ = 0;
+  tl_int32 scaleRow_ = 0;
   tl_int32 positionAnchor_ = 0;
   tl_int32 rotationAnchor_ = 0;
   float pivotX_ = 0.0f;

@@ -1,7 +1,9 @@
 #include "Source/Menu/MenuMan.h"
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Text/TLFormat.h"
 #include "ClassLibrary/Core/Text/TLTextCodecs.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Input/ZarnMouseManImp.h"
@@ -113,15 +115,17 @@ void DestroyMenuManagers() {
   }
 }
 
-MenuMan::MenuMan(DbgMenuNode* debugRoot) {
+MenuMan::MenuMan(DbgMenuNode* debugRoot) : talkSoundBanks_(GetMenuManLinks().GetMenuHeap()) {
   BuildDebugPage(debugRoot);
   if (!g_fullscreen) g_fullscreen = new (GetMenuManLinks().GetMenuHeap()) FullscreenOverride();
   if (g_fullscreen && debugRoot && !g_fullscreen->debugNode) {
     g_fullscreen->debugNode = AddDbgMenuStaticLabelNode(debugRoot, u"Menu Man Dbg");
+    BuildStateDebugPage(g_fullscreen->debugNode);
   }
 }
 
 MenuMan::~MenuMan() {
+  ReleaseTalkSoundBanks();
   if (g_fullscreen) {
     DbgMenuRemoveOwned(g_fullscreen->debugNode);
     TLDelete(g_fullscreen);
@@ -137,6 +141,8 @@ void MenuMan::SetFullscreenOverride(tl_uint8 value) {
   if (g_fullscreen) g_fullscreen->value = value;
 }
 
+DbgMenuStaticLabelNode* MenuMan::GetStateDebugNode() { return g_fullscreen ? g_fullscreen->debugNode : nullptr; }
+
 tl_uint8 MenuMan::GetFullscreenOverride() { return g_fullscreen ? g_fullscreen->value : 255; }
 
 // ---------------------------------------------------------------------------------------
@@ -146,11 +152,11 @@ void MenuMan::Update(tl_float32 dt) {
   MenuManLinks& links = GetMenuManLinks();
   // 1: pad following; a change becomes current one frame after it is seen.
   if (padDeviceUpdate_) {
-    padDeviceUpdate_ = 0;
+    padDeviceUpdate_ = false;
     curPadIndex_ = desiredPadIndex_;
   } else {
     desiredPadIndex_ = links.GetUserPadIndex();
-    if (desiredPadIndex_ != curPadIndex_) padDeviceUpdate_ = 1;
+    if (desiredPadIndex_ != curPadIndex_) padDeviceUpdate_ = true;
   }
   // 2: the companions.
   links.UpdateCompanions(dt);
@@ -230,6 +236,24 @@ void MenuMan::UpdateMapName() {
 
 void MenuMan::ClearAllStates() {
   for (tl_int32& state : states_) state = 0;
+  ReleaseTalkSoundBanks();
+}
+
+bool MenuMan::AddTalkSoundBank(VcBankResCap* bank) {
+  if (!bank) return false;
+  for (VcBankResCap* listed : talkSoundBanks_) {
+    if (listed == bank) return false;
+  }
+  talkSoundBanks_.push_back(bank);
+  return true;
+}
+
+void MenuMan::ReleaseTalkSoundBanks() {
+  // The list is emptied before the banks go, so a release that comes back here finds
+  // nothing left to release twice.
+  TLUT::TLVector<VcBankResCap*> banks(talkSoundBanks_.get_allocator());
+  banks.swap(talkSoundBanks_);
+  for (VcBankResCap* bank : banks) GetMenuManLinks().ReleaseSoundBank(bank);
 }
 
 bool MenuMan::IsBusy() const {
@@ -654,17 +678,240 @@ void MenuMan::BuildDebugPage(DbgMenuNode* root) {
   DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"Draw Layout only Last", &layoutDebug_[1], 1));
   DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"Draw Layout Disp Pos", &layoutDebug_[2], 1));
   DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"Draw Layout only Registed", &layoutDebug_[3], 1));
+  DbgMenuAddOwned(debugNode_, new DbgMenuStaticValLabel<tl_int32>(
+                                  u"\u30AB\u30EC\u30F3\u30C8 \u30D1\u30C3\u30C9\u756A\u53F7|m_curPlayerPadIdx:%d", &curPadIndex_));
+  AddDbgMenuTweaker<tl_int32>(debugNode_, &desiredPadIndex_,
+                              u"\u5E0C\u671B\u3059\u308B \u30D1\u30C3\u30C9\u756A\u53F7|m_desirePlayerPadIdx:%d", -1, 3, 1, 0, 1.0f);
+  DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(
+                                  u"\u30D1\u30C3\u30C9\u30C7\u30D0\u30A4\u30B9\u518D\u53D6\u5F97\u8981\u8ACB|m_isNeedUpdatePadDevice:%s",
+                                  &padDeviceUpdate_, 1));
+  if (DbgMenuStaticLabelNode* inventory = AddDbgMenuStaticLabelNode(debugNode_, u"Inventory")) {
+    for (tl_int32 i = 103; i <= 107 && flagLabels_; ++i) {
+      AddDbgMenuTweaker<tl_int32>(inventory, &states_[i], flagLabels_[i], -1, 1000, 1, 0, 1.0f);
+    }
+  }
   if (DbgMenuStaticLabelNode* frontEnd = AddDbgMenuStaticLabelNode(debugNode_, u"Front End")) {
     AddDbgMenuTweaker<tl_int32>(frontEnd, &states_[174], u"Enable Front End : %%d", 0, 1, 1, 0, 1.0f);
   }
   AddDbgMenuTweaker<tl_float32>(debugNode_, &startTabAnimSpeed_, u"StartTab Anim Play Speed : %.1f", 0.1f, 2.0f,
                                 0.1f, 0, 1.0f);
+  if (DbgMenuStaticLabelNode* talk = AddDbgMenuStaticLabelNode(debugNode_, u"Talk")) {
+    AddDbgMenuTweaker<tl_int32>(talk, &states_[9], u"Start Talk Scene : %%d", 0, 5, 1, 0, 1.0f);
+    DbgMenuAddOwned(talk, new DbgMenuStaticValLabel<tl_int32>(u"Talk Msg Id : %d", &talkMsgId_));
+    DbgMenuAddOwned(talk, new DbgMenuStaticValLabel<tl_int32>(u"Icon Enable : %d", &talkIconEnable_));
+    AddDbgMenuTweaker<tl_int32>(talk, &shopMsgId_, u"Shop Msg Id : %d", -1, 10000, 1, 0, 1.0f);
+    DbgMenuAddOwned(talk, new DbgMenuCbLabel<MenuMan>(u"Start Shop Scene[push enter]", this, &MenuMan::RunPageAction, 0));
+    DbgMenuAddOwned(talk, new DbgMenuStaticValLabel<tl_int32>(u"Last Talk ID : %d", &lastTalkId_));
+  }
   AddDbgMenuTweaker<tl_int32>(debugNode_, &states_[50], u"Screen Preview : %d", 0, 5000, 1, 0, 1.0f);
+  if (DbgMenuStaticLabelNode* shop = AddDbgMenuStaticLabelNode(debugNode_, u"Shop Test")) {
+    DbgMenuAddOwned(shop, NewDbgMenuTweaker_Bool<0>(u"Is Shop Test Enable : %s", &shopTest_, 1));
+    AddDbgMenuTweaker<tl_int32>(shop, &shopLineupStart_, u"Shop Lineup StartId : %d", 0, 1000000, 1, 0, 1.0f);
+    AddDbgMenuTweaker<tl_int32>(shop, &shopLineupEnd_, u"Shop Lineup EndId : %d", 0, 1000000, 1, 0, 1.0f);
+  }
+  if (DbgMenuStaticLabelNode* caption = AddDbgMenuStaticLabelNode(debugNode_, u"Caption")) {
+    DbgMenuAddOwned(caption, new DbgMenuCbLabel<MenuMan>(u"Caption Test set[push enter]", this, &MenuMan::RunPageAction, 1));
+    DbgMenuAddOwned(caption, new DbgMenuCbLabel<MenuMan>(u"Caption Test reset[push enter]", this, &MenuMan::RunPageAction, 2));
+    AddDbgMenuTweaker<tl_int32>(caption, &states_[55], u"caption flag : %d", 0, 5000, 1, 0, 1.0f);
+    for (Caption& c : captions_) {
+      AddDbgMenuTweaker<tl_int16>(caption, &c.alpha, u"Alpha : %d", -1, 256, 1, 0, 1.0f);
+      DbgMenuAddOwned(caption, new DbgMenuStaticValLabel<tl_int32>(u"MsgID : %d", &c.msgId));
+    }
+  }
   if (DbgMenuStaticLabelNode* mapAction = AddDbgMenuStaticLabelNode(debugNode_, u"MENU_MAPACTION_DATA")) {
     AddDbgMenuTweaker<tl_float32>(mapAction, &actionPromptHideTime_, u"UnVisible Time : %.2f", 0.0f, 10.0f, 0.01f,
                                   0, 1.0f);
   }
   subNode_ = AddDbgMenuStaticLabelNode(debugNode_, u"Menu Sub Node");
+  DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"IsShowEquipFaceMaking > [%s]", &showEquipInFaceMaking_, 1));
+}
+
+void MenuMan::RunPageAction(MenuMan* menu, tl_int32 action) {
+  switch (action) {
+    case 0:  // the shop scene with the test shop's message
+      menu->shopMsgId_ = 17400;
+      menu->SetState(9, 1);
+      break;
+    case 1:
+      menu->captions_[0].msgId = 15000001;
+      menu->captions_[0].alpha = 5;
+      break;
+    case 2:
+      menu->captions_[0].msgId = -1;
+      menu->captions_[0].alpha = -1;
+      break;
+    default:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// "Menu Man Dbg": the state flags and the bootup tests
+
+namespace {
+
+// The ways of opening a menu that the bootup part offers, each with its action code.
+enum BootupAction : tl_int32 {
+  kBootTextEffect = 0,  // + code 1..17
+  kBootMovie = 100,     // + kind 0..6
+  kBootShopBasic = 200,
+  kBootShopFix,
+  kBootShopSell,
+  kBootBloodManage,
+  kBootBloodAssess,
+  kBootBloodMyMsg,
+  kBootBloodOtherMsg,
+  kBootBloodClose,
+  kBootBloodShutdown,
+  kBootHumanUp,
+  kBootRankingZuvaze,
+  kBootRepository,
+  kBootTitle,
+  kBootBriefingClose,
+  kBootBriefingForceClose,
+  kBootKick,
+  kBootProgressOpen,
+  kBootProgressClose,
+  kBootLoadingOpen,
+  kBootLoadingClose,
+};
+
+struct BootupEntry {
+  const char* name;
+  tl_int32 action;
+};
+
+const BootupEntry kBootupEntries[] = {
+    {"TE_Kill", kBootTextEffect + 1},        {"TE_Died", kBootTextEffect + 2},
+    {"TE_Revival", kBootTextEffect + 3},     {"TE_Regain", kBootTextEffect + 4},
+    {"TE_KillTarget", kBootTextEffect + 5},  {"TE_GhostDead", kBootTextEffect + 6},
+    {"TE_KillBlack", kBootTextEffect + 7},   {"TE_MapName", kBootTextEffect + 8},
+    {"TE_MagicRevived", kBootTextEffect + 9}, {"TE_RingRevived", kBootTextEffect + 10},
+    {"TE_CurseRingRevived", kBootTextEffect + 11}, {"TE_Congratulations", kBootTextEffect + 12},
+    {"TE_Bonfire", kBootTextEffect + 13},    {"TE_GetHumanity", kBootTextEffect + 14},
+    {"TE_YouWin", kBootTextEffect + 15},     {"TE_YouLose", kBootTextEffect + 16},
+    {"TE_Draw", kBootTextEffect + 17},
+    {"Movie_Advertise", kBootMovie + 0},     {"Movie_Title", kBootMovie + 1},
+    {"Movie_Opening", kBootMovie + 2},       {"Movie_StaffRoll", kBootMovie + 3},
+    {"Movie_EndingBad", kBootMovie + 4},     {"Movie_EndingGood", kBootMovie + 5},
+    {"Movie_OldTale", kBootMovie + 6},
+    {"Shop_Basic", kBootShopBasic},          {"Shop_Fix", kBootShopFix},
+    {"Shop_Sell", kBootShopSell},
+    {"BloodMsg_Manage", kBootBloodManage},   {"BloodMsg_Assess", kBootBloodAssess},
+    {"BloodMsg_Display_MyMsg", kBootBloodMyMsg}, {"BloodMsg_Display_OtherMsg", kBootBloodOtherMsg},
+    {"BloodMsg_Display_Close", kBootBloodClose}, {"BloodMsg_Display_Shutdown", kBootBloodShutdown},
+    {"HumanUp", kBootHumanUp},               {"Ranking_Zuvaze", kBootRankingZuvaze},
+    {"Repository", kBootRepository},         {"Title", kBootTitle},
+    {"Brifing_Close", kBootBriefingClose},   {"Brifing_ForceClose", kBootBriefingForceClose},
+    {"Kick", kBootKick},
+    {"Progress_Open", kBootProgressOpen},    {"Progress_Close", kBootProgressClose},
+    {"Loading Open", kBootLoadingOpen},      {"Loading Close", kBootLoadingClose},
+};
+
+}  // namespace
+
+void MenuMan::RunBootupTest(MenuMan* menu, tl_int32 action) {
+  if (action > kBootTextEffect && action <= kBootTextEffect + kMaxTextEffectCode) {
+    menu->PushMenuRequest(action - kBootTextEffect);
+    return;
+  }
+  if (action >= kBootMovie && action <= kBootMovie + 6) {
+    menu->SetState(41, 1);
+    menu->SetState(218, action - kBootMovie);
+    menu->SetState(217, 0);
+    return;
+  }
+  switch (action) {
+    case kBootShopBasic: menu->SetShopLineup(1000, 1015); break;
+    case kBootShopFix: menu->SetState(12, 1); break;
+    case kBootShopSell: menu->SetState(64, 1); break;
+    case kBootBloodManage: menu->SetState(65, 1); break;
+    case kBootBloodAssess: menu->SetState(51, 2); break;
+    case kBootBloodMyMsg: menu->SetState(31, 1); break;
+    case kBootBloodOtherMsg: menu->SetState(31, 1); break;
+    case kBootBloodClose: menu->SetState(31, 3); break;
+    case kBootBloodShutdown: menu->SetState(31, 0); break;
+    case kBootHumanUp: menu->SetState(23, 1); break;
+    case kBootRankingZuvaze: menu->SetState(47, 1); break;
+    case kBootRepository: menu->SetState(26, 1); break;
+    case kBootTitle: menu->SetState(20, 1); break;
+    case kBootBriefingClose: menu->CloseBriefing(false); break;
+    case kBootBriefingForceClose: menu->CloseBriefing(true); break;
+    case kBootKick: menu->OpenKickDialog(); break;
+    case kBootProgressOpen: menu->SetState(61, 1); break;
+    case kBootProgressClose: menu->SetState(61, 2); break;
+    case kBootLoadingOpen: menu->OpenNowLoading(); break;
+    case kBootLoadingClose: menu->CloseNowLoading(); break;
+    default: break;
+  }
+}
+
+void MenuMan::DrawStateLine(MenuMan* menu, DbgMenuDraw& draw, tl_int32 line) {
+  switch (line) {
+    case 0:
+      draw.PrintLineF(u"\u30D5\u30EB\u30B9\u30AF\u30EA\u30FC\u30F3\u30E1\u30CB\u30E5\u30FC\u8D77\u52D5\u4E2D|IsFullscreenMenu:%d",
+                      menu->IsFullscreenMenu() ? 1 : 0);
+      break;
+    case 1: {
+      const tl_uint8 value = GetFullscreenOverride();
+      draw.PrintLineF(u"\u5F37\u5236\u30D5\u30EB\u30B9\u30AF\u30EA\u30FC\u30F3\u30E1\u30CB\u30E5\u30FC\u8D77\u52D5|Force IsFullscreenMenu:%s",
+                      value == 255 ? u"None" : (value == 0 ? u"OFF" : u"ON"));
+      break;
+    }
+    case 2: {
+      const BloodMessage& m = menu->bloodMessage_[0];
+      draw.PrintLineF(u"BloodMsg MainId:%d|InsertId:%d|InsertCategory:%d|IncAssess:%d|DecAssess:%d|IsAssessable:%d",
+                      static_cast<tl_int32>(m.mainId), m.insertId, static_cast<tl_int32>(m.insertCategory), m.assessUp,
+                      m.assessDown, static_cast<tl_int32>(m.assessable));
+      break;
+    }
+    default:
+      if (line >= 100 && line < 115) {
+        draw.PrintLineF(u"Custom TabFlag[%d]:%d", line - 100, menu->states_[331 + line - 100]);
+      }
+      break;
+  }
+}
+
+void MenuMan::UpdateStateLine(MenuMan* menu, const DbgMenuInput& input, tl_int32 line) {
+  if (line == 1) {
+    // The override steps through none (255), off (0) and on (1).
+    const tl_uint8 value = GetFullscreenOverride();
+    if (input.flags & DbgMenuInput::kIncrease) SetFullscreenOverride(value == 255 ? 0 : (value == 0 ? 1 : 255));
+    if (input.flags & DbgMenuInput::kDecrease) SetFullscreenOverride(value == 255 ? 1 : (value == 1 ? 0 : 255));
+    if (input.flags & DbgMenuInput::kReset) SetFullscreenOverride(255);
+    return;
+  }
+  if (line >= 100 && line < 115) DbgMenuStepValue(input, 0, 1, &menu->states_[331 + line - 100], -9999, 9999);
+}
+
+void MenuMan::BuildStateDebugPage(DbgMenuStaticLabelNode* page) {
+  typedef DbgMenuEzCbItem<MenuMan> Line;
+  if (DbgMenuStaticLabelNode* flags = AddDbgMenuStaticLabelNode(page, u"\u72B6\u614B\u30D5\u30E9\u30B0|State Flag")) {
+    DbgMenuAddOwned(flags, new Line(this, nullptr, &MenuMan::DrawStateLine, 0));
+    DbgMenuAddOwned(flags, new Line(this, &MenuMan::UpdateStateLine, &MenuMan::DrawStateLine, 1));
+    AddDbgMenuTweaker<tl_int32>(flags, &states_[172], u"Menu Pad State:%d", 0, 1, 1, 0, 1.0f);
+    AddDbgMenuTweaker<tl_int32>(flags, &states_[173], u"Menu Visible State:%d", 0, 1, 1, 0, 1.0f);
+    DbgMenuAddOwned(flags, new DbgMenuStaticValLabel<unsigned char>(u"Text Effect Disable Flag:%d", &textEffectDisabled_));
+    DbgMenuAddOwned(flags, new DbgMenuStaticValLabel<tl_int32>(u"Nowloading State:%d", &nowLoadingState_));
+    DbgMenuAddOwned(flags, new DbgMenuStaticValLabel<tl_int32>(u"Nowloading Screen ID:%d", &nowLoadingScreenId_));
+    for (tl_int32 i = 0; i < 15; ++i) {
+      DbgMenuAddOwned(flags, new Line(this, &MenuMan::UpdateStateLine, &MenuMan::DrawStateLine, 100 + i));
+    }
+    DbgMenuAddOwned(flags, new Line(this, nullptr, &MenuMan::DrawStateLine, 2));
+    AddDbgMenuTweaker<tl_int32>(flags, &resonanceLevel_, u"\u30E1\u30CB\u30E5\u30FC\u5074\u306E\u5171\u9CF4\u30EC\u30D9\u30EB|ResonanceLv:%d",
+                                0, 4, 1, 0, 1.0f);
+  }
+  if (DbgMenuStaticLabelNode* bootup = AddDbgMenuStaticLabelNode(page, u"\u8D77\u52D5\u30C6\u30B9\u30C8|Bootup Test")) {
+    for (const BootupEntry& entry : kBootupEntries) {
+      tl_wchar label[48];
+      tl_int32 n = 0;
+      for (const char* c = entry.name; *c && n < 32; ++c) label[n++] = static_cast<tl_wchar>(*c);
+      for (const char* c = "(push enter)"; *c; ++c) label[n++] = static_cast<tl_wchar>(*c);
+      label[n] = 0;
+      DbgMenuAddOwned(bootup, new DbgMenuCbLabel<MenuMan>(label, this, &MenuMan::RunBootupTest, entry.action));
+    }
+  }
 }
 
 }  // namespace NS_ZARN

@@ -15,7 +15,10 @@
 
 namespace NS_ZARN {
 
+class DbgMenuDraw;
 class DbgMenuNode;
+struct DbgMenuInput;
+class VcBankResCap;
 class DbgMenuStaticLabelNode;
 
 struct GenDlgCtrl;
@@ -169,6 +172,12 @@ class MenuMan {
   bool StartShopTalk(const ShopTalkRecord* record);
   tl_int32 GetShopMsgId() const { return shopMsgId_; }
   void SetLastTalkId(tl_int32 id) { lastTalkId_ = id; }
+  // The sound banks loaded for the current talk: a bank already listed is not added
+  // again (false); a null bank is refused. Releasing hands every bank back through the
+  // sound manager and empties the list (so does ClearAllStates).
+  bool AddTalkSoundBank(VcBankResCap* bank);
+  void ReleaseTalkSoundBanks();
+  tl_uint32 GetTalkSoundBankCount() const { return static_cast<tl_uint32>(talkSoundBanks_.size()); }
   tl_int32 GetLastTalkId() const { return lastTalkId_; }
 
   // ---- saves, briefing, HUD, kick, event dialogs
@@ -239,7 +248,7 @@ class MenuMan {
   GenDlgCtrl* GetGenDlgRequest() const { return genDlg_; }
   tl_int32 GetCurrentPadIndex() const { return curPadIndex_; }
   tl_int32 GetDesiredPadIndex() const { return desiredPadIndex_; }
-  bool IsPadDeviceUpdateRequested() const { return padDeviceUpdate_ != 0; }
+  bool IsPadDeviceUpdateRequested() const { return padDeviceUpdate_; }
   tl_float32 GetActionPromptHideTime() const { return actionPromptHideTime_; }
   void SetActionPromptHideTime(tl_float32 t) { actionPromptHideTime_ = t; }
   tl_int32 GetResonanceLevel() const { return resonanceLevel_; }
@@ -258,6 +267,8 @@ class MenuMan {
   DbgMenuStaticLabelNode* GetDebugNode() const { return debugNode_; }
   DbgMenuStaticLabelNode* GetSubNode() const { return subNode_; }
   DbgMenuStaticLabelNode* GetMenuSysListNode() const { return menuSysListNode_; }
+  // The "Menu Man Dbg" page (null without a debug root).
+  static DbgMenuStaticLabelNode* GetStateDebugNode();
 
   // The fullscreen-menu override: 255 none, 0 force off, 1 force on.
   static void SetFullscreenOverride(tl_uint8 value);
@@ -266,6 +277,12 @@ class MenuMan {
  private:
   friend void DestroyMenuManagers();
   void BuildDebugPage(DbgMenuNode* root);
+  // "Menu Man Dbg": the state lines and the bootup tests.
+  void BuildStateDebugPage(DbgMenuStaticLabelNode* page);
+  static void DrawStateLine(MenuMan* menu, DbgMenuDraw& draw, tl_int32 line);
+  static void UpdateStateLine(MenuMan* menu, const DbgMenuInput& input, tl_int32 line);
+  static void RunBootupTest(MenuMan* menu, tl_int32 action);
+  static void RunPageAction(MenuMan* menu, tl_int32 action);
   void UpdateRemoteDamage();
   void UpdateBossDamage();
   void UpdateMapName();
@@ -296,13 +313,14 @@ class MenuMan {
   TargetSite targetSite_;
   GenDlgCtrl* genDlg_ = nullptr;
   MenuInfoData infoData_;
+  TLUT::TLVector<VcBankResCap*> talkSoundBanks_;
   tl_int32 lastTalkId_ = -1;
   Caption captions_[2];
   tl_uint8 captionLock_ = 0;
   NamedEntry namedEntries_[10];
   tl_int32 shopLineupStart_ = -1;
   tl_int32 shopLineupEnd_ = -1;
-  tl_uint8 shopTest_ = 0;
+  bool shopTest_ = false;
   tl_int32 remoteHp_[3] = {};
   tl_int32 textEffects_[kTextEffectSlots] = {};
   tl_int32 textEffectRead_ = 0;
@@ -326,14 +344,14 @@ class MenuMan {
   tl_int32 commonTabCategory_ = 0;
   tl_uint8 backPlateKeepAlive_ = 0;
   tl_float32 startTabAnimSpeed_ = 1.0f;
-  tl_uint8 showEquipInFaceMaking_ = 0;
+  bool showEquipInFaceMaking_ = false;
   MenuManSlotHolder* slotHolder_ = nullptr;
   tl_int32 resonanceLevel_ = -1;
   tl_uint8 textEffectDisabled_ = 0;
   tl_uint8 mapNameSuppressed_ = 0;
   tl_int32 curPadIndex_ = -1;
   tl_int32 desiredPadIndex_ = -1;
-  tl_uint8 padDeviceUpdate_ = 0;
+  bool padDeviceUpdate_ = false;
 };
 
 // Shutdown: the companions, then the manager.

@@ -19,6 +19,8 @@ class TLAllocator;
 
 namespace NS_ZARN {
 
+class VcBankResCap;
+
 class MenuManLinks {
  public:
   virtual ~MenuManLinks() {}
@@ -91,6 +93,8 @@ class MenuManLinks {
   // none can be made; the game sound system supplies the real one.
   virtual VCSoundHandle CreateSoundHandleFromCategoryId(tl_int32, tl_int32) { return VCSoundHandle(); }
   virtual void StopCue(const TLVC::VCCueHandle& cue) { cue.Stop(); }
+  // One reference of a talk sound bank given back to the sound manager.
+  virtual void ReleaseSoundBank(VcBankResCap*) {}
 };
 
 // The gate in use (the base when none is set); the spine sets the program's.

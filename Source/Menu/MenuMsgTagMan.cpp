@@ -1,6 +1,8 @@
 #include "Source/Menu/MenuMsgTagMan.h"
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Menu/MenuManLinks.h"
@@ -41,7 +43,9 @@ MenuMsgTagMan::~MenuMsgTagMan() {}
 
 MenuMsgTagMan::Entry* MenuMsgTagMan::EntryOf(tl_int32 row) {
   if (disabled_ || row < 0 || row >= kRows) return nullptr;
-  if (rowIndex_[row] != kNoEntry) return &entries_[rowIndex_[row]];
+  // The debug page edits the row index over 0..255: a number past the entries counts
+  // as none, like 255.
+  if (rowIndex_[row] < kEntries) return &entries_[rowIndex_[row]];
   for (tl_int32 n = 0; n < kEntries; ++n) {
     if ((entries_[n].flags & 1) == 0) {
       entries_[n].flags |= 1;
@@ -77,8 +81,27 @@ void MenuMsgTagMan::BuildDebugPage(DbgMenuNode* parent) {
   debugNode_ = AddDbgMenuStaticLabelNode(parent, u"MenuMsgTagMan");
   if (!debugNode_) return;
   DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"Disable Cache:%s", &disabled_, 1));
-  AddDbgMenuStaticLabelNode(debugNode_, u"Cache Idx Array");
-  AddDbgMenuStaticLabelNode(debugNode_, u"Cache Array");
+  // One editor per row ("CacheIdx[7]=%d"; its reset gives 255, the value at start).
+  if (DbgMenuStaticLabelNode* rows = AddDbgMenuStaticLabelNode(debugNode_, u"Cache Idx Array")) {
+    for (tl_int32 row = 0; row < kRows; ++row) {
+      tl_wchar label[32];
+      TLFormatWUnchecked(label, 31, u"CacheIdx[%d]=%%d", row);
+      DbgMenuAddOwned(rows, NewDbgMenuTweakerUChar(&rowIndex_[row], label, 0, 255, 1.0f));
+    }
+  }
+  // One line per entry: in use, number, the value as a float and as an integer, colour.
+  if (DbgMenuStaticLabelNode* cache = AddDbgMenuStaticLabelNode(debugNode_, u"Cache Array")) {
+    for (tl_int32 n = 0; n < kEntries; ++n) {
+      DbgMenuAddOwned(cache, new DbgMenuEzCbItem<MenuMsgTagMan>(this, nullptr, &MenuMsgTagMan::DrawEntryLine, n));
+    }
+  }
+}
+
+void MenuMsgTagMan::DrawEntryLine(MenuMsgTagMan* cache, DbgMenuDraw& draw, tl_int32 n) {
+  if (n < 0 || n >= kEntries) return;
+  const Entry& e = cache->entries_[n];
+  draw.PrintLineF(u"%s|No:%d|F32:%.1f|I32:%d|ColorId:%d", (e.flags & 1) != 0 ? u"\u25CF" : u"\u25CB", n,
+                  static_cast<double>(e.value.f), e.value.i, static_cast<tl_int32>(e.colourId));
 }
 
 }  // namespace NS_ZARN

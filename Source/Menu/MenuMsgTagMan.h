@@ -8,6 +8,7 @@
 
 namespace NS_ZARN {
 
+class DbgMenuDraw;
 class DbgMenuNode;
 class DbgMenuStaticLabelNode;
 
@@ -33,6 +34,7 @@ class MenuMsgTagMan {
 
   void SetDisabled(bool disabled) { disabled_ = disabled; }
   bool IsDisabled() const { return disabled_; }
+  DbgMenuStaticLabelNode* GetDebugNode() const { return debugNode_; }
   // The entry number of the row, or 255.
   tl_uint8 GetRowEntry(tl_int32 row) const { return row >= 0 && row < kRows ? rowIndex_[row] : kNoEntry; }
 
@@ -48,6 +50,7 @@ class MenuMsgTagMan {
 
   Entry* EntryOf(tl_int32 row);
   void BuildDebugPage(DbgMenuNode* parent);
+  static void DrawEntryLine(MenuMsgTagMan* cache, DbgMenuDraw& draw, tl_int32 n);
 
   tl_uint8 rowIndex_[kRows];
   Entry entries_[kEntries];

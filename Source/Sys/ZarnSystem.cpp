@@ -104,8 +104,9 @@ GameManLinks& GameManGate() {
   return *links;
 }
 
-// The menu manager's gate: the menu heap, the game window and the menu sounds (played
-// through the game sound system, which answers the invalid handle while sound is off);
+// The menu manager's gate: the menu heap, the game window, the menu sounds (played
+// through the game sound system, which answers the invalid handle while sound is off)
+// and the talk sound banks given back to the bank registry;
 // the rest of what it reads answers "none" until its subsystems exist.
 class SystemMenuLinks : public MenuManLinks {
  public:
@@ -116,6 +117,9 @@ class SystemMenuLinks : public MenuManLinks {
   }
   VCSoundHandle CreateSoundHandleFromCategoryId(tl_int32 type, tl_int32 number) override {
     return ZarnSoundSystem::PlaySoundCue(TLVC::FormatSoundIdName(number, static_cast<tl_uint32>(type)));
+  }
+  void ReleaseSoundBank(VcBankResCap* bank) override {
+    if (VcBankMan* banks = VcBankMan::GetInstance()) banks->ReleaseSoundBank(bank);
   }
 };
 

@@ -110,6 +110,40 @@ TEST_F(AnimationTest, InterpolationStrategies) {
   ASSERT_EQ(3, EzMenu::DynamicUI::MenuSolveCubic(-1.5f, -1.5f, 1.0f, roots));  // (s - 0.5)(s - 2)(s + 1)
 }
 
+// Colour keys blend channel by channel; the channels are worked out together, so this
+// holds them to the one-channel rule: each product cut to 0..255 and truncated, the sum
+// at most 255; the relative tint multiplied in as EzMenuColourMultiply does.
+TEST_F(AnimationTest, ColourBlendsMatchTheOneChannelRuleAlsoBeforeTheKeys) {
+  Load(std::string(kShapes) +
+       "anim rel 10 0 0 0\ntrack 2\nkey 0 1 1 i16:2 pad:2 col:FF00807F\nkey 10 1 1 i16:2 pad:2 col:01FF33C8\n"
+       "anim abs 10 0 0 0\ntrack 2\nkey 0 1 0 i16:2 pad:2 col:FF00807F\nkey 10 1 0 i16:2 pad:2 col:01FF33C8\n");
+  auto cut = [](float v) -> tl_uint32 {
+    if (!(v > 0.0f)) return 0;
+    if (v > 255.0f) return 255;
+    return static_cast<tl_uint32>(v);
+  };
+  auto blend = [&](tl_uint32 a, tl_uint32 b, float t) {
+    tl_uint32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      tl_uint32 v = cut(static_cast<float>((a >> shift) & 0xFFu) * (1.0f - t)) +
+                    cut(static_cast<float>((b >> shift) & 0xFFu) * t);
+      out |= (v > 255 ? 255 : v) << shift;
+    }
+    return out;
+  };
+  for (double time : {-5.0, -0.5, 0.0, 1.0, 2.5, 3.3, 7.0, 9.9, 10.0, 12.0, 25.0}) {
+    const float t = static_cast<float>(time / 10.0);
+    // From the last key on its value holds; before the first the pair runs on.
+    const tl_uint32 col = time >= 10.0 ? 0x01FF33C8u : blend(0xFF00807Fu, 0x01FF33C8u, t);
+    for (tl_uint32 tintIn : {EzMenu::kEzMenuNeutralColour, 0xFFFFFFFFu, 0x00000000u, 0x7F01FF80u}) {
+      EXPECT_EQ(EzMenu::EzMenuColourMultiply(tintIn, col),
+                Eval(Anim(u"rel"), time, EzMenuRect{0, 0, 100, 50}, 0.0f, tintIn).tint)
+          << time << " " << tintIn;
+    }
+    EXPECT_EQ(col, Anim(u"abs")->EvaluateCornerColour(time, 0x11223344u, 1)) << time;
+  }
+}
+
 TEST_F(AnimationTest, EvaluateScaleAngleAndColour) {
   Load(std::string(kShapes) +
        "anim grow 10 4 0 0\ntrack 1\nkey 0 1 0 i16:200 i16:200\n"

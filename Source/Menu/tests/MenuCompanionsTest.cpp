@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Menu/MenuManSlotHolder.h"
 #include "Source/Menu/MenuMsgTagMan.h"
 #include "Source/Menu/MenuSound.h"
@@ -55,6 +57,45 @@ TEST_F(MenuTagCacheTest, DisabledCachePassesNothing) {
   EXPECT_TRUE(links.tags.empty());
   EXPECT_EQ(cache->GetRowEntry(3), MenuMsgTagMan::kNoEntry);
   EXPECT_FALSE(MenuMsgTagMan::Create());  // exists already
+}
+
+TEST(MenuTagCacheDebugPage, RowEditorsAndEntryLinesShowTheCache) {
+  FakeMenuLinks links;
+  SetMenuManLinks(&links);
+  DbgMenuStaticLabelNode root(u"root");
+  ASSERT_TRUE(MenuMsgTagMan::Create(&root));
+  MenuMsgTagMan* cache = MenuMsgTagMan::GetInstance();
+  DbgMenuStaticLabelNode* page = cache->GetDebugNode();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->GetChildCount(), 3u);  // the switch, "Cache Idx Array", "Cache Array"
+  auto* rows = dynamic_cast<DbgMenuItemNode*>(page->GetChild(1));
+  auto* entries = dynamic_cast<DbgMenuItemNode*>(page->GetChild(2));
+  ASSERT_NE(rows, nullptr);
+  ASSERT_NE(entries, nullptr);
+  EXPECT_EQ(dbgmenutest::Title(*rows), u"Cache Idx Array");
+  ASSERT_EQ(rows->GetChildCount(), 502u);
+  ASSERT_EQ(entries->GetChildCount(), 254u);
+
+  cache->SetTagFloat(7, 1.5f, -1);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*rows->GetChild(7)), u"CacheIdx[7]=0");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*rows->GetChild(8)), u"CacheIdx[8]=255");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*entries->GetChild(0)), u"\u25CF|No:0|F32:1.5|I32:1069547520|ColorId:-1");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*entries->GetChild(1)), u"\u25CB|No:1|F32:nan|I32:2147483647|ColorId:-1");
+
+  // The reset gives 255 back; an index edited past the entries counts as none, so the
+  // row takes a free entry instead of reading past the cache.
+  rows->GetChild(7)->Update(dbgmenutest::Input(DbgMenuInput::kReset), 0);
+  EXPECT_EQ(cache->GetRowEntry(7), MenuMsgTagMan::kNoEntry);
+  rows->GetChild(9)->Update(dbgmenutest::Input(DbgMenuInput::kDecrease | DbgMenuInput::kWrapDown), 0);
+  EXPECT_EQ(cache->GetRowEntry(9), 254);
+  cache->SetTagInt(9, 4, 2);
+  EXPECT_EQ(cache->GetRowEntry(9), 1);
+  EXPECT_EQ(links.tags.size(), 2u);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*entries->GetChild(1)), u"\u25CF|No:1|F32:0.0|I32:4|ColorId:2");
+
+  MenuMsgTagMan::Destroy();
+  EXPECT_EQ(root.GetChildCount(), 0u);
+  SetMenuManLinks(nullptr);
 }
 
 using MenuSoundTest = MenuManFixture;

@@ -36,6 +36,7 @@ struct FakeMenuLinks : MenuManLinks {
   tl_uint32 random = 0;
   tl_int32 bossHandle = -1;
   tl_int32 bossHp = 0;
+  std::vector<VcBankResCap*> releasedBanks;
 
   void SetTagFloat(tl_int32 colour, tl_int32 row, tl_float32 value) override {
     tags.push_back({true, colour, row, value, 0});
@@ -58,6 +59,7 @@ struct FakeMenuLinks : MenuManLinks {
   void SetFadeLayer0Black(tl_float32 alpha) override { fades.push_back(alpha); }
   void LoadNowLoadingTexture(tl_int32 id) override { loadedScreens.push_back(id); }
   tl_uint32 NextMtRandom() override { return random; }
+  void ReleaseSoundBank(VcBankResCap* bank) override { releasedBanks.push_back(bank); }
   bool GetChrHpByHandle(tl_int32 handle, tl_int32& hp) override {
     if (handle != bossHandle) return false;
     hp = bossHp;

@@ -6,6 +6,7 @@
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuMsgTagMan.h"
 #include "Source/Menu/MenuSound.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Menu/tests/MenuFakes.h"
 
 namespace NS_ZARN {
@@ -397,6 +398,138 @@ TEST_F(MenuManTest, BossNetworkDamageIsWhatOthersDealt) {
   menu->ResetBossGauges();
   EXPECT_EQ(boss->chrHandle, -1);
   EXPECT_EQ(menu->FindBossGauge(77), -1);
+}
+
+TEST_F(MenuManTest, TalkSoundBanksAreListedOnceAndReleasedOnceByClearingTheStates) {
+  // Only the addresses matter: the banks are handed back, never looked into.
+  alignas(8) char storage[3];
+  VcBankResCap* a = reinterpret_cast<VcBankResCap*>(&storage[0]);
+  VcBankResCap* b = reinterpret_cast<VcBankResCap*>(&storage[1]);
+  EXPECT_TRUE(menu->AddTalkSoundBank(a));
+  EXPECT_FALSE(menu->AddTalkSoundBank(a));
+  EXPECT_FALSE(menu->AddTalkSoundBank(nullptr));
+  EXPECT_TRUE(menu->AddTalkSoundBank(b));
+  EXPECT_EQ(menu->GetTalkSoundBankCount(), 2u);
+  menu->SetState(9, 4);
+  menu->ClearAllStates();
+  EXPECT_EQ(menu->GetState(9), 0);
+  EXPECT_EQ(links.releasedBanks, (std::vector<VcBankResCap*>{a, b}));
+  EXPECT_EQ(menu->GetTalkSoundBankCount(), 0u);
+  menu->ReleaseTalkSoundBanks();
+  EXPECT_EQ(links.releasedBanks.size(), 2u);
+  // What is still listed at shutdown goes back too.
+  EXPECT_TRUE(menu->AddTalkSoundBank(a));
+  DestroyMenuManagers();
+  EXPECT_EQ(links.releasedBanks, (std::vector<VcBankResCap*>{a, b, a}));
+  MenuMan::Create();  // the fixture's tear-down destroys one again
+}
+
+TEST(MenuManDebugPage, StatePageShowsTheFlagsAndItsBootupEntriesOpenMenus) {
+  FakeMenuLinks links;
+  SetMenuManLinks(&links);
+  DbgMenuStaticLabelNode root(u"root");
+  MenuMan::Create(&root);
+  MenuMan* menu = MenuMan::GetInstance();
+  ASSERT_NE(menu, nullptr);
+  DbgMenuStaticLabelNode* page = MenuMan::GetStateDebugNode();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->GetChildCount(), 2u);
+  auto* flags = dynamic_cast<DbgMenuItemNode*>(page->GetChild(0));
+  auto* bootup = dynamic_cast<DbgMenuItemNode*>(page->GetChild(1));
+  ASSERT_NE(flags, nullptr);
+  ASSERT_NE(bootup, nullptr);
+  EXPECT_EQ(dbgmenutest::Title(*flags), u"\u72B6\u614B\u30D5\u30E9\u30B0|State Flag");
+  ASSERT_EQ(flags->GetChildCount(), 24u);
+  const DbgMenuInput increase = dbgmenutest::Input(DbgMenuInput::kIncrease);
+  const DbgMenuInput decide = dbgmenutest::Input(DbgMenuInput::kDecide);
+
+  // The forced fullscreen line steps none, off, on; the state line follows it.
+  menu->SetState(26, 1);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*flags->GetChild(0)).substr(14), u"|IsFullscreenMenu:1");
+  flags->GetChild(1)->Update(increase, 0);
+  EXPECT_EQ(MenuMan::GetFullscreenOverride(), 0);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*flags->GetChild(0)).substr(14), u"|IsFullscreenMenu:0");
+  flags->GetChild(1)->Update(increase, 0);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*flags->GetChild(1)).substr(15), u"|Force IsFullscreenMenu:ON");
+  flags->GetChild(1)->Update(dbgmenutest::Input(DbgMenuInput::kReset), 0);
+  EXPECT_EQ(MenuMan::GetFullscreenOverride(), 255);
+  // Custom tab flag 2 is state 333, edited within -9999..9999.
+  flags->GetChild(9)->Update(increase, 0);
+  EXPECT_EQ(menu->GetState(333), 1);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*flags->GetChild(9)), u"Custom TabFlag[2]:1");
+  menu->SetState(333, 9999);
+  flags->GetChild(9)->Update(increase, 0);
+  EXPECT_EQ(menu->GetState(333), 9999);
+
+  // Bootup entries, table of label and effect.
+  auto find = [&](const std::u16string& label) -> DbgMenuItem* {
+    for (tl_size i = 0; i < bootup->GetChildCount(); ++i) {
+      if (dbgmenutest::DrawnLine(*bootup->GetChild(i)) == label + u"(push enter)") return bootup->GetChild(i);
+    }
+    return nullptr;
+  };
+  struct Case {
+    const char16_t* label;
+    tl_int32 state;
+    tl_int32 value;
+  };
+  const Case cases[] = {{u"Repository", 26, 1}, {u"Title", 20, 1},       {u"Shop_Fix", 12, 1},
+                        {u"BloodMsg_Assess", 51, 2}, {u"BloodMsg_Display_Close", 31, 3}, {u"Progress_Close", 61, 2}};
+  for (const Case& c : cases) {
+    menu->ClearAllStates();
+    DbgMenuItem* entry = find(c.label);
+    ASSERT_NE(entry, nullptr) << std::string(c.label, c.label + std::char_traits<char16_t>::length(c.label));
+    entry->Update(decide, 0);
+    EXPECT_EQ(menu->GetState(c.state), c.value);
+  }
+  menu->ClearAllStates();
+  find(u"Movie_StaffRoll")->Update(decide, 0);
+  EXPECT_EQ(menu->GetState(41), 1);
+  EXPECT_EQ(menu->GetState(218), 3);
+  EXPECT_EQ(menu->GetState(217), 0);
+  const tl_int32 write = menu->GetTextEffectWriteIndex();
+  find(u"TE_Bonfire")->Update(decide, 0);
+  EXPECT_EQ(menu->GetTextEffectSlot(write), 13);
+  EXPECT_EQ(find(u"TE_Kill"), bootup->GetChild(0));
+
+  DestroyMenuManagers();
+  EXPECT_EQ(root.GetChildCount(), 0u);
+  SetMenuManLinks(nullptr);
+}
+
+TEST(MenuManDebugPage, TalkAndCaptionPushEntriesWriteTheirRecords) {
+  FakeMenuLinks links;
+  SetMenuManLinks(&links);
+  DbgMenuStaticLabelNode root(u"root");
+  MenuMan::Create(&root);
+  MenuMan* menu = MenuMan::GetInstance();
+  ASSERT_NE(menu, nullptr);
+  DbgMenuStaticLabelNode* page = menu->GetDebugNode();
+  auto node = [&](const std::u16string& title) -> DbgMenuItemNode* {
+    for (tl_size i = 0; i < page->GetChildCount(); ++i) {
+      auto* n = dynamic_cast<DbgMenuItemNode*>(page->GetChild(i));
+      if (n && dbgmenutest::Title(*n) == title) return n;
+    }
+    return nullptr;
+  };
+  DbgMenuItemNode* talk = node(u"Talk");
+  DbgMenuItemNode* caption = node(u"Caption");
+  ASSERT_NE(talk, nullptr);
+  ASSERT_NE(caption, nullptr);
+  const DbgMenuInput decide = dbgmenutest::Input(DbgMenuInput::kDecide);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*talk->GetChild(4)), u"Start Shop Scene[push enter]");
+  talk->GetChild(4)->Update(decide, 0);
+  EXPECT_EQ(menu->GetShopMsgId(), 17400);
+  EXPECT_EQ(menu->GetState(9), 1);
+  caption->GetChild(0)->Update(decide, 0);
+  EXPECT_EQ(menu->GetCaption(0).msgId, 15000001);
+  EXPECT_EQ(menu->GetCaption(0).alpha, 5);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*caption->GetChild(3)), u"Alpha : 5");
+  caption->GetChild(1)->Update(decide, 0);
+  EXPECT_EQ(menu->GetCaption(0).msgId, -1);
+  EXPECT_EQ(menu->GetCaption(0).alpha, -1);
+  DestroyMenuManagers();
+  SetMenuManLinks(nullptr);
 }
 
 TEST(MenuManDebugPage, PagesHangUnderTheDebugRootOnly) {
