@@ -6,6 +6,7 @@
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrLinks.h"
 #include "Source/Game/Chr/ChrMatrixOps.h"
+#include "Source/Game/Chr/NetManipulators.h"
 #include "Source/Game/Chr/PadManipulatorGameEnv.h"
 
 namespace NS_ZARN {
@@ -101,8 +102,14 @@ ChrManipulator* CreateManipulatorOfKind(ChrIns& chr, tl_int32 kind, tl_int32 thi
     case ChrManipulator::kKindBase:
       return new (16, TLGetDefaultHeap()) ChrManipulator();
     case ChrManipulator::kKindNetwork:
+    case ChrManipulator::kKindNetAI: {
+      // The network forms: the gate's when it makes one, else this module's own.
+      ChrManipulator* net = GetChrCtrlLinks().CreateManipulator(chr, kind, thinkId, npcParamId);
+      if (net) return net;
+      if (kind == ChrManipulator::kKindNetwork) return new (16, TLGetDefaultHeap()) NetworkManipulator();
+      return new (16, TLGetDefaultHeap()) NetAIManipulator();
+    }
     case ChrManipulator::kKindReplay:
-    case ChrManipulator::kKindNetAI:
     case ChrManipulator::kKindCom:
       return GetChrCtrlLinks().CreateManipulator(chr, kind, thinkId, npcParamId);
     default: {
