@@ -8,6 +8,7 @@
 #include "Source/Game/Chr/ChrMatrixOps.h"
 #include "Source/Game/Chr/NetManipulators.h"
 #include "Source/Game/Chr/PadManipulatorGameEnv.h"
+#include "Source/Game/Chr/ReplayManipulator.h"
 
 namespace NS_ZARN {
 
@@ -109,7 +110,10 @@ ChrManipulator* CreateManipulatorOfKind(ChrIns& chr, tl_int32 kind, tl_int32 thi
       if (kind == ChrManipulator::kKindNetwork) return new (16, TLGetDefaultHeap()) NetworkManipulator();
       return new (16, TLGetDefaultHeap()) NetAIManipulator();
     }
-    case ChrManipulator::kKindReplay:
+    case ChrManipulator::kKindReplay: {
+      ChrManipulator* replay = GetChrCtrlLinks().CreateManipulator(chr, kind, thinkId, npcParamId);
+      return replay ? replay : new (16, TLGetDefaultHeap()) ReplayManipulator();
+    }
     case ChrManipulator::kKindCom:
       return GetChrCtrlLinks().CreateManipulator(chr, kind, thinkId, npcParamId);
     default: {
