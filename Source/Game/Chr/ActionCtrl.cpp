@@ -19,16 +19,16 @@ ActionCtrlLinks g_actionLinksBase;
 ActionCtrlLinks* g_actionLinks = nullptr;
 
 // Upper and lower mediator slots of the play indices.
-const tl_int32 kUpperSlots[11] = {0, 1, 2, 3, 5, 6, 7, 8, 9, 11, 10};
-const tl_int32 kLowerSlots[13] = {14, 15, 19, 20, 16, 17, 22, 23, 18, 25, 24, 26, 27};
+const tl_int32 kAcUpperSlots[11] = {0, 1, 2, 3, 5, 6, 7, 8, 9, 11, 10};
+const tl_int32 kAcLowerSlots[13] = {14, 15, 19, 20, 16, 17, 22, 23, 18, 25, 24, 26, 27};
 
-constexpr tl_uint32 Bit(tl_int32 n) { return 1u << n; }
+constexpr tl_uint32 AcBit(tl_int32 n) { return 1u << n; }
 
-tl_int32 CurrentState(const ActionMachineSlot& slot) {
+tl_int32 AcCurrentState(const ActionMachineSlot& slot) {
   return slot.machine ? VaRerezMachineImpl::GetCurrentStateId(slot.machine) : -1;
 }
 
-void OnStateCallback(VaRerez::VaRerezMachine* machine) {
+void AcOnStateCallback(VaRerez::VaRerezMachine* machine) {
   if (auto* owner = static_cast<ActionCtrl*>(machine ? machine->GetContext() : nullptr)) owner->OnMachineStateChanged();
 }
 
@@ -39,8 +39,8 @@ bool ActionCtrlLinks::IsReady(const ChrIns& chr) { return chr.IsResourceReady();
 ActionCtrlLinks& GetActionCtrlLinks() { return g_actionLinks ? *g_actionLinks : g_actionLinksBase; }
 void SetActionCtrlLinks(ActionCtrlLinks* links) { g_actionLinks = links; }
 
-tl_int32 ActionCtrl::GetUpperPlaySlot(tl_int32 index) { return index >= 0 && index < 11 ? kUpperSlots[index] : -1; }
-tl_int32 ActionCtrl::GetLowerPlaySlot(tl_int32 index) { return index >= 0 && index < 13 ? kLowerSlots[index] : -1; }
+tl_int32 ActionCtrl::GetUpperPlaySlot(tl_int32 index) { return index >= 0 && index < 11 ? kAcUpperSlots[index] : -1; }
+tl_int32 ActionCtrl::GetLowerPlaySlot(tl_int32 index) { return index >= 0 && index < 13 ? kAcLowerSlots[index] : -1; }
 
 ActionCtrl::ActionCtrl(ChrCtrl* ctrl) : chrCtrl(ctrl) {
   machines[0].mapIndex = 0;
@@ -67,19 +67,19 @@ void ActionCtrl::Setup() {
     slot.machine = script->CreateMachine(environment, i, this);
     if (!slot.machine) continue;
     slot.machine->AddEventListener(eventListener);
-    slot.machine->SetStateCallback(OnStateCallback);
-    slot.neutralStateId = CurrentState(slot);
+    slot.machine->SetStateCallback(AcOnStateCallback);
+    slot.neutralStateId = AcCurrentState(slot);
     if (pendingStateIds[i] >= 0) {
       VaRerezMachineImpl::SetCurrentStateIndex(slot.machine, pendingStateIds[i]);
       pendingStateIds[i] = -1;
     }
-    flags.controlFlags |= Bit(20);
+    flags.controlFlags |= AcBit(20);
   }
 }
 
 void ActionCtrl::Release() {
   for (tl_int32 i = 1; i >= 0; --i) {
-    if (machines[i].machine) pendingStateIds[i] = CurrentState(machines[i]);
+    if (machines[i].machine) pendingStateIds[i] = AcCurrentState(machines[i]);
   }
   for (ActionMachineSlot& slot : machines) {
     if (slot.machine && actionScript) actionScript->DestroyMachine(slot.machine);
@@ -97,28 +97,28 @@ void ActionCtrl::Release() {
 
 bool ActionCtrl::IsIdle() const {
   if (GetStateId(0) == machines[0].neutralStateId && GetStateId(1) == machines[1].neutralStateId) return true;
-  return (flags.controlFlags & Bit(14)) != 0;
+  return (flags.controlFlags & AcBit(14)) != 0;
 }
 
-tl_int32 ActionCtrl::GetStateId(tl_int32 map) const { return map == 0 || map == 1 ? CurrentState(machines[map]) : -1; }
+tl_int32 ActionCtrl::GetStateId(tl_int32 map) const { return map == 0 || map == 1 ? AcCurrentState(machines[map]) : -1; }
 
 bool ActionCtrl::IsInNeutral(tl_int32 map) const {
   return (map == 0 || map == 1) && GetStateId(map) == machines[map].neutralStateId;
 }
 
 namespace {
-tl_int32 PlayingAnimId(const ChrCtrl* ctrl, const MediatorHandle& h) {
+tl_int32 AcPlayingAnimId(const ChrCtrl* ctrl, const MediatorHandle& h) {
   if (!ctrl || !ctrl->animMediator || !ctrl->animMediator->IsHandleValid(h)) return -1;
   return h.animId;
 }
 }  // namespace
 
-tl_int32 ActionCtrl::GetUpperAnimId() const { return PlayingAnimId(chrCtrl, upperPlay); }
-tl_int32 ActionCtrl::GetLowerAnimId() const { return PlayingAnimId(chrCtrl, lowerPlay); }
+tl_int32 ActionCtrl::GetUpperAnimId() const { return AcPlayingAnimId(chrCtrl, upperPlay); }
+tl_int32 ActionCtrl::GetLowerAnimId() const { return AcPlayingAnimId(chrCtrl, lowerPlay); }
 
 void ActionCtrl::SetMachineState(tl_int32 map, tl_int32 stateId) {
   ActionMachineSlot& slot = machines[map];
-  if (slot.machine && CurrentState(slot) != stateId) VaRerezMachineImpl::SetCurrentStateIndex(slot.machine, stateId);
+  if (slot.machine && AcCurrentState(slot) != stateId) VaRerezMachineImpl::SetCurrentStateIndex(slot.machine, stateId);
 }
 
 tl_int32 ActionCtrl::Step(tl_float32 dt, ChrManipulator* manipulator) {
@@ -160,7 +160,7 @@ tl_int32 ActionCtrl::Step(tl_float32 dt, ChrManipulator* manipulator) {
       if (alive && (anyLacWindow || !chr || !links.IsPlayingEventAnimation(*chr))) {
         UpdateComboInput(dt, manipulator);
         actionType = manipulator->actionTypeRequest;
-        if (canThrow && chr && !links.IsAiming(*chr) && !(flags.controlFlags & (Bit(0) | Bit(1)))) {
+        if (canThrow && chr && !links.IsAiming(*chr) && !(flags.controlFlags & (AcBit(0) | AcBit(1)))) {
           if (manipulator->IsPressed(0))
             links.TryThrows(*chr, 3);
           else if (manipulator->IsPressed(1))
@@ -170,7 +170,7 @@ tl_int32 ActionCtrl::Step(tl_float32 dt, ChrManipulator* manipulator) {
         }
       }
       if (manipulator->aimToggle && chr) {
-        const bool forbidden = (flags.actionFlags2 & Bit(27)) != 0;
+        const bool forbidden = (flags.actionFlags2 & AcBit(27)) != 0;
         links.SetAimBit(*chr, forbidden ? false : !links.IsAiming(*chr));
       }
       for (ActionMachineSlot& slot : machines) {
@@ -245,9 +245,9 @@ void ActionCtrl::ResetComboInput() {
   }
   anyCancelInput = false;
   anyAnimCancel = false;
-  flags.miscBits &= ~Bit(0);
-  flags.controlFlags &= ~Bit(12);
-  flags.actionFlags &= ~Bit(5);
+  flags.miscBits &= ~AcBit(0);
+  flags.controlFlags &= ~AcBit(12);
+  flags.actionFlags &= ~AcBit(5);
   flags.kind72Value = 0.0f;
   flags.scriptByteC = 255;
 }
@@ -255,7 +255,7 @@ void ActionCtrl::ResetComboInput() {
 void ActionCtrl::OnActionAnimChanged(bool started) {
   const bool vaRerezInput = flags.IsVaRerezInput();
   if (started) {
-    flags.actionFlags &= ~Bit(5);
+    flags.actionFlags &= ~AcBit(5);
     flags.kind72Value = 0.0f;
     flags.scriptByteC = 255;
     for (tl_int32 k = 0; k < kActionRequestKinds; ++k) {
@@ -263,16 +263,16 @@ void ActionCtrl::OnActionAnimChanged(bool started) {
       if (!vaRerezInput) flags.isLatched[k] = false;
       if (!vaRerezInput) isPushCombo[k] = false;
     }
-    flags.miscBits &= ~Bit(0);
-    flags.controlFlags &= ~(Bit(12) | Bit(20) | Bit(21));
+    flags.miscBits &= ~AcBit(0);
+    flags.controlFlags &= ~(AcBit(12) | AcBit(20) | AcBit(21));
     flags.messageArg = 0;
   } else {
-    flags.controlFlags &= ~(Bit(0) | Bit(1) | Bit(12) | Bit(13) | Bit(16) | Bit(17) | Bit(18) | Bit(19));
+    flags.controlFlags &= ~(AcBit(0) | AcBit(1) | AcBit(12) | AcBit(13) | AcBit(16) | AcBit(17) | AcBit(18) | AcBit(19));
     flags.cancelFlags = 0;
     flags.messageArg = 0;
     if (flags.damageKind == ActionFlags::kDamageKindNone) {
       actionValueB = -1;
-      flags.miscBits &= ~Bit(2);
+      flags.miscBits &= ~AcBit(2);
       actionValueA = 0.0f;
     }
   }
@@ -281,7 +281,7 @@ void ActionCtrl::OnActionAnimChanged(bool started) {
   if (started && chrCtrl) chrCtrl->knockbackArmed = chrCtrl->knockbackWaitFrame = true;
 }
 
-void ActionCtrl::OnMachineStateChanged() { flags.controlFlags &= ~Bit(14); }
+void ActionCtrl::OnMachineStateChanged() { flags.controlFlags &= ~AcBit(14); }
 
 void ActionCtrl::NoteMachineEvent(const void* machine) {
   for (ActionMachineSlot& slot : machines) {
@@ -321,12 +321,12 @@ void ActionCtrl::ForceNeutral() {
 ActionStateWord ActionCtrl::EncodeState(tl_int32 map) const {
   if (map != 0 && map != 1) return -1;
   const ActionMachineSlot& slot = machines[map];
-  const tl_int32 state = CurrentState(slot);
+  const tl_int32 state = AcCurrentState(slot);
   if (!slot.machine || state < 0) return -1;
   ChrIns* chr = chrCtrl ? chrCtrl->chrIns : nullptr;
   tl_uint32 extra = 0;
   if (map == 1) {
-    if (flags.controlFlags & Bit(9)) extra |= 1u;
+    if (flags.controlFlags & AcBit(9)) extra |= 1u;
     if (chr && GetActionCtrlLinks().IsAiming(*chr)) extra |= 2u;
   } else if (chr && GetActionCtrlLinks().SecondHandCounterPositive(*chr)) {
     extra |= 4u;
@@ -345,9 +345,9 @@ bool ActionCtrl::ApplyState(ActionStateWord word, tl_int32 map) {
   ChrIns* chr = chrCtrl ? chrCtrl->chrIns : nullptr;
   if (map == 1) {
     if (extra & 1u)
-      flags.controlFlags |= Bit(9);
+      flags.controlFlags |= AcBit(9);
     else
-      flags.controlFlags &= ~Bit(9);
+      flags.controlFlags &= ~AcBit(9);
     if (chr) GetActionCtrlLinks().SetAimBit(*chr, (extra & 2u) != 0);
   }
   const tl_int32 moveParam = static_cast<tl_int32>((extra >> 3) & 0x3Fu);
@@ -355,7 +355,7 @@ bool ActionCtrl::ApplyState(ActionStateWord word, tl_int32 map) {
   const tl_uint32 rawId = w & 0xFFFFu;
   const tl_int32 stateId = rawId == 0xFFFFu ? -1 : static_cast<tl_int32>(rawId);
   const tl_int32 count = static_cast<tl_int32>((w >> 28) & 7u);
-  if (CurrentState(slot) == stateId && (slot.stepCount & 7) == count) return false;
+  if (AcCurrentState(slot) == stateId && (slot.stepCount & 7) == count) return false;
   if (stateId >= 0) VaRerezMachineImpl::SetCurrentStateIndex(slot.machine, stateId);
   slot.stepCount = count;
   return true;
@@ -397,7 +397,7 @@ void ActionCtrl::PlayFull(tl_int32 index, tl_int32 animId, tl_float32 blend, tl_
   if (chrCtrl && a >= 0) chrCtrl->PlayAnim(animId, a, flag, blend, 0);
   if (chrCtrl && b >= 0) {
     lowerPlay = chrCtrl->PlayAnim(animId, b, flag, blend, 0);
-    if ((flags.controlFlags & (Bit(0) | Bit(1))) && chrCtrl->animMediator) chrCtrl->animMediator->SetKeepTime(true);
+    if ((flags.controlFlags & (AcBit(0) | AcBit(1))) && chrCtrl->animMediator) chrCtrl->animMediator->SetKeepTime(true);
   }
   OnActionAnimChanged(animId >= 0);
 }

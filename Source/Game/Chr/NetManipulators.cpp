@@ -14,50 +14,50 @@ TL_IMPLEMENT_RUNTIME_CLASS(NetAIManipulator, "NetAIManipulator");
 
 namespace {
 
-constexpr tl_float32 kPi = 3.14159265358979f;
-constexpr tl_float32 kWalkRunBoundary = 2.5f;
+constexpr tl_float32 kNetPi = 3.14159265358979f;
+constexpr tl_float32 kNetWalkRun = 2.5f;
 
 NetManipulatorLinks g_netLinksBase;
 NetManipulatorLinks* g_netLinks = nullptr;
 
-Vec4 Sub(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
-Vec4 Scale(const Vec4& a, tl_float32 s) { return Vec4{a.x * s, a.y * s, a.z * s, a.w * s}; }
-tl_float32 Len3(const Vec4& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-Vec4 Zero() { return Vec4{0.0f, 0.0f, 0.0f, 0.0f}; }
-bool Finite(const Vec4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+Vec4 NetSub(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
+Vec4 NetScale(const Vec4& a, tl_float32 s) { return Vec4{a.x * s, a.y * s, a.z * s, a.w * s}; }
+tl_float32 NetLen3(const Vec4& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+Vec4 NetZero() { return Vec4{0.0f, 0.0f, 0.0f, 0.0f}; }
+bool NetFinite(const Vec4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-tl_float32 WrapAngle(tl_float32 x) {
-  const tl_float32 turns = x / (2.0f * kPi);
-  return x - 2.0f * kPi * std::round(turns);  // std::round rounds halves away from zero
+tl_float32 NetWrapAngle(tl_float32 x) {
+  const tl_float32 turns = x / (2.0f * kNetPi);
+  return x - 2.0f * kNetPi * std::round(turns);  // std::round rounds halves away from zero
 }
 
 // The horizontal unit direction of v times a magnitude; zero for a zero vector.
-Vec4 HorizontalMove(const Vec4& v, tl_float32 magnitude) {
+Vec4 NetHorizontalMove(const Vec4& v, tl_float32 magnitude) {
   const tl_float32 h = std::sqrt(v.x * v.x + v.z * v.z);
-  if (!(h > 0.0f)) return Zero();
+  if (!(h > 0.0f)) return NetZero();
   return Vec4{v.x / h * magnitude, 0.0f, v.z / h * magnitude, 0.0f};
 }
 
-Vec4 PhysicsPosition(const ChrCtrl* ctrl) { return ctrl ? ctrl->GetPhysicsPosition() : Zero(); }
-Vec4 CurrentAngles(const ChrCtrl* ctrl) { return ctrl ? ctrl->GetAngles() : Zero(); }
+Vec4 NetPhysicsPosition(const ChrCtrl* ctrl) { return ctrl ? ctrl->GetPhysicsPosition() : NetZero(); }
+Vec4 NetCurrentAngles(const ChrCtrl* ctrl) { return ctrl ? ctrl->GetAngles() : NetZero(); }
 
-tl_uint32 GetU32(const tl_uint8* p) {
+tl_uint32 NetGetU32(const tl_uint8* p) {
   return static_cast<tl_uint32>(p[0]) | static_cast<tl_uint32>(p[1]) << 8 | static_cast<tl_uint32>(p[2]) << 16 |
          static_cast<tl_uint32>(p[3]) << 24;
 }
-tl_float32 GetF32(const tl_uint8* p) {
-  const tl_uint32 u = GetU32(p);
+tl_float32 NetGetF32(const tl_uint8* p) {
+  const tl_uint32 u = NetGetU32(p);
   tl_float32 f;
   std::memcpy(&f, &u, 4);
   return f;
 }
-tl_uint16 GetU16(const tl_uint8* p) { return static_cast<tl_uint16>(p[0] | p[1] << 8); }
-tl_float32 FromTurnFraction(tl_uint16 v) { return WrapAngle(static_cast<tl_float32>(v) / 65536.0f * 2.0f * kPi); }
+tl_uint16 NetGetU16(const tl_uint8* p) { return static_cast<tl_uint16>(p[0] | p[1] << 8); }
+tl_float32 NetFromTurnFraction(tl_uint16 v) { return NetWrapAngle(static_cast<tl_float32>(v) / 65536.0f * 2.0f * kNetPi); }
 
 // A 32-bit state word: -1 stays -1.
-tl_int32 StateWord(tl_uint32 w) { return static_cast<tl_int32>(w); }
+tl_int32 NetStateWord(tl_uint32 w) { return static_cast<tl_int32>(w); }
 
-void ChangeClass(tl_uint8& speedClass, tl_float32& timer, tl_uint8 c) {
+void NetChangeClass(tl_uint8& speedClass, tl_float32& timer, tl_uint8 c) {
   if (c != speedClass) timer = 0.0f;
   speedClass = c;
 }
@@ -67,20 +67,20 @@ void ChangeClass(tl_uint8& speedClass, tl_float32& timer, tl_uint8 c) {
 NetManipulatorLinks& GetNetManipulatorLinks() { return g_netLinks ? *g_netLinks : g_netLinksBase; }
 void SetNetManipulatorLinks(NetManipulatorLinks* links) { g_netLinks = links; }
 
-Vec4 WrapNetAngles(const Vec4& a) { return Vec4{WrapAngle(a.x), WrapAngle(a.y), WrapAngle(a.z), 0.0f}; }
+Vec4 WrapNetAngles(const Vec4& a) { return Vec4{NetWrapAngle(a.x), NetWrapAngle(a.y), NetWrapAngle(a.z), 0.0f}; }
 
 bool DecodeNetStatusRecord(const tl_uint8* bytes, tl_uint32 size, NetStatusSample* out) {
   if (!bytes || size != 40 || !out) return false;
   NetStatusSample s;
-  s.position = Vec4{GetF32(bytes), GetF32(bytes + 4), GetF32(bytes + 8), 0.0f};
-  s.angles = Vec4{FromTurnFraction(GetU16(bytes + 12)), FromTurnFraction(GetU16(bytes + 14)), 0.0f, 0.0f};
-  s.passiveState = StateWord(GetU32(bytes + 16));
-  s.activeState = StateWord(GetU32(bytes + 20));
-  s.hp = GetU16(bytes + 24);
+  s.position = Vec4{NetGetF32(bytes), NetGetF32(bytes + 4), NetGetF32(bytes + 8), 0.0f};
+  s.angles = Vec4{NetFromTurnFraction(NetGetU16(bytes + 12)), NetFromTurnFraction(NetGetU16(bytes + 14)), 0.0f, 0.0f};
+  s.passiveState = NetStateWord(NetGetU32(bytes + 16));
+  s.activeState = NetStateWord(NetGetU32(bytes + 20));
+  s.hp = NetGetU16(bytes + 24);
   s.hpRatio = bytes[26];
   s.hasTarget = bytes[27] != 0;
-  s.targetPoint = Vec4{GetF32(bytes + 28), GetF32(bytes + 32), GetF32(bytes + 36), 0.0f};
-  if (!Finite(s.position) || !Finite(s.targetPoint)) return false;
+  s.targetPoint = Vec4{NetGetF32(bytes + 28), NetGetF32(bytes + 32), NetGetF32(bytes + 36), 0.0f};
+  if (!NetFinite(s.position) || !NetFinite(s.targetPoint)) return false;
   *out = s;
   return true;
 }
@@ -95,7 +95,7 @@ bool NetworkManipulator::OnStatusRecord(const tl_uint8* bytes, tl_uint32 size) {
 }
 
 bool NetworkManipulator::QueueSample(const NetStatusSample& s) {
-  if (queued_ >= kMostQueued || !Finite(s.position) || !Finite(s.angles)) return false;
+  if (queued_ >= kMostQueued || !NetFinite(s.position) || !NetFinite(s.angles)) return false;
   queue_[queued_++] = s;
   return true;
 }
@@ -143,21 +143,21 @@ void NetworkManipulator::ApplyHp(const NetStatusSample& s, ChrCtrl* ctrl) {
 }
 
 void NetworkManipulator::Reposition(const NetStatusSample& s, ChrCtrl* ctrl) {
-  const Vec4 c = PhysicsPosition(ctrl);
+  const Vec4 c = NetPhysicsPosition(ctrl);
   netPosition = Vec4{s.position.x, s.position.y, s.position.z, 0.0f};
   const Vec4 delta = Vec4{netPosition.x - c.x, netPosition.y - c.y, netPosition.z - c.z, 0.0f};
-  const tl_float32 d = Len3(delta);
+  const tl_float32 d = NetLen3(delta);
   const tl_float32 t = timeSincePacket;
   if (d < 0.001f) {
-    followVelocity = Zero();
+    followVelocity = NetZero();
   } else if (t <= 0.0f || t > 2.0f || d / t > 20.0f) {
     followVelocity = delta;
     warpPending = true;
   } else {
-    followVelocity = Scale(delta, 1.0f / (1.2f * t));
+    followVelocity = NetScale(delta, 1.0f / (1.2f * t));
   }
   netAngles = Vec4{s.angles.x, s.angles.y, s.angles.z, 0.0f};
-  turnStep = Scale(WrapNetAngles(Sub(netAngles, CurrentAngles(ctrl))), 0.2f);
+  turnStep = NetScale(WrapNetAngles(NetSub(netAngles, NetCurrentAngles(ctrl))), 0.2f);
   turnStep.w = 0.0f;
 }
 
@@ -181,29 +181,29 @@ void NetworkManipulator::Update(tl_float32 dt, ChrCtrl* ctrl) {
   // 3. Position.
   if (warpPending) {
     SetPositionCorrection(followVelocity);
-    followVelocity = Zero();
+    followVelocity = NetZero();
     warpPending = false;
   } else {
-    const Vec4 p = PhysicsPosition(ctrl);
+    const Vec4 p = NetPhysicsPosition(ctrl);
     const Vec4 delta = Vec4{netPosition.x - p.x, netPosition.y - p.y, netPosition.z - p.z, 0.0f};
-    if (Len3(followVelocity) * dt <= Len3(delta))
-      SetPositionCorrection(Scale(followVelocity, dt));
+    if (NetLen3(followVelocity) * dt <= NetLen3(delta))
+      SetPositionCorrection(NetScale(followVelocity, dt));
     else
       SetPositionCorrection(delta);
   }
   // 4. Turning.
-  const Vec4 angles = CurrentAngles(ctrl);
-  if (Len3(Sub(netAngles, angles)) < 0.001f) turnStep = Zero();
+  const Vec4 angles = NetCurrentAngles(ctrl);
+  if (NetLen3(NetSub(netAngles, angles)) < 0.001f) turnStep = NetZero();
   lookAngles = turnStep;
   targetAngles = cameraInput = angles;
   // 5. Standstill.
-  const Vec4 p = PhysicsPosition(ctrl);
-  const Vec4 moved = Sub(p, lastPosition);
+  const Vec4 p = NetPhysicsPosition(ctrl);
+  const Vec4 moved = NetSub(p, lastPosition);
   const tl_float32 t2 = turnStep.x * turnStep.x + turnStep.y * turnStep.y + turnStep.z * turnStep.z;
   if (t2 + moved.x * moved.x + moved.y * moved.y + moved.z * moved.z < 2.5e-05f) {
     if (speedClass != 0) speedClassTimer = 0.0f;
     speedClass = 0;
-    moveDir = worldMoveDir = Zero();
+    moveDir = worldMoveDir = NetZero();
   }
   lastPosition = p;
   // 6.
@@ -220,9 +220,9 @@ void NetworkManipulator::SetPositionCorrection(const Vec4& v) {
   positionCorrection = v;
   const tl_float32 s = 30.0f * std::sqrt(v.x * v.x + v.z * v.z);
   const tl_uint8 c = s < 0.01f ? 0 : (s < 2.0f ? 1 : (s < 6.0f ? 2 : 3));
-  if (speedClassTimer > 0.2f || c == 0) ChangeClass(speedClass, speedClassTimer, c);
+  if (speedClassTimer > 0.2f || c == 0) NetChangeClass(speedClass, speedClassTimer, c);
   static const tl_float32 kMagnitude[4] = {0.0f, 0.5f, 1.0f, 1.0f};
-  moveDir = worldMoveDir = HorizontalMove(v, kMagnitude[speedClass & 3]);
+  moveDir = worldMoveDir = NetHorizontalMove(v, kMagnitude[speedClass & 3]);
   dashRequest = speedClass == 3;
 }
 
@@ -240,7 +240,7 @@ void NetAIManipulator::Init(const Vec4& position, const Vec4& angles, ChrCtrl* c
 void NetAIManipulator::OnActivated(const Vec4& position, const Vec4& angles) {
   netTargetPosition = position;
   netTargetAngles = angles;
-  followVelocity = turnRate = Zero();
+  followVelocity = turnRate = NetZero();
 }
 
 void NetAIManipulator::CheckSequence(tl_int32 word) {
@@ -253,7 +253,7 @@ void NetAIManipulator::CheckSequence(tl_int32 word) {
 }
 
 void NetAIManipulator::ClearMotion() {
-  followVelocity = turnRate = Zero();
+  followVelocity = turnRate = NetZero();
   timeSinceRecord = 0.0f;
 }
 
@@ -277,22 +277,22 @@ bool NetAIManipulator::TakeAllReceived() {
 
 void NetAIManipulator::NewTarget(const Vec4& position, const Vec4& angles, ChrCtrl* ctrl) {
   netTargetPosition = position;
-  const Vec4 p = PhysicsPosition(ctrl);
+  const Vec4 p = NetPhysicsPosition(ctrl);
   const Vec4 delta = Vec4{position.x - p.x, position.y - p.y, position.z - p.z, 0.0f};
-  const tl_float32 d = Len3(delta);
+  const tl_float32 d = NetLen3(delta);
   const tl_float32 t = timeSinceRecord;
   if (d < 0.001f) {
-    followVelocity = Zero();
+    followVelocity = NetZero();
   } else if (t <= 0.0f || t > 2.0f || d / t > chrParamValue) {
     followVelocity = delta;
     warpPending = true;
   } else {
-    followVelocity = Scale(delta, 1.0f / (1.1f * t));
+    followVelocity = NetScale(delta, 1.0f / (1.1f * t));
   }
   netTargetAngles = Vec4{angles.x, angles.y, angles.z, 0.0f};
-  const Vec4 diff = WrapNetAngles(Sub(netTargetAngles, CurrentAngles(ctrl)));
-  if (std::fabs(diff.y) <= kPi / 2.0f && t > 0.0f) {
-    turnRate = Scale(diff, 1.0f / t);
+  const Vec4 diff = WrapNetAngles(NetSub(netTargetAngles, NetCurrentAngles(ctrl)));
+  if (std::fabs(diff.y) <= kNetPi / 2.0f && t > 0.0f) {
+    turnRate = NetScale(diff, 1.0f / t);
   } else {
     turnRate = diff;
     turnPending = true;
@@ -304,7 +304,7 @@ void NetAIManipulator::Update(tl_float32 dt, ChrCtrl* ctrl) {
   if (ownerHandle != -1) {
     Vec4 position, angles;
     if (links.TakeAiPosition(ownerHandle, &position, &angles)) {
-      if (!synced && Finite(position) && Finite(angles)) {
+      if (!synced && NetFinite(position) && NetFinite(angles)) {
         NewTarget(position, angles, ctrl);
         positionReceived = true;
       }
@@ -315,7 +315,7 @@ void NetAIManipulator::Update(tl_float32 dt, ChrCtrl* ctrl) {
       if (active != netActiveStateId || passive != netPassiveStateId) {
         netActiveStateId = active;
         netPassiveStateId = passive;
-        turnRate = WrapNetAngles(Sub(netTargetAngles, CurrentAngles(ctrl)));
+        turnRate = WrapNetAngles(NetSub(netTargetAngles, NetCurrentAngles(ctrl)));
         turnPending = true;
         stateReceived = true;
         if (ctrl && ctrl->actionCtrl) ctrl->actionCtrl->RequestCommandReset();
@@ -326,31 +326,31 @@ void NetAIManipulator::Update(tl_float32 dt, ChrCtrl* ctrl) {
   // 3. Position.
   if (warpPending) {
     SetPositionCorrection(followVelocity);
-    followVelocity = Zero();
+    followVelocity = NetZero();
     warpPending = false;
   } else {
-    const Vec4 p = PhysicsPosition(ctrl);
+    const Vec4 p = NetPhysicsPosition(ctrl);
     const Vec4 delta = Vec4{netTargetPosition.x - p.x, netTargetPosition.y - p.y, netTargetPosition.z - p.z, 0.0f};
-    if (Len3(followVelocity) * dt > Len3(delta)) {
+    if (NetLen3(followVelocity) * dt > NetLen3(delta)) {
       SetPositionCorrection(delta);
-      followVelocity = Zero();
+      followVelocity = NetZero();
     } else {
-      SetPositionCorrection(Scale(followVelocity, dt));
+      SetPositionCorrection(NetScale(followVelocity, dt));
     }
   }
   // 4. Turning.
-  const Vec4 angles = CurrentAngles(ctrl);
+  const Vec4 angles = NetCurrentAngles(ctrl);
   if (turnPending) {
     lookAngles = turnRate;
-    turnRate = Zero();
+    turnRate = NetZero();
     turnPending = false;
   } else {
-    const Vec4 diff = WrapNetAngles(Sub(netTargetAngles, angles));
+    const Vec4 diff = WrapNetAngles(NetSub(netTargetAngles, angles));
     if (std::fabs(turnRate.y) * dt > std::fabs(diff.y)) {
       lookAngles = diff;
-      turnRate = Zero();
+      turnRate = NetZero();
     } else {
-      lookAngles = Scale(turnRate, dt);
+      lookAngles = NetScale(turnRate, dt);
     }
   }
   targetAngles = cameraInput = angles;
@@ -360,8 +360,8 @@ void NetAIManipulator::Update(tl_float32 dt, ChrCtrl* ctrl) {
 
 void NetAIManipulator::SetPositionCorrection(const Vec4& v) {
   positionCorrection = v;
-  const tl_float32 magnitude = 30.0f * Len3(v) >= kWalkRunBoundary ? 1.0f : 0.5f;
-  moveDir = worldMoveDir = HorizontalMove(v, magnitude);
+  const tl_float32 magnitude = 30.0f * NetLen3(v) >= kNetWalkRun ? 1.0f : 0.5f;
+  moveDir = worldMoveDir = NetHorizontalMove(v, magnitude);
 }
 
 }  // namespace NS_ZARN

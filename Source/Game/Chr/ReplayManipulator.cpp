@@ -16,40 +16,40 @@ TL_IMPLEMENT_RUNTIME_CLASS(ReplayManipulator, "ReplayManipulator");
 
 namespace {
 
-constexpr tl_float32 kPi = 3.14159265358979f;
-constexpr tl_float32 kWalkRunBoundary = 2.5f;
-constexpr tl_size kHeaderSize = 12;
-constexpr tl_size kFrameSize = 16;
-constexpr tl_size kMostFileBytes = 64u << 20;
+constexpr tl_float32 kReplayPi = 3.14159265358979f;
+constexpr tl_float32 kReplayWalkRun = 2.5f;
+constexpr tl_size kReplayHeaderSize = 12;
+constexpr tl_size kReplayFrameSize = 16;
+constexpr tl_size kReplayMostFileBytes = 64u << 20;
 
 ReplayManipulatorLinks g_replayLinksBase;
 ReplayManipulatorLinks* g_replayLinks = nullptr;
 
-tl_uint32 GetU32(const tl_uint8* p) {
+tl_uint32 ReplayGetU32(const tl_uint8* p) {
   return static_cast<tl_uint32>(p[0]) | static_cast<tl_uint32>(p[1]) << 8 | static_cast<tl_uint32>(p[2]) << 16 |
          static_cast<tl_uint32>(p[3]) << 24;
 }
 
-tl_float32 WrapAngle(tl_float32 x) { return x - 2.0f * kPi * std::round(x / (2.0f * kPi)); }
-tl_float32 Len3(const Vec4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-Vec4 Zero() { return Vec4{0.0f, 0.0f, 0.0f, 0.0f}; }
+tl_float32 ReplayWrapAngle(tl_float32 x) { return x - 2.0f * kReplayPi * std::round(x / (2.0f * kReplayPi)); }
+tl_float32 ReplayLen3(const Vec4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+Vec4 ReplayZero() { return Vec4{0.0f, 0.0f, 0.0f, 0.0f}; }
 
 }  // namespace
 
 bool ReplayRecord::Parse(const tl_uint8* bytes, tl_size size) {
   frames.clear();
-  if (!bytes || size < kHeaderSize) return false;
-  const tl_uint32 count = GetU32(bytes);
+  if (!bytes || size < kReplayHeaderSize) return false;
+  const tl_uint32 count = ReplayGetU32(bytes);
   // The count must fit the bytes that follow the header.
-  if (count > (size - kHeaderSize) / kFrameSize) return false;
+  if (count > (size - kReplayHeaderSize) / kReplayFrameSize) return false;
   frames.resize(count);
-  const tl_uint8* p = bytes + kHeaderSize;
+  const tl_uint8* p = bytes + kReplayHeaderSize;
   for (ReplayFrame& f : frames) {
-    f.position.w0 = GetU32(p);
-    f.position.w1 = GetU32(p + 4);
-    f.wordA = GetU32(p + 8);
-    f.wordB = GetU32(p + 12);
-    p += kFrameSize;
+    f.position.w0 = ReplayGetU32(p);
+    f.position.w1 = ReplayGetU32(p + 4);
+    f.wordA = ReplayGetU32(p + 8);
+    f.wordB = ReplayGetU32(p + 12);
+    p += kReplayFrameSize;
   }
   return true;
 }
@@ -68,7 +68,7 @@ bool ReplayManipulatorLinks::ReadRecordFile(const char* name, std::vector<tl_uin
     const tl_int32 got = in.Read(chunk, sizeof chunk);
     if (got <= 0) break;
     out->insert(out->end(), chunk, chunk + got);
-    if (out->size() > kMostFileBytes) return false;
+    if (out->size() > kReplayMostFileBytes) return false;
   }
   return true;
 }
@@ -132,13 +132,13 @@ void ReplayManipulator::ApplyNextFrame(ChrCtrl* ctrl) {
   const ReplayFrame& f = replayData->frames[static_cast<tl_size>(frameIndex)];
   tl_float32 p[3];
   ReplayData::UnpackPosition(f.position, p);
-  const Vec4 here = ctrl ? ctrl->GetPhysicsPosition() : Zero();
-  const Vec4 angles = ctrl ? ctrl->GetAngles() : Zero();
+  const Vec4 here = ctrl ? ctrl->GetPhysicsPosition() : ReplayZero();
+  const Vec4 angles = ctrl ? ctrl->GetAngles() : ReplayZero();
   replayTargetPosition = Vec4{p[0], p[1], p[2], 0.0f};
   positionStep = Vec4{0.1f * (p[0] - here.x), 0.1f * (p[1] - here.y), 0.1f * (p[2] - here.z), 0.0f};
   replayTargetAngles = Vec4{0.0f, ReplayData::UnpackHeading(f.position), 0.0f, 0.0f};
-  angleStep = Vec4{0.1f * WrapAngle(replayTargetAngles.x - angles.x), 0.1f * WrapAngle(replayTargetAngles.y - angles.y),
-                   0.1f * WrapAngle(replayTargetAngles.z - angles.z), 0.0f};
+  angleStep = Vec4{0.1f * ReplayWrapAngle(replayTargetAngles.x - angles.x), 0.1f * ReplayWrapAngle(replayTargetAngles.y - angles.y),
+                   0.1f * ReplayWrapAngle(replayTargetAngles.z - angles.z), 0.0f};
   if (f.wordA & 0x80000000u) {
     const tl_int32 word = static_cast<tl_int32>(f.wordA);
     if (word != lastEventAnimWord) {
@@ -168,24 +168,24 @@ void ReplayManipulator::Update(tl_float32 dt, ChrCtrl* ctrl) {
     frameIndex += 1;
   }
   // 3. Position.
-  const Vec4 here = ctrl ? ctrl->GetPhysicsPosition() : Zero();
+  const Vec4 here = ctrl ? ctrl->GetPhysicsPosition() : ReplayZero();
   const Vec4 delta = Vec4{replayTargetPosition.x - here.x, replayTargetPosition.y - here.y,
                           replayTargetPosition.z - here.z, 0.0f};
-  const tl_float32 d = Len3(delta);
+  const tl_float32 d = ReplayLen3(delta);
   if (d < 0.001f) {
-    positionStep = Zero();
-    SetPositionCorrection(Zero());
+    positionStep = ReplayZero();
+    SetPositionCorrection(ReplayZero());
   } else if (d > 10.0f) {
     SetPositionCorrection(delta);
-    positionStep = Zero();
+    positionStep = ReplayZero();
   } else {
     SetPositionCorrection(positionStep);
   }
   // 4. Turning.
-  const Vec4 angles = ctrl ? ctrl->GetAngles() : Zero();
+  const Vec4 angles = ctrl ? ctrl->GetAngles() : ReplayZero();
   const Vec4 turn = Vec4{replayTargetAngles.x - angles.x, replayTargetAngles.y - angles.y,
                          replayTargetAngles.z - angles.z, 0.0f};
-  if (Len3(turn) < 0.001f) angleStep = Zero();
+  if (ReplayLen3(turn) < 0.001f) angleStep = ReplayZero();
   lookAngles = angleStep;
   targetAngles = cameraInput = angles;
   // 5. Fading in over the first second, out over the last.
@@ -204,9 +204,9 @@ void ReplayManipulator::Update(tl_float32 dt, ChrCtrl* ctrl) {
 
 void ReplayManipulator::SetPositionCorrection(const Vec4& v) {
   positionCorrection = v;
-  const tl_float32 magnitude = 30.0f * Len3(v) >= kWalkRunBoundary ? 1.0f : 0.5f;
+  const tl_float32 magnitude = 30.0f * ReplayLen3(v) >= kReplayWalkRun ? 1.0f : 0.5f;
   const tl_float32 h = std::sqrt(v.x * v.x + v.z * v.z);
-  moveDir = worldMoveDir = h > 0.0f ? Vec4{v.x / h * magnitude, 0.0f, v.z / h * magnitude, 0.0f} : Zero();
+  moveDir = worldMoveDir = h > 0.0f ? Vec4{v.x / h * magnitude, 0.0f, v.z / h * magnitude, 0.0f} : ReplayZero();
 }
 
 }  // namespace NS_ZARN

@@ -18,10 +18,10 @@ tl_int32 VaRerezActionEnv::s_randomOverride = -1;
 
 namespace {
 
-constexpr tl_uint32 Bit(tl_int32 n) { return 1u << n; }
+constexpr tl_uint32 EnvBit(tl_int32 n) { return 1u << n; }
 
 // An int32 as it is, a float truncated toward zero, anything else 0.
-tl_int32 ArgInt(const VaRerezValue& v) {
+tl_int32 EnvArgInt(const VaRerezValue& v) {
   if (v.IsInt()) return v.GetInt();
   if (v.IsFloat()) {
     const tl_float32 f = v.GetFloat();
@@ -31,9 +31,9 @@ tl_int32 ArgInt(const VaRerezValue& v) {
   return 0;
 }
 
-VaRerezValue Int(tl_int32 v) { return VaRerezValue(v); }
-VaRerezValue Flag(bool v) { return VaRerezValue(v ? 1 : 0); }
-bool InKinds(tl_int32 k) { return k >= 0 && k < kActionRequestKinds; }
+VaRerezValue EnvInt(tl_int32 v) { return VaRerezValue(v); }
+VaRerezValue EnvFlag(bool v) { return VaRerezValue(v ? 1 : 0); }
+bool EnvInKinds(tl_int32 k) { return k >= 0 && k < kActionRequestKinds; }
 
 // What one query sees.
 struct QueryContext {
@@ -45,22 +45,22 @@ struct QueryContext {
   tl_int32 argc;
   const VaRerez::VaRerezEnvironmentQueryImpl& call;
 
-  tl_int32 Arg(tl_int32 i) const { return ArgInt(call.GetArgument(i)); }
+  tl_int32 Arg(tl_int32 i) const { return EnvArgInt(call.GetArgument(i)); }
   bool Alive() const { return !chr || chr->hp > 0; }
   bool EventAnim() const { return chr && GetActionCtrlLinks().IsPlayingEventAnimation(*chr); }
   bool DualExcluded(tl_int32 k) const { return f.isDualHandMode && (k == 2 || k == 3 || k == 14); }
-  bool AnimCancel(tl_int32 k) const { return InKinds(k) && f.isAnimCancel[k] && !DualExcluded(k); }
-  bool CancelFree(tl_int32 k) const { return InKinds(k) && Alive() && (AnimCancel(k) || !EventAnim()); }
-  bool Pressed(tl_int32 k) const { return m && InKinds(k) && m->IsPressed(k); }
-  bool Released(tl_int32 k) const { return m && InKinds(k) && m->IsReleased(k); }
-  tl_int32 Window(const ActionFlags::Window& w, tl_int32 k) const { return InKinds(k) && w[k] ? 1 : 0; }
+  bool AnimCancel(tl_int32 k) const { return EnvInKinds(k) && f.isAnimCancel[k] && !DualExcluded(k); }
+  bool CancelFree(tl_int32 k) const { return EnvInKinds(k) && Alive() && (AnimCancel(k) || !EventAnim()); }
+  bool Pressed(tl_int32 k) const { return m && EnvInKinds(k) && m->IsPressed(k); }
+  bool Released(tl_int32 k) const { return m && EnvInKinds(k) && m->IsReleased(k); }
+  tl_int32 Window(const ActionFlags::Window& w, tl_int32 k) const { return EnvInKinds(k) && w[k] ? 1 : 0; }
   bool PlayGone(const MediatorHandle& h) const {
     return !ctrl || !ctrl->animMediator || !ctrl->animMediator->IsHandleValid(h) ||
            !ctrl->animMediator->IsHandleActive(h);
   }
 };
 
-const tl_int32 kGuardTable[5][12] = {
+const tl_int32 kEnvGuardTable[5][12] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, 1, 3, 3, 4, 1, 3, 3, 1, 3, 4, 3},
     {0, 1, 1, 3, 3, 1, 3, 3, 1, 3, 4, 3},
@@ -76,27 +76,27 @@ struct QueryEntry {
   Handler answer;
 };
 
-VaRerezValue Q102(const QueryContext& q) {
+VaRerezValue EnvQ102(const QueryContext& q) {
   const tl_int32 k = q.Arg(1);
-  if (!q.CancelFree(k) || !q.AnimCancel(k) || !q.ac.isPushCombo[k] || !q.m || !q.m->requests[k]) return Int(0);
-  return Flag(q.f.isLatched[k] || q.f.holdTime[k] <= 0.0f);
+  if (!q.CancelFree(k) || !q.AnimCancel(k) || !q.ac.isPushCombo[k] || !q.m || !q.m->requests[k]) return EnvInt(0);
+  return EnvFlag(q.f.isLatched[k] || q.f.holdTime[k] <= 0.0f);
 }
 
-VaRerezValue Q108(const QueryContext& q) {
+VaRerezValue EnvQ108(const QueryContext& q) {
   const tl_int32 k = q.Arg(1);
   const bool listed = (k >= 9 && k <= 12) || (k >= 15 && k <= 18) || k == 42;
-  return Flag(listed && q.CancelFree(k) && q.AnimCancel(k) && q.ac.isPushCombo[k]);
+  return EnvFlag(listed && q.CancelFree(k) && q.AnimCancel(k) && q.ac.isPushCombo[k]);
 }
 
-VaRerezValue ActionTypeIf(const QueryContext& q, bool on) { return Int(on ? q.ac.actionType : -1); }
+VaRerezValue EnvActionTypeIf(const QueryContext& q, bool on) { return EnvInt(on ? q.ac.actionType : -1); }
 
-VaRerezValue Q1003(const QueryContext& q) {
+VaRerezValue EnvQ1003(const QueryContext& q) {
   GameMan* gm = GameMan::GetInstance();
   const tl_uint32 draw = gm ? gm->simpleRandom.Next() : 0u;
-  return Int(VaRerezActionEnv::RandomInRange(q.Arg(1), q.Arg(2), draw, VaRerezActionEnv::s_randomOverride));
+  return EnvInt(VaRerezActionEnv::RandomInRange(q.Arg(1), q.Arg(2), draw, VaRerezActionEnv::s_randomOverride));
 }
 
-VaRerezValue Q1004(const QueryContext& q) {
+VaRerezValue EnvQ1004(const QueryContext& q) {
   const tl_float32 lo = static_cast<tl_float32>(q.Arg(1)), hi = static_cast<tl_float32>(q.Arg(2));
   GameMan* gm = GameMan::GetInstance();
   const tl_float32 r = gm ? RandomUnitFloat(gm->simpleRandom) : 0.0f;
@@ -109,91 +109,91 @@ VaRerezValue Q1004(const QueryContext& q) {
 // Sorted by nothing: looked up by a linear search over a short table.
 const QueryEntry kQueries[] = {
     // Input requests.
-    {0, 2, [](const QueryContext& q) { return Flag(q.PlayGone(q.ac.lowerPlay) || (q.ctrl && q.ctrl->HasMoveInput())); }},
-    {1, 2, [](const QueryContext& q) { return Flag(q.PlayGone(q.ac.upperPlay)); }},
-    {100, 2, [](const QueryContext& q) { return Flag(q.CancelFree(q.Arg(1)) && q.Pressed(q.Arg(1))); }},
-    {101, 2, [](const QueryContext& q) { return Flag(q.CancelFree(q.Arg(1)) && q.Released(q.Arg(1))); }},
-    {102, 2, Q102},
+    {0, 2, [](const QueryContext& q) { return EnvFlag(q.PlayGone(q.ac.lowerPlay) || (q.ctrl && q.ctrl->HasMoveInput())); }},
+    {1, 2, [](const QueryContext& q) { return EnvFlag(q.PlayGone(q.ac.upperPlay)); }},
+    {100, 2, [](const QueryContext& q) { return EnvFlag(q.CancelFree(q.Arg(1)) && q.Pressed(q.Arg(1))); }},
+    {101, 2, [](const QueryContext& q) { return EnvFlag(q.CancelFree(q.Arg(1)) && q.Released(q.Arg(1))); }},
+    {102, 2, EnvQ102},
     {103, 2,
      [](const QueryContext& q) {
        const tl_int32 k = q.Arg(1);
        return VaRerezValue(q.CancelFree(k) && q.m && q.m->holdTime[k] != 0.0f ? 1.0f : 0.0f);
      }},
-    {108, 2, Q108},
+    {108, 2, EnvQ108},
     {111, 0,
-     [](const QueryContext& q) { return Flag(q.Alive() && (q.ac.anyAnimCancel || !q.EventAnim()) && q.m && q.m->hasRequest); }},
-    {112, 0, [](const QueryContext& q) { return Flag(q.ac.anyCancelInput); }},
-    {212, 0, [](const QueryContext& q) { return Flag(q.m && q.m->flickDir.y > 0.0f); }},
-    {238, 0, [](const QueryContext& q) { return Flag(q.CancelFree(19) && q.Pressed(19)); }},
-    {239, 0, [](const QueryContext& q) { return Flag(q.CancelFree(20) && q.Pressed(20)); }},
-    {240, 0, [](const QueryContext& q) { return Flag(q.CancelFree(21) && q.Pressed(21)); }},
-    {241, 0, [](const QueryContext& q) { return Flag(q.Alive() && q.f.isAnimCancel[19] && q.ac.isPushCombo[19]); }},
-    {242, 0, [](const QueryContext& q) { return Flag(q.Alive() && q.f.isAnimCancel[20] && q.ac.isPushCombo[20]); }},
-    {243, 0, [](const QueryContext& q) { return Flag(q.CancelFree(21) && q.f.windowF[21]); }},
+     [](const QueryContext& q) { return EnvFlag(q.Alive() && (q.ac.anyAnimCancel || !q.EventAnim()) && q.m && q.m->hasRequest); }},
+    {112, 0, [](const QueryContext& q) { return EnvFlag(q.ac.anyCancelInput); }},
+    {212, 0, [](const QueryContext& q) { return EnvFlag(q.m && q.m->flickDir.y > 0.0f); }},
+    {238, 0, [](const QueryContext& q) { return EnvFlag(q.CancelFree(19) && q.Pressed(19)); }},
+    {239, 0, [](const QueryContext& q) { return EnvFlag(q.CancelFree(20) && q.Pressed(20)); }},
+    {240, 0, [](const QueryContext& q) { return EnvFlag(q.CancelFree(21) && q.Pressed(21)); }},
+    {241, 0, [](const QueryContext& q) { return EnvFlag(q.Alive() && q.f.isAnimCancel[19] && q.ac.isPushCombo[19]); }},
+    {242, 0, [](const QueryContext& q) { return EnvFlag(q.Alive() && q.f.isAnimCancel[20] && q.ac.isPushCombo[20]); }},
+    {243, 0, [](const QueryContext& q) { return EnvFlag(q.CancelFree(21) && q.f.windowF[21]); }},
     {297, 0,
      [](const QueryContext& q) {
        const tl_int32 side = q.Arg(1);
-       if (!q.m) return Int(0);
-       return Flag((side == 1 && q.m->localStick.x < -0.5f) || (side == 2 && q.m->localStick.x > 0.5f));
+       if (!q.m) return EnvInt(0);
+       return EnvFlag((side == 1 && q.m->localStick.x < -0.5f) || (side == 2 && q.m->localStick.x > 0.5f));
      }},
     // Action script state.
-    {105, 2, [](const QueryContext& q) { const tl_int32 i = q.Arg(1); return Int(i >= 0 && i < 4 ? q.f.commandIds[i] : -1); }},
-    {106, 0, [](const QueryContext& q) { return Int(q.ac.actionType); }},
-    {107, 0, [](const QueryContext& q) { return ActionTypeIf(q, (q.f.cancelFlags & Bit(0)) && (q.f.miscBits & Bit(5))); }},
-    {118, 0, [](const QueryContext& q) { return ActionTypeIf(q, (q.f.cancelFlags & Bit(1)) != 0); }},
-    {120, 0, [](const QueryContext& q) { return ActionTypeIf(q, (q.f.cancelFlags & Bit(4)) != 0); }},
-    {1100, 0, [](const QueryContext&) { return Int(-1); }},
-    {203, 0, [](const QueryContext& q) { return Flag(q.ac.machines[1].isEnabled); }},
-    {204, 0, [](const QueryContext& q) { return Int(q.f.actionEventNo); }},
-    {209, 0, [](const QueryContext& q) { return Int(q.f.scriptByteA); }},
-    {210, 2, [](const QueryContext& q) { return Int(q.Window(q.f.windowA, q.Arg(1))); }},
-    {211, 0, [](const QueryContext& q) { return Flag(q.f.controlFlags & Bit(0)); }},
-    {253, 0, [](const QueryContext& q) { return Flag(q.f.controlFlags & Bit(1)); }},
-    {214, 0, [](const QueryContext& q) { return Flag((q.f.cancelFlags & Bit(2)) && !(q.f.actionFlags & Bit(6))); }},
-    {215, 2, [](const QueryContext& q) { return Int(q.Window(q.f.windowB, q.Arg(1))); }},
-    {216, 2, [](const QueryContext& q) { return Int(q.Window(q.f.windowC, q.Arg(1))); }},
-    {217, 0, [](const QueryContext& q) { return Flag((q.f.cancelFlags & Bit(3)) && !(q.f.actionFlags & Bit(7))); }},
-    {218, 2, [](const QueryContext& q) { return Int(q.Window(q.f.windowD, q.Arg(1))); }},
-    {228, 2, [](const QueryContext& q) { return Int(q.Window(q.f.windowE, q.Arg(1))); }},
-    {220, 2, [](const QueryContext& q) { return Int(q.Window(q.f.windowF, q.Arg(1))); }},
-    {223, 0, [](const QueryContext& q) { return Int(q.f.mapActionState); }},
-    {226, 0, [](const QueryContext& q) { return Flag(q.f.controlFlags & Bit(5)); }},
-    {249, 0, [](const QueryContext& q) { return Flag(q.f.controlFlags & Bit(9)); }},
-    {287, 0, [](const QueryContext& q) { return Flag(q.f.controlFlags & Bit(15)); }},
-    {299, 0, [](const QueryContext& q) { return Flag(q.f.controlFlags & Bit(18)); }},
-    {229, 0, [](const QueryContext& q) { return Flag(q.f.actionBits & Bit(3)); }},
-    {230, 0, [](const QueryContext& q) { return Flag(q.f.actionBits & Bit(4)); }},
-    {246, 0, [](const QueryContext& q) { return Flag(q.f.miscBits & Bit(1)); }},
-    {254, 0, [](const QueryContext& q) { return Flag(q.f.actionBits & Bit(0)); }},
-    {259, 0, [](const QueryContext& q) { return Flag(q.f.actionBits & Bit(1)); }},
-    {256, 0, [](const QueryContext& q) { return Flag(q.f.actionBits & Bit(2)); }},
-    {265, 0, [](const QueryContext& q) { return Flag(q.f.actionBits & Bit(5)); }},
-    {267, 0, [](const QueryContext& q) { return Int(q.f.ladderState); }},
-    {271, 0, [](const QueryContext& q) { return Flag(q.f.actionFlags2 & Bit(10)); }},
-    {298, 0, [](const QueryContext& q) { return Flag(q.f.actionFlags2 & Bit(11)); }},
-    {313, 0, [](const QueryContext& q) { return Flag(q.f.actionFlags2 & Bit(29)); }},
-    {293, 0, [](const QueryContext& q) { return Int(q.f.scriptByteB); }},
-    {295, 0, [](const QueryContext& q) { return Flag(q.f.ladderState == 8); }},
-    {296, 0, [](const QueryContext& q) { return Flag(q.f.prevBits & 1u); }},
-    {300, 0, [](const QueryContext& q) { return Flag(q.f.actionFlags & Bit(20)); }},
+    {105, 2, [](const QueryContext& q) { const tl_int32 i = q.Arg(1); return EnvInt(i >= 0 && i < 4 ? q.f.commandIds[i] : -1); }},
+    {106, 0, [](const QueryContext& q) { return EnvInt(q.ac.actionType); }},
+    {107, 0, [](const QueryContext& q) { return EnvActionTypeIf(q, (q.f.cancelFlags & EnvBit(0)) && (q.f.miscBits & EnvBit(5))); }},
+    {118, 0, [](const QueryContext& q) { return EnvActionTypeIf(q, (q.f.cancelFlags & EnvBit(1)) != 0); }},
+    {120, 0, [](const QueryContext& q) { return EnvActionTypeIf(q, (q.f.cancelFlags & EnvBit(4)) != 0); }},
+    {1100, 0, [](const QueryContext&) { return EnvInt(-1); }},
+    {203, 0, [](const QueryContext& q) { return EnvFlag(q.ac.machines[1].isEnabled); }},
+    {204, 0, [](const QueryContext& q) { return EnvInt(q.f.actionEventNo); }},
+    {209, 0, [](const QueryContext& q) { return EnvInt(q.f.scriptByteA); }},
+    {210, 2, [](const QueryContext& q) { return EnvInt(q.Window(q.f.windowA, q.Arg(1))); }},
+    {211, 0, [](const QueryContext& q) { return EnvFlag(q.f.controlFlags & EnvBit(0)); }},
+    {253, 0, [](const QueryContext& q) { return EnvFlag(q.f.controlFlags & EnvBit(1)); }},
+    {214, 0, [](const QueryContext& q) { return EnvFlag((q.f.cancelFlags & EnvBit(2)) && !(q.f.actionFlags & EnvBit(6))); }},
+    {215, 2, [](const QueryContext& q) { return EnvInt(q.Window(q.f.windowB, q.Arg(1))); }},
+    {216, 2, [](const QueryContext& q) { return EnvInt(q.Window(q.f.windowC, q.Arg(1))); }},
+    {217, 0, [](const QueryContext& q) { return EnvFlag((q.f.cancelFlags & EnvBit(3)) && !(q.f.actionFlags & EnvBit(7))); }},
+    {218, 2, [](const QueryContext& q) { return EnvInt(q.Window(q.f.windowD, q.Arg(1))); }},
+    {228, 2, [](const QueryContext& q) { return EnvInt(q.Window(q.f.windowE, q.Arg(1))); }},
+    {220, 2, [](const QueryContext& q) { return EnvInt(q.Window(q.f.windowF, q.Arg(1))); }},
+    {223, 0, [](const QueryContext& q) { return EnvInt(q.f.mapActionState); }},
+    {226, 0, [](const QueryContext& q) { return EnvFlag(q.f.controlFlags & EnvBit(5)); }},
+    {249, 0, [](const QueryContext& q) { return EnvFlag(q.f.controlFlags & EnvBit(9)); }},
+    {287, 0, [](const QueryContext& q) { return EnvFlag(q.f.controlFlags & EnvBit(15)); }},
+    {299, 0, [](const QueryContext& q) { return EnvFlag(q.f.controlFlags & EnvBit(18)); }},
+    {229, 0, [](const QueryContext& q) { return EnvFlag(q.f.actionBits & EnvBit(3)); }},
+    {230, 0, [](const QueryContext& q) { return EnvFlag(q.f.actionBits & EnvBit(4)); }},
+    {246, 0, [](const QueryContext& q) { return EnvFlag(q.f.miscBits & EnvBit(1)); }},
+    {254, 0, [](const QueryContext& q) { return EnvFlag(q.f.actionBits & EnvBit(0)); }},
+    {259, 0, [](const QueryContext& q) { return EnvFlag(q.f.actionBits & EnvBit(1)); }},
+    {256, 0, [](const QueryContext& q) { return EnvFlag(q.f.actionBits & EnvBit(2)); }},
+    {265, 0, [](const QueryContext& q) { return EnvFlag(q.f.actionBits & EnvBit(5)); }},
+    {267, 0, [](const QueryContext& q) { return EnvInt(q.f.ladderState); }},
+    {271, 0, [](const QueryContext& q) { return EnvFlag(q.f.actionFlags2 & EnvBit(10)); }},
+    {298, 0, [](const QueryContext& q) { return EnvFlag(q.f.actionFlags2 & EnvBit(11)); }},
+    {313, 0, [](const QueryContext& q) { return EnvFlag(q.f.actionFlags2 & EnvBit(29)); }},
+    {293, 0, [](const QueryContext& q) { return EnvInt(q.f.scriptByteB); }},
+    {295, 0, [](const QueryContext& q) { return EnvFlag(q.f.ladderState == 8); }},
+    {296, 0, [](const QueryContext& q) { return EnvFlag(q.f.prevBits & 1u); }},
+    {300, 0, [](const QueryContext& q) { return EnvFlag(q.f.actionFlags & EnvBit(20)); }},
     {301, 0,
      [](const QueryContext& q) {
        const tl_int32 n = q.Arg(1);
-       return Flag(n >= 0 && n < 32 && (q.f.eventBits & Bit(n)));
+       return EnvFlag(n >= 0 && n < 32 && (q.f.eventBits & EnvBit(n)));
      }},
     // Damage.
-    {202, 0, [](const QueryContext& q) { return Int(q.f.damageKind); }},
-    {222, 0, [](const QueryContext& q) { return Int(q.f.damageDir); }},
-    {236, 0, [](const QueryContext& q) { return Int(q.f.damageLevel); }},
-    {237, 0, [](const QueryContext& q) { return Int(VaRerezActionEnv::GuardReactionClass(q.f.guardLevel, q.f.damageLevel)); }},
-    {284, 0, [](const QueryContext& q) { return Int(q.f.atkAttr); }},
-    {285, 0, [](const QueryContext& q) { return Int(q.f.spAttr); }},
+    {202, 0, [](const QueryContext& q) { return EnvInt(q.f.damageKind); }},
+    {222, 0, [](const QueryContext& q) { return EnvInt(q.f.damageDir); }},
+    {236, 0, [](const QueryContext& q) { return EnvInt(q.f.damageLevel); }},
+    {237, 0, [](const QueryContext& q) { return EnvInt(VaRerezActionEnv::GuardReactionClass(q.f.guardLevel, q.f.damageLevel)); }},
+    {284, 0, [](const QueryContext& q) { return EnvInt(q.f.atkAttr); }},
+    {285, 0, [](const QueryContext& q) { return EnvInt(q.f.spAttr); }},
     // Movement.
-    {110, 2, [](const QueryContext& q) { return Int(q.ctrl ? q.ctrl->GetMoveParamField(q.Arg(1)) : -1); }},
-    {117, 2, [](const QueryContext& q) { return Int(q.ctrl ? q.ctrl->GetMoveParamLinkedField(q.Arg(1)) : -1); }},
+    {110, 2, [](const QueryContext& q) { return EnvInt(q.ctrl ? q.ctrl->GetMoveParamField(q.Arg(1)) : -1); }},
+    {117, 2, [](const QueryContext& q) { return EnvInt(q.ctrl ? q.ctrl->GetMoveParamLinkedField(q.Arg(1)) : -1); }},
     // Random draws.
-    {1003, 0, Q1003},
-    {1004, 0, Q1004},
+    {1003, 0, EnvQ1003},
+    {1004, 0, EnvQ1004},
 };
 
 }  // namespace
@@ -209,7 +209,7 @@ tl_int32 VaRerezActionEnv::RandomInRange(tl_int32 lo, tl_int32 hi, tl_uint32 dra
 
 tl_int32 VaRerezActionEnv::GuardReactionClass(tl_int32 guardLevel, tl_int32 damageLevel) {
   if (guardLevel < 0 || guardLevel > 4 || damageLevel < 0 || damageLevel > 11) return 0;
-  return kGuardTable[guardLevel][damageLevel];
+  return kEnvGuardTable[guardLevel][damageLevel];
 }
 
 VaRerezValue VaRerezActionEnv::Query(const VaRerez::VaRerezEnvironmentQuery& call, VaRerez::VaRerezMachine*) {
@@ -233,13 +233,13 @@ void VaRerezActionEvent::OnEvent(const VaRerez::detail::VaRerezExternalEventTemp
   if (!ctrl_) return;
   ctrl_->NoteMachineEvent(sender);
   const tl_int32 n = event.GetArgumentCount() - 1;  // arguments after the id
-  auto arg = [&event](tl_int32 i) { return ArgInt(event.GetArgument(i)); };
+  auto arg = [&event](tl_int32 i) { return EnvArgInt(event.GetArgument(i)); };
   ActionFlags& f = ctrl_->flags;
   auto setControlBit = [&f](tl_int32 bit, bool on) {
     if (on)
-      f.controlFlags |= Bit(bit);
+      f.controlFlags |= EnvBit(bit);
     else
-      f.controlFlags &= ~Bit(bit);
+      f.controlFlags &= ~EnvBit(bit);
   };
   switch (event.GetEventId()) {
     case 0:
