@@ -191,7 +191,7 @@ tl_int32 ActionCtrl::Step(tl_float32 dt, ChrManipulator* manipulator) {
   if (actionType >= 0) lastActionType = actionType;
   // 6. Special stay of a network-driven character.
   if (chr && manipulator && manipulator->IsNetworkDriven() && links.IsReady(*chr) && !links.IsEventDriven(*chr) &&
-      links.SpStayWantsChange(*chr)) {
+      chrCtrl->spStayCtrl.IsChangeRequested()) {
     SetMachineState(0, links.IsPlayer(*chr) ? 216 : 114);
   }
   return 0;

@@ -1,6 +1,5 @@
 // What the action control asks of its character and of the neighbours that are not in
-// this program yet (the character's event control and aim state, the special-stay
-// record, the throw rules). An installed link; the base answers as the program does
+// this program yet (the character's event control and aim state, the throw rules). An installed link; the base answers as the program does
 // while those parts are absent: no action script, nothing event-driven, no throws.
 #pragma once
 
@@ -30,8 +29,6 @@ class ActionCtrlLinks {
   virtual bool SecondHandCounterPositive(const ChrIns& chr) { return (void)chr, false; }
   // The first id of the character's data record (0 without one).
   virtual tl_int32 GetDataId(const ChrIns& chr) { return (void)chr, 0; }
-  // The special-stay record asks for a change of the passive state.
-  virtual bool SpStayWantsChange(const ChrIns& chr) { return (void)chr, false; }
   // Whether a row of the throw parameters names the character as thrower, and a throw
   // attempt of the role (3 attacker by the right hand, 4 by the left).
   virtual bool IsThrower(const ChrIns& chr) { return (void)chr, false; }

@@ -106,6 +106,12 @@ VaRerezValue EnvQ1004(const QueryContext& q) {
   return VaRerezValue(v);
 }
 
+// A special-stay id; `none` without a record.
+VaRerezValue SpStayId(const QueryContext& q, tl_int32 SpStayRecord::*id, tl_int32 none) {
+  const SpStayRecord* r = q.ctrl ? q.ctrl->spStayCtrl.record : nullptr;
+  return EnvInt(r ? r->*id : none);
+}
+
 // Sorted by nothing: looked up by a linear search over a short table.
 const QueryEntry kQueries[] = {
     // Input requests.
@@ -188,6 +194,13 @@ const QueryEntry kQueries[] = {
     {237, 0, [](const QueryContext& q) { return EnvInt(VaRerezActionEnv::GuardReactionClass(q.f.guardLevel, q.f.damageLevel)); }},
     {284, 0, [](const QueryContext& q) { return EnvInt(q.f.atkAttr); }},
     {285, 0, [](const QueryContext& q) { return EnvInt(q.f.spAttr); }},
+    // The special stay.
+    {250, 0, [](const QueryContext& q) { return EnvFlag(q.ctrl && q.ctrl->spStayCtrl.IsChangeRequested()); }},
+    {251, 0, [](const QueryContext& q) { return SpStayId(q, &SpStayRecord::stayAnimId, 0); }},
+    {252, 0, [](const QueryContext& q) { return SpStayId(q, &SpStayRecord::damageAnimId, 255); }},
+    {255, 0, [](const QueryContext& q) { return SpStayId(q, &SpStayRecord::cancelAnimId, 255); }},
+    {286, 0, [](const QueryContext& q) { return SpStayId(q, &SpStayRecord::deathAnimId, 255); }},
+    {119, 0, [](const QueryContext& q) { return SpStayId(q, &SpStayRecord::returnAnimId, 0); }},
     // Movement.
     {110, 2, [](const QueryContext& q) { return EnvInt(q.ctrl ? q.ctrl->GetMoveParamField(q.Arg(1)) : -1); }},
     {117, 2, [](const QueryContext& q) { return EnvInt(q.ctrl ? q.ctrl->GetMoveParamLinkedField(q.Arg(1)) : -1); }},
@@ -290,6 +303,9 @@ void VaRerezActionEvent::OnEvent(const VaRerez::detail::VaRerezExternalEventTemp
       break;
     case 142:
       if (n == 1) ctrl_->SetScriptByteD(arg(1) != 0 ? 1 : 0);
+      break;
+    case 121:
+      if (n == 0 && ctrl_->chrCtrl) ctrl_->chrCtrl->spStayCtrl.Acknowledge();
       break;
     case 132:
       if (n == 0) setControlBit(13, true);

@@ -38,10 +38,8 @@ class Links : public ActionCtrlLinks {
   EsdResCap* GetActionScript(ChrIns&) override { return script; }
   bool IsPlayer(const ChrIns&) override { return player; }
   bool IsReady(const ChrIns&) override { return true; }
-  bool SpStayWantsChange(const ChrIns&) override { return spStayChange; }
   EsdResCap* script = nullptr;
   bool player = false;
-  bool spStayChange = false;
 };
 
 class NetManipulator : public ChrManipulator {
@@ -111,6 +109,24 @@ class ActionCtrlTest : public ::testing::Test {
   }
   Links links;
 };
+
+// ---- the query environment
+
+class Query {
+ public:
+  explicit Query(ActionCtrl* ac) : env_(ac) {}
+  VaRerezValue operator()(std::vector<VaRerezValue> values) {
+    VaRerez::VaRerezEnvironmentQueryImpl call(static_cast<tl_int32>(values.size()));
+    call.SetFunctionId(values[0]);
+    for (size_t i = 1; i < values.size(); ++i) call.SetArgument(static_cast<tl_int32>(i), values[i]);
+    return env_.Query(call, nullptr);
+  }
+
+ private:
+  VaRerezActionEnv env_;
+};
+
+VaRerezValue I(tl_int32 v) { return VaRerezValue(v); }
 
 TEST_F(ActionCtrlTest, SetupCreatesBothMachinesAndPendingStateZeroWaitsForSetup) {
   Character c;
@@ -205,11 +221,11 @@ TEST_F(ActionCtrlTest, EncodedStateReproducesOnAnotherCharacter) {
 }
 
 TEST_F(ActionCtrlTest, NetworkCharacterAskedBySpecialStayTakesThePassiveState) {
-  links.spStayChange = true;
   for (bool player : {true, false}) {
     links.player = player;
     Character c;
     c.ac->Setup();
+    c.ctrl->spStayCtrl.Set(7000, -1, -1, -1, -1);
     c.manipulator.networkDriven = true;
     c.Step();
     EXPECT_EQ(c.ac->GetStateId(0), player ? 216 : 114);
@@ -217,8 +233,50 @@ TEST_F(ActionCtrlTest, NetworkCharacterAskedBySpecialStayTakesThePassiveState) {
   // A locally driven character is left alone.
   Character local;
   local.ac->Setup();
+  local.ctrl->spStayCtrl.Set(7000, -1, -1, -1, -1);
   local.Step();
   EXPECT_EQ(local.ac->GetStateId(0), 0);
+  // Once acknowledged, a network character is left alone too.
+  Character acked;
+  acked.ac->Setup();
+  acked.manipulator.networkDriven = true;
+  acked.ctrl->spStayCtrl.Set(7000, -1, -1, -1, -1);
+  acked.ctrl->spStayCtrl.Acknowledge();
+  acked.Step();
+  EXPECT_EQ(acked.ac->GetStateId(0), 0);
+}
+
+TEST_F(ActionCtrlTest, SpecialStayRecordAndItsQueries) {
+  Character c;
+  SpStayCtrl& s = c.ctrl->spStayCtrl;
+  Query q(c.ac);
+  // Without a record: 0, 255, 255, 255, 0, and no change.
+  const tl_int32 ids[] = {251, 252, 255, 286, 119};
+  const tl_int32 none[] = {0, 255, 255, 255, 0};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(q({I(ids[i])}).GetInt(), none[i]) << ids[i];
+  EXPECT_EQ(q({I(250)}).GetInt(), 0);
+  s.ClearStay();
+  EXPECT_EQ(s.record, nullptr);
+  EXPECT_TRUE(s.SetFromParam(0, 5));
+  EXPECT_EQ(s.record, nullptr);
+  EXPECT_EQ(s.GetDamageAnimId(), -1);
+  s.Acknowledge();
+  ASSERT_NE(s.record, nullptr);
+  EXPECT_FALSE(s.record->changeRequested);
+  EXPECT_EQ(s.record->stayAnimId, -1);
+
+  EXPECT_TRUE(s.SetFromParam(7100, 7101));
+  EXPECT_EQ(q({I(251)}).GetInt(), 7100);
+  EXPECT_EQ(q({I(252)}).GetInt(), 7101);
+  EXPECT_EQ(q({I(250)}).GetInt(), 1);
+  s.Set(1, 2, 3, 4, 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(q({I(ids[i])}).GetInt(), i + 1);
+  s.Acknowledge();
+  s.ClearStay();
+  EXPECT_EQ(s.record->stayAnimId, -1);
+  EXPECT_EQ(s.record->returnAnimId, -1);
+  EXPECT_EQ(s.record->damageAnimId, 2);
+  EXPECT_TRUE(s.IsChangeRequested());
 }
 
 TEST_F(ActionCtrlTest, VaRerezInputDropsPressesWhilePassiveMachineIsAway) {
@@ -275,24 +333,6 @@ TEST_F(ActionCtrlTest, PlayIndicesChooseTheirMediatorSlots) {
     EXPECT_EQ(c.ac->actionTime, 0.0f);  // the change is noted even when nothing plays
   }
 }
-
-// ---- the query environment
-
-class Query {
- public:
-  explicit Query(ActionCtrl* ac) : env_(ac) {}
-  VaRerezValue operator()(std::vector<VaRerezValue> values) {
-    VaRerez::VaRerezEnvironmentQueryImpl call(static_cast<tl_int32>(values.size()));
-    call.SetFunctionId(values[0]);
-    for (size_t i = 1; i < values.size(); ++i) call.SetArgument(static_cast<tl_int32>(i), values[i]);
-    return env_.Query(call, nullptr);
-  }
-
- private:
-  VaRerezActionEnv env_;
-};
-
-VaRerezValue I(tl_int32 v) { return VaRerezValue(v); }
 
 TEST_F(ActionCtrlTest, QueriesAnswerByTheirTable) {
   Character c;
