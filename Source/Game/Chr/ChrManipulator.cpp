@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/ComManipulator.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrLinks.h"
 #include "Source/Game/Chr/ChrMatrixOps.h"
@@ -114,8 +115,10 @@ ChrManipulator* CreateManipulatorOfKind(ChrIns& chr, tl_int32 kind, tl_int32 thi
       ChrManipulator* replay = GetChrCtrlLinks().CreateManipulator(chr, kind, thinkId, npcParamId);
       return replay ? replay : new (16, TLGetDefaultHeap()) ReplayManipulator();
     }
-    case ChrManipulator::kKindCom:
-      return GetChrCtrlLinks().CreateManipulator(chr, kind, thinkId, npcParamId);
+    case ChrManipulator::kKindCom: {
+      ChrManipulator* com = GetChrCtrlLinks().CreateManipulator(chr, kind, thinkId, npcParamId);
+      return com ? com : new (16, TLGetDefaultHeap()) ComManipulator();
+    }
     default: {
       // The pad form, for kind 1 and every number not listed: the gate's when it makes
       // one, else the pad of the current user.

@@ -18,7 +18,7 @@
 #include "tools/varerezasm/VaRerezAssembler.h"
 
 namespace chrtest {
-namespace {
+namespace actiontest {
 
 using namespace NS_ZARN;
 using VaRerez::VaRerezValue;

@@ -13,7 +13,7 @@
 #include "Source/Game/Chr/PadManipulator.h"
 
 namespace chrtest {
-namespace {
+namespace nettest {
 
 using namespace NS_ZARN;
 

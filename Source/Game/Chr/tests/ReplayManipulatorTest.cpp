@@ -11,7 +11,7 @@
 #include "Source/Game/Chr/ReplayManipulator.h"
 
 namespace chrtest {
-namespace {
+namespace replaytest {
 
 using namespace NS_ZARN;
 

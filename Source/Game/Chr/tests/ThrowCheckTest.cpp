@@ -6,7 +6,7 @@
 #include "Source/Game/Chr/ThrowCheck.h"
 
 namespace chrtest {
-namespace {
+namespace throwtest {
 
 using namespace NS_ZARN;
 
