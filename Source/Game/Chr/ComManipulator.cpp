@@ -10,6 +10,7 @@
 namespace NS_ZARN {
 
 TL_IMPLEMENT_RUNTIME_CLASS(ComManipulator, "ComManipulator");
+TL_RUNTIME_BASE_CLASS(ComManipulator, ChrManipulator);
 
 namespace {
 

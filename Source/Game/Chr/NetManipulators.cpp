@@ -10,7 +10,9 @@
 namespace NS_ZARN {
 
 TL_IMPLEMENT_RUNTIME_CLASS(NetworkManipulator, "NetworkManipulator");
+TL_RUNTIME_BASE_CLASS(NetworkManipulator, ChrManipulator);
 TL_IMPLEMENT_RUNTIME_CLASS(NetAIManipulator, "NetAIManipulator");
+TL_RUNTIME_BASE_CLASS(NetAIManipulator, ChrManipulator);
 
 namespace {
 

@@ -13,6 +13,7 @@
 namespace NS_ZARN {
 
 TL_IMPLEMENT_RUNTIME_CLASS(ReplayManipulator, "ReplayManipulator");
+TL_RUNTIME_BASE_CLASS(ReplayManipulator, ChrManipulator);
 
 namespace {
 
