@@ -4,27 +4,450 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrCtrlParts.h"
+#include "Source/Game/Chr/ActionCtrlLinks.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/VaRerezAction.h"
+#include "Source/Res/VaRerez/EsdResCap.h"
 
 namespace NS_ZARN {
 
-ActionCtrl::ActionCtrl(ChrCtrl* ctrl) : chrCtrl(ctrl) {}
+namespace {
 
-ActionCtrl::~ActionCtrl() { RemoveDebugMenu(); }
+ActionCtrlLinks g_actionLinksBase;
+ActionCtrlLinks* g_actionLinks = nullptr;
+
+// Upper and lower mediator slots of the play indices.
+const tl_int32 kAcUpperSlots[11] = {0, 1, 2, 3, 5, 6, 7, 8, 9, 11, 10};
+const tl_int32 kAcLowerSlots[13] = {14, 15, 19, 20, 16, 17, 22, 23, 18, 25, 24, 26, 27};
+
+constexpr tl_uint32 AcBit(tl_int32 n) { return 1u << n; }
+
+tl_int32 AcCurrentState(const ActionMachineSlot& slot) {
+  return slot.machine ? VaRerezMachineImpl::GetCurrentStateId(slot.machine) : -1;
+}
+
+void AcOnStateCallback(VaRerez::VaRerezMachine* machine) {
+  if (auto* owner = static_cast<ActionCtrl*>(machine ? machine->GetContext() : nullptr)) owner->OnMachineStateChanged();
+}
+
+}  // namespace
+
+bool ActionCtrlLinks::IsPlayer(const ChrIns& chr) { return chr.IsPlayerIns(); }
+bool ActionCtrlLinks::IsReady(const ChrIns& chr) { return chr.IsResourceReady(); }
+ActionCtrlLinks& GetActionCtrlLinks() { return g_actionLinks ? *g_actionLinks : g_actionLinksBase; }
+void SetActionCtrlLinks(ActionCtrlLinks* links) { g_actionLinks = links; }
+
+tl_int32 ActionCtrl::GetUpperPlaySlot(tl_int32 index) { return index >= 0 && index < 11 ? kAcUpperSlots[index] : -1; }
+tl_int32 ActionCtrl::GetLowerPlaySlot(tl_int32 index) { return index >= 0 && index < 13 ? kAcLowerSlots[index] : -1; }
+
+ActionCtrl::ActionCtrl(ChrCtrl* ctrl) : chrCtrl(ctrl) {
+  machines[0].mapIndex = 0;
+  machines[1].mapIndex = 1;
+}
+
+ActionCtrl::~ActionCtrl() {
+  RemoveDebugMenu();
+  ActionCtrl::Release();
+}
+
+void ActionCtrl::Setup() {
+  ChrIns* chr = chrCtrl ? chrCtrl->chrIns : nullptr;
+  if (!chr) return;
+  EsdResCap* script = GetActionCtrlLinks().GetActionScript(*chr);
+  canThrow = GetActionCtrlLinks().IsThrower(*chr);
+  if (!script || !script->HasProject() || machines[0].machine || machines[1].machine) return;
+  actionScript = script;
+  if (!eventListener) eventListener = new VaRerezActionEvent(this);
+  if (!environment) environment = new VaRerezActionEnv(this);
+  for (tl_int32 i = 0; i < 2; ++i) {
+    ActionMachineSlot& slot = machines[i];
+    slot.mapIndex = i;
+    slot.machine = script->CreateMachine(environment, i, this);
+    if (!slot.machine) continue;
+    slot.machine->AddEventListener(eventListener);
+    slot.machine->SetStateCallback(AcOnStateCallback);
+    slot.neutralStateId = AcCurrentState(slot);
+    if (pendingStateIds[i] >= 0) {
+      VaRerezMachineImpl::SetCurrentStateIndex(slot.machine, pendingStateIds[i]);
+      pendingStateIds[i] = -1;
+    }
+    flags.controlFlags |= AcBit(20);
+  }
+}
+
+void ActionCtrl::Release() {
+  for (tl_int32 i = 1; i >= 0; --i) {
+    if (machines[i].machine) pendingStateIds[i] = AcCurrentState(machines[i]);
+  }
+  for (ActionMachineSlot& slot : machines) {
+    if (slot.machine && actionScript) actionScript->DestroyMachine(slot.machine);
+    slot.machine = nullptr;
+    slot.isEnabled = true;
+    slot.neutralStateId = -1;
+    slot.stepCount = 0;
+  }
+  actionScript = nullptr;
+  delete static_cast<VaRerezActionEvent*>(eventListener);
+  eventListener = nullptr;
+  delete static_cast<VaRerezActionEnv*>(environment);
+  environment = nullptr;
+}
+
+bool ActionCtrl::IsIdle() const {
+  if (GetStateId(0) == machines[0].neutralStateId && GetStateId(1) == machines[1].neutralStateId) return true;
+  return (flags.controlFlags & AcBit(14)) != 0;
+}
+
+tl_int32 ActionCtrl::GetStateId(tl_int32 map) const { return map == 0 || map == 1 ? AcCurrentState(machines[map]) : -1; }
+
+bool ActionCtrl::IsInNeutral(tl_int32 map) const {
+  return (map == 0 || map == 1) && GetStateId(map) == machines[map].neutralStateId;
+}
+
+namespace {
+tl_int32 AcPlayingAnimId(const ChrCtrl* ctrl, const MediatorHandle& h) {
+  if (!ctrl || !ctrl->animMediator || !ctrl->animMediator->IsHandleValid(h)) return -1;
+  return h.animId;
+}
+}  // namespace
+
+tl_int32 ActionCtrl::GetUpperAnimId() const { return AcPlayingAnimId(chrCtrl, upperPlay); }
+tl_int32 ActionCtrl::GetLowerAnimId() const { return AcPlayingAnimId(chrCtrl, lowerPlay); }
+
+void ActionCtrl::SetMachineState(tl_int32 map, tl_int32 stateId) {
+  ActionMachineSlot& slot = machines[map];
+  if (slot.machine && AcCurrentState(slot) != stateId) VaRerezMachineImpl::SetCurrentStateIndex(slot.machine, stateId);
+}
 
 tl_int32 ActionCtrl::Step(tl_float32 dt, ChrManipulator* manipulator) {
-  (void)dt, (void)manipulator;
-  const bool alive = !chrCtrl || !chrCtrl->chrIns || chrCtrl->chrIns->hp > 0;
+  ChrIns* chr = chrCtrl ? chrCtrl->chrIns : nullptr;
+  ActionCtrlLinks& links = GetActionCtrlLinks();
+  const bool alive = !chr || chr->hp > 0;
+
+  // 1. Pending states wait for an id above 0 in either machine.
+  if (pendingStateIds[0] > 0 || pendingStateIds[1] > 0) {
+    for (tl_int32 i = 0; i < 2; ++i) {
+      if (pendingStateIds[i] < 0) continue;
+      SetMachineState(i, pendingStateIds[i]);
+      pendingStateIds[i] = -1;
+    }
+  }
+  // 2.
+  actionTime += dt;
+  actionType = -1;
+  anyCancelInput = false;
+  anyAnimCancel = false;
+
+  // 3.
+  if (manipulator && machines[0].machine && machines[1].machine) {
+    const bool eventDriven = chr && links.IsEventDriven(*chr);
+    if (!eventDriven && manipulator->IsNetworkDriven() && !manipulator->IsSynced()) {
+      if (manipulator->TakeStateReceived()) {
+        ApplyState(manipulator->netPassiveStateId, 0);
+        ApplyState(manipulator->netActiveStateId, 1);
+      }
+    } else {
+      if (manipulator->GetKind() != ChrManipulator::kKindBase) {
+        for (tl_int32 k = 0; k < kActionRequestKinds; ++k) {
+          if (!alive) isPushCombo[k] = flags.isLatched[k] = false;
+          const bool dualExcluded = flags.isDualHandMode && (k == 2 || k == 3 || k == 14);
+          if (flags.isAnimCancel[k] && !dualExcluded) anyAnimCancel = true;
+          if ((flags.IsVaRerezInput() || flags.isCancelAtk[k]) && flags.isLACBegin[k]) anyLacWindow = true;
+        }
+      }
+      if (alive && (anyLacWindow || !chr || !links.IsPlayingEventAnimation(*chr))) {
+        UpdateComboInput(dt, manipulator);
+        actionType = manipulator->actionTypeRequest;
+        if (canThrow && chr && !links.IsAiming(*chr) && !(flags.controlFlags & (AcBit(0) | AcBit(1)))) {
+          if (manipulator->IsPressed(0))
+            links.TryThrows(*chr, 3);
+          else if (manipulator->IsPressed(1))
+            links.TryThrows(*chr, 4);
+          else if (actionType == 3110)
+            links.TryThrows(*chr, 3);
+        }
+      }
+      if (manipulator->aimToggle && chr) {
+        const bool forbidden = (flags.actionFlags2 & AcBit(27)) != 0;
+        links.SetAimBit(*chr, forbidden ? false : !links.IsAiming(*chr));
+      }
+      for (ActionMachineSlot& slot : machines) {
+        slot.raisedEvent = false;
+        if (slot.isEnabled && slot.machine) slot.machine->Step(1);
+      }
+      ChrManipulator* active = chrCtrl ? chrCtrl->GetActiveManipulator() : nullptr;
+      for (ActionMachineSlot& slot : machines) {
+        if (slot.raisedEvent && active && !active->IsNetworkDriven()) ++slot.stepCount;
+      }
+      if (manipulator->IsSynced()) manipulator->CheckSequence(EncodeState(0));
+    }
+  }
+  // 4.
   flags.EndOfStep(commandResetRequest != 0, alive);
   commandResetRequest = 0;
+  // 5.
+  if (actionType >= 0) lastActionType = actionType;
+  // 6. Special stay of a network-driven character.
+  if (chr && manipulator && manipulator->IsNetworkDriven() && links.IsReady(*chr) && !links.IsEventDriven(*chr) &&
+      chrCtrl->spStayCtrl.IsChangeRequested()) {
+    SetMachineState(0, links.IsPlayer(*chr) ? 216 : 114);
+  }
   return 0;
 }
 
+void ActionCtrl::UpdateComboInput(tl_float32 dt, ChrManipulator* m) {
+  ChrIns* chr = chrCtrl ? chrCtrl->chrIns : nullptr;
+  const bool player = chr && GetActionCtrlLinks().IsPlayer(*chr);
+  bool clearVaRerezInput = false;
+  for (tl_int32 k = 0; k < kActionRequestKinds; ++k) {
+    const bool pressed = m->IsPressed(k);
+    // 1. and 2.
+    if ((flags.IsVaRerezInput() || flags.isCancelAtk[k]) && pressed) isPushCombo[k] = true;
+    if (flags.IsVaRerezInput() && !IsInNeutral(0)) {
+      isPushCombo[k] = false;
+      clearVaRerezInput = true;
+    }
+    // 3. The held kind 21 latches once its hold outlasts one step.
+    if (k == ReqLeftAltCopy) {
+      if (flags.isLACBegin[k]) {
+        if (m->holdTime[k] > 0.0f) {
+          flags.holdTime[k] += dt;
+        } else {
+          flags.holdTime[k] = 0.0f;
+          flags.isLatched[k] = false;
+        }
+        if (flags.holdTime[k] > dt) flags.isLatched[k] = true;
+      } else {
+        flags.holdTime[k] = 0.0f;
+      }
+      if (flags.isLACCancel[k] && flags.isLatched[k]) flags.windowF[k] = true;
+    }
+    // 4.
+    if (k == ReqLeftAlt) flags.windowD[k] = pressed && m->flickDir.y > 0.0f;
+    // 5.
+    if (flags.isLACBegin[k] && pressed) flags.isLatched[k] = true;
+    if (flags.isLACCancel[k] && flags.isLatched[k]) flags.windowF[k] = true;
+    // 6. The cancel input of a player character.
+    if (!anyCancelInput && player) {
+      if ((flags.isAnimCancel[k] && isPushCombo[k]) || flags.windowF[k] || flags.windowC[k]) anyCancelInput = true;
+    }
+  }
+  if (clearVaRerezInput) flags.controlFlags &= ~ActionFlags::kControlVaRerezInput;
+}
+
+void ActionCtrl::ResetComboInput() {
+  for (tl_int32 k = 0; k < kActionRequestKinds; ++k) {
+    flags.isCancelAtk[k] = false;
+    isPushCombo[k] = false;
+    flags.isLatched[k] = false;
+  }
+  anyCancelInput = false;
+  anyAnimCancel = false;
+  flags.miscBits &= ~AcBit(0);
+  flags.controlFlags &= ~AcBit(12);
+  flags.actionFlags &= ~AcBit(5);
+  flags.kind72Value = 0.0f;
+  flags.scriptByteC = 255;
+}
+
+void ActionCtrl::OnActionAnimChanged(bool started) {
+  const bool vaRerezInput = flags.IsVaRerezInput();
+  if (started) {
+    flags.actionFlags &= ~AcBit(5);
+    flags.kind72Value = 0.0f;
+    flags.scriptByteC = 255;
+    for (tl_int32 k = 0; k < kActionRequestKinds; ++k) {
+      flags.isCancelAtk[k] = false;
+      if (!vaRerezInput) flags.isLatched[k] = false;
+      if (!vaRerezInput) isPushCombo[k] = false;
+    }
+    flags.miscBits &= ~AcBit(0);
+    flags.controlFlags &= ~(AcBit(12) | AcBit(20) | AcBit(21));
+    flags.messageArg = 0;
+  } else {
+    flags.controlFlags &= ~(AcBit(0) | AcBit(1) | AcBit(12) | AcBit(13) | AcBit(16) | AcBit(17) | AcBit(18) | AcBit(19));
+    flags.cancelFlags = 0;
+    flags.messageArg = 0;
+    if (flags.damageKind == ActionFlags::kDamageKindNone) {
+      actionValueB = -1;
+      flags.miscBits &= ~AcBit(2);
+      actionValueA = 0.0f;
+    }
+  }
+  actionTime = 0.0f;
+  if (ChrManipulator* active = chrCtrl ? chrCtrl->GetActiveManipulator() : nullptr) active->CancelRunJumpWindow();
+  if (started && chrCtrl) chrCtrl->knockbackArmed = chrCtrl->knockbackWaitFrame = true;
+}
+
+void ActionCtrl::OnMachineStateChanged() { flags.controlFlags &= ~AcBit(14); }
+
+void ActionCtrl::NoteMachineEvent(const void* machine) {
+  for (ActionMachineSlot& slot : machines) {
+    if (slot.machine && slot.machine == machine) slot.raisedEvent = true;
+  }
+}
+
+void ActionCtrl::SetMachineEnabled(tl_int32 map, bool on) {
+  ActionMachineSlot& slot = machines[map];
+  if (slot.isEnabled == on) return;
+  if (on && slot.machine) {
+    ChrManipulator* active = chrCtrl ? chrCtrl->GetActiveManipulator() : nullptr;
+    ChrIns* chr = chrCtrl ? chrCtrl->chrIns : nullptr;
+    const bool eventDriven = chr && GetActionCtrlLinks().IsEventDriven(*chr);
+    bool reset;
+    if (map == 0) {
+      reset = !active || !active->IsNetworkDriven() || active->IsSynced() || eventDriven ||
+              (chr && GetActionCtrlLinks().GetDataId(*chr) == 332001);
+    } else {
+      reset = !(active && active->IsNetworkDriven() && !active->IsSynced() && !eventDriven);
+    }
+    if (reset) {
+      VaRerezMachineImpl::SetCurrentStateIndex(slot.machine, slot.neutralStateId);
+      if (!active || !active->IsNetworkDriven()) ++slot.stepCount;
+    }
+  }
+  slot.isEnabled = on;
+}
+
 void ActionCtrl::ForceNeutral() {
-  machineEnabled[1] = false;
+  machines[1].isEnabled = false;
   SetActiveEnabled(true);
-  machineEnabled[0] = false;
+  machines[0].isEnabled = false;
   SetPassiveEnabled(true);
+}
+
+ActionStateWord ActionCtrl::EncodeState(tl_int32 map) const {
+  if (map != 0 && map != 1) return -1;
+  const ActionMachineSlot& slot = machines[map];
+  const tl_int32 state = AcCurrentState(slot);
+  if (!slot.machine || state < 0) return -1;
+  ChrIns* chr = chrCtrl ? chrCtrl->chrIns : nullptr;
+  tl_uint32 extra = 0;
+  if (map == 1) {
+    if (flags.controlFlags & AcBit(9)) extra |= 1u;
+    if (chr && GetActionCtrlLinks().IsAiming(*chr)) extra |= 2u;
+  } else if (chr && GetActionCtrlLinks().SecondHandCounterPositive(*chr)) {
+    extra |= 4u;
+  }
+  if (chrCtrl) extra |= (static_cast<tl_uint32>(chrCtrl->moveParamIndex) & 0x3Fu) << 3;
+  const tl_uint32 word = (static_cast<tl_uint32>(state) & 0xFFFFu) | (extra << 16) |
+                         ((static_cast<tl_uint32>(slot.stepCount) & 7u) << 28);
+  return static_cast<ActionStateWord>(word);
+}
+
+bool ActionCtrl::ApplyState(ActionStateWord word, tl_int32 map) {
+  if (word == -1 || (map != 0 && map != 1) || !machines[map].machine) return false;
+  ActionMachineSlot& slot = machines[map];
+  const tl_uint32 w = static_cast<tl_uint32>(word);
+  const tl_uint32 extra = (w >> 16) & 0xFFFu;
+  ChrIns* chr = chrCtrl ? chrCtrl->chrIns : nullptr;
+  if (map == 1) {
+    if (extra & 1u)
+      flags.controlFlags |= AcBit(9);
+    else
+      flags.controlFlags &= ~AcBit(9);
+    if (chr) GetActionCtrlLinks().SetAimBit(*chr, (extra & 2u) != 0);
+  }
+  const tl_int32 moveParam = static_cast<tl_int32>((extra >> 3) & 0x3Fu);
+  if (chrCtrl && moveParam != chrCtrl->moveParamIndex) chrCtrl->SetMoveParamIndex(moveParam, 0.0f);
+  const tl_uint32 rawId = w & 0xFFFFu;
+  const tl_int32 stateId = rawId == 0xFFFFu ? -1 : static_cast<tl_int32>(rawId);
+  const tl_int32 count = static_cast<tl_int32>((w >> 28) & 7u);
+  if (AcCurrentState(slot) == stateId && (slot.stepCount & 7) == count) return false;
+  if (stateId >= 0) VaRerezMachineImpl::SetCurrentStateIndex(slot.machine, stateId);
+  slot.stepCount = count;
+  return true;
+}
+
+void ActionCtrl::TakeReceivedStates(ChrManipulator* m) {
+  if (!m || !m->TakeStateReceived()) return;
+  pendingStateIds[1] = m->netActiveStateId < 0 ? -1 : (m->netActiveStateId & 0xFFFF);
+  pendingStateIds[0] = m->netPassiveStateId < 0 ? -1 : (m->netPassiveStateId & 0xFFFF);
+}
+
+void ActionCtrl::SetMotionTarget(const Vec4& angles, const Vec4& position) {
+  motionTargetAngles = angles;
+  motionTargetPos = position;
+  hasMotionTarget = true;
+}
+
+void ActionCtrl::ApplyMotionTarget(tl_float32 dt) {
+  if (!hasMotionTarget || !(dt > 0.0f)) return;
+  const bool none = motionTargetPos.x == 0.0f && motionTargetPos.y == 0.0f && motionTargetPos.z == 0.0f &&
+                    motionTargetPos.w == 1.0f;
+  // The physics character moves by the whole difference in this step (the velocity
+  // (target - position) / dt over dt).
+  if (!none && chrCtrl && chrCtrl->havokChara) {
+    const Vec4 p = chrCtrl->havokChara->GetPosition();
+    chrCtrl->havokChara->AddDisplacement(Vec4{motionTargetPos.x - p.x, motionTargetPos.y - p.y,
+                                              motionTargetPos.z - p.z, motionTargetPos.w - p.w});
+  }
+  if (chrCtrl) chrCtrl->ResetPosition();
+  prevMotionTargetAngles = motionTargetAngles;
+  hasMotionTarget = false;
+  motionTargetAngles = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
+  prevMotionTargetPos = motionTargetPos;
+  motionTargetPos = Vec4{0.0f, 0.0f, 0.0f, 1.0f};
+}
+
+void ActionCtrl::PlayFull(tl_int32 index, tl_int32 animId, tl_float32 blend, tl_int8 flag) {
+  const tl_int32 a = GetUpperPlaySlot(index), b = GetLowerPlaySlot(index);
+  if (chrCtrl && a >= 0) chrCtrl->PlayAnim(animId, a, flag, blend, 0);
+  if (chrCtrl && b >= 0) {
+    lowerPlay = chrCtrl->PlayAnim(animId, b, flag, blend, 0);
+    if ((flags.controlFlags & (AcBit(0) | AcBit(1))) && chrCtrl->animMediator) chrCtrl->animMediator->SetKeepTime(true);
+  }
+  OnActionAnimChanged(animId >= 0);
+}
+
+void ActionCtrl::PlayUpper(tl_int32 index, tl_int32 animId, tl_float32 blend, tl_int8 flag, tl_int32 extra) {
+  const tl_int32 a = GetUpperPlaySlot(index), b = GetLowerPlaySlot(index);
+  MediatorHandle upper = kInvalidMediatorHandle, lower = kInvalidMediatorHandle;
+  if (chrCtrl && a >= 0) upper = chrCtrl->PlayAnim(animId, a, flag, blend, extra);
+  if (chrCtrl && b >= 0) lower = chrCtrl->PlayAnim(animId, b, flag, blend, 0);
+  upperPlay = a >= 0 ? upper : lower;
+  if (chrCtrl && chrCtrl->animMediator) chrCtrl->animMediator->SetKeepTime(true);
+  OnActionAnimChanged(animId >= 0);
+}
+
+void ActionCtrl::PlayNoBlendUpper(tl_int32 index, tl_int32 animId, tl_int8 flag) {
+  const tl_int32 a = GetUpperPlaySlot(index), b = GetLowerPlaySlot(index);
+  MediatorHandle upper = kInvalidMediatorHandle, lower = kInvalidMediatorHandle;
+  if (chrCtrl && a >= 0) upper = chrCtrl->PlayAnimNoBlend(animId, a, flag);
+  if (chrCtrl && b >= 0) lower = chrCtrl->PlayAnimNoBlend(animId, b, flag);
+  if (a >= 0 || b >= 0) upperPlay = a >= 0 ? upper : lower;
+  OnActionAnimChanged(animId >= 0);
+}
+
+void ActionCtrl::PlayNoBlendLower(tl_int32 index, tl_int32 animId, tl_int8 flag) {
+  const tl_int32 a = GetUpperPlaySlot(index), b = GetLowerPlaySlot(index);
+  MediatorHandle lower = kInvalidMediatorHandle;
+  if (chrCtrl && a >= 0) chrCtrl->PlayAnimNoBlend(animId, a, flag);
+  if (chrCtrl && b >= 0) lower = chrCtrl->PlayAnimNoBlend(animId, b, flag);
+  if (b >= 0) lowerPlay = lower;
+  OnActionAnimChanged(animId >= 0);
+}
+
+void ActionCtrl::PlayHeldUpper(tl_int32 syncIndex, tl_int32 animId, tl_int32 index, tl_int8 flag, tl_int32 mode) {
+  const tl_int32 a = GetUpperPlaySlot(index), b = GetLowerPlaySlot(index);
+  const tl_int32 v = syncIndex < 0 ? -1 : GetUpperPlaySlot(syncIndex);
+  MediatorHandle upper = kInvalidMediatorHandle, lower = kInvalidMediatorHandle;
+  if (chrCtrl && a >= 0) upper = chrCtrl->PlayAnimHeld(animId, a, v, flag, mode);
+  if (chrCtrl && b >= 0) lower = chrCtrl->PlayAnimHeld(animId, b, v, flag, 0);
+  if (a >= 0 || b >= 0) upperPlay = a >= 0 ? upper : lower;
+  OnActionAnimChanged(animId >= 0);
+}
+
+void ActionCtrl::PlayHeldLower(tl_int32 syncIndex, tl_int32 animId, tl_int32 index, tl_int8 flag) {
+  const tl_int32 a = GetUpperPlaySlot(index), b = GetLowerPlaySlot(index);
+  const tl_int32 v = syncIndex < 0 ? -1 : GetUpperPlaySlot(syncIndex);
+  MediatorHandle lower = kInvalidMediatorHandle;
+  if (chrCtrl && a >= 0) chrCtrl->PlayAnimHeld(animId, a, v, flag, 0);
+  if (chrCtrl && b >= 0) lower = chrCtrl->PlayAnimHeld(animId, b, v, flag, 0);
+  if (b >= 0) lowerPlay = lower;
+  OnActionAnimChanged(animId >= 0);
 }
 
 void ActionCtrl::BuildDebugMenu(DbgMenuNode* parent) {

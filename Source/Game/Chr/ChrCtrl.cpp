@@ -155,9 +155,9 @@ MediatorHandle ChrCtrl::PlayAnimHeld(tl_int32 animId, tl_int32 mediatorSlot, tl_
 }
 
 void ChrCtrl::ReplayStayAnim() {
-  if (!spStayCtrl.record || spStayCtrl.record[0] <= 0) return;
-  PlayAnim(spStayCtrl.record[0], 23, 1, 0.0f, 0);
-  PlayAnim(spStayCtrl.record[0], 8, 1, 0.0f, 0);
+  if (!spStayCtrl.record || spStayCtrl.record->stayAnimId <= 0) return;
+  PlayAnim(spStayCtrl.record->stayAnimId, 23, 1, 0.0f, 0);
+  PlayAnim(spStayCtrl.record->stayAnimId, 8, 1, 0.0f, 0);
 }
 
 // ---- the frame

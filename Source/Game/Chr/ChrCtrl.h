@@ -17,6 +17,7 @@
 #include "ClassLibrary/Core/Text/TLString.h"
 #include "Math/MathTypes.h"
 #include "Source/Anim/AnimMediator.h"
+#include "Source/Game/Chr/SpStayCtrl.h"
 
 namespace NS_ZARN {
 
@@ -250,11 +251,7 @@ class ChrCtrl {
   tl_float32 handOverTime = 0.0f;
   bool knockbackArmed = false;
   bool knockbackWaitFrame = false;
-  // The special stay control: its record (stay animation id first) and debug node.
-  struct SpStay {
-    const tl_int32* record = nullptr;
-    DbgMenuNode* debugNode = nullptr;
-  } spStayCtrl;
+  SpStayCtrl spStayCtrl;  // the special stay
   tl_int32 offsetMode = 0;
   tl_int32 offsetAnimHandle = -1;
   bool ragdollAnchorSet = false;

@@ -3,10 +3,13 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/ComManipulator.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrLinks.h"
 #include "Source/Game/Chr/ChrMatrixOps.h"
+#include "Source/Game/Chr/NetManipulators.h"
 #include "Source/Game/Chr/PadManipulatorGameEnv.h"
+#include "Source/Game/Chr/ReplayManipulator.h"
 
 namespace NS_ZARN {
 
@@ -101,10 +104,21 @@ ChrManipulator* CreateManipulatorOfKind(ChrIns& chr, tl_int32 kind, tl_int32 thi
     case ChrManipulator::kKindBase:
       return new (16, TLGetDefaultHeap()) ChrManipulator();
     case ChrManipulator::kKindNetwork:
-    case ChrManipulator::kKindReplay:
-    case ChrManipulator::kKindNetAI:
-    case ChrManipulator::kKindCom:
-      return GetChrCtrlLinks().CreateManipulator(chr, kind, thinkId, npcParamId);
+    case ChrManipulator::kKindNetAI: {
+      // The network forms: the gate's when it makes one, else this module's own.
+      ChrManipulator* net = GetChrCtrlLinks().CreateManipulator(chr, kind, thinkId, npcParamId);
+      if (net) return net;
+      if (kind == ChrManipulator::kKindNetwork) return new (16, TLGetDefaultHeap()) NetworkManipulator();
+      return new (16, TLGetDefaultHeap()) NetAIManipulator();
+    }
+    case ChrManipulator::kKindReplay: {
+      ChrManipulator* replay = GetChrCtrlLinks().CreateManipulator(chr, kind, thinkId, npcParamId);
+      return replay ? replay : new (16, TLGetDefaultHeap()) ReplayManipulator();
+    }
+    case ChrManipulator::kKindCom: {
+      ChrManipulator* com = GetChrCtrlLinks().CreateManipulator(chr, kind, thinkId, npcParamId);
+      return com ? com : new (16, TLGetDefaultHeap()) ComManipulator();
+    }
     default: {
       // The pad form, for kind 1 and every number not listed: the gate's when it makes
       // one, else the pad of the current user.

@@ -35,9 +35,9 @@ void EsdResCap::LoadImage(const void* bytes, tl_uint32 size) {
   if (!project_) TLTrace("EsdResCap: %ls: the project could not be read", GetName());
 }
 
-VaRerezMachineImpl* EsdResCap::CreateMachine(VaRerezEnvironment* environment, tl_int32 mapId) {
+VaRerezMachineImpl* EsdResCap::CreateMachine(VaRerezEnvironment* environment, tl_int32 mapId, void* context) {
   if (!project_) return nullptr;
-  VaRerezMachineImpl* machine = VaRerezMachineImpl::CreateMachineForMap(project_, mapId, nullptr, false);
+  VaRerezMachineImpl* machine = VaRerezMachineImpl::CreateMachineForMap(project_, mapId, context, false);
   if (!machine) return nullptr;
   if (environment) machine->SetEnvironment(environment);
   machines_.push_back(machine);

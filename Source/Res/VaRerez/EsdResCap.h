@@ -34,7 +34,8 @@ class EsdResCap : public ResCap {
 
   // A machine for the state map, kept in the capsule's list until DestroyMachine or the
   // capsule's end; null without a project or such a map.
-  VaRerezMachineImpl* CreateMachine(VaRerezEnvironment* environment, tl_int32 mapId);
+  // The context is what the machine's GetContext answers (its owner).
+  VaRerezMachineImpl* CreateMachine(VaRerezEnvironment* environment, tl_int32 mapId, void* context = nullptr);
   // Removes a machine of the list (the later ones move up) and destroys it; a machine
   // not in the list is left alone.
   void DestroyMachine(VaRerezMachineImpl* machine);

@@ -395,12 +395,11 @@ TEST(ChrCtrlLifecycle, MissingPartsAreSkipped) {
   EXPECT_EQ(ctrl.GetMoveParamField(0), -1);
 
   // The forced return to neutral re-enables both machines.
-  ctrl.actionCtrl->activeEnabled = ctrl.actionCtrl->passiveEnabled = false;
+  ctrl.actionCtrl->SetActiveEnabled(false);
+  ctrl.actionCtrl->SetPassiveEnabled(false);
   ctrl.ResetActions();
-  EXPECT_TRUE(ctrl.actionCtrl->activeEnabled);
-  EXPECT_TRUE(ctrl.actionCtrl->passiveEnabled);
-  EXPECT_FALSE(ctrl.actionCtrl->machineEnabled[0]);
-  EXPECT_FALSE(ctrl.actionCtrl->machineEnabled[1]);
+  EXPECT_TRUE(ctrl.actionCtrl->machines[0].isEnabled);
+  EXPECT_TRUE(ctrl.actionCtrl->machines[1].isEnabled);
 
   // A warp below the model's height also tells the controller it went down.
   ctrl.modelMatrix.m[1][3] = 5.0f;

@@ -15,7 +15,9 @@ TEST(ChrClassByName, EveryClassIsFoundWithItsBase) {
     const char* name;
     const char* base;
   } links[] = {{"ChrIns", ""}, {"EnemyIns", "ChrIns"}, {"PlayerIns", "ChrIns"}, {"ReplayGhostIns", "PlayerIns"},
-               {"ChrCtrl", ""}, {"ActionCtrl", ""}, {"ChrManipulator", ""}, {"PadManipulator", "ChrManipulator"}};
+               {"ChrCtrl", ""}, {"ActionCtrl", ""}, {"ChrManipulator", ""}, {"PadManipulator", "ChrManipulator"},
+               {"NetworkManipulator", "ChrManipulator"}, {"NetAIManipulator", "ChrManipulator"},
+               {"ReplayManipulator", "ChrManipulator"}, {"ComManipulator", "ChrManipulator"}};
   for (const auto& link : links) {
     SCOPED_TRACE(link.name);
     TLRuntimeClass* record = TLRuntimeClass::FindByName(link.name);

@@ -1,0 +1,369 @@
+#include "Source/Game/Chr/NetManipulators.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Source/Game/Chr/ActionCtrl.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrIns.h"
+
+namespace NS_ZARN {
+
+TL_IMPLEMENT_RUNTIME_CLASS(NetworkManipulator, "NetworkManipulator");
+TL_RUNTIME_BASE_CLASS(NetworkManipulator, ChrManipulator);
+TL_IMPLEMENT_RUNTIME_CLASS(NetAIManipulator, "NetAIManipulator");
+TL_RUNTIME_BASE_CLASS(NetAIManipulator, ChrManipulator);
+
+namespace {
+
+constexpr tl_float32 kNetPi = 3.14159265358979f;
+constexpr tl_float32 kNetWalkRun = 2.5f;
+
+NetManipulatorLinks g_netLinksBase;
+NetManipulatorLinks* g_netLinks = nullptr;
+
+Vec4 NetSub(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
+Vec4 NetScale(const Vec4& a, tl_float32 s) { return Vec4{a.x * s, a.y * s, a.z * s, a.w * s}; }
+tl_float32 NetLen3(const Vec4& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+Vec4 NetZero() { return Vec4{0.0f, 0.0f, 0.0f, 0.0f}; }
+bool NetFinite(const Vec4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+tl_float32 NetWrapAngle(tl_float32 x) {
+  const tl_float32 turns = x / (2.0f * kNetPi);
+  return x - 2.0f * kNetPi * std::round(turns);  // std::round rounds halves away from zero
+}
+
+// The horizontal unit direction of v times a magnitude; zero for a zero vector.
+Vec4 NetHorizontalMove(const Vec4& v, tl_float32 magnitude) {
+  const tl_float32 h = std::sqrt(v.x * v.x + v.z * v.z);
+  if (!(h > 0.0f)) return NetZero();
+  return Vec4{v.x / h * magnitude, 0.0f, v.z / h * magnitude, 0.0f};
+}
+
+Vec4 NetPhysicsPosition(const ChrCtrl* ctrl) { return ctrl ? ctrl->GetPhysicsPosition() : NetZero(); }
+Vec4 NetCurrentAngles(const ChrCtrl* ctrl) { return ctrl ? ctrl->GetAngles() : NetZero(); }
+
+tl_uint32 NetGetU32(const tl_uint8* p) {
+  return static_cast<tl_uint32>(p[0]) | static_cast<tl_uint32>(p[1]) << 8 | static_cast<tl_uint32>(p[2]) << 16 |
+         static_cast<tl_uint32>(p[3]) << 24;
+}
+tl_float32 NetGetF32(const tl_uint8* p) {
+  const tl_uint32 u = NetGetU32(p);
+  tl_float32 f;
+  std::memcpy(&f, &u, 4);
+  return f;
+}
+tl_uint16 NetGetU16(const tl_uint8* p) { return static_cast<tl_uint16>(p[0] | p[1] << 8); }
+tl_float32 NetFromTurnFraction(tl_uint16 v) { return NetWrapAngle(static_cast<tl_float32>(v) / 65536.0f * 2.0f * kNetPi); }
+
+// A 32-bit state word: -1 stays -1.
+tl_int32 NetStateWord(tl_uint32 w) { return static_cast<tl_int32>(w); }
+
+void NetChangeClass(tl_uint8& speedClass, tl_float32& timer, tl_uint8 c) {
+  if (c != speedClass) timer = 0.0f;
+  speedClass = c;
+}
+
+}  // namespace
+
+NetManipulatorLinks& GetNetManipulatorLinks() { return g_netLinks ? *g_netLinks : g_netLinksBase; }
+void SetNetManipulatorLinks(NetManipulatorLinks* links) { g_netLinks = links; }
+
+Vec4 WrapNetAngles(const Vec4& a) { return Vec4{NetWrapAngle(a.x), NetWrapAngle(a.y), NetWrapAngle(a.z), 0.0f}; }
+
+bool DecodeNetStatusRecord(const tl_uint8* bytes, tl_uint32 size, NetStatusSample* out) {
+  if (!bytes || size != 40 || !out) return false;
+  NetStatusSample s;
+  s.position = Vec4{NetGetF32(bytes), NetGetF32(bytes + 4), NetGetF32(bytes + 8), 0.0f};
+  s.angles = Vec4{NetFromTurnFraction(NetGetU16(bytes + 12)), NetFromTurnFraction(NetGetU16(bytes + 14)), 0.0f, 0.0f};
+  s.passiveState = NetStateWord(NetGetU32(bytes + 16));
+  s.activeState = NetStateWord(NetGetU32(bytes + 20));
+  s.hp = NetGetU16(bytes + 24);
+  s.hpRatio = bytes[26];
+  s.hasTarget = bytes[27] != 0;
+  s.targetPoint = Vec4{NetGetF32(bytes + 28), NetGetF32(bytes + 32), NetGetF32(bytes + 36), 0.0f};
+  if (!NetFinite(s.position) || !NetFinite(s.targetPoint)) return false;
+  *out = s;
+  return true;
+}
+
+// ---- the network form
+
+NetworkManipulator::NetworkManipulator() {}
+
+bool NetworkManipulator::OnStatusRecord(const tl_uint8* bytes, tl_uint32 size) {
+  NetStatusSample s;
+  return DecodeNetStatusRecord(bytes, size, &s) && QueueSample(s);
+}
+
+bool NetworkManipulator::QueueSample(const NetStatusSample& s) {
+  if (queued_ >= kMostQueued || !NetFinite(s.position) || !NetFinite(s.angles)) return false;
+  queue_[queued_++] = s;
+  return true;
+}
+
+void NetworkManipulator::CheckSequence(tl_int32 word) {
+  if (sequenceNumber == -1) {
+    sequenceNumber = word;
+  } else if (sequenceNumber != word) {
+    sequenceNumber = -1;
+    SetSynced(false);
+  }
+}
+
+bool NetworkManipulator::TakePositionReceived() {
+  const bool r = positionReceived;
+  positionReceived = false;
+  return r;
+}
+
+bool NetworkManipulator::TakeStateReceived() {
+  const bool r = stateReceived;
+  stateReceived = false;
+  return r;
+}
+
+bool NetworkManipulator::TakeAllReceived() {
+  const bool r = stateReceived;
+  if (r) positionReceived = stateReceived = false;
+  return r;
+}
+
+void NetworkManipulator::ApplyHp(const NetStatusSample& s, ChrCtrl* ctrl) {
+  ChrIns* chr = ctrl ? ctrl->chrIns : nullptr;
+  if (!chr) return;
+  const tl_int32 before = chr->hp;
+  const tl_int32 h = s.hp;
+  const tl_int32 r = s.hpRatio == 0 ? 1 : s.hpRatio;
+  const tl_int64 most = static_cast<tl_int64>(h) * 255 / r;
+  chr->maxHp = most < 1 ? 1 : static_cast<tl_int32>(most > 0x7FFFFFFF ? 0x7FFFFFFF : most);
+  chr->hp = h < 0 ? 0 : (h > chr->maxHp ? chr->maxHp : h);
+  if (before > 0 && h <= 0) {
+    chr->hp = 0;
+    if (!GetNetManipulatorLinks().HandlesOwnDeath(*chr)) GetNetManipulatorLinks().OnRemoteDeath(*chr);
+  }
+}
+
+void NetworkManipulator::Reposition(const NetStatusSample& s, ChrCtrl* ctrl) {
+  const Vec4 c = NetPhysicsPosition(ctrl);
+  netPosition = Vec4{s.position.x, s.position.y, s.position.z, 0.0f};
+  const Vec4 delta = Vec4{netPosition.x - c.x, netPosition.y - c.y, netPosition.z - c.z, 0.0f};
+  const tl_float32 d = NetLen3(delta);
+  const tl_float32 t = timeSincePacket;
+  if (d < 0.001f) {
+    followVelocity = NetZero();
+  } else if (t <= 0.0f || t > 2.0f || d / t > 20.0f) {
+    followVelocity = delta;
+    warpPending = true;
+  } else {
+    followVelocity = NetScale(delta, 1.0f / (1.2f * t));
+  }
+  netAngles = Vec4{s.angles.x, s.angles.y, s.angles.z, 0.0f};
+  turnStep = NetScale(WrapNetAngles(NetSub(netAngles, NetCurrentAngles(ctrl))), 0.2f);
+  turnStep.w = 0.0f;
+}
+
+void NetworkManipulator::Update(tl_float32 dt, ChrCtrl* ctrl) {
+  // 1. The samples received since the last update, in arrival order.
+  bool repositioned = false;
+  for (tl_int32 i = 0; i < queued_; ++i) {
+    const NetStatusSample& s = queue_[i];
+    if (!synced) {
+      Reposition(s, ctrl);
+      timeSincePacket = 0.0f;
+      repositioned = true;
+      lastSample = s;
+    }
+    ApplyHp(s, ctrl);
+    positionReceived = stateReceived = true;
+  }
+  queued_ = 0;
+  // 2.
+  if (speedClassTimer < 10.0f) speedClassTimer += dt;
+  // 3. Position.
+  if (warpPending) {
+    SetPositionCorrection(followVelocity);
+    followVelocity = NetZero();
+    warpPending = false;
+  } else {
+    const Vec4 p = NetPhysicsPosition(ctrl);
+    const Vec4 delta = Vec4{netPosition.x - p.x, netPosition.y - p.y, netPosition.z - p.z, 0.0f};
+    if (NetLen3(followVelocity) * dt <= NetLen3(delta))
+      SetPositionCorrection(NetScale(followVelocity, dt));
+    else
+      SetPositionCorrection(delta);
+  }
+  // 4. Turning.
+  const Vec4 angles = NetCurrentAngles(ctrl);
+  if (NetLen3(NetSub(netAngles, angles)) < 0.001f) turnStep = NetZero();
+  lookAngles = turnStep;
+  targetAngles = cameraInput = angles;
+  // 5. Standstill.
+  const Vec4 p = NetPhysicsPosition(ctrl);
+  const Vec4 moved = NetSub(p, lastPosition);
+  const tl_float32 t2 = turnStep.x * turnStep.x + turnStep.y * turnStep.y + turnStep.z * turnStep.z;
+  if (t2 + moved.x * moved.x + moved.y * moved.y + moved.z * moved.z < 2.5e-05f) {
+    if (speedClass != 0) speedClassTimer = 0.0f;
+    speedClass = 0;
+    moveDir = worldMoveDir = NetZero();
+  }
+  lastPosition = p;
+  // 6.
+  if (repositioned) {
+    netActiveStateId = lastSample.activeState;
+    netPassiveStateId = lastSample.passiveState;
+    if (ctrl && ctrl->actionCtrl) ctrl->actionCtrl->RequestCommandReset();
+  }
+  // 7.
+  timeSincePacket += dt;
+}
+
+void NetworkManipulator::SetPositionCorrection(const Vec4& v) {
+  positionCorrection = v;
+  const tl_float32 s = 30.0f * std::sqrt(v.x * v.x + v.z * v.z);
+  const tl_uint8 c = s < 0.01f ? 0 : (s < 2.0f ? 1 : (s < 6.0f ? 2 : 3));
+  if (speedClassTimer > 0.2f || c == 0) NetChangeClass(speedClass, speedClassTimer, c);
+  static const tl_float32 kMagnitude[4] = {0.0f, 0.5f, 1.0f, 1.0f};
+  moveDir = worldMoveDir = NetHorizontalMove(v, kMagnitude[speedClass & 3]);
+  dashRequest = speedClass == 3;
+}
+
+// ---- the network AI form
+
+NetAIManipulator::NetAIManipulator() {}
+
+void NetAIManipulator::Init(const Vec4& position, const Vec4& angles, ChrCtrl* ctrl) {
+  netActiveStateId = netPassiveStateId = -1;
+  stateReceived = false;
+  if (ownerHandle != -1) GetNetManipulatorLinks().ClearAiStateNew(ownerHandle);
+  ChrManipulator::Init(position, angles, ctrl);
+}
+
+void NetAIManipulator::OnActivated(const Vec4& position, const Vec4& angles) {
+  netTargetPosition = position;
+  netTargetAngles = angles;
+  followVelocity = turnRate = NetZero();
+}
+
+void NetAIManipulator::CheckSequence(tl_int32 word) {
+  if (sequenceNumber == -1) {
+    sequenceNumber = word;
+  } else if (sequenceNumber != word) {
+    sequenceNumber = -1;
+    SetSynced(false);
+  }
+}
+
+void NetAIManipulator::ClearMotion() {
+  followVelocity = turnRate = NetZero();
+  timeSinceRecord = 0.0f;
+}
+
+bool NetAIManipulator::TakePositionReceived() {
+  const bool r = positionReceived;
+  positionReceived = false;
+  return r;
+}
+
+bool NetAIManipulator::TakeStateReceived() {
+  const bool r = stateReceived;
+  stateReceived = false;
+  return r;
+}
+
+bool NetAIManipulator::TakeAllReceived() {
+  const bool r = stateReceived;
+  if (r) positionReceived = stateReceived = false;
+  return r;
+}
+
+void NetAIManipulator::NewTarget(const Vec4& position, const Vec4& angles, ChrCtrl* ctrl) {
+  netTargetPosition = position;
+  const Vec4 p = NetPhysicsPosition(ctrl);
+  const Vec4 delta = Vec4{position.x - p.x, position.y - p.y, position.z - p.z, 0.0f};
+  const tl_float32 d = NetLen3(delta);
+  const tl_float32 t = timeSinceRecord;
+  if (d < 0.001f) {
+    followVelocity = NetZero();
+  } else if (t <= 0.0f || t > 2.0f || d / t > chrParamValue) {
+    followVelocity = delta;
+    warpPending = true;
+  } else {
+    followVelocity = NetScale(delta, 1.0f / (1.1f * t));
+  }
+  netTargetAngles = Vec4{angles.x, angles.y, angles.z, 0.0f};
+  const Vec4 diff = WrapNetAngles(NetSub(netTargetAngles, NetCurrentAngles(ctrl)));
+  if (std::fabs(diff.y) <= kNetPi / 2.0f && t > 0.0f) {
+    turnRate = NetScale(diff, 1.0f / t);
+  } else {
+    turnRate = diff;
+    turnPending = true;
+  }
+}
+
+void NetAIManipulator::Update(tl_float32 dt, ChrCtrl* ctrl) {
+  NetManipulatorLinks& links = GetNetManipulatorLinks();
+  if (ownerHandle != -1) {
+    Vec4 position, angles;
+    if (links.TakeAiPosition(ownerHandle, &position, &angles)) {
+      if (!synced && NetFinite(position) && NetFinite(angles)) {
+        NewTarget(position, angles, ctrl);
+        positionReceived = true;
+      }
+      timeSinceRecord = 0.0f;
+    }
+    tl_int32 active = -1, passive = -1;
+    if (links.TakeAiStates(ownerHandle, &active, &passive)) {
+      if (active != netActiveStateId || passive != netPassiveStateId) {
+        netActiveStateId = active;
+        netPassiveStateId = passive;
+        turnRate = WrapNetAngles(NetSub(netTargetAngles, NetCurrentAngles(ctrl)));
+        turnPending = true;
+        stateReceived = true;
+        if (ctrl && ctrl->actionCtrl) ctrl->actionCtrl->RequestCommandReset();
+      }
+      links.ClearAiStateNew(ownerHandle);
+    }
+  }
+  // 3. Position.
+  if (warpPending) {
+    SetPositionCorrection(followVelocity);
+    followVelocity = NetZero();
+    warpPending = false;
+  } else {
+    const Vec4 p = NetPhysicsPosition(ctrl);
+    const Vec4 delta = Vec4{netTargetPosition.x - p.x, netTargetPosition.y - p.y, netTargetPosition.z - p.z, 0.0f};
+    if (NetLen3(followVelocity) * dt > NetLen3(delta)) {
+      SetPositionCorrection(delta);
+      followVelocity = NetZero();
+    } else {
+      SetPositionCorrection(NetScale(followVelocity, dt));
+    }
+  }
+  // 4. Turning.
+  const Vec4 angles = NetCurrentAngles(ctrl);
+  if (turnPending) {
+    lookAngles = turnRate;
+    turnRate = NetZero();
+    turnPending = false;
+  } else {
+    const Vec4 diff = WrapNetAngles(NetSub(netTargetAngles, angles));
+    if (std::fabs(turnRate.y) * dt > std::fabs(diff.y)) {
+      lookAngles = diff;
+      turnRate = NetZero();
+    } else {
+      lookAngles = NetScale(turnRate, dt);
+    }
+  }
+  targetAngles = cameraInput = angles;
+  // 5.
+  timeSinceRecord += dt;
+}
+
+void NetAIManipulator::SetPositionCorrection(const Vec4& v) {
+  positionCorrection = v;
+  const tl_float32 magnitude = 30.0f * NetLen3(v) >= kNetWalkRun ? 1.0f : 0.5f;
+  moveDir = worldMoveDir = NetHorizontalMove(v, magnitude);
+}
+
+}  // namespace NS_ZARN

@@ -1,0 +1,145 @@
+// The two manipulators of characters simulated on another machine of the session: the
+// network form follows a remote player's status records (the 40-byte records the
+// remote pad manipulator sends), the network AI form follows what the simulating peer's
+// AI publishes into the network AI table. Both raise no requests: they glide the
+// character toward each new sample at the speed that covers the distance in a little
+// more than the time since the previous sample, or warp it there when that speed is
+// implausible, and derive the movement request from the per-frame correction.
+//
+// Received samples are checked before use: a record of the wrong size, or one whose
+// position is not finite, is dropped whole.
+#pragma once
+
+#include "Source/Game/Chr/ChrManipulator.h"
+
+namespace NS_ZARN {
+
+// One decoded status record.
+struct NetStatusSample {
+  Vec4 position = {0.0f, 0.0f, 0.0f, 0.0f};
+  Vec4 angles = {0.0f, 0.0f, 0.0f, 0.0f};
+  tl_int32 passiveState = -1;
+  tl_int32 activeState = -1;
+  tl_int32 hp = 0;
+  tl_int32 hpRatio = 0;
+  bool hasTarget = false;
+  Vec4 targetPoint = {0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// Decodes a 40-byte status record; false (the sample untouched) for another size or a
+// position or target point that is not finite.
+bool DecodeNetStatusRecord(const tl_uint8* bytes, tl_uint32 size, NetStatusSample* out);
+
+// What the network forms ask of the world beyond the controller.
+class NetManipulatorLinks {
+ public:
+  virtual ~NetManipulatorLinks() {}
+  // The character's death by a received HP of 0; false when its own event handles it.
+  virtual bool HandlesOwnDeath(const ChrIns& chr) { return (void)chr, false; }
+  virtual void OnRemoteDeath(ChrIns& chr) { (void)chr; }
+  // The network AI table of the world character manager: the newest position entry and
+  // state entry of a handle (taking one clears its "new" flag); false when none is new
+  // or there is no table.
+  virtual bool TakeAiPosition(tl_int32 handle, Vec4* position, Vec4* angles) {
+    return (void)handle, (void)position, (void)angles, false;
+  }
+  virtual bool TakeAiStates(tl_int32 handle, tl_int32* active, tl_int32* passive) {
+    return (void)handle, (void)active, (void)passive, false;
+  }
+  virtual void ClearAiStateNew(tl_int32 handle) { (void)handle; }
+};
+NetManipulatorLinks& GetNetManipulatorLinks();
+void SetNetManipulatorLinks(NetManipulatorLinks* links);  // null restores the base
+
+// Angles wrapped into -pi..pi component by component (x - 2 pi round(x / 2 pi)).
+Vec4 WrapNetAngles(const Vec4& a);
+
+class NetworkManipulator : public ChrManipulator {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  static constexpr tl_int32 kMostQueued = 8;
+
+  NetworkManipulator();
+  void Update(tl_float32 dt, ChrCtrl* ctrl) override;
+  void OnDamaged(const void* hit) override { (void)hit, sequenceNumber = -1; }
+  tl_int32 GetKind() const override { return kKindNetwork; }
+  void GetNetAngles(Vec4* out) const override { *out = netAngles; }
+  bool IsNetworkDriven() const override { return true; }
+  bool IsSynced() const override { return synced; }
+  void SetSynced(bool on) override { synced = on; }
+  void CheckSequence(tl_int32 word) override;
+  bool TakePositionReceived() override;
+  bool TakeStateReceived() override;
+  bool TakeAllReceived() override;
+  void SetPositionCorrection(const Vec4& v) override;
+  void GetNetPackedVector(Vec4* out) const override { *out = lastSample.targetPoint; }
+
+  // A received status record, decoded and queued for the next update; false when it is
+  // refused (bad record, or the queue is full).
+  bool OnStatusRecord(const tl_uint8* bytes, tl_uint32 size);
+  // A decoded sample queued as it is (the session's own decoder).
+  bool QueueSample(const NetStatusSample& sample);
+
+  bool warpPending = false;
+  Vec4 netPosition = {0.0f, 0.0f, 0.0f, 0.0f};
+  Vec4 netAngles = {0.0f, 0.0f, 0.0f, 0.0f};
+  Vec4 followVelocity = {0.0f, 0.0f, 0.0f, 0.0f};
+  Vec4 turnStep = {0.0f, 0.0f, 0.0f, 0.0f};
+  Vec4 lastPosition = {0.0f, 0.0f, 0.0f, 0.0f};
+  bool synced = false;
+  tl_int32 sequenceNumber = -1;
+  bool positionReceived = false;
+  bool stateReceived = false;
+  tl_float32 timeSincePacket = 0.0f;
+  tl_float32 speedClassTimer = 10.0f;
+  tl_uint8 speedClass = 0;
+  NetStatusSample lastSample;
+
+ private:
+  void Reposition(const NetStatusSample& s, ChrCtrl* ctrl);
+  void ApplyHp(const NetStatusSample& s, ChrCtrl* ctrl);
+  NetStatusSample queue_[kMostQueued];
+  tl_int32 queued_ = 0;
+};
+
+class NetAIManipulator : public ChrManipulator {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  NetAIManipulator();
+  void Init(const Vec4& position, const Vec4& angles, ChrCtrl* ctrl) override;
+  void OnActivated(const Vec4& position, const Vec4& angles) override;
+  void Update(tl_float32 dt, ChrCtrl* ctrl) override;
+  void OnDamaged(const void* hit) override { (void)hit, sequenceNumber = -1; }
+  tl_int32 GetKind() const override { return kKindNetAI; }
+  void GetNetAngles(Vec4* out) const override { *out = netTargetAngles; }
+  bool IsNetworkDriven() const override { return true; }
+  void SetOwnerHandle(tl_int32 handle) override { ownerHandle = handle; }
+  bool IsSynced() const override { return synced; }
+  void SetSynced(bool on) override { synced = on; }
+  void CheckSequence(tl_int32 word) override;
+  void ClearMotion() override;
+  bool TakePositionReceived() override;
+  bool TakeStateReceived() override;
+  bool TakeAllReceived() override;
+  void SetPositionCorrection(const Vec4& v) override;
+
+  tl_int32 ownerHandle = -1;
+  Vec4 netTargetPosition = {0.0f, 0.0f, 0.0f, 0.0f};
+  Vec4 netTargetAngles = {0.0f, 0.0f, 0.0f, 0.0f};
+  Vec4 followVelocity = {0.0f, 0.0f, 0.0f, 0.0f};
+  Vec4 turnRate = {0.0f, 0.0f, 0.0f, 0.0f};
+  bool warpPending = false;
+  bool turnPending = false;
+  bool synced = false;
+  tl_int32 sequenceNumber = -1;
+  tl_float32 timeSinceRecord = 0.0f;
+  bool positionReceived = false;
+  bool stateReceived = false;
+
+ private:
+  void NewTarget(const Vec4& position, const Vec4& angles, ChrCtrl* ctrl);
+};
+
+}  // namespace NS_ZARN

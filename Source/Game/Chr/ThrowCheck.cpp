@@ -1,0 +1,114 @@
+#include "Source/Game/Chr/ThrowCheck.h"
+
+#include <cmath>
+
+namespace NS_ZARN {
+
+namespace {
+
+constexpr tl_float32 kThrowPi = 3.14159265358979f;
+constexpr tl_float32 kThrowDegToRad = 0.0174532924f;
+
+bool ThrowHasKind(tl_uint32 kinds, tl_int32 k) { return (kinds >> k) & 1u; }
+
+bool RolePasses(const ThrowRow& row, const ThrowParty& thrower, tl_int32 role) {
+  if (role < 0) return true;
+  if (thrower.armStyle == 2 || thrower.armStyle == 3) return (role == 1 || role == 3) && thrower.armStyle == 3;
+  if (role == 1 || role == 3) return true;
+  if (role == 2 || role == 4) return false;
+  return role == row.role;
+}
+
+bool TargetMayBeThrown(const ThrowParty& t) {
+  return !t.refusesThrows && !(t.actionFlags2 & ((1u << 14) | (1u << 15))) && t.nodeState == 0 &&
+         t.throwDefState != 255;
+}
+
+bool StatesPass(const ThrowRow& row, const ThrowParty& thrower, const ThrowParty& target, tl_int32 role) {
+  if (role == -1) return TargetMayBeThrown(target);
+  if (thrower.throwAtkState == 255) return false;
+  if (row.atkState != 0 && thrower.throwAtkState != row.atkState) return false;
+  return TargetMayBeThrown(target);
+}
+
+tl_float32 ThrowWrap(tl_float32 x) { return x - 2.0f * kThrowPi * std::round(x / (2.0f * kThrowPi)); }
+
+}  // namespace
+
+tl_uint32 ThrowRowConditionMask(tl_uint8 code) {
+  switch (code) {
+    case 0: return 1u;
+    case 8: return 255u | 0x100u;
+    case 9: return 255u | 0x200u;
+    case 10: return 255u | 0x400u;
+    case 11: return 255u | 0x1000001u;
+    case 12: return 255u | 0x1000100u;
+    case 13: return 255u | 0x800u;
+    case 14: return 255u | 0x1000200u;
+    case 15: return 255u | 0x1000400u;
+    case 16: return 255u | 0x1000800u;
+    default: return 255u;
+  }
+}
+
+tl_uint32 ThrowPairConditionMask(tl_uint32 targetKinds, tl_uint32 throwerKinds) {
+  tl_uint32 m = 255u;
+  if (ThrowHasKind(targetKinds, 2)) m = 0x1FFu;
+  if (ThrowHasKind(targetKinds, 3)) m |= 0x200u;
+  if (ThrowHasKind(targetKinds, 1)) m = 0u;
+  if (ThrowHasKind(throwerKinds, 5)) m |= 0x1000000u;
+  if (ThrowHasKind(throwerKinds, 4)) m |= 0x400u;
+  if (ThrowHasKind(throwerKinds, 6)) m |= 0x800u;
+  if (ThrowHasKind(throwerKinds, 1)) m = 0u;
+  return m;
+}
+
+tl_int32 CheckThrow(const ThrowRow* rows, tl_int32 rowCount, const ThrowParty& thrower, const ThrowParty& target,
+                    tl_int32 role, tl_int32 kind, ThrowWorld& world) {
+  if (!rows || !thrower.hasNode || !target.hasNode) return -1;
+  if ((thrower.stateByte & 4u) || (target.stateByte & 4u)) return -1;
+  const tl_uint32 pairMask = ThrowPairConditionMask(target.effectConditionKinds, thrower.effectConditionKinds);
+  for (tl_int32 i = 0; i < rowCount; ++i) {
+    const ThrowRow& row = rows[i];
+    if (!RolePasses(row, thrower, role)) continue;
+    if (row.throwerChrId != thrower.chrId || row.targetChrId != target.chrId || row.kind != kind) continue;
+    if (!StatesPass(row, thrower, target, role)) continue;
+    const tl_uint32 rowMask = ThrowRowConditionMask(row.conditionCode);
+    if (((pairMask ^ rowMask) & ~0xFFu) != 0 || (pairMask & rowMask & 0xFFu) == 0) continue;
+    // Geometry.
+    const Vec4 d = Vec4{target.position.x - thrower.position.x, target.position.y - thrower.position.y,
+                        target.position.z - thrower.position.z, 0.0f};
+    const tl_float32 dist = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (!(d.y < row.maxHeight) || !(d.y > -row.maxDepth) || !(dist < row.maxDistance)) continue;
+    if (!(dist > 0.0f)) continue;
+    const tl_float32 facing = (thrower.facing.x * d.x + thrower.facing.y * d.y + thrower.facing.z * d.z) / dist;
+    if (!(std::cos(row.coneHalfAngle * kThrowDegToRad) < facing)) continue;
+    const tl_float32 yawDiff = std::fabs(ThrowWrap(target.yaw - thrower.yaw));
+    if (yawDiff < row.yawDiffMin * kThrowDegToRad || yawDiff > row.yawDiffMax * kThrowDegToRad) continue;
+    // Weapon and life.
+    if (!(row.flags & 2u) && !(thrower.armSlot1 < 43 && thrower.armSlot1 != 41)) continue;
+    if (thrower.hp <= 0) continue;
+    if (thrower.nodeState != 0) return -1;
+    // Line of sight.
+    if (!(row.flags & 4u)) {
+      const tl_float32 baseRadius = thrower.radius > target.radius ? thrower.radius : target.radius;
+      const tl_float32 heights[2] = {0.8f, 0.42f};
+      const tl_float32 radii[2] = {baseRadius * row.upperRadiusPercent / 100.0f,
+                                   baseRadius * row.lowerRadiusPercent / 100.0f};
+      for (tl_int32 c = 0; c < 2; ++c) {
+        if (radii[c] <= 0.0f) continue;
+        const Vec4 from = Vec4{thrower.position.x, thrower.position.y + thrower.height * heights[c],
+                               thrower.position.z, 0.0f};
+        const Vec4 to = Vec4{target.position.x, target.position.y + target.height * heights[c], target.position.z, 0.0f};
+        if (!world.SphereCastClear(from, to, radii[c], dist)) {
+          if (!world.IgnoreObstruction()) return -1;
+          break;
+        }
+      }
+    }
+    return world.StartThrow(row.rowId);
+  }
+  return -1;
+}
+
+}  // namespace NS_ZARN

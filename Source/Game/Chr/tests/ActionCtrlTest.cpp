@@ -1,0 +1,406 @@
+// The action control with assembled two-map action scripts: machine creation and the
+// pending states, the remote path, the network state word, the special-stay change,
+// the combo buffer and latch, the play tables and the query environment.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ApplicationLibrary/VaRerez/VaRerezManager.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/ActionCtrl.h"
+#include "Source/Game/Chr/ActionCtrlLinks.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/EnemyIns.h"
+#include "Source/Game/Chr/VaRerezAction.h"
+#include "Source/Res/VaRerez/EsdResCap.h"
+#include "tools/varerezasm/VaRerezAssembler.h"
+
+namespace chrtest {
+namespace actiontest {
+
+using namespace NS_ZARN;
+using VaRerez::VaRerezValue;
+
+// Map 0: 220 passive states without transitions (p0 is neutral). Map 1: a0 goes to a1
+// when the action type is 7 and a1 raises an event on entry.
+std::string Script() {
+  std::string text = "project \"ActionTest\"\nmap 0\n";
+  for (int i = 0; i < 220; ++i) text += "state p" + std::to_string(i) + "\n";
+  text += "map 1\nstate a0\ngo toA1\nstate a1\nentry External 108 : 5\nstate a2\n";
+  text += "transition toA1 a1\nwhen 106 env0 7 ==\n";
+  return text;
+}
+
+class Links : public ActionCtrlLinks {
+ public:
+  EsdResCap* GetActionScript(ChrIns&) override { return script; }
+  bool IsPlayer(const ChrIns&) override { return player; }
+  bool IsReady(const ChrIns&) override { return true; }
+  EsdResCap* script = nullptr;
+  bool player = false;
+};
+
+class NetManipulator : public ChrManipulator {
+ public:
+  tl_int32 GetKind() const override { return kind; }
+  bool IsNetworkDriven() const override { return networkDriven; }
+  bool IsSynced() const override { return synced; }
+  bool TakeStateReceived() override {
+    const bool r = received;
+    received = false;
+    return r;
+  }
+  tl_int32 kind = kKindPad;
+  bool networkDriven = false;
+  bool synced = false;
+  bool received = false;
+};
+
+struct PlayCall {
+  tl_int32 animId, slot;
+};
+
+class Ctrl : public ChrCtrl {
+ public:
+  void UpdateMoveAndTurn(tl_float32, const Vec4&, const Vec4&, const Vec4&, const Vec4&, bool, bool, bool) override {}
+  tl_float32 UpdateFoot(tl_float32, void*, const Vec4&) override { return 0.0f; }
+  void SetMoveParamIndex(tl_int32 index, tl_float32) override { moveParamIndex = index; }
+  MediatorHandle PlayAnim(tl_int32 animId, tl_int32 slot, tl_int8, tl_float32, tl_int32) override {
+    plays.push_back({animId, slot});
+    return MediatorHandle{animId, slot};
+  }
+  std::vector<PlayCall> plays;
+};
+
+struct Character {
+  Character() {
+    chr = new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, u"c2300", 7, nullptr, -1, -1);
+    ctrl = new (16, TLGetDefaultHeap()) Ctrl();
+    ctrl->chrIns = chr;
+    chr->SetCtrl(ctrl);
+    chr->hp = 100;
+    ctrl->manipulator = &manipulator;
+    ac = ctrl->actionCtrl;
+  }
+  ~Character() { TLDelete(chr); }
+  void Step() { ac->Step(1.0f / 30.0f, &manipulator); }
+  EnemyIns* chr;
+  Ctrl* ctrl;
+  ActionCtrl* ac;
+  NetManipulator manipulator;
+};
+
+class ActionCtrlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(EsdMan::Create());
+    const std::vector<std::uint8_t> image = gwtools::AssembleVaRerez(Script()).image;
+    links.script = EsdMan::GetInstance()->LoadEsd(u"c0000", image.data(), static_cast<tl_uint32>(image.size()));
+    ASSERT_TRUE(links.script && links.script->HasProject());
+    SetActionCtrlLinks(&links);
+  }
+  void TearDown() override {
+    SetActionCtrlLinks(nullptr);
+    EsdMan::GetInstance()->ReleaseEsd(links.script);
+    EsdMan::Destroy();
+    VaRerez::detail::VaRerezManagerImpl::ResetForTesting();
+  }
+  Links links;
+};
+
+// ---- the query environment
+
+class Query {
+ public:
+  explicit Query(ActionCtrl* ac) : env_(ac) {}
+  VaRerezValue operator()(std::vector<VaRerezValue> values) {
+    VaRerez::VaRerezEnvironmentQueryImpl call(static_cast<tl_int32>(values.size()));
+    call.SetFunctionId(values[0]);
+    for (size_t i = 1; i < values.size(); ++i) call.SetArgument(static_cast<tl_int32>(i), values[i]);
+    return env_.Query(call, nullptr);
+  }
+
+ private:
+  VaRerezActionEnv env_;
+};
+
+VaRerezValue I(tl_int32 v) { return VaRerezValue(v); }
+
+TEST_F(ActionCtrlTest, SetupCreatesBothMachinesAndPendingStateZeroWaitsForSetup) {
+  Character c;
+  c.ac->Setup();
+  ASSERT_NE(c.ac->machines[0].machine, nullptr);
+  ASSERT_NE(c.ac->machines[1].machine, nullptr);
+  EXPECT_EQ(c.ac->machines[0].neutralStateId, 0);
+  EXPECT_TRUE(c.ac->IsIdle());
+  EXPECT_TRUE(c.ac->flags.controlFlags & (1u << 20));
+
+  // A pending state above 0 is applied by the step.
+  c.ac->pendingStateIds[0] = 5;
+  c.Step();
+  EXPECT_EQ(c.ac->GetStateId(0), 5);
+  EXPECT_EQ(c.ac->pendingStateIds[0], -1);
+  // A pending 0 waits: the step needs an id above 0 in either machine.
+  c.ac->pendingStateIds[0] = 0;
+  c.Step();
+  EXPECT_EQ(c.ac->GetStateId(0), 5);
+  EXPECT_EQ(c.ac->pendingStateIds[0], 0);
+
+  // Release keeps the states; a later set-up restores them, a pending 0 included.
+  c.ac->Release();
+  EXPECT_EQ(c.ac->machines[0].machine, nullptr);
+  EXPECT_EQ(c.ac->pendingStateIds[0], 5);
+  EXPECT_EQ(links.script->GetMachineCount(), 0);
+  c.ac->pendingStateIds[0] = 0;
+  c.ac->Setup();
+  EXPECT_EQ(c.ac->GetStateId(0), 0);
+  EXPECT_EQ(c.ac->pendingStateIds[0], -1);
+}
+
+TEST_F(ActionCtrlTest, LocalStepRunsTheMachinesAndCountsEventSteps) {
+  Character c;
+  c.ac->Setup();
+  c.manipulator.actionTypeRequest = 7;
+  c.Step();
+  EXPECT_EQ(c.ac->GetStateId(1), 1);
+  EXPECT_EQ(c.ac->flags.messageId, 5);  // the entry event reached the listener
+  EXPECT_EQ(c.ac->machines[1].stepCount, 1);
+  EXPECT_EQ(c.ac->machines[0].stepCount, 0);
+  EXPECT_EQ(c.ac->lastActionType, 7);
+  EXPECT_EQ(c.ac->actionType, 7);
+  // A disabled machine is not stepped; switching it on again resets it locally.
+  c.ac->SetActiveEnabled(false);
+  c.Step();
+  c.ac->SetActiveEnabled(true);
+  EXPECT_EQ(c.ac->GetStateId(1), 0);
+  EXPECT_EQ(c.ac->machines[1].stepCount, 2);
+}
+
+TEST_F(ActionCtrlTest, UnsyncedNetworkCharacterOnlyTakesReceivedStates) {
+  Character c;
+  c.ac->Setup();
+  c.manipulator.networkDriven = true;
+  c.manipulator.actionTypeRequest = 7;
+  c.Step();
+  EXPECT_EQ(c.ac->GetStateId(1), 0);  // the transition would fire if the machine stepped
+  EXPECT_EQ(c.ac->actionType, -1);
+  c.manipulator.received = true;
+  c.manipulator.netActiveStateId = 2;
+  c.manipulator.netPassiveStateId = 3;
+  c.Step();
+  EXPECT_EQ(c.ac->GetStateId(1), 2);
+  EXPECT_EQ(c.ac->GetStateId(0), 3);
+}
+
+TEST_F(ActionCtrlTest, EncodedStateReproducesOnAnotherCharacter) {
+  Character a, b;
+  a.ac->Setup();
+  b.ac->Setup();
+  a.manipulator.actionTypeRequest = 7;
+  a.ac->machines[1].stepCount = 12;
+  a.Step();  // one event step: 13, low bits 5
+  ASSERT_EQ(a.ac->GetStateId(1), 1);
+  ASSERT_EQ(a.ac->machines[1].stepCount, 13);
+  a.ctrl->moveParamIndex = 9;
+  const ActionStateWord word = a.ac->EncodeState(1);
+  EXPECT_EQ(word & 0xFFFF, 1);
+  EXPECT_EQ((word >> 28) & 7, a.ac->machines[1].stepCount & 7);
+  EXPECT_EQ((word >> 19) & 0x3F, 9);
+  EXPECT_EQ(word >> 31, 0);
+
+  EXPECT_TRUE(b.ac->ApplyState(word, 1));
+  EXPECT_EQ(b.ac->GetStateId(1), 1);
+  EXPECT_EQ(b.ac->machines[1].stepCount & 7, a.ac->machines[1].stepCount & 7);
+  EXPECT_EQ(b.ctrl->moveParamIndex, 9);
+  EXPECT_FALSE(b.ac->ApplyState(word, 1));  // same state and count: no change
+  EXPECT_FALSE(b.ac->ApplyState(-1, 1));
+  b.ac->Release();
+  EXPECT_EQ(b.ac->EncodeState(1), -1);
+}
+
+TEST_F(ActionCtrlTest, NetworkCharacterAskedBySpecialStayTakesThePassiveState) {
+  for (bool player : {true, false}) {
+    links.player = player;
+    Character c;
+    c.ac->Setup();
+    c.ctrl->spStayCtrl.Set(7000, -1, -1, -1, -1);
+    c.manipulator.networkDriven = true;
+    c.Step();
+    EXPECT_EQ(c.ac->GetStateId(0), player ? 216 : 114);
+  }
+  // A locally driven character is left alone.
+  Character local;
+  local.ac->Setup();
+  local.ctrl->spStayCtrl.Set(7000, -1, -1, -1, -1);
+  local.Step();
+  EXPECT_EQ(local.ac->GetStateId(0), 0);
+  // Once acknowledged, a network character is left alone too.
+  Character acked;
+  acked.ac->Setup();
+  acked.manipulator.networkDriven = true;
+  acked.ctrl->spStayCtrl.Set(7000, -1, -1, -1, -1);
+  acked.ctrl->spStayCtrl.Acknowledge();
+  acked.Step();
+  EXPECT_EQ(acked.ac->GetStateId(0), 0);
+}
+
+TEST_F(ActionCtrlTest, SpecialStayRecordAndItsQueries) {
+  Character c;
+  SpStayCtrl& s = c.ctrl->spStayCtrl;
+  Query q(c.ac);
+  // Without a record: 0, 255, 255, 255, 0, and no change.
+  const tl_int32 ids[] = {251, 252, 255, 286, 119};
+  const tl_int32 none[] = {0, 255, 255, 255, 0};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(q({I(ids[i])}).GetInt(), none[i]) << ids[i];
+  EXPECT_EQ(q({I(250)}).GetInt(), 0);
+  s.ClearStay();
+  EXPECT_EQ(s.record, nullptr);
+  EXPECT_TRUE(s.SetFromParam(0, 5));
+  EXPECT_EQ(s.record, nullptr);
+  EXPECT_EQ(s.GetDamageAnimId(), -1);
+  s.Acknowledge();
+  ASSERT_NE(s.record, nullptr);
+  EXPECT_FALSE(s.record->changeRequested);
+  EXPECT_EQ(s.record->stayAnimId, -1);
+
+  EXPECT_TRUE(s.SetFromParam(7100, 7101));
+  EXPECT_EQ(q({I(251)}).GetInt(), 7100);
+  EXPECT_EQ(q({I(252)}).GetInt(), 7101);
+  EXPECT_EQ(q({I(250)}).GetInt(), 1);
+  s.Set(1, 2, 3, 4, 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(q({I(ids[i])}).GetInt(), i + 1);
+  s.Acknowledge();
+  s.ClearStay();
+  EXPECT_EQ(s.record->stayAnimId, -1);
+  EXPECT_EQ(s.record->returnAnimId, -1);
+  EXPECT_EQ(s.record->damageAnimId, 2);
+  EXPECT_TRUE(s.IsChangeRequested());
+}
+
+TEST_F(ActionCtrlTest, VaRerezInputDropsPressesWhilePassiveMachineIsAway) {
+  Character c;
+  c.ac->Setup();
+  c.ac->ApplyState(4, 0);
+  c.ac->flags.controlFlags |= ActionFlags::kControlVaRerezInput;
+  c.manipulator.requests[0] = true;
+  c.Step();
+  EXPECT_FALSE(c.ac->isPushCombo[0]);
+  EXPECT_FALSE(c.ac->flags.IsVaRerezInput());
+  // Back in neutral, a press inside a cancel window is buffered.
+  c.ac->ApplyState(0, 0);
+  c.ac->flags.isCancelAtk[0] = true;
+  c.manipulator.LatchRequests();
+  c.manipulator.requests[0] = false;
+  c.manipulator.LatchRequests();
+  c.manipulator.requests[0] = true;
+  c.Step();
+  EXPECT_TRUE(c.ac->isPushCombo[0]);
+}
+
+TEST_F(ActionCtrlTest, Kind21LatchesOnlyAfterAHoldLongerThanOneStep) {
+  Character c;
+  c.ac->Setup();
+  c.ac->flags.isLACBegin[21] = true;
+  c.ac->flags.isLACCancel[21] = true;
+  c.manipulator.requests[21] = c.manipulator.prevRequests[21] = true;  // held, not pressed
+  c.manipulator.holdTime[21] = 0.5f;
+  c.Step();
+  EXPECT_FALSE(c.ac->flags.isLatched[21]);
+  c.Step();
+  EXPECT_TRUE(c.ac->flags.isLatched[21]);
+  // Letting go drops the latch.
+  c.manipulator.holdTime[21] = 0.0f;
+  c.Step();
+  EXPECT_FALSE(c.ac->flags.isLatched[21]);
+}
+
+TEST_F(ActionCtrlTest, PlayIndicesChooseTheirMediatorSlots) {
+  Character c;
+  struct Case {
+    tl_int32 index;
+    std::vector<tl_int32> slots;
+  };
+  const Case cases[] = {{0, {0, 14}}, {9, {11, 25}}, {10, {10, 24}}, {11, {26}}, {12, {27}}, {13, {}}, {-1, {}}};
+  for (const Case& k : cases) {
+    c.ctrl->plays.clear();
+    c.ac->actionTime = 3.0f;
+    c.ac->PlayFull(k.index, 500, -1.0f, 0);
+    std::vector<tl_int32> slots;
+    for (const PlayCall& p : c.ctrl->plays) slots.push_back(p.slot);
+    EXPECT_EQ(slots, k.slots) << "index " << k.index;
+    EXPECT_EQ(c.ac->actionTime, 0.0f);  // the change is noted even when nothing plays
+  }
+}
+
+TEST_F(ActionCtrlTest, QueriesAnswerByTheirTable) {
+  Character c;
+  Query q(c.ac);
+  c.manipulator.requests[0] = true;
+  c.manipulator.holdTime[3] = 0.2f;
+  c.ac->flags.windowA[0] = true;
+  c.ac->flags.eventBits = 0x8u;
+  VaRerezValue text(VaRerezValue::VaRerezSharedString::Make(TLGetDefaultHeap(), u"x"));
+
+  struct Case {
+    std::vector<VaRerezValue> call;
+    tl_int32 answer;
+  };
+  const Case cases[] = {
+      {{I(100), I(0)}, 1},         // pressed and cancel-free
+      {{I(100), I(53)}, 0},        // past the kinds
+      {{I(100)}, 0},               // wrong argument count
+      {{I(100), I(0), I(1)}, 0},   // wrong argument count
+      {{I(210), text}, 1},         // a string reads as 0
+      {{I(210), I(53)}, 0},
+      {{I(301), I(3)}, 1},
+      {{I(301), I(32)}, 0},
+      {{I(301), I(-1)}, 0},
+      {{I(1100)}, -1},
+      {{I(4242)}, 0},              // unknown id
+  };
+  for (const Case& k : cases) {
+    const VaRerezValue v = q(k.call);
+    ASSERT_TRUE(v.IsInt());
+    EXPECT_EQ(v.GetInt(), k.answer) << "query " << k.call[0].GetInt();
+  }
+  const VaRerezValue hold = q({I(103), I(3)});
+  ASSERT_TRUE(hold.IsFloat());
+  EXPECT_EQ(hold.GetFloat(), 1.0f);
+
+  c.ac->flags.guardLevel = 1;
+  c.ac->flags.damageLevel = 4;
+  EXPECT_EQ(q({I(237)}).GetInt(), 4);
+  c.ac->flags.guardLevel = 5;
+  EXPECT_EQ(q({I(237)}).GetInt(), 0);
+  c.ac->flags.guardLevel = 4;
+  c.ac->flags.damageLevel = 12;
+  EXPECT_EQ(q({I(237)}).GetInt(), 0);
+
+  // A dead character is never cancel-free.
+  c.chr->hp = 0;
+  EXPECT_EQ(q({I(100), I(0)}).GetInt(), 0);
+  // Without an action control every query answers 0.
+  VaRerezActionEnv none(nullptr);
+  VaRerez::VaRerezEnvironmentQueryImpl call(1);
+  call.SetFunctionId(I(1100));
+  EXPECT_EQ(none.Query(call, nullptr).GetInt(), 0);
+}
+
+TEST(ActionQueryRandom, RangeDrawKeepsToItsBounds) {
+  for (tl_uint32 draw : {0u, 1u, 7u, 0xFFFFFFFFu}) {
+    EXPECT_EQ(VaRerezActionEnv::RandomInRange(3, 3, draw, -1), 3);
+    EXPECT_EQ(VaRerezActionEnv::RandomInRange(0, 5, draw, 10), 5);
+    EXPECT_EQ(VaRerezActionEnv::RandomInRange(4, 3, draw, -1), 4);   // empty span: lo
+    EXPECT_EQ(VaRerezActionEnv::RandomInRange(4, 0, draw, -1), 4);
+    const tl_int32 v = VaRerezActionEnv::RandomInRange(-2, 6, draw, -1);
+    EXPECT_GE(v, -2);
+    EXPECT_LE(v, 6);
+  }
+  EXPECT_EQ(VaRerezActionEnv::RandomInRange(10, 19, 13, -1), 13);
+  EXPECT_EQ(VaRerezActionEnv::RandomInRange(0x80000000, 0x7FFFFFFF, 5, -1), static_cast<tl_int32>(0x80000005));
+}
+
+}  // namespace
+}  // namespace chrtest

@@ -1,0 +1,210 @@
+// The network forms: glide or warp toward each sample, the speed classes of the
+// network form, HP from the packets, the received flags, the AI form's turn and the
+// refusal of damaged status records.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/EnemyIns.h"
+#include "Source/Game/Chr/NetManipulators.h"
+#include "Source/Game/Chr/PadManipulator.h"
+
+namespace chrtest {
+namespace nettest {
+
+using namespace NS_ZARN;
+
+class Ctrl : public ChrCtrl {
+ public:
+  void UpdateMoveAndTurn(tl_float32, const Vec4&, const Vec4&, const Vec4&, const Vec4&, bool, bool, bool) override {}
+  tl_float32 UpdateFoot(tl_float32, void*, const Vec4&) override { return 0.0f; }
+};
+
+class Links : public NetManipulatorLinks {
+ public:
+  void OnRemoteDeath(ChrIns&) override { ++deaths; }
+  bool TakeAiPosition(tl_int32, Vec4* position, Vec4* angles) override {
+    if (!positionNew) return false;
+    positionNew = false;
+    *position = aiPosition;
+    *angles = aiAngles;
+    return true;
+  }
+  int deaths = 0;
+  bool positionNew = false;
+  Vec4 aiPosition = {0.0f, 0.0f, 0.0f, 0.0f};
+  Vec4 aiAngles = {0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+struct Character {
+  Character() {
+    chr = new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, u"c2300", 7, nullptr, -1, -1);
+    ctrl = new (16, TLGetDefaultHeap()) Ctrl();
+    ctrl->chrIns = chr;
+    chr->SetCtrl(ctrl);
+    chr->maxHp = chr->hp = 100;
+  }
+  ~Character() { TLDelete(chr); }
+  EnemyIns* chr;
+  Ctrl* ctrl;
+};
+
+class NetManipulatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetNetManipulatorLinks(&links); }
+  void TearDown() override { SetNetManipulatorLinks(nullptr); }
+  Links links;
+  Character c;
+};
+
+NetStatusSample At(tl_float32 x, tl_int32 hp = 100, tl_int32 ratio = 255) {
+  NetStatusSample s;
+  s.position = Vec4{x, 0.0f, 0.0f, 0.0f};
+  s.hp = hp;
+  s.hpRatio = ratio;
+  return s;
+}
+
+tl_float32 Len(const Vec4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+TEST_F(NetManipulatorTest, SamplesGlideAtPlausibleSpeedsAndWarpOtherwise) {
+  struct Case {
+    tl_float32 distance, sinceLast;
+    bool warps;
+  };
+  const Case cases[] = {{3.0f, 0.5f, false}, {11.0f, 0.5f, true}, {3.0f, 2.5f, true}, {3.0f, 0.0f, true}};
+  for (const Case& k : cases) {
+    NetworkManipulator m;
+    m.timeSincePacket = k.sinceLast;
+    ASSERT_TRUE(m.QueueSample(At(k.distance)));
+    m.Update(0.0f, c.ctrl);
+    if (k.warps) {
+      EXPECT_FLOAT_EQ(m.positionCorrection.x, k.distance);  // the whole jump in one step
+      EXPECT_FALSE(m.warpPending);
+      EXPECT_EQ(Len(m.followVelocity), 0.0f);
+    } else {
+      EXPECT_FLOAT_EQ(Len(m.followVelocity), 5.0f);  // 3 / (1.2 x 0.5)
+    }
+    EXPECT_TRUE(m.TakePositionReceived());
+  }
+}
+
+TEST_F(NetManipulatorTest, SpeedClassesWaitForTheCurrentClassToLast) {
+  NetworkManipulator m;
+  m.SetPositionCorrection(Vec4{0.05f, 0.0f, 0.0f, 0.0f});
+  EXPECT_EQ(m.speedClass, 1);
+  EXPECT_FLOAT_EQ(Len(m.moveDir), 0.5f);
+  m.speedClassTimer = 0.15f;
+  m.SetPositionCorrection(Vec4{0.25f, 0.0f, 0.0f, 0.0f});
+  EXPECT_EQ(m.speedClass, 1);
+  EXPECT_FALSE(m.dashRequest);
+  m.speedClassTimer = 0.25f;
+  m.SetPositionCorrection(Vec4{0.25f, 0.0f, 0.0f, 0.0f});
+  EXPECT_EQ(m.speedClass, 3);
+  EXPECT_TRUE(m.dashRequest);
+  EXPECT_FLOAT_EQ(Len(m.moveDir), 1.0f);
+  // Stopping takes effect at once.
+  m.SetPositionCorrection(Vec4{0.0f, 0.0f, 0.0f, 0.0f});
+  EXPECT_EQ(m.speedClass, 0);
+  EXPECT_FALSE(m.dashRequest);
+}
+
+TEST_F(NetManipulatorTest, HpFollowsThePacketsAndKillsOnce) {
+  NetworkManipulator m;
+  m.QueueSample(At(0.0f, 40, 51));
+  m.Update(0.0f, c.ctrl);
+  EXPECT_EQ(c.chr->maxHp, 200);
+  EXPECT_EQ(c.chr->hp, 40);
+  m.QueueSample(At(0.0f, 40, 0));
+  m.Update(0.0f, c.ctrl);
+  EXPECT_EQ(c.chr->maxHp, 10200);
+  m.QueueSample(At(0.0f, 0));
+  m.Update(0.0f, c.ctrl);
+  m.QueueSample(At(0.0f, 0));
+  m.Update(0.0f, c.ctrl);
+  EXPECT_EQ(c.chr->hp, 0);
+  EXPECT_EQ(links.deaths, 1);
+}
+
+TEST_F(NetManipulatorTest, SyncedCharacterKeepsItsPlaceAndASequenceMismatchEndsLockStep) {
+  NetworkManipulator m;
+  m.SetSynced(true);
+  m.timeSincePacket = 0.5f;
+  m.QueueSample(At(3.0f));
+  m.Update(0.0f, c.ctrl);
+  EXPECT_EQ(Len(m.followVelocity), 0.0f);
+  EXPECT_TRUE(m.TakeStateReceived());
+  m.CheckSequence(5);
+  m.CheckSequence(5);
+  EXPECT_TRUE(m.IsSynced());
+  m.CheckSequence(6);
+  EXPECT_FALSE(m.IsSynced());
+  EXPECT_EQ(m.sequenceNumber, -1);
+}
+
+TEST_F(NetManipulatorTest, StatusRecordsDecodeAndDamagedOnesAreRefused) {
+  PadStatusRecord r;
+  r.position[0] = 1.5f;
+  r.position[2] = -2.0f;
+  r.yaw = 16384;  // a quarter turn
+  r.machineStateA = 7;
+  r.machineStateB = 0xFFFFFFFFu;
+  r.hp = 90;
+  r.hpRatio = 200;
+  tl_uint8 bytes[PadStatusRecord::kSize];
+  r.Write(bytes);
+  NetStatusSample s;
+  ASSERT_TRUE(DecodeNetStatusRecord(bytes, sizeof(bytes), &s));
+  EXPECT_EQ(s.position.x, 1.5f);
+  EXPECT_EQ(s.position.z, -2.0f);
+  EXPECT_NEAR(s.angles.y, 1.5707963f, 1e-5f);
+  EXPECT_EQ(s.passiveState, 7);
+  EXPECT_EQ(s.activeState, -1);
+  EXPECT_EQ(s.hp, 90);
+  EXPECT_EQ(s.hpRatio, 200);
+
+  EXPECT_FALSE(DecodeNetStatusRecord(bytes, sizeof(bytes) - 1, &s));
+  for (tl_float32 bad : {std::numeric_limits<tl_float32>::quiet_NaN(), std::numeric_limits<tl_float32>::infinity()}) {
+    r.position[1] = bad;
+    r.Write(bytes);
+    NetworkManipulator m;
+    EXPECT_FALSE(m.OnStatusRecord(bytes, sizeof(bytes)));
+    m.Update(0.0f, c.ctrl);
+    EXPECT_FALSE(m.TakeAllReceived());
+    EXPECT_EQ(c.chr->hp, 100);
+  }
+  // The queue holds a bounded number of records.
+  NetworkManipulator m;
+  for (tl_int32 i = 0; i < NetworkManipulator::kMostQueued; ++i) EXPECT_TRUE(m.QueueSample(At(0.0f)));
+  EXPECT_FALSE(m.QueueSample(At(0.0f)));
+}
+
+TEST_F(NetManipulatorTest, AiFormFollowsTheTableEntries) {
+  NetAIManipulator m;
+  m.SetOwnerHandle(3);
+  m.chrParamValue = 20.0f;
+  m.timeSinceRecord = 0.5f;
+  links.positionNew = true;
+  links.aiPosition = Vec4{3.0f, 0.0f, 0.0f, 0.0f};
+  links.aiAngles = Vec4{0.0f, 2.0f, 0.0f, 0.0f};  // more than pi/2: turned in one frame
+  m.Update(1.0f / 30.0f, c.ctrl);
+  EXPECT_NEAR(Len(m.followVelocity), 3.0f / 0.55f, 1e-4f);
+  EXPECT_FLOAT_EQ(m.lookAngles.y, 2.0f);
+  EXPECT_EQ(m.turnRate.y, 0.0f);
+  EXPECT_FLOAT_EQ(Len(m.moveDir), 1.0f);  // 30 x 3/0.55/30 is above the walk/run boundary
+  // Only a position arrived: nothing to take yet, the position flag stays.
+  EXPECT_FALSE(m.TakeAllReceived());
+  EXPECT_TRUE(m.TakePositionReceived());
+  // A non-finite entry is dropped.
+  links.positionNew = true;
+  links.aiPosition = Vec4{std::numeric_limits<tl_float32>::quiet_NaN(), 0.0f, 0.0f, 0.0f};
+  m.Update(1.0f / 30.0f, c.ctrl);
+  EXPECT_FALSE(m.TakePositionReceived());
+  EXPECT_TRUE(std::isfinite(m.netTargetPosition.x));
+}
+
+}  // namespace
+}  // namespace chrtest
