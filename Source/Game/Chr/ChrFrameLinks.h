@@ -23,7 +23,18 @@ class ChrFrameLinks {
   // HeroPoint of the player game data (0..99).
   virtual tl_int32 GetHeroPoint(const PlayerGameData* data) { return (void)data, 0; }
   virtual void SetHeroPoint(PlayerGameData* data, tl_int32 value) { (void)data, (void)value; }
+  // The next value (0..1) of the game's shared generator (the game manager's).
+  virtual tl_float32 NextSharedRandom();
 };
+
+// The process-wide state of the random animation-blend value: the debug overrides, the
+// addends ("敵アニメブレンド加算値A/B") and the running percentages (-1: not drawn yet).
+struct ChrAnimBlendState {
+  tl_float32 overrides[2] = {0.0f, 0.0f};
+  tl_int32 addends[2] = {31, 23};
+  tl_int32 percents[2] = {-1, -1};
+};
+ChrAnimBlendState& GetChrAnimBlendState();
 
 ChrFrameLinks& GetChrFrameLinks();
 void SetChrFrameLinks(ChrFrameLinks* links);

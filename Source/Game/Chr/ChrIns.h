@@ -327,7 +327,7 @@ class ChrIns : public FieldInsBase {
   /* 168 */ virtual bool Query168() const { return false; }
   /* 169 */ virtual tl_int32 Query169() const { return 0; }
   /* 170 */ virtual tl_float32 Query170() const { return 0.0f; }
-  /* 171 */ virtual tl_float32 GetAnimBlendRandom(bool flag, tl_int32 index) { return (void)flag, (void)index, 0.0f; }
+  /* 171 */ virtual tl_float32 GetAnimBlendRandom(bool flag, tl_int32 index);
   /* 172 */ virtual tl_float32 Query172() const { return 0.0f; }
   /* 173 */ virtual tl_float32 Query173() const { return 0.0f; }
   /* 174 */ virtual tl_float32 Query174() const { return 0.0f; }

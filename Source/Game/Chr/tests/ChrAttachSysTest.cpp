@@ -161,6 +161,15 @@ TEST_F(ChrAttach, PreUpdateResetsTheFadeAndWithoutACharacterNothingRuns) {
   EXPECT_EQ(chr->stateFlags4, 0x7F);
 }
 
+TEST_F(ChrAttach, LeavingTheWorldSweepsTheCharactersSlots) {
+  TestSlot* kept = chr->attachSys.AddSlotAligned<TestSlot>(4, 1, 'K');
+  kept->keepOnSweep = true;
+  chr->attachSys.AddSlotAligned<TestSlot>(4, 1, 'G');
+  chr->ReleaseWorldLinks();
+  EXPECT_EQ(g_log, "~G");
+  EXPECT_EQ(chr->attachSys.head, kept);
+}
+
 TEST_F(ChrAttach, TheCharactersOwnSystemDiesWithIt) {
   chr->attachSys.AddSlotAligned<TestSlot>(4, 1, 'K');
   TLDelete(chr);

@@ -1,6 +1,7 @@
 // The character queries: CHR_TYPE tests, the team, short references and actor ids.
 #include <gtest/gtest.h>
 
+#include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/tests/ChrTestSupport.h"
 
 namespace chrtest {
@@ -52,6 +53,27 @@ TEST_F(ChrWorldTest, ShortReferences) {
   EXPECT_TRUE(made[0]->IsUnavailable());
   man->blocks[0].chrs.entries[0].state = WorldChrEntry::kStateActive;
   EXPECT_FALSE(made[0]->IsUnavailable());
+}
+
+TEST(ChrShortcuts, AnimBlendRandomWalksByItsAddend) {
+  class Half : public ChrFrameLinks {
+   public:
+    tl_float32 NextSharedRandom() override { return (void)++draws, 0.5f; }
+    tl_int32 draws = 0;
+  } half;
+  SetChrFrameLinks(&half);
+  EnemyIns* chr = new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, u"c2300", 0, nullptr, -1, -1);
+  EXPECT_FLOAT_EQ(chr->GetAnimBlendRandom(false, 0), 0.81f);
+  EXPECT_FLOAT_EQ(chr->GetAnimBlendRandom(false, 0), 0.11f);
+  EXPECT_FLOAT_EQ(chr->GetAnimBlendRandom(false, 0), 0.42f);
+  EXPECT_EQ(half.draws, 1);
+  EXPECT_FLOAT_EQ(chr->GetAnimBlendRandom(false, 1), 0.73f);  // its own percentage and addend 23
+  GetChrAnimBlendState().overrides[0] = 0.3f;
+  EXPECT_FLOAT_EQ(chr->GetAnimBlendRandom(false, 0), 0.3f);
+  EXPECT_EQ(GetChrAnimBlendState().percents[0], 42);
+  GetChrAnimBlendState() = ChrAnimBlendState();
+  SetChrFrameLinks(nullptr);
+  TLDelete(chr);
 }
 
 }  // namespace
