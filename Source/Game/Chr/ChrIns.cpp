@@ -235,19 +235,10 @@ ChrManipulator* ChrIns::CreateManipulator(const MsbPartRef* part, tl_int32 kind)
   return CreateManipulatorOfKind(*this, kind, thinkId, npcId);
 }
 
-void ChrIns::SetResist(tl_int32 i, tl_int32 v) {
-  if (i < 0 || i > 3) return;
-  resist[i] = v < 0 ? 0 : (v < resistMax[i] ? v : resistMax[i]);
-}
-
 void ChrIns::SetMaxHp(tl_int32 value) {
   maxHp = value < 1 ? 1 : value;
   hp = hp < 0 ? 0 : (hp < maxHp ? hp : maxHp);
 }
-
-void ChrIns::SetHp(tl_int32 value) { hp = value < 0 ? 0 : (value < maxHp ? value : maxHp); }
-
-void ChrIns::SetMp(tl_int32 value) { mp = value < 0 ? 0 : (value < maxMp ? value : maxMp); }
 
 void ChrIns::SetDamageRatio(tl_int32 damage) {
   if (maxHp <= 0 || damage < 0) {

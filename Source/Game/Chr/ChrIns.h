@@ -17,6 +17,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Draw/DrawHelpers.h"
+#include "Source/Game/Chr/ChrAttachSys.h"
 #include "Source/Game/Chr/FieldInsBase.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Res/Map/MsbResCap.h"
@@ -326,7 +327,7 @@ class ChrIns : public FieldInsBase {
   /* 168 */ virtual bool Query168() const { return false; }
   /* 169 */ virtual tl_int32 Query169() const { return 0; }
   /* 170 */ virtual tl_float32 Query170() const { return 0.0f; }
-  /* 171 */ virtual tl_float32 GetAnimBlendRandom(bool flag, tl_int32 index) { return (void)flag, (void)index, 0.0f; }
+  /* 171 */ virtual tl_float32 GetAnimBlendRandom(bool flag, tl_int32 index);
   /* 172 */ virtual tl_float32 Query172() const { return 0.0f; }
   /* 173 */ virtual tl_float32 Query173() const { return 0.0f; }
   /* 174 */ virtual tl_float32 Query174() const { return 0.0f; }
@@ -373,12 +374,41 @@ class ChrIns : public FieldInsBase {
 
   // ---- the manipulator factory (kinds 0..6) and the non-virtual members
   ChrManipulator* CreateManipulator(const MsbPartRef* part, tl_int32 kind);
-  // Sets element i of `resist` to min(v, resistMax[i]), 0 for a negative v.
-  void SetResist(tl_int32 i, tl_int32 v);
   // `maxHp` = max(value, 1); `hp` = 0 when negative, else at most `maxHp`.
   void SetMaxHp(tl_int32 value);
+
+  // ---- vital values, status resistances and super armour (ChrVitals.cpp)
+  // HP: clamped to 0..maxHp, frozen both ways by No Damage; at 0 kept at 1 by the
+  // event NoDead bit, the action controller's death block, IsNoDead, state kind 143 or
+  // All No Dead.
   void SetHp(tl_int32 value);
+  // MP and stamina: decreases blocked by the No MP / No Stamina Consume bit or switch;
+  // MP clamped to 0..maxMp, stamina to -50..maxStamina.
   void SetMp(tl_int32 value);
+  void SetStamina(tl_int32 value);
+  void ZeroHp();
+  void ChangeHp(tl_uint8 flag, tl_int32 delta);
+  bool IsNoDead() const;
+  bool CannotDie() const;
+  void RecalcMaxHp();
+  void RecalcMaxMp();
+  void RecalcMaxStamina();
+  void RecalcVitalMaxima();
+  void AddHeroPoint(tl_int32 delta);
+  // resist[i] = 0 for a negative v, else min(v, resistMax[i]); answers the stored value.
+  tl_int32 SetResist(tl_int32 i, tl_int32 v);
+  // Lowers the resistance of the effect's status kind by its build-up; true asks the
+  // caller to drop the entry just added (not triggered yet, or immune).
+  bool ApplyStatusBuildup(tl_int32 effectId, tl_int32 source, tl_float32 scale);
+  bool AddSpecialEffectEntry(tl_int32 effectId, tl_int32 argument, ChrIns* target, ChrIns* source,
+                             tl_int32 buildupSource, tl_float32 rateA, tl_float32 rateB, tl_float32 scale);
+  void AddOwnSpecialEffect(tl_int32 argument, tl_int32 effectId);
+  void AddSpecialEffectScaled(tl_int32 effectId, tl_float32 scale);
+  void AddSpecialEffectAged(tl_int32 effectId, tl_uint32 now, tl_float32 scale);
+  // The super-armour maximum: the class's own plus the bonus of state kind 155.
+  tl_float32 GetSuperArmorMaxTotal() const;
+  void UpdateSuperArmor(tl_float32 dt);
+  tl_int32 GetStatusRank(tl_int32 kind) const;
   // The share of `maxHp` a hit took, clamped to 0..1; 0 for maxHp <= 0 or a negative hit.
   void SetDamageRatio(tl_int32 damage);
   // The character's position (its controller's; the initial position without one).
@@ -389,6 +419,22 @@ class ChrIns : public FieldInsBase {
   ChrCtrl* GetCtrl() const { return ctrl; }
   // Hands the character a controller it then owns (the character factory's step).
   void SetCtrl(ChrCtrl* c) { ctrl = c; }
+
+  // ---- kind, team, identity and targeting queries (ChrQueries.cpp)
+  // The CHR_TYPE tests: CHR_TYPE as unsigned, above 14 read as 14 (always false).
+  bool IsChrType1() const;
+  bool IsChrType2() const;
+  bool IsChrType4() const;
+  bool IsChrType8() const;
+  bool IsSpecialChrType() const;  // 3, 4, 10, 11
+  bool IsWideSetChrType() const;  // 1, 2, 3, 4, 8, 10, 11, 12
+  tl_int32 GetChrType() const { return chrType; }
+  bool IsChrType2OrInitAttribute2() const;
+  // 15 while special-effect state 132 holds; `teamType` otherwise.
+  tl_int32 GetTeamType() const;
+  bool IsUnavailable() const;
+  // The event entity id; else a player's number with bit 31; else -1 (also for null).
+  static tl_int32 GetActorId(const ChrIns* chr);
 
   // ---- world presence (ChrPresence.cpp)
   void UpdateWorldPresence(tl_float32 dt);
@@ -529,6 +575,8 @@ class ChrIns : public FieldInsBase {
   tl_uint8 floorBindingLock = 0;
   tl_uint8 positionSet = 0;
   tl_uint8 positionSetAck = 0;
+  // The settle-test value handed with positionSetAck by the manager's forced update.
+  tl_uint8 positionSetAckValue = 0;
   void* touchedHitsHead = nullptr;
   void* touchedHitsTail = nullptr;
   tl_int32 hp = 1, maxHp = 1, mp = 1, maxMp = 1, stamina = 1, maxStamina = 1;
@@ -572,12 +620,19 @@ class ChrIns : public FieldInsBase {
   tl_int32 staminaRegenPerSecond = 0;
   tl_int32 mpRegenPerSecond = 0;
   ChrBackup* backup = nullptr;
+  ChrAttachSys attachSys;
   // Bit 4: removed from the world character manager, waiting for its deferred deletion.
   tl_uint8 removalFlags = 0;
 
   // The common part of leaving the world; every released pointer is cleared.
   void ReleaseWorldLinks();
 };
+
+// The TEAM_TYPE of CHR_TYPE t for the value v (its bit v & 31 is what counts).
+tl_int32 TeamTypeFor(tl_uint32 v, tl_uint32 t);
+// A character by short reference: a negative one names a player by session slot (bit 31
+// dropped); else slot = bits 11-15 and entry = bits 0-10 (the upper 16 bits unread).
+ChrIns* FindChrByShortRef(tl_int32 ref);
 
 // The four digits of a model name ("c2300" -> 2300): characters 2..5 weighted 1000, 100,
 // 10 and 1, less 1111 times the digit zero; -1 for a name shorter than five characters.

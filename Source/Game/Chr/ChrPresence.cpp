@@ -143,7 +143,8 @@ void ChrIns::ReleaseWorldLinks() {
     pendingThrowHit = nullptr;
   }
   ClearTouchedHits();
-  // The attachment system's sweep and the contact list come with the attach systems.
+  attachSys.SweepSlots();
+  // The contact list comes with the player's physics contacts.
   if (proxyListener) {
     links.DetachProxyListener(*this);
     ChrInsProxyListener* listener = proxyListener;

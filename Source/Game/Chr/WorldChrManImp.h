@@ -25,6 +25,7 @@ class WorldChrManImp;
 class ChrProxyThreadMan;
 class ChrInsManThread;
 class DbgMenuItemNode;
+class ChrViewTest;
 struct MsbPartRef;
 class MsbView;
 
@@ -163,7 +164,10 @@ class WorldChrManImp {
   ChrProxyThreadMan* GetProxyThread() const { return proxyThread; }
   ChrInsManThread* GetUpdateThread() const { return updateThread; }
   // The per-frame character update; the worker runs it under the world lock when asked.
-  virtual void UpdateCharacters(tl_float32 dt) { (void)dt; }
+  virtual void UpdateCharacters(tl_float32 dt);
+  // Recomputes every character's update level from the ranking, the view and the
+  // distance to the local player (WorldChrManUpdate.cpp). Null view: nothing is in it.
+  void ScheduleUpdates(const ChrViewTest* view);
 
   // ---- block characters: preparation, activation, release and the world reset
   // (WorldBlockChrPrepare.cpp)

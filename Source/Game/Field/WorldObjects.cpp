@@ -50,36 +50,13 @@ void ObjIns::ReleaseResUse() {
 
 // ---- slots
 
-AttachSysSlotBaseImpl* ObjAttachSlotList::FindSlot(tl_int32 kind, tl_int32 id) const {
-  for (AttachSysSlotBaseImpl* s = head; s; s = s->GetNext()) {
-    if (s->GetKind() == kind && s->GetId() == id && (s->GetFlags() & AttachSysSlotBaseImpl::kLinked)) return s;
-  }
-  return nullptr;
-}
-
-void ObjAttachSlotList::Clear() {
-  while (head) {
-    AttachSysSlotBaseImpl* s = head;
-    head = s->GetNext();
-    s->~AttachSysSlotBaseImpl();
-    WorldFeatureFree(s);
-  }
-}
-
-AttachSysSlotBaseImpl* LinkObjAttachSlot(ObjAttachSlotList& list, AttachSysSlotBaseImpl* slot) {
-  slot->next_ = list.head;
-  list.head = slot;
-  slot->flags_ |= AttachSysSlotBaseImpl::kLinked;
-  return slot;
-}
-
 namespace {
 template <class T>
 T* CreateSlot(ObjAttachSlotList& list, tl_size alignment) {
-  void* block = WorldFeatureAlloc(sizeof(T), alignment < alignof(T) ? alignof(T) : alignment);
+  void* block = AllocAttachSlot(sizeof(T), alignment < alignof(T) ? alignof(T) : alignment);
   if (!block) return nullptr;
   T* slot = new (block) T();
-  LinkObjAttachSlot(list, slot);
+  list.LinkSlot(slot);
   return slot;
 }
 }  // namespace
@@ -94,7 +71,7 @@ ObjShineTreasureSlot* CreateObjShineTreasureSlot(ObjAttachSlotList& list) {
 
 ObjShineTreasureSlot* GetOrCreateObjShineTreasureSlot(ObjAttachSlotList& list) {
   if (auto* found = static_cast<ObjShineTreasureSlot*>(list.FindSlot(0, 0))) {
-    found->MarkFoundAgain();
+    found->MarkReused();
     return found;
   }
   return CreateObjShineTreasureSlot(list);

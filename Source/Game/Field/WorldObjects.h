@@ -10,6 +10,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Game/Field/AttachSys.h"
 #include "Source/Game/Field/FixedNameString.h"
 
 namespace NS_ZARN {
@@ -122,41 +123,20 @@ class ObjActOneLoopState : public ObjActState {
 // ---- object attachment slots
 struct OBJ_ATTACHSYS_SLOT_UPDATE_ARG {};
 
-class AttachSysSlotBaseImpl {
- public:
-  enum : tl_uint16 { kIdMask = 0x3FFF, kLinked = 0x4000, kFoundAgain = 0x8000 };
-  explicit AttachSysSlotBaseImpl(tl_int32 kind, tl_uint16 id) : kind_(kind), flags_(id & kIdMask) {}
-  virtual ~AttachSysSlotBaseImpl() {}
-  tl_int32 GetKind() const { return kind_; }
-  tl_uint16 GetFlags() const { return flags_; }
-  tl_int32 GetId() const { return flags_ & kIdMask; }
-  AttachSysSlotBaseImpl* GetNext() const { return next_; }
-
- protected:
-  friend struct ObjAttachSlotList;
-  friend AttachSysSlotBaseImpl* LinkObjAttachSlot(struct ObjAttachSlotList&, AttachSysSlotBaseImpl*);
-  friend class ObjShineTreasureSlot;
-  tl_int32 kind_;
-  tl_uint16 flags_;
-  AttachSysSlotBaseImpl* next_ = nullptr;
-};
-
-template <class Arg>
-class AttachSysSlotBase : public AttachSysSlotBaseImpl {
- public:
-  using AttachSysSlotBaseImpl::AttachSysSlotBaseImpl;
-};
-
+// The object slot kinds' own work comes with those kinds; until then a slot keeps
+// running unchanged.
 class ObjAttachSysSlot : public AttachSysSlotBase<OBJ_ATTACHSYS_SLOT_UPDATE_ARG> {
  public:
   using AttachSysSlotBase::AttachSysSlotBase;
-  virtual bool KeepOnDeath() const { return false; }
+  AttachSysSlotBaseImpl* Update(tl_float32 dt, const OBJ_ATTACHSYS_SLOT_UPDATE_ARG& arg) override {
+    (void)dt, (void)arg;
+    return nullptr;
+  }
 };
 
 class ObjShineTreasureSlot : public ObjAttachSysSlot {
  public:
   ObjShineTreasureSlot() : ObjAttachSysSlot(0, 0) {}
-  void MarkFoundAgain() { flags_ |= kFoundAgain; }
 };
 class ObjBurnSlot : public ObjAttachSysSlot {
  public:
@@ -164,17 +144,14 @@ class ObjBurnSlot : public ObjAttachSysSlot {
 };
 class ObjRigidOffsetSfxSlot : public ObjAttachSysSlot {
  public:
-  ObjRigidOffsetSfxSlot() : ObjAttachSysSlot(2, kIdMask) {}
+  ObjRigidOffsetSfxSlot() : ObjAttachSysSlot(2, kKindMask) {}
 };
 
 // An object's slots: the newest first.
-struct ObjAttachSlotList {
-  AttachSysSlotBaseImpl* head = nullptr;
+struct ObjAttachSlotList : AttachSysBaseImpl {
   ObjIns* owner = nullptr;
-  // The linked slot of the kind and id, or null.
-  AttachSysSlotBaseImpl* FindSlot(tl_int32 kind, tl_int32 id) const;
   // Every slot destroyed.
-  void Clear();
+  void Clear() { DestroyAllSlots(); }
 };
 
 // New slots linked at the head of the list (null when memory is short).

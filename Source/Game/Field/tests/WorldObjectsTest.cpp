@@ -72,10 +72,10 @@ TEST(ObjAttachSlots, TheShineSlotIsFoundAgainAndMarked) {
   ASSERT_NE(shine, nullptr);
   EXPECT_EQ(list.head, shine);  // linked at the head
   EXPECT_EQ(shine->GetNext(), burn);
-  EXPECT_TRUE(shine->GetFlags() & AttachSysSlotBaseImpl::kLinked);
-  EXPECT_FALSE(shine->GetFlags() & AttachSysSlotBaseImpl::kFoundAgain);
+  EXPECT_TRUE(shine->GetFlags() & AttachSysSlotBaseImpl::kInUse);
+  EXPECT_FALSE(shine->GetFlags() & AttachSysSlotBaseImpl::kReused);
   EXPECT_EQ(GetOrCreateObjShineTreasureSlot(list), shine);
-  EXPECT_TRUE(shine->GetFlags() & AttachSysSlotBaseImpl::kFoundAgain);
+  EXPECT_TRUE(shine->GetFlags() & AttachSysSlotBaseImpl::kReused);
   ObjRigidOffsetSfxSlot* rigid = CreateObjRigidOffsetSfxSlot(list);
   ASSERT_NE(rigid, nullptr);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(rigid) % 16, 0u);

@@ -1,0 +1,42 @@
+// The character frame's gates to neighbours not built yet: the action controller's
+// words that the vital values read, and the player game data's HeroPoint. Installed by
+// those neighbours (tests install fakes); the base answers as the program does while
+// they are absent.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+class ChrCtrl;
+class PlayerGameData;
+
+class ChrFrameLinks {
+ public:
+  virtual ~ChrFrameLinks() {}
+  // The action controller's death-blocking action flag.
+  virtual bool IsDeathBlocked(const ChrCtrl* ctrl) { return (void)ctrl, false; }
+  // The action controller's extra super-armour value.
+  virtual tl_float32 GetExtraSuperArmor(const ChrCtrl* ctrl) { return (void)ctrl, 0.0f; }
+  // The action controller's break-hold flag.
+  virtual bool IsBreakHeld(const ChrCtrl* ctrl) { return (void)ctrl, false; }
+  // HeroPoint of the player game data (0..99).
+  virtual tl_int32 GetHeroPoint(const PlayerGameData* data) { return (void)data, 0; }
+  virtual void SetHeroPoint(PlayerGameData* data, tl_int32 value) { (void)data, (void)value; }
+  // The next value (0..1) of the game's shared generator (the game manager's).
+  virtual tl_float32 NextSharedRandom();
+};
+
+// The process-wide state of the random animation-blend value: the debug overrides, the
+// addends ("敵アニメブレンド加算値A/B") and the running percentages (-1: not drawn yet).
+struct ChrAnimBlendState {
+  tl_float32 overrides[2] = {0.0f, 0.0f};
+  tl_int32 addends[2] = {31, 23};
+  tl_int32 percents[2] = {-1, -1};
+};
+ChrAnimBlendState& GetChrAnimBlendState();
+
+ChrFrameLinks& GetChrFrameLinks();
+void SetChrFrameLinks(ChrFrameLinks* links);
+
+}  // namespace NS_ZARN

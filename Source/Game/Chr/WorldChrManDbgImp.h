@@ -1,0 +1,89 @@
+// The world character manager's development side: the record of tuning values that the
+// update scheduling and other character code read, and the process-wide character debug
+// switches (plain bytes, read without locking). The page that edits them is built with
+// the debug menu of the manager.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+class ChrIns;
+class DbgMenuItemNode;
+class PadManipulator;
+
+class WorldChrManDbgImp {
+ public:
+  WorldChrManDbgImp() = default;
+  virtual ~WorldChrManDbgImp() {}
+
+  tl_uint8 allNoUpdate = 0;
+  tl_uint8 showOmission = 0;
+  // Characters that ran at level 1, 2, 5 and 30 this frame.
+  tl_int32 levelCounts[4] = {};
+  // The nearest characters that always update every frame.
+  tl_int32 alwaysUpdateCount = 10;
+  // The further ranks beyond which an unseen character is omitted more.
+  tl_int32 unseenOmitCount = 20;
+  // The distance at or beyond which an unseen character no longer updates.
+  tl_float32 omitDistance = 40.0f;
+  tl_uint8 onlineByte = 0;
+  tl_uint8 drawHitAll = 0;
+  tl_uint8 showLocalNpc = 0;
+  tl_uint8 nameShowFloorHit = 0, nameShowUpdateState = 0, nameShowDeadState = 0;
+  tl_float32 warpPosition[4] = {0, 0, 0, 1};
+  tl_float32 warpDirection[4] = {0, 0, 1, 0};
+  tl_uint8 warpPending = 0;
+  tl_uint8 EnableBurnTest = 1;
+  tl_float32 BurnTestBeginDis = 0.1f, BurnTestEndDist = 0.8f, BurnTestEndTime = 0.6f;
+  tl_float32 GasmanTestBeginDist = 0.1f, GasmanTestEndDist = 0.5f, GasmanTestSpeed = 3.5f;
+  tl_uint8 grassTestEnabled = 0;
+  tl_int32 grassTestTexture = 0;
+  tl_float32 grassTestHeightScale = 1.0f;
+  tl_int32 grassTestCount = 24;
+  tl_float32 grassTestSpacing = 0.8f;
+  tl_float32 grassTestLowColor[3] = {0.5f, 0.5f, 0.5f};
+  tl_float32 grassTestHighColor[3] = {0.5f, 0.5f, 0.5f};
+  tl_uint8 damageDirTest = 0;
+  tl_float32 lockTestFallHeight = 0.5f;
+  tl_uint8 hitStopTest = 0;
+  tl_float32 hitStopFactor = 0.5f;
+  tl_float32 hitStopStartTime = 0.0f, hitStopHoldTime = 0.06f, hitStopEndTime = 0.04f;
+  tl_float32 hitStopKnockDist = 1.5f;
+  tl_float32 hitStopKnockTime = 0.1f;
+  tl_int32 hitStopVibrationId = 10;
+  tl_uint8 newKnockBackMode = 1;
+  tl_int32 vaRerezFixedRandom = -1;
+  tl_int32 deadCount = 0;
+  PadManipulator* dbgPad = nullptr;
+  ChrIns* selectedChr = nullptr;
+  tl_int32 batchTarget = -1;
+  tl_int32 monitoredHandle = -1;
+  tl_float32 warpEdit[3] = {};
+  DbgMenuItemNode* pageNode = nullptr;
+};
+
+// The one record (made on first use when the manager has not made it).
+WorldChrManDbgImp& GetWorldChrManDbg();
+
+// The process-wide character debug switches, each named after its page label.
+struct ChrDebugSwitches {
+  tl_uint8 playerNoDead = 0;
+  tl_uint8 playerExterminate = 0;
+  tl_uint8 allNoDead = 0;
+  tl_uint8 allNoDamage = 0;
+  tl_uint8 allNoHit = 0;
+  tl_uint8 allNoAttack = 0;
+  tl_uint8 allNoMove = 0;
+  tl_uint8 allNoUpdateAi = 0;
+  tl_uint8 allNoStaminaConsume = 0;
+  tl_uint8 allNoMpConsume = 0;
+  tl_uint8 allNoArrowConsume = 0;
+  tl_uint8 allNoMagicQtyConsume = 0;
+  tl_uint8 playerHide = 0;
+  tl_uint8 playerSilence = 0;
+  tl_uint8 allOmissionMode = 0;
+};
+ChrDebugSwitches& GetChrDebugSwitches();
+
+}  // namespace NS_ZARN

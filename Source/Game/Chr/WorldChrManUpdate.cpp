@@ -1,0 +1,201 @@
+// The world character manager's per-frame pass: the update levels from rank, view and
+// distance, and the character pass that runs the full, reduced and skipped steps.
+#include "Source/Game/Chr/WorldChrManUpdate.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrLinks.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrManDbgImp.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+ChrScheduleLinks g_scheduleBase;
+ChrScheduleLinks* g_schedule = nullptr;
+
+// Bits of the character's stateFlags read and written here.
+constexpr tl_uint8 kOmissionLock = 0x01;
+constexpr tl_uint8 kForceUpdate = 0x02;
+constexpr tl_uint8 kReducedStep = 0x04;
+constexpr tl_uint8 kVisible = 0x08;
+constexpr tl_uint8 kInView = 0x10;
+constexpr tl_uint8 kLanded = 0x80;
+constexpr tl_uint8 kDebug2NoUpdate = 0x80;
+
+void SetLevel(ChrIns& chr, tl_int32 level) {
+  if (!(chr.stateFlags & kOmissionLock)) chr.skipLevel = level;
+}
+
+void SetFlag(ChrIns& chr, tl_uint8 bit, bool on) {
+  chr.stateFlags = static_cast<tl_uint8>(on ? chr.stateFlags | bit : chr.stateFlags & ~bit);
+}
+
+}  // namespace
+
+ChrScheduleLinks& GetChrScheduleLinks() { return g_schedule ? *g_schedule : g_scheduleBase; }
+void SetChrScheduleLinks(ChrScheduleLinks* links) { g_schedule = links; }
+
+void WorldChrManImp::ScheduleUpdates(const ChrViewTest* view) {
+  const WorldChrManDbgImp& dbg = GetWorldChrManDbg();
+  ChrScheduleLinks& links = GetChrScheduleLinks();
+  tl_float32 p[4] = {0, 0, 0, 1};
+  DrawGroupMask playerDisp = {{0, 0, 0, 0}};
+  if (localPlayer) {
+    localPlayer->GetPhysicsPosition(p);
+    playerDisp = localPlayer->dispGroup;
+  }
+  const tl_int32 running = links.GetRunningBlockIndex();
+  std::vector<ChrIns*> ranking;
+
+  for (tl_int32 r = 0; r < tableCount; ++r) {
+    const Registration& reg = tables[r];
+    if (!reg.table) continue;
+    const DrawGroupMask& mask = reg.block ? reg.block->viewGroupMask : playerDisp;
+    for (tl_int32 j = 0; j < reg.table->count; ++j) {
+      ChrIns* ch = reg.table->GetChr(j);
+      if (!ch) continue;
+      SetFlag(*ch, kInView, false);
+      const bool suspended = ch->IsEntryInactive();
+      if ((suspended && !(ch->stateFlags & (kOmissionLock | kForceUpdate))) || (ch->debugFlags2 & kDebug2NoUpdate)) {
+        SetLevel(*ch, -1);
+        continue;
+      }
+      bool visible;
+      if ((ch->stateFlags & kOmissionLock) && !(ch->stateFlags & kForceUpdate)) {
+        SetFlag(*ch, kVisible, true);
+        continue;
+      }
+      DrawGroupMask both;
+      DrawGroupMask::And(&both, ch->drawGroup, mask);
+      visible = DrawGroupMask::IsNonZero(both);
+      bool byDistance = false;
+      if (ch->stateFlags & kForceUpdate) {
+        SetLevel(*ch, 0);
+      } else if (!visible && (ch->stateFlags & kLanded)) {
+        SetLevel(*ch, -2);
+        byDistance = true;
+      } else {
+        SetLevel(*ch, 0);
+        ranking.push_back(ch);
+      }
+      SetFlag(*ch, kVisible, visible);
+      if (byDistance && !suspended) {
+        tl_int32 level = -1;
+        if (ch->IsRemotePlayer()) {
+          level = 5;
+        } else if (ch->blockIndex == running) {
+          tl_float32 q[4];
+          ch->GetPhysicsPosition(q);
+          const tl_float32 x = q[0] - p[0], y = q[1] - p[1], z = q[2] - p[2];
+          const tl_float32 d = static_cast<tl_float32>(__builtin_sqrtf(x * x + y * y + z * z));
+          level = dbg.omitDistance > d ? 5 : 30;
+        }
+        SetLevel(*ch, level);
+      }
+    }
+  }
+
+  for (ChrIns* ch : ranking) {
+    tl_float32 c[4];
+    ch->GetPhysicsPosition(c);
+    tl_float32 height = 0.0f, radius = 0.0f;
+    links.GetBodySize(*ch, height, radius);
+    const tl_float32 half = height * 0.5f;
+    c[1] += half;
+    if (view && view->ContainsSphere(c, radius > half ? radius : half)) SetFlag(*ch, kInView, true);
+  }
+  // Stable: characters that compare equal keep their registration order.
+  std::stable_sort(ranking.begin(), ranking.end(),
+                   [&p](const ChrIns* a, const ChrIns* b) { return ChrDistanceOrderLess(a, b, p); });
+
+  for (size_t k = 0; k < ranking.size(); ++k) {
+    ChrIns& ch = *ranking[k];
+    tl_int32 level = ch.IsEntryInactive() ? -1 : ch.skipLevel;
+    const tl_int32 rank = static_cast<tl_int32>(k);
+    if (ch.IsLocalPlayer()) {
+      level = 0;
+    } else if (rank >= dbg.unseenOmitCount && !(ch.stateFlags & kInView)) {
+      level = 5;
+    } else if (rank >= dbg.alwaysUpdateCount) {
+      level = 2;
+    }
+    SetLevel(ch, level);
+  }
+
+  if (GetChrDebugSwitches().allOmissionMode) {
+    for (tl_int32 r = 0; r < tableCount; ++r) {
+      const Registration& reg = tables[r];
+      if (!reg.table) continue;
+      for (tl_int32 j = 0; j < reg.table->count; ++j) {
+        if (ChrIns* ch = reg.table->GetChr(j)) {
+          SetLevel(*ch, ch->IsLocalPlayer() ? 0 : ((ch->stateFlags & kVisible) ? 30 : -1));
+        }
+      }
+    }
+  }
+}
+
+void WorldChrManImp::UpdateCharacters(tl_float32 dt) {
+  struct Node {
+    ChrIns* chr;
+    tl_float32 dt;
+  };
+  std::vector<Node> full, light, skipped;
+  WorldChrManDbgImp& dbg = GetWorldChrManDbg();
+  const tl_uint32 frame = static_cast<tl_uint32>(frameCount);
+  for (tl_int32 r = 0; r < tableCount; ++r) {
+    const Registration& reg = tables[r];
+    if (!reg.table) continue;
+    for (tl_int32 j = 0; j < reg.table->count; ++j) {
+      ChrIns* ch = reg.table->GetChr(j);
+      if (!ch) continue;
+      if (r < activeBlockCount) ch->PreUpdate(dt);
+      Node node{ch, dt};
+      const tl_int32 level = ch->skipLevel;
+      if (ch->IsEntryInactive() || level <= -1 || (ch->debugFlags2 & kDebug2NoUpdate)) {
+        skipped.push_back(node);
+        continue;
+      }
+      if (level == 0) {
+        full.push_back(node);
+        if (forceFlagPending) {
+          ch->positionSetAck = 1;
+          ch->positionSetAckValue = forceFlagValue;
+        }
+        ++dbg.levelCounts[0];
+        continue;
+      }
+      const tl_uint32 a = static_cast<tl_uint32>(level);
+      if (static_cast<tl_uint32>(j) % a == frame % a) {
+        node.dt = static_cast<tl_float32>(level) * dt;
+        full.push_back(node);
+      } else {
+        light.push_back(node);
+      }
+      ++dbg.levelCounts[level == 2 ? 1 : (level == 5 ? 2 : 3)];
+    }
+  }
+  forceFlagPending = 0;
+  forceFlagValue = 0;
+
+  for (const Node& n : full) n.chr->Update(n.dt);
+  for (const Node& n : full) {
+    if (n.chr->frameDt < 0.0f) continue;
+    if (n.chr->ctrl) GetChrCtrlLinks().UpdatePhysicsProxy(n.chr->ctrl);
+    n.chr->PostUpdate(n.chr->frameDt);
+  }
+  for (const Node& n : light) {
+    n.chr->frameDt = -1.0f;
+    n.chr->stateFlags = static_cast<tl_uint8>((n.chr->stateFlags & ~kForceUpdate) | kReducedStep);
+  }
+  for (const Node& n : skipped) n.chr->UpdateLight(n.dt, false);
+  for (const Node& n : light) n.chr->UpdateSkipped(n.dt);
+  for (const Node& n : skipped) n.chr->UpdateSkipped(n.dt);
+}
+
+}  // namespace NS_ZARN

@@ -1,0 +1,34 @@
+// The world character manager's per-frame scheduling: which characters update in full
+// this frame, which every 2nd, 5th or 30th frame, and which only in reduced form.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+class ChrIns;
+
+// The camera's view volume as the scheduling asks it: whether a sphere lies (at least
+// partly) inside the frustum.
+class ChrViewTest {
+ public:
+  virtual ~ChrViewTest() {}
+  virtual bool ContainsSphere(const tl_float32 centre[4], tl_float32 radius) const = 0;
+};
+
+// The capsule of a character's physics body as the view test sees it; the base answers
+// no body (the sphere is then the position with radius 0).
+class ChrScheduleLinks {
+ public:
+  virtual ~ChrScheduleLinks() {}
+  virtual bool GetBodySize(const ChrIns& chr, tl_float32& height, tl_float32& radius) {
+    (void)chr, (void)height, (void)radius;
+    return false;
+  }
+  // The field's current running block index (-1 none).
+  virtual tl_int32 GetRunningBlockIndex() { return -1; }
+};
+ChrScheduleLinks& GetChrScheduleLinks();
+void SetChrScheduleLinks(ChrScheduleLinks* links);
+
+}  // namespace NS_ZARN
