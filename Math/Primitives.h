@@ -113,6 +113,14 @@ struct alignas(16) Aabb {
   // the view point is inside the box.
   tl_float32 AabbProjectedArea(const Vec4* viewPoint, const Mtx44* viewProjection, tl_float32 width,
                                tl_float32 height) const;
+
+  // The smallest axis-aligned box around the box carried by m (row vectors): from the
+  // carried minimum corner, each axis's edge (max - min) x its row of m adds its negative
+  // parts to the minimum and its positive parts to the maximum; w = 1 in both. out may
+  // be box.
+  static void Transformed(const Aabb* box, const Mtx44* m, Aabb* out);
+  // The same for a 3x4 matrix (column vectors, translation in column 3).
+  static void TransformedByMatrix34(const Aabb* box, const Mtx34* m, Aabb* out);
 };
 
 // Oriented box: half sizes along its axes, then a frame whose rows 0..2 are

@@ -68,3 +68,38 @@ Aabb* AabbTransformed(Aabb* out, const Aabb* box, const Mtx44* m) {
   out->maximum = hi;
   return out;
 }
+
+void Aabb::Transformed(const Aabb* box, const Mtx44* m, Aabb* out) {
+  const Vec4 lo = box->minimum;
+  const Vec4 hi = box->maximum;
+  Vec4 p;
+  for (int c = 0; c < 3; ++c) {
+    p.Lane(c) = lo.x * m->m[0][c] + lo.y * m->m[1][c] + lo.z * m->m[2][c] + m->m[3][c];
+  }
+  Vec4 newMin = p;
+  Vec4 newMax = p;
+  const tl_float32 d[3] = {hi.x - lo.x, hi.y - lo.y, hi.z - lo.z};
+  for (int k = 0; k < 3; ++k) {
+    for (int c = 0; c < 3; ++c) {
+      const tl_float32 v = d[k] * m->m[k][c];
+      if (v < 0.0f) {
+        newMin.Lane(c) += v;
+      } else {
+        newMax.Lane(c) += v;
+      }
+    }
+  }
+  newMin.w = 1.0f;
+  newMax.w = 1.0f;
+  out->minimum = newMin;
+  out->maximum = newMax;
+}
+
+void Aabb::TransformedByMatrix34(const Aabb* box, const Mtx34* m, Aabb* out) {
+  Mtx44 t;
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 3; ++c) t.m[r][c] = m->m[c][r];
+    t.m[r][3] = r == 3 ? 1.0f : 0.0f;
+  }
+  Transformed(box, &t, out);
+}

@@ -109,4 +109,46 @@ TEST(Projection, TransformedBoxEnclosesTheMovedCorners) {
   EXPECT_EQ(out.minimum.w, 1.0f);
 }
 
+TEST(AabbTransformedByRows, TranslationAndAQuarterTurnAboutY) {
+  Aabb box;
+  box.minimum = P(1.0f, 2.0f, 3.0f);
+  box.maximum = P(2.0f, 4.0f, 6.0f);
+  Mtx44 t = Mtx44Identity;
+  t.m[3][0] = 10.0f;
+  t.m[3][2] = -1.0f;
+  Aabb out;
+  Aabb::Transformed(&box, &t, &out);
+  EXPECT_EQ(11.0f, out.minimum.x);
+  EXPECT_EQ(2.0f, out.minimum.y);
+  EXPECT_EQ(2.0f, out.minimum.z);
+  EXPECT_EQ(12.0f, out.maximum.x);
+  EXPECT_EQ(5.0f, out.maximum.z);
+  EXPECT_EQ(1.0f, out.maximum.w);
+  // 90 degrees about Y (row vectors: x -> -z, z -> x): extents 1 x 2 x 3 become 3 x 2 x 1.
+  Mtx44 r = Mtx44Identity;
+  r.m[0][0] = 0.0f;
+  r.m[0][2] = -1.0f;
+  r.m[2][0] = 1.0f;
+  r.m[2][2] = 0.0f;
+  Aabb::Transformed(&box, &r, &out);
+  EXPECT_EQ(3.0f, out.minimum.x);
+  EXPECT_EQ(6.0f, out.maximum.x);
+  EXPECT_EQ(-2.0f, out.minimum.z);
+  EXPECT_EQ(-1.0f, out.maximum.z);
+  EXPECT_EQ(2.0f, out.minimum.y);
+  EXPECT_EQ(4.0f, out.maximum.y);
+  // The same turn as a 3x4 matrix (column vectors) with a translation.
+  Mtx34 c = {};
+  c.m[0][2] = 1.0f;
+  c.m[1][1] = 1.0f;
+  c.m[2][0] = -1.0f;
+  c.m[0][3] = 100.0f;
+  Aabb out34;
+  Aabb::TransformedByMatrix34(&box, &c, &out34);
+  EXPECT_EQ(103.0f, out34.minimum.x);
+  EXPECT_EQ(106.0f, out34.maximum.x);
+  EXPECT_EQ(-2.0f, out34.minimum.z);
+  EXPECT_EQ(-1.0f, out34.maximum.z);
+}
+
 }  // namespace projection_test

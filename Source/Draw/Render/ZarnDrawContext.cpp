@@ -154,6 +154,23 @@ tl_int32 ZarnDrawContext::TakeQueryIndex() {
   return id;
 }
 
+tl_int32 ZarnDrawContext::StampDrawIndex(tl_int16* a, tl_int16* b) {
+  if (conditionalMode_ < 0) return -1;
+  const tl_int32 n = nextQuery_;
+  tl_int32 av = *a < n ? *a : -1;
+  tl_int32 bv = *b < n ? *b : -1;
+  const bool inA = (stageMask & 0x403C0101u) != 0;
+  const bool inB = (stageMask & 0x80410010u) != 0;
+  if (conditionalMode_ > 0) {
+    if (inA) av = n;
+    if (inB) bv = n;
+    TakeQueryIndex();
+  }
+  *a = static_cast<tl_int16>(av);
+  *b = static_cast<tl_int16>(bv);
+  return (inA ? av : -1) & (inB ? bv : -1);
+}
+
 void ZarnDrawContext::UpdateCameraMatrices() {
   auto* camera = dynamic_cast<TLHG::HGCameraEntity*>(GetCamera());
   if (!camera || (cameraCached_ && cachedCamera_ == camera)) return;

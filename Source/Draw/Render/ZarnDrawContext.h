@@ -73,6 +73,13 @@ class ZarnDrawContext : public TLHG::HGDrawContext {
   void SetConditionalRenderingMode(tl_int32 mode) { conditionalMode_ = mode; }
   // The next query id for a model (-1 once an id above 1023 has been handed out).
   tl_int32 TakeQueryIndex();
+  // A model's per-frame draw ids, one per stage family (a: stages 0x403C0101, b:
+  // 0x80410010). A slot not below the next query index is stale and reads -1. While the
+  // mode stamps (2) the current stage's family slots take the next index (which then
+  // advances); while it reuses (0) the slots stay as read; both are written back. The
+  // answer is -1 with the mode off (the slots untouched), else the AND of the slots of
+  // the current stage's families (a family the stage is not in counts as all ones).
+  tl_int32 StampDrawIndex(tl_int16* a, tl_int16* b);
   tl_int32 GetNextQueryIndex() const { return nextQuery_; }
 
   DrawEnvManEntity* GetDrawEnv() const { return drawEnv_; }

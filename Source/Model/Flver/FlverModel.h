@@ -19,6 +19,7 @@
 #include "Source/Model/Flver/MdlPrim.h"
 
 namespace TLHG {
+class HGDrawContext;
 class HGEntity;
 }
 
@@ -38,6 +39,9 @@ struct MdlMatEntry {
   tl_uint32 mask32;
 };
 
+class MdlTex;
+class ZarnDrawContext;
+
 class MdlMat : public TLUT::TLNonCopyable {
  public:
   ~MdlMat() override { Clear(); }
@@ -45,6 +49,36 @@ class MdlMat : public TLUT::TLNonCopyable {
   void Clear();
   tl_uint16 GetMeshMask16(tl_uint32 i) const { return static_cast<tl_uint16>(entries[i].flags >> 7); }
   tl_uint32 GetTextureCount(tl_uint32 i) const { return entries[i].flags & 0x3F; }
+
+  // The draw stages of material i drawn opaque or translucent (0 for an index out of
+  // range or a material whose definition holds no blend mode), by the blend mode:
+  //   0: 0x40000000 | 0x200000 unless g_MotionBlurOff | (translucent 0x1000000, else 0x101)
+  //   1: 0x80000000 | 0x400000 unless g_MotionBlurOff | (translucent 0x1000000, else 0x10010)
+  //   2, 4-8: 0x1000000 | 0x400000 unless g_MotionBlurOff
+  //   3: 0x1C0000 for water (g_ReflectBand), else 0x40101;  9: 0x40000;  10-31: 0.
+  tl_uint32 GetStageBits(tl_uint32 i, bool translucent) const;
+  // The OR of GetStageBits over the materials.
+  tl_uint32 CollectStageMask(bool translucent) const;
+  // Material i belongs to the translucent depth pre-pass: it has a definition and (with
+  // checkPasses its opaque stages meet 0x10100) or it is a ghost or g_IsDepthWriteTrans
+  // is not 0.
+  bool IsSpecialMaterial(tl_uint32 i, bool checkPasses) const;
+  bool HasSpecialMaterial(bool checkPasses) const;
+
+  // Device states of material i on a draw context (with the model drawing, gw_model_draw).
+  // Blend operation, factor, source and destination by the blend mode (modes 4-8 their
+  // own, any other the source-alpha blend), for a material with a blend mode.
+  void ApplyBlendStates(tl_uint32 i, TLHG::HGDrawContext* context) const;
+  // Mode 3 switches blending off; mode 9 adds one to one.
+  void ApplyWaterBlendStates(tl_uint32 i, TLHG::HGDrawContext* context) const;
+  // Water and snow: sampler 2 anisotropic (begin) or point (end) for water, depth writes
+  // off (begin) or on with blending off (end).
+  void BeginSpecialStates(tl_uint32 i, TLHG::HGDrawContext* context) const;
+  void EndSpecialStates(tl_uint32 i, TLHG::HGDrawContext* context) const;
+  // Binds the material's textures to their sampler slots (slots of 16 or more are
+  // skipped) with the anisotropy of the sampler class, under the material manager's
+  // diffuse, specular and light-map overrides.
+  void BindTextures(tl_uint32 i, const MdlTex& textures, tl_uint32 samplerClass, ZarnDrawContext* context) const;
 
   tl_uint32 count = 0;
   MdlMatEntry* entries = nullptr;

@@ -127,6 +127,39 @@ TEST_F(DrawContextTest, ConditionalRenderingModesAndQueryIds) {
   EXPECT_EQ(-1, c->TakeQueryIndex());
 }
 
+TEST_F(DrawContextTest, StampDrawIndexHandsOutIdsPerStageFamily) {
+  ZarnDrawContext* c = Context();
+  tl_int16 a = 7, b = 7;
+  c->SetConditionalRenderingMode(-1);
+  EXPECT_EQ(-1, c->StampDrawIndex(&a, &b));
+  EXPECT_EQ(7, a);  // off: the slots come back unchanged
+  c->SetConditionalRenderingMode(2);
+  c->stageMask = 0x1;  // family a only
+  for (tl_int32 i = 0; i <= 1024; ++i) {
+    ASSERT_EQ(i, c->StampDrawIndex(&a, &b));
+    ASSERT_EQ(i, a);
+    ASSERT_EQ(-1, b);  // stale: not below the next index
+  }
+  EXPECT_EQ(-1, c->StampDrawIndex(&a, &b));
+  EXPECT_EQ(-1, a);
+  EXPECT_EQ(-1, c->GetNextQueryIndex());
+}
+
+TEST_F(DrawContextTest, StampDrawIndexReusesStoredIdsWhileNotStamping) {
+  ZarnDrawContext* c = Context();
+  tl_int16 a = -1, b = -1;
+  c->SetConditionalRenderingMode(2);
+  c->stageMask = 0x10;  // family b
+  EXPECT_EQ(0, c->StampDrawIndex(&a, &b));
+  EXPECT_EQ(-1, a);
+  EXPECT_EQ(0, b);
+  c->SetConditionalRenderingMode(0);
+  EXPECT_EQ(0, c->StampDrawIndex(&a, &b));
+  EXPECT_EQ(1, c->GetNextQueryIndex());  // reusing takes no id
+  c->stageMask = 0x1;  // family a: never stamped
+  EXPECT_EQ(-1, c->StampDrawIndex(&a, &b));
+}
+
 TEST_F(DrawContextTest, CameraMatricesCarryTheWorldOffsetAndTheCullingCamera) {
   Options(0, 0, 1, 0);
   env_->SetWorldOffset(Vec4{10, 0, 0, 0});

@@ -1,0 +1,150 @@
+#include "Source/Model/Draw/MdlMatDraw.h"
+
+#include "Source/Draw/Render/RenderStateIds.h"
+#include "Source/Draw/Render/ZarnDrawContext.h"
+#include "Source/Draw/ZarnTextureEntity.h"
+#include "Source/Model/Flver/FlverModel.h"
+#include "Source/Res/Tex/TexMan.h"
+#include "Source/Res/Tex/TexManEntity.h"
+#include "Source/Shader/MtdMan.h"
+#include "Source/Shader/MtdParam.h"
+
+namespace NS_ZARN {
+
+using namespace rs;
+
+namespace {
+
+tl_int32 gAnisotropy[kSamplerClasses][kSamplerSlots] = {
+    {4, 1, 4, 4, 1, 4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},          // Default
+    {4, 1, 4, 4, 1, 4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},          // Map
+    {2, 1, 2, 2, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},          // Obj
+    {2, 1, 2, 2, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},          // Chr
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},          // Sfx
+    {16, 16, 16, 16, 16, 16, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},    // Menu
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},          // Water
+    {4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},          // Snow
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},          // Depth
+};
+
+const MtdParam* Param(const MdlMat& m, tl_uint32 i) { return i < m.count ? m.entries[i].param : nullptr; }
+
+bool TakesBlend(const MtdParam* p) { return p && p->IsParamFound(kMtdBlendMode); }
+
+// The system texture of that name, null when the name is not registered or holds none.
+tl_uint32 SystemTexture(ZarnDrawContext* context, const tl_wchar* name) {
+  TexManEntity* man = context->GetTexManEntity();
+  TexEntResCap* found = man ? man->Find(name) : nullptr;
+  return found && found->GetEntity() ? found->GetEntity()->GetHandle() : 0;
+}
+
+}  // namespace
+
+tl_int32 (&MdlMatAnisotropyTable())[kSamplerClasses][kSamplerSlots] { return gAnisotropy; }
+
+void MdlMat::ApplyBlendStates(tl_uint32 i, TLHG::HGDrawContext* context) const {
+  const MtdParam* p = Param(*this, i);
+  if (!TakesBlend(p)) return;
+  // Operation, factor, source, destination of modes 4-8.
+  static const tl_uint32 kRows[5][4] = {
+      {0, 0, 4, 1}, {2, 0, 4, 1}, {0, 0, 8, 0}, {0, 0, 8, 1}, {2, 0, 8, 1},
+  };
+  const tl_int32 mode = p->BlendMode & 0x1F;
+  static const tl_uint32 kOther[4] = {0, 0, 4, 5};
+  const tl_uint32* row = mode >= 4 && mode <= 8 ? kRows[mode - 4] : kOther;
+  context->SetRenderState(kBlendOp, row[0]);
+  context->SetRenderState(kBlendFactor, row[1]);
+  context->SetRenderState(kSrcBlend, row[2]);
+  context->SetRenderState(kDestBlend, row[3]);
+}
+
+void MdlMat::ApplyWaterBlendStates(tl_uint32 i, TLHG::HGDrawContext* context) const {
+  const MtdParam* p = Param(*this, i);
+  if (!TakesBlend(p)) return;
+  const tl_int32 mode = p->BlendMode & 0x1F;
+  if (mode == 3) {
+    context->SetRenderState(kBlend, 0);
+  } else if (mode == 9) {
+    context->SetRenderState(kBlend, 1);
+    context->SetRenderState(kBlendOp, 0);
+    context->SetRenderState(kBlendFactor, 0);
+    context->SetRenderState(kSrcBlend, 1);
+    context->SetRenderState(kDestBlend, 1);
+  }
+}
+
+void MdlMat::BeginSpecialStates(tl_uint32 i, TLHG::HGDrawContext* context) const {
+  const MtdParam* p = Param(*this, i);
+  if (!p) return;
+  const bool water = p->IsParamFound(kMtdReflectBand);
+  if (water) {
+    context->SetSamplerState(2, kMinFilter, 3);
+    context->SetSamplerState(2, kMagFilter, 3);
+    context->SetSamplerState(2, kMipFilter, 2);
+    context->SetSamplerState(2, kMaxMipLevel, 0);
+  }
+  if (water || p->IsParamFound(kMtdSnowColor)) context->SetRenderState(kZWrite, 0);
+}
+
+void MdlMat::EndSpecialStates(tl_uint32 i, TLHG::HGDrawContext* context) const {
+  const MtdParam* p = Param(*this, i);
+  if (!p) return;
+  const bool water = p->IsParamFound(kMtdReflectBand);
+  if (water) {
+    context->SetSamplerState(2, kMinFilter, 1);
+    context->SetSamplerState(2, kMagFilter, 1);
+    context->SetSamplerState(2, kMipFilter, 2);
+    context->SetSamplerState(2, kMaxMipLevel, 0);
+  }
+  if (water || p->IsParamFound(kMtdSnowColor)) {
+    context->SetRenderState(kZWrite, 1);
+    context->SetRenderState(kBlend, 0);
+  }
+}
+
+void MdlMat::BindTextures(tl_uint32 i, const MdlTex& textures, tl_uint32 samplerClass, ZarnDrawContext* context) const {
+  if (i >= count) return;
+  const tl_uint32 cls = samplerClass < kSamplerClasses ? samplerClass : 0;
+  const tl_int32 lightOverride = MtdMan::ForceLightMapChangeMode.load(std::memory_order_relaxed);
+  const tl_uint32 n = GetTextureCount(i);
+  for (tl_uint32 k = 0; k < n; ++k) {
+    const tl_uint32 e = entries[i].firstTexture + k;
+    if (e >= textures.count) break;
+    const MdlTexEntry& entry = textures.entries[e];
+    const tl_uint32 s = static_cast<tl_uint16>(entry.type);
+    if (s >= kSamplerSlots) continue;
+    context->SetSamplerState(s, kMinFilter, 3);
+    context->SetSamplerState(s, kMagFilter, 3);
+    context->SetSamplerState(s, kMipFilter, 2);
+    context->SetSamplerState(s, kMaxMipLevel, 0);
+    context->SetSamplerState(s, kAddressU, 0);
+    context->SetSamplerState(s, kAddressV, 0);
+    context->SetSamplerState(s, kMaxAnisotropy, static_cast<tl_uint32>(gAnisotropy[cls][s]));
+    tl_uint32 handle = 0;
+    if (entry.flags & 1) {
+      handle = entry.capsule ? entry.capsule->GetEntity() : 0;
+    } else {
+      handle = entry.entity ? entry.entity->GetHandle() : 0;
+    }
+    if (s == 6 && lightOverride != -1) {
+      // The light-map override reads 0 as white, unlike the two below.
+      if (tl_uint32 sys = SystemTexture(context, lightOverride == 0 ? u"SYSTEX_WHITE" : u"SYSTEX_BLACK")) handle = sys;
+    }
+    context->SetTexture(handle, s);
+  }
+  const tl_int32 diffuse = MtdMan::ForceDiffuseMapChangeMode.load(std::memory_order_relaxed);
+  const tl_int32 specular = MtdMan::ForceSpecularMapChangeMode.load(std::memory_order_relaxed);
+  const struct {
+    tl_int32 value;
+    tl_uint32 slots[2];
+  } overrides[2] = {{diffuse, {0, 3}}, {specular, {1, 4}}};
+  for (const auto& o : overrides) {
+    if (o.value == -1) continue;
+    if (tl_uint32 sys = SystemTexture(context, o.value == 0 ? u"SYSTEX_BLACK" : u"SYSTEX_WHITE")) {
+      context->SetTexture(sys, o.slots[0]);
+      context->SetTexture(sys, o.slots[1]);
+    }
+  }
+}
+
+}  // namespace NS_ZARN

@@ -1,0 +1,181 @@
+// The materials' draw states: stage bits by blend mode, the special-material test, the
+// blend rows, the water and snow states and the texture binding with its overrides.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
+#include "Source/Draw/Render/RenderStateIds.h"
+#include "Source/Draw/Render/ZarnDrawContext.h"
+#include "Source/Draw/Render/tests/RenderTestSupport.h"
+#include "Source/Model/Draw/MdlMatDraw.h"
+#include "Source/Model/Flver/FlverModel.h"
+#include "Source/Shader/MtdMan.h"
+#include "Source/Shader/MtdParam.h"
+
+namespace mdlmat_draw_test {
+
+using namespace rendertest;
+using namespace NS_ZARN::rs;
+
+void Found(MtdParam* p, tl_uint32 bit) { p->ParamFoundBits[bit >> 5] |= 1u << (bit & 31); }
+
+// A material table over test-owned entries.
+struct Materials {
+  explicit Materials(tl_uint32 n) : params(n), entries(n) {
+    for (tl_uint32 i = 0; i < n; ++i) {
+      params[i] = std::make_unique<MtdParam>();
+      entries[i] = MdlMatEntry{params[i].get(), 0, 0, 0};
+    }
+    table.count = n;
+    table.entries = entries.data();
+  }
+  ~Materials() {
+    table.count = 0;
+    table.entries = nullptr;
+  }
+  MtdParam* Mode(tl_uint32 i, tl_int32 mode) {
+    params[i]->BlendMode = mode;
+    Found(params[i].get(), kMtdBlendMode);
+    return params[i].get();
+  }
+  std::vector<std::unique_ptr<MtdParam>> params;
+  std::vector<MdlMatEntry> entries;
+  MdlMat table;
+};
+
+TEST(MdlMatStages, StageBitsByBlendMode) {
+  const struct {
+    tl_int32 mode;
+    tl_uint32 extra;  // found bit set besides the blend mode (0: none)
+    tl_uint32 opaque, translucent;
+  } rows[] = {
+      {0, 0, 0x40200101u, 0x41200000u},
+      {0, kMtdMotionBlurOff, 0x40000101u, 0x41000000u},
+      {1, 0, 0x80410010u, 0x81400000u},
+      {2, 0, 0x1400000u, 0x1400000u},
+      {4, kMtdMotionBlurOff, 0x1000000u, 0x1000000u},
+      {3, kMtdReflectBand, 0x1C0000u, 0x1C0000u},
+      {3, 0, 0x40101u, 0x40101u},
+      {9, 0, 0x40000u, 0x40000u},
+      {32 + 0, 0, 0x40200101u, 0x41200000u},  // the "LS" variant by its mode
+      {10, 0, 0u, 0u},
+  };
+  for (const auto& r : rows) {
+    Materials m(1);
+    MtdParam* p = m.Mode(0, r.mode);
+    if (r.extra) Found(p, r.extra);
+    EXPECT_EQ(r.opaque, m.table.GetStageBits(0, false)) << "mode " << r.mode;
+    EXPECT_EQ(r.translucent, m.table.GetStageBits(0, true)) << "mode " << r.mode;
+  }
+  Materials m(2);
+  m.Mode(0, 9);
+  EXPECT_EQ(0u, m.table.GetStageBits(1, false));  // no blend mode found
+  EXPECT_EQ(0u, m.table.GetStageBits(2, false));  // out of range
+  m.Mode(1, 3);
+  EXPECT_EQ(0x40000u | 0x40101u, m.table.CollectStageMask(false));
+}
+
+TEST(MdlMatStages, SpecialMaterials) {
+  Materials m(3);
+  m.Mode(0, 2);
+  m.Mode(1, 4);
+  EXPECT_FALSE(m.table.HasSpecialMaterial(true));
+  m.Mode(2, 0);  // opaque stages meet 0x100
+  EXPECT_TRUE(m.table.IsSpecialMaterial(2, true));
+  EXPECT_FALSE(m.table.IsSpecialMaterial(2, false));
+  EXPECT_TRUE(m.table.HasSpecialMaterial(true));
+  m.params[0]->IsDepthWriteTrans = 2;
+  EXPECT_TRUE(m.table.IsSpecialMaterial(0, false));
+  Found(m.params[1].get(), kMtdIsGhost);
+  EXPECT_TRUE(m.table.IsSpecialMaterial(1, false));
+  m.entries[1].param = nullptr;
+  EXPECT_FALSE(m.table.IsSpecialMaterial(1, true));
+  Materials none(0);
+  EXPECT_FALSE(none.table.HasSpecialMaterial(true));
+}
+
+class MdlMatStatesTest : public RenderFixture {
+ protected:
+  void SetUp() override {
+    RenderFixture::SetUp();
+    if (HasFatalFailure()) return;
+    factory_ = Make<ZarnDrawContextFactoryEntitySeed>(env_->GetEntityHandle());
+    context_ = static_cast<ZarnDrawContext*>(Get<ZarnDrawContextFactoryEntity>(factory_)->CreateDrawContext(device_));
+  }
+  void TearDown() override {
+    if (context_) TLDeleteToHeap(context_, HGGetEntityHeap(&system_));
+    RenderFixture::TearDown();
+  }
+  tl_uint32 State(tl_uint32 s) { return device_->GetRenderStateCached(s); }
+  tl_uint32 Sampler(tl_uint32 slot, tl_uint32 s) { return device_->GetSamplerStateCached(slot, s); }
+
+  tl_uint32 factory_ = 0;
+  ZarnDrawContext* context_ = nullptr;
+};
+
+TEST_F(MdlMatStatesTest, BlendRowsOfEveryMode) {
+  const struct {
+    tl_int32 mode;
+    tl_uint32 op, factor, src, dst;
+  } rows[] = {
+      {4, 0, 0, 4, 1}, {5, 2, 0, 4, 1}, {6, 0, 0, 8, 0}, {7, 0, 0, 8, 1}, {8, 2, 0, 8, 1},
+      {0, 0, 0, 4, 5}, {2, 0, 0, 4, 5},
+  };
+  for (const auto& r : rows) {
+    context_->SetRenderState(kBlendOp, 9);
+    context_->SetRenderState(kSrcBlend, 9);
+    context_->SetRenderState(kDestBlend, 9);
+    Materials m(1);
+    m.Mode(0, r.mode);
+    m.table.ApplyBlendStates(0, context_);
+    EXPECT_EQ(r.op, State(kBlendOp)) << "mode " << r.mode;
+    EXPECT_EQ(r.factor, State(kBlendFactor)) << "mode " << r.mode;
+    EXPECT_EQ(r.src, State(kSrcBlend)) << "mode " << r.mode;
+    EXPECT_EQ(r.dst, State(kDestBlend)) << "mode " << r.mode;
+  }
+  // Without a blend mode nothing is set.
+  Materials m(1);
+  context_->SetRenderState(kSrcBlend, 9);
+  m.table.ApplyBlendStates(0, context_);
+  EXPECT_EQ(9u, State(kSrcBlend));
+}
+
+TEST_F(MdlMatStatesTest, WaterAndSnowStates) {
+  Materials m(2);
+  Found(m.Mode(0, 3), kMtdReflectBand);
+  Found(m.Mode(1, 0), kMtdSnowColor);
+  context_->SetRenderState(kBlend, 1);
+  m.table.ApplyWaterBlendStates(0, context_);
+  EXPECT_EQ(0u, State(kBlend));
+  m.table.BeginSpecialStates(0, context_);
+  EXPECT_EQ(0u, State(kZWrite));
+  EXPECT_EQ(3u, Sampler(2, kMinFilter));
+  m.table.EndSpecialStates(0, context_);
+  EXPECT_EQ(1u, State(kZWrite));
+  EXPECT_EQ(1u, Sampler(2, kMinFilter));
+  context_->SetSamplerState(2, kMinFilter, 2);
+  m.table.BeginSpecialStates(1, context_);  // snow: depth writes only
+  EXPECT_EQ(0u, State(kZWrite));
+  EXPECT_EQ(2u, Sampler(2, kMinFilter));
+}
+
+TEST_F(MdlMatStatesTest, TexturesGoToTheirSlotsAndSlotsOf16OrMoreAreSkipped) {
+  Materials m(1);
+  m.Mode(0, 0);
+  m.entries[0].flags = 2;  // two textures
+  MdlTexEntry texEntries[2] = {{2, 0, nullptr, nullptr}, {16, 0, nullptr, nullptr}};
+  MdlTex textures;
+  textures.count = 2;
+  textures.entries = texEntries;
+  context_->SetSamplerState(0, kMaxAnisotropy, 7);
+  m.table.BindTextures(0, textures, 2, context_);
+  EXPECT_EQ(3u, Sampler(2, kMinFilter));
+  EXPECT_EQ(2u, Sampler(2, kMipFilter));
+  EXPECT_EQ(static_cast<tl_uint32>(MdlMatAnisotropyTable()[2][2]), Sampler(2, kMaxAnisotropy));
+  EXPECT_EQ(7u, Sampler(0, kMaxAnisotropy));  // nothing else touched
+  textures.count = 0;
+  textures.entries = nullptr;
+}
+
+}  // namespace mdlmat_draw_test
