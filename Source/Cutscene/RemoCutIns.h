@@ -10,6 +10,8 @@
 namespace NS_ZARN {
 
 class RemoCutDat;
+class RemoMdlIns;
+class RemoPartsIns;
 class RemoPlayIns;
 class SibcamIns;
 
@@ -52,11 +54,24 @@ class RemoCutIns {
   // The first part bound to a placed hit; parts are not bound yet, so none.
   const void* GetHitIns() const { return nullptr; }
 
+  // One model per animated skeleton of the cut, in order.
+  tl_int32 GetModelCount() const { return modelCount_; }
+  const RemoMdlIns* GetModel(tl_int32 index) const {
+    return index >= 0 && index < modelCount_ ? models_[index] : nullptr;
+  }
+  // The part an event acts on: its group's target record (group type 128) named and
+  // placed, matched over the models and their parts in order; null when there is none.
+  RemoPartsIns* FindTarget(const TaeEventCursor& cursor) const;
+
   // One event delivery of the main pass (exposed for the event tests).
   void HandleEvent(const TaeEventCursor& cursor);
+  // One event delivery of the pre-pass (only type 162).
+  void HandlePrePassEvent(const TaeEventCursor& cursor);
 
  private:
   class Handler;
+  class PrePass;
+  void HandlePartEvent(RemoPartsIns* part, const TaeEventCursor& cursor);
   void SetSceneEntry(tl_int32 entry, const tl_uint8* pair, const TaeEventCursor& cursor);
 
   const RemoCutDat* cut_;
@@ -66,6 +81,8 @@ class RemoCutIns {
   tl_uint8 blockNo_ = 255;
   SibcamIns* camera_ = nullptr;
   tl_float32 time_ = 0.0f;
+  tl_int32 modelCount_ = 0;
+  RemoMdlIns** models_ = nullptr;
   RemoPlayIns* play_;
 };
 
