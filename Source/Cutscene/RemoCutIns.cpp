@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "Source/Camera/Track/SibcamDat.h"
+#include "Platform/Physics/hkaAnimation.h"
 #include "Source/Cutscene/RemoPartsIns.h"
+#include "Source/Cutscene/RemohkxIns.h"
 #include "Source/Cutscene/RemoPlayIns.h"
 #include "Source/Cutscene/RemoScnDat.h"
 
@@ -66,11 +68,10 @@ RemoCutIns::RemoCutIns(const RemoCutDat* cut, RemoPlayIns* play) : cut_(cut), pl
   if (cut_ && cut_->GetCamera()) camera_ = new SibcamIns(cut_->GetCamera());
   const tl_int32 count = cut_ ? cut_->GetHkxCount() : 0;
   if (count > 0) {
+    hkx_ = new RemohkxIns*[count];
     models_ = new RemoMdlIns*[count];
-    for (tl_int32 i = 0; i < count; ++i) {
-      const RemohkxDat* hkx = cut_->GetHkx(i);
-      models_[i] = new RemoMdlIns(hkx ? hkx->GetSkeleton() : nullptr);
-    }
+    for (tl_int32 i = 0; i < count; ++i) hkx_[i] = new RemohkxIns(cut_->GetHkx(i));
+    for (tl_int32 i = 0; i < count; ++i) models_[i] = new RemoMdlIns(hkx_[i]->GetSkeleton());
     modelCount_ = count;
   }
 }
@@ -78,6 +79,8 @@ RemoCutIns::RemoCutIns(const RemoCutDat* cut, RemoPlayIns* play) : cut_(cut), pl
 RemoCutIns::~RemoCutIns() {
   for (tl_int32 i = 0; i < modelCount_; ++i) delete models_[i];
   delete[] models_;
+  for (tl_int32 i = 0; i < modelCount_; ++i) delete hkx_[i];
+  delete[] hkx_;
   delete camera_;
 }
 
@@ -137,6 +140,7 @@ void RemoCutIns::Start(const RemoScnOwner* owner) {
     const tl_int32 value = owner->GetCutStartValue();
     s.draw->PostCommand(kCutStartCommand, &value, sizeof(value));
   }
+  for (tl_int32 i = 0; i < modelCount_; ++i) hkx_[i]->Rewind();
   if (s.fade) {
     const Vec4 zero{0.0f, 0.0f, 0.0f, 0.0f};
     s.fade->SetLayer(kFadeLayer, zero, zero, 0.0f);
@@ -163,10 +167,15 @@ tl_float32 RemoCutIns::Advance(tl_float32 dt) {
     PrePass prePass(this);
     FireEventsInWindow(animation, previous, time_, prePass);
   }
-  // The parts' poses follow their skeletons once sampling is built; the step's event
-  // state starts over from the defaults.
+  for (tl_int32 m = 0; m < modelCount_; ++m) hkx_[m]->Sample(time_);
+  // The parts follow their skeletons; the step's event state starts over.
   for (tl_int32 m = 0; m < modelCount_; ++m) {
-    for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) models_[m]->GetPart(p)->ResetStep();
+    hkaPose* pose = hkx_[m]->GetPose();
+    for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) {
+      RemoPartsIns* part = models_[m]->GetPart(p);
+      if (pose) part->UpdatePose(pose);
+      part->ResetStep();
+    }
   }
   play_->ResetStepRequests();
   if (animation) {

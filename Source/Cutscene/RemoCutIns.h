@@ -13,6 +13,7 @@ class RemoCutDat;
 class RemoMdlIns;
 class RemoPartsIns;
 class RemoPlayIns;
+class RemohkxIns;
 class SibcamIns;
 
 // Draw-parameter id of an area's bank entry: -1 when either is negative.
@@ -54,6 +55,9 @@ class RemoCutIns {
   // The first part bound to a placed hit; parts are not bound yet, so none.
   const void* GetHitIns() const { return nullptr; }
 
+  const RemohkxIns* GetHkx(tl_int32 index) const {
+    return index >= 0 && index < modelCount_ ? hkx_[index] : nullptr;
+  }
   // One model per animated skeleton of the cut, in order.
   tl_int32 GetModelCount() const { return modelCount_; }
   const RemoMdlIns* GetModel(tl_int32 index) const {
@@ -81,7 +85,8 @@ class RemoCutIns {
   tl_uint8 blockNo_ = 255;
   SibcamIns* camera_ = nullptr;
   tl_float32 time_ = 0.0f;
-  tl_int32 modelCount_ = 0;
+  tl_int32 modelCount_ = 0;  // also the count of animation instances
+  RemohkxIns** hkx_ = nullptr;
   RemoMdlIns** models_ = nullptr;
   RemoPlayIns* play_;
 };

@@ -112,6 +112,22 @@ void RemoPartsIns::ResolveArea(tl_int32 cutAreaIndex, tl_int32 cutAreaNo, tl_int
   }
 }
 
+void RemoPartsIns::UpdatePose(hkaPose* pose) {
+  const hkaSkeleton* skeleton = pose ? pose->getSkeleton() : nullptr;
+  if (!skeleton || rootBoneIndex_ < 0 || rootBoneIndex_ >= skeleton->m_numBones) return;
+  hkReal columns[16];
+  pose->getBoneModelSpace(rootBoneIndex_).get4x4ColumnMajor(columns);
+  // Row vectors: a column-major matrix read row by row gives the axes and the position
+  // as rows.
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      tl_float32 sum = 0.0f;
+      for (int k = 0; k < 4; ++k) sum += columns[r * 4 + k] * block_.m[k][c];
+      world_.m[r][c] = sum;
+    }
+  }
+}
+
 void RemoPartsIns::ResetStep() {
   for (tl_int32 i = 0; i < kBlendSlots; ++i) {
     blend_[i] = RemoDrawParamBlend();

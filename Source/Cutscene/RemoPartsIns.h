@@ -9,6 +9,7 @@
 #include "Source/Cutscene/RemoServices.h"
 
 struct hkaSkeleton;
+class hkaPose;
 
 namespace NS_ZARN {
 
@@ -79,6 +80,8 @@ class RemoPartsIns {
   const Mtx44& GetWorldMatrix() const { return world_; }
   const Mtx44& GetBlockMatrix() const { return block_; }
 
+  // World matrix = the root bone's model-space transform x the block matrix.
+  void UpdatePose(hkaPose* pose);
   // End of the pose update of every step: the blends go back to the default ids, the
   // draw-parameter group to the default, the equipment display mode to 0.
   void ResetStep();

@@ -16,6 +16,7 @@
 #include "Source/Cutscene/RemoPlayIns.h"
 #include "Source/Cutscene/RemoScnDat.h"
 #include "Source/Cutscene/RemoScnIns.h"
+#include "Source/Cutscene/RemohkxIns.h"
 #include "tools/archive/ArchiveWriter.h"
 #include "tools/hkxwrite/HkxWriter.h"
 #include "tools/sibcamwrite/SibcamWriter.h"
@@ -776,6 +777,7 @@ class RemoPartEventTest : public RemoTest {
       gwtools::HkxBone b;
       b.name = name;
       b.parent = std::string(name) == "c1234_0000_Head" ? 0 : -1;
+      if (std::string(name) == "c1234_0000") b.reference.t[0] = 1, b.reference.t[1] = 2, b.reference.t[2] = 3;
       sk.bones.push_back(b);
     }
     gwtools::TaeFileDesc tae;
@@ -819,6 +821,12 @@ TEST_F(RemoPartEventTest, PartsResolveTheirAreaAndBlock) {
     EXPECT_EQ(p->GetBlockNo(), c.blockNo) << c.part;
     EXPECT_FLOAT_EQ(p->GetBlockMatrix().m[3][0], 50.0f) << "every part takes the cut's block matrix";
   }
+  ASSERT_NE(s.GetCurrentCut()->GetHkx(0)->GetPose(), nullptr);
+  const Mtx44& w = Part(0)->GetWorldMatrix();
+  EXPECT_NEAR(w.m[3][0], 51.0f, 1e-4f) << "the root bone's pose placed in the block";
+  EXPECT_NEAR(w.m[3][1], 2.0f, 1e-4f);
+  EXPECT_NEAR(w.m[3][2], 3.0f, 1e-4f);
+  EXPECT_NEAR(w.m[0][0], 1.0f, 1e-4f);
 }
 
 TEST_F(RemoPartEventTest, SoundEventsFindTheirPartAndBuildTheId) {
