@@ -74,6 +74,11 @@ RemoCutIns::RemoCutIns(const RemoCutDat* cut, RemoPlayIns* play) : cut_(cut), pl
     for (tl_int32 i = 0; i < count; ++i) models_[i] = new RemoMdlIns(hkx_[i]->GetSkeleton());
     modelCount_ = count;
   }
+  const TaeAnimation animation = cut_ ? cut_->GetTimeActAnimation() : TaeAnimation();
+  if (animation) {
+    targets_.assign(animation.GetEventCount(), nullptr);
+    targetKnown_.assign(animation.GetEventCount(), 0);
+  }
 }
 
 RemoCutIns::~RemoCutIns() {
@@ -87,6 +92,7 @@ RemoCutIns::~RemoCutIns() {
 void RemoCutIns::PrepareForArea(tl_int32 slot) {
   blockSlot_ = static_cast<tl_uint8>(slot);
   areaIndex_ = 255;
+  targetKnown_.assign(targetKnown_.size(), 0);
   RemoWorldService* world = play_->GetServices().world;
   tl_int32 area = -1;
   tl_uint32 mapId = 0;
@@ -101,6 +107,17 @@ void RemoCutIns::PrepareForArea(tl_int32 slot) {
         models_[m]->GetPart(p)->ResolveArea(area, areaNo_, blockNo_, matrix, world);
     }
   }
+}
+
+RemoPartsIns* RemoCutIns::TargetOf(const TaeEventCursor& c) {
+  const tl_uint32 index = c.eventIndex - 1;
+  const TaeAnimation animation = cut_ ? cut_->GetTimeActAnimation() : TaeAnimation();
+  if (c.eventIndex == 0 || index >= targets_.size() || animation.GetEvent(index) != c.event) return FindTarget(c);
+  if (!targetKnown_[index]) {
+    targets_[index] = FindTarget(c);
+    targetKnown_[index] = 1;
+  }
+  return targets_[index];
 }
 
 RemoPartsIns* RemoCutIns::FindTarget(const TaeEventCursor& c) const {
@@ -280,7 +297,7 @@ void RemoCutIns::HandleEvent(const TaeEventCursor& c) {
     case 181:
     case 182:
     case 183:
-      if (RemoPartsIns* part = FindTarget(c)) HandlePartEvent(part, c);
+      if (RemoPartsIns* part = TargetOf(c)) HandlePartEvent(part, c);
       return;
     default:
       return;  // events on every part of a kind wait for parts bound to the world
@@ -291,7 +308,7 @@ void RemoCutIns::HandlePrePassEvent(const TaeEventCursor& c) {
   if (c.type != 162) return;
   tl_uint8 mode;
   if (!ReadParam(c, 0, &mode)) return;
-  if (RemoPartsIns* part = FindTarget(c)) part->equipDisplayMode = mode;
+  if (RemoPartsIns* part = TargetOf(c)) part->equipDisplayMode = mode;
 }
 
 void RemoCutIns::HandlePartEvent(RemoPartsIns* part, const TaeEventCursor& c) {

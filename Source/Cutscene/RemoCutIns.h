@@ -4,6 +4,8 @@
 // effects and lights go to the scene's RemoPlayIns.
 #pragma once
 
+#include <vector>
+
 #include "Source/Anim/TaeEvent.h"
 #include "Source/Cutscene/RemoServices.h"
 
@@ -75,6 +77,9 @@ class RemoCutIns {
  private:
   class Handler;
   class PrePass;
+  // FindTarget once per event of the flat walk (the parts' places change only at
+  // PrepareForArea, which forgets the answers).
+  RemoPartsIns* TargetOf(const TaeEventCursor& cursor);
   void HandlePartEvent(RemoPartsIns* part, const TaeEventCursor& cursor);
   void SetSceneEntry(tl_int32 entry, const tl_uint8* pair, const TaeEventCursor& cursor);
 
@@ -89,6 +94,8 @@ class RemoCutIns {
   RemohkxIns** hkx_ = nullptr;
   RemoMdlIns** models_ = nullptr;
   RemoPlayIns* play_;
+  std::vector<RemoPartsIns*> targets_;
+  std::vector<tl_uint8> targetKnown_;
 };
 
 }  // namespace NS_ZARN
