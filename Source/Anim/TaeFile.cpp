@@ -284,6 +284,16 @@ tl_uint32 TaeImage::GetGroupMember(tl_uint32 group, tl_uint32 index) const {
   return U32(list + index * 4);
 }
 
+tl_int32 TaeImage::GetGroupInfoType(tl_uint32 group) const {
+  const tl_uint32 info = U32(group + 8);
+  return info ? I32(info) : 0;
+}
+
+tl_uint32 TaeImage::GetGroupInfoData(tl_uint32 group) const {
+  const tl_uint32 info = U32(group + 8);
+  return info ? U32(info + 4) : 0;
+}
+
 // ---- TaeAnimation ----
 
 tl_uint16 TaeAnimation::GetEventCount() const { return *this && image_->U32(at_ + 4) ? image_->U16(at_) : 0; }
@@ -300,6 +310,19 @@ tl_uint32 TaeAnimation::GetGroupCount() const { return *this && image_->U32(at_ 
 tl_uint32 TaeAnimation::GetGroup(tl_uint32 index) const {
   if (index >= GetGroupCount()) return 0;
   return image_->U32(at_ + 12) + index * image_->GroupStride();
+}
+
+tl_uint32 TaeAnimation::FindEventGroup(tl_uint32 event) const {
+  if (!event) return 0;
+  const tl_uint32 groups = GetGroupCount();
+  for (tl_uint32 g = 0; g < groups; ++g) {
+    const tl_uint32 group = GetGroup(g);
+    const tl_uint32 members = image_->GetGroupMemberCount(group);
+    for (tl_uint32 m = 0; m < members; ++m) {
+      if (image_->GetGroupMember(group, m) == event) return group;
+    }
+  }
+  return 0;
 }
 
 tl_int32 TaeAnimation::GetInfoKind() const {

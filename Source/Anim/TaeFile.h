@@ -43,6 +43,8 @@ class TaeAnimation {
   tl_uint32 GetGroupCount() const;
   // Offset of group `index` (0 when out of range).
   tl_uint32 GetGroup(tl_uint32 index) const;
+  // Offset of the first group that lists the event entry `event`, 0 when none does.
+  tl_uint32 FindEventGroup(tl_uint32 event) const;
   // The animation information: kind (-1 without one) and the offset of its data.
   tl_int32 GetInfoKind() const;
   tl_uint32 GetInfoData() const;
@@ -114,6 +116,10 @@ class TaeImage {
   tl_uint16 GetGroupMemberCount(tl_uint32 group) const { return U16(group); }
   // Offset of the event entry of member `index` (0 for a missing member).
   tl_uint32 GetGroupMember(tl_uint32 group, tl_uint32 index) const;
+  // The group information: its type (0 without one) and the offset of its data (0 when
+  // none); the data's bytes run to the end of the image.
+  tl_int32 GetGroupInfoType(tl_uint32 group) const;
+  tl_uint32 GetGroupInfoData(tl_uint32 group) const;
 
   // Little-endian reads at an offset that validation has proved in range.
   tl_uint32 U32(tl_uint32 at) const;

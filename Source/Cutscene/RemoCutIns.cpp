@@ -1,8 +1,13 @@
 #include "Source/Cutscene/RemoCutIns.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include "Source/Camera/Track/SibcamDat.h"
+#include "Platform/Physics/hkaAnimation.h"
+#include "Source/Cutscene/RemoPartsIns.h"
+#include "Source/Cutscene/RemohkxIns.h"
 #include "Source/Cutscene/RemoPlayIns.h"
 #include "Source/Cutscene/RemoScnDat.h"
 
@@ -50,15 +55,44 @@ class RemoCutIns::Handler : public TaeAnimEvent {
   RemoCutIns* cut_;
 };
 
+class RemoCutIns::PrePass : public TaeAnimEvent {
+ public:
+  explicit PrePass(RemoCutIns* cut) : cut_(cut) {}
+  void OnEvent(const TaeEventCursor& cursor) override { cut_->HandlePrePassEvent(cursor); }
+
+ private:
+  RemoCutIns* cut_;
+};
+
 RemoCutIns::RemoCutIns(const RemoCutDat* cut, RemoPlayIns* play) : cut_(cut), play_(play) {
   if (cut_ && cut_->GetCamera()) camera_ = new SibcamIns(cut_->GetCamera());
+  const tl_int32 count = cut_ ? cut_->GetHkxCount() : 0;
+  if (count > 0) {
+    hkx_ = new RemohkxIns*[count];
+    models_ = new RemoMdlIns*[count];
+    for (tl_int32 i = 0; i < count; ++i) hkx_[i] = new RemohkxIns(cut_->GetHkx(i));
+    for (tl_int32 i = 0; i < count; ++i) models_[i] = new RemoMdlIns(hkx_[i]->GetSkeleton());
+    modelCount_ = count;
+  }
+  const TaeAnimation animation = cut_ ? cut_->GetTimeActAnimation() : TaeAnimation();
+  if (animation) {
+    targets_.assign(animation.GetEventCount(), nullptr);
+    targetKnown_.assign(animation.GetEventCount(), 0);
+  }
 }
 
-RemoCutIns::~RemoCutIns() { delete camera_; }
+RemoCutIns::~RemoCutIns() {
+  for (tl_int32 i = 0; i < modelCount_; ++i) delete models_[i];
+  delete[] models_;
+  for (tl_int32 i = 0; i < modelCount_; ++i) delete hkx_[i];
+  delete[] hkx_;
+  delete camera_;
+}
 
 void RemoCutIns::PrepareForArea(tl_int32 slot) {
   blockSlot_ = static_cast<tl_uint8>(slot);
   areaIndex_ = 255;
+  targetKnown_.assign(targetKnown_.size(), 0);
   RemoWorldService* world = play_->GetServices().world;
   tl_int32 area = -1;
   tl_uint32 mapId = 0;
@@ -68,7 +102,45 @@ void RemoCutIns::PrepareForArea(tl_int32 slot) {
     areaNo_ = static_cast<tl_uint8>(mapId >> 24);
     blockNo_ = static_cast<tl_uint8>(mapId >> 16);
     if (camera_) camera_->SetBaseMatrix(&matrix);
+    for (tl_int32 m = 0; m < modelCount_; ++m) {
+      for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p)
+        models_[m]->GetPart(p)->ResolveArea(area, areaNo_, blockNo_, matrix, world);
+    }
   }
+}
+
+RemoPartsIns* RemoCutIns::TargetOf(const TaeEventCursor& c) {
+  const tl_uint32 index = c.eventIndex - 1;
+  const TaeAnimation animation = cut_ ? cut_->GetTimeActAnimation() : TaeAnimation();
+  if (c.eventIndex == 0 || index >= targets_.size() || animation.GetEvent(index) != c.event) return FindTarget(c);
+  if (!targetKnown_[index]) {
+    targets_[index] = FindTarget(c);
+    targetKnown_[index] = 1;
+  }
+  return targets_[index];
+}
+
+RemoPartsIns* RemoCutIns::FindTarget(const TaeEventCursor& c) const {
+  const TaeAnimation animation = cut_ ? cut_->GetTimeActAnimation() : TaeAnimation();
+  if (!animation || !c.image || c.image != animation.GetImage()) return nullptr;
+  const TaeImage& image = *c.image;
+  const tl_uint32 group = animation.FindEventGroup(c.event);
+  if (!group || image.GetGroupInfoType(group) != 128) return nullptr;
+  const tl_uint32 data = image.GetGroupInfoData(group);
+  RemoTarget target;
+  if (!data || !RemoReadTarget(image.GetBytes() + data, image.GetSize() - data, &target)) return nullptr;
+  char name[32];
+  if (!RemoTargetName(target, name, sizeof(name) - 1)) return nullptr;
+  tl_int32 areaNo, blockNo;
+  RemoTargetPlace(target, areaNo_, blockNo_, &areaNo, &blockNo);
+  for (tl_int32 m = 0; m < modelCount_; ++m) {
+    for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) {
+      RemoPartsIns* part = models_[m]->GetPart(p);
+      if (part->GetAreaNo() != areaNo || part->GetBlockNo() != blockNo) continue;
+      if (strcasecmp(part->GetName().proper, name) == 0) return part;
+    }
+  }
+  return nullptr;
 }
 
 tl_float32 RemoCutIns::GetLength() const {
@@ -85,6 +157,7 @@ void RemoCutIns::Start(const RemoScnOwner* owner) {
     const tl_int32 value = owner->GetCutStartValue();
     s.draw->PostCommand(kCutStartCommand, &value, sizeof(value));
   }
+  for (tl_int32 i = 0; i < modelCount_; ++i) hkx_[i]->Rewind();
   if (s.fade) {
     const Vec4 zero{0.0f, 0.0f, 0.0f, 0.0f};
     s.fade->SetLayer(kFadeLayer, zero, zero, 0.0f);
@@ -106,12 +179,33 @@ tl_float32 RemoCutIns::Advance(tl_float32 dt) {
     }
   }
   if (camera_) camera_->Update(time_);
+  const TaeAnimation animation = cut_ ? cut_->GetTimeActAnimation() : TaeAnimation();
+  if (animation) {
+    PrePass prePass(this);
+    FireEventsInWindow(animation, previous, time_, prePass);
+  }
+  for (tl_int32 m = 0; m < modelCount_; ++m) hkx_[m]->Sample(time_);
+  // The parts follow their skeletons; the step's event state starts over.
+  for (tl_int32 m = 0; m < modelCount_; ++m) {
+    hkaPose* pose = hkx_[m]->GetPose();
+    for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) {
+      RemoPartsIns* part = models_[m]->GetPart(p);
+      if (pose) part->UpdatePose(pose);
+      part->ResetStep();
+    }
+  }
   play_->ResetStepRequests();
-  if (cut_) {
-    const TaeAnimation animation = cut_->GetTimeActAnimation();
-    if (animation) {
-      Handler handler(this);
-      FireEventsInWindow(animation, previous, time_, handler);
+  if (animation) {
+    Handler handler(this);
+    FireEventsInWindow(animation, previous, time_, handler);
+  }
+  const RemoServices& s = play_->GetServices();
+  if (play_->dispParts && s.draw) {
+    for (tl_int32 m = 0; m < modelCount_; ++m) {
+      for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) {
+        const RemoPartsIns* part = models_[m]->GetPart(p);
+        s.draw->DebugMarker(part->GetWorldMatrix(), 0.4f, part->GetRootBoneName());
+      }
     }
   }
   return leftover;
@@ -191,8 +285,104 @@ void RemoCutIns::HandleEvent(const TaeEventCursor& c) {
       SetSceneEntry(c.type - 196, pair, c);
       return;
     }
+    case 96:
+    case 102:
+    case 128:
+    case 130:
+    case 160:
+    case 161:
+    case 168:
+    case 176:
+    case 180:
+    case 181:
+    case 182:
+    case 183:
+      if (RemoPartsIns* part = TargetOf(c)) HandlePartEvent(part, c);
+      return;
     default:
-      return;  // part events wait for the cut's parts
+      return;  // events on every part of a kind wait for parts bound to the world
+  }
+}
+
+void RemoCutIns::HandlePrePassEvent(const TaeEventCursor& c) {
+  if (c.type != 162) return;
+  tl_uint8 mode;
+  if (!ReadParam(c, 0, &mode)) return;
+  if (RemoPartsIns* part = TargetOf(c)) part->equipDisplayMode = mode;
+}
+
+void RemoCutIns::HandlePartEvent(RemoPartsIns* part, const TaeEventCursor& c) {
+  const tl_float32 start = c.GetStart(), end = c.GetEnd();
+  const tl_float32 length = end - start, elapsed = c.to - start;
+  const tl_float32 progress = length > 0.0f ? Clamp01(elapsed / length) : 1.0f;
+  const Mtx44& placement = part->GetWorldMatrix();
+  switch (c.type) {
+    case 96: {
+      tl_int32 p[3];  // effect id, dummy polygon, slot
+      if (!ReadParam(c, 0, &p)) return;
+      if (p[2] < 0 && !c.entered) return;
+      play_->SpawnEffect(placement, p[0], p[2]);
+      return;
+    }
+    case 102: {
+      tl_int32 p[4];  // light id, dummy polygon, slot, kind index
+      if (!ReadParam(c, 0, &p)) return;
+      if (p[3] < 0 || p[3] > 2) return;
+      if (p[2] < 0 && !c.entered) return;
+      const tl_int32 area = areaIndex_ == 255 ? -1 : areaIndex_;
+      play_->PointLight(placement, RemoDrawParamId(area, p[0]), p[3] + 1, p[2]);
+      return;
+    }
+    case 128:
+    case 130: {
+      tl_int32 p[4];  // sound type, sound id, dummy polygon, slot
+      if (!ReadParam(c, 0, &p)) return;
+      if (p[3] < 0 && !c.entered) return;
+      tl_int32 type, id;
+      RemoEventSound(c.type, p[0], p[1], play_->GetEquipSoundNo(), play_->GetBodyType(), &type, &id);
+      play_->PlaySound(placement, type, id, p[3]);
+      return;
+    }
+    case 160: {
+      tl_uint8 p[2];
+      if (!ReadParam(c, 0, &p)) return;
+      const tl_float32 from = p[0] / 255.0f, to = p[1] / 255.0f;
+      part->opacity = from + (to - from) * progress;
+      return;
+    }
+    case 161:
+      return;  // the assembled character model is not built yet
+    case 168: {
+      tl_uint8 p[3];  // mode index, from, to
+      if (!ReadParam(c, 0, &p) || p[0] > 21) return;
+      const tl_float32 from = p[1] / 255.0f, to = p[2] / 255.0f;
+      part->effectMode = p[0];
+      part->effectIntensity = p[0] == 0 ? 0.0f : from + (to - from) * progress;
+      return;
+    }
+    case 176: {
+      tl_int16 ids[6];
+      if (!ReadParam(c, 0, &ids)) return;
+      for (tl_int32 k = 0; k < RemoPartsIns::kBlendSlots; ++k)
+        part->SetBlend(k, ids[k * 2], ids[k * 2 + 1], progress, length, elapsed);
+      return;
+    }
+    case 180:
+    case 181:
+    case 182: {
+      tl_int16 ids[2];
+      if (!ReadParam(c, 0, &ids)) return;
+      part->SetBlend(c.type - 180, ids[0], ids[1], progress, length, elapsed);
+      return;
+    }
+    case 183: {
+      tl_int32 value;
+      if (!ReadParam(c, 0, &value)) return;
+      if (value >= 0) part->drawParamGroup = value;
+      return;
+    }
+    default:
+      return;
   }
 }
 

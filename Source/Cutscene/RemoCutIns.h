@@ -4,13 +4,18 @@
 // effects and lights go to the scene's RemoPlayIns.
 #pragma once
 
+#include <vector>
+
 #include "Source/Anim/TaeEvent.h"
 #include "Source/Cutscene/RemoServices.h"
 
 namespace NS_ZARN {
 
 class RemoCutDat;
+class RemoMdlIns;
+class RemoPartsIns;
 class RemoPlayIns;
+class RemohkxIns;
 class SibcamIns;
 
 // Draw-parameter id of an area's bank entry: -1 when either is negative.
@@ -52,11 +57,30 @@ class RemoCutIns {
   // The first part bound to a placed hit; parts are not bound yet, so none.
   const void* GetHitIns() const { return nullptr; }
 
+  const RemohkxIns* GetHkx(tl_int32 index) const {
+    return index >= 0 && index < modelCount_ ? hkx_[index] : nullptr;
+  }
+  // One model per animated skeleton of the cut, in order.
+  tl_int32 GetModelCount() const { return modelCount_; }
+  const RemoMdlIns* GetModel(tl_int32 index) const {
+    return index >= 0 && index < modelCount_ ? models_[index] : nullptr;
+  }
+  // The part an event acts on: its group's target record (group type 128) named and
+  // placed, matched over the models and their parts in order; null when there is none.
+  RemoPartsIns* FindTarget(const TaeEventCursor& cursor) const;
+
   // One event delivery of the main pass (exposed for the event tests).
   void HandleEvent(const TaeEventCursor& cursor);
+  // One event delivery of the pre-pass (only type 162).
+  void HandlePrePassEvent(const TaeEventCursor& cursor);
 
  private:
   class Handler;
+  class PrePass;
+  // FindTarget once per event of the flat walk (the parts' places change only at
+  // PrepareForArea, which forgets the answers).
+  RemoPartsIns* TargetOf(const TaeEventCursor& cursor);
+  void HandlePartEvent(RemoPartsIns* part, const TaeEventCursor& cursor);
   void SetSceneEntry(tl_int32 entry, const tl_uint8* pair, const TaeEventCursor& cursor);
 
   const RemoCutDat* cut_;
@@ -66,7 +90,12 @@ class RemoCutIns {
   tl_uint8 blockNo_ = 255;
   SibcamIns* camera_ = nullptr;
   tl_float32 time_ = 0.0f;
+  tl_int32 modelCount_ = 0;  // also the count of animation instances
+  RemohkxIns** hkx_ = nullptr;
+  RemoMdlIns** models_ = nullptr;
   RemoPlayIns* play_;
+  std::vector<RemoPartsIns*> targets_;
+  std::vector<tl_uint8> targetKnown_;
 };
 
 }  // namespace NS_ZARN

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Platform/Physics/hkaAnimation.h"
+#include "Source/Cutscene/RemoCutIns.h"
 
 namespace NS_ZARN {
 
@@ -78,6 +79,75 @@ bool RemoModelBoneName(const RemoPartName& part, const char* boneName, bool isRo
   if (std::strlen(boneName) <= skip) return false;
   const int n = std::snprintf(out, capacity, "%s", boneName + skip);
   return n >= 0 && static_cast<tl_uint32>(n) < capacity;
+}
+
+namespace {
+Mtx44 IdentityMatrix() {
+  Mtx44 m;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) m.m[r][c] = r == c ? 1.0f : 0.0f;
+  return m;
+}
+}  // namespace
+
+RemoPartsIns::RemoPartsIns(const char* rootBoneName, tl_int32 rootBoneIndex)
+    : rootBoneName_(rootBoneName ? rootBoneName : ""), name_(RemoSplitPartName(rootBoneName_)),
+      rootBoneIndex_(rootBoneIndex), world_(IdentityMatrix()), block_(IdentityMatrix()) {}
+
+void RemoPartsIns::ResolveArea(tl_int32 cutAreaIndex, tl_int32 cutAreaNo, tl_int32 cutBlockNo,
+                               const Mtx44& blockMatrix, const RemoWorldService* world) {
+  block_ = blockMatrix;
+  world_ = blockMatrix;
+  auto byte = [](tl_int32 v) { return v < 0 || v > 254 ? kUnresolved : static_cast<tl_uint8>(v); };
+  if (name_.areaNo >= 0) {
+    areaNo_ = byte(name_.areaNo);
+    blockNo_ = byte(name_.blockNo);
+    tl_int32 index = name_.areaNo == cutAreaNo ? cutAreaIndex : -1;
+    if (index < 0 && world) index = world->FindAreaIndex(name_.areaNo);
+    areaIndex_ = byte(index);
+  } else {
+    areaNo_ = byte(cutAreaNo);
+    blockNo_ = byte(cutBlockNo);
+    areaIndex_ = byte(cutAreaIndex);
+  }
+}
+
+void RemoPartsIns::UpdatePose(hkaPose* pose) {
+  const hkaSkeleton* skeleton = pose ? pose->getSkeleton() : nullptr;
+  if (!skeleton || rootBoneIndex_ < 0 || rootBoneIndex_ >= skeleton->m_numBones) return;
+  hkReal columns[16];
+  pose->getBoneModelSpace(rootBoneIndex_).get4x4ColumnMajor(columns);
+  // Row vectors: a column-major matrix read row by row gives the axes and the position
+  // as rows.
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      tl_float32 sum = 0.0f;
+      for (int k = 0; k < 4; ++k) sum += columns[r * 4 + k] * block_.m[k][c];
+      world_.m[r][c] = sum;
+    }
+  }
+}
+
+void RemoPartsIns::ResetStep() {
+  for (tl_int32 i = 0; i < kBlendSlots; ++i) {
+    blend_[i] = RemoDrawParamBlend();
+    blend_[i].idA = defaultIds_[i];
+    blend_[i].idB = defaultIds_[i];
+  }
+  drawParamGroup = defaultDrawParamGroup;
+  equipDisplayMode = 0;
+}
+
+void RemoPartsIns::SetBlend(tl_int32 slot, tl_int16 idA, tl_int16 idB, tl_float32 progress, tl_float32 length,
+                            tl_float32 elapsed) {
+  if (slot < 0 || slot >= kBlendSlots) return;
+  RemoDrawParamBlend& b = blend_[slot];
+  const tl_int32 area = areaIndex_ == kUnresolved ? -1 : areaIndex_;
+  b.idA = idA < 0 ? defaultIds_[slot] : RemoDrawParamId(area, idA);
+  b.idB = idB < 0 ? defaultIds_[slot] : RemoDrawParamId(area, idB);
+  b.progress = progress;
+  b.length = length;
+  b.elapsed = elapsed;
 }
 
 RemoMdlIns::RemoMdlIns(const hkaSkeleton* skeleton) {

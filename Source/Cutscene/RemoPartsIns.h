@@ -5,8 +5,11 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Math/MathTypes.h"
+#include "Source/Cutscene/RemoServices.h"
 
 struct hkaSkeleton;
+class hkaPose;
 
 namespace NS_ZARN {
 
@@ -47,13 +50,17 @@ void RemoTargetPlace(const RemoTarget& target, tl_int32 cutAreaNo, tl_int32 cutB
 // False when the bone drives none.
 bool RemoModelBoneName(const RemoPartName& part, const char* boneName, bool isRoot, char* out, tl_uint32 capacity);
 
-// One part of a cut skeleton: a root bone and the placed thing it names. Binding to the
-// world, models and posing are not built yet.
+// One part of a cut skeleton: a root bone and the placed thing it names, with what the
+// cut's events set on it for the current step (opacity, effect mode, draw-parameter
+// blends and group, equipment display mode). Binding to the world's things and the
+// part's own models are not built yet: a part keeps its state and its world matrix
+// but draws nothing.
 class RemoPartsIns {
  public:
-  RemoPartsIns(const char* rootBoneName, tl_int32 rootBoneIndex)
-      : rootBoneName_(rootBoneName ? rootBoneName : ""), name_(RemoSplitPartName(rootBoneName_)),
-        rootBoneIndex_(rootBoneIndex) {}
+  static constexpr tl_int32 kBlendSlots = 3;
+  static constexpr tl_uint8 kUnresolved = 255;
+
+  RemoPartsIns(const char* rootBoneName, tl_int32 rootBoneIndex);
   RemoPartsIns(const RemoPartsIns&) = delete;
   RemoPartsIns& operator=(const RemoPartsIns&) = delete;
   virtual ~RemoPartsIns() {}
@@ -62,10 +69,46 @@ class RemoPartsIns {
   const RemoPartName& GetName() const { return name_; }
   tl_int32 GetRootBoneIndex() const { return rootBoneIndex_; }
 
+  // Takes the block matrix of the cut's block and the area and block: from the name's
+  // prefix when it has one (the area's index asked of the world when it is not the
+  // cut's area; 255 when unknown), else the cut's own.
+  void ResolveArea(tl_int32 cutAreaIndex, tl_int32 cutAreaNo, tl_int32 cutBlockNo, const Mtx44& blockMatrix,
+                   const RemoWorldService* world);
+  tl_uint8 GetAreaIndex() const { return areaIndex_; }
+  tl_uint8 GetAreaNo() const { return areaNo_; }
+  tl_uint8 GetBlockNo() const { return blockNo_; }
+  const Mtx44& GetWorldMatrix() const { return world_; }
+  const Mtx44& GetBlockMatrix() const { return block_; }
+
+  // World matrix = the root bone's model-space transform x the block matrix.
+  void UpdatePose(hkaPose* pose);
+  // End of the pose update of every step: the blends go back to the default ids, the
+  // draw-parameter group to the default, the equipment display mode to 0.
+  void ResetStep();
+  // Blend slot `slot` (0..2) from an id pair (a negative id takes the slot's default).
+  void SetBlend(tl_int32 slot, tl_int16 idA, tl_int16 idB, tl_float32 progress, tl_float32 length,
+                tl_float32 elapsed);
+  const RemoDrawParamBlend& GetBlend(tl_int32 slot) const { return blend_[slot]; }
+  tl_int16 GetDefaultId(tl_int32 slot) const { return defaultIds_[slot]; }
+
+  tl_int32 drawParamGroup = -1;
+  tl_int32 defaultDrawParamGroup = -1;
+  tl_float32 opacity = 1.0f;
+  tl_int32 effectMode = 0;  // 0 off
+  tl_float32 effectIntensity = 0.0f;
+  tl_uint8 equipDisplayMode = 0;
+
  private:
   const char* rootBoneName_;
   RemoPartName name_;
   tl_int32 rootBoneIndex_;
+  tl_uint8 areaIndex_ = kUnresolved;
+  tl_uint8 areaNo_ = kUnresolved;
+  tl_uint8 blockNo_ = kUnresolved;
+  Mtx44 world_;
+  Mtx44 block_;
+  tl_int16 defaultIds_[kBlendSlots] = {-1, -1, -1};
+  RemoDrawParamBlend blend_[kBlendSlots];
 };
 
 // A cut skeleton split into parts: one per root bone (parent index negative), in bone

@@ -12,15 +12,6 @@ namespace NS_ZARN {
 
 class RemoScnIns;
 
-// A draw-parameter blend: ids A and B, the progress, the length and the elapsed time.
-struct RemoDrawParamBlend {
-  tl_int16 idA = -1;
-  tl_int16 idB = -1;
-  tl_float32 progress = 0.0f;
-  tl_float32 length = 0.0f;
-  tl_float32 elapsed = 0.0f;
-};
-
 class RemoPlayIns {
  public:
   static constexpr tl_int32 kKeptSounds = 64;

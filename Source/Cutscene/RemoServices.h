@@ -8,6 +8,16 @@
 
 namespace NS_ZARN {
 
+// One blend slot of a part's draw parameters (or of the scene's entries): two draw-
+// parameter ids and how far the blend from A to B has gone.
+struct RemoDrawParamBlend {
+  tl_int16 idA = -1;
+  tl_int16 idB = -1;
+  tl_float32 progress = 0.0f;
+  tl_float32 length = 0.0f;
+  tl_float32 elapsed = 0.0f;
+};
+
 // Sound cues: a handle is >= 0 while it names a cue, -1 for none.
 class RemoSoundService {
  public:
@@ -71,6 +81,12 @@ class RemoWorldService {
   virtual bool GetPlayer(tl_int32 chrHandle, tl_uint8* bodyType, tl_int32* equipSoundNo) const = 0;
   // The field area has loaded what it was asked for.
   virtual bool IsReady() const = 0;
+  // The index in the world's area list of the area with number `areaNo`; -1 when the
+  // world holds no such area.
+  virtual tl_int32 FindAreaIndex(tl_int32 areaNo) const {
+    (void)areaNo;
+    return -1;
+  }
 };
 
 // What the creating step hands the scene: the draw group cut models go into and the

@@ -127,10 +127,19 @@ std::string WriteTae(const TaeFileDesc& file) {
           o.U32(list + static_cast<std::uint32_t>(m) * 4,
                 members[m] < n ? events + members[m] * eventStride : 0);
         }
+        const TaeGroupInfoDesc gi = g < a.groupInfos.size() ? a.groupInfos[g] : TaeGroupInfoDesc();
         const std::uint32_t ginfo = o.Reserve(8);
-        const std::uint32_t gdata = o.Reserve(4);
+        const std::uint32_t gdata = o.Reserve(gi.target ? 8 : 4);
         o.U32(at + 8, ginfo);
+        o.U32(ginfo, static_cast<std::uint32_t>(gi.type));
         o.U32(ginfo + 4, gdata);
+        if (gi.target) {
+          o.U16(gdata, static_cast<std::uint16_t>(gi.kind));
+          o.U16(gdata + 2, static_cast<std::uint16_t>(gi.model));
+          o.U16(gdata + 4, static_cast<std::uint16_t>(gi.instance));
+          o.U8(gdata + 6, static_cast<std::uint8_t>(gi.block));
+          o.U8(gdata + 7, static_cast<std::uint8_t>(gi.area));
+        }
       }
     }
     if (a.info) {
@@ -274,6 +283,22 @@ bool ParseTaeText(const std::string& text, TaeFileDesc& out, std::string* error)
         members.push_back(w);
       }
       out.anims.back().groups.push_back(members);
+    } else if (k == "target" && t.size() == 6) {
+      if (out.anims.empty() || out.anims.back().groups.empty()) return fail("target before any group");
+      std::int32_t v[5];
+      for (int i = 0; i < 5; ++i) {
+        if (!Int(t[1 + i], v[i])) return fail("bad target field " + t[1 + i]);
+      }
+      TaeAnimDesc& a = out.anims.back();
+      a.groupInfos.resize(a.groups.size());
+      TaeGroupInfoDesc& gi = a.groupInfos.back();
+      gi.type = 128;
+      gi.target = true;
+      gi.kind = static_cast<std::int16_t>(v[0]);
+      gi.model = static_cast<std::int16_t>(v[1]);
+      gi.instance = static_cast<std::int16_t>(v[2]);
+      gi.block = static_cast<std::int8_t>(v[3]);
+      gi.area = static_cast<std::int8_t>(v[4]);
     } else if (k == "range" && t.size() == 4) {
       TaeRangeDesc r;
       std::uint32_t entry = 0;

@@ -22,10 +22,23 @@ struct TaeEventDesc {
   bool body = true;                   // false: the event has no body (type -1 to readers)
 };
 
+// The information record of an event group: its type and, for type 128, the record
+// of the thing its events act on (kind, model, instance, block, area).
+struct TaeGroupInfoDesc {
+  std::int32_t type = 0;
+  bool target = false;  // write a target record
+  std::int16_t kind = 0;
+  std::int16_t model = 0;
+  std::int16_t instance = -1;
+  std::int8_t block = -1;
+  std::int8_t area = 0;
+};
+
 struct TaeAnimDesc {
   std::int32_t id = 0;
   std::vector<TaeEventDesc> events;
   std::vector<std::vector<std::uint32_t>> groups;  // event indices of each group
+  std::vector<TaeGroupInfoDesc> groupInfos;        // by group; missing: type 0, no record
   bool info = true;                                 // write an animation information record
   std::int32_t kind = 0;                            // 0 own information, 1 a copy
   std::int32_t copyOf = -1;                         // kind 1: the copied animation's id
@@ -58,6 +71,7 @@ std::string WriteTae(const TaeFileDesc& file);
 //   event START END TYPE [WORD...]        (words decimal, 0x-hex or floats with a '.')
 //   nobody START END                      (an event without a body)
 //   group INDEX...
+//   target KIND MODEL INSTANCE BLOCK AREA  (the last group: type 128 with a target record)
 //   range FIRST LAST ENTRY
 // '#' starts a comment. False with a reason on malformed text.
 bool ParseTaeText(const std::string& text, TaeFileDesc& out, std::string* error);

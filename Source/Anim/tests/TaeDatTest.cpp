@@ -290,6 +290,39 @@ TEST(TaeWriterText, DescriptionMatchesTheStructure) {
   EXPECT_FALSE(gwtools::ParseTaeText("anim x\n", d, &error));
 }
 
+TEST(TaeWriterText, GroupRecordsNameTheirEventsAndTargets) {
+  gwtools::TaeFileDesc d;
+  std::string error;
+  ASSERT_TRUE(gwtools::ParseTaeText("anim 0\n event 0 1 128\n event 0 1 16\n event 0 1 20\n"
+                                    " group 2\n group 0 2\n target 2 1234 5 -1 10\n",
+                                    d, &error))
+      << error;
+  EXPECT_FALSE(gwtools::ParseTaeText("anim 0\n target 0 1 2 3 4\n", d, &error)) << "a target needs a group";
+  gwtools::TaeFileDesc again;
+  ASSERT_TRUE(gwtools::ParseTaeText("anim 0\n event 0 1 128\n event 0 1 16\n event 0 1 20\n"
+                                    " group 2\n group 0 2\n target 2 1234 5 -1 10\n",
+                                    again, &error));
+  std::string bytes = gwtools::WriteTae(again);
+  TaeImage image;
+  ASSERT_TRUE(image.Attach(reinterpret_cast<tl_uint8*>(bytes.data()), static_cast<tl_uint32>(bytes.size()), nullptr));
+  const TaeAnimation a = image.FindAnimation(0);
+  const tl_uint32 g0 = a.GetGroup(0), g1 = a.GetGroup(1);
+  EXPECT_EQ(a.FindEventGroup(a.GetEvent(0)), g1);
+  EXPECT_EQ(a.FindEventGroup(a.GetEvent(1)), 0u) << "in no group";
+  EXPECT_EQ(a.FindEventGroup(a.GetEvent(2)), g0) << "the first group that lists it";
+  EXPECT_EQ(a.FindEventGroup(0), 0u);
+  EXPECT_EQ(image.GetGroupInfoType(g0), 0);
+  EXPECT_EQ(image.GetGroupInfoType(g1), 128);
+  const tl_uint32 data = image.GetGroupInfoData(g1);
+  ASSERT_NE(data, 0u);
+  ASSERT_LE(data + 8, image.GetSize());
+  EXPECT_EQ(image.U16(data), 2);
+  EXPECT_EQ(image.U16(data + 2), 1234);
+  EXPECT_EQ(image.U16(data + 4), 5);
+  EXPECT_EQ(image.U8(data + 6), 0xFF);
+  EXPECT_EQ(image.U8(data + 7), 10);
+}
+
 TEST(TaeLookup, SharedRecordsBeyondTheSizeAreRefused) {
   // 2000 entries that all name one record of 1000 events: sound offsets, but the walks
   // would visit two million events in an image of a few tens of kilobytes.

@@ -1,5 +1,6 @@
 // Fuzz harness: input from outside played as a cutscene. The bytes are played as a
-// bundle, and as the scene's time-act file beside one two-second cut, each for a
+// bundle, and as the scene's time-act file beside one two-second cut with a skeleton of
+// three parts (so that events find their target parts), each for a
 // bounded number of frames with skip, loop and pause requests taken from the input.
 // What the readers refuse is ignored; nothing may crash.
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "Source/Cutscene/RemoPlayIns.h"
 #include "Source/Cutscene/RemoScnDat.h"
 #include "Source/Cutscene/RemoScnIns.h"
+#include "tools/hkxwrite/HkxWriter.h"
 #include "tools/sibcamwrite/SibcamWriter.h"
 
 using namespace NS_ZARN;
@@ -26,6 +28,7 @@ class KitMemory : public hkMemoryAllocator {
 };
 
 std::string g_camera;
+std::string g_parts;
 
 // A BND3 image with names holding the given members.
 std::vector<std::uint8_t> Bundle(const std::vector<std::pair<std::string, std::string>>& members) {
@@ -79,6 +82,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   n.elements.push_back(e);
   f.nodes.push_back(n);
   g_camera = gwtools::WriteSibcam(f);
+  gwtools::HkxSkeleton sk;
+  for (const char* name : {"c1234_0000", "m2000b1_0005", "A10_01_o0100_0000"}) {
+    gwtools::HkxBone b;
+    b.name = name;
+    sk.bones.push_back(b);
+  }
+  g_parts = gwtools::WriteHkx(gwtools::SkeletonFile(sk));
   return 0;
 }
 
@@ -87,7 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t requests = size ? data[size - 1] : 0;
   Play(data, size, requests);
   const std::vector<std::uint8_t> bundle =
-      Bundle({{"\\cut0000\\c.sibcam", g_camera}, {"\\scene.tae", std::string(data, data + size)}});
+      Bundle({{"\\cut0000\\c.sibcam", g_camera},
+              {"\\cut0000\\parts.hkx", g_parts},
+              {"\\scene.tae", std::string(data, data + size)}});
   Play(bundle.data(), bundle.size(), requests);
   return 0;
 }

@@ -16,7 +16,9 @@
 #include "Source/Cutscene/RemoPlayIns.h"
 #include "Source/Cutscene/RemoScnDat.h"
 #include "Source/Cutscene/RemoScnIns.h"
+#include "Source/Cutscene/RemohkxIns.h"
 #include "tools/archive/ArchiveWriter.h"
+#include "tools/hkxwrite/HkxWriter.h"
 #include "tools/sibcamwrite/SibcamWriter.h"
 #include "tools/taewrite/TaeWriter.h"
 
@@ -66,10 +68,12 @@ struct FakeEffect : RemoEffectService {
 
 struct FakeLight : RemoLightService {
   int allocated = 0;
+  std::vector<std::pair<tl_int16, tl_int32>> allocs;  // draw-parameter id, kind
   std::set<tl_int32> live;
   tl_int32 next = 0;
-  tl_int32 Allocate(tl_int16, tl_int32, tl_int32, const Vec4&) override {
+  tl_int32 Allocate(tl_int16 id, tl_int32 kind, tl_int32, const Vec4&) override {
     ++allocated;
+    allocs.push_back({id, kind});
     live.insert(next);
     return next++;
   }
@@ -720,6 +724,189 @@ TEST(RemoParts, SkeletonSplitsIntoPartsAndModelBones) {
       EXPECT_STREQ(out, c.model) << c.bone;
     }
   }
+}
+
+}  // namespace remoplaytest
+
+namespace remoplaytest {
+
+// ---- events on parts ----
+
+struct PartWorld : RemoWorldService {
+  bool GetBlock(tl_int32 slot, tl_int32* area, tl_uint32* mapId, Mtx44* world) const override {
+    if (slot != 1) return false;
+    *area = 3;
+    *mapId = 0x0A020000u;  // area 10, block 2
+    *world = Identity();
+    world->m[3][0] = 50.0f;
+    return true;
+  }
+  bool GetPlayer(tl_int32, tl_uint8* body, tl_int32* sound) const override {
+    *body = 0;
+    *sound = 7;
+    return true;
+  }
+  bool IsReady() const override { return true; }
+  tl_int32 FindAreaIndex(tl_int32 areaNo) const override { return areaNo == 11 ? 5 : -1; }
+};
+
+gwtools::TaeGroupInfoDesc Target(int kind, int model, int instance, int block, int area) {
+  gwtools::TaeGroupInfoDesc g;
+  g.type = 128;
+  g.target = true;
+  g.kind = static_cast<std::int16_t>(kind);
+  g.model = static_cast<std::int16_t>(model);
+  g.instance = static_cast<std::int16_t>(instance);
+  g.block = static_cast<std::int8_t>(block);
+  g.area = static_cast<std::int8_t>(area);
+  return g;
+}
+
+std::uint32_t Pair(int a, int b) {
+  return static_cast<std::uint16_t>(a) | static_cast<std::uint32_t>(static_cast<std::uint16_t>(b)) << 16;
+}
+
+class RemoPartEventTest : public RemoTest {
+ protected:
+  // One 1-second cut whose skeleton has the parts c1234_0000 (the cut's block),
+  // M2000B1_0000 (area 10, block 1) and o0100_0000 (area 11, block 3); each event of
+  // `events` in a group of its own with the given information record.
+  RemoScnIns& MakeParts(const std::vector<std::pair<gwtools::TaeEventDesc, gwtools::TaeGroupInfoDesc>>& events) {
+    gwtools::HkxSkeleton sk;
+    for (const char* name : {"c1234_0000", "c1234_0000_Head", "A10_01_M2000B1_0000", "A11_03_o0100_0000"}) {
+      gwtools::HkxBone b;
+      b.name = name;
+      b.parent = std::string(name) == "c1234_0000_Head" ? 0 : -1;
+      if (std::string(name) == "c1234_0000") b.reference.t[0] = 1, b.reference.t[1] = 2, b.reference.t[2] = 3;
+      sk.bones.push_back(b);
+    }
+    gwtools::TaeFileDesc tae;
+    gwtools::TaeAnimDesc a;
+    a.id = 0;
+    for (const auto& e : events) {
+      a.groups.push_back({static_cast<std::uint32_t>(a.events.size())});
+      a.events.push_back(e.first);
+      a.groupInfos.push_back(e.second);
+    }
+    tae.anims.push_back(a);
+    bytes_ = Bundle({{u"\\cut0000\\c.sibcam", Camera(30)},
+                     {u"\\cut0000\\parts.hkx", gwtools::WriteHkx(gwtools::SkeletonFile(sk))},
+                     {u"scene.tae", gwtools::WriteTae(tae)}});
+    data_ = std::make_unique<RemoScnDat>(bytes_.data(), static_cast<tl_uint32>(bytes_.size()), u"scn000004");
+    RemoServices services = fakes_.Services();
+    services.world = &world_;
+    scene_ = std::make_unique<RemoScnIns>(data_.get(), nullptr, services);
+    return *scene_;
+  }
+  const RemoPartsIns* Part(int index) const {
+    const RemoMdlIns* m = scene_->GetCurrentCut() ? scene_->GetCurrentCut()->GetModel(0) : nullptr;
+    return m ? m->GetPart(index) : nullptr;
+  }
+  PartWorld world_;
+};
+
+TEST_F(RemoPartEventTest, PartsResolveTheirAreaAndBlock) {
+  RemoScnIns& s = MakeParts({});
+  s.SetUp(77, 1);
+  s.Advance(0.1f);
+  ASSERT_EQ(s.GetCurrentCut()->GetModelCount(), 1);
+  ASSERT_EQ(s.GetCurrentCut()->GetModel(0)->GetPartCount(), 3);
+  struct Case {
+    int part, areaIndex, areaNo, blockNo;
+  } cases[] = {{0, 3, 10, 2}, {1, 3, 10, 1}, {2, 5, 11, 3}};
+  for (const Case& c : cases) {
+    const RemoPartsIns* p = Part(c.part);
+    EXPECT_EQ(p->GetAreaIndex(), c.areaIndex) << c.part;
+    EXPECT_EQ(p->GetAreaNo(), c.areaNo) << c.part;
+    EXPECT_EQ(p->GetBlockNo(), c.blockNo) << c.part;
+    EXPECT_FLOAT_EQ(p->GetBlockMatrix().m[3][0], 50.0f) << "every part takes the cut's block matrix";
+  }
+  ASSERT_NE(s.GetCurrentCut()->GetHkx(0)->GetPose(), nullptr);
+  const Mtx44& w = Part(0)->GetWorldMatrix();
+  EXPECT_NEAR(w.m[3][0], 51.0f, 1e-4f) << "the root bone's pose placed in the block";
+  EXPECT_NEAR(w.m[3][1], 2.0f, 1e-4f);
+  EXPECT_NEAR(w.m[3][2], 3.0f, 1e-4f);
+  EXPECT_NEAR(w.m[0][0], 1.0f, 1e-4f);
+}
+
+TEST_F(RemoPartEventTest, SoundEventsFindTheirPartAndBuildTheId) {
+  const auto c1234 = Target(0, 1234, 0, -1, 0);  // the cut's area and block
+  RemoScnIns& s = MakeParts({{Ev(0.0f, 0.5f, 128, {9, 123456, 0, 0xFFFFFFFFu}), c1234},
+                             {Ev(0.0f, 0.5f, 130, {9, 123456, 0, 0xFFFFFFFFu}), c1234},
+                             {Ev(0.0f, 0.5f, 128, {2, 5, 0, 0xFFFFFFFFu}), Target(0, 1234, 0, 3, 0)},
+                             {Ev(0.0f, 0.5f, 128, {2, 6, 0, 0xFFFFFFFFu}), gwtools::TaeGroupInfoDesc()},
+                             {Ev(0.0f, 0.5f, 128, {2, 7, 0}), c1234}});  // block too short
+  s.Advance(0.1f);  // before set-up: no equipment sound number, body type 1
+  s.Advance(0.1f);  // one-shots fire on begin only
+  ASSERT_EQ(fakes_.sound.plays.size(), 2u);
+  EXPECT_EQ(fakes_.sound.plays[0].type, 1);
+  EXPECT_EQ(fakes_.sound.plays[0].number, 123456);
+  EXPECT_EQ(fakes_.sound.plays[1].number, 123456);
+
+  fakes_.sound.plays.clear();
+  s.ReleaseRunningCut();
+  scene_ = std::make_unique<RemoScnIns>(data_.get(), nullptr, [&] {
+    RemoServices v = fakes_.Services();
+    v.world = &world_;
+    return v;
+  }());
+  scene_->SetUp(77, 1);
+  scene_->Advance(0.1f);
+  ASSERT_EQ(fakes_.sound.plays.size(), 2u) << "wrong block, no group record and a short block do nothing";
+  EXPECT_EQ(fakes_.sound.plays[0].type, 1);
+  EXPECT_EQ(fakes_.sound.plays[0].number, 123407);
+  EXPECT_EQ(fakes_.sound.plays[1].number, 123408) << "event 130 adds 1 for body type 0";
+}
+
+TEST_F(RemoPartEventTest, DrawStateEventsSetThePartForTheStep) {
+  const auto map = Target(2, 2000, 0, 1, 10);  // "m2000b1_0000" against M2000B1_0000
+  const auto obj = Target(1, 100, 0, 3, 11);
+  RemoScnIns& s = MakeParts({{Ev(0.0f, 1.0f, 160, {0x00FF}), map},
+                             {Ev(0.0f, 1.0f, 168, {0xFF0003}), map},
+                             {Ev(0.0f, 1.0f, 168, {0xFF0016}), obj},  // mode 22: ignored
+                             {Ev(0.0f, 1.0f, 176, {Pair(1, 2), Pair(-1, 3), Pair(4, -1)}), map},
+                             {Ev(0.0f, 0.5f, 181, {Pair(7, 8)}), obj},
+                             {Ev(0.0f, 0.5f, 183, {9}), obj},
+                             {Ev(0.0f, 0.5f, 183, {0xFFFFFFFFu}), map},
+                             {Ev(0.0f, 1.0f, 102, {4, 0, 0xFFFFFFFFu, 1}), obj},
+                             {Ev(0.0f, 1.0f, 102, {4, 0, 0xFFFFFFFFu, 3}), obj}});  // kind 3: ignored
+  s.SetUp(77, 1);
+  s.Advance(0.25f);
+  const RemoPartsIns* m = Part(1);
+  const RemoPartsIns* o = Part(2);
+  ASSERT_TRUE(m && o);
+  EXPECT_NEAR(m->opacity, 0.75f, 1e-5f) << "from 1 to 0 by progress";
+  EXPECT_EQ(m->effectMode, 3);
+  EXPECT_NEAR(m->effectIntensity, 0.25f, 1e-5f);
+  EXPECT_EQ(o->effectMode, 0);
+  EXPECT_EQ(m->GetBlend(0).idA, 0x301);
+  EXPECT_EQ(m->GetBlend(0).idB, 0x302);
+  EXPECT_EQ(m->GetBlend(1).idA, -1) << "a negative id takes the default";
+  EXPECT_EQ(m->GetBlend(1).idB, 0x303);
+  EXPECT_EQ(m->GetBlend(2).idA, 0x304);
+  EXPECT_NEAR(m->GetBlend(0).progress, 0.25f, 1e-5f);
+  EXPECT_NEAR(m->GetBlend(0).length, 1.0f, 1e-5f);
+  EXPECT_NEAR(m->GetBlend(0).elapsed, 0.25f, 1e-5f);
+  EXPECT_EQ(o->GetBlend(1).idA, 0x507) << "part ids use the part's own area index";
+  EXPECT_EQ(o->GetBlend(0).idA, -1);
+  EXPECT_EQ(o->drawParamGroup, 9);
+  EXPECT_EQ(m->drawParamGroup, -1) << "a negative group keeps the current one";
+  ASSERT_EQ(fakes_.light.allocs.size(), 1u);
+  EXPECT_EQ(fakes_.light.allocs[0].first, 0x304) << "light ids use the cut's area index";
+  EXPECT_EQ(fakes_.light.allocs[0].second, 2);
+
+  s.Advance(0.5f);
+  s.Advance(0.1f);  // past the object's events: its step state is back to the defaults
+  EXPECT_EQ(o->GetBlend(1).idA, -1);
+  EXPECT_EQ(o->drawParamGroup, -1);
+}
+
+TEST_F(RemoPartEventTest, PartMarkersWithTheDisplaySwitch) {
+  RemoScnIns& s = MakeParts({});
+  s.GetPlayIns().dispParts = true;
+  s.Advance(0.1f);
+  ASSERT_EQ(fakes_.draw.markers.size(), 3u);
+  EXPECT_EQ(fakes_.draw.markers[1], "A10_01_M2000B1_0000");
 }
 
 }  // namespace remoplaytest
