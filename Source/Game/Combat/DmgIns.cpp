@@ -302,7 +302,8 @@ void DmgIns::Reset() {
   info_.Init();
   phantom_ = nullptr;
   owner_ = kNoAttack;
-  handle_ = (handle_ & 0xFFFF0000u) | ((handle_ + 1) & 0xFFFFu);
+  // A pooled slot's next use gets the next generation; an overflow instance is freed.
+  if (GetSlot() < DmgManImpl::kPoolSize) handle_ = (handle_ & 0xFFFF0000u) | ((handle_ + 1) & 0xFFFFu);
   SetIdentity(matrix_);
   current_ = previous_ = sparkReference_ = MakeVec4(0, 0, 0, 1);
   contactDistance_ = -1.0f;

@@ -7,6 +7,7 @@
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Combat/DmgHitRecord.h"
 #include "Source/Game/Combat/DmgLinks.h"
+#include "Source/Game/Rule/RuleLinks.h"
 #include "Source/Havok/ZarnHavokManImp.h"
 #include "Source/Havok/ZarnPhysWorld.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
@@ -53,6 +54,18 @@ bool BuildBehaviorInfo(tl_int32 behaviorId, tl_int32 kind, AttackInfo& info) {
   return BuildAttackInfoForVolume0(source, info, behaviorId, ids, true, 0, kUntilEnded);
 }
 
+// The effect attacks of the special-effect list: an ownerless attack on the character.
+class EffectAttackLink : public RuleDamageLink {
+ public:
+  void ApplyOwnerlessAttack(tl_int32 behaviorId, SpecialEffectOwner* target, tl_float32 x, tl_float32 y,
+                            tl_float32 z) override {
+    DmgManImpl* man = DmgManImpl::GetInstance();
+    if (!man || !target) return;
+    man->ApplyOwnerlessAttack(behaviorId, static_cast<tl_uint32>(target->GetHandle()), MakeVec4(x, y, z, 0.0f));
+  }
+};
+EffectAttackLink g_effectAttacks;
+
 }  // namespace
 
 // ---- construction
@@ -96,12 +109,14 @@ DmgManImpl* DmgManImpl::Create() {
   if (instance_) return instance_;
   GameMan* game = GameMan::GetInstance();
   instance_ = new (16, TLGetDefaultHeap()) DmgManImpl(game ? game->GetDebugParent(0) : nullptr);
+  if (instance_) SetRuleDamageLink(&g_effectAttacks);
   return instance_;
 }
 
 void DmgManImpl::Destroy() {
   if (DmgManImpl* man = instance_) {
     instance_ = nullptr;
+    if (GetRuleDamageLink() == &g_effectAttacks) SetRuleDamageLink(nullptr);
     TLDelete(man);
   }
 }
@@ -305,7 +320,7 @@ DmgIns* DmgManImpl::FindAttackByHandle(tl_uint32 handle) const {
   }
   if (slot != static_cast<tl_uint32>(kPoolSize)) return nullptr;
   for (DmgIns* ins = active_; ins; ins = ins->next_) {
-    if (ins->GetSlot() >= kPoolSize && ins->handle_ == handle) return ins;
+    if (ins->GetSlot() >= kPoolSize && ins->handle_ == handle && ins->phantom_) return ins;
   }
   return nullptr;
 }

@@ -1,6 +1,7 @@
 // Attack handles, the pool and the overflow instances, attack trees and the creation
 // paths from parameter rows.
 #include "Source/Game/Combat/tests/DmgTestSupport.h"
+#include "Source/Game/Rule/RuleLinks.h"
 
 namespace dmgtest {
 
@@ -245,6 +246,40 @@ TEST_F(DmgRowTest, AFailedAnchorEndsTheAttackAndAnswersMinusOne) {
   ASSERT_NE(direct, kNoAttack);
   EXPECT_EQ(chr_.Named("OnDirectHit").size(), 1u);
   EXPECT_FALSE(man_->IsAttackActive(direct));
+}
+
+// The character side of a special-effect list, by handle only.
+class EffectTarget : public SpecialEffectOwner {
+ public:
+  explicit EffectTarget(tl_uint32 handle) : handle_(static_cast<tl_int32>(handle)) {}
+  tl_int32 GetHandle() const override { return handle_; }
+  tl_int32 GetEffectTargetIndex() const override { return 0; }
+  tl_int32 GetChrType() const override { return 0; }
+  tl_int32 GetRawTeamType() const override { return 0; }
+  bool IsPlayer() const override { return false; }
+  bool IsPlayerIdInReservedRange() const override { return false; }
+  SpecialEffect* GetSpecialEffect() const override { return nullptr; }
+  bool ApplySpecialEffect(tl_int32, SpecialEffectOwner*, tl_int32, tl_float32, tl_float32, tl_float32, bool) override {
+    return false;
+  }
+
+ private:
+  tl_int32 handle_;
+};
+
+TEST_F(DmgRowTest, TheEffectListsAttacksHitTheirCharacterDirectly) {
+  ChrIns* target = MakeChr(2);
+  EffectTarget owner(ChrHandle(2));
+  RuleDamageLink* link = GetRuleDamageLink();
+  ASSERT_NE(link, nullptr);
+  link->ApplyOwnerlessAttack(500, &owner, 0.0f, 1.0f, 0.0f);
+  const std::vector<Call> hits = chr_.Named("OnDirectHit");
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].a, target);
+  EXPECT_EQ(hits[0].hit.attacker, nullptr);
+  EXPECT_FLOAT_EQ(hits[0].hit.position.y, 1.0f);
+  DmgManImpl::Destroy();
+  EXPECT_EQ(GetRuleDamageLink(), nullptr);
 }
 
 }  // namespace dmgtest
