@@ -194,7 +194,8 @@ bool DmgIns::Start(FieldInsBase* owner, tl_uint32 link, const AttackInfo& info, 
   return true;
 }
 
-tl_int32 DmgIns::QueryDmyPolys(FieldInsBase* owner, const AttackInfo& info, tl_int32 id, Mtx44* out, tl_int32 count) {
+tl_int32 DmgIns::GetDmyPolyMatrices(FieldInsBase* owner, const AttackInfo& info, tl_int32 id, Mtx44* out,
+                                   tl_int32 count) {
   if (!owner || count <= 0) return 0;
   if (count > kMaxDmyPolys) count = kMaxDmyPolys;
   tl_int32 n = 0;
@@ -212,8 +213,8 @@ bool DmgIns::Place(const AttackInfo& info, tl_float32 radius, FieldInsBase* owne
     if (info.dummyPolys[0] >= 0 && info.dummyPolys[1] >= 0) {
       // The first matrix of each dummy polygon, whatever the index.
       Mtx44 a, b;
-      const bool found = QueryDmyPolys(owner, info, info.dummyPolys[0], &a, 1) == 1 &&
-                         QueryDmyPolys(owner, info, info.dummyPolys[1], &b, 1) == 1;
+      const bool found = GetDmyPolyMatrices(owner, info, info.dummyPolys[0], &a, 1) == 1 &&
+                         GetDmyPolyMatrices(owner, info, info.dummyPolys[1], &b, 1) == 1;
       if (!found) return false;
       const Vec4 p1 = MakeVec4(a.m[3][0], a.m[3][1], a.m[3][2], 1.0f);
       const Vec4 p2 = MakeVec4(b.m[3][0], b.m[3][1], b.m[3][2], 1.0f);
@@ -364,14 +365,15 @@ bool DmgIns::Sweep(tl_float32 dt, DmgPhantomList& add, DmgPhantomList& remove) {
     FieldInsBase* owner = GetDmgFieldLinks().FindByHandle(owner_);
     Mtx44 first[kMaxDmyPolys];
     const tl_int32 want = dmyPolyIndex_ + 1;
-    if (owner && want <= kMaxDmyPolys && QueryDmyPolys(owner, info_, info_.dummyPolys[0], first, want) >= want) {
+    if (owner && want <= kMaxDmyPolys &&
+        GetDmyPolyMatrices(owner, info_, info_.dummyPolys[0], first, want) >= want) {
       const Mtx44& m = first[dmyPolyIndex_];
       Mtx44 frame;
       for (int r = 0; r < 3; ++r) frame.Row(r) = Unit3(m.Row(r));
       frame.Row(3) = MakeVec4(m.m[3][0], m.m[3][1], m.m[3][2], 1.0f);
       if (info_.dummyPolys[1] >= 0) {
         Mtx44 second[kMaxDmyPolys];
-        if (QueryDmyPolys(owner, info_, info_.dummyPolys[1], second, want) >= want) {
+        if (GetDmyPolyMatrices(owner, info_, info_.dummyPolys[1], second, want) >= want) {
           const Mtx44& s = second[dmyPolyIndex_];
           const Vec4 p1 = frame.Row(3);
           const Vec4 d = MakeVec4(s.m[3][0] - p1.x, s.m[3][1] - p1.y, s.m[3][2] - p1.z, 0.0f);

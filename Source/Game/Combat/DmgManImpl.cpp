@@ -174,14 +174,12 @@ tl_int32 DmgManImpl::CountActiveOverflow() const {
 tl_uint32 DmgManImpl::CreateAttack(const AttackInfo& info, tl_float32 radius, FieldInsBase* owner, tl_uint32 link) {
   tl_int32 count = 1;
   if (owner && info.dummyPolys[0] >= 0) {
-    Mtx44 matrices[DmgIns::kMaxDmyPolys];
-    if (owner->GetKind() == FieldInsBase::kKindChr) {
-      count = GetDmgChrLinks().GetDmyPolyMatrices(static_cast<ChrIns*>(owner), matrices, info.dummyPolys[0],
-                                                  info.dummyPolySource, info.volumeByte != 0, DmgIns::kMaxDmyPolys);
-    } else if (owner->GetKind() == FieldInsBase::kKindObject) {
-      count = GetDmgFieldLinks().GetObjDmyPolyMatrices(owner, matrices, info.dummyPolys[0], DmgIns::kMaxDmyPolys);
+    // Characters and objects count their dummy polygons with the id; other owners one.
+    const tl_int32 kind = owner->GetKind();
+    if (kind == FieldInsBase::kKindChr || kind == FieldInsBase::kKindObject) {
+      Mtx44 matrices[DmgIns::kMaxDmyPolys];
+      count = DmgIns::GetDmyPolyMatrices(owner, info, info.dummyPolys[0], matrices, DmgIns::kMaxDmyPolys);
     }
-    if (count > DmgIns::kMaxDmyPolys) count = DmgIns::kMaxDmyPolys;
   }
   DmgIns* root = nullptr;
   for (tl_int32 i = 0; i < count; ++i) {

@@ -141,8 +141,14 @@ class DmgIns {
   tl_int32 contactCount_ = 0;
   DmgIns* next_ = nullptr;
 
+ public:
+  // Up to count world matrices of the owner's dummy polygons with the id: a character's
+  // through its model (with the information's reference and body flag), an object's
+  // through its model; none for other owners.
+  static tl_int32 GetDmyPolyMatrices(FieldInsBase* owner, const AttackInfo& info, tl_int32 id, Mtx44* out,
+                                     tl_int32 count);
+
  private:
-  static tl_int32 QueryDmyPolys(FieldInsBase* owner, const AttackInfo& info, tl_int32 id, Mtx44* out, tl_int32 count);
   void FillHit(AttackHitInfo& hit, FieldInsBase* attacker, FieldInsBase* target, const Vec4& position,
                const Vec4& normal, tl_int32 material, tl_int32 part) const;
 };
