@@ -160,7 +160,32 @@ btCollisionShape* MakeCapsule(const hkVector4& a, const hkVector4& b, hkReal rad
 }  // namespace
 
 hkpCapsuleShape::hkpCapsuleShape(const hkVector4& a, const hkVector4& b, hkReal radius)
-    : hkpConvexShape(HK_SHAPE_CAPSULE, MakeCapsule(a, b, radius)), radius_(radius) {}
+    : hkpConvexShape(HK_SHAPE_CAPSULE, MakeCapsule(a, b, radius)), vertices_{a, b}, radius_(radius) {}
+
+void hkpSphereShape::setRadius(hkReal radius) {
+  radius_ = radius;
+  static_cast<btSphereShape*>(getBulletShape())->setUnscaledRadius(radius);
+}
+
+void hkpCapsuleShape::setVertex(int i, const hkVector4& vertex) {
+  vertices_[i & 1] = vertex;
+  Rebuild();
+}
+
+void hkpCapsuleShape::setRadius(hkReal radius) {
+  radius_ = radius;
+  Rebuild();
+}
+
+void hkpCapsuleShape::Rebuild() {
+  // Bullet's multi-sphere keeps its spheres to itself: the shape is made again in its
+  // own place, so the objects that point at it keep a valid shape.
+  auto* shape = static_cast<btMultiSphereShape*>(getBulletShape());
+  const btVector3 centres[2] = {ToBt(vertices_[0]), ToBt(vertices_[1])};
+  const btScalar radii[2] = {radius_, radius_};
+  shape->~btMultiSphereShape();
+  new (shape) btMultiSphereShape(centres, radii, 2);
+}
 
 // ---- world objects
 
@@ -469,6 +494,18 @@ void hkpSimpleShapePhantom::setTransform(const hkTransform& transform) {
   transform_ = transform;
   getBulletObject()->setWorldTransform(ToBt(transform));
   if (hkpWorld* world = getWorld()) world->impl_->world->updateSingleAabb(getBulletObject());
+}
+
+void hkpSimpleShapePhantom::setPositionAndLinearCast(const hkVector4& position, const hkpLinearCastInput& input,
+                                                     hkpCdPointCollector& castCollector,
+                                                     hkpCdPointCollector* startCollector) {
+  hkTransform at = transform_;
+  at.m_translation = position;
+  setTransform(at);
+  hkpWorld* world = getWorld();
+  if (!world || !shape_) return;
+  world->linearCast(shape_, at, getCollidable()->getCollisionFilterInfo(), input, castCollector, startCollector,
+                    nullptr, getCollidable());
 }
 
 // ---- constraints and actions
@@ -1282,9 +1319,11 @@ struct KitContactCallback : btCollisionWorld::ContactResultCallback {
 };
 
 void ContactsAt(const hkpWorld* world, btCollisionWorld* bt, const hkpShape* shape, const hkTransform& at,
-                hkUint32 filterInfo, hkpCdPointCollector& collector, bool atStart, hkReal tolerance) {
-  hkpCollidable self;
-  self.setCollisionFilterInfo(filterInfo);
+                hkUint32 filterInfo, hkpCdPointCollector& collector, bool atStart, hkReal tolerance,
+                const hkpCollidable* own = nullptr) {
+  hkpCollidable anonymous;
+  anonymous.setCollisionFilterInfo(filterInfo);
+  const hkpCollidable& self = own ? *own : anonymous;
   hkpCdBody cast;
   cast.m_shape = shape;
   cast.m_rootCollidable = &self;
@@ -1299,11 +1338,13 @@ void ContactsAt(const hkpWorld* world, btCollisionWorld* bt, const hkpShape* sha
 
 void hkpWorld::linearCast(const hkpShape* shape, const hkTransform& from, hkUint32 filterInfo,
                           const hkpLinearCastInput& input, hkpCdPointCollector& castCollector,
-                          hkpCdPointCollector* startCollector, const hkAabb* within) const {
+                          hkpCdPointCollector* startCollector, const hkAabb* within,
+                          const hkpCollidable* own) const {
   if (!shape || !shape->getBulletShape() || !shape->getBulletShape()->isConvex()) return;
-  if (startCollector) ContactsAt(this, impl_->world, shape, from, filterInfo, *startCollector, true, 0);
-  hkpCollidable self;
-  self.setCollisionFilterInfo(filterInfo);
+  if (startCollector) ContactsAt(this, impl_->world, shape, from, filterInfo, *startCollector, true, 0, own);
+  hkpCollidable anonymous;
+  anonymous.setCollisionFilterInfo(filterInfo);
+  const hkpCollidable& self = own ? *own : anonymous;
   hkpCdBody cast;
   cast.m_shape = shape;
   cast.m_rootCollidable = &self;

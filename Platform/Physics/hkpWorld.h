@@ -71,6 +71,8 @@ class hkpSphereShape : public hkpConvexShape {
  public:
   explicit hkpSphereShape(hkReal radius);
   hkReal getRadius() const { return radius_; }
+  // Phantoms and bodies on the shape see the new radius from their next placement on.
+  void setRadius(hkReal radius);
 
  private:
   hkReal radius_;
@@ -90,8 +92,15 @@ class hkpCapsuleShape : public hkpConvexShape {
  public:
   hkpCapsuleShape(const hkVector4& a, const hkVector4& b, hkReal radius);
   hkReal getRadius() const { return radius_; }
+  const hkVector4& getVertex(int i) const { return vertices_[i & 1]; }
+  // End point 0 or 1, and the radius; users on the shape see the change from their next
+  // placement on.
+  void setVertex(int i, const hkVector4& vertex);
+  void setRadius(hkReal radius);
 
  private:
+  void Rebuild();
+  hkVector4 vertices_[2];
   hkReal radius_;
 };
 
@@ -321,6 +330,13 @@ class hkpSimpleShapePhantom : public hkpPhantom {
   void setTransform(const hkTransform& transform);
   const hkTransform& getTransform() const { return transform_; }
   const hkpShape* getShape() const { return shape_; }
+  // Moves the phantom to the position (rotation kept) and sweeps its shape from there to
+  // input.m_to against the bodies its filter info meets (nothing when the phantom is in
+  // no world). Every contact names the phantom's own collidable as its first body:
+  // castCollector gets the contacts along the way (distance: the hit fraction),
+  // startCollector, when given, those already touching at the position (distance 0).
+  void setPositionAndLinearCast(const hkVector4& position, const hkpLinearCastInput& input,
+                                hkpCdPointCollector& castCollector, hkpCdPointCollector* startCollector);
 
  private:
   const hkpShape* shape_;
@@ -842,9 +858,11 @@ class hkpWorld : public hkReferencedObject {
   // already touches at the start: startCollector (when given) receives those contacts,
   // with distance 0.
   // With `within`, only bodies whose boxes overlap it are swept against.
+  // With `self`, contacts name that collidable as their first body (and the filter
+  // judges pairs with it) instead of an anonymous one carrying filterInfo.
   void linearCast(const hkpShape* shape, const hkTransform& from, hkUint32 filterInfo, const hkpLinearCastInput& input,
                   hkpCdPointCollector& castCollector, hkpCdPointCollector* startCollector = nullptr,
-                  const hkAabb* within = nullptr) const;
+                  const hkAabb* within = nullptr, const hkpCollidable* self = nullptr) const;
   // Every contact (distance at most the tolerance) of the convex shape at the transform.
   void getClosestPoints(const hkpShape* shape, const hkTransform& at, hkUint32 filterInfo,
                         hkpCdPointCollector& collector, hkReal tolerance = 0.1f) const;

@@ -5,6 +5,7 @@
 #include "Source/Input/GamePad.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Res/File/FileMan.h"
+#include "Source/Task/DamageManHooks.h"
 #include "Source/Task/EndingStep.h"
 #include "Source/Task/LoadGameStep.h"
 #include "Source/Task/NewGameStep.h"
@@ -140,5 +141,13 @@ void GameFlowLinks::ReleaseFaceData() {
 }
 
 GameFlowLinks& FlowLinks() { return g_links ? *g_links : g_offlineLinks; }
+
+void GameFlowLinks::CreateWorldManagers() {
+  if (const DamageManHooks* hooks = GetDamageManHooks()) hooks->create();
+}
+
+void GameFlowLinks::DestroyWorldManagers() {
+  if (const DamageManHooks* hooks = GetDamageManHooks()) hooks->destroy();
+}
 
 }  // namespace NS_ZARN

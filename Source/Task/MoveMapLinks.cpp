@@ -4,6 +4,7 @@
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Task/DamageManHooks.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Input/DbgPads.h"
 #include "Source/Input/PadMan.h"
@@ -63,5 +64,9 @@ bool MoveMapLinks::IsPadBit(tl_int32 word, tl_int32 bit) {
 MoveMapLinks* movemap_detail::g_linksInUse = &g_absentWorldLinks;
 
 void SetMoveMapLinks(MoveMapLinks* links) { movemap_detail::g_linksInUse = links ? links : &g_absentWorldLinks; }
+
+void MoveMapLinks::UpdateDamage(tl_float32 dt) {
+  if (const DamageManHooks* hooks = GetDamageManHooks()) hooks->update(dt);
+}
 
 }  // namespace NS_ZARN

@@ -140,7 +140,8 @@ class MoveMapLinks {
   virtual void UpdateWorldAi() {}
   virtual void UpdateBullets(tl_float32) {}
   virtual void SetBulletCamera(ChrCam*) {}
-  virtual void UpdateDamage(tl_float32) {}
+  // The damage manager's frame and debug drawing (when its family registered them).
+  virtual void UpdateDamage(tl_float32 dt);
   virtual void RunDamageReleasePasses() {}
   virtual void SetPhysicsWorldPaused() {}
   virtual void UpdateCharacterBlocks(tl_float32) {}

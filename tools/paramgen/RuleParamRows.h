@@ -138,20 +138,38 @@ inline const RuleParamType& MagicType() {
 }
 
 inline const RuleParamType& BulletType() {
-  static const RuleParamType t = {"Bullet", "BULLET_PARAM_ST", 1, 100, {{96, "s32", "effectId", -1}}};
+  // Bytes 148-152 are the hit values an attack of the bullet carries: two reaction values
+  // (used when not 0) and three hit-effect selectors.
+  static const RuleParamType t = {"Bullet", "BULLET_PARAM_ST", 1, 156,
+                                  {{96, "s32", "effectId", -1},
+                                   {148, "u8", "hitReaction0", 0},
+                                   {149, "u8", "hitReaction1", 0},
+                                   {150, "u8", "hitSelector150", 0},
+                                   {151, "u8", "hitEffectKind", 0},
+                                   {152, "u8", "hitSelector152", 0}}};
   return t;
 }
 
-// AtkParam_Pc and AtkParam_Npc share the row.
+// AtkParam_Pc and AtkParam_Npc share the row. The hit volumes: radius at 4i, first and
+// second dummy polygon at 44 + 2i and 52 + 2i (-1 none), hit type at 106 + i; byte 115
+// chooses the volumes' collision layer and byte 124 (magicAttack) is also the body
+// dummy-polygon flag.
 inline const RuleParamType& AtkParamType(bool player = true) {
   static const std::vector<RuleField> fields = {
+      {0, "f32", "radius0", 0},         {4, "f32", "radius1", 0},       {8, "f32", "radius2", 0},
+      {12, "f32", "radius3", 0},        {24, "s32", "id0", -1},         {28, "s32", "id1", -1},
+      {32, "s32", "id2", -1},           {36, "s32", "id3", -1},         {40, "s32", "id4", -1},
+      {44, "s16", "dmyPolyA0", -1},     {46, "s16", "dmyPolyA1", -1},   {48, "s16", "dmyPolyA2", -1},
+      {50, "s16", "dmyPolyA3", -1},     {52, "s16", "dmyPolyB0", -1},   {54, "s16", "dmyPolyB1", -1},
+      {56, "s16", "dmyPolyB2", -1},     {58, "s16", "dmyPolyB3", -1},
       {62, "u16", "ratePhysical", 100}, {64, "u16", "rateMagic", 100},  {66, "u16", "rateFire", 100},
       {68, "u16", "rateLightning", 100}, {70, "u16", "deflectPercent", 0}, {74, "u16", "deflectLossPercent", 0},
       {76, "u16", "extraPercent", 0},   {78, "u16", "poisePercent", 0}, {80, "u16", "magicPhysical", 0},
       {82, "u16", "magicMagic", 0},     {84, "u16", "magicFire", 0},    {86, "u16", "magicLightning", 0},
       {88, "u16", "value88", 0},        {90, "s16", "value90", 0},      {94, "u16", "value94", 0},
       {96, "u16", "value96", 0},        {100, "s16", "costPercent", 0}, {102, "s16", "guardBreakPercent", 0},
-      {124, "u8", "magicAttack", 0}};
+      {106, "u8", "hitType0", 0},       {107, "u8", "hitType1", 0},     {108, "u8", "hitType2", 0},
+      {109, "u8", "hitType3", 0},       {115, "u8", "collisionLayer", 0}, {124, "u8", "magicAttack", 0}};
   static const RuleParamType pc = {"AtkParam_Pc", "ATK_PARAM_ST", 1, 128, fields};
   static const RuleParamType npc = {"AtkParam_Npc", "ATK_PARAM_ST", 1, 128, fields};
   return player ? pc : npc;

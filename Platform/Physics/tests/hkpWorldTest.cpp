@@ -238,6 +238,61 @@ TEST_F(KitTest, ABoxPhantomOverlappingManyBodiesQueriesEveryOne) {
   world->removeReference();
 }
 
+TEST_F(KitTest, AShapePhantomSweepsItselfAndItsShapesCanBeReshaped) {
+  hkpWorld* world = MakeWorld();
+  hkpSphereShape* boxShape = new hkpSphereShape(0.5f);
+  hkpRigidBody* near = MakeBox(boxShape, 0, hkpMotion::MOTION_FIXED, 2);
+  near->setPosition(hkVector4(3, 0, 0));
+  hkpRigidBody* start = MakeBox(boxShape, 0, hkpMotion::MOTION_FIXED, 2);
+  hkpRigidBody* bodies[2] = {near, start};
+  world->addEntityBatch(bodies, 2);
+  hkpSphereShape* sphere = new hkpSphereShape(0.1f);
+  hkpSimpleShapePhantom* phantom = new hkpSimpleShapePhantom(sphere, hkTransform::getIdentity(), 2);
+  hkpPhantom* added = phantom;
+  world->addPhantomBatch(&added, 1);
+  hkpLinearCastInput input;
+  input.m_to.set(6, 0, 0);
+  // From x = -1 nothing touches at the start; the sweep meets both bodies.
+  hkpAllCdPointCollector cast, atStart;
+  phantom->setPositionAndLinearCast(hkVector4(-1, 0, 0), input, cast, &atStart);
+  EXPECT_EQ(2, cast.getNumHits());
+  EXPECT_EQ(0, atStart.getNumHits());
+  for (int i = 0; i < cast.getNumHits(); ++i) EXPECT_EQ(phantom->getCollidable(), cast.getHit(i).m_rootCollidableA);
+  EXPECT_FLOAT_EQ(-1.0f, phantom->getTransform().m_translation.x);
+  // Grown to a radius of 1.5 at x = 0.8, the phantom touches the body at the origin from
+  // the start.
+  sphere->setRadius(1.5f);
+  EXPECT_FLOAT_EQ(1.5f, sphere->getRadius());
+  hkpAllCdPointCollector cast2, atStart2;
+  input.m_to.set(4, 0, 0);
+  phantom->setPositionAndLinearCast(hkVector4(0.8f, 0, 0), input, cast2, &atStart2);
+  ASSERT_EQ(1, atStart2.getNumHits());
+  EXPECT_EQ(start->getCollidable(), atStart2.getHit(0).m_rootCollidableB);
+  EXPECT_EQ(phantom->getCollidable(), atStart2.getHit(0).m_rootCollidableA);
+  // A capsule's end points move: stretched from 0 to 3 along x it reaches the far body.
+  hkpCapsuleShape* capsule = new hkpCapsuleShape(hkVector4(0, 0, 0), hkVector4(0, 0, 0), 0.1f);
+  hkpSimpleShapePhantom* stick = new hkpSimpleShapePhantom(capsule, hkTransform::getIdentity(), 2);
+  hkpPhantom* addedStick = stick;
+  world->addPhantomBatch(&addedStick, 1);
+  capsule->setVertex(1, hkVector4(3, 0, 0));
+  EXPECT_FLOAT_EQ(3.0f, capsule->getVertex(1).x);
+  input.m_to.set(-0.2f, -2, 0);
+  hkpAllCdPointCollector cast4, atStart4;
+  stick->setPositionAndLinearCast(hkVector4(-0.2f, 2, 0), input, cast4, &atStart4);
+  EXPECT_EQ(2, cast4.getNumHits());  // both bodies lie under the stretched capsule
+  world->removePhantomBatch(&addedStick, 1);
+  world->removePhantomBatch(&added, 1);
+  stick->removeReference();
+  capsule->removeReference();
+  phantom->removeReference();
+  sphere->removeReference();
+  world->removeEntityBatch(bodies, 2);
+  near->removeReference();
+  start->removeReference();
+  boxShape->removeReference();
+  world->removeReference();
+}
+
 TEST_F(KitTest, ErrorIdsCanBeDisabled) {
   static int reports;
   reports = 0;

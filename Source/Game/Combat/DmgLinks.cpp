@@ -1,0 +1,68 @@
+#include "Source/Game/Combat/DmgLinks.h"
+
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/FieldInsLookup.h"
+#include "Source/Game/Combat/DmgTypes.h"
+
+namespace NS_ZARN {
+
+namespace {
+DmgChrLinks g_chrBase;
+DmgChrLinks* g_chr = nullptr;
+DmgFieldLinks g_fieldBase;
+DmgFieldLinks* g_field = nullptr;
+DmgDebugDraw g_drawBase;
+DmgDebugDraw* g_draw = nullptr;
+}  // namespace
+
+DmgChrLinks& GetDmgChrLinks() { return g_chr ? *g_chr : g_chrBase; }
+void SetDmgChrLinks(DmgChrLinks* links) { g_chr = links; }
+DmgFieldLinks& GetDmgFieldLinks() { return g_field ? *g_field : g_fieldBase; }
+void SetDmgFieldLinks(DmgFieldLinks* links) { g_field = links; }
+DmgDebugDraw& GetDmgDebugDraw() { return g_draw ? *g_draw : g_drawBase; }
+void SetDmgDebugDraw(DmgDebugDraw* draw) { g_draw = draw; }
+
+tl_int32 DmgChrLinks::GetDmyPolyMatrices(ChrIns* chr, Mtx44* out, tl_int32 id, tl_int32 reference, bool bodyFlag,
+                                         tl_int32 maxCount) {
+  (void)reference, (void)bodyFlag;
+  if (!chr) return 0;
+  const tl_int32 n = chr->GetDummyPolyMatrices(out, id, maxCount);
+  return n < 0 ? 0 : n > maxCount ? maxCount : n;
+}
+
+bool DmgChrLinks::IsPlayer(ChrIns* chr) { return chr && chr->IsPlayerIns(); }
+bool DmgChrLinks::IsLocalPlayer(ChrIns* chr) { return chr && chr->IsLocalPlayer(); }
+bool DmgChrLinks::IsNoHit(ChrIns* chr) { return chr && (chr->debugFlags & 0x80) != 0; }
+
+void DmgChrLinks::GetPosition(ChrIns* chr, Vec4* out) {
+  tl_float32 p[4] = {0, 0, 0, 1};
+  if (chr) chr->GetPosition(p);
+  *out = MakeVec4(p[0], p[1], p[2], 1.0f);
+}
+
+void DmgChrLinks::GetForward(ChrIns* chr, Vec4* out) {
+  const ChrCtrl* ctrl = chr ? chr->GetCtrl() : nullptr;
+  if (!ctrl) {
+    *out = MakeVec4(0, 0, 1, 0);
+    return;
+  }
+  // The controller's matrix holds the axes in its columns.
+  const Mtx34& m = ctrl->modelMatrix;
+  *out = MakeVec4(m.m[0][2], m.m[1][2], m.m[2][2], 0.0f);
+}
+
+void DmgChrLinks::OnHitRecord(ChrIns* target, ChrIns* attacker, AttackHitInfo& hit) {
+  if (target) target->OnHitRecord(attacker, &hit);
+}
+
+FieldInsBase* DmgFieldLinks::FindByHandle(tl_uint32 handle) {
+  return GetFieldInsByHandle(static_cast<tl_int32>(handle));
+}
+
+void DmgFieldLinks::GetBulletDirection(FieldInsBase* bullet, Vec4* out) {
+  (void)bullet;
+  *out = MakeVec4(0, 0, 0, 0);
+}
+
+}  // namespace NS_ZARN

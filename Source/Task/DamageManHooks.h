@@ -1,0 +1,21 @@
+// The damage manager's place in the game flow. The in-game step makes it with the world
+// managers and deletes it with them; the in-world step updates it (and draws its debug
+// shapes) once a frame while the world runs. The combat family sits above the game flow
+// and registers these hooks when it is linked; without them nothing is made.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+struct DamageManHooks {
+  void (*create)();             // makes the manager unless one exists
+  void (*destroy)();            // shuts it down and clears the singleton
+  void (*update)(tl_float32);   // the frame step, then the debug drawing
+};
+
+// Not owned; null removes them.
+void SetDamageManHooks(const DamageManHooks* hooks);
+const DamageManHooks* GetDamageManHooks();
+
+}  // namespace NS_ZARN
