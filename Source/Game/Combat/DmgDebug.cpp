@@ -4,7 +4,7 @@
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
-#include "Source/Game/Combat/DmgHitRecord.h"
+#include "Source/Game/Field/DmgHitRecordMan.h"
 #include "Source/Game/Combat/DmgLinks.h"
 #include "Source/Game/Combat/DmgManImpl.h"
 #include "Source/Havok/ZarnPhysPhantomIns.h"

@@ -5,7 +5,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/ChrIns.h"
-#include "Source/Game/Combat/DmgHitRecord.h"
+#include "Source/Game/Field/DmgHitRecordMan.h"
 #include "Source/Game/Combat/DmgLinks.h"
 #include "Source/Game/Rule/RuleLinks.h"
 #include "Source/Havok/ZarnHavokManImp.h"

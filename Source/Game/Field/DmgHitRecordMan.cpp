@@ -6,176 +6,192 @@
 
 namespace NS_ZARN {
 
-namespace {
-DmgHitRecordManImp* g_hitRecordMan = nullptr;
+DmgHitRecordManImp* DmgHitRecordManImp::instance_ = nullptr;
+DmgHitRecordManImp* DmgHitRecordManImp::created_ = nullptr;
 
-template <class T>
-T* NewFromHeap() {
-  void* block = TLAllocate(sizeof(T), alignof(T), TLGetDefaultHeap());
-  return block ? new (block) T() : nullptr;
-}
+namespace {
+constexpr tl_uint32 kNone = 0xFFFFFFFFu;
 }  // namespace
 
-// ---- DmgHitRecord
-
-DmgHitRecordEntry* DmgHitRecord::Insert(tl_int32 target) {
-  if (target == -1) return nullptr;
+DmgHitRecordEntry* DmgHitRecord::Insert(tl_uint32 handle) {
+  if (handle == kNone) return nullptr;
   DmgHitRecordEntry** link = &first;
-  while (*link && (*link)->target < target) link = &(*link)->next;
-  if (*link && (*link)->target == target) return *link;
+  while (*link && (*link)->handle < handle) link = &(*link)->next;
+  if (*link && (*link)->handle == handle) return *link;
   DmgHitRecordManImp* man = DmgHitRecordManImp::GetInstance();
-  DmgHitRecordEntry* entry = man ? man->GetEntry(target, hold) : nullptr;
-  if (!entry) return nullptr;
+  DmgHitRecordEntry* entry = man ? man->GetEntry(handle, holdTime) : nullptr;
+  if (!entry) return nullptr;  // not remembered
   entry->next = *link;
   *link = entry;
   return entry;
 }
 
-bool DmgHitRecord::Contains(tl_int32 target) const {
+bool DmgHitRecord::Contains(tl_uint32 handle) const {
   for (const DmgHitRecordEntry* e = first; e; e = e->next) {
-    if (e->target == target) return true;
+    if (e->handle == handle) return true;
   }
   return false;
 }
 
-// ---- DmgHitRecordManImp
+bool DmgHitRecord::HasCharacter() const {
+  for (const DmgHitRecordEntry* e = first; e; e = e->next) {
+    if (e->handle >= 0x10000000u && e->handle <= 0x1FFFFFFFu) return true;
+  }
+  return false;
+}
+
+tl_int32 DmgHitRecord::CountEntries() const {
+  tl_int32 n = 0;
+  for (const DmgHitRecordEntry* e = first; e; e = e->next) ++n;
+  return n;
+}
 
 DmgHitRecordManImp::DmgHitRecordManImp() {
-  TLKR::TLAllocator* heap = TLGetDefaultHeap();
-  if (void* block = TLAllocate(sizeof(DmgHitRecord) * kPoolSize, alignof(DmgHitRecord), heap)) {
-    recordPool_ = static_cast<DmgHitRecord*>(block);
-    for (tl_int32 i = 0; i < kPoolSize; ++i) {
-      DmgHitRecord* r = new (&recordPool_[i]) DmgHitRecord();
-      r->control = DmgHitRecord::kFromPool | 1u;
-      r->next = i + 1 < kPoolSize ? &recordPool_[i + 1] : nullptr;
-    }
-    freeRecords_ = recordPool_;
+  recordPool_ = static_cast<DmgHitRecord*>(
+      TLAllocate(sizeof(DmgHitRecord) * kPoolSize, alignof(DmgHitRecord), TLGetDefaultHeap()));
+  entryPool_ = static_cast<DmgHitRecordEntry*>(
+      TLAllocate(sizeof(DmgHitRecordEntry) * kPoolSize, alignof(DmgHitRecordEntry), TLGetDefaultHeap()));
+  // Without room the pools stay empty and every record comes from the heap.
+  for (tl_int32 i = kPoolSize - 1; recordPool_ && i >= 0; --i) {
+    DmgHitRecord* r = new (&recordPool_[i]) DmgHitRecord();
+    r->next = freeRecords_;
+    freeRecords_ = r;
   }
-  if (void* block = TLAllocate(sizeof(DmgHitRecordEntry) * kPoolSize, alignof(DmgHitRecordEntry), heap)) {
-    entryPool_ = static_cast<DmgHitRecordEntry*>(block);
-    for (tl_int32 i = 0; i < kPoolSize; ++i) {
-      DmgHitRecordEntry* e = new (&entryPool_[i]) DmgHitRecordEntry();
-      e->control = DmgHitRecordEntry::kFromPool | 1u;
-      e->next = i + 1 < kPoolSize ? &entryPool_[i + 1] : nullptr;
-    }
-    freeEntries_ = entryPool_;
+  for (tl_int32 i = kPoolSize - 1; entryPool_ && i >= 0; --i) {
+    DmgHitRecordEntry* e = new (&entryPool_[i]) DmgHitRecordEntry();
+    e->next = freeEntries_;
+    freeEntries_ = e;
   }
+  previous_ = instance_;
+  instance_ = this;
 }
 
 DmgHitRecordManImp::~DmgHitRecordManImp() {
-  // The pooled records give their entries back before the blocks go.
-  if (recordPool_) {
-    for (tl_int32 i = 0; i < kPoolSize; ++i) {
-      DmgHitRecord& r = recordPool_[i];
-      while (DmgHitRecordEntry* e = r.first) {
-        r.first = e->next;
-        ReleaseEntry(e);
-      }
-    }
+  // The timed list's own references go with it.
+  for (DmgHitRecord* r = timed_; r;) {
+    DmgHitRecord* next = r->next;
+    r->control &= ~DmgHitRecord::kAgeing;
+    Release(r);
+    r = next;
   }
-  TLKR::TLAllocator* heap = TLGetDefaultHeap();
-  if (recordPool_) TLDeallocateToHeap(recordPool_, heap);
-  if (entryPool_) TLDeallocateToHeap(entryPool_, heap);
-  if (g_hitRecordMan == this) g_hitRecordMan = nullptr;
+  timed_ = nullptr;
+  for (tl_int32 i = 0; recordPool_ && i < kPoolSize; ++i) EmptyRecord(&recordPool_[i]);
+  if (recordPool_) TLDeallocate(recordPool_);
+  if (entryPool_) TLDeallocate(entryPool_);
+  if (instance_ == this) instance_ = previous_;
 }
 
-DmgHitRecordManImp* DmgHitRecordManImp::GetInstance() { return g_hitRecordMan; }
-
-void DmgHitRecordManImp::Destroy() {
-  if (DmgHitRecordManImp* man = g_hitRecordMan) TLDeleteToHeap(man, TLGetDefaultHeap());
-  g_hitRecordMan = nullptr;
+bool DmgHitRecordManImp::IsTimed(const DmgHitRecord* record) const {
+  for (const DmgHitRecord* r = timed_; r; r = r->next) {
+    if (r == record) return true;
+  }
+  return false;
 }
 
-DmgHitRecord* DmgHitRecordManImp::GetRecord(tl_float32 hold) {
-  DmgHitRecord* r = freeRecords_;
-  if (r) {
-    freeRecords_ = r->next;
-    r->next = nullptr;
+DmgHitRecord* DmgHitRecordManImp::GetRecord(tl_float32 holdTime) {
+  DmgHitRecord* record = freeRecords_;
+  if (record) {
+    freeRecords_ = record->next;
+    record->next = nullptr;
+    record->first = nullptr;
+    record->control = DmgHitRecord::kPooled | 1;
     ++pooledRecords_;
   } else {
-    r = NewFromHeap<DmgHitRecord>();
-    if (!r) return nullptr;
-    r->control = 1u;
+    record = new (TLGetDefaultHeap()) DmgHitRecord();
+    if (!record) return nullptr;
+    record->control = 1;
     ++heapRecords_;
   }
-  r->first = nullptr;
-  r->hold = hold;
-  if (hold > 0.0f) {
-    r->control += 1u;  // the timed list's own reference
-    r->next = timed_;
-    timed_ = r;
+  record->holdTime = holdTime;
+  if (holdTime > 0.0f) {
+    AddRef(record);
+    record->next = timed_;
+    timed_ = record;
   }
-  return r;
+  return record;
 }
 
-DmgHitRecordEntry* DmgHitRecordManImp::GetEntry(tl_int32 target, tl_float32 remaining) {
-  if (target == -1) return nullptr;
-  DmgHitRecordEntry* e = freeEntries_;
-  if (e) {
-    freeEntries_ = e->next;
+DmgHitRecordEntry* DmgHitRecordManImp::GetEntry(tl_uint32 handle, tl_float32 remaining) {
+  if (handle == kNone) return nullptr;
+  DmgHitRecordEntry* entry = freeEntries_;
+  if (entry) {
+    freeEntries_ = entry->next;
+    entry->control = DmgHitRecordEntry::kPooled | 1;
     ++pooledEntries_;
   } else {
-    e = NewFromHeap<DmgHitRecordEntry>();
-    if (!e) return nullptr;
-    e->control = 1u;
+    entry = new (TLGetDefaultHeap()) DmgHitRecordEntry();
+    if (!entry) return nullptr;
+    entry->control = 1;
     ++heapEntries_;
   }
-  e->target = target;
-  e->remaining = remaining;
-  e->next = nullptr;
-  return e;
+  entry->handle = handle;
+  entry->remaining = remaining;
+  entry->next = nullptr;
+  return entry;
 }
 
-void DmgHitRecordManImp::ReleaseEntry(DmgHitRecordEntry* e) {
-  const tl_uint32 count = e->control & DmgHitRecordEntry::kCountMask;
-  e->control = (e->control & ~DmgHitRecordEntry::kCountMask) | ((count - 1) & DmgHitRecordEntry::kCountMask);
-  if (count > 1) return;
-  if (e->control & DmgHitRecordEntry::kFromPool) {
-    *e = DmgHitRecordEntry();
-    e->control = DmgHitRecordEntry::kFromPool | 1u;
-    e->next = freeEntries_;
-    freeEntries_ = e;
+void DmgHitRecordManImp::ReleaseEntry(DmgHitRecordEntry* entry) {
+  if ((--entry->control & DmgHitRecordEntry::kCountMask) != 0) return;
+  if (entry->control & DmgHitRecordEntry::kPooled) {
+    entry->handle = kNone;
+    entry->remaining = 0.0f;
+    entry->control = DmgHitRecordEntry::kPooled | 1;
+    entry->next = freeEntries_;
+    freeEntries_ = entry;
     --pooledEntries_;
   } else {
-    TLDeleteToHeap(e, TLGetDefaultHeap());
     --heapEntries_;
+    TLDelete(entry);
   }
+}
+
+void DmgHitRecordManImp::EmptyRecord(DmgHitRecord* record) {
+  for (DmgHitRecordEntry* e = record->first; e;) {
+    DmgHitRecordEntry* next = e->next;
+    ReleaseEntry(e);
+    e = next;
+  }
+  record->first = nullptr;
 }
 
 void DmgHitRecordManImp::ReleaseRecord(DmgHitRecord* record) {
   if (!record) return;
-  while (DmgHitRecordEntry* e = record->first) {
-    record->first = e->next;
-    ReleaseEntry(e);
-  }
-  if (record->control & DmgHitRecord::kFromPool) {
-    record->hold = 0.0f;
-    record->control = DmgHitRecord::kFromPool | 1u;
+  EmptyRecord(record);
+  if (record->control & DmgHitRecord::kPooled) {
+    record->control = DmgHitRecord::kPooled | 1;
+    record->holdTime = 0.0f;
     record->next = freeRecords_;
     freeRecords_ = record;
     --pooledRecords_;
   } else {
-    TLDeleteToHeap(record, TLGetDefaultHeap());
     --heapRecords_;
+    TLDelete(record);
   }
 }
 
-void DmgHitRecordManImp::DropRecordReference(DmgHitRecord* r) {
-  const tl_uint32 count = r->control & DmgHitRecord::kCountMask;
-  r->control = (r->control & ~DmgHitRecord::kCountMask) | ((count - 1) & DmgHitRecord::kCountMask);
-  if (count == 1) ReleaseRecord(r);
+void DmgHitRecordManImp::Release(DmgHitRecord* record) {
+  if (!record) return;
+  const tl_uint32 count = record->GetRefCount();
+  if (count > 1) {
+    --record->control;
+    return;
+  }
+  ReleaseRecord(record);
 }
 
 void DmgHitRecordManImp::Update(tl_float32 dt) {
-  DmgHitRecord* r = timed_;
+  DmgHitRecord* list = timed_;
   timed_ = nullptr;
   DmgHitRecord** tail = &timed_;
-  while (r) {
-    DmgHitRecord* next = r->next;
-    if (r->hold > 0.0f && r->GetRefCount() > 1) {
-      r->control |= DmgHitRecord::kAgeing;
-      DmgHitRecordEntry** link = &r->first;
-      while (DmgHitRecordEntry* e = *link) {
+  while (list) {
+    DmgHitRecord* record = list;
+    list = record->next;
+    record->next = nullptr;
+    if (record->holdTime > 0.0f && record->GetRefCount() > 1) {
+      record->control |= DmgHitRecord::kAgeing;
+      DmgHitRecordEntry** link = &record->first;
+      while (*link) {
+        DmgHitRecordEntry* e = *link;
         e->remaining -= dt;
         if (e->remaining > 0.0f) {
           link = &e->next;
@@ -184,28 +200,26 @@ void DmgHitRecordManImp::Update(tl_float32 dt) {
           ReleaseEntry(e);
         }
       }
-      r->next = nullptr;
-      *tail = r;
-      tail = &r->next;
+      *tail = record;
+      tail = &record->next;
     } else {
-      r->control &= ~DmgHitRecord::kAgeing;
-      r->next = nullptr;
-      DropRecordReference(r);
+      record->control &= ~DmgHitRecord::kAgeing;
+      Release(record);
     }
-    r = next;
   }
 }
 
+void DmgHitRecordManImp::Destroy() {
+  DmgHitRecordManImp* man = created_;
+  created_ = nullptr;
+  if (man) TLDeleteToHeap(man, TLGetDefaultHeap());
+}
+
 bool CreateDmgHitRecordMan() {
-  if (g_hitRecordMan) return true;
-  void* block = TLAllocate(sizeof(DmgHitRecordManImp), alignof(DmgHitRecordManImp), TLGetDefaultHeap());
-  if (!block) return false;
-  try {
-    g_hitRecordMan = new (block) DmgHitRecordManImp();
-  } catch (...) {
-    TLDeallocateToHeap(block, TLGetDefaultHeap());
-    throw;
-  }
+  if (DmgHitRecordManImp::GetInstance()) return true;
+  DmgHitRecordManImp* man = new (TLGetDefaultHeap()) DmgHitRecordManImp();
+  if (!man) return false;
+  DmgHitRecordManImp::created_ = man;
   return true;
 }
 

@@ -17,7 +17,7 @@
 #include "Platform/Physics/hkpMeshShape.h"
 #include "Platform/Physics/hkpWorld.h"
 #include "Source/Game/Chr/EnemyIns.h"
-#include "Source/Game/Combat/DmgHitRecord.h"
+#include "Source/Game/Field/DmgHitRecordMan.h"
 #include "Source/Game/Combat/DmgLinks.h"
 #include "Source/Game/Combat/DmgManImpl.h"
 #include "Source/Havok/CustomParamMeshShapes.h"

@@ -219,7 +219,7 @@ TEST_F(HitRecordTest, EntriesStaySortedAndPoolsOverflowToTheHeap) {
   for (tl_int32 h : {30, 10, 20, 10}) record->Insert(h);
   EXPECT_EQ(record->Insert(-1), nullptr);
   tl_int32 seen[3], n = 0;
-  for (DmgHitRecordEntry* e = record->first; e && n < 3; e = e->next) seen[n++] = e->target;
+  for (DmgHitRecordEntry* e = record->first; e && n < 3; e = e->next) seen[n++] = static_cast<tl_int32>(e->handle);
   ASSERT_EQ(n, 3);
   EXPECT_EQ(seen[0], 10);
   EXPECT_EQ(seen[1], 20);
