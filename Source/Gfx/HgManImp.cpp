@@ -30,6 +30,7 @@ namespace NS_ZARN {
 namespace {
 
 HgManImp* g_hgMan = nullptr;
+const HgManImp::RenderSide* g_renderSide = nullptr;
 
 constexpr tl_uint32 kEzDrawSizes[3] = {130048, 65536, 2048};
 constexpr tl_uint32 kSmallEzDrawSize = 6144;
@@ -189,6 +190,10 @@ HgManImp::~HgManImp() {
   }
 }
 
+void HgManImp::SetRenderSide(const RenderSide* side) { g_renderSide = side; }
+
+const HgManImp::RenderSide* HgManImp::GetRenderSide() { return g_renderSide; }
+
 void HgManImp::Delete() {
   HgManImp* manager = g_hgMan;
   if (!manager) return;
@@ -247,11 +252,17 @@ void HgManImp::CreateEntities(TLHG::HGSystemWindow* window) {
   if (!system || !factory_) return;
   // The flip-mode strategies are this manager's; the dispatcher entity asks for them.
   InstallZarnFlippers();
-  // 2: the draw environment (the render-target manager joins here once it exists).
+  // 2: the draw environment and the render-target manager.
   if (!DrawEnvMan::GetInstance()) DrawEnvMan::Create(system, heap_);
-  // 3: dispatcher, draw-context factory, root plan.
+  if (g_renderSide && g_renderSide->createTargets) g_renderSide->createTargets(system);
+  // 3: dispatcher, draw-context factory (the game's when it is installed), root plan.
   dispatcher_ = factory_->CreateCommandDispatcherCustom();
-  drawContextFactory_ = NewEntity<TLHG::HGDrawContextFactoryEntitySeed>();
+  if (g_renderSide && g_renderSide->createDrawContextFactory) {
+    const DrawEnvMan* env = DrawEnvMan::GetInstance();
+    drawContextFactory_ = g_renderSide->createDrawContextFactory(system, env ? env->GetEntityHandle() : 0);
+  } else {
+    drawContextFactory_ = NewEntity<TLHG::HGDrawContextFactoryEntitySeed>();
+  }
   rootPlan_ = NewEntity<TLHG::HGDrawPlanEntitySeed>();
   // 4: main and spare plans.
   mainPlan_ = NewEntity<TLHG::HGDrawPlanEntitySeed>();
@@ -267,9 +278,10 @@ void HgManImp::CreateEntities(TLHG::HGSystemWindow* window) {
     const tl_uint32 util = factory_->CreateWin32Util(dynamic_cast<ZarnDisplayModeTarget*>(window));
     if (util) env->SetSlot(kSlotWin32Util, util);
   }
-  // 6: the EzDraw drawers (the render-to-texture manager joins here once it exists).
+  // 6: the EzDraw drawers, then the render-to-texture manager.
   for (tl_int32 i = 0; i < 3; ++i) drawers_[i] = new (alignof(EzDraw), heap_) EzDraw(system, 0, kEzDrawSizes[i]);
   for (EzDraw*& drawer : smallDrawers_) drawer = new (alignof(EzDraw), heap_) EzDraw(system, 0, kSmallEzDrawSize);
+  if (g_renderSide && g_renderSide->createTexRend) g_renderSide->createTexRend(system, drawContextFactory_);
   // 7: the screen-shot entity (its 2D texture joins once render textures exist), the
   // GI plan.
   screenShot_ = NewEntity<TLHG::HGScreenShotEntitySeed>(0u);
@@ -317,9 +329,14 @@ void HgManImp::Update() {
   HGCommandWriter::Writer* w = system->GetWriter();
   DrawEnvMan* env = DrawEnvMan::GetInstance();
 
-  // 1-3: the root plan afresh, then the main plan (or its override).
+  // 1-3: the root plan afresh, the active renders to texture, then the main plan (or its
+  // override).
   if (rootPlan_) {
     HGCommandWriter::ClearDrawPlan(w, rootPlan_);
+    if (g_renderSide && g_renderSide->collectTexRendPlans) {
+      g_renderSide->collectTexRendPlans(
+          [](void* context, tl_uint32 plan) { static_cast<HgManImp*>(context)->AppendPlan(plan); }, this);
+    }
     const tl_uint32 main = mainPlanOverride_ ? mainPlanOverride_ : mainPlan_;
     if (main) AppendPlan(main);
   }
@@ -427,6 +444,7 @@ void HgManImp::ReleaseEntities() {
   Release(&flipWaitCamera_);
   Release(&flipWaitScene_);
   Release(&screenShot_);
+  if (g_renderSide && g_renderSide->deleteTexRend) g_renderSide->deleteTexRend();
   for (tl_int32 i = kSmallDrawers; i-- > 0;) {
     TLDelete(smallDrawers_[i]);
     smallDrawers_[i] = nullptr;
@@ -448,6 +466,7 @@ void HgManImp::ReleaseEntities() {
   Release(&giPlan_);
   Release(&dispatcher_);
   Release(&drawContextFactory_);
+  if (g_renderSide && g_renderSide->deleteTargets) g_renderSide->deleteTargets();
   DrawEnvMan::Delete();
 }
 

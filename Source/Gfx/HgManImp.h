@@ -17,10 +17,10 @@
 // graphics step pumps its messages. Without a display (headless) presents never wait.
 //
 // Members whose creation fails stay null (0 for entities) and every step that uses them
-// is skipped. Objects of subsystems that do not exist yet (the render-target manager,
-// the exposure reader, the menu renderer, the movie, the render-to-texture manager, the
-// GI map maker, the shader table, the effects manager) keep their places and are
-// skipped.
+// is skipped. The render-target and render-to-texture managers come from the makers
+// installed with SetRenderSide. Objects of subsystems that do not exist yet (the
+// exposure reader, the menu renderer, the movie, the GI map maker, the shader table, the
+// effects manager) keep their places and are skipped.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -98,6 +98,30 @@ class HgManImp {
   // made; it then records nothing.
   static HgManImp* Create(TLHG::HGSystemWindow* window, TLKR::TLAllocator* heap = nullptr);
   static HgManImp* GetInstance();
+
+  // The game draw plan's managers live above this one (the render-target manager, the
+  // render-to-texture manager and the game's draw-context factory): the module that
+  // holds them installs their makers before the manager is created. Without them those
+  // places stay empty and the draw-context factory is the system's own.
+  struct RenderSide {
+    // Creation step 2: the render-target manager, when none exists.
+    void (*createTargets)(TLHG::HGSystem* system);
+    // Creation step 3: records the game's draw-context factory seed (over the draw
+    // environment entity) and answers its handle; 0 when it could not be recorded.
+    tl_uint32 (*createDrawContextFactory)(TLHG::HGSystem* system, tl_uint32 drawEnv);
+    // Creation step 6: the render-to-texture manager with that factory, when none exists.
+    void (*createTexRend)(TLHG::HGSystem* system, tl_uint32 drawContextFactory);
+    // Graphics step 2: hands the plan of every active render to texture, in list order,
+    // to append.
+    void (*collectTexRendPlans)(void (*append)(void* context, tl_uint32 plan), void* context);
+    // ReleaseEntities: the render-to-texture manager (after the menu renderer), then the
+    // render-target manager (before the draw environment).
+    void (*deleteTexRend)();
+    void (*deleteTargets)();
+  };
+  static void SetRenderSide(const RenderSide* side);
+  static const RenderSide* GetRenderSide();
+
   // ReleaseEntities, then the manager (its entity factory, the HG system, the records)
   // and the singleton.
   static void Delete();

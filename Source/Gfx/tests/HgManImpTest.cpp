@@ -484,6 +484,65 @@ TEST_F(HgManImpTest, ReleasingTheEntitiesFreesThemOnTheGraphicsThread) {
   EXPECT_EQ(Live(scene), nullptr);
 }
 
+// The render side's makers are called in the creation order, their active renders are
+// appended to the root before the main plan, and they go again in the release order.
+struct RenderSideRecord {
+  std::vector<std::string> calls;
+  tl_uint32 drawEnv = ~0u;
+  tl_uint32 texRendFactory = ~0u;
+  std::vector<tl_uint32> plans;
+};
+RenderSideRecord g_renderSide;
+
+const HgManImp::RenderSide kFakeRenderSide = {
+    [](TLHG::HGSystem*) { g_renderSide.calls.push_back("targets"); },
+    [](TLHG::HGSystem*, tl_uint32 drawEnv) -> tl_uint32 {
+      g_renderSide.calls.push_back("factory");
+      g_renderSide.drawEnv = drawEnv;
+      return 0;
+    },
+    [](TLHG::HGSystem*, tl_uint32 factory) {
+      g_renderSide.calls.push_back("texRend");
+      g_renderSide.texRendFactory = factory;
+    },
+    [](void (*append)(void*, tl_uint32), void* context) {
+      for (tl_uint32 plan : g_renderSide.plans) append(context, plan);
+    },
+    [] { g_renderSide.calls.push_back("deleteTexRend"); },
+    [] { g_renderSide.calls.push_back("deleteTargets"); },
+};
+
+class HgManImpRenderSideTest : public HgManImpTest {
+ protected:
+  void SetUp() override {
+    g_renderSide = {};
+    HgManImp::SetRenderSide(&kFakeRenderSide);
+    HgManImpTest::SetUp();
+  }
+  void TearDown() override {
+    HgManImpTest::TearDown();
+    HgManImp::SetRenderSide(nullptr);
+  }
+};
+
+TEST_F(HgManImpRenderSideTest, TheRenderManagersComeAndGoInTheManagersOrder) {
+  EXPECT_EQ(g_renderSide.calls, (std::vector<std::string>{"targets", "factory", "texRend"}));
+  ASSERT_NE(DrawEnvMan::GetInstance(), nullptr);
+  EXPECT_EQ(g_renderSide.drawEnv, DrawEnvMan::GetInstance()->GetEntityHandle());
+  EXPECT_EQ(g_renderSide.texRendFactory, manager_->GetDrawContextFactory());
+
+  // Two active renders (the spare plan and a drawer's plan stand for theirs) go first.
+  g_renderSide.plans = {manager_->GetSparePlan(), manager_->GetEzDraw(0)->GetPlan()};
+  manager_->Update();
+  ASSERT_EQ(frames_.size(), 1u);
+  EXPECT_EQ(Appended(frames_[0]), (std::vector<tl_uint32>{manager_->GetSparePlan(), manager_->GetEzDraw(0)->GetPlan(),
+                                                          manager_->GetMainPlan(), manager_->GetFlipWaitPlan(),
+                                                          manager_->GetGammaPlan()}));
+  g_renderSide.calls.clear();
+  manager_->ReleaseEntities();
+  EXPECT_EQ(g_renderSide.calls, (std::vector<std::string>{"deleteTexRend", "deleteTargets"}));
+}
+
 // A view that keeps the lines it is given.
 class LineDraw : public DbgMenuDraw {
  public:

@@ -8,6 +8,7 @@
 #include "Source/Draw/Render/ZarnOTCollector.h"
 #include "Source/Draw/Render/ZarnRenderTexture.h"
 #include "Source/Draw/Render/tests/RenderTestSupport.h"
+#include "Source/Gfx/HgManImp.h"
 #include "Source/Res/Tex/TexMan.h"
 #include "Source/Res/Tex/TexManEntity.h"
 
@@ -114,6 +115,23 @@ TEST_F(EzTexRendTest, ActiveRendersCollectNewestFirstAndUnlinkingKeepsTheRest) {
   EXPECT_EQ(nullptr, a->GetPrevious());
   Destroy(a);
   EXPECT_EQ(nullptr, EzTexRendManImp::GetInstance()->GetFirst());
+}
+
+// The graphics manager appends the plans of the active renders, newest first.
+TEST_F(EzTexRendTest, TheGraphicsManagerIsHandedTheActiveRendersPlans) {
+  const HgManImp::RenderSide* side = HgManImp::GetRenderSide();
+  ASSERT_NE(nullptr, side);
+  EzTexRend* a = Render(16);
+  EzTexRend* b = Render(16);
+  EzTexRend* c = Render(16);
+  a->active = c->active = 1;
+  std::vector<tl_uint32> plans;
+  side->collectTexRendPlans([](void* out, tl_uint32 plan) { static_cast<std::vector<tl_uint32>*>(out)->push_back(plan); },
+                            &plans);
+  EXPECT_EQ((std::vector<tl_uint32>{c->GetPlan(), a->GetPlan()}), plans);
+  Destroy(c);
+  Destroy(b);
+  Destroy(a);
 }
 
 TEST_F(EzTexRendTest, TheRenderTextureOutlivesItsSurfaceEntity) {

@@ -1,0 +1,53 @@
+// The graphics manager's makers of the game draw plan's managers: the render targets,
+// the game's draw-context factory and render to texture. Installed at start-up whenever
+// this library is linked, so the program's graphics manager creates them in its own
+// creation order and releases them in its own release order.
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Draw/Render/EzTexRend.h"
+#include "Source/Draw/Render/RenderTargetMan.h"
+#include "Source/Draw/Render/ZarnDrawContext.h"
+#include "Source/Draw/Render/ZarnRenderTexture.h"
+#include "Source/Gfx/HgManImp.h"
+
+namespace NS_ZARN {
+namespace {
+
+void CreateTargets(TLHG::HGSystem* system) {
+  if (RenderTargetManImp::GetInstance()) return;
+  RenderTargetManImp::SetInstance(new RenderTargetManImp(system));
+}
+
+tl_uint32 CreateDrawContextFactory(TLHG::HGSystem* system, tl_uint32 drawEnv) {
+  return RecordGameSeed<ZarnDrawContextFactoryEntitySeed>(system, drawEnv);
+}
+
+void CreateTexRend(TLHG::HGSystem* system, tl_uint32 drawContextFactory) {
+  EzTexRendManImp::Create(system, drawContextFactory);
+}
+
+void CollectTexRendPlans(void (*append)(void* context, tl_uint32 plan), void* context) {
+  EzTexRendManImp* manager = EzTexRendManImp::GetInstance();
+  if (!manager) return;
+  TLUT::TLVector<EzTexRend*> renders(TLGetDefaultHeap());
+  manager->CollectActive(&renders);
+  for (EzTexRend* render : renders) {
+    if (render->GetPlan()) append(context, render->GetPlan());
+  }
+}
+
+void DeleteTexRend() { EzTexRendManImp::Delete(); }
+
+void DeleteTargets() {
+  RenderTargetManImp* targets = RenderTargetManImp::GetInstance();
+  RenderTargetManImp::SetInstance(nullptr);
+  delete targets;
+}
+
+const HgManImp::RenderSide kRenderSide = {&CreateTargets, &CreateDrawContextFactory, &CreateTexRend, &CollectTexRendPlans,
+                                          &DeleteTexRend, &DeleteTargets};
+
+const bool g_installed = (HgManImp::SetRenderSide(&kRenderSide), true);
+
+}  // namespace
+}  // namespace NS_ZARN
