@@ -12,6 +12,7 @@
 #include "Platform/Physics/hkaAnimation.h"
 #include "Platform/Physics/hkpMeshShape.h"
 #include "Platform/Physics/hkpPhysicsSystem.h"
+#include "Source/Draw/EzDraw.h"
 #include "Source/Havok/HkxResCap.h"
 #include "Source/Havok/QVHKPlusGraphics.h"
 #include "Source/Havok/ZarnHavokMatrix.h"
@@ -824,6 +825,22 @@ void ZarnPhysSysIns::DrawBodies(QVHKPlus::Graphics::QVHKPlusDC* dc) const {
     QVHKPlus::Graphics::ShapeDrawer drawer(b);
     drawer.Draw(dc);
   }
+}
+
+void ZarnPhysSysIns::DrawWithDebugColors(EzDraw* ezDraw, tl_int32 preset, const std::function<void()>& draw) {
+  static constexpr tl_float32 kPresets[3][2][4] = {
+      {{0.18f, 0.0f, 0.3f, 0.5f}, {0.18f, 0.15f, 0.0f, 0.5f}},
+      {{0.045f, 0.0f, 0.3f, 0.5f}, {0.045f, 0.15f, 0.0f, 0.5f}},
+      {{0.0f, 0.2f, 0.4f, 0.5f}, {0.3f, 0.0f, 0.0f, 0.5f}},
+  };
+  if (ezDraw && preset >= 0 && preset < 3) ezDraw->GetState()->SetColors(kPresets[preset][0], kPresets[preset][1]);
+  if (draw) draw();
+}
+
+void ZarnPhysSysIns::DrawWithDebugColors(EzDraw* ezDraw, const tl_float32 (&primary)[4],
+                                         const tl_float32 (&secondary)[4], const std::function<void()>& draw) {
+  if (ezDraw) ezDraw->GetState()->SetColors(primary, secondary);
+  if (draw) draw();
 }
 
 // ---- followers

@@ -15,6 +15,8 @@
 // Runs on the thread of its owner's update; takes no lock.
 #pragma once
 
+#include <functional>
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Havok/ZarnPhysIns.h"
 
@@ -33,6 +35,8 @@ class QVHKPlusDC;
 }  // namespace QVHKPlus
 
 namespace NS_ZARN {
+
+class EzDraw;
 
 class HkxResCap;
 class MdlMtx;
@@ -172,6 +176,14 @@ class ZarnPhysSysIns : public ZarnPhysIns {
 
   // Draws every body that is in a world through the shape drawer.
   void DrawBodies(QVHKPlus::Graphics::QVHKPlusDC* dc) const;
+
+  // The debug colour presets of the physics drawings: each sets the drawer's primary and
+  // secondary colours, then runs the draw of the item. Presets 0-2 are the fixed pairs;
+  // another preset number draws without touching the colours.
+  static void DrawWithDebugColors(EzDraw* ezDraw, tl_int32 preset, const std::function<void()>& draw);
+  // The fourth form: both colours from the caller.
+  static void DrawWithDebugColors(EzDraw* ezDraw, const tl_float32 (&primary)[4], const tl_float32 (&secondary)[4],
+                                  const std::function<void()>& draw);
 
   // ---- followers
 

@@ -7,6 +7,7 @@
 #include "Math/MathTypes.h"
 #include "Platform/Physics/hkpPhysicsSystem.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Draw/EzDraw.h"
 #include "Source/Havok/HkxResCap.h"
 #include "Source/Havok/ZarnPhysSysIns.h"
 #include "Source/Havok/tests/HavokTestSupport.h"
@@ -17,6 +18,7 @@
 namespace zarnphyssysinstest {
 
 using NS_ZARN::ConstraintLengthInfo;
+using NS_ZARN::EzDraw;
 using NS_ZARN::HkxMan;
 using NS_ZARN::HkxResCap;
 using NS_ZARN::PhysRigidToDmyPly;
@@ -418,6 +420,42 @@ TEST_F(ZarnPhysSysInsTest, ConstraintLengthsPairTheirBodies) {
   info.Build(Load(gwtools::SkeletonFile(gwtools::ChainSkeleton(2))));
   EXPECT_EQ(0, info.constraintCount);
   EXPECT_EQ(0, info.squaredLengthSum);
+}
+
+TEST(ZarnPhysSysInsDebugColors, PresetsSetBothColoursBeforeTheDrawAndTheFourthFormTakesTheCallers) {
+  struct Case {
+    tl_int32 preset;
+    tl_float32 primary[4];
+    tl_float32 secondary[4];
+  };
+  const Case cases[] = {
+      {0, {0.18f, 0.0f, 0.3f, 0.5f}, {0.18f, 0.15f, 0.0f, 0.5f}},
+      {1, {0.045f, 0.0f, 0.3f, 0.5f}, {0.045f, 0.15f, 0.0f, 0.5f}},
+      {2, {0.0f, 0.2f, 0.4f, 0.5f}, {0.3f, 0.0f, 0.0f, 0.5f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.preset);
+    EzDraw ez(nullptr, 0, 4096);
+    bool drawn = false;
+    ZarnPhysSysIns::DrawWithDebugColors(&ez, c.preset, [&] {
+      drawn = true;
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(ez.GetState()->primaryColor[i], c.primary[i]);
+        EXPECT_FLOAT_EQ(ez.GetState()->secondaryColor[i], c.secondary[i]);
+      }
+    });
+    EXPECT_TRUE(drawn);
+  }
+  EzDraw ez(nullptr, 0, 4096);
+  const tl_float32 primary[4] = {0.168f, 0.211f, 0.643f, 1.0f};
+  bool drawn = false;
+  ZarnPhysSysIns::DrawWithDebugColors(&ez, primary, primary, [&] {
+    drawn = true;
+    EXPECT_FLOAT_EQ(ez.GetState()->secondaryColor[2], 0.643f);
+  });
+  EXPECT_TRUE(drawn);
+  // Another preset number leaves the colours as they were.
+  ZarnPhysSysIns::DrawWithDebugColors(&ez, 7, [&] { EXPECT_FLOAT_EQ(ez.GetState()->primaryColor[0], 0.168f); });
 }
 
 }  // namespace zarnphyssysinstest
