@@ -432,41 +432,30 @@ void ZarnPhysSysIns::AddConstraints() { SetMembership(true, false); }
 void ZarnPhysSysIns::RemoveConstraints() { SetMembership(false, false); }
 
 void ZarnPhysSysIns::CollectWorldChanges(PhysWorldChangeSet& changes) {
-  if (changeFlags_ & kBodiesChanged) {
-    for (tl_int32 i = 0; i < clonedSystem_->m_rigidBodies.getSize(); ++i) {
-      hkpRigidBody* b = clonedSystem_->m_rigidBodies[i];
-      if (!b) continue;
-      const bool wanted = bodyRecords_[i].WantsWorld(), in = b->getWorld() != nullptr;
-      if (wanted && !in) changes.bodiesToAdd.pushBack(b);
-      if (!wanted && in) changes.bodiesToRemove.pushBack(b);
+  // Each kind: an object whose record wants the world but is out joins the additions, one
+  // that is in but no longer wanted the removals.
+  const auto collect = [](auto& objects, const auto& records, auto& toAdd, auto& toRemove, auto isIn) {
+    for (tl_int32 i = 0; i < objects.getSize(); ++i) {
+      auto* o = objects[i];
+      if (!o) continue;
+      const bool wanted = records[i].WantsWorld(), in = isIn(o);
+      if (wanted && !in) toAdd.pushBack(o);
+      if (!wanted && in) toRemove.pushBack(o);
     }
+  };
+  const auto inWorld = [](const auto* o) { return o->getWorld() != nullptr; };
+  if (changeFlags_ & kBodiesChanged) {
+    collect(clonedSystem_->m_rigidBodies, bodyRecords_, changes.bodiesToAdd, changes.bodiesToRemove, inWorld);
   }
   if (changeFlags_ & kPhantomsChanged) {
-    for (tl_int32 i = 0; i < clonedSystem_->m_phantoms.getSize(); ++i) {
-      hkpPhantom* p = clonedSystem_->m_phantoms[i];
-      if (!p) continue;
-      const bool wanted = phantomRecords_[i].WantsWorld(), in = p->getWorld() != nullptr;
-      if (wanted && !in) changes.phantomsToAdd.pushBack(p);
-      if (!wanted && in) changes.phantomsToRemove.pushBack(p);
-    }
+    collect(clonedSystem_->m_phantoms, phantomRecords_, changes.phantomsToAdd, changes.phantomsToRemove, inWorld);
   }
   if (changeFlags_ & kConstraintsChanged) {
-    for (tl_int32 i = 0; i < clonedSystem_->m_constraints.getSize(); ++i) {
-      hkpConstraintInstance* c = clonedSystem_->m_constraints[i];
-      if (!c) continue;
-      const bool wanted = constraintRecords_[i].WantsWorld(), in = c->getOwner() != nullptr;
-      if (wanted && !in) changes.constraintsToAdd.pushBack(c);
-      if (!wanted && in) changes.constraintsToRemove.pushBack(c);
-    }
+    collect(clonedSystem_->m_constraints, constraintRecords_, changes.constraintsToAdd, changes.constraintsToRemove,
+            [](const hkpConstraintInstance* c) { return c->getOwner() != nullptr; });
   }
   if (changeFlags_ & kActionsChanged) {
-    for (tl_int32 i = 0; i < clonedSystem_->m_actions.getSize(); ++i) {
-      hkpAction* a = clonedSystem_->m_actions[i];
-      if (!a) continue;
-      const bool wanted = actionRecords_[i].WantsWorld(), in = a->getWorld() != nullptr;
-      if (wanted && !in) changes.actionsToAdd.pushBack(a);
-      if (!wanted && in) changes.actionsToRemove.pushBack(a);
-    }
+    collect(clonedSystem_->m_actions, actionRecords_, changes.actionsToAdd, changes.actionsToRemove, inWorld);
   }
   changeFlags_ = static_cast<tl_uint16>(changeFlags_ & ~(kBodiesChanged | kPhantomsChanged | kConstraintsChanged |
                                                          kActionsChanged | kQueued));
