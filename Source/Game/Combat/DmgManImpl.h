@@ -27,6 +27,7 @@ namespace NS_ZARN {
 class ChrIns;
 class DbgMenuItem;
 class DbgMenuItemNode;
+class DbgMenuNode;
 class DbgMenuDraw;
 class DmgHitRecordManImp;
 class DmgManImpl;
@@ -253,5 +254,9 @@ class DmgManImpl {
 
 // The dispatch of one hit by attacker and target kind; true when the target accepted.
 bool DmgHitDispatch(AttackHitInfo& hit);
+
+// Adds the one-line item of a damage instance ("ID:%x, 寿命:%.4f, ヒット数:%d") under
+// the node; the item, or null without a node or when the node refuses it.
+DbgMenuItem* AddDmgInsDebugItem(DbgMenuNode* node, DmgIns* ins);
 
 }  // namespace NS_ZARN

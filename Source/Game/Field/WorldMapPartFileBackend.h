@@ -25,8 +25,8 @@ class WorldMapPartFileBackend : public WorldMapPartBackend {
   tl_int32 GetFileState(void* file) override;
   // The FlverResCap a model capsule completed with, or null.
   const void* GetModelResource(void* file) override;
-  // The texture names of the model: none yet (the model layer keeps no list of the
-  // texture names its file names).
+  // The texture names the model's file lists (base names), from the model capsule that
+  // GetModelResource answered; none for a capsule without a model.
   std::vector<std::string> GetModelTextureNames(const void* model) override;
   void ReleaseFile(void* file) override;
   bool IsFileHeld(const char* path) override;
