@@ -118,7 +118,8 @@ inline const RuleParamType& EquipParamAccessoryType() {
 inline const RuleParamType& EquipParamGoodsType() {
   static const RuleParamType t = {
       "EquipParamGoods", "EQUIP_PARAM_GOODS_ST", 1, 72,
-      {{0, "s32", "refId", -1},          {16, "s32", "sortId", 0},          {54, "s16", "maxCount", 0},
+      {{0, "s32", "refId", -1},          {8, "f32", "weight", 0},           {16, "s32", "sortId", 0},
+       {54, "s16", "maxCount", 0},
        {56, "u8", "requiredHumanity", 0}, {58, "u8", "goodsType", 0},       {59, "u8", "refType", 0},
        {62, "u8", "armourRestriction", 0}, {63, "u8", "talkBlocked", 0},    {64, "u8", "useKind", 0},
        {66, "u8", "chrKindMask", 0},     {68, "u8", "useFlags", 0},        {69, "u8", "flags", 0},

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Game/Field/MapItemMan.h"
 
 namespace NS_ZARN {
 
@@ -60,10 +61,79 @@ class MapItemLinks {
   virtual void OfferVagrantRecord(const VagrantRecord& record) { (void)record; }
   virtual void MarkVagrantStoreChanged() {}
 
+  // Takes the next record from the store; false when there is none.
+  virtual bool TakeVagrantRecord(VagrantRecord& record) { return (void)record, false; }
+
   // ---- the event observer
   virtual bool HasEventObserver() { return false; }
   // The observer's watches on the owner's items fire and are cleared.
   virtual void NotifyOwnerItemLost(tl_int32 owner) { (void)owner; }
+  // The last-dropped-item record: position, the player's handle, the first line's
+  // category and id, and the item's key.
+  virtual void NotifyDrop(const tl_float32 (&position)[4], tl_int32 playerHandle, tl_int32 category, tl_int32 itemId,
+                          tl_int32 key) {
+    (void)position, (void)playerHandle, (void)category, (void)itemId, (void)key;
+  }
+
+  // ---- the local player's game data and surroundings
+  virtual bool HasPlayerGameData() { return false; }
+  // CHR_TYPE of the player game data.
+  virtual tl_int32 GetPlayerChrType() { return 0; }
+  virtual bool HasWorldChrMan() { return false; }
+  virtual tl_int32 GetLocalPlayerHandle() { return -1; }
+  // The heading about the vertical axis from the player's orientation.
+  virtual tl_float32 GetLocalPlayerHeading() { return 0.0f; }
+  // The floor-material height override under the player; false when there is none.
+  virtual bool GetFloorHeightOverride(tl_float32& height) { return (void)height, false; }
+  // The handle of the collision part under the player; -1 when none.
+  virtual tl_int32 GetGroundUnderPlayer() { return -1; }
+  // The handle of the map collision part with that entity id; -1 when none.
+  virtual tl_int32 FindHitHandleByEntityId(tl_int32 entityId) { return (void)entityId, -1; }
+  virtual bool ObjectExists(tl_int32 handle) { return (void)handle, false; }
+  virtual bool ChrExists(tl_int32 handle) { return (void)handle, false; }
+  // The player's HeroPoint (0-99) and its change, clamped to 0-99 by the game data.
+  virtual tl_int32 GetHeroPoint() { return 0; }
+  virtual void AddHeroPoint(tl_int32 amount) { (void)amount; }
+
+  // ---- the inventory
+  // Quantity of that item held (category as a packed form 0x00000000/0x10000000/0x20000000/0x40000000).
+  virtual tl_int32 GetOwnedQuantity(tl_int32 category, tl_int32 itemId) { return (void)category, (void)itemId, 0; }
+  // The inventory's sum of quantity x capacity value, and the capacity (1e8 at start).
+  virtual tl_float32 GetCarriedTotal() { return 0.0f; }
+  virtual tl_float32 GetCarryCapacity() { return 1e8f; }
+  // The inventory's add; false with its error code when it fails. On success a durability
+  // of 0 or more is written into the new entry.
+  virtual bool AddInventoryItem(tl_int32 category, tl_int32 itemId, tl_int32 count, tl_int32 durability,
+                                tl_int32& error) {
+    (void)category, (void)itemId, (void)count, (void)durability;
+    error = 0;
+    return false;
+  }
+  // The item-get display and the system messages (8001-8003).
+  virtual void AnnounceItemGet(tl_int32 category, tl_int32 itemId, tl_int32 count) {
+    (void)category, (void)itemId, (void)count;
+  }
+  virtual void ShowSystemMessage(tl_int32 code) { (void)code; }
+  // The menu system's pending item-drop request; false when none.
+  virtual bool GetPendingItemDrop(MapItemLine& line) { return (void)line, false; }
+
+  // ---- the session: members by index 0 .. GetMemberCount() - 1
+  virtual bool IsSessionHost() { return false; }
+  virtual bool IsSessionActive() { return false; }
+  virtual tl_int32 GetMemberCount() { return 0; }
+  // The host's member index; -1 when there is no valid host member.
+  virtual tl_int32 GetHostMember() { return -1; }
+  virtual bool SendPacketToAll(tl_int32 kind, const tl_uint8* bytes, tl_uint32 size) {
+    return (void)kind, (void)bytes, (void)size, false;
+  }
+  virtual bool SendPacketToMember(tl_int32 member, tl_int32 kind, const tl_uint8* bytes, tl_uint32 size) {
+    return (void)member, (void)kind, (void)bytes, (void)size, false;
+  }
+  // The next waiting packet of that kind from the member into the buffer: its size (which
+  // may exceed the capacity, only capacity bytes being copied), or -1 when none waits.
+  virtual tl_int32 ReceivePacket(tl_int32 member, tl_int32 kind, tl_uint8* buffer, tl_uint32 capacity) {
+    return (void)member, (void)kind, (void)buffer, (void)capacity, -1;
+  }
 };
 
 // The installed links (a base instance until SetMapItemLinks gives others; null restores it).

@@ -15,18 +15,8 @@ namespace NS_ZARN {
 
 namespace {
 
-// Little-endian fields of the wire layouts.
-tl_int32 ReadS32(const tl_uint8* p) {
-  return static_cast<tl_int32>(static_cast<tl_uint32>(p[0]) | static_cast<tl_uint32>(p[1]) << 8 |
-                               static_cast<tl_uint32>(p[2]) << 16 | static_cast<tl_uint32>(p[3]) << 24);
-}
-void WriteS32(tl_uint8* p, tl_int32 v) {
-  const tl_uint32 u = static_cast<tl_uint32>(v);
-  p[0] = static_cast<tl_uint8>(u);
-  p[1] = static_cast<tl_uint8>(u >> 8);
-  p[2] = static_cast<tl_uint8>(u >> 16);
-  p[3] = static_cast<tl_uint8>(u >> 24);
-}
+tl_int32 ReadS32(const tl_uint8* p) { return MapItemReadS32(p); }
+void WriteS32(tl_uint8* p, tl_int32 v) { MapItemWriteS32(p, v); }
 tl_float32 ReadF32(const tl_uint8* p) {
   const tl_uint32 u = static_cast<tl_uint32>(ReadS32(p));
   tl_float32 f;
@@ -81,6 +71,16 @@ tl_int32 DropGlowEffect(const MapItemRequest& record) {
 }  // namespace
 
 // ---- records ---------------------------------------------------------------------------
+
+tl_int32 MapItemReadS32(const tl_uint8* p) {
+  return static_cast<tl_int32>(static_cast<tl_uint32>(p[0]) | static_cast<tl_uint32>(p[1]) << 8 |
+                               static_cast<tl_uint32>(p[2]) << 16 | static_cast<tl_uint32>(p[3]) << 24);
+}
+
+void MapItemWriteS32(tl_uint8* p, tl_int32 v) {
+  const tl_uint32 u = static_cast<tl_uint32>(v);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<tl_uint8>(u >> (8 * i));
+}
 
 bool MapItemContents::Read(const tl_uint8* bytes, tl_uint32 size, MapItemContents& out) {
   if (!bytes || size < kBytes) return false;
@@ -596,6 +596,10 @@ bool MapItemManImpl::HasMarkedTakenDrop() const {
 // ---- per frame -------------------------------------------------------------------------
 
 void MapItemManImpl::Update() {
+  // The session's packets, then what waited for a save.
+  ReceiveHeroPointPackets();
+  ReceiveItemPackets();
+  ReleaseDeferred();
   MapItemLinks& links = GetMapItemLinks();
   // Corpse items follow their owners.
   for (MapItemEntry* e = lists_[3].head; e; e = e->next) {

@@ -10,10 +10,19 @@
 // layout. Main thread only.
 #pragma once
 
+#include <vector>
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Math/Primitives.h"
+#include "Source/Res/Map/MsbResCap.h"
 
 namespace NS_ZARN {
+
+struct ItemLotGroup;
+
+// The little-endian 32-bit words of the records and packets.
+tl_int32 MapItemReadS32(const tl_uint8* p);
+void MapItemWriteS32(tl_uint8* p, tl_int32 value);
 
 // One line of an item's contents: the packed item id (category in bits 28-31), a reserved
 // word, the count and the durability (-1 for the item's default).
@@ -148,6 +157,62 @@ class MapItemManImpl {
   void SelectMarker(tl_int32 flag, tl_int32 key);
   bool HasMarkedTakenDrop() const;
 
+  // ---- items from lots and other sources
+  // A player who is neither a session client nor a guest, with player game data whose
+  // CHR_TYPE is 0 or 8.
+  static bool CanSpawnLots();
+  void SpawnCorpseItems(tl_int32 subtype, tl_int32 owner, tl_int32 lotId, tl_float32 radius);
+  // From the enemy's NpcParam row: lot id (s32 at 0x2C), pick-up radius (f32 at 0x14),
+  // subtype (u16 at 0x11C); without a row the lot is -1.
+  void SpawnCorpseItemsFromNpcParam(tl_int32 npcParamId, tl_int32 owner);
+  // An object's treasure event (event kind 4) of a layout; the object part's entity id
+  // becomes the items' event id.
+  void SpawnTreasure(tl_int32 objectHandle, const MsbView& layout, MsbEntry event, tl_int32 partEntityId,
+                     const tl_float32 (&position)[4]);
+  void SpawnLotAtPosition(tl_int32 lotId, const tl_float32 (&position)[4], tl_float32 angle, tl_int32 markerFlag,
+                          tl_int32 groundEntityId);
+  void AwardItemLot(tl_int32 lotId, bool onlyAsSpawner);
+  bool SpawnVagrantItem();
+  void SpawnVagrantItems();
+  void DropItemLines(const MapItemContents& contents);
+  void DropGameDataItem();
+
+  // ---- picking up
+  void PickUp(tl_int32 key);
+  void Give(const MapItemContents& contents);
+  void GiveUnlessClient(const MapItemContents& contents);
+  struct TakeRoom {
+    tl_int32 status;  // 0 all fits, -1 capacity, -2 stack
+    tl_int32 count;
+  };
+  static TakeRoom CanTake(tl_int32 category, tl_int32 itemId, tl_int32 count);
+  // 0, -4 without a parameter row, or minus the inventory's error code.
+  static tl_int32 AddToInventory(tl_int32 category, tl_int32 itemId, tl_int32 count, tl_int32 durability);
+  static void AddLocalHeroPoint(tl_int32 amount);
+
+  // ---- the session (map-item packets, kind 42; HeroPoint packets, kind 56)
+  enum : tl_int32 { kItemPacketKind = 42, kHeroPointPacketKind = 56 };
+  MapItemEntry* AddAndNotify(const MapItemRequest& record);
+  MapItemEntry* AddAndBroadcast(const MapItemRequest& record);
+  void AddSharedItem(const MapItemRequest& record);
+  void AddItemAuto(const MapItemRequest& record);
+  void RemoveItemAndNotify(tl_int32 key);
+  void RequestTake(tl_int32 key);
+  void TakeAndGive(tl_int32 key);
+  void GiveToMember(tl_int32 member, const MapItemContents& contents);
+  void RequestItemList();
+  void SendItemList(tl_int32 member);
+  void RequestHeroPoint(tl_int32 member, tl_int32 n);
+  void GiveHeroPoint(tl_int32 member, tl_int32 n);
+  void SendHeroPoint(tl_int32 member, tl_int32 n);
+  void ReceiveHeroPointPackets();
+  void ReceiveItemPackets();
+  // One map-item packet from a member (what ReceiveItemPackets does with each).
+  void HandleItemPacket(tl_int32 member, const tl_uint8* bytes, tl_uint32 size);
+  void HandleHeroPointPacket(tl_int32 member, const tl_uint8* bytes, tl_uint32 size);
+  tl_int32 GetDeferredItemCount() const { return static_cast<tl_int32>(deferredItems_.size()); }
+  tl_int32 GetDeferredHeroPointCount() const { return static_cast<tl_int32>(deferredHeroPoints_.size()); }
+
   // ---- per frame
   void Update();
 
@@ -175,6 +240,21 @@ class MapItemManImpl {
   void FreeEntry(MapItemEntry* entry);
   MapItemEntry* AddChained(const MapItemRequest& request, tl_int32 kind);
   void DrawDebug() const;
+  MapItemEntry* AddLotItem(const ItemLotGroup& group, MapItemRequest item);
+  void SendItemPacket(tl_int32 member, tl_uint16 subKind, const tl_uint8* payload, tl_uint32 size);
+  void ReleaseDeferred();
+
+  struct DeferredItem {
+    MapItemRequest record;
+    tl_int32 stamp;
+  };
+  struct DeferredHeroPoint {
+    tl_int32 member;
+    tl_int32 n;
+    tl_int32 stamp;
+  };
+  std::vector<DeferredItem> deferredItems_;
+  std::vector<DeferredHeroPoint> deferredHeroPoints_;
 
   tl_int32 serials_[4] = {1, 1, 1, 1};  // drop, vagrant, treasure, corpse
   tl_int32 dropCount_ = 0;
