@@ -4,6 +4,8 @@
 // base answers as if there were no player, no session and no observer.
 #pragma once
 
+#include <string>
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Game/Field/MapItemMan.h"
 
@@ -116,6 +118,13 @@ class MapItemLinks {
   virtual void ShowSystemMessage(tl_int32 code) { (void)code; }
   // The menu system's pending item-drop request; false when none.
   virtual bool GetPendingItemDrop(MapItemLine& line) { return (void)line, false; }
+
+  // ---- the debug page
+  // The owner's debug name (its field instance's); false when the owner does not exist.
+  virtual bool GetOwnerDebugName(tl_int32 owner, std::u16string& name) { return (void)owner, (void)name, false; }
+  // Raises an object owner's debug-highlight bit (value 8 of its debug flags).
+  virtual void HighlightObject(tl_int32 owner) { (void)owner; }
+  virtual void WarpLocalPlayer(const tl_float32 (&position)[4]) { (void)position; }
 
   // ---- the session: members by index 0 .. GetMemberCount() - 1
   virtual bool IsSessionHost() { return false; }

@@ -10,6 +10,8 @@
 #include "Source/Game/Field/MapItemLinks.h"
 #include "Source/Game/Field/WorldFeature.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
 
@@ -140,6 +142,8 @@ MapItemManImpl* MapItemManImpl::instance_ = nullptr;
 MapItemManImpl* MapItemManImpl::Create() {
   if (instance_) return instance_;
   instance_ = new (TLGetDefaultHeap()) MapItemManImpl();
+  GameMan* game = GameMan::GetInstance();
+  if (instance_ && game) instance_->BuildDebugPage(game->GetDebugParent(0));
   return instance_;
 }
 
@@ -155,6 +159,7 @@ MapItemManImpl::MapItemManImpl() = default;
 
 MapItemManImpl::~MapItemManImpl() {
   DestroyAll();
+  DbgMenuRemoveOwned(debugNode_);
   if (instance_ == this) instance_ = nullptr;
 }
 
@@ -222,6 +227,7 @@ MapItemEntry* MapItemManImpl::AddDropItem(const MapItemRequest& request) {
   ++dropCount_;
   CreateAppearance(entry);
   AssignSerial(entry);
+  AttachDebugItem(entry);
   return entry;
 }
 
@@ -234,6 +240,7 @@ MapItemEntry* MapItemManImpl::AddVagrantItem(const MapItemRequest& request) {
   ++vagrantCount_;
   CreateAppearance(entry);
   AssignSerial(entry);
+  AttachDebugItem(entry);
   return entry;
 }
 
@@ -253,6 +260,7 @@ MapItemEntry* MapItemManImpl::AddChained(const MapItemRequest& request, tl_int32
   }
   if (!entry->chainPrev) CreateAppearance(entry);
   AssignSerial(entry);
+  AttachDebugItem(entry);
   return entry;
 }
 
@@ -419,6 +427,7 @@ void MapItemManImpl::RemoveAppearance(MapItemEntry* entry) {
 // ---- removal -----------------------------------------------------------------------------
 
 void MapItemManImpl::FreeEntry(MapItemEntry* entry) {
+  DetachDebugItem(entry);
   entry->~MapItemEntry();
   TLDeallocate(entry);
 }

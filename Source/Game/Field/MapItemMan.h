@@ -19,6 +19,8 @@
 namespace NS_ZARN {
 
 struct ItemLotGroup;
+class DbgMenuItemNode;
+class DbgMenuNode;
 
 // The little-endian 32-bit words of the records and packets.
 tl_int32 MapItemReadS32(const tl_uint8* p);
@@ -216,6 +218,13 @@ class MapItemManImpl {
   // ---- per frame
   void Update();
 
+  // ---- the debug page (built at creation under the game manager's debug root)
+  void BuildDebugPage(DbgMenuNode* root);
+  // An event on a map item's debug item: focus; a confirm (0x400 and 0x1000) warps the
+  // player to the item.
+  void OnDebugItemEvent(tl_int32 key, tl_uint32 flags);
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
+
   // ---- what the pages and the tests read
   MapItemEntry* GetListHead(tl_int32 kind) const;
   tl_int32 GetDropCount() const { return dropCount_; }
@@ -256,6 +265,11 @@ class MapItemManImpl {
   std::vector<DeferredItem> deferredItems_;
   std::vector<DeferredHeroPoint> deferredHeroPoints_;
 
+  void AttachDebugItem(MapItemEntry* entry);
+  void DetachDebugItem(MapItemEntry* entry);
+
+  DbgMenuItemNode* debugNode_ = nullptr;
+  DbgMenuItemNode* listNodes_[4] = {};  // drop, vagrant, treasure, corpse
   tl_int32 serials_[4] = {1, 1, 1, 1};  // drop, vagrant, treasure, corpse
   tl_int32 dropCount_ = 0;
   tl_int32 vagrantCount_ = 0;

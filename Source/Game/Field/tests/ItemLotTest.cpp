@@ -7,7 +7,9 @@
 #include <string>
 
 #include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Field/ItemLot.h"
+#include "Source/Game/Field/MapItemDebug.h"
 #include "Source/Res/Param/ParamTable.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "tools/paramgen/ParamWriter.h"
@@ -255,6 +257,65 @@ TEST(ItemLotPacking, CategoryTopBitsAndIdBits) {
   EXPECT_EQ(0x10000123u, PackItemId(0x10000000, 0x123));
   EXPECT_EQ(0xF0000000u | 0x0FFFFFFFu, PackItemId(-1, -1));
   EXPECT_EQ(0x00000005u, PackItemId(0, 5));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace NS_ZARN;
+
+class ItemLotSimTest : public ItemLotTest {};
+
+TEST_F(ItemLotSimTest, DigitsChooseTheLotAndARunDrawsAHundredPerUpdate) {
+  RuleRow row = Row();
+  Entry(row, 0, 100, 25);
+  Entry(row, 1, 200, 75);
+  Load({{10000, row}});
+  DbgMenuStaticLabelNode root(u"root");
+  ItemLotSim sim(&root);
+  ASSERT_EQ(1u, root.GetChildCount());
+  sim.SetDigit(3, 1);
+  EXPECT_EQ(10000, sim.GetDigitsValue());
+  sim.MoveCursor(3);
+  EXPECT_EQ(u"アイテム抽選ID :【000[1]0000】", sim.LotIdLabel());
+  sim.AddToDigit(9);  // the "down" input: + 9 modulo 10
+  EXPECT_EQ(0, sim.GetDigitsValue());
+  sim.AddToDigit(1);
+  sim.MoveCursor(-9);
+  EXPECT_EQ(0, sim.GetCursor());
+  sim.target = 1000;
+  EXPECT_EQ(u"○ボタンで開始", sim.StartStopLabel());
+  sim.Confirm();
+  EXPECT_EQ(10000, sim.GetLotId());
+  EXPECT_EQ(u"○ボタンで終了", sim.StartStopLabel());
+  sim.Update();
+  EXPECT_EQ(100, sim.GetDrawsDone());
+  // Ten updates finish the run; more draw nothing.
+  for (int i = 0; i < 50; ++i) sim.Update();
+  EXPECT_EQ(1000, sim.GetDrawsDone());
+  ASSERT_EQ(1u, sim.GetRows().size());
+  EXPECT_EQ(1000, sim.GetRows()[0].hits[0] + sim.GetRows()[0].hits[1]);
+  EXPECT_EQ(u"--- 抽選ID:10000 ---", sim.RowLabel(0));
+}
+
+TEST_F(ItemLotSimTest, AStoppedRunKeepsItsDrawsAsItsTotal) {
+  RuleRow row = Row();
+  Entry(row, 0, 100, 50);
+  Load({{7, row}});
+  ItemLotSim stopped(nullptr);
+  stopped.SetDigit(7, 7);
+  stopped.target = 1000;
+  stopped.Confirm();
+  for (int i = 0; i < 3; ++i) stopped.Update();
+  stopped.Confirm();  // stopped at 300
+  EXPECT_FALSE(stopped.IsRunning());
+  EXPECT_EQ(300, stopped.GetTotal());
+  EXPECT_EQ(u"抽選回数:   300/   300", stopped.CountLabel());
+  stopped.Update();
+  EXPECT_EQ(300, stopped.GetDrawsDone());
+  // The only entry wins every draw: 100.00 %.
+  EXPECT_EQ(u" 0>100.00％(  300) <   100:x1", stopped.EntryLabel(0, 0));
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Game/Field/MapItemLinks.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Game/Field/MapItemDebug.h"
 #include "Source/Game/Field/MapItemMan.h"
+#include "Source/Game/Field/WorldRes.h"
 
 namespace {
 
@@ -38,6 +41,12 @@ class RecordingLinks : public MapItemLinks {
   void ReleaseEffect(tl_int32 handle) override { effects.erase(handle); }
   void OfferVagrantRecord(const VagrantRecord& record) override { offered.push_back(record); }
   bool HasEventObserver() override { return observer; }
+  void WarpLocalPlayer(const tl_float32 (&p)[4]) override { warps.push_back({p[0], p[1], p[2]}); }
+  bool GetOwnerDebugName(tl_int32 owner, std::u16string& name) override {
+    if (owner != 77) return false;
+    name = u"o1234_0000";
+    return true;
+  }
   void NotifyOwnerItemLost(tl_int32 owner) override { lostOwners.push_back(owner); }
 
   tl_float32 player[4] = {0, 0, 0, 0};
@@ -48,6 +57,7 @@ class RecordingLinks : public MapItemLinks {
   tl_int32 nextHandle = 1;
   std::vector<VagrantRecord> offered;
   std::vector<tl_int32> lostOwners;
+  std::vector<std::vector<tl_float32>> warps;
 };
 
 class MapItemManTest : public ::testing::Test {
@@ -203,6 +213,53 @@ TEST_F(MapItemManTest, ClearingSharedItemsLeavesTheOthers) {
   EXPECT_EQ(nullptr, man_->FindEntryByKey(s));
   EXPECT_NE(nullptr, man_->FindEntryByKey(own));
   EXPECT_EQ(1, man_->GetDropCount());
+}
+
+TEST_F(MapItemManTest, ThePageListsEachItemUnderItsKindAndAConfirmWarpsToIt) {
+  DbgMenuStaticLabelNode root(u"root");
+  MapItemManImpl man;
+  man.BuildDebugPage(&root);
+  ASSERT_NE(nullptr, man.GetDebugNode());
+  // The sphere switch and the four list nodes.
+  ASSERT_EQ(5u, man.GetDebugNode()->GetChildCount());
+  auto* treasures = static_cast<DbgMenuItemNode*>(man.GetDebugNode()->GetChild(3));
+  MapItemRequest chest = Item(kMapItemTreasure, 77, 1, 2, 3);
+  chest.eventId = 55;
+  chest.contents.lineCount = 3;
+  chest.contents.lines[1] = MapItemLine{-1, -1, 0, -1};
+  chest.contents.lines[2] = MapItemLine{0x10000000 | 7, -1, 2, 40};
+  chest.flags &= ~MapItemRequest::kActive;
+  const tl_int32 key = man.AddItem(chest)->record.key;
+  ASSERT_EQ(1u, treasures->GetChildCount());
+  EXPECT_EQ(u"01 [55]:[o1234_0000]×ID:100 x1(-1), ×ID:-1 x0(-1), ×ID:7 x2(40)",
+            MapItemDebugLabel(*man.FindEntryByKey(key)));
+  man.OnDebugItemEvent(key, DbgMenuInput::kIncrease);
+  EXPECT_EQ(key, man.focusedKey);
+  EXPECT_TRUE(links_.warps.empty());
+  man.OnDebugItemEvent(key, DbgMenuInput::kDecide | DbgMenuInput::kTimes100);
+  ASSERT_EQ(1u, links_.warps.size());
+  EXPECT_FLOAT_EQ(2.05f, links_.warps[0][1]);
+  man.RemoveByKey(key);
+  EXPECT_EQ(0u, treasures->GetChildCount());
+  EXPECT_EQ(0, man.focusedKey);
+}
+
+TEST(MapItemUtilities, IdTextsAndCategories) {
+  EXPECT_EQ("WEP:0001234", ItemIdText(1234));
+  EXPECT_EQ("GDS:0000200", ItemIdText(0x40000000u | 200));
+  EXPECT_EQ("INV:INVALID", ItemIdText(0xFFFFFFFFu));
+  EXPECT_EQ("INV:0000005", ItemIdText(0xF0000005u));
+  EXPECT_EQ("???:0000005", ItemIdText(0x30000005u));
+  EXPECT_EQ(4, GetPackedCategory(0x40000001u));
+  EXPECT_EQ(-1, GetPackedCategory(0xF0000000u));
+  EXPECT_EQ(0x20000000u, PackCategory(2));
+  EXPECT_EQ(-1, GetAreaEntryIdByIndex(0, nullptr));
+  WorldInfoOwner world;
+  const tl_uint32 ids[] = {0x0A000000u, 0x0B010000u};
+  ASSERT_TRUE(world.BuildFromMapIdSet(ids, 2));
+  EXPECT_EQ(0x0B010000, GetAreaEntryIdByIndex(1, &world));
+  EXPECT_EQ(-1, GetAreaEntryIdByIndex(2, &world));
+  EXPECT_EQ(-1, GetAreaEntryIdByIndex(-1, &world));
 }
 
 TEST(MapItemRecord, TheWireLayoutRoundTripsAndADamagedLineCountIsRefused) {
