@@ -184,7 +184,10 @@ Vec4 PlayerCtrl::GetAutoTurn(tl_float32 dt, bool turnAllowed) {
     autoTurnTime = 0.0f;
     return zero;
   }
-  const tl_float32 a = WrapAngleRound(autoTurnRate * dt);
+  // The last frame turns only for the time left: the time's rounding residue must not
+  // add a whole frame's turn beyond the requested angle.
+  const tl_float32 step = dt < autoTurnTime ? dt : autoTurnTime;
+  const tl_float32 a = WrapAngleRound(autoTurnRate * step);
   autoTurnTime -= dt;
   return Vec4{0.0f, a, 0.0f, 0.0f};
 }
