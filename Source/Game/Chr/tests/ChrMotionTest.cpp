@@ -234,4 +234,110 @@ TEST_F(ChrMotionTest, HitRecordsBecomeDamageKindAndDirection) {
   EXPECT_EQ(links_.requests.size(), 1u);
 }
 
+TEST_F(ChrMotionTest, MovementScalesWarpsAndSteps) {
+  EnemyIns* chr = new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, u"c2300", -1, nullptr, -1, -1);
+  ctrl_.chrIns = chr;
+  ChrMotionSteps steps;
+  ctrl_.rootMotion[0] = Vec4{3.0f, 0.0f, 4.0f, 0.0f};
+  ctrl_.moveSpeedScale = 0.5f;
+  body_->ground = 0;
+  steps.ApplyMovement(ctrl_, 0.5f);
+  EXPECT_FLOAT_EQ(ctrl_.moveSpeed, 10.0f);  // before the scale
+  EXPECT_FLOAT_EQ(body_->stepTranslation.x, 1.5f);
+  EXPECT_FLOAT_EQ(body_->stepTranslation.z, 2.0f);
+  EXPECT_TRUE(body_->airborne);
+  EXPECT_FALSE(body_->integrate);  // interval 0
+
+  // A pending warp places the body, turns it and clears the motion.
+  links_.interval = 2;
+  body_->ground = 1;
+  ctrl_.RequestWarp(Vec4{1.0f, 2.0f, 3.0f, 1.0f}, Vec4{0.0f, 4.0f, 0.0f, 0.0f});
+  ctrl_.rootMotion[0] = Vec4{3.0f, 0.0f, 4.0f, 0.0f};
+  steps.ApplyMovement(ctrl_, 0.5f);
+  EXPECT_FALSE(ctrl_.warpPending);
+  EXPECT_FLOAT_EQ(body_->position.y, 2.0f);
+  EXPECT_NEAR(body_->angles.y, 4.0f - 6.2831855f, 1e-6f);
+  EXPECT_EQ(body_->proxyPushes, 1);
+  EXPECT_FLOAT_EQ(body_->stepTranslation.x, 0.0f);
+  EXPECT_FALSE(body_->airborne);
+  EXPECT_TRUE(body_->integrate);
+
+  // A ladder that is not climbed freely stops the animation's motion.
+  links_.ladder = 3;
+  ctrl_.rootMotion[0] = Vec4{3.0f, 0.0f, 4.0f, 0.0f};
+  steps.ApplyMovement(ctrl_, 0.5f);
+  EXPECT_FLOAT_EQ(body_->stepTranslation.x, 0.0f);
+  ctrl_.chrIns = nullptr;
+  TLDelete(chr);
+}
+
+TEST_F(ChrMotionTest, CorrectionSpreadsOverItsFramesAndMotionScaleCuts) {
+  ChrMotionSteps steps;
+  ctrl_.correctionMove[0] = Vec4{4.0f, 0.0f, 0.0f, 0.0f};
+  ctrl_.correctionFrames = 2;
+  ctrl_.rootMotion[0] = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
+  steps.UpdateAnimation(ctrl_, 0.1f);
+  EXPECT_FLOAT_EQ(ctrl_.rootMotion[0].x, 1.0f);  // 1 / (2 x 2)
+  EXPECT_FLOAT_EQ(ctrl_.correctionMove[0].x, 3.0f);
+  ctrl_.rootMotion[0] = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
+  steps.UpdateAnimation(ctrl_, 0.1f);
+  EXPECT_FLOAT_EQ(ctrl_.rootMotion[0].x, 3.0f);
+  EXPECT_EQ(ctrl_.correctionFrames, -1);
+  EXPECT_FLOAT_EQ(ctrl_.correctionMove[0].x, 0.0f);
+
+  ActionFlags& f = ctrl_.actionCtrl->flags;
+  f.actionFlags2 |= 1u << 4;
+  f.motionScaleValue = 0.25f;
+  ctrl_.rootMotion[0] = Vec4{2.0f, 0.0f, 0.0f, 0.0f};
+  steps.UpdateAnimation(ctrl_, 0.1f);
+  EXPECT_FLOAT_EQ(ctrl_.rootMotion[0].x, 1.5f);
+}
+
+TEST_F(ChrMotionTest, TimeActHandOffRewritesTheCollisionFlags) {
+  EnemyIns* chr = new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, u"c2300", -1, nullptr, -1, -1);
+  ctrl_.chrIns = chr;
+  int handler = 0;
+  ctrl_.taeEventHandler = &handler;
+  ctrl_.collisionFlags = 0x20 | 0x80;
+  ctrl_.ragdollRequest = 1;
+  ChrMotionSteps steps;
+  steps.ApplyTimeActEvents(ctrl_);
+  EXPECT_EQ(ctrl_.collisionFlags, 0x80);  // no event raised 0x800 this frame
+  EXPECT_EQ(ctrl_.prevRagdollRequest, 1);
+  EXPECT_EQ(ctrl_.ragdollRequest, -1);
+  links_.ladder = 2;  // on a ladder, not climbing freely
+  steps.ApplyTimeActEvents(ctrl_);
+  EXPECT_EQ(ctrl_.collisionFlags, 0x80 | 0x20 | 0x4 | 0x2000 | 0x1000);
+  ctrl_.taeEventHandler = nullptr;
+  ctrl_.chrIns = nullptr;
+  TLDelete(chr);
+}
+
+TEST_F(ChrMotionTest, RagdollRequestsSwitchModesOnChange) {
+  RecordingRagdoll* ragdoll = new (16, TLGetDefaultHeap()) RecordingRagdoll();
+  ctrl_.ragdoll = ragdoll;
+  ctrl_.initialFilterInfo = 0x1000008;
+  ctrl_.SetRagdollBlend(0.0f);
+  EXPECT_EQ(ctrl_.ragdollRequest, 1);
+  ctrl_.UpdateRagdoll(0.1f);
+  EXPECT_EQ(ragdoll->mode, 2);
+  EXPECT_FLOAT_EQ(ragdoll->blend, 1.0f);
+  EXPECT_EQ(ragdoll->word, 9u | 0x1000000u);
+  ctrl_.prevRagdollRequest = 1;
+  ctrl_.ragdollRequest = -1;
+  ctrl_.UpdateRagdoll(0.1f);
+  EXPECT_EQ(ragdoll->mode, 0);
+  EXPECT_FLOAT_EQ(ragdoll->blend, 0.0f);
+  ctrl_.SetRagdollBlend(0.25f);
+  EXPECT_EQ(ctrl_.ragdollRequest, 2);
+  EXPECT_FLOAT_EQ(ctrl_.ragdollWeight, 0.75f);
+  ctrl_.SetRagdollBlend(1.0f);
+  EXPECT_EQ(ctrl_.ragdollRequest, -1);
+  ctrl_.SetRagdollMode2(true);
+  EXPECT_EQ(ragdoll->mode, 2);
+  ctrl_.SetRagdollMode2(false);
+  EXPECT_EQ(ragdoll->mode, 0);
+  EXPECT_FLOAT_EQ(ctrl_.ragdollWeight, 0.0f);
+}
+
 }  // namespace chrtest

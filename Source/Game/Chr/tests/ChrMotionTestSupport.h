@@ -35,6 +35,15 @@ class RecordingBody : public NS_ZARN::ChrPhysicsChara {
   tl_float32 GetLastGroundHeight() const override { return lastGroundHeight; }
   Vec4 GetVelocity() const override { return velocity; }
   void ProxyStep(tl_float32) override { ++proxySteps; }
+  void SetFreeze(bool on) override { frozen = on; }
+  void SetAirborne(bool on) override { airborne = on; }
+  void SetNoIntegrate(bool on) override { noIntegrate = on; }
+  void PushPositionToProxy() override { ++proxyPushes; }
+  void Step(const Vec4* motion, tl_float32, bool integrateStep) override {
+    ++steps;
+    stepTranslation = motion[0];
+    integrate = integrateStep;
+  }
 
   Vec4 position{0.0f, 0.0f, 0.0f, 1.0f};
   Vec4 previous{0.0f, 0.0f, 0.0f, 1.0f};
@@ -44,8 +53,30 @@ class RecordingBody : public NS_ZARN::ChrPhysicsChara {
   tl_uint32 base1 = 0, base2 = 0, word1 = 0, word2 = 0;
   int filterWrites = 0;
   int proxySteps = 0;
+  int proxyPushes = 0;
+  int steps = 0;
+  bool frozen = false, airborne = false, noIntegrate = false, integrate = false;
+  Vec4 stepTranslation{0.0f, 0.0f, 0.0f, 0.0f};
   tl_float32 lastGroundHeight = 0.0f;
   tl_float32 rotationWeight = 1.0f, displacementWeight = 1.0f;
+};
+
+// A ragdoll that keeps its mode, blend and filter word.
+class RecordingRagdoll : public NS_ZARN::ChrRagdoll {
+ public:
+  void SetResetFlag() override {}
+  void UnlinkParams() override {}
+  void SetKeep(bool) override {}
+  void SetSecondState(tl_int32) override {}
+  bool IsOff() const override { return mode == 0; }
+  tl_uint8* GetBoneFlags(tl_int32* count) override { return *count = 0, nullptr; }
+  tl_int32 GetMode() const override { return mode; }
+  void SetMode(tl_int32 m) override { mode = m; }
+  void SetBlend(tl_float32 w) override { blend = w; }
+  void SetFilterWord(tl_uint32 w) override { word = w; }
+  tl_int32 mode = 0;
+  tl_float32 blend = -1.0f;
+  tl_uint32 word = 0;
 };
 
 // Foot solvers that answer what the test sets and keep their set-up.
@@ -86,6 +117,8 @@ class TestMotionLinks : public NS_ZARN::ChrMotionLinks {
     return true;
   }
   void SetHittable(NS_ZARN::ChrIns&, bool on) override { hittable = on; }
+  tl_int32 GetActiveUpdateInterval(const NS_ZARN::ChrIns&) override { return interval; }
+  tl_uint8 GetLadderStateByte(const NS_ZARN::ChrIns&) override { return ladder; }
 
   struct Request {
     tl_int32 kind, direction;
@@ -97,6 +130,8 @@ class TestMotionLinks : public NS_ZARN::ChrMotionLinks {
   tl_int32 knockBackId = -1;
   bool inRange = true;
   bool hittable = true;
+  tl_int32 interval = 0;
+  tl_uint8 ladder = 0;
 };
 
 }  // namespace chrtest
