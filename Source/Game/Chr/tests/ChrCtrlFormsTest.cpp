@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Source/Anim/AnimCtrl.h"
+#include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrCtrlInline.h"
 #include "Source/Game/Chr/EnemyCtrl.h"
 #include "Source/Game/Chr/EnemyTurnAnim.h"
@@ -212,6 +213,51 @@ TEST_F(ChrCtrlFormsTest, EnemyLegChainsAndFootCorrection) {
   motionLinks_.solvers[2]->hit = true;
   motionLinks_.solvers[2]->error_ = 3.5f;
   EXPECT_FLOAT_EQ(ctrl->UpdateFoot(kFormsDt, pose, Vec4{}), 0.5f);
+  TLDelete(ctrl);
+  TLDelete(chr);
+}
+
+TEST_F(ChrCtrlFormsTest, PlayerTurnBackWhileRunning) {
+  LocalPlayer* player = new (16, TLGetDefaultHeap()) LocalPlayer();
+  PlayerCtrl* ctrl = PlayerCtrl::Create(player, nullptr, 0);
+  Attach(*ctrl, player);
+  RecordingBody* body = static_cast<RecordingBody*>(ctrl->havokChara);
+  WalkAnim_Twist* walk = ctrl->GetWalk();
+  ASSERT_NE(walk, nullptr);
+  const tl_float32 deg = 0.017453292f;
+  const Vec4 move{0.0f, 0.0f, -0.5f, 0.0f};
+  body->angles = Vec4{0.0f, 10.0f * deg, 0.0f, 0.0f};
+  ctrl->UpdateMoveAndTurn(kFormsDt, move, Vec4{}, Vec4{}, Vec4{}, true, true, false);
+  EXPECT_FLOAT_EQ(ctrl->bodyTurnAnim->rotationVelocity, 180.0f);  // walking
+  EXPECT_NEAR(body->angles.y, 10.0f * deg, 1e-6f);
+  ActionFlags& f = ctrl->actionCtrl->flags;
+  EXPECT_EQ(f.controlFlags & 0x3u, 0u);
+  // Running long enough, a swing of 120 degrees snaps back to the previous facing.
+  walk->dashTime = 0.35f;
+  const Vec4 swing{0.0f, 120.0f * deg, 0.0f, 0.0f};
+  ctrl->UpdateMoveAndTurn(kFormsDt, move, swing, swing, Vec4{}, true, true, false);
+  EXPECT_EQ(f.controlFlags & 0x3u, 0x2u);
+  EXPECT_NEAR(body->angles.y, 10.0f * deg, 1e-6f);
+  TLDelete(ctrl);
+  TLDelete(player);
+}
+
+TEST_F(ChrCtrlFormsTest, EnemyTurnsAtItsRowSpeed) {
+  LoadTable(u"NpcParam", {{1, NpcRow(12, 10)}});
+  EnemyIns* chr = new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, u"c2300", 1, nullptr, -1, -1);
+  EnemyCtrl* ctrl = EnemyCtrl::Create(chr, 2, u"c2300", nullptr);
+  Attach(*ctrl, chr);
+  RecordingBody* body = static_cast<RecordingBody*>(ctrl->havokChara);
+  const tl_float32 deg = 0.017453292f;
+  const Vec4 look{0.0f, 4.0f * deg, 0.0f, 0.0f};
+  ctrl->UpdateMoveAndTurn(kFormsDt, Vec4{}, look, look, Vec4{}, true, true, false);
+  EXPECT_NEAR(body->angles.y, 3.0f * deg, 1e-6f);  // 90 degrees a second
+  ctrl->actionCtrl->flags.turnSpeed = 30.0f;       // the action flags' speed wins
+  ctrl->UpdateMoveAndTurn(kFormsDt, Vec4{}, look, look, Vec4{}, true, true, false);
+  EXPECT_NEAR(body->angles.y, 4.0f * deg, 1e-6f);
+  // Not allowed to turn: the angles stay.
+  ctrl->UpdateMoveAndTurn(kFormsDt, Vec4{}, look, look, Vec4{}, true, false, false);
+  EXPECT_NEAR(body->angles.y, 4.0f * deg, 1e-6f);
   TLDelete(ctrl);
   TLDelete(chr);
 }
