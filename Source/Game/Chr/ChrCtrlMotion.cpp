@@ -1,6 +1,7 @@
 // The controller's motion, physics and reactions (ChrMotion.h).
 #include <cmath>
 
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Math/Matrix.h"
 #include "Math/Scalar.h"
 #include "Source/Anim/AnimCtrl.h"
@@ -711,6 +712,54 @@ tl_float32 ChrMotionSteps::GetFallHeight(const ChrCtrl& c) {
 }
 
 void ChrMotionSteps::UpdateCollisionFilter(ChrCtrl& c) { c.UpdateCollisionFilter(); }
+
+void ChrMotionSteps::CreateRagdoll(ChrCtrl& c) {
+  if (c.ragdoll || !c.chrIns) return;
+  ChrRagdoll* r = GetChrMotionLinks().CreateRagdoll(c);
+  if (!r) return;
+  c.ragdoll = r;
+  ChrBackup* b = c.chrIns->backup;
+  if (b) {
+    r->SetSecondState(b->ragdollInsState);
+    r->SetKeep(b->spare != 0);
+  }
+  r->SetFilterWord(c.initialFilterInfo);
+  r->AddToWorld();
+  if (!b) return;
+  if (b->ragdollState >= 0 && b->ragdollState <= 4) r->SetMode(b->ragdollState);
+  tl_int32 count = 0;
+  tl_uint8* flags = r->GetBoneFlags(&count);
+  const tl_uint8* saved = static_cast<const tl_uint8*>(b->ragdollParams);
+  for (tl_int32 i = 0; flags && saved && i < count && i < b->ragdollParamSize; ++i) flags[i] = saved[i];
+  TLDeallocate(b->ragdollParams);
+  b->ragdollParams = nullptr;
+  b->ragdollParamSize = 0;
+}
+
+void ChrMotionSteps::ReleaseRagdoll(ChrCtrl& c) {
+  ChrRagdoll* r = c.ragdoll;
+  if (!r) return;
+  if (ChrBackup* b = c.chrIns ? c.chrIns->backup : nullptr) {
+    b->ragdollState = r->GetMode();
+    b->ragdollInsState = r->GetSecondState();
+    b->spare = r->GetKeep() ? 1 : 0;
+    TLDeallocate(b->ragdollParams);
+    b->ragdollParams = nullptr;
+    b->ragdollParamSize = 0;
+    tl_int32 count = 0;
+    const tl_uint8* flags = r->GetBoneFlags(&count);
+    if (flags && count > 0) {
+      tl_uint8* copy = static_cast<tl_uint8*>(TLAllocate(static_cast<tl_size>(count), 1, TLGetDefaultHeap()));
+      if (copy) {
+        for (tl_int32 i = 0; i < count; ++i) copy[i] = flags[i];
+        b->ragdollParams = copy;
+        b->ragdollParamSize = count;
+      }
+    }
+  }
+  TLDelete(r);
+  c.ragdoll = nullptr;
+}
 
 // ---- hit records
 

@@ -96,6 +96,9 @@ class ChrRagdoll {
   virtual void RefreshDebugMenu() {}
 
   // ---- what the motion steps drive (ChrMotion.h)
+  virtual tl_int32 GetSecondState() const { return 0; }
+  virtual bool GetKeep() const { return false; }
+  virtual void AddToWorld() {}
   virtual tl_int32 GetMode() const { return 0; }
   // Modes 0..4.
   virtual void SetMode(tl_int32 mode) { (void)mode; }

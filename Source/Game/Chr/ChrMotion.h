@@ -166,6 +166,8 @@ class ChrMotionLinks {
   virtual bool RayBlocked(const Vec4& from, const Vec4& to, tl_uint32 filter) {
     return (void)from, (void)to, (void)filter, false;
   }
+  // The ragdoll of the character's model (null without ragdoll data).
+  virtual ChrRagdoll* CreateRagdoll(ChrCtrl& ctrl) { return (void)ctrl, nullptr; }
   // The physics character of InitPhysics and the foot solvers (null: none).
   virtual ChrPhysicsChara* CreatePhysicsChara(ChrCtrl& ctrl) { return (void)ctrl, nullptr; }
   virtual ChrFootIk* CreateFootIk(ChrCtrl& ctrl) { return (void)ctrl, nullptr; }
@@ -185,6 +187,9 @@ class ChrMotionSteps : public ChrCtrlMotion {
   void ApplyTimeActEvents(ChrCtrl& ctrl) override;
   tl_float32 GetFallHeight(const ChrCtrl& ctrl) override;
   void UpdateCollisionFilter(ChrCtrl& ctrl) override;
+  // The ragdoll with the state its character's record saved, and the saving.
+  void CreateRagdoll(ChrCtrl& ctrl) override;
+  void ReleaseRagdoll(ChrCtrl& ctrl) override;
 };
 
 }  // namespace NS_ZARN

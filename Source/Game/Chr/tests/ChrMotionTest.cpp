@@ -340,4 +340,48 @@ TEST_F(ChrMotionTest, RagdollRequestsSwitchModesOnChange) {
   EXPECT_FLOAT_EQ(ctrl_.ragdollWeight, 0.0f);
 }
 
+TEST_F(ChrMotionTest, RagdollStateSurvivesReleaseAndRebuild) {
+  EnemyIns* chr = new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, u"c2300", -1, nullptr, -1, -1);
+  ASSERT_NE(chr->backup, nullptr);
+  ctrl_.chrIns = chr;
+  ctrl_.initialFilterInfo = 0x100000b;
+  ChrMotionSteps steps;
+  steps.CreateRagdoll(ctrl_);  // no ragdoll data: none
+  EXPECT_EQ(ctrl_.ragdoll, nullptr);
+  links_.makeRagdoll = true;
+  steps.CreateRagdoll(ctrl_);
+  RecordingRagdoll* first = static_cast<RecordingRagdoll*>(ctrl_.ragdoll);
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->inWorld);
+  EXPECT_EQ(first->word, 0x100000bu);
+  first->mode = 4, first->second = 9, first->keep = true;
+  first->bones[1] = 1;
+  steps.ReleaseRagdoll(ctrl_);
+  EXPECT_EQ(ctrl_.ragdoll, nullptr);
+  EXPECT_EQ(chr->backup->ragdollState, 4);
+  EXPECT_EQ(chr->backup->ragdollParamSize, 3);
+
+  steps.CreateRagdoll(ctrl_);
+  RecordingRagdoll* second = static_cast<RecordingRagdoll*>(ctrl_.ragdoll);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->mode, 4);
+  EXPECT_EQ(second->second, 9);
+  EXPECT_TRUE(second->keep);
+  EXPECT_EQ(second->bones[1], 1);
+  EXPECT_EQ(chr->backup->ragdollParams, nullptr);  // handed back
+  ctrl_.chrIns = nullptr;
+  TLDelete(chr);
+}
+
+TEST_F(ChrMotionTest, SkippedFramesCarryOutTheWarp) {
+  ctrl_.RequestWarp(Vec4{5.0f, 1.0f, 2.0f, 1.0f}, Vec4{0.0f, 1.0f, 0.0f, 0.0f});
+  ctrl_.UpdateLight(0.1f, true);  // skipped entirely
+  EXPECT_TRUE(ctrl_.warpPending);
+  ctrl_.UpdateSkippedFrame(0.1f);
+  EXPECT_FALSE(ctrl_.warpPending);
+  EXPECT_FLOAT_EQ(body_->position.x, 5.0f);
+  EXPECT_FLOAT_EQ(body_->angles.y, 1.0f);
+  EXPECT_EQ(body_->proxyPushes, 1);
+}
+
 }  // namespace chrtest

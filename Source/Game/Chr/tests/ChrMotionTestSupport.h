@@ -66,10 +66,13 @@ class RecordingRagdoll : public NS_ZARN::ChrRagdoll {
  public:
   void SetResetFlag() override {}
   void UnlinkParams() override {}
-  void SetKeep(bool) override {}
-  void SetSecondState(tl_int32) override {}
   bool IsOff() const override { return mode == 0; }
-  tl_uint8* GetBoneFlags(tl_int32* count) override { return *count = 0, nullptr; }
+  tl_uint8* GetBoneFlags(tl_int32* count) override { return *count = 3, bones; }
+  void SetSecondState(tl_int32 v) override { second = v; }
+  tl_int32 GetSecondState() const override { return second; }
+  void SetKeep(bool on) override { keep = on; }
+  bool GetKeep() const override { return keep; }
+  void AddToWorld() override { inWorld = true; }
   tl_int32 GetMode() const override { return mode; }
   void SetMode(tl_int32 m) override { mode = m; }
   void SetBlend(tl_float32 w) override { blend = w; }
@@ -77,6 +80,10 @@ class RecordingRagdoll : public NS_ZARN::ChrRagdoll {
   tl_int32 mode = 0;
   tl_float32 blend = -1.0f;
   tl_uint32 word = 0;
+  tl_int32 second = 0;
+  bool keep = false;
+  bool inWorld = false;
+  tl_uint8 bones[3] = {};
 };
 
 // Foot solvers that answer what the test sets and keep their set-up.
@@ -118,6 +125,9 @@ class TestMotionLinks : public NS_ZARN::ChrMotionLinks {
   }
   void SetHittable(NS_ZARN::ChrIns&, bool on) override { hittable = on; }
   tl_int32 GetActiveUpdateInterval(const NS_ZARN::ChrIns&) override { return interval; }
+  NS_ZARN::ChrRagdoll* CreateRagdoll(NS_ZARN::ChrCtrl&) override {
+    return makeRagdoll ? new (16, TLGetDefaultHeap()) RecordingRagdoll() : nullptr;
+  }
   tl_uint8 GetLadderStateByte(const NS_ZARN::ChrIns&) override { return ladder; }
 
   struct Request {
@@ -132,6 +142,7 @@ class TestMotionLinks : public NS_ZARN::ChrMotionLinks {
   bool hittable = true;
   tl_int32 interval = 0;
   tl_uint8 ladder = 0;
+  bool makeRagdoll = false;
 };
 
 }  // namespace chrtest
