@@ -210,8 +210,9 @@ TEST_F(ChrCtrlFormsTest, EnemyLegChainsAndFootCorrection) {
   motionLinks_.solvers[1]->hit = false;
   EXPECT_NEAR(ctrl->UpdateFoot(kFormsDt, pose, Vec4{}), -0.024f, 1e-6f);
   // Clamped to 0.5.
+  ctrl->footCorrection = 0.0f;
   motionLinks_.solvers[2]->hit = true;
-  motionLinks_.solvers[2]->error_ = 3.5f;
+  motionLinks_.solvers[2]->error_ = 3.5f;  // 0.7
   EXPECT_FLOAT_EQ(ctrl->UpdateFoot(kFormsDt, pose, Vec4{}), 0.5f);
   TLDelete(ctrl);
   TLDelete(chr);

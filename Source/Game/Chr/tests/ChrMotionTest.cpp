@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ActionCtrl.h"
@@ -371,6 +372,42 @@ TEST_F(ChrMotionTest, RagdollStateSurvivesReleaseAndRebuild) {
   EXPECT_EQ(chr->backup->ragdollParams, nullptr);  // handed back
   ctrl_.chrIns = nullptr;
   TLDelete(chr);
+}
+
+TEST_F(ChrMotionTest, InitialFilterInfoAndTheModelOffset) {
+  struct Case {
+    bool player;
+    tl_int32 chrType;
+    tl_uint32 recordFlags;
+    tl_uint32 filter;
+  } cases[] = {{true, 3, 0, 0x1000035}, {true, 11, 0, 0x1000035}, {true, 20, 0, 0x1000008},  // 20 clamps to 14
+               {true, 0, 0, 0x1000008}, {false, 0, 1, 0x100000b}, {false, 0, 3, 0x100000c},
+               {false, 0, 2, 0x1000008}};
+  for (const Case& c : cases) {
+    ChrIns* chr = c.player ? static_cast<ChrIns*>(new (16, TLGetDefaultHeap())
+                                                      PlayerIns(nullptr, nullptr, 0x10000001, c.chrType, nullptr, -1, -1))
+                           : new (16, TLGetDefaultHeap())
+                                 EnemyIns(nullptr, nullptr, 0x10000000, u"c2300", -1, nullptr, -1, -1);
+    links_.recordFlags = c.recordFlags;
+    ctrl_.chrIns = chr;
+    ctrl_.InitPhysics();
+    EXPECT_EQ(ctrl_.initialFilterInfo, c.filter) << c.chrType << " " << c.recordFlags;
+    ctrl_.chrIns = nullptr;
+    TLDelete(chr);
+  }
+  // The model matrix follows the body with the vertical offset by the blend type.
+  body_->position = Vec4{1.0f, 2.0f, 3.0f, 1.0f};
+  ctrl_.modelYOffset = 0.5f;
+  Mtx34 m;
+  for (const auto& [type, y] : {std::pair<tl_int32, tl_float32>{1, 2.5f}, {2, 2.0f}, {0, 2.5f}}) {
+    ctrl_.offsetBlendType = type;
+    ctrl_.offsetMode = 0;
+    ctrl_.ComputeModelMatrix(&m);
+    EXPECT_FLOAT_EQ(m.m[1][3], y) << type;
+  }
+  ctrl_.offsetMode = 3;
+  ctrl_.ComputeModelMatrix(&m);
+  EXPECT_FLOAT_EQ(m.m[1][3], 2.0f);
 }
 
 TEST_F(ChrMotionTest, SkippedFramesCarryOutTheWarp) {

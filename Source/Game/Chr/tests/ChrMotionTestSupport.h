@@ -125,6 +125,7 @@ class TestMotionLinks : public NS_ZARN::ChrMotionLinks {
   }
   void SetHittable(NS_ZARN::ChrIns&, bool on) override { hittable = on; }
   tl_int32 GetActiveUpdateInterval(const NS_ZARN::ChrIns&) override { return interval; }
+  tl_uint32 GetDataRecordFlags(const NS_ZARN::ChrIns&) override { return recordFlags; }
   NS_ZARN::ChrRagdoll* CreateRagdoll(NS_ZARN::ChrCtrl&) override {
     return makeRagdoll ? new (16, TLGetDefaultHeap()) RecordingRagdoll() : nullptr;
   }
@@ -143,6 +144,7 @@ class TestMotionLinks : public NS_ZARN::ChrMotionLinks {
   tl_int32 interval = 0;
   tl_uint8 ladder = 0;
   bool makeRagdoll = false;
+  tl_uint32 recordFlags = 0;
 };
 
 }  // namespace chrtest
