@@ -642,6 +642,8 @@ void ChrMotionSteps::ApplyMovement(ChrCtrl& c, tl_float32 dt) {
 
 void ChrMotionSteps::FollowRagdoll(ChrCtrl& c) {
   if (!c.ragdoll || !c.ragdoll->IsActive() || !c.havokChara) return;
+  ChrRagdollParamView params;
+  if (GetChrMotionLinks().GetRagdollParams(c, &params) && (params.flags & 0x4u)) return;
   if (c.havokChara->GetPosition().y < -1500.0f) return;
   Vec4 root;
   if (!c.ragdoll->GetRootPosition(&root)) return;
