@@ -33,7 +33,6 @@ tl_float32 EnemyTurnAnimBase::largeBankFactor = 1.75f;
 tl_float32 BossTurnAnim::standingThreshold = 45.0f;
 
 EnemyTurnAnimBase::~EnemyTurnAnimBase() {
-  DbgMenuRemoveOwned(debugPage);
   TLDelete(lookChain);
   lookChain = nullptr;
   for (tl_int32 i = 0; i < jointCount; ++i) {
@@ -43,6 +42,7 @@ EnemyTurnAnimBase::~EnemyTurnAnimBase() {
   TLDeallocate(headJoints);
   headJoints = nullptr;
   jointCount = 0;
+  DbgMenuRemoveOwned(debugPage);
 }
 
 Vec4 EnemyTurnAnimBase::R() const { return owner ? owner->GetAngles() : EtakZero4; }

@@ -45,10 +45,11 @@ TurnAnim::TurnAnim(ChrCtrl* ctrl) : owner(ctrl) {}
 TurnAnim::~TurnAnim() { ReleaseParts(); }
 
 void TurnAnim::ReleaseParts() {
-  DbgMenuRemoveOwned(debugPage);
+  // The chain first (it hands its joints' pages back), then the joints, then the page.
   TLDelete(lookChain);
   lookChain = nullptr;
   for (SpinJoint** j : {&upperRootJoint, &lowerRootJoint, &headJoint, &spine1Joint, &spineJoint}) TaDropJoint(*j);
+  DbgMenuRemoveOwned(debugPage);
 }
 
 Vec4 TurnAnim::R() const { return owner ? owner->GetAngles() : TakZero4; }
@@ -355,8 +356,7 @@ bool ArrowTurnAnim::forceSwitch = false;
 tl_int32 ArrowTurnAnim::debugLimits[4] = {-1, -1, 0, 0};
 
 ArrowTurnAnim::~ArrowTurnAnim() {
-  DbgMenuRemoveOwned(debugPage);
-  // The chains go before the joints they hold.
+  // The chains go before the joints they hold; the page goes last, with the base.
   TLDelete(lookChain);
   lookChain = nullptr;
   TLDelete(pitchChain);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Source/Anim/SpinJoint.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/EnemyTurnAnim.h"
 #include "Source/Game/Chr/TurnAnim.h"
@@ -202,6 +203,28 @@ TEST_F(TurnAnimTest, BossTurnsSmallMidWalkAndBankingScalesOneFrame) {
   EXPECT_NEAR(turn.Update(kTurnDt, Yaw(1.0f), Yaw(1.0f), 360.0f * kTurnDeg, 0.0f, false).y, 1.0f * kTurnDeg, 1e-6f);
   turn.bankHint = 1;
   EXPECT_NEAR(turn.Update(kTurnDt, Yaw(1.0f), Yaw(1.0f), 360.0f * kTurnDeg, 0.0f, false).y, 1.25f * kTurnDeg, 1e-6f);
+}
+
+TEST_F(TurnAnimTest, DebugPagesComeAndGoWithTheirAnimators) {
+  DbgMenuStaticLabelNode* root = NewDbgMenuStaticLabelNode(u"root");
+  {
+    WalkAnim_Twist walk(true);
+    walk.SetupTwistJoints(&ctrl_);
+    walk.AddDebugPage(root);
+    TurnAnim turn(&ctrl_);
+    turn.Setup();
+    turn.AddDebugPage(root);
+    ArrowTurnAnim arrow(&ctrl_);
+    arrow.Setup();
+    arrow.AddDebugPage(root);
+    EnemyTurnAnim enemy(&ctrl_);
+    enemy.AddDebugPage(root);
+    WalkAnim_Bird bird;
+    bird.AddDebugPage(root);
+    EXPECT_EQ(root->GetChildCount(), 5u);
+  }
+  EXPECT_EQ(root->GetChildCount(), 0u);
+  DbgMenuDeleteEntry(root);
 }
 
 }  // namespace chrtest
