@@ -410,6 +410,25 @@ TEST_F(ChrMotionTest, InitialFilterInfoAndTheModelOffset) {
   EXPECT_FLOAT_EQ(m.m[1][3], 2.0f);
 }
 
+TEST_F(ChrMotionTest, AnglesTowardAPointAndObstacles) {
+  const tl_float32 pi = 3.14159265f;
+  Vec4 a = ctrl_.GetAnglesToward(Vec4{10.0f, 0.0f, 0.0f, 1.0f});
+  EXPECT_NEAR(a.y, pi / 2.0f, 1e-5f);
+  EXPECT_NEAR(a.x, 0.0f, 1e-6f);
+  a = ctrl_.GetAnglesToward(Vec4{0.0f, 3.0f, 3.0f, 1.0f});
+  EXPECT_NEAR(a.y, 0.0f, 1e-6f);
+  EXPECT_NEAR(a.x, -pi / 4.0f, 1e-5f);  // minus the elevation (and the pitch, 0)
+  body_->angles.x = 0.1f;
+  a = ctrl_.GetAnglesToward(Vec4{0.0f, 3.0f, 3.0f, 1.0f});
+  EXPECT_NEAR(a.x, -(pi / 4.0f + 0.1f), 1e-5f);
+
+  EXPECT_FALSE(ctrl_.HasObstacleToward(Vec4{0.0f, 0.0f, -5.0f, 1.0f}, 4.0f));  // too far: no ray
+  EXPECT_EQ(links_.rays, 0);
+  links_.blocked = true;
+  EXPECT_TRUE(ctrl_.HasObstacleToward(Vec4{0.0f, 0.0f, -3.0f, 1.0f}, 4.0f));
+  EXPECT_EQ(links_.rayFilter, 38u);
+}
+
 TEST_F(ChrMotionTest, SkippedFramesCarryOutTheWarp) {
   ctrl_.RequestWarp(Vec4{5.0f, 1.0f, 2.0f, 1.0f}, Vec4{0.0f, 1.0f, 0.0f, 0.0f});
   ctrl_.UpdateLight(0.1f, true);  // skipped entirely

@@ -126,6 +126,11 @@ class TestMotionLinks : public NS_ZARN::ChrMotionLinks {
   void SetHittable(NS_ZARN::ChrIns&, bool on) override { hittable = on; }
   tl_int32 GetActiveUpdateInterval(const NS_ZARN::ChrIns&) override { return interval; }
   tl_uint32 GetDataRecordFlags(const NS_ZARN::ChrIns&) override { return recordFlags; }
+  bool RayBlocked(const Vec4&, const Vec4&, tl_uint32 filter) override {
+    ++rays;
+    rayFilter = filter;
+    return blocked;
+  }
   NS_ZARN::ChrRagdoll* CreateRagdoll(NS_ZARN::ChrCtrl&) override {
     return makeRagdoll ? new (16, TLGetDefaultHeap()) RecordingRagdoll() : nullptr;
   }
@@ -145,6 +150,9 @@ class TestMotionLinks : public NS_ZARN::ChrMotionLinks {
   tl_uint8 ladder = 0;
   bool makeRagdoll = false;
   tl_uint32 recordFlags = 0;
+  int rays = 0;
+  tl_uint32 rayFilter = 0;
+  bool blocked = false;
 };
 
 }  // namespace chrtest
