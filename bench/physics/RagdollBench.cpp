@@ -1,7 +1,8 @@
 // Twenty powered ragdolls of fifteen bodies (mode 1: every body simulated and driven
 // toward the animation pose by the keyframe-hierarchy controller, the simulated pose
 // blended and mapped back each frame) with the world's step, beside stepping the same
-// bodies and joints undriven. Target: at most 3 times.
+// bodies and joints undriven (they fall onto the floor both stand on). Target: at most
+// 3 times.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -101,8 +102,20 @@ struct Scene {
       (mapper->m_mapping.m_skeletonA == templ->m_skeleton ? toAnim : toRagdoll) = mapper;
     }
     anim = static_cast<const hkaAnimationContainer*>(root->findObjectByType("hkaAnimationContainer"))->m_skeletons;
+    // A floor under both scenes (a map layer the ragdoll layer meets).
+    hkpBoxShape* shape = new hkpBoxShape(hkVector4(60, 0.5f, 10));
+    hkpRigidBodyCinfo info;
+    info.m_shape = shape;
+    info.m_position.set(20, -0.5f, 0);
+    info.m_motionType = hkpMotion::MOTION_FIXED;
+    info.m_collisionFilterInfo = 17;
+    floor = new hkpRigidBody(info);
+    shape->removeReference();
+    manager->GetWorld()->GetWorld()->addEntityBatch(&floor, 1);
   }
   ~Scene() {
+    manager->GetWorld()->GetWorld()->removeEntityBatch(&floor, 1);
+    floor->removeReference();
     auto& t = const_cast<NS_ZARN::ResNameHashTable&>(NS_ZARN::ParamMan::GetInstance()->GetTable());
     t.ForEach([&t](NS_ZARN::ResCap* c) {
       t.Remove(c);
@@ -119,6 +132,7 @@ struct Scene {
     manager->PostStep();
   }
   NS_ZARN::ZarnHavokManImp* manager;
+  hkpRigidBody* floor = nullptr;
   void* buffer;
   hkRootLevelContainer* root;
   const hkaRagdollInstance* templ = nullptr;
@@ -159,6 +173,11 @@ void BM_PoweredRagdolls(benchmark::State& state) {
     }
     scene.Frame();
   }
+  int dynamic = 0;
+  for (NS_ZARN::ZarnRagdollIns* r : ragdolls)
+    for (hkpRigidBody* b : r->GetRagdoll()->getRigidBodies()) dynamic += b->getMotionType() == hkpMotion::MOTION_DYNAMIC;
+  state.counters["dynamic"] = dynamic;
+  state.counters["constraints"] = scene.manager->GetWorld()->GetWorld()->getNumConstraints();
   for (hkaPose* p : poses) p->removeReference();
   for (NS_ZARN::ZarnRagdollIns* r : ragdolls) r->Release();
 }
@@ -183,6 +202,7 @@ void BM_UndrivenBodies(benchmark::State& state) {
     systems.push_back(s);
   }
   for (auto _ : state) scene.Frame();
+  state.counters["constraints"] = world->getNumConstraints();
   for (hkpPhysicsSystem* s : systems) {
     for (hkpConstraintInstance* c : s->getConstraintsRw()) world->removeConstraint(c);
     world->removeEntityBatch(s->getRigidBodiesRw().begin(), s->getRigidBodiesRw().getSize());

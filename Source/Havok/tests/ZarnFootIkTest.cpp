@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Math/MathTypes.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Havok/ZarnFootIk.h"
 #include "Source/Havok/ZarnPhysQuery.h"
 #include "Source/Havok/tests/HavokTestSupport.h"
@@ -271,6 +272,27 @@ TEST_F(ZarnFootIkTest, TheRaisedHeightRisesWithGroundClimbingAwayUnderTheBoneAnd
   }
   record->removeReference();
   pose->removeReference();
+}
+
+}  // namespace zarnfootiktest
+
+namespace zarnfootiktest {
+
+TEST_F(ZarnFootIkTest, TheDebugPagesLeaveWithTheirOwners) {
+  NS_ZARN::DbgMenuStaticLabelNode parent(u"Chr");
+  {
+    ZarnFootIk ik(&groundState_, animated_);
+    ik.Build(config_);
+    ik.BuildDebugMenu(&parent, u"LeftFoot");
+    ASSERT_EQ(1u, parent.GetChildCount());
+    EXPECT_EQ(32u, static_cast<NS_ZARN::DbgMenuItemNode*>(parent.GetChild(0))->GetChildCount());
+  }
+  EXPECT_EQ(0u, parent.GetChildCount());
+  NS_ZARN::LookAtIkRecord look;
+  NS_ZARN::LookAtIkBuildDebugMenu(look, &parent);
+  ASSERT_NE(nullptr, look.debugNode);
+  EXPECT_EQ(5u, look.debugNode->GetChildCount());
+  parent.RemoveChild(look.debugNode);
 }
 
 }  // namespace zarnfootiktest

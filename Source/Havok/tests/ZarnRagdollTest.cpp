@@ -8,6 +8,7 @@
 #include "Math/MathTypes.h"
 #include "Platform/Physics/hkaRagdoll.h"
 #include "Platform/Physics/hkpPhysicsSystem.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Havok/HkxResCap.h"
 #include "Source/Havok/ZarnCollisionFilter.h"
 #include "Source/Havok/ZarnPhysPhantomIns.h"
@@ -650,6 +651,29 @@ TEST_F(ZarnRagdollTest, ARadialPushAtABodysCentrePushesStraightUp) {
   const float vy = Body(r, 0)->getLinearVelocity().y;
   r->UpdateFull(Identity(), 0.033333335f, animPose_, false);
   EXPECT_FLOAT_EQ(vy, Body(r, 0)->getLinearVelocity().y);
+}
+
+}  // namespace zarnragdolltest
+
+namespace zarnragdolltest {
+
+TEST_F(ZarnRagdollTest, TheDebugPageHasItsSwitchesAndLeavesWithTheRagdoll) {
+  NS_ZARN::DbgMenuStaticLabelNode parent(u"Physics");
+  ZarnRagdollIns* r = Make(RagdollFile());
+  r->BuildDebugMenu(&parent);
+  ASSERT_EQ(1u, parent.GetChildCount());
+  auto* page = static_cast<NS_ZARN::DbgMenuItemNode*>(parent.GetChild(0));
+  EXPECT_EQ(4u, page->GetChildCount());
+  // The drawing switches keep the debug matrix and the bone states while on.
+  r->drawBones = true;
+  r->DebugStep(nullptr);
+  ASSERT_NE(nullptr, r->GetBonePenetrationState());
+  r->drawBones = false;
+  r->DebugStep(nullptr);
+  EXPECT_EQ(nullptr, r->GetBonePenetrationState());
+  r->Release();
+  ragdolls_.pop_back();
+  EXPECT_EQ(0u, parent.GetChildCount());
 }
 
 }  // namespace zarnragdolltest
