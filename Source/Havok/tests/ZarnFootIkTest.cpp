@@ -265,6 +265,7 @@ TEST_F(ZarnFootIkTest, TheRaisedHeightRisesWithGroundClimbingAwayUnderTheBoneAnd
       {1, {0, 1, 0}, 0.0f, 2.0f + 0.3f + 0.5f},                                 // flat ground
       {1, {-sn, c, 0}, 0.0f, 2.0f + std::sqrt(1 - cos2 * cos2) / cos2 + 0.3f + 0.5f},  // climbing away
       {1, {sn, c, 0}, 0.0f, 2.0f + 0.3f + 0.5f},                                // falling away: no sink
+      {1, {-1, 0, 0}, 0.0f, 2.0f + 0.3f + 0.5f},  // an upright wall under the offset: no endless rise
   };
   for (const auto& k : cases) {
     NS_ZARN::FootIkRaisedHeight(k.bone, *pose, record, world, k.normal, k.drop);

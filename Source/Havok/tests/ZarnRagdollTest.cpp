@@ -295,6 +295,9 @@ TEST_F(ZarnRagdollTest, KeyframeBodyToMovesOneBodyByVelocity) {
   EXPECT_NEAR(4.0f, Body(r, 2)->getLinearVelocity().x, 1e-4f);
   EXPECT_NEAR(-2.0f, Body(r, 2)->getLinearVelocity().y, 1e-4f);
   for (int i = 0; i < kBodies; ++i) EXPECT_EQ(89u, Body(r, i)->getCollidable()->getCollisionFilterInfo());
+  // A step of no length sets no velocity (rather than an endless one).
+  ASSERT_TRUE(r->KeyframeBodyTo(1, hkVector4(5, 5, 5), 0));
+  EXPECT_EQ(0.0f, Body(r, 1)->getLinearVelocity().x);
 }
 
 TEST_F(ZarnRagdollTest, DriveModesSetMotionQualityConstraintsAndThePhantom) {
