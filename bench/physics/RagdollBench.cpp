@@ -42,7 +42,8 @@ const std::string& TheFile() {
     system.shapes.push_back(capsule);
     for (int i = 0; i < kBodies; ++i) {
       gwtools::HkxBody b;
-      b.name = "B" + std::to_string(i);
+      b.name = "B";
+      b.name += std::to_string(i);
       b.position[1] = 0.1f * static_cast<float>(i);
       b.quality = 1;
       system.bodies.push_back(b);
