@@ -680,3 +680,41 @@ TEST_F(ZarnRagdollTest, TheDebugPageHasItsSwitchesAndLeavesWithTheRagdoll) {
 }
 
 }  // namespace zarnragdolltest
+
+namespace zarnragdolltest {
+
+TEST_F(ZarnRagdollTest, PartsParametersCopyAtMostTheBodiesAndQueriesStayInside) {
+  ZarnRagdollIns* r = Make(RagdollFile(), hkVector4(0, 0, 3));
+  const tl_uint8 bytes[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  r->SetPartsParams(10, bytes);
+  r->SetPartsParams(0, bytes + 5);
+  r->SetPartsParams(3, nullptr);
+  const tl_uint8* out = nullptr;
+  tl_int32 count = 0;
+  r->GetPartsParams(&out, &count);
+  ASSERT_EQ(kBodies, count);
+  for (int i = 0; i < kBodies; ++i) EXPECT_EQ(i + 1, out[i]);
+  r->SetPartsParams(2, bytes + 8);
+  r->GetPartsParams(&out, &count);
+  EXPECT_EQ((std::vector<int>{9, 10, 3, 4}), (std::vector<int>(out, out + kBodies)));
+
+  EXPECT_STREQ("Head", r->GetBodyName(3));
+  EXPECT_EQ(nullptr, r->GetBodyName(4));
+  EXPECT_EQ(2, r->GetBodyIndex(Body(r, 2)));
+  EXPECT_EQ(-1, r->GetBodyIndex(nullptr));
+  hkTransform t;
+  EXPECT_FALSE(r->GetBodyTransform(4, &t));
+  ASSERT_TRUE(r->GetBodyTransform(1, &t));
+  EXPECT_FLOAT_EQ(3.0f, t.m_translation.z);
+  Mtx34 m;
+  EXPECT_FALSE(r->GetBodyTransformAt(-1, 0, &m));
+  ASSERT_TRUE(r->GetBodyTransformAt(1, 0.1f, &m));
+  EXPECT_FLOAT_EQ(3.0f, m.m[2][3]);
+  float anchor[3] = {};
+  r->SetBoneGroupMask(0);
+  ASSERT_TRUE(r->GetAnchorPosition(anchor));
+  EXPECT_FLOAT_EQ(1.0f, anchor[1]);
+  EXPECT_FLOAT_EQ(3.0f, anchor[2]);
+}
+
+}  // namespace zarnragdolltest
