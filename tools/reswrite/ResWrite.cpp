@@ -14,7 +14,8 @@
 //     generator <name> <id> <max> <type> <limit> <min gen> <max gen> <min interval>
 //               <max interval> <initial> <4 points> [<spawn part index> ...]
 //   reswrite msp <out> <version> <payload bytes> [<offset> ...]
-//   reswrite hkxpwv <out> <description>  lines: counts <count1> <count2>; rigid <value> <code> <kind>
+//   reswrite hkxpwv <out> <description>  lines: counts <count1> <count2>; rigid <value> <code> <kind>;
+//                                        breakable (bit 0 of the flags word)
 //   reswrite rumble <out> <description>  lines: record <curve 1 key times, comma-separated or ->
 //                                                <curve 2 key times or ->
 // "#" starts a comment line.
@@ -148,9 +149,12 @@ int main(int argc, char** argv) {
       bytes = reswrite::WriteMsb(desc);
     } else if (kind == "hkxpwv") {
       std::uint16_t c1 = 0, c2 = 0;
+      bool breakable = false;
       std::vector<reswrite::HkxPwvRigid> rigids;
       for (const auto& w : lines) {
-        if (w[0] == "counts" && w.size() >= 3) {
+        if (w[0] == "breakable") {
+          breakable = true;
+        } else if (w[0] == "counts" && w.size() >= 3) {
           c1 = static_cast<std::uint16_t>(std::stoi(w[1]));
           c2 = static_cast<std::uint16_t>(std::stoi(w[2]));
         } else if (w[0] == "rigid" && w.size() >= 4) {
@@ -160,7 +164,7 @@ int main(int argc, char** argv) {
           return Fail("unknown or short line: " + w[0]);
         }
       }
-      bytes = reswrite::WriteHkxPwv(c1, c2, rigids);
+      bytes = reswrite::WriteHkxPwv(c1, c2, rigids, breakable);
     } else if (kind == "rumble") {
       std::vector<reswrite::RumbleRecord> records;
       for (const auto& w : lines) {

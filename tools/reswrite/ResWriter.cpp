@@ -334,11 +334,13 @@ std::string WriteMsp(std::uint32_t version, const std::vector<std::uint32_t>& of
   return s + payload;
 }
 
-std::string WriteHkxPwv(std::uint16_t count1, std::uint16_t count2, const std::vector<HkxPwvRigid>& rigids) {
+std::string WriteHkxPwv(std::uint16_t count1, std::uint16_t count2, const std::vector<HkxPwvRigid>& rigids,
+                        bool breakable, std::int32_t declaredCount) {
   std::string s(32, '\0');
   Put16(s, 6, count1);
   Put16(s, 8, count2);
-  Put16(s, 10, static_cast<std::uint16_t>(rigids.size()));
+  Put16(s, 10, static_cast<std::uint16_t>(declaredCount >= 0 ? declaredCount : static_cast<std::int32_t>(rigids.size())));
+  Put16(s, 12, breakable ? 1 : 0);
   s.resize(32 + 4u * count1 + 8u * count2, '\0');
   for (const HkxPwvRigid& r : rigids) {
     const std::size_t at = s.size();

@@ -141,9 +141,12 @@ struct HkxPwvRigid {
   std::int16_t code = -1;
   std::uint8_t kind = 0;
 };
-// Header of 32 bytes (counts at 6, 8 and 10), table 1 (count1 words of 4 bytes), table 2
-// (count2 entries of 8 bytes), then the rigid-body entries.
-std::string WriteHkxPwv(std::uint16_t count1, std::uint16_t count2, const std::vector<HkxPwvRigid>& rigids);
+// Header of 32 bytes (counts at 6, 8 and 10, the flags word at 12: bit 0 breakable),
+// table 1 (count1 words of 4 bytes), table 2 (count2 entries of 8 bytes), then the
+// rigid-body entries. A declared count other than -1 replaces the entries' count in the
+// header (for files whose count disagrees with their entries).
+std::string WriteHkxPwv(std::uint16_t count1, std::uint16_t count2, const std::vector<HkxPwvRigid>& rigids,
+                        bool breakable = false, std::int32_t declaredCount = -1);
 
 // ---- rumble curve tables ----
 struct RumbleRecord {
