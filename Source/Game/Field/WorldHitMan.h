@@ -25,6 +25,8 @@
 namespace NS_ZARN {
 
 class MsbView;
+class DbgMenuItemNode;
+struct DbgMenuCbRecord;
 
 // ---- records
 
@@ -52,6 +54,9 @@ struct HitPartRecord {
   tl_int32 disableBonfireEntityId = -1;
   tl_int32 playRegionId = -1;
   tl_int16 lockCamIds[2] = {-1, -1};
+  // The layout lacked the record's common block or collision data (or its model): the
+  // part is kept, for the indices of the connect records, but builds no collision.
+  bool damaged = false;
 };
 
 struct ConnectHitRecord {
@@ -76,6 +81,17 @@ struct HitLayout {
   std::vector<LightSpotRecord> spots;
 };
 
+// Reads the collision parts (part type 5), the connect-collision parts (part type 11) and
+// the environment light-map spots (event type 11) of a loaded layout. Collision data at
+// the part's type data: 0x00 hit_filter_id, 0x01 sound_space_type, 0x02 spot index
+// (s16), 0x04 reflect_plane_height, 0x08 nvm_group (4 words), 0x18 three item-vagrant
+// ids, 0x24 mapname_id (s16), 0x26 disable_start, 0x27 flag, 0x28 disable-bonfire id,
+// 0x2C play region id, 0x30 two lock-camera ids (s16). Connect data: 0x00 the collision
+// part's index among the collision parts, 0x04 four signed map-id bytes. A record that
+// does not hold together is kept as damaged (traced); a missing spot entry reads as not
+// present. Never null.
+HitLayout* ReadHitLayout(const MsbView& layout);
+
 // ---- what the collision code calls outside (files, physics, effects, sound)
 
 class HitResSide {
@@ -98,6 +114,10 @@ class HitResSide {
   virtual void PlaySound(const char* soundName, const tl_float32* position) = 0;
   // Writes the text file whole; false when it cannot.
   virtual bool WriteTextFile(const char* path, const std::string& text) = 0;
+  // Draws the system's bodies into the debug layer in the two colours (RGBA).
+  virtual void DrawSystem(void* system, const tl_float32* fill, const tl_float32* edge) {
+    (void)system, (void)fill, (void)edge;
+  }
 };
 
 // The side in use; null returns to none (no file is ever requested then).
@@ -110,6 +130,10 @@ class HitIns;
 
 // The collision filter layer of a part's resource.
 tl_int32 GetHitCollisionGroup(tl_uint8 hitFilterId, bool low, bool main);
+// The debug colours (fill, edge; RGBA) of a hit_filter_id, and the fixed ones of the low
+// and high collision.
+void GetHitDebugColours(tl_uint8 hitFilterId, const tl_float32** fill, const tl_float32** edge);
+void GetHitFixedDebugColours(bool low, const tl_float32** fill, const tl_float32** edge);
 
 class HitInfo {
  public:
@@ -214,6 +238,9 @@ class HitIns {
   HitRes& GetHigh() { return high_; }
 
   void Update(tl_float32 dt, void* world);
+  // Draws the built systems when their switches (or colour refresh, or the forced
+  // drawing) ask for it; clears colour refresh.
+  void DrawDebug();
   bool IsBackreadSettled() const;
   bool IsFileReleased() const;
   void SetTargetFromLevel(tl_int32 level);
@@ -233,9 +260,20 @@ class HitIns {
   }
   bool IsReloading() const { return (debugFlags_ & kReload) != 0; }
 
+  // The part's item under the collision debug parent (null without one); its page is
+  // built when the item is first opened.
+  DbgMenuItemNode* GetDebugItem() const { return debugItem_; }
+  // The status text "%cA%02dB%d:%s" of the item.
+  void FormatStatus(std::u16string* out) const;
+  // Writes "HIT:<name>" (the field-instance debug name).
+  void GetDebugName(std::u16string* out) const;
+
  private:
+  friend struct HitInsDebug;
   void SetFlag(tl_uint8 flag, bool on) { flags_ = static_cast<tl_uint8>(on ? (flags_ | flag) : (flags_ & ~flag)); }
   void EnableBuilt(void* world, bool on);
+  void AddDebugItem();
+  void RemoveDebugItem();
 
   tl_int32 handle_;
   HitInfo info_;
@@ -245,6 +283,8 @@ class HitIns {
   tl_int8 state_ = 0;
   tl_uint8 target_ = 0;
   tl_uint8 debugFlags_ = 0;
+  DbgMenuItemNode* debugItem_ = nullptr;
+  std::string exportName_;
 };
 
 // ---- the map-editor export of a part's settings
@@ -269,8 +309,11 @@ struct MapHitRecord {
   tl_float32 angles[4] = {0, 0, 0, 0};
 };
 
-// The damage manager's reaction interval (0.5 at start).
+// The damage manager's reaction interval (0.5 at start): the source's answer when one is
+// installed (the game side reads the damage manager), else the value set here.
 void SetMapHitReactionInterval(tl_float32 seconds);
+typedef tl_float32 (*MapHitIntervalSource)();
+void SetMapHitReactionIntervalSource(MapHitIntervalSource source);
 void PlayMapHitReaction(HitIns* target, MapHitRecord* record);
 
 // ---- the manager
@@ -290,7 +333,10 @@ class WorldBlockHit {
   WorldBlockHit() {}
   WorldBlockHit(const WorldBlockHit&) = delete;
   WorldBlockHit& operator=(const WorldBlockHit&) = delete;
-  virtual ~WorldBlockHit() { Release(); }
+  virtual ~WorldBlockHit() {
+    Release();
+    RemoveDebugNode();
+  }
 
   void Init(WorldBlockInfo* block, WorldAreaHit* area) {
     block_ = block;
@@ -318,8 +364,23 @@ class WorldBlockHit {
   DrawGroupMask backGroups = DrawGroupMask::kZero;
   tl_int32 lockCamSlot = 0;
 
+  // The block's node under "WORLD HIT MAN" (null without one) and its export tool.
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
+  void AddDebugNode(DbgMenuItemNode* parent);
+  void RemoveDebugNode();
+  tl_int32 GetExportSource() const { return exportSrc_; }
+  tl_int32 GetExportTarget() const { return exportDst_; }
+  const std::string& GetExportName() const { return exportName_; }
+  // Takes a new time stamp and names the export afresh; RenameExport keeps the stamp.
+  void ResetExportName();
+  void RenameExport();
+  // Writes the export: the target part's name with the source part's values; false
+  // without both parts or a side.
+  bool WriteExport();
+
  private:
   friend class WorldHitManImp;
+  friend struct HitInsDebug;
   WorldBlockInfo* block_ = nullptr;
   WorldAreaHit* area_ = nullptr;
   const HitLayout* layout_ = nullptr;
@@ -330,11 +391,16 @@ class WorldBlockHit {
   EntityIdPair* pairs_ = nullptr;
   tl_int32 giCount_ = 0;
   GiTextureSlot* gi_ = nullptr;
+  DbgMenuItemNode* debugNode_ = nullptr;
+  tl_int32 exportSrc_ = 0;
+  tl_int32 exportDst_ = 0;
+  std::string exportName_;
+  tl_int32 exportStamp_[6] = {0, 0, 0, 0, 0, 0};
 };
 
 // Where a loaded block's collision records come from: the source answers a new layout
-// (the block part owns and deletes it) or null for none. Without a source a block has
-// no collision parts.
+// (the block part owns and deletes it) or null for none. Without a source the records
+// are read from the block's map layout (ReadHitLayout) when the block is loaded.
 typedef HitLayout* (*HitLayoutSource)(WorldBlockInfo& block);
 void SetHitLayoutSource(HitLayoutSource source);
 
@@ -344,6 +410,11 @@ class WorldHitManImp : public WorldFeatureMan<WorldAreaHit, WorldBlockHit> {
   ~WorldHitManImp() override;
 
   static WorldHitManImp* GetInstance() { return instance_; }
+  // The game manager's collision debug parent: "WORLD HIT MAN" and the parts' items hang
+  // under it (none: no debug pages). Set before the manager is made.
+  static void SetDebugParent(DbgMenuItemNode* parent) { debugParent_ = parent; }
+  static DbgMenuItemNode* GetDebugParent() { return debugParent_; }
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
   static bool Create(WorldInfo* world) { return CreateFeatureSingleton(instance_, world); }
   static void Destroy() { DestroyFeatureSingleton(instance_); }
 
@@ -382,7 +453,12 @@ class WorldHitManImp : public WorldFeatureMan<WorldAreaHit, WorldBlockHit> {
   template <class Fn>
   void ForEachReloadMatch(const std::u16string& key, Fn fn);
 
+  void BuildDebugNode();
+  void RemoveDebugNode();
+
   static WorldHitManImp* instance_;
+  static DbgMenuItemNode* debugParent_;
+  DbgMenuItemNode* debugNode_ = nullptr;
   HitIns* current_ = nullptr;
   HitIns* previous_ = nullptr;
   std::vector<std::u16string> reload_;
