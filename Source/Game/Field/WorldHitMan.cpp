@@ -384,8 +384,11 @@ bool HitRes::IsFileReleased() const {
 
 // ---- HitIns
 
+::TLRF::TLRuntimeClass* GetFieldInsBaseClass() { return ::TLRF::TLGetRuntimeClassOf<FieldInsBase>(); }
+TL_REGISTER_RUNTIME_CLASS(FieldInsBase, "FieldInsBase");
+
 HitIns::HitIns(tl_int32 blockSlot, tl_int32 areaSlot, const HitLayout* layout, tl_int32 handle, tl_int32 index)
-    : handle_(handle) {
+    : FieldInsBase(handle) {
   info_.Init(layout, index, areaSlot, blockSlot);
   low_.Init(&info_, this, true);
   high_.Init(&info_, this, false);

@@ -20,6 +20,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Draw/DrawHelpers.h"
+#include "Source/Game/Field/FieldInsBase.h"
 #include "Source/Game/Field/WorldFeature.h"
 
 namespace NS_ZARN {
@@ -212,7 +213,8 @@ class HitRes {
   void* system_ = nullptr;
 };
 
-class HitIns {
+// A field instance of kind 0: its handle is (block slot << 20) | index.
+class HitIns : public FieldInsBase {
  public:
   enum Flag : tl_uint8 { kInWorld = 1, kEnabled = 2, kDispSource = 4, kLowOnly = 8 };
   enum DebugFlag : tl_uint8 {
@@ -226,12 +228,15 @@ class HitIns {
   };
 
   HitIns(tl_int32 blockSlot, tl_int32 areaSlot, const HitLayout* layout, tl_int32 handle, tl_int32 index);
-  virtual ~HitIns();
+  ~HitIns() override;
   HitIns(const HitIns&) = delete;
   HitIns& operator=(const HitIns&) = delete;
 
-  tl_int32 GetInsType() const { return 0; }
-  tl_int32 GetHandle() const { return handle_; }
+  // The field-instance operations: the base's runtime class, kind 0, "HIT:<name>".
+  ::TLRF::TLRuntimeClass* GetRuntimeClass() const override { return GetFieldInsBaseClass(); }
+  tl_int32 GetKind() const override { return kKindHit; }
+  void GetDebugName(TLTX::TLString& out) const override;
+  tl_int32 GetInsType() const { return GetKind(); }
   HitInfo& GetInfo() { return info_; }
   const HitInfo& GetInfo() const { return info_; }
   HitRes& GetLow() { return low_; }
@@ -265,8 +270,6 @@ class HitIns {
   DbgMenuItemNode* GetDebugItem() const { return debugItem_; }
   // The status text "%cA%02dB%d:%s" of the item.
   void FormatStatus(std::u16string* out) const;
-  // Writes "HIT:<name>" (the field-instance debug name).
-  void GetDebugName(std::u16string* out) const;
 
  private:
   friend struct HitInsDebug;
@@ -275,7 +278,6 @@ class HitIns {
   void AddDebugItem();
   void RemoveDebugItem();
 
-  tl_int32 handle_;
   HitInfo info_;
   HitRes low_;
   HitRes high_;

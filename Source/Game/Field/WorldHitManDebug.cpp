@@ -105,11 +105,10 @@ void HitIns::FormatStatus(std::u16string* out) const {
   *out += reinterpret_cast<const char16_t*>(name);
 }
 
-void HitIns::GetDebugName(std::u16string* out) const {
+void HitIns::GetDebugName(TLTX::TLString& out) const {
   tl_wchar name[128];
   DecodeLayoutName(info_.GetName(), name);
-  *out = u"HIT:";
-  *out += reinterpret_cast<const char16_t*>(name);
+  out.format(u"HIT:%s", name);
 }
 
 void HitIns::AddDebugItem() {

@@ -5,6 +5,7 @@
 #include "Math/Matrix.h"
 #include "Math/MathTypes.h"
 #include "Platform/Physics/hkpPhysicsSystem.h"
+#include "Source/Game/Chr/FieldInsLookup.h"
 #include "Source/Game/Combat/DmgManImpl.h"
 #include "Source/Game/Field/WorldFeature.h"
 #include "Source/Game/Field/WorldMapPartFileBackend.h"
@@ -23,6 +24,22 @@ namespace NS_ZARN {
 namespace {
 
 HitResGameSide g_gameSide;
+
+// Kind 0 through the collision manager; the other kinds through the links installed
+// before.
+class HitFieldInsLinks : public FieldInsLinks {
+ public:
+  FieldInsBase* GetFieldIns(tl_int32 kind, tl_int32 handle) override {
+    if (kind == FieldInsBase::kKindHit) {
+      WorldHitManImp* hits = WorldHitManImp::GetInstance();
+      return hits ? hits->GetInsByHandle(handle) : nullptr;
+    }
+    return next ? next->GetFieldIns(kind, handle) : nullptr;
+  }
+  FieldInsLinks* next = nullptr;
+};
+HitFieldInsLinks g_links;
+bool g_linked = false;
 
 tl_float32 DamageManagerInterval() {
   const DmgManImpl* dmg = DmgManImpl::GetInstance();
@@ -161,11 +178,23 @@ void HitResGameSide::DrawSystem(void* system, const tl_float32* fill, const tl_f
 void InstallHitResGameSide() {
   SetHitResSide(&g_gameSide);
   SetMapHitReactionIntervalSource(&DamageManagerInterval);
+  if (!g_linked) {
+    g_links.next = &GetFieldInsLinks();
+    SetFieldInsLinks(&g_links);
+    g_linked = true;
+  }
 }
 
 void UninstallHitResGameSide() {
   if (GetHitResSide() == &g_gameSide) SetHitResSide(nullptr);
   SetMapHitReactionIntervalSource(nullptr);
+  if (g_linked && &GetFieldInsLinks() == &g_links) {
+    FieldInsLinks* before = g_links.next;
+    SetFieldInsLinks(nullptr);  // the program's own base
+    if (before != &GetFieldInsLinks()) SetFieldInsLinks(before);
+    g_links.next = nullptr;
+    g_linked = false;
+  }
 }
 
 }  // namespace NS_ZARN

@@ -6,8 +6,10 @@
 // the map-hit sound through the sound system, the export text through the file devices,
 // and the map-hit reaction interval from the damage manager.
 //
-// InstallHitResGameSide makes the side the one the collision code uses (SetHitResSide);
-// the field installs it once the file manager and the physics manager run. Main thread.
+// InstallHitResGameSide makes the side the one the collision code uses (SetHitResSide)
+// and lets GetFieldInsByHandle find collision parts (kind 0) through the collision
+// manager; the field installs it once the file manager and the physics manager run.
+// Main thread.
 #pragma once
 
 #include "Source/Game/Field/WorldHitMan.h"

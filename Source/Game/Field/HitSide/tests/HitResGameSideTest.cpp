@@ -9,6 +9,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Platform/Physics/hkpPhysicsSystem.h"
+#include "Source/Game/Chr/FieldInsLookup.h"
 #include "Source/Game/Combat/DmgManImpl.h"
 #include "Source/Game/Field/HitSide/HitResGameSide.h"
 #include "Source/Game/Field/WorldRes.h"
@@ -161,6 +162,25 @@ TEST_F(HitSideTest, AnEnabledPartStopsAFallingBodyADisabledOneLetsItThrough) {
   EXPECT_EQ(part->GetBackreadState(), 0);
   EXPECT_EQ(part->GetLow().GetSystem(), nullptr);
   EXPECT_TRUE(part->IsFileReleased());
+}
+
+TEST_F(HitSideTest, FieldInstanceHandlesOfKindZeroFindCollisionParts) {
+  world_ = std::make_unique<WorldInfoOwner>();
+  ASSERT_TRUE(world_->BuildFromMapIdSet(&kM10_01, 1));
+  ASSERT_TRUE(WorldHitManImp::Create(world_.get()));
+  WorldHitManImp::GetInstance()->LoadBlock(0);
+  HitIns* part = WorldHitManImp::GetInstance()->GetIns(0, 0);
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(GetFieldInsByHandle(0), part);
+  EXPECT_EQ(GetFieldInsByHandle(1), nullptr);
+  EXPECT_EQ(part->GetKind(), 0);
+  EXPECT_EQ(part->GetHandleKind(), 0);
+  TLString name;
+  part->GetDebugName(name);
+  EXPECT_TRUE(name == TLString(u"HIT:h0001B10"));
+  EXPECT_EQ(part->GetRuntimeClass(), GetFieldInsBaseClass());
+  WorldHitManImp::Destroy();
+  EXPECT_EQ(GetFieldInsByHandle(0), nullptr);
 }
 
 TEST_F(HitSideTest, ADamagedCollisionFileLeavesThePartWithoutCollision) {
