@@ -153,6 +153,25 @@ class HitInfo {
   static tl_int32 MakeDrawParamId(tl_int32 areaSlot, tl_int32 id) {
     return areaSlot < 0 || id < 0 ? -1 : (((areaSlot << 8) & 0x7FFF) | (id & 0xFF));
   }
+  // The record's values as the game reads them.
+  const char* GetModelName() const { return GetRecord().modelName.c_str(); }
+  tl_uint8 GetHitFilterId() const { return GetRecord().hitFilterId; }
+  tl_uint8 GetSoundSpaceType() const { return GetRecord().soundSpaceType; }
+  tl_int32 GetLightSpotIndex() const { return GetRecord().lightSpotIndex; }
+  tl_float32 GetReflectPlaneHeight() const { return GetRecord().reflectPlaneHeight; }
+  tl_int32 GetVagrantEntityId(tl_int32 i) const { return i >= 0 && i < 3 ? GetRecord().vagrantEntityIds[i] : -1; }
+  tl_int32 GetMapNameId() const { return GetRecord().mapNameId; }
+  bool IsExtraFlagOne() const { return GetRecord().extraFlag == 1; }
+  tl_int32 GetDisableBonfireEntityId() const { return GetRecord().disableBonfireEntityId; }
+  tl_int32 GetPlayRegionId() const { return GetRecord().playRegionId; }
+  tl_int32 GetEventEntityId() const { return GetRecord().eventEntityId; }
+  // Draw-parameter ids 0 to 7 (light, fog, scattering, lens flare, shadow, depth of
+  // field, tone map, tone correction) and 8 the lantern; -1 for another index. The
+  // area-qualified form is MakeDrawParamId of the part's area slot.
+  tl_int32 GetDrawParamId(tl_int32 i) const {
+    return i >= 0 && i < 8 ? GetRecord().drawParamIds[i] : i == 8 ? GetRecord().lanternId : -1;
+  }
+  tl_int32 GetAreaDrawParamId(tl_int32 i) const { return MakeDrawParamId(areaSlot_, GetDrawParamId(i)); }
   const DrawGroupMask& GetDrawGroups() const { return drawGroups_; }
   const DrawGroupMask& GetDispGroups() const { return dispGroups_; }
   const DrawGroupMask& GetNaviGroups() const { return naviGroups_; }

@@ -438,6 +438,19 @@ TEST_F(LayoutFixture, ReadsCollisionConnectAndSpotRecords) {
   EXPECT_EQ(r.disableBonfireEntityId, 1500);
   EXPECT_EQ(r.playRegionId, 1600);
   EXPECT_EQ(r.lockCamIds[1], 6);
+  // As the game reads it through a part.
+  HitIns part(0, 3, l.get(), 0, 0);
+  const HitInfo& info = part.GetInfo();
+  EXPECT_EQ(info.GetDrawParamId(0), 3);
+  EXPECT_EQ(info.GetDrawParamId(8), 12);
+  EXPECT_EQ(info.GetDrawParamId(9), -1);
+  EXPECT_EQ(info.GetAreaDrawParamId(0), (3 << 8) | 3);
+  EXPECT_EQ(info.GetAreaDrawParamId(1), 3 << 8);  // fog id 0
+  EXPECT_EQ(info.GetVagrantEntityId(2), 77);
+  EXPECT_EQ(info.GetVagrantEntityId(3), -1);
+  EXPECT_TRUE(info.IsExtraFlagOne());
+  EXPECT_EQ(info.GetLockCamId(1), 6);
+  EXPECT_EQ(info.GetLockCamId(2), -1);
   EXPECT_EQ(l->parts[1].modelName, "h1063B1");
   EXPECT_TRUE(l->parts[2].damaged);
   ASSERT_EQ(l->connects.size(), 1u);
