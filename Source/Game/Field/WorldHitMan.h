@@ -8,9 +8,11 @@
 // parts by handle (kind 0: block slot << 20 | index) and entity id, and reloads edited
 // collision files on request.
 //
-// Files, physics systems and effects are reached through HitResSide (the file manager,
-// the physics world and the deferred deletes in the game; fakes in tests). The records
-// come from the block's HitLayout, given by the layout source.
+// Files, physics systems, effects, sounds and debug drawing are reached through
+// HitResSide (in the game the side of Source/Game/Field/HitSide over the file manager,
+// the physics world and the deferred deletes; fakes in tests). The records are read
+// from the block's map layout into a HitLayout (ReadHitLayout), unless a layout source
+// is installed. The debug pages are in WorldHitManDebug.cpp.
 //
 // Main thread only.
 #pragma once
