@@ -11,6 +11,12 @@
 //     grouppart <name> <type> <id> <group word 0> <light id> <fog id> <scattering id>
 //     chrpart <name> <kind 2|7> <model index> <id> <x> <y> <z> <npc param id> <talk id>
 //             <chara-init id> <collision part index>
+//     hitpart <name> <model index> <id> <x> <y> <z> <rx> <ry> <rz> <draw group word 0>
+//             <display group word 0> <nvm group word 0> <hit_filter_id> <disable_start>
+//             <light-map spot index>       (a collision part, type 5)
+//     connecthit <name> <collision index> <area> <block> <third> <fourth> <draw group word 0>
+//                <display group word 0>    (a connect-collision part, type 11; -1 any)
+//     lightspot <name> <id>                (an environment light-map spot, event type 11)
 //     generator <name> <id> <max> <type> <limit> <min gen> <max gen> <min interval>
 //               <max interval> <initial> <4 points> [<spawn part index> ...]
 //   reswrite msp <out> <version> <payload bytes> [<offset> ...]
@@ -119,6 +125,25 @@ int main(int argc, char** argv) {
           data.collisionIndex = std::stoi(w[11]);
           desc.parts.push_back(
               reswrite::MsbCharacterPart(w[1], std::stoi(w[2]), std::stoi(w[3]), std::stoi(w[4]), at, rot, data));
+        } else if (w[0] == "hitpart" && w.size() >= 16) {
+          const float at[3] = {std::stof(w[4]), std::stof(w[5]), std::stof(w[6])};
+          const float rot[3] = {std::stof(w[7]), std::stof(w[8]), std::stof(w[9])};
+          reswrite::MsbCollisionData data;
+          data.nvmGroups[0] = static_cast<std::uint32_t>(std::stoul(w[12], nullptr, 0));
+          data.hitFilterId = static_cast<std::uint8_t>(std::stoi(w[13]));
+          data.disableStart = static_cast<std::uint8_t>(std::stoi(w[14]));
+          data.lightSpotIndex = static_cast<std::int16_t>(std::stoi(w[15]));
+          desc.parts.push_back(reswrite::MsbCollisionPart(
+              w[1], std::stoi(w[2]), std::stoi(w[3]), at, rot, static_cast<std::uint32_t>(std::stoul(w[10], nullptr, 0)),
+              static_cast<std::uint32_t>(std::stoul(w[11], nullptr, 0)), data));
+        } else if (w[0] == "connecthit" && w.size() >= 9) {
+          const std::int8_t bytes4[4] = {static_cast<std::int8_t>(std::stoi(w[3])), static_cast<std::int8_t>(std::stoi(w[4])),
+                                         static_cast<std::int8_t>(std::stoi(w[5])), static_cast<std::int8_t>(std::stoi(w[6]))};
+          desc.parts.push_back(reswrite::MsbConnectCollision(w[1], std::stoi(w[2]), bytes4,
+                                                             static_cast<std::uint32_t>(std::stoul(w[7], nullptr, 0)),
+                                                             static_cast<std::uint32_t>(std::stoul(w[8], nullptr, 0))));
+        } else if (w[0] == "lightspot" && w.size() >= 3) {
+          desc.events.push_back(reswrite::MsbLightMapSpot(w[1], std::stoi(w[2])));
         } else if (w[0] == "generator" && w.size() >= 15) {
           reswrite::MsbGeneratorData g;
           g.maxNum = static_cast<std::uint8_t>(std::stoi(w[3]));

@@ -227,6 +227,8 @@ class DmgManImpl {
   tl_int32 CountActiveOverflow() const;
 
   tl_float32 sparkDistance = 0.5f;
+  // The least time between two map-hit reactions of one hit record (seconds).
+  tl_float32 reactionInterval = 0.5f;
   bool debugVolumes = false;
   bool debugTexts = false;
   bool weaponDmyPolyDamage = true;

@@ -110,6 +110,10 @@ tl_int8 WorldMapPartFileBackend::GetMapPartHiding() {
 }
 
 bool WorldMapPartFileBackend::WriteTextFile(const char* path, const std::string& text) {
+  return WriteWholeTextFile(path, text);
+}
+
+bool WriteWholeTextFile(const char* path, const std::string& text) {
   if (!path || !path[0]) return false;
   bool ok = false;
   TLIO::TLFileHandle file(Wide(path).c_str(), TLGetDefaultHeap(), 0, false);

@@ -15,6 +15,10 @@ class HGSystem;
 
 namespace NS_ZARN {
 
+// Writes the whole text to the virtual path through the file devices, or leaves no file
+// behind; false for an empty path or a failed write.
+bool WriteWholeTextFile(const char* path, const std::string& text);
+
 class WorldMapPartFileBackend : public WorldMapPartBackend {
  public:
   // Commands go to the system's writer (none: they are dropped).
