@@ -87,6 +87,48 @@ bool DecodeNetStatusRecord(const tl_uint8* bytes, tl_uint32 size, NetStatusSampl
   return true;
 }
 
+// ---- what both forms share
+
+void NetDrivenManipulator::CheckSequence(tl_int32 word) {
+  if (sequenceNumber == -1) {
+    sequenceNumber = word;
+  } else if (sequenceNumber != word) {
+    sequenceNumber = -1;
+    SetSynced(false);
+  }
+}
+
+bool NetDrivenManipulator::TakePositionReceived() {
+  const bool r = positionReceived;
+  positionReceived = false;
+  return r;
+}
+
+bool NetDrivenManipulator::TakeStateReceived() {
+  const bool r = stateReceived;
+  stateReceived = false;
+  return r;
+}
+
+bool NetDrivenManipulator::TakeAllReceived() {
+  const bool r = stateReceived;
+  if (r) positionReceived = stateReceived = false;
+  return r;
+}
+
+void NetDrivenManipulator::GlideToward(const Vec4& delta, tl_float32 t, tl_float32 mostSpeed, tl_float32 slack,
+                                       Vec4* velocity, bool* warp) {
+  const tl_float32 d = NetLen3(delta);
+  if (d < 0.001f) {
+    *velocity = NetZero();
+  } else if (!(t > 0.0f) || t > 2.0f || d / t > mostSpeed) {
+    *velocity = Vec4{delta.x, delta.y, delta.z, 0.0f};
+    *warp = true;
+  } else {
+    *velocity = NetScale(Vec4{delta.x, delta.y, delta.z, 0.0f}, 1.0f / (slack * t));
+  }
+}
+
 // ---- the network form
 
 NetworkManipulator::NetworkManipulator() {}
@@ -102,33 +144,6 @@ bool NetworkManipulator::QueueSample(const NetStatusSample& s) {
   return true;
 }
 
-void NetworkManipulator::CheckSequence(tl_int32 word) {
-  if (sequenceNumber == -1) {
-    sequenceNumber = word;
-  } else if (sequenceNumber != word) {
-    sequenceNumber = -1;
-    SetSynced(false);
-  }
-}
-
-bool NetworkManipulator::TakePositionReceived() {
-  const bool r = positionReceived;
-  positionReceived = false;
-  return r;
-}
-
-bool NetworkManipulator::TakeStateReceived() {
-  const bool r = stateReceived;
-  stateReceived = false;
-  return r;
-}
-
-bool NetworkManipulator::TakeAllReceived() {
-  const bool r = stateReceived;
-  if (r) positionReceived = stateReceived = false;
-  return r;
-}
-
 void NetworkManipulator::ApplyHp(const NetStatusSample& s, ChrCtrl* ctrl) {
   ChrIns* chr = ctrl ? ctrl->chrIns : nullptr;
   if (!chr) return;
@@ -142,28 +157,32 @@ void NetworkManipulator::ApplyHp(const NetStatusSample& s, ChrCtrl* ctrl) {
     chr->hp = 0;
     if (!GetNetManipulatorLinks().HandlesOwnDeath(*chr)) GetNetManipulatorLinks().OnRemoteDeath(*chr);
   }
+  GetNetManipulatorLinks().SetGameDataHp(*chr, h, chr->maxHp);
 }
 
 void NetworkManipulator::Reposition(const NetStatusSample& s, ChrCtrl* ctrl) {
   const Vec4 c = NetPhysicsPosition(ctrl);
   netPosition = Vec4{s.position.x, s.position.y, s.position.z, 0.0f};
   const Vec4 delta = Vec4{netPosition.x - c.x, netPosition.y - c.y, netPosition.z - c.z, 0.0f};
-  const tl_float32 d = NetLen3(delta);
-  const tl_float32 t = timeSincePacket;
-  if (d < 0.001f) {
-    followVelocity = NetZero();
-  } else if (t <= 0.0f || t > 2.0f || d / t > 20.0f) {
-    followVelocity = delta;
-    warpPending = true;
-  } else {
-    followVelocity = NetScale(delta, 1.0f / (1.2f * t));
-  }
+  GlideToward(delta, timeSincePacket, 20.0f, 1.2f, &followVelocity, &warpPending);
   netAngles = Vec4{s.angles.x, s.angles.y, s.angles.z, 0.0f};
   turnStep = NetScale(WrapNetAngles(NetSub(netAngles, NetCurrentAngles(ctrl))), 0.2f);
   turnStep.w = 0.0f;
 }
 
+bool NetworkManipulator::TakeWarp(Vec4* outPosition, Vec4* outAngles, tl_int32 argument) {
+  (void)argument;
+  Update(0.0f, ctrl_);
+  if (!positionReceived) return false;
+  if (outPosition) *outPosition = netPosition;
+  if (outAngles) *outAngles = netAngles;
+  SetPositionCorrection(NetZero());
+  lookAngles = NetZero();
+  return true;
+}
+
 void NetworkManipulator::Update(tl_float32 dt, ChrCtrl* ctrl) {
+  if (ctrl) ctrl_ = ctrl;
   // 1. The samples received since the last update, in arrival order.
   bool repositioned = false;
   for (tl_int32 i = 0; i < queued_; ++i) {
@@ -245,52 +264,17 @@ void NetAIManipulator::OnActivated(const Vec4& position, const Vec4& angles) {
   followVelocity = turnRate = NetZero();
 }
 
-void NetAIManipulator::CheckSequence(tl_int32 word) {
-  if (sequenceNumber == -1) {
-    sequenceNumber = word;
-  } else if (sequenceNumber != word) {
-    sequenceNumber = -1;
-    SetSynced(false);
-  }
-}
-
 void NetAIManipulator::ClearMotion() {
   followVelocity = turnRate = NetZero();
   timeSinceRecord = 0.0f;
-}
-
-bool NetAIManipulator::TakePositionReceived() {
-  const bool r = positionReceived;
-  positionReceived = false;
-  return r;
-}
-
-bool NetAIManipulator::TakeStateReceived() {
-  const bool r = stateReceived;
-  stateReceived = false;
-  return r;
-}
-
-bool NetAIManipulator::TakeAllReceived() {
-  const bool r = stateReceived;
-  if (r) positionReceived = stateReceived = false;
-  return r;
 }
 
 void NetAIManipulator::NewTarget(const Vec4& position, const Vec4& angles, ChrCtrl* ctrl) {
   netTargetPosition = position;
   const Vec4 p = NetPhysicsPosition(ctrl);
   const Vec4 delta = Vec4{position.x - p.x, position.y - p.y, position.z - p.z, 0.0f};
-  const tl_float32 d = NetLen3(delta);
   const tl_float32 t = timeSinceRecord;
-  if (d < 0.001f) {
-    followVelocity = NetZero();
-  } else if (t <= 0.0f || t > 2.0f || d / t > chrParamValue) {
-    followVelocity = delta;
-    warpPending = true;
-  } else {
-    followVelocity = NetScale(delta, 1.0f / (1.1f * t));
-  }
+  GlideToward(delta, t, chrParamValue, 1.1f, &followVelocity, &warpPending);
   netTargetAngles = Vec4{angles.x, angles.y, angles.z, 0.0f};
   const Vec4 diff = WrapNetAngles(NetSub(netTargetAngles, NetCurrentAngles(ctrl)));
   if (std::fabs(diff.y) <= kNetPi / 2.0f && t > 0.0f) {
