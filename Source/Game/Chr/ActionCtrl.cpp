@@ -638,10 +638,81 @@ void ActionCtrl::CheckMapAction(ChrManipulator* m) {
   if (mapActionTest && m && m->aimToggle) flags.mapActionState = 0;
 }
 
+namespace {
+
+// The page's live labels by number.
+void DrawActionLabel(ActionCtrl* ac, DbgMenuDraw& draw, tl_int32 item) {
+  ChrCtrl* ctrl = ac->chrCtrl;
+  const bool anim = ctrl && ctrl->animCtrl;
+  ChrIns* chr = ctrl ? ctrl->chrIns : nullptr;
+  const ActionFlags& f = ac->flags;
+  switch (item) {
+    case 0:
+      if (anim)
+        draw.PrintLineF(u"[UpperBody]  AnimationId = %d", ac->GetUpperAnimId());
+      else
+        draw.PrintLineF(u"[UpperBody]  AnimationId = none");
+      break;
+    case 1:
+      if (anim)
+        draw.PrintLineF(u"[LowerBody]  AnimationId = %d", ac->GetLowerAnimId());
+      else
+        draw.PrintLineF(u"[LowerBody]  AnimationId = none");
+      break;
+    case 2:
+      draw.PrintLineF(u"受動状態|PassiveStateId:%d count:%d", ac->GetStateId(0), ac->machines[0].stepCount);
+      break;
+    case 3:
+      draw.PrintLineF(u"能動状態|ActiveStateId:%d count:%d", ac->GetStateId(1), ac->machines[1].stepCount);
+      break;
+    case 4:
+      draw.PrintLineF(u"VaRerez行動タイプ [%d]", ac->actionType);
+      break;
+    case 5:
+      draw.PrintLineF(u"落下しているか:%d", ac->IsFalling() ? 1 : 0);
+      break;
+    case 6:
+      draw.PrintLineF(u"着地しているか:%d",
+                      chr && ctrl->havokChara ? GetActionCtrlLinks().AskChr(*chr, ActionChrFact::Landed, 0) : 0);
+      break;
+    default: {
+      const bool vaRerezInput = f.IsVaRerezInput();
+      draw.PrintLineF(
+          u"右手情報　isAnimCancel:[%d(%d)] isLACBegin:[%d] isLACCancel:[%d] isPushCombo:[%d] isCancelAtk:[%d] "
+          u"isVaRerezInput:[%d]",
+          f.isAnimCancel[0] ? 1 : 0, ac->anyAnimCancel ? 1 : 0, f.isLACBegin[0] ? 1 : 0, f.isLACCancel[0] ? 1 : 0,
+          ac->isPushCombo[0] ? 1 : 0, (f.isCancelAtk[0] || vaRerezInput) ? 1 : 0, vaRerezInput ? 1 : 0);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
 void ActionCtrl::BuildDebugMenu(DbgMenuNode* parent) {
   if (!parent || debugNode) return;
-  debugNode = AddDbgMenuStaticLabelNode(parent, u"ActionCtrl");
-  if (debugNode) BuildActionFlagsDebugPage(debugNode, &flags);
+  debugNode = AddDbgMenuStaticLabelNode(parent, u"Action");
+  if (!debugNode) return;
+  for (tl_int32 item = 0; item < 8; ++item)
+    AddDbgMenuCallbackItem<ActionCtrl>(debugNode, this, nullptr, DrawActionLabel, item);
+  DbgMenuAddOwned(debugNode, NewDbgMenuTweaker_Bool<15>(u"VaRerezからプリントログを許可するか %s", &vaRerezPrintLog, 1));
+  DbgMenuAddOwned(debugNode, NewDbgMenuTweaker_Bool<15>(u"マップアクションテスト有効か %s", &mapActionTest, 1));
+  // "[マップアクション %d] 壁のぼり有効角度 %%f" with the map action's number.
+  static const tl_wchar* const kClimbLabels[3] = {u"[マップアクション 0] 壁のぼり有効角度 %f",
+                                                 u"[マップアクション 1] 壁のぼり有効角度 %f",
+                                                 u"[マップアクション 2] 壁のぼり有効角度 %f"};
+  for (tl_int32 i = 0; i < 3; ++i)
+    DbgMenuAddOwned(debugNode, new DbgMenuTweaker<tl_float32>(&wallClimbAngles[i], kClimbLabels[i], 0.0f, 180.0f, 1.0f,
+                                                              0, 1.0f));
+  DbgMenuAddOwned(debugNode, NewDbgMenuTweaker_Bool<15>(u"弓用の旋回アニメを使うか %s", &bowTurnAnim, 1));
+  static const tl_wchar* const kFrameLabels[4] = {
+      u"右手大攻撃入力受付時間（フレーム） %f", u"右手大攻撃アニメキャンセル開始時間（フレーム） %f",
+      u"左手大攻撃入力受付時間（フレーム） %f", u"左手大攻撃アニメキャンセル開始時間（フレーム） %f"};
+  tl_float32* const frames[4] = {&heavyAttackInputFrames[0], &heavyAttackCancelFrames[0], &heavyAttackInputFrames[1],
+                                 &heavyAttackCancelFrames[1]};
+  for (tl_int32 i = 0; i < 4; ++i)
+    DbgMenuAddOwned(debugNode, new DbgMenuTweaker<tl_float32>(frames[i], kFrameLabels[i], 0.0f, 100.0f, 1.0f, 0, 1.0f));
+  BuildActionFlagsDebugPage(debugNode, &flags);
 }
 
 void ActionCtrl::RemoveDebugMenu() { DbgMenuRemoveOwned(debugNode); }

@@ -142,7 +142,8 @@ class ActionCtrl {
   void SetScriptByteD(tl_uint8 value) { scriptByteD = value; }
   void SetMotionTarget(const Vec4& angles, const Vec4& position);
   void ApplyMotionTarget(tl_float32 dt);
-  // The page "ActionCtrl" with the block's page "ActionFlags" under it.
+  // The page "Action": its live labels, its switches and tunables, then the block's page
+  // "ActionFlags".
   virtual void BuildDebugMenu(DbgMenuNode* parent);
   void RemoveDebugMenu();
 

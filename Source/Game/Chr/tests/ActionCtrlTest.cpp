@@ -3,6 +3,7 @@
 // the combo buffer and latch, the play tables and the query environment.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/VaRerezAction.h"
+#include "Source/Res/Param/ParamRow.h"
 #include "Source/Res/VaRerez/EsdResCap.h"
 #include "tools/varerezasm/VaRerezAssembler.h"
 
@@ -277,6 +279,24 @@ TEST_F(ActionCtrlTest, SpecialStayRecordAndItsQueries) {
   EXPECT_EQ(s.record->returnAnimId, -1);
   EXPECT_EQ(s.record->damageAnimId, 2);
   EXPECT_TRUE(s.IsChangeRequested());
+
+  // From a parameter row: the stay id at 56 and the damage id at 60; no row and a stay
+  // id of 0 apply nothing; a row too short for the ids reads them as absent.
+  SpStayCtrl fromRow;
+  tl_uint8 row[64] = {};
+  EXPECT_TRUE(fromRow.SetFromParam(SoloRow()));
+  EXPECT_TRUE(fromRow.SetFromParam(SoloRow(row, sizeof row)));
+  EXPECT_EQ(fromRow.record, nullptr);
+  const tl_int32 stay = 7200, damage = 7201;
+  std::memcpy(row + 56, &stay, 4);
+  std::memcpy(row + 60, &damage, 4);
+  EXPECT_TRUE(fromRow.SetFromParam(SoloRow(row, 58)));
+  EXPECT_EQ(fromRow.record, nullptr);
+  EXPECT_TRUE(fromRow.SetFromParam(SoloRow(row, sizeof row)));
+  ASSERT_NE(fromRow.record, nullptr);
+  EXPECT_EQ(fromRow.record->stayAnimId, 7200);
+  EXPECT_EQ(fromRow.record->damageAnimId, 7201);
+  EXPECT_TRUE(fromRow.record->changeRequested);
 }
 
 TEST_F(ActionCtrlTest, VaRerezInputDropsPressesWhilePassiveMachineIsAway) {
