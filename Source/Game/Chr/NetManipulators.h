@@ -50,6 +50,16 @@ class NetManipulatorLinks {
     return (void)handle, (void)active, (void)passive, false;
   }
   virtual void ClearAiStateNew(tl_int32 handle) { (void)handle; }
+  // The simulating side (the AI manipulator's post-update): the position entry of the
+  // handle takes the position and angles and is marked changed; the state entry takes
+  // both words and is marked changed (and queued) when either differs from what it holds.
+  // Nothing without a table or entry.
+  virtual void PublishAiPosition(tl_int32 handle, const Vec4& position, const Vec4& angles) {
+    (void)handle, (void)position, (void)angles;
+  }
+  virtual void PublishAiStates(tl_int32 handle, tl_int32 active, tl_int32 passive) {
+    (void)handle, (void)active, (void)passive;
+  }
 };
 NetManipulatorLinks& GetNetManipulatorLinks();
 void SetNetManipulatorLinks(NetManipulatorLinks* links);  // null restores the base
