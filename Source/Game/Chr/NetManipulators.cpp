@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Source/Game/Chr/ActionCtrl.h"
+#include "Source/Game/Chr/ActionCtrlLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
 
@@ -139,7 +140,7 @@ bool NetworkManipulator::OnStatusRecord(const tl_uint8* bytes, tl_uint32 size) {
 }
 
 bool NetworkManipulator::QueueSample(const NetStatusSample& s) {
-  if (queued_ >= kMostQueued || !NetFinite(s.position) || !NetFinite(s.angles)) return false;
+  if (queued_ >= kMostQueued || !NetFinite(s.position) || !NetFinite(s.angles) || !NetFinite(s.partPoint)) return false;
   queue_[queued_++] = s;
   return true;
 }
@@ -161,8 +162,47 @@ void NetworkManipulator::ApplyHp(const NetStatusSample& s, ChrCtrl* ctrl) {
 }
 
 void NetworkManipulator::Reposition(const NetStatusSample& s, ChrCtrl* ctrl) {
-  const Vec4 c = NetPhysicsPosition(ctrl);
-  netPosition = Vec4{s.position.x, s.position.y, s.position.z, 0.0f};
+  NetManipulatorLinks& links = GetNetManipulatorLinks();
+  ChrIns* chr = ctrl ? ctrl->chrIns : nullptr;
+  Vec4 p = s.position;
+  Vec4 c = NetPhysicsPosition(ctrl);
+  // 1. The moving map part the sender and this character stand on.
+  attachState = s.onMovingPart ? 1 : 0;
+  bool held = false;
+  if (chr) {
+    const tl_int32 node = GetActionCtrlLinks().AskChr(*chr, ActionChrFact::ThrowNodeState, 0);
+    held = node == 2 || node == 4 || node == 6 || links.IsHeldByte(*chr);
+  }
+  const void* part = ctrl && s.mapPartIndex >= 0 ? links.GetCarryingPart(*ctrl) : nullptr;
+  // 2.
+  if (chr && links.AllowsPartAttachment(*chr)) {
+    if (attachState == 1) {
+      const bool onPart = part && links.IsOnPart(part, s.mapPartIndex, 0.1f);
+      if ((s.flagWord & (1u << 18)) || onPart) {
+        if (!attachValid) {
+          attachValid = true;
+          links.SetAttachPoint(*chr, s.partPoint);
+          attachState = 2;
+        } else {
+          p = s.partPoint;
+          c = links.GetAttachPoint(*chr);
+          attachState = 1;
+        }
+      } else {
+        attachState = 0;
+      }
+    } else {
+      const tl_int32 partId = links.GetCurrentPartId(*ctrl);
+      attachState = part && partId >= 0 && links.IsOnPart(part, partId, 0.1f) && attachValid ? 2 : 0;
+    }
+  }
+  // 3.
+  if (chr) links.SetAttachState(*chr, attachState);
+  if (attachState == 0) attachValid = false;
+  // 4. A held character keeps its horizontal place.
+  netPosition = attachPoint = Vec4{p.x, p.y, p.z, 0.0f};
+  if (held) netPosition = Vec4{c.x, p.y, c.z, 0.0f};
+  // 5.
   const Vec4 delta = Vec4{netPosition.x - c.x, netPosition.y - c.y, netPosition.z - c.z, 0.0f};
   GlideToward(delta, timeSincePacket, 20.0f, 1.2f, &followVelocity, &warpPending);
   netAngles = Vec4{s.angles.x, s.angles.y, s.angles.z, 0.0f};
@@ -206,7 +246,11 @@ void NetworkManipulator::Update(tl_float32 dt, ChrCtrl* ctrl) {
     warpPending = false;
   } else {
     const Vec4 p = NetPhysicsPosition(ctrl);
-    const Vec4 delta = Vec4{netPosition.x - p.x, netPosition.y - p.y, netPosition.z - p.z, 0.0f};
+    Vec4 delta = Vec4{netPosition.x - p.x, netPosition.y - p.y, netPosition.z - p.z, 0.0f};
+    if (attachState == 1 && attachValid && ctrl && ctrl->chrIns) {
+      const Vec4 a = GetNetManipulatorLinks().GetAttachPoint(*ctrl->chrIns);
+      delta = Vec4{attachPoint.x - a.x, attachPoint.y - a.y, attachPoint.z - a.z, 0.0f};
+    }
     if (NetLen3(followVelocity) * dt <= NetLen3(delta))
       SetPositionCorrection(NetScale(followVelocity, dt));
     else

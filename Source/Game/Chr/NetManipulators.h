@@ -24,6 +24,13 @@ struct NetStatusSample {
   tl_int32 hpRatio = 0;
   bool hasTarget = false;
   Vec4 targetPoint = {0.0f, 0.0f, 0.0f, 0.0f};
+  // The moving map part the sender stands on (the session's decoder fills these; the
+  // 40-byte record carries none): its index (negative none), whether the sender stands
+  // on one, the record's flag word and the point relative to the part.
+  tl_int32 mapPartIndex = -1;
+  bool onMovingPart = false;
+  tl_uint32 flagWord = 0;
+  Vec4 partPoint = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 // Decodes a 40-byte status record; false (the sample untouched) for another size or a
@@ -40,6 +47,22 @@ class NetManipulatorLinks {
   // A player with game data takes the received HP (at most its previous maximum) and
   // the new maximum into its game data; nothing for other characters.
   virtual void SetGameDataHp(ChrIns& chr, tl_int32 hp, tl_int32 maxHp) { (void)chr, (void)hp, (void)maxHp; }
+  // Moving map parts (the world's field instances and the character's attach record):
+  // whether the character may attach to them, the physics character's ground object
+  // when it is a part that carries characters (null otherwise), the physics character's
+  // current part id (-1 none), the on-part test within a distance, the character's
+  // attach point and attach state, and whether it is held (its held byte; the throw
+  // node's states come from the action links).
+  virtual bool AllowsPartAttachment(const ChrIns& chr) { return (void)chr, false; }
+  virtual const void* GetCarryingPart(const ChrCtrl& ctrl) { return (void)ctrl, nullptr; }
+  virtual tl_int32 GetCurrentPartId(const ChrCtrl& ctrl) { return (void)ctrl, -1; }
+  virtual bool IsOnPart(const void* part, tl_int32 partId, tl_float32 distance) {
+    return (void)part, (void)partId, (void)distance, false;
+  }
+  virtual Vec4 GetAttachPoint(const ChrIns& chr) { return (void)chr, Vec4{0.0f, 0.0f, 0.0f, 0.0f}; }
+  virtual void SetAttachPoint(ChrIns& chr, const Vec4& point) { (void)chr, (void)point; }
+  virtual void SetAttachState(ChrIns& chr, tl_int32 state) { (void)chr, (void)state; }
+  virtual bool IsHeldByte(const ChrIns& chr) { return (void)chr, false; }
   // The network AI table of the world character manager: the newest position entry and
   // state entry of a handle (taking one clears its "new" flag); false when none is new
   // or there is no table.
@@ -129,6 +152,9 @@ class NetworkManipulator : public NetDrivenManipulator {
   tl_float32 timeSincePacket = 0.0f;
   tl_float32 speedClassTimer = 10.0f;
   tl_uint8 speedClass = 0;
+  tl_int32 attachState = 0;  // 0 free, 1 on a moving part (part-relative), 2 attaching
+  bool attachValid = false;
+  Vec4 attachPoint = {0.0f, 0.0f, 0.0f, 0.0f};
   NetStatusSample lastSample;
 
  private:

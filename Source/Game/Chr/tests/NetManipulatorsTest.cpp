@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ChrCtrl.h"
@@ -33,7 +34,20 @@ class Links : public NetManipulatorLinks {
     *angles = aiAngles;
     return true;
   }
+  void SetGameDataHp(ChrIns&, tl_int32 hp, tl_int32 maxHp) override { gameData = {hp, maxHp}; }
+  bool AllowsPartAttachment(const ChrIns&) override { return attachAllowed; }
+  const void* GetCarryingPart(const ChrCtrl&) override { return carrying ? &carrying : nullptr; }
+  tl_int32 GetCurrentPartId(const ChrCtrl&) override { return currentPart; }
+  bool IsOnPart(const void*, tl_int32, tl_float32 distance) override { return onPart && distance == 0.1f; }
+  Vec4 GetAttachPoint(const ChrIns&) override { return attach; }
+  void SetAttachPoint(ChrIns&, const Vec4& p) override { attach = p; }
+  void SetAttachState(ChrIns&, tl_int32 state) override { chrAttachState = state; }
   int deaths = 0;
+  std::pair<tl_int32, tl_int32> gameData = {-1, -1};
+  bool attachAllowed = false, carrying = false, onPart = false;
+  tl_int32 currentPart = -1;
+  Vec4 attach = {0.0f, 0.0f, 0.0f, 0.0f};
+  tl_int32 chrAttachState = -1;
   bool positionNew = false;
   Vec4 aiPosition = {0.0f, 0.0f, 0.0f, 0.0f};
   Vec4 aiAngles = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -127,6 +141,67 @@ TEST_F(NetManipulatorTest, HpFollowsThePacketsAndKillsOnce) {
   m.Update(0.0f, c.ctrl);
   EXPECT_EQ(c.chr->hp, 0);
   EXPECT_EQ(links.deaths, 1);
+  EXPECT_EQ(links.gameData, (std::pair<tl_int32, tl_int32>{0, 1}));  // the game data follows
+}
+
+TEST_F(NetManipulatorTest, TakeWarpPlacesAtTheReceivedPositionOnly) {
+  NetworkManipulator m;
+  Vec4 p = {9.0f, 9.0f, 9.0f, 9.0f}, a = {};
+  m.Update(0.0f, c.ctrl);  // the controller is known from now on
+  EXPECT_FALSE(m.TakeWarp(&p, &a, 0));
+  EXPECT_EQ(p.x, 9.0f);
+  NetStatusSample s = At(4.0f);
+  s.angles = Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+  m.QueueSample(s);
+  ASSERT_TRUE(m.TakeWarp(&p, &a, 0));
+  EXPECT_EQ(p.x, 4.0f);
+  EXPECT_EQ(a.y, 1.0f);
+  EXPECT_EQ(Len(m.positionCorrection), 0.0f);
+  EXPECT_EQ(Len(m.lookAngles), 0.0f);
+  EXPECT_TRUE(m.positionReceived);  // still there for the character's own take
+}
+
+TEST_F(NetManipulatorTest, MovingPartsAttachThenFollowThePartRelativePoint) {
+  NetworkManipulator m;
+  m.timeSincePacket = 0.5f;
+  NetStatusSample s = At(3.0f);
+  s.onMovingPart = true;
+  s.mapPartIndex = 2;
+  s.partPoint = Vec4{0.5f, 0.0f, 0.0f, 0.0f};
+  // Not allowed to attach: the packet's own state stands, the point is the world one.
+  m.QueueSample(s);
+  m.Update(0.0f, c.ctrl);
+  EXPECT_EQ(links.chrAttachState, 1);
+  EXPECT_FALSE(m.attachValid);
+  EXPECT_EQ(m.netPosition.x, 3.0f);
+
+  // Allowed, on the part: the first packet attaches (state 2) at the part point, the
+  // next follows the part-relative point from the character's attach point.
+  links.attachAllowed = links.carrying = links.onPart = true;
+  m.QueueSample(s);
+  m.Update(0.0f, c.ctrl);
+  EXPECT_EQ(links.chrAttachState, 2);
+  EXPECT_TRUE(m.attachValid);
+  EXPECT_EQ(links.attach.x, 0.5f);
+  links.attach = Vec4{0.2f, 0.0f, 0.0f, 0.0f};
+  s.partPoint = Vec4{0.6f, 0.0f, 0.0f, 0.0f};
+  m.timeSincePacket = 0.5f;
+  m.QueueSample(s);
+  m.Update(0.0f, c.ctrl);
+  EXPECT_EQ(m.attachState, 1);
+  EXPECT_EQ(m.netPosition.x, 0.6f);
+  // 0.4 in 0.5 s glides at 0.4 / 0.6 per second.
+  EXPECT_NEAR(m.followVelocity.x, 0.4f / 0.6f, 1e-5f);
+
+  // Off the part without the flag bit: free again, the valid point dropped.
+  links.onPart = false;
+  m.QueueSample(s);
+  m.Update(0.0f, c.ctrl);
+  EXPECT_EQ(links.chrAttachState, 0);
+  EXPECT_FALSE(m.attachValid);
+  // A part point that is not finite is refused with the sample.
+  s.partPoint.y = std::numeric_limits<tl_float32>::quiet_NaN();
+  EXPECT_FALSE(m.QueueSample(s));
 }
 
 TEST_F(NetManipulatorTest, SyncedCharacterKeepsItsPlaceAndASequenceMismatchEndsLockStep) {
