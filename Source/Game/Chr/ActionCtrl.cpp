@@ -423,7 +423,9 @@ void ActionCtrl::PlayUpper(tl_int32 index, tl_int32 animId, tl_float32 blend, tl
     const tl_float32 locoDuration = loco >= 0 ? anim->GetAnimDuration(loco) : 0.0f;
     const tl_float32 duration = anim->GetAnimDuration(animId);
     if (locoDuration > 0.0f) {
-      mediator->SetStartTime(upperPlay, duration * (anim->GetLocalTimeOfAnim(loco) / locoDuration));
+      // A locomotion that does not play has no phase (its local time answers below 0).
+      const tl_float32 local = anim->GetLocalTimeOfAnim(loco);
+      if (local >= 0.0f) mediator->SetStartTime(upperPlay, duration * (local / locoDuration));
       mediator->SetPlaybackSpeed(upperPlay, duration / locoDuration);
     }
   }

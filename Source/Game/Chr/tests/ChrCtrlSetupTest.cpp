@@ -48,6 +48,23 @@ class PhantomLog : public ChrPhysicsChara {
   std::vector<std::string>* log;
 };
 
+// A walk animation that only names its locomotion animation.
+class Locomotion : public ChrWalkAnim {
+ public:
+  explicit Locomotion(tl_int32 id) : id_(id) {}
+  void SetDashRequested(bool) override {}
+  void ClearDashTime() override {}
+  tl_int32 GetGait() const override { return 1; }
+  tl_float32 GetBlendRate() const override { return 0.0f; }
+  tl_int32 GetLocomotionAnimId() const override { return id_; }
+  tl_int32 GetLocomotionLoopCount() const override { return 0; }
+  bool IsSuperDashing() const override { return false; }
+  bool IsMidIdleCycle() const override { return false; }
+
+ private:
+  tl_int32 id_;
+};
+
 class ChrCtrlSetupTest : public AnimPackageTest {
  protected:
   // The model's skeleton resource, loaded (again) into the directory.
@@ -194,6 +211,15 @@ TEST_F(ChrCtrlSetupTest, ActionPlaysWeighBlendAndKeepTheirSlots) {
   EXPECT_EQ(med.GetSlot(17).syncSource, 17);
   ac.SwitchToAltLowerAnim();  // 280 is unknown: nothing changes
   EXPECT_EQ(ac.lowerPlay, (MediatorHandle{240, 17}));
+
+  // With speed match the upper animation (1 s) plays at the locomotion's (2 s) cycle.
+  ctrl_->walkAnim = new (16, TLGetDefaultHeap()) Locomotion(100);
+  ac.PlayUpper(0, 200, -1.0f, 1, 0, true);
+  EXPECT_EQ(ac.upperPlay, (MediatorHandle{200, 0}));
+  EXPECT_FLOAT_EQ(med.GetSlot(0).playbackSpeed, 0.5f);
+  EXPECT_EQ(med.GetSlot(0).startTime, -1.0f);  // the locomotion does not play: no phase
+  ac.PlayUpper(1, 200, -1.0f, 1, 0);
+  EXPECT_EQ(med.GetSlot(1).playbackSpeed, -1.0f);  // without it the animation's own
 
   // A started action animation clears the animation control's moving flag, an ended
   // one sets it.
