@@ -1,5 +1,8 @@
 #include "Source/Game/Chr/ActionCtrl.h"
 
+#include <cmath>
+
+#include "Source/Anim/AnimCtrl.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
@@ -10,8 +13,6 @@
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/VaRerezAction.h"
-#include "Source/Anim/AnimCtrl.h"
-#include <cmath>
 #include "Source/Res/VaRerez/EsdResCap.h"
 
 namespace NS_ZARN {

@@ -1,6 +1,16 @@
 #include "Source/Game/Chr/ThrowCheck.h"
 
 #include <cmath>
+#include <new>
+
+#include "Source/Game/Chr/ActionCtrl.h"
+#include "Source/Game/Chr/ActionCtrlLinks.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Rule/TeamRelation.h"
+#include "Source/Res/Param/GameBankMan.h"
 
 namespace NS_ZARN {
 
@@ -115,15 +125,6 @@ tl_int32 CheckThrow(const ThrowRow* rows, tl_int32 rowCount, const ThrowParty& t
 
 // ---- the throw table and the world
 
-#include "Source/Game/Chr/ActionCtrl.h"
-#include "Source/Game/Chr/ActionCtrlLinks.h"
-#include "Source/Game/Chr/ChrCtrl.h"
-#include "Source/Game/Chr/ChrIns.h"
-#include "Source/Game/Chr/ChrManipulator.h"
-#include "Source/Game/Chr/WorldChrManImp.h"
-#include "Source/Game/Rule/TeamRelation.h"
-#include "Source/Res/Param/GameBankMan.h"
-
 namespace NS_ZARN {
 
 ThrowRow ReadThrowRow(const SoloRow& r, tl_int32 rowId) {
@@ -151,7 +152,8 @@ ThrowRowList::ThrowRowList() {
   const ThrowBankMan* bank = ThrowBankMan::GetInstance();
   const tl_int32 count = bank ? bank->GetRowCount() : 0;
   if (count <= 0) return;
-  rows_ = new ThrowRow[static_cast<tl_size>(count)];
+  rows_ = new (std::nothrow) ThrowRow[static_cast<tl_size>(count)];
+  if (!rows_) return;  // without memory no row is tried
   for (tl_int32 i = 0; i < count; ++i) rows_[i] = ReadThrowRow(bank->GetRowAt(i), bank->GetRowIdAt(i));
   count_ = count;
 }
