@@ -314,6 +314,14 @@ void NetAIManipulator::ClearMotion() {
 }
 
 void NetAIManipulator::NewTarget(const Vec4& position, const Vec4& angles, ChrCtrl* ctrl) {
+  // 1. Standing on a carrying map part (the one the character's attach record names,
+  // else its ground object) makes the attach state 1.
+  if (ctrl && ctrl->chrIns) {
+    NetManipulatorLinks& links = GetNetManipulatorLinks();
+    links.SetAttachState(*ctrl->chrIns, 0);
+    const void* part = links.GetCarryingPart(*ctrl);
+    if (part && links.IsOnPart(part, links.GetCurrentPartId(*ctrl), 0.1f)) links.SetAttachState(*ctrl->chrIns, 1);
+  }
   netTargetPosition = position;
   const Vec4 p = NetPhysicsPosition(ctrl);
   const Vec4 delta = Vec4{position.x - p.x, position.y - p.y, position.z - p.z, 0.0f};

@@ -48,8 +48,9 @@ class NetManipulatorLinks {
   // the new maximum into its game data; nothing for other characters.
   virtual void SetGameDataHp(ChrIns& chr, tl_int32 hp, tl_int32 maxHp) { (void)chr, (void)hp, (void)maxHp; }
   // Moving map parts (the world's field instances and the character's attach record):
-  // whether the character may attach to them, the physics character's ground object
-  // when it is a part that carries characters (null otherwise), the physics character's
+  // whether the character may attach to them, the part that carries the character (the
+  // one its attach record names, else the physics character's ground object when it is
+  // a part that carries characters; null otherwise), the physics character's
   // current part id (-1 none), the on-part test within a distance, the character's
   // attach point and attach state, and whether it is held (its held byte; the throw
   // node's states come from the action links).

@@ -279,6 +279,13 @@ TEST_F(NetManipulatorTest, AiFormFollowsTheTableEntries) {
   m.Update(1.0f / 30.0f, c.ctrl);
   EXPECT_FALSE(m.TakePositionReceived());
   EXPECT_TRUE(std::isfinite(m.netTargetPosition.x));
+  EXPECT_EQ(links.chrAttachState, 0);  // the entry that was taken set it free
+  // On a carrying part the new entry attaches the character (state 1).
+  links.carrying = links.onPart = true;
+  links.positionNew = true;
+  links.aiPosition = Vec4{3.0f, 0.0f, 0.0f, 0.0f};
+  m.Update(1.0f / 30.0f, c.ctrl);
+  EXPECT_EQ(links.chrAttachState, 1);
 }
 
 }  // namespace
