@@ -57,6 +57,81 @@ bool ComManipulator::IsActionNeutral(const ChrCtrl* ctrl) const {
   return ac->GetStateId(0) == 0 && ac->GetStateId(1) == 0;
 }
 
+// ---- the think owner
+
+ChrIns* ComThinkOwner::GetChrIns() const { return ctrl ? ctrl->chrIns : nullptr; }
+
+void ComThinkOwner::GetPosition(Vec4* out) const {
+  *out = ctrl && ctrl->chrIns && ctrl->havokChara ? ctrl->havokChara->GetPosition() : Vec4{0.0f, 0.0f, 0.0f, 1.0f};
+}
+
+void ComThinkOwner::GetAngles(Vec4* out) const {
+  *out = ctrl && ctrl->chrIns && ctrl->havokChara ? ctrl->havokChara->GetAngles() : Vec4{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+bool ComThinkOwner::IsStatusBitSet() const {
+  ChrIns* chr = GetChrIns();
+  return chr && GetComManipulatorLinks().IsStatusBit5Set(*chr);
+}
+
+bool ComThinkOwner::IsStable() const {
+  ChrIns* chr = GetChrIns();
+  if (!chr) return false;
+  const tl_int32 kind = GetComManipulatorLinks().GetParamKindByte(*chr);
+  if ((kind == 7 || kind == 8) && ctrl->actionCtrl && (ctrl->actionCtrl->flags.controlFlags & (1u << 10))) return false;
+  return ctrl->StandsOnGround();
+}
+
+tl_int32 ComThinkOwner::GetEquipSlotValue(tl_int32 group) const {
+  ChrIns* chr = GetChrIns();
+  return chr && group >= 0 && group <= 5 ? GetComManipulatorLinks().GetEquipSlotValue(*chr, group) : 0;
+}
+
+tl_int32 ComThinkOwner::GetWeaponIndex() const {
+  ChrIns* chr = GetChrIns();
+  return chr ? GetComManipulatorLinks().GetWeaponIndex(*chr) : -1;
+}
+
+tl_int32 ComThinkOwner::GetMagicIndex() const {
+  ChrIns* chr = GetChrIns();
+  return chr ? GetComManipulatorLinks().GetMagicIndex(*chr) : -1;
+}
+
+tl_int32 ComThinkOwner::GetHandle() const {
+  ChrIns* chr = GetChrIns();
+  return chr ? chr->GetHandle() : -1;
+}
+
+tl_int32 ComThinkOwner::GetChrId() const {
+  ChrIns* chr = GetChrIns();
+  return chr ? GetComManipulatorLinks().GetChrId(*chr) : -1;
+}
+
+tl_int32 ComThinkOwner::GetAreaValue() const {
+  ChrIns* chr = GetChrIns();
+  return chr ? GetComManipulatorLinks().GetAreaValue(*chr) : -1;
+}
+
+bool ComThinkOwner::SetEquipSlotRequest(tl_int32 group, tl_int32 value) {
+  return manipulator && manipulator->SetEquipSlotRequest(group, value);
+}
+
+bool ComThinkOwner::SelectWeapon(tl_int32 index) { return manipulator && manipulator->SelectWeapon(ctrl, index); }
+
+void ComThinkOwner::SelectMagic(tl_int32 index) {
+  ChrIns* chr = GetChrIns();
+  if (index < 0 || !chr) return;
+  ComManipulatorLinks& links = GetComManipulatorLinks();
+  for (tl_int32 i = 0; i < 10; ++i) {
+    if (links.GetMagicIndex(*chr) == index) return;
+    links.AdvanceMagic(*chr);
+  }
+}
+
+bool ComThinkOwner::IsActionNeutral() const { return !manipulator || manipulator->IsActionNeutral(ctrl); }
+
+// ---- the manipulator
+
 void ComManipulator::RaiseCode(tl_int32 code) {
   if (code == 2) flickDir.y += 1.0f;
   if (code < 0 || code > 29) return;
@@ -97,8 +172,8 @@ void ComManipulator::Setup(ChrIns* owner, tl_int32 argument) {
   if (!owner || think) return;
   think = GetComManipulatorLinks().CreateThink(*this, *owner, argument);
   if (!think) return;
-  thinkCtrl = owner->GetCtrl();
-  think->BindOwner(this, false);
+  thinkOwner.ctrl = owner->GetCtrl();
+  think->BindOwner(&thinkOwner, false);
 }
 
 void ComManipulator::Release(tl_int32 argument) {
@@ -111,8 +186,8 @@ void ComManipulator::Release(tl_int32 argument) {
 void ComManipulator::Init(const Vec4& position, const Vec4& angles, ChrCtrl* ctrl) {
   ChrManipulator::Init(position, angles, ctrl);
   if (think) {
-    thinkCtrl = ctrl;
-    think->BindOwner(this, true);
+    thinkOwner.ctrl = ctrl;
+    think->BindOwner(&thinkOwner, true);
   }
   nextMoveDir = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
 }
@@ -214,8 +289,8 @@ void ComManipulator::Update(tl_float32 dt, ChrCtrl* ctrl) {
   ComManipulatorLinks& links = GetComManipulatorLinks();
   ChrIns* chr = ctrl ? ctrl->chrIns : nullptr;
   if (canAct && !(ctrl && ctrl->warpPending)) {
-    thinkCtrl = ctrl;
-    think->BindOwner(this, false);
+    thinkOwner.ctrl = ctrl;
+    think->BindOwner(&thinkOwner, false);
     const bool throwing = chr && GetActionCtrlLinks().AskChr(*chr, ActionChrFact::ThrowNodeState, 0) > 0;
     if (!links.AllNoUpdateAi() && !throwing) think->Update(dt);
     // Movement, one frame late.
@@ -268,10 +343,11 @@ void ComManipulator::PostUpdate(ChrCtrl* ctrl) {
 void ComManipulator::DrawDebug() {
   if (!think) return;
   think->DrawDebug();
-  if (!think->IsDebugDisplayOn() || !thinkCtrl || !thinkCtrl->chrIns) return;
+  ChrCtrl* ctrl = thinkOwner.ctrl;
+  if (!think->IsDebugDisplayOn() || !ctrl || !ctrl->chrIns) return;
   tl_float32 radius = 0.0f, height = 0.0f;
-  if (thinkCtrl->havokChara) thinkCtrl->havokChara->GetCapsule(&radius, &height);
-  Vec4 at = thinkCtrl->GetPhysicsPosition();
+  if (ctrl->havokChara) ctrl->havokChara->GetCapsule(&radius, &height);
+  Vec4 at = ctrl->GetPhysicsPosition();
   at.y += height;
   GetComManipulatorLinks().DrawDebugSphere(at, 0.05f, Vec4{0.894f, 0.801f, 0.911f, 1.0f});
 }

@@ -9,6 +9,7 @@
 namespace NS_ZARN {
 
 class ComManipulator;
+class ComThinkOwner;
 
 // What the manipulator reads of the character's think and tells it. The think belongs
 // to the AI module; without one nothing of this is asked.
@@ -16,7 +17,7 @@ class ComThink {
  public:
   virtual ~ComThink() {}
   // The think is bound to its owner; `reset` clears its per-character state.
-  virtual void BindOwner(ComManipulator* owner, bool reset) { (void)owner, (void)reset; }
+  virtual void BindOwner(ComThinkOwner* owner, bool reset) { (void)owner, (void)reset; }
   virtual void Update(tl_float32 dt) { (void)dt; }
   virtual tl_int32 GetMoveMode() const { return 0; }   // 0 none, 1 walk, else run
   virtual tl_int32 GetMoveState() const { return 0; }  // 0 standing
@@ -61,6 +62,17 @@ class ComManipulatorLinks {
   // The position 0..6 of the current right-hand weapon in the loadout row; -1 none.
   virtual tl_int32 GetWeaponIndex(const ChrIns& chr) { return (void)chr, -1; }
   virtual void AdvanceWeapon(ChrIns& chr) { (void)chr; }
+  // The position 0..9 of the current magic among the loadout row's ten; -1 none.
+  virtual tl_int32 GetMagicIndex(const ChrIns& chr) { return (void)chr, -1; }
+  virtual void AdvanceMagic(ChrIns& chr) { (void)chr; }
+  // The think owner's other answers: bit 5 of the second status byte, the kind byte of
+  // the parameter row (7 and 8 test bit 10 of the control word), the equipment slot
+  // value of a group 0..5, the character's id and the world AI manager's area value.
+  virtual bool IsStatusBit5Set(const ChrIns& chr) { return (void)chr, false; }
+  virtual tl_int32 GetParamKindByte(const ChrIns& chr) { return (void)chr, 0; }
+  virtual tl_int32 GetEquipSlotValue(const ChrIns& chr, tl_int32 group) { return (void)chr, (void)group, 0; }
+  virtual tl_int32 GetChrId(const ChrIns& chr) { return (void)chr, -1; }
+  virtual tl_int32 GetAreaValue(const ChrIns& chr) { return (void)chr, -1; }
   // The world AI manager: a think for the character (configured with the second think
   // parameter id and the placement's AI block), and its return. No AI: none.
   virtual ComThink* CreateThink(ComManipulator& m, ChrIns& chr, tl_int32 argument) {
@@ -84,6 +96,37 @@ class ComManipulatorLinks {
 };
 ComManipulatorLinks& GetComManipulatorLinks();
 void SetComManipulatorLinks(ComManipulatorLinks* links);  // null restores the base
+
+// The think's view of its character (the AI's owner interface), carried by the AI
+// manipulator: each answer is its default without a controller or character.
+class ComThinkOwner {
+ public:
+  explicit ComThinkOwner(ComManipulator* m) : manipulator(m) {}
+  virtual ~ComThinkOwner() {}
+  ChrCtrl* GetCtrl() const { return ctrl; }
+  ChrIns* GetChrIns() const;
+  // The physics character's position ((0, 0, 0, 1) without one) and angles (zero).
+  void GetPosition(Vec4* out) const;
+  void GetAngles(Vec4* out) const;
+  bool IsStatusBitSet() const;
+  // Standing on ground; for parameter kinds 7 and 8 also not while bit 10 of the
+  // control word is set; false without a controller.
+  bool IsStable() const;
+  tl_int32 GetEquipSlotValue(tl_int32 group) const;
+  tl_int32 GetWeaponIndex() const;
+  tl_int32 GetMagicIndex() const;
+  tl_int32 GetHandle() const;
+  tl_int32 GetChrId() const;
+  tl_int32 GetAreaValue() const;
+  bool SetEquipSlotRequest(tl_int32 group, tl_int32 value);
+  bool SelectWeapon(tl_int32 index);
+  // Advances the magic selection, at most ten times, until its position is `index`.
+  void SelectMagic(tl_int32 index);
+  bool IsActionNeutral() const;
+
+  ComManipulator* manipulator;
+  ChrCtrl* ctrl = nullptr;  // set by Setup and Init
+};
 
 class ComManipulator : public ChrManipulator {
   TL_DECLARE_RUNTIME_CLASS();
@@ -130,7 +173,7 @@ class ComManipulator : public ChrManipulator {
   bool IsActionNeutral(const ChrCtrl* ctrl) const;
 
   ComThink* think = nullptr;  // from the world AI manager, returned by Release
-  ChrCtrl* thinkCtrl = nullptr;  // the think owner's controller
+  ComThinkOwner thinkOwner{this};
   tl_int32 ownerHandle = -1;
   tl_int32 lookTargetId = -1;
   Vec4 nextMoveDir = {0.0f, 0.0f, 0.0f, 0.0f};

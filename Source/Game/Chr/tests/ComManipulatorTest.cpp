@@ -44,7 +44,11 @@ class Physics : public ChrPhysicsChara {
 
 class Think : public ComThink {
  public:
-  void BindOwner(ComManipulator*, bool reset) override { resets += reset ? 1 : 0; }
+  void BindOwner(ComThinkOwner* o, bool reset) override {
+    owner = o;
+    resets += reset ? 1 : 0;
+  }
+  ComThinkOwner* owner = nullptr;
   void Update(tl_float32) override { ++updates; }
   bool IsLookFlagSet() const override { return look; }
   bool IsBattleState() const override { return battle; }
@@ -90,6 +94,11 @@ class Links : public ComManipulatorLinks {
   tl_int32 placement = 0;
   bool suppress = false;
   void AdvanceWeapon(ChrIns&) override { ++advances; }
+  tl_int32 GetMagicIndex(const ChrIns&) override { return magic; }
+  void AdvanceMagic(ChrIns&) override { magic = (magic + 1) % 10; }
+  tl_int32 GetParamKindByte(const ChrIns&) override { return kindByte; }
+  tl_int32 magic = 0;
+  tl_int32 kindByte = 0;
   tl_int32 weapon = 2;
   int advances = 0;
 };
@@ -168,6 +177,33 @@ TEST_F(ComTest, ThinkOwnerEquipmentOperations) {
   EXPECT_TRUE(m.IsActionNeutral(nullptr));
 }
 
+TEST_F(ComTest, ThinkOwnerAnswersForItsCharacter) {
+  ComThinkOwner& owner = m.thinkOwner;
+  Vec4 p;
+  owner.GetPosition(&p);  // no controller yet: the defaults
+  EXPECT_EQ(p.w, 1.0f);
+  EXPECT_EQ(owner.GetHandle(), -1);
+  EXPECT_FALSE(owner.IsStable());
+  EXPECT_EQ(owner.GetWeaponIndex(), -1);
+  owner.ctrl = ctrl;
+  EXPECT_EQ(owner.GetHandle(), 0x10000000);
+  EXPECT_TRUE(owner.IsStable());  // the physics character stands
+  links.kindByte = 7;
+  ctrl->actionCtrl->flags.controlFlags |= 1u << 10;
+  EXPECT_FALSE(owner.IsStable());
+  EXPECT_EQ(owner.GetEquipSlotValue(6), 0);
+  EXPECT_TRUE(owner.SetEquipSlotRequest(2, 1));
+  EXPECT_EQ(m.equipSlotRequests[2], 1);
+  // The magic selection advances until its position comes up, at most ten times.
+  owner.SelectMagic(4);
+  EXPECT_EQ(links.magic, 4);
+  owner.SelectMagic(12);
+  EXPECT_EQ(links.magic, 4);  // ten advances go round once
+  owner.SelectMagic(-1);
+  EXPECT_EQ(links.magic, 4);
+  EXPECT_TRUE(owner.SelectWeapon(2));
+}
+
 class Table : public NetManipulatorLinks {
  public:
   void PublishAiPosition(tl_int32 handle, const Vec4& p, const Vec4&) override {
@@ -198,6 +234,8 @@ TEST_F(ComTest, TheThinkComesWithSetupAndGoesWithRelease) {
   fresh.NotifyThinkEvent();
   EXPECT_EQ(t.landed, 1);
   EXPECT_EQ(t.events, 1);
+  EXPECT_EQ(t.owner, &fresh.thinkOwner);
+  EXPECT_EQ(fresh.thinkOwner.GetChrIns(), chr);
   fresh.Release(0);
   EXPECT_EQ(links.released, &t);
   EXPECT_EQ(fresh.think, nullptr);
