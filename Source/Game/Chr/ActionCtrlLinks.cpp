@@ -70,6 +70,17 @@ void ActionCtrlLinks::FillThrowParty(const ChrIns& chr, ThrowParty* out) {
   *out = p;
 }
 
-void ActionCtrlLinks::PrintScriptLog(tl_int32 value) { TLTrace("VaRerez action log %d", value); }
+void ActionCtrlLinks::PrintScriptLog(const tl_wchar* text, tl_uint32 length, tl_int32 value) {
+  if (text) {
+    // The text as ASCII; other characters show as '?'.
+    char narrow[128];
+    tl_uint32 n = 0;
+    for (; n < length && text[n] && n < 127; ++n) narrow[n] = text[n] < 0x80 ? static_cast<char>(text[n]) : '?';
+    narrow[n] = '\0';
+    TLTrace("VaRerez action log: %s", narrow);
+  } else {
+    TLTrace("VaRerez action log: %d", value);
+  }
+}
 
 }  // namespace NS_ZARN

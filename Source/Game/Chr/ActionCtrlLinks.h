@@ -156,8 +156,9 @@ class ActionCtrlLinks {
   virtual void SetPhysicsMatchByte(ChrCtrl& ctrl, bool on) { (void)ctrl, (void)on; }
   // The controller's byte of event 101.
   virtual void SetCtrlEventByte(ChrCtrl& ctrl, bool on) { (void)ctrl, (void)on; }
-  // The script's log text of event 9000 (printed only while `vaRerezPrintLog`).
-  virtual void PrintScriptLog(tl_int32 value);
+  // The script's log of event 9000 (printed only while `vaRerezPrintLog`): its text when
+  // the argument is a string (null otherwise, `length` its units), else the value.
+  virtual void PrintScriptLog(const tl_wchar* text, tl_uint32 length, tl_int32 value);
 };
 
 ActionCtrlLinks& GetActionCtrlLinks();

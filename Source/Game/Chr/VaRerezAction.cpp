@@ -526,7 +526,11 @@ void VaRerezActionEvent::OnEvent(const VaRerez::detail::VaRerezExternalEventTemp
       if (n == 0 && chr && links.IsLocalPlayer(*chr)) setControlBit(20, true);
       break;
     case 9000:
-      if (ctrl_->vaRerezPrintLog) links.PrintScriptLog(n >= 1 ? arg(1) : 0);
+      if (ctrl_->vaRerezPrintLog) {
+        const VaRerezValue v = event.GetArgument(1);
+        const VaRerez::VaRerezValue::VaRerezSharedString* text = n >= 1 ? v.GetString() : nullptr;
+        links.PrintScriptLog(text ? text->GetText() : nullptr, text ? text->GetLength() : 0, n >= 1 ? EnvArgInt(v) : 0);
+      }
       break;
     case 100:
       if (n == 1) ctrl_->SetActiveEnabled(arg(1) != 0);

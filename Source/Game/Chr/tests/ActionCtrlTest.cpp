@@ -58,6 +58,10 @@ class Links : public ActionCtrlLinks {
     return attack > 0 ? level : 0;
   }
   void OnControlBitChanged(ChrIns&, tl_int32 bit, bool on) override { bitNotices.push_back(on ? bit : -bit); }
+  void PrintScriptLog(const tl_wchar* text, tl_uint32 length, tl_int32 value) override {
+    logs.push_back(text ? std::u16string(text, length) : std::u16string(u"#") + static_cast<char16_t>(u'0' + value));
+  }
+  std::vector<std::u16string> logs;
   void SetFact(ActionChrFact fact, tl_int32 value) { facts[static_cast<tl_int32>(fact)] = value; }
   EsdResCap* script = nullptr;
   bool player = false;
@@ -484,6 +488,16 @@ TEST_F(ActionCtrlTest, WeaponEventsPlayTheResolvedAnimationInTheirSlots) {
   EXPECT_EQ(links.bitNotices, (std::vector<tl_int32>{3, -3}));
   listener.OnEvent(Event(147, {}), nullptr);
   EXPECT_FALSE(c.ac->flags.controlFlags & (1u << 20));
+
+  // The script's log prints only while the switch allows it.
+  VaRerez::detail::VaRerezExternalEventTemp log(9000);
+  log.SetArgument(1, VaRerezValue(VaRerezValue::VaRerezSharedString::Make(TLGetDefaultHeap(), u"hello")));
+  listener.OnEvent(log, nullptr);
+  EXPECT_TRUE(links.logs.empty());
+  c.ac->vaRerezPrintLog = true;
+  listener.OnEvent(log, nullptr);
+  listener.OnEvent(Event(9000, {7}), nullptr);
+  EXPECT_EQ(links.logs, (std::vector<std::u16string>{u"hello", u"#7"}));
 }
 
 TEST_F(ActionCtrlTest, DamageRequestRecordsTheHitAndTheHeavyHitsDirection) {
