@@ -54,7 +54,7 @@ void ActionCtrlLinks::FillThrowParty(const ChrIns& chr, ThrowParty* out) {
   p.hasNode = p.nodeState >= 0;
   p.chrId = GetDataId(chr);
   p.armStyle = AskChr(chr, ActionChrFact::ArmStyle, 0);
-  p.armSlot1 = AskChr(chr, ActionChrFact::ArmStyleWeapon, 0);
+  p.armSlot1 = AskChr(chr, ActionChrFact::ArmStyleWeapon, 1);
   p.hp = chr.hp;
   if (const ChrCtrl* ctrl = chr.GetCtrl()) {
     if (const ActionCtrl* ac = ctrl->actionCtrl) {

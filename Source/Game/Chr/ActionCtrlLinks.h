@@ -22,7 +22,7 @@ class EsdResCap;
 // is given beside it.
 enum class ActionChrFact : tl_int32 {
   ArmStyle,            // 207: 0
-  ArmStyleWeapon,      // 225 (slot -1..3): 0
+  ArmStyleWeapon,      // 225, the throw check: the weapon id of the arm-style record's entry 0..4: 0
   CounterA,            // 213: 0
   CounterB,            // 282: 0
   ChrTypeByte,         // 1002: 0

@@ -318,9 +318,16 @@ const QueryEntry kQueries[] = {
     {282, 0, [](const QueryContext& q) { return EnvInt(q.Fact(ActionChrFact::CounterB, 0, 0)); }},
     {225, 2,
      [](const QueryContext& q) {
+       // Slots 0..3 read entries 1..4; -1 the entry of the held style (2 for style 3,
+       // 1 for style 2, else 0).
        const tl_int32 s = q.Arg(1);
        if (s > 3 || s < -1) return EnvInt(-1);
-       return EnvInt(q.Fact(ActionChrFact::ArmStyleWeapon, s, 0));
+       tl_int32 entry = s + 1;
+       if (s == -1) {
+         const tl_int32 style = q.Fact(ActionChrFact::ArmStyle, 0, 0);
+         entry = style == 3 ? 2 : (style == 2 ? 1 : 0);
+       }
+       return EnvInt(q.Fact(ActionChrFact::ArmStyleWeapon, entry, 0));
      }},
     {234, 0, [](const QueryContext& q) { return EnvFlag(q.chr && q.L().IsAiming(*q.chr)); }},
     {244, 0, [](const QueryContext& q) { return EnvFlag(q.Effect(32)); }},

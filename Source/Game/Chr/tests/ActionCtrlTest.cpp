@@ -633,9 +633,11 @@ TEST_F(ActionCtrlTest, CharacterAndThrowQueriesPassTheCharactersAnswersOn) {
     ASSERT_TRUE(v.IsInt());
     EXPECT_EQ(v.GetInt(), k.answer) << "query " << k.call[0].GetInt();
   }
-  EXPECT_EQ(links.lastArg, 0);
+  // Slot s reads entry s + 1; slot -1 the held style's entry (style 3: 2).
+  q({I(225), I(2)});
+  EXPECT_EQ(links.lastArg, 3);
   q({I(225), I(-1)});
-  EXPECT_EQ(links.lastArg, -1);  // the slot reaches the character as it is
+  EXPECT_EQ(links.lastArg, 2);
   links.player = true;
   EXPECT_EQ(q({I(311), I(1)}).GetInt(), 9);
   EXPECT_EQ(q({I(311), I(2)}).GetInt(), 0);
