@@ -166,6 +166,8 @@ void NetworkManipulator::Reposition(const NetStatusSample& s, ChrCtrl* ctrl) {
   ChrIns* chr = ctrl ? ctrl->chrIns : nullptr;
   Vec4 p = s.position;
   Vec4 c = NetPhysicsPosition(ctrl);
+  // A position so far away that the way there is not a number is not taken.
+  if (!NetFinite(NetSub(p, c)) || !NetFinite(NetSub(s.partPoint, c))) return;
   // 1. The moving map part the sender and this character stand on.
   attachState = s.onMovingPart ? 1 : 0;
   bool held = false;
@@ -322,8 +324,9 @@ void NetAIManipulator::NewTarget(const Vec4& position, const Vec4& angles, ChrCt
     const void* part = links.GetCarryingPart(*ctrl);
     if (part && links.IsOnPart(part, links.GetCurrentPartId(*ctrl), 0.1f)) links.SetAttachState(*ctrl->chrIns, 1);
   }
-  netTargetPosition = position;
   const Vec4 p = NetPhysicsPosition(ctrl);
+  if (!NetFinite(NetSub(position, p))) return;  // too far to be a way there
+  netTargetPosition = position;
   const Vec4 delta = Vec4{position.x - p.x, position.y - p.y, position.z - p.z, 0.0f};
   const tl_float32 t = timeSinceRecord;
   GlideToward(delta, t, chrParamValue, 1.1f, &followVelocity, &warpPending);
