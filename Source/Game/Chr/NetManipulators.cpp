@@ -7,6 +7,8 @@
 #include "Source/Game/Chr/ActionCtrlLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Chr/WorldChrNetAiTable.h"
 
 namespace NS_ZARN {
 
@@ -66,6 +68,35 @@ void NetChangeClass(tl_uint8& speedClass, tl_float32& timer, tl_uint8 c) {
 }
 
 }  // namespace
+
+namespace {
+WorldChrNetAiTable* NetAiTable() {
+  WorldChrManImp* world = WorldChrManImp::GetInstance();
+  return world ? &world->netAiTable : nullptr;
+}
+}  // namespace
+
+bool NetManipulatorLinks::TakeAiPosition(tl_int32 handle, Vec4* position, Vec4* angles) {
+  WorldChrNetAiTable* table = NetAiTable();
+  return table && table->TakePosition(handle, position, angles);
+}
+
+bool NetManipulatorLinks::TakeAiStates(tl_int32 handle, tl_int32* active, tl_int32* passive) {
+  WorldChrNetAiTable* table = NetAiTable();
+  return table && table->PeekNewStates(handle, active, passive);
+}
+
+void NetManipulatorLinks::ClearAiStateNew(tl_int32 handle) {
+  if (WorldChrNetAiTable* table = NetAiTable()) table->ClearStateNew(handle);
+}
+
+void NetManipulatorLinks::PublishAiPosition(tl_int32 handle, const Vec4& position, const Vec4& angles) {
+  if (WorldChrNetAiTable* table = NetAiTable()) table->PublishPosition(handle, position, angles);
+}
+
+void NetManipulatorLinks::PublishAiStates(tl_int32 handle, tl_int32 active, tl_int32 passive) {
+  if (WorldChrNetAiTable* table = NetAiTable()) table->PublishStates(handle, active, passive);
+}
 
 NetManipulatorLinks& GetNetManipulatorLinks() { return g_netLinks ? *g_netLinks : g_netLinksBase; }
 void SetNetManipulatorLinks(NetManipulatorLinks* links) { g_netLinks = links; }

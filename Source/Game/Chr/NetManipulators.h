@@ -64,26 +64,19 @@ class NetManipulatorLinks {
   virtual void SetAttachPoint(ChrIns& chr, const Vec4& point) { (void)chr, (void)point; }
   virtual void SetAttachState(ChrIns& chr, tl_int32 state) { (void)chr, (void)state; }
   virtual bool IsHeldByte(const ChrIns& chr) { return (void)chr, false; }
-  // The network AI table of the world character manager: the newest position entry and
-  // state entry of a handle (taking one clears its "new" flag); false when none is new
-  // or there is no table.
-  virtual bool TakeAiPosition(tl_int32 handle, Vec4* position, Vec4* angles) {
-    return (void)handle, (void)position, (void)angles, false;
-  }
-  virtual bool TakeAiStates(tl_int32 handle, tl_int32* active, tl_int32* passive) {
-    return (void)handle, (void)active, (void)passive, false;
-  }
-  virtual void ClearAiStateNew(tl_int32 handle) { (void)handle; }
+  // The network AI table of the world character manager (WorldChrNetAiTable): the new
+  // position entry of a handle (taking it clears its "new" flag) and the words of its
+  // new state entry (its flag stays until ClearAiStateNew); false when none is new or
+  // there is no manager.
+  virtual bool TakeAiPosition(tl_int32 handle, Vec4* position, Vec4* angles);
+  virtual bool TakeAiStates(tl_int32 handle, tl_int32* active, tl_int32* passive);
+  virtual void ClearAiStateNew(tl_int32 handle);
   // The simulating side (the AI manipulator's post-update): the position entry of the
   // handle takes the position and angles and is marked changed; the state entry takes
   // both words and is marked changed (and queued) when either differs from what it holds.
-  // Nothing without a table or entry.
-  virtual void PublishAiPosition(tl_int32 handle, const Vec4& position, const Vec4& angles) {
-    (void)handle, (void)position, (void)angles;
-  }
-  virtual void PublishAiStates(tl_int32 handle, tl_int32 active, tl_int32 passive) {
-    (void)handle, (void)active, (void)passive;
-  }
+  // Nothing without a manager or an entry.
+  virtual void PublishAiPosition(tl_int32 handle, const Vec4& position, const Vec4& angles);
+  virtual void PublishAiStates(tl_int32 handle, tl_int32 active, tl_int32 passive);
 };
 NetManipulatorLinks& GetNetManipulatorLinks();
 void SetNetManipulatorLinks(NetManipulatorLinks* links);  // null restores the base

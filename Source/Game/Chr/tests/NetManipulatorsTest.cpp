@@ -12,6 +12,9 @@
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/NetManipulators.h"
 #include "Source/Game/Chr/PadManipulator.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Chr/WorldChrNetAiTable.h"
+#include "Source/Game/Field/WorldInfo.h"
 
 namespace chrtest {
 namespace nettest {
@@ -286,6 +289,76 @@ TEST_F(NetManipulatorTest, AiFormFollowsTheTableEntries) {
   links.aiPosition = Vec4{3.0f, 0.0f, 0.0f, 0.0f};
   m.Update(1.0f / 30.0f, c.ctrl);
   EXPECT_EQ(links.chrAttachState, 1);
+}
+
+// ---- the world character manager's network AI table
+
+TEST(NetAiTable, PublishedReceivedAndTakenEntries) {
+  WorldChrNetAiTable table;
+  Vec4 p, a;
+  tl_int32 active = 0, passive = 0;
+  EXPECT_FALSE(table.TakePosition(7, &p, &a));  // no entry
+  table.PublishPosition(-1, Vec4{1, 2, 3, 1}, Vec4{});
+  EXPECT_EQ(table.GetCount(), 0);  // -1 has none
+
+  // The simulating side marks its writes changed; a state entry is queued once.
+  table.PublishPosition(7, Vec4{1.0f, 2.0f, 3.0f, 1.0f}, Vec4{0.0f, 0.5f, 0.0f, 0.0f});
+  EXPECT_EQ(table.Find(7)->positionFlags, WorldChrNetAiTable::kPositionChanged);
+  EXPECT_FALSE(table.TakePosition(7, &p, &a));  // changed locally is not new
+  table.PublishStates(7, 0x10000001, 0x10000002);
+  table.PublishStates(7, 0x10000003, 0x10000002);
+  table.PublishStates(9, 5, 6);
+  table.PublishStates(9, 5, 6);  // the same words: nothing
+  tl_int32 changed[4] = {};
+  EXPECT_EQ(table.TakeChangedStates(changed, 4), 2);
+  EXPECT_EQ(changed[0], 7);
+  EXPECT_EQ(changed[1], 9);
+  EXPECT_EQ(table.Find(7)->stateFlags & WorldChrNetAiTable::kStateChanged, 0);
+  EXPECT_EQ(table.TakeChangedStates(changed, 4), 0);
+
+  // What the session receives is new until taken.
+  table.ReceivePosition(7, Vec4{4.0f, 5.0f, 6.0f, 1.0f}, Vec4{0.0f, 1.0f, 0.0f, 0.0f});
+  ASSERT_TRUE(table.TakePosition(7, &p, &a));
+  EXPECT_EQ(p.x, 4.0f);
+  EXPECT_EQ(p.w, 0.0f);
+  EXPECT_EQ(a.y, 1.0f);
+  EXPECT_TRUE(table.Find(7)->positionFlags & WorldChrNetAiTable::kPositionTaken);
+  EXPECT_FALSE(table.TakePosition(7, &p, &a));
+  table.ReceiveStates(7, 11, 12);
+  ASSERT_TRUE(table.PeekNewStates(7, &active, &passive));
+  EXPECT_EQ(active, 11);
+  EXPECT_TRUE(table.PeekNewStates(7, &active, &passive));  // new until cleared
+  table.ClearStateNew(7);
+  EXPECT_FALSE(table.PeekNewStates(7, &active, &passive));
+
+  // A full table gives a new handle no entry.
+  for (tl_int32 h = 100; h < 100 + WorldChrNetAiTable::kCapacity; ++h) table.PublishStates(h, 1, 1);
+  EXPECT_EQ(table.GetCount(), WorldChrNetAiTable::kCapacity);
+  EXPECT_EQ(table.Find(100 + WorldChrNetAiTable::kCapacity - 1), nullptr);
+  table.Clear();
+  EXPECT_EQ(table.Find(7), nullptr);
+}
+
+TEST(NetAiTable, TheAiFormFollowsTheManagersTable) {
+  WorldInfo world;
+  WorldChrManImp* man = new WorldChrManImp(&world);
+  Character c;
+  NetAIManipulator m;
+  m.SetOwnerHandle(0x10000005);
+  m.chrParamValue = 20.0f;
+  m.timeSinceRecord = 0.5f;
+  man->netAiTable.ReceivePosition(0x10000005, Vec4{2.0f, 0.0f, 0.0f, 1.0f}, Vec4{});
+  man->netAiTable.ReceiveStates(0x10000005, 0x00000003, 0x00000001);
+  m.Update(1.0f / 30.0f, c.ctrl);
+  EXPECT_EQ(m.netTargetPosition.x, 2.0f);
+  EXPECT_EQ(m.netActiveStateId, 3);
+  EXPECT_EQ(m.netPassiveStateId, 1);
+  EXPECT_TRUE(m.TakeAllReceived());
+  tl_int32 a, p;
+  EXPECT_FALSE(man->netAiTable.PeekNewStates(0x10000005, &a, &p));  // the update cleared it
+  delete man;
+  m.Update(1.0f / 30.0f, c.ctrl);  // without a manager nothing is taken
+  EXPECT_FALSE(m.TakePositionReceived());
 }
 
 }  // namespace
