@@ -24,14 +24,14 @@ WorldChrNetAiTable::Entry* WorldChrNetAiTable::FindOrAdd(tl_int32 handle) {
 }
 
 namespace {
-void Store(tl_float32 (&out)[3], const Vec4& v) { out[0] = v.x, out[1] = v.y, out[2] = v.z; }
+void NetAiStore(tl_float32 (&out)[3], const Vec4& v) { out[0] = v.x, out[1] = v.y, out[2] = v.z; }
 }  // namespace
 
 void WorldChrNetAiTable::PublishPosition(tl_int32 handle, const Vec4& position, const Vec4& angles) {
   Entry* e = FindOrAdd(handle);
   if (!e) return;
-  Store(e->position, position);
-  Store(e->angles, angles);
+  NetAiStore(e->position, position);
+  NetAiStore(e->angles, angles);
   e->positionFlags |= kPositionChanged;
 }
 
@@ -57,8 +57,8 @@ tl_int32 WorldChrNetAiTable::TakeChangedStates(tl_int32* out, tl_int32 most) {
 void WorldChrNetAiTable::ReceivePosition(tl_int32 handle, const Vec4& position, const Vec4& angles) {
   Entry* e = FindOrAdd(handle);
   if (!e) return;
-  Store(e->position, position);
-  Store(e->angles, angles);
+  NetAiStore(e->position, position);
+  NetAiStore(e->angles, angles);
   e->positionFlags |= kPositionNew;
 }
 
