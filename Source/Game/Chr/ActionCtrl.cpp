@@ -383,9 +383,17 @@ void ActionCtrl::ApplyMotionTarget(tl_float32 dt) {
   // The physics character moves by the whole difference in this step (the velocity
   // (target - position) / dt over dt).
   if (!none && chrCtrl && chrCtrl->havokChara) {
-    const Vec4 p = chrCtrl->havokChara->GetPosition();
-    chrCtrl->havokChara->AddDisplacement(Vec4{motionTargetPos.x - p.x, motionTargetPos.y - p.y,
-                                              motionTargetPos.z - p.z, motionTargetPos.w - p.w});
+    ChrIns* chr = chrCtrl->chrIns;
+    ActionCtrlLinks& links = GetActionCtrlLinks();
+    if (chr && links.AskChr(*chr, ActionChrFact::ThrowNodeState, 0) > 0 &&
+        links.DebugSwitch(ActionCtrlLinks::kSwitchPlaceThrowTarget)) {
+      // In a throw, the debug switch places the character at the target directly.
+      chrCtrl->havokChara->SetPosition(motionTargetPos);
+    } else {
+      const Vec4 p = chrCtrl->havokChara->GetPosition();
+      chrCtrl->havokChara->AddDisplacement(Vec4{motionTargetPos.x - p.x, motionTargetPos.y - p.y,
+                                                motionTargetPos.z - p.z, motionTargetPos.w - p.w});
+    }
   }
   if (chrCtrl && chrCtrl->chrIns) {
     const tl_float32 angles[4] = {motionTargetAngles.x, motionTargetAngles.y, motionTargetAngles.z, motionTargetAngles.w};

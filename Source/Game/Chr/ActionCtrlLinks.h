@@ -105,8 +105,10 @@ class ActionCtrlLinks {
   // Query 272: the player's stamina ratio (clamped by the caller).
   virtual tl_float32 GetStaminaRatio(const ChrIns& chr) { return (void)chr, 0.0f; }
   // The global debug switches the queries read (by query id: 1101, 262) and the throw
-  // check's switch that ignores obstruction.
+  // switches below.
   static constexpr tl_int32 kSwitchIgnoreThrowObstruction = -1;
+  // The throw debug switch that places a thrown character at its motion target.
+  static constexpr tl_int32 kSwitchPlaceThrowTarget = -2;
   virtual bool DebugSwitch(tl_int32 which) { return (void)which, false; }
   // The walk animator's dash time and super-dash time (query 219); 0 without them.
   virtual tl_float32 GetDashTime(const ChrCtrl& ctrl, bool superDash) { return (void)ctrl, (void)superDash, 0.0f; }

@@ -13,7 +13,9 @@
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ActionCtrlLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/VaRerezAction.h"
 #include "Source/Res/Param/ParamRow.h"
@@ -584,6 +586,59 @@ TEST_F(ActionCtrlTest, MapActionNeedsAClimbableWallFacedAndAPushTowardIt) {
   c.manipulator.aimToggle = true;
   c.ac->CheckMapAction(&c.manipulator);
   EXPECT_EQ(c.ac->flags.mapActionState, 0);
+}
+
+class Body : public ChrPhysicsChara {
+ public:
+  Vec4 GetPosition() const override { return position; }
+  Vec4 GetPreviousPosition() const override { return position; }
+  Vec4 GetAngles() const override { return Vec4{0.0f, 0.0f, 0.0f, 0.0f}; }
+  tl_uint8 GetGroundContact() const override { return 1; }
+  bool StandsOnGround() const override { return true; }
+  bool IsFallDisplacementZero() const override { return true; }
+  void GetCapsule(tl_float32*, tl_float32*) const override {}
+  void AddDisplacement(const Vec4& d) override { moved = d; }
+  void SetPosition(const Vec4& p) override { placed = position = p; }
+  void ResetPlacement() override {}
+  void PostStep() override {}
+  void AddPhantoms() override {}
+  void RemovePhantoms() override {}
+  void RefreshGroundFlag() override {}
+  Vec4 position = {1.0f, 0.0f, 0.0f, 1.0f};
+  Vec4 moved = {}, placed = {};
+};
+
+class Rotation : public ChrWorldLinks {
+ public:
+  void SetRotationAngles(ChrIns&, const tl_float32 a[4]) override { yaw = a[1], ++calls; }
+  tl_float32 yaw = 0.0f;
+  int calls = 0;
+};
+
+TEST_F(ActionCtrlTest, MotionTargetMovesAndTurnsOnceAndDamageDirectionIsFaced) {
+  Character c;
+  Body* body = new (16, TLGetDefaultHeap()) Body();
+  c.ctrl->havokChara = body;
+  Rotation rotation;
+  SetChrWorldLinks(&rotation);
+  c.ac->SetMotionTarget(Vec4{0.0f, 1.5f, 0.0f, 0.0f}, Vec4{4.0f, 0.0f, 2.0f, 1.0f});
+  c.ac->ApplyMotionTarget(0.0f);  // a paused step leaves it waiting
+  EXPECT_TRUE(c.ac->hasMotionTarget);
+  c.ac->ApplyMotionTarget(1.0f / 30.0f);
+  EXPECT_FALSE(c.ac->hasMotionTarget);
+  EXPECT_EQ(body->moved.x, 3.0f);
+  EXPECT_EQ(body->moved.z, 2.0f);
+  EXPECT_EQ(rotation.yaw, 1.5f);
+  EXPECT_EQ(c.ac->prevMotionTargetPos.x, 4.0f);
+  EXPECT_EQ(c.ac->motionTargetPos.w, 1.0f);
+  c.ac->ApplyMotionTarget(1.0f / 30.0f);  // applied once
+  EXPECT_EQ(rotation.calls, 1);
+
+  // The damage direction (+x) is faced: yaw atan2(1, 0).
+  c.ac->damageDirection = Vec4{2.0f, 0.0f, 0.0f, 0.0f};
+  c.ac->FaceDamageDirection();
+  EXPECT_FLOAT_EQ(rotation.yaw, 3.14159265f / 2.0f);
+  SetChrWorldLinks(nullptr);
 }
 
 TEST_F(ActionCtrlTest, CharacterAndThrowQueriesPassTheCharactersAnswersOn) {
