@@ -166,6 +166,7 @@ void ChrCtrl::BuildDebugMenu(DbgMenuNode* node) {
   if (havokChara && (model == 2870 || model == 5140 || model == 5200)) havokChara->BuildDebugMenu(node);
   if (animMediator) animMediator->BuildDebugMenu(node);
   if (!moveStateItem_) moveStateItem_ = AddLive(node, this, 4);
+  spStayCtrl.BuildDebugMenu(node);
   if (!infoPage_ && chrIns && chrIns->debugMenuNodes[0]) {
     DbgMenuItemNode* chrNode = chrIns->debugMenuNodes[0];
     infoPage_ = AddDbgMenuStaticLabelNode(chrNode, u"ChrCtrl");
@@ -222,6 +223,7 @@ void ChrCtrl::RefreshDebugMenu() {
 
 void ChrCtrl::RemoveDebugMenu() {
   if (actionCtrl) actionCtrl->RemoveDebugMenu();
+  DbgMenuRemoveOwned(spStayCtrl.debugNode);
   DbgMenuRemoveOwned(damagePage_);
   DbgMenuRemoveOwned(infoPage_);
   DbgMenuRemoveOwned(moveStateItem_);
