@@ -8,9 +8,11 @@
 #include "Source/Game/Field/MapItemLinks.h"
 #include "Source/Game/Field/MapItemMan.h"
 #include "Source/Game/Field/WorldInfo.h"
+#include "Source/Game/Rule/AttackRules.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Param/ParamTable.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
+#include "Source/Res/Param/Solo/SoloParamRoutes.h"
 #include "Source/Res/ResText.h"
 
 namespace NS_ZARN {
@@ -355,6 +357,186 @@ std::u16string ItemLotSim::EntryLabel(tl_int32 row, tl_int32 entry) const {
   }
   return FormatW(u" %d>%3d.%02d％(%5d) <%6d:%sx%d", entry, rate / 100, rate % 100, hits, c.itemId, name.c_str(),
                  static_cast<tl_int32>(c.count));
+}
+
+}  // namespace NS_ZARN
+
+// ---- the game-rule test page -------------------------------------------------------------
+
+namespace NS_ZARN {
+
+namespace {
+
+constexpr tl_int32 kItemTwoHanded = 0;
+constexpr tl_int32 kItemRightHand = 1;
+constexpr tl_int32 kItemCopy = 2;
+constexpr tl_int32 kItemWeapon = 1000;
+constexpr tl_int32 kItemDurability = 1100;
+constexpr tl_int32 kItemAmmunition = 1200;
+constexpr tl_int32 kItemValues = 1300;
+
+tl_int32 RuleTestLine(GameRuleTestPage* page, DbgMenuCbRecord& record, tl_int32 item) {
+  if (record.kind == 2) {
+    record.text->assign(page->Label(item).c_str());
+    return 0;
+  }
+  if (record.input && record.input->flags) page->Input(item, record.input->flags);
+  return 0;
+}
+
+// The menu's step size: 1, or 10 and 100 with the accelerate input.
+tl_int32 StepSize(tl_uint32 flags) {
+  if (!(flags & DbgMenuInput::kAccelerate)) return 1;
+  if (flags & DbgMenuInput::kTimes100) return 100;
+  if (flags & DbgMenuInput::kTimes10) return 10;
+  return 1;
+}
+
+std::u16string WeaponName(tl_int32 id) { return id > 0 ? ItemDebugName(id) : std::u16string(); }
+
+}  // namespace
+
+GameRuleTestPage::GameRuleTestPage(DbgMenuNode* parent) {
+  if (!parent) return;
+  page_ = AddDbgMenuStaticLabelNode(parent, u"GameRuleTest");
+  if (!page_) return;
+  auto add = [this](tl_int32 item) {
+    DbgMenuAddOwned(page_, new DbgMenuEzCbExStaticLabelNode<GameRuleTestPage>(u"", this, &RuleTestLine, item));
+  };
+  add(kItemCopy);
+  add(kItemTwoHanded);
+  add(kItemRightHand);
+  for (tl_int32 s = 0; s < kSlots; ++s) {
+    add(kItemWeapon + s);
+    add(kItemDurability + s);
+    add(kItemAmmunition + s);
+    add(kItemValues + s);
+  }
+}
+
+GameRuleTestPage::~GameRuleTestPage() { DbgMenuRemoveOwned(page_); }
+
+void GameRuleTestPage::CopyPlayerEquipment() {
+  MapItemLinks& links = GetMapItemLinks();
+  static const tl_int32 kEquipSlotOf[kSlots] = {1, 3, 0, 2};
+  for (tl_int32 s = 0; s < kSlots; ++s) {
+    weapons[s] = links.GetEquippedWeaponId(kEquipSlotOf[s]);
+    durabilities[s] = links.GetEquippedWeaponDurability(kEquipSlotOf[s]);
+    ammunition[s] = links.GetEquippedAmmunitionId(s);
+  }
+}
+
+tl_int32 GameRuleTestPage::StepId(tl_int32 id, tl_int32 steps) {
+  SoloIdList ids;
+  const tl_int32 count = ListSoloParamIds(kSoloEquipParamWeapon, ids);
+  if (count <= 0 || steps == 0) return id;
+  // The place of the id among the table's ids (the next one above when it is absent).
+  tl_int32 at = 0;
+  while (at < count && ids[at] < id) ++at;
+  if (at < count && ids[at] != id && steps > 0) --steps;
+  at += steps;
+  if (at < 0) at = 0;
+  if (at > count - 1) at = count - 1;
+  return ids[at];
+}
+
+void GameRuleTestPage::StepWeapon(tl_int32 slot, tl_int32 steps) {
+  if (slot >= 0 && slot < kSlots) weapons[slot] = StepId(weapons[slot], steps);
+}
+
+void GameRuleTestPage::StepAmmunition(tl_int32 slot, tl_int32 steps) {
+  if (slot >= 0 && slot < kSlots) ammunition[slot] = StepId(ammunition[slot], steps);
+}
+
+void GameRuleTestPage::ChangeDurability(tl_int32 slot, tl_int32 delta) {
+  if (slot < 0 || slot >= kSlots) return;
+  const tl_int32 maximum = SoloFindRow(kSoloEquipParamWeapon, weapons[slot]).U16(190, 0);
+  tl_int32 value = durabilities[slot] + delta;
+  if (value > maximum) value = maximum;
+  if (value < 0) value = 0;
+  durabilities[slot] = value;
+}
+
+void GameRuleTestPage::Recompute() {
+  MapItemLinks& links = GetMapItemLinks();
+  const PlayerParamRecord* record = links.GetPlayerParamRecord();
+  static const tl_int32 kEquipSlotOf[kSlots] = {1, 3, 0, 2};
+  for (tl_int32 s = 0; s < kSlots; ++s) {
+    SlotValues& v = values[s];
+    v = SlotValues{};
+    const SoloRow row = SoloFindRow(kSoloEquipParamWeapon, weapons[s]);
+    const tl_int32 maximum = row.U16(190, 0);
+    v.maxDurability = static_cast<tl_float32>(maximum);
+    GetDurabilityClass(&v.durabilityRatio, maximum, durabilities[s]);
+    AttackContext context;
+    context.weaponSlot = s;
+    context.weaponId = weapons[s];
+    context.altWeaponId = ammunition[s];
+    context.twoHanded = twoHanded;
+    WeaponAttackPower power;
+    tl_float32 extra = 0.0f;
+    CalcWeaponAttackPower(power, extra, record, weapons[s], ammunition[s], GetDurabilityAttackRate(maximum, durabilities[s]),
+                          context);
+    v.physical = power.physical;
+    v.magic = power.magic;
+    v.fire = power.fire;
+    v.total = power.physical + power.magic + power.fire;
+    // The shield figures: the physical guard cut of the row and its guard stability.
+    v.shieldCut = row.F32(48, 0.0f);
+    v.shieldStability = GetWeaponGuardValue(record, weapons[s]);
+  }
+  // The test values take effect in play.
+  for (tl_int32 s = 0; s < kSlots; ++s) links.SetEquippedWeaponDurability(kEquipSlotOf[s], durabilities[s]);
+}
+
+bool GameRuleTestPage::Input(tl_int32 item, tl_uint32 flags) {
+  const bool left = (flags & DbgMenuInput::kDecrease) != 0;
+  const bool right = (flags & DbgMenuInput::kIncrease) != 0;
+  const bool clear = (flags & DbgMenuInput::kReset) != 0;
+  const tl_int32 step = StepSize(flags) * (right ? 1 : left ? -1 : 0);
+  if (item == kItemCopy && (flags & DbgMenuInput::kDecide)) CopyPlayerEquipment();
+  if (item == kItemRightHand) {
+    if (left || right) rightHand = !rightHand;
+    if (clear) rightHand = true;
+  }
+  if (item >= kItemWeapon && item < kItemWeapon + kSlots) {
+    if (clear) weapons[item - kItemWeapon] = 0;
+    else StepWeapon(item - kItemWeapon, step);
+  }
+  if (item >= kItemDurability && item < kItemDurability + kSlots) ChangeDurability(item - kItemDurability, step);
+  if (item >= kItemAmmunition && item < kItemAmmunition + kSlots) {
+    if (clear) ammunition[item - kItemAmmunition] = 0;
+    else StepAmmunition(item - kItemAmmunition, step);
+  }
+  if (!(flags & DbgMenuInput::kDecide)) return false;
+  Recompute();
+  return true;
+}
+
+std::u16string GameRuleTestPage::Label(tl_int32 item) const {
+  if (item == kItemCopy) return u"現在のプレイヤー装備をコピー";
+  if (item == kItemTwoHanded) return FormatW(u"両手か %s", twoHanded ? u"両手" : u"片手");
+  if (item == kItemRightHand) return FormatW(u"右手か %s", rightHand ? u"右手" : u"左手");
+  if (item >= kItemWeapon && item < kItemWeapon + kSlots) {
+    const tl_int32 id = weapons[item - kItemWeapon];
+    return FormatW(u"【%06d】%s", id, WeaponName(id).c_str());
+  }
+  if (item >= kItemDurability && item < kItemDurability + kSlots) {
+    const tl_int32 s = item - kItemDurability;
+    return FormatW(u"　      　　耐久度 [%.1f / %.1f] (%.2f)", static_cast<double>(durabilities[s]),
+                   static_cast<double>(values[s].maxDurability), static_cast<double>(values[s].durabilityRatio));
+  }
+  if (item >= kItemAmmunition && item < kItemAmmunition + kSlots) {
+    const tl_int32 s = item - kItemAmmunition;
+    return FormatW(u"%s選択【%06d】%s", s == 0 ? u"矢" : u"ボルト", ammunition[s], WeaponName(ammunition[s]).c_str());
+  }
+  if (item >= kItemValues && item < kItemValues + kSlots) {
+    const SlotValues& v = values[item - kItemValues];
+    return FormatW(u"　      　　攻[計:%.3f P%.3f: M%.3f: F%.3f] 盾[C%.1f: S%.1f]", static_cast<double>(v.total),
+                   static_cast<double>(v.physical), static_cast<double>(v.magic), static_cast<double>(v.fire),
+                   static_cast<double>(v.shieldCut), static_cast<double>(v.shieldStability));
+  }
+  return std::u16string();
 }
 
 }  // namespace NS_ZARN

@@ -98,4 +98,50 @@ class ItemLotSim {
   std::vector<DbgMenuItem*> rowItems_;
 };
 
+// ---- the game-rule test page "GameRuleTest": weapon attack and durability for chosen
+// equipment, with the durabilities written back into the player's inventory.
+
+class GameRuleTestPage {
+ public:
+  static constexpr tl_int32 kSlots = 4;
+  struct SlotValues {
+    tl_float32 total, physical, magic, fire;
+    tl_float32 shieldCut, shieldStability;
+    tl_float32 durabilityRatio, maxDurability;
+  };
+
+  explicit GameRuleTestPage(DbgMenuNode* parent);
+  ~GameRuleTestPage();
+  GameRuleTestPage(const GameRuleTestPage&) = delete;
+  GameRuleTestPage& operator=(const GameRuleTestPage&) = delete;
+
+  // Item 2: the player's four equipped weapons (page slots 0-3 take equipment slots 1, 3,
+  // 0 and 2), their durabilities and the four ammunition ids.
+  void CopyPlayerEquipment();
+  // Every confirm: the attack and durability figures of the four slots, then the
+  // durabilities go into the player's equipped weapons' inventory entries.
+  void Recompute();
+  // Left and right on a weapon or ammunition item: the next or previous id of the weapon
+  // table, `steps` ids on; the clear button sets 0.
+  void StepWeapon(tl_int32 slot, tl_int32 steps);
+  void StepAmmunition(tl_int32 slot, tl_int32 steps);
+  // Within 0 and the weapon row's maximum durability.
+  void ChangeDurability(tl_int32 slot, tl_int32 delta);
+
+  tl_int32 weapons[kSlots] = {0, 0, 0, 0};
+  tl_int32 ammunition[kSlots] = {2099000, 2199000, 2099000, 2199000};
+  tl_int32 durabilities[kSlots] = {500, 500, 500, 500};
+  SlotValues values[kSlots] = {};
+  bool twoHanded = false;
+  bool rightHand = true;
+
+  std::u16string Label(tl_int32 item) const;
+  // The input of an item (menu input flags); answers whether the page recomputed.
+  bool Input(tl_int32 item, tl_uint32 flags);
+
+ private:
+  static tl_int32 StepId(tl_int32 id, tl_int32 steps);
+  DbgMenuItemNode* page_ = nullptr;
+};
+
 }  // namespace NS_ZARN

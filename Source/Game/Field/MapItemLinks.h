@@ -11,6 +11,8 @@
 
 namespace NS_ZARN {
 
+struct PlayerParamRecord;
+
 class MapItemLinks {
  public:
   virtual ~MapItemLinks() = default;
@@ -118,6 +120,17 @@ class MapItemLinks {
   virtual void ShowSystemMessage(tl_int32 code) { (void)code; }
   // The menu system's pending item-drop request; false when none.
   virtual bool GetPendingItemDrop(MapItemLine& line) { return (void)line, false; }
+
+  // ---- the game-rule test page: the player's equipment and its stats record
+  // The weapon id of an equipment slot (0-3) and the inventory durability of that weapon;
+  // -1 without one.
+  virtual tl_int32 GetEquippedWeaponId(tl_int32 slot) { return (void)slot, -1; }
+  virtual tl_int32 GetEquippedWeaponDurability(tl_int32 slot) { return (void)slot, -1; }
+  virtual void SetEquippedWeaponDurability(tl_int32 slot, tl_int32 value) { (void)slot, (void)value; }
+  // The ammunition id of an ammunition slot (0-3); -1 without one.
+  virtual tl_int32 GetEquippedAmmunitionId(tl_int32 slot) { return (void)slot, -1; }
+  // The local player's stats record; null counts as all stats 0.
+  virtual const PlayerParamRecord* GetPlayerParamRecord() { return nullptr; }
 
   // ---- the debug page
   // The owner's debug name (its field instance's); false when the owner does not exist.

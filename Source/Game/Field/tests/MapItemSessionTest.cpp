@@ -12,6 +12,8 @@
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/tests/EventFlagFakes.h"
 #include "Source/Game/Field/ItemLot.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Game/Field/MapItemDebug.h"
 #include "Source/Game/Field/MapItemLinks.h"
 #include "Source/Game/Field/MapItemMan.h"
 #include "Source/Res/Param/ParamTable.h"
@@ -74,6 +76,10 @@ class PeerLinks : public MapItemLinks {
     return true;
   }
   void ShowSystemMessage(tl_int32 code) override { messages.push_back(code); }
+  tl_int32 GetEquippedWeaponId(tl_int32 slot) override { return 100000 + 1000 * slot; }
+  tl_int32 GetEquippedWeaponDurability(tl_int32 slot) override { return 10 + slot; }
+  void SetEquippedWeaponDurability(tl_int32 slot, tl_int32 value) override { written[slot] = value; }
+  tl_int32 GetEquippedAmmunitionId(tl_int32 slot) override { return 2000000 + slot; }
   bool SendPacketToAll(tl_int32 kind, const tl_uint8* bytes, tl_uint32 size) override;
   bool SendPacketToMember(tl_int32 member, tl_int32 kind, const tl_uint8* bytes, tl_uint32 size) override;
   tl_int32 ReceivePacket(tl_int32 member, tl_int32 kind, tl_uint8* buffer, tl_uint32 capacity) override {
@@ -109,6 +115,7 @@ class PeerLinks : public MapItemLinks {
   std::map<std::pair<tl_int32, tl_int32>, tl_int32> inventory;
   std::vector<Add> adds;
   std::vector<tl_int32> messages;
+  std::map<tl_int32, tl_int32> written;
   std::deque<Packet> inbox;
   std::vector<Packet> sent;
 };
@@ -337,6 +344,54 @@ TEST_F(MapItemSessionTest, AClientDrawsNoLotsButAnAwardStillGives) {
   host.PickUp(corpse.key);
   EXPECT_EQ(0, CountItems(host, kMapItemCorpse));
   EXPECT_EQ(2, (net.links[0]->inventory[{kGoods, kHerb}]));
+}
+
+TEST_F(MapItemSessionTest, TheGameRuleTestPageCopiesTheEquipmentAndWritesItsDurabilitiesBack) {
+  RuleRow sword(paramgen::EquipParamWeaponType());
+  sword.Set("attackPhysical", 100).Set("attackFire", 20).Set("maxDurability", 200).Set("guardCutPhysical", 40);
+  sword.Set("guardValueB", 30);
+  RuleRow axe(paramgen::EquipParamWeaponType());
+  axe.Set("attackPhysical", 150).Set("maxDurability", 50);
+  LoadTable(paramgen::EquipParamWeaponType(), {{100000, axe}, {101000, sword}, {102000, axe}, {103000, axe}});
+  Net net;
+  net.As(0);
+  DbgMenuStaticLabelNode root(u"root");
+  GameRuleTestPage page(&root);
+  ASSERT_EQ(1u, root.GetChildCount());
+  EXPECT_EQ(0, page.weapons[0]);
+  EXPECT_EQ(2199000, page.ammunition[1]);
+  EXPECT_EQ(500, page.durabilities[2]);
+  page.Input(2, DbgMenuInput::kDecide);  // copy, then recompute
+  // Page slots 0-3 take equipment slots 1, 3, 0 and 2.
+  EXPECT_EQ((std::vector<tl_int32>{101000, 103000, 100000, 102000}),
+            (std::vector<tl_int32>{page.weapons[0], page.weapons[1], page.weapons[2], page.weapons[3]}));
+  EXPECT_EQ(11, page.durabilities[0]);
+  EXPECT_EQ(2000003, page.ammunition[3]);
+  // The sword in slot 0: fire and physical attack, its guard figures, its durability ratio.
+  const GameRuleTestPage::SlotValues& v = page.values[0];
+  EXPECT_GT(v.physical, 0.0f);
+  EXPECT_GT(v.fire, 0.0f);
+  EXPECT_FLOAT_EQ(v.physical + v.magic + v.fire, v.total);
+  EXPECT_FLOAT_EQ(40.0f, v.shieldCut);
+  EXPECT_FLOAT_EQ(30.0f, v.shieldStability);
+  EXPECT_FLOAT_EQ(11.0f / 200.0f, v.durabilityRatio);
+  EXPECT_EQ(u"　      　　耐久度 [11.0 / 200.0] (0.05)", page.Label(1100));  // 0.055f lies below 0.055
+  // Durability stays within 0 and the row's maximum; a confirm writes it into the inventory.
+  page.Input(1102, DbgMenuInput::kIncrease | DbgMenuInput::kAccelerate | DbgMenuInput::kTimes100);
+  EXPECT_EQ(50, page.durabilities[2]);
+  page.Input(1102, DbgMenuInput::kDecide);
+  EXPECT_EQ(50, net.links[0]->written[0]);
+  EXPECT_EQ(11, net.links[0]->written[1]);
+  // Weapon ids step through the table; the clear button sets 0.
+  page.Input(1000, DbgMenuInput::kIncrease);
+  EXPECT_EQ(102000, page.weapons[0]);
+  page.Input(1000, DbgMenuInput::kDecrease | DbgMenuInput::kAccelerate | DbgMenuInput::kTimes10);
+  EXPECT_EQ(100000, page.weapons[0]);
+  page.Input(1000, DbgMenuInput::kReset);
+  EXPECT_EQ(0, page.weapons[0]);
+  EXPECT_EQ(u"右手か 右手", page.Label(1));
+  page.Input(1, DbgMenuInput::kIncrease);
+  EXPECT_EQ(u"右手か 左手", page.Label(1));
 }
 
 // ---- packets ------------------------------------------------------------------------------
