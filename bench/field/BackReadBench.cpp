@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "Source/Game/Field/Area/WorldBackRead.h"
+#include "Source/Game/Field/BackRead/WorldBackRead.h"
 
 using namespace NS_ZARN;
 

@@ -8,7 +8,7 @@
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Game/Chr/FieldInsBase.h"
 #include "Source/Game/Field/Area/FieldAreaLinks.h"
-#include "Source/Game/Field/Area/WorldBackRead.h"
+#include "Source/Game/Field/BackRead/WorldBackRead.h"
 #include "Source/Game/Field/MapLayoutRecords.h"
 #include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Field/WorldMapMan.h"

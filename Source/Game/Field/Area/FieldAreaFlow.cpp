@@ -2,7 +2,7 @@
 // list with its map record, and the field area made, loaded, stepped and destroyed over
 // it. Registered at start-up when the field family is linked.
 #include "Source/Game/Field/Area/FieldArea.h"
-#include "Source/Game/Field/Area/WorldBackRead.h"
+#include "Source/Game/Field/BackRead/WorldBackRead.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Res/File/Kind/LoadlistFileCaps.h"
 #include "Source/Task/FieldFlowHooks.h"

@@ -1,8 +1,10 @@
 #include "Source/Game/Field/Area/FieldAreaLinks.h"
 
 #include "Source/Game/Chr/ChrWorldHooks.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/Area/FieldArea.h"
+#include "Source/Game/Field/WorldFeature.h"
 #include "Source/Game/Field/WorldFeatureHooks.h"
 #include "Source/Game/Field/WorldFiles.h"
 #include "Source/Game/Field/WorldHitMan.h"
@@ -27,6 +29,30 @@ FieldAreaLinks* g_links = nullptr;
 // The map parts' engine side while the field runs, over the graphics system of the
 // graphics manager (commands dropped without one).
 WorldMapPartFileBackend* g_mapBackend = nullptr;
+
+// The characters' view of the map collision parts they stand on.
+class FieldChrWorldLinks : public ChrWorldLinks {
+ public:
+  bool ReadFloorPart(const void* part, ChrFloorPart& out) override {
+    if (!part) return false;
+    HitIns& hit = *const_cast<HitIns*>(static_cast<const HitIns*>(part));
+    const HitPartRecord& r = hit.GetInfo().GetRecord();
+    out.kind = 0;
+    out.hitType = r.hitFilterId;
+    out.enabled = hit.IsEnabled() ? 1 : 0;
+    out.state = static_cast<tl_uint8>(hit.GetLow().GetState());
+    out.blockIndex = static_cast<tl_int8>(hit.GetInfo().GetBlockSlot());
+    out.drawGroup = hit.GetInfo().GetDrawGroups();
+    out.dispGroup = hit.GetInfo().GetDispGroups();
+    out.lightId = r.drawParamIds[0];
+    out.fogId = r.drawParamIds[1];
+    out.scatId = r.drawParamIds[2];
+    out.playRegionId = r.playRegionId;
+    out.soundSpace = static_cast<tl_int8>(r.soundSpaceType);
+    return true;
+  }
+};
+FieldChrWorldLinks g_chrLinks;
 
 bool Meets(const DrawGroupMask& a, const DrawGroupMask& b) {
   DrawGroupMask m;
@@ -59,16 +85,20 @@ void FieldAreaLinks::InstallWorldHooks(WorldRes& world) {
   InstallMapFeatureHooks(hooks);
   InstallChrWorldHooks(hooks);
   world.SetHooks(hooks);
+  SetChrWorldLinks(&g_chrLinks);
 }
 
 void FieldAreaLinks::CreateManager(Manager m, FieldArea& area) {
   WorldRes* world = area.GetWorld();
   GameMan* game = GameMan::GetInstance();
   switch (m) {
-    case kPoints:
+    case kPoints: {
       WorldPointManImp::Create(world);
       ZarnRegion::SetDebugParent(game ? game->GetDebugParent(0) : nullptr);
+      HgManImp* gfx = HgManImp::GetInstance();
+      SetWorldDebugEzDraw(gfx ? gfx->GetEzDraw(0) : nullptr);
       break;
+    }
     case kHits:
       WorldHitManImp::Create(world);
       break;
@@ -102,6 +132,8 @@ void FieldAreaLinks::DestroyManager(Manager m, FieldArea&) {
     case kPoints:
       WorldPointManImp::Destroy();
       ZarnRegion::SetDebugParent(nullptr);
+      SetWorldDebugEzDraw(nullptr);
+      if (&GetChrWorldLinks() == &g_chrLinks) SetChrWorldLinks(nullptr);
       break;
     case kHits:
       WorldHitManImp::Destroy();

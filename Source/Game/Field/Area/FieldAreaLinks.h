@@ -6,8 +6,9 @@
 //
 // The base (FieldAreaLinks) drives the managers that exist: points and regions, map
 // collision, map parts, effect points, sound points, point lights and the character
-// manager's player lists, and installs the map-feature and character hooks into the
-// world. Every other family is absent and skipped in its place: navigation, objects,
+// manager's player lists; it installs the map-feature and character hooks into the
+// world, the characters' view of the collision parts (SetChrWorldLinks), the map parts'
+// engine side, the field debug drawer and the regions' debug page holder. Every other family is absent and skipped in its place: navigation, objects,
 // AI, object actions, talk, the online databases, events, draw parameters, effects, the
 // player, cameras and the debug drawer. Tests record through a subclass.
 //

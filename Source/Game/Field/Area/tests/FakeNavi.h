@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "Source/Game/Field/Area/WorldBackRead.h"
+#include "Source/Game/Field/BackRead/WorldBackRead.h"
 
 namespace fieldtest {
 

@@ -12,10 +12,11 @@
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Game/Field/Area/FieldAreaLinks.h"
-#include "Source/Game/Field/Area/WorldBackRead.h"
+#include "Source/Game/Field/BackRead/WorldBackRead.h"
 #include "Source/Game/Field/Area/tests/FakeNavi.h"
 #include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Field/tests/WorldTestSupport.h"
+#include "tools/sampledata/SampleData.h"
 
 namespace fieldtest {
 
@@ -445,6 +446,35 @@ TEST_F(FieldAreaLayoutTest, WarpForcesTheTargetUntilActiveAndWaitBlockActiveHold
   world_->ClearBlockKeepRequest(1);
   EXPECT_TRUE(area->WaitBlockActive(1, 0.1f));
   EXPECT_TRUE(area->WaitBlockActive(99, 0.1f));
+}
+
+TEST_F(FieldAreaTest, FieldFramesBringTheSampleAreasBlocksToActive) {
+  std::vector<gwtools::SampleFile> files;
+  std::string error;
+  ASSERT_TRUE(gwtools::BuildSampleArea10(files, &error)) << error;
+  for (const gwtools::SampleFile& f : files) {
+    const std::string path(f.path.begin(), f.path.end());
+    if (path.rfind("/map/MapStudio/", 0) == 0) layouts["map:" + path.substr(4)] = f.data;
+  }
+  ASSERT_EQ(2u, layouts.size());
+  FieldArea& fa = MakeArea({kM10_00, kM10_01});
+  fa.CreateManagers();
+  auto frame = [&] {
+    fa.ForceBlockThisFrame(0);
+    fa.ForceBlockThisFrame(1);
+    fa.UpdateBlockManagers(1.0f / 30.0f, false);
+    fa.UpdateResources(1.0f / 30.0f);
+    CompleteLoads();
+  };
+  for (int i = 0; i < 60 && !(world_->GetBlockRes(0)->GetState() == 7 && world_->GetBlockRes(1)->GetState() == 7); ++i)
+    frame();
+  ASSERT_EQ(7, world_->GetBlockRes(0)->GetState());
+  ASSERT_EQ(7, world_->GetBlockRes(1)->GetState());
+  Vec4 p, r;
+  EXPECT_TRUE(fa.FindWarpPoint(&p, &r, 1010980, kNoMapId));
+  EXPECT_EQ(2.0f, p.x);
+  EXPECT_TRUE(fa.FindWarpPoint(&p, &r, 1000980, kNoMapId));  // in the layout, not the built-in table
+  EXPECT_EQ(2.0f, p.x);
 }
 
 TEST_F(FieldAreaTest, ARegisteredBaseClassForFieldInstances) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Source/Game/Field/Area/WorldBackRead.h"
+#include "Source/Game/Field/BackRead/WorldBackRead.h"
 #include "Source/Game/Field/Area/tests/FakeNavi.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Source/Game/Field/Area/WorldBackRead.h"
+#include "Source/Game/Field/BackRead/WorldBackRead.h"
 
 #include <algorithm>
 
@@ -48,15 +48,25 @@ const WorldBackReadSettings::Node* WorldBackReadSettings::FindNode(tl_int32 bloc
   return it != byKey_.end() ? it->second : nullptr;
 }
 
-void WorldBackReadSettings::Offer(const NaviPart* part, tl_float32 d) {
+void WorldBackReadSettings::Offer(const NaviPart* part, tl_float32 d, Node** hint) {
   if (!part || !(d <= endRange) || !HasGroups(part->groups)) return;
+  if (hint && *hint) {
+    Node* n = *hint;
+    n->part = part;
+    n->seen = 1;
+    if (n->distance != d) reorder_ = true;
+    n->distance = d;
+    return;
+  }
   const tl_int64 key = Key(part->blockIndex, part->partIndex);
   auto it = byKey_.find(key);
   if (it != byKey_.end()) {
     Node* n = it->second;
     n->part = part;
     n->seen = 1;
+    if (n->distance != d) reorder_ = true;
     n->distance = d;
+    if (hint) *hint = n;
     return;
   }
   if (!(d <= startRange)) return;
@@ -64,13 +74,16 @@ void WorldBackReadSettings::Offer(const NaviPart* part, tl_float32 d) {
   Node* n = new Node{part->blockIndex, part->partIndex, part, 1, 0, kPending, (1.0f - scale) * startDelay, d};
   nodes.push_back(n);
   byKey_.emplace(key, n);
+  reorder_ = true;
+  if (hint) *hint = n;
 }
 
 void WorldBackReadSettings::Advance(tl_float32 dt) {
   if (!(startRange < endRange - 1.0f)) startRange = endRange - 1.0f;
   for (DrawGroupMask& m : masks) m = kGroupMaskEmpty;
-  // The order of the last frame is mostly kept: an insertion sort does little work then.
-  for (size_t i = 1; i < nodes.size(); ++i) {
+  // The order of the last frame is mostly kept: an insertion sort does little work then,
+  // and none is needed when no node came and no distance changed.
+  for (size_t i = 1; reorder_ && i < nodes.size(); ++i) {
     Node* n = nodes[i];
     size_t j = i;
     while (j > 0 && Nearer(n, nodes[j - 1])) {
@@ -79,6 +92,7 @@ void WorldBackReadSettings::Advance(tl_float32 dt) {
     }
     nodes[j] = n;
   }
+  reorder_ = false;
   tl_float32 reach = kFirstReach;
   bool firstPending = true;
   size_t kept = 0;
@@ -112,6 +126,7 @@ void WorldBackReadSettings::Advance(tl_float32 dt) {
     if (drop) {
       byKey_.erase(Key(n->blockIndex, n->partIndex));
       delete n;
+      ++drops_;
       continue;
     }
     if (next != old) {
@@ -181,9 +196,31 @@ void WorldBackRead::Step(tl_float32 dt) {
     result_.clear();
     if (navi_ && current_) navi_->Search(current_, std::max(default_.endRange, hit_.endRange), position_, result_);
   }
-  for (const NaviPartDistance& e : result_) {
-    default_.Offer(e.part, e.distance);
-    hit_.Offer(e.part, e.distance);
+  WorldBackReadSettings* settings[2] = {&default_, &hit_};
+  for (int k = 0; k < 2; ++k) {
+    std::vector<WorldBackReadSettings::Node*>& hints = hints_[k];
+    if (due || hints.size() != result_.size() || hintDrops_[k] != settings[k]->GetDropCount()) {
+      hints.assign(result_.size(), nullptr);
+      hintDrops_[k] = settings[k]->GetDropCount();
+    }
+    WorldBackReadSettings& set = *settings[k];
+    const tl_float32 end = set.endRange;
+    bool moved = false;
+    for (size_t i = 0; i < result_.size(); ++i) {
+      const NaviPartDistance& e = result_[i];
+      WorldBackReadSettings::Node* n = hints[i];
+      if (!n) {
+        set.Offer(e.part, e.distance, &hints[i]);
+        continue;
+      }
+      // A remembered node (its part has groups): what Offer does to a found node.
+      if (!(e.distance <= end)) continue;
+      n->part = e.part;
+      n->seen = 1;
+      moved |= n->distance != e.distance;
+      n->distance = e.distance;
+    }
+    if (moved) set.MarkReorder();
   }
   default_.Advance(dt);
   hit_.Advance(dt);
@@ -196,6 +233,8 @@ void WorldBackRead::ResetOnNode(const NaviPart* part) {
     if (result_[i].part == part) result_.erase(result_.begin() + static_cast<std::ptrdiff_t>(i));
     else ++i;
   }
+  hints_[0].clear();
+  hints_[1].clear();
   for (WorldBackReadSettings* s : {&default_, &hit_})
     for (WorldBackReadSettings::Node* n : s->nodes)
       if (n->part == part) n->part = nullptr;

@@ -93,9 +93,14 @@ struct WorldBackReadSettings {
   WorldBackReadSettings(const WorldBackReadSettings&) = delete;
   WorldBackReadSettings& operator=(const WorldBackReadSettings&) = delete;
 
-  void Offer(const NaviPart* part, tl_float32 distance);
+  // `hint` (optional) remembers the part's node between offers of one search result;
+  // a remembered node is taken as it stands.
+  void Offer(const NaviPart* part, tl_float32 distance, Node** hint = nullptr);
   void Advance(tl_float32 dt);
   const Node* FindNode(tl_int32 blockIndex, tl_int32 partIndex) const;
+  void MarkReorder() { reorder_ = true; }
+  // Counts the nodes dropped: remembered nodes are stale once it moves.
+  tl_uint32 GetDropCount() const { return drops_; }
 
  private:
   static tl_int64 Key(tl_int32 block, tl_int32 part) {
@@ -103,6 +108,9 @@ struct WorldBackReadSettings {
                                  static_cast<tl_uint32>(part));
   }
   std::unordered_map<tl_int64, Node*> byKey_;
+  tl_uint32 drops_ = 0;
+  // A node was made or a distance changed since the last advance (the order may differ).
+  bool reorder_ = false;
 };
 
 class WorldBackRead : public TLUT::TLNonCopyable {
@@ -143,6 +151,9 @@ class WorldBackRead : public TLUT::TLNonCopyable {
   WorldBackReadSettings default_;
   WorldBackReadSettings hit_;
   std::vector<NaviPartDistance> result_;
+  // Each result entry's node in either settings, and the drop counts they were kept at.
+  std::vector<WorldBackReadSettings::Node*> hints_[2];
+  tl_uint32 hintDrops_[2] = {0, 0};
 };
 
 }  // namespace NS_ZARN
