@@ -12,6 +12,7 @@
 #include "Source/Game/Field/MapLayoutRecords.h"
 #include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Field/WorldMapMan.h"
+#include "Source/Game/Field/WorldMapPointLightMan.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -527,6 +528,27 @@ void FieldArea::WarpPlayer(tl_uint32 mapId, const Vec4& position, const Vec4& ro
   links.RequestCameraReset(camera_);
   if (changed) links.ResetPartyCollision();
   if (mapId != kNoMapId && mapId != links.GetSavedPlayerMapId()) links.StoreLastWarp(position, rotation, mapId);
+}
+
+namespace {
+MapPointLightIns* FindPointLight(tl_int32 handle) {
+  WorldMapPointLightManImp* lights = WorldMapPointLightManImp::GetInstance();
+  return lights && handle >= 0 ? lights->GetInsByHandle(handle) : nullptr;
+}
+}  // namespace
+
+bool FieldArea::ClearPointLightFlag(tl_int32 handle) {
+  MapPointLightIns* light = FindPointLight(handle);
+  if (!light) return false;
+  light->flags &= ~static_cast<tl_uint32>(MapPointLightIns::kEnabled);
+  return true;
+}
+
+bool FieldArea::SetPointLightFlag(tl_int32 handle) {
+  MapPointLightIns* light = FindPointLight(handle);
+  if (!light) return false;
+  light->flags |= MapPointLightIns::kEnabled;
+  return true;
 }
 
 void FieldArea::SetUpTestAreaAi(void* loadingContext) {

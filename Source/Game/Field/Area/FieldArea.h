@@ -74,6 +74,10 @@ class FieldArea {
   bool FindLayoutPointById(tl_int32 entityId, Vec4* position, Vec4* rotation) const;
   bool FindWarpPoint(Vec4* position, Vec4* rotation, tl_int32 pointId, tl_uint32 mapId) const;
   void WarpPlayer(tl_uint32 mapId, const Vec4& position, const Vec4& rotation);
+  // The flag value 2 of the point light of the handle (block slot << 20 | index) cleared
+  // or set; false for a negative or out-of-range handle or a missing light.
+  bool ClearPointLightFlag(tl_int32 handle);
+  bool SetPointLightFlag(tl_int32 handle);
   void SetUpTestAreaAi(void* loadingContext);
   void UpdateEventFlags();
 

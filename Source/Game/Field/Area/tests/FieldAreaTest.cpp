@@ -15,6 +15,7 @@
 #include "Source/Game/Field/BackRead/WorldBackRead.h"
 #include "Source/Game/Field/Area/tests/FakeNavi.h"
 #include "Source/Game/Field/WorldHitMan.h"
+#include "Source/Game/Field/WorldMapPointLightMan.h"
 #include "Source/Game/Field/tests/WorldTestSupport.h"
 #include "tools/sampledata/SampleData.h"
 
@@ -91,8 +92,32 @@ class RecordingLinks : public FieldAreaLinks {
     return true;
   }
   FieldDebugDraw* GetDebugDraw() override { return draw; }
+  HitIns* GetChrCurrentHit(ChrIns*) override { return chrHit; }
+  void SetChrCurrentHit(ChrIns*, HitIns* hit) override { chrHit = hit; }
+  HitIns* GetChrFallbackHit(ChrIns*) override { return fallback; }
+  void SweepSphere(const Vec4& from, const Vec4& d, tl_float32 radius, tl_uint32 filter, std::vector<HitIns*>& hits) override {
+    sweepFrom = from;
+    sweepDisplacement = d;
+    sweepRadius = radius;
+    sweepFilter = filter;
+    hits = swept;
+  }
+  bool AreBlockMapPartsLoaded(tl_int32 block, const DrawGroupMask& mask) override {
+    checkedBlocks.push_back(block);
+    checkedMasks.push_back(mask);
+    return partsLoaded;
+  }
 
   std::map<int, std::map<int, DrawGroupMask>> disp, back;
+  HitIns* chrHit = nullptr;
+  HitIns* fallback = nullptr;
+  std::vector<HitIns*> swept;
+  Vec4 sweepFrom = {0, 0, 0, 0}, sweepDisplacement = {0, 0, 0, 0};
+  tl_float32 sweepRadius = 0.0f;
+  tl_uint32 sweepFilter = 0;
+  bool partsLoaded = true;
+  std::vector<tl_int32> checkedBlocks;
+  std::vector<DrawGroupMask> checkedMasks;
   std::vector<SceneCall> scene;
   WorldBackReadNavi* navi = nullptr;
   ChrIns* player = nullptr;
@@ -361,7 +386,8 @@ class FieldAreaLayoutTest : public FieldAreaTest {
     reswrite::MsbDesc a;
     a.parts = {WarpPart("w_id", 1000, 1.0f), WarpPart("w_plain", -1, 2.0f)};
     a.regions = {Point("p0", 500, 11.0f)};
-    a.events = {PointEvent("e_bad", 600, 7), PointEvent("e_ok", 601, 0)};
+    a.events = {PointEvent("e_bad", 600, 7), PointEvent("e_ok", 601, 0),
+                reswrite::MsbPlacedEvent("light", 0, -1, -1, 700, reswrite::MsbLightEventData(3))};
     layouts["map:/MapStudio/m10_00_00_00.msb"] = reswrite::WriteMsb(a);
     reswrite::MsbDesc b;
     b.parts = {WarpPart("w_b", 2000, 3.0f), WarpPart("w_b_plain", -1, 4.0f)};
@@ -415,6 +441,25 @@ TEST_F(FieldAreaLayoutTest, PointLookupsSkipRecordsLeadingOutsideTheLayout) {
   EXPECT_EQ(12.0f, p.x);
   EXPECT_FALSE(area->FindLayoutPointById(777, &p, &r));
   EXPECT_FALSE(area->FindLayoutPointById(-1, &p, &r));
+}
+
+TEST_F(FieldAreaLayoutTest, PointLightFlagsByHandle) {
+  EXPECT_FALSE(area->SetPointLightFlag(0));  // no manager yet
+  area->CreateManagers();
+  WorldMapPointLightManImp* lights = WorldMapPointLightManImp::GetInstance();
+  ASSERT_NE(nullptr, lights);
+  lights->LoadBlock(0);
+  MapPointLightIns* light = lights->GetInsByHandle(0);
+  ASSERT_NE(nullptr, light);
+  light->flags = MapPointLightIns::kLit;
+  EXPECT_TRUE(area->SetPointLightFlag(0));
+  EXPECT_EQ(MapPointLightIns::kLit | MapPointLightIns::kEnabled, light->flags);
+  EXPECT_TRUE(area->ClearPointLightFlag(0));
+  EXPECT_EQ(MapPointLightIns::kLit, light->flags);
+  EXPECT_FALSE(area->SetPointLightFlag(1));        // no second light
+  EXPECT_FALSE(area->ClearPointLightFlag(1 << 20));  // block 1 has none
+  EXPECT_FALSE(area->SetPointLightFlag(5 << 20));    // no block 5
+  EXPECT_FALSE(area->SetPointLightFlag(-1));
 }
 
 TEST_F(FieldAreaLayoutTest, WarpForcesTheTargetUntilActiveAndWaitBlockActiveHolds) {
@@ -475,6 +520,55 @@ TEST_F(FieldAreaTest, FieldFramesBringTheSampleAreasBlocksToActive) {
   EXPECT_EQ(2.0f, p.x);
   EXPECT_TRUE(fa.FindWarpPoint(&p, &r, 1000980, kNoMapId));  // in the layout, not the built-in table
   EXPECT_EQ(2.0f, p.x);
+}
+
+TEST_F(FieldAreaTest, TheCurrentHitComesFromTheCharacterThenTheSweepThenTheFallback) {
+  FieldArea& fa = MakeArea({kM10_00});
+  EXPECT_EQ(nullptr, fa.QueryCurrentHit());  // no focus character
+  int player = 0;
+  links.player = reinterpret_cast<ChrIns*>(&player);
+  links.playerPosition = Vec4{1, 2, 3, 1};
+  TestHit a(0, 1), b(0, 2), fallback(0, 3);
+  links.swept = {nullptr, b.ins, a.ins};
+  EXPECT_EQ(b.ins, fa.QueryCurrentHit());  // the nearest contact of a collision part
+  EXPECT_EQ(b.ins, links.chrHit);
+  EXPECT_EQ(2.5f, links.sweepFrom.y);
+  EXPECT_EQ(-1.0f, links.sweepDisplacement.y);
+  EXPECT_EQ(0.5f, links.sweepRadius);
+  EXPECT_EQ(40u, links.sweepFilter);
+  links.swept.clear();
+  EXPECT_EQ(b.ins, fa.QueryCurrentHit());  // kept while the character has one
+  links.chrHit = nullptr;
+  links.fallback = fallback.ins;
+  EXPECT_EQ(fallback.ins, fa.QueryCurrentHit());
+}
+
+TEST_F(FieldAreaTest, ViewReadinessWaitsForForcedBlocksAndTheMapPartsInView) {
+  FieldArea& fa = MakeArea({kM10_00, kM10_01});
+  EXPECT_TRUE(fa.IsViewReady());
+  fa.ForceBlockThisFrame(1);
+  EXPECT_FALSE(fa.IsViewReady());  // block 1 is not locked
+  world_->GetBlockInfo(1)->SetLocked(true);
+  EXPECT_TRUE(fa.IsViewReady());
+  world_->GetBlockRes(0)->Mask(WorldBlockRes::kBRDispGroup) = Bit(6);
+  EXPECT_FALSE(fa.IsViewReady());  // wanted in view but not locked
+  world_->GetBlockInfo(0)->SetLocked(true);
+  links.checkedBlocks.clear();
+  links.checkedMasks.clear();
+  links.partsLoaded = false;
+  EXPECT_FALSE(fa.IsViewReady());
+  ASSERT_FALSE(links.checkedBlocks.empty());
+  EXPECT_EQ(0, links.checkedBlocks[0]);
+  EXPECT_EQ(Bit(6).words[0], links.checkedMasks[0].words[0]);
+
+  // The hit view: an unbuilt collision part is not ready; a built one checks the locked
+  // blocks with its groups.
+  links.partsLoaded = true;
+  TestHit hit(1, 4);
+  EXPECT_FALSE(fa.IsHitViewReady(hit.ins));
+  links.checkedBlocks.clear();
+  EXPECT_TRUE(fa.IsHitViewReady(nullptr));
+  EXPECT_EQ(2u, links.checkedBlocks.size());
 }
 
 TEST_F(FieldAreaTest, ARegisteredBaseClassForFieldInstances) {
