@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Game/Field/WorldRes.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
 
@@ -143,9 +146,40 @@ void WorldBackReadSettings::Advance(tl_float32 dt) {
 // ---- background reading
 
 WorldBackRead::WorldBackRead(WorldRes* world, WorldBackReadNavi* navi)
-    : world_(world), navi_(navi), default_(kDefaultStart, kDefaultEnd), hit_(kHitStart, kHitEnd) {}
+    : world_(world), navi_(navi), default_(kDefaultStart, kDefaultEnd), hit_(kHitStart, kHitEnd) {
+  RegisterDebugPage();
+}
 
-WorldBackRead::~WorldBackRead() {}
+WorldBackRead::~WorldBackRead() {
+  if (debugRoot_ && debugNode_) debugRoot_->RemoveChild(debugNode_);
+}
+
+void WorldBackRead::RegisterDebugPage() {
+  GameMan* game = GameMan::GetInstance();
+  DbgMenuItemNode* root = game ? game->GetDebugParent(0) : nullptr;
+  if (!root) return;
+  DbgMenuStaticLabelNode* node = NewDbgMenuStaticLabelNode(u"WorldBackRead");
+  if (!node) return;
+  if (!root->AddChild(node, true)) {
+    DbgMenuDeleteEntry(node);
+    return;
+  }
+  debugRoot_ = root;
+  debugNode_ = node;
+  const struct {
+    const tl_wchar* label;
+    WorldBackReadSettings* settings;
+  } pages[2] = {{u"Dafault用", &default_}, {u"Hit用", &hit_}};
+  for (const auto& page : pages) {
+    DbgMenuStaticLabelNode* child = AddDbgMenuStaticLabelNode(node, page.label);
+    if (!child) continue;
+    WorldBackReadSettings& s = *page.settings;
+    AddDbgMenuTweaker<tl_float32>(child, &s.startRange, u"%0.0f<開始範囲[m]", 1.0f, 120.0f, 1.0f, 0, 1.0f);
+    AddDbgMenuTweaker<tl_float32>(child, &s.endRange, u"%0.0f<終了範囲[m]", 1.0f, 120.0f, 1.0f, 0, 1.0f);
+    AddDbgMenuTweaker<tl_float32>(child, &s.startDelay, u"%0.1f<開始遅延時間[sec]", 0.0f, 10.0f, 0.1f, 0, 1.0f);
+    AddDbgMenuTweaker<tl_float32>(child, &s.endDelay, u"%0.1f<終了遅延時間[sec]", 0.5f, 10.0f, 0.1f, 0, 1.0f);
+  }
+}
 
 void WorldBackRead::ChangePart(const NaviPart* part) {
   previous_ = IsNeighbour(part, current_) ? current_ : nullptr;

@@ -25,6 +25,7 @@
 
 namespace NS_ZARN {
 
+class DbgMenuItemNode;
 class WorldRes;
 
 // A navigation part as the background reading reads it: its owning block, its index in
@@ -140,6 +141,9 @@ class WorldBackRead : public TLUT::TLNonCopyable {
  private:
   // The new current part; the old one stays as previous only when it is a neighbour.
   void ChangePart(const NaviPart* part);
+  // The "WorldBackRead" page under the debug menu's root (none without the menu): the
+  // four tweakers of each settings.
+  void RegisterDebugPage();
 
   WorldRes* world_;
   WorldBackReadNavi* navi_;
@@ -154,6 +158,8 @@ class WorldBackRead : public TLUT::TLNonCopyable {
   // Each result entry's node in either settings, and the drop counts they were kept at.
   std::vector<WorldBackReadSettings::Node*> hints_[2];
   tl_uint32 hintDrops_[2] = {0, 0};
+  DbgMenuItemNode* debugRoot_ = nullptr;
+  DbgMenuItemNode* debugNode_ = nullptr;
 };
 
 }  // namespace NS_ZARN

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Game/Field/Area/FieldArea.h"
+#include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Sys/GameMan/GameManLinks.h"
 #include "Source/Game/Field/Area/FieldAreaLinks.h"
 #include "Source/Game/Field/WorldRes.h"
 
@@ -147,6 +151,47 @@ TEST_F(FieldDisplaysTest, CompassDialsAndTheBloodstainMarker) {
   EXPECT_EQ(0.0f, draw.colour.x);
   EXPECT_EQ(1.0f, draw.colour.z);
   EXPECT_TRUE(draw.lines.empty());
+}
+
+// Gives the game manager a debug root.
+class RootLinks : public GameManLinks {
+ public:
+  void CreateCompanions(GameMan& man) override { man.debugParents[0] = new DbgMenuStaticLabelNode(u"root"); }
+};
+
+DbgMenuItemNode* Child(DbgMenuItemNode* node, const std::u16string& title) {
+  for (tl_size i = 0; node && i < node->GetChildCount(); ++i)
+    if (auto* n = dynamic_cast<DbgMenuItemNode*>(node->GetChild(i)); n && dbgmenutest::Title(*n) == title) return n;
+  return nullptr;
+}
+
+TEST(FieldDebugPages, TheFieldAndBackReadingPagesLiveWithTheFieldArea) {
+  RootLinks links;
+  GameMan::SetLinks(&links);
+  GameMan::Create();
+  DbgMenuItemNode* root = GameMan::GetInstance()->GetDebugParent(0);
+  ASSERT_NE(nullptr, root);
+  {
+    WorldInfoOwner world;
+    const tl_uint32 ids[1] = {0x0A000000u};
+    ASSERT_TRUE(world.BuildFromMapIds(ids, 1));
+    FieldArea* area = new FieldArea(&world, nullptr, nullptr, 0, nullptr);
+    DbgMenuItemNode* page = Child(root, u"FIELD AREA");
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ(6u, page->GetChildCount());
+    DbgMenuItemNode* reading = Child(root, u"WorldBackRead");
+    ASSERT_NE(nullptr, reading);
+    for (const char16_t* settings : {u"Dafault用", u"Hit用"}) {
+      DbgMenuItemNode* child = Child(reading, settings);
+      ASSERT_NE(nullptr, child);
+      EXPECT_EQ(4u, child->GetChildCount());
+    }
+    delete area;
+    EXPECT_EQ(nullptr, Child(root, u"FIELD AREA"));
+    EXPECT_EQ(nullptr, Child(root, u"WorldBackRead"));
+  }
+  GameMan::Destroy();
+  GameMan::SetLinks(nullptr);
 }
 
 }  // namespace fielddisplaystest
