@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Game/Field/WorldRes.h"
@@ -43,7 +44,35 @@ WorldBackReadSettings::WorldBackReadSettings(tl_float32 start, tl_float32 end)
 }
 
 WorldBackReadSettings::~WorldBackReadSettings() {
-  for (Node* n : nodes) delete n;
+  for (Node* n : nodes) {
+    DropDebugItem(*n);
+    delete n;
+  }
+}
+
+void WorldBackReadSettings::DropDebugItem(Node& n) {
+  if (debugPage_ && n.debugItem) debugPage_->RemoveChild(n.debugItem);
+  n.debugItem = nullptr;
+}
+
+namespace {
+void DrawNodeItem(WorldBackReadSettings* settings, DbgMenuDraw& draw, tl_int32 id) { settings->DrawNodeLine(draw, id); }
+}  // namespace
+
+void WorldBackReadSettings::DrawNodeLine(DbgMenuDraw& draw, tl_int32 id) const {
+  const Node* node = nullptr;
+  for (const Node* n : nodes)
+    if (n->id == id) node = n;
+  if (!node) {
+    draw.PrintLine(u"不正");
+    return;
+  }
+  const tl_wchar state = node->state == kPending ? u'△' : (node->state == kReading ? u'●' : u'×');
+  const tl_wchar seen = node->seenLast ? u'●' : u'○';
+  TLString area;
+  const WorldBlockInfo* block = world_ ? world_->GetBlockInfo(node->blockIndex) : nullptr;
+  AreaNameOfMapId(block ? block->GetMapId() : kNoMapId, area);
+  draw.PrintLineF(u"%c%c%s: %0.1fm", state, seen, area.c_str(), static_cast<double>(node->distance));
 }
 
 const WorldBackReadSettings::Node* WorldBackReadSettings::FindNode(tl_int32 blockIndex, tl_int32 partIndex) const {
@@ -74,7 +103,13 @@ void WorldBackReadSettings::Offer(const NaviPart* part, tl_float32 d, Node** hin
   }
   if (!(d <= startRange)) return;
   const tl_float32 scale = std::clamp(d / std::max(startRange, 1.0f), 0.0f, 1.0f);
-  Node* n = new Node{part->blockIndex, part->partIndex, part, 1, 0, kPending, (1.0f - scale) * startDelay, d};
+  Node* n = new Node{part->blockIndex, part->partIndex, part, 1, 0, kPending, (1.0f - scale) * startDelay, d,
+                     nextId_++, nullptr};
+  if (debugPage_) {
+    DbgMenuItem* item = new DbgMenuEzCbItem<WorldBackReadSettings, tl_int32>(this, nullptr, &DrawNodeItem, n->id);
+    if (debugPage_->AddChild(item, true)) n->debugItem = item;
+    else DbgMenuDeleteEntry(item);
+  }
   nodes.push_back(n);
   byKey_.emplace(key, n);
   reorder_ = true;
@@ -128,6 +163,7 @@ void WorldBackReadSettings::Advance(tl_float32 dt) {
     else reach = std::max(reach, d);
     if (drop) {
       byKey_.erase(Key(n->blockIndex, n->partIndex));
+      DropDebugItem(*n);
       delete n;
       ++drops_;
       continue;
@@ -151,6 +187,9 @@ WorldBackRead::WorldBackRead(WorldRes* world, WorldBackReadNavi* navi)
 }
 
 WorldBackRead::~WorldBackRead() {
+  // The page goes with the nodes' items on it.
+  default_.SetDebugPage(nullptr, nullptr);
+  hit_.SetDebugPage(nullptr, nullptr);
   if (debugRoot_ && debugNode_) debugRoot_->RemoveChild(debugNode_);
 }
 
@@ -174,6 +213,7 @@ void WorldBackRead::RegisterDebugPage() {
     DbgMenuStaticLabelNode* child = AddDbgMenuStaticLabelNode(node, page.label);
     if (!child) continue;
     WorldBackReadSettings& s = *page.settings;
+    s.SetDebugPage(child, world_);
     AddDbgMenuTweaker<tl_float32>(child, &s.startRange, u"%0.0f<開始範囲[m]", 1.0f, 120.0f, 1.0f, 0, 1.0f);
     AddDbgMenuTweaker<tl_float32>(child, &s.endRange, u"%0.0f<終了範囲[m]", 1.0f, 120.0f, 1.0f, 0, 1.0f);
     AddDbgMenuTweaker<tl_float32>(child, &s.startDelay, u"%0.1f<開始遅延時間[sec]", 0.0f, 10.0f, 0.1f, 0, 1.0f);

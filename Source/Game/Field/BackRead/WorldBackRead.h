@@ -25,6 +25,8 @@
 
 namespace NS_ZARN {
 
+class DbgMenuDraw;
+class DbgMenuItem;
 class DbgMenuItemNode;
 class WorldRes;
 
@@ -79,6 +81,8 @@ struct WorldBackReadSettings {
     tl_uint8 state;
     tl_float32 timer;
     tl_float32 distance;
+    tl_int32 id;                // names the node to its debug item
+    DbgMenuItem* debugItem;     // on the settings' page, or null
   };
 
   tl_float32 startRange;
@@ -100,6 +104,13 @@ struct WorldBackReadSettings {
   void Advance(tl_float32 dt);
   const Node* FindNode(tl_int32 blockIndex, tl_int32 partIndex) const;
   void MarkReorder() { reorder_ = true; }
+  // With a page, every node gets a line there ("%c%c" state and seen-last glyphs, the
+  // block's area name, " %0.1fm"); "不正" for a node that is gone.
+  void SetDebugPage(DbgMenuItemNode* page, const WorldRes* world) {
+    debugPage_ = page;
+    world_ = world;
+  }
+  void DrawNodeLine(DbgMenuDraw& draw, tl_int32 id) const;
   // Counts the nodes dropped: remembered nodes are stale once it moves.
   tl_uint32 GetDropCount() const { return drops_; }
 
@@ -112,6 +123,10 @@ struct WorldBackReadSettings {
   tl_uint32 drops_ = 0;
   // A node was made or a distance changed since the last advance (the order may differ).
   bool reorder_ = false;
+  void DropDebugItem(Node& n);
+  DbgMenuItemNode* debugPage_ = nullptr;
+  const WorldRes* world_ = nullptr;
+  tl_int32 nextId_ = 0;
 };
 
 class WorldBackRead : public TLUT::TLNonCopyable {

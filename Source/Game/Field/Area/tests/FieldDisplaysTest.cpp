@@ -8,6 +8,7 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Game/Field/Area/FieldArea.h"
+#include "Source/Game/Field/Area/tests/FakeNavi.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/GameMan/GameManLinks.h"
 #include "Source/Game/Field/Area/FieldAreaLinks.h"
@@ -190,6 +191,38 @@ TEST(FieldDebugPages, TheFieldAndBackReadingPagesLiveWithTheFieldArea) {
     EXPECT_EQ(nullptr, Child(root, u"FIELD AREA"));
     EXPECT_EQ(nullptr, Child(root, u"WorldBackRead"));
   }
+  GameMan::Destroy();
+  GameMan::SetLinks(nullptr);
+}
+
+TEST(FieldDebugPages, EveryBackReadingNodeHasALineWhileItLives) {
+  RootLinks links;
+  GameMan::SetLinks(&links);
+  GameMan::Create();
+  DbgMenuItemNode* root = GameMan::GetInstance()->GetDebugParent(0);
+  {
+    WorldInfoOwner world;
+    const tl_uint32 ids[2] = {0x0A000000u, 0x0A010000u};
+    ASSERT_TRUE(world.BuildFromMapIds(ids, 2));
+    fieldtest::FakeNavi navi;
+    NaviPart* here = navi.AddPart(1, 0, 3);
+    navi.at = here;
+    navi.SetDistances({{here, 2.5f}});
+    WorldBackRead reading(&world, &navi);
+    DbgMenuItemNode* page = Child(Child(root, u"WorldBackRead"), u"Dafault用");
+    ASSERT_NE(nullptr, page);
+    reading.Update(Vec4{0, 0, 0, 1}, false);
+    reading.Step(0.1f);
+    ASSERT_EQ(5u, page->GetChildCount());
+    EXPECT_EQ(u"●●m10: 2.5m", dbgmenutest::DrawnLine(*page->GetChild(4)));
+    navi.SetDistances({});
+    reading.Update(Vec4{0, 0, 0, 1}, true);
+    reading.Step(0.1f);
+    EXPECT_EQ(u"×○m10: 2.5m", dbgmenutest::DrawnLine(*page->GetChild(4)));
+    for (int i = 0; i < 20; ++i) reading.Step(0.1f);
+    EXPECT_EQ(4u, page->GetChildCount());  // dropped with its node
+  }
+  EXPECT_EQ(nullptr, Child(root, u"WorldBackRead"));
   GameMan::Destroy();
   GameMan::SetLinks(nullptr);
 }
