@@ -1,6 +1,8 @@
 // The field's game-flow hooks: the world of a map visit built from the area's load
 // list with its map record, and the field area made, loaded, stepped and destroyed over
 // it. Registered at start-up when the field family is linked.
+#include <vector>
+
 #include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Game/Field/BackRead/WorldBackRead.h"
 #include "Source/Game/Field/WorldRes.h"
@@ -13,11 +15,33 @@ namespace {
 
 WorldInfoOwner* g_flowWorld = nullptr;
 AreaInfoOwner* g_flowArea = nullptr;
+// Worlds released while a field area was still bound to them: deleted once it is gone.
+struct OrphanWorld {
+  WorldInfoOwner* world;
+  AreaInfoOwner* area;
+};
+std::vector<OrphanWorld> g_orphans;
+
+void DeleteUnboundOrphans() {
+  for (size_t i = 0; i < g_orphans.size();) {
+    if (g_orphans[i].world->HasFieldArea()) {
+      ++i;
+      continue;
+    }
+    delete g_orphans[i].area;
+    delete g_orphans[i].world;
+    g_orphans.erase(g_orphans.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
 
 void ReleaseFlowWorld() {
-  delete g_flowArea;
+  if (g_flowWorld && g_flowWorld->HasFieldArea()) {
+    g_orphans.push_back({g_flowWorld, g_flowArea});
+  } else {
+    delete g_flowArea;
+    delete g_flowWorld;
+  }
   g_flowArea = nullptr;
-  delete g_flowWorld;
   g_flowWorld = nullptr;
 }
 
@@ -41,7 +65,10 @@ FieldArea* CreateFlowFieldArea(WorldRes* world, AreaInfoOwner* area, GameRend* r
   return new FieldArea(world, area, renderer, startBlock, camera);
 }
 
-void DestroyFlowFieldArea(FieldArea* area) { delete area; }
+void DestroyFlowFieldArea(FieldArea* area) {
+  delete area;
+  DeleteUnboundOrphans();
+}
 
 void LoadFlowFieldArea(FieldArea* area) {
   area->Load(nullptr);

@@ -17,6 +17,8 @@
 #include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Field/WorldMapPointLightMan.h"
 #include "Source/Game/Field/tests/WorldTestSupport.h"
+#include "Source/Res/File/Kind/LoadlistFileCaps.h"
+#include "Source/Task/FieldFlowHooks.h"
 #include "tools/sampledata/SampleData.h"
 
 namespace fieldtest {
@@ -569,6 +571,46 @@ TEST_F(FieldAreaTest, ViewReadinessWaitsForForcedBlocksAndTheMapPartsInView) {
   links.checkedBlocks.clear();
   EXPECT_TRUE(fa.IsHitViewReady(nullptr));
   EXPECT_EQ(2u, links.checkedBlocks.size());
+}
+
+TEST_F(FieldAreaTest, TheFlowHooksBuildTheVisitsWorldFromTheSampleLoadList) {
+  const FieldFlowHooks* hooks = GetFieldFlowHooks();
+  ASSERT_NE(nullptr, hooks);
+  EXPECT_FALSE(hooks->buildWorld(0x0A000000u, nullptr, nullptr));
+  EXPECT_EQ(nullptr, hooks->getWorld());
+
+  std::vector<gwtools::SampleFile> files;
+  std::string error;
+  ASSERT_TRUE(gwtools::BuildSampleArea10(files, &error)) << error;
+  std::map<std::string, std::string> bytes;
+  for (const gwtools::SampleFile& f : files) bytes["map:" + std::string(f.path.begin(), f.path.end()).substr(4)] = f.data;
+  LoadlistFileCap* list = static_cast<LoadlistFileCap*>(
+      man_->RegisterFileCap(u"map:/m10/m10.arealoadlist", new (ResGetHeap()) LoadlistFileCap()));
+  man_->Update();
+  port_.Deliver(list, bytes["map:/m10/m10.arealoadlist"]);
+  man_->Update();
+  ASSERT_TRUE(list->IsComplete());
+  for (size_t i = 1; i < port_.requests.size(); ++i) {
+    FileCap* cap = static_cast<FileCap*>(port_.requests[i].owner);
+    port_.Deliver(cap, bytes[i == 1 ? "map:/MapStudio/m10_00_00_00.msb" : "map:/MapStudio/m10_01_00_00.msb"]);
+  }
+  man_->Update();
+
+  ASSERT_TRUE(hooks->buildWorld(0x0A000000u, list, nullptr));
+  WorldRes* world = hooks->getWorld();
+  ASSERT_NE(nullptr, world);
+  EXPECT_EQ(2, world->GetBlockCount());
+  EXPECT_EQ(2, hooks->getAreaInfo()->GetCount());
+  EXPECT_EQ(1, hooks->findBlockIndex(world, 0x0A010000));
+  FieldArea* fa = hooks->create(world, hooks->getAreaInfo(), nullptr, 0, nullptr);
+  hooks->setPlayerBlock(fa, 0x0A010000, Vec4{0, 0, 0, 1});
+  EXPECT_EQ(0x0A010000, hooks->getCurrentBlockMapId(fa));
+  // Released while the field area is still bound: the world waits for it.
+  hooks->releaseWorld();
+  EXPECT_EQ(nullptr, hooks->getWorld());
+  EXPECT_TRUE(world->IsLocked());
+  hooks->destroy(fa);
+  man_->ReleaseFileCap(list);
 }
 
 TEST_F(FieldAreaTest, ARegisteredBaseClassForFieldInstances) {
