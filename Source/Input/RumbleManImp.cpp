@@ -1,5 +1,6 @@
 #include "Source/Input/RumbleManImp.h"
 
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -22,23 +23,64 @@ const RumbleBankEntry* FindEntry(const RumbleBank* bank, tl_int32 id) {
   return nullptr;
 }
 
+namespace {
+
+// The 4 x 4 forms of the vector sum and difference, row by row, and the product
+// out = a x b (row-major).
+void Mtx44Subtract(float (&out)[16], const float (&a)[16], const float (&b)[16]) {
+  for (int i = 0; i < 16; ++i) out[i] = a[i] - b[i];
+}
+void Mtx44Add(float (&out)[16], const float (&a)[16], const float (&b)[16]) {
+  for (int i = 0; i < 16; ++i) out[i] = a[i] + b[i];
+}
+void Mtx44Multiply(float (&out)[16], const float (&a)[16], const float (&b)[16]) {
+  float r[16];
+  for (int row = 0; row < 4; ++row)
+    for (int col = 0; col < 4; ++col) {
+      float sum = 0.0f;
+      for (int k = 0; k < 4; ++k) sum += a[4 * row + k] * b[4 * k + col];
+      r[4 * row + col] = sum;
+    }
+  for (int i = 0; i < 16; ++i) out[i] = r[i];
+}
+constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+// The value of the first tested segment covering the frame.
+bool SampleMotor(tl_int16 frame, const RumbleSegment* segments, tl_uint16 count, tl_uint8* value) {
+  if (!segments) return false;
+  for (tl_int32 i = 0; i + 1 < count; ++i) {
+    const RumbleSegment& s = segments[i];
+    const tl_int16 d = static_cast<tl_int16>(frame - s.startFrame);
+    if (d < 0 || d >= s.length) continue;
+    const tl_int32 delta = (static_cast<tl_int32>(s.endValue) - s.startValue) * d / s.length;
+    *value = static_cast<tl_uint8>(s.startValue + delta);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 RumbleIns::RumbleIns()
     : position{0.0f, 0.0f, 0.0f, 1.0f},
-      parameters{1.0f, 2.0f},
+      nearRadius(1.0f),
+      farRadius(2.0f),
       positional(1),
-      expires(1),
+      timed(1),
       groupMask(0),
       spare(0),
       entry(nullptr),
       elapsed(0.0f) {}
 
-void RumbleIns::Start(const RumbleBankEntry* newEntry, const float (&newParameters)[2], tl_uint32 flags,
-                      const float (&newPosition)[4]) {
-  for (int i = 0; i < 4; ++i) position[i] = newPosition[i];
-  parameters[0] = newParameters[0];
-  parameters[1] = newParameters[1];
+void RumbleIns::Start(const float (&positionSource)[4], const float (&radii)[2], tl_uint32 flags,
+                      const RumbleBankEntry* newEntry) {
+  for (int i = 0; i < 4; ++i) position[i] = positionSource[i];
+  nearRadius = radii[0];
+  farRadius = radii[1];
   positional = static_cast<tl_uint8>(flags);
-  expires = static_cast<tl_uint8>(flags >> 8);
+  timed = static_cast<tl_uint8>(flags >> 8);
   groupMask = static_cast<tl_uint8>(flags >> 16);
   spare = static_cast<tl_uint8>(flags >> 24);
   entry = newEntry;
@@ -47,14 +89,56 @@ void RumbleIns::Start(const RumbleBankEntry* newEntry, const float (&newParamete
 
 bool RumbleIns::HasEntryTimeLeft() const { return entry && elapsed <= entry->duration; }
 
-void RumbleIns::AddContribution(const float (&)[4], RumbleOutput&) const {
-  if (!HasEntryTimeLeft()) return;
+bool RumbleIns::Advance(float dt) {
+  elapsed = static_cast<float>(static_cast<double>(elapsed) + dt);
+  return timed && entry && elapsed > entry->duration;
 }
 
-void RumbleIns::PrintLabel(EzDrawLink& drawer) const {
+RumbleIns::Vibration RumbleIns::SampleVibration(float time, const RumbleVibrationCurve* curve) {
+  Vibration v{0, 0, false};
+  if (!curve) return v;
+  const tl_int16 frame = static_cast<tl_int16>(static_cast<tl_int32>(static_cast<double>(time) * 30.0));
+  if (SampleMotor(frame, curve->lowSegments, curve->lowCount, &v.low)) v.found = true;
+  if (SampleMotor(frame, curve->highSegments, curve->highCount, &v.high)) v.found = true;
+  return v;
+}
+
+void RumbleIns::Evaluate(const float (&listener)[4], RumbleOutput& result) const {
+  if (!HasEntryTimeLeft()) return;
+  float intensity = 1.0f;
+  if (positional) {
+    const float dx = listener[0] - position[0], dy = listener[1] - position[1], dz = listener[2] - position[2];
+    const float q = dx * dx + dy * dy + dz * dz;
+    if (!(q < farRadius * farRadius)) return;
+    const float r = std::sqrt(q);
+    intensity = r < nearRadius ? 1.0f : (farRadius - r) / (farRadius - nearRadius);
+  }
+  if (entry->shakeAnimation) {
+    float m[16];
+    entry->shakeAnimation->EvaluateTransform(elapsed, m);
+    if (positional) {
+      float diff[16];
+      Mtx44Subtract(diff, m, kIdentity);
+      for (float& f : diff) f *= intensity;
+      Mtx44Add(m, kIdentity, diff);
+    }
+    Mtx44Multiply(result.transform, m, result.transform);
+  }
+  if (entry->vibrationCurve) {
+    const Vibration v = SampleVibration(elapsed, entry->vibrationCurve);
+    result.largeStrength = Clamp01(result.largeStrength + static_cast<float>(v.low) / 255.0f * intensity);
+    result.smallStrength = Clamp01(result.smallStrength + static_cast<float>(v.high) / 255.0f * intensity);
+  }
+}
+
+void RumbleIns::DrawDebugSphere(EzDrawLink& draw) const {
+  if (positional && HasEntryTimeLeft()) draw.DrawSphere(position, farRadius);
+}
+
+void RumbleIns::DrawDebugLabel(EzDrawLink& drawer) const {
   if (!positional || !HasEntryTimeLeft()) return;
   char narrow[24];
-  std::snprintf(narrow, sizeof narrow, "ID:%d", entry ? entry->id : -1);
+  std::snprintf(narrow, sizeof narrow - 1, "ID:%d", entry ? entry->id : -1);
   tl_wchar text[24];
   int i = 0;
   for (; narrow[i] != 0; ++i) text[i] = static_cast<tl_wchar>(narrow[i]);
@@ -90,15 +174,16 @@ void RumbleManImp::Destroy() {
 
 void RumbleManImp::SetBankSource(const RumbleBankSource* source) { g_bankSource = source; }
 
-void RumbleManImp::StartRumble(tl_int32 rumbleId, const float (&position)[4], const float (&parameters)[2],
-                               tl_uint32 flags) {
-  if (!bank_) return;
+RumbleIns* RumbleManImp::StartRumble(tl_int32 rumbleId, const float (&position)[4], const float (&parameters)[2],
+                                     tl_uint32 flags) {
+  if (!bank_) return nullptr;
   const RumbleBankEntry* entry = FindEntry(bank_, rumbleId);
-  if (!entry) return;
-  if (activeCount_ == kCapacity) return;
+  if (!entry) return nullptr;
+  if (activeCount_ == kCapacity) return nullptr;
   const tl_uint16 slot = order_[activeCount_];
-  instances_[slot].Start(entry, parameters, flags, position);
+  instances_[slot].Start(position, parameters, flags, entry);
   ++activeCount_;
+  return &instances_[slot];
 }
 
 void RumbleManImp::Update(float elapsed, tl_uint32 groupMask) {
@@ -108,8 +193,7 @@ void RumbleManImp::Update(float elapsed, tl_uint32 groupMask) {
     RumbleIns& rumble = instances_[slot];
     bool retire;
     if (rumble.groupMask & groupMask) {
-      rumble.elapsed = static_cast<float>(static_cast<double>(rumble.elapsed) + elapsed);
-      retire = rumble.expires && rumble.entry && rumble.elapsed > rumble.entry->duration;
+      retire = rumble.Advance(elapsed);
     } else {
       retire = (rumble.groupMask & 2) != 0;
     }
@@ -130,7 +214,7 @@ void RumbleManImp::GetOutput(RumbleOutput& out, tl_uint32 groupMask, const float
   sum.smallStrength = 0.0f;
   for (tl_int32 i = 0; i < activeCount_; ++i) {
     const RumbleIns& rumble = instances_[order_[i]];
-    if (rumble.groupMask & groupMask) rumble.AddContribution(listener, sum);
+    if (rumble.groupMask & groupMask) rumble.Evaluate(listener, sum);
   }
   out = sum;
 }
@@ -139,11 +223,10 @@ void RumbleManImp::DrawDebug(EzDrawLink& drawer) const {
   drawer.SetPrimaryColor(0.7f, 0.7f, 0.7f, 1.0f);
   drawer.SetSecondaryColor(0.7f, 0.7f, 0.7f, 1.0f);
   for (tl_int32 i = 0; i < activeCount_; ++i) {
-    const RumbleIns& rumble = instances_[order_[i]];
-    if (rumble.HasEntryTimeLeft() && rumble.positional) drawer.DrawSphere(rumble.position, rumble.parameters[1]);
+    instances_[order_[i]].DrawDebugSphere(drawer);
   }
   if (drawer.GetTextSize() != 24.0f) drawer.SetTextSize(24.0f);
-  for (tl_int32 i = 0; i < activeCount_; ++i) instances_[order_[i]].PrintLabel(drawer);
+  for (tl_int32 i = 0; i < activeCount_; ++i) instances_[order_[i]].DrawDebugLabel(drawer);
 }
 
 }  // namespace NS_ZARN

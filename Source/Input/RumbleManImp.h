@@ -17,11 +17,37 @@ namespace NS_ZARN {
 
 class EzDrawLink;
 
-// One entry of a rumble bank: its id and its duration in seconds come first. The
-// vibration curve and the shake animation arrive with the rumble resources.
+// A vibration curve: per motor a list of 8-byte segments (start frame, length in frames,
+// start and end value); frames are 1/30 s.
+struct RumbleSegment {
+  tl_int16 startFrame;
+  tl_int16 length;
+  tl_uint8 startValue;
+  tl_uint8 endValue;
+  tl_uint8 unused[2];
+};
+struct RumbleVibrationCurve {
+  tl_uint16 lowCount;
+  tl_uint16 highCount;
+  const RumbleSegment* lowSegments;
+  const RumbleSegment* highSegments;
+};
+
+// A shake animation: the animation binding evaluated to a transform (row-major 4 x 4)
+// at a time in seconds.
+class RumbleShakeAnimation {
+ public:
+  virtual ~RumbleShakeAnimation() {}
+  virtual void EvaluateTransform(float time, float (&out)[16]) const = 0;
+};
+
+// One entry of a rumble bank: its id, its duration in seconds, its shake animation and
+// its vibration curve (either may be absent).
 struct RumbleBankEntry {
   tl_int32 id;
   float duration;
+  const RumbleShakeAnimation* shakeAnimation = nullptr;
+  const RumbleVibrationCurve* vibrationCurve = nullptr;
 };
 
 // A loaded rumble bank: its entries in bank order.
@@ -41,34 +67,49 @@ class RumbleBankSource {
 // The first entry of the bank with that id, or null.
 const RumbleBankEntry* FindEntry(const RumbleBank* bank, tl_int32 id);
 
-// The output of one frame: the shake transform (row-major 4 x 4) and the large and
-// small motor strengths.
+// The output of one frame: the shake transform (row-major 4 x 4) and the low (large)
+// and high (small) motor strengths in 0..1.
 struct RumbleOutput {
   float transform[16];
   float largeStrength;
   float smallStrength;
 };
 
-// One running rumble.
+// One running rumble: filled by Start, aged by Advance, and asked each frame to add its
+// shake and vibration (Evaluate). A positional instance adds at full strength up to
+// nearRadius from the listener and nothing from farRadius on.
 class RumbleIns {
  public:
+  // The two motor values of a curve at a time, and whether a segment covered it.
+  struct Vibration {
+    tl_uint8 low;
+    tl_uint8 high;
+    bool found;
+  };
+
   RumbleIns();
   virtual ~RumbleIns() {}
 
-  // Flags: byte 0 positional, byte 1 expires, byte 2 group mask, byte 3 unread.
-  void Start(const RumbleBankEntry* entry, const float (&parameters)[2], tl_uint32 flags, const float (&position)[4]);
+  // Flags: bits 0-7 positional, 8-15 timed, 16-23 group mask, 24-31 the spare byte.
+  void Start(const float (&positionSource)[4], const float (&radii)[2], tl_uint32 flags, const RumbleBankEntry* entry);
+  // Ages by dt; true (expired) when timed and past the entry's duration.
+  bool Advance(float dt);
+  // Adds the instance's shake and strengths to the result while its time has not run out.
+  void Evaluate(const float (&listenerPosition)[4], RumbleOutput& result) const;
+  // The segment of each motor covering the frame of the time (the last segment of a
+  // motor is never tested); zero and not found without a curve.
+  static Vibration SampleVibration(float time, const RumbleVibrationCurve* curve);
+  // For a positional instance within its duration: a sphere of farRadius, and the entry
+  // id ("ID:%d", -1 without an entry) at the position.
+  void DrawDebugSphere(EzDrawLink& draw) const;
+  void DrawDebugLabel(EzDrawLink& draw) const;
   bool HasEntryTimeLeft() const;
-  // Adds the instance's pad strengths and shake to out while its time has not run
-  // out. The strengths and the shake come from the entry's vibration curve and shake
-  // animation, which the bank entries do not carry yet: until then nothing is added.
-  void AddContribution(const float (&listener)[4], RumbleOutput& out) const;
-  // The entry id (-1 without one) at the position, for a positional running instance.
-  void PrintLabel(EzDrawLink& drawer) const;
 
   float position[4];
-  float parameters[2];
+  float nearRadius;
+  float farRadius;
   tl_uint8 positional;
-  tl_uint8 expires;
+  tl_uint8 timed;
   tl_uint8 groupMask;
   tl_uint8 spare;
   const RumbleBankEntry* entry;
@@ -92,9 +133,9 @@ class RumbleManImp {
   // The rumble-bank manager's lookup (null: no bank is ever found).
   static void SetBankSource(const RumbleBankSource* source);
 
-  // Starts the rumble of that id; dropped without a bank, for an unknown id, or while
-  // all 256 instances run.
-  void StartRumble(tl_int32 rumbleId, const float (&position)[4], const float (&parameters)[2], tl_uint32 flags);
+  // Starts the rumble of that id, answering its instance; dropped (null) without a bank,
+  // for an unknown id, or while all 256 instances run.
+  RumbleIns* StartRumble(tl_int32 rumbleId, const float (&position)[4], const float (&parameters)[2], tl_uint32 flags);
   // Ages the instances of the group mask and retires the expired ones; instances
   // outside the mask pause, or are retired when their group mask has bit 1.
   void Update(float elapsed, tl_uint32 groupMask);

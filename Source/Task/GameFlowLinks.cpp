@@ -7,6 +7,7 @@
 #include "Source/Res/File/FileMan.h"
 #include "Source/Task/DamageManHooks.h"
 #include "Source/Task/MapItemHooks.h"
+#include "Source/Task/FieldFlowHooks.h"
 #include "Source/Task/EndingStep.h"
 #include "Source/Task/LoadGameStep.h"
 #include "Source/Task/NewGameStep.h"
@@ -53,8 +54,11 @@ tl_float32 GameFlowLinks::GetPadAnalog(tl_int32 slot, tl_int32 index) {
 }
 
 Task* GameFlowLinks::CreateMoveMapStep(InGameStep*, tl_int32 startPoint, tl_int32 startMapId, tl_uint8 debugStart) {
-  // The world resources, the map record and the renderer are not built yet.
-  MoveMapStep* step = new (alignof(MoveMapStep), TLGetDefaultHeap()) MoveMapStep(nullptr, nullptr, nullptr);
+  // The world and its map record when the field family built them; the renderer is not
+  // built yet.
+  const FieldFlowHooks* field = GetFieldFlowHooks();
+  MoveMapStep* step = new (alignof(MoveMapStep), TLGetDefaultHeap())
+      MoveMapStep(field ? field->getWorld() : nullptr, field ? field->getAreaInfo() : nullptr, nullptr);
   if (!step) return nullptr;
   step->SetStartPoint(startPoint);
   step->SetStartMapId(startMapId);
@@ -142,6 +146,14 @@ void GameFlowLinks::ReleaseFaceData() {
 }
 
 GameFlowLinks& FlowLinks() { return g_links ? *g_links : g_offlineLinks; }
+
+void GameFlowLinks::BuildWorld(tl_uint32 areaMapId, FileCap* areaList, FileCap* worldList) {
+  if (const FieldFlowHooks* field = GetFieldFlowHooks()) field->buildWorld(areaMapId, areaList, worldList);
+}
+
+void GameFlowLinks::ReleaseWorld() {
+  if (const FieldFlowHooks* field = GetFieldFlowHooks()) field->releaseWorld();
+}
 
 void GameFlowLinks::CreateWorldManagers() {
   // The map item manager first, then the others that exist so far.

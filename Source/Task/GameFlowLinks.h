@@ -162,7 +162,8 @@ class GameFlowLinks {
 
   // ---- the world of a map visit
   // Reads the world information and builds the world resources from the load lists.
-  virtual void BuildWorld(tl_uint32, FileCap*, FileCap*) {}
+  // (Through the field family's hooks when it is linked.)
+  virtual void BuildWorld(tl_uint32, FileCap*, FileCap*);
   // The world managers, each made when its class exists and it does not (the base makes
   // those whose families registered their hooks: the damage manager).
   virtual void CreateWorldManagers();
@@ -172,7 +173,7 @@ class GameFlowLinks {
   // The renderer and the areas' draw resources, the managers, the world resources.
   virtual void DestroyGameRend() {}
   virtual void DestroyWorldManagers();
-  virtual void ReleaseWorld() {}
+  virtual void ReleaseWorld();
   // The local player's three gauges (HP first) to their maximums.
   virtual void FillPlayerGauges() {}
 

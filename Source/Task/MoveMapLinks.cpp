@@ -6,6 +6,7 @@
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Task/DamageManHooks.h"
 #include "Source/Task/MapItemHooks.h"
+#include "Source/Task/FieldFlowHooks.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Input/DbgPads.h"
 #include "Source/Input/PadMan.h"
@@ -60,6 +61,54 @@ bool MoveMapLinks::IsPadBit(tl_int32 word, tl_int32 bit) {
   // The map-walk pad over the current user's device, for this one read.
   DbgMapWalkPad pad(device);
   return pad.IsOn(word * 32 + bit);
+}
+
+namespace {
+const FieldFlowHooks* g_fieldHooks = nullptr;
+}  // namespace
+
+void SetFieldFlowHooks(const FieldFlowHooks* hooks) { g_fieldHooks = hooks; }
+const FieldFlowHooks* GetFieldFlowHooks() { return g_fieldHooks; }
+
+tl_int32 MoveMapLinks::FindBlockIndexByMapId(WorldRes* world, tl_int32 mapId) {
+  return g_fieldHooks && world ? g_fieldHooks->findBlockIndex(world, mapId) : -1;
+}
+
+FieldArea* MoveMapLinks::CreateFieldArea(WorldRes* world, AreaInfoOwner* area, GameRend* renderer, tl_int32 startBlock,
+                                         ChrCam* camera) {
+  return g_fieldHooks && world ? g_fieldHooks->create(world, area, renderer, startBlock, camera) : nullptr;
+}
+
+void MoveMapLinks::DestroyFieldArea(FieldArea* area) {
+  if (g_fieldHooks && area) g_fieldHooks->destroy(area);
+}
+
+void MoveMapLinks::RequestFieldResources(FieldArea* area) {
+  if (g_fieldHooks && area) g_fieldHooks->load(area);
+}
+
+bool MoveMapLinks::UpdateFieldResources(FieldArea* area, tl_float32 dt) {
+  return g_fieldHooks && area ? g_fieldHooks->updateResources(area, dt) : true;
+}
+
+void MoveMapLinks::UpdateBlockManagers(FieldArea* area, tl_float32 dt, bool step) {
+  if (g_fieldHooks && area) g_fieldHooks->updateBlockManagers(area, dt, step);
+}
+
+bool MoveMapLinks::FindMapPoint(FieldArea* area, tl_int32 entityId, Vec4* position, Vec4* rotation) {
+  return g_fieldHooks && area && g_fieldHooks->findPoint(area, entityId, position, rotation);
+}
+
+void MoveMapLinks::SetPlayerBlock(FieldArea* area, tl_int32 mapId, const Vec4& position) {
+  if (g_fieldHooks && area) g_fieldHooks->setPlayerBlock(area, mapId, position);
+}
+
+tl_int32 MoveMapLinks::GetCurrentBlockMapId(FieldArea* area) {
+  return g_fieldHooks && area ? g_fieldHooks->getCurrentBlockMapId(area) : -1;
+}
+
+void MoveMapLinks::UpdateBackgroundReading(FieldArea* area, ChrIns* player) {
+  if (g_fieldHooks && area && player) g_fieldHooks->updateBackRead(area, GetPosition(player));
 }
 
 MoveMapLinks* movemap_detail::g_linksInUse = &g_absentWorldLinks;

@@ -92,12 +92,13 @@ class MoveMapLinks {
   virtual void MarkRichPresencePlaying() {}
 
   // ---- field area and world information
-  virtual tl_int32 FindBlockIndexByMapId(WorldRes*, tl_int32) { return -1; }
-  virtual FieldArea* CreateFieldArea(WorldRes*, AreaInfoOwner*, GameRend*, tl_int32, ChrCam*) { return nullptr; }
-  virtual void DestroyFieldArea(FieldArea*) {}
+  // These reach the field family's hooks (FieldFlowHooks.h) when it is linked.
+  virtual tl_int32 FindBlockIndexByMapId(WorldRes*, tl_int32);
+  virtual FieldArea* CreateFieldArea(WorldRes*, AreaInfoOwner*, GameRend*, tl_int32, ChrCam*);
+  virtual void DestroyFieldArea(FieldArea*);
   // Requests the area's resources; while a load it waits for is outstanding,
   // IsFieldAreaLoading answers true.
-  virtual void RequestFieldResources(FieldArea*) {}
+  virtual void RequestFieldResources(FieldArea*);
   virtual bool IsFieldAreaLoading(FieldArea*) { return false; }
   // Hands the loaded area data to the world managers; false when neither area capsule
   // is held afterwards (the next stage is then requested), true after releasing them.
@@ -105,25 +106,25 @@ class MoveMapLinks {
   virtual void RequestNextStage(FieldArea*) {}
   virtual bool AreBlockResourcesReady(FieldArea*, tl_float32) { return true; }
   // The resource update; true when it reports done.
-  virtual bool UpdateFieldResources(FieldArea*, tl_float32) { return true; }
-  virtual void UpdateBlockManagers(FieldArea*, tl_float32, bool) {}
-  virtual bool FindMapPoint(FieldArea*, tl_int32, Vec4*, Vec4*) { return false; }
+  virtual bool UpdateFieldResources(FieldArea*, tl_float32);
+  virtual void UpdateBlockManagers(FieldArea*, tl_float32, bool);
+  virtual bool FindMapPoint(FieldArea*, tl_int32, Vec4*, Vec4*);
   // Places at the start point of the block of the map id given by the entity.
   virtual void PlaceAtStartPoint(FieldArea*, tl_int32, tl_int32, Vec4*, Vec4*) {}
-  virtual void SetPlayerBlock(FieldArea*, tl_int32, const Vec4&) {}
+  virtual void SetPlayerBlock(FieldArea*, tl_int32, const Vec4&);
   // The map part under the player (a physics query) becomes the focus part.
   virtual void FocusPartUnderPlayer(FieldArea*, ChrIns*) {}
   // The character's current part becomes the area's current part with its block;
   // when the block differs from the previous part's, the renderer takes its origin.
   virtual void UpdateCurrentPart(FieldArea*, ChrIns*, GameRend*) {}
-  virtual tl_int32 GetCurrentBlockMapId(FieldArea*) { return -1; }
+  virtual tl_int32 GetCurrentBlockMapId(FieldArea*);
   virtual tl_int32 GetCurrentMapId(FieldArea*) { return -1; }
   virtual void TickFieldAreaCountdown() {}
   virtual bool HasEventScript(FieldArea*) { return false; }
   virtual void StartMapEvents(FieldArea*) {}
   virtual void ReleaseEventScript(FieldArea*) {}
   virtual void ReleaseSecondCapsule(FieldArea*) {}
-  virtual void UpdateBackgroundReading(FieldArea*, ChrIns*) {}
+  virtual void UpdateBackgroundReading(FieldArea*, ChrIns*);
 
   // ---- world managers
   // The map item manager's, through its hooks (nothing without them).

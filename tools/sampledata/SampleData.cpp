@@ -10,6 +10,7 @@
 #include "tools/sampledata/LoadListWriter.h"
 #include "tools/soundwrite/SoundSampleSet.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
+#include "tools/reswrite/ResWriter.h"
 #include "tools/taewrite/TaeWriter.h"
 #include "tools/varerezasm/VaRerezAssembler.h"
 #include "tools/tpfwrite/TpfWriter.h"
@@ -48,7 +49,75 @@ bool InContainer(const std::string& data, std::string& out, std::string* error) 
   return true;
 }
 
+void Put32(std::string& s, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// An object action's data: the event entity id, the object's part index, the parameter
+// id, the kind code (byte 10) and the event flag id (byte 12).
+std::string ObjActData(std::int32_t entityId, std::int32_t partIndex, std::int16_t paramId, std::uint8_t kind,
+                       std::int32_t flagId) {
+  std::string s(16, '\0');
+  Put32(s, 0, static_cast<std::uint32_t>(entityId));
+  Put32(s, 4, static_cast<std::uint32_t>(partIndex));
+  s[8] = static_cast<char>(paramId & 0xFF);
+  s[9] = static_cast<char>((paramId >> 8) & 0xFF);
+  s[10] = static_cast<char>(kind);
+  Put32(s, 12, static_cast<std::uint32_t>(flagId));
+  return s;
+}
+
+// One block of the sample area: entity ids 10b0xxx for block b.
+std::string SampleBlockLayout(int block) {
+  using reswrite::MsbEntryDesc;
+  const std::int32_t base = 1000000 + block * 10000;
+  reswrite::MsbDesc d;
+  d.models = {reswrite::MsbModel("m0000B" + std::to_string(block), 0), reswrite::MsbModel("o1000", 1),
+              reswrite::MsbModel("o1001", 1)};
+  MsbEntryDesc piece;
+  piece.name = "m0000B" + std::to_string(block);
+  piece.type = 0;
+  piece.modelIndex = 0;
+  piece.groups[0] = 1;
+  piece.displayGroups[0] = 1;
+  MsbEntryDesc breakable;
+  breakable.name = "o1000_000" + std::to_string(block);
+  breakable.type = 1;
+  breakable.modelIndex = 1;
+  breakable.id = base + 100;
+  breakable.groups[0] = 1;
+  breakable.typeData = reswrite::MsbLinkedPartData(-1);
+  MsbEntryDesc door = breakable;
+  door.name = "o1001_000" + std::to_string(block);
+  door.modelIndex = 2;
+  door.id = base + 101;
+  door.position[2] = 4.0f;
+  MsbEntryDesc warp;
+  warp.name = "w0000_000" + std::to_string(block);
+  warp.type = 4;
+  warp.id = base + 980;
+  warp.position[0] = 2.0f;
+  warp.rotation[1] = 90.0f;
+  d.parts = {piece, breakable, door, warp};
+  d.events = {reswrite::MsbPlacedEvent("door_000" + std::to_string(block), 5, 2, -1, base + 110,
+                                       ObjActData(base + 101, 2, 0, 1, 11000100 + block))};
+  return reswrite::WriteMsb(d);
+}
+
 }  // namespace
+
+bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
+  std::vector<std::u16string> lines = {u"# the sample area's layouts"};
+  for (int block = 0; block < 2; ++block) {
+    const std::u16string name = u"m10_0" + std::u16string(1, static_cast<char16_t>(u'0' + block)) + u"_00_00";
+    files.push_back({0, u"/map/MapStudio/" + name + u".msb", SampleBlockLayout(block)});
+    lines.push_back(u"map:/MapStudio/" + name + u".msb");
+  }
+  std::string list;
+  if (!WriteLoadList(lines, list, LineEnd::CrLf, error)) return false;
+  files.push_back({0, u"/map/m10/m10.arealoadlist", list});
+  return true;
+}
 
 bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   files.clear();
@@ -69,6 +138,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   std::string list;
   if (!WriteLoadList({u"# files that stay loaded during play"}, list, LineEnd::CrLf, error)) return false;
   files.push_back({1, u"/other/ingamestay.loadlist", list});
+
+  if (!BuildSampleArea10(files, error)) return false;
 
   // The common menu step's six texture packs and two layouts (read in their containers).
   for (int i = 0; i < 6; ++i) {

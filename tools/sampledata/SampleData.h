@@ -18,6 +18,12 @@ struct SampleFile {
   std::string data;
 };
 
+// The sample world, area 10: blocks m10_00_00_00 and m10_01_00_00, each a layout with a
+// map piece, a breakable object, a door object with its object action (and its event
+// flag), and a warp part (entity ids 1000980 and 1010980), and the area's load list
+// "/map/m10/m10.arealoadlist" naming both layouts (archive 0, under "map:").
+bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error);
+
 // Every file of the set; false with a reason when a writer refuses.
 bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error);
 

@@ -47,9 +47,9 @@ TEST_F(RumbleManTest, ConstructionFindsTheDefaultBankAndWithoutItStartsNothing) 
   for (tl_int32 i = 0; i < RumbleManImp::kCapacity; ++i) EXPECT_EQ(i, withBank.GetRunningSlot(i));
   const RumbleIns& fresh = withBank.GetRumble(7);
   EXPECT_EQ(1.0f, fresh.position[3]);
-  EXPECT_EQ(2.0f, fresh.parameters[1]);
+  EXPECT_EQ(2.0f, fresh.farRadius);
   EXPECT_EQ(1, fresh.positional);
-  EXPECT_EQ(1, fresh.expires);
+  EXPECT_EQ(1, fresh.timed);
   EXPECT_EQ(nullptr, fresh.entry);
 
   withBank.StartRumble(99, kOrigin, kParameters, Flags(1));
@@ -72,9 +72,9 @@ TEST_F(RumbleManTest, StartFillsTheFirstFreeSlot) {
   EXPECT_EQ(0, man.GetRunningSlot(0));
   EXPECT_EQ(&banks.entries[1], r.entry);
   EXPECT_EQ(2.0f, r.position[1]);
-  EXPECT_EQ(4.0f, r.parameters[1]);
+  EXPECT_EQ(4.0f, r.farRadius);
   EXPECT_EQ(1, r.positional);
-  EXPECT_EQ(1, r.expires);
+  EXPECT_EQ(1, r.timed);
   EXPECT_EQ(2, r.groupMask);
   EXPECT_EQ(0x0A, r.spare);
   EXPECT_EQ(0.0f, r.elapsed);

@@ -1,0 +1,115 @@
+// The field's game-flow hooks: the world of a map visit built from the area's load
+// list with its map record, and the field area made, loaded, stepped and destroyed over
+// it. Registered at start-up when the field family is linked.
+#include <vector>
+
+#include "Source/Game/Field/Area/FieldArea.h"
+#include "Source/Game/Field/BackRead/WorldBackRead.h"
+#include "Source/Game/Field/WorldRes.h"
+#include "Source/Res/File/Kind/LoadlistFileCaps.h"
+#include "Source/Task/FieldFlowHooks.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+WorldInfoOwner* g_flowWorld = nullptr;
+AreaInfoOwner* g_flowArea = nullptr;
+// Worlds released while a field area was still bound to them: deleted once it is gone.
+struct OrphanWorld {
+  WorldInfoOwner* world;
+  AreaInfoOwner* area;
+};
+std::vector<OrphanWorld> g_orphans;
+
+void DeleteUnboundOrphans() {
+  for (size_t i = 0; i < g_orphans.size();) {
+    if (g_orphans[i].world->HasFieldArea()) {
+      ++i;
+      continue;
+    }
+    delete g_orphans[i].area;
+    delete g_orphans[i].world;
+    g_orphans.erase(g_orphans.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+void ReleaseFlowWorld() {
+  if (g_flowWorld && g_flowWorld->HasFieldArea()) {
+    g_orphans.push_back({g_flowWorld, g_flowArea});
+  } else {
+    delete g_flowArea;
+    delete g_flowWorld;
+  }
+  g_flowArea = nullptr;
+  g_flowWorld = nullptr;
+}
+
+bool BuildFlowWorld(tl_uint32 areaMapId, FileCap* areaList, FileCap*) {
+  ReleaseFlowWorld();
+  const LoadlistFileCap* list = dynamic_cast<const LoadlistFileCap*>(areaList);
+  if (!list || !list->IsComplete()) return false;
+  g_flowWorld = new WorldInfoOwner();
+  g_flowArea = new AreaInfoOwner(areaMapId & 0xFF000000u);
+  g_flowArea->CollectMaps(*list);
+  if (g_flowWorld->Build(nullptr, 0, list)) return true;
+  ReleaseFlowWorld();
+  return false;
+}
+
+WorldRes* FlowWorld() { return g_flowWorld; }
+AreaInfoOwner* FlowArea() { return g_flowArea; }
+
+FieldArea* CreateFlowFieldArea(WorldRes* world, AreaInfoOwner* area, GameRend* renderer, tl_int32 startBlock,
+                               ChrCam* camera) {
+  return new FieldArea(world, area, renderer, startBlock, camera);
+}
+
+void DestroyFlowFieldArea(FieldArea* area) {
+  delete area;
+  DeleteUnboundOrphans();
+}
+
+void LoadFlowFieldArea(FieldArea* area) {
+  area->Load(nullptr);
+  area->CreateManagers();
+}
+
+bool UpdateFlowResources(FieldArea* area, tl_float32 dt) { return area->UpdateResources(dt); }
+
+void UpdateFlowBlockManagers(FieldArea* area, tl_float32 dt, bool step) { area->UpdateBlockManagers(dt, step); }
+
+void UpdateFlowBackRead(FieldArea* area, const Vec4& position) { area->GetBackRead()->Update(position, false); }
+
+tl_int32 FindFlowBlockIndex(WorldRes* world, tl_int32 mapId) {
+  return world->FindBlockIndexByMapId(static_cast<tl_uint32>(mapId));
+}
+
+tl_int32 GetFlowCurrentBlockMapId(FieldArea* area) {
+  const WorldBlockInfo* block = area->GetWorld()->GetBlockInfo(area->GetWorld()->FindBlockIndexByMapId(
+      area->GetWorld()->GetCurrentMapId()));
+  return block ? static_cast<tl_int32>(block->GetMapId()) : -1;
+}
+
+void SetFlowPlayerBlock(FieldArea* area, tl_int32 mapId, const Vec4& position) {
+  area->SetCurrentBlock(static_cast<tl_uint32>(mapId), position);
+}
+
+bool FindFlowPoint(FieldArea* area, tl_int32 entityId, Vec4* position, Vec4* rotation) {
+  return area->FindPointById(entityId, position, rotation);
+}
+
+const FieldFlowHooks kFieldFlowHooks = {
+    &BuildFlowWorld,        &ReleaseFlowWorld,        &FlowWorld,          &FlowArea,
+    &CreateFlowFieldArea,   &DestroyFlowFieldArea,    &LoadFlowFieldArea,  &UpdateFlowResources,
+    &UpdateFlowBlockManagers, &UpdateFlowBackRead,    &FindFlowBlockIndex, &GetFlowCurrentBlockMapId,
+    &SetFlowPlayerBlock,    &FindFlowPoint,
+};
+
+struct FieldFlowRegistration {
+  FieldFlowRegistration() { SetFieldFlowHooks(&kFieldFlowHooks); }
+} g_fieldFlowRegistration;
+
+}  // namespace
+
+}  // namespace NS_ZARN

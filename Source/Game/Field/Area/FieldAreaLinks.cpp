@@ -1,0 +1,255 @@
+#include "Source/Game/Field/Area/FieldAreaLinks.h"
+
+#include "Source/Game/Chr/ChrWorldHooks.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/Area/FieldArea.h"
+#include "Source/Game/Field/WorldFeature.h"
+#include "Source/Game/Field/WorldFeatureHooks.h"
+#include "Source/Game/Field/WorldFiles.h"
+#include "Source/Game/Field/WorldHitMan.h"
+#include "Source/Game/Field/WorldMapMan.h"
+#include "Source/Game/Field/WorldMapPartFileBackend.h"
+#include "Source/Game/Field/WorldMapPointLightMan.h"
+#include "Source/Game/Field/WorldPointMan.h"
+#include "Source/Game/Field/WorldRes.h"
+#include "Source/Game/Field/WorldSfxMan.h"
+#include "Source/Game/Field/WorldSoundMan.h"
+#include "Source/Game/Field/ZarnRegion.h"
+#include "Source/Gfx/HgManImp.h"
+#include "Source/Sys/GameMan/GameMan.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+FieldAreaLinks g_base;
+FieldAreaLinks* g_links = nullptr;
+
+// The map parts' engine side while the field runs, over the graphics system of the
+// graphics manager (commands dropped without one).
+WorldMapPartFileBackend* g_mapBackend = nullptr;
+
+// The characters' view of the map collision parts they stand on.
+class FieldChrWorldLinks : public ChrWorldLinks {
+ public:
+  bool ReadFloorPart(const void* part, ChrFloorPart& out) override {
+    if (!part) return false;
+    HitIns& hit = *const_cast<HitIns*>(static_cast<const HitIns*>(part));
+    const HitPartRecord& r = hit.GetInfo().GetRecord();
+    out.kind = 0;
+    out.hitType = r.hitFilterId;
+    out.enabled = hit.IsEnabled() ? 1 : 0;
+    out.state = static_cast<tl_uint8>(hit.GetLow().GetState());
+    out.blockIndex = static_cast<tl_int8>(hit.GetInfo().GetBlockSlot());
+    out.drawGroup = hit.GetInfo().GetDrawGroups();
+    out.dispGroup = hit.GetInfo().GetDispGroups();
+    out.lightId = r.drawParamIds[0];
+    out.fogId = r.drawParamIds[1];
+    out.scatId = r.drawParamIds[2];
+    out.playRegionId = r.playRegionId;
+    out.soundSpace = static_cast<tl_int8>(r.soundSpaceType);
+    return true;
+  }
+};
+FieldChrWorldLinks g_chrLinks;
+
+bool Meets(const DrawGroupMask& a, const DrawGroupMask& b) {
+  DrawGroupMask m;
+  DrawGroupMask::And(&m, a, b);
+  return DrawGroupMask::IsNonZero(m);
+}
+
+}  // namespace
+
+FieldAreaLinks& GetFieldAreaLinks() { return g_links ? *g_links : g_base; }
+void SetFieldAreaLinks(FieldAreaLinks* links) { g_links = links; }
+
+const char* FieldAreaLinks::GetManagerName(Manager m) {
+  static const char* const kNames[kManagerCount] = {"points", "navigation", "map collision", "map parts",
+                                                     "objects", "AI", "player lists", "sound points",
+                                                     "effect points", "point lights", "object actions", "talk",
+                                                     "online", "characters"};
+  return m >= 0 && m < kManagerCount ? kNames[m] : "?";
+}
+
+const char* FieldAreaLinks::GetUpdateName(Update u) {
+  static const char* const kNames[kUpdateCount] = {"objects", "regions and map collision", "map parts", "characters",
+                                                    "effect points", "sound points", "point lights", "navigation",
+                                                    "objects 2", "object actions", "talk", "AI"};
+  return u >= 0 && u < kUpdateCount ? kNames[u] : "?";
+}
+
+void FieldAreaLinks::InstallWorldHooks(WorldRes& world) {
+  WorldHooks hooks = world.GetHooks();
+  InstallMapFeatureHooks(hooks);
+  InstallChrWorldHooks(hooks);
+  world.SetHooks(hooks);
+  SetChrWorldLinks(&g_chrLinks);
+}
+
+void FieldAreaLinks::CreateManager(Manager m, FieldArea& area) {
+  WorldRes* world = area.GetWorld();
+  GameMan* game = GameMan::GetInstance();
+  switch (m) {
+    case kPoints: {
+      WorldPointManImp::Create(world);
+      ZarnRegion::SetDebugParent(game ? game->GetDebugParent(0) : nullptr);
+      HgManImp* gfx = HgManImp::GetInstance();
+      SetWorldDebugEzDraw(gfx ? gfx->GetEzDraw(0) : nullptr);
+      break;
+    }
+    case kHits:
+      WorldHitManImp::Create(world);
+      break;
+    case kMapParts:
+      if (!GetWorldMapPartBackend()) {
+        HgManImp* gfx = HgManImp::GetInstance();
+        g_mapBackend = new WorldMapPartFileBackend(gfx ? gfx->GetHGSystem() : nullptr);
+        SetWorldMapPartBackend(g_mapBackend);
+      }
+      WorldMapManImp::Create(world);
+      break;
+    case kChrPlayers:
+      if (WorldChrManImp* chr = WorldChrManImp::GetInstance()) chr->CreatePlayerTables();
+      break;
+    case kSound:
+      WorldSoundManImp::Create(world);
+      break;
+    case kSfx:
+      WorldSfxManImp::Create(world);
+      break;
+    case kPointLights:
+      WorldMapPointLightManImp::Create(world);
+      break;
+    default:  // navigation, objects, AI, object actions, talk and online are not built
+      break;
+  }
+}
+
+void FieldAreaLinks::DestroyManager(Manager m, FieldArea&) {
+  switch (m) {
+    case kPoints:
+      WorldPointManImp::Destroy();
+      ZarnRegion::SetDebugParent(nullptr);
+      SetWorldDebugEzDraw(nullptr);
+      if (&GetChrWorldLinks() == &g_chrLinks) SetChrWorldLinks(nullptr);
+      break;
+    case kHits:
+      WorldHitManImp::Destroy();
+      break;
+    case kMapParts:
+      WorldMapManImp::Destroy();
+      if (g_mapBackend && GetWorldMapPartBackend() == g_mapBackend) SetWorldMapPartBackend(nullptr);
+      delete g_mapBackend;
+      g_mapBackend = nullptr;
+      break;
+    case kSound:
+      WorldSoundManImp::Destroy();
+      break;
+    case kSfx:
+      WorldSfxManImp::Destroy();
+      break;
+    case kPointLights:
+      WorldMapPointLightManImp::Destroy();
+      break;
+    default:  // the character manager belongs to the game flow; the rest are not built
+      break;
+  }
+}
+
+FileCap* FieldAreaLinks::RequestScriptBinder(WorldRes& world, const tl_wchar* path) {
+  return world.GetFileSource().Request(WorldFileSource::kLuabnd, path, 0, false);
+}
+
+void FieldAreaLinks::ReleaseFile(WorldRes& world, FileCap* capsule) {
+  if (capsule) world.GetFileSource().Release(capsule);
+}
+
+void FieldAreaLinks::UpdateManager(Update u, FieldArea& area, tl_float32 dt) {
+  switch (u) {
+    case kUpdateRegionsHits:
+      if (WorldHitManImp* hits = WorldHitManImp::GetInstance()) {
+        hits->SetCurrentHit(area.GetCurrentHit());
+        hits->Update(dt);
+      }
+      break;
+    case kUpdateMapParts:
+      if (WorldMapManImp* maps = WorldMapManImp::GetInstance()) maps->Update(dt);
+      break;
+    case kUpdateSfx:
+      if (WorldSfxManImp* sfx = WorldSfxManImp::GetInstance()) sfx->Update();
+      break;
+    case kUpdateSound:
+      if (WorldSoundManImp* sound = WorldSoundManImp::GetInstance()) sound->Update();
+      break;
+    case kUpdatePointLights:
+      if (WorldMapPointLightManImp* lights = WorldMapPointLightManImp::GetInstance()) lights->Update();
+      break;
+    default:  // the characters are stepped by the in-world step's own passes for now
+      break;
+  }
+}
+
+void FieldAreaLinks::SetBlockDisplayMask(MaskPart part, tl_int32 block, const DrawGroupMask& mask) {
+  switch (part) {
+    case kPartHits:
+      if (WorldHitManImp* m = WorldHitManImp::GetInstance())
+        if (WorldBlockHit* b = m->GetBlockPart(block)) b->dispGroups = mask;
+      break;
+    case kPartMapParts:
+      if (WorldMapManImp* m = WorldMapManImp::GetInstance())
+        if (WorldBlockMap* b = m->GetBlockPart(block)) b->GetDispGroups() = mask;
+      break;
+    case kPartSfx:
+      if (WorldSfxManImp* m = WorldSfxManImp::GetInstance())
+        if (auto* b = m->GetBlockPart(block)) b->DispGroups() = mask;
+      break;
+    case kPartSound:
+      if (WorldSoundManImp* m = WorldSoundManImp::GetInstance())
+        if (auto* b = m->GetBlockPart(block)) b->DispGroups() = mask;
+      break;
+    case kPartPointLights:
+      if (WorldMapPointLightManImp* m = WorldMapPointLightManImp::GetInstance())
+        if (auto* b = m->GetBlockPart(block)) b->DispGroups() = mask;
+      break;
+    default:  // characters and objects keep no block masks yet
+      break;
+  }
+}
+
+void FieldAreaLinks::SetBlockBackReadMask(MaskPart part, tl_int32 block, const DrawGroupMask& mask) {
+  switch (part) {
+    case kPartMapParts:
+      if (WorldMapManImp* m = WorldMapManImp::GetInstance())
+        if (WorldBlockMap* b = m->GetBlockPart(block)) b->GetBackGroups() = mask;
+      break;
+    case kPartSfx:
+      if (WorldSfxManImp* m = WorldSfxManImp::GetInstance())
+        if (auto* b = m->GetBlockPart(block)) b->DrawGroups() = mask;
+      break;
+    default:
+      break;
+  }
+}
+
+bool FieldAreaLinks::AreMapPartsReady() {
+  WorldMapManImp* maps = WorldMapManImp::GetInstance();
+  if (!maps) return true;
+  for (tl_int32 b = 0; b < maps->GetBlockCount(); ++b)
+    if (!AreBlockMapPartsLoaded(b, maps->GetBlockPart(b)->GetBackGroups())) return false;
+  return true;
+}
+
+bool FieldAreaLinks::AreBlockMapPartsLoaded(tl_int32 block, const DrawGroupMask& mask) {
+  WorldMapManImp* maps = WorldMapManImp::GetInstance();
+  WorldBlockMap* part = maps ? maps->GetBlockPart(block) : nullptr;
+  if (!part) return true;
+  for (tl_int32 i = 0; i < part->GetMapPartCount(); ++i) {
+    const MapIns* ins = part->GetMapPart(i);
+    if (Meets(ins->drawGroups, mask) && !ins->IsReady()) return false;
+  }
+  return true;
+}
+
+}  // namespace NS_ZARN

@@ -1,0 +1,178 @@
+// What the field area calls outside the world tables and the collision parts: the world
+// managers it creates, steps and destroys, the per-block mask fields of their block
+// parts, the scene entities, the renderer and the effects environment, the player and
+// the focus character, the physics sweep, the camera, the navigation layer, the event
+// and draw-parameter managers, the game data's warp record and the debug drawer.
+//
+// The base (FieldAreaLinks) drives the managers that exist: points and regions, map
+// collision, map parts, effect points, sound points, point lights and the character
+// manager's player lists; it installs the map-feature and character hooks into the
+// world, the characters' view of the collision parts (SetChrWorldLinks), the map parts'
+// engine side, the field debug drawer and the regions' debug page holder. Every other family is absent and skipped in its place: navigation, objects,
+// AI, object actions, talk, the online databases, events, draw parameters, effects, the
+// player, cameras and the debug drawer. Tests record through a subclass.
+//
+// Main thread only.
+#pragma once
+
+#include <vector>
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Math/MathTypes.h"
+#include "Source/Draw/DrawHelpers.h"
+
+namespace NS_ZARN {
+
+class ChrCam;
+class ChrIns;
+class FieldArea;
+class FileCap;
+class GameRend;
+class HitIns;
+class WorldBackReadNavi;
+class WorldRes;
+
+// The drawer of the field's test displays and markers (screen pixels for 2D).
+class FieldDebugDraw {
+ public:
+  virtual ~FieldDebugDraw() {}
+  // The drawer's state back to its defaults, then set for the displays.
+  virtual void ResetState() = 0;
+  virtual void SetColor(tl_float32 r, tl_float32 g, tl_float32 b, tl_float32 a) = 0;
+  virtual void Line2D(tl_float32 x0, tl_float32 y0, tl_float32 x1, tl_float32 y1) = 0;
+  virtual void Text2D(tl_float32 x, tl_float32 y, const tl_wchar* text) = 0;
+  virtual void Line3D(const Vec4& from, const Vec4& to) = 0;
+};
+
+class FieldAreaLinks {
+ public:
+  // The world managers in the field's creation order.
+  enum Manager : tl_int32 {
+    kPoints,       // points and regions
+    kNavi,         // navigation
+    kHits,         // map collision
+    kMapParts,
+    kObjects,      // the object manager's state block (read unless break-capture mode)
+    kAi,           // given the aiCommon binder and the first further capsule
+    kChrPlayers,   // the character manager's two player lists
+    kSound,
+    kSfx,
+    kPointLights,
+    kObjAct,
+    kTalk,
+    kOnline,       // the written-message, online-instance and entrant databases
+    kChr,          // destroyed only (between sound points and AI)
+    kManagerCount
+  };
+  // The managers' per-frame updates in the field's order.
+  enum Update : tl_int32 {
+    kUpdateObjects,
+    kUpdateRegionsHits,
+    kUpdateMapParts,
+    kUpdateChr,
+    kUpdateSfx,
+    kUpdateSound,
+    kUpdatePointLights,
+    kUpdateNavi,
+    kUpdateObjects2,
+    kUpdateObjAct,
+    kUpdateTalk,
+    kUpdateAi,
+    kUpdateCount
+  };
+  // The preparation passes: collision, objects, map parts, the characters' two.
+  enum Prep : tl_int32 { kPrepHits, kPrepObjects, kPrepMapParts, kPrepChr1, kPrepChr2, kPrepCount };
+  // The per-block parts that take a display mask every frame (the first seven) and a
+  // back-read mask (map parts, characters, objects and effect points).
+  enum MaskPart : tl_int32 { kPartHits, kPartMapParts, kPartChr, kPartObjects, kPartSfx, kPartSound, kPartPointLights, kMaskPartCount };
+
+  virtual ~FieldAreaLinks() {}
+
+  static const char* GetManagerName(Manager m);
+  static const char* GetUpdateName(Update u);
+
+  // ---- lifetime
+  // The map-feature and character hooks joined to the world's hook table.
+  virtual void InstallWorldHooks(WorldRes& world);
+  virtual void CreateManager(Manager m, FieldArea& area);
+  virtual void DestroyManager(Manager m, FieldArea& area);
+  virtual void LoadDrawParams(WorldRes&) {}
+  virtual void ReleaseDrawParams(WorldRes&) {}
+  // A script binder through the world's file source (null when it gives none).
+  virtual FileCap* RequestScriptBinder(WorldRes& world, const tl_wchar* path);
+  virtual void ReleaseFile(WorldRes& world, FileCap* capsule);
+  // Made when there is none; started unless events are held back.
+  virtual void CreateEventMan(bool start) { (void)start; }
+  virtual void DestroyEventMan() {}
+  virtual void ResetEffects() {}
+  virtual void OnlineDropField() {}
+
+  // ---- per frame
+  virtual bool IsPreparationDue(Prep) { return false; }
+  virtual void RunPreparation(Prep) {}
+  virtual void UpdateManager(Update u, FieldArea& area, tl_float32 dt);
+  virtual void SetBlockDisplayMask(MaskPart part, tl_int32 block, const DrawGroupMask& mask);
+  virtual void SetBlockBackReadMask(MaskPart part, tl_int32 block, const DrawGroupMask& mask);
+  // The block scene entity (fx false) and the effects block scene entity take the mask.
+  virtual void SetSceneEntityMask(tl_uint32 entity, bool fx, const DrawGroupMask& mask) {
+    (void)entity, (void)fx, (void)mask;
+  }
+  virtual void SetRendererDisplayMask(GameRend*, const DrawGroupMask&) {}
+  virtual void SetEffectsEnvColour(const tl_float32 (&)[4]) {}
+  // Readiness of the map parts, the objects and the characters.
+  virtual bool AreMapPartsReady();
+  virtual bool AreObjectsReady() { return true; }
+  virtual bool AreCharactersReady() { return true; }
+  // Every map part of the block meeting the mask is loaded; likewise the objects (not
+  // flagged 0x20) and, for the hit view, the characters (not disabled).
+  virtual bool AreBlockMapPartsLoaded(tl_int32 block, const DrawGroupMask& mask);
+  virtual bool AreBlockObjectsLoaded(tl_int32, const DrawGroupMask&) { return true; }
+  virtual bool AreBlockCharactersLoaded(tl_int32, const DrawGroupMask&) { return true; }
+  virtual void UpdateEventFlags() {}
+  virtual void SetUpTestAreaAi(void*, tl_uint32) {}
+
+  // ---- player, focus character, collision under them
+  virtual ChrIns* GetPlayer() { return nullptr; }
+  virtual ChrIns* GetFocusCharacter() { return nullptr; }
+  virtual HitIns* GetChrCurrentHit(ChrIns*) { return nullptr; }
+  virtual void SetChrCurrentHit(ChrIns*, HitIns*) {}
+  virtual HitIns* GetChrFallbackHit(ChrIns*) { return nullptr; }
+  // ZarnPhysWorld::SphereCdPointQuery with the all-contacts collector sorted nearest
+  // first: the map collision parts of the contacts, in that order.
+  virtual void SweepSphere(const Vec4& from, const Vec4& displacement, tl_float32 radius, tl_uint32 filter,
+                           std::vector<HitIns*>& hits) {
+    (void)from, (void)displacement, (void)radius, (void)filter, (void)hits;
+  }
+  // The world's current focus hit (and its stable focus hit when `stable`); null clears.
+  virtual void SetWorldFocusHit(HitIns*, bool) {}
+  // The focus character has no physics proxy or its proxy's first state byte is set and
+  // its second clear.
+  virtual bool IsFocusProxySettled(ChrIns*) { return true; }
+  virtual tl_int32 GetChrBlock(ChrIns*) { return -1; }
+  virtual void NotifyBlockChange(ChrIns*, tl_int32, tl_int32) {}
+  // Placement at the position and rotation, the physics locator reset, the body's
+  // current and previous position, the controller's rotation and its refresh.
+  virtual void PlaceForWarp(ChrIns*, const Vec4&, const Vec4&) {}
+  virtual void ResetNaviLocator() {}
+  virtual void RequestCameraReset(ChrCam*) {}
+  // Every party character loses its current collision; its proxy record is reset.
+  virtual void ResetPartyCollision() {}
+  virtual tl_uint32 GetSavedPlayerMapId() { return 0xFFFFFFFFu; }
+  virtual void StoreLastWarp(const Vec4&, const Vec4&, tl_uint32) {}
+  // The renderer camera's matrix; false without one.
+  virtual bool GetCameraMatrix(GameRend*, Mtx44*) { return false; }
+  virtual WorldBackReadNavi* GetNavi() { return nullptr; }
+
+  // ---- debug displays
+  virtual FieldDebugDraw* GetDebugDraw() { return nullptr; }
+  // The player's physics-proxy position and facing yaw (radians); false without them.
+  virtual bool GetPlayerPose(ChrIns*, Vec4*, tl_float32*) { return false; }
+  virtual bool GetReplayPoints(ChrIns*, Vec4*, Vec4*) { return false; }
+  virtual void DrawVibrationDebug() {}
+};
+
+// The links of the program (the base unless one is set; null returns to it).
+FieldAreaLinks& GetFieldAreaLinks();
+void SetFieldAreaLinks(FieldAreaLinks* links);
+
+}  // namespace NS_ZARN
