@@ -7,6 +7,7 @@
 #include "Source/Game/Field/WorldFeature.h"
 #include "Source/Game/Field/WorldFeatureHooks.h"
 #include "Source/Game/Field/WorldFiles.h"
+#include "Source/Game/Field/HitSide/HitResGameSide.h"
 #include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/WorldMapPartFileBackend.h"
@@ -100,6 +101,8 @@ void FieldAreaLinks::CreateManager(Manager m, FieldArea& area) {
       break;
     }
     case kHits:
+      // The collision parts load their files into the physics world through the game side.
+      InstallHitResGameSide();
       WorldHitManImp::Create(world);
       break;
     case kMapParts:
