@@ -65,6 +65,14 @@ MoveMapLinks* movemap_detail::g_linksInUse = &g_absentWorldLinks;
 
 void SetMoveMapLinks(MoveMapLinks* links) { movemap_detail::g_linksInUse = links ? links : &g_absentWorldLinks; }
 
+void MoveMapLinks::UpdateBullets(tl_float32 dt) {
+  if (const BulletManHooks* hooks = GetBulletManHooks()) hooks->update(dt);
+}
+
+void MoveMapLinks::SetBulletCamera(ChrCam* camera) {
+  if (const BulletManHooks* hooks = GetBulletManHooks()) hooks->setCamera(camera);
+}
+
 void MoveMapLinks::UpdateDamage(tl_float32 dt) {
   if (const DamageManHooks* hooks = GetDamageManHooks()) hooks->update(dt);
 }

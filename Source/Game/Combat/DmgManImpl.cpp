@@ -285,7 +285,7 @@ tl_uint32 DmgManImpl::CreateAnchoredAttack(FieldInsBase* owner, tl_int32 behavio
 
 tl_uint32 DmgManImpl::CreateBulletAttack(const AttackSource& source, FieldInsBase* owner, tl_int32 behaviorId,
                                          const tl_int32 (&dummyIds)[5], tl_int32 bulletId, tl_int32 value,
-                                         tl_uint32 link) {
+                                         tl_uint32 link, tl_float32 radius) {
   (void)value;
   AttackInfo info;
   info.Init();
@@ -304,6 +304,10 @@ tl_uint32 DmgManImpl::CreateBulletAttack(const AttackSource& source, FieldInsBas
     info.bulletId = -1;
     info.byte78 = info.byte79 = info.byte77 = 0;
   }
+  // A bullet moves its attack by setting the volume's matrix each frame.
+  info.flags0 |= kAtkFixedPosition;
+  info.dummyPolys[0] = info.dummyPolys[1] = -1;
+  if (radius >= 0.0f) info.volumeRadius = radius;
   return CreateAttack(info, info.volumeRadius, owner, link);
 }
 
