@@ -7,7 +7,9 @@
 #include "Source/Game/Combat/BulletLinks.h"
 #include "Source/Game/Combat/BulletVec.h"
 #include "Source/Game/Combat/DmgLinks.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Field/DmgHitRecordMan.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
 
@@ -90,7 +92,7 @@ bool BulletEmitter::HoldsBullet(tl_uint32 h) const {
 
 // ---- construction
 
-BulletManImpl::BulletManImpl() {
+BulletManImpl::BulletManImpl(DbgMenuItemNode* debugRoot) {
   if (void* block = TLAllocate(sizeof(BulletIns) * kBulletPool, 16, TLGetDefaultHeap())) {
     pool_ = static_cast<BulletIns*>(block);
     for (tl_int32 i = 0; i < kBulletPool; ++i) new (&pool_[i]) BulletIns(kBulletKind | 0xFF00u | static_cast<tl_uint32>(i));
@@ -105,9 +107,14 @@ BulletManImpl::BulletManImpl() {
   }
   for (tl_int32 i = 0; i + 1 < kRingPool; ++i) ringPool_[i].next = &ringPool_[i + 1];
   freeRings_ = &ringPool_[0];
+  if (debugRoot) BuildDebugMenu(debugRoot);
 }
 
 BulletManImpl::~BulletManImpl() {
+  DbgMenuRemoveOwned(debugPage_);
+  bulletLabel_ = emitterLabel_ = nullptr;
+  for (BulletIns* b = activeBullets_; b; b = b->next) b->debugItem = nullptr;
+  for (BulletEmitter* e = activeEmitters_; e; e = e->next) e->debugItem = nullptr;
   for (BulletIns* b = activeBullets_; b;) {
     BulletIns* next = b->next;
     if ((b->GetUHandle() & 0xFF) == kBeyondSlot) {
@@ -153,7 +160,8 @@ BulletManImpl::~BulletManImpl() {
 
 BulletManImpl* BulletManImpl::Create() {
   if (instance_) return instance_;
-  instance_ = new (16, TLGetDefaultHeap()) BulletManImpl();
+  GameMan* game = GameMan::GetInstance();
+  instance_ = new (16, TLGetDefaultHeap()) BulletManImpl(game ? game->GetDebugParent(0) : nullptr);
   if (instance_) SetBulletInsFinder(&FindBulletIns);
   return instance_;
 }
@@ -189,6 +197,7 @@ BulletEmitter* BulletManImpl::AllocateEmitter(const BulletLaunchRecord& record) 
   e->camera = camera_;
   e->next = activeEmitters_;
   activeEmitters_ = e;
+  AddDebugItem(e);
   return e;
 }
 
@@ -214,7 +223,7 @@ BulletEmitter* BulletManImpl::KeepEmitter(tl_uint32 handle) {
 
 void BulletManImpl::ReleaseEmitter(tl_uint32 handle) {
   if (BulletEmitter* e = FindEmitter(handle)) {
-    e->debugItem = nullptr;
+    RemoveDebugItem(e);
     e->Reset();
   }
 }
@@ -251,12 +260,13 @@ BulletIns* BulletManImpl::CreateBullet(BulletEmitter* emitter) {
   b->next = activeBullets_;
   activeBullets_ = b;
   if (emitter) emitter->AddBullet(b->GetUHandle());
+  AddDebugItem(b);
   return b;
 }
 
 void BulletManImpl::ReleaseBullet(BulletIns* bullet) {
   if (!bullet) return;
-  bullet->debugItem = nullptr;
+  RemoveDebugItem(bullet);
   const tl_uint32 handle = bullet->GetUHandle();
   const tl_uint32 reference = (handle >> 8) & 0xFF;
   if (reference < static_cast<tl_uint32>(kEmitterPool)) {
@@ -345,7 +355,7 @@ void BulletManImpl::UpdateEmitters(tl_float32 dt) {
   while (BulletEmitter* e = *link) {
     e->camera = camera_;
     if (e->inUse && !e->Update(dt)) {
-      e->debugItem = nullptr;
+      RemoveDebugItem(e);
       e->Reset();
     }
     if (e->inUse) {
@@ -371,7 +381,11 @@ void BulletManImpl::FreeEmitter(BulletEmitter* e) {
 void BulletManImpl::UpdateBullets(tl_float32 dt) {
   for (BulletIns* b = activeBullets_; b; b = b->next) {
     if (!b->IsInUse()) continue;
-    if (!b->Update(dt)) ReleaseBullet(b);
+    if (!b->Update(dt)) {
+      ReleaseBullet(b);
+    } else if (drawDirection) {
+      DrawDirection(*b);
+    }
   }
   BulletIns** link = &activeBullets_;
   while (BulletIns* b = *link) {

@@ -68,7 +68,8 @@ class BulletManImpl {
   static constexpr tl_uint32 kBeyondSlot = 0xFE;
   static constexpr tl_uint32 kNoHandle = 0xFFFFFFFFu;
 
-  BulletManImpl();
+  // Builds the pools and, under the debug root when there is one, the debug page.
+  explicit BulletManImpl(DbgMenuItemNode* debugRoot = nullptr);
   ~BulletManImpl();
   BulletManImpl(const BulletManImpl&) = delete;
   BulletManImpl& operator=(const BulletManImpl&) = delete;
@@ -103,6 +104,20 @@ class BulletManImpl {
   void Update(tl_float32 dt);
   void SetCamera(const ChrCam* camera) { camera_ = camera; }
 
+  // ---- debug
+  void BuildDebugMenu(DbgMenuItemNode* root);
+  void AddDebugItem(BulletIns* bullet);
+  void AddDebugItem(BulletEmitter* emitter);
+  void RemoveDebugItem(BulletIns* bullet);
+  void RemoveDebugItem(BulletEmitter* emitter);
+  // "使用状況: [%d/%d][%d/%d]": which 0 bullets, 1 emitters.
+  void FormatUsage(tl_int32 which, tl_wchar* out, tl_int32 capacity) const;
+  // The flight axis as a 10 m line with a marker at its tip.
+  void DrawDirection(const BulletIns& bullet) const;
+  DbgMenuItemNode* GetDebugPage() const { return debugPage_; }
+  tl_int32 CountActiveBullets(bool pooledOnly) const;
+  tl_int32 CountActiveEmitters(bool pooledOnly) const;
+
   BulletIns* GetActiveBullets() const { return activeBullets_; }
   BulletEmitter* GetActiveEmitters() const { return activeEmitters_; }
   BulletAttachEffect* GetAttachEffects() const { return attachEffects_; }
@@ -112,8 +127,8 @@ class BulletManImpl {
     return pool_ && slot >= 0 && slot < kBulletPool ? &pool_[slot] : nullptr;
   }
 
-  tl_uint8 attachSystemOff = 0;
-  tl_uint8 drawDirection = 0;
+  bool attachSystemOff = false;
+  bool drawDirection = false;
   tl_float32 floorHitAttenuation = 0.97f;
   tl_float32 slidePreviousRate = 0.0f;
   tl_float32 slideExternalForce = 0.0f;
@@ -143,6 +158,9 @@ class BulletManImpl {
   tl_int32 ringsBeyond_ = 0;
   const ChrCam* camera_ = nullptr;
   BulletAttachEffect* attachEffects_ = nullptr;
+  DbgMenuItemNode* debugPage_ = nullptr;
+  DbgMenuItemNode* bulletLabel_ = nullptr;
+  DbgMenuItemNode* emitterLabel_ = nullptr;
   static BulletManImpl* instance_;
 };
 

@@ -1,5 +1,7 @@
 // The bullet manager's pools, handles and lookups, the bullets' status flags over launch
 // and release, and the push fields.
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/FieldInsLookup.h"
 #include "Source/Game/Combat/tests/BulletTestSupport.h"
 
@@ -150,6 +152,61 @@ TEST_F(BulletManTest, OwnerReleaseTakesOnlyHoveringSelfAimingBullets) {
   EXPECT_TRUE(hovering->IsInUse());
   EXPECT_TRUE(flying->IsInUse());
   EXPECT_TRUE(other->IsInUse());
+}
+
+class Lines : public DbgMenuDraw {
+ public:
+  tl_int32 GetKind() override { return 0; }
+  void Tick(tl_float32) override {}
+  void MoveByPad(tl_int32) override {}
+  void BeginDraw() override {}
+  void SetDrawLayer(tl_int32) override {}
+  void ResetDrawLayer() override {}
+  void DrawBackground() override {}
+  void DrawCursor() override {}
+  void DrawScrollArrows(bool, bool) override {}
+  void DrawScrollBar(tl_int32, tl_int32, tl_int32) override {}
+  void PrintHeaderF(const tl_wchar*, ...) override {}
+  void PrintLineAt(tl_int32, tl_int32, const tl_wchar* text) override { lines.push_back(text); }
+  void PrintLine(const tl_wchar* text) override { lines.push_back(text); }
+  tl_int32 GetVisibleRows() override { return 40; }
+  std::vector<std::u16string> lines;
+};
+
+TEST_F(BulletManTest, TheDebugPageListsLiveEmittersAndBullets) {
+  EXPECT_EQ(nullptr, bullets_->GetDebugPage());  // made without a game manager
+  LoadBullets({{7, Row().Set("life", 2.5f).Set("initialSpeed", 3)}});
+  DbgMenuStaticLabelNode* root = NewDbgMenuStaticLabelNode(u"root");
+  {
+    BulletManImpl paged(root);
+    ASSERT_NE(nullptr, paged.GetDebugPage());
+    ASSERT_EQ(1u, root->GetChildCount());
+    BulletLaunchRecord record;
+    record.bulletId = 7;
+    record.owner = 0x10000005u;
+    BulletEmitter* e = paged.AllocateEmitter(record);
+    BulletIns* b = paged.CreateBullet(e);
+    b->Launch(record, BulletTargetPoint(), AlongX(0, 0, 0));
+    ASSERT_NE(nullptr, e->debugItem);
+    ASSERT_NE(nullptr, b->debugItem);
+    Lines draw;
+    e->debugItem->Draw(draw, 0);
+    b->debugItem->Draw(draw, 0);
+    ASSERT_EQ(2u, draw.lines.size());
+    EXPECT_EQ(u"HID:7, 弾数:[1/99] 親:[0x10000005] Handle:[ff00ff00]", draw.lines[0]);
+    EXPECT_EQ(u"ID:7, 寿命:2.5, 速度:3.00, 状態:Fly, 総移動量:0.0", draw.lines[1]);
+    tl_wchar usage[64];
+    paged.FormatUsage(0, usage, 64);
+    EXPECT_EQ(std::u16string(u"使用状況: [1/128][1/256]"), usage);
+    paged.FormatUsage(1, usage, 64);
+    EXPECT_EQ(std::u16string(u"使用状況: [1/64][1/256]"), usage);
+    paged.ReleaseBullet(b);
+    EXPECT_EQ(nullptr, b->debugItem);
+    paged.ReleaseEmitter(e->handle);
+    EXPECT_EQ(nullptr, e->debugItem);
+  }
+  EXPECT_EQ(0u, root->GetChildCount());
+  delete root;
 }
 
 // ---- push fields
