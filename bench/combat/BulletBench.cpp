@@ -21,7 +21,8 @@ namespace {
 constexpr int kBullets = 256;
 constexpr float kDt = 1.0f / 30.0f;
 
-// The world: physics, parameter tables with one flying row (id 1), both managers.
+// The world: physics, parameter tables with one flying row (id 1: an arrow under
+// gravity, below its speed limit), both managers.
 struct World {
   World() {
     using namespace NS_ZARN;
@@ -30,7 +31,7 @@ struct World {
     physics->Init();
     const paramgen::RuleParamType& type = paramgen::BulletType();
     std::map<std::uint32_t, paramgen::RuleRow> rows;
-    rows.emplace(1, paramgen::RuleRow(type).Set("life", -1).Set("initialSpeed", 10).Set("maxSpeed", 10)
+    rows.emplace(1, paramgen::RuleRow(type).Set("life", -1).Set("initialSpeed", 10).Set("maxSpeed", 50)
                         .Set("startRadius", 0.5f).Set("gravity", 0.5f));
     const paramgen::Bytes bytes = paramgen::WriteParamTable(paramgen::RuleParamTable(type, rows));
     const std::u16string name(type.tableName, type.tableName + std::strlen(type.tableName));

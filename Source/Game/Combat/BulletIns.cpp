@@ -327,10 +327,13 @@ void BulletIns::Launch(const BulletLaunchRecord& record, const BulletTargetPoint
   // system itself comes with the lock-on).
   // 5
   position = V(frame.m[0][3], frame.m[1][3], frame.m[2][3], 1.0f);
-  Mtx44 rotation{};
-  for (int axis = 0; axis < 3; ++axis) rotation.Row(axis) = V(frame.m[0][axis], frame.m[1][axis], frame.m[2][axis], 0.0f);
-  rotation.Row(3) = V(0, 0, 0, 1);
-  QuatFromMtx44(&orientation, &rotation);
+  Mtx44 frameRotation{};
+  for (int axis = 0; axis < 3; ++axis)
+    frameRotation.Row(axis) = V(frame.m[0][axis], frame.m[1][axis], frame.m[2][axis], 0.0f);
+  frameRotation.Row(3) = V(0, 0, 0, 1);
+  Quat q;
+  QuatFromMtx44(&q, &frameRotation);
+  Mtx44FromQuat(&rotation, &q);
   const Vec4 axisZ = Unit3(V(frame.m[0][2], frame.m[1][2], frame.m[2][2], 0.0f));
   velocity = Scale(axisZ, GetCurrentState().ref.row.F32(bulletrow::kInitialSpeed, 0.0f));
   velocity.w = 0.0f;
@@ -387,6 +390,8 @@ void BulletIns::MakeStageAttack(tl_int32 atkId, const tl_int32 (&spEffects)[8], 
   if (radius < 0.0f) return;
   DmgManImpl* man = Dmg();
   if (!man) return;
+  // What the frame did to the old attack goes to the old attack.
+  FlushAttack();
   AttackSource source = launch.source;
   source.attackId = atkId;
   source.attacker = this;
@@ -408,11 +413,8 @@ void BulletIns::MakeStageAttack(tl_int32 atkId, const tl_int32 (&spEffects)[8], 
   man->SetAttackMatrix(attack, m);
 }
 
-void BulletIns::DecayAttackRates(tl_float32 dt) {
-  DmgManImpl* man = Dmg();
-  if (!man || !man->IsAttackActive(attack)) return;
-  tl_float32 rates[6];
-  if (distance > launch.range && man->GetAttackRates(attack, rates)) {
+void BulletIns::ApplyRates(tl_float32 (&rates)[6], tl_float32 dt) const {
+  if (distance > launch.range) {
     const SoloRow& row = GetCurrentState().ref.row;
     for (tl_uint32 i = 0; i < 6; ++i) {
       const tl_float32 b = static_cast<tl_float32>(row.S8(bulletrow::kRateDecay + i, 0));
@@ -422,7 +424,32 @@ void BulletIns::DecayAttackRates(tl_float32 dt) {
   } else {
     for (tl_float32& r : rates) r = 1.0f;
   }
-  man->SetAttackRates(attack, rates);
+}
+
+void BulletIns::DecayAttackRates(tl_float32 dt) {
+  if (deferAttack_) {
+    pendingAttack_ |= kPendingRates;
+    pendingDecayDt_ = dt;
+    return;
+  }
+  DmgManImpl* man = Dmg();
+  DmgIns* ins = man ? man->FindAttackByHandle(attack) : nullptr;
+  if (ins && ins->IsActive()) ApplyRates(ins->rates_, dt);
+}
+
+void BulletIns::FlushAttack() {
+  if (!pendingAttack_) return;
+  const tl_uint8 pending = pendingAttack_;
+  pendingAttack_ = 0;
+  DmgManImpl* man = Dmg();
+  DmgIns* ins = man ? man->FindAttackByHandle(attack) : nullptr;
+  if (!ins || !ins->IsActive()) return;
+  if (pending & kPendingRates) ApplyRates(ins->rates_, pendingDecayDt_);
+  if (pending & kPendingMatrix) {
+    Mtx34 m;
+    GetTransform(&m);
+    DmgManImpl::SetInsMatrix(*ins, m);
+  }
 }
 
 bool BulletIns::Update(tl_float32 dt) {
@@ -446,11 +473,15 @@ bool BulletIns::Update(tl_float32 dt) {
   // 5
   if (life > 0.0f) life -= dt;
   if (hitCooldown > 0.0f) hitCooldown -= dt;
-  // 6, 7
+  // 6, 7 (the attack's rates and matrix are written once, at the end)
+  deferAttack_ = true;
   prevVelocity = velocity;
-  if (GetCurrentState().Update(*this, dt)) flags |= kAdvance;
+  const bool advance = GetCurrentState().Update(*this, dt);
+  if (advance) flags |= kAdvance;
   // 8
   if (flags & kEnd) {
+    deferAttack_ = false;
+    FlushAttack();
     if (current != kFinished) GetCurrentState().Leave(*this);
     current = kFinished;
     flags = static_cast<tl_uint8>(flags & ~kEnd);
@@ -473,6 +504,8 @@ bool BulletIns::Update(tl_float32 dt) {
         break;
     }
   }
+  deferAttack_ = false;
+  FlushAttack();
   // 10
   const SoloRow& row = GetCurrentState().ref.row;
   const tl_int32 push = (row.U8(bulletrow::kFlags155, 0) >> 4) & 3;

@@ -298,7 +298,10 @@ class BulletIns : public FieldInsBase, public AttackFieldIns {
   void StartStage();
   // Common Leave: ends the attack and stops the effect.
   void LeaveStage();
+  // Beyond range the attack's rates fall by the row's bytes, else they are 1.
   void DecayAttackRates(tl_float32 dt);
+  // Inside the frame's update the attack changes wait for one lookup at its end.
+  void FlushAttack();
 
   // ---- the frame
   bool Update(tl_float32 dt);
@@ -333,7 +336,10 @@ class BulletIns : public FieldInsBase, public AttackFieldIns {
   tl_uint32 GetUHandle() const { return static_cast<tl_uint32>(handle_); }
 
   Vec4 position = {0, 0, 0, 1};
-  Quat orientation = {0, 0, 0, 1};
+  // The orientation, kept as its rotation (rows: the X, Y and Z axes) since the frame
+  // reads it far more often than anything asks for the quaternion.
+  Mtx44 rotation = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  Quat GetOrientation() const;
   Vec4 velocity = {0, 0, 0, 0};
   Vec4 prevVelocity = {0, 0, 0, 0};
   tl_float32 slide = 0.0f;
@@ -354,6 +360,13 @@ class BulletIns : public FieldInsBase, public AttackFieldIns {
   BulletExplosionState explosion;
   BulletIns* next = nullptr;
   DbgMenuItem* debugItem = nullptr;
+
+ private:
+  enum : tl_uint8 { kPendingRates = 1, kPendingMatrix = 2 };
+  void ApplyRates(tl_float32 (&rates)[6], tl_float32 dt) const;
+  bool deferAttack_ = false;
+  tl_uint8 pendingAttack_ = 0;
+  tl_float32 pendingDecayDt_ = 0.0f;
 };
 
 }  // namespace NS_ZARN

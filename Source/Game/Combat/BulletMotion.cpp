@@ -20,8 +20,7 @@ namespace {
 
 // The rotation whose Z axis runs along the direction, world up (0, 1, 0) unless the
 // direction is within 0.99999 of vertical, then (1, 0, 0).
-Mtx44 LookRotation(const Vec4& direction) {
-  const Vec4 z = Unit3(V(direction.x, direction.y, direction.z, 0.0f));
+Mtx44 LookRotationUnit(const Vec4& z) {
   Vec4 up = V(0, 1, 0, 0);
   if (std::fabs(Dot3(z, up)) > 0.99999f) up = V(1, 0, 0, 0);
   const Vec4 x = Unit3(Cross(up, z));
@@ -29,6 +28,10 @@ Mtx44 LookRotation(const Vec4& direction) {
   Mtx44 m{};
   m.Row(0) = x, m.Row(1) = y, m.Row(2) = z, m.Row(3) = V(0, 0, 0, 1);
   return m;
+}
+
+Mtx44 LookRotation(const Vec4& direction) {
+  return LookRotationUnit(Unit3(V(direction.x, direction.y, direction.z, 0.0f)));
 }
 
 // The frame (axes in the columns) of a rotation at a position.
@@ -56,25 +59,41 @@ Vec4 BulletIns::GetTargetWorldPosition() const {
   return p;
 }
 
-void BulletIns::GetTransform(Mtx34* out) const { *out = FrameOf(orientation, position); }
+Quat BulletIns::GetOrientation() const {
+  Quat q;
+  QuatFromMtx44(&q, &rotation);
+  return q;
+}
+
+void BulletIns::GetTransform(Mtx34* out) const {
+  for (int r = 0; r < 3; ++r) {
+    out->m[r][0] = rotation.m[0][r];
+    out->m[r][1] = rotation.m[1][r];
+    out->m[r][2] = rotation.m[2][r];
+  }
+  out->m[0][3] = position.x, out->m[1][3] = position.y, out->m[2][3] = position.z;
+}
 
 Vec4 BulletIns::GetFlightAxis() const {
-  Mtx44 m;
-  Mtx44FromQuat(&m, &orientation);
-  return V(m.m[2][0], m.m[2][1], m.m[2][2], 0.0f);
+  return V(rotation.m[2][0], rotation.m[2][1], rotation.m[2][2], 0.0f);
 }
 
 void BulletIns::RebuildOrientation(const Vec4& direction) {
-  const Mtx44 r = LookRotation(direction);
-  QuatFromMtx44(&orientation, &r);
+  rotation = LookRotation(direction);
 }
 
 void BulletIns::MoveAttachments() {
+  if (deferAttack_) {
+    pendingAttack_ |= kPendingMatrix;
+    if (effect == -1) return;
+  }
   Mtx34 m;
   GetTransform(&m);
   if (effect != -1) GetBulletLinks().MoveEffect(effect, m);
+  if (deferAttack_) return;
   DmgManImpl* man = DmgManImpl::GetInstance();
-  if (man && man->IsAttackActive(attack)) man->SetAttackMatrix(attack, m);
+  DmgIns* ins = man ? man->FindAttackByHandle(attack) : nullptr;
+  if (ins && ins->IsActive()) DmgManImpl::SetInsMatrix(*ins, m);
 }
 
 void BulletIns::Follow(tl_float32 dt) {
@@ -88,8 +107,12 @@ void BulletIns::Integrate(tl_float32 speedSq, tl_float32 prevSpeedSq, tl_float32
   if (speedSq > 0.0001f) {
     const Vec4 step = Scale(velocity, dt);
     position = Add(position, step);
-    distance += Length3(step);
-    if (prevSpeedSq > 0.0001f) RebuildOrientation(velocity);
+    const tl_float32 speed = std::sqrt(speedSq);
+    distance += speed * std::fabs(dt);
+    if (prevSpeedSq > 0.0001f) {
+      const tl_float32 r = 1.0f / speed;
+      rotation = LookRotationUnit(V(velocity.x * r, velocity.y * r, velocity.z * r, 0.0f));
+    }
   }
   MoveAttachments();
 }
@@ -126,8 +149,17 @@ void BulletIns::FlyIntegrate(tl_float32 dt) {
     slide = slide > 0.1f ? slide * 0.4f : 0.0f;
     if (slide > 0.0f) k = 1.0f - slide;
   }
-  // 4
-  const Vec4 d = Length3(velocity) > 0.0f ? Unit3(velocity) : GetFlightAxis();
+  // 4 (only an acceleration needs the direction)
+  Vec4 d = V(0, 0, 0, 0);
+  if (a != 0.0f) {
+    const tl_float32 length = Length3(velocity);
+    if (length > 0.0f) {
+      const tl_float32 r = 1.0f / length;
+      d = V(velocity.x * r, velocity.y * r, velocity.z * r, 0.0f);
+    } else {
+      d = GetFlightAxis();
+    }
+  }
   // 5
   const tl_float32 drift = row.F32(bulletrow::kDrift, 0.0f);
   if (drift > 0.0f) {
@@ -137,17 +169,21 @@ void BulletIns::FlyIntegrate(tl_float32 dt) {
   // 6
   const Vec4 push = V(d.x * a, d.y * a - g * k, d.z * a, 0.0f);
   velocity = Add(velocity, Scale(push, dt));
-  // 7
-  tl_float32 s = Length3(velocity);
+  // 7: speeds compared squared first, so that a speed within both limits costs no root.
   const tl_float32 minimum = row.F32(bulletrow::kMinSpeed, 0.0f);
   const tl_float32 maximum = row.F32(bulletrow::kMaxSpeed, 0.0f);
+  const tl_float32 sq = Dot3(velocity, velocity);
+  const bool inside = maximum >= 0.0f && !(minimum > 0.0f && minimum * minimum > sq) && !(sq > maximum * maximum);
+  if (inside) return;
+  const tl_float32 now = std::sqrt(sq);
+  tl_float32 s = now;
   if (minimum > s) {
     s = minimum;
   } else if (s > maximum) {
     s = maximum;
   }
-  const Vec4 u = Unit3(velocity);
-  velocity = V(u.x * s, u.y * s, u.z * s, 0.0f);
+  const tl_float32 scale = now > 0.0f ? s / now : 0.0f;
+  velocity = V(velocity.x * scale, velocity.y * scale, velocity.z * scale, 0.0f);
 }
 
 Vec4 BulletIns::GetHitDirection(const Vec4& h) const {
@@ -286,7 +322,7 @@ void BulletIns::SpawnFollowUp(tl_int32 hitKind, const Vec4& at) {
     record.goodsId = -1;
     record.dmyPolySelect = 0;
     record.applyEffectsOnEnter = 1;
-    Quat q = orientation;
+    Quat q = GetOrientation();
     if (((explosion.ref.row.U8(bulletrow::kTypeBits, 0) >> 3) & 7) == 2) {
       const Vec4 f = GetFlightAxis();
       const Vec4 level = V(f.x, 0.0f, f.z, 0.0f);

@@ -26,7 +26,9 @@ inline Vec4 Cross(const Vec4& a, const Vec4& b) {
 // Three components scaled to length 1 (w kept); zero stays zero.
 inline Vec4 Unit3(const Vec4& a) {
   const tl_float32 l = Length3(a);
-  return l > 0.0f ? V(a.x / l, a.y / l, a.z / l, a.w) : V(0, 0, 0, a.w);
+  if (!(l > 0.0f)) return V(0, 0, 0, a.w);
+  const tl_float32 r = 1.0f / l;
+  return V(a.x * r, a.y * r, a.z * r, a.w);
 }
 // All four components scaled to length 1; zero stays zero.
 inline Vec4 Unit4(const Vec4& a) {

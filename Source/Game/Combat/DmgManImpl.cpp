@@ -367,10 +367,12 @@ void DmgManImpl::SetAttackRates(tl_uint32 handle, const tl_float32 (&rates)[6]) 
 }
 
 void DmgManImpl::SetAttackMatrix(tl_uint32 handle, const Mtx34& m) {
-  DmgIns* ins = FindAttackByHandle(handle);
-  if (!ins) return;
-  for (int axis = 0; axis < 3; ++axis) ins->matrix_.Row(axis) = MakeVec4(m.m[0][axis], m.m[1][axis], m.m[2][axis], 0.0f);
-  ins->matrix_.Row(3) = MakeVec4(m.m[0][3], m.m[1][3], m.m[2][3], 1.0f);
+  if (DmgIns* ins = FindAttackByHandle(handle)) SetInsMatrix(*ins, m);
+}
+
+void DmgManImpl::SetInsMatrix(DmgIns& ins, const Mtx34& m) {
+  for (int axis = 0; axis < 3; ++axis) ins.matrix_.Row(axis) = MakeVec4(m.m[0][axis], m.m[1][axis], m.m[2][axis], 0.0f);
+  ins.matrix_.Row(3) = MakeVec4(m.m[0][3], m.m[1][3], m.m[2][3], 1.0f);
 }
 
 bool DmgManImpl::LinkAttack(tl_uint32 parent, tl_uint32 child) {

@@ -202,6 +202,8 @@ class DmgManImpl {
   // The volume's axes (the matrix's columns) and position (its fourth column); with a
   // fixed position the volume sits there from the next sweep on.
   void SetAttackMatrix(tl_uint32 handle, const Mtx34& matrix);
+  // The same on an instance already found (callers that change several things at once).
+  static void SetInsMatrix(DmgIns& ins, const Mtx34& matrix);
   bool LinkAttack(tl_uint32 parent, tl_uint32 child);
   void AttachHitRecords(tl_uint32 handle, DmgHitRecord* shared, DmgHitRecord* external);
   void SetAttackHitFlag(tl_uint32 handle);

@@ -154,6 +154,48 @@ TEST_F(BulletManTest, OwnerReleaseTakesOnlyHoveringSelfAimingBullets) {
   EXPECT_TRUE(other->IsInUse());
 }
 
+TEST_F(BulletManTest, OwnerEffectRingsArePooledAndDroppedWithTheirTargets) {
+  FakeField* object = MakeField(FieldInsBase::kKindObject, dmgtest::ObjHandle(1));
+  const tl_uint32 kept = static_cast<tl_uint32>(object->GetHandle());
+  BulletAttachRecord* first = bullets_->GetAttachRecord(kept);
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(first, bullets_->GetAttachRecord(kept));
+  for (tl_uint32 i = 1; i < 32; ++i) ASSERT_NE(nullptr, bullets_->GetAttachRecord(0x20000100u + i)) << i;
+  EXPECT_EQ(nullptr, bullets_->GetAttachRecord(0x20000200u));
+  // The vanished targets' rings (and one of a handle that names no field instance) go
+  // back; the living target keeps its ring.
+  bullets_->Update(kStep);
+  EXPECT_EQ(first, bullets_->GetAttachRecord(kept));
+  for (tl_uint32 i = 0; i < 31; ++i) ASSERT_NE(nullptr, bullets_->GetAttachRecord(0x40000000u + i)) << i;
+  EXPECT_EQ(nullptr, bullets_->GetAttachRecord(0x40000100u));
+  bullets_->Update(kStep);
+  EXPECT_NE(nullptr, bullets_->GetAttachRecord(0x20000300u));
+}
+
+TEST_F(BulletManTest, LaunchRecordCopiesShareTheHitRecordByReference) {
+  DmgHitRecordManImp* records = man_->GetHitRecordMan();
+  const tl_int32 before = records->GetPooledRecordsInUse();
+  {
+    BulletLaunchRecord a;
+    a.TakeHitRecord(records->GetRecord(0.0f));
+    DmgHitRecord* shared = a.hitRecord;
+    ASSERT_NE(nullptr, shared);
+    EXPECT_EQ(1u, shared->GetRefCount());
+    BulletLaunchRecord b(a);
+    EXPECT_EQ(shared, b.hitRecord);
+    EXPECT_EQ(2u, shared->GetRefCount());
+    BulletLaunchRecord c;
+    c.Assign(a);
+    c.Assign(c);
+    EXPECT_EQ(3u, shared->GetRefCount());
+    c.Assign(BulletLaunchRecord());
+    EXPECT_EQ(nullptr, c.hitRecord);
+    EXPECT_EQ(2u, shared->GetRefCount());
+    EXPECT_EQ(before + 1, records->GetPooledRecordsInUse());
+  }
+  EXPECT_EQ(before, records->GetPooledRecordsInUse());
+}
+
 class Lines : public DbgMenuDraw {
  public:
   tl_int32 GetKind() override { return 0; }
