@@ -347,19 +347,21 @@ class BulletIns : public FieldInsBase, public AttackFieldIns {
   tl_int32 effect = -1;
   tl_int32 current = kNone;
   tl_int32 previous = kNone;
-  BulletLaunchRecord launch;
   tl_float32 distance = 0.0f;
   tl_float32 life = -1.0f;
   tl_float32 accelDelay = -1.0f;
   tl_float32 hitCooldown = 0.0f;
   tl_int32 word = 0;
-  BulletTargetPoint target;
   tl_uint8 flags = kHoming;
   BulletWaitState wait;
   BulletFlyState fly;
   BulletExplosionState explosion;
   BulletIns* next = nullptr;
   DbgMenuItem* debugItem = nullptr;
+  // The launch record and the target point, read less often, after the fields the frame
+  // steps.
+  BulletLaunchRecord launch;
+  BulletTargetPoint target;
 
  private:
   enum : tl_uint8 { kPendingRates = 1, kPendingMatrix = 2 };
