@@ -15,36 +15,36 @@ namespace NS_ZARN {
 
 namespace {
 
-constexpr tl_int32 kTextCapacity = 160;
+constexpr tl_int32 kBulletTextCapacity = 160;
 constexpr tl_int32 kEmitterListSize = 99;
 
 void DrawUsage(BulletManImpl* man, DbgMenuDraw& draw, tl_int32 which) {
-  tl_wchar text[kTextCapacity];
-  man->FormatUsage(which, text, kTextCapacity);
+  tl_wchar text[kBulletTextCapacity];
+  man->FormatUsage(which, text, kBulletTextCapacity);
   draw.PrintLine(text);
 }
 
 void DrawBulletItem(BulletIns* b, DbgMenuDraw& draw, tl_int32) {
-  tl_wchar text[kTextCapacity];
+  tl_wchar text[kBulletTextCapacity];
   const Vec4& v = b->velocity;
   const double speed = std::sqrt(static_cast<double>(v.x * v.x + v.y * v.y + v.z * v.z));
-  TLFormatW(text, kTextCapacity - 1, u"ID:%d, 寿命:%.1f, 速度:%.2f, 状態:%S, 総移動量:%.1f",
+  TLFormatW(text, kBulletTextCapacity - 1, u"ID:%d, 寿命:%.1f, 速度:%.2f, 状態:%S, 総移動量:%.1f",
             b->GetCurrentState().ref.id, static_cast<double>(b->life), speed, b->GetCurrentState().GetName(),
             static_cast<double>(b->distance));
   draw.PrintLine(text);
 }
 
 void DrawEmitterItem(BulletEmitter* e, DbgMenuDraw& draw, tl_int32) {
-  tl_wchar text[kTextCapacity];
-  TLFormatW(text, kTextCapacity - 1, u"HID:%d, 弾数:[%d/%d] 親:[0x%8x] Handle:[%x]", e->launch.bulletId, e->count,
+  tl_wchar text[kBulletTextCapacity];
+  TLFormatW(text, kBulletTextCapacity - 1, u"HID:%d, 弾数:[%d/%d] 親:[0x%8x] Handle:[%x]", e->launch.bulletId, e->count,
             kEmitterListSize, e->launch.owner, e->handle);
   draw.PrintLine(text);
 }
 
 void DrawAttachEffects(BulletManImpl* man, DbgMenuDraw& draw, tl_int32) {
   for (const BulletAttachEffect* n = man->GetAttachEffects(); n; n = n->next) {
-    tl_wchar text[kTextCapacity];
-    TLFormatW(text, kTextCapacity - 1, u"範囲:%.1f\n", static_cast<double>(n->range));
+    tl_wchar text[kBulletTextCapacity];
+    TLFormatW(text, kBulletTextCapacity - 1, u"範囲:%.1f\n", static_cast<double>(n->range));
     draw.PrintLine(text);
   }
 }

@@ -32,7 +32,7 @@ tl_uint8 StimulusKind(tl_int32 spEffectId) {
   return effect.row.U8(342, 0);
 }
 
-void SetIdentity(Mtx34& m) {
+void SetIdentity34(Mtx34& m) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 4; ++c) m.m[r][c] = r == c ? 1.0f : 0.0f;
 }
@@ -91,8 +91,8 @@ BulletLaunchRecord::BulletLaunchRecord() {
   for (float& m : source.multipliers) m = 1.0f;
   for (float& r : source.rates) r = 1.0f;
   source.factors[0] = source.factors[1] = 1.0f;
-  SetIdentity(frameA);
-  SetIdentity(frameB);
+  SetIdentity34(frameA);
+  SetIdentity34(frameB);
 }
 
 BulletLaunchRecord::BulletLaunchRecord(const BulletLaunchRecord& other) { Assign(other); }

@@ -3,6 +3,7 @@
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/FieldInsLookup.h"
+#include "Source/Task/DamageManHooks.h"
 #include "Source/Game/Combat/tests/BulletTestSupport.h"
 
 namespace bullettest {
@@ -194,6 +195,28 @@ TEST_F(BulletManTest, LaunchRecordCopiesShareTheHitRecordByReference) {
     EXPECT_EQ(before + 1, records->GetPooledRecordsInUse());
   }
   EXPECT_EQ(before, records->GetPooledRecordsInUse());
+}
+
+TEST_F(BulletManTest, TheGameFlowHooksReachTheManagers) {
+  const BulletManHooks* hooks = GetBulletManHooks();
+  ASSERT_NE(nullptr, hooks);
+  LoadBullets({{7, Row().Set("life", -1).Set("initialSpeed", 3).Set("maxSpeed", 3)}});
+  BulletIns* b = Shoot(7);
+  hooks->update(kStep);
+  hooks->update(kStep);
+  EXPECT_NEAR(0.1f, b->position.x, 1e-5f);
+  // The world managers go together: the bullets first, then the damage manager.
+  const DamageManHooks* world = GetDamageManHooks();
+  ASSERT_NE(nullptr, world);
+  world->destroy();
+  EXPECT_EQ(nullptr, BulletManImpl::GetInstance());
+  EXPECT_EQ(nullptr, DmgManImpl::GetInstance());
+  EXPECT_EQ(nullptr, GetFieldInsByHandle(0x30000000));
+  world->create();
+  ASSERT_NE(nullptr, BulletManImpl::GetInstance());
+  ASSERT_NE(nullptr, DmgManImpl::GetInstance());
+  man_ = DmgManImpl::GetInstance();
+  bullets_ = BulletManImpl::GetInstance();
 }
 
 class Lines : public DbgMenuDraw {
