@@ -18,4 +18,16 @@ struct DamageManHooks {
 void SetDamageManHooks(const DamageManHooks* hooks);
 const DamageManHooks* GetDamageManHooks();
 
+class ChrCam;
+
+// The bullet manager's frame (while the world runs, after the AI) and the camera record
+// that the in-world step hands it after each update.
+struct BulletManHooks {
+  void (*update)(tl_float32);
+  void (*setCamera)(ChrCam*);
+};
+
+void SetBulletManHooks(const BulletManHooks* hooks);
+const BulletManHooks* GetBulletManHooks();
+
 }  // namespace NS_ZARN

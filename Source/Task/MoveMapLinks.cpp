@@ -123,6 +123,14 @@ void MoveMapLinks::UpdateMapItems() {
   if (const MapItemHooks* hooks = GetMapItemHooks()) hooks->update();
 }
 
+void MoveMapLinks::UpdateBullets(tl_float32 dt) {
+  if (const BulletManHooks* hooks = GetBulletManHooks()) hooks->update(dt);
+}
+
+void MoveMapLinks::SetBulletCamera(ChrCam* camera) {
+  if (const BulletManHooks* hooks = GetBulletManHooks()) hooks->setCamera(camera);
+}
+
 void MoveMapLinks::UpdateDamage(tl_float32 dt) {
   if (const DamageManHooks* hooks = GetDamageManHooks()) hooks->update(dt);
 }

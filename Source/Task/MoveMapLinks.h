@@ -140,8 +140,9 @@ class MoveMapLinks {
   virtual void SwitchObjectsAround(const Vec4&, const Vec4&, tl_float32, tl_uint32) {}
   virtual void RestoreCharacterStates(bool) {}
   virtual void UpdateWorldAi() {}
-  virtual void UpdateBullets(tl_float32) {}
-  virtual void SetBulletCamera(ChrCam*) {}
+  // The bullet manager's frame and camera record (when the combat family registered them).
+  virtual void UpdateBullets(tl_float32 dt);
+  virtual void SetBulletCamera(ChrCam* camera);
   // The damage manager's frame and debug drawing (when its family registered them).
   virtual void UpdateDamage(tl_float32 dt);
   virtual void RunDamageReleasePasses() {}

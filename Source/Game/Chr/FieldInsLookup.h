@@ -24,6 +24,10 @@ class FieldInsLinks {
 FieldInsLinks& GetFieldInsLinks();
 void SetFieldInsLinks(FieldInsLinks* links);
 
+// The bullet manager's lookup for kind 3, installed while the manager lives (null
+// removes it; then the links answer).
+void SetBulletInsFinder(FieldInsBase* (*finder)(tl_int32 handle));
+
 // The instance of the handle: characters through the world character manager, the other
 // kinds through their managers; null for invalid handles and when nothing answers.
 FieldInsBase* GetFieldInsByHandle(tl_int32 handle);

@@ -150,7 +150,7 @@ bool FromBullet(FieldInsBase* bullet, FieldInsBase* target, AttackHitInfo& hit) 
   if (!field.BulletAcceptsHit(bullet, hit) || Category(hit) >= kAtkSpecialCategory) return false;
   switch (kind) {
     case FieldInsBase::kKindHit: {
-      field.GetBulletDirection(bullet, &hit.direction);
+      field.GetBulletDirection(bullet, hit.position, &hit.direction);
       const bool keepsFlying = field.BulletOnMapHit(bullet, hit);
       field.MapPartSpark(target, hit);
       FlagAttack(hit);
@@ -158,7 +158,7 @@ bool FromBullet(FieldInsBase* bullet, FieldInsBase* target, AttackHitInfo& hit) 
     }
     case FieldInsBase::kKindChr: {
       ChrIns* victim = static_cast<ChrIns*>(target);
-      field.GetBulletDirection(bullet, &hit.direction);
+      field.GetBulletDirection(bullet, hit.position, &hit.direction);
       hit.bulletValue = field.GetBulletValue(bullet);
       FieldInsBase* owner = field.FindByHandle(field.GetBulletOwner(bullet));
       if (!owner) return false;
@@ -180,11 +180,11 @@ bool FromBullet(FieldInsBase* bullet, FieldInsBase* target, AttackHitInfo& hit) 
     case FieldInsBase::kKindObject: {
       const tl_uint32 ownerHandle = field.GetBulletOwner(bullet);
       if (static_cast<tl_uint32>(target->GetHandle()) == ownerHandle) return false;
-      field.GetBulletDirection(bullet, &hit.direction);
+      field.GetBulletDirection(bullet, hit.position, &hit.direction);
       ChrIns* shooter = Chr(field.FindByHandle(ownerHandle));
       if (shooter) field.AddEventObjectHit(shooter, target, hit);
       const bool tookDamage = field.ObjOnHit(target, hit, false);
-      field.BulletOnObjHit(bullet, target, hit);
+      field.BulletOnObjHit(bullet, target, hit, tookDamage);
       if (!tookDamage && field.ObjHasParamFlag8(target)) FlagAttack(hit);
       return true;
     }

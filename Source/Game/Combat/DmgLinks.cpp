@@ -3,6 +3,7 @@
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/FieldInsLookup.h"
+#include "Source/Game/Combat/BulletIns.h"
 #include "Source/Game/Combat/DmgTypes.h"
 
 namespace NS_ZARN {
@@ -60,9 +61,70 @@ FieldInsBase* DmgFieldLinks::FindByHandle(tl_uint32 handle) {
   return GetFieldInsByHandle(static_cast<tl_int32>(handle));
 }
 
-void DmgFieldLinks::GetBulletDirection(FieldInsBase* bullet, Vec4* out) {
-  (void)bullet;
-  *out = MakeVec4(0, 0, 0, 0);
+namespace {
+
+BulletIns* AsBullet(FieldInsBase* ins) {
+  return ins && ins->GetKind() == FieldInsBase::kKindBullet &&
+                 ins->GetRuntimeClass() == TLRF::TLGetRuntimeClassOf<BulletIns>()
+             ? static_cast<BulletIns*>(ins)
+             : nullptr;
+}
+
+}  // namespace
+
+bool DmgFieldLinks::BulletAcceptsHit(FieldInsBase* bullet, AttackHitInfo& hit) {
+  BulletIns* b = AsBullet(bullet);
+  if (!b || !hit.target) return false;
+  const BulletState& stage = b->GetCurrentState();
+  bool reacts = false;
+  switch (hit.target->GetKind()) {
+    case FieldInsBase::kKindHit:
+      reacts = stage.ReactsToMap();
+      break;
+    case FieldInsBase::kKindChr:
+      reacts = stage.ReactsToChr();
+      break;
+    case FieldInsBase::kKindObject:
+      reacts = stage.ReactsToObject();
+      break;
+    default:
+      break;
+  }
+  return reacts && BulletState::AcceptsHit(hit, stage);
+}
+
+void DmgFieldLinks::GetBulletDirection(FieldInsBase* bullet, const Vec4& hitPosition, Vec4* out) {
+  BulletIns* b = AsBullet(bullet);
+  *out = b ? b->GetHitDirection(hitPosition) : MakeVec4(0, 0, 0, 0);
+}
+
+tl_uint32 DmgFieldLinks::GetBulletOwner(FieldInsBase* bullet) {
+  BulletIns* b = AsBullet(bullet);
+  return b ? b->launch.owner : kNoOwner;
+}
+
+tl_int32 DmgFieldLinks::GetBulletValue(FieldInsBase* bullet) {
+  BulletIns* b = AsBullet(bullet);
+  return b ? b->GetStageHitValue() : 0;
+}
+
+bool DmgFieldLinks::GetBulletHitFlag(FieldInsBase* bullet) {
+  BulletIns* b = AsBullet(bullet);
+  return b && b->GetStageAcceptFlag() != 0;
+}
+
+bool DmgFieldLinks::BulletOnMapHit(FieldInsBase* bullet, AttackHitInfo& hit) {
+  BulletIns* b = AsBullet(bullet);
+  return b && b->OnHitMap(hit);
+}
+
+bool DmgFieldLinks::BulletOnChrHit(FieldInsBase* bullet, ChrIns* target, AttackHitInfo& hit) {
+  BulletIns* b = AsBullet(bullet);
+  return b && b->OnHitCharacter(target, hit);
+}
+
+void DmgFieldLinks::BulletOnObjHit(FieldInsBase* bullet, FieldInsBase* object, AttackHitInfo& hit, bool handled) {
+  if (BulletIns* b = AsBullet(bullet)) b->OnHitObject(object, hit, handled);
 }
 
 }  // namespace NS_ZARN

@@ -110,22 +110,20 @@ class DmgFieldLinks {
   // sparks).
   virtual void MapPartSpark(FieldInsBase* part, AttackHitInfo& hit) { (void)part, (void)hit; }
 
-  // ---- bullets
-  // The stage's hit filter for the touched target.
-  virtual bool BulletAcceptsHit(FieldInsBase* bullet, AttackHitInfo& hit) { return (void)bullet, (void)hit, false; }
-  virtual void GetBulletDirection(FieldInsBase* bullet, Vec4* out);
-  virtual tl_uint32 GetBulletOwner(FieldInsBase* bullet) { return (void)bullet, kNoOwner; }
-  virtual tl_int32 GetBulletValue(FieldInsBase* bullet) { return (void)bullet, 0; }
-  virtual bool GetBulletHitFlag(FieldInsBase* bullet) { return (void)bullet, false; }
+  // ---- bullets (the base answers for BulletIns and as absent for other instances)
+  // The current stage reacts to the target's kind and its hit filter takes the touch.
+  virtual bool BulletAcceptsHit(FieldInsBase* bullet, AttackHitInfo& hit);
+  // The flight axis while the bullet moves, else from the bullet to the hit position.
+  virtual void GetBulletDirection(FieldInsBase* bullet, const Vec4& hitPosition, Vec4* out);
+  virtual tl_uint32 GetBulletOwner(FieldInsBase* bullet);
+  virtual tl_int32 GetBulletValue(FieldInsBase* bullet);
+  virtual bool GetBulletHitFlag(FieldInsBase* bullet);
   // The map-hit reaction; true when the bullet keeps flying through the map.
-  virtual bool BulletOnMapHit(FieldInsBase* bullet, AttackHitInfo& hit) { return (void)bullet, (void)hit, false; }
+  virtual bool BulletOnMapHit(FieldInsBase* bullet, AttackHitInfo& hit);
   // The hit-character reaction; its answer is the dispatch's.
-  virtual bool BulletOnChrHit(FieldInsBase* bullet, ChrIns* target, AttackHitInfo& hit) {
-    return (void)bullet, (void)target, (void)hit, false;
-  }
-  virtual void BulletOnObjHit(FieldInsBase* bullet, FieldInsBase* object, AttackHitInfo& hit) {
-    (void)bullet, (void)object, (void)hit;
-  }
+  virtual bool BulletOnChrHit(FieldInsBase* bullet, ChrIns* target, AttackHitInfo& hit);
+  // handled: the object's own hit reaction took the hit.
+  virtual void BulletOnObjHit(FieldInsBase* bullet, FieldInsBase* object, AttackHitInfo& hit, bool handled);
 
   // ---- the event system's hit records
   virtual void AddEventMapHit(FieldInsBase* part, ChrIns* attacker) { (void)part, (void)attacker; }

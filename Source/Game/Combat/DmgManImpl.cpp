@@ -285,7 +285,7 @@ tl_uint32 DmgManImpl::CreateAnchoredAttack(FieldInsBase* owner, tl_int32 behavio
 
 tl_uint32 DmgManImpl::CreateBulletAttack(const AttackSource& source, FieldInsBase* owner, tl_int32 behaviorId,
                                          const tl_int32 (&dummyIds)[5], tl_int32 bulletId, tl_int32 value,
-                                         tl_uint32 link) {
+                                         tl_uint32 link, tl_float32 radius) {
   (void)value;
   AttackInfo info;
   info.Init();
@@ -304,6 +304,10 @@ tl_uint32 DmgManImpl::CreateBulletAttack(const AttackSource& source, FieldInsBas
     info.bulletId = -1;
     info.byte78 = info.byte79 = info.byte77 = 0;
   }
+  // A bullet moves its attack by setting the volume's matrix each frame.
+  info.flags0 |= kAtkFixedPosition;
+  info.dummyPolys[0] = info.dummyPolys[1] = -1;
+  if (radius >= 0.0f) info.volumeRadius = radius;
   return CreateAttack(info, info.volumeRadius, owner, link);
 }
 
@@ -363,10 +367,12 @@ void DmgManImpl::SetAttackRates(tl_uint32 handle, const tl_float32 (&rates)[6]) 
 }
 
 void DmgManImpl::SetAttackMatrix(tl_uint32 handle, const Mtx34& m) {
-  DmgIns* ins = FindAttackByHandle(handle);
-  if (!ins) return;
-  for (int axis = 0; axis < 3; ++axis) ins->matrix_.Row(axis) = MakeVec4(m.m[0][axis], m.m[1][axis], m.m[2][axis], 0.0f);
-  ins->matrix_.Row(3) = MakeVec4(m.m[0][3], m.m[1][3], m.m[2][3], 1.0f);
+  if (DmgIns* ins = FindAttackByHandle(handle)) SetInsMatrix(*ins, m);
+}
+
+void DmgManImpl::SetInsMatrix(DmgIns& ins, const Mtx34& m) {
+  for (int axis = 0; axis < 3; ++axis) ins.matrix_.Row(axis) = MakeVec4(m.m[0][axis], m.m[1][axis], m.m[2][axis], 0.0f);
+  ins.matrix_.Row(3) = MakeVec4(m.m[0][3], m.m[1][3], m.m[2][3], 1.0f);
 }
 
 bool DmgManImpl::LinkAttack(tl_uint32 parent, tl_uint32 child) {

@@ -183,9 +183,12 @@ class DmgManImpl {
   tl_uint32 CreateBehaviorAttack(tl_int32 behaviorId, tl_int32 dmyPolyId, tl_float32 radius, FieldInsBase* owner);
   tl_uint32 CreateAnchoredAttack(FieldInsBase* owner, tl_int32 behaviorId, tl_uint32 anchorEntity,
                                  const Vec4& offset);
-  // The owner is the bullet.
+  // The owner is the bullet. The volume is a sphere of the radius at the position the
+  // bullet sets (fixed position, no dummy polygons); a negative radius keeps the one the
+  // information was built with.
   tl_uint32 CreateBulletAttack(const AttackSource& source, FieldInsBase* owner, tl_int32 behaviorId,
-                               const tl_int32 (&dummyIds)[5], tl_int32 bulletId, tl_int32 value, tl_uint32 link);
+                               const tl_int32 (&dummyIds)[5], tl_int32 bulletId, tl_int32 value, tl_uint32 link,
+                               tl_float32 radius = -1.0f);
 
   // ---- operations by handle (nothing for an invalid one)
   DmgIns* FindAttackByHandle(tl_uint32 handle) const;
@@ -199,6 +202,8 @@ class DmgManImpl {
   // The volume's axes (the matrix's columns) and position (its fourth column); with a
   // fixed position the volume sits there from the next sweep on.
   void SetAttackMatrix(tl_uint32 handle, const Mtx34& matrix);
+  // The same on an instance already found (callers that change several things at once).
+  static void SetInsMatrix(DmgIns& ins, const Mtx34& matrix);
   bool LinkAttack(tl_uint32 parent, tl_uint32 child);
   void AttachHitRecords(tl_uint32 handle, DmgHitRecord* shared, DmgHitRecord* external);
   void SetAttackHitFlag(tl_uint32 handle);

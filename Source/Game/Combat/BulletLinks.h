@@ -1,0 +1,73 @@
+// The bullets' gates to neighbours that are not built yet: stage and hit effects, the
+// rigid-offset effect slots of characters and objects, AI stimuli, the Wait stage's
+// targeting, the emitter set-up from a launch record and the target point's position.
+// Each base answers as the program does while the neighbour is absent (no effect, no
+// target, no emitter); tests install recorders. An installed gate is not owned.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Math/MathTypes.h"
+
+namespace NS_ZARN {
+
+class BulletIns;
+class FieldInsBase;
+struct BulletLaunchRecord;
+struct BulletTargetPoint;
+
+class BulletLinks {
+ public:
+  static constexpr tl_int32 kNoEffect = -1;
+
+  virtual ~BulletLinks() {}
+
+  // ---- effects (handles: -1 none)
+  // The stage effect at the bullet's position and orientation, placed by the kind of the
+  // shooter (a character's transform, an object's map piece, else plainly).
+  virtual tl_int32 SpawnStageEffect(BulletIns& bullet, tl_int32 effectId, FieldInsBase* shooter) {
+    (void)bullet, (void)effectId, (void)shooter;
+    return kNoEffect;
+  }
+  virtual bool IsEffectLive(tl_int32 effect) { return (void)effect, false; }
+  virtual void DeleteEffect(tl_int32 effect) { (void)effect; }
+  // The effect follows the bullet: its world frame (axes in the columns).
+  virtual void MoveEffect(tl_int32 effect, const Mtx34& frame) { (void)effect, (void)frame; }
+  // A one-shot hit effect at a position.
+  virtual void SpawnHitEffect(tl_int32 effectId, const Vec4& position) { (void)effectId, (void)position; }
+  // A stuck effect: the world frame at the hit (flight axis as its Z axis) for the body
+  // part of the target (-1: none); the slot keeps it relative to that part.
+  virtual void StickToCharacter(FieldInsBase* target, tl_int32 effectId, const Mtx34& frame, tl_int32 part) {
+    (void)target, (void)effectId, (void)frame, (void)part;
+  }
+  virtual void StickToObject(FieldInsBase* target, tl_int32 effectId, const Mtx34& frame, tl_int32 part) {
+    (void)target, (void)effectId, (void)frame, (void)part;
+  }
+
+  // ---- AI
+  // The stimulus of an AI-stimulus special effect (state kinds 38, 39, 176, 177) at the
+  // position with the shooter's handle.
+  virtual void AddAiStimulus(tl_int32 kind, const Vec4& position, tl_uint32 owner) {
+    (void)kind, (void)position, (void)owner;
+  }
+  // One update of the bullet's targeting system; true and the point when a target was
+  // found.
+  virtual bool AcquireTarget(BulletIns& bullet, tl_float32 dt, BulletTargetPoint* out) {
+    (void)bullet, (void)dt, (void)out;
+    return false;
+  }
+  // The world position of a target point. The base: the world point without a target
+  // handle; else the target's position plus the offset (none found: the world point).
+  virtual void GetTargetWorldPosition(const BulletTargetPoint& point, Vec4* out);
+
+  // ---- emitters
+  // An emitter made from a launch record (the follow-up bullet); its handle or -1.
+  virtual tl_uint32 CreateEmitterFromRecord(const BulletLaunchRecord& record) {
+    (void)record;
+    return 0xFFFFFFFFu;
+  }
+};
+
+BulletLinks& GetBulletLinks();
+void SetBulletLinks(BulletLinks* links);
+
+}  // namespace NS_ZARN
