@@ -1,0 +1,358 @@
+// A character's frame: the full update, the post-update after the physics-proxy step,
+// the after-physics step, the reduced and skipped steps, the per-frame special-effect
+// work and the floor. The world character manager drives them (WorldChrManUpdate.cpp).
+#include <cstring>
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrNavPosition.h"
+#include "Source/Game/Chr/ChrUpdateLinks.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
+#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+ChrUpdateLinks g_updateBase;
+ChrUpdateLinks* g_update = nullptr;
+
+// stateFlags
+constexpr tl_uint8 kFrameForceUpdate = 0x02;
+constexpr tl_uint8 kFrameReduced = 0x04;
+constexpr tl_uint8 kFrameRideBit = 0x20;
+constexpr tl_uint8 kFrameNoGravity = 0x40;
+constexpr tl_uint8 kFrameLanded = 0x80;
+// stateFlags3
+constexpr tl_uint8 kFrameFloorBlocked = 0x01;
+constexpr tl_uint8 kFrameFloorOverride = 0x02;
+constexpr tl_uint8 kFramePlainFloor = 0x20;
+constexpr tl_uint8 kFrameSyncPhysics = 0x80;
+// stateFlags5
+constexpr tl_uint8 kFrameFloorForce = 0x01;
+// The first action-flag word.
+constexpr tl_uint32 kActGravityOff = 1u << 12;
+constexpr tl_uint32 kActLotHeld = 1u << 23;
+constexpr tl_uint32 kActRideGravity = 1u << 29;
+// The floor effects and the fall limit.
+constexpr tl_float32 kFallDeathHeight = -1500.0f;
+constexpr tl_float32 kGroupSyncInterval = 1.0f;
+
+tl_uint32 FirstActionWord(const ChrIns& chr) {
+  const WorldChrEntry* e = chr.GetEntry();
+  return e && e->actionFlags ? e->actionFlags->actionFlags[0] : 0;
+}
+
+bool ActionDeadFlag(const ChrIns& chr) {
+  const WorldChrEntry* e = chr.GetEntry();
+  return e && e->actionFlags && (e->actionFlags->flags & 1) != 0;
+}
+
+bool ReallyGrounded(const ChrPhysicsFrame* pf) { return pf && pf->grounded && !pf->lostContact; }
+
+void SetBit(tl_uint8& byte, tl_uint8 bit, bool on) {
+  byte = static_cast<tl_uint8>(on ? byte | bit : byte & ~bit);
+}
+
+// The model update's reduced form: the character is not active in its entry, or its
+// update is reduced this frame.
+bool ReducedForm(const ChrIns& chr) {
+  const WorldChrEntry* e = chr.GetEntry();
+  bool inactive = false;
+  if (e) {
+    inactive = e->IsDead() || (e->IsGenerated() && !ActionDeadFlag(chr)) || e->state != WorldChrEntry::kStateActive;
+  }
+  return inactive || chr.skipLevel < 0;
+}
+
+}  // namespace
+
+ChrUpdateLinks& GetChrUpdateLinks() { return g_update ? *g_update : g_updateBase; }
+void SetChrUpdateLinks(ChrUpdateLinks* links) { g_update = links; }
+
+ChrUpdateTuning& GetChrUpdateTuning() {
+  static ChrUpdateTuning tuning;
+  return tuning;
+}
+
+void ChrUpdateLinks::CtrlUpdate(ChrIns& chr, tl_float32 dt) {
+  if (ChrCtrl* c = chr.GetCtrl()) c->Update(dt);
+}
+
+void ChrUpdateLinks::CtrlPostUpdate(ChrIns& chr, tl_float32 dt) {
+  if (ChrCtrl* c = chr.GetCtrl()) c->PostUpdate(dt);
+}
+
+bool ChrUpdateLinks::IsSuperDashing(const ChrIns& chr) {
+  const ChrCtrl* c = chr.GetCtrl();
+  return c && c->IsSuperDashing();
+}
+
+bool ChrIns::IsGravitySuspended() {
+  if (stateFlags & kFrameNoGravity) return true;
+  if (!(stateFlags & kFrameRideBit) && floorHit) {
+    ChrFloorPart part;
+    if (GetChrWorldLinks().ReadFloorPart(floorHit, part) && part.state != 6) return true;
+  }
+  const tl_uint32 word = FirstActionWord(*this);
+  if (word & kActGravityOff) return true;
+  if ((stateFlags & kFrameRideBit) && !(word & kActRideGravity)) return true;
+  return GetChrUpdateLinks().ManipulatorNoGravity(*this);
+}
+
+bool ChrIns::IsRestingOnStaticGround() {
+  if (stateFlags3 & kFrameFloorBlocked) return false;
+  ChrUpdateLinks& links = GetChrUpdateLinks();
+  const ChrPhysicsFrame* pf = links.GetPhysicsFrame(*this);
+  if (!ReallyGrounded(pf)) return false;
+  if (links.IsOnLadder(*this)) return false;
+  return links.FloorPartIsPlain(*this);
+}
+
+void ChrIns::UpdateNavPosition() {
+  if (navPosition) navPosition->Update();
+}
+
+void ChrIns::Update(tl_float32 dt) {
+  ChrUpdateLinks& links = GetChrUpdateLinks();
+  const ChrUpdateTuning& tuning = GetChrUpdateTuning();
+  // 1-3: hit stop decides the frame time; the reduced and forced bits drop; a pending
+  // death resolves.
+  dt = links.UpdateHitStop(*this, dt);
+  frameDt = dt;
+  stateFlags = static_cast<tl_uint8>(stateFlags & ~(kFrameForceUpdate | kFrameReduced));
+  links.ResolvePendingDeath(*this);
+  // 4-5
+  SetBit(stateFlags3, kFramePlainFloor, IsRestingOnStaticGround());
+  if (equipEffectCtrl) links.SyncEquipEffects(*this);
+  // 6-7: super dash costs a point per interval; running dry disables it for a while.
+  const bool superDash = links.IsSuperDashing(*this);
+  if (superDash) {
+    dashStaminaTimer += dt;
+    if (dashStaminaTimer >= tuning.superDashStaminaInterval) {
+      SetStamina(stamina - 1);
+      dashStaminaTimer = 0.0f;
+      if (stamina <= 0) dashDisableTimer = tuning.superDashDisableTime;
+    }
+  }
+  if (dashDisableTimer > 0.0f) dashDisableTimer -= dt;
+  // 8: stamina regeneration, fractions carried to the next frame.
+  ChrActionFrame* af = links.GetActionFrame(*this);
+  if (!(af && (af->regenFlags & 0x08)) && !superDash) {
+    const tl_float32 rate = staminaRegenScale * (static_cast<tl_float32>(af ? af->regenPercent : 100) / 100.0f);
+    const tl_float32 perSecond = Query60() * rate;
+    staminaRegenPerSecond = static_cast<tl_int32>(perSecond);
+    const tl_float32 carry = dt * perSecond + staminaRegenCarry;
+    const tl_int32 n = static_cast<tl_int32>(carry);
+    staminaRegenCarry = carry - static_cast<tl_float32>(n);
+    SetStamina(stamina + n);
+  }
+  // 9: the four resistances recover within their limits.
+  for (tl_int32 i = 0; i < 4; ++i) {
+    const tl_float32 v = static_cast<tl_float32>(tuning.resistRecoverRate) * dt + resistRegenCarry[i];
+    const tl_int32 n = static_cast<tl_int32>(v);
+    resistRegenCarry[i] = v - static_cast<tl_float32>(n);
+    const tl_int32 r = resist[i] + n;
+    resist[i] = r < 0 ? 0 : (r < resistMax[i] ? r : resistMax[i]);
+  }
+  // 10-12: gravity and the physics character's per-frame values.
+  ChrPhysicsFrame* pf = links.GetPhysicsFrame(*this);
+  const bool noGravity = IsGravitySuspended();
+  if (pf) {
+    if (noGravity) {
+      pf->noGravity[0] = pf->noGravity[1] = 1;
+    } else {
+      pf->noGravity[0] = 0;
+    }
+    if (af) pf->actionValue = af->physicsValue;
+    if (stateFlags & kFrameRideBit) {
+      pf->slideByte = (FirstActionWord(*this) & kActRideGravity) ? 1 : ((pf->stateBits >> 2) & 1);
+    } else if (Query151()) {
+      pf->slideByte = 1;
+    }
+  }
+  // 13: the NPC row's value for the active manipulator.
+  if (const NpcParamRef* npc = GetNpcParamRef()) {
+    if (npc->row) links.SetManipulatorNpcValue(*this, npc->row.F32(140, 0.0f));
+  }
+  // 14: the action controller's requests and target.
+  if (af) {
+    for (tl_int32 i = 0; i < 4; ++i) actionRequests[i] = af->requests[i];
+    actionTarget = af->target;
+  }
+  // 15-16
+  UpdateNavPosition();
+  if (throwNode) links.StepThrowNode(*this, dt);
+  // 17: the character's item lots go to the map item manager.
+  if (af && (af->lotWord & 0x02) && !(FirstActionWord(*this) & kActLotHeld)) {
+    links.HandOverItemLots(*this);
+    eventFlags = static_cast<tl_uint8>(eventFlags & ~0x41);
+  }
+  // 18
+  links.CtrlUpdate(*this, dt);
+}
+
+void ChrIns::PostUpdate(tl_float32 dt) {
+  ChrUpdateLinks& links = GetChrUpdateLinks();
+  links.CtrlPostUpdate(*this, dt);
+  UpdateFloor();
+  // The group masks go to the session members at most once a second.
+  if (groupSyncPending && groupSyncTimer >= kGroupSyncInterval) {
+    groupSyncTimer = 0.0f;
+    tl_uint8 payload[36];
+    const tl_uint32 id = static_cast<tl_uint32>(netSyncId);
+    for (tl_int32 i = 0; i < 4; ++i) payload[i] = static_cast<tl_uint8>(id >> (8 * i));
+    for (tl_int32 w = 0; w < 4; ++w) {
+      for (tl_int32 i = 0; i < 4; ++i) {
+        payload[4 + 4 * w + i] = static_cast<tl_uint8>(drawGroup.words[w] >> (8 * i));
+        payload[20 + 4 * w + i] = static_cast<tl_uint8>(dispGroup.words[w] >> (8 * i));
+      }
+    }
+    links.SendGroupMasks(*this, payload);
+    groupSyncPending = 0;
+  }
+  if (groupSyncTimer < kGroupSyncInterval) groupSyncTimer += dt;
+  links.UpdateEventAnimations(*this, dt);
+  // Attack slots the time-act events did not renew this frame end.
+  ChrActionFrame* af = links.GetActionFrame(*this);
+  for (ChrAttackSlot& slot : attackSlots) {
+    if (links.IsAttackLive(slot.handle)) {
+      if (!slot.active) {
+        links.EndAttack(slot.handle);
+        slot.handle = -1;
+        if (af) af->attackEnded |= 1u;
+      } else {
+        links.SetAttackBits(*this, slot.handle, af ? (af->attackFlags & 3u) : 0u);
+      }
+    }
+    slot.active = 0;
+  }
+  links.PostUpdateUseRecord(*this);
+  UpdateEventCommandMotion(dt);
+  UpdateSuperArmor(dt);
+  UpdateSpecialEffects(dt);
+}
+
+void ChrIns::UpdateAfterPhysics(tl_float32 dt) {
+  ChrUpdateLinks& links = GetChrUpdateLinks();
+  links.ProcessProxyContacts(*this);
+  links.ProcessTouchedHitParts(*this);
+  if ((stateFlags3 & kFrameSyncPhysics) && !links.CtrlPhysicsSynced(*this)) {
+    SyncPhysicsToModel();
+    stateFlags3 = static_cast<tl_uint8>(stateFlags3 & ~kFrameSyncPhysics);
+  }
+  links.CtrlAfterPhysics(*this, dt);
+  SyncModelTransform();
+  links.UpdateModelFrame(*this, dt, ReducedForm(*this));
+  links.BuildBoneMatrices(*this);
+  links.RequestStateAttachments(*this);
+  attachSys.UpdateSlots(dt, ChrAttachSys::MakeArg(*this));
+  links.AgeContacts(*this, dt);
+}
+
+void ChrIns::UpdateLight(tl_float32 dt, bool keepEffects) {
+  ChrUpdateLinks& links = GetChrUpdateLinks();
+  frameDt = -1.0f;
+  stateFlags = static_cast<tl_uint8>((stateFlags & ~kFrameForceUpdate) | kFrameReduced);
+  if (!keepEffects) {
+    if (hp <= 0 && !ActionDeadFlag(*this)) links.KillNow(*this);
+    links.ResolvePendingDeath(*this);
+    if (specialEffect && specialEffect->GetHead()) UpdateSpecialEffects(dt);
+  }
+  links.CtrlUpdateReduced(*this, dt, keepEffects);
+}
+
+void ChrIns::UpdateSkipped(tl_float32 dt) {
+  ChrUpdateLinks& links = GetChrUpdateLinks();
+  if ((stateFlags3 & kFrameSyncPhysics) && !links.CtrlPhysicsSynced(*this)) SyncPhysicsToModel();
+  if (ChrPhysicsFrame* pf = links.GetPhysicsFrame(*this)) {
+    if (pf->pendingFilter != pf->appliedFilter) {
+      links.ApplyPendingFilter(*this);
+      pf->appliedFilter = pf->pendingFilter;
+    }
+  }
+  links.CtrlAdvanceAnimation(*this, kInitDt);
+  links.UpdateModelFrame(*this, dt, ReducedForm(*this));
+}
+
+void ChrIns::UpdateSpecialEffects(tl_float32 dt) {
+  SpecialEffect* list = specialEffect;
+  if (hp > 0) {
+    RecalcMaxHp();
+    RecalcMaxMp();
+    RecalcMaxStamina();
+    RefreshResistLimits();
+    if (list) {
+      list->UpdateConditions(maxHp > 0 ? static_cast<tl_float32>(hp) / static_cast<tl_float32>(maxHp) : 0.0f);
+      SetBit(stateFlags4, 0x04, list->HasActiveState(95));
+      SetBit(stateFlags4, 0x10, list->HasActiveState(132));
+    }
+  }
+  if (list && IsPlayerIns()) SetBit(stateFlags4, 0x20, list->HasActiveState(134));
+  // The special-effect step: the floor, then the timers; ended entries are swept.
+  if (!list) return;
+  list->UpdateApplicability(floorMaterial);
+  if (list->Update(dt, (FirstActionWord(*this) & (1u << 9)) != 0)) SweepSpecialEffects();
+}
+
+void ChrIns::UpdateFloor() {
+  ChrUpdateLinks& links = GetChrUpdateLinks();
+  ChrWorldLinks& world = GetChrWorldLinks();
+  ChrPhysicsState* ps = world.GetPhysics(*this);
+  ChrPhysicsFrame* pf = links.GetPhysicsFrame(*this);
+  // 1: the hit part the physics character stands on becomes the floor.
+  const bool rideOrOverride = (stateFlags & kFrameRideBit) || (stateFlags3 & kFrameFloorOverride);
+  if (ps && (!rideOrOverride || (stateFlags5 & kFrameFloorForce) || (stateFlags3 & kFrameFloorOverride))) {
+    if (void* part = ps->groundPart) {
+      ChrFloorPart fp;
+      if (world.ReadFloorPart(part, fp)) {
+        const tl_int32 t = fp.hitType;
+        const bool special = t == 9 || (t >= 11 && t <= 21) || t == 23;
+        if (!special) SetAttachedObject(part);
+      }
+    }
+  }
+  // 3: riding or overridden, the floor comes from the draw part or the defaults.
+  if (rideOrOverride) {
+    if ((stateFlags5 & kFrameFloorForce) || (stateFlags3 & kFrameFloorOverride)) {
+      drawGroup = DrawGroupMask{{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
+      dispGroup = drawGroup;
+    } else {
+      SetAttachedObject(drawPartRef);
+    }
+  }
+  // 4-6: the floor material (its last two digits), its effects and the floor alpha.
+  if (pf) {
+    const bool grounded = pf->grounded != 0;
+    const tl_uint32 d = pf->floorMaterial;
+    if (!grounded) {
+      floorMaterial = 0;
+    } else if (d != 0) {
+      floorMaterial = static_cast<tl_uint16>(d % 100);
+    }
+    tl_int32 effects[2];
+    links.GetFloorEffects(floorMaterial, effects);
+    for (tl_int32 id : effects) {
+      if (id != -1) ApplySpecialEffect(id, this);
+    }
+    floorAlpha = pf->floorAlpha;
+    // 7: the first landing fixes the home placement.
+    if (!(stateFlags & kFrameLanded) && grounded) {
+      stateFlags |= kFrameLanded;
+      floorHitLast = floorHit;
+      if (ps) {
+        std::memcpy(homePosition, ps->position, sizeof homePosition);
+        std::memcpy(initialAngles, ps->angles, sizeof initialAngles);
+      }
+    }
+    // 8: far below the world the character dies by falling, once.
+    if (hp >= 1 && (pf->height < kFallDeathHeight || pf->pointHeight < kFallDeathHeight)) {
+      const ChrActionFrame* af = links.GetActionFrame(*this);
+      if (!(af && af->deathKind == 6)) links.KillByFalling(*this);
+    }
+  }
+}
+
+}  // namespace NS_ZARN
