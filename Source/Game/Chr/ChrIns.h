@@ -704,6 +704,9 @@ class ChrIns : public FieldInsBase {
   ChrAttachSys attachSys;
   // Bit 4: removed from the world character manager, waiting for its deferred deletion.
   tl_uint8 removalFlags = 0;
+  // The presence requests: never in the world / always in the world, whatever its groups.
+  tl_uint8 presenceOff = 0;
+  tl_uint8 presenceAlways = 0;
 
   // The common part of leaving the world; every released pointer is cleared.
   void ReleaseWorldLinks();

@@ -1,0 +1,381 @@
+// A character's frame (regeneration, super dash, resistances, the floor, the fall limit,
+// the group-mask packet, attack slots, the order of the update's steps) and the
+// manager's frame around it (the order of the character pass, the paused world, the
+// presence requests).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Source/Game/Chr/ChrUpdateLinks.h"
+#include "Source/Game/Chr/WorldChrManDbgImp.h"
+#include "Source/Game/Chr/WorldChrManUpdate.h"
+#include "Source/Game/Chr/tests/ChrTestSupport.h"
+
+namespace chrtest {
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class FrameChr : public EnemyIns {
+ public:
+  FrameChr(WorldChrEntry* entry = nullptr, tl_int32 handle = 0x10000000, tl_int32 index = 0)
+      : EnemyIns(entry, nullptr, handle, u"c2300", 0, nullptr, -1, -1), index(index) {}
+  tl_float32 Query60() const override { return regen; }
+  tl_float32 regen = 0.0f;
+  tl_int32 index;
+};
+
+// Records the frame's calls to its neighbours (with the character's index) and keeps one
+// action frame and one physics frame per character.
+class FakeFrame : public ChrUpdateLinks {
+ public:
+  static std::string Tag(const ChrIns& chr, const char* what) {
+    return std::string(what) + std::to_string(static_cast<const FrameChr&>(chr).index);
+  }
+  void Log(const ChrIns& chr, const char* what) {
+    if (record) g_log.push_back(Tag(chr, what));
+  }
+  ChrActionFrame* GetActionFrame(ChrIns&) override { return &af; }
+  ChrPhysicsFrame* GetPhysicsFrame(ChrIns&) override { return &pf; }
+  void CtrlUpdate(ChrIns& c, tl_float32) override { Log(c, "Ctrl"); }
+  void CtrlPostUpdate(ChrIns& c, tl_float32) override { Log(c, "Post"); }
+  void CtrlUpdateReduced(ChrIns& c, tl_float32, bool keep) override { Log(c, keep ? "ReducedKeep" : "Reduced"); }
+  void CtrlAfterPhysics(ChrIns& c, tl_float32) override { Log(c, "AfterPhysics"); }
+  void CtrlAdvanceAnimation(ChrIns& c, tl_float32) override { Log(c, "Skipped"); }
+  bool IsSuperDashing(const ChrIns&) override { return dashing; }
+  tl_float32 UpdateHitStop(ChrIns& c, tl_float32 dt) override {
+    Log(c, "HitStop");
+    return dt * hitStopScale;
+  }
+  void ResolvePendingDeath(ChrIns& c) override { Log(c, "PendingDeath"); }
+  void ResolveDeferredDeath(ChrIns& c) override { Log(c, "DeferredDeath"); }
+  void KillByFalling(ChrIns&) override {
+    ++falls;
+    af.deathKind = 6;
+  }
+  bool IsOnLadder(const ChrIns& c) override {
+    const_cast<FakeFrame*>(this)->Log(c, "Ladder");
+    return false;
+  }
+  bool FloorPartIsPlain(const ChrIns&) override { return true; }
+  bool IsAttackLive(tl_int32 handle) override { return std::find(live.begin(), live.end(), handle) != live.end(); }
+  void EndAttack(tl_int32 handle) override { ended.push_back(handle); }
+  void SetAttackBits(ChrIns&, tl_int32 handle, tl_uint32 bits) override { renewed.push_back(handle * 10 + bits); }
+  void HandOverItemLots(ChrIns& c) override { Log(c, "ItemLots"); }
+  void SendGroupMasks(const ChrIns&, const tl_uint8 (&payload)[36]) override {
+    packets.push_back(std::vector<tl_uint8>(payload, payload + 36));
+  }
+  bool SettleTest(ChrIns& c, tl_uint8 value) override {
+    Log(c, "Settle");
+    return value == 1;
+  }
+  void RequestStateAttachments(ChrIns& c) override { Log(c, "Attachments"); }
+
+  ChrActionFrame af;
+  ChrPhysicsFrame pf;
+  bool record = true;
+  bool dashing = false;
+  tl_float32 hitStopScale = 1.0f;
+  tl_int32 falls = 0;
+  std::vector<tl_int32> live, ended, renewed;
+  std::vector<std::vector<tl_uint8>> packets;
+};
+
+constexpr tl_float32 kDt = 0.033333335f;
+
+class ChrFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_log.clear();
+    SetChrUpdateLinks(&links);
+    links.record = false;
+    chr = new (16, TLGetDefaultHeap()) FrameChr();
+    chr->maxStamina = 100;
+    chr->stamina = 0;
+  }
+  void TearDown() override {
+    TLDelete(chr);
+    SetChrUpdateLinks(nullptr);
+    GetChrUpdateTuning() = ChrUpdateTuning();
+  }
+  FakeFrame links;
+  FrameChr* chr = nullptr;
+};
+
+TEST_F(ChrFrame, StaminaRegeneratesWithItsFractionCarried) {
+  chr->regen = 10.0f;
+  std::vector<tl_int32> seen;
+  for (int i = 0; i < 6; ++i) {
+    chr->Update(kDt);
+    seen.push_back(chr->stamina);
+  }
+  EXPECT_EQ(seen, (std::vector<tl_int32>{0, 0, 1, 1, 1, 2}));
+  EXPECT_EQ(chr->staminaRegenPerSecond, 10);
+  // The action controller's block bit and its percentage.
+  links.af.regenFlags = 0x08;
+  for (int i = 0; i < 6; ++i) chr->Update(kDt);
+  EXPECT_EQ(chr->stamina, 2);
+  links.af.regenFlags = 0;
+  links.af.regenPercent = 50;
+  chr->Update(1.0f);
+  EXPECT_EQ(chr->stamina, 7);
+}
+
+TEST_F(ChrFrame, SuperDashTakesAPointPerIntervalAndDisablesWhenEmpty) {
+  chr->regen = 10.0f;
+  chr->stamina = 2;
+  links.dashing = true;
+  std::vector<tl_int32> seen;
+  for (int i = 0; i < 4; ++i) {
+    chr->Update(0.05f);
+    seen.push_back(chr->stamina);
+  }
+  // No regeneration while dashing; a point at every 0.1 s.
+  EXPECT_EQ(seen, (std::vector<tl_int32>{2, 1, 1, 0}));
+  // Set to 3.0 s when it ran dry, and the same frame counts down.
+  EXPECT_FLOAT_EQ(chr->dashDisableTimer, 3.0f - 0.05f);
+  links.dashing = false;
+  chr->Update(0.05f);
+  EXPECT_FLOAT_EQ(chr->dashDisableTimer, 3.0f - 0.1f);
+}
+
+TEST_F(ChrFrame, ResistancesRecoverWithinTheirLimits) {
+  for (int i = 0; i < 4; ++i) chr->resistMax[i] = 100, chr->resist[i] = 99;
+  chr->resist[2] = 10;
+  for (int f = 0; f < 7; ++f) chr->Update(kDt);  // 5 points/s: one point in 0.2 s
+  EXPECT_EQ(chr->resist[0], 100);
+  EXPECT_EQ(chr->resist[2], 11);
+  chr->Update(1.0f);
+  EXPECT_EQ(chr->resist[0], 100);
+  EXPECT_EQ(chr->resist[2], 16);
+  // A lowered limit takes the value down with it.
+  chr->resistMax[0] = 50;
+  chr->Update(kDt);
+  EXPECT_EQ(chr->resist[0], 50);
+}
+
+TEST_F(ChrFrame, FloorMaterialFallDeathAndFirstLanding) {
+  chr->hp = chr->maxHp = 10;
+  links.pf.grounded = 1;
+  links.pf.floorMaterial = 1305;
+  chr->PostUpdate(kDt);
+  EXPECT_EQ(chr->floorMaterial, 5);
+  EXPECT_TRUE(chr->stateFlags & 0x80);
+  links.pf.floorMaterial = 0;  // no material keeps the last one
+  chr->PostUpdate(kDt);
+  EXPECT_EQ(chr->floorMaterial, 5);
+  links.pf.grounded = 0;
+  chr->PostUpdate(kDt);
+  EXPECT_EQ(chr->floorMaterial, 0);
+  // Below -1500 the character dies by falling once: the death kind is then 6.
+  links.pf.height = -1499.0f;
+  chr->PostUpdate(kDt);
+  EXPECT_EQ(links.falls, 0);
+  links.pf.pointHeight = -1500.5f;
+  for (int i = 0; i < 3; ++i) chr->PostUpdate(kDt);
+  EXPECT_EQ(links.falls, 1);
+}
+
+TEST_F(ChrFrame, GroupMasksGoOutAtMostOnceASecond) {
+  chr->netSyncId = 0x01020304;
+  chr->drawGroup = {{0x11, 0x22, 0x33, 0x44}};
+  chr->dispGroup = {{0x55, 0x66, 0x77, 0x88}};
+  chr->groupSyncPending = 1;
+  chr->PostUpdate(0.25f);
+  ASSERT_EQ(links.packets.size(), 1u);
+  const std::vector<tl_uint8>& p = links.packets[0];
+  EXPECT_EQ(p[0], 0x04);
+  EXPECT_EQ(p[3], 0x01);
+  EXPECT_EQ(p[4], 0x11);
+  EXPECT_EQ(p[16], 0x44);
+  EXPECT_EQ(p[20], 0x55);
+  EXPECT_EQ(p[32], 0x88);
+  EXPECT_EQ(chr->groupSyncPending, 0);
+  // Asked again every frame: the next goes out one second after the last.
+  for (int i = 0; i < 3; ++i) {
+    chr->groupSyncPending = 1;
+    chr->PostUpdate(0.25f);
+  }
+  EXPECT_EQ(links.packets.size(), 1u);
+  chr->PostUpdate(0.25f);
+  EXPECT_EQ(links.packets.size(), 2u);
+}
+
+TEST_F(ChrFrame, AnAttackSlotNotRenewedEndsInPostUpdate) {
+  links.live = {11, 12};
+  chr->attackSlots[0] = {11, 1};
+  chr->attackSlots[1] = {12, 0};
+  chr->attackSlots[2] = {13, 0};  // not live: left alone
+  links.af.attackFlags = 0x3;
+  chr->PostUpdate(kDt);
+  EXPECT_EQ(links.renewed, (std::vector<tl_int32>{113}));
+  EXPECT_EQ(links.ended, (std::vector<tl_int32>{12}));
+  EXPECT_EQ(chr->attackSlots[1].handle, -1);
+  EXPECT_EQ(chr->attackSlots[2].handle, 13);
+  EXPECT_EQ(links.af.attackEnded & 1u, 1u);
+  EXPECT_EQ(chr->attackSlots[0].active, 0);
+  // Not renewed by the time-act events this frame: it ends in the next.
+  chr->PostUpdate(kDt);
+  EXPECT_EQ(links.ended, (std::vector<tl_int32>{12, 11}));
+  EXPECT_EQ(chr->attackSlots[0].handle, -1);
+}
+
+TEST_F(ChrFrame, TheUpdateStepsRunInOrder) {
+  links.record = true;
+  links.hitStopScale = 0.5f;
+  links.af.lotWord = 0x02;
+  links.af.requests[2] = 77;
+  links.af.target = 5;
+  chr->stateFlags = 0x06;
+  chr->eventFlags = 0x41;
+  chr->Update(kDt);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"HitStop0", "PendingDeath0", "Ladder0", "ItemLots0", "Ctrl0"}));
+  EXPECT_EQ(chr->frameDt, kDt * 0.5f);
+  EXPECT_EQ(chr->stateFlags & 0x06, 0);
+  EXPECT_TRUE(chr->stateFlags3 & 0x20);  // the plain floor
+  EXPECT_EQ(chr->eventFlags, 0);
+  EXPECT_EQ(chr->actionRequests[2], 77);
+  EXPECT_EQ(chr->actionTarget, 5);
+  EXPECT_EQ(links.pf.noGravity[0], 0);
+  // Gravity off: both bytes; back on: only the first clears.
+  chr->SetNoGravity(true);
+  chr->Update(kDt);
+  EXPECT_EQ(links.pf.noGravity[0], 1);
+  EXPECT_EQ(links.pf.noGravity[1], 1);
+  chr->SetNoGravity(false);
+  chr->Update(kDt);
+  EXPECT_EQ(links.pf.noGravity[0], 0);
+  EXPECT_EQ(links.pf.noGravity[1], 1);
+}
+
+// ---- the manager's frame
+
+// Counts the proxy steps in the log and never destroys the stand-in controllers.
+class OrderCtrlLinks : public FakeCtrlLinks {
+ public:
+  void UpdatePhysicsProxy(ChrCtrl* c) override {
+    for (size_t i = 0; i < owners.size(); ++i) {
+      if (owners[i] == c) g_log.push_back("Proxy" + std::to_string(i));
+    }
+  }
+  void DestroyCtrl(ChrCtrl*) override {}
+  std::vector<ChrCtrl*> owners;
+};
+
+class WorldChrManFrame : public ChrWorldTest {
+ protected:
+  void SetUp() override {
+    ChrWorldTest::SetUp();
+    SetChrCtrlLinks(&order);
+    SetChrUpdateLinks(&links);
+    g_log.clear();
+  }
+  void TearDown() override {
+    GetWorldChrManDbg().warpPending = 0;
+    SetChrUpdateLinks(nullptr);
+    ChrWorldTest::TearDown();
+  }
+  std::vector<FrameChr*> Fill(tl_int32 n) {
+    WorldBlockChr& block = man->blocks[0];
+    EXPECT_TRUE(block.chrs.Allocate(n));
+    std::vector<FrameChr*> made;
+    positions.resize(static_cast<size_t>(n) * 4, 0.0f);
+    for (tl_int32 i = 0; i < n; ++i) {
+      WorldChrEntry& e = block.chrs.entries[i];
+      FrameChr* c = new (16, TLGetDefaultHeap()) FrameChr(&e, MakeChrHandle(0, i), i);
+      e.state = WorldChrEntry::kStateActive;
+      // A stand-in controller: the navigation record would ask the real one.
+      c->ctrl = reinterpret_cast<ChrCtrl*>(&positions[static_cast<size_t>(i) * 4]);
+      TLDelete(c->navPosition);
+      c->navPosition = nullptr;
+      order.owners.push_back(c->ctrl);
+      made.push_back(c);
+    }
+    man->RegisterChrTable(0, &block.chrs);
+    man->activeBlockCount = 1;
+    return made;
+  }
+  OrderCtrlLinks order;
+  FakeFrame links;
+  std::vector<tl_float32> positions;
+};
+
+TEST_F(WorldChrManFrame, ThePassRunsItsListsInOrder) {
+  std::vector<FrameChr*> c = Fill(3);
+  c[0]->skipLevel = 0;   // full
+  c[1]->skipLevel = 2;   // light this frame (entry 1, frame 0)
+  c[2]->skipLevel = -1;  // skipped
+  c[2]->positionSetAck = 1;
+  c[2]->positionSetAckValue = 1;
+  man->frameCount = 0;
+  man->UpdateCharacters(kDt);
+  const std::vector<std::string> want = {
+      "HitStop0", "PendingDeath0", "Ctrl0",                             // Update of the full list
+      "Proxy0", "Post0",                                                // proxy step, PostUpdate
+      "DeferredDeath1", "Reduced1",                                     // light list
+      "PendingDeath2", "Reduced2", "Settle2",                           // skipped: UpdateLight, settle
+      "AfterPhysics0", "Attachments0",                                  // UpdateAfterPhysics
+      "Skipped1", "Skipped2"};                                          // UpdateSkipped
+  std::vector<std::string> got;
+  for (const std::string& s : g_log) {
+    if (s.rfind("Ladder", 0) != 0) got.push_back(s);
+  }
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(c[2]->positionSetAck, 0);
+  EXPECT_EQ(c[1]->frameDt, -1.0f);
+  EXPECT_TRUE(c[2]->stateFlags & 0x04);
+}
+
+TEST_F(WorldChrManFrame, APausedWorldUpdatesOnlyWarpTargets) {
+  std::vector<FrameChr*> c = Fill(2);
+  c[1]->debugFlags2 |= 0x20;
+  man->UpdatePaused(kDt, nullptr);
+  std::vector<std::string> got;
+  for (const std::string& s : g_log) {
+    if (s.rfind("Ctrl", 0) == 0 || s.rfind("Reduced", 0) == 0) got.push_back(s);
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"ReducedKeep0", "ReducedKeep1"}));
+  g_log.clear();
+  got.clear();
+  WorldChrManDbgImp& dbg = GetWorldChrManDbg();
+  dbg.warpPending = 1;
+  dbg.warpPosition[0] = 3.0f;
+  man->UpdatePaused(kDt, nullptr);
+  for (const std::string& s : g_log) {
+    if (s.rfind("Ctrl", 0) == 0 || s.rfind("Reduced", 0) == 0 || s.rfind("Post", 0) == 0) got.push_back(s);
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"ReducedKeep0", "Ctrl1", "Post1"}));
+  EXPECT_EQ(links.pf.positionSet, 1);
+}
+
+TEST_F(WorldChrManFrame, TheRunningFrameRemovesWhatTheSchedulingFound) {
+  std::vector<FrameChr*> c = Fill(2);
+  const tl_int32 before = man->frameCount;
+  man->Update(kDt, nullptr);
+  EXPECT_EQ(man->frameCount, before + 1);
+  // Both ran in full: each Update and its after-physics step.
+  EXPECT_NE(std::find(g_log.begin(), g_log.end(), "AfterPhysics1"), g_log.end());
+  EXPECT_EQ(GetWorldChrManDbg().levelCounts[0], 2);
+}
+
+TEST_F(WorldChrManFrame, PresenceRequestsFollowTheGroups) {
+  std::vector<FrameChr*> c = Fill(3);
+  WorldBlockChr& block = man->blocks[0];
+  block.activeGroupMask = {{1, 0, 0, 0}};
+  block.viewGroupMask = {{2, 0, 0, 0}};
+  // Without a map part a character is always wanted (and counts as in view) unless it
+  // is switched off; characters without loaded resources are not ready.
+  c[0]->presenceOff = 1;
+  EXPECT_FALSE(man->UpdatePresenceRequests());
+  EXPECT_EQ(block.chrs.entries[0].target, 0);
+  EXPECT_EQ(block.chrs.entries[1].target, 2);
+  EXPECT_EQ(man->readyCount, 3);
+  EXPECT_EQ(man->readyInViewCount, 3);
+  EXPECT_FALSE(man->AreChrsInViewReady());
+}
+
+}  // namespace
+}  // namespace chrtest
