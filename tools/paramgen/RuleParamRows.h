@@ -196,7 +196,8 @@ inline const RuleParamType& NpcParamType() {
        {248, "s16", "kind2Percent", 0},  {250, "s16", "kind3Percent", 0}, {252, "u16", "defenseMagic", 0},
        {254, "u16", "defenseFire", 0},   {256, "u16", "defenseLightning", 0}, {274, "s16", "guardKind1", 0},
        {276, "s16", "guardKind2", 0},    {278, "s16", "guardKind3", 0},   {288, "u8", "fallCut", 0},
-       {289, "u8", "costValue", 0},      {325, "u8", "flags325", 0},
+       {289, "u8", "costValue", 0},      {303, "u8", "team", 0},          {320, "u8", "byte320", 0},
+       {322, "u8", "byte322", 0},        {325, "u8", "flags325", 0},
        {328, "u8", "flags328", 0},       {329, "u8", "effectTarget", 0}}};
   return t;
 }

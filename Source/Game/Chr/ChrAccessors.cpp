@@ -1,7 +1,10 @@
 // The one-line operations through which the controller, events, AI, online play and the
 // debug menu read or change one field, flag bit or controller word of a character.
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Game/Chr/ActionCtrl.h"
+#include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
+#include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrNavPosition.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
@@ -21,6 +24,27 @@ void AccessorSetBit(tl_uint8& byte, tl_uint8 bit, bool on) {
 }
 
 }  // namespace
+
+ChrManipulator* ChrIns::GetActiveManipulator() const { return ctrl ? ctrl->GetActiveManipulator() : nullptr; }
+
+void ChrIns::SetOverrideManipulator(ChrManipulator* m) {
+  if (ctrl) ctrl->overrideManipulator = m;
+}
+
+tl_int32 ChrIns::GetManipulatorKind() const {
+  const ChrManipulator* m = GetActiveManipulator();
+  return m ? m->GetKind() : 0;
+}
+
+void ChrIns::SetManipulatorTarget(const void* record) {
+  if (ChrManipulator* m = GetActiveManipulator()) m->SetLookTargetId(record);
+}
+
+void ChrIns::ResetActionState() {
+  if (ctrl) ctrl->ResetActions();
+}
+
+bool ChrIns::IsActionIdle() const { return ctrl && ctrl->actionCtrl && ctrl->actionCtrl->IsIdle(); }
 
 void ChrIns::SetActionRequest(tl_uint32 index, tl_int32 value) {
   if (index > 3) return;

@@ -480,10 +480,24 @@ class ChrIns : public FieldInsBase {
   tl_int32 GetUseEffectBase() const;
   tl_int32 GetUseEffectId(tl_int32 id) const;
   tl_int32 AdjustKindForChrType(tl_int32 kind) const;
+  // NpcParam row tests (false or 0 without a reference or row).
+  tl_uint8 NpcParamByte320() const;
+  tl_uint8 NpcParamByte322() const;
+  bool NpcParamFlag325Bit4() const;
+  // The character's death is not written to the saved character state.
+  bool IsDeathNotSaved() const;
   bool SetAiThinkMode(tl_uint32 value);
   void RaiseAiThinkFlag();
 
   // ---- controller, flag and field accessors (ChrAccessors.cpp)
+  ChrManipulator* GetActiveManipulator() const;
+  void SetOverrideManipulator(ChrManipulator* m);
+  // The active manipulator's kind (0 base, 1 pad, 6 AI); 0 without one.
+  tl_int32 GetManipulatorKind() const;
+  bool ManipulatorKindIs6() const { return GetManipulatorKind() == 6; }
+  void SetManipulatorTarget(const void* record);
+  void ResetActionState();
+  bool IsActionIdle() const;
   void SetActionRequest(tl_uint32 index, tl_int32 value);
   void ClearActionTarget();
   tl_int32 GetActionTarget() const;

@@ -109,6 +109,20 @@ tl_int32 ChrIns::AdjustKindForChrType(tl_int32 kind) const {
   return ((kTenFor >> t) & 1u) ? 10 : 1;
 }
 
+namespace {
+
+tl_uint8 NpcRowByte(const ChrIns& chr, tl_uint32 at) {
+  const NpcParamRef* npc = chr.GetNpcParamRef();
+  return npc && npc->row ? npc->row.U8(at, 0) : 0;
+}
+
+}  // namespace
+
+tl_uint8 ChrIns::NpcParamByte320() const { return NpcRowByte(*this, 320); }
+tl_uint8 ChrIns::NpcParamByte322() const { return NpcRowByte(*this, 322); }
+bool ChrIns::NpcParamFlag325Bit4() const { return (NpcRowByte(*this, 325) & 0x10) != 0; }
+bool ChrIns::IsDeathNotSaved() const { return (NpcRowByte(*this, 329) & 0x08) != 0; }
+
 bool ChrIns::SetAiThinkMode(tl_uint32 value) {
   ChrManipulator* ai = GetAiManipulator();
   ChrFrameLinks& links = GetChrFrameLinks();

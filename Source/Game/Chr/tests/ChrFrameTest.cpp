@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/Game/Chr/ChrNavPosition.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/WorldChrManUpdate.h"
