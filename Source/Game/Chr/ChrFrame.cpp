@@ -238,7 +238,7 @@ void ChrIns::PostUpdate(tl_float32 dt) {
 void ChrIns::UpdateAfterPhysics(tl_float32 dt) {
   ChrUpdateLinks& links = GetChrUpdateLinks();
   links.ProcessProxyContacts(*this);
-  links.ProcessTouchedHitParts(*this);
+  ProcessTouchedHitParts();
   if ((stateFlags3 & kFrameSyncPhysics) && !links.CtrlPhysicsSynced(*this)) {
     SyncPhysicsToModel();
     stateFlags3 = static_cast<tl_uint8>(stateFlags3 & ~kFrameSyncPhysics);

@@ -103,7 +103,9 @@ class ChrUpdateLinks {
   virtual void HandOverItemLots(ChrIns& chr) { (void)chr; }
   virtual void UpdateEventAnimations(ChrIns& chr, tl_float32 dt) { (void)chr, (void)dt; }
   virtual void ProcessProxyContacts(ChrIns& chr) { (void)chr; }
-  virtual void ProcessTouchedHitParts(ChrIns& chr) { (void)chr; }
+  // A warp hit part: the event point of the id; the character turns to its angles (and
+  // its physics character's motion is reset) when `turn` is set.
+  virtual void WarpToEventPoint(ChrIns& chr, tl_int32 pointId, bool turn) { (void)chr, (void)pointId, (void)turn; }
   virtual void UpdateModelFrame(ChrIns& chr, tl_float32 dt, bool reduced) { (void)chr, (void)dt, (void)reduced; }
   // The bone matrices built into the character's matrices; the state attachment requests
   // run while they are the model's current bone set.

@@ -85,6 +85,7 @@ struct ChrFloorPart {
   tl_float32 surfaceHeight = 0.0f;
   tl_int32 playRegionId = -1;
   tl_int8 soundSpace = -1;
+  tl_int32 eventEntityId = -1;
 };
 
 class ChrWorldLinks {

@@ -10,6 +10,7 @@
 
 #include "Source/Game/Chr/ChrNavPosition.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/WorldChrManUpdate.h"
 #include "Source/Game/Chr/tests/ChrTestSupport.h"
@@ -250,6 +251,69 @@ TEST_F(ChrFrame, TheUpdateStepsRunInOrder) {
   chr->Update(kDt);
   EXPECT_EQ(links.pf.noGravity[0], 0);
   EXPECT_EQ(links.pf.noGravity[1], 1);
+}
+
+// Map hit parts by address: each test part is an int holding its hit type.
+class PartWorld : public ChrWorldLinks {
+ public:
+  bool ReadFloorPart(const void* part, ChrFloorPart& out) override {
+    out = ChrFloorPart();
+    out.hitType = *static_cast<const int*>(part);
+    out.eventEntityId = 40;
+    out.playRegionHold = true;
+    return true;
+  }
+};
+
+class WarpFrame : public FakeFrame {
+ public:
+  void WarpToEventPoint(ChrIns&, tl_int32 id, bool turn) override { warps.push_back(turn ? -id : id); }
+  std::vector<tl_int32> warps;
+};
+
+TEST(ChrFrameHitParts, TouchedPartsActByTypeAndAreFreed) {
+  WarpFrame links;
+  links.record = false;
+  PartWorld world;
+  SetChrUpdateLinks(&links);
+  SetChrWorldLinks(&world);
+  WorldChrEntry entry;
+  ChrActionFlagBlock block;
+  entry.actionFlags = &block;
+  FrameChr* chr = new (16, TLGetDefaultHeap()) FrameChr(&entry);
+  chr->hp = 5;
+  int t14 = 14, t15 = 15, t20 = 20, t21 = 21, t23 = 23, t99 = 99;
+  chr->floorHit = &t23;
+  for (int* p : {&t99, &t20, &t21, &t14, &t23}) chr->AppendTouchedHit(p);
+  links.af.warpTurn = 1;
+  chr->ProcessTouchedHitParts();
+  EXPECT_TRUE(chr->stateFlags3 & 0x01);
+  EXPECT_EQ(block.actionFlags[0], (1u << 19) | (1u << 1));
+  EXPECT_EQ(links.pf.warp, 1);
+  EXPECT_EQ(links.warps, std::vector<tl_int32>{-140});
+  EXPECT_EQ(chr->playRegionHold, 30);
+  EXPECT_EQ(chr->playRegionId, -2);
+  EXPECT_EQ(chr->touchedHitsHead, nullptr);
+  // A death zone kills by falling, unless the character cannot die or the zone is off.
+  chr->AppendTouchedHit(&t15);
+  links.pf.noDeathZone = 1;
+  chr->ProcessTouchedHitParts();
+  EXPECT_EQ(links.falls, 0);
+  links.pf.noDeathZone = 0;
+  chr->eventFlags |= 0x02;  // the event NoDead bit
+  chr->AppendTouchedHit(&t15);
+  chr->ProcessTouchedHitParts();
+  EXPECT_EQ(links.falls, 0);
+  chr->eventFlags = 0;
+  chr->AppendTouchedHit(&t15);
+  chr->ProcessTouchedHitParts();
+  EXPECT_EQ(links.falls, 1);
+  EXPECT_LT(chr->fadeRate, 0.0f);
+  entry.actionFlags = nullptr;
+  chr->floorHit = nullptr;
+  TLDelete(chr);
+  SetChrWorldLinks(nullptr);
+  SetChrUpdateLinks(nullptr);
 }
 
 // ---- the manager's frame
