@@ -9,6 +9,7 @@
 #include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
@@ -277,6 +278,32 @@ void ChrIns::UpdateSkipped(tl_float32 dt) {
   links.UpdateModelFrame(*this, dt, ReducedForm(*this));
 }
 
+void ChrIns::ApplyEffectHpChange() {
+  SpecialEffect* list = specialEffect;
+  if (!list) return;
+  ChrUpdateLinks& links = GetChrUpdateLinks();
+  tl_int32 source = -1;
+  tl_uint8 word = 0;
+  const tl_int32 d = list->GetTickHpChange(maxHp, source, word);
+  if (d == 0) return;
+  const tl_int32 before = hp;
+  // A drain hands what was taken to the character that drains.
+  const tl_int32 drainer = Query197();
+  if (drainer != -1) {
+    const WorldChrManImp* man = WorldChrManImp::GetInstance();
+    ChrIns* other = man ? man->GetChrInsByHandle(drainer) : nullptr;
+    if (other && other->hp > 0) other->Hook198(nullptr, (CannotDie() && hp <= 1) ? 0 : hp, -d, 0, 0);
+  }
+  if (d > 0 || !((eventFlags & 0x04) || IsUntargetableByEvent(false))) SetHp(hp + d);
+  if (ChrActionFrame* af = links.GetActionFrame(*this)) af->hpChangeWord = word;
+  if (Query42() || chrType == 9) links.ReportHpChange(*this, d);
+  links.ReportDamageToHud(*this, before - hp);
+  if (before > 0 && hp <= 0) {
+    if (source != -1) killerHandle = source;
+    links.ReleaseBulletsOfOwner(*this);
+  }
+}
+
 void ChrIns::UpdateSpecialEffects(tl_float32 dt) {
   SpecialEffect* list = specialEffect;
   if (hp > 0) {
@@ -284,10 +311,24 @@ void ChrIns::UpdateSpecialEffects(tl_float32 dt) {
     RecalcMaxMp();
     RecalcMaxStamina();
     RefreshResistLimits();
+    ApplyEffectHpChange();
     if (list) {
+      // MP: the ticking percentage of the maximum and the flat amount drain it.
+      tl_float32 percent = 0.0f;
+      tl_int32 flat = 0;
+      list->SumTickingRow164And168(percent, flat);
+      const tl_int32 m =
+          static_cast<tl_int32>(-(static_cast<tl_float32>(maxMp) * percent * 0.01f) - static_cast<tl_float32>(flat));
+      if (m != 0) SetMp(mp + m);
       list->UpdateConditions(maxHp > 0 ? static_cast<tl_float32>(hp) / static_cast<tl_float32>(maxHp) : 0.0f);
+      if (entry && entry->actionFlags) {
+        tl_uint32& second = entry->actionFlags->actionFlags[1];
+        second = list->HasActiveState(47) ? (second | 0x02u) : (second & ~0x02u);
+      }
       SetBit(stateFlags4, 0x04, list->HasActiveState(95));
-      SetBit(stateFlags4, 0x10, list->HasActiveState(132));
+      const bool allegiance = list->HasActiveState(132);
+      if (allegiance != ((stateFlags4 & 0x10) != 0)) GetChrUpdateLinks().NotifyAllegiance(*this, allegiance);
+      SetBit(stateFlags4, 0x10, allegiance);
     }
   }
   if (list && IsPlayerIns()) SetBit(stateFlags4, 0x20, list->HasActiveState(134));

@@ -444,6 +444,8 @@ class ChrIns : public FieldInsBase {
   // ---- the per-frame update (ChrFrame.cpp)
   void UpdateAfterPhysics(tl_float32 dt);
   void UpdateFloor();
+  // The HP change of this frame's special effects, with its drain source and its cause.
+  void ApplyEffectHpChange();
   // Acts on the map hit parts the physics contacts gathered this frame, then frees them.
   void ProcessTouchedHitParts();
   // Whether gravity is off this frame, and the plain-floor test of the frame.

@@ -29,6 +29,7 @@ struct ChrActionFrame {
   tl_int32 deathKind = 0;          // 6: died by falling
   tl_uint8 warpTurn = 0;           // a warp point also turns the character
   tl_uint32 actionKind = 0;        // bit 7 goods use, bit 8 magic use
+  tl_uint8 hpChangeWord = 0;       // the action word of the last HP change by special effects
 };
 
 // The physics character's bytes and values the frame reads and writes (its position and
@@ -116,6 +117,15 @@ class ChrUpdateLinks {
   // Bit 6 (dead) of the controller's collision-state flags, and the filter recomputed.
   virtual void SetDeadCollision(ChrIns& chr, bool dead) { (void)chr, (void)dead; }
   virtual void ApplyPendingFilter(ChrIns& chr) { (void)chr; }
+
+  // ---- special effects
+  // An HP change by special effects reported to the event system (players and CHR_TYPE
+  // 9), and to the HUD as damage taken.
+  virtual void ReportHpChange(ChrIns& chr, tl_int32 delta) { (void)chr, (void)delta; }
+  virtual void ReportDamageToHud(ChrIns& chr, tl_int32 damage) { (void)chr, (void)damage; }
+  virtual void ReleaseBulletsOfOwner(ChrIns& chr) { (void)chr; }
+  // The AI hears that state 132 (a change of allegiance) started or ended.
+  virtual void NotifyAllegiance(ChrIns& chr, bool on) { (void)chr, (void)on; }
 
   // ---- session
   // Packet 50 to every member: {netSyncId i32, drawGroup 16 bytes, dispGroup 16 bytes}.

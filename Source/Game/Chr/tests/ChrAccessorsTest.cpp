@@ -33,7 +33,7 @@ class AccessChr : public EnemyIns {
   tl_float32 armorMax = 100.0f;
 };
 
-class FakeLinks : public ChrFrameLinks {
+class AccessFrameLinks : public ChrFrameLinks {
  public:
   void* GetAiThink(ChrManipulator* m) override { return m ? &mode : nullptr; }
   void SetAiThinkMode(void* think, tl_uint32 value) override { *static_cast<tl_uint32*>(think) = value; }
@@ -47,13 +47,17 @@ class FakeLinks : public ChrFrameLinks {
   tl_float32 breakKnockback = 0.0f;
 };
 
-class FakeFrames : public ChrUpdateLinks {
+class AccessFrames : public ChrUpdateLinks {
  public:
   ChrActionFrame* GetActionFrame(ChrIns&) override { return &af; }
   ChrPhysicsFrame* GetPhysicsFrame(ChrIns&) override { return air ? &pf : nullptr; }
   void ClearContacts(ChrIns&) override { ++contactsCleared; }
   void SetDeadCollision(ChrIns&, bool dead) override { deadCollision = dead; }
   void EndAttack(tl_int32 handle) override { ended.push_back(handle); }
+  void ReportDamageToHud(ChrIns&, tl_int32 damage) override { hud.push_back(damage); }
+  void ReleaseBulletsOfOwner(ChrIns&) override { ++bulletsReleased; }
+  std::vector<tl_int32> hud;
+  tl_int32 bulletsReleased = 0;
   ChrActionFrame af;
   ChrPhysicsFrame pf;
   bool air = false;
@@ -63,11 +67,11 @@ class FakeFrames : public ChrUpdateLinks {
 };
 
 // A slot that counts how often the sweep destroys it.
-tl_int32 g_destroyed = 0;
-class CountedSlot : public ChrAttachSysSlot {
+tl_int32 g_accessDestroyed = 0;
+class AccessCountedSlot : public ChrAttachSysSlot {
  public:
-  CountedSlot() : ChrAttachSysSlot(1, 0) {}
-  ~CountedSlot() override { ++g_destroyed; }
+  AccessCountedSlot() : ChrAttachSysSlot(1, 0) {}
+  ~AccessCountedSlot() override { ++g_accessDestroyed; }
   AttachSysSlotBaseImpl* Update(tl_float32, const CHR_ATTACHSYS_SLOT_UPDATE_ARG&) override { return nullptr; }
 };
 
@@ -84,8 +88,8 @@ class ChrAccessors : public ruletest::RuleTest {
     GetChrDebugSwitches() = ChrDebugSwitches();
     ruletest::RuleTest::TearDown();
   }
-  FakeLinks links;
-  FakeFrames frames;
+  AccessFrameLinks links;
+  AccessFrames frames;
 };
 
 TEST_F(ChrAccessors, UntargetableTests) {
@@ -257,15 +261,15 @@ TEST_F(ChrAccessors, FlagsPresenceAndTheDeadSweep) {
   entry.actionFlags = &block;
   AccessChr* chr = new (16, TLGetDefaultHeap()) AccessChr(&entry);
   chr->ctrl = nullptr;
-  g_destroyed = 0;
-  chr->attachSys.AddSlotAligned<CountedSlot>(4);
-  chr->attachSys.AddSlotAligned<CountedSlot>(4);
+  g_accessDestroyed = 0;
+  chr->attachSys.AddSlotAligned<AccessCountedSlot>(4);
+  chr->attachSys.AddSlotAligned<AccessCountedSlot>(4);
   chr->SetDeadFlag(true);
-  EXPECT_EQ(g_destroyed, 2);
+  EXPECT_EQ(g_accessDestroyed, 2);
   EXPECT_EQ(frames.contactsCleared, 1);
-  chr->attachSys.AddSlotAligned<CountedSlot>(4);
+  chr->attachSys.AddSlotAligned<AccessCountedSlot>(4);
   chr->SetDeadFlag(true);  // already dead: no second sweep
-  EXPECT_EQ(g_destroyed, 2);
+  EXPECT_EQ(g_accessDestroyed, 2);
   EXPECT_TRUE(entry.IsDead());
   chr->SetDeadFlag(false);
   EXPECT_FALSE(entry.IsDead());
@@ -346,6 +350,30 @@ TEST_F(ChrAccessors, SuperArmorDamageAndSpellUses) {
   EXPECT_EQ(chr->ChangeMagicUses(-1, 3000), 0);
   EXPECT_EQ(links.uses[3000], 1);
   EXPECT_EQ(chr->ChangeMagicUses(2, 3000), 3);
+  TLDelete(chr);
+}
+
+TEST_F(ChrAccessors, HpChangeBySpecialEffects) {
+  LoadRows({{2010, ruletest::SpEffectRow().Duration(-1.0f).S32(160, 20)}});
+  AccessChr* chr = new (16, TLGetDefaultHeap()) AccessChr();
+  chr->maxHp = 100;
+  chr->hp = 30;
+  ASSERT_GE(chr->GetSpecialEffect()->AddEffect(2010, 1.0f, 1.0f, 8, false, 1.0f, false), 0);
+  chr->GetSpecialEffect()->Update(0.033333335f, false);
+  chr->ApplyEffectHpChange();
+  EXPECT_EQ(chr->hp, 10);
+  EXPECT_EQ(chr->killerHandle, -1);
+  // The event NoDamage bit keeps a loss away (the HUD hears of no damage).
+  chr->eventFlags = 0x04;
+  chr->ApplyEffectHpChange();
+  EXPECT_EQ(chr->hp, 10);
+  chr->eventFlags = 0;
+  // The deciding tick names the effect's source as the killer and frees the bullets.
+  chr->ApplyEffectHpChange();
+  EXPECT_EQ(chr->hp, 0);
+  EXPECT_EQ(chr->killerHandle, 8);
+  EXPECT_EQ(frames.bulletsReleased, 1);
+  EXPECT_EQ(frames.hud, (std::vector<tl_int32>{20, 0, 10}));
   TLDelete(chr);
 }
 

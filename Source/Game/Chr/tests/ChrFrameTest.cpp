@@ -19,7 +19,7 @@ namespace chrtest {
 
 namespace {
 
-std::vector<std::string> g_log;
+std::vector<std::string> g_frameLog;
 
 class FrameChr : public EnemyIns {
  public:
@@ -38,7 +38,7 @@ class FakeFrame : public ChrUpdateLinks {
     return std::string(what) + std::to_string(static_cast<const FrameChr&>(chr).index);
   }
   void Log(const ChrIns& chr, const char* what) {
-    if (record) g_log.push_back(Tag(chr, what));
+    if (record) g_frameLog.push_back(Tag(chr, what));
   }
   ChrActionFrame* GetActionFrame(ChrIns&) override { return &af; }
   ChrPhysicsFrame* GetPhysicsFrame(ChrIns&) override { return &pf; }
@@ -86,12 +86,12 @@ class FakeFrame : public ChrUpdateLinks {
   std::vector<std::vector<tl_uint8>> packets;
 };
 
-constexpr tl_float32 kDt = 0.033333335f;
+constexpr tl_float32 kFrameDt = 0.033333335f;
 
 class ChrFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_log.clear();
+    g_frameLog.clear();
     SetChrUpdateLinks(&links);
     links.record = false;
     chr = new (16, TLGetDefaultHeap()) FrameChr();
@@ -111,14 +111,14 @@ TEST_F(ChrFrame, StaminaRegeneratesWithItsFractionCarried) {
   chr->regen = 10.0f;
   std::vector<tl_int32> seen;
   for (int i = 0; i < 6; ++i) {
-    chr->Update(kDt);
+    chr->Update(kFrameDt);
     seen.push_back(chr->stamina);
   }
   EXPECT_EQ(seen, (std::vector<tl_int32>{0, 0, 1, 1, 1, 2}));
   EXPECT_EQ(chr->staminaRegenPerSecond, 10);
   // The action controller's block bit and its percentage.
   links.af.regenFlags = 0x08;
-  for (int i = 0; i < 6; ++i) chr->Update(kDt);
+  for (int i = 0; i < 6; ++i) chr->Update(kFrameDt);
   EXPECT_EQ(chr->stamina, 2);
   links.af.regenFlags = 0;
   links.af.regenPercent = 50;
@@ -147,7 +147,7 @@ TEST_F(ChrFrame, SuperDashTakesAPointPerIntervalAndDisablesWhenEmpty) {
 TEST_F(ChrFrame, ResistancesRecoverWithinTheirLimits) {
   for (int i = 0; i < 4; ++i) chr->resistMax[i] = 100, chr->resist[i] = 99;
   chr->resist[2] = 10;
-  for (int f = 0; f < 7; ++f) chr->Update(kDt);  // 5 points/s: one point in 0.2 s
+  for (int f = 0; f < 7; ++f) chr->Update(kFrameDt);  // 5 points/s: one point in 0.2 s
   EXPECT_EQ(chr->resist[0], 100);
   EXPECT_EQ(chr->resist[2], 11);
   chr->Update(1.0f);
@@ -155,7 +155,7 @@ TEST_F(ChrFrame, ResistancesRecoverWithinTheirLimits) {
   EXPECT_EQ(chr->resist[2], 16);
   // A lowered limit takes the value down with it.
   chr->resistMax[0] = 50;
-  chr->Update(kDt);
+  chr->Update(kFrameDt);
   EXPECT_EQ(chr->resist[0], 50);
 }
 
@@ -163,21 +163,21 @@ TEST_F(ChrFrame, FloorMaterialFallDeathAndFirstLanding) {
   chr->hp = chr->maxHp = 10;
   links.pf.grounded = 1;
   links.pf.floorMaterial = 1305;
-  chr->PostUpdate(kDt);
+  chr->PostUpdate(kFrameDt);
   EXPECT_EQ(chr->floorMaterial, 5);
   EXPECT_TRUE(chr->stateFlags & 0x80);
   links.pf.floorMaterial = 0;  // no material keeps the last one
-  chr->PostUpdate(kDt);
+  chr->PostUpdate(kFrameDt);
   EXPECT_EQ(chr->floorMaterial, 5);
   links.pf.grounded = 0;
-  chr->PostUpdate(kDt);
+  chr->PostUpdate(kFrameDt);
   EXPECT_EQ(chr->floorMaterial, 0);
   // Below -1500 the character dies by falling once: the death kind is then 6.
   links.pf.height = -1499.0f;
-  chr->PostUpdate(kDt);
+  chr->PostUpdate(kFrameDt);
   EXPECT_EQ(links.falls, 0);
   links.pf.pointHeight = -1500.5f;
-  for (int i = 0; i < 3; ++i) chr->PostUpdate(kDt);
+  for (int i = 0; i < 3; ++i) chr->PostUpdate(kFrameDt);
   EXPECT_EQ(links.falls, 1);
 }
 
@@ -212,7 +212,7 @@ TEST_F(ChrFrame, AnAttackSlotNotRenewedEndsInPostUpdate) {
   chr->attackSlots[1] = {12, 0};
   chr->attackSlots[2] = {13, 0};  // not live: left alone
   links.af.attackFlags = 0x3;
-  chr->PostUpdate(kDt);
+  chr->PostUpdate(kFrameDt);
   EXPECT_EQ(links.renewed, (std::vector<tl_int32>{113}));
   EXPECT_EQ(links.ended, (std::vector<tl_int32>{12}));
   EXPECT_EQ(chr->attackSlots[1].handle, -1);
@@ -220,7 +220,7 @@ TEST_F(ChrFrame, AnAttackSlotNotRenewedEndsInPostUpdate) {
   EXPECT_EQ(links.af.attackEnded & 1u, 1u);
   EXPECT_EQ(chr->attackSlots[0].active, 0);
   // Not renewed by the time-act events this frame: it ends in the next.
-  chr->PostUpdate(kDt);
+  chr->PostUpdate(kFrameDt);
   EXPECT_EQ(links.ended, (std::vector<tl_int32>{12, 11}));
   EXPECT_EQ(chr->attackSlots[0].handle, -1);
 }
@@ -233,9 +233,9 @@ TEST_F(ChrFrame, TheUpdateStepsRunInOrder) {
   links.af.target = 5;
   chr->stateFlags = 0x06;
   chr->eventFlags = 0x41;
-  chr->Update(kDt);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"HitStop0", "PendingDeath0", "Ladder0", "ItemLots0", "Ctrl0"}));
-  EXPECT_EQ(chr->frameDt, kDt * 0.5f);
+  chr->Update(kFrameDt);
+  EXPECT_EQ(g_frameLog, (std::vector<std::string>{"HitStop0", "PendingDeath0", "Ladder0", "ItemLots0", "Ctrl0"}));
+  EXPECT_EQ(chr->frameDt, kFrameDt * 0.5f);
   EXPECT_EQ(chr->stateFlags & 0x06, 0);
   EXPECT_TRUE(chr->stateFlags3 & 0x20);  // the plain floor
   EXPECT_EQ(chr->eventFlags, 0);
@@ -244,11 +244,11 @@ TEST_F(ChrFrame, TheUpdateStepsRunInOrder) {
   EXPECT_EQ(links.pf.noGravity[0], 0);
   // Gravity off: both bytes; back on: only the first clears.
   chr->SetNoGravity(true);
-  chr->Update(kDt);
+  chr->Update(kFrameDt);
   EXPECT_EQ(links.pf.noGravity[0], 1);
   EXPECT_EQ(links.pf.noGravity[1], 1);
   chr->SetNoGravity(false);
-  chr->Update(kDt);
+  chr->Update(kFrameDt);
   EXPECT_EQ(links.pf.noGravity[0], 0);
   EXPECT_EQ(links.pf.noGravity[1], 1);
 }
@@ -323,7 +323,7 @@ class OrderCtrlLinks : public FakeCtrlLinks {
  public:
   void UpdatePhysicsProxy(ChrCtrl* c) override {
     for (size_t i = 0; i < owners.size(); ++i) {
-      if (owners[i] == c) g_log.push_back("Proxy" + std::to_string(i));
+      if (owners[i] == c) g_frameLog.push_back("Proxy" + std::to_string(i));
     }
   }
   void DestroyCtrl(ChrCtrl*) override {}
@@ -336,7 +336,7 @@ class WorldChrManFrame : public ChrWorldTest {
     ChrWorldTest::SetUp();
     SetChrCtrlLinks(&order);
     SetChrUpdateLinks(&links);
-    g_log.clear();
+    g_frameLog.clear();
   }
   void TearDown() override {
     GetWorldChrManDbg().warpPending = 0;
@@ -376,7 +376,7 @@ TEST_F(WorldChrManFrame, ThePassRunsItsListsInOrder) {
   c[2]->positionSetAck = 1;
   c[2]->positionSetAckValue = 1;
   man->frameCount = 0;
-  man->UpdateCharacters(kDt);
+  man->UpdateCharacters(kFrameDt);
   const std::vector<std::string> want = {
       "HitStop0", "PendingDeath0", "Ctrl0",                             // Update of the full list
       "Proxy0", "Post0",                                                // proxy step, PostUpdate
@@ -385,7 +385,7 @@ TEST_F(WorldChrManFrame, ThePassRunsItsListsInOrder) {
       "AfterPhysics0", "Attachments0",                                  // UpdateAfterPhysics
       "Skipped1", "Skipped2"};                                          // UpdateSkipped
   std::vector<std::string> got;
-  for (const std::string& s : g_log) {
+  for (const std::string& s : g_frameLog) {
     if (s.rfind("Ladder", 0) != 0) got.push_back(s);
   }
   EXPECT_EQ(got, want);
@@ -397,19 +397,19 @@ TEST_F(WorldChrManFrame, ThePassRunsItsListsInOrder) {
 TEST_F(WorldChrManFrame, APausedWorldUpdatesOnlyWarpTargets) {
   std::vector<FrameChr*> c = Fill(2);
   c[1]->debugFlags2 |= 0x20;
-  man->UpdatePaused(kDt, nullptr);
+  man->UpdatePaused(kFrameDt, nullptr);
   std::vector<std::string> got;
-  for (const std::string& s : g_log) {
+  for (const std::string& s : g_frameLog) {
     if (s.rfind("Ctrl", 0) == 0 || s.rfind("Reduced", 0) == 0) got.push_back(s);
   }
   EXPECT_EQ(got, (std::vector<std::string>{"ReducedKeep0", "ReducedKeep1"}));
-  g_log.clear();
+  g_frameLog.clear();
   got.clear();
   WorldChrManDbgImp& dbg = GetWorldChrManDbg();
   dbg.warpPending = 1;
   dbg.warpPosition[0] = 3.0f;
-  man->UpdatePaused(kDt, nullptr);
-  for (const std::string& s : g_log) {
+  man->UpdatePaused(kFrameDt, nullptr);
+  for (const std::string& s : g_frameLog) {
     if (s.rfind("Ctrl", 0) == 0 || s.rfind("Reduced", 0) == 0 || s.rfind("Post", 0) == 0) got.push_back(s);
   }
   EXPECT_EQ(got, (std::vector<std::string>{"ReducedKeep0", "Ctrl1", "Post1"}));
@@ -419,10 +419,10 @@ TEST_F(WorldChrManFrame, APausedWorldUpdatesOnlyWarpTargets) {
 TEST_F(WorldChrManFrame, TheRunningFrameRemovesWhatTheSchedulingFound) {
   std::vector<FrameChr*> c = Fill(2);
   const tl_int32 before = man->frameCount;
-  man->Update(kDt, nullptr);
+  man->Update(kFrameDt, nullptr);
   EXPECT_EQ(man->frameCount, before + 1);
   // Both ran in full: each Update and its after-physics step.
-  EXPECT_NE(std::find(g_log.begin(), g_log.end(), "AfterPhysics1"), g_log.end());
+  EXPECT_NE(std::find(g_frameLog.begin(), g_frameLog.end(), "AfterPhysics1"), g_frameLog.end());
   EXPECT_EQ(GetWorldChrManDbg().levelCounts[0], 2);
 }
 
