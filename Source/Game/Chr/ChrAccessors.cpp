@@ -5,6 +5,8 @@
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/ChrRes.h"
+#include "Source/Anim/AnimCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrNavPosition.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
@@ -164,6 +166,72 @@ void ChrIns::EndAttackSlot(tl_int32 index) {
 bool ChrIns::CanActWithStamina(bool flag) const {
   if (stamina <= 0) return false;
   return flag || !GetChrFrameLinks().HasEventAnimation(*this);
+}
+
+void ChrIns::SetRotationAngles(const tl_float32 angles[4]) { GetChrWorldLinks().SetRotationAngles(*this, angles); }
+
+tl_float32 ChrIns::GetPhysicsHeightA() {
+  const ChrPhysicsFrame* pf = GetChrUpdateLinks().GetPhysicsFrame(*this);
+  return pf ? pf->height : 0.0f;
+}
+
+tl_float32 ChrIns::GetPhysicsHeightB() {
+  const ChrPhysicsFrame* pf = GetChrUpdateLinks().GetPhysicsFrame(*this);
+  return pf ? pf->pointHeight : 0.0f;
+}
+
+void ChrIns::SetCollisionFlagBit0(bool flag) {
+  if (ctrl) ctrl->collisionFlags = static_cast<tl_uint16>(flag ? ctrl->collisionFlags & ~1u : ctrl->collisionFlags | 1u);
+}
+
+void ChrIns::SetCollisionFlagBit1(bool flag) {
+  if (ctrl) ctrl->collisionFlags = static_cast<tl_uint16>(flag ? ctrl->collisionFlags & ~2u : ctrl->collisionFlags | 2u);
+}
+
+void ChrIns::FlagAsGenerated() {
+  if (!entry) return;
+  if (!entry->IsGenerated()) GetChrWorldLinks().SetCtrlGeneratedBit(*this, true);
+  entry->flags |= WorldChrEntry::kGenerate;
+}
+
+void ChrIns::SetEventCommand(const ChrEventCommand& command) {
+  if (eventCommand) *eventCommand = command;
+}
+
+namespace {
+
+void SetTimeActIdOffset(ChrIns& chr, tl_int32 value) {
+  ChrCtrl* c = chr.GetCtrl();
+  if (c && c->animCtrl) c->animCtrl->SetAnimIdOffset(AnimCtrl::kOffsetTimeAct, value);
+  if (chr.backup) chr.backup->animIdOffsets[2] = value;
+}
+
+}  // namespace
+
+void ChrIns::SetAnimIdOffset(tl_int32 value) {
+  SetTimeActIdOffset(*this, value);
+  stateFlags4 |= 0x08;
+}
+
+void ChrIns::ClearAnimIdOffset() {
+  SetTimeActIdOffset(*this, 0);
+  stateFlags4 = static_cast<tl_uint8>(stateFlags4 & ~0x08);
+}
+
+tl_int32 ChrIns::GetAnimControllerWord() const {
+  return ctrl && ctrl->animCtrl ? ctrl->animCtrl->GetAnimIdOffset(AnimCtrl::kOffsetSpecialEffect) : 0;
+}
+
+void ChrIns::SetTextureOverrideId(tl_int16 id) {
+  if (res) res->textureOverrideId = id;
+}
+
+void ChrIns::SetModelOverrideId(tl_int16 id) {
+  if (res) res->modelOverrideId = id;
+}
+
+void ChrIns::SetWholeModelOverrideId(tl_int16 id) {
+  if (res) res->wholeModelOverrideId = id;
 }
 
 }  // namespace NS_ZARN

@@ -36,6 +36,7 @@ class NPCSpEffectEquipCtrl;
 class DbgMenuItemNode;
 class WorldBlockInfo;
 struct NpcParamRef;
+struct KindedParamRowRef;
 
 // A placed part of a map layout: the layout and the part's entry.
 struct MsbPartRef {
@@ -481,6 +482,14 @@ class ChrIns : public FieldInsBase {
   bool AnyEffectPassesTest2() const;
   void GetSpecialEffectFlagBits(tl_uint8 out[3]) const;
   bool HasSpecialEffectFlag(tl_int32 kind) const;
+  // BehaviorParam rows of the character's kind: the row; the special effect it names
+  // (reference kind 2) applied from this character; that effect removed again.
+  bool HasBehaviorParamRow(tl_int32 behaviorId, KindedParamRowRef& out) const;
+  bool ApplyBehaviorSpecialEffect(tl_int32 behaviorId);
+  bool ApplyBehaviorSpecialEffect2(tl_int32 behaviorId, tl_int32 unused);
+  bool RemoveBehaviorSpecialEffect(tl_int32 behaviorId);
+  // The selected magic has a Magic row and position 112 lets it be cast.
+  bool CanUseCurrentMagic();
   tl_int32 GetUseEffectBase() const;
   tl_int32 GetUseEffectId(tl_int32 id) const;
   tl_int32 AdjustKindForChrType(tl_int32 kind) const;
@@ -534,6 +543,27 @@ class ChrIns : public FieldInsBase {
   void EndAttackSlot(tl_int32 index);
   void SweepAttachSlots() { attachSys.SweepSlots(); }
   bool CanActWithStamina(bool flag) const;
+  void SetRotationAngles(const tl_float32 angles[4]);
+  // The physics character's two height values (0 without one).
+  tl_float32 GetPhysicsHeightA();
+  tl_float32 GetPhysicsHeightB();
+  // Bit 0 / bit 1 of the controller's collision-state flags = not flag.
+  void SetCollisionFlagBit0(bool flag);
+  void SetCollisionFlagBit1(bool flag);
+  // Generated once: the controller's generated collision bit with its filter, then the
+  // entry's generate bit.
+  void FlagAsGenerated();
+  void SetEventCommand(const ChrEventCommand& command);
+  ChrEventCommand* GetEventCommand() const { return eventCommand; }
+  // The animation controller's time-act id offset with the backup's third offset, and
+  // stateFlags4 bit 3; Clear puts 0 and clears the bit.
+  void SetAnimIdOffset(tl_int32 value);
+  void ClearAnimIdOffset();
+  // The animation controller's offset word after it (the special-effect offset).
+  tl_int32 GetAnimControllerWord() const;
+  void SetTextureOverrideId(tl_int16 id);
+  void SetModelOverrideId(tl_int16 id);
+  void SetWholeModelOverrideId(tl_int16 id);
 
   // ---- world presence (ChrPresence.cpp)
   void UpdateWorldPresence(tl_float32 dt);

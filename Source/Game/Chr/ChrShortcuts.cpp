@@ -80,6 +80,41 @@ bool ChrIns::HasSpecialEffectFlag(tl_int32 kind) const {
   return bits[kind == 39 ? 0 : (kind == 176 ? 1 : 2)] != 0;
 }
 
+bool ChrIns::HasBehaviorParamRow(tl_int32 behaviorId, KindedParamRowRef& out) const {
+  GetBehaviorParamRow(out, behaviorId, GetBehaviorParamKind());
+  return static_cast<bool>(out.row);
+}
+
+namespace {
+
+// The special effect a behaviour row names (reference kind 2), else -1.
+tl_int32 BehaviorEffectId(const KindedParamRowRef& ref) { return ref.row.U8(9, 0) == 2 ? ref.row.S32(12, -1) : -1; }
+
+}  // namespace
+
+bool ChrIns::ApplyBehaviorSpecialEffect(tl_int32 behaviorId) {
+  BehaviorParamRef ref;
+  if (!HasBehaviorParamRow(behaviorId, ref)) return false;
+  return ApplySpecialEffect(BehaviorEffectId(ref), this);
+}
+
+bool ChrIns::ApplyBehaviorSpecialEffect2(tl_int32 behaviorId, tl_int32 unused) {
+  (void)unused;
+  return ApplyBehaviorSpecialEffect(behaviorId);
+}
+
+bool ChrIns::RemoveBehaviorSpecialEffect(tl_int32 behaviorId) {
+  BehaviorParamRef ref;
+  if (!HasBehaviorParamRow(behaviorId, ref)) return false;
+  return RemoveSpecialEffectById(BehaviorEffectId(ref));
+}
+
+bool ChrIns::CanUseCurrentMagic() {
+  const tl_int32 id = GetSelectedMagicId();
+  const MagicParamRef magic(id);
+  return magic.row && Query112(-1, id);
+}
+
 tl_int32 ChrIns::GetUseEffectBase() const {
   const ChrActionFrame* af = GetChrUpdateLinks().GetActionFrame(const_cast<ChrIns&>(*this));
   const tl_uint32 kind = af ? af->actionKind : 0;

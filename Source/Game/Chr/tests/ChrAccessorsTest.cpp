@@ -6,6 +6,7 @@
 
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/ChrNavPosition.h"
+#include "Source/Game/Chr/ChrRes.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
@@ -28,6 +29,11 @@ class AccessChr : public EnemyIns {
   PlayerGameData* GetPlayerGameData() const override { return data; }
   tl_float32 GetSuperArmorMax() const override { return armorMax; }
   tl_float32 GetSuperArmorRecoverTime() const override { return 2.0f; }
+  bool ApplySpecialEffect(tl_int32 effectId, ChrIns*) override {
+    applied.push_back(effectId);
+    return effectId > 0;
+  }
+  std::vector<tl_int32> applied;
   ChrManipulator* ai = nullptr;
   PlayerGameData* data = nullptr;
   tl_float32 armorMax = 100.0f;
@@ -350,6 +356,31 @@ TEST_F(ChrAccessors, SuperArmorDamageAndSpellUses) {
   EXPECT_EQ(chr->ChangeMagicUses(-1, 3000), 0);
   EXPECT_EQ(links.uses[3000], 1);
   EXPECT_EQ(chr->ChangeMagicUses(2, 3000), 3);
+  TLDelete(chr);
+}
+
+TEST_F(ChrAccessors, BehaviourEffectsAndAnimationOffsets) {
+  LoadTable(paramgen::BehaviorParamType(false), {{10, RuleRow(paramgen::BehaviorParamType(false)).Set("noAttack", 2).Set("refId", 500)},
+                                                 {11, RuleRow(paramgen::BehaviorParamType(false)).Set("refId", 501)}});
+  ruletest::SpEffectRow plain;
+  LoadRows({{500, plain}});
+  AccessChr* chr = new (16, TLGetDefaultHeap()) AccessChr();
+  EXPECT_TRUE(chr->ApplyBehaviorSpecialEffect(10));
+  EXPECT_FALSE(chr->ApplyBehaviorSpecialEffect(11));  // not a special effect: asks for -1
+  EXPECT_FALSE(chr->ApplyBehaviorSpecialEffect2(12, 0));  // no row: nothing asked
+  EXPECT_EQ(chr->applied, (std::vector<tl_int32>{500, -1}));
+  ASSERT_GE(chr->GetSpecialEffect()->AddEffect(500, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+  EXPECT_TRUE(chr->RemoveBehaviorSpecialEffect(10));
+  EXPECT_FALSE(chr->HasSpecialEffectEntry(500));
+
+  chr->SetAnimIdOffset(3000);
+  EXPECT_EQ(chr->backup->animIdOffsets[2], 3000);
+  EXPECT_TRUE(chr->stateFlags4 & 0x08);
+  chr->ClearAnimIdOffset();
+  EXPECT_EQ(chr->backup->animIdOffsets[2], 0);
+  EXPECT_FALSE(chr->stateFlags4 & 0x08);
+  chr->SetTextureOverrideId(7);
+  EXPECT_EQ(chr->res->textureOverrideId, 7);
   TLDelete(chr);
 }
 
