@@ -445,6 +445,10 @@ class ChrIns : public FieldInsBase {
   // ---- the per-frame update (ChrFrame.cpp)
   void UpdateAfterPhysics(tl_float32 dt);
   void UpdateFloor();
+  // The controller's question during its update: does the character ride a moving map
+  // object this frame? Answers whether a ride anchor was taken (the character warped
+  // onto the object's ride point).
+  bool RideMovingObject(tl_float32 dt, const tl_float32 position[4]);
   // The HP change of this frame's special effects, with its drain source and its cause.
   void ApplyEffectHpChange();
   // Acts on the map hit parts the physics contacts gathered this frame, then frees them.

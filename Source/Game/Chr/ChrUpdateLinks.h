@@ -132,6 +132,60 @@ class ChrUpdateLinks {
   virtual void SendGroupMasks(const ChrIns& chr, const tl_uint8 (&payload)[36]) { (void)chr, (void)payload; }
 };
 
+// A rigid body a character may ride: the body, its index in its object, and what the
+// physics world says of it.
+struct ChrRideBody {
+  void* body = nullptr;
+  tl_int32 index = -1;
+  bool isStatic = false;
+  bool hasMotion = true;
+  bool movable = false;
+};
+
+// The physics side of riding a moving map object.
+class ChrRideLinks {
+ public:
+  virtual ~ChrRideLinks() {}
+  // The rigid body under the physics character when it belongs to a map object.
+  virtual bool GetBodyUnder(ChrIns& chr, ChrRideBody& out) { return (void)chr, (void)out, false; }
+  // What the physics world says of a remembered body.
+  virtual bool DescribeBody(void* body, tl_int32 index, ChrRideBody& out) {
+    return (void)body, (void)index, (void)out, false;
+  }
+  // The floor hit part marks a movable object.
+  virtual bool FloorIsMovable(const void* floorHit) { return (void)floorHit, false; }
+  // The body's displacement over dt at the position; false when it cannot be computed.
+  virtual bool ComputeDisplacement(void* body, const tl_float32 position[4], tl_float32 dt, tl_float32 out[4]) {
+    return (void)body, (void)position, (void)dt, (void)out, false;
+  }
+  // The body's velocity at the position.
+  virtual void GetVelocityAt(void* body, const tl_float32 position[4], tl_float32 out[4]) {
+    (void)body, (void)position;
+    out[0] = out[1] = out[2] = out[3] = 0.0f;
+  }
+  // The world position of a ride point of the body.
+  virtual void GetBodyPoint(void* body, tl_int32 index, tl_float32 out[4]) {
+    (void)body, (void)index;
+    out[0] = out[1] = out[2] = 0.0f, out[3] = 1.0f;
+  }
+  // The position in the body's frame.
+  virtual void ToBodyFrame(void* body, const tl_float32 position[4], tl_float32 out[4]) {
+    (void)body;
+    for (int i = 0; i < 4; ++i) out[i] = position[i];
+  }
+  // How many dummy polygons of reference id 100 the ridden object's model has.
+  virtual tl_int32 CountRidePoints(void* body) { return (void)body, 0; }
+  // The active manipulator's ride point index (-1 none).
+  virtual tl_int32 GetManipulatorRidePoint(ChrIns& chr) { return (void)chr, -1; }
+  // The physics character's ride displacement (null clears it).
+  virtual void SetRideDisplacement(ChrIns& chr, const tl_float32* displacement) { (void)chr, (void)displacement; }
+  // The local player's ride reported to the world character manager.
+  virtual void ReportRide(ChrIns& chr, void* body) { (void)chr, (void)body; }
+};
+
+ChrRideLinks& GetChrRideLinks();
+void SetChrRideLinks(ChrRideLinks* links);
+
 ChrUpdateLinks& GetChrUpdateLinks();
 void SetChrUpdateLinks(ChrUpdateLinks* links);
 

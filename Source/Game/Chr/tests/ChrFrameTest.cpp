@@ -316,6 +316,89 @@ TEST(ChrFrameHitParts, TouchedPartsActByTypeAndAreFreed) {
   SetChrUpdateLinks(nullptr);
 }
 
+class RideChr : public FrameChr {
+ public:
+  void OnRideBody(void* body, tl_int32 index) override { events.push_back(index), (void)body; }
+  void OnRideNone() override { events.push_back(-1); }
+  std::vector<tl_int32> events;
+};
+
+class FakeRide : public ChrRideLinks {
+ public:
+  bool GetBodyUnder(ChrIns&, ChrRideBody& out) override {
+    if (!under) return false;
+    out = body;
+    return true;
+  }
+  bool DescribeBody(void* b, tl_int32 index, ChrRideBody& out) override {
+    out = body;
+    out.body = b, out.index = index;
+    return true;
+  }
+  bool ComputeDisplacement(void*, const tl_float32*, tl_float32, tl_float32 out[4]) override {
+    out[0] = out[1] = out[2] = out[3] = 0.0f;
+    return moves;
+  }
+  void GetVelocityAt(void*, const tl_float32*, tl_float32 out[4]) override {
+    out[0] = 3.0f, out[1] = out[2] = out[3] = 0.0f;
+  }
+  void GetBodyPoint(void*, tl_int32, tl_float32 out[4]) override {
+    out[0] = 9.0f, out[1] = 4.0f, out[2] = 9.0f, out[3] = 1.0f;
+  }
+  tl_int32 CountRidePoints(void*) override { return points; }
+  void SetRideDisplacement(ChrIns&, const tl_float32* d) override { displacement = d ? d[0] : 0.0f; }
+  ChrRideBody body;
+  bool under = true, moves = true;
+  tl_int32 points = 1;
+  tl_float32 displacement = -1.0f;
+};
+
+class DrivenWorld : public ChrWorldLinks {
+ public:
+  bool HasNetSyncEntry(tl_int32) override { return true; }
+};
+
+TEST(ChrFrameRide, ACharacterOnAMovingObjectFollowsItAndAnchorsToItsRidePoint) {
+  FakeRide ride;
+  DrivenWorld world;
+  SetChrRideLinks(&ride);
+  SetChrWorldLinks(&world);
+  int object = 0;
+  ride.body.body = &object;
+  ride.body.index = 2;
+  RideChr* chr = new (16, TLGetDefaultHeap()) RideChr();
+  chr->skipLevel = 5;
+  const tl_float32 at[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+  EXPECT_TRUE(chr->RideMovingObject(0.5f, at));
+  EXPECT_EQ(chr->events, std::vector<tl_int32>{2});
+  EXPECT_TRUE(chr->stateFlags & 0x01);  // no update skipping while riding
+  EXPECT_EQ(chr->rideActive, 1);
+  EXPECT_EQ(chr->rideObject, &object);
+  EXPECT_EQ(chr->rideBodyIndex, 2);
+  EXPECT_EQ(chr->skipLevel, 0);
+  EXPECT_TRUE(chr->debugFlags3 & 0x04);
+  EXPECT_FLOAT_EQ(ride.displacement, 1.5f);  // velocity x dt
+  EXPECT_EQ(chr->homePosition[1], 0.0f);
+  // Two ride points: it follows the body without an anchor; the lock is let go.
+  ride.points = 2;
+  EXPECT_FALSE(chr->RideMovingObject(0.5f, at));
+  EXPECT_FALSE(chr->stateFlags & 0x01);
+  EXPECT_EQ(chr->rideActive, 0);
+  // A static body, or none: no ride.
+  ride.body.isStatic = true;
+  EXPECT_FALSE(chr->RideMovingObject(0.5f, at));
+  EXPECT_TRUE(chr->debugFlags3 & 0x04);  // standing on it, but it does not move
+  ride.under = false;
+  ride.displacement = -1.0f;
+  EXPECT_FALSE(chr->RideMovingObject(0.5f, at));
+  EXPECT_FALSE(chr->debugFlags3 & 0x04);
+  EXPECT_EQ(ride.displacement, 0.0f);  // cleared
+  EXPECT_EQ(chr->events, (std::vector<tl_int32>{2, 2, -1, -1}));
+  TLDelete(chr);
+  SetChrWorldLinks(nullptr);
+  SetChrRideLinks(nullptr);
+}
+
 // ---- the manager's frame
 
 // Counts the proxy steps in the log and never destroys the stand-in controllers.
