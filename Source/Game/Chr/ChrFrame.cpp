@@ -9,6 +9,7 @@
 #include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
@@ -40,6 +41,9 @@ constexpr tl_uint32 kActRideGravity = 1u << 29;
 // The floor effects and the fall limit.
 constexpr tl_float32 kFallDeathHeight = -1500.0f;
 constexpr tl_float32 kGroupSyncInterval = 1.0f;
+// The local player's form: the event flag, and the effect given when it changes.
+constexpr tl_int32 kFrameFormFlag = 8150;
+constexpr tl_int32 kFrameFormEffect = 25;
 
 tl_uint32 FirstActionWord(const ChrIns& chr) {
   const WorldChrEntry* e = chr.GetEntry();
@@ -306,6 +310,24 @@ void ChrIns::ApplyEffectHpChange() {
 
 void ChrIns::UpdateSpecialEffects(tl_float32 dt) {
   SpecialEffect* list = specialEffect;
+  // The local player's form follows event flag 8150 and special-effect state 232.
+  if (list && IsLocalPlayer()) {
+    const bool flag = ZarnEventFlagManImp::GetEventFlagOfStore(kFrameFormFlag);
+    const bool state232 = list->HasActiveState(232);
+    if (flag && !state232) {
+      if (chrType == 8) {
+        ZarnEventFlagManImp::SetEventFlagOfStore(kFrameFormFlag, false);
+      } else if (chrType == 0) {
+        chrType = 8;
+        ZarnEventFlagManImp::SetEventFlagOfStore(kFrameFormFlag, false);
+        AddOwnSpecialEffect(0, kFrameFormEffect);
+      }
+    } else if (!flag && chrType == 8 && state232) {
+      chrType = 0;
+      ZarnEventFlagManImp::SetEventFlagOfStore(kFrameFormFlag, true);
+      AddSpecialEffectEntry(kFrameFormEffect, 0, this, this, -1, 1.0f, 1.0f, 1.0f);
+    }
+  }
   if (hp > 0) {
     RecalcMaxHp();
     RecalcMaxMp();

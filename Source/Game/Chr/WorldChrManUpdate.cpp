@@ -3,6 +3,7 @@
 #include "Source/Game/Chr/WorldChrManUpdate.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "Source/Game/Chr/ChrIns.h"
@@ -29,6 +30,7 @@ constexpr tl_uint8 kInView = 0x10;
 constexpr tl_uint8 kLanded = 0x80;
 constexpr tl_uint8 kDebug2NoUpdate = 0x80;
 constexpr tl_uint8 kDebug2WarpTarget = 0x20;
+constexpr tl_uint64 kPlaceMask = (1ull << 30) - 1;
 
 void SetLevel(ChrIns& chr, tl_int32 level) {
   if (!(chr.stateFlags & kOmissionLock)) chr.skipLevel = level;
@@ -53,7 +55,21 @@ void WorldChrManImp::ScheduleUpdates(const ChrViewTest* view, ChrRemovalList* re
     playerDisp = localPlayer->dispGroup;
   }
   const tl_int32 running = links.GetRunningBlockIndex();
-  std::vector<ChrIns*> ranking;
+  // The ranking list: each character with the keys of its order, taken once.
+  struct Ranked {
+    ChrIns* chr;
+    tl_float32 position[4];
+    tl_float32 distance;
+    bool suspended;
+    bool local;
+    bool inView;
+  };
+  std::vector<Ranked> ranking;
+  {
+    tl_int32 total = 0;
+    for (tl_int32 r = 0; r < tableCount; ++r) total += tables[r].table ? tables[r].table->count : 0;
+    ranking.reserve(static_cast<size_t>(total));
+  }
 
   for (tl_int32 r = 0; r < tableCount; ++r) {
     const Registration& reg = tables[r];
@@ -86,7 +102,18 @@ void WorldChrManImp::ScheduleUpdates(const ChrViewTest* view, ChrRemovalList* re
         byDistance = true;
       } else {
         SetLevel(*ch, 0);
-        ranking.push_back(ch);
+        // Filled in place: the position is read back at once for the distance.
+        ranking.emplace_back();
+        Ranked& k = ranking.back();
+        k.chr = ch;
+        k.suspended = suspended;
+        ch->GetPhysicsPosition(k.position);
+        tl_float32 d = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+          const tl_float32 e = k.position[i] - p[i];
+          d += e * e;
+        }
+        k.distance = d;
       }
       SetFlag(*ch, kVisible, visible);
       if (byDistance && !suspended) {
@@ -105,24 +132,42 @@ void WorldChrManImp::ScheduleUpdates(const ChrViewTest* view, ChrRemovalList* re
     }
   }
 
-  for (ChrIns* ch : ranking) {
-    tl_float32 c[4];
-    ch->GetPhysicsPosition(c);
-    tl_float32 height = 0.0f, radius = 0.0f;
-    links.GetBodySize(*ch, height, radius);
-    const tl_float32 half = height * 0.5f;
-    c[1] += half;
-    if (view && view->ContainsSphere(c, radius > half ? radius : half)) SetFlag(*ch, kInView, true);
+  const ChrIns* local = localPlayer;
+  if (view) {
+    for (Ranked& k : ranking) {
+      ChrIns* ch = k.chr;
+      tl_float32 c[4] = {k.position[0], k.position[1], k.position[2], k.position[3]};
+      tl_float32 height = 0.0f, radius = 0.0f;
+      links.GetBodySize(*ch, height, radius);
+      const tl_float32 half = height * 0.5f;
+      c[1] += half;
+      if (view->ContainsSphere(c, radius > half ? radius : half)) SetFlag(*ch, kInView, true);
+    }
   }
-  // Stable: characters that compare equal keep their registration order.
-  std::stable_sort(ranking.begin(), ranking.end(),
-                   [&p](const ChrIns* a, const ChrIns* b) { return ChrDistanceOrderLess(a, b, p); });
+  // The order of ChrDistanceOrderLess over the keys taken above: the local player first,
+  // then the characters in the view, then the nearer; characters that compare equal keep
+  // their registration order (the place in the list breaks ties, so the sort is stable).
+  // One 64-bit key each: the group in bits 62-63, the squared distance's bits in 30-61
+  // (never negative, so the bits order as the value does) and the place in 0-29 (29
+  // tables of at most 16384 entries stay below 2^30).
+  std::vector<tl_uint64> order(ranking.size());
+  for (size_t i = 0; i < ranking.size(); ++i) {
+    Ranked& k = ranking[i];
+    k.local = k.chr == local;
+    k.inView = (k.chr->stateFlags & kInView) != 0;
+    tl_uint32 bits;
+    std::memcpy(&bits, &k.distance, sizeof bits);
+    const tl_uint64 group = k.local ? 0u : (k.inView ? 1u : 2u);
+    order[i] = group << 62 | static_cast<tl_uint64>(bits) << 30 | static_cast<tl_uint64>(i);
+  }
+  std::sort(order.begin(), order.end());
 
-  for (size_t k = 0; k < ranking.size(); ++k) {
-    ChrIns& ch = *ranking[k];
-    tl_int32 level = ch.IsEntryInactive() ? -1 : ch.skipLevel;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const Ranked& entry = ranking[static_cast<size_t>(order[k] & kPlaceMask)];
+    ChrIns& ch = *entry.chr;
+    tl_int32 level = entry.suspended ? -1 : ch.skipLevel;
     const tl_int32 rank = static_cast<tl_int32>(k);
-    if (ch.IsLocalPlayer()) {
+    if (entry.local) {
       level = 0;
     } else if (rank >= dbg.unseenOmitCount && !(ch.stateFlags & kInView)) {
       level = 5;

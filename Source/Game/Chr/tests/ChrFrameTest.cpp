@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Source/Game/Chr/ChrNavPosition.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
@@ -507,6 +508,33 @@ TEST_F(WorldChrManFrame, TheRunningFrameRemovesWhatTheSchedulingFound) {
   // Both ran in full: each Update and its after-physics step.
   EXPECT_NE(std::find(g_frameLog.begin(), g_frameLog.end(), "AfterPhysics1"), g_frameLog.end());
   EXPECT_EQ(GetWorldChrManDbg().levelCounts[0], 2);
+}
+
+TEST_F(WorldChrManFrame, TheLocalPlayersFormFollowsFlag8150) {
+  ZarnEventFlagManImp* flags = ZarnEventFlagManImp::Create();
+  ASSERT_NE(flags, nullptr);
+  man->CreatePlayerTables();
+  PlayerIns* local = man->CreateLocalPlayer(0, 0);
+  ASSERT_NE(local, nullptr);
+  local->hp = 0;  // the stat steps stay out of it
+  flags->SetEventFlag(8150, false, true);
+  local->chrType = 0;
+  local->UpdateSpecialEffects(kFrameDt);
+  EXPECT_EQ(local->chrType, 8);
+  EXPECT_FALSE(flags->GetEventFlag(8150, false));
+  flags->SetEventFlag(8150, false, true);
+  local->UpdateSpecialEffects(kFrameDt);  // already in form 8: the flag is only cleared
+  EXPECT_EQ(local->chrType, 8);
+  EXPECT_FALSE(flags->GetEventFlag(8150, false));
+  // Another character is left alone.
+  FrameChr* other = Fill(1)[0];
+  other->hp = 0;
+  other->chrType = 0;
+  flags->SetEventFlag(8150, false, true);
+  other->UpdateSpecialEffects(kFrameDt);
+  EXPECT_EQ(other->chrType, 0);
+  EXPECT_TRUE(flags->GetEventFlag(8150, false));
+  ZarnEventFlagManImp::Destroy();
 }
 
 TEST_F(WorldChrManFrame, PresenceRequestsFollowTheGroups) {
