@@ -368,7 +368,9 @@ void ChrIns::UpdateFloor() {
   // 1: the hit part the physics character stands on becomes the floor.
   const bool rideOrOverride = (stateFlags & kFrameRideBit) || (stateFlags3 & kFrameFloorOverride);
   if (ps && (!rideOrOverride || (stateFlags5 & kFrameFloorForce) || (stateFlags3 & kFrameFloorOverride))) {
-    if (void* part = ps->groundPart) {
+    if (links.GroundIsObject(*this)) {
+      if (!positionSet) links.ApplyGroundObjectFloorParams(*this);
+    } else if (void* part = ps->groundPart) {
       ChrFloorPart fp;
       if (world.ReadFloorPart(part, fp)) {
         const tl_int32 t = fp.hitType;
@@ -389,11 +391,18 @@ void ChrIns::UpdateFloor() {
   // 4-6: the floor material (its last two digits), its effects and the floor alpha.
   if (pf) {
     const bool grounded = pf->grounded != 0;
-    const tl_uint32 d = pf->floorMaterial;
+    tl_int32 d = static_cast<tl_int32>(pf->floorMaterial);
+    if (links.IsOnLadder(*this)) {
+      tl_int32 block = blockIndex;
+      ChrFloorPart floor;
+      if (block < 0 && floorHit && world.ReadFloorPart(floorHit, floor)) block = floor.blockIndex;
+      tl_int32 material = -1;
+      if (links.GetObjectFloorMaterial(*this, block, material)) d = material;
+    }
     if (!grounded) {
       floorMaterial = 0;
     } else if (d != 0) {
-      floorMaterial = static_cast<tl_uint16>(d % 100);
+      floorMaterial = static_cast<tl_uint16>(d % 100);  // -1 (no material) stays -1
     }
     tl_int32 effects[2];
     links.GetFloorEffects(floorMaterial, effects);

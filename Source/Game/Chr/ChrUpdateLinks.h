@@ -87,6 +87,15 @@ class ChrUpdateLinks {
   virtual bool IsOnLadder(const ChrIns& chr) { return (void)chr, false; }
   // The hit part under the character is of kind 0 and not excluded by its own test.
   virtual bool FloorPartIsPlain(const ChrIns& chr) { return (void)chr, false; }
+  // The ground under the physics character is a map object's collision (not a map hit
+  // part); the character takes that object's floor draw values.
+  virtual bool GroundIsObject(ChrIns& chr) { return (void)chr, false; }
+  virtual void ApplyGroundObjectFloorParams(ChrIns& chr) { (void)chr; }
+  // On a ladder: the material of the map object collision under the character in the
+  // block (-1 when it has none); false when the world object manager finds none.
+  virtual bool GetObjectFloorMaterial(ChrIns& chr, tl_int32 blockIndex, tl_int32& material) {
+    return (void)chr, (void)blockIndex, (void)material, false;
+  }
   // The HitMtrlParam row's two special-effect ids of a floor material (-1 none).
   virtual void GetFloorEffects(tl_int32 material, tl_int32 out[2]) { (void)material, out[0] = out[1] = -1; }
 

@@ -61,8 +61,14 @@ class FakeFrame : public ChrUpdateLinks {
   }
   bool IsOnLadder(const ChrIns& c) override {
     const_cast<FakeFrame*>(this)->Log(c, "Ladder");
-    return false;
+    return ladder;
   }
+  bool GetObjectFloorMaterial(ChrIns&, tl_int32, tl_int32& material) override {
+    material = objectMaterial;
+    return objectMaterial != -2;
+  }
+  bool ladder = false;
+  tl_int32 objectMaterial = -2;
   bool FloorPartIsPlain(const ChrIns&) override { return true; }
   bool IsAttackLive(tl_int32 handle) override { return std::find(live.begin(), live.end(), handle) != live.end(); }
   void EndAttack(tl_int32 handle) override { ended.push_back(handle); }
@@ -170,6 +176,15 @@ TEST_F(ChrFrame, FloorMaterialFallDeathAndFirstLanding) {
   links.pf.floorMaterial = 0;  // no material keeps the last one
   chr->PostUpdate(kFrameDt);
   EXPECT_EQ(chr->floorMaterial, 5);
+  // On a ladder the object collision's material counts; -1 (none) stays -1.
+  links.ladder = true;
+  links.objectMaterial = 1712;
+  chr->PostUpdate(kFrameDt);
+  EXPECT_EQ(chr->floorMaterial, 12);
+  links.objectMaterial = -1;
+  chr->PostUpdate(kFrameDt);
+  EXPECT_EQ(chr->floorMaterial, 0xFFFF);
+  links.ladder = false;
   links.pf.grounded = 0;
   chr->PostUpdate(kFrameDt);
   EXPECT_EQ(chr->floorMaterial, 0);
