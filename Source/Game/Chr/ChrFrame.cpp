@@ -219,6 +219,9 @@ void ChrIns::PostUpdate(tl_float32 dt) {
     groupSyncPending = 0;
   }
   if (groupSyncTimer < kGroupSyncInterval) groupSyncTimer += dt;
+  if ((stateFlags2 & 0x08) && links.ApplyModelTransformHolder(*this)) {
+    stateFlags2 = static_cast<tl_uint8>(stateFlags2 & ~0x08);
+  }
   links.UpdateEventAnimations(*this, dt);
   // Attack slots the time-act events did not renew this frame end.
   ChrActionFrame* af = links.GetActionFrame(*this);
@@ -242,7 +245,7 @@ void ChrIns::PostUpdate(tl_float32 dt) {
 
 void ChrIns::UpdateAfterPhysics(tl_float32 dt) {
   ChrUpdateLinks& links = GetChrUpdateLinks();
-  links.ProcessProxyContacts(*this);
+  if (proxyListener) links.ProcessProxyContacts(*this);
   ProcessTouchedHitParts();
   if ((stateFlags3 & kFrameSyncPhysics) && !links.CtrlPhysicsSynced(*this)) {
     SyncPhysicsToModel();

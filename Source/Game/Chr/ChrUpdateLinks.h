@@ -126,6 +126,9 @@ class ChrUpdateLinks {
   // Bit 6 (dead) of the controller's collision-state flags, and the filter recomputed.
   virtual void SetDeadCollision(ChrIns& chr, bool dead) { (void)chr, (void)dead; }
   virtual void ApplyPendingFilter(ChrIns& chr) { (void)chr; }
+  // The model-transform holder's three vectors go to the model where they differ; false
+  // without a holder.
+  virtual bool ApplyModelTransformHolder(ChrIns& chr) { return (void)chr, false; }
 
   // ---- special effects
   // An HP change by special effects reported to the event system (players and CHR_TYPE
