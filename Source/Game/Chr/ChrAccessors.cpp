@@ -222,6 +222,32 @@ tl_int32 ChrIns::GetAnimControllerWord() const {
   return ctrl && ctrl->animCtrl ? ctrl->animCtrl->GetAnimIdOffset(AnimCtrl::kOffsetSpecialEffect) : 0;
 }
 
+bool ChrIns::IsActionReadyA() {
+  if (IsUntargetable(true)) return false;
+  if (AccessorActionWord(*this, 1) & 0xC000u) return false;
+  if (throwNode && GetChrFrameLinks().GetThrowNodeRole(throwNode) != 0) return false;
+  const ChrActionFrame* af = GetChrUpdateLinks().GetActionFrame(*this);
+  return af && af->word122 != 255;
+}
+
+bool ChrIns::IsActionWord121(tl_uint8 value) {
+  const ChrActionFrame* af = GetChrUpdateLinks().GetActionFrame(*this);
+  if (!af || af->word121 == 255) return false;
+  return value == 0 || af->word121 == value;
+}
+
+tl_int32 ChrIns::GetModelValueA() const {
+  const ChrModelState* m = GetChrWorldLinks().GetModel(*this);
+  return m ? m->idWords[0] : -1;
+}
+
+tl_int32 ChrIns::GetModelValueB() const {
+  const ChrModelState* m = GetChrWorldLinks().GetModel(*this);
+  return m ? m->idWords[1] : -1;
+}
+
+EneDat* ChrIns::GetEnemyData() const { return IsResourceReady() ? res->GetEneDat() : nullptr; }
+
 void ChrIns::SetTextureOverrideId(tl_int16 id) {
   if (res) res->textureOverrideId = id;
 }

@@ -253,7 +253,7 @@ void ChrIns::UpdateAfterPhysics(tl_float32 dt) {
   }
   links.CtrlAfterPhysics(*this, dt);
   SyncModelTransform();
-  links.UpdateModelFrame(*this, dt, ReducedForm(*this));
+  if (model) links.UpdateModelFrame(*this, dt, ReducedForm(*this));
   links.BuildBoneMatrices(*this);
   links.RequestStateAttachments(*this);
   attachSys.UpdateSlots(dt, ChrAttachSys::MakeArg(*this));
@@ -282,7 +282,7 @@ void ChrIns::UpdateSkipped(tl_float32 dt) {
     }
   }
   links.CtrlAdvanceAnimation(*this, kInitDt);
-  links.UpdateModelFrame(*this, dt, ReducedForm(*this));
+  if (model) links.UpdateModelFrame(*this, dt, ReducedForm(*this));
 }
 
 void ChrIns::ApplyEffectHpChange() {

@@ -27,6 +27,7 @@ namespace NS_ZARN {
 class ChrCtrl;
 class ChrManipulator;
 class ChrRes;
+class EneDat;
 class ChrTaeAnimEvent;
 class ChrInsProxyListener;
 class PlayerGameData;
@@ -565,6 +566,16 @@ class ChrIns : public FieldInsBase {
   void ClearAnimIdOffset();
   // The animation controller's offset word after it (the special-effect offset).
   tl_int32 GetAnimControllerWord() const;
+  // Not untargetable, no throw going on, bits 14 and 15 of the second action-flag word
+  // clear, and the action controller's word 122 not 255.
+  bool IsActionReadyA();
+  // False while word 121 is 255; value 0 accepts any other; else word 121 == value.
+  bool IsActionWord121(tl_uint8 value);
+  // The model's two id words (-1 without a model).
+  tl_int32 GetModelValueA() const;
+  tl_int32 GetModelValueB() const;
+  // The enemy data of the resource record once it is ready; null before.
+  EneDat* GetEnemyData() const;
   void SetTextureOverrideId(tl_int16 id);
   void SetModelOverrideId(tl_int16 id);
   void SetWholeModelOverrideId(tl_int16 id);

@@ -30,6 +30,8 @@ struct ChrActionFrame {
   tl_uint8 warpTurn = 0;           // a warp point also turns the character
   tl_uint32 actionKind = 0;        // bit 7 goods use, bit 8 magic use
   tl_uint8 hpChangeWord = 0;       // the action word of the last HP change by special effects
+  tl_uint8 word121 = 255;          // the two action-readiness words (255: not ready)
+  tl_uint8 word122 = 255;
 };
 
 // The physics character's bytes and values the frame reads and writes (its position and

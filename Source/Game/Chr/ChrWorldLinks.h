@@ -67,6 +67,7 @@ struct ChrModelState {
   tl_uint8 paramFlags = 0;     // bit 2: RaiseModelSubFlag
   void* drawEntity = nullptr;  // what the draw commands 56 and 57 name
   tl_int32 updates = 0;        // the model's own update ran this many times
+  tl_int32 idWords[2] = {-1, -1};  // the model's two id words
   tl_uint8 drawClass = 0;      // 7 bits: the draw-class flag the character sets
   tl_int32 drawType = 0;       // 0..21
   tl_int32 drawTypeSet = 0;

@@ -248,6 +248,18 @@ TEST_F(ChrAccessors, ThinkModeRequestsThrowCountAndNavigation) {
   frames.pf.grounded = 1;
   EXPECT_EQ(chr->GetNavMapId(), 77);
 
+  // Readiness words: 255 is "not ready".
+  EXPECT_FALSE(chr->IsActionWord121(0));
+  frames.af.word121 = 4;
+  EXPECT_TRUE(chr->IsActionWord121(0));
+  EXPECT_TRUE(chr->IsActionWord121(4));
+  EXPECT_FALSE(chr->IsActionWord121(5));
+  EXPECT_FALSE(chr->IsActionReadyA());  // its own entry is not active: untargetable
+  chr->GetEntry()->state = WorldChrEntry::kStateActive;
+  EXPECT_FALSE(chr->IsActionReadyA());  // word 122 still 255
+  frames.af.word122 = 0;
+  EXPECT_TRUE(chr->IsActionReadyA());
+
   chr->attackSlots[2].handle = 33;
   chr->EndAttackSlot(8);
   chr->EndAttackSlot(-1);
@@ -379,6 +391,8 @@ TEST_F(ChrAccessors, BehaviourEffectsAndAnimationOffsets) {
   chr->ClearAnimIdOffset();
   EXPECT_EQ(chr->backup->animIdOffsets[2], 0);
   EXPECT_FALSE(chr->stateFlags4 & 0x08);
+  EXPECT_EQ(chr->GetEnemyData(), nullptr);  // resources not ready
+  EXPECT_EQ(chr->GetModelValueA(), -1);
   chr->SetTextureOverrideId(7);
   EXPECT_EQ(chr->res->textureOverrideId, 7);
   TLDelete(chr);
