@@ -159,7 +159,7 @@ void ChrIns::ActivateAttackSlot(tl_uint32 index) {
 
 void ChrIns::EndAttackSlot(tl_int32 index) {
   if (index < 0 || index >= kAttackSlots) return;
-  GetChrUpdateLinks().EndAttack(attackSlots[index].handle);
+  GetChrAttackLinks().EndAttack(attackSlots[index].handle);
   attackSlots[index].handle = -1;
 }
 

@@ -20,6 +20,8 @@ namespace {
 
 ChrUpdateLinks g_updateBase;
 ChrUpdateLinks* g_update = nullptr;
+ChrAttackLinks g_attackBase;
+ChrAttackLinks* g_attack = nullptr;
 
 // stateFlags
 constexpr tl_uint8 kFrameForceUpdate = 0x02;
@@ -75,6 +77,8 @@ bool ReducedForm(const ChrIns& chr) {
 }  // namespace
 
 ChrUpdateLinks& GetChrUpdateLinks() { return g_update ? *g_update : g_updateBase; }
+ChrAttackLinks& GetChrAttackLinks() { return g_attack ? *g_attack : g_attackBase; }
+void SetChrAttackLinks(ChrAttackLinks* links) { g_attack = links; }
 void SetChrUpdateLinks(ChrUpdateLinks* links) { g_update = links; }
 
 ChrUpdateTuning& GetChrUpdateTuning() {
@@ -225,14 +229,15 @@ void ChrIns::PostUpdate(tl_float32 dt) {
   links.UpdateEventAnimations(*this, dt);
   // Attack slots the time-act events did not renew this frame end.
   ChrActionFrame* af = links.GetActionFrame(*this);
+  ChrAttackLinks& attacks = GetChrAttackLinks();
   for (ChrAttackSlot& slot : attackSlots) {
-    if (links.IsAttackLive(slot.handle)) {
+    if (attacks.IsAttackLive(slot.handle)) {
       if (!slot.active) {
-        links.EndAttack(slot.handle);
+        attacks.EndAttack(slot.handle);
         slot.handle = -1;
         if (af) af->attackEnded |= 1u;
       } else {
-        links.SetAttackBits(*this, slot.handle, af ? (af->attackFlags & 3u) : 0u);
+        attacks.SetAttackBits(*this, slot.handle, af ? (af->attackFlags & 3u) : 0u);
       }
     }
     slot.active = 0;

@@ -102,11 +102,6 @@ class ChrUpdateLinks {
   virtual void GetFloorEffects(tl_int32 material, tl_int32 out[2]) { (void)material, out[0] = out[1] = -1; }
 
   // ---- combat
-  virtual bool IsAttackLive(tl_int32 handle) { return (void)handle, false; }
-  virtual void EndAttack(tl_int32 handle) { (void)handle; }
-  // Hands a live attack instance the action controller's two attack bits and the
-  // special-effect rate those bits select.
-  virtual void SetAttackBits(ChrIns& chr, tl_int32 handle, tl_uint32 bits) { (void)chr, (void)handle, (void)bits; }
   virtual void SyncEquipEffects(ChrIns& chr) { (void)chr; }
   virtual void StepThrowNode(ChrIns& chr, tl_float32 dt) { (void)chr, (void)dt; }
   virtual void PostUpdateUseRecord(ChrIns& chr) { (void)chr; }
@@ -145,6 +140,21 @@ class ChrUpdateLinks {
   // Packet 50 to every member: {netSyncId i32, drawGroup 16 bytes, dispGroup 16 bytes}.
   virtual void SendGroupMasks(const ChrIns& chr, const tl_uint8 (&payload)[36]) { (void)chr, (void)payload; }
 };
+
+// The damage manager's attack instances as the character's attack slots use them;
+// installed by the combat module.
+class ChrAttackLinks {
+ public:
+  virtual ~ChrAttackLinks() {}
+  virtual bool IsAttackLive(tl_int32 handle) { return (void)handle, false; }
+  virtual void EndAttack(tl_int32 handle) { (void)handle; }
+  // Hands a live attack instance the action controller's two attack bits and the
+  // special-effect rate those bits select.
+  virtual void SetAttackBits(ChrIns& chr, tl_int32 handle, tl_uint32 bits) { (void)chr, (void)handle, (void)bits; }
+};
+
+ChrAttackLinks& GetChrAttackLinks();
+void SetChrAttackLinks(ChrAttackLinks* links);
 
 // A rigid body a character may ride: the body, its index in its object, and what the
 // physics world says of it.

@@ -53,13 +53,18 @@ class AccessFrameLinks : public ChrFrameLinks {
   tl_float32 breakKnockback = 0.0f;
 };
 
+class AccessAttacks : public ChrAttackLinks {
+ public:
+  void EndAttack(tl_int32 handle) override { ended.push_back(handle); }
+  std::vector<tl_int32> ended;
+};
+
 class AccessFrames : public ChrUpdateLinks {
  public:
   ChrActionFrame* GetActionFrame(ChrIns&) override { return &af; }
   ChrPhysicsFrame* GetPhysicsFrame(ChrIns&) override { return air ? &pf : nullptr; }
   void ClearContacts(ChrIns&) override { ++contactsCleared; }
   void SetDeadCollision(ChrIns&, bool dead) override { deadCollision = dead; }
-  void EndAttack(tl_int32 handle) override { ended.push_back(handle); }
   void ReportDamageToHud(ChrIns&, tl_int32 damage) override { hud.push_back(damage); }
   void ReleaseBulletsOfOwner(ChrIns&) override { ++bulletsReleased; }
   std::vector<tl_int32> hud;
@@ -69,7 +74,6 @@ class AccessFrames : public ChrUpdateLinks {
   bool air = false;
   tl_int32 contactsCleared = 0;
   bool deadCollision = false;
-  std::vector<tl_int32> ended;
 };
 
 // A slot that counts how often the sweep destroys it.
@@ -87,15 +91,18 @@ class ChrAccessors : public ruletest::RuleTest {
     ruletest::RuleTest::SetUp();
     SetChrFrameLinks(&links);
     SetChrUpdateLinks(&frames);
+    SetChrAttackLinks(&attacks);
   }
   void TearDown() override {
     SetChrFrameLinks(nullptr);
     SetChrUpdateLinks(nullptr);
+    SetChrAttackLinks(nullptr);
     GetChrDebugSwitches() = ChrDebugSwitches();
     ruletest::RuleTest::TearDown();
   }
   AccessFrameLinks links;
   AccessFrames frames;
+  AccessAttacks attacks;
 };
 
 TEST_F(ChrAccessors, UntargetableTests) {
@@ -264,7 +271,7 @@ TEST_F(ChrAccessors, ThinkModeRequestsThrowCountAndNavigation) {
   chr->EndAttackSlot(8);
   chr->EndAttackSlot(-1);
   chr->EndAttackSlot(2);
-  EXPECT_EQ(frames.ended, std::vector<tl_int32>{33});
+  EXPECT_EQ(attacks.ended, std::vector<tl_int32>{33});
   EXPECT_EQ(chr->attackSlots[2].handle, -1);
   frames.af.attackEnded = 1;
   chr->ActivateAttackSlot(1);

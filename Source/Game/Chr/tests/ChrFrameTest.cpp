@@ -31,6 +31,15 @@ class FrameChr : public EnemyIns {
   tl_int32 index;
 };
 
+// The damage manager's live attack handles; what was ended and renewed.
+class FrameAttacks : public ChrAttackLinks {
+ public:
+  bool IsAttackLive(tl_int32 handle) override { return std::find(live.begin(), live.end(), handle) != live.end(); }
+  void EndAttack(tl_int32 handle) override { ended.push_back(handle); }
+  void SetAttackBits(ChrIns&, tl_int32 handle, tl_uint32 bits) override { renewed.push_back(handle * 10 + bits); }
+  std::vector<tl_int32> live, ended, renewed;
+};
+
 // Records the frame's calls to its neighbours (with the character's index) and keeps one
 // action frame and one physics frame per character.
 class FakeFrame : public ChrUpdateLinks {
@@ -70,9 +79,6 @@ class FakeFrame : public ChrUpdateLinks {
   bool ladder = false;
   tl_int32 objectMaterial = -2;
   bool FloorPartIsPlain(const ChrIns&) override { return true; }
-  bool IsAttackLive(tl_int32 handle) override { return std::find(live.begin(), live.end(), handle) != live.end(); }
-  void EndAttack(tl_int32 handle) override { ended.push_back(handle); }
-  void SetAttackBits(ChrIns&, tl_int32 handle, tl_uint32 bits) override { renewed.push_back(handle * 10 + bits); }
   void HandOverItemLots(ChrIns& c) override { Log(c, "ItemLots"); }
   void SendGroupMasks(const ChrIns&, const tl_uint8 (&payload)[36]) override {
     packets.push_back(std::vector<tl_uint8>(payload, payload + 36));
@@ -89,7 +95,6 @@ class FakeFrame : public ChrUpdateLinks {
   bool dashing = false;
   tl_float32 hitStopScale = 1.0f;
   tl_int32 falls = 0;
-  std::vector<tl_int32> live, ended, renewed;
   std::vector<std::vector<tl_uint8>> packets;
 };
 
@@ -100,6 +105,7 @@ class ChrFrame : public ::testing::Test {
   void SetUp() override {
     g_frameLog.clear();
     SetChrUpdateLinks(&links);
+    SetChrAttackLinks(&attacks);
     links.record = false;
     chr = new (16, TLGetDefaultHeap()) FrameChr();
     chr->maxStamina = 100;
@@ -108,9 +114,11 @@ class ChrFrame : public ::testing::Test {
   void TearDown() override {
     TLDelete(chr);
     SetChrUpdateLinks(nullptr);
+    SetChrAttackLinks(nullptr);
     GetChrUpdateTuning() = ChrUpdateTuning();
   }
   FakeFrame links;
+  FrameAttacks attacks;
   FrameChr* chr = nullptr;
 };
 
@@ -223,21 +231,21 @@ TEST_F(ChrFrame, GroupMasksGoOutAtMostOnceASecond) {
 }
 
 TEST_F(ChrFrame, AnAttackSlotNotRenewedEndsInPostUpdate) {
-  links.live = {11, 12};
+  attacks.live = {11, 12};
   chr->attackSlots[0] = {11, 1};
   chr->attackSlots[1] = {12, 0};
   chr->attackSlots[2] = {13, 0};  // not live: left alone
   links.af.attackFlags = 0x3;
   chr->PostUpdate(kFrameDt);
-  EXPECT_EQ(links.renewed, (std::vector<tl_int32>{113}));
-  EXPECT_EQ(links.ended, (std::vector<tl_int32>{12}));
+  EXPECT_EQ(attacks.renewed, (std::vector<tl_int32>{113}));
+  EXPECT_EQ(attacks.ended, (std::vector<tl_int32>{12}));
   EXPECT_EQ(chr->attackSlots[1].handle, -1);
   EXPECT_EQ(chr->attackSlots[2].handle, 13);
   EXPECT_EQ(links.af.attackEnded & 1u, 1u);
   EXPECT_EQ(chr->attackSlots[0].active, 0);
   // Not renewed by the time-act events this frame: it ends in the next.
   chr->PostUpdate(kFrameDt);
-  EXPECT_EQ(links.ended, (std::vector<tl_int32>{12, 11}));
+  EXPECT_EQ(attacks.ended, (std::vector<tl_int32>{12, 11}));
   EXPECT_EQ(chr->attackSlots[0].handle, -1);
 }
 
