@@ -67,6 +67,8 @@ class AccessFrames : public ChrUpdateLinks {
   void SetDeadCollision(ChrIns&, bool dead) override { deadCollision = dead; }
   void ReportDamageToHud(ChrIns&, tl_int32 damage) override { hud.push_back(damage); }
   void ReleaseBulletsOfOwner(ChrIns&) override { ++bulletsReleased; }
+  void NotifyAllegiance(ChrIns&, bool on) override { allegiance.push_back(on); }
+  std::vector<bool> allegiance;
   std::vector<tl_int32> hud;
   tl_int32 bulletsReleased = 0;
   ChrActionFrame af;
@@ -402,6 +404,37 @@ TEST_F(ChrAccessors, BehaviourEffectsAndAnimationOffsets) {
   EXPECT_EQ(chr->GetModelValueA(), -1);
   chr->SetTextureOverrideId(7);
   EXPECT_EQ(chr->res->textureOverrideId, 7);
+  TLDelete(chr);
+}
+
+TEST_F(ChrAccessors, TheEffectStepDrainsMpAndFollowsStates) {
+  ruletest::SpEffectRow drain, state47, state132;
+  drain.Duration(-1.0f).S32(168, 5);
+  state47.Duration(-1.0f).U8(342, 47);
+  state132.Duration(-1.0f).U8(342, 132);
+  LoadRows({{2020, drain}, {2047, state47}, {2132, state132}});
+  WorldChrEntry entry;
+  ChrActionFlagBlock block;
+  entry.actionFlags = &block;
+  AccessChr* chr = new (16, TLGetDefaultHeap()) AccessChr(&entry);
+  chr->maxHp = chr->hp = 100;
+  chr->maxMp = chr->mp = 30;
+  SpecialEffect* list = chr->GetSpecialEffect();
+  for (tl_int32 id : {2020, 2047, 2132}) ASSERT_GE(list->AddEffect(id, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+  list->Update(0.033333335f, false);
+  chr->UpdateSpecialEffects(0.033333335f);  // the maxima settle first (the base MP is the HP's)
+  const tl_int32 settled = chr->mp;
+  EXPECT_EQ(block.actionFlags[1] & 0x02u, 0x02u);
+  EXPECT_TRUE(chr->stateFlags4 & 0x10);
+  chr->UpdateSpecialEffects(0.033333335f);
+  EXPECT_EQ(chr->mp, settled - 5);
+  EXPECT_EQ(frames.allegiance, std::vector<bool>{true});  // once, when it starts
+  EXPECT_TRUE(list->RemoveEntryWithId(2132));
+  EXPECT_TRUE(list->RemoveEntryWithId(2047));
+  chr->UpdateSpecialEffects(0.033333335f);
+  EXPECT_EQ(frames.allegiance, (std::vector<bool>{true, false}));
+  EXPECT_EQ(block.actionFlags[1] & 0x02u, 0u);
+  entry.actionFlags = nullptr;
   TLDelete(chr);
 }
 
