@@ -47,29 +47,29 @@ constexpr tl_float32 kGroupSyncInterval = 1.0f;
 constexpr tl_int32 kFrameFormFlag = 8150;
 constexpr tl_int32 kFrameFormEffect = 25;
 
-tl_uint32 FirstActionWord(const ChrIns& chr) {
+tl_uint32 FrameActionWord(const ChrIns& chr) {
   const WorldChrEntry* e = chr.GetEntry();
   return e && e->actionFlags ? e->actionFlags->actionFlags[0] : 0;
 }
 
-bool ActionDeadFlag(const ChrIns& chr) {
+bool FrameActionDeadFlag(const ChrIns& chr) {
   const WorldChrEntry* e = chr.GetEntry();
   return e && e->actionFlags && (e->actionFlags->flags & 1) != 0;
 }
 
-bool ReallyGrounded(const ChrPhysicsFrame* pf) { return pf && pf->grounded && !pf->lostContact; }
+bool FrameReallyGrounded(const ChrPhysicsFrame* pf) { return pf && pf->grounded && !pf->lostContact; }
 
-void SetBit(tl_uint8& byte, tl_uint8 bit, bool on) {
+void FrameSetBit(tl_uint8& byte, tl_uint8 bit, bool on) {
   byte = static_cast<tl_uint8>(on ? byte | bit : byte & ~bit);
 }
 
 // The model update's reduced form: the character is not active in its entry, or its
 // update is reduced this frame.
-bool ReducedForm(const ChrIns& chr) {
+bool FrameReducedForm(const ChrIns& chr) {
   const WorldChrEntry* e = chr.GetEntry();
   bool inactive = false;
   if (e) {
-    inactive = e->IsDead() || (e->IsGenerated() && !ActionDeadFlag(chr)) || e->state != WorldChrEntry::kStateActive;
+    inactive = e->IsDead() || (e->IsGenerated() && !FrameActionDeadFlag(chr)) || e->state != WorldChrEntry::kStateActive;
   }
   return inactive || chr.skipLevel < 0;
 }
@@ -105,7 +105,7 @@ bool ChrIns::IsGravitySuspended() {
     ChrFloorPart part;
     if (GetChrWorldLinks().ReadFloorPart(floorHit, part) && part.state != 6) return true;
   }
-  const tl_uint32 word = FirstActionWord(*this);
+  const tl_uint32 word = FrameActionWord(*this);
   if (word & kActGravityOff) return true;
   if ((stateFlags & kFrameRideBit) && !(word & kActRideGravity)) return true;
   return GetChrUpdateLinks().ManipulatorNoGravity(*this);
@@ -115,7 +115,7 @@ bool ChrIns::IsRestingOnStaticGround() {
   if (stateFlags3 & kFrameFloorBlocked) return false;
   ChrUpdateLinks& links = GetChrUpdateLinks();
   const ChrPhysicsFrame* pf = links.GetPhysicsFrame(*this);
-  if (!ReallyGrounded(pf)) return false;
+  if (!FrameReallyGrounded(pf)) return false;
   if (links.IsOnLadder(*this)) return false;
   return links.FloorPartIsPlain(*this);
 }
@@ -134,7 +134,7 @@ void ChrIns::Update(tl_float32 dt) {
   stateFlags = static_cast<tl_uint8>(stateFlags & ~(kFrameForceUpdate | kFrameReduced));
   links.ResolvePendingDeath(*this);
   // 4-5
-  SetBit(stateFlags3, kFramePlainFloor, IsRestingOnStaticGround());
+  FrameSetBit(stateFlags3, kFramePlainFloor, IsRestingOnStaticGround());
   if (equipEffectCtrl) links.SyncEquipEffects(*this);
   // 6-7: super dash costs a point per interval; running dry disables it for a while.
   const bool superDash = links.IsSuperDashing(*this);
@@ -177,7 +177,7 @@ void ChrIns::Update(tl_float32 dt) {
     }
     if (af) pf->actionValue = af->physicsValue;
     if (stateFlags & kFrameRideBit) {
-      pf->slideByte = (FirstActionWord(*this) & kActRideGravity) ? 1 : ((pf->stateBits >> 2) & 1);
+      pf->slideByte = (FrameActionWord(*this) & kActRideGravity) ? 1 : ((pf->stateBits >> 2) & 1);
     } else if (Query151()) {
       pf->slideByte = 1;
     }
@@ -195,7 +195,7 @@ void ChrIns::Update(tl_float32 dt) {
   UpdateNavPosition();
   if (throwNode) links.StepThrowNode(*this, dt);
   // 17: the character's item lots go to the map item manager.
-  if (af && (af->lotWord & 0x02) && !(FirstActionWord(*this) & kActLotHeld)) {
+  if (af && (af->lotWord & 0x02) && !(FrameActionWord(*this) & kActLotHeld)) {
     links.HandOverItemLots(*this);
     eventFlags = static_cast<tl_uint8>(eventFlags & ~0x41);
   }
@@ -258,7 +258,7 @@ void ChrIns::UpdateAfterPhysics(tl_float32 dt) {
   }
   links.CtrlAfterPhysics(*this, dt);
   SyncModelTransform();
-  if (model) links.UpdateModelFrame(*this, dt, ReducedForm(*this));
+  if (model) links.UpdateModelFrame(*this, dt, FrameReducedForm(*this));
   links.BuildBoneMatrices(*this);
   links.RequestStateAttachments(*this);
   attachSys.UpdateSlots(dt, ChrAttachSys::MakeArg(*this));
@@ -270,7 +270,7 @@ void ChrIns::UpdateLight(tl_float32 dt, bool keepEffects) {
   frameDt = -1.0f;
   stateFlags = static_cast<tl_uint8>((stateFlags & ~kFrameForceUpdate) | kFrameReduced);
   if (!keepEffects) {
-    if (hp <= 0 && !ActionDeadFlag(*this)) links.KillNow(*this);
+    if (hp <= 0 && !FrameActionDeadFlag(*this)) links.KillNow(*this);
     links.ResolvePendingDeath(*this);
     if (specialEffect && specialEffect->GetHead()) UpdateSpecialEffects(dt);
   }
@@ -287,7 +287,7 @@ void ChrIns::UpdateSkipped(tl_float32 dt) {
     }
   }
   links.CtrlAdvanceAnimation(*this, kInitDt);
-  if (model) links.UpdateModelFrame(*this, dt, ReducedForm(*this));
+  if (model) links.UpdateModelFrame(*this, dt, FrameReducedForm(*this));
 }
 
 void ChrIns::ApplyEffectHpChange() {
@@ -355,17 +355,17 @@ void ChrIns::UpdateSpecialEffects(tl_float32 dt) {
         tl_uint32& second = entry->actionFlags->actionFlags[1];
         second = list->HasActiveState(47) ? (second | 0x02u) : (second & ~0x02u);
       }
-      SetBit(stateFlags4, 0x04, list->HasActiveState(95));
+      FrameSetBit(stateFlags4, 0x04, list->HasActiveState(95));
       const bool allegiance = list->HasActiveState(132);
       if (allegiance != ((stateFlags4 & 0x10) != 0)) GetChrUpdateLinks().NotifyAllegiance(*this, allegiance);
-      SetBit(stateFlags4, 0x10, allegiance);
+      FrameSetBit(stateFlags4, 0x10, allegiance);
     }
   }
-  if (list && IsPlayerIns()) SetBit(stateFlags4, 0x20, list->HasActiveState(134));
+  if (list && IsPlayerIns()) FrameSetBit(stateFlags4, 0x20, list->HasActiveState(134));
   // The special-effect step: the floor, then the timers; ended entries are swept.
   if (!list) return;
   list->UpdateApplicability(floorMaterial);
-  if (list->Update(dt, (FirstActionWord(*this) & (1u << 9)) != 0)) SweepSpecialEffects();
+  if (list->Update(dt, (FrameActionWord(*this) & (1u << 9)) != 0)) SweepSpecialEffects();
 }
 
 void ChrIns::UpdateFloor() {
