@@ -143,6 +143,8 @@ class HGDrawContext {
   // Binds the texture of a texture entity to an engine sampler slot (0..19); the same
   // handle again costs nothing; 0 unbinds.
   void SetTexture(tl_uint32 handle, tl_uint32 slot);
+  // The handle last bound to the slot (0 for none or a slot past the last).
+  tl_uint32 GetTextureHandle(tl_uint32 slot) const { return slot < kHGTextureSlots ? textureHandles_[slot] : 0; }
   void SetSamplerState(tl_uint32 slot, tl_uint32 state, tl_uint32 value);
   void SetRenderState(tl_uint32 state, tl_uint32 value);
   void GetViewportRect(HGViewportRect* out);

@@ -555,6 +555,10 @@ class IDirect3DDevice9 : public IUnknown9 {
   // The rectangle the scissor test keeps (used while render state 174 is on).
   virtual HRESULT SetScissorRect(const RECT* rect) = 0;
   virtual HRESULT GetScissorRect(RECT* rect) = 0;
+  // User clip plane `index` (0..5) as (a, b, c, d) in clip space: while bit `index` of
+  // render state 152 is on, what lies where a x + b y + c z + d w < 0 is clipped away.
+  virtual HRESULT SetClipPlane(DWORD index, const float* plane) = 0;
+  virtual HRESULT GetClipPlane(DWORD index, float* plane) = 0;
 
  protected:
   ~IDirect3DDevice9() {}

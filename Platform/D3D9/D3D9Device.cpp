@@ -1484,6 +1484,23 @@ HRESULT Device::GetScissorRect(RECT* rect) {
   return S_OK;
 }
 
+HRESULT Device::SetClipPlane(DWORD index, const float* plane) {
+  Guard g(this);
+  if (index >= 6 || !plane) return D3DERR_INVALIDCALL;
+  Log("SetClipPlane(%u,%g,%g,%g,%g)", static_cast<unsigned>(index), static_cast<double>(plane[0]),
+      static_cast<double>(plane[1]), static_cast<double>(plane[2]), static_cast<double>(plane[3]));
+  for (int i = 0; i < 4; ++i) clipPlanes_[index][i] = plane[i];
+  ++clipVersion_;
+  return S_OK;
+}
+
+HRESULT Device::GetClipPlane(DWORD index, float* plane) {
+  Guard g(this);
+  if (index >= 6 || !plane) return D3DERR_INVALIDCALL;
+  for (int i = 0; i < 4; ++i) plane[i] = clipPlanes_[index][i];
+  return S_OK;
+}
+
 namespace {
 
 // Level 0 of a 2D texture bound to a sampler, when it holds 32-bit colour pixels.

@@ -372,6 +372,8 @@ class Device final : public IDirect3DDevice9, public Counted {
   HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
   HRESULT SetScissorRect(const RECT* rect) override;
   HRESULT GetScissorRect(RECT* rect) override;
+  HRESULT SetClipPlane(DWORD index, const float* plane) override;
+  HRESULT GetClipPlane(DWORD index, float* plane) override;
 
   // Objects of the device register here (held against the device's end); default-pool
   // ones are counted for Reset.
@@ -479,6 +481,8 @@ class Device final : public IDirect3DDevice9, public Counted {
   std::bitset<kD3DRenderStateCount> renderDirty_;
   std::bitset<kSamplerSlots> samplerDirty_;
   bool scissorDirty_ = true;
+  float clipPlanes_[6][4] = {};
+  std::uint64_t clipVersion_ = 1;  // raised by every SetClipPlane
   std::uint64_t vertexConstantsVersion_ = 1;
   std::uint64_t pixelConstantsVersion_ = 1;
   std::unique_ptr<d3d9gl::Renderer> gl_;

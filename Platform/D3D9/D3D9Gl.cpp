@@ -340,7 +340,8 @@ struct Renderer::Program {
   const d3d9sh::Translation* psCode;
   GLint vsFloats = -1, psFloats = -1, pixelFix = -1, alphaFunc = -1, alphaRef = -1;
   GLint vsInts = -1, psInts = -1, vsBools = -1, psBools = -1;
-  std::uint64_t vsVersion = 0, psVersion = 0;
+  GLint clipPlanes = -1;
+  std::uint64_t vsVersion = 0, psVersion = 0, clipVersion = 0;
   float lastFix[2] = {0, 0};
   int lastAlphaFunc = -1;
   float lastAlphaRef = -1;
@@ -799,6 +800,7 @@ Renderer::Program* Renderer::ProgramFor(unsigned vs, unsigned ps, const d3d9sh::
   p->pixelFix = glGetUniformLocation(program, "gw_pixelFix");
   p->alphaFunc = glGetUniformLocation(program, "gw_alphaFunc");
   p->alphaRef = glGetUniformLocation(program, "gw_alphaRef");
+  p->clipPlanes = glGetUniformLocation(program, "gw_clipPlane");
   for (const d3d9sh::Translation* code : {&vsCode, &psCode}) {
     for (const d3d9sh::Sampler& s : code->samplers) {
       const GLint at = glGetUniformLocation(program, s.name.c_str());
@@ -942,6 +944,9 @@ void Renderer::ApplyStates() {
     glPointSize(std::max(1.0f, size));
     ++stateCalls_;
   }
+  if (changed({D3DRS_CLIPPLANEENABLE})) {
+    for (GLenum i = 0; i < 6; ++i) enable(GL_CLIP_DISTANCE0 + i, (rs[D3DRS_CLIPPLANEENABLE] >> i & 1u) != 0);
+  }
   if (changed({D3DRS_SCISSORTESTENABLE}) || (device_->scissorDirty_ && rs[D3DRS_SCISSORTESTENABLE])) {
     enable(GL_SCISSOR_TEST, rs[D3DRS_SCISSORTESTENABLE] != 0);
     const LONG* r = device_->scissor_;
@@ -1065,6 +1070,19 @@ void Renderer::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVertex
     glUniform1f(program->alphaRef, alphaRef);
     program->lastAlphaFunc = alphaFunc;
     program->lastAlphaRef = alphaRef;
+  }
+  // The user clip planes, in Direct3D's clip space (the vertex program's own output). A
+  // plane whose bit is off goes as (0, 0, 0, 1), which keeps everything in front of the
+  // eye, as some GL drivers clip by every distance a program writes.
+  const DWORD clipBits = rs[D3DRS_CLIPPLANEENABLE] & 0x3Fu;
+  const std::uint64_t clipKey = device_->clipVersion_ << 6 | clipBits;
+  if (program->clipPlanes >= 0 && program->clipVersion != clipKey) {
+    float planes[6][4];
+    for (int i = 0; i < 6; ++i) {
+      for (int k = 0; k < 4; ++k) planes[i][k] = (clipBits >> i & 1u) ? device_->clipPlanes_[i][k] : (k == 3 ? 1.0f : 0.0f);
+    }
+    glUniform4fv(program->clipPlanes, 6, &planes[0][0]);
+    program->clipVersion = clipKey;
   }
   // The constant registers the programs read, packed in their uniform arrays.
   auto constants = [&](const d3d9sh::Translation& code, GLint at, const float (*bank)[4], std::uint64_t version,

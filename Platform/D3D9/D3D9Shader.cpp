@@ -44,12 +44,15 @@ constexpr const char kVertexHead[] =
     "out vec4 gw_Color;\n"
     "out vec4 gw_SecondaryColor;\n"
     "out float gw_Fog;\n"
-    "uniform vec4 gw_pixelFix;\n";
+    "uniform vec4 gw_pixelFix;\n"
+    "uniform vec4 gw_clipPlane[6];\n"
+    "out float gl_ClipDistance[6];\n";
 // Direct3D's pixel centres sit on whole coordinates and its clip depth runs 0..w; rows
 // are kept top row first, so y is mirrored.
 constexpr const char kVertexTail[] =
     "void main()\n{\n"
     "\tgw_main();\n"
+    "\tfor (int i = 0; i < 6; ++i) gl_ClipDistance[i] = dot(gl_Position, gw_clipPlane[i]);\n"
     "\tgl_Position.xy += gw_pixelFix.xy * gl_Position.w;\n"
     "\tgl_Position.y = -gl_Position.y;\n"
     "\tgl_Position.z = gl_Position.z * 2.0 - gl_Position.w;\n"

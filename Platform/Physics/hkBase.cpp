@@ -212,3 +212,26 @@ hkMonitorStream& hkMonitorStream::getInstance() {
   thread_local hkMonitorStream stream;
   return stream;
 }
+
+// ---- 3x3 matrices
+
+hkReal hkMatrix3::getDeterminant() const {
+  const hkVector4& a = m_col[0];
+  const hkVector4& b = m_col[1];
+  const hkVector4& c = m_col[2];
+  return a.x * (b.y * c.z - b.z * c.y) - b.x * (a.y * c.z - a.z * c.y) + c.x * (a.y * b.z - a.z * b.y);
+}
+
+bool hkMatrix3::invert(hkMatrix3& out, hkReal epsilon) const {
+  const hkReal det = getDeterminant();
+  if (!(det > epsilon || det < -epsilon) || det == 0) return false;
+  const hkReal m[3][3] = {{get(0, 0), get(0, 1), get(0, 2)}, {get(1, 0), get(1, 1), get(1, 2)}, {get(2, 0), get(2, 1), get(2, 2)}};
+  hkReal r[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+      r[i][j] = (m[i1][j1] * m[i2][j2] - m[i1][j2] * m[i2][j1]) / det;
+    }
+  for (int c = 0; c < 3; ++c) out.m_col[c].set(r[0][c], r[1][c], r[2][c], 0);
+  return true;
+}

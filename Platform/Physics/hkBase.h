@@ -45,6 +45,22 @@ struct hkTransform {
   static const hkTransform& getIdentity();
 };
 
+// A 3x3 matrix of three columns (w unused).
+struct hkMatrix3 {
+  hkVector4 m_col[3]{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  hkReal get(int row, int col) const { return m_col[col](row); }
+  void setDiagonal(hkReal x, hkReal y, hkReal z) {
+    *this = hkMatrix3();
+    m_col[0].x = x, m_col[1].y = y, m_col[2].z = z;
+  }
+  void mul(hkReal s) {
+    for (hkVector4& c : m_col) c.set(c.x * s, c.y * s, c.z * s, 0);
+  }
+  hkReal getDeterminant() const;
+  // False (out untouched) when the determinant's magnitude is at most `epsilon`.
+  bool invert(hkMatrix3& out, hkReal epsilon = 0) const;
+};
+
 struct hkAabb {
   hkVector4 m_min;
   hkVector4 m_max;
@@ -181,6 +197,13 @@ class hkArray {
     return true;
   }
   void clear() { size_ = 0; }
+  // Grows (new entries take `fill`) or shrinks to n; false when the kit's memory has no room.
+  bool setSize(int n, const T& fill = T()) {
+    if (n > capacity_ && !reserve(n)) return false;
+    for (int i = size_; i < n; ++i) data_[i] = fill;
+    size_ = n < 0 ? 0 : n;
+    return true;
+  }
   void removeAt(int i) {
     for (int k = i; k + 1 < size_; ++k) data_[k] = data_[k + 1];
     --size_;

@@ -343,6 +343,50 @@ void hkpRigidBody::approxTransformAt(hkReal time, hkTransform& out) const {
   out = FromBt(btTransform(q, p));
 }
 
+void hkpRigidBody::setFriction(hkReal friction) {
+  friction_ = friction;
+  getBulletBody()->setFriction(friction);
+}
+
+void hkpRigidBody::getInertiaLocal(hkMatrix3& out) const {
+  if (hasInertia_) {
+    out = inertia_;
+    return;
+  }
+  btVector3 inertia(0, 0, 0);
+  if (shape_) shape_->getBulletShape()->calculateLocalInertia(mass_ > 0 ? mass_ : 1.0f, inertia);
+  out.setDiagonal(inertia.x(), inertia.y(), inertia.z());
+}
+
+void hkpRigidBody::setInertiaLocal(const hkMatrix3& inertia) {
+  inertia_ = inertia;
+  hasInertia_ = true;
+  if (motionType_ != hkpMotion::MOTION_FIXED && motionType_ != hkpMotion::MOTION_KEYFRAMED) {
+    btRigidBody* body = getBulletBody();
+    body->setMassProps(mass_ > 0 ? mass_ : 1.0f, btVector3(inertia.get(0, 0), inertia.get(1, 1), inertia.get(2, 2)));
+    body->updateInertiaTensor();
+  }
+}
+
+void hkpRigidBody::setInertiaInvLocal(const hkMatrix3& inverse) {
+  hkMatrix3 inertia;
+  if (inverse.invert(inertia)) setInertiaLocal(inertia);
+}
+
+void hkpRigidBody::applyLinearImpulse(const hkVector4& impulse) {
+  getBulletBody()->applyCentralImpulse(ToBt(impulse));
+}
+
+void hkpRigidBody::applyPointImpulse(const hkVector4& impulse, const hkVector4& point) {
+  btRigidBody* body = getBulletBody();
+  body->applyImpulse(ToBt(impulse), ToBt(point) - body->getCenterOfMassPosition());
+}
+
+hkVector4 hkpRigidBody::getPointVelocity(const hkVector4& point) const {
+  const btRigidBody* body = getBulletBody();
+  return FromBt(body->getVelocityInLocalPoint(ToBt(point) - body->getCenterOfMassPosition()));
+}
+
 btRigidBody* hkpRigidBody::getBulletBody() const { return static_cast<btRigidBody*>(getBulletObject()); }
 
 void hkpRigidBody::ApplyMotionType() {
@@ -357,7 +401,11 @@ void hkpRigidBody::ApplyMotionType() {
     body->setMassProps(0, inertia);
   } else {
     const btScalar mass = mass_ > 0 ? mass_ : 1.0f;
-    if (shape_) shape_->getBulletShape()->calculateLocalInertia(mass, inertia);
+    if (hasInertia_) {
+      inertia.setValue(inertia_.get(0, 0), inertia_.get(1, 1), inertia_.get(2, 2));
+    } else if (shape_) {
+      shape_->getBulletShape()->calculateLocalInertia(mass, inertia);
+    }
     body->setMassProps(mass, inertia);
   }
   body->setCollisionFlags(flags);
@@ -569,7 +617,7 @@ btTypedConstraint* MakeJoint(const hkpConstraintData* data, hkpRigidBody* a, hkp
       auto* c = MakeBullet<btConeTwistConstraint>(ba, bb, AxisFrame(d->m_pivotA, d->m_twistAxisA, d->m_planeAxisA),
                                                   AxisFrame(d->m_pivotB, d->m_twistAxisB, d->m_planeAxisB));
       const hkReal twist = 0.5f * (std::fabs(d->m_twistMinAngle) + std::fabs(d->m_twistMaxAngle));
-      c->setLimit(d->m_coneMaxAngle, d->m_coneMaxAngle, twist);
+      c->setLimit(d->m_coneMaxAngle, d->m_coneMaxAngle, twist, 1.0f, 0.3f * d->m_angularLimitsTauFactor);
       return c;
     }
     case hkpConstraintData::CONSTRAINT_TYPE_BREAKABLE: {
@@ -628,6 +676,51 @@ hkpConstraintInstance* hkpConstraintInstance::clone(hkpRigidBody* a, hkpRigidBod
   void* block = hkKitAllocate(sizeof(hkpConstraintInstance));
   if (!block) return nullptr;
   auto* c = new (block) hkpConstraintInstance(a, b, data_);
+  c->setName(name_);
+  return c;
+}
+
+hkpRagdollConstraintData* hkpRagdollConstraintData::copy() const {
+  void* block = hkKitAllocate(sizeof(hkpRagdollConstraintData));
+  if (!block) return nullptr;
+  auto* d = new (block) hkpRagdollConstraintData();
+  d->m_pivotA = m_pivotA, d->m_pivotB = m_pivotB;
+  d->m_twistAxisA = m_twistAxisA, d->m_twistAxisB = m_twistAxisB;
+  d->m_planeAxisA = m_planeAxisA, d->m_planeAxisB = m_planeAxisB;
+  d->m_coneMaxAngle = m_coneMaxAngle, d->m_twistMinAngle = m_twistMinAngle, d->m_twistMaxAngle = m_twistMaxAngle;
+  d->m_angularLimitsTauFactor = m_angularLimitsTauFactor;
+  return d;
+}
+
+bool hkpConstraintInstance::isBroken() const {
+  if (!data_ || data_->getType() != hkpConstraintData::CONSTRAINT_TYPE_BREAKABLE || bullet_.isEmpty()) return false;
+  return !bullet_[0]->isEnabled();
+}
+
+void hkpConstraintInstance::setBroken(bool broken) {
+  if (!data_ || data_->getType() != hkpConstraintData::CONSTRAINT_TYPE_BREAKABLE) return;
+  for (btTypedConstraint* c : bullet_) c->setEnabled(!broken);
+}
+
+void hkpConstraintInstance::updateFromData() {
+  if (!data_ || bullet_.isEmpty() || data_->getType() != hkpConstraintData::CONSTRAINT_TYPE_RAGDOLL) return;
+  const auto* d = static_cast<const hkpRagdollConstraintData*>(data_);
+  auto* c = static_cast<btConeTwistConstraint*>(bullet_[0]);
+  const hkReal twist = 0.5f * (std::fabs(d->m_twistMinAngle) + std::fabs(d->m_twistMaxAngle));
+  c->setLimit(d->m_coneMaxAngle, d->m_coneMaxAngle, twist, 1.0f, 0.3f * d->m_angularLimitsTauFactor);
+}
+
+hkpConstraintInstance* hkpConstraintInstance::cloneWithDataCopy(hkpRigidBody* a, hkpRigidBody* b) const {
+  if (!data_ || data_->getType() != hkpConstraintData::CONSTRAINT_TYPE_RAGDOLL) return clone(a, b);
+  hkpRagdollConstraintData* data = static_cast<const hkpRagdollConstraintData*>(data_)->copy();
+  if (!data) return nullptr;
+  void* block = hkKitAllocate(sizeof(hkpConstraintInstance));
+  if (!block) {
+    data->removeReference();
+    return nullptr;
+  }
+  auto* c = new (block) hkpConstraintInstance(a, b, data);
+  data->removeReference();
   c->setName(name_);
   return c;
 }

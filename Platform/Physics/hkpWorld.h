@@ -261,9 +261,27 @@ class hkpRigidBody : public hkpWorldObject {
   // step (interpolated between them, extrapolated beyond); its transform before any step.
   void approxTransformAt(hkReal time, hkTransform& out) const;
 
+  hkReal getFriction() const { return friction_; }
+  void setFriction(hkReal friction);
+  // The inertia tensor in the body's space: the shape's for the body's mass until one is
+  // set. Bullet simulates its diagonal; a keyframed or fixed body keeps it for when it
+  // moves again.
+  void getInertiaLocal(hkMatrix3& out) const;
+  void setInertiaLocal(const hkMatrix3& inertia);
+  // The inverse tensor; one that cannot be inverted back is ignored.
+  void setInertiaInvLocal(const hkMatrix3& inverse);
+  // Impulses change the velocities of a moving body only (a keyframed or fixed body has
+  // no inverse mass); the point is in world space.
+  void applyLinearImpulse(const hkVector4& impulse);
+  void applyPointImpulse(const hkVector4& impulse, const hkVector4& point);
+  // The velocity of the body's material at a world point.
+  hkVector4 getPointVelocity(const hkVector4& point) const;
+
  private:
   friend class hkpWorld;
   void ApplyMotionType();
+  hkMatrix3 inertia_;
+  bool hasInertia_ = false;
   hkpShape* shape_;
   hkpMotion::MotionType motionType_;
   hkReal mass_;
@@ -381,6 +399,14 @@ class hkpRagdollConstraintData : public hkpConstraintData {
   hkReal m_coneMaxAngle = 0.5f;
   hkReal m_twistMinAngle = -0.5f;
   hkReal m_twistMaxAngle = 0.5f;
+  // How firmly the twist, cone and plane limits act (0 soft .. 1 the full limit); Bullet's
+  // bias factor of the limits is 0.3 times this. A constraint in a world takes a change
+  // through hkpConstraintInstance::updateFromData.
+  hkReal m_angularLimitsTauFactor = 1.0f;
+  void setAngularLimitsTauFactor(hkReal tau) { m_angularLimitsTauFactor = tau; }
+  hkReal getAngularLimitsTauFactor() const { return m_angularLimitsTauFactor; }
+  // A copy in the kit's memory (null when it has no room).
+  hkpRagdollConstraintData* copy() const;
 };
 
 // Another constraint that comes apart when its impulse passes the threshold; holds a
@@ -433,6 +459,16 @@ class hkpConstraintInstance : public hkReferencedObject {
   btTypedConstraint* getBulletConstraint() const;
   // Whether the instance joins the two bodies.
   virtual bool joins(const hkpWorldObject* a, const hkpWorldObject* b) const;
+  // A breakable constraint in a world comes apart when its impulse passes its threshold
+  // (or when set broken); a broken one holds nothing until it is mended or leaves the
+  // world. Other constraints are never broken.
+  bool isBroken() const;
+  void setBroken(bool broken);
+  // Applies a change of the data's limits to the constraint in the world.
+  void updateFromData();
+  // An instance over other bodies with its own copy of the data (the data is shared
+  // when it cannot be copied: only ragdoll data copies); null without memory.
+  hkpConstraintInstance* cloneWithDataCopy(hkpRigidBody* a, hkpRigidBody* b) const;
   // An instance of the same data over other bodies (null when the kit's memory has no
   // room).
   virtual hkpConstraintInstance* clone(hkpRigidBody* a, hkpRigidBody* b) const;

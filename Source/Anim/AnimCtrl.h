@@ -133,6 +133,7 @@ class AnimCtrl {
   void SetGameSpeed(tl_float32 s) { gameSpeed_ = s; }
   void SetDebugPlaySpeed(tl_float32 s) { debugSpeed_ = s; }
   void SetMovingAnimation(bool moving) { moving_ = moving ? 1 : 0; }
+  bool IsMovingAnimation() const { return moving_ != 0; }
   void SetForcedFadeOut(bool forced) { forcedFadeOut_ = forced; }
   void SetSkipSpreadCount(tl_int32 n) { skipSpread_ = n; }
   void SetOwnerName(const tl_wchar* name) { ownerName_ = name; }

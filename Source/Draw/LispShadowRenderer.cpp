@@ -4,6 +4,7 @@
 
 #include "Math/Matrix.h"
 #include "Math/Projection.h"
+#include "Source/Draw/EzDraw.h"
 
 namespace NS_ZARN {
 
@@ -12,6 +13,25 @@ namespace {
 constexpr tl_float32 kFloatMax = 3.4028235e38f;
 
 ShadowGlobalSettings g_settings;
+
+// The debug colours of the three line groups (primary, then secondary): the slice's
+// frustum, the extruded volume and the fitted light-space box.
+const tl_float32 kDebugColours[3][2][4] = {
+    {{1.0f, 1.0f, 1.0f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f}},
+    {{1.0f, 1.0f, 0.0f, 1.0f}, {0.5f, 0.5f, 0.0f, 1.0f}},
+    {{1.0f, 0.0f, 0.0f, 1.0f}, {0.5f, 0.0f, 0.0f, 1.0f}},
+};
+
+// The 12 edges of a box whose eight corners are numbered by three bits (one per axis):
+// the corners joined are those that differ in one bit.
+void DrawBoxEdges(EzDraw* ez, const Vec4 (&c)[8], const tl_float32 (&colours)[2][4]) {
+  ez->GetState()->SetColors(colours[0], colours[1]);
+  for (int i = 0; i < 8; ++i) {
+    for (int bit = 1; bit < 8; bit <<= 1) {
+      if (!(i & bit)) ez->DrawLine(c[i], c[i | bit]);
+    }
+  }
+}
 
 Mtx44 Identity() {
   Mtx44 m;
@@ -287,6 +307,21 @@ void LispShadowRenderer::RunLispsm(const ShadowCameraView& camera, tl_float32 x,
   for (int i = 0; i < 3; ++i) {
     bounds[i] = second.min[i];
     bounds[i + 3] = second.max[i];
+  }
+  if (debugDraw && debugEzDraw) {
+    // In world space: the camera-relative points get the camera position back.
+    Vec4 frustum[8], volume[8], box[8];
+    for (int i = 0; i < 8; ++i) {
+      frustum[i] = Vec4{points[i].x + origin.x, points[i].y + origin.y, points[i].z + origin.z, 1.0f};
+      volume[i] = Vec4{points[i + 8].x + origin.x, points[i + 8].y + origin.y, points[i + 8].z + origin.z, 1.0f};
+      const Vec4 corner = {(i & 1) ? second.max[0] : second.min[0], (i & 2) ? second.max[1] : second.min[1],
+                           (i & 4) ? second.max[2] : second.min[2], 1.0f};
+      const Vec4 at = Transform(corner, frame);
+      box[i] = Vec4{at.x + origin.x, at.y + origin.y, at.z + origin.z, 1.0f};
+    }
+    DrawBoxEdges(debugEzDraw, frustum, kDebugColours[0]);
+    DrawBoxEdges(debugEzDraw, volume, kDebugColours[1]);
+    DrawBoxEdges(debugEzDraw, box, kDebugColours[2]);
   }
 
   Mtx44 perspective = Identity();

@@ -14,6 +14,8 @@
 
 namespace NS_ZARN {
 
+class EzDraw;
+
 // Twenty words: light, colour, six fitting values of the light-space projection, the
 // falloff and the shadow range; the last three words have no default.
 //   fit: range start, range length, pull-back scale, bias distance, exponent q (the
@@ -67,6 +69,8 @@ class ShadowRenderer {
   Mtx44 lightWorld;
   tl_float32 bounds[6] = {};  // light-space minimum x, y, z, maximum x, y, z
   tl_int32 debugDraw = 0;
+  // Where the debug lines go (none: no lines even with the switch on).
+  EzDraw* debugEzDraw = nullptr;
   // Of the last LiSPSM run, for checks: sinGamma, the up axis, whether the fit was the
   // identity (a degenerate slice).
   tl_float32 lastSinGamma = 0.0f;
@@ -82,6 +86,10 @@ class LispShadowRenderer : public ShadowRenderer {
 
   void SetSplitCount(tl_int32 count) { sliceCount = count; }
   void SetDebugDraw(tl_int32 value) { debugDraw = value; }
+  // The drawer of the debug lines: with the switch on, every slice computed draws three
+  // groups of 12 lines (its frustum, the frustum extruded towards the light, and the
+  // light-space box it was fitted into, back in world space), each in its own colours.
+  void SetDebugEzDraw(EzDraw* drawer) { debugEzDraw = drawer; }
   void GetSplitBoundaries(tl_float32 out[4]) const;
   void GetShadowTextureMatrix(Mtx44* out) const { *out = shadowTextureMatrix; }
   const Mtx44* GetLightWorldMatrix() const { return &lightWorld; }

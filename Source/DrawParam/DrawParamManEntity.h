@@ -10,10 +10,11 @@
 #pragma once
 
 #include "ApplicationLibrary/ViviDizorera/HGEntity.h"
+#include "Source/Draw/DrawParamBanks.h"
 
 namespace NS_ZARN {
 
-class DrawParamManEntity : public TLHG::HGEntity {
+class DrawParamManEntity : public TLHG::HGEntity, public DrawParamBankTable {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
@@ -40,7 +41,7 @@ class DrawParamManEntity : public TLHG::HGEntity {
   // The entry of that kind in the row's selected bank: 0 / null for a row above 11 or a
   // kind above 12.
   tl_uint32 GetBankEntityHandle(tl_uint32 row, tl_uint32 kind) const;
-  TLHG::HGEntity* GetBankEntity(tl_uint32 row, tl_uint32 kind) const;
+  TLHG::HGEntity* GetBankEntity(tl_uint32 row, tl_uint32 kind) const override;
   // Nothing for a row above 11 or a bank above 1.
   void SelectBank(tl_uint32 row, tl_uint32 bank);
   // Both words of the named bank's entry (selected or not) become 0; nothing outside the

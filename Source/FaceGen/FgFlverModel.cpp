@@ -12,7 +12,12 @@
 #include "Source/FaceGen/FgModel.h"
 #include "Source/Model/FlverImage.h"
 #include "Source/Model/Flver/ZarnFlverVertexBankEntity.h"
+#include "ClassLibrary/Core/Text/TLWideCString.h"
+#include "Source/Res/Tex/TexMan.h"
+#include "Source/Shader/MtdMan.h"
+#include "Source/Shader/MtdParam.h"
 #include "Source/Shader/ShaderMan.h"
+#include "Source/Shader/ZarnShaderSet.h"
 
 namespace NS_ZARN {
 
@@ -27,6 +32,18 @@ const tl_wchar* const kFaceSets[4][5] = {
     {u"FG_m_face_org_m_d", u"FG_face_m_s", u"FG_m_face_org_m_s", u"FG_m_face_m_n", u"FG_m_face_org_m_n"},
 };
 const tl_wchar* const kEyeSets[2][2] = {{u"FG_eye", u"FG_eye_s"}, {u"FG_eye_M", u"FG_eye_M_s"}};
+
+// The pass whose vertex declaration names a head primitive's vertex format.
+constexpr tl_uint32 kFormatPass = 8;
+
+bool ContainsText(const tl_wchar* text, const tl_wchar* part) {
+  if (!text) return false;
+  const tl_size n = TLWcslen(part);
+  for (; *text; ++text) {
+    if (TLWcsncmp(text, part, n) == 0) return true;
+  }
+  return false;
+}
 
 template <class T>
 T* NewArray(tl_uint32 n) {
@@ -148,10 +165,84 @@ void FgFlverModel::Load(const void* image, tl_size size, void* parseArgument) {
   TLDeallocate(copy);
 }
 
+FgFlverModel::~FgFlverModel() {
+  // The update entity holds the references of the bound entries and gives them back on
+  // the graphics thread; the entries are only forgotten here.
+  for (tl_uint32 k = 0; k < generatedCount_ && k < textures.count; ++k) {
+    if (!generatedEntries_[k]) continue;
+    MdlTexEntry& e = textures.entries[k];
+    if (!(e.flags & 1)) e.entity = nullptr;
+  }
+  TLDeallocate(generatedEntries_);
+  generatedEntries_ = nullptr;
+  generatedCount_ = 0;
+}
+
 void FgFlverModel::UseGeneratedFaceTexture() {
-  // The face texture entity exists only as a handle on this thread; the head model's
-  // texture entries take entity objects, which the graphics thread holds. The binding is
-  // left to the draw code that reads the owner's face texture entity.
+  if (!owner || !owner->GetFaceTextureEntity() || !textures.count) return;
+  // The entity behind the handle lives on the graphics thread; the capsules belong to
+  // this one. So the capsules go here and the entries wait for the update entity, which
+  // puts the texture entity in on the graphics thread when it is made.
+  TexMan* man = TexMan::GetInstance();
+  for (tl_uint32 k = 0; k < textures.count; ++k) {
+    MdlTexEntry& e = textures.entries[k];
+    if (e.type != 0 || !(e.flags & 1) || !e.capsule || !ContainsText(e.capsule->GetName(), u"face")) continue;
+    if (!generatedEntries_) {
+      generatedEntries_ = NewArray<tl_uint8>(textures.count);
+      if (!generatedEntries_) return;
+      generatedCount_ = textures.count;
+    }
+    if (man) man->UnholdTexture(e.capsule);
+    e.capsule = nullptr;
+    e.entity = nullptr;
+    e.flags &= static_cast<tl_uint16>(~1u);
+    generatedEntries_[k] = 1;
+  }
+}
+
+bool FgFlverModel::IsGeneratedFaceEntry(tl_uint32 entry) const {
+  return entry < generatedCount_ && generatedEntries_[entry] != 0;
+}
+
+tl_uint32 FgFlverModel::BindGeneratedFaceTexture(TLHG::HGEntity* faceTexture) {
+  if (!faceTexture) return 0;
+  tl_uint32 bound = 0;
+  for (tl_uint32 k = 0; k < generatedCount_ && k < textures.count; ++k) {
+    if (!generatedEntries_[k]) continue;
+    textures.SetTextureEntity(k, faceTexture);
+    ++bound;
+  }
+  return bound;
+}
+
+tl_uint32 FgFlverModel::FormatShaderSet(const MtdParam* param) {
+  if (!param) return 0;
+  tl_int32 mode = param->LightingType == 3 ? kMtdModeHemEnv : kMtdModeNormal;
+  const tl_int32 forced = MtdMan::ForceShaderChangeMode.load(std::memory_order_relaxed);
+  if (forced >= 0 && forced < MtdParam::kModes) mode = forced;
+  return param->ShaderSetTable[mode][0][0][0];
+}
+
+void FgFlverModel::DetectVertexFormats(TLHG::HGSystem* system) {
+  const FgFlverModelInfo* info = FgFlverModelInfo::Get();
+  if (!info || !system) return;
+  const ShaderMan* shaders = ShaderMan::GetInstance();
+  for (tl_uint32 i = 0; i < primitives.count && i < info->count; ++i) {
+    if (FgFlverModelInfo::GetMode(i) == 2) continue;
+    tl_int32 format = 0;
+    const tl_int32 material = primitives.records[i].material;
+    const MtdParam* param =
+        material >= 0 && static_cast<tl_uint32>(material) < materials.count ? materials.entries[material].param : nullptr;
+    if (const tl_uint32 handle = FormatShaderSet(param)) {
+      TLHG::HGEntity* entity = system->GetEntityManager()->FindLiveEntity(handle);
+      if (ZarnShaderSetEntity* set = dynamic_cast<ZarnShaderSetEntity*>(entity)) {
+        set->SetMultiStreamEdge(0);
+        const tl_uint32 declaration = set->GetVertexDeclaration(kFormatPass);
+        if (declaration && shaders) format = static_cast<tl_int32>(shaders->FindVertexDeclaration(declaration));
+      }
+    }
+    FgFlverModelInfo::SetFormatIndex(i, format);
+  }
 }
 
 const tl_wchar* FgFlverModel::FaceTextureName(tl_int32 mode, tl_int16 type, tl_uint8 t, tl_uint8 v) {
@@ -184,6 +275,7 @@ void FgFlverModel::SelectFaceTextures(tl_uint8 t, tl_uint8 v) {
     const tl_uint32 first = materials.entries[material].firstTexture;
     const tl_uint32 n = materials.GetTextureCount(material);
     for (tl_uint32 k = first; k < first + n && k < textures.count; ++k) {
+      if (IsGeneratedFaceEntry(k)) continue;  // the generated face texture stays
       if (const tl_wchar* name = FaceTextureName(m, textures.entries[k].type, t, v)) ReplaceTexture(k, name);
     }
   }

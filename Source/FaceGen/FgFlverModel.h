@@ -12,12 +12,14 @@
 #include "Source/Model/Flver/FlverModel.h"
 
 namespace TLHG {
+class HGEntity;
 class HGSystem;
 }
 
 namespace NS_ZARN {
 
 class FgModel;
+class MtdParam;
 struct StreamLayout;
 
 class FgFlverModelInfo {
@@ -62,14 +64,28 @@ class FgFlverModel : public FlverModel {
  public:
   FgFlverModel(const void* image, tl_size size);
   FgFlverModel(const void* image, tl_size size, FgModel* owner);
-  ~FgFlverModel() override {}
+  // Entries bound to the generated face texture are left without releasing: the update
+  // entity that bound them gives the references back on the graphics thread.
+  ~FgFlverModel() override;
 
   // Copies the image, checks it (a damaged or unsupported file leaves the model empty
   // with a trace) and parses the copy.
   void Load(const void* image, tl_size size, void* parseArgument) override;
-  // Each type-0 texture held by a name containing "face" takes the owner's face texture
-  // entity; nothing without an owner.
+  // Main thread: each type-0 texture entry holding a texture capsule whose name contains
+  // "face" is given over to the owner's generated face texture: the capsule is let go
+  // here and the entry waits, empty, for BindGeneratedFaceTexture. Nothing without an
+  // owner or while the owner has no face texture entity.
   void UseGeneratedFaceTexture();
+  // Graphics thread (the owner's update entity, when it is made): the waiting entries
+  // take the face texture entity, one reference each. Answers the number bound; the
+  // caller gives those references back on the graphics thread (ReleaseGeneratedFaceTexture).
+  tl_uint32 BindGeneratedFaceTexture(TLHG::HGEntity* faceTexture);
+  // Whether the entry is given over to the generated face texture (texture selection
+  // leaves it alone).
+  bool IsGeneratedFaceEntry(tl_uint32 entry) const;
+  // Graphics thread, on the head model's information model: sets each generated
+  // primitive's vertex format slot from the shader set its material draws with.
+  void DetectVertexFormats(TLHG::HGSystem* system);
   // Replaces the face (mode 0) and eye (mode 1) textures by the sets of the flags; nothing
   // when both equal the ones last applied.
   void SelectFaceTextures(tl_uint8 textureSet, tl_uint8 variant);
@@ -84,6 +100,11 @@ class FgFlverModel : public FlverModel {
   // that do not fit the stride write nothing.
   static void WriteVertexData(tl_uint8* bytes, tl_uint32 stride, tl_uint32 vertexCount, const StreamLayout& layout,
                               const tl_int32* mapping, tl_uint32 mappingLength, const FgGeneratedOutput& output);
+  // The shader-set handle a head material draws with, for the vertex format: the entry of
+  // the material's table for its lighting mode (HemEnv for lighting type 3, else Normal;
+  // the material manager's shader-mode override when it names one of the five table
+  // modes), no point lights, variant 0, form 0. 0 without parameters.
+  static tl_uint32 FormatShaderSet(const MtdParam* param);
 
   FgModel* owner = nullptr;
   tl_uint8 variantFlag = 1;
@@ -92,6 +113,12 @@ class FgFlverModel : public FlverModel {
  protected:
   // The replacement of one texture entry by name.
   virtual void ReplaceTexture(tl_uint32 entry, const tl_wchar* name) { textures.ReplaceTextureByName(entry, name); }
+
+ private:
+  // One byte per texture entry: 1 while the entry is given over to the generated face
+  // texture (written on the main thread before the update entity exists).
+  tl_uint8* generatedEntries_ = nullptr;
+  tl_uint32 generatedCount_ = 0;
 };
 
 }  // namespace NS_ZARN

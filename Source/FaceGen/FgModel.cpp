@@ -190,15 +190,31 @@ bool FgModelUpdateEntity::ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandRead
   return HGEntity::ExecuteGameCommand(code, reader);
 }
 
+FgModelUpdateEntity::FgModelUpdateEntity(TLHG::HGSystem* system, tl_uint32 handle, FgModel* model)
+    : HGEntity(system, handle), model_(model) {
+  // The face texture's create command was recorded before this entity's (the texture job
+  // is made first), so the entity exists when the model has one.
+  if (!system || !model || !model->headModel || !model->GetFaceTextureEntity()) return;
+  TLHG::HGEntity* texture = system->GetEntityManager()->FindLiveEntity(model->GetFaceTextureEntity());
+  if (!texture) return;
+  faceTextureReferences_ = model->headModel->BindGeneratedFaceTexture(texture);
+  if (faceTextureReferences_) faceTexture_ = texture;
+}
+
+FgModelUpdateEntity::~FgModelUpdateEntity() {
+  // The head model is gone by now (the model is deleted before this entity's release
+  // runs); its bound entries' references are given back here, on the graphics thread.
+  for (; faceTextureReferences_; --faceTextureReferences_) faceTexture_->Release();
+  faceTexture_ = nullptr;
+}
+
 TLHG::HGEntity* FgModelUpdateEntitySeed::CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) {
   return MakeEntity<FgModelUpdateEntity>(system, handle, model);
 }
 
 FgFlverInfoGenEntity::FgFlverInfoGenEntity(TLHG::HGSystem* system, tl_uint32 handle, FgFlverModel* model)
     : HGEntity(system, handle) {
-  // The vertex format slots of the information stay at 0: the shader-set entities that
-  // would name them are not made by this module.
-  (void)model;
+  if (model) model->DetectVertexFormats(system);
 }
 
 FgFlverInfoGenEntity::~FgFlverInfoGenEntity() { FgFlverModelInfo::Destroy(); }

@@ -62,13 +62,19 @@ class FgModelUpdateEntity : public TLHG::HGEntity {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
-  FgModelUpdateEntity(TLHG::HGSystem* system, tl_uint32 handle, FgModel* model) : HGEntity(system, handle), model_(model) {}
+  // Puts the model's face texture entity into the head model's entries given over to it
+  // (the entity holds those references).
+  FgModelUpdateEntity(TLHG::HGSystem* system, tl_uint32 handle, FgModel* model);
+  // Gives back the face texture references the head model's entries held.
+  ~FgModelUpdateEntity() override;
   // 0x806C, 0x806D: handled whether or not anything was done; others are not handled.
   bool ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) override;
   FgModel* GetModel() const { return model_; }
 
  private:
   FgModel* model_;
+  TLHG::HGEntity* faceTexture_ = nullptr;
+  tl_uint32 faceTextureReferences_ = 0;
 };
 
 class FgModelUpdateEntitySeed : public TLHG::HGEntitySeed {
@@ -84,6 +90,8 @@ class FgFlverInfoGenEntity : public TLHG::HGEntity {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
+  // With a model, completes the head-model information: each generated primitive's
+  // vertex format slot (FgFlverModel::DetectVertexFormats).
   FgFlverInfoGenEntity(TLHG::HGSystem* system, tl_uint32 handle, FgFlverModel* model);
   // Deletes the head-model information.
   ~FgFlverInfoGenEntity() override;

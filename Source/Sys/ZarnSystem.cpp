@@ -36,7 +36,9 @@
 #include "Source/Sys/ZarnLoggerManImp.h"
 #include "Source/Sys/ZarnTitle.h"
 #include "Source/Sys/ZarnWindow.h"
+#include "Source/Game/Field/MapItemMan.h"
 #include "Source/Task/GameFlowLinks.h"
+#include "Source/Task/MapItemHooks.h"
 #include "Source/Task/SysStep.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
@@ -70,6 +72,17 @@ namespace NS_ZARN {
 namespace {
 
 ZarnSystem* g_system = nullptr;
+
+const MapItemHooks kMapItemHooks = {
+    [] { MapItemManImpl::Create(); },
+    [] { MapItemManImpl::Destroy(); },
+    [] {
+      if (MapItemManImpl* items = MapItemManImpl::GetInstance()) items->Update();
+    },
+    [] {
+      if (MapItemManImpl* items = MapItemManImpl::GetInstance()) items->DestroyAll();
+    },
+};
 TLHG::HGSystemWindow* g_window = nullptr;  // the graphics system's window
 tl_uint8 g_steamAvailable = 0;
 tl_uint8 g_quitFlag = 0;
@@ -332,6 +345,8 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
     GameMan::SetLinks(&GameManGate());
     GameMan::Create();
   }
+  // The map item manager comes and goes with the world managers of the game flow.
+  SetMapItemHooks(&kMapItemHooks);
   // 26: the save/load manager.
 }
 
@@ -498,6 +513,8 @@ void ZarnSystem::DeleteForTesting() {
   TLDelete(g_system);
   g_system = nullptr;
   HgManImp::Delete();
+  MapItemManImpl::Destroy();
+  SetMapItemHooks(nullptr);
   GameMan::Destroy();
   GameMan::SetLinks(nullptr);
   DestroyMenuManagers();

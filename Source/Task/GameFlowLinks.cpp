@@ -6,6 +6,7 @@
 #include "Source/Input/PadMan.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Task/DamageManHooks.h"
+#include "Source/Task/MapItemHooks.h"
 #include "Source/Task/EndingStep.h"
 #include "Source/Task/LoadGameStep.h"
 #include "Source/Task/NewGameStep.h"
@@ -143,11 +144,14 @@ void GameFlowLinks::ReleaseFaceData() {
 GameFlowLinks& FlowLinks() { return g_links ? *g_links : g_offlineLinks; }
 
 void GameFlowLinks::CreateWorldManagers() {
+  // The map item manager first, then the others that exist so far.
+  if (const MapItemHooks* items = GetMapItemHooks()) items->create();
   if (const DamageManHooks* hooks = GetDamageManHooks()) hooks->create();
 }
 
 void GameFlowLinks::DestroyWorldManagers() {
   if (const DamageManHooks* hooks = GetDamageManHooks()) hooks->destroy();
+  if (const MapItemHooks* items = GetMapItemHooks()) items->destroy();
 }
 
 }  // namespace NS_ZARN

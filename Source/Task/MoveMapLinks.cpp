@@ -5,6 +5,7 @@
 #include "ClassLibrary/Core/System/TLTimer.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Task/DamageManHooks.h"
+#include "Source/Task/MapItemHooks.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Input/DbgPads.h"
 #include "Source/Input/PadMan.h"
@@ -64,6 +65,14 @@ bool MoveMapLinks::IsPadBit(tl_int32 word, tl_int32 bit) {
 MoveMapLinks* movemap_detail::g_linksInUse = &g_absentWorldLinks;
 
 void SetMoveMapLinks(MoveMapLinks* links) { movemap_detail::g_linksInUse = links ? links : &g_absentWorldLinks; }
+
+void MoveMapLinks::ReleaseMapItemLists() {
+  if (const MapItemHooks* hooks = GetMapItemHooks()) hooks->releaseLists();
+}
+
+void MoveMapLinks::UpdateMapItems() {
+  if (const MapItemHooks* hooks = GetMapItemHooks()) hooks->update();
+}
 
 void MoveMapLinks::UpdateDamage(tl_float32 dt) {
   if (const DamageManHooks* hooks = GetDamageManHooks()) hooks->update(dt);

@@ -126,8 +126,9 @@ class MoveMapLinks {
   virtual void UpdateBackgroundReading(FieldArea*, ChrIns*) {}
 
   // ---- world managers
-  virtual void ReleaseMapItemLists() {}
-  virtual void UpdateMapItems() {}
+  // The map item manager's, through its hooks (nothing without them).
+  virtual void ReleaseMapItemLists();
+  virtual void UpdateMapItems();
   virtual void StepNavigation() {}
   virtual void StepWorldObjects(tl_int32) {}
   virtual bool IsWorldObjectEndRequested() { return false; }

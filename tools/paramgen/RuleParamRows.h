@@ -118,7 +118,8 @@ inline const RuleParamType& EquipParamAccessoryType() {
 inline const RuleParamType& EquipParamGoodsType() {
   static const RuleParamType t = {
       "EquipParamGoods", "EQUIP_PARAM_GOODS_ST", 1, 72,
-      {{0, "s32", "refId", -1},          {4, "s32", "useEffectBase", 0},   {16, "s32", "sortId", 0},          {54, "s16", "maxCount", 0},
+      {{0, "s32", "refId", -1},          {4, "s32", "useEffectBase", 0},   {8, "f32", "weight", 0},
+       {16, "s32", "sortId", 0},         {54, "s16", "maxCount", 0},
        {56, "u8", "requiredHumanity", 0}, {58, "u8", "goodsType", 0},       {59, "u8", "refType", 0},
        {62, "u8", "armourRestriction", 0}, {63, "u8", "talkBlocked", 0},    {64, "u8", "useKind", 0},
        {66, "u8", "chrKindMask", 0},     {68, "u8", "useFlags", 0},        {69, "u8", "flags", 0},
@@ -272,6 +273,40 @@ inline std::string RuleParamDescription(const RuleParamType& type) {
   }
   pad(type.rowSize);
   return text + "end\n";
+}
+
+// The item lot rows (entries 0-7 of each array); the lottery reads tables of data version
+// 2 or later, so version 1 makes the table it refuses.
+inline const RuleParamType& ItemLotParamType(std::uint16_t version = 2) {
+  static const std::vector<RuleField> fields = [] {
+    std::vector<RuleField> f;
+    static const char* const kNames[][8] = {
+        {"itemId0", "itemId1", "itemId2", "itemId3", "itemId4", "itemId5", "itemId6", "itemId7"},
+        {"category0", "category1", "category2", "category3", "category4", "category5", "category6", "category7"},
+        {"baseChance0", "baseChance1", "baseChance2", "baseChance3", "baseChance4", "baseChance5", "baseChance6",
+         "baseChance7"},
+        {"fullChance0", "fullChance1", "fullChance2", "fullChance3", "fullChance4", "fullChance5", "fullChance6",
+         "fullChance7"},
+        {"takenFlag0", "takenFlag1", "takenFlag2", "takenFlag3", "takenFlag4", "takenFlag5", "takenFlag6",
+         "takenFlag7"},
+        {"count0", "count1", "count2", "count3", "count4", "count5", "count6", "count7"}};
+    for (std::uint32_t n = 0; n < 8; ++n) f.push_back({0x00 + 4 * n, "s32", kNames[0][n], -1});
+    for (std::uint32_t n = 0; n < 8; ++n) f.push_back({0x20 + 4 * n, "s32", kNames[1][n], -1});
+    for (std::uint32_t n = 0; n < 8; ++n) f.push_back({0x40 + 2 * n, "u16", kNames[2][n], 0});
+    for (std::uint32_t n = 0; n < 8; ++n) f.push_back({0x50 + 2 * n, "u16", kNames[3][n], 0});
+    for (std::uint32_t n = 0; n < 8; ++n) f.push_back({0x60 + 4 * n, "s32", kNames[4][n], 0});
+    f.push_back({0x80, "s32", "defaultTakenFlag", -1});
+    f.push_back({0x84, "s32", "counterFlag", -1});
+    f.push_back({0x88, "u8", "counterMax", 0});
+    f.push_back({0x89, "u8", "rarity", 0});
+    for (std::uint32_t n = 0; n < 8; ++n) f.push_back({0x8A + n, "u8", kNames[5][n], 0});
+    f.push_back({0x92, "u8", "noDiscoveryBits", 0});
+    f.push_back({0x93, "u8", "resetsCounterBits", 0});
+    return f;
+  }();
+  static const RuleParamType v2 = {"ItemLotParam", "ITEMLOT_PARAM_ST", 2, 0x94, fields};
+  static const RuleParamType v1 = {"ItemLotParam", "ITEMLOT_PARAM_ST", 1, 0x94, fields};
+  return version >= 2 ? v2 : v1;
 }
 
 inline const std::vector<const RuleParamType*>& RuleParamTypes() {

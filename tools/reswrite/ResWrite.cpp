@@ -11,10 +11,17 @@
 //     grouppart <name> <type> <id> <group word 0> <light id> <fog id> <scattering id>
 //     chrpart <name> <kind 2|7> <model index> <id> <x> <y> <z> <npc param id> <talk id>
 //             <chara-init id> <collision part index>
+//     hitpart <name> <model index> <id> <x> <y> <z> <rx> <ry> <rz> <draw group word 0>
+//             <display group word 0> <nvm group word 0> <hit_filter_id> <disable_start>
+//             <light-map spot index>       (a collision part, type 5)
+//     connecthit <name> <collision index> <area> <block> <third> <fourth> <draw group word 0>
+//                <display group word 0>    (a connect-collision part, type 11; -1 any)
+//     lightspot <name> <id>                (an environment light-map spot, event type 11)
 //     generator <name> <id> <max> <type> <limit> <min gen> <max gen> <min interval>
 //               <max interval> <initial> <4 points> [<spawn part index> ...]
 //   reswrite msp <out> <version> <payload bytes> [<offset> ...]
-//   reswrite hkxpwv <out> <description>  lines: counts <count1> <count2>; rigid <value> <code> <kind>
+//   reswrite hkxpwv <out> <description>  lines: counts <count1> <count2>; rigid <value> <code> <kind>;
+//                                        breakable (bit 0 of the flags word)
 //   reswrite rumble <out> <description>  lines: record <curve 1 key times, comma-separated or ->
 //                                                <curve 2 key times or ->
 // "#" starts a comment line.
@@ -118,6 +125,25 @@ int main(int argc, char** argv) {
           data.collisionIndex = std::stoi(w[11]);
           desc.parts.push_back(
               reswrite::MsbCharacterPart(w[1], std::stoi(w[2]), std::stoi(w[3]), std::stoi(w[4]), at, rot, data));
+        } else if (w[0] == "hitpart" && w.size() >= 16) {
+          const float at[3] = {std::stof(w[4]), std::stof(w[5]), std::stof(w[6])};
+          const float rot[3] = {std::stof(w[7]), std::stof(w[8]), std::stof(w[9])};
+          reswrite::MsbCollisionData data;
+          data.nvmGroups[0] = static_cast<std::uint32_t>(std::stoul(w[12], nullptr, 0));
+          data.hitFilterId = static_cast<std::uint8_t>(std::stoi(w[13]));
+          data.disableStart = static_cast<std::uint8_t>(std::stoi(w[14]));
+          data.lightSpotIndex = static_cast<std::int16_t>(std::stoi(w[15]));
+          desc.parts.push_back(reswrite::MsbCollisionPart(
+              w[1], std::stoi(w[2]), std::stoi(w[3]), at, rot, static_cast<std::uint32_t>(std::stoul(w[10], nullptr, 0)),
+              static_cast<std::uint32_t>(std::stoul(w[11], nullptr, 0)), data));
+        } else if (w[0] == "connecthit" && w.size() >= 9) {
+          const std::int8_t bytes4[4] = {static_cast<std::int8_t>(std::stoi(w[3])), static_cast<std::int8_t>(std::stoi(w[4])),
+                                         static_cast<std::int8_t>(std::stoi(w[5])), static_cast<std::int8_t>(std::stoi(w[6]))};
+          desc.parts.push_back(reswrite::MsbConnectCollision(w[1], std::stoi(w[2]), bytes4,
+                                                             static_cast<std::uint32_t>(std::stoul(w[7], nullptr, 0)),
+                                                             static_cast<std::uint32_t>(std::stoul(w[8], nullptr, 0))));
+        } else if (w[0] == "lightspot" && w.size() >= 3) {
+          desc.events.push_back(reswrite::MsbLightMapSpot(w[1], std::stoi(w[2])));
         } else if (w[0] == "generator" && w.size() >= 15) {
           reswrite::MsbGeneratorData g;
           g.maxNum = static_cast<std::uint8_t>(std::stoi(w[3]));
@@ -148,9 +174,12 @@ int main(int argc, char** argv) {
       bytes = reswrite::WriteMsb(desc);
     } else if (kind == "hkxpwv") {
       std::uint16_t c1 = 0, c2 = 0;
+      bool breakable = false;
       std::vector<reswrite::HkxPwvRigid> rigids;
       for (const auto& w : lines) {
-        if (w[0] == "counts" && w.size() >= 3) {
+        if (w[0] == "breakable") {
+          breakable = true;
+        } else if (w[0] == "counts" && w.size() >= 3) {
           c1 = static_cast<std::uint16_t>(std::stoi(w[1]));
           c2 = static_cast<std::uint16_t>(std::stoi(w[2]));
         } else if (w[0] == "rigid" && w.size() >= 4) {
@@ -160,7 +189,7 @@ int main(int argc, char** argv) {
           return Fail("unknown or short line: " + w[0]);
         }
       }
-      bytes = reswrite::WriteHkxPwv(c1, c2, rigids);
+      bytes = reswrite::WriteHkxPwv(c1, c2, rigids, breakable);
     } else if (kind == "rumble") {
       std::vector<reswrite::RumbleRecord> records;
       for (const auto& w : lines) {

@@ -307,6 +307,70 @@ MsbEntryDesc MsbCharacterPart(const std::string& name, std::int32_t kind, std::i
   return e;
 }
 
+std::string MsbCollisionPartData(const MsbCollisionData& d) {
+  std::string s(0x40, '\0');
+  s[0] = static_cast<char>(d.hitFilterId);
+  s[1] = static_cast<char>(d.soundSpaceType);
+  Put16(s, 2, static_cast<std::uint16_t>(d.lightSpotIndex));
+  PutF(s, 4, d.reflectPlaneHeight);
+  for (int i = 0; i < 4; ++i) Put32(s, 8 + 4 * static_cast<std::size_t>(i), d.nvmGroups[i]);
+  for (int i = 0; i < 3; ++i) Put32(s, 0x18 + 4 * static_cast<std::size_t>(i), static_cast<std::uint32_t>(d.vagrantIds[i]));
+  Put16(s, 0x24, static_cast<std::uint16_t>(d.mapNameId));
+  s[0x26] = static_cast<char>(d.disableStart);
+  s[0x27] = static_cast<char>(d.flag);
+  Put32(s, 0x28, static_cast<std::uint32_t>(d.disableBonfireId));
+  Put32(s, 0x2C, static_cast<std::uint32_t>(d.playRegionId));
+  Put16(s, 0x30, static_cast<std::uint16_t>(d.lockCamIds[0]));
+  Put16(s, 0x32, static_cast<std::uint16_t>(d.lockCamIds[1]));
+  return s;
+}
+
+MsbEntryDesc MsbCollisionPart(const std::string& name, std::int32_t modelIndex, std::int32_t entityId,
+                              const float (&position)[3], const float (&rotation)[3], std::uint32_t drawGroup0,
+                              std::uint32_t dispGroup0, const MsbCollisionData& data) {
+  MsbEntryDesc e;
+  e.name = name;
+  e.type = 5;
+  e.modelIndex = modelIndex;
+  e.id = entityId;
+  for (int i = 0; i < 3; ++i) {
+    e.position[i] = position[i];
+    e.rotation[i] = rotation[i];
+  }
+  e.groups[0] = drawGroup0;
+  e.displayGroups[0] = dispGroup0;
+  e.typeData = MsbCollisionPartData(data);
+  return e;
+}
+
+std::string MsbConnectCollisionData(std::int32_t collisionIndex, const std::int8_t (&mapBytes)[4]) {
+  std::string s(0x10, '\0');
+  Put32(s, 0, static_cast<std::uint32_t>(collisionIndex));
+  for (int i = 0; i < 4; ++i) s[4 + static_cast<std::size_t>(i)] = static_cast<char>(mapBytes[i]);
+  return s;
+}
+
+MsbEntryDesc MsbConnectCollision(const std::string& name, std::int32_t collisionIndex, const std::int8_t (&mapBytes)[4],
+                                 std::uint32_t drawGroup0, std::uint32_t dispGroup0) {
+  MsbEntryDesc e;
+  e.name = name;
+  e.type = 11;
+  e.groups[0] = drawGroup0;
+  e.displayGroups[0] = dispGroup0;
+  e.typeData = MsbConnectCollisionData(collisionIndex, mapBytes);
+  return e;
+}
+
+MsbEntryDesc MsbLightMapSpot(const std::string& name, std::int32_t id) {
+  MsbEntryDesc e;
+  e.name = name;
+  e.type = 11;
+  e.id = id;
+  e.partIndex = -1;
+  e.pointIndex = -1;
+  return e;
+}
+
 std::string MsbGeneratorParams(const MsbGeneratorData& d) {
   std::string s(64 + 4 * 32, '\0');
   s[0] = static_cast<char>(d.maxNum);
@@ -334,11 +398,13 @@ std::string WriteMsp(std::uint32_t version, const std::vector<std::uint32_t>& of
   return s + payload;
 }
 
-std::string WriteHkxPwv(std::uint16_t count1, std::uint16_t count2, const std::vector<HkxPwvRigid>& rigids) {
+std::string WriteHkxPwv(std::uint16_t count1, std::uint16_t count2, const std::vector<HkxPwvRigid>& rigids,
+                        bool breakable, std::int32_t declaredCount) {
   std::string s(32, '\0');
   Put16(s, 6, count1);
   Put16(s, 8, count2);
-  Put16(s, 10, static_cast<std::uint16_t>(rigids.size()));
+  Put16(s, 10, static_cast<std::uint16_t>(declaredCount >= 0 ? declaredCount : static_cast<std::int32_t>(rigids.size())));
+  Put16(s, 12, breakable ? 1 : 0);
   s.resize(32 + 4u * count1 + 8u * count2, '\0');
   for (const HkxPwvRigid& r : rigids) {
     const std::size_t at = s.size();

@@ -130,6 +130,41 @@ struct MsbGeneratorData {
 std::string MsbGeneratorParams(const MsbGeneratorData& data);
 MsbEntryDesc MsbGenerator(const std::string& name, std::int32_t entityId, const MsbGeneratorData& data);
 
+// Collision parts (part type 5): type data of 0x40 bytes: 0x00 hit_filter_id (u8), 0x01
+// sound_space_type (u8), 0x02 EvnLightMapSpot_Idx (s16), 0x04 reflect_plane_height
+// (float), 0x08 four nvm_group words, 0x18 three item-vagrant entity ids, 0x24
+// mapname_id (s16), 0x26 disable_start (u8), 0x27 a further flag (u8), 0x28
+// disable_bonfire_event_entity_id, 0x2C play_region_id, 0x30 two lock_cam_id (s16).
+struct MsbCollisionData {
+  std::uint8_t hitFilterId = 0;
+  std::uint8_t soundSpaceType = 0;
+  std::int16_t lightSpotIndex = -1;
+  float reflectPlaneHeight = 0.0f;
+  std::uint32_t nvmGroups[4] = {0, 0, 0, 0};
+  std::int32_t vagrantIds[3] = {-1, -1, -1};
+  std::int16_t mapNameId = -1;
+  std::uint8_t disableStart = 0;
+  std::uint8_t flag = 0;
+  std::int32_t disableBonfireId = -1;
+  std::int32_t playRegionId = -1;
+  std::int16_t lockCamIds[2] = {-1, -1};
+};
+std::string MsbCollisionPartData(const MsbCollisionData& data);
+// A collision part with its model index, entity id, place, rotation (degrees), draw and
+// display group words and collision data.
+MsbEntryDesc MsbCollisionPart(const std::string& name, std::int32_t modelIndex, std::int32_t entityId,
+                              const float (&position)[3], const float (&rotation)[3], std::uint32_t drawGroup0,
+                              std::uint32_t dispGroup0, const MsbCollisionData& data);
+// Connect-collision parts (part type 11): type data of 0x10 bytes: 0x00 the index of the
+// collision part they name (among the collision parts), 0x04..0x07 four signed map-id
+// bytes (area, block, third, fourth; negative matches any); their own draw and display
+// group words.
+std::string MsbConnectCollisionData(std::int32_t collisionIndex, const std::int8_t (&mapBytes)[4]);
+MsbEntryDesc MsbConnectCollision(const std::string& name, std::int32_t collisionIndex, const std::int8_t (&mapBytes)[4],
+                                 std::uint32_t drawGroup0, std::uint32_t dispGroup0);
+// An environment light-map spot (event type 11) with its id.
+MsbEntryDesc MsbLightMapSpot(const std::string& name, std::int32_t id);
+
 // ---- relocatable data blocks ----
 // A header of 96 bytes: 0 "MSP\0", 4 version, 8..88 eleven offset words (the given
 // ones, 0 for the rest), then the payload.
@@ -141,9 +176,12 @@ struct HkxPwvRigid {
   std::int16_t code = -1;
   std::uint8_t kind = 0;
 };
-// Header of 32 bytes (counts at 6, 8 and 10), table 1 (count1 words of 4 bytes), table 2
-// (count2 entries of 8 bytes), then the rigid-body entries.
-std::string WriteHkxPwv(std::uint16_t count1, std::uint16_t count2, const std::vector<HkxPwvRigid>& rigids);
+// Header of 32 bytes (counts at 6, 8 and 10, the flags word at 12: bit 0 breakable),
+// table 1 (count1 words of 4 bytes), table 2 (count2 entries of 8 bytes), then the
+// rigid-body entries. A declared count other than -1 replaces the entries' count in the
+// header (for files whose count disagrees with their entries).
+std::string WriteHkxPwv(std::uint16_t count1, std::uint16_t count2, const std::vector<HkxPwvRigid>& rigids,
+                        bool breakable = false, std::int32_t declaredCount = -1);
 
 // ---- rumble curve tables ----
 struct RumbleRecord {

@@ -97,6 +97,33 @@ TEST(D3D9GlDevice, TriangleCoversThePixelsDirect3DsRulesSay) {
   }
 }
 
+// A user clip plane cuts where its switch bit is on, in Direct3D's clip space: the plane
+// x >= 0 keeps the right half of a full-target quad; with the bit off, nothing is cut.
+TEST(D3D9GlDevice, ClipPlanesCutWhileTheirBitIsOn) {
+  GlDevice f(8, 8);
+  GW_REQUIRE_GL(f);
+  QuadSetup q(f.device, gwtest::kConstantPixelShader);
+  f.device->SetRenderState(D3DRS_ZENABLE, 0);
+  const float rightHalf[4] = {1, 0, 0, 0};
+  ASSERT_EQ(S_OK, f.device->SetClipPlane(0, rightHalf));
+  float back[4] = {};
+  ASSERT_EQ(S_OK, f.device->GetClipPlane(0, back));
+  EXPECT_EQ(back[0], 1.0f);
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->SetClipPlane(6, rightHalf));
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->GetClipPlane(0, nullptr));
+  for (DWORD enable : {0u, 1u, 0u}) {
+    ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1, 0));
+    f.device->SetRenderState(D3DRS_CLIPPLANEENABLE, enable);
+    ASSERT_EQ(S_OK, f.device->BeginScene());
+    q.Colour(0xFFFF0000u);
+    DrawQuad(f.device, 8, 8, 0, 0, 8, 8, 0.5f);
+    ASSERT_EQ(S_OK, f.device->EndScene());
+    EXPECT_TRUE(gwtest::SurfacePixelsAre(f.BackBuffer(), enable ? "gl_clip_on" : "gl_clip_off", [&](UINT x, UINT) {
+      return enable && x < 4 ? 0xFF000000u : 0xFFFF0000u;
+    }));
+  }
+}
+
 TEST(D3D9GlDevice, ConstantsSetBeforeAndBetweenDrawsReachTheirDraws) {
   GlDevice f(8, 8);
   GW_REQUIRE_GL(f);

@@ -1,5 +1,6 @@
 #include "Source/Draw/Render/ZarnDrawContext.h"
 
+#include <atomic>
 #include <new>
 
 #include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
@@ -11,18 +12,22 @@
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Math/Matrix.h"
 #include "Math/MatrixInverse.h"
 #include "Math/Projection.h"
 #include "Platform/D3D9/D3D9.h"
 #include "Source/Camera/ZarnCameraEntity.h"
 #include "Source/Draw/DrawEnvMan.h"
+#include "Source/Draw/DrawParamBanks.h"
 #include "Source/Draw/Render/RenderStateIds.h"
 #include "Source/Draw/Render/RenderTargetMan.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Draw/ZarnTextureEntity.h"
+#include "Source/Model/Flver/FlverModel.h"
 #include "Source/Model/Flver/ZarnFlverVertexBankEntity.h"
 #include "Source/Res/Tex/TexManEntity.h"
+#include "Source/Shader/MtdParam.h"
 #include "Source/Shader/ShaderContext.h"
 #include "Source/Shader/ShaderMan.h"
 #include "Source/Shader/ZarnShaderSet.h"
@@ -91,6 +96,11 @@ ZarnDrawContext::ZarnDrawContext(TLGR::TLDrawDevice* device, HGSystem* system,
     drawParam_ = drawEnv_->slots[2];
     pointLight_ = drawEnv_->slots[3];
     if (shaderMan_) flver_ = dynamic_cast<ShaderContext_FlverEntity*>(shaderMan_->GetContext(kShaderContextFlver));
+    if (const auto* banks = dynamic_cast<const DrawParamBankTable*>(drawParam_)) {
+      const tl_uint32 kinds[4] = {kDrawParamKindFog, kDrawParamKindLight, kDrawParamKindSecondLight,
+                                  kDrawParamKindLightScattering};
+      for (int i = 0; i < 4; ++i) defaults_[i] = banks->GetBankEntity(kDrawParamDefaultSlot, kinds[i]);
+    }
   } else {
     TLTrace("ZarnDrawContext: handle 0x%08x names no draw environment", factory.drawEnvHandle);
   }
@@ -331,6 +341,131 @@ void ZarnDrawContext::SetEnvLightSamplerStates(tl_uint32 sampler) {
   SetSamplerState(sampler, kMaxAnisotropy, 13);
   SetSamplerState(sampler, kAddressU, 1);
   SetSamplerState(sampler, kAddressV, 1);
+}
+
+// ---- draw-parameter banks and environment lights
+
+namespace {
+
+std::atomic<tl_int32> g_lightTextureMode{0};
+std::atomic<bool> g_lightTextureDebug{false};
+
+constexpr tl_int32 kNameUnits = 64;
+
+// The sampler slots of the two lights' textures.
+constexpr tl_uint32 kLightADiffuse = 11, kLightASpecular = 12, kLightBDiffuse = 13, kLightBSpecular = 14;
+
+tl_int32 RowOf(tl_int16 id) { return id < 0 ? -1 : id & 0xFF; }
+
+const MtdParam* ParamOf(const MdlMat* model, tl_uint32 index) {
+  return model && index < model->count ? model->entries[index].param : nullptr;
+}
+
+tl_int32 SpecularIndexOf(const MtdParam* param) {
+  const tl_int32 i = param ? param->EnvSpcSlotNo : 0;
+  return i >= 0 && i <= 3 ? i : 0;
+}
+
+}  // namespace
+
+void ZarnDrawContext::SetLightTextureMode(tl_int32 mode) { g_lightTextureMode.store(mode, std::memory_order_relaxed); }
+void ZarnDrawContext::SetLightTextureDebug(bool on) { g_lightTextureDebug.store(on, std::memory_order_relaxed); }
+
+TLHG::HGEntity* ZarnDrawContext::BankOf(tl_uint32 slot, tl_uint32 kind, tl_int32 fallback) const {
+  const auto* banks = dynamic_cast<const DrawParamBankTable*>(drawParam_);
+  if (banks && slot < kDrawParamDefaultSlot + 1) {
+    if (TLHG::HGEntity* own = banks->GetBankEntity(slot, kind)) return own;
+  }
+  return defaults_[fallback];
+}
+
+TLHG::HGEntity* ZarnDrawContext::GetBankParameterA(tl_uint32 slot) const { return BankOf(slot, kDrawParamKindLight, 1); }
+TLHG::HGEntity* ZarnDrawContext::GetBankParameterB(tl_uint32 slot) const { return BankOf(slot, kDrawParamKindFog, 0); }
+TLHG::HGEntity* ZarnDrawContext::GetBankParameterC(tl_uint32 slot) const {
+  return BankOf(slot, kDrawParamKindLightScattering, 3);
+}
+
+const EnvLightBank* ZarnDrawContext::LightBankOf(tl_int16 id) const {
+  tl_uint32 slot = id < 0 ? kDrawParamDefaultSlot : (static_cast<tl_uint32>(id) >> 8) & 0x7Fu;
+  if (slot > kDrawParamDefaultSlot) slot = kDrawParamDefaultSlot;
+  return dynamic_cast<const EnvLightBank*>(GetBankParameterA(slot));
+}
+
+void ZarnDrawContext::BindLightSamplers(tl_uint32 diffuseSampler, tl_uint32 specularSampler, TLHG::HGEntity* diffuse,
+                                        TLHG::HGEntity* specular) {
+  SetEnvLightSamplerStates(diffuseSampler);
+  SetTexture(diffuse ? diffuse->GetHandle() : 0, diffuseSampler);
+  SetEnvLightSamplerStates(specularSampler);
+  SetTexture(specular ? specular->GetHandle() : 0, specularSampler);
+}
+
+void ZarnDrawContext::BindEnvLightTextures(const MdlMat* model, tl_uint32 index, tl_int16 lightA, tl_int16 lightB) {
+  const MtdParam* param = ParamOf(model, index);
+  const tl_int32 mode = g_lightTextureMode.load(std::memory_order_relaxed);
+  if (mode != 3 && mode != 4 && !(param && param->LightingType == 3) &&
+      !g_lightTextureDebug.load(std::memory_order_relaxed)) {
+    return;
+  }
+  const tl_int32 spec = SpecularIndexOf(param);
+  TLHG::HGEntity* textures[2][2] = {};
+  const tl_int16 ids[2] = {lightA, lightB};
+  for (int k = 0; k < 2; ++k) {
+    if (k == 1 && lightB == lightA) {
+      textures[1][0] = textures[0][0];
+      textures[1][1] = textures[0][1];
+      break;
+    }
+    const EnvLightBank* bank = LightBankOf(ids[k]);
+    const tl_int32 row = RowOf(ids[k]);
+    tl_wchar name[kNameUnits];
+    textures[k][0] = bank ? bank->GetDiffuseTexture(row) : nullptr;
+    if (!textures[k][0]) {
+      if (bank) {
+        bank->GetDiffuseName(row, name, kNameUnits);
+      } else {
+        TLFormatW(name, kNameUnits - 1, u"envLight");
+      }
+      textures[k][0] = FindTexture(name);
+    }
+    textures[k][1] = bank ? bank->GetSpecularTexture(row, spec) : nullptr;
+    if (!textures[k][1]) {
+      if (bank) {
+        bank->GetSpecularName(row, spec, name, kNameUnits);
+      } else {
+        TLFormatW(name, kNameUnits - 1, u"envLightSpc");
+      }
+      textures[k][1] = FindTexture(name);
+    }
+  }
+  BindLightSamplers(kLightADiffuse, kLightASpecular, textures[0][0], textures[0][1]);
+  BindLightSamplers(kLightBDiffuse, kLightBSpecular, textures[1][0], textures[1][1]);
+}
+
+void ZarnDrawContext::BindGIEnvLightTextures(const MdlMat* model, tl_uint32 index, tl_int16 lightA, tl_int32 valueA,
+                                             tl_int16 lightB, tl_int32 valueB) {
+  if (!g_lightTextureDebug.load(std::memory_order_relaxed)) return;
+  const tl_int32 spec = SpecularIndexOf(ParamOf(model, index));
+  TLHG::HGEntity* textures[2][2] = {};
+  const tl_int16 ids[2] = {lightA, lightB};
+  const tl_int32 values[2] = {valueA, valueB};
+  for (int k = 0; k < 2; ++k) {
+    if (k == 1 && lightB == lightA && valueB == valueA) {
+      textures[1][0] = textures[0][0];
+      textures[1][1] = textures[0][1];
+      break;
+    }
+    const EnvLightBank* bank = LightBankOf(ids[k]);
+    tl_wchar name[kNameUnits];
+    // Without a bank the names have nothing to name: the lookups give the invalid texture.
+    name[0] = 0;
+    if (bank) bank->GetGiDiffuseName(values[k], name, kNameUnits);
+    textures[k][0] = FindTexture(name);
+    name[0] = 0;
+    if (bank) bank->GetGiSpecularName(values[k], spec, name, kNameUnits);
+    textures[k][1] = FindTexture(name);
+  }
+  BindLightSamplers(kLightADiffuse, kLightASpecular, textures[0][0], textures[0][1]);
+  BindLightSamplers(kLightBDiffuse, kLightBSpecular, textures[1][0], textures[1][1]);
 }
 
 // ---- factory

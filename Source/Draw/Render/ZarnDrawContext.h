@@ -20,6 +20,8 @@
 namespace NS_ZARN {
 
 class DrawEnvManEntity;
+class EnvLightBank;
+class MdlMat;
 class ShaderContext_FlverEntity;
 class ShaderManEntity;
 class TexManEntity;
@@ -67,6 +69,35 @@ class ZarnDrawContext : public TLHG::HGDrawContext {
   // Anisotropic min and mag, linear mip, max mip level 0, anisotropy 13, mirror in U, V.
   void SetEnvLightSamplerStates(tl_uint32 sampler);
 
+  // The draw-parameter bank of a slot (0..11) of each kind the drawing reads by slot: A
+  // the light bank, B the fog bank, C the light-scattering bank. A slot whose selected
+  // set has none of that kind (or a slot above 11) gives the context's default of the
+  // kind, taken from the default slot when the context was made.
+  TLHG::HGEntity* GetBankParameterA(tl_uint32 slot) const;
+  TLHG::HGEntity* GetBankParameterB(tl_uint32 slot) const;
+  TLHG::HGEntity* GetBankParameterC(tl_uint32 slot) const;
+  // The four defaults taken at creation: 0 fog, 1 light, 2 second light, 3 light
+  // scattering (null past them).
+  TLHG::HGEntity* GetDefaultParameter(tl_int32 i) const { return i >= 0 && i < 4 ? defaults_[i] : nullptr; }
+
+  // The environment-light textures of a material's two lights: the diffuse of light A to
+  // sampler 11 and its specular to 12, light B's to 13 and 14, each sampler with the
+  // environment-light states. A light id names a bank slot in bits 8-14 (above 11, a
+  // negative id or a slot without a light bank: slot 11) and a row in bits 0-7; a texture
+  // the bank does not hold is looked up by the bank's name for it (the invalid texture
+  // when none is registered). Runs only with the light-texture mode 3 or 4, a material of
+  // lighting type 3, or the light-texture debug switch on.
+  void BindEnvLightTextures(const MdlMat* model, tl_uint32 index, tl_int16 lightA, tl_int16 lightB);
+  // The global-illumination form, only with the light-texture debug switch on: the names
+  // from the two values (both lights alike when ids and values are equal), always looked
+  // up by name.
+  void BindGIEnvLightTextures(const MdlMat* model, tl_uint32 index, tl_int16 lightA, tl_int32 valueA, tl_int16 lightB,
+                              tl_int32 valueB);
+  // The light-texture mode and debug switch (written by the game thread's settings and
+  // debug code, read while drawing).
+  static void SetLightTextureMode(tl_int32 mode);
+  static void SetLightTextureDebug(bool on);
+
   // Conditional rendering: the mode of the current stage (stage-state mode).
   void UpdateConditionalRenderingMode();
   tl_int32 GetConditionalRenderingMode() const { return conditionalMode_; }
@@ -96,6 +127,11 @@ class ZarnDrawContext : public TLHG::HGDrawContext {
 
  private:
   void SendStageConstants();
+  TLHG::HGEntity* BankOf(tl_uint32 slot, tl_uint32 kind, tl_int32 fallback) const;
+  const EnvLightBank* LightBankOf(tl_int16 id) const;
+  // The four samplers of the two lights, each with the environment-light states.
+  void BindLightSamplers(tl_uint32 diffuseSampler, tl_uint32 specularSampler, TLHG::HGEntity* diffuse,
+                         TLHG::HGEntity* specular);
 
   DrawEnvManEntity* drawEnv_ = nullptr;
   TexManEntity* texMan_ = nullptr;
@@ -103,6 +139,7 @@ class ZarnDrawContext : public TLHG::HGDrawContext {
   ShaderContext_FlverEntity* flver_ = nullptr;
   TLHG::HGEntity* drawParam_ = nullptr;
   TLHG::HGEntity* pointLight_ = nullptr;
+  TLHG::HGEntity* defaults_[4] = {};
   tl_uint8 options_[4] = {};
   TLHG::HGEntity* cachedCamera_ = nullptr;
   tl_uint8 cameraCached_ = 0;

@@ -210,6 +210,10 @@ void ZarnOTCollector::DrawList(HGDrawContext* context, tl_uint32 bit, int varian
     Vec4 clip;
     TransformVector4(&clip, &plane, &inverseTranspose);
     if (game && game->GetFlverContext()) game->GetFlverContext()->SetPlane0(clip);
+    if (IDirect3DDevice9* d3d = device->GetD3DDevice()) {
+      const float plane[4] = {clip.x, clip.y, clip.z, clip.w};
+      d3d->SetClipPlane(0, plane);
+    }
     device->SetRenderStateCached(kClipPlaneEnable, 1);
     savedZWrite_ = device->GetRenderStateCached(kZWrite);
     device->SetRenderStateCached(kZWrite, 1);

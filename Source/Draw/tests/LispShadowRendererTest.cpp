@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "Source/Draw/EzDraw.h"
 #include "Source/Draw/LispShadowRenderer.h"
 
 namespace {
@@ -178,6 +180,72 @@ void ExpectFitted(const LispShadowRenderer& r, const ShadowCameraView& camera, i
   EXPECT_NEAR(1.0f, hi[1], 1e-5);
   EXPECT_NEAR(0.0f, lo[2], 1e-5);
   EXPECT_NEAR(1.0f, hi[2], 1e-5);
+}
+
+// Lines recorded by a drawer, with their primary colour.
+class LineSink : public NS_ZARN::EzDrawReplaySink {
+ public:
+  void Line(const Vec4& a, const Vec4& b, const NS_ZARN::EzDrawState& s) override {
+    lines.push_back({a, b, s.primaryColor[0], s.primaryColor[1], s.primaryColor[2]});
+  }
+  void Shape(NS_ZARN::EzDrawShapeKind, const Mtx34&, const NS_ZARN::EzDrawState&) override { ++shapes; }
+  struct Line3 {
+    Vec4 a, b;
+    float r, g, b2;
+  };
+  std::vector<Line3> lines;
+  int shapes = 0;
+};
+
+// With the switch on and a drawer, a slice draws 3 groups of 12 lines in three colours:
+// its frustum (the slice's corners), the extrusion towards the light and the fitted box.
+TEST(LispShadowMatrices, TheDebugSwitchDrawsTheSliceItsVolumeAndItsBox) {
+  LispShadowRenderer r;
+  r.SetSplitCount(4);
+  const ShadowCameraView camera = Camera();
+  r.UpdateSplits(Params(0, -1, 0), camera, kFractions);
+  NS_ZARN::EzDraw ez(nullptr, 0, 16384);
+  r.SetDebugEzDraw(&ez);
+  r.ComputeShadowMatrix(camera, 1);  // switch off: nothing
+  LineSink none;
+  ez.GetCommandBuffer()->Replay(&none);
+  EXPECT_TRUE(none.lines.empty());
+
+  r.SetDebugDraw(1);
+  r.ComputeShadowMatrix(camera, 1);
+  LineSink sink;
+  ez.GetCommandBuffer()->Replay(&sink);
+  ASSERT_EQ(sink.lines.size(), 36u);
+  EXPECT_EQ(sink.shapes, 0);
+  Vec4 corners[8];
+  r.GetSliceCorners(1, corners, camera);  // the camera sits at the origin: world = camera space
+  const float extrusion = r.params.fit[5];
+  for (int group = 0; group < 3; ++group) {
+    for (int k = 1; k < 12; ++k) {
+      EXPECT_EQ(sink.lines[group * 12 + k].r, sink.lines[group * 12].r);
+      EXPECT_EQ(sink.lines[group * 12 + k].g, sink.lines[group * 12].g);
+    }
+  }
+  EXPECT_FALSE(sink.lines[0].g == sink.lines[12].g && sink.lines[0].b2 == sink.lines[12].b2 &&
+               sink.lines[12].g == sink.lines[24].g && sink.lines[12].b2 == sink.lines[24].b2);
+  // Every frustum corner is an end of three frustum lines; the volume is the frustum
+  // moved against the light.
+  for (int c = 0; c < 8; ++c) {
+    int ends = 0, moved = 0;
+    for (int k = 0; k < 12; ++k) {
+      auto same = [](const Vec4& p, const Vec4& q, float dy) {
+        return std::fabs(p.x - q.x) < 1e-4f && std::fabs(p.y - q.y - dy) < 1e-4f && std::fabs(p.z - q.z) < 1e-4f;
+      };
+      const auto& f = sink.lines[k];
+      const auto& v = sink.lines[12 + k];
+      if (same(f.a, corners[c], 0) || same(f.b, corners[c], 0)) ++ends;
+      if (same(v.a, corners[c], extrusion) || same(v.b, corners[c], extrusion)) ++moved;
+    }
+    EXPECT_EQ(ends, 3) << c;
+    EXPECT_EQ(moved, 3) << c;
+  }
+  r.SetDebugEzDraw(nullptr);
+  r.ComputeShadowMatrix(camera, 1);  // no drawer: no lines, no crash
 }
 
 TEST(LispShadowMatrices, ALightAcrossTheViewFitsTheSliceWithUpAlongTheView) {

@@ -14,7 +14,11 @@
 #include "Source/FaceGen/ZarnFgTextureIns.h"
 #include "Source/FaceGen/tests/FaceGenTestSupport.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Res/Tex/TexMan.h"
+#include "Source/Shader/MtdMan.h"
+#include "Source/Shader/MtdParam.h"
 #include "Source/Shader/ShaderMan.h"
+#include "Source/Shader/ZarnShaderSet.h"
 
 namespace {
 
@@ -234,6 +238,148 @@ TEST(FgFlverModel, GeneratedVerticesGoToTheLayoutOffsets) {
   EXPECT_EQ(bytes[stride + 16], 0xAB);  // colour byte 0xFF: normal kept
   EXPECT_EQ(bytes[stride * 2 + 4], 0xAB);  // mapping -1: skipped
   EXPECT_EQ(bytes[0], 0xAB);
+}
+
+// The generated face texture: chosen on the main thread, put in on the graphics thread
+// when the update entity is made, kept through texture selection, and given back on the
+// graphics thread after the model is gone.
+TEST(FgFlverModel, TheGeneratedFaceTextureTakesTheFaceEntries) {
+  facegentest::DrawScope draw;
+  ASSERT_TRUE(TexMan::Create(nullptr));
+  TexMan* tex = TexMan::GetInstance();
+  {
+    ManagerScope scope;
+    scope.Load(facegentest::SampleEntries());
+    FgModel* model = new FgModel(nullptr, false);
+    FgFlverModel* head = model->headModel;
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(model->GetFaceTextureEntity(), 0u);
+
+    // Four entries: only a type-0 capsule whose name holds "face" (letter case counts).
+    head->textures.Clear();
+    head->textures.entries = Table<MdlTexEntry>(4);
+    head->textures.count = 4;
+    const struct {
+      tl_int16 type;
+      const char16_t* name;
+      bool generated;
+    } entries[] = {{0, u"FG_m_face_org_d", true}, {1, u"FG_face_s", false}, {0, u"FG_eye", false}, {0, u"Face_d", false}};
+    for (tl_uint32 k = 0; k < 4; ++k) head->textures.entries[k] = {entries[k].type, 1, tex->HoldTexture(entries[k].name), nullptr};
+    head->UseGeneratedFaceTexture();
+    for (tl_uint32 k = 0; k < 4; ++k) {
+      const MdlTexEntry& e = head->textures.entries[k];
+      EXPECT_EQ(head->IsGeneratedFaceEntry(k), entries[k].generated) << k;
+      EXPECT_EQ(e.capsule == nullptr, entries[k].generated) << k;
+      EXPECT_EQ((e.flags & 1) == 0, entries[k].generated) << k;
+    }
+    EXPECT_EQ(tex->FindTexture(u"FG_m_face_org_d"), nullptr);  // let go on this thread
+    EXPECT_EQ(head->textures.entries[0].entity, nullptr);                 // nothing before the graphics side
+
+    draw.Replay();  // the texture entity, then the update entity
+    TLHG::HGEntity* face = draw.system->GetEntityManager()->FindLiveEntity(model->GetFaceTextureEntity());
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(head->textures.entries[0].entity, face);
+    EXPECT_EQ(face->GetReferenceCount(), 2);  // the table's and the bound entry's
+
+    // Eye selection changes type-0 textures, but not the generated one.
+    tl_uint32 eye = head->primitives.count;
+    for (tl_uint32 i = 0; i < head->primitives.count; ++i) {
+      if (FgFlverModelInfo::GetMode(i) == 1) eye = i;
+    }
+    ASSERT_LT(eye, head->primitives.count);
+    const tl_int32 material = head->primitives.records[eye].material;
+    ASSERT_GE(material, 0);
+    head->materials.entries[material].firstTexture = 0;
+    head->materials.entries[material].flags = (head->materials.entries[material].flags & ~0x3Fu) | 4u;
+    tex->HoldTexture(u"FG_eye_M");  // known to the texture manager
+    head->SelectFaceTextures(1, 0);
+    EXPECT_EQ(head->textures.entries[0].entity, face);
+    EXPECT_EQ(head->textures.entries[2].capsule, tex->FindTexture(u"FG_eye_M"));
+
+    const tl_uint32 handle = model->GetFaceTextureEntity();
+    delete model;
+    draw.Replay();
+    EXPECT_EQ(draw.system->GetEntityManager()->FindLiveEntity(handle), nullptr);
+    tex->UnholdTexture(tex->FindTexture(u"FG_eye_M"));
+  }
+  TexMan::Destroy();
+}
+
+TEST(FgFlverModel, WithoutAnOwnerTheFileTexturesStay) {
+  ASSERT_TRUE(TexMan::Create(nullptr));
+  TexMan* tex = TexMan::GetInstance();
+  {
+    FgFlverModel head(nullptr, 0);
+    head.textures.entries = Table<MdlTexEntry>(1);
+    head.textures.count = 1;
+    head.textures.entries[0] = {0, 1, tex->HoldTexture(u"FG_face_d"), nullptr};
+    head.UseGeneratedFaceTexture();
+    EXPECT_FALSE(head.IsGeneratedFaceEntry(0));
+    EXPECT_EQ(head.textures.entries[0].capsule, tex->FindTexture(u"FG_face_d"));
+  }
+  TexMan::Destroy();
+}
+
+// Vertex formats: the declaration of pass 8 of the set the material draws with, as the
+// shader manager's slot that holds it.
+TEST(FgFlverModel, DetectVertexFormats) {
+  facegentest::DrawScope draw;
+  ShaderMan* man = ShaderMan::Create(draw.system);
+  ASSERT_NE(man, nullptr);
+  const VertexElementDesc position = {0, 0, 2, 0, 0};
+  for (tl_uint32 slot : {5u, 9u, 11u}) man->CreateVertexDeclaration(slot, &position, 1);
+  const ShaderPassDesc normal[] = {{8, 5, 11, 0, 0, 1.0f}};
+  const ShaderPassDesc hemEnv[] = {{8, 9, 0, 0, 0, 1.0f}};
+  const ShaderPassDesc noPass8[] = {{0, 9, 0, 0, 0, 1.0f}};
+  man->CreateShaderSet(100, 0, normal, 1);
+  man->CreateShaderSet(101, 0, hemEnv, 1);
+  man->CreateShaderSet(102, 0, noPass8, 1);
+  draw.Replay();
+  auto* normalSet = dynamic_cast<ZarnShaderSet_WithMultiStreamEdgeEntity*>(
+      draw.system->GetEntityManager()->FindLiveEntity(man->GetShaderSet(100)));
+  ASSERT_NE(normalSet, nullptr);
+  normalSet->SetMultiStreamEdge(1);  // would answer the edge declaration (slot 11)
+
+  MtdParam plain, hem, bare;
+  plain.ShaderSetTable[0][0][0][0] = man->GetShaderSet(100);
+  plain.ShaderSetTable[3][0][0][0] = man->GetShaderSet(101);
+  hem.LightingType = 3;
+  hem.ShaderSetTable[0][0][0][0] = man->GetShaderSet(100);
+  hem.ShaderSetTable[3][0][0][0] = man->GetShaderSet(101);
+  bare.ShaderSetTable[0][0][0][0] = man->GetShaderSet(102);
+  {
+    FgFlverModel head(nullptr, 0);
+    head.primitives.count = 5;
+    head.primitives.records = Table<MdlPrimRecord>(5);
+    const tl_int32 materialOf[5] = {0, 1, 0, 3, 2};
+    for (tl_uint32 i = 0; i < 5; ++i) head.primitives.records[i].material = materialOf[i];
+    head.materials.count = 4;
+    head.materials.entries = Table<MdlMatEntry>(4);
+    head.materials.entries[0].param = &plain;
+    head.materials.entries[1].param = &hem;
+    head.materials.entries[2].param = &bare;
+    head.materials.entries[3].param = nullptr;
+    FgFlverModelInfo::Create();
+    FgFlverModelInfo::Resize(6);
+    const tl_int32 modes[6] = {0, 1, 2, 0, 0, 0};
+    for (tl_uint32 i = 0; i < 6; ++i) {
+      FgFlverModelInfo::SetPrimitive(i, 0, modes[i]);
+      FgFlverModelInfo::SetFormatIndex(i, 7);
+    }
+    head.DetectVertexFormats(draw.system);
+    const tl_int32 expected[6] = {5, 9, 7, 0, 0, 7};  // mode 2 and primitives past the model keep theirs
+    for (tl_uint32 i = 0; i < 6; ++i) EXPECT_EQ(FgFlverModelInfo::GetFormatIndex(i), expected[i]) << i;
+    EXPECT_EQ(normalSet->GetEdgeFlag(), 0u);
+
+    // The material manager's shader-mode override chooses the table's mode.
+    MtdMan::ForceShaderChangeMode.store(3);
+    head.DetectVertexFormats(draw.system);
+    MtdMan::ForceShaderChangeMode.store(-1);
+    EXPECT_EQ(FgFlverModelInfo::GetFormatIndex(0), 9);
+    head.materials.entries[0].param = head.materials.entries[1].param = head.materials.entries[2].param = nullptr;
+    FgFlverModelInfo::Destroy();
+  }
+  ShaderMan::Delete();
 }
 
 }  // namespace

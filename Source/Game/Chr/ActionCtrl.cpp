@@ -1,5 +1,8 @@
 #include "Source/Game/Chr/ActionCtrl.h"
 
+#include <cmath>
+
+#include "Source/Anim/AnimCtrl.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
@@ -8,15 +11,13 @@
 #include "Source/Game/Chr/ActionCtrlLinks.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/VaRerezAction.h"
 #include "Source/Res/VaRerez/EsdResCap.h"
 
 namespace NS_ZARN {
 
 namespace {
-
-ActionCtrlLinks g_actionLinksBase;
-ActionCtrlLinks* g_actionLinks = nullptr;
 
 // Upper and lower mediator slots of the play indices.
 const tl_int32 kAcUpperSlots[11] = {0, 1, 2, 3, 5, 6, 7, 8, 9, 11, 10};
@@ -33,11 +34,6 @@ void AcOnStateCallback(VaRerez::VaRerezMachine* machine) {
 }
 
 }  // namespace
-
-bool ActionCtrlLinks::IsPlayer(const ChrIns& chr) { return chr.IsPlayerIns(); }
-bool ActionCtrlLinks::IsReady(const ChrIns& chr) { return chr.IsResourceReady(); }
-ActionCtrlLinks& GetActionCtrlLinks() { return g_actionLinks ? *g_actionLinks : g_actionLinksBase; }
-void SetActionCtrlLinks(ActionCtrlLinks* links) { g_actionLinks = links; }
 
 tl_int32 ActionCtrl::GetUpperPlaySlot(tl_int32 index) { return index >= 0 && index < 11 ? kAcUpperSlots[index] : -1; }
 tl_int32 ActionCtrl::GetLowerPlaySlot(tl_int32 index) { return index >= 0 && index < 13 ? kAcLowerSlots[index] : -1; }
@@ -169,6 +165,7 @@ tl_int32 ActionCtrl::Step(tl_float32 dt, ChrManipulator* manipulator) {
             links.TryThrows(*chr, 3);
         }
       }
+      if (IsIdle()) CheckMapAction(manipulator);
       if (manipulator->aimToggle && chr) {
         const bool forbidden = (flags.actionFlags2 & AcBit(27)) != 0;
         links.SetAimBit(*chr, forbidden ? false : !links.IsAiming(*chr));
@@ -231,7 +228,11 @@ void ActionCtrl::UpdateComboInput(tl_float32 dt, ChrManipulator* m) {
     if (flags.isLACCancel[k] && flags.isLatched[k]) flags.windowF[k] = true;
     // 6. The cancel input of a player character.
     if (!anyCancelInput && player) {
-      if ((flags.isAnimCancel[k] && isPushCombo[k]) || flags.windowF[k] || flags.windowC[k]) anyCancelInput = true;
+      // Queries 102 and 108 both need an open cancel window of k (not a hand kind while
+      // dual-handed) with a buffered press; the step runs only for the living.
+      const bool dualExcluded = flags.isDualHandMode && (k == 2 || k == 3 || k == 14);
+      if ((flags.isAnimCancel[k] && !dualExcluded && isPushCombo[k]) || flags.windowF[k] || flags.windowC[k])
+        anyCancelInput = true;
     }
   }
   if (clearVaRerezInput) flags.controlFlags &= ~ActionFlags::kControlVaRerezInput;
@@ -266,10 +267,12 @@ void ActionCtrl::OnActionAnimChanged(bool started) {
     flags.miscBits &= ~AcBit(0);
     flags.controlFlags &= ~(AcBit(12) | AcBit(20) | AcBit(21));
     flags.messageArg = 0;
+    if (chrCtrl && chrCtrl->animCtrl) chrCtrl->animCtrl->SetMovingAnimation(false);
   } else {
     flags.controlFlags &= ~(AcBit(0) | AcBit(1) | AcBit(12) | AcBit(13) | AcBit(16) | AcBit(17) | AcBit(18) | AcBit(19));
     flags.cancelFlags = 0;
     flags.messageArg = 0;
+    if (chrCtrl && chrCtrl->animCtrl) chrCtrl->animCtrl->SetMovingAnimation(true);
     if (flags.damageKind == ActionFlags::kDamageKindNone) {
       actionValueB = -1;
       flags.miscBits &= ~AcBit(2);
@@ -380,9 +383,21 @@ void ActionCtrl::ApplyMotionTarget(tl_float32 dt) {
   // The physics character moves by the whole difference in this step (the velocity
   // (target - position) / dt over dt).
   if (!none && chrCtrl && chrCtrl->havokChara) {
-    const Vec4 p = chrCtrl->havokChara->GetPosition();
-    chrCtrl->havokChara->AddDisplacement(Vec4{motionTargetPos.x - p.x, motionTargetPos.y - p.y,
-                                              motionTargetPos.z - p.z, motionTargetPos.w - p.w});
+    ChrIns* chr = chrCtrl->chrIns;
+    ActionCtrlLinks& links = GetActionCtrlLinks();
+    if (chr && links.AskChr(*chr, ActionChrFact::ThrowNodeState, 0) > 0 &&
+        links.DebugSwitch(ActionCtrlLinks::kSwitchPlaceThrowTarget)) {
+      // In a throw, the debug switch places the character at the target directly.
+      chrCtrl->havokChara->SetPosition(motionTargetPos);
+    } else {
+      const Vec4 p = chrCtrl->havokChara->GetPosition();
+      chrCtrl->havokChara->AddDisplacement(Vec4{motionTargetPos.x - p.x, motionTargetPos.y - p.y,
+                                                motionTargetPos.z - p.z, motionTargetPos.w - p.w});
+    }
+  }
+  if (chrCtrl && chrCtrl->chrIns) {
+    const tl_float32 angles[4] = {motionTargetAngles.x, motionTargetAngles.y, motionTargetAngles.z, motionTargetAngles.w};
+    GetChrWorldLinks().SetRotationAngles(*chrCtrl->chrIns, angles);
   }
   if (chrCtrl) chrCtrl->ResetPosition();
   prevMotionTargetAngles = motionTargetAngles;
@@ -402,13 +417,28 @@ void ActionCtrl::PlayFull(tl_int32 index, tl_int32 animId, tl_float32 blend, tl_
   OnActionAnimChanged(animId >= 0);
 }
 
-void ActionCtrl::PlayUpper(tl_int32 index, tl_int32 animId, tl_float32 blend, tl_int8 flag, tl_int32 extra) {
+void ActionCtrl::PlayUpper(tl_int32 index, tl_int32 animId, tl_float32 blend, tl_int8 flag, tl_int32 extra,
+                           bool speedMatch) {
   const tl_int32 a = GetUpperPlaySlot(index), b = GetLowerPlaySlot(index);
   MediatorHandle upper = kInvalidMediatorHandle, lower = kInvalidMediatorHandle;
   if (chrCtrl && a >= 0) upper = chrCtrl->PlayAnim(animId, a, flag, blend, extra);
   if (chrCtrl && b >= 0) lower = chrCtrl->PlayAnim(animId, b, flag, blend, 0);
   upperPlay = a >= 0 ? upper : lower;
-  if (chrCtrl && chrCtrl->animMediator) chrCtrl->animMediator->SetKeepTime(true);
+  AnimMediator* mediator = chrCtrl ? chrCtrl->animMediator : nullptr;
+  AnimCtrl* anim = chrCtrl ? chrCtrl->animCtrl : nullptr;
+  if (speedMatch && mediator && anim && mediator->IsHandleValid(upperPlay)) {
+    // The upper animation takes the locomotion's phase and cycle length.
+    const tl_int32 loco = chrCtrl->GetLocomotionAnimId();
+    const tl_float32 locoDuration = loco >= 0 ? anim->GetAnimDuration(loco) : 0.0f;
+    const tl_float32 duration = anim->GetAnimDuration(animId);
+    if (locoDuration > 0.0f) {
+      // A locomotion that does not play has no phase (its local time answers below 0).
+      const tl_float32 local = anim->GetLocalTimeOfAnim(loco);
+      if (local >= 0.0f) mediator->SetStartTime(upperPlay, duration * (local / locoDuration));
+      mediator->SetPlaybackSpeed(upperPlay, duration / locoDuration);
+    }
+  }
+  if (mediator) mediator->SetKeepTime(true);
   OnActionAnimChanged(animId >= 0);
 }
 
@@ -450,10 +480,250 @@ void ActionCtrl::PlayHeldLower(tl_int32 syncIndex, tl_int32 animId, tl_int32 ind
   OnActionAnimChanged(animId >= 0);
 }
 
+bool ActionCtrl::KnowsAnim(tl_int32 animId) const { return chrCtrl && chrCtrl->animCtrl && chrCtrl->animCtrl->HasAnim(animId); }
+
+namespace {
+// The master weight of a slot its handle still owns.
+void AcSetWeight(ChrCtrl* ctrl, const MediatorHandle& h, tl_float32 w) {
+  if (ctrl && ctrl->animMediator && ctrl->animMediator->IsHandleValid(h)) ctrl->animMediator->SetMasterWeight(h, w);
+}
+}  // namespace
+
+void ActionCtrl::PlayWeighted(tl_int32 index, tl_int32 animId, tl_float32 weight, tl_int8 flag, tl_int32 subIndex) {
+  if (chrCtrl && weight > 0.0f && KnowsAnim(animId)) {
+    const tl_int32 a = GetUpperPlaySlot(index), b = GetLowerPlaySlot(index);
+    if (a >= 0) chrCtrl->SetSubAnim(animId, a, flag, weight, true, subIndex);
+    if (b >= 0) chrCtrl->SetSubAnim(animId, b, flag, weight, true, subIndex);
+  }
+  OnActionAnimChanged(animId >= 0);
+}
+
+void ActionCtrl::PlayBlended(tl_int32 index, tl_int32 animId, tl_int32 weightAnimId, tl_float32 blend, tl_int8 flag,
+                             tl_float32 weight) {
+  const bool held = (flags.controlFlags & AcBit(13)) != 0;
+  tl_float32 w = weight;
+  bool keep = w != 0.0f && w != 1.0f;
+  if (held) {
+    w = 0.0f;
+    keep = true;
+  }
+  if (!KnowsAnim(weightAnimId)) {
+    flags.controlFlags &= ~AcBit(13);
+    w = 0.0f;
+    keep = false;
+  }
+  tl_int32 main = animId;
+  if (w == 1.0f) {
+    main = weightAnimId;
+    w = 0.0f;
+  }
+  const tl_int32 a = GetUpperPlaySlot(index), b = GetLowerPlaySlot(index);
+  MediatorHandle upper = kInvalidMediatorHandle;
+  if (chrCtrl && a >= 0) {
+    upper = chrCtrl->PlayAnim(main, a, flag, blend, 0);
+    AcSetWeight(chrCtrl, upper, 1.0f - w);
+  }
+  if (chrCtrl && b >= 0) {
+    lowerPlay = chrCtrl->PlayAnim(main, b, flag, blend, 0);
+    if ((flags.controlFlags & (AcBit(0) | AcBit(1))) && chrCtrl->animMediator) chrCtrl->animMediator->SetKeepTime(true);
+    AcSetWeight(chrCtrl, lowerPlay, 1.0f - w);
+  }
+  OnActionAnimChanged(main >= 0);
+  if (!keep || !chrCtrl) return;
+  if (KnowsAnim(weightAnimId) && KnowsAnim(animId)) {
+    if (a >= 0) chrCtrl->SetSubAnim(weightAnimId, a, flag, w, false, 0);
+    if (b >= 0) subPlay = chrCtrl->SetSubAnim(weightAnimId, b, flag, w, false, 0);
+    OnActionAnimChanged(weightAnimId >= 0);
+  }
+  if (held) return;
+  // Both cycles last d: the blend of the two durations by the weight.
+  AnimMediator* mediator = chrCtrl->animMediator;
+  AnimCtrl* anim = chrCtrl->animCtrl;
+  if (!mediator || !anim) return;
+  const tl_float32 t = anim->GetAnimDuration(main), u = anim->GetAnimDuration(weightAnimId);
+  const tl_float32 d = (u - t) * w + t;
+  if (!(d > 0.0f)) return;
+  const MediatorHandle& mainHandle = mediator->IsHandleValid(lowerPlay) ? lowerPlay : upper;
+  mediator->SetPlaybackSpeed(mainHandle, t / d);
+  mediator->SetSubAnimPlaybackSpeed(subPlay, u / d);
+}
+
+void ActionCtrl::PlayPartialDamageAnim(tl_int32 animId, tl_float32 blendRate) {
+  if (chrCtrl && KnowsAnim(animId)) {
+    const MediatorHandle h = chrCtrl->PlayAnim(animId, 26, 0, 0.0f, 0);
+    AcSetWeight(chrCtrl, h, blendRate);
+  }
+  OnActionAnimChanged(animId >= 0);
+}
+
+void ActionCtrl::PlayExtraAnim(tl_int32 animId, tl_float32 weight) {
+  if (!chrCtrl || !KnowsAnim(animId)) return;
+  AnimMediator* mediator = chrCtrl->animMediator;
+  if (!mediator || !mediator->IsHandleValid(extraPlay) || !mediator->IsHandleActive(extraPlay))
+    extraPlay = kInvalidMediatorHandle;
+  if (extraPlay.animId >= 0) return;
+  extraPlay = chrCtrl->PlayAnim(animId, 27, 0, 0.0f, 0);
+  AcSetWeight(chrCtrl, extraPlay, weight);
+}
+
+void ActionCtrl::SwitchToAltLowerAnim() {
+  if (!chrCtrl || lowerPlay.animId < 0 || !KnowsAnim(lowerPlay.animId + 40)) return;
+  lowerPlay = chrCtrl->PlayAnimHeld(lowerPlay.animId + 40, lowerPlay.slot, lowerPlay.slot, 0, 0);
+}
+
+void ActionCtrl::RequestDamage(const ActionDamageHit& hit, tl_int32 kind, tl_int32 direction) {
+  ChrIns* chr = chrCtrl ? chrCtrl->chrIns : nullptr;
+  const bool weakPoint = (flags.actionBits & AcBit(5)) != 0;
+  const tl_int32 attack = hit.absorbed ? 0 : hit.attackValue;
+  const tl_int32 level = chr ? GetActionCtrlLinks().GetDamageLevel(*chr, attack, hit.levelField, weakPoint) : hit.levelField;
+  auto setBit = [this](tl_int32 bit, bool on) {
+    if (on)
+      flags.controlFlags |= AcBit(bit);
+    else
+      flags.controlFlags &= ~AcBit(bit);
+  };
+  setBit(17, (hit.flags & 4u) != 0);
+  setBit(18, hit.damageCount > 1);
+  if (kind != ActionFlags::kDamageKindNone || level > 0) {
+    flags.controlFlags &= ~AcBit(13);
+    flags.damageKind = kind;
+    flags.damageDir = direction;
+    flags.damageLevel = level;
+    flags.guardLevel = hit.guardLevel;
+    flags.atkAttr = hit.atkAttr;
+    flags.spAttr = hit.spAttr;
+    if (level == 4 || level == 7 || level == 9 || level == 10 || weakPoint) damageDirection = hit.direction;
+  }
+  const bool hitSomething = hit.damage[0] > 0.0f || hit.damage[1] > 0.0f || hit.damage[2] > 0.0f || hit.damage[3] > 0.0f;
+  if (hitSomething) {
+    flags.actionBits |= AcBit(2);
+  } else {
+    flags.actionBits &= ~AcBit(2);
+  }
+  setBit(15, hitSomething);
+}
+
+void ActionCtrl::FaceDamageDirection() {
+  ChrIns* chr = chrCtrl ? chrCtrl->chrIns : nullptr;
+  if (!chr) return;
+  const Vec4& d = damageDirection;
+  const tl_float32 len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  const tl_float32 x = len > 0.0f ? d.x / len : 0.0f, z = len > 0.0f ? d.z / len : 0.0f;
+  const Vec4 current = chrCtrl->GetAngles();
+  const tl_float32 angles[4] = {current.x, std::atan2(x, z), 0.0f, 0.0f};
+  GetChrWorldLinks().SetRotationAngles(*chr, angles);
+}
+
+bool ActionCtrl::IsFalling() const {
+  ChrIns* chr = chrCtrl ? chrCtrl->chrIns : nullptr;
+  if (!chr || !chrCtrl->havokChara) return false;
+  ActionCtrlLinks& links = GetActionCtrlLinks();
+  if (links.AskChr(*chr, ActionChrFact::Landed, 0)) return false;
+  if (links.AskChr(*chr, ActionChrFact::Sliding, 0)) return false;
+  return (flags.actionFlags & AcBit(13)) == 0;
+}
+
+void ActionCtrl::CheckMapAction(ChrManipulator* m) {
+  flags.mapActionState = -1;
+  ChrIns* chr = chrCtrl ? chrCtrl->chrIns : nullptr;
+  tl_int32 attribute = -1;
+  Vec4 n = {0.0f, 0.0f, 0.0f, 0.0f};
+  ActionCtrlLinks& links = GetActionCtrlLinks();
+  if (chr && m && links.GetWallContact(*chrCtrl, &attribute, &n) && attribute >= 90 && !links.IsAiming(*chr)) {
+    const tl_int32 index = attribute - 90;
+    const tl_float32 t = wallClimbAngles[index >= 0 && index <= 2 ? index : 0];
+    constexpr tl_float32 kDeg = 3.14159265358979f / 180.0f;
+    const Vec4 face = chrCtrl->GetFaceDirection();
+    const tl_float32 facing = -(n.x * face.x + n.y * face.y + n.z * face.z);
+    const tl_float32 moveLen = std::sqrt(m->moveDir.x * m->moveDir.x + m->moveDir.y * m->moveDir.y +
+                                         m->moveDir.z * m->moveDir.z);
+    if (std::cos((180.0f - t) * kDeg) > facing && moveLen > 0.1f) {
+      const Vec4 forward = chrCtrl->GetNegatedForwardVector();
+      const tl_float32 along = (m->moveDir.x * forward.x + m->moveDir.y * forward.y + m->moveDir.z * forward.z) / moveLen;
+      if (std::cos(3.14159265358979f / 4.0f) < along) {
+        flags.mapActionState = index;
+        flags.actionFlags |= AcBit(0);
+      }
+    }
+  }
+  if (mapActionTest && m && m->aimToggle) flags.mapActionState = 0;
+}
+
+namespace {
+
+// The page's live labels by number.
+void DrawActionLabel(ActionCtrl* ac, DbgMenuDraw& draw, tl_int32 item) {
+  ChrCtrl* ctrl = ac->chrCtrl;
+  const bool anim = ctrl && ctrl->animCtrl;
+  ChrIns* chr = ctrl ? ctrl->chrIns : nullptr;
+  const ActionFlags& f = ac->flags;
+  switch (item) {
+    case 0:
+      if (anim)
+        draw.PrintLineF(u"[UpperBody]  AnimationId = %d", ac->GetUpperAnimId());
+      else
+        draw.PrintLineF(u"[UpperBody]  AnimationId = none");
+      break;
+    case 1:
+      if (anim)
+        draw.PrintLineF(u"[LowerBody]  AnimationId = %d", ac->GetLowerAnimId());
+      else
+        draw.PrintLineF(u"[LowerBody]  AnimationId = none");
+      break;
+    case 2:
+      draw.PrintLineF(u"受動状態|PassiveStateId:%d count:%d", ac->GetStateId(0), ac->machines[0].stepCount);
+      break;
+    case 3:
+      draw.PrintLineF(u"能動状態|ActiveStateId:%d count:%d", ac->GetStateId(1), ac->machines[1].stepCount);
+      break;
+    case 4:
+      draw.PrintLineF(u"VaRerez行動タイプ [%d]", ac->actionType);
+      break;
+    case 5:
+      draw.PrintLineF(u"落下しているか:%d", ac->IsFalling() ? 1 : 0);
+      break;
+    case 6:
+      draw.PrintLineF(u"着地しているか:%d",
+                      chr && ctrl->havokChara ? GetActionCtrlLinks().AskChr(*chr, ActionChrFact::Landed, 0) : 0);
+      break;
+    default: {
+      const bool vaRerezInput = f.IsVaRerezInput();
+      draw.PrintLineF(
+          u"右手情報　isAnimCancel:[%d(%d)] isLACBegin:[%d] isLACCancel:[%d] isPushCombo:[%d] isCancelAtk:[%d] "
+          u"isVaRerezInput:[%d]",
+          f.isAnimCancel[0] ? 1 : 0, ac->anyAnimCancel ? 1 : 0, f.isLACBegin[0] ? 1 : 0, f.isLACCancel[0] ? 1 : 0,
+          ac->isPushCombo[0] ? 1 : 0, (f.isCancelAtk[0] || vaRerezInput) ? 1 : 0, vaRerezInput ? 1 : 0);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
 void ActionCtrl::BuildDebugMenu(DbgMenuNode* parent) {
   if (!parent || debugNode) return;
-  debugNode = AddDbgMenuStaticLabelNode(parent, u"ActionCtrl");
-  if (debugNode) BuildActionFlagsDebugPage(debugNode, &flags);
+  debugNode = AddDbgMenuStaticLabelNode(parent, u"Action");
+  if (!debugNode) return;
+  for (tl_int32 item = 0; item < 8; ++item)
+    AddDbgMenuCallbackItem<ActionCtrl>(debugNode, this, nullptr, DrawActionLabel, item);
+  DbgMenuAddOwned(debugNode, NewDbgMenuTweaker_Bool<15>(u"VaRerezからプリントログを許可するか %s", &vaRerezPrintLog, 1));
+  DbgMenuAddOwned(debugNode, NewDbgMenuTweaker_Bool<15>(u"マップアクションテスト有効か %s", &mapActionTest, 1));
+  // "[マップアクション %d] 壁のぼり有効角度 %%f" with the map action's number.
+  static const tl_wchar* const kClimbLabels[3] = {u"[マップアクション 0] 壁のぼり有効角度 %f",
+                                                 u"[マップアクション 1] 壁のぼり有効角度 %f",
+                                                 u"[マップアクション 2] 壁のぼり有効角度 %f"};
+  for (tl_int32 i = 0; i < 3; ++i)
+    DbgMenuAddOwned(debugNode, new DbgMenuTweaker<tl_float32>(&wallClimbAngles[i], kClimbLabels[i], 0.0f, 180.0f, 1.0f,
+                                                              0, 1.0f));
+  DbgMenuAddOwned(debugNode, NewDbgMenuTweaker_Bool<15>(u"弓用の旋回アニメを使うか %s", &bowTurnAnim, 1));
+  static const tl_wchar* const kFrameLabels[4] = {
+      u"右手大攻撃入力受付時間（フレーム） %f", u"右手大攻撃アニメキャンセル開始時間（フレーム） %f",
+      u"左手大攻撃入力受付時間（フレーム） %f", u"左手大攻撃アニメキャンセル開始時間（フレーム） %f"};
+  tl_float32* const frames[4] = {&heavyAttackInputFrames[0], &heavyAttackCancelFrames[0], &heavyAttackInputFrames[1],
+                                 &heavyAttackCancelFrames[1]};
+  for (tl_int32 i = 0; i < 4; ++i)
+    DbgMenuAddOwned(debugNode, new DbgMenuTweaker<tl_float32>(frames[i], kFrameLabels[i], 0.0f, 100.0f, 1.0f, 0, 1.0f));
+  BuildActionFlagsDebugPage(debugNode, &flags);
 }
 
 void ActionCtrl::RemoveDebugMenu() { DbgMenuRemoveOwned(debugNode); }

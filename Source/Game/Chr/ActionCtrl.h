@@ -33,6 +33,20 @@ class DbgMenuStaticLabelNode;
 
 class EsdResCap;
 
+// What `RequestDamage` reads of a hit record.
+struct ActionDamageHit {
+  tl_int32 attackValue = 0;
+  tl_int32 levelField = 0;
+  bool absorbed = false;         // the attack value counts as 0
+  tl_uint32 flags = 0;           // bit 2 goes to bit 17 of the control word
+  tl_int32 damageCount = 0;      // above 1 sets bit 18
+  tl_float32 damage[4] = {};     // any above 0 counts as a hit
+  tl_int32 guardLevel = 0;
+  tl_int32 atkAttr = 0;
+  tl_int32 spAttr = 0;
+  Vec4 direction = {0.0f, 0.0f, 0.0f, 0.0f};
+};
+
 // The 32-bit network form of one machine's state: bits 0-15 the state id, 16-27 the
 // extra bits, 28-30 the low bits of the step count; -1 is no state.
 using ActionStateWord = tl_int32;
@@ -94,18 +108,42 @@ class ActionCtrl {
 
   // ---- play operations (index 0..12; 13 or more plays nothing)
   void PlayFull(tl_int32 index, tl_int32 animId, tl_float32 blend, tl_int8 flag);
-  void PlayUpper(tl_int32 index, tl_int32 animId, tl_float32 blend, tl_int8 flag, tl_int32 extra);
+  // With `speedMatch` the upper animation starts at the walk animator's phase and plays
+  // at the speed that makes it last as long as the locomotion cycle.
+  void PlayUpper(tl_int32 index, tl_int32 animId, tl_float32 blend, tl_int8 flag, tl_int32 extra,
+                 bool speedMatch = false);
   void PlayNoBlendUpper(tl_int32 index, tl_int32 animId, tl_int8 flag);
   void PlayNoBlendLower(tl_int32 index, tl_int32 animId, tl_int8 flag);
   void PlayHeldUpper(tl_int32 syncIndex, tl_int32 animId, tl_int32 index, tl_int8 flag, tl_int32 mode);
   void PlayHeldLower(tl_int32 syncIndex, tl_int32 animId, tl_int32 index, tl_int8 flag);
+  // A partial sub-animation of the weight (only for a weight above 0 and a known id).
+  void PlayWeighted(tl_int32 index, tl_int32 animId, tl_float32 weight, tl_int8 flag, tl_int32 subIndex);
+  // The main animation at 1 - w and the weight animation as the sub-animation at w,
+  // their speeds set so both cycles last as long as the blended one.
+  void PlayBlended(tl_int32 index, tl_int32 animId, tl_int32 weightAnimId, tl_float32 blend, tl_int8 flag,
+                   tl_float32 weight);
+  void PlayPartialDamageAnim(tl_int32 animId, tl_float32 blendRate);
+  // A running extra animation is not restarted.
+  void PlayExtraAnim(tl_int32 animId, tl_float32 weight);
+  // The lower animation's alternative (id + 40) in step with it, when it is known.
+  void SwitchToAltLowerAnim();
+  // Whether the animation control knows the id (false without one).
+  bool KnowsAnim(tl_int32 animId) const;
 
   // ---- damage and motion
+  void RequestDamage(const ActionDamageHit& hit, tl_int32 kind, tl_int32 direction);
+  // Turns the character to face where the last heavy hit came from.
+  void FaceDamageDirection();
+  // The map action in front of a wall: writes the flags' `mapActionState`.
+  void CheckMapAction(ChrManipulator* manipulator);
+  // The physics character is in the air (query 200).
+  bool IsFalling() const;
   void RequestCommandReset() { commandResetRequest = 1; }
   void SetScriptByteD(tl_uint8 value) { scriptByteD = value; }
   void SetMotionTarget(const Vec4& angles, const Vec4& position);
   void ApplyMotionTarget(tl_float32 dt);
-  // The page "ActionCtrl" with the block's page "ActionFlags" under it.
+  // The page "Action": its live labels, its switches and tunables, then the block's page
+  // "ActionFlags".
   virtual void BuildDebugMenu(DbgMenuNode* parent);
   void RemoveDebugMenu();
 

@@ -103,9 +103,12 @@ class ChrCtrl {
                                     bool partial, tl_int32 subIndex);
   virtual MediatorHandle PlayAnimHeld(tl_int32 animId, tl_int32 mediatorSlot, tl_int32 syncSource, tl_int8 loop,
                                       tl_int32 maskIndex);
-  virtual void OnHitRecord(void* hit) { (void)hit; }
+  // The hit record's damage kind and direction class become a damage request.
+  virtual void OnHitRecord(void* hit);
   virtual void ReloadMoveParam() {}
   virtual Vec4 GetAngles() const;
+  // (pitch, yaw offset, 0, 0) toward a world point.
+  virtual Vec4 GetAnglesToward(const Vec4& point) const;
   virtual void SetMoveParamIndex(tl_int32 index, tl_float32 blendRate) { (void)index, (void)blendRate; }
   virtual Vec4 GetAutoTurn(tl_float32 dt, bool turnAllowed) {
     (void)dt, (void)turnAllowed;
@@ -116,6 +119,8 @@ class ChrCtrl {
   virtual void GetWorldMatrix(Mtx34* out) const;
   // The negated third column of the world matrix, w 0.
   virtual Vec4 GetFaceDirection() const;
+  // Whether the physics world's ray toward the point (nearer than maxDistance) is blocked.
+  virtual bool HasObstacleToward(const Vec4& point, tl_float32 maxDistance) const;
   virtual bool IsTurnAnimActive() const { return false; }
   virtual void RequestWarp(const Vec4& position, const Vec4& angles);
   virtual void ReservedHookA(tl_int32 a, tl_int32 b) { (void)a, (void)b; }
@@ -134,7 +139,8 @@ class ChrCtrl {
   virtual void AddDebugInfoItems(DbgMenuNode* node);
   virtual void ReservedHookB() {}
   virtual void RefreshDebugMenu();
-  virtual void DrawDebug() {}
+  // Debug drawing of the animation control, the ragdoll and the physics character.
+  virtual void DrawDebug();
   virtual bool IsRecording() const { return false; }
   virtual tl_int32 GetRecordFileNumber() const { return 0; }
 
@@ -194,6 +200,50 @@ class ChrCtrl {
   const Mtx34& ApplyPoseToModel(MdlMtx* matrices);
   // Drops the pages the controller built (its damage and information pages).
   void RemoveDebugMenu();
+
+  // ---- motion, physics and reactions (ChrCtrlMotion.cpp)
+  // The physics character from the character's data record, the model matrices and the
+  // initial filter word.
+  void InitPhysics();
+  // The physics proxy step and, for players, the adaptive speed scale.
+  void UpdatePhysicsProxy();
+  void UpdateSkippedFrame(tl_float32 dt);
+  void UpdateLight(tl_float32 dt, bool skip);
+  void UpdateRagdoll(tl_float32 dt);
+  void UpdateRagdollSkipped(tl_float32 dt, const Mtx34& matrix);
+  void SetRagdollBlend(tl_float32 x);
+  void SetRagdollMode1(bool on);
+  void SetRagdollMode2(bool on);
+  void SetRagdollMode4(bool on);
+  // Pitch clamped to +-70 degrees, every angle wrapped into -pi..pi.
+  void SetRotationAngles(const Vec4& angles);
+  void UpdateCollisionFilter();
+  // The collision-flag setters: 0x400, 0x80, 0x10 set when true; 0x1 and 0x2 cleared
+  // when true; 0x40 and 0x100 recompute the filter at once; 0x800.
+  void SetCollisionFlag400(bool on);
+  void SetCollisionFlag80(bool on);
+  void SetCollisionFlag10(bool on);
+  void SetCollisionFlag1Off(bool off);
+  void SetCollisionFlag2Off(bool off);
+  void SetCollisionFlag40(bool on);
+  void SetCollisionFlag100();
+  void SetCollisionFlag800();
+  void SetCollisionFlags(tl_uint16 mask) { collisionFlags = static_cast<tl_uint16>(collisionFlags | mask); }
+  void ClearCollisionFlags(tl_uint16 mask) { collisionFlags = static_cast<tl_uint16>(collisionFlags & ~mask); }
+  tl_uint16 GetCollisionFlags() const { return collisionFlags; }
+  void ClearAllCollisionFlags() { collisionFlags = 0; }
+  void StartKnockback(tl_int32 kind, tl_float32 speed, tl_float32 time, tl_float32 decelTime);
+  void SetKnockbackDistance(const Vec4& direction, tl_float32 distance);
+  void StartKnockbackMotion(tl_float32 time, const Vec4& direction, tl_float32 speed, tl_float32 decelTime);
+  void SetKnockbackHandOver(tl_int32 targetHandle, tl_float32 distance, tl_float32 time);
+  // 0 standing, 1 walking, 2 running, 3 super-dashing.
+  tl_int32 GetWalkState() const;
+  void SetModelOffsetMode(tl_int32 mode, tl_int32 animHandle) {
+    offsetMode = mode;
+    offsetAnimHandle = animHandle;
+  }
+  void ComputeModelMatrix(Mtx34* out) const;
+  void UpdateModelMatrix(bool pushProxy);
 
   // ---- members, in declared order
   ChrIns* chrIns = nullptr;                // the owner; not owned

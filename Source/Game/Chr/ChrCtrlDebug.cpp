@@ -122,6 +122,12 @@ struct ChrCtrlDebug {
       case 1:
         c->SetMoveParamIndex(c->moveParamIndex, 0.0f);
         break;
+      case 2: {
+        const Vec4 forward{c->modelMatrix.m[0][2], c->modelMatrix.m[1][2], c->modelMatrix.m[2][2], 0.0f};
+        c->StartKnockbackMotion(c->knockbackKeepTime + c->knockbackDecreaseTime, forward, c->knockbackVelocity,
+                                c->knockbackDecreaseTime);
+        break;
+      }
       case 3:
         c->damageTest.phase = 0;
         c->damageTest.timer = 0.0f;
@@ -160,6 +166,7 @@ void ChrCtrl::BuildDebugMenu(DbgMenuNode* node) {
   if (havokChara && (model == 2870 || model == 5140 || model == 5200)) havokChara->BuildDebugMenu(node);
   if (animMediator) animMediator->BuildDebugMenu(node);
   if (!moveStateItem_) moveStateItem_ = AddLive(node, this, 4);
+  spStayCtrl.BuildDebugMenu(node);
   if (!infoPage_ && chrIns && chrIns->debugMenuNodes[0]) {
     DbgMenuItemNode* chrNode = chrIns->debugMenuNodes[0];
     infoPage_ = AddDbgMenuStaticLabelNode(chrNode, u"ChrCtrl");
@@ -200,6 +207,7 @@ void ChrCtrl::BuildDamageDebugMenu(DbgMenuNode* node) {
   AddSwitch(p, u"ノックバック処理1フレーム待つか %s", &t.knockbackWait);
   AddNumber<tl_float32>(p, u"ノックバック開始時間[s] Knockback begin Time %.2f", &t.knockbackBeginTime, 0.0f, 100.0f,
                         0.01f);
+  AddDbgMenuCallbackItem<ChrCtrl>(p, this, ChrCtrlDebug::Push, ChrCtrlDebug::PushLabel, 2);
 }
 
 void ChrCtrl::AddDebugInfoItems(DbgMenuNode* node) {
@@ -215,6 +223,7 @@ void ChrCtrl::RefreshDebugMenu() {
 
 void ChrCtrl::RemoveDebugMenu() {
   if (actionCtrl) actionCtrl->RemoveDebugMenu();
+  DbgMenuRemoveOwned(spStayCtrl.debugNode);
   DbgMenuRemoveOwned(damagePage_);
   DbgMenuRemoveOwned(infoPage_);
   DbgMenuRemoveOwned(moveStateItem_);

@@ -48,6 +48,34 @@ class ChrPhysicsChara {
   virtual void RemovePhantoms() = 0;
   virtual void RefreshGroundFlag() = 0;
   virtual void BuildDebugMenu(DbgMenuNode* parent) { (void)parent; }
+
+  // ---- what the motion steps drive (ChrMotion.h); the bases are a body without physics
+  virtual void SetAngles(const Vec4& angles) { (void)angles; }
+  // Base filter word 1 or 2 the body was made with.
+  virtual tl_uint32 GetBaseFilterWord(tl_int32 which) const { return (void)which, 0u; }
+  virtual void SetFilterWords(tl_uint32 word1, tl_uint32 word2) { (void)word1, (void)word2; }
+  virtual tl_uint8 GetLowLayerByte() const { return 0; }
+  virtual void SetFreeze(bool on) { (void)on; }
+  virtual void SetAirborne(bool on) { (void)on; }
+  virtual bool GetNoIntegrate() const { return false; }
+  virtual void SetNoIntegrate(bool on) { (void)on; }
+  virtual tl_float32 GetFallMeasure() const { return 0.0f; }
+  virtual void PushPositionToProxy() {}
+  // The step with the motion record (translation, rotation, scale).
+  virtual void Step(const Vec4* rootMotion, tl_float32 dt, bool integrate) { (void)rootMotion, (void)dt, (void)integrate; }
+  virtual void ProxyStep(tl_float32 dt) { (void)dt; }
+  // The factors of the next step's root rotation and displacement (back to 1 after it).
+  virtual void SetMotionWeights(tl_float32 rotation, tl_float32 displacement) { (void)rotation, (void)displacement; }
+  virtual Vec4 GetVelocity() const { return Vec4{0.0f, 0.0f, 0.0f, 0.0f}; }
+  // The ground vector foot placement casts along (its y the further value).
+  virtual Vec4 GetGroundVector() const { return Vec4{0.0f, -1.0f, 0.0f, 0.0f}; }
+  virtual tl_float32 GetLastGroundHeight() const { return GetPosition().y; }
+  virtual bool IsMatrixDirty() const { return false; }
+  virtual void ClearMatrixDirty() {}
+  // The body's world matrix (rows: axes with the translation in column 3).
+  virtual void GetMatrix(Mtx34* out) const;
+  virtual void ClearStepUp() {}
+  virtual void DebugDraw() const {}
 };
 
 // The ragdoll of the character's model.
@@ -66,6 +94,27 @@ class ChrRagdoll {
   virtual tl_uint8* GetBoneFlags(tl_int32* count) = 0;
   virtual void BuildDebugMenu(DbgMenuNode* parent) { (void)parent; }
   virtual void RefreshDebugMenu() {}
+
+  // ---- what the motion steps drive (ChrMotion.h)
+  virtual tl_int32 GetSecondState() const { return 0; }
+  virtual bool GetKeep() const { return false; }
+  virtual void AddToWorld() {}
+  virtual tl_int32 GetMode() const { return 0; }
+  // Modes 0..4.
+  virtual void SetMode(tl_int32 mode) { (void)mode; }
+  virtual void SetBlend(tl_float32 weight) { (void)weight; }
+  virtual void SetFilterWord(tl_uint32 word) { (void)word; }
+  virtual void SetFrameByte(tl_uint8 value) { (void)value; }
+  // Bit 2: follow the animation only.
+  virtual void SetBit2(bool on) { (void)on; }
+  virtual bool IsActive() const { return false; }
+  // The root's world position; false when the ragdoll has none.
+  virtual bool GetRootPosition(Vec4* out) const { return (void)out, false; }
+  // The drives by the character's update interval.
+  virtual void DriveInactive() {}
+  virtual void DriveAnimated(const Vec4& rootTarget, bool fallMeasureBelowOne) { (void)rootTarget, (void)fallMeasureBelowOne; }
+  virtual void DriveInterval(tl_float32 time, bool blendBitClear) { (void)time, (void)blendBitClear; }
+  virtual void DebugDraw() const {}
 };
 
 // The walk and turn animation object.
@@ -81,6 +130,9 @@ class ChrWalkAnim {
   virtual bool IsSuperDashing() const = 0;
   virtual bool IsMidIdleCycle() const = 0;
   virtual void AddDebugPage(DbgMenuNode* parent) { (void)parent; }
+  // The dash and super-dash times (the walk state reads them).
+  virtual tl_float32 GetDashTime() const { return 0.0f; }
+  virtual tl_float32 GetSuperDashTime() const { return 0.0f; }
 };
 
 // The controller's motion, physics and reactions, in the steps its frame calls them.

@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "Source/Game/Chr/ActionCtrl.h"
+#include "Source/Game/Chr/ActionCtrlLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Chr/WorldChrNetAiTable.h"
 
 namespace NS_ZARN {
 
@@ -66,6 +69,35 @@ void NetChangeClass(tl_uint8& speedClass, tl_float32& timer, tl_uint8 c) {
 
 }  // namespace
 
+namespace {
+WorldChrNetAiTable* NetAiTable() {
+  WorldChrManImp* world = WorldChrManImp::GetInstance();
+  return world ? &world->netAiTable : nullptr;
+}
+}  // namespace
+
+bool NetManipulatorLinks::TakeAiPosition(tl_int32 handle, Vec4* position, Vec4* angles) {
+  WorldChrNetAiTable* table = NetAiTable();
+  return table && table->TakePosition(handle, position, angles);
+}
+
+bool NetManipulatorLinks::TakeAiStates(tl_int32 handle, tl_int32* active, tl_int32* passive) {
+  WorldChrNetAiTable* table = NetAiTable();
+  return table && table->PeekNewStates(handle, active, passive);
+}
+
+void NetManipulatorLinks::ClearAiStateNew(tl_int32 handle) {
+  if (WorldChrNetAiTable* table = NetAiTable()) table->ClearStateNew(handle);
+}
+
+void NetManipulatorLinks::PublishAiPosition(tl_int32 handle, const Vec4& position, const Vec4& angles) {
+  if (WorldChrNetAiTable* table = NetAiTable()) table->PublishPosition(handle, position, angles);
+}
+
+void NetManipulatorLinks::PublishAiStates(tl_int32 handle, tl_int32 active, tl_int32 passive) {
+  if (WorldChrNetAiTable* table = NetAiTable()) table->PublishStates(handle, active, passive);
+}
+
 NetManipulatorLinks& GetNetManipulatorLinks() { return g_netLinks ? *g_netLinks : g_netLinksBase; }
 void SetNetManipulatorLinks(NetManipulatorLinks* links) { g_netLinks = links; }
 
@@ -87,6 +119,48 @@ bool DecodeNetStatusRecord(const tl_uint8* bytes, tl_uint32 size, NetStatusSampl
   return true;
 }
 
+// ---- what both forms share
+
+void NetDrivenManipulator::CheckSequence(tl_int32 word) {
+  if (sequenceNumber == -1) {
+    sequenceNumber = word;
+  } else if (sequenceNumber != word) {
+    sequenceNumber = -1;
+    SetSynced(false);
+  }
+}
+
+bool NetDrivenManipulator::TakePositionReceived() {
+  const bool r = positionReceived;
+  positionReceived = false;
+  return r;
+}
+
+bool NetDrivenManipulator::TakeStateReceived() {
+  const bool r = stateReceived;
+  stateReceived = false;
+  return r;
+}
+
+bool NetDrivenManipulator::TakeAllReceived() {
+  const bool r = stateReceived;
+  if (r) positionReceived = stateReceived = false;
+  return r;
+}
+
+void NetDrivenManipulator::GlideToward(const Vec4& delta, tl_float32 t, tl_float32 mostSpeed, tl_float32 slack,
+                                       Vec4* velocity, bool* warp) {
+  const tl_float32 d = NetLen3(delta);
+  if (d < 0.001f) {
+    *velocity = NetZero();
+  } else if (!(t > 0.0f) || t > 2.0f || d / t > mostSpeed) {
+    *velocity = Vec4{delta.x, delta.y, delta.z, 0.0f};
+    *warp = true;
+  } else {
+    *velocity = NetScale(Vec4{delta.x, delta.y, delta.z, 0.0f}, 1.0f / (slack * t));
+  }
+}
+
 // ---- the network form
 
 NetworkManipulator::NetworkManipulator() {}
@@ -97,36 +171,9 @@ bool NetworkManipulator::OnStatusRecord(const tl_uint8* bytes, tl_uint32 size) {
 }
 
 bool NetworkManipulator::QueueSample(const NetStatusSample& s) {
-  if (queued_ >= kMostQueued || !NetFinite(s.position) || !NetFinite(s.angles)) return false;
+  if (queued_ >= kMostQueued || !NetFinite(s.position) || !NetFinite(s.angles) || !NetFinite(s.partPoint)) return false;
   queue_[queued_++] = s;
   return true;
-}
-
-void NetworkManipulator::CheckSequence(tl_int32 word) {
-  if (sequenceNumber == -1) {
-    sequenceNumber = word;
-  } else if (sequenceNumber != word) {
-    sequenceNumber = -1;
-    SetSynced(false);
-  }
-}
-
-bool NetworkManipulator::TakePositionReceived() {
-  const bool r = positionReceived;
-  positionReceived = false;
-  return r;
-}
-
-bool NetworkManipulator::TakeStateReceived() {
-  const bool r = stateReceived;
-  stateReceived = false;
-  return r;
-}
-
-bool NetworkManipulator::TakeAllReceived() {
-  const bool r = stateReceived;
-  if (r) positionReceived = stateReceived = false;
-  return r;
 }
 
 void NetworkManipulator::ApplyHp(const NetStatusSample& s, ChrCtrl* ctrl) {
@@ -142,28 +189,73 @@ void NetworkManipulator::ApplyHp(const NetStatusSample& s, ChrCtrl* ctrl) {
     chr->hp = 0;
     if (!GetNetManipulatorLinks().HandlesOwnDeath(*chr)) GetNetManipulatorLinks().OnRemoteDeath(*chr);
   }
+  GetNetManipulatorLinks().SetGameDataHp(*chr, h, chr->maxHp);
 }
 
 void NetworkManipulator::Reposition(const NetStatusSample& s, ChrCtrl* ctrl) {
-  const Vec4 c = NetPhysicsPosition(ctrl);
-  netPosition = Vec4{s.position.x, s.position.y, s.position.z, 0.0f};
-  const Vec4 delta = Vec4{netPosition.x - c.x, netPosition.y - c.y, netPosition.z - c.z, 0.0f};
-  const tl_float32 d = NetLen3(delta);
-  const tl_float32 t = timeSincePacket;
-  if (d < 0.001f) {
-    followVelocity = NetZero();
-  } else if (t <= 0.0f || t > 2.0f || d / t > 20.0f) {
-    followVelocity = delta;
-    warpPending = true;
-  } else {
-    followVelocity = NetScale(delta, 1.0f / (1.2f * t));
+  NetManipulatorLinks& links = GetNetManipulatorLinks();
+  ChrIns* chr = ctrl ? ctrl->chrIns : nullptr;
+  Vec4 p = s.position;
+  Vec4 c = NetPhysicsPosition(ctrl);
+  // A position so far away that the way there is not a number is not taken.
+  if (!NetFinite(NetSub(p, c)) || !NetFinite(NetSub(s.partPoint, c))) return;
+  // 1. The moving map part the sender and this character stand on.
+  attachState = s.onMovingPart ? 1 : 0;
+  bool held = false;
+  if (chr) {
+    const tl_int32 node = GetActionCtrlLinks().AskChr(*chr, ActionChrFact::ThrowNodeState, 0);
+    held = node == 2 || node == 4 || node == 6 || links.IsHeldByte(*chr);
   }
+  const void* part = ctrl && s.mapPartIndex >= 0 ? links.GetCarryingPart(*ctrl) : nullptr;
+  // 2.
+  if (chr && links.AllowsPartAttachment(*chr)) {
+    if (attachState == 1) {
+      const bool onPart = part && links.IsOnPart(part, s.mapPartIndex, 0.1f);
+      if ((s.flagWord & (1u << 18)) || onPart) {
+        if (!attachValid) {
+          attachValid = true;
+          links.SetAttachPoint(*chr, s.partPoint);
+          attachState = 2;
+        } else {
+          p = s.partPoint;
+          c = links.GetAttachPoint(*chr);
+          attachState = 1;
+        }
+      } else {
+        attachState = 0;
+      }
+    } else {
+      const tl_int32 partId = links.GetCurrentPartId(*ctrl);
+      attachState = part && partId >= 0 && links.IsOnPart(part, partId, 0.1f) && attachValid ? 2 : 0;
+    }
+  }
+  // 3.
+  if (chr) links.SetAttachState(*chr, attachState);
+  if (attachState == 0) attachValid = false;
+  // 4. A held character keeps its horizontal place.
+  netPosition = attachPoint = Vec4{p.x, p.y, p.z, 0.0f};
+  if (held) netPosition = Vec4{c.x, p.y, c.z, 0.0f};
+  // 5.
+  const Vec4 delta = Vec4{netPosition.x - c.x, netPosition.y - c.y, netPosition.z - c.z, 0.0f};
+  GlideToward(delta, timeSincePacket, 20.0f, 1.2f, &followVelocity, &warpPending);
   netAngles = Vec4{s.angles.x, s.angles.y, s.angles.z, 0.0f};
   turnStep = NetScale(WrapNetAngles(NetSub(netAngles, NetCurrentAngles(ctrl))), 0.2f);
   turnStep.w = 0.0f;
 }
 
+bool NetworkManipulator::TakeWarp(Vec4* outPosition, Vec4* outAngles, tl_int32 argument) {
+  (void)argument;
+  Update(0.0f, ctrl_);
+  if (!positionReceived) return false;
+  if (outPosition) *outPosition = netPosition;
+  if (outAngles) *outAngles = netAngles;
+  SetPositionCorrection(NetZero());
+  lookAngles = NetZero();
+  return true;
+}
+
 void NetworkManipulator::Update(tl_float32 dt, ChrCtrl* ctrl) {
+  if (ctrl) ctrl_ = ctrl;
   // 1. The samples received since the last update, in arrival order.
   bool repositioned = false;
   for (tl_int32 i = 0; i < queued_; ++i) {
@@ -187,7 +279,11 @@ void NetworkManipulator::Update(tl_float32 dt, ChrCtrl* ctrl) {
     warpPending = false;
   } else {
     const Vec4 p = NetPhysicsPosition(ctrl);
-    const Vec4 delta = Vec4{netPosition.x - p.x, netPosition.y - p.y, netPosition.z - p.z, 0.0f};
+    Vec4 delta = Vec4{netPosition.x - p.x, netPosition.y - p.y, netPosition.z - p.z, 0.0f};
+    if (attachState == 1 && attachValid && ctrl && ctrl->chrIns) {
+      const Vec4 a = GetNetManipulatorLinks().GetAttachPoint(*ctrl->chrIns);
+      delta = Vec4{attachPoint.x - a.x, attachPoint.y - a.y, attachPoint.z - a.z, 0.0f};
+    }
     if (NetLen3(followVelocity) * dt <= NetLen3(delta))
       SetPositionCorrection(NetScale(followVelocity, dt));
     else
@@ -245,52 +341,26 @@ void NetAIManipulator::OnActivated(const Vec4& position, const Vec4& angles) {
   followVelocity = turnRate = NetZero();
 }
 
-void NetAIManipulator::CheckSequence(tl_int32 word) {
-  if (sequenceNumber == -1) {
-    sequenceNumber = word;
-  } else if (sequenceNumber != word) {
-    sequenceNumber = -1;
-    SetSynced(false);
-  }
-}
-
 void NetAIManipulator::ClearMotion() {
   followVelocity = turnRate = NetZero();
   timeSinceRecord = 0.0f;
 }
 
-bool NetAIManipulator::TakePositionReceived() {
-  const bool r = positionReceived;
-  positionReceived = false;
-  return r;
-}
-
-bool NetAIManipulator::TakeStateReceived() {
-  const bool r = stateReceived;
-  stateReceived = false;
-  return r;
-}
-
-bool NetAIManipulator::TakeAllReceived() {
-  const bool r = stateReceived;
-  if (r) positionReceived = stateReceived = false;
-  return r;
-}
-
 void NetAIManipulator::NewTarget(const Vec4& position, const Vec4& angles, ChrCtrl* ctrl) {
-  netTargetPosition = position;
-  const Vec4 p = NetPhysicsPosition(ctrl);
-  const Vec4 delta = Vec4{position.x - p.x, position.y - p.y, position.z - p.z, 0.0f};
-  const tl_float32 d = NetLen3(delta);
-  const tl_float32 t = timeSinceRecord;
-  if (d < 0.001f) {
-    followVelocity = NetZero();
-  } else if (t <= 0.0f || t > 2.0f || d / t > chrParamValue) {
-    followVelocity = delta;
-    warpPending = true;
-  } else {
-    followVelocity = NetScale(delta, 1.0f / (1.1f * t));
+  // 1. Standing on a carrying map part (the one the character's attach record names,
+  // else its ground object) makes the attach state 1.
+  if (ctrl && ctrl->chrIns) {
+    NetManipulatorLinks& links = GetNetManipulatorLinks();
+    links.SetAttachState(*ctrl->chrIns, 0);
+    const void* part = links.GetCarryingPart(*ctrl);
+    if (part && links.IsOnPart(part, links.GetCurrentPartId(*ctrl), 0.1f)) links.SetAttachState(*ctrl->chrIns, 1);
   }
+  const Vec4 p = NetPhysicsPosition(ctrl);
+  if (!NetFinite(NetSub(position, p))) return;  // too far to be a way there
+  netTargetPosition = position;
+  const Vec4 delta = Vec4{position.x - p.x, position.y - p.y, position.z - p.z, 0.0f};
+  const tl_float32 t = timeSinceRecord;
+  GlideToward(delta, t, chrParamValue, 1.1f, &followVelocity, &warpPending);
   netTargetAngles = Vec4{angles.x, angles.y, angles.z, 0.0f};
   const Vec4 diff = WrapNetAngles(NetSub(netTargetAngles, NetCurrentAngles(ctrl)));
   if (std::fabs(diff.y) <= kNetPi / 2.0f && t > 0.0f) {

@@ -10,6 +10,7 @@
 namespace NS_ZARN {
 
 class DbgMenuNode;
+class SoloRow;
 
 struct SpStayRecord {
   tl_int32 stayAnimId = -1;
@@ -34,6 +35,9 @@ class SpStayCtrl {
   // From the character's parameter row: a stay id above 0 sets the stay and damage ids
   // and asks for the change; true also when there was nothing to apply.
   bool SetFromParam(tl_int32 stayId, tl_int32 damageId);
+  // The same from the character's parameter row (stay id at 56, damage id at 60); a
+  // holder without a loaded row has nothing to apply.
+  bool SetFromParam(const SoloRow& row);
   // Ends the stay (only when a record exists).
   void ClearStay();
   void Acknowledge();
@@ -42,6 +46,15 @@ class SpStayCtrl {
   tl_int32 GetCancelAnimId() const { return record ? record->cancelAnimId : -1; }
   tl_int32 GetDeathAnimId() const { return record ? record->deathAnimId : -1; }
   void Destroy();
+  // The page "SpStayCtrl(特殊待機)" under the controller's page: the record's six live
+  // values, then the test values that the separator item applies through `Set`.
+  void BuildDebugMenu(DbgMenuNode* parent);
+
+  // The test values of the page, shared by every character.
+  struct TestValues {
+    tl_int32 stay = -1, damage = -1, cancel = -1, death = -1, ret = -1;
+  };
+  static TestValues s_test;
 
   SpStayRecord* record = nullptr;  // owned
   DbgMenuNode* debugNode = nullptr;

@@ -1,6 +1,16 @@
 #include "Source/Game/Chr/ThrowCheck.h"
 
 #include <cmath>
+#include <new>
+
+#include "Source/Game/Chr/ActionCtrl.h"
+#include "Source/Game/Chr/ActionCtrlLinks.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Rule/TeamRelation.h"
+#include "Source/Res/Param/GameBankMan.h"
 
 namespace NS_ZARN {
 
@@ -109,6 +119,120 @@ tl_int32 CheckThrow(const ThrowRow* rows, tl_int32 rowCount, const ThrowParty& t
     return world.StartThrow(row.rowId);
   }
   return -1;
+}
+
+}  // namespace NS_ZARN
+
+// ---- the throw table and the world
+
+namespace NS_ZARN {
+
+ThrowRow ReadThrowRow(const SoloRow& r, tl_int32 rowId) {
+  ThrowRow row;
+  row.rowId = rowId;
+  row.throwerChrId = r.S32(0, 0);
+  row.targetChrId = r.S32(4, 0);
+  row.maxDistance = r.F32(8, 0.0f);
+  row.yawDiffMin = r.F32(12, 0.0f);
+  row.yawDiffMax = r.F32(16, 0.0f);
+  row.maxHeight = r.F32(20, 0.0f);
+  row.maxDepth = r.F32(24, 0.0f);
+  row.coneHalfAngle = r.F32(28, 0.0f);
+  row.kind = r.S32(32, 0);
+  row.upperRadiusPercent = r.U16(48, 0);
+  row.lowerRadiusPercent = r.U16(50, 0);
+  row.role = r.U8(52, 0);
+  row.atkState = r.U8(53, 0);
+  row.conditionCode = r.U8(56, 0);
+  row.flags = r.U8(59, 0);
+  return row;
+}
+
+ThrowRowList::ThrowRowList() {
+  const ThrowBankMan* bank = ThrowBankMan::GetInstance();
+  const tl_int32 count = bank ? bank->GetRowCount() : 0;
+  if (count <= 0) return;
+  rows_ = new (std::nothrow) ThrowRow[static_cast<tl_size>(count)];
+  if (!rows_) return;  // without memory no row is tried
+  for (tl_int32 i = 0; i < count; ++i) rows_[i] = ReadThrowRow(bank->GetRowAt(i), bank->GetRowIdAt(i));
+  count_ = count;
+}
+
+ThrowRowList::~ThrowRowList() { delete[] rows_; }
+
+bool ThrowRowList::NamesThrower(tl_int32 chrId) const {
+  for (tl_int32 i = 0; i < count_; ++i) {
+    if (rows_[i].throwerChrId == chrId) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The physics world, the debug switch and the throw manager of one attempt.
+class LinkedThrowWorld : public ThrowWorld {
+ public:
+  LinkedThrowWorld(ChrIns& thrower, ChrIns& target) : thrower_(thrower), target_(target) {}
+  bool SphereCastClear(const Vec4& from, const Vec4& to, tl_float32 radius, tl_float32 targetDistance) override {
+    return GetActionCtrlLinks().SphereCastClear(from, to, radius, targetDistance);
+  }
+  bool IgnoreObstruction() override {
+    return GetActionCtrlLinks().DebugSwitch(ActionCtrlLinks::kSwitchIgnoreThrowObstruction);
+  }
+  tl_int32 StartThrow(tl_int32 rowId) override {
+    ChrCtrl* ctrl = thrower_.GetCtrl();
+    if (ChrManipulator* m = ctrl ? ctrl->GetActiveManipulator() : nullptr) m->NotifyThinkEvent();
+    return GetActionCtrlLinks().StartThrow(thrower_, target_, rowId);
+  }
+
+ private:
+  ChrIns& thrower_;
+  ChrIns& target_;
+};
+
+void MarkThrowStarted(ChrIns& thrower) {
+  ChrCtrl* ctrl = thrower.GetCtrl();
+  if (ctrl && ctrl->actionCtrl) ctrl->actionCtrl->flags.controlFlags |= 1u << 21;
+}
+
+}  // namespace
+
+tl_int32 CheckThrowAgainst(ChrIns& thrower, ChrIns& target, tl_int32 role, tl_int32 kind, const ThrowRowList& rows) {
+  if (&thrower == &target || !rows.Get()) return -1;
+  ThrowParty a, b;
+  GetActionCtrlLinks().FillThrowParty(thrower, &a);
+  GetActionCtrlLinks().FillThrowParty(target, &b);
+  LinkedThrowWorld world(thrower, target);
+  return CheckThrow(rows.Get(), rows.GetCount(), a, b, role, kind, world);
+}
+
+tl_int32 TryThrowsInWorld(ChrIns& thrower, tl_int32 role) {
+  WorldChrManImp* world = WorldChrManImp::GetInstance();
+  if (!world) return -1;
+  const ThrowRowList rows;
+  if (!rows.Get()) return -1;
+  const tl_int32 throwerTeam = thrower.GetTeamType();
+  tl_int32 answer = -1;
+  for (tl_int32 t = 0; t < world->tableCount; ++t) {
+    const WorldChrEntryTable* table = world->tables[t].table;
+    if (!table || table == &world->replayGhosts) continue;
+    for (tl_int32 i = 0; i < table->count; ++i) {
+      ChrIns* target = table->entries[i].chr;
+      if (!target || target == &thrower) continue;
+      if (!LookupTeamHitRelation(target->GetTeamType(), throwerTeam)) continue;
+      const tl_int32 found = CheckThrowAgainst(thrower, *target, role, 0, rows);
+      if (found != -1) answer = found;
+    }
+  }
+  if (answer != -1) MarkThrowStarted(thrower);
+  return answer;
+}
+
+tl_int32 TryThrowAt(ChrIns& thrower, ChrIns& target, tl_int32 kind) {
+  const ThrowRowList rows;
+  const tl_int32 answer = CheckThrowAgainst(thrower, target, -1, kind, rows);
+  if (answer != -1) MarkThrowStarted(thrower);
+  return answer;
 }
 
 }  // namespace NS_ZARN

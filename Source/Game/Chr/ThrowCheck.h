@@ -10,6 +10,9 @@
 
 namespace NS_ZARN {
 
+class ChrIns;
+class SoloRow;
+
 // The fields of a throw parameter row the check reads.
 struct ThrowRow {
   tl_int32 rowId = -1;
@@ -66,5 +69,37 @@ tl_uint32 ThrowPairConditionMask(tl_uint32 targetKinds, tl_uint32 throwerKinds);
 // The started row id, or -1.
 tl_int32 CheckThrow(const ThrowRow* rows, tl_int32 rowCount, const ThrowParty& thrower, const ThrowParty& target,
                     tl_int32 role, tl_int32 kind, ThrowWorld& world);
+
+// A throw parameter row's fields by their byte offsets; a row shorter than a field
+// reads that field as 0.
+ThrowRow ReadThrowRow(const SoloRow& row, tl_int32 rowId);
+
+// The rows of the loaded throw table ("THROW_INFO_BANK"), read once per attempt.
+class ThrowRowList {
+ public:
+  ThrowRowList();
+  ~ThrowRowList();
+  ThrowRowList(const ThrowRowList&) = delete;
+  ThrowRowList& operator=(const ThrowRowList&) = delete;
+  const ThrowRow* Get() const { return rows_; }
+  tl_int32 GetCount() const { return count_; }
+  // Whether the first word of any row is the chr id.
+  bool NamesThrower(tl_int32 chrId) const;
+
+ private:
+  ThrowRow* rows_ = nullptr;
+  tl_int32 count_ = 0;
+};
+
+// The action control's throw attempts through the character's links: `CheckThrow` of
+// one target with the table's rows, the links' view of both characters and their
+// physics world; a started throw sets bit 21 of the thrower's control word.
+tl_int32 CheckThrowAgainst(ChrIns& thrower, ChrIns& target, tl_int32 role, tl_int32 kind, const ThrowRowList& rows);
+// Every character of the world's lists but the replay ghosts' list, in order,
+// whose team the team table lets the thrower throw: each found row id replaces the
+// answer. Answers the last started row id or -1.
+tl_int32 TryThrowsInWorld(ChrIns& thrower, tl_int32 role);
+// One target, role -1, the given kind.
+tl_int32 TryThrowAt(ChrIns& thrower, ChrIns& target, tl_int32 kind);
 
 }  // namespace NS_ZARN

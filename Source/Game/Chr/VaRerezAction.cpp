@@ -7,7 +7,10 @@
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrRules.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
@@ -54,6 +57,20 @@ struct QueryContext {
   bool Pressed(tl_int32 k) const { return m && EnvInKinds(k) && m->IsPressed(k); }
   bool Released(tl_int32 k) const { return m && EnvInKinds(k) && m->IsReleased(k); }
   tl_int32 Window(const ActionFlags::Window& w, tl_int32 k) const { return EnvInKinds(k) && w[k] ? 1 : 0; }
+  ActionCtrlLinks& L() const { return GetActionCtrlLinks(); }
+  // A fact of the character; `none` without one.
+  tl_int32 Fact(ActionChrFact fact, tl_int32 arg, tl_int32 none) const { return chr ? L().AskChr(*chr, fact, arg) : none; }
+  bool Player() const { return chr && L().IsPlayer(*chr); }
+  bool Effect(tl_int32 kind) const { return chr && L().HasEffectState(*chr, kind); }
+  // The throw partner's action control; null without a node or partner.
+  const ActionCtrl* Partner() const {
+    const tl_int32 handle = Fact(ActionChrFact::ThrowPartnerHandle, 0, -1);
+    WorldChrManImp* world = WorldChrManImp::GetInstance();
+    ChrIns* partner = handle != -1 && world ? world->GetChrInsByHandle(handle) : nullptr;
+    ChrCtrl* pc = partner ? partner->GetCtrl() : nullptr;
+    return pc ? pc->actionCtrl : nullptr;
+  }
+  tl_int32 NodeState() const { return Fact(ActionChrFact::ThrowNodeState, 0, -1); }
   bool PlayGone(const MediatorHandle& h) const {
     return !ctrl || !ctrl->animMediator || !ctrl->animMediator->IsHandleValid(h) ||
            !ctrl->animMediator->IsHandleActive(h);
@@ -110,6 +127,34 @@ VaRerezValue EnvQ1004(const QueryContext& q) {
 VaRerezValue SpStayId(const QueryContext& q, tl_int32 SpStayRecord::*id, tl_int32 none) {
   const SpStayRecord* r = q.ctrl ? q.ctrl->spStayCtrl.record : nullptr;
   return EnvInt(r ? r->*id : none);
+}
+
+// 248: the ground probe without the second landed byte.
+bool EnvQ248(const QueryContext& q) {
+  if (!q.ctrl || !q.ctrl->havokChara) return false;
+  return q.Fact(ActionChrFact::GroundProbe, 0, 0) && !q.Fact(ActionChrFact::SecondLanded, 0, 0);
+}
+
+// 219: the speed class of the walk animator.
+VaRerezValue EnvQ219(const QueryContext& q) {
+  if (!q.ctrl || !q.ctrl->walkAnim) return EnvInt(0);
+  const tl_int32 gait = q.ctrl->GetWalkGait();
+  if (q.ctrl->IsSuperDashing() && q.L().GetDashTime(*q.ctrl, true) > 0.3f) return EnvInt(3);
+  if ((gait == 1 || gait == 3) && q.L().GetDashTime(*q.ctrl, false) > 0.3f) return EnvInt(2);
+  return EnvInt(gait >= 0 && gait <= 3 ? 1 : 0);
+}
+
+// 247, 264: bit 10 of the control word for a data record of the type, else 255.
+VaRerezValue EnvQDataType(const QueryContext& q, tl_int32 type) {
+  if (q.Fact(ActionChrFact::DataType, 0, 0) != type) return EnvInt(255);
+  return EnvFlag(q.f.controlFlags & EnvBit(10));
+}
+
+// 311, 312: one argument, a hand of -1, 0 or 1, players only.
+VaRerezValue EnvQHand(const QueryContext& q, ActionChrFact fact) {
+  const tl_int32 h = q.Arg(1);
+  if (q.argc != 2 || h < -1 || h > 1 || !q.Player()) return EnvInt(0);
+  return EnvInt(q.Fact(fact, h, 0));
 }
 
 // Sorted by nothing: looked up by a linear search over a short table.
@@ -204,6 +249,164 @@ const QueryEntry kQueries[] = {
     // Movement.
     {110, 2, [](const QueryContext& q) { return EnvInt(q.ctrl ? q.ctrl->GetMoveParamField(q.Arg(1)) : -1); }},
     {117, 2, [](const QueryContext& q) { return EnvInt(q.ctrl ? q.ctrl->GetMoveParamLinkedField(q.Arg(1)) : -1); }},
+    // Movement, body and ladder.
+    {257, 0, [](const QueryContext& q) { return EnvInt(q.ctrl ? q.ctrl->GetMoveParamId() : 0); }},
+    {200, 0, [](const QueryContext& q) { return EnvFlag(q.ac.IsFalling()); }},
+    {201,
+     0,
+     [](const QueryContext& q) {
+       return EnvInt(q.ctrl && q.ctrl->havokChara ? q.Fact(ActionChrFact::Landed, 0, 0) : 0);
+     }},
+    {248, 0, [](const QueryContext& q) { return EnvFlag(EnvQ248(q)); }},
+    {261,
+     0,
+     [](const QueryContext& q) {
+       return EnvFlag(q.Fact(ActionChrFact::StatusBit5, 0, 0) && q.ctrl && q.ctrl->havokChara && !EnvQ248(q));
+     }},
+    {219, 0, EnvQ219},
+    {224,
+     0,
+     [](const QueryContext& q) {
+       if (q.f.carryFlags & EnvBit(1)) return VaRerezValue(10000.0f);
+       return VaRerezValue(q.ctrl ? q.ctrl->GetFallHeight() : 0.0f);
+     }},
+    {260, 0, [](const QueryContext& q) { return EnvFlag(q.ctrl && q.ctrl->IsTurnAnimActive()); }},
+    {266, 0, [](const QueryContext& q) { return VaRerezValue(q.ctrl && q.ctrl->walkAnim ? q.ctrl->GetWalkBlendRate() : 0.0f); }},
+    {290,
+     0,
+     [](const QueryContext& q) {
+       return EnvFlag(!q.EventAnim() && q.ctrl && q.ctrl->walkAnim && q.ctrl->GetWalkGait() == -1 && q.ac.IsIdle());
+     }},
+    {291, 0, [](const QueryContext& q) { return EnvInt(q.Fact(ActionChrFact::ProbeUp, 0, 0)); }},
+    {292, 0, [](const QueryContext& q) { return EnvInt(q.Fact(ActionChrFact::ProbeDown, q.Arg(1), 0)); }},
+    {294, 4,
+     [](const QueryContext& q) {
+       const VaRerezValue h = q.call.GetArgument(1);
+       const tl_float32 height = h.IsFloat() ? h.GetFloat() : static_cast<tl_float32>(EnvArgInt(h));
+       return EnvFlag(q.chr && q.L().ProbeTeam(*q.chr, height, q.Arg(2) != 0, q.Arg(3)));
+     }},
+    {302, 0, [](const QueryContext& q) { return EnvInt(q.Fact(ActionChrFact::LadderTest, q.Arg(1), 0)); }},
+    {303, 0, [](const QueryContext& q) { return EnvInt(q.Fact(ActionChrFact::LadderDummyUpper, 0, 0)); }},
+    {304, 0, [](const QueryContext& q) { return EnvInt(q.Fact(ActionChrFact::LadderDummyLower, 0, 0)); }},
+    {306,
+     0,
+     [](const QueryContext& q) {
+       if (q.f.ladderState == 2 || q.f.ladderState == 3) return EnvInt(0);
+       return EnvInt(q.Fact(ActionChrFact::LadderRungAtOrBelowZero, 0, 0));
+     }},
+    {283,
+     0,
+     [](const QueryContext& q) {
+       // A locally driven player asks its input source; every other character its ladder.
+       if (q.chr && q.L().IsLocalPlayer(*q.chr) && q.m && !q.m->IsNetworkDriven())
+         return EnvFlag(q.Fact(ActionChrFact::InputSourceState, 0, 0) == 1);
+       return EnvFlag(q.f.ladderState != -1);
+     }},
+    // Character state.
+    {1000, 0, [](const QueryContext& q) { return EnvInt(q.chr ? q.chr->stamina : 0); }},
+    {1001, 0, [](const QueryContext& q) { return EnvInt(q.chr ? q.chr->hp : 0); }},
+    {1002, 0, [](const QueryContext& q) { return EnvInt(q.Fact(ActionChrFact::ChrTypeByte, 0, 0)); }},
+    {1007, 0, [](const QueryContext& q) { return EnvFlag(q.m && q.m->GetKind() == ChrManipulator::kKindCom); }},
+    {1101,
+     0,
+     [](const QueryContext& q) {
+       return EnvFlag(q.L().DebugSwitch(1101) || (q.f.actionFlags3 & EnvBit(2)) ||
+                      q.Fact(ActionChrFact::DeathTest, 0, 0));
+     }},
+    {207, 0, [](const QueryContext& q) { return EnvInt(q.Fact(ActionChrFact::ArmStyle, 0, 0)); }},
+    {213, 0, [](const QueryContext& q) { return EnvInt(q.Fact(ActionChrFact::CounterA, 0, 0)); }},
+    {282, 0, [](const QueryContext& q) { return EnvInt(q.Fact(ActionChrFact::CounterB, 0, 0)); }},
+    {225, 2,
+     [](const QueryContext& q) {
+       // Slots 0..3 read entries 1..4; -1 the entry of the held style (2 for style 3,
+       // 1 for style 2, else 0).
+       const tl_int32 s = q.Arg(1);
+       if (s > 3 || s < -1) return EnvInt(-1);
+       tl_int32 entry = s + 1;
+       if (s == -1) {
+         const tl_int32 style = q.Fact(ActionChrFact::ArmStyle, 0, 0);
+         entry = style == 3 ? 2 : (style == 2 ? 1 : 0);
+       }
+       return EnvInt(q.Fact(ActionChrFact::ArmStyleWeapon, entry, 0));
+     }},
+    {234, 0, [](const QueryContext& q) { return EnvFlag(q.chr && q.L().IsAiming(*q.chr)); }},
+    {244, 0, [](const QueryContext& q) { return EnvFlag(q.Effect(32)); }},
+    {268, 0, [](const QueryContext& q) { return EnvFlag(q.Effect(96)); }},
+    {269, 0, [](const QueryContext& q) { return EnvFlag(q.Effect(99)); }},
+    {270, 0, [](const QueryContext& q) { return EnvFlag(q.Effect(100)); }},
+    {305, 0, [](const QueryContext& q) { return EnvFlag(q.argc == 2 && q.Effect(q.Arg(1))); }},
+    {288, 0, [](const QueryContext& q) { return EnvInt(q.Fact(ActionChrFact::EffectKind112, 0, 0)); }},
+    {289, 0, [](const QueryContext& q) { return EnvInt(q.Fact(ActionChrFact::EffectKind113, 0, 0)); }},
+    {245, 2,
+     [](const QueryContext& q) {
+       return EnvFlag(q.Player() && q.Fact(ActionChrFact::WeaponSwitchFails, q.Arg(1), 0));
+     }},
+    {247, 0, [](const QueryContext& q) { return EnvQDataType(q, 7); }},
+    {264, 0, [](const QueryContext& q) { return EnvQDataType(q, 8); }},
+    {262,
+     0,
+     [](const QueryContext& q) {
+       return EnvFlag((q.Player() && q.Fact(ActionChrFact::EquipmentTest, 0, 0)) || q.L().DebugSwitch(262));
+     }},
+    {263, 0, [](const QueryContext& q) { return EnvInt(q.Player() ? q.Fact(ActionChrFact::EquipLoad, 0, 0) : 0); }},
+    {272,
+     0,
+     [](const QueryContext& q) {
+       if (!q.Player()) return VaRerezValue(0.0f);
+       const tl_float32 r = q.L().GetStaminaRatio(*q.chr);
+       return VaRerezValue(r < 0.0f ? 0.0f : (r > 1.0f ? 1.0f : (r == r ? r : 0.0f)));
+     }},
+    {109, 0, [](const QueryContext& q) { return EnvInt(q.Player() ? q.Fact(ActionChrFact::WeaponChangeCode, 0, 0) : 0); }},
+    {113, 0, [](const QueryContext& q) { return EnvInt(q.Player() ? q.Fact(ActionChrFact::GoodsTest, 0, 0) : 0); }},
+    {114, 0, [](const QueryContext& q) { return EnvInt(q.Player() ? q.Fact(ActionChrFact::SpellTest, 0, 0) : 0); }},
+    {115, 0, [](const QueryContext& q) { return EnvFlag(q.Player() && q.Fact(ActionChrFact::PhantomWord, 0, 0) == 1); }},
+    {116, 0, [](const QueryContext& q) { return EnvFlag(q.Player() && q.Fact(ActionChrFact::PhantomWord, 0, 0) == 2); }},
+    {227, 0, [](const QueryContext& q) { return EnvInt(q.Fact(ActionChrFact::SpellClass, 0, -1)); }},
+    {231, 0, [](const QueryContext& q) { return EnvInt(q.Fact(ActionChrFact::GoodsClass, 0, 0)); }},
+    {232, 0, [](const QueryContext& q) { return EnvInt(q.Fact(ActionChrFact::SpellCastTest, 0, 0)); }},
+    {233, 0, [](const QueryContext& q) { return EnvInt(q.Fact(ActionChrFact::GoodsUseTest, 0, 0)); }},
+    {278, 0,
+     [](const QueryContext& q) {
+       const tl_int32 h = q.Arg(1);
+       return EnvInt(h >= -1 && h <= 1 ? q.Fact(ActionChrFact::MotionCategory, h, 0) : 0);
+     }},
+    {311, 0, [](const QueryContext& q) { return EnvQHand(q, ActionChrFact::HandValue); }},
+    {312, 0, [](const QueryContext& q) { return EnvQHand(q, ActionChrFact::HandUsage); }},
+    {314, 0, [](const QueryContext& q) { return EnvInt(q.Player() ? q.Fact(ActionChrFact::SpEffect114Test, 0, 0) : 0); }},
+    {315, 0,
+     [](const QueryContext& q) {
+       return EnvFlag(q.argc == 2 && q.Fact(ActionChrFact::ModelHeightAbove, q.Arg(1), 0));
+     }},
+    {316, 0, [](const QueryContext&) { return EnvFlag(GetChrWorldLinks().IsMultiplayClient()); }},
+    {317,
+     0,
+     [](const QueryContext& q) { return EnvFlag(q.ctrl && q.ctrl->havokChara && !q.ctrl->havokChara->IsFallDisplacementZero()); }},
+    // Throws.
+    {205, 0, [](const QueryContext& q) { return EnvFlag(q.NodeState() > 0 && (q.f.actionFlags2 & EnvBit(15))); }},
+    {206, 0, [](const QueryContext& q) { return EnvFlag(q.NodeState() > 0); }},
+    {273, 0, [](const QueryContext& q) { return EnvInt(q.NodeState() >= 0 ? q.Fact(ActionChrFact::ThrowRoleAnim, 0, -1) : -1); }},
+    {274,
+     0,
+     [](const QueryContext& q) {
+       const ActionCtrl* partner = q.Partner();
+       return EnvFlag(q.Fact(ActionChrFact::KnowsThrowRole5Anim, 0, 0) && partner &&
+                      (partner->flags.actionFlags2 & EnvBit(12)) && q.NodeState() == 5);
+     }},
+    {275,
+     0,
+     [](const QueryContext& q) {
+       return EnvFlag((q.f.actionFlags2 & EnvBit(13)) && (q.NodeState() == 3 || q.NodeState() == 4));
+     }},
+    {276, 0, [](const QueryContext& q) { return EnvFlag((q.f.actionFlags2 & EnvBit(12)) && q.NodeState() == 6); }},
+    {277,
+     0,
+     [](const QueryContext& q) {
+       const ActionCtrl* partner = q.Partner();
+       return EnvFlag(partner && (partner->flags.actionFlags2 & EnvBit(13)) && q.Fact(ActionChrFact::ThrowNodeTest, 0, 0));
+     }},
+    {279, 0, [](const QueryContext& q) { return EnvInt(q.NodeState() >= 0 ? q.Fact(ActionChrFact::ThrowStateTestA, 0, 0) : 0); }},
+    {280, 0, [](const QueryContext& q) { return EnvInt(q.NodeState() >= 0 ? q.Fact(ActionChrFact::ThrowStateTestB, 0, 0) : 0); }},
+    {281, 0, [](const QueryContext& q) { return EnvFlag(q.NodeState() == 6); }},
     // Random draws.
     {1003, 0, EnvQ1003},
     {1004, 0, EnvQ1004},
@@ -254,12 +457,87 @@ void VaRerezActionEvent::OnEvent(const VaRerez::detail::VaRerezExternalEventTemp
     else
       f.controlFlags &= ~EnvBit(bit);
   };
+  ChrIns* chr = ctrl_->chrCtrl ? ctrl_->chrCtrl->chrIns : nullptr;
+  ActionCtrlLinks& links = GetActionCtrlLinks();
+  // The weapon animation of (hand, base id) for the events that name one.
+  auto resolved = [&](tl_int32 hand, tl_int32 baseId) {
+    return chr ? links.ResolveWeaponAnimId(*chr, hand, baseId) : baseId;
+  };
+  auto argFloat = [&event](tl_int32 i) {
+    const VaRerezValue v = event.GetArgument(i);
+    return v.IsFloat() ? v.GetFloat() : static_cast<tl_float32>(EnvArgInt(v));
+  };
+  auto setNotifiedBit = [&](tl_int32 bit, bool on) {
+    const bool was = (f.controlFlags & EnvBit(bit)) != 0;
+    setControlBit(bit, on);
+    if (was != on && chr) links.OnControlBitChanged(*chr, bit, on);
+  };
   switch (event.GetEventId()) {
     case 0:
       if (n == 4) ctrl_->PlayFull(arg(2), arg(1), -1.0f, static_cast<tl_int8>(arg(4)));
       break;
     case 1:
       if (n == 5) ctrl_->PlayUpper(arg(2), arg(1), -1.0f, static_cast<tl_int8>(arg(4)), arg(5));
+      break;
+    case 3:
+      if (n == 5) ctrl_->PlayFull(arg(3), resolved(arg(1), arg(2)), -1.0f, static_cast<tl_int8>(arg(5)));
+      break;
+    case 4:
+    case 13:
+      if (n == 6)
+        ctrl_->PlayUpper(arg(3), resolved(arg(1), arg(2)), -1.0f, static_cast<tl_int8>(arg(5)), arg(6),
+                         event.GetEventId() == 13);
+      break;
+    case 5:
+      if (n == 4) ctrl_->PlayNoBlendLower(arg(3), resolved(arg(1), arg(2)), static_cast<tl_int8>(arg(4)));
+      break;
+    case 6:
+      if (n == 5) ctrl_->PlayNoBlendUpper(arg(3), resolved(arg(1), arg(2)), static_cast<tl_int8>(arg(4)));
+      break;
+    case 7:
+      if (n == 5) ctrl_->PlayHeldLower(arg(5), resolved(arg(1), arg(2)), arg(3), static_cast<tl_int8>(arg(4)));
+      break;
+    case 8:
+      if (n == 6) ctrl_->PlayHeldUpper(arg(6), resolved(arg(1), arg(2)), arg(3), static_cast<tl_int8>(arg(4)), arg(5));
+      break;
+    case 10:
+    case 11:
+      if ((event.GetEventId() == 10 && n == 4) || (event.GetEventId() == 11 && n == 5)) {
+        const tl_float32 weight = chr ? links.GetHandWeight(*chr, (ctrl_->flags.actionBits & EnvBit(5)) != 0) : 0.0f;
+        ctrl_->PlayWeighted(arg(3), resolved(arg(1), arg(2)), weight, static_cast<tl_int8>(arg(4)),
+                            event.GetEventId() == 11 ? arg(5) : 0);
+      }
+      break;
+    case 12:
+      // The weight is a fraction: a float argument is taken whole.
+      if (n == 7)
+        ctrl_->PlayBlended(arg(4), resolved(arg(1), arg(2)), resolved(arg(1), arg(3)), -1.0f,
+                           static_cast<tl_int8>(arg(6)), argFloat(7));
+      break;
+    case 101:
+      if (n == 1 && ctrl_->chrCtrl) links.SetCtrlEventByte(*ctrl_->chrCtrl, arg(1) != 0);
+      break;
+    case 107:
+      if (n == 1) {
+        setControlBit(2, arg(1) != 0);
+        if (ctrl_->chrCtrl) links.SetPhysicsMatchByte(*ctrl_->chrCtrl, arg(1) != 0);
+      }
+      break;
+    case 122:
+      if (n == 1 && (!chr || links.AllowsControlBit11(*chr))) setControlBit(11, arg(1) != 0);
+      break;
+    case 125:
+      if (n == 0) ctrl_->FaceDamageDirection();
+      break;
+    case 147:
+      if (n == 0 && chr && links.IsLocalPlayer(*chr)) setControlBit(20, true);
+      break;
+    case 9000:
+      if (ctrl_->vaRerezPrintLog) {
+        const VaRerezValue v = event.GetArgument(1);
+        const VaRerez::VaRerezValue::VaRerezSharedString* text = n >= 1 ? v.GetString() : nullptr;
+        links.PrintScriptLog(text ? text->GetText() : nullptr, text ? text->GetLength() : 0, n >= 1 ? EnvArgInt(v) : 0);
+      }
       break;
     case 100:
       if (n == 1) ctrl_->SetActiveEnabled(arg(1) != 0);
@@ -279,7 +557,7 @@ void VaRerezActionEvent::OnEvent(const VaRerez::detail::VaRerezExternalEventTemp
     case 110: case 111: case 113: case 116: case 117: case 118: {
       static const struct { tl_int32 id, bit; } kBits[] = {{110, 3}, {111, 4}, {113, 5}, {116, 6}, {117, 7}, {118, 8}};
       for (const auto& b : kBits)
-        if (b.id == event.GetEventId() && n == 1) setControlBit(b.bit, arg(1) != 0);
+        if (b.id == event.GetEventId() && n == 1) setNotifiedBit(b.bit, arg(1) != 0);
       break;
     }
     case 119:

@@ -13,6 +13,7 @@
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Draw/DrawHelpers.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
+#include "Source/Game/Chr/WorldChrNetAiTable.h"
 
 namespace NS_ZARN {
 
@@ -228,6 +229,7 @@ class WorldChrManImp {
   WorldBlockChr* blocks = nullptr;
   WorldChrEntryTable players;
   WorldChrEntryTable replayGhosts;
+  WorldChrNetAiTable netAiTable;  // the AI characters' network entries
   PlayerIns* localPlayer = nullptr;
   tl_uint8 fallDeathCamera = 0;
   tl_uint8 remotePlayersActive = 0;

@@ -60,9 +60,13 @@ void DmgManImpl::BuildDebugMenu(DbgMenuItemNode* root) {
   AddDbgMenuCallbackItem<DmgManImpl>(debugList_, this, nullptr, &DrawCounter, 0);
 }
 
+DbgMenuItem* AddDmgInsDebugItem(DbgMenuNode* node, DmgIns* ins) {
+  return AddDbgMenuCallbackItem<DmgIns>(node, ins, nullptr, &DrawAttackItem, 0);
+}
+
 void DmgManImpl::AddDebugItem(DmgIns* ins) {
   if (!debugList_ || !ins || ins->debugItem_) return;
-  ins->debugItem_ = AddDbgMenuCallbackItem<DmgIns>(debugList_, ins, nullptr, &DrawAttackItem, 0);
+  ins->debugItem_ = AddDmgInsDebugItem(debugList_, ins);
 }
 
 void DmgManImpl::RemoveDebugItem(DmgIns* ins) {

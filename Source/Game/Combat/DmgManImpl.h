@@ -27,6 +27,7 @@ namespace NS_ZARN {
 class ChrIns;
 class DbgMenuItem;
 class DbgMenuItemNode;
+class DbgMenuNode;
 class DbgMenuDraw;
 class DmgHitRecordManImp;
 class DmgManImpl;
@@ -226,6 +227,8 @@ class DmgManImpl {
   tl_int32 CountActiveOverflow() const;
 
   tl_float32 sparkDistance = 0.5f;
+  // The least time between two map-hit reactions of one hit record (seconds).
+  tl_float32 reactionInterval = 0.5f;
   bool debugVolumes = false;
   bool debugTexts = false;
   bool weaponDmyPolyDamage = true;
@@ -253,5 +256,9 @@ class DmgManImpl {
 
 // The dispatch of one hit by attacker and target kind; true when the target accepted.
 bool DmgHitDispatch(AttackHitInfo& hit);
+
+// Adds the one-line item of a damage instance ("ID:%x, 寿命:%.4f, ヒット数:%d") under
+// the node; the item, or null without a node or when the node refuses it.
+DbgMenuItem* AddDmgInsDebugItem(DbgMenuNode* node, DmgIns* ins);
 
 }  // namespace NS_ZARN

@@ -34,6 +34,7 @@ bool ReadMapPoint(const MapPointRef& point, MapPointParam* out) {
   const MsbView& v = *point.layout;
   const tl_uint32 at = point.entry.offset;
   *out = MapPointParam();
+  out->source = point;
   out->name = v.GetEntryName(point.entry);
   out->shapeKind = v.ReadS32(at + kPointShapeKind);
   for (int i = 0; i < 3; ++i) {

@@ -53,6 +53,9 @@ struct MapPointParam {
   tl_float32 shape[3] = {0, 0, 0};
   bool hasEntity = false;
   tl_int32 entityId = -1;
+  // Where the copy came from (the layout and its POINT entry): the region's debug page
+  // finds the block that lists it.
+  MapPointRef source;
 };
 
 struct MapEventCommon {

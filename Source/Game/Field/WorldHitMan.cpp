@@ -7,6 +7,7 @@
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Map/MapName.h"
+#include "Source/Res/Map/MsbResCap.h"
 
 namespace NS_ZARN {
 
@@ -15,6 +16,7 @@ namespace {
 HitResSide* g_side = nullptr;
 HitLayoutSource g_layoutSource = nullptr;
 tl_float32 g_reactionInterval = 0.5f;
+MapHitIntervalSource g_intervalSource = nullptr;
 
 std::u16string Widen(const std::string& s) {
   std::u16string out;
@@ -57,10 +59,118 @@ std::u16string MapNameOf(tl_uint32 mapId) {
 
 }  // namespace
 
+// ---- reading the layout
+
+namespace {
+
+constexpr tl_uint32 kPartModelIndex = 0x0C;
+constexpr tl_uint32 kPartPosition = 0x14;
+constexpr tl_uint32 kPartRotation = 0x20;
+constexpr tl_uint32 kPartDrawGroups = 0x38;
+constexpr tl_uint32 kPartDispGroups = 0x48;
+constexpr tl_uint32 kPartTypeData = 0x5C;
+constexpr tl_uint32 kHitDataSize = 0x34;
+constexpr tl_uint32 kConnectDataSize = 0x08;
+constexpr tl_uint32 kEventPlace = 0x04;
+
+tl_int16 ReadS16(const MsbView& v, tl_uint32 at) {
+  return static_cast<tl_int16>((static_cast<tl_uint32>(v.ReadS8(at)) & 0xFFu) |
+                               ((static_cast<tl_uint32>(v.ReadS8(at + 1)) & 0xFFu) << 8));
+}
+
+tl_uint8 ReadU8(const MsbView& v, tl_uint32 at) { return static_cast<tl_uint8>(v.ReadS8(at)); }
+
+void ReadMask(const MsbView& v, tl_uint32 at, DrawGroupMask* out) {
+  for (int i = 0; i < 4; ++i) out->words[i] = static_cast<tl_uint32>(v.ReadS32(at + 4 * static_cast<tl_uint32>(i)));
+}
+
+void ReadHitPart(const MsbView& v, MsbEntry part, HitPartRecord* r) {
+  if (!part || v.GetEntryType(kMsbParts, part) != kMsbPartCollision) {
+    TLTrace("collision part record %d is missing or of another kind; no collision", part.index);
+    r->damaged = true;
+    return;
+  }
+  r->name = v.GetEntryName(part);
+  const MsbEntry model = v.GetEntry(kMsbModels, static_cast<tl_int32>(v.GetEntryField(part, kPartModelIndex)));
+  if (model) r->modelName = v.GetEntryName(model);
+  for (int i = 0; i < 3; ++i) {
+    r->position[i] = v.ReadF32(part.offset + kPartPosition + 4 * static_cast<tl_uint32>(i));
+    r->rotation[i] = v.ReadF32(part.offset + kPartRotation + 4 * static_cast<tl_uint32>(i));
+  }
+  ReadMask(v, part.offset + kPartDrawGroups, &r->drawGroups);
+  ReadMask(v, part.offset + kPartDispGroups, &r->dispGroups);
+  MapPartCommon common;
+  const bool hasCommon = ReadMapPartCommon(v, part.index, &common);
+  if (hasCommon) {
+    r->eventEntityId = common.eventEntityId;
+    for (int i = 0; i < 8; ++i) r->drawParamIds[i] = static_cast<tl_int8>(common.ids[i]);
+    r->lanternId = static_cast<tl_int8>(common.ids[8]);
+    r->lodParamId = static_cast<tl_int8>(common.ids[9]);
+    for (int i = 0; i < 7; ++i) r->commonFlags[i] = common.switches[i];
+  }
+  const tl_uint32 at = v.ResolveEntryOffset(part, kPartTypeData, kHitDataSize);
+  if (at) {
+    r->hitFilterId = ReadU8(v, at);
+    r->soundSpaceType = ReadU8(v, at + 1);
+    r->lightSpotIndex = ReadS16(v, at + 2);
+    r->reflectPlaneHeight = v.ReadF32(at + 4);
+    ReadMask(v, at + 8, &r->nvmGroups);
+    for (int i = 0; i < 3; ++i) r->vagrantEntityIds[i] = v.ReadS32(at + 0x18 + 4 * static_cast<tl_uint32>(i));
+    r->mapNameId = ReadS16(v, at + 0x24);
+    r->disableStart = ReadU8(v, at + 0x26);
+    r->extraFlag = ReadU8(v, at + 0x27);
+    r->disableBonfireEntityId = v.ReadS32(at + 0x28);
+    r->playRegionId = v.ReadS32(at + 0x2C);
+    r->lockCamIds[0] = ReadS16(v, at + 0x30);
+    r->lockCamIds[1] = ReadS16(v, at + 0x32);
+  }
+  if (!hasCommon || !at || !model) {
+    r->damaged = true;
+    TLTrace("collision part \"%s\": its record is incomplete (common %d, collision data %d, model %d); no collision",
+            r->name.c_str(), hasCommon ? 1 : 0, at ? 1 : 0, model ? 1 : 0);
+  }
+}
+
+}  // namespace
+
+HitLayout* ReadHitLayout(const MsbView& v) {
+  HitLayout* out = new HitLayout();
+  out->mapId = v.GetMapId();
+  const tl_int32 parts = v.GetPartCount(kMsbPartCollision);
+  out->parts.resize(static_cast<size_t>(parts > 0 ? parts : 0));
+  for (tl_int32 i = 0; i < parts; ++i) ReadHitPart(v, v.GetPartByIndex(kMsbPartCollision, i), &out->parts[static_cast<size_t>(i)]);
+  const tl_int32 connects = v.GetPartCount(kMsbPartConnection);
+  for (tl_int32 i = 0; i < connects; ++i) {
+    const MsbEntry part = v.GetPartByIndex(kMsbPartConnection, i);
+    const bool ok = part && v.GetEntryType(kMsbParts, part) == kMsbPartConnection;
+    const tl_uint32 at = ok ? v.ResolveEntryOffset(part, kPartTypeData, kConnectDataSize) : 0;
+    if (!at) continue;  // names no collision part
+    ConnectHitRecord c;
+    c.hitIndex = v.ReadS32(at);
+    for (int k = 0; k < 4; ++k) c.mapIdBytes[k] = v.ReadS8(at + 4 + static_cast<tl_uint32>(k));
+    ReadMask(v, part.offset + kPartDrawGroups, &c.drawGroups);
+    ReadMask(v, part.offset + kPartDispGroups, &c.dispGroups);
+    out->connects.push_back(c);
+  }
+  const tl_int32 spots = v.GetEventCount(kMsbEventLightMapSpot);
+  out->spots.resize(static_cast<size_t>(spots > 0 ? spots : 0));
+  for (tl_int32 i = 0; i < spots; ++i) {
+    const MsbEntry e = v.GetEventByIndex(kMsbEventLightMapSpot, i);
+    LightSpotRecord& s = out->spots[static_cast<size_t>(i)];
+    s.present = static_cast<bool>(e);
+    if (!e) continue;
+    s.id = v.GetEventId(e);
+    s.number = static_cast<tl_int32>(v.GetEntryField(e, kEventPlace));
+    s.name = v.GetEntryName(e);
+  }
+  return out;
+}
+
 void SetHitResSide(HitResSide* side) { g_side = side; }
 HitResSide* GetHitResSide() { return g_side; }
 void SetHitLayoutSource(HitLayoutSource source) { g_layoutSource = source; }
 void SetMapHitReactionInterval(tl_float32 seconds) { g_reactionInterval = seconds; }
+void SetMapHitReactionIntervalSource(MapHitIntervalSource source) { g_intervalSource = source; }
 
 tl_int32 GetHitCollisionGroup(tl_uint8 id, bool low, bool main) {
   switch (id) {
@@ -72,6 +182,47 @@ tl_int32 GetHitCollisionGroup(tl_uint8 id, bool low, bool main) {
     case 12: case 13: case 14: case 15: case 17: case 20: case 21: case 23: return 32;
     default: return !low ? 26 : (main ? 28 : 27);
   }
+}
+
+namespace {
+
+// Fill and edge per hit_filter_id with a colour of its own: 9, 11 to 21, 23.
+struct DebugColourPair {
+  tl_uint8 id;
+  tl_float32 fill[4];
+  tl_float32 edge[4];
+};
+constexpr DebugColourPair kDebugColours[] = {
+    {9, {0.2f, 0.2f, 0.8f, 0.35f}, {0.3f, 0.3f, 1.0f, 0.8f}},   {11, {0.8f, 0.2f, 0.2f, 0.35f}, {1.0f, 0.3f, 0.3f, 0.8f}},
+    {12, {0.8f, 0.5f, 0.1f, 0.35f}, {1.0f, 0.6f, 0.2f, 0.8f}},  {13, {0.7f, 0.7f, 0.1f, 0.35f}, {0.9f, 0.9f, 0.2f, 0.8f}},
+    {14, {0.4f, 0.8f, 0.1f, 0.35f}, {0.5f, 1.0f, 0.2f, 0.8f}},  {15, {0.1f, 0.7f, 0.4f, 0.35f}, {0.2f, 0.9f, 0.5f, 0.8f}},
+    {16, {0.1f, 0.7f, 0.7f, 0.35f}, {0.2f, 0.9f, 0.9f, 0.8f}},  {17, {0.1f, 0.4f, 0.8f, 0.35f}, {0.2f, 0.5f, 1.0f, 0.8f}},
+    {18, {0.5f, 0.1f, 0.8f, 0.35f}, {0.6f, 0.2f, 1.0f, 0.8f}},  {19, {0.8f, 0.1f, 0.6f, 0.35f}, {1.0f, 0.2f, 0.8f, 0.8f}},
+    {20, {0.6f, 0.4f, 0.3f, 0.35f}, {0.8f, 0.5f, 0.4f, 0.8f}},  {21, {0.5f, 0.5f, 0.5f, 0.35f}, {0.8f, 0.8f, 0.8f, 0.8f}},
+    {23, {0.9f, 0.9f, 0.9f, 0.35f}, {1.0f, 1.0f, 1.0f, 0.8f}},
+};
+constexpr tl_float32 kDefaultFill[4] = {0.3f, 0.3f, 0.3f, 0.35f};
+constexpr tl_float32 kDefaultEdge[4] = {0.6f, 0.6f, 0.6f, 0.8f};
+constexpr tl_float32 kLowFill[4] = {0.045f, 0.0f, 0.3f, 0.5f};
+constexpr tl_float32 kLowEdge[4] = {0.045f, 0.15f, 0.0f, 0.5f};
+constexpr tl_float32 kHighFill[4] = {0.0f, 0.2f, 0.4f, 0.5f};
+constexpr tl_float32 kHighEdge[4] = {0.3f, 0.0f, 0.0f, 0.5f};
+
+}  // namespace
+
+void GetHitDebugColours(tl_uint8 hitFilterId, const tl_float32** fill, const tl_float32** edge) {
+  *fill = kDefaultFill;
+  *edge = kDefaultEdge;
+  for (const DebugColourPair& p : kDebugColours)
+    if (p.id == hitFilterId) {
+      *fill = p.fill;
+      *edge = p.edge;
+    }
+}
+
+void GetHitFixedDebugColours(bool low, const tl_float32** fill, const tl_float32** edge) {
+  *fill = low ? kLowFill : kHighFill;
+  *edge = low ? kLowEdge : kHighEdge;
 }
 
 // ---- HitInfo
@@ -128,7 +279,7 @@ void HitRes::Init(HitInfo* info, HitIns* owner, bool low) {
 bool HitRes::GetPath(std::u16string* out) const {
   const HitPartRecord& r = info_->GetRecord();
   std::string model = r.modelName;
-  if (!IsPlainName(model)) return false;
+  if (r.damaged || !IsPlainName(model)) return false;
   const std::u16string map = MapNameOf(info_->GetMapId());
   if (map.empty()) return false;
   if (model.size() < 8) {
@@ -160,7 +311,7 @@ void HitRes::Step(tl_float32 dt) {
       if (!GetPath(&path)) {
         // No file can be named: the part counts as built, without collision, so that
         // loading does not wait on it.
-        TLTrace("collision part \"%s\": its model name makes no file name; no collision", info_->GetName());
+        TLTrace("collision part \"%s\": no collision file can be named for it; no collision", info_->GetName());
         RequestState(kBuilt);
         break;
       }
@@ -233,17 +384,22 @@ bool HitRes::IsFileReleased() const {
 
 // ---- HitIns
 
+::TLRF::TLRuntimeClass* GetFieldInsBaseClass() { return ::TLRF::TLGetRuntimeClassOf<FieldInsBase>(); }
+TL_REGISTER_RUNTIME_CLASS(FieldInsBase, "FieldInsBase");
+
 HitIns::HitIns(tl_int32 blockSlot, tl_int32 areaSlot, const HitLayout* layout, tl_int32 handle, tl_int32 index)
-    : handle_(handle) {
+    : FieldInsBase(handle) {
   info_.Init(layout, index, areaSlot, blockSlot);
   low_.Init(&info_, this, true);
   high_.Init(&info_, this, false);
   flags_ = kInWorld | kDispSource;
   if (!info_.IsStartDisabled()) flags_ |= kEnabled;
   if (info_.IsNotFilter8()) flags_ |= kLowOnly;
+  AddDebugItem();
 }
 
 HitIns::~HitIns() {
+  RemoveDebugItem();
   high_.ReleaseAll();
   low_.ReleaseAll();
   info_.Clear();
@@ -341,6 +497,26 @@ void HitIns::Update(tl_float32 dt, void* world) {
     default:
       break;
   }
+}
+
+void HitIns::DrawDebug() {
+  HitResSide* side = g_side;
+  HitRes* res[2] = {&low_, &high_};
+  for (HitRes* r : res) {
+    if (!side || !r->IsBuilt() || !r->GetSystem()) continue;
+    const tl_float32* fill = nullptr;
+    const tl_float32* edge = nullptr;
+    if (debugFlags_ & (kDispAabb | kColourRefresh)) {
+      GetHitDebugColours(info_.GetRecord().hitFilterId, &fill, &edge);
+      side->DrawSystem(r->GetSystem(), fill, edge);
+    }
+    const tl_uint8 fixed = r->IsLow() ? (kDispLoHitRigid | kForceLow) : (kDispHiHitRigid | kForceHigh);
+    if (debugFlags_ & fixed) {
+      GetHitFixedDebugColours(r->IsLow(), &fill, &edge);
+      side->DrawSystem(r->GetSystem(), fill, edge);
+    }
+  }
+  SetDebugFlag(kColourRefresh, false);
 }
 
 bool HitIns::IsBackreadSettled() const {
@@ -451,7 +627,8 @@ bool WriteHitExport(const HitInfo& src, const char* dstName, const std::string& 
 void PlayMapHitReaction(HitIns* target, MapHitRecord* record) {
   if (!record) return;
   const tl_float32 t = record->reactionTimer;
-  if (t >= 0.0f && !(t > g_reactionInterval)) return;
+  const tl_float32 interval = g_intervalSource ? g_intervalSource() : g_reactionInterval;
+  if (t >= 0.0f && !(t > interval)) return;
   static const tl_int32 kKindToT[4] = {0, 2, 1, 2};
   const tl_int32 t10 = record->k >= 0 && record->k < 4 ? kKindToT[record->k] : 0;
   const tl_int32 x = (record->a % 100) * 1000000 + (t10 % 10) * 10000 + (record->b % 10) * 1000;
@@ -471,7 +648,11 @@ void WorldBlockHit::Load() {
   Release();
   if (!block_) return;
   HitLayout* layout = nullptr;
-  if (g_layoutSource) layout = g_layoutSource(*block_);
+  if (g_layoutSource) {
+    layout = g_layoutSource(*block_);
+  } else if (block_->IsLocked() && block_->GetLayout()) {
+    layout = ReadHitLayout(*block_->GetLayout());
+  }
   if (!layout) return;
   ownLayout_ = layout;
   layout_ = layout;
@@ -495,7 +676,7 @@ void WorldBlockHit::Load() {
       for (tl_int32 k = 0; k < g; ++k) new (&gi_[k]) GiTextureSlot();
       giCount_ = g;
     }
-  }
+  }  if (debugNode_) RenameExport();
 }
 
 void WorldBlockHit::Release() {
@@ -521,13 +702,20 @@ void WorldBlockHit::Release() {
 // ---- WorldHitManImp
 
 WorldHitManImp* WorldHitManImp::instance_ = nullptr;
+DbgMenuItemNode* WorldHitManImp::debugParent_ = nullptr;
 bool WorldHitManImp::lowDebugDisplay = false;
 bool WorldHitManImp::highDebugDisplay = false;
 tl_int32 WorldHitManImp::displayMode = -1;
 
-WorldHitManImp::WorldHitManImp(WorldInfo* world) : WorldFeatureMan<WorldAreaHit, WorldBlockHit>(world) {}
+WorldHitManImp::WorldHitManImp(WorldInfo* world) : WorldFeatureMan<WorldAreaHit, WorldBlockHit>(world) {
+  BuildDebugNode();
+}
 
-WorldHitManImp::~WorldHitManImp() { ReleaseAllBlocks(); }
+WorldHitManImp::~WorldHitManImp() {
+  ReleaseAllBlocks();
+  for (tl_int32 s = 0; s < blockCount_; ++s) blocks_[s].RemoveDebugNode();
+  RemoveDebugNode();
+}
 
 tl_int32 WorldHitManImp::FindHandleByEntityId(tl_int32 entityId) {
   for (tl_int32 a = 0; a < areaCount_; ++a)
@@ -711,7 +899,7 @@ void WorldHitManImp::Update(tl_float32 dt, void* physicsWorld) {
       WorldBlockHit& block = *areas_[a].GetBlockPart(b);
       for (tl_int32 i = 0; i < block.GetInsCount(); ++i) {
         block.GetIns(i)->Update(dt, physicsWorld);
-        block.GetIns(i)->SetDebugFlag(HitIns::kColourRefresh, false);  // debug drawing is not built
+        block.GetIns(i)->DrawDebug();
       }
     }
   if (lowDebugDisplay || highDebugDisplay || displayMode >= 0)

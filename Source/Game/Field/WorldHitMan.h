@@ -8,9 +8,11 @@
 // parts by handle (kind 0: block slot << 20 | index) and entity id, and reloads edited
 // collision files on request.
 //
-// Files, physics systems and effects are reached through HitResSide (the file manager,
-// the physics world and the deferred deletes in the game; fakes in tests). The records
-// come from the block's HitLayout, given by the layout source.
+// Files, physics systems, effects, sounds and debug drawing are reached through
+// HitResSide (in the game the side of Source/Game/Field/HitSide over the file manager,
+// the physics world and the deferred deletes; fakes in tests). The records are read
+// from the block's map layout into a HitLayout (ReadHitLayout), unless a layout source
+// is installed. The debug pages are in WorldHitManDebug.cpp.
 //
 // Main thread only.
 #pragma once
@@ -20,11 +22,14 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Draw/DrawHelpers.h"
+#include "Source/Game/Field/FieldInsBase.h"
 #include "Source/Game/Field/WorldFeature.h"
 
 namespace NS_ZARN {
 
 class MsbView;
+class DbgMenuItemNode;
+struct DbgMenuCbRecord;
 
 // ---- records
 
@@ -52,6 +57,9 @@ struct HitPartRecord {
   tl_int32 disableBonfireEntityId = -1;
   tl_int32 playRegionId = -1;
   tl_int16 lockCamIds[2] = {-1, -1};
+  // The layout lacked the record's common block or collision data (or its model): the
+  // part is kept, for the indices of the connect records, but builds no collision.
+  bool damaged = false;
 };
 
 struct ConnectHitRecord {
@@ -76,6 +84,17 @@ struct HitLayout {
   std::vector<LightSpotRecord> spots;
 };
 
+// Reads the collision parts (part type 5), the connect-collision parts (part type 11) and
+// the environment light-map spots (event type 11) of a loaded layout. Collision data at
+// the part's type data: 0x00 hit_filter_id, 0x01 sound_space_type, 0x02 spot index
+// (s16), 0x04 reflect_plane_height, 0x08 nvm_group (4 words), 0x18 three item-vagrant
+// ids, 0x24 mapname_id (s16), 0x26 disable_start, 0x27 flag, 0x28 disable-bonfire id,
+// 0x2C play region id, 0x30 two lock-camera ids (s16). Connect data: 0x00 the collision
+// part's index among the collision parts, 0x04 four signed map-id bytes. A record that
+// does not hold together is kept as damaged (traced); a missing spot entry reads as not
+// present. Never null.
+HitLayout* ReadHitLayout(const MsbView& layout);
+
 // ---- what the collision code calls outside (files, physics, effects, sound)
 
 class HitResSide {
@@ -98,6 +117,10 @@ class HitResSide {
   virtual void PlaySound(const char* soundName, const tl_float32* position) = 0;
   // Writes the text file whole; false when it cannot.
   virtual bool WriteTextFile(const char* path, const std::string& text) = 0;
+  // Draws the system's bodies into the debug layer in the two colours (RGBA).
+  virtual void DrawSystem(void* system, const tl_float32* fill, const tl_float32* edge) {
+    (void)system, (void)fill, (void)edge;
+  }
 };
 
 // The side in use; null returns to none (no file is ever requested then).
@@ -110,6 +133,10 @@ class HitIns;
 
 // The collision filter layer of a part's resource.
 tl_int32 GetHitCollisionGroup(tl_uint8 hitFilterId, bool low, bool main);
+// The debug colours (fill, edge; RGBA) of a hit_filter_id, and the fixed ones of the low
+// and high collision.
+void GetHitDebugColours(tl_uint8 hitFilterId, const tl_float32** fill, const tl_float32** edge);
+void GetHitFixedDebugColours(bool low, const tl_float32** fill, const tl_float32** edge);
 
 class HitInfo {
  public:
@@ -128,6 +155,25 @@ class HitInfo {
   static tl_int32 MakeDrawParamId(tl_int32 areaSlot, tl_int32 id) {
     return areaSlot < 0 || id < 0 ? -1 : (((areaSlot << 8) & 0x7FFF) | (id & 0xFF));
   }
+  // The record's values as the game reads them.
+  const char* GetModelName() const { return GetRecord().modelName.c_str(); }
+  tl_uint8 GetHitFilterId() const { return GetRecord().hitFilterId; }
+  tl_uint8 GetSoundSpaceType() const { return GetRecord().soundSpaceType; }
+  tl_int32 GetLightSpotIndex() const { return GetRecord().lightSpotIndex; }
+  tl_float32 GetReflectPlaneHeight() const { return GetRecord().reflectPlaneHeight; }
+  tl_int32 GetVagrantEntityId(tl_int32 i) const { return i >= 0 && i < 3 ? GetRecord().vagrantEntityIds[i] : -1; }
+  tl_int32 GetMapNameId() const { return GetRecord().mapNameId; }
+  bool IsExtraFlagOne() const { return GetRecord().extraFlag == 1; }
+  tl_int32 GetDisableBonfireEntityId() const { return GetRecord().disableBonfireEntityId; }
+  tl_int32 GetPlayRegionId() const { return GetRecord().playRegionId; }
+  tl_int32 GetEventEntityId() const { return GetRecord().eventEntityId; }
+  // Draw-parameter ids 0 to 7 (light, fog, scattering, lens flare, shadow, depth of
+  // field, tone map, tone correction) and 8 the lantern; -1 for another index. The
+  // area-qualified form is MakeDrawParamId of the part's area slot.
+  tl_int32 GetDrawParamId(tl_int32 i) const {
+    return i >= 0 && i < 8 ? GetRecord().drawParamIds[i] : i == 8 ? GetRecord().lanternId : -1;
+  }
+  tl_int32 GetAreaDrawParamId(tl_int32 i) const { return MakeDrawParamId(areaSlot_, GetDrawParamId(i)); }
   const DrawGroupMask& GetDrawGroups() const { return drawGroups_; }
   const DrawGroupMask& GetDispGroups() const { return dispGroups_; }
   const DrawGroupMask& GetNaviGroups() const { return naviGroups_; }
@@ -188,7 +234,8 @@ class HitRes {
   void* system_ = nullptr;
 };
 
-class HitIns {
+// A field instance of kind 0: its handle is (block slot << 20) | index.
+class HitIns : public FieldInsBase {
  public:
   enum Flag : tl_uint8 { kInWorld = 1, kEnabled = 2, kDispSource = 4, kLowOnly = 8 };
   enum DebugFlag : tl_uint8 {
@@ -202,18 +249,24 @@ class HitIns {
   };
 
   HitIns(tl_int32 blockSlot, tl_int32 areaSlot, const HitLayout* layout, tl_int32 handle, tl_int32 index);
-  virtual ~HitIns();
+  ~HitIns() override;
   HitIns(const HitIns&) = delete;
   HitIns& operator=(const HitIns&) = delete;
 
-  tl_int32 GetInsType() const { return 0; }
-  tl_int32 GetHandle() const { return handle_; }
+  // The field-instance operations: the base's runtime class, kind 0, "HIT:<name>".
+  ::TLRF::TLRuntimeClass* GetRuntimeClass() const override { return GetFieldInsBaseClass(); }
+  tl_int32 GetKind() const override { return kKindHit; }
+  void GetDebugName(TLTX::TLString& out) const override;
+  tl_int32 GetInsType() const { return GetKind(); }
   HitInfo& GetInfo() { return info_; }
   const HitInfo& GetInfo() const { return info_; }
   HitRes& GetLow() { return low_; }
   HitRes& GetHigh() { return high_; }
 
   void Update(tl_float32 dt, void* world);
+  // Draws the built systems when their switches (or colour refresh, or the forced
+  // drawing) ask for it; clears colour refresh.
+  void DrawDebug();
   bool IsBackreadSettled() const;
   bool IsFileReleased() const;
   void SetTargetFromLevel(tl_int32 level);
@@ -233,11 +286,19 @@ class HitIns {
   }
   bool IsReloading() const { return (debugFlags_ & kReload) != 0; }
 
+  // The part's item under the collision debug parent (null without one); its page is
+  // built when the item is first opened.
+  DbgMenuItemNode* GetDebugItem() const { return debugItem_; }
+  // The status text "%cA%02dB%d:%s" of the item.
+  void FormatStatus(std::u16string* out) const;
+
  private:
+  friend struct HitInsDebug;
   void SetFlag(tl_uint8 flag, bool on) { flags_ = static_cast<tl_uint8>(on ? (flags_ | flag) : (flags_ & ~flag)); }
   void EnableBuilt(void* world, bool on);
+  void AddDebugItem();
+  void RemoveDebugItem();
 
-  tl_int32 handle_;
   HitInfo info_;
   HitRes low_;
   HitRes high_;
@@ -245,6 +306,8 @@ class HitIns {
   tl_int8 state_ = 0;
   tl_uint8 target_ = 0;
   tl_uint8 debugFlags_ = 0;
+  DbgMenuItemNode* debugItem_ = nullptr;
+  std::string exportName_;
 };
 
 // ---- the map-editor export of a part's settings
@@ -269,8 +332,11 @@ struct MapHitRecord {
   tl_float32 angles[4] = {0, 0, 0, 0};
 };
 
-// The damage manager's reaction interval (0.5 at start).
+// The damage manager's reaction interval (0.5 at start): the source's answer when one is
+// installed (the game side reads the damage manager), else the value set here.
 void SetMapHitReactionInterval(tl_float32 seconds);
+typedef tl_float32 (*MapHitIntervalSource)();
+void SetMapHitReactionIntervalSource(MapHitIntervalSource source);
 void PlayMapHitReaction(HitIns* target, MapHitRecord* record);
 
 // ---- the manager
@@ -290,7 +356,10 @@ class WorldBlockHit {
   WorldBlockHit() {}
   WorldBlockHit(const WorldBlockHit&) = delete;
   WorldBlockHit& operator=(const WorldBlockHit&) = delete;
-  virtual ~WorldBlockHit() { Release(); }
+  virtual ~WorldBlockHit() {
+    Release();
+    RemoveDebugNode();
+  }
 
   void Init(WorldBlockInfo* block, WorldAreaHit* area) {
     block_ = block;
@@ -318,8 +387,23 @@ class WorldBlockHit {
   DrawGroupMask backGroups = DrawGroupMask::kZero;
   tl_int32 lockCamSlot = 0;
 
+  // The block's node under "WORLD HIT MAN" (null without one) and its export tool.
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
+  void AddDebugNode(DbgMenuItemNode* parent);
+  void RemoveDebugNode();
+  tl_int32 GetExportSource() const { return exportSrc_; }
+  tl_int32 GetExportTarget() const { return exportDst_; }
+  const std::string& GetExportName() const { return exportName_; }
+  // Takes a new time stamp and names the export afresh; RenameExport keeps the stamp.
+  void ResetExportName();
+  void RenameExport();
+  // Writes the export: the target part's name with the source part's values; false
+  // without both parts or a side.
+  bool WriteExport();
+
  private:
   friend class WorldHitManImp;
+  friend struct HitInsDebug;
   WorldBlockInfo* block_ = nullptr;
   WorldAreaHit* area_ = nullptr;
   const HitLayout* layout_ = nullptr;
@@ -330,11 +414,16 @@ class WorldBlockHit {
   EntityIdPair* pairs_ = nullptr;
   tl_int32 giCount_ = 0;
   GiTextureSlot* gi_ = nullptr;
+  DbgMenuItemNode* debugNode_ = nullptr;
+  tl_int32 exportSrc_ = 0;
+  tl_int32 exportDst_ = 0;
+  std::string exportName_;
+  tl_int32 exportStamp_[6] = {0, 0, 0, 0, 0, 0};
 };
 
 // Where a loaded block's collision records come from: the source answers a new layout
-// (the block part owns and deletes it) or null for none. Without a source a block has
-// no collision parts.
+// (the block part owns and deletes it) or null for none. Without a source the records
+// are read from the block's map layout (ReadHitLayout) when the block is loaded.
 typedef HitLayout* (*HitLayoutSource)(WorldBlockInfo& block);
 void SetHitLayoutSource(HitLayoutSource source);
 
@@ -344,6 +433,11 @@ class WorldHitManImp : public WorldFeatureMan<WorldAreaHit, WorldBlockHit> {
   ~WorldHitManImp() override;
 
   static WorldHitManImp* GetInstance() { return instance_; }
+  // The game manager's collision debug parent: "WORLD HIT MAN" and the parts' items hang
+  // under it (none: no debug pages). Set before the manager is made.
+  static void SetDebugParent(DbgMenuItemNode* parent) { debugParent_ = parent; }
+  static DbgMenuItemNode* GetDebugParent() { return debugParent_; }
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
   static bool Create(WorldInfo* world) { return CreateFeatureSingleton(instance_, world); }
   static void Destroy() { DestroyFeatureSingleton(instance_); }
 
@@ -382,7 +476,12 @@ class WorldHitManImp : public WorldFeatureMan<WorldAreaHit, WorldBlockHit> {
   template <class Fn>
   void ForEachReloadMatch(const std::u16string& key, Fn fn);
 
+  void BuildDebugNode();
+  void RemoveDebugNode();
+
   static WorldHitManImp* instance_;
+  static DbgMenuItemNode* debugParent_;
+  DbgMenuItemNode* debugNode_ = nullptr;
   HitIns* current_ = nullptr;
   HitIns* previous_ = nullptr;
   std::vector<std::u16string> reload_;

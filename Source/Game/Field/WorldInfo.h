@@ -208,4 +208,7 @@ class AreaInfoOwner : public AreaInfo {
   ~AreaInfoOwner() override {}
 };
 
+// The packed map id a block entry holds in its second word.
+inline tl_uint32 CopySecondWord(const WorldBlockInfo& block) { return block.GetMapId(); }
+
 }  // namespace NS_ZARN

@@ -9,6 +9,8 @@
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "ClassLibrary/Core/Text/TLString.h"
 #include "ClassLibrary/Core/Text/TLTextEncoding.h"
+#include "ClassLibrary/Core/Text/TLWideCString.h"
+#include "Source/Res/Model/FlverResCap.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/File/Kind/FileKindCaps.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -27,6 +29,17 @@ TLString Wide(const char* text) {
   out.resize(length);
   tl_size consumed = length;
   out.resize(TLTextDecode(kTLTextEncodingNative, &out[0], length, text, &consumed));
+  return out;
+}
+
+// The narrow form of a name (the program's code page).
+std::string Narrow(const tl_wchar* text) {
+  std::string out;
+  const tl_size length = TLWcslen(text);
+  if (!length) return out;
+  out.resize(length * 2 + 1);
+  tl_size consumed = length;
+  out.resize(TLTextEncode(kTLTextEncodingNative, &out[0], out.size(), text, &consumed));
   return out;
 }
 
@@ -51,7 +64,17 @@ const void* WorldMapPartFileBackend::GetModelResource(void* file) {
   return model && model->GetState() == FileCap::kComplete ? model->GetResource() : nullptr;
 }
 
-std::vector<std::string> WorldMapPartFileBackend::GetModelTextureNames(const void*) { return {}; }
+std::vector<std::string> WorldMapPartFileBackend::GetModelTextureNames(const void* model) {
+  std::vector<std::string> names;
+  const FlverResCap* capsule = static_cast<const FlverResCap*>(model);
+  if (!capsule) return names;
+  for (tl_uint32 i = 0;; ++i) {
+    const tl_wchar* name = capsule->GetTextureName(i);
+    if (!name) break;
+    names.push_back(Narrow(name));
+  }
+  return names;
+}
 
 void WorldMapPartFileBackend::ReleaseFile(void* file) {
   if (FileMan* files = FileMan::GetInstance()) files->ReleaseFileCap(static_cast<FileCap*>(file));
@@ -87,6 +110,10 @@ tl_int8 WorldMapPartFileBackend::GetMapPartHiding() {
 }
 
 bool WorldMapPartFileBackend::WriteTextFile(const char* path, const std::string& text) {
+  return WriteWholeTextFile(path, text);
+}
+
+bool WriteWholeTextFile(const char* path, const std::string& text) {
   if (!path || !path[0]) return false;
   bool ok = false;
   TLIO::TLFileHandle file(Wide(path).c_str(), TLGetDefaultHeap(), 0, false);

@@ -15,6 +15,10 @@ class HGSystem;
 
 namespace NS_ZARN {
 
+// Writes the whole text to the virtual path through the file devices, or leaves no file
+// behind; false for an empty path or a failed write.
+bool WriteWholeTextFile(const char* path, const std::string& text);
+
 class WorldMapPartFileBackend : public WorldMapPartBackend {
  public:
   // Commands go to the system's writer (none: they are dropped).
@@ -25,8 +29,8 @@ class WorldMapPartFileBackend : public WorldMapPartBackend {
   tl_int32 GetFileState(void* file) override;
   // The FlverResCap a model capsule completed with, or null.
   const void* GetModelResource(void* file) override;
-  // The texture names of the model: none yet (the model layer keeps no list of the
-  // texture names its file names).
+  // The texture names the model's file lists (base names), from the model capsule that
+  // GetModelResource answered; none for a capsule without a model.
   std::vector<std::string> GetModelTextureNames(const void* model) override;
   void ReleaseFile(void* file) override;
   bool IsFileHeld(const char* path) override;

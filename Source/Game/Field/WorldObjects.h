@@ -11,6 +11,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Game/Field/AttachSys.h"
+#include "Source/Game/Field/FieldInsBase.h"
 #include "Source/Game/Field/FixedNameString.h"
 
 namespace NS_ZARN {
@@ -54,15 +55,14 @@ class ObjRes {
   void* debugNode_ = nullptr;
 };
 
-class FieldInsBase {
- public:
-  virtual ~FieldInsBase() {}
-};
-
 class ObjIns : public FieldInsBase {
  public:
   enum : tl_uint8 { kHoldsResUse = 0x40 };
-  explicit ObjIns(ObjRes* res = nullptr) : res_(res) {}
+  explicit ObjIns(ObjRes* res = nullptr) : FieldInsBase(-1), res_(res) {}
+
+  // The objects have no runtime class of their own yet: the base's.
+  ::TLRF::TLRuntimeClass* GetRuntimeClass() const override { return GetFieldInsBaseClass(); }
+  tl_int32 GetKind() const override { return kKindObject; }
 
   // One use of the model record while held; a second acquire (or a release without a
   // hold) does nothing.

@@ -546,6 +546,15 @@ void WorldRes::RequestBlockForce(tl_int32 block) {
   if (WorldBlockRes* b = GetBlockRes(block)) b->RequestForce();
 }
 
+void WorldRes::SetGroupMasks(tl_int32 k, const DrawGroupMask* masks) {
+  if (k < 1 || k > WorldBlockRes::kMaskCount || !masks) return;
+  for (tl_int32 i = 0; i < blockResCount_; ++i) blockRes_[i].masks_[k - 1] = masks[i];
+}
+
+void WorldRes::SetRequested(tl_int32 block, bool on) {
+  if (WorldBlockRes* b = GetBlockRes(block)) b->forceRequest_ = on ? 1 : 0;
+}
+
 bool WorldRes::IsBlockActive(tl_int32 block) const {
   if (block < 0 || block >= blockResCount_) return true;
   return blockRes_[block].GetState() == 7;

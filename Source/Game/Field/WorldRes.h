@@ -284,6 +284,17 @@ class WorldRes : public WorldInfo {
   void RequestBlockForce(tl_int32 block);
   // True for an invalid index or a block in state 7.
   bool IsBlockActive(tl_int32 block) const;
+  // The same under the names the field calls: mask k (1 to 5, in the order of
+  // WorldBlockRes::Mask) of every block from one mask per block (another k does
+  // nothing); the block's one-shot request; its keep request; whether it is loaded
+  // (true for an index outside the table); mask k (2 or 3) of a block resource.
+  void SetGroupMasks(tl_int32 k, const DrawGroupMask* masks);
+  void SetRequested(tl_int32 block, bool on);
+  void SetKeep(tl_int32 block) { SetBlockKeepRequest(block); }
+  bool IsLoaded(tl_int32 block) const { return IsBlockActive(block); }
+  static const DrawGroupMask& GetGroupMask(const WorldBlockRes& block, tl_int32 k) {
+    return block.Mask(k == 3 ? WorldBlockRes::kBRNaviGroup : WorldBlockRes::kBRDispGroup);
+  }
 
   // The world's lock: taking it twice, or giving it back untaken, is the caller's
   // misuse and panics.

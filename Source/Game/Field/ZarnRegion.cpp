@@ -4,13 +4,17 @@
 #include <new>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Math/Matrix.h"
 #include "Math/Quaternion.h"
 #include "Math/Scalar.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Draw/EzDraw.h"
 #include "Source/Game/Field/WorldFeature.h"
+#include "Source/Game/Field/WorldInfo.h"
+#include "Source/Game/Field/WorldPointMan.h"
 
 namespace NS_ZARN {
 
@@ -93,6 +97,7 @@ void ZarnRegion::BuildDebugPage(DbgMenuItemNode* parent) {
   debugNode_ = DbgMenuAddOwned(parent, new DbgMenuEzCbExStaticLabelNode<ZarnRegion>(ShapeName(), this,
                                                                                     &ZarnRegion::DebugLabel, 0));
   if (!debugNode_) return;
+  AddDbgMenuCallbackItem<ZarnRegion>(debugNode_, this, nullptr, &DrawCoordinateLine, 0);
   AddDbgMenuTweaker<tl_int32>(debugNode_, &yawDegrees_, u"Ang: %3d", -179, 180, 1, 1, 1.0f);
   AddDbgMenuTweaker<tl_float32>(debugNode_, &reactionAngle_, u"ReactionAng: %0.3f", 0.0f, 180.0f, 1.0f, 0, 1.0f);
   AddSizeEditors(debugNode_);
@@ -103,6 +108,35 @@ void ZarnRegion::BuildDebugPage(DbgMenuItemNode* parent) {
     }
   }
   DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<3>(u"IsDisp: %s", &show_, 1));
+}
+
+void ZarnRegion::FormatCoordinateLine(tl_wchar* out, tl_int32 capacity) const {
+  if (!m_pParam) {
+    TLFormatW(out, capacity - 1, u"Msb空間座標:m_pParamなし");
+    return;
+  }
+  const MapPointRef& from = m_pParam->source;
+  const WorldPointManImp* points = WorldPointManImp::GetInstance();
+  const WorldInfo* world = points ? points->GetWorld() : nullptr;
+  for (tl_int32 i = 0; from && world && i < world->GetBlockCount(); ++i) {
+    const WorldBlockInfo* block = world->GetBlockInfo(i);
+    const MsbView* layout = block->GetLayout();
+    if (layout != from.layout) continue;
+    // The layout lists the record when its POINT entry of that place is the one read.
+    if (layout->GetEntry(kMsbRegions, from.entry.index).offset != from.entry.offset) continue;
+    tl_float32 at[3];
+    WorldBlockInfo::TransformPoint(at, m_pParam->position, *block);
+    TLFormatW(out, capacity - 1, u"(%0.3f, %0.3f, %0.3f)<Msb空間座標", static_cast<double>(at[0]),
+              static_cast<double>(at[1]), static_cast<double>(at[2]));
+    return;
+  }
+  TLFormatW(out, capacity - 1, u"Msb空間座標:msbResCapなし");
+}
+
+void ZarnRegion::DrawCoordinateLine(ZarnRegion* region, DbgMenuDraw& draw, tl_int32) {
+  tl_wchar text[96];
+  region->FormatCoordinateLine(text, 96);
+  draw.PrintLine(text);
 }
 
 tl_int32 ZarnRegion::DebugLabel(ZarnRegion* region, DbgMenuCbRecord& record, tl_int32) {

@@ -18,6 +18,7 @@
 namespace NS_ZARN {
 
 class EzDraw;
+class DbgMenuDraw;
 class DbgMenuItemNode;
 struct DbgMenuCbRecord;
 
@@ -94,6 +95,16 @@ class ZarnRegion {
   void DrawMarkings(EzDraw* ezDraw, tl_float32 lineFrom, tl_float32 lineTo, tl_float32 arrowRise,
                     tl_float32 arrowLength, bool fan);
   static tl_int32 DebugLabel(ZarnRegion* region, DbgMenuCbRecord& record, tl_int32 param);
+  static void DrawCoordinateLine(ZarnRegion* region, DbgMenuDraw& draw, tl_int32 param);
+
+ public:
+  // The page's coordinate line: the record's position carried by the placement of the
+  // layout of the world's block that lists the record ("(%0.3f, %0.3f, %0.3f)<Msb空間座標"),
+  // "Msb空間座標:m_pParamなし" without a record, "Msb空間座標:msbResCapなし" when no block
+  // of the point manager's world lists it.
+  void FormatCoordinateLine(tl_wchar* out, tl_int32 capacity) const;
+
+ protected:
 
   MapPointParam* m_pParam = nullptr;
   Vec4 facing_ = {0, 0, 0, 0};

@@ -1,10 +1,12 @@
 #include "Source/Model/Flver/FlverModel.h"
 
+#include <cstring>
 #include <new>
 
 #include "ApplicationLibrary/ViviDizorera/HGEntity.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "ClassLibrary/Core/Text/TLWideCString.h"
 #include "Math/Matrix.h"
 #include "Source/Model/FlverImage.h"
 #include "Source/Res/Tex/TexMan.h"
@@ -108,6 +110,11 @@ void MdlTex::Clear() {
   for (tl_uint32 i = 0; i < count; ++i) LetGo(&entries[i]);
   if (entries) TLDeallocate(entries);
   entries = nullptr;
+  for (tl_uint32 i = 0; names && i < count; ++i) {
+    if (names[i]) TLDeallocate(names[i]);
+  }
+  if (names) TLDeallocate(names);
+  names = nullptr;
   count = 0;
 }
 
@@ -134,12 +141,19 @@ void MdlTex::Build(const FlverImage& image, const MdlMat& materials) {
   const tl_uint32 n = image.GetTextureCount();
   entries = AllocateTable<MdlTexEntry>(n);
   if (!entries) return;
+  names = AllocateTable<tl_wchar*>(n);
   count = n;
   TexMan* man = TexMan::GetInstance();
   for (tl_uint32 i = 0; i < n; ++i) {
     tl_wchar name[kMaxPath];
     BaseName(image, image.GetTexture(i).path, name);
     entries[i] = {-1, 1, man ? man->HoldTexture(name) : nullptr, nullptr};
+    // The file's own list stays with the model (reloads look models up by texture).
+    if (names) {
+      const tl_size units = TLWcslen(name) + 1;
+      names[i] = AllocateTable<tl_wchar>(static_cast<tl_uint32>(units));
+      if (names[i]) std::memcpy(names[i], name, units * sizeof(tl_wchar));
+    }
   }
   for (tl_uint32 m = 0; m < materials.count; ++m) {
     const MtdParam* param = materials.entries[m].param;

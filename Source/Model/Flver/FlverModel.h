@@ -108,9 +108,15 @@ class MdlTex : public TLUT::TLNonCopyable {
   // Puts an HG texture entity (with a reference of its own) into the entry in place of
   // what it held.
   void SetTextureEntity(tl_uint32 entry, TLHG::HGEntity* entity);
+  // The base name (no folder, no extension) of the file's texture path of the entry, as
+  // the file lists it whatever the entry holds now; null past the table.
+  const tl_wchar* GetFileTextureName(tl_uint32 entry) const {
+    return entry < count && names ? names[entry] : nullptr;
+  }
 
   tl_uint32 count = 0;
   MdlTexEntry* entries = nullptr;
+  tl_wchar** names = nullptr;  // one zero-terminated base name per entry
 };
 
 class MdlDrawInfo : public TLUT::TLNonCopyable {

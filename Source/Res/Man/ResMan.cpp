@@ -144,7 +144,8 @@ void DestroyTpfManForBinders() {
 static bool CreateFlverMan() {
   static const FlverModelMaker kMaker = {
       [](const tl_wchar* name, const void* bytes, tl_uint32 size) { return FlverModel::MakeChecked(name, bytes, size); },
-      &FlverModel::Delete};
+      &FlverModel::Delete,
+      [](const FlverModel* model, tl_uint32 index) { return model->textures.GetFileTextureName(index); }};
   FlverMan::SetModelMaker(&kMaker);
   return FlverMan::Create();
 }

@@ -56,11 +56,13 @@ enum MsbEventType : tl_int32 {
   kMsbEventGenerator = 6,
   kMsbEventColourWave = 7,
   kMsbEventMapOffset = 9,
+  kMsbEventLightMapSpot = 11,
 };
 
 enum MsbPartType : tl_int32 {
   kMsbPartLinked = 1,
   kMsbPartGrouped = 2,
+  kMsbPartCollision = 5,
   kMsbPartConnection = 11,
 };
 

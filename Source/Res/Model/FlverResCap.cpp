@@ -68,6 +68,7 @@ void FlverResCap::LoadImage(const void* bytes, tl_uint32 size) {
   if (model_ || !g_modelMaker || !g_modelMaker->make) return;
   model_ = g_modelMaker->make(GetName(), bytes, size);
   destroy_ = g_modelMaker->destroy;
+  textureName_ = g_modelMaker->textureName;
 }
 
 FlverResCap* FlverMan::LoadFlver(const tl_wchar* name, const void* bytes, tl_uint32 size) {

@@ -30,10 +30,12 @@ bool MatchNamePattern(const tl_wchar* name, const char* pattern);
 tl_uint8 GetModelCategory(const tl_wchar* name);
 
 // The model layer's maker of a capsule's model from the file's bytes (null: the file is
-// refused) and the matching deleter.
+// refused), the matching deleter and the reader of the texture list the model's file
+// names (base names; null past the list; the reader may be null: no list).
 struct FlverModelMaker {
   FlverModel* (*make)(const tl_wchar* name, const void* bytes, tl_uint32 size);
   void (*destroy)(FlverModel* model);
+  const tl_wchar* (*textureName)(const FlverModel* model, tl_uint32 index);
 };
 
 class FlverResCap : public ResCap {
@@ -45,10 +47,16 @@ class FlverResCap : public ResCap {
   FlverModel* GetModel() const { return model_; }
   tl_uint8 GetCategory() const { return category_; }
   void LoadImage(const void* bytes, tl_uint32 size);
+  // The base name of the index-th texture the model's file lists (null past the list or
+  // without a model).
+  const tl_wchar* GetTextureName(tl_uint32 index) const {
+    return model_ && textureName_ ? textureName_(model_, index) : nullptr;
+  }
 
  private:
   FlverModel* model_ = nullptr;
   void (*destroy_)(FlverModel*) = nullptr;
+  const tl_wchar* (*textureName_)(const FlverModel*, tl_uint32) = nullptr;
   tl_uint8 category_ = kFlverOther;
 };
 

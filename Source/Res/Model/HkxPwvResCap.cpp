@@ -46,6 +46,10 @@ void HkxPwvResCap::LoadImage(const void* bytes, tl_uint32 size) {
   }
 }
 
+tl_int32 HkxPwvResCap::GetBodyCount() const { return image_ ? ResLoadU16(image_ + 10) : 0; }
+
+bool HkxPwvResCap::IsBreakable() const { return image_ && (ResLoadU16(image_ + 12) & 1) != 0; }
+
 const tl_uint8* HkxPwvResCap::Rigid(tl_int32 index) const {
   if (index < 0 || index >= rigidCount_) return nullptr;
   return image_ + table3_ + 8 * static_cast<tl_uint32>(index);

@@ -1,8 +1,11 @@
 // Per-rigid-body parameters of a character (HkxPwv files, beside its collision data).
 // Header of 32 bytes with three counts (u16 at 6, 8 and 10); from byte 32 table 1 (count
 // 1 entries of 4 bytes), table 2 (count 2 entries of 8 bytes), table 3 (count 3
-// rigid-body entries of 8 bytes: s16 value, s16 code (negative: none), u8 kind).
-// Kept as loaded and read through the table offsets.
+// rigid-body entries of 8 bytes: s16 value, s16 code (negative: none), u8 kind); the
+// flags word at 12 (bit 0: the ragdoll's constraints may break). Kept as loaded and read
+// through the table offsets. For a character's ragdoll this is its bone table: one
+// entry per ragdoll body, the value is the body's RagdollParam row and the kind its group
+// selector.
 #pragma once
 
 #include "Source/Res/ResKindMan.h"
@@ -22,7 +25,12 @@ class HkxPwvResCap : public ResCap {
   void LoadImage(const void* bytes, tl_uint32 size);
 
   const tl_uint8* GetImage() const { return image_; }
+  // The rigid-body entries that lie inside the file.
   tl_int32 GetRigidCount() const { return rigidCount_; }
+  // The rigid-body count the header declares (0 without an image).
+  tl_int32 GetBodyCount() const;
+  // Bit 0 of the flags word at byte 12 (false without an image).
+  bool IsBreakable() const;
   // Offsets of tables 1, 2 and 3 in the copy.
   tl_uint32 GetTable1() const { return image_ ? kHeaderSize : 0; }
   tl_uint32 GetTable2() const { return table2_; }

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
@@ -16,7 +20,10 @@
 #include "Source/Draw/Render/tests/RenderTestSupport.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Math/Matrix.h"
+#include "Source/Draw/DrawParamBanks.h"
+#include "Source/Model/Flver/FlverModel.h"
 #include "Source/Model/Flver/ZarnFlverVertexBankEntity.h"
+#include "Source/Shader/MtdParam.h"
 
 namespace draw_context_test {
 
@@ -212,6 +219,157 @@ TEST_F(DrawContextTest, AVertexBankEntryBeyondTheBankSelectsNothing) {
 TEST_F(DrawContextTest, FindTextureFallsBackToTheInvalidTexture) {
   ZarnDrawContext* c = Context();
   EXPECT_EQ(nullptr, c->FindTexture(u"anything"));  // no texture manager entity in slot 0
+}
+
+// ---- draw-parameter banks and environment-light textures
+
+// The draw-parameter table: entities by (slot, kind).
+class FakeBankTable : public HGEntity, public DrawParamBankTable {
+ public:
+  using HGEntity::HGEntity;
+  HGEntity* GetBankEntity(tl_uint32 slot, tl_uint32 kind) const override {
+    auto it = cells.find({slot, kind});
+    return it == cells.end() ? nullptr : it->second;
+  }
+  std::map<std::pair<tl_uint32, tl_uint32>, HGEntity*> cells;
+};
+
+// A light bank named by its prefix holding rows 0..2; row 1's diffuse texture is held.
+class FakeLightBank : public HGEntity, public EnvLightBank {
+ public:
+  FakeLightBank(HGSystem* s, tl_uint32 h, std::u16string prefix) : HGEntity(s, h), prefix_(std::move(prefix)) {}
+  HGEntity* GetDiffuseTexture(tl_int32 row) const override { return row == 1 ? held : nullptr; }
+  HGEntity* GetSpecularTexture(tl_int32, tl_int32) const override { return nullptr; }
+  void GetDiffuseName(tl_int32 row, tl_wchar* out, tl_int32 n) const override { Name(u"dif", row, -1, out, n); }
+  void GetSpecularName(tl_int32 row, tl_int32 index, tl_wchar* out, tl_int32 n) const override {
+    Name(u"spc", row, index, out, n);
+  }
+  void GetGiDiffuseName(tl_int32 number, tl_wchar* out, tl_int32 n) const override { Name(u"gidif", number, -1, out, n); }
+  void GetGiSpecularName(tl_int32 number, tl_int32 index, tl_wchar* out, tl_int32 n) const override {
+    Name(u"gispc", number, index, out, n);
+  }
+  HGEntity* held = nullptr;
+  mutable std::vector<std::u16string> asked;
+
+ private:
+  void Name(const char16_t* what, tl_int32 value, tl_int32 index, tl_wchar* out, tl_int32 n) const {
+    std::u16string s = prefix_ + u":" + what + u":";
+    for (char c : std::to_string(value) + (index >= 0 ? "/" + std::to_string(index) : std::string())) s += c;
+    asked.push_back(s);
+    const size_t len = std::min<size_t>(s.size(), static_cast<size_t>(n - 1));
+    std::copy(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(len), out);
+    out[len] = 0;
+  }
+  std::u16string prefix_;
+};
+
+template <class T, class... A>
+class FakeSeed : public HGEntitySeed {
+ public:
+  explicit FakeSeed(A... a) : args_(a...) {}
+  HGEntity* CreateEntity(HGSystem* s, tl_uint32 h) override {
+    return std::apply([&](A... a) { return static_cast<HGEntity*>(MakeEntity<T>(s, h, a...)); }, args_);
+  }
+
+ private:
+  std::tuple<A...> args_;
+};
+
+class BankTest : public DrawContextTest {
+ protected:
+  void SetUp() override {
+    DrawContextTest::SetUp();
+    const tl_uint32 table = Make<FakeSeed<FakeBankTable>>();
+    table_ = Get<FakeBankTable>(table);
+    for (const char16_t* name : {u"m10", u"m11", u"def"}) {
+      banks_.push_back(Get<FakeLightBank>(Make<FakeSeed<FakeLightBank, std::u16string>>(std::u16string(name))));
+    }
+    others_[0] = Get<FakeBankTable>(Make<FakeSeed<FakeBankTable>>());  // stand-ins of other kinds
+    others_[1] = Get<FakeBankTable>(Make<FakeSeed<FakeBankTable>>());
+    others_[2] = Get<FakeBankTable>(Make<FakeSeed<FakeBankTable>>());
+    table_->cells[{3, kDrawParamKindLight}] = banks_[0];
+    table_->cells[{4, kDrawParamKindLight}] = banks_[1];
+    table_->cells[{11, kDrawParamKindLight}] = banks_[2];
+    table_->cells[{11, kDrawParamKindFog}] = others_[0];
+    table_->cells[{11, kDrawParamKindLightScattering}] = others_[1];
+    table_->cells[{3, kDrawParamKindFog}] = others_[2];
+    env_->SetSlot(2, table);
+    Replay();
+  }
+  FakeBankTable* table_ = nullptr;
+  std::vector<FakeLightBank*> banks_;
+  FakeBankTable* others_[3] = {};
+};
+
+TEST_F(BankTest, BankParametersFallBackToTheDefaultsTakenAtCreation) {
+  ZarnDrawContext* c = Context();
+  EXPECT_EQ(c->GetDefaultParameter(0), others_[0]);
+  EXPECT_EQ(c->GetDefaultParameter(1), banks_[2]);
+  EXPECT_EQ(c->GetDefaultParameter(2), nullptr);  // no second light bank in the default slot
+  EXPECT_EQ(c->GetDefaultParameter(3), others_[1]);
+  EXPECT_EQ(c->GetDefaultParameter(4), nullptr);
+  EXPECT_EQ(c->GetBankParameterA(3), banks_[0]);
+  EXPECT_EQ(c->GetBankParameterA(5), banks_[2]);   // no light bank of its own
+  EXPECT_EQ(c->GetBankParameterA(12), banks_[2]);  // past the slots
+  EXPECT_EQ(c->GetBankParameterB(3), others_[2]);
+  EXPECT_EQ(c->GetBankParameterB(4), others_[0]);
+  EXPECT_EQ(c->GetBankParameterC(3), others_[1]);
+  // The defaults are the ones of creation: a later change of slot 11 is not seen.
+  table_->cells.erase({11, kDrawParamKindFog});
+  EXPECT_EQ(c->GetBankParameterB(4), others_[0]);
+}
+
+TEST_F(BankTest, EnvironmentLightsBindTheirBanksTexturesOrNames) {
+  const tl_uint32 held = Make<FakeSeed<FakeBankTable>>();
+  banks_[0]->held = Get<HGEntity>(held);
+  MdlMat materials;
+  MtdParam plain, hemEnv;
+  hemEnv.LightingType = 3;
+  hemEnv.EnvSpcSlotNo = 2;
+  MdlMatEntry entries[2] = {{&plain, 0, 0, 0}, {&hemEnv, 0, 0, 0}};
+  materials.entries = entries;
+  materials.count = 2;
+  ZarnDrawContext* c = Context();
+
+  // Nothing for a plain material while the mode and the debug switch are off.
+  c->BindEnvLightTextures(&materials, 0, 0x0301, 0x0402);
+  EXPECT_TRUE(banks_[0]->asked.empty());
+  EXPECT_EQ(c->GetTextureHandle(11), 0u);
+
+  // Lighting type 3: light A is row 1 of slot 3 (its held diffuse), light B row 2 of
+  // slot 4; the specular index is the material's.
+  c->BindEnvLightTextures(&materials, 1, 0x0301, 0x0402);
+  EXPECT_EQ(c->GetTextureHandle(11), held);
+  EXPECT_EQ(banks_[0]->asked, (std::vector<std::u16string>{u"m10:spc:1/2"}));
+  EXPECT_EQ(banks_[1]->asked, (std::vector<std::u16string>{u"m11:dif:2", u"m11:spc:2/2"}));
+  EXPECT_EQ(device_->GetSamplerStateCached(13, rs::kMinFilter), 3u);
+  EXPECT_EQ(device_->GetSamplerStateCached(14, rs::kAddressU), 1u);
+
+  // A negative id, a slot past 11 and a slot without a light bank use slot 11; equal ids
+  // are looked up once.
+  for (FakeLightBank* b : banks_) b->asked.clear();
+  ZarnDrawContext::SetLightTextureMode(3);
+  c->BindEnvLightTextures(&materials, 0, -1, -1);
+  EXPECT_EQ(banks_[2]->asked, (std::vector<std::u16string>{u"def:dif:-1", u"def:spc:-1/0"}));
+  banks_[2]->asked.clear();
+  c->BindEnvLightTextures(&materials, 0, 0x0C05, 0x0505);
+  EXPECT_EQ(banks_[2]->asked,
+            (std::vector<std::u16string>{u"def:dif:5", u"def:spc:5/0", u"def:dif:5", u"def:spc:5/0"}));
+  ZarnDrawContext::SetLightTextureMode(0);
+
+  // The global-illumination form runs only with the debug switch, by the two values.
+  c->BindGIEnvLightTextures(&materials, 1, 0x0301, 123456, 0x0301, 123456);
+  EXPECT_TRUE(banks_[0]->asked.empty());
+  ZarnDrawContext::SetLightTextureDebug(true);
+  c->BindGIEnvLightTextures(&materials, 1, 0x0301, 123456, 0x0301, 123456);
+  EXPECT_EQ(banks_[0]->asked, (std::vector<std::u16string>{u"m10:gidif:123456", u"m10:gispc:123456/2"}));
+  banks_[0]->asked.clear();
+  c->BindGIEnvLightTextures(&materials, 1, 0x0301, 123456, 0x0301, 7);
+  EXPECT_EQ(banks_[0]->asked.size(), 4u);
+  ZarnDrawContext::SetLightTextureDebug(false);
+  EXPECT_EQ(c->GetTextureHandle(11), 0u);  // no texture manager: names find nothing
+  materials.entries = nullptr;
+  materials.count = 0;
 }
 
 class TargetsTest : public DrawContextTest {

@@ -169,4 +169,26 @@ TEST_F(CollectorTest, StagesEighteenAndTwentyFiveHandTheRestToTheEffects) {
   EXPECT_EQ((Log{"fx sort", "model", "effect"}), log_);
 }
 
+// Reflection mode: y = height becomes device clip plane 0 (no camera: clip space is
+// world space) with the clip-plane switch on for the stage, and off again after it.
+TEST_F(CollectorTest, TheReflectionPlaneIsDeviceClipPlaneZeroWhileTheStageDraws) {
+  const tl_uint32 f = Make<ZarnOTCollectorFactoryEntitySeed>(4u, 0.0f, 100.0f, 0u, tl_uint8{0}, tl_uint8{0}, tl_uint8{1},
+                                                             0u);
+  factory_ = Get<ZarnOTCollectorFactoryEntity>(f);
+  factory_->clipHeight = 2.5f;
+  collector_ = static_cast<ZarnOTCollector*>(factory_->CreateCollector(&items_));
+  collector_->AddEntity(Entity(kStage8, 10, "model", 1, 0x40), 0);
+  ClearCalls();
+  DrawStage(kStage8);
+  EXPECT_EQ((Log{"model"}), log_);
+  EXPECT_EQ(CallsStarting("SetClipPlane"), std::vector<std::string>{"SetClipPlane(0,0,1,0,-2.5)"});
+  float plane[4] = {};
+  ASSERT_EQ(S_OK, D3D()->GetClipPlane(0, plane));
+  EXPECT_EQ(plane[3], -2.5f);
+  DWORD enabled = 1;
+  D3D()->GetRenderState(D3DRS_CLIPPLANEENABLE, &enabled);
+  EXPECT_EQ(enabled, 0u);
+  EXPECT_EQ(CallsStarting("SetRenderState(152,"), (std::vector<std::string>{"SetRenderState(152,1)", "SetRenderState(152,0)"}));
+}
+
 }  // namespace ot_collector_test

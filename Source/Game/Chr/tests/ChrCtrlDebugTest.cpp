@@ -8,6 +8,7 @@
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/ActionCtrl.h"
+#include "Source/Game/Chr/SpStayCtrl.h"
 #include "Source/Game/Chr/PadManipulator.h"
 #include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
 
@@ -57,7 +58,20 @@ TEST(ActionFlagsDebugPage, LiveValuesAndTheCancelToggles) {
   action.BuildDebugMenu(root);
   ASSERT_NE(action.debugNode, nullptr);
   ASSERT_EQ(root->GetChildCount(), 1u);
-  auto* flagsPage = dynamic_cast<DbgMenuItemNode*>(action.debugNode->GetChild(0));
+  // The page "Action": eight live labels, two switches, three angles, a switch, four
+  // frame values, then the block's page.
+  ASSERT_EQ(action.debugNode->GetChildCount(), 19u);
+  EXPECT_EQ(Shown(action.debugNode->GetChild(0)), u"[UpperBody]  AnimationId = none");
+  action.actionType = 3110;
+  EXPECT_EQ(Shown(action.debugNode->GetChild(4)), u"VaRerez行動タイプ [3110]");
+  EXPECT_EQ(Shown(action.debugNode->GetChild(2)), u"受動状態|PassiveStateId:-1 count:0");
+  action.flags.controlFlags |= ActionFlags::kControlVaRerezInput;
+  EXPECT_EQ(Shown(action.debugNode->GetChild(7)),
+            u"右手情報　isAnimCancel:[0(0)] isLACBegin:[0] isLACCancel:[0] isPushCombo:[0] isCancelAtk:[1] "
+            u"isVaRerezInput:[1]");
+  action.flags.controlFlags = 0;
+  EXPECT_EQ(Shown(action.debugNode->GetChild(10)), u"[マップアクション 0] 壁のぼり有効角度 10.000000");
+  auto* flagsPage = dynamic_cast<DbgMenuItemNode*>(action.debugNode->GetChild(18));
   ASSERT_NE(flagsPage, nullptr);
   // Three values, the ladder, four command ids, the message and six labels.
   ASSERT_EQ(flagsPage->GetChildCount(), 15u);
@@ -101,12 +115,14 @@ TEST(ChrCtrlDebugPage, DamagePagePushesAndInformationItems) {
     ctrl.BuildDamageDebugMenu(root);
     ctrl.AddDebugInfoItems(root);
     EXPECT_EQ(ctrl.debugNode, root);
-    // The action control's page, the movement state, the damage page, three live items.
-    ASSERT_EQ(root->GetChildCount(), 6u);
+    // The action control's page, the movement state, the special stay's page, the damage
+    // page, three live items.
+    ASSERT_EQ(root->GetChildCount(), 7u);
     EXPECT_EQ(Shown(root->GetChild(1)), u"[移動状態] 移動できない/[旋回状態] 旋回できる");
-    EXPECT_EQ(Shown(root->GetChild(5)), u"Not Network Manipulator");
+    EXPECT_EQ(Shown(root->GetChild(6)), u"Not Network Manipulator");
+    EXPECT_EQ(ctrl.spStayCtrl.debugNode, root->GetChild(2));
 
-    auto* damage = dynamic_cast<DbgMenuItemNode*>(root->GetChild(2));
+    auto* damage = dynamic_cast<DbgMenuItemNode*>(root->GetChild(3));
     ASSERT_NE(damage, nullptr);
     // Set the levels and direction, then push "SetDamage".
     DbgMenuInput up;
@@ -129,6 +145,34 @@ TEST(ChrCtrlDebugPage, DamagePagePushesAndInformationItems) {
     EXPECT_EQ(root->GetChildCount(), 1u);
   }
   EXPECT_EQ(root->GetChildCount(), 0u);
+  DbgMenuDeleteEntry(root);
+}
+
+TEST(SpStayDebugPage, LabelsWithoutARecordAndTheTestValuesApplied) {
+  DbgMenuStaticLabelNode* root = NewDbgMenuStaticLabelNode(u"root");
+  {
+    SpStayCtrl stay;
+    stay.BuildDebugMenu(root);
+    auto* page = dynamic_cast<DbgMenuItemNode*>(stay.debugNode);
+    ASSERT_NE(page, nullptr);
+    // Six labels, the separator that applies, five tweakers.
+    ASSERT_EQ(page->GetChildCount(), 12u);
+    const std::u16string noRecord[6] = {u"特殊待機アニメID:0",       u"特殊待機ダメージアニメID:-1",
+                                        u"特殊待機キャンセルアニメID:-1", u"特殊待機死亡アニメID:-1",
+                                        u"特殊待機復帰アニメID:0",     u"特殊待機アニメに変更する必要があるか:false"};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(Shown(page->GetChild(i)), noRecord[i]);
+    EXPECT_EQ(Shown(page->GetChild(6)), u"============テスト=============");
+    EXPECT_EQ(stay.record, nullptr);
+    const SpStayCtrl::TestValues saved = SpStayCtrl::s_test;
+    SpStayCtrl::s_test = {7000, 7001, 7002, 7003, 7004};
+    page->GetChild(6)->Update(Decide(), 0);
+    SpStayCtrl::s_test = saved;
+    ASSERT_NE(stay.record, nullptr);
+    EXPECT_EQ(stay.record->deathAnimId, 7003);
+    EXPECT_EQ(Shown(page->GetChild(5)), u"特殊待機アニメに変更する必要があるか:true");
+    EXPECT_EQ(Shown(page->GetChild(4)), u"特殊待機復帰アニメID:7004");
+  }
+  EXPECT_EQ(root->GetChildCount(), 0u);  // the control's destruction took its page
   DbgMenuDeleteEntry(root);
 }
 

@@ -48,15 +48,34 @@ class PhantomLog : public ChrPhysicsChara {
   std::vector<std::string>* log;
 };
 
+// A walk animation that only names its locomotion animation.
+class Locomotion : public ChrWalkAnim {
+ public:
+  explicit Locomotion(tl_int32 id) : id_(id) {}
+  void SetDashRequested(bool) override {}
+  void ClearDashTime() override {}
+  tl_int32 GetGait() const override { return 1; }
+  tl_float32 GetBlendRate() const override { return 0.0f; }
+  tl_int32 GetLocomotionAnimId() const override { return id_; }
+  tl_int32 GetLocomotionLoopCount() const override { return 0; }
+  bool IsSuperDashing() const override { return false; }
+  bool IsMidIdleCycle() const override { return false; }
+
+ private:
+  tl_int32 id_;
+};
+
 class ChrCtrlSetupTest : public AnimPackageTest {
  protected:
   // The model's skeleton resource, loaded (again) into the directory.
-  AnimPackageCapsule* LoadSkeleton() {
-    const hkaAnimationContainer* idle = Clip(skeleton_, gwtools::IdleClip(skeleton_));
+  // The clips: id and duration in seconds.
+  AnimPackageCapsule* LoadSkeleton(std::vector<std::pair<tl_int32, float>> clips = {{100, 2.0f}, {150, 2.0f}}) {
     AnimSet set;
-    set.files = {{100, idle}, {150, idle}};
     gwtools::TaeFileDesc tae;
-    tae.anims = {Anim(100, {}), Anim(150, {})};
+    for (const auto& c : clips) {
+      set.files.push_back({c.first, Clip(skeleton_, gwtools::IdleClip(skeleton_, c.second))});
+      tae.anims.push_back(Anim(c.first, {}));
+    }
     return Capsule(u"c2300",
                    Binder({BinderEntry(1000000, SkeletonBytes(skeleton_)), BinderEntry(3000000, gwtools::WriteTae(tae))}),
                    set);
@@ -126,6 +145,88 @@ TEST_F(ChrCtrlSetupTest, SetupPlaysAndReleaseKeepsTheOffsets) {
   ctrl_->Setup();
   EXPECT_NE(ctrl_->animMediator, nullptr);
   EXPECT_EQ(ctrl_->animCtrl->GetAnimIdOffset(2), 7);
+}
+
+// The action control's play operations that need the animation control's table.
+TEST_F(ChrCtrlSetupTest, ActionPlaysWeighBlendAndKeepTheirSlots) {
+  links_.skeleton = LoadSkeleton({{100, 2.0f}, {150, 2.0f}, {200, 1.0f}, {240, 1.0f}});
+  ctrl_->Setup();
+  ASSERT_NE(ctrl_->animMediator, nullptr);
+  ActionCtrl& ac = *ctrl_->actionCtrl;
+  const AnimMediator& med = *ctrl_->animMediator;
+
+  // Blended at 0.25: the main animation (2 s) at 0.75 in both halves, the weight one
+  // (1 s) as the sub-animation at 0.25; both cycles last 2 + (1 - 2) x 0.25 = 1.75 s.
+  ac.PlayBlended(5, 100, 200, -1.0f, 1, 0.25f);
+  EXPECT_EQ(ac.lowerPlay, (MediatorHandle{100, 17}));
+  EXPECT_EQ(ac.subPlay, (MediatorHandle{200, 17}));
+  const MediatorSlot& lower = med.GetSlot(17);
+  EXPECT_FLOAT_EQ(lower.masterWeight, 0.75f);
+  EXPECT_FLOAT_EQ(med.GetSlot(6).masterWeight, 0.75f);
+  EXPECT_FLOAT_EQ(lower.playbackSpeed, 2.0f / 1.75f);
+  EXPECT_EQ(lower.sub[0].animId, 200);
+  EXPECT_FLOAT_EQ(lower.sub[0].masterWeight, 0.25f);
+  EXPECT_FLOAT_EQ(lower.sub[0].playbackSpeed, 1.0f / 1.75f);
+  // Weight 1 plays the weight animation alone at full weight; an unknown weight
+  // animation plays the main one at full weight and clears the hold bit 13.
+  ac.PlayBlended(5, 100, 200, -1.0f, 1, 1.0f);
+  EXPECT_EQ(ac.lowerPlay, (MediatorHandle{200, 17}));
+  EXPECT_FLOAT_EQ(med.GetSlot(17).masterWeight, 1.0f);
+  ac.flags.controlFlags |= 1u << 13;
+  ac.PlayBlended(5, 150, 999, -1.0f, 1, 0.5f);
+  EXPECT_EQ(ac.lowerPlay, (MediatorHandle{150, 17}));
+  EXPECT_FLOAT_EQ(med.GetSlot(17).masterWeight, 1.0f);
+  EXPECT_FALSE(ac.flags.controlFlags & (1u << 13));
+
+  // Weighted: nothing at weight 0 or for an unknown id; else a partial sub-animation.
+  ac.PlayWeighted(4, 200, 0.0f, 1, 2);
+  ac.PlayWeighted(4, 999, 0.5f, 1, 2);
+  EXPECT_EQ(med.GetSlot(16).sub[2].animId, -1);
+  ac.PlayWeighted(4, 200, 0.4f, 1, 2);
+  EXPECT_EQ(med.GetSlot(16).sub[2].animId, 200);
+  EXPECT_EQ(med.GetSlot(5).sub[2].animId, 200);
+  EXPECT_FLOAT_EQ(med.GetSlot(16).sub[2].masterWeight, 0.4f);
+  EXPECT_EQ(med.GetSlot(16).sub[2].partial, 1);
+
+  // The partial damage animation in "Lower ExtraAnim" at the blend rate.
+  ac.PlayPartialDamageAnim(150, 0.3f);
+  EXPECT_EQ(med.GetSlot(26).animId, 150);
+  EXPECT_FLOAT_EQ(med.GetSlot(26).masterWeight, 0.3f);
+
+  // The extra animation is not restarted while it runs.
+  ac.PlayExtraAnim(999, 1.0f);
+  EXPECT_EQ(ac.extraPlay, kInvalidMediatorHandle);
+  ac.PlayExtraAnim(200, 0.5f);
+  EXPECT_EQ(ac.extraPlay, (MediatorHandle{200, 27}));
+  EXPECT_FLOAT_EQ(med.GetSlot(27).masterWeight, 0.5f);
+  ctrl_->animMediator->Update(1.0f / 30.0f);  // the request starts playing
+  ac.PlayExtraAnim(150, 1.0f);
+  EXPECT_EQ(ac.extraPlay, (MediatorHandle{200, 27}));
+  EXPECT_EQ(med.GetSlot(27).animId, 200);
+
+  // The alternative lower animation (id + 40) in step with the lower slot.
+  ac.PlayFull(5, 200, -1.0f, 1);
+  ac.SwitchToAltLowerAnim();
+  EXPECT_EQ(ac.lowerPlay, (MediatorHandle{240, 17}));
+  EXPECT_EQ(med.GetSlot(17).syncSource, 17);
+  ac.SwitchToAltLowerAnim();  // 280 is unknown: nothing changes
+  EXPECT_EQ(ac.lowerPlay, (MediatorHandle{240, 17}));
+
+  // With speed match the upper animation (1 s) plays at the locomotion's (2 s) cycle.
+  ctrl_->walkAnim = new (16, TLGetDefaultHeap()) Locomotion(100);
+  ac.PlayUpper(0, 200, -1.0f, 1, 0, true);
+  EXPECT_EQ(ac.upperPlay, (MediatorHandle{200, 0}));
+  EXPECT_FLOAT_EQ(med.GetSlot(0).playbackSpeed, 0.5f);
+  EXPECT_EQ(med.GetSlot(0).startTime, -1.0f);  // the locomotion does not play: no phase
+  ac.PlayUpper(1, 200, -1.0f, 1, 0);
+  EXPECT_EQ(med.GetSlot(1).playbackSpeed, -1.0f);  // without it the animation's own
+
+  // A started action animation clears the animation control's moving flag, an ended
+  // one sets it.
+  ac.OnActionAnimChanged(false);
+  EXPECT_TRUE(ctrl_->animCtrl->IsMovingAnimation());
+  ac.OnActionAnimChanged(true);
+  EXPECT_FALSE(ctrl_->animCtrl->IsMovingAnimation());
 }
 
 TEST_F(ChrCtrlSetupTest, WithoutASkeletonSetupStopsSilently) {

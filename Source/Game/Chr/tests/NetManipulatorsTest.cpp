@@ -5,12 +5,16 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/NetManipulators.h"
 #include "Source/Game/Chr/PadManipulator.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Chr/WorldChrNetAiTable.h"
+#include "Source/Game/Field/WorldInfo.h"
 
 namespace chrtest {
 namespace nettest {
@@ -33,7 +37,20 @@ class Links : public NetManipulatorLinks {
     *angles = aiAngles;
     return true;
   }
+  void SetGameDataHp(ChrIns&, tl_int32 hp, tl_int32 maxHp) override { gameData = {hp, maxHp}; }
+  bool AllowsPartAttachment(const ChrIns&) override { return attachAllowed; }
+  const void* GetCarryingPart(const ChrCtrl&) override { return carrying ? &carrying : nullptr; }
+  tl_int32 GetCurrentPartId(const ChrCtrl&) override { return currentPart; }
+  bool IsOnPart(const void*, tl_int32, tl_float32 distance) override { return onPart && distance == 0.1f; }
+  Vec4 GetAttachPoint(const ChrIns&) override { return attach; }
+  void SetAttachPoint(ChrIns&, const Vec4& p) override { attach = p; }
+  void SetAttachState(ChrIns&, tl_int32 state) override { chrAttachState = state; }
   int deaths = 0;
+  std::pair<tl_int32, tl_int32> gameData = {-1, -1};
+  bool attachAllowed = false, carrying = false, onPart = false;
+  tl_int32 currentPart = -1;
+  Vec4 attach = {0.0f, 0.0f, 0.0f, 0.0f};
+  tl_int32 chrAttachState = -1;
   bool positionNew = false;
   Vec4 aiPosition = {0.0f, 0.0f, 0.0f, 0.0f};
   Vec4 aiAngles = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -127,6 +144,67 @@ TEST_F(NetManipulatorTest, HpFollowsThePacketsAndKillsOnce) {
   m.Update(0.0f, c.ctrl);
   EXPECT_EQ(c.chr->hp, 0);
   EXPECT_EQ(links.deaths, 1);
+  EXPECT_EQ(links.gameData, (std::pair<tl_int32, tl_int32>{0, 1}));  // the game data follows
+}
+
+TEST_F(NetManipulatorTest, TakeWarpPlacesAtTheReceivedPositionOnly) {
+  NetworkManipulator m;
+  Vec4 p = {9.0f, 9.0f, 9.0f, 9.0f}, a = {};
+  m.Update(0.0f, c.ctrl);  // the controller is known from now on
+  EXPECT_FALSE(m.TakeWarp(&p, &a, 0));
+  EXPECT_EQ(p.x, 9.0f);
+  NetStatusSample s = At(4.0f);
+  s.angles = Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+  m.QueueSample(s);
+  ASSERT_TRUE(m.TakeWarp(&p, &a, 0));
+  EXPECT_EQ(p.x, 4.0f);
+  EXPECT_EQ(a.y, 1.0f);
+  EXPECT_EQ(Len(m.positionCorrection), 0.0f);
+  EXPECT_EQ(Len(m.lookAngles), 0.0f);
+  EXPECT_TRUE(m.positionReceived);  // still there for the character's own take
+}
+
+TEST_F(NetManipulatorTest, MovingPartsAttachThenFollowThePartRelativePoint) {
+  NetworkManipulator m;
+  m.timeSincePacket = 0.5f;
+  NetStatusSample s = At(3.0f);
+  s.onMovingPart = true;
+  s.mapPartIndex = 2;
+  s.partPoint = Vec4{0.5f, 0.0f, 0.0f, 0.0f};
+  // Not allowed to attach: the packet's own state stands, the point is the world one.
+  m.QueueSample(s);
+  m.Update(0.0f, c.ctrl);
+  EXPECT_EQ(links.chrAttachState, 1);
+  EXPECT_FALSE(m.attachValid);
+  EXPECT_EQ(m.netPosition.x, 3.0f);
+
+  // Allowed, on the part: the first packet attaches (state 2) at the part point, the
+  // next follows the part-relative point from the character's attach point.
+  links.attachAllowed = links.carrying = links.onPart = true;
+  m.QueueSample(s);
+  m.Update(0.0f, c.ctrl);
+  EXPECT_EQ(links.chrAttachState, 2);
+  EXPECT_TRUE(m.attachValid);
+  EXPECT_EQ(links.attach.x, 0.5f);
+  links.attach = Vec4{0.2f, 0.0f, 0.0f, 0.0f};
+  s.partPoint = Vec4{0.6f, 0.0f, 0.0f, 0.0f};
+  m.timeSincePacket = 0.5f;
+  m.QueueSample(s);
+  m.Update(0.0f, c.ctrl);
+  EXPECT_EQ(m.attachState, 1);
+  EXPECT_EQ(m.netPosition.x, 0.6f);
+  // 0.4 in 0.5 s glides at 0.4 / 0.6 per second.
+  EXPECT_NEAR(m.followVelocity.x, 0.4f / 0.6f, 1e-5f);
+
+  // Off the part without the flag bit: free again, the valid point dropped.
+  links.onPart = false;
+  m.QueueSample(s);
+  m.Update(0.0f, c.ctrl);
+  EXPECT_EQ(links.chrAttachState, 0);
+  EXPECT_FALSE(m.attachValid);
+  // A part point that is not finite is refused with the sample.
+  s.partPoint.y = std::numeric_limits<tl_float32>::quiet_NaN();
+  EXPECT_FALSE(m.QueueSample(s));
 }
 
 TEST_F(NetManipulatorTest, SyncedCharacterKeepsItsPlaceAndASequenceMismatchEndsLockStep) {
@@ -204,6 +282,83 @@ TEST_F(NetManipulatorTest, AiFormFollowsTheTableEntries) {
   m.Update(1.0f / 30.0f, c.ctrl);
   EXPECT_FALSE(m.TakePositionReceived());
   EXPECT_TRUE(std::isfinite(m.netTargetPosition.x));
+  EXPECT_EQ(links.chrAttachState, 0);  // the entry that was taken set it free
+  // On a carrying part the new entry attaches the character (state 1).
+  links.carrying = links.onPart = true;
+  links.positionNew = true;
+  links.aiPosition = Vec4{3.0f, 0.0f, 0.0f, 0.0f};
+  m.Update(1.0f / 30.0f, c.ctrl);
+  EXPECT_EQ(links.chrAttachState, 1);
+}
+
+// ---- the world character manager's network AI table
+
+TEST(NetAiTable, PublishedReceivedAndTakenEntries) {
+  WorldChrNetAiTable table;
+  Vec4 p, a;
+  tl_int32 active = 0, passive = 0;
+  EXPECT_FALSE(table.TakePosition(7, &p, &a));  // no entry
+  table.PublishPosition(-1, Vec4{1, 2, 3, 1}, Vec4{});
+  EXPECT_EQ(table.GetCount(), 0);  // -1 has none
+
+  // The simulating side marks its writes changed; a state entry is queued once.
+  table.PublishPosition(7, Vec4{1.0f, 2.0f, 3.0f, 1.0f}, Vec4{0.0f, 0.5f, 0.0f, 0.0f});
+  EXPECT_EQ(table.Find(7)->positionFlags, WorldChrNetAiTable::kPositionChanged);
+  EXPECT_FALSE(table.TakePosition(7, &p, &a));  // changed locally is not new
+  table.PublishStates(7, 0x10000001, 0x10000002);
+  table.PublishStates(7, 0x10000003, 0x10000002);
+  table.PublishStates(9, 5, 6);
+  table.PublishStates(9, 5, 6);  // the same words: nothing
+  tl_int32 changed[4] = {};
+  EXPECT_EQ(table.TakeChangedStates(changed, 4), 2);
+  EXPECT_EQ(changed[0], 7);
+  EXPECT_EQ(changed[1], 9);
+  EXPECT_EQ(table.Find(7)->stateFlags & WorldChrNetAiTable::kStateChanged, 0);
+  EXPECT_EQ(table.TakeChangedStates(changed, 4), 0);
+
+  // What the session receives is new until taken.
+  table.ReceivePosition(7, Vec4{4.0f, 5.0f, 6.0f, 1.0f}, Vec4{0.0f, 1.0f, 0.0f, 0.0f});
+  ASSERT_TRUE(table.TakePosition(7, &p, &a));
+  EXPECT_EQ(p.x, 4.0f);
+  EXPECT_EQ(p.w, 0.0f);
+  EXPECT_EQ(a.y, 1.0f);
+  EXPECT_TRUE(table.Find(7)->positionFlags & WorldChrNetAiTable::kPositionTaken);
+  EXPECT_FALSE(table.TakePosition(7, &p, &a));
+  table.ReceiveStates(7, 11, 12);
+  ASSERT_TRUE(table.PeekNewStates(7, &active, &passive));
+  EXPECT_EQ(active, 11);
+  EXPECT_TRUE(table.PeekNewStates(7, &active, &passive));  // new until cleared
+  table.ClearStateNew(7);
+  EXPECT_FALSE(table.PeekNewStates(7, &active, &passive));
+
+  // A full table gives a new handle no entry.
+  for (tl_int32 h = 100; h < 100 + WorldChrNetAiTable::kCapacity; ++h) table.PublishStates(h, 1, 1);
+  EXPECT_EQ(table.GetCount(), WorldChrNetAiTable::kCapacity);
+  EXPECT_EQ(table.Find(100 + WorldChrNetAiTable::kCapacity - 1), nullptr);
+  table.Clear();
+  EXPECT_EQ(table.Find(7), nullptr);
+}
+
+TEST(NetAiTable, TheAiFormFollowsTheManagersTable) {
+  WorldInfo world;
+  WorldChrManImp* man = new WorldChrManImp(&world);
+  Character c;
+  NetAIManipulator m;
+  m.SetOwnerHandle(0x10000005);
+  m.chrParamValue = 20.0f;
+  m.timeSinceRecord = 0.5f;
+  man->netAiTable.ReceivePosition(0x10000005, Vec4{2.0f, 0.0f, 0.0f, 1.0f}, Vec4{});
+  man->netAiTable.ReceiveStates(0x10000005, 0x00000003, 0x00000001);
+  m.Update(1.0f / 30.0f, c.ctrl);
+  EXPECT_EQ(m.netTargetPosition.x, 2.0f);
+  EXPECT_EQ(m.netActiveStateId, 3);
+  EXPECT_EQ(m.netPassiveStateId, 1);
+  EXPECT_TRUE(m.TakeAllReceived());
+  tl_int32 a, p;
+  EXPECT_FALSE(man->netAiTable.PeekNewStates(0x10000005, &a, &p));  // the update cleared it
+  delete man;
+  m.Update(1.0f / 30.0f, c.ctrl);  // without a manager nothing is taken
+  EXPECT_FALSE(m.TakePositionReceived());
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The debug page, the attack counter and the drawn volumes and texts.
+#include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Combat/tests/DmgTestSupport.h"
 
@@ -16,6 +18,47 @@ TEST_F(DmgTest, TheCounterOf130LiveAttacks) {
   EXPECT_EQ(Counter(*man_, 0), u"ダメージ数[ SUM:128 / POOL:128 ] [ EM:2 / SUM:130 ]");
   EXPECT_EQ(Counter(*man_, 1), u"履歴使用数[USE:000(+0)/MAX:096] [USE:000(+0)/MAX:096]");
   EXPECT_EQ(Counter(*man_, 7), u"?謎?");
+}
+
+class LineDraw : public DbgMenuDraw {
+ public:
+  tl_int32 GetKind() override { return 0; }
+  void Tick(tl_float32) override {}
+  void MoveByPad(tl_int32) override {}
+  void BeginDraw() override {}
+  void SetDrawLayer(tl_int32) override {}
+  void ResetDrawLayer() override {}
+  void DrawBackground() override {}
+  void DrawCursor() override {}
+  void DrawScrollArrows(bool, bool) override {}
+  void DrawScrollBar(tl_int32, tl_int32, tl_int32) override {}
+  void PrintHeaderF(const tl_wchar*, ...) override {}
+  void PrintLineAt(tl_int32, tl_int32, const tl_wchar* text) override { lines.push_back(text); }
+  void PrintLine(const tl_wchar* text) override { lines.push_back(text); }
+  tl_int32 GetVisibleRows() override { return 40; }
+  std::vector<std::u16string> lines;
+};
+
+// The line of one attack, on any node; none without a node.
+TEST_F(DmgTest, TheDamageInstanceItemShowsItsAttack) {
+  FakeField* owner = MakeField(FieldInsBase::kKindObject, ObjHandle(1));
+  const tl_uint32 handle = FixedAttack(owner, 0, 50, 0);
+  DmgIns* ins = man_->FindAttackByHandle(handle);
+  ASSERT_NE(ins, nullptr);
+  ins->remaining_ = 0.5f;
+  ins->contactCount_ = 3;
+  DbgMenuStaticLabelNode* node = NewDbgMenuStaticLabelNode(u"node");
+  DbgMenuItem* item = AddDmgInsDebugItem(node, ins);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(node->GetChildCount(), 1u);
+  LineDraw draw;
+  item->Draw(draw, 0);
+  ASSERT_EQ(draw.lines.size(), 1u);
+  tl_wchar expected[64];
+  TLFormatW(expected, 63, u"ID:%x, 寿命:0.5000, ヒット数:3", handle);
+  EXPECT_EQ(draw.lines[0], std::u16string(expected));
+  EXPECT_EQ(AddDmgInsDebugItem(nullptr, ins), nullptr);
+  delete node;
 }
 
 TEST_F(DmgTest, ThePageOnlyUnderADebugRoot) {

@@ -13,8 +13,12 @@
 #include <vector>
 
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Field/WorldRes.h"
+#include "Source/Res/Map/MsbResCap.h"
+#include "tools/reswrite/ResWriter.h"
 
 namespace NS_ZARN {
 namespace {
@@ -76,6 +80,9 @@ class FakeSide : public HitResSide {
     written[path] = text;
     return true;
   }
+  void DrawSystem(void* system, const tl_float32* fill, const tl_float32*) override {
+    drawn.push_back({reinterpret_cast<intptr_t>(system), fill});
+  }
 
   FakeFile* FindPath(const std::string& path) {
     for (auto& f : files)
@@ -94,6 +101,7 @@ class FakeSide : public HitResSide {
   std::vector<intptr_t> releasedSystems;
   std::map<intptr_t, tl_int32> groups;
   std::map<std::string, std::string> written;
+  std::vector<std::pair<intptr_t, const tl_float32*>> drawn;
   intptr_t nextSystem = 0;
 };
 
@@ -338,6 +346,160 @@ TEST_F(PartFixture, ExportTextMatchesTheGoldenFile) {
   EXPECT_FALSE(WriteHitExport(part->GetInfo(), nullptr, "../"));
 }
 
+// ---- records read from a map layout written by the project's writer
+
+class LayoutFixture : public HitFixture {
+ protected:
+  void SetUp() override {
+    HitFixture::SetUp();
+    SetHitLayoutSource(nullptr);
+    ASSERT_TRUE(MsbMan::Create());
+  }
+  void TearDown() override {
+    HitFixture::TearDown();
+    for (MsbResCap* c : loaded) MsbMan::GetInstance()->ReleaseMsb(c);
+    MsbMan::Destroy();
+  }
+  const MsbView* Load(const char16_t* name, const reswrite::MsbDesc& desc) {
+    const std::string bytes = reswrite::WriteMsb(desc);
+    MsbResCap* c = MsbMan::GetInstance()->LoadMsb(reinterpret_cast<const tl_wchar*>(name), bytes.data(),
+                                                 static_cast<tl_uint32>(bytes.size()));
+    if (c) loaded.push_back(c);
+    return c;
+  }
+  // Two models, three collision parts (the last without its collision data), a
+  // connect-collision part, a map piece between them and two light-map spots.
+  static reswrite::MsbDesc Desc() {
+    reswrite::MsbDesc d;
+    d.models = {reswrite::MsbModel("h0001B10", 5), reswrite::MsbModel("h1063B1", 5)};
+    reswrite::MsbCollisionData a;
+    a.hitFilterId = 8;
+    a.soundSpaceType = 3;
+    a.lightSpotIndex = 1;
+    a.reflectPlaneHeight = 2.5f;
+    a.nvmGroups[1] = 0x10;
+    a.vagrantIds[2] = 77;
+    a.mapNameId = 4;
+    a.disableStart = 1;
+    a.flag = 1;
+    a.disableBonfireId = 1500;
+    a.playRegionId = 1600;
+    a.lockCamIds[0] = 5;
+    a.lockCamIds[1] = 6;
+    const float at[3] = {1, 2, 3};
+    const float rot[3] = {0, 90, 0};
+    reswrite::MsbEntryDesc p0 = reswrite::MsbCollisionPart("h0001B10", 0, 1000, at, rot, 0, 0, a);
+    p0.groups[3] = 0x80000000u;
+    p0.entityBytes[0] = 3;
+    p0.commonBytes[5] = 12;  // lantern
+    p0.commonBytes[14] = 1;  // point-light effect disabled
+    reswrite::MsbCollisionData b;
+    b.hitFilterId = 9;
+    const float zero[3] = {0, 0, 0};
+    reswrite::MsbEntryDesc p1 = reswrite::MsbCollisionPart("h1063B1", 1, -1, zero, zero, 0, 0, b);
+    reswrite::MsbEntryDesc p2 = reswrite::MsbCollisionPart("h0001B10", 0, 1001, zero, zero, 1, 1, b);
+    p2.typeData.clear();
+    const std::int8_t any[4] = {-1, -1, -1, -1};
+    reswrite::MsbEntryDesc piece;
+    piece.name = "m0001B10";
+    d.parts = {piece, p0, p1, p2, reswrite::MsbConnectCollision("connect", 1, any, 0x4, 0x100)};
+    d.events = {reswrite::MsbLightMapSpot("spot_a", 10), reswrite::MsbLightMapSpot("spot_b", 20)};
+    return d;
+  }
+  std::vector<MsbResCap*> loaded;
+};
+
+TEST_F(LayoutFixture, ReadsCollisionConnectAndSpotRecords) {
+  const MsbView* view = Load(u"m10_01_00_00", Desc());
+  ASSERT_NE(view, nullptr);
+  std::unique_ptr<HitLayout> l(ReadHitLayout(*view));
+  EXPECT_EQ(l->mapId, kM10_01);
+  ASSERT_EQ(l->parts.size(), 3u);
+  const HitPartRecord& r = l->parts[0];
+  EXPECT_EQ(r.name, "h0001B10");
+  EXPECT_EQ(r.modelName, "h0001B10");
+  EXPECT_FALSE(r.damaged);
+  EXPECT_EQ(r.position[2], 3.0f);
+  EXPECT_NEAR(r.rotation[1], 1.5707963f, 1e-6f);  // read in radians
+  EXPECT_EQ(r.eventEntityId, 1000);
+  EXPECT_EQ(r.drawParamIds[0], 3);
+  EXPECT_EQ(r.lanternId, 12);
+  EXPECT_EQ(r.commonFlags[6], 1);
+  EXPECT_EQ(r.drawGroups.words[3], 0x80000000u);
+  EXPECT_EQ(r.hitFilterId, 8);
+  EXPECT_EQ(r.soundSpaceType, 3);
+  EXPECT_EQ(r.lightSpotIndex, 1);
+  EXPECT_EQ(r.reflectPlaneHeight, 2.5f);
+  EXPECT_EQ(r.nvmGroups.words[1], 0x10u);
+  EXPECT_EQ(r.vagrantEntityIds[2], 77);
+  EXPECT_EQ(r.mapNameId, 4);
+  EXPECT_EQ(r.disableStart, 1);
+  EXPECT_EQ(r.extraFlag, 1);
+  EXPECT_EQ(r.disableBonfireEntityId, 1500);
+  EXPECT_EQ(r.playRegionId, 1600);
+  EXPECT_EQ(r.lockCamIds[1], 6);
+  // As the game reads it through a part.
+  HitIns part(0, 3, l.get(), 0, 0);
+  const HitInfo& info = part.GetInfo();
+  EXPECT_EQ(info.GetDrawParamId(0), 3);
+  EXPECT_EQ(info.GetDrawParamId(8), 12);
+  EXPECT_EQ(info.GetDrawParamId(9), -1);
+  EXPECT_EQ(info.GetAreaDrawParamId(0), (3 << 8) | 3);
+  EXPECT_EQ(info.GetAreaDrawParamId(1), 3 << 8);  // fog id 0
+  EXPECT_EQ(info.GetVagrantEntityId(2), 77);
+  EXPECT_EQ(info.GetVagrantEntityId(3), -1);
+  EXPECT_TRUE(info.IsExtraFlagOne());
+  EXPECT_EQ(info.GetLockCamId(1), 6);
+  EXPECT_EQ(info.GetLockCamId(2), -1);
+  EXPECT_EQ(l->parts[1].modelName, "h1063B1");
+  EXPECT_TRUE(l->parts[2].damaged);
+  ASSERT_EQ(l->connects.size(), 1u);
+  EXPECT_EQ(l->connects[0].hitIndex, 1);
+  EXPECT_EQ(l->connects[0].mapIdBytes[3], -1);
+  EXPECT_EQ(l->connects[0].drawGroups.words[0], 0x4u);
+  EXPECT_EQ(l->connects[0].dispGroups.words[0], 0x100u);
+  ASSERT_EQ(l->spots.size(), 2u);
+  EXPECT_EQ(l->spots[1].id, 20);
+  EXPECT_EQ(l->spots[1].name, "spot_b");
+  EXPECT_EQ(l->spots[1].number, 1);
+}
+
+TEST_F(LayoutFixture, LoadedBlockBuildsItsPartsFromTheLayout) {
+  const MsbView* view = Load(u"m10_01_00_00", Desc());
+  ASSERT_NE(view, nullptr);
+  world = std::make_unique<WorldInfoOwner>();
+  const tl_uint32 ids[1] = {kM10_01};
+  ASSERT_TRUE(world->BuildFromMapIdSet(ids, 1));
+  WorldBlockInfo* block = world->GetBlockInfo(0);
+  block->SetActiveFiles(view, nullptr, nullptr, nullptr, nullptr);
+  man = std::make_unique<WorldHitManImp>(world.get());
+  man->LoadBlock(0);
+  EXPECT_EQ(man->GetBlockPart(0)->GetInsCount(), 0);  // not yet marked loaded
+  block->SetLocked(true);
+  man->LoadBlock(0);
+  WorldHitManImp& m = *man;
+  ASSERT_EQ(m.GetBlockPart(0)->GetInsCount(), 3);
+  EXPECT_EQ(m.GetBlockPart(0)->GetGiSlotCount(), 2);
+  EXPECT_EQ(m.FindHandleByEntityId(1001), 2);
+  HitIns& first = *m.GetIns(0, 0);
+  EXPECT_FALSE(first.IsEnabled());  // disable_start
+  EXPECT_FALSE(first.IsLowOnly());
+  EXPECT_EQ(first.GetInfo().GetLightSpotEntityId(), 20 + 10000);
+  EXPECT_EQ(m.GetIns(0, 1)->GetInfo().GetConnects().size(), 1u);
+  EXPECT_EQ(m.GetIns(0, 1)->GetInfo().GetFlags() & 1, 0);  // hit_filter_id 9: not a floor part
+  std::u16string path;
+  ASSERT_TRUE(m.GetIns(0, 1)->GetHigh().GetPath(&path));
+  EXPECT_EQ(path, u"hkxbnd:/m10_01_00_00/h1063B1A10.hkx");
+  // The part whose record lacks its collision data is built without collision.
+  EXPECT_FALSE(m.GetIns(0, 2)->GetLow().GetPath(&path));
+  m.currentBlockSlot = 0;
+  Frames(20);
+  EXPECT_EQ(m.GetIns(0, 2)->GetBackreadState(), 2);
+  EXPECT_TRUE(m.GetIns(0, 2)->IsBackreadSettled());
+  EXPECT_EQ(m.GetIns(0, 2)->GetLow().GetSystem(), nullptr);
+  EXPECT_EQ(side.FindPath("hkxbnd:/m10_01_00_00/l0001B10.hkx") != nullptr, true);
+}
+
 TEST(HitCollisionGroup, Table) {
   struct Case {
     tl_uint8 id;
@@ -547,6 +709,116 @@ TEST_F(HitFixture, MapHitReactionTimerAndIds) {
   EXPECT_EQ(r.reactionTimer, 0.0f);
 }
 
+// ---- debug pages and drawing
+
+std::u16string TextOf(DbgMenuItem* item) {
+  DbgMenuString s;
+  if (auto* node = dynamic_cast<DbgMenuNode*>(item)) node->GetText(s);
+  return std::u16string(reinterpret_cast<const char16_t*>(s.c_str()));
+}
+
+void Press(DbgMenuItem* item, tl_uint32 flags) {
+  DbgMenuInput input;
+  input.flags = flags;
+  dynamic_cast<DbgMenuNode*>(item)->Hook0(0, &input);
+}
+
+void FixedClock(WorldMapManImp::ExportTime* t) { *t = {2026, 12, 17, 9, 5, 3}; }
+
+TEST_F(HitFixture, DebugPagesShowCountersMasksAndPartsAndWriteTheExport) {
+  WorldMapManImp::SetExportClock(&FixedClock);
+  DbgMenuStaticLabelNode root(u"hit");
+  WorldHitManImp::SetDebugParent(&root);
+  HitLayout a;
+  a.parts = {Part("h0001B10", 8), Part("h0002B10", 1)};
+  a.parts[0].nvmGroups = Bits({0});
+  a.parts[1].nvmGroups = Bits({0});
+  a.parts[0].vagrantEntityIds[1] = 12;
+  ConnectHitRecord c;
+  c.hitIndex = 0;
+  c.mapIdBytes[0] = 11;
+  a.connects = {c};
+  g_layouts[kM10_01] = a;
+  WorldHitManImp& m = Build({kM10_01});
+  DbgMenuItemNode* manNode = m.GetDebugNode();
+  ASSERT_NE(manNode, nullptr);
+  ASSERT_EQ(root.GetChildCount(), 3u);  // the manager, then the two parts' items
+  EXPECT_EQ(TextOf(root.GetChild(0)), u"WORLD HIT MAN");
+  ASSERT_EQ(manNode->GetChildCount(), 4u);  // counters, two switches, the block
+  m.currentBlockSlot = 0;
+  m.GetBlockPart(0)->naviGroups = Bits({0, 63});
+  Frames(40);
+  EXPECT_EQ(TextOf(manNode->GetChild(0)), u"0002/0000/0002<ReadyHiNum/ReadyLoNum/MaxNum");
+  EXPECT_EQ(TextOf(root.GetChild(1)), u"[●A10B1:h0001B10](*)");
+  EXPECT_EQ(TextOf(root.GetChild(2)), u"[★A10B1:h0002B10](*)");
+
+  DbgMenuItemNode* page = m.GetBlockPart(0)->GetDebugNode();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(TextOf(page), u"m10_01_00_00");
+  ASSERT_EQ(page->GetChildCount(), 16u);
+  EXPECT_EQ(TextOf(page->GetChild(4)), u"NaviGroup>□□□□□□□□ □□□□□□□□ □□□□□□□□ □□□□□□□■");
+  EXPECT_EQ(TextOf(page->GetChild(5)), u"NaviGroup>■□□□□□□□ □□□□□□□□ □□□□□□□□ □□□□□□□□");
+  EXPECT_EQ(TextOf(page->GetChild(13)), u"【000:h0001B10】<MabExpコピー元(←→：変更)");
+  Press(page->GetChild(14), DbgMenuInput::kIncrease);
+  Press(page->GetChild(14), DbgMenuInput::kIncrease);  // stays at the last part
+  EXPECT_EQ(TextOf(page->GetChild(14)), u"【001:h0002B10】<MabExpコピー先(←→：変更)");
+  EXPECT_EQ(TextOf(page->GetChild(15)),
+            u"MapStudioExp>【m10_01_00_00_≪h0002B10≫←≪h0001B10≫_261217_090503】<出力ファイル名(□+○:出力, △:リセット)");
+  Press(page->GetChild(15), DbgMenuInput::kDecide);
+  ASSERT_EQ(side.written.size(), 1u);
+  // The names keep their letters, digits and "_"; the marks between them stay.
+  EXPECT_EQ(side.written.begin()->first, "cap_mapstudio:/m10_01_00_00_≪h0002B10≫←≪h0001B10≫_261217_090503.txt");
+  EXPECT_EQ(side.written.begin()->second.compare(0, 23, "PARTS_NAME, \"h0002B10\"\n"), 0);
+  EXPECT_NE(side.written.begin()->second.find("hit_parts_param_item_vagrant_event_entity_id, \"-1,12,-1\"\n"),
+            std::string::npos);
+
+  // A part's page is built when its item is opened; opening asks for the colours once.
+  DbgMenuItem* item = root.GetChild(1);
+  side.drawn.clear();
+  Press(item, DbgMenuInput::kDecide);
+  auto* partPage = dynamic_cast<DbgMenuItemNode*>(item);
+  ASSERT_EQ(partPage->GetChildCount(), 7u);
+  EXPECT_EQ(TextOf(partPage->GetChild(3)), u"BackreadState:4 TargetBackreadState:4");
+  EXPECT_EQ(TextOf(partPage->GetChild(5)), u"【0】<IsDispLoHitRigid");
+  auto* info = dynamic_cast<DbgMenuItemNode*>(dynamic_cast<DbgMenuItemNode*>(partPage->GetChild(0))->GetChild(0));
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(TextOf(info), u"HIT INFO");
+  ASSERT_EQ(info->GetChildCount(), 12u + 4u + 1u + 1u);
+  EXPECT_EQ(TextOf(info->GetChild(13)), u"EventEntityId≪-1≫ GI環境ライトスポット エンティティID<-1>");
+  EXPECT_EQ(TextOf(info->GetChild(14)), u"LoGroupNo≪27≫ MidGroupNo≪28≫ HiGroupNo≪26≫ Type≪08≫<CollisionInfo");
+  auto* more = dynamic_cast<DbgMenuItemNode*>(info->GetChild(16));
+  EXPECT_EQ(TextOf(more), u"ADDITIONAL INFO");
+  EXPECT_EQ(TextOf(more->GetChild(0)), u"MapUid>[11][-1][-1][-1]");
+  auto* lo = dynamic_cast<DbgMenuItemNode*>(dynamic_cast<DbgMenuItemNode*>(partPage->GetChild(1))->GetChild(0));
+  EXPECT_EQ(TextOf(lo->GetChild(0)), u"IsTargetReady:1 ResState:6 ReqSetResState:255 ResStateTime:1.133");
+  Frames(1);
+  ASSERT_EQ(side.drawn.size(), 2u);  // low and high, in the colours of hit_filter_id 8
+  const tl_float32* fill;
+  const tl_float32* edge;
+  GetHitDebugColours(8, &fill, &edge);
+  EXPECT_EQ(side.drawn[0].second, fill);
+  Frames(1);
+  EXPECT_EQ(side.drawn.size(), 2u);  // refreshed once
+  Press(partPage->GetChild(5), DbgMenuInput::kDecide);
+  EXPECT_EQ(TextOf(partPage->GetChild(5)), u"【1】<IsDispLoHitRigid");
+  Frames(1);
+  ASSERT_EQ(side.drawn.size(), 3u);
+  GetHitFixedDebugColours(true, &fill, &edge);
+  EXPECT_EQ(side.drawn[2].second, fill);
+  // The global switch forces the low drawing of the current part only.
+  WorldHitManImp::highDebugDisplay = true;
+  side.drawn.clear();
+  m.SetCurrentHit(m.GetIns(0, 1));
+  Frames(1);
+  WorldHitManImp::highDebugDisplay = false;
+  EXPECT_EQ(side.drawn.size(), 1u);  // part 0's low switch; part 1 is low-only, nothing high to draw
+
+  man.reset();  // its nodes go before the root that holds them
+  EXPECT_EQ(root.GetChildCount(), 0u);
+  WorldHitManImp::SetDebugParent(nullptr);
+  WorldMapManImp::SetExportClock(nullptr);
+}
+
 TEST(WorldResLockDeathTest, MisusePanicsWithTheSourceLine) {
   EXPECT_EXIT(
       {
@@ -572,6 +844,29 @@ TEST(WorldResLockDeathTest, MisusePanicsWithTheSourceLine) {
   TLString name;
   EXPECT_EQ(Narrow(AreaNameOfMapId(0xFFFFFFFFu, name).c_str()), "m??");
   EXPECT_EQ(Narrow(AreaNameOfMapId(kM10_01, name).c_str()), "m10");
+
+  // The block-resource members under the names the field calls.
+  const tl_uint32 ids[2] = {kM10_01, kM10_02};
+  ASSERT_TRUE(world.BuildFromMapIdSet(ids, 2));
+  ASSERT_EQ(world.GetBlockResCount(), 2);
+  const DrawGroupMask masks[2] = {Bits({1}), Bits({2})};
+  world.SetGroupMasks(3, masks);
+  world.SetGroupMasks(6, masks);  // no such mask: nothing
+  EXPECT_EQ(WorldRes::GetGroupMask(*world.GetBlockRes(1), 3).words[0], 4u);
+  EXPECT_EQ(WorldRes::GetGroupMask(*world.GetBlockRes(1), 2).words[0], 0u);
+  world.SetGroupMasks(2, masks);
+  EXPECT_EQ(WorldRes::GetGroupMask(*world.GetBlockRes(0), 2).words[0], 2u);
+  world.SetKeep(0);
+  world.SetKeep(5);
+  EXPECT_TRUE(world.GetBlockRes(0)->HasKeepRequest());
+  world.SetRequested(1, true);
+  EXPECT_TRUE(world.GetBlockRes(1)->HasForceRequest());
+  world.SetRequested(1, false);
+  EXPECT_FALSE(world.GetBlockRes(1)->HasForceRequest());
+  EXPECT_TRUE(world.IsLoaded(-1));
+  EXPECT_TRUE(world.IsLoaded(2));
+  EXPECT_FALSE(world.IsLoaded(0));
+  EXPECT_EQ(CopySecondWord(*world.GetBlockInfo(1)), kM10_02);
 }
 
 }  // namespace

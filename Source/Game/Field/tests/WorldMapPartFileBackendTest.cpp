@@ -6,6 +6,7 @@
 #include "Source/Game/Field/WorldMapPartFileBackend.h"
 #include "Source/Res/File/Kind/FileKindCaps.h"
 #include "Source/Res/File/tests/FileTestSupport.h"
+#include "Source/Res/Model/FlverResCap.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
 namespace mapbackendtest {
@@ -63,6 +64,36 @@ TEST(MapPartFileBackend, TheGameManagersSwitchesTurnCreationOffAndHide) {
   game->mapPartHiding = 2;
   EXPECT_EQ(backend.GetMapPartHiding(), 2);
   GameMan::Destroy();
+}
+
+// The texture list comes from the model the capsule made (here a stand-in model that
+// lists two names); a capsule whose file was refused lists none.
+TEST(MapPartFileBackend, AModelListsTheTexturesItsFileNames) {
+  static int standIn = 0;
+  static const FlverModelMaker kMaker = {
+      [](const tl_wchar*, const void* bytes, tl_uint32 size) {
+        return size && static_cast<const char*>(bytes)[0] == 'F' ? reinterpret_cast<FlverModel*>(&standIn) : nullptr;
+      },
+      [](FlverModel*) {},
+      [](const FlverModel*, tl_uint32 index) -> const tl_wchar* {
+        static const tl_wchar* const kNames[] = {u"m10_wall", u"m10_floor_01"};
+        return index < 2 ? kNames[index] : nullptr;
+      }};
+  ASSERT_TRUE(FlverMan::Create());
+  FlverMan::SetModelMaker(&kMaker);
+  FlverMan* man = FlverMan::GetInstance();
+  FlverResCap* good = man->LoadFlver(u"m1234B1A10", "FLVER", 5);
+  FlverResCap* refused = man->LoadFlver(u"m1234B1A11", "x", 1);
+  ASSERT_NE(good, nullptr);
+  ASSERT_NE(refused, nullptr);
+  WorldMapPartFileBackend backend(nullptr);
+  EXPECT_EQ(backend.GetModelTextureNames(good), (std::vector<std::string>{"m10_wall", "m10_floor_01"}));
+  EXPECT_TRUE(backend.GetModelTextureNames(refused).empty());
+  EXPECT_TRUE(backend.GetModelTextureNames(nullptr).empty());
+  man->ReleaseFlver(good);
+  man->ReleaseFlver(refused);
+  FlverMan::SetModelMaker(nullptr);
+  FlverMan::Destroy();
 }
 
 }  // namespace mapbackendtest

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "Source/Game/Field/WorldPointMan.h"
+#include "Source/Game/Field/ZarnRegion.h"
 #include "Source/Game/Field/tests/FeatureTestSupport.h"
 
 namespace featuretest {
@@ -241,6 +242,46 @@ TEST_F(WorldPointManTest, TheDebugPageListsEachLoadedBlocksIds) {
     EXPECT_EQ(root.GetChildCount(), 1u);
   }
   EXPECT_EQ(root.GetChildCount(), 0u);  // the manager's node goes with it
+}
+
+// A region's coordinate line: its record's position under the placement of the block
+// whose active layout lists the record.
+TEST_F(WorldPointManTest, ARegionPageShowsItsRecordInTheListingBlocksPlacement) {
+  WorldInfoOwner& w = Build({MapId(10, 0), MapId(10, 1)});
+  MsbDesc d;
+  d.regions = {Point("p0", 1000, kShapeSphere, {2}, 1, 2, 3)};
+  MsbEntryDesc offset;
+  offset.name = "ofs";
+  offset.type = 9;
+  offset.id = 1;
+  offset.typeData = reswrite::MsbMapOffsetData(100.0f, 0.0f, -10.0f);
+  d.events = {offset};
+  const MsbView* layout = Layout(d);
+  MsbDesc other;
+  other.regions = {Point("q", 5, kShapeSphere, {1})};
+  const MsbView* second = Layout(other);
+  MapPointParam record;
+  ASSERT_TRUE(ReadMapPoint(GetMapPoint(layout, 0), &record));
+  ZarnRegionSphere region;
+  ASSERT_TRUE(region.Init(&record, 0));
+  auto line = [&](const ZarnRegion& r) {
+    tl_wchar text[96];
+    r.FormatCoordinateLine(text, 96);
+    return std::u16string(reinterpret_cast<const char16_t*>(text));
+  };
+  EXPECT_EQ(line(region), u"Msb空間座標:msbResCapなし");  // no point manager, no world
+  ASSERT_TRUE(WorldPointManImp::Create(&w));
+  EXPECT_EQ(line(region), u"Msb空間座標:msbResCapなし");  // the layout is not in place
+  Activate(1, layout);
+  EXPECT_EQ(line(region), u"(101.000, 2.000, -7.000)<Msb空間座標");
+  record.position[0] = 2.5f;  // the page moves the record
+  EXPECT_EQ(line(region), u"(102.500, 2.000, -7.000)<Msb空間座標");
+  Activate(1, second);
+  EXPECT_EQ(line(region), u"Msb空間座標:msbResCapなし");
+  ZarnRegionSphere bare;
+  EXPECT_FALSE(bare.Init(nullptr, 0));
+  EXPECT_EQ(line(bare), u"Msb空間座標:m_pParamなし");
+  WorldPointManImp::Destroy();
 }
 
 }  // namespace featuretest

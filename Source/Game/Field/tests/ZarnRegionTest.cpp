@@ -262,8 +262,8 @@ TEST(ZarnRegion, ThePageShowsIndexNameAndShapeAndGoesWithTheRegion) {
     DbgMenuString title;
     static_cast<DbgMenuNode*>(page)->GetText(title);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(title.c_str())), u"0007>gate:Cylinder");
-    // Ang, ReactionAng, Range, Height, X, Y, Z, IsDisp
-    EXPECT_EQ(page->GetChildCount(), 8u);
+    // the coordinate line, Ang, ReactionAng, Range, Height, X, Y, Z, IsDisp
+    EXPECT_EQ(page->GetChildCount(), 9u);
     EXPECT_FALSE(named.IsHighlighted());
     DbgMenuInput focus;
     focus.flags = 0x10;

@@ -139,6 +139,10 @@ TEST_F(FlverModelTest, MaterialsAndTextures) {
   for (std::uint32_t i = 0; i < 5; ++i) EXPECT_EQ(types[i], t.entries[i].type) << i;
   EXPECT_EQ(TexMan::GetInstance()->FindTexture(u"t3"), t.entries[3].capsule);
   EXPECT_EQ(1u, t.entries[0].flags & 1);
+  // The file's texture list stays as base names, whatever the entries hold later.
+  const std::u16string names[] = {u"t0", u"t1", u"t2", u"t3", u"t4"};
+  for (std::uint32_t i = 0; i < 5; ++i) EXPECT_EQ(names[i], std::u16string(t.GetFileTextureName(i))) << i;
+  EXPECT_EQ(nullptr, t.GetFileTextureName(5));
 
   // A material that claims nothing leaves its textures at -1; a range past the table
   // sets only the entries inside it.
@@ -164,6 +168,8 @@ TEST_F(FlverModelTest, TexturesAreReplacedByNameOrByAnEntity) {
   EXPECT_EQ(nullptr, TexMan::GetInstance()->FindTexture(u"t0"));  // its only hold went
   t.SetTextureEntity(1, nullptr);
   EXPECT_EQ(0u, t.entries[1].flags & 1);
+  EXPECT_EQ(std::u16string(u"t0"), std::u16string(t.GetFileTextureName(0)));
+  EXPECT_EQ(std::u16string(u"t1"), std::u16string(t.GetFileTextureName(1)));
   EXPECT_EQ(1, TexMan::GetInstance()->FindTexture(u"t1")->GetHoldCount());
 }
 
@@ -199,7 +205,8 @@ TEST_F(FlverModelTest, TheCapsuleMakesItsModelAndRefusesADamagedOrForeignFile) {
   ASSERT_TRUE(FlverMan::Create());
   static const FlverModelMaker kMaker = {
       [](const tl_wchar* name, const void* bytes, tl_uint32 size) { return FlverModel::MakeChecked(name, bytes, size); },
-      &FlverModel::Delete};
+      &FlverModel::Delete,
+      [](const FlverModel* m, tl_uint32 index) { return m->textures.GetFileTextureName(index); }};
   FlverMan::SetModelMaker(&kMaker);
   FlverMan* man = FlverMan::GetInstance();
   const Bytes good = GWTools::WriteFlver(Model());
@@ -208,6 +215,9 @@ TEST_F(FlverModelTest, TheCapsuleMakesItsModelAndRefusesADamagedOrForeignFile) {
   ASSERT_NE(nullptr, model->GetModel());
   EXPECT_EQ(3, model->GetModel()->bones.recordCount);
   EXPECT_EQ(std::u16string(u"c1234"), model->GetModel()->GetName());
+  ASSERT_NE(nullptr, model->GetTextureName(4));  // the file's texture list, through the capsule
+  EXPECT_EQ(std::u16string(u"t4"), std::u16string(model->GetTextureName(4)));
+  EXPECT_EQ(nullptr, model->GetTextureName(5));
 
   // An old version and a cut file end their own load: no panic, no model.
   GWTools::FlverDescription d = Model();
@@ -223,6 +233,7 @@ TEST_F(FlverModelTest, TheCapsuleMakesItsModelAndRefusesADamagedOrForeignFile) {
   for (FlverResCap* r : refused) {
     ASSERT_NE(nullptr, r);
     EXPECT_EQ(nullptr, r->GetModel());
+    EXPECT_EQ(nullptr, r->GetTextureName(0));
     man->ReleaseFlver(r);
   }
   man->ReleaseFlver(model);

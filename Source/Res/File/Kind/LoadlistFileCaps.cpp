@@ -2,8 +2,13 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Res/File/BhdFileCap.h"
 #include "Source/Res/File/FileMan.h"
@@ -34,6 +39,44 @@ const KindRow kKinds[] = {
     {LoadlistFileCap::kEsd, u"esd"},           {LoadlistFileCap::kHkxbhd, u"hkxbhd"},
     {LoadlistFileCap::kTpfbhd, u"tpfbhd"},
 };
+
+// An extension folded into a key: its first eight units as bytes, then its ninth unit
+// and its length.
+struct ExtensionKey {
+  tl_uint64 low;
+  tl_uint64 high;
+  tl_int32 kind = LoadlistFileCap::kNone;
+};
+
+// The keys by the first letter of their extension.
+struct ExtensionKeyTable {
+  enum : tl_size { kLetters = 26, kPerLetter = 4 };
+  ExtensionKey rows[kLetters][kPerLetter];
+  tl_uint8 counts[kLetters];
+};
+
+const ExtensionKeyTable& ExtensionKeys() {
+  static const ExtensionKeyTable table = [] {
+    ExtensionKeyTable out{};
+    for (const KindRow& row : kKinds) {
+      const tl_wchar* e = row.extension;
+      tl_size count = 0;
+      ExtensionKey key{0, 0, row.kind};
+      for (; e[count]; ++count) {
+        if (count < 8) key.low |= static_cast<tl_uint64>(e[count]) << (8 * count);
+        else key.high |= e[count];
+      }
+      key.high |= static_cast<tl_uint64>(count) << 8;
+      const tl_size letter = static_cast<tl_size>(e[0] - u'a');
+      if (letter >= ExtensionKeyTable::kLetters || out.counts[letter] >= ExtensionKeyTable::kPerLetter) {
+        TL_PANIC("load-list extension table: a letter has more extensions than its row holds");
+      }
+      out.rows[letter][out.counts[letter]++] = key;
+    }
+    return out;
+  }();
+  return table;
+}
 
 // A line the lists skip: empty (after one trailing CR is dropped) or a comment.
 bool IsSkipped(const char* line, tl_uint32& length) {
@@ -68,33 +111,76 @@ TL_RUNTIME_BASE_CLASS(LoadlistlistFileCap, FileCap);
 
 namespace {
 
-// The kind of the extension of a path of `length` units: the text after the first "."
-// of the last component, compared with A-Z folded and "\\" read as "/".
-tl_int32 KindOfExtension(const tl_wchar* path, tl_size length) {
-  // One pass back over the last component; the leftmost dot seen is its first.
-  tl_size start = length;
-  for (tl_size i = length; i > 0; --i) {
-    const tl_wchar c = path[i - 1];
-    if (c == u'/' || c == u'\\') break;
-    if (c == u'.') start = i - 1;
+// The index of the first "." of the last component of a path ("/" and "\\" end components)
+// whose units from `i` on hold neither, or `start` when it has none before `i`: one pass
+// back over the component, the leftmost dot seen being its first.
+template <class Unit>
+tl_size FirstDotBefore(const Unit* path, tl_size i, tl_size start) {
+  for (; i > 0; --i) {
+    const Unit c = path[i - 1];
+    if (c == '/' || c == '\\') break;
+    if (c == '.') start = i - 1;
   }
+  return start;
+}
+
+tl_size FirstDotOfLastComponent(const tl_wchar* path, tl_size length) {
+  return FirstDotBefore(path, length, length);
+}
+
+// The same over a line's own bytes (ASCII), sixteen at a time where the machine allows.
+tl_size FirstDotOfLastComponent(const char* path, tl_size length) {
+  tl_size start = length;
+  tl_size i = length;
+#if defined(__SSE2__)
+  const __m128i slash = _mm_set1_epi8('/');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i dot = _mm_set1_epi8('.');
+  while (i >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(path + i - 16));
+    const unsigned separators = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, slash), _mm_cmpeq_epi8(bytes, backslash))));
+    unsigned dots = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, dot)));
+    if (separators != 0) {
+      // Only the dots after the last separator of these sixteen belong to the component.
+      const unsigned last = static_cast<unsigned>(31 - __builtin_clz(separators));
+      dots &= last >= 15 ? 0u : 0xFFFFu & ~((1u << (last + 1)) - 1u);
+      if (dots != 0) start = i - 16 + static_cast<tl_size>(__builtin_ctz(dots));
+      return start;
+    }
+    if (dots != 0) start = i - 16 + static_cast<tl_size>(__builtin_ctz(dots));
+    i -= 16;
+  }
+#endif
+  return FirstDotBefore(path, i, start);
+}
+
+// The kind of the extension of a path of `length` units: the text after the first "."
+// of the last component, compared with A-Z folded.
+template <class Unit>
+tl_int32 KindOfExtension(const Unit* path, tl_size length) {
+  const tl_size start = FirstDotOfLastComponent(path, length);
   if (start == length) return LoadlistFileCap::kNone;
-  const tl_wchar* extension = path + start + 1;
+  const Unit* extension = path + start + 1;
   const tl_size count = length - start - 1;
   // The longest extension of the table has 9 units.
   if (count == 0 || count > 9) return LoadlistFileCap::kNone;
-  tl_wchar folded[9];
+  // The extensions of the table are ASCII: a unit past it matches none, and the rest folds
+  // into a key compared whole.
+  ExtensionKey key{0, static_cast<tl_uint64>(count) << 8};
   for (tl_size i = 0; i < count; ++i) {
-    tl_wchar c = extension[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<tl_wchar>(c - u'A' + u'a');
-    if (c == u'\\') c = u'/';
-    folded[i] = c;
+    tl_uint32 c = static_cast<tl_uint32>(static_cast<std::make_unsigned_t<Unit>>(extension[i]));
+    if (c > 0x7F) return LoadlistFileCap::kNone;
+    if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
+    if (i < 8) key.low |= static_cast<tl_uint64>(c) << (8 * i);
+    else key.high |= c;
   }
-  for (const KindRow& row : kKinds) {
-    if (row.extension[0] != folded[0]) continue;
-    tl_size i = 1;
-    while (i < count && row.extension[i] == folded[i]) ++i;
-    if (i == count && row.extension[i] == 0) return row.kind;
+  const tl_size letter = static_cast<tl_size>(key.low & 0xFFu) - 'a';
+  if (letter >= ExtensionKeyTable::kLetters) return LoadlistFileCap::kNone;
+  const ExtensionKeyTable& table = ExtensionKeys();
+  for (tl_size r = 0; r < table.counts[letter]; ++r) {
+    const ExtensionKey& row = table.rows[letter][r];
+    if (row.low == key.low && row.high == key.high) return row.kind;
   }
   return LoadlistFileCap::kNone;
 }
@@ -129,6 +215,8 @@ tl_int32 LoadlistFileCap::ReadLine(const char* line, tl_uint32 length, tl_wchar 
     if (hostDrive) *hostDrive = true;
     return -1;
   }
+  // A plain ASCII line's extension is read from its own bytes, the same units.
+  if (other == 0) return KindOfExtension(line, length);
   return KindOfExtension(path, units);
 }
 

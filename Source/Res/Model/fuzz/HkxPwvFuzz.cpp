@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const tl_wchar* name : {u"c3430", u"c1000"}) {
     HkxPwvResCap* c = HkxPwvMan::GetInstance()->LoadHkxPwv(name, data, static_cast<tl_uint32>(size));
     if (!c) std::abort();
-    long sum = 0;
+    long sum = c->GetBodyCount() + (c->IsBreakable() ? 1 : 0);
     for (tl_int32 i = -1; i <= c->GetRigidCount(); ++i)
       sum += c->GetRigidValue(i) + c->GetRigidParamId(i) + c->GetRigidKind(i);
     (void)sum;

@@ -361,6 +361,13 @@ TEST_F(ModelResTest, HkxPwvEntriesAnswerTheirValues) {
   EXPECT_EQ(c->GetRigidValue(40), -1);
   EXPECT_EQ(c->GetRigidKind(0), 3);
   EXPECT_EQ(c->GetRigidKind(40), 0);
+  EXPECT_EQ(c->GetBodyCount(), 40);
+  EXPECT_FALSE(c->IsBreakable());
+  HkxPwvMan::GetInstance()->ReleaseHkxPwv(c);
+  // The flags word at 12: bit 0 is the breakable flag.
+  const std::string breakable = reswrite::WriteHkxPwv(0, 0, std::vector<reswrite::HkxPwvRigid>(2), true);
+  c = HkxPwvMan::GetInstance()->LoadHkxPwv(u"c1001", breakable.data(), static_cast<tl_uint32>(breakable.size()));
+  EXPECT_TRUE(c->IsBreakable());
   HkxPwvMan::GetInstance()->ReleaseHkxPwv(c);
 }
 
@@ -390,12 +397,15 @@ TEST_F(ModelResTest, DamagedHkxPwvFilesAreRefusedOrCut) {
   HkxPwvResCap* c = HkxPwvMan::GetInstance()->LoadHkxPwv(u"short", header.data(), 31);
   EXPECT_EQ(c->GetImage(), nullptr);
   EXPECT_EQ(c->GetRigidParamId(0), -1);
+  EXPECT_EQ(c->GetBodyCount(), 0);
+  EXPECT_FALSE(c->IsBreakable());
   HkxPwvMan::GetInstance()->ReleaseHkxPwv(c);
   // Count 3 says 10 entries, the file holds 4.
   std::string cut = reswrite::WriteHkxPwv(0, 0, std::vector<reswrite::HkxPwvRigid>(10, {1, 1, 1}));
   cut.resize(32 + 8 * 4 + 3);
   c = HkxPwvMan::GetInstance()->LoadHkxPwv(u"cut", cut.data(), static_cast<tl_uint32>(cut.size()));
   EXPECT_EQ(c->GetRigidCount(), 4);
+  EXPECT_EQ(c->GetBodyCount(), 10);  // what the header says; a ragdoll attaches neither
   EXPECT_EQ(c->GetRigidValue(4), -1);
   HkxPwvMan::GetInstance()->ReleaseHkxPwv(c);
 }

@@ -17,7 +17,8 @@ TEST(ChrClassByName, EveryClassIsFoundWithItsBase) {
   } links[] = {{"ChrIns", ""}, {"EnemyIns", "ChrIns"}, {"PlayerIns", "ChrIns"}, {"ReplayGhostIns", "PlayerIns"},
                {"ChrCtrl", ""}, {"ActionCtrl", ""}, {"ChrManipulator", ""}, {"PadManipulator", "ChrManipulator"},
                {"NetworkManipulator", "ChrManipulator"}, {"NetAIManipulator", "ChrManipulator"},
-               {"ReplayManipulator", "ChrManipulator"}, {"ComManipulator", "ChrManipulator"}};
+               {"ReplayManipulator", "ChrManipulator"}, {"ComManipulator", "ChrManipulator"},
+               {"EnemyCtrl", "ChrCtrl"}, {"PlayerCtrl", "ChrCtrl"}};
   for (const auto& link : links) {
     SCOPED_TRACE(link.name);
     TLRuntimeClass* record = TLRuntimeClass::FindByName(link.name);

@@ -343,6 +343,29 @@ TEST(LoadlistReadLine, LinesAreDecodedAndTheirKindChosenAsTheListReadsThem) {
   }
 }
 
+TEST(LoadlistReadLine, ExtensionsAreFoundWhereverTheLastSeparatorAndTheDotsFall) {
+  // A line's extension is read from its bytes several at a time: every placement of the
+  // last separator and of an earlier dot, across those blocks' edges, chooses the kind the
+  // path itself has.
+  int layouts = 0;
+  for (int separator = -1; separator < 40; ++separator) {
+    for (int dot = 0; dot < 40; ++dot) {
+      std::string line(40, 'x');
+      if (separator >= 0) line[separator] = separator % 2 ? '/' : '\\';
+      line[dot] = '.';
+      line += ".MSB";
+      const std::u16string wide(line.begin(), line.end());
+      tl_wchar path[LoadlistFileCap::kLineBytes + 1];
+      const tl_int32 kind = LoadlistFileCap::ReadLine(line.data(), static_cast<tl_uint32>(line.size()), path);
+      // Only a dot before the last separator leaves ".MSB" the component's extension.
+      EXPECT_EQ(dot < separator ? LoadlistFileCap::kMsb : LoadlistFileCap::kNone, kind) << line;
+      EXPECT_EQ(LoadlistFileCap::KindOfPath(wide.c_str()), kind) << line;
+      layouts += kind == LoadlistFileCap::kMsb;
+    }
+  }
+  EXPECT_EQ(40 * 39 / 2, layouts);
+}
+
 TEST_F(NewKindsTest, AListOfFourLinesRequestsItsLayoutAndCharacterBinder) {
   std::string text, error;
   ASSERT_TRUE(gwtools::WriteLoadList({u"# files of the area", u"", u"map:/MapStudio/m10_00_00_00.msb",

@@ -1,0 +1,50 @@
+// The game's side of map collision: collision files and GI environment textures through
+// the file manager (an HkxFileCap on load queue 1, a TpfFileCap on queue 3, both read in
+// their containers), physics systems through the physics manager (a ZarnPhysSysIns over
+// the file's first system, owned by the collision part, placed, given its collision
+// layer, switched on and off in the physics world and released to the deferred deletes),
+// the map-hit sound through the sound system, the export text through the file devices,
+// and the map-hit reaction interval from the damage manager.
+//
+// InstallHitResGameSide makes the side the one the collision code uses (SetHitResSide)
+// and lets GetFieldInsByHandle find collision parts (kind 0) through the collision
+// manager; the field installs it once the file manager and the physics manager run.
+// Main thread.
+#pragma once
+
+#include "Source/Game/Field/WorldHitMan.h"
+
+namespace NS_ZARN {
+
+class HitResGameSide : public HitResSide {
+ public:
+  // Priority 1 asks for a collision file, 3 for a texture pack; null without a file
+  // manager or for another priority.
+  void* RequestFile(const tl_wchar* path, tl_int32 priority) override;
+  bool IsFileLoaded(void* file) override;
+  void ReleaseFile(void* file) override;
+  bool IsFileHeld(const tl_wchar* path) override;
+  // Null (with a trace) when the capsule has no physics data with a system, or the
+  // system cannot be made.
+  void* BuildSystem(void* file, void* owner) override;
+  void SetSystemTransform(void* system, const tl_float32* position, const tl_float32* rotation) override;
+  // Layers of 64 or more go as 0.
+  void SetSystemGroup(void* system, tl_int32 group) override;
+  // Without a world, the physics manager's.
+  void EnableSystem(void* system, void* world, bool enable) override;
+  void ReleaseSystem(void* system) override;
+  // No effects library runs in the game yet: the effect is not started.
+  void PlayEffect(tl_int32 effectId, const tl_float32* position, const tl_float32* angles) override;
+  void PlaySound(const char* soundName, const tl_float32* position) override;
+  bool WriteTextFile(const char* path, const std::string& text) override;
+  // Into the field's debug drawer (none: nothing): the edges of every triangle of the
+  // bodies in a world, in the edge colour over the fill colour.
+  void DrawSystem(void* system, const tl_float32* fill, const tl_float32* edge) override;
+};
+
+// Installs the one game side (and the damage manager's reaction interval); Uninstall
+// returns to none. Calling either twice is harmless.
+void InstallHitResGameSide();
+void UninstallHitResGameSide();
+
+}  // namespace NS_ZARN
