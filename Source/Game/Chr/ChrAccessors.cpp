@@ -168,7 +168,9 @@ bool ChrIns::CanActWithStamina(bool flag) const {
   return flag || !GetChrFrameLinks().HasEventAnimation(*this);
 }
 
-void ChrIns::SetRotationAngles(const tl_float32 angles[4]) { GetChrWorldLinks().SetRotationAngles(*this, angles); }
+void ChrIns::SetRotationAngles(const tl_float32 angles[4]) {
+  if (ctrl) ctrl->SetRotationAngles(Vec4{angles[0], angles[1], angles[2], angles[3]});
+}
 
 tl_float32 ChrIns::GetPhysicsHeightA() {
   const ChrPhysicsFrame* pf = GetChrUpdateLinks().GetPhysicsFrame(*this);
@@ -181,16 +183,16 @@ tl_float32 ChrIns::GetPhysicsHeightB() {
 }
 
 void ChrIns::SetCollisionFlagBit0(bool flag) {
-  if (ctrl) ctrl->collisionFlags = static_cast<tl_uint16>(flag ? ctrl->collisionFlags & ~1u : ctrl->collisionFlags | 1u);
+  if (ctrl) ctrl->SetCollisionFlag1Off(flag);
 }
 
 void ChrIns::SetCollisionFlagBit1(bool flag) {
-  if (ctrl) ctrl->collisionFlags = static_cast<tl_uint16>(flag ? ctrl->collisionFlags & ~2u : ctrl->collisionFlags | 2u);
+  if (ctrl) ctrl->SetCollisionFlag2Off(flag);
 }
 
 void ChrIns::FlagAsGenerated() {
   if (!entry) return;
-  if (!entry->IsGenerated()) GetChrWorldLinks().SetCtrlGeneratedBit(*this, true);
+  if (!entry->IsGenerated() && ctrl) ctrl->SetCollisionFlag100();
   entry->flags |= WorldChrEntry::kGenerate;
 }
 

@@ -94,6 +94,14 @@ void ChrUpdateLinks::CtrlPostUpdate(ChrIns& chr, tl_float32 dt) {
   if (ChrCtrl* c = chr.GetCtrl()) c->PostUpdate(dt);
 }
 
+void ChrUpdateLinks::CtrlUpdateReduced(ChrIns& chr, tl_float32 dt, bool keepEffects) {
+  if (ChrCtrl* c = chr.GetCtrl()) c->UpdateLight(dt, keepEffects);
+}
+
+void ChrUpdateLinks::SetDeadCollision(ChrIns& chr, bool dead) {
+  if (ChrCtrl* c = chr.GetCtrl()) c->SetCollisionFlag40(dead);
+}
+
 bool ChrUpdateLinks::IsSuperDashing(const ChrIns& chr) {
   const ChrCtrl* c = chr.GetCtrl();
   return c && c->IsSuperDashing();

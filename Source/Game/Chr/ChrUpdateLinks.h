@@ -69,7 +69,7 @@ class ChrUpdateLinks {
   virtual bool IsSuperDashing(const ChrIns& chr);
   // The controller's reduced step (also the manager's light step), its after-physics step,
   // its physics-sync byte and the fixed advance of its active animation.
-  virtual void CtrlUpdateReduced(ChrIns& chr, tl_float32 dt, bool keepEffects) { (void)chr, (void)dt, (void)keepEffects; }
+  virtual void CtrlUpdateReduced(ChrIns& chr, tl_float32 dt, bool keepEffects);
   virtual void CtrlAfterPhysics(ChrIns& chr, tl_float32 dt) { (void)chr, (void)dt; }
   virtual bool CtrlPhysicsSynced(const ChrIns& chr) { return (void)chr, false; }
   virtual void CtrlAdvanceAnimation(ChrIns& chr, tl_float32 dt) { (void)chr, (void)dt; }
@@ -121,7 +121,7 @@ class ChrUpdateLinks {
   virtual void AgeContacts(ChrIns& chr, tl_float32 dt) { (void)chr, (void)dt; }
   virtual void ClearContacts(ChrIns& chr) { (void)chr; }
   // Bit 6 (dead) of the controller's collision-state flags, and the filter recomputed.
-  virtual void SetDeadCollision(ChrIns& chr, bool dead) { (void)chr, (void)dead; }
+  virtual void SetDeadCollision(ChrIns& chr, bool dead);
   virtual void ApplyPendingFilter(ChrIns& chr) { (void)chr; }
   // The model-transform holder's three vectors go to the model where they differ; false
   // without a holder.

@@ -7,6 +7,7 @@
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/ChrNavPosition.h"
 #include "Source/Game/Chr/ChrRes.h"
+#include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
@@ -435,6 +436,27 @@ TEST_F(ChrAccessors, TheEffectStepDrainsMpAndFollowsStates) {
   EXPECT_EQ(frames.allegiance, (std::vector<bool>{true, false}));
   EXPECT_EQ(block.actionFlags[1] & 0x02u, 0u);
   entry.actionFlags = nullptr;
+  TLDelete(chr);
+}
+
+TEST(ChrAccessorsCtrl, CollisionBitsGoToTheController) {
+  PlainCtrl ctrl;
+  AccessChr* chr = new (16, TLGetDefaultHeap()) AccessChr();
+  chr->ctrl = &ctrl;
+  ctrl.collisionFlags = 0;
+  chr->SetDeadFlag(true);
+  EXPECT_EQ(ctrl.collisionFlags & 0x40, 0x40);
+  chr->SetDeadFlag(false);
+  EXPECT_EQ(ctrl.collisionFlags & 0x40, 0);
+  chr->FlagAsGenerated();
+  EXPECT_EQ(ctrl.collisionFlags & 0x100, 0x100);
+  EXPECT_TRUE(chr->GetEntry()->IsGenerated());
+  chr->SetCollisionFlagBit0(false);
+  chr->SetCollisionFlagBit1(false);
+  EXPECT_EQ(ctrl.collisionFlags & 0x3, 0x3);
+  chr->SetCollisionFlagBit0(true);
+  EXPECT_EQ(ctrl.collisionFlags & 0x3, 0x2);
+  chr->ctrl = nullptr;
   TLDelete(chr);
 }
 
