@@ -64,7 +64,10 @@ void WorldChrManImp::ScheduleUpdates(const ChrViewTest* view, ChrRemovalList* re
     bool local;
     bool inView;
   };
-  std::vector<Ranked> ranking;
+  // Scratch kept from frame to frame (main thread only): no allocation once it has grown.
+  static std::vector<Ranked> ranking;
+  static std::vector<tl_uint64> order;
+  ranking.clear();
   {
     tl_int32 total = 0;
     for (tl_int32 r = 0; r < tableCount; ++r) total += tables[r].table ? tables[r].table->count : 0;
@@ -150,7 +153,7 @@ void WorldChrManImp::ScheduleUpdates(const ChrViewTest* view, ChrRemovalList* re
   // One 64-bit key each: the group in bits 62-63, the squared distance's bits in 30-61
   // (never negative, so the bits order as the value does) and the place in 0-29 (29
   // tables of at most 16384 entries stay below 2^30).
-  std::vector<tl_uint64> order(ranking.size());
+  order.resize(ranking.size());
   for (size_t i = 0; i < ranking.size(); ++i) {
     Ranked& k = ranking[i];
     k.local = k.chr == local;
