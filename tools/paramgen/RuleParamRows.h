@@ -118,8 +118,8 @@ inline const RuleParamType& EquipParamAccessoryType() {
 inline const RuleParamType& EquipParamGoodsType() {
   static const RuleParamType t = {
       "EquipParamGoods", "EQUIP_PARAM_GOODS_ST", 1, 72,
-      {{0, "s32", "refId", -1},          {8, "f32", "weight", 0},           {16, "s32", "sortId", 0},
-       {54, "s16", "maxCount", 0},
+      {{0, "s32", "refId", -1},          {4, "s32", "useEffectBase", 0},   {8, "f32", "weight", 0},
+       {16, "s32", "sortId", 0},         {54, "s16", "maxCount", 0},
        {56, "u8", "requiredHumanity", 0}, {58, "u8", "goodsType", 0},       {59, "u8", "refType", 0},
        {62, "u8", "armourRestriction", 0}, {63, "u8", "talkBlocked", 0},    {64, "u8", "useKind", 0},
        {66, "u8", "chrKindMask", 0},     {68, "u8", "useFlags", 0},        {69, "u8", "flags", 0},
@@ -131,7 +131,7 @@ inline const RuleParamType& MagicType() {
   static const RuleParamType t = {
       "Magic", "MAGIC_PARAM_ST", 1, 48,
       {{4, "s32", "exceptionEffectId", -1}, {10, "s16", "refId", -1},        {26, "u8", "requiredHumanity", 0},
-       {30, "u8", "requiredMagic", 0},      {31, "u8", "requiredFaith", 0},  {34, "u8", "category", 0},
+       {28, "s8", "useEffectBase", 0},      {30, "u8", "requiredMagic", 0},      {31, "u8", "requiredFaith", 0},  {34, "u8", "category", 0},
        {35, "u8", "refType", 0},            {37, "u8", "weaponUseFlags", 0}, {38, "u8", "talkBlocked", 0},
        {41, "u8", "useKind", 0},            {42, "u8", "variantBits", 0},    {43, "u8", "useFlags", 0},
        {44, "u8", "flags44", 0}}};
@@ -247,7 +247,8 @@ inline const RuleParamType& NpcParamType() {
        {248, "s16", "kind2Percent", 0},  {250, "s16", "kind3Percent", 0}, {252, "u16", "defenseMagic", 0},
        {254, "u16", "defenseFire", 0},   {256, "u16", "defenseLightning", 0}, {274, "s16", "guardKind1", 0},
        {276, "s16", "guardKind2", 0},    {278, "s16", "guardKind3", 0},   {288, "u8", "fallCut", 0},
-       {289, "u8", "costValue", 0},      {325, "u8", "flags325", 0},
+       {289, "u8", "costValue", 0},      {303, "u8", "team", 0},          {320, "u8", "byte320", 0},
+       {322, "u8", "byte322", 0},        {325, "u8", "flags325", 0},
        {328, "u8", "flags328", 0},       {329, "u8", "effectTarget", 0}}};
   return t;
 }

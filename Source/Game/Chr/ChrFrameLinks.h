@@ -9,6 +9,9 @@
 namespace NS_ZARN {
 
 class ChrCtrl;
+class ChrIns;
+class ChrManipulator;
+struct NpcParamRef;
 class PlayerGameData;
 
 class ChrFrameLinks {
@@ -25,6 +28,27 @@ class ChrFrameLinks {
   virtual void SetHeroPoint(PlayerGameData* data, tl_int32 value) { (void)data, (void)value; }
   // The next value (0..1) of the game's shared generator (the game manager's).
   virtual tl_float32 NextSharedRandom();
+  // The magic block of the player game data: whether n uses of the spell are left
+  // (unlimited spells always), and the change of its uses by delta (answers the uses).
+  virtual bool HasMagicUses(const PlayerGameData* data, tl_int32 magicId, tl_int32 n) {
+    return (void)data, (void)magicId, (void)n, false;
+  }
+  virtual tl_int32 AddMagicUses(PlayerGameData* data, tl_int32 magicId, tl_int32 delta) {
+    return (void)data, (void)magicId, (void)delta, 0;
+  }
+  // The throw node's 16-bit count (1 from the start).
+  virtual tl_int32 GetThrowNodeCount(const void* node) { return (void)node, 1; }
+  virtual void SetThrowNodeCount(void* node, tl_int16 value) { (void)node, (void)value; }
+  // The throw node's role (0: none).
+  virtual tl_int32 GetThrowNodeRole(const void* node) { return (void)node, 0; }
+  // The think object of an AI manipulator (null: none), its mode word and its flag byte.
+  virtual void* GetAiThink(ChrManipulator* ai) { return (void)ai, nullptr; }
+  virtual void SetAiThinkMode(void* think, tl_uint32 mode) { (void)think, (void)mode; }
+  virtual void RaiseAiThinkFlag(void* think) { (void)think; }
+  // The NPC row's knockback distance of a super-armour break (0: none).
+  virtual tl_float32 GetBreakKnockback(const NpcParamRef& npc) { return (void)npc, 0.0f; }
+  // Whether an event animation plays on the character.
+  virtual bool HasEventAnimation(const ChrIns& chr) { return (void)chr, false; }
 };
 
 // The process-wide state of the random animation-blend value: the debug overrides, the

@@ -27,6 +27,7 @@ namespace NS_ZARN {
 class ChrCtrl;
 class ChrManipulator;
 class ChrRes;
+class EneDat;
 class ChrTaeAnimEvent;
 class ChrInsProxyListener;
 class PlayerGameData;
@@ -36,6 +37,7 @@ class NPCSpEffectEquipCtrl;
 class DbgMenuItemNode;
 class WorldBlockInfo;
 struct NpcParamRef;
+struct KindedParamRowRef;
 
 // A placed part of a map layout: the layout and the part's entry.
 struct MsbPartRef {
@@ -165,16 +167,16 @@ class ChrIns : public FieldInsBase {
   /* 16 */ virtual void UnbindFromMapPartDraw();
   /* 17 */ virtual void Hook17(tl_int32) {}
   /* 18 */ virtual void Hook18(tl_int32) {}
-  /* 19 */ virtual void Update(tl_float32 dt) { (void)dt; }
-  /* 20 */ virtual void PostUpdate(tl_float32 dt) { (void)dt; }
+  /* 19 */ virtual void Update(tl_float32 dt);
+  /* 20 */ virtual void PostUpdate(tl_float32 dt);
   /* 21 */ virtual void SyncModelTransform();
-  /* 22 */ virtual void UpdateLight(tl_float32 dt, bool keepEffects) { (void)dt, (void)keepEffects; }
-  /* 23 */ virtual void UpdateSkipped(tl_float32 dt) { (void)dt; }
+  /* 22 */ virtual void UpdateLight(tl_float32 dt, bool keepEffects);
+  /* 23 */ virtual void UpdateSkipped(tl_float32 dt);
   /* 24 */ virtual void UpdateModelVisual(tl_float32 dt);
   /* 25 */ virtual void PreUpdate(tl_float32 dt) { (void)dt; }
   /* 26 */ virtual ChrInsProxyListener* CreateProxyListener();
   /* 27 */ virtual void SweepSpecialEffects();
-  /* 28 */ virtual void UpdateSpecialEffects(tl_float32 dt) { (void)dt; }
+  /* 28 */ virtual void UpdateSpecialEffects(tl_float32 dt);
   /* 29 */ virtual void RefreshResistLimits();
   /* 30 */ virtual void Hook30(tl_int32) {}
   /* 31 */ virtual ChrManipulator* GetAiManipulator() const { return nullptr; }
@@ -310,8 +312,8 @@ class ChrIns : public FieldInsBase {
     for (int i = 0; i < 4; ++i) out[i] = 0.0f;
   }
   /* 155 */ virtual void SetRideLocalPoint(const tl_float32 point[4]) { (void)point; }
-  /* 156 */ virtual bool IsUntargetable(bool flag) const { return (void)flag, false; }
-  /* 157 */ virtual bool IsUntargetableByEvent(bool flag) const { return (void)flag, false; }
+  /* 156 */ virtual bool IsUntargetable(bool flag) const;
+  /* 157 */ virtual bool IsUntargetableByEvent(bool flag) const;
   /* 158 */ virtual void ReviveAt(const tl_float32 position[4], const tl_float32 angles[4], bool resetController) {
     (void)position, (void)angles, (void)resetController;
   }
@@ -435,6 +437,148 @@ class ChrIns : public FieldInsBase {
   bool IsUnavailable() const;
   // The event entity id; else a player's number with bit 31; else -1 (also for null).
   static tl_int32 GetActorId(const ChrIns* chr);
+
+  // The layout part record of the character (null without a part or out of the list);
+  // its name, null without a record.
+  MsbEntry GetMapPartRecord() const;
+  const char* GetMapPartName() const;
+
+  // ---- the per-frame update (ChrFrame.cpp)
+  void UpdateAfterPhysics(tl_float32 dt);
+  void UpdateFloor();
+  // The controller's question during its update: does the character ride a moving map
+  // object this frame? Answers whether a ride anchor was taken (the character warped
+  // onto the object's ride point).
+  bool RideMovingObject(tl_float32 dt, const tl_float32 position[4]);
+  // The HP change of this frame's special effects, with its drain source and its cause.
+  void ApplyEffectHpChange();
+  // Acts on the map hit parts the physics contacts gathered this frame, then frees them.
+  void ProcessTouchedHitParts();
+  // Whether gravity is off this frame, and the plain-floor test of the frame.
+  bool IsGravitySuspended();
+  bool IsRestingOnStaticGround();
+  // The character's position on the navigation mesh follows it (each Update).
+  void UpdateNavPosition();
+  // The whole super-armour step of a hit: the durability falls by the hit's damage
+  // times its multiplier, then the extra durability; at 0 the armour breaks.
+  struct SuperArmorHit {
+    tl_int32 damage = 0;
+    tl_float32 multiplier = 1.0f;
+    bool isThrow = false;
+    bool forceBreak = false;
+    tl_float32* knockbackDistance = nullptr;  // replaced by the NPC row's break distance
+  };
+  void ApplySuperArmorDamage(const SuperArmorHit& hit);
+  // The player game data's spell uses: whether n uses are left; their change by delta.
+  bool HasMagicUses(tl_int32 magicId, tl_int32 n) const;
+  tl_int32 ChangeMagicUses(tl_int32 delta, tl_int32 magicId);
+
+  // ---- special-effect, parameter and AI shortcuts (ChrShortcuts.cpp)
+  bool ApplySpecialEffectFromSelf(tl_int32 effectId);
+  bool AddSpecialEffectTo(ChrIns* target, tl_int32 effectId);
+  bool RemoveSpecialEffectById(tl_int32 effectId);
+  bool HasSpecialEffectEntry(tl_int32 effectId) const;
+  void CancelStateKind15();
+  bool IsInStateKind15() const;
+  bool IsInStateKind102() const;
+  bool IsLocalPlayerInStateKind148() const;
+  tl_int32 GetStatueState() const;
+  bool AnyEffectPassesTest1() const;
+  bool AnyEffectPassesTest2() const;
+  void GetSpecialEffectFlagBits(tl_uint8 out[3]) const;
+  bool HasSpecialEffectFlag(tl_int32 kind) const;
+  // BehaviorParam rows of the character's kind: the row; the special effect it names
+  // (reference kind 2) applied from this character; that effect removed again.
+  bool HasBehaviorParamRow(tl_int32 behaviorId, KindedParamRowRef& out) const;
+  bool ApplyBehaviorSpecialEffect(tl_int32 behaviorId);
+  bool ApplyBehaviorSpecialEffect2(tl_int32 behaviorId, tl_int32 unused);
+  bool RemoveBehaviorSpecialEffect(tl_int32 behaviorId);
+  // The selected magic has a Magic row and position 112 lets it be cast.
+  bool CanUseCurrentMagic();
+  tl_int32 GetUseEffectBase() const;
+  tl_int32 GetUseEffectId(tl_int32 id) const;
+  tl_int32 AdjustKindForChrType(tl_int32 kind) const;
+  // NpcParam row tests (false or 0 without a reference or row).
+  tl_uint8 NpcParamByte320() const;
+  tl_uint8 NpcParamByte322() const;
+  bool NpcParamFlag325Bit4() const;
+  // The character's death is not written to the saved character state.
+  bool IsDeathNotSaved() const;
+  bool SetAiThinkMode(tl_uint32 value);
+  void RaiseAiThinkFlag();
+
+  // ---- controller, flag and field accessors (ChrAccessors.cpp)
+  ChrManipulator* GetActiveManipulator() const;
+  void SetOverrideManipulator(ChrManipulator* m);
+  // The active manipulator's kind (0 base, 1 pad, 6 AI); 0 without one.
+  tl_int32 GetManipulatorKind() const;
+  bool ManipulatorKindIs6() const { return GetManipulatorKind() == 6; }
+  void SetManipulatorTarget(const void* record);
+  void ResetActionState();
+  bool IsActionIdle() const;
+  void SetActionRequest(tl_uint32 index, tl_int32 value);
+  void ClearActionTarget();
+  tl_int32 GetActionTarget() const;
+  bool ActionFlagBit21() const;
+  bool ActionFlagBit22() const;
+  bool ActionFlagBit25() const;
+  void SetPresenceTarget(tl_int32 kind);
+  bool IsPresenceNone() const;
+  void SetEntryHidden(bool flag);
+  void SetEntryGenerated(bool flag);
+  void SetDeadFlag(bool flag);
+  void SetStateFlags3Bit3(bool flag);
+  void SetDisableCollection(bool flag);
+  void SetEventNoDamage(bool flag);
+  bool IsEventNoDamage() const { return (eventFlags & 0x04) != 0; }
+  void SetNoGravity(bool flag);
+  bool IsNoGravity() const { return (stateFlags & 0x40) != 0; }
+  void SetAimMode(bool flag);
+  void ClearStateFlags3Bit0();
+  void SetUpdateAuthorityBonus(tl_int32 value) { updateAuthorityBonus = value; }
+  void SetGroupMasks(const DrawGroupMask& disp, const DrawGroupMask& draw);
+  void SetHomePlacement(const tl_float32 angles[4], const tl_float32 position[4]);
+  void SetAiNoticeKind(tl_int32 kind);
+  tl_float32 GetHpRatio() const;
+  tl_int32 GetNavMapId() const;
+  WorldBlockInfo* GetNavBlockInfo() const;
+  bool SetThrowNodeCount(tl_int16 value);
+  tl_int32 GetThrowNodeCount() const;
+  void ActivateAttackSlot(tl_uint32 index);
+  void EndAttackSlot(tl_int32 index);
+  void SweepAttachSlots() { attachSys.SweepSlots(); }
+  bool CanActWithStamina(bool flag) const;
+  void SetRotationAngles(const tl_float32 angles[4]);
+  // The physics character's two height values (0 without one).
+  tl_float32 GetPhysicsHeightA();
+  tl_float32 GetPhysicsHeightB();
+  // Bit 0 / bit 1 of the controller's collision-state flags = not flag.
+  void SetCollisionFlagBit0(bool flag);
+  void SetCollisionFlagBit1(bool flag);
+  // Generated once: the controller's generated collision bit with its filter, then the
+  // entry's generate bit.
+  void FlagAsGenerated();
+  void SetEventCommand(const ChrEventCommand& command);
+  ChrEventCommand* GetEventCommand() const { return eventCommand; }
+  // The animation controller's time-act id offset with the backup's third offset, and
+  // stateFlags4 bit 3; Clear puts 0 and clears the bit.
+  void SetAnimIdOffset(tl_int32 value);
+  void ClearAnimIdOffset();
+  // The animation controller's offset word after it (the special-effect offset).
+  tl_int32 GetAnimControllerWord() const;
+  // Not untargetable, no throw going on, bits 14 and 15 of the second action-flag word
+  // clear, and the action controller's word 122 not 255.
+  bool IsActionReadyA();
+  // False while word 121 is 255; value 0 accepts any other; else word 121 == value.
+  bool IsActionWord121(tl_uint8 value);
+  // The model's two id words (-1 without a model).
+  tl_int32 GetModelValueA() const;
+  tl_int32 GetModelValueB() const;
+  // The enemy data of the resource record once it is ready; null before.
+  EneDat* GetEnemyData() const;
+  void SetTextureOverrideId(tl_int16 id);
+  void SetModelOverrideId(tl_int16 id);
+  void SetWholeModelOverrideId(tl_int16 id);
 
   // ---- world presence (ChrPresence.cpp)
   void UpdateWorldPresence(tl_float32 dt);
@@ -623,6 +767,9 @@ class ChrIns : public FieldInsBase {
   ChrAttachSys attachSys;
   // Bit 4: removed from the world character manager, waiting for its deferred deletion.
   tl_uint8 removalFlags = 0;
+  // The presence requests: never in the world / always in the world, whatever its groups.
+  tl_uint8 presenceOff = 0;
+  tl_uint8 presenceAlways = 0;
 
   // The common part of leaving the world; every released pointer is cleared.
   void ReleaseWorldLinks();
@@ -637,5 +784,8 @@ ChrIns* FindChrByShortRef(tl_int32 ref);
 // The four digits of a model name ("c2300" -> 2300): characters 2..5 weighted 1000, 100,
 // 10 and 1, less 1111 times the digit zero; -1 for a name shorter than five characters.
 tl_int32 ModelIdFromName(const tl_wchar* name);
+
+// Whether the local player's HP is 0 or less; false without a local player.
+bool IsLocalPlayerDead();
 
 }  // namespace NS_ZARN

@@ -20,6 +20,10 @@ ChrGameDataLinks* g_gameData = nullptr;
 
 void ChrCtrlLinks::DestroyCtrl(ChrCtrl* ctrl) { TLDelete(ctrl); }
 
+void ChrCtrlLinks::UpdatePhysicsProxy(ChrCtrl* ctrl) {
+  if (ctrl) ctrl->UpdatePhysicsProxy();
+}
+
 bool ChrCtrlLinks::GetPhysicsPosition(const ChrCtrl* ctrl, tl_float32 out[4]) {
   if (!ctrl || !ctrl->havokChara) return false;
   const Vec4 p = ctrl->havokChara->GetPosition();

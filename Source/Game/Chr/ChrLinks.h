@@ -31,7 +31,7 @@ class ChrCtrlLinks {
   // Destroys a controller the character owns and frees it to its heap.
   virtual void DestroyCtrl(ChrCtrl* ctrl);
   // One physics-proxy step of the controller's physics character.
-  virtual void UpdatePhysicsProxy(ChrCtrl* ctrl) { (void)ctrl; }
+  virtual void UpdatePhysicsProxy(ChrCtrl* ctrl);
   // The position of the controller's physics character; false without one.
   virtual bool GetPhysicsPosition(const ChrCtrl* ctrl, tl_float32 out[4]);
   // The address of the action controller's state block; null without one.

@@ -3,10 +3,12 @@
 // priority the manager schedules by.
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/ChrRes.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldInfo.h"
+#include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Havok/ChrInsProxyListener.h"
 
 namespace NS_ZARN {
@@ -231,6 +233,61 @@ void ChrIns::ClearTouchedHits() {
     node = next;
   }
   touchedHitsHead = touchedHitsTail = nullptr;
+}
+
+void ChrIns::ProcessTouchedHitParts() {
+  ChrWorldLinks& world = GetChrWorldLinks();
+  ChrUpdateLinks& links = GetChrUpdateLinks();
+  ChrPhysicsFrame* pf = links.GetPhysicsFrame(*this);
+  const bool deathZoneClear = !pf || !pf->noDeathZone;
+  ChrActionFlagBlock* block = entry ? entry->actionFlags : nullptr;
+  for (TouchedHitNode* n = static_cast<TouchedHitNode*>(touchedHitsHead); n; n = n->next) {
+    ChrFloorPart part;
+    if (!world.ReadFloorPart(n->part, part)) continue;
+    switch (part.hitType) {
+      case 13:
+        if (IsLocalPlayer() && deathZoneClear && !CannotDie()) {
+          if (WorldChrManImp* man = WorldChrManImp::GetInstance()) man->fallDeathCamera = 1;
+        }
+        break;
+      case 14: {
+        const bool held = (specialEffect && specialEffect->HasActiveState(143)) || IsRemotePlayer();
+        if (deathZoneClear && !CannotDie() && !held && block) block->actionFlags[0] |= 1u << 1;
+        break;
+      }
+      case 15:
+        if (deathZoneClear && !CannotDie() && !Query151()) {
+          StartFadeOut(false, 1.0f, 0.5f);
+          links.KillByFalling(*this);
+        }
+        break;
+      case 17:
+        SetAttachedObject(n->part);
+        break;
+      case 20:
+        stateFlags3 |= 0x01;
+        break;
+      case 21: {
+        if (block) block->actionFlags[0] |= 1u << 19;
+        if (pf) pf->warp = 1;
+        const ChrActionFrame* af = links.GetActionFrame(*this);
+        links.WarpToEventPoint(*this, part.eventEntityId + 100, af && af->warpTurn);
+        break;
+      }
+      case 23: {
+        SetFlag202(true);
+        ChrFloorPart floor;
+        if (floorHit && world.ReadFloorPart(floorHit, floor) && floor.playRegionHold) {
+          playRegionHold = 30;
+          playRegionId = -2;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  ClearTouchedHits();
 }
 
 tl_int32 ChrIns::ComputeUpdatePriority() const {

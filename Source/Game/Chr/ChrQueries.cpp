@@ -73,4 +73,55 @@ ChrIns* FindChrByShortRef(tl_int32 ref) {
   return table->GetChr(index);
 }
 
+namespace {
+
+// The action-flag block's untargetable bits: bit 31 of the second word alone with the
+// event flag; else that bit or bit 4 of the first word.
+bool ActionFlagsUntargetable(const ChrActionFlagBlock* block, bool eventFlag) {
+  if (!block) return false;
+  const bool second = (block->actionFlags[1] & 0x80000000u) != 0;
+  return eventFlag ? second : (second || (block->actionFlags[0] & 0x10u) != 0);
+}
+
+// The entry's generate bit without a live action-flag block.
+bool GeneratedNotLive(const WorldChrEntry& e) {
+  return e.IsGenerated() && !(e.actionFlags && (e.actionFlags->flags & 1));
+}
+
+}  // namespace
+
+bool ChrIns::IsUntargetable(bool flag) const {
+  if (entry) {
+    if (entry->IsDead() || GeneratedNotLive(*entry) || entry->state != WorldChrEntry::kStateActive) return true;
+  }
+  const ChrActionFlagBlock* block = entry ? entry->actionFlags : nullptr;
+  if (flag) return ActionFlagsUntargetable(block, true);
+  return (eventFlags & 0x08) || (stateFlags4 & 0x01) || ActionFlagsUntargetable(block, false);
+}
+
+bool ChrIns::IsUntargetableByEvent(bool flag) const {
+  if (entry && entry->IsDead()) return true;
+  const ChrActionFlagBlock* block = entry ? entry->actionFlags : nullptr;
+  if (flag) return ActionFlagsUntargetable(block, true);
+  if ((eventFlags & 0x08) || (stateFlags4 & 0x01)) return true;
+  if (entry && GeneratedNotLive(*entry)) return true;
+  return ActionFlagsUntargetable(block, false);
+}
+
+bool IsLocalPlayerDead() {
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  const ChrIns* player = man ? man->localPlayer : nullptr;
+  return player && player->hp <= 0;
+}
+
+MsbEntry ChrIns::GetMapPartRecord() const {
+  if (!partRef.layout || partIndex < 0) return MsbEntry();
+  return partRef.layout->GetEntry(kMsbParts, partIndex);
+}
+
+const char* ChrIns::GetMapPartName() const {
+  const MsbEntry e = GetMapPartRecord();
+  return e ? partRef.layout->GetEntryName(e) : nullptr;
+}
+
 }  // namespace NS_ZARN

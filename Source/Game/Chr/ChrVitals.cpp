@@ -266,4 +266,47 @@ tl_int32 ChrIns::GetStatusRank(tl_int32 kind) const {
   }
 }
 
+void ChrIns::ApplySuperArmorDamage(const SuperArmorHit& hit) {
+  const tl_float32 max = GetSuperArmorMaxTotal();
+  const tl_float32 cur = SADurability < max ? SADurability : max;
+  if (cur >= 0.0f && !hit.isThrow) {
+    const tl_float32 rest = cur - static_cast<tl_float32>(hit.damage) * hit.multiplier;
+    bool broke = false;
+    tl_float32 extra = ExtraSADurability;
+    if (rest <= 0.0f && extra >= 0.0f) {
+      extra = extra + rest;
+      if (extra <= 0.0f) {
+        extra = 0.0f;
+        broke = true;
+      }
+    }
+    recoverTime = GetSuperArmorRecoverTime();
+    SADurability = rest < 0.0f ? 0.0f : (rest < max ? rest : max);
+    ExtraSADurability = extra;
+    if (broke) {
+      recoverTime = -0.01f;
+      saBreak = 1;
+      const NpcParamRef* npc = GetNpcParamRef();
+      const tl_float32 distance = npc && npc->row ? GetChrFrameLinks().GetBreakKnockback(*npc) : 0.0f;
+      if (distance > 0.0f && hit.knockbackDistance) *hit.knockbackDistance = distance;
+    }
+  }
+  if (hit.forceBreak) {
+    recoverTime = -0.01f;
+    saBreak = 1;
+  }
+}
+
+bool ChrIns::HasMagicUses(tl_int32 magicId, tl_int32 n) const {
+  const PlayerGameData* data = GetPlayerGameData();
+  return data && GetChrFrameLinks().HasMagicUses(data, magicId, n);
+}
+
+tl_int32 ChrIns::ChangeMagicUses(tl_int32 delta, tl_int32 magicId) {
+  PlayerGameData* data = GetPlayerGameData();
+  if (!data) return 0;
+  if (delta < 0 && GetChrDebugSwitches().allNoMagicQtyConsume) return 0;
+  return GetChrFrameLinks().AddMagicUses(data, magicId, delta);
+}
+
 }  // namespace NS_ZARN

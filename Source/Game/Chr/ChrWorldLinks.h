@@ -37,6 +37,8 @@ struct ChrPhysicsState {
 struct ChrModelState {
   enum : tl_uint32 {
     kDirtyWorld = 1u << 0 | 1u << 1,
+    kDirtyDrawClass = 1u << 3,
+    kDirtyDrawType = 1u << 4,
     kDirtyLight = 1u << 5,
     kDirtyFog = 1u << 6,
     kDirtyScat = 1u << 7,
@@ -65,6 +67,10 @@ struct ChrModelState {
   tl_uint8 paramFlags = 0;     // bit 2: RaiseModelSubFlag
   void* drawEntity = nullptr;  // what the draw commands 56 and 57 name
   tl_int32 updates = 0;        // the model's own update ran this many times
+  tl_int32 idWords[2] = {-1, -1};  // the model's two id words
+  tl_uint8 drawClass = 0;      // 7 bits: the draw-class flag the character sets
+  tl_int32 drawType = 0;       // 0..21
+  tl_int32 drawTypeSet = 0;
 };
 
 // A map collision part (hit instance) as the character reads it.
@@ -85,6 +91,7 @@ struct ChrFloorPart {
   tl_float32 surfaceHeight = 0.0f;
   tl_int32 playRegionId = -1;
   tl_int8 soundSpace = -1;
+  tl_int32 eventEntityId = -1;
 };
 
 class ChrWorldLinks {

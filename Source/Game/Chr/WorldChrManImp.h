@@ -27,6 +27,7 @@ class ChrProxyThreadMan;
 class ChrInsManThread;
 class DbgMenuItemNode;
 class ChrViewTest;
+struct ChrRemovalList;
 struct MsbPartRef;
 class MsbView;
 
@@ -168,7 +169,19 @@ class WorldChrManImp {
   virtual void UpdateCharacters(tl_float32 dt);
   // Recomputes every character's update level from the ranking, the view and the
   // distance to the local player (WorldChrManUpdate.cpp). Null view: nothing is in it.
-  void ScheduleUpdates(const ChrViewTest* view);
+  // Characters that ask to be removed are appended to `removal` (when given).
+  void ScheduleUpdates(const ChrViewTest* view, ChrRemovalList* removal = nullptr);
+  // The running world's frame and the paused world's (the view stands for the camera).
+  void Update(tl_float32 dt, const ChrViewTest* view);
+  void UpdatePaused(tl_float32 dt, const ChrViewTest* view);
+  // Sets every entry's target word from the groups; whether every requested character's
+  // resources are ready. AreChrsInViewReady answers the same without writing.
+  bool UpdatePresenceRequests();
+  bool AreChrsInViewReady() const;
+  // The world presence of every registered character; their model visuals and debug
+  // drawing.
+  void UpdatePresence(tl_float32 dt);
+  void UpdateVisuals(tl_float32 dt);
 
   // ---- block characters: preparation, activation, release and the world reset
   // (WorldBlockChrPrepare.cpp)

@@ -3,10 +3,13 @@
 #include "Source/Game/Chr/WorldChrManUpdate.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrLinks.h"
+#include "Source/Game/Chr/ChrUpdateLinks.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -26,6 +29,8 @@ constexpr tl_uint8 kVisible = 0x08;
 constexpr tl_uint8 kInView = 0x10;
 constexpr tl_uint8 kLanded = 0x80;
 constexpr tl_uint8 kDebug2NoUpdate = 0x80;
+constexpr tl_uint8 kDebug2WarpTarget = 0x20;
+constexpr tl_uint64 kPlaceMask = (1ull << 30) - 1;
 
 void SetLevel(ChrIns& chr, tl_int32 level) {
   if (!(chr.stateFlags & kOmissionLock)) chr.skipLevel = level;
@@ -40,7 +45,7 @@ void SetFlag(ChrIns& chr, tl_uint8 bit, bool on) {
 ChrScheduleLinks& GetChrScheduleLinks() { return g_schedule ? *g_schedule : g_scheduleBase; }
 void SetChrScheduleLinks(ChrScheduleLinks* links) { g_schedule = links; }
 
-void WorldChrManImp::ScheduleUpdates(const ChrViewTest* view) {
+void WorldChrManImp::ScheduleUpdates(const ChrViewTest* view, ChrRemovalList* removal) {
   const WorldChrManDbgImp& dbg = GetWorldChrManDbg();
   ChrScheduleLinks& links = GetChrScheduleLinks();
   tl_float32 p[4] = {0, 0, 0, 1};
@@ -50,7 +55,24 @@ void WorldChrManImp::ScheduleUpdates(const ChrViewTest* view) {
     playerDisp = localPlayer->dispGroup;
   }
   const tl_int32 running = links.GetRunningBlockIndex();
-  std::vector<ChrIns*> ranking;
+  // The ranking list: each character with the keys of its order, taken once.
+  struct Ranked {
+    ChrIns* chr;
+    tl_float32 position[4];
+    tl_float32 distance;
+    bool suspended;
+    bool local;
+    bool inView;
+  };
+  // Scratch kept from frame to frame (main thread only): no allocation once it has grown.
+  static std::vector<Ranked> ranking;
+  static std::vector<tl_uint64> order;
+  ranking.clear();
+  {
+    tl_int32 total = 0;
+    for (tl_int32 r = 0; r < tableCount; ++r) total += tables[r].table ? tables[r].table->count : 0;
+    ranking.reserve(static_cast<size_t>(total));
+  }
 
   for (tl_int32 r = 0; r < tableCount; ++r) {
     const Registration& reg = tables[r];
@@ -59,6 +81,8 @@ void WorldChrManImp::ScheduleUpdates(const ChrViewTest* view) {
     for (tl_int32 j = 0; j < reg.table->count; ++j) {
       ChrIns* ch = reg.table->GetChr(j);
       if (!ch) continue;
+      // Position 147: a replay ghost whose replay has ended asks to be removed.
+      if (removal && ch->Query147()) removal->Append(ch);
       SetFlag(*ch, kInView, false);
       const bool suspended = ch->IsEntryInactive();
       if ((suspended && !(ch->stateFlags & (kOmissionLock | kForceUpdate))) || (ch->debugFlags2 & kDebug2NoUpdate)) {
@@ -81,7 +105,18 @@ void WorldChrManImp::ScheduleUpdates(const ChrViewTest* view) {
         byDistance = true;
       } else {
         SetLevel(*ch, 0);
-        ranking.push_back(ch);
+        // Filled in place: the position is read back at once for the distance.
+        ranking.emplace_back();
+        Ranked& k = ranking.back();
+        k.chr = ch;
+        k.suspended = suspended;
+        ch->GetPhysicsPosition(k.position);
+        tl_float32 d = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+          const tl_float32 e = k.position[i] - p[i];
+          d += e * e;
+        }
+        k.distance = d;
       }
       SetFlag(*ch, kVisible, visible);
       if (byDistance && !suspended) {
@@ -100,24 +135,42 @@ void WorldChrManImp::ScheduleUpdates(const ChrViewTest* view) {
     }
   }
 
-  for (ChrIns* ch : ranking) {
-    tl_float32 c[4];
-    ch->GetPhysicsPosition(c);
-    tl_float32 height = 0.0f, radius = 0.0f;
-    links.GetBodySize(*ch, height, radius);
-    const tl_float32 half = height * 0.5f;
-    c[1] += half;
-    if (view && view->ContainsSphere(c, radius > half ? radius : half)) SetFlag(*ch, kInView, true);
+  const ChrIns* local = localPlayer;
+  if (view) {
+    for (Ranked& k : ranking) {
+      ChrIns* ch = k.chr;
+      tl_float32 c[4] = {k.position[0], k.position[1], k.position[2], k.position[3]};
+      tl_float32 height = 0.0f, radius = 0.0f;
+      links.GetBodySize(*ch, height, radius);
+      const tl_float32 half = height * 0.5f;
+      c[1] += half;
+      if (view->ContainsSphere(c, radius > half ? radius : half)) SetFlag(*ch, kInView, true);
+    }
   }
-  // Stable: characters that compare equal keep their registration order.
-  std::stable_sort(ranking.begin(), ranking.end(),
-                   [&p](const ChrIns* a, const ChrIns* b) { return ChrDistanceOrderLess(a, b, p); });
+  // The order of ChrDistanceOrderLess over the keys taken above: the local player first,
+  // then the characters in the view, then the nearer; characters that compare equal keep
+  // their registration order (the place in the list breaks ties, so the sort is stable).
+  // One 64-bit key each: the group in bits 62-63, the squared distance's bits in 30-61
+  // (never negative, so the bits order as the value does) and the place in 0-29 (29
+  // tables of at most 16384 entries stay below 2^30).
+  order.resize(ranking.size());
+  for (size_t i = 0; i < ranking.size(); ++i) {
+    Ranked& k = ranking[i];
+    k.local = k.chr == local;
+    k.inView = (k.chr->stateFlags & kInView) != 0;
+    tl_uint32 bits;
+    std::memcpy(&bits, &k.distance, sizeof bits);
+    const tl_uint64 group = k.local ? 0u : (k.inView ? 1u : 2u);
+    order[i] = group << 62 | static_cast<tl_uint64>(bits) << 30 | static_cast<tl_uint64>(i);
+  }
+  std::sort(order.begin(), order.end());
 
-  for (size_t k = 0; k < ranking.size(); ++k) {
-    ChrIns& ch = *ranking[k];
-    tl_int32 level = ch.IsEntryInactive() ? -1 : ch.skipLevel;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const Ranked& entry = ranking[static_cast<size_t>(order[k] & kPlaceMask)];
+    ChrIns& ch = *entry.chr;
+    tl_int32 level = entry.suspended ? -1 : ch.skipLevel;
     const tl_int32 rank = static_cast<tl_int32>(k);
-    if (ch.IsLocalPlayer()) {
+    if (entry.local) {
       level = 0;
     } else if (rank >= dbg.unseenOmitCount && !(ch.stateFlags & kInView)) {
       level = 5;
@@ -147,6 +200,8 @@ void WorldChrManImp::UpdateCharacters(tl_float32 dt) {
   };
   std::vector<Node> full, light, skipped;
   WorldChrManDbgImp& dbg = GetWorldChrManDbg();
+  ChrScheduleLinks& sched = GetChrScheduleLinks();
+  ChrUpdateLinks& frameLinks = GetChrUpdateLinks();
   const tl_uint32 frame = static_cast<tl_uint32>(frameCount);
   for (tl_int32 r = 0; r < tableCount; ++r) {
     const Registration& reg = tables[r];
@@ -154,6 +209,7 @@ void WorldChrManImp::UpdateCharacters(tl_float32 dt) {
     for (tl_int32 j = 0; j < reg.table->count; ++j) {
       ChrIns* ch = reg.table->GetChr(j);
       if (!ch) continue;
+      // Blocks sort before the player and replay-ghost tables.
       if (r < activeBlockCount) ch->PreUpdate(dt);
       Node node{ch, dt};
       const tl_int32 level = ch->skipLevel;
@@ -163,6 +219,7 @@ void WorldChrManImp::UpdateCharacters(tl_float32 dt) {
       }
       if (level == 0) {
         full.push_back(node);
+        if (sched.WantsFullUpdate(*ch)) needsFullUpdate |= 1;
         if (forceFlagPending) {
           ch->positionSetAck = 1;
           ch->positionSetAckValue = forceFlagValue;
@@ -174,6 +231,7 @@ void WorldChrManImp::UpdateCharacters(tl_float32 dt) {
       if (static_cast<tl_uint32>(j) % a == frame % a) {
         node.dt = static_cast<tl_float32>(level) * dt;
         full.push_back(node);
+        if (sched.WantsFullUpdate(*ch)) needsFullUpdate |= 1;
       } else {
         light.push_back(node);
       }
@@ -192,10 +250,174 @@ void WorldChrManImp::UpdateCharacters(tl_float32 dt) {
   for (const Node& n : light) {
     n.chr->frameDt = -1.0f;
     n.chr->stateFlags = static_cast<tl_uint8>((n.chr->stateFlags & ~kForceUpdate) | kReducedStep);
+    frameLinks.ResolveDeferredDeath(*n.chr);
+    frameLinks.CtrlUpdateReduced(*n.chr, n.dt, false);
   }
-  for (const Node& n : skipped) n.chr->UpdateLight(n.dt, false);
+  for (const Node& n : skipped) {
+    ChrIns& ch = *n.chr;
+    ch.UpdateLight(n.dt, false);
+    // A forced placement waits for the physics character to settle, then takes its floor.
+    if (ch.positionSetAck && ch.ctrl && frameLinks.SettleTest(ch, ch.positionSetAckValue)) {
+      ch.positionSetAck = 0;
+      ch.positionSetAckValue = 0;
+      ch.UpdateFloor();
+    }
+  }
+  for (const Node& n : full) {
+    if (n.chr->frameDt >= 0.0f) n.chr->UpdateAfterPhysics(n.chr->frameDt);
+  }
   for (const Node& n : light) n.chr->UpdateSkipped(n.dt);
   for (const Node& n : skipped) n.chr->UpdateSkipped(n.dt);
+}
+
+void WorldChrManImp::Update(tl_float32 dt, const ChrViewTest* view) {
+  ChrScheduleLinks& links = GetChrScheduleLinks();
+  WorldChrManDbgImp& dbg = GetWorldChrManDbg();
+  StepChrReset();
+  frameCount = static_cast<tl_int32>(static_cast<tl_uint32>(frameCount) + 1u);
+  for (tl_int32& c : dbg.levelCounts) c = 0;
+  needsFullUpdate = 0;
+  UpdateMultiplayFlags();
+  ChrRemovalList removal;
+  ScheduleUpdates(view, &removal);
+  links.UpdateThrows(dt);
+  links.ApplyNetDamage();
+  links.GatherNetSync();
+  links.StepNetSync(links.GetRunningBlockIndex(), dt);
+  UpdateCharacters(dt);
+  links.UpdateThrowsLate();
+  links.SyncNetIds();
+  for (tl_int32 i = 0; i < removal.count; ++i) RemoveChr(removal.chrs[i]);
+  dbg.warpPending = 0;
+  links.UpdateActionPoints();
+  links.UpdateLockOn(dt, view);
+  links.ApplyNetEffects();
+}
+
+void WorldChrManImp::UpdatePaused(tl_float32 dt, const ChrViewTest* view) {
+  ChrScheduleLinks& links = GetChrScheduleLinks();
+  WorldChrManDbgImp& dbg = GetWorldChrManDbg();
+  UpdateMultiplayFlags();
+  for (tl_int32 r = 0; r < tableCount; ++r) {
+    const Registration& reg = tables[r];
+    if (!reg.table) continue;
+    for (tl_int32 j = 0; j < reg.table->count; ++j) {
+      ChrIns* ch = reg.table->GetChr(j);
+      if (!ch) continue;
+      if (dbg.warpPending && (ch->debugFlags2 & kDebug2WarpTarget)) {
+        // The debug warp: placed at the requested position, facing away from the origin.
+        ch->WarpToPosition(dbg.warpPosition);
+        const tl_float32 yaw =
+            static_cast<tl_float32>(__builtin_atan2f(dbg.warpPosition[0], dbg.warpPosition[2]) + 3.14159265358979f);
+        const tl_float32 angles[4] = {0.0f, yaw, 0.0f, 0.0f};
+        GetChrWorldLinks().SetRotationAngles(*ch, angles);
+        if (ChrPhysicsFrame* pf = GetChrUpdateLinks().GetPhysicsFrame(*ch)) pf->positionSet = 1;
+        ch->Update(dt);
+        ch->PostUpdate(dt);
+      } else {
+        ch->UpdateLight(dt, true);
+      }
+    }
+  }
+  links.UpdateThrowsPaused(dt);
+  links.UpdateActionPoints();
+  links.UpdateLockOn(dt, view);
+}
+
+namespace {
+
+// The presence rule of one character against its table's two masks: whether it is wanted
+// in the world, and whether it counts as in view.
+struct PresenceWant {
+  bool wanted;
+  bool inView;
+};
+
+PresenceWant WantPresence(const ChrIns& ch, const DrawGroupMask& viewMask, const DrawGroupMask& activeMask) {
+  if (ch.IsLocalPlayer() || ch.IsRemotePlayer() || !ch.partRef || ch.presenceAlways) {
+    return {!ch.presenceOff, true};
+  }
+  DrawGroupMask both;
+  DrawGroupMask::And(&both, ch.drawGroup, activeMask);
+  const bool wanted = DrawGroupMask::IsNonZero(both) && !ch.presenceOff;
+  DrawGroupMask seen;
+  DrawGroupMask::And(&seen, ch.dispGroup, viewMask);
+  return {wanted, wanted && DrawGroupMask::IsNonZero(seen)};
+}
+
+const DrawGroupMask kAllGroups = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
+
+}  // namespace
+
+bool WorldChrManImp::UpdatePresenceRequests() {
+  readyCount = 0;
+  readyInViewCount = 0;
+  bool allReady = true;
+  for (tl_int32 r = 0; r < tableCount; ++r) {
+    const Registration& reg = tables[r];
+    if (!reg.table) continue;
+    const DrawGroupMask& viewMask = reg.block ? reg.block->viewGroupMask : kAllGroups;
+    const DrawGroupMask& activeMask = reg.block ? reg.block->activeGroupMask : kAllGroups;
+    for (tl_int32 j = 0; j < reg.table->count; ++j) {
+      WorldChrEntry* e = reg.table->GetEntry(j);
+      ChrIns* ch = e ? e->chr : nullptr;
+      if (!ch) continue;
+      const bool always = ch->IsLocalPlayer() || ch->IsRemotePlayer() || !ch->partRef || ch->presenceAlways;
+      const PresenceWant want = WantPresence(*ch, viewMask, activeMask);
+      if (always) {
+        e->target = ch->presenceOff ? 0 : 2;
+      } else if (!want.wanted) {
+        e->target = 0;
+        continue;
+      } else {
+        e->target = 2;
+      }
+      allReady = allReady && ch->IsResourceReady();
+      ++readyCount;
+      if (want.inView) ++readyInViewCount;
+    }
+  }
+  return allReady;
+}
+
+bool WorldChrManImp::AreChrsInViewReady() const {
+  bool allReady = true;
+  for (tl_int32 r = 0; r < tableCount; ++r) {
+    const Registration& reg = tables[r];
+    if (!reg.table) continue;
+    const DrawGroupMask& viewMask = reg.block ? reg.block->viewGroupMask : kAllGroups;
+    const DrawGroupMask& activeMask = reg.block ? reg.block->activeGroupMask : kAllGroups;
+    for (tl_int32 j = 0; j < reg.table->count; ++j) {
+      const ChrIns* ch = reg.table->GetChr(j);
+      if (!ch) continue;
+      const bool always = ch->IsLocalPlayer() || ch->IsRemotePlayer() || !ch->partRef || ch->presenceAlways;
+      if (always || WantPresence(*ch, viewMask, activeMask).wanted) allReady = allReady && ch->IsResourceReady();
+    }
+  }
+  return allReady;
+}
+
+void WorldChrManImp::UpdatePresence(tl_float32 dt) {
+  for (tl_int32 r = 0; r < tableCount; ++r) {
+    const Registration& reg = tables[r];
+    if (!reg.table) continue;
+    for (tl_int32 j = 0; j < reg.table->count; ++j) {
+      if (ChrIns* ch = reg.table->GetChr(j)) ch->UpdateWorldPresence(dt);
+    }
+  }
+}
+
+void WorldChrManImp::UpdateVisuals(tl_float32 dt) {
+  for (tl_int32 r = 0; r < tableCount; ++r) {
+    const Registration& reg = tables[r];
+    if (!reg.table) continue;
+    for (tl_int32 j = 0; j < reg.table->count; ++j) {
+      ChrIns* ch = reg.table->GetChr(j);
+      if (!ch) continue;
+      if (ch->entry && ch->entry->state == WorldChrEntry::kStateActive) ch->UpdateModelVisual(dt);
+      ch->DrawDebug();
+    }
+  }
 }
 
 }  // namespace NS_ZARN

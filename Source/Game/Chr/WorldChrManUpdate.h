@@ -27,6 +27,30 @@ class ChrScheduleLinks {
   }
   // The field's current running block index (-1 none).
   virtual tl_int32 GetRunningBlockIndex() { return -1; }
+  // Bit 0 of the controller's physics flag byte (the character asks for a full update).
+  virtual bool WantsFullUpdate(const ChrIns& chr) { return (void)chr, false; }
+
+  // ---- the frame's other parties, in the order the manager's update calls them
+  virtual void UpdateThrows(tl_float32 dt) { (void)dt; }
+  virtual void ApplyNetDamage() {}
+  virtual void GatherNetSync() {}
+  virtual void StepNetSync(tl_int32 runningBlock, tl_float32 dt) { (void)runningBlock, (void)dt; }
+  virtual void UpdateThrowsLate() {}
+  virtual void SyncNetIds() {}
+  virtual void UpdateActionPoints() {}
+  virtual void UpdateLockOn(tl_float32 dt, const ChrViewTest* view) { (void)dt, (void)view; }
+  virtual void ApplyNetEffects() {}
+  virtual void UpdateThrowsPaused(tl_float32 dt) { (void)dt; }
+};
+
+// The players the scheduling found asking to be removed this frame.
+struct ChrRemovalList {
+  static constexpr tl_int32 kCapacity = 32;
+  tl_int32 count = 0;
+  ChrIns* chrs[kCapacity] = {};
+  void Append(ChrIns* chr) {
+    if (count < kCapacity) chrs[count++] = chr;
+  }
 };
 ChrScheduleLinks& GetChrScheduleLinks();
 void SetChrScheduleLinks(ChrScheduleLinks* links);

@@ -7,7 +7,9 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ChrAttachSys.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/EnemyIns.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 
 namespace chrtest {
 
@@ -175,6 +177,89 @@ TEST_F(ChrAttach, TheCharactersOwnSystemDiesWithIt) {
   TLDelete(chr);
   chr = new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, u"c2300", 0, nullptr, -1, -1);
   EXPECT_EQ(g_log, "~K");
+}
+
+TEST_F(ChrAttach, KindSlotsGetTheirDebugPagesAndLoseThemWithTheSlot) {
+  DbgMenuStaticLabelNode* parent = NewDbgMenuStaticLabelNode(u"slots");
+  sys.debugParent = parent;
+  TestSlot* a = sys.RequestKindSlot<TestSlot>(2, 5, 2, 'A');
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->GetKey(), 5);
+  EXPECT_FALSE(a->IsReused());
+  ASSERT_EQ(parent->GetChildCount(), 1u);
+  DbgMenuStaticLabelNode* page = static_cast<DbgMenuStaticLabelNode*>(parent->GetChild(0));
+  EXPECT_EQ(static_cast<DbgMenuItem*>(page), static_cast<DbgMenuItem*>(a->debugNode));
+  EXPECT_EQ(dbgmenutest::Title(*page), u"シングルSFX用スロット");
+  ASSERT_EQ(page->GetChildCount(), 2u);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*page->GetChild(0)), u"≪0x00000005≫ < スロット番号");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*page->GetChild(1)), u"≪2≫ < スロットタイプ");
+  // Found again by kind and key: no second page.
+  EXPECT_EQ(sys.RequestKindSlot<TestSlot>(2, 5, 2, 'B'), a);
+  EXPECT_TRUE(a->IsReused());
+  EXPECT_EQ(parent->GetChildCount(), 1u);
+  // A negative key always adds; the statue slot's page is its title alone; a kind no
+  // slot uses gets none.
+  TestSlot* n1 = sys.RequestKindSlot<TestSlot>(2, -1, 2, 'C');
+  TestSlot* n2 = sys.RequestKindSlot<TestSlot>(2, -1, 2, 'D');
+  EXPECT_NE(n1, n2);
+  TestSlot* statue = sys.AddKindSlot<TestSlot>(4, 29, 'S');
+  ASSERT_NE(statue->debugNode, nullptr);
+  EXPECT_EQ(statue->debugNode->GetChildCount(), 0u);
+  TestSlot* unused = sys.AddKindSlot<TestSlot>(4, 5, 'U');
+  EXPECT_EQ(unused->debugNode, nullptr);
+  EXPECT_EQ(parent->GetChildCount(), 4u);
+  sys.DestroyAllSlots();
+  EXPECT_EQ(parent->GetChildCount(), 0u);
+  delete parent;
+}
+
+TEST(ChrDrawClass, FlagAndTypeByChrType) {
+  struct Case {
+    tl_int32 chrType, attribute, q185, q180;
+    tl_int32 flag, flagWithBit, type, typeWithBit;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, 0, 1, 0, 6},   {8, 0, 0, 0, 0, 1, 0, 6},    {1, 0, 3, 0, 1, 1, 16, 17},
+      {1, 0, 0, 0, 1, 1, 2, 7},   {2, 0, 0, 5, 1, 1, 2, 7},    {2, 0, 0, 10, 1, 1, 20, 21},
+      {2, 0, 0, 9, 1, 1, 18, 19}, {2, 0, 0, 0, 1, 1, 3, 8},    {12, 0, 0, 0, 1, 1, 20, 21},
+      {4, 0, 0, 0, 1, 1, 4, 4},   {10, 0, 0, 0, 1, 1, 5, 5},   {11, 0, 0, 0, 1, 1, 1, 1},
+      {6, 1, 0, 0, 1, 1, 9, 9},   {6, 2, 0, 0, 1, 1, 10, 10},  {6, 3, 0, 0, 1, 1, 3, 3},
+      {6, 0, 0, 0, 0, 0, 0, 0},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(ChrDrawClassFlag(k.chrType, k.attribute, false), k.flag) << k.chrType;
+    EXPECT_EQ(ChrDrawClassFlag(k.chrType, k.attribute, true), k.flagWithBit) << k.chrType;
+    EXPECT_EQ(ComputeChrDrawType(false, k.chrType, k.attribute, k.q185, k.q180), k.type) << k.chrType << "/" << k.q180;
+    EXPECT_EQ(ComputeChrDrawType(true, k.chrType, k.attribute, k.q185, k.q180), k.typeWithBit) << k.chrType;
+  }
+}
+
+TEST_F(ChrAttach, PreUpdateRefreshesTheModelsDrawClassOnChange) {
+  class OneModel : public ChrWorldLinks {
+   public:
+    ChrModelState* GetModel(const ChrIns&) override { return &model; }
+    ChrModelState model;
+  } world;
+  SetChrWorldLinks(&world);
+  int token = 0;
+  chr->model = &token;
+  chr->chrType = 2;
+  chr->stateFlags4 = 0x20;
+  arg = ChrAttachSys::MakeArg(*chr);
+  sys.UpdateSlots(0.033333335f, arg);
+  EXPECT_EQ(world.model.drawClass, 1);
+  EXPECT_EQ(world.model.drawType, 8);
+  EXPECT_EQ(world.model.dirty, ChrModelState::kDirtyDrawClass | ChrModelState::kDirtyDrawType);
+  world.model.dirty = 0;
+  sys.UpdateSlots(0.033333335f, arg);
+  EXPECT_EQ(world.model.dirty, 0u);
+  chr->chrType = 0;
+  chr->stateFlags4 = 0;
+  sys.UpdateSlots(0.033333335f, arg);
+  EXPECT_EQ(world.model.drawClass, 0);
+  EXPECT_EQ(world.model.drawType, 0);
+  chr->model = nullptr;
+  SetChrWorldLinks(nullptr);
 }
 
 }  // namespace

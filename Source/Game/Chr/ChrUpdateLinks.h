@@ -1,0 +1,224 @@
+// What a character's per-frame update needs of neighbours that are not built yet: the
+// action controller's frame words, the physics character's frame bytes, the controller's
+// reduced and after-physics steps, hit stop, death, the damage manager's attack
+// instances, the model's frame update, the state attachments, the throw node, the map
+// items, event animations, the use record and the session's group-mask packet. One
+// narrow interface, installed by those neighbours (tests install fakes); the base
+// answers as the program does while they are absent.
+//
+// Main thread only.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+class ChrIns;
+
+// The action controller's words the frame reads and writes (beyond the action-flag block
+// the manager entry points to).
+struct ChrActionFrame {
+  tl_uint32 regenFlags = 0;        // bit 3: stamina regeneration blocked
+  tl_uint8 regenPercent = 100;     // the regeneration percentage
+  tl_float32 physicsValue = 0.0f;  // handed to the physics character every frame
+  tl_int32 requests[4] = {-1, -1, -1, -1};
+  tl_int32 target = -1;
+  tl_uint32 lotWord = 0;           // bit 1: the character's item lots are to be handed over
+  tl_uint32 attackFlags = 0;       // bits 0 and 1 go to the live attack instances
+  tl_uint32 attackEnded = 0;       // bit 0: an attack slot ended this frame
+  tl_int32 deathKind = 0;          // 6: died by falling
+  tl_uint8 warpTurn = 0;           // a warp point also turns the character
+  tl_uint32 actionKind = 0;        // bit 7 goods use, bit 8 magic use
+  tl_uint8 hpChangeWord = 0;       // the action word of the last HP change by special effects
+  tl_uint8 word121 = 255;          // the two action-readiness words (255: not ready)
+  tl_uint8 word122 = 255;
+};
+
+// The physics character's bytes and values the frame reads and writes (its position and
+// angles are ChrWorldLinks' ChrPhysicsState).
+struct ChrPhysicsFrame {
+  tl_uint8 grounded = 1;
+  tl_uint8 lostContact = 0;
+  tl_uint8 noGravity[2] = {};
+  tl_float32 actionValue = 0.0f;
+  tl_uint8 slideByte = 0;          // the byte the frame's step 12 writes
+  tl_uint8 stateBits = 0;          // bit 2 read by that step
+  tl_uint32 floorMaterial = 0;
+  tl_float32 floorAlpha = -1.0f;
+  tl_float32 height = 0.0f;        // its own height
+  tl_float32 pointHeight = 0.0f;   // the height of the point it stands over
+  tl_uint8 noDeathZone = 0;
+  tl_uint8 warp = 0;
+  tl_uint16 pendingFilter = 0;
+  tl_uint16 appliedFilter = 0;
+  tl_uint8 positionSet = 0;
+  tl_uint8 holdsProxyListener = 0;
+};
+
+class ChrUpdateLinks {
+ public:
+  virtual ~ChrUpdateLinks() {}
+
+  // ---- the controller's neighbours
+  virtual ChrActionFrame* GetActionFrame(ChrIns& chr) { return (void)chr, nullptr; }
+  virtual ChrPhysicsFrame* GetPhysicsFrame(ChrIns& chr) { return (void)chr, nullptr; }
+  // The controller's update and post-update (ChrCtrl::Update and PostUpdate).
+  virtual void CtrlUpdate(ChrIns& chr, tl_float32 dt);
+  virtual void CtrlPostUpdate(ChrIns& chr, tl_float32 dt);
+  // The controller's move state reports super dash (ChrCtrl::IsSuperDashing).
+  virtual bool IsSuperDashing(const ChrIns& chr);
+  // The controller's reduced step (also the manager's light step), its after-physics step,
+  // its physics-sync byte and the fixed advance of its active animation.
+  virtual void CtrlUpdateReduced(ChrIns& chr, tl_float32 dt, bool keepEffects);
+  virtual void CtrlAfterPhysics(ChrIns& chr, tl_float32 dt) { (void)chr, (void)dt; }
+  virtual bool CtrlPhysicsSynced(const ChrIns& chr) { return (void)chr, false; }
+  virtual void CtrlAdvanceAnimation(ChrIns& chr, tl_float32 dt) { (void)chr, (void)dt; }
+  // The active manipulator's no-gravity query; it takes the NPC row's float at byte 140.
+  virtual bool ManipulatorNoGravity(const ChrIns& chr) { return (void)chr, false; }
+  virtual void SetManipulatorNpcValue(ChrIns& chr, tl_float32 value) { (void)chr, (void)value; }
+  // The physics character's settle test after a forced placement.
+  virtual bool SettleTest(ChrIns& chr, tl_uint8 value) { return (void)chr, (void)value, false; }
+
+  // ---- hit stop, death and the ladder
+  // The hit-stop step; answers the frame time that remains.
+  virtual tl_float32 UpdateHitStop(ChrIns& chr, tl_float32 dt) { return (void)chr, dt; }
+  virtual void ResolvePendingDeath(ChrIns& chr) { (void)chr; }
+  virtual void ResolveDeferredDeath(ChrIns& chr) { (void)chr; }
+  virtual void KillNow(ChrIns& chr) { (void)chr; }
+  virtual void KillByFalling(ChrIns& chr) { (void)chr; }
+  virtual bool IsOnLadder(const ChrIns& chr) { return (void)chr, false; }
+  // The hit part under the character is of kind 0 and not excluded by its own test.
+  virtual bool FloorPartIsPlain(const ChrIns& chr) { return (void)chr, false; }
+  // The ground under the physics character is a map object's collision (not a map hit
+  // part); the character takes that object's floor draw values.
+  virtual bool GroundIsObject(ChrIns& chr) { return (void)chr, false; }
+  virtual void ApplyGroundObjectFloorParams(ChrIns& chr) { (void)chr; }
+  // On a ladder: the material of the map object collision under the character in the
+  // block (-1 when it has none); false when the world object manager finds none.
+  virtual bool GetObjectFloorMaterial(ChrIns& chr, tl_int32 blockIndex, tl_int32& material) {
+    return (void)chr, (void)blockIndex, (void)material, false;
+  }
+  // The HitMtrlParam row's two special-effect ids of a floor material (-1 none).
+  virtual void GetFloorEffects(tl_int32 material, tl_int32 out[2]) { (void)material, out[0] = out[1] = -1; }
+
+  // ---- combat
+  virtual void SyncEquipEffects(ChrIns& chr) { (void)chr; }
+  virtual void StepThrowNode(ChrIns& chr, tl_float32 dt) { (void)chr, (void)dt; }
+  virtual void PostUpdateUseRecord(ChrIns& chr) { (void)chr; }
+
+  // ---- world, model and events
+  virtual void HandOverItemLots(ChrIns& chr) { (void)chr; }
+  virtual void UpdateEventAnimations(ChrIns& chr, tl_float32 dt) { (void)chr, (void)dt; }
+  virtual void ProcessProxyContacts(ChrIns& chr) { (void)chr; }
+  // A warp hit part: the event point of the id; the character turns to its angles (and
+  // its physics character's motion is reset) when `turn` is set.
+  virtual void WarpToEventPoint(ChrIns& chr, tl_int32 pointId, bool turn) { (void)chr, (void)pointId, (void)turn; }
+  virtual void UpdateModelFrame(ChrIns& chr, tl_float32 dt, bool reduced) { (void)chr, (void)dt, (void)reduced; }
+  // The bone matrices built into the character's matrices; the state attachment requests
+  // run while they are the model's current bone set.
+  virtual void BuildBoneMatrices(ChrIns& chr) { (void)chr; }
+  virtual void RequestStateAttachments(ChrIns& chr) { (void)chr; }
+  virtual void AgeContacts(ChrIns& chr, tl_float32 dt) { (void)chr, (void)dt; }
+  virtual void ClearContacts(ChrIns& chr) { (void)chr; }
+  // Bit 6 (dead) of the controller's collision-state flags, and the filter recomputed.
+  virtual void SetDeadCollision(ChrIns& chr, bool dead);
+  virtual void ApplyPendingFilter(ChrIns& chr) { (void)chr; }
+  // The model-transform holder's three vectors go to the model where they differ; false
+  // without a holder.
+  virtual bool ApplyModelTransformHolder(ChrIns& chr) { return (void)chr, false; }
+
+  // ---- special effects
+  // An HP change by special effects reported to the event system (players and CHR_TYPE
+  // 9), and to the HUD as damage taken.
+  virtual void ReportHpChange(ChrIns& chr, tl_int32 delta) { (void)chr, (void)delta; }
+  virtual void ReportDamageToHud(ChrIns& chr, tl_int32 damage) { (void)chr, (void)damage; }
+  virtual void ReleaseBulletsOfOwner(ChrIns& chr) { (void)chr; }
+  // The AI hears that state 132 (a change of allegiance) started or ended.
+  virtual void NotifyAllegiance(ChrIns& chr, bool on) { (void)chr, (void)on; }
+
+  // ---- session
+  // Packet 50 to every member: {netSyncId i32, drawGroup 16 bytes, dispGroup 16 bytes}.
+  virtual void SendGroupMasks(const ChrIns& chr, const tl_uint8 (&payload)[36]) { (void)chr, (void)payload; }
+};
+
+// The damage manager's attack instances as the character's attack slots use them;
+// installed by the combat module.
+class ChrAttackLinks {
+ public:
+  virtual ~ChrAttackLinks() {}
+  virtual bool IsAttackLive(tl_int32 handle) { return (void)handle, false; }
+  virtual void EndAttack(tl_int32 handle) { (void)handle; }
+  // Hands a live attack instance the action controller's two attack bits and the
+  // special-effect rate those bits select.
+  virtual void SetAttackBits(ChrIns& chr, tl_int32 handle, tl_uint32 bits) { (void)chr, (void)handle, (void)bits; }
+};
+
+ChrAttackLinks& GetChrAttackLinks();
+void SetChrAttackLinks(ChrAttackLinks* links);
+
+// A rigid body a character may ride: the body, its index in its object, and what the
+// physics world says of it.
+struct ChrRideBody {
+  void* body = nullptr;
+  tl_int32 index = -1;
+  bool isStatic = false;
+  bool hasMotion = true;
+  bool movable = false;
+};
+
+// The physics side of riding a moving map object.
+class ChrRideLinks {
+ public:
+  virtual ~ChrRideLinks() {}
+  // The rigid body under the physics character when it belongs to a map object.
+  virtual bool GetBodyUnder(ChrIns& chr, ChrRideBody& out) { return (void)chr, (void)out, false; }
+  // What the physics world says of a remembered body.
+  virtual bool DescribeBody(void* body, tl_int32 index, ChrRideBody& out) {
+    return (void)body, (void)index, (void)out, false;
+  }
+  // The floor hit part marks a movable object.
+  virtual bool FloorIsMovable(const void* floorHit) { return (void)floorHit, false; }
+  // The body's displacement over dt at the position; false when it cannot be computed.
+  virtual bool ComputeDisplacement(void* body, const tl_float32 position[4], tl_float32 dt, tl_float32 out[4]) {
+    return (void)body, (void)position, (void)dt, (void)out, false;
+  }
+  // The body's velocity at the position.
+  virtual void GetVelocityAt(void* body, const tl_float32 position[4], tl_float32 out[4]) {
+    (void)body, (void)position;
+    out[0] = out[1] = out[2] = out[3] = 0.0f;
+  }
+  // The world position of a ride point of the body.
+  virtual void GetBodyPoint(void* body, tl_int32 index, tl_float32 out[4]) {
+    (void)body, (void)index;
+    out[0] = out[1] = out[2] = 0.0f, out[3] = 1.0f;
+  }
+  // The position in the body's frame.
+  virtual void ToBodyFrame(void* body, const tl_float32 position[4], tl_float32 out[4]) {
+    (void)body;
+    for (int i = 0; i < 4; ++i) out[i] = position[i];
+  }
+  // How many dummy polygons of reference id 100 the ridden object's model has.
+  virtual tl_int32 CountRidePoints(void* body) { return (void)body, 0; }
+  // The active manipulator's ride point index (-1 none).
+  virtual tl_int32 GetManipulatorRidePoint(ChrIns& chr) { return (void)chr, -1; }
+  // The physics character's ride displacement (null clears it).
+  virtual void SetRideDisplacement(ChrIns& chr, const tl_float32* displacement) { (void)chr, (void)displacement; }
+  // The local player's ride reported to the world character manager.
+  virtual void ReportRide(ChrIns& chr, void* body) { (void)chr, (void)body; }
+};
+
+ChrRideLinks& GetChrRideLinks();
+void SetChrRideLinks(ChrRideLinks* links);
+
+ChrUpdateLinks& GetChrUpdateLinks();
+void SetChrUpdateLinks(ChrUpdateLinks* links);
+
+// The super-dash and resistance tunables of the frame update (the player debug page's).
+struct ChrUpdateTuning {
+  tl_float32 superDashStaminaInterval = 0.1f;
+  tl_float32 superDashDisableTime = 3.0f;
+  tl_int32 resistRecoverRate = 5;
+};
+ChrUpdateTuning& GetChrUpdateTuning();
+
+}  // namespace NS_ZARN

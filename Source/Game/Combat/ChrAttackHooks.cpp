@@ -1,0 +1,32 @@
+// Linking the combat family gives the characters' attack slots the damage manager: a
+// slot's handle is live while the manager still runs its attack, and a slot the
+// time-act events no longer renew ends its attack.
+#include "Source/Game/Chr/ChrUpdateLinks.h"
+#include "Source/Game/Combat/DmgManImpl.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+class DamageManAttacks : public ChrAttackLinks {
+ public:
+  bool IsAttackLive(tl_int32 handle) override {
+    const DmgManImpl* man = DmgManImpl::GetInstance();
+    if (!man || handle == -1) return false;
+    const DmgIns* ins = man->FindAttackByHandle(static_cast<tl_uint32>(handle));
+    return ins && ins->IsRunning();
+  }
+  void EndAttack(tl_int32 handle) override {
+    if (DmgManImpl* man = DmgManImpl::GetInstance(); man && handle != -1) {
+      man->EndAttackByHandle(static_cast<tl_uint32>(handle));
+    }
+  }
+  // The attack bits and the special-effect rate they select are not handed on yet.
+};
+
+DamageManAttacks g_attacks;
+[[maybe_unused]] const bool g_attacksHooked = (SetChrAttackLinks(&g_attacks), true);
+
+}  // namespace
+
+}  // namespace NS_ZARN
