@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Source/Camera/Follow/tests/FollowCamTestSupport.h"
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
 namespace followcamtest {
@@ -61,6 +62,55 @@ TEST_F(FollowCamTest, WithoutACharacterOnlyTheParameterBlendAndTheSpeedsRun) {
   EXPECT_EQ(0, std::memcmp(&before, &cam.GetWorldMatrix(), sizeof before));
   EXPECT_EQ(cam.CamPos.z, 0.0f);
   NS_ZARN::GameMan::Destroy();
+}
+
+TEST_F(FollowCamTest, TheClassIsFoundByNameAsAPerspectiveCamera) {
+  TLRF::TLRuntimeClass* record = TLRF::TLRuntimeClass::FindByName("ChrExFollowCam");
+  ASSERT_NE(record, nullptr);
+  ASSERT_NE(record->GetBaseClass(), nullptr);
+  EXPECT_STREQ(record->GetBaseClass()->GetName(), "ZarnPersCam");
+  ChrExFollowCam cam;
+  EXPECT_EQ(cam.GetRuntimeClass(), record);
+  EXPECT_EQ(ChrExFollowCam::GetRuntimeClassStatic(), record);
+  EXPECT_TRUE(cam.EnableChrFollowCam);  // no property set: the default
+}
+
+TEST_F(FollowCamTest, WhileLockedOnTheStickNudgesOnlyWhenTheAdjustmentIsOn) {
+  ChrExFollowCam cam;
+  FakeChr chr;
+  cam.Update(kDt, &chr, nullptr);
+  chr.stick = {1.0f, 1.0f, 0.0f, 0.0f};
+  cam.IsLockOn = true;
+  cam.LockOnTargetPos = {0.0f, 1.42f, -10.0f, 1.0f};
+  cam.Update(kDt, &chr, nullptr);
+  EXPECT_FALSE(cam.IsHandControl);  // the stick does not count while locked on
+  EXPECT_EQ(cam.TransChaseByControlEndRate, 1.0f);
+  EXPECT_EQ(cam.LockCamAdjustRotX, 0.0f);
+  EXPECT_FALSE(cam.IsLockOn);  // one update only
+
+  cam.EnableLockCamAdjust = true;
+  cam.CamRotX = cam.CamRotY = 0.0f;
+  cam.NudgeLockOn(chr.stick);
+  EXPECT_NEAR(cam.LockCamAdjustRotX, 6.0f * kDeg * 0.3f, 1e-6f);
+  EXPECT_NEAR(cam.LockCamAdjustRotY, 8.0f * kDeg * 0.3f, 1e-6f);
+  EXPECT_NEAR(cam.CamRotX, 1.8f * kDeg, 1e-6f);
+  EXPECT_NEAR(cam.CamRotY, 2.4f * kDeg, 1e-6f);
+}
+
+TEST_F(FollowCamTest, ATurnToFrontKeepsThePlayersPitchUnlessAskedToLevel) {
+  for (bool level : {false, true}) {
+    ChrExFollowCam cam;
+    FakeChr chr;
+    cam.Update(kDt, &chr, nullptr);
+    cam.TargetRotX = 20.0f * kDeg;
+    cam.CamRotX = 20.0f * kDeg;
+    cam.UpdateTargetRotXByFrontLock = level;
+    cam.FrontTurnRequest = true;
+    cam.SelectAngles();
+    EXPECT_TRUE(cam.IsForceFrontLock);
+    EXPECT_NEAR(cam.ForceFrontLockRotX, level ? 0.0f : 20.0f * kDeg, 1e-6f);
+    EXPECT_EQ(cam.ForceFrontLockRemainTime, cam.ForceFrontLockTime);
+  }
 }
 
 TEST_F(FollowCamTest, AFullSidewaysStickRampsToTheHighSpeed) {
