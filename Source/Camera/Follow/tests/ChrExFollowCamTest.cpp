@@ -113,6 +113,34 @@ TEST_F(FollowCamTest, ATurnToFrontKeepsThePlayersPitchUnlessAskedToLevel) {
   }
 }
 
+TEST_F(FollowCamTest, WalkingSidewaysShortensTheLeverAndSwingsTheYaw) {
+  ChrExFollowCam cam;
+  FakeChr chr;
+  cam.Update(kDt, &chr, nullptr);
+  cam.Update(kDt, &chr, nullptr);
+  const Vec4 shownBefore = cam.GetWorldMatrix().Row(3);
+  const tl_float32 yawBefore = cam.CamRotY;
+  chr.position.x = 1.0f;  // the smoothed position moves 0.1 m across the view
+  cam.Update(kDt, &chr, nullptr);
+  EXPECT_NEAR(cam.ChrMtx.m[3][0], 0.1f, 1e-6f);
+  EXPECT_NEAR(cam.FulcrumDist, Dist(shownBefore, cam.LookAtPos) * (1.0f - 0.1f / 0.3f), 1e-4f);
+  EXPECT_LT(Wrap(cam.CamRotY - yawBefore), 0.0f);  // toward +x, the walking direction
+  // The fulcrum and target took only 30 % of the move.
+  const tl_float32 behindX = cam.FulcrumPos.x - cam.LookAtPos.x;
+  EXPECT_LT(behindX, 0.0f);
+}
+
+TEST_F(FollowCamTest, AVerticalForwardRowGivesTheStoredAngles) {
+  ChrExFollowCam cam;
+  Mtx44 m;
+  Mtx44SetIdentity(&m);
+  m.m[2][0] = 0.0f, m.m[2][1] = -1.0f, m.m[2][2] = 0.0f;
+  cam.SetWorldMatrix(m);
+  cam.CamRotY = 1.25f;
+  EXPECT_EQ(cam.GetCamRotY(), 1.25f);
+  EXPECT_NEAR(cam.GetCamRotX(), 90.0f * kDeg, 1e-6f);
+}
+
 TEST_F(FollowCamTest, AFullSidewaysStickRampsToTheHighSpeed) {
   ChrExFollowCam cam;
   FakeChr chr;
