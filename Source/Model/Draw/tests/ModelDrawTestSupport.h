@@ -55,9 +55,11 @@ class TestModel {
     model_->materials.count = materials;
     model_->materials.entries = entries_.data();
     boneRecords_.resize(static_cast<size_t>(bones));
-    for (MdlObjBoneRecord& r : boneRecords_) {
+    for (size_t i = 0; i < boneRecords_.size(); ++i) {
+      MdlObjBoneRecord& r = boneRecords_[i];
       r.boxMin = {-0.5f, -0.5f, -0.5f, 1.0f};
       r.boxMax = {0.5f, 0.5f, 0.5f, 1.0f};
+      r.boneName = BoneName(static_cast<int>(i));
     }
     model_->bones.boneCount = static_cast<tl_int16>(bones);
     model_->bones.recordCount = static_cast<tl_int16>(bones);
@@ -77,6 +79,10 @@ class TestModel {
     model_->bones.boneRecords = nullptr;
     model_->bones.boneCount = 0;
     model_->bones.recordCount = 0;
+    model_->dummies.dummies = nullptr;
+    model_->dummies.dummyCount = 0;
+    model_->dummies.idTable = nullptr;
+    model_->dummies.idCount = 0;
     delete model_;
   }
   TestModel(const TestModel&) = delete;
@@ -107,6 +113,34 @@ class TestModel {
     model_->primitives.records = prims_.data();
     return prims_.back();
   }
+  // A dummy of the id on bone 0 at the bind pose's origin moved by offset.
+  void AddDummy(tl_int16 id, const Vec4& offset) {
+    MdlDmyRecord d = {};
+    d.hasOrientation = 1;
+    d.refId = id;
+    d.parentBone = 0;
+    d.attachBone = 0;
+    d.localMatrix = {};
+    d.localMatrix.m[0][0] = d.localMatrix.m[1][1] = d.localMatrix.m[2][2] = d.localMatrix.m[3][3] = 1.0f;
+    d.localMatrix.m[3][0] = offset.x;
+    d.localMatrix.m[3][1] = offset.y;
+    d.localMatrix.m[3][2] = offset.z;
+    dummies_.push_back(d);
+    // Ids in ascending order, one dummy each, then the end entry.
+    if (!ids_.empty()) ids_.pop_back();
+    ids_.push_back(MdlDmyId{id, static_cast<tl_int16>(dummies_.size() - 1)});
+    const tl_int32 count = static_cast<tl_int32>(ids_.size());
+    ids_.push_back(MdlDmyId{0x7FFF, static_cast<tl_int16>(dummies_.size())});
+    model_->dummies.dummies = dummies_.data();
+    model_->dummies.dummyCount = static_cast<tl_int32>(dummies_.size());
+    model_->dummies.idTable = ids_.data();
+    model_->dummies.idCount = count;
+  }
+  // "b0", "b1", ...; a test that wants a bone the body lacks renames it.
+  static const tl_wchar* BoneName(int i) {
+    static const tl_wchar* const kNames[] = {u"b0", u"b1", u"b2", u"b3", u"b4", u"b5", u"b6", u"b7"};
+    return i < 8 ? kNames[i] : u"bx";
+  }
   MtdParam* Param(tl_uint32 i) { return params_[i].get(); }
   MdlMatEntry& Entry(tl_uint32 i) { return entries_[i]; }
   MdlObjBoneRecord& Bone(tl_int32 i) { return boneRecords_[static_cast<size_t>(i)]; }
@@ -119,6 +153,8 @@ class TestModel {
   std::vector<MdlMatEntry> entries_;
   std::vector<MdlObjBoneRecord> boneRecords_;
   std::vector<MdlPrimRecord> prims_;
+  std::vector<MdlDmyRecord> dummies_;
+  std::vector<MdlDmyId> ids_;
 };
 
 // Notes every entity it is offered.
