@@ -175,6 +175,31 @@ TEST_F(ZarnAsmModelDrawEntityTest, CountsUnlikeTheEntitysDropTheCommand) {
   EXPECT_EQ(MdlMtx::kModeWorld, E(h)->GetPartState(0).own[w].mode);
 }
 
+TEST_F(ZarnAsmModelDrawEntityTest, AGhostSlotDrawsWithTheGhostVariantAndTheNextWithTheEntitys) {
+  // Mode 1 (the ghost look) of the part's material binds a live set (its shaders reach
+  // the device), every other mode a handle that binds none.
+  const tl_uint32 live = SetOver({});
+  TestModel part(1, 1);
+  for (auto& lights : part.Param(0)->ShaderSetTable[1]) {
+    for (auto& variant : lights) variant[0] = variant[1] = live;
+  }
+  part.AddPrimitive(0);
+  const tl_uint32 h = Create(2);
+  Cmd::AsmModelSetEffectId(W(), h, 3);
+  Replay();
+  SetParts(h, {Part(part.Get(), 1, 0, 0.5f), Part(part.Get(), 1)});
+  ClearCalls();
+  E(h)->Draw(Stage(0, kScene), 0);
+  // The pixel shader in force at each draw: the live set's, or none.
+  std::vector<std::string> atDraw;
+  bool ghostShaders = false;
+  for (const std::string& call : D3D9LocalCalls(D3D())) {
+    if (call.rfind("SetPixelShader(", 0) == 0) ghostShaders = call != "SetPixelShader((nil))";
+    if (call.rfind("DrawIndexedPrimitive(", 0) == 0) atDraw.push_back(ghostShaders ? "ghost" : "entity");
+  }
+  EXPECT_EQ((std::vector<std::string>{"ghost", "entity"}), atDraw);
+}
+
 TEST_F(ZarnAsmModelDrawEntityTest, ColoursEnvironmentValuesAndPositionArrive) {
   const tl_uint32 h = Create(1);
   Cmd::AsmModelSetPosition(W(), h, Vec4{1, 2, 3, 0});
