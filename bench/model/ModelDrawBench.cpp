@@ -103,7 +103,7 @@ struct World {
     DrawEnvMan::Create(&system);
     Replay();
     HGEntityManager* m = system.GetEntityManager();
-    HGCommandWriter* w = system.GetWriter();
+    TLHG::HGCommandWriter* w = system.GetWriter();
     const tl_uint32 env = DrawEnvMan::GetInstance()->GetEntityHandle();
     contextFactory = m->AllocHandle();
     w->CreateSeed<ZarnDrawContextFactoryEntitySeed>(contextFactory, env);
@@ -123,7 +123,7 @@ struct World {
     context->stageMask = kStage;
   }
   void Replay() {
-    HGCommandWriter* w = system.GetWriter();
+    TLHG::HGCommandWriter* w = system.GetWriter();
     w->WriteEndPacket();
     HGCommandReader reader;
     reader.Reset(w->GetBase(), w->GetSize());
