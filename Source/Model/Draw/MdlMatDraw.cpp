@@ -1,5 +1,8 @@
 #include "Source/Model/Draw/MdlMatDraw.h"
 
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
+
 #include "Source/Draw/Render/RenderStateIds.h"
 #include "Source/Draw/Render/ZarnDrawContext.h"
 #include "Source/Draw/ZarnTextureEntity.h"
@@ -212,6 +215,35 @@ tl_uint32 MdlMat::SetShaderSetVelocity(tl_uint32 i, ZarnDrawContext* context, bo
   const tl_uint32 handle = p ? GetMaterialShaderSetPair(dynamic ? 1 : 0, p) : 0;
   context->BindShaderSetWithEdge(handle, split ? 1u : 0u);
   return handle;
+}
+
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+
+void MdlMat::AddAnisotropyDebugMenu(DbgMenuNode* node) {
+  if (!node) return;
+  static const tl_wchar* const kClasses[kSamplerClasses] = {u"Default", u"Map",   u"Obj",  u"Chr",  u"Sfx",
+                                                            u"Menu",    u"Water", u"Snow", u"Depth"};
+  static const tl_wchar* const kSlots[kSamplerSlots] = {
+      u"Dif_0", u"Spc_0", u"Bmp_0",    u"Dif_1",    u"Spc_1",    u"Bmp_1",    u"Lit", u"Sdw",
+      u"Env",   u"Gst_0", u"Gst_1", u"EnvDif_0", u"EnvSpc_0", u"EnvDif_1", u"EnvSpc_1", u"None"};
+  static const tl_wchar* const kSfxSlots[kSamplerSlots] = {
+      u"Diffuse", u"Normal",  u"Depth/FB", u"Reflect", u"Not Use", u"Not Use", u"Not Use", u"Not Use",
+      u"Not Use", u"Not Use", u"Not Use",  u"Not Use", u"Not Use", u"Not Use", u"Not Use", u"None"};
+  for (tl_uint32 c = 0; c < kSamplerClasses; ++c) {
+    DbgMenuNode* child = AddDbgMenuStaticLabelNode(node, kClasses[c]);
+    if (!child) return;
+    for (tl_uint32 s = 0; s < kSamplerSlots; ++s) {
+      const tl_wchar* name = (c == 4 ? kSfxSlots : kSlots)[s];
+      tl_wchar label[48] = u"【%02d】<";
+      tl_uint32 n = 0;
+      while (label[n]) ++n;
+      for (tl_uint32 k = 0; name[k] && n + 1 < 48; ++k) label[n++] = name[k];
+      label[n] = 0;
+      DbgMenuAddOwned(child, new DbgMenuTweaker<tl_int32>(&gAnisotropy[c][s], label, 1, 16, 1, 0, 1.0f));
+    }
+  }
 }
 
 }  // namespace NS_ZARN

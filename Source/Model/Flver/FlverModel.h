@@ -25,6 +25,7 @@ class HGEntity;
 
 namespace NS_ZARN {
 
+class DbgMenuNode;
 class EzDraw;
 class FlverImage;
 class MtdParam;
@@ -100,6 +101,9 @@ class MdlMat : public TLUT::TLNonCopyable {
   tl_uint32 SetShaderSetSimple(tl_uint32 i, ZarnDrawContext* context, bool dynamic, bool alphaTested,
                                bool split) const;
   tl_uint32 SetShaderSetVelocity(tl_uint32 i, ZarnDrawContext* context, bool dynamic, bool split) const;
+  // Nine child nodes "Default" ... "Depth" under the node, each with the sixteen slots'
+  // maximum anisotropy (1 to 16); nothing for a null node.
+  static void AddAnisotropyDebugMenu(DbgMenuNode* node);
 
   tl_uint32 count = 0;
   MdlMatEntry* entries = nullptr;
