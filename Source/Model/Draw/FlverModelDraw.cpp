@@ -439,4 +439,31 @@ void FlverModel::DebugDrawBounds(EzDraw* ezDraw, const MdlMtx& set) const {
   ezDraw->DrawBox(box);
 }
 
+namespace {
+
+// 0 all, 1 only the id, 2 all but the id.
+void DrawDummies(const FlverModel& m, const MdlMtx& bones, EzDraw* ezDraw, int filter, tl_int16 id) {
+  if (!ezDraw) return;
+  for (tl_int32 i = 0; i < m.dummies.dummyCount; ++i) {
+    const MdlDmyRecord& d = m.dummies.dummies[i];
+    if ((filter == 1 && d.refId != id) || (filter == 2 && d.refId == id)) continue;
+    const Mtx44 w = m.dummies.WorldMatrix44(d, bones, m.inverseBindMatrices);
+    Mtx34 axes;
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c) axes.m[r][c] = w.m[c][r];
+    }
+    ezDraw->DrawAxes(axes);
+  }
+}
+
+}  // namespace
+
+void FlverModel::DebugDrawDummies(const MdlMtx& set, EzDraw* ezDraw) const { DrawDummies(*this, set, ezDraw, 0, 0); }
+void FlverModel::DebugDrawDummiesOf(const MdlMtx& set, EzDraw* ezDraw, tl_int16 id) const {
+  DrawDummies(*this, set, ezDraw, 1, id);
+}
+void FlverModel::DebugDrawDummiesExcept(const MdlMtx& set, EzDraw* ezDraw, tl_int16 id) const {
+  DrawDummies(*this, set, ezDraw, 2, id);
+}
+
 }  // namespace NS_ZARN

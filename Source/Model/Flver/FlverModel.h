@@ -244,6 +244,11 @@ class FlverModel {
   const MdlMtx& ToWorld(const MdlMtx* set, const Mtx34& world, MdlMtx* out) const;
   // The model's box through EzDraw.
   void DebugDrawBounds(EzDraw* ezDraw, const MdlMtx& bones) const;
+  // The dummy polygons as axes crosses at their world matrices (from the world-space
+  // bones and the inverse bind pose): all of them, only those of the id, or all others.
+  void DebugDrawDummies(const MdlMtx& bones, EzDraw* ezDraw) const;
+  void DebugDrawDummiesOf(const MdlMtx& bones, EzDraw* ezDraw, tl_int16 id) const;
+  void DebugDrawDummiesExcept(const MdlMtx& bones, EzDraw* ezDraw, tl_int16 id) const;
 
   MdlObj bones;
   MdlMtx localMatrices;

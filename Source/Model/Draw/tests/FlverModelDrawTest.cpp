@@ -2,6 +2,7 @@
 // masks, opaque or translucent stage bits), the indexed draw's arguments, the shader-set
 // choice with its point-light cap, the depth bias and the pre-pass states, the wrappers'
 // matrices.
+#include "Source/Draw/EzDraw.h"
 #include "Source/Model/Draw/tests/ModelDrawTestSupport.h"
 
 namespace flver_model_draw_test {
@@ -208,3 +209,48 @@ TEST_F(FlverModelDrawTest, WrappersBringSetsIntoWorldSpaceAndSkin) {
 }
 
 }  // namespace flver_model_draw_test
+
+namespace flver_model_debug_draw_test {
+
+using namespace modeldrawtest;
+
+class Shapes : public EzDrawReplaySink {
+ public:
+  void Line(const Vec4&, const Vec4&, const EzDrawState&) override {}
+  void Shape(EzDrawShapeKind kind, const Mtx34& world, const EzDrawState& s) override {
+    kinds.push_back(kind);
+    worlds.push_back(world);
+    colours.push_back(s.primaryColor[0] + 2 * s.primaryColor[2]);
+  }
+  std::vector<EzDrawShapeKind> kinds;
+  std::vector<Mtx34> worlds;
+  std::vector<float> colours;
+};
+
+TEST(FlverModelDebugDraw, TheBoxAndTheDummiesGoToEzDraw) {
+  TestModel m(1, 1);
+  m.Bone(0).boxMin = {-1, 0, 2, 1};
+  m.Bone(0).boxMax = {1, 4, 6, 1};
+  m.AddDummy(3, {1, 0, 0, 1});
+  m.AddDummy(5, {0, 2, 0, 1});
+  EzDraw ez(nullptr, 0, 4096);
+  m->DebugDrawBounds(&ez, m->bindMatrices);
+  m->DebugDrawDummiesExcept(m->bindMatrices, &ez, 3);
+  m->DebugDrawDummiesOf(m->bindMatrices, &ez, 3);
+  m->DebugDrawDummies(m->bindMatrices, &ez);
+  Shapes sink;
+  ez.GetCommandBuffer()->Replay(&sink);
+  ASSERT_EQ(5u, sink.kinds.size());
+  EXPECT_EQ(kEzDrawBox, sink.kinds[0]);
+  EXPECT_FLOAT_EQ(2.0f, sink.worlds[0].m[0][0]);  // the size
+  EXPECT_FLOAT_EQ(4.0f, sink.worlds[0].m[2][2]);
+  EXPECT_FLOAT_EQ(2.0f, sink.worlds[0].m[1][3]);  // the centre
+  EXPECT_FLOAT_EQ(1.0f, sink.colours[0]);         // yellow (1, 1, 0)
+  EXPECT_EQ(kEzDrawAxes, sink.kinds[1]);
+  EXPECT_FLOAT_EQ(2.0f, sink.worlds[1].m[1][3]);  // dummy 5 only
+  EXPECT_FLOAT_EQ(1.0f, sink.worlds[2].m[0][3]);  // dummy 3 only
+  EXPECT_FLOAT_EQ(1.0f, sink.worlds[3].m[0][3]);  // then both
+  EXPECT_FLOAT_EQ(2.0f, sink.worlds[4].m[1][3]);
+}
+
+}  // namespace flver_model_debug_draw_test
