@@ -12,12 +12,17 @@
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
+struct Mtx34;
 struct Mtx44;
 struct Vec4;
 
 namespace NS_ZARN {
 
+struct AsmModelPart;
 struct DrawGroupMask;
+class MdlMtx;
+class MdlObj;
+class ZarnDrawParam;
 struct ZarnDisplayMode;
 class ZarnHgInfo;
 class ZarnWin32Util;
@@ -169,6 +174,58 @@ class HGCommandWriter : public TLHG::HGCommandWriter {
   static void SetScreenShotGamma(Writer* writer, tl_uint32 entity, tl_float32 source, tl_float32 target);
   static void SetScreenShotHighQualityIndex(Writer* writer, tl_uint32 entity, tl_int32 index);
   static void SetScreenShotReportName(Writer* writer, tl_uint32 entity, const tl_wchar* name);
+
+  // Model draw entities (0x8037 to 0x8046; defined with the model drawing,
+  // gw_model_draw). 0x8037 carries the matrix count, then the matrices at 16: copied
+  // (a world-space set), multiplied by the world matrix (a model-space set) or composed
+  // through the bone parents (a local set).
+  static void ModelSetBoneMatrices(Writer* writer, tl_uint32 entity, const MdlMtx& set);
+  static void ModelSetBoneMatricesMultiplied(Writer* writer, tl_uint32 entity, const MdlMtx& set, const Mtx34& world);
+  static void ModelSetBoneMatricesComposed(Writer* writer, tl_uint32 entity, const MdlMtx& set, const Mtx34& world,
+                                           const MdlObj& bones);
+  static void ModelSetVisible(Writer* writer, tl_uint32 entity, tl_uint8 visible);
+  static void ModelSetMeshMasks(Writer* writer, tl_uint32 entity, tl_uint32 mask16, tl_uint32 mask32);
+  static void ModelSetShaderVariant(Writer* writer, tl_uint32 entity, tl_int32 value);
+  static void ModelSetEffectParam(Writer* writer, tl_uint32 entity, tl_int32 id, tl_float32 weight);
+  static void ModelSetDrawParamTargets(Writer* writer, tl_uint32 entity, tl_float32 duration, tl_int32 light,
+                                       tl_int32 fog, tl_int32 scattering);
+  static void ModelSetDrawParam(Writer* writer, tl_uint32 entity, const ZarnDrawParam& param);
+  static void ModelSetAlpha(Writer* writer, tl_uint32 entity, tl_float32 alpha);
+  static void ModelSetLightScale(Writer* writer, tl_uint32 entity, tl_float32 scale);
+  static void ModelSetOwnBlendTarget(Writer* writer, tl_uint32 entity, tl_float32 duration, tl_int16 id);
+  static void ModelAdvanceBlends(Writer* writer, tl_uint32 entity, tl_float32 step);
+  static void ModelClearHistory(Writer* writer, tl_uint32 entity);
+  static void ModelSetShadowSkip(Writer* writer, tl_uint32 entity, tl_uint8 skip);
+
+  // Assembled model draw entities (0x8037 to 0x8048, 0x806E to 0x8071).
+  static void AsmModelSetBoneMatrices(Writer* writer, tl_uint32 entity, const MdlMtx& set);
+  static void AsmModelSetBoneMatricesMultiplied(Writer* writer, tl_uint32 entity, const MdlMtx& set,
+                                                const Mtx34& world);
+  static void AsmModelSetBoneMatricesComposed(Writer* writer, tl_uint32 entity, const MdlMtx& set, const Mtx34& world,
+                                              const MdlObj& bones);
+  static void AsmModelSetPosition(Writer* writer, tl_uint32 entity, const Vec4& position);
+  static void AsmModelSetVisible(Writer* writer, tl_uint32 entity, tl_uint8 visible);
+  static void AsmModelSetMeshMasks(Writer* writer, tl_uint32 entity, tl_uint32 mask16, tl_uint32 mask32);
+  static void AsmModelSetShaderVariant(Writer* writer, tl_uint32 entity, tl_int32 value);
+  static void AsmModelSetEffectId(Writer* writer, tl_uint32 entity, tl_int32 id);
+  static void AsmModelSetDrawParamTargets(Writer* writer, tl_uint32 entity, tl_float32 duration, tl_int32 light,
+                                          tl_int32 fog, tl_int32 scattering);
+  static void AsmModelSetDrawParam(Writer* writer, tl_uint32 entity, const ZarnDrawParam& param);
+  static void AsmModelSetAlpha(Writer* writer, tl_uint32 entity, tl_float32 alpha);
+  static void AsmModelSetLightScale(Writer* writer, tl_uint32 entity, tl_float32 scale);
+  static void AsmModelSetScale(Writer* writer, tl_uint32 entity, const Vec4& scale);
+  static void AsmModelSetOwnBlendTarget(Writer* writer, tl_uint32 entity, tl_float32 duration, tl_int16 id);
+  static void AsmModelAdvanceBlends(Writer* writer, tl_uint32 entity, tl_float32 step);
+  static void AsmModelClearHistory(Writer* writer, tl_uint32 entity);
+  static void AsmModelSetShadowSkip(Writer* writer, tl_uint32 entity, tl_uint8 skip);
+  // The count, then the records (model address, effect id, flags, dummy id, weight).
+  static void AsmModelSetParts(Writer* writer, tl_uint32 entity, const AsmModelPart* parts, tl_int32 count);
+  // Part index, mode and count, then the matrices at 16.
+  static void AsmModelSetPartMatrices(Writer* writer, tl_uint32 entity, tl_int32 part, const MdlMtx& set);
+  static void AsmModelSetSkinColor(Writer* writer, tl_uint32 entity, const Vec4& colour);
+  static void AsmModelSetHairColor(Writer* writer, tl_uint32 entity, const Vec4& colour);
+  static void AsmModelSetEnvVector(Writer* writer, tl_uint32 entity, const Vec4& vector);
+  static void AsmModelSetEnvWords(Writer* writer, tl_uint32 entity, tl_uint32 a, tl_uint32 b);
 
   // A create packet whose seed slot is reserved only when the stream has room: null
   // (nothing recorded) otherwise. The factory records through it.

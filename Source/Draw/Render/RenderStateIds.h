@@ -30,6 +30,8 @@ enum : tl_uint32 {
 enum : tl_uint32 {
   kAddressU = 0,
   kAddressV = 1,
+  kAddressW = 2,
+  kBorderColor = 3,
   kMagFilter = 4,
   kMinFilter = 5,
   kMipFilter = 6,

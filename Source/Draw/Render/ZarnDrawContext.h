@@ -28,6 +28,16 @@ class TexManEntity;
 class ZarnDrawContextFactoryEntity;
 class ZarnTextureEntity;
 
+// What the model draws of one pass added up: the records' statistic words 10, 7 - 8 and
+// 9, the draw calls, and the models that drew at least one primitive.
+struct ModelDrawStatistics {
+  tl_uint32 word10 = 0;
+  tl_uint32 indices = 0;
+  tl_uint32 word9 = 0;
+  tl_uint32 drawCalls = 0;
+  tl_uint32 models = 0;
+};
+
 class ZarnDrawContext : public TLHG::HGDrawContext {
   TL_DECLARE_RUNTIME_CLASS();
 
@@ -124,6 +134,8 @@ class ZarnDrawContext : public TLHG::HGDrawContext {
   tl_uint32 GetSavedColourTarget() const { return savedColour_; }
   tl_uint32 GetSavedDepthTarget() const { return savedDepth_; }
   const TLHG::HGViewportRect& GetInitialViewport() const { return viewport_; }
+
+  ModelDrawStatistics modelStats;
 
  private:
   void SendStageConstants();

@@ -1,5 +1,8 @@
 #include "Source/Model/Draw/MdlMatDraw.h"
 
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
+
 #include "Source/Draw/Render/RenderStateIds.h"
 #include "Source/Draw/Render/ZarnDrawContext.h"
 #include "Source/Draw/ZarnTextureEntity.h"
@@ -143,6 +146,102 @@ void MdlMat::BindTextures(tl_uint32 i, const MdlTex& textures, tl_uint32 sampler
     if (tl_uint32 sys = SystemTexture(context, o.value == 0 ? u"SYSTEX_BLACK" : u"SYSTEX_WHITE")) {
       context->SetTexture(sys, o.slots[0]);
       context->SetTexture(sys, o.slots[1]);
+    }
+  }
+}
+
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+
+void MdlMat::ApplyWaterSnowSamplers(tl_uint32 i, tl_uint32 first, tl_uint32 second, tl_uint32 third,
+                                    TLHG::HGDrawContext* context) const {
+  const MtdParam* p = Param(*this, i);
+  if (!p) return;
+  const bool water = p->IsParamFound(kMtdReflectBand);
+  const bool snow = p->IsParamFound(kMtdSnowColor);
+  if (water) {
+    for (tl_uint32 s : {1u, 0u}) {
+      context->SetSamplerState(s, kMinFilter, 3);
+      context->SetSamplerState(s, kMagFilter, 3);
+      context->SetSamplerState(s, kMipFilter, 2);
+      context->SetSamplerState(s, kMaxMipLevel, 0);
+      context->SetSamplerState(s, kAddressU, 2);
+      context->SetSamplerState(s, kAddressV, 2);
+    }
+    context->SetTexture(first, 1);
+    context->SetTexture(second, 0);
+    for (tl_uint32 s = 0; s < kSamplerSlots; ++s) {
+      context->SetSamplerState(s, kMaxAnisotropy, static_cast<tl_uint32>(gAnisotropy[6][s]));
+    }
+  }
+  if (snow) {
+    for (tl_uint32 s = 0; s < kSamplerSlots; ++s) {
+      context->SetSamplerState(s, kMaxAnisotropy, static_cast<tl_uint32>(gAnisotropy[7][s]));
+    }
+  }
+  if (water || snow) {
+    context->SetSamplerState(2, kMinFilter, 1);
+    context->SetSamplerState(2, kMagFilter, 1);
+    context->SetSamplerState(2, kMipFilter, 1);
+    context->SetSamplerState(2, kMaxMipLevel, 0);
+    context->SetSamplerState(2, kAddressU, 1);
+    context->SetSamplerState(2, kAddressV, 1);
+    context->SetSamplerState(2, kAddressW, 1);
+    context->SetTexture(third, 2);
+  }
+}
+
+tl_uint32 MdlMat::SetShaderSet(tl_uint32 i, ZarnDrawContext* context, tl_int32 variant, tl_int32 pointLights,
+                               tl_uint8 option0, tl_uint8 option1, bool idsDiffer, bool dynamic, bool split) const {
+  const MtdParam* p = Param(*this, i);
+  const tl_int32 tableVariant = option0 ? 2 : (option1 ? 1 : 0);
+  const tl_uint32 handle =
+      p ? SelectMaterialShaderSet(pointLights, tableVariant, dynamic ? 1 : 0, idsDiffer, variant, p) : 0;
+  context->BindShaderSetWithEdge(handle, split ? 1u : 0u);
+  return handle;
+}
+
+tl_uint32 MdlMat::SetShaderSetSimple(tl_uint32 i, ZarnDrawContext* context, bool dynamic, bool alphaTested,
+                                     bool split) const {
+  const MtdParam* p = Param(*this, i);
+  const tl_uint32 handle = p ? GetMaterialShaderSet2x2(alphaTested ? 1 : 0, dynamic ? 1 : 0, p) : 0;
+  context->BindShaderSetWithEdge(handle, split ? 1u : 0u);
+  return handle;
+}
+
+tl_uint32 MdlMat::SetShaderSetVelocity(tl_uint32 i, ZarnDrawContext* context, bool dynamic, bool split) const {
+  const MtdParam* p = Param(*this, i);
+  const tl_uint32 handle = p ? GetMaterialShaderSetPair(dynamic ? 1 : 0, p) : 0;
+  context->BindShaderSetWithEdge(handle, split ? 1u : 0u);
+  return handle;
+}
+
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+
+void MdlMat::AddAnisotropyDebugMenu(DbgMenuNode* node) {
+  if (!node) return;
+  static const tl_wchar* const kClasses[kSamplerClasses] = {u"Default", u"Map",   u"Obj",  u"Chr",  u"Sfx",
+                                                            u"Menu",    u"Water", u"Snow", u"Depth"};
+  static const tl_wchar* const kSlots[kSamplerSlots] = {
+      u"Dif_0", u"Spc_0", u"Bmp_0",    u"Dif_1",    u"Spc_1",    u"Bmp_1",    u"Lit", u"Sdw",
+      u"Env",   u"Gst_0", u"Gst_1", u"EnvDif_0", u"EnvSpc_0", u"EnvDif_1", u"EnvSpc_1", u"None"};
+  static const tl_wchar* const kSfxSlots[kSamplerSlots] = {
+      u"Diffuse", u"Normal",  u"Depth/FB", u"Reflect", u"Not Use", u"Not Use", u"Not Use", u"Not Use",
+      u"Not Use", u"Not Use", u"Not Use",  u"Not Use", u"Not Use", u"Not Use", u"Not Use", u"None"};
+  for (tl_uint32 c = 0; c < kSamplerClasses; ++c) {
+    DbgMenuNode* child = AddDbgMenuStaticLabelNode(node, kClasses[c]);
+    if (!child) return;
+    for (tl_uint32 s = 0; s < kSamplerSlots; ++s) {
+      const tl_wchar* name = (c == 4 ? kSfxSlots : kSlots)[s];
+      tl_wchar label[48] = u"【%02d】<";
+      tl_uint32 n = 0;
+      while (label[n]) ++n;
+      for (tl_uint32 k = 0; name[k] && n + 1 < 48; ++k) label[n++] = name[k];
+      label[n] = 0;
+      DbgMenuAddOwned(child, new DbgMenuTweaker<tl_int32>(&gAnisotropy[c][s], label, 1, 16, 1, 0, 1.0f));
     }
   }
 }

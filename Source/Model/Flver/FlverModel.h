@@ -25,9 +25,12 @@ class HGEntity;
 
 namespace NS_ZARN {
 
+class DbgMenuNode;
+class EzDraw;
 class FlverImage;
 class MtdParam;
 class TexHdlResCap;
+struct FlverDrawParams;
 
 // One material: its parameters (null when its definition is not loaded), its first
 // texture, flags (bits 0-5 texture count, bit 6 the light-scattering bit of the blend
@@ -79,6 +82,28 @@ class MdlMat : public TLUT::TLNonCopyable {
   // skipped) with the anisotropy of the sampler class, under the material manager's
   // diffuse, specular and light-map overrides.
   void BindTextures(tl_uint32 i, const MdlTex& textures, tl_uint32 samplerClass, ZarnDrawContext* context) const;
+  // Water and snow samplers: for water, slots 1 and 0 anisotropic and clamped with the
+  // first and second texture and every slot at the "Water" anisotropy; for snow every
+  // slot at the "Snow" anisotropy; for either, slot 2 point-sampled and mirrored in U,
+  // V and W with the third texture.
+  void ApplyWaterSnowSamplers(tl_uint32 i, tl_uint32 first, tl_uint32 second, tl_uint32 third,
+                              TLHG::HGDrawContext* context) const;
+
+  // Shader sets of material i (0 when it has no definition). SetShaderSet chooses from
+  // the definition's table: mode = variant (1 the ghost look), point lights, table
+  // variant = the cascade option (option1; option0 set takes variant 2), form = dynamic,
+  // the interpolated environment form when the two light ids differ. The simple pass
+  // takes the definition's 2x2 set [alpha-tested][dynamic], the velocity pass its pair
+  // [dynamic]. Each set gets the split-stream edge before it is bound; a handle of 0
+  // unbinds. Returns the handle bound.
+  tl_uint32 SetShaderSet(tl_uint32 i, ZarnDrawContext* context, tl_int32 variant, tl_int32 pointLights,
+                         tl_uint8 option0, tl_uint8 option1, bool idsDiffer, bool dynamic, bool split) const;
+  tl_uint32 SetShaderSetSimple(tl_uint32 i, ZarnDrawContext* context, bool dynamic, bool alphaTested,
+                               bool split) const;
+  tl_uint32 SetShaderSetVelocity(tl_uint32 i, ZarnDrawContext* context, bool dynamic, bool split) const;
+  // Nine child nodes "Default" ... "Depth" under the node, each with the sixteen slots'
+  // maximum anisotropy (1 to 16); nothing for a null node.
+  static void AddAnisotropyDebugMenu(DbgMenuNode* node);
 
   tl_uint32 count = 0;
   MdlMatEntry* entries = nullptr;
@@ -192,6 +217,44 @@ class FlverModel {
   }
 
   const tl_wchar* GetName() const { return name_; }
+
+  // Drawing (with the model drawing, gw_model_draw). Bone matrices are world matrices
+  // (mode 2) for static primitives, skinning matrices (world x inverse bind) for dynamic
+  // ones. Draw: the scene stages; DrawSpecialPrePass: the special materials' depth-only
+  // draw before the translucent stage; DrawSimple: stage 0x40000; DrawVelocity: stages
+  // 0x600000 with this frame's and the last frame's matrices; DrawDepth: the shadow
+  // (0xC0000000) and depth (0x11) stages.
+  void Draw(const FlverDrawParams& p, const MdlMtx& bones, const MdlMtx& skin) const;
+  void DrawSpecialPrePass(const FlverDrawParams& p, const MdlMtx& bones, const MdlMtx& skin) const;
+  void DrawSimple(const FlverDrawParams& p, const MdlMtx& bones, const MdlMtx& skin) const;
+  void DrawVelocity(const FlverDrawParams& p, const MdlMtx& bones, const MdlMtx& skin, const MdlMtx& previousBones,
+                    const MdlMtx& previousSkin) const;
+  void DrawDepth(const FlverDrawParams& p, const MdlMtx& bones, const MdlMtx& skin) const;
+  // The skinning matrices of world bone matrices first (none for a model without a
+  // dynamic primitive), on the thread's temporary heap.
+  void DrawSkinned(const FlverDrawParams& p, const MdlMtx& bones) const;
+  void DrawSpecialPrePassSkinned(const FlverDrawParams& p, const MdlMtx& bones) const;
+  void DrawDepthSkinned(const FlverDrawParams& p, const MdlMtx& bones) const;
+  void DrawVelocitySkinned(const FlverDrawParams& p, const MdlMtx& bones, const MdlMtx& previousBones) const;
+  // A set of any mode (null: the bind pose) brought into world space by the world
+  // matrix first, then the skinned form.
+  void DrawAt(const MdlMtx* set, const FlverDrawParams& p, const Mtx34& world) const;
+  void DrawSpecialPrePassAt(const MdlMtx* set, const FlverDrawParams& p, const Mtx34& world) const;
+  void DrawDepthAt(const MdlMtx* set, const FlverDrawParams& p, const Mtx34& world) const;
+  void DrawVelocityAt(const MdlMtx* set, const FlverDrawParams& p, const Mtx34& world, const Mtx34& previousWorld,
+                      const MdlMtx* previousSet) const;
+  // Skinning matrices: skin[i] = bones[i] x inverseBind[i], mode 2.
+  void ComputeSkinMatrices(const MdlMtx& bones, MdlMtx* skin) const;
+  // A set brought into world space (mode 2 as it is, 1 multiplied, 0 composed through
+  // the bone parents), into out; returns the set to use.
+  const MdlMtx& ToWorld(const MdlMtx* set, const Mtx34& world, MdlMtx* out) const;
+  // The model's box through EzDraw.
+  void DebugDrawBounds(EzDraw* ezDraw, const MdlMtx& bones) const;
+  // The dummy polygons as axes crosses at their world matrices (from the world-space
+  // bones and the inverse bind pose): all of them, only those of the id, or all others.
+  void DebugDrawDummies(const MdlMtx& bones, EzDraw* ezDraw) const;
+  void DebugDrawDummiesOf(const MdlMtx& bones, EzDraw* ezDraw, tl_int16 id) const;
+  void DebugDrawDummiesExcept(const MdlMtx& bones, EzDraw* ezDraw, tl_int16 id) const;
 
   MdlObj bones;
   MdlMtx localMatrices;

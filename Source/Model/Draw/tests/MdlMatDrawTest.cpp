@@ -8,7 +8,11 @@
 #include "Source/Draw/Render/RenderStateIds.h"
 #include "Source/Draw/Render/ZarnDrawContext.h"
 #include "Source/Draw/Render/tests/RenderTestSupport.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/Draw/ZarnTextureEntity.h"
 #include "Source/Model/Draw/MdlMatDraw.h"
+#include "Source/Res/Tex/TexMan.h"
 #include "Source/Model/Flver/FlverModel.h"
 #include "Source/Shader/MtdMan.h"
 #include "Source/Shader/MtdParam.h"
@@ -179,3 +183,104 @@ TEST_F(MdlMatStatesTest, TexturesGoToTheirSlotsAndSlotsOf16OrMoreAreSkipped) {
 }
 
 }  // namespace mdlmat_draw_test
+
+namespace mdlmat_override_test {
+
+using namespace mdlmat_draw_test;
+
+// With the texture manager: the system textures by name for the debug overrides.
+class MdlMatOverrideTest : public MdlMatStatesTest {
+ protected:
+  void SetUp() override {
+    MdlMatStatesTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(CreateTexMan());
+    Replay();
+    for (const tl_wchar* name : {u"SYSTEX_WHITE", u"SYSTEX_BLACK"}) {
+      TLGR::TLTexture2D* t = TLGR::TLTexture2D::Create(device_, nullptr);
+      ASSERT_TRUE(t->CreateTexture(2, 2, 45, 1, nullptr, nullptr));
+      const tl_uint32 h = Make<ZarnTextureEntitySeed_TLTexture2D>(t);
+      capsules_.push_back(TexMan::GetInstance()->GetTexHdlResCap(name, h));
+      textures_.push_back(t);
+    }
+    Replay();
+    // A context made now finds the texture manager.
+    TLDeleteToHeap(context_, HGGetEntityHeap(&system_));
+    context_ = static_cast<ZarnDrawContext*>(Get<ZarnDrawContextFactoryEntity>(factory_)->CreateDrawContext(device_));
+  }
+  void TearDown() override {
+    MtdMan::ForceDiffuseMapChangeMode = -1;
+    MtdMan::ForceLightMapChangeMode = -1;
+    if (context_) TLDeleteToHeap(context_, HGGetEntityHeap(&system_));
+    context_ = nullptr;
+    for (TexHdlResCap* c : capsules_) TexMan::GetInstance()->ReleaseTexHdlResCap(TexHdlResCap::NoPack(), c);
+    Replay();
+    DestroyTexMan();
+    Replay();
+    MdlMatStatesTest::TearDown();
+  }
+  const void* Bound(tl_uint32 slot) {
+    TLGR::TLTextureBase* t = nullptr;
+    device_->GetTexture(slot, &t);
+    if (t) t->ReleaseReference();
+    return t;
+  }
+  std::vector<TLGR::TLTexture2D*> textures_;  // white, black
+  std::vector<TexHdlResCap*> capsules_;
+};
+
+TEST_F(MdlMatOverrideTest, TheLightMapOverrideReadsZeroAsWhiteTheDiffuseOneAsBlack) {
+  Materials m(1);
+  m.Mode(0, 0);
+  m.entries[0].flags = 1;  // one texture, on the light-map slot
+  MdlTexEntry texEntries[1] = {{6, 0, nullptr, nullptr}};
+  MdlTex textures;
+  textures.count = 1;
+  textures.entries = texEntries;
+  MtdMan::ForceLightMapChangeMode = 0;
+  MtdMan::ForceDiffuseMapChangeMode = 0;
+  m.table.BindTextures(0, textures, 0, context_);
+  EXPECT_EQ(textures_[0], Bound(6));
+  EXPECT_EQ(textures_[1], Bound(0));
+  EXPECT_EQ(textures_[1], Bound(3));
+  MtdMan::ForceLightMapChangeMode = 1;
+  MtdMan::ForceDiffuseMapChangeMode = 1;
+  m.table.BindTextures(0, textures, 0, context_);
+  EXPECT_EQ(textures_[1], Bound(6));
+  EXPECT_EQ(textures_[0], Bound(0));
+  textures.count = 0;
+  textures.entries = nullptr;
+}
+
+TEST_F(MdlMatOverrideTest, WaterAndSnowSamplers) {
+  Materials m(2);
+  Found(m.Mode(0, 3), kMtdReflectBand);
+  Found(m.Mode(1, 0), kMtdSnowColor);
+  const tl_uint32 white = TexMan::GetInstance()->FindTexture(u"SYSTEX_WHITE")->GetEntity();
+  const tl_uint32 black = TexMan::GetInstance()->FindTexture(u"SYSTEX_BLACK")->GetEntity();
+  m.table.ApplyWaterSnowSamplers(0, white, black, white, context_);
+  EXPECT_EQ(textures_[0], Bound(1));
+  EXPECT_EQ(textures_[1], Bound(0));
+  EXPECT_EQ(2u, Sampler(1, kAddressU));
+  EXPECT_EQ(3u, Sampler(0, kMinFilter));
+  EXPECT_EQ(static_cast<tl_uint32>(MdlMatAnisotropyTable()[6][0]), Sampler(0, kMaxAnisotropy));
+  EXPECT_EQ(1u, Sampler(2, kAddressW));  // mirrored
+  EXPECT_EQ(1u, Sampler(2, kMipFilter));
+  m.table.ApplyWaterSnowSamplers(1, 0, 0, black, context_);
+  EXPECT_EQ(static_cast<tl_uint32>(MdlMatAnisotropyTable()[7][0]), Sampler(0, kMaxAnisotropy));
+  EXPECT_EQ(textures_[1], Bound(2));
+}
+
+TEST(MdlMatAnisotropyMenu, NineClassesOfSixteenSlotsTuneTheTable) {
+  EXPECT_NO_THROW(MdlMat::AddAnisotropyDebugMenu(nullptr));
+  DbgMenuStaticLabelNode root(u"root");
+  MdlMat::AddAnisotropyDebugMenu(&root);
+  ASSERT_EQ(9u, root.GetChildCount());
+  auto* chr = static_cast<DbgMenuItemNode*>(root.GetChild(3));
+  ASSERT_EQ(16u, chr->GetChildCount());
+  auto* tweaker = dynamic_cast<DbgMenuTweaker<tl_int32>*>(chr->GetChild(0));
+  ASSERT_NE(nullptr, tweaker);
+  EXPECT_EQ(MdlMatAnisotropyTable()[3][0], tweaker->GetInitial());
+}
+
+}  // namespace mdlmat_override_test

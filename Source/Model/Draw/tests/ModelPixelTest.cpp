@@ -1,0 +1,238 @@
+// Drawn pixels of a model draw entity on the OpenGL device (skipped where no GL context
+// can be made): a cube written by the FLVER writer, with one "ZARN_Phn_ColDif" material
+// from the material writer and a texture from the texture-pack writer, drawn with the
+// project's FLVER shaders in a scene pass; a mesh mask hides it; alpha 0.5 in the
+// translucent stage blends it over the background.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
+#include "Platform/D3D9/D3D9Local.h"
+#include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/Model/Draw/FlverShaders.h"
+#include "Source/Model/Draw/ZarnModelDrawEntity.h"
+#include "Source/Model/Draw/tests/ModelDrawTestSupport.h"
+#include "Source/Res/Tex/TexMan.h"
+#include "Source/Shader/MtdMan.h"
+#include "tools/flverwrite/FlverWriter.h"
+#include "tools/mtdwrite/MtdWriter.h"
+#include "tools/tpfwrite/TpfWriter.h"
+
+namespace model_pixel_test {
+
+using namespace modeldrawtest;
+using Bytes = std::vector<std::uint8_t>;
+using Cmd = NS_ZARN::HGCommandWriter;
+
+constexpr std::uint32_t kTexel = 0xFF80FF40u;     // r 128, g 255, b 64
+constexpr std::uint32_t kClear = 0xFF2060A0u;     // r 32, g 96, b 160
+constexpr tl_uint32 kOpaqueStage = 8, kOpaqueWord = 0x100u;
+constexpr tl_uint32 kTranslucentStage = 24, kTranslucentWord = 0x1000000u;
+
+// A cube of edge 2 about (0, 0, 5): eight corners (x, y, z, u, v), 36 list indices.
+GWTools::FlverDescription Cube() {
+  GWTools::FlverDescription d;
+  GWTools::FlverBone root;
+  root.name = u"Root";
+  for (int k = 0; k < 3; ++k) {
+    root.boxMin[k] = k == 2 ? 4.0f : -1.0f;
+    root.boxMax[k] = k == 2 ? 6.0f : 1.0f;
+  }
+  d.bones.push_back(root);
+  d.materials.push_back({u"#3#cube", u"N:\\mtd\\ZARN_Phn_ColDif.mtd", 1, 0});
+  d.textures.push_back({u"N:\\tex\\cube_dif.tga", u"g_Diffuse"});
+  GWTools::FlverVertexBuffer v;
+  v.stride = 20;
+  v.count = 8;
+  for (int i = 0; i < 8; ++i) {
+    const float corner[5] = {(i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 6.0f : 4.0f, 0.5f, 0.5f};
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(corner);
+    v.data.insert(v.data.end(), bytes, bytes + sizeof corner);
+  }
+  d.vertexBuffers.push_back(v);
+  static const std::uint16_t kFaces[36] = {0, 1, 2, 2, 1, 3, 4, 6, 5, 5, 6, 7, 0, 2, 4, 4, 2, 6,
+                                           1, 5, 3, 3, 5, 7, 0, 4, 1, 1, 4, 5, 2, 3, 6, 6, 3, 7};
+  GWTools::FlverFaceSet f;
+  f.indexCount = 36;
+  f.indexData.assign(reinterpret_cast<const std::uint8_t*>(kFaces), reinterpret_cast<const std::uint8_t*>(kFaces) + 72);
+  d.faceSets.push_back(f);
+  GWTools::FlverMesh mesh;
+  mesh.boneIndices = {0};
+  mesh.faceSets = {0};
+  mesh.vertexBuffers = {0};
+  d.meshes.push_back(mesh);
+  return d;
+}
+
+Bytes TexturePack() {
+  Bytes png;
+  const std::vector<std::uint32_t> pixels(4, kTexel);
+  EXPECT_TRUE(D3D9LocalEncodePng(pixels.data(), 2, 2, true, &png));
+  GWTools::TpfTexture t;
+  t.name = "cube_dif";
+  t.image = png;
+  Bytes out;
+  std::string error;
+  EXPECT_TRUE(GWTools::WriteTexturePack(GWTools::TpfOptions(), {t}, &out, &error)) << error;
+  return out;
+}
+
+class ModelPixelTest : public ModelDrawFixture {
+ protected:
+  void SetUp() override {
+    D3D9LocalSetRenderer(D3D9LocalRenderer::kOpenGl);
+    ModelDrawFixture::SetUp();
+    D3D9LocalClearRendererSetting();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(MtdMan::Create());
+    ASSERT_TRUE(CreateTexMan());
+    ASSERT_TRUE(TpfMan::Create());
+    Replay();
+  }
+  void TearDown() override {
+    if (model_) FlverModel::Delete(model_);
+    if (pack_) TpfMan::GetInstance()->ReleaseTpf(pack_);
+    if (material_) MtdMan::GetInstance()->ReleaseResCap(material_);
+    Replay();
+    TpfMan::Destroy();
+    DestroyTexMan();
+    MtdMan::Delete();
+    Replay();
+    ModelDrawFixture::TearDown();
+  }
+  template <class Shader>
+  Shader* FromTokens(Shader* shader, const unsigned int* tokens) {
+    EXPECT_TRUE(shader->CreateFromByteCode(tokens));
+    return shader;
+  }
+  // The material, the texture and the cube; the material's shader sets are the FLVER
+  // shaders over the FLVER context, for the opaque and the translucent stage.
+  void Load() {
+    const Bytes mtd = GWTools::MtdFromText(
+        "shader ZARN_Phn_ColDif.spx\ndataset\nparam g_BlendMode int s32 0\n"
+        "param g_DiffuseMapColor float3 f32 0.5 1 0.25\nparam g_DiffuseMapColorPower float f32 1\n"
+        "texmap g_Diffuse 0 0\n");
+    material_ = MtdMan::GetInstance()->GetResCap(u"ZARN_Phn_ColDif", mtd.data(), static_cast<tl_uint32>(mtd.size()));
+    ASSERT_NE(nullptr, material_);
+    const Bytes pack = TexturePack();
+    pack_ = TpfMan::GetInstance()->LoadTpf(u"cube", pack.data(), static_cast<tl_uint32>(pack.size()));
+    ASSERT_NE(nullptr, pack_);
+    Replay();
+    const Bytes flver = GWTools::WriteFlver(Cube());
+    model_ = FlverModel::MakeChecked(u"cube", flver.data(), flver.size());
+    ASSERT_NE(nullptr, model_);
+    Replay();
+    ASSERT_EQ(1u, model_->materials.count);
+    ASSERT_NE(nullptr, model_->materials.entries[0].param);
+
+    const tl_uint32 vs = Make<HGVertexShaderEntitySeed_TLVertexShader>(
+        FromTokens(factory_->CreateVertexShader(device_), kFlverStaticVertexShader));
+    const tl_uint32 ps = Make<HGFragmentShaderEntitySeed_TLPixelShader>(
+        FromTokens(factory_->CreatePixelShader(device_), kFlverColDifPixelShader));
+    TLGR::TLVertexDeclaration* d = factory_->CreateVertexDeclaration(device_);
+    const TLGR::TLVertexElement elements[2] = {{0, 0, 2, 0, 0}, {0, 12, 1, 5, 0}};
+    ASSERT_TRUE(d->Create(elements, 2));
+    const tl_uint32 decl = Make<HGVertexDeclarationEntitySeed>(d);
+    const tl_uint32 set = M()->AllocHandle();
+    HGShaderSetEntitySeed* seed = W()->CreateSeed<HGShaderSetEntitySeed>(set, man_->GetContext(kShaderContextFlver));
+    seed->SetPass(kOpaqueStage, decl, vs, ps, 1.0f);
+    seed->SetPass(kTranslucentStage, decl, vs, ps, 1.0f);
+    Replay();
+    Track(set);
+    // The shader step would resolve these from the shader manager's slots.
+    auto* param = const_cast<MtdParam*>(model_->materials.entries[0].param);
+    for (auto& mode : param->ShaderSetTable) {
+      for (auto& lights : mode) {
+        for (auto& variant : lights) variant[0] = variant[1] = set;
+      }
+    }
+    camera_ = Make<HGCameraEntitySeed>();
+    Cmd::SetCameraPerspective(W(), camera_, 1.5707964f, 2.0f, 1.0f, 100.0f);
+    Replay();
+    ZarnDrawFlags flags = {};
+    flags.bytes[0] = 0x02;
+    flags.bytes[3] = 0x80;
+    entity_ = Make<ZarnModelDrawEntitySeed>(0u, 0xFFFFFFFFu, env_->GetEntityHandle(), flags,
+                                            static_cast<const FlverModel*>(model_));
+  }
+  // One stage: clear (unless asked not to), the entity's draw, the back buffer's pixels.
+  void Render(tl_uint32 stage, tl_uint32 word, bool clear = true) {
+    if (clear) D3D()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0);
+    ZarnDrawContext* c = Stage(static_cast<tl_int32>(stage), word);
+    c->SetCamera(camera_);
+    c->BeginStage();
+    HGViewportRect viewport;
+    c->GetViewportRect(&viewport);
+    const RECT scissor = {viewport.left, viewport.top, viewport.right, viewport.bottom};
+    D3D()->SetScissorRect(&scissor);
+    ASSERT_EQ(S_OK, D3D()->BeginScene());
+    Get<ZarnModelDrawEntity>(entity_)->Draw(c, 0);
+    ASSERT_EQ(S_OK, D3D()->EndScene());
+    IDirect3DSurface9* back = nullptr;
+    D3D()->GetBackBuffer(0, 0, 0, &back);
+    int pitch = 0;
+    pixels_.clear();
+    EXPECT_TRUE(D3D9LocalPixels(back, &pixels_, &pitch));
+    pitch_ = pitch;
+    D3DSURFACE_DESC desc = {};
+    back->GetDesc(&desc);
+    width_ = static_cast<int>(desc.Width);
+    height_ = static_cast<int>(desc.Height);
+    back->Release();
+  }
+  std::uint32_t Pixel(int x, int y) const {
+    std::uint32_t p = 0;
+    std::memcpy(&p, &pixels_[static_cast<size_t>(y * pitch_ + x * 4)], 4);
+    return p & 0x00FFFFFFu;
+  }
+  std::uint32_t Centre() const { return Pixel(width_ / 2, height_ / 2); }
+  std::uint32_t Corner() const { return Pixel(1, 1); }
+  static bool Near(std::uint32_t a, std::uint32_t b) {
+    for (int s = 0; s < 24; s += 8) {
+      if (std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)) > 3) return false;
+    }
+    return true;
+  }
+
+  MtdResCap* material_ = nullptr;
+  TpfResCap* pack_ = nullptr;
+  FlverModel* model_ = nullptr;
+  tl_uint32 camera_ = 0;
+  tl_uint32 entity_ = 0;
+  std::vector<unsigned char> pixels_;
+  int pitch_ = 0, width_ = 0, height_ = 0;
+};
+
+TEST_F(ModelPixelTest, TheCubeShowsTexelTimesDiffuseAndAMaskOrHalfAlphaChangeIt) {
+  if (!D3D9LocalUsesGl(D3D())) GTEST_SKIP() << "no OpenGL context: " << D3D9LocalGlUnavailableReason();
+  Load();
+  if (HasFatalFailure()) return;
+  // texel (128, 255, 64) x diffuse (0.5, 1, 0.25) = (64, 255, 16).
+  const std::uint32_t lit = 0x40FF10u;
+  Render(kOpaqueStage, kOpaqueWord);
+  EXPECT_TRUE(Near(lit, Centre())) << std::hex << Centre();
+  EXPECT_EQ(kClear & 0xFFFFFFu, Corner()) << std::hex << Corner();
+
+  // The material ("#3#") is on bit 3 of the 32-bit mesh mask: masks without it hide the cube.
+  Cmd::ModelSetMeshMasks(W(), entity_, 0, 0x4);
+  Replay();
+  Render(kOpaqueStage, kOpaqueWord);
+  EXPECT_EQ(kClear & 0xFFFFFFu, Centre()) << std::hex << Centre();
+  Cmd::ModelSetMeshMasks(W(), entity_, 0, 0x8);
+  Replay();
+  Render(kOpaqueStage, kOpaqueWord);
+  EXPECT_TRUE(Near(lit, Centre())) << std::hex << Centre();
+
+  // Half alpha in the translucent stage: the cube is blended over the background. The
+  // faces are not culled, so the centre ray crosses two faces, each blended at 0.5:
+  // 0.75 of the cube and 0.25 of the background.
+  Cmd::ModelSetAlpha(W(), entity_, 0.5f);
+  Replay();
+  Render(kTranslucentStage, kTranslucentWord);
+  const std::uint32_t half = 0x38D734u;  // (0.75 x 64 + 0.25 x 32, ... 255 ... 96, ... 16 ... 160)
+  EXPECT_TRUE(Near(half, Centre())) << std::hex << Centre();
+  EXPECT_EQ(kClear & 0xFFFFFFu, Corner()) << std::hex << Corner();
+}
+
+}  // namespace model_pixel_test
