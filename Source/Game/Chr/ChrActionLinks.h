@@ -60,7 +60,7 @@ class ChrActionLinks {
   virtual tl_int32 GetSessionState() { return 0; }
   virtual void SendPacketToAll(tl_int32 kind, const tl_uint8* data, tl_uint32 size) { (void)kind, (void)data, (void)size; }
   // The local date-time in milliseconds (the engine's date-time ticks by ticks per ms).
-  virtual tl_uint64 GetDateTimeMs() { return 0; }
+  virtual tl_uint64 GetDateTimeMs();
   // A player's session slot number (-1 without one).
   virtual tl_int32 GetSessionSlot(const ChrIns& chr) { return (void)chr, -1; }
   // Sends a HeroPoint transfer amount to a peer.

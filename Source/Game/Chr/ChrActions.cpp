@@ -3,6 +3,7 @@
 // special effects with the peer rules of a session, and the noises the AI hears.
 #include "Source/Game/Chr/ChrActions.h"
 
+#include "ClassLibrary/Core/System/TLDateTime.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/PlayerIns.h"
@@ -34,6 +35,10 @@ tl_int32 MagicUseCharge(const SpecialEffect* list) {
 
 ChrActionLinks& GetChrActionLinks() { return g_actionLinks ? *g_actionLinks : g_defaultActionLinks; }
 void SetChrActionLinks(ChrActionLinks* links) { g_actionLinks = links; }
+
+tl_uint64 ChrActionLinks::GetDateTimeMs() {
+  return TLDateTime::GetLocalNow().GetTicks() / static_cast<tl_uint64>(TLDateTime::TicksPerMillisecond);
+}
 
 ChrIns* ChrActionLinks::FindChrByHandle(tl_int32 handle) {
   WorldChrManImp* man = WorldChrManImp::GetInstance();

@@ -176,6 +176,15 @@ void ChrTaeAnimEvent::Dispatch(const TaeEventCall& call) {
         flags->stateByteC = I8(p, 2), flags->stateByteD = I8(p, 3);
       }
       break;
+    case 233:
+      if (call.begin) {
+        tl_int32 mask = 0;
+        for (int i = 0; i < 8; ++i)
+          if (p[i] == 1) mask |= 1 << i;
+        chr.stateFlags2 = static_cast<tl_uint8>(chr.stateFlags2 | 0x02);
+        chr.Hook148(0, mask);
+      }
+      break;
     case 236: {
       tl_float32 v = Interpolate(call, F32(p, 0), F32(p, 4));
       if (p[8] == 0) v *= 1.0f - chr.Query178();

@@ -33,7 +33,7 @@ class ChrActionsTest : public ruletest::RuleTest {
   ActingChr* chr = nullptr;
 };
 
-tl_uint32 Word(const std::vector<tl_uint8>& b, int i) {
+tl_uint32 PacketWord(const std::vector<tl_uint8>& b, int i) {
   return b[4 * i] | b[4 * i + 1] << 8 | b[4 * i + 2] << 16 | static_cast<tl_uint32>(b[4 * i + 3]) << 24;
 }
 
@@ -77,9 +77,9 @@ TEST_F(ChrActionsTest, SpecialEffectsFollowThePeerRulesAndGoOutAsPacket34) {
   ASSERT_EQ(links.packets.size(), 1u);
   EXPECT_EQ(links.packets[0].kind, 34);
   ASSERT_EQ(links.packets[0].bytes.size(), 12u);
-  EXPECT_EQ(Word(links.packets[0].bytes, 0), 5u);
-  EXPECT_EQ(Word(links.packets[0].bytes, 1), 700u);
-  EXPECT_EQ(Word(links.packets[0].bytes, 2), 100u);
+  EXPECT_EQ(PacketWord(links.packets[0].bytes, 0), 5u);
+  EXPECT_EQ(PacketWord(links.packets[0].bytes, 1), 700u);
+  EXPECT_EQ(PacketWord(links.packets[0].bytes, 2), 100u);
   EXPECT_FALSE(chr->ApplySpecialEffect(-1, local));
   // A character without a sync id that is no player refuses; its target would be 0x1FFFF.
   ActingChr* plain = NewActingChr(0x10000003);
@@ -133,6 +133,7 @@ TEST_F(ChrActionsTest, LaunchesDecideByRowAndChargeOnlyWhenDone) {
   LoadTable(paramgen::EquipParamGoodsType(),
             {{20, RuleRow(paramgen::EquipParamGoodsType()).Set("refType", 1).Set("refId", 50)}});
   chr->maxStamina = 100, chr->stamina = 100;
+  chr->netSyncId = 3;  // an enemy without a sync id refuses every effect
   BehaviorUseRequest r;
   r.magicId = 10;
   r.goodsId = 20;

@@ -46,7 +46,7 @@ class TaeRun {
   bool attached_ = false;
 };
 
-class HeroPoints : public ChrFrameLinks {
+class TaeHeroPoints : public ChrFrameLinks {
  public:
   tl_int32 GetHeroPoint(const PlayerGameData* d) override { return points[d]; }
   void SetHeroPoint(PlayerGameData* d, tl_int32 v) override { points[d] = v; }
@@ -145,7 +145,7 @@ TEST_F(ChrTaeEventTest, SubTypeEightySevenIsTheUnionOfItsParts) {
 }
 
 TEST_F(ChrTaeEventTest, HeroPointTransferTakesWhatThePartnerHolds) {
-  HeroPoints points;
+  TaeHeroPoints points;
   SetChrFrameLinks(&points);
   TaeChr* partner = new (16, TLGetDefaultHeap()) TaeChr(0x10000009);
   PlayerGameData* mine = reinterpret_cast<PlayerGameData*>(&points);

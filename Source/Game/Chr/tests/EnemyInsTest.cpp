@@ -13,7 +13,7 @@ using paramgen::RuleRow;
 
 namespace {
 
-RuleRow Npc() { return RuleRow(paramgen::NpcParamType()); }
+RuleRow NpcRow() { return RuleRow(paramgen::NpcParamType()); }
 
 class EnemyInsTest : public ruletest::RuleTest {
  protected:
@@ -32,11 +32,11 @@ class EnemyInsTest : public ruletest::RuleTest {
 }  // namespace
 
 TEST_F(EnemyInsTest, RowVariantSwitchAndStats) {
-  LoadTable(paramgen::NpcParamType(), {{0, Npc().Set("maxHp", 5)},
-                                       {349020, Npc().Set("maxHp", 120).Set("maxMp", 30).Set("maxStamina", 80)},
-                                       {349070, Npc().Set("maxHp", 200)},
-                                       {349049, Npc().Set("maxHp", 49)},
-                                       {349100, Npc().Set("maxHp", 100)}});
+  LoadTable(paramgen::NpcParamType(), {{0, NpcRow().Set("maxHp", 5)},
+                                       {349020, NpcRow().Set("maxHp", 120).Set("maxMp", 30).Set("maxStamina", 80)},
+                                       {349070, NpcRow().Set("maxHp", 200)},
+                                       {349049, NpcRow().Set("maxHp", 49)},
+                                       {349100, NpcRow().Set("maxHp", 100)}});
   EnemyIns* e = Make(349020);
   EXPECT_EQ(e->maxHp, 120);
   EXPECT_EQ(e->hp, 120);
@@ -64,11 +64,11 @@ TEST_F(EnemyInsTest, RowVariantSwitchAndStats) {
 }
 
 TEST_F(EnemyInsTest, BehaviourIdsAndChrType) {
-  LoadTable(paramgen::NpcParamType(), {{1, Npc().Set("behaviorVariation", 12)},
-                                       {2, Npc().Set("behaviorVariation", 100000)},
-                                       {3, Npc().Set("chrTypeChoice", 1)},
-                                       {4, Npc().Set("chrTypeChoice", 2)},
-                                       {5, Npc().Set("chrTypeChoice", 3)}});
+  LoadTable(paramgen::NpcParamType(), {{1, NpcRow().Set("behaviorVariation", 12)},
+                                       {2, NpcRow().Set("behaviorVariation", 100000)},
+                                       {3, NpcRow().Set("chrTypeChoice", 1)},
+                                       {4, NpcRow().Set("chrTypeChoice", 2)},
+                                       {5, NpcRow().Set("chrTypeChoice", 3)}});
   EnemyIns* e = Make(1);
   EXPECT_EQ(e->ResolveBehaviorId(999), 200012999);
   EXPECT_EQ(e->ResolveBehaviorId(0), 200012000);
@@ -81,10 +81,10 @@ TEST_F(EnemyInsTest, BehaviourIdsAndChrType) {
 }
 
 TEST_F(EnemyInsTest, MovementKindShapesThePhysicsSetup) {
-  LoadTable(paramgen::NpcParamType(), {{5, Npc().Set("moveKind", 5).Set("flags325", 0x04)},
-                                       {6, Npc().Set("moveKind", 6)},
-                                       {8, Npc().Set("moveKind", 8)},
-                                       {9, Npc().Set("moveKind", 0).Set("flags325", 0x40)}});
+  LoadTable(paramgen::NpcParamType(), {{5, NpcRow().Set("moveKind", 5).Set("flags325", 0x04)},
+                                       {6, NpcRow().Set("moveKind", 6)},
+                                       {8, NpcRow().Set("moveKind", 8)},
+                                       {9, NpcRow().Set("moveKind", 0).Set("flags325", 0x40)}});
   const struct {
     tl_int32 id;
     tl_uint32 bit2;
@@ -102,7 +102,7 @@ TEST_F(EnemyInsTest, MovementKindShapesThePhysicsSetup) {
 }
 
 TEST_F(EnemyInsTest, DamageIsCappedAndHealsUnderNoDamage) {
-  LoadTable(paramgen::NpcParamType(), {{1, Npc().Set("maxHp", 100)}});
+  LoadTable(paramgen::NpcParamType(), {{1, NpcRow().Set("maxHp", 100)}});
   EnemyIns* e = Make(1);
   e->ApplyDamage(nullptr, 50, 30, 0, 0);
   EXPECT_EQ(e->hp, 70);
@@ -115,21 +115,21 @@ TEST_F(EnemyInsTest, DamageIsCappedAndHealsUnderNoDamage) {
 
 TEST_F(EnemyInsTest, ResistanceFactorsFollowTheCycleCounter) {
   LoadRows({{700, paramgen::SpEffectRow().Duration(-1.0f).F32(276, 2.0f).U8(350, 0x40)}});
-  LoadTable(paramgen::NpcParamType(), {{1, Npc().Set("resist0", 50).Set("resist3", 100)}});
+  LoadTable(paramgen::NpcParamType(), {{1, NpcRow().Set("resist0", 50).Set("resist3", 100)}});
   ruletest::ClearCountLink link;
   SetRuleGameDataLink(&link);
   EnemyIns* e = Make(1);
   ASSERT_GE(e->GetSpecialEffect()->AddEffect(700, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
   e->GetSpecialEffect()->Update(1.0f / 30.0f, false);
   const struct {
-    tl_int32 counter, curse;
-  } cases[] = {{0, 100}, {1, 200}, {9, 250}};
+    tl_int32 counter, curse, poison;
+  } cases[] = {{0, 100, 50}, {1, 200, 50}, {9, 250, 62}};  // the row's neutral factors scale too
   for (const auto& c : cases) {
     link.clearCount = c.counter;
     e->ApplyNpcParamStats(true);
     EXPECT_EQ(e->resistMax[3], c.curse) << c.counter;
     EXPECT_EQ(e->resist[3], c.curse) << c.counter;
-    EXPECT_EQ(e->resistMax[0], 50) << c.counter;
+    EXPECT_EQ(e->resistMax[0], c.poison) << c.counter;
   }
 }
 
