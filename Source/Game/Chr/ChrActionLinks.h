@@ -137,6 +137,32 @@ class ChrActionLinks {
   virtual void UpdateMultiEffect(ChrIns& chr, tl_int32 key, tl_int32 mode, tl_int32 effectId, tl_int32 dummyPoly) {
     (void)chr, (void)key, (void)mode, (void)effectId, (void)dummyPoly;
   }
+  // The foot-effect slot request (base effect id, dummy polygon).
+  virtual void StartFootEffect(ChrIns& chr, tl_int32 baseEffectId, tl_int32 dummyPoly) {
+    (void)chr, (void)baseEffectId, (void)dummyPoly;
+  }
+  // The trace-effect slot request of the key (kind 7, 8 or 255).
+  virtual void RequestTraceEffect(ChrIns& chr, tl_int32 key, tl_int32 effectId, tl_int32 kind, tl_int32 dummyPolyA,
+                                  tl_int32 dummyPolyB) {
+    (void)chr, (void)key, (void)effectId, (void)kind, (void)dummyPolyA, (void)dummyPolyB;
+  }
+  // The single-sound slot of the key updated with (dummy polygon, sound type, number).
+  virtual void UpdateSingleSound(ChrIns& chr, tl_int32 key, tl_int32 dummyPoly, tl_int32 type, tl_int32 number) {
+    (void)chr, (void)key, (void)dummyPoly, (void)type, (void)number;
+  }
+  // ---- sound and rumble
+  virtual void PlaySoundById(tl_int32 type, tl_int32 number, const tl_float32 position[4]) {
+    (void)type, (void)number, (void)position;
+  }
+  virtual void Rumble(const tl_float32 position[4], tl_int32 kind, tl_float32 a, tl_float32 b) {
+    (void)position, (void)kind, (void)a, (void)b;
+  }
+  virtual void RumbleById(tl_int32 id) { (void)id; }
+  // ---- the controller's animation and physics parts
+  // The action controller's animation request (weight 1.0).
+  virtual void RequestAnimation(ChrIns& chr, tl_int32 animId) { (void)chr, (void)animId; }
+  // The physics part's bone-group mask (and the ragdoll's).
+  virtual void SetBoneGroupMask(ChrIns& chr, tl_uint32 mask) { (void)chr, (void)mask; }
   // ---- player game data
   virtual void AddMagicUses(PlayerGameData* data, tl_int32 magicId, tl_int32 delta) {
     (void)data, (void)magicId, (void)delta;

@@ -41,7 +41,26 @@ tl_float32 Interpolate(const TaeEventCall& call, tl_float32 from, tl_float32 to)
   return from + (to - from) * (call.time - call.span[0]) / len;
 }
 
+// The effect-slot kind of a time-act kind value: 1 gives 7, 2 gives 8, else 255.
+tl_int32 SlotKind(tl_int32 kind) { return kind == 1 ? 7 : (kind == 2 ? 8 : 255); }
+
+// A mask of eight bytes: bit i set when byte i is 1.
+tl_uint32 ByteMask(const tl_uint8* p) {
+  tl_uint32 mask = 0;
+  for (int i = 0; i < 8; ++i)
+    if (p[i] == 1) mask |= 1u << i;
+  return mask;
+}
+
 }  // namespace
+
+tl_int32 RemapTaeSoundType(tl_int32 type, tl_int32 chrType) {
+  if (type != 1 && type != 8 && type != 9) return type;
+  switch (chrType) {
+    case 1: case 2: case 3: case 4: case 10: case 11: case 12: return 10;
+    default: return 1;
+  }
+}
 
 tl_uint32 GetTaeParamSize(tl_uint32 type) {
   switch (type) {
@@ -130,6 +149,10 @@ void ChrTaeAnimEvent::Dispatch(const TaeEventCall& call) {
     case 101:
       if (!special) links.StartSingleEffect(chr, I32(p, 0), 1, 0, -1, 255, -1);
       break;
+    case 104: {
+      if (!special && (I32(p, 8) >= 0 || call.begin)) links.UpdateMultiEffect(chr, 10001, 0, I32(p, 0), I32(p, 4));
+      break;
+    }
     case 108: {
       const tl_int32 key = I32(p, 8);
       if (!special && (key >= 0 || call.begin)) links.UpdateMultiEffect(chr, key, 0, I32(p, 0), I32(p, 4));
@@ -141,8 +164,59 @@ void ChrTaeAnimEvent::Dispatch(const TaeEventCall& call) {
     case 110:
       if (!special) links.UpdateMultiEffect(chr, I32(p, 0), 0, -1, -1);
       break;
+    case 112: {
+      const tl_int32 t = chr.chrType;
+      if (!special && call.begin && (t == 0 || (t >= 5 && t <= 9) || t > 12))
+        links.StartFootEffect(chr, I32(p, 0), I32(p, 4));
+      break;
+    }
+    case 118: {
+      const tl_int32 key = I16(p, 10);
+      if (!special && (key >= 0 || call.begin))
+        links.RequestTraceEffect(chr, key, I32(p, 0), SlotKind(I16(p, 4)), I16(p, 6), I16(p, 8));
+      break;
+    }
+    case 119: {
+      const tl_int32 key = I32(p, 8);
+      if (special || !(key >= 0 || call.begin) || !chr.GetChrAsm()) break;
+      const tl_int32 weapon = chr.GetEquipId(chr.GetAttackHand());
+      links.StartSingleEffect(chr, key, 0, 0, I32(p, 0) + ((weapon / 1000) % 100) * 10, 255, I32(p, 4));
+      break;
+    }
+    case 120: {
+      const tl_int32 key = I32(p, 20);
+      if (special || !(key >= 0 || call.begin)) break;
+      const tl_int32 t = chr.chrType;
+      tl_int32 index = 0;
+      if (t == 2 || t == 12) index = 3;
+      else if (t == 8) index = 1;
+      else if (t == 1) index = 2;
+      else {
+        const tl_uint8 attribute = chr.GetCharaInitAttribute();
+        index = attribute == 1 ? 2 : (attribute == 2 ? 3 : 0);
+      }
+      links.UpdateMultiEffect(chr, key, 0, I32(p, 4 * index), I32(p, 16));
+      break;
+    }
     case 121:
       if (!special) OnHeroPointTransfer(call);
+      break;
+    case 128:
+    case 129:
+    case 130:
+      if (!special) OnSound(call);
+      break;
+    case 144:
+      if (!special && call.begin) {
+        tl_float32 m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+        const tl_int32 dummyPoly = I16(p, 0);
+        if (dummyPoly < 0 || !chr.FindDummyPoly(dummyPoly, m)) chr.GetRotationMatrix(m);
+        const tl_float32 at[4] = {m[3], m[7], m[11], 1.0f};
+        links.Rumble(at, I16(p, 2), F32(p, 4), F32(p, 8));
+      }
+      break;
+    case 145:
+      if (call.begin && I16(p, 2) == 0 && chr.IsLocalPlayer()) links.RumbleById(I16(p, 0));
       break;
     case 192: chr.alpha = F32(p, 0); break;
     case 193: chr.alphaScale = Interpolate(call, F32(p, 0), F32(p, 4)); break;
@@ -178,12 +252,12 @@ void ChrTaeAnimEvent::Dispatch(const TaeEventCall& call) {
       break;
     case 233:
       if (call.begin) {
-        tl_int32 mask = 0;
-        for (int i = 0; i < 8; ++i)
-          if (p[i] == 1) mask |= 1 << i;
         chr.stateFlags2 = static_cast<tl_uint8>(chr.stateFlags2 | 0x02);
-        chr.Hook148(0, mask);
+        chr.Hook148(0, static_cast<tl_int32>(ByteMask(p)));
       }
+      break;
+    case 235:
+      if (call.begin) links.SetBoneGroupMask(chr, ByteMask(p));
       break;
     case 236: {
       tl_float32 v = Interpolate(call, F32(p, 0), F32(p, 4));
@@ -200,6 +274,7 @@ void ChrTaeAnimEvent::Dispatch(const TaeEventCall& call) {
     case 401:
       if (call.begin) chr.ApplySpecialEffect(I32(p, 0), &chr, 0, 1.0f, 1.0f, 1.0f, call.type == 401);
       break;
+    case 303: links.RequestAnimation(chr, I32(p, 0)); break;
     case 304:
       if (!special && call.begin) chr.StartThrowAttack(chr.ResolveBehaviorId(I32(p, 4)), p[0]);
       break;
@@ -299,6 +374,38 @@ void ChrTaeAnimEvent::OnConditionalFlag(const TaeEventCall& call, ActionFlags* f
     default: break;
   }
   if (e.kind != 0) flags->ApplyEvent(e);
+}
+
+void ChrTaeAnimEvent::OnSound(const TaeEventCall& call) {
+  ChrIns& chr = *owner_;
+  ChrActionLinks& links = GetChrActionLinks();
+  const tl_uint8* p = call.params;
+  const tl_int32 original = I32(p, 0);
+  tl_int32 number = I32(p, 4);
+  if (call.type == 128 && !call.begin) return;
+  const tl_int32 dummyPoly = call.type == 128 ? -1 : I32(p, 8);
+  const tl_int32 key = call.type == 128 ? -1 : I32(p, 12);
+  if (call.type != 128 && !(key >= 0 || call.begin)) return;
+  if (call.type == 130) {
+    if (!chr.IsLocalPlayer() && !chr.IsRemotePlayer()) return;
+    if (chr.chrType == 8) number += 100000;
+    if (!chr.Query37()) number += 1;
+  }
+  const tl_int32 type = RemapTaeSoundType(original, chr.chrType);
+  if (original == 8) number = number - number % 100 + (chr.floorMaterial & 0xFF) % 100;
+  if (original == 9) number = number - number % 100 + chr.armorSe % 100;
+  if (key >= 0) {
+    links.UpdateSingleSound(chr, key, dummyPoly, type, number);
+    return;
+  }
+  tl_float32 at[4];
+  tl_float32 m[12];
+  if (dummyPoly >= 0 && chr.FindDummyPoly(dummyPoly, m)) {
+    at[0] = m[3], at[1] = m[7], at[2] = m[11], at[3] = 1.0f;
+  } else {
+    chr.GetPhysicsPosition(at);
+  }
+  links.PlaySoundById(type, number, at);
 }
 
 void ChrTaeAnimEvent::OnBehavior(const TaeEventCall& call) {

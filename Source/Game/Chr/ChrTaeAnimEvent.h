@@ -26,6 +26,10 @@ struct TaeEventCall {
 // type without parameters or without a handler).
 tl_uint32 GetTaeParamSize(tl_uint32 type);
 
+// The sound type of a time-act sound event: 1, 8 and 9 become 10 for CHR_TYPE 1, 2, 3, 4,
+// 10, 11 and 12 and 1 for the others; other types stay.
+tl_int32 RemapTaeSoundType(tl_int32 type, tl_int32 chrType);
+
 class ChrTaeAnimEvent : public TaeAnimEvent {
  public:
   ChrTaeAnimEvent(void* animCtrl, ChrIns* owner) : TaeAnimEvent(owner), animCtrl_(animCtrl), owner_(owner) {}
@@ -44,6 +48,7 @@ class ChrTaeAnimEvent : public TaeAnimEvent {
   void OnActionFlag(const TaeEventCall& call, ActionFlags* flags);
   void OnConditionalFlag(const TaeEventCall& call, ActionFlags* flags);
   void OnBehavior(const TaeEventCall& call);
+  void OnSound(const TaeEventCall& call);
   void OnHeroPointTransfer(const TaeEventCall& call);
 
   void* animCtrl_;

@@ -88,6 +88,13 @@ class FakeActionLinks : public ChrActionLinks {
     singleEffects.push_back({key, a, b, effectId, v, dummyPoly});
   }
   void AddMagicUses(PlayerGameData*, tl_int32 magicId, tl_int32 delta) override { magicUses.push_back({magicId, delta}); }
+  void UpdateMultiEffect(ChrIns&, tl_int32 key, tl_int32 mode, tl_int32 effectId, tl_int32 dummyPoly) override {
+    multiEffects.push_back({key, mode, 0, effectId, 0, dummyPoly});
+  }
+  void PlaySoundById(tl_int32 type, tl_int32 number, const tl_float32*) override { sounds2.push_back({-1, type, number}); }
+  void UpdateSingleSound(ChrIns&, tl_int32 key, tl_int32, tl_int32 type, tl_int32 number) override {
+    sounds2.push_back({key, type, number});
+  }
 
   struct Packet {
     tl_int32 kind;
@@ -129,6 +136,11 @@ class FakeActionLinks : public ChrActionLinks {
   std::vector<bool> eventModes;
   std::vector<Single> singleEffects;
   std::vector<std::pair<tl_int32, tl_int32>> magicUses;
+  struct SoundCall {
+    tl_int32 key, type, number;
+  };
+  std::vector<Single> multiEffects;
+  std::vector<SoundCall> sounds2;
 };
 
 // An enemy whose identity and equipment answers are plain fields.

@@ -167,6 +167,39 @@ TEST_F(ChrTaeEventTest, HeroPointTransferTakesWhatThePartnerHolds) {
   TLDelete(partner);
 }
 
+TEST_F(ChrTaeEventTest, SoundsRemapTheirTypeAndNumber) {
+  chr->floorMaterial = 7;
+  chr->armorSe = 42;
+  Run({ChrTaeEvent(0.0f, 1.0f, 128, {8, 1500}), ChrTaeEvent(0.0f, 1.0f, 129, {9, 2500, -1, 4}),
+       ChrTaeEvent(0.0f, 1.0f, 129, {3, 900, -1, -1})},
+      2);
+  ASSERT_EQ(links.sounds2.size(), 4u);  // 128 and the keyless 129 in the first frame; the keyed 129 twice
+  EXPECT_EQ(links.sounds2[0].key, -1);
+  EXPECT_EQ(links.sounds2[0].type, 1);
+  EXPECT_EQ(links.sounds2[0].number, 1507);
+  EXPECT_EQ(links.sounds2[1].key, 4);
+  EXPECT_EQ(links.sounds2[1].number, 2542);
+  EXPECT_EQ(links.sounds2[2].type, 3);
+  EXPECT_EQ(links.sounds2[3].key, 4);
+  EXPECT_EQ(RemapTaeSoundType(8, 4), 10);
+  EXPECT_EQ(RemapTaeSoundType(9, 8), 1);
+  EXPECT_EQ(RemapTaeSoundType(5, 4), 5);
+}
+
+TEST_F(ChrTaeEventTest, EffectIdByCharacterKind) {
+  const struct {
+    tl_int32 chrType, expected;
+  } cases[] = {{2, 13}, {12, 13}, {8, 11}, {1, 12}, {5, 10}};
+  for (const auto& c : cases) {
+    chr->chrType = c.chrType;
+    links.multiEffects.clear();
+    Run({ChrTaeEvent(0.0f, 1.0f, 120, {10, 11, 12, 13, 6, -1})}, 2);
+    ASSERT_EQ(links.multiEffects.size(), 1u) << c.chrType;
+    EXPECT_EQ(links.multiEffects[0].effectId, c.expected) << c.chrType;
+    EXPECT_EQ(links.multiEffects[0].dummyPoly, 6);
+  }
+}
+
 TEST_F(ChrTaeEventTest, ShortOrMissingBlocksChangeNothing) {
   const tl_uint8 bytes[12] = {0, 0, 0, 0, 2, 0, 0, 0, 100, 0, 0, 0};
   TaeEventCall call;
