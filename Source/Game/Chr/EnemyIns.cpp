@@ -3,6 +3,7 @@
 #include "Source/Game/Chr/EnemyIns.h"
 
 #include "Source/Game/Chr/ChrWorldLinks.h"
+#include "Source/Game/Rule/GameRule.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 
 namespace NS_ZARN {
@@ -104,6 +105,15 @@ tl_float32 EnemyIns::Query84(tl_int32 index, tl_int32 force) const {
   static const tl_uint32 kOffsets[9] = {196, 200, 204, 208, 212, 216, 228, 220, 224};
   if (index < 1 || index > 9) return 1.0f;
   return npcParam.row.F32(kOffsets[index - 1], 0.0f);
+}
+
+tl_float32 EnemyIns::GetSuperArmorRecoverTime() const {
+  return (npcParam.row.F32(232, 0.0f) + 1.0f) * GameRule::BaseSaRecoverTime;
+}
+
+void EnemyIns::Update(tl_float32 dt) {
+  if (npcParam.row) SetArmorMaterials(npcParam.row.U8(306, 0), npcParam.row.U8(307, 0));
+  ChrIns::Update(dt);
 }
 
 bool EnemyIns::Query151() const {

@@ -32,6 +32,9 @@ class FakeActionLinks : public ChrActionLinks {
     attacks[nextHandle] = r.behaviorId;
     return nextHandle++;
   }
+  void ThrowAttack(tl_int32 behaviorId, ChrIns&, ChrIns& partner, const tl_float32 offset[4]) override {
+    throws.push_back({behaviorId, &partner, {offset[0], offset[1], offset[2], offset[3]}});
+  }
   tl_int32 CreateBullet(const DmyPolyAttachRecord& r) override {
     bullets.push_back(r);
     return refuseBullets ? -1 : nextBullet++;
@@ -139,6 +142,12 @@ class FakeActionLinks : public ChrActionLinks {
   struct SoundCall {
     tl_int32 key, type, number;
   };
+  struct ThrowCall {
+    tl_int32 behaviorId;
+    ChrIns* partner;
+    std::vector<tl_float32> offset;
+  };
+  std::vector<ThrowCall> throws;
   std::vector<Single> multiEffects;
   std::vector<SoundCall> sounds2;
 };

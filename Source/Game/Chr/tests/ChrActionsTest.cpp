@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "Source/Game/Chr/ThrowNode.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/tests/ChrActionTestSupport.h"
 #include "Source/Game/Rule/tests/RuleTestSupport.h"
@@ -48,6 +49,7 @@ TEST_F(ChrActionsTest, AnAttackEventKeepsItsInstanceUntilTheBehaviourChanges) {
   EXPECT_EQ(links.ended, std::vector<tl_int32>{100});
   EXPECT_EQ(chr->attackSlots[2].handle, 101);
   EXPECT_FALSE(chr->StartAttack(200001000, 0, 8, 1));
+  EXPECT_FALSE(chr->StartAttack(200001000, 0, -1, 1));  // no slot below 0 either
 }
 
 TEST_F(ChrActionsTest, KindSixtyFourLivesForTheWeaponsFrames) {
@@ -266,6 +268,47 @@ TEST_F(ChrActionsTest, DummyPolygonsWithoutAModel) {
   EXPECT_EQ(std::vector<tl_float32>(m, m + 12), (std::vector<tl_float32>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}));
   EXPECT_EQ(chr->GetDummyPolyMatrices(m, 10, 1), 0);
   EXPECT_FALSE(chr->HasDummyPoly(10));
+}
+
+TEST_F(ChrActionsTest, LaunchTransforms) {
+  tl_float32 out[12];
+  // No dummy polygon: the physics position (here the initial one) with identity axes.
+  chr->initialPosition[0] = 4, chr->initialPosition[1] = 5, chr->initialPosition[2] = 6;
+  chr->GetLaunchTransform(out, 20, 1.0f, 0.5f, false);
+  EXPECT_EQ(std::vector<tl_float32>(out, out + 12), (std::vector<tl_float32>{1, 0, 0, 4, 0, 1, 0, 5, 0, 0, 1, 6}));
+  EXPECT_TRUE(links.rays.empty());  // only the local player's launch is tested against walls
+  // Fixed: the dummy polygon's matrix mirrored by (-1, 1, -1).
+  links.dummyPolys[{chr, 20}] = {1, 2, 3, 7, 4, 5, 6, 8, 7, 8, 9, 9};
+  chr->GetLaunchTransform(out, 20, 1.0f, 0.5f, true);
+  EXPECT_EQ(std::vector<tl_float32>(out, out + 12), (std::vector<tl_float32>{-1, 2, -3, 7, -4, 5, -6, 8, -7, 8, -9, 9}));
+  // The local player's launch point is pulled in front of a wall.
+  chr->local = true;
+  links.rayHit = true;
+  links.rayHitAt[0] = 1, links.rayHitAt[1] = 8, links.rayHitAt[2] = 2;
+  chr->GetLaunchTransform(out, 20, 1.0f, 0.5f, true);
+  EXPECT_EQ(links.rays, std::vector<tl_int32>{42});
+  EXPECT_EQ(out[3], 1.0f);
+  EXPECT_EQ(out[11], 2.0f);
+}
+
+TEST_F(ChrActionsTest, ThrowAttackAimsAtThePartnersDummyPolygon) {
+  ActingChr* partner = NewActingChr(0x10000005);
+  partner->initialPosition[0] = 1, partner->initialPosition[1] = 0, partner->initialPosition[2] = 1;
+  ThrowNode node;
+  ThrowNode::Init(&node, chr, false);
+  chr->throwNode = &node;
+  EXPECT_FALSE(chr->StartThrowAttack(9, 3));  // no partner
+  node.pairHandle = 0x10000005;
+  links.chrs[0x10000005] = partner;
+  links.dummyPolys[{partner, 3}] = {1, 0, 0, 2, 0, 1, 0, 1, 0, 0, 1, 4};
+  ASSERT_TRUE(chr->StartThrowAttack(9, 3));
+  ASSERT_EQ(links.throws.size(), 1u);
+  EXPECT_EQ(links.throws[0].partner, partner);
+  EXPECT_EQ(links.throws[0].offset, (std::vector<tl_float32>{1, 1, 3, 0}));
+  ASSERT_TRUE(chr->StartThrowAttack(9, 0));  // dummy polygon 0: no offset
+  EXPECT_EQ(links.throws[1].offset, (std::vector<tl_float32>{0, 0, 0, 0}));
+  chr->throwNode = nullptr;
+  TLDelete(partner);
 }
 
 class AimLimitLinks : public FakeActionLinks {
