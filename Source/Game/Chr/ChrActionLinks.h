@@ -167,6 +167,8 @@ class ChrActionLinks {
   virtual void AddMagicUses(PlayerGameData* data, tl_int32 magicId, tl_int32 delta) {
     (void)data, (void)magicId, (void)delta;
   }
+  // An event flag set on.
+  virtual void SetEventFlag(tl_int32 flag) { (void)flag; }
   // The event flag bits (HeroPoint written to event flags).
   virtual void SetEventFlagBits(tl_int32 firstFlag, tl_int32 bitCount, tl_uint32 value) {
     (void)firstFlag, (void)bitCount, (void)value;

@@ -422,6 +422,10 @@ void ChrTaeAnimEvent::OnBehavior(const TaeEventCall& call) {
   const tl_uint8 kind = row.row.U8(28, 0);
   if (kind == 3 || kind == 4) allowed = chr.Query112(behaviorId, 0);
   if (!allowed) return;
+  // The local player cannot use a behaviour that costs durability without any left.
+  if (chr.GetPlayerGameData() && chr.IsLocalPlayer() && row.row.S32(24, 0) != 0 && chr.Query120(hand) < 1) return;
+  if (behaviorId == 228600200 || behaviorId == 228600210 || behaviorId == 228600220)
+    GetChrActionLinks().SetEventFlag(11505100);
   chr.UseBehavior(behaviorId, I32(p, 0), flag, hand, unresolved, call.begin, everyFrame != 1 ? 1 : 0);
 }
 

@@ -90,6 +90,12 @@ tl_int32 EnemyIns::ResolveBehaviorId(tl_int32 judgeId) const {
   return 200000000 + variation * 1000 + judgeId;
 }
 
+tl_int32 EnemyIns::GetResistLimit(tl_int32 i) const {
+  if (i < 0 || i > 3) return 0;
+  if (!npcParam.row) return resistMax[i];
+  return static_cast<tl_int32>(static_cast<tl_float32>(npcParam.row.U16(260 + 2 * i, 0)) * GetResistFactor(i));
+}
+
 tl_int32 EnemyIns::GetBaseMaxHp() const { return npcParam.row.S32(32, 0); }
 tl_int32 EnemyIns::GetBaseMaxMp() const { return npcParam.row.S32(36, 0); }
 tl_int32 EnemyIns::GetBaseMaxStamina() const { return npcParam.row.U16(240, 0); }

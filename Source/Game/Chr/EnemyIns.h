@@ -36,6 +36,13 @@ class EnemyIns : public ChrIns {
   tl_int32 GetBaseMaxHp() const override;
   tl_int32 GetBaseMaxMp() const override;
   tl_int32 GetBaseMaxStamina() const override;
+  // The row's resistance base i times the special-effect factor i, truncated; the stored
+  // maximum without a row.
+  tl_int32 GetResistLimit(tl_int32 i) const override;
+  // The row's signed byte at 314 + index; 0 when not enabled or for another index.
+  tl_float32 GetStatusResistRate(tl_int32 enabled, tl_int32 index) const override {
+    return enabled && index >= 0 && index <= 3 ? static_cast<tl_float32>(npcParam.row.S8(314 + index, 0)) : 0.0f;
+  }
   tl_float32 Query58() const override { return static_cast<tl_float32>(npcParam.row.U8(286, 0) * 0.01); }
   tl_int32 Query59() const override { return npcParam.row.U8(287, 0); }
   tl_int32 Query65() const override { return npcParam.row.S8(312, 0); }

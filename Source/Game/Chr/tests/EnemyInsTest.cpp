@@ -130,6 +130,7 @@ TEST_F(EnemyInsTest, ResistanceFactorsFollowTheCycleCounter) {
     EXPECT_EQ(e->resistMax[3], c.curse) << c.counter;
     EXPECT_EQ(e->resist[3], c.curse) << c.counter;
     EXPECT_EQ(e->resistMax[0], c.poison) << c.counter;
+    EXPECT_EQ(e->GetResistLimit(3), c.curse) << c.counter;
   }
 }
 
