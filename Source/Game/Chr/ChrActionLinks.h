@@ -72,6 +72,8 @@ class ChrActionLinks {
                            tl_float32 rangeFactor, tl_float32 secondFactor) {
     (void)kind, (void)handle, (void)position, (void)loudness, (void)rangeFactor, (void)secondFactor;
   }
+  // A notice {type, flag 1, handle, -1, 20} offered to every area AI; whether any took it.
+  virtual bool OfferAiNotice(tl_int32 type, tl_int32 handle) { return (void)type, (void)handle, false; }
   // A notice of a shot of the owner's (kind 4).
   virtual void NotifyShot(tl_int32 ownerHandle) { (void)ownerHandle; }
   // The special-effect list's AI-sound factors (range, second).

@@ -292,4 +292,7 @@ void ChrIns::EmitAiSoundAt(tl_int32 kind, tl_float32 loudness, const tl_float32 
   links.PostAiSound(kind, GetHandle(), position, loudness, r, s);
 }
 
+bool ChrIns::PostAiNotice7() { return GetChrActionLinks().OfferAiNotice(7, GetHandle()); }
+bool ChrIns::PostAiNotice1() { return GetChrActionLinks().OfferAiNotice(1, GetHandle()); }
+
 }  // namespace NS_ZARN

@@ -300,7 +300,7 @@ class ChrIns : public FieldInsBase {
   /* 143 */ virtual bool Query143(tl_int32, tl_int32, tl_int32) const { return true; }
   /* 144 */ virtual bool Query144(tl_int32, tl_int32, tl_int32) const { return true; }
   /* 145 */ virtual void PostAiNotice(tl_int32 kind);
-  /* 146 */ virtual bool PostAiNotice7() { return false; }
+  /* 146 */ virtual bool PostAiNotice7();
   /* 147 */ virtual bool Query147() const { return false; }
   /* 148 */ virtual void Hook148(tl_int32, tl_int32) {}
   /* 149 */ virtual tl_int32 GetEventEntityId() const { return eventEntityId; }
@@ -659,6 +659,8 @@ class ChrIns : public FieldInsBase {
                    tl_uint8 begin, tl_uint8 fromItem);
   void SendSpecialEffectPacket(tl_int32 effectId);
   void EmitAiSoundAt(tl_int32 kind, tl_float32 loudness, const tl_float32 position[4]);
+  // A notice of type 1 offered to every area AI; whether any took it.
+  bool PostAiNotice1();
 
   // ---- dummy polygons, launch and aim transforms (ChrAim.cpp)
   void GetDummyPolyPosition(tl_int32 id, tl_float32 out[4]);

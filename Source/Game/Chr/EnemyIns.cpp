@@ -4,6 +4,7 @@
 
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Rule/GameRule.h"
+#include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 
 namespace NS_ZARN {
@@ -119,6 +120,7 @@ tl_float32 EnemyIns::GetSuperArmorRecoverTime() const {
 
 void EnemyIns::Update(tl_float32 dt) {
   if (npcParam.row) SetArmorMaterials(npcParam.row.U8(306, 0), npcParam.row.U8(307, 0));
+  if (npcEquipEffectCtrl) npcEquipEffectCtrl->Sync();
   ChrIns::Update(dt);
 }
 

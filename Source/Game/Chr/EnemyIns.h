@@ -55,7 +55,8 @@ class EnemyIns : public ChrIns {
   tl_float32 Query84(tl_int32 index, tl_int32 force) const override;
   // (NPC float 232 + 1.0) x the base super-armour recovery time.
   tl_float32 GetSuperArmorRecoverTime() const override;
-  // The NPC row's body materials (bytes 306, 307), then the core's update.
+  // The NPC row's body materials (bytes 306, 307), the equipment effects brought in line
+  // with the row, then the core's update.
   void Update(tl_float32 dt) override;
   tl_float32 GetSuperArmorMax() const override { return npcParam.row.S16(280, 0); }
   tl_float32 Query89() const override { return npcParam.row.S16(280, 0); }
