@@ -163,6 +163,14 @@ class ChrActionLinks {
   // ---- the controller's animation and physics parts
   // The action controller's animation request (weight 1.0).
   virtual void RequestAnimation(ChrIns& chr, tl_int32 animId) { (void)chr, (void)animId; }
+  // The controller's blend mode and weight (time-act type 228).
+  virtual void SetBlend(ChrIns& chr, tl_int32 mode, tl_float32 weight) { (void)chr, (void)mode, (void)weight; }
+  // The animation controller's time-act animation-id offset (and the character's saved
+  // one, with its flag).
+  virtual void SetTimeActOffset(ChrIns& chr, tl_int32 offset) { (void)chr, (void)offset; }
+  // Hands an event's start and end to the six entries of the animation controller's
+  // layer list while its blocking word is 0.
+  virtual void SetLayerSpan(ChrIns& chr, tl_float32 start, tl_float32 end) { (void)chr, (void)start, (void)end; }
   // The physics part's bone-group mask (and the ragdoll's).
   virtual void SetBoneGroupMask(ChrIns& chr, tl_uint32 mask) { (void)chr, (void)mask; }
   // ---- player game data

@@ -220,6 +220,13 @@ void ChrTaeAnimEvent::Dispatch(const TaeEventCall& call) {
       break;
     case 192: chr.alpha = F32(p, 0); break;
     case 193: chr.alphaScale = Interpolate(call, F32(p, 0), F32(p, 4)); break;
+    case 24: links.SetLayerSpan(chr, call.span[0], call.span[1]); break;
+    case 228: {
+      const tl_float32 v = Interpolate(call, F32(p, 0), F32(p, 4));
+      links.SetBlend(chr, v >= 1.0f ? -1 : (v > 0.0f ? 2 : 1), 1.0f - v);
+      break;
+    }
+    case 234: links.SetTimeActOffset(chr, I32(p, 0)); break;
     case 224:
       if (flags) flags->turnSpeed = static_cast<tl_float32>(I32(p, 0));
       break;

@@ -35,6 +35,7 @@ class FakeActionLinks : public ChrActionLinks {
   void ThrowAttack(tl_int32 behaviorId, ChrIns&, ChrIns& partner, const tl_float32 offset[4]) override {
     throws.push_back({behaviorId, &partner, {offset[0], offset[1], offset[2], offset[3]}});
   }
+  void SetBlend(ChrIns&, tl_int32 mode, tl_float32 weight) override { blends.push_back({mode, weight}); }
   tl_int32 CreateBullet(const DmyPolyAttachRecord& r) override {
     bullets.push_back(r);
     return refuseBullets ? -1 : nextBullet++;
@@ -148,6 +149,7 @@ class FakeActionLinks : public ChrActionLinks {
     std::vector<tl_float32> offset;
   };
   std::vector<ThrowCall> throws;
+  std::vector<std::pair<tl_int32, tl_float32>> blends;
   std::vector<Single> multiEffects;
   std::vector<SoundCall> sounds2;
 };

@@ -200,6 +200,27 @@ TEST_F(ChrTaeEventTest, EffectIdByCharacterKind) {
   }
 }
 
+TEST_F(ChrTaeEventTest, BlendModeFollowsTheInterpolatedValue) {
+  const std::vector<std::uint32_t> words = gwtools::ChrTaeParams(228, {0.0, 2.0});
+  TaeEventCall call;
+  call.type = 228;
+  call.params = reinterpret_cast<const tl_uint8*>(words.data());
+  call.paramSize = 8;
+  call.span[0] = 0.0f, call.span[1] = 1.0f;
+  const struct {
+    tl_float32 time;
+    tl_int32 mode;
+    tl_float32 weight;
+  } cases[] = {{0.0f, 1, 1.0f}, {0.25f, 2, 0.5f}, {0.5f, -1, 0.0f}, {0.75f, -1, -0.5f}};
+  for (const auto& c : cases) {
+    call.time = c.time;
+    handler->Dispatch(call);
+    ASSERT_FALSE(links.blends.empty());
+    EXPECT_EQ(links.blends.back().first, c.mode) << c.time;
+    EXPECT_FLOAT_EQ(links.blends.back().second, c.weight) << c.time;
+  }
+}
+
 TEST_F(ChrTaeEventTest, ShortOrMissingBlocksChangeNothing) {
   const tl_uint8 bytes[12] = {0, 0, 0, 0, 2, 0, 0, 0, 100, 0, 0, 0};
   TaeEventCall call;
