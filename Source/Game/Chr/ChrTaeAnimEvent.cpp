@@ -170,6 +170,17 @@ void ChrTaeAnimEvent::Dispatch(const TaeEventCall& call) {
         links.StartFootEffect(chr, I32(p, 0), I32(p, 4));
       break;
     }
+    case 116: {
+      // The thrown partner's effect material: its ArmorSFX, 29 for a special CHR_TYPE.
+      const tl_int32 key = I32(p, 8);
+      if (!(key >= 0 || call.begin)) break;
+      ChrIns* partner = chr.throwNode && chr.throwNode->pairHandle != -1
+                            ? links.FindChrByHandle(chr.throwNode->pairHandle)
+                            : nullptr;
+      const tl_int32 material = !partner ? 0 : (partner->IsSpecialChrType() ? 29 : partner->armorSfx);
+      links.StartSingleEffect(chr, key, 1, 0, I32(p, 0) + material, 255, I32(p, 4));
+      break;
+    }
     case 118: {
       const tl_int32 key = I16(p, 10);
       if (!special && (key >= 0 || call.begin))

@@ -167,6 +167,24 @@ TEST_F(ChrTaeEventTest, HeroPointTransferTakesWhatThePartnerHolds) {
   TLDelete(partner);
 }
 
+TEST_F(ChrTaeEventTest, ThrowEffectsTakeThePartnersMaterial) {
+  TaeChr* partner = new (16, TLGetDefaultHeap()) TaeChr(0x10000009);
+  partner->armorSfx = 12;
+  links.chrs[0x10000009] = partner;
+  ThrowNode node;
+  ThrowNode::Init(&node, chr, false);
+  node.pairHandle = 0x10000009;
+  chr->throwNode = &node;
+  chr->chrType = 4;  // the event runs for special characters too
+  Run({ChrTaeEvent(0.0f, 1.0f, 116, {500, 3, -1})}, 2);
+  partner->chrType = 10;
+  Run({ChrTaeEvent(0.0f, 1.0f, 116, {500, 3, -1})}, 2);
+  ASSERT_EQ(links.singleEffects.size(), 2u);
+  EXPECT_EQ(links.singleEffects[0].effectId, 512);
+  EXPECT_EQ(links.singleEffects[1].effectId, 529);
+  TLDelete(partner);
+}
+
 TEST_F(ChrTaeEventTest, SoundsRemapTheirTypeAndNumber) {
   chr->floorMaterial = 7;
   chr->armorSe = 42;
