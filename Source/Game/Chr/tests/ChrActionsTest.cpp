@@ -235,6 +235,37 @@ TEST_F(ChrActionsTest, EventAnimationsAndTheThrowChannel) {
   EXPECT_EQ(chr->backup->throwAnimId, 7000);
 }
 
+TEST_F(ChrActionsTest, ASkippedCharacterKeepsItsRecordedEventAnimation) {
+  links.animCtrl = true;  // a mediator whose handles are no longer active
+  chr->PlayEventAnimation(6000, 0);
+  ASSERT_NE(chr->GetEntry(), nullptr);
+  chr->GetEntry()->state = WorldChrEntry::kStateActive;
+  chr->skipLevel = 0;
+  EXPECT_FALSE(chr->IsPlayingEventAnimation());
+  chr->skipLevel = 2;
+  EXPECT_TRUE(chr->IsPlayingEventAnimation());
+  EXPECT_TRUE(chr->HasEventAnimation());
+  // The per-frame step stops an event animation whose handle died.
+  chr->skipLevel = 0;
+  chr->UpdateEventAnimation();
+  EXPECT_EQ(chr->backup->eventAnimId, -1);
+  EXPECT_FALSE(chr->HasEventAnimation());
+  // The throw channel's stop leaves a thrown-dead node's state alone.
+  ThrowNode node;
+  ThrowNode::Init(&node, chr, false);
+  chr->throwNode = &node;
+  EXPECT_TRUE(chr->PlaySubEventAnimation(0));
+  node.state = 2;
+  chr->UpdateSubEventAnimation();
+  EXPECT_EQ(node.state, 0);
+  EXPECT_EQ(chr->backup->throwAnimId, -1);
+  EXPECT_TRUE(chr->PlaySubEventAnimation(0));
+  node.state = 6;
+  chr->UpdateSubEventAnimation();
+  EXPECT_EQ(node.state, 6);
+  chr->throwNode = nullptr;
+}
+
 TEST_F(ChrActionsTest, WeaponAnimationIds) {
   LoadRows({{167, paramgen::SpEffectRow().Duration(-1.0f).Kind(167)}});
   links.animCtrl = true;
