@@ -97,6 +97,11 @@ tl_int32 EnemyIns::GetResistLimit(tl_int32 i) const {
   return static_cast<tl_int32>(static_cast<tl_float32>(npcParam.row.U16(260 + 2 * i, 0)) * GetResistFactor(i));
 }
 
+tl_float32 EnemyIns::GetBehaviorStaminaCost(tl_int32 behaviorId) const {
+  const BehaviorParamRef behavior(GetBehaviorParamKind(), behaviorId);
+  return behavior.row ? static_cast<tl_float32>(behavior.row.S32(20, 0)) : 0.0f;
+}
+
 tl_int32 EnemyIns::GetBaseMaxHp() const { return npcParam.row.S32(32, 0); }
 tl_int32 EnemyIns::GetBaseMaxMp() const { return npcParam.row.S32(36, 0); }
 tl_int32 EnemyIns::GetBaseMaxStamina() const { return npcParam.row.U16(240, 0); }

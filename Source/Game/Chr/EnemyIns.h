@@ -43,6 +43,8 @@ class EnemyIns : public ChrIns {
   tl_float32 GetStatusResistRate(tl_int32 enabled, tl_int32 index) const override {
     return enabled && index >= 0 && index <= 3 ? static_cast<tl_float32>(npcParam.row.S8(314 + index, 0)) : 0.0f;
   }
+  // The behaviour row's stamina cost (i32 at byte 20); 0 without a row.
+  tl_float32 GetBehaviorStaminaCost(tl_int32 behaviorId) const override;
   tl_float32 Query58() const override { return static_cast<tl_float32>(npcParam.row.U8(286, 0) * 0.01); }
   tl_int32 Query59() const override { return npcParam.row.U8(287, 0); }
   tl_int32 Query65() const override { return npcParam.row.S8(312, 0); }

@@ -52,6 +52,18 @@ TEST_F(ChrActionsTest, AnAttackEventKeepsItsInstanceUntilTheBehaviourChanges) {
   EXPECT_FALSE(chr->StartAttack(200001000, 0, -1, 1));  // no slot below 0 either
 }
 
+TEST_F(ChrActionsTest, AnAttackChargesTheBehavioursStamina) {
+  LoadTable(paramgen::BehaviorParamType(false),
+            {{200001000, RuleRow(paramgen::BehaviorParamType(false)).Set("flatCost", 15)}});
+  chr->maxStamina = 100, chr->stamina = 100;
+  ASSERT_TRUE(chr->StartAttack(200001000, 0, 0, 1));
+  EXPECT_EQ(chr->stamina, 85);
+  ASSERT_TRUE(chr->StartAttack(200001000, 0, 0, 1));  // kept alive: no second charge
+  EXPECT_EQ(chr->stamina, 85);
+  ASSERT_TRUE(chr->StartAttack(5, 0, 1, 1));  // no row: no cost
+  EXPECT_EQ(chr->stamina, 85);
+}
+
 TEST_F(ChrActionsTest, KindSixtyFourLivesForTheWeaponsFrames) {
   LoadTable(paramgen::EquipParamWeaponType(), {{1000, RuleRow(paramgen::EquipParamWeaponType()).Set("attackFrames", 45)},
                                                {2000, RuleRow(paramgen::EquipParamWeaponType())}});
