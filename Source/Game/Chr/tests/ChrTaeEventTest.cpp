@@ -127,6 +127,22 @@ TEST_F(ChrTaeEventTest, FlagWordAndConditionalFlags) {
   EXPECT_TRUE(flags.isAnimCancel[0]);
 }
 
+TEST_F(ChrTaeEventTest, TheCharactersOwnActionSubTypes) {
+  chr->stateFlags2 = static_cast<tl_uint8>(chr->stateFlags2 | 0x10);
+  Run({ChrTaeEvent(0.0f, 1.0f, 0, {88}), ChrTaeEvent(0.0f, 1.0f, 0, {46})}, 1);
+  EXPECT_EQ(chr->stateFlags2 & 0x10, 0);
+  EXPECT_NE(flags.actionFlags2 & (1u << 27), 0u);
+  ASSERT_NE(chr->GetEntry(), nullptr);
+  EXPECT_TRUE(chr->GetEntry()->IsDead());
+  // Sub-type 20 is refused to special characters, also in its first frame.
+  chr->chrType = 4;
+  Run({ChrTaeEvent(0.0f, 1.0f, 0, {20})}, 1);
+  EXPECT_EQ(flags.actionFlags & (1u << 19), 0u);
+  chr->chrType = 5;
+  Run({ChrTaeEvent(0.0f, 1.0f, 0, {20})}, 1);
+  EXPECT_NE(flags.actionFlags & (1u << 19), 0u);
+}
+
 TEST_F(ChrTaeEventTest, SubTypeEightySevenIsTheUnionOfItsParts) {
   Run({ChrTaeEvent(0.0f, 1.0f, 0, {87})}, 1);
   ActionFlags parts;
