@@ -55,7 +55,7 @@ inline const RuleParamType& EquipParamWeaponType() {
        {64, "s32", "statEffect0", -1},     {68, "s32", "statEffect1", -1},    {72, "s32", "statEffect2", -1},
        {76, "s32", "effect0", -1},         {80, "s32", "effect1", -1},        {84, "s32", "effect2", -1},
        {160, "f32", "effectRate160", 0},   {164, "f32", "effectRate164", 0},  {188, "u16", "baseDurability", 0},
-       {190, "u16", "maxDurability", 0},   {192, "u16", "extraBase", 0},       {196, "u16", "attackPhysical", 0}, {198, "u16", "attackMagic", 0},
+       {190, "u16", "maxDurability", 0},   {192, "u16", "extraBase", 0},       {194, "u16", "attackFrames", 0}, {196, "u16", "attackPhysical", 0}, {198, "u16", "attackMagic", 0},
        {200, "u16", "attackFire", 0},      {202, "u16", "attackLightning", 0}, {204, "u16", "deflectBase", 0},
        {206, "u16", "poiseBase", 0},       {212, "u16", "costValue", 0},      {214, "s16", "reinforceType", 0},
        {220, "s16", "bonusPercent", 0},    {222, "s16", "rangeBonus", 0},     {226, "u8", "category", 0},
@@ -239,16 +239,20 @@ inline const RuleParamType& BehaviorParamType(bool player = true) {
 inline const RuleParamType& NpcParamType() {
   static const RuleParamType t = {
       "NpcParam", "NPC_PARAM_ST", 3, 332,
-      {{72, "s32", "effect0", -1},      {76, "s32", "effect1", -1},      {80, "s32", "effect2", -1},
+      {{0, "s32", "behaviorVariation", 0}, {4, "s32", "thinkId", 0},  {32, "s32", "maxHp", 0},
+       {36, "s32", "maxMp", 0},
+       {72, "s32", "effect0", -1},      {76, "s32", "effect1", -1},      {80, "s32", "effect2", -1},
        {84, "s32", "effect3", -1},       {88, "s32", "effect4", -1},      {92, "s32", "effect5", -1},
        {96, "s32", "effect6", -1},       {100, "s32", "effect7", -1},     {104, "s32", "singleEffect", -1},
        {108, "f32", "guardPhysical", 0}, {112, "f32", "guardMagic", 0},   {116, "f32", "guardFire", 0},
-       {120, "f32", "guardLightning", 0}, {244, "u16", "defensePhysical", 0}, {246, "s16", "kind1Percent", 0},
+       {120, "f32", "guardLightning", 0}, {240, "u16", "maxStamina", 0}, {244, "u16", "defensePhysical", 0}, {246, "s16", "kind1Percent", 0},
        {248, "s16", "kind2Percent", 0},  {250, "s16", "kind3Percent", 0}, {252, "u16", "defenseMagic", 0},
-       {254, "u16", "defenseFire", 0},   {256, "u16", "defenseLightning", 0}, {274, "s16", "guardKind1", 0},
+       {254, "u16", "defenseFire", 0},   {256, "u16", "defenseLightning", 0}, {260, "u16", "resist0", 0},
+       {262, "u16", "resist1", 0},      {264, "u16", "resist2", 0},      {266, "u16", "resist3", 0}, {274, "s16", "guardKind1", 0},
        {276, "s16", "guardKind2", 0},    {278, "s16", "guardKind3", 0},   {288, "u8", "fallCut", 0},
-       {289, "u8", "costValue", 0},      {303, "u8", "team", 0},          {320, "u8", "byte320", 0},
-       {322, "u8", "byte322", 0},        {325, "u8", "flags325", 0},
+       {289, "u8", "costValue", 0},      {302, "u8", "chrTypeChoice", 0}, {303, "u8", "team", 0},
+       {304, "u8", "moveKind", 0},       {320, "u8", "byte320", 0},       {322, "u8", "byte322", 0},
+       {325, "u8", "flags325", 0},
        {328, "u8", "flags328", 0},       {329, "u8", "effectTarget", 0}}};
   return t;
 }

@@ -1,6 +1,9 @@
 #include "tools/taewrite/TaeWriter.h"
 
+#include <cstdlib>
 #include <cstring>
+
+#include "tools/taewrite/ChrTaeParams.h"
 #include <sstream>
 
 namespace gwtools {
@@ -272,6 +275,23 @@ bool ParseTaeText(const std::string& text, TaeFileDesc& out, std::string* error)
           if (!Word(t[i], w)) return fail("bad parameter " + t[i]);
           e.params.push_back(w);
         }
+      }
+      out.anims.back().events.push_back(e);
+    } else if (k == "chrevent" && t.size() >= 4) {
+      if (out.anims.empty()) return fail("event before any anim");
+      TaeEventDesc e;
+      if (!Float(t[1], e.start) || !Float(t[2], e.end)) return fail("bad time");
+      if (!Int(t[3], e.type) || !ChrTaeLayout(e.type)) return fail("bad character event type");
+      std::vector<double> fields;
+      for (std::size_t i = 4; i < t.size(); ++i) {
+        char* end = nullptr;
+        fields.push_back(std::strtod(t[i].c_str(), &end));
+        if (!end || *end) return fail("bad field " + t[i]);
+      }
+      try {
+        e.params = ChrTaeParams(e.type, fields);
+      } catch (const std::invalid_argument& x) {
+        return fail(x.what());
       }
       out.anims.back().events.push_back(e);
     } else if (k == "group") {

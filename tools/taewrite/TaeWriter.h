@@ -70,6 +70,7 @@ std::string WriteTae(const TaeFileDesc& file);
 //   anim ID [copy ID] [source ID] [ref] [norecord] [noinfo]
 //   event START END TYPE [WORD...]        (words decimal, 0x-hex or floats with a '.')
 //   nobody START END                      (an event without a body)
+//   chrevent START END TYPE [FIELD...]    (a character event type's fields, ChrTaeParams.h)
 //   group INDEX...
 //   target KIND MODEL INSTANCE BLOCK AREA  (the last group: type 128 with a target record)
 //   range FIRST LAST ENTRY

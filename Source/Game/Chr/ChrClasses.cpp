@@ -32,12 +32,7 @@ ReplayGhostIns::~ReplayGhostIns() {}
 EnemyIns::EnemyIns(WorldChrEntry* entry, void* building, tl_int32 handle, const tl_wchar* modelName,
                    tl_int32 createValue, const MsbPartRef* partRef, tl_int32 partIndex, tl_int32 netSyncId)
     : ChrIns(entry, building, handle, modelName, 5, createValue, partRef, partIndex, netSyncId, 0) {
-  if (createValue >= 0) {
-    npcParam.Set(createValue);
-  } else {
-    npcParam.id = createValue;
-  }
-  ComputeTeamType();
+  ConstructFromNpcParam(createValue);
 }
 
 EnemyIns::~EnemyIns() {}

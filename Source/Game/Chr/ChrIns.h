@@ -29,6 +29,8 @@ class ChrManipulator;
 class ChrRes;
 class EneDat;
 class ChrTaeAnimEvent;
+class ThrowNode;
+struct BehaviorUseRequest;
 class ChrInsProxyListener;
 class PlayerGameData;
 class SpecialEffect;
@@ -275,19 +277,19 @@ class ChrIns : public FieldInsBase {
   /* 122 */ virtual bool Query122(tl_int32) const { return false; }
   /* 123 */ virtual void Hook123(tl_int32, tl_int32, tl_int32) {}
   /* 124 */ virtual bool Query124() const { return true; }
-  /* 125 */ virtual bool ApplySpecialEffect(tl_int32 effectId, ChrIns* source) { return (void)effectId, (void)source, false; }
+  /* 125 */ virtual bool ApplySpecialEffect(tl_int32 effectId, ChrIns* source, tl_int32 buildupSource = 0,
+                                          tl_float32 rateA = 1.0f, tl_float32 rateB = 1.0f, tl_float32 scale = 1.0f,
+                                          bool localOnly = false);
   /* 126 */ virtual bool Query126(tl_int32) const { return true; }
   /* 127 */ virtual void OnRemoteEffectFromLocal(tl_int32 effectId) { (void)effectId; }
-  /* 128 */ virtual void UseGoods(tl_int32 goodsId, tl_int32 value) { (void)goodsId, (void)value; }
-  /* 129 */ virtual void EmitAiSound(tl_int32 kind) { (void)kind; }
+  /* 128 */ virtual bool UseGoods(tl_int32 goodsId, tl_int32 value);
+  /* 129 */ virtual void EmitAiSound(tl_int32 kind);
   /* 130 */ virtual void Hook130(tl_int32, tl_int32) {}
   /* 131 */ virtual void Hook131(tl_int32) {}
   /* 132 */ virtual tl_int32 Query132(tl_int32) const { return -1; }
   /* 133 */ virtual tl_int32 Query133() const { return 0; }
   /* 134 */ virtual void CancelStateKind95();
-  /* 135 */ virtual tl_int32 GetDummyPolyMatrices(void* out, tl_int32 id, tl_int32 count) {
-    return (void)out, (void)id, (void)count, 0;
-  }
+  /* 135 */ virtual tl_int32 GetDummyPolyMatrices(void* out, tl_int32 id, tl_int32 count);
   /* 136 */ virtual bool Query136(tl_int32) const { return false; }
   /* 137 */ virtual bool Query137(tl_int32) const { return false; }
   /* 138 */ virtual void OnHitRecord(ChrIns* attacker, void* record) { (void)attacker, (void)record; }
@@ -300,7 +302,7 @@ class ChrIns : public FieldInsBase {
   /* 143 */ virtual bool Query143(tl_int32, tl_int32, tl_int32) const { return true; }
   /* 144 */ virtual bool Query144(tl_int32, tl_int32, tl_int32) const { return true; }
   /* 145 */ virtual void PostAiNotice(tl_int32 kind);
-  /* 146 */ virtual bool PostAiNotice7() { return false; }
+  /* 146 */ virtual bool PostAiNotice7();
   /* 147 */ virtual bool Query147() const { return false; }
   /* 148 */ virtual void Hook148(tl_int32, tl_int32) {}
   /* 149 */ virtual tl_int32 GetEventEntityId() const { return eventEntityId; }
@@ -730,7 +732,7 @@ class ChrIns : public FieldInsBase {
   tl_int32 resist[4] = {};
   tl_int32 resistMax[4] = {};
   tl_float32 resistRegenCarry[4] = {};
-  void* throwNode = nullptr;
+  ThrowNode* throwNode = nullptr;
   tl_float32 hitStopTimer = 0.0f, hitStopEnd = 0.0f, effectiveDt = 0.0f, lastDt = 0.0f;
   tl_uint8 hitStopPhase = 0;
   tl_int32 partDataValue = 0;
@@ -773,6 +775,51 @@ class ChrIns : public FieldInsBase {
 
   // The common part of leaving the world; every released pointer is cleared.
   void ReleaseWorldLinks();
+
+  // ---- event animations and weapon animation ids (ChrEventAnim.cpp)
+  void PlayEventAnimation(tl_int32 animId, tl_uint8 loop);
+  void StopEventAnimation();
+  void UpdateEventAnimation();
+  bool IsPlayingEventAnimation() const;
+  bool HasEventAnimation() const;
+  bool PlaySubEventAnimation(tl_int32 animId);
+  void StopSubEventAnimation();
+  void UpdateSubEventAnimation();
+  bool IsPlayingSubEventAnimation() const;
+  tl_int32 GetEventAnimHandleId() const { return eventAnimHandles[0].animId; }
+  tl_int32 GetSubEventAnimHandleId() const { return subEventAnimHandles[0].animId; }
+  tl_int32 ResolveWeaponAnimId(tl_int32 hand, tl_int32 animId) const;
+  tl_int32 GetHandWeaponValue(tl_int32 hand) const;
+  bool IsBothHandMode() const { return animTable && (animTable->holdMode == 2 || animTable->holdMode == 3); }
+  tl_int32 GetHandCategory(tl_int32 hand) const;
+  void SetHandMode(tl_int32 mode);
+
+  // ---- actions (ChrActions.cpp)
+  bool StartAttack(tl_int32 behaviorId, tl_int32 attackKind, tl_int32 slot, tl_int32 flags);
+  bool StartThrowAttack(tl_int32 behaviorId, tl_uint8 dummyPoly);
+  // A throw's hit delivered by the throw node at its damage moment.
+  static bool ApplyThrowHit(tl_int32 throwId, bool hasParam, ChrIns* thrower, ChrIns* victim, tl_uint8 network);
+  bool CastMagic(tl_int32 magicId, tl_int32 value, tl_uint8 begin, tl_uint8 fromItem);
+  bool ShootBehaviorAt(tl_int32 behaviorId, const tl_float32 position[4], const tl_float32 angles[4], tl_int32 value,
+                       tl_int32 magicId);
+  bool UseBehavior(tl_int32 behaviorId, tl_int32 value, tl_uint8 flag, tl_int32 hand, tl_int32 secondHand,
+                   tl_uint8 begin, tl_uint8 fromItem);
+  void SendSpecialEffectPacket(tl_int32 effectId);
+  void EmitAiSoundAt(tl_int32 kind, tl_float32 loudness, const tl_float32 position[4]);
+  // A notice of type 1 offered to every area AI; whether any took it.
+  bool PostAiNotice1();
+
+  // ---- dummy polygons, launch and aim transforms (ChrAim.cpp)
+  void GetDummyPolyPosition(tl_int32 id, tl_float32 out[4]);
+  void GetDummyPolyMatrix(tl_int32 id, tl_float32 out[12]);
+  bool FindDummyPoly(tl_int32 id, tl_float32 out[12]);
+  bool HasDummyPoly(tl_int32 id);
+  void GetLaunchTransform(tl_float32 out[12], tl_int32 id, tl_float32 a, tl_float32 b, bool fixed);
+  void ComputeAimTransform(tl_float32 out[12], const tl_float32 m[12], tl_float32 r, tl_float32 phi) const;
+  void ComputeFreeAimTransform(const tl_float32 ref[12], const tl_float32 m[12], tl_float32 out[12],
+                               tl_float32 length) const;
+  tl_float32 ClampAimPitch(tl_float32 pitch) const;
+  void SetAimPointMode(tl_uint8 value);
 };
 
 // The TEAM_TYPE of CHR_TYPE t for the value v (its bit v & 31 is what counts).

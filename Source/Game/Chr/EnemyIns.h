@@ -1,12 +1,21 @@
-// Every character that is not a player, as far as the character core makes it: the
-// constructor arguments of the character core with CHR_TYPE 5 and resource flag 0. Its
-// own operations come with the enemy character's code.
+// Every character that is not a player: enemies, bosses and the non-player characters
+// not built from player data. Its numbers, behaviour switches and AI come from one row
+// of the NPC parameter table; it adds the AI and network-AI input sources, a body tilt
+// toward the ground slope and the switch between two variants of its NPC row.
 #pragma once
 
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
+
+// The physics set-up record the controller builds its physics character from.
+struct EnemyPhysicsSetup {
+  tl_float32 values[5] = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+  tl_uint32 flags = 0;
+  tl_int32 collisionKind = 2;
+  tl_int32 second = 40;
+};
 
 class EnemyIns : public ChrIns {
  public:
@@ -15,11 +24,86 @@ class EnemyIns : public ChrIns {
 
   TL_DECLARE_RUNTIME_CLASS() override;
   ~EnemyIns() override;
+
+  // ---- overridden operations (EnemyIns.cpp)
+  ChrManipulator* GetAiManipulator() const override { return aiManipulator; }
   // The NPC parameter reference of the creation value (the part's NPC parameter id; a
   // negative id keeps no row).
   const NpcParamRef* GetNpcParamRef() const override { return &npcParam; }
+  void ApplyNpcParamStats(bool useFirstVariant) override;
+  tl_int32 GetThinkId() const override { return thinkId; }
+  tl_int32 ResolveBehaviorId(tl_int32 judgeId) const override;
+  tl_int32 GetBaseMaxHp() const override;
+  tl_int32 GetBaseMaxMp() const override;
+  tl_int32 GetBaseMaxStamina() const override;
+  // The row's resistance base i times the special-effect factor i, truncated; the stored
+  // maximum without a row.
+  tl_int32 GetResistLimit(tl_int32 i) const override;
+  // The row's signed byte at 314 + index; 0 when not enabled or for another index.
+  tl_float32 GetStatusResistRate(tl_int32 enabled, tl_int32 index) const override {
+    return enabled && index >= 0 && index <= 3 ? static_cast<tl_float32>(npcParam.row.S8(314 + index, 0)) : 0.0f;
+  }
+  // The behaviour row's stamina cost (i32 at byte 20); 0 without a row.
+  tl_float32 GetBehaviorStaminaCost(tl_int32 behaviorId) const override;
+  tl_float32 Query58() const override { return static_cast<tl_float32>(npcParam.row.U8(286, 0) * 0.01); }
+  tl_int32 Query59() const override { return npcParam.row.U8(287, 0); }
+  tl_int32 Query65() const override { return npcParam.row.S8(312, 0); }
+  bool Query66() const override { return npcParam.row.U8(313, 0) != 0; }
+  tl_int32 Query67() const override { return npcParam.row.S16(272, 0); }
+  tl_int32 Query72() const override { return npcParam.row.U16(258, 0); }
+  tl_float32 Query73() const override;
+  tl_float32 Query75(tl_int32) const override { return npcParam.row.U8(318, 0); }
+  tl_float32 Query76() const override { return npcParam.row.U8(319, 0); }
+  tl_float32 Query84(tl_int32 index, tl_int32 force) const override;
+  // (NPC float 232 + 1.0) x the base super-armour recovery time.
+  tl_float32 GetSuperArmorRecoverTime() const override;
+  // The NPC row's body materials (bytes 306, 307), the equipment effects brought in line
+  // with the row, then the core's update.
+  void Update(tl_float32 dt) override;
+  tl_float32 GetSuperArmorMax() const override { return npcParam.row.S16(280, 0); }
+  tl_float32 Query89() const override { return npcParam.row.S16(280, 0); }
+  bool Query124() const override { return (npcParam.row.U8(325, 0) & 0x04) == 0; }
+  bool Query151() const override;
+  void Hook159(tl_int32 value) override { asyncFlag = static_cast<tl_uint8>(value != 0); }
+  bool Query160() const override { return asyncFlag != 0; }
+  bool Query162() const override;
+  tl_int32 GetVowType() const override { return npcParam.row.U8(329, 0) & 7; }
+  void Hook186(tl_int32) override {}
+  void Hook196(tl_int32 value) override { scriptWord = value; }
+  tl_int32 Query197() const override { return scriptWord; }
+  // Slot 198: min(damage, cap); a positive amount lowers HP unless the event NoDamage bit
+  // or invulnerability holds, a zero or negative one always applies.
+  void Hook198(ChrIns* attacker, tl_int32 damage, tl_int32 cap, tl_int32 a, tl_int32 b) override;
+  void ApplyDamage(ChrIns* attacker, tl_int32 damage, tl_int32 cap, tl_int32 a, tl_int32 b) {
+    Hook198(attacker, damage, cap, a, b);
+  }
+
+  // ---- construction steps and the values the NPC row gives
+  // The steps after the character core: the row (row 0 when the id has none), think id,
+  // CHR_TYPE and team, the physics set-up, the stats and resistances, the draw groups.
+  void ConstructFromNpcParam(tl_int32 npcId);
+  // The stats (MaxHP, MaxMP, MaxStamina and their values) and resistances of the row.
+  void ApplyNpcStatValues();
+  // CHR_TYPE of NPC byte 302: 1 gives 7, 2 gives 9, anything else 5.
+  static tl_int32 ChrTypeFromNpcByte(tl_uint8 value);
+  // The physics set-up record of the row; sets `stateFlags` bit 5 for movement kinds
+  // 5..8 (and reports the action controller's kind bit 10 for kinds 6..8).
+  EnemyPhysicsSetup BuildPhysicsSetup(bool* actionKindBit10);
+  // The resistance maxima and values (poison, toxic, bleed, curse) from the row.
+  void ApplyNpcResistances();
+  // The special-effect factor of resistance i: the product over the active effects of
+  // their row factor, cycle-scaled rows times the cycle multiplier (1.0 at counter 0).
+  tl_float32 GetResistFactor(tl_int32 index) const;
 
   NpcParamRef npcParam;
+  ChrManipulator* aiManipulator = nullptr;
+  ChrManipulator* netAiManipulator = nullptr;
+  tl_int32 thinkId = -1;
+  tl_float32 tiltAngle = 0.0f;
+  tl_uint8 asyncFlag = 0;
+  tl_int32 scriptWord = -1;
+  EnemyPhysicsSetup physicsSetup;
+  tl_uint8 actionKindBit10 = 0;  // handed to the action controller's kind word
 };
 
 }  // namespace NS_ZARN

@@ -53,7 +53,7 @@ TEST(ChrIns, ModelIdAndInitialValues) {
   EXPECT_EQ(chr.stateFlags2, 0x80);
   EXPECT_EQ(chr.stateFlags5, 0x02);
   EXPECT_EQ(chr.hp, 1);
-  EXPECT_EQ(chr.maxStamina, 1);
+  EXPECT_EQ(chr.maxStamina, 0);  // the NPC row's, 0 without one
   EXPECT_FLOAT_EQ(chr.frameDt, -1.0f);
   for (const ChrAttackSlot& s : chr.attackSlots) EXPECT_EQ(s.handle, -1);
   ASSERT_NE(chr.animTable, nullptr);
@@ -195,12 +195,13 @@ TEST(ChrIns, BaseAnswersOfTheTable) {
   chr.maxHp = 70;
   chr.maxStamina = 90;
   chr.resistMax[1] = 12;
-  EXPECT_EQ(base.GetBaseMaxHp(), 70);
-  EXPECT_EQ(base.GetBaseMaxMp(), 70);  // the same body as the HP one
-  EXPECT_EQ(base.GetBaseMaxStamina(), 90);
+  // The core's own bodies (the enemy answers these from its NPC row).
+  EXPECT_EQ(base.ChrIns::GetBaseMaxHp(), 70);
+  EXPECT_EQ(base.ChrIns::GetBaseMaxMp(), 70);  // the same body as the HP one
+  EXPECT_EQ(base.ChrIns::GetBaseMaxStamina(), 90);
   EXPECT_EQ(base.GetResistLimit(1), 12);
   EXPECT_EQ(base.Query45(33), 33);
-  EXPECT_EQ(base.ResolveBehaviorId(5), -1);
+  EXPECT_EQ(base.ChrIns::ResolveBehaviorId(5), -1);
   EXPECT_EQ(base.GetCurrentMagicId(), -1);
   EXPECT_EQ(base.GetEquipId(0), -1);
   EXPECT_FLOAT_EQ(base.Query61(), 1.0f);

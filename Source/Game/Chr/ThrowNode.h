@@ -1,0 +1,140 @@
+// A character's side of a throw (grab) between two characters: the throw role, the
+// escape HP, the partner, the alignment target, the resist animation's weights and the
+// optional self-escape record with which a thrown player escapes by repeated input.
+// The throw manager pairs and steps the nodes; until it is in this program it is
+// reached through ThrowNodeLinks (tests install fakes).
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "ClassLibrary/Core/Text/TLString.h"
+
+namespace NS_ZARN {
+
+class ChrIns;
+class ThrowNode;
+
+// Throw type mask bits.
+constexpr tl_uint32 kThrowMaskOrdinary = 0x1;
+constexpr tl_uint32 kThrowMaskParry = 0x100;
+constexpr tl_uint32 kThrowMaskCoffin = 0x200;
+constexpr tl_uint32 kThrowMaskFall = 0x400;
+constexpr tl_uint32 kThrowMaskSoulDrain = 0x800;
+constexpr tl_uint32 kThrowMaskStrong = 0x1000000;
+
+// What the node asks of the throw manager and of the characters.
+class ThrowNodeLinks {
+ public:
+  virtual ~ThrowNodeLinks() {}
+  // The throw parameter row's values the node reads; false without a row of that id.
+  struct ThrowParam {
+    tl_int32 attackerAnimId = -1;
+    tl_int32 defenderAnimId = -1;
+    tl_int32 escapeHp = 0;
+  };
+  virtual bool GetThrowParam(tl_int32 throwId, ThrowParam& out) { return (void)throwId, (void)out, false; }
+  // The node of the character with the handle (null: none).
+  virtual ThrowNode* FindNodeByHandle(tl_int32 handle) { return (void)handle, nullptr; }
+  // The manager's escape of the node's throw.
+  virtual void Escape(ThrowNode& node) { (void)node; }
+  // The number of escape inputs of this frame for the node's owner (buttons and stick
+  // swings; the recorded input until the manager reads the pads itself).
+  virtual tl_int32 ReadEscapeInput(ThrowNode& node) { return (void)node, 0; }
+  // Whether the throw manager lists an active throw of the node.
+  virtual bool IsInActiveThrow(const ThrowNode& node) { return (void)node, false; }
+  // The manager's switch "投げ抵抗アニメを使うか？" and its resist tuning.
+  virtual bool UseResistAnim() { return false; }
+  virtual tl_float32 GetResistStep() { return 0.1f; }
+  virtual tl_float32 GetResistDelay() { return 0.5f; }
+  virtual tl_float32 GetResistDecay() { return 0.05f; }
+  // The owner's special-effect throw condition n (1..6).
+  virtual bool HasThrowCondition(const ChrIns& owner, tl_int32 condition) {
+    return (void)owner, (void)condition, false;
+  }
+  // Whether the owner's animation table holds the id.
+  virtual bool HasAnim(const ChrIns& owner, tl_int32 animId) { return (void)owner, (void)animId, false; }
+  // The owner's equipment arm style (-1 without an equipment assembly).
+  virtual tl_int32 GetArmStyle(const ChrIns& owner) { return (void)owner, -1; }
+};
+ThrowNodeLinks& GetThrowNodeLinks();
+void SetThrowNodeLinks(ThrowNodeLinks* links);
+
+struct ThrowSelfEsc {
+  ThrowNode* node = nullptr;
+  tl_float32 cycleTime = 1.0f;
+  tl_float32 curCycleTime = 0.0f;
+  tl_uint8 cycleCount = 2;
+  tl_uint8 curCycleCount = 0;
+  tl_float32 stickMaxThreshold = 0.8f;
+  tl_float32 stickMinThreshold = 0.3f;
+  tl_float32 resistTimer = 0.0f;
+  void* debugNode = nullptr;
+
+  // The new desired weight of the resist animation after a frame with n escape inputs.
+  static tl_float32 UpdateResist(tl_int32 n, ThrowSelfEsc* record, tl_float32 weight, tl_float32 dt);
+  // One frame of the counting cycle: at the cycle's end a cycle with enough inputs is
+  // handed to the node (OnSelfEscapeCycle); the counters restart either way.
+  static void UpdateCycle(ThrowSelfEsc* record, tl_float32 dt);
+};
+
+class ThrowNode {
+ public:
+  static void Init(ThrowNode* node, ChrIns* owner, bool withSelfEsc);
+  static void Release(ThrowNode* node);
+  static void ResetThrow(ThrowNode* node);
+  // Position (x, y, z) and yaw of the owner's physics character; false without an owner.
+  static bool GetOwnerPosition(const ThrowNode* node, tl_float32 out[4]);
+  static bool IsActive(const ThrowNode* node);
+  // The animation id of a role (0: the current state); -1 without a throw parameter.
+  static tl_int32 ResolveThrowAnimId(tl_int32 role, const ThrowNode* node);
+  static tl_int32 GetResistAnimId(const ThrowNode* node);
+  static bool CanPlayAnim(const ThrowNode* node, tl_int32 animId);
+  static tl_uint32 AddConditionMask(const ThrowNode* node, tl_uint32 mask, bool asThrower, TLTX::TLString* text);
+  static const char* GetStateName(tl_int32 role);
+
+  // A completed self-escape cycle: the partner's escape HP falls by one; at 0 the
+  // throw is escaped.
+  void OnSelfEscapeCycle();
+  // The thrown side's self-escape step of one frame (the manager calls it while the
+  // node has a self-escape record with a cycle and the row's escape value is above 0):
+  // the inputs counted, the resist weight, the cycle.
+  void StepSelfEscape(tl_float32 dt);
+  // One frame of the stick: true when a swing counts.
+  bool CountStickSwing(tl_float32 distance);
+
+  ~ThrowNode() { Release(this); }
+
+  void* debugNode = nullptr;
+  ChrIns* owner = nullptr;
+  const void* throwParam = nullptr;
+  tl_int32 throwId = -1;
+  tl_uint8 state = 0;
+  tl_int16 escHp = 1;
+  tl_int32 pairHandle = -1;
+  tl_uint8 remoteStart = 0;
+  tl_uint8 m_needAdjustMoveToPairDmy = 0;
+  tl_uint8 m_needAdjustTurnToPairDir = 0;
+  tl_float32 alignPosition[4] = {0, 0, 0, 1};
+  tl_float32 alignAngles[4] = {};
+  tl_uint8 alignSet = 0;
+  tl_uint8 animStarted = 0;
+  tl_uint8 soulDrain = 0;
+  ThrowSelfEsc* selfEsc = nullptr;
+  tl_float32 stickPeak = 0.0f;
+  tl_float32 desiredWeight = 0.0f;
+  tl_float32 currentWeight = 0.0f;
+  tl_float32 throwPosition[4] = {};
+  tl_float32 startPosition[4] = {};
+  tl_float32 startDummyPosition[4] = {};
+  tl_uint8 m_dbgIsIgnoreNet = 0;
+  tl_int32 debugMask = 255;
+  tl_uint8 verifyLog = 0;
+  tl_uint32 debugFlags = 0;
+};
+
+// Ordinary throw kinds to mask bits (kind 0 sets 0x1; others add their bits).
+void ThrowTypeMaskFromKind(tl_uint32& mask, tl_int32 kind);
+// 32 symbols, highest bit first, "■" set and "□" clear, a blank before each group of
+// eight, appended to the text.
+void FormatBits32(TLTX::TLString& text, tl_uint32 value);
+
+}  // namespace NS_ZARN

@@ -1,0 +1,137 @@
+// The enemy character's NPC row: the variant switch, behaviour ids, CHR_TYPE, the
+// physics set-up by movement kind, damage with its cap, and the resistances.
+#include <gtest/gtest.h>
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/EnemyIns.h"
+#include "Source/Game/Rule/tests/RuleTestSupport.h"
+
+namespace chrtest {
+
+using namespace NS_ZARN;
+using paramgen::RuleRow;
+
+namespace {
+
+RuleRow NpcRow() { return RuleRow(paramgen::NpcParamType()); }
+
+class EnemyInsTest : public ruletest::RuleTest {
+ protected:
+  EnemyIns* Make(tl_int32 npcId) {
+    EnemyIns* e = new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, u"c2300", npcId, nullptr, -1, -1);
+    made.push_back(e);
+    return e;
+  }
+  void TearDown() override {
+    for (EnemyIns* e : made) TLDelete(e);
+    ruletest::RuleTest::TearDown();
+  }
+  std::vector<EnemyIns*> made;
+};
+
+}  // namespace
+
+TEST_F(EnemyInsTest, RowVariantSwitchAndStats) {
+  LoadTable(paramgen::NpcParamType(), {{0, NpcRow().Set("maxHp", 5)},
+                                       {349020, NpcRow().Set("maxHp", 120).Set("maxMp", 30).Set("maxStamina", 80)},
+                                       {349070, NpcRow().Set("maxHp", 200)},
+                                       {349049, NpcRow().Set("maxHp", 49)},
+                                       {349100, NpcRow().Set("maxHp", 100)}});
+  EnemyIns* e = Make(349020);
+  EXPECT_EQ(e->maxHp, 120);
+  EXPECT_EQ(e->hp, 120);
+  EXPECT_EQ(e->mp, 30);
+  EXPECT_EQ(e->stamina, 80);
+  e->ApplyNpcParamStats(false);
+  EXPECT_EQ(e->npcParam.id, 349070);
+  EXPECT_EQ(e->maxHp, 200);
+  EXPECT_EQ(e->maxMp, 0);
+  e->ApplyNpcParamStats(true);
+  EXPECT_EQ(e->npcParam.id, 349020);
+  EXPECT_EQ(e->maxHp, 120);
+
+  const struct {
+    tl_int32 id;
+    bool flag;
+  } stays[] = {{349049, true}, {349100, true}, {349100, false}};
+  for (const auto& c : stays) {
+    EnemyIns* s = Make(c.id);
+    s->ApplyNpcParamStats(c.flag);
+    EXPECT_EQ(s->npcParam.id, c.id) << c.id << " " << c.flag;
+  }
+  // An id without a row falls back to row 0.
+  EXPECT_EQ(Make(123)->maxHp, 5);
+}
+
+TEST_F(EnemyInsTest, BehaviourIdsAndChrType) {
+  LoadTable(paramgen::NpcParamType(), {{1, NpcRow().Set("behaviorVariation", 12)},
+                                       {2, NpcRow().Set("behaviorVariation", 100000)},
+                                       {3, NpcRow().Set("chrTypeChoice", 1)},
+                                       {4, NpcRow().Set("chrTypeChoice", 2)},
+                                       {5, NpcRow().Set("chrTypeChoice", 3)}});
+  EnemyIns* e = Make(1);
+  EXPECT_EQ(e->ResolveBehaviorId(999), 200012999);
+  EXPECT_EQ(e->ResolveBehaviorId(0), 200012000);
+  EXPECT_EQ(e->ResolveBehaviorId(1000), -1);
+  EXPECT_EQ(Make(2)->ResolveBehaviorId(5), -1);
+  EXPECT_EQ(Make(-1)->ResolveBehaviorId(5), 200000005);  // no row: variation 0
+  EXPECT_EQ(Make(3)->chrType, 7);
+  EXPECT_EQ(Make(4)->chrType, 9);
+  EXPECT_EQ(Make(5)->chrType, 5);
+}
+
+TEST_F(EnemyInsTest, MovementKindShapesThePhysicsSetup) {
+  LoadTable(paramgen::NpcParamType(), {{5, NpcRow().Set("moveKind", 5).Set("flags325", 0x04)},
+                                       {6, NpcRow().Set("moveKind", 6)},
+                                       {8, NpcRow().Set("moveKind", 8)},
+                                       {9, NpcRow().Set("moveKind", 0).Set("flags325", 0x40)}});
+  const struct {
+    tl_int32 id;
+    tl_uint32 bit2;
+    bool stateBit5, kindBit10;
+    tl_int32 collisionKind;
+  } cases[] = {{5, 0, true, false, 5}, {6, 0x04, true, true, 2}, {8, 0, true, true, 2}, {9, 0, false, false, 2}};
+  for (const auto& c : cases) {
+    EnemyIns* e = Make(c.id);
+    EXPECT_EQ(e->physicsSetup.flags & 0x04u, c.bit2) << c.id;
+    EXPECT_EQ((e->stateFlags & 0x20) != 0, c.stateBit5) << c.id;
+    EXPECT_EQ(e->actionKindBit10 != 0, c.kindBit10) << c.id;
+    EXPECT_EQ(e->physicsSetup.collisionKind, c.collisionKind) << c.id;
+    EXPECT_EQ(e->Query151(), c.id != 9) << c.id;
+  }
+}
+
+TEST_F(EnemyInsTest, DamageIsCappedAndHealsUnderNoDamage) {
+  LoadTable(paramgen::NpcParamType(), {{1, NpcRow().Set("maxHp", 100)}});
+  EnemyIns* e = Make(1);
+  e->ApplyDamage(nullptr, 50, 30, 0, 0);
+  EXPECT_EQ(e->hp, 70);
+  e->eventFlags = 0x04;  // event NoDamage
+  e->ApplyDamage(nullptr, 10, 100, 0, 0);
+  EXPECT_EQ(e->hp, 70);
+  e->ApplyDamage(nullptr, -20, 100, 0, 0);
+  EXPECT_EQ(e->hp, 90);
+}
+
+TEST_F(EnemyInsTest, ResistanceFactorsFollowTheCycleCounter) {
+  LoadRows({{700, paramgen::SpEffectRow().Duration(-1.0f).F32(276, 2.0f).U8(350, 0x40)}});
+  LoadTable(paramgen::NpcParamType(), {{1, NpcRow().Set("resist0", 50).Set("resist3", 100)}});
+  ruletest::ClearCountLink link;
+  SetRuleGameDataLink(&link);
+  EnemyIns* e = Make(1);
+  ASSERT_GE(e->GetSpecialEffect()->AddEffect(700, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+  e->GetSpecialEffect()->Update(1.0f / 30.0f, false);
+  const struct {
+    tl_int32 counter, curse, poison;
+  } cases[] = {{0, 100, 50}, {1, 200, 50}, {9, 250, 62}};  // the row's neutral factors scale too
+  for (const auto& c : cases) {
+    link.clearCount = c.counter;
+    e->ApplyNpcParamStats(true);
+    EXPECT_EQ(e->resistMax[3], c.curse) << c.counter;
+    EXPECT_EQ(e->resist[3], c.curse) << c.counter;
+    EXPECT_EQ(e->resistMax[0], c.poison) << c.counter;
+    EXPECT_EQ(e->GetResistLimit(3), c.curse) << c.counter;
+  }
+}
+
+}  // namespace chrtest
