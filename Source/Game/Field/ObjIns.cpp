@@ -23,7 +23,6 @@ constexpr tl_uint32 kRowHp = 0, kRowMaterial = 4, kRowExtraAnims = 8, kRowFlags 
                     kRowEffect = 12;
 }  // namespace
 
-// The model number of a name of one letter and four decimal digits; -1 otherwise.
 tl_int32 ParseObjModelNumber(const char* name) {
   if (!name) return -1;
   const char c = name[0];

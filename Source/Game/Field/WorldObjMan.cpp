@@ -13,8 +13,6 @@
 
 namespace NS_ZARN {
 
-tl_int32 ParseObjModelNumber(const char* name);
-
 WorldObjManImp* WorldObjManImp::instance_ = nullptr;
 
 namespace {
@@ -347,7 +345,7 @@ tl_int32 WorldBlockObj::GetPendingBreakCount(tl_int32 slot) const {
 
 tl_int32 WorldBlockObj::ShiftPendingBreaks(tl_int32* sent, tl_int32 capacity) {
   BreakList& last = breaks_[3];
-  const tl_int32 n = std::min(last.count, capacity);
+  const tl_int32 n = sent ? std::min(last.count, capacity) : 0;
   if (n > 0) std::memcpy(sent, last.handles, sizeof(tl_int32) * static_cast<tl_size>(n));
   WorldFeatureFree(last.handles);
   breaks_[3] = breaks_[2];

@@ -194,6 +194,10 @@ ObjShineTreasureSlot* CreateObjShineTreasureSlot(ObjAttachSlotList& list);
 // The object's shine slot (marked found again) or a new one.
 ObjShineTreasureSlot* GetOrCreateObjShineTreasureSlot(ObjAttachSlotList& list);
 
+// The model number of a name of one letter and four decimal digits ("o1234"); -1 for any
+// other name.
+tl_int32 ParseObjModelNumber(const char* name);
+
 // What the damage side hands an object for one hit (the hit information record's
 // fields objects read and write).
 struct ObjHitRecord {

@@ -554,6 +554,20 @@ TEST_F(WorldObjManTest, BreakSwitchesToTheBrokenVariantAndReportsIt) {
   EXPECT_EQ(sent, 1);
 }
 
+TEST_F(WorldObjManTest, ABreakOfABlockReleasedWithinThreeUpdatesIsDropped) {
+  LoadRows({{1, Row(5)}});
+  const MsbView* layout = ObjLayout({1}, std::vector<PartSpec>(1));
+  MakeWorld(1, {{0, layout}});
+  tl_int32 sent = 0;
+  man_->SetBreakSender([](const tl_int32*, tl_int32 n, void* u) { *static_cast<tl_int32*>(u) += n; }, &sent);
+  man_->GetObjIns(0, 0)->Break(Vec4{0, 0, 0, 1}, true);
+  man_->Update(0.0f, false);
+  man_->Update(0.0f, false);
+  man_->ReleaseBlockObjects(0);
+  for (int i = 0; i < 4; ++i) man_->Update(0.0f, false);
+  EXPECT_EQ(sent, 0);
+}
+
 TEST_F(WorldObjManTest, RestoredContactBreakableObjectsNoLongerBreakOnContact) {
   LoadRows({{1, Row(5, 0x02)}});
   const MsbView* layout = ObjLayout({1}, std::vector<PartSpec>(1));
