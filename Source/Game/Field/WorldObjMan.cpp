@@ -9,6 +9,7 @@
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Game/Field/MapItemMan.h"
 #include "Source/Game/Field/WorldFeature.h"
+#include "Source/Game/Field/WorldRes.h"
 #include "Source/Res/Map/MsbResCap.h"
 
 namespace NS_ZARN {
@@ -546,6 +547,43 @@ void WorldObjManImp::FinishModelReload() {
     reloadNames_[i] = FixedName();
   }
   reloadCount_ = 0;
+}
+
+// ---- creation and the world's hooks
+
+bool CreateWorldObjManImp(WorldInfo* world) {
+  if (WorldObjManImp::GetInstance()) return true;
+  void* block = WorldFeatureAlloc(sizeof(WorldObjManImp), alignof(WorldObjManImp));
+  if (!block) return false;
+  WorldObjManImp::SetInstance(new (block) WorldObjManImp(world));
+  return true;
+}
+
+void DestroyWorldObjManImp() {
+  WorldObjManImp* man = WorldObjManImp::GetInstance();
+  if (!man) return;
+  man->~WorldObjManImp();
+  WorldFeatureFree(man);
+  WorldObjManImp::SetInstance(nullptr);
+}
+
+namespace {
+bool ObjectsHook(void*, const WorldHookCall& call) {
+  WorldObjManImp* man = WorldObjManImp::GetInstance();
+  if (!man || !call.block || !call.block->GetInfo()) return true;
+  const tl_int32 slot = call.block->GetInfo()->GetWorldBlockIndex();
+  if (call.hook == kHookBlockObjectsActivate) {
+    man->CreateBlockObjects(slot, call.block->GetBreakobjCap());
+  } else {
+    man->ReleaseBlockObjects(slot);
+  }
+  return true;
+}
+}  // namespace
+
+void InstallWorldObjectHooks(WorldHooks& hooks) {
+  hooks.fn[kHookBlockObjectsActivate] = &ObjectsHook;
+  hooks.fn[kHookBlockObjectsRelease] = &ObjectsHook;
 }
 
 }  // namespace NS_ZARN

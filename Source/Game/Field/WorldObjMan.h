@@ -8,6 +8,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Draw/DrawHelpers.h"
+#include "Source/Game/Field/WorldHooks.h"
 #include "Source/Game/Field/WorldInfo.h"
 #include "Source/Game/Field/WorldObjects.h"
 
@@ -205,5 +206,13 @@ class WorldObjManImp {
   void* senderUser_ = nullptr;
   static WorldObjManImp* instance_;
 };
+
+// The world set-up's creator (the singleton, made once; false only when it had to be made
+// and memory was short) and the tear-down's destroyer.
+bool CreateWorldObjManImp(WorldInfo* world);
+void DestroyWorldObjManImp();
+// Block activation builds the block's objects (with its breakable-object file), block
+// release releases them; a manager not made is skipped.
+void InstallWorldObjectHooks(WorldHooks& hooks);
 
 }  // namespace NS_ZARN

@@ -652,5 +652,31 @@ TEST_F(WorldObjManTest, AReloadThatNeverSettlesEndsAfterTenSeconds) {
   EXPECT_FALSE(man_->GetObjIns(0, 0)->GetByteE() & ObjIns::kHeldForReload);
 }
 
+TEST_F(WorldObjManTest, TheCreatorAndTheWorldHooksBuildAndReleaseABlocksObjects) {
+  LoadRows({{1, Row(5)}});
+  const MsbView* layout = ObjLayout({1}, std::vector<PartSpec>(2));
+  Build({MapId(10, 0), MapId(10, 1)});
+  ASSERT_TRUE(CreateWorldObjManImp(world_.get()));
+  WorldObjManImp* man = WorldObjManImp::GetInstance();
+  ASSERT_NE(man, nullptr);
+  ASSERT_TRUE(CreateWorldObjManImp(world_.get()));
+  EXPECT_EQ(WorldObjManImp::GetInstance(), man);  // made once
+  Activate(1, layout);
+  world_->GetBlockInfo(1)->SetLocked(true);
+  WorldHooks hooks;
+  InstallWorldObjectHooks(hooks);
+  WorldHookCall call = {kHookBlockObjectsActivate, world_.get(), nullptr, world_->GetBlockRes(1), 0.0f, nullptr};
+  ASSERT_NE(call.block, nullptr);
+  EXPECT_TRUE(hooks.fn[kHookBlockObjectsActivate](hooks.user, call));
+  EXPECT_EQ(man->GetBlock(1)->GetObjCount(), 2);
+  EXPECT_EQ(man->GetBlock(0)->GetObjCount(), 0);
+  call.hook = kHookBlockObjectsRelease;
+  EXPECT_TRUE(hooks.fn[kHookBlockObjectsRelease](hooks.user, call));
+  EXPECT_EQ(man->GetBlock(1)->GetObjCount(), 0);
+  DestroyWorldObjManImp();
+  EXPECT_EQ(WorldObjManImp::GetInstance(), nullptr);
+  EXPECT_TRUE(hooks.fn[kHookBlockObjectsActivate](hooks.user, call));  // no manager: skipped
+}
+
 }  // namespace
 }  // namespace featuretest
