@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "Source/Game/Field/MapItemLinks.h"
 #include "Source/Game/Field/MapItemMan.h"
 #include "Source/Game/Field/WorldFeature.h"
 #include "Source/Game/Field/WorldRes.h"
@@ -54,8 +55,35 @@ void WorldBlockObj::ClearLists() {
   resList_.head = nullptr;
 }
 
+void WorldBlockObj::WithdrawTreasures() {
+  MapItemManImpl* items = MapItemManImpl::GetInstance();
+  const MsbView* layout = count_ > 0 ? objects_[0].GetLayout() : nullptr;
+  if (!items || !layout) return;
+  const bool client = GetMapItemLinks().IsSessionClient();
+  for (tl_int32 j = 0; j < count_; ++j) {
+    const MsbEntry part = layout->GetPartByIndex(kMsbPartLinked, j);
+    bool treasure = false;
+    for (tl_int32 e = layout->GetPartEventHead(part.index); e >= 0 && !treasure; e = layout->GetEventLinkNext(e)) {
+      treasure = layout->GetEntryType(kMsbEvents, layout->GetEntry(kMsbEvents, e)) == kMapEventTreasure;
+    }
+    if (!treasure) continue;
+    MapItemEntry* entry = items->FindEntryByKey(items->FindKeyByOwner(objects_[j].GetHandle()));
+    // Shared items stay.
+    if (!entry || entry->record.IsShared()) continue;
+    while (entry->chainPrev) entry = entry->chainPrev;
+    std::vector<std::pair<tl_int32, bool>> chain;
+    for (MapItemEntry* m = entry; m; m = m->chainNext) {
+      chain.emplace_back(m->record.key, m->record.GetKind() == kMapItemDrop && m->record.IsMarked());
+    }
+    for (const auto& [key, marked] : chain) {
+      if (items->RemoveByKey(key) && marked && !client) MapItemManImpl::SetMarkerGroupFlag(-1);
+    }
+  }
+}
+
 void WorldBlockObj::ReleaseObjects() {
   ClearLists();
+  WithdrawTreasures();
   WorldFeatureFree(entities_);
   entities_ = nullptr;
   entityCount_ = 0;

@@ -84,6 +84,8 @@ class WorldBlockObj {
 
  private:
   void ClearLists();
+  // The map items of the objects' treasure events (kind 4), each chain from its first item.
+  void WithdrawTreasures();
 
   WorldBlockInfo* info_ = nullptr;
   WorldAreaObj* area_ = nullptr;

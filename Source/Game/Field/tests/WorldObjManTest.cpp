@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/Game/Field/MapItemMan.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Game/Field/tests/FeatureTestSupport.h"
 #include "Source/Res/Param/ParamTable.h"
@@ -676,6 +677,36 @@ TEST_F(WorldObjManTest, TheCreatorAndTheWorldHooksBuildAndReleaseABlocksObjects)
   DestroyWorldObjManImp();
   EXPECT_EQ(WorldObjManImp::GetInstance(), nullptr);
   EXPECT_TRUE(hooks.fn[kHookBlockObjectsActivate](hooks.user, call));  // no manager: skipped
+}
+
+TEST_F(WorldObjManTest, ReleasingABlockWithdrawsTheItemsOfItsTreasureObjects) {
+  LoadRows({{1, Row(5)}});
+  MsbDesc d;
+  d.models.push_back(reswrite::MsbObjectModel(1));
+  const float at[3] = {0, 0, 0};
+  for (int j = 0; j < 2; ++j) {
+    d.parts.push_back(reswrite::MsbObjectPart("chest" + std::to_string(j), 0, -1, at, at, 1, reswrite::MsbObjectData()));
+  }
+  // Only part 0 carries a treasure event.
+  d.events.push_back(reswrite::MsbPlacedEvent("t0", 4, 0, -1, 700, reswrite::MsbPartLinkEventData(0)));
+  const MsbView* layout = Layout(d);
+  ASSERT_NE(MapItemManImpl::Create(), nullptr);
+  MakeWorld(1, {{0, layout}});
+  MapItemManImpl* items = MapItemManImpl::GetInstance();
+  tl_int32 keys[2] = {0, 0};
+  for (int j = 0; j < 2; ++j) {
+    MapItemRequest r;
+    r.key = kMapItemTreasure;
+    r.owner = man_->GetObjIns(0, j)->GetHandle();
+    r.flags = MapItemRequest::kActive;
+    MapItemEntry* e = items->AddTreasureItem(r);
+    ASSERT_NE(e, nullptr);
+    keys[j] = e->record.key;
+  }
+  man_->ReleaseBlockObjects(0);
+  EXPECT_EQ(items->FindEntryByKey(keys[0]), nullptr);
+  EXPECT_NE(items->FindEntryByKey(keys[1]), nullptr);  // no treasure event: kept
+  MapItemManImpl::Destroy();
 }
 
 }  // namespace
