@@ -235,6 +235,21 @@ inline const RuleParamType& BehaviorParamType(bool player = true) {
   return player ? pc : npc;
 }
 
+// The map objects' row: hit points, the damage threshold, the hit material, the number of
+// extra break animations, two flag bytes, a further byte and the break effect id.
+inline const RuleParamType& ObjectParamType() {
+  static const RuleParamType t = {"ObjectParam", "OBJECT_PARAM_ST", 1, 16,
+                                  {{0, "s16", "hp", -1},
+                                   {2, "u16", "defense", 0},
+                                   {4, "s16", "extRefTexId", -1},
+                                   {8, "u8", "breakAnimCount", 0},
+                                   {9, "u8", "flags", 0},
+                                   {10, "u8", "flags2", 0},
+                                   {11, "u8", "byte11", 0},
+                                   {12, "s32", "breakSfxId", -1}}};
+  return t;
+}
+
 // Data version 3: the NPC table's reader refuses older ones.
 inline const RuleParamType& NpcParamType() {
   static const RuleParamType t = {

@@ -16,6 +16,8 @@
 //             <light-map spot index>       (a collision part, type 5)
 //     connecthit <name> <collision index> <area> <block> <third> <fourth> <draw group word 0>
 //                <display group word 0>    (a connect-collision part, type 11; -1 any)
+//     objpart <name> <model index> <id> <x> <y> <z> <group word 0> <initial animation id>
+//             <damage rule> <animation sync>   (an object part, type 1; models "o%04d")
 //     lightspot <name> <id>                (an environment light-map spot, event type 11)
 //     generator <name> <id> <max> <type> <limit> <min gen> <max gen> <min interval>
 //               <max interval> <initial> <4 points> [<spawn part index> ...]
@@ -109,6 +111,15 @@ int main(int argc, char** argv) {
           if (k == 4) data = reswrite::MsbTreasureEventData(v, false, false);
           desc.events.push_back(
               reswrite::MsbPlacedEvent(w[1], k, std::stoi(w[3]), std::stoi(w[4]), std::stoi(w[5]), data));
+        } else if (w[0] == "objpart" && w.size() >= 11) {
+          const float at[3] = {std::stof(w[4]), std::stof(w[5]), std::stof(w[6])};
+          const float rot[3] = {0, 0, 0};
+          reswrite::MsbObjectData data;
+          data.initialAnimId = std::stoi(w[8]);
+          data.damageRule = static_cast<std::uint8_t>(std::stoi(w[9]));
+          data.animSync = static_cast<std::uint8_t>(std::stoi(w[10]));
+          desc.parts.push_back(reswrite::MsbObjectPart(w[1], std::stoi(w[2]), std::stoi(w[3]), at, rot,
+                                                       static_cast<std::uint32_t>(std::stoul(w[7], nullptr, 0)), data));
         } else if (w[0] == "grouppart" && w.size() >= 8) {
           e.type = std::stoi(w[2]);
           e.id = std::stoi(w[3]);

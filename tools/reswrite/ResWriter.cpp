@@ -1,5 +1,7 @@
 #include "tools/reswrite/ResWriter.h"
 
+#include <cstdio>
+
 #include <cstring>
 #include <utility>
 
@@ -305,6 +307,40 @@ MsbEntryDesc MsbCharacterPart(const std::string& name, std::int32_t kind, std::i
   }
   e.typeData = MsbCharacterPartData(data);
   return e;
+}
+
+std::string MsbObjectPartData(const MsbObjectData& d) {
+  std::string s(0x10, '\0');
+  Put32(s, 0, 0xFFFFFFFFu);
+  Put32(s, 4, static_cast<std::uint32_t>(d.partIndex));
+  Put32(s, 8, static_cast<std::uint32_t>(d.initialAnimId));
+  s[0x0C] = static_cast<char>(d.damageRule);
+  s[0x0D] = static_cast<char>(d.breakTerm);
+  s[0x0E] = static_cast<char>(d.animSync);
+  return s;
+}
+
+MsbEntryDesc MsbObjectPart(const std::string& name, std::int32_t modelIndex, std::int32_t entityId,
+                           const float (&position)[3], const float (&rotation)[3], std::uint32_t group0,
+                           const MsbObjectData& data) {
+  MsbEntryDesc e;
+  e.name = name;
+  e.type = 1;
+  e.modelIndex = modelIndex;
+  e.id = entityId;
+  for (int i = 0; i < 3; ++i) {
+    e.position[i] = position[i];
+    e.rotation[i] = rotation[i];
+  }
+  e.groups[0] = group0;
+  e.typeData = MsbObjectPartData(data);
+  return e;
+}
+
+MsbEntryDesc MsbObjectModel(std::int32_t number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "o%04d", static_cast<int>(number));
+  return MsbModel(name, 1);
 }
 
 std::string MsbCollisionPartData(const MsbCollisionData& d) {

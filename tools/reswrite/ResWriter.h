@@ -108,6 +108,25 @@ std::string MsbCharacterPartData(const MsbCharacterData& data);
 MsbEntryDesc MsbCharacterPart(const std::string& name, std::int32_t kind, std::int32_t modelIndex, std::int32_t entityId,
                               const float (&position)[3], const float (&rotation)[3], const MsbCharacterData& data);
 
+// Object parts (part type 1): type data of 0x10 bytes: the event list head (-1) at 0x00,
+// the part whose draw groups it takes at 0x04 (-1 keeps its own), the initial animation id at 0x08, the damage rule byte at
+// 0x0C, the break term at 0x0D and the animation-sync byte at 0x0E.
+struct MsbObjectData {
+  std::int32_t partIndex = -1;
+  std::int32_t initialAnimId = -1;
+  std::uint8_t damageRule = 0;
+  std::uint8_t breakTerm = 0;
+  std::uint8_t animSync = 0;
+};
+std::string MsbObjectPartData(const MsbObjectData& data);
+// An object part with its model index (a model named "o%04d"), entity id, place, rotation
+// (degrees), first draw-group word and object data.
+MsbEntryDesc MsbObjectPart(const std::string& name, std::int32_t modelIndex, std::int32_t entityId,
+                           const float (&position)[3], const float (&rotation)[3], std::uint32_t group0,
+                           const MsbObjectData& data);
+// The object model entry of a number: "o%04d".
+MsbEntryDesc MsbObjectModel(std::int32_t number);
+
 // Generator records (event type 6): a parameter block of 192 bytes: 0 maximum living, 1
 // generation type, 2 respawn limit, 4 / 6 fewest / most at once, 8 / 12 shortest /
 // longest interval, 16 initial count, 48 four spawn points (region indices), 64 the 32

@@ -60,10 +60,4 @@ bool HasNamedEntry(const char* name, const ZarnTextMap& table) {
   return table.find(wide) != table.end();
 }
 
-ObjIns* WorldObjManImp::GetObjInsById(tl_int32 id) {
-  if (id < 0) return nullptr;
-  WorldBlockObj* block = GetBlock((id >> 20) & 0xFF);
-  return block ? block->GetObjIns(id & 0xFFFFF) : nullptr;
-}
-
 }  // namespace NS_ZARN

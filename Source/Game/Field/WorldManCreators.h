@@ -1,11 +1,12 @@
 // Small shared operations of the world units: the creators of the world managers built
 // so far (each makes its singleton once), the group-mask helpers, the name test, the
-// entry address of 16-byte tables and the object lookup by id. (The hit-record
+// entry address of 16-byte tables. (The object manager: WorldObjMan.h.) (The hit-record
 // manager's creator and the release of a shared hit record: DmgHitRecordMan.h.)
 #pragma once
 
 #include "Source/Game/Field/DmgHitRecordMan.h"
 #include "Source/Game/Field/MapLayoutRecords.h"
+#include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Res/ZarnTextMap.h"
 #include "Source/Game/Field/WorldInfo.h"
@@ -41,20 +42,5 @@ inline void* GetEntry16(void* table, tl_int32 i) { return static_cast<tl_uint8*>
 inline const void* GetEntry16(const void* table, tl_int32 i) {
   return static_cast<const tl_uint8*>(table) + 32 + 16 * i;
 }
-
-// The objects of the blocks, by id (block index in bits 20-27, index in bits 0-19).
-class WorldObjManImp {
- public:
-  explicit WorldObjManImp(tl_int32 blockCount) : blockCount_(blockCount) {}
-  tl_int32 GetBlockCount() const { return blockCount_; }
-  WorldBlockObj* GetBlock(tl_int32 i) { return i >= 0 && i < blockCount_ ? &blocks_[i] : nullptr; }
-  // Null for a negative id, a block at or above the count or an index at or above the
-  // block's object count.
-  ObjIns* GetObjInsById(tl_int32 id);
-
- private:
-  tl_int32 blockCount_;
-  WorldBlockObj blocks_[kWorldMaxBlocks];
-};
 
 }  // namespace NS_ZARN

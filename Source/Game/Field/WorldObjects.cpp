@@ -4,50 +4,6 @@
 
 namespace NS_ZARN {
 
-// ---- ObjRes
-
-tl_int32 ObjRes::GetUseCount() const {
-  const tl_int32 raw = use_ & kCountMask;
-  return raw & 0x2000 ? raw - 0x4000 : raw;
-}
-
-void ObjRes::SetCount(tl_int32 count) {
-  use_ = static_cast<tl_uint16>((use_ & ~kCountMask) | (static_cast<tl_uint32>(count) & kCountMask));
-}
-
-void ObjRes::Queue() {
-  use_ |= kQueued;
-  if (!owner_) return;
-  next_ = owner_->head;
-  owner_->head = this;
-}
-
-void ObjRes::AddUse() {
-  const tl_int32 old = GetUseCount();
-  SetCount(old + 1);
-  if (old == 0 && !(use_ & (kQueued | kHeld))) Queue();
-}
-
-void ObjRes::RemoveUse() {
-  const tl_int32 now = GetUseCount() - 1;
-  SetCount(now);
-  if (now == 0 && !(use_ & (kQueued | kHeld))) Queue();
-}
-
-// ---- ObjIns
-
-void ObjIns::AcquireResUse() {
-  if (flags_ & kHoldsResUse) return;
-  flags_ |= kHoldsResUse;
-  if (res_) res_->AddUse();
-}
-
-void ObjIns::ReleaseResUse() {
-  if (!(flags_ & kHoldsResUse)) return;
-  flags_ &= static_cast<tl_uint8>(~kHoldsResUse);
-  if (res_) res_->RemoveUse();
-}
-
 // ---- slots
 
 namespace {

@@ -1,79 +1,112 @@
-// The map objects' classes in the form the placed features need now: the object
-// instance with its hold on its shared model record, the record's use count and change
-// list, the object action states' fixed answers, the object attachment slots and their
-// factories, the per-block object table and the map parts' per-block table. The object
-// and map-part managers add their loading, updates and debug pages to these classes.
+// The map objects' classes: the object resource (the shared binder of one object model
+// of a block, reference counted, loaded and released by a small state machine), the
+// object instance (hit points, variant, behaviour, its instances while in view, damage
+// and breaking), the object action states' fixed answers and the object attachment
+// slots with their factories. The manager and its per-block parts: WorldObjMan.h.
 //
-// ObjRes use word: bits 0-13 a signed use count, bit 14 queued on the owner's change
-// list, bit 15 a hold the owner sets. Object slot flags: bits 0-13 the slot's id, bit 14
+// ObjRes use word: bits 0-13 a signed reference count, bit 14 listed on the owner's
+// update list, bit 15 a hold the owner sets. Object slot flags: bits 0-13 the slot's id, bit 14
 // linked into its owner's list, bit 15 found again by a request. Main thread only.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Game/Field/AttachSys.h"
 #include "Source/Game/Field/FieldInsBase.h"
+#include "Source/Draw/DrawHelpers.h"
 #include "Source/Game/Field/FixedNameString.h"
+#include "Source/Game/Field/ObjLinks.h"
+#include "Source/Res/Param/ParamRow.h"
+#include "Math/MathTypes.h"
 
 namespace NS_ZARN {
 
 class ObjRes;
 class ObjIns;
+class WorldBlockObj;
+class MsbView;
 
-// The owner of the model records: the records whose use count reached or left zero are
-// queued here until the owner takes them (and clears their bit 14).
+// The owner of the object resources: the resources whose use count reached or left zero
+// (or whose loading is under way) are listed here until the owner steps them (and clears
+// their bit 14).
 struct ObjResChangeList {
   ObjRes* head = nullptr;
 };
 
+// The file holder of an object resource: the binder and texture capsules and the further
+// files the loaded binder names.
+struct ObjModelResHolder {
+  void* binder = nullptr;
+  void* texture = nullptr;
+  void* files = nullptr;
+  tl_uint8 areaNo = 0;
+  tl_uint8 mapTexDebug = 0;
+
+  void Create(void* binderCap, void* textureCap);
+  bool IsReady() const;
+  void Release();
+};
+
+// The shared loaded binder of one object model of a block. States: 0 idle, 1 request,
+// 2 loading, 3 building, 4 releasing, 5 settling, 6 ready, 7 leaving; only 0 and 6 rest.
 class ObjRes {
  public:
   enum : tl_uint16 { kCountMask = 0x3FFF, kQueued = 0x4000, kHeld = 0x8000 };
+  enum : tl_uint8 { kNoState = 255 };
+  enum : tl_int32 { kReady = 6, kAlternativeAbove = 9989 };
 
   explicit ObjRes(ObjResChangeList* owner = nullptr) : owner_(owner) {}
+  // A block's resource for a model entry ("o" and four digits; the entry's file name
+  // gives "obj:/%s.objbnd").
+  ObjRes(ObjResChangeList* owner, const char* modelName, const char* fileName, tl_int32 modelNumber, tl_uint8 areaNo,
+         bool mapTexDebug);
+  ~ObjRes();
+  ObjRes(const ObjRes&) = delete;
+  ObjRes& operator=(const ObjRes&) = delete;
 
-  void AddUse();
-  void RemoveUse();
-  // The signed 14-bit use count.
+  // One reference more or less; the first reference and the last release list the
+  // resource on its owner's list unless it is there already.
+  void AddRef();
+  void Release();
+  // The signed 14-bit reference count.
   tl_int32 GetUseCount() const;
   tl_uint16 GetUseWord() const { return use_; }
   void SetUseWord(tl_uint16 word) { use_ = word; }
   ObjRes* GetNextQueued() const { return next_; }
+  void SetNextQueued(ObjRes* next) { next_ = next; }
   tl_int32 GetState() const { return state_; }
-  void SetState(tl_int32 state) { state_ = state; }
+  void SetState(tl_int32 state) { state_ = static_cast<tl_uint8>(state); }
+  tl_int32 GetNextState() const { return nextState_ == kNoState ? -1 : nextState_; }
   const FixedName& GetModelName() const { return modelName_; }
   void SetModelName(const char* name) { modelName_ = FixedName(name); }
+  tl_int32 GetModelNumber() const { return modelNumber_; }
+  bool UsesAlternativeLoader() const { return alternative_ != 0; }
+  const tl_wchar* GetBinderPath() const { return binderPath_; }
+
+  bool IsReady() const { return state_ == kReady; }
+  // The loaded binder (the capsule, when loaded), else null.
+  void* GetBinderContent() const;
+  // One step as the block runs it: a pending next state becomes current, the state's
+  // handler runs. True when the resource stays on the list.
+  bool Step(tl_float32 dt);
 
  private:
   void SetCount(tl_int32 count);
   void Queue();
+  void RunState(tl_float32 dt);
 
   ObjResChangeList* owner_;
-  tl_int32 state_ = 0;
+  tl_uint8 state_ = 0;
+  tl_uint8 nextState_ = kNoState;
   tl_uint16 use_ = 0;
   ObjRes* next_ = nullptr;
+  ObjModelResHolder holder_;
+  void* binderCap_ = nullptr;
+  void* textureCap_ = nullptr;
   FixedName modelName_;
+  tl_int32 modelNumber_ = -1;
+  tl_wchar binderPath_[64] = {};
+  tl_uint8 alternative_ = 0;
   void* debugNode_ = nullptr;
-};
-
-class ObjIns : public FieldInsBase {
- public:
-  enum : tl_uint8 { kHoldsResUse = 0x40 };
-  explicit ObjIns(ObjRes* res = nullptr) : FieldInsBase(-1), res_(res) {}
-
-  // The objects have no runtime class of their own yet: the base's.
-  ::TLRF::TLRuntimeClass* GetRuntimeClass() const override { return GetFieldInsBaseClass(); }
-  tl_int32 GetKind() const override { return kKindObject; }
-
-  // One use of the model record while held; a second acquire (or a release without a
-  // hold) does nothing.
-  void AcquireResUse();
-  void ReleaseResUse();
-  ObjRes* GetRes() const { return res_; }
-  tl_uint8 GetFlags() const { return flags_; }
-
- private:
-  ObjRes* res_;
-  tl_uint8 flags_ = 0;
 };
 
 // ---- object action states: the fixed answers the state classes give
@@ -161,20 +194,173 @@ ObjShineTreasureSlot* CreateObjShineTreasureSlot(ObjAttachSlotList& list);
 // The object's shine slot (marked found again) or a new one.
 ObjShineTreasureSlot* GetOrCreateObjShineTreasureSlot(ObjAttachSlotList& list);
 
-// ---- per-block tables
-class WorldBlockObj {
+// The model number of a name of one letter and four decimal digits ("o1234"); -1 for any
+// other name.
+tl_int32 ParseObjModelNumber(const char* name);
+
+// What the damage side hands an object for one hit (the hit information record's
+// fields objects read and write).
+struct ObjHitRecord {
+  tl_float32 damage = 0.0f;
+  FieldInsBase* attacker = nullptr;
+  Vec4 position = {0.0f, 0.0f, 0.0f, 1.0f};
+  tl_float32 contactDistance = -1.0f;
+  tl_int32 specialKind = 0;
+  // Written by the object.
+  tl_int16 targetMaterial[2] = {0, 0};
+  bool blocked = false;
+  bool sparked = false;
+};
+
+// One map object of a block's layout (an object part, model "o" with four digits). Its
+// model, physics and animation exist only while it is wanted and its resource is ready.
+class ObjIns : public FieldInsBase {
  public:
-  void SetObjects(ObjIns* const* objects, tl_int32 count) {
-    objects_ = objects;
-    count_ = count;
-  }
-  tl_int32 GetObjCount() const { return count_; }
-  // Null for a negative index or one at or above the count.
-  ObjIns* GetObjIns(tl_int32 index) const { return index >= 0 && index < count_ ? objects_[index] : nullptr; }
+  // State byte A
+  enum : tl_uint8 { kFadeMask = 0x07, kVariantShift = 3, kVariantMask = 0x38, kHoldsResUse = 0x40, kDrawRegistered = 0x80 };
+  // State byte B
+  enum : tl_uint8 {
+    kBreakable = 0x01, kDamageIgnored = 0x02, kSparedAtPlayer = 0x04, kContactBreak = 0x08, kBroken = 0x10,
+    kTransformChanged = 0x20, kVisible0 = 0x40, kVisible1 = 0x80
+  };
+  // State byte C
+  enum : tl_uint8 {
+    kVisible2 = 0x01, kPhysCurrent = 0x02, kPhysWanted = 0x04, kAnimAdvanced = 0x08, kAnimFrameChanged = 0x10,
+    kExcluded = 0x20, kConstructed = 0x40, kSkipRestricted = 0x80
+  };
+  // Debug byte E
+  enum : tl_uint8 { kCaptureMode = 0x10, kHeldForReload = 0x20 };
+  enum Behavior : tl_int32 { kBehaviorUnset = -1, kFix = 0, kKeyframe = 1, kKeyframeRigid = 2, kPhysics = 3, kDebris = 4 };
+  enum : tl_int32 { kNoRowHp = -1, kDefaultBreakEffect = 80, kDefaultMaterial = 4 };
+
+  // The least object: a hold on a resource and nothing else (no part, no row).
+  explicit ObjIns(ObjRes* res = nullptr);
+  // An object of part `partIndex` (among the layout's object parts) of block
+  // `blockIndex` of area `areaIndex`.
+  ObjIns(tl_int32 blockIndex, tl_int32 areaIndex, const MsbView* layout, tl_int32 handle, ObjRes* res,
+         tl_int32 partIndex, bool captureMode);
+  ~ObjIns() override;
+
+  ::TLRF::TLRuntimeClass* GetRuntimeClass() const override { return GetFieldInsBaseClass(); }
+  tl_int32 GetKind() const override { return kKindObject; }
+  void GetDebugName(TLTX::TLString& out) const override;
+
+  // One reference on the resource while held; a second acquire (or a release without a
+  // hold) does nothing.
+  void AcquireResUse();
+  void ReleaseResUse();
+  ObjRes* GetRes() const { return res_; }
+  tl_uint8 GetFlags() const { return byteA_; }
+
+  // ---- queries
+  const MsbView* GetLayout() const { return layout_; }
+  tl_int32 GetPartIndex() const { return partIndex_; }
+  tl_int32 GetBlockIndex() const { return blockIndex_; }
+  tl_int32 GetAreaIndex() const { return areaIndex_; }
+  const SoloRow& GetRow() const { return row_; }
+  const DrawGroupMask& GetDrawGroups() const { return drawGroups_; }
+  tl_int32 GetEntityId() const { return entityId_; }
+  tl_int32 GetHp() const { return hp_; }
+  tl_int32 GetInstanceState() const { return instState_; }
+  tl_int32 GetRequestedState() const { return requested_; }
+  void SetRequestedState(tl_int32 state) { requested_ = static_cast<tl_int8>(state); }
+  tl_uint8 GetByteA() const { return byteA_; }
+  tl_uint8 GetByteB() const { return byteB_; }
+  tl_uint8 GetByteC() const { return byteC_; }
+  tl_uint8 GetByteE() const { return byteE_; }
+  void SetByteE(tl_uint8 value) { byteE_ = value; }
+  void SetExcluded(bool on);
+  bool IsExcluded() const { return (byteC_ & kExcluded) != 0; }
+  bool IsBroken() const { return (byteB_ & kBroken) != 0; }
+  bool IsBreakable() const { return (byteB_ & kBreakable) != 0; }
+  bool IsIndestructible() const;
+  tl_int32 GetFadeLevel() const { return byteA_ & kFadeMask; }
+  tl_int32 GetVariant() const { return (byteA_ & kVariantMask) >> kVariantShift; }
+  tl_int32 GetCollisionWord() const { return collision_; }
+  tl_int32 GetAnimId() const { return animId_; }
+  tl_int32 GetAnimSlot() const { return animSlot_; }
+  tl_int32 GetBehavior() const { return behavior_; }
+  tl_int32 GetAppliedDebrisLevel() const { return debrisLevel_; }
+  const Mtx34& GetPosRot() const { return transform_; }
+  const ObjInstanceSet& GetInstances() const { return inst_; }
+  tl_int32 GetDamageRule() const { return damageRule_; }
+  tl_int32 GetInitialAnimId() const { return initialAnim_; }
+  bool WantsAnimSync() const { return animSync_ != 0; }
+  // The row's hit material (4 when negative or without a row).
+  tl_int32 GetHitMaterial() const;
+  tl_int32 GetBreakEffectId() const;
+  // The random break animation: 0.. n when the row's flag bit 2 is set, else -1.
+  tl_int32 ChooseBreakAnimation() const;
+  // Busy: it has or is building instances, is wanted, or holds its reference.
+  bool IsBusy() const { return instState_ != 0 || requested_ != 0 || (byteA_ & kHoldsResUse) != 0; }
+  // The pose record of the current variant kept on release (empty when none).
+  tl_int32 GetOwnPoseSize() const { return ownPoseSize_; }
+
+  // ---- commands
+  void SetAnimation(tl_int32 id);
+  void SetVariant(tl_int32 variant, tl_int32 animId);
+  void SetPosRot(const Mtx34& transform);
+  void SetFade(tl_float32 opacity);
+  void SetCollisionGroup(tl_int32 group);
+  void SetVisibility(tl_int32 which, bool on);
+
+  // ---- the frame
+  // True when the object wants the post-update pass.
+  bool Update(tl_float32 dt, bool restricted);
+  void PostUpdate(tl_float32 step);
+  void DrawUpdate(tl_float32 dt);
+
+  // ---- damage and breaking
+  // True when the hit landed.
+  bool OnHit(ObjHitRecord& hit, bool attackerIsNpc);
+  void Break(const Vec4& position, bool local);
+  void BreakQuietly(tl_int32 variant);
+  void BreakByContact(FieldInsBase* chr);
+  void RemoteBreak();
+  void Restore();
+  void ApplyDebrisLevel(tl_int32 level);
 
  private:
-  ObjIns* const* objects_ = nullptr;
-  tl_int32 count_ = 0;
+  void RunInstanceStateMachine();
+  void BuildInstances();
+  void ReleaseInstances();
+  void SavePose();
+  void ApplyCollisionToPhysics();
+  bool DamageRuleAllows(const ObjHitRecord& hit, bool attackerIsNpc) const;
+  void MakeDebrisAt(const Vec4& from);
+  Vec4 GetPosition() const;
+
+  ObjRes* res_ = nullptr;
+  const MsbView* layout_ = nullptr;
+  tl_int16 partIndex_ = -1;
+  tl_int8 areaIndex_ = -1;
+  tl_int8 blockIndex_ = -1;
+  SoloRow row_;
+  DrawGroupMask drawGroups_ = {{0, 0, 0, 0}};
+  tl_int32 entityId_ = -1;
+  tl_int32 modelNumber_ = -1;
+  tl_int32 damageRule_ = 0;
+  tl_int32 initialAnim_ = -1;
+  tl_uint8 animSync_ = 0;
+  tl_int8 instState_ = 0;
+  tl_int8 requested_ = 0;
+  tl_int16 hp_ = kNoRowHp;
+  tl_uint8 byteA_ = 0;
+  tl_uint8 byteB_ = 0;
+  tl_uint8 byteC_ = 0;
+  tl_uint8 byteD_ = 0;
+  tl_int8 debrisLevel_ = 0;
+  tl_int32 collision_ = 18;
+  tl_int32 animId_ = -1;
+  tl_int32 animSlot_ = -1;
+  ObjAttachSlotList attach_;
+  tl_int32 behavior_ = kBehaviorUnset;
+  void* binder_ = nullptr;
+  Mtx34 transform_;
+  ObjInstanceSet inst_;
+  tl_uint8* ownPose_ = nullptr;
+  tl_int32 ownPoseSize_ = 0;
+  tl_uint8 byteE_ = 0;
 };
 
 }  // namespace NS_ZARN

@@ -100,15 +100,6 @@ TEST(ObjActStates, FixedAnswers) {
 }
 
 TEST(WorldBlockTables, IndicesAtTheCountGiveNull) {
-  ObjIns a, b;
-  ObjIns* objects[] = {&a, &b};
-  WorldObjManImp man(3);
-  man.GetBlock(2)->SetObjects(objects, 2);
-  EXPECT_EQ(man.GetObjInsById((2 << 20) | 1), &b);
-  EXPECT_EQ(man.GetObjInsById((2 << 20) | 2), nullptr);
-  EXPECT_EQ(man.GetObjInsById((3 << 20) | 0), nullptr);
-  EXPECT_EQ(man.GetObjInsById(-1), nullptr);
-  EXPECT_EQ(man.GetBlock(2)->GetObjIns(-1), nullptr);
   // A map block part before its block is activated holds no parts.
   WorldBlockMap map;
   EXPECT_EQ(map.GetMapPartCount(), 0);

@@ -1,0 +1,147 @@
+// The map objects' gates to the services they use that sit above the field module (the
+// physics systems, object models and their animation, the file manager's object binders,
+// sounds, effects, the navigation mesh, the session, the character debug switches) or
+// that are not built yet. Each base answers as the program does while the service is
+// absent: no binder loads, no model, physics or animation is made, nothing is played.
+// A higher module or a test installs its own; installed gates are not owned.
+//
+// Instances are opaque to the objects: a model, a physics system and an animation
+// control are pointers the gate made and the gate releases.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Math/MathTypes.h"
+
+namespace NS_ZARN {
+
+class ObjIns;
+class ObjRes;
+class FieldInsBase;
+struct DrawGroupMask;
+
+// What an object's set-up needs of its binder for one variant.
+struct ObjInstanceSet {
+  void* model = nullptr;
+  void* physics = nullptr;
+  void* anim = nullptr;
+};
+
+class ObjLinks {
+ public:
+  virtual ~ObjLinks() {}
+
+  // ---- the game manager's switches
+  virtual bool IsObjDisabled() { return false; }
+  // The all-draw-groups debug switch or break-capture mode.
+  virtual bool IsAllDrawGroupsMode();
+  virtual bool IsBreakCaptureMode();
+  // The session state is Client.
+  virtual bool IsSessionClient() { return false; }
+  // The next output of the game's MT19937 generator.
+  virtual tl_uint32 NextRandom();
+
+  // ---- the object binders (the file manager)
+  // Requests "obj:/<name>.objbnd" at priority 2 (the flagged request when `alternative`);
+  // the capsule or null.
+  virtual void* RequestBinder(const tl_wchar* path, bool alternative) { return (void)path, (void)alternative, nullptr; }
+  // The capsule's load state (4 loaded).
+  virtual tl_int32 GetLoadState(void* capsule) { return (void)capsule, 0; }
+  virtual void ReleaseCapsule(void* capsule) { (void)capsule; }
+  // The further files the loaded binder names, requested; null when it names none.
+  virtual void* RequestBinderFiles(void* binder) { return (void)binder, nullptr; }
+  virtual bool AreBinderFilesLoaded(void* files) { return (void)files, true; }
+  virtual void ReleaseBinderFiles(void* files) { (void)files; }
+  // True while the file manager still holds the object's binder or textures.
+  virtual bool IsBinderKnown(const ObjRes& res) { return (void)res, false; }
+
+  // ---- instances
+  // Builds what the binder has for the variant (any member may stay null).
+  virtual ObjInstanceSet BuildInstances(ObjIns& obj, void* binder, tl_int32 variant) {
+    return (void)obj, (void)binder, (void)variant, ObjInstanceSet();
+  }
+  // Releases every member (the physics system by delayed delete).
+  virtual void ReleaseInstances(ObjIns& obj, ObjInstanceSet& set) {
+    (void)obj;
+    set = ObjInstanceSet();
+  }
+
+  // ---- the model
+  // The first world matrix of a dummy polygon (rows: axes, then the position); false
+  // without one.
+  virtual bool GetDmyPolyMatrix(void* model, tl_int32 id, Mtx44* out) { return (void)model, (void)id, (void)out, false; }
+  virtual void SetModelTransform(void* model, const Mtx34& transform) { (void)model, (void)transform; }
+  virtual void SetModelOpacity(void* model, tl_float32 opacity) { (void)model, (void)opacity; }
+  virtual void StepModel(void* model, tl_float32 dt) { (void)model, (void)dt; }
+  // The model's world bounding box (centre, half extents); false without a model.
+  virtual bool GetModelBounds(void* model, Vec4* centre, Vec4* half) { return (void)model, (void)centre, (void)half, false; }
+
+  // ---- the physics system
+  virtual tl_int32 GetBodyCount(void* physics) { return (void)physics, 0; }
+  virtual bool HasNonFixedBodies(void* physics) { return (void)physics, false; }
+  virtual bool HasDynamicBodies(void* physics) { return (void)physics, false; }
+  // 4 key-framed, 5 fixed.
+  virtual void SetMotionTypeAll(void* physics, tl_int32 type) { (void)physics, (void)type; }
+  virtual void SetCollisionFilter(void* physics, tl_int32 word, tl_int32 layer) { (void)physics, (void)word, (void)layer; }
+  virtual void AddToWorld(void* physics) { (void)physics; }
+  virtual void RemoveFromWorld(void* physics) { (void)physics; }
+  virtual void MakeDebris(void* physics, const Vec4& from, tl_float32 a, tl_float32 b, tl_float32 c, tl_float32 d) {
+    (void)physics, (void)from, (void)a, (void)b, (void)c, (void)d;
+  }
+  // Bodies still moving after the settle step at the height.
+  virtual tl_int32 Settle(void* physics, tl_float32 height) { return (void)physics, (void)height, 0; }
+  virtual void SetDebrisLevel(void* physics, tl_int32 word, tl_int32 level) { (void)physics, (void)word, (void)level; }
+  virtual void CopyPoseToModel(void* physics, void* model) { (void)physics, (void)model; }
+  // The pose record (3 + 8 x bodies bytes) written into `out` (at most `capacity`); its
+  // size, 0 when none.
+  virtual tl_int32 WritePose(void* physics, const Mtx34& transform, tl_uint8* out, tl_int32 capacity) {
+    return (void)physics, (void)transform, (void)out, (void)capacity, 0;
+  }
+  virtual void ApplyPose(void* physics, const tl_uint8* record, tl_int32 size, const Mtx34& transform, tl_uint32 mask) {
+    (void)physics, (void)record, (void)size, (void)transform, (void)mask;
+  }
+  virtual void PlaceBodiesAt(void* physics, const Mtx34& transform) { (void)physics, (void)transform; }
+
+  // ---- the animation control
+  // Plays the id in a new slot: its handle, or -1 when the control cannot play it.
+  virtual tl_int32 PlayAnim(void* anim, tl_int32 id) { return (void)anim, (void)id, -1; }
+  virtual void StopAnim(void* anim, tl_int32 slot) { (void)anim, (void)slot; }
+  virtual bool IsSlotPlaying(void* anim, tl_int32 slot) { return (void)anim, (void)slot, false; }
+  virtual tl_float32 GetAnimDuration(void* anim, tl_int32 slot) { return (void)anim, (void)slot, 0.0f; }
+  virtual void SetAnimTime(void* anim, tl_int32 slot, tl_float32 time) { (void)anim, (void)slot, (void)time; }
+  // Advances by the step; the root motion moves `transform`. True when the key frame
+  // index changed.
+  virtual bool AdvanceAnim(void* anim, tl_float32 step, Mtx34& transform) {
+    return (void)anim, (void)step, (void)transform, false;
+  }
+  // The sampled pose composed with the transform into the model's bone matrices.
+  virtual void WritePoseToModel(void* anim, const Mtx34& transform, void* model) {
+    (void)anim, (void)transform, (void)model;
+  }
+
+  // ---- sounds, effects, the navigation mesh
+  // Type letter index 3 is "o".
+  virtual void PlaySound(const Vec4& position, tl_int32 type, tl_int32 number) { (void)position, (void)type, (void)number; }
+  virtual void SpawnEffect(ObjIns& obj, tl_int32 effectId, const Mtx34& at) { (void)obj, (void)effectId, (void)at; }
+  // The hit spark and hit sound of a hit on the object.
+  virtual void SpawnHitSpark(ObjIns& obj) { (void)obj; }
+  virtual bool HasNavigation() { return false; }
+  virtual void NotifyBoxChanged(tl_uint32 mapId, const Vec4& centre, const Vec4& half) {
+    (void)mapId, (void)centre, (void)half;
+  }
+
+  // ---- attackers (field instances)
+  // The character debug page's one-hit switch.
+  virtual bool IsOneHitSwitchOn() { return false; }
+  virtual bool IsLocalPlayer(FieldInsBase* chr) { return (void)chr, false; }
+  virtual bool IsOtherPlayer(FieldInsBase* chr) { return (void)chr, false; }
+  virtual tl_int32 GetChrType(FieldInsBase* chr) { return (void)chr, -1; }
+  virtual tl_int32 GetTeamType(FieldInsBase* chr) { return (void)chr, -1; }
+  virtual bool GetChrPosition(FieldInsBase* chr, Vec4* out) { return (void)chr, (void)out, false; }
+  // The damage manager's spark distance.
+  virtual tl_float32 GetSparkDistance() { return 0.0f; }
+};
+
+ObjLinks& GetObjLinks();
+void SetObjLinks(ObjLinks* links);
+
+}  // namespace NS_ZARN

@@ -1,0 +1,220 @@
+// The object manager: one WorldAreaObj per area and one WorldBlockObj per block of the
+// world tables. A block part builds its objects and their shared resources from the
+// block's active layout, keeps the lookup tables (entity ids, the height table), turns
+// its objects on and off by the back-read draw groups, and steps them each frame in an
+// update and a post-update pass. Handles: 2 << 28 | block slot << 20 | index.
+// Main thread only.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Draw/DrawHelpers.h"
+#include "Source/Game/Field/WorldHooks.h"
+#include "Source/Game/Field/WorldInfo.h"
+#include "Source/Game/Field/WorldObjects.h"
+
+namespace NS_ZARN {
+
+class WorldAreaObj;
+
+// One object of the active list: its draw groups, the next record, the object.
+struct ObjActivationRecord {
+  DrawGroupMask mask;
+  ObjActivationRecord* next;
+  ObjIns* object;
+  tl_uint8 inList;
+};
+
+struct ObjEntityEntry {
+  tl_int32 entityId;
+  tl_int32 handle;
+};
+
+struct ObjHeightEntry {
+  tl_float32 x, y, z;
+  tl_int32 handle;
+};
+
+class WorldBlockObj {
+ public:
+  WorldBlockObj() {}
+  virtual ~WorldBlockObj();
+  WorldBlockObj(const WorldBlockObj&) = delete;
+  WorldBlockObj& operator=(const WorldBlockObj&) = delete;
+
+  void Init(WorldBlockInfo* info, WorldAreaObj* area);
+  WorldBlockInfo* GetInfo() const { return info_; }
+
+  // Builds the block's objects from its active layout (releasing the old ones first).
+  void CreateObjects(void* breakobj);
+  void ReleaseObjects();
+
+  tl_int32 GetObjCount() const { return count_; }
+  // Null for a negative index or one at or above the count.
+  ObjIns* GetObjIns(tl_int32 index) const { return index >= 0 && index < count_ ? &objects_[index] : nullptr; }
+  tl_int32 GetResCount() const { return resCount_; }
+  ObjRes* GetRes(tl_int32 i) const { return i >= 0 && i < resCount_ ? resources_[i] : nullptr; }
+  tl_int32 FindObjHandleByEntityId(tl_int32 entityId) const;
+  ObjIns* FindObjAtHeight(const Vec4& point) const;
+  tl_int32 GetEntityCount() const { return entityCount_; }
+  tl_int32 GetHeightCount() const { return heightCount_; }
+
+  // The back-read mask (written each frame by the field area) and the display mask.
+  DrawGroupMask& BackReadMask() { return backRead_; }
+  DrawGroupMask& DisplayMask() { return display_; }
+  const DrawGroupMask& GetLastApplied() const { return lastApplied_; }
+  // True when the block is ready.
+  bool ApplyDrawGroups();
+  // One update; true when the block needs the post-update pass.
+  bool Update(tl_float32 dt, bool restricted, tl_int32& updatedResources, tl_int32& resources);
+  void PostUpdate(tl_float32 dt);
+  const ObjActivationRecord* GetActiveHead() const { return active_; }
+  bool IsResListEmpty() const { return resList_.head == nullptr; }
+  ObjResChangeList& GetResList() { return resList_; }
+
+  // The pending breaks: slot 0 collects this update's; the manager shifts them.
+  void AddPendingBreak(ObjIns* obj);
+  tl_int32 GetPendingBreakCount(tl_int32 slot) const;
+  // Drops slot 3 (it has been sent) and moves the others up; the handles sent.
+  tl_int32 ShiftPendingBreaks(tl_int32* sent, tl_int32 capacity);
+
+  void ForEachActive(void (*fn)(ObjIns&, void*), void* user);
+  // Reload: marks objects of the model as held; true when all of them are settled.
+  bool HoldForReload(const char* modelName);
+  void FinishReload(const char* modelName);
+
+ private:
+  void ClearLists();
+  // The map items of the objects' treasure events (kind 4), each chain from its first item.
+  void WithdrawTreasures();
+
+  WorldBlockInfo* info_ = nullptr;
+  WorldAreaObj* area_ = nullptr;
+  DrawGroupMask display_ = {{0, 0, 0, 0}};
+  DrawGroupMask backRead_ = {{0, 0, 0, 0}};
+  DrawGroupMask lastApplied_ = {{0, 0, 0, 0}};
+  tl_int32 count_ = 0;
+  ObjIns* objects_ = nullptr;
+  void* objectBlock_ = nullptr;
+  tl_int32 resCount_ = 0;
+  ObjRes** resources_ = nullptr;
+  tl_int32 recordCount_ = 0;
+  ObjActivationRecord* records_ = nullptr;
+  tl_int32 entityCount_ = 0;
+  ObjEntityEntry* entities_ = nullptr;
+  tl_int32 heightCount_ = 0;
+  ObjHeightEntry* heights_ = nullptr;
+  ObjActivationRecord* active_ = nullptr;
+  ObjActivationRecord* post_ = nullptr;
+  ObjResChangeList resList_;
+  struct BreakList {
+    tl_int32 count = 0;
+    tl_int32 capacity = 0;
+    tl_int32* handles = nullptr;
+  };
+  BreakList breaks_[4];
+};
+
+class WorldAreaObj {
+ public:
+  virtual ~WorldAreaObj() {}
+  void Init(WorldAreaInfo* info, WorldBlockObj* first, tl_int32 count) {
+    info_ = info;
+    first_ = first;
+    count_ = count;
+  }
+  WorldAreaInfo* GetInfo() const { return info_; }
+  tl_int32 GetBlockCount() const { return count_; }
+  WorldBlockObj* GetBlock(tl_int32 i) const { return i >= 0 && i < count_ ? first_ + i : nullptr; }
+  bool ApplyDrawGroups();
+  tl_int32 FindObjHandleByEntityId(tl_int32 entityId) const;
+
+ private:
+  WorldAreaInfo* info_ = nullptr;
+  tl_int32 count_ = 0;
+  WorldBlockObj* first_ = nullptr;
+};
+
+class WorldObjManImp {
+ public:
+  enum : tl_int32 { kDebrisPerLevel = 200 };
+  // Area and block parts from the world tables (null: none; a count alone makes that
+  // many empty blocks).
+  explicit WorldObjManImp(WorldInfo* world);
+  explicit WorldObjManImp(tl_int32 blockCount);
+  virtual ~WorldObjManImp();
+  WorldObjManImp(const WorldObjManImp&) = delete;
+  WorldObjManImp& operator=(const WorldObjManImp&) = delete;
+
+  static WorldObjManImp* GetInstance() { return instance_; }
+  static void SetInstance(WorldObjManImp* man) { instance_ = man; }
+
+  tl_int32 GetAreaCount() const { return areaCount_; }
+  tl_int32 GetBlockCount() const { return blockCount_; }
+  WorldBlockObj* GetBlock(tl_int32 i) { return i >= 0 && i < blockCount_ ? &blocks_[i] : nullptr; }
+  WorldAreaObj* GetArea(tl_int32 i) { return i >= 0 && i < areaCount_ ? &areas_[i] : nullptr; }
+
+  void CreateBlockObjects(tl_int32 blockIndex, void* breakobj);
+  void ReleaseBlockObjects(tl_int32 blockIndex);
+
+  ObjIns* GetObjInsByHandle(tl_int32 handle);
+  ObjIns* GetObjInsById(tl_int32 handle) { return GetObjInsByHandle(handle); }
+  ObjIns* GetObjIns(tl_int32 blockIndex, tl_int32 index);
+  tl_int32 FindObjHandleByEntityId(tl_int32 entityId) const;
+  ObjIns* FindObjAtHeight(tl_int32 blockIndex, const Vec4& point);
+  // The block an object belongs to; its pending-break slot 0 takes it.
+  void AddPendingBreak(ObjIns* obj);
+
+  bool ApplyDrawGroups();
+  void Update(tl_float32 dt, bool restricted);
+  void PostUpdate(tl_float32 dt);
+  void OnPhysicsStep();
+  void AddDebrisBodies(tl_int32 count) { debrisCount_ += count; }
+  tl_int32 GetDebrisLevel() const { return debrisLevel_; }
+  bool NeedsPostUpdate() const { return needsPost_ != 0; }
+  tl_int32 GetUpdatedResourceCount() const { return counters_[0]; }
+  tl_int32 GetPostUpdateRuns() const { return postRuns_; }
+
+  // Model reload (development).
+  void RequestModelReload(const char* modelName);
+  bool StepModelReload(tl_float32 dt);
+  void FinishModelReload();
+  tl_int32 GetReloadCount() const { return reloadCount_; }
+  tl_float32 GetReloadTimeout() const { return reloadTimeout_; }
+
+  // The breaks sent (slot 3 of every block) go to this sender; null drops them.
+  typedef void (*BreakSender)(const tl_int32* handles, tl_int32 count, void* user);
+  void SetBreakSender(BreakSender sender, void* user) {
+    sender_ = sender;
+    senderUser_ = user;
+  }
+
+ private:
+  WorldInfo* world_ = nullptr;
+  tl_int32 areaCount_ = 0;
+  WorldAreaObj areas_[kWorldMaxAreas];
+  tl_int32 blockCount_ = 0;
+  WorldBlockObj blocks_[kWorldMaxBlocks];
+  tl_int32 debrisCount_ = 0;
+  tl_int32 debrisPrevious_ = 0;
+  tl_int32 debrisLevel_ = 0;
+  tl_uint8 needsPost_ = 0;
+  tl_int32 counters_[7] = {};
+  tl_int32 postRuns_ = 0;
+  enum : tl_int32 { kReloadCapacity = 16 };
+  FixedName reloadNames_[kReloadCapacity];
+  tl_int32 reloadCount_ = 0;
+  tl_float32 reloadTimeout_ = 0.0f;
+  BreakSender sender_ = nullptr;
+  void* senderUser_ = nullptr;
+  static WorldObjManImp* instance_;
+};
+
+// The world set-up's creator (the singleton, made once; false only when it had to be made
+// and memory was short) and the tear-down's destroyer.
+bool CreateWorldObjManImp(WorldInfo* world);
+void DestroyWorldObjManImp();
+// Block activation builds the block's objects (with its breakable-object file), block
+// release releases them; a manager not made is skipped.
+void InstallWorldObjectHooks(WorldHooks& hooks);
+
+}  // namespace NS_ZARN
