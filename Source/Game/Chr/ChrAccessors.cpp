@@ -8,6 +8,7 @@
 #include "Source/Game/Chr/ChrRes.h"
 #include "Source/Anim/AnimCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ThrowNode.h"
 #include "Source/Game/Chr/ChrNavPosition.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
@@ -145,11 +146,11 @@ WorldBlockInfo* ChrIns::GetNavBlockInfo() const { return navPosition ? navPositi
 
 bool ChrIns::SetThrowNodeCount(tl_int16 value) {
   if (!throwNode) return false;
-  GetChrFrameLinks().SetThrowNodeCount(throwNode, value < 0 ? static_cast<tl_int16>(0) : value);
+  throwNode->escHp = value < 0 ? static_cast<tl_int16>(0) : value;
   return true;
 }
 
-tl_int32 ChrIns::GetThrowNodeCount() const { return throwNode ? GetChrFrameLinks().GetThrowNodeCount(throwNode) : 0; }
+tl_int32 ChrIns::GetThrowNodeCount() const { return throwNode ? throwNode->escHp : 0; }
 
 void ChrIns::ActivateAttackSlot(tl_uint32 index) {
   if (index >= static_cast<tl_uint32>(kAttackSlots)) return;
@@ -227,7 +228,7 @@ tl_int32 ChrIns::GetAnimControllerWord() const {
 bool ChrIns::IsActionReadyA() {
   if (IsUntargetable(true)) return false;
   if (AccessorActionWord(*this, 1) & 0xC000u) return false;
-  if (throwNode && GetChrFrameLinks().GetThrowNodeRole(throwNode) != 0) return false;
+  if (throwNode && throwNode->state != 0) return false;
   const ChrActionFrame* af = GetChrUpdateLinks().GetActionFrame(*this);
   return af && af->word122 != 255;
 }

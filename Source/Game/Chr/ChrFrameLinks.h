@@ -36,11 +36,6 @@ class ChrFrameLinks {
   virtual tl_int32 AddMagicUses(PlayerGameData* data, tl_int32 magicId, tl_int32 delta) {
     return (void)data, (void)magicId, (void)delta, 0;
   }
-  // The throw node's 16-bit count (1 from the start).
-  virtual tl_int32 GetThrowNodeCount(const void* node) { return (void)node, 1; }
-  virtual void SetThrowNodeCount(void* node, tl_int16 value) { (void)node, (void)value; }
-  // The throw node's role (0: none).
-  virtual tl_int32 GetThrowNodeRole(const void* node) { return (void)node, 0; }
   // The think object of an AI manipulator (null: none), its mode word and its flag byte.
   virtual void* GetAiThink(ChrManipulator* ai) { return (void)ai, nullptr; }
   virtual void SetAiThinkMode(void* think, tl_uint32 mode) { (void)think, (void)mode; }

@@ -7,6 +7,7 @@
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/ChrNavPosition.h"
 #include "Source/Game/Chr/ChrRes.h"
+#include "Source/Game/Chr/ThrowNode.h"
 #include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/EnemyIns.h"
@@ -30,7 +31,7 @@ class AccessChr : public EnemyIns {
   PlayerGameData* GetPlayerGameData() const override { return data; }
   tl_float32 GetSuperArmorMax() const override { return armorMax; }
   tl_float32 GetSuperArmorRecoverTime() const override { return 2.0f; }
-  bool ApplySpecialEffect(tl_int32 effectId, ChrIns*) override {
+  bool ApplySpecialEffect(tl_int32 effectId, ChrIns*, tl_int32, tl_float32, tl_float32, tl_float32, bool) override {
     applied.push_back(effectId);
     return effectId > 0;
   }
@@ -44,8 +45,6 @@ class AccessFrameLinks : public ChrFrameLinks {
  public:
   void* GetAiThink(ChrManipulator* m) override { return m ? &mode : nullptr; }
   void SetAiThinkMode(void* think, tl_uint32 value) override { *static_cast<tl_uint32*>(think) = value; }
-  tl_int32 GetThrowNodeCount(const void* node) override { return *static_cast<const tl_int16*>(node); }
-  void SetThrowNodeCount(void* node, tl_int16 value) override { *static_cast<tl_int16*>(node) = value; }
   bool HasMagicUses(const PlayerGameData*, tl_int32 magicId, tl_int32 n) override { return uses[magicId] >= n; }
   tl_int32 AddMagicUses(PlayerGameData*, tl_int32 magicId, tl_int32 delta) override { return uses[magicId] += delta; }
   tl_float32 GetBreakKnockback(const NpcParamRef&) override { return breakKnockback; }
@@ -241,10 +240,11 @@ TEST_F(ChrAccessors, ThinkModeRequestsThrowCountAndNavigation) {
 
   EXPECT_FALSE(chr->SetThrowNodeCount(3));
   EXPECT_EQ(chr->GetThrowNodeCount(), 0);
-  tl_int16 count = 1;
-  chr->throwNode = &count;
+  ThrowNode node;
+  EXPECT_EQ(1, node.escHp);  // a node's count starts at 1
+  chr->throwNode = &node;
   EXPECT_TRUE(chr->SetThrowNodeCount(-5));
-  EXPECT_EQ(count, 0);
+  EXPECT_EQ(node.escHp, 0);
   EXPECT_TRUE(chr->SetThrowNodeCount(4));
   EXPECT_EQ(chr->GetThrowNodeCount(), 4);
   chr->throwNode = nullptr;
