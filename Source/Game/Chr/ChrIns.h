@@ -18,6 +18,7 @@
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Draw/DrawHelpers.h"
 #include "Source/Game/Chr/ChrAttachSys.h"
+#include "Source/Game/Chr/ChrContacts.h"
 #include "Source/Game/Chr/FieldInsBase.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Res/Map/MsbResCap.h"
@@ -452,6 +453,14 @@ class ChrIns : public FieldInsBase {
   // positions stay as listed.)
   bool IsPlayRegionHoldRequested() const { return false; }
 
+  // ---- physics contacts (ChrContacts.cpp): the character's side of the proxy
+  // listener. A player touching a non-player: the entry's pass-through byte (touch: the
+  // entry is touched, added when new); every other pair answers 1 and keeps nothing.
+  tl_uint8 OnProxyContact(ChrIns* other, bool touch);
+  void TouchContact(ChrIns* other);
+  // After the physics step: ages the entries (two frames untouched: gone).
+  void AgeContacts(tl_float32 dt);
+
   // ---- placement (ChrPlacement.cpp)
   void WarpToPosition(const tl_float32 position[4]);
   void SetInitialPlacement(const tl_float32 position[4], const tl_float32 angles[4]);
@@ -621,6 +630,8 @@ class ChrIns : public FieldInsBase {
   tl_int32 mpRegenPerSecond = 0;
   ChrBackup* backup = nullptr;
   ChrAttachSys attachSys;
+  // A player's touched non-player characters (ChrContacts.cpp).
+  ChrContactList contacts;
   // Bit 4: removed from the world character manager, waiting for its deferred deletion.
   tl_uint8 removalFlags = 0;
 

@@ -1,0 +1,86 @@
+// What the character attach slots ask of the model layer and the action-point manager,
+// which come later: the world transforms of a character's dummy polygons, the dummy
+// polygons of a player's equipment part models, the character's burn variant and the
+// action-point records. The default answers are those of a character without a model
+// (no dummy polygons) and of a world without an action-point manager (no records).
+#pragma once
+
+#include "Source/Game/Field/AttachFx.h"
+
+namespace NS_ZARN {
+
+class ChrIns;
+
+// A dummy polygon of a model: its world matrix, reference id and the float it carries.
+struct ChrDmyPoly {
+  AttachMatrix world;
+  tl_int16 refId = -1;
+  tl_float32 value = 0.0f;
+};
+
+// An action point published to the action-point manager; the manager owns it.
+struct ActPnt {
+  enum : tl_uint8 { kLockValid = 0x01, kSpecialValid = 0x02, kLockSuppressed = 0x04 };
+  tl_float32 position[3] = {};
+  tl_uint8 flags = 0;
+  tl_uint8 value = 0;
+  tl_int32 ownerHandle = -1;
+  tl_int32 useCount = 0;
+};
+
+class ChrAttachLinks {
+ public:
+  virtual ~ChrAttachLinks() {}
+  // The model's dummy polygons with reference ids lo..hi in the model's order: the number
+  // there are; at most `max` are written. 0 without a model.
+  virtual tl_int32 CollectDmyPolys(const ChrIns& chr, tl_int32 lo, tl_int32 hi, ChrDmyPoly* out, tl_int32 max) {
+    (void)chr, (void)lo, (void)hi, (void)out, (void)max;
+    return 0;
+  }
+  // The world transform of the first dummy polygon `id` of the character's model; false
+  // without a model or without that dummy polygon.
+  virtual bool GetDummyPolyTransform(const ChrIns& chr, tl_int32 id, AttachMatrix& out);
+  // The transform of dummy polygon `id` on equipment part model `part` of the player.
+  virtual bool GetPartDummyPolyTransform(const ChrIns& player, tl_int32 part, tl_int32 id, AttachMatrix& out) {
+    (void)player, (void)part, (void)id, (void)out;
+    return false;
+  }
+  // Byte 12 of the floor material's hit-material parameter row (0 without a row).
+  virtual tl_uint8 GetHitMtrlByte12(tl_uint32 floorMaterial) {
+    (void)floorMaterial;
+    return 0;
+  }
+  // The byte the character's burn-variant query answers (query 66).
+  virtual tl_uint8 GetBurnVariant(const ChrIns& chr);
+  // Action points: a record for the character's handle (null when none is free); a
+  // record handed back; the seconds a point stays valid after its character stops
+  // qualifying.
+  virtual ActPnt* AllocActPnt(tl_int32 chrHandle) {
+    (void)chrHandle;
+    return nullptr;
+  }
+  virtual void ReleaseActPnt(ActPnt* point) {
+    if (point) --point->useCount, point->ownerHandle = -1;
+  }
+  virtual tl_float32 GetActPntLifeTime() { return 0.8f; }
+  // Whether the character is out of play for its action points (the entry's inactive
+  // test), and the flag word of its current action state.
+  virtual bool IsInactive(const ChrIns& chr);
+  virtual tl_uint32 GetActionStateFlags(const ChrIns& chr) {
+    (void)chr;
+    return 0;
+  }
+  // A byte of the character's NPC parameter row; false without a row.
+  virtual bool GetNpcParamByte(const ChrIns& chr, tl_int32 offset, tl_uint8& out);
+  // The physics position of the world's local player; false without one.
+  virtual bool GetLocalPlayerPosition(tl_float32 out[4]);
+};
+
+ChrAttachLinks& GetChrAttachLinks();
+// Installs the links (null: the defaults).
+void SetChrAttachLinks(ChrAttachLinks* links);
+
+// The most dummy polygons of one reference id (or range) a slot looks at in one update.
+constexpr tl_int32 kMaxAttachDmyPolys = 128;
+
+}  // namespace NS_ZARN
