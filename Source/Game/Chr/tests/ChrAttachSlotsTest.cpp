@@ -66,7 +66,9 @@ class AttachFakeFx : public AttachFxBackend {
   void DeleteInstanceTree(tl_int32 h) override {
     effects[h].alive = false, effects[h].deleted = true, effects[h].tree = true;
   }
+  // A sound is named by its type and number: a negative number names none.
   tl_int32 PlaySound(tl_int32 type, tl_int32 id, const tl_float32 p[3]) override {
+    if (id < 0) return -1;
     Sound s;
     s.type = type, s.id = id;
     for (int i = 0; i < 3; ++i) s.pos[i] = p[i];
@@ -102,7 +104,9 @@ class AttachFakeLinks : public ChrAttachLinks {
   bool hasPlayer = true;
   tl_float32 playerPos[4] = {0, 0, 0, 1};
   std::vector<ActPnt*> points;
+  bool inactive = false;
 
+  bool IsInactive(const ChrIns&) override { return inactive; }
   ~AttachFakeLinks() override {
     for (ActPnt* p : points) delete p;
   }
@@ -227,13 +231,17 @@ TEST_F(ChrSlots, EffectZeroOrNoRequestHandsOverWithoutSuccessor) {
   RequestSfx(1, 0);
   Step();
   EXPECT_EQ(sys.FindSlot(2, 1), nullptr);
-  EXPECT_EQ(Slots<ChrSingleSfxSlot>(2).size(), 0u) << "deleted effect: the slot ended in the same pass";
+  EXPECT_EQ(fx.Live(100), 0);
+  EXPECT_EQ(Slots<ChrSingleSfxSlot>(2).size(), 1u) << "handed over, no successor";
+  Step();
+  EXPECT_TRUE(Slots<ChrSingleSfxSlot>(2).empty()) << "its effect gone, the slot ends";
   EXPECT_EQ(fx.Spawned(0), 0);
 
   RequestSfx(2, 100);
   Step();
   Step();  // no request
   EXPECT_EQ(fx.Live(100), 0);
+  Step();
   EXPECT_TRUE(Slots<ChrSingleSfxSlot>(2).empty());
 }
 
@@ -244,7 +252,8 @@ TEST_F(ChrSlots, KeptEffectStaysUntilTheDeathSweepDropsTheKeep) {
   sys.SweepSlotsOnDeath();
   ASSERT_EQ(Slots<ChrSingleSfxSlot>(2).size(), 1u) << "the slot survives the death sweep";
   Step();
-  EXPECT_EQ(fx.Live(100), 0);
+  EXPECT_EQ(fx.Live(100), 0) << "the next update lets the effect go";
+  Step();
   EXPECT_TRUE(Slots<ChrSingleSfxSlot>(2).empty());
 }
 
@@ -285,9 +294,11 @@ TEST_F(ChrSlots, TraceScalesByHalfTheDistanceAndNeedsARequestEveryFrame) {
   sys.RequestSingleTraceSfx(1, 71, -1, 1, 3);
   Step();
   ASSERT_EQ(fx.effects.size(), 2u);
-  EXPECT_FLOAT_EQ(fx.effects[0].scale, 2.0f);
-  EXPECT_FLOAT_EQ(fx.effects[0].at.Y(), 2.0f);
-  EXPECT_FLOAT_EQ(fx.effects[1].scale, 0.0f) << "coinciding points";
+  const auto& apart = fx.effects[0].id == 70 ? fx.effects[0] : fx.effects[1];
+  const auto& together = fx.effects[0].id == 71 ? fx.effects[0] : fx.effects[1];
+  EXPECT_FLOAT_EQ(apart.scale, 2.0f);
+  EXPECT_FLOAT_EQ(apart.at.Y(), 2.0f) << "at the midpoint";
+  EXPECT_FLOAT_EQ(together.scale, 0.0f) << "coinciding points";
   sys.RequestSingleTraceSfx(0, 70, -1, 1, 2);
   Step();
   EXPECT_EQ(Slots<ChrSingleTraceSfxSlot>(14).size(), 1u);
@@ -488,8 +499,9 @@ TEST_F(ChrSlots, CamouflageHoldsBetweenItsDistancesAndStepsAlpha) {
   int updates = 1;
   while (sys.CountSlots() > 0 && updates < 40) Step(), ++updates;
   EXPECT_EQ(sys.CountSlots(), 0);
-  EXPECT_FLOAT_EQ(chr->alphaScale, 1.0f);
-  EXPECT_FALSE(chr->stateFlags4 & 0x80);
+  EXPECT_FLOAT_EQ(chr->alphaScale, 1.0f) << "drawn with factor 1.0 in its last update";
+  Step();
+  EXPECT_FALSE(chr->stateFlags4 & 0x80) << "held only while the slot runs";
 }
 
 // ---- action points
