@@ -12,6 +12,7 @@
 #include "Source/Game/Chr/ChrAttachLinks.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/Game/Chr/EnemyIns.h"
+#include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 
@@ -632,6 +633,137 @@ TEST_F(ChrSlots, ShinpanshaLivesWhileRequestedAndStatueFollowsItsPoints) {
   EXPECT_EQ(fx.Live(902), 3) << "old effects left running, one new per point";
   sys.SweepSlots();
   EXPECT_EQ(fx.Live(902), 3);
+}
+
+}  // namespace
+}  // namespace chrtest
+
+namespace chrtest {
+namespace {
+
+// A character that passes the shown test: drawable, its entry active and visible.
+class ChrShownSlots : public ChrSlots {
+ protected:
+  void SetUp() override {
+    ChrSlots::SetUp();
+    entry.state = WorldChrEntry::kStateActive;
+    chr->entry = &entry;
+    chr->stateFlags |= 0x08;
+  }
+  void TearDown() override {
+    chr->entry = nullptr;
+    ChrSlots::TearDown();
+  }
+  WorldChrEntry entry;
+};
+
+TEST_F(ChrShownSlots, FootEffectTakesTheFloorByteAndStopsFollowingOnANewFloor) {
+  chr->floorMaterial = 0x1234;
+  links.AddPoly(20, 1, 0, 0);
+  sys.StartFootEffect(*chr, 100, 20);
+  sys.StartFootEffect(*chr, -1, 20);
+  ASSERT_EQ(sys.CountSlots(), 1) << "base -1 adds no slot";
+  Step();
+  ASSERT_EQ(fx.effects.size(), 1u);
+  EXPECT_EQ(fx.effects[0].id, 152);
+  links.polys[0].world = AttachMatrix::Translation(2, 0, 0);
+  Step();
+  EXPECT_FLOAT_EQ(fx.effects[0].at.X(), 2.0f);
+  chr->floorMaterial = 0x1235;
+  links.polys[0].world = AttachMatrix::Translation(3, 0, 0);
+  Step();
+  EXPECT_FLOAT_EQ(fx.effects[0].at.X(), 2.0f) << "stays where it is";
+  EXPECT_TRUE(fx.effects[0].alive) << "and plays on";
+  fx.effects[0].alive = false;
+  Step();
+  EXPECT_EQ(sys.CountSlots(), 0);
+
+  sys.StartFootEffect(*chr, 100, -1);
+  Step();
+  chr->stateFlags &= static_cast<tl_uint8>(~0x08);
+  Step();
+  EXPECT_EQ(sys.CountSlots(), 0) << "no longer shown: the effect goes at once";
+  EXPECT_TRUE(fx.effects[1].tree);
+}
+
+TEST_F(ChrShownSlots, ConditionEffectsPerInstanceAndOneSoundAtTheirMean) {
+  links.AddPoly(30, 0, 0, 0);
+  links.AddPoly(30, 3, 0, 0);
+  links.AddPoly(30, 0, 6, 0);
+  auto request = [&] { sys.StartConditionSfxSe(10002, 30, 165, 4000, 30, 170, -1, -1, 180, 4100); };
+  request();
+  Step();
+  EXPECT_EQ(fx.Live(165), 3);
+  EXPECT_EQ(fx.Live(170), 3) << "the start effect in a slot of its own";
+  ASSERT_EQ(fx.sounds.size(), 1u);
+  EXPECT_FLOAT_EQ(fx.sounds[0].pos[0], 1.0f);
+  EXPECT_FLOAT_EQ(fx.sounds[0].pos[1], 2.0f);
+  EXPECT_EQ(fx.sounds[0].type, 5);
+  request();
+  Step();
+  EXPECT_EQ(fx.Spawned(170), 3) << "found again: no second start effect";
+
+  // A frame without request releases: effects run out, sound stops, end effect plays.
+  Step();
+  EXPECT_EQ(sys.FindSlot(20, 10002), nullptr);
+  for (const auto& e : fx.effects) {
+    if (e.id == 165) EXPECT_TRUE(e.stopped && e.alive) << "let run out";
+  }
+  EXPECT_TRUE(fx.sounds[0].stopped);
+  EXPECT_EQ(fx.Spawned(180), 1);
+  ASSERT_GE(fx.sounds.size(), 2u);
+  EXPECT_EQ(fx.sounds[1].id, 4100);
+
+  // Asking again makes a new slot and replays the start effect.
+  request();
+  EXPECT_NE(sys.FindSlot(20, 10002), nullptr);
+  Step();
+  EXPECT_EQ(fx.Spawned(170), 6);
+}
+
+TEST_F(ChrShownSlots, ConditionSurvivesTheDeathSweepAndReleasesLater) {
+  sys.StartConditionSfxSe(5, -1, 166, -1, -1, -1, -1, -1, -1, -1);
+  Step();
+  sys.SweepSlotsOnDeath();
+  EXPECT_NE(sys.FindSlot(20, 5), nullptr);
+  Step();  // not asked for: released
+  EXPECT_EQ(sys.FindSlot(20, 5), nullptr);
+  for (auto& e : fx.effects) e.alive = false;
+  Step();
+  EXPECT_EQ(sys.CountSlots(), 0);
+}
+
+// ---- contacts
+
+TEST_F(ChrSlots, PlayerContactsWithNonPlayers) {
+  PlayerIns* player = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
+  ASSERT_TRUE(player->IsPlayerIns());
+  EnemyIns* other = new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000002, u"c2300", 0, nullptr, -1, -1);
+
+  EXPECT_EQ(chr->OnProxyContact(other, true), 1);
+  EXPECT_EQ(chr->contacts.Count(), 0) << "non-players keep none of each other";
+  EXPECT_EQ(player->OnProxyContact(other, false), 1) << "no entry yet";
+  EXPECT_EQ(player->contacts.Count(), 0);
+  EXPECT_EQ(player->OnProxyContact(other, true), 1);
+  ASSERT_EQ(player->contacts.Count(), 1);
+  EXPECT_FLOAT_EQ(player->contacts.head->pushFactor, 1.2f);
+
+  // Touched every frame, the pass-through lasts 1.2 s.
+  int frames = 0;
+  while (player->contacts.head->passThrough && frames < 100) {
+    player->TouchContact(other);
+    player->AgeContacts(0.1f);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 12);
+  EXPECT_EQ(player->OnProxyContact(other, false), 0);
+
+  player->AgeContacts(0.1f);  // touched last frame: kept
+  EXPECT_EQ(player->contacts.Count(), 1);
+  player->AgeContacts(0.1f);  // untouched two frames: gone
+  EXPECT_EQ(player->contacts.Count(), 0);
+  TLDelete(other);
+  TLDelete(player);
 }
 
 }  // namespace
