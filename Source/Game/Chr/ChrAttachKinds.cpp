@@ -185,3 +185,51 @@ ChrConditionSfxSeSlot* ChrAttachSys::StartConditionSfxSe(tl_int32 key, tl_int32 
 }
 
 }  // namespace NS_ZARN
+
+namespace NS_ZARN {
+
+ChrColiseumEntrantSlot* ChrAttachSys::AddColiseumEntrantSlot() { return AddSlotAligned<ChrColiseumEntrantSlot>(4); }
+ChrColiseumEntrantSlot* ChrAttachSys::RequestColiseumEntrantSlot() {
+  return RequestSlot<ChrColiseumEntrantSlot>(33, 0);
+}
+ChrRescueSignSlot* ChrAttachSys::AddRescueSignSlot() { return AddSlotAligned<ChrRescueSignSlot>(4); }
+ChrRetributionMagicSlot* ChrAttachSys::AddRetributionMagicSlot() { return AddSlotAligned<ChrRetributionMagicSlot>(4); }
+ChrRetributionMagicSlot* ChrAttachSys::RequestRetributionMagicSlot() {
+  return RequestSlot<ChrRetributionMagicSlot>(31, 0);
+}
+ChrResonanceMagicSlot* ChrAttachSys::AddResonanceMagicSlot() { return AddSlotAligned<ChrResonanceMagicSlot>(4); }
+ChrResonanceMagicSlot* ChrAttachSys::RequestResonanceMagicSlot() { return RequestSlot<ChrResonanceMagicSlot>(30, 0); }
+ChrLanternSlot* ChrAttachSys::AddLanternSlot() { return AddSlotAligned<ChrLanternSlot>(4); }
+ChrLanternSlot* ChrAttachSys::RequestLanternSlot() { return RequestSlot<ChrLanternSlot>(12, 0); }
+
+ChrColiseumEntrantSlot* ChrAttachSys::RequestColiseumEntrant() {
+  ChrColiseumEntrantSlot* slot = RequestColiseumEntrantSlot();
+  if (!slot) return nullptr;
+  slot->flags |= 1;
+  if (!slot->IsReused()) slot->timer = 5.0f, slot->entrant = nullptr;
+  return slot;
+}
+
+void ChrAttachSys::RequestRescueSign(tl_int32 key) {
+  if (key != 2 && key != 3) return;
+  ChrRescueSignSlot* slot = RequestSlot<ChrRescueSignSlot>(27, key);
+  if (slot) slot->ConfigureRandom();
+}
+
+void ChrAttachSys::RequestRescueSignRow(tl_int32 variant, tl_int32 signKind) {
+  if (ChrRescueSignSlot* slot = RequestSlot<ChrRescueSignSlot>(27, 4)) slot->ConfigureRow(variant, signKind);
+}
+
+void ChrAttachSys::RequestLantern(bool second, bool first) {
+  if (ChrLanternSlot* slot = RequestLanternSlot()) slot->Configure(second, first);
+}
+
+void ChrAttachSys::RequestResonanceMagic() {
+  if (ChrResonanceMagicSlot* slot = RequestResonanceMagicSlot()) slot->Request();
+}
+
+void ChrAttachSys::AddRetributionHit() {
+  if (ChrRetributionMagicSlot* slot = RequestRetributionMagicSlot()) slot->AddHit();
+}
+
+}  // namespace NS_ZARN

@@ -1,6 +1,7 @@
 #include "Source/Game/Chr/ChrAttachLinks.h"
 
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
@@ -29,6 +30,11 @@ bool ChrAttachLinks::GetNpcParamByte(const ChrIns& chr, tl_int32 offset, tl_uint
   if (!npc || !npc->row) return false;
   out = npc->row.U8(offset, 0);
   return true;
+}
+
+tl_uint32 ChrAttachLinks::NextRandom() {
+  GameMan* man = GameMan::GetInstance();
+  return man ? man->mtRandom.NextUInt32() : 0;
 }
 
 bool ChrAttachLinks::IsInactive(const ChrIns& chr) { return chr.IsEntryInactive(); }

@@ -5,11 +5,10 @@
 // (no dummy polygons) and of a world without an action-point manager (no records).
 #pragma once
 
+#include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Field/AttachFx.h"
 
 namespace NS_ZARN {
-
-class ChrIns;
 
 // A dummy polygon of a model: its world matrix, reference id and the float it carries.
 struct ChrDmyPoly {
@@ -72,6 +71,47 @@ class ChrAttachLinks {
   }
   // A byte of the character's NPC parameter row; false without a row.
   virtual bool GetNpcParamByte(const ChrIns& chr, tl_int32 offset, tl_uint8& out);
+  // ---- online, special effects, magic, lights (their layers come later)
+  // Posts a coliseum entrant record.
+  virtual void PostColiseumEntrant(const tl_float32 position[3], tl_uint32 mapId, tl_float32 yaw) {
+    (void)position, (void)mapId, (void)yaw;
+  }
+  // A rescue summon sign sent by `sender` at a fixed place; signs of one id withdrawn.
+  virtual void SendSummonSignAt(ChrIns& sender, tl_int32 signKind, tl_uint32 mapId, const tl_float32 position[3],
+                                tl_float32 angle, tl_int32 pointId) {
+    (void)sender, (void)signKind, (void)mapId, (void)position, (void)angle, (void)pointId;
+  }
+  virtual void RemoveSign(tl_int32 signId) { (void)signId; }
+  // The game's Mersenne twister (0 without a game manager).
+  virtual tl_uint32 NextRandom();
+  // Whether the character has an active special-effect state of `kind`; cancelling one.
+  virtual bool HasActiveState(const ChrIns& chr, tl_int32 kind) {
+    (void)chr, (void)kind;
+    return false;
+  }
+  virtual void CancelStateKind(ChrIns& chr, tl_int32 kind) { (void)chr, (void)kind; }
+  virtual void CastMagic(ChrIns& chr, tl_int32 magicId, tl_int32 value, bool first, bool second) {
+    (void)chr, (void)magicId, (void)value, (void)first, (void)second;
+  }
+  virtual void ApplySpecialEffect(ChrIns& chr, tl_int32 effectId) { chr.ApplySpecialEffect(effectId, &chr); }
+  // The online resonance value: current (negative: none) and base.
+  virtual void GetResonance(tl_int32& current, tl_int32& base) { current = -1, base = 0; }
+  virtual void SetMenuResonanceLevel(tl_int32 level) { (void)level; }
+  // The packed light id of the floor the character stands on (-1: none).
+  virtual tl_int32 GetFloorLightId(const ChrIns& chr) {
+    (void)chr;
+    return -1;
+  }
+  // Point lights (index 0-511; -1 when all are in use), moved, freed, and the frame's
+  // bank and time sent to a light's entity.
+  virtual tl_int32 AllocPointLight(const tl_float32 position[3], tl_int32 bankId) {
+    (void)position, (void)bankId;
+    return -1;
+  }
+  virtual void SetLightPosition(tl_int32 index, const tl_float32 position[3]) { (void)index, (void)position; }
+  virtual void FreePointLight(tl_int32 index) { (void)index; }
+  virtual void AdvanceLight(tl_int32 index, tl_int32 bankId, tl_float32 dt) { (void)index, (void)bankId, (void)dt; }
+
   // The physics position of the world's local player; false without one.
   virtual bool GetLocalPlayerPosition(tl_float32 out[4]);
 };

@@ -165,6 +165,77 @@ class ChrConditionSfxSeSlot : public ChrAttachSysSlot {
   void FreeEffects();
 };
 
+// ---- states of the local player: coliseum, rescue signs, magic, lantern
+
+class ChrColiseumEntrantSlot : public ChrAttachSysSlot {
+ public:
+  ChrColiseumEntrantSlot() : ChrAttachSysSlot(33, kUnsetKey) {}
+  AttachSysSlotBaseImpl* Update(tl_float32 dt, const CHR_ATTACHSYS_SLOT_UPDATE_ARG& arg) override;
+
+  tl_uint32 flags = 0;  // bit 0: requested since the last update
+  tl_float32 timer = 0.0f;
+  ChrIns* entrant = nullptr;
+  tl_float32 position[3] = {};
+  tl_float32 yaw = 0.0f;
+};
+
+class ChrRescueSignSlot : public ChrAttachSysSlot {
+ public:
+  ChrRescueSignSlot() : ChrAttachSysSlot(27, kUnsetKey) {}
+  ~ChrRescueSignSlot() override;
+  AttachSysSlotBaseImpl* Update(tl_float32 dt, const CHR_ATTACHSYS_SLOT_UPDATE_ARG& arg) override;
+  // Keys 2 and 3: a fresh slot picks its row at random.
+  void ConfigureRandom();
+  // Key 4: the row of the variant and sign kind; a reused slot asked for another row ends.
+  void ConfigureRow(tl_int32 variant, tl_int32 signKind);
+  tl_int32 Row() const { return static_cast<tl_int32>((flags >> 1) & 0x1F); }
+
+  tl_uint32 flags = 0;  // bit 0 requested this frame; bits 1-5 the row
+  tl_float32 timer = 0.0f;
+  ChrIns* sender = nullptr;
+
+ private:
+  void SendSign();
+  void WithdrawSigns();
+};
+
+class ChrRetributionMagicSlot : public ChrAttachSysSlot {
+ public:
+  ChrRetributionMagicSlot() : ChrAttachSysSlot(31, 0) {}
+  AttachSysSlotBaseImpl* Update(tl_float32 dt, const CHR_ATTACHSYS_SLOT_UPDATE_ARG& arg) override;
+  void AddHit() { ++pendingHits; }
+
+  tl_int32 hitTotal = 0;
+  tl_float32 windowTime = 0.0f;
+  tl_int32 pendingHits = 0;
+};
+
+class ChrResonanceMagicSlot : public ChrAttachSysSlot {
+ public:
+  ChrResonanceMagicSlot() : ChrAttachSysSlot(30, kUnsetKey) {}
+  AttachSysSlotBaseImpl* Update(tl_float32 dt, const CHR_ATTACHSYS_SLOT_UPDATE_ARG& arg) override;
+  void Request();
+
+  tl_int32 level = 0;
+  tl_float32 timer = 0.0f;
+  tl_uint8 requested = 0;
+};
+
+class ChrLanternSlot : public ChrAttachSysSlot {
+ public:
+  enum : tl_uint16 { kRequested = 1 << 0, kLight = 1 << 1, kShown = 1 << 2, kFirst = 1 << 3, kSecond = 1 << 4 };
+  ChrLanternSlot() : ChrAttachSysSlot(12, 0) {}
+  ~ChrLanternSlot() override;
+  bool KeepOnSweep() override;
+  AttachSysSlotBaseImpl* Update(tl_float32 dt, const CHR_ATTACHSYS_SLOT_UPDATE_ARG& arg) override;
+  void Configure(bool second, bool first);
+
+  tl_uint16 flags = 0;
+  tl_int32 lightIndex = -1;
+  AttachEffect glowEffect;
+  AttachEffect flameEffect;
+};
+
 // ---- the body sound
 
 class ChrSingleSeSlot : public ChrAttachSysSlot {

@@ -11,6 +11,11 @@ class ChrIns;
 class ChrActPntSlot;
 class ChrBurnSlot;
 class ChrCamouflageSlot;
+class ChrColiseumEntrantSlot;
+class ChrLanternSlot;
+class ChrRescueSignSlot;
+class ChrResonanceMagicSlot;
+class ChrRetributionMagicSlot;
 class ChrConditionSfxSeSlot;
 class ChrFootEffectSlot;
 class ChrMagicGoodsUseSfxSlot;
@@ -72,6 +77,15 @@ class ChrAttachSys : public AttachSysBase<CHR_ATTACHSYS_SLOT_UPDATE_ARG> {
   ChrFootEffectSlot* AddFootEffectSlot();
   ChrConditionSfxSeSlot* AddConditionSfxSeSlot();
   ChrConditionSfxSeSlot* RequestConditionSfxSeSlot(tl_int32 key);
+  ChrColiseumEntrantSlot* AddColiseumEntrantSlot();
+  ChrColiseumEntrantSlot* RequestColiseumEntrantSlot();
+  ChrRescueSignSlot* AddRescueSignSlot();
+  ChrRetributionMagicSlot* AddRetributionMagicSlot();
+  ChrRetributionMagicSlot* RequestRetributionMagicSlot();
+  ChrResonanceMagicSlot* AddResonanceMagicSlot();
+  ChrResonanceMagicSlot* RequestResonanceMagicSlot();
+  ChrLanternSlot* AddLanternSlot();
+  ChrLanternSlot* RequestLanternSlot();
   ChrActPntSlot* AddActPntSlot(tl_size size);
   ChrActPntSlot* RequestActPntSlot(tl_size size);
   ChrCamouflageSlot* AddCamouflageSlot();
@@ -99,6 +113,14 @@ class ChrAttachSys : public AttachSysBase<CHR_ATTACHSYS_SLOT_UPDATE_ARG> {
   ChrConditionSfxSeSlot* StartConditionSfxSe(tl_int32 key, tl_int32 dummy, tl_int32 sfx, tl_int32 sound,
                                              tl_int32 startDummy, tl_int32 startSfx, tl_int32 startSound,
                                              tl_int32 endDummy, tl_int32 endSfx, tl_int32 endSound);
+  // The coliseum post: requested this frame (a fresh slot waits 5 s).
+  ChrColiseumEntrantSlot* RequestColiseumEntrant();
+  // Rescue signs of group 2 or 3 (a random row) and of group 4 (the row of variant and kind).
+  void RequestRescueSign(tl_int32 key);
+  void RequestRescueSignRow(tl_int32 variant, tl_int32 signKind);
+  void RequestLantern(bool second, bool first);
+  void RequestResonanceMagic();
+  void AddRetributionHit();
   void RequestSingleSe(tl_int32 type, tl_int32 key, tl_int32 id, tl_int32 dummy);
   // Burns of the family of keys 0-2 (StartBurn) or 10-12 (StartBurnSecond) from a hit.
   void StartBurn(ChrIns* chr, const tl_float32 hit[3]);

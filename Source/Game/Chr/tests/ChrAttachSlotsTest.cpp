@@ -768,3 +768,210 @@ TEST_F(ChrSlots, PlayerContactsWithNonPlayers) {
 
 }  // namespace
 }  // namespace chrtest
+
+namespace chrtest {
+namespace {
+
+// The online, magic and light side of the state slots, recorded.
+class StateLinks : public AttachFakeLinks {
+ public:
+  std::vector<std::string> calls;
+  std::vector<tl_uint32> randoms;
+  std::vector<tl_int32> states;
+  tl_int32 resonance = -1, resonanceBase = 0;
+  tl_int32 freeLights = 512;
+  tl_int32 nextLight = 0;
+  tl_int32 floorLight = -1;
+  tl_int32 lastBank = -1;
+
+  void PostColiseumEntrant(const tl_float32*, tl_uint32 mapId, tl_float32) override {
+    calls.push_back("post " + std::to_string(mapId));
+  }
+  void SendSummonSignAt(ChrIns&, tl_int32 kind, tl_uint32, const tl_float32*, tl_float32, tl_int32 point) override {
+    calls.push_back("sign " + std::to_string(kind) + " " + std::to_string(point));
+  }
+  void RemoveSign(tl_int32 id) override { calls.push_back("remove " + std::to_string(id)); }
+  tl_uint32 NextRandom() override {
+    const tl_uint32 r = randoms.empty() ? 0 : randoms.front();
+    if (!randoms.empty()) randoms.erase(randoms.begin());
+    return r;
+  }
+  bool HasActiveState(const ChrIns&, tl_int32 kind) override {
+    for (tl_int32 s : states) {
+      if (s == kind) return true;
+    }
+    return false;
+  }
+  void CancelStateKind(ChrIns&, tl_int32 kind) override { calls.push_back("cancel " + std::to_string(kind)); }
+  void CastMagic(ChrIns&, tl_int32 id, tl_int32 value, bool, bool) override {
+    calls.push_back("cast " + std::to_string(id) + " " + std::to_string(value));
+  }
+  void ApplySpecialEffect(ChrIns&, tl_int32 id) override { calls.push_back("effect " + std::to_string(id)); }
+  void GetResonance(tl_int32& current, tl_int32& base) override { current = resonance, base = resonanceBase; }
+  void SetMenuResonanceLevel(tl_int32 level) override { calls.push_back("menu " + std::to_string(level)); }
+  tl_int32 GetFloorLightId(const ChrIns&) override { return floorLight; }
+  tl_int32 AllocPointLight(const tl_float32*, tl_int32 bank) override {
+    lastBank = bank;
+    if (freeLights <= 0) return -1;
+    --freeLights;
+    return nextLight++;
+  }
+  void FreePointLight(tl_int32) override { ++freeLights, calls.push_back("free light"); }
+};
+
+class ChrStateSlots : public ChrShownSlots {
+ protected:
+  void SetUp() override {
+    ChrShownSlots::SetUp();
+    SetChrAttachLinks(&state);
+    player = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
+    playerArg = ChrAttachSys::MakeArg(*player);
+  }
+  void TearDown() override {
+    playerSys.DestroyAllSlots();
+    TLDelete(player);
+    ChrShownSlots::TearDown();
+  }
+  void PlayerStep(tl_float32 dt) { playerSys.UpdateSlots(dt, playerArg); }
+  tl_int32 Count(const std::string& call) const {
+    tl_int32 n = 0;
+    for (const std::string& c : state.calls) n += c == call ? 1 : 0;
+    return n;
+  }
+
+  StateLinks state;
+  PlayerIns* player = nullptr;
+  CHR_ATTACHSYS_SLOT_UPDATE_ARG playerArg;
+  ChrAttachSys playerSys;
+};
+
+TEST_F(ChrStateSlots, ColiseumPostsAfterFiveSecondsThenEveryThirty) {
+  std::vector<int> posts;
+  for (int frame = 1; frame <= 30 * 70; ++frame) {
+    playerSys.RequestColiseumEntrant();
+    const size_t before = state.calls.size();
+    PlayerStep(1.0f / 30.0f);
+    if (state.calls.size() > before) posts.push_back(frame);
+  }
+  ASSERT_EQ(posts.size(), 3u);
+  EXPECT_NEAR(posts[0], 150, 1);
+  EXPECT_NEAR(posts[1] - posts[0], 900, 1);
+  EXPECT_EQ(state.calls[0], "post " + std::to_string(0x0C010000));
+  PlayerStep(1.0f / 30.0f);
+  EXPECT_EQ(playerSys.CountSlots(), 0) << "a frame without request ends it";
+
+  for (int i = 0; i < 300; ++i) sys.RequestColiseumEntrant(), Step();
+  EXPECT_EQ(state.calls.size(), 3u) << "a non-player never posts";
+  EXPECT_EQ(sys.CountSlots(), 1);
+}
+
+TEST_F(ChrStateSlots, RescueSignsWaitThirtyOrFiveSecondsAndWithdrawWhenTheStateEnds) {
+  state.randoms = {6, 13};
+  auto run = [&](tl_float32 seconds, auto request) {
+    for (tl_float32 t = 0; t < seconds; t += 0.5f) request(), PlayerStep(0.5f);
+  };
+  run(29.5f, [&] { playerSys.RequestRescueSign(2); });
+  EXPECT_EQ(state.calls.size(), 0u);
+  run(0.5f, [&] { playerSys.RequestRescueSign(2); });
+  ASSERT_EQ(state.calls.size(), 1u);
+  EXPECT_EQ(state.calls[0], "sign 8 120100") << "row 6 & 3";
+  PlayerStep(0.5f);
+  EXPECT_EQ(state.calls.back(), "remove 8");
+  EXPECT_EQ(playerSys.CountSlots(), 0);
+
+  state.calls.clear();
+  run(30.0f, [&] { playerSys.RequestRescueSign(3); });
+  ASSERT_EQ(state.calls.size(), 1u);
+  EXPECT_EQ(state.calls[0], "sign 9 151022") << "13 mod 12 = row 1";
+  PlayerStep(0.5f);
+
+  state.calls.clear();
+  run(5.0f, [&] { playerSys.RequestRescueSignRow(1, 13); });
+  ASSERT_EQ(state.calls.size(), 1u);
+  EXPECT_EQ(state.calls[0], "sign 13 121330");
+  playerSys.RequestRescueSignRow(0, 15);  // another row: the slot ends and withdraws
+  PlayerStep(0.5f);
+  EXPECT_EQ(Count("remove 12") + Count("remove 18"), 2);
+  EXPECT_EQ(playerSys.CountSlots(), 0);
+
+  // Two group-4 states each frame cancel each other: nothing is ever sent.
+  state.calls.clear();
+  run(20.0f, [&] {
+    playerSys.RequestRescueSignRow(1, 12);
+    playerSys.RequestRescueSignRow(1, 14);
+  });
+  EXPECT_EQ(Count("sign 12 121310") + Count("sign 14 121330"), 0);
+}
+
+TEST_F(ChrStateSlots, RetributionCastsOnFiveHitsInsideTheWindow) {
+  state.states = {170};
+  auto hit = [&] { sys.AddRetributionHit(); };
+  for (int i = 0; i < 4; ++i) hit(), Step(0.5f);
+  for (int i = 0; i < 7; ++i) Step(0.5f);  // 3.5 s
+  hit();
+  Step(0.5f);
+  EXPECT_EQ(Count("cast 5710 8"), 0);
+  sys.DestroyAllSlots();
+  for (int i = 0; i < 5; ++i) hit(), Step(1.0f);
+  EXPECT_EQ(Count("cast 5710 8"), 1);
+  EXPECT_EQ(Count("cancel 170"), 1);
+  EXPECT_EQ(sys.CountSlots(), 0);
+}
+
+TEST_F(ChrStateSlots, ResonanceLevelFollowsTheOnlineValue) {
+  state.resonance = 7;
+  sys.RequestResonanceMagic();
+  Step();
+  EXPECT_EQ(Count("effect 44"), 1);
+  EXPECT_EQ(Count("menu 4"), 1);
+  state.resonance = -1, state.resonanceBase = 1;
+  state.states = {169};
+  for (int i = 0; i < 100; ++i) sys.RequestResonanceMagic(), Step();
+  EXPECT_EQ(Count("effect 42"), 1) << "base 1 plus state 169, after 3 s";
+  Step();
+  EXPECT_EQ(sys.CountSlots(), 0);
+}
+
+TEST_F(ChrStateSlots, LanternVariantsLightsAndRetry) {
+  int floor = 0;
+  chr->floorHit = &floor;
+  state.floorLight = 0x0305;
+  state.AddPoly(203, 0, 1, 0);
+  state.AddPoly(201, 0, 2, 0);
+  state.AddPoly(211, 0, 3, 0);
+  sys.RequestLantern(true, true);
+  Step();
+  EXPECT_EQ(state.lastBank, 0x0305 + 30) << "index + 30";
+  EXPECT_EQ(fx.Live(209), 1);
+  EXPECT_EQ(fx.Live(20239), 0) << "both variants act as the second";
+  EXPECT_FLOAT_EQ(fx.effects[0].at.Y(), 2.0f);
+  Step();
+  EXPECT_EQ(sys.CountSlots(), 0);
+  EXPECT_EQ(Count("free light"), 1);
+  EXPECT_EQ(fx.Live(209), 0);
+
+  // All lights taken: dark, and asked for again next update.
+  state.freeLights = 0;
+  sys.RequestLantern(false, false);
+  Step();
+  EXPECT_EQ(state.lastBank, 0x0305);
+  state.lastBank = -1;
+  state.freeLights = 1;
+  sys.RequestLantern(false, false);
+  Step();
+  EXPECT_EQ(state.lastBank, 0x0305);
+  auto* lantern = static_cast<ChrLanternSlot*>(sys.FindSlot(12, 0));
+  ASSERT_NE(lantern, nullptr);
+  EXPECT_GE(lantern->lightIndex, 0);
+
+  chr->floorHit = nullptr;
+  sys.DestroyAllSlots();
+  state.lastBank = -1;
+  sys.RequestLantern(false, true);
+  Step();
+  EXPECT_EQ(state.lastBank, -1) << "no floor, no light";
+  EXPECT_EQ(fx.Live(20239), 0);
+}
+
+}  // namespace
+}  // namespace chrtest
