@@ -233,3 +233,17 @@ void ChrAttachSys::AddRetributionHit() {
 }
 
 }  // namespace NS_ZARN
+
+namespace NS_ZARN {
+
+ChrWepEnchantSlot* ChrAttachSys::AddWepEnchantSlot() { return AddSlotAligned<ChrWepEnchantSlot>(4); }
+
+void ChrAttachSys::RequestWepEnchant(tl_int32 weapon, tl_int32 effectId, tl_int32 soundId, tl_int32 lookType,
+                                     bool lookBit) {
+  if (weapon != 0 && weapon != 1) return;
+  if (ChrWepEnchantSlot* slot = RequestSlot<ChrWepEnchantSlot>(18, weapon)) {
+    slot->Configure(weapon == 1, lookBit, soundId, effectId, lookType);
+  }
+}
+
+}  // namespace NS_ZARN

@@ -49,6 +49,18 @@ class ChrAttachLinks {
     (void)floorMaterial;
     return 0;
   }
+  // The world matrices of dummy polygons `refId` on equipment part model `part` of the
+  // player's assembled model: the number there are; at most `max` written.
+  virtual tl_int32 CollectPartDmyPolys(const ChrIns& player, tl_int32 part, tl_int32 refId, AttachMatrix* out,
+                                       tl_int32 max) {
+    (void)player, (void)part, (void)refId, (void)out, (void)max;
+    return 0;
+  }
+  // The enchant look of equipment part model `part` (look number, strength 0..1, look
+  // flag); the assembled model is flagged as changed.
+  virtual void SetPartEnchantLook(ChrIns& player, tl_int32 part, tl_int32 look, tl_float32 intensity, bool flag) {
+    (void)player, (void)part, (void)look, (void)intensity, (void)flag;
+  }
   // The byte the character's burn-variant query answers (query 66).
   virtual tl_uint8 GetBurnVariant(const ChrIns& chr);
   // Action points: a record for the character's handle (null when none is free); a

@@ -236,6 +236,34 @@ class ChrLanternSlot : public ChrAttachSysSlot {
   AttachEffect flameEffect;
 };
 
+// ---- weapon enchantment
+
+class ChrWepEnchantSlot : public ChrAttachSysSlot {
+ public:
+  ChrWepEnchantSlot() : ChrAttachSysSlot(18, kUnsetKey) {}
+  ~ChrWepEnchantSlot() override;
+  bool KeepOnSweep() override;
+  AttachSysSlotBaseImpl* Update(tl_float32 dt, const CHR_ATTACHSYS_SLOT_UPDATE_ARG& arg) override;
+  void Configure(bool weaponBit, bool lookBitIn, tl_int32 sound, tl_int32 effect, tl_int32 lookTypeIn);
+  // Below this squared length of the first enchant point's first row the points count as
+  // collapsed: no effects and no sound.
+  static tl_float32 s_degenerateThreshold;
+
+  tl_int32 effectId = -1, requestedEffectId = -1;
+  tl_int32 soundId = -1, requestedSoundId = -1;
+  tl_float32 intensity = 0.0f;
+  tl_float32 holdTime = 0.0f;
+  tl_int8 lookType = 0, requestedLookType = 0;
+  tl_uint8 lookBit = 0, requestedLookBit = 0;
+  tl_uint8 flags = 0;  // bit 0 requested this frame; bit 1 part model 7 (clear: 8)
+  tl_int16 effectCount = 0;
+  AttachEffect* effects = nullptr;
+  AttachSound sound;
+
+ private:
+  void ReleaseEffects();
+};
+
 // ---- the body sound
 
 class ChrSingleSeSlot : public ChrAttachSysSlot {

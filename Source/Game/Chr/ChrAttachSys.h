@@ -11,6 +11,7 @@ class ChrIns;
 class ChrActPntSlot;
 class ChrBurnSlot;
 class ChrCamouflageSlot;
+class ChrWepEnchantSlot;
 class ChrColiseumEntrantSlot;
 class ChrLanternSlot;
 class ChrRescueSignSlot;
@@ -86,6 +87,7 @@ class ChrAttachSys : public AttachSysBase<CHR_ATTACHSYS_SLOT_UPDATE_ARG> {
   ChrResonanceMagicSlot* RequestResonanceMagicSlot();
   ChrLanternSlot* AddLanternSlot();
   ChrLanternSlot* RequestLanternSlot();
+  ChrWepEnchantSlot* AddWepEnchantSlot();
   ChrActPntSlot* AddActPntSlot(tl_size size);
   ChrActPntSlot* RequestActPntSlot(tl_size size);
   ChrCamouflageSlot* AddCamouflageSlot();
@@ -121,6 +123,8 @@ class ChrAttachSys : public AttachSysBase<CHR_ATTACHSYS_SLOT_UPDATE_ARG> {
   void RequestLantern(bool second, bool first);
   void RequestResonanceMagic();
   void AddRetributionHit();
+  // The enchantment of weapon 0 (part model 8) or 1 (part model 7).
+  void RequestWepEnchant(tl_int32 weapon, tl_int32 effectId, tl_int32 soundId, tl_int32 lookType, bool lookBit);
   void RequestSingleSe(tl_int32 type, tl_int32 key, tl_int32 id, tl_int32 dummy);
   // Burns of the family of keys 0-2 (StartBurn) or 10-12 (StartBurnSecond) from a hit.
   void StartBurn(ChrIns* chr, const tl_float32 hit[3]);

@@ -817,6 +817,18 @@ class StateLinks : public AttachFakeLinks {
     return nextLight++;
   }
   void FreePointLight(tl_int32) override { ++freeLights, calls.push_back("free light"); }
+  std::vector<AttachMatrix> enchantPoints;
+  tl_int32 look = -1;
+  tl_float32 lookIntensity = -1.0f;
+  tl_int32 CollectPartDmyPolys(const ChrIns&, tl_int32 part, tl_int32 refId, AttachMatrix* out, tl_int32 max) override {
+    if (part != 8 || refId != 206) return 0;
+    const tl_int32 n = static_cast<tl_int32>(enchantPoints.size());
+    for (tl_int32 i = 0; i < n && i < max; ++i) out[i] = enchantPoints[i];
+    return n;
+  }
+  void SetPartEnchantLook(ChrIns&, tl_int32, tl_int32 l, tl_float32 intensity, bool) override {
+    look = l, lookIntensity = intensity;
+  }
 };
 
 class ChrStateSlots : public ChrShownSlots {
@@ -971,6 +983,47 @@ TEST_F(ChrStateSlots, LanternVariantsLightsAndRetry) {
   Step();
   EXPECT_EQ(state.lastBank, -1) << "no floor, no light";
   EXPECT_EQ(fx.Live(20239), 0);
+}
+
+}  // namespace
+}  // namespace chrtest
+
+namespace chrtest {
+namespace {
+
+TEST_F(ChrStateSlots, EnchantLookTypesAndPoints) {
+  state.enchantPoints = {AttachMatrix::Translation(0, 1, 0), AttachMatrix::Translation(0, 3, 0)};
+  for (tl_int32 lookType : {0, 5}) {
+    playerSys.RequestWepEnchant(0, 600, 6000, lookType, true);
+    PlayerStep(1.0f / 30.0f);
+    EXPECT_EQ(state.look, 0) << lookType;
+    EXPECT_EQ(state.lookIntensity, 0.0f);
+  }
+  EXPECT_EQ(fx.Live(600), 2);
+  ASSERT_EQ(fx.sounds.size(), 1u);
+  EXPECT_FLOAT_EQ(fx.sounds[0].pos[1], 2.0f) << "at the centre of the points";
+  playerSys.RequestWepEnchant(0, 600, 6000, 2, true);
+  PlayerStep(1.0f / 30.0f);
+  EXPECT_EQ(state.look, 13);
+  EXPECT_FLOAT_EQ(state.lookIntensity, 0.033333335f);
+  PlayerStep(1.0f / 30.0f);  // no request: effects and sound go, the look fades
+  EXPECT_EQ(fx.Live(600), 0);
+  EXPECT_TRUE(fx.sounds[0].stopped);
+  EXPECT_EQ(playerSys.CountSlots(), 0);
+
+  // A fresh enchant with a sound and no effect plays nothing.
+  playerSys.RequestWepEnchant(0, -1, 6001, 1, false);
+  PlayerStep(1.0f / 30.0f);
+  EXPECT_EQ(fx.sounds.size(), 1u);
+
+  // Collapsed enchant points: no effects, no sound, the look still applies.
+  playerSys.DestroyAllSlots();
+  state.enchantPoints = {AttachMatrix()};
+  state.enchantPoints[0].m[0] = 0.1f, state.enchantPoints[0].m[1] = 0.0f;
+  playerSys.RequestWepEnchant(0, 601, 6002, 1, false);
+  PlayerStep(1.0f / 30.0f);
+  EXPECT_EQ(fx.Spawned(601), 0);
+  EXPECT_EQ(state.look, 12);
 }
 
 }  // namespace

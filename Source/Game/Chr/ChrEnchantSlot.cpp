@@ -1,0 +1,139 @@
+// The weapon enchantment slot: effects on the weapon's enchant points, a sound at their
+// centre and the weapon model's enchant look.
+#include <new>
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/ChrAttachLinks.h"
+#include "Source/Game/Chr/ChrAttachSlots.h"
+#include "Source/Game/Chr/ChrIns.h"
+
+namespace NS_ZARN {
+
+tl_float32 ChrWepEnchantSlot::s_degenerateThreshold = 0.25f;
+
+ChrWepEnchantSlot::~ChrWepEnchantSlot() {
+  for (tl_int32 i = 0; i < effectCount && effects; ++i) effects[i].DeleteInstanceTree();
+  ReleaseEffects();
+  sound.Stop();
+}
+
+bool ChrWepEnchantSlot::KeepOnSweep() {
+  for (tl_int32 i = 0; i < effectCount && effects; ++i) effects[i].DeleteInstanceTree();
+  sound.Stop();
+  return false;
+}
+
+void ChrWepEnchantSlot::ReleaseEffects() {
+  if (effects) {
+    for (tl_int32 i = 0; i < effectCount; ++i) {
+      effects[i].DeleteInstance();
+      effects[i].~AttachEffect();
+    }
+    TLDeallocate(effects);
+  }
+  effects = nullptr;
+  effectCount = 0;
+}
+
+void ChrWepEnchantSlot::Configure(bool weaponBit, bool lookBitIn, tl_int32 snd, tl_int32 effect, tl_int32 lookTypeIn) {
+  requestedEffectId = effect;
+  requestedSoundId = snd;
+  requestedLookBit = lookBitIn ? 1 : 0;
+  flags = static_cast<tl_uint8>((weaponBit ? (flags | 2) : (flags & ~2)) | 1);
+  requestedLookType = static_cast<tl_int8>(lookTypeIn);
+  if (IsReused()) return;
+  effectId = -1, soundId = -1;
+  lookBit = 0;
+  effects = nullptr;
+  intensity = 0.0f, holdTime = 0.0f;
+  effectCount = 0;
+}
+
+AttachSysSlotBaseImpl* ChrWepEnchantSlot::Update(tl_float32 dt, const CHR_ATTACHSYS_SLOT_UPDATE_ARG& arg) {
+  if (!arg.player) {
+    EndSlot();
+    return nullptr;
+  }
+  ChrAttachLinks& links = GetChrAttachLinks();
+  const tl_int32 part = (flags & 2) ? 7 : 8;
+  const bool requested = (flags & 1) != 0;
+  const tl_int32 wantedEffect = requested ? requestedEffectId : -1;
+  tl_int32 wantedSound = requested ? requestedSoundId : -1;
+  const tl_int32 look = requestedLookType >= 1 && requestedLookType <= 4 ? 11 + requestedLookType : 0;
+  const tl_float32 step = 0.033333335f;
+  if (requested && look != 0) {
+    intensity += step;
+    if (intensity > 1.0f) intensity = 1.0f;
+  } else {
+    intensity -= step;
+    if (intensity < 0.0f) intensity = 0.0f;
+  }
+  if (requested) {
+    holdTime += dt;
+    if (holdTime >= 1.0f) {
+      holdTime = 1.0f;
+      lookBit = requestedLookBit;
+    } else {
+      lookBit = 0;
+    }
+  } else {
+    holdTime = 0.0f, lookBit = 0;
+  }
+  links.SetPartEnchantLook(*arg.player, part, look, intensity, lookBit != 0);
+
+  AttachMatrix matrices[kMaxAttachDmyPolys];
+  tl_int32 n = 0;
+  if (wantedEffect >= 0 || effectId >= 0 || soundId >= 0) {
+    n = links.CollectPartDmyPolys(*arg.player, part, 206, matrices, kMaxAttachDmyPolys);
+    if (n > kMaxAttachDmyPolys) n = kMaxAttachDmyPolys;
+    if (n < 0) n = 0;
+  }
+  const tl_float32* row = matrices[0].m;
+  if (n >= 1 && row[0] * row[0] + row[1] * row[1] + row[2] * row[2] + row[3] * row[3] < s_degenerateThreshold) {
+    wantedSound = -1;
+    ReleaseEffects();
+  } else if (wantedEffect < 0) {
+    ReleaseEffects();
+  } else if (wantedEffect != effectId || n != effectCount) {
+    ReleaseEffects();
+    if (n > 0) {
+      void* block = TLAllocate(sizeof(AttachEffect) * static_cast<tl_size>(n), 8, TLGetDefaultHeap());
+      if (block) {
+        effects = static_cast<AttachEffect*>(block);
+        effectCount = static_cast<tl_int16>(n);
+        for (tl_int32 i = 0; i < n; ++i) {
+          new (&effects[i]) AttachEffect();
+          effects[i].Spawn(wantedEffect, matrices[i]);
+        }
+      }
+    }
+    effectId = wantedEffect;
+  } else {
+    for (tl_int32 i = 0; i < effectCount; ++i) effects[i].SetTransform(matrices[i]);
+  }
+  if (wantedSound < 0) {
+    sound.Stop();
+    soundId = -1;
+  } else {
+    if (wantedSound != soundId) {
+      sound.Stop();
+      soundId = -1;
+    }
+    if (n >= 1) {
+      tl_float32 centre[3] = {0, 0, 0};
+      for (tl_int32 i = 0; i < n; ++i) centre[0] += matrices[i].X(), centre[1] += matrices[i].Y(), centre[2] += matrices[i].Z();
+      for (tl_float32& v : centre) v /= static_cast<tl_float32>(n);
+      if (soundId < 0) {
+        sound.Play(5, wantedSound, centre);
+        soundId = wantedSound;
+      } else {
+        sound.SetPosition(centre);
+      }
+    }
+  }
+  flags = static_cast<tl_uint8>(flags & ~1);
+  if (effectCount == 0 && intensity <= 0.0f && lookBit == 0 && holdTime <= 0.0f) EndSlot();
+  return nullptr;
+}
+
+}  // namespace NS_ZARN
