@@ -247,3 +247,10 @@ void ChrAttachSys::RequestWepEnchant(tl_int32 weapon, tl_int32 effectId, tl_int3
 }
 
 }  // namespace NS_ZARN
+
+namespace NS_ZARN {
+
+ChrRigidOffsetSfxSlot* ChrAttachSys::AddRigidOffsetSfxSlot() { return AddSlotAligned<ChrRigidOffsetSfxSlot>(16); }
+ChrSoulEatSlot* ChrAttachSys::AddSoulEatSlot() { return AddSlotAligned<ChrSoulEatSlot>(16); }
+
+}  // namespace NS_ZARN

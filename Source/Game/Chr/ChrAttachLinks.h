@@ -61,6 +61,12 @@ class ChrAttachLinks {
   virtual void SetPartEnchantLook(ChrIns& player, tl_int32 part, tl_int32 look, tl_float32 intensity, bool flag) {
     (void)player, (void)part, (void)look, (void)intensity, (void)flag;
   }
+  // The transform of rigid body `index` of the character's physics predicted for the end
+  // of the frame; false without a physics system.
+  virtual bool GetRigidBodyPosRot(const ChrIns& chr, tl_int32 index, tl_float32 dt, AttachMatrix& out) {
+    (void)chr, (void)index, (void)dt, (void)out;
+    return false;
+  }
   // The byte the character's burn-variant query answers (query 66).
   virtual tl_uint8 GetBurnVariant(const ChrIns& chr);
   // Action points: a record for the character's handle (null when none is free); a

@@ -395,6 +395,37 @@ class ChrStatueDeadSlot : public ChrAttachSysSlot {
   void ReleaseHandles();
 };
 
+class alignas(16) ChrRigidOffsetSfxSlot : public ChrAttachSysSlot {
+ public:
+  enum : tl_uint16 { kDrawn = 1 << 0, kSpawned = 1 << 1, kFloatSwitch = 1 << 2 };
+  ChrRigidOffsetSfxSlot() : ChrAttachSysSlot(8, -1) {}
+  ~ChrRigidOffsetSfxSlot() override { effect.DeleteInstanceTree(); }
+  bool KeepOnSweep() override;
+  AttachSysSlotBaseImpl* Update(tl_float32 dt, const CHR_ATTACHSYS_SLOT_UPDATE_ARG& arg) override;
+  void Configure(const tl_float32 offset34[12], bool floatSwitch, tl_int32 effect, tl_int32 rigid);
+
+  tl_int32 effectId = -1;
+  tl_int16 rigidIndex = -1;
+  tl_uint16 flags = 0;
+  tl_float32 offset[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  AttachEffect effect;
+};
+
+class alignas(16) ChrSoulEatSlot : public ChrAttachSysSlot {
+ public:
+  ChrSoulEatSlot() : ChrAttachSysSlot(10, -1) {}
+  ~ChrSoulEatSlot() override { effect.DeleteInstanceTree(); }
+  bool KeepOnSweep() override;
+  AttachSysSlotBaseImpl* Update(tl_float32 dt, const CHR_ATTACHSYS_SLOT_UPDATE_ARG& arg) override;
+  // The effect choice and where the soul comes from (the source's dummy polygon, given
+  // as a byte: 255 is none).
+  void Start(bool first, bool second, const ChrIns* source, bool third, tl_uint8 dummyId);
+
+  tl_uint16 flags = 0;  // bit 0 started; bits 1-3 the effect choice
+  tl_float32 startPoint[4] = {0, 0, 0, 1};
+  AttachEffect effect;
+};
+
 class ChrSoulDeadSlot : public ChrAttachSysSlot {
  public:
   ChrSoulDeadSlot() : ChrAttachSysSlot(22, kUnsetKey) {}

@@ -11,6 +11,8 @@ class ChrIns;
 class ChrActPntSlot;
 class ChrBurnSlot;
 class ChrCamouflageSlot;
+class ChrRigidOffsetSfxSlot;
+class ChrSoulEatSlot;
 class ChrWepEnchantSlot;
 class ChrColiseumEntrantSlot;
 class ChrLanternSlot;
@@ -88,6 +90,8 @@ class ChrAttachSys : public AttachSysBase<CHR_ATTACHSYS_SLOT_UPDATE_ARG> {
   ChrLanternSlot* AddLanternSlot();
   ChrLanternSlot* RequestLanternSlot();
   ChrWepEnchantSlot* AddWepEnchantSlot();
+  ChrRigidOffsetSfxSlot* AddRigidOffsetSfxSlot();
+  ChrSoulEatSlot* AddSoulEatSlot();
   ChrActPntSlot* AddActPntSlot(tl_size size);
   ChrActPntSlot* RequestActPntSlot(tl_size size);
   ChrCamouflageSlot* AddCamouflageSlot();

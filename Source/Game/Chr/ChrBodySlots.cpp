@@ -464,3 +464,120 @@ AttachSysSlotBaseImpl* ChrSoulDeadSlot::Update(tl_float32 dt, const CHR_ATTACHSY
 }
 
 }  // namespace NS_ZARN
+
+namespace NS_ZARN {
+
+namespace {
+
+// a then b (both 3x4 rows, translation last).
+AttachMatrix ChrApplyThen(const AttachMatrix& a, const AttachMatrix& b) {
+  AttachMatrix out;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      tl_float32 v = 0.0f;
+      for (int k = 0; k < 3; ++k) v += b.m[r * 4 + k] * a.m[k * 4 + c];
+      if (c == 3) v += b.m[r * 4 + 3];
+      out.m[r * 4 + c] = v;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---- ChrRigidOffsetSfxSlot
+
+bool ChrRigidOffsetSfxSlot::KeepOnSweep() {
+  effect.DeleteInstanceTree();
+  return false;
+}
+
+void ChrRigidOffsetSfxSlot::Configure(const tl_float32 offset34[12], bool floatSwitch, tl_int32 effect,
+                                      tl_int32 rigid) {
+  if (IsReused()) return;
+  effectId = effect;
+  rigidIndex = static_cast<tl_int16>(rigid);
+  flags = static_cast<tl_uint16>(kDrawn | (floatSwitch ? kFloatSwitch : 0));
+  for (int i = 0; i < 12; ++i) offset[i] = offset34[i];
+}
+
+AttachSysSlotBaseImpl* ChrRigidOffsetSfxSlot::Update(tl_float32 dt, const CHR_ATTACHSYS_SLOT_UPDATE_ARG& arg) {
+  AttachMatrix base = ChrOwnTransform(*arg.chr);
+  AttachMatrix body;
+  if (GetChrAttachLinks().GetRigidBodyPosRot(*arg.chr, rigidIndex, dt, body)) base = body;
+  const AttachMatrix at = ChrApplyThen(AttachMatrix::FromRows34(offset), base);
+  if (flags & kSpawned) {
+    if (!effect.IsEmpty()) {
+      effect.SetTransform(at);
+    } else {
+      effect.DeleteInstance();
+      EndSlot();
+      return nullptr;
+    }
+  } else {
+    effect.Spawn(effectId, at);
+    effect.SetFloatSlot(1, (flags & kFloatSwitch) ? 1.0f : 0.0f);
+    flags |= kSpawned;
+  }
+  UpdateBodyVisibility(*arg.chr, flags, static_cast<tl_uint16>(kDrawn), [this](bool v) { effect.SetVisible(v); });
+  return nullptr;
+}
+
+// ---- ChrSoulEatSlot
+
+bool ChrSoulEatSlot::KeepOnSweep() {
+  effect.DeleteInstanceTree();
+  return false;
+}
+
+void ChrSoulEatSlot::Start(bool first, bool second, const ChrIns* source, bool third, tl_uint8 dummyId) {
+  if (IsReused()) return;
+  flags = static_cast<tl_uint16>((third ? 2 : 0) | (second ? 4 : 0) | (first ? 8 : 0));
+  if (!source) return;
+  const WorldChrEntry* entry = source->GetEntry();
+  if (entry && entry->state == WorldChrEntry::kStateActive) {
+    AttachMatrix at = ChrOwnTransform(*source);
+    AttachMatrix poly;
+    if (dummyId != 255 && GetChrAttachLinks().GetDummyPolyTransform(*source, dummyId, poly)) at = poly;
+    startPoint[0] = at.X(), startPoint[1] = at.Y(), startPoint[2] = at.Z(), startPoint[3] = 1.0f;
+  } else {
+    source->GetPosition(startPoint);
+  }
+}
+
+AttachSysSlotBaseImpl* ChrSoulEatSlot::Update(tl_float32, const CHR_ATTACHSYS_SLOT_UPDATE_ARG& arg) {
+  AttachMatrix target;
+  if (!GetChrAttachLinks().GetDummyPolyTransform(*arg.chr, 7, target)) target = AttachMatrix();
+  tl_float32 d[3] = {startPoint[0] - target.X(), startPoint[1] - target.Y(), startPoint[2] - target.Z()};
+  const tl_float32 len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  if (len > 0.0f) d[0] /= len, d[1] /= len, d[2] /= len;
+  // The shortest rotation turning +Z onto d, as a matrix (axes in the columns); a zero
+  // direction leaves no rotation, the opposite direction turns half about +Y.
+  AttachMatrix at;
+  const tl_float32 c = d[2];
+  if (len > 0.0f && c > -0.9999999f) {
+    const tl_float32 ax = -d[1], ay = d[0];  // z x d
+    const tl_float32 k = 1.0f / (1.0f + c);
+    at.m[0] = c + ax * ax * k, at.m[1] = ax * ay * k, at.m[2] = ay;
+    at.m[4] = ax * ay * k, at.m[5] = c + ay * ay * k, at.m[6] = -ax;
+    at.m[8] = -ay, at.m[9] = ax, at.m[10] = c;
+  } else if (len > 0.0f) {
+    at.m[0] = -1.0f, at.m[10] = -1.0f;
+  }
+  at.m[3] = target.X(), at.m[7] = target.Y(), at.m[11] = target.Z();
+  if (!(flags & 1)) {
+    const tl_int32 id = (flags & 8) ? 90008 : (flags & 4) ? 194 : (flags & 2) ? 187 : 189;
+    effect.Spawn(id, at);
+    flags |= 1;
+  } else if (!effect.IsEmpty()) {
+    effect.SetTransform(at);
+  } else {
+    effect.DeleteInstance();
+    EndSlot();
+    return nullptr;
+  }
+  if (!ChrAttachSys::IsOwnerShown(*arg.chr)) effect.DeleteInstanceTree();
+  return nullptr;
+}
+
+}  // namespace NS_ZARN

@@ -45,6 +45,10 @@ void AttachEffect::SetScale(tl_float32 scale) {
   if (!IsEmpty()) g_backend->SetEffectScale(handle_, scale);
 }
 
+void AttachEffect::SetFloatSlot(tl_int32 slot, tl_float32 value) {
+  if (!IsEmpty()) g_backend->SetEffectFloatSlot(handle_, slot, value);
+}
+
 void AttachEffect::StopEmission() {
   if (!IsEmpty()) g_backend->StopEmission(handle_);
 }

@@ -32,6 +32,8 @@ class AttachFxBackend {
   virtual void SetEffectTransform(tl_int32 handle, const AttachMatrix& placement) = 0;
   virtual void SetEffectVisible(tl_int32 handle, bool visible) = 0;
   virtual void SetEffectScale(tl_int32 handle, tl_float32 scale) = 0;
+  // A float parameter slot of the instance.
+  virtual void SetEffectFloatSlot(tl_int32 handle, tl_int32 slot, tl_float32 value) { (void)handle, (void)slot, (void)value; }
   // The instance stops emitting and ends once what it emitted has finished.
   virtual void StopEmission(tl_int32 handle) = 0;
   // The instance goes at once; its successor (fallback) stays.
@@ -62,6 +64,7 @@ class AttachEffect {
   void SetTransform(const AttachMatrix& placement);
   void SetVisible(bool visible);
   void SetScale(tl_float32 scale);
+  void SetFloatSlot(tl_int32 slot, tl_float32 value);
   void StopEmission();
   void DeleteInstance();
   void DeleteInstanceTree();

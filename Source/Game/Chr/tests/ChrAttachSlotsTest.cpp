@@ -707,7 +707,9 @@ TEST_F(ChrShownSlots, ConditionEffectsPerInstanceAndOneSoundAtTheirMean) {
   Step();
   EXPECT_EQ(sys.FindSlot(20, 10002), nullptr);
   for (const auto& e : fx.effects) {
-    if (e.id == 165) EXPECT_TRUE(e.stopped && e.alive) << "let run out";
+    if (e.id == 165) {
+      EXPECT_TRUE(e.stopped && e.alive) << "let run out";
+    }
   }
   EXPECT_TRUE(fx.sounds[0].stopped);
   EXPECT_EQ(fx.Spawned(180), 1);
@@ -1024,6 +1026,45 @@ TEST_F(ChrStateSlots, EnchantLookTypesAndPoints) {
   PlayerStep(1.0f / 30.0f);
   EXPECT_EQ(fx.Spawned(601), 0);
   EXPECT_EQ(state.look, 12);
+}
+
+}  // namespace
+}  // namespace chrtest
+
+namespace chrtest {
+namespace {
+
+TEST_F(ChrShownSlots, SoulEatAimsAtItsSourceAndRigidOffsetFollowsItsBody) {
+  links.AddPoly(7, 0, 1, 0);
+  EnemyIns* source = new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000003, u"c2300", 0, nullptr, -1, -1);
+  source->initialPosition[0] = 5.0f, source->initialPosition[1] = 1.0f;
+  ChrSoulEatSlot* eat = sys.AddSoulEatSlot();
+  ASSERT_NE(eat, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(eat) % 16, 0u);
+  eat->Start(false, false, source, false, 255);
+  Step();
+  ASSERT_EQ(fx.effects.size(), 1u);
+  EXPECT_EQ(fx.effects[0].id, 189);
+  const AttachMatrix& at = fx.effects[0].at;
+  EXPECT_NEAR(at.m[2], 1.0f, 1e-6f) << "its +Z turned toward the source";
+  EXPECT_NEAR(at.m[6], 0.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(at.Y(), 1.0f);
+  fx.effects[0].alive = false;
+  Step();
+  EXPECT_EQ(sys.CountSlots(), 0);
+  TLDelete(source);
+
+  const tl_float32 offset[12] = {1, 0, 0, 0, 0, 1, 0, 2, 0, 0, 1, 0};
+  ChrRigidOffsetSfxSlot* rigid = sys.AddRigidOffsetSfxSlot();
+  ASSERT_NE(rigid, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(rigid) % 16, 0u);
+  rigid->Configure(offset, true, 77, 0);
+  Step();
+  ASSERT_EQ(fx.effects.size(), 2u);
+  EXPECT_FLOAT_EQ(fx.effects[1].at.Y(), 2.0f) << "the offset from the character without physics";
+  sys.SweepSlots();
+  EXPECT_EQ(sys.CountSlots(), 0);
+  EXPECT_TRUE(fx.effects[1].tree);
 }
 
 }  // namespace
