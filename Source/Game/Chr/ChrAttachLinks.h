@@ -10,6 +10,8 @@
 
 namespace NS_ZARN {
 
+struct SpecialEffectEntry;
+
 // A dummy polygon of a model: its world matrix, reference id and the float it carries.
 struct ChrDmyPoly {
   AttachMatrix world;
@@ -67,6 +69,28 @@ class ChrAttachLinks {
     (void)chr, (void)index, (void)dt, (void)out;
     return false;
   }
+  // The visual of a special-effect entry: its row's visual id (-1 without) and the
+  // 48-byte row of the visual table (null when the row has no visual).
+  virtual void GetEffectVisual(const SpecialEffectEntry& entry, tl_int32& visualId, const tl_uint8*& visualRow) {
+    (void)entry;
+    visualId = -1, visualRow = nullptr;
+  }
+  // The NPC row's variant flag (0 without a row); the packed map id of the floor part
+  // the character stands on; the local player's hostility to the character; the
+  // global full-camouflage distance.
+  virtual tl_int32 GetNpcVariantFlag(const ChrIns& chr) {
+    (void)chr;
+    return 0;
+  }
+  virtual tl_uint32 GetFloorMapId(const ChrIns& chr) {
+    (void)chr;
+    return 0;
+  }
+  virtual bool IsHostileToLocalPlayer(const ChrIns& chr) {
+    (void)chr;
+    return false;
+  }
+  virtual tl_float32 GetFullCamouflageValue() { return 0.0f; }
   // The byte the character's burn-variant query answers (query 66).
   virtual tl_uint8 GetBurnVariant(const ChrIns& chr);
   // Action points: a record for the character's handle (null when none is free); a

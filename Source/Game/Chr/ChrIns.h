@@ -32,6 +32,7 @@ class ChrTaeAnimEvent;
 class ChrInsProxyListener;
 class PlayerGameData;
 class SpecialEffect;
+struct SpecialEffectEntry;
 class QwcSpEffectEquipCtrl;
 class NPCSpEffectEquipCtrl;
 class DbgMenuItemNode;
@@ -460,6 +461,13 @@ class ChrIns : public FieldInsBase {
   void TouchContact(ChrIns* other);
   // After the physics step: ages the entries (two frames untouched: gone).
   void AgeContacts(tl_float32 dt);
+
+  // ---- attachments of the special effects' visuals (ChrStateAttach.cpp): per group
+  // 1-4 only the lowest priority shows, group 0 shows all.
+  void ApplyEffectVisuals();
+  // The same over a list of entries in list order.
+  void ApplyEffectVisualsOf(const SpecialEffectEntry* head);
+  void ApplyEffectVisualRow(const SpecialEffectEntry& entry, const tl_uint8* visual);
 
   // ---- placement (ChrPlacement.cpp)
   void WarpToPosition(const tl_float32 position[4]);

@@ -15,6 +15,8 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
+#include "Source/Game/Rule/SpecialEffect.h"
+#include <cstring>
 
 namespace chrtest {
 
@@ -1065,6 +1067,93 @@ TEST_F(ChrShownSlots, SoulEatAimsAtItsSourceAndRigidOffsetFollowsItsBody) {
   sys.SweepSlots();
   EXPECT_EQ(sys.CountSlots(), 0);
   EXPECT_TRUE(fx.effects[1].tree);
+}
+
+}  // namespace
+}  // namespace chrtest
+
+namespace chrtest {
+namespace {
+
+// Visual rows as the visual table holds them, handed out per special-effect id.
+class VisualLinks : public AttachFakeLinks {
+ public:
+  std::map<tl_int32, std::vector<tl_uint8>> rows;
+  tl_uint32 floorMap = 0;
+  void GetEffectVisual(const SpecialEffectEntry& e, tl_int32& id, const tl_uint8*& row) override {
+    id = -1, row = nullptr;
+    auto it = rows.find(e.effectId);
+    if (it != rows.end()) id = 1, row = it->second.data();
+  }
+  tl_uint32 GetFloorMapId(const ChrIns&) override { return floorMap; }
+  // A condition visual: effect, start and end effects, group and priority.
+  void AddCondition(tl_int32 effectId, tl_int32 sfx, tl_int32 startSfx, tl_uint8 group, tl_uint8 priority,
+                    tl_uint8 b46 = 0) {
+    std::vector<tl_uint8> v(48, 0);
+    const tl_int32 words[6] = {sfx, -1, startSfx, -1, -1, -1};
+    std::memcpy(v.data(), words, sizeof(words));
+    const tl_int16 dummies[3] = {-1, -1, -1};
+    std::memcpy(v.data() + 36, dummies, sizeof(dummies));
+    v[44] = group, v[45] = priority, v[46] = b46;
+    rows[effectId] = v;
+  }
+};
+
+class ChrVisuals : public ChrShownSlots {
+ protected:
+  void SetUp() override {
+    ChrShownSlots::SetUp();
+    SetChrAttachLinks(&visual);
+  }
+  // Active entries of the given ids, linked in order.
+  void Apply(std::vector<tl_int32> ids) {
+    std::vector<SpecialEffectEntry> entries(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) {
+      entries[i].flags = SpecialEffectEntry::kRunning;
+      entries[i].effectId = ids[i];
+      if (i > 0) entries[i - 1].next = &entries[i];
+    }
+    chr->ApplyEffectVisualsOf(entries.empty() ? nullptr : &entries[0]);
+  }
+  // The character's own attach system runs these slots.
+  void Run() { chr->attachSys.UpdateSlots(1.0f / 30.0f, arg); }
+  VisualLinks visual;
+};
+
+TEST_F(ChrVisuals, GroupsShowTheirLowestPriorityAndGroupZeroShowsAll) {
+  visual.AddCondition(1, 501, -1, 2, 5);
+  visual.AddCondition(2, 502, -1, 2, 3);
+  visual.AddCondition(3, 503, -1, 0, 9);
+  visual.AddCondition(4, 504, -1, 0, 1);
+  chr->stateFlags5 = 0;
+  Apply({1, 2, 3, 4});
+  Run();
+  EXPECT_EQ(fx.Live(501), 0);
+  EXPECT_EQ(fx.Live(502), 1);
+  EXPECT_EQ(fx.Live(503), 1);
+  EXPECT_EQ(fx.Live(504), 1);
+}
+
+TEST_F(ChrVisuals, MapDependentIdsNeedAFloorAndStartEffectsWaitForTheFirstFrame) {
+  visual.AddCondition(1, 600, 700, 0, 0, 0x20);
+  visual.floorMap = 0x0C010000;  // area 12, block 1: (12 - 0) x 100 + 10
+  int floor = 0;
+  chr->floorHit = &floor;
+  Apply({1});  // just entered the world: no start effect
+  Run();
+  EXPECT_EQ(fx.Live(1810), 1);
+  EXPECT_EQ(fx.Spawned(1910), 0);
+  chr->attachSys.DestroyAllSlots();
+  chr->stateFlags5 = 0;
+  Apply({1});
+  Run();
+  EXPECT_EQ(fx.Spawned(1910), 1) << "the start effect once the character is in the world";
+  chr->attachSys.DestroyAllSlots();
+  chr->floorHit = nullptr;
+  Apply({1});
+  auto* slot = static_cast<ChrConditionSfxSeSlot*>(chr->attachSys.FindSlot(20, 1));
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->sfxId, -1) << "without a floor the ids become -1";
 }
 
 }  // namespace
