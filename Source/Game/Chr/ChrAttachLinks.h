@@ -91,6 +91,20 @@ class ChrAttachLinks {
     return false;
   }
   virtual tl_float32 GetFullCamouflageValue() { return 0.0f; }
+  // The action controller's dead flag, its casting bit (bit 26) and the casting
+  // catalyst's own test through the equipment.
+  virtual bool IsActionDead(const ChrIns& chr) {
+    (void)chr;
+    return false;
+  }
+  virtual bool IsCasting(const ChrIns& chr) {
+    (void)chr;
+    return false;
+  }
+  virtual bool CatalystTest(const ChrIns& chr) {
+    (void)chr;
+    return false;
+  }
   // The byte the character's burn-variant query answers (query 66).
   virtual tl_uint8 GetBurnVariant(const ChrIns& chr);
   // Action points: a record for the character's handle (null when none is free); a

@@ -464,6 +464,9 @@ class ChrIns : public FieldInsBase {
 
   // ---- attachments of the special effects' visuals (ChrStateAttach.cpp): per group
   // 1-4 only the lowest priority shows, group 0 shows all.
+  // After the physics step: the soul-dead conditions, action points, the local player's
+  // lantern and resonance, the visuals and the hand effects.
+  void UpdateStateAttachments();
   void ApplyEffectVisuals();
   // The same over a list of entries in list order.
   void ApplyEffectVisualsOf(const SpecialEffectEntry* head);

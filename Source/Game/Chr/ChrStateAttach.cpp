@@ -68,6 +68,47 @@ void ChrIns::ApplyEffectVisualRow(const SpecialEffectEntry& entry, const tl_uint
   }
 }
 
+void ChrIns::UpdateStateAttachments() {
+  if (IsSpecialChrType()) return;
+  ChrAttachLinks& links = GetChrAttachLinks();
+  if (chrType != 1 && chrType != 2 && chrType != 8 && chrType != 12) {
+    const tl_uint8 attribute = GetCharaInitAttribute();
+    if (attribute >= 1 && attribute <= 3 && links.IsActionDead(*this) && !IsPlayerIns()) {
+      const auto* soul = static_cast<const ChrSoulDeadSlot*>(attachSys.FindSlot(22, 0));
+      if (soul && soul->timer > 0.0f && soul->timer < 3.25f) {
+        const bool first = attribute == 1;
+        if (ChrConditionSfxSeSlot* a = attachSys.RequestConditionSfxSeSlot(10002)) {
+          a->Set(false, 200, first ? 165 : 167, -1, -1, -1, -1);
+        }
+        if (ChrConditionSfxSeSlot* b = attachSys.RequestConditionSfxSeSlot(10003)) {
+          b->Set(false, -1, first ? 166 : 168, -1, -1, -1, -1);
+        }
+      }
+    }
+  }
+  attachSys.RequestActPnt(*this);
+  if (IsLocalPlayer() && !links.IsActionDead(*this)) {
+    const bool first = links.HasActiveState(*this, 147);
+    const bool second = links.IsCasting(*this) && links.CatalystTest(*this);
+    attachSys.RequestLantern(second, first);
+    attachSys.RequestResonanceMagic();
+  }
+  ApplyEffectVisuals();
+  stateFlags5 = static_cast<tl_uint8>(stateFlags5 & ~0x02);
+  for (tl_int32 i = 0; i < 4; ++i) {
+    if (!Query136(i)) continue;
+    if (ChrSingleOneshotSfxSlot* slot = attachSys.AddSingleOneshotSfxSlot()) slot->Configure((i & 1) ? 156 : 157);
+  }
+  static const tl_int16 kSecondHand[4][2] = {{150, -1}, {151, -1}, {152, 153}, {154, 155}};
+  for (tl_int32 i = 0; i < 4; ++i) {
+    if (!Query137(i)) continue;
+    for (tl_int16 dummy : kSecondHand[i]) {
+      if (dummy < 0) continue;
+      if (ChrSingleOneshotSfxSlot* slot = attachSys.AddSingleOneshotSfxSlot()) slot->Configure(dummy);
+    }
+  }
+}
+
 void ChrIns::ApplyEffectVisuals() {
   if (specialEffect) ApplyEffectVisualsOf(specialEffect->GetHead());
 }

@@ -1158,3 +1158,26 @@ TEST_F(ChrVisuals, MapDependentIdsNeedAFloorAndStartEffectsWaitForTheFirstFrame)
 
 }  // namespace
 }  // namespace chrtest
+
+namespace chrtest {
+namespace {
+
+class DeadLinks : public VisualLinks {
+ public:
+  bool IsActionDead(const ChrIns&) override { return true; }
+};
+
+TEST_F(ChrVisuals, StateAttachmentsOfADissolvingCharacter) {
+  DeadLinks dead;
+  SetChrAttachLinks(&dead);
+  dead.AddPoly(200, 0, 1, 0);
+  dead.AddPoly(221, 0, 2, 0);
+  chr->attachSys.RequestSoulDead(false);
+  chr->UpdateStateAttachments();
+  EXPECT_EQ(chr->attachSys.FindSlot(20, 10002), nullptr) << "init attribute 0: no soul-dead conditions";
+  EXPECT_NE(chr->attachSys.FindSlot(16, 0), nullptr) << "the action-point slot";
+  EXPECT_FALSE(chr->stateFlags5 & 0x02) << "no longer entering";
+}
+
+}  // namespace
+}  // namespace chrtest
