@@ -254,3 +254,10 @@ ChrRigidOffsetSfxSlot* ChrAttachSys::AddRigidOffsetSfxSlot() { return AddSlotAli
 ChrSoulEatSlot* ChrAttachSys::AddSoulEatSlot() { return AddSlotAligned<ChrSoulEatSlot>(16); }
 
 }  // namespace NS_ZARN
+
+namespace NS_ZARN {
+
+ChrSorceryWepSlot* ChrAttachSys::AddSorceryWepSlot() { return AddSlotAligned<ChrSorceryWepSlot>(4); }
+ChrSorceryWepSlot* ChrAttachSys::RequestSorceryWepSlot() { return RequestSlot<ChrSorceryWepSlot>(11, 0); }
+
+}  // namespace NS_ZARN

@@ -105,6 +105,13 @@ class ChrAttachLinks {
     (void)chr;
     return false;
   }
+  // The weapon of one hand (left: true) as the hold state counts it: bit 0 of its
+  // weapon row's byte 257 (flag A) and bit 4 of byte 258 (flag B); false without one.
+  virtual bool GetHandWeaponFlags(const ChrIns& player, bool left, bool& flagA, bool& flagB) {
+    (void)player, (void)left;
+    flagA = flagB = false;
+    return false;
+  }
   // The byte the character's burn-variant query answers (query 66).
   virtual tl_uint8 GetBurnVariant(const ChrIns& chr);
   // Action points: a record for the character's handle (null when none is free); a

@@ -264,6 +264,26 @@ class ChrWepEnchantSlot : public ChrAttachSysSlot {
   void ReleaseEffects();
 };
 
+class ChrSorceryWepSlot : public ChrAttachSysSlot {
+ public:
+  struct Hand {
+    tl_uint32 entryFlags = 0;  // bit 0 wanted last frame, 1 spawned, 2 left hand, 8 alternative
+    tl_int32 entryEffectId = -1;
+    AttachEffect entryEffect;
+  };
+  ChrSorceryWepSlot() : ChrAttachSysSlot(11, 0) { hands[1].entryFlags = 4; }
+  ~ChrSorceryWepSlot() override;
+  bool KeepOnSweep() override;
+  AttachSysSlotBaseImpl* Update(tl_float32 dt, const CHR_ATTACHSYS_SLOT_UPDATE_ARG& arg) override;
+  void Configure(bool alternative0, bool alternative1);
+
+  tl_uint16 flags = 0;  // bit 0 requested this frame; bit 1 shown
+  Hand hands[2];
+
+ private:
+  static void ResetHand(Hand& hand);
+};
+
 // ---- the body sound
 
 class ChrSingleSeSlot : public ChrAttachSysSlot {

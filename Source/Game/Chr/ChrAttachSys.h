@@ -11,6 +11,7 @@ class ChrIns;
 class ChrActPntSlot;
 class ChrBurnSlot;
 class ChrCamouflageSlot;
+class ChrSorceryWepSlot;
 class ChrRigidOffsetSfxSlot;
 class ChrSoulEatSlot;
 class ChrWepEnchantSlot;
@@ -92,6 +93,8 @@ class ChrAttachSys : public AttachSysBase<CHR_ATTACHSYS_SLOT_UPDATE_ARG> {
   ChrWepEnchantSlot* AddWepEnchantSlot();
   ChrRigidOffsetSfxSlot* AddRigidOffsetSfxSlot();
   ChrSoulEatSlot* AddSoulEatSlot();
+  ChrSorceryWepSlot* AddSorceryWepSlot();
+  ChrSorceryWepSlot* RequestSorceryWepSlot();
   ChrActPntSlot* AddActPntSlot(tl_size size);
   ChrActPntSlot* RequestActPntSlot(tl_size size);
   ChrCamouflageSlot* AddCamouflageSlot();

@@ -137,3 +137,78 @@ AttachSysSlotBaseImpl* ChrWepEnchantSlot::Update(tl_float32 dt, const CHR_ATTACH
 }
 
 }  // namespace NS_ZARN
+
+namespace NS_ZARN {
+
+// ---- ChrSorceryWepSlot
+
+ChrSorceryWepSlot::~ChrSorceryWepSlot() {
+  for (Hand& h : hands) h.entryEffect.DeleteInstanceTree();
+}
+
+void ChrSorceryWepSlot::ResetHand(Hand& hand) {
+  hand.entryEffect.DeleteInstanceTree();
+  hand.entryEffectId = -1;
+  hand.entryFlags &= ~0xFBu;
+}
+
+bool ChrSorceryWepSlot::KeepOnSweep() {
+  for (Hand& h : hands) ResetHand(h);
+  return false;
+}
+
+void ChrSorceryWepSlot::Configure(bool alternative0, bool alternative1) {
+  if (!IsReused()) {
+    flags = static_cast<tl_uint16>(flags & ~2);
+    for (Hand& h : hands) {
+      h.entryEffect.DeleteInstanceTree();
+      h.entryEffectId = -1;
+      h.entryFlags &= 4u;
+    }
+  }
+  flags |= 1;
+  hands[0].entryFlags = alternative0 ? (hands[0].entryFlags | 0x100u) : (hands[0].entryFlags & ~0x100u);
+  hands[1].entryFlags = alternative1 ? (hands[1].entryFlags | 0x100u) : (hands[1].entryFlags & ~0x100u);
+}
+
+AttachSysSlotBaseImpl* ChrSorceryWepSlot::Update(tl_float32, const CHR_ATTACHSYS_SLOT_UPDATE_ARG& arg) {
+  if (!arg.player || !(flags & 1)) {
+    flags = static_cast<tl_uint16>(flags & ~1);
+    EndSlot();
+    return nullptr;
+  }
+  ChrAttachLinks& links = GetChrAttachLinks();
+  const ChrIns& chr = *arg.chr;
+  const bool shown =
+      ChrAttachSys::IsOwnerShown(chr) && chr.fadeScale * chr.alpha * chr.alphaScale > 0.5f;
+  flags = static_cast<tl_uint16>(shown ? (flags | 2) : (flags & ~2));
+  for (Hand& h : hands) {
+    const bool left = (h.entryFlags & 4) != 0;
+    bool flagA = false, flagB = false;
+    links.GetHandWeaponFlags(*arg.player, left, flagA, flagB);
+    const tl_int32 id = flagA ? 700 : flagB ? ((h.entryFlags & 0x100) ? 23160 : 710) : -1;
+    AttachMatrix at;
+    const bool hasPoint = links.GetDummyPolyTransform(chr, left ? 20 : 21, at);
+    const bool wanted = id >= 0 && shown && hasPoint;
+    if (wanted) {
+      const AttachMatrix placement = NormalizedPlacement(at);
+      if ((h.entryFlags & 2) && h.entryEffectId == id) {
+        h.entryEffect.SetTransform(placement);
+      } else {
+        if (h.entryFlags & 2) h.entryEffect.DeleteInstanceTree();
+        h.entryFlags |= 2;
+        h.entryEffectId = id;
+        h.entryEffect.Spawn(id, placement);
+      }
+    } else if (h.entryFlags & 2) {
+      h.entryEffect.DeleteInstanceTree();
+      h.entryFlags &= ~(2u | 0xF8u);
+      h.entryEffectId = -1;
+    }
+    h.entryFlags = wanted ? (h.entryFlags | 1u) : (h.entryFlags & ~1u);
+  }
+  flags = static_cast<tl_uint16>(flags & ~1);
+  return nullptr;
+}
+
+}  // namespace NS_ZARN

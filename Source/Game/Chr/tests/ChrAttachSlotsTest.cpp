@@ -1181,3 +1181,44 @@ TEST_F(ChrVisuals, StateAttachmentsOfADissolvingCharacter) {
 
 }  // namespace
 }  // namespace chrtest
+
+namespace chrtest {
+namespace {
+
+class CatalystLinks : public AttachFakeLinks {
+ public:
+  bool rightFlagB = true;
+  bool GetHandWeaponFlags(const ChrIns&, bool left, bool& a, bool& b) override {
+    a = false, b = !left && rightFlagB;
+    return true;
+  }
+};
+
+TEST_F(ChrStateSlots, SorceryWeaponEffectsAtTheCastingHand) {
+  CatalystLinks catalyst;
+  SetChrAttachLinks(&catalyst);
+  catalyst.AddPoly(21, 0, 1, 0);
+  catalyst.AddPoly(20, 0, 2, 0);
+  WorldChrEntry playerEntry;
+  playerEntry.state = WorldChrEntry::kStateActive;
+  player->entry = &playerEntry;
+  player->stateFlags |= 0x08;
+  playerSys.RequestSorceryWepSlot()->Configure(false, false);
+  PlayerStep(1.0f / 30.0f);
+  EXPECT_EQ(fx.Live(710), 1) << "the right hand's catalyst";
+  playerSys.RequestSorceryWepSlot()->Configure(true, false);
+  PlayerStep(1.0f / 30.0f);
+  EXPECT_EQ(fx.Live(710), 0);
+  EXPECT_EQ(fx.Live(23160), 1) << "casting: the alternative effect";
+  player->fadeScale = 0.4f;  // faded below half: not shown
+  playerSys.RequestSorceryWepSlot()->Configure(true, false);
+  PlayerStep(1.0f / 30.0f);
+  EXPECT_EQ(fx.Live(23160), 0);
+  EXPECT_EQ(playerSys.CountSlots(), 1);
+  PlayerStep(1.0f / 30.0f);
+  EXPECT_EQ(playerSys.CountSlots(), 0) << "not requested: ends";
+  player->entry = nullptr;
+}
+
+}  // namespace
+}  // namespace chrtest
