@@ -18,6 +18,7 @@
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Draw/DrawHelpers.h"
 #include "Source/Game/Chr/ChrAttachSys.h"
+#include "Source/Game/Chr/ChrContacts.h"
 #include "Source/Game/Chr/FieldInsBase.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Res/Map/MsbResCap.h"
@@ -34,6 +35,7 @@ struct BehaviorUseRequest;
 class ChrInsProxyListener;
 class PlayerGameData;
 class SpecialEffect;
+struct SpecialEffectEntry;
 class QwcSpEffectEquipCtrl;
 class NPCSpEffectEquipCtrl;
 class DbgMenuItemNode;
@@ -598,6 +600,24 @@ class ChrIns : public FieldInsBase {
   // positions stay as listed.)
   bool IsPlayRegionHoldRequested() const { return false; }
 
+  // ---- physics contacts (ChrContacts.cpp): the character's side of the proxy
+  // listener. A player touching a non-player: the entry's pass-through byte (touch: the
+  // entry is touched, added when new); every other pair answers 1 and keeps nothing.
+  tl_uint8 OnProxyContact(ChrIns* other, bool touch);
+  void TouchContact(ChrIns* other);
+  // After the physics step: ages the entries (two frames untouched: gone).
+  void AgeContacts(tl_float32 dt);
+
+  // ---- attachments of the special effects' visuals (ChrStateAttach.cpp): per group
+  // 1-4 only the lowest priority shows, group 0 shows all.
+  // After the physics step: the soul-dead conditions, action points, the local player's
+  // lantern and resonance, the visuals and the hand effects.
+  void UpdateStateAttachments();
+  void ApplyEffectVisuals();
+  // The same over a list of entries in list order.
+  void ApplyEffectVisualsOf(const SpecialEffectEntry* head);
+  void ApplyEffectVisualRow(const SpecialEffectEntry& entry, const tl_uint8* visual);
+
   // ---- placement (ChrPlacement.cpp)
   void WarpToPosition(const tl_float32 position[4]);
   void SetInitialPlacement(const tl_float32 position[4], const tl_float32 angles[4]);
@@ -767,6 +787,8 @@ class ChrIns : public FieldInsBase {
   tl_int32 mpRegenPerSecond = 0;
   ChrBackup* backup = nullptr;
   ChrAttachSys attachSys;
+  // A player's touched non-player characters (ChrContacts.cpp).
+  ChrContactList contacts;
   // Bit 4: removed from the world character manager, waiting for its deferred deletion.
   tl_uint8 removalFlags = 0;
   // The presence requests: never in the world / always in the world, whatever its groups.

@@ -14,6 +14,7 @@
 #include "Source/Game/Field/FieldInsBase.h"
 #include "Source/Draw/DrawHelpers.h"
 #include "Source/Game/Field/FixedNameString.h"
+#include "Source/Game/Field/ObjAttachSys.h"
 #include "Source/Game/Field/ObjLinks.h"
 #include "Source/Res/Param/ParamRow.h"
 #include "Math/MathTypes.h"
@@ -153,35 +154,10 @@ class ObjActOneLoopState : public ObjActState {
   tl_int32 value_ = 0;
 };
 
-// ---- object attachment slots
-struct OBJ_ATTACHSYS_SLOT_UPDATE_ARG {};
-
-// The object slot kinds' own work comes with those kinds; until then a slot keeps
-// running unchanged.
-class ObjAttachSysSlot : public AttachSysSlotBase<OBJ_ATTACHSYS_SLOT_UPDATE_ARG> {
- public:
-  using AttachSysSlotBase::AttachSysSlotBase;
-  AttachSysSlotBaseImpl* Update(tl_float32 dt, const OBJ_ATTACHSYS_SLOT_UPDATE_ARG& arg) override {
-    (void)dt, (void)arg;
-    return nullptr;
-  }
-};
-
-class ObjShineTreasureSlot : public ObjAttachSysSlot {
- public:
-  ObjShineTreasureSlot() : ObjAttachSysSlot(0, 0) {}
-};
-class ObjBurnSlot : public ObjAttachSysSlot {
- public:
-  ObjBurnSlot() : ObjAttachSysSlot(1, 0) {}
-};
-class ObjRigidOffsetSfxSlot : public ObjAttachSysSlot {
- public:
-  ObjRigidOffsetSfxSlot() : ObjAttachSysSlot(2, kKindMask) {}
-};
+// ---- object attachment slots: ObjAttachSys.h
 
 // An object's slots: the newest first.
-struct ObjAttachSlotList : AttachSysBaseImpl {
+struct ObjAttachSlotList : ObjAttachSys {
   ObjIns* owner = nullptr;
   // Every slot destroyed.
   void Clear() { DestroyAllSlots(); }

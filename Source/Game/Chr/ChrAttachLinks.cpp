@@ -1,0 +1,49 @@
+#include "Source/Game/Chr/ChrAttachLinks.h"
+
+#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
+
+namespace NS_ZARN {
+
+namespace {
+ChrAttachLinks g_defaults;
+ChrAttachLinks* g_links = nullptr;
+}  // namespace
+
+ChrAttachLinks& GetChrAttachLinks() { return g_links ? *g_links : g_defaults; }
+void SetChrAttachLinks(ChrAttachLinks* links) { g_links = links; }
+
+bool ChrAttachLinks::GetDummyPolyTransform(const ChrIns& chr, tl_int32 id, AttachMatrix& out) {
+  ChrDmyPoly polys[kMaxAttachDmyPolys];
+  if (CollectDmyPolys(chr, id, id, polys, kMaxAttachDmyPolys) <= 0) return false;
+  out = polys[0].world;
+  return true;
+}
+
+tl_uint8 ChrAttachLinks::GetBurnVariant(const ChrIns& chr) { return chr.Query66() ? 1 : 0; }
+
+bool ChrAttachLinks::GetNpcParamByte(const ChrIns& chr, tl_int32 offset, tl_uint8& out) {
+  const NpcParamRef* npc = chr.GetNpcParamRef();
+  if (!npc || !npc->row) return false;
+  out = npc->row.U8(offset, 0);
+  return true;
+}
+
+tl_uint32 ChrAttachLinks::NextRandom() {
+  GameMan* man = GameMan::GetInstance();
+  return man ? man->mtRandom.NextUInt32() : 0;
+}
+
+bool ChrAttachLinks::IsInactive(const ChrIns& chr) { return chr.IsEntryInactive(); }
+
+bool ChrAttachLinks::GetLocalPlayerPosition(tl_float32 out[4]) {
+  WorldChrManImp* man = WorldChrManImp::GetInstance();
+  if (!man || !man->localPlayer) return false;
+  man->localPlayer->GetPhysicsPosition(out);
+  return true;
+}
+
+}  // namespace NS_ZARN

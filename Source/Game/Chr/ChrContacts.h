@@ -1,0 +1,42 @@
+// The characters a player's physics proxy touches: one entry per non-player character,
+// kept while it is touched, letting the player pass through it for a while after the
+// first touch. Filled by the proxy listener during the physics step and aged after it.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+class ChrIns;
+
+struct ChrContactEntry {
+  ChrIns* other = nullptr;
+  tl_float32 pushFactor = 1.2f;  // counts down while touched; pass-through while above 0
+  tl_uint8 passThrough = 1;
+  tl_uint8 touchedLast = 1;
+  tl_uint8 touched = 1;
+  ChrContactEntry* next = nullptr;
+};
+
+class ChrContactList {
+ public:
+  ChrContactList() = default;
+  ~ChrContactList() { Clear(); }
+  ChrContactList(const ChrContactList&) = delete;
+  ChrContactList& operator=(const ChrContactList&) = delete;
+
+  ChrContactEntry* Find(const ChrIns* other) const;
+  // Marks the entry of `other` touched this frame, adding it when absent; null when
+  // memory is short.
+  ChrContactEntry* Touch(ChrIns* other);
+  // The frame's ageing: entries touched this frame or the last count down by dt; the rest go.
+  void Age(tl_float32 dt);
+  // Drops the entry of a character that goes away.
+  void Remove(const ChrIns* other);
+  void Clear();
+  tl_int32 Count() const;
+
+  ChrContactEntry* head = nullptr;
+};
+
+}  // namespace NS_ZARN
