@@ -31,6 +31,11 @@ class AccessChr : public EnemyIns {
   PlayerGameData* GetPlayerGameData() const override { return data; }
   tl_float32 GetSuperArmorMax() const override { return armorMax; }
   tl_float32 GetSuperArmorRecoverTime() const override { return 2.0f; }
+  // The enemy's bases come from its NPC row, which these characters do not have.
+  tl_int32 GetBaseMaxHp() const override { return baseHp; }
+  tl_int32 GetBaseMaxMp() const override { return baseMp; }
+  tl_int32 baseHp = 100;
+  tl_int32 baseMp = 30;
   bool ApplySpecialEffect(tl_int32 effectId, ChrIns*, tl_int32, tl_float32, tl_float32, tl_float32, bool) override {
     applied.push_back(effectId);
     return effectId > 0;
