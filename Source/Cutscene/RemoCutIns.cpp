@@ -109,6 +109,17 @@ void RemoCutIns::PrepareForArea(tl_int32 slot) {
   }
 }
 
+void RemoCutIns::BindParts(tl_int32 playerChrHandle) {
+  RemoWorldService* world = play_->GetServices().world;
+  for (tl_int32 m = 0; m < modelCount_; ++m) {
+    for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) {
+      RemoPartsIns* part = models_[m]->GetPart(p);
+      part->BindToWorld(world, playerChrHandle);
+      if (!hitIns_) hitIns_ = part->GetHitInstance();
+    }
+  }
+}
+
 RemoPartsIns* RemoCutIns::TargetOf(const TaeEventCursor& c) {
   const tl_uint32 index = c.eventIndex - 1;
   const TaeAnimation animation = cut_ ? cut_->GetTimeActAnimation() : TaeAnimation();
@@ -158,6 +169,8 @@ void RemoCutIns::Start(const RemoScnOwner* owner) {
     s.draw->PostCommand(kCutStartCommand, &value, sizeof(value));
   }
   for (tl_int32 i = 0; i < modelCount_; ++i) hkx_[i]->Rewind();
+  for (tl_int32 m = 0; m < modelCount_; ++m)
+    for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) models_[m]->GetPart(p)->Show();
   if (s.fade) {
     const Vec4 zero{0.0f, 0.0f, 0.0f, 0.0f};
     s.fade->SetLayer(kFadeLayer, zero, zero, 0.0f);
@@ -211,7 +224,11 @@ tl_float32 RemoCutIns::Advance(tl_float32 dt) {
   return leftover;
 }
 
-void RemoCutIns::End(bool skipped) { play_->OnCutEnd(skipped); }
+void RemoCutIns::End(bool skipped) {
+  for (tl_int32 m = 0; m < modelCount_; ++m)
+    for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) models_[m]->GetPart(p)->Hide();
+  play_->OnCutEnd(skipped);
+}
 
 void RemoCutIns::SetSceneEntry(tl_int32 entry, const tl_uint8* pair, const TaeEventCursor& cursor) {
   tl_int16 ids[2];

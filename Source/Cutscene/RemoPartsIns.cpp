@@ -94,6 +94,69 @@ RemoPartsIns::RemoPartsIns(const char* rootBoneName, tl_int32 rootBoneIndex)
     : rootBoneName_(rootBoneName ? rootBoneName : ""), name_(RemoSplitPartName(rootBoneName_)),
       rootBoneIndex_(rootBoneIndex), world_(IdentityMatrix()), block_(IdentityMatrix()) {}
 
+RemoPartsIns::~RemoPartsIns() {
+  // The world's own instance is visible again when the part goes mid-cut.
+  if (shown_) Hide();
+}
+
+void RemoDrawFlags(tl_int32 kind, const tl_uint8 preset[4], const tl_uint8 b[22], tl_uint8 out[4]) {
+  auto set = [&](int i) { return b[i] != 0 ? 1 : 0; };
+  if (kind == 2 || kind == 4 || kind == 10) {
+    out[0] = static_cast<tl_uint8>(0x60 | (set(17) << 3) | (set(16) << 2) | (set(15) << 1));
+    out[1] = set(20) ? 0x73 : 0x33;
+    out[2] = set(21) ? 0 : 15;
+    out[3] = 63;
+    return;
+  }
+  out[0] = static_cast<tl_uint8>((set(15) << 1) | (set(16) << 2) | (set(17) << 3) | (preset[0] & 0x30) |
+                                 (set(18) << 6) | (set(19) << 7));
+  out[1] = static_cast<tl_uint8>((preset[1] & ~0x40) | (set(20) << 6));
+  out[2] = set(21) ? 0 : preset[2];
+  out[3] = b[13] >= 1 ? b[13] : 0;
+}
+
+void RemoPartsIns::BindToWorld(RemoWorldService* world, tl_int32 playerChrHandle) {
+  if (!world || IsBound()) return;
+  const char* proper = name_.proper ? name_.proper : "";
+  if (proper[0] == 'D' || proper[0] == 'd') return;
+  if (areaNo_ == kUnresolved || blockNo_ == kUnresolved) return;
+  RemoLayoutPart found;
+  if (!world->FindLayoutPart(areaNo_, blockNo_, proper, &found)) return;
+  bindWorld_ = world;
+  layout_ = found;
+  switch (found.kind) {
+    case 0:
+      membership_ = 1;
+      bound_ = found.instance;
+      break;
+    case 1:
+    case 2:
+      bound_ = found.instance;
+      break;
+    case 4:
+      bound_ = world->FindPlayer(playerChrHandle);
+      break;
+    case 5:
+      membership_ = 2;
+      bound_ = found.instance;
+      break;
+    default:
+      break;
+  }
+}
+
+void RemoPartsIns::Show() {
+  shown_ = true;
+  if (bindWorld_ && bound_ && (layout_.kind == 0 || layout_.kind == 1))
+    bindWorld_->SetPlacedVisible(layout_.kind, bound_, false);
+}
+
+void RemoPartsIns::Hide() {
+  shown_ = false;
+  if (bindWorld_ && bound_ && (layout_.kind == 0 || layout_.kind == 1))
+    bindWorld_->SetPlacedVisible(layout_.kind, bound_, true);
+}
+
 void RemoPartsIns::ResolveArea(tl_int32 cutAreaIndex, tl_int32 cutAreaNo, tl_int32 cutBlockNo,
                                const Mtx44& blockMatrix, const RemoWorldService* world) {
   block_ = blockMatrix;

@@ -50,11 +50,18 @@ void RemoTargetPlace(const RemoTarget& target, tl_int32 cutAreaNo, tl_int32 cutB
 // False when the bone drives none.
 bool RemoModelBoneName(const RemoPartName& part, const char* boneName, bool isRoot, char* out, tl_uint32 capacity);
 
+// The four-byte draw-flag record of a cut model made for a layout part of `kind`:
+// map pieces, objects and dummy objects (kinds 0, 1, 9) start from the model
+// manager's preset (of a map piece for kind 0, of an object otherwise); characters
+// (2, 4, 10) have fixed values. `drawBytes` is the layout part's (index = byte number).
+void RemoDrawFlags(tl_int32 kind, const tl_uint8 preset[4], const tl_uint8 drawBytes[22], tl_uint8 out[4]);
+
 // One part of a cut skeleton: a root bone and the placed thing it names, with what the
 // cut's events set on it for the current step (opacity, effect mode, draw-parameter
-// blends and group, equipment display mode). Binding to the world's things and the
-// part's own models are not built yet: a part keeps its state and its world matrix
-// but draws nothing.
+// blends and group, equipment display mode). A part binds to the placed thing of the
+// same name in its block's map layout; while the cut runs the world's own map piece or
+// object is hidden. The part's own models are not built yet: it keeps its state and
+// its world matrix but draws nothing.
 class RemoPartsIns {
  public:
   static constexpr tl_int32 kBlendSlots = 3;
@@ -63,7 +70,7 @@ class RemoPartsIns {
   RemoPartsIns(const char* rootBoneName, tl_int32 rootBoneIndex);
   RemoPartsIns(const RemoPartsIns&) = delete;
   RemoPartsIns& operator=(const RemoPartsIns&) = delete;
-  virtual ~RemoPartsIns() {}
+  virtual ~RemoPartsIns();
 
   const char* GetRootBoneName() const { return rootBoneName_; }
   const RemoPartName& GetName() const { return name_; }
@@ -79,6 +86,21 @@ class RemoPartsIns {
   tl_uint8 GetBlockNo() const { return blockNo_; }
   const Mtx44& GetWorldMatrix() const { return world_; }
   const Mtx44& GetBlockMatrix() const { return block_; }
+
+  // Binds to the first layout part of the part's block named like the part (case
+  // ignored). Names proper beginning "D" or "d" bind to nothing. Kind 4 binds the
+  // player of `playerChrHandle`. Draw-group membership: 1 map piece, 2 hit.
+  void BindToWorld(RemoWorldService* world, tl_int32 playerChrHandle);
+  bool IsBound() const { return layout_.kind >= 0; }
+  const RemoLayoutPart& GetLayoutPart() const { return layout_; }
+  void* GetBoundInstance() const { return bound_; }
+  tl_int32 GetDrawGroupMembership() const { return membership_; }
+  // The bound hit's instance, or null.
+  void* GetHitInstance() const { return layout_.kind == 5 ? bound_ : nullptr; }
+  // Cut start: the world's map piece or object hides. Cut end: it shows again.
+  void Show();
+  void Hide();
+  bool IsShown() const { return shown_; }
 
   // World matrix = the root bone's model-space transform x the block matrix.
   void UpdatePose(hkaPose* pose);
@@ -109,6 +131,11 @@ class RemoPartsIns {
   Mtx44 block_;
   tl_int16 defaultIds_[kBlendSlots] = {-1, -1, -1};
   RemoDrawParamBlend blend_[kBlendSlots];
+  RemoWorldService* bindWorld_ = nullptr;
+  RemoLayoutPart layout_;
+  void* bound_ = nullptr;
+  tl_int32 membership_ = 0;
+  bool shown_ = false;
 };
 
 // A cut skeleton split into parts: one per root bone (parent index negative), in bone

@@ -44,7 +44,9 @@ bool RemoScnIns::PollReady(tl_int32 blockSlot) {
   return !world || world->IsReady();
 }
 
-void RemoScnIns::SetUpCuts(tl_int32 playerChrHandle) { (void)playerChrHandle; }
+void RemoScnIns::SetUpCuts(tl_int32 playerChrHandle) {
+  for (tl_int32 i = 0; i < cutCount_; ++i) cuts_[i]->BindParts(playerChrHandle);
+}
 
 void RemoScnIns::Start(tl_int32 blockSlot) { (void)blockSlot; }
 

@@ -69,6 +69,17 @@ class RemoDrawService {
   virtual void DebugMarker(const Mtx44& placement, tl_float32 size, const char* text) = 0;
 };
 
+// A placed part of a block's map layout, as the cut's parts bind to it: its kind
+// (0 map piece, 1 object, 2 character, 4 player, 5 hit, 9 and 10 dummies), its draw
+// bytes 4-6, 13 and 15-21 (index = byte number), the layout index of the hit it refers
+// to (-1 none) and the world's instance of it (null when the block has none).
+struct RemoLayoutPart {
+  tl_int32 kind = -1;
+  tl_uint8 drawBytes[22] = {};
+  tl_int32 hitRef = -1;
+  void* instance = nullptr;
+};
+
 // The world the scene plays in: the field area's blocks and hits and the placed
 // characters.
 class RemoWorldService {
@@ -86,6 +97,23 @@ class RemoWorldService {
   virtual tl_int32 FindAreaIndex(tl_int32 areaNo) const {
     (void)areaNo;
     return -1;
+  }
+  // The first part of the map layout of the block (area number, block number) whose name
+  // equals `name` without regard to case; false when the block is not loaded or holds
+  // none.
+  virtual bool FindLayoutPart(tl_int32 areaNo, tl_int32 blockNo, const char* name, RemoLayoutPart* out) const {
+    (void)areaNo, (void)blockNo, (void)name, (void)out;
+    return false;
+  }
+  // The player character of a character handle, or null.
+  virtual void* FindPlayer(tl_int32 chrHandle) const {
+    (void)chrHandle;
+    return nullptr;
+  }
+  // Hides or shows the world's own instance of a placed map piece (kind 0: its visible
+  // bit) or object (kind 1: the object manager's hide and show).
+  virtual void SetPlacedVisible(tl_int32 kind, void* instance, bool visible) {
+    (void)kind, (void)instance, (void)visible;
   }
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -748,6 +749,29 @@ struct PartWorld : RemoWorldService {
   }
   bool IsReady() const override { return true; }
   tl_int32 FindAreaIndex(tl_int32 areaNo) const override { return areaNo == 11 ? 5 : -1; }
+  // Map layouts: (area, block, name, part); names compare without regard to case.
+  struct Placed {
+    int area, block;
+    std::string name;
+    RemoLayoutPart part;
+  };
+  std::vector<Placed> layout;
+  std::vector<std::pair<void*, bool>> visibility;  // (instance, visible) in call order
+  int player = 0;
+  bool FindLayoutPart(tl_int32 areaNo, tl_int32 blockNo, const char* name, RemoLayoutPart* out) const override {
+    for (const Placed& p : layout) {
+      if (p.area != areaNo || p.block != blockNo || p.name.size() != std::strlen(name)) continue;
+      bool same = true;
+      for (std::size_t i = 0; i < p.name.size(); ++i) same = same && std::tolower(p.name[i]) == std::tolower(name[i]);
+      if (same) {
+        *out = p.part;
+        return true;
+      }
+    }
+    return false;
+  }
+  void* FindPlayer(tl_int32 handle) const override { return handle == 77 ? const_cast<int*>(&player) : nullptr; }
+  void SetPlacedVisible(tl_int32, void* instance, bool visible) override { visibility.push_back({instance, visible}); }
 };
 
 gwtools::TaeGroupInfoDesc Target(int kind, int model, int instance, int block, int area) {
@@ -907,6 +931,103 @@ TEST_F(RemoPartEventTest, PartMarkersWithTheDisplaySwitch) {
   s.Advance(0.1f);
   ASSERT_EQ(fakes_.draw.markers.size(), 3u);
   EXPECT_EQ(fakes_.draw.markers[1], "A10_01_M2000B1_0000");
+}
+
+// ---- parts bound to the world ----
+
+RemoLayoutPart Placed(int kind, void* instance) {
+  RemoLayoutPart p;
+  p.kind = kind;
+  p.instance = instance;
+  return p;
+}
+
+TEST_F(RemoPartEventTest, PartsBindToPlacedThingsAndHideTheWorldsOwn) {
+  int piece = 0, object = 0, other = 0;
+  for (bool skipped : {false, true}) {
+    world_.visibility.clear();
+    world_.layout = {{10, 1, "m2000b1_0000", Placed(0, &piece)},   // matched without regard to case
+                     {10, 1, "m2000B1_0000", Placed(0, &other)},   // only the first match binds
+                     {11, 3, "o0100_0000", Placed(1, &object)},
+                     {10, 2, "c1234_0000", Placed(4, nullptr)}};
+    RemoScnIns& s = MakeParts({});
+    s.SetUp(77, 1);
+    s.SetUpCuts(77);
+    s.Advance(0.1f);
+    const RemoPartsIns* chr = Part(0);
+    const RemoPartsIns* map = Part(1);
+    const RemoPartsIns* obj = Part(2);
+    EXPECT_EQ(map->GetBoundInstance(), &piece);
+    EXPECT_EQ(map->GetDrawGroupMembership(), 1);
+    EXPECT_EQ(obj->GetBoundInstance(), &object);
+    EXPECT_EQ(obj->GetDrawGroupMembership(), 0);
+    EXPECT_EQ(chr->GetBoundInstance(), &world_.player) << "kind 4 binds the player of the handle";
+    EXPECT_EQ(chr->GetLayoutPart().kind, 4);
+    ASSERT_EQ(world_.visibility.size(), 2u) << "the cut start hides the map piece and the object only";
+    EXPECT_EQ(world_.visibility[0], std::make_pair(static_cast<void*>(&piece), false));
+    EXPECT_EQ(world_.visibility[1], std::make_pair(static_cast<void*>(&object), false));
+    if (skipped) {
+      s.ReleaseRunningCut();
+    } else {
+      s.Advance(1.0f);
+    }
+    EXPECT_TRUE(s.IsFinished());
+    ASSERT_EQ(world_.visibility.size(), 4u) << "skipped " << skipped;
+    EXPECT_EQ(world_.visibility[2], std::make_pair(static_cast<void*>(&piece), true));
+    EXPECT_EQ(world_.visibility[3], std::make_pair(static_cast<void*>(&object), true));
+    scene_.reset();
+    EXPECT_EQ(world_.visibility.size(), 4u) << "an ended cut restores nothing twice";
+  }
+}
+
+TEST_F(RemoPartEventTest, HitPartBecomesTheCutsHitAndUnmatchedPartsStayUnbound) {
+  int hit = 0;
+  world_.layout = {{10, 1, "M2000B1_0000", Placed(5, &hit)}, {10, 2, "c9999_0000", Placed(2, &hit)}};
+  RemoScnIns& s = MakeParts({});
+  s.SetUp(77, 1);
+  s.SetUpCuts(77);
+  s.Advance(0.1f);
+  EXPECT_EQ(Part(1)->GetDrawGroupMembership(), 2);
+  EXPECT_EQ(s.GetCurrentCut()->GetHitIns(), &hit);
+  EXPECT_EQ(s.GetCurrentHit(), &hit);
+  EXPECT_FALSE(Part(0)->IsBound()) << "no layout part of its name";
+  EXPECT_FALSE(Part(2)->IsBound()) << "its block holds no layout";
+  EXPECT_TRUE(world_.visibility.empty()) << "a hit is not hidden";
+  scene_.reset();
+  // The scene going mid-cut shows a hidden map piece again.
+  int piece = 0;
+  world_.layout = {{10, 1, "m2000b1_0000", Placed(0, &piece)}};
+  MakeParts({});
+  scene_->SetUp(77, 1);
+  scene_->SetUpCuts(77);
+  scene_->Advance(0.1f);
+  scene_.reset();
+  ASSERT_EQ(world_.visibility.size(), 2u);
+  EXPECT_EQ(world_.visibility[1], std::make_pair(static_cast<void*>(&piece), true));
+}
+
+TEST(RemoParts, DrawFlagsFromLayoutBytes) {
+  const tl_uint8 preset[4] = {0xFF, 0xFF, 0x0C, 0x99};
+  struct Case {
+    int kind;
+    std::vector<int> set;  // draw bytes set to 1 (13 gets 5)
+    tl_uint8 want[4];
+  } cases[] = {
+      {0, {}, {0x30, 0xBF, 0x0C, 0}},
+      {0, {15, 16, 17, 18, 19, 20, 21, 13}, {0xFE, 0xFF, 0, 5}},
+      {1, {16, 19}, {0xB4, 0xBF, 0x0C, 0}},
+      {9, {21}, {0x30, 0xBF, 0, 0}},
+      {2, {}, {0x60, 0x33, 15, 63}},
+      {4, {15, 16, 17, 20, 21, 13}, {0x6E, 0x73, 0, 63}},
+      {10, {17}, {0x68, 0x33, 15, 63}},
+  };
+  for (const Case& c : cases) {
+    tl_uint8 bytes[22] = {};
+    for (int i : c.set) bytes[i] = i == 13 ? 5 : 1;
+    tl_uint8 out[4] = {};
+    RemoDrawFlags(c.kind, preset, bytes, out);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], c.want[i]) << "kind " << c.kind << " byte " << i;
+  }
 }
 
 }  // namespace remoplaytest
