@@ -109,6 +109,14 @@ void RemoCutIns::PrepareForArea(tl_int32 slot) {
   }
 }
 
+bool RemoCutIns::Ready() {
+  bool ready = true;
+  for (tl_int32 m = 0; m < modelCount_; ++m)
+    for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p)
+      ready = models_[m]->GetPart(p)->Ready(areaNo_, blockNo_) && ready;
+  return ready;
+}
+
 void RemoCutIns::BindParts(tl_int32 playerChrHandle) {
   RemoWorldService* world = play_->GetServices().world;
   for (tl_int32 m = 0; m < modelCount_; ++m) {

@@ -97,6 +97,53 @@ RemoPartsIns::RemoPartsIns(const char* rootBoneName, tl_int32 rootBoneIndex)
 RemoPartsIns::~RemoPartsIns() {
   // The world's own instance is visible again when the part goes mid-cut.
   if (shown_) Hide();
+  if (file_ && bindWorld_) bindWorld_->ReleaseFile(file_);
+}
+
+namespace {
+bool PlainFileName(const char* name) {
+  if (!name || !name[0]) return false;
+  for (const char* c = name; *c; ++c) {
+    const bool ok = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool RemoPartFilePath(tl_int32 kind, const char* mapName, const char* modelName, tl_int32 areaNo, char* out,
+                      tl_uint32 capacity) {
+  if (!out || capacity == 0 || !PlainFileName(modelName)) return false;
+  int n = -1;
+  if (kind == 0) {
+    if (!PlainFileName(mapName)) return false;
+    if (std::strlen(modelName) < 8) {
+      n = std::snprintf(out, capacity, "map:/%s/A%02d.flver", mapName, static_cast<int>(areaNo));
+    } else {
+      n = std::snprintf(out, capacity, "map:/%s/%s.flver", mapName, modelName);
+    }
+  } else if (kind == 1) {
+    n = std::snprintf(out, capacity, "obj:/%s.objbnd", modelName);
+  } else if (kind == 2 || kind == 4 || kind == 10) {
+    n = std::snprintf(out, capacity, "chr:/%s.chrbnd", modelName);
+  }
+  return n >= 0 && static_cast<tl_uint32>(n) < capacity;
+}
+
+bool RemoPartsIns::Ready(tl_int32 cutAreaNo, tl_int32 cutBlockNo) {
+  if (!bindWorld_ || !IsBound()) return true;
+  if ((areaNo_ != cutAreaNo || blockNo_ != cutBlockNo) && !bindWorld_->RequestBlock(areaNo_, blockNo_)) return false;
+  if (!fileRequested_) {
+    fileRequested_ = true;
+    char path[96];
+    // The layout's strings need not end inside their fields.
+    char model[sizeof(layout_.modelName) + 1] = {};
+    char map[sizeof(layout_.mapName) + 1] = {};
+    std::memcpy(model, layout_.modelName, sizeof(layout_.modelName));
+    std::memcpy(map, layout_.mapName, sizeof(layout_.mapName));
+    if (RemoPartFilePath(layout_.kind, map, model, areaNo_, path, sizeof(path))) file_ = bindWorld_->RequestFile(path);
+  }
+  return !file_ || bindWorld_->IsFileLoaded(file_);
 }
 
 void RemoDrawFlags(tl_int32 kind, const tl_uint8 preset[4], const tl_uint8 b[22], tl_uint8 out[4]) {

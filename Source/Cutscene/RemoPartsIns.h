@@ -56,6 +56,14 @@ bool RemoModelBoneName(const RemoPartName& part, const char* boneName, bool isRo
 // (2, 4, 10) have fixed values. `drawBytes` is the layout part's (index = byte number).
 void RemoDrawFlags(tl_int32 kind, const tl_uint8 preset[4], const tl_uint8 drawBytes[22], tl_uint8 out[4]);
 
+// The model file a part bound to a layout part of `kind` loads: "map:/<map>/<model>.flver"
+// for a map piece (a model name shorter than 8 characters becomes "A%02d" with the area
+// number), "obj:/<model>.objbnd" for an object, "chr:/<model>.chrbnd" for characters
+// (kinds 2, 4, 10). False for other kinds, a model or map name with anything but
+// letters, digits and "_", or a small buffer.
+bool RemoPartFilePath(tl_int32 kind, const char* mapName, const char* modelName, tl_int32 areaNo, char* out,
+                      tl_uint32 capacity);
+
 // One part of a cut skeleton: a root bone and the placed thing it names, with what the
 // cut's events set on it for the current step (opacity, effect mode, draw-parameter
 // blends and group, equipment display mode). A part binds to the placed thing of the
@@ -97,6 +105,10 @@ class RemoPartsIns {
   tl_int32 GetDrawGroupMembership() const { return membership_; }
   // The bound hit's instance, or null.
   void* GetHitInstance() const { return layout_.kind == 5 ? bound_ : nullptr; }
+  // True once the part's block (when it is not the cut's) and its model file are
+  // loaded; each request is made once and kept until the part goes. A bound part whose
+  // file cannot be named waits for nothing.
+  bool Ready(tl_int32 cutAreaNo, tl_int32 cutBlockNo);
   // Cut start: the world's map piece or object hides. Cut end: it shows again.
   void Show();
   void Hide();
@@ -136,6 +148,8 @@ class RemoPartsIns {
   void* bound_ = nullptr;
   tl_int32 membership_ = 0;
   bool shown_ = false;
+  void* file_ = nullptr;
+  bool fileRequested_ = false;
 };
 
 // A cut skeleton split into parts: one per root bone (parent index negative), in bone

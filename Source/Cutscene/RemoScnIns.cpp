@@ -38,10 +38,31 @@ void RemoScnIns::SetUp(tl_int32 playerChrHandle, tl_int32 blockSlot) {
   for (tl_int32 i = 0; i < cutCount_; ++i) cuts_[i]->PrepareForArea(blockSlot);
 }
 
-bool RemoScnIns::PollReady(tl_int32 blockSlot) {
-  (void)blockSlot;
+void RemoScnIns::RegisterFieldHits() {
   RemoWorldService* world = play_.GetServices().world;
-  return !world || world->IsReady();
+  if (!world) return;
+  for (tl_int32 i = 0; i < cutCount_; ++i) {
+    const void* hit = cuts_[i]->GetHitIns();
+    if (!hit) continue;
+    for (tl_int32 slot = 0; slot < kKeptHits; ++slot) {
+      const void* kept = world->GetKeptHit(slot);
+      if (kept == hit) break;
+      if (!kept) {
+        world->SetKeptHit(slot, hit);
+        break;
+      }
+    }
+  }
+  if (currentHit_) world->SetCurrentHit(currentHit_);
+}
+
+bool RemoScnIns::PollReady(tl_int32 blockSlot) {
+  (void)blockSlot;  // every cut keeps the slot it was prepared for
+  RemoWorldService* world = play_.GetServices().world;
+  RegisterFieldHits();
+  bool ready = true;
+  for (tl_int32 i = 0; i < cutCount_; ++i) ready = cuts_[i]->Ready() && ready;
+  return ready && (!world || world->IsReady());
 }
 
 void RemoScnIns::SetUpCuts(tl_int32 playerChrHandle) {

@@ -78,6 +78,8 @@ struct RemoLayoutPart {
   tl_uint8 drawBytes[22] = {};
   tl_int32 hitRef = -1;
   void* instance = nullptr;
+  char modelName[32] = {};  // the layout model's file name
+  char mapName[16] = {};    // the block's map name ("m10_02_00_00")
 };
 
 // The world the scene plays in: the field area's blocks and hits and the placed
@@ -110,6 +112,31 @@ class RemoWorldService {
     (void)chrHandle;
     return nullptr;
   }
+  // Asks the field area to load the block (area number, block number); true once it is
+  // loaded. False also when the field area takes no further block.
+  virtual bool RequestBlock(tl_int32 areaNo, tl_int32 blockNo) {
+    (void)areaNo, (void)blockNo;
+    return false;
+  }
+  // File capsules: a request by path ("map:/m10_02_00_00/m2000B1.flver") gives a
+  // handle (null when the file cannot be requested), released once.
+  virtual void* RequestFile(const char* path) {
+    (void)path;
+    return nullptr;
+  }
+  virtual bool IsFileLoaded(void* file) const {
+    (void)file;
+    return false;
+  }
+  virtual void ReleaseFile(void* file) { (void)file; }
+  // The field area's eight kept hits (slot 0..7; null empty) and its current and
+  // reference hit.
+  virtual const void* GetKeptHit(tl_int32 slot) const {
+    (void)slot;
+    return nullptr;
+  }
+  virtual void SetKeptHit(tl_int32 slot, const void* hit) { (void)slot, (void)hit; }
+  virtual void SetCurrentHit(const void* hit) { (void)hit; }
   // Hides or shows the world's own instance of a placed map piece (kind 0: its visible
   // bit) or object (kind 1: the object manager's hide and show).
   virtual void SetPlacedVisible(tl_int32 kind, void* instance, bool visible) {

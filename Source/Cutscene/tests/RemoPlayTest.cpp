@@ -772,6 +772,24 @@ struct PartWorld : RemoWorldService {
   }
   void* FindPlayer(tl_int32 handle) const override { return handle == 77 ? const_cast<int*>(&player) : nullptr; }
   void SetPlacedVisible(tl_int32, void* instance, bool visible) override { visibility.push_back({instance, visible}); }
+  std::vector<std::string> blockRequests, fileRequests;
+  bool blocksLoaded = false, filesLoaded = false;
+  int released = 0;
+  bool RequestBlock(tl_int32 areaNo, tl_int32 blockNo) override {
+    blockRequests.push_back(std::to_string(areaNo) + "_" + std::to_string(blockNo));
+    return blocksLoaded;
+  }
+  void* RequestFile(const char* path) override {
+    fileRequests.push_back(path);
+    return &fileRequests;
+  }
+  bool IsFileLoaded(void*) const override { return filesLoaded; }
+  void ReleaseFile(void*) override { ++released; }
+  const void* kept[8] = {};
+  const void* current = nullptr;
+  const void* GetKeptHit(tl_int32 slot) const override { return kept[slot]; }
+  void SetKeptHit(tl_int32 slot, const void* hit) override { kept[slot] = hit; }
+  void SetCurrentHit(const void* hit) override { current = hit; }
 };
 
 gwtools::TaeGroupInfoDesc Target(int kind, int model, int instance, int block, int area) {
@@ -1028,6 +1046,70 @@ TEST(RemoParts, DrawFlagsFromLayoutBytes) {
     RemoDrawFlags(c.kind, preset, bytes, out);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], c.want[i]) << "kind " << c.kind << " byte " << i;
   }
+}
+
+TEST(RemoParts, ModelFilePaths) {
+  struct Case {
+    int kind;
+    const char* map;
+    const char* model;
+    const char* want;  // null: no file
+  } cases[] = {
+      {0, "m10_02_00_00", "m2000B1", "map:/m10_02_00_00/A10.flver"},  // shorter than 8: the area's
+      {0, "m10_02_00_00", "m2000B1x", "map:/m10_02_00_00/m2000B1x.flver"},
+      {1, "", "o0100", "obj:/o0100.objbnd"},
+      {2, "", "c1234", "chr:/c1234.chrbnd"},
+      {4, "", "c0000", "chr:/c0000.chrbnd"},
+      {10, "", "c5000", "chr:/c5000.chrbnd"},
+      {5, "", "h0001", nullptr},
+      {1, "", "../o0100", nullptr},
+      {2, "", "c1234:x", nullptr},
+      {1, "", "", nullptr},
+      {0, "m10/..", "m2000B1x", nullptr},
+  };
+  for (const Case& c : cases) {
+    char out[64];
+    const bool ok = RemoPartFilePath(c.kind, c.map, c.model, 10, out, sizeof(out));
+    EXPECT_EQ(ok, c.want != nullptr) << c.model;
+    if (ok && c.want) {
+      EXPECT_STREQ(out, c.want);
+    }
+  }
+  char small[8];
+  EXPECT_FALSE(RemoPartFilePath(1, "", "o0100", 10, small, sizeof(small)));
+}
+
+TEST_F(RemoPartEventTest, PartsWaitForTheirBlockAndFilesAndKeepTheCutsHit) {
+  int hit = 0, piece = 0;
+  RemoLayoutPart map = Placed(0, &piece);
+  std::memcpy(map.modelName, "m2000B1", 7);
+  std::memcpy(map.mapName, "m10_01_00_00", 12);
+  RemoLayoutPart chr = Placed(5, &hit);
+  std::memcpy(chr.modelName, "h0001", 5);
+  world_.layout = {{10, 1, "m2000b1_0000", map}, {10, 2, "c1234_0000", chr}};
+  int other = 0;
+  world_.kept[0] = &other;
+  world_.kept[2] = &hit;  // after the first empty slot: the hit goes into slot 1 as well
+  RemoScnIns& s = MakeParts({});
+  s.SetUp(77, 1);
+  EXPECT_TRUE(s.PollReady(1)) << "unbound parts wait for nothing";
+  s.SetUpCuts(77);
+  EXPECT_FALSE(s.PollReady(1));
+  EXPECT_EQ(world_.blockRequests, std::vector<std::string>{"10_1"}) << "only the part in a foreign block asks";
+  EXPECT_TRUE(world_.fileRequests.empty()) << "no file before its block is loaded";
+  EXPECT_EQ(world_.kept[1], &hit);
+  world_.blocksLoaded = true;
+  EXPECT_FALSE(s.PollReady(1));
+  EXPECT_FALSE(s.PollReady(1));
+  EXPECT_EQ(world_.fileRequests, std::vector<std::string>{"map:/m10_01_00_00/A10.flver"}) << "requested once";
+  world_.filesLoaded = true;
+  EXPECT_TRUE(s.PollReady(1));
+  s.Advance(0.1f);
+  s.PollReady(1);
+  EXPECT_EQ(world_.current, &hit);
+  EXPECT_EQ(world_.kept[3], nullptr) << "a hit kept already is not added again";
+  scene_.reset();
+  EXPECT_EQ(world_.released, 1);
 }
 
 }  // namespace remoplaytest
