@@ -1,5 +1,7 @@
 #include "Source/Cutscene/RemoScnIns.h"
 
+#include <string>
+
 #include "Source/Camera/Track/SibcamDat.h"
 #include "Source/Cutscene/RemoCutIns.h"
 #include "Source/Cutscene/RemoScnDat.h"
@@ -193,10 +195,20 @@ void RemoScnIns::DrawDebugLabel(RemoScnIns* s, DbgMenuDraw& draw, tl_int32 id) {
                         static_cast<int>(cut->GetLength() * 30.0f + 0.5f));
       }
       return;
-    case kLabelHitIns:
-      // Parts are not bound to the world's hits yet, so there is never a current hit.
-      draw.PrintLine(u"DispHitIns《none》");
+    case kLabelHitIns: {
+      tl_wchar name[64] = {};
+      RemoWorldService* world = s->play_.GetServices().world;
+      if (!s->currentHit_ || !world || !world->GetHitName(s->currentHit_, name, 63)) {
+        draw.PrintLine(u"DispHitIns《none》");
+        return;
+      }
+      name[63] = 0;
+      std::u16string line = u"DispHitIns《";
+      line += name;
+      line += u"》";
+      draw.PrintLine(line.c_str());
       return;
+    }
     case kLabelFovY:
       draw.PrintLineF(u"CamFovY:《%0.3f》[deg]", static_cast<double>(s->fovY_ * 57.29578f));
       return;

@@ -137,6 +137,12 @@ class RemoWorldService {
   }
   virtual void SetKeptHit(tl_int32 slot, const void* hit) { (void)slot, (void)hit; }
   virtual void SetCurrentHit(const void* hit) { (void)hit; }
+  // The wide name of the map-layout part of a hit instance (debug label); false when it
+  // has none.
+  virtual bool GetHitName(const void* hit, tl_wchar* out, tl_uint32 capacity) const {
+    (void)hit, (void)out, (void)capacity;
+    return false;
+  }
   // Hides or shows the world's own instance of a placed map piece (kind 0: its visible
   // bit) or object (kind 1: the object manager's hide and show).
   virtual void SetPlacedVisible(tl_int32 kind, void* instance, bool visible) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -790,6 +791,13 @@ struct PartWorld : RemoWorldService {
   const void* GetKeptHit(tl_int32 slot) const override { return kept[slot]; }
   void SetKeptHit(tl_int32 slot, const void* hit) override { kept[slot] = hit; }
   void SetCurrentHit(const void* hit) override { current = hit; }
+  bool GetHitName(const void*, tl_wchar* out, tl_uint32 capacity) const override {
+    const std::u16string name = u"h0001B2_0003";
+    if (capacity <= name.size()) return false;
+    std::copy(name.begin(), name.end(), out);
+    out[name.size()] = 0;
+    return true;
+  }
 };
 
 gwtools::TaeGroupInfoDesc Target(int kind, int model, int instance, int block, int area) {
@@ -1008,6 +1016,8 @@ TEST_F(RemoPartEventTest, HitPartBecomesTheCutsHitAndUnmatchedPartsStayUnbound) 
   EXPECT_EQ(Part(1)->GetDrawGroupMembership(), 2);
   EXPECT_EQ(s.GetCurrentCut()->GetHitIns(), &hit);
   EXPECT_EQ(s.GetCurrentHit(), &hit);
+  DbgMenuEzCbItem<RemoScnIns> label(&s, nullptr, &RemoScnIns::DrawDebugLabel, RemoScnIns::kLabelHitIns);
+  EXPECT_EQ(Drawn(&label), u"DispHitIns《h0001B2_0003》");
   EXPECT_FALSE(Part(0)->IsBound()) << "no layout part of its name";
   EXPECT_FALSE(Part(2)->IsBound()) << "its block holds no layout";
   EXPECT_TRUE(world_.visibility.empty()) << "a hit is not hidden";
