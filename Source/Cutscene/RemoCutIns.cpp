@@ -109,6 +109,12 @@ void RemoCutIns::PrepareForArea(tl_int32 slot) {
   }
 }
 
+void RemoCutIns::CreateModels() {
+  RemoModelService* models = play_->GetServices().model;
+  for (tl_int32 m = 0; m < modelCount_; ++m)
+    for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) models_[m]->GetPart(p)->CreateModels(models);
+}
+
 bool RemoCutIns::Ready() {
   bool ready = true;
   for (tl_int32 m = 0; m < modelCount_; ++m)
@@ -177,8 +183,12 @@ void RemoCutIns::Start(const RemoScnOwner* owner) {
     s.draw->PostCommand(kCutStartCommand, &value, sizeof(value));
   }
   for (tl_int32 i = 0; i < modelCount_; ++i) hkx_[i]->Rewind();
-  for (tl_int32 m = 0; m < modelCount_; ++m)
-    for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) models_[m]->GetPart(p)->Show();
+  for (tl_int32 m = 0; m < modelCount_; ++m) {
+    for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) {
+      models_[m]->GetPart(p)->Show();
+      models_[m]->GetPart(p)->Push(s.draw);
+    }
+  }
   if (s.fade) {
     const Vec4 zero{0.0f, 0.0f, 0.0f, 0.0f};
     s.fade->SetLayer(kFadeLayer, zero, zero, 0.0f);
@@ -221,6 +231,8 @@ tl_float32 RemoCutIns::Advance(tl_float32 dt) {
     FireEventsInWindow(animation, previous, time_, handler);
   }
   const RemoServices& s = play_->GetServices();
+  for (tl_int32 m = 0; m < modelCount_; ++m)
+    for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) models_[m]->GetPart(p)->Push(s.draw);
   if (play_->dispParts && s.draw) {
     for (tl_int32 m = 0; m < modelCount_; ++m) {
       for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) {
@@ -233,8 +245,12 @@ tl_float32 RemoCutIns::Advance(tl_float32 dt) {
 }
 
 void RemoCutIns::End(bool skipped) {
-  for (tl_int32 m = 0; m < modelCount_; ++m)
-    for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) models_[m]->GetPart(p)->Hide();
+  for (tl_int32 m = 0; m < modelCount_; ++m) {
+    for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) {
+      models_[m]->GetPart(p)->Hide();
+      models_[m]->GetPart(p)->Push(play_->GetServices().draw);
+    }
+  }
   play_->OnCutEnd(skipped);
 }
 

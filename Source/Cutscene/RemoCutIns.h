@@ -54,6 +54,8 @@ class RemoCutIns {
   tl_uint8 GetAreaIndex() const { return areaIndex_; }
   tl_uint8 GetAreaNo() const { return areaNo_; }
   tl_uint8 GetBlockNo() const { return blockNo_; }
+  // Every bound part creates its own model.
+  void CreateModels();
   // Every part requests its block and files; true once all are loaded.
   bool Ready();
   // Binds every part to the placed things of the world (after PrepareForArea) and

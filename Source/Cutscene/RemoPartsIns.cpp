@@ -97,7 +97,58 @@ RemoPartsIns::RemoPartsIns(const char* rootBoneName, tl_int32 rootBoneIndex)
 RemoPartsIns::~RemoPartsIns() {
   // The world's own instance is visible again when the part goes mid-cut.
   if (shown_) Hide();
+  if (mapModel_) modelService_->Release(mapModel_);
   if (file_ && bindWorld_) bindWorld_->ReleaseFile(file_);
+}
+
+void RemoPartsIns::CreateModels(RemoModelService* models) {
+  if (!models || mapModel_ || !IsBound()) return;
+  const tl_int32 kind = layout_.kind;
+  if (kind != 0 && kind != 1 && kind != 9) return;
+  char model[sizeof(layout_.modelName) + 1] = {};
+  std::memcpy(model, layout_.modelName, sizeof(layout_.modelName));
+  char name[sizeof(model)];
+  if (kind == 0 && std::strlen(model) < 8) {
+    std::snprintf(name, sizeof(name), "A%02d", static_cast<int>(areaNo_ % 100));
+  } else {
+    std::memcpy(name, model, sizeof(name));
+  }
+  tl_uint8 preset[4] = {};
+  models->GetDrawFlagPreset(kind == 0, preset);
+  tl_uint8 flags[4];
+  RemoDrawFlags(kind, preset, layout_.drawBytes, flags);
+  mapModel_ = models->Create(name, flags, kind == 0 ? 16u : 64u);
+  if (!mapModel_) return;
+  modelService_ = models;
+  const tl_int32 area = areaIndex_ == kUnresolved ? -1 : areaIndex_;
+  for (tl_int32 i = 0; i < kBlendSlots; ++i) defaultIds_[i] = RemoDrawParamId(area, layout_.drawBytes[4 + i]);
+  ResetStep();
+  models->SetVisible(mapModel_, shown_);
+}
+
+void RemoPartsIns::Push(RemoDrawService* draw) {
+  if (!mapModel_) return;
+  modelService_->Update(mapModel_);
+  const tl_uint32 entity = modelService_->GetDrawEntity(mapModel_);
+  if (!entity || !draw) return;
+  tl_uint8 blends[4 + kBlendSlots * 16];
+  std::memcpy(blends, &entity, 4);
+  for (tl_int32 i = 0; i < kBlendSlots; ++i) {
+    tl_uint8* at = blends + 4 + i * 16;
+    std::memcpy(at, &blend_[i].idA, 2);
+    std::memcpy(at + 2, &blend_[i].idB, 2);
+    std::memcpy(at + 4, &blend_[i].progress, 4);
+    std::memcpy(at + 8, &blend_[i].length, 4);
+    std::memcpy(at + 12, &blend_[i].elapsed, 4);
+  }
+  draw->PostCommand(kDrawParamCommand, blends, sizeof(blends));
+  tl_uint8 own[10];
+  const tl_float32 none = -1.0f;
+  const tl_int16 group = static_cast<tl_int16>(drawParamGroup);
+  std::memcpy(own, &entity, 4);
+  std::memcpy(own + 4, &none, 4);
+  std::memcpy(own + 8, &group, 2);
+  draw->PostCommand(kOwnBlendCommand, own, sizeof(own));
 }
 
 namespace {
@@ -194,12 +245,14 @@ void RemoPartsIns::BindToWorld(RemoWorldService* world, tl_int32 playerChrHandle
 
 void RemoPartsIns::Show() {
   shown_ = true;
+  if (mapModel_) modelService_->SetVisible(mapModel_, true);
   if (bindWorld_ && bound_ && (layout_.kind == 0 || layout_.kind == 1))
     bindWorld_->SetPlacedVisible(layout_.kind, bound_, false);
 }
 
 void RemoPartsIns::Hide() {
   shown_ = false;
+  if (mapModel_) modelService_->SetVisible(mapModel_, false);
   if (bindWorld_ && bound_ && (layout_.kind == 0 || layout_.kind == 1))
     bindWorld_->SetPlacedVisible(layout_.kind, bound_, true);
 }

@@ -109,6 +109,17 @@ class RemoPartsIns {
   // loaded; each request is made once and kept until the part goes. A bound part whose
   // file cannot be named waits for nothing.
   bool Ready(tl_int32 cutAreaNo, tl_int32 cutBlockNo);
+  // Creates the part's own model for a bound map piece, object or dummy object
+  // (kinds 0, 1, 9) and takes its default draw-parameter ids from the layout part's
+  // draw bytes 4-6 in the part's area. Once.
+  void CreateModels(RemoModelService* models);
+  void* GetMapModel() const { return mapModel_; }
+  // Updates the model and, when it has a draw entity, posts its three blends (0x803E)
+  // and its own blend target (-1, the current draw-parameter group; 0x8042). Each
+  // payload starts with the draw entity.
+  void Push(RemoDrawService* draw);
+  static constexpr tl_uint32 kDrawParamCommand = 0x803E;
+  static constexpr tl_uint32 kOwnBlendCommand = 0x8042;
   // Cut start: the world's map piece or object hides. Cut end: it shows again.
   void Show();
   void Hide();
@@ -149,6 +160,8 @@ class RemoPartsIns {
   tl_int32 membership_ = 0;
   bool shown_ = false;
   void* file_ = nullptr;
+  RemoModelService* modelService_ = nullptr;
+  void* mapModel_ = nullptr;
   bool fileRequested_ = false;
 };
 

@@ -71,7 +71,10 @@ void RemoScnIns::SetUpCuts(tl_int32 playerChrHandle) {
   for (tl_int32 i = 0; i < cutCount_; ++i) cuts_[i]->BindParts(playerChrHandle);
 }
 
-void RemoScnIns::Start(tl_int32 blockSlot) { (void)blockSlot; }
+void RemoScnIns::Start(tl_int32 blockSlot) {
+  (void)blockSlot;  // every cut keeps the slot it was prepared for
+  for (tl_int32 i = 0; i < cutCount_; ++i) cuts_[i]->CreateModels();
+}
 
 void RemoScnIns::TakeCamera() {
   const SibcamIns* cam = currentCut_->GetCamera();

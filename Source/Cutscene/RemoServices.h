@@ -61,6 +61,23 @@ class RemoRumbleService {
   virtual void Request(tl_int32 rumbleId, tl_uint32 requestWord, const Vec4& position) = 0;
 };
 
+// Model instances of the model manager: a cut creates its own over a resource found
+// by name. A draw entity of 0 means none.
+class RemoModelService {
+ public:
+  virtual ~RemoModelService() {}
+  // The draw-flag preset of a map piece (true) or an object (false).
+  virtual void GetDrawFlagPreset(bool mapPiece, tl_uint8 out[4]) const = 0;
+  // A model over the resource `name` with the draw flags and the draw-entity
+  // selection mask (the service adds 0x80 for resources that ask for it); null when
+  // the model manager holds no such resource.
+  virtual void* Create(const char* name, const tl_uint8 drawFlags[4], tl_uint32 selectionMask) = 0;
+  virtual void Release(void* model) = 0;
+  virtual void SetVisible(void* model, bool visible) = 0;
+  virtual void Update(void* model) = 0;
+  virtual tl_uint32 GetDrawEntity(void* model) const = 0;
+};
+
 // The graphics command stream (game command codes) and the debug drawing layer.
 class RemoDrawService {
  public:
@@ -166,6 +183,7 @@ struct RemoServices {
   RemoFadeService* fade = nullptr;
   RemoRumbleService* rumble = nullptr;
   RemoDrawService* draw = nullptr;
+  RemoModelService* model = nullptr;
 };
 
 }  // namespace NS_ZARN

@@ -97,12 +97,47 @@ struct FakeFade : RemoFadeService {
 
 struct FakeDraw : RemoDrawService {
   std::vector<tl_uint32> commands;
+  std::vector<std::vector<tl_uint8>> payloads;
   std::vector<std::string> markers;
-  void PostCommand(tl_uint32 code, const void*, tl_uint32) override { commands.push_back(code); }
+  void PostCommand(tl_uint32 code, const void* payload, tl_uint32 size) override {
+    commands.push_back(code);
+    const tl_uint8* b = static_cast<const tl_uint8*>(payload);
+    payloads.emplace_back(b, b + size);
+  }
   void DebugMarker(const Mtx44&, tl_float32, const char* text) override { markers.push_back(text); }
 };
 
+struct FakeModels : RemoModelService {
+  struct Made {
+    std::string name;
+    tl_uint8 flags[4];
+    tl_uint32 mask;
+    bool visible = false;
+    int updates = 0;
+    bool released = false;
+  };
+  std::vector<std::unique_ptr<Made>> made;
+  std::set<std::string> resources;
+  void GetDrawFlagPreset(bool mapPiece, tl_uint8 out[4]) const override {
+    const tl_uint8 v = mapPiece ? 0x30 : 0x10;
+    out[0] = v, out[1] = 0x05, out[2] = 0x0C, out[3] = 0;
+  }
+  void* Create(const char* name, const tl_uint8 flags[4], tl_uint32 mask) override {
+    if (!resources.count(name)) return nullptr;
+    made.push_back(std::make_unique<Made>());
+    made.back()->name = name;
+    std::memcpy(made.back()->flags, flags, 4);
+    made.back()->mask = mask;
+    return made.back().get();
+  }
+  void Release(void* m) override { static_cast<Made*>(m)->released = true; }
+  void SetVisible(void* m, bool v) override { static_cast<Made*>(m)->visible = v; }
+  void Update(void* m) override { ++static_cast<Made*>(m)->updates; }
+  tl_uint32 GetDrawEntity(void*) const override { return 0x51; }
+};
+
 struct Fakes {
+  FakeModels model;
   FakeSound sound;
   FakeEffect effect;
   FakeLight light;
@@ -115,6 +150,7 @@ struct Fakes {
     s.light = &light;
     s.fade = &fade;
     s.draw = &draw;
+    s.model = &model;
     return s;
   }
 };
@@ -1120,6 +1156,58 @@ TEST_F(RemoPartEventTest, PartsWaitForTheirBlockAndFilesAndKeepTheCutsHit) {
   EXPECT_EQ(world_.kept[3], nullptr) << "a hit kept already is not added again";
   scene_.reset();
   EXPECT_EQ(world_.released, 1);
+}
+
+TEST_F(RemoPartEventTest, MapPieceModelIsCreatedShownAndPushed) {
+  int piece = 0;
+  RemoLayoutPart map = Placed(0, &piece);
+  std::memcpy(map.modelName, "m2000B1", 7);
+  map.drawBytes[4] = 1, map.drawBytes[5] = 2, map.drawBytes[6] = 3, map.drawBytes[16] = 1, map.drawBytes[13] = 4;
+  world_.layout = {{10, 1, "m2000b1_0000", map}};
+  fakes_.model.resources = {"A10"};
+  RemoScnIns& s = MakeParts({});
+  s.SetUp(77, 1);
+  s.SetUpCuts(77);
+  s.Start(1);
+  ASSERT_EQ(fakes_.model.made.size(), 1u) << "only the bound part has a model";
+  const FakeModels::Made& m = *fakes_.model.made[0];
+  EXPECT_EQ(m.name, "A10") << "a model name shorter than 8 gives the area's";
+  EXPECT_EQ(m.mask, 16u);
+  const tl_uint8 flags[4] = {0x34, 0x05, 0x0C, 4};
+  EXPECT_EQ(std::memcmp(m.flags, flags, 4), 0);
+  EXPECT_FALSE(m.visible);
+  fakes_.draw.commands.clear();
+  fakes_.draw.payloads.clear();
+  s.Advance(0.1f);
+  EXPECT_TRUE(m.visible);
+  const RemoPartsIns* part = Part(1);
+  EXPECT_EQ(part->GetDefaultId(0), 0x301);
+  EXPECT_EQ(part->GetDefaultId(2), 0x303);
+  // The cut start's push and the step's push (no scene owner: no 0x8059).
+  ASSERT_EQ(fakes_.draw.commands.size(), 4u);
+  EXPECT_EQ(fakes_.draw.commands[0], 0x803Eu);
+  EXPECT_EQ(fakes_.draw.commands[1], 0x8042u);
+  EXPECT_EQ(fakes_.draw.commands[2], 0x803Eu);
+  const std::vector<tl_uint8>& blends = fakes_.draw.payloads[2];
+  ASSERT_EQ(blends.size(), 52u);
+  tl_uint32 entity;
+  tl_int16 id;
+  std::memcpy(&entity, blends.data(), 4);
+  std::memcpy(&id, blends.data() + 4 + 16, 2);
+  EXPECT_EQ(entity, 0x51u);
+  EXPECT_EQ(id, 0x302) << "slot 2 id A is its default";
+  const std::vector<tl_uint8>& own = fakes_.draw.payloads[3];
+  ASSERT_EQ(own.size(), 10u);
+  tl_float32 value;
+  tl_int16 group;
+  std::memcpy(&value, own.data() + 4, 4);
+  std::memcpy(&group, own.data() + 8, 2);
+  EXPECT_FLOAT_EQ(value, -1.0f);
+  EXPECT_EQ(group, -1);
+  s.Advance(1.0f);
+  EXPECT_FALSE(m.visible) << "hidden at the cut end";
+  scene_.reset();
+  EXPECT_TRUE(m.released);
 }
 
 }  // namespace remoplaytest
