@@ -111,8 +111,7 @@ void RemoCutIns::PrepareForArea(tl_int32 slot) {
 
 void RemoCutIns::CreateModels() {
   RemoModelService* models = play_->GetServices().model;
-  for (tl_int32 m = 0; m < modelCount_; ++m)
-    for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) models_[m]->GetPart(p)->CreateModels(models);
+  for (tl_int32 m = 0; m < modelCount_; ++m) models_[m]->BindBones(hkx_[m]->GetSkeleton(), models);
 }
 
 bool RemoCutIns::Ready() {

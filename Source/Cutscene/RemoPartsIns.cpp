@@ -1,5 +1,6 @@
 #include "Source/Cutscene/RemoPartsIns.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -124,6 +125,29 @@ void RemoPartsIns::CreateModels(RemoModelService* models) {
   for (tl_int32 i = 0; i < kBlendSlots; ++i) defaultIds_[i] = RemoDrawParamId(area, layout_.drawBytes[4 + i]);
   ResetStep();
   models->SetVisible(mapModel_, shown_);
+  const tl_int32 bones = models->GetBoneCount(mapModel_);
+  modelBones_.assign(bones > 0 ? bones : 0, -1);
+}
+
+void RemoPartsIns::BindBone(const char* boneName, tl_int32 boneIndex, bool isRoot) {
+  if (isRoot) rootBoneIndex_ = boneIndex;
+  if (!mapModel_) return;
+  char want[64];
+  // Compared lower-cased; a map piece's root drives the bone of its resolved area.
+  RemoPartName placed = isRoot ? RemoSplitPartName(boneName) : name_;
+  if (areaNo_ != kUnresolved) placed.areaNo = areaNo_;
+  if (!RemoModelBoneName(placed, boneName, isRoot, want, sizeof(want))) return;
+  for (tl_int32 b = 0; b < static_cast<tl_int32>(modelBones_.size()); ++b) {
+    const char* have = modelService_->GetBoneName(mapModel_, b);
+    if (!have) continue;
+    bool same = std::strlen(have) == std::strlen(want);
+    for (std::size_t i = 0; same && have[i]; ++i) same = std::tolower(static_cast<unsigned char>(have[i])) ==
+                                                     std::tolower(static_cast<unsigned char>(want[i]));
+    if (same) {
+      modelBones_[b] = boneIndex;
+      return;
+    }
+  }
 }
 
 void RemoPartsIns::Push(RemoDrawService* draw) {
@@ -289,6 +313,21 @@ void RemoPartsIns::UpdatePose(hkaPose* pose) {
       world_.m[r][c] = sum;
     }
   }
+  if (!mapModel_) return;
+  for (tl_int32 b = 0; b < static_cast<tl_int32>(modelBones_.size()); ++b) {
+    const tl_int32 driver = modelBones_[b];
+    if (driver < 0 || driver >= skeleton->m_numBones) continue;
+    pose->getBoneModelSpace(driver).get4x4ColumnMajor(columns);
+    Mtx44 m;
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        tl_float32 sum = 0.0f;
+        for (int k = 0; k < 4; ++k) sum += columns[r * 4 + k] * block_.m[k][c];
+        m.m[r][c] = sum;
+      }
+    }
+    modelService_->SetBoneMatrix(mapModel_, b, m);
+  }
 }
 
 void RemoPartsIns::ResetStep() {
@@ -329,6 +368,20 @@ RemoMdlIns::RemoMdlIns(const hkaSkeleton* skeleton) {
   for (tl_int32 i = 0, k = 0; i < boneCount_; ++i) {
     const tl_int32 parent = skeleton->m_parentIndices ? skeleton->m_parentIndices[i] : -1;
     if (!(parent >= 0 && parent < i)) parts_[k++] = new RemoPartsIns(skeleton->m_bones[i].m_name, i);
+  }
+}
+
+void RemoMdlIns::BindBones(const hkaSkeleton* skeleton, RemoModelService* models) {
+  for (tl_int32 i = 0; i < partCount_; ++i) parts_[i]->CreateModels(models);
+  if (!skeleton || !skeleton->m_bones || skeleton->m_numBones != boneCount_) return;
+  for (tl_int32 i = 0; i < boneCount_; ++i) {
+    char lower[64];
+    const char* name = skeleton->m_bones[i].m_name ? skeleton->m_bones[i].m_name : "";
+    std::size_t n = 0;
+    for (; name[n] && n + 1 < sizeof(lower); ++n) lower[n] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[n])));
+    lower[n] = 0;
+    RemoPartsIns* part = GetPart(bonePart_[i]);
+    if (part) part->BindBone(lower, i, part->GetRootBoneIndex() == i);
   }
 }
 

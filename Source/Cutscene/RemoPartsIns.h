@@ -4,6 +4,8 @@
 // target name built from a target record.
 #pragma once
 
+#include <vector>
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Math/MathTypes.h"
 #include "Source/Cutscene/RemoServices.h"
@@ -114,6 +116,13 @@ class RemoPartsIns {
   // draw bytes 4-6 in the part's area. Once.
   void CreateModels(RemoModelService* models);
   void* GetMapModel() const { return mapModel_; }
+  // Binds a skeleton bone (lower-cased name) to the model bone it drives, if the
+  // model has one.
+  void BindBone(const char* boneName, tl_int32 boneIndex, bool isRoot);
+  // The skeleton bone that drives model bone `bone`, -1 none.
+  tl_int32 GetModelBoneDriver(tl_int32 bone) const {
+    return bone >= 0 && bone < static_cast<tl_int32>(modelBones_.size()) ? modelBones_[bone] : -1;
+  }
   // Updates the model and, when it has a draw entity, posts its three blends (0x803E)
   // and its own blend target (-1, the current draw-parameter group; 0x8042). Each
   // payload starts with the draw entity.
@@ -162,6 +171,7 @@ class RemoPartsIns {
   void* file_ = nullptr;
   RemoModelService* modelService_ = nullptr;
   void* mapModel_ = nullptr;
+  std::vector<tl_int32> modelBones_;
   bool fileRequested_ = false;
 };
 
@@ -179,6 +189,9 @@ class RemoMdlIns {
   RemoPartsIns* GetPart(tl_int32 index) const {
     return index >= 0 && index < partCount_ ? parts_[index] : nullptr;
   }
+  // Every part creates its model; then every bone of the skeleton, lower-cased, binds
+  // to its part's model.
+  void BindBones(const hkaSkeleton* skeleton, RemoModelService* models);
   // The part of bone `bone`, -1 outside the skeleton.
   tl_int32 GetBonePart(tl_int32 bone) const { return bone >= 0 && bone < boneCount_ ? bonePart_[bone] : -1; }
 

@@ -76,6 +76,17 @@ class RemoModelService {
   virtual void SetVisible(void* model, bool visible) = 0;
   virtual void Update(void* model) = 0;
   virtual tl_uint32 GetDrawEntity(void* model) const = 0;
+  // The model's bones: count, name, and its animated world matrix (setting one makes
+  // the model animated).
+  virtual tl_int32 GetBoneCount(void* model) const {
+    (void)model;
+    return 0;
+  }
+  virtual const char* GetBoneName(void* model, tl_int32 bone) const {
+    (void)model, (void)bone;
+    return nullptr;
+  }
+  virtual void SetBoneMatrix(void* model, tl_int32 bone, const Mtx44& world) { (void)model, (void)bone, (void)world; }
 };
 
 // The graphics command stream (game command codes) and the debug drawing layer.

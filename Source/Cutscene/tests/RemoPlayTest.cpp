@@ -134,6 +134,11 @@ struct FakeModels : RemoModelService {
   void SetVisible(void* m, bool v) override { static_cast<Made*>(m)->visible = v; }
   void Update(void* m) override { ++static_cast<Made*>(m)->updates; }
   tl_uint32 GetDrawEntity(void*) const override { return 0x51; }
+  std::vector<std::string> bones;
+  std::map<int, Mtx44> boneMatrices;
+  tl_int32 GetBoneCount(void*) const override { return static_cast<tl_int32>(bones.size()); }
+  const char* GetBoneName(void*, tl_int32 b) const override { return bones[b].c_str(); }
+  void SetBoneMatrix(void*, tl_int32 b, const Mtx44& m) override { boneMatrices[b] = m; }
 };
 
 struct Fakes {
@@ -1165,6 +1170,7 @@ TEST_F(RemoPartEventTest, MapPieceModelIsCreatedShownAndPushed) {
   map.drawBytes[4] = 1, map.drawBytes[5] = 2, map.drawBytes[6] = 3, map.drawBytes[16] = 1, map.drawBytes[13] = 4;
   world_.layout = {{10, 1, "m2000b1_0000", map}};
   fakes_.model.resources = {"A10"};
+  fakes_.model.bones = {"x", "A10"};
   RemoScnIns& s = MakeParts({});
   s.SetUp(77, 1);
   s.SetUpCuts(77);
@@ -1180,6 +1186,12 @@ TEST_F(RemoPartEventTest, MapPieceModelIsCreatedShownAndPushed) {
   fakes_.draw.payloads.clear();
   s.Advance(0.1f);
   EXPECT_TRUE(m.visible);
+  ASSERT_NE(Part(1), nullptr);
+  EXPECT_EQ(Part(1)->GetModelBoneDriver(0), -1);
+  EXPECT_EQ(Part(1)->GetModelBoneDriver(1), 2) << "the root drives a10, case ignored";
+  ASSERT_EQ(fakes_.model.boneMatrices.count(1), 1u);
+  EXPECT_EQ(fakes_.model.boneMatrices.size(), 1u);
+  EXPECT_NEAR(fakes_.model.boneMatrices[1].m[3][0], 50.0f, 1e-4f) << "posed in the block";
   const RemoPartsIns* part = Part(1);
   EXPECT_EQ(part->GetDefaultId(0), 0x301);
   EXPECT_EQ(part->GetDefaultId(2), 0x303);
