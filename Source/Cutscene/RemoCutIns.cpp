@@ -109,6 +109,30 @@ void RemoCutIns::PrepareForArea(tl_int32 slot) {
   }
 }
 
+void RemoCutIns::CreateModels() {
+  RemoModelService* models = play_->GetServices().model;
+  for (tl_int32 m = 0; m < modelCount_; ++m) models_[m]->BindBones(hkx_[m]->GetSkeleton(), models);
+}
+
+bool RemoCutIns::Ready() {
+  bool ready = true;
+  for (tl_int32 m = 0; m < modelCount_; ++m)
+    for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p)
+      ready = models_[m]->GetPart(p)->Ready(areaNo_, blockNo_) && ready;
+  return ready;
+}
+
+void RemoCutIns::BindParts(tl_int32 playerChrHandle) {
+  RemoWorldService* world = play_->GetServices().world;
+  for (tl_int32 m = 0; m < modelCount_; ++m) {
+    for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) {
+      RemoPartsIns* part = models_[m]->GetPart(p);
+      part->BindToWorld(world, playerChrHandle);
+      if (!hitIns_) hitIns_ = part->GetHitInstance();
+    }
+  }
+}
+
 RemoPartsIns* RemoCutIns::TargetOf(const TaeEventCursor& c) {
   const tl_uint32 index = c.eventIndex - 1;
   const TaeAnimation animation = cut_ ? cut_->GetTimeActAnimation() : TaeAnimation();
@@ -158,6 +182,12 @@ void RemoCutIns::Start(const RemoScnOwner* owner) {
     s.draw->PostCommand(kCutStartCommand, &value, sizeof(value));
   }
   for (tl_int32 i = 0; i < modelCount_; ++i) hkx_[i]->Rewind();
+  for (tl_int32 m = 0; m < modelCount_; ++m) {
+    for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) {
+      models_[m]->GetPart(p)->Show();
+      models_[m]->GetPart(p)->Push(s.draw);
+    }
+  }
   if (s.fade) {
     const Vec4 zero{0.0f, 0.0f, 0.0f, 0.0f};
     s.fade->SetLayer(kFadeLayer, zero, zero, 0.0f);
@@ -200,6 +230,8 @@ tl_float32 RemoCutIns::Advance(tl_float32 dt) {
     FireEventsInWindow(animation, previous, time_, handler);
   }
   const RemoServices& s = play_->GetServices();
+  for (tl_int32 m = 0; m < modelCount_; ++m)
+    for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) models_[m]->GetPart(p)->Push(s.draw);
   if (play_->dispParts && s.draw) {
     for (tl_int32 m = 0; m < modelCount_; ++m) {
       for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) {
@@ -211,7 +243,15 @@ tl_float32 RemoCutIns::Advance(tl_float32 dt) {
   return leftover;
 }
 
-void RemoCutIns::End(bool skipped) { play_->OnCutEnd(skipped); }
+void RemoCutIns::End(bool skipped) {
+  for (tl_int32 m = 0; m < modelCount_; ++m) {
+    for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) {
+      models_[m]->GetPart(p)->Hide();
+      models_[m]->GetPart(p)->Push(play_->GetServices().draw);
+    }
+  }
+  play_->OnCutEnd(skipped);
+}
 
 void RemoCutIns::SetSceneEntry(tl_int32 entry, const tl_uint8* pair, const TaeEventCursor& cursor) {
   tl_int16 ids[2];

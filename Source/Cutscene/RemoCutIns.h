@@ -54,8 +54,15 @@ class RemoCutIns {
   tl_uint8 GetAreaIndex() const { return areaIndex_; }
   tl_uint8 GetAreaNo() const { return areaNo_; }
   tl_uint8 GetBlockNo() const { return blockNo_; }
-  // The first part bound to a placed hit; parts are not bound yet, so none.
-  const void* GetHitIns() const { return nullptr; }
+  // Every bound part creates its own model.
+  void CreateModels();
+  // Every part requests its block and files; true once all are loaded.
+  bool Ready();
+  // Binds every part to the placed things of the world (after PrepareForArea) and
+  // remembers the first part's hit instance.
+  void BindParts(tl_int32 playerChrHandle);
+  // The world's hit instance of the first part bound to a placed hit, or null.
+  const void* GetHitIns() const { return hitIns_; }
 
   const RemohkxIns* GetHkx(tl_int32 index) const {
     return index >= 0 && index < modelCount_ ? hkx_[index] : nullptr;
@@ -94,6 +101,7 @@ class RemoCutIns {
   RemohkxIns** hkx_ = nullptr;
   RemoMdlIns** models_ = nullptr;
   RemoPlayIns* play_;
+  const void* hitIns_ = nullptr;
   std::vector<RemoPartsIns*> targets_;
   std::vector<tl_uint8> targetKnown_;
 };

@@ -1,5 +1,6 @@
 #include "Source/Cutscene/RemoPartsIns.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -94,6 +95,192 @@ RemoPartsIns::RemoPartsIns(const char* rootBoneName, tl_int32 rootBoneIndex)
     : rootBoneName_(rootBoneName ? rootBoneName : ""), name_(RemoSplitPartName(rootBoneName_)),
       rootBoneIndex_(rootBoneIndex), world_(IdentityMatrix()), block_(IdentityMatrix()) {}
 
+RemoPartsIns::~RemoPartsIns() {
+  // The world's own instance is visible again when the part goes mid-cut.
+  if (shown_) Hide();
+  if (mapModel_) modelService_->Release(mapModel_);
+  if (file_ && bindWorld_) bindWorld_->ReleaseFile(file_);
+}
+
+void RemoPartsIns::CreateModels(RemoModelService* models) {
+  if (!models || mapModel_ || !IsBound()) return;
+  const tl_int32 kind = layout_.kind;
+  if (kind != 0 && kind != 1 && kind != 9) return;
+  char model[sizeof(layout_.modelName) + 1] = {};
+  std::memcpy(model, layout_.modelName, sizeof(layout_.modelName));
+  char name[sizeof(model)];
+  if (kind == 0 && std::strlen(model) < 8) {
+    std::snprintf(name, sizeof(name), "A%02d", static_cast<int>(areaNo_ % 100));
+  } else {
+    std::memcpy(name, model, sizeof(name));
+  }
+  tl_uint8 preset[4] = {};
+  models->GetDrawFlagPreset(kind == 0, preset);
+  tl_uint8 flags[4];
+  RemoDrawFlags(kind, preset, layout_.drawBytes, flags);
+  mapModel_ = models->Create(name, flags, kind == 0 ? 16u : 64u);
+  if (!mapModel_) return;
+  modelService_ = models;
+  const tl_int32 area = areaIndex_ == kUnresolved ? -1 : areaIndex_;
+  for (tl_int32 i = 0; i < kBlendSlots; ++i) defaultIds_[i] = RemoDrawParamId(area, layout_.drawBytes[4 + i]);
+  ResetStep();
+  models->SetVisible(mapModel_, shown_);
+  const tl_int32 bones = models->GetBoneCount(mapModel_);
+  modelBones_.assign(bones > 0 ? bones : 0, -1);
+}
+
+void RemoPartsIns::BindBone(const char* boneName, tl_int32 boneIndex, bool isRoot) {
+  if (isRoot) rootBoneIndex_ = boneIndex;
+  if (!mapModel_) return;
+  char want[64];
+  // Compared lower-cased; a map piece's root drives the bone of its resolved area.
+  RemoPartName placed = isRoot ? RemoSplitPartName(boneName) : name_;
+  if (areaNo_ != kUnresolved) placed.areaNo = areaNo_;
+  if (!RemoModelBoneName(placed, boneName, isRoot, want, sizeof(want))) return;
+  for (tl_int32 b = 0; b < static_cast<tl_int32>(modelBones_.size()); ++b) {
+    const char* have = modelService_->GetBoneName(mapModel_, b);
+    if (!have) continue;
+    bool same = std::strlen(have) == std::strlen(want);
+    for (std::size_t i = 0; same && have[i]; ++i) same = std::tolower(static_cast<unsigned char>(have[i])) ==
+                                                     std::tolower(static_cast<unsigned char>(want[i]));
+    if (same) {
+      modelBones_[b] = boneIndex;
+      return;
+    }
+  }
+}
+
+void RemoPartsIns::Push(RemoDrawService* draw) {
+  if (!mapModel_) return;
+  modelService_->Update(mapModel_);
+  const tl_uint32 entity = modelService_->GetDrawEntity(mapModel_);
+  if (!entity || !draw) return;
+  tl_uint8 blends[4 + kBlendSlots * 16];
+  std::memcpy(blends, &entity, 4);
+  for (tl_int32 i = 0; i < kBlendSlots; ++i) {
+    tl_uint8* at = blends + 4 + i * 16;
+    std::memcpy(at, &blend_[i].idA, 2);
+    std::memcpy(at + 2, &blend_[i].idB, 2);
+    std::memcpy(at + 4, &blend_[i].progress, 4);
+    std::memcpy(at + 8, &blend_[i].length, 4);
+    std::memcpy(at + 12, &blend_[i].elapsed, 4);
+  }
+  draw->PostCommand(kDrawParamCommand, blends, sizeof(blends));
+  tl_uint8 own[10];
+  const tl_float32 none = -1.0f;
+  const tl_int16 group = static_cast<tl_int16>(drawParamGroup);
+  std::memcpy(own, &entity, 4);
+  std::memcpy(own + 4, &none, 4);
+  std::memcpy(own + 8, &group, 2);
+  draw->PostCommand(kOwnBlendCommand, own, sizeof(own));
+}
+
+namespace {
+bool PlainFileName(const char* name) {
+  if (!name || !name[0]) return false;
+  for (const char* c = name; *c; ++c) {
+    const bool ok = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool RemoPartFilePath(tl_int32 kind, const char* mapName, const char* modelName, tl_int32 areaNo, char* out,
+                      tl_uint32 capacity) {
+  if (!out || capacity == 0 || !PlainFileName(modelName)) return false;
+  int n = -1;
+  if (kind == 0) {
+    if (!PlainFileName(mapName)) return false;
+    if (std::strlen(modelName) < 8) {
+      n = std::snprintf(out, capacity, "map:/%s/A%02d.flver", mapName, static_cast<int>(areaNo));
+    } else {
+      n = std::snprintf(out, capacity, "map:/%s/%s.flver", mapName, modelName);
+    }
+  } else if (kind == 1) {
+    n = std::snprintf(out, capacity, "obj:/%s.objbnd", modelName);
+  } else if (kind == 2 || kind == 4 || kind == 10) {
+    n = std::snprintf(out, capacity, "chr:/%s.chrbnd", modelName);
+  }
+  return n >= 0 && static_cast<tl_uint32>(n) < capacity;
+}
+
+bool RemoPartsIns::Ready(tl_int32 cutAreaNo, tl_int32 cutBlockNo) {
+  if (!bindWorld_ || !IsBound()) return true;
+  if ((areaNo_ != cutAreaNo || blockNo_ != cutBlockNo) && !bindWorld_->RequestBlock(areaNo_, blockNo_)) return false;
+  if (!fileRequested_) {
+    fileRequested_ = true;
+    char path[96];
+    // The layout's strings need not end inside their fields.
+    char model[sizeof(layout_.modelName) + 1] = {};
+    char map[sizeof(layout_.mapName) + 1] = {};
+    std::memcpy(model, layout_.modelName, sizeof(layout_.modelName));
+    std::memcpy(map, layout_.mapName, sizeof(layout_.mapName));
+    if (RemoPartFilePath(layout_.kind, map, model, areaNo_, path, sizeof(path))) file_ = bindWorld_->RequestFile(path);
+  }
+  return !file_ || bindWorld_->IsFileLoaded(file_);
+}
+
+void RemoDrawFlags(tl_int32 kind, const tl_uint8 preset[4], const tl_uint8 b[22], tl_uint8 out[4]) {
+  auto set = [&](int i) { return b[i] != 0 ? 1 : 0; };
+  if (kind == 2 || kind == 4 || kind == 10) {
+    out[0] = static_cast<tl_uint8>(0x60 | (set(17) << 3) | (set(16) << 2) | (set(15) << 1));
+    out[1] = set(20) ? 0x73 : 0x33;
+    out[2] = set(21) ? 0 : 15;
+    out[3] = 63;
+    return;
+  }
+  out[0] = static_cast<tl_uint8>((set(15) << 1) | (set(16) << 2) | (set(17) << 3) | (preset[0] & 0x30) |
+                                 (set(18) << 6) | (set(19) << 7));
+  out[1] = static_cast<tl_uint8>((preset[1] & ~0x40) | (set(20) << 6));
+  out[2] = set(21) ? 0 : preset[2];
+  out[3] = b[13] >= 1 ? b[13] : 0;
+}
+
+void RemoPartsIns::BindToWorld(RemoWorldService* world, tl_int32 playerChrHandle) {
+  if (!world || IsBound()) return;
+  const char* proper = name_.proper ? name_.proper : "";
+  if (proper[0] == 'D' || proper[0] == 'd') return;
+  if (areaNo_ == kUnresolved || blockNo_ == kUnresolved) return;
+  RemoLayoutPart found;
+  if (!world->FindLayoutPart(areaNo_, blockNo_, proper, &found)) return;
+  bindWorld_ = world;
+  layout_ = found;
+  switch (found.kind) {
+    case 0:
+      membership_ = 1;
+      bound_ = found.instance;
+      break;
+    case 1:
+    case 2:
+      bound_ = found.instance;
+      break;
+    case 4:
+      bound_ = world->FindPlayer(playerChrHandle);
+      break;
+    case 5:
+      membership_ = 2;
+      bound_ = found.instance;
+      break;
+    default:
+      break;
+  }
+}
+
+void RemoPartsIns::Show() {
+  shown_ = true;
+  if (mapModel_) modelService_->SetVisible(mapModel_, true);
+  if (bindWorld_ && bound_ && (layout_.kind == 0 || layout_.kind == 1))
+    bindWorld_->SetPlacedVisible(layout_.kind, bound_, false);
+}
+
+void RemoPartsIns::Hide() {
+  shown_ = false;
+  if (mapModel_) modelService_->SetVisible(mapModel_, false);
+  if (bindWorld_ && bound_ && (layout_.kind == 0 || layout_.kind == 1))
+    bindWorld_->SetPlacedVisible(layout_.kind, bound_, true);
+}
+
 void RemoPartsIns::ResolveArea(tl_int32 cutAreaIndex, tl_int32 cutAreaNo, tl_int32 cutBlockNo,
                                const Mtx44& blockMatrix, const RemoWorldService* world) {
   block_ = blockMatrix;
@@ -125,6 +312,21 @@ void RemoPartsIns::UpdatePose(hkaPose* pose) {
       for (int k = 0; k < 4; ++k) sum += columns[r * 4 + k] * block_.m[k][c];
       world_.m[r][c] = sum;
     }
+  }
+  if (!mapModel_) return;
+  for (tl_int32 b = 0; b < static_cast<tl_int32>(modelBones_.size()); ++b) {
+    const tl_int32 driver = modelBones_[b];
+    if (driver < 0 || driver >= skeleton->m_numBones) continue;
+    pose->getBoneModelSpace(driver).get4x4ColumnMajor(columns);
+    Mtx44 m;
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        tl_float32 sum = 0.0f;
+        for (int k = 0; k < 4; ++k) sum += columns[r * 4 + k] * block_.m[k][c];
+        m.m[r][c] = sum;
+      }
+    }
+    modelService_->SetBoneMatrix(mapModel_, b, m);
   }
 }
 
@@ -166,6 +368,20 @@ RemoMdlIns::RemoMdlIns(const hkaSkeleton* skeleton) {
   for (tl_int32 i = 0, k = 0; i < boneCount_; ++i) {
     const tl_int32 parent = skeleton->m_parentIndices ? skeleton->m_parentIndices[i] : -1;
     if (!(parent >= 0 && parent < i)) parts_[k++] = new RemoPartsIns(skeleton->m_bones[i].m_name, i);
+  }
+}
+
+void RemoMdlIns::BindBones(const hkaSkeleton* skeleton, RemoModelService* models) {
+  for (tl_int32 i = 0; i < partCount_; ++i) parts_[i]->CreateModels(models);
+  if (!skeleton || !skeleton->m_bones || skeleton->m_numBones != boneCount_) return;
+  for (tl_int32 i = 0; i < boneCount_; ++i) {
+    char lower[64];
+    const char* name = skeleton->m_bones[i].m_name ? skeleton->m_bones[i].m_name : "";
+    std::size_t n = 0;
+    for (; name[n] && n + 1 < sizeof(lower); ++n) lower[n] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[n])));
+    lower[n] = 0;
+    RemoPartsIns* part = GetPart(bonePart_[i]);
+    if (part) part->BindBone(lower, i, part->GetRootBoneIndex() == i);
   }
 }
 

@@ -4,6 +4,8 @@
 // target name built from a target record.
 #pragma once
 
+#include <vector>
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Math/MathTypes.h"
 #include "Source/Cutscene/RemoServices.h"
@@ -50,11 +52,26 @@ void RemoTargetPlace(const RemoTarget& target, tl_int32 cutAreaNo, tl_int32 cutB
 // False when the bone drives none.
 bool RemoModelBoneName(const RemoPartName& part, const char* boneName, bool isRoot, char* out, tl_uint32 capacity);
 
+// The four-byte draw-flag record of a cut model made for a layout part of `kind`:
+// map pieces, objects and dummy objects (kinds 0, 1, 9) start from the model
+// manager's preset (of a map piece for kind 0, of an object otherwise); characters
+// (2, 4, 10) have fixed values. `drawBytes` is the layout part's (index = byte number).
+void RemoDrawFlags(tl_int32 kind, const tl_uint8 preset[4], const tl_uint8 drawBytes[22], tl_uint8 out[4]);
+
+// The model file a part bound to a layout part of `kind` loads: "map:/<map>/<model>.flver"
+// for a map piece (a model name shorter than 8 characters becomes "A%02d" with the area
+// number), "obj:/<model>.objbnd" for an object, "chr:/<model>.chrbnd" for characters
+// (kinds 2, 4, 10). False for other kinds, a model or map name with anything but
+// letters, digits and "_", or a small buffer.
+bool RemoPartFilePath(tl_int32 kind, const char* mapName, const char* modelName, tl_int32 areaNo, char* out,
+                      tl_uint32 capacity);
+
 // One part of a cut skeleton: a root bone and the placed thing it names, with what the
 // cut's events set on it for the current step (opacity, effect mode, draw-parameter
-// blends and group, equipment display mode). Binding to the world's things and the
-// part's own models are not built yet: a part keeps its state and its world matrix
-// but draws nothing.
+// blends and group, equipment display mode). A part binds to the placed thing of the
+// same name in its block's map layout; while the cut runs the world's own map piece or
+// object is hidden. The part's own models are not built yet: it keeps its state and
+// its world matrix but draws nothing.
 class RemoPartsIns {
  public:
   static constexpr tl_int32 kBlendSlots = 3;
@@ -63,7 +80,7 @@ class RemoPartsIns {
   RemoPartsIns(const char* rootBoneName, tl_int32 rootBoneIndex);
   RemoPartsIns(const RemoPartsIns&) = delete;
   RemoPartsIns& operator=(const RemoPartsIns&) = delete;
-  virtual ~RemoPartsIns() {}
+  virtual ~RemoPartsIns();
 
   const char* GetRootBoneName() const { return rootBoneName_; }
   const RemoPartName& GetName() const { return name_; }
@@ -79,6 +96,43 @@ class RemoPartsIns {
   tl_uint8 GetBlockNo() const { return blockNo_; }
   const Mtx44& GetWorldMatrix() const { return world_; }
   const Mtx44& GetBlockMatrix() const { return block_; }
+
+  // Binds to the first layout part of the part's block named like the part (case
+  // ignored). Names proper beginning "D" or "d" bind to nothing. Kind 4 binds the
+  // player of `playerChrHandle`. Draw-group membership: 1 map piece, 2 hit.
+  void BindToWorld(RemoWorldService* world, tl_int32 playerChrHandle);
+  bool IsBound() const { return layout_.kind >= 0; }
+  const RemoLayoutPart& GetLayoutPart() const { return layout_; }
+  void* GetBoundInstance() const { return bound_; }
+  tl_int32 GetDrawGroupMembership() const { return membership_; }
+  // The bound hit's instance, or null.
+  void* GetHitInstance() const { return layout_.kind == 5 ? bound_ : nullptr; }
+  // True once the part's block (when it is not the cut's) and its model file are
+  // loaded; each request is made once and kept until the part goes. A bound part whose
+  // file cannot be named waits for nothing.
+  bool Ready(tl_int32 cutAreaNo, tl_int32 cutBlockNo);
+  // Creates the part's own model for a bound map piece, object or dummy object
+  // (kinds 0, 1, 9) and takes its default draw-parameter ids from the layout part's
+  // draw bytes 4-6 in the part's area. Once.
+  void CreateModels(RemoModelService* models);
+  void* GetMapModel() const { return mapModel_; }
+  // Binds a skeleton bone (lower-cased name) to the model bone it drives, if the
+  // model has one.
+  void BindBone(const char* boneName, tl_int32 boneIndex, bool isRoot);
+  // The skeleton bone that drives model bone `bone`, -1 none.
+  tl_int32 GetModelBoneDriver(tl_int32 bone) const {
+    return bone >= 0 && bone < static_cast<tl_int32>(modelBones_.size()) ? modelBones_[bone] : -1;
+  }
+  // Updates the model and, when it has a draw entity, posts its three blends (0x803E)
+  // and its own blend target (-1, the current draw-parameter group; 0x8042). Each
+  // payload starts with the draw entity.
+  void Push(RemoDrawService* draw);
+  static constexpr tl_uint32 kDrawParamCommand = 0x803E;
+  static constexpr tl_uint32 kOwnBlendCommand = 0x8042;
+  // Cut start: the world's map piece or object hides. Cut end: it shows again.
+  void Show();
+  void Hide();
+  bool IsShown() const { return shown_; }
 
   // World matrix = the root bone's model-space transform x the block matrix.
   void UpdatePose(hkaPose* pose);
@@ -109,6 +163,16 @@ class RemoPartsIns {
   Mtx44 block_;
   tl_int16 defaultIds_[kBlendSlots] = {-1, -1, -1};
   RemoDrawParamBlend blend_[kBlendSlots];
+  RemoWorldService* bindWorld_ = nullptr;
+  RemoLayoutPart layout_;
+  void* bound_ = nullptr;
+  tl_int32 membership_ = 0;
+  bool shown_ = false;
+  void* file_ = nullptr;
+  RemoModelService* modelService_ = nullptr;
+  void* mapModel_ = nullptr;
+  std::vector<tl_int32> modelBones_;
+  bool fileRequested_ = false;
 };
 
 // A cut skeleton split into parts: one per root bone (parent index negative), in bone
@@ -125,6 +189,9 @@ class RemoMdlIns {
   RemoPartsIns* GetPart(tl_int32 index) const {
     return index >= 0 && index < partCount_ ? parts_[index] : nullptr;
   }
+  // Every part creates its model; then every bone of the skeleton, lower-cased, binds
+  // to its part's model.
+  void BindBones(const hkaSkeleton* skeleton, RemoModelService* models);
   // The part of bone `bone`, -1 outside the skeleton.
   tl_int32 GetBonePart(tl_int32 bone) const { return bone >= 0 && bone < boneCount_ ? bonePart_[bone] : -1; }
 

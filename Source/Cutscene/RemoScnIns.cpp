@@ -1,5 +1,7 @@
 #include "Source/Cutscene/RemoScnIns.h"
 
+#include <string>
+
 #include "Source/Camera/Track/SibcamDat.h"
 #include "Source/Cutscene/RemoCutIns.h"
 #include "Source/Cutscene/RemoScnDat.h"
@@ -38,15 +40,41 @@ void RemoScnIns::SetUp(tl_int32 playerChrHandle, tl_int32 blockSlot) {
   for (tl_int32 i = 0; i < cutCount_; ++i) cuts_[i]->PrepareForArea(blockSlot);
 }
 
-bool RemoScnIns::PollReady(tl_int32 blockSlot) {
-  (void)blockSlot;
+void RemoScnIns::RegisterFieldHits() {
   RemoWorldService* world = play_.GetServices().world;
-  return !world || world->IsReady();
+  if (!world) return;
+  for (tl_int32 i = 0; i < cutCount_; ++i) {
+    const void* hit = cuts_[i]->GetHitIns();
+    if (!hit) continue;
+    for (tl_int32 slot = 0; slot < kKeptHits; ++slot) {
+      const void* kept = world->GetKeptHit(slot);
+      if (kept == hit) break;
+      if (!kept) {
+        world->SetKeptHit(slot, hit);
+        break;
+      }
+    }
+  }
+  if (currentHit_) world->SetCurrentHit(currentHit_);
 }
 
-void RemoScnIns::SetUpCuts(tl_int32 playerChrHandle) { (void)playerChrHandle; }
+bool RemoScnIns::PollReady(tl_int32 blockSlot) {
+  (void)blockSlot;  // every cut keeps the slot it was prepared for
+  RemoWorldService* world = play_.GetServices().world;
+  RegisterFieldHits();
+  bool ready = true;
+  for (tl_int32 i = 0; i < cutCount_; ++i) ready = cuts_[i]->Ready() && ready;
+  return ready && (!world || world->IsReady());
+}
 
-void RemoScnIns::Start(tl_int32 blockSlot) { (void)blockSlot; }
+void RemoScnIns::SetUpCuts(tl_int32 playerChrHandle) {
+  for (tl_int32 i = 0; i < cutCount_; ++i) cuts_[i]->BindParts(playerChrHandle);
+}
+
+void RemoScnIns::Start(tl_int32 blockSlot) {
+  (void)blockSlot;  // every cut keeps the slot it was prepared for
+  for (tl_int32 i = 0; i < cutCount_; ++i) cuts_[i]->CreateModels();
+}
 
 void RemoScnIns::TakeCamera() {
   const SibcamIns* cam = currentCut_->GetCamera();
@@ -170,10 +198,20 @@ void RemoScnIns::DrawDebugLabel(RemoScnIns* s, DbgMenuDraw& draw, tl_int32 id) {
                         static_cast<int>(cut->GetLength() * 30.0f + 0.5f));
       }
       return;
-    case kLabelHitIns:
-      // Parts are not bound to the world's hits yet, so there is never a current hit.
-      draw.PrintLine(u"DispHitIns《none》");
+    case kLabelHitIns: {
+      tl_wchar name[64] = {};
+      RemoWorldService* world = s->play_.GetServices().world;
+      if (!s->currentHit_ || !world || !world->GetHitName(s->currentHit_, name, 63)) {
+        draw.PrintLine(u"DispHitIns《none》");
+        return;
+      }
+      name[63] = 0;
+      std::u16string line = u"DispHitIns《";
+      line += name;
+      line += u"》";
+      draw.PrintLine(line.c_str());
       return;
+    }
     case kLabelFovY:
       draw.PrintLineF(u"CamFovY:《%0.3f》[deg]", static_cast<double>(s->fovY_ * 57.29578f));
       return;

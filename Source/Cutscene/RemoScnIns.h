@@ -31,8 +31,14 @@ class alignas(16) RemoScnIns {
 
   // Takes the player's values for the sound events and prepares every cut for the block.
   void SetUp(tl_int32 playerChrHandle, tl_int32 blockSlot);
-  // True once the field area is ready.
+  // Hands the cuts' hits to the field area, lets every part request its files; true
+  // once the field area is ready and every part's files are loaded.
   bool PollReady(tl_int32 blockSlot);
+  // The hit half of PollReady: every cut's hit goes into the first empty of the field
+  // area's eight kept-hit slots unless an earlier slot holds it (nowhere when all are
+  // taken); the current hit becomes the field area's current and reference hit.
+  void RegisterFieldHits();
+  static constexpr tl_int32 kKeptHits = 8;
   void SetUpCuts(tl_int32 playerChrHandle);
   void Start(tl_int32 blockSlot);
   // One frame of dt seconds.

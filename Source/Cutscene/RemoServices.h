@@ -61,12 +61,53 @@ class RemoRumbleService {
   virtual void Request(tl_int32 rumbleId, tl_uint32 requestWord, const Vec4& position) = 0;
 };
 
+// Model instances of the model manager: a cut creates its own over a resource found
+// by name. A draw entity of 0 means none.
+class RemoModelService {
+ public:
+  virtual ~RemoModelService() {}
+  // The draw-flag preset of a map piece (true) or an object (false).
+  virtual void GetDrawFlagPreset(bool mapPiece, tl_uint8 out[4]) const = 0;
+  // A model over the resource `name` with the draw flags and the draw-entity
+  // selection mask (the service adds 0x80 for resources that ask for it); null when
+  // the model manager holds no such resource.
+  virtual void* Create(const char* name, const tl_uint8 drawFlags[4], tl_uint32 selectionMask) = 0;
+  virtual void Release(void* model) = 0;
+  virtual void SetVisible(void* model, bool visible) = 0;
+  virtual void Update(void* model) = 0;
+  virtual tl_uint32 GetDrawEntity(void* model) const = 0;
+  // The model's bones: count, name, and its animated world matrix (setting one makes
+  // the model animated).
+  virtual tl_int32 GetBoneCount(void* model) const {
+    (void)model;
+    return 0;
+  }
+  virtual const char* GetBoneName(void* model, tl_int32 bone) const {
+    (void)model, (void)bone;
+    return nullptr;
+  }
+  virtual void SetBoneMatrix(void* model, tl_int32 bone, const Mtx44& world) { (void)model, (void)bone, (void)world; }
+};
+
 // The graphics command stream (game command codes) and the debug drawing layer.
 class RemoDrawService {
  public:
   virtual ~RemoDrawService() {}
   virtual void PostCommand(tl_uint32 code, const void* payload, tl_uint32 size) = 0;
   virtual void DebugMarker(const Mtx44& placement, tl_float32 size, const char* text) = 0;
+};
+
+// A placed part of a block's map layout, as the cut's parts bind to it: its kind
+// (0 map piece, 1 object, 2 character, 4 player, 5 hit, 9 and 10 dummies), its draw
+// bytes 4-6, 13 and 15-21 (index = byte number), the layout index of the hit it refers
+// to (-1 none) and the world's instance of it (null when the block has none).
+struct RemoLayoutPart {
+  tl_int32 kind = -1;
+  tl_uint8 drawBytes[22] = {};
+  tl_int32 hitRef = -1;
+  void* instance = nullptr;
+  char modelName[32] = {};  // the layout model's file name
+  char mapName[16] = {};    // the block's map name ("m10_02_00_00")
 };
 
 // The world the scene plays in: the field area's blocks and hits and the placed
@@ -87,6 +128,54 @@ class RemoWorldService {
     (void)areaNo;
     return -1;
   }
+  // The first part of the map layout of the block (area number, block number) whose name
+  // equals `name` without regard to case; false when the block is not loaded or holds
+  // none.
+  virtual bool FindLayoutPart(tl_int32 areaNo, tl_int32 blockNo, const char* name, RemoLayoutPart* out) const {
+    (void)areaNo, (void)blockNo, (void)name, (void)out;
+    return false;
+  }
+  // The player character of a character handle, or null.
+  virtual void* FindPlayer(tl_int32 chrHandle) const {
+    (void)chrHandle;
+    return nullptr;
+  }
+  // Asks the field area to load the block (area number, block number); true once it is
+  // loaded. False also when the field area takes no further block.
+  virtual bool RequestBlock(tl_int32 areaNo, tl_int32 blockNo) {
+    (void)areaNo, (void)blockNo;
+    return false;
+  }
+  // File capsules: a request by path ("map:/m10_02_00_00/m2000B1.flver") gives a
+  // handle (null when the file cannot be requested), released once.
+  virtual void* RequestFile(const char* path) {
+    (void)path;
+    return nullptr;
+  }
+  virtual bool IsFileLoaded(void* file) const {
+    (void)file;
+    return false;
+  }
+  virtual void ReleaseFile(void* file) { (void)file; }
+  // The field area's eight kept hits (slot 0..7; null empty) and its current and
+  // reference hit.
+  virtual const void* GetKeptHit(tl_int32 slot) const {
+    (void)slot;
+    return nullptr;
+  }
+  virtual void SetKeptHit(tl_int32 slot, const void* hit) { (void)slot, (void)hit; }
+  virtual void SetCurrentHit(const void* hit) { (void)hit; }
+  // The wide name of the map-layout part of a hit instance (debug label); false when it
+  // has none.
+  virtual bool GetHitName(const void* hit, tl_wchar* out, tl_uint32 capacity) const {
+    (void)hit, (void)out, (void)capacity;
+    return false;
+  }
+  // Hides or shows the world's own instance of a placed map piece (kind 0: its visible
+  // bit) or object (kind 1: the object manager's hide and show).
+  virtual void SetPlacedVisible(tl_int32 kind, void* instance, bool visible) {
+    (void)kind, (void)instance, (void)visible;
+  }
 };
 
 // What the creating step hands the scene: the draw group cut models go into and the
@@ -105,6 +194,7 @@ struct RemoServices {
   RemoFadeService* fade = nullptr;
   RemoRumbleService* rumble = nullptr;
   RemoDrawService* draw = nullptr;
+  RemoModelService* model = nullptr;
 };
 
 }  // namespace NS_ZARN

@@ -52,9 +52,70 @@ std::vector<std::uint8_t> Bundle(const std::vector<std::pair<std::string, std::s
   return b;
 }
 
+// A world in which every part finds a placed thing of the kind the request bits pick,
+// and a model service whose models have three bones: fuzzed bone names go through the
+// binding, the file names and the bone matching.
+struct FuzzWorld : RemoWorldService {
+  int thing = 0;
+  tl_int32 kind = 0;
+  bool GetBlock(tl_int32 slot, tl_int32* area, tl_uint32* mapId, Mtx44* world) const override {
+    if (slot != 0) return false;
+    *area = 1;
+    *mapId = 0x0A020000u;
+    *world = Mtx44();
+    return true;
+  }
+  bool GetPlayer(tl_int32, tl_uint8*, tl_int32*) const override { return false; }
+  bool IsReady() const override { return true; }
+  bool FindLayoutPart(tl_int32, tl_int32, const char* name, RemoLayoutPart* out) const override {
+    out->kind = kind;
+    out->instance = const_cast<int*>(&thing);
+    std::strncpy(out->modelName, name, sizeof(out->modelName));
+    std::strncpy(out->mapName, name, sizeof(out->mapName));
+    return true;
+  }
+  bool RequestBlock(tl_int32, tl_int32) override { return true; }
+  void* RequestFile(const char*) override { return &thing; }
+  bool IsFileLoaded(void*) const override { return true; }
+};
+
+struct FuzzModels : RemoModelService {
+  int model = 0;
+  void GetDrawFlagPreset(bool, tl_uint8 out[4]) const override { std::memset(out, 0, 4); }
+  void* Create(const char*, const tl_uint8*, tl_uint32) override { return &model; }
+  void Release(void*) override {}
+  void SetVisible(void*, bool) override {}
+  void Update(void*) override {}
+  tl_uint32 GetDrawEntity(void*) const override { return 1; }
+  tl_int32 GetBoneCount(void*) const override { return 3; }
+  const char* GetBoneName(void*, tl_int32 bone) const override {
+    static const char* const kNames[] = {"master", "a10", "Head"};
+    return kNames[bone];
+  }
+};
+
+struct NullDraw : RemoDrawService {
+  void PostCommand(tl_uint32, const void*, tl_uint32) override {}
+  void DebugMarker(const Mtx44&, tl_float32, const char*) override {}
+};
+
 void Play(const std::uint8_t* bytes, std::size_t size, std::uint8_t requests) {
   RemoScnDat data(bytes, static_cast<tl_uint32>(size), u"fuzz");
-  RemoScnIns scene(&data, nullptr, RemoServices());
+  FuzzWorld world;
+  FuzzModels models;
+  NullDraw draw;
+  static const tl_int32 kKinds[] = {0, 1, 5, 9};
+  world.kind = kKinds[(requests >> 5) & 3];
+  RemoServices services;
+  services.world = &world;
+  services.model = &models;
+  services.draw = &draw;
+  RemoScnIns scene(&data, nullptr, services);
+  scene.SetUp(0, 0);
+  scene.PollReady(0);
+  scene.SetUpCuts(0);
+  scene.PollReady(0);
+  scene.Start(0);
   scene.isLoop = (requests & 1) != 0;
   for (int frame = 0; frame < 150 && !scene.IsFinished(); ++frame) {
     if (frame == 40) scene.isPause = (requests & 2) != 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -95,12 +97,52 @@ struct FakeFade : RemoFadeService {
 
 struct FakeDraw : RemoDrawService {
   std::vector<tl_uint32> commands;
+  std::vector<std::vector<tl_uint8>> payloads;
   std::vector<std::string> markers;
-  void PostCommand(tl_uint32 code, const void*, tl_uint32) override { commands.push_back(code); }
+  void PostCommand(tl_uint32 code, const void* payload, tl_uint32 size) override {
+    commands.push_back(code);
+    const tl_uint8* b = static_cast<const tl_uint8*>(payload);
+    payloads.emplace_back(b, b + size);
+  }
   void DebugMarker(const Mtx44&, tl_float32, const char* text) override { markers.push_back(text); }
 };
 
+struct FakeModels : RemoModelService {
+  struct Made {
+    std::string name;
+    tl_uint8 flags[4];
+    tl_uint32 mask;
+    bool visible = false;
+    int updates = 0;
+    bool released = false;
+  };
+  std::vector<std::unique_ptr<Made>> made;
+  std::set<std::string> resources;
+  void GetDrawFlagPreset(bool mapPiece, tl_uint8 out[4]) const override {
+    const tl_uint8 v = mapPiece ? 0x30 : 0x10;
+    out[0] = v, out[1] = 0x05, out[2] = 0x0C, out[3] = 0;
+  }
+  void* Create(const char* name, const tl_uint8 flags[4], tl_uint32 mask) override {
+    if (!resources.count(name)) return nullptr;
+    made.push_back(std::make_unique<Made>());
+    made.back()->name = name;
+    std::memcpy(made.back()->flags, flags, 4);
+    made.back()->mask = mask;
+    return made.back().get();
+  }
+  void Release(void* m) override { static_cast<Made*>(m)->released = true; }
+  void SetVisible(void* m, bool v) override { static_cast<Made*>(m)->visible = v; }
+  void Update(void* m) override { ++static_cast<Made*>(m)->updates; }
+  tl_uint32 GetDrawEntity(void*) const override { return 0x51; }
+  std::vector<std::string> bones;
+  std::map<int, Mtx44> boneMatrices;
+  tl_int32 GetBoneCount(void*) const override { return static_cast<tl_int32>(bones.size()); }
+  const char* GetBoneName(void*, tl_int32 b) const override { return bones[b].c_str(); }
+  void SetBoneMatrix(void*, tl_int32 b, const Mtx44& m) override { boneMatrices[b] = m; }
+};
+
 struct Fakes {
+  FakeModels model;
   FakeSound sound;
   FakeEffect effect;
   FakeLight light;
@@ -113,6 +155,7 @@ struct Fakes {
     s.light = &light;
     s.fade = &fade;
     s.draw = &draw;
+    s.model = &model;
     return s;
   }
 };
@@ -748,6 +791,54 @@ struct PartWorld : RemoWorldService {
   }
   bool IsReady() const override { return true; }
   tl_int32 FindAreaIndex(tl_int32 areaNo) const override { return areaNo == 11 ? 5 : -1; }
+  // Map layouts: (area, block, name, part); names compare without regard to case.
+  struct Placed {
+    int area, block;
+    std::string name;
+    RemoLayoutPart part;
+  };
+  std::vector<Placed> layout;
+  std::vector<std::pair<void*, bool>> visibility;  // (instance, visible) in call order
+  int player = 0;
+  bool FindLayoutPart(tl_int32 areaNo, tl_int32 blockNo, const char* name, RemoLayoutPart* out) const override {
+    for (const Placed& p : layout) {
+      if (p.area != areaNo || p.block != blockNo || p.name.size() != std::strlen(name)) continue;
+      bool same = true;
+      for (std::size_t i = 0; i < p.name.size(); ++i) same = same && std::tolower(p.name[i]) == std::tolower(name[i]);
+      if (same) {
+        *out = p.part;
+        return true;
+      }
+    }
+    return false;
+  }
+  void* FindPlayer(tl_int32 handle) const override { return handle == 77 ? const_cast<int*>(&player) : nullptr; }
+  void SetPlacedVisible(tl_int32, void* instance, bool visible) override { visibility.push_back({instance, visible}); }
+  std::vector<std::string> blockRequests, fileRequests;
+  bool blocksLoaded = false, filesLoaded = false;
+  int released = 0;
+  bool RequestBlock(tl_int32 areaNo, tl_int32 blockNo) override {
+    blockRequests.push_back(std::to_string(areaNo) + "_" + std::to_string(blockNo));
+    return blocksLoaded;
+  }
+  void* RequestFile(const char* path) override {
+    fileRequests.push_back(path);
+    return &fileRequests;
+  }
+  bool IsFileLoaded(void*) const override { return filesLoaded; }
+  void ReleaseFile(void*) override { ++released; }
+  const void* kept[8] = {};
+  const void* current = nullptr;
+  const void* GetKeptHit(tl_int32 slot) const override { return kept[slot]; }
+  void SetKeptHit(tl_int32 slot, const void* hit) override { kept[slot] = hit; }
+  void SetCurrentHit(const void* hit) override { current = hit; }
+  bool GetHitName(const void*, tl_wchar* out, tl_uint32 capacity) const override {
+    const std::u16string name = u"h0001B2_0003";
+    if (capacity <= name.size()) return false;
+    std::copy(name.begin(), name.end(), out);
+    out[name.size()] = 0;
+    return true;
+  }
 };
 
 gwtools::TaeGroupInfoDesc Target(int kind, int model, int instance, int block, int area) {
@@ -907,6 +998,228 @@ TEST_F(RemoPartEventTest, PartMarkersWithTheDisplaySwitch) {
   s.Advance(0.1f);
   ASSERT_EQ(fakes_.draw.markers.size(), 3u);
   EXPECT_EQ(fakes_.draw.markers[1], "A10_01_M2000B1_0000");
+}
+
+// ---- parts bound to the world ----
+
+RemoLayoutPart Placed(int kind, void* instance) {
+  RemoLayoutPart p;
+  p.kind = kind;
+  p.instance = instance;
+  return p;
+}
+
+TEST_F(RemoPartEventTest, PartsBindToPlacedThingsAndHideTheWorldsOwn) {
+  int piece = 0, object = 0, other = 0;
+  for (bool skipped : {false, true}) {
+    world_.visibility.clear();
+    world_.layout = {{10, 1, "m2000b1_0000", Placed(0, &piece)},   // matched without regard to case
+                     {10, 1, "m2000B1_0000", Placed(0, &other)},   // only the first match binds
+                     {11, 3, "o0100_0000", Placed(1, &object)},
+                     {10, 2, "c1234_0000", Placed(4, nullptr)}};
+    RemoScnIns& s = MakeParts({});
+    s.SetUp(77, 1);
+    s.SetUpCuts(77);
+    s.Advance(0.1f);
+    const RemoPartsIns* chr = Part(0);
+    const RemoPartsIns* map = Part(1);
+    const RemoPartsIns* obj = Part(2);
+    EXPECT_EQ(map->GetBoundInstance(), &piece);
+    EXPECT_EQ(map->GetDrawGroupMembership(), 1);
+    EXPECT_EQ(obj->GetBoundInstance(), &object);
+    EXPECT_EQ(obj->GetDrawGroupMembership(), 0);
+    EXPECT_EQ(chr->GetBoundInstance(), &world_.player) << "kind 4 binds the player of the handle";
+    EXPECT_EQ(chr->GetLayoutPart().kind, 4);
+    ASSERT_EQ(world_.visibility.size(), 2u) << "the cut start hides the map piece and the object only";
+    EXPECT_EQ(world_.visibility[0], std::make_pair(static_cast<void*>(&piece), false));
+    EXPECT_EQ(world_.visibility[1], std::make_pair(static_cast<void*>(&object), false));
+    if (skipped) {
+      s.ReleaseRunningCut();
+    } else {
+      s.Advance(1.0f);
+    }
+    EXPECT_TRUE(s.IsFinished());
+    ASSERT_EQ(world_.visibility.size(), 4u) << "skipped " << skipped;
+    EXPECT_EQ(world_.visibility[2], std::make_pair(static_cast<void*>(&piece), true));
+    EXPECT_EQ(world_.visibility[3], std::make_pair(static_cast<void*>(&object), true));
+    scene_.reset();
+    EXPECT_EQ(world_.visibility.size(), 4u) << "an ended cut restores nothing twice";
+  }
+}
+
+TEST_F(RemoPartEventTest, HitPartBecomesTheCutsHitAndUnmatchedPartsStayUnbound) {
+  int hit = 0;
+  world_.layout = {{10, 1, "M2000B1_0000", Placed(5, &hit)}, {10, 2, "c9999_0000", Placed(2, &hit)}};
+  RemoScnIns& s = MakeParts({});
+  s.SetUp(77, 1);
+  s.SetUpCuts(77);
+  s.Advance(0.1f);
+  EXPECT_EQ(Part(1)->GetDrawGroupMembership(), 2);
+  EXPECT_EQ(s.GetCurrentCut()->GetHitIns(), &hit);
+  EXPECT_EQ(s.GetCurrentHit(), &hit);
+  DbgMenuEzCbItem<RemoScnIns> label(&s, nullptr, &RemoScnIns::DrawDebugLabel, RemoScnIns::kLabelHitIns);
+  EXPECT_EQ(Drawn(&label), u"DispHitIns《h0001B2_0003》");
+  EXPECT_FALSE(Part(0)->IsBound()) << "no layout part of its name";
+  EXPECT_FALSE(Part(2)->IsBound()) << "its block holds no layout";
+  EXPECT_TRUE(world_.visibility.empty()) << "a hit is not hidden";
+  scene_.reset();
+  // The scene going mid-cut shows a hidden map piece again.
+  int piece = 0;
+  world_.layout = {{10, 1, "m2000b1_0000", Placed(0, &piece)}};
+  MakeParts({});
+  scene_->SetUp(77, 1);
+  scene_->SetUpCuts(77);
+  scene_->Advance(0.1f);
+  scene_.reset();
+  ASSERT_EQ(world_.visibility.size(), 2u);
+  EXPECT_EQ(world_.visibility[1], std::make_pair(static_cast<void*>(&piece), true));
+}
+
+TEST(RemoParts, DrawFlagsFromLayoutBytes) {
+  const tl_uint8 preset[4] = {0xFF, 0xFF, 0x0C, 0x99};
+  struct Case {
+    int kind;
+    std::vector<int> set;  // draw bytes set to 1 (13 gets 5)
+    tl_uint8 want[4];
+  } cases[] = {
+      {0, {}, {0x30, 0xBF, 0x0C, 0}},
+      {0, {15, 16, 17, 18, 19, 20, 21, 13}, {0xFE, 0xFF, 0, 5}},
+      {1, {16, 19}, {0xB4, 0xBF, 0x0C, 0}},
+      {9, {21}, {0x30, 0xBF, 0, 0}},
+      {2, {}, {0x60, 0x33, 15, 63}},
+      {4, {15, 16, 17, 20, 21, 13}, {0x6E, 0x73, 0, 63}},
+      {10, {17}, {0x68, 0x33, 15, 63}},
+  };
+  for (const Case& c : cases) {
+    tl_uint8 bytes[22] = {};
+    for (int i : c.set) bytes[i] = i == 13 ? 5 : 1;
+    tl_uint8 out[4] = {};
+    RemoDrawFlags(c.kind, preset, bytes, out);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], c.want[i]) << "kind " << c.kind << " byte " << i;
+  }
+}
+
+TEST(RemoParts, ModelFilePaths) {
+  struct Case {
+    int kind;
+    const char* map;
+    const char* model;
+    const char* want;  // null: no file
+  } cases[] = {
+      {0, "m10_02_00_00", "m2000B1", "map:/m10_02_00_00/A10.flver"},  // shorter than 8: the area's
+      {0, "m10_02_00_00", "m2000B1x", "map:/m10_02_00_00/m2000B1x.flver"},
+      {1, "", "o0100", "obj:/o0100.objbnd"},
+      {2, "", "c1234", "chr:/c1234.chrbnd"},
+      {4, "", "c0000", "chr:/c0000.chrbnd"},
+      {10, "", "c5000", "chr:/c5000.chrbnd"},
+      {5, "", "h0001", nullptr},
+      {1, "", "../o0100", nullptr},
+      {2, "", "c1234:x", nullptr},
+      {1, "", "", nullptr},
+      {0, "m10/..", "m2000B1x", nullptr},
+  };
+  for (const Case& c : cases) {
+    char out[64];
+    const bool ok = RemoPartFilePath(c.kind, c.map, c.model, 10, out, sizeof(out));
+    EXPECT_EQ(ok, c.want != nullptr) << c.model;
+    if (ok && c.want) {
+      EXPECT_STREQ(out, c.want);
+    }
+  }
+  char small[8];
+  EXPECT_FALSE(RemoPartFilePath(1, "", "o0100", 10, small, sizeof(small)));
+}
+
+TEST_F(RemoPartEventTest, PartsWaitForTheirBlockAndFilesAndKeepTheCutsHit) {
+  int hit = 0, piece = 0;
+  RemoLayoutPart map = Placed(0, &piece);
+  std::memcpy(map.modelName, "m2000B1", 7);
+  std::memcpy(map.mapName, "m10_01_00_00", 12);
+  RemoLayoutPart chr = Placed(5, &hit);
+  std::memcpy(chr.modelName, "h0001", 5);
+  world_.layout = {{10, 1, "m2000b1_0000", map}, {10, 2, "c1234_0000", chr}};
+  int other = 0;
+  world_.kept[0] = &other;
+  world_.kept[2] = &hit;  // after the first empty slot: the hit goes into slot 1 as well
+  RemoScnIns& s = MakeParts({});
+  s.SetUp(77, 1);
+  EXPECT_TRUE(s.PollReady(1)) << "unbound parts wait for nothing";
+  s.SetUpCuts(77);
+  EXPECT_FALSE(s.PollReady(1));
+  EXPECT_EQ(world_.blockRequests, std::vector<std::string>{"10_1"}) << "only the part in a foreign block asks";
+  EXPECT_TRUE(world_.fileRequests.empty()) << "no file before its block is loaded";
+  EXPECT_EQ(world_.kept[1], &hit);
+  world_.blocksLoaded = true;
+  EXPECT_FALSE(s.PollReady(1));
+  EXPECT_FALSE(s.PollReady(1));
+  EXPECT_EQ(world_.fileRequests, std::vector<std::string>{"map:/m10_01_00_00/A10.flver"}) << "requested once";
+  world_.filesLoaded = true;
+  EXPECT_TRUE(s.PollReady(1));
+  s.Advance(0.1f);
+  s.PollReady(1);
+  EXPECT_EQ(world_.current, &hit);
+  EXPECT_EQ(world_.kept[3], nullptr) << "a hit kept already is not added again";
+  scene_.reset();
+  EXPECT_EQ(world_.released, 1);
+}
+
+TEST_F(RemoPartEventTest, MapPieceModelIsCreatedShownAndPushed) {
+  int piece = 0;
+  RemoLayoutPart map = Placed(0, &piece);
+  std::memcpy(map.modelName, "m2000B1", 7);
+  map.drawBytes[4] = 1, map.drawBytes[5] = 2, map.drawBytes[6] = 3, map.drawBytes[16] = 1, map.drawBytes[13] = 4;
+  world_.layout = {{10, 1, "m2000b1_0000", map}};
+  fakes_.model.resources = {"A10"};
+  fakes_.model.bones = {"x", "A10"};
+  RemoScnIns& s = MakeParts({});
+  s.SetUp(77, 1);
+  s.SetUpCuts(77);
+  s.Start(1);
+  ASSERT_EQ(fakes_.model.made.size(), 1u) << "only the bound part has a model";
+  const FakeModels::Made& m = *fakes_.model.made[0];
+  EXPECT_EQ(m.name, "A10") << "a model name shorter than 8 gives the area's";
+  EXPECT_EQ(m.mask, 16u);
+  const tl_uint8 flags[4] = {0x34, 0x05, 0x0C, 4};
+  EXPECT_EQ(std::memcmp(m.flags, flags, 4), 0);
+  EXPECT_FALSE(m.visible);
+  fakes_.draw.commands.clear();
+  fakes_.draw.payloads.clear();
+  s.Advance(0.1f);
+  EXPECT_TRUE(m.visible);
+  ASSERT_NE(Part(1), nullptr);
+  EXPECT_EQ(Part(1)->GetModelBoneDriver(0), -1);
+  EXPECT_EQ(Part(1)->GetModelBoneDriver(1), 2) << "the root drives a10, case ignored";
+  ASSERT_EQ(fakes_.model.boneMatrices.count(1), 1u);
+  EXPECT_EQ(fakes_.model.boneMatrices.size(), 1u);
+  EXPECT_NEAR(fakes_.model.boneMatrices[1].m[3][0], 50.0f, 1e-4f) << "posed in the block";
+  const RemoPartsIns* part = Part(1);
+  EXPECT_EQ(part->GetDefaultId(0), 0x301);
+  EXPECT_EQ(part->GetDefaultId(2), 0x303);
+  // The cut start's push and the step's push (no scene owner: no 0x8059).
+  ASSERT_EQ(fakes_.draw.commands.size(), 4u);
+  EXPECT_EQ(fakes_.draw.commands[0], 0x803Eu);
+  EXPECT_EQ(fakes_.draw.commands[1], 0x8042u);
+  EXPECT_EQ(fakes_.draw.commands[2], 0x803Eu);
+  const std::vector<tl_uint8>& blends = fakes_.draw.payloads[2];
+  ASSERT_EQ(blends.size(), 52u);
+  tl_uint32 entity;
+  tl_int16 id;
+  std::memcpy(&entity, blends.data(), 4);
+  std::memcpy(&id, blends.data() + 4 + 16, 2);
+  EXPECT_EQ(entity, 0x51u);
+  EXPECT_EQ(id, 0x302) << "slot 2 id A is its default";
+  const std::vector<tl_uint8>& own = fakes_.draw.payloads[3];
+  ASSERT_EQ(own.size(), 10u);
+  tl_float32 value;
+  tl_int16 group;
+  std::memcpy(&value, own.data() + 4, 4);
+  std::memcpy(&group, own.data() + 8, 2);
+  EXPECT_FLOAT_EQ(value, -1.0f);
+  EXPECT_EQ(group, -1);
+  s.Advance(1.0f);
+  EXPECT_FALSE(m.visible) << "hidden at the cut end";
+  scene_.reset();
+  EXPECT_TRUE(m.released);
 }
 
 }  // namespace remoplaytest
