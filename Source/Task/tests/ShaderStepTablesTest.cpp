@@ -39,7 +39,7 @@ TEST(ShaderStepProgramNames, RuleNamesLandInTheirSlots) {
     const char* name;
   };
   for (const Case& c : {Case{false, 76, "ZARN_Phn_Dif_________Lit____Non"}, Case{false, 13, "ZARN_Water_Reflect_NcsPntS"},
-                        Case{false, 9, "ZARN_Water_Reflect_____"}, Case{false, 1291, "ZARN_Phn_FaceEye_CsdPntSSSS"},
+                        Case{false, 9, "ZARN_Water_Reflect____"}, Case{false, 1291, "ZARN_Phn_FaceEye_CsdPntSSSS"},
                         Case{false, 75 + 47, "ZARN_Phn_DifSpcBmpMulLitCsd_Non"},
                         Case{false, 75 + 16, "ZARN_Phn_Dif____________Sdw_Non"},
                         Case{true, 19, "ZARN_Dbg_PIN_D_Nrm"}, Case{true, 180, "ZARN_Gst_PIWNTT_DDL_Sdw"},
