@@ -262,13 +262,23 @@ struct SetBuilder {
   ShaderSetDef def;
 
   void Begin(tl_uint32 set, tl_uint32 context, bool velocity = false) {
-    def = ShaderSetDef();
+    // Passes past the count are never read: only the header is reset.
     def.set = set;
     def.contextSlot = context;
     def.velocity = velocity;
+    def.count = 0;
   }
   void Pass(tl_uint32 stage, tl_uint32 d1, tl_uint32 d2, tl_uint32 vertex, tl_uint32 fragment) {
-    if (def.count < kShaderStepMaxPasses) def.passes[def.count++] = ShaderPassDesc{stage, d1, d2, vertex, fragment, kWeight};
+    const tl_uint32 n = def.count;
+    if (n >= kShaderStepMaxPasses) return;
+    ShaderPassDesc& p = def.passes[n];
+    p.pass = stage;
+    p.declarationSlot = d1;
+    p.edgeDeclarationSlot = d2;
+    p.vertexProgram = vertex;
+    p.fragmentProgram = fragment;
+    p.parameter = kWeight;
+    def.count = n + 1;
   }
   void End() { sink.OnShaderSet(def); }
 };
@@ -286,7 +296,10 @@ void Family16(SetBuilder& b, tl_uint32 s, tl_uint32 d1, tl_uint32 d2, tl_uint32 
     b.Begin(s + k, 4);
     b.Pass(0, d1 + r, d2 + r, e + r, 699);
     b.Pass(4, d1 + r, d2 + r, f + r, k <= 7 ? 700 : 701);
-    for (tl_uint32 stage : {8u, 16u, 24u}) b.Pass(stage, d1 + r, d2 + r, v + r, g + offsets[k]);
+    const tl_uint32 fragment = g + offsets[k];
+    b.Pass(8, d1 + r, d2 + r, v + r, fragment);
+    b.Pass(16, d1 + r, d2 + r, v + r, fragment);
+    b.Pass(24, d1 + r, d2 + r, v + r, fragment);
     b.End();
   }
 }
