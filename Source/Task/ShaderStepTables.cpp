@@ -283,7 +283,10 @@ struct SetBuilder {
   void End() { sink.OnShaderSet(def); }
 };
 
-tl_uint32 R(tl_uint32 v) { return (v & 1) + 2 * ((v & 4) != 0) + 4 * ((v & 8) != 0); }
+// Declaration and vertex offset of a variant: Lit adds 1, Bmp 2 and Mul 4 (Spc shares its
+// programs with the variant without it).
+const tl_uint32 kR[16] = {0, 1, 0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 6, 7};
+inline tl_uint32 R(tl_uint32 v) { return kR[v & 15]; }
 
 const tl_uint32 kDefaultOffsets[16] = {0, 1, 8, 9, 4, 5, 12, 13, 2, 3, 10, 11, 6, 7, 14, 15};
 const tl_uint32 kDebugNormalOffsets[16] = {0, 0, 0, 0, 2, 2, 2, 2, 1, 1, 1, 1, 3, 3, 3, 3};
