@@ -372,34 +372,12 @@ void ZarnAsmModelDrawEntity::ComputeBounds() {
   core_.dirty &= ~ModelDrawCore::kDirtyBounds;
 }
 
-tl_float32 ZarnAsmModelDrawEntity::GetFarDepth(const Mtx44& view) {
-  return ComputeModelDepthKeys(core_.BoxMin(), core_.BoxMax(), view).farDepth;
-}
-tl_float32 ZarnAsmModelDrawEntity::GetNearDepth(const Mtx44& view) {
-  return ComputeModelDepthKeys(core_.BoxMin(), core_.BoxMax(), view).nearDepth;
-}
-tl_float32 ZarnAsmModelDrawEntity::GetCenterDepth(const Mtx44& view) {
-  return ComputeModelDepthKeys(core_.BoxMin(), core_.BoxMax(), view).centerDepth;
-}
-tl_float32 ZarnAsmModelDrawEntity::GetSortDepth(const Mtx44& view) {
-  return ComputeModelDepthKeys(core_.BoxMin(), core_.BoxMax(), view).sortDepth;
-}
+tl_float32 ZarnAsmModelDrawEntity::GetFarDepth(const Mtx44& view) { return core_.DepthKeys(view).farDepth; }
+tl_float32 ZarnAsmModelDrawEntity::GetNearDepth(const Mtx44& view) { return core_.DepthKeys(view).nearDepth; }
+tl_float32 ZarnAsmModelDrawEntity::GetCenterDepth(const Mtx44& view) { return core_.DepthKeys(view).centerDepth; }
+tl_float32 ZarnAsmModelDrawEntity::GetSortDepth(const Mtx44& view) { return core_.DepthKeys(view).sortDepth; }
 
-void ZarnAsmModelDrawEntity::UpdateLod() {
-  if (!(core_.dirty & ModelDrawCore::kDirtyLod)) return;
-  const tl_int8 row = static_cast<tl_int8>(Flag(3));
-  tl_int32 level = 0;
-  DrawEnvManEntity* env = Env();
-  if (row >= 0 && env) {
-    Mtx44 view;
-    std::memcpy(&view, env->lodCamera.viewMatrix, sizeof view);
-    const tl_int8 current = static_cast<tl_int8>((core_.state >> 1) & 3u);
-    level = env->SelectLodLevel(current, row, GetNearDepth(view));
-    if (level < 0 || level > 2) level = 0;
-  }
-  core_.state = (core_.state & ~0x6u) | (static_cast<tl_uint32>(level) << 1);
-  core_.dirty &= ~ModelDrawCore::kDirtyLod;
-}
+void ZarnAsmModelDrawEntity::UpdateLod() { core_.UpdateLod(Env(), static_cast<tl_int8>(Flag(3))); }
 
 // ---- collection and passes
 

@@ -165,6 +165,24 @@ bool ModelDrawCore::ExecuteCommon(tl_uint32 code, HGCommandReader* reader) {
   }
 }
 
+ModelDepthKeys ModelDrawCore::DepthKeys(const Mtx44& view) const {
+  return ComputeModelDepthKeys(BoxMin(), BoxMax(), view);
+}
+
+void ModelDrawCore::UpdateLod(DrawEnvManEntity* env, tl_int8 row) {
+  if (!(dirty & kDirtyLod)) return;
+  tl_int32 level = 0;
+  if (row >= 0 && env) {
+    Mtx44 view;
+    std::memcpy(&view, env->lodCamera.viewMatrix, sizeof view);
+    const tl_int8 current = static_cast<tl_int8>((state >> 1) & 3u);
+    level = env->SelectLodLevel(current, row, DepthKeys(view).nearDepth);
+    if (level < 0 || level > 2) level = 0;
+  }
+  state = (state & ~0x6u) | (static_cast<tl_uint32>(level) << 1);
+  dirty &= ~kDirtyLod;
+}
+
 // ---- shared pass steps
 
 namespace modeldraw {
@@ -354,34 +372,12 @@ void ZarnModelDrawEntity::ComputeBounds() {
   core_.dirty &= ~ModelDrawCore::kDirtyBounds;
 }
 
-tl_float32 ZarnModelDrawEntity::GetFarDepth(const Mtx44& view) {
-  return ComputeModelDepthKeys(core_.BoxMin(), core_.BoxMax(), view).farDepth;
-}
-tl_float32 ZarnModelDrawEntity::GetNearDepth(const Mtx44& view) {
-  return ComputeModelDepthKeys(core_.BoxMin(), core_.BoxMax(), view).nearDepth;
-}
-tl_float32 ZarnModelDrawEntity::GetCenterDepth(const Mtx44& view) {
-  return ComputeModelDepthKeys(core_.BoxMin(), core_.BoxMax(), view).centerDepth;
-}
-tl_float32 ZarnModelDrawEntity::GetSortDepth(const Mtx44& view) {
-  return ComputeModelDepthKeys(core_.BoxMin(), core_.BoxMax(), view).sortDepth;
-}
+tl_float32 ZarnModelDrawEntity::GetFarDepth(const Mtx44& view) { return core_.DepthKeys(view).farDepth; }
+tl_float32 ZarnModelDrawEntity::GetNearDepth(const Mtx44& view) { return core_.DepthKeys(view).nearDepth; }
+tl_float32 ZarnModelDrawEntity::GetCenterDepth(const Mtx44& view) { return core_.DepthKeys(view).centerDepth; }
+tl_float32 ZarnModelDrawEntity::GetSortDepth(const Mtx44& view) { return core_.DepthKeys(view).sortDepth; }
 
-void ZarnModelDrawEntity::UpdateLod() {
-  if (!(core_.dirty & ModelDrawCore::kDirtyLod)) return;
-  const tl_int8 row = static_cast<tl_int8>(Flag(3));
-  tl_int32 level = 0;
-  DrawEnvManEntity* env = Env();
-  if (row >= 0 && env) {
-    Mtx44 view;
-    std::memcpy(&view, env->lodCamera.viewMatrix, sizeof view);
-    const tl_int8 current = static_cast<tl_int8>((core_.state >> 1) & 3u);
-    level = env->SelectLodLevel(current, row, GetNearDepth(view));
-    if (level < 0 || level > 2) level = 0;
-  }
-  core_.state = (core_.state & ~0x6u) | (static_cast<tl_uint32>(level) << 1);
-  core_.dirty &= ~ModelDrawCore::kDirtyLod;
-}
+void ZarnModelDrawEntity::UpdateLod() { core_.UpdateLod(Env(), static_cast<tl_int8>(Flag(3))); }
 
 // ---- collection and passes
 

@@ -102,6 +102,11 @@ struct ModelDrawCore {
   bool BoxValid() const;
   // The box emptied (w = 1).
   void EmptyBox();
+  // The depth keys of the box under a view.
+  ModelDepthKeys DepthKeys(const Mtx44& view) const;
+  // The level of detail from the environment's LOD camera and the entity's LOD row
+  // (negative: level 0), when dirty bit 3 asks for it.
+  void UpdateLod(DrawEnvManEntity* env, tl_int8 row);
 
   const FlverModel* model = nullptr;
   HgSysHeapMdlMtx world[2];
