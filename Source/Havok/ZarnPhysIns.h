@@ -39,6 +39,19 @@ struct ZarnPhysUserData {
   bool WantsWorld() const { return (flags & (kWanted | kDisabled)) == kWanted; }
 };
 
+// One kind of an instance's objects against the world: an object whose record wants the
+// world but is out joins the additions, one that is in but no longer wanted the removals.
+template <class Objects, class Records, class List, class IsIn>
+void CollectMembershipChanges(Objects& objects, const Records& records, List& toAdd, List& toRemove, IsIn isIn) {
+  for (tl_int32 i = 0; i < objects.getSize(); ++i) {
+    auto* o = objects[i];
+    if (!o) continue;
+    const bool wanted = records[i].WantsWorld(), in = isIn(o);
+    if (wanted && !in) toAdd.pushBack(o);
+    if (!wanted && in) toRemove.pushBack(o);
+  }
+}
+
 class ZarnPhysIns {
  public:
   // Owner kinds.

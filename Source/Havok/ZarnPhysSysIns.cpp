@@ -432,30 +432,21 @@ void ZarnPhysSysIns::AddConstraints() { SetMembership(true, false); }
 void ZarnPhysSysIns::RemoveConstraints() { SetMembership(false, false); }
 
 void ZarnPhysSysIns::CollectWorldChanges(PhysWorldChangeSet& changes) {
-  // Each kind: an object whose record wants the world but is out joins the additions, one
-  // that is in but no longer wanted the removals.
-  const auto collect = [](auto& objects, const auto& records, auto& toAdd, auto& toRemove, auto isIn) {
-    for (tl_int32 i = 0; i < objects.getSize(); ++i) {
-      auto* o = objects[i];
-      if (!o) continue;
-      const bool wanted = records[i].WantsWorld(), in = isIn(o);
-      if (wanted && !in) toAdd.pushBack(o);
-      if (!wanted && in) toRemove.pushBack(o);
-    }
-  };
   const auto inWorld = [](const auto* o) { return o->getWorld() != nullptr; };
   if (changeFlags_ & kBodiesChanged) {
-    collect(clonedSystem_->m_rigidBodies, bodyRecords_, changes.bodiesToAdd, changes.bodiesToRemove, inWorld);
+    CollectMembershipChanges(clonedSystem_->m_rigidBodies, bodyRecords_, changes.bodiesToAdd, changes.bodiesToRemove, inWorld);
   }
   if (changeFlags_ & kPhantomsChanged) {
-    collect(clonedSystem_->m_phantoms, phantomRecords_, changes.phantomsToAdd, changes.phantomsToRemove, inWorld);
+    CollectMembershipChanges(clonedSystem_->m_phantoms, phantomRecords_, changes.phantomsToAdd, changes.phantomsToRemove,
+                             inWorld);
   }
   if (changeFlags_ & kConstraintsChanged) {
-    collect(clonedSystem_->m_constraints, constraintRecords_, changes.constraintsToAdd, changes.constraintsToRemove,
-            [](const hkpConstraintInstance* c) { return c->getOwner() != nullptr; });
+    CollectMembershipChanges(clonedSystem_->m_constraints, constraintRecords_, changes.constraintsToAdd,
+                             changes.constraintsToRemove,
+                             [](const hkpConstraintInstance* c) { return c->getOwner() != nullptr; });
   }
   if (changeFlags_ & kActionsChanged) {
-    collect(clonedSystem_->m_actions, actionRecords_, changes.actionsToAdd, changes.actionsToRemove, inWorld);
+    CollectMembershipChanges(clonedSystem_->m_actions, actionRecords_, changes.actionsToAdd, changes.actionsToRemove, inWorld);
   }
   changeFlags_ = static_cast<tl_uint16>(changeFlags_ & ~(kBodiesChanged | kPhantomsChanged | kConstraintsChanged |
                                                          kActionsChanged | kQueued));

@@ -436,23 +436,14 @@ void ZarnRagdollIns::RemoveFromWorld() {
 void ZarnRagdollIns::CollectWorldChanges(PhysWorldChangeSet& changes) {
   if (!(changeFlags_ & kQueued)) return;
   if (ragdoll_ && (changeFlags_ & kBodiesChanged)) {
-    hkArray<hkpRigidBody*>& bodies = ragdoll_->getRigidBodies();
-    for (tl_int32 i = 0; i < bodies.getSize(); ++i) {
-      const bool wanted = bodyRecords_[i].WantsWorld();
-      const bool in = bodies[i]->getWorld() != nullptr;
-      if (wanted && !in) changes.bodiesToAdd.pushBack(bodies[i]);
-      if (!wanted && in) changes.bodiesToRemove.pushBack(bodies[i]);
-    }
+    CollectMembershipChanges(ragdoll_->getRigidBodies(), bodyRecords_, changes.bodiesToAdd, changes.bodiesToRemove,
+                             [](const hkpRigidBody* b) { return b->getWorld() != nullptr; });
   }
   changeFlags_ &= static_cast<tl_uint16>(~kBodiesChanged);
   if (ragdoll_ && (changeFlags_ & kConstraintsChanged)) {
-    hkArray<hkpConstraintInstance*>& constraints = ragdoll_->getConstraints();
-    for (tl_int32 i = 0; i < constraints.getSize(); ++i) {
-      const bool wanted = constraintRecords_[i].WantsWorld();
-      const bool in = constraints[i]->getOwner() != nullptr;
-      if (wanted && !in) changes.constraintsToAdd.pushBack(constraints[i]);
-      if (!wanted && in) changes.constraintsToRemove.pushBack(constraints[i]);
-    }
+    CollectMembershipChanges(ragdoll_->getConstraints(), constraintRecords_, changes.constraintsToAdd,
+                             changes.constraintsToRemove,
+                             [](const hkpConstraintInstance* c) { return c->getOwner() != nullptr; });
   }
   changeFlags_ &= static_cast<tl_uint16>(~kConstraintsChanged);
   changeFlags_ &= static_cast<tl_uint16>(~kQueued);
