@@ -2,6 +2,7 @@
 // and release, and the push fields.
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Game/Chr/FieldInsLookup.h"
 #include "Source/Task/DamageManHooks.h"
 #include "Source/Game/Combat/tests/BulletTestSupport.h"
@@ -219,24 +220,7 @@ TEST_F(BulletManTest, TheGameFlowHooksReachTheManagers) {
   bullets_ = BulletManImpl::GetInstance();
 }
 
-class Lines : public DbgMenuDraw {
- public:
-  tl_int32 GetKind() override { return 0; }
-  void Tick(tl_float32) override {}
-  void MoveByPad(tl_int32) override {}
-  void BeginDraw() override {}
-  void SetDrawLayer(tl_int32) override {}
-  void ResetDrawLayer() override {}
-  void DrawBackground() override {}
-  void DrawCursor() override {}
-  void DrawScrollArrows(bool, bool) override {}
-  void DrawScrollBar(tl_int32, tl_int32, tl_int32) override {}
-  void PrintHeaderF(const tl_wchar*, ...) override {}
-  void PrintLineAt(tl_int32, tl_int32, const tl_wchar* text) override { lines.push_back(text); }
-  void PrintLine(const tl_wchar* text) override { lines.push_back(text); }
-  tl_int32 GetVisibleRows() override { return 40; }
-  std::vector<std::u16string> lines;
-};
+using Lines = dbgmenutest::RecordingDraw;
 
 TEST_F(BulletManTest, TheDebugPageListsLiveEmittersAndBullets) {
   EXPECT_EQ(nullptr, bullets_->GetDebugPage());  // made without a game manager

@@ -2,6 +2,7 @@
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Game/Combat/tests/DmgTestSupport.h"
 
 namespace dmgtest {
@@ -20,24 +21,7 @@ TEST_F(DmgTest, TheCounterOf130LiveAttacks) {
   EXPECT_EQ(Counter(*man_, 7), u"?謎?");
 }
 
-class LineDraw : public DbgMenuDraw {
- public:
-  tl_int32 GetKind() override { return 0; }
-  void Tick(tl_float32) override {}
-  void MoveByPad(tl_int32) override {}
-  void BeginDraw() override {}
-  void SetDrawLayer(tl_int32) override {}
-  void ResetDrawLayer() override {}
-  void DrawBackground() override {}
-  void DrawCursor() override {}
-  void DrawScrollArrows(bool, bool) override {}
-  void DrawScrollBar(tl_int32, tl_int32, tl_int32) override {}
-  void PrintHeaderF(const tl_wchar*, ...) override {}
-  void PrintLineAt(tl_int32, tl_int32, const tl_wchar* text) override { lines.push_back(text); }
-  void PrintLine(const tl_wchar* text) override { lines.push_back(text); }
-  tl_int32 GetVisibleRows() override { return 40; }
-  std::vector<std::u16string> lines;
-};
+using LineDraw = dbgmenutest::RecordingDraw;
 
 // The line of one attack, on any node; none without a node.
 TEST_F(DmgTest, TheDamageInstanceItemShowsItsAttack) {
