@@ -12,11 +12,13 @@
 // Game thread only; everything reaches the graphics thread through the command stream.
 #pragma once
 
+#include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/Util/TLVector.h"
 #include "Math/MathTypes.h"
 #include "Source/Draw/DrawHelpers.h"
 #include "Source/Draw/ZarnDrawEntity.h"
+#include "Source/Model/MdlDmy.h"
 #include "Source/Model/MdlMtx.h"
 
 namespace TLHG {
