@@ -2,9 +2,12 @@
 // draw-parameter ids, the dummy queries and the character look.
 #include <cstring>
 #include <memory>
+#include <type_traits>
+#include <vector>
 
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Model/Draw/ZarnModel.h"
+#include "Source/Model/Draw/ZarnModelDrawEntity.h"
 #include "Source/Model/Draw/tests/ModelDrawTestSupport.h"
 
 namespace zarn_model_test {
