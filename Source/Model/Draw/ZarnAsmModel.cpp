@@ -238,6 +238,11 @@ void ZarnAsmModel::SetDrawParam4(const Vec4& scale) {
   }
 }
 
+void ZarnAsmModel::ResetPose() {
+  if (body_) bodyMatrices_.CopyFrom(body_->bindMatrices);
+  oneShot_ |= 0x2;
+}
+
 tl_int32 ZarnAsmModel::GetPackedParamId(tl_int32 k) const {
   const tl_uint8 index = k == 0 ? lightIndex_ : k == 1 ? fogIndex_ : scatteringIndex_;
   if ((visibility_ & 0x80) || (index & 0x80)) return -1;

@@ -78,6 +78,8 @@ class ZarnAsmModel {
   tl_int32 GetPackedParamId(tl_int32 k) const;
 
   MdlMtx* GetBodyMdlMtx() { return &bodyMatrices_; }
+  // The body's bind matrices into the body set; bone matrices go out next update.
+  void ResetPose();
   // The body set was written (bit 1: matrices without the position).
   void MarkBonesChanged() { oneShot_ |= 0x2; }
   void RequestShadowSkip() {
