@@ -376,6 +376,85 @@ ChrModel::ChrModel(const FlverModel* model, const ZarnDrawFlags& flags, TLHG::HG
   SendMaskPreset(4);
 }
 
+ChrModel::~ChrModel() {
+  if (physics_) {
+    physics_->RemoveFromWorld();
+    delete physics_;
+    physics_ = nullptr;
+  }
+  active_ = &ownMatrices_;
+}
+
+void ChrModel::Update(tl_float32 step) {
+  const tl_uint32 persistent = persistent_;
+  if (((persistent_ | oneShot_) & kBitBones) && physics_ && physicsMatrices_.mode == MdlMtx::kModeWorld) {
+    if (entity_ && Writer()) HGCommandWriter::ModelSetBoneMatrices(Writer(), entity_, physicsMatrices_);
+    persistent_ &= ~kBitBones;
+    oneShot_ &= ~kBitBones;
+  }
+  ZarnModel::Update(step);
+  persistent_ = persistent;
+}
+
+void ChrModel::AttachPhysics(ChrModelPhysics* instance, bool flag) {
+  if (!instance || physics_) return;
+  physics_ = instance;
+  physics_->SetCollisionFilters(53, flag ? 53u : 0x4000000Du);
+  physicsFlags_ = 2;
+  for (tl_int32& p : physicsParams_) p = 0;
+  physicsMatrices_.Resize(ownMatrices_.matrixCount);
+  MdlMtx::TransformAllToWorld(&physicsMatrices_, world_, ownMatrices_);
+  active_ = &physicsMatrices_;
+  physicsFlags_ |= 1;
+}
+
+void ChrModel::UpdatePhysics(tl_float32 step, bool stop) {
+  if (!physics_) return;
+  if (physicsFlags_ & 5) {
+    physics_->SetTransform(world_);
+    if (physicsFlags_ & 1) {
+      physics_->AddToWorld();
+      physicsFlags_ = static_cast<tl_uint8>((physicsFlags_ & ~1) | 2);
+    }
+    if (physicsFlags_ & 4) {
+      physics_->Warp();
+      physicsFlags_ &= static_cast<tl_uint8>(~4);
+    }
+    oneShot_ |= 0x2 | kBitClearHistory;
+  }
+  if (stop) {
+    if (physicsFlags_ & 2) {
+      physics_->Stop(&physicsMatrices_);
+      physicsFlags_ &= static_cast<tl_uint8>(~2);
+    }
+    return;
+  }
+  if (physicsFlags_ & 2) {
+    TempMdlMtx target;
+    const MdlMtx* pose = &physicsMatrices_;
+    if (ownMatrices_.mode == MdlMtx::kModeLocal && model_) {
+      target.Resize(ownMatrices_.matrixCount);
+      MdlMtx::ComposeToWorld(&target, world_, ownMatrices_, model_->bones);
+      pose = &target;
+    } else if (ownMatrices_.mode == MdlMtx::kModeModel) {
+      target.Resize(ownMatrices_.matrixCount);
+      MdlMtx::TransformAllToWorld(&target, world_, ownMatrices_);
+      pose = &target;
+    }
+    if (pose != &physicsMatrices_) physicsMatrices_.CopyFrom(*pose);
+    physics_->Simulate(physicsMatrices_, step, &physicsMatrices_, physicsParams_);
+  } else {
+    physics_->ResetToPose(physicsMatrices_);
+    physicsFlags_ |= 2;
+  }
+  oneShot_ |= 0x2;
+}
+
+void ChrModel::SetPhysicsParams(tl_uint32 mask, tl_int32 value) {
+  for (int i = 0; i < 8; ++i)
+    if (mask & (1u << i)) physicsParams_[i] = value;
+}
+
 void ChrModel::SetEffectParam(tl_uint8 flag, tl_uint32 chrType, tl_uint32 first, tl_uint32 second,
                               tl_uint32 attribute) {
   const tl_int32 id = ChrTypeEffectParamId(flag, chrType, first, second, attribute);

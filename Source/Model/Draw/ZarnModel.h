@@ -168,17 +168,60 @@ class MapModel : public ZarnModel {
   MapModel(const ZarnDrawFlags& flags, const FlverModel* model, TLHG::HGSystem* system = nullptr);
 };
 
+// The physics system instance that drives a character model's bones (kind 5 of the
+// physics layer), as the model uses it.
+class ChrModelPhysics {
+ public:
+  virtual ~ChrModelPhysics() {}
+  virtual void SetCollisionFilters(tl_uint32 first, tl_uint32 second) = 0;
+  virtual void SetTransform(const Mtx34& world) = 0;
+  virtual void AddToWorld() = 0;
+  virtual void RemoveFromWorld() = 0;
+  virtual void Warp() = 0;
+  // Stops the bodies and copies their pose back into the set.
+  virtual void Stop(MdlMtx* pose) = 0;
+  // Drives the bodies towards the world-space pose for the step, then reads the result
+  // into the set with the eight parameters.
+  virtual void Simulate(const MdlMtx& target, tl_float32 step, MdlMtx* result, const tl_int32 params[8]) = 0;
+  virtual void ResetToPose(const MdlMtx& pose) = 0;
+};
+
 class ChrModel : public ZarnModel {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
   ChrModel(const FlverModel* model, const ZarnDrawFlags& flags, TLHG::HGSystem* system = nullptr);
+  ~ChrModel() override;
+
+  // The active set: the own set, or the physics set while the physics drives the bones.
+  MdlMtx* GetOwnMdlMtx() override { return active_; }
+  // Pending bone matrices go out from the physics set while it is in world space.
+  void Update(tl_float32 step) override;
+
+  // Takes the instance (null: nothing); filters 53 and, with the flag, 53 else
+  // 0x4000000D; the physics set becomes the own set in world space and active, and the
+  // instance is placed on the next physics update.
+  void AttachPhysics(ChrModelPhysics* instance, bool flag);
+  void UpdatePhysics(tl_float32 step, bool stop);
+  void SetPhysicsParams(tl_uint32 mask, tl_int32 value);
+  void RequestPhysicsWarp() {
+    if (physics_) physicsFlags_ |= 4;
+  }
+  bool IsSimulating() const { return (physicsFlags_ & 2) != 0; }
+  const MdlMtx& GetPhysicsMdlMtx() const { return physicsMatrices_; }
 
   virtual Vec4 GetCenterOffset() const { return Vec4{0.0f, 1.5f, 0.0f, 1.0f}; }
   // The look from the character's values; one-shot bit 4 (or 3) only when it changes
   // (the effect id also while its weight is not 1).
   void SetEffectParam(tl_uint8 flag, tl_uint32 chrType, tl_uint32 first, tl_uint32 second, tl_uint32 attribute);
   void SetShaderVariant(tl_uint32 chrType, tl_uint32 attribute, tl_uint8 flag);
+
+ private:
+  MdlMtx physicsMatrices_;
+  MdlMtx* active_ = &ownMatrices_;
+  ChrModelPhysics* physics_ = nullptr;
+  tl_uint8 physicsFlags_ = 0;
+  tl_int32 physicsParams_[8] = {};
 };
 
 }  // namespace NS_ZARN
