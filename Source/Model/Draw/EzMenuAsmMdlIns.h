@@ -1,0 +1,80 @@
+// The menu's model instance: the model operations of the render-to-texture object that
+// shows an assembled model in the menus (releasing the model, its world matrix, its
+// animation). The animation controller and the three resource references are reached
+// through narrow interfaces, which the menu code implements over its own objects.
+#pragma once
+
+#include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Math/MathTypes.h"
+#include "Source/Model/MdlMtx.h"
+
+namespace TLHG {
+class HGSystem;
+}
+
+namespace NS_ZARN {
+
+class ZarnAsmModel;
+
+// The menu instance's animation controller.
+class EzMenuAnimCtrl {
+ public:
+  static constexpr tl_uint32 kInvalidHandle = 0xFFFFFFFFu;
+  virtual ~EzMenuAnimCtrl() {}
+  virtual void SetHoldValue(tl_int32 value) = 0;
+  virtual void Stop(tl_uint32 handle) = 0;
+  virtual void SettleSlots() = 0;
+  // Starts the animation looping with the default blend; its handle.
+  virtual tl_uint32 StartLooping(tl_int32 id) = 0;
+};
+
+// A resource the instance holds one reference of.
+class EzMenuResourceRef {
+ public:
+  virtual ~EzMenuResourceRef() {}
+  virtual void Release() = 0;
+};
+
+class EzMenuAsmMdlIns {
+ public:
+  explicit EzMenuAsmMdlIns(TLHG::HGSystem* system, tl_uint32 scene) : system_(system), scene_(scene) {}
+  virtual ~EzMenuAsmMdlIns() { ReleaseModel(); }
+  EzMenuAsmMdlIns(const EzMenuAsmMdlIns&) = delete;
+  EzMenuAsmMdlIns& operator=(const EzMenuAsmMdlIns&) = delete;
+
+  // The scene drops the model's draw entity (command 57), the model, the resources and
+  // the controller go, and the animation id becomes -1. Owned objects are deleted.
+  void ReleaseModel();
+  void SetWorldMatrix(const Mtx34& m);
+  // -1 shows the model's reference pose; the same id under the same mode does nothing.
+  void SetAnimation(tl_int32 id);
+
+  // Takes ownership of each given object.
+  void SetModel(ZarnAsmModel* model) { model_ = model; }
+  void SetAnimCtrl(EzMenuAnimCtrl* ctrl) { anim_ = ctrl; }
+  void SetResource(tl_int32 i, EzMenuResourceRef* ref) { resources_[i] = ref; }
+  void SetAnimMode(tl_uint8 mode) { animMode_ = mode; }
+
+  ZarnAsmModel* GetModel() const { return model_; }
+  tl_int32 GetAnimationId() const { return animationId_; }
+  tl_uint32 GetAnimHandle() const { return animHandle_; }
+  bool GetPoseReset() const { return poseReset_; }
+  const MdlMtx& GetPose() const { return pose_; }
+
+ private:
+  TLHG::HGSystem* system_;
+  tl_uint32 scene_;
+  Mtx34 world_ = Mtx34Identity;
+  MdlMtx pose_;
+  ZarnAsmModel* model_ = nullptr;
+  EzMenuResourceRef* resources_[3] = {nullptr, nullptr, nullptr};
+  EzMenuAnimCtrl* anim_ = nullptr;
+  tl_int32 animationId_ = -1;
+  tl_uint32 animHandle_ = EzMenuAnimCtrl::kInvalidHandle;
+  tl_uint8 animMode_ = 0;
+  tl_uint8 modeInForce_ = 0;
+  bool poseReset_ = false;
+};
+
+}  // namespace NS_ZARN

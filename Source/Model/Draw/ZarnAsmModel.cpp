@@ -1,0 +1,252 @@
+#include "Source/Model/Draw/ZarnAsmModel.h"
+
+#include <new>
+
+#include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
+#include "Source/Draw/DrawEnvMan.h"
+#include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/Gfx/HgManImp.h"
+#include "Source/Model/Flver/FlverModel.h"
+
+namespace NS_ZARN {
+
+TL_IMPLEMENT_RUNTIME_CLASS(ZarnAsmModel, "ZarnAsmModel");
+
+namespace {
+
+constexpr tl_float32 kBlendSeconds = 0.5f;
+constexpr tl_uint8 kKindBones = 1, kKindDummy = 2;
+
+const MdlObj& EmptyBones() {
+  static const MdlObj empty;
+  return empty;
+}
+
+}  // namespace
+
+ZarnAsmModel::ZarnAsmModel(const ZarnDrawFlags& flags, const FlverModel* body, tl_int32 partCount,
+                           TLHG::HGSystem* system)
+    : body_(body), flags_(flags), world_(Mtx34Identity), partCount_(partCount > 0 ? partCount : 0), system_(system) {
+  if (!system_) {
+    HgManImp* man = HgManImp::GetInstance();
+    system_ = man ? man->GetHGSystem() : nullptr;
+  }
+  if (partCount_ > 0) {
+    parts_ = new AsmModelPart[partCount_];
+    partMatrices_ = new MdlMtx[partCount_];
+    boneMaps_ = new MdlObjIdxTrans[partCount_];
+  }
+  if (body_) bodyMatrices_.CopyFrom(body_->bindMatrices);
+  if (!system_) return;
+  const tl_uint32 handle = system_->GetEntityManager()->AllocHandle();
+  void* slot =
+      HGCommandWriter::TryAllocCreateSeed(system_->GetWriter(), handle, sizeof(ZarnAsmModelDrawEntitySeed), 16);
+  if (!slot) {
+    TLTrace("ZarnAsmModel: no room for the draw entity's seed in this frame's commands; the model is not drawn");
+    return;
+  }
+  DrawEnvMan* env = DrawEnvMan::GetInstance();
+  ::new (slot) ZarnAsmModelDrawEntitySeed(0u, 0xFFFFFFFFu, env ? env->GetEntityHandle() : 0u, flags_, body_,
+                                          static_cast<tl_int16>(partCount_));
+  entity_ = handle;
+}
+
+ZarnAsmModel::~ZarnAsmModel() {
+  if (entity_ && Writer()) HGCommandWriter::ReleaseEntity(Writer(), entity_);
+  entity_ = 0;
+  delete[] boneMaps_;
+  delete[] partMatrices_;
+  delete[] parts_;
+}
+
+TLHG::HGCommandWriter* ZarnAsmModel::Writer() const { return system_ ? system_->GetWriter() : nullptr; }
+
+bool ZarnAsmModel::InRange(tl_int32 part) const {
+  if (part >= 0 && part < partCount_) return true;
+  TLTrace("ZarnAsmModel: part %d is outside the %d parts; ignored", part, partCount_);
+  return false;
+}
+
+void ZarnAsmModel::EmptyBoneMap(tl_int32 part) { boneMaps_[part].Build(EmptyBones(), EmptyBones()); }
+
+void ZarnAsmModel::Update(tl_float32 step) {
+  const tl_uint32 bits = persistent_ | oneShot_;
+  oneShot_ = 0;
+  TLHG::HGCommandWriter* w = Writer();
+  if (!entity_ || !w) return;
+  if (bits & kBitBones) {
+    const MdlMtx& set = bodyMatrices_;
+    if (set.mode == MdlMtx::kModeLocal && body_)
+      HGCommandWriter::AsmModelSetBoneMatricesComposed(w, entity_, set, world_, body_->bones);
+    else if (set.mode == MdlMtx::kModeModel)
+      HGCommandWriter::AsmModelSetBoneMatricesMultiplied(w, entity_, set, world_);
+    else if (set.mode == MdlMtx::kModeWorld)
+      HGCommandWriter::AsmModelSetBoneMatrices(w, entity_, set);
+  }
+  if (bits & kBitPosition)
+    HGCommandWriter::AsmModelSetPosition(w, entity_, Vec4{world_.m[0][3], world_.m[1][3], world_.m[2][3], 0.0f});
+  if (bits & (1u << 2)) HGCommandWriter::AsmModelSetMeshMasks(w, entity_, meshMask16_, meshMask32_);
+  if (bits & (1u << 3)) HGCommandWriter::AsmModelSetShaderVariant(w, entity_, shaderVariant_ & 0x7F);
+  if (bits & (1u << 4)) HGCommandWriter::AsmModelSetEffectId(w, entity_, effectParam_);
+  if (bits & (7u << 5))
+    HGCommandWriter::AsmModelSetDrawParamTargets(w, entity_, kBlendSeconds, GetPackedParamId(0), GetPackedParamId(1),
+                                                 GetPackedParamId(2));
+  if (bits & (1u << 8)) HGCommandWriter::AsmModelSetOwnBlendTarget(w, entity_, kBlendSeconds, ownBlendTarget_);
+  if (bits & (1u << 9)) HGCommandWriter::AsmModelSetVisible(w, entity_, (visibility_ & 7) == 7 ? 1 : 0);
+  if (bits & (1u << 10)) HGCommandWriter::AsmModelSetAlpha(w, entity_, alpha_);
+  if (bits & (1u << 11)) HGCommandWriter::AsmModelSetLightScale(w, entity_, lightScale_);
+  if (bits & (1u << 12)) HGCommandWriter::SetDrawEntityDrawGroupMask(w, entity_, groupMask_);
+  if (bits & (1u << 13)) HGCommandWriter::AsmModelSetSkinColor(w, entity_, skinColour_);
+  if (bits & (1u << 14)) HGCommandWriter::AsmModelSetHairColor(w, entity_, hairColour_);
+  if (bits & (1u << 15)) HGCommandWriter::AsmModelSetEnvVector(w, entity_, envVector_);
+  if (bits & kBitScale) HGCommandWriter::AsmModelSetScale(w, entity_, scale_);
+  if (bits & (1u << 16)) HGCommandWriter::AsmModelSetEnvWords(w, entity_, envWords_[0], envWords_[1]);
+  if (bits & kBitParts) HGCommandWriter::AsmModelSetParts(w, entity_, parts_, partCount_);
+  if (bits & kBitPartMatrices) {
+    for (tl_int32 i = 0; i < partCount_; ++i) {
+      const AsmModelPart& p = parts_[i];
+      if (!(p.flags & kAsmPartOwnMatrices) || !p.model) continue;
+      if (partMatrices_[i].matrixCount != p.model->bones.boneCount) continue;
+      HGCommandWriter::AsmModelSetPartMatrices(w, entity_, i, partMatrices_[i]);
+    }
+  }
+  if (bits & kBitClearHistory) HGCommandWriter::AsmModelClearHistory(w, entity_);
+  if (bits & kBitShadowSkip) {
+    const bool skip = (shaderVariant_ & 0x80) != 0;
+    HGCommandWriter::AsmModelSetShadowSkip(w, entity_, skip ? 1 : 0);
+    if (skip) {
+      shaderVariant_ &= 0x7F;
+      oneShot_ |= kBitShadowSkip;
+    }
+  }
+  HGCommandWriter::AsmModelAdvanceBlends(w, entity_, step);
+}
+
+void ZarnAsmModel::AttachPartToBones(tl_int32 part, bool option, const FlverModel* model) {
+  if (!InRange(part)) return;
+  AsmModelPart& p = parts_[part];
+  const bool optionSet = (p.flags & kAsmPartScaled) != 0;
+  if (p.model == model && (p.flags & kAsmPartKindMask) == kKindBones && optionSet == option && p.dummyId == -1)
+    return;
+  p.model = model;
+  p.flags = static_cast<tl_uint8>((p.flags & (kAsmPartHidden | kAsmPartOwnMatrices)) | kKindBones |
+                                  (option ? kAsmPartScaled : 0));
+  p.dummyId = -1;
+  if (model && body_)
+    boneMaps_[part].Build(body_->bones, model->bones);
+  else
+    EmptyBoneMap(part);
+  oneShot_ |= kBitParts;
+}
+
+void ZarnAsmModel::AttachPartToDmyPoly(tl_int32 part, bool option, const FlverModel* model, tl_int16 dummyId) {
+  if (!InRange(part)) return;
+  AsmModelPart& p = parts_[part];
+  const bool optionSet = (p.flags & kAsmPartFrameDummy) != 0;
+  if (p.model == model && (p.flags & kAsmPartKindMask) == kKindDummy && !(p.flags & kAsmPartScaled) &&
+      optionSet == option && p.dummyId == dummyId)
+    return;
+  p.model = model;
+  p.flags = static_cast<tl_uint8>((p.flags & (kAsmPartHidden | kAsmPartOwnMatrices)) | kKindDummy |
+                                  (option ? kAsmPartFrameDummy : 0));
+  p.dummyId = dummyId;
+  EmptyBoneMap(part);
+  oneShot_ |= kBitParts;
+}
+
+void ZarnAsmModel::DetachPart(tl_int32 part) {
+  if (!InRange(part)) return;
+  AsmModelPart& p = parts_[part];
+  if (!p.model && (p.flags & kAsmPartKindMask) == 0) return;
+  p.model = nullptr;
+  p.flags &= kAsmPartHidden | kAsmPartOwnMatrices;
+  p.dummyId = -1;
+  EmptyBoneMap(part);
+  oneShot_ |= kBitParts;
+}
+
+void ZarnAsmModel::SetPartOwnMatrices(bool on, tl_int32 part) {
+  if (!InRange(part)) return;
+  if (on)
+    parts_[part].flags |= kAsmPartOwnMatrices;
+  else
+    parts_[part].flags &= static_cast<tl_uint8>(~kAsmPartOwnMatrices);
+  oneShot_ |= kBitParts;
+}
+
+const MdlMtx* ZarnAsmModel::GetPartMdlMtx(tl_int32 part) const {
+  if (part < 0 || part >= partCount_) return nullptr;
+  if (partMatrices_[part].matrixCount > 0 || !parts_[part].model) return &partMatrices_[part];
+  return &parts_[part].model->bindMatrices;
+}
+
+bool ZarnAsmModel::GetBodyDmyPolyMatrix34(Mtx34* out, tl_int16 id) {
+  *out = Mtx34Identity;
+  if (!body_) return false;
+  const MdlMtx* pose = &bodyMatrices_;
+  TempMdlMtx temp;
+  switch (bodyMatrices_.mode) {
+    case MdlMtx::kModeWorld:
+      break;
+    case MdlMtx::kModeModel:
+      temp.Resize(bodyMatrices_.matrixCount);
+      MdlMtx::TransformAllToWorld(&temp, world_, bodyMatrices_);
+      pose = &temp;
+      break;
+    case MdlMtx::kModeLocal:
+      temp.Resize(bodyMatrices_.matrixCount);
+      MdlMtx::ComposeToWorld(&temp, world_, bodyMatrices_, body_->bones);
+      pose = &temp;
+      break;
+    default:
+      return false;
+  }
+  return body_->dummies.GetMatrices34(id, out, 1, *pose, body_->inverseBindMatrices) == 1;
+}
+
+bool ZarnAsmModel::GetPartDmyPolyMatrix34(tl_int32 part, Mtx34* out) {
+  *out = Mtx34Identity;
+  if (part < 0 || part >= partCount_) return false;
+  const AsmModelPart& p = parts_[part];
+  if (!p.model || (p.flags & kAsmPartKindMask) != kKindDummy) return false;
+  return GetBodyDmyPolyMatrix34(out, p.dummyId);
+}
+
+void ZarnAsmModel::SetWorldMatrix(const Mtx34& world) {
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      if (!(world.m[r][c] == world_.m[r][c])) {
+        world_ = world;
+        oneShot_ |= kBitPosition;
+        return;
+      }
+    }
+  }
+}
+
+void ZarnAsmModel::SetDrawParam4(const Vec4& scale) {
+  const double a[4] = {scale.x, scale.y, scale.z, scale.w};
+  const double b[4] = {scale_.x, scale_.y, scale_.z, scale_.w};
+  for (int i = 0; i < 4; ++i) {
+    if (!(a[i] == b[i])) {
+      scale_ = scale;
+      oneShot_ |= kBitScale;
+      return;
+    }
+  }
+}
+
+void ZarnAsmModel::ResetPose() {
+  if (body_) bodyMatrices_.CopyFrom(body_->bindMatrices);
+  oneShot_ |= 0x2;
+}
+
+tl_int32 ZarnAsmModel::GetPackedParamId(tl_int32 k) const {
+  const tl_uint8 index = k == 0 ? lightIndex_ : k == 1 ? fogIndex_ : scatteringIndex_;
+  if ((visibility_ & 0x80) || (index & 0x80)) return -1;
+  return ((visibility_ >> 3) & 0x7F) << 8 | index;
+}
+
+}  // namespace NS_ZARN

@@ -1,0 +1,279 @@
+// Game-side model instances: the commands each update sends, the presets, the packed
+// draw-parameter ids, the dummy queries and the character look.
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/Model/Draw/ZarnModel.h"
+#include "Source/Model/Draw/ZarnModelDrawEntity.h"
+#include "Source/Model/Draw/tests/ModelDrawTestSupport.h"
+
+namespace zarn_model_test {
+
+using namespace modeldrawtest;
+
+class ZarnModelTest : public ModelDrawFixture {
+ protected:
+  template <class M>
+  std::unique_ptr<M> New(const FlverModel* model) {
+    ZarnDrawFlags flags = {};
+    std::unique_ptr<M> m;
+    if constexpr (std::is_same_v<M, ZarnModel> || std::is_same_v<M, ChrModel>)
+      m = std::make_unique<M>(model, flags, &system_);
+    else
+      m = std::make_unique<M>(flags, model, &system_);
+    if (m->GetDrawEntity()) Track(m->GetDrawEntity());
+    return m;
+  }
+  std::vector<tl_uint32> Codes() {
+    std::vector<tl_uint32> out;
+    for (const drawtest::Packet& p : Recorded()) out.push_back(p.code);
+    return out;
+  }
+  // The packets of one code since the last replay.
+  std::vector<drawtest::Packet> Of(tl_uint32 code) {
+    std::vector<drawtest::Packet> out;
+    for (const drawtest::Packet& p : Recorded())
+      if (p.code == code) out.push_back(p);
+    return out;
+  }
+  template <class T>
+  static T At(const drawtest::Packet& p, size_t offset) {
+    T v;
+    std::memcpy(&v, p.payload.data() + offset, sizeof v);
+    return v;
+  }
+};
+
+TEST_F(ZarnModelTest, FirstUpdateSendsEveryCommandInBitOrderThenOnlyTheStep) {
+  TestModel data(1, 3);
+  auto m = New<ZarnModel>(data.Get());
+  ASSERT_NE(0u, m->GetDrawEntity());
+  Replay();
+  ASSERT_NE(nullptr, Get<ZarnModelDrawEntity>(m->GetDrawEntity()));
+  m->Update(0.25f);
+  const std::vector<tl_uint32> first = {0x8037, 0x803A, 0x803B, 0x803C, 0x803D, 0x8042, 0x8039,
+                                        0x803F, 0x8040, 0x8033, 0x8045, 0x8046, 0x8043};
+  EXPECT_EQ(first, Codes());
+  const auto bones = Of(0x8037);
+  ASSERT_EQ(1u, bones.size());
+  EXPECT_EQ(3u, At<tl_uint32>(bones[0], 0));  // the bind pose's three matrices
+  const auto targets = Of(0x803D);
+  ASSERT_EQ(1u, targets.size());
+  EXPECT_EQ(0.5f, At<tl_float32>(targets[0], 0));
+  EXPECT_EQ(0xB00, At<tl_int32>(targets[0], 4));  // area 11, light index 0
+  EXPECT_EQ(-1, At<tl_int32>(targets[0], 8));     // fog index 255
+  EXPECT_EQ(-1, At<tl_int32>(targets[0], 12));    // scattering index 255
+  EXPECT_EQ(1, Of(0x8039)[0].payload[0]);         // 0x5F: visible
+  EXPECT_EQ(0, Of(0x8046)[0].payload[0]);
+  const auto step = Of(0x8043);
+  EXPECT_EQ(0.25f, At<tl_float32>(step[0], 0));
+  Replay();  // the entity takes every command
+
+  m->Update(0.1f);
+  EXPECT_EQ(std::vector<tl_uint32>{0x8043}, Codes());
+  Replay();
+
+  m->SetVisibleBits(6);  // bit 0 cleared
+  m->Update(0.1f);
+  EXPECT_EQ((std::vector<tl_uint32>{0x8039, 0x8043}), Codes());
+  EXPECT_EQ(0, Of(0x8039)[0].payload[0]);
+  Replay();
+
+  m->RequestShadowSkip();
+  m->Update(0.1f);
+  ASSERT_EQ(1u, Of(0x8046).size());
+  EXPECT_EQ(1, Of(0x8046)[0].payload[0]);
+  Replay();
+  m->Update(0.1f);
+  ASSERT_EQ(1u, Of(0x8046).size());
+  EXPECT_EQ(0, Of(0x8046)[0].payload[0]);
+  Replay();
+  m->Update(0.1f);
+  EXPECT_TRUE(Of(0x8046).empty());
+  Replay();
+
+  const tl_uint32 h = m->GetDrawEntity();
+  m.reset();
+  Replay();
+  EXPECT_EQ(nullptr, M()->FindLiveEntity(h));
+}
+
+TEST_F(ZarnModelTest, BoneMatricesGoOutByTheSetsMode) {
+  TestModel data(1, 2);
+  auto m = New<ZarnModel>(data.Get());
+  Replay();
+  Mtx34 world = TestModel::Identity();
+  world.m[0][3] = 5.0f;
+  m->SetWorldMatrix(world);
+  for (tl_int32 mode : {0, 1, 2, 7}) {
+    m->GetOwnMdlMtx()->mode = mode;
+    m->MarkBonesChanged();
+    m->Update(0.0f);
+    const auto bones = Of(0x8037);
+    if (mode == 7) {
+      EXPECT_TRUE(bones.empty());
+    } else {
+      ASSERT_EQ(1u, bones.size()) << mode;
+      // Modes 0 and 1 carry the world translation; mode 2 the set as it is.
+      Mtx34 first;
+      std::memcpy(&first, bones[0].payload.data() + 16, sizeof first);
+      EXPECT_EQ(mode == 2 ? 0.0f : 5.0f, first.m[0][3]) << mode;
+    }
+    Replay();
+  }
+  // The same world matrix again sets no bit.
+  m->SetWorldMatrix(world);
+  EXPECT_EQ(0u, m->GetOneShotBits());
+}
+
+TEST_F(ZarnModelTest, KindsSendTheirMaskPresets) {
+  TestModel plain(1, 1);
+  TestModel scattering(2, 1);
+  scattering.Entry(1).flags |= 0x40;  // blend mode bit 5
+  struct Row {
+    const FlverModel* model;
+    tl_uint32 mask;
+  };
+  auto maskOf = [&](auto make) {
+    auto m = make();
+    const auto p = Of(0x8034);
+    EXPECT_EQ(1u, p.size());
+    const tl_uint32 mask = p.empty() ? 0 : At<tl_uint32>(p[0], 0);
+    Replay();
+    return mask;
+  };
+  EXPECT_EQ(2u, maskOf([&] { return New<ObjModel>(plain.Get()); }));
+  EXPECT_EQ(130u, maskOf([&] { return New<ObjModel>(scattering.Get()); }));
+  EXPECT_EQ(1u, maskOf([&] { return New<MapModel>(plain.Get()); }));
+  EXPECT_EQ(129u, maskOf([&] { return New<MapModel>(scattering.Get()); }));
+  EXPECT_EQ(4u, maskOf([&] { return New<ChrModel>(plain.Get()); }));
+  EXPECT_EQ(132u, maskOf([&] { return New<ChrModel>(scattering.Get()); }));
+  Replay();
+}
+
+TEST(ZarnModelFlags, MakeDrawFlagsPresets) {
+  const struct {
+    tl_int32 category;
+    ZarnDrawFlags in, out;
+  } rows[] = {
+      {2, {{9, 0x80, 9, 9}}, {{102, 0xB3, 15, 0}}}, {0, {{9, 0x7F, 9, 9}}, {{103, 1, 7, 0}}},
+      {3, {{9, 0x81, 9, 9}}, {{96, 0x84, 15, 255}}}, {4, {{9, 0, 9, 9}}, {{16, 5, 0, 255}}},
+      {5, {{9, 0x80, 9, 9}}, {{9, 0x80, 9, 9}}},    {-1, {{1, 2, 3, 4}}, {{1, 2, 3, 4}}},
+  };
+  for (const auto& r : rows) {
+    ZarnDrawFlags f = r.in;
+    ZarnModel::MakeDrawFlags(&f, r.category);
+    EXPECT_EQ(0, std::memcmp(f.bytes, r.out.bytes, 4)) << r.category;
+  }
+}
+
+TEST_F(ZarnModelTest, PackedParamIds) {
+  TestModel data(1, 1);
+  auto m = New<ZarnModel>(data.Get());
+  m->SetArea(5);  // visibility byte 0x2F: g = 0x28 | visible bits
+  m->SetDrawParamIndices(5, 0x85, 0);
+  EXPECT_EQ(0x505, m->GetPackedParamId(0));
+  EXPECT_EQ(-1, m->GetPackedParamId(1));
+  EXPECT_EQ(0x500, m->GetPackedParamId(2));
+  m->SetArea(-1);  // bit 7: negative as a signed byte
+  EXPECT_EQ(-1, m->GetPackedParamId(0));
+  Replay();
+}
+
+TEST_F(ZarnModelTest, DummyQueries) {
+  TestModel data(1, 1);
+  MdlDmyRecord d[6] = {};
+  for (int i = 0; i < 6; ++i) {
+    d[i].hasOrientation = 1;
+    d[i].refId = static_cast<tl_int16>(i < 5 ? 100 : 220);
+    d[i].localMatrix.m[0][0] = d[i].localMatrix.m[1][1] = d[i].localMatrix.m[2][2] = d[i].localMatrix.m[3][3] = 1;
+    d[i].localMatrix.m[3][0] = static_cast<tl_float32>(i + 1);
+  }
+  MdlDmyId ids[3] = {{100, 0}, {220, 5}, {0x7FFF, 6}};
+  FlverModel* f = const_cast<FlverModel*>(data.Get());
+  f->dummies.dummies = d;
+  f->dummies.dummyCount = 6;
+  f->dummies.idTable = ids;
+  f->dummies.idCount = 2;
+  auto m = New<ZarnModel>(data.Get());
+  Mtx34 world = TestModel::Identity();
+  world.m[1][3] = 10.0f;
+  m->SetWorldMatrix(world);
+  m->GetOwnMdlMtx()->mode = MdlMtx::kModeModel;  // multiplied by the world matrix
+
+  Mtx44 out[5];
+  for (Mtx44& o : out) o = Mtx44{};
+  EXPECT_EQ(2, m->GetDmyPolyMatrices44(out, 100, 2));
+  EXPECT_EQ(1.0f, out[0].m[3][0]);
+  EXPECT_EQ(10.0f, out[0].m[3][1]);
+  EXPECT_EQ(2.0f, out[1].m[3][0]);
+  EXPECT_EQ(0.0f, out[2].m[3][3]);  // nothing past the capacity
+  EXPECT_EQ(5, m->GetDmyPolyMatrices44(nullptr, 100, 5));
+  EXPECT_EQ(0, m->GetDmyPolyMatrices44(out, 7, 5));
+  Mtx44 one;
+  m->GetDmyPolyMatrix44(&one, 7);
+  EXPECT_EQ(0, std::memcmp(&one, &Mtx44Identity, sizeof one));
+  Vec4 pos;
+  m->GetDmyPolyPosition(&pos, 7);
+  EXPECT_EQ(0.0f, pos.x);
+  EXPECT_EQ(1.0f, pos.w);
+  TLUT::TLVector<Mtx44> all;
+  EXPECT_EQ(nullptr, m->CollectDmyPolyMatrices(&all, 300, 400));
+  EXPECT_EQ(&d[0], m->CollectDmyPolyMatrices(&all, 0, 300));
+  EXPECT_EQ(6u, all.size());
+  EXPECT_EQ(1, m->CountDmyPolys220To228());
+
+  m->GetOwnMdlMtx()->mode = 9;  // unknown mode
+  EXPECT_EQ(0, m->GetDmyPolyMatrices44(out, 100, 5));
+  Replay();
+  f->dummies.dummies = nullptr;
+  f->dummies.dummyCount = 0;
+  f->dummies.idTable = nullptr;
+  f->dummies.idCount = 0;
+}
+
+TEST(ChrLook, EffectParamIdAndShaderVariant) {
+  const struct {
+    tl_uint8 flag;
+    tl_uint32 type, first, second, attribute;
+    tl_int32 id, variant;
+  } rows[] = {
+      {0, 2, 0, 7, 0, 18, 1},  {1, 2, 0, 7, 0, 19, 1},  {0, 5, 0, 0, 0, 0, 0},   {1, 5, 0, 0, 0, 0, 0},
+      {0, 0, 0, 0, 0, 0, 0},   {1, 0, 0, 0, 0, 6, 1},   {0, 12, 0, 0, 0, 20, 1}, {1, 12, 0, 0, 0, 21, 1},
+      {0, 99, 0, 0, 2, 10, 1}, {0, 1, 3, 0, 0, 16, 1},  {1, 1, 3, 0, 0, 17, 1},  {0, 2, 0, 4, 0, 20, 1},
+      {0, 2, 0, 12, 0, 3, 1},  {1, 2, 0, 5, 0, 7, 1},   {0, 3, 0, 0, 0, 4, 1},   {0, 10, 0, 0, 0, 5, 1},
+      {0, 11, 0, 0, 0, 1, 1},  {0, 7, 0, 0, 3, 3, 1},   {0, 9, 0, 0, 1, 9, 1},   {0, 0xFFFFFFFFu, 0, 0, 4, 0, 0},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(r.id, ChrTypeEffectParamId(r.flag, r.type, r.first, r.second, r.attribute)) << r.type;
+    EXPECT_EQ(r.variant, ChrTypeShaderVariant(r.type, r.attribute, r.flag)) << r.type;
+    // A ghost look always draws with variant 1.
+    EXPECT_EQ(r.id != 0, r.variant == 1) << r.type;
+  }
+}
+
+TEST_F(ZarnModelTest, SameCharacterLookTwiceSetsNoBit) {
+  TestModel data(1, 1);
+  auto m = New<ChrModel>(data.Get());
+  m->ClearOneShotBits();
+  m->SetEffectParam(0, 2, 0, 7, 0);
+  m->SetShaderVariant(2, 0, 0);
+  EXPECT_EQ(ZarnModel::kBitEffectParam | ZarnModel::kBitShaderVariant, m->GetOneShotBits());
+  EXPECT_EQ(18, m->GetEffectParamId());
+  EXPECT_EQ(1.0f, m->GetEffectWeight());
+  m->ClearOneShotBits();
+  m->SetEffectParam(0, 2, 0, 7, 0);
+  m->SetShaderVariant(2, 0, 0);
+  EXPECT_EQ(0u, m->GetOneShotBits());
+  // Type 0 without the flag: id 0 at weight 0 still counts as a change (the weight becomes 1).
+  auto fresh = New<ChrModel>(data.Get());
+  fresh->ClearOneShotBits();
+  fresh->SetEffectParam(0, 0, 0, 0, 0);
+  EXPECT_EQ(ZarnModel::kBitEffectParam, fresh->GetOneShotBits());
+  Replay();
+}
+
+}  // namespace zarn_model_test
