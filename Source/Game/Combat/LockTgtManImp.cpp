@@ -1,0 +1,368 @@
+// The lock-on manager: requests, the outer range's parameter blending, the node list
+// and the score.
+#include "Source/Game/Combat/LockTgtManImp.h"
+
+#include <cmath>
+#include <new>
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Math/Scalar.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Combat/ActPntManImp.h"
+#include "Source/Game/Rule/TeamRelation.h"
+#include "Source/Havok/ZarnHavokManImp.h"
+#include "Source/Havok/ZarnPhysWorld.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+LockTgtCamLinks g_baseCamLinks;
+LockTgtCamLinks* g_camLinks = &g_baseCamLinks;
+
+// The LockCamParam row of the id, row 0 when there is none; empty without either.
+SoloRow LockCamRow(tl_int32 id) {
+  SoloParamMan* params = SoloParamMan::GetInstance();
+  if (!params || !params->GetSlotTable(kSoloLockCamParam)) return SoloRow();
+  SoloRow row = SoloFindRow(kSoloLockCamParam, id);
+  if (!row) row = SoloFindRow(kSoloLockCamParam, 0);
+  return row;
+}
+
+constexpr tl_uint32 kLockRangeAt = 16;
+// Layer 37 with the 2-bit group field 1.
+constexpr tl_uint32 kLockRayFilter = 0x65;
+
+}  // namespace
+
+void LockTgtCamLinks::GetBody(ChrIns* chr, Vec4* position, tl_float32* height, Vec4* facing) {
+  tl_float32 p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  if (chr) chr->GetPosition(p);
+  *position = Vec4{p[0], p[1], p[2], 1.0f};
+  *height = 0.0f;
+  *facing = Vec4{0.0f, 0.0f, 1.0f, 0.0f};
+}
+
+ChrIns* LockTgtCamLinks::FindChr(tl_int32 handle) {
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  return chrs ? chrs->GetChrInsByHandle(handle) : nullptr;
+}
+
+tl_int32 LockTgtCamLinks::GetTeamType(ChrIns* chr) { return chr->GetTeamType(); }
+
+LockTgtCamLinks& GetLockTgtCamLinks() { return *g_camLinks; }
+void SetLockTgtCamLinks(LockTgtCamLinks* links) { g_camLinks = links ? links : &g_baseCamLinks; }
+
+LockTgtManImp* LockTgtManImp::instance_ = nullptr;
+
+LockTgtManImp::LockTgtManImp() {
+  for (tl_int32 i = 0; i < kPoolSize; ++i) {
+    pool_[i].flags = LockTgtNode::kFree;
+    pool_[i].next = i + 1 < kPoolSize ? &pool_[i + 1] : nullptr;
+  }
+  free_ = &pool_[0];
+}
+
+LockTgtManImp::~LockTgtManImp() {
+  while (head_) RemoveNode(head_);
+  if (instance_ == this) instance_ = nullptr;
+}
+
+LockTgtManImp* LockTgtManImp::Create() {
+  if (!instance_) instance_ = new (16, TLGetDefaultHeap()) LockTgtManImp();
+  return instance_;
+}
+
+void LockTgtManImp::Destroy() {
+  if (LockTgtManImp* man = instance_) {
+    instance_ = nullptr;
+    TLDelete(man);
+  }
+}
+
+// ---- nodes
+
+LockTgtNode* LockTgtManImp::AppendNode(ActPnt* point) {
+  LockTgtNode* node = free_;
+  if (node) {
+    free_ = node->next;
+    node->flags = 0;
+  } else {
+    void* block = TLAllocate(sizeof(LockTgtNode), 16, TLGetDefaultHeap());
+    if (!block) return nullptr;
+    node = new (block) LockTgtNode();
+    node->flags = LockTgtNode::kHeap;
+  }
+  node->position = Vec4{};
+  node->chrDistance = node->chrCosine = node->camDistance = node->camCosine = 0.0f;
+  node->score = 0.0f;
+  node->visibilityTimer = 0.0f;
+  node->invisibleTimer = InvisibleLockTimeout;
+  node->point = point;
+  node->next = nullptr;
+  ActPntManImp::AddRef(point);
+  if (tail_) tail_->next = node;
+  else head_ = node;
+  tail_ = node;
+  return node;
+}
+
+void LockTgtManImp::RemoveNode(LockTgtNode* node) {
+  if (!node) return;
+  LockTgtNode* prev = nullptr;
+  for (LockTgtNode* n = head_; n && n != node; n = n->next) prev = n;
+  if (prev) prev->next = node->next;
+  else if (head_ == node) head_ = node->next;
+  else return;  // not listed
+  if (tail_ == node) tail_ = prev;
+  ActPntManImp::Unref(node->point);
+  FreeNode(node);
+}
+
+void LockTgtManImp::FreeNode(LockTgtNode* node) {
+  if (node->flags & LockTgtNode::kHeap) {
+    node->~LockTgtNode();
+    TLDeallocate(node);
+    return;
+  }
+  node->point = nullptr;
+  node->flags = LockTgtNode::kFree;
+  node->next = free_;
+  free_ = node;
+}
+
+tl_int32 LockTgtManImp::CountNodes() const {
+  tl_int32 n = 0;
+  for (LockTgtNode* node = head_; node; node = node->next) ++n;
+  return n;
+}
+
+LockTgtNode* LockTgtManImp::GetLockTarget() const {
+  if (!IsLockMode) return nullptr;
+  for (LockTgtNode* node = head_; node; node = node->next)
+    if (node->flags & LockTgtNode::kCurrent) return node;
+  return nullptr;
+}
+
+// ---- rules
+
+tl_float32 LockTgtManImp::CalcLockScore(tl_float32 distance, tl_float32 cosine) const {
+  tl_float32 s = ChrLockRangeMaxRadius - (distance > 0.0f ? distance : 0.0f);
+  if (s > 0.0f) {
+    tl_float32 t = (cosine + 1.0f) / (frontBonusCos + 1.0f);
+    if (t < 0.0f) t = 0.0f;
+    if (t > 1.0f) t = 1.0f;
+    s += ChrFrontScoreAddBonusMax * t;
+  }
+  return s;
+}
+
+tl_float32 LockTgtManImp::GetCamParamLockRange(tl_int32 id) const {
+  const SoloRow row = LockCamRow(id);
+  if (!row.Holds(kLockRangeAt, 4)) return ChrLockRangeMaxRadius;
+  return row.F32(kLockRangeAt, ChrLockRangeMaxRadius);
+}
+
+// ---- the step
+
+void LockTgtManImp::Update(tl_float32 dt, const Mtx44* camera) {
+  (void)dt, (void)camera;
+  frontBonusCos = FastCos(ChrFrontScoreAddBonusMaxEndHalfAng);
+
+  const tl_int32 id = LockCamParamId >= 0 ? LockCamParamId : MapLockCamParamId >= 0 ? MapLockCamParamId : -1;
+  const SoloRow row = LockCamRow(id);
+  if (row.Holds(kLockRangeAt, 4)) {
+    const tl_float32 range = row.F32(kLockRangeAt, ChrLockRangeMaxRadius);
+    ChrLockRangeMaxRadius += (range - ChrLockRangeMaxRadius) * LockCamParamBlendRate;
+  }
+
+  if (cancelRequest) IsLockMode = lockRequest = cancelRequest = 0;
+  const bool newRequest = lockRequest == 1 && IsLockMode == 0;
+  IsLockMode = lockRequest;
+  if (!LockModeEnabled) {
+    if (lockRequest && chrCam) GetLockTgtCamLinks().NotifyLockRefused(chrCam);
+    IsLockMode = lockRequest = 0;
+  }
+
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  ChrIns* locker = chrs ? chrs->GetFocusChr() : nullptr;
+  if (!locker) return;
+
+  UpdateTargets(dt, camera, locker, newRequest);
+  // The stick switches are not built yet; the cool-down only runs while locked.
+  if (!IsLockMode) switchCoolDown = 0.0f;
+  lockRequest = IsLockMode;
+}
+
+void LockTgtManImp::UpdateTargets(tl_float32 dt, const Mtx44* camera, ChrIns* locker, bool newRequest) {
+  LockTgtCamLinks& links = GetLockTgtCamLinks();
+  Vec4 body{0.0f, 0.0f, 0.0f, 1.0f};
+  Vec4 facing{0.0f, 0.0f, 1.0f, 0.0f};
+  tl_float32 height = 0.0f;
+  links.GetBody(locker, &body, &height, &facing);
+  const tl_float32 eye[3] = {body.x, body.y + TgtHeightRate * (height < TgtHeightMax ? height : TgtHeightMax), body.z};
+  tl_float32 camPos[3] = {0.0f, 0.0f, 0.0f};
+  tl_float32 camDir[3] = {0.0f, 0.0f, 1.0f};
+  if (camera) {
+    for (int i = 0; i < 3; ++i) {
+      camPos[i] = camera->m[3][i];
+      camDir[i] = camera->m[2][i];
+    }
+  }
+  const tl_float32 cosChrFront = FastCos(ChrFrontRangeLockHalfAng);
+  const tl_float32 cosCamFront = FastCos(camFrontRangeLockHalfAng);
+
+  // Gather: the action-point list is in creation order, the order the nodes keep.
+  ActPntManImp* points = ActPntManImp::GetInstance();
+  const tl_int32 lockerTeam = links.GetTeamType(locker);
+  bool targetLost = false;
+  LockTgtNode* old = head_;
+  head_ = tail_ = nullptr;
+  const auto keep = [this](LockTgtNode* node) {
+    node->next = nullptr;
+    if (tail_) tail_->next = node;
+    else head_ = node;
+    tail_ = node;
+  };
+  const auto drop = [this, &targetLost](LockTgtNode* node) {
+    if ((node->flags & LockTgtNode::kCurrent) && IsLockMode) targetLost = true;
+    ActPntManImp::Unref(node->point);
+    FreeNode(node);
+  };
+  for (ActPnt* p = points ? points->GetHead() : nullptr; p; p = p->next) {
+    if (!p->IsLockable()) continue;
+    if (p->owner < 0 || (static_cast<tl_uint32>(p->owner) >> 28) != 1u) continue;
+    ChrIns* owner = links.FindChr(p->owner);
+    if (!owner || owner == locker) continue;
+    if (LookupTeamEnemyRelation(lockerTeam, links.GetTeamType(owner)) != 1) continue;
+    const tl_float32 dx = p->position.x - eye[0], dy = p->position.y - eye[1], dz = p->position.z - eye[2];
+    const tl_float32 reach = ChrLockRangeMaxRadius + LockRangeRadiusBonus + static_cast<tl_float32>(p->lockRadius);
+    if (!(dx * dx + dy * dy + dz * dz < reach * reach)) continue;
+    // Merge: nodes of points before this one are no longer gathered.
+    while (old && old->point->serial < p->serial) {
+      LockTgtNode* next = old->next;
+      drop(old);
+      old = next;
+    }
+    const bool fading = (p->flags & ActPnt::kFading) != 0;
+    if (old && old->point == p) {
+      LockTgtNode* next = old->next;
+      if (fading && !(old->flags & LockTgtNode::kCurrent)) drop(old);
+      else keep(old);
+      old = next;
+    } else if (!fading) {
+      AppendNode(p);
+    }
+  }
+  while (old) {
+    LockTgtNode* next = old->next;
+    drop(old);
+    old = next;
+  }
+  if (targetLost && !AutoChangeEnabled) IsLockMode = 0;
+
+  // Rate.
+  const tl_float32 cosStart = FastCos(BonusDecayStartAng);
+  const tl_float32 cosEnd = FastCos(BonusDecayEndAng > BonusDecayStartAng ? BonusDecayEndAng : BonusDecayStartAng);
+  ZarnHavokManImp* physics = ZarnHavokManImp::GetInstance();
+  ZarnPhysWorld* world = physics ? physics->GetWorld() : nullptr;
+  const auto cosineTo = [](const tl_float32* from, const Vec4& to, const tl_float32* dir, tl_float32* distance) {
+    const tl_float32 d[3] = {to.x - from[0], to.y - from[1], to.z - from[2]};
+    const tl_float32 len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    *distance = len;
+    const tl_float32 dirLen = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+    if (len <= 0.0f || dirLen <= 0.0f) return 0.0f;
+    return (d[0] * dir[0] + d[1] * dir[1] + d[2] * dir[2]) / (len * dirLen);
+  };
+  const tl_float32 chrDir[3] = {facing.x, facing.y, facing.z};
+  for (LockTgtNode* node = head_; node; node = node->next) {
+    tl_float32 b = AutoChangeLimitEnabled && targetLost
+                       ? 0.0f
+                       : static_cast<tl_float32>(node->point->lockRadius) + LockRangeRadiusBonus;
+    node->flags &= static_cast<tl_uint8>(~(LockTgtNode::kInRange | LockTgtNode::kTested));
+    node->position = node->point->position;
+    node->position.w = 1.0f;
+    tl_float32 chrDistance = 0.0f, camDistance = 0.0f;
+    const tl_float32 chrCosine = cosineTo(eye, node->position, chrDir, &chrDistance);
+    const tl_float32 camCosine = cosineTo(camPos, node->position, camDir, &camDistance);
+    if (BonusDecayEnabled && camCosine < cosStart)
+      b = camCosine >= cosEnd ? (camCosine - cosEnd) * b / (cosStart - cosEnd) : 0.0f;
+    bool inRange = false;
+    if (!(chrDistance > static_cast<tl_float32>(ChrLockRangeMaxRadius + b))) {
+      inRange = chrDistance <= static_cast<tl_float32>(ChrAllRangeLockRadius + b) ||
+                (chrCosine >= cosChrFront && chrDistance <= static_cast<tl_float32>(ChrFrontRangeLockRadius + b)) ||
+                camDistance <= static_cast<tl_float32>(CamAllRangeLockRadius + b) ||
+                (camCosine >= cosCamFront && camDistance <= static_cast<tl_float32>(CamFrontRangeLockRadius + b));
+    }
+    node->chrDistance = chrDistance;
+    node->chrCosine = chrCosine;
+    node->camDistance = camDistance;
+    node->camCosine = camCosine;
+    if (inRange && world) {
+      node->visibilityTimer -= dt;
+      if (node->visibilityTimer < 0.0f) {
+        node->visibilityTimer += VisibleCheckIntervalTime;
+        node->flags |= LockTgtNode::kTested;
+        const hkVector4 from(camPos[0], camPos[1], camPos[2]);
+        const hkVector4 dir(node->position.x - camPos[0], node->position.y - camPos[1], node->position.z - camPos[2]);
+        const bool hit = CamNonHitTestEnabled ? world->RayCastAnyHitForLock(from, dir, kLockRayFilter)
+                                              : world->RayCastAnyHit(from, dir, kLockRayFilter);
+        if (hit) node->flags |= LockTgtNode::kOccluded;
+        else node->flags &= static_cast<tl_uint8>(~LockTgtNode::kOccluded);
+      }
+    }
+    const bool current = (node->flags & LockTgtNode::kCurrent) != 0;
+    if (InvisibleTimeoutEnabled && IsLockMode && current && (node->flags & LockTgtNode::kOccluded)) {
+      node->invisibleTimer -= dt;
+      if (node->invisibleTimer < 0.0f) node->invisibleTimer = 0.0f;
+    } else {
+      node->invisibleTimer = InvisibleLockTimeout;
+    }
+    if (inRange) node->flags |= LockTgtNode::kInRange;
+  }
+
+  // Select.
+  constexpr tl_float32 kLowest = -3.4028235e38f;
+  tl_float32 bestScore = kLowest;
+  LockTgtNode* best = nullptr;
+  for (LockTgtNode* node = head_; node; node = node->next) {
+    const bool current = IsLockMode && (node->flags & LockTgtNode::kCurrent);
+    tl_float32 score = kLowest;
+    if (node->flags & LockTgtNode::kInRange) {
+      score = CalcLockScore(node->chrDistance, node->chrCosine);
+      if (current) score = 3.3687953e38f;
+    }
+    node->score = score;
+    const bool selectable = !(node->flags & LockTgtNode::kOccluded) || (current && node->invisibleTimer > 0.0f);
+    if (score > bestScore && selectable) {
+      bestScore = score;
+      best = node;
+    }
+  }
+  for (LockTgtNode* node = head_; node; node = node->next) node->flags &= static_cast<tl_uint8>(~LockTgtNode::kCurrent);
+  if (best) best->flags |= LockTgtNode::kCurrent;
+
+  // Apply.
+  if (IsLockMode && best) {
+    ChrIns* owner = best->point->owner >= 0 && (static_cast<tl_uint32>(best->point->owner) >> 28) == 1u
+                        ? links.FindChr(best->point->owner)
+                        : nullptr;
+    if (PlayerLockEnabled) {
+      links.SetLockOnState(locker, true, &best->position);
+      if (owner && !links.HasNoGauge(owner)) links.ShowEnemyGauge(owner->GetHandle());
+    } else {
+      links.SetLockOnState(locker, false, nullptr);
+    }
+    if (CamLockEnabled && chrCam) links.SetCamLockTarget(chrCam, best->position, owner && links.IsChrTypeSeven(owner));
+  } else if (IsLockMode) {
+    links.SetLockOnState(locker, false, nullptr);
+    if (CamLockEnabled && chrCam && newRequest) links.NotifyNoLockTarget(chrCam);
+    IsLockMode = 0;
+  } else {
+    links.SetLockOnState(locker, false, nullptr);
+  }
+}
+
+}  // namespace NS_ZARN
