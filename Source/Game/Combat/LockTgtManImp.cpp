@@ -12,6 +12,8 @@
 #include "Source/Game/Combat/ActPntManImp.h"
 #include "Source/Game/Rule/TeamRelation.h"
 #include "Source/Havok/ZarnHavokManImp.h"
+#include "Source/Input/PadDevice.h"
+#include "Source/Input/PadMan.h"
 #include "Source/Havok/ZarnPhysWorld.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
@@ -43,6 +45,13 @@ void LockTgtCamLinks::GetBody(ChrIns* chr, Vec4* position, tl_float32* height, V
   *position = Vec4{p[0], p[1], p[2], 1.0f};
   *height = 0.0f;
   *facing = Vec4{0.0f, 0.0f, 1.0f, 0.0f};
+}
+
+void LockTgtCamLinks::GetCameraStick(tl_float32* x, tl_float32* y) {
+  tl_float32 stick[2] = {0.0f, 0.0f};
+  if (PadDevice* pad = PadMan::GetDevice(PadMan::GetUserSlot())) pad->GetStickWithDeadZone(18, stick, 19);
+  *x = stick[0];
+  *y = stick[1];
 }
 
 ChrIns* LockTgtCamLinks::FindChr(tl_int32 handle) {
@@ -191,9 +200,107 @@ void LockTgtManImp::Update(tl_float32 dt, const Mtx44* camera) {
   if (!locker) return;
 
   UpdateTargets(dt, camera, locker, newRequest);
-  // The stick switches are not built yet; the cool-down only runs while locked.
-  if (!IsLockMode) switchCoolDown = 0.0f;
+  if (ManualChangeEnabled) {
+    if (FlickSwitchEnabled) UpdateFlickSwitch();
+    else UpdateStickSwitch(dt);
+  }
   lockRequest = IsLockMode;
+}
+
+void LockTgtManImp::UpdateStickSwitch(tl_float32 dt) {
+  if (!IsLockMode) {
+    switchCoolDown = 0.0f;
+    return;
+  }
+  tl_float32 x = 0.0f, y = 0.0f;
+  GetLockTgtCamLinks().GetCameraStick(&x, &y);
+  y = -y;
+  const tl_float32 length = std::sqrt(x * x + y * y);
+  if (length < 0.5f) {
+    switchCoolDown = 0.0f;
+  } else {
+    switchCoolDown -= dt;
+    if (switchCoolDown < 0.0f) switchCoolDown = 0.0f;
+  }
+  if (switchCoolDown <= 0.0f && length > 0.95f) SwitchTargetByDirection(x / length, y / length);
+}
+
+void LockTgtManImp::UpdateFlickSwitch() {
+  if (!IsLockMode) {
+    for (auto& entry : stickHistory) entry[0] = entry[1] = entry[2] = 0.0f;
+    return;
+  }
+  tl_float32 x = 0.0f, y = 0.0f;
+  GetLockTgtCamLinks().GetCameraStick(&x, &y);
+  y = -y;
+  const tl_float32 length = std::sqrt(x * x + y * y);
+  for (tl_int32 i = 15; i > 0; --i)
+    for (tl_int32 k = 0; k < 3; ++k) stickHistory[i][k] = stickHistory[i - 1][k];
+  stickHistory[0][0] = x;
+  stickHistory[0][1] = y;
+  stickHistory[0][2] = length;
+  if (length != 0.0f) return;
+  tl_int32 n = 0;
+  while (n < 15 && stickHistory[n + 1][2] > 0.0f) ++n;
+  if (n <= 0 || n > FlickFrames) return;
+  tl_int32 peak = -1;
+  tl_float32 peakLength = 0.0f;
+  for (tl_int32 i = 1; i <= n; ++i) {
+    if (stickHistory[i][2] > peakLength) {
+      peakLength = stickHistory[i][2];
+      peak = i;
+    }
+  }
+  if (peak < 0 || peakLength < FlickStrength) return;
+  SwitchTargetByDirection(stickHistory[peak][0] / peakLength, stickHistory[peak][1] / peakLength);
+}
+
+void LockTgtManImp::SwitchTargetByDirection(tl_float32 sx, tl_float32 sy) {
+  LockTgtNode* current = nullptr;
+  for (LockTgtNode* node = head_; node; node = node->next)
+    if (node->flags & LockTgtNode::kCurrent) current = node;
+  if (!current || !chrCam) return;
+  Mtx44 view, projection;
+  tl_float32 nearDistance = 0.0f;
+  if (!GetLockTgtCamLinks().GetCamMatrices(chrCam, &view, &projection, &nearDistance)) return;
+  // The screen point of a position in front of the camera.
+  const auto screen = [&](const Vec4& p, tl_float32* sxOut, tl_float32* syOut) {
+    tl_float32 v[4];
+    for (int c = 0; c < 4; ++c)
+      v[c] = p.x * view.m[0][c] + p.y * view.m[1][c] + p.z * view.m[2][c] + view.m[3][c];
+    if (v[2] < nearDistance) return false;
+    tl_float32 q[4];
+    for (int c = 0; c < 4; ++c)
+      q[c] = v[0] * projection.m[0][c] + v[1] * projection.m[1][c] + v[2] * projection.m[2][c] +
+             v[3] * projection.m[3][c];
+    if (q[3] == 0.0f) return false;
+    *sxOut = q[0] / q[3];
+    *syOut = q[1] / q[3];
+    return true;
+  };
+  tl_float32 cx = 0.0f, cy = 0.0f;
+  if (!screen(current->position, &cx, &cy)) return;
+  const tl_float32 threshold = FastCos(FlickRange);
+  tl_float32 bestS = 0.0f;
+  LockTgtNode* choice = nullptr;
+  for (LockTgtNode* node = head_; node; node = node->next) {
+    if (node == current || !(node->flags & LockTgtNode::kInRange)) continue;
+    if (node->flags & (LockTgtNode::kCurrent | LockTgtNode::kOccluded)) continue;
+    tl_float32 px = 0.0f, py = 0.0f;
+    if (!screen(node->position, &px, &py)) continue;
+    const tl_float32 dx = px - cx, dy = py - cy;
+    const tl_float32 q = dx * dx + dy * dy;
+    if (q <= 1e-7f) continue;
+    const tl_float32 score = (dx * sx - dy * sy) / q;
+    if (score > threshold && score > bestS) {
+      bestS = score;
+      choice = node;
+    }
+  }
+  if (!choice) return;
+  current->flags &= static_cast<tl_uint8>(~LockTgtNode::kCurrent);
+  choice->flags |= LockTgtNode::kCurrent;
+  switchCoolDown = 0.5f;
 }
 
 void LockTgtManImp::UpdateTargets(tl_float32 dt, const Mtx44* camera, ChrIns* locker, bool newRequest) {

@@ -5,8 +5,8 @@
 //
 // Built so far: the update up to the choice of the target and its notifications (the
 // parameter blending of the outer range, the requests, gathering, the node list with its
-// pool, rating, line of sight and selection) and the range of a LockCamParam row. The
-// stick and flick switches, the bullet-target query and the debug page and view are not
+// pool, rating, line of sight and selection), the stick and flick switches and the range
+// of a LockCamParam row. The bullet-target query and the debug page and view are not
 // built yet.
 //
 // One instance lives with the world character manager. Main thread only.
@@ -41,6 +41,12 @@ class LockTgtCamLinks {
   // The character of an owner handle (the world character manager's lookup) and its team.
   virtual ChrIns* FindChr(tl_int32 handle);
   virtual tl_int32 GetTeamType(ChrIns* chr);
+  // The camera stick of the active user's pad after the dead zone (axes 18, 19).
+  virtual void GetCameraStick(tl_float32* x, tl_float32* y);
+  // The camera's view and projection matrices and near distance; false without them.
+  virtual bool GetCamMatrices(ChrCam* cam, Mtx44* view, Mtx44* projection, tl_float32* nearDistance) {
+    return (void)cam, (void)view, (void)projection, (void)nearDistance, false;
+  }
   // Position (w 1), physics-proxy height and facing direction of the locking character.
   virtual void GetBody(ChrIns* chr, Vec4* position, tl_float32* height, Vec4* facing);
 };
@@ -91,6 +97,12 @@ class LockTgtManImp {
   // The lock range (byte 16) of the LockCamParam row, row 0 when absent, else the
   // current outer radius.
   tl_float32 GetCamParamLockRange(tl_int32 id) const;
+
+  // The switches of the target by the camera stick: holding it over, or flicking it.
+  void UpdateStickSwitch(tl_float32 dt);
+  void UpdateFlickSwitch();
+  // Moves the lock to the node nearest on screen in the stick direction (sx, sy).
+  void SwitchTargetByDirection(tl_float32 sx, tl_float32 sy);
 
   // ---- the node list (ascending action-point order)
   LockTgtNode* GetHead() const { return head_; }

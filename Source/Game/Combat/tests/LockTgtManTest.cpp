@@ -239,6 +239,19 @@ class WorldLinks : public CamRecorder {
     *facing = Vec4{0, 0, 1, 0};
   }
   void SetLockOnState(ChrIns*, bool on, const Vec4*) override { lockedOn = on; }
+  void GetCameraStick(tl_float32* x, tl_float32* y) override {
+    *x = stickX;
+    *y = stickY;
+  }
+  // Identity view and projection: a point's screen position is its (x, y).
+  bool GetCamMatrices(ChrCam*, Mtx44* view, Mtx44* projection, tl_float32* nearDistance) override {
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) view->m[r][c] = projection->m[r][c] = r == c ? 1.0f : 0.0f;
+    *nearDistance = 0.1f;
+    return true;
+  }
+  tl_float32 stickX = 0.0f;
+  tl_float32 stickY = 0.0f;
   std::map<tl_int32, ChrIns*> chrs;
   std::map<ChrIns*, tl_int32> teams;
   bool lockedOn = false;
@@ -360,6 +373,79 @@ TEST_F(LockWorld, LostTargetEndsTheLockWithoutAutoChange) {
   Step();
   EXPECT_EQ(lock->IsLockMode, 0);
   EXPECT_EQ(Target(), nullptr);
+}
+
+// A row of enemies at x = 0..4 in front of the locker; locked onto x = 0.
+class LockSwitch : public LockWorld {
+ protected:
+  void SetUp() override {
+    LockWorld::SetUp();
+    for (int i = 0; i < 5; ++i) row.push_back(Enemy(static_cast<float>(i), 0, 5));
+    lock->lockRequest = 1;
+    Step();
+    ASSERT_EQ(Target(), row[0]);
+  }
+  int Index() const {
+    for (size_t i = 0; i < row.size(); ++i)
+      if (Target() == row[i]) return static_cast<int>(i);
+    return -1;
+  }
+  std::vector<ActPnt*> row;
+};
+
+TEST_F(LockSwitch, HeldStickSwitchesAtOnceThenEveryHalfSecond) {
+  links.stickX = 1.0f;
+  Step(0.125f);
+  EXPECT_EQ(Index(), 1);  // at once, to the nearest on that side
+  for (int i = 0; i < 3; ++i) Step(0.125f);
+  EXPECT_EQ(Index(), 1);
+  Step(0.125f);            // 0.5 s held
+  EXPECT_EQ(Index(), 2);
+  // Below 0.5 re-arms at once.
+  links.stickX = 0.4f;
+  Step(0.125f);
+  links.stickX = 1.0f;
+  Step(0.125f);
+  EXPECT_EQ(Index(), 3);
+  // Partly over (0.9) never switches; back to the left at full deflection.
+  links.stickX = 0.9f;
+  for (int i = 0; i < 10; ++i) Step(0.125f);
+  EXPECT_EQ(Index(), 3);
+  links.stickX = -1.0f;
+  Step(0.125f);
+  EXPECT_EQ(Index(), 2);
+  // Occluded nodes are passed over.
+  links.stickX = 0.0f;
+  Step(0.125f);
+  for (LockTgtNode* n = lock->GetHead(); n; n = n->next)
+    if (n->point == row[1]) n->flags |= LockTgtNode::kOccluded;
+  links.stickX = -1.0f;
+  Step(0.125f);
+  EXPECT_EQ(Index(), 0);
+}
+
+TEST_F(LockSwitch, FlickNeedsShortAndStrongDeflection) {
+  lock->FlickSwitchEnabled = true;
+  struct Case {
+    int frames;
+    float peak;
+    int expected;
+  };
+  // FlickFrames 5, FlickStrength 0.8.
+  const Case cases[] = {{6, 1.0f, 0}, {5, 0.79f, 0}, {5, 0.8f, 1}, {1, 1.0f, 2}};
+  for (const Case& c : cases) {
+    for (int i = 0; i < c.frames; ++i) {
+      links.stickX = i == c.frames / 2 ? c.peak : 0.5f;
+      Step();
+    }
+    links.stickX = 0.0f;
+    Step();
+    EXPECT_EQ(Index(), c.expected) << c.frames << " frames, peak " << c.peak;
+  }
+  // Held over without release never switches in flick mode.
+  links.stickX = 1.0f;
+  for (int i = 0; i < 8; ++i) Step();
+  EXPECT_EQ(Index(), 2);
 }
 
 }  // namespace
