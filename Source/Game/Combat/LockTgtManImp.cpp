@@ -303,23 +303,87 @@ void LockTgtManImp::SwitchTargetByDirection(tl_float32 sx, tl_float32 sy) {
   switchCoolDown = 0.5f;
 }
 
-void LockTgtManImp::UpdateTargets(tl_float32 dt, const Mtx44* camera, ChrIns* locker, bool newRequest) {
-  LockTgtCamLinks& links = GetLockTgtCamLinks();
+LockTgtManImp::View LockTgtManImp::MakeView(ChrIns* locker, const Mtx44* camera) const {
+  View v;
   Vec4 body{0.0f, 0.0f, 0.0f, 1.0f};
   Vec4 facing{0.0f, 0.0f, 1.0f, 0.0f};
   tl_float32 height = 0.0f;
-  links.GetBody(locker, &body, &height, &facing);
-  const tl_float32 eye[3] = {body.x, body.y + TgtHeightRate * (height < TgtHeightMax ? height : TgtHeightMax), body.z};
-  tl_float32 camPos[3] = {0.0f, 0.0f, 0.0f};
-  tl_float32 camDir[3] = {0.0f, 0.0f, 1.0f};
+  GetLockTgtCamLinks().GetBody(locker, &body, &height, &facing);
+  v.eye[0] = body.x;
+  v.eye[1] = body.y + TgtHeightRate * (height < TgtHeightMax ? height : TgtHeightMax);
+  v.eye[2] = body.z;
+  v.chrDir[0] = facing.x;
+  v.chrDir[1] = facing.y;
+  v.chrDir[2] = facing.z;
   if (camera) {
     for (int i = 0; i < 3; ++i) {
-      camPos[i] = camera->m[3][i];
-      camDir[i] = camera->m[2][i];
+      v.camPos[i] = camera->m[3][i];
+      v.camDir[i] = camera->m[2][i];
     }
   }
-  const tl_float32 cosChrFront = FastCos(ChrFrontRangeLockHalfAng);
-  const tl_float32 cosCamFront = FastCos(camFrontRangeLockHalfAng);
+  v.cosChrFront = FastCos(ChrFrontRangeLockHalfAng);
+  v.cosCamFront = FastCos(camFrontRangeLockHalfAng);
+  v.cosStart = FastCos(BonusDecayStartAng);
+  v.cosEnd = FastCos(BonusDecayEndAng > BonusDecayStartAng ? BonusDecayEndAng : BonusDecayStartAng);
+  return v;
+}
+
+bool LockTgtManImp::Measure(const View& v, LockTgtNode* node, tl_float32 b, tl_float32 outer) const {
+  const auto cosineTo = [](const tl_float32* from, const Vec4& to, const tl_float32* dir, tl_float32* distance) {
+    const tl_float32 d[3] = {to.x - from[0], to.y - from[1], to.z - from[2]};
+    const tl_float32 len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    *distance = len;
+    const tl_float32 dirLen = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+    if (len <= 0.0f || dirLen <= 0.0f) return 0.0f;
+    return (d[0] * dir[0] + d[1] * dir[1] + d[2] * dir[2]) / (len * dirLen);
+  };
+  tl_float32 chrDistance = 0.0f, camDistance = 0.0f;
+  const tl_float32 chrCosine = cosineTo(v.eye, node->position, v.chrDir, &chrDistance);
+  const tl_float32 camCosine = cosineTo(v.camPos, node->position, v.camDir, &camDistance);
+  if (BonusDecayEnabled && camCosine < v.cosStart)
+    b = camCosine >= v.cosEnd ? (camCosine - v.cosEnd) * b / (v.cosStart - v.cosEnd) : 0.0f;
+  bool inRange = false;
+  if (!(chrDistance > static_cast<tl_float32>(outer + b))) {
+    inRange = chrDistance <= static_cast<tl_float32>(ChrAllRangeLockRadius + b) ||
+              (chrCosine >= v.cosChrFront && chrDistance <= static_cast<tl_float32>(ChrFrontRangeLockRadius + b)) ||
+              camDistance <= static_cast<tl_float32>(CamAllRangeLockRadius + b) ||
+              (camCosine >= v.cosCamFront && camDistance <= static_cast<tl_float32>(CamFrontRangeLockRadius + b));
+  }
+  node->chrDistance = chrDistance;
+  node->chrCosine = chrCosine;
+  node->camDistance = camDistance;
+  node->camCosine = camCosine;
+  return inRange;
+}
+
+LockTgtNode* LockTgtManImp::FindBulletTarget(tl_int32 lockCamParamId, const Mtx44* camera) {
+  const tl_float32 range = GetCamParamLockRange(lockCamParamId);
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  ChrIns* locker = chrs ? chrs->GetFocusChr() : nullptr;
+  if (!locker) return nullptr;
+  const View v = MakeView(locker, camera);
+  tl_float32 bestScore = -3.4028235e38f;
+  LockTgtNode* best = nullptr;
+  for (LockTgtNode* node = head_; node; node = node->next) {
+    // Measured on a copy: the node keeps the values of the last update.
+    LockTgtNode probe;
+    probe.position = node->position;
+    const tl_float32 b = static_cast<tl_float32>(node->point->lockRadius) + LockRangeRadiusBonus;
+    if (!Measure(v, &probe, b, range)) continue;
+    const tl_float32 score = CalcLockScore(probe.chrDistance, probe.chrCosine);
+    if (score > bestScore) {
+      bestScore = score;
+      best = node;
+    }
+  }
+  return best;
+}
+
+void LockTgtManImp::UpdateTargets(tl_float32 dt, const Mtx44* camera, ChrIns* locker, bool newRequest) {
+  LockTgtCamLinks& links = GetLockTgtCamLinks();
+  const View v = MakeView(locker, camera);
+  const tl_float32* eye = v.eye;
+  const tl_float32* camPos = v.camPos;
 
   // Gather: the action-point list is in creation order, the order the nodes keep.
   ActPntManImp* points = ActPntManImp::GetInstance();
@@ -371,42 +435,16 @@ void LockTgtManImp::UpdateTargets(tl_float32 dt, const Mtx44* camera, ChrIns* lo
   if (targetLost && !AutoChangeEnabled) IsLockMode = 0;
 
   // Rate.
-  const tl_float32 cosStart = FastCos(BonusDecayStartAng);
-  const tl_float32 cosEnd = FastCos(BonusDecayEndAng > BonusDecayStartAng ? BonusDecayEndAng : BonusDecayStartAng);
   ZarnHavokManImp* physics = ZarnHavokManImp::GetInstance();
   ZarnPhysWorld* world = physics ? physics->GetWorld() : nullptr;
-  const auto cosineTo = [](const tl_float32* from, const Vec4& to, const tl_float32* dir, tl_float32* distance) {
-    const tl_float32 d[3] = {to.x - from[0], to.y - from[1], to.z - from[2]};
-    const tl_float32 len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    *distance = len;
-    const tl_float32 dirLen = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
-    if (len <= 0.0f || dirLen <= 0.0f) return 0.0f;
-    return (d[0] * dir[0] + d[1] * dir[1] + d[2] * dir[2]) / (len * dirLen);
-  };
-  const tl_float32 chrDir[3] = {facing.x, facing.y, facing.z};
   for (LockTgtNode* node = head_; node; node = node->next) {
-    tl_float32 b = AutoChangeLimitEnabled && targetLost
-                       ? 0.0f
-                       : static_cast<tl_float32>(node->point->lockRadius) + LockRangeRadiusBonus;
+    const tl_float32 b = AutoChangeLimitEnabled && targetLost
+                             ? 0.0f
+                             : static_cast<tl_float32>(node->point->lockRadius) + LockRangeRadiusBonus;
     node->flags &= static_cast<tl_uint8>(~(LockTgtNode::kInRange | LockTgtNode::kTested));
     node->position = node->point->position;
     node->position.w = 1.0f;
-    tl_float32 chrDistance = 0.0f, camDistance = 0.0f;
-    const tl_float32 chrCosine = cosineTo(eye, node->position, chrDir, &chrDistance);
-    const tl_float32 camCosine = cosineTo(camPos, node->position, camDir, &camDistance);
-    if (BonusDecayEnabled && camCosine < cosStart)
-      b = camCosine >= cosEnd ? (camCosine - cosEnd) * b / (cosStart - cosEnd) : 0.0f;
-    bool inRange = false;
-    if (!(chrDistance > static_cast<tl_float32>(ChrLockRangeMaxRadius + b))) {
-      inRange = chrDistance <= static_cast<tl_float32>(ChrAllRangeLockRadius + b) ||
-                (chrCosine >= cosChrFront && chrDistance <= static_cast<tl_float32>(ChrFrontRangeLockRadius + b)) ||
-                camDistance <= static_cast<tl_float32>(CamAllRangeLockRadius + b) ||
-                (camCosine >= cosCamFront && camDistance <= static_cast<tl_float32>(CamFrontRangeLockRadius + b));
-    }
-    node->chrDistance = chrDistance;
-    node->chrCosine = chrCosine;
-    node->camDistance = camDistance;
-    node->camCosine = camCosine;
+    const bool inRange = Measure(v, node, b, ChrLockRangeMaxRadius);
     if (inRange && world) {
       node->visibilityTimer -= dt;
       if (node->visibilityTimer < 0.0f) {

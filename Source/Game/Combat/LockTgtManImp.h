@@ -5,9 +5,9 @@
 //
 // Built so far: the update up to the choice of the target and its notifications (the
 // parameter blending of the outer range, the requests, gathering, the node list with its
-// pool, rating, line of sight and selection), the stick and flick switches and the range
-// of a LockCamParam row. The bullet-target query and the debug page and view are not
-// built yet.
+// pool, rating, line of sight and selection), the stick and flick switches, the
+// bullet-target query and the range of a LockCamParam row. The debug page and view are
+// not built yet.
 //
 // One instance lives with the world character manager. Main thread only.
 #pragma once
@@ -92,6 +92,9 @@ class LockTgtManImp {
   void Update(tl_float32 dt, const Mtx44* camera);
   // The current target while the lock is on, else null.
   LockTgtNode* GetLockTarget() const;
+  // The best listed node for a homing bullet by the ranges of the LockCamParam row
+  // (bullets ask with id 1), or null; no team, sight or fading checks.
+  LockTgtNode* FindBulletTarget(tl_int32 lockCamParamId, const Mtx44* camera);
   // Score of a candidate at the distance from the eye point and the cosine to the facing.
   tl_float32 CalcLockScore(tl_float32 distance, tl_float32 cosine) const;
   // The lock range (byte 16) of the LockCamParam row, row 0 when absent, else the
@@ -165,6 +168,18 @@ class LockTgtManImp {
 
  private:
   void FreeNode(LockTgtNode* node);
+  // The eye point, facing and camera of one update with its cosines.
+  struct View {
+    tl_float32 eye[3] = {};
+    tl_float32 chrDir[3] = {0.0f, 0.0f, 1.0f};
+    tl_float32 camPos[3] = {};
+    tl_float32 camDir[3] = {0.0f, 0.0f, 1.0f};
+    tl_float32 cosChrFront = 0.0f, cosCamFront = 0.0f, cosStart = 1.0f, cosEnd = 1.0f;
+  };
+  View MakeView(ChrIns* locker, const Mtx44* camera) const;
+  // Writes the node's distances and cosines; whether it lies in the ranges with bonus b
+  // (decayed by the camera angle) inside the outer radius.
+  bool Measure(const View& v, LockTgtNode* node, tl_float32 b, tl_float32 outer) const;
   // Steps 7-13 of the update, with a locking character.
   void UpdateTargets(tl_float32 dt, const Mtx44* camera, ChrIns* locker, bool newRequest);
 

@@ -375,6 +375,26 @@ TEST_F(LockWorld, LostTargetEndsTheLockWithoutAutoChange) {
   EXPECT_EQ(Target(), nullptr);
 }
 
+TEST_F(LockWorld, BulletTargetByTheRowRange) {
+  ActPnt* near = Enemy(0, 0, 3);
+  Enemy(0, 0, 8);
+  Step();
+  ASSERT_EQ(lock->CountNodes(), 2);
+  // Without the table the outer radius: the better-scoring near one, occluded or not.
+  for (LockTgtNode* n = lock->GetHead(); n; n = n->next) n->flags |= LockTgtNode::kOccluded;
+  LockTgtNode* found = lock->FindBulletTarget(1, nullptr);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->point, near);
+  ParamScope params;
+  ASSERT_TRUE(params.Load({{1, RangeRow(2.0f)}, {2, RangeRow(5.0f)}}));
+  EXPECT_EQ(lock->FindBulletTarget(1, nullptr), nullptr);  // 3 m is beyond 2
+  found = lock->FindBulletTarget(2, nullptr);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->point, near);
+  // The nodes keep the values of the last update.
+  EXPECT_FLOAT_EQ(lock->GetHead()->chrDistance, 3.0f);
+}
+
 // A row of enemies at x = 0..4 in front of the locker; locked onto x = 0.
 class LockSwitch : public LockWorld {
  protected:
