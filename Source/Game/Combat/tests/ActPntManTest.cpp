@@ -35,7 +35,9 @@ TEST(ActPntMan, PoolFirstThenHeapAndBackToHeap) {
   tl_int32 i = 0;
   for (ActPnt* q = man.GetHead(); q; q = q->next, ++i) {
     EXPECT_EQ(q, points[i]);
-    if (i) EXPECT_GT(q->serial, points[i - 1]->serial);
+    if (i) {
+      EXPECT_GT(q->serial, points[i - 1]->serial);
+    }
   }
 
   // Releasing the heap point and one pool point: both go; the pool record is reused first.
@@ -52,7 +54,9 @@ TEST(ActPntMan, PoolFirstThenHeapAndBackToHeap) {
   // Order of the survivors is kept, new points at the tail.
   EXPECT_EQ(man.GetHead(), points[0]);
   for (ActPnt* q = man.GetHead(); q; q = q->next)
-    if (!q->next) EXPECT_EQ(q, fromHeap);
+    if (!q->next) {
+      EXPECT_EQ(q, fromHeap);
+    }
 }
 
 TEST(ActPntMan, LockReferenceKeepsReleasedPointUntilDropped) {
