@@ -321,6 +321,10 @@ LockTgtManImp::View LockTgtManImp::MakeView(ChrIns* locker, const Mtx44* camera)
       v.camDir[i] = camera->m[2][i];
     }
   }
+  for (tl_float32* dir : {v.chrDir, v.camDir}) {
+    const tl_float32 length = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+    for (int i = 0; i < 3; ++i) dir[i] = length > 0.0f ? dir[i] / length : 0.0f;
+  }
   v.cosChrFront = FastCos(ChrFrontRangeLockHalfAng);
   v.cosCamFront = FastCos(camFrontRangeLockHalfAng);
   v.cosStart = FastCos(BonusDecayStartAng);
@@ -333,9 +337,9 @@ bool LockTgtManImp::Measure(const View& v, LockTgtNode* node, tl_float32 b, tl_f
     const tl_float32 d[3] = {to.x - from[0], to.y - from[1], to.z - from[2]};
     const tl_float32 len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     *distance = len;
-    const tl_float32 dirLen = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
-    if (len <= 0.0f || dirLen <= 0.0f) return 0.0f;
-    return (d[0] * dir[0] + d[1] * dir[1] + d[2] * dir[2]) / (len * dirLen);
+    // The directions are unit length or zero (a zero direction gives cosine 0).
+    if (len <= 0.0f) return 0.0f;
+    return (d[0] * dir[0] + d[1] * dir[1] + d[2] * dir[2]) / len;
   };
   tl_float32 chrDistance = 0.0f, camDistance = 0.0f;
   const tl_float32 chrCosine = cosineTo(v.eye, node->position, v.chrDir, &chrDistance);
