@@ -1,6 +1,6 @@
 // Rows of the lock-camera parameter table ("LockCamParam", LOCK_CAM_PARAM_ST): six floats
 // (camera distance in metres, lowest pitch in degrees, lock-on shift ratio, pivot height
-// in metres, a value the camera does not read, vertical field of view in degrees) and
+// in metres, the lock-on range in metres, vertical field of view in degrees) and
 // eight bytes of padding, 32 bytes a row. DefaultLockCamRow is row 0 of the game's table.
 #pragma once
 
@@ -17,7 +17,7 @@ struct LockCamRow {
   float rotMinX = -40.0f;
   float lockShiftRatio = 0.6f;
   float chrOrgOffsetY = 1.42f;
-  float unread = 0.0f;
+  float lockRange = 15.0f;  // the lock-on range (metres) of the lock-on manager
   float fovY = 43.0f;
 };
 
@@ -30,7 +30,7 @@ inline ParamTable LockCamParamTable(const std::map<std::uint32_t, LockCamRow>& r
   t.version = 1;
   for (const auto& [id, r] : rows) {
     RowBuilder b;
-    b.F32(r.camDist).F32(r.rotMinX).F32(r.lockShiftRatio).F32(r.chrOrgOffsetY).F32(r.unread).F32(r.fovY).Size(32);
+    b.F32(r.camDist).F32(r.rotMinX).F32(r.lockShiftRatio).F32(r.chrOrgOffsetY).F32(r.lockRange).F32(r.fovY).Size(32);
     t.rows.push_back({id, "lockcam" + std::to_string(id), b.Get()});
   }
   return t;

@@ -1,4 +1,5 @@
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Chr/WorldChrSubMans.h"
 
 #include <new>
 
@@ -154,6 +155,7 @@ WorldChrManImp::WorldChrManImp(WorldInfo* info) : worldInfo(info) {
 
   proxyThread = new (16, TLGetDefaultHeap()) ChrProxyThreadMan();
   updateThread = new (16, TLGetDefaultHeap()) ChrInsManThread(this);
+  if (const WorldChrSubManHooks* hooks = GetWorldChrSubManHooks(); hooks && hooks->create) hooks->create();
 }
 
 WorldChrManImp::~WorldChrManImp() {
@@ -169,6 +171,8 @@ WorldChrManImp::~WorldChrManImp() {
   ReleaseTable(replayGhosts);
   ReleaseTable(players);
   localPlayer = nullptr;
+  // After the characters: their slots release their points first.
+  if (const WorldChrSubManHooks* hooks = GetWorldChrSubManHooks(); hooks && hooks->destroy) hooks->destroy();
   if (g_worldChrMan == this) g_worldChrMan = nullptr;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Game/Chr/WorldChrSubMans.h"
 
 namespace NS_ZARN {
 
@@ -37,8 +38,9 @@ class ChrScheduleLinks {
   virtual void StepNetSync(tl_int32 runningBlock, tl_float32 dt) { (void)runningBlock, (void)dt; }
   virtual void UpdateThrowsLate() {}
   virtual void SyncNetIds() {}
-  virtual void UpdateActionPoints() {}
-  virtual void UpdateLockOn(tl_float32 dt, const ChrViewTest* view) { (void)dt, (void)view; }
+  // The base steps the installed action-point and lock-on managers (WorldChrSubMans.h).
+  virtual void UpdateActionPoints() { StepWorldChrActionPoints(); }
+  virtual void UpdateLockOn(tl_float32 dt, const ChrViewTest* view) { StepWorldChrLockOn(dt, view); }
   virtual void ApplyNetEffects() {}
   virtual void UpdateThrowsPaused(tl_float32 dt) { (void)dt; }
 };

@@ -227,7 +227,8 @@ bool BulletFlyState::Update(BulletIns& bullet, tl_float32 dt) {
   } else {
     const tl_int32 type = BulletRowGetMoveType(ref);
     if (type == 0 || type == 4) {
-      // Homing belongs to the bullet targeting; the flight itself goes on without it.
+      bullet.Home(static_cast<tl_float32>(ref.row.S16(bulletrow::kTurnRate, 0)),
+                  ref.row.F32(bulletrow::kHomingStart, 0.0f), ref.row.F32(bulletrow::kHomingStop, 0.0f), dt);
       bullet.FlyIntegrate(dt);
       bullet.DecayAttackRates(dt);
     } else {

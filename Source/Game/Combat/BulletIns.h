@@ -311,6 +311,10 @@ class BulletIns : public FieldInsBase, public AttackFieldIns {
   void Integrate(tl_float32 speedSq, tl_float32 prevSpeedSq, tl_float32 dt);
   void Snap();
   void FlyIntegrate(tl_float32 dt);
+  // The homing turn toward the target point: at most turnRate degrees a second, once the
+  // bullet has moved beyond startDistance; within stopDistance of the target it ends for
+  // the rest of the flight. A negative rate disables it.
+  void Home(tl_float32 turnRate, tl_float32 startDistance, tl_float32 stopDistance, tl_float32 dt);
   // The velocity turned toward the target point, speed kept.
   void PointAt(const BulletTargetPoint& point);
   void RebuildOrientation(const Vec4& direction);

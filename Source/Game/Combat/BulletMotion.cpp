@@ -6,6 +6,7 @@
 #include "Math/Orientation.h"
 #include "Math/Quaternion.h"
 #include "Source/Game/Combat/BulletIns.h"
+#include "Math/Scalar.h"
 #include "Source/Game/Combat/BulletLinks.h"
 #include "Source/Game/Combat/BulletManImpl.h"
 #include "Source/Game/Combat/BulletVec.h"
@@ -130,6 +131,48 @@ void BulletIns::PointAt(const BulletTargetPoint& point) {
   velocity = V(d.x * speed, d.y * speed, d.z * speed, 0.0f);
   prevVelocity = velocity;
   RebuildOrientation(d);
+}
+
+void BulletIns::Home(tl_float32 turnRate, tl_float32 startDistance, tl_float32 stopDistance, tl_float32 dt) {
+  constexpr tl_float32 kDegree = 3.14159265358979f / 180.0f;
+  // 1
+  if (!target.IsValid() || !(flags & kHoming)) return;
+  const tl_float32 rate = turnRate * kDegree;
+  if (rate < 0.0f || !(distance > startDistance)) return;
+  // 2
+  const tl_float32 speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z);
+  if (speed <= 0.0001f) return;
+  // 3
+  const Vec4 goal = GetTargetWorldPosition();
+  const tl_float32 to[4] = {goal.x - position.x, goal.y - position.y, goal.z - position.z, goal.w - position.w};
+  const tl_float32 dist = std::sqrt(to[0] * to[0] + to[1] * to[1] + to[2] * to[2] + to[3] * to[3]);
+  if (stopDistance > dist) {
+    flags = static_cast<tl_uint8>(flags & ~kHoming);
+    return;
+  }
+  if (dist <= 0.0f) return;
+  // 4
+  const tl_float32 v[3] = {velocity.x / speed, velocity.y / speed, velocity.z / speed};
+  const tl_float32 t[3] = {to[0] / dist, to[1] / dist, to[2] / dist};
+  const tl_float32 cosLimit = FastCos(rate * dt);
+  tl_float32 k = v[0] * t[0] + v[1] * t[1] + v[2] * t[2];
+  if (k < cosLimit) k = cosLimit;
+  k = k < -1.0f ? -1.0f : k > 1.0f ? 1.0f : k;
+  if (k == 1.0f) return;
+  // 5: about the axis v x t, which turns v toward t.
+  tl_float32 axis[3] = {v[1] * t[2] - v[2] * t[1], v[2] * t[0] - v[0] * t[2], v[0] * t[1] - v[1] * t[0]};
+  const tl_float32 axisLength = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+  if (axisLength <= 0.0f) return;
+  for (tl_float32& a : axis) a /= axisLength;
+  const tl_float32 angle = FastAcos(k);
+  const tl_float32 c = std::cos(angle), s = std::sin(angle);
+  const tl_float32 x[3] = {velocity.x, velocity.y, velocity.z};
+  const tl_float32 cross[3] = {axis[1] * x[2] - axis[2] * x[1], axis[2] * x[0] - axis[0] * x[2],
+                               axis[0] * x[1] - axis[1] * x[0]};
+  const tl_float32 along = axis[0] * x[0] + axis[1] * x[1] + axis[2] * x[2];
+  velocity.x = x[0] * c + cross[0] * s + axis[0] * along * (1.0f - c);
+  velocity.y = x[1] * c + cross[1] * s + axis[1] * along * (1.0f - c);
+  velocity.z = x[2] * c + cross[2] * s + axis[2] * along * (1.0f - c);
 }
 
 void BulletIns::FlyIntegrate(tl_float32 dt) {

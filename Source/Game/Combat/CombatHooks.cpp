@@ -1,8 +1,11 @@
 // Linking the combat family puts the damage and bullet managers into the game flow: made
 // with the world managers, updated by the in-world step, deleted with the world managers
 // (the bullets first: they end their attacks in the damage manager).
+#include "Source/Game/Chr/WorldChrSubMans.h"
+#include "Source/Game/Combat/ActPntManImp.h"
 #include "Source/Game/Combat/BulletManImpl.h"
 #include "Source/Game/Combat/DmgManImpl.h"
+#include "Source/Game/Combat/LockTgtManImp.h"
 #include "Source/Task/DamageManHooks.h"
 
 namespace NS_ZARN {
@@ -31,9 +34,31 @@ void SetBulletCamera(ChrCam* camera) {
   if (BulletManImpl* man = BulletManImpl::GetInstance()) man->SetCamera(camera);
 }
 
+// The world character manager's own managers: the lock-on and its action points (the
+// lock-on goes first: its nodes hold references on the points).
+void CreateChrSubMans() {
+  LockTgtManImp::Create();
+  ActPntManImp::Create();
+}
+void DestroyChrSubMans() {
+  LockTgtManImp::Destroy();
+  ActPntManImp::Destroy();
+}
+void UpdateActionPoints() {
+  if (ActPntManImp* man = ActPntManImp::GetInstance()) man->Update();
+}
+void UpdateLockOn(tl_float32 dt, const ChrViewTest* view) {
+  (void)view;
+  // The game camera's matrix is not handed to the character manager yet.
+  if (LockTgtManImp* man = LockTgtManImp::GetInstance()) man->Update(dt, nullptr);
+}
+
+const WorldChrSubManHooks kChrSubManHooks = {&CreateChrSubMans, &DestroyChrSubMans, &UpdateActionPoints,
+                                             &UpdateLockOn};
 const DamageManHooks kHooks = {&CreateDamageMan, &DestroyDamageMan, &UpdateDamageMan};
 const BulletManHooks kBulletHooks = {&UpdateBulletMan, &SetBulletCamera};
-[[maybe_unused]] const bool g_hooked = (SetDamageManHooks(&kHooks), SetBulletManHooks(&kBulletHooks), true);
+[[maybe_unused]] const bool g_hooked = (SetDamageManHooks(&kHooks), SetBulletManHooks(&kBulletHooks),
+                                              SetWorldChrSubManHooks(&kChrSubManHooks), true);
 
 }  // namespace
 
