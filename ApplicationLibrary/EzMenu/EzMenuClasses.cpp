@@ -214,15 +214,7 @@ MenuShapeHost::AnimatedTransform MenuShapeHost::GetAnimatedTransform(const EzMen
     frames[count] = s.time * 60.0;
     ++count;
   }
-  DynamicUI::MenuLayoutAnimation::Composed c;
-  DynamicUI::MenuLayoutAnimation::Compose(animations, frames, count, rect, c);
-  out.offsetX = c.offsetX;
-  out.offsetY = c.offsetY;
-  out.scaleX = c.scaleX;
-  out.scaleY = c.scaleY;
-  out.tint = c.tint;
-  out.angle = c.angle;
-  out.rotationAnchor = c.rotationAnchor;
+  DynamicUI::MenuLayoutAnimation::Compose(animations, frames, count, rect, out);
   return out;
 }
 

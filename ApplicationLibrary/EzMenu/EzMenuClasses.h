@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ApplicationLibrary/EzMenu/EzMenuDrawContext.h"
+#include "ApplicationLibrary/EzMenu/MenuLayoutAnimation.h"
 #include "ApplicationLibrary/EzMenu/MenuLayoutData.h"
 #include "ApplicationLibrary/VaRerez/VaRerezValue.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
@@ -85,15 +86,7 @@ class MenuShapeHost {
 
   // The slots' animations composed on a rectangle: offset, scale, tint, angle and the
   // rotation anchor (all neutral without animations).
-  struct AnimatedTransform {
-    float offsetX = 0.0f;
-    float offsetY = 0.0f;
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
-    tl_uint32 tint = kEzMenuNeutralColour;
-    float angle = 0.0f;
-    tl_int32 rotationAnchor = 0;
-  };
+  using AnimatedTransform = DynamicUI::MenuLayoutAnimation::Composed;
   AnimatedTransform GetAnimatedTransform(const EzMenuRect& rect) const;
   // The matrix that draws a rectangle as the animations place it: scaled, rotated about
   // the rotation anchor and moved; rotated tells whether it turns.
