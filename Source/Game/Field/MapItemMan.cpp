@@ -17,10 +17,8 @@ namespace NS_ZARN {
 
 namespace {
 
-tl_int32 ReadS32(const tl_uint8* p) { return MapItemReadS32(p); }
-void WriteS32(tl_uint8* p, tl_int32 v) { MapItemWriteS32(p, v); }
 tl_float32 ReadF32(const tl_uint8* p) {
-  const tl_uint32 u = static_cast<tl_uint32>(ReadS32(p));
+  const tl_uint32 u = static_cast<tl_uint32>(MapItemReadS32(p));
   tl_float32 f;
   std::memcpy(&f, &u, sizeof(f));
   return f;
@@ -28,7 +26,7 @@ tl_float32 ReadF32(const tl_uint8* p) {
 void WriteF32(tl_uint8* p, tl_float32 f) {
   tl_uint32 u;
   std::memcpy(&u, &f, sizeof(u));
-  WriteS32(p, static_cast<tl_int32>(u));
+  MapItemWriteS32(p, static_cast<tl_int32>(u));
 }
 
 // The list index of a kind: drop, vagrant, treasure, corpse (-1 for another kind).
@@ -86,24 +84,25 @@ void MapItemWriteS32(tl_uint8* p, tl_int32 v) {
 
 bool MapItemContents::Read(const tl_uint8* bytes, tl_uint32 size, MapItemContents& out) {
   if (!bytes || size < kBytes) return false;
-  const tl_int32 count = ReadS32(bytes);
+  const tl_int32 count = MapItemReadS32(bytes);
   if (count < 0 || count > static_cast<tl_int32>(kMaxLines)) return false;
   out.lineCount = count;
   for (tl_uint32 i = 0; i < kMaxLines; ++i) {
     const tl_uint8* line = bytes + 4 + 16 * i;
-    out.lines[i] = MapItemLine{ReadS32(line), ReadS32(line + 4), ReadS32(line + 8), ReadS32(line + 12)};
+    out.lines[i] =
+        MapItemLine{MapItemReadS32(line), MapItemReadS32(line + 4), MapItemReadS32(line + 8), MapItemReadS32(line + 12)};
   }
   return true;
 }
 
 void MapItemContents::Write(tl_uint8* out) const {
-  WriteS32(out, lineCount);
+  MapItemWriteS32(out, lineCount);
   for (tl_uint32 i = 0; i < kMaxLines; ++i) {
     tl_uint8* line = out + 4 + 16 * i;
-    WriteS32(line, lines[i].packedId);
-    WriteS32(line + 4, lines[i].reserved);
-    WriteS32(line + 8, lines[i].count);
-    WriteS32(line + 12, lines[i].durability);
+    MapItemWriteS32(line, lines[i].packedId);
+    MapItemWriteS32(line + 4, lines[i].reserved);
+    MapItemWriteS32(line + 8, lines[i].count);
+    MapItemWriteS32(line + 12, lines[i].durability);
   }
 }
 
@@ -111,27 +110,27 @@ bool MapItemRequest::Read(const tl_uint8* bytes, tl_uint32 size, MapItemRequest&
   if (!bytes || size < kBytes) return false;
   MapItemRequest r;
   if (!MapItemContents::Read(bytes + 44, size - 44, r.contents)) return false;
-  r.key = ReadS32(bytes);
-  r.eventId = ReadS32(bytes + 4);
-  r.takenFlag = ReadS32(bytes + 8);
-  r.owner = ReadS32(bytes + 12);
+  r.key = MapItemReadS32(bytes);
+  r.eventId = MapItemReadS32(bytes + 4);
+  r.takenFlag = MapItemReadS32(bytes + 8);
+  r.owner = MapItemReadS32(bytes + 12);
   for (int i = 0; i < 4; ++i) r.position[i] = ReadF32(bytes + 16 + 4 * i);
-  r.ground = ReadS32(bytes + 32);
+  r.ground = MapItemReadS32(bytes + 32);
   r.radius = ReadF32(bytes + 36);
-  r.flags = static_cast<tl_uint32>(ReadS32(bytes + 40));
+  r.flags = static_cast<tl_uint32>(MapItemReadS32(bytes + 40));
   out = r;
   return true;
 }
 
 void MapItemRequest::Write(tl_uint8* out) const {
-  WriteS32(out, key);
-  WriteS32(out + 4, eventId);
-  WriteS32(out + 8, takenFlag);
-  WriteS32(out + 12, owner);
+  MapItemWriteS32(out, key);
+  MapItemWriteS32(out + 4, eventId);
+  MapItemWriteS32(out + 8, takenFlag);
+  MapItemWriteS32(out + 12, owner);
   for (int i = 0; i < 4; ++i) WriteF32(out + 16 + 4 * i, position[i]);
-  WriteS32(out + 32, ground);
+  MapItemWriteS32(out + 32, ground);
   WriteF32(out + 36, radius);
-  WriteS32(out + 40, static_cast<tl_int32>(flags));
+  MapItemWriteS32(out + 40, static_cast<tl_int32>(flags));
   contents.Write(out + 44);
 }
 
