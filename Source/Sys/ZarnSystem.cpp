@@ -508,10 +508,11 @@ bool ZarnSystem::Shutdown() {
 }
 
 void ZarnSystem::DeleteForTesting() {
-  if (g_physicsHooks) g_physicsHooks->shutdown();
-  ZarnSoundSystem::Destroy();
+  // The task tree goes first, while the managers its steps release into are alive; the
+  // physics world goes last, once what the others queued for deletion is deleted.
   TLDelete(g_system);
   g_system = nullptr;
+  ZarnSoundSystem::Destroy();
   HgManImp::Delete();
   MapItemManImpl::Destroy();
   SetMapItemHooks(nullptr);
@@ -525,6 +526,7 @@ void ZarnSystem::DeleteForTesting() {
   TLResourceManager::Shutdown();
   DestroyPerfMan();
   DelayDeleteManImp::DestroyForTesting();
+  if (g_physicsHooks) g_physicsHooks->shutdown();
   MemMan::DestroyForTesting();
   DestroyGamePropertyTable();
   NetworkPropertiesImp::Destroy();

@@ -1,0 +1,88 @@
+// The whole program, with the game families linked as the game links them, run headless
+// over the sample archives beside the test program.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ClassLibrary/Core/System/Files/TLEngineRuntimeFileSystem.h"
+#include "ClassLibrary/Core/System/TLRuntime.h"
+#include "Platform/Live/XLiveInitialize.h"
+#include "Platform/Stats/SteamStats.h"
+#include "Source/Game/Field/Area/FieldArea.h"
+#include "Source/Game/Field/WorldRes.h"
+#include "Source/Sys/ZarnHeadlessWindow.h"
+#include "Source/Sys/ZarnSystem.h"
+#include "Source/Task/FieldFlowHooks.h"
+#include "Source/Task/InGameStep.h"
+#include "Source/Task/MoveMapStep.h"
+#include "Source/Task/SysStep.h"
+#include "Source/Task/Task.h"
+#include "Source/Task/TitleStep_forWin32.h"
+
+namespace NS_ZARN {
+namespace {
+
+class FieldVisitTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Reset(); }
+  void TearDown() override { Reset(); }
+  static void Reset() {
+    ZarnSystem::DeleteForTesting();
+    SteamLocalReset();
+    XLiveLocalResetInitialize();
+  }
+  static SysStep* Root() {
+    TaskItem* root = ZarnSystem::GetInstance() ? ZarnSystem::GetInstance()->GetRootItem() : nullptr;
+    return root ? static_cast<SysStep*>(root->GetTask()) : nullptr;
+  }
+};
+
+// The whole program over the sample archives: choosing area 10 at the title menu loads its
+// list, builds the world of both its blocks and makes the field area, whose frames over the
+// real file manager bring the start block it forces to active. (The other block comes in
+// through background reading around the player, whom this program does not place yet.)
+TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsItsStartBlockToActive) {
+  // The archives beside the program, as the program's own start-up finds them.
+  TLSY::TLInstallEngineRuntimeFileSystem();
+  TLRuntimeStartupFromProcessCommandLine();
+  ZarnHeadlessWindow window(-1);
+  ZarnSystem::CreateManagers(&window);
+  InGameStep* game = nullptr;
+  WorldRes* world = nullptr;
+  FieldArea* area = nullptr;
+  int activeFrame = -1;
+  for (int frame = 1; frame <= 600 && activeFrame < 0; ++frame) {
+    ASSERT_TRUE(ZarnSystem::Frame());
+    TaskItem* titleItem = Root() ? Root()->GetTitleItem() : nullptr;
+    TitleStep_forWin32* title = titleItem ? static_cast<TitleStep_forWin32*>(titleItem->GetTask()) : nullptr;
+    const char* state = title ? TitleStep_forWin32::GetStateName(title->GetState()) : nullptr;
+    if (!game && state && std::string("STEP_NO_Title") == state) {
+      game = title->GetInGameStep();
+      InGameStep::SelectMap(game, 0x0A000000);  // m10_00_00_00
+    }
+    const FieldFlowHooks* hooks = GetFieldFlowHooks();
+    world = hooks ? hooks->getWorld() : nullptr;
+    TaskItem* visit = game ? game->GetInWorldItem() : nullptr;
+    if (visit) area = static_cast<MoveMapStep*>(visit->GetTask())->GetFieldArea();
+    if (world && world->GetBlockResCount() > 0 && world->GetBlockRes(0)->GetState() == 7) activeFrame = frame;
+  }
+  ASSERT_NE(nullptr, game) << "the title menu was never reached";
+  ASSERT_NE(nullptr, world) << "no world was built from the area's load list";
+  ASSERT_EQ(2, world->GetBlockResCount());
+  EXPECT_EQ(0x0A000000u, world->GetBlockInfo(0)->GetMapId());
+  EXPECT_EQ(0x0A010000u, world->GetBlockInfo(1)->GetMapId());
+  ASSERT_NE(nullptr, area);
+  EXPECT_EQ(world, area->GetWorld());
+  EXPECT_GE(activeFrame, 0) << "the start block never became active";
+  EXPECT_EQ(0, world->GetBlockRes(1)->GetState());  // nothing wants it yet
+  // The layout's warp point is found through the field area over the loaded block.
+  Vec4 p, r;
+  EXPECT_TRUE(area->FindWarpPoint(&p, &r, 1000980, kNoMapId));
+  // The tear-down deletes the task tree, and the visit with it, while the archives the
+  // world's files came from are still mounted; the runtime ends after that.
+  ZarnSystem::DeleteForTesting();
+  TLSY::TLRuntime::RunRegisteredCallbacks();
+}
+
+}  // namespace
+}  // namespace NS_ZARN
