@@ -1,4 +1,4 @@
-// Oracle unit: Eigen's self-adjoint eigen solver, the eigen solver tests' reference.
+// Oracle unit: Eigen's self-adjoint eigen solver, the eigen solver tests' reference (3 × 3).
 #include "Math/tests/MathOracle.h"
 
 #include <Eigen/Core>
@@ -10,11 +10,4 @@ void OracleSymEigenvalues3(const double a[3][3], double values[3]) {
     for (int c = 0; c < 3; ++c) m(r, c) = a[r][c];
   const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> solver(m, Eigen::EigenvaluesOnly);
   for (int k = 0; k < 3; ++k) values[k] = solver.eigenvalues()(k);
-}
-
-void OracleSymEigenvalues2(const double a[2][2], double values[2]) {
-  Eigen::Matrix2d m;
-  m << a[0][0], a[0][1], a[1][0], a[1][1];
-  const Eigen::SelfAdjointEigenSolver<Eigen::Matrix2d> solver(m, Eigen::EigenvaluesOnly);
-  for (int k = 0; k < 2; ++k) values[k] = solver.eigenvalues()(k);
 }
