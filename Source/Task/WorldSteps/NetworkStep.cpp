@@ -1,5 +1,6 @@
 #include "Source/Task/WorldSteps/NetworkStep.h"
 
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/Task/FlowStepSupport.h"
 #include "Source/Task/GameFlowLinks.h"
@@ -79,7 +80,12 @@ void NetworkStep::Menu(float dt, TaskItem*) {
     const tl_int32 members = links.GetMemberCount();
     for (tl_int32 m = 0; m < members; ++m) {
       tl_uint8 dropped[kTestMessageCapacity];
-      while (links.TakePacket(m, kPacketTestMessage, dropped, sizeof(dropped)) >= 0) {
+      for (;;) {
+        const tl_int32 length = links.TakePacket(m, kPacketTestMessage, dropped, sizeof(dropped));
+        if (length < 0) break;
+        if (static_cast<tl_uint32>(length) > sizeof(dropped)) {
+          TLTrace("NetworkStep: test message of %d bytes from member %d dropped\n", length, m);
+        }
       }
     }
   }

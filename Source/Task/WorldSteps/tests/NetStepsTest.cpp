@@ -8,6 +8,7 @@
 #include "Source/Cutscene/RemoScnDat.h"
 #include "Source/Cutscene/RemoScnIns.h"
 #include "Source/Task/FlowStepSupport.h"
+#include "Source/Task/MoveMapLinks.h"
 #include "Source/Task/TaskManImp.h"
 #include "Source/Task/WorldSteps/NetworkStep.h"
 #include "Source/Task/WorldSteps/RemoManStep.h"
@@ -366,6 +367,38 @@ TEST(RemoScnHelpers, HeldObjectIsReleasedOnce) {
 
 TEST(RemoScnHelpers, ProtectorWithoutARowHasNoValue) {
   EXPECT_EQ(RemoProtectorValue(100000), -1);
+}
+
+}  // namespace worldstepstest
+
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
+
+namespace worldstepstest {
+
+TEST(WorldStepClasses, AreReflectedWithTheirStepBase) {
+  for (const char* name : {"RemoStep", "RemoManStep", "TestNetStep", "ZarnNetDbgStep", "NetworkStep"}) {
+    SCOPED_TRACE(name);
+    TLRF::TLRuntimeClass* record = TLRF::TLRuntimeClass::FindByName(name);
+    ASSERT_NE(nullptr, record);
+    ASSERT_NE(nullptr, record->GetBaseClass());
+    EXPECT_EQ("Step<" + std::string(name) + ">", record->GetBaseClass()->GetName());
+  }
+}
+
+// The in-world step's gate reaches the real cutscene manager through the installed hooks.
+TEST(WorldStepClasses, InWorldGateMakesAndStopsTheRealSteps) {
+  ASSERT_NE(GetWorldStepHooks(), nullptr);
+  MoveMapLinks gate;
+  Task* remo = gate.CreateRemoManStep(nullptr, nullptr, nullptr);
+  Task* net = gate.CreateTestNetStep(nullptr);
+  ASSERT_NE(dynamic_cast<RemoManStep*>(remo), nullptr);
+  ASSERT_NE(dynamic_cast<TestNetStep*>(net), nullptr);
+  EXPECT_FALSE(gate.IsInRemo());
+  gate.FinishWorldStep(remo);
+  gate.FinishWorldStep(net);
+  EXPECT_TRUE(static_cast<RemoManStep*>(remo)->IsStopSet());
+  Task::Release(remo);
+  Task::Release(net);
 }
 
 }  // namespace worldstepstest

@@ -259,6 +259,17 @@ TEST_F(RemoStepsTest, RefusedWarpRequestLeavesTheWarpListAsItWas) {
   EXPECT_EQ(manager->GetWarpCount(), 4);
 }
 
+TEST_F(RemoStepsTest, RequestWhoseStepCannotBeQueuedIsRefusedAndChangesNothing) {
+  StartManager();
+  TaskManImp::Destroy();  // no task manager takes the step
+  tasks = nullptr;
+  const Vec4 zero = {0, 0, 0, 0};
+  EXPECT_FALSE(RemoManStep::RequestRemo(100010, 0, nullptr, 0, 0, -1));
+  EXPECT_FALSE(RemoManStep::RequestRemoWithWarp(&links, zero, zero, 100010, 0, nullptr, 0, 0, -1));
+  EXPECT_EQ(manager->GetWarpCount(), 0);
+  for (int i = 0; i < RemoManStep::kSlotCount; ++i) EXPECT_EQ(manager->GetSlot(i).item, nullptr) << i;
+}
+
 TEST_F(RemoStepsTest, WarpRecordMovesThePlayerAtStartAndGoesAtTheEnd) {
   StartManager();
   const Vec4 zero = {0, 0, 0, 0};
