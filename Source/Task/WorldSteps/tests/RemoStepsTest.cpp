@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -213,6 +214,25 @@ TEST_F(RemoStepsTest, FourQueuedFifthRefusedAndEveryRequestStopsTalks) {
   EXPECT_EQ(links.talkStops, 5);
   EXPECT_TRUE(manager->GetSlotStep(0)->IsGateOpen(RemoStep::kGateLoad));
   for (int i = 1; i < 4; ++i) EXPECT_FALSE(manager->GetSlotStep(i)->IsGateOpen(RemoStep::kGateLoad)) << i;
+}
+
+TEST_F(RemoStepsTest, QueuedCutscenesFollowEachOtherWithoutAFadeBetween) {
+  sceneBytes = SceneBundle({3});
+  sceneData = std::make_unique<RemoScnDat>(sceneBytes.data(), static_cast<tl_uint32>(sceneBytes.size()), u"scn100010");
+  links.scene = sceneData.get();
+  StartManager();
+  std::vector<tl_int32> events;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(RemoManStep::RequestRemo(100010 + i, 0, &Record, reinterpret_cast<std::intptr_t>(&events), 0, -1));
+  }
+  ASSERT_TRUE(RunUntil([&] {
+    links.CompleteLoad();
+    flow.layers[3].remaining = 0.0f;
+    return events.size() == 4;
+  }));
+  EXPECT_EQ(links.paths.size(), 2u) << "the second archive loads once its request reaches the head";
+  EXPECT_EQ(events, (std::vector<tl_int32>{1, 0, 1, 0}));
+  EXPECT_EQ(std::count(flow.fades.begin(), flow.fades.end(), "fade 3 a255"), 1) << "one fade-out for both";
 }
 
 TEST_F(RemoStepsTest, NoSceneRequestCallsBackStartThenEndAndFadesIn) {
