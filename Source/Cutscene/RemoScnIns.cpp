@@ -24,10 +24,7 @@ RemoScnIns::RemoScnIns(const RemoScnDat* scene, const RemoScnOwner* owner, const
 }
 
 RemoScnIns::~RemoScnIns() {
-  if (debugNode_) {
-    if (DbgMenuNode* parent = debugNode_->GetParent()) parent->RemoveChild(debugNode_);
-    debugNode_ = nullptr;
-  }
+  ReleaseDebugEntry();
   for (tl_int32 i = 0; i < cutCount_; ++i) delete cuts_[i];
   delete[] cuts_;
 }
@@ -38,6 +35,32 @@ void RemoScnIns::SetUp(tl_int32 playerChrHandle, tl_int32 blockSlot) {
   tl_int32 soundNo = -1;
   if (world && world->GetPlayer(playerChrHandle, &bodyType, &soundNo)) play_.SetPlayer(bodyType, soundNo);
   for (tl_int32 i = 0; i < cutCount_; ++i) cuts_[i]->PrepareForArea(blockSlot);
+}
+
+void RemoScnIns::ReleaseDebugEntry() {
+  if (!debugNode_) return;
+  if (DbgMenuNode* parent = debugNode_->GetParent()) parent->RemoveChild(debugNode_);
+  debugNode_ = nullptr;
+}
+
+void RemoScnIns::CopyFirstCutValue() {
+  if (cutCount_ != 0) firstCutValue_ = cuts_[0]->GetHitIns();
+}
+
+void RemoScnIns::ResetCutState() {
+  cutIndex_ = -1;
+  cutTime_ = 0.0f;
+}
+
+void RemoScnIns::UpdateCuts() {
+  for (tl_int32 i = 0; i < cutCount_; ++i) cuts_[i]->Ready();
+}
+
+void RemoScnIns::ReleaseHeldObject() {
+  if (!heldObject_) return;
+  if (RemoWorldService* world = play_.GetServices().world) world->ReleaseObject(heldObject_, 1);
+  heldObject_ = nullptr;
+  heldObjectReleased_ = true;
 }
 
 void RemoScnIns::RegisterFieldHits() {

@@ -29,8 +29,35 @@ class alignas(16) RemoScnIns {
   RemoScnIns& operator=(const RemoScnIns&) = delete;
   virtual ~RemoScnIns();
 
-  // Takes the player's values for the sound events and prepares every cut for the block.
+  // Takes the character's values for the sound events (its appearance byte and
+  // protector value, kept by the play instance as body type and equipment sound number;
+  // a handle that names no character keeps both as they were) and prepares every cut for
+  // the block.
   void SetUp(tl_int32 playerChrHandle, tl_int32 blockSlot);
+
+  // ---- small helpers over the cuts and held values
+  // The cut at the index; the caller keeps the index below the cut count.
+  RemoCutIns* GetCut(tl_int32 index) const { return cuts_[index]; }
+  // Removes the scene's debug node from its parent (when it has one) and forgets it.
+  void ReleaseDebugEntry();
+  // With at least one cut: the first cut's hit becomes the first-cut value.
+  void CopyFirstCutValue();
+  const void* GetFirstCutValue() const { return firstCutValue_; }
+  // Cut index -1 and cut time 0.
+  void ResetCutState();
+  tl_float32 GetCutTime() const { return cutTime_; }
+  // The per-frame drive of every cut, first to last: each lets its parts request their
+  // blocks and files.
+  void UpdateCuts();
+  // An object the scene holds until it is released, with flag 1, through the world
+  // service; released once.
+  void HoldObject(void* object) { heldObject_ = object; }
+  void* GetHeldObject() const { return heldObject_; }
+  void ReleaseHeldObject();
+  bool IsHeldObjectReleased() const { return heldObjectReleased_; }
+  // The hit the current cut stands in (the cutscene step sets the first cut's before
+  // the scene starts).
+  void SetCurrentHit(const void* hit) { currentHit_ = hit; }
   // Hands the cuts' hits to the field area, lets every part request its files; true
   // once the field area is ready and every part's files are loaded.
   bool PollReady(tl_int32 blockSlot);
@@ -96,6 +123,10 @@ class alignas(16) RemoScnIns {
   const void* currentHit_ = nullptr;
   bool wrapped_ = false;
   DbgMenuItemNode* debugNode_ = nullptr;
+  tl_float32 cutTime_ = 0.0f;
+  void* heldObject_ = nullptr;
+  bool heldObjectReleased_ = false;
+  const void* firstCutValue_ = nullptr;
 };
 
 }  // namespace NS_ZARN

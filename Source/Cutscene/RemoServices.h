@@ -176,6 +176,8 @@ class RemoWorldService {
   virtual void SetPlacedVisible(tl_int32 kind, void* instance, bool visible) {
     (void)kind, (void)instance, (void)visible;
   }
+  // Releases an object a scene held, with the flag.
+  virtual void ReleaseObject(void* object, tl_int32 flag) { (void)object, (void)flag; }
 };
 
 // What the creating step hands the scene: the draw group cut models go into and the

@@ -16,6 +16,7 @@ namespace NS_ZARN {
 namespace {
 
 MoveMapLinks g_absentWorldLinks;
+const WorldStepHooks* g_worldStepHooks = nullptr;
 
 TLSY::TLTimer* WorldClockTimer() {
   TLSY::TLRuntime* runtime = TLSY::TLGetRuntime();
@@ -23,6 +24,31 @@ TLSY::TLTimer* WorldClockTimer() {
 }
 
 }  // namespace
+
+void SetWorldStepHooks(const WorldStepHooks* hooks) { g_worldStepHooks = hooks; }
+const WorldStepHooks* GetWorldStepHooks() { return g_worldStepHooks; }
+
+bool MoveMapLinks::IsInRemo() { return g_worldStepHooks && g_worldStepHooks->isInRemo(); }
+bool MoveMapLinks::IsRemoCameraActive() { return g_worldStepHooks && g_worldStepHooks->isRemoCameraActive(); }
+bool MoveMapLinks::IsRemoWorldRunning() { return g_worldStepHooks && g_worldStepHooks->isRemoWorldRunning(); }
+bool MoveMapLinks::GetRemoRequest(tl_int32* remoId, tl_int32* flags) {
+  return g_worldStepHooks && g_worldStepHooks->getRemoRequest(remoId, flags);
+}
+void MoveMapLinks::SetRemoSkipRequested() {
+  if (g_worldStepHooks) g_worldStepHooks->markRemoSkipRequested();
+}
+void MoveMapLinks::AbortRemo() {
+  if (g_worldStepHooks) g_worldStepHooks->abortRemo();
+}
+Task* MoveMapLinks::CreateTestNetStep(GameRend* renderer) {
+  return g_worldStepHooks ? g_worldStepHooks->createTestNet(renderer) : nullptr;
+}
+Task* MoveMapLinks::CreateRemoManStep(GameRend* renderer, FieldArea* area, WorldRes*) {
+  return g_worldStepHooks ? g_worldStepHooks->createRemoMan(renderer, area) : nullptr;
+}
+void MoveMapLinks::FinishWorldStep(Task* step) {
+  if (g_worldStepHooks) g_worldStepHooks->finish(step);
+}
 
 tl_int64 MoveMapLinks::GetCounter() {
   TLSY::TLTimer* timer = WorldClockTimer();

@@ -49,6 +49,23 @@ struct PlayerStatusValues {
   tl_int32 itemThirdWords[5] = {};
 };
 
+// The cutscene and online steps' family, installed from its static initialiser: the
+// cutscene manager and online steps made, told to finish, and the cutscene manager's
+// published state and skip rules.
+struct WorldStepHooks {
+  Task* (*createRemoMan)(GameRend* renderer, FieldArea* area);
+  Task* (*createTestNet)(GameRend* renderer);
+  void (*finish)(Task* step);
+  bool (*isInRemo)();
+  bool (*isRemoCameraActive)();
+  bool (*isRemoWorldRunning)();
+  bool (*getRemoRequest)(tl_int32* remoId, tl_int32* flags);
+  void (*markRemoSkipRequested)();
+  void (*abortRemo)();
+};
+void SetWorldStepHooks(const WorldStepHooks* hooks);
+const WorldStepHooks* GetWorldStepHooks();
+
 class MoveMapLinks {
  public:
   virtual ~MoveMapLinks() {}
@@ -231,19 +248,20 @@ class MoveMapLinks {
   virtual void SetGameInputEnabled() {}
 
   // ---- cutscene manager: 0 for each while absent
-  virtual bool IsInRemo() { return false; }
-  virtual bool IsRemoCameraActive() { return false; }
-  virtual bool IsRemoWorldRunning() { return false; }
+  // These reach the cutscene and online steps' hooks (WorldStepHooks) when they are linked.
+  virtual bool IsInRemo();
+  virtual bool IsRemoCameraActive();
+  virtual bool IsRemoWorldRunning();
   // Slot 0's cutscene id and flags; false without a request or without the manager.
-  virtual bool GetRemoRequest(tl_int32*, tl_int32*) { return false; }
-  virtual void SetRemoSkipRequested() {}
-  virtual void AbortRemo() {}
+  virtual bool GetRemoRequest(tl_int32*, tl_int32*);
+  virtual void SetRemoSkipRequested();
+  virtual void AbortRemo();
   // The published cut location: its area number and map id; false without one.
   virtual bool GetRemoCutLocation(tl_int32*, tl_int32*) { return false; }
-  virtual Task* CreateTestNetStep(GameRend*) { return nullptr; }
-  virtual Task* CreateRemoManStep(GameRend*, FieldArea*, WorldRes*) { return nullptr; }
+  virtual Task* CreateTestNetStep(GameRend*);
+  virtual Task* CreateRemoManStep(GameRend*, FieldArea*, WorldRes*);
   // The online and cutscene manager steps are told to finish.
-  virtual void FinishWorldStep(Task*) {}
+  virtual void FinishWorldStep(Task*);
 
   // ---- event manager, event flags and the event system's request word
   virtual bool HasEventMan() { return false; }

@@ -1,0 +1,53 @@
+// The in-world step reaches the cutscene manager and the online step through the hooks
+// of its gate (MoveMapLinks), installed here before the program entry runs.
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Task/MoveMapLinks.h"
+#include "Source/Task/WorldSteps/RemoManStep.h"
+#include "Source/Task/WorldSteps/TestNetStep.h"
+#include "Source/Task/WorldSteps/WorldStepLinks.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+Task* CreateRemoMan(GameRend* renderer, FieldArea* area) {
+  RemoManStep* step = new (alignof(RemoManStep), TLGetDefaultHeap()) RemoManStep();
+  if (!step) return nullptr;
+  step->SetRenderer(renderer);
+  step->SetArea(area);
+  return step;
+}
+
+Task* CreateTestNet(GameRend* renderer) {
+  TestNetStep* step = new (alignof(TestNetStep), TLGetDefaultHeap()) TestNetStep();
+  if (step) step->SetRenderer(renderer);
+  return step;
+}
+
+void Finish(Task* task) {
+  if (RemoManStep* remo = dynamic_cast<RemoManStep*>(task)) remo->SetStop();
+  if (TestNetStep* net = dynamic_cast<TestNetStep*>(task)) net->SetStop();
+}
+
+void MarkSkip() { RemoManStep::MarkCurrentSkipRequested(); }
+void Abort() { RemoManStep::AbortCurrent(); }
+
+const WorldStepHooks kHooks = {
+    &CreateRemoMan,
+    &CreateTestNet,
+    &Finish,
+    &RemoManStep::IsInRemo,
+    &RemoManStep::IsRemoCameraActive,
+    &RemoManStep::IsRemoWorldRunning,
+    &RemoManStep::GetCurrentRequest,
+    &MarkSkip,
+    &Abort,
+};
+
+struct Installer {
+  Installer() { SetWorldStepHooks(&kHooks); }
+} g_installer;
+
+}  // namespace
+
+}  // namespace NS_ZARN

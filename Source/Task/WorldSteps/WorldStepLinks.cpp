@@ -1,0 +1,90 @@
+#include "Source/Task/WorldSteps/WorldStepLinks.h"
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Cutscene/RemobndResCap.h"
+#include "Source/Gfx/HgManImp.h"
+#include "Source/Res/File/FileMan.h"
+#include "Source/Res/File/Kind/FileKindCaps.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
+#include "Source/Sound/ZarnSoundSystem.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+WorldStepLinks g_programLinks;
+WorldStepLinks* g_links = &g_programLinks;
+
+// The cue category of cutscene sounds ("p").
+constexpr tl_uint32 kCutsceneCueCategory = 4;
+// The protector row's byte that the cutscene's sound events take.
+constexpr tl_uint32 kProtectorValueByte = 211;
+
+}  // namespace
+
+void SetWorldStepLinks(WorldStepLinks* links) { g_links = links ? links : &g_programLinks; }
+WorldStepLinks& StepLinks() { return *g_links; }
+
+tl_int32 RemoProtectorValue(tl_int32 protectorId) {
+  ProtectorParamRef ref;
+  ref.Set(protectorId);
+  if (!ref.row) return -1;
+  return ref.row.U8(kProtectorValueByte, 0);
+}
+
+TLKR::TLAllocator* WorldStepLinks::GetInGameHeap() { return TLGetDefaultHeap(); }
+
+FileCap* WorldStepLinks::RequestRemobnd(const tl_wchar* path, FileCapWaitLink* link) {
+  FileMan* files = FileMan::GetInstance();
+  return files ? files->LoadRemobndFile(path, link) : nullptr;
+}
+
+void WorldStepLinks::ReleaseRemobnd(FileCap* capsule) {
+  if (FileMan* files = FileMan::GetInstance()) files->ReleaseFileCap(capsule);
+}
+
+void WorldStepLinks::DetachLink(FileCapWaitLink* link) { FileMan::DetachLink(link); }
+
+const RemoScnDat* WorldStepLinks::GetRemoScnDat(FileCap* capsule) {
+  RemobndFileCap* archive = dynamic_cast<RemobndFileCap*>(capsule);
+  RemobndResCap* resource = archive ? archive->GetResource() : nullptr;
+  return resource ? resource->GetScnDat() : nullptr;
+}
+
+void WorldStepLinks::LoadRemoSoundBank(tl_int32 remoId) {
+  if (ZarnSoundSystem* sound = ZarnSoundSystem::GetInstance()) sound->LoadCutsceneSoundBank(remoId);
+}
+
+bool WorldStepLinks::IsRemoSoundBankReady(tl_int32 remoId) {
+  ZarnSoundSystem* sound = ZarnSoundSystem::GetInstance();
+  return !sound || sound->IsCutsceneSoundBankSettled(remoId);
+}
+
+void WorldStepLinks::ReleaseRemoSoundBank(tl_int32 remoId) {
+  if (ZarnSoundSystem* sound = ZarnSoundSystem::GetInstance()) sound->ReleaseCutsceneSoundBank(remoId);
+}
+
+VCSoundHandle WorldStepLinks::PlayRemoCue(tl_int32 cueNumber) {
+  if (!ZarnSoundSystem::GetInstance()) return VCSoundHandle();
+  return ZarnSoundSystem::PlaySoundCue(TLVC::FormatSoundIdName(cueNumber, kCutsceneCueCategory));
+}
+
+bool WorldStepLinks::IsRemoCueSettled(const VCSoundHandle& cue) {
+  const TLVC::VCCueHandle& handle = cue.GetCue();
+  return handle.IsInvalid() || handle.IsStopped() || handle.IsPlaying();
+}
+
+void WorldStepLinks::StopRemoCue(const VCSoundHandle& cue) {
+  if (!cue.GetCue().IsInvalid()) cue.GetCue().Stop();
+}
+
+void WorldStepLinks::SetMainPlanOverride(tl_uint32 plan) {
+  if (HgManImp* hg = HgManImp::GetInstance()) hg->SetMainPlanOverride(plan);
+}
+
+tl_uint32 WorldStepLinks::GetSparePlan() {
+  HgManImp* hg = HgManImp::GetInstance();
+  return hg ? hg->GetSparePlan() : 0;
+}
+
+}  // namespace NS_ZARN

@@ -1,0 +1,171 @@
+// The gate of the cutscene and online steps to the neighbours they do not own: the
+// cutscene archive's file capsule and the scene's services, the field area's block list
+// and readiness, the cutscene's sound bank and cue, the menu manager's id pairs, the talk
+// manager, the game renderer's cutscene camera, the local player after a cutscene, the
+// session manager with its queued packets, the characters of remote players, the party
+// record, the online managers (bloodstains, summon signs, wandering ghosts) and the
+// network test screens' draw plan.
+//
+// Fades and pads go through the game-flow gate (GameFlowLinks); the task manager, the
+// prefetch step and the game manager are used directly.
+//
+// The base answers as the program does while those families are absent: archives are
+// requested through the file manager when it runs, the scene gets no services, the area
+// has no blocks and is ready, sound goes through the game sound system when it runs, no
+// menu manager, no talk, no renderer, no local player, no session (nothing sent, nothing
+// queued), no characters, an empty party record and no online managers. Tests install
+// scripted stand-ins; the program installs the real families as they come.
+#pragma once
+
+#include "ApplicationLibrary/Vellacord_fmod/VCSoundId.h"
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Math/MathTypes.h"
+#include "Source/Cutscene/RemoServices.h"
+
+namespace TLKR {
+class TLAllocator;
+}
+
+namespace NS_ZARN {
+
+class FieldArea;
+class FileCap;
+class GameRend;
+class RemoPlayIns;
+class RemoScnDat;
+struct FileCapWaitLink;
+
+class WorldStepLinks {
+ public:
+  virtual ~WorldStepLinks() {}
+
+  // ---- memory: the game heap "INGAME" of the cutscene steps and warp records (the
+  // default heap until the memory manager's heap is handed over)
+  virtual TLKR::TLAllocator* GetInGameHeap();
+
+  // ---- the cutscene archive ("remo:/scnNNNNNN.remobnd")
+  // A capsule with the link attached as its waiter (the link's capsule goes back to null
+  // when the load is complete); null when no file manager runs.
+  virtual FileCap* RequestRemobnd(const tl_wchar* path, FileCapWaitLink* link);
+  virtual void ReleaseRemobnd(FileCap* capsule);
+  virtual void DetachLink(FileCapWaitLink* link);
+  // The scene data of the loaded archive; null when it has none.
+  virtual const RemoScnDat* GetRemoScnDat(FileCap* capsule);
+  virtual RemoServices GetRemoServices() { return RemoServices(); }
+  virtual const RemoScnOwner* GetRemoOwner(GameRend*) { return nullptr; }
+
+  // ---- the field area
+  virtual tl_int32 GetAreaBlockCount(FieldArea*) { return 0; }
+  virtual tl_int32 GetAreaBlockMapId(FieldArea*, tl_int32) { return -1; }
+  // Everything a cutscene needs is in place (FieldArea::IsReadyForRemo).
+  virtual bool IsAreaReadyForRemo(FieldArea*) { return true; }
+
+  // ---- the cutscene's sound
+  virtual void LoadRemoSoundBank(tl_int32 remoId);
+  virtual bool IsRemoSoundBankReady(tl_int32 remoId);
+  virtual void ReleaseRemoSoundBank(tl_int32 remoId);
+  // Plays the cue of category p with the number (name "p" and nine digits).
+  virtual VCSoundHandle PlayRemoCue(tl_int32 cueNumber);
+  // The cue is invalid, stopped or playing.
+  virtual bool IsRemoCueSettled(const VCSoundHandle& cue);
+  virtual void StopRemoCue(const VCSoundHandle& cue);
+  // The game sound manager's cutscene flag for this frame.
+  virtual void SetSoundRemoFlag() {}
+
+  // ---- the menu manager's id pairs (slot 1 carries the cutscene's subtitle)
+  virtual bool HasMenuMan() { return false; }
+  virtual void SetMenuIdPair(tl_int32, tl_int32, tl_int32) {}
+
+  // ---- the talk manager: every active talk told to stop and the talk selection reset
+  virtual void StopTalksForRemo() {}
+
+  // ---- the game renderer: the cutscene camera with the play instance's byte and five
+  // parameter records
+  virtual void HandRemoCamera(GameRend*, const Mtx44&, tl_float32, const RemoPlayIns&) {}
+
+  // ---- the local player
+  // Its field-instance handle; -1 without one.
+  virtual tl_int32 GetLocalPlayerHandle() { return -1; }
+  // After a cutscene: controller flag value 2 cleared, control advanced and the player
+  // updated by dt, the map hit under it made the area's current player hit.
+  virtual void StepPlayerAfterRemo(FieldArea*, tl_float32) {}
+  // The player's current map hit is set and resident.
+  virtual bool IsPlayerHitResident(FieldArea*) { return true; }
+  virtual void WarpPlayer(FieldArea*, const void*, const Vec4&, const Vec4&) {}
+
+  // ---- the session manager (members are numbered 0..count - 1, -1 none)
+  virtual tl_int32 GetSessionState() { return 0; }
+  virtual tl_int32 GetSessionMode() { return 0; }
+  virtual bool IsMultiplayHost() { return false; }
+  virtual bool IsMultiplayClient() { return false; }
+  virtual bool IsSessionActive() { return false; }
+  virtual void UpdateSession(tl_float32) {}
+  virtual tl_int32 GetMemberCount() { return 0; }
+  virtual tl_int32 GetHostMember() { return -1; }
+  virtual tl_int32 GetMaxPlayers() { return 4; }
+  virtual bool IsAnnounceFlagSet() { return false; }
+  virtual bool SendPacketToAll(tl_uint32, tl_int32, const void*) { return false; }
+  // Takes the member's oldest queued packet of the kind off its queue whatever its
+  // length, copies at most `capacity` bytes of it and answers its whole length; -1 when
+  // none is queued.
+  virtual tl_int32 TakePacket(tl_int32, tl_int32, void*, tl_uint32) { return -1; }
+  virtual bool PopJoinedMember(tl_int32*) { return false; }
+  virtual tl_int32 GetRemotePlayerSlot(tl_int32) { return -1; }
+  virtual void BeginLeaveSession() {}
+  virtual void RequestHostSession(tl_int32, tl_float32) {}
+  virtual void RequestJoinSession() {}
+
+  // ---- characters
+  // The local player's character type; false without a local player.
+  virtual bool GetLocalPlayerChrType(tl_int32*) { return false; }
+  // The local player's game data takes the type (false when there is none).
+  virtual bool SetLocalGameDataChrType(tl_int32) { return false; }
+  // The remote player of the slot's game data, bound to the member, with its type set
+  // and applied, its drawing made and, for types 1, 2 and 12, bit 7 of its flag byte
+  // cleared; its handle, or -1 when the slot is empty or no character was made.
+  virtual tl_int32 CreateRemotePlayer(tl_int32, tl_int32, GameRend*) { return -1; }
+  virtual tl_int32 GetChrType(tl_int32) { return -1; }
+  // WorldChrManImp::ChangeChrType: false when the character is absent or not ready.
+  virtual bool ChangeChrType(tl_int32, tl_int32, tl_int32) { return false; }
+  // A replay ghost from the replay record in the world character manager's first free
+  // replay-ghost slot, with its drawing made; false when none was made.
+  virtual bool CreateReplayGhost(tl_int32, GameRend*) { return false; }
+
+  // ---- the game manager's party record
+  virtual tl_int32 GetPartyCount() { return 0; }
+  virtual bool PartyHasMember(tl_int32) { return false; }
+  virtual void PartyEnterPlayer(tl_int32, tl_int32, tl_int32, tl_int32, tl_int32, tl_int32) {}
+  virtual void PartyRemoveMember(tl_int32, tl_int32) {}
+
+  // ---- the online managers of the online step
+  // The event manager takes the step's bloodstain and summon-sign managers where it
+  // holds none (the player's own bloodstain placed again); and forgets them.
+  virtual void AttachOnlineManagers() {}
+  virtual void DetachOnlineManagers() {}
+  virtual void UpdateBloodStains(GameRend*) {}
+  virtual void UpdateSosSigns(GameRend*, tl_float32) {}
+  virtual void UpdateWanderGhosts(GameRend*, tl_float32) {}
+  virtual void RemoveAllSosSigns() {}
+
+  // ---- the graphics manager's main-plan override and the network screens' plan
+  virtual void SetMainPlanOverride(tl_uint32 plan);
+  virtual tl_uint32 GetSparePlan();
+  // A draw plan that clears the back buffer to (0.25, 0.25, 0.25, 0); 0 when none can
+  // be made.
+  virtual tl_uint32 CreateClearPlan() { return 0; }
+  virtual void ReleaseEntity(tl_uint32) {}
+};
+
+// The gate in use: the program's own until one is set. Tests set stand-ins and reset
+// with null.
+void SetWorldStepLinks(WorldStepLinks* links);
+WorldStepLinks& StepLinks();
+
+// Character types the game knows (0 to 13).
+constexpr bool IsKnownChrType(tl_int32 type) { return type >= 0 && type <= 13; }
+
+// The protector value of a protector id: byte 211 of the protector row found for the id
+// rounded down to a multiple of 100; -1 without a row.
+tl_int32 RemoProtectorValue(tl_int32 protectorId);
+
+}  // namespace NS_ZARN
