@@ -1,6 +1,7 @@
 #include "Platform/Physics/hkaFootPlacementIkSolver.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
