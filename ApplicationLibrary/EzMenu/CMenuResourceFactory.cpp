@@ -184,21 +184,25 @@ CMenuShape* CMenuResourceFactory::CreateShape(const MenuLayoutView& shapeRecord,
 void CMenuResourceFactory::BindTexture(EzMenuDrawContext* target, tl_int32 index, detail::MenuShapeHost* host) const {
   if (index >= 0 && static_cast<tl_uint32>(index) < textureCount_) {
     tl_uint32 handle = textures_[index];
-    if (host) host->AdjustTexture(handle);
+    if (host) host->HookTexture(host->GetDrawHooks(), handle);
     target->SetTexture(handle);
     return;
   }
-  tl_uint32 handle = 0;
-  tl_uint32 extra = 0;
+  tl_uint32 handle;
+  tl_uint32 extra;
+  GetExtraTexture(index, handle, extra);
+  if (host) host->HookTextureEx(host->GetDrawHooks(), handle, extra);
+  target->SetTextureEx(handle, extra);
+}
+
+void CMenuResourceFactory::FindExtraTexture(tl_int32 index, tl_uint32& handle, tl_uint32& extra) const {
   for (const ExtraTexture& e : extraTextures_) {
     if (e.index == index) {
       handle = e.handle;
       extra = e.extra;
-      break;
+      return;
     }
   }
-  if (host) host->AdjustTextureEx(handle, extra);
-  target->SetTextureEx(handle, extra);
 }
 
 void CMenuResourceFactory::SetTextureCount(tl_uint32 count) {

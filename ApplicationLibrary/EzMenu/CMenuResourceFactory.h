@@ -89,6 +89,20 @@ class CMenuResourceFactory {
   // texture hook, else the extra texture of that index (0 and 0 when absent) through the
   // host's second hook.
   void BindTexture(EzMenuDrawContext* target, tl_int32 index, detail::MenuShapeHost* host) const;
+  // BindTexture's two halves, for drawing code that binds the texture itself: the handle
+  // of a texture-table index (false outside the table), and the extra texture of an
+  // index (0 and 0 when there is none).
+  bool GetTableTexture(tl_int32 index, tl_uint32& handle) const {
+    if (index < 0 || static_cast<tl_uint32>(index) >= textureCount_) return false;
+    handle = textures_[index];
+    return true;
+  }
+  void GetExtraTexture(tl_int32 index, tl_uint32& handle, tl_uint32& extra) const {
+    handle = 0;
+    extra = 0;
+    if (extraTextures_.empty()) return;
+    FindExtraTexture(index, handle, extra);
+  }
 
   // Texture table.
   void SetTextureCount(tl_uint32 count);
@@ -127,6 +141,7 @@ class CMenuResourceFactory {
     tl_uint32 handle;
     tl_uint32 extra;
   };
+  void FindExtraTexture(tl_int32 index, tl_uint32& handle, tl_uint32& extra) const;
 
   TLUT::TLVector<ExtraTexture> extraTextures_;
   MenuLayoutAnimation** animations_ = nullptr;

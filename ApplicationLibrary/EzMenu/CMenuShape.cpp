@@ -63,11 +63,12 @@ CMenuMonoRect::CMenuMonoRect(detail::EzMenuSystemImpl* system, bool filled, cons
       rect_(ReadRect(block, 0)) {}
 
 void CMenuMonoRect::Draw(detail::MenuShapeHost* host, EzMenuDrawContext* target) {
+  const tl_uint8 hooks = host->GetDrawHooks();
   target->SetDrawMode(mode_);
   EzMenuRect r = EzMenuSortedRect(rect_);
-  tl_uint32 colour = host->GetAnimatedCornerColour(GetColour(), 0);
-  host->AdjustRect(r);
-  host->AdjustColour(colour);
+  tl_uint32 colour = host->GetAnimatedCornerColour(CMenuMonoRect::GetColour(), 0);
+  host->HookRect(hooks, r);
+  host->HookColour(hooks, colour);
   if (filled_) {
     target->FillRect(r, colour);
   } else {
@@ -81,12 +82,13 @@ CMenuGouraudRect::CMenuGouraudRect(detail::EzMenuSystemImpl* system, bool filled
 }
 
 void CMenuGouraudRect::Draw(detail::MenuShapeHost* host, EzMenuDrawContext* target) {
+  const tl_uint8 hooks = host->GetDrawHooks();
   target->SetDrawMode(mode_);
   EzMenuRect r = EzMenuSortedRect(rect_);
   tl_uint32 colours[4];
   for (tl_int32 i = 0; i < 4; ++i) colours[i] = host->GetAnimatedCornerColour(colours_[i], i);
-  host->AdjustRect(r);
-  host->AdjustCornerColours(colours);
+  host->HookRect(hooks, r);
+  host->HookCornerColours(hooks, colours);
   if (filled_) {
     target->FillRect4(r, colours);
   } else {
@@ -142,31 +144,35 @@ void CMenuSprite::SetRect(const EzMenuRect& rect) {
 }
 
 void CMenuSprite::Draw(detail::MenuShapeHost* host, EzMenuDrawContext* target) {
+  const tl_uint8 hooks = host->GetDrawHooks();
   target->SetDrawMode(mode_);
-  if (source_) {
-    source_->BindTexture(target, textureIndex_, host);
+  // The source's BindTexture, written out here; without a source no texture is bound.
+  tl_uint32 handle = 0;
+  if (source_ && source_->GetTableTexture(textureIndex_, handle)) {
+    host->HookTexture(hooks, handle);
+    target->SetTexture(handle);
   } else {
-    tl_uint32 handle = 0;
     tl_uint32 extra = 0;
-    host->AdjustTextureEx(handle, extra);
+    if (source_) source_->GetExtraTexture(textureIndex_, handle, extra);
+    host->HookTextureEx(hooks, handle, extra);
     target->SetTextureEx(handle, extra);
   }
   EzMenuRect r = rect_;
-  host->AdjustRect(r);
+  host->HookRect(hooks, r);
   tl_uint32 colour = 0;
   tl_uint32 colours[4];
   if (gouraud_) {
     for (tl_int32 i = 0; i < 4; ++i) colours[i] = host->GetAnimatedCornerColour(colours_[i], i);
-    host->AdjustCornerColours(colours);
+    host->HookCornerColours(hooks, colours);
   } else {
-    colour = host->GetAnimatedCornerColour(GetColour(), 0);
-    host->AdjustColour(colour);
+    colour = host->GetAnimatedCornerColour(CMenuSprite::GetColour(), 0);
+    host->HookColour(hooks, colour);
   }
   if (quarterTurns_ != 0) {
     tl_uint32 corners[4];
     MakeRotatedTexCorners(Low(texLeftTop_), High(texLeftTop_), Low(texRightBottom_), High(texRightBottom_),
                           quarterTurns_, corners);
-    host->AdjustTexCorners(corners);
+    host->HookTexCorners(hooks, corners);
     if (gouraud_) {
       target->DrawSpriteCorners4(r, corners, colours);
     } else {
@@ -176,7 +182,7 @@ void CMenuSprite::Draw(detail::MenuShapeHost* host, EzMenuDrawContext* target) {
   }
   float tex[4] = {static_cast<float>(Low(texLeftTop_)), static_cast<float>(High(texLeftTop_)),
                   static_cast<float>(Low(texRightBottom_)), static_cast<float>(High(texRightBottom_))};
-  host->AdjustTexRect(tex);
+  host->HookTexRect(hooks, tex);
   if (gouraud_) {
     target->DrawSprite4(r, tex, colours);
   } else {

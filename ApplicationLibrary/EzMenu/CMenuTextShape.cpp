@@ -52,7 +52,7 @@ void CMenuTextShape::Draw(detail::MenuShapeHost* host, EzMenuDrawContext* target
   if (!text || text[0] == 0) return;
   EzMenuFontPrinter* printer = target->GetFontPrinter(font_);
   if (!printer) return;
-  EzMenuRect r = EzMenuSortedRect(GetRect());
+  EzMenuRect r = EzMenuSortedRect(MenuRectFromInt16(rect_));
   if (hasScroll_) {
     printer->SetClip(r);
     r.left += scroll_.insets[0];
@@ -60,9 +60,10 @@ void CMenuTextShape::Draw(detail::MenuShapeHost* host, EzMenuDrawContext* target
     r.right -= scroll_.insets[2];
     r.bottom -= scroll_.insets[3];
   }
-  host->AdjustRect(r);
-  tl_uint32 colour = host->GetAnimatedCornerColour(GetColour(), 0);
-  host->AdjustColour(colour);
+  const tl_uint8 hooks = host->GetDrawHooks();
+  host->HookRect(hooks, r);
+  tl_uint32 colour = host->GetAnimatedCornerColour(CMenuTextShape::GetColour(), 0);
+  host->HookColour(hooks, colour);
   printer->SetColour(colour);
   printer->SetAlignment(alignment_);
   printer->SetLineSetting(lineSetting_);

@@ -149,6 +149,37 @@ const DynamicUI::MenuLayoutAnimation* MenuShapeHost::GetSlotAnimation(tl_int32 s
   return animations_ && ValidSlot(slot) ? animations_->slots[slot].animation : nullptr;
 }
 
+// Which draw hooks the class of this host overrides. g++ gives the function a virtual
+// call would reach through a bound member pointer; a hook that reaches the host's own
+// empty one is left out. Other compilers call every hook.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+namespace {
+typedef void (*MenuDrawHookAddress)();
+template <class Member>
+bool OverridesDrawHook(MenuShapeHost* host, Member member) {
+  return (MenuDrawHookAddress)(host->*member) != (MenuDrawHookAddress)(member);
+}
+}  // namespace
+
+tl_uint8 MenuShapeHost::FindDrawHooks() const {
+  MenuShapeHost* self = const_cast<MenuShapeHost*>(this);
+  tl_uint8 hooks = kHooksKnown;
+  if (OverridesDrawHook(self, &MenuShapeHost::AdjustColour)) hooks |= kHookColour;
+  if (OverridesDrawHook(self, &MenuShapeHost::AdjustCornerColours)) hooks |= kHookCornerColours;
+  if (OverridesDrawHook(self, &MenuShapeHost::AdjustRect)) hooks |= kHookRect;
+  if (OverridesDrawHook(self, &MenuShapeHost::AdjustTexCorners)) hooks |= kHookTexCorners;
+  if (OverridesDrawHook(self, &MenuShapeHost::AdjustTexRect)) hooks |= kHookTexRect;
+  if (OverridesDrawHook(self, &MenuShapeHost::AdjustTexture)) hooks |= kHookTexture;
+  if (OverridesDrawHook(self, &MenuShapeHost::AdjustTextureEx)) hooks |= kHookTextureEx;
+  return hooks;
+}
+#pragma GCC diagnostic pop
+#else
+tl_uint8 MenuShapeHost::FindDrawHooks() const { return 0xFF; }
+#endif
+
 bool MenuShapeHost::IsAnimating() const { return animations_ && (animations_->running & 1) != 0; }
 
 void MenuShapeHost::RefreshAnimations() {
@@ -955,7 +986,21 @@ void EzMenuDialog::Draw(EzMenuDrawContext* target) {
       EzMenuColourMultiply((kEzMenuNeutralColour & 0x00FFFFFFu) | (tl_uint32(alpha_) << 24), tint);
   const tl_uint32 baseColour = EzMenuColourMultiply(dialogColour, savedColour);
 
-  const EzMenuMatrix dialogOnSaved = dialogTransform * saved;
+  // Without animations the dialog's transform only scales and moves (the layout
+  // mapping): its product with the saved transform is written out.
+  EzMenuMatrix dialogOnSaved;
+  if (HasAnimationBlock()) {
+    dialogOnSaved = dialogTransform * saved;
+  } else {
+    const float sx = dialogTransform.m[0][0], sy = dialogTransform.m[1][1];
+    const float tx = dialogTransform.m[3][0], ty = dialogTransform.m[3][1];
+    for (int j = 0; j < 4; ++j) {
+      dialogOnSaved.m[0][j] = sx * saved.m[0][j];
+      dialogOnSaved.m[1][j] = sy * saved.m[1][j];
+      dialogOnSaved.m[2][j] = saved.m[2][j];
+      dialogOnSaved.m[3][j] = tx * saved.m[0][j] + ty * saved.m[1][j] + saved.m[3][j];
+    }
+  }
   if (shape_) {
     target->SetColour(baseColour);
     target->SetTransform(dialogOnSaved, rotated);
@@ -1008,6 +1053,9 @@ void EzMenuDialog::Draw(EzMenuDrawContext* target) {
   tl_uint32 p = 0;
   for (tl_uint32 i = 0; i < objectCount_; ++i) {
     EzMenuDlgObj* object = objects_[i];
+    // Objects and their shapes lie apart on the heap: the next ones are asked for early.
+    if (i + 2 < objectCount_) __builtin_prefetch(objects_[i + 2]);
+    if (i + 1 < objectCount_) __builtin_prefetch(objects_[i + 1]->GetShape());
     // An object with animations is placed and tinted by them (stretched dialogs take
     // only their tint); the others share the dialog's transform.
     const bool animates = object->HasAnimationBlock();

@@ -100,6 +100,46 @@ class MenuShapeHost {
     if (animations_) AnimatedScale(x, y);
   }
 
+  // The draw hooks a shape calls while drawing: each runs only when the host's class
+  // overrides it (an empty hook changes nothing, so skipping its call is the same).
+  enum : tl_uint8 {
+    kHookColour = 1,
+    kHookCornerColours = 2,
+    kHookRect = 4,
+    kHookTexCorners = 8,
+    kHookTexRect = 16,
+    kHookTexture = 32,
+    kHookTextureEx = 64,
+  };
+  // The hooks the host's class overrides; worked out on the first ask, once the host is
+  // built (never from a constructor or destructor). A shape asks once per draw and hands
+  // the answer to the Hook calls below.
+  tl_uint8 GetDrawHooks() const {
+    if ((drawHooks_ & kHooksKnown) == 0) drawHooks_ = FindDrawHooks();
+    return drawHooks_;
+  }
+  void HookColour(tl_uint8 hooks, tl_uint32& colour) {
+    if (hooks & kHookColour) AdjustColour(colour);
+  }
+  void HookCornerColours(tl_uint8 hooks, tl_uint32 colours[4]) {
+    if (hooks & kHookCornerColours) AdjustCornerColours(colours);
+  }
+  void HookRect(tl_uint8 hooks, EzMenuRect& rect) {
+    if (hooks & kHookRect) AdjustRect(rect);
+  }
+  void HookTexCorners(tl_uint8 hooks, tl_uint32 corners[4]) {
+    if (hooks & kHookTexCorners) AdjustTexCorners(corners);
+  }
+  void HookTexRect(tl_uint8 hooks, float texRect[4]) {
+    if (hooks & kHookTexRect) AdjustTexRect(texRect);
+  }
+  void HookTexture(tl_uint8 hooks, tl_uint32& handle) {
+    if (hooks & kHookTexture) AdjustTexture(handle);
+  }
+  void HookTextureEx(tl_uint8 hooks, tl_uint32& handle, tl_uint32& extra) {
+    if (hooks & kHookTextureEx) AdjustTextureEx(handle, extra);
+  }
+
  protected:
   // Gives the slot block back (telling OnAnimatingChanged when something ran).
   void FreeAnimationBlock();
@@ -112,8 +152,11 @@ class MenuShapeHost {
   // given back when no slot holds an animation.
   void RefreshAnimations();
   bool ValidSlot(tl_int32 slot) const { return slot >= 0 && slot < kAnimationSlots; }
+  static constexpr tl_uint8 kHooksKnown = 0x80;
+  tl_uint8 FindDrawHooks() const;
 
   AnimationBlock* animations_ = nullptr;
+  mutable tl_uint8 drawHooks_ = 0;
 };
 
 }  // namespace detail

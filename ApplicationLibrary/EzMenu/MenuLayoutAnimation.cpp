@@ -258,10 +258,29 @@ bool MenuLayoutAnimation::Build(const MenuLayoutData& data, const MenuLayoutView
     }
     if (kind == kAngle && angle_.count > 0 && angle_.items[0].valueKind == 1 && length_ == 0) length_ = 1;
   }
+  // Tracks keyed at the same frames find the same pair of keys at any time.
+  sharedFrames_ = true;
+  const Keys* first = nullptr;
+  for (const Keys* keys : {&position_, &orbit_, &scale_, &colour_, &angle_}) {
+    if (keys->count == 0) continue;
+    if (!first) {
+      first = keys;
+      continue;
+    }
+    if (keys->count != first->count) {
+      sharedFrames_ = false;
+      break;
+    }
+    for (tl_uint32 k = 0; k < keys->count && sharedFrames_; ++k) {
+      if (keys->items[k].frame != first->items[k].frame) sharedFrames_ = false;
+    }
+    if (!sharedFrames_) break;
+  }
   return true;
 }
 
 void MenuLayoutAnimation::Release() {
+  sharedFrames_ = false;
   for (Keys* keys : {&scale_, &position_, &orbit_, &colour_, &angle_}) {
     if (keys->items) TLDeallocateToHeap(keys->items, allocator_);
     keys->items = nullptr;
@@ -304,6 +323,21 @@ tl_uint32 MenuLayoutAnimation::GetKeyCount(tl_uint32 kind) const {
   approached = found + 1 < keys.count ? found + 1 : found;
 }
 
+[[gnu::always_inline]] inline void MenuLayoutAnimation::LocateKeys(const Keys& keys, double time, tl_uint32& found,
+                                                                   tl_uint32& approached, ProgressMemo& memo) {
+  if (memo.located) {
+    found = memo.found;
+    approached = memo.approached;
+    return;
+  }
+  FindKeyAt(keys, time, found, approached);
+  if (memo.shareKeys) {
+    memo.located = true;
+    memo.found = found;
+    memo.approached = approached;
+  }
+}
+
 [[gnu::always_inline]] inline double MenuLayoutAnimation::Progress(const Keys& keys, tl_uint32 k, tl_uint32 n, double time,
                                                                    ProgressMemo& memo) {
   const MenuLayoutAnimationKey& a = keys.items[k];
@@ -318,13 +352,15 @@ tl_uint32 MenuLayoutAnimation::GetKeyCount(tl_uint32 kind) const {
     memo.progress = LinearProgress(a.frame, f1, time);
     return memo.progress;
   }
+  // A held key without the call.
+  if (a.strategy == &gNone) return a.frame < f1 ? 0.0 : 1.0;
   return a.strategy->Interpolate(a.frame, f1, time, a.parameters);
 }
 
 [[gnu::always_inline]] inline void MenuLayoutAnimation::Pair(const Keys& keys, double time, float& x, float& y, tl_uint32& approached,
                                                              ProgressMemo& memo) {
   tl_uint32 k;
-  FindKeyAt(keys, time, k, approached);
+  LocateKeys(keys, time, k, approached, memo);
   const MenuLayoutAnimationKey& a = keys.items[k];
   if (k == approached) {
     x = a.x;
@@ -340,7 +376,7 @@ tl_uint32 MenuLayoutAnimation::GetKeyCount(tl_uint32 kind) const {
 [[gnu::always_inline]] inline float MenuLayoutAnimation::Angle(const Keys& keys, double time, tl_uint32& approached,
                                                               ProgressMemo& memo) {
   tl_uint32 k;
-  FindKeyAt(keys, time, k, approached);
+  LocateKeys(keys, time, k, approached, memo);
   const MenuLayoutAnimationKey& a = keys.items[k];
   if (k == approached) return a.angle;
   const float t = static_cast<float>(Progress(keys, k, approached, time, memo));
@@ -371,6 +407,7 @@ float MenuLayoutAnimation::SpinAngle(double time) const {
                                                                    tl_int32& rotationAnchor) const {
   // Worked out in locals and written once at the end (the outputs may share memory).
   ProgressMemo memo;
+  memo.shareKeys = sharedFrames_;
   float ox = 0.0f;
   float oy = 0.0f;
   bool absolutePosition = false;
@@ -427,7 +464,7 @@ float MenuLayoutAnimation::SpinAngle(double time) const {
   scaleY = sy;
   if (colour_.count > 0) {
     tl_uint32 k;
-    FindKeyAt(colour_, time, k, approached);
+    LocateKeys(colour_, time, k, approached, memo);
     const MenuLayoutAnimationKey& n = colour_.items[approached];
     // Only a relative key of one colour tints by its value; an absolute one leaves the
     // tint neutral and four corner colours leave it as it is.

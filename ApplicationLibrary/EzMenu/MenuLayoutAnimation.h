@@ -117,16 +117,24 @@ class MenuLayoutAnimation {
     MenuLayoutAnimationKey* items = nullptr;
     tl_uint32 count = 0;
   };
-  // The straight progress last worked out within one evaluation, with its key frames.
+  // The straight progress last worked out within one evaluation, with its key frames;
+  // and, for an animation whose tracks share their key frames, the keys found at the
+  // time by the first track searched (the others find the same ones).
   struct ProgressMemo {
     bool valid = false;
     tl_int32 frame0 = 0;
     tl_int32 frame1 = 0;
     double progress = 0.0;
+    bool shareKeys = false;
+    bool located = false;
+    tl_uint32 found = 0;
+    tl_uint32 approached = 0;
   };
   const Keys* KeysOf(tl_uint32 kind) const;
   // The key at or before T (the first key before all keys) and the key approached.
   static void FindKeyAt(const Keys& keys, double time, tl_uint32& found, tl_uint32& approached);
+  // FindKeyAt through the memo's shared keys.
+  static void LocateKeys(const Keys& keys, double time, tl_uint32& found, tl_uint32& approached, ProgressMemo& memo);
   static double Progress(const Keys& keys, tl_uint32 k, tl_uint32 n, double time, ProgressMemo& memo);
   static void Pair(const Keys& keys, double time, float& x, float& y, tl_uint32& approached, ProgressMemo& memo);
   static float Angle(const Keys& keys, double time, tl_uint32& approached, ProgressMemo& memo);
@@ -151,6 +159,8 @@ class MenuLayoutAnimation {
   Keys orbit_;
   Keys colour_;
   Keys angle_;
+  // Every track with keys has the same key frames (worked out by Build).
+  bool sharedFrames_ = false;
   TLKR::TLAllocator* allocator_ = nullptr;
 };
 

@@ -704,6 +704,50 @@ void MenuMan::BuildDebugPage(DbgMenuNode* root) {
     DbgMenuAddOwned(talk, new DbgMenuStaticValLabel<tl_int32>(u"Last Talk ID : %d", &lastTalkId_));
   }
   AddDbgMenuTweaker<tl_int32>(debugNode_, &states_[50], u"Screen Preview : %d", 0, 5000, 1, 0, 1.0f);
+  if (DbgMenuStaticLabelNode* check = AddDbgMenuStaticLabelNode(debugNode_, u"Menu Check")) {
+    static const DbgMenuListEntry kTabTypes[] = {{u"InGame Menu", 0}, {u"Camp Menu", 1}};
+    DbgMenuAddOwned(check, NewDbgMenuListBox<tl_int32>(u"MenuTab_Type : %s", &states_[125], kTabTypes, 2));
+    DbgMenuAddOwned(check, new DbgMenuCbLabel<MenuMan>(u"Start Create Blood Message[push enter]", this,
+                                                       &MenuMan::RunPageAction, 3));
+    DbgMenuAddOwned(check, new DbgMenuCbLabel<MenuMan>(u"Start Create SOS Message[push enter]", this,
+                                                       &MenuMan::RunPageAction, 4));
+    DbgMenuAddOwned(check, new DbgMenuCbLabel<MenuMan>(u"Start SOS Message Display[push enter]", this,
+                                                       &MenuMan::RunPageAction, 5));
+    DbgMenuAddOwned(check, new DbgMenuCbLabel<MenuMan>(u"Start Player Assess[push enter]", this,
+                                                       &MenuMan::RunPageAction, 6));
+    DbgMenuAddOwned(check, new DbgMenuCbLabel<MenuMan>(u"Start FaceEdit_TitleOnly [push enter]", this,
+                                                       &MenuMan::RunPageAction, 7));
+  }
+  if (DbgMenuStaticLabelNode* drop = AddDbgMenuStaticLabelNode(debugNode_, u"Menu Drop Data")) {
+    DbgMenuAddOwned(drop, new DbgMenuStaticValLabel<tl_int32>(u"Equip Type : %d", &dropType_));
+    DbgMenuAddOwned(drop, new DbgMenuStaticValLabel<tl_int32>(u"Equip Id : %d", &dropId_));
+    DbgMenuAddOwned(drop, new DbgMenuStaticValLabel<tl_int32>(u"Durability : %d", &dropDurability_));
+    DbgMenuAddOwned(drop, new DbgMenuStaticValLabel<tl_int32>(u"Num : %d", &dropQuantity_));
+  }
+  // The floating gauges and the targeting site: place, visibility and forced visibility.
+  auto addSite = [](DbgMenuNode* node, tl_float32* position, bool* visible, bool* forceVisible) {
+    AddDbgMenuTweaker<tl_float32>(node, &position[0], u"PosX : %.2f", 0.0f, 2000.0f, 0.5f, 0, 1.0f);
+    AddDbgMenuTweaker<tl_float32>(node, &position[1], u"PosY : %.2f", 0.0f, 2000.0f, 0.5f, 0, 1.0f);
+    AddDbgMenuTweaker<tl_float32>(node, &position[2], u"PosZ : %.2f", 0.0f, 1.0f, 0.01f, 0, 1.0f);
+    DbgMenuAddOwned(node, NewDbgMenuTweaker_Bool<0>(u"Visible : %s", visible, 1));
+    DbgMenuAddOwned(node, NewDbgMenuTweaker_Bool<0>(u"Force Visible Enable : %s", forceVisible, 1));
+  };
+  if (DbgMenuStaticLabelNode* gauges = AddDbgMenuStaticLabelNode(debugNode_, u"Floating PC Gauge")) {
+    for (FloatingGauge& g : floatingGauges_) addSite(gauges, &g.x, &g.visible, &g.forceVisible);
+  }
+  if (DbgMenuStaticLabelNode* site = AddDbgMenuStaticLabelNode(debugNode_, u"Targetting Site")) {
+    addSite(site, &targetSite_.x, &targetSite_.visible, &targetSite_.forceVisible);
+  }
+  if (DbgMenuStaticLabelNode* boss = AddDbgMenuStaticLabelNode(debugNode_, u"Boss Gauge Data")) {
+    DbgMenuAddOwned(boss, new DbgMenuStaticValLabel<tl_int32>(u"[0] Boss Name Id : %d", &bossGauges_[0].nameId));
+    DbgMenuAddOwned(boss, new DbgMenuStaticValLabel<tl_int32>(u"[0] My Damage : %d", &bossGauges_[0].ownDamage));
+    DbgMenuAddOwned(boss, new DbgMenuStaticValLabel<tl_int32>(u"[0] Net Damage : %d", &bossGauges_[0].netDamage));
+    DbgMenuAddOwned(boss, new DbgMenuStaticValLabel<tl_int32>(u"[1] Boss Name Id : %d", &bossGauges_[1].nameId));
+    DbgMenuAddOwned(boss, new DbgMenuCbLabel<MenuMan>(u"Start Test Boss Guage Data[push enter]", this,
+                                                      &MenuMan::RunPageAction, 8));
+    DbgMenuAddOwned(boss, new DbgMenuCbLabel<MenuMan>(u"Exit Test Boss Guage Data[push enter]", this,
+                                                      &MenuMan::RunPageAction, 9));
+  }
   if (DbgMenuStaticLabelNode* shop = AddDbgMenuStaticLabelNode(debugNode_, u"Shop Test")) {
     DbgMenuAddOwned(shop, NewDbgMenuTweaker_Bool<0>(u"Is Shop Test Enable : %s", &shopTest_, 1));
     AddDbgMenuTweaker<tl_int32>(shop, &shopLineupStart_, u"Shop Lineup StartId : %d", 0, 1000000, 1, 0, 1.0f);
@@ -718,9 +762,22 @@ void MenuMan::BuildDebugPage(DbgMenuNode* root) {
       DbgMenuAddOwned(caption, new DbgMenuStaticValLabel<tl_int32>(u"MsgID : %d", &c.msgId));
     }
   }
+  if (DbgMenuStaticLabelNode* equip = AddDbgMenuStaticLabelNode(debugNode_, u"Select Equip Info")) {
+    DbgMenuAddOwned(equip, new DbgMenuStaticValLabel<tl_int32>(u"Equip Type : %d", &selectedEquip_[0]));
+    DbgMenuAddOwned(equip, new DbgMenuStaticValLabel<tl_int32>(u"Equip Id : %d", &selectedEquip_[1]));
+    DbgMenuAddOwned(equip, new DbgMenuStaticValLabel<tl_int32>(u"Durability : %d", &selectedEquip_[2]));
+    DbgMenuAddOwned(equip, new DbgMenuStaticValLabel<tl_int32>(u"Value : %d", &selectedEquip_[3]));
+  }
   if (DbgMenuStaticLabelNode* mapAction = AddDbgMenuStaticLabelNode(debugNode_, u"MENU_MAPACTION_DATA")) {
     AddDbgMenuTweaker<tl_float32>(mapAction, &actionPromptHideTime_, u"UnVisible Time : %.2f", 0.0f, 10.0f, 0.01f,
                                   0, 1.0f);
+  }
+  if (DbgMenuStaticLabelNode* condition = AddDbgMenuStaticLabelNode(debugNode_, u"Conditon Data")) {
+    DbgMenuAddOwned(condition, new DbgMenuStaticValLabel<tl_int32>(u"cur msg idx : %d", &conditionCur_));
+    DbgMenuAddOwned(condition, new DbgMenuStaticValLabel<tl_int32>(u"next msg idx : %d", &conditionNext_));
+    for (tl_int32& id : conditionMsgIds_) {
+      DbgMenuAddOwned(condition, new DbgMenuStaticValLabel<tl_int32>(u"Msg Id : %d", &id));
+    }
   }
   subNode_ = AddDbgMenuStaticLabelNode(debugNode_, u"Menu Sub Node");
   DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"IsShowEquipFaceMaking > [%s]", &showEquipInFaceMaking_, 1));
@@ -739,6 +796,32 @@ void MenuMan::RunPageAction(MenuMan* menu, tl_int32 action) {
     case 2:
       menu->captions_[0].msgId = -1;
       menu->captions_[0].alpha = -1;
+      break;
+    case 3:  // the create-blood-message menu, not the summon-sign one
+      menu->SetState(18, 1);
+      menu->SetState(28, 0);
+      break;
+    case 4:  // the create-summon-sign menu, not the blood-message one
+      menu->SetState(28, 1);
+      menu->SetState(18, 0);
+      break;
+    case 5:
+      menu->SetState(32, 1);
+      break;
+    case 6:
+      menu->SetState(33, 1);
+      break;
+    case 7:
+      menu->SetState(37, 1);
+      break;
+    case 8: {  // the test boss: the character of entity 802 under name 6010
+      BossGauge& gauge = menu->bossGauges_[0];
+      gauge.nameId = 6010;
+      gauge.chrHandle = GetMenuManLinks().GetChrHandleByEntityId(802);
+      break;
+    }
+    case 9:
+      menu->ResetBossGauges();
       break;
     default:
       break;
@@ -774,6 +857,13 @@ enum BootupAction : tl_int32 {
   kBootProgressClose,
   kBootLoadingOpen,
   kBootLoadingClose,
+  kBootBloodCreate,
+  kBootMagicEquip,
+  kBootContentsHelp,
+  kBootStatusUp,
+  kBootRankingRevenge,
+  kBootPcOption,
+  kBootKeyOption,
 };
 
 struct BootupEntry {
@@ -797,15 +887,19 @@ const BootupEntry kBootupEntries[] = {
     {"Movie_OldTale", kBootMovie + 6},
     {"Shop_Basic", kBootShopBasic},          {"Shop_Fix", kBootShopFix},
     {"Shop_Sell", kBootShopSell},
-    {"BloodMsg_Manage", kBootBloodManage},   {"BloodMsg_Assess", kBootBloodAssess},
+    {"BloodMsg_Manage", kBootBloodManage},   {"BloodMsg_Create", kBootBloodCreate},
+    {"BloodMsg_Assess", kBootBloodAssess},
     {"BloodMsg_Display_MyMsg", kBootBloodMyMsg}, {"BloodMsg_Display_OtherMsg", kBootBloodOtherMsg},
     {"BloodMsg_Display_Close", kBootBloodClose}, {"BloodMsg_Display_Shutdown", kBootBloodShutdown},
-    {"HumanUp", kBootHumanUp},               {"Ranking_Zuvaze", kBootRankingZuvaze},
+    {"MagicEquip", kBootMagicEquip},         {"ContentsHelp", kBootContentsHelp},
+    {"StatusUp", kBootStatusUp},             {"HumanUp", kBootHumanUp},
+    {"Ranking_Revenge", kBootRankingRevenge}, {"Ranking_Zuvaze", kBootRankingZuvaze},
     {"Repository", kBootRepository},         {"Title", kBootTitle},
     {"Brifing_Close", kBootBriefingClose},   {"Brifing_ForceClose", kBootBriefingForceClose},
     {"Kick", kBootKick},
     {"Progress_Open", kBootProgressOpen},    {"Progress_Close", kBootProgressClose},
     {"Loading Open", kBootLoadingOpen},      {"Loading Close", kBootLoadingClose},
+    {"Option_PcOption", kBootPcOption},      {"Option_KeyOption", kBootKeyOption},
 };
 
 }  // namespace
@@ -842,6 +936,13 @@ void MenuMan::RunBootupTest(MenuMan* menu, tl_int32 action) {
     case kBootProgressClose: menu->SetState(61, 2); break;
     case kBootLoadingOpen: menu->OpenNowLoading(); break;
     case kBootLoadingClose: menu->CloseNowLoading(); break;
+    case kBootBloodCreate: menu->SetState(18, 1); break;
+    case kBootMagicEquip: menu->SetShopLineup(0, 999999); break;
+    case kBootContentsHelp: menu->SetState(67, 1); break;
+    case kBootStatusUp: menu->SetState(23, 1); break;
+    case kBootRankingRevenge: menu->SetState(47, 1); break;
+    case kBootPcOption: menu->SetState(177, 1); break;
+    case kBootKeyOption: menu->SetState(176, 1); break;
     default: break;
   }
 }
@@ -890,6 +991,7 @@ void MenuMan::BuildStateDebugPage(DbgMenuStaticLabelNode* page) {
   if (DbgMenuStaticLabelNode* flags = AddDbgMenuStaticLabelNode(page, u"\u72B6\u614B\u30D5\u30E9\u30B0|State Flag")) {
     DbgMenuAddOwned(flags, new Line(this, nullptr, &MenuMan::DrawStateLine, 0));
     DbgMenuAddOwned(flags, new Line(this, &MenuMan::UpdateStateLine, &MenuMan::DrawStateLine, 1));
+    DbgMenuAddOwned(flags, new DbgMenuStaticValLabel<tl_int32>(u"OutMenu_MenuBrake:%d", &states_[170]));
     AddDbgMenuTweaker<tl_int32>(flags, &states_[172], u"Menu Pad State:%d", 0, 1, 1, 0, 1.0f);
     AddDbgMenuTweaker<tl_int32>(flags, &states_[173], u"Menu Visible State:%d", 0, 1, 1, 0, 1.0f);
     DbgMenuAddOwned(flags, new DbgMenuStaticValLabel<unsigned char>(u"Text Effect Disable Flag:%d", &textEffectDisabled_));
@@ -899,6 +1001,14 @@ void MenuMan::BuildStateDebugPage(DbgMenuStaticLabelNode* page) {
       DbgMenuAddOwned(flags, new Line(this, &MenuMan::UpdateStateLine, &MenuMan::DrawStateLine, 100 + i));
     }
     DbgMenuAddOwned(flags, new Line(this, nullptr, &MenuMan::DrawStateLine, 2));
+    // States 221..228: the player did something in that menu.
+    static const tl_wchar* const kAnyActLabels[8] = {
+        u"IsAnyActBasicShop:%d",           u"IsAnyActFixShop:%d",       u"IsAnyActCustomShopWep:%d",
+        u"IsAnyActCustomShopPro:%d",       u"IsAnyActCustomShopBaseChange:%d", u"IsAnyActSellShop:%d",
+        u"IsAnyActMagicEquip:%d",          u"IsAnyActSoulLvUp:%d"};
+    for (tl_int32 i = 0; i < 8; ++i) {
+      AddDbgMenuTweaker<tl_int32>(flags, &states_[221 + i], kAnyActLabels[i], 0, 1, 1, 0, 1.0f);
+    }
     AddDbgMenuTweaker<tl_int32>(flags, &resonanceLevel_, u"\u30E1\u30CB\u30E5\u30FC\u5074\u306E\u5171\u9CF4\u30EC\u30D9\u30EB|ResonanceLv:%d",
                                 0, 4, 1, 0, 1.0f);
   }

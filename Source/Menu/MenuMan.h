@@ -58,16 +58,16 @@ class MenuMan {
   };
   struct FloatingGauge {
     tl_float32 x = 0.0f, y = 0.0f, z = 0.0f;
-    tl_uint8 visible = 0;
+    bool visible = false;
     tl_uint8 second = 1;
     tl_int32 words[4] = {};
-    tl_uint8 forceVisible = 0;
+    bool forceVisible = false;
   };
   struct TargetSite {
     tl_float32 x = 0.0f, y = 0.0f, z = 0.0f;
     tl_int32 targetId = -1;
-    tl_uint8 visible = 0;
-    tl_uint8 forceVisible = 0;
+    bool visible = false;
+    bool forceVisible = false;
   };
   struct Caption {
     tl_int32 msgId = -1;
@@ -225,6 +225,8 @@ class MenuMan {
   };
   bool SetNamedEntry(tl_int32 entry, const NamedEntrySource* source);
   const NamedEntry* GetNamedEntry(tl_int32 i) const { return i >= 0 && i < 10 ? &namedEntries_[i] : nullptr; }
+  tl_int32 GetShopLineupStart() const { return shopLineupStart_; }
+  tl_int32 GetShopLineupEnd() const { return shopLineupEnd_; }
   void SetShopLineup(tl_int32 start, tl_int32 end) {
     shopLineupStart_ = start;
     shopLineupEnd_ = end;

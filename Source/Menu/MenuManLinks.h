@@ -57,6 +57,8 @@ class MenuManLinks {
   virtual tl_int32 GetHostileRemotePlayerHandle(tl_int32) { return -1; }
   // The hit points of the character of a handle; false when there is none.
   virtual bool GetChrHpByHandle(tl_int32, tl_int32&) { return false; }
+  // The handle of the character of a map entity id, -1 when there is none.
+  virtual tl_int32 GetChrHandleByEntityId(tl_int32) { return -1; }
 
   // ---- the game manager and game data
   virtual bool HasGameData() { return false; }

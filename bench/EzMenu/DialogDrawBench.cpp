@@ -21,48 +21,51 @@ struct Record {
   tl_uint32 colour;
 };
 
+// Its operations stay calls (never inlined): the dialogs reach them through the
+// interface from another library, and the direct calls below must pay the same calls
+// rather than being folded into the loop by the compiler.
 class Target : public EzMenu::EzMenuDrawContext, public EzMenu::EzMenuFontPrinter {
  public:
   std::vector<Record> records;
-  void SetDrawMode(tl_uint8) override {}
-  void FillRect(const EzMenu::EzMenuRect& r, tl_uint32 c) override { records.push_back({0, r, c}); }
-  void FrameRect(const EzMenu::EzMenuRect& r, tl_uint32 c, float) override { records.push_back({1, r, c}); }
-  void FillRect4(const EzMenu::EzMenuRect& r, const tl_uint32* c) override { records.push_back({2, r, c[0]}); }
-  void FrameRect4(const EzMenu::EzMenuRect& r, const tl_uint32* c, float) override { records.push_back({3, r, c[0]}); }
-  void SetTexture(tl_uint32) override {}
-  void SetTextureEx(tl_uint32, tl_uint32) override {}
-  void DrawSprite(const EzMenu::EzMenuRect& r, const float*, tl_uint32 c) override { records.push_back({4, r, c}); }
-  void DrawSprite4(const EzMenu::EzMenuRect& r, const float*, const tl_uint32* c) override {
+  [[gnu::noinline]] void SetDrawMode(tl_uint8) override {}
+  [[gnu::noinline]] void FillRect(const EzMenu::EzMenuRect& r, tl_uint32 c) override { records.push_back({0, r, c}); }
+  [[gnu::noinline]] void FrameRect(const EzMenu::EzMenuRect& r, tl_uint32 c, float) override { records.push_back({1, r, c}); }
+  [[gnu::noinline]] void FillRect4(const EzMenu::EzMenuRect& r, const tl_uint32* c) override { records.push_back({2, r, c[0]}); }
+  [[gnu::noinline]] void FrameRect4(const EzMenu::EzMenuRect& r, const tl_uint32* c, float) override { records.push_back({3, r, c[0]}); }
+  [[gnu::noinline]] void SetTexture(tl_uint32) override {}
+  [[gnu::noinline]] void SetTextureEx(tl_uint32, tl_uint32) override {}
+  [[gnu::noinline]] void DrawSprite(const EzMenu::EzMenuRect& r, const float*, tl_uint32 c) override { records.push_back({4, r, c}); }
+  [[gnu::noinline]] void DrawSprite4(const EzMenu::EzMenuRect& r, const float*, const tl_uint32* c) override {
     records.push_back({5, r, c[0]});
   }
-  void DrawSpriteCorners(const EzMenu::EzMenuRect& r, const tl_uint32*, tl_uint32 c) override {
+  [[gnu::noinline]] void DrawSpriteCorners(const EzMenu::EzMenuRect& r, const tl_uint32*, tl_uint32 c) override {
     records.push_back({6, r, c});
   }
-  void DrawSpriteCorners4(const EzMenu::EzMenuRect& r, const tl_uint32*, const tl_uint32* c) override {
+  [[gnu::noinline]] void DrawSpriteCorners4(const EzMenu::EzMenuRect& r, const tl_uint32*, const tl_uint32* c) override {
     records.push_back({7, r, c[0]});
   }
-  tl_uint32 GetColour() override { return colour_; }
-  void SetColour(tl_uint32 c) override { colour_ = c; }
-  EzMenu::EzMenuMatrix GetTransform() override { return transform_; }
-  void SetTransform(const EzMenu::EzMenuMatrix& m, bool) override { transform_ = m; }
-  bool IsRotated() override { return false; }
-  void PushClip(const EzMenu::EzMenuRect&) override {}
-  void PopClip() override {}
-  EzMenu::EzMenuFontPrinter* GetFontPrinter(tl_uint16) override { return this; }
-  void ReleaseFontPrinter(EzMenu::EzMenuFontPrinter*) override {}
-  void SetClip(const EzMenu::EzMenuRect&) override {}
-  void ResetClip() override {}
-  void SetAlignment(tl_uint8) override {}
-  void SetLineSetting(tl_uint16) override {}
-  void SetEffectValue(tl_uint16) override {}
-  void SetEffectValue2(tl_uint16) override {}
-  bool IsScalable() override { return false; }
-  void SetScale(float, float) override {}
-  void SetSizeIndex(tl_uint8) override {}
-  void SetEffectEnabled(bool) override {}
-  void SetEffectColour(tl_uint32) override {}
-  void SetEffectParams(tl_uint16, tl_uint16, tl_uint16) override {}
-  void Print(const EzMenu::EzMenuRect& r, const tl_wchar*, float) override { records.push_back({8, r, colour_}); }
+  [[gnu::noinline]] tl_uint32 GetColour() override { return colour_; }
+  [[gnu::noinline]] void SetColour(tl_uint32 c) override { colour_ = c; }
+  [[gnu::noinline]] EzMenu::EzMenuMatrix GetTransform() override { return transform_; }
+  [[gnu::noinline]] void SetTransform(const EzMenu::EzMenuMatrix& m, bool) override { transform_ = m; }
+  [[gnu::noinline]] bool IsRotated() override { return false; }
+  [[gnu::noinline]] void PushClip(const EzMenu::EzMenuRect&) override {}
+  [[gnu::noinline]] void PopClip() override {}
+  [[gnu::noinline]] EzMenu::EzMenuFontPrinter* GetFontPrinter(tl_uint16) override { return this; }
+  [[gnu::noinline]] void ReleaseFontPrinter(EzMenu::EzMenuFontPrinter*) override {}
+  [[gnu::noinline]] void SetClip(const EzMenu::EzMenuRect&) override {}
+  [[gnu::noinline]] void ResetClip() override {}
+  [[gnu::noinline]] void SetAlignment(tl_uint8) override {}
+  [[gnu::noinline]] void SetLineSetting(tl_uint16) override {}
+  [[gnu::noinline]] void SetEffectValue(tl_uint16) override {}
+  [[gnu::noinline]] void SetEffectValue2(tl_uint16) override {}
+  [[gnu::noinline]] bool IsScalable() override { return false; }
+  [[gnu::noinline]] void SetScale(float, float) override {}
+  [[gnu::noinline]] void SetSizeIndex(tl_uint8) override {}
+  [[gnu::noinline]] void SetEffectEnabled(bool) override {}
+  [[gnu::noinline]] void SetEffectColour(tl_uint32) override {}
+  [[gnu::noinline]] void SetEffectParams(tl_uint16, tl_uint16, tl_uint16) override {}
+  [[gnu::noinline]] void Print(const EzMenu::EzMenuRect& r, const tl_wchar*, float) override { records.push_back({8, r, colour_}); }
 
  private:
   tl_uint32 colour_ = 0x80808080u;

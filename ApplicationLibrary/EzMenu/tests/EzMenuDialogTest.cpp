@@ -477,6 +477,64 @@ TEST_F(DialogTest, ShapeKinds) {
   EXPECT_EQ(live, Live());
 }
 
+// A gauge-like host: its hooks halve the rectangle, fix the colour, replace the texture
+// and widen the texture rectangle.
+class HookHost : public EzMenuDlgObj {
+ public:
+  void AdjustRect(EzMenuRect& r) override { r.right = r.left + (r.right - r.left) / 2; }
+  void AdjustColour(tl_uint32& c) override { c = 0x11223344u; }
+  void AdjustTexture(tl_uint32& h) override { h = 7; }
+  void AdjustTextureEx(tl_uint32& h, tl_uint32& e) override {
+    h = 7;
+    e = 9;
+  }
+  void AdjustTexRect(float t[4]) override { t[2] = 99; }
+};
+// The hooks come from further up.
+class DerivedHookHost : public HookHost {};
+// Only the colour hook.
+class ColourHookHost : public EzMenuDlgObj {
+ public:
+  void AdjustColour(tl_uint32& c) override { c = 0x55667788u; }
+};
+
+TEST_F(DialogTest, ShapesCallTheDrawHooksTheirHostOverrides) {
+  Load(kShapes);
+  HookHost hooks;
+  DerivedHookHost derived;
+  ColourHookHost colourOnly;
+  EzMenuDlgObj plain;
+  struct Case {
+    EzMenuDlgObj* host;
+    tl_uint32 shape;
+    const char* drawn;
+  } cases[] = {
+      {&hooks, 1, "fill 0 0 5 10 11223344"},
+      {&derived, 1, "fill 0 0 5 10 11223344"},
+      {&colourOnly, 1, "fill 0 0 10 10 55667788"},
+      {&plain, 1, "fill 0 0 10 10 ff102030"},
+      {&hooks, 4, "sprite 64 32 32 0 uv 1 2 99 4 11223344"},
+      {&derived, 4, "sprite 64 32 32 0 uv 1 2 99 4 11223344"},
+      {&colourOnly, 4, "sprite 64 32 0 0 uv 1 2 3 4 55667788"},
+      {&plain, 4, "sprite 64 32 0 0 uv 1 2 3 4 80808080"},
+  };
+  for (const Case& c : cases) {
+    Recorder target;
+    CMenuShape* shape = factory->CreateShape(ShapeRecord(c.shape), c.host, &system);
+    ASSERT_NE(nullptr, shape) << c.shape;
+    shape->Draw(c.host, &target);
+    ASSERT_FALSE(target.log.empty());
+    EXPECT_EQ(c.drawn, target.log.back()) << c.shape;
+    if (c.shape == 4) {
+      // The texture hook (table or extra texture) replaces the handle.
+      const bool hooked = c.host == &hooks || c.host == &derived;
+      const std::string& bound = target.log[target.log.size() - 2];
+      EXPECT_EQ(hooked, bound == "tex 7" || bound == "texex 7 9") << bound;
+    }
+    TLDelete(shape);
+  }
+}
+
 TEST(NineSlice, PlacesChildrenByTheEdgesTheyTouch) {
   const EzMenuRect L{0, 0, 100, 50};
   const EzMenuRect R2{0, 0, 200, 50};

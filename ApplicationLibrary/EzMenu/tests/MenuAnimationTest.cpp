@@ -186,6 +186,37 @@ TEST_F(AnimationTest, EvaluateScaleAngleAndColour) {
   EXPECT_FLOAT_EQ(30.0f, Eval(Anim(u"bilinearNoEase"), 3).ox);
 }
 
+TEST_F(AnimationTest, EachTrackFindsItsOwnKeysWhetherOrNotTheTracksShareTheirFrames) {
+  // "apart": position keyed at 0 and 10, scale at 0 and 20 (straight), a relative alpha
+  // held at 0, 5 and 20.
+  // "shared": the same three tracks keyed at 0 and 20.
+  Load(std::string(kShapes) +
+       "anim apart 20 0 0 0\ntrack 0\nkey 0 1 1 i16:0 i16:0\nkey 10 1 1 i16:100 i16:0\n"
+       "track 1\nkey 0 1 1 i16:100 i16:100\nkey 20 1 1 i16:300 i16:100\n"
+       "track 2\nkey 0 0 1 i16:0 pad:2 u8:128\nkey 5 0 1 i16:0 pad:2 u8:64\nkey 20 0 1 i16:0 pad:2 u8:32\n"
+       "anim shared 20 0 0 0\ntrack 0\nkey 0 1 1 i16:0 i16:0\nkey 20 1 1 i16:100 i16:0\n"
+       "track 1\nkey 0 1 1 i16:100 i16:100\nkey 20 1 1 i16:300 i16:100\n"
+       "track 2\nkey 0 1 1 i16:0 pad:2 u8:128\nkey 20 1 1 i16:0 pad:2 u8:64\n");
+  const EzMenuRect r{0, 0, 0, 0};  // scale moves nothing
+  const struct {
+    const tl_wchar* anim;
+    double frame;
+    float ox, sx;
+    tl_uint32 tint;
+  } cases[] = {
+      {u"apart", 15, 100.0f, 2.5f, 0x40808080u},   // position held past its last key
+      {u"apart", 4, 40.0f, 1.4f, 0x80808080u},     // before the colour's second key
+      {u"shared", 15, 75.0f, 2.5f, 0x50808080u},
+      {u"shared", 5, 25.0f, 1.5f, 0x70808080u},
+  };
+  for (const auto& c : cases) {
+    const Sample s = Eval(Anim(c.anim), c.frame, r);
+    EXPECT_FLOAT_EQ(c.ox, s.ox) << c.frame;
+    EXPECT_FLOAT_EQ(c.sx, s.sx) << c.frame;
+    EXPECT_EQ(c.tint, s.tint) << c.frame;
+  }
+}
+
 // Start 10, span 30, on an animation of length 10, stepped frame by frame as a dialog
 // slot would, the object's slot advancing one frame between steps.
 class SceneKeyTest : public AnimationTest {

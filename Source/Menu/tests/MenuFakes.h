@@ -42,6 +42,7 @@ struct FakeMenuLinks : MenuManLinks {
     tags.push_back({true, colour, row, value, 0});
   }
   void SetTagInt(tl_int32 colour, tl_int32 row, tl_int32 value) override { tags.push_back({false, colour, row, 0, value}); }
+  tl_int32 GetChrHandleByEntityId(tl_int32 entityId) override { return entityId == 802 ? bossHandle : -1; }
   VCSoundHandle CreateSoundHandleFromCategoryId(tl_int32 type, tl_int32) override {
     soundTypes.push_back(type);
     return VCSoundHandle(nextCue++, 0);

@@ -439,7 +439,8 @@ TEST(MenuManDebugPage, StatePageShowsTheFlagsAndItsBootupEntriesOpenMenus) {
   ASSERT_NE(flags, nullptr);
   ASSERT_NE(bootup, nullptr);
   EXPECT_EQ(dbgmenutest::Title(*flags), u"\u72B6\u614B\u30D5\u30E9\u30B0|State Flag");
-  ASSERT_EQ(flags->GetChildCount(), 24u);
+  // 33 of the 35 lines: the warp and logo lines belong to menus not built here.
+  ASSERT_EQ(flags->GetChildCount(), 33u);
   const DbgMenuInput increase = dbgmenutest::Input(DbgMenuInput::kIncrease);
   const DbgMenuInput decide = dbgmenutest::Input(DbgMenuInput::kDecide);
 
@@ -454,12 +455,20 @@ TEST(MenuManDebugPage, StatePageShowsTheFlagsAndItsBootupEntriesOpenMenus) {
   flags->GetChild(1)->Update(dbgmenutest::Input(DbgMenuInput::kReset), 0);
   EXPECT_EQ(MenuMan::GetFullscreenOverride(), 255);
   // Custom tab flag 2 is state 333, edited within -9999..9999.
-  flags->GetChild(9)->Update(increase, 0);
+  flags->GetChild(10)->Update(increase, 0);
   EXPECT_EQ(menu->GetState(333), 1);
-  EXPECT_EQ(dbgmenutest::DrawnLine(*flags->GetChild(9)), u"Custom TabFlag[2]:1");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*flags->GetChild(10)), u"Custom TabFlag[2]:1");
   menu->SetState(333, 9999);
-  flags->GetChild(9)->Update(increase, 0);
+  flags->GetChild(10)->Update(increase, 0);
   EXPECT_EQ(menu->GetState(333), 9999);
+  // The brake line shows state 170; the "IsAnyAct" lines edit states 221..228 within 0..1.
+  menu->SetState(170, 1);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*flags->GetChild(2)), u"OutMenu_MenuBrake:1");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*flags->GetChild(24)), u"IsAnyActBasicShop:0");
+  flags->GetChild(31)->Update(increase, 0);
+  flags->GetChild(31)->Update(increase, 0);
+  EXPECT_EQ(menu->GetState(228), 1);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*flags->GetChild(31)), u"IsAnyActSoulLvUp:1");
 
   // Bootup entries, table of label and effect.
   auto find = [&](const std::u16string& label) -> DbgMenuItem* {
@@ -473,8 +482,12 @@ TEST(MenuManDebugPage, StatePageShowsTheFlagsAndItsBootupEntriesOpenMenus) {
     tl_int32 state;
     tl_int32 value;
   };
-  const Case cases[] = {{u"Repository", 26, 1}, {u"Title", 20, 1},       {u"Shop_Fix", 12, 1},
-                        {u"BloodMsg_Assess", 51, 2}, {u"BloodMsg_Display_Close", 31, 3}, {u"Progress_Close", 61, 2}};
+  const Case cases[] = {{u"Repository", 26, 1},      {u"Title", 20, 1},
+                        {u"Shop_Fix", 12, 1},        {u"BloodMsg_Assess", 51, 2},
+                        {u"BloodMsg_Display_Close", 31, 3}, {u"Progress_Close", 61, 2},
+                        {u"BloodMsg_Create", 18, 1}, {u"ContentsHelp", 67, 1},
+                        {u"StatusUp", 23, 1},        {u"Ranking_Revenge", 47, 1},
+                        {u"Option_PcOption", 177, 1}, {u"Option_KeyOption", 176, 1}};
   for (const Case& c : cases) {
     menu->ClearAllStates();
     DbgMenuItem* entry = find(c.label);
@@ -491,6 +504,11 @@ TEST(MenuManDebugPage, StatePageShowsTheFlagsAndItsBootupEntriesOpenMenus) {
   find(u"TE_Bonfire")->Update(decide, 0);
   EXPECT_EQ(menu->GetTextEffectSlot(write), 13);
   EXPECT_EQ(find(u"TE_Kill"), bootup->GetChild(0));
+  // The magic-equip entry opens the whole lineup; the option entries come last.
+  find(u"MagicEquip")->Update(decide, 0);
+  EXPECT_EQ(menu->GetShopLineupStart(), 0);
+  EXPECT_EQ(menu->GetShopLineupEnd(), 999999);
+  EXPECT_EQ(find(u"Option_KeyOption"), bootup->GetChild(bootup->GetChildCount() - 1));
 
   DestroyMenuManagers();
   EXPECT_EQ(root.GetChildCount(), 0u);
@@ -528,6 +546,83 @@ TEST(MenuManDebugPage, TalkAndCaptionPushEntriesWriteTheirRecords) {
   caption->GetChild(1)->Update(decide, 0);
   EXPECT_EQ(menu->GetCaption(0).msgId, -1);
   EXPECT_EQ(menu->GetCaption(0).alpha, -1);
+  DestroyMenuManagers();
+  SetMenuManLinks(nullptr);
+}
+
+TEST(MenuManDebugPage, CheckGaugeAndBossNodesEditTheirRecords) {
+  FakeMenuLinks links;
+  links.bossHandle = 4711;
+  SetMenuManLinks(&links);
+  DbgMenuStaticLabelNode root(u"root");
+  MenuMan::Create(&root);
+  MenuMan* menu = MenuMan::GetInstance();
+  ASSERT_NE(menu, nullptr);
+  DbgMenuStaticLabelNode* page = menu->GetDebugNode();
+  auto node = [&](const std::u16string& title) -> DbgMenuItemNode* {
+    for (tl_size i = 0; i < page->GetChildCount(); ++i) {
+      auto* n = dynamic_cast<DbgMenuItemNode*>(page->GetChild(i));
+      if (n && dbgmenutest::Title(*n) == title) return n;
+    }
+    return nullptr;
+  };
+  DbgMenuItemNode* check = node(u"Menu Check");
+  DbgMenuItemNode* gauges = node(u"Floating PC Gauge");
+  DbgMenuItemNode* site = node(u"Targetting Site");
+  DbgMenuItemNode* boss = node(u"Boss Gauge Data");
+  ASSERT_NE(check, nullptr);
+  ASSERT_NE(gauges, nullptr);
+  ASSERT_NE(site, nullptr);
+  ASSERT_NE(boss, nullptr);
+  const DbgMenuInput decide = dbgmenutest::Input(DbgMenuInput::kDecide);
+  const DbgMenuInput increase = dbgmenutest::Input(DbgMenuInput::kIncrease);
+
+  // The tab type picks state 125 from two names.
+  EXPECT_EQ(dbgmenutest::DrawnLine(*check->GetChild(0)), u"MenuTab_Type : InGame Menu");
+  check->GetChild(0)->Update(increase, 0);
+  EXPECT_EQ(menu->GetState(125), 1);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*check->GetChild(0)), u"MenuTab_Type : Camp Menu");
+  // The two create-message entries set one of states 18 and 28 and clear the other.
+  check->GetChild(1)->Update(decide, 0);
+  EXPECT_EQ(menu->GetState(18), 1);
+  check->GetChild(2)->Update(decide, 0);
+  EXPECT_EQ(menu->GetState(28), 1);
+  EXPECT_EQ(menu->GetState(18), 0);
+  check->GetChild(1)->Update(decide, 0);
+  EXPECT_EQ(menu->GetState(28), 0);
+  const struct {
+    tl_size child;
+    tl_int32 state;
+  } pushes[] = {{3, 32}, {4, 33}, {5, 37}};
+  for (const auto& p : pushes) {
+    check->GetChild(p.child)->Update(decide, 0);
+    EXPECT_EQ(menu->GetState(p.state), 1) << p.state;
+  }
+  EXPECT_EQ(dbgmenutest::DrawnLine(*check->GetChild(5)), u"Start FaceEdit_TitleOnly [push enter]");
+
+  // Seven gauges of five lines, then the site's five; each edits its own record.
+  ASSERT_EQ(gauges->GetChildCount(), 35u);
+  ASSERT_EQ(site->GetChildCount(), 5u);
+  gauges->GetChild(6 * 5 + 0)->Update(increase, 0);   // gauge 6: x by 0.5
+  gauges->GetChild(6 * 5 + 4)->Update(increase, 0);   // gauge 6: forced visible
+  EXPECT_EQ(menu->GetFloatingGauge(6)->x, 0.5f);
+  EXPECT_TRUE(menu->GetFloatingGauge(6)->forceVisible);
+  EXPECT_EQ(menu->GetFloatingGauge(5)->x, 0.0f);
+  site->GetChild(2)->Update(increase, 0);
+  EXPECT_EQ(menu->GetTargetSite().z, 0.01f);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*site->GetChild(2)), u"PosZ : 0.01");
+
+  // The test boss goes into entry 0 and leaves again with both entries.
+  ASSERT_EQ(boss->GetChildCount(), 6u);
+  menu->GetBossGauge(1)->nameId = 5;
+  boss->GetChild(4)->Update(decide, 0);
+  EXPECT_EQ(menu->GetBossGauge(0)->nameId, 6010);
+  EXPECT_EQ(menu->GetBossGauge(0)->chrHandle, 4711);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*boss->GetChild(0)), u"[0] Boss Name Id : 6010");
+  boss->GetChild(5)->Update(decide, 0);
+  EXPECT_EQ(menu->GetBossGauge(0)->nameId, -1);
+  EXPECT_EQ(menu->GetBossGauge(0)->chrHandle, -1);
+  EXPECT_EQ(menu->GetBossGauge(1)->nameId, -1);
   DestroyMenuManagers();
   SetMenuManLinks(nullptr);
 }
