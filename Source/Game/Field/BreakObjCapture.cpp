@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Platform/Win32/Win32Time.h"
+#include "Source/Gfx/HgManImp.h"
 #include "Source/Game/Field/BreakObjFile.h"
 #include "Source/Game/Field/WorldFeature.h"
 #include "Source/Game/Field/WorldMapPartFileBackend.h"
@@ -237,6 +238,10 @@ void ObjLinks::GetLocalDateTime(tl_int32 (&out)[6]) {
   out[3] = t.wHour;
   out[4] = t.wMinute;
   out[5] = t.wSecond;
+}
+
+void ObjLinks::SetGraphicsFrameFlag() {
+  if (HgManImp* hg = HgManImp::GetInstance()) hg->RequestFrameSkip();
 }
 
 bool ObjLinks::WriteWholeFile(const char* path, const std::string& bytes) { return WriteWholeTextFile(path, bytes); }

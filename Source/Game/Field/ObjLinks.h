@@ -160,8 +160,9 @@ class ObjLinks {
   virtual bool HasCaptureVariant(void* binder) { return (void)binder, false; }
   // The current map id of the local player; -1 without one.
   virtual tl_int32 GetLocalPlayerMapId() { return -1; }
-  // Sets the graphics manager's per-frame flag (the capture step's wait).
-  virtual void SetGraphicsFrameFlag() {}
+  // Sets the graphics manager's one-shot frame flag (the capture step's wait: that
+  // frame's submit carries no draw plan).
+  virtual void SetGraphicsFrameFlag();
   // Stamps of capture and export file names: local calendar time.
   virtual void GetLocalDateTime(tl_int32 (&out)[6]);
   // Writes a whole file (a failed write leaves none); false when it could not.

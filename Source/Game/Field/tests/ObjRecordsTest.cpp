@@ -519,7 +519,7 @@ TEST_F(BreakObjTest, CaptureBreaksWatchesAndWritesTheBlock) {
   EXPECT_EQ(man->GetBlock(0)->CaptureFileName(), "cap_breakobj:/m10_01_00_00_261216_093005.breakobj");
   Frames(man, 10);
   ASSERT_NE(man->GetObjIns(1, 7)->GetInstances().physics, nullptr);
-  // Area 14 block 1: at most five objects in flight.
+  // Area 14 block 1 (like area 18 block 1): at most five objects in flight.
   links_.playerMap = static_cast<tl_int32>(MapId(14, 1));
   const tl_float32 dt = 1.0f / 30.0f;
   tl_int32 frames = 0;
@@ -644,6 +644,17 @@ TEST_F(ObjDebugPageTest, ResourceLabelsAndPagesUnderTheDebugRoot) {
   output->Hook0(0, &reset);
   output->GetText(title);
   EXPECT_NE(std::u16string(reinterpret_cast<const char16_t*>(title.c_str())).find(u"-未定-"), std::u16string::npos);
+
+  // Of a part name only letters, digits and "_" reach the file name.
+  WorldObjManImp* other = Manager();
+  std::vector<Part> odd(1);
+  odd[0].name = "../x:y";
+  Fill(other, 0, Layout(odd));
+  links_.files.clear();
+  EXPECT_TRUE(other->GetBlock(0)->ExportTarget());
+  ASSERT_EQ(links_.files.size(), 1u);
+  EXPECT_EQ(links_.files.begin()->first, "cap_mapstudio:/m10_00_00_00_xy_261216_093005.txt");
+  WorldObjManImp::SetInstance(man);
 
   // Releasing the block takes its page and its resource labels away.
   man->ReleaseBlockObjects(0);

@@ -170,6 +170,7 @@ struct Part {
   tl_int32 model = 1;
   tl_int32 animId = -1;
   tl_uint8 animSync = 0;
+  std::string name;  // empty: "o_<index>"
 };
 
 class ObjRecordsFixture : public featuretest::FeatureFixture {
@@ -223,7 +224,8 @@ class ObjRecordsFixture : public featuretest::FeatureFixture {
       data.animSync = parts[j].animSync;
       const float pos[3] = {static_cast<float>(j), 2.0f, 3.0f};
       const float rot[3] = {0, 0, 0};
-      d.parts.push_back(reswrite::MsbObjectPart("o_" + std::to_string(j), index, -1, pos, rot, 1, data));
+      const std::string name = parts[j].name.empty() ? "o_" + std::to_string(j) : parts[j].name;
+      d.parts.push_back(reswrite::MsbObjectPart(name, index, -1, pos, rot, 1, data));
     }
     return FeatureFixture::Layout(d);
   }
