@@ -133,6 +133,14 @@ tl_int32 ManagerLine(WorldObjManImp* man, DbgMenuCbRecord& r, tl_int32 id) {
 
 // ---- an object's page
 
+// The part's break term (object data byte 0x0D after the part link words).
+tl_int32 BreakTermOf(const ObjIns& obj) {
+  const MsbView* layout = obj.GetLayout();
+  const MsbEntry part = layout ? layout->GetPartByIndex(kMsbPartLinked, obj.GetPartIndex()) : MsbEntry();
+  const tl_uint32 data = part ? layout->ResolveEntryOffset(part, 0x5C, 0x10) : 0;
+  return data ? static_cast<tl_uint8>(layout->ReadS8(data + 0x0D)) : 0;
+}
+
 enum ObjLine : tl_int32 {
   kObjTitle = -1,
   kObjGroups0 = 0,  // .. 3
@@ -189,7 +197,7 @@ tl_int32 ObjectLine(ObjIns* obj, DbgMenuCbRecord& r, tl_int32 id) {
     const char16_t* name = BehaviorName(obj->GetBehavior());
     DbgMenuString tail;
     tail.format(u"SlotIdx:%d AnimId:%02d AnimIsValid(%d), BreakTerm:%02d", obj->GetVariant(), obj->GetAnimId(),
-                obj->GetAnimSlot() >= 0 ? 1 : 0, 0);
+                obj->GetAnimSlot() >= 0 ? 1 : 0, BreakTermOf(*obj));
     if (name) {
       r.text->format(u"objBehaveType> %s", W(name));
     } else {
@@ -201,6 +209,13 @@ tl_int32 ObjectLine(ObjIns* obj, DbgMenuCbRecord& r, tl_int32 id) {
   if (id == kObjHp) {
     if (r.kind == 2) {
       r.text->format(u"HP【%d】", obj->GetHp());
+      if (obj->GetInstances().model) {
+        const Mtx34& m = obj->GetPosRot();
+        DbgMenuString at;
+        at.format(u" (%0.3f, %0.3f, %0.3f)", static_cast<tl_float64>(m.m[0][3]), static_cast<tl_float64>(m.m[1][3]),
+                  static_cast<tl_float64>(m.m[2][3]));
+        r.text->append(at.c_str());
+      }
       return 0;
     }
     if (IsReset(r)) {

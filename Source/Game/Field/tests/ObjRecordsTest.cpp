@@ -627,6 +627,21 @@ TEST_F(ObjDebugPageTest, ResourceLabelsAndPagesUnderTheDebugRoot) {
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(title.c_str())), u"m10_00_00_00_MsbExp");
   ASSERT_EQ(man->GetAreaResNode()->GetChildCount(), 1u);
 
+  // An object's page: its title, hit points and a debug-draw switch that steps on and off.
+  auto text = [&title](DbgMenuNode* node) {
+    node->GetText(title);
+    return std::u16string(reinterpret_cast<const char16_t*>(title.c_str()));
+  };
+  DbgMenuItemNode* object = static_cast<DbgMenuItemNode*>(page->GetChild(8));
+  EXPECT_EQ(text(object), u"[○A10B0:o_0](*)");
+  EXPECT_EQ(text(static_cast<DbgMenuNode*>(object->GetChild(6))), u"HP【5】");
+  DbgMenuNode* aabb = static_cast<DbgMenuNode*>(object->GetChild(8));
+  EXPECT_EQ(text(aabb), u"【0】<IsDispAabb");
+  DbgMenuInput up;
+  up.flags = DbgMenuInput::kIncrease;
+  aabb->Hook0(0, &up);
+  EXPECT_EQ(text(aabb), u"【1】<IsDispAabb");
+
   // The export: confirm writes the placement of the target under "cap_mapstudio:".
   DbgMenuNode* output = static_cast<DbgMenuNode*>(page->GetChild(0));
   DbgMenuInput confirm;
