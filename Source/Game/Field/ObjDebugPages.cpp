@@ -97,8 +97,8 @@ void RebuildTransform(ObjIns& obj, const Vec4& position, tl_float32 x, tl_float3
   obj.SetPosRot(m);
 }
 
-tl_int32 ResLabel(ObjRes* res, DbgMenuCbRecord& r, tl_int32 mapId) {
-  if (r.kind == 2) r.text->assign(W(FormatObjResLabel(*res, mapId)));
+tl_int32 ResLabel(ObjRes* res, DbgMenuCbRecord& r, tl_int32) {
+  if (r.kind == 2) r.text->assign(W(FormatObjResLabel(*res, res->GetOwnerMapId())));
   return 0;
 }
 
@@ -435,6 +435,14 @@ void ObjEulerFromTransform(const Mtx34& m, tl_float32* x, tl_float32* y, tl_floa
   *y = std::atan2(-m.m[2][0], m.m[0][0]) + 0.0f;
 }
 
+void* AddObjResActiveLabel(ObjRes& res) {
+  WorldObjManImp* man = WorldObjManImp::GetInstance();
+  DbgMenuItemNode* active = man ? man->GetActiveResNode() : nullptr;
+  return active ? AddLine(active, &res, &ResLabel, 0) : nullptr;
+}
+
+void RemoveObjResLabel(void* label) { DbgMenuDeleteEntry(static_cast<DbgMenuItem*>(label)); }
+
 // ---- the manager's and blocks' pages
 
 void WorldObjManImp::BuildDebugPage(DbgMenuItemNode* root) {
@@ -468,7 +476,7 @@ void WorldBlockObj::BuildDebugPage(DbgMenuItemNode* parent) {
   WorldObjManImp* man = WorldObjManImp::GetInstance();
   DbgMenuItemNode* resources = man ? man->GetAreaResNode() : nullptr;
   for (tl_int32 i = 0; i < resCount_ && resources; ++i) {
-    if (resources_[i]) resNodes_.push_back(AddLine(resources, resources_[i], &ResLabel, static_cast<tl_int32>(GetMapId())));
+    if (resources_[i]) resNodes_.push_back(AddLine(resources, resources_[i], &ResLabel, 0));
   }
 }
 

@@ -18,6 +18,11 @@ class ObjRes;
 // (map id -1). Marks: "○" state 0, "●" 6, "◎" 1-5 and 7, "×" otherwise.
 std::u16string FormatObjResLabel(const ObjRes& res, tl_int32 mapId);
 
+// A resource's label under the object manager's "Active OBJ RES" node (null without the
+// page), and the removal of a resource label (nothing for null).
+void* AddObjResActiveLabel(ObjRes& res);
+void RemoveObjResLabel(void* label);
+
 // The key names of the report tags, indices 0-16 ("user" .. "unknown"); "unknown" beyond.
 const char16_t* ReportTagKeyName(tl_int32 index);
 // The 38 report recipients: role names ("pg", "gd", "plan", "sound"), the rest

@@ -154,6 +154,7 @@ void WorldBlockObj::CreateObjects(void* breakobj) {
     const char* file = pathAt ? reinterpret_cast<const char*>(layout->GetImage() + pathAt) : name;
     void* block = WorldFeatureAlloc(sizeof(ObjRes), alignof(ObjRes));
     ObjRes* res = block ? new (block) ObjRes(&resList_, name, file, number, areaNo, false) : nullptr;
+    if (res) res->SetOwnerMapId(static_cast<tl_int32>(info_->GetMapId()));
     byNumber.emplace_back(number, res);
     ofModel[static_cast<size_t>(i)] = res;
   }

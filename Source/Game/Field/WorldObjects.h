@@ -84,6 +84,11 @@ class ObjRes {
   tl_int32 GetModelNumber() const { return modelNumber_; }
   bool UsesAlternativeLoader() const { return alternative_ != 0; }
   const tl_wchar* GetBinderPath() const { return binderPath_; }
+  // The map id of the owning block (-1 without one), shown on the resource labels.
+  void SetOwnerMapId(tl_int32 mapId) { ownerMapId_ = mapId; }
+  tl_int32 GetOwnerMapId() const { return ownerMapId_; }
+  // The "Active OBJ RES" label while loaded (null without a debug page).
+  const void* GetActiveLabel() const { return debugNode_; }
 
   bool IsReady() const { return state_ == kReady; }
   // The loaded binder (the capsule, when loaded), else null.
@@ -110,6 +115,7 @@ class ObjRes {
   tl_wchar binderPath_[64] = {};
   tl_uint8 alternative_ = 0;
   void* debugNode_ = nullptr;
+  tl_int32 ownerMapId_ = -1;
 };
 
 // ---- object action states: the fixed answers the state classes give

@@ -642,6 +642,13 @@ TEST_F(ObjDebugPageTest, ResourceLabelsAndPagesUnderTheDebugRoot) {
   aabb->Hook0(0, &up);
   EXPECT_EQ(text(aabb), u"【1】<IsDispAabb");
 
+  // A loaded resource is listed under "Active OBJ RES" while it is loaded.
+  WantAll(man);
+  Frames(man, 10);
+  ASSERT_EQ(man->GetActiveResNode()->GetChildCount(), 1u);
+  EXPECT_EQ(text(static_cast<DbgMenuNode*>(man->GetActiveResNode()->GetChild(0))), u"●A10B0:o0001 x002");
+  EXPECT_EQ(text(object), u"[●A10B0:o_0](*)");
+
   // The export: confirm writes the placement of the target under "cap_mapstudio:".
   DbgMenuNode* output = static_cast<DbgMenuNode*>(page->GetChild(0));
   DbgMenuInput confirm;
@@ -674,6 +681,7 @@ TEST_F(ObjDebugPageTest, ResourceLabelsAndPagesUnderTheDebugRoot) {
   // Releasing the block takes its page and its resource labels away.
   man->ReleaseBlockObjects(0);
   EXPECT_EQ(man->GetAreaResNode()->GetChildCount(), 0u);
+  EXPECT_EQ(man->GetActiveResNode()->GetChildCount(), 0u);
   EXPECT_EQ(man->GetDebugPage()->GetChildCount(), 5u);
 }
 
