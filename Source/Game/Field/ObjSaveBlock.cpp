@@ -6,10 +6,11 @@
 //   terminator  map id -1, size 0, count 0
 // A reader never goes past the buffer it was given: a record smaller than its own
 // 12-byte header or reaching past the end stops the walk.
+#include "Source/Game/Field/ObjSaveBlock.h"
+
 #include <cstring>
 
 #include "Source/Game/Field/WorldFeature.h"
-#include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {

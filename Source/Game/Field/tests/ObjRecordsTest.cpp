@@ -8,6 +8,7 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Field/BreakObjFile.h"
 #include "Source/Game/Field/ObjDebugPages.h"
+#include "Source/Game/Field/ObjSaveBlock.h"
 #include "Source/Game/Field/ObjTaeAnimEvent.h"
 #include "Source/Game/Field/tests/ObjRecordsTestSupport.h"
 #include "Source/Havok/Pose/BodyPosePack.h"
@@ -83,6 +84,16 @@ TEST_F(ObjSaveBlockTest, WritesHeaderRecordsAndTerminator) {
   EXPECT_EQ(Bytes(block.begin() + 8, block.begin() + 22),
             (Bytes{0x00, 0x00, 0x01, 0x0A, 0x0E, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 0x01, 0x01}));
   EXPECT_EQ(Bytes(block.begin() + 22, block.end()), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+  // The game manager's slot writer reaches the block through its gate.
+  struct AbsentLinks : GameManLinks {};
+  ObjStateGameManLinks<AbsentLinks> gate;
+  WorldObjManImp::SetInstance(man);
+  EXPECT_TRUE(gate.HasWorldObjMan());
+  ASSERT_EQ(gate.GetObjSaveDataSize(), 34);
+  Bytes viaGate(34, 0);
+  gate.WriteObjSaveData(viaGate.data());
+  EXPECT_EQ(viaGate, block);
 
   // Read back by another manager of the same world, the same objects are broken.
   WorldObjManImp* again = Manager();
