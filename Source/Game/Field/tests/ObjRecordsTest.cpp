@@ -289,6 +289,44 @@ TEST_F(ObjNetSyncTest, SyncEntriesAndPacketsOfTwo) {
   EXPECT_EQ(three->GetBlock(0)->GetSendList().count, 0);
 }
 
+TEST_F(ObjNetSyncTest, ReceivedSyncEntriesAreCutToThePacketsLength) {
+  World({MapId(10, 0)});
+  RecordingLinks host;
+  LoopbackSession().Join(&host, &links_);
+  WorldObjManImp* man = Manager();
+  std::vector<Part> parts(4);
+  for (Part& p : parts) p.animSync = 1;
+  parts[3].animSync = 0;
+  Fill(man, 0, Layout(parts));
+  // Five entries claimed in 24 bytes: the two it holds; part 3 has no record, part 9 none
+  // at all; a leading byte that is not 0 drops the whole packet.
+  Bytes packet = {0, 0, 5, 0};
+  Put32(packet, MapId(10, 0));
+  for (tl_uint32 part : {0u, 1u}) {
+    Put32(packet, PackObjAnimSyncWord(static_cast<tl_int32>(part), 2.5f, false));
+    Put32(packet, 40 + part);
+  }
+  Bytes odd = {0, 0, 2, 0};
+  Put32(odd, MapId(10, 0));
+  for (tl_uint32 part : {3u, 9u}) {
+    Put32(odd, PackObjAnimSyncWord(static_cast<tl_int32>(part), 1.0f, false));
+    Put32(odd, 7);
+  }
+  Bytes led = packet;
+  led[1] = 1;
+  led[8] = 2;
+  for (const Bytes& p : {led, packet, odd}) links_.queues[0][kObjAnimSyncPacketKind].push_back(p);
+  man->Update(1.0f / 30.0f, false);
+  for (tl_int32 i = 0; i < 2; ++i) {
+    const ObjAnimNetSync* s = man->GetObjIns(0, i)->GetAnimSync();
+    EXPECT_EQ(s->GetCurrentId(), 40 + i);
+    EXPECT_FLOAT_EQ(s->GetCurrentTime(), 2.5f);
+  }
+  EXPECT_EQ(man->GetObjIns(0, 2)->GetAnimSync()->GetCurrentId(), -1);
+  EXPECT_EQ(man->GetObjIns(0, 3)->GetAnimSync(), nullptr);
+  EXPECT_TRUE(links_.queues[0][kObjAnimSyncPacketKind].empty());
+}
+
 TEST_F(ObjNetSyncTest, TheReceiverStretchesItsStepTheShortWay) {
   const tl_float32 dt = 1.0f / 30.0f;
   const struct {
