@@ -1,3 +1,4 @@
+// Not in a unity build: its small byte and text helpers share names with other field sources'.
 // Breakable-object files and the capture tool: a block's file attaches the recorded
 // poses of its objects' pieces; in break-capture mode every object of the player's
 // block is broken one after another, watched until its pieces settle, and the poses are

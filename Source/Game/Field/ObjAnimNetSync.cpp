@@ -1,3 +1,4 @@
+// Not in a unity build: its small byte and text helpers share names with other field sources'.
 // Object network sync: the animation-sync record, the blocks' sending of breaks and
 // animation states, and the manager's receivers.
 #include "Source/Game/Field/ObjAnimNetSync.h"

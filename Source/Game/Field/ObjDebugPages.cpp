@@ -1,3 +1,4 @@
+// Not in a unity build: its small byte and text helpers share names with other field sources'.
 // The object manager's debug pages and the report tags.
 #include "Source/Game/Field/ObjDebugPages.h"
 

@@ -1,3 +1,4 @@
+// Not in a unity build: its small byte and text helpers share names with other field sources'.
 // The object-state save block: which objects of the loaded blocks are broken, written
 // into the save data and the world state sent to joining peers, read back when the field
 // creates its managers. Little-endian, byte-packed:

@@ -1,3 +1,4 @@
+// Not in a unity build: its small byte and text helpers share names with other field sources'.
 // The map object's time-act event receiver.
 #include "Source/Game/Field/ObjTaeAnimEvent.h"
 
