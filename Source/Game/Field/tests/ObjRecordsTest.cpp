@@ -608,6 +608,28 @@ TEST_F(BreakObjTest, CaptureBreaksWatchesAndWritesTheBlock) {
   EXPECT_EQ(man->GetBlock(0)->GetCaptureState().next, 0);
 }
 
+TEST_F(BreakObjTest, CaptureKeepsFiveInFlightOnlyInTheHeavyBlocks) {
+  World({MapId(10, 0), MapId(18, 1)});
+  links_.capture = true;
+  links_.withPhysics = true;
+  links_.physTemplate.moving = 1;
+  WorldObjManImp* man = Manager();
+  Fill(man, 0, Layout(std::vector<Part>(8)));
+  Fill(man, 1, Layout(std::vector<Part>(8)));
+  Frames(man, 10);
+  for (tl_uint32 map : {MapId(18, 1), MapId(10, 0)}) {
+    links_.playerMap = static_cast<tl_int32>(map);
+    for (int i = 0; i < 60; ++i) {
+      Frames(man, 1);
+      man->StepCapture(1.0f / 30.0f, static_cast<tl_int32>(map));
+    }
+  }
+  std::vector<tl_int32> all(8);
+  for (tl_int32 i = 0; i < 8; ++i) all[static_cast<size_t>(i)] = i;
+  EXPECT_EQ(Broken(man, 1), (std::vector<tl_int32>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(Broken(man, 0), all);
+}
+
 // ---- debug pages and report tags ---------------------------------------------------------
 
 TEST(ObjReportTags, KeyNamesRolesAndTags) {
