@@ -1,5 +1,7 @@
 #include "Source/Havok/ZarnPhysSysIns.h"
 
+#include "Source/Havok/Pose/BodyPosePack.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +28,6 @@ namespace NS_ZARN {
 namespace {
 
 constexpr tl_int32 kDeleteList = 1;
-constexpr tl_float32 kPi = 3.14159265358979f;
 
 hkpPhysicsSystem* FirstSystem(const HkxResCap* resource) {
   hkpPhysicsData* data = resource ? resource->GetPhysicsData() : nullptr;
@@ -103,9 +104,6 @@ void StopBody(hkpRigidBody* body) {
   body->setLinearVelocity(hkVector4());
   body->setAngularVelocity(hkVector4());
 }
-
-// Bits `from`..`to` of v, shifted down.
-tl_uint32 Bits(tl_uint32 v, int from, int to) { return (v >> from) & ((1u << (to - from + 1)) - 1); }
 
 }  // namespace
 
@@ -716,39 +714,11 @@ void ZarnPhysSysIns::PackBodyStates(tl_uint8* out, const Mtx34& reference) const
     std::memset(p, 0, 8);
     const hkpRigidBody* b = clonedSystem_->m_rigidBodies[i];
     if (!b) continue;
-    hkQuaternion q = b->getRotation();
-    hkReal x = q.m_vec.x, y = q.m_vec.y, z = q.m_vec.z, w = q.m_vec.w;
-    if (w < 0) x = -x, y = -y, z = -z, w = -w;
-    const hkReal s = std::sqrt(x * x + y * y + z * z);
-    hkReal angle = 2.0f * std::atan2(s, w);
-    hkReal ax = 1, ay = 0, az = 0;
-    if (s > 1e-7f) ax = x / s, ay = y / s, az = z / s;
-    p[0] = static_cast<tl_uint8>(static_cast<tl_int8>(std::floor(ax * 127 + 0.5f)));
-    p[1] = static_cast<tl_uint8>(static_cast<tl_int8>(std::floor(ay * 127 + 0.5f)));
-    const tl_int32 packedAngle = static_cast<tl_int32>(std::floor(angle * 40.107044f + 0.5f));
-    p[2] = static_cast<tl_uint8>((az < 0 ? 1 : 0) | ((packedAngle < 0 ? 0 : packedAngle > 126 ? 126 : packedAngle) << 1));
+    const hkQuaternion q = b->getRotation();
+    const tl_float32 rotation[4] = {q.m_vec.x, q.m_vec.y, q.m_vec.z, q.m_vec.w};
     const hkVector4 pos = b->getPosition();
-    const tl_float32 off[3] = {pos.x - ref[0], pos.y - ref[1], pos.z - ref[2]};
-    bool fits = true;
-    tl_int32 d[3];
-    for (int k = 0; k < 3; ++k) {
-      const tl_float32 v = std::floor(off[k] * 512 + 0.5f);
-      fits = fits && v >= -32768.0f && v <= 32767.0f;
-      d[k] = fits ? static_cast<tl_int32>(v) : 0;
-    }
-    const bool hidden = (bodyRecords_[i].flags & kHidden) != 0;
-    bool status = b->getWorld() != nullptr;
-    if (!fits || hidden) {
-      status = true;
-      d[0] = d[1] = d[2] = 0;
-    }
-    const tl_uint32 dx = static_cast<tl_uint16>(d[0]), dy = static_cast<tl_uint16>(d[1]),
-                    dz = static_cast<tl_uint16>(d[2]);
-    p[3] = static_cast<tl_uint8>(Bits(dx, 8, 15));
-    p[4] = static_cast<tl_uint8>(Bits(dx, 3, 7) | (Bits(dy, 13, 15) << 5));
-    p[5] = static_cast<tl_uint8>(Bits(dy, 5, 12));
-    p[6] = static_cast<tl_uint8>(Bits(dy, 3, 4) | (Bits(dz, 10, 15) << 2));
-    p[7] = static_cast<tl_uint8>(Bits(dz, 3, 9) | (status ? 0x80 : 0));
+    const tl_float32 offset[3] = {pos.x - ref[0], pos.y - ref[1], pos.z - ref[2]};
+    PackBodyPose(rotation, offset, b->getWorld() != nullptr, (bodyRecords_[i].flags & kHidden) != 0, p);
   }
 }
 
@@ -760,27 +730,12 @@ bool ZarnPhysSysIns::UnpackBodyStates(const tl_uint8* in, const Mtx34& reference
     if (!(mask & (i + 1))) continue;
     hkpRigidBody* b = clonedSystem_->m_rigidBodies[i];
     if (!b) continue;
-    const tl_uint8* p = in + 1 + 8 * i;
-    tl_float32 x = static_cast<tl_int8>(p[0]) * 0.007874f;
-    tl_float32 y = static_cast<tl_int8>(p[1]) * 0.007874f;
-    tl_float32 zz = 1 - x * x - y * y;
-    zz = zz < 0 ? 0 : zz > 1 ? 1 : zz;
-    tl_float32 z = std::sqrt(zz);
-    if (p[2] & 1) z = -z;
-    const tl_float32 len = std::sqrt(x * x + y * y + z * z);
-    if (len > 0) x /= len, y /= len, z /= len;
-    tl_float32 angle = (p[2] >> 1) * 0.0249333f;
-    angle = angle < 0 ? 0 : angle > kPi ? kPi : angle;
-    const tl_uint32 dx = (static_cast<tl_uint32>(p[3]) << 8) | (static_cast<tl_uint32>(p[4] & 0x1F) << 3);
-    const tl_uint32 dy = (static_cast<tl_uint32>(p[4] >> 5) << 13) | (static_cast<tl_uint32>(p[5]) << 5) |
-                         (static_cast<tl_uint32>(p[6] & 3) << 3);
-    const tl_uint32 dz = (static_cast<tl_uint32>(p[6] >> 2) << 10) | (static_cast<tl_uint32>(p[7] & 0x7F) << 3);
-    const hkVector4 position(ref[0] + static_cast<tl_int16>(dx) * 0.0019531f,
-                             ref[1] + static_cast<tl_int16>(dy) * 0.0019531f,
-                             ref[2] + static_cast<tl_int16>(dz) * 0.0019531f);
-    b->setPositionAndRotation(position, AxisAngle(x, y, z, angle));
-    if (p[7] & 0x80) {
-      if (dx | dy | dz) {
+    const UnpackedBodyPose pose = UnpackBodyPose(in + 1 + 8 * i);
+    const hkVector4 position(ref[0] + pose.offset[0] * 0.0019531f, ref[1] + pose.offset[1] * 0.0019531f,
+                             ref[2] + pose.offset[2] * 0.0019531f);
+    b->setPositionAndRotation(position, AxisAngle(pose.axis[0], pose.axis[1], pose.axis[2], pose.angle));
+    if (pose.mark) {
+      if (pose.offset[0] | pose.offset[1] | pose.offset[2]) {
         b->activate();
         b->setLinearVelocity(hkVector4(0, -0.01f, 0));
         b->setAngularVelocity(hkVector4());

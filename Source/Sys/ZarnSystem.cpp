@@ -37,6 +37,7 @@
 #include "Source/Sys/ZarnTitle.h"
 #include "Source/Sys/ZarnWindow.h"
 #include "Source/Game/Field/MapItemMan.h"
+#include "Source/Game/Field/ObjSaveBlock.h"
 #include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/MapItemHooks.h"
 #include "Source/Task/SysStep.h"
@@ -111,9 +112,10 @@ SystemSoundLinks& SoundLinks() {
 }
 
 // The game manager's gate to the companions that exist so far: the event side (play
-// state, flag store, tendencies) and the game rules. It lives for the whole process.
+// state, flag store, tendencies), the game rules and the object manager's save block. It
+// lives for the whole process.
 GameManLinks& GameManGate() {
-  static GameRuleLinks<EventGameManLinks>* const links = new GameRuleLinks<EventGameManLinks>();
+  static auto* const links = new ObjStateGameManLinks<GameRuleLinks<EventGameManLinks>>();
   return *links;
 }
 

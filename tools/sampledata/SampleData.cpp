@@ -11,6 +11,7 @@
 #include "tools/soundwrite/SoundSampleSet.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
 #include "tools/reswrite/ResWriter.h"
+#include "tools/breakobj/BreakObjWriter.h"
 #include "tools/taewrite/TaeWriter.h"
 #include "tools/varerezasm/VaRerezAssembler.h"
 #include "tools/tpfwrite/TpfWriter.h"
@@ -112,6 +113,15 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
     const std::u16string name = u"m10_0" + std::u16string(1, static_cast<char16_t>(u'0' + block)) + u"_00_00";
     files.push_back({0, u"/map/MapStudio/" + name + u".msb", SampleBlockLayout(block)});
     lines.push_back(u"map:/MapStudio/" + name + u".msb");
+    // The block's breakable-object file: the settled pieces of its breakable object (part
+    // 0 of its two object parts), broken variant 1.
+    gwtools::BreakObjBodyDesc lid, box;
+    lid.offset[1] = 0.25f;
+    lid.offset[0] = 0.5f;
+    lid.rotation[2] = 0.38268343f;
+    lid.rotation[3] = 0.9238795f;
+    box.offset[1] = 0.0f;
+    files.push_back({0, u"/map/breakobj/" + name + u".breakobj", gwtools::WriteBreakObj(2, {{0, 1, {box, lid}}})});
   }
   std::string list;
   if (!WriteLoadList(lines, list, LineEnd::CrLf, error)) return false;

@@ -1,11 +1,14 @@
 // The object instance: construction from its layout part and parameter row, the instance
 // state machine, the commands and the frame passes.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "Math/Matrix.h"
 #include "Source/Game/Field/MapLayoutRecords.h"
+#include "Source/Game/Field/ObjAnimNetSync.h"
+#include "Source/Game/Field/ObjTaeAnimEvent.h"
 #include "Source/Game/Field/WorldFeature.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Res/Map/MsbResCap.h"
@@ -100,6 +103,11 @@ ObjIns::~ObjIns() {
   ReleaseInstances();
   attach_.Clear();
   WorldFeatureFree(ownPose_);
+  if (sync_) {
+    sync_->~ObjAnimNetSync();
+    WorldFeatureFree(sync_);
+    sync_ = nullptr;
+  }
 }
 
 void ObjIns::GetDebugName(TLTX::TLString& out) const {
@@ -222,9 +230,12 @@ void ObjIns::BuildInstances() {
     links.SetModelTransform(inst_.model, transform_);
     byteA_ |= kDrawRegistered;
   }
+  if (inst_.anim) tae_ = CreateObjTaeAnimEvent(*this);
   if (inst_.physics) {
     if (ownPose_ && ownPoseSize_ >= 3 && (ownPose_[0] & 7) == GetVariant()) {
       links.ApplyPose(inst_.physics, ownPose_, ownPoseSize_, transform_, 0xFFFFFFFFu);
+    } else if (filePose_ && filePoseSize_ >= 3 && (filePose_[0] & 7) == GetVariant()) {
+      links.ApplyPose(inst_.physics, filePose_, filePoseSize_, transform_, 0xFFFFFFFFu);
     } else {
       links.PlaceBodiesAt(inst_.physics, transform_);
     }
@@ -233,11 +244,33 @@ void ObjIns::BuildInstances() {
       byteC_ |= kPhysCurrent;
     }
   }
-  // Without a sync record: the stored animation from its last frame, so that a rebuilt
-  // object shows the end pose.
-  SetAnimation(animId_);
+  if (!sync_) {
+    // Without a sync record: the stored animation from its last frame, so that a rebuilt
+    // object shows the end pose.
+    SetAnimation(animId_);
+    if (inst_.anim && animSlot_ >= 0) {
+      links.SetAnimTime(inst_.anim, animSlot_, links.GetAnimDuration(inst_.anim, animSlot_) - kFrame60);
+    }
+    return;
+  }
+  // With one: a receiver first adopts the received state; the record's animation plays
+  // from its time (wrapped when looping, else within the animation).
+  if (!sync_->IsAuthority()) sync_->AdoptTarget();
+  const tl_float32 time = sync_->GetCurrentTime() + sync_->GetCurrentElapsed();
+  const tl_int32 id = sync_->GetCurrentId();
+  SetAnimation(id);
   if (inst_.anim && animSlot_ >= 0) {
-    links.SetAnimTime(inst_.anim, animSlot_, links.GetAnimDuration(inst_.anim, animSlot_) - kFrame60);
+    const tl_float32 duration = links.GetAnimDuration(inst_.anim, animSlot_);
+    tl_float32 t = time;
+    if (links.IsAnimLooping(inst_.anim, animSlot_) && duration > 0.0f) {
+      t = std::fmod(t, duration);
+      if (t < 0.0f) t += duration;
+    } else {
+      const tl_float32 end = duration - kFrame60;
+      t = t > end ? end : t;
+      t = t < 0.0f ? 0.0f : t;
+    }
+    links.SetAnimTime(inst_.anim, animSlot_, t);
   }
 }
 
@@ -246,6 +279,8 @@ void ObjIns::ReleaseInstances() {
   if (!inst_.model && !inst_.physics && !inst_.anim) return;
   if (inst_.physics) links.RemoveFromWorld(inst_.physics);
   byteA_ &= static_cast<tl_uint8>(~kDrawRegistered);
+  DestroyObjTaeAnimEvent(tae_);
+  tae_ = nullptr;
   links.ReleaseInstances(*this, inst_);
   inst_ = ObjInstanceSet();
   animSlot_ = -1;
@@ -299,6 +334,12 @@ void ObjIns::SetAnimation(tl_int32 id) {
     if (phys) links.SetMotionTypeAll(phys, 5);
   }
   animId_ = id;
+  if (sync_ && sync_->IsAuthority()) sync_->Reset(id, inst_.anim != nullptr);
+}
+
+void ObjIns::SetPhysicsWanted(bool on) {
+  if (on) byteC_ |= kPhysWanted;
+  else byteC_ &= static_cast<tl_uint8>(~kPhysWanted);
 }
 
 void ObjIns::SetVariant(tl_int32 variant, tl_int32 animId) {
@@ -344,7 +385,7 @@ void ObjIns::SetVisibility(tl_int32 which, bool on) {
 
 bool ObjIns::Update(tl_float32 dt, bool restricted) {
   ObjLinks& links = GetObjLinks();
-  const tl_float32 step = dt;
+  const tl_float32 step = sync_ ? sync_->GetStep() : dt;
   byteC_ &= static_cast<tl_uint8>(~(kAnimAdvanced | kAnimFrameChanged));
   const bool wantedPhys = (byteC_ & kPhysWanted) != 0;
   if (wantedPhys != ((byteC_ & kPhysCurrent) != 0)) {
@@ -397,8 +438,10 @@ bool ObjIns::Update(tl_float32 dt, bool restricted) {
 
 void ObjIns::PostUpdate(tl_float32 step) {
   (void)step;
+  ObjLinks& links = GetObjLinks();
   byteB_ |= kTransformChanged;
-  if (inst_.anim && inst_.model) GetObjLinks().WritePoseToModel(inst_.anim, transform_, inst_.model);
+  if (inst_.anim && inst_.model) links.WritePoseToModel(inst_.anim, transform_, inst_.model);
+  if (tae_ && inst_.anim && animSlot_ >= 0) links.FireAnimEvents(inst_.anim, animSlot_, *tae_);
 }
 
 void ObjIns::DrawUpdate(tl_float32 dt) {

@@ -12,11 +12,14 @@
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Math/MathTypes.h"
 
+#include <string>
+
 namespace NS_ZARN {
 
 class ObjIns;
 class ObjRes;
 class FieldInsBase;
+class TaeAnimEvent;
 struct DrawGroupMask;
 
 // What an object's set-up needs of its binder for one variant.
@@ -128,6 +131,42 @@ class ObjLinks {
   virtual void NotifyBoxChanged(tl_uint32 mapId, const Vec4& centre, const Vec4& half) {
     (void)mapId, (void)centre, (void)half;
   }
+
+  // ---- object records: time-act events, session sync, capture
+  // Fires the time-act events of the slot for the time just played into the receiver.
+  virtual void FireAnimEvents(void* anim, tl_int32 slot, TaeAnimEvent& receiver) {
+    (void)anim, (void)slot, (void)receiver;
+  }
+  // The slot's animation id and local time; false when the slot is no longer valid.
+  virtual bool GetSlotAnim(void* anim, tl_int32 slot, tl_int32* id, tl_float32* time) {
+    return (void)anim, (void)slot, (void)id, (void)time, false;
+  }
+  virtual bool IsAnimLooping(void* anim, tl_int32 slot) { return (void)anim, (void)slot, false; }
+  // The session's members other than this peer (0 outside a session).
+  virtual tl_int32 GetSessionMemberCount() { return 0; }
+  // One packet [kind][length][payload] to every member; false when refused.
+  virtual bool SendPacketToAll(tl_int32 kind, const tl_uint8* payload, tl_uint32 length) {
+    return (void)kind, (void)payload, (void)length, false;
+  }
+  // The oldest waiting packet of the kind from the member into the buffer: its length, or
+  // 0 when none waits or the buffer is too small.
+  virtual tl_uint32 ReceivePacket(tl_int32 member, tl_int32 kind, tl_uint8* buffer, tl_uint32 capacity) {
+    return (void)member, (void)kind, (void)buffer, (void)capacity, 0;
+  }
+  // The game manager's switch that makes objects recorded in a breakable-object file start
+  // broken (off in break-capture mode).
+  virtual bool IsPreBreakRecordedObjects();
+  // The loaded binder declares a capture variant.
+  virtual bool HasCaptureVariant(void* binder) { return (void)binder, false; }
+  // The current map id of the local player; -1 without one.
+  virtual tl_int32 GetLocalPlayerMapId() { return -1; }
+  // Sets the graphics manager's one-shot frame flag (the capture step's wait: that
+  // frame's submit carries no draw plan).
+  virtual void SetGraphicsFrameFlag();
+  // Stamps of capture and export file names: local calendar time.
+  virtual void GetLocalDateTime(tl_int32 (&out)[6]);
+  // Writes a whole file (a failed write leaves none); false when it could not.
+  virtual bool WriteWholeFile(const char* path, const std::string& bytes);
 
   // ---- attackers (field instances)
   // The character debug page's one-hit switch.

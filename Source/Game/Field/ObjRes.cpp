@@ -2,6 +2,7 @@
 // loading state machine that the block steps.
 #include <cstdio>
 
+#include "Source/Game/Field/ObjDebugPages.h"
 #include "Source/Game/Field/WorldObjects.h"
 
 namespace NS_ZARN {
@@ -39,6 +40,8 @@ ObjRes::ObjRes(ObjResChangeList* owner, const char* modelName, const char* fileN
 }
 
 ObjRes::~ObjRes() {
+  RemoveObjResLabel(debugNode_);
+  debugNode_ = nullptr;
   holder_.Release();
   if (binderCap_) GetObjLinks().ReleaseCapsule(binderCap_);
   if (textureCap_) GetObjLinks().ReleaseCapsule(textureCap_);
@@ -88,6 +91,7 @@ void ObjRes::RunState(tl_float32 dt) {
       // No texture path in this design: only the binder is requested.
       binderCap_ = links.RequestBinder(binderPath_, alternative_ != 0);
       nextState_ = 2;
+      if (!debugNode_) debugNode_ = AddObjResActiveLabel(*this);
       break;
     case 2:
       if (count == 0) {
@@ -111,6 +115,8 @@ void ObjRes::RunState(tl_float32 dt) {
       if (textureCap_) links.ReleaseCapsule(textureCap_);
       binderCap_ = nullptr;
       textureCap_ = nullptr;
+      RemoveObjResLabel(debugNode_);
+      debugNode_ = nullptr;
       nextState_ = 0;
       break;
     case 5:

@@ -12,6 +12,7 @@
 #include "Source/Game/Field/WorldFeature.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Res/Map/MsbResCap.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
 
@@ -38,7 +39,11 @@ bool SameName(const char* a, const char* b) {
 
 // ---- WorldBlockObj
 
-WorldBlockObj::~WorldBlockObj() { ReleaseObjects(); }
+WorldBlockObj::~WorldBlockObj() {
+  ReleaseObjects();
+  WorldFeatureFree(saved_);
+  saved_ = nullptr;
+}
 
 void WorldBlockObj::Init(WorldBlockInfo* info, WorldAreaObj* area) {
   info_ = info;
@@ -50,6 +55,8 @@ void WorldBlockObj::ClearLists() {
     WorldFeatureFree(l.handles);
     l = BreakList();
   }
+  synced_.Free();
+  sendList_.Free();
   active_ = nullptr;
   post_ = nullptr;
   resList_.head = nullptr;
@@ -82,7 +89,10 @@ void WorldBlockObj::WithdrawTreasures() {
 }
 
 void WorldBlockObj::ReleaseObjects() {
+  RemoveDebugPage();
   ClearLists();
+  capture_ = ObjCaptureState();
+  fileData_ = nullptr;
   WithdrawTreasures();
   WorldFeatureFree(entities_);
   entities_ = nullptr;
@@ -110,9 +120,9 @@ void WorldBlockObj::ReleaseObjects() {
 }
 
 void WorldBlockObj::CreateObjects(void* breakobj) {
-  (void)breakobj;
   ReleaseObjects();
   ObjLinks& links = GetObjLinks();
+  const bool authority = !links.IsSessionClient();
   lastApplied_ = DrawGroupMask::kZero;
   const MsbView* layout = info_ ? info_->GetLayout() : nullptr;
   if (!info_ || !info_->IsLocked() || links.IsObjDisabled() || !layout) return;
@@ -144,6 +154,7 @@ void WorldBlockObj::CreateObjects(void* breakobj) {
     const char* file = pathAt ? reinterpret_cast<const char*>(layout->GetImage() + pathAt) : name;
     void* block = WorldFeatureAlloc(sizeof(ObjRes), alignof(ObjRes));
     ObjRes* res = block ? new (block) ObjRes(&resList_, name, file, number, areaNo, false) : nullptr;
+    if (res) res->SetOwnerMapId(static_cast<tl_int32>(info_->GetMapId()));
     byNumber.emplace_back(number, res);
     ofModel[static_cast<size_t>(i)] = res;
   }
@@ -192,6 +203,7 @@ void WorldBlockObj::CreateObjects(void* breakobj) {
     records_[j].next = nullptr;
     records_[j].object = obj;
     records_[j].inList = 0;
+    if (obj->WantsAnimSync() && obj->CreateAnimSync(authority)) synced_.Append(obj);
     if (obj->GetEntityId() >= 0) entities.push_back({obj->GetEntityId(), handle});
     if (obj->GetRow().Bit(9, 7, false)) {
       const Mtx34& m = obj->GetPosRot();
@@ -231,9 +243,18 @@ void WorldBlockObj::CreateObjects(void* breakobj) {
       }
     }
   }
-  if (capture) {
-    for (tl_int32 j = 0; j < count_; ++j) objects_[j].SetAnimation(-1);
+  if (!capture) {
+    ApplyRecordedBreaks(breakobj);
+    ApplySavedState();
+  } else {
+    for (tl_int32 j = 0; j < count_; ++j) {
+      objects_[j].SetAnimation(-1);
+      if (objects_[j].IsBreakable() && !(objects_[j].GetByteB() & ObjIns::kDamageIgnored)) {
+        objects_[j].SetPhysicsWanted(false);
+      }
+    }
   }
+  if (WorldObjManImp* man = WorldObjManImp::GetInstance()) BuildDebugPage(man->GetDebugPage());
 }
 
 tl_int32 WorldBlockObj::FindObjHandleByEntityId(tl_int32 entityId) const {
@@ -445,6 +466,7 @@ WorldObjManImp::WorldObjManImp(WorldInfo* world) : world_(world) {
     const tl_int32 top = info->GetWorldBlockIndexTop();
     areas_[a].Init(info, top >= 0 && top < blockCount_ ? &blocks_[top] : nullptr, info->GetBlockCount());
   }
+  if (GameMan* game = GameMan::GetInstance()) BuildDebugPage(game->GetDebugParent(0));
 }
 
 WorldObjManImp::WorldObjManImp(tl_int32 blockCount)
@@ -452,6 +474,7 @@ WorldObjManImp::WorldObjManImp(tl_int32 blockCount)
 
 WorldObjManImp::~WorldObjManImp() {
   for (tl_int32 b = 0; b < blockCount_; ++b) blocks_[b].ReleaseObjects();
+  RemoveDebugPage();
   if (instance_ == this) instance_ = nullptr;
 }
 
@@ -517,25 +540,35 @@ void ForEachBlock(tl_int32 areaCount, WorldAreaObj* areas, tl_int32 blockCount, 
 void WorldObjManImp::Update(tl_float32 dt, bool restricted) {
   needsPost_ = 0;
   for (tl_int32& c : counters_) c = 0;
+  ReceiveAnimSyncPackets();
+  ReceiveBreakPackets();
   // Breaks are sent three updates after they happened.
   for (tl_int32 b = 0; b < blockCount_; ++b) {
-    if (!blocks_[b].GetPendingBreakCount(3)) {
+    const tl_int32 pending = blocks_[b].GetPendingBreakCount(3);
+    if (!pending) {
       blocks_[b].ShiftPendingBreaks(nullptr, 0);
       continue;
     }
-    tl_int32 sent[256];
-    const tl_int32 n = blocks_[b].ShiftPendingBreaks(sent, 256);
-    if (sender_ && n > 0) sender_(sent, n, senderUser_);
+    std::vector<tl_int32> sent(static_cast<size_t>(pending));
+    const tl_int32 n = blocks_[b].ShiftPendingBreaks(sent.data(), pending);
+    blocks_[b].SendBreaks(sent.data(), n);
+    if (sender_ && n > 0) sender_(sent.data(), n, senderUser_);
   }
   ForEachBlock(areaCount_, areas_, blockCount_, blocks_, [&](WorldBlockObj& block) {
+    block.SyncUpdate(dt);
     if (block.Update(dt, restricted, counters_[0], counters_[1])) needsPost_ = 1;
   });
 }
 
 void WorldObjManImp::PostUpdate(tl_float32 dt) {
-  if (!needsPost_) return;
-  ++postRuns_;
-  ForEachBlock(areaCount_, areas_, blockCount_, blocks_, [&](WorldBlockObj& block) { block.PostUpdate(dt); });
+  if (needsPost_) {
+    ++postRuns_;
+    ForEachBlock(areaCount_, areas_, blockCount_, blocks_, [&](WorldBlockObj& block) {
+      block.PostUpdate(dt);
+      block.SyncPostUpdate(dt);
+    });
+  }
+  for (tl_int32 b = 0; b < blockCount_; ++b) blocks_[b].SendAnimSync();
 }
 
 void WorldObjManImp::OnPhysicsStep() {

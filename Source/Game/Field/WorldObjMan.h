@@ -6,6 +6,9 @@
 // Main thread only.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Draw/DrawHelpers.h"
 #include "Source/Game/Field/WorldHooks.h"
@@ -15,6 +18,27 @@
 namespace NS_ZARN {
 
 class WorldAreaObj;
+class DbgMenuItemNode;
+
+// A list of objects of a block (the synced objects, the send list of sync records).
+struct ObjPtrList {
+  tl_int32 count = 0;
+  tl_int32 capacity = 0;
+  ObjIns** items = nullptr;
+  // False (nothing added) when memory is short.
+  bool Append(ObjIns* obj);
+  void Free();
+};
+
+// The capture tool's state of a block.
+struct ObjCaptureState {
+  tl_uint8 finished = 0;
+  tl_int32 next = 0;
+  tl_int32 watched = 0;
+  tl_float32 watchTime = 0.0f;
+  tl_float32 breakTimer = 0.0f;
+  tl_uint8 written = 0;
+};
 
 // One object of the active list: its draw groups, the next record, the object.
 struct ObjActivationRecord {
@@ -78,6 +102,48 @@ class WorldBlockObj {
   tl_int32 ShiftPendingBreaks(tl_int32* sent, tl_int32 capacity);
 
   void ForEachActive(void (*fn)(ObjIns&, void*), void* user);
+
+  // ---- the object-state save block (ObjSaveBlock.cpp)
+  tl_uint32 GetMapId() const { return info_ ? info_->GetMapId() : 0xFFFFFFFFu; }
+  // Keeps a copy of one record (header included); a failed copy keeps nothing.
+  void StoreSavedState(const tl_uint8* record, tl_int32 size);
+  // Applies and drops the copy once the block has objects (kept until then).
+  void ApplySavedState();
+  const tl_uint8* GetSavedState() const { return saved_; }
+
+  // ---- session sync (ObjAnimNetSync.cpp)
+  // The objects with an animation-sync record, and the send list.
+  const ObjPtrList& GetSyncedObjects() const { return synced_; }
+  const ObjPtrList& GetSendList() const { return sendList_; }
+  void AddToSendList(ObjIns* obj);
+  // Sends the send list as kind-41 packets of at most two entries and empties it.
+  void SendAnimSync();
+  // Sends the part indices of broken objects as kind-40 packets of at most 45.
+  void SendBreaks(const tl_int32* handles, tl_int32 count);
+  void SyncUpdate(tl_float32 dt);
+  void SyncPostUpdate(tl_float32 dt);
+
+  // ---- breakable-object file and capture (BreakObjCapture.cpp)
+  // Attaches the file's pose records to the objects; false (nothing attached) when the
+  // file is not one for this block.
+  bool ApplyBreakObjFile(const tl_uint8* data, tl_uint32 size);
+  bool StepCapture(tl_float32 dt);
+  // The capture file's name ("cap_breakobj:/<map>_YYMMDD_hhmmss.breakobj") and bytes.
+  std::string CaptureFileName() const;
+  std::string BuildCaptureFile() const;
+  bool WriteCaptureFile();
+  const ObjCaptureState& GetCaptureState() const { return capture_; }
+
+  // ---- debug pages (ObjDebugPages.cpp)
+  void BuildDebugPage(DbgMenuItemNode* parent);
+  void RemoveDebugPage();
+  DbgMenuItemNode* GetDebugPage() const { return debugNode_; }
+  tl_int32 GetExportTarget() const { return exportTarget_; }
+  void SetExportTarget(tl_int32 index) { exportTarget_ = index; }
+  const std::string& GetExportName() const { return exportName_; }
+  void ClearExportName() { exportName_.clear(); }
+  // The export's file name for the target and the text written (false: no target).
+  bool ExportTarget();
   // Reload: marks objects of the model as held; true when all of them are settled.
   bool HoldForReload(const char* modelName);
   void FinishReload(const char* modelName);
@@ -86,6 +152,8 @@ class WorldBlockObj {
   void ClearLists();
   // The map items of the objects' treasure events (kind 4), each chain from its first item.
   void WithdrawTreasures();
+  // The breakable-object file of the capsule (pre-breaking recorded objects when asked).
+  void ApplyRecordedBreaks(void* breakobj);
 
   WorldBlockInfo* info_ = nullptr;
   WorldAreaObj* area_ = nullptr;
@@ -112,6 +180,16 @@ class WorldBlockObj {
     tl_int32* handles = nullptr;
   };
   BreakList breaks_[4];
+  tl_uint8* saved_ = nullptr;
+  ObjPtrList synced_;
+  ObjPtrList sendList_;
+  ObjCaptureState capture_;
+  DbgMenuItemNode* debugNode_ = nullptr;
+  std::string exportName_;
+  std::vector<DbgMenuItemNode*> resNodes_;
+  tl_int32 exportTarget_ = -1;
+  // Breakable-object file bytes the pose records point into.
+  const tl_uint8* fileData_ = nullptr;
 };
 
 class WorldAreaObj {
@@ -181,6 +259,38 @@ class WorldObjManImp {
   tl_int32 GetReloadCount() const { return reloadCount_; }
   tl_float32 GetReloadTimeout() const { return reloadTimeout_; }
 
+  // ---- the object-state save block (ObjSaveBlock.cpp)
+  tl_int32 GetSaveDataSize() const;
+  // Writes the block into a buffer of GetSaveDataSize bytes; null writes nothing. The size.
+  tl_int32 WriteSaveData(void* buffer) const;
+  // Reads the game manager's chosen object-state buffer, applies it and releases it.
+  void ReadSaveData();
+  void ReadSaveDataUnlessCapturing();
+  // Applies a block from bytes; false when the tag or version is wrong (nothing applied).
+  bool ApplySaveData(const tl_uint8* data, tl_int32 size);
+  WorldBlockObj* FindBlockByMapId(tl_uint32 mapId);
+
+  // ---- session sync (ObjAnimNetSync.cpp)
+  void ReceiveAnimSyncPackets();
+  void ReceiveBreakPackets();
+  // One received packet each (what the receivers do with the buffer).
+  void ApplyBreakPacket(const tl_uint8* packet, tl_uint32 length);
+  void ApplyAnimSyncPacket(const tl_uint8* packet, tl_uint32 length);
+
+  // ---- capture (BreakObjCapture.cpp)
+  void StepCapture(tl_float32 dt, tl_int32 playerMapId);
+  bool IsCaptureFinished() const { return captureDone_ != 0; }
+  tl_int32 GetCaptureCountdown() const { return captureCountdown_; }
+
+  // ---- debug pages (ObjDebugPages.cpp)
+  void BuildDebugPage(DbgMenuItemNode* root);
+  void RemoveDebugPage();
+  DbgMenuItemNode* GetDebugPage() const { return debugNode_; }
+  DbgMenuItemNode* GetAreaResNode() const { return areaResNode_; }
+  DbgMenuItemNode* GetActiveResNode() const { return activeResNode_; }
+  tl_int32 GetCounter(tl_int32 i) const { return i >= 0 && i < 7 ? counters_[i] : 0; }
+  tl_int32 GetPreviousDebrisCount() const { return debrisPrevious_; }
+
   // The breaks sent (slot 3 of every block) go to this sender; null drops them.
   typedef void (*BreakSender)(const tl_int32* handles, tl_int32 count, void* user);
   void SetBreakSender(BreakSender sender, void* user) {
@@ -206,6 +316,13 @@ class WorldObjManImp {
   tl_float32 reloadTimeout_ = 0.0f;
   BreakSender sender_ = nullptr;
   void* senderUser_ = nullptr;
+  tl_uint8 syncBuffer_[32] = {};
+  tl_uint8 breakBuffer_[100] = {};
+  tl_int32 captureCountdown_ = 40;
+  tl_uint8 captureDone_ = 0;
+  DbgMenuItemNode* debugNode_ = nullptr;
+  DbgMenuItemNode* areaResNode_ = nullptr;
+  DbgMenuItemNode* activeResNode_ = nullptr;
   static WorldObjManImp* instance_;
 };
 

@@ -25,6 +25,8 @@ class ObjRes;
 class ObjIns;
 class WorldBlockObj;
 class MsbView;
+class ObjAnimNetSync;
+class ObjTaeAnimEvent;
 
 // The owner of the object resources: the resources whose use count reached or left zero
 // (or whose loading is under way) are listed here until the owner steps them (and clears
@@ -82,6 +84,11 @@ class ObjRes {
   tl_int32 GetModelNumber() const { return modelNumber_; }
   bool UsesAlternativeLoader() const { return alternative_ != 0; }
   const tl_wchar* GetBinderPath() const { return binderPath_; }
+  // The map id of the owning block (-1 without one), shown on the resource labels.
+  void SetOwnerMapId(tl_int32 mapId) { ownerMapId_ = mapId; }
+  tl_int32 GetOwnerMapId() const { return ownerMapId_; }
+  // The "Active OBJ RES" label while loaded (null without a debug page).
+  const void* GetActiveLabel() const { return debugNode_; }
 
   bool IsReady() const { return state_ == kReady; }
   // The loaded binder (the capsule, when loaded), else null.
@@ -108,6 +115,7 @@ class ObjRes {
   tl_wchar binderPath_[64] = {};
   tl_uint8 alternative_ = 0;
   void* debugNode_ = nullptr;
+  tl_int32 ownerMapId_ = -1;
 };
 
 // ---- object action states: the fixed answers the state classes give
@@ -296,6 +304,28 @@ class ObjIns : public FieldInsBase {
   void Restore();
   void ApplyDebrisLevel(tl_int32 level);
 
+  // ---- object records: session sync (ObjAnimNetSync.cpp), time-act events
+  // (ObjTaeAnimEvent.cpp), breakable-object poses and capture (BreakObjCapture.cpp)
+  ObjAnimNetSync* GetAnimSync() const { return sync_; }
+  // The animation-sync record, made once (`authority`: this peer is not a session client).
+  ObjAnimNetSync* CreateAnimSync(bool authority);
+  ObjTaeAnimEvent* GetTaeReceiver() const { return tae_; }
+  // The pose record of the block's breakable-object file (null: none); the file's bytes
+  // outlive the objects of the block.
+  void SetFilePose(const tl_uint8* record, tl_int32 size) {
+    filePose_ = record;
+    filePoseSize_ = record ? size : 0;
+  }
+  const tl_uint8* GetFilePose() const { return filePose_; }
+  const tl_uint8* GetOwnPose() const { return ownPose_; }
+  void SetPhysicsWanted(bool on);
+  // The debug page's hit point edit.
+  void SetDebugHp(tl_int32 hp) { hp_ = static_cast<tl_int16>(hp); }
+  // The capture tool's break: true when the object became debris.
+  bool BreakForCapture();
+  // The capture tool's stop: the pose kept, the physics released, the object fixed.
+  void StopPhysicsForCapture();
+
  private:
   void RunInstanceStateMachine();
   void BuildInstances();
@@ -337,6 +367,10 @@ class ObjIns : public FieldInsBase {
   tl_uint8* ownPose_ = nullptr;
   tl_int32 ownPoseSize_ = 0;
   tl_uint8 byteE_ = 0;
+  ObjAnimNetSync* sync_ = nullptr;
+  ObjTaeAnimEvent* tae_ = nullptr;
+  const tl_uint8* filePose_ = nullptr;
+  tl_int32 filePoseSize_ = 0;
 };
 
 }  // namespace NS_ZARN

@@ -228,6 +228,10 @@ class GameMan {
   tl_uint8 breakCaptureSwitch = 0;
   tl_int8 mapPartHiding = 0;
   bool IsBreakCaptureMode() const { return breakCaptureSwitch != 0; }
+  // Objects recorded in a block's breakable-object file start broken while this is on
+  // (never in break-capture mode).
+  tl_uint8 preBreakRecordedSwitch = 0;
+  bool IsPreBreakRecordedObjects() const { return breakCaptureSwitch == 0 && preBreakRecordedSwitch != 0; }
 
  private:
   void UpdateAlternation(tl_float32 dt);

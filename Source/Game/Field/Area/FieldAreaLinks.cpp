@@ -1,5 +1,7 @@
 #include "Source/Game/Field/Area/FieldAreaLinks.h"
 
+#include "Source/Game/Field/WorldObjMan.h"
+
 #include "Source/Game/Chr/ChrWorldHooks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -12,6 +14,7 @@
 #include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/WorldMapPartFileBackend.h"
 #include "Source/Game/Field/WorldMapPointLightMan.h"
+#include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Game/Field/WorldPointMan.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Game/Field/WorldSfxMan.h"
@@ -125,7 +128,12 @@ void FieldAreaLinks::CreateManager(Manager m, FieldArea& area) {
     case kPointLights:
       WorldMapPointLightManImp::Create(world);
       break;
-    default:  // navigation, objects, AI, object actions, talk and online are not built
+    case kObjects:
+      // The object manager comes with the world set-up; here it reads the object-state
+      // block, unless in break-capture mode.
+      if (WorldObjManImp* objects = WorldObjManImp::GetInstance()) objects->ReadSaveDataUnlessCapturing();
+      break;
+    default:  // navigation, AI, object actions, talk and online are not built
       break;
   }
 }
