@@ -4,6 +4,7 @@
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/Area/FieldArea.h"
+#include "Source/Game/Field/Area/ObjActFieldLinks.h"
 #include "Source/Game/Field/WorldFeature.h"
 #include "Source/Game/Field/WorldFeatureHooks.h"
 #include "Source/Game/Field/WorldFiles.h"
@@ -12,6 +13,7 @@
 #include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/WorldMapPartFileBackend.h"
 #include "Source/Game/Field/WorldMapPointLightMan.h"
+#include "Source/Game/Field/WorldObjActMan.h"
 #include "Source/Game/Field/WorldPointMan.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Game/Field/WorldSfxMan.h"
@@ -85,6 +87,7 @@ void FieldAreaLinks::InstallWorldHooks(WorldRes& world) {
   WorldHooks hooks = world.GetHooks();
   InstallMapFeatureHooks(hooks);
   InstallChrWorldHooks(hooks);
+  InstallWorldObjActHooks(hooks);
   world.SetHooks(hooks);
   SetChrWorldLinks(&g_chrLinks);
 }
@@ -125,7 +128,11 @@ void FieldAreaLinks::CreateManager(Manager m, FieldArea& area) {
     case kPointLights:
       WorldMapPointLightManImp::Create(world);
       break;
-    default:  // navigation, objects, AI, object actions, talk and online are not built
+    case kObjAct:
+      WorldObjActManImpl::Create(world);
+      SetObjActLinks(&GetObjActFieldLinks());
+      break;
+    default:  // navigation, objects, AI, talk and online are not built
       break;
   }
 }
@@ -155,6 +162,10 @@ void FieldAreaLinks::DestroyManager(Manager m, FieldArea&) {
       break;
     case kPointLights:
       WorldMapPointLightManImp::Destroy();
+      break;
+    case kObjAct:
+      WorldObjActManImpl::Destroy();
+      if (&GetObjActLinks() == &GetObjActFieldLinks()) SetObjActLinks(nullptr);
       break;
     default:  // the character manager belongs to the game flow; the rest are not built
       break;
@@ -188,6 +199,9 @@ void FieldAreaLinks::UpdateManager(Update u, FieldArea& area, tl_float32 dt) {
       break;
     case kUpdatePointLights:
       if (WorldMapPointLightManImp* lights = WorldMapPointLightManImp::GetInstance()) lights->Update();
+      break;
+    case kUpdateObjAct:
+      if (WorldObjActManImpl* acts = WorldObjActManImpl::GetInstance()) acts->Update(dt);
       break;
     default:  // the characters are stepped by the in-world step's own passes for now
       break;
