@@ -12,6 +12,7 @@
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
 
@@ -198,33 +199,34 @@ WorldObjActManImpl::WorldObjActManImpl(WorldInfo* world) : world_(world) {
     const tl_int32 area = b->GetArea() ? b->GetArea()->GetWorldAreaIndex() : -1;
     blocks_[i].Init(b, area >= 0 && area < areaCount_ ? &areas_[area] : nullptr);
   }
+  GameMan* game = GameMan::GetInstance();
+  BuildDebugPage(game ? game->GetDebugParent(0) : nullptr);
 }
 
 WorldObjActManImpl::~WorldObjActManImpl() {
+  RemoveDebugPage();
   FreeTimers();
   for (tl_int32 i = 0; i < blockCount_; ++i) blocks_[i].Unload();
   if (instance_ == this) instance_ = nullptr;
 }
 
-bool WorldObjActManImpl::Create(WorldInfo* world) {
-  if (instance_) return true;
-  instance_ = new (std::nothrow) WorldObjActManImpl(world);
-  return instance_ != nullptr;
-}
+bool WorldObjActManImpl::Create(WorldInfo* world) { return CreateFeatureSingleton(instance_, world); }
 
-void WorldObjActManImpl::Destroy() {
-  delete instance_;
-  instance_ = nullptr;
-}
+void WorldObjActManImpl::Destroy() { DestroyFeatureSingleton(instance_); }
 
 bool WorldObjActManImpl::LoadBlock(tl_int32 slot) {
   WorldBlockObjAct* b = GetBlockPart(slot);
-  return b && b->Load();
+  if (!b) return false;
+  RemoveBlockDebugPage(*b);
+  const bool ok = b->Load();
+  BuildBlockDebugPage(*b);
+  return ok;
 }
 
 bool WorldObjActManImpl::UnloadBlock(tl_int32 slot) {
   WorldBlockObjAct* b = GetBlockPart(slot);
   if (!b) return false;
+  RemoveBlockDebugPage(*b);
   b->Unload();
   return true;
 }

@@ -29,6 +29,8 @@
 
 namespace NS_ZARN {
 
+class DbgMenuItemNode;
+struct DbgMenuCbRecord;
 class FieldInsBase;
 class WorldAreaObjAct;
 
@@ -84,6 +86,8 @@ class WorldBlockObjAct {
   tl_uint8 buttonPressed = 0;
   tl_uint8 hasCandidates = 0;
   tl_int32 promptTextId = -1;
+  // The block's debug page while it is loaded and the manager's page exists.
+  DbgMenuItemNode* debugNode = nullptr;
 
  private:
   WorldBlockInfo* info_ = nullptr;
@@ -213,7 +217,30 @@ class WorldObjActManImpl {
   tl_float32 timeToSync = 0.0f;
   tl_uint8 sendingOff = 0;
 
+  // ---- debug pages (only while the game's debug root exists)
+  // The network sync test: once switched on, the next receive step applies an execution
+  // from these fields (block -1: the focus character's; character: the world's index).
+  tl_uint8 testNetSync = 0;
+  tl_int8 testBlock = -1;
+  tl_int32 testRecord = -1;
+  tl_int32 testChr = -1;
+  tl_int8 testFlag = 0;
+  enum DebugLineId : tl_int32 {
+    kDbgTestNetSync, kDbgTestBlock, kDbgTestRecord, kDbgTestChr, kDbgTestFlag, kDbgInterval, kDbgTimeToSync,
+    kDbgSendingOff, kDbgSendHost, kDbgTimers,
+    kDbgObserveAll = 100, kDbgNearStop, kDbgNearReset, kDbgReplicate, kDbgButton, kDbgPrompt
+  };
+  void BuildDebugPage(DbgMenuItemNode* root);
+  void RemoveDebugPage();
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
+  // The pages' lines: kind 2 writes the text, the other kinds act on the input.
+  static tl_int32 DebugLine(WorldObjActManImpl* man, DbgMenuCbRecord& record, tl_int32 line);
+  static tl_int32 DebugBlockLine(WorldBlockObjAct* block, DbgMenuCbRecord& record, tl_int32 line);
+
  private:
+  void BuildBlockDebugPage(WorldBlockObjAct& block);
+  void RemoveBlockDebugPage(WorldBlockObjAct& block);
+  void RunNetSyncTest();
   void UpdateBlock(WorldBlockObjAct& block, FieldInsBase* chr, tl_float32 dt);
   void FreeTimers();
   // The group head's index (the record's own without a head).
@@ -225,6 +252,7 @@ class WorldObjActManImpl {
   tl_int32 blockCount_ = 0;
   WorldBlockObjAct blocks_[kWorldMaxBlocks];
   HostTimer* timers_ = nullptr;
+  DbgMenuItemNode* debugNode_ = nullptr;
   static WorldObjActManImpl* instance_;
 };
 

@@ -124,6 +124,7 @@ void WorldObjActManImpl::UpdateNetwork(tl_float32 dt) {
     tl_int32 member = -1;
     tl_int32 n;
     while ((n = ActReceiveFromAny(kExecPacket, buffer, sizeof buffer, &member)) >= 0) HandleExecPacket(buffer, n);
+    if (testNetSync) RunNetSyncTest();
     while ((n = ActReceiveFromAny(kStatePacket, buffer, sizeof buffer, &member)) >= 0) HandleStatePacket(buffer, n);
     // Host states count only on a client and only from the host; others are drained.
     const bool client = links.GetSessionState() == ObjActLinks::kSessionClient;
@@ -136,6 +137,19 @@ void WorldObjActManImpl::UpdateNetwork(tl_float32 dt) {
     }
   }
   RunTimers(dt);
+}
+
+void WorldObjActManImpl::RunNetSyncTest() {
+  testNetSync = 0;
+  ObjActLinks& links = GetObjActLinks();
+  tl_int32 block = testBlock;
+  if (block < 0) {
+    FieldInsBase* focus = links.GetFocusChr();
+    block = focus ? links.GetChrBlockIndex(focus) : -1;
+  }
+  WorldBlockObjAct* b = GetBlockPart(block);
+  if (!b || !b->IsLoaded()) return;
+  ExecuteFromNetwork(block, testRecord, testChr >= 0 ? links.GetWorldChrByIndex(testChr) : nullptr, testFlag);
 }
 
 // ---- host-state timers

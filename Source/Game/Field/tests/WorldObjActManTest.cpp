@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "Math/Scalar.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Field/ObjActState.h"
 #include "Source/Game/Field/tests/ObjActTestSupport.h"
 
@@ -497,6 +498,56 @@ TEST_F(ObjActFixture, SelectorsNearestAndTheRequestList) {
   EXPECT_EQ(ctrl.GetRequestCount(), 0);
   WorldObjActManImpl::Destroy();
   EXPECT_EQ(WorldObjActManImpl::GetInstance(), nullptr);
+}
+
+// ---- debug pages -------------------------------------------------------------------------------
+
+TEST_F(ObjActFixture, DebugPagesDriveTheBlockAndTheSyncTest) {
+  LoadRows({{100, ActRow().Set("objAnimId", 10)}});
+  ASSERT_TRUE(MakeWorld(Layout(ActLayout({reswrite::MsbObjectModel(1)}, {{0}}, {{0, 100, 1, 321}}))));
+  DbgMenuStaticLabelNode root(u"root");
+  acts_->BuildDebugPage(&root);
+  ASSERT_NE(acts_->GetDebugNode(), nullptr);
+  EXPECT_EQ(acts_->GetDebugNode()->GetChildCount(), 10u);
+  ASSERT_TRUE(acts_->LoadBlock(0));
+  WorldBlockObjAct* block = acts_->GetBlockPart(0);
+  ASSERT_NE(block->debugNode, nullptr);
+  EXPECT_EQ(acts_->GetDebugNode()->GetChildCount(), 11u);
+  DbgMenuString text;
+  DbgMenuCbRecord ask;
+  ask.kind = 2;
+  ask.text = &text;
+  WorldObjActManImpl::DebugBlockLine(block, ask, WorldObjActManImpl::kDbgPrompt);
+  EXPECT_EQ(std::u16string(text.c_str()), u"Menu Msg ID:-1");
+  block->debugNode->GetText(text);
+  EXPECT_EQ(std::u16string(text.c_str()), u"WorldBlockObjAct[m10_00]");
+  DbgMenuInput decide;
+  decide.flags = DbgMenuInput::kDecide;
+  DbgMenuCbRecord press;
+  press.input = &decide;
+  // Every record to Ob.
+  WorldObjActManImpl::DebugBlockLine(block, press, WorldObjActManImpl::kDbgObserveAll);
+  EXPECT_EQ(States(0, 4), (std::vector<tl_int32>(4, kObjActOb)));
+  // The sync test: one execution of record 2 with flag value 1 in the focus block.
+  Player();
+  acts_->testRecord = 2;
+  acts_->testFlag = 1;
+  WorldObjActManImpl::DebugLine(acts_.get(), press, WorldObjActManImpl::kDbgTestNetSync);
+  EXPECT_EQ(acts_->testNetSync, 1);
+  Frames(1);
+  EXPECT_EQ(acts_->testNetSync, 0);
+  EXPECT_EQ(Rec(2)->TriggerState, kObjActRun);
+  EXPECT_TRUE(links_.flags[321]);
+  EXPECT_EQ(objLinks_.played.back(), 11);
+  // The timer list's text.
+  acts_->SetTimer(0, 0, 1);
+  WorldObjActManImpl::DebugLine(acts_.get(), ask, WorldObjActManImpl::kDbgTimers);
+  EXPECT_EQ(std::u16string(text.c_str()), u"タイマー一覧|Timer list\nWldID:0 MyListIdx:0 HostState:1 KickRemainTime:10.0");
+  EXPECT_TRUE(acts_->UnloadBlock(0));
+  EXPECT_EQ(block->debugNode, nullptr);
+  EXPECT_EQ(acts_->GetDebugNode()->GetChildCount(), 10u);
+  acts_->RemoveDebugPage();
+  EXPECT_EQ(root.GetChildCount(), 0u);
 }
 
 // ---- session -----------------------------------------------------------------------------------
