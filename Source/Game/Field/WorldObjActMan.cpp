@@ -382,10 +382,10 @@ bool WorldObjActManImpl::StopObjAct(tl_int32 slot, tl_int32 index) {
 }
 
 bool WorldObjActManImpl::StopObjActByEvent(tl_int32 slot, ObjActSelector& selector) {
-  ObjActInfo* matches[16];
+  ObjActInfo* matches[64];
   selector.collectAll = true;
   selector.list = matches;
-  selector.listCapacity = 16;
+  selector.listCapacity = 64;
   selector.listCount = 0;
   if (!FindBySelector(slot, selector)) return false;
   const bool session = GetObjActLinks().GetMemberCount() > 0;
