@@ -5,8 +5,8 @@
 namespace NS_ZARN {
 
 namespace {
-ObjActLinks gBaseLinks;
-ObjActLinks* gLinks = &gBaseLinks;
+ObjActLinks gObjActBaseLinks;
+ObjActLinks* gObjActLinks = &gObjActBaseLinks;
 }  // namespace
 
 bool ObjActLinks::HasEventFlagStore() { return ZarnEventFlagManImp::GetInstance() != nullptr; }
@@ -15,8 +15,8 @@ bool ObjActLinks::GetEventFlag(tl_int32 id) { return ZarnEventFlagManImp::GetEve
 
 void ObjActLinks::SetEventFlag(tl_int32 id, bool on) { ZarnEventFlagManImp::SetEventFlagOfStore(id, on); }
 
-ObjActLinks& GetObjActLinks() { return *gLinks; }
+ObjActLinks& GetObjActLinks() { return *gObjActLinks; }
 
-void SetObjActLinks(ObjActLinks* links) { gLinks = links ? links : &gBaseLinks; }
+void SetObjActLinks(ObjActLinks* links) { gObjActLinks = links ? links : &gObjActBaseLinks; }
 
 }  // namespace NS_ZARN

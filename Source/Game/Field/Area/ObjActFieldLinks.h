@@ -1,6 +1,6 @@
-// The object actions' links while a field runs: the characters through the world
-// character manager and ChrIns, special effects through the characters' lists, event
-// flags through the store. What has no service in the program yet keeps the base's
+// The object actions' links while a field runs: the characters (and their network ids)
+// through the world character manager and ChrIns, special effects through the
+// characters' lists, event flags through the store. What has no service in the program yet keeps the base's
 // answer: menus, the action button, the dialog, the event manager's record, the AI think,
 // the navigation mesh, the inventory and the session.
 #pragma once
@@ -21,6 +21,8 @@ class ObjActFieldLinks : public ObjActLinks {
   void PlaceChr(FieldInsBase* chr, const Vec4& position, const Vec4& angles) override;
   bool IsPlayingEventAnimation(FieldInsBase* chr) override;
   void PlayEventAnimation(FieldInsBase* chr, tl_int32 animId) override;
+  tl_int32 GetChrNetworkId(FieldInsBase* chr) override;
+  FieldInsBase* ResolveChrNetworkId(tl_int32 id) override;
   bool SpecialEffectRowExists(tl_int32 effectId) override;
   bool HasSpecialEffect(FieldInsBase* chr, tl_int32 effectId) override;
 };
