@@ -166,7 +166,9 @@ bool WorldBlockObjAct::Load() {
     }
     head.EvaluateLinks();
   }
+  // The block counts as loaded whatever failed; callers do not look at the report.
   loaded_ = 1;
+  if (!ok) TLTrace("objact: block %d built its %d records with failures", slot, count_);
   return ok;
 }
 
