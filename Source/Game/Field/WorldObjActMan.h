@@ -228,14 +228,19 @@ class WorldObjActManImpl {
   enum DebugLineId : tl_int32 {
     kDbgTestNetSync, kDbgTestBlock, kDbgTestRecord, kDbgTestChr, kDbgTestFlag, kDbgInterval, kDbgTimeToSync,
     kDbgSendingOff, kDbgSendHost, kDbgTimers,
-    kDbgObserveAll = 100, kDbgNearStop, kDbgNearReset, kDbgReplicate, kDbgButton, kDbgPrompt
+    kDbgObserveAll = 100, kDbgNearStop, kDbgNearReset, kDbgReplicate, kDbgButton, kDbgPrompt,
+    kDbgRecTitle = 200, kDbgRecRun, kDbgRecReq, kDbgRecParamId, kDbgRecChangeParam, kDbgRecTrigger, kDbgRecKickId,
+    kDbgRecEraseLimit, kDbgRecPassFlag, kDbgRecFlag, kDbgRecRecorded
   };
+  // The parameter id field the record pages share ("CharacterId: %d").
+  static tl_int32 debugParamId;
   void BuildDebugPage(DbgMenuItemNode* root);
   void RemoveDebugPage();
   DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
   // The pages' lines: kind 2 writes the text, the other kinds act on the input.
   static tl_int32 DebugLine(WorldObjActManImpl* man, DbgMenuCbRecord& record, tl_int32 line);
   static tl_int32 DebugBlockLine(WorldBlockObjAct* block, DbgMenuCbRecord& record, tl_int32 line);
+  static tl_int32 DebugRecordLine(ObjActInfo* info, DbgMenuCbRecord& record, tl_int32 line);
 
  private:
   void BuildBlockDebugPage(WorldBlockObjAct& block);

@@ -2,13 +2,18 @@
 // with the network sync test, the sync interval, the sending switch, "Send Host State" and
 // the host-state timer list; per loaded block "WorldBlockObjAct[m%02d_%02d]" with the
 // buttons that switch all its actions to Ob, stop or switch on the action nearest the
-// focus character as an event would, replicate from the flags, and the prompt's values.
+// focus character as an event would, replicate from the flags, and the prompt's values;
+// under it one page per record, titled with the record's short text: force Run, request,
+// the shared parameter id and its change, the trigger state, the kicked event, the erase
+// limit, the pass flag and, for doors and loops, the event flag (toggled on decide) and
+// the door's recorded value.
 // The lines are callback labels: kind 2 asks for the text, the other kinds carry the input.
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Game/Field/ObjActLinks.h"
 #include "Source/Game/Field/ObjActState.h"
 #include "Source/Game/Field/WorldObjActMan.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
@@ -174,6 +179,83 @@ tl_int32 WorldObjActManImpl::DebugBlockLine(WorldBlockObjAct* b, DbgMenuCbRecord
   return 0;
 }
 
+tl_int32 WorldObjActManImpl::debugParamId = -1;
+
+tl_int32 WorldObjActManImpl::DebugRecordLine(ObjActInfo* a, DbgMenuCbRecord& r, tl_int32 line) {
+  if (!a) return 0;
+  ObjActFlagState* flags = a->state && a->state->GetKind() != 0 ? static_cast<ObjActFlagState*>(a->state) : nullptr;
+  switch (line) {
+    case kDbgRecTitle:
+      if (r.kind == 2) {
+        r.text->format(u" [Idx:%d]KickID[%d] EraseTime[%.1f/%.1f] RevCacelTime:%.1f[revChr:%x]", a->MyListIdx,
+                       a->KickEventID, static_cast<tl_float64>(a->timeInState), static_cast<tl_float64>(a->eraseLimit),
+                       static_cast<tl_float64>(a->reserveCountdown), static_cast<tl_uint32>(a->reservingChr));
+      }
+      break;
+    case kDbgRecRun:
+      if (r.kind == 2) r.text->format(u"Force Change Tri State to Run[push enter]");
+      else if (ActIsDecide(r)) a->SetTriggerState(kObjActRun);
+      break;
+    case kDbgRecReq:
+      if (r.kind == 2) r.text->format(u"Change Tri State to Req[push enter]");
+      else if (ActIsDecide(r)) a->Request();
+      break;
+    case kDbgRecParamId:
+      if (r.kind == 2) r.text->format(u"CharacterId: %d", debugParamId);
+      else ActStepValue<tl_int32>(r, debugParamId, -1, 999999, 1);
+      break;
+    case kDbgRecChangeParam: {
+      if (r.kind == 2) {
+        r.text->format(u"Change ObjAct Param ID[push enter]");
+        break;
+      }
+      if (!ActIsDecide(r)) break;
+      ParamRowRef ref;
+      GetObjActParamRow(ref, debugParamId);
+      if (!ref.row) break;
+      a->PrmId = debugParamId;
+      a->row = ref.row;
+      for (ObjActLink* l = a->links; l; l = l->next) {
+        if (l->record) l->record->PrmId = debugParamId, l->record->row = ref.row;
+      }
+      break;
+    }
+    case kDbgRecTrigger:
+      if (r.kind == 2) r.text->format(u"TriggerState:%d(%s)", a->TriggerState, a->TriggerState == kObjActOb ? u"監視"
+                                      : a->TriggerState == kObjActReq ? u"要請" : a->TriggerState == kObjActChr ? u"予約"
+                                      : a->TriggerState == kObjActRun ? u"実行" : a->TriggerState == kObjActEnd ? u"停止"
+                                      : u"不明(ありえない)");
+      else ActStepValue<tl_int32>(r, a->TriggerState, 0, 4, 1);
+      break;
+    case kDbgRecKickId:
+      if (r.kind == 2) r.text->format(u"KickEventID:%d", a->KickEventID);
+      else ActStepValue<tl_int32>(r, a->KickEventID, -1, 99999999, 1);
+      break;
+    case kDbgRecEraseLimit:
+      if (r.kind == 2) r.text->format(u"EraseTime:%.1f", static_cast<tl_float64>(a->eraseLimit));
+      else ActStepValue<tl_float32>(r, a->eraseLimit, 0.0f, 100.0f, 0.1f);
+      break;
+    case kDbgRecPassFlag:
+      if (r.kind == 2) r.text->format(u"特殊条件パス用イベントフラグ:%d", a->RowS32(ObjActInfo::kRowPassFlag));
+      break;
+    case kDbgRecFlag:
+      if (!flags) break;
+      if (r.kind == 2) r.text->format(u"EventFlg:%d=>%d", flags->GetEventFlagId(), flags->IsEventFlagOff() ? 1 : 0);
+      else if (ActIsDecide(r)) flags->ToggleEventFlag();
+      break;
+    case kDbgRecRecorded: {
+      ObjActDoorState* door = a->state && a->state->GetKind() == 1 ? static_cast<ObjActDoorState*>(a->state) : nullptr;
+      if (!door) break;
+      if (r.kind == 2) r.text->format(u"RecordedFlgVal:%d", door->recordedFlagValue);
+      else ActStepValue<tl_int32>(r, door->recordedFlagValue, 0, 1, 1);
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
 void WorldObjActManImpl::BuildDebugPage(DbgMenuItemNode* root) {
   if (debugNode_ || !root) return;
   debugNode_ = DbgMenuAddOwned(root, new DbgMenuStaticLabelNode(u"WorldObjActMan"));
@@ -196,6 +278,14 @@ void WorldObjActManImpl::BuildBlockDebugPage(WorldBlockObjAct& b) {
                                      info->GetAreaBlockIndex());
   if (!b.debugNode) return;
   for (tl_int32 line = kDbgObserveAll; line <= kDbgPrompt; ++line) ActLine(b.debugNode, &b, &DebugBlockLine, line);
+  for (tl_int32 i = 0; i < b.GetRecordCount(); ++i) {
+    ObjActInfo* a = b.GetRecord(i);
+    DbgMenuItemNode* page = ActLine(b.debugNode, a, &DebugRecordLine, kDbgRecTitle);
+    const tl_int32 last = !a->state || a->state->GetKind() == 0 ? kDbgRecPassFlag
+                          : a->state->GetKind() == 1       ? kDbgRecRecorded
+                                                           : kDbgRecFlag;
+    for (tl_int32 line = kDbgRecRun; line <= last; ++line) ActLine(page, a, &DebugRecordLine, line);
+  }
 }
 
 void WorldObjActManImpl::RemoveBlockDebugPage(WorldBlockObjAct& b) {

@@ -503,7 +503,7 @@ TEST_F(ObjActFixture, SelectorsNearestAndTheRequestList) {
 // ---- debug pages -------------------------------------------------------------------------------
 
 TEST_F(ObjActFixture, DebugPagesDriveTheBlockAndTheSyncTest) {
-  LoadRows({{100, ActRow().Set("objAnimId", 10)}});
+  LoadRows({{100, ActRow().Set("objAnimId", 10)}, {200, ActRow().Set("objAnimId", 30)}});
   ASSERT_TRUE(MakeWorld(Layout(ActLayout({reswrite::MsbObjectModel(1)}, {{0}}, {{0, 100, 1, 321}}))));
   DbgMenuStaticLabelNode root(u"root");
   acts_->BuildDebugPage(&root);
@@ -543,6 +543,26 @@ TEST_F(ObjActFixture, DebugPagesDriveTheBlockAndTheSyncTest) {
   acts_->SetTimer(0, 0, 1);
   WorldObjActManImpl::DebugLine(acts_.get(), ask, WorldObjActManImpl::kDbgTimers);
   EXPECT_EQ(std::u16string(text.c_str()), u"タイマー一覧|Timer list\nWldID:0 MyListIdx:0 HostState:1 KickRemainTime:10.0");
+  // A door record's page: its lines up to the recorded value; the event flag line shows the
+  // value a toggle writes and toggles on decide; a parameter change reaches the whole door.
+  ASSERT_EQ(block->debugNode->GetChildCount(), 6u + 4u);
+  EXPECT_EQ(static_cast<DbgMenuItemNode*>(block->debugNode->GetChild(6))->GetChildCount(), 10u);
+  WorldObjActManImpl::DebugRecordLine(Rec(0), ask, WorldObjActManImpl::kDbgRecFlag);
+  EXPECT_EQ(std::u16string(text.c_str()), u"EventFlg:321=>0");
+  WorldObjActManImpl::DebugRecordLine(Rec(0), press, WorldObjActManImpl::kDbgRecFlag);
+  EXPECT_FALSE(links_.flags[321]);
+  WorldObjActManImpl::debugParamId = 555;  // no such row: nothing changes
+  WorldObjActManImpl::DebugRecordLine(Rec(0), press, WorldObjActManImpl::kDbgRecChangeParam);
+  EXPECT_EQ(Rec(3)->PrmId, 100);
+  WorldObjActManImpl::debugParamId = 200;
+  WorldObjActManImpl::DebugRecordLine(Rec(0), press, WorldObjActManImpl::kDbgRecChangeParam);
+  EXPECT_EQ(Rec(0)->PrmId, 200);
+  EXPECT_EQ(Rec(3)->PrmId, 200);
+  EXPECT_EQ(Rec(3)->RowU8(ObjActInfo::kRowObjAnim), 30);
+  WorldObjActManImpl::DebugRecordLine(Rec(1), press, WorldObjActManImpl::kDbgRecReq);
+  EXPECT_EQ(Rec(1)->requestPending, 1);
+  WorldObjActManImpl::DebugRecordLine(Rec(1), press, WorldObjActManImpl::kDbgRecRun);
+  EXPECT_EQ(Rec(1)->TriggerState, kObjActRun);
   EXPECT_TRUE(acts_->UnloadBlock(0));
   EXPECT_EQ(block->debugNode, nullptr);
   EXPECT_EQ(acts_->GetDebugNode()->GetChildCount(), 10u);
