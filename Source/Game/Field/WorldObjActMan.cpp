@@ -378,9 +378,17 @@ bool WorldObjActManImpl::ReserveObjAct(tl_int32 slot, tl_int32 index, tl_int32 c
   return r && r->Reserve(chrHandle);
 }
 
+bool WorldObjActManImpl::ReserveObjAct(tl_int32 slot, ObjActSelector& selector, tl_int32 chrHandle) {
+  return FindBySelector(slot, selector) && selector.found->Reserve(chrHandle);
+}
+
 bool WorldObjActManImpl::StopObjAct(tl_int32 slot, tl_int32 index) {
   ObjActInfo* r = GetObjActInfo(slot, index);
   return r && r->Stop();
+}
+
+bool WorldObjActManImpl::StopObjAct(tl_int32 slot, ObjActSelector& selector) {
+  return FindBySelector(slot, selector) && selector.found->Stop();
 }
 
 bool WorldObjActManImpl::StopObjActByEvent(tl_int32 slot, ObjActSelector& selector) {
@@ -562,6 +570,12 @@ bool WorldObjActManImpl::ExecuteByIndexAs(tl_int32 slot, tl_int32 index, FieldIn
   FillRequest(slot, *r, chr, false, r->state ? r->state->GetEventFlagValue() : 0, req);
   req.recordIndex = index;
   return ExecuteObjAct(*b, req, false);
+}
+
+bool WorldObjActManImpl::ExecuteAs(tl_int32 slot, ObjActSelector& selector, FieldInsBase* chr) {
+  if (!FindBySelector(slot, selector)) return false;
+  WorldBlockObjAct* b = GetBlockPart(slot);
+  return ExecuteByIndexAs(slot, static_cast<tl_int32>(selector.found - b->GetRecord(0)), chr);
 }
 
 bool WorldObjActManImpl::ExecuteFromNetwork(tl_int32 slot, tl_int32 index, FieldInsBase* chr, tl_int32 flagValue) {

@@ -160,7 +160,9 @@ class WorldObjActManImpl {
   bool RequestObjAct(tl_int32 slot, tl_int32 index);
   bool RequestObjAct(tl_int32 slot, ObjActSelector& selector);
   bool ReserveObjAct(tl_int32 slot, tl_int32 index, tl_int32 chrHandle);
+  bool ReserveObjAct(tl_int32 slot, ObjActSelector& selector, tl_int32 chrHandle);
   bool StopObjAct(tl_int32 slot, tl_int32 index);
+  bool StopObjAct(tl_int32 slot, ObjActSelector& selector);
   // Every match stopped by an event (state End, stopped by event) and, in a session,
   // kind 44 with End for each; true without members, else when any send succeeded.
   bool StopObjActByEvent(tl_int32 slot, ObjActSelector& selector);
@@ -179,6 +181,8 @@ class WorldObjActManImpl {
   bool ExecuteObjAct(WorldBlockObjAct& block, const ObjActExecRequest& request, bool replay);
   // By the character with Kick, Change and SendNet set (the player's and the AI's form).
   bool ExecuteByIndexAs(tl_int32 slot, tl_int32 index, FieldInsBase* chr);
+  // The same for the selector's match.
+  bool ExecuteAs(tl_int32 slot, ObjActSelector& selector, FieldInsBase* chr);
   // A received execution (kind 43).
   bool ExecuteFromNetwork(tl_int32 slot, tl_int32 index, FieldInsBase* chr, tl_int32 flagValue);
   // The replay: all three flags cleared, no character, the state's current flag value.

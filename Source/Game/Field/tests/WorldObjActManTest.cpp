@@ -472,6 +472,21 @@ TEST_F(ObjActFixture, SelectorsNearestAndTheRequestList) {
   ObjActSelector none;
   none.objHandle = 12345;
   EXPECT_FALSE(acts_->FindBySelector(0, none));
+  EXPECT_FALSE(acts_->StopObjAct(0, none));
+  // The selector forms of the operations: record 4 (parameter 1 on the second object).
+  ObjActSelector lever;
+  lever.objHandle = Rec(4)->ObjHandle;
+  lever.prmId = 1;
+  EXPECT_FALSE(acts_->ReserveObjAct(0, lever, 9));  // Ob: not reservable
+  ASSERT_TRUE(acts_->StopObjAct(0, lever));
+  EXPECT_EQ(Rec(4)->TriggerState, kObjActEnd);
+  ASSERT_TRUE(acts_->ResetFinishedObjAct(0, 4));
+  Player();
+  ASSERT_TRUE(acts_->ExecuteAs(0, lever, &player_));
+  EXPECT_EQ(Rec(4)->TriggerState, kObjActRun);
+  EXPECT_FALSE(acts_->StopObjAct(0, lever));  // not while running
+  objLinks_.StopAll();
+  Frames(1);
   // Nearest in Ob within 3 m: the door's opening record 0 (lower index on a tie).
   EXPECT_EQ(acts_->FindNearest(0, {0, 0, 1, 1}), Rec(0));
   EXPECT_EQ(acts_->FindNearest(0, {5, 0, 0, 1}), nullptr);
@@ -486,7 +501,6 @@ TEST_F(ObjActFixture, SelectorsNearestAndTheRequestList) {
   man->LoadBlock(0);
   man->RequestObjAct(0, 4);
   man->RequestObjAct(0, 1);
-  Player();
   man->Update(kDt);
   ObjActCtrl ctrl;
   ctrl.Update(kDt, 0);
