@@ -250,6 +250,28 @@ inline const RuleParamType& ObjectParamType() {
   return t;
 }
 
+// The object action rows (offsets 0-29; two bytes of padding make 32).
+inline const RuleParamType& ObjActParamType() {
+  static const RuleParamType t = {"ObjActParam", "OBJ_ACT_PARAM_ST", 1, 32,
+                                  {{0, "s32", "actionButtonParamId", -1},
+                                   {4, "s32", "failTextId", -1},
+                                   {8, "s32", "passFlag", -1},
+                                   {12, "u16", "radius", 0},
+                                   {14, "u16", "playerAnimId", 0},
+                                   {16, "u16", "otherAnimId", 0},
+                                   {18, "u16", "cond1Id", 0},
+                                   {20, "u16", "cond2Id", 0},
+                                   {22, "u8", "dmyPolyId", 0},
+                                   {23, "u8", "objAnimId", 0},
+                                   {24, "u8", "facingDeg", 0},
+                                   {25, "u8", "cond1Type", 0},
+                                   {26, "u8", "cond2Type", 0},
+                                   {27, "u8", "positionDeg", 0},
+                                   {28, "u8", "placement", 0},
+                                   {29, "u8", "kickTiming", 0}}};
+  return t;
+}
+
 // Data version 3: the NPC table's reader refuses older ones.
 inline const RuleParamType& NpcParamType() {
   static const RuleParamType t = {

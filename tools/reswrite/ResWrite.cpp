@@ -19,6 +19,8 @@
 //     objpart <name> <model index> <id> <x> <y> <z> <group word 0> <initial animation id>
 //             <damage rule> <animation sync>   (an object part, type 1; models "o%04d")
 //     lightspot <name> <id>                (an environment light-map spot, event type 11)
+//     objact <name> <event entity id> <part index> <parameter id> <kind> <event flag id>
+//             (an object action entry, event type 5; kind 0 one-shot, 1 door, 2 loop, 3 paired)
 //     generator <name> <id> <max> <type> <limit> <min gen> <max gen> <min interval>
 //               <max interval> <initial> <4 points> [<spawn part index> ...]
 //   reswrite msp <out> <version> <payload bytes> [<offset> ...]
@@ -111,6 +113,11 @@ int main(int argc, char** argv) {
           if (k == 4) data = reswrite::MsbTreasureEventData(v, false, false);
           desc.events.push_back(
               reswrite::MsbPlacedEvent(w[1], k, std::stoi(w[3]), std::stoi(w[4]), std::stoi(w[5]), data));
+        } else if (w[0] == "objact" && w.size() >= 7) {
+          desc.events.push_back(reswrite::MsbPlacedEvent(
+              w[1], 5, -1, -1, static_cast<std::int32_t>(desc.events.size()),
+              reswrite::MsbObjActEventData(std::stoi(w[2]), std::stoi(w[3]), static_cast<std::int16_t>(std::stoi(w[4])),
+                                           static_cast<std::uint8_t>(std::stoi(w[5])), std::stoi(w[6]))));
         } else if (w[0] == "objpart" && w.size() >= 11) {
           const float at[3] = {std::stof(w[4]), std::stof(w[5]), std::stof(w[6])};
           const float rot[3] = {0, 0, 0};

@@ -244,6 +244,17 @@ std::string MsbTreasureEventData(std::int32_t itemLotId, bool inChest, bool star
   return s;
 }
 
+std::string MsbObjActEventData(std::int32_t entityId, std::int32_t partIndex, std::int16_t paramId, std::uint8_t kind,
+                               std::int32_t flagId) {
+  std::string s(0x10, '\0');
+  Put32(s, 0, static_cast<std::uint32_t>(entityId));
+  Put32(s, 4, static_cast<std::uint32_t>(partIndex));
+  Put16(s, 8, static_cast<std::uint16_t>(paramId));
+  s[10] = static_cast<char>(kind);
+  Put32(s, 12, static_cast<std::uint32_t>(flagId));
+  return s;
+}
+
 MsbEntryDesc MsbPoint(const std::string& name, std::int32_t shapeKind, std::vector<float> shape, std::int32_t id,
                       const float (&position)[3]) {
   MsbEntryDesc e;

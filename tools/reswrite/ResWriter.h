@@ -78,6 +78,11 @@ std::string MsbSfxEventData(std::int32_t effectId);                        // ev
 std::string MsbColourWaveData(const float (&colourA)[3], const float (&colourB)[3], const float (&periods)[4],
                               const float (&amplitudes)[4]);
 std::string MsbTreasureEventData(std::int32_t itemLotId, bool inChest, bool startInactive);
+// event 5, an object action entry (16 bytes): the kicked event entity id, the index of the
+// object part in the whole parts list, the parameter id (-1: from the object's model
+// name), the kind code at 10 (0 one-shot, 1 door, 2 loop, 3 paired) and the event flag at 12
+std::string MsbObjActEventData(std::int32_t entityId, std::int32_t partIndex, std::int16_t paramId, std::uint8_t kind,
+                               std::int32_t flagId);
 
 // Whole entries: a model of a type (1 objects, 2 characters) named like "c1234", and a
 // part of type 11 naming another map by area and block number (-1 for none).

@@ -14,6 +14,7 @@
 #include "Source/Game/Field/FieldInsBase.h"
 #include "Source/Draw/DrawHelpers.h"
 #include "Source/Game/Field/FixedNameString.h"
+#include "Source/Game/Field/ObjActState.h"
 #include "Source/Game/Field/ObjAttachSys.h"
 #include "Source/Game/Field/ObjLinks.h"
 #include "Source/Res/Param/ParamRow.h"
@@ -118,49 +119,7 @@ class ObjRes {
   tl_int32 ownerMapId_ = -1;
 };
 
-// ---- object action states: the fixed answers the state classes give
-class ObjActState {
- public:
-  virtual ~ObjActState() {}
-  virtual bool IsLoopState() const = 0;  // slot 1
-  virtual tl_int32 GetStateKind() const = 0;
-  virtual bool IsDoorState() const = 0;  // slot 3
-  virtual void SetValue(tl_int32 value) = 0;
-  virtual tl_int32 GetValue() const = 0;
-};
-
-class ObjActOneState : public ObjActState {
- public:
-  bool IsLoopState() const override { return false; }
-  tl_int32 GetStateKind() const override { return 0; }
-  bool IsDoorState() const override { return false; }
-  void SetValue(tl_int32) override {}
-  tl_int32 GetValue() const override { return -1; }
-};
-
-class ObjActDoorState : public ObjActState {
- public:
-  bool IsLoopState() const override { return false; }
-  tl_int32 GetStateKind() const override { return 1; }
-  bool IsDoorState() const override { return true; }
-  void SetValue(tl_int32 value) override { value_ = value; }
-  tl_int32 GetValue() const override { return value_; }
-
- private:
-  tl_int32 value_ = 0;
-};
-
-class ObjActOneLoopState : public ObjActState {
- public:
-  bool IsLoopState() const override { return true; }
-  tl_int32 GetStateKind() const override { return 2; }
-  bool IsDoorState() const override { return false; }
-  void SetValue(tl_int32 value) override { value_ = value; }
-  tl_int32 GetValue() const override { return value_; }
-
- private:
-  tl_int32 value_ = 0;
-};
+// ---- object action states: ObjActState.h
 
 // ---- object attachment slots: ObjAttachSys.h
 

@@ -6,6 +6,7 @@
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/Area/FieldArea.h"
+#include "Source/Game/Field/Area/ObjActFieldLinks.h"
 #include "Source/Game/Field/WorldFeature.h"
 #include "Source/Game/Field/WorldFeatureHooks.h"
 #include "Source/Game/Field/WorldFiles.h"
@@ -15,6 +16,7 @@
 #include "Source/Game/Field/WorldMapPartFileBackend.h"
 #include "Source/Game/Field/WorldMapPointLightMan.h"
 #include "Source/Game/Field/WorldObjMan.h"
+#include "Source/Game/Field/WorldObjActMan.h"
 #include "Source/Game/Field/WorldPointMan.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Game/Field/WorldSfxMan.h"
@@ -88,6 +90,7 @@ void FieldAreaLinks::InstallWorldHooks(WorldRes& world) {
   WorldHooks hooks = world.GetHooks();
   InstallMapFeatureHooks(hooks);
   InstallChrWorldHooks(hooks);
+  InstallWorldObjActHooks(hooks);
   world.SetHooks(hooks);
   SetChrWorldLinks(&g_chrLinks);
 }
@@ -133,7 +136,11 @@ void FieldAreaLinks::CreateManager(Manager m, FieldArea& area) {
       // block, unless in break-capture mode.
       if (WorldObjManImp* objects = WorldObjManImp::GetInstance()) objects->ReadSaveDataUnlessCapturing();
       break;
-    default:  // navigation, AI, object actions, talk and online are not built
+    case kObjAct:
+      WorldObjActManImpl::Create(world);
+      SetObjActLinks(&GetObjActFieldLinks());
+      break;
+    default:  // navigation, AI, talk and online are not built
       break;
   }
 }
@@ -163,6 +170,10 @@ void FieldAreaLinks::DestroyManager(Manager m, FieldArea&) {
       break;
     case kPointLights:
       WorldMapPointLightManImp::Destroy();
+      break;
+    case kObjAct:
+      WorldObjActManImpl::Destroy();
+      if (&GetObjActLinks() == &GetObjActFieldLinks()) SetObjActLinks(nullptr);
       break;
     default:  // the character manager belongs to the game flow; the rest are not built
       break;
@@ -196,6 +207,9 @@ void FieldAreaLinks::UpdateManager(Update u, FieldArea& area, tl_float32 dt) {
       break;
     case kUpdatePointLights:
       if (WorldMapPointLightManImp* lights = WorldMapPointLightManImp::GetInstance()) lights->Update();
+      break;
+    case kUpdateObjAct:
+      if (WorldObjActManImpl* acts = WorldObjActManImpl::GetInstance()) acts->Update(dt);
       break;
     default:  // the characters are stepped by the in-world step's own passes for now
       break;

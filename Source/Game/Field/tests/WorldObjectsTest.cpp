@@ -88,15 +88,15 @@ TEST(ObjActStates, FixedAnswers) {
   ObjActOneState one;
   ObjActDoorState door;
   ObjActOneLoopState loop;
-  EXPECT_EQ(one.GetStateKind(), 0);
-  EXPECT_EQ(door.GetStateKind(), 1);
-  EXPECT_EQ(loop.GetStateKind(), 2);
-  EXPECT_TRUE(door.IsDoorState());
-  EXPECT_TRUE(loop.IsLoopState());
-  one.SetValue(5);
-  door.SetValue(5);
-  EXPECT_EQ(one.GetValue(), -1);
-  EXPECT_EQ(door.GetValue(), 5);
+  EXPECT_EQ(one.GetKind(), 0);
+  EXPECT_EQ(door.GetKind(), 1);
+  EXPECT_EQ(loop.GetKind(), 2);
+  EXPECT_TRUE(door.HasNavMeshLink());
+  EXPECT_TRUE(loop.IsLoop());
+  one.SetEventFlagId(5);
+  door.SetEventFlagId(5);
+  EXPECT_EQ(one.GetEventFlagId(), -1);
+  EXPECT_EQ(door.GetEventFlagId(), 5);
 }
 
 TEST(WorldBlockTables, IndicesAtTheCountGiveNull) {

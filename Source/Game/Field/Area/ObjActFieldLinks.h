@@ -1,0 +1,33 @@
+// The object actions' links while a field runs: the characters (and their network ids)
+// through the world character manager and ChrIns, special effects through the
+// characters' lists, event flags through the store. What has no service in the program yet keeps the base's
+// answer: menus, the action button, the dialog, the event manager's record, the AI think,
+// the navigation mesh, the inventory and the session.
+#pragma once
+
+#include "Source/Game/Field/ObjActLinks.h"
+
+namespace NS_ZARN {
+
+class ObjActFieldLinks : public ObjActLinks {
+ public:
+  FieldInsBase* GetFocusChr() override;
+  FieldInsBase* GetChrByHandle(tl_int32 handle) override;
+  tl_int32 GetChrBlockIndex(FieldInsBase* chr) override;
+  bool GetChrPosition(FieldInsBase* chr, Vec4* out) override;
+  bool GetChrFrame(FieldInsBase* chr, Mtx34* out) override;
+  bool IsPlayerType(FieldInsBase* chr) override;
+  bool IsLocalPlayer(FieldInsBase* chr) override;
+  void PlaceChr(FieldInsBase* chr, const Vec4& position, const Vec4& angles) override;
+  bool IsPlayingEventAnimation(FieldInsBase* chr) override;
+  void PlayEventAnimation(FieldInsBase* chr, tl_int32 animId) override;
+  tl_int32 GetChrNetworkId(FieldInsBase* chr) override;
+  FieldInsBase* ResolveChrNetworkId(tl_int32 id) override;
+  bool SpecialEffectRowExists(tl_int32 effectId) override;
+  bool HasSpecialEffect(FieldInsBase* chr, tl_int32 effectId) override;
+};
+
+// The program's links, installed while the object action manager exists.
+ObjActFieldLinks& GetObjActFieldLinks();
+
+}  // namespace NS_ZARN
