@@ -67,15 +67,13 @@ class MoveMapLinks {
   virtual void SetPlaceNameSuppression() {}
   // False when the camera could not be made. With the camera family absent: true and
   // no camera.
-  virtual bool CreatePlayerCamera(ChrCam** camera) {
-    *camera = nullptr;
-    return true;
-  }
-  virtual void DestroyPlayerCamera(ChrCam*) {}
+  // These reach the camera family's hooks (PlayerCameraHooks.h) when it is linked.
+  virtual bool CreatePlayerCamera(ChrCam** camera);
+  virtual void DestroyPlayerCamera(ChrCam* camera);
   // Hands the camera the game manager's camera setting and gives it to the lock-on
   // target manager (null takes it back).
   virtual void ApplyCameraSetting(ChrCam*) {}
-  virtual void SetLockOnCamera(ChrCam*) {}
+  virtual void SetLockOnCamera(ChrCam* camera);
   virtual void SetMapTransitionMark(bool) {}
   virtual bool IsMapTransitionMarked() { return false; }
   virtual bool HasGameData() { return false; }
@@ -195,13 +193,14 @@ class MoveMapLinks {
   virtual void UpdateCharactersIdle(tl_float32, ChrCam*) {}
   virtual void SetDebugFocusFromRenderer(GameRend*) {}
   virtual void UpdateAiTargetObservers() {}
-  virtual void MarkCameraReset(ChrCam*) {}
-  virtual void UpdatePlayerCamera(ChrCam*, tl_float32, ChrIns*, bool) {}
+  virtual void MarkCameraReset(ChrCam* camera);
+  virtual void UpdatePlayerCamera(ChrCam* camera, tl_float32 dt, ChrIns* focus, bool cameraInput);
   // Blend values, the camera manager's current camera (the debug camera when
-  // selected), projection and the draw update.
-  virtual void ApplyPlayerCamera(ChrCam*, GameRend*) {}
+  // selected), projection and the draw update. The renderer may be null.
+  virtual void ApplyPlayerCamera(ChrCam* camera, GameRend* renderer);
   virtual tl_int32 GetFloorCameraValue(ChrIns*) { return -1; }
-  virtual void SetLockOnFloorValue(ChrCam*, tl_int32) {}
+  // The map's lock-camera parameter id into the camera and the lock-on manager.
+  virtual void SetLockOnFloorValue(ChrCam* camera, tl_int32 id);
   virtual bool IsLockOnActive() { return false; }
   virtual void SetLockOnAlternate(bool) {}
   virtual void SetImageFilterMode(GameRend*, tl_int32) {}
