@@ -10,11 +10,13 @@
 // the title and in-game steps; the game manager is read directly.
 //
 // The base answers as the program does while those families are absent: no field
-// area, no player, no camera family (so no camera is made and none fails), nothing
+// area, no player, nothing
 // loading and every resource reported ready, no cutscene, no menu blocking, no session,
 // no online error, every query empty and every command dropped. The event flags are
-// the event flag manager's when it exists, the pad bits the current user's pad's, and
-// the frame's game scene goes to the graphics manager; the clock is the runtime timer.
+// the event flag manager's when it exists, the pad bits the current user's pad's, the
+// player camera the camera family's (through its hooks, PlayerCameraHooks.h; without
+// them no camera is made and none fails), and the frame's game scene goes to the
+// graphics manager; the clock is the runtime timer.
 // Tests install stand-ins; the program installs the real families as they come.
 #pragma once
 
