@@ -169,7 +169,7 @@ void MoveMapLinks::ApplyPlayerCamera(ChrCam* camera, GameRend* renderer) {
 }
 
 void MoveMapLinks::SetLockOnFloorValue(ChrCam* camera, tl_int32 id) {
-  if (g_cameraHooks && camera) g_cameraHooks->setLockCamParamId(camera, id);
+  if (g_cameraHooks) g_cameraHooks->setLockCamParamId(camera, id);
 }
 
 }  // namespace NS_ZARN

@@ -19,7 +19,8 @@ struct PlayerCameraHooks {
   // The lock-on target manager takes the camera (null takes it back).
   void (*setLockOnCamera)(ChrCam* camera);
   void (*markReset)(ChrCam* camera);
-  // The map's lock-camera parameter id into the follow camera and the lock-on manager.
+  // The map's lock-camera parameter id into the follow camera (when there is one) and
+  // the lock-on manager.
   void (*setLockCamParamId)(ChrCam* camera, tl_int32 id);
   // The frame's update with the focus character and the camera-input flag.
   void (*update)(ChrCam* camera, tl_float32 dt, ChrIns* focus, bool cameraInput);

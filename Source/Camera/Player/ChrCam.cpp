@@ -64,7 +64,8 @@ ChrCam::~ChrCam() {
 }
 
 void ChrCam::SetupDbgMenu(DbgMenuNode* parent) {
-  if (!parent) return;
+  // Built once: the sub-cameras' nodes live under the controller's.
+  if (!parent || debugNode_) return;
   DbgMenuNode* node = AddDbgMenuLabelNode(parent, u"ChrCam");
   if (!node) return;
   debugNode_ = node;

@@ -55,7 +55,8 @@ class ChrCam : public DebugNodeCam {
   // Destroys the ballista, fall, aim and follow cameras, detaches the debug node.
   ~ChrCam() override;
 
-  // The node "ChrCam" offered to the parent; kept only when the parent takes it.
+  // The node "ChrCam" offered to the parent; kept only when the parent takes it. Built
+  // once (nothing while a node exists).
   void SetupDbgMenu(DbgMenuNode* parent);
 
   // The per-frame update. chr may be null: nothing of the character is read or written

@@ -154,17 +154,16 @@ namespace {
 // in use before.
 class ChrCamLockLinks : public LockTgtCamLinks {
  public:
+  // Once for every camera made; the links stay while any of them lives.
   void Install() {
-    if (installed_) return;
+    if (users_++ > 0) return;
     previous_ = &GetLockTgtCamLinks();
     SetLockTgtCamLinks(this);
-    installed_ = true;
   }
   void Remove() {
-    if (!installed_) return;
+    if (users_ == 0 || --users_ > 0) return;
     // Someone who came later keeps their links.
-    if (&GetLockTgtCamLinks() == this) SetLockTgtCamLinks(previous_ == this ? nullptr : previous_);
-    installed_ = false;
+    if (&GetLockTgtCamLinks() == this) SetLockTgtCamLinks(previous_);
   }
 
   void NotifyLockRefused(ChrCam* cam) override {
@@ -197,7 +196,7 @@ class ChrCamLockLinks : public LockTgtCamLinks {
 
  private:
   LockTgtCamLinks* previous_ = nullptr;
-  bool installed_ = false;
+  tl_int32 users_ = 0;
 };
 
 ChrCamLockLinks g_lockLinks;
@@ -226,7 +225,7 @@ void SetLockOnCamera(ChrCam* camera) {
 void MarkReset(ChrCam* camera) { camera->RequestReset(); }
 
 void SetLockCamParamId(ChrCam* camera, tl_int32 id) {
-  camera->SetFollowLockParamId(id);
+  if (camera) camera->SetFollowLockParamId(id);
   if (LockTgtManImp* lock = LockTgtManImp::GetInstance()) lock->MapLockCamParamId = id;
 }
 

@@ -31,6 +31,9 @@ TEST_F(ChrCamTest, TheInWorldStepDrivesTheControllerThroughItsHooks) {
   world.SetLockOnFloorValue(cam, 42);
   EXPECT_EQ(cam->GetFollowCam()->MapLockCamParamId, 42);
   EXPECT_EQ(lock->MapLockCamParamId, 42);
+  world.SetLockOnFloorValue(nullptr, 7);  // without a camera the lock-on manager still takes it
+  EXPECT_EQ(lock->MapLockCamParamId, 7);
+  EXPECT_EQ(cam->GetFollowCam()->MapLockCamParamId, 42);
 
   // The lock-on manager's notifications are taken by the next update.
   NS_ZARN::LockTgtCamLinks& lockLinks = NS_ZARN::GetLockTgtCamLinks();

@@ -73,7 +73,9 @@ TEST_F(RoomRunTest, ThreeHundredFramesOfScriptedPlay) {
       for (int c = 0; c < 4; ++c) ASSERT_TRUE(std::isfinite(m.m[r][c])) << "frame " << frame;
     ASSERT_TRUE(std::isfinite(cam.GetFov())) << "frame " << frame;
     const bool aim = cam.GetMode() == ChrCam::kAim;
-    if (chr.aimValid) EXPECT_TRUE(aim) << "frame " << frame;
+    if (chr.aimValid) {
+      EXPECT_TRUE(aim) << "frame " << frame;
+    }
     aimFrames += aim;
     zoomedFrames += aim && cam.GetAimCam()->ZoomRate < 1.0f;
     if (cam.GetMode() == ChrCam::kFollow && frame > 0) {

@@ -348,6 +348,7 @@ TEST_F(ChrCamTest, TheDebugNodeHoldsTheSubCameraMenusAndTheControllerEntries) {
     cam.SetupDbgMenu(nullptr);
     EXPECT_EQ(cam.GetDebugNode(), nullptr);
     cam.SetupDbgMenu(root);
+    cam.SetupDbgMenu(root);  // built once
     ASSERT_EQ(root->GetChildCount(), 1u);
     auto* node = static_cast<NS_ZARN::DbgMenuItemNode*>(cam.GetDebugNode());
     ASSERT_EQ(root->GetChild(0), node);
