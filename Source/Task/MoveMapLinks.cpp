@@ -6,6 +6,7 @@
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Task/DamageManHooks.h"
 #include "Source/Task/MapItemHooks.h"
+#include "Source/Task/PlayerCameraHooks.h"
 #include "Source/Task/FieldFlowHooks.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Input/DbgPads.h"
@@ -159,6 +160,42 @@ void MoveMapLinks::SetBulletCamera(ChrCam* camera) {
 
 void MoveMapLinks::UpdateDamage(tl_float32 dt) {
   if (const DamageManHooks* hooks = GetDamageManHooks()) hooks->update(dt);
+}
+
+namespace {
+const PlayerCameraHooks* g_cameraHooks = nullptr;
+}  // namespace
+
+void SetPlayerCameraHooks(const PlayerCameraHooks* hooks) { g_cameraHooks = hooks; }
+const PlayerCameraHooks* GetPlayerCameraHooks() { return g_cameraHooks; }
+
+bool MoveMapLinks::CreatePlayerCamera(ChrCam** camera) {
+  *camera = nullptr;
+  return g_cameraHooks ? g_cameraHooks->create(camera) : true;
+}
+
+void MoveMapLinks::DestroyPlayerCamera(ChrCam* camera) {
+  if (g_cameraHooks && camera) g_cameraHooks->destroy(camera);
+}
+
+void MoveMapLinks::SetLockOnCamera(ChrCam* camera) {
+  if (g_cameraHooks) g_cameraHooks->setLockOnCamera(camera);
+}
+
+void MoveMapLinks::MarkCameraReset(ChrCam* camera) {
+  if (g_cameraHooks && camera) g_cameraHooks->markReset(camera);
+}
+
+void MoveMapLinks::UpdatePlayerCamera(ChrCam* camera, tl_float32 dt, ChrIns* focus, bool cameraInput) {
+  if (g_cameraHooks && camera) g_cameraHooks->update(camera, dt, focus, cameraInput);
+}
+
+void MoveMapLinks::ApplyPlayerCamera(ChrCam* camera, GameRend* renderer) {
+  if (g_cameraHooks && camera) g_cameraHooks->apply(camera, renderer);
+}
+
+void MoveMapLinks::SetLockOnFloorValue(ChrCam* camera, tl_int32 id) {
+  if (g_cameraHooks) g_cameraHooks->setLockCamParamId(camera, id);
 }
 
 }  // namespace NS_ZARN

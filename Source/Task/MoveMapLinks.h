@@ -10,11 +10,13 @@
 // the title and in-game steps; the game manager is read directly.
 //
 // The base answers as the program does while those families are absent: no field
-// area, no player, no camera family (so no camera is made and none fails), nothing
+// area, no player, nothing
 // loading and every resource reported ready, no cutscene, no menu blocking, no session,
 // no online error, every query empty and every command dropped. The event flags are
-// the event flag manager's when it exists, the pad bits the current user's pad's, and
-// the frame's game scene goes to the graphics manager; the clock is the runtime timer.
+// the event flag manager's when it exists, the pad bits the current user's pad's, the
+// player camera the camera family's (through its hooks, PlayerCameraHooks.h; without
+// them no camera is made and none fails), and the frame's game scene goes to the
+// graphics manager; the clock is the runtime timer.
 // Tests install stand-ins; the program installs the real families as they come.
 #pragma once
 
@@ -84,15 +86,13 @@ class MoveMapLinks {
   virtual void SetPlaceNameSuppression() {}
   // False when the camera could not be made. With the camera family absent: true and
   // no camera.
-  virtual bool CreatePlayerCamera(ChrCam** camera) {
-    *camera = nullptr;
-    return true;
-  }
-  virtual void DestroyPlayerCamera(ChrCam*) {}
+  // These reach the camera family's hooks (PlayerCameraHooks.h) when it is linked.
+  virtual bool CreatePlayerCamera(ChrCam** camera);
+  virtual void DestroyPlayerCamera(ChrCam* camera);
   // Hands the camera the game manager's camera setting and gives it to the lock-on
   // target manager (null takes it back).
   virtual void ApplyCameraSetting(ChrCam*) {}
-  virtual void SetLockOnCamera(ChrCam*) {}
+  virtual void SetLockOnCamera(ChrCam* camera);
   virtual void SetMapTransitionMark(bool) {}
   virtual bool IsMapTransitionMarked() { return false; }
   virtual bool HasGameData() { return false; }
@@ -212,13 +212,14 @@ class MoveMapLinks {
   virtual void UpdateCharactersIdle(tl_float32, ChrCam*) {}
   virtual void SetDebugFocusFromRenderer(GameRend*) {}
   virtual void UpdateAiTargetObservers() {}
-  virtual void MarkCameraReset(ChrCam*) {}
-  virtual void UpdatePlayerCamera(ChrCam*, tl_float32, ChrIns*, bool) {}
+  virtual void MarkCameraReset(ChrCam* camera);
+  virtual void UpdatePlayerCamera(ChrCam* camera, tl_float32 dt, ChrIns* focus, bool cameraInput);
   // Blend values, the camera manager's current camera (the debug camera when
-  // selected), projection and the draw update.
-  virtual void ApplyPlayerCamera(ChrCam*, GameRend*) {}
+  // selected), projection and the draw update. The renderer may be null.
+  virtual void ApplyPlayerCamera(ChrCam* camera, GameRend* renderer);
   virtual tl_int32 GetFloorCameraValue(ChrIns*) { return -1; }
-  virtual void SetLockOnFloorValue(ChrCam*, tl_int32) {}
+  // The map's lock-camera parameter id into the camera and the lock-on manager.
+  virtual void SetLockOnFloorValue(ChrCam* camera, tl_int32 id);
   virtual bool IsLockOnActive() { return false; }
   virtual void SetLockOnAlternate(bool) {}
   virtual void SetImageFilterMode(GameRend*, tl_int32) {}

@@ -262,7 +262,7 @@ void MoveMapStep::UpdateCamera(float dt) {
   if (!camera_) return;
   MoveMapLinks& links = WorldLinks();
   links.UpdatePlayerCamera(camera_, dt, links.GetFocusCharacter(), cameraSettled_);
-  if (renderer_) links.ApplyPlayerCamera(camera_, renderer_);
+  links.ApplyPlayerCamera(camera_, renderer_);
 }
 
 // 19

@@ -277,6 +277,16 @@ void ChrIns::GetLaunchTransform(tl_float32 out[12], tl_int32 id, tl_float32 a, t
   if (GetChrActionLinks().CastRay(from, dir, 42, hit)) out[3] = hit[0], out[7] = hit[1], out[11] = hit[2];
 }
 
+bool ChrIns::IsAiming() const {
+  return (stateFlags2 & 0x10) || (specialEffect && specialEffect->HasActiveState(15));
+}
+
+void ChrIns::SetAimCameraMatrix(const Mtx34& matrix) {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) aimTransform[r * 4 + c] = matrix.m[r][c];
+  stateFlags2 = static_cast<tl_uint8>(stateFlags2 | 0x20);
+}
+
 void ChrIns::SetAimPointMode(tl_uint8 value) {
   aimPointSet = value;
   (void)ctrl;  // the controller's turn-mode byte comes with its turn component

@@ -538,6 +538,11 @@ class ChrIns : public FieldInsBase {
   void SetNoGravity(bool flag);
   bool IsNoGravity() const { return (stateFlags & 0x40) != 0; }
   void SetAimMode(bool flag);
+  // Aim posture (bit 0x10 of the camera state byte) or an active state-kind-15 effect.
+  bool IsAiming() const;
+  // The player camera's aim matrix (axes in columns, translation in column 3) becomes the
+  // aim transform, valid (bit 0x20 of the camera state byte) until the camera clears it.
+  void SetAimCameraMatrix(const Mtx34& matrix);
   void ClearStateFlags3Bit0();
   void SetUpdateAuthorityBonus(tl_int32 value) { updateAuthorityBonus = value; }
   void SetGroupMasks(const DrawGroupMask& disp, const DrawGroupMask& draw);

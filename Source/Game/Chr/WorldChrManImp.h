@@ -217,6 +217,10 @@ class WorldChrManImp {
   bool FindGeneratorPlacement(const ChrIns* chr, tl_float32 position[4], tl_float32 angles[4]) const;
   static void ClearGeneratorRespawnCounts();
 
+  void ClearCameraCarry() {
+    for (int i = 0; i < 4; ++i) fieldVecA[i] = fieldVecB[i] = 0.0f;
+  }
+
   // ---- the debug selection (the manager's debug side keeps it)
   void SetDebugSelection(ChrIns* chr) { debugSelection_ = chr; }
   ChrIns* GetDebugSelection() const { return debugSelection_; }
@@ -234,6 +238,9 @@ class WorldChrManImp {
   tl_uint8 fallDeathCamera = 0;
   tl_uint8 remotePlayersActive = 0;
   tl_uint8 chrType1Present = 0;
+  // The camera carry: the linear (A, m/s) and angular (B, rad/s; y about the vertical)
+  // velocity of what the player stands on this frame; the player camera takes and
+  // clears them (ClearCameraCarry).
   tl_float32 fieldVecA[4] = {};
   tl_float32 fieldVecB[4] = {};
   tl_int32 activeBlockCount = 0;

@@ -1,0 +1,37 @@
+// The player camera's place in the in-world step. The camera family sits above the game
+// flow and registers these hooks when it is linked; without them the in-world step makes
+// no camera (MoveMapLinks' defaults answer through them).
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+class ChrCam;
+class ChrIns;
+class GameRend;
+
+struct PlayerCameraHooks {
+  // Makes the controller with its debug menu under the debug root; false when it could
+  // not be made.
+  bool (*create)(ChrCam** camera);
+  void (*destroy)(ChrCam* camera);
+  // The lock-on target manager takes the camera (null takes it back).
+  void (*setLockOnCamera)(ChrCam* camera);
+  void (*markReset)(ChrCam* camera);
+  // The map's lock-camera parameter id into the follow camera (when there is one) and
+  // the lock-on manager.
+  void (*setLockCamParamId)(ChrCam* camera, tl_int32 id);
+  // The frame's update with the focus character and the camera-input flag.
+  void (*update)(ChrCam* camera, tl_float32 dt, ChrIns* focus, bool cameraInput);
+  // After the update: the aim-view ring values, the copy into the camera manager's view
+  // camera, the look-point check and the follow camera's debug drawing. The renderer
+  // may be null.
+  void (*apply)(ChrCam* camera, GameRend* renderer);
+};
+
+// Not owned; null removes them.
+void SetPlayerCameraHooks(const PlayerCameraHooks* hooks);
+const PlayerCameraHooks* GetPlayerCameraHooks();
+
+}  // namespace NS_ZARN
