@@ -338,6 +338,12 @@ void ChrIns::ComputeHitDamage(ChrIns* attacker, ChrHitRecord& hit) {
   if (!(superArmorScale > 0.0f)) hit.superArmorMultiplier = 0.0f;
   // 10: the body part
   hit.bodyPartFactor = 1.0f;
+  const tl_int32 partKind = links.GetHitPartKind(*this, hit.hitPart);
+  if (partKind > 0 && !hit.guarded) {
+    const tl_float32 f = Query84(partKind, links.AttackWeakPointBit(hit.attackId, hit.attackTableKind) ? 1 : 0);
+    if (f >= 0.0f) hit.bodyPartFactor = f;
+    if (partKind == 7) links.OnWeakPointHit(*this, hit);
+  }
   // 11
   tl_float32 finalDamage = hit.bodyPartFactor * damage;
   if (!hit.defenceIgnored) finalDamage *= links.GetDamageRate(behaviorId, hit.guarded != 0, hit.attackType);

@@ -11,6 +11,7 @@
 #include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
+#include "Source/Game/Rule/DamageRules.h"
 
 namespace NS_ZARN {
 
@@ -24,11 +25,6 @@ tl_int32 CueMod(tl_int32 a, tl_int32 b) { return a % b; }
 tl_int32 HitStrengthLevel(tl_int32 s) {
   static const tl_int32 kLevels[4] = {0, 2, 1, 2};
   return s >= 0 && s < 4 ? kLevels[s] : 0;
-}
-
-tl_int32 MakeHitEffectId(tl_int32 p, tl_int32 q, tl_int32 level, tl_int32 heavy, tl_int32 armorEffect) {
-  return 100000000 + CueMod(p, 100) * 1000000 + CueMod(q, 10) * 100000 + CueMod(level, 10) * 10000 + CueMod(heavy, 10) * 1000 +
-         CueMod(armorEffect, 100);
 }
 
 tl_int32 MakeHitSoundId(tl_int32 p, tl_int32 flag, tl_int32 level, tl_int32 big, tl_int32 armorSound) {

@@ -131,9 +131,7 @@ tl_float32 GuardLimitForAngle(tl_int32 degrees);
 
 // The strength level of index s (0..3; others read as 0).
 tl_int32 HitStrengthLevel(tl_int32 s);
-// 100000000 + (p mod 100) 10^6 + (q mod 10) 10^5 + (level mod 10) 10^4 + (heavy mod 10)
-// 10^3 + (armour effect mod 100); mod keeps the dividend's sign.
-tl_int32 MakeHitEffectId(tl_int32 p, tl_int32 q, tl_int32 level, tl_int32 heavy, tl_int32 armorEffect);
+// The hit effect id is the combat rules' MakeHitEffectId (Source/Game/Rule/DamageRules.h).
 // (p mod 100) 10^6 + (flag mod 10) 10^5 + (level mod 10) 10^4 + (big mod 10) 10^3 +
 // (armour sound mod 100).
 tl_int32 MakeHitSoundId(tl_int32 p, tl_int32 flag, tl_int32 level, tl_int32 big, tl_int32 armorSound);
@@ -194,8 +192,6 @@ class ChrDamageLinks {
   virtual void SetReviveBit(ChrIns& chr) { (void)chr; }
   // The death request: kind and phase (the base writes the kind into the action frame).
   virtual void RequestDeath(ChrIns& chr, tl_int32 kind, tl_int32 phase);
-  // The action requests of the two state maps (the saved state's kill: 8 and 2).
-  virtual void SetActionRequests(ChrIns& chr, tl_int32 first, tl_int32 second) { (void)chr, (void)first, (void)second; }
   // The ragdoll's reset and the collision-state bit 0 at a revival.
   virtual void ResetRagdoll(ChrIns& chr) { (void)chr; }
   virtual void ResetController(ChrIns& chr) { (void)chr; }
@@ -239,6 +235,12 @@ class ChrDamageLinks {
     if (superArmorScale) *superArmorScale = 1.0f;
     return damage;
   }
+  // The kind of the body part in the controller model's hit-part data (0: none or out of
+  // range), the attack row's weak-point bit (byte 126 bit 5), and the weak point's armour
+  // sounds and reaction bits (kind 7).
+  virtual tl_int32 GetHitPartKind(const ChrIns& chr, tl_int32 part) { return (void)chr, (void)part, 0; }
+  virtual bool AttackWeakPointBit(tl_int32 attackId, tl_int32 kind) { return (void)attackId, (void)kind, false; }
+  virtual void OnWeakPointHit(ChrIns& chr, ChrHitRecord& hit) { (void)chr, (void)hit; }
   // Whether a special-effect row applies to the attacker rather than the victim.
   virtual bool EffectAppliesToAttacker(tl_int32 effectId) { return (void)effectId, false; }
   virtual tl_int32 FindSelectedEffect(ChrIns& attacker, tl_uint8 selector) { return (void)attacker, (void)selector, -1; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Source/Game/Chr/tests/ChrDamageTestSupport.h"
+#include "Source/Game/Rule/DamageRules.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
 namespace chrtest {
@@ -187,8 +188,11 @@ TEST_F(ChrDamage, HitDamageStaminaOverkillNoDeadAndKnockback) {
   victim.local = true;
   ChrHitRecord stamina;
   stamina.staminaDamage = 40;
+  stamina.effectIds[0] = 4710;
   victim.ApplyHitDamage(nullptr, stamina, false);
   EXPECT_EQ(victim.stamina, 60);
+  EXPECT_EQ(victim.hp, 1000);
+  EXPECT_EQ(victim.applied, std::vector<tl_int32>{4710});
   EXPECT_EQ(links.wears, 0);
   victim.local = false;
 
@@ -228,8 +232,14 @@ TEST_F(ChrDamage, ThrowReactionAndHitAcceptanceDraw) {
   HitChr& victim = *chrs[0];
   ChrHitRecord hit = Hit(1.0f);
   hit.attackKind = 64;
-  // Both face (0, 0, -1): dot 1, not facing each other.
+  // Both face (0, 0, -1): dot 1, not facing each other; turned round, dot -1.
   EXPECT_FALSE(victim.TestThrowReaction(chrs[1], &hit));
+  world_.turned = chrs[1];
+  EXPECT_TRUE(victim.TestThrowReaction(chrs[1], &hit));
+  hit.attackKind = 1;
+  EXPECT_FALSE(victim.TestThrowReaction(chrs[1], &hit));
+  hit.attackKind = 64;
+  world_.turned = nullptr;
 
   GameMan::Create();
   GameMan* game = GameMan::GetInstance();

@@ -36,6 +36,12 @@ class HitChr : public EnemyIns {
   bool Query160() const override { return async; }
   tl_int32 Query67() const override { return guardAngle; }
   const NpcParamRef* GetNpcParamRef() const override { return withNpc ? &npcParam : nullptr; }
+  bool ApplySpecialEffect(tl_int32 effectId, ChrIns* source, tl_int32 buildup, tl_float32 a, tl_float32 b,
+                          tl_float32 scale, bool localOnly) override {
+    applied.push_back(effectId);
+    return EnemyIns::ApplySpecialEffect(effectId, source, buildup, a, b, scale, localOnly);
+  }
+  std::vector<tl_int32> applied;
   bool local = false, remote = false, player = false, async = false, withNpc = false;
   tl_int32 link = -1;
   tl_int32 guardAngle = 0;
@@ -90,7 +96,14 @@ class SessionActions : public ChrActionLinks {
 class HeldWorld : public ChrWorldLinks {
  public:
   bool HasNetSyncEntry(tl_int32) override { return held; }
+  // The turned character faces +z (turned half way round about y).
+  bool GetCtrlTransform(const ChrIns& chr, tl_float32 m[12]) override {
+    if (&chr != turned) return false;
+    m[0] = -1.0f, m[10] = -1.0f;
+    return true;
+  }
   bool held = false;
+  const ChrIns* turned = nullptr;
 };
 
 class Frames : public ChrUpdateLinks {
@@ -145,7 +158,7 @@ class ChrDamage : public ruletest::RuleTest {
     for (AttachSysSlotBaseImpl* s = chr.attachSys.head; s; s = s->next) {
       if (kind == 2) {
         auto* sfx = dynamic_cast<ChrSingleSfxSlot*>(s);
-        n += sfx && sfx->effectId == effect ? 1 : 0;
+        n += sfx && sfx->requestedEffectId == effect ? 1 : 0;
       } else {
         n += dynamic_cast<ChrBurnSlot*>(s) ? 1 : 0;
       }

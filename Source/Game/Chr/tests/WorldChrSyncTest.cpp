@@ -211,24 +211,27 @@ TEST_F(WorldChrSync, HostResolvesClaimsAndGrantsTheRest) {
   online.peers = {{b, &session.memberB}, {c, &session.memberC}};
   session.peers = {{b, &session.memberB}, {c, &session.memberC}};
   const tl_uint32 k1 = chrs[0]->netSyncId, k2 = chrs[1]->netSyncId, k3 = chrs[2]->netSyncId;
-  const tl_uint32 own[] = {(5u << 16) | k1, (3u << 16) | k2, (4u << 16) | k3};
-  man->netSync->FindClaimRecord(static_cast<tl_uint32>(man->localPlayer->GetHandle()), true)->SetClaims(3, own);
-  // B: stronger on k1; k2 at equal strength with the shorter list.
+  const tl_uint32 k5 = 0x0805u;
+  // The host's own record (first), B's and C's, in that order.
+  const tl_uint32 own[] = {(4u << 16) | k3, (1u << 16) | 0x0803u, (1u << 16) | 0x0804u, (1u << 16) | 0x0806u};
+  man->netSync->FindClaimRecord(static_cast<tl_uint32>(man->localPlayer->GetHandle()), true)->SetClaims(4, own);
   session.inbox[{&session.memberB, 20}].push_back(Words({2, (6u << 16) | k1, (3u << 16) | k2}));
-  // C: k3 at equal strength and an equal list length: the later record wins.
-  session.inbox[{&session.memberC, 20}].push_back(Words({3, (4u << 16) | k3, (1u << 16) | 0x0801u, (1u << 16) | 0x0802u}));
+  session.inbox[{&session.memberC, 20}].push_back(
+      Words({4, (2u << 16) | k1, (3u << 16) | k2, (4u << 16) | k3, (1u << 16) | k5}));
   man->netSync->claimResolveTimer = 0.0f;
   man->netSync->Step(0, 0.0f);
+  // The host keeps none of the three.
   EXPECT_FALSE(man->HasNetSyncEntry(k1));
   EXPECT_FALSE(man->HasNetSyncEntry(k2));
   EXPECT_FALSE(man->HasNetSyncEntry(k3));
   const auto granted = session.OfKind(21);
   ASSERT_EQ(granted.size(), 2u);
+  // B: k1 by the higher strength, k2 by the shorter list at equal strength.
   EXPECT_EQ(granted[0].to, &session.memberB);
   EXPECT_EQ(granted[0].bytes, Words({2, (6u << 16) | k1, (3u << 16) | k2}));
+  // C: k3 against the host's record of the same length and strength: the later record.
   EXPECT_EQ(granted[1].to, &session.memberC);
-  EXPECT_EQ(WordAt(granted[1].bytes, 0), 3u);
-  EXPECT_EQ(WordAt(granted[1].bytes, 4), (4u << 16) | k3);
+  EXPECT_EQ(granted[1].bytes, Words({2, (4u << 16) | k3, (1u << 16) | k5}));
 }
 
 TEST_F(WorldChrSync, ClientTakesOnlyWellFormedGrants) {
@@ -266,6 +269,7 @@ TEST_F(WorldChrSync, PosePacketsCarryEightRecords) {
   // The receiving side: a pose arrives for the record's entry.
   NetWorldChrSync& sync = *man->netSync;
   sync.ReceivePoses(poses[0].bytes.data(), 96);
+  EXPECT_NE(sync.TakeReceivedPose(chrs[0]->netSyncId), nullptr);
   EXPECT_NE(sync.TakeReceivedPose(chrs[2]->netSyncId), nullptr);
   EXPECT_EQ(sync.TakeReceivedPose(chrs[1]->netSyncId), nullptr);
   sync.ReceivePoses(poses[0].bytes.data(), 95);  // short: nothing
