@@ -113,6 +113,14 @@ void DmgHorizontal(const tl_float32 in[4], tl_float32 out[3]) {
   if (len > 0.0f) out[0] /= len, out[2] /= len;
 }
 
+// A damage value as a whole number: truncated, within the 32-bit range (NaN: 0).
+tl_int32 DmgWhole(tl_float32 v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483520.0f) return 2147483647;
+  if (v <= -2147483520.0f) return -2147483647;
+  return static_cast<tl_int32>(v);
+}
+
 }  // namespace
 
 ChrDamageLinks& GetChrDamageLinks() { return g_damage ? *g_damage : g_damageBase; }
@@ -204,7 +212,7 @@ void ChrIns::ApplyHitRecord(ChrIns* attacker, void* record, bool mirrored) {
   ChrHitRecord& hit = *static_cast<ChrHitRecord*>(record);
   const tl_uint32 state = GetChrDamageLinks().GetActionStateWord(*this);
   if (state & (1u << 15)) {
-    hit.throwDamage = static_cast<tl_int32>(hit.throwDamageValue);
+    hit.throwDamage = DmgWhole(hit.throwDamageValue);
     if (!mirrored) ChangeThrowEscape(-hit.throwDamage);
   }
   if (!(state & (1u << 14))) {
@@ -310,7 +318,7 @@ void ChrIns::ComputeHitDamage(ChrIns* attacker, ChrHitRecord& hit) {
       hit.guarded = 1;
       hit.guardValue = Query65();
       const tl_float32 staminaDamage = hit.staminaDamageBase * hit.staminaDamageFactor;
-      tl_int32 cost = static_cast<tl_int32>(links.GetGuardStaminaCost(*this, staminaDamage, behaviorId, true));
+      tl_int32 cost = DmgWhole(links.GetGuardStaminaCost(*this, staminaDamage, behaviorId, true));
       if (cost < 0) cost = 0;
       if (stamina <= cost) {
         hit.guardBroken = 1;
@@ -347,8 +355,8 @@ void ChrIns::ComputeHitDamage(ChrIns* attacker, ChrHitRecord& hit) {
   // 11
   tl_float32 finalDamage = hit.bodyPartFactor * damage;
   if (!hit.defenceIgnored) finalDamage *= links.GetDamageRate(behaviorId, hit.guarded != 0, hit.attackType);
-  hit.hpDamage = static_cast<tl_int32>(finalDamage);
-  hit.superArmorDamage = static_cast<tl_int32>(superArmor);
+  hit.hpDamage = DmgWhole(finalDamage);
+  hit.superArmorDamage = DmgWhole(superArmor);
   if (finalDamage >= GetChrBigHitThreshold()) hit.bigHit = 1;
   // 12
   links.SetKnockbackRate(*this, links.GetAttackKnockbackRate(hit.attackId, hit.attackTableKind));
@@ -375,18 +383,34 @@ void ChrIns::FinishHit(ChrIns* attacker, ChrHitRecord& hit, bool wasDead, bool m
 
 // ---- position 140
 
+tl_int32 GuardAnimForBehaviorKind(tl_int32 kind) {
+  switch (kind) {
+    case 2: return 1003;
+    case 6: return 1008;
+    case 7: return 1009;
+    case 8: return 1010;
+    default: return 1000;
+  }
+}
+
 void ChrIns::OnGuardHit(ChrIns* attacker, void* record) {
   if (!record) return;
   ChrHitRecord& hit = *static_cast<ChrHitRecord*>(record);
   ChrDamageLinks& links = GetChrDamageLinks();
-  if (hit.AnyAttackValue() && !hit.ignoreGuard) {
-    const tl_int32 strength = attacker ? (hit.guarded ? attacker->Query71() : attacker->Query72()) : 0;
+  if (hit.AnyAttackValue() && !hit.ignoreGuard && !hit.defenceIgnored) {
+    tl_float32 strength = 0.0f;
+    if (attacker) {
+      strength = static_cast<tl_float32>(hit.guarded ? attacker->Query71() : attacker->Query72());
+      strength = links.AdjustGuardStrength(*attacker, strength);
+    }
     const tl_float32 staminaDamage = hit.staminaDamageBase * hit.staminaDamageFactor;
-    if (static_cast<tl_float32>(strength) < staminaDamage) {
+    if (strength < staminaDamage) {
       hit.guardHeld = 0;
     } else {
+      const tl_int32 kind = attacker ? links.GetBehaviorKind(*attacker, hit.resolvedBehaviorId) : 0;
+      links.RaiseThinkFlag(*this, 0x20000);
       hit.guardHeld = 1;
-      links.StartHitReaction(*this, hit);
+      links.PlayGuardReaction(*this, GuardAnimForBehaviorKind(kind), hit);
     }
   }
   links.HandHitToManipulator(*this, hit);
@@ -447,7 +471,7 @@ void ChrIns::ApplyLandingDamage() {
   // 5
   const tl_int32 before = hp;
   if (damage > 0.0f) {
-    ChangeHp(0, -static_cast<tl_int32>(damage));
+    ChangeHp(0, -DmgWhole(damage));
     if (hp <= 0) {
       if (CannotDie() || sw.allNoDead) SetHp(1);
       if (hp <= 0) {

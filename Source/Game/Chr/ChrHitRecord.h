@@ -126,6 +126,9 @@ struct ChrHitRecord {
 
 // The final damage at and above which a hit is big (a tuning value, 23.0).
 tl_float32& GetChrBigHitThreshold();
+// The guard reaction of an attacker's behaviour kind: 2 -> 1003, 6 -> 1008, 7 -> 1009,
+// 8 -> 1010, otherwise 1000.
+tl_int32 GuardAnimForBehaviorKind(tl_int32 kind);
 // The guard's limit for a guard angle in degrees: cos((g + 180) x 0.01745329), 0 for 0.
 tl_float32 GuardLimitForAngle(tl_int32 degrees);
 
@@ -187,6 +190,12 @@ class ChrDamageLinks {
   // The effective damage level of the hit (0: none).
   virtual tl_int32 GetEffectiveDamageLevel(ChrIns& chr, const ChrHitRecord& hit) { return (void)chr, hit.damageLevel; }
   virtual void HandHitToManipulator(ChrIns& chr, ChrHitRecord& hit) { (void)chr, (void)hit; }
+  // A guard that holds: the attacker's guard strength after its special effects, the
+  // kind of its behaviour row, the AI think's flag and the guard reaction's animation.
+  virtual tl_float32 AdjustGuardStrength(ChrIns& attacker, tl_float32 strength) { return (void)attacker, strength; }
+  virtual tl_int32 GetBehaviorKind(ChrIns& attacker, tl_int32 behaviorId) { return (void)attacker, (void)behaviorId, 0; }
+  virtual void RaiseThinkFlag(ChrIns& chr, tl_uint32 flag) { (void)chr, (void)flag; }
+  virtual void PlayGuardReaction(ChrIns& chr, tl_int32 animId, ChrHitRecord& hit) { (void)chr, (void)animId, (void)hit; }
   virtual void SetDeathWordBit2(ChrIns& chr) { (void)chr; }
   virtual void ClearDeathWordBits(ChrIns& chr) { (void)chr; }
   virtual void SetReviveBit(ChrIns& chr) { (void)chr; }

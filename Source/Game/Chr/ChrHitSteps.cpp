@@ -26,9 +26,17 @@ tl_uint32 StepSharedNumber() {
   return game ? game->RandomUInt32() : fallback.Next();
 }
 
+// a - b within the 32-bit range.
+tl_int32 StepSub(tl_int32 a, tl_int32 b) {
+  const tl_int64 d = static_cast<tl_int64>(a) - static_cast<tl_int64>(b);
+  return d > 2147483647 ? 2147483647 : (d < -2147483647 ? -2147483647 : static_cast<tl_int32>(d));
+}
+
 tl_float32 StepClamp01(tl_float32 v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 }  // namespace
+
+void ChrUpdateLinks::ReportDamageToHud(ChrIns& chr, tl_int32 damage) { chr.ReportDamageToHud(nullptr, damage, false, false); }
 
 bool ChrIns::AcceptsHitFrom(ChrIns* victim, ChrIns* attacker, const ChrHitRecord& hit, bool skipTeam) {
   if (!victim) return false;
@@ -64,7 +72,10 @@ void ChrIns::ApplyHitDamage(ChrIns* attacker, ChrHitRecord& hit, bool noHp) {
   if (!(debugFlags & 0x40) && !sw.allNoDamage) {
     const bool thrown = throwNode && (throwNode->state == 3 || throwNode->state == 4);
     if (!noHp && !thrown) {
-      ChangeHp(hit.fromEvent, -hit.hpDamage);
+      // The change stays within the 32-bit range of hp + change.
+      const tl_int64 wanted = -static_cast<tl_int64>(hit.hpDamage);
+      const tl_int64 room = 2147483647LL - (hp > 0 ? hp : 0);
+      ChangeHp(hit.fromEvent, static_cast<tl_int32>(wanted > room ? room : (wanted < -2147483647LL ? -2147483647LL : wanted)));
       SetDamageRatio(hit.hpDamage);
     }
     if (hp <= 0) Hook30(0);
@@ -84,7 +95,7 @@ void ChrIns::ApplyHitDamage(ChrIns* attacker, ChrHitRecord& hit, bool noHp) {
   if (links.NpcNoReactionOnZero(*this) && hit.hpDamage <= 0) hit.noReactionZero = 1;
   // 5
   if (hit.staminaDamage > 0) {
-    if (!noHp) SetStamina(stamina - hit.staminaDamage);
+    if (!noHp) SetStamina(StepSub(stamina, hit.staminaDamage));
     if ((hit.staminaRefill[0] || hit.staminaRefill[1]) && !IsLocalPlayer() && !IsRemotePlayer()) SetStamina(maxStamina);
   }
   // 6

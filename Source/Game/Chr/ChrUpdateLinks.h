@@ -132,7 +132,8 @@ class ChrUpdateLinks {
   // An HP change by special effects reported to the event system (players and CHR_TYPE
   // 9), and to the HUD as damage taken.
   virtual void ReportHpChange(ChrIns& chr, tl_int32 delta) { (void)chr, (void)delta; }
-  virtual void ReportDamageToHud(ChrIns& chr, tl_int32 damage) { (void)chr, (void)damage; }
+  // The base is the character's own report (ChrHitSteps.cpp).
+  virtual void ReportDamageToHud(ChrIns& chr, tl_int32 damage);
   virtual void ReleaseBulletsOfOwner(ChrIns& chr) { (void)chr; }
   // The AI hears that state 132 (a change of allegiance) started or ended.
   virtual void NotifyAllegiance(ChrIns& chr, bool on) { (void)chr, (void)on; }

@@ -114,6 +114,25 @@ TEST_F(ChrDamage, GuardLimitStaminaBreakAndExterminate) {
   EXPECT_EQ(ext.bigHit, 1);
 }
 
+TEST_F(ChrDamage, GuardHitHoldsOnlyWithEnoughStrength) {
+  HitChr& victim = *chrs[0];
+  ChrHitRecord hit = Hit(5.0f);
+  hit.staminaDamageBase = 30.0f;
+  chrs[1]->guardStrength = 20;
+  victim.OnGuardHit(chrs[1], &hit);
+  EXPECT_EQ(hit.guardHeld, 0);
+  EXPECT_TRUE(links.guardAnims.empty());
+  chrs[1]->guardStrength = 30;
+  links.behaviorKind = 6;
+  victim.OnGuardHit(chrs[1], &hit);
+  EXPECT_EQ(hit.guardHeld, 1);
+  ASSERT_EQ(links.guardAnims.size(), 1u);
+  EXPECT_EQ(links.guardAnims[0], 1008);
+  EXPECT_EQ(GuardAnimForBehaviorKind(2), 1003);
+  EXPECT_EQ(GuardAnimForBehaviorKind(8), 1010);
+  EXPECT_EQ(GuardAnimForBehaviorKind(3), 1000);
+}
+
 TEST_F(ChrDamage, LandingDamageFallEffectAndLethalHeight) {
   HitChr& chr = *chrs[0];
   chr.local = true;

@@ -35,9 +35,12 @@ class HitChr : public EnemyIns {
   tl_int32 Query197() const override { return link; }
   bool Query160() const override { return async; }
   tl_int32 Query67() const override { return guardAngle; }
+  tl_int32 Query71() const override { return guardStrength; }
+  tl_int32 Query72() const override { return guardStrength; }
+  tl_int32 guardStrength = 0;
   const NpcParamRef* GetNpcParamRef() const override { return withNpc ? &npcParam : nullptr; }
-  bool ApplySpecialEffect(tl_int32 effectId, ChrIns* source, tl_int32 buildup, tl_float32 a, tl_float32 b,
-                          tl_float32 scale, bool localOnly) override {
+  bool ApplySpecialEffect(tl_int32 effectId, ChrIns* source, tl_int32 buildup = 0, tl_float32 a = 1.0f,
+                          tl_float32 b = 1.0f, tl_float32 scale = 1.0f, bool localOnly = false) override {
     applied.push_back(effectId);
     return EnemyIns::ApplySpecialEffect(effectId, source, buildup, a, b, scale, localOnly);
   }
@@ -74,6 +77,10 @@ class DamageLinks : public ChrDamageLinks {
   bool IsThrowable(const ChrIns&) override { return true; }
   void DropItemLot(ChrIns&) override { ++lotsDropped; }
   void WearArmour(ChrIns&) override { ++wears; }
+  tl_int32 GetBehaviorKind(ChrIns&, tl_int32) override { return behaviorKind; }
+  void PlayGuardReaction(ChrIns&, tl_int32 animId, ChrHitRecord&) override { guardAnims.push_back(animId); }
+  tl_int32 behaviorKind = 0;
+  std::vector<tl_int32> guardAnims;
   void WearEquipment(ChrIns&, tl_uint8) override { ++wears; }
   tl_int32 patrolResets = 0, lotsDropped = 0, wears = 0, hitStopByte = 0, level = 1;
   bool guarding = false;
