@@ -28,6 +28,7 @@ class ChrInsManThread;
 class DbgMenuItemNode;
 class ChrViewTest;
 class NetWorldChrSync;
+struct NetPose;
 struct ChrRemovalList;
 struct MsbPartRef;
 class MsbView;
@@ -244,6 +245,12 @@ class WorldChrManImp {
   void ApplyNetEffectRecord(const tl_uint8* data, tl_uint32 size);
   void QueuePoseSync(const void* member);
   void QueueEffectSync(const void* member);
+  // The network synchronisation's accessors by short handle (nothing without a record).
+  void MarkPoseDirty(tl_int32 shortHandle);
+  void ClearActionsReceived(tl_int32 shortHandle);
+  const NetPose* GetPose(tl_int32 shortHandle) const;
+  const tl_int32* GetReceivedActions(tl_int32 shortHandle) const;
+  void QueueActions(tl_int32 shortHandle);
   NetWorldChrSync* netSync = nullptr;
 
   void SetDebugSelection(ChrIns* chr) { debugSelection_ = chr; }

@@ -808,6 +808,20 @@ void WorldChrManImp::QueueEffectSync(const void* member) {
   if (netSync) netSync->QueueEffectSync(member, GetChrScheduleLinks().GetRunningBlockIndex());
 }
 
+void WorldChrManImp::MarkPoseDirty(tl_int32 h) {
+  if (netSync) netSync->MarkPoseDirty(h);
+}
+void WorldChrManImp::ClearActionsReceived(tl_int32 h) {
+  if (netSync) netSync->ClearActionsReceived(h);
+}
+const NetPose* WorldChrManImp::GetPose(tl_int32 h) const { return netSync ? netSync->GetPose(h) : nullptr; }
+const tl_int32* WorldChrManImp::GetReceivedActions(tl_int32 h) const {
+  return netSync ? netSync->GetReceivedActions(h) : nullptr;
+}
+void WorldChrManImp::QueueActions(tl_int32 h) {
+  if (netSync) netSync->QueueActions(h);
+}
+
 void WorldChrManImp::SyncNetStates() {
   if (!netSync) return;
   ChrSessionLinks& session = GetChrSessionLinks();

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "Source/Game/Chr/ChrActions.h"
 #include "Source/Game/Chr/WorldChrSync.h"
 #include "Source/Game/Chr/tests/ChrDamageTestSupport.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -321,6 +322,17 @@ TEST_F(WorldChrSync, ReceivedDamageAndEffectsAreChecked) {
   man->ApplyNetDamageRecord(p, 12);
   man->ApplyNetEffectRecord(p, 11);
   EXPECT_EQ(chrs[1]->hp, 700);
+
+  // An effect in the sender's own layout (kind 34) lands on the character of the handle.
+  ruletest::SpEffectRow row;
+  row.U8(342, 50);
+  LoadRows({{4800, row}});
+  WriteSpecialEffectPacket(p, static_cast<tl_uint32>(chrs[1]->netSyncId), 4800, 16000);
+  session.inbox[{&session.memberB, 34}].push_back(std::vector<tl_uint8>(p, p + 11));
+  session.inbox[{&session.memberB, 34}].push_back(std::vector<tl_uint8>(p, p + 12));
+  man->ApplyNetEffects();
+  EXPECT_TRUE(chrs[1]->HasSpecialEffectEntry(4800));
+  EXPECT_FALSE(chrs[2]->HasSpecialEffectEntry(4800));
 }
 
 }  // namespace
