@@ -54,6 +54,12 @@ void DmgChrLinks::GetForward(ChrIns* chr, Vec4* out) {
   *out = MakeVec4(m.m[0][2], m.m[1][2], m.m[2][2], 0.0f);
 }
 
+bool DmgChrLinks::AcceptsHit(ChrIns* target, ChrIns* attacker, AttackHitInfo& hit, bool bulletFlag) {
+  ChrHitRecord record;
+  record.fromEvent = hit.info.flags1 & 1;
+  return ChrIns::AcceptsHitFrom(target, attacker, record, bulletFlag);
+}
+
 void DmgChrLinks::OnHitRecord(ChrIns* target, ChrIns* attacker, AttackHitInfo& hit) {
   if (!target) return;
   // The character's record of the hit, taken from the damage manager's.
