@@ -112,6 +112,22 @@ TEST_F(ChrDamage, GuardLimitStaminaBreakAndExterminate) {
   EXPECT_EQ(ext.hpDamage, 999999);
   EXPECT_EQ(ext.ignoreGuard, 1);
   EXPECT_EQ(ext.bigHit, 1);
+
+  // Damage beyond the 32-bit range stays in it, both ways.
+  GetChrDebugSwitches().playerExterminate = 0;
+  links.raw = 1e12f;
+  ChrHitRecord huge = Hit(1.0f);
+  victim.ComputeHitDamage(chrs[1], huge);
+  EXPECT_EQ(huge.hpDamage, 2147483647);
+  victim.ApplyHitDamage(nullptr, huge, false);
+  EXPECT_EQ(victim.hp, 0);
+  links.raw = -1e12f;
+  ChrHitRecord heal = Hit(1.0f);
+  victim.ComputeHitDamage(chrs[1], heal);
+  EXPECT_EQ(heal.hpDamage, -2147483647);
+  victim.hp = 10;
+  victim.ApplyHitDamage(nullptr, heal, false);
+  EXPECT_EQ(victim.hp, victim.maxHp);
 }
 
 TEST_F(ChrDamage, GuardHitHoldsOnlyWithEnoughStrength) {
