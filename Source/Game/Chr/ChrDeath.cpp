@@ -13,7 +13,9 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/MapItemMan.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
 
@@ -46,6 +48,12 @@ void DeathSetKind(ChrIns& chr, tl_int32 kind) {
 }
 
 }  // namespace
+
+void ChrDamageLinks::DropItemLot(ChrIns& chr) {
+  const NpcParamRef* npc = chr.GetNpcParamRef();
+  MapItemManImpl* items = MapItemManImpl::GetInstance();
+  if (npc && items) items->SpawnCorpseItemsFromNpcParam(npc->id, chr.GetHandle());
+}
 
 tl_float32 ChrUpdateLinks::UpdateHitStop(ChrIns& chr, tl_float32 dt) {
   chr.UpdateHitStop(dt);

@@ -282,7 +282,8 @@ class ChrDamageLinks {
   virtual void ShowDamageNumber(ChrIns& chr, tl_int32 damage) { (void)chr, (void)damage; }
   // A boss bar's damage total; false when the character has none.
   virtual bool AddBossBarDamage(ChrIns& chr, tl_int32 damage, bool add) { return (void)chr, (void)damage, (void)add, false; }
-  virtual void DropItemLot(ChrIns& chr) { (void)chr; }
+  // The NPC row's item lot dropped at the character (the base: the map item manager).
+  virtual void DropItemLot(ChrIns& chr);
   virtual tl_int32 GetNpcSoul(const ChrIns& chr) { return (void)chr, 0; }
   virtual void AddSoul(ChrIns& player, tl_int32 soul, bool bonus) { (void)player, (void)soul, (void)bonus; }
   virtual void ApplyKillTendency(ChrIns& chr, bool ownTendency) { (void)chr, (void)ownTendency; }
