@@ -7,6 +7,7 @@
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrLinks.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/PlayerIns.h"
@@ -70,6 +71,8 @@ bool SyncTakesPart(const ChrIns* chr) {
 }
 
 }  // namespace
+
+tl_int32 ChrSessionLinks::GetSessionState() { return GetChrOnlineLinks().GetSessionState(); }
 
 ChrSessionLinks& GetChrSessionLinks() { return g_session ? *g_session : g_sessionBase; }
 void SetChrSessionLinks(ChrSessionLinks* links) { g_session = links; }

@@ -26,8 +26,8 @@ struct WorldChrEntryTable;
 class ChrSessionLinks {
  public:
   virtual ~ChrSessionLinks() {}
-  // 3 host, 6 client; 0, 2 and 5 no session.
-  virtual tl_int32 GetSessionState() { return 0; }
+  // 3 host, 6 client; 0, 2 and 5 no session. The base asks the online links (ChrLinks.h).
+  virtual tl_int32 GetSessionState();
   // The session's members other than this machine (their references stay valid for the
   // frame).
   virtual tl_int32 GetMemberCount() { return 0; }
