@@ -26,6 +26,11 @@
 //   reswrite msp <out> <version> <payload bytes> [<offset> ...]
 //   reswrite hkxpwv <out> <description>  lines: counts <count1> <count2>; rigid <value> <code> <kind>;
 //                                        breakable (bit 0 of the flags word)
+//   reswrite chrsync <out> <description> lines, one input frame each:
+//     state <map id> <count> <dead indices, comma-separated or -> [<map id> <count> <dead>]...
+//                                  (a "CHR " block, frame kind 0)
+//     packet <kind> <value> ...    (a session packet; a value is a 32-bit word, or h:<n> a
+//                                   16-bit half, b:<n> a byte, all little-endian)
 //   reswrite rumble <out> <description>  lines: record <curve 1 key times, comma-separated or ->
 //                                                <curve 2 key times or ->
 // "#" starts a comment line.
@@ -66,7 +71,7 @@ int Fail(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) return Fail("usage: reswrite msb|msp|hkxpwv|rumble <out> <input...>");
+  if (argc < 4) return Fail("usage: reswrite msb|msp|hkxpwv|chrsync|rumble <out> <input...>");
   const std::string kind = argv[1];
   std::string bytes;
   try {
@@ -208,6 +213,34 @@ int main(int argc, char** argv) {
         }
       }
       bytes = reswrite::WriteHkxPwv(c1, c2, rigids, breakable);
+    } else if (kind == "chrsync") {
+      for (const auto& w : lines) {
+        if (w[0] == "state" && w.size() >= 4) {
+          std::vector<reswrite::ChrStateSection> sections;
+          for (size_t i = 1; i + 2 < w.size(); i += 3) {
+            reswrite::ChrStateSection section;
+            section.mapId = static_cast<std::uint32_t>(std::stoul(w[i], nullptr, 0));
+            section.count = static_cast<std::uint32_t>(std::stoul(w[i + 1], nullptr, 0));
+            for (std::int16_t k : Keys(w[i + 2])) section.dead.push_back(static_cast<std::uint32_t>(k));
+            sections.push_back(section);
+          }
+          bytes += reswrite::WriteChrSyncFrame(0, reswrite::WriteChrStateBlock(sections));
+        } else if (w[0] == "packet" && w.size() >= 2) {
+          std::string payload;
+          for (size_t i = 2; i < w.size(); ++i) {
+            const std::string& t = w[i];
+            int width = 4;
+            std::string number = t;
+            if (t.rfind("h:", 0) == 0) width = 2, number = t.substr(2);
+            if (t.rfind("b:", 0) == 0) width = 1, number = t.substr(2);
+            const std::uint32_t v = static_cast<std::uint32_t>(std::stoll(number, nullptr, 0));
+            for (int k = 0; k < width; ++k) payload.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+          }
+          bytes += reswrite::WriteChrSyncFrame(static_cast<std::uint8_t>(std::stoul(w[1], nullptr, 0)), payload);
+        } else {
+          return Fail("unknown or short line: " + w[0]);
+        }
+      }
     } else if (kind == "rumble") {
       std::vector<reswrite::RumbleRecord> records;
       for (const auto& w : lines) {

@@ -517,4 +517,36 @@ std::string WriteCameraTrack(std::int32_t firstFrame, std::int32_t lastFrame, st
   return s;
 }
 
+std::string WriteChrStateBlock(const std::vector<ChrStateSection>& sections) {
+  std::string out;
+  auto u32 = [&out](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  u32(0x43485220u);
+  u32(0x10080300u);
+  for (const ChrStateSection& s : sections) {
+    const std::uint32_t bytes = (s.count + 7) >> 3;
+    u32(s.mapId);
+    u32(bytes + 12);
+    u32(s.count);
+    std::string bits(bytes, '\0');
+    for (std::uint32_t i : s.dead) {
+      if (i < s.count) bits[i >> 3] = static_cast<char>(bits[i >> 3] | (1 << (i & 7)));
+    }
+    out += bits;
+  }
+  u32(0xFFFFFFFFu);
+  u32(0);
+  u32(0);
+  return out;
+}
+
+std::string WriteChrSyncFrame(std::uint8_t kind, const std::string& payload) {
+  std::string out;
+  out.push_back(static_cast<char>(kind));
+  out.push_back(static_cast<char>(payload.size() & 0xFF));
+  out.push_back(static_cast<char>((payload.size() >> 8) & 0xFF));
+  return out + payload;
+}
+
 }  // namespace reswrite

@@ -221,4 +221,15 @@ std::string WriteRumbleTable(const std::vector<RumbleRecord>& records);
 // camera) and an empty key track.
 std::string WriteCameraTrack(std::int32_t firstFrame, std::int32_t lastFrame, std::int32_t elementKind = 3);
 
+// The saved character state block ("CHR "): tag 0x43485220, version 0x10080300, one
+// section {map id, size, n, dead bits} per block, the 12-byte terminator.
+struct ChrStateSection {
+  std::uint32_t mapId = 0;
+  std::uint32_t count = 0;
+  std::vector<std::uint32_t> dead;
+};
+std::string WriteChrStateBlock(const std::vector<ChrStateSection>& sections);
+// A frame of the world characters' synchronisation input: {u8 kind, u16 length, bytes}.
+std::string WriteChrSyncFrame(std::uint8_t kind, const std::string& payload);
+
 }  // namespace reswrite

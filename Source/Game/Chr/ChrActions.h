@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrIns.h"
 
 namespace NS_ZARN {
@@ -71,25 +72,11 @@ bool ApplyMagicRefEffect(tl_int32 refId, tl_int32 rankKind, ChrIns& chr, const B
 bool ApplyBehaviorRefEffect(tl_int32 refId, ChrIns& chr, const BehaviorUseRequest& request);
 bool ApplyGoodsRefEffect(tl_int32 refId, tl_int32 rankKind, ChrIns& chr, const BehaviorUseRequest& request);
 
-// The extended hit record of a throw as the victim's OnHitRecord receives it: what the
-// thrower's side writes before the hit and reads after it.
-struct ChrThrowHitRecord {
-  tl_int32 throwId = -1;
-  tl_uint8 network = 0;
-  tl_uint8 network2 = 0;
-  ChrIns* attacker = nullptr;
-  ChrIns* victim = nullptr;
-  tl_int32 attackerHandle = -1;
-  tl_float32 hitPosition[4] = {0, 0, 0, 1};
-  tl_float32 direction[4] = {};
-  tl_float32 direction2[4] = {};
-  // Written by the hit: the flag group's first byte, the weapon-slot word, the
-  // guard-held byte and the hit-effect kind.
-  tl_uint8 flagGroup[4] = {};
-  tl_int32 weaponSlot = -1;
-  tl_uint8 guardHeld = 0;
-  tl_int32 hitEffectKind = 0;
-};
+// The hit record of a throw as the victim's OnHitRecord receives it: what the thrower's
+// side writes before the hit and reads after it (the throw id, network bytes, the two
+// characters, hit position and directions; back: the flag group, weapon slot,
+// guard-held byte and hit-effect kind).
+using ChrThrowHitRecord = ChrHitRecord;
 
 // The character's 3x4 matrices (axes in columns 0-2, translation in column 3): the
 // Euler rotation (X, then Z, then Y) with a translation (null: none), and the look-at

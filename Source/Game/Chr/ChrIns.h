@@ -31,6 +31,7 @@ class ChrRes;
 class EneDat;
 class ChrTaeAnimEvent;
 class ThrowNode;
+struct ChrHitRecord;
 struct BehaviorUseRequest;
 class ChrInsProxyListener;
 class PlayerGameData;
@@ -294,12 +295,11 @@ class ChrIns : public FieldInsBase {
   /* 135 */ virtual tl_int32 GetDummyPolyMatrices(void* out, tl_int32 id, tl_int32 count);
   /* 136 */ virtual bool Query136(tl_int32) const { return false; }
   /* 137 */ virtual bool Query137(tl_int32) const { return false; }
-  /* 138 */ virtual void OnHitRecord(ChrIns* attacker, void* record) { (void)attacker, (void)record; }
-  /* 139 */ virtual void ApplyHitRecord(ChrIns* attacker, void* record, bool flag) {
-    (void)attacker, (void)record, (void)flag;
-  }
-  /* 140 */ virtual void OnGuardHit(ChrIns* attacker, void* record) { (void)attacker, (void)record; }
-  /* 141 */ virtual bool TestThrowReaction(ChrIns* attacker, void* record) { return (void)attacker, (void)record, false; }
+  // The record of 138-141 is a ChrHitRecord (ChrHitRecord.h; ChrDamage.cpp, ChrHitSteps.cpp).
+  /* 138 */ virtual void OnHitRecord(ChrIns* attacker, void* record);
+  /* 139 */ virtual void ApplyHitRecord(ChrIns* attacker, void* record, bool mirrored);
+  /* 140 */ virtual void OnGuardHit(ChrIns* attacker, void* record);
+  /* 141 */ virtual bool TestThrowReaction(ChrIns* attacker, void* record);
   /* 142 */ virtual bool Query142(tl_int32, tl_int32) const { return true; }
   /* 143 */ virtual bool Query143(tl_int32, tl_int32, tl_int32) const { return true; }
   /* 144 */ virtual bool Query144(tl_int32, tl_int32, tl_int32) const { return true; }
@@ -318,9 +318,8 @@ class ChrIns : public FieldInsBase {
   /* 155 */ virtual void SetRideLocalPoint(const tl_float32 point[4]) { (void)point; }
   /* 156 */ virtual bool IsUntargetable(bool flag) const;
   /* 157 */ virtual bool IsUntargetableByEvent(bool flag) const;
-  /* 158 */ virtual void ReviveAt(const tl_float32 position[4], const tl_float32 angles[4], bool resetController) {
-    (void)position, (void)angles, (void)resetController;
-  }
+  // (ChrDeath.cpp)
+  /* 158 */ virtual void ReviveAt(const tl_float32 position[4], const tl_float32 angles[4], bool resetController);
   /* 159 */ virtual void Hook159(tl_int32) {}
   /* 160 */ virtual bool Query160() const { return false; }
   /* 161 */ virtual void UpdateModelVisibility();
@@ -835,6 +834,48 @@ class ChrIns : public FieldInsBase {
   void EmitAiSoundAt(tl_int32 kind, tl_float32 loudness, const tl_float32 position[4]);
   // A notice of type 1 offered to every area AI; whether any took it.
   bool PostAiNotice1();
+
+  // ---- damage reception (ChrDamage.cpp): the roles of a hit in a session, the damage
+  // link, guards, throws, the damage rule's inputs, landing damage
+  void ApplyHitBody(ChrIns* attacker, ChrHitRecord& hit, bool mirrored, bool throughImmunity);
+  void ComputeHitDamage(ChrIns* attacker, ChrHitRecord& hit);
+  void FinishHit(ChrIns* attacker, ChrHitRecord& hit, bool wasDead, bool mirrored);
+  void ChangeThrowEscape(tl_int32 delta);
+  void ResolveThrowHit();
+  void ApplyLandingDamage();
+
+  // ---- death and revival (ChrDeath.cpp)
+  void KillNow();
+  void KillByFall();
+  void ResolveDeferredDeath();
+  void PerformDeath();
+  void DropItemLot();
+  void GrantKillRewards();
+  void KillByEvent(bool dropLot, bool grantRewards, bool applyTendency);
+  void DropItemLotIfDead();
+  void KillFromTimeAct();
+  void KillFromAction();
+  void ResetItemLot();
+  void Kill();
+  void ApplyKillTendency();
+  void ClearDeathActionFlags();
+
+  // ---- hit application steps and hit stop (ChrHitSteps.cpp)
+  static bool AcceptsHitFrom(ChrIns* victim, ChrIns* attacker, const ChrHitRecord& hit, bool skipTeam);
+  void ApplyHitDamage(ChrIns* attacker, ChrHitRecord& hit, bool noHp);
+  void ApplyKnockback(ChrIns* attacker, ChrHitRecord& hit, bool skipPush, bool skipReaction);
+  // On the victim: the attacker freezes for the hit's hit-stop time.
+  void StartHitStop(ChrIns* attacker, ChrHitRecord& hit);
+  void UpdateHitStop(tl_float32 dt);
+  void StartHitStopDebug(tl_float32 end);
+  bool SetUpThrowFromHit(ChrIns* attacker, ChrHitRecord& hit);
+  bool ResetControllerSlide();
+  void ReportDamageToHud(ChrIns* attacker, tl_int32 damage, bool bossOnly, bool suppress);
+
+  // ---- hit cues (ChrHitCues.cpp): the attacker's cues on the character hit (the
+  // attacker may be null)
+  static void PlayHitCues(ChrIns* attacker, ChrIns* target, ChrHitRecord& hit, bool wasDead);
+  void SpawnHitEffect(tl_int32 effectId, tl_int32 part, const tl_float32 transform[12], bool flag);
 
   // ---- dummy polygons, launch and aim transforms (ChrAim.cpp)
   void GetDummyPolyPosition(tl_int32 id, tl_float32 out[4]);

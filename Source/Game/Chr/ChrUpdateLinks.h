@@ -80,12 +80,13 @@ class ChrUpdateLinks {
   virtual bool SettleTest(ChrIns& chr, tl_uint8 value) { return (void)chr, (void)value, false; }
 
   // ---- hit stop, death and the ladder
-  // The hit-stop step; answers the frame time that remains.
-  virtual tl_float32 UpdateHitStop(ChrIns& chr, tl_float32 dt) { return (void)chr, dt; }
-  virtual void ResolvePendingDeath(ChrIns& chr) { (void)chr; }
-  virtual void ResolveDeferredDeath(ChrIns& chr) { (void)chr; }
-  virtual void KillNow(ChrIns& chr) { (void)chr; }
-  virtual void KillByFalling(ChrIns& chr) { (void)chr; }
+  // The hit-stop step; answers the frame time that remains. The bases run the
+  // character's own steps (ChrDeath.cpp).
+  virtual tl_float32 UpdateHitStop(ChrIns& chr, tl_float32 dt);
+  virtual void ResolvePendingDeath(ChrIns& chr);
+  virtual void ResolveDeferredDeath(ChrIns& chr);
+  virtual void KillNow(ChrIns& chr);
+  virtual void KillByFalling(ChrIns& chr);
   virtual bool IsOnLadder(const ChrIns& chr) { return (void)chr, false; }
   // The hit part under the character is of kind 0 and not excluded by its own test.
   virtual bool FloorPartIsPlain(const ChrIns& chr) { return (void)chr, false; }
@@ -131,7 +132,8 @@ class ChrUpdateLinks {
   // An HP change by special effects reported to the event system (players and CHR_TYPE
   // 9), and to the HUD as damage taken.
   virtual void ReportHpChange(ChrIns& chr, tl_int32 delta) { (void)chr, (void)delta; }
-  virtual void ReportDamageToHud(ChrIns& chr, tl_int32 damage) { (void)chr, (void)damage; }
+  // The base is the character's own report (ChrHitSteps.cpp).
+  virtual void ReportDamageToHud(ChrIns& chr, tl_int32 damage);
   virtual void ReleaseBulletsOfOwner(ChrIns& chr) { (void)chr; }
   // The AI hears that state 132 (a change of allegiance) started or ended.
   virtual void NotifyAllegiance(ChrIns& chr, bool on) { (void)chr, (void)on; }

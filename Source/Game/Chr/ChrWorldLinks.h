@@ -137,7 +137,9 @@ class ChrWorldLinks {
   virtual void* FindHitInstance(tl_int32 hitKey, tl_int32 partId) { return (void)hitKey, (void)partId, nullptr; }
 
   // ---- other world lists
-  virtual bool HasNetSyncEntry(tl_int32 netSyncId) { return (void)netSyncId, false; }
+  // Whether this machine drives the character; the base asks the manager's network
+  // synchronisation.
+  virtual bool HasNetSyncEntry(tl_int32 netSyncId);
   virtual void ReleaseAttack(tl_int32 handle) { (void)handle; }
   virtual void RemoveFromTargeting(ChrIns& chr) { (void)chr; }
   // The map item whose owner is the handle resets its item lot (the first one only).

@@ -155,6 +155,7 @@ WorldChrManImp::WorldChrManImp(WorldInfo* info) : worldInfo(info) {
 
   proxyThread = new (16, TLGetDefaultHeap()) ChrProxyThreadMan();
   updateThread = new (16, TLGetDefaultHeap()) ChrInsManThread(this);
+  netSync = CreateNetWorldChrSync(this, blockCount);
   if (const WorldChrSubManHooks* hooks = GetWorldChrSubManHooks(); hooks && hooks->create) hooks->create();
 }
 
@@ -168,6 +169,8 @@ WorldChrManImp::~WorldChrManImp() {
     blocks[i].~WorldBlockChr();
   }
   for (tl_int32 i = 0; i < areaCount; ++i) areas[i].~WorldAreaChr();
+  DestroyNetWorldChrSync(netSync);
+  netSync = nullptr;
   ReleaseTable(replayGhosts);
   ReleaseTable(players);
   localPlayer = nullptr;
@@ -262,8 +265,8 @@ void WorldChrManImp::RegisterChrTable(tl_int32 slot, WorldChrEntryTable* table) 
     }
     slotTables[slot] = nullptr;
   }
-  // The network synchronisation of world characters registers the table too once it
-  // exists.
+  // The network synchronisation of world characters follows the block tables.
+  if (netSync && slot < blockCount) NetSyncRegisterTable(netSync, table, slot);
 }
 
 void WorldChrManImp::ReleaseAll() {

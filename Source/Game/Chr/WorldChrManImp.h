@@ -27,6 +27,8 @@ class ChrProxyThreadMan;
 class ChrInsManThread;
 class DbgMenuItemNode;
 class ChrViewTest;
+class NetWorldChrSync;
+struct NetPose;
 struct ChrRemovalList;
 struct MsbPartRef;
 class MsbView;
@@ -222,6 +224,39 @@ class WorldChrManImp {
   }
 
   // ---- the debug selection (the manager's debug side keeps it)
+  // ---- the saved character state, the "CHR " block (ChrSavedState.cpp)
+  static constexpr tl_uint32 kChrStateTag = 0x43485220u;
+  static constexpr tl_uint32 kChrStateVersion = 0x10080300u;
+  // The block's size; with a buffer (of at least that size) it is written too.
+  tl_int32 SerializeChrState(void* buffer);
+  tl_int32 GetChrStateSize();
+  tl_int32 WriteChrStateSection(const WorldBlockChr& block, void* buffer);
+  // Applies the game manager's selected stored copy and releases it.
+  void ApplySavedChrState();
+  // Applies a block image (its sections checked against what is left); the number of
+  // sections applied.
+  tl_int32 ApplyChrStateImage(const tl_uint8* data, tl_int32 size);
+  bool ApplyChrStateSection(const tl_uint8* section, tl_int32 size, WorldBlockChr& block);
+
+  // ---- network synchronisation of the block characters (WorldChrSync.cpp)
+  // Whether this machine drives the character of the short handle.
+  bool HasNetSyncEntry(tl_int32 shortHandle) const;
+  void SyncNetStates();
+  void ApplyNetDamage();
+  void ApplyNetEffects();
+  // One received record of kind 19 and of kind 34 (checked; a short one changes nothing).
+  void ApplyNetDamageRecord(const tl_uint8* data, tl_uint32 size);
+  void ApplyNetEffectRecord(const tl_uint8* data, tl_uint32 size);
+  void QueuePoseSync(const void* member);
+  void QueueEffectSync(const void* member);
+  // The network synchronisation's accessors by short handle (nothing without a record).
+  void MarkPoseDirty(tl_int32 shortHandle);
+  void ClearActionsReceived(tl_int32 shortHandle);
+  const NetPose* GetPose(tl_int32 shortHandle) const;
+  const tl_int32* GetReceivedActions(tl_int32 shortHandle) const;
+  void QueueActions(tl_int32 shortHandle);
+  NetWorldChrSync* netSync = nullptr;
+
   void SetDebugSelection(ChrIns* chr) { debugSelection_ = chr; }
   ChrIns* GetDebugSelection() const { return debugSelection_; }
 
@@ -273,6 +308,12 @@ class WorldChrManImp {
   alignas(WorldBlockChr) unsigned char blockStorage_[kMaxBlocks * sizeof(WorldBlockChr)];
   ChrIns* debugSelection_ = nullptr;
 };
+
+// The manager's network synchronisation (WorldChrSync.cpp): made and dropped with it,
+// told of each block table's registration.
+class NetWorldChrSync* CreateNetWorldChrSync(WorldChrManImp* man, tl_int32 slotCount);
+void DestroyNetWorldChrSync(class NetWorldChrSync* sync);
+void NetSyncRegisterTable(class NetWorldChrSync* sync, WorldChrEntryTable* table, tl_int32 slot);
 
 // ---- shared rules of the character order
 

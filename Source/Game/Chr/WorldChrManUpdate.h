@@ -33,15 +33,17 @@ class ChrScheduleLinks {
 
   // ---- the frame's other parties, in the order the manager's update calls them
   virtual void UpdateThrows(tl_float32 dt) { (void)dt; }
-  virtual void ApplyNetDamage() {}
-  virtual void GatherNetSync() {}
-  virtual void StepNetSync(tl_int32 runningBlock, tl_float32 dt) { (void)runningBlock, (void)dt; }
+  // The network synchronisation's parts; the bases run the manager's own
+  // (WorldChrSync.cpp).
+  virtual void ApplyNetDamage();
+  virtual void GatherNetSync();
+  virtual void StepNetSync(tl_int32 runningBlock, tl_float32 dt);
   virtual void UpdateThrowsLate() {}
-  virtual void SyncNetIds() {}
+  virtual void SyncNetIds();
   // The base steps the installed action-point and lock-on managers (WorldChrSubMans.h).
   virtual void UpdateActionPoints() { StepWorldChrActionPoints(); }
   virtual void UpdateLockOn(tl_float32 dt, const ChrViewTest* view) { StepWorldChrLockOn(dt, view); }
-  virtual void ApplyNetEffects() {}
+  virtual void ApplyNetEffects();
   virtual void UpdateThrowsPaused(tl_float32 dt) { (void)dt; }
 };
 

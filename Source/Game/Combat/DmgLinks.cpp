@@ -1,6 +1,7 @@
 #include "Source/Game/Combat/DmgLinks.h"
 
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/FieldInsLookup.h"
 #include "Source/Game/Combat/BulletIns.h"
@@ -53,8 +54,40 @@ void DmgChrLinks::GetForward(ChrIns* chr, Vec4* out) {
   *out = MakeVec4(m.m[0][2], m.m[1][2], m.m[2][2], 0.0f);
 }
 
+bool DmgChrLinks::AcceptsHit(ChrIns* target, ChrIns* attacker, AttackHitInfo& hit, bool bulletFlag) {
+  ChrHitRecord record;
+  record.fromEvent = hit.info.flags1 & 1;
+  return ChrIns::AcceptsHitFrom(target, attacker, record, bulletFlag);
+}
+
 void DmgChrLinks::OnHitRecord(ChrIns* target, ChrIns* attacker, AttackHitInfo& hit) {
-  if (target) target->OnHitRecord(attacker, &hit);
+  if (!target) return;
+  // The character's record of the hit, taken from the damage manager's.
+  ChrHitRecord record;
+  const AttackInfo& info = hit.info;
+  for (int i = 0; i < 4; ++i) {
+    record.attackValues[i] = info.attackValues[i];
+    record.attackRates[i] = info.sourceRates[i];
+    record.attackFactors[i] = info.factors[i];
+  }
+  record.attackKind = info.attackType;
+  record.attackId = info.attackId;
+  record.attackTableKind = info.attackKind;
+  record.behaviorSubId = info.behaviorId;
+  record.hitPart = hit.part;
+  record.hitEffectKind = info.byte78;
+  record.hitEffectVariant = info.byte79;
+  record.strengthIndex = info.byte77;
+  for (int i = 0; i < 8; ++i) record.effectIds[i] = info.carriedIds[i];
+  record.hitRadius = info.volumeRadius;
+  const Vec4& p = hit.position;
+  const Vec4& d = hit.direction;
+  record.hitPosition[0] = p.x, record.hitPosition[1] = p.y, record.hitPosition[2] = p.z, record.hitPosition[3] = 1.0f;
+  record.direction[0] = d.x, record.direction[1] = d.y, record.direction[2] = d.z, record.direction[3] = 0.0f;
+  record.attacker = attacker;
+  record.victim = target;
+  record.attackerHandle = attacker ? attacker->GetHandle() : -1;
+  target->OnHitRecord(attacker, &record);
 }
 
 FieldInsBase* DmgFieldLinks::FindByHandle(tl_uint32 handle) {

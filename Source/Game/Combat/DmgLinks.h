@@ -38,9 +38,9 @@ class DmgChrLinks {
   virtual void GetForward(ChrIns* chr, Vec4* out);
 
   // ---- reactions
-  virtual bool AcceptsHit(ChrIns* target, ChrIns* attacker, AttackHitInfo& hit, bool bulletFlag) {
-    return (void)attacker, (void)hit, (void)bulletFlag, target != nullptr;
-  }
+  // The base is the character's acceptance (ChrIns::AcceptsHitFrom; the bullet's flag
+  // skips the team relation, bit 0 of the second flag byte is the event bit).
+  virtual bool AcceptsHit(ChrIns* target, ChrIns* attacker, AttackHitInfo& hit, bool bulletFlag);
   virtual bool RefusesHit(ChrIns* target, bool kindBit) { return (void)target, (void)kindBit, false; }
   // The base hands the record to the character's own OnHitRecord.
   virtual void OnHitRecord(ChrIns* target, ChrIns* attacker, AttackHitInfo& hit);
