@@ -166,14 +166,6 @@ const char* ThrowNode::GetStateName(tl_int32 role) {
   }
 }
 
-void ThrowNode::OnSelfEscapeCycle() {
-  ThrowNodeLinks& links = GetThrowNodeLinks();
-  ThrowNode* partner = pairHandle != -1 ? links.FindNodeByHandle(pairHandle) : nullptr;
-  if (!partner) return;
-  if (partner->escHp > 0) --partner->escHp;
-  if (partner->escHp <= 0) links.Escape(*this);
-}
-
 bool ThrowNode::CountStickSwing(tl_float32 distance) {
   if (distance > stickPeak) stickPeak = distance;
   if (!selfEsc) return false;
