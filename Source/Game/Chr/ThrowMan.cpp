@@ -17,6 +17,10 @@
 #include "Source/Input/PadMan.h"
 #include "Source/Input/PadQuery.h"
 #include "Source/Res/Param/GameBankMan.h"
+#include "Source/Sys/GameMan/GameMan.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Draw/EzDraw.h"
+#include "Source/Game/Field/WorldFeature.h"
 
 namespace NS_ZARN {
 
@@ -169,6 +173,25 @@ tl_uint32 ThrowManLinks::GetActionFlags2(const ChrIns& chr) {
   return flags ? flags->actionFlags2 : 0u;
 }
 
+void ThrowManLinks::DrawLine(const tl_float32 from[4], const tl_float32 to[4], const tl_float32 colour[4],
+                             tl_float32 width) {
+  (void)width;
+  EzDraw* ez = GetWorldDebugEzDraw();
+  if (!ez) return;
+  const tl_float32 c[4] = {colour[0], colour[1], colour[2], colour[3]};
+  ez->GetState()->SetPrimaryColor(c);
+  ez->DrawLine(Vec4{from[0], from[1], from[2], 1.0f}, Vec4{to[0], to[1], to[2], 1.0f});
+}
+
+void ThrowManLinks::DrawCapsule(const tl_float32 from[4], const tl_float32 to[4], tl_float32 radius,
+                                const tl_float32 colour[4]) {
+  EzDraw* ez = GetWorldDebugEzDraw();
+  if (!ez) return;
+  const tl_float32 c[4] = {colour[0], colour[1], colour[2], colour[3]};
+  ez->GetState()->SetPrimaryColor(c);
+  EzDrawCapsule(Vec4{from[0], from[1], from[2], 1.0f}, Vec4{to[0], to[1], to[2], 1.0f}, ez, radius);
+}
+
 // ---- the manager's life
 
 ThrowManImpl::ThrowManImpl() {
@@ -177,6 +200,7 @@ ThrowManImpl::ThrowManImpl() {
 }
 
 ThrowManImpl::~ThrowManImpl() {
+  DbgMenuRemoveOwned(debugPage_);
   TLDeallocate(scratch_[0]);
   TLDeallocate(scratch_[1]);
   for (PairRec* r : pairs_) TLDelete(r);
@@ -194,6 +218,10 @@ ThrowManImpl::~ThrowManImpl() {
 ThrowManImpl* ThrowManImpl::Create() {
   if (instance_) return instance_;
   instance_ = new (16, TLGetDefaultHeap()) ThrowManImpl();
+  if (instance_) {
+    const GameMan* game = GameMan::GetInstance();
+    instance_->BuildDebugPage(game ? game->GetDebugParent(0) : nullptr);
+  }
   return instance_;
 }
 
@@ -565,7 +593,7 @@ void ThrowManImpl::ReceiveStartPacket(const ThrowStartPacket& packet) {
 
 void ThrowManImpl::DrawDebug() {
   ThrowManLinks& links = GetThrowManLinks();
-  if (!links.HasDebugMenu()) return;
+  if (!debugPage_ && !links.HasDebugMenu()) return;
   if (drawAll) {
     for (ThrowNode* node : nodes_) node->DrawDebug(nodeDrawFlags);
   } else {

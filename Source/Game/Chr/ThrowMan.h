@@ -16,6 +16,8 @@
 namespace NS_ZARN {
 
 class ChrIns;
+class DbgMenuDraw;
+class DbgMenuItemNode;
 class ThrowNode;
 
 // ---- the session packets, read and written field by field (little-endian)
@@ -101,19 +103,17 @@ class ThrowManLinks {
   virtual void SetEffectVariation(ChrIns& chr, tl_int32 value) { (void)chr, (void)value; }
   virtual tl_int32 GetBaseEffectVariation(const ChrIns& chr) { return (void)chr, 0; }
 
-  // ---- debug drawing: only with the debug menu (none in the base)
+  // ---- debug drawing: only with the debug page, or when this says a debug menu exists
+  // (none in the base). The base draws lines and capsules into the world's debug drawer
+  // (nothing without one); EzDraw records no text yet.
   virtual bool HasDebugMenu() { return false; }
   virtual bool PassesDrawChecks(const ChrIns& chr) { return (void)chr, true; }
-  virtual void DrawLine(const tl_float32 from[4], const tl_float32 to[4], const tl_float32 colour[4], tl_float32 width) {
-    (void)from, (void)to, (void)colour, (void)width;
-  }
+  virtual void DrawLine(const tl_float32 from[4], const tl_float32 to[4], const tl_float32 colour[4], tl_float32 width);
   virtual void DrawText(const tl_float32 position[4], const tl_wchar* text, tl_float32 size) {
     (void)position, (void)text, (void)size;
   }
   virtual void DrawCapsule(const tl_float32 from[4], const tl_float32 to[4], tl_float32 radius,
-                           const tl_float32 colour[4]) {
-    (void)from, (void)to, (void)radius, (void)colour;
-  }
+                           const tl_float32 colour[4]);
 };
 ThrowManLinks& GetThrowManLinks();
 void SetThrowManLinks(ThrowManLinks* links);  // null restores the base
@@ -146,7 +146,7 @@ class ThrowManImpl {
   ThrowManImpl& operator=(const ThrowManImpl&) = delete;
 
   // The one instance: made when there is none (null when it cannot be), deleted by its
-  // maker.
+  // maker; its debug page goes under the game manager's debug root when there is one.
   static ThrowManImpl* GetInstance() { return instance_; }
   static ThrowManImpl* Create();
   static void Destroy();
@@ -175,6 +175,15 @@ class ThrowManImpl {
   void SendStartNotifications();
   void DrawDebug();
 
+  // ---- the debug page "ThrowMan" (ThrowManDebug.cpp): built under the parent (nothing
+  // without one); its push-enter tests (0 escape, 1 throw death, 2 test throw) and its
+  // value items (100-106 the node draw bits, 200-205 the switches).
+  void BuildDebugPage(DbgMenuItemNode* parent);
+  DbgMenuItemNode* GetDebugPage() const { return debugPage_; }
+  void RunDebugTest(tl_int32 id);
+  void UpdateDebugValue(tl_int32 id, tl_uint32 inputFlags);
+  void DrawDebugValue(DbgMenuDraw& draw, tl_int32 id);
+
   // ---- what the lists hold (tests and the debug page read them)
   tl_int32 GetNodeCount() const { return static_cast<tl_int32>(nodes_.size()); }
   ThrowNode* GetNode(tl_int32 i) const { return i >= 0 && i < GetNodeCount() ? nodes_[i] : nullptr; }
@@ -195,7 +204,7 @@ class ThrowManImpl {
   tl_float32 EscCurrentWeightDecay = 0.06f;
   tl_int32 attackerSelection = -1;
   tl_int32 defenderSelection = -1;
-  tl_uint8 drawAll = 0;
+  bool drawAll = false;
   tl_int32 testThrowParamId = 0;
   tl_float32 AnimPlaySpeed = 1.0f;
   tl_uint8 stopBeforeAnim = 0;  // "投げアニメ直前で止めるか"
@@ -221,6 +230,7 @@ class ThrowManImpl {
   TLUT::TLVector<EscapeRec*> escapes_;
   TLUT::TLVector<StartRec*> starts_;
   void* scratch_[2] = {};
+  DbgMenuItemNode* debugPage_ = nullptr;
 
   static ThrowManImpl* instance_;
 };

@@ -136,7 +136,7 @@ tl_uint32 ThrowNode::AddConditionMask(const ThrowNode* node, tl_uint32 mask, boo
   auto add = [&](tl_int32 condition, tl_uint32 bits, const char* token) {
     if (!links.HasThrowCondition(*node->owner, condition)) return;
     mask |= bits;
-    if (text) text->AppendNarrow(token);
+    if (text) text->AppendNarrow(token, TLTX::TLString::npos, kTLTextEncodingNative);
   };
   if (asThrower) {
     add(5, kThrowMaskStrong, "|強化|");
@@ -148,7 +148,7 @@ tl_uint32 ThrowNode::AddConditionMask(const ThrowNode* node, tl_uint32 mask, boo
   }
   if (links.HasThrowCondition(*node->owner, 1)) {
     mask = 0;
-    if (text) text->AppendNarrow("|不可|");
+    if (text) text->AppendNarrow("|不可|", TLTX::TLString::npos, kTLTextEncodingNative);
   }
   return mask;
 }

@@ -30,6 +30,11 @@ void Copy4(tl_float32 out[4], const tl_float32 in[4]) {
   for (int i = 0; i < 4; ++i) out[i] = in[i];
 }
 
+// Narrow texts are in the engine's native encoding.
+void Narrow(TLTX::TLString& text, const char* narrow) {
+  text.AppendNarrow(narrow, TLTX::TLString::npos, kTLTextEncodingNative);
+}
+
 tl_int32 CountBits(tl_uint32 v) {
   tl_int32 n = 0;
   for (; v; v &= v - 1) ++n;
@@ -395,35 +400,35 @@ void ThrowNode::DrawDebug(tl_uint32 flags) {
   TLTX::TLString text;
   char line[96];
   if (flags & 0x04) {
-    text.AppendNarrow("state:");
-    text.AppendNarrow(GetStateName(state));
-    text.AppendNarrow("\n");
+    Narrow(text, "state:");
+    Narrow(text, GetStateName(state));
+    Narrow(text, "\n");
   }
   if (flags & 0x08) {
     std::snprintf(line, sizeof line, "EscHp:%d\n", static_cast<int>(escHp));
-    text.AppendNarrow(line);
+    Narrow(text, line);
   }
   if (flags & 0x10) {
     std::snprintf(line, sizeof line, "Weight:%.2f/%.2f\n", static_cast<double>(currentWeight),
                   static_cast<double>(desiredWeight));
-    text.AppendNarrow(line);
+    Narrow(text, line);
   }
   if (flags & 0x20) {
-    text.AppendNarrow("AtkSpMask:");
+    Narrow(text, "AtkSpMask:");
     AddConditionMask(this, 0xFF, true, &text);
-    text.AppendNarrow("\nDefSpMask:");
+    Narrow(text, "\nDefSpMask:");
     AddConditionMask(this, 0xFF, false, &text);
-    text.AppendNarrow("\n");
+    Narrow(text, "\n");
   }
   if (flags & 0x40) {
     const ActionFlags* af = owner->GetCtrl() ? owner->GetCtrl()->GetActionFlags() : nullptr;
     const char* atk = af ? af->GetThrowStateName(true) : nullptr;
     const char* def = af ? af->GetThrowStateName(false) : nullptr;
-    text.AppendNarrow("AtkChrState:");
-    text.AppendNarrow(atk ? atk : "");
-    text.AppendNarrow("\nDefChrState:");
-    text.AppendNarrow(def ? def : "");
-    text.AppendNarrow("\n");
+    Narrow(text, "AtkChrState:");
+    Narrow(text, atk ? atk : "");
+    Narrow(text, "\nDefChrState:");
+    Narrow(text, def ? def : "");
+    Narrow(text, "\n");
   }
   links.DrawText(pos, text.c_str(), 18.0f);
 }

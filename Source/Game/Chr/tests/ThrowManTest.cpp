@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/ActionCtrlLinks.h"
 #include "Source/Game/Chr/ThrowMan.h"
 #include "Source/Game/Chr/ThrowNode.h"
@@ -81,6 +82,15 @@ class PeerLinks : public ThrowManLinks {
   void SetAnimSpeed(ChrIns& chr, tl_float32 s) override { speeds[&chr] = s; }
   tl_uint32 GetActionFlags2(const ChrIns& chr) override { return flags2.count(&chr) ? flags2[&chr] : 0u; }
   void SetEffectVariation(ChrIns& chr, tl_int32 v) override { variations[&chr] = v; }
+  ChrIns* GetFocusChr() override { return focus; }
+  void DrawText(const tl_float32*, const tl_wchar* text, tl_float32 size) override {
+    texts.push_back(std::u16string(text));
+    textSize = size;
+  }
+  void DrawLine(const tl_float32*, const tl_float32*, const tl_float32*, tl_float32) override { ++lines; }
+  void DrawCapsule(const tl_float32*, const tl_float32*, tl_float32 radius, const tl_float32* colour) override {
+    capsules.push_back({radius, colour[0]});
+  }
   tl_int32 GetBaseEffectVariation(const ChrIns&) override { return 7; }
   std::vector<Packet> SentOf(tl_int32 kind) const {
     std::vector<Packet> out;
@@ -101,6 +111,11 @@ class PeerLinks : public ThrowManLinks {
   std::map<const ChrIns*, tl_float32> speeds;
   std::map<const ChrIns*, tl_uint32> flags2;
   std::map<const ChrIns*, tl_int32> variations;
+  ChrIns* focus = nullptr;
+  std::vector<std::u16string> texts;
+  tl_float32 textSize = 0.0f;
+  int lines = 0;
+  std::vector<std::pair<tl_float32, tl_float32>> capsules;
 };
 
 // The rows the tests use.
@@ -712,6 +727,68 @@ TEST_F(ThrowManTest, ADestroyedAttackerLeavesNoRecordNamingIt) {
   d1->throwNode = nullptr;
   EXPECT_TRUE(man->RemoveNode(node));
   EXPECT_FALSE(man->RemoveNode(node));
+}
+
+// ---- the debug page and view
+
+TEST_F(ThrowManTest, TheDebugPageTestsSwitchesAndView) {
+  DbgMenuStaticLabelNode root(u"root");
+  ActingChr* a = Chr(0, 0, 1);
+  ActingChr* d = Chr(0, -1, 2);
+  // Nothing is drawn without the page.
+  man->drawAll = true;
+  man->nodeDrawFlags = 0x0C;
+  man->DrawDebug();
+  EXPECT_TRUE(peer.texts.empty());
+  man->BuildDebugPage(&root);
+  ASSERT_NE(man->GetDebugPage(), nullptr);
+
+  // "Test Throw" starts the selected nodes' throw with the test id.
+  man->attackerSelection = 0;
+  man->defenderSelection = 1;
+  man->testThrowParamId = 100;
+  man->RunDebugTest(2);
+  EXPECT_EQ(a->throwNode->state, 1);
+  EXPECT_EQ(d->throwNode->state, 2);
+  man->DrawDebug();
+  ASSERT_EQ(peer.texts.size(), 2u);
+  EXPECT_EQ(peer.texts[0], u"state:攻撃側：投げ中\nEscHp:2\n");
+  EXPECT_EQ(peer.textSize, 18.0f);
+  // The escape and throw-death tests act on the focus character's throw.
+  peer.focus = a;
+  man->RunDebugTest(0);
+  EXPECT_EQ(a->throwNode->state, 3);
+  EXPECT_EQ(d->throwNode->state, 4);
+  man->RunDebugTest(1);
+  EXPECT_EQ(a->throwNode->state, 5);
+  EXPECT_EQ(d->throwNode->state, 6);
+
+  // Value items: a change toggles, the reset clears.
+  man->UpdateDebugValue(200, DbgMenuInput::kIncrease);
+  EXPECT_EQ(man->warpMove, 1);
+  EXPECT_TRUE(GetActionCtrlLinks().DebugSwitch(ActionCtrlLinks::kSwitchPlaceThrowTarget));
+  man->UpdateDebugValue(200, DbgMenuInput::kDecrease);
+  EXPECT_EQ(man->warpMove, 0);
+  man->UpdateDebugValue(202, DbgMenuInput::kReset);
+  EXPECT_EQ(man->useResistAnim, 0);
+  man->UpdateDebugValue(106, DbgMenuInput::kIncrease);
+  EXPECT_EQ(man->nodeDrawFlags, 0x4Cu);
+  man->UpdateDebugValue(102, DbgMenuInput::kReset);
+  EXPECT_EQ(man->nodeDrawFlags, 0x48u);
+
+  // The recorded sphere casts: hit and clear in their two colours.
+  man->drawSphereCasts = 1;
+  man->sphereCasts[0].radius = 0.3f;
+  man->sphereCasts[0].hit = 1;
+  man->sphereCasts[1].radius = 0.2f;
+  man->DrawDebug();
+  ASSERT_EQ(peer.capsules.size(), 2u);
+  EXPECT_EQ(peer.capsules[0].first, 0.3f);
+  EXPECT_FLOAT_EQ(peer.capsules[0].second, 0.945f);
+  EXPECT_NE(peer.capsules[1].second, 0.945f);
+  // The page leaves with the manager (before its parent).
+  ThrowManImpl::Destroy();
+  EXPECT_EQ(a->throwNode, nullptr);
 }
 
 // ---- the world character manager and the action control

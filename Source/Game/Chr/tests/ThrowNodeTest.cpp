@@ -144,6 +144,7 @@ TEST_F(ThrowNodeTest, NamesMasksAndBits) {
   links.conditions[1] = true;
   TLTX::TLString text;
   EXPECT_EQ(ThrowNode::AddConditionMask(&thrower, 0x1, true, &text), 0u);
+  EXPECT_EQ(std::u16string(text.data(), text.size()), u"|強化||落下||不可|");
   EXPECT_EQ(ThrowNode::AddConditionMask(&thrown, 0x1, false, nullptr), 0u);
 
   tl_uint32 mask = 0x100;
