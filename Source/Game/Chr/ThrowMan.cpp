@@ -422,20 +422,23 @@ void ThrowManImpl::UpdatePairs(tl_float32 dt) {
       continue;
     }
     const bool deadDefenderEnds = hasRow && (p.throwType == 13 || p.throwType == 16) && IsDead(d->owner);
+    // Read before the animation starts, which reach the characters' hit handling.
+    const tl_uint8 kind = rec->kind;
+    const tl_int32 throwId = rec->throwId;
     if (expired || IsDead(a->owner) || deadDefenderEnds) {
       a->ResetPair();
       d->ResetPair();
     } else {
       a->PlayAttackerAnim();
-      d->PlayDefenderAnim(rec->kind);
-      if (rec->kind == 0) {
+      d->PlayDefenderAnim(kind);
+      if (kind == 0) {
         bool queued = false;
         for (const StartRec* s : starts_) queued = queued || s->defender == d;
         if (!queued) {
           if (StartRec* s = new (16, TLGetDefaultHeap()) StartRec()) {
             s->attacker = a;
             s->defender = d;
-            s->throwId = rec->throwId;
+            s->throwId = throwId;
             starts_.push_back(s);
           }
         }
