@@ -12,6 +12,7 @@
 
 namespace NS_ZARN {
 
+class ActionFlags;
 class ChrIns;
 class ThrowNode;
 
@@ -173,6 +174,12 @@ class ThrowNode {
   tl_uint8 verifyLog = 0;
   tl_uint32 debugFlags = 0;
 };
+
+// The controller's reading of the character's node after the time-act events: in states
+// 1 to 4 without a playing sub event animation bits 11, 12, 14, 15 and 16 of the first
+// action-flag word; while one plays, the animation-started flag raises bit 12 once; the
+// special-type request raises bit 14 once (ThrowNodeStep.cpp).
+void ApplyThrowNodeFlags(ChrIns& chr, ActionFlags& flags);
 
 // Ordinary throw kinds to mask bits (kind 0 sets 0x1; others add their bits).
 void ThrowTypeMaskFromKind(tl_uint32& mask, tl_int32 kind);

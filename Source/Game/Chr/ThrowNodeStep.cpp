@@ -264,6 +264,24 @@ void ThrowNode::Update(tl_float32 dt) {
   m_needAdjustTurnToPairDir = 0;
 }
 
+void ApplyThrowNodeFlags(ChrIns& chr, ActionFlags& flags) {
+  ThrowNode* node = chr.throwNode;
+  if (!node) return;
+  const bool inThrow = node->state >= 1 && node->state <= 4;
+  if (inThrow || node->animStarted) {
+    if (!chr.IsPlayingSubEventAnimation()) {
+      if (inThrow) flags.actionFlags |= 0x800u | 0x1000u | 0x4000u | 0x8000u | 0x10000u;
+    } else if (node->animStarted) {
+      flags.actionFlags |= 0x1000u;
+      node->animStarted = 0;
+    }
+  }
+  if (node->soulDrain) {
+    flags.actionFlags |= 0x4000u;
+    node->soulDrain = 0;
+  }
+}
+
 // ---- the animation starts
 
 void ThrowNode::PlayAttackerAnim() {

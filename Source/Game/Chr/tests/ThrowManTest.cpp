@@ -12,10 +12,13 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ActionCtrlLinks.h"
+#include "Source/Game/Chr/ChrMotion.h"
 #include "Source/Game/Chr/ThrowMan.h"
 #include "Source/Game/Chr/ThrowNode.h"
 #include "Source/Game/Chr/tests/ChrActionTestSupport.h"
+#include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
 #include "Source/Game/Chr/tests/ChrTestSupport.h"
 #include "Source/Res/Param/GameBankMan.h"
 #include "Source/Res/Param/ParamTable.h"
@@ -118,6 +121,13 @@ class PeerLinks : public ThrowManLinks {
   std::vector<std::pair<tl_float32, tl_float32>> capsules;
 };
 
+// The action links with the sub event animation playing or not.
+class ThrowActLinks : public FakeActionLinks {
+ public:
+  bool IsHandleActive(const ChrIns&, tl_int32, tl_int32) override { return playing; }
+  bool playing = false;
+};
+
 // The rows the tests use.
 std::map<std::uint32_t, ThrowParamRow> Rows() {
   ThrowParamRow plain;
@@ -204,7 +214,7 @@ class ThrowManTest : public ::testing::Test {
   }
 
   ParamResCap* table = nullptr;
-  FakeActionLinks act;
+  ThrowActLinks act;
   PeerLinks peer;
   ThrowManImpl* man = nullptr;
   std::vector<ActingChr*> chrs;
@@ -727,6 +737,41 @@ TEST_F(ThrowManTest, ADestroyedAttackerLeavesNoRecordNamingIt) {
   d1->throwNode = nullptr;
   EXPECT_TRUE(man->RemoveNode(node));
   EXPECT_FALSE(man->RemoveNode(node));
+}
+
+// ---- the controller's reading of the node
+
+TEST_F(ThrowManTest, TheControllerTurnsTheNodeIntoActionFlags) {
+  ActingChr* a = Chr(0, 0, 1);
+  PlainCtrl ctrl;
+  ctrl.chrIns = a;
+  int handler = 0;
+  ctrl.taeEventHandler = &handler;
+  ActionFlags& f = ctrl.actionCtrl->flags;
+  ThrowNode* n = a->throwNode;
+  ChrMotionSteps steps;
+  constexpr tl_uint32 kHeld = 0x800u | 0x1000u | 0x4000u | 0x8000u | 0x10000u;
+  // In a throw without the sub event animation: the five bits.
+  n->state = 1;
+  n->animStarted = 1;
+  steps.ApplyTimeActEvents(ctrl);
+  EXPECT_EQ(f.actionFlags & kHeld, kHeld);
+  EXPECT_EQ(n->animStarted, 1);
+  // While it plays: bit 12 once for the start; the special-type request bit 14 once.
+  act.playing = true;
+  n->soulDrain = 1;
+  steps.ApplyTimeActEvents(ctrl);
+  EXPECT_EQ(f.actionFlags & kHeld, 0x1000u | 0x4000u);
+  EXPECT_EQ(n->animStarted, 0);
+  EXPECT_EQ(n->soulDrain, 0);
+  steps.ApplyTimeActEvents(ctrl);
+  EXPECT_EQ(f.actionFlags & kHeld, 0u);
+  // Out of the throw nothing is raised.
+  act.playing = false;
+  n->state = 0;
+  steps.ApplyTimeActEvents(ctrl);
+  EXPECT_EQ(f.actionFlags & kHeld, 0u);
+  ctrl.chrIns = nullptr;
 }
 
 // ---- the debug page and view
