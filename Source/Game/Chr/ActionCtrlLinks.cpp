@@ -6,6 +6,8 @@
 #include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ThrowCheck.h"
+#include "Source/Game/Chr/ThrowMan.h"
+#include "Source/Game/Chr/ThrowNode.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 
 namespace NS_ZARN {
@@ -29,7 +31,12 @@ bool ActionCtrlLinks::HasEffectState(const ChrIns& chr, tl_int32 kind) {
 }
 
 tl_int32 ActionCtrlLinks::AskChr(const ChrIns& chr, ActionChrFact fact, tl_int32 arg) {
-  (void)chr, (void)arg;
+  // The throw node's answers, when the character has one.
+  if (const ThrowNode* node = chr.throwNode) {
+    if (fact == ActionChrFact::ThrowNodeState) return node->state;
+    if (fact == ActionChrFact::ThrowPartnerHandle) return node->pairHandle;
+    if (fact == ActionChrFact::ThrowRoleAnim) return ThrowNode::ResolveThrowAnimId(arg, node);
+  }
   switch (fact) {
     case ActionChrFact::SpellClass:
     case ActionChrFact::ThrowNodeState:
@@ -47,6 +54,20 @@ bool ActionCtrlLinks::IsThrower(const ChrIns& chr) {
 }
 
 tl_int32 ActionCtrlLinks::TryThrows(ChrIns& chr, tl_int32 role) { return TryThrowsInWorld(chr, role); }
+
+tl_int32 ActionCtrlLinks::StartThrow(ChrIns& thrower, ChrIns& target, tl_int32 rowId) {
+  ThrowManImpl* man = ThrowManImpl::GetInstance();
+  if (!man || !thrower.throwNode || !target.throwNode) return -1;
+  return man->StartThrow(thrower.throwNode, target.throwNode, rowId);
+}
+
+bool ActionCtrlLinks::DebugSwitch(tl_int32 which) {
+  const ThrowManImpl* man = ThrowManImpl::GetInstance();
+  if (!man) return false;
+  if (which == kSwitchIgnoreThrowObstruction) return man->sphereCastOff != 0;
+  if (which == kSwitchPlaceThrowTarget) return man->warpMove != 0;
+  return false;
+}
 
 void ActionCtrlLinks::FillThrowParty(const ChrIns& chr, ThrowParty* out) {
   ThrowParty p;

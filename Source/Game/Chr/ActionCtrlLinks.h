@@ -109,7 +109,9 @@ class ActionCtrlLinks {
   static constexpr tl_int32 kSwitchIgnoreThrowObstruction = -1;
   // The throw debug switch that places a thrown character at its motion target.
   static constexpr tl_int32 kSwitchPlaceThrowTarget = -2;
-  virtual bool DebugSwitch(tl_int32 which) { return (void)which, false; }
+  // Base: the throw manager's sphere-cast-off and warp switches for the two throw ids,
+  // off for the rest.
+  virtual bool DebugSwitch(tl_int32 which);
   // The walk animator's dash time and super-dash time (query 219); 0 without them.
   virtual tl_float32 GetDashTime(const ChrCtrl& ctrl, bool superDash) { return (void)ctrl, (void)superDash, 0.0f; }
 
@@ -127,10 +129,8 @@ class ActionCtrlLinks {
     return (void)from, (void)to, (void)radius, (void)targetDistance, true;
   }
   // The throw manager's start for the two nodes with the row id: the row id, or -1 when
-  // it refuses (no throw manager: refused).
-  virtual tl_int32 StartThrow(ChrIns& thrower, ChrIns& target, tl_int32 rowId) {
-    return (void)thrower, (void)target, (void)rowId, -1;
-  }
+  // it refuses (no throw manager or a node missing: refused).
+  virtual tl_int32 StartThrow(ChrIns& thrower, ChrIns& target, tl_int32 rowId);
 
   // ---- map actions and damage
   // The wall the physics character touches: its hit attribute and contact normal; false

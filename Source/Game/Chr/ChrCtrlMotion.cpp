@@ -10,6 +10,7 @@
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/ThrowNode.h"
 #include "Source/Game/Chr/ChrMatrixOps.h"
 #include "Source/Game/Chr/ChrMotion.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
@@ -681,6 +682,7 @@ void ChrMotionSteps::ApplyTimeActEvents(ChrCtrl& c) {
     if (ladder != 0 && ladder != 5 && ladder != 6 && !links.IsClimbingFreely(*c.chrIns))
       f.actionFlags |= 0x800u | 0x10000u | 0x4000u | 0x8000u | 0x1000u;
   }
+  if (c.chrIns && c.chrIns->throwNode) ApplyThrowNodeFlags(*c.chrIns, f);
   tl_uint16 flags = c.collisionFlags;
   const auto put = [&flags](tl_uint16 bit, bool on) {
     flags = static_cast<tl_uint16>(on ? (flags | bit) : (flags & ~bit));

@@ -9,6 +9,7 @@
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrRes.h"
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/ThrowMan.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldInfo.h"
 #include "Source/Game/Rule/SpecialEffect.h"
@@ -107,6 +108,9 @@ ChrIns::ChrIns(WorldChrEntry* givenEntry, void* building, tl_int32 handle, const
   navPosition = NewOnDefault<ChrNavPosition>(4, this, navOwner);
   useRecord.owner = this;
   ladder.owner = this;
+  if (!throwNode) {
+    if (ThrowManImpl* throwMan = ThrowManImpl::GetInstance()) throwNode = throwMan->CreateNode(this, resFlag != 0);
+  }
 }
 
 ChrIns::~ChrIns() {
@@ -132,6 +136,11 @@ ChrIns::~ChrIns() {
   eventCommand = nullptr;
   TLDelete(backup);
   backup = nullptr;
+  if (ThrowManImpl* throwMan = ThrowManImpl::GetInstance()) {
+    if (throwNode) throwMan->RemoveNode(throwNode);
+    throwMan->RemoveNodesOf(this);
+  }
+  throwNode = nullptr;
   TLDelete(ownedEntry);
   ownedEntry = nullptr;
   ChrIns::ReleaseDebugMenuItems();

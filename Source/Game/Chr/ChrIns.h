@@ -825,6 +825,9 @@ class ChrIns : public FieldInsBase {
   bool StartThrowAttack(tl_int32 behaviorId, tl_uint8 dummyPoly);
   // A throw's hit delivered by the throw node at its damage moment.
   static bool ApplyThrowHit(tl_int32 throwId, bool hasParam, ChrIns* thrower, ChrIns* victim, tl_uint8 network);
+  // While HP is above 0 and the node's row has escape HP: escape HP += delta (not below
+  // 0); a change is sent (packet 46); at 0 the partner escapes (ThrowNodeStep.cpp).
+  void AddThrowEscHp(tl_int32 delta);
   bool CastMagic(tl_int32 magicId, tl_int32 value, tl_uint8 begin, tl_uint8 fromItem);
   bool ShootBehaviorAt(tl_int32 behaviorId, const tl_float32 position[4], const tl_float32 angles[4], tl_int32 value,
                        tl_int32 magicId);

@@ -104,7 +104,8 @@ class ChrUpdateLinks {
 
   // ---- combat
   virtual void SyncEquipEffects(ChrIns& chr) { (void)chr; }
-  virtual void StepThrowNode(ChrIns& chr, tl_float32 dt) { (void)chr, (void)dt; }
+  // Base: the character's throw node steps (ThrowMan.cpp).
+  virtual void StepThrowNode(ChrIns& chr, tl_float32 dt);
   virtual void PostUpdateUseRecord(ChrIns& chr) { (void)chr; }
 
   // ---- world, model and events

@@ -8,6 +8,7 @@
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/ThrowMan.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Rule/TeamRelation.h"
 #include "Source/Res/Param/GameBankMan.h"
@@ -102,7 +103,7 @@ tl_int32 CheckThrow(const ThrowRow* rows, tl_int32 rowCount, const ThrowParty& t
     // Line of sight.
     if (!(row.flags & 4u)) {
       const tl_float32 baseRadius = thrower.radius > target.radius ? thrower.radius : target.radius;
-      const tl_float32 heights[2] = {0.8f, 0.42f};
+      const tl_float32 heights[2] = {g_throwSphereCastHeight[0], g_throwSphereCastHeight[1]};
       const tl_float32 radii[2] = {baseRadius * row.upperRadiusPercent / 100.0f,
                                    baseRadius * row.lowerRadiusPercent / 100.0f};
       for (tl_int32 c = 0; c < 2; ++c) {
@@ -110,7 +111,9 @@ tl_int32 CheckThrow(const ThrowRow* rows, tl_int32 rowCount, const ThrowParty& t
         const Vec4 from = Vec4{thrower.position.x, thrower.position.y + thrower.height * heights[c],
                                thrower.position.z, 0.0f};
         const Vec4 to = Vec4{target.position.x, target.position.y + target.height * heights[c], target.position.z, 0.0f};
-        if (!world.SphereCastClear(from, to, radii[c], dist)) {
+        const bool clear = world.SphereCastClear(from, to, radii[c], dist);
+        world.RecordSphereCast(c, from, to, radii[c], !clear);
+        if (!clear) {
           if (!world.IgnoreObstruction()) return -1;
           break;
         }
@@ -178,6 +181,15 @@ class LinkedThrowWorld : public ThrowWorld {
   }
   bool IgnoreObstruction() override {
     return GetActionCtrlLinks().DebugSwitch(ActionCtrlLinks::kSwitchIgnoreThrowObstruction);
+  }
+  void RecordSphereCast(tl_int32 index, const Vec4& from, const Vec4& to, tl_float32 radius, bool hit) override {
+    ThrowManImpl* man = ThrowManImpl::GetInstance();
+    if (!man || index < 0 || index > 1) return;
+    ThrowManImpl::SphereCast& c = man->sphereCasts[index];
+    const tl_float32 f[4] = {from.x, from.y, from.z, 1.0f}, t[4] = {to.x, to.y, to.z, 1.0f};
+    for (int i = 0; i < 4; ++i) c.from[i] = f[i], c.to[i] = t[i];
+    c.radius = radius;
+    c.hit = hit ? 1 : 0;
   }
   tl_int32 StartThrow(tl_int32 rowId) override {
     ChrCtrl* ctrl = thrower_.GetCtrl();

@@ -57,6 +57,10 @@ class ThrowWorld {
   // `targetDistance`.
   virtual bool SphereCastClear(const Vec4& from, const Vec4& to, tl_float32 radius, tl_float32 targetDistance) = 0;
   virtual bool IgnoreObstruction() { return false; }
+  // The cast (0 upper, 1 lower) kept for the throw manager's debug view.
+  virtual void RecordSphereCast(tl_int32 index, const Vec4& from, const Vec4& to, tl_float32 radius, bool hit) {
+    (void)index, (void)from, (void)to, (void)radius, (void)hit;
+  }
   // Told to the thrower's manipulator, then the throw manager's start: the row id or -1.
   virtual tl_int32 StartThrow(tl_int32 rowId) = 0;
 };

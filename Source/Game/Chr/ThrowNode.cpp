@@ -136,7 +136,7 @@ tl_uint32 ThrowNode::AddConditionMask(const ThrowNode* node, tl_uint32 mask, boo
   auto add = [&](tl_int32 condition, tl_uint32 bits, const char* token) {
     if (!links.HasThrowCondition(*node->owner, condition)) return;
     mask |= bits;
-    if (text) text->AppendNarrow(token);
+    if (text) text->AppendNarrow(token, TLTX::TLString::npos, kTLTextEncodingNative);
   };
   if (asThrower) {
     add(5, kThrowMaskStrong, "|強化|");
@@ -148,7 +148,7 @@ tl_uint32 ThrowNode::AddConditionMask(const ThrowNode* node, tl_uint32 mask, boo
   }
   if (links.HasThrowCondition(*node->owner, 1)) {
     mask = 0;
-    if (text) text->AppendNarrow("|不可|");
+    if (text) text->AppendNarrow("|不可|", TLTX::TLString::npos, kTLTextEncodingNative);
   }
   return mask;
 }
@@ -164,14 +164,6 @@ const char* ThrowNode::GetStateName(tl_int32 role) {
     case 6: return "防御側：投げ死亡";
     default: return "Err:out side param";
   }
-}
-
-void ThrowNode::OnSelfEscapeCycle() {
-  ThrowNodeLinks& links = GetThrowNodeLinks();
-  ThrowNode* partner = pairHandle != -1 ? links.FindNodeByHandle(pairHandle) : nullptr;
-  if (!partner) return;
-  if (partner->escHp > 0) --partner->escHp;
-  if (partner->escHp <= 0) links.Escape(*this);
 }
 
 bool ThrowNode::CountStickSwing(tl_float32 distance) {

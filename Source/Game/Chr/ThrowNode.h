@@ -1,8 +1,10 @@
 // A character's side of a throw (grab) between two characters: the throw role, the
 // escape HP, the partner, the alignment target, the resist animation's weights and the
 // optional self-escape record with which a thrown player escapes by repeated input.
-// The throw manager pairs and steps the nodes; until it is in this program it is
-// reached through ThrowNodeLinks (tests install fakes).
+// The throw manager (ThrowMan.h) pairs the nodes; each node steps itself inside its
+// character's update. What the node asks of the manager, the throw rows and the
+// characters goes through ThrowNodeLinks, whose base answers from them (tests install
+// fakes).
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -10,6 +12,7 @@
 
 namespace NS_ZARN {
 
+class ActionFlags;
 class ChrIns;
 class ThrowNode;
 
@@ -30,22 +33,32 @@ class ThrowNodeLinks {
     tl_int32 attackerAnimId = -1;
     tl_int32 defenderAnimId = -1;
     tl_int32 escapeHp = 0;
+    tl_int32 cycleTimeMs = 0;     // the self-escape cycle, milliseconds
+    tl_uint8 attackerDummy = 0;   // the dummy polygon ids (0 none)
+    tl_uint8 defenderDummy = 0;
+    tl_uint8 throwType = 0;       // 13 and 16 end the throw when the defender dies
+    tl_uint8 cycleCount = 0;      // self-escape inputs per cycle
+    tl_uint8 turnMode = 0;        // 255 keep the heading, 1 face away from the partner
+    tl_uint8 flags = 0;           // bit 0: who turns and who moves without dummy polygons
   };
-  virtual bool GetThrowParam(tl_int32 throwId, ThrowParam& out) { return (void)throwId, (void)out, false; }
-  // The node of the character with the handle (null: none).
-  virtual ThrowNode* FindNodeByHandle(tl_int32 handle) { return (void)handle, nullptr; }
+  // The base reads the "THROW_INFO_BANK" row (the zero-filled row without a throw bank;
+  // the animation ids at 36 and 40).
+  virtual bool GetThrowParam(tl_int32 throwId, ThrowParam& out);
+  // The node of the character with the handle (null: none); base: the world's character.
+  virtual ThrowNode* FindNodeByHandle(tl_int32 handle);
   // The manager's escape of the node's throw.
-  virtual void Escape(ThrowNode& node) { (void)node; }
+  virtual void Escape(ThrowNode& node);
   // The number of escape inputs of this frame for the node's owner (buttons and stick
-  // swings; the recorded input until the manager reads the pads itself).
-  virtual tl_int32 ReadEscapeInput(ThrowNode& node) { return (void)node, 0; }
-  // Whether the throw manager lists an active throw of the node.
-  virtual bool IsInActiveThrow(const ThrowNode& node) { return (void)node, false; }
-  // The manager's switch "投げ抵抗アニメを使うか？" and its resist tuning.
-  virtual bool UseResistAnim() { return false; }
-  virtual tl_float32 GetResistStep() { return 0.1f; }
-  virtual tl_float32 GetResistDelay() { return 0.5f; }
-  virtual tl_float32 GetResistDecay() { return 0.05f; }
+  // swings); base: `ThrowNode::ReadEscapeInput`.
+  virtual tl_int32 ReadEscapeInput(ThrowNode& node);
+  // Whether the throw manager lists a pair of the node.
+  virtual bool IsInActiveThrow(const ThrowNode& node);
+  // The manager's switch "投げ抵抗アニメを使うか？" and its resist tuning (the
+  // manager's values; these without a manager).
+  virtual bool UseResistAnim();
+  virtual tl_float32 GetResistStep();
+  virtual tl_float32 GetResistDelay();
+  virtual tl_float32 GetResistDecay();
   // The owner's special-effect throw condition n (1..6).
   virtual bool HasThrowCondition(const ChrIns& owner, tl_int32 condition) {
     return (void)owner, (void)condition, false;
@@ -78,6 +91,7 @@ struct ThrowSelfEsc {
 
 class ThrowNode {
  public:
+  using ThrowParam = ThrowNodeLinks::ThrowParam;
   static void Init(ThrowNode* node, ChrIns* owner, bool withSelfEsc);
   static void Release(ThrowNode* node);
   static void ResetThrow(ThrowNode* node);
@@ -91,9 +105,39 @@ class ThrowNode {
   static tl_uint32 AddConditionMask(const ThrowNode* node, tl_uint32 mask, bool asThrower, TLTX::TLString* text);
   static const char* GetStateName(tl_int32 role);
 
-  // A completed self-escape cycle: the partner's escape HP falls by one; at 0 the
-  // throw is escaped.
+  // A completed self-escape cycle: the partner character loses one escape HP
+  // (`ChrIns::AddThrowEscHp`), which escapes the throw at 0.
   void OnSelfEscapeCycle();
+
+  // ---- the per-frame step and the animation starts (ThrowNodeStep.cpp)
+  void Update(tl_float32 dt);
+  // True when not adjusting, or when the owner stands within 0.05 of the target.
+  bool IsAtTarget() const;
+  // Both nodes of the pair at their targets; false without a partner or its node.
+  bool IsPairInPosition() const;
+  // The pose at the partner's dummy polygon of the row for this side: position, and
+  // rotation (0, yaw, 0, 1) with yaw = atan2(m20, -m22). False without a row id, without
+  // a dummy polygon named for the side, or when the partner's model has none.
+  static bool GetDummyPolyPose(tl_int32 throwId, ChrIns* partner, bool attackerSide, tl_float32 position[4],
+                               tl_float32 rotation[4]);
+  void PlayAttackerAnim();
+  void PlayDefenderAnim(tl_uint8 kind);
+  // This frame's escape inputs: the set action buttons (bits 9-16) and a full waggle of
+  // the movement stick.
+  tl_int32 ReadEscapeInput();
+  // Stops both sub event animations and sends packet 54.
+  void SendCancel();
+  // Packet 46: the escape HP and the desired weight.
+  void SendEscapeState();
+  void DrawDebug(tl_uint32 flags);
+  // Adjusting flags and target cleared (position (0, 0, 0, 1), rotation zero).
+  void ClearTarget();
+  // State 0, no partner, target cleared: the end of a throw.
+  void ResetPair();
+  // The row's values (false without a row).
+  bool GetParam(ThrowParam& out) const;
+  // The partner's character (null without one).
+  ChrIns* GetPartnerChr() const;
   // The thrown side's self-escape step of one frame (the manager calls it while the
   // node has a self-escape record with a cycle and the row's escape value is above 0):
   // the inputs counted, the resist weight, the cycle.
@@ -130,6 +174,12 @@ class ThrowNode {
   tl_uint8 verifyLog = 0;
   tl_uint32 debugFlags = 0;
 };
+
+// The controller's reading of the character's node after the time-act events: in states
+// 1 to 4 without a playing sub event animation bits 11, 12, 14, 15 and 16 of the first
+// action-flag word; while one plays, the animation-started flag raises bit 12 once; the
+// special-type request raises bit 14 once (ThrowNodeStep.cpp).
+void ApplyThrowNodeFlags(ChrIns& chr, ActionFlags& flags);
 
 // Ordinary throw kinds to mask bits (kind 0 sets 0x1; others add their bits).
 void ThrowTypeMaskFromKind(tl_uint32& mask, tl_int32 kind);

@@ -9,6 +9,7 @@
 #include "Source/Game/Chr/ChrLinks.h"
 #include "Source/Game/Chr/ChrThreads.h"
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/ThrowMan.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Game/Field/WorldInfo.h"
 #include "Source/Sys/DelayDeleteManImp.h"
@@ -18,6 +19,8 @@ namespace NS_ZARN {
 namespace {
 
 WorldChrManImp* g_worldChrMan = nullptr;
+// The manager that made the throw manager deletes it.
+const WorldChrManImp* g_throwManMaker = nullptr;
 // Placed characters are the layout's enemy parts.
 constexpr tl_int32 kEnemyPartTypeForHandles = 2;
 
@@ -157,6 +160,7 @@ WorldChrManImp::WorldChrManImp(WorldInfo* info) : worldInfo(info) {
   updateThread = new (16, TLGetDefaultHeap()) ChrInsManThread(this);
   netSync = CreateNetWorldChrSync(this, blockCount);
   if (const WorldChrSubManHooks* hooks = GetWorldChrSubManHooks(); hooks && hooks->create) hooks->create();
+  if (!ThrowManImpl::GetInstance() && ThrowManImpl::Create()) g_throwManMaker = this;
 }
 
 WorldChrManImp::~WorldChrManImp() {
@@ -176,6 +180,11 @@ WorldChrManImp::~WorldChrManImp() {
   localPlayer = nullptr;
   // After the characters: their slots release their points first.
   if (const WorldChrSubManHooks* hooks = GetWorldChrSubManHooks(); hooks && hooks->destroy) hooks->destroy();
+  // After the characters, which returned their throw nodes.
+  if (g_throwManMaker == this) {
+    ThrowManImpl::Destroy();
+    g_throwManMaker = nullptr;
+  }
   if (g_worldChrMan == this) g_worldChrMan = nullptr;
 }
 

@@ -285,7 +285,7 @@ void WorldChrManImp::Update(tl_float32 dt, const ChrViewTest* view) {
   links.GatherNetSync();
   links.StepNetSync(links.GetRunningBlockIndex(), dt);
   UpdateCharacters(dt);
-  links.UpdateThrowsLate();
+  links.UpdateThrowsLate(dt);
   links.SyncNetIds();
   for (tl_int32 i = 0; i < removal.count; ++i) RemoveChr(removal.chrs[i]);
   dbg.warpPending = 0;

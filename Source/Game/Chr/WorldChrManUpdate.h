@@ -17,6 +17,13 @@ class ChrViewTest {
   virtual bool ContainsSphere(const tl_float32 centre[4], tl_float32 radius) const = 0;
 };
 
+// The throw manager's steps (ThrowMan.cpp): the received packets before the characters;
+// the pairs, the start notifications and the debug view after them; the debug view of
+// the paused world. Nothing without a throw manager.
+void StepThrowsBeforeChrs(tl_float32 dt);
+void StepThrowsAfterChrs(tl_float32 dt);
+void StepThrowsPaused();
+
 // The capsule of a character's physics body as the view test sees it; the base answers
 // no body (the sphere is then the position with radius 0).
 class ChrScheduleLinks {
@@ -32,19 +39,19 @@ class ChrScheduleLinks {
   virtual bool WantsFullUpdate(const ChrIns& chr) { return (void)chr, false; }
 
   // ---- the frame's other parties, in the order the manager's update calls them
-  virtual void UpdateThrows(tl_float32 dt) { (void)dt; }
+  virtual void UpdateThrows(tl_float32 dt) { StepThrowsBeforeChrs(dt); }
   // The network synchronisation's parts; the bases run the manager's own
   // (WorldChrSync.cpp).
   virtual void ApplyNetDamage();
   virtual void GatherNetSync();
   virtual void StepNetSync(tl_int32 runningBlock, tl_float32 dt);
-  virtual void UpdateThrowsLate() {}
+  virtual void UpdateThrowsLate(tl_float32 dt) { StepThrowsAfterChrs(dt); }
   virtual void SyncNetIds();
   // The base steps the installed action-point and lock-on managers (WorldChrSubMans.h).
   virtual void UpdateActionPoints() { StepWorldChrActionPoints(); }
   virtual void UpdateLockOn(tl_float32 dt, const ChrViewTest* view) { StepWorldChrLockOn(dt, view); }
   virtual void ApplyNetEffects();
-  virtual void UpdateThrowsPaused(tl_float32 dt) { (void)dt; }
+  virtual void UpdateThrowsPaused(tl_float32 dt) { (void)dt, StepThrowsPaused(); }
 };
 
 // The players the scheduling found asking to be removed this frame.

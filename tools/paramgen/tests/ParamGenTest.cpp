@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tools/paramgen/ParamDescription.h"
+#include "tools/paramgen/ThrowParamRows.h"
 
 using namespace paramgen;
 
@@ -193,4 +194,47 @@ TEST(ParamGen, TheRuleTablesDescribeTheirFieldsInOrderInsideTheRow) {
   std::memcpy(&scaling, &RuleRow(ReinforceParamWeaponType()).Get()[0], 4);
   EXPECT_FLOAT_EQ(1.0f, scaling);
   EXPECT_EQ(100, RuleRow(AtkParamType()).Get()[62]);
+}
+
+TEST(ParamGen, ThrowRowsPutEveryFieldAtItsOffset) {
+  ThrowParamRow r;
+  r.throwerChrId = 0x01020304;
+  r.maxDistance = 2.5f;
+  r.kind = 9;
+  r.attackerAnimId = 3000;
+  r.defenderAnimId = 4000;
+  r.escapeHp = -3;
+  r.cycleTimeMs = 1500;
+  r.upperRadiusPercent = 70;
+  r.lowerRadiusPercent = 40;
+  r.role = 4;
+  r.atkState = 5;
+  r.attackerDummy = 10;
+  r.defenderDummy = 20;
+  r.throwType = 13;
+  r.cycleCount = 3;
+  r.turnMode = 255;
+  r.flags = 7;
+  const Bytes b = ThrowParamRowBytes(r).Get();
+  ASSERT_EQ(b.size(), 192u);
+  EXPECT_EQ(U32(b, 0), 0x01020304u);
+  float f;
+  std::memcpy(&f, b.data() + 8, 4);
+  EXPECT_EQ(f, 2.5f);
+  std::memcpy(&f, b.data() + 16, 4);
+  EXPECT_EQ(f, 180.0f);
+  EXPECT_EQ(U32(b, 32), 9u);
+  EXPECT_EQ(U32(b, 36), 3000u);
+  EXPECT_EQ(U32(b, 40), 4000u);
+  EXPECT_EQ(U16(b, 44), 0xFFFDu);
+  EXPECT_EQ(U16(b, 46), 1500u);
+  EXPECT_EQ(U16(b, 48), 70u);
+  EXPECT_EQ(U16(b, 50), 40u);
+  const std::uint8_t bytes[] = {4, 5, 10, 20, 13, 3, 255, 7};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(b[52 + i], bytes[i]) << 52 + i;
+  EXPECT_EQ(b[60], 0);
+  const ParamTable t = ThrowParamTable({{7, r}});
+  EXPECT_EQ(t.typeName, "THROW_INFO_BANK");
+  ASSERT_EQ(t.rows.size(), 1u);
+  EXPECT_EQ(t.rows[0].id, 7u);
 }

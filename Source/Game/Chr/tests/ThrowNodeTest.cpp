@@ -30,6 +30,8 @@ class FakeThrowLinks : public ThrowNodeLinks {
   }
   bool HasAnim(const ChrIns&, tl_int32 id) override { return anims.count(id) != 0; }
   tl_int32 GetArmStyle(const ChrIns&) override { return armStyle; }
+  tl_float32 GetResistStep() override { return 0.1f; }
+  tl_float32 GetResistDecay() override { return 0.05f; }
 
   std::map<tl_int32, ThrowNode*> nodes;
   std::vector<tl_int32> inputs;
@@ -80,18 +82,33 @@ TEST_F(ThrowNodeTest, InitialValues) {
 }
 
 TEST_F(ThrowNodeTest, TwoInputsInACycleEndItOncePerCycle) {
+  // The thrower's character loses the escape HP (its node's row has escape HP).
+  ActingChr* throwerChr = NewActingChr(0x10000002);
+  throwerChr->hp = 10;
+  throwerChr->throwNode = &thrower;
+  thrower.owner = throwerChr;
+  links.param.escapeHp = 3;
+  thrown.throwParam = thrower.throwParam = &links.param;
   thrower.escHp = 3;
   RunCycle({1, 0, 0, 0, 1});
   EXPECT_EQ(thrower.escHp, 2);  // one call, at the cycle's end
   EXPECT_EQ(thrown.selfEsc->curCycleCount, 0);
   for (int i = 0; i < 5; ++i) RunCycle({1});
   EXPECT_EQ(thrower.escHp, 2);  // one input per cycle never counts
-  EXPECT_EQ(links.escapes, 0);
   RunCycle({2});
   EXPECT_EQ(thrower.escHp, 1);
   RunCycle({0, 3});
   EXPECT_EQ(thrower.escHp, 0);
-  EXPECT_EQ(links.escapes, 1);
+  RunCycle({0, 3});
+  EXPECT_EQ(thrower.escHp, 0);
+  // A row without escape HP takes none.
+  links.param.escapeHp = 0;
+  thrower.escHp = 2;
+  RunCycle({2});
+  EXPECT_EQ(thrower.escHp, 2);
+  throwerChr->throwNode = nullptr;
+  thrower.owner = owner;
+  TLDelete(throwerChr);
 }
 
 TEST_F(ThrowNodeTest, StickSwingsCountOnceAcrossBothThresholds) {
@@ -127,6 +144,7 @@ TEST_F(ThrowNodeTest, NamesMasksAndBits) {
   links.conditions[1] = true;
   TLTX::TLString text;
   EXPECT_EQ(ThrowNode::AddConditionMask(&thrower, 0x1, true, &text), 0u);
+  EXPECT_EQ(std::u16string(text.data(), text.size()), u"|強化||落下||不可|");
   EXPECT_EQ(ThrowNode::AddConditionMask(&thrown, 0x1, false, nullptr), 0u);
 
   tl_uint32 mask = 0x100;
