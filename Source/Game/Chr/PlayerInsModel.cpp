@@ -1,0 +1,61 @@
+// The player's model assembly as far as the player decides it: the face cycle of the
+// assembled model's base part, which of the body and the assembled model is shown, the
+// look byte and the model colour. The models themselves are reached through
+// PlayerInsLinks.
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
+
+namespace NS_ZARN {
+
+bool PlayerIns::Query37() const { return gameData ? GetPlayerInsLinks().GetLookByte(gameData) != 0 : true; }
+
+void PlayerIns::GetFaceCycle(bool& on, tl_float32& time) const {
+  if (ChrTypeHidesHead(chrType, GetCharaInitAttribute()) || faceCycleTimer >= 3.0f) {
+    on = true;
+    time = 0.0f;
+    return;
+  }
+  on = false;
+  time = faceCycleTimer;
+}
+
+void PlayerIns::UpdateModelVisual(tl_float32 dt) {
+  ChrIns::UpdateModelVisual(dt);
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  if (!links.HasAsmModel(*this)) return;
+  if ((playerFlags & 0x04) || !partsReady) playerFlags = static_cast<tl_uint8>(playerFlags & ~0x04);
+  if (IsEntryInactive() || skipLevel < 0) {
+    links.UpdatePartPhysics(*this, dt, true);
+    return;
+  }
+  bool on = false;
+  tl_float32 time = 0.0f;
+  GetFaceCycle(on, time);
+  links.UpdateBasePart(*this, on, time);
+  links.UpdatePartPhysics(*this, dt, false);
+}
+
+void PlayerIns::UpdateModelVisibility() {
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  if ((stateFlags2 & 0x80) && !IsEntryInactive()) {
+    if (!links.HasAsmModel(*this)) return;
+    links.ShowModels(*this, chrAsmEnabled != 0, chrAsmEnabled == 0);
+    return;
+  }
+  links.ShowModels(*this, false, false);
+}
+
+void PlayerIns::GetModelColour(tl_float32 out[4]) const { GetPlayerInsLinks().GetModelColour(*this, out); }
+
+tl_uint32 PlayerIns::GetPackedModelColour() const {
+  tl_float32 c[4];
+  GetModelColour(c);
+  tl_uint32 packed = 0;
+  for (int i = 0; i < 4; ++i) {
+    const tl_float32 v = c[i] > 1.0f ? 1.0f : c[i];
+    packed = (packed << 8) | (static_cast<tl_uint32>(static_cast<tl_int32>(v * 255.0f)) & 0xFFu);
+  }
+  return packed;
+}
+
+}  // namespace NS_ZARN
