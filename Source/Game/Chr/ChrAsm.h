@@ -8,6 +8,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Game/Rule/RuleLinks.h"
 
 namespace NS_ZARN {
 
@@ -110,6 +111,32 @@ class ChrAsm {
   tl_int32 armStyle = kOneHand;
   tl_int32 selections[kSelections] = {};
   tl_int32 equipIds[kAllIds];
+};
+
+// An assembly as the rules' equipment effect controllers read it: the protectors are
+// slots 8-12, the ammunition 4-7, the rings 13-14.
+class ChrAsmRuleView : public RuleEquipAssembly {
+ public:
+  explicit ChrAsmRuleView(const ChrAsm* assembly = nullptr) : assembly_(assembly) {}
+  void Bind(const ChrAsm* assembly) { assembly_ = assembly; }
+  tl_int32 ResolveEquipSlot(tl_int32 pseudoSlot) const override {
+    return assembly_ ? assembly_->ResolveEquipSlot(pseudoSlot) : pseudoSlot;
+  }
+  tl_int32 GetEquipId(tl_int32 slot) const override { return assembly_ ? assembly_->GetEquipId(slot) : -1; }
+  tl_int32 GetProtectorId(tl_int32 slot) const override {
+    return slot >= 0 && slot < 5 ? GetEquipId(ChrAsm::kSlotHelmet + slot) : -1;
+  }
+  tl_int32 GetArmourId(tl_int32 index) const override {
+    return index >= 0 && index < 4 ? GetEquipId(ChrAsm::kSlotHelmet + index) : -1;
+  }
+  tl_int32 GetAmmunitionId(tl_int32 slot) const override { return slot >= 0 && slot < 4 ? GetEquipId(4 + slot) : -1; }
+  tl_int32 GetAccessoryId(tl_int32 slot) const override {
+    return slot >= 0 && slot < 2 ? GetEquipId(ChrAsm::kSlotRing1 + slot) : -1;
+  }
+  tl_int32 GetArmStyle() const override { return assembly_ ? assembly_->armStyle : 0; }
+
+ private:
+  const ChrAsm* assembly_;
 };
 
 // The equipment-parts flag of a CHR_TYPE: false for 0, 3, 4, 8, 10, 11 and 13.

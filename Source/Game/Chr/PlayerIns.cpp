@@ -9,6 +9,7 @@
 #include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
@@ -155,6 +156,9 @@ void PlayerIns::CreatePhysicsChara(tl_int32 kind) {
 
 PlayerIns::~PlayerIns() {
   ReleaseKeptRemoteEffects();
+  DeleteOwned(ringEffectCtrl);
+  DeleteOwned(weaponEffectCtrl);
+  DeleteOwned(protectorEffectCtrl);
   DeleteOwned(npcParamRef);
   if (aiManipulator || netAiManipulator) {
     if (ctrl) ctrl->manipulator = nullptr;
@@ -218,6 +222,16 @@ void PlayerIns::Init() {
       if (links.GetStoredEffect(gameData, i, id, scale) && id != -1) AddSpecialEffectScaled(id, scale);
     }
     if (local) links.RunInitStep(gameData);
+  }
+  // The equipment effect controllers over the character's list.
+  asmView.Bind(chrAsm);
+  if (specialEffect && !ringEffectCtrl) {
+    ringEffectCtrl = new (4, TLGetDefaultHeap()) RingEquipCtrl(nullptr, specialEffect, &asmView);
+    weaponEffectCtrl = new (4, TLGetDefaultHeap()) WepEquipCtrl(nullptr, specialEffect, &asmView);
+    protectorEffectCtrl = new (4, TLGetDefaultHeap()) ProEquipCtrl(nullptr, specialEffect, &asmView);
+    if (ringEffectCtrl) ringEffectCtrl->Init(2);
+    if (weaponEffectCtrl) weaponEffectCtrl->Init(2);
+    if (protectorEffectCtrl) protectorEffectCtrl->Init(5);
   }
   if (remote) {
     ReceiveRemoteEffects();

@@ -17,6 +17,10 @@
 
 namespace NS_ZARN {
 
+class RingEquipCtrl;
+class WepEquipCtrl;
+class ProEquipCtrl;
+
 // The durability state of an item: 0 sound, 1 worn, 2 broken, from its current
 // durability (-1 full) and the row's maximum; and the factor of a state.
 tl_int32 DurabilityState(tl_int32 durability, tl_int32 maxDurability);
@@ -174,6 +178,8 @@ class PlayerIns : public ChrIns {
   tl_int32 GetVowType() const override;
   void Hook186(tl_int32 vowType) override;
   tl_int32 GetVowPoints(tl_int32 vowType) const override;
+  // #126: false while an equipment effect controller holds the effect.
+  bool Query126(tl_int32 effectId) const override;
   void Hook188(tl_int32 vowType, tl_int32 value) override;
   void Hook189() override;
   // #84 with its two arguments named; #85's two bytes of the head protector.
@@ -183,6 +189,11 @@ class PlayerIns : public ChrIns {
   tl_int32 GetSlotDurabilityState(tl_int32 slot) const;
   tl_float32 GetSlotDurabilityFactor(tl_int32 slot) const { return DurabilityFactor(GetSlotDurabilityState(slot)); }
   tl_int32 AmmoSlotOfHand(tl_int32 handId, tl_int32 index) const;
+  // #44 with its hand and flags: the behaviour id of judge id n (0..999) for the hand's
+  // weapon (900000 when flag bit 5 or 6 is set), by the weapon row's first word w:
+  // 100000000 + w x 1000 + n when the player behaviour table has it, else
+  // 100000000 + (w div 1000) x 1000000 + n; -1 without a row or for w above 99999.
+  tl_int32 ResolveBehaviorIdFor(tl_int32 judgeId, tl_int32 hand, tl_uint32 flags) const;
 
   // ---- model assembly (PlayerInsModel.cpp)
   void UpdateModelVisual(tl_float32 dt) override;
@@ -238,6 +249,8 @@ class PlayerIns : public ChrIns {
     bool forced = false;
   };
   bool ReactToWallHit(const WallHit& hit);
+  // The flow of a goods or magic use started from the menu (menuUseState 1, 2, 7).
+  void RunMenuUseFlow();
   void Revive();
   void RestAtBonfire();
   // #30: the ring-break state from the special effects; with the flag a broken ring of
@@ -299,6 +312,11 @@ class PlayerIns : public ChrIns {
   tl_uint32* keptRemoteEffects = nullptr;
   tl_int32 keptRemoteEffectCount = 0;
   PlayerPhysicsDesc physicsDesc;
+  // The equipment effect controllers (rings, weapons, protectors) over the assembly.
+  ChrAsmRuleView asmView;
+  RingEquipCtrl* ringEffectCtrl = nullptr;
+  WepEquipCtrl* weaponEffectCtrl = nullptr;
+  ProEquipCtrl* protectorEffectCtrl = nullptr;
   // The load class of the last weight step and its speed factor.
   tl_int32 loadClass = 1;
   tl_float32 loadSpeedFactor = 1.0f;

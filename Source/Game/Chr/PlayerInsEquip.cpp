@@ -4,6 +4,7 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
@@ -146,6 +147,20 @@ tl_int32 PlayerIns::AmmoSlotOfHand(tl_int32 handId, tl_int32 index) const {
   return handId;
 }
 
+tl_int32 PlayerIns::ResolveBehaviorIdFor(tl_int32 n, tl_int32 hand, tl_uint32 flags) const {
+  if (n > 999) return -1;
+  const tl_int32 id = (flags & 0x60u) ? 900000 : GetEquipId(hand);
+  const WeaponParamRef ref = WeaponOf(id);
+  if (!ref.row) return -1;
+  const tl_int32 w = ref.row.S32(0, -1);
+  if (w > 99999) return -1;
+  const tl_int32 exact = 100000000 + w * 1000 + n;
+  KindedParamRowRef behavior;
+  GetBehaviorParamRow(behavior, exact, GetBehaviorParamKind());
+  if (behavior.row) return exact;
+  return 100000000 + (w / 1000) * 1000000 + n;
+}
+
 // ---- values of the rows
 
 tl_float32 PlayerIns::Query58() const {
@@ -267,6 +282,16 @@ void PlayerIns::Hook188(tl_int32 vowType, tl_int32 value) {
 void PlayerIns::Hook189() {
   Hook188(GetVowType(), 0);
   Hook186(0);
+}
+
+bool PlayerIns::Query126(tl_int32 effectId) const {
+  for (const SpecialEffectEquipCtrl* c : {static_cast<const SpecialEffectEquipCtrl*>(ringEffectCtrl),
+                                          static_cast<const SpecialEffectEquipCtrl*>(weaponEffectCtrl),
+                                          static_cast<const SpecialEffectEquipCtrl*>(protectorEffectCtrl),
+                                          static_cast<const SpecialEffectEquipCtrl*>(npcEquipEffectCtrl)}) {
+    if (c && !c->IsEffectUnclaimed(effectId)) return false;
+  }
+  return true;
 }
 
 // ---- selections and menu use

@@ -161,6 +161,22 @@ class PlayerInsLinks {
     (void)player, (void)sender, (void)packet;
   }
 
+  // ---- the menus' side of a goods or magic use started from the menu
+  // The menu state's busy and mode words block a use.
+  virtual bool IsMenuBlocking() { return false; }
+  virtual bool IsMenuBusy() { return false; }
+  virtual bool IsGeneralDialogOpen() { return false; }
+  // The general dialog of type 8 with (value, 3, 4); its answer: -1 none, 0 or 2 no, 1 yes.
+  virtual void RequestGeneralDialog(tl_int32 value) { (void)value; }
+  virtual tl_int32 GetDialogAnswer() { return -1; }
+  virtual void CloseGeneralDialog() {}
+  // The use menus of kinds 2 and 5..8: opened, closed, running, and their result (1 yes,
+  // -1 cancelled).
+  virtual void OpenUseMenu(tl_int32 kind) { (void)kind; }
+  virtual void CloseUseMenu(tl_int32 kind) { (void)kind; }
+  virtual bool IsUseMenuRunning(tl_int32 kind) { return (void)kind, false; }
+  virtual tl_int32 GetUseMenuResult(tl_int32 kind) { return (void)kind, 0; }
+
   // ---- signs, messages and the event side
   virtual bool HasEventObserver() { return false; }
   virtual void RegisterSosCondition(tl_int32 kind, const tl_float32 position[4], const tl_float32 rotation[4],

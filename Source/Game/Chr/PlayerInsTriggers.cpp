@@ -148,6 +148,90 @@ bool PlayerIns::ReactToWallHit(const WallHit& hit) {
   return true;
 }
 
+// ---- the menu use flow
+
+void PlayerIns::RunMenuUseFlow() {
+  if (!IsLocalPlayer() || menuUseState <= 0) return;
+  tl_int32 kind = 0;
+  tl_int32 value = 0;
+  if (menuMagicId >= 0) {
+    MagicParamRef magic(menuMagicId);
+    kind = magic.row.U8(38, 0);
+    value = magic.row.S32(0, 0);
+  } else {
+    GoodsParamRef goods(menuGoodsId);
+    kind = goods.row.U8(63, 0);
+    value = goods.row.S32(36, 0);
+  }
+  if (kind <= 0) return;
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  const bool blocked = links.IsMenuBlocking() || (stateFlags2 & 0x10) ||
+                       (specialEffect && specialEffect->HasActiveState(15));
+  auto cancel = [this]() {
+    menuUseState = 0;
+    menuGoodsId = -1;
+    menuMagicId = -1;
+  };
+  auto accept = [this]() { menuUseState = menuGoodsId > 0 ? 3 : 5; };
+  switch (menuUseState) {
+    case 1:
+      if (kind == 5 || kind == 6) {
+        links.OpenUseMenu(kind);
+        menuUseState = 2;
+      } else if (kind == 7 || kind == 8) {
+        if (blocked) {
+          cancel();
+        } else if (!links.IsMenuBusy()) {
+          links.OpenUseMenu(kind);
+          menuUseState = 2;
+        }
+      } else if (kind == 2 || kind == 3) {
+        menuUseState = 2;
+      } else if (kind == 1 || kind == 4) {
+        if (blocked) {
+          cancel();
+        } else if (!links.IsGeneralDialogOpen()) {
+          links.RequestGeneralDialog(value);
+          menuUseState = 2;
+        }
+      }
+      break;
+    case 2:
+      if (kind == 1 || kind == 4) {
+        if (blocked) {
+          menuUseState = 7;
+          break;
+        }
+        const tl_int32 answer = links.GetDialogAnswer();
+        if (answer == 1) {
+          accept();
+        } else if (answer == 0 || answer == 2 || !links.IsGeneralDialogOpen()) {
+          cancel();
+        }
+      } else if (kind == 2) {
+        if (blocked) links.CloseUseMenu(2);
+      } else if (kind >= 5 && kind <= 8) {
+        if (blocked) {
+          links.CloseUseMenu(kind);
+          cancel();
+        } else if (kind >= 7 ? !links.IsMenuBusy() : !links.IsUseMenuRunning(kind)) {
+          if (kind <= 6 && links.GetUseMenuResult(kind) == 1) {
+            accept();
+          } else {
+            cancel();
+          }
+        }
+      }
+      break;
+    case 7:
+      cancel();
+      links.CloseGeneralDialog();
+      break;
+    default:
+      break;
+  }
+}
+
 // ---- revive, rest, rings and ammunition
 
 void PlayerIns::Revive() {

@@ -7,6 +7,7 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
@@ -133,6 +134,7 @@ tl_int32 PlayerIns::GetWantedMagicId() const {
 
 void PlayerIns::UpdateSelections() {
   if (!(IsLocalPlayer() || IsNpcPlayer()) || IsSpecialType() || !gameData) return;
+  RunMenuUseFlow();
   const tl_int32 wantedMagic = GetWantedMagicId();
   const tl_int32 before = GetCurrentMagicId();
   selectedMagicId = wantedMagic;
@@ -195,6 +197,10 @@ void PlayerIns::Update(tl_float32 dt) {
     const tl_int32 b = chrAsm->GetArmorRowByte212();
     SetArmorMaterials(static_cast<tl_uint16>(a < 0 ? 0 : a), static_cast<tl_uint16>(b < 0 ? 0 : b));
   }
+  if (ringEffectCtrl) ringEffectCtrl->Sync();
+  if (weaponEffectCtrl) weaponEffectCtrl->Sync();
+  if (protectorEffectCtrl) protectorEffectCtrl->Sync();
+  if (npcEquipEffectCtrl) npcEquipEffectCtrl->Sync();
   // 9. Weight class.
   UpdateWeightClass(dt);
   // 11. The core's update.

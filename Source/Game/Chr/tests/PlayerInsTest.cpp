@@ -222,6 +222,7 @@ TEST_F(PlayerTest, AiPlayerSyncTimerRestartsWithoutSending) {
   EXPECT_EQ(ai->netSyncTimer, 0.0f);
   EXPECT_TRUE(links.sent.empty());
   PlayerIns* local = MakeLocal();
+  links.sent.clear();  // its status packet at construction
   local->peerHandle = Peer(3);
   local->peerPollEnable = 0;
   local->netSyncTimer = 2.95f;
@@ -238,11 +239,18 @@ class PlayerEquipTest : public PlayerTest {
  protected:
   void SetUp() override {
     PlayerTest::SetUp();
-    paramgen::RowBuilder sword, unbreakable;
+    paramgen::RowBuilder sword, unbreakable, club, fist, far;
     sword.Size(260);
     sword.At(190).U16(10);
     unbreakable.Size(260);
-    ParamTables::Load(u"EquipParamWeapon", {{1000, sword}, {2000, unbreakable}}, 260);
+    club.Size(260);
+    club.At(0).S32(1203);
+    fist.Size(260);
+    fist.At(0).S32(0);
+    far.Size(260);
+    far.At(0).S32(100000);
+    ParamTables::Load(u"EquipParamWeapon",
+                      {{1000, sword}, {2000, unbreakable}, {1200, club}, {1300, far}, {900000, fist}}, 260);
   }
 };
 
@@ -316,6 +324,7 @@ TEST_F(PlayerTest, FaceCycle) {
 
 TEST_F(PlayerTest, ChrAsmSwitchChoosesTheDrawnModel) {
   PlayerIns* p = Make(0, 4, 0);
+  p->entry->state = WorldChrEntry::kStateActive;
   p->UpdateModelVisibility();
   EXPECT_TRUE(links.shown.empty());  // no assembled model: nothing changes
   links.asmModel = true;
@@ -621,6 +630,68 @@ TEST_F(PlayerTest, ReviveAndRest) {
   p->RestAtBonfire();
   EXPECT_EQ(p->hp, 300);
   EXPECT_EQ(p->resist[2], 40);  // the limit
+}
+
+TEST_F(PlayerEquipTest, BehaviorIdsOfTheHandsWeapon) {
+  paramgen::RowBuilder behavior;
+  behavior.Size(32);
+  ParamTables::Load(u"BehaviorParam_PC", {{101203010, behavior}}, 32);
+  PlayerIns* p = MakeLocal();
+  p->chrAsm->equipIds[1] = 1200;
+  EXPECT_EQ(p->ResolveBehaviorIdFor(10, -1, 0), 101203010);   // the table has it
+  EXPECT_EQ(p->ResolveBehaviorIdFor(11, -1, 0), 101000011);   // by the weapon's thousands
+  EXPECT_EQ(p->ResolveBehaviorIdFor(1000, -1, 0), -1);
+  EXPECT_EQ(p->ResolveBehaviorIdFor(10, -1, 0x20), 100000010);  // the bare hand
+  EXPECT_EQ(p->ResolveBehaviorIdFor(10, -2, 0), -1);          // no left weapon
+  p->chrAsm->equipIds[1] = 1300;
+  EXPECT_EQ(p->ResolveBehaviorIdFor(10, -1, 0), -1);
+}
+
+TEST_F(PlayerTest, MenuUseFlowOfAGoodsDialog) {
+  paramgen::RowBuilder goods;
+  goods.Size(80);
+  goods.At(36).S32(1234);
+  goods.At(63).U8(1);
+  ParamTables::Load(u"EquipParamGoods", {{260, goods}}, 80);
+  PlayerIns* p = MakeLocal();
+  p->selectedGoodsId = 260;
+  EXPECT_TRUE(p->CanUseGoodsFromMenu());
+  p->Hook100();
+  EXPECT_EQ(p->menuUseState, 1);
+  EXPECT_EQ(p->menuGoodsId, 260);
+  // Blocked in state 1: cancelled at once.
+  links.menuBlocking = true;
+  p->RunMenuUseFlow();
+  EXPECT_EQ(p->menuUseState, 0);
+  EXPECT_EQ(p->menuGoodsId, -1);
+  EXPECT_TRUE(links.dialogs.empty());
+  // Unblocked: the dialog with the goods' value, then its yes.
+  links.menuBlocking = false;
+  p->Hook100();
+  p->RunMenuUseFlow();
+  EXPECT_EQ(links.dialogs, (std::vector<tl_int32>{1234}));
+  EXPECT_EQ(p->menuUseState, 2);
+  links.dialogOpen = true;
+  p->RunMenuUseFlow();  // no answer yet while the dialog is open
+  EXPECT_EQ(p->menuUseState, 2);
+  links.answer = 1;
+  p->RunMenuUseFlow();
+  EXPECT_EQ(p->menuUseState, 3);
+  EXPECT_TRUE(p->Query104());
+  p->Hook103();
+  EXPECT_EQ(p->menuUseState, 0);
+  // Blocked while running: closing, then cancelled with the dialog closed.
+  p->Hook100();
+  links.answer = -1;
+  links.dialogOpen = false;
+  p->RunMenuUseFlow();
+  EXPECT_EQ(p->menuUseState, 2);
+  links.menuBlocking = true;
+  p->RunMenuUseFlow();
+  EXPECT_EQ(p->menuUseState, 7);
+  p->RunMenuUseFlow();
+  EXPECT_EQ(p->menuUseState, 0);
+  EXPECT_EQ(links.dialogsClosed, 1);
 }
 
 }  // namespace

@@ -154,6 +154,16 @@ class FakePlayerLinks : public PlayerInsLinks {
   }
   void Queue(const void* peer, tl_int32 kind, std::vector<tl_uint8> b) { queue.push_back({peer, kind, std::move(b)}); }
 
+  // ---- menus
+  bool IsMenuBlocking() override { return menuBlocking; }
+  bool IsGeneralDialogOpen() override { return dialogOpen; }
+  void RequestGeneralDialog(tl_int32 value) override { dialogs.push_back(value); }
+  tl_int32 GetDialogAnswer() override { return answer; }
+  void CloseGeneralDialog() override { ++dialogsClosed; }
+  bool menuBlocking = false, dialogOpen = false;
+  std::vector<tl_int32> dialogs;
+  tl_int32 answer = -1, dialogsClosed = 0;
+
   // ---- signs and bloodstains
   bool HasEventObserver() override { return observer; }
   void RegisterSosCondition(tl_int32 kind, const tl_float32*, const tl_float32*, tl_int32) override {
