@@ -113,6 +113,18 @@ class ChrAsm {
   tl_int32 equipIds[kAllIds];
 };
 
+// What a player hands to its assembled model's parts request together with its assembly:
+// the look flag, the special flag, the equipment-parts and hidden-head flags, the plain
+// form and the model-hold byte (while set no base part is asked for).
+struct ChrAsmPartsRequest {
+  bool look = true;
+  bool special = false;
+  bool equipParts = false;
+  bool hiddenHead = false;
+  bool plain = false;
+  bool modelHold = false;
+};
+
 // An assembly as the rules' equipment effect controllers read it: the protectors are
 // slots 8-12, the ammunition 4-7, the rings 13-14.
 class ChrAsmRuleView : public RuleEquipAssembly {

@@ -119,6 +119,9 @@ class PlayerIns : public ChrIns {
   void StoreStatsToGameData();
   // The steps of Update, each alone.
   void SyncEquipmentFromGameData();
+  // Step 1 for a remote player, once: the game manager's elapsed time shortens its
+  // received special effects.
+  void AgeRemoteEffects();
   void UpdateWeightClass(tl_float32 dt);
   void UpdateNetwork(tl_float32 dt);
   void UpdateSelections();
@@ -199,6 +202,11 @@ class PlayerIns : public ChrIns {
   void UpdateModelVisual(tl_float32 dt) override;
   void UpdateModelVisibility() override;
   bool Query37() const override;
+  // The arguments of a parts request (#7, #18, #24).
+  ChrAsmPartsRequest MakePartsRequest() const;
+  // A new parts request into partsReady (with an assembled model's resource side).
+  void RequestParts();
+  void Hook18(tl_int32 value) override;
   // The face cycle's base-part pair for this frame: (on, 0) or (off, t).
   void GetFaceCycle(bool& on, tl_float32& time) const;
   void GetModelColour(tl_float32 out[4]) const;

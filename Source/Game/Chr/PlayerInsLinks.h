@@ -11,6 +11,7 @@
 namespace NS_ZARN {
 
 class ChrAsm;
+struct ChrAsmPartsRequest;
 class ChrBodyScale;
 class ChrCtrl;
 class ChrIns;
@@ -118,6 +119,22 @@ class PlayerInsLinks {
   // Whether this machine keeps the network sync entry of the id (drives the character).
   virtual bool HasNetSyncEntry(tl_int32 netSyncId) { return (void)netSyncId, true; }
 
+  // ---- the game manager: its flag byte and elapsed-time word (16-ms units), read once
+  // per remote player.
+  virtual bool GetGameManElapsed(tl_uint32& word) { return (void)word, false; }
+
+  // ---- the local player's equipment request and replay recorder
+  // Whether the game data's equipment block holds a pending request; dropping it clears
+  // the word and the game menu state's matching word.
+  virtual bool HasPendingEquipRequest(PlayerGameData* data) { return (void)data, false; }
+  virtual void DropPendingEquipRequest(PlayerGameData* data) { (void)data; }
+  // Whether the character's state holds the request (sub-state 2, 4 or 6 or its second
+  // blocking test, or action flag bit 7).
+  virtual bool IsEquipRequestHeld(const PlayerIns& player) { return (void)player, false; }
+  virtual bool HasRecorder(const PlayerIns& player) { return (void)player, false; }
+  virtual void CreateRecorder(PlayerIns& player) { (void)player; }
+  virtual void RecordFrame(PlayerIns& player, tl_float32 dt, tl_int32 mapId) { (void)player, (void)dt, (void)mapId; }
+
   // ---- rules of the special effects not in their list's own queries
   virtual tl_float32 GetLoadFactor(const PlayerIns& player) { return (void)player, 1.0f; }
   // The soul rate of a kill's victim, the player's own soul-gain rate.
@@ -216,6 +233,15 @@ class PlayerInsLinks {
   // The floor height override of the character's floor material (answers y without one).
   virtual tl_float32 GetFloorHeightOverride(const PlayerIns& player, tl_float32 y) { return (void)player, y; }
   virtual bool HasAsmModel(const PlayerIns& player) { return (void)player, false; }
+  // The assembled model's resource side asks for the parts of the assembly; answers
+  // whether every part is loaded (false without the resource side).
+  virtual bool RequestParts(PlayerIns& player, const ChrAsm& assembly, const ChrAsmPartsRequest& request) {
+    return (void)player, (void)assembly, (void)request, false;
+  }
+  // ChrAsmModel::ApplyEquipParts with the special flag.
+  virtual void ApplyEquipParts(PlayerIns& player, const ChrAsm& assembly, bool special) {
+    (void)player, (void)assembly, (void)special;
+  }
   virtual void UpdateBasePart(PlayerIns& player, bool on, tl_float32 time) { (void)player, (void)on, (void)time; }
   virtual void UpdatePartPhysics(PlayerIns& player, tl_float32 dt, bool stop) { (void)player, (void)dt, (void)stop; }
   // Shows or hides the assembled and the body model.

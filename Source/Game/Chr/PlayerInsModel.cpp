@@ -19,11 +19,37 @@ void PlayerIns::GetFaceCycle(bool& on, tl_float32& time) const {
   time = faceCycleTimer;
 }
 
+ChrAsmPartsRequest PlayerIns::MakePartsRequest() const {
+  ChrAsmPartsRequest r;
+  const bool plain = RequestsPlainParts();
+  r.look = Query37();
+  r.special = plain ? false : IsSpecialChrType();
+  r.equipParts = plain ? true : ChrTypeShowsEquipParts(chrType);
+  r.hiddenHead = ChrTypeHidesHead(chrType, GetCharaInitAttribute());
+  r.plain = plain;
+  r.modelHold = modelHoldFlag != 0;
+  return r;
+}
+
+void PlayerIns::RequestParts() {
+  if (!chrAsm) return;
+  partsReady = GetPlayerInsLinks().RequestParts(*this, *chrAsm, MakePartsRequest()) ? 1 : 0;
+}
+
+void PlayerIns::Hook18(tl_int32 value) {
+  (void)value;
+  RequestParts();
+}
+
 void PlayerIns::UpdateModelVisual(tl_float32 dt) {
   ChrIns::UpdateModelVisual(dt);
   PlayerInsLinks& links = GetPlayerInsLinks();
   if (!links.HasAsmModel(*this)) return;
-  if ((playerFlags & 0x04) || !partsReady) playerFlags = static_cast<tl_uint8>(playerFlags & ~0x04);
+  if ((playerFlags & 0x04) || !partsReady) {
+    playerFlags = static_cast<tl_uint8>(playerFlags & ~0x04);
+    RequestParts();
+    if (chrAsm) links.ApplyEquipParts(*this, *chrAsm, IsSpecialChrType());
+  }
   if (IsEntryInactive() || skipLevel < 0) {
     links.UpdatePartPhysics(*this, dt, true);
     return;

@@ -6,6 +6,7 @@
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
@@ -150,7 +151,7 @@ void PlayerIns::UpdateSelections() {
 
 void PlayerIns::Update(tl_float32 dt) {
   // 1. Remote effect ageing, once.
-  if (!remoteEffectsAged && IsRemotePlayer()) remoteEffectsAged = 1;
+  if (!remoteEffectsAged && IsRemotePlayer()) AgeRemoteEffects();
   // 2. Equipment from the game data.
   SyncEquipmentFromGameData();
   // 4. Weapon categories of the animation table.
@@ -215,8 +216,35 @@ void PlayerIns::Update(tl_float32 dt) {
   if (chainTimer <= 0.0f) chainCount = 0;
 }
 
+void PlayerIns::AgeRemoteEffects() {
+  tl_uint32 word = 0;
+  if (GetPlayerInsLinks().GetGameManElapsed(word)) {
+    effectSyncTick = static_cast<tl_int32>(word);
+    WorldChrManImp* man = WorldChrManImp::GetInstance();
+    if (man && man->localPlayer) static_cast<ChrIns*>(man->localPlayer)->effectSyncTick = static_cast<tl_int32>(word);
+    if (specialEffect) {
+      const tl_float32 seconds = static_cast<tl_float32>(static_cast<tl_uint32>(word * 16u)) / 1000.0f;
+      for (SpecialEffectEntry* e = specialEffect->GetHead(); e; e = e->next) {
+        e->remaining -= seconds;
+        if (e->remaining <= 0.0f) {
+          e->remaining = 0.0f;
+          e->ended = 1;
+        }
+      }
+    }
+  }
+  remoteEffectsAged = 1;
+}
+
 void PlayerIns::PostUpdate(tl_float32 dt) {
   ChrIns::PostUpdate(dt);
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  if (IsLocalPlayer() && gameData && links.HasPendingEquipRequest(gameData) && !links.IsEquipRequestHeld(*this) &&
+      menuUseState == 0) {
+    links.DropPendingEquipRequest(gameData);
+  }
+  if (IsLocalPlayer() && !links.HasRecorder(*this)) links.CreateRecorder(*this);
+  if ((playerFlags & 0x01) && links.HasRecorder(*this)) links.RecordFrame(*this, dt, mapId);
   for (tl_uint8& b : weaponWearRaised) b = 0;
   for (tl_uint8& b : protectorWearRaised) b = 0;
   faceCycleTimer += dt;

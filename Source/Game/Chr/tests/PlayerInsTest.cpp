@@ -694,4 +694,25 @@ TEST_F(PlayerTest, MenuUseFlowOfAGoodsDialog) {
   EXPECT_EQ(links.dialogsClosed, 1);
 }
 
+TEST_F(PlayerTest, RemoteEffectsAgeOnceByTheElapsedTime) {
+  paramgen::RowBuilder effect;
+  effect.Size(400);
+  ParamTables::Load(u"SpEffectParam", {{4200, effect}, {4201, effect}}, 400);
+  PlayerIns* remote = Make(3, 4, 0, FakeData(), Peer(1));
+  ASSERT_GE(remote->specialEffect->AddEffect(4200, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+  ASSERT_GE(remote->specialEffect->AddEffect(4201, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+  SpecialEffectEntry* first = remote->specialEffect->GetHead();
+  SpecialEffectEntry* second = first->next;
+  first->remaining = 10.0f;
+  second->remaining = 0.5f;
+  links.elapsed = 125;  // 2 seconds
+  links.elapsedSet = true;
+  remote->AgeRemoteEffects();
+  EXPECT_FLOAT_EQ(first->remaining, 8.0f);
+  EXPECT_EQ(second->remaining, 0.0f);
+  EXPECT_EQ(second->ended, 1);
+  EXPECT_EQ(remote->effectSyncTick, 125);
+  EXPECT_EQ(remote->remoteEffectsAged, 1);
+}
+
 }  // namespace

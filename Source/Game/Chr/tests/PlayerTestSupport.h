@@ -154,6 +154,13 @@ class FakePlayerLinks : public PlayerInsLinks {
   }
   void Queue(const void* peer, tl_int32 kind, std::vector<tl_uint8> b) { queue.push_back({peer, kind, std::move(b)}); }
 
+  bool GetGameManElapsed(tl_uint32& word) override {
+    word = elapsed;
+    return elapsedSet;
+  }
+  tl_uint32 elapsed = 0;
+  bool elapsedSet = false;
+
   // ---- menus
   bool IsMenuBlocking() override { return menuBlocking; }
   bool IsGeneralDialogOpen() override { return dialogOpen; }
