@@ -245,6 +245,9 @@ class PlayerIns : public ChrIns {
   bool UseGoods(tl_int32 goodsId, tl_int32 value) override;
   void PostAiNotice(tl_int32 kind) override;
   void AddSoul(tl_int32 amount);
+  // Step 19 of the sweep: the special effects' durability amounts lower the protectors
+  // and the weapon slots 1, 3, 0, 2.
+  void WearFromSpecialEffects();
   // The kill reward before it is granted (double product, rounded to float, truncated,
   // +1 when the dropped fraction exceeds 0.000005).
   static tl_int32 KillSoulAmount(tl_int32 amount, tl_float32 victimRate, bool bonus, bool half);

@@ -178,6 +178,29 @@ class PlayerInsLinks {
     (void)player, (void)sender, (void)packet;
   }
 
+  // ---- the trigger sweep's neighbours
+  // The event manager's player hooks: 1 first, 2 second, 3 third, 4 fourth, 5 revive.
+  virtual void CallEventHook(tl_int32 which) { (void)which; }
+  // The event system's sign notice.
+  virtual void SignNotice() {}
+  // The menus' trigger-D operation (the menu request word 1 or 5) and leave operation.
+  virtual void RunMenuTriggerD() {}
+  virtual void RunMenuLeave() {}
+  // Whether the event proxy holds its script state.
+  virtual bool HasEventScriptState() { return false; }
+  // The game manager's invasion mode and its party record's invasion id.
+  virtual bool IsInvasionMode() { return false; }
+  virtual void SetInvasionId(tl_int32 id) { (void)id; }
+  // The global table of flag-and-two-float records cleared by effect 28.
+  virtual void ClearEffectRecordTable() {}
+  // The three durability amounts of the special effects: base, extra for the right
+  // weapon in use, general.
+  virtual void GetWearAmounts(const PlayerIns& player, tl_int32& base, tl_int32& extra, tl_int32& general) {
+    (void)player;
+    base = extra = general = 0;
+  }
+  virtual void LowerProtectorDurability(PlayerGameData* data, tl_int32 amount) { (void)data, (void)amount; }
+
   // ---- the menus' side of a goods or magic use started from the menu
   // The menu state's busy and mode words block a use.
   virtual bool IsMenuBlocking() { return false; }

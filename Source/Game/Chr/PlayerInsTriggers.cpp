@@ -41,16 +41,49 @@ void PlayerIns::SweepSpecialEffects() {
   PlayerInsLinks& links = GetPlayerInsLinks();
   const SpecialEffect& list = *specialEffect;
   const bool local = IsLocalPlayer();
-  // Sign triggers A and B, and state kind 195; the request guard lets one sign through.
+  // 1. Sign trigger A (the request guard lets one sign through a frame).
   if (HasNewTrigger(list, 2)) RequestSosSign(0);
-  if (HasNewTrigger(list, 3)) RequestSosSign(2);
+  // 2. The invasion id, or the hunter's soul eat (the attachment comes with the slot's
+  // owner side).
+  if (links.IsInvasionMode()) {
+    tl_int32 id = -1;
+    for (const SpecialEffectEntry* e = list.GetHead(); e; e = e->next) {
+      if (e->effectId >= 3020 && e->effectId <= 3029 && e->effectId > id) id = e->effectId;
+    }
+    if (id != -1) links.SetInvasionId(id + 10);
+  }
+  // 3. Effect 28 clears the global record table.
+  if (list.HasEntryWithId(28)) links.ClearEffectRecordTable();
+  // 4-7. Sign trigger B, event trigger C, state kinds 195 and 196.
+  if (HasNewTrigger(list, 3)) {
+    RequestSosSign(2);
+    links.SignNotice();
+  }
+  if (HasNewTrigger(list, 4)) {
+    links.CallEventHook(1);
+    links.SignNotice();
+  }
   if (HasNewKind(list, 195)) RequestSosSign(10);
+  if (HasNewKind(list, 196)) links.CallEventHook(2);
+  // 8-9. The menu and leave triggers of the local player.
+  if (local && HasNewTrigger(list, 5)) links.RunMenuTriggerD();
+  if (local && HasNewTrigger(list, 6) && links.HasEventScriptState()) {
+    if (links.IsMultiplayClient()) {
+      links.CallEventFunction("OnLeaveMagic");
+    } else {
+      links.RunMenuLeave();
+    }
+  }
+  // 10-15. Event trigger F and the state kinds of the local player.
+  if (HasNewTrigger(list, 7)) links.CallEventHook(3);
   if (local) {
     if (list.HasActiveState(18)) links.CallEventFunction("OnBeBlackKickOut");
     if (list.HasActiveState(23)) links.CallEventFunction("OnReviveMagic");
+    if (HasNewKind(list, 16)) links.CallEventHook(5);
     if (list.HasActiveState(17)) links.CallEventFunction("OnSpEffectRevive");
+    if (list.HasActiveState(55)) links.CallEventHook(4);
   }
-  // Hero-point loss over all active entries.
+  // 16. Hero-point loss over all active entries.
   if (gameData) {
     tl_int32 loss = 0;
     for (const SpecialEffectEntry* e = list.GetHead(); e; e = e->next) {
@@ -58,8 +91,11 @@ void PlayerIns::SweepSpecialEffects() {
     }
     if (loss != 0) AddHeroPoint(-loss);
   }
+  // 17. State kind 166 clears the vow type.
   if (list.HasActiveState(166) && gameData) links.SetGameDataByte(gameData, 267, 0);
-  // Souls of the new entries; the soul-loss trigger takes the whole counter.
+  // 19. Durability wear from the special effects.
+  if (local) WearFromSpecialEffects();
+  // 20. Souls of the new entries; the soul-loss trigger takes the whole counter.
   tl_int32 souls = 0;
   for (const SpecialEffectEntry* e = list.GetHead(); e; e = e->next) {
     if (e->IsTicking()) souls += e->row.S32(236, 0);
@@ -67,6 +103,23 @@ void PlayerIns::SweepSpecialEffects() {
   AddSoul(souls);
   if (HasNewTrigger(list, 1) && gameData) AddSoul(-links.GameDataWord(gameData, 140));
   ChrIns::SweepSpecialEffects();
+}
+
+void PlayerIns::WearFromSpecialEffects() {
+  if (!chrAsm) return;
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  tl_int32 base = 0, extra = 0, general = 0;
+  links.GetWearAmounts(*this, base, extra, general);
+  if (base == 0 && extra == 0 && general == 0) return;
+  links.LowerProtectorDurability(gameData, base + general);
+  const tl_int32 right = chrAsm->ResolveEquipSlot(ChrAsm::kPseudoRightWeapon);
+  for (tl_int32 slot : {1, 3, 0, 2}) {
+    WeaponParamRef ref;
+    ref.Set(chrAsm->equipIds[slot]);
+    tl_int32 amount = ref.row.Bit(258, 3, false) ? base : base + general;
+    if ((slot == 1 || slot == 3) && slot == right) amount += extra;
+    ChangeDurability(slot, amount);
+  }
 }
 
 void PlayerIns::AddSoul(tl_int32 amount) {

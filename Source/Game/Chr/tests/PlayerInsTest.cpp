@@ -715,4 +715,18 @@ TEST_F(PlayerTest, RemoteEffectsAgeOnceByTheElapsedTime) {
   EXPECT_EQ(remote->remoteEffectsAged, 1);
 }
 
+TEST_F(PlayerEquipTest, WearFromSpecialEffects) {
+  PlayerIns* p = MakeLocal();
+  p->WearFromSpecialEffects();
+  EXPECT_TRUE(links.protectorWear.empty());  // all three amounts 0
+  links.wear[0] = 2;
+  links.wear[1] = 5;
+  links.wear[2] = 1;
+  p->chrAsm->selections[ChrAsm::kRight] = 1;  // the right weapon in use is slot 3
+  p->WearFromSpecialEffects();
+  EXPECT_EQ(links.protectorWear, (std::vector<tl_int32>{3}));
+  const std::vector<std::pair<tl_int32, tl_int32>> want = {{1, 3}, {3, 8}, {0, 3}, {2, 3}};
+  EXPECT_EQ(links.weaponWear, want);
+}
+
 }  // namespace

@@ -161,6 +161,19 @@ class FakePlayerLinks : public PlayerInsLinks {
   tl_uint32 elapsed = 0;
   bool elapsedSet = false;
 
+  void GetWearAmounts(const PlayerIns&, tl_int32& b, tl_int32& e, tl_int32& g) override {
+    b = wear[0];
+    e = wear[1];
+    g = wear[2];
+  }
+  void LowerProtectorDurability(PlayerGameData*, tl_int32 amount) override { protectorWear.push_back(amount); }
+  void LowerWeaponDurability(PlayerGameData*, tl_int32 slot, tl_int32 amount) override {
+    weaponWear.push_back({slot, amount});
+  }
+  tl_int32 wear[3] = {};
+  std::vector<tl_int32> protectorWear;
+  std::vector<std::pair<tl_int32, tl_int32>> weaponWear;
+
   // ---- menus
   bool IsMenuBlocking() override { return menuBlocking; }
   bool IsGeneralDialogOpen() override { return dialogOpen; }
