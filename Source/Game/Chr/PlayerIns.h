@@ -267,6 +267,13 @@ class PlayerIns : public ChrIns {
   // #30: the ring-break state from the special effects; with the flag a broken ring of
   // state 2 (126) or 3 (127) leaves its slot and the inventory.
   void Hook30(tl_int32 flag) override;
+  // #205: the humanity flag block at flag n (n+1..n+7 hold the game data's word at 124,
+  // highest bit first).
+  void Hook205(tl_int32 flag) override;
+  // #140: the turn toward the hit's position, then the core's operation.
+  void OnGuardHit(ChrIns* attacker, void* record) override;
+  // The turn of #140 toward a point: wrapped into -pi..pi and held within hitTurnMaxAngle.
+  tl_float32 GuardTurnAngle(const tl_float32 point[4]) const;
   void ConsumeAmmo(tl_int32 index);
   bool HasUsableAmmo(tl_int32 hand) const;
 

@@ -66,6 +66,8 @@ tl_int32 PlayerIns::GetSlotDurabilityState(tl_int32 slot) const {
 tl_int32 PlayerIns::GetAttackHand() const {
   const tl_int32 style = chrAsm ? chrAsm->armStyle : ChrAsm::kOneHand;
   if (aiNoticeKind == 4 || (aiNoticeKind == 11 && style == ChrAsm::kOneHand)) return -2;
+  const tl_uint32 flags = entry && entry->actionFlags ? entry->actionFlags->actionFlags[0] : 0;
+  if (aiNoticeKind == -1 && (flags & 0x100u) && !(flags & 0x200u)) return -2;
   return style == ChrAsm::kLeftBothHand ? -2 : -1;
 }
 

@@ -178,6 +178,23 @@ class PlayerInsLinks {
     (void)player, (void)sender, (void)packet;
   }
 
+  // The game data's display words of StoreStatsToGameData step 2: the first cap word
+  // (999999), the two recovery rates (factor x 10000 and 10000) and the load capacity.
+  virtual void StoreRecoveryAndCapacity(PlayerGameData* data, tl_float32 recoveryFactor, tl_float32 capacity) {
+    (void)data, (void)recoveryFactor, (void)capacity;
+  }
+  virtual tl_float32 GetRecoveryFactor(const PlayerIns& player) { return (void)player, 1.0f; }
+  // The event flags and the flag manager's enable byte.
+  virtual bool GetEventFlag(tl_int32 flag) { return (void)flag, false; }
+  virtual void SetEventFlag(tl_int32 flag, bool on) { (void)flag, (void)on; }
+  virtual bool IsEventFlagEnabled() { return false; }
+  // The hit record's position; false without one.
+  virtual bool GetHitRecordPosition(const void* record, tl_float32 out[4]) { return (void)record, (void)out, false; }
+  // The controller turns at `rate` (radians per second) for `seconds`.
+  virtual void SetTurnRate(PlayerIns& player, tl_float32 rate, tl_float32 seconds) {
+    (void)player, (void)rate, (void)seconds;
+  }
+
   // ---- the trigger sweep's neighbours
   // The event manager's player hooks: 1 first, 2 second, 3 third, 4 fourth, 5 revive.
   virtual void CallEventHook(tl_int32 which) { (void)which; }

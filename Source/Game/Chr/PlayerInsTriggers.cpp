@@ -201,6 +201,44 @@ bool PlayerIns::ReactToWallHit(const WallHit& hit) {
   return true;
 }
 
+// ---- humanity flags and the guard turn
+
+void PlayerIns::Hook205(tl_int32 n) {
+  saveHumanityFlagTop = n;
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  if (links.GetEventFlag(n)) {
+    tl_int32 word = 0;
+    for (tl_int32 i = 0; i < 7; ++i) word = (word << 1) | (links.GetEventFlag(n + 1 + i) ? 1 : 0);
+    if (gameData) links.SetGameDataWord(gameData, 124, word);
+  } else {
+    const tl_int32 word = gameData ? links.GameDataWord(gameData, 124) : 0;
+    for (tl_int32 i = 0; i < 7; ++i) links.SetEventFlag(n + 1 + i, ((word >> (6 - i)) & 1) != 0);
+  }
+  if (links.IsEventFlagEnabled()) links.SetEventFlag(n, true);
+}
+
+tl_float32 PlayerIns::GuardTurnAngle(const tl_float32 point[4]) const {
+  constexpr tl_float32 kPi = 3.14159265f;
+  tl_float32 position[4];
+  GetPosition(position);
+  tl_float32 angles[4];
+  GetPhysicsAngles(angles);
+  tl_float32 a = std::atan2(point[0] - position[0], point[2] - position[2]) + kPi - angles[1];
+  while (a > kPi) a -= 2.0f * kPi;
+  while (a < -kPi) a += 2.0f * kPi;
+  const tl_float32 limit = hitTurnMaxAngle * kDegToRad;
+  return a > limit ? limit : (a < -limit ? -limit : a);
+}
+
+void PlayerIns::OnGuardHit(ChrIns* attacker, void* record) {
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  tl_float32 point[4];
+  if (links.GetHitRecordPosition(record, point) && hitTurnTime > 0.0f) {
+    links.SetTurnRate(*this, GuardTurnAngle(point) / hitTurnTime, hitTurnTime);
+  }
+  ChrIns::OnGuardHit(attacker, record);
+}
+
 // ---- the menu use flow
 
 void PlayerIns::RunMenuUseFlow() {

@@ -295,6 +295,7 @@ void PlayerIns::StoreStatsToGameData() {
   links.SetGameDataWord(gameData, 16, maxHp);
   links.SetGameDataWord(gameData, 28, maxMp);
   links.SetGameDataWord(gameData, 44, maxStamina);
+  links.StoreRecoveryAndCapacity(gameData, links.GetRecoveryFactor(*this), GetLoadCapacity());
   if (IsNpcPlayer()) return;
   links.SetStatusBits(gameData, statFlagsPending & 0x0F);
   statFlagsPending = 0;

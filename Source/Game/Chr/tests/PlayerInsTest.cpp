@@ -729,4 +729,39 @@ TEST_F(PlayerEquipTest, WearFromSpecialEffects) {
   EXPECT_EQ(links.weaponWear, want);
 }
 
+TEST_F(PlayerTest, HumanityFlagsCarryTheWord) {
+  PlayerIns* p = MakeLocal();
+  links.words[124] = 0x45;  // 1000101
+  p->Hook205(5000);
+  EXPECT_EQ(p->Query206(), 5000);
+  const bool want[7] = {true, false, false, false, true, false, true};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(links.GetEventFlag(5001 + i), want[i]) << i;
+  EXPECT_TRUE(links.GetEventFlag(5000));
+  // With flag n set the word comes back from the flags.
+  links.words[124] = 0;
+  links.SetEventFlag(5002, true);
+  p->Hook205(5000);
+  EXPECT_EQ(links.words[124], 0x65);
+}
+
+TEST_F(PlayerTest, GuardTurnIsHeldWithinItsLimit) {
+  PlayerIns* p = MakeLocal();
+  tl_float32 position[4];
+  p->GetPosition(position);
+  tl_float32 angles[4];
+  p->GetPhysicsAngles(angles);
+  // A point whose yaw (atan2(dx, dz) + pi) is 10 degrees past the player's yaw.
+  const tl_float32 yaw = angles[1] + 10.0f * 0.017453292f - 3.14159265f;
+  tl_float32 point[4] = {position[0] + std::sin(yaw), position[1], position[2] + std::cos(yaw), 1.0f};
+  EXPECT_NEAR(p->GuardTurnAngle(point), 10.0f * 0.017453292f, 1e-4f);
+  const tl_float32 far = angles[1] + 90.0f * 0.017453292f - 3.14159265f;
+  point[0] = position[0] + std::sin(far);
+  point[2] = position[2] + std::cos(far);
+  EXPECT_NEAR(p->GuardTurnAngle(point), 20.0f * 0.017453292f, 1e-5f);
+  const tl_float32 back = angles[1] - 90.0f * 0.017453292f - 3.14159265f;
+  point[0] = position[0] + std::sin(back);
+  point[2] = position[2] + std::cos(back);
+  EXPECT_NEAR(p->GuardTurnAngle(point), -20.0f * 0.017453292f, 1e-5f);
+}
+
 }  // namespace

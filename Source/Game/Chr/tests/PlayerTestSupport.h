@@ -174,6 +174,12 @@ class FakePlayerLinks : public PlayerInsLinks {
   std::vector<tl_int32> protectorWear;
   std::vector<std::pair<tl_int32, tl_int32>> weaponWear;
 
+  bool GetEventFlag(tl_int32 flag) override { return flags.count(flag) && flags[flag]; }
+  void SetEventFlag(tl_int32 flag, bool on) override { flags[flag] = on; }
+  bool IsEventFlagEnabled() override { return flagsEnabled; }
+  std::map<tl_int32, bool> flags;
+  bool flagsEnabled = true;
+
   // ---- menus
   bool IsMenuBlocking() override { return menuBlocking; }
   bool IsGeneralDialogOpen() override { return dialogOpen; }
