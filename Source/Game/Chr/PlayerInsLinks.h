@@ -21,6 +21,19 @@ struct PlayerLookRecord;
 struct PlayerHitPacket;
 struct PlayerHitSource;
 
+// The action controller's state the selection step reads, and the active manipulator's
+// requests (a request counts while it is set and its acknowledge is clear).
+struct PlayerActionGates {
+  tl_uint32 state = 0;       // S
+  bool casting = false;      // C
+  bool switchA = false;      // A
+  bool switchB = false;      // B
+  bool castException = false;  // X
+  bool itemException = false;  // Y
+  bool magicSwitchRequest = false;
+  bool itemUseRequest = false;
+};
+
 // What the player hands to its controller's physics character.
 struct PlayerPhysicsDesc {
   tl_float32 position[4] = {0, 0, 0, 1};
@@ -194,6 +207,8 @@ class PlayerInsLinks {
   virtual void SetTurnRate(PlayerIns& player, tl_float32 rate, tl_float32 seconds) {
     (void)player, (void)rate, (void)seconds;
   }
+
+  virtual void GetActionGates(const PlayerIns& player, PlayerActionGates& out) { (void)player, (void)out; }
 
   // ---- the trigger sweep's neighbours
   // The event manager's player hooks: 1 first, 2 second, 3 third, 4 fourth, 5 revive.

@@ -135,18 +135,47 @@ tl_int32 PlayerIns::GetWantedMagicId() const {
 
 void PlayerIns::UpdateSelections() {
   if (!(IsLocalPlayer() || IsNpcPlayer()) || IsSpecialType() || !gameData) return;
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  PlayerActionGates g;
+  links.GetActionGates(*this, g);
+  const bool a = g.switchA && !g.casting;
+  const bool b = g.switchB && !g.casting;
+  const bool bit6 = (g.state & 0x40u) != 0, bit7 = (g.state & 0x80u) != 0, bit8 = (g.state & 0x100u) != 0;
+  const bool bit19 = (g.state & 0x80000u) != 0;
+  const bool g1 = !bit8 || g.magicSwitchRequest;
+  const bool g2 = (!bit8 || (!g.casting && (a || b))) && (!bit7 || (!g.casting && g.castException)) && !bit6;
+  const bool g3 = (!bit7 || bit19 || g.itemException) && g.itemUseRequest;
+
   RunMenuUseFlow();
   const tl_int32 wantedMagic = GetWantedMagicId();
-  const tl_int32 before = GetCurrentMagicId();
-  selectedMagicId = wantedMagic;
-  currentMagicId = selectedMagicId;
-  tl_int32 wantedGoods = GetPlayerInsLinks().GetSelectedItemId(gameData);
+  if (g1) {
+    if (!a || actionLatchA || !b) {
+      selectedMagicId = wantedMagic;
+    } else if (actionLatchB) {
+      selectedMagicId = wantedMagic;
+    }
+  }
+  auto sendIfChanged = [this](bool changed) {
+    if (!changed) return;
+    ChrManipulator* m = GetActiveManipulator();
+    if (IsLocalPlayer() || (IsNpcPlayer() && !(m && m->IsNetworkDriven()))) SendSelectionPacket();
+  };
+  if (g2) {
+    const tl_int32 before = GetCurrentMagicId();
+    currentMagicId = selectedMagicId;
+    sendIfChanged(GetCurrentMagicId() != before);
+  }
+  actionLatchA = a ? 1 : 0;
+  actionLatchB = b ? 1 : 0;
+  tl_int32 wantedGoods = links.GetSelectedItemId(gameData);
   if (menuUseState != 0 && menuGoodsId >= 1) wantedGoods = menuGoodsId;
-  selectedGoodsId = wantedGoods;
-  const tl_int32 goodsBefore = currentItemId;
-  currentItemId = selectedGoodsId;
+  if (g3) selectedGoodsId = wantedGoods;
+  if (g2) {
+    const tl_int32 before = currentItemId;
+    currentItemId = selectedGoodsId;
+    sendIfChanged(currentItemId != before);
+  }
   if (wantedGoods < 0) currentItemId = -1;
-  if ((GetCurrentMagicId() != before || currentItemId != goodsBefore) && IsLocalPlayer()) SendSelectionPacket();
 }
 
 void PlayerIns::Update(tl_float32 dt) {

@@ -764,4 +764,40 @@ TEST_F(PlayerTest, GuardTurnIsHeldWithinItsLimit) {
   EXPECT_NEAR(p->GuardTurnAngle(point), -20.0f * 0.017453292f, 1e-5f);
 }
 
+TEST_F(PlayerTest, SelectionsFollowTheActionGates) {
+  PlayerIns* p = MakeLocal();
+  links.members = true;
+  links.sent.clear();
+  links.attunementIndex = 2;
+  links.selectedItem = 300;
+  // Idle: the magic is selected and made current; the goods wait for the use request.
+  p->UpdateSelections();
+  EXPECT_EQ(p->selectedMagicId, 5002);
+  EXPECT_EQ(p->currentMagicId, 5002);
+  EXPECT_EQ(p->selectedGoodsId, -1);
+  EXPECT_EQ(p->currentItemId, -1);
+  ASSERT_EQ(links.sent.size(), 1u);
+  EXPECT_EQ(links.sent[0].kind, kPlayerPacketSelection);
+  links.gates.itemUseRequest = true;
+  p->UpdateSelections();
+  EXPECT_EQ(p->selectedGoodsId, 300);
+  EXPECT_EQ(p->currentItemId, 300);
+  EXPECT_EQ(links.sent.size(), 2u);
+  // Mid-action (state bit 6) nothing becomes current; bit 8 keeps the selection too.
+  links.gates.state = 0x140;
+  links.attunementIndex = 3;
+  p->UpdateSelections();
+  EXPECT_EQ(p->selectedMagicId, 5002);
+  EXPECT_EQ(p->currentMagicId, 5002);
+  links.gates.magicSwitchRequest = true;
+  p->UpdateSelections();
+  EXPECT_EQ(p->selectedMagicId, 5003);
+  EXPECT_EQ(p->currentMagicId, 5002);
+  // A negative wanted goods item clears the current one.
+  links.gates = PlayerActionGates();
+  links.selectedItem = -1;
+  p->UpdateSelections();
+  EXPECT_EQ(p->currentItemId, -1);
+}
+
 }  // namespace

@@ -180,6 +180,11 @@ class FakePlayerLinks : public PlayerInsLinks {
   std::map<tl_int32, bool> flags;
   bool flagsEnabled = true;
 
+  void GetActionGates(const PlayerIns&, PlayerActionGates& out) override { out = gates; }
+  tl_int32 GetSelectedItemId(PlayerGameData*) override { return selectedItem; }
+  PlayerActionGates gates;
+  tl_int32 selectedItem = -1;
+
   // ---- menus
   bool IsMenuBlocking() override { return menuBlocking; }
   bool IsGeneralDialogOpen() override { return dialogOpen; }
