@@ -241,9 +241,7 @@ void PlayerIns::Init() {
   ChrIns::Init();
   ApplyKeptRemoteEffects();
 
-  if (IsNpcPlayer() && charaInitId >= 0 && gameData) {
-    // The chara-init row goes to the game data through the game data's own step.
-  }
+  if (IsNpcPlayer() && charaInitId >= 0 && gameData) links.ApplyCharaInit(gameData, charaInitId);
 
   if (specialEffect && chrAsm) {
     const bool kinds114or192 = specialEffect->HasActiveState(114) || specialEffect->HasActiveState(192);

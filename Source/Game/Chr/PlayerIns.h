@@ -125,6 +125,8 @@ class PlayerIns : public ChrIns {
   void UpdateWeightClass(tl_float32 dt);
   void UpdateNetwork(tl_float32 dt);
   void UpdateSelections();
+  // Step 10: the attack direction against the lock-on target (local player only).
+  void UpdateUpAttackStates();
   // The magic the attunement selection wants (-1 without one).
   tl_int32 GetWantedMagicId() const;
   // The load capacity of the weight class: load factor x (game data's load stat + 40).
@@ -363,6 +365,12 @@ extern tl_float32 g_loadCapacityBase;
 extern tl_float32 g_loadCapacityFactor;
 extern tl_int32 g_moveAnimIndexOverride;
 extern tl_float32 g_moveAnimBlendOverride;
+// "上攻撃の開始角度", "新上攻撃の開始角度" (degrees), "新ロック制御使うか" and
+// "新ロック：墓王のみか".
+extern tl_float32 g_upAttackAngle;
+extern tl_float32 g_newUpAttackAngle;
+extern bool g_newLockControl;
+extern bool g_newLockGraveKingOnly;
 // "Wall Attack Limit Angle" (degrees) and the floor slope of wall hits (degrees).
 extern tl_float32 g_wallAttackLimitAngle;
 extern tl_float32 g_wallHitFloorSlope;

@@ -208,6 +208,15 @@ class PlayerInsLinks {
     (void)player, (void)rate, (void)seconds;
   }
 
+  // The lock-on target of the local player's attack direction: the first target-list
+  // entry with the target bit; its position and the target's creation value.
+  virtual bool GetLockOnTarget(const PlayerIns& player, tl_float32 position[4], tl_int32& createValue) {
+    return (void)player, (void)position, (void)createValue, false;
+  }
+  // The physics character's height on the y axis.
+  virtual tl_float32 GetPhysicsHeight(const PlayerIns& player) { return (void)player, 0.0f; }
+  // A chara-init row applied to an AI-driven player's game data.
+  virtual void ApplyCharaInit(PlayerGameData* data, tl_int32 charaInitId) { (void)data, (void)charaInitId; }
   virtual void GetActionGates(const PlayerIns& player, PlayerActionGates& out) { (void)player, (void)out; }
 
   // ---- the trigger sweep's neighbours

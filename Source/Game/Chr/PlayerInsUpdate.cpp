@@ -1,6 +1,8 @@
 // The player's per-frame steps: the assembly kept in line with the game data, the
 // equipment-weight movement class, the network timers and polls, the magic and goods
 // selections, the statistics written back into the game data, and the timers.
+#include <cmath>
+
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrManipulator.h"
@@ -27,6 +29,11 @@ tl_int32 PlayerLoadClass(tl_float32 r, bool state102, bool state115) {
   if (r > g_weightThresholdLow) return 2;
   return state115 ? 0 : 1;
 }
+
+tl_float32 g_upAttackAngle = 60.0f;
+tl_float32 g_newUpAttackAngle = 35.0f;
+bool g_newLockControl = true;
+bool g_newLockGraveKingOnly = false;
 
 tl_float32 PlayerLoadBlendRate(tl_float32 r, tl_int32 loadClass) {
   if (g_moveAnimBlendOverride > 0.0f) return g_moveAnimBlendOverride;
@@ -109,6 +116,34 @@ void PlayerIns::UpdateWeightClass(tl_float32 dt) {
   if (ctrl) ctrl->SetMoveParamIndex(index, blend);
   loadClass = h;
   loadSpeedFactor = h == 3 ? 0.8f : (h == 4 ? 0.7f : 1.0f);
+}
+
+void PlayerIns::UpdateUpAttackStates() {
+  upAttackState = 0;
+  newUpAttackState = 0;
+  if (!IsLocalPlayer()) return;
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  tl_float32 target[4];
+  tl_int32 createValue = 0;
+  if (!links.GetLockOnTarget(*this, target, createValue)) return;
+  upAttackState = 2;
+  tl_float32 position[4];
+  GetPosition(position);
+  tl_float32 d[3] = {target[0] - position[0], target[1] - (position[1] + links.GetPhysicsHeight(*this)),
+                     target[2] - position[2]};
+  const tl_float32 len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  if (len > 0.0f) {
+    for (tl_float32& v : d) v /= len;
+  }
+  if (d[1] < 0.0f) return;
+  // The cosine of the angle between d and its horizontal projection.
+  const tl_float32 k = std::sqrt(d[0] * d[0] + d[2] * d[2]);
+  constexpr tl_float32 kDegToRad = 0.017453292f;
+  if (k < std::cos(g_upAttackAngle * kDegToRad)) upAttackState = 3;
+  if (k < std::cos(g_newUpAttackAngle * kDegToRad) && g_newLockControl &&
+      (!g_newLockGraveKingOnly || createValue == 5220)) {
+    newUpAttackState = 3;
+  }
 }
 
 void PlayerIns::UpdateNetwork(tl_float32 dt) {
@@ -233,6 +268,8 @@ void PlayerIns::Update(tl_float32 dt) {
   if (npcEquipEffectCtrl) npcEquipEffectCtrl->Sync();
   // 9. Weight class.
   UpdateWeightClass(dt);
+  // 10. The attack direction against the lock-on target.
+  UpdateUpAttackStates();
   // 11. The core's update.
   ChrIns::Update(dt);
   // 12. Selections; 13. statistics.

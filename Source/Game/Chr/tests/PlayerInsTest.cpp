@@ -800,4 +800,38 @@ TEST_F(PlayerTest, SelectionsFollowTheActionGates) {
   EXPECT_EQ(p->currentItemId, -1);
 }
 
+TEST_F(PlayerTest, UpAttackStatesAgainstTheLockOnTarget) {
+  PlayerIns* p = MakeLocal();
+  tl_float32 at[4];
+  p->GetPosition(at);
+  p->UpdateUpAttackStates();
+  EXPECT_EQ(p->upAttackState, 0);
+  links.hasLockTarget = true;
+  struct Case {
+    tl_float32 dx, dy;  // target offset along x and y
+    tl_int32 up, newUp;
+  };
+  // 10 degrees up: neither; 45: only the new one (below 35's cosine); 70: both; straight
+  // above: both; below: only the lock.
+  const Case cases[] = {{1.0f, 0.176f, 2, 0}, {1.0f, 1.0f, 2, 3}, {1.0f, 2.75f, 3, 3}, {0.0f, 1.0f, 3, 3},
+                        {1.0f, -1.0f, 2, 0}};
+  for (const Case& c : cases) {
+    links.lockTarget[0] = at[0] + c.dx;
+    links.lockTarget[1] = at[1] + c.dy;
+    links.lockTarget[2] = at[2];
+    p->UpdateUpAttackStates();
+    EXPECT_EQ(p->upAttackState, c.up) << c.dy;
+    EXPECT_EQ(p->newUpAttackState, c.newUp) << c.dy;
+  }
+  links.lockTarget[0] = at[0];
+  links.lockTarget[1] = at[1] + 1.0f;
+  g_newLockGraveKingOnly = true;
+  p->UpdateUpAttackStates();
+  EXPECT_EQ(p->newUpAttackState, 0);
+  links.lockCreateValue = 5220;
+  p->UpdateUpAttackStates();
+  EXPECT_EQ(p->newUpAttackState, 3);
+  g_newLockGraveKingOnly = false;
+}
+
 }  // namespace

@@ -185,6 +185,15 @@ class FakePlayerLinks : public PlayerInsLinks {
   PlayerActionGates gates;
   tl_int32 selectedItem = -1;
 
+  bool GetLockOnTarget(const PlayerIns&, tl_float32 position[4], tl_int32& createValue) override {
+    for (int i = 0; i < 4; ++i) position[i] = lockTarget[i];
+    createValue = lockCreateValue;
+    return hasLockTarget;
+  }
+  bool hasLockTarget = false;
+  tl_float32 lockTarget[4] = {};
+  tl_int32 lockCreateValue = 0;
+
   // ---- menus
   bool IsMenuBlocking() override { return menuBlocking; }
   bool IsGeneralDialogOpen() override { return dialogOpen; }
