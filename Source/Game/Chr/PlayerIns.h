@@ -57,6 +57,9 @@ class PlayerIns : public ChrIns {
 
   // ---- replaced operations of the character core (PlayerIns.cpp)
   tl_int32 Query3() const override { return 1; }
+  // #4: `out` (an AtkParamRef) becomes the AtkParam_Pc row named by the player behaviour
+  // row's word at 12 (-1 when its reference-kind byte 9 is set); whether it holds a row.
+  bool GetBehaviorAttackParam(tl_int32 behaviorId, void* out) override;
   tl_int32 GetBehaviorParamKind() const override { return 1; }
   void Init() override;
   ChrManipulator* GetAiManipulator() const override { return aiManipulator; }

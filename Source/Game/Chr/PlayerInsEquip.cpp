@@ -149,6 +149,15 @@ tl_int32 PlayerIns::AmmoSlotOfHand(tl_int32 handId, tl_int32 index) const {
   return handId;
 }
 
+bool PlayerIns::GetBehaviorAttackParam(tl_int32 behaviorId, void* out) {
+  if (!out) return false;
+  BehaviorParamRef behavior(GetBehaviorParamKind(), behaviorId);
+  if (!behavior.row) return false;
+  AtkParamRef& attack = *static_cast<AtkParamRef*>(out);
+  attack.Set(behavior.row.U8(9, 0) ? -1 : behavior.row.S32(12, -1), 1);
+  return static_cast<bool>(attack.row);
+}
+
 tl_int32 PlayerIns::ResolveBehaviorIdFor(tl_int32 n, tl_int32 hand, tl_uint32 flags) const {
   if (n > 999) return -1;
   const tl_int32 id = (flags & 0x60u) ? 900000 : GetEquipId(hand);

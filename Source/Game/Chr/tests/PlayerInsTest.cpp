@@ -633,9 +633,17 @@ TEST_F(PlayerTest, ReviveAndRest) {
 }
 
 TEST_F(PlayerEquipTest, BehaviorIdsOfTheHandsWeapon) {
-  paramgen::RowBuilder behavior;
+  paramgen::RowBuilder behavior, byAttack, byEffect;
   behavior.Size(32);
-  ParamTables::Load(u"BehaviorParam_PC", {{101203010, behavior}}, 32);
+  byAttack.Size(32);
+  byAttack.At(12).S32(700);
+  byEffect.Size(32);
+  byEffect.At(9).U8(2);
+  byEffect.At(12).S32(700);
+  ParamTables::Load(u"BehaviorParam_PC", {{101203010, behavior}, {200, byAttack}, {201, byEffect}}, 32);
+  paramgen::RowBuilder attack;
+  attack.Size(64);
+  ParamTables::Load(u"AtkParam_Pc", {{700, attack}}, 64);
   PlayerIns* p = MakeLocal();
   p->chrAsm->equipIds[1] = 1200;
   EXPECT_EQ(p->ResolveBehaviorIdFor(10, -1, 0), 101203010);   // the table has it
@@ -645,6 +653,13 @@ TEST_F(PlayerEquipTest, BehaviorIdsOfTheHandsWeapon) {
   EXPECT_EQ(p->ResolveBehaviorIdFor(10, -2, 0), -1);          // no left weapon
   p->chrAsm->equipIds[1] = 1300;
   EXPECT_EQ(p->ResolveBehaviorIdFor(10, -1, 0), -1);
+
+  AtkParamRef out;
+  EXPECT_TRUE(p->GetBehaviorAttackParam(200, &out));
+  EXPECT_EQ(out.id, 700);
+  EXPECT_FALSE(p->GetBehaviorAttackParam(201, &out));  // a special-effect reference
+  EXPECT_EQ(out.id, -1);
+  EXPECT_FALSE(p->GetBehaviorAttackParam(202, &out));  // no behaviour row
 }
 
 TEST_F(PlayerTest, MenuUseFlowOfAGoodsDialog) {
