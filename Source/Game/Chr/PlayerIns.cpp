@@ -155,6 +155,7 @@ void PlayerIns::CreatePhysicsChara(tl_int32 kind) {
 }
 
 PlayerIns::~PlayerIns() {
+  ReleaseModel();
   ReleaseKeptRemoteEffects();
   DeleteOwned(ringEffectCtrl);
   DeleteOwned(weaponEffectCtrl);

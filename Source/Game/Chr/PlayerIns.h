@@ -204,6 +204,11 @@ class PlayerIns : public ChrIns {
   tl_int32 ResolveBehaviorIdFor(tl_int32 judgeId, tl_int32 hand, tl_uint32 flags) const;
 
   // ---- model assembly (PlayerInsModel.cpp)
+  void EnterWorld() override;
+  void LeaveWorld() override;
+  // The four model-flag bytes of the body and assembled models.
+  void MakeModelFlags(tl_uint8 out[4]) const;
+  void ReleaseModel();
   void UpdateModelVisual(tl_float32 dt) override;
   void UpdateModelVisibility() override;
   bool Query37() const override;

@@ -297,6 +297,10 @@ class PlayerInsLinks {
   // The floor height override of the character's floor material (answers y without one).
   virtual tl_float32 GetFloorHeightOverride(const PlayerIns& player, tl_float32 y) { return (void)player, y; }
   virtual bool HasAsmModel(const PlayerIns& player) { return (void)player, false; }
+  // The body model instance and, on the resource side, the assembled model with the four
+  // model-flag bytes; their release (the face model through the deferred deletes).
+  virtual void CreateModels(PlayerIns& player, const tl_uint8 flags[4]) { (void)player, (void)flags; }
+  virtual void ReleaseModels(PlayerIns& player) { (void)player; }
   // The assembled model's resource side asks for the parts of the assembly; answers
   // whether every part is loaded (false without the resource side).
   virtual bool RequestParts(PlayerIns& player, const ChrAsm& assembly, const ChrAsmPartsRequest& request) {

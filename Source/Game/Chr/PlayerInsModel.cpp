@@ -4,6 +4,7 @@
 // PlayerInsLinks.
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
 
@@ -17,6 +18,38 @@ void PlayerIns::GetFaceCycle(bool& on, tl_float32& time) const {
   }
   on = false;
   time = faceCycleTimer;
+}
+
+void PlayerIns::MakeModelFlags(tl_uint8 out[4]) const {
+  const bool ghost = IsReplayGhost();
+  out[0] = ghost ? 32 : 102;
+  out[1] = ghost ? 0x03 : 0x33;
+  out[2] = 15;
+  out[3] = 0;
+  if (IsNpcPlayer() && npcParamRef && npcParamRef->row) {
+    const tl_uint8 b = npcParamRef->row.U8(300, 0);
+    if (b >= 1) out[3] = b;
+  }
+}
+
+void PlayerIns::EnterWorld() {
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  tl_uint8 flags[4];
+  MakeModelFlags(flags);
+  links.CreateModels(*this, flags);
+  if (links.HasAsmModel(*this) && chrAsm) links.ApplyEquipParts(*this, *chrAsm, IsSpecialChrType());
+  ChrIns::EnterWorld();
+  AttachDebugLabel();
+}
+
+void PlayerIns::ReleaseModel() {
+  GetPlayerInsLinks().ReleaseModels(*this);
+  partsReady = 0;
+}
+
+void PlayerIns::LeaveWorld() {
+  ReleaseModel();
+  ChrIns::LeaveWorld();
 }
 
 ChrAsmPartsRequest PlayerIns::MakePartsRequest() const {

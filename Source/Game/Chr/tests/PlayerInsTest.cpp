@@ -849,4 +849,25 @@ TEST_F(PlayerTest, UpAttackStatesAgainstTheLockOnTarget) {
   g_newLockGraveKingOnly = false;
 }
 
+TEST_F(PlayerTest, ModelFlagBytes) {
+  tl_uint8 flags[4];
+  Make(0, 4)->MakeModelFlags(flags);
+  EXPECT_EQ(flags[0], 102);
+  EXPECT_EQ(flags[1], 0x33);
+  EXPECT_EQ(flags[2], 15);
+  EXPECT_EQ(flags[3], 0);
+  ReplayGhostIns ghost(nullptr, nullptr, -1, 0, nullptr, -1, -1);
+  ghost.MakeModelFlags(flags);
+  EXPECT_EQ(flags[0], 32);
+  EXPECT_EQ(flags[1], 0x03);
+  paramgen::RowBuilder npc;
+  npc.Size(400);
+  npc.At(300).U8(4);
+  ParamTables::Load(u"NpcParam", {{1234, npc}}, 400);
+  PlayerIns* ai = Make(10000005, 4, 5, FakeData());
+  ai->SetNpcParamId(1234);
+  ai->MakeModelFlags(flags);
+  EXPECT_EQ(flags[3], 4);
+}
+
 }  // namespace
