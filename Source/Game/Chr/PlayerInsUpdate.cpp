@@ -94,11 +94,11 @@ void PlayerIns::UpdateWeightClass(tl_float32 dt) {
   if (!gameData) return;
   const tl_float32 weight = GetPlayerInsLinks().GetEquipWeight(gameData);
   const tl_float32 capacity = GetLoadCapacity();
-  // A capacity of 0 (a load factor of 0) leaves the ratio at 0: class 1 (or 0).
+  // A capacity of 0 (a load factor of 0) is not divided by: load class 0.
   const tl_float32 r = capacity != 0.0f ? weight / capacity : 0.0f;
   const bool s102 = specialEffect && specialEffect->HasActiveState(102);
   const bool s115 = specialEffect && specialEffect->HasActiveState(115);
-  const tl_int32 h = PlayerLoadClass(r, s102, s115);
+  const tl_int32 h = capacity != 0.0f ? PlayerLoadClass(r, s102, s115) : (s102 ? 4 : 0);
   tl_int32 m = h;
   if (specialEffect) {
     for (const SpecialEffectEntry* e = specialEffect->GetHead(); e; e = e->next) {

@@ -118,6 +118,11 @@ TEST_F(PlayerTest, AiPlayerPastThePartListGetsNoPart) {
 TEST_F(PlayerTest, LoadStatsClampsStaminaToMinus100First) {
   links.words = {{16, 500}, {12, 400}, {28, 50}, {24, 60}, {44, 100}, {40, -200}, {248, 30}};
   PlayerIns* p = Make(0, 4, 0, nullptr);  // no game data: nothing happens
+  p->maxHp = 33;
+  p->maxStamina = 44;
+  EXPECT_EQ(p->GetBaseMaxHp(), 33);
+  EXPECT_EQ(p->GetBaseMaxMp(), 33);  // kept: #47 answers maxHp too without game data
+  EXPECT_EQ(p->GetBaseMaxStamina(), 44);
   p->stamina = -150;
   p->debugFlags2 = 0x04;                   // No Stamina Consume blocks the lower value
   p->LoadStatsFromGameData();
@@ -193,12 +198,18 @@ TEST_F(PlayerTest, WeightClassOfTheLocalPlayer) {
   p->UpdateWeightClass(0.1f);
   EXPECT_EQ(p->loadClass, 2);
   EXPECT_EQ(p->weightClassTimer, 1.0f);
-  // A load factor of 0 gives capacity 0: the ratio stays 0, no division by zero.
+  // A load factor of 0 gives capacity 0: no division, load class 0.
   links.loadFactor = 0.0f;
   p->weightClassTimer = 0.0f;
   p->UpdateWeightClass(0.1f);
-  EXPECT_EQ(p->loadClass, 1);
+  EXPECT_EQ(p->loadClass, 0);
+  EXPECT_EQ(p->loadSpeedFactor, 1.0f);
   EXPECT_EQ(p->Query169(), 0);
+  // The timer runs a second between steps.
+  links.loadFactor = 1.0f;
+  p->UpdateWeightClass(0.5f);
+  EXPECT_EQ(p->loadClass, 0);
+  EXPECT_EQ(p->weightClassTimer, 0.5f);
 }
 
 TEST_F(PlayerTest, AttunementIndexTwelveWantsNoMagic) {
