@@ -881,4 +881,42 @@ TEST_F(PlayerTest, ModelFlagBytes) {
   EXPECT_EQ(flags[3], 4);
 }
 
+TEST_F(PlayerTest, PollsTakeOnePacketAndRefuseDamagedOnes) {
+  man->CreatePlayerTables();
+  PlayerIns* sender = man->CreateRemotePlayer(0, 0, Peer(1));
+  ASSERT_NE(sender, nullptr);
+  online.peers.push_back({sender, Peer(1)});
+  PlayerIns* p = MakeLocal();
+  links.memberList = {Peer(0), Peer(1)};
+  PlayerHitSource source;
+  source.behaviorId = 4321;
+  tl_uint8 hit[kPlayerHitPacketSize];
+  EncodeHitPacket(MakeHitPacket(source), hit);
+  links.Queue(Peer(0), kPlayerPacketHit, std::vector<tl_uint8>(hit, hit + 107));  // damaged
+  links.Queue(Peer(1), kPlayerPacketHit, std::vector<tl_uint8>(hit, hit + 108));
+  p->PollHit();
+  EXPECT_TRUE(links.hits.empty());  // the first found is damaged: nothing this frame
+  p->PollHit();
+  ASSERT_EQ(links.hits.size(), 1u);
+  EXPECT_EQ(links.hits[0].first, sender);
+  EXPECT_EQ(links.hits[0].second, 4321);
+  // Souls: a negative amount and a short packet are taken and ignored.
+  std::vector<tl_uint8> minus;
+  PutLe32(minus, static_cast<tl_uint32>(-50));
+  links.Queue(Peer(1), kPlayerPacketSoul, minus);
+  links.Queue(Peer(1), kPlayerPacketSoul, {1, 2});
+  std::vector<tl_uint8> plus;
+  PutLe32(plus, 70);
+  links.Queue(Peer(1), kPlayerPacketSoul, plus);
+  for (int i = 0; i < 3; ++i) p->PollSoul();
+  EXPECT_EQ(links.souls, (std::vector<tl_int32>{70}));
+  // Effects: a negative id is ignored; an unknown one finds no row.
+  std::vector<tl_uint8> effect;
+  PutLe32(effect, static_cast<tl_uint32>(-3));
+  links.Queue(Peer(1), kPlayerPacketEffect, effect);
+  p->PollEffect();
+  EXPECT_TRUE(links.queue.empty());
+  EXPECT_EQ(p->specialEffect->GetCount(), 0);
+}
+
 }  // namespace

@@ -204,6 +204,11 @@ class FakePlayerLinks : public PlayerInsLinks {
   std::vector<tl_int32> dialogs;
   tl_int32 answer = -1, dialogsClosed = 0;
 
+  void ApplyReceivedHit(PlayerIns&, PlayerIns& sender, const PlayerHitPacket& packet) override {
+    hits.push_back({&sender, packet.behaviorId});
+  }
+  std::vector<std::pair<PlayerIns*, tl_int32>> hits;
+
   // ---- signs and bloodstains
   bool HasEventObserver() override { return observer; }
   void RegisterSosCondition(tl_int32 kind, const tl_float32*, const tl_float32*, tl_int32) override {
