@@ -161,6 +161,10 @@ class PlayerIns : public ChrIns {
   tl_int32 Query115() const override;
   void ChangeDurability(tl_int32 slot, tl_int32 amount) override;
   void WearWeapon(tl_int32 slot, tl_int32 flag) override;
+  // #118 and #119: the worn protectors lose durability by the game data's two rules; a
+  // protector left worse than before is recorded in protectorWearRaised.
+  void Hook118(tl_int32 a, tl_int32 b) override;
+  void Hook119(tl_int32 a) override;
   tl_int32 Query120(tl_int32 slot) const override;
   tl_int32 Query121(tl_int32 hand) const override;
   bool Query122(tl_int32 hand) const override;

@@ -94,6 +94,29 @@ void PlayerIns::WearWeapon(tl_int32 slot, tl_int32 flag) {
   LowerAndRecord(slot, static_cast<tl_int32>(static_cast<tl_float32>(flag ? 2 : 1) * factor));
 }
 
+namespace {
+
+template <class Lower>
+void LowerProtectors(PlayerIns& p, Lower lower) {
+  tl_int32 before[5];
+  for (tl_int32 i = 0; i < 5; ++i) before[i] = p.GetSlotDurabilityState(ChrAsm::kSlotHelmet + i);
+  lower();
+  for (tl_int32 i = 0; i < 5; ++i) {
+    const tl_int32 after = p.GetSlotDurabilityState(ChrAsm::kSlotHelmet + i);
+    if (after > before[i]) p.protectorWearRaised[i] = static_cast<tl_uint8>(after);
+  }
+}
+
+}  // namespace
+
+void PlayerIns::Hook118(tl_int32 a, tl_int32 b) {
+  LowerProtectors(*this, [this, a, b]() { GetPlayerInsLinks().LowerProtectorsByHit(gameData, a, b); });
+}
+
+void PlayerIns::Hook119(tl_int32 a) {
+  LowerProtectors(*this, [this, a]() { GetPlayerInsLinks().LowerProtectorDurability(gameData, a); });
+}
+
 tl_int32 PlayerIns::Query120(tl_int32 slot) const {
   if (!chrAsm) return -1;
   const tl_int32 s = chrAsm->ResolveEquipSlot(slot);

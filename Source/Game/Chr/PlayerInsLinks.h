@@ -240,7 +240,10 @@ class PlayerInsLinks {
     (void)player;
     base = extra = general = 0;
   }
+  // The worn protectors' durability lowered by the second rule (#119) and by a hit's two
+  // values (#118).
   virtual void LowerProtectorDurability(PlayerGameData* data, tl_int32 amount) { (void)data, (void)amount; }
+  virtual void LowerProtectorsByHit(PlayerGameData* data, tl_int32 a, tl_int32 b) { (void)data, (void)a, (void)b; }
 
   // ---- the menus' side of a goods or magic use started from the menu
   // The menu state's busy and mode words block a use.

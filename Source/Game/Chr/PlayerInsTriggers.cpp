@@ -111,7 +111,7 @@ void PlayerIns::WearFromSpecialEffects() {
   tl_int32 base = 0, extra = 0, general = 0;
   links.GetWearAmounts(*this, base, extra, general);
   if (base == 0 && extra == 0 && general == 0) return;
-  links.LowerProtectorDurability(gameData, base + general);
+  Hook119(base + general);
   const tl_int32 right = chrAsm->ResolveEquipSlot(ChrAsm::kPseudoRightWeapon);
   for (tl_int32 slot : {1, 3, 0, 2}) {
     WeaponParamRef ref;

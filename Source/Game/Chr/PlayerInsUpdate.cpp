@@ -311,6 +311,11 @@ void PlayerIns::PostUpdate(tl_float32 dt) {
   }
   if (IsLocalPlayer() && !links.HasRecorder(*this)) links.CreateRecorder(*this);
   if ((playerFlags & 0x01) && links.HasRecorder(*this)) links.RecordFrame(*this, dt, mapId);
+  // Recording ends when the local player's action state raises bit 19 (types 0 and 8).
+  const tl_uint32 actionWord = entry && entry->actionFlags ? entry->actionFlags->actionFlags[0] : 0;
+  if (IsLocalPlayer() && (chrType == 0 || chrType == 8) && (actionWord & 0x80000u)) {
+    playerFlags = static_cast<tl_uint8>(playerFlags & ~0x01);
+  }
   for (tl_uint8& b : weaponWearRaised) b = 0;
   for (tl_uint8& b : protectorWearRaised) b = 0;
   faceCycleTimer += dt;

@@ -919,4 +919,23 @@ TEST_F(PlayerTest, PollsTakeOnePacketAndRefuseDamagedOnes) {
   EXPECT_EQ(p->specialEffect->GetCount(), 0);
 }
 
+TEST_F(PlayerEquipTest, ProtectorWearIsRecordedWhenItWorsens) {
+  paramgen::RowBuilder helm;
+  helm.Size(220);
+  helm.At(172).U16(10);
+  ParamTables::Load(u"EquipParamProtector", {{7000, helm}}, 220);
+  PlayerIns* p = MakeLocal();
+  p->chrAsm->equipIds[8] = 7000;
+  p->chrAsm->equipIds[10] = 7000;
+  links.durability[8] = 5;   // sound, becomes worn
+  links.durability[10] = 9;  // stays sound
+  p->Hook119(2);
+  EXPECT_EQ(p->protectorWearRaised[0], 1);
+  EXPECT_EQ(p->protectorWearRaised[2], 0);
+  EXPECT_TRUE(p->Query137(0));
+  EXPECT_FALSE(p->Query137(5));
+  p->PostUpdate(0.0f);
+  EXPECT_EQ(p->protectorWearRaised[0], 0);
+}
+
 }  // namespace

@@ -166,7 +166,12 @@ class FakePlayerLinks : public PlayerInsLinks {
     e = wear[1];
     g = wear[2];
   }
-  void LowerProtectorDurability(PlayerGameData*, tl_int32 amount) override { protectorWear.push_back(amount); }
+  void LowerProtectorDurability(PlayerGameData*, tl_int32 amount) override {
+    protectorWear.push_back(amount);
+    for (auto& d : durability) {
+      if (d.first >= 8 && d.first <= 12) d.second -= amount;
+    }
+  }
   void LowerWeaponDurability(PlayerGameData*, tl_int32 slot, tl_int32 amount) override {
     weaponWear.push_back({slot, amount});
   }
