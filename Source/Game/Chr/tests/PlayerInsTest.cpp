@@ -99,17 +99,21 @@ TEST_F(PlayerTest, ManipulatorsByKind) {
 }
 
 TEST_F(PlayerTest, AiPlayerPastThePartListGetsNoPart) {
-  reswrite::MsbDesc desc = Enemies(1);
-  const MsbView* layout = Load(desc);
+  const MsbView* layout = Load(Enemies(6));  // part i at x = i
   ASSERT_NE(layout, nullptr);
   const tl_int32 count = layout->GetEntryCount(kMsbParts);
+  ASSERT_EQ(count, 6);
   MsbPartRef ref;
   ref.layout = layout;
-  ref.part = layout->GetEntry(kMsbParts, count - 1);
-  // The part's own index places the player (x = 0 here; the layout's second writer puts
-  // the only part at 0); one past the end gives none.
-  PlayerIns* past = Make(10000002, 6, 5, FakeData(), nullptr, &ref, count, 7);
+  ref.part = layout->GetEntry(kMsbParts, 5);
+  PlayerIns* placed = Make(10000002, 6, 5, FakeData(), nullptr, &ref, 5, 7);
+  EXPECT_EQ(placed->initialPosition[0], 5.0f);
+  EXPECT_EQ(placed->GetPhysicsDesc().position[0], 5.0f);
+  // One past the list's last entry: no part, the manipulators made without one, the
+  // start at zero.
+  PlayerIns* past = Make(10000003, 6, 5, FakeData(), nullptr, &ref, count, 7);
   EXPECT_NE(past->aiManipulator, nullptr);
+  EXPECT_NE(past->netAiManipulator, nullptr);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(past->initialPosition[i], 0.0f);
   EXPECT_EQ(past->GetPhysicsDesc().position[0], 0.0f);
   EXPECT_EQ(past->GetPhysicsDesc().groupA, 2);  // AI-driven, not special
