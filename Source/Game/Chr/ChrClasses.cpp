@@ -1,33 +1,10 @@
 // The character classes' runtime classes, registered by name with their bases, and the
-// constructors of the player and enemy classes.
+// constructor of the enemy class (the player classes' are in PlayerIns.cpp).
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
 
 namespace NS_ZARN {
-
-namespace {
-const tl_wchar kPlayerModel[] = u"c0000";
-}
-
-PlayerIns::PlayerIns(WorldChrEntry* entry, void* building, tl_int32 handle, tl_int32 chrType,
-                     const MsbPartRef* partRef, tl_int32 partIndex, tl_int32 netSyncId)
-    : ChrIns(entry, building, handle, kPlayerModel, chrType, 0, partRef, partIndex, netSyncId, 1) {}
-
-PlayerIns::~PlayerIns() {}
-
-tl_float32 g_chainTimer = 2.0f;
-
-void PlayerIns::StepChain() {
-  chainCount = (chainCount < 254 ? chainCount : 254) + 1;
-  chainTimer = g_chainTimer;
-}
-
-ReplayGhostIns::ReplayGhostIns(WorldChrEntry* entry, void* building, tl_int32 handle, tl_int32 chrType,
-                               const MsbPartRef* partRef, tl_int32 partIndex, tl_int32 netSyncId)
-    : PlayerIns(entry, building, handle, chrType, partRef, partIndex, netSyncId) {}
-
-ReplayGhostIns::~ReplayGhostIns() {}
 
 EnemyIns::EnemyIns(WorldChrEntry* entry, void* building, tl_int32 handle, const tl_wchar* modelName,
                    tl_int32 createValue, const MsbPartRef* partRef, tl_int32 partIndex, tl_int32 netSyncId)

@@ -158,7 +158,7 @@ ChrIns* ChrInsFactory::CreateNpcPlayer(WorldChrEntry* entry, ChrIns* old, tl_int
     player = new (16, TLGetDefaultHeap()) PlayerIns(entry, nullptr, handle, chrType, &ref, partIndex, syncId);
   }
   if (player) {
-    player->aiGameData = data;
+    player->gameData = static_cast<PlayerGameData*>(data);
     player->playerNo = playerNo;
     player->charaInitId = charaInitId;
   }
@@ -294,7 +294,7 @@ void WorldChrEntryTable::ResetChrs(const WorldBlockInfo* block, const MsbView* l
       continue;
     }
     for (tl_int32 effect = 110; effect <= 119; ++effect) links.AddSpecialEffect(*chr, effect);
-    if (chr->IsPlayerIns() && chr->charaInitId >= 0 && static_cast<PlayerIns*>(chr)->aiGameData) {
+    if (chr->IsPlayerIns() && chr->charaInitId >= 0 && static_cast<PlayerIns*>(chr)->gameData) {
       links.RefillFromCharaInit(*chr, chr->charaInitId);
     }
   }

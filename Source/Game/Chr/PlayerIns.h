@@ -1,39 +1,391 @@
-// The player character classes as far as the character core makes them: PlayerIns for
-// the local and remote players and ReplayGhostIns below it, with the constructor
-// arguments of the character core (model "c0000", character id 0, resource flag 1).
-// Their own operations come with the player's code.
+// The player characters: PlayerIns for the local player, each remote player of a session
+// and the AI-driven players (player numbers 10000000..10000039, built like players but
+// driven by AI think parameters), and ReplayGhostIns below it.
+//
+// A player adds to the character core its game data (not owned), the equipment assembly
+// (ChrAsm) and body-scale factors, its peer handle, the per-frame steps that keep the
+// assembly in line with the game data and send and poll its session packets, the
+// equipment-derived answers, the model assembly and the special-effect triggers. What it
+// needs of neighbours not in this program goes through PlayerInsLinks.
+//
+// Main thread only.
 #pragma once
 
+#include "Source/Game/Chr/ChrAsm.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
 
 namespace NS_ZARN {
 
+class RingEquipCtrl;
+class WepEquipCtrl;
+class ProEquipCtrl;
+
+// The durability state of an item: 0 sound, 1 worn, 2 broken, from its current
+// durability (-1 full) and the row's maximum; and the factor of a state.
+tl_int32 DurabilityState(tl_int32 durability, tl_int32 maxDurability);
+tl_float32 DurabilityFactor(tl_int32 state);
+// Tuning values of the durability rule ("0.3" and the three factors).
+extern tl_float32 g_durabilityWornRatio;
+extern tl_float32 g_durabilityFactors[3];
+
+// The load class H of a weight ratio r (weight / capacity): 4 over 1, 3 over 0.5, 2 over
+// 0.25, else 1 (0 under state kind 115); 4 under state kind 102 whatever r is.
+tl_int32 PlayerLoadClass(tl_float32 r, bool state102, bool state115);
+// The blend rate of r inside its band (0 for load class 0).
+tl_float32 PlayerLoadBlendRate(tl_float32 r, tl_int32 loadClass);
+
 class PlayerIns : public ChrIns {
  public:
+  static constexpr tl_int32 kNpcPlayerFirst = 10000000;
+  static constexpr tl_int32 kNpcPlayerLast = 10000039;
+
+  // The whole form: manager entry, the object being built, handle, player number,
+  // manipulator kind (1 local pad, 2 network, 6 AI-driven), CHR_TYPE, game data, peer
+  // handle (may be null), the block's part list and part index, and the map-block value
+  // (-1 for players not placed from a map).
+  PlayerIns(WorldChrEntry* entry, void* building, tl_int32 handle, tl_int32 playerNo, tl_int32 manipulatorKind,
+            tl_int32 chrType, PlayerGameData* gameData, const void* peer, const MsbPartRef* partRef,
+            tl_int32 partIndex, tl_int32 netSyncId);
+  // The character core's form, as the factory and the by-name creation make it: the
+  // controller, manipulators and game data come later from their maker.
   PlayerIns(WorldChrEntry* entry, void* building, tl_int32 handle, tl_int32 chrType, const MsbPartRef* partRef,
             tl_int32 partIndex, tl_int32 netSyncId);
 
   TL_DECLARE_RUNTIME_CLASS() override;
   ~PlayerIns() override;
+
+  // ---- replaced operations of the character core (PlayerIns.cpp)
   tl_int32 Query3() const override { return 1; }
+  // #4: `out` (an AtkParamRef) becomes the AtkParam_Pc row named by the player behaviour
+  // row's word at 12 (-1 when its reference-kind byte 9 is set); whether it holds a row.
+  bool GetBehaviorAttackParam(tl_int32 behaviorId, void* out) override;
   tl_int32 GetBehaviorParamKind() const override { return 1; }
+  void Init() override;
+  ChrManipulator* GetAiManipulator() const override { return aiManipulator; }
+  const NpcParamRef* GetNpcParamRef() const override { return npcParamRef; }
   bool IsPlayerIns() const override { return true; }
+  bool Query42() const override { return IsNpcPlayer(); }
+  PlayerGameData* GetPlayerGameData() const override { return gameData; }
+  tl_int32 GetBaseMaxHp() const override;
+  tl_int32 GetBaseMaxMp() const override;
+  tl_int32 GetBaseMaxStamina() const override;
   // chainCount = min(chainCount, 254) + 1; chainTimer = the chain tuning time.
   void StepChain() override;
+  void OnStatusTriggered(tl_int32 kind) override;
+  void CancelStateKind95() override;
+  tl_int32 GetEventEntityId() const override;
+  tl_int32 GetRideBodyIndex() const override { return rideBody; }
+  void SetRideBodyIndex(tl_int32 index) override { rideBody = index; }
+  void GetRideLocalPoint(tl_float32 out[4]) const override;
+  void SetRideLocalPoint(const tl_float32 point[4]) override;
+  bool IsUntargetable(bool flag) const override;
+  bool IsUntargetableByEvent(bool flag) const override;
+  void SetRideTarget(void* object, tl_int32 bodyIndex) override;
+  void* GetRideTargetObject() const override { return rideTargetObject; }
+  tl_int32 GetRideTargetBodyIndex() const override { return rideTargetBody; }
+  void SetFlag200(bool on) override { SetPlayerFlag(0x40, on); }
+  bool GetFlag201() const override { return (playerFlags & 0x40) != 0; }
+  void SetFlag202(bool on) override { SetPlayerFlag(0x80, on); }
+  bool GetFlag203() const override { return (playerFlags & 0x80) != 0; }
+  void OnHeroPointGained() override { playerFlags = static_cast<tl_uint8>(playerFlags | 0x20); }
+  tl_int32 Query206() const override { return saveHumanityFlagTop; }
+  void BuildDebugMenuRoot(DbgMenuItemNode* parent) override;
+  // #215-#217: the replay ghost test, the plain parts request and the alpha factor.
+  virtual bool IsReplayGhost() const { return false; }
+  virtual bool RequestsPlainParts() const { return false; }
+  virtual tl_float32 GetModelAlphaFactor() const { return 1.0f; }
 
-  // The NPC parameter id of a placed player-like character.
-  void SetNpcParamId(tl_int32 id) { npcParamId = id; }
+  bool IsNpcPlayer() const { return playerNo >= kNpcPlayerFirst && playerNo <= kNpcPlayerLast; }
+  void GetPeerHandle(const void*& out) const { out = peerHandle; }
+  void SetPeerHandle(const void* handle);
+  void GetMapId(tl_int32& out) const { out = mapId; }
+  // id >= 0: the NPC parameter reference of the id, then the team type again.
+  void SetNpcParamId(tl_int32 id);
+  void LoadStatsFromGameData();
+  void GetRecordedPointFirst(tl_float32 out[3]) const;
+  void GetRecordedPointSecond(tl_float32 out[3]) const;
+  // Copies the assembly into the game data's (local and AI-driven players).
+  void StoreChrAsmToGameData();
+  // The active manipulator of this player (the AI pair's active one, else its own).
+  ChrManipulator* GetOwnManipulator() const { return ownManipulator; }
+  // The physics description the constructor handed to the physics character.
+  const PlayerPhysicsDesc& GetPhysicsDesc() const { return physicsDesc; }
 
-  tl_int32 chainCount = 0;
-  tl_float32 chainTimer = 0.0f;
-  tl_int32 npcParamId = -1;
-  // The game data of an AI player made from a layout part, and its player number.
-  void* aiGameData = nullptr;
+  // ---- per-frame update (PlayerInsUpdate.cpp)
+  void PreUpdate(tl_float32 dt) override;
+  void Update(tl_float32 dt) override;
+  void PostUpdate(tl_float32 dt) override;
+  void UpdateLight(tl_float32 dt, bool keepEffects) override;
+  void UpdateSpecialEffects(tl_float32 dt) override;
+  void RefreshResistLimits() override;
+  void StoreStatsToGameData();
+  // The steps of Update, each alone.
+  void SyncEquipmentFromGameData();
+  // Step 1 for a remote player, once: the game manager's elapsed time shortens its
+  // received special effects.
+  void AgeRemoteEffects();
+  void UpdateWeightClass(tl_float32 dt);
+  void UpdateNetwork(tl_float32 dt);
+  void UpdateSelections();
+  // Step 10: the attack direction against the lock-on target (local player only).
+  void UpdateUpAttackStates();
+  // The magic the attunement selection wants (-1 without one).
+  tl_int32 GetWantedMagicId() const;
+  // The load capacity of the weight class: load factor x (game data's load stat + 40).
+  tl_float32 GetLoadCapacity() const;
+
+  // ---- equipment state and derived values (PlayerInsEquip.cpp)
+  void Hook92(tl_int32 magicId) override;
+  tl_int32 GetSelectedMagicId() const override;
+  void Hook94(tl_int32 goodsId) override { selectedGoodsId = goodsId; }
+  tl_int32 GetSelectedGoodsId() const override { return selectedGoodsId; }
+  void* GetChrAsm() override { return chrAsm; }
+  const void* GetChrAsmConst() const override { return chrAsm; }
+  bool CanUseGoodsFromMenu() const override;
+  bool Query99() const override { return menuUseState == 1 || menuUseState == 2; }
+  void Hook100() override;
+  void Hook101() override;
+  void Hook102() override;
+  void Hook103() override;
+  bool Query104() const override { return menuUseState == 3 && menuGoodsId == selectedGoodsId; }
+  bool Query105() const override;
+  bool Query106() const override { return Query99(); }
+  void Hook107() override;
+  void Hook108() override { Hook101(); }
+  void Hook109() override;
+  void Hook110() override;
+  bool Query111() const override { return menuUseState == 5 && menuMagicId == selectedMagicId; }
+  tl_int32 GetAttackHand() const override;
+  tl_int32 GetEquipId(tl_int32 slot) const override;
+  tl_int32 Query115() const override;
+  void ChangeDurability(tl_int32 slot, tl_int32 amount) override;
+  void WearWeapon(tl_int32 slot, tl_int32 flag) override;
+  // #118 and #119: the worn protectors lose durability by the game data's two rules; a
+  // protector left worse than before is recorded in protectorWearRaised.
+  void Hook118(tl_int32 a, tl_int32 b) override;
+  void Hook119(tl_int32 a) override;
+  tl_int32 Query120(tl_int32 slot) const override;
+  tl_int32 Query121(tl_int32 hand) const override;
+  bool Query122(tl_int32 hand) const override;
+  tl_int32 Query132(tl_int32 index) const override;
+  tl_int32 Query133() const override;
+  bool Query136(tl_int32 slot) const override;
+  bool Query137(tl_int32 index) const override;
+  tl_float32 Query58() const override;
+  tl_int32 Query59() const override;
+  tl_int32 Query65() const override;
+  tl_int32 Query67() const override;
+  tl_int32 Query72() const override;
+  tl_float32 Query73() const override;
+  tl_float32 Query84(tl_int32 kind, tl_int32 flag) const override;
+  tl_float32 Query89() const override;
+  tl_float32 GetSuperArmorRecoverTime() const override;
+  tl_int32 Query169() const override;
+  tl_float32 Query170() const override;
+  tl_int32 Query180() const override;
+  tl_int32 Query181() const override;
+  void Hook182() override {}
+  tl_int32 Query183() const override;
+  tl_int32 GetVowType() const override;
+  void Hook186(tl_int32 vowType) override;
+  tl_int32 GetVowPoints(tl_int32 vowType) const override;
+  // #126: false while an equipment effect controller holds the effect.
+  bool Query126(tl_int32 effectId) const override;
+  void Hook188(tl_int32 vowType, tl_int32 value) override;
+  void Hook189() override;
+  // #84 with its two arguments named; #85's two bytes of the head protector.
+  tl_float32 GetProtectorFloat52(tl_int32 kind, bool flag) const { return Query84(kind, flag ? 1 : 0); }
+  void GetHeadProtectorBytes(tl_int32& out1, tl_int32& out2) const;
+  // The durability state and factor of a slot (pseudo slots resolved).
+  tl_int32 GetSlotDurabilityState(tl_int32 slot) const;
+  tl_float32 GetSlotDurabilityFactor(tl_int32 slot) const { return DurabilityFactor(GetSlotDurabilityState(slot)); }
+  tl_int32 AmmoSlotOfHand(tl_int32 handId, tl_int32 index) const;
+  // #44 with its hand and flags: the behaviour id of judge id n (0..999) for the hand's
+  // weapon (900000 when flag bit 5 or 6 is set), by the weapon row's first word w:
+  // 100000000 + w x 1000 + n when the player behaviour table has it, else
+  // 100000000 + (w div 1000) x 1000000 + n; -1 without a row or for w above 99999.
+  tl_int32 ResolveBehaviorIdFor(tl_int32 judgeId, tl_int32 hand, tl_uint32 flags) const;
+
+  // ---- model assembly (PlayerInsModel.cpp)
+  void EnterWorld() override;
+  void LeaveWorld() override;
+  // The four model-flag bytes of the body and assembled models.
+  void MakeModelFlags(tl_uint8 out[4]) const;
+  void ReleaseModel();
+  void UpdateModelVisual(tl_float32 dt) override;
+  void UpdateModelVisibility() override;
+  bool Query37() const override;
+  // The arguments of a parts request (#7, #18, #24).
+  ChrAsmPartsRequest MakePartsRequest() const;
+  // A new parts request into partsReady (with an assembled model's resource side).
+  void RequestParts();
+  void Hook18(tl_int32 value) override;
+  // The face cycle's base-part pair for this frame: (on, 0) or (off, t).
+  void GetFaceCycle(bool& on, tl_float32& time) const;
+  void GetModelColour(tl_float32 out[4]) const;
+  tl_uint32 GetPackedModelColour() const;
+
+  // ---- online identity, packets and signs (PlayerInsNet.cpp)
+  bool IsLocalPeerPlayer() const;
+  void SendStatusPacketIfLocal();
+  void SendStatusPacket();
+  void SendEquipPacket();
+  void SendSelectionPacket();
+  void OnRemoteEffectFromLocal(tl_int32 effectId) override;
+  void OnHitRecord(ChrIns* attacker, void* record) override;
+  // Kinds 0..18; false (nothing sent) in multiplay, without game data or for a bad kind.
+  bool SendSummonSign(tl_int32 kind);
+  void RequestSosSign(tl_int32 kind);
+  void CreateBloodstain();
+  bool ApplyPeerEffect(tl_int32 effectId, ChrIns* sender);
+  // The four polls, each while its enable exists.
+  void PollPeer();
+  void PollHit();
+  void PollEffect();
+  void PollSoul();
+  // Receives the remote special-effect list (kinds 58 and 59) of a remote player; the
+  // entries of state kind 95 are kept for ApplyKeptRemoteEffects.
+  void ReceiveRemoteEffects();
+  void ApplyKeptRemoteEffects();
+  // The floor-adjusted physics position of the signs and bloodstains.
+  void GetSignPosition(tl_float32 out[4]) const;
+  // The size of a bloodstain buffer of n recorded frames.
+  static tl_uint32 BloodstainBufferSize(tl_int32 frames) { return 16u * static_cast<tl_uint32>(frames) + 158u; }
+
+  // ---- special-effect triggers, souls, goods and wall hits (PlayerInsTriggers.cpp)
+  void SweepSpecialEffects() override;
+  void Hook123(tl_int32 amount, tl_int32 ignored, tl_int32 scaleFlag) override;
+  bool UseGoods(tl_int32 goodsId, tl_int32 value) override;
+  void PostAiNotice(tl_int32 kind) override;
+  void AddSoul(tl_int32 amount);
+  // Step 19 of the sweep: the special effects' durability amounts lower the protectors
+  // and the weapon slots 1, 3, 0, 2.
+  void WearFromSpecialEffects();
+  // The kill reward before it is granted (double product, rounded to float, truncated,
+  // +1 when the dropped fraction exceeds 0.000005).
+  static tl_int32 KillSoulAmount(tl_int32 amount, tl_float32 victimRate, bool bonus, bool half);
+  void GrantKillSoul(ChrIns* victim, tl_int32 amount, bool bonus, bool half);
+  // #142: whether a wall hit bounces; hitKind 2 only, normalY above cos 35 degrees is floor.
+  struct WallHit {
+    tl_int32 hitKind = 2;
+    tl_float32 point[4] = {};
+    tl_float32 normal[4] = {0, 1, 0, 0};
+    bool forced = false;
+  };
+  bool ReactToWallHit(const WallHit& hit);
+  // The flow of a goods or magic use started from the menu (menuUseState 1, 2, 7).
+  void RunMenuUseFlow();
+  void Revive();
+  void RestAtBonfire();
+  // #30: the ring-break state from the special effects; with the flag a broken ring of
+  // state 2 (126) or 3 (127) leaves its slot and the inventory.
+  void Hook30(tl_int32 flag) override;
+  // #205: the humanity flag block at flag n (n+1..n+7 hold the game data's word at 124,
+  // highest bit first).
+  void Hook205(tl_int32 flag) override;
+  // #140: the turn toward the hit's position, then the core's operation.
+  void OnGuardHit(ChrIns* attacker, void* record) override;
+  // The turn of #140 toward a point: wrapped into -pi..pi and held within hitTurnMaxAngle.
+  tl_float32 GuardTurnAngle(const tl_float32 point[4]) const;
+  void ConsumeAmmo(tl_int32 index);
+  bool HasUsableAmmo(tl_int32 hand) const;
+
+  // ---- fields (the character core's first)
   tl_int32 playerNo = -1;
+  PlayerGameData* gameData = nullptr;
+  ChrManipulator* aiManipulator = nullptr;
+  ChrManipulator* netAiManipulator = nullptr;
+  // The manipulator made for the player's kind when it is not AI-driven (owned).
+  ChrManipulator* ownManipulator = nullptr;
+  const void* peerHandle = nullptr;
+  tl_int32 mapId = -1;
+  tl_uint8 equipChanged = 0;
+  tl_float32 weightClassTimer = 0.0f;
+  tl_float32 netSyncTimer = 0.0f;
+  tl_uint8 peerPollEnable = 0;
+  tl_uint8 hitPollEnable = 0;
+  tl_uint8 effectPollEnable = 0;
+  tl_uint8 soulPollEnable = 0;
+  tl_int32 chainCount = 0;
+  tl_float32 chainTimer = -1.0f;
+  NpcParamRef* npcParamRef = nullptr;
+  tl_int32 selectedMagicId = -1;
+  tl_int32 selectedGoodsId = -1;
+  tl_int32 menuGoodsId = -1;
+  tl_int32 menuMagicId = -1;
+  tl_int32 menuUseState = 0;
+  void* rideTargetObject = nullptr;
+  tl_int32 rideTargetBody = -1;
+  tl_float32 eyeScrollU = 0.0f;
+  tl_float32 eyeScrollV = 0.0f;
+  tl_float32 faceCycleTimer = 0.0f;
+  tl_uint8 chrAsmEnabled = 1;
+  tl_uint8 partsReady = 0;
+  ChrAsm* chrAsm = nullptr;
+  ChrBodyScale bodyScale;
+  tl_float32 joinGraceTimer = 0.0f;
+  tl_uint8 weaponWearRaised[8] = {};
+  tl_uint8 protectorWearRaised[5] = {};
+  tl_float32 hitTurnMaxAngle = 20.0f;
+  tl_float32 hitTurnTime = 0.1f;
+  tl_int32 saveHumanityFlagTop = -1;
+  tl_uint8 statFlagsPending = 0;
+  tl_uint8 playerFlags = 1;
+  tl_int32 rideBody = -1;
+  tl_float32 rideLocalPoint[4] = {};
+  tl_uint8 remoteEffectsAged = 0;
+  tl_uint8 actionLatchA = 0;
+  tl_uint8 actionLatchB = 0;
+  tl_uint8 drawWeaponDummyPoly = 0;
+  tl_uint8 drawBloodMarkPos = 0;
+  tl_uint8 modelHoldFlag = 0;
+  // The received special-effect list kept across the core's Init (remote players).
+  tl_uint32* keptRemoteEffects = nullptr;
+  tl_int32 keptRemoteEffectCount = 0;
+  PlayerPhysicsDesc physicsDesc;
+  // The equipment effect controllers (rings, weapons, protectors) over the assembly.
+  ChrAsmRuleView asmView;
+  RingEquipCtrl* ringEffectCtrl = nullptr;
+  WepEquipCtrl* weaponEffectCtrl = nullptr;
+  ProEquipCtrl* protectorEffectCtrl = nullptr;
+  // The load class of the last weight step and its speed factor.
+  tl_int32 loadClass = 1;
+  tl_float32 loadSpeedFactor = 1.0f;
+
+ private:
+  void SetPlayerFlag(tl_uint8 bit, bool on) {
+    playerFlags = static_cast<tl_uint8>(on ? (playerFlags | bit) : (playerFlags & ~bit));
+  }
+  void ConstructPlayer(tl_int32 manipulatorKind, const void* peer);
+  // Step 6 of the construction for a local or remote player, or an AI-driven one.
+  void ConstructEquipment();
+  void CreatePhysicsChara(tl_int32 manipulatorKind);
+  bool IsSpecialType() const { return IsSpecialChrType(); }
+  void ReleaseKeptRemoteEffects();
+  // The hit record's durability-lowering and wear bookkeeping.
+  void LowerAndRecord(tl_int32 slot, tl_int32 amount);
 };
 
 // "ChainTimer": how long a chain stays open, in seconds (2.0 at start).
 extern tl_float32 g_chainTimer;
+// Tuning values of the update: the equipment-weight thresholds, capacity base and factor,
+// the heavy-load speed factor, the movement-animation index and blend overrides.
+extern tl_float32 g_weightThresholdHigh;
+extern tl_float32 g_weightThresholdLow;
+extern tl_float32 g_loadCapacityBase;
+extern tl_float32 g_loadCapacityFactor;
+extern tl_int32 g_moveAnimIndexOverride;
+extern tl_float32 g_moveAnimBlendOverride;
+// "上攻撃の開始角度", "新上攻撃の開始角度" (degrees), "新ロック制御使うか" and
+// "新ロック：墓王のみか".
+extern tl_float32 g_upAttackAngle;
+extern tl_float32 g_newUpAttackAngle;
+extern bool g_newLockControl;
+extern bool g_newLockGraveKingOnly;
+// "Wall Attack Limit Angle" (degrees) and the floor slope of wall hits (degrees).
+extern tl_float32 g_wallAttackLimitAngle;
+extern tl_float32 g_wallHitFloorSlope;
 
 class ReplayGhostIns : public PlayerIns {
  public:
@@ -42,6 +394,7 @@ class ReplayGhostIns : public PlayerIns {
 
   TL_DECLARE_RUNTIME_CLASS() override;
   ~ReplayGhostIns() override;
+  bool IsReplayGhost() const override { return true; }
 };
 
 }  // namespace NS_ZARN

@@ -133,8 +133,9 @@ TEST_F(ChrWorldTest, EntityAndTalkIds) {
   EXPECT_EQ(man->FindChrHandleByEventEntityId(400), b0[1]->GetHandle());
   EXPECT_EQ(man->FindChrHandleByEventEntityId(500), b0[0]->GetHandle());
   EXPECT_EQ(man->FindChrHandleByEventEntityId(900), b2[0]->GetHandle());
-  local->eventEntityId = 1000;
-  EXPECT_EQ(man->FindChrHandleByEventEntityId(1000), local->GetHandle());
+  local->eventEntityId = 1000;  // the local player answers 10000 whatever its field holds
+  EXPECT_EQ(man->FindChrHandleByEventEntityId(1000), -1);
+  EXPECT_EQ(man->FindChrHandleByEventEntityId(10000), local->GetHandle());
   EXPECT_EQ(man->FindChrHandleByEventEntityId(401), -1);
   EXPECT_EQ(man->FindChrHandleByTalkId(77), b0[1]->GetHandle());
   EXPECT_EQ(man->FindChrHandleByTalkId(88), -1);

@@ -1,0 +1,333 @@
+// What a player character asks of the neighbours that are not in this program yet: the
+// player's game data and its equipment block, the session's packets and members, the
+// summon-sign, bloodstain and event sides, the replay recorder, the assembled model and
+// the physics character. One interface, installed by those neighbours (tests install
+// recording fakes); each base answers as the program does while the neighbour is absent
+// (no game data words, no session, no model).
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+class ChrAsm;
+struct ChrAsmPartsRequest;
+class ChrBodyScale;
+class ChrCtrl;
+class ChrIns;
+class PlayerGameData;
+class PlayerIns;
+struct PlayerLookRecord;
+struct PlayerHitPacket;
+struct PlayerHitSource;
+
+// The action controller's state the selection step reads, and the active manipulator's
+// requests (a request counts while it is set and its acknowledge is clear).
+struct PlayerActionGates {
+  tl_uint32 state = 0;       // S
+  bool casting = false;      // C
+  bool switchA = false;      // A
+  bool switchB = false;      // B
+  bool castException = false;  // X
+  bool itemException = false;  // Y
+  bool magicSwitchRequest = false;
+  bool itemUseRequest = false;
+};
+
+// What the player hands to its controller's physics character.
+struct PlayerPhysicsDesc {
+  tl_float32 position[4] = {0, 0, 0, 1};
+  tl_float32 angles[4] = {};
+  tl_float32 value60 = 60.0f;
+  tl_float32 capsuleHeight = 1.5f;
+  tl_float32 capsuleRadius = 0.4f;
+  tl_float32 value0 = 0.0f;
+  tl_float32 value1 = 1.0f;
+  tl_int32 groupA = 1;
+  tl_int32 groupB = 40;
+  tl_uint8 flagByte = 12;
+};
+
+// A summon sign as the sign database takes it: the sign's look (64 bytes) is
+// `appearance`.
+struct SummonSignRecord {
+  tl_int32 kind = 0;
+  tl_int32 mapId = -1;
+  tl_float32 position[4] = {0, 0, 0, 1};
+  tl_float32 yaw = 0.0f;
+  tl_int32 entityKey = -1;
+  tl_int32 level = 0;
+  tl_int32 vowType = 0;
+  tl_int32 word204 = 0;
+  tl_uint8 appearance[64] = {};
+};
+
+class PlayerInsLinks {
+ public:
+  virtual ~PlayerInsLinks() {}
+
+  // ---- game data: words and bytes by their byte offsets (0 without game data)
+  virtual tl_int32 GameDataWord(const PlayerGameData* data, tl_uint32 at) { return (void)data, (void)at, 0; }
+  virtual void SetGameDataWord(PlayerGameData* data, tl_uint32 at, tl_int32 value) { (void)data, (void)at, (void)value; }
+  virtual tl_uint8 GameDataByte(const PlayerGameData* data, tl_uint32 at) { return (void)data, (void)at, 0; }
+  virtual void SetGameDataByte(PlayerGameData* data, tl_uint32 at, tl_uint8 value) { (void)data, (void)at, (void)value; }
+  // The equipment block's embedded assembly and body-scale record (null without a block).
+  virtual ChrAsm* GetEquipAsm(PlayerGameData* data) { return (void)data, nullptr; }
+  virtual const ChrBodyScale* GetBodyScale(PlayerGameData* data) { return (void)data, nullptr; }
+  // Whether the equipment changed since the last ask; the eight weapon flag bytes.
+  virtual bool TakeEquipChanged(PlayerGameData* data) { return (void)data, false; }
+  virtual bool GetWeaponFlag(PlayerGameData* data, tl_int32 slot) { return (void)data, (void)slot, false; }
+  virtual void ClearWeaponFlags(PlayerGameData* data) { (void)data; }
+  virtual tl_float32 GetEquipWeight(PlayerGameData* data) { return (void)data, 0.0f; }
+  // The current durability of an equipment slot (-1 when not kept).
+  virtual tl_int32 GetSlotItemDurability(PlayerGameData* data, tl_int32 slot) { return (void)data, (void)slot, -1; }
+  virtual void LowerWeaponDurability(PlayerGameData* data, tl_int32 slot, tl_int32 amount) {
+    (void)data, (void)slot, (void)amount;
+  }
+  virtual void UnequipSlot(PlayerGameData* data, tl_int32 slot) { (void)data, (void)slot; }
+  virtual void RemoveInventoryItem(PlayerGameData* data, tl_int32 itemId) { (void)data, (void)itemId; }
+  // The items held in an ammunition slot and the use of one.
+  virtual tl_int32 GetSlotItemCount(PlayerGameData* data, tl_int32 slot) { return (void)data, (void)slot, 0; }
+  virtual void ConsumeSlotItem(PlayerGameData* data, tl_int32 slot) { (void)data, (void)slot; }
+  // The game data manager's ring-break state.
+  virtual void SetRingBreakState(tl_int32 state) { (void)state; }
+  // The attunement block: its selected index (-1 without the block) and the magic id of
+  // an entry.
+  virtual tl_int32 GetAttunementIndex(PlayerGameData* data) { return (void)data, -1; }
+  virtual tl_int32 GetAttunedMagicId(PlayerGameData* data, tl_int32 index) { return (void)data, (void)index, -1; }
+  virtual tl_int32 GetSelectedItemId(PlayerGameData* data) { return (void)data, -1; }
+  // The applied change of the soul counter.
+  virtual tl_int32 AddSoul(PlayerGameData* data, tl_int32 amount) { return (void)data, amount; }
+  // Stored special-effect record i (0..8): id (-1 none) and time scale.
+  virtual bool GetStoredEffect(PlayerGameData* data, tl_int32 i, tl_int32& id, tl_float32& scale) {
+    (void)data, (void)i, (void)id, (void)scale;
+    return false;
+  }
+  virtual void RunInitStep(PlayerGameData* data) { (void)data; }
+  virtual void ExportLookRecord(PlayerGameData* data, PlayerLookRecord& out) { (void)data, (void)out; }
+  // The player's name, at most 16 characters (answers the count).
+  virtual tl_int32 GetPlayerName(PlayerGameData* data, tl_wchar out[16]) { return (void)data, (void)out, 0; }
+  // The goods item's inventory index and the use step (nothing consumed with noConsume).
+  virtual tl_int32 FindInventoryIndex(PlayerGameData* data, tl_int32 goodsId) { return (void)data, (void)goodsId, -1; }
+  virtual tl_int32 UseInventoryItem(PlayerGameData* data, tl_int32 index, bool noConsume) {
+    return (void)data, (void)index, (void)noConsume, 0;
+  }
+
+  // The vow counters (index 0..6) and the attunement selection of a magic.
+  virtual tl_int32 GetCounterByte(PlayerGameData* data, tl_int32 index) { return (void)data, (void)index, 0; }
+  virtual void SetCounterByte(PlayerGameData* data, tl_int32 index, tl_int32 value) {
+    (void)data, (void)index, (void)value;
+  }
+  virtual void SelectMagic(PlayerGameData* data, tl_int32 magicId) { (void)data, (void)magicId; }
+  // The game data's look byte (1 without game data).
+  virtual tl_uint8 GetLookByte(PlayerGameData* data) { return (void)data, 1; }
+  // Bits 0-3 of the game data's status byte.
+  virtual void SetStatusBits(PlayerGameData* data, tl_uint8 bits) { (void)data, (void)bits; }
+
+  // ---- the character side not in this program yet
+  // The change flag of the active manipulator; the weapon enchantment of hand 0 (right)
+  // or 1 (left) ended.
+  virtual void MarkManipulatorChanged(PlayerIns& player) { (void)player; }
+  virtual void EndWeaponEnchant(PlayerIns& player, tl_int32 hand) { (void)player, (void)hand; }
+  // Whether this machine keeps the network sync entry of the id (drives the character).
+  virtual bool HasNetSyncEntry(tl_int32 netSyncId) { return (void)netSyncId, true; }
+
+  // ---- the game manager: its flag byte and elapsed-time word (16-ms units), read once
+  // per remote player.
+  virtual bool GetGameManElapsed(tl_uint32& word) { return (void)word, false; }
+
+  // ---- the local player's equipment request and replay recorder
+  // Whether the game data's equipment block holds a pending request; dropping it clears
+  // the word and the game menu state's matching word.
+  virtual bool HasPendingEquipRequest(PlayerGameData* data) { return (void)data, false; }
+  virtual void DropPendingEquipRequest(PlayerGameData* data) { (void)data; }
+  // Whether the character's state holds the request (sub-state 2, 4 or 6 or its second
+  // blocking test, or action flag bit 7).
+  virtual bool IsEquipRequestHeld(const PlayerIns& player) { return (void)player, false; }
+  virtual bool HasRecorder(const PlayerIns& player) { return (void)player, false; }
+  virtual void CreateRecorder(PlayerIns& player) { (void)player; }
+  virtual void RecordFrame(PlayerIns& player, tl_float32 dt, tl_int32 mapId) { (void)player, (void)dt, (void)mapId; }
+
+  // ---- rules of the special effects not in their list's own queries
+  virtual tl_float32 GetLoadFactor(const PlayerIns& player) { return (void)player, 1.0f; }
+  // The soul rate of a kill's victim, the player's own soul-gain rate.
+  virtual tl_float32 GetSoulRate(const ChrIns* victim) { return (void)victim, 1.0f; }
+  virtual tl_float32 GetSoulGainRate(const PlayerIns& player) { return (void)player, 1.0f; }
+  // The game menu state's two soul counters grow by the amount and the applied change.
+  virtual void AddMenuSoulCounters(tl_int32 amount, tl_int32 applied) { (void)amount, (void)applied; }
+  // The bounce of an attack off a wall: the action request, the weapon wear, the sound
+  // and the knockback.
+  virtual void OnWallBounce(PlayerIns& player, const tl_float32 point[4], const tl_float32 normal[4]) {
+    (void)player, (void)point, (void)normal;
+  }
+  virtual tl_float32 GetDurabilityFactor(const PlayerIns& player) { return (void)player, 1.0f; }
+  // Whether the program's unlimited-load debug switch is on.
+  virtual bool IsUnlimitedLoad() { return false; }
+
+  // ---- session
+  virtual bool IsPeerValid(const void* peer) { return (void)peer, false; }
+  virtual bool IsLocalPeer(const void* peer) { return (void)peer, false; }
+  virtual bool HasRemotePlayerSlot(const void* peer) { return (void)peer, false; }
+  virtual bool HasMembers() { return false; }
+  virtual bool IsInMultiplay() { return false; }
+  virtual bool IsMultiplayClient() { return false; }
+  virtual tl_int32 GetMemberCount() { return 0; }
+  virtual const void* GetMember(tl_int32 i) { return (void)i, nullptr; }
+  virtual void SendToAll(tl_int32 kind, const void* bytes, tl_uint32 size) { (void)kind, (void)bytes, (void)size; }
+  virtual void SendToMember(const void* peer, tl_int32 kind, const void* bytes, tl_uint32 size) {
+    (void)peer, (void)kind, (void)bytes, (void)size;
+  }
+  // The oldest packet of a kind from a member into `out` (at most `capacity` bytes):
+  // its size, -1 when none waits.
+  virtual tl_int32 Receive(const void* peer, tl_int32 kind, void* out, tl_uint32 capacity) {
+    return (void)peer, (void)kind, (void)out, (void)capacity, -1;
+  }
+
+  // The fields of a hit record that the hit packet carries; false without a record.
+  virtual bool ReadHitRecord(const void* record, PlayerHitSource& out) { return (void)record, (void)out, false; }
+  // A received hit rebuilt into a hit record with the sender as attacker and applied to
+  // the local player (ApplyHitRecord with flag 0).
+  virtual void ApplyReceivedHit(PlayerIns& player, PlayerIns& sender, const PlayerHitPacket& packet) {
+    (void)player, (void)sender, (void)packet;
+  }
+
+  // The game data's display words of StoreStatsToGameData step 2: the first cap word
+  // (999999), the two recovery rates (factor x 10000 and 10000) and the load capacity.
+  virtual void StoreRecoveryAndCapacity(PlayerGameData* data, tl_float32 recoveryFactor, tl_float32 capacity) {
+    (void)data, (void)recoveryFactor, (void)capacity;
+  }
+  virtual tl_float32 GetRecoveryFactor(const PlayerIns& player) { return (void)player, 1.0f; }
+  // The event flags and the flag manager's enable byte.
+  virtual bool GetEventFlag(tl_int32 flag) { return (void)flag, false; }
+  virtual void SetEventFlag(tl_int32 flag, bool on) { (void)flag, (void)on; }
+  virtual bool IsEventFlagEnabled() { return false; }
+  // The hit record's position; false without one.
+  virtual bool GetHitRecordPosition(const void* record, tl_float32 out[4]) { return (void)record, (void)out, false; }
+  // The controller turns at `rate` (radians per second) for `seconds`.
+  virtual void SetTurnRate(PlayerIns& player, tl_float32 rate, tl_float32 seconds) {
+    (void)player, (void)rate, (void)seconds;
+  }
+
+  // The lock-on target of the local player's attack direction: the first target-list
+  // entry with the target bit; its position and the target's creation value.
+  virtual bool GetLockOnTarget(const PlayerIns& player, tl_float32 position[4], tl_int32& createValue) {
+    return (void)player, (void)position, (void)createValue, false;
+  }
+  // The physics character's height on the y axis.
+  virtual tl_float32 GetPhysicsHeight(const PlayerIns& player) { return (void)player, 0.0f; }
+  // A chara-init row applied to an AI-driven player's game data.
+  virtual void ApplyCharaInit(PlayerGameData* data, tl_int32 charaInitId) { (void)data, (void)charaInitId; }
+  virtual void GetActionGates(const PlayerIns& player, PlayerActionGates& out) { (void)player, (void)out; }
+
+  // ---- the trigger sweep's neighbours
+  // The event manager's player hooks: 1 first, 2 second, 3 third, 4 fourth, 5 revive.
+  virtual void CallEventHook(tl_int32 which) { (void)which; }
+  // The event system's sign notice.
+  virtual void SignNotice() {}
+  // The menus' trigger-D operation (the menu request word 1 or 5) and leave operation.
+  virtual void RunMenuTriggerD() {}
+  virtual void RunMenuLeave() {}
+  // Whether the event proxy holds its script state.
+  virtual bool HasEventScriptState() { return false; }
+  // The game manager's invasion mode and its party record's invasion id.
+  virtual bool IsInvasionMode() { return false; }
+  virtual void SetInvasionId(tl_int32 id) { (void)id; }
+  // The global table of flag-and-two-float records cleared by effect 28.
+  virtual void ClearEffectRecordTable() {}
+  // The three durability amounts of the special effects: base, extra for the right
+  // weapon in use, general.
+  virtual void GetWearAmounts(const PlayerIns& player, tl_int32& base, tl_int32& extra, tl_int32& general) {
+    (void)player;
+    base = extra = general = 0;
+  }
+  // The worn protectors' durability lowered by the second rule (#119) and by a hit's two
+  // values (#118).
+  virtual void LowerProtectorDurability(PlayerGameData* data, tl_int32 amount) { (void)data, (void)amount; }
+  virtual void LowerProtectorsByHit(PlayerGameData* data, tl_int32 a, tl_int32 b) { (void)data, (void)a, (void)b; }
+
+  // ---- the menus' side of a goods or magic use started from the menu
+  // The menu state's busy and mode words block a use.
+  virtual bool IsMenuBlocking() { return false; }
+  virtual bool IsMenuBusy() { return false; }
+  virtual bool IsGeneralDialogOpen() { return false; }
+  // The general dialog of type 8 with (value, 3, 4); its answer: -1 none, 0 or 2 no, 1 yes.
+  virtual void RequestGeneralDialog(tl_int32 value) { (void)value; }
+  virtual tl_int32 GetDialogAnswer() { return -1; }
+  virtual void CloseGeneralDialog() {}
+  // The use menus of kinds 2 and 5..8: opened, closed, running, and their result (1 yes,
+  // -1 cancelled).
+  virtual void OpenUseMenu(tl_int32 kind) { (void)kind; }
+  virtual void CloseUseMenu(tl_int32 kind) { (void)kind; }
+  virtual bool IsUseMenuRunning(tl_int32 kind) { return (void)kind, false; }
+  virtual tl_int32 GetUseMenuResult(tl_int32 kind) { return (void)kind, 0; }
+
+  // ---- signs, messages and the event side
+  virtual bool HasEventObserver() { return false; }
+  virtual void RegisterSosCondition(tl_int32 kind, const tl_float32 position[4], const tl_float32 rotation[4],
+                                    tl_int32 vowType) {
+    (void)kind, (void)position, (void)rotation, (void)vowType;
+  }
+  virtual void RemoveSignsOfKind(tl_int32 kind) { (void)kind; }
+  virtual void CreateSign(const SummonSignRecord& sign) { (void)sign; }
+  // Own-sign marker: dropped, or created at the observer's stored position.
+  virtual void DropOwnSignMarker() {}
+  virtual void CreateOwnSignMarker() {}
+  virtual void CallEventFunction(const char* name) { (void)name; }
+  // The session's force-join state (0 cleared).
+  virtual void SetForceJoinState(tl_int32 state) { (void)state; }
+  virtual void SetOwnSignKind(tl_int32 kind) { (void)kind; }
+  virtual void AddBloodstain(const tl_float32 position[4], tl_int32 mapId, tl_float32 angle, const tl_uint8* bytes,
+                             tl_uint32 size) {
+    (void)position, (void)mapId, (void)angle, (void)bytes, (void)size;
+  }
+
+  // ---- the replay recorder of the local player
+  virtual tl_int32 GetRecorderFrameCount(const PlayerIns& player) { return (void)player, -1; }
+  // Writes the header and frames into `out` (16 x frames + 12 bytes); false on failure.
+  virtual bool WriteRecorder(const PlayerIns& player, tl_uint8* out, tl_uint32 size) {
+    return (void)player, (void)out, (void)size, false;
+  }
+  virtual void GetRecordedPoint(const PlayerIns& player, tl_int32 which, tl_float32 out[3]) {
+    (void)player, (void)which;
+    out[0] = out[1] = out[2] = 0.0f;
+  }
+  virtual tl_float32 GetRecorderAngle(const PlayerIns& player) { return (void)player, 0.0f; }
+
+  // ---- physics and the assembled model
+  virtual void CreatePhysicsChara(PlayerIns& player, ChrCtrl* ctrl, const PlayerPhysicsDesc& desc) {
+    (void)player, (void)ctrl, (void)desc;
+  }
+  // The floor height override of the character's floor material (answers y without one).
+  virtual tl_float32 GetFloorHeightOverride(const PlayerIns& player, tl_float32 y) { return (void)player, y; }
+  virtual bool HasAsmModel(const PlayerIns& player) { return (void)player, false; }
+  // The body model instance and, on the resource side, the assembled model with the four
+  // model-flag bytes; their release (the face model through the deferred deletes).
+  virtual void CreateModels(PlayerIns& player, const tl_uint8 flags[4]) { (void)player, (void)flags; }
+  virtual void ReleaseModels(PlayerIns& player) { (void)player; }
+  // The assembled model's resource side asks for the parts of the assembly; answers
+  // whether every part is loaded (false without the resource side).
+  virtual bool RequestParts(PlayerIns& player, const ChrAsm& assembly, const ChrAsmPartsRequest& request) {
+    return (void)player, (void)assembly, (void)request, false;
+  }
+  // ChrAsmModel::ApplyEquipParts with the special flag.
+  virtual void ApplyEquipParts(PlayerIns& player, const ChrAsm& assembly, bool special) {
+    (void)player, (void)assembly, (void)special;
+  }
+  virtual void UpdateBasePart(PlayerIns& player, bool on, tl_float32 time) { (void)player, (void)on, (void)time; }
+  virtual void UpdatePartPhysics(PlayerIns& player, tl_float32 dt, bool stop) { (void)player, (void)dt, (void)stop; }
+  // Shows or hides the assembled and the body model.
+  virtual void ShowModels(PlayerIns& player, bool asmShown, bool bodyShown) {
+    (void)player, (void)asmShown, (void)bodyShown;
+  }
+  // The assembled model's first colour (0, 0, 0, 1 without one).
+  virtual void GetModelColour(const PlayerIns& player, tl_float32 out[4]) {
+    (void)player;
+    out[0] = out[1] = out[2] = 0.0f;
+    out[3] = 1.0f;
+  }
+};
+
+PlayerInsLinks& GetPlayerInsLinks();
+void SetPlayerInsLinks(PlayerInsLinks* links);
+
+}  // namespace NS_ZARN

@@ -1,0 +1,409 @@
+// The player's reactions to its special effects' one-shot triggers, its soul accounting,
+// goods use and the wall-hit reaction of its attacks.
+#include <cmath>
+
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
+
+namespace NS_ZARN {
+
+tl_float32 g_wallAttackLimitAngle = 120.0f;
+tl_float32 g_wallHitFloorSlope = 35.0f;
+
+namespace {
+
+constexpr tl_float32 kDegToRad = 0.017453292f;
+
+// Trigger bits of the SpEffectParam row's byte 351 on the entries that started this frame.
+bool HasNewTrigger(const SpecialEffect& list, tl_uint32 bit) {
+  for (const SpecialEffectEntry* e = list.GetHead(); e; e = e->next) {
+    if (e->IsTicking() && e->row.Bit(SpEffectField::kFlags351, bit, false)) return true;
+  }
+  return false;
+}
+
+bool HasNewKind(const SpecialEffect& list, tl_int32 kind) {
+  for (const SpecialEffectEntry* e = list.GetHead(); e; e = e->next) {
+    if (e->IsTicking() && e->GetKind() == kind) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void PlayerIns::SweepSpecialEffects() {
+  if (!specialEffect) {
+    ChrIns::SweepSpecialEffects();
+    return;
+  }
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  const SpecialEffect& list = *specialEffect;
+  const bool local = IsLocalPlayer();
+  // 1. Sign trigger A (the request guard lets one sign through a frame).
+  if (HasNewTrigger(list, 2)) RequestSosSign(0);
+  // 2. The invasion id, or the hunter's soul eat (the attachment comes with the slot's
+  // owner side).
+  if (links.IsInvasionMode()) {
+    tl_int32 id = -1;
+    for (const SpecialEffectEntry* e = list.GetHead(); e; e = e->next) {
+      if (e->effectId >= 3020 && e->effectId <= 3029 && e->effectId > id) id = e->effectId;
+    }
+    if (id != -1) links.SetInvasionId(id + 10);
+  }
+  // 3. Effect 28 clears the global record table.
+  if (list.HasEntryWithId(28)) links.ClearEffectRecordTable();
+  // 4-7. Sign trigger B, event trigger C, state kinds 195 and 196.
+  if (HasNewTrigger(list, 3)) {
+    RequestSosSign(2);
+    links.SignNotice();
+  }
+  if (HasNewTrigger(list, 4)) {
+    links.CallEventHook(1);
+    links.SignNotice();
+  }
+  if (HasNewKind(list, 195)) RequestSosSign(10);
+  if (HasNewKind(list, 196)) links.CallEventHook(2);
+  // 8-9. The menu and leave triggers of the local player.
+  if (local && HasNewTrigger(list, 5)) links.RunMenuTriggerD();
+  if (local && HasNewTrigger(list, 6) && links.HasEventScriptState()) {
+    if (links.IsMultiplayClient()) {
+      links.CallEventFunction("OnLeaveMagic");
+    } else {
+      links.RunMenuLeave();
+    }
+  }
+  // 10-15. Event trigger F and the state kinds of the local player.
+  if (HasNewTrigger(list, 7)) links.CallEventHook(3);
+  if (local) {
+    if (list.HasActiveState(18)) links.CallEventFunction("OnBeBlackKickOut");
+    if (list.HasActiveState(23)) links.CallEventFunction("OnReviveMagic");
+    if (HasNewKind(list, 16)) links.CallEventHook(5);
+    if (list.HasActiveState(17)) links.CallEventFunction("OnSpEffectRevive");
+    if (list.HasActiveState(55)) links.CallEventHook(4);
+  }
+  // 16. Hero-point loss over all active entries.
+  if (gameData) {
+    tl_int32 loss = 0;
+    for (const SpecialEffectEntry* e = list.GetHead(); e; e = e->next) {
+      if (e->IsActive()) loss += e->row.S32(324, 0);
+    }
+    if (loss != 0) AddHeroPoint(-loss);
+  }
+  // 17. State kind 166 clears the vow type.
+  if (list.HasActiveState(166) && gameData) links.SetGameDataByte(gameData, 267, 0);
+  // 19. Durability wear from the special effects.
+  if (local) WearFromSpecialEffects();
+  // 20. Souls of the new entries; the soul-loss trigger takes the whole counter.
+  tl_int32 souls = 0;
+  for (const SpecialEffectEntry* e = list.GetHead(); e; e = e->next) {
+    if (e->IsTicking()) souls += e->row.S32(236, 0);
+  }
+  AddSoul(souls);
+  if (HasNewTrigger(list, 1) && gameData) AddSoul(-links.GameDataWord(gameData, 140));
+  ChrIns::SweepSpecialEffects();
+}
+
+void PlayerIns::WearFromSpecialEffects() {
+  if (!chrAsm) return;
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  tl_int32 base = 0, extra = 0, general = 0;
+  links.GetWearAmounts(*this, base, extra, general);
+  if (base == 0 && extra == 0 && general == 0) return;
+  Hook119(base + general);
+  const tl_int32 right = chrAsm->ResolveEquipSlot(ChrAsm::kPseudoRightWeapon);
+  for (tl_int32 slot : {1, 3, 0, 2}) {
+    WeaponParamRef ref;
+    ref.Set(chrAsm->equipIds[slot]);
+    tl_int32 amount = ref.row.Bit(258, 3, false) ? base : base + general;
+    if ((slot == 1 || slot == 3) && slot == right) amount += extra;
+    ChangeDurability(slot, amount);
+  }
+}
+
+void PlayerIns::AddSoul(tl_int32 amount) {
+  if (!gameData || !IsLocalPlayer()) return;
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  const tl_int32 applied = links.AddSoul(gameData, amount);
+  if (specialEffect && specialEffect->HasActiveState(114)) {
+    links.SetGameDataWord(gameData, 244, links.GameDataWord(gameData, 244) + amount);
+  } else {
+    links.SetGameDataWord(gameData, 244, 0);
+  }
+  if (amount != 0) links.AddMenuSoulCounters(amount, applied);
+}
+
+void PlayerIns::Hook123(tl_int32 amount, tl_int32 ignored, tl_int32 scaleFlag) {
+  (void)ignored;
+  if (scaleFlag) {
+    amount = static_cast<tl_int32>(static_cast<tl_float32>(amount) * GetPlayerInsLinks().GetSoulGainRate(*this));
+  }
+  AddSoul(amount);
+}
+
+tl_int32 PlayerIns::KillSoulAmount(tl_int32 amount, tl_float32 victimRate, bool bonus, bool half) {
+  double product = static_cast<double>(amount) * static_cast<double>(victimRate);
+  if (half) product *= 0.5;
+  if (bonus) product *= 1.2;
+  const tl_float32 rounded = static_cast<tl_float32>(product);
+  tl_int32 result = static_cast<tl_int32>(rounded);
+  if (static_cast<double>(rounded) - static_cast<double>(result) > 0.000005) ++result;
+  return result;
+}
+
+void PlayerIns::GrantKillSoul(ChrIns* victim, tl_int32 amount, bool bonus, bool half) {
+  const tl_float32 rate = victim ? GetPlayerInsLinks().GetSoulRate(victim) : 1.0f;
+  const tl_int32 result = KillSoulAmount(amount, rate, bonus, half);
+  if (result > 0) Hook123(result, 0, 1);
+}
+
+bool PlayerIns::UseGoods(tl_int32 goodsId, tl_int32 value) {
+  if (IsSpecialType()) return false;
+  if (!gameData || !ChrIns::UseGoods(goodsId, value) || !(IsLocalPlayer() || IsNpcPlayer())) return true;
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  const tl_int32 index = links.FindInventoryIndex(gameData, goodsId);
+  links.UseInventoryItem(gameData, index, false);
+  if (goodsId == 111) links.SetGameDataWord(gameData, 1212, 1);
+  if (goodsId == 102) links.SetGameDataWord(gameData, 1212, 0);
+  menuUseState = 0;
+  return true;
+}
+
+void PlayerIns::PostAiNotice(tl_int32 kind) {
+  if (kind >= 0 && kind <= 10 && kind != 4) ChrIns::PostAiNotice(kind);
+}
+
+bool PlayerIns::ReactToWallHit(const WallHit& hit) {
+  if (hit.hitKind != 2) return false;
+  tl_int32 mode = 1;
+  if (!hit.forced) {
+    tl_float32 position[4];
+    GetPosition(position);
+    tl_float32 front[4];
+    GetFrontDirection(front);
+    const tl_float32 dx = hit.point[0] - position[0];
+    const tl_float32 dz = hit.point[2] - position[2];
+    const tl_float32 len = std::sqrt(dx * dx + dz * dz);
+    const tl_float32 flen = std::sqrt(front[0] * front[0] + front[2] * front[2]);
+    tl_float32 angle = 0.0f;
+    if (len > 0.0f && flen > 0.0f) {
+      tl_float32 c = (dx * front[0] + dz * front[2]) / (len * flen);
+      c = c < -1.0f ? -1.0f : (c > 1.0f ? 1.0f : c);
+      angle = std::acos(c);
+    }
+    mode = angle <= g_wallAttackLimitAngle * kDegToRad ? 2 : 1;
+  }
+  if (mode == 1) return false;
+  // A surface flatter than the floor slope is a floor: no bounce.
+  if (hit.normal[1] > std::cos(g_wallHitFloorSlope * kDegToRad)) return false;
+  GetPlayerInsLinks().OnWallBounce(*this, hit.point, hit.normal);
+  return true;
+}
+
+// ---- humanity flags and the guard turn
+
+void PlayerIns::Hook205(tl_int32 n) {
+  saveHumanityFlagTop = n;
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  if (links.GetEventFlag(n)) {
+    tl_int32 word = 0;
+    for (tl_int32 i = 0; i < 7; ++i) word = (word << 1) | (links.GetEventFlag(n + 1 + i) ? 1 : 0);
+    if (gameData) links.SetGameDataWord(gameData, 124, word);
+  } else {
+    const tl_int32 word = gameData ? links.GameDataWord(gameData, 124) : 0;
+    for (tl_int32 i = 0; i < 7; ++i) links.SetEventFlag(n + 1 + i, ((word >> (6 - i)) & 1) != 0);
+  }
+  if (links.IsEventFlagEnabled()) links.SetEventFlag(n, true);
+}
+
+tl_float32 PlayerIns::GuardTurnAngle(const tl_float32 point[4]) const {
+  constexpr tl_float32 kPi = 3.14159265f;
+  tl_float32 position[4];
+  GetPosition(position);
+  tl_float32 angles[4];
+  GetPhysicsAngles(angles);
+  tl_float32 a = std::atan2(point[0] - position[0], point[2] - position[2]) + kPi - angles[1];
+  while (a > kPi) a -= 2.0f * kPi;
+  while (a < -kPi) a += 2.0f * kPi;
+  const tl_float32 limit = hitTurnMaxAngle * kDegToRad;
+  return a > limit ? limit : (a < -limit ? -limit : a);
+}
+
+void PlayerIns::OnGuardHit(ChrIns* attacker, void* record) {
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  tl_float32 point[4];
+  if (links.GetHitRecordPosition(record, point) && hitTurnTime > 0.0f) {
+    links.SetTurnRate(*this, GuardTurnAngle(point) / hitTurnTime, hitTurnTime);
+  }
+  ChrIns::OnGuardHit(attacker, record);
+}
+
+// ---- the menu use flow
+
+void PlayerIns::RunMenuUseFlow() {
+  if (!IsLocalPlayer() || menuUseState <= 0) return;
+  tl_int32 kind = 0;
+  tl_int32 value = 0;
+  if (menuMagicId >= 0) {
+    MagicParamRef magic(menuMagicId);
+    kind = magic.row.U8(38, 0);
+    value = magic.row.S32(0, 0);
+  } else {
+    GoodsParamRef goods(menuGoodsId);
+    kind = goods.row.U8(63, 0);
+    value = goods.row.S32(36, 0);
+  }
+  if (kind <= 0) return;
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  const bool blocked = links.IsMenuBlocking() || (stateFlags2 & 0x10) ||
+                       (specialEffect && specialEffect->HasActiveState(15));
+  auto cancel = [this]() {
+    menuUseState = 0;
+    menuGoodsId = -1;
+    menuMagicId = -1;
+  };
+  auto accept = [this]() { menuUseState = menuGoodsId > 0 ? 3 : 5; };
+  switch (menuUseState) {
+    case 1:
+      if (kind == 5 || kind == 6) {
+        links.OpenUseMenu(kind);
+        menuUseState = 2;
+      } else if (kind == 7 || kind == 8) {
+        if (blocked) {
+          cancel();
+        } else if (!links.IsMenuBusy()) {
+          links.OpenUseMenu(kind);
+          menuUseState = 2;
+        }
+      } else if (kind == 2 || kind == 3) {
+        menuUseState = 2;
+      } else if (kind == 1 || kind == 4) {
+        if (blocked) {
+          cancel();
+        } else if (!links.IsGeneralDialogOpen()) {
+          links.RequestGeneralDialog(value);
+          menuUseState = 2;
+        }
+      }
+      break;
+    case 2:
+      if (kind == 1 || kind == 4) {
+        if (blocked) {
+          menuUseState = 7;
+          break;
+        }
+        const tl_int32 answer = links.GetDialogAnswer();
+        if (answer == 1) {
+          accept();
+        } else if (answer == 0 || answer == 2 || !links.IsGeneralDialogOpen()) {
+          cancel();
+        }
+      } else if (kind == 2) {
+        if (blocked) links.CloseUseMenu(2);
+      } else if (kind >= 5 && kind <= 8) {
+        if (blocked) {
+          links.CloseUseMenu(kind);
+          cancel();
+        } else if (kind >= 7 ? !links.IsMenuBusy() : !links.IsUseMenuRunning(kind)) {
+          if (kind <= 6 && links.GetUseMenuResult(kind) == 1) {
+            accept();
+          } else {
+            cancel();
+          }
+        }
+      }
+      break;
+    case 7:
+      cancel();
+      links.CloseGeneralDialog();
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- revive, rest, rings and ammunition
+
+void PlayerIns::Revive() {
+  chrType = 0;
+  ComputeTeamType();
+  if (gameData) {
+    PlayerInsLinks& links = GetPlayerInsLinks();
+    links.SetGameDataWord(gameData, 156, 0);
+    links.SetGameDataWord(gameData, 12, links.GameDataWord(gameData, 16));
+  }
+  SetHp(maxHp);
+  SetMp(maxMp);
+}
+
+void PlayerIns::RestAtBonfire() {
+  if (!gameData) return;
+  SetHp(maxHp);
+  SetMp(maxMp);
+  SetStamina(maxStamina);
+  RefreshResistLimits();
+  for (tl_int32 i = 0; i < 4; ++i) resist[i] = resistMax[i] < 0 ? 0 : resistMax[i];
+  StoreStatsToGameData();
+}
+
+void PlayerIns::Hook30(tl_int32 flag) {
+  tl_int32 state = 0;
+  if (specialEffect) {
+    const bool k160 = specialEffect->HasActiveState(160);
+    if (specialEffect->HasActiveState(117) || specialEffect->HasActiveState(136)) {
+      state = k160 ? 3 : 0;
+    } else if (specialEffect->HasActiveState(69)) {
+      state = 1;
+    } else if (specialEffect->HasActiveState(159)) {
+      state = 2;
+    } else if (k160) {
+      state = 3;
+    }
+  }
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  if (flag && (state == 2 || state == 3) && chrAsm) {
+    const tl_int32 ring = state == 2 ? 126 : 127;
+    for (tl_int32 slot : {ChrAsm::kSlotRing1, ChrAsm::kSlotRing2}) {
+      if (chrAsm->equipIds[slot] != ring) continue;
+      links.UnequipSlot(gameData, slot);
+      links.RemoveInventoryItem(gameData, ring);
+      break;
+    }
+  }
+  links.SetRingBreakState(state);
+}
+
+void PlayerIns::ConsumeAmmo(tl_int32 index) {
+  if (!gameData || !chrAsm) return;
+  const tl_int32 category = chrAsm->GetWeaponKind(GetAttackHand());
+  if (category != 10 && category != 11) return;
+  const tl_int32 slot = chrAsm->ResolveEquipSlot(category == 10 ? index - 6 : index - 4);
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  if (slot < 4 || slot > 7 || links.GetSlotItemCount(gameData, slot) <= 0) return;
+  links.ConsumeSlotItem(gameData, slot);
+  SendStatusPacketIfLocal();
+  WearWeapon(GetAttackHand(), 0);
+}
+
+bool PlayerIns::HasUsableAmmo(tl_int32 hand) const {
+  if (!gameData || !chrAsm) return false;
+  const tl_int32 category = chrAsm->GetWeaponKind(hand);
+  const bool left = hand == ChrAsm::kPseudoLeftWeapon;
+  tl_int32 pseudo = 0;
+  if (category == 10) {
+    pseudo = left ? ChrAsm::kPseudoLeftArrow : ChrAsm::kPseudoRightArrow;
+  } else if (category == 11) {
+    pseudo = left ? ChrAsm::kPseudoLeftBolt : ChrAsm::kPseudoRightBolt;
+  } else {
+    return false;
+  }
+  const tl_int32 slot = chrAsm->ResolveEquipSlot(pseudo);
+  if (GetPlayerInsLinks().GetSlotItemCount(gameData, slot) <= 0) return false;
+  WeaponParamRef weapon, ammo;
+  weapon.Set(chrAsm->GetEquipId(hand));
+  ammo.Set(chrAsm->GetEquipId(pseudo));
+  return weapon.row && ammo.row && weapon.row.Bit(259, 6, false) == ammo.row.Bit(259, 6, false);
+}
+
+}  // namespace NS_ZARN

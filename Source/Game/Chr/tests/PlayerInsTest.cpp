@@ -1,0 +1,945 @@
+// The player character: construction by kind, the statistics from the game data, the
+// update's weight class, selections and timers, the equipment answers, the model choices,
+// the packets and signs, and the special-effect triggers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/tests/BlockChrTestSupport.h"
+#include "Source/Game/Chr/tests/PlayerTestSupport.h"
+#include "Source/Game/Rule/SpecialEffect.h"
+
+namespace {
+
+using namespace NS_ZARN;
+using playertest::FakePlayerLinks;
+using playertest::GetLe32;
+using playertest::ParamTables;
+using playertest::PutLe32;
+
+// Real manipulators for every kind the test asks (the base form for the pad).
+class ManipulatorLinks : public ChrCtrlLinks {
+ public:
+  ChrManipulator* CreateManipulator(ChrIns&, tl_int32 kind, tl_int32, tl_int32) override {
+    kinds.push_back(kind);
+    return kind == ChrManipulator::kKindPad ? new (16, TLGetDefaultHeap()) ChrManipulator() : nullptr;
+  }
+  std::vector<tl_int32> kinds;
+};
+
+PlayerGameData* FakeData() {
+  static int token = 0;
+  return reinterpret_cast<PlayerGameData*>(&token);
+}
+const int kPeerTokens[4] = {};
+const void* Peer(int i) { return &kPeerTokens[i]; }
+
+class PlayerTest : public chrtest::BlockChrTest {
+ protected:
+  void SetUp() override {
+    BlockChrTest::SetUp();
+    SetChrCtrlLinks(&ctrlLinks);
+    SetPlayerInsLinks(&links);
+  }
+  void TearDown() override {
+    if (man) man->localPlayer = nullptr;
+    players_.clear();
+    SetPlayerInsLinks(nullptr);
+    BlockChrTest::TearDown();
+  }
+
+  PlayerIns* Make(tl_int32 playerNo, tl_int32 kind, tl_int32 chrType = 0, PlayerGameData* data = nullptr,
+                  const void* peer = nullptr, const MsbPartRef* part = nullptr, tl_int32 partIndex = -1,
+                  tl_int32 syncId = -1) {
+    PlayerIns* p = new (16, TLGetDefaultHeap())
+        PlayerIns(nullptr, nullptr, -1, playerNo, kind, chrType, data, peer, part, partIndex, syncId);
+    players_.emplace_back(p, [](PlayerIns* q) { TLDelete(q); });
+    return p;
+  }
+  PlayerIns* MakeLocal(PlayerGameData* data = FakeData()) {
+    PlayerIns* p = Make(0, 4, 0, data);
+    man->localPlayer = p;
+    return p;
+  }
+
+  ManipulatorLinks ctrlLinks;
+  FakePlayerLinks links;
+  std::vector<std::unique_ptr<PlayerIns, void (*)(PlayerIns*)>> players_;
+};
+
+// ---- the class
+
+TEST_F(PlayerTest, AiDrivenPlayerNumbers) {
+  struct Case {
+    tl_int32 no;
+    bool ai;
+  };
+  const Case cases[] = {{10000000, true}, {10000039, true}, {10000040, false}, {9999999, false}, {0, false}};
+  for (const Case& c : cases) {
+    PlayerIns* p = Make(c.no, 4);
+    EXPECT_EQ(p->IsNpcPlayer(), c.ai) << c.no;
+    EXPECT_EQ(p->Query42(), c.ai) << c.no;
+  }
+}
+
+TEST_F(PlayerTest, ManipulatorsByKind) {
+  EXPECT_EQ(Make(0, 4)->GetOwnManipulator(), nullptr);
+  EXPECT_EQ(Make(0, 7)->GetOwnManipulator(), nullptr);
+  PlayerIns* base = Make(0, 0);
+  ASSERT_NE(base->GetOwnManipulator(), nullptr);
+  EXPECT_EQ(base->GetOwnManipulator()->GetKind(), ChrManipulator::kKindBase);
+  EXPECT_EQ(base->GetActiveManipulator(), base->GetOwnManipulator());
+  PlayerIns* ai = Make(10000001, 6, 5, FakeData(), nullptr, nullptr, -1, 5);
+  ASSERT_NE(ai->aiManipulator, nullptr);
+  ASSERT_NE(ai->netAiManipulator, nullptr);
+  EXPECT_EQ(ai->GetActiveManipulator(), ai->aiManipulator);
+  EXPECT_EQ(ai->GetAiManipulator(), ai->aiManipulator);
+}
+
+TEST_F(PlayerTest, AiPlayerPastThePartListGetsNoPart) {
+  const MsbView* layout = Load(Enemies(6));  // part i at x = i
+  ASSERT_NE(layout, nullptr);
+  const tl_int32 count = layout->GetEntryCount(kMsbParts);
+  ASSERT_EQ(count, 6);
+  MsbPartRef ref;
+  ref.layout = layout;
+  ref.part = layout->GetEntry(kMsbParts, 5);
+  PlayerIns* placed = Make(10000002, 6, 5, FakeData(), nullptr, &ref, 5, 7);
+  EXPECT_EQ(placed->initialPosition[0], 5.0f);
+  EXPECT_EQ(placed->GetPhysicsDesc().position[0], 5.0f);
+  // One past the list's last entry: no part, the manipulators made without one, the
+  // start at zero.
+  PlayerIns* past = Make(10000003, 6, 5, FakeData(), nullptr, &ref, count, 7);
+  EXPECT_NE(past->aiManipulator, nullptr);
+  EXPECT_NE(past->netAiManipulator, nullptr);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(past->initialPosition[i], 0.0f);
+  EXPECT_EQ(past->GetPhysicsDesc().position[0], 0.0f);
+  EXPECT_EQ(past->GetPhysicsDesc().groupA, 2);  // AI-driven, not special
+}
+
+TEST_F(PlayerTest, LoadStatsClampsStaminaToMinus100First) {
+  links.words = {{16, 500}, {12, 400}, {28, 50}, {24, 60}, {44, 100}, {40, -200}, {248, 30}};
+  PlayerIns* p = Make(0, 4, 0, nullptr);  // no game data: nothing happens
+  p->maxHp = 33;
+  p->maxStamina = 44;
+  EXPECT_EQ(p->GetBaseMaxHp(), 33);
+  EXPECT_EQ(p->GetBaseMaxMp(), 33);  // kept: #47 answers maxHp too without game data
+  EXPECT_EQ(p->GetBaseMaxStamina(), 44);
+  p->stamina = -150;
+  p->debugFlags2 = 0x04;                   // No Stamina Consume blocks the lower value
+  p->LoadStatsFromGameData();
+  EXPECT_EQ(p->stamina, -150);
+  p->gameData = FakeData();
+  p->LoadStatsFromGameData();
+  EXPECT_EQ(p->maxHp, 500);
+  EXPECT_EQ(p->hp, 400);
+  EXPECT_EQ(p->maxMp, 50);
+  EXPECT_EQ(p->mp, 50);
+  EXPECT_EQ(p->maxStamina, 100);
+  EXPECT_EQ(p->stamina, -100);  // not -50 (the setter's floor) and not -150
+}
+
+TEST_F(PlayerTest, AnInvalidPeerHandleIsTakenAsLocal) {
+  links.members = true;
+  links.words = {{16, 700}, {12, 700}};
+  PlayerIns* invalid = Make(2, 4, 0, FakeData(), nullptr);
+  EXPECT_EQ(invalid->maxHp, 700);             // the local path loads the statistics
+  EXPECT_EQ(invalid->joinGraceTimer, 0.0f);
+  ASSERT_EQ(links.sent.size(), 1u);           // and sends the status packet
+  EXPECT_EQ(links.sent[0].kind, kPlayerPacketStatus);
+  ASSERT_EQ(links.sent[0].bytes.size(), 112u);
+  EXPECT_EQ(GetLe32(links.sent[0].bytes.data() + 88), 0u);  // the identity word goes out 0
+  PlayerIns* remote = Make(3, 4, 0, FakeData(), Peer(1));
+  EXPECT_EQ(remote->maxHp, 1);
+  EXPECT_EQ(remote->joinGraceTimer, 10.0f);
+  EXPECT_TRUE(remote->IsUntargetable(false));
+  EXPECT_EQ(links.sent.size(), 1u);
+}
+
+TEST_F(PlayerTest, PhysicsDescriptionOfTheLocalPadPlayer) {
+  Make(0, ChrManipulator::kKindPad, 0, FakeData());
+  ASSERT_EQ(links.physics.size(), 1u);
+  const PlayerPhysicsDesc& d = links.physics[0];
+  EXPECT_EQ(d.value60, 60.0f);
+  EXPECT_EQ(d.capsuleHeight, 1.5f);
+  EXPECT_EQ(d.capsuleRadius, 0.4f);
+  EXPECT_EQ(d.value0, 0.0f);
+  EXPECT_EQ(d.value1, 1.0f);
+  EXPECT_EQ(d.groupA, 1);
+  EXPECT_EQ(d.groupB, 40);
+  EXPECT_EQ(d.flagByte, 44);
+  Make(0, 2, 3);  // special type, not AI-driven
+  EXPECT_EQ(links.physics.back().groupA, 53);
+  EXPECT_EQ(links.physics.back().groupB, 53);
+  EXPECT_EQ(links.physics.back().flagByte, 12);
+  Make(10000003, 4, 4);  // special type, AI-driven
+  EXPECT_EQ(links.physics.back().groupA, 4);
+  EXPECT_EQ(links.physics.back().groupB, 40);
+}
+
+// ---- the update
+
+TEST_F(PlayerTest, LoadClassBands) {
+  struct Case {
+    tl_float32 r;
+    bool s102, s115;
+    tl_int32 want;
+  };
+  const Case cases[] = {{0.5f, false, false, 2}, {0.25f, false, false, 1}, {0.25f, false, true, 0},
+                        {0.51f, false, false, 3}, {1.0f, false, false, 3},  {1.01f, false, false, 4},
+                        {0.1f, true, false, 4}};
+  for (const Case& c : cases) EXPECT_EQ(PlayerLoadClass(c.r, c.s102, c.s115), c.want) << c.r;
+  EXPECT_EQ(PlayerLoadBlendRate(0.2f, 0), 0.0f);
+  EXPECT_FLOAT_EQ(PlayerLoadBlendRate(0.2f, 1), 0.8f);
+  EXPECT_FLOAT_EQ(PlayerLoadBlendRate(0.75f, 3), 0.5f);
+}
+
+TEST_F(PlayerTest, WeightClassOfTheLocalPlayer) {
+  PlayerIns* p = MakeLocal();
+  links.weight = 20.0f;  // capacity 1.0 x (0 + 40)
+  p->UpdateWeightClass(0.1f);
+  EXPECT_EQ(p->loadClass, 2);
+  EXPECT_EQ(p->weightClassTimer, 1.0f);
+  // A load factor of 0 gives capacity 0: no division, load class 0.
+  links.loadFactor = 0.0f;
+  p->weightClassTimer = 0.0f;
+  p->UpdateWeightClass(0.1f);
+  EXPECT_EQ(p->loadClass, 0);
+  EXPECT_EQ(p->loadSpeedFactor, 1.0f);
+  EXPECT_EQ(p->Query169(), 0);
+  // The timer runs a second between steps.
+  links.loadFactor = 1.0f;
+  p->UpdateWeightClass(0.5f);
+  EXPECT_EQ(p->loadClass, 0);
+  EXPECT_EQ(p->weightClassTimer, 0.5f);
+}
+
+TEST_F(PlayerTest, AttunementIndexTwelveWantsNoMagic) {
+  PlayerIns* p = MakeLocal();
+  links.attunementIndex = 11;
+  EXPECT_EQ(p->GetWantedMagicId(), 5011);
+  links.attunementIndex = 12;
+  EXPECT_EQ(p->GetWantedMagicId(), -1);
+  p->menuUseState = 1;
+  p->menuMagicId = 42;
+  EXPECT_EQ(p->GetWantedMagicId(), 42);
+}
+
+TEST_F(PlayerTest, AiPlayerSyncTimerRestartsWithoutSending) {
+  links.members = true;
+  PlayerIns* ai = Make(10000004, 4, 5, FakeData(), Peer(2));
+  ai->peerPollEnable = 0;
+  links.sent.clear();
+  ai->netSyncTimer = 2.95f;
+  ai->UpdateNetwork(0.1f);
+  EXPECT_EQ(ai->netSyncTimer, 0.0f);
+  EXPECT_TRUE(links.sent.empty());
+  PlayerIns* local = MakeLocal();
+  links.sent.clear();  // its status packet at construction
+  local->peerHandle = Peer(3);
+  local->peerPollEnable = 0;
+  local->netSyncTimer = 2.95f;
+  local->UpdateNetwork(0.1f);
+  ASSERT_EQ(links.sent.size(), 1u);
+  EXPECT_EQ(links.sent[0].kind, kPlayerPacketSelection);
+  EXPECT_EQ(links.sent[0].bytes.size(), 8u);
+  EXPECT_TRUE(local->hitPollEnable && local->effectPollEnable && local->soulPollEnable);
+}
+
+// ---- equipment values
+
+class PlayerEquipTest : public PlayerTest {
+ protected:
+  void SetUp() override {
+    PlayerTest::SetUp();
+    paramgen::RowBuilder sword, unbreakable, club, fist, far;
+    sword.Size(260);
+    sword.At(190).U16(10);
+    unbreakable.Size(260);
+    club.Size(260);
+    club.At(0).S32(1203);
+    fist.Size(260);
+    fist.At(0).S32(0);
+    far.Size(260);
+    far.At(0).S32(100000);
+    ParamTables::Load(u"EquipParamWeapon",
+                      {{1000, sword}, {2000, unbreakable}, {1200, club}, {1300, far}, {900000, fist}}, 260);
+  }
+};
+
+TEST_F(PlayerEquipTest, DurabilityStates) {
+  EXPECT_EQ(DurabilityState(3, 10), 1);
+  EXPECT_EQ(DurabilityFactor(1), 0.7f);
+  EXPECT_EQ(DurabilityState(0, 10), 2);
+  EXPECT_EQ(DurabilityFactor(2), 0.5f);
+  EXPECT_EQ(DurabilityState(4, 10), 0);
+  EXPECT_EQ(DurabilityState(-1, 10), 0);
+  EXPECT_EQ(DurabilityState(0, 0), 0);
+
+  PlayerIns* local = MakeLocal();
+  local->chrAsm->equipIds[1] = 1000;
+  links.durability[1] = 3;
+  EXPECT_EQ(local->GetSlotDurabilityState(-1), 1);
+  EXPECT_FLOAT_EQ(local->GetSlotDurabilityFactor(-1), 0.7f);
+  links.durability[1] = 0;
+  EXPECT_EQ(local->GetSlotDurabilityState(-1), 2);
+  local->chrAsm->equipIds[1] = 2000;  // maximum durability 0
+  EXPECT_EQ(local->GetSlotDurabilityState(-1), 0);
+
+  PlayerIns* remote = Make(3, 4, 0, FakeData(), Peer(1));
+  remote->chrAsm->equipIds[1] = 1000;
+  links.durability[1] = 0;
+  EXPECT_EQ(remote->GetSlotDurabilityState(-1), 0);
+  EXPECT_EQ(remote->GetSlotDurabilityFactor(-1), 1.0f);
+}
+
+TEST_F(PlayerEquipTest, ProtectorValues) {
+  paramgen::RowBuilder heavy, plain;
+  heavy.Size(220);
+  heavy.At(52).F32(0.25f);
+  heavy.At(207).U8(80);
+  heavy.At(213).U8(1);
+  plain.Size(220);
+  ParamTables::Load(u"EquipParamProtector", {{5000, heavy}, {6000, plain}}, 220);
+  PlayerIns* p = MakeLocal();
+  for (tl_int32 s = 8; s <= 11; ++s) p->chrAsm->equipIds[s] = 6000;
+  EXPECT_EQ(p->Query72(), 0);
+  EXPECT_EQ(p->Query73(), 1.0f);
+  EXPECT_EQ(p->Query84(4, 1), -1.0f);
+  EXPECT_EQ(p->Query84(1, 0), -1.0f);  // byte 213 is 0 and the flag clear
+  EXPECT_EQ(p->Query84(1, 1), 0.0f);
+  for (tl_int32 s = 8; s <= 11; ++s) p->chrAsm->equipIds[s] = 5000;
+  EXPECT_EQ(p->Query73(), 0.0f);  // 80 x (1.1 + 1.5 + 1.2 + 1.2) = 400
+  EXPECT_EQ(p->Query84(1, 0), 0.25f);
+  EXPECT_EQ(p->Query84(7, 0), 0.25f);
+}
+
+// ---- the model
+
+TEST_F(PlayerTest, FaceCycle) {
+  PlayerIns* p = Make(0, 4, 0);
+  bool on = false;
+  tl_float32 t = -1.0f;
+  p->faceCycleTimer = 2.5f;
+  p->GetFaceCycle(on, t);
+  EXPECT_FALSE(on);
+  EXPECT_EQ(t, 2.5f);
+  p->faceCycleTimer = 3.0f;
+  p->GetFaceCycle(on, t);
+  EXPECT_TRUE(on);
+  EXPECT_EQ(t, 0.0f);
+  PlayerIns* hidden = Make(0, 4, 8);
+  hidden->faceCycleTimer = 1.0f;
+  hidden->GetFaceCycle(on, t);
+  EXPECT_TRUE(on);
+  EXPECT_EQ(t, 0.0f);
+}
+
+TEST_F(PlayerTest, ChrAsmSwitchChoosesTheDrawnModel) {
+  PlayerIns* p = Make(0, 4, 0);
+  p->entry->state = WorldChrEntry::kStateActive;
+  p->UpdateModelVisibility();
+  EXPECT_TRUE(links.shown.empty());  // no assembled model: nothing changes
+  links.asmModel = true;
+  p->UpdateModelVisibility();
+  ASSERT_EQ(links.shown.size(), 1u);
+  EXPECT_EQ(links.shown[0], std::make_pair(true, false));
+  p->chrAsmEnabled = 0;
+  p->UpdateModelVisibility();
+  EXPECT_EQ(links.shown[1], std::make_pair(false, true));
+  p->stateFlags2 = 0;  // not drawn: both hidden
+  p->UpdateModelVisibility();
+  EXPECT_EQ(links.shown[2], std::make_pair(false, false));
+}
+
+// ---- packets and signs
+
+TEST_F(PlayerTest, RemoteEffectListArrivesInChunks) {
+  PlayerIns* remote = Make(3, 4, 0, FakeData(), Peer(1));
+  std::vector<tl_uint8> head;
+  PutLe32(head, 1021);
+  PutLe32(head, 9);
+  links.Queue(Peer(1), kPlayerPacketEffectCount, head);
+  for (int n : {510, 510, 1}) {
+    std::vector<tl_uint8> chunk;
+    for (int i = 0; i < n; ++i) PutLe32(chunk, (77u << 15) | 0x7FFFu);
+    links.Queue(Peer(1), kPlayerPacketEffectList, chunk);
+  }
+  remote->ReceiveRemoteEffects();
+  ASSERT_EQ(links.asked.size(), 4u);
+  EXPECT_EQ(links.asked[1].second, 2040u);
+  EXPECT_EQ(links.asked[2].second, 2040u);
+  EXPECT_EQ(links.asked[3].second, 4u);
+  EXPECT_TRUE(links.queue.empty());
+  EXPECT_EQ(remote->effectSyncSpan, 9);
+}
+
+TEST_F(PlayerTest, DamagedRemoteEffectListsApplyNothing) {
+  PlayerIns* remote = Make(3, 4, 0, FakeData(), Peer(1));
+  std::vector<tl_uint8> head;
+  PutLe32(head, static_cast<tl_uint32>(-5));
+  PutLe32(head, 0);
+  links.Queue(Peer(1), kPlayerPacketEffectCount, head);
+  remote->ReceiveRemoteEffects();
+  EXPECT_EQ(links.asked.size(), 1u);  // a negative count asks for no list
+  // A chunk longer than asked for is refused whole.
+  head.clear();
+  PutLe32(head, 2);
+  PutLe32(head, 0);
+  links.Queue(Peer(1), kPlayerPacketEffectCount, head);
+  links.Queue(Peer(1), kPlayerPacketEffectList, std::vector<tl_uint8>(12, 0));
+  remote->ReceiveRemoteEffects();
+  EXPECT_EQ(remote->keptRemoteEffectCount, 0);
+  EXPECT_EQ(remote->keptRemoteEffects, nullptr);
+}
+
+TEST_F(PlayerTest, SelectionKeysAtOrPastE800AreIgnored) {
+  PlayerIns* p = MakeLocal();
+  p->peerHandle = Peer(1);
+  std::vector<tl_uint8> b = {0x00, 0xE8, 0x05, 0x00};
+  PutLe32(b, 9);
+  links.Queue(Peer(1), kPlayerPacketSelection, b);
+  links.Queue(Peer(1), kPlayerPacketSelection, std::vector<tl_uint8>(5, 0));  // damaged
+  p->PollPeer();
+  EXPECT_TRUE(links.queue.empty());
+  EXPECT_EQ(p->currentItemId, -1);
+  EXPECT_EQ(p->currentMagicId, -1);
+}
+
+TEST_F(PlayerTest, HitPacketLayout) {
+  PlayerHitSource s;
+  for (int i = 0; i < 4; ++i) s.attackIds[i] = 10 + i;
+  s.damage[0] = 100;
+  s.damageFactors[0] = 0.55f;
+  s.value = 2.0f;
+  s.valueFactor = 1.5f;
+  s.behaviorId = 4000;
+  s.overrideWord = 7;
+  s.baseWord = 8;
+  s.word36 = 36;
+  for (int i = 0; i < 8; ++i) s.words40[i] = 40 + i;
+  s.word72 = 72;
+  s.word76 = 76;
+  s.floats80[2] = 3.0f;
+  s.direction[0] = 1.0f;
+  s.word100 = 100;
+  s.flagByte = 0xFF;
+  tl_uint8 out[kPlayerHitPacketSize];
+  std::memset(out, 0xCC, sizeof(out));
+  EncodeHitPacket(MakeHitPacket(s), out);
+  EXPECT_EQ(GetLe32(out + 0), 10u);
+  EXPECT_EQ(GetLe32(out + 12), 13u);
+  EXPECT_EQ(out[16] | (out[17] << 8), 55);  // 100 x 0.55 truncated
+  tl_float32 f;
+  std::memcpy(&f, out + 24, 4);
+  EXPECT_EQ(f, 3.0f);
+  EXPECT_EQ(GetLe32(out + 28), 4000u);
+  EXPECT_EQ(GetLe32(out + 32), 7u);  // the override word
+  EXPECT_EQ(GetLe32(out + 36), 36u);
+  EXPECT_EQ(GetLe32(out + 68), 47u);
+  EXPECT_EQ(GetLe32(out + 76), 76u);
+  std::memcpy(&f, out + 88, 4);
+  EXPECT_EQ(f, 3.0f);
+  std::memcpy(&f, out + 92, 4);
+  EXPECT_FLOAT_EQ(f, std::atan2(1.0f, 0.0f));
+  EXPECT_EQ(GetLe32(out + 100), 100u);
+  EXPECT_EQ(out[104], 3);
+  EXPECT_EQ(out[105], 0);
+  EXPECT_EQ(out[106], 0);
+  EXPECT_EQ(out[107], 0);
+  s.overrideWord = -1;
+  s.flagByte = 0;
+  EncodeHitPacket(MakeHitPacket(s), out);
+  EXPECT_EQ(GetLe32(out + 32), 8u);
+  EXPECT_EQ(out[104], 0);
+  PlayerHitPacket back;
+  EXPECT_TRUE(DecodeHitPacket(out, 108, back));
+  EXPECT_EQ(back.word32, 8);
+  EXPECT_EQ(back.words40[7], 47);
+  EXPECT_FALSE(DecodeHitPacket(out, 107, back));
+}
+
+TEST_F(PlayerTest, SummonSignsWithdrawTheirGroup) {
+  PlayerIns* p = MakeLocal();
+  EXPECT_TRUE(p->SendSummonSign(4));
+  EXPECT_EQ(links.removedKinds, (std::vector<tl_int32>{4, 5, 8, 9}));
+  links.removedKinds.clear();
+  EXPECT_TRUE(p->SendSummonSign(3));
+  EXPECT_EQ(links.removedKinds, (std::vector<tl_int32>{3}));
+  ASSERT_EQ(links.signs.size(), 2u);
+  EXPECT_EQ(links.signs[1].kind, 3);
+  EXPECT_EQ(links.calls.back(), "OnEvent_SendSosSign_Dummy");
+  p->chrAsm->equipIds[9] = 0x11223344;
+  p->bodyScale.factors[0] = 1.25f;
+  p->SendSummonSign(1);
+  EXPECT_EQ(links.calls.back(), "OnEvent_SendSoulSign_ForceJoin");
+  EXPECT_EQ(GetLe32(links.signs.back().appearance + 36), 0x11223344u);
+  EXPECT_EQ(GetLe32(links.signs.back().appearance + 52), 0x000000FFu);  // colour (0, 0, 0, 1)
+  EXPECT_EQ(links.signs.back().appearance[57], 125);
+  links.multiplay = true;
+  links.signs.clear();
+  EXPECT_FALSE(p->SendSummonSign(0));
+  EXPECT_TRUE(links.signs.empty());
+  EXPECT_FALSE(p->SendSummonSign(19));
+}
+
+TEST_F(PlayerTest, SosSignRequestedOnce) {
+  PlayerIns* p = MakeLocal();
+  p->RequestSosSign(0);
+  p->RequestSosSign(2);
+  EXPECT_EQ(links.sosConditions, (std::vector<tl_int32>{0}));
+  PlayerIns* other = Make(5, 4);
+  other->RequestSosSign(0);  // not the local player
+  EXPECT_EQ(links.sosConditions.size(), 1u);
+}
+
+TEST_F(PlayerTest, BloodstainBuffer) {
+  PlayerIns* p = MakeLocal();
+  p->CreateBloodstain();
+  EXPECT_TRUE(links.bloodstain.empty());  // no recorder
+  links.frames = 5;
+  p->CreateBloodstain();
+  ASSERT_EQ(links.bloodstain.size(), 16u * 5u + 158u);
+  EXPECT_EQ(links.recorderSize, 12u + 80u);
+  EXPECT_EQ(GetLe32(links.bloodstain.data() + 92), 1u);        // the look record's player
+  EXPECT_EQ(GetLe32(links.bloodstain.data() + 92 + 88), 0u);   // its identity word
+  EXPECT_EQ(PlayerIns::BloodstainBufferSize(0), 158u);
+}
+
+// ---- triggers
+
+TEST_F(PlayerTest, KillSoulRounding) {
+  EXPECT_EQ(PlayerIns::KillSoulAmount(1, 1.0000051f, false, false), 2);
+  EXPECT_EQ(PlayerIns::KillSoulAmount(1, 1.0000049f, false, false), 1);
+  EXPECT_EQ(PlayerIns::KillSoulAmount(100, 1.0f, true, true), 60);
+  PlayerIns* p = MakeLocal();
+  PlayerIns* victim = Make(5, 4);
+  links.victimSoulRate = 1.0000051f;
+  p->GrantKillSoul(victim, 1, false, false);
+  EXPECT_EQ(links.souls, (std::vector<tl_int32>{2}));
+}
+
+TEST_F(PlayerTest, WallHits) {
+  PlayerIns* p = MakeLocal();
+  tl_float32 front[4];
+  p->GetFrontDirection(front);
+  PlayerIns::WallHit hit;
+  hit.point[0] = front[0];
+  hit.point[2] = front[2];
+  // A surface tilted 30 degrees from the horizontal is a floor: no bounce.
+  hit.normal[1] = std::cos(30.0f * 0.017453292f);
+  hit.normal[2] = 0.5f;
+  EXPECT_FALSE(p->ReactToWallHit(hit));
+  hit.normal[1] = 0.0f;
+  hit.normal[2] = 1.0f;
+  EXPECT_TRUE(p->ReactToWallHit(hit));
+  EXPECT_EQ(links.bounces, 1);
+  // Behind the player (180 degrees, past the 120-degree limit), forced, or not a wall hit.
+  PlayerIns::WallHit behind = hit;
+  behind.point[0] = -front[0];
+  behind.point[2] = -front[2];
+  EXPECT_FALSE(p->ReactToWallHit(behind));
+  hit.forced = true;
+  EXPECT_FALSE(p->ReactToWallHit(hit));
+  hit.forced = false;
+  hit.hitKind = 1;
+  EXPECT_FALSE(p->ReactToWallHit(hit));
+  EXPECT_EQ(links.bounces, 1);
+}
+
+TEST_F(PlayerTest, TwoSignTriggersInOneFramePlaceOneSign) {
+  paramgen::RowBuilder a, b;
+  a.Size(400);
+  a.At(351).U8(0x04);  // sign trigger A
+  b.Size(400);
+  b.At(351).U8(0x08);  // sign trigger B
+  ParamTables::Load(u"SpEffectParam", {{4000, a}, {4001, b}}, 400);
+  PlayerIns* p = MakeLocal();
+  ASSERT_NE(p->specialEffect, nullptr);
+  ASSERT_GE(p->specialEffect->AddEffect(4000, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+  ASSERT_GE(p->specialEffect->AddEffect(4001, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+  for (SpecialEffectEntry* e = p->specialEffect->GetHead(); e; e = e->next) e->ForceTick();
+  p->SweepSpecialEffects();
+  EXPECT_EQ(links.sosConditions, (std::vector<tl_int32>{0}));
+  EXPECT_TRUE(p->playerFlags & 0x02);
+}
+
+TEST_F(PlayerTest, GoodsToggleTheWordOnlyThroughUse) {
+  paramgen::RowBuilder goods;
+  goods.Size(80);
+  ParamTables::Load(u"EquipParamGoods", {{50, goods}, {102, goods}, {111, goods}}, 80);
+  PlayerIns* p = MakeLocal();
+  p->menuUseState = 3;
+  ASSERT_TRUE(p->UseGoods(111, 0));
+  EXPECT_EQ(links.words[1212], 1);
+  EXPECT_EQ(p->menuUseState, 0);
+  EXPECT_EQ(links.used, (std::vector<tl_int32>{3}));
+  ASSERT_TRUE(p->UseGoods(50, 0));
+  EXPECT_EQ(links.words[1212], 1);
+  ASSERT_TRUE(p->UseGoods(102, 0));
+  EXPECT_EQ(links.words[1212], 0);
+  // Other ways to the goods (the menu's start of a use) leave the word alone.
+  links.words[1212] = 1;
+  p->selectedGoodsId = 102;
+  p->Hook100();
+  EXPECT_EQ(links.words[1212], 1);
+  PlayerIns* special = Make(0, 4, 3, FakeData());
+  EXPECT_FALSE(special->UseGoods(111, 0));
+}
+
+TEST_F(PlayerTest, RingBreakAndAmmunition) {
+  paramgen::RowBuilder broken;
+  broken.Size(400);
+  broken.At(342).U8(159);
+  ParamTables::Load(u"SpEffectParam", {{4100, broken}}, 400);
+  paramgen::RowBuilder bow, arrow, bolt;
+  bow.Size(260);
+  bow.At(227).U8(10);
+  bow.At(259).U8(0x40);
+  arrow.Size(260);
+  arrow.At(259).U8(0x40);
+  bolt.Size(260);
+  ParamTables::Load(u"EquipParamWeapon", {{3000, bow}, {3100, arrow}, {3200, bolt}}, 260);
+  PlayerIns* p = MakeLocal();
+  p->chrAsm->equipIds[13] = 10;
+  p->chrAsm->equipIds[14] = 126;
+  p->Hook30(1);
+  EXPECT_EQ(links.ringState, 0);
+  EXPECT_TRUE(links.unequipped.empty());
+  ASSERT_GE(p->specialEffect->AddEffect(4100, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+  p->specialEffect->GetHead()->ForceTick();
+  p->Hook30(0);
+  EXPECT_EQ(links.ringState, 2);
+  EXPECT_TRUE(links.unequipped.empty());  // without the flag nothing leaves
+  p->Hook30(1);
+  EXPECT_EQ(links.unequipped, (std::vector<tl_int32>{14}));
+  EXPECT_EQ(links.removedItems, (std::vector<tl_int32>{126}));
+
+  // A bow in the right hand: the right arrow of selection 0 is slot 4.
+  p->chrAsm->equipIds[1] = 3000;
+  p->chrAsm->equipIds[4] = 3100;
+  EXPECT_FALSE(p->HasUsableAmmo(-1));  // none held
+  links.slotCounts[4] = 3;
+  EXPECT_TRUE(p->HasUsableAmmo(-1));
+  p->chrAsm->equipIds[4] = 3200;  // bit 6 of byte 259 differs
+  EXPECT_FALSE(p->HasUsableAmmo(-1));
+  p->ConsumeAmmo(0);  // index 0 - 6: the left arrow (slot 4 with selection 0)
+  EXPECT_EQ(links.consumed, (std::vector<tl_int32>{4}));
+}
+
+TEST_F(PlayerTest, ReviveAndRest) {
+  links.words = {{16, 300}};
+  PlayerIns* p = MakeLocal();
+  p->chrType = 1;
+  p->maxHp = 300;
+  p->hp = 0;
+  p->Revive();
+  EXPECT_EQ(p->chrType, 0);
+  EXPECT_EQ(p->hp, 300);
+  EXPECT_EQ(links.words[12], 300);
+  p->hp = 10;
+  p->resistMax[2] = 40;
+  p->resist[2] = 5;
+  p->RestAtBonfire();
+  EXPECT_EQ(p->hp, 300);
+  EXPECT_EQ(p->resist[2], 40);  // the limit
+}
+
+TEST_F(PlayerEquipTest, BehaviorIdsOfTheHandsWeapon) {
+  paramgen::RowBuilder behavior, byAttack, byEffect;
+  behavior.Size(32);
+  byAttack.Size(32);
+  byAttack.At(12).S32(700);
+  byEffect.Size(32);
+  byEffect.At(9).U8(2);
+  byEffect.At(12).S32(700);
+  ParamTables::Load(u"BehaviorParam_PC", {{101203010, behavior}, {200, byAttack}, {201, byEffect}}, 32);
+  paramgen::RowBuilder attack;
+  attack.Size(64);
+  ParamTables::Load(u"AtkParam_Pc", {{700, attack}}, 64);
+  PlayerIns* p = MakeLocal();
+  p->chrAsm->equipIds[1] = 1200;
+  EXPECT_EQ(p->ResolveBehaviorIdFor(10, -1, 0), 101203010);   // the table has it
+  EXPECT_EQ(p->ResolveBehaviorIdFor(11, -1, 0), 101000011);   // by the weapon's thousands
+  EXPECT_EQ(p->ResolveBehaviorIdFor(1000, -1, 0), -1);
+  EXPECT_EQ(p->ResolveBehaviorIdFor(10, -1, 0x20), 100000010);  // the bare hand
+  EXPECT_EQ(p->ResolveBehaviorIdFor(10, -2, 0), -1);          // no left weapon
+  p->chrAsm->equipIds[1] = 1300;
+  EXPECT_EQ(p->ResolveBehaviorIdFor(10, -1, 0), -1);
+
+  AtkParamRef out;
+  EXPECT_TRUE(p->GetBehaviorAttackParam(200, &out));
+  EXPECT_EQ(out.id, 700);
+  EXPECT_FALSE(p->GetBehaviorAttackParam(201, &out));  // a special-effect reference
+  EXPECT_EQ(out.id, -1);
+  EXPECT_FALSE(p->GetBehaviorAttackParam(202, &out));  // no behaviour row
+}
+
+TEST_F(PlayerTest, MenuUseFlowOfAGoodsDialog) {
+  paramgen::RowBuilder goods;
+  goods.Size(80);
+  goods.At(36).S32(1234);
+  goods.At(63).U8(1);
+  ParamTables::Load(u"EquipParamGoods", {{260, goods}}, 80);
+  PlayerIns* p = MakeLocal();
+  p->selectedGoodsId = 260;
+  EXPECT_TRUE(p->CanUseGoodsFromMenu());
+  p->Hook100();
+  EXPECT_EQ(p->menuUseState, 1);
+  EXPECT_EQ(p->menuGoodsId, 260);
+  // Blocked in state 1: cancelled at once.
+  links.menuBlocking = true;
+  p->RunMenuUseFlow();
+  EXPECT_EQ(p->menuUseState, 0);
+  EXPECT_EQ(p->menuGoodsId, -1);
+  EXPECT_TRUE(links.dialogs.empty());
+  // Unblocked: the dialog with the goods' value, then its yes.
+  links.menuBlocking = false;
+  p->Hook100();
+  p->RunMenuUseFlow();
+  EXPECT_EQ(links.dialogs, (std::vector<tl_int32>{1234}));
+  EXPECT_EQ(p->menuUseState, 2);
+  links.dialogOpen = true;
+  p->RunMenuUseFlow();  // no answer yet while the dialog is open
+  EXPECT_EQ(p->menuUseState, 2);
+  links.answer = 1;
+  p->RunMenuUseFlow();
+  EXPECT_EQ(p->menuUseState, 3);
+  EXPECT_TRUE(p->Query104());
+  p->Hook103();
+  EXPECT_EQ(p->menuUseState, 0);
+  // Blocked while running: closing, then cancelled with the dialog closed.
+  p->Hook100();
+  links.answer = -1;
+  links.dialogOpen = false;
+  p->RunMenuUseFlow();
+  EXPECT_EQ(p->menuUseState, 2);
+  links.menuBlocking = true;
+  p->RunMenuUseFlow();
+  EXPECT_EQ(p->menuUseState, 7);
+  p->RunMenuUseFlow();
+  EXPECT_EQ(p->menuUseState, 0);
+  EXPECT_EQ(links.dialogsClosed, 1);
+}
+
+TEST_F(PlayerTest, RemoteEffectsAgeOnceByTheElapsedTime) {
+  paramgen::RowBuilder effect;
+  effect.Size(400);
+  ParamTables::Load(u"SpEffectParam", {{4200, effect}, {4201, effect}}, 400);
+  PlayerIns* remote = Make(3, 4, 0, FakeData(), Peer(1));
+  ASSERT_GE(remote->specialEffect->AddEffect(4200, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+  ASSERT_GE(remote->specialEffect->AddEffect(4201, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+  SpecialEffectEntry* first = remote->specialEffect->GetHead();
+  SpecialEffectEntry* second = first->next;
+  first->remaining = 10.0f;
+  second->remaining = 0.5f;
+  links.elapsed = 125;  // 2 seconds
+  links.elapsedSet = true;
+  remote->AgeRemoteEffects();
+  EXPECT_FLOAT_EQ(first->remaining, 8.0f);
+  EXPECT_EQ(second->remaining, 0.0f);
+  EXPECT_EQ(second->ended, 1);
+  EXPECT_EQ(remote->effectSyncTick, 125);
+  EXPECT_EQ(remote->remoteEffectsAged, 1);
+}
+
+TEST_F(PlayerEquipTest, WearFromSpecialEffects) {
+  PlayerIns* p = MakeLocal();
+  p->WearFromSpecialEffects();
+  EXPECT_TRUE(links.protectorWear.empty());  // all three amounts 0
+  links.wear[0] = 2;
+  links.wear[1] = 5;
+  links.wear[2] = 1;
+  p->chrAsm->selections[ChrAsm::kRight] = 1;  // the right weapon in use is slot 3
+  p->WearFromSpecialEffects();
+  EXPECT_EQ(links.protectorWear, (std::vector<tl_int32>{3}));
+  const std::vector<std::pair<tl_int32, tl_int32>> want = {{1, 3}, {3, 8}, {0, 3}, {2, 3}};
+  EXPECT_EQ(links.weaponWear, want);
+}
+
+TEST_F(PlayerTest, HumanityFlagsCarryTheWord) {
+  PlayerIns* p = MakeLocal();
+  links.words[124] = 0x45;  // 1000101
+  p->Hook205(5000);
+  EXPECT_EQ(p->Query206(), 5000);
+  const bool want[7] = {true, false, false, false, true, false, true};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(links.GetEventFlag(5001 + i), want[i]) << i;
+  EXPECT_TRUE(links.GetEventFlag(5000));
+  // With flag n set the word comes back from the flags.
+  links.words[124] = 0;
+  links.SetEventFlag(5002, true);
+  p->Hook205(5000);
+  EXPECT_EQ(links.words[124], 0x65);
+}
+
+TEST_F(PlayerTest, GuardTurnIsHeldWithinItsLimit) {
+  PlayerIns* p = MakeLocal();
+  tl_float32 position[4];
+  p->GetPosition(position);
+  tl_float32 angles[4];
+  p->GetPhysicsAngles(angles);
+  // A point whose yaw (atan2(dx, dz) + pi) is 10 degrees past the player's yaw.
+  const tl_float32 yaw = angles[1] + 10.0f * 0.017453292f - 3.14159265f;
+  tl_float32 point[4] = {position[0] + std::sin(yaw), position[1], position[2] + std::cos(yaw), 1.0f};
+  EXPECT_NEAR(p->GuardTurnAngle(point), 10.0f * 0.017453292f, 1e-4f);
+  const tl_float32 far = angles[1] + 90.0f * 0.017453292f - 3.14159265f;
+  point[0] = position[0] + std::sin(far);
+  point[2] = position[2] + std::cos(far);
+  EXPECT_NEAR(p->GuardTurnAngle(point), 20.0f * 0.017453292f, 1e-5f);
+  const tl_float32 back = angles[1] - 90.0f * 0.017453292f - 3.14159265f;
+  point[0] = position[0] + std::sin(back);
+  point[2] = position[2] + std::cos(back);
+  EXPECT_NEAR(p->GuardTurnAngle(point), -20.0f * 0.017453292f, 1e-5f);
+}
+
+TEST_F(PlayerTest, SelectionsFollowTheActionGates) {
+  PlayerIns* p = MakeLocal();
+  links.members = true;
+  links.sent.clear();
+  links.attunementIndex = 2;
+  links.selectedItem = 300;
+  // Idle: the magic is selected and made current; the goods wait for the use request.
+  p->UpdateSelections();
+  EXPECT_EQ(p->selectedMagicId, 5002);
+  EXPECT_EQ(p->currentMagicId, 5002);
+  EXPECT_EQ(p->selectedGoodsId, -1);
+  EXPECT_EQ(p->currentItemId, -1);
+  ASSERT_EQ(links.sent.size(), 1u);
+  EXPECT_EQ(links.sent[0].kind, kPlayerPacketSelection);
+  links.gates.itemUseRequest = true;
+  p->UpdateSelections();
+  EXPECT_EQ(p->selectedGoodsId, 300);
+  EXPECT_EQ(p->currentItemId, 300);
+  EXPECT_EQ(links.sent.size(), 2u);
+  // Mid-action (state bit 6) nothing becomes current; bit 8 keeps the selection too.
+  links.gates.state = 0x140;
+  links.attunementIndex = 3;
+  p->UpdateSelections();
+  EXPECT_EQ(p->selectedMagicId, 5002);
+  EXPECT_EQ(p->currentMagicId, 5002);
+  links.gates.magicSwitchRequest = true;
+  p->UpdateSelections();
+  EXPECT_EQ(p->selectedMagicId, 5003);
+  EXPECT_EQ(p->currentMagicId, 5002);
+  // A negative wanted goods item clears the current one.
+  links.gates = PlayerActionGates();
+  links.selectedItem = -1;
+  p->UpdateSelections();
+  EXPECT_EQ(p->currentItemId, -1);
+}
+
+TEST_F(PlayerTest, UpAttackStatesAgainstTheLockOnTarget) {
+  PlayerIns* p = MakeLocal();
+  tl_float32 at[4];
+  p->GetPosition(at);
+  p->UpdateUpAttackStates();
+  EXPECT_EQ(p->upAttackState, 0);
+  links.hasLockTarget = true;
+  struct Case {
+    tl_float32 dx, dy;  // target offset along x and y
+    tl_int32 up, newUp;
+  };
+  // 10 degrees up: neither; 45: only the new one (below 35's cosine); 70: both; straight
+  // above: both; below: only the lock.
+  const Case cases[] = {{1.0f, 0.176f, 2, 0}, {1.0f, 1.0f, 2, 3}, {1.0f, 2.75f, 3, 3}, {0.0f, 1.0f, 3, 3},
+                        {1.0f, -1.0f, 2, 0}};
+  for (const Case& c : cases) {
+    links.lockTarget[0] = at[0] + c.dx;
+    links.lockTarget[1] = at[1] + c.dy;
+    links.lockTarget[2] = at[2];
+    p->UpdateUpAttackStates();
+    EXPECT_EQ(p->upAttackState, c.up) << c.dy;
+    EXPECT_EQ(p->newUpAttackState, c.newUp) << c.dy;
+  }
+  links.lockTarget[0] = at[0];
+  links.lockTarget[1] = at[1] + 1.0f;
+  g_newLockGraveKingOnly = true;
+  p->UpdateUpAttackStates();
+  EXPECT_EQ(p->newUpAttackState, 0);
+  links.lockCreateValue = 5220;
+  p->UpdateUpAttackStates();
+  EXPECT_EQ(p->newUpAttackState, 3);
+  g_newLockGraveKingOnly = false;
+}
+
+TEST_F(PlayerTest, ModelFlagBytes) {
+  tl_uint8 flags[4];
+  Make(0, 4)->MakeModelFlags(flags);
+  EXPECT_EQ(flags[0], 102);
+  EXPECT_EQ(flags[1], 0x33);
+  EXPECT_EQ(flags[2], 15);
+  EXPECT_EQ(flags[3], 0);
+  ReplayGhostIns ghost(nullptr, nullptr, -1, 0, nullptr, -1, -1);
+  ghost.MakeModelFlags(flags);
+  EXPECT_EQ(flags[0], 32);
+  EXPECT_EQ(flags[1], 0x03);
+  paramgen::RowBuilder npc;
+  npc.Size(400);
+  npc.At(300).U8(4);
+  ParamTables::Load(u"NpcParam", {{1234, npc}}, 400);
+  PlayerIns* ai = Make(10000005, 4, 5, FakeData());
+  ai->SetNpcParamId(1234);
+  ai->MakeModelFlags(flags);
+  EXPECT_EQ(flags[3], 4);
+}
+
+TEST_F(PlayerTest, PollsTakeOnePacketAndRefuseDamagedOnes) {
+  man->CreatePlayerTables();
+  PlayerIns* sender = man->CreateRemotePlayer(0, 0, Peer(1));
+  ASSERT_NE(sender, nullptr);
+  online.peers.push_back({sender, Peer(1)});
+  PlayerIns* p = MakeLocal();
+  links.memberList = {Peer(0), Peer(1)};
+  PlayerHitSource source;
+  source.behaviorId = 4321;
+  tl_uint8 hit[kPlayerHitPacketSize];
+  EncodeHitPacket(MakeHitPacket(source), hit);
+  links.Queue(Peer(0), kPlayerPacketHit, std::vector<tl_uint8>(hit, hit + 107));  // damaged
+  links.Queue(Peer(1), kPlayerPacketHit, std::vector<tl_uint8>(hit, hit + 108));
+  p->PollHit();
+  EXPECT_TRUE(links.hits.empty());  // the first found is damaged: nothing this frame
+  p->PollHit();
+  ASSERT_EQ(links.hits.size(), 1u);
+  EXPECT_EQ(links.hits[0].first, sender);
+  EXPECT_EQ(links.hits[0].second, 4321);
+  // Souls: a negative amount and a short packet are taken and ignored.
+  std::vector<tl_uint8> minus;
+  PutLe32(minus, static_cast<tl_uint32>(-50));
+  links.Queue(Peer(1), kPlayerPacketSoul, minus);
+  links.Queue(Peer(1), kPlayerPacketSoul, {1, 2});
+  std::vector<tl_uint8> plus;
+  PutLe32(plus, 70);
+  links.Queue(Peer(1), kPlayerPacketSoul, plus);
+  for (int i = 0; i < 3; ++i) p->PollSoul();
+  EXPECT_EQ(links.souls, (std::vector<tl_int32>{70}));
+  // Effects: a negative id is ignored; an unknown one finds no row.
+  std::vector<tl_uint8> effect;
+  PutLe32(effect, static_cast<tl_uint32>(-3));
+  links.Queue(Peer(1), kPlayerPacketEffect, effect);
+  p->PollEffect();
+  EXPECT_TRUE(links.queue.empty());
+  EXPECT_EQ(p->specialEffect->GetCount(), 0);
+}
+
+TEST_F(PlayerEquipTest, ProtectorWearIsRecordedWhenItWorsens) {
+  paramgen::RowBuilder helm;
+  helm.Size(220);
+  helm.At(172).U16(10);
+  ParamTables::Load(u"EquipParamProtector", {{7000, helm}}, 220);
+  PlayerIns* p = MakeLocal();
+  p->chrAsm->equipIds[8] = 7000;
+  p->chrAsm->equipIds[10] = 7000;
+  links.durability[8] = 5;   // sound, becomes worn
+  links.durability[10] = 9;  // stays sound
+  p->Hook119(2);
+  EXPECT_EQ(p->protectorWearRaised[0], 1);
+  EXPECT_EQ(p->protectorWearRaised[2], 0);
+  EXPECT_TRUE(p->Query137(0));
+  EXPECT_FALSE(p->Query137(5));
+  p->PostUpdate(0.0f);
+  EXPECT_EQ(p->protectorWearRaised[0], 0);
+}
+
+}  // namespace
