@@ -77,7 +77,9 @@ class WorldAreaFeature {
   }
   WorldAreaInfo* GetAreaInfo() const { return area_; }
   tl_int32 GetBlockCount() const { return blockCount_; }
-  BlockPart* GetBlockPart(tl_int32 i) const { return i >= 0 && i < blockCount_ ? firstBlock_ + i : nullptr; }
+  BlockPart* GetBlockPart(tl_int32 i) const {
+    return i >= 0 && i < blockCount_ && firstBlock_ ? firstBlock_ + i : nullptr;
+  }
 
  private:
   WorldAreaInfo* area_ = nullptr;

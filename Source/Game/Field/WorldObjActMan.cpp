@@ -188,19 +188,7 @@ void WorldBlockObjAct::Unload() {
 
 // ---- the manager
 
-WorldObjActManImpl::WorldObjActManImpl(WorldInfo* world) : world_(world) {
-  areaCount_ = world ? world->GetAreaCount() : 0;
-  blockCount_ = world ? world->GetBlockCount() : 0;
-  for (tl_int32 i = 0; i < areaCount_; ++i) {
-    WorldAreaInfo* a = world->GetAreaInfo(i);
-    const tl_int32 top = a->GetWorldBlockIndexTop();
-    areas_[i].Init(a, a->GetBlockCount(), top >= 0 && top < kWorldMaxBlocks ? &blocks_[top] : nullptr);
-  }
-  for (tl_int32 i = 0; i < blockCount_; ++i) {
-    WorldBlockInfo* b = world->GetBlockInfo(i);
-    const tl_int32 area = b->GetArea() ? b->GetArea()->GetWorldAreaIndex() : -1;
-    blocks_[i].Init(b, area >= 0 && area < areaCount_ ? &areas_[area] : nullptr);
-  }
+WorldObjActManImpl::WorldObjActManImpl(WorldInfo* world) : WorldFeatureMan(world) {
   GameMan* game = GameMan::GetInstance();
   BuildDebugPage(game ? game->GetDebugParent(0) : nullptr);
 }
@@ -250,7 +238,7 @@ void WorldObjActManImpl::Update(tl_float32 dt) {
   const tl_int32 chrBlock = chr ? links.GetChrBlockIndex(chr) : -1;
   for (tl_int32 a = 0; a < areaCount_; ++a) {
     for (tl_int32 i = 0; i < areas_[a].GetBlockCount(); ++i) {
-      WorldBlockObjAct* block = areas_[a].GetBlock(i);
+      WorldBlockObjAct* block = areas_[a].GetBlockPart(i);
       if (!block || !chr || block->GetSlot() != chrBlock) continue;
       UpdateBlock(*block, chr, dt);
     }

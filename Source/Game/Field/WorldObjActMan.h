@@ -24,6 +24,7 @@
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Math/MathTypes.h"
 #include "Source/Game/Field/ObjActInfo.h"
+#include "Source/Game/Field/WorldFeature.h"
 #include "Source/Game/Field/WorldHooks.h"
 #include "Source/Game/Field/WorldInfo.h"
 
@@ -99,25 +100,10 @@ class WorldBlockObjAct {
   void* marker_ = nullptr;
 };
 
-class WorldAreaObjAct {
- public:
-  virtual ~WorldAreaObjAct() {}
-  void Init(WorldAreaInfo* info, tl_int32 blockCount, WorldBlockObjAct* first) {
-    info_ = info;
-    blockCount_ = blockCount;
-    first_ = first;
-  }
-  WorldAreaInfo* GetInfo() const { return info_; }
-  tl_int32 GetBlockCount() const { return blockCount_; }
-  WorldBlockObjAct* GetBlock(tl_int32 i) const { return i >= 0 && i < blockCount_ && first_ ? first_ + i : nullptr; }
+// The per-area part: the area entry, its block count and its first block part.
+class WorldAreaObjAct : public WorldAreaFeature<WorldBlockObjAct> {};
 
- private:
-  WorldAreaInfo* info_ = nullptr;
-  tl_int32 blockCount_ = 0;
-  WorldBlockObjAct* first_ = nullptr;
-};
-
-class WorldObjActManImpl {
+class WorldObjActManImpl : public WorldFeatureMan<WorldAreaObjAct, WorldBlockObjAct> {
  public:
   enum : tl_int32 { kExecPacket = 43, kStatePacket = 44, kHostPacket = 45 };
   enum : tl_uint32 { kExecPacketSize = 8, kStatePacketSize = 6, kHostPacketSize = 4 };
@@ -133,11 +119,6 @@ class WorldObjActManImpl {
   static WorldObjActManImpl* GetInstance() { return instance_; }
   static bool Create(WorldInfo* world);
   static void Destroy();
-
-  tl_int32 GetAreaCount() const { return areaCount_; }
-  tl_int32 GetBlockCount() const { return blockCount_; }
-  WorldAreaObjAct* GetAreaPart(tl_int32 i) { return i >= 0 && i < areaCount_ ? &areas_[i] : nullptr; }
-  WorldBlockObjAct* GetBlockPart(tl_int32 slot) { return slot >= 0 && slot < blockCount_ ? &blocks_[slot] : nullptr; }
 
   // ---- blocks
   bool LoadBlock(tl_int32 slot);
@@ -255,11 +236,6 @@ class WorldObjActManImpl {
   // The group head's index (the record's own without a head).
   static tl_int32 HeadIndex(const ObjActInfo& record);
 
-  WorldInfo* world_ = nullptr;
-  tl_int32 areaCount_ = 0;
-  WorldAreaObjAct areas_[kWorldMaxAreas];
-  tl_int32 blockCount_ = 0;
-  WorldBlockObjAct blocks_[kWorldMaxBlocks];
   HostTimer* timers_ = nullptr;
   DbgMenuItemNode* debugNode_ = nullptr;
   static WorldObjActManImpl* instance_;
