@@ -76,7 +76,10 @@ const WorldChrSubManHooks kChrSubManHooks = {&CreateChrSubMans, &DestroyChrSubMa
                                              &UpdateLockOn,     &AddActPnt,         &ReleaseActPnt,
                                              &GetActPntLifeTime};
 const DamageManHooks kHooks = {&CreateDamageMan, &DestroyDamageMan, &UpdateDamageMan};
-const BulletManHooks kBulletHooks = {&UpdateBulletMan, &SetBulletCamera};
+void ReleaseOwnerBullets(tl_uint32 owner) {
+  if (BulletManImpl* man = BulletManImpl::GetInstance()) man->ReleaseBulletsOfOwner(owner);
+}
+const BulletManHooks kBulletHooks = {&UpdateBulletMan, &SetBulletCamera, &ReleaseOwnerBullets};
 [[maybe_unused]] const bool g_hooked = (SetDamageManHooks(&kHooks), SetBulletManHooks(&kBulletHooks),
                                               SetWorldChrSubManHooks(&kChrSubManHooks), true);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Combat/ActPntManImp.h"
 #include "Source/Game/Combat/BossIns.h"
 #include "Source/Game/Combat/LockTgtManImp.h"
@@ -28,6 +29,8 @@ class SiteLinks : public RecBulletLinks {
   tl_float32 GetChrHeight(ChrIns*) override { return 2.0f; }
   ActPnt* GetChrLockSite(ChrIns* chr) override { return sites.count(chr) ? sites[chr] : nullptr; }
   tl_float32 Random() override { return next; }
+  tl_uint32 AcquireTargetChr(BulletIns&, tl_float32) override { return found; }
+  tl_uint32 found = 0xFFFFFFFFu;
   std::map<ChrIns*, tl_float32> aim;
   std::map<ChrIns*, ActPnt*> sites;
   tl_float32 next = 0.0f;
@@ -161,6 +164,28 @@ TEST_F(TargetTest, TheTargetingOwnerAnswersForTheShooter) {
   EXPECT_EQ(b->targetOwner.GetTeamType(), 0);
   const Vec4 f = b->targetOwner.GetFacing();
   EXPECT_FLOAT_EQ(f.z, 1.0f) << "+z without a shooter";
+}
+
+TEST_F(TargetTest, TheWaitStageAimsAtTheFoundCharacterAndItsSite) {
+  LoadBullets({{10, Row().Set("life", 10).Set("typeBits", 1).Set("thinkId", 7).Set("nextId", 11)},
+               {11, Row().Set("life", 10).Set("initialSpeed", 1).Set("maxSpeed", 5)}});
+  MakeChr(1);
+  BulletIns* b = Shoot(10, AlongX(0, 0, 0), ChrHandle(1));
+  ASSERT_NE(b, nullptr);
+  for (int i = 0; i < 70; ++i) Frame();
+  EXPECT_EQ(b->current, BulletIns::kWait) << "nothing found: it hovers";
+  sites_.found = ChrHandle(2);
+  Frame();
+  Frame();
+  EXPECT_EQ(b->current, BulletIns::kFly);
+  EXPECT_EQ(b->target.handle, ChrHandle(2));
+  EXPECT_EQ(b->target.site, site_);
+  // The shooter's end releases its hovering self-aiming bullets through the character
+  // links.
+  BulletIns* hover = Shoot(10, AlongX(0, 0, 0), ChrHandle(1));
+  ASSERT_NE(hover, nullptr);
+  GetChrUpdateLinks().ReleaseBulletsOfOwner(*static_cast<ChrIns*>(GetDmgFieldLinks().FindByHandle(ChrHandle(1))));
+  EXPECT_FALSE(hover->IsInUse());
 }
 
 // ---- the boss interface
