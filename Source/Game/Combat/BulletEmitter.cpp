@@ -22,43 +22,43 @@ namespace NS_ZARN {
 
 namespace {
 
-constexpr tl_uint32 kNone = 0xFFFFFFFFu;
-constexpr tl_int32 kGroundTries = 10;
-constexpr tl_uint32 kRayFilterKind = 40;
+constexpr tl_uint32 kEmitNone = 0xFFFFFFFFu;
+constexpr tl_int32 kEmitGroundTries = 10;
+constexpr tl_uint32 kEmitRayFilterKind = 40;
 
-BulletEmitterLinks g_linksBase;
-BulletEmitterLinks* g_links = nullptr;
+BulletEmitterLinks g_emitterLinksBase;
+BulletEmitterLinks* g_emitterLinks = nullptr;
 
-Vec4 V4(tl_float32 x, tl_float32 y, tl_float32 z, tl_float32 w) { return Vec4{x, y, z, w}; }
+Vec4 EmitVec(tl_float32 x, tl_float32 y, tl_float32 z, tl_float32 w) { return Vec4{x, y, z, w}; }
 
-void Identity(Mtx34* m) {
+void EmitIdentity(Mtx34* m) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 4; ++c) m->m[r][c] = r == c ? 1.0f : 0.0f;
 }
 
-void Translation(const Vec4& p, Mtx34* m) {
-  Identity(m);
+void EmitTranslation(const Vec4& p, Mtx34* m) {
+  EmitIdentity(m);
   m->m[0][3] = p.x, m->m[1][3] = p.y, m->m[2][3] = p.z;
 }
 
-tl_int32 LaunchType(const SoloRow& row) { return (row.U8(bulletrow::kTypeBits, 0) >> 3) & 7; }
+tl_int32 EmitLaunchType(const SoloRow& row) { return (row.U8(bulletrow::kTypeBits, 0) >> 3) & 7; }
 
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+constexpr double kEmitDegToRad = 3.14159265358979323846 / 180.0;
 
 }  // namespace
 
-BulletEmitterLinks& GetBulletEmitterLinks() { return g_links ? *g_links : g_linksBase; }
-void SetBulletEmitterLinks(BulletEmitterLinks* links) { g_links = links; }
+BulletEmitterLinks& GetBulletEmitterLinks() { return g_emitterLinks ? *g_emitterLinks : g_emitterLinksBase; }
+void SetBulletEmitterLinks(BulletEmitterLinks* links) { g_emitterLinks = links; }
 
 BulletShootRequest::BulletShootRequest() {
-  Identity(&frameA);
-  Identity(&frameB);
+  EmitIdentity(&frameA);
+  EmitIdentity(&frameB);
 }
 
 // ---- the links' bases
 
 FieldInsBase* BulletEmitterLinks::FindOwner(tl_uint32 handle) {
-  return handle == kNone ? nullptr : GetDmgFieldLinks().FindByHandle(handle);
+  return handle == kEmitNone ? nullptr : GetDmgFieldLinks().FindByHandle(handle);
 }
 
 ChrIns* BulletEmitterLinks::FindChr(tl_uint32 handle) {
@@ -80,13 +80,13 @@ void BulletEmitterLinks::GetWorldFrame(ChrIns* chr, Mtx34* out) {
     *out = chr->GetCtrl()->modelMatrix;
     return;
   }
-  Vec4 p = V4(0, 0, 0, 1);
+  Vec4 p = EmitVec(0, 0, 0, 1);
   GetPosition(chr, &p);
-  Translation(p, out);
+  EmitTranslation(p, out);
 }
 
 Vec4 BulletEmitterLinks::GetCtrlZAxis(ChrIns* chr) {
-  Vec4 z = V4(0, 0, 1, 0);
+  Vec4 z = EmitVec(0, 0, 1, 0);
   GetDmgChrLinks().GetForward(chr, &z);
   return z;
 }
@@ -130,9 +130,9 @@ bool BulletEmitterLinks::RayCast(const Vec4& from, const Vec4& to, Vec4* point, 
   const hkVector4 a(from.x, from.y, from.z, 1.0f);
   const hkVector4 d(to.x - from.x, to.y - from.y, to.z - from.z, 0.0f);
   hkVector4 p, n;
-  if (!world->RayCastClosest(a, d, kRayFilterKind, &p, &n)) return false;
-  *point = V4(p(0), p(1), p(2), 1.0f);
-  *normal = V4(n(0), n(1), n(2), 0.0f);
+  if (!world->RayCastClosest(a, d, kEmitRayFilterKind, &p, &n)) return false;
+  *point = EmitVec(p(0), p(1), p(2), 1.0f);
+  *normal = EmitVec(n(0), n(1), n(2), 0.0f);
   return true;
 }
 
@@ -153,7 +153,7 @@ bool BulletManImpl::ConvertShootRequest(const BulletShootRequest& request, Bulle
   r.magicId = request.magicId;
   r.goodsId = request.goodsId;
   r.dmyPolySelect = request.dmyPolySelect;
-  r.owner = owner ? static_cast<tl_uint32>(owner->GetHandle()) : kNone;
+  r.owner = owner ? static_cast<tl_uint32>(owner->GetHandle()) : kEmitNone;
   links.GetOwnerValues(owner, r.ownerValues);
   r.dmyPolyId = request.dmyPolyId;
   r.requestByte = request.fixedVolley;
@@ -203,7 +203,7 @@ bool BulletManImpl::ConvertShootRequest(const BulletShootRequest& request, Bulle
     r.range = static_cast<tl_float32>(base * rate);
   }
   // 6
-  if (request.target != kNone) {
+  if (request.target != kEmitNone) {
     r.target.SetOnTarget(GetChrAimOffset(links.FindChr(request.target)), request.target, nullptr);
   } else if (chr) {
     BulletTargetPoint offered;
@@ -212,7 +212,7 @@ bool BulletManImpl::ConvertShootRequest(const BulletShootRequest& request, Bulle
     } else {
       const Vec4 z = links.GetCtrlZAxis(chr);
       const tl_float32 d = base;
-      r.target.SetWorldPoint(V4(request.frameA.m[0][3] + d * -z.x, request.frameA.m[1][3] + d * z.y,
+      r.target.SetWorldPoint(EmitVec(request.frameA.m[0][3] + d * -z.x, request.frameA.m[1][3] + d * z.y,
                                 request.frameA.m[2][3] + d * -z.z, 1.0f));
     }
   } else {
@@ -223,13 +223,13 @@ bool BulletManImpl::ConvertShootRequest(const BulletShootRequest& request, Bulle
 
 tl_uint32 BulletManImpl::CreateEmitter(const BulletShootRequest& request) {
   BulletLaunchRecord record;
-  if (!ConvertShootRequest(request, &record)) return kNone;
+  if (!ConvertShootRequest(request, &record)) return kEmitNone;
   return CreateEmitterFromRecord(record);
 }
 
 tl_uint32 BulletManImpl::CreateEmitterFromRecord(const BulletLaunchRecord& record) {
   BulletEmitter* e = AllocateEmitter(record);
-  if (!e) return kNone;
+  if (!e) return kEmitNone;
   e->row = BulletParamRef(record.bulletId);
   const SoloRow& row = e->row.row;
   if (row) {
@@ -335,15 +335,15 @@ void BulletEmitter::GetLaunchTargetPoint(tl_int32 i, tl_int32 n, BulletTargetPoi
       out->SetNone();
       return;
     }
-    Vec4 offset = V4(0, 0, 0, 0);
+    Vec4 offset = EmitVec(0, 0, 0, 0);
     if (type == 1) {
       const tl_float32 h = links.GetHeight(shooter);
       const tl_float32 d = 0.5f * h;
       if (n >= 2) {
-        const tl_float32 f = static_cast<tl_float32>((i * 160.0 / (n - 1) - 80.0) * kDegToRad);
-        offset = V4(FastSin(f) * d, FastCos(f) * d + 0.75f * h, 0.0f, 0.0f);
+        const tl_float32 f = static_cast<tl_float32>((i * 160.0 / (n - 1) - 80.0) * kEmitDegToRad);
+        offset = EmitVec(FastSin(f) * d, FastCos(f) * d + 0.75f * h, 0.0f, 0.0f);
       } else {
-        offset = V4(0.0f, d + 0.75f * h, 0.0f, 0.0f);
+        offset = EmitVec(0.0f, d + 0.75f * h, 0.0f, 0.0f);
       }
     }
     out->SetOnTarget(offset, launch.owner, nullptr);
@@ -356,14 +356,14 @@ void BulletEmitter::GetLaunchTargetPoint(tl_int32 i, tl_int32 n, BulletTargetPoi
 
 void BulletEmitter::GetDmyPolyFrame(tl_int32 i, tl_float32 offset, Mtx34* out) const {
   const SoloRow& r = row.row;
-  const double yaw = (i * r.S16(bulletrow::kYawStep, 0) + r.S16(bulletrow::kYaw, 0)) * kDegToRad;
-  const double pitch = (i * r.S16(bulletrow::kPitchStep, 0) + static_cast<tl_int8>(r.U8(bulletrow::kPitch, 0))) * kDegToRad;
+  const double yaw = (i * r.S16(bulletrow::kYawStep, 0) + r.S16(bulletrow::kYaw, 0)) * kEmitDegToRad;
+  const double pitch = (i * r.S16(bulletrow::kPitchStep, 0) + static_cast<tl_int8>(r.U8(bulletrow::kPitch, 0))) * kEmitDegToRad;
   BulletEmitterLinks& links = GetBulletEmitterLinks();
   Mtx34 base = launch.frameA;
   if (launch.dmyPolyId >= 0) {
     if (ChrIns* shooter = links.FindChr(launch.owner)) {
       Mtx34 found;
-      const tl_float32 angle = static_cast<tl_float32>(r.U8(bulletrow::kDmyPolyAngle, 0) * kDegToRad);
+      const tl_float32 angle = static_cast<tl_float32>(r.U8(bulletrow::kDmyPolyAngle, 0) * kEmitDegToRad);
       if (links.GetDmyPolyFrame(shooter, launch.dmyPolyId, launch.range, angle, launch.dmyPolySelect, &found))
         base = found;
     }
@@ -397,16 +397,16 @@ bool BulletEmitter::FindGroundFrame(const Vec4& centre, tl_float32 h, tl_float32
   BulletLinks& random = GetBulletLinks();
   BulletManImpl* man = BulletManImpl::GetInstance();
   const tl_float32 drop = man ? man->raycastOffset : 3.0f;
-  const Vec4 start = V4(centre.x, centre.y + h, centre.z, 1.0f);
-  for (tl_int32 k = 0; k < kGroundTries; ++k) {
+  const Vec4 start = EmitVec(centre.x, centre.y + h, centre.z, 1.0f);
+  for (tl_int32 k = 0; k < kEmitGroundTries; ++k) {
     const tl_float32 r1 = random.Random();
     const tl_float32 r2 = random.Random();
     const tl_float32 x = r1 * r - r / 2.0f;
     const tl_float32 z = r2 * r - r / 2.0f;
     Vec4 point, normal;
-    if (links.RayCast(start, V4(centre.x + x, centre.y - drop, centre.z + z, 1.0f), &point, &normal) &&
+    if (links.RayCast(start, EmitVec(centre.x + x, centre.y - drop, centre.z + z, 1.0f), &point, &normal) &&
         normal.y > 0.5f) {
-      Translation(point, out);
+      EmitTranslation(point, out);
       return true;
     }
   }
@@ -430,18 +430,18 @@ bool BulletEmitter::GetLockOnFrame(Mtx34* out) const {
   links.GetPosition(enemy, &e);
   const tl_float32 dx = e.x - s.x, dy = e.y - s.y, dz = e.z - s.z;
   if (std::sqrt(dx * dx + dy * dy + dz * dz) > range) return false;
-  const Vec4 from = V4(s.x, s.y + links.GetHeight(shooter), s.z, 1.0f);
-  const Vec4 to = V4(e.x, e.y + links.GetHeight(enemy), e.z, 1.0f);
+  const Vec4 from = EmitVec(s.x, s.y + links.GetHeight(shooter), s.z, 1.0f);
+  const Vec4 to = EmitVec(e.x, e.y + links.GetHeight(enemy), e.z, 1.0f);
   Vec4 hit, normal;
   if (links.RayCast(from, to, &hit, &normal) && !links.HasNavPath(shooter, enemy, range)) return false;
-  Translation(e, out);
+  EmitTranslation(e, out);
   return true;
 }
 
 void BulletEmitter::GetLaunchFrame(tl_int32 i, Mtx34* out) const {
   BulletManImpl* man = BulletManImpl::GetInstance();
   BulletEmitterLinks& links = GetBulletEmitterLinks();
-  switch (LaunchType(row.row)) {
+  switch (EmitLaunchType(row.row)) {
     case 1: {
       if (ChrIns* shooter = links.FindChr(launch.owner)) {
         Vec4 p;

@@ -18,15 +18,15 @@ namespace NS_ZARN {
 
 namespace {
 
-constexpr tl_uint32 kNone = 0xFFFFFFFFu;
+constexpr tl_uint32 kTargetNone = 0xFFFFFFFFu;
 
-Vec4 V4(tl_float32 x, tl_float32 y, tl_float32 z, tl_float32 w) { return Vec4{x, y, z, w}; }
+Vec4 TargetVec(tl_float32 x, tl_float32 y, tl_float32 z, tl_float32 w) { return Vec4{x, y, z, w}; }
 
-void Hold(ActPnt* site) { ActPntManImp::AddRef(site); }
-void Let(ActPnt* site) { ActPntManImp::Unref(site); }
+void HoldSite(ActPnt* site) { ActPntManImp::AddRef(site); }
+void LetSite(ActPnt* site) { ActPntManImp::Unref(site); }
 
-ChrIns* FindChr(tl_uint32 handle) {
-  if (handle == kNone || (handle >> 28) != 1u) return nullptr;
+ChrIns* FindTargetChr(tl_uint32 handle) {
+  if (handle == kTargetNone || (handle >> 28) != 1u) return nullptr;
   FieldInsBase* ins = GetDmgFieldLinks().FindByHandle(handle);
   return ins && ins->GetKind() == FieldInsBase::kKindChr ? static_cast<ChrIns*>(ins) : nullptr;
 }
@@ -37,7 +37,7 @@ ChrIns* FindChr(tl_uint32 handle) {
 
 bool BulletLinks::AcquireTarget(BulletIns& bullet, tl_float32 dt, BulletTargetPoint* out) {
   const tl_uint32 chr = AcquireTargetChr(bullet, dt);
-  if (chr == kNone) {
+  if (chr == kTargetNone) {
     out->SetNone();
     return false;
   }
@@ -73,14 +73,14 @@ tl_float32 BulletLinks::Random() {
 
 tl_uint32 BulletLinks::CreateEmitterFromRecord(const BulletLaunchRecord& record) {
   BulletManImpl* man = BulletManImpl::GetInstance();
-  return man ? man->CreateEmitterFromRecord(record) : kNone;
+  return man ? man->CreateEmitterFromRecord(record) : kTargetNone;
 }
 
 Vec4 GetChrAimOffset(ChrIns* chr) {
   BulletLinks& links = GetBulletLinks();
   tl_float32 h = 0.0f;
   if (!links.GetAimDmyPolyHeight(chr, &h)) h = 0.75f * links.GetChrHeight(chr);
-  return V4(0.0f, h, 0.0f, 0.0f);
+  return TargetVec(0.0f, h, 0.0f, 0.0f);
 }
 
 // ---- target point
@@ -88,13 +88,13 @@ Vec4 GetChrAimOffset(ChrIns* chr) {
 BulletTargetPoint::BulletTargetPoint(const BulletTargetPoint& other)
     : handle(other.handle), site(other.site), offset(other.offset), worldPoint(other.worldPoint),
       noTarget(other.noTarget) {
-  Hold(site);
+  HoldSite(site);
 }
 
 BulletTargetPoint& BulletTargetPoint::operator=(const BulletTargetPoint& other) {
   if (this == &other) return *this;
-  Hold(other.site);
-  Let(site);
+  HoldSite(other.site);
+  LetSite(site);
   handle = other.handle;
   site = other.site;
   offset = other.offset;
@@ -106,38 +106,38 @@ BulletTargetPoint& BulletTargetPoint::operator=(const BulletTargetPoint& other) 
 BulletTargetPoint::~BulletTargetPoint() { DropSite(); }
 
 void BulletTargetPoint::DropSite() {
-  Let(site);
+  LetSite(site);
   site = nullptr;
 }
 
 void BulletTargetPoint::SetNone() {
   DropSite();
-  handle = kNone;
-  offset = V4(0, 0, 0, 1);
-  worldPoint = V4(0, 0, 0, 1);
+  handle = kTargetNone;
+  offset = TargetVec(0, 0, 0, 1);
+  worldPoint = TargetVec(0, 0, 0, 1);
   noTarget = 1;
 }
 
 void BulletTargetPoint::SetWorldPoint(const Vec4& point) {
   DropSite();
-  handle = kNone;
-  offset = V4(0, 0, 0, 1);
+  handle = kTargetNone;
+  offset = TargetVec(0, 0, 0, 1);
   worldPoint = point;
   noTarget = 0;
 }
 
 void BulletTargetPoint::SetOnTarget(const Vec4& targetOffset, tl_uint32 target, ActPnt* targetSite) {
-  Hold(targetSite);
-  Let(site);
+  HoldSite(targetSite);
+  LetSite(site);
   handle = target;
   site = targetSite;
-  offset = V4(targetOffset.x, targetOffset.y, targetOffset.z, targetOffset.w + 1.0f);
-  worldPoint = V4(0, 0, 0, 1);
+  offset = TargetVec(targetOffset.x, targetOffset.y, targetOffset.z, targetOffset.w + 1.0f);
+  worldPoint = TargetVec(0, 0, 0, 1);
   noTarget = 0;
 }
 
 void BulletTargetPoint::SetOnCharacter(tl_uint32 chrHandle, bool withSite) {
-  ChrIns* chr = FindChr(chrHandle);
+  ChrIns* chr = FindTargetChr(chrHandle);
   const Vec4 aim = GetChrAimOffset(chr);
   ActPnt* chrSite = withSite && chr ? GetBulletLinks().GetChrLockSite(chr) : nullptr;
   SetOnTarget(aim, chrHandle, chrSite);
@@ -169,11 +169,11 @@ void BulletTargetPoint::Spread(tl_float32 s) {
 
 Vec4 BulletTargetPoint::GetWorldPosition() const {
   if (site && site->owner != -1 && (site->flags & ActPnt::kLockable)) return site->position;
-  if (handle != kNone) {
+  if (handle != kTargetNone) {
     Mtx34 m;
     if (GetBulletLinks().GetTargetTransform(handle, &m)) {
       const tl_float32 x = offset.x, y = offset.y, z = offset.z;
-      return V4(m.m[0][0] * x + m.m[0][1] * y + m.m[0][2] * z + m.m[0][3],
+      return TargetVec(m.m[0][0] * x + m.m[0][1] * y + m.m[0][2] * z + m.m[0][3],
                 m.m[1][0] * x + m.m[1][1] * y + m.m[1][2] * z + m.m[1][3],
                 m.m[2][0] * x + m.m[2][1] * y + m.m[2][2] * z + m.m[2][3], 1.0f);
     }
@@ -182,27 +182,27 @@ Vec4 BulletTargetPoint::GetWorldPosition() const {
 }
 
 bool BulletTargetPoint::IsValid() const {
-  return handle != kNone || worldPoint.x != 0.0f || worldPoint.y != 0.0f || worldPoint.z != 0.0f ||
+  return handle != kTargetNone || worldPoint.x != 0.0f || worldPoint.y != 0.0f || worldPoint.z != 0.0f ||
          worldPoint.w != 1.0f;
 }
 
 // ---- the targeting system's owner
 
-ChrIns* BulletTargetingSystemOwner::GetShooter() const { return bullet ? FindChr(bullet->launch.owner) : nullptr; }
+ChrIns* BulletTargetingSystemOwner::GetShooter() const { return bullet ? FindTargetChr(bullet->launch.owner) : nullptr; }
 
 tl_int32 BulletTargetingSystemOwner::GetTeamType() const {
   ChrIns* shooter = GetShooter();
   return shooter ? shooter->GetTeamType() : 0;
 }
 
-Vec4 BulletTargetingSystemOwner::GetPosition() const { return bullet ? bullet->position : V4(0, 0, 0, 1); }
+Vec4 BulletTargetingSystemOwner::GetPosition() const { return bullet ? bullet->position : TargetVec(0, 0, 0, 1); }
 
 Vec4 BulletTargetingSystemOwner::GetFacing() const {
   ChrIns* shooter = GetShooter();
-  if (!shooter) return V4(0, 0, 1, 0);
-  Vec4 f = V4(0, 0, 1, 0);
+  if (!shooter) return TargetVec(0, 0, 1, 0);
+  Vec4 f = TargetVec(0, 0, 1, 0);
   GetDmgChrLinks().GetForward(shooter, &f);
-  return V4(-f.x, -f.y, -f.z, 0.0f);
+  return TargetVec(-f.x, -f.y, -f.z, 0.0f);
 }
 
 tl_float32 BulletTargetingSystemOwner::GetSize() const {

@@ -16,7 +16,7 @@ namespace {
 using namespace bullettest;
 using dmgtest::ChrHandle;
 
-constexpr tl_uint32 kNoHandle = 0xFFFFFFFFu;
+constexpr tl_uint32 kNoEmitter = 0xFFFFFFFFu;
 
 // The shooter's world as the emitters ask it, by character.
 class FakeEmitterLinks : public BulletEmitterLinks {
@@ -79,7 +79,7 @@ class EmitterTest : public BulletTest {
     record.magicId = magicId;
     record.requestByte = fixedVolley ? 1 : 0;
     const tl_uint32 h = bullets_->CreateEmitterFromRecord(record);
-    return h == kNoHandle ? nullptr : bullets_->FindEmitter(h);
+    return h == kNoEmitter ? nullptr : bullets_->FindEmitter(h);
   }
   // The yaw of a frame's Z axis about world Y, in degrees.
   static double Yaw(const Mtx34& m) { return std::atan2(m.m[0][2], m.m[2][2]) * 180.0 / 3.14159265358979; }
@@ -240,7 +240,7 @@ TEST_F(EmitterTest, TheRangeTakesTheWeaponAndEffectBonuses) {
   // Nothing to resolve the bullet from.
   request.magicId = -1;
   EXPECT_FALSE(bullets_->ConvertShootRequest(request, &record));
-  EXPECT_EQ(bullets_->CreateEmitter(request), kNoHandle);
+  EXPECT_EQ(bullets_->CreateEmitter(request), kNoEmitter);
 }
 
 TEST_F(EmitterTest, GroundPlacementFallsBackAfterTenMisses) {
@@ -252,7 +252,7 @@ TEST_F(EmitterTest, GroundPlacementFallsBackAfterTenMisses) {
   around->GetLaunchFrame(0, &f);
   EXPECT_EQ(emitterLinks_.rays, 10);
   EXPECT_FLOAT_EQ(f.m[0][3], 100.0f) << "the shooter's own frame";
-  around->launch.owner = kNoHandle;
+  around->launch.owner = kNoEmitter;
   around->launch.frameB.m[2][3] = 42.0f;
   around->GetLaunchFrame(0, &f);
   EXPECT_FLOAT_EQ(f.m[2][3], 42.0f) << "without a shooter: frame B";
@@ -293,8 +293,8 @@ TEST_F(EmitterTest, TheLastEmitterIsRefusedWithMinusOne) {
   LoadBullets({{10, Flying()}});
   BulletLaunchRecord record;
   record.bulletId = 10;
-  for (int i = 0; i < 256; ++i) ASSERT_NE(bullets_->CreateEmitterFromRecord(record), kNoHandle) << i;
-  EXPECT_EQ(bullets_->CreateEmitterFromRecord(record), kNoHandle);
+  for (int i = 0; i < 256; ++i) ASSERT_NE(bullets_->CreateEmitterFromRecord(record), kNoEmitter) << i;
+  EXPECT_EQ(bullets_->CreateEmitterFromRecord(record), kNoEmitter);
 }
 
 TEST_F(EmitterTest, FollowUpsComeThroughTheManager) {

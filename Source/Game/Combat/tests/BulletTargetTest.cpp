@@ -6,6 +6,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
+#include "Source/Game/Chr/WorldChrSubMans.h"
 #include "Source/Game/Combat/ActPntManImp.h"
 #include "Source/Game/Combat/BossIns.h"
 #include "Source/Game/Combat/LockTgtManImp.h"
@@ -117,6 +118,24 @@ TEST_F(TargetTest, EveryCopyHoldsTheSiteAndTheLastOneLetsItBeFreed) {
   bullets_->ReleaseBullet(b);
   points_->Update();
   EXPECT_EQ(points_->GetHead(), nullptr) << "freed once the bullet let go";
+}
+
+TEST_F(TargetTest, TheActionPointsGoAfterTheBulletsLetGoOfThem) {
+  BulletIns* b = bullets_->CreateBullet(nullptr);
+  ASSERT_NE(b, nullptr);
+  BulletLaunchRecord record;
+  record.target.SetOnTarget(MakeVec4(0, 0, 0, 0), ChrHandle(2), site_);
+  b->Launch(record, record.target, AlongX(0, 0, 0));
+  record.target.DropSite();
+  EXPECT_EQ(site_->refCount, 3) << "the slot's, the bullet's target and its launch record's";
+  // The world character manager's end: its sub-managers go while bullets still fly.
+  const WorldChrSubManHooks* hooks = GetWorldChrSubManHooks();
+  ASSERT_NE(hooks, nullptr);
+  hooks->destroy();
+  EXPECT_EQ(ActPntManImp::GetInstance(), nullptr);
+  EXPECT_EQ(b->target.site, nullptr);
+  EXPECT_EQ(b->launch.target.site, nullptr);
+  EXPECT_EQ(b->target.handle, ChrHandle(2)) << "the target itself stays";
 }
 
 TEST_F(TargetTest, SpreadScattersTheOffsetOverTheSquare) {
