@@ -139,6 +139,20 @@ TEST_F(EmitterTest, AtMostNinetyEightBulletsAreListed) {
   EXPECT_EQ(e->Fire(), 1) << "a released bullet frees its place";
 }
 
+TEST_F(EmitterTest, ABulletThatCannotBeMadeTakesNoPlace) {
+  LoadBullets({{10, Flying().Set("volleySize", 3)}});
+  for (int i = 0; i < 256; ++i) ASSERT_NE(bullets_->CreateBullet(nullptr), nullptr);
+  BulletEmitter* e = Emit(10);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Fire(), 0);
+  EXPECT_EQ(e->count, 0);
+  EXPECT_EQ(e->fired, 0);
+  const tl_uint32 handle = e->handle;
+  Frame();  // kept from creation
+  Frame();  // not kept and nothing listed: it goes
+  EXPECT_EQ(bullets_->FindEmitter(handle), nullptr);
+}
+
 TEST_F(EmitterTest, HoveringBulletsSpreadOverTheirSlots) {
   LoadBullets({{10, Flying().Set("typeBits", 1)}});
   emitterLinks_.heights[shooter_] = 2.0f;
