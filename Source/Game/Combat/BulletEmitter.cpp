@@ -9,6 +9,7 @@
 #include "Source/Havok/ZarnPhysWorld.h"
 #include "Math/Scalar.h"
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Combat/BulletLinks.h"
 #include "Source/Game/Combat/BulletManImpl.h"
@@ -122,6 +123,15 @@ void BulletEmitterLinks::ApplySelfEffect(ChrIns* chr, tl_int32 effectId) {
 }
 
 bool BulletEmitterLinks::IsRemotePlayer(ChrIns* chr) { return chr && chr->IsRemotePlayer(); }
+
+bool BulletEmitterLinks::CanPayMagicUses(ChrIns* chr, tl_int32 magicId, tl_int32 uses) {
+  const PlayerGameData* data = chr ? chr->GetPlayerGameData() : nullptr;
+  return !data || GetChrFrameLinks().HasMagicUses(data, magicId, uses);
+}
+
+void BulletEmitterLinks::ConsumeMagicUses(ChrIns* chr, tl_int32 magicId, tl_int32 uses) {
+  if (PlayerGameData* data = chr ? chr->GetPlayerGameData() : nullptr) GetChrFrameLinks().AddMagicUses(data, magicId, -uses);
+}
 
 bool BulletEmitterLinks::RayCast(const Vec4& from, const Vec4& to, Vec4* point, Vec4* normal) {
   ZarnHavokManImp* havok = ZarnHavokManImp::GetInstance();

@@ -73,14 +73,11 @@ class BulletEmitterLinks {
   // false for others.
   virtual bool GetMagicStat(ChrIns* chr, tl_int32* magic) { return (void)chr, (void)magic, false; }
   virtual tl_float32 GetMp(ChrIns* chr) { return (void)chr, 0.0f; }
-  // Whether the magic slots hold k more uses of the magic; the consumption (nothing while
-  // the no-consumption switch is on).
-  virtual bool CanPayMagicUses(ChrIns* chr, tl_int32 magicId, tl_int32 uses) {
-    return (void)chr, (void)magicId, (void)uses, true;
-  }
-  virtual void ConsumeMagicUses(ChrIns* chr, tl_int32 magicId, tl_int32 uses) {
-    (void)chr, (void)magicId, (void)uses;
-  }
+  // Whether the magic slots hold k more uses of the magic, and their consumption. The
+  // bases ask the character's player game data through the character links; a character
+  // without game data has nothing to count and always may.
+  virtual bool CanPayMagicUses(ChrIns* chr, tl_int32 magicId, tl_int32 uses);
+  virtual void ConsumeMagicUses(ChrIns* chr, tl_int32 magicId, tl_int32 uses);
 
   // ---- the world
   // The closest hit of a ray of filter kind 40 from `from` to `to`: point and normal.

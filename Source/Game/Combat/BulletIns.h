@@ -135,6 +135,8 @@ struct BulletTargetingSystemOwner {
   tl_float32 GetSize() const;
   // The shooter's init attribute or character type is 2.
   bool IsPlayerSide() const;
+  // The shooter's special-effect list passes test 1 or 2; false without a shooter.
+  bool PassesEffectTest(tl_int32 index) const;
 };
 
 // What every bullet and emitter carries from the shot. Copies share the hit record and

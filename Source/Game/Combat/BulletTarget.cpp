@@ -214,4 +214,10 @@ bool BulletTargetingSystemOwner::IsPlayerSide() const {
   return shooter && (shooter->IsChrType2OrInitAttribute2());
 }
 
+bool BulletTargetingSystemOwner::PassesEffectTest(tl_int32 index) const {
+  ChrIns* shooter = GetShooter();
+  const SpecialEffect* effects = shooter ? shooter->GetSpecialEffect() : nullptr;
+  return effects && effects->AnyEntryPasses(index);
+}
+
 }  // namespace NS_ZARN
