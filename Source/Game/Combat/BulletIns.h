@@ -99,7 +99,8 @@ struct BulletTargetPoint {
   void SetOnTarget(const Vec4& targetOffset, tl_uint32 target, ActPnt* targetSite);
   // The character with its aim offset and, with withSite, its lock-on site.
   void SetOnCharacter(tl_uint32 chrHandle, bool withSite);
-  // The first locked node of the lock-on when its point belongs to a character; else none.
+  // While the lock is on, its current node when the node's point belongs to a character
+  // (that character, its aim offset and the point as site); else none.
   void SetOnLockedTarget();
   // Drops the site and scatters the offset over s (x and z) by the game's random numbers.
   void Spread(tl_float32 s);

@@ -145,7 +145,7 @@ void BulletTargetPoint::SetOnCharacter(tl_uint32 chrHandle, bool withSite) {
 
 void BulletTargetPoint::SetOnLockedTarget() {
   LockTgtManImp* lock = LockTgtManImp::GetInstance();
-  if (lock && lock->LockModeEnabled) {
+  if (lock && lock->IsLockMode) {
     for (LockTgtNode* node = lock->GetHead(); node; node = node->next) {
       if (!(node->flags & LockTgtNode::kCurrent)) continue;
       ActPnt* point = node->point;

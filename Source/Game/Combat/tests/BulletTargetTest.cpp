@@ -148,22 +148,25 @@ TEST_F(TargetTest, SpreadScattersTheOffsetOverTheSquare) {
   EXPECT_FLOAT_EQ(p.offset.z, 4.0f);
 }
 
-TEST_F(TargetTest, TheLockedTargetNeedsLockModeAndACharacterPoint) {
+TEST_F(TargetTest, TheLockedTargetNeedsTheLockOnAndACharacterPoint) {
   LockTgtManImp* lock = LockTgtManImp::Create();
   ASSERT_NE(lock, nullptr);
   BulletTargetPoint p;
+  p.SetOnTarget(MakeVec4(0, 0, 0, 0), ChrHandle(2), site_);
   p.SetOnLockedTarget();
   EXPECT_EQ(p.handle, 0xFFFFFFFFu) << "no locked node";
+  EXPECT_EQ(p.site, nullptr);
   LockTgtNode* node = lock->AppendNode(site_);
   ASSERT_NE(node, nullptr);
   node->flags |= LockTgtNode::kCurrent;
-  // The site's owner is found through the world character manager, which this fixture
-  // does not have: the point stays empty.
+  p.SetOnTarget(MakeVec4(0, 0, 0, 0), ChrHandle(2), site_);
+  p.SetOnLockedTarget();
+  EXPECT_EQ(p.noTarget, 1) << "the lock is off";
+  // On, but the site's owner is found through the world character manager, which this
+  // fixture does not have: the point stays empty.
+  lock->IsLockMode = true;
   p.SetOnLockedTarget();
   EXPECT_EQ(p.handle, 0xFFFFFFFFu);
-  lock->LockModeEnabled = false;
-  p.SetOnLockedTarget();
-  EXPECT_EQ(p.noTarget, 1);
   LockTgtManImp::Destroy();
 }
 
