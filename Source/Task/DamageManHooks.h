@@ -20,11 +20,13 @@ const DamageManHooks* GetDamageManHooks();
 
 class ChrCam;
 
-// The bullet manager's frame (while the world runs, after the AI) and the camera record
-// that the in-world step hands it after each update.
+// The bullet manager's frame (while the world runs, after the AI), the camera record
+// that the in-world step hands it after each update, and the release of a character's
+// hovering self-aiming bullets when it dies or goes (by its handle).
 struct BulletManHooks {
   void (*update)(tl_float32);
   void (*setCamera)(ChrCam*);
+  void (*releaseBulletsOfOwner)(tl_uint32 owner);
 };
 
 void SetBulletManHooks(const BulletManHooks* hooks);

@@ -183,6 +183,12 @@ class ChrCamLockLinks : public LockTgtCamLinks {
     return true;
   }
 
+  bool GetCamWorldMatrix(ChrCam* cam, Mtx44* out) override {
+    if (!cam) return false;
+    cam->GetMatrix(out);
+    return true;
+  }
+
   void ShowEnemyGauge(tl_int32 handle) override { previous_->ShowEnemyGauge(handle); }
   bool HasNoGauge(ChrIns* chr) override { return previous_->HasNoGauge(chr); }
   bool IsChrTypeSeven(ChrIns* chr) override { return previous_->IsChrTypeSeven(chr); }

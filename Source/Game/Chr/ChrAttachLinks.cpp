@@ -4,6 +4,7 @@
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Chr/WorldChrSubMans.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
@@ -35,6 +36,27 @@ bool ChrAttachLinks::GetNpcParamByte(const ChrIns& chr, tl_int32 offset, tl_uint
 tl_uint32 ChrAttachLinks::NextRandom() {
   GameMan* man = GameMan::GetInstance();
   return man ? man->mtRandom.NextUInt32() : 0;
+}
+
+ActPnt* ChrAttachLinks::AllocActPnt(tl_int32 chrHandle) {
+  const WorldChrSubManHooks* hooks = GetWorldChrSubManHooks();
+  return hooks && hooks->addActPnt ? hooks->addActPnt(chrHandle) : nullptr;
+}
+
+void ChrAttachLinks::ReleaseActPnt(ActPnt* point) {
+  if (!point) return;
+  const WorldChrSubManHooks* hooks = GetWorldChrSubManHooks();
+  if (hooks && hooks->releaseActPnt) {
+    hooks->releaseActPnt(point);
+    return;
+  }
+  --point->refCount;
+  point->owner = -1;
+}
+
+tl_float32 ChrAttachLinks::GetActPntLifeTime() {
+  const WorldChrSubManHooks* hooks = GetWorldChrSubManHooks();
+  return hooks && hooks->actPntLifeTime ? hooks->actPntLifeTime() : 0.8f;
 }
 
 bool ChrAttachLinks::IsInactive(const ChrIns& chr) { return chr.IsEntryInactive(); }

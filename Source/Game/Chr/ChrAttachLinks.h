@@ -5,6 +5,7 @@
 // (no dummy polygons) and of a world without an action-point manager (no records).
 #pragma once
 
+#include "Source/Game/Chr/ActPnt.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Field/AttachFx.h"
 
@@ -17,16 +18,6 @@ struct ChrDmyPoly {
   AttachMatrix world;
   tl_int16 refId = -1;
   tl_float32 value = 0.0f;
-};
-
-// An action point published to the action-point manager; the manager owns it.
-struct ActPnt {
-  enum : tl_uint8 { kLockValid = 0x01, kSpecialValid = 0x02, kLockSuppressed = 0x04 };
-  tl_float32 position[3] = {};
-  tl_uint8 flags = 0;
-  tl_uint8 value = 0;
-  tl_int32 ownerHandle = -1;
-  tl_int32 useCount = 0;
 };
 
 class ChrAttachLinks {
@@ -117,14 +108,10 @@ class ChrAttachLinks {
   // Action points: a record for the character's handle (null when none is free); a
   // record handed back; the seconds a point stays valid after its character stops
   // qualifying.
-  virtual ActPnt* AllocActPnt(tl_int32 chrHandle) {
-    (void)chrHandle;
-    return nullptr;
-  }
-  virtual void ReleaseActPnt(ActPnt* point) {
-    if (point) --point->useCount, point->ownerHandle = -1;
-  }
-  virtual tl_float32 GetActPntLifeTime() { return 0.8f; }
+  // The bases ask the action-point manager when one is installed (WorldChrSubMans.h).
+  virtual ActPnt* AllocActPnt(tl_int32 chrHandle);
+  virtual void ReleaseActPnt(ActPnt* point);
+  virtual tl_float32 GetActPntLifeTime();
   // Whether the character is out of play for its action points (the entry's inactive
   // test), and the flag word of its current action state.
   virtual bool IsInactive(const ChrIns& chr);

@@ -314,7 +314,7 @@ AttachSysSlotBaseImpl* ChrActPntSlot::Update(tl_float32 dt, const CHR_ATTACHSYS_
         e[i].point = links.AllocActPnt(chr.GetHandle());
         tl_uint8 v = 0;
         ChrNpcByte(chr, 305, v);
-        if (e[i].point) e[i].point->value = v;
+        if (e[i].point) e[i].point->lockRadius = v;
       }
       const bool masked = (chr.actPntInvalidateMask >> (id - 220)) & 1;
       tl_uint8 bits = 0;
@@ -340,7 +340,7 @@ AttachSysSlotBaseImpl* ChrActPntSlot::Update(tl_float32 dt, const CHR_ATTACHSYS_
           if (e[i].point && ChrNpcByte(chr, 321, b)) {
             const tl_float32 raw = b != 0 ? static_cast<tl_float32>(b) : polys[i].value;
             const tl_float32 r = std::floor(raw + 0.5f);
-            e[i].point->value = static_cast<tl_uint8>(r < 0.0f ? 0.0f : r > 255.0f ? 255.0f : r);
+            e[i].point->lockRadius = static_cast<tl_uint8>(r < 0.0f ? 0.0f : r > 255.0f ? 255.0f : r);
           }
         }
         e[i].lifeTimer = life;
@@ -357,9 +357,9 @@ AttachSysSlotBaseImpl* ChrActPntSlot::Update(tl_float32 dt, const CHR_ATTACHSYS_
       }
     }
     if (e[i].point) {
-      e[i].point->position[0] = polys[i].world.X();
-      e[i].point->position[1] = polys[i].world.Y();
-      e[i].point->position[2] = polys[i].world.Z();
+      e[i].point->position.x = polys[i].world.X();
+      e[i].point->position.y = polys[i].world.Y();
+      e[i].point->position.z = polys[i].world.Z();
     }
   }
   return nullptr;

@@ -7,6 +7,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Task/DamageManHooks.h"
 #include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
@@ -37,6 +38,11 @@ tl_float32 StepClamp01(tl_float32 v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f
 }  // namespace
 
 void ChrUpdateLinks::ReportDamageToHud(ChrIns& chr, tl_int32 damage) { chr.ReportDamageToHud(nullptr, damage, false, false); }
+
+void ChrUpdateLinks::ReleaseBulletsOfOwner(ChrIns& chr) {
+  const BulletManHooks* hooks = GetBulletManHooks();
+  if (hooks && hooks->releaseBulletsOfOwner) hooks->releaseBulletsOfOwner(static_cast<tl_uint32>(chr.GetHandle()));
+}
 
 bool ChrIns::AcceptsHitFrom(ChrIns* victim, ChrIns* attacker, const ChrHitRecord& hit, bool skipTeam) {
   if (!victim) return false;

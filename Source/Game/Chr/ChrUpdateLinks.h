@@ -135,7 +135,8 @@ class ChrUpdateLinks {
   virtual void ReportHpChange(ChrIns& chr, tl_int32 delta) { (void)chr, (void)delta; }
   // The base is the character's own report (ChrHitSteps.cpp).
   virtual void ReportDamageToHud(ChrIns& chr, tl_int32 damage);
-  virtual void ReleaseBulletsOfOwner(ChrIns& chr) { (void)chr; }
+  // The base hands the character's handle to the bullet manager when one is linked.
+  virtual void ReleaseBulletsOfOwner(ChrIns& chr);
   // The AI hears that state 132 (a change of allegiance) started or ended.
   virtual void NotifyAllegiance(ChrIns& chr, bool on) { (void)chr, (void)on; }
 

@@ -9,12 +9,19 @@
 namespace NS_ZARN {
 
 class ChrViewTest;
+struct ActPnt;
 
 struct WorldChrSubManHooks {
   void (*create)();
   void (*destroy)();
   void (*updateActionPoints)();
   void (*updateLockOn)(tl_float32 dt, const ChrViewTest* view);
+  // The action-point records of the characters' slots: a new record owned by the
+  // handle (null when none is free), the slot's release, and the seconds a point stays
+  // lockable after its character stopped qualifying.
+  ActPnt* (*addActPnt)(tl_int32 owner);
+  void (*releaseActPnt)(ActPnt* point);
+  tl_float32 (*actPntLifeTime)();
 };
 
 void SetWorldChrSubManHooks(const WorldChrSubManHooks* hooks);

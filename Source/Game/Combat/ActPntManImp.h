@@ -9,6 +9,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Math/MathTypes.h"
+#include "Source/Game/Chr/ActPnt.h"
 #include "Source/Game/Combat/DmgTypes.h"
 
 namespace NS_ZARN {
@@ -19,23 +20,6 @@ class DbgMenuStaticLabelNode;
 
 // How long a point stays lockable after its character stopped refreshing it (seconds).
 extern tl_float32 ActPntLifeTime;
-
-struct ActPnt {
-  enum : tl_uint8 { kLockable = 1u << 0, kCamera = 1u << 1, kFading = 1u << 2 };
-
-  Vec4 position;
-  tl_uint8 lockRadius = 0;     // metres added to the lock-on ranges
-  tl_uint8 flags = 0;
-  tl_int16 refCount = 0;       // the slot's reference plus one per lock-on node
-  tl_int32 owner = -1;         // the owning character's handle; -1 once released
-  ActPnt* next = nullptr;
-  tl_uint32 serial = 0;        // creation order: the fixed order the lock-on sorts ties by
-
-  // The character behind the point, or null (released, or not a character handle).
-  ChrIns* GetOwnerChr() const;
-  bool IsLockable() const { return (flags & kLockable) != 0; }
-  bool IsCameraPoint() const { return (flags & kCamera) != 0; }
-};
 
 class ActPntManImp {
  public:

@@ -61,12 +61,20 @@ void BulletManImpl::BuildDebugMenu(DbgMenuItemNode* root) {
   AddDbgMenuCallbackItem<BulletManImpl>(bulletLabel_, this, nullptr, &DrawUsage, 0);
   DbgMenuAddOwned(debugPage_, NewDbgMenuTweaker_Bool<15>(u"弾丸方向描画【%s】", &drawDirection, 1));
   AddDbgMenuStaticLabelNode(debugPage_, u"▼固定パラメータ調整系");
+  AddDbgMenuTweaker<tl_float32>(debugPage_, &launchOffset, u"ダミポリの上から発射用のオフセット値【%.3f】", 0.0f,
+                                10000.0f, 0.01f, 0, 1.0f);
   AddDbgMenuTweaker<tl_float32>(debugPage_, &floorHitAttenuation, u"すべる弾の床ヒット時の速度減衰率【%.4f】", 0.0f,
                                 10.0f, 0.001f, 0, 1.0f);
   AddDbgMenuTweaker<tl_float32>(debugPage_, &slidePreviousRate, u"すべる弾の前回の移動方向の加算率【%.1f】", 0.0f,
                                 1.0f, 0.1f, 0, 1.0f);
   AddDbgMenuTweaker<tl_float32>(debugPage_, &slideExternalForce, u"すべる弾の外力【%.4f】", 0.0f, 10.0f, 0.001f, 0,
                                 1.0f);
+  // The ground-point placement of launch types 1 and 4.
+  AddDbgMenuTweaker<tl_float32>(debugPage_, &meteorPlaneRange, u"MeteorPlaneRange【%.3f】", 0.0f, 10000.0f, 0.01f, 0,
+                                1.0f);
+  AddDbgMenuTweaker<tl_float32>(debugPage_, &breathPlaneRange, u"BreathPlaneRange【%.3f】", 0.0f, 10000.0f, 0.01f, 0,
+                                1.0f);
+  AddDbgMenuTweaker<tl_float32>(debugPage_, &raycastOffset, u"RaycastOffset【%.3f】", 0.0f, 10000.0f, 0.01f, 0, 1.0f);
   DbgMenuAddOwned(debugPage_, NewDbgMenuTweaker_Bool<15>(u"アタッチシステム無効化 %s", &attachSystemOff, 1));
   DbgMenuItemNode* attach = AddDbgMenuStaticLabelNode(debugPage_, u"アタッチ効果");
   AddDbgMenuCallbackItem<BulletManImpl>(attach, this, nullptr, &DrawAttachEffects, 0);

@@ -5,6 +5,7 @@
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "Math/Orientation.h"
 #include "Math/Quaternion.h"
+#include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Combat/BulletLinks.h"
 #include "Source/Game/Combat/BulletManImpl.h"
@@ -44,46 +45,34 @@ DmgManImpl* Dmg() { return DmgManImpl::GetInstance(); }
 BulletLinks& GetBulletLinks() { return g_links ? *g_links : g_linksBase; }
 void SetBulletLinks(BulletLinks* links) { g_links = links; }
 
-void BulletLinks::GetTargetWorldPosition(const BulletTargetPoint& point, Vec4* out) {
-  *out = point.worldPoint;
-  if (point.handle == 0xFFFFFFFFu) return;
-  FieldInsBase* ins = GetDmgFieldLinks().FindByHandle(point.handle);
-  if (!ins) return;
-  Vec4 p = V(0, 0, 0, 1);
+void BulletLinks::GetTargetWorldPosition(const BulletTargetPoint& point, Vec4* out) { *out = point.GetWorldPosition(); }
+
+bool BulletLinks::GetTargetTransform(tl_uint32 handle, Mtx34* out) {
+  FieldInsBase* ins = GetDmgFieldLinks().FindByHandle(handle);
+  if (!ins) return false;
   if (ins->GetKind() == FieldInsBase::kKindChr) {
-    GetDmgChrLinks().GetPosition(static_cast<ChrIns*>(ins), &p);
-  } else if (ins->GetKind() == FieldInsBase::kKindBullet) {
-    p = static_cast<BulletIns*>(ins)->position;
-  } else {
-    return;
+    ChrIns* chr = static_cast<ChrIns*>(ins);
+    if (const ChrCtrl* ctrl = chr->GetCtrl()) {
+      *out = ctrl->modelMatrix;
+      return true;
+    }
+    Vec4 p = V(0, 0, 0, 1);
+    GetDmgChrLinks().GetPosition(chr, &p);
+    SetIdentity34(*out);
+    out->m[0][3] = p.x, out->m[1][3] = p.y, out->m[2][3] = p.z;
+    return true;
   }
-  *out = V(p.x + point.offset.x, p.y + point.offset.y, p.z + point.offset.z, 1.0f);
+  if (ins->GetKind() == FieldInsBase::kKindBullet) {
+    // A bullet is no character or object: its offset is taken in world axes.
+    const Vec4& p = static_cast<BulletIns*>(ins)->position;
+    SetIdentity34(*out);
+    out->m[0][3] = p.x, out->m[1][3] = p.y, out->m[2][3] = p.z;
+    return true;
+  }
+  return false;
 }
 
 tl_int32 BulletRowGetMoveType(const BulletParamRef& ref) { return ref.row.U8(bulletrow::kTypeBits, 0) & 7; }
-
-// ---- target point
-
-void BulletTargetPoint::SetNone() {
-  handle = 0xFFFFFFFFu;
-  site = nullptr;
-  offset = V(0, 0, 0, 1);
-  worldPoint = V(0, 0, 0, 1);
-  noTarget = 1;
-}
-
-void BulletTargetPoint::SetWorldPoint(const Vec4& point) {
-  handle = 0xFFFFFFFFu;
-  site = nullptr;
-  offset = V(0, 0, 0, 1);
-  worldPoint = point;
-  noTarget = 0;
-}
-
-bool BulletTargetPoint::IsValid() const {
-  return handle != 0xFFFFFFFFu || worldPoint.x != 0.0f || worldPoint.y != 0.0f || worldPoint.z != 0.0f ||
-         worldPoint.w != 1.0f;
-}
 
 // ---- launch record
 
@@ -113,6 +102,11 @@ BulletLaunchRecord& BulletLaunchRecord::Assign(const BulletLaunchRecord& other) 
   magicId = other.magicId;
   goodsId = other.goodsId;
   source = other.source;
+  for (int i = 0; i < 2; ++i) {
+    equipIds[i] = other.equipIds[i];
+    weaponIds[i] = other.weaponIds[i];
+  }
+  playerOwner = other.playerOwner;
   target = other.target;
   dmyPolySelect = other.dmyPolySelect;
   magicOrGoods = other.magicOrGoods;
@@ -263,7 +257,7 @@ void BulletFlyState::OnHit(BulletIns& bullet, AttackHitInfo& hit) {
 
 // ---- the instance
 
-BulletIns::BulletIns(tl_uint32 handle) : FieldInsBase(static_cast<tl_int32>(handle)) {}
+BulletIns::BulletIns(tl_uint32 handle) : FieldInsBase(static_cast<tl_int32>(handle)) { targetOwner.bullet = this; }
 
 BulletIns::~BulletIns() {
   if (DmgManImpl* man = Dmg()) man->ReleaseAttackByHandle(attack);
@@ -324,8 +318,14 @@ void BulletIns::Launch(const BulletLaunchRecord& record, const BulletTargetPoint
     id = GetState(kind).SetRow(id);
     if (id < 0) break;
   }
-  // 4: the targeting owner takes the owner and the Wait row's think id (the targeting
-  // system itself comes with the lock-on).
+  // 4
+  targetOwner.owner = record.owner;
+  {
+    const tl_int32 think = current == kWait ? wait.ref.row.S32(bulletrow::kThinkId, -1) : -1;
+    targetOwner.think = NpcThinkParamRef();
+    if (think >= 0) targetOwner.think.Set(think);
+    targetOwner.words[0] = targetOwner.words[1] = -1;
+  }
   // 5
   position = V(frame.m[0][3], frame.m[1][3], frame.m[2][3], 1.0f);
   Mtx44 frameRotation{};
@@ -544,6 +544,9 @@ void BulletIns::ResetForRelease() {
   fly.ClearRow();
   explosion.ClearRow();
   launch.TakeHitRecord(nullptr);
+  // A free bullet holds no lock-on site.
+  launch.target.DropSite();
+  target.DropSite();
 }
 
 }  // namespace NS_ZARN

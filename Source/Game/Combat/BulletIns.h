@@ -22,7 +22,9 @@
 namespace NS_ZARN {
 
 class BulletIns;
+class ChrIns;
 class DbgMenuItem;
+struct ActPnt;
 struct AttackHitInfo;
 struct DmgHitRecord;
 
@@ -76,18 +78,66 @@ enum : tl_uint32 {
 // Bits 0-2 of row byte 154; 0 without a row.
 tl_int32 BulletRowGetMoveType(const BulletParamRef& ref);
 
-// The point a bullet aims at (a target with an offset, or a world point).
+// The point a bullet aims at: a target (character, object or bullet) with an offset in
+// its local frame, optionally one of its lock-on sites (action points), or a world
+// point. The site is counted: every copy holds a reference of its own.
 struct BulletTargetPoint {
   tl_uint32 handle = 0xFFFFFFFFu;
-  void* site = nullptr;  // the lock-on site (the lock-on does not exist yet)
+  ActPnt* site = nullptr;
   Vec4 offset = {0, 0, 0, 1};
   Vec4 worldPoint = {0, 0, 0, 1};
   tl_uint8 noTarget = 1;
 
+  BulletTargetPoint() = default;
+  BulletTargetPoint(const BulletTargetPoint& other);
+  BulletTargetPoint& operator=(const BulletTargetPoint& other);
+  ~BulletTargetPoint();
+
   void SetNone();
   void SetWorldPoint(const Vec4& point);
+  // A target with a local offset (its w gains 1) and a site (which gains a reference).
+  void SetOnTarget(const Vec4& targetOffset, tl_uint32 target, ActPnt* targetSite);
+  // The character with its aim offset and, with withSite, its lock-on site.
+  void SetOnCharacter(tl_uint32 chrHandle, bool withSite);
+  // While the lock is on, its current node when the node's point belongs to a character
+  // (that character, its aim offset and the point as site); else none.
+  void SetOnLockedTarget();
+  // Drops the site and scatters the offset over s (x and z) by the game's random numbers.
+  void Spread(tl_float32 s);
+  // The site's position while it is valid and owned; else the target's transform applied
+  // to the offset; else the world point.
+  Vec4 GetWorldPosition() const;
   // A target handle, or a world point other than (0, 0, 0, 1).
   bool IsValid() const;
+  // Lets go of the site (its reference with it).
+  void DropSite();
+};
+
+// The aim offset of a character: (0, h, 0, 0) with h the height of its first dummy
+// polygon 220-227 above its position, else 0.75 x its height value.
+Vec4 GetChrAimOffset(ChrIns* chr);
+
+// The bullet as the AI targeting system sees it (that system is not built yet; these are
+// the answers it asks for). Launch gives it the launch owner and the Wait row's think
+// parameter.
+struct BulletTargetingSystemOwner {
+  BulletIns* bullet = nullptr;
+  tl_uint32 owner = 0xFFFFFFFFu;
+  NpcThinkParamRef think;
+  tl_int32 words[2] = {-1, -1};
+
+  ChrIns* GetShooter() const;
+  // The shooter's team type (15 under state kind 132); 0 without a shooter.
+  tl_int32 GetTeamType() const;
+  Vec4 GetPosition() const;
+  // The shooter's facing (its controller's negated third column); +z without a shooter.
+  Vec4 GetFacing() const;
+  // The current stage row's start radius (both size answers).
+  tl_float32 GetSize() const;
+  // The shooter's init attribute or character type is 2.
+  bool IsPlayerSide() const;
+  // The shooter's special-effect list passes test 1 or 2; false without a shooter.
+  bool PassesEffectTest(tl_int32 index) const;
 };
 
 // What every bullet and emitter carries from the shot. Copies share the hit record and
@@ -101,6 +151,11 @@ struct BulletLaunchRecord {
   tl_int32 magicId = -1;
   tl_int32 goodsId = -1;
   AttackSource source;
+  // Of the attack data: the request's two equipment ids, their resolved weapon ids and
+  // whether the shooter is a player (character type 2 or 3).
+  tl_int32 equipIds[2] = {-1, -1};
+  tl_int32 weaponIds[2] = {-1, -1};
+  tl_uint8 playerOwner = 0;
   BulletTargetPoint target;
   tl_uint8 dmyPolySelect = 0;
   tl_uint8 magicOrGoods = 0;
@@ -357,6 +412,7 @@ class BulletIns : public FieldInsBase, public AttackFieldIns {
   tl_float32 hitCooldown = 0.0f;
   tl_int32 word = 0;
   tl_uint8 flags = kHoming;
+  BulletTargetingSystemOwner targetOwner;
   BulletWaitState wait;
   BulletFlyState fly;
   BulletExplosionState explosion;

@@ -11,7 +11,9 @@
 namespace NS_ZARN {
 
 class BulletIns;
+class ChrIns;
 class FieldInsBase;
+struct ActPnt;
 struct BulletLaunchRecord;
 struct BulletTargetPoint;
 
@@ -50,21 +52,35 @@ class BulletLinks {
     (void)kind, (void)position, (void)owner;
   }
   // One update of the bullet's targeting system; true and the point when a target was
-  // found.
-  virtual bool AcquireTarget(BulletIns& bullet, tl_float32 dt, BulletTargetPoint* out) {
-    (void)bullet, (void)dt, (void)out;
-    return false;
-  }
-  // The world position of a target point. The base: the world point without a target
-  // handle; else the target's position plus the offset (none found: the world point).
-  virtual void GetTargetWorldPosition(const BulletTargetPoint& point, Vec4* out);
-
-  // ---- emitters
-  // An emitter made from a launch record (the follow-up bullet); its handle or -1.
-  virtual tl_uint32 CreateEmitterFromRecord(const BulletLaunchRecord& record) {
-    (void)record;
+  // found. The base: the character of AcquireTargetChr on the character with its site.
+  virtual bool AcquireTarget(BulletIns& bullet, tl_float32 dt, BulletTargetPoint* out);
+  // The AI targeting system's update for the bullet (told the launch owner as its owner
+  // character for the update): the current target's character handle, -1 none. The AI
+  // targeting system is not built: the base finds none.
+  virtual tl_uint32 AcquireTargetChr(BulletIns& bullet, tl_float32 dt) {
+    (void)bullet, (void)dt;
     return 0xFFFFFFFFu;
   }
+  // The world position of a target point (the base: BulletTargetPoint::GetWorldPosition).
+  virtual void GetTargetWorldPosition(const BulletTargetPoint& point, Vec4* out);
+  // The world transform (axes in the columns) of a character or object target; false
+  // when the handle finds none. The base: a character's controller matrix (its position
+  // alone without a controller); objects are not reachable yet.
+  virtual bool GetTargetTransform(tl_uint32 handle, Mtx34* out);
+  // The aim offset's dummy polygon: the height of the character's first dummy polygon
+  // 220-227 above its position; false without one.
+  virtual bool GetAimDmyPolyHeight(ChrIns* chr, tl_float32* height);
+  // The character's height value.
+  virtual tl_float32 GetChrHeight(ChrIns* chr);
+  // The character's lock-on site: its first lockable action point, or null.
+  virtual ActPnt* GetChrLockSite(ChrIns* chr);
+  // A uniform number in [0, 1) from the game's random generator (0 without one).
+  virtual tl_float32 Random();
+
+  // ---- emitters
+  // An emitter made from a launch record (the follow-up bullet); its handle or -1. The
+  // base: the bullet manager's.
+  virtual tl_uint32 CreateEmitterFromRecord(const BulletLaunchRecord& record);
 };
 
 BulletLinks& GetBulletLinks();

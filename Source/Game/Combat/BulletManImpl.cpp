@@ -37,15 +37,6 @@ BulletEmitter::BulletEmitter(tl_uint32 h) : handle(h) {
 
 BulletEmitter::~BulletEmitter() {}
 
-bool BulletEmitter::Update(tl_float32 dt) {
-  (void)dt;
-  if (kept) {
-    kept = 0;
-    return true;
-  }
-  return count > 0;
-}
-
 void BulletEmitter::Reset() {
   const tl_uint32 generation = (GetGeneration() + 1) & 0xFF;
   handle = (handle & 0xFF00FFFFu) | generation << 16;
@@ -54,6 +45,7 @@ void BulletEmitter::Reset() {
   inUse = kept = fired = 0;
   shotTimer = 0.0f;
   launch.TakeHitRecord(nullptr);
+  launch.target.DropSite();
 }
 
 tl_uint32 BulletEmitter::GetBulletReference() const {

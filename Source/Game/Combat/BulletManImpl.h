@@ -13,6 +13,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Math/MathTypes.h"
+#include "Source/Game/Combat/BulletEmitter.h"
 #include "Source/Game/Combat/BulletIns.h"
 
 namespace NS_ZARN {
@@ -21,8 +22,9 @@ class ChrCam;
 class DbgMenuItem;
 class DbgMenuItemNode;
 
-// The emitter record. The volley firing and the set-up from a shoot request belong to
-// the emitter code; the manager keeps the record, its bullets and its keep-alive rule.
+// The emitter: made from a shoot request (or a follow-up's launch record), it fires
+// volleys of bullets at its shot interval for as long as its shooter keeps it each
+// frame, and lives on without firing while its bullets fly.
 struct BulletEmitter {
   static constexpr tl_int32 kMaxBullets = 99;
 
@@ -31,9 +33,19 @@ struct BulletEmitter {
   BulletEmitter(const BulletEmitter&) = delete;
   BulletEmitter& operator=(const BulletEmitter&) = delete;
 
-  // Kept this frame: stays alive (the flag is cleared); otherwise alive while it still
-  // has bullets.
+  // Kept this frame: fires when the shot timer is in (-1, 0] (then the timer restarts at
+  // the shot interval, or -1 for never again), else counts it down; the kept flag is
+  // cleared and it stays alive. Not kept: alive while it still has bullets.
   bool Update(tl_float32 dt);
+  // One volley; the number of bullets fired.
+  tl_int32 Fire();
+  tl_int32 GetVolleySize() const;
+  // The launch frame of bullet i of a volley by the row's launch type.
+  void GetLaunchFrame(tl_int32 i, Mtx34* out) const;
+  // The target point of the bullet at list position i of a volley of n.
+  void GetLaunchTargetPoint(tl_int32 i, tl_int32 n, BulletTargetPoint* out) const;
+  // The dummy-polygon frame of bullet i, raised by offset along world Y.
+  void GetDmyPolyFrame(tl_int32 i, tl_float32 offset, Mtx34* out) const;
   // Generation +1, bullets forgotten, hit record released, no longer in use.
   void Reset();
   bool AddBullet(tl_uint32 handle);
@@ -45,16 +57,25 @@ struct BulletEmitter {
   tl_uint32 GetBulletReference() const;
 
   tl_uint32 handle;
-  BulletLaunchRecord launch;
   tl_uint32 bullets[kMaxBullets];
   tl_int32 count = 0;
   tl_uint8 inUse = 0;
   tl_uint8 kept = 0;
   tl_uint8 fired = 0;
+  BulletParamRef row;
+  BulletLaunchRecord launch;
   tl_float32 shotTimer = 0.0f;
+  BulletEmitter* next = nullptr;
   const ChrCam* camera = nullptr;
   DbgMenuItem* debugItem = nullptr;
-  BulletEmitter* next = nullptr;
+
+ private:
+  // A ground point around the centre raised by h: up to 10 rays over a square of side r;
+  // false after 10 misses.
+  bool FindGroundFrame(const Vec4& centre, tl_float32 h, tl_float32 r, Mtx34* out) const;
+  // The shooter's own frame, else frame B.
+  void GetShooterFrame(Mtx34* out) const;
+  bool GetLockOnFrame(Mtx34* out) const;
 };
 
 class BulletManImpl {
@@ -79,8 +100,16 @@ class BulletManImpl {
   static void Destroy();
 
   // ---- emitters
-  // Takes an emitter (in use, kept) and puts it at the head of the active list; null
-  // once 64 pooled and 192 further emitters exist.
+  // A shoot request made into a launch record, then an emitter from it; -1 when the
+  // request cannot be resolved or no emitter is free.
+  tl_uint32 CreateEmitter(const BulletShootRequest& request);
+  // False when the request names no bullet row source (behaviour, goods or magic row).
+  bool ConvertShootRequest(const BulletShootRequest& request, BulletLaunchRecord* out) const;
+  // An emitter from a launch record (in use, kept, its row looked up, its shared hit
+  // record taken when the row asks for one); -1 when none is free.
+  tl_uint32 CreateEmitterFromRecord(const BulletLaunchRecord& record);
+  // Takes an emitter (in use, kept, the record copied) and puts it at the head of the
+  // active list; null once 64 pooled and 192 further emitters exist.
   BulletEmitter* AllocateEmitter(const BulletLaunchRecord& record);
   BulletEmitter* FindEmitter(tl_uint32 handle) const;
   BulletEmitter* KeepEmitter(tl_uint32 handle);
@@ -103,6 +132,9 @@ class BulletManImpl {
 
   void Update(tl_float32 dt);
   void SetCamera(const ChrCam* camera) { camera_ = camera; }
+  const ChrCam* GetCamera() const { return camera_; }
+  // Every bullet and emitter lets go of its lock-on sites (before the action points go).
+  void DropTargetSites();
 
   // ---- debug
   void BuildDebugMenu(DbgMenuItemNode* root);
@@ -129,6 +161,12 @@ class BulletManImpl {
 
   bool attachSystemOff = false;
   bool drawDirection = false;
+  // Launch placement: the lift of launch type 2 above its dummy polygon, the square
+  // sides of the ground-point searches and how far below the centre their rays end.
+  tl_float32 launchOffset = 1.0f;
+  tl_float32 meteorPlaneRange = 30.0f;
+  tl_float32 breathPlaneRange = 60.0f;
+  tl_float32 raycastOffset = 3.0f;
   tl_float32 floorHitAttenuation = 0.97f;
   tl_float32 slidePreviousRate = 0.0f;
   tl_float32 slideExternalForce = 0.0f;

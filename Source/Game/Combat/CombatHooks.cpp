@@ -41,22 +41,45 @@ void CreateChrSubMans() {
   ActPntManImp::Create();
 }
 void DestroyChrSubMans() {
+  // Bullets may still aim at points: they let go of them before the points go.
+  if (BulletManImpl* bullets = BulletManImpl::GetInstance()) bullets->DropTargetSites();
   LockTgtManImp::Destroy();
   ActPntManImp::Destroy();
 }
 void UpdateActionPoints() {
   if (ActPntManImp* man = ActPntManImp::GetInstance()) man->Update();
 }
+// The lock-on rates its nodes against the character camera's world matrix.
 void UpdateLockOn(tl_float32 dt, const ChrViewTest* view) {
   (void)view;
-  // The game camera's matrix is not handed to the character manager yet.
-  if (LockTgtManImp* man = LockTgtManImp::GetInstance()) man->Update(dt, nullptr);
+  LockTgtManImp* man = LockTgtManImp::GetInstance();
+  if (!man) return;
+  Mtx44 camera;
+  const bool hasCamera = GetLockTgtCamLinks().GetCamWorldMatrix(man->chrCam, &camera);
+  man->Update(dt, hasCamera ? &camera : nullptr);
 }
+ActPnt* AddActPnt(tl_int32 owner) {
+  ActPntManImp* man = ActPntManImp::GetInstance();
+  return man ? man->AddPoint(owner) : nullptr;
+}
+void ReleaseActPnt(ActPnt* point) {
+  if (ActPntManImp* man = ActPntManImp::GetInstance()) {
+    man->ReleasePoint(point);
+  } else if (point) {
+    --point->refCount;
+    point->owner = -1;
+  }
+}
+tl_float32 GetActPntLifeTime() { return ActPntLifeTime; }
 
 const WorldChrSubManHooks kChrSubManHooks = {&CreateChrSubMans, &DestroyChrSubMans, &UpdateActionPoints,
-                                             &UpdateLockOn};
+                                             &UpdateLockOn,     &AddActPnt,         &ReleaseActPnt,
+                                             &GetActPntLifeTime};
 const DamageManHooks kHooks = {&CreateDamageMan, &DestroyDamageMan, &UpdateDamageMan};
-const BulletManHooks kBulletHooks = {&UpdateBulletMan, &SetBulletCamera};
+void ReleaseOwnerBullets(tl_uint32 owner) {
+  if (BulletManImpl* man = BulletManImpl::GetInstance()) man->ReleaseBulletsOfOwner(owner);
+}
+const BulletManHooks kBulletHooks = {&UpdateBulletMan, &SetBulletCamera, &ReleaseOwnerBullets};
 [[maybe_unused]] const bool g_hooked = (SetDamageManHooks(&kHooks), SetBulletManHooks(&kBulletHooks),
                                               SetWorldChrSubManHooks(&kChrSubManHooks), true);
 

@@ -12,6 +12,8 @@
 #include "Source/Game/Combat/ActPntManImp.h"
 #include "Source/Game/Rule/TeamRelation.h"
 #include "Source/Havok/ZarnHavokManImp.h"
+#include "Source/Sys/GameMan/GameMan.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Input/PadDevice.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Havok/ZarnPhysWorld.h"
@@ -66,21 +68,25 @@ void SetLockTgtCamLinks(LockTgtCamLinks* links) { g_camLinks = links ? links : &
 
 LockTgtManImp* LockTgtManImp::instance_ = nullptr;
 
-LockTgtManImp::LockTgtManImp() {
+LockTgtManImp::LockTgtManImp(DbgMenuItemNode* debugRoot) {
   for (tl_int32 i = 0; i < kPoolSize; ++i) {
     pool_[i].flags = LockTgtNode::kFree;
     pool_[i].next = i + 1 < kPoolSize ? &pool_[i + 1] : nullptr;
   }
   free_ = &pool_[0];
+  if (debugRoot) BuildDebugMenu(debugRoot);
 }
 
 LockTgtManImp::~LockTgtManImp() {
+  DbgMenuRemoveOwned(debugPage_);
   while (head_) RemoveNode(head_);
   if (instance_ == this) instance_ = nullptr;
 }
 
 LockTgtManImp* LockTgtManImp::Create() {
-  if (!instance_) instance_ = new (16, TLGetDefaultHeap()) LockTgtManImp();
+  if (instance_) return instance_;
+  GameMan* game = GameMan::GetInstance();
+  instance_ = new (16, TLGetDefaultHeap()) LockTgtManImp(game ? game->GetDebugParent(0) : nullptr);
   return instance_;
 }
 
@@ -187,12 +193,16 @@ void LockTgtManImp::Update(tl_float32 dt, const Mtx44* camera) {
     ChrLockRangeMaxRadius += (range - ChrLockRangeMaxRadius) * LockCamParamBlendRate;
   }
 
-  if (cancelRequest) IsLockMode = lockRequest = cancelRequest = 0;
-  const bool newRequest = lockRequest == 1 && IsLockMode == 0;
-  IsLockMode = lockRequest;
+  if (cancelRequest) {
+    IsLockMode = false;
+    lockRequest = cancelRequest = 0;
+  }
+  const bool newRequest = lockRequest == 1 && !IsLockMode;
+  IsLockMode = lockRequest != 0;
   if (!LockModeEnabled) {
     if (lockRequest && chrCam) GetLockTgtCamLinks().NotifyLockRefused(chrCam);
-    IsLockMode = lockRequest = 0;
+    IsLockMode = false;
+    lockRequest = 0;
   }
 
   WorldChrManImp* chrs = WorldChrManImp::GetInstance();
@@ -204,7 +214,8 @@ void LockTgtManImp::Update(tl_float32 dt, const Mtx44* camera) {
     if (FlickSwitchEnabled) UpdateFlickSwitch();
     else UpdateStickSwitch(dt);
   }
-  lockRequest = IsLockMode;
+  DrawDebug(camera);
+  lockRequest = IsLockMode ? 1 : 0;
 }
 
 void LockTgtManImp::UpdateStickSwitch(tl_float32 dt) {
@@ -436,7 +447,7 @@ void LockTgtManImp::UpdateTargets(tl_float32 dt, const Mtx44* camera, ChrIns* lo
     drop(old);
     old = next;
   }
-  if (targetLost && !AutoChangeEnabled) IsLockMode = 0;
+  if (targetLost && !AutoChangeEnabled) IsLockMode = false;
 
   // Rate.
   ZarnHavokManImp* physics = ZarnHavokManImp::GetInstance();
@@ -508,7 +519,7 @@ void LockTgtManImp::UpdateTargets(tl_float32 dt, const Mtx44* camera, ChrIns* lo
   } else if (IsLockMode) {
     links.SetLockOnState(locker, false, nullptr);
     if (CamLockEnabled && chrCam && newRequest) links.NotifyNoLockTarget(chrCam);
-    IsLockMode = 0;
+    IsLockMode = false;
   } else {
     links.SetLockOnState(locker, false, nullptr);
   }

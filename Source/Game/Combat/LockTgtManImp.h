@@ -6,8 +6,8 @@
 // Built so far: the update up to the choice of the target and its notifications (the
 // parameter blending of the outer range, the requests, gathering, the node list with its
 // pool, rating, line of sight and selection), the stick and flick switches, the
-// bullet-target query and the range of a LockCamParam row. The debug page and view are
-// not built yet.
+// bullet-target query, the range of a LockCamParam row, the debug page "LOCK_TGT_MAN"
+// and the debug view.
 //
 // One instance lives with the world character manager. Main thread only.
 #pragma once
@@ -47,6 +47,9 @@ class LockTgtCamLinks {
   virtual bool GetCamMatrices(ChrCam* cam, Mtx44* view, Mtx44* projection, tl_float32* nearDistance) {
     return (void)cam, (void)view, (void)projection, (void)nearDistance, false;
   }
+  // The camera's world matrix (position in the fourth row, viewing direction in the
+  // third); false without a camera.
+  virtual bool GetCamWorldMatrix(ChrCam* cam, Mtx44* out) { return (void)cam, (void)out, false; }
   // Position (w 1), physics-proxy height and facing direction of the locking character.
   virtual void GetBody(ChrIns* chr, Vec4* position, tl_float32* height, Vec4* facing);
 };
@@ -79,7 +82,8 @@ class LockTgtManImp {
  public:
   static constexpr tl_int32 kPoolSize = 64;
 
-  LockTgtManImp();
+  // Builds the debug page under the root when there is one.
+  explicit LockTgtManImp(DbgMenuItemNode* debugRoot = nullptr);
   virtual ~LockTgtManImp();
   LockTgtManImp(const LockTgtManImp&) = delete;
   LockTgtManImp& operator=(const LockTgtManImp&) = delete;
@@ -101,6 +105,13 @@ class LockTgtManImp {
   // current outer radius.
   tl_float32 GetCamParamLockRange(tl_int32 id) const;
 
+  // The debug page (built once) and the debug view of the nodes and targets.
+  void BuildDebugMenu(DbgMenuItemNode* root);
+  DbgMenuItemNode* GetDebugPage() const { return debugPage_; }
+  void DrawDebug(const Mtx44* camera);
+  // The text of a node's score: "sc:MAX", "sc:min" or "sc:%0.2f".
+  static void FormatScore(tl_float32 score, tl_wchar* out, tl_int32 capacity);
+
   // The switches of the target by the camera stick: holding it over, or flicking it.
   void UpdateStickSwitch(tl_float32 dt);
   void UpdateFlickSwitch();
@@ -117,7 +128,7 @@ class LockTgtManImp {
   void RemoveNode(LockTgtNode* node);
 
   // ---- state written from outside
-  tl_uint8 IsLockMode = 0;
+  bool IsLockMode = false;
   tl_uint8 lockRequest = 0;
   tl_uint8 cancelRequest = 0;
   ChrCam* chrCam = nullptr;
@@ -189,6 +200,7 @@ class LockTgtManImp {
   LockTgtNode* tail_ = nullptr;
   LockTgtNode* free_ = nullptr;
   LockTgtNode pool_[kPoolSize];
+  DbgMenuItemNode* debugPage_ = nullptr;
 };
 
 }  // namespace NS_ZARN

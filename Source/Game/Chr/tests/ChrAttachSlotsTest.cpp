@@ -140,7 +140,7 @@ class AttachFakeLinks : public ChrAttachLinks {
   }
   ActPnt* AllocActPnt(tl_int32 handle) override {
     ActPnt* p = new ActPnt();
-    p->ownerHandle = handle, p->useCount = 1;
+    p->owner = handle, p->refCount = 1;
     points.push_back(p);
     return p;
   }
@@ -522,11 +522,11 @@ TEST_F(ChrSlots, ActionPointsOnePerInstanceWithTheirBitsAndValues) {
   chr->hp = 10;
   Step();
   ASSERT_EQ(links.points.size(), 3u);
-  EXPECT_EQ(links.points[0]->value, 9);
-  EXPECT_EQ(links.points[2]->value, 255) << "254.6 rounds to 255";
+  EXPECT_EQ(links.points[0]->lockRadius, 9);
+  EXPECT_EQ(links.points[2]->lockRadius, 255) << "254.6 rounds to 255";
   EXPECT_TRUE(links.points[0]->flags & ActPnt::kLockValid);
   EXPECT_TRUE(links.points[2]->flags & ActPnt::kSpecialValid);
-  EXPECT_FLOAT_EQ(links.points[1]->position[0], 2.0f);
+  EXPECT_FLOAT_EQ(links.points[1]->position.x, 2.0f);
   EXPECT_EQ(slot->FindValidPoint(), links.points[0]);
 
   chr->actPntInvalidateMask = 0x02;  // both 221 points share bit 1
@@ -542,8 +542,8 @@ TEST_F(ChrSlots, ActionPointsOnePerInstanceWithTheirBitsAndValues) {
   links.polys.resize(1);
   Step();
   sys.DestroyAllSlots();
-  EXPECT_EQ(links.points[0]->ownerHandle, -1);
-  EXPECT_EQ(links.points[0]->useCount, 0);
+  EXPECT_EQ(links.points[0]->owner, -1);
+  EXPECT_EQ(links.points[0]->refCount, 0);
 }
 
 TEST_F(ChrSlots, SpecialPointValueClampsAndComesFromTheRowFirst) {
@@ -561,7 +561,7 @@ TEST_F(ChrSlots, SpecialPointValueClampsAndComesFromTheRowFirst) {
     sys.RequestActPnt(*chr);
     Step();
     ASSERT_FALSE(links.points.empty());
-    EXPECT_EQ(links.points.back()->value, c.expect) << c.value;
+    EXPECT_EQ(links.points.back()->lockRadius, c.expect) << c.value;
   }
 }
 

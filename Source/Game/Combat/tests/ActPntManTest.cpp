@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Source/Game/Chr/ChrAttachLinks.h"
 #include "Source/Game/Combat/ActPntManImp.h"
 
 namespace {
@@ -96,6 +97,26 @@ TEST(ActPntMan, SingletonCreateDestroy) {
   for (tl_int32 i = 0; i < 70; ++i) man->AddPoint(0x10000000);
   ActPntManImp::Destroy();
   EXPECT_EQ(ActPntManImp::GetInstance(), nullptr);
+}
+
+// The characters' slots make and release their points through the manager once the
+// combat family is linked.
+TEST(ActPntMan, TheSlotsPointsComeFromTheManager) {
+  ChrAttachLinks& slots = GetChrAttachLinks();
+  EXPECT_EQ(slots.AllocActPnt(0x10000001), nullptr) << "no manager";
+  ActPntManImp* man = ActPntManImp::Create();
+  ActPnt* p = slots.AllocActPnt(0x10000001);
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(Listed(*man, p));
+  EXPECT_EQ(p->refCount, 1);
+  const tl_float32 life = ActPntLifeTime;
+  ActPntLifeTime = 1.5f;
+  EXPECT_FLOAT_EQ(slots.GetActPntLifeTime(), 1.5f);
+  ActPntLifeTime = life;
+  slots.ReleaseActPnt(p);
+  man->Update();
+  EXPECT_EQ(man->GetHead(), nullptr) << "released by its slot alone: freed in the same update";
+  ActPntManImp::Destroy();
 }
 
 }  // namespace

@@ -9,7 +9,11 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
+#include "Source/Game/Chr/WorldChrSubMans.h"
 #include "Source/Game/Combat/ActPntManImp.h"
+#include "Source/Game/Combat/DmgLinks.h"
 #include "Source/Game/Combat/LockTgtManImp.h"
 #include "Source/Res/Param/ParamTable.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
@@ -250,8 +254,15 @@ class WorldLinks : public CamRecorder {
     *nearDistance = 0.1f;
     return true;
   }
+  bool GetCamWorldMatrix(ChrCam* cam, Mtx44* out) override {
+    if (!cam || !hasCamera) return false;
+    *out = camera;
+    return true;
+  }
   tl_float32 stickX = 0.0f;
   tl_float32 stickY = 0.0f;
+  bool hasCamera = false;
+  Mtx44 camera = {};
   std::map<tl_int32, ChrIns*> chrs;
   std::map<ChrIns*, tl_int32> teams;
   bool lockedOn = false;
@@ -466,6 +477,102 @@ TEST_F(LockSwitch, FlickNeedsShortAndStrongDeflection) {
   links.stickX = 1.0f;
   for (int i = 0; i < 8; ++i) Step();
   EXPECT_EQ(Index(), 2);
+}
+
+// ---- the debug page and view
+
+TEST(LockTgtDebugPage, ThePageOffersTheTunablesAndTheListCount) {
+  DbgMenuStaticLabelNode* root = NewDbgMenuStaticLabelNode(u"root");
+  {
+    LockTgtManImp paged(root);
+    DbgMenuItemNode* page = paged.GetDebugPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(root->GetChildCount(), 1u);
+    // 1 lock switch, 6 separators, 3 flick, 4 height and sight, 12 range, 3 parameter
+    // id, the list count and the 15 switches.
+    EXPECT_EQ(page->GetChildCount(), 45u);
+    dbgmenutest::RecordingDraw draw;
+    page->GetChild(28)->Draw(draw, 0);
+    ASSERT_EQ(draw.lines.size(), 1u);
+    EXPECT_EQ(draw.lines[0], u"LockTgtListNum:《0》");
+  }
+  EXPECT_EQ(root->GetChildCount(), 0u);
+  delete root;
+}
+
+TEST(LockTgtDebugPage, ScoresPrintAsMaxMinOrTheirValue) {
+  tl_wchar text[32];
+  const struct {
+    tl_float32 score;
+    const char16_t* expected;
+  } table[] = {{3.3687953e38f, u"sc:MAX"}, {-3.4028235e38f, u"sc:min"}, {12.345f, u"sc:12.35"}, {-1.0f, u"sc:-1.00"}};
+  for (const auto& c : table) {
+    LockTgtManImp::FormatScore(c.score, text, 32);
+    EXPECT_EQ(std::u16string(text), c.expected);
+  }
+}
+
+class SphereRecorder : public DmgDebugDraw {
+ public:
+  void Sphere(const Vec4& p, tl_float32 r, const Vec4& c) override { spheres.push_back({p, r, c}); }
+  void Text(const Vec4&, tl_float32 x, tl_float32 y, const tl_wchar* text, const Vec4&) override {
+    texts.push_back({x, y, text});
+  }
+  struct S {
+    Vec4 p;
+    tl_float32 r;
+    Vec4 c;
+  };
+  struct T {
+    tl_float32 x, y;
+    std::u16string text;
+  };
+  std::vector<S> spheres;
+  std::vector<T> texts;
+};
+
+TEST_F(LockWorld, TheDebugViewColoursNodesAndLabelsThoseInRange) {
+  SphereRecorder draw;
+  SetDmgDebugDraw(&draw);
+  Enemy(0, 0, 5);
+  Enemy(0, 0, 14, 0, 3)->position = Vec4{0, 0, -14, 1};  // behind and beyond the 4 m all-round range
+  lock->lockRequest = 1;
+  lock->DebugDraw = true;
+  lock->DebugDrawTarget = true;
+  Step();
+  ASSERT_NE(Target(), nullptr);
+  draw.spheres.clear();
+  draw.texts.clear();
+  Step();  // now the current target scores the maximum
+  ASSERT_EQ(draw.spheres.size(), 3u);
+  EXPECT_FLOAT_EQ(draw.spheres[0].r, 0.09f);
+  EXPECT_FLOAT_EQ(draw.spheres[0].c.y, 0.5f) << "the visible current target (0, 0.5, 0.5)";
+  EXPECT_FLOAT_EQ(draw.spheres[0].c.z, 0.5f);
+  EXPECT_FLOAT_EQ(draw.spheres[1].c.x, 0.0f) << "out of range (0, 0, 0.5)";
+  EXPECT_FLOAT_EQ(draw.spheres[1].c.y, 0.0f);
+  EXPECT_FLOAT_EQ(draw.spheres[1].c.z, 0.5f);
+  EXPECT_FLOAT_EQ(draw.spheres[2].r, 0.1f) << "the target marker";
+  ASSERT_EQ(draw.texts.size(), 3u) << "only the node in range is labelled";
+  EXPECT_EQ(draw.texts[0].text, u"sc:MAX");
+  EXPECT_EQ(draw.texts[1].text, u"pt:5.0m/1.00");
+  EXPECT_FLOAT_EQ(draw.texts[2].y, -14.0f);
+  SetDmgDebugDraw(nullptr);
+}
+
+TEST_F(LockWorld, TheCharacterManagersStepRatesAgainstTheCameraMatrix) {
+  Enemy(0, 0, 5);
+  // The camera 10 m behind the character, looking along +z.
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) links.camera.m[r][c] = r == c ? 1.0f : 0.0f;
+  links.camera.m[3][2] = -10.0f;
+  links.hasCamera = true;
+  points->Update();
+  StepWorldChrLockOn(0.25f, nullptr);
+  ASSERT_NE(lock->GetHead(), nullptr);
+  EXPECT_FLOAT_EQ(lock->GetHead()->camDistance, 15.0f);
+  links.hasCamera = false;
+  StepWorldChrLockOn(0.25f, nullptr);
+  EXPECT_FLOAT_EQ(lock->GetHead()->camDistance, 5.0f) << "without a camera: the origin";
 }
 
 }  // namespace
