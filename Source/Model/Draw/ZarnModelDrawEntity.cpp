@@ -14,6 +14,7 @@
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/Render/RenderStateIds.h"
 #include "Source/Draw/Render/ZarnDrawContext.h"
+#include "Source/DrawParam/PointLightManEntity.h"
 #include "Source/Model/Flver/FlverModel.h"
 #include "Source/Shader/MtdMan.h"
 #include "Source/Shader/ShaderConstantLight.h"
@@ -260,6 +261,13 @@ void BindShadowTexture(ZarnDrawContext* c) {
   c->SetTexture(env ? env->shadowTexture : 0, 7);
 }
 
+tl_int32 PickPointLights(ZarnDrawContext* c, const ModelDrawCore& core, tl_uint8 groups, tl_uint32 out[4]) {
+  for (tl_int32 i = 0; i < 4; ++i) out[i] = 0;
+  auto* lights = dynamic_cast<PointLightManEntity*>(c->GetPointLightEntity());
+  if (!lights) return 0;
+  return lights->FindOverlapping(out, core.BoxMin(), core.BoxMax(), groups & 0x0Fu);
+}
+
 }  // namespace modeldraw
 
 // ---- seed and construction
@@ -496,14 +504,14 @@ void ZarnModelDrawEntity::DrawDepth(ZarnDrawContext* c) {
 void ZarnModelDrawEntity::DrawScene(ZarnDrawContext* c) {
   const tl_uint32 s = c->stageMask;
   DrawEnvManEntity* env = Env();
-  // Point lights: the point-light manager's overlap query is not part of the draw layer
-  // yet, so the entity draws with none.
-  const tl_uint32 lights[4] = {0, 0, 0, 0};
+  tl_uint32 lights[4];
+  if (c->GetPointLightEntity()) ComputeBounds();
+  const tl_int32 lightCount = modeldraw::PickPointLights(c, core_, Flag(2), lights);
   const bool ownBlend = (Flag(1) & 0x20) != 0 && MtdMan::EnableChrGIEnvLight.load(std::memory_order_relaxed);
   BeginPass(c, false);
   const tl_int32 level = static_cast<tl_int32>((core_.state >> 1) & 3u);
   FlverDrawParams p = BaseDrawParams(c, Flag(1) & 0x0Fu, level);
-  p.pointLightCount = 0;
+  p.pointLightCount = static_cast<tl_int8>(lightCount);
   if (env) {
     p.lightValues[0] = env->sceneCopyTexture;
     p.lightValues[1] = env->reflectionTexture;

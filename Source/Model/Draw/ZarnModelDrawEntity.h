@@ -217,6 +217,9 @@ void SetCameraConstants(ZarnDrawContext* c, bool relative, bool shadow);
 tl_uint8 SetShadowCascade(ZarnDrawContext* c, const ModelDrawCore& core, bool cascadeMatrixForOne);
 // Sampler 7 point-sampled with a white border, the shadow texture on it.
 void BindShadowTexture(ZarnDrawContext* c);
+// At most four point lights of the groups in the mask (bits 0-3) whose boxes touch the
+// entity's box, from the context's point-light entity (none without one); the count.
+tl_int32 PickPointLights(ZarnDrawContext* c, const ModelDrawCore& core, tl_uint8 groups, tl_uint32 out[4]);
 }  // namespace modeldraw
 
 }  // namespace NS_ZARN
