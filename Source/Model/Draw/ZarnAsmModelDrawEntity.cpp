@@ -397,6 +397,7 @@ void ZarnAsmModelDrawEntity::Draw(TLHG::HGDrawContext* context, tl_uint32) {
   const tl_int32 level = static_cast<tl_int32>((core_.state >> 1) & 3u);
   if (s & kStageBounds) {
     ComputeBounds();
+    modeldraw::DrawBoundsBox(c, core_);
   } else if (s & kStageDepth) {
     DrawPass(c, Flag(1) & 0x0Fu, level + 3, Family::kDepth, false);
   } else if (s & kStageShadow) {

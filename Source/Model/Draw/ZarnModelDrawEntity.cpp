@@ -12,13 +12,16 @@
 #include "Math/Primitives.h"
 #include "Source/Camera/ZarnCameraEntity.h"
 #include "Source/Draw/DrawEnvMan.h"
+#include "Source/Draw/EzDrawPrim.h"
 #include "Source/Draw/Render/RenderStateIds.h"
 #include "Source/Draw/Render/ZarnDrawContext.h"
 #include "Source/DrawParam/PointLightManEntity.h"
 #include "Source/Model/Flver/FlverModel.h"
 #include "Source/Shader/MtdMan.h"
 #include "Source/Shader/ShaderConstantLight.h"
+#include "Source/Shader/ShaderConstantTransform.h"
 #include "Source/Shader/ShaderContext.h"
+#include "Source/Shader/ShaderMan.h"
 
 namespace NS_ZARN {
 
@@ -33,6 +36,9 @@ TL_RUNTIME_BASE_CLASS(ZarnModelDrawEntitySeed, ZarnDrawEntitySeed);
 namespace {
 
 constexpr tl_float32 kFar = 3.4028235e38f;
+// The shader manager's debug-primitive set ("DbgPrim_Col") and constant block.
+constexpr tl_uint32 kShaderSetDbgPrim = 2;
+constexpr tl_uint32 kShaderConstantDbgPrim = 2;
 
 }  // namespace
 
@@ -261,6 +267,41 @@ void BindShadowTexture(ZarnDrawContext* c) {
   c->SetTexture(env ? env->shadowTexture : 0, 7);
 }
 
+void DrawBoundsBox(ZarnDrawContext* c, const ModelDrawCore& core) {
+  DrawEnvManEntity* env = c->GetDrawEnv();
+  const EzDrawPrimShape* box = env && env->primitives ? env->primitives->GetShape(kEzDrawPrimBox) : nullptr;
+  if (!box || !box->triangleIndexCount || !core.BoxValid()) return;
+  ShaderManEntity* shaders = c->GetShaderManEntity();
+  if (TLHG::HGEntity* set = shaders ? shaders->GetShaderSet(kShaderSetDbgPrim) : nullptr) {
+    c->SetShaderSet(set->GetHandle());
+  }
+  c->UpdateCameraMatrices();
+  auto* constants = shaders ? dynamic_cast<ShaderConstant_DbgPrimEntity*>(shaders->GetConstant(kShaderConstantDbgPrim))
+                            : nullptr;
+  auto* camera = dynamic_cast<TLHG::HGCameraEntity*>(c->GetCamera());
+  if (constants) {
+    constants->SetColors({1.0f, 1.0f, 0.0f, 0.5f}, {0.0f, 1.0f, 1.0f, 0.5f});
+    if (camera) {
+      Mtx44 vp;
+      Mtx44Multiply(&vp, &camera->GetViewMatrix(), &camera->GetProjectionMatrix());
+      constants->SetMatrix44(vp);
+      constants->SetCameraMatrix(camera->GetWorldMatrix());
+    }
+    const Vec4& lo = core.BoxMin();
+    const Vec4& hi = core.BoxMax();
+    Mtx34 world = {};
+    world.m[0][0] = hi.x - lo.x;
+    world.m[1][1] = hi.y - lo.y;
+    world.m[2][2] = hi.z - lo.z;
+    world.m[0][3] = (lo.x + hi.x) * 0.5f;
+    world.m[1][3] = (lo.y + hi.y) * 0.5f;
+    world.m[2][3] = (lo.z + hi.z) * 0.5f;
+    constants->SetWorldMatrix(world);
+  }
+  c->SetRenderState(kCull, 0);
+  box->DrawTriangles(c);
+}
+
 tl_int32 PickPointLights(ZarnDrawContext* c, const ModelDrawCore& core, tl_uint8 groups, tl_uint32 out[4]) {
   for (tl_int32 i = 0; i < 4; ++i) out[i] = 0;
   auto* lights = dynamic_cast<PointLightManEntity*>(c->GetPointLightEntity());
@@ -447,10 +488,8 @@ void ZarnModelDrawEntity::BeginPass(ZarnDrawContext* c, bool shadow) {
 }
 
 void ZarnModelDrawEntity::DrawBounds(ZarnDrawContext* c) {
-  // The box is kept current; the unit-box primitive it would be drawn with is not part
-  // of the draw environment yet, so nothing is issued.
-  (void)c;
   ComputeBounds();
+  modeldraw::DrawBoundsBox(c, core_);
 }
 
 void ZarnModelDrawEntity::DrawSimple(ZarnDrawContext* c) {

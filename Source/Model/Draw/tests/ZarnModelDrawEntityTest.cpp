@@ -260,4 +260,26 @@ TEST_F(ZarnModelDrawEntityTest, TheScenePassTakesThePointLightsOfItsGroupsThatTo
   }
 }
 
+TEST_F(ZarnModelDrawEntityTest, TheBoundsStageDrawsTheUnitBoxOverTheModelsBox) {
+  TestModel m(1, 1);
+  m.Bone(0).boxMin = {-1, 0, 2, 1};
+  m.Bone(0).boxMax = {1, 4, 6, 1};
+  m.AddPrimitive(0);
+  const tl_uint32 h = Create(m.Get());
+  context_->SetRenderState(kCull, 2);
+  ClearCalls();
+  E(h)->Draw(Stage(12, kStageBounds), 0);
+  EXPECT_TRUE(Draws().empty()) << "the model itself is not drawn";
+  EXPECT_EQ((std::vector<std::string>{"DrawIndexedPrimitiveUP(4,0,8,12,101,32)"}),
+            CallsStarting("DrawIndexedPrimitiveUP("));
+  EXPECT_EQ(0u, State(kCull));
+  auto* dbg = dynamic_cast<ShaderConstant_DbgPrimEntity*>(Twin()->GetConstant(2));
+  ASSERT_NE(nullptr, dbg);
+  // The unit box scaled by the size (2, 4, 4) and moved to the centre (0, 2, 4).
+  const float* w = dbg->ValueData(1);
+  EXPECT_EQ((std::vector<float>{2, 0, 0, 0, 0, 4, 0, 2, 0, 0, 4, 4}), std::vector<float>(w, w + 12));
+  const float* yellow = dbg->ValueData(3);
+  EXPECT_EQ((std::vector<float>{1, 1, 0, 0.5f}), std::vector<float>(yellow, yellow + 4));
+}
+
 }  // namespace zarn_model_draw_entity_test
