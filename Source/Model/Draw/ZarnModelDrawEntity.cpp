@@ -271,10 +271,12 @@ void DrawBoundsBox(ZarnDrawContext* c, const ModelDrawCore& core) {
   DrawEnvManEntity* env = c->GetDrawEnv();
   const EzDrawPrimShape* box = env && env->primitives ? env->primitives->GetShape(kEzDrawPrimBox) : nullptr;
   if (!box || !box->triangleIndexCount || !core.BoxValid()) return;
+  // Without the debug-primitive set the box would go out through whatever set the last
+  // draw left bound: nothing is drawn then.
   ShaderManEntity* shaders = c->GetShaderManEntity();
-  if (TLHG::HGEntity* set = shaders ? shaders->GetShaderSet(kShaderSetDbgPrim) : nullptr) {
-    c->SetShaderSet(set->GetHandle());
-  }
+  TLHG::HGEntity* set = shaders ? shaders->GetShaderSet(kShaderSetDbgPrim) : nullptr;
+  if (!set) return;
+  c->SetShaderSet(set->GetHandle());
   c->UpdateCameraMatrices();
   auto* constants = shaders ? dynamic_cast<ShaderConstant_DbgPrimEntity*>(shaders->GetConstant(kShaderConstantDbgPrim))
                             : nullptr;

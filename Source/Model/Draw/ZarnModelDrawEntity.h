@@ -219,7 +219,8 @@ tl_uint8 SetShadowCascade(ZarnDrawContext* c, const ModelDrawCore& core, bool ca
 void BindShadowTexture(ZarnDrawContext* c);
 // The bounds display: the debug-primitive shader set, yellow and cyan, the camera's
 // matrices and the box as the unit box's world matrix, culling off, the draw
-// environment's unit box (nothing without it or with an empty box).
+// environment's unit box (nothing without it, without the debug-primitive set or with
+// an empty box).
 void DrawBoundsBox(ZarnDrawContext* c, const ModelDrawCore& core);
 // At most four point lights of the groups in the mask (bits 0-3) whose boxes touch the
 // entity's box, from the context's point-light entity (none without one); the count.

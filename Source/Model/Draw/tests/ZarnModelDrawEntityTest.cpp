@@ -266,10 +266,17 @@ TEST_F(ZarnModelDrawEntityTest, TheBoundsStageDrawsTheUnitBoxOverTheModelsBox) {
   m.Bone(0).boxMax = {1, 4, 6, 1};
   m.AddPrimitive(0);
   const tl_uint32 h = Create(m.Get());
+  ClearCalls();
+  E(h)->Draw(Stage(12, kStageBounds), 0);
+  EXPECT_TRUE(CallsStarting("DrawIndexedPrimitiveUP(").empty()) << "no debug-primitive set: nothing";
+  man_->CreateShaderSet(2, kShaderContextDbgPrim, nullptr, 0);
+  Replay();
+  ASSERT_NE(0u, man_->GetShaderSet(2));
   context_->SetRenderState(kCull, 2);
   ClearCalls();
   E(h)->Draw(Stage(12, kStageBounds), 0);
   EXPECT_TRUE(Draws().empty()) << "the model itself is not drawn";
+  EXPECT_EQ(man_->GetShaderSet(2), context_->GetShaderSetHandle());
   EXPECT_EQ((std::vector<std::string>{"DrawIndexedPrimitiveUP(4,0,8,12,101,32)"}),
             CallsStarting("DrawIndexedPrimitiveUP("));
   EXPECT_EQ(0u, State(kCull));
