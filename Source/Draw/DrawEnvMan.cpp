@@ -9,6 +9,7 @@
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Math/Matrix.h"
 #include "Platform/Physics/hkBase.h"
+#include "Source/Draw/EzDrawPrim.h"
 #include "Source/Draw/ZarnDrawEntity.h"
 
 namespace NS_ZARN {
@@ -60,6 +61,10 @@ DrawEnvManEntity::DrawEnvManEntity(HGSystem* owner, tl_uint32 handle) : HGEntity
   shadowParams[1] = {0, 0, 0, 1};
   shadowParams[2] = {0, 0, 0, 0};
   shadowParams[3] = {1, 0, 0, 0};
+  TLKR::TLAllocator* heap = TLHG::HGGetEntityHeap(owner);
+  if (void* block = TLAllocate(sizeof(EzDrawPrim), alignof(EzDrawPrim), heap)) {
+    primitives = ::new (block) EzDrawPrim(heap);
+  }
   std::memset(&lodCamera, 0, sizeof lodCamera);
   Mtx44 identity;
   Mtx44SetIdentity(&identity);
@@ -67,7 +72,10 @@ DrawEnvManEntity::DrawEnvManEntity(HGSystem* owner, tl_uint32 handle) : HGEntity
   RegisterDrawThread();
 }
 
-DrawEnvManEntity::~DrawEnvManEntity() {}
+DrawEnvManEntity::~DrawEnvManEntity() {
+  if (primitives) TLDelete(primitives);
+  primitives = nullptr;
+}
 
 bool DrawEnvManEntity::IsDrawThreadRegistered() { return g_drawThreadRegistered; }
 

@@ -18,6 +18,10 @@
 #include "Math/MathTypes.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 
+namespace NS_ZARN {
+class EzDrawPrim;
+}
+
 namespace TLHG {
 class HGSystem;
 }
@@ -63,6 +67,9 @@ class DrawEnvManEntity : public TLHG::HGEntity {
   static bool IsDrawThreadRegistered();
 
   TLHG::HGEntity* slots[kSlots] = {};
+  // The unit shapes of the debug drawing (the models' bounds box), from the entity heap;
+  // null when there was no memory.
+  EzDrawPrim* primitives = nullptr;
   tl_float32 time = 0.0f;
   Mtx44 shadowSliceMatrices[4];
   tl_uint32 shadowTexture = 0;

@@ -54,6 +54,14 @@ enum : tl_uint32 {
   kCmdCameraLinkedEntity = 0x8027,
   kCmdCameraStereo = 0x8028,
   kCmdShadowMapMatrix = 0x8029,
+  kCmdAddPointLight = 0x802A,
+  kCmdRemovePointLight = 0x802B,
+  kCmdCullPointLights = 0x802C,
+  kCmdSetPointLightPosition = 0x802D,
+  kCmdSetPointLightBankIdNow = 0x802E,
+  kCmdSetPointLightBankId = 0x802F,
+  kCmdStepPointLight = 0x8030,
+  kCmdSetDirectPointLight = 0x8031,
   kCmdDrawEntitySetDrawGroupMask = 0x8033,
   kCmdDrawEntitySetMask = 0x8034,
   kCmdBlockSceneSetDrawGroupMask = 0x8049,
@@ -174,6 +182,18 @@ class HGCommandWriter : public TLHG::HGCommandWriter {
   static void SetScreenShotGamma(Writer* writer, tl_uint32 entity, tl_float32 source, tl_float32 target);
   static void SetScreenShotHighQualityIndex(Writer* writer, tl_uint32 entity, tl_int32 index);
   static void SetScreenShotReportName(Writer* writer, tl_uint32 entity, const tl_wchar* name);
+
+  // The point-light manager entity (0x802A to 0x802C) and the point-light entities
+  // (0x802D to 0x8031); defined with the point lights, gw_drawparam.
+  static void AddPointLight(Writer* writer, tl_uint32 manager, tl_uint32 type, tl_uint32 light);
+  static void RemovePointLight(Writer* writer, tl_uint32 manager, tl_uint32 light);
+  static void CullPointLights(Writer* writer, tl_uint32 manager, tl_uint32 camera, tl_uint32 typeMask);
+  static void SetPointLightPosition(Writer* writer, tl_uint32 light, const Vec4& position);
+  static void SetPointLightBankIdNow(Writer* writer, tl_uint32 light, tl_int32 id);
+  static void SetPointLightBankId(Writer* writer, tl_uint32 light, tl_int32 id, tl_float32 time);
+  static void StepPointLight(Writer* writer, tl_uint32 light, tl_float32 step);
+  // Position with the far range, colour with the near range.
+  static void SetDirectPointLight(Writer* writer, tl_uint32 light, const Vec4& positionFar, const Vec4& colourNear);
 
   // Model draw entities (0x8037 to 0x8046; defined with the model drawing,
   // gw_model_draw). 0x8037 carries the matrix count, then the matrices at 16: copied

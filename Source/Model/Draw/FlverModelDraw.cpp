@@ -51,6 +51,17 @@ const MdlDrawRecord* Filter(const FlverModel& m, const MdlPrimRecord& prim, cons
 
 const MtdParam* Param(const FlverModel& m, tl_int32 mat) { return m.materials.entries[mat].param; }
 
+// Bit 4 of the material's flags word: the material takes the environment vector and the
+// two environment values.
+constexpr tl_uint32 kEnvironmentFlag = 1u << 4;
+
+// Whether material mat's blend mode is a light-scattering form (bit 5 of g_BlendMode).
+bool LsVariant(const FlverModel& m, tl_int32 mat) {
+  if (mat < 0 || static_cast<tl_uint32>(mat) >= m.materials.count) return false;
+  const MtdParam* param = m.materials.entries[mat].param;
+  return param && (param->BlendMode & 0x20) != 0;
+}
+
 FlverBoneTranslation Translation(const FlverDrawParams& p) {
   return {p.boneTranslation->sourceIndices, p.boneTranslation->entryCount};
 }
@@ -174,12 +185,16 @@ void FlverModel::Draw(const FlverDrawParams& p, const MdlMtx& bones, const MdlMt
     SetDepthBias(c, kTranslucentDepthBias);
     biased = true;
   }
+  DrawEnvManEntity* env = c->GetDrawEnv();
+  // The draw environment's restriction: only the light-scattering forms of the blend modes.
+  const bool restricted = env && env->depthBiasFlag != 0;
   const MdlMatParamSet set(materials);
   ShaderContext_FlverEntity* flver = c->GetFlverContext();
   tl_int32 last = -1;
   bool drewOne = false;
   for (tl_uint32 k = 0; k < primitives.count; ++k) {
     const MdlPrimRecord& prim = primitives.records[k];
+    if (restricted && !LsVariant(*this, prim.material)) continue;
     const MdlDrawRecord* r = Filter(*this, prim, p, translucent, stage);
     if (!r) continue;
     const tl_uint32 mat = static_cast<tl_uint32>(prim.material);
@@ -206,6 +221,14 @@ void FlverModel::Draw(const FlverDrawParams& p, const MdlMtx& bones, const MdlMt
       last = prim.material;
     }
     materials.BindTextures(mat, textures, p.textureArgument, c);
+    if (p.giSelector >= 0.0f) {
+      c->BindGIEnvLightTextures(&materials, mat, p.lightIds[0], p.giIds[0], p.lightIds[1], p.giIds[1]);
+    } else {
+      c->BindEnvLightTextures(&materials, mat, p.lightIds[0], p.lightIds[1]);
+    }
+    // The light values are the scene-copy and reflection textures; the water and snow
+    // samplers take them with the environment's water-height texture.
+    materials.ApplyWaterSnowSamplers(mat, p.lightValues[0], p.lightValues[1], env ? env->waterHeightTexture : 0, c);
     bool hair = false;
     if (flver) {
       if (param) {
@@ -213,6 +236,10 @@ void FlverModel::Draw(const FlverDrawParams& p, const MdlMtx& bones, const MdlMt
         if (param->UseHairColor == 1) {
           flver->SetColorMultiplier(Mul(p.hairColour, p.colour));
           hair = true;
+        }
+        if (param->ParamFoundBits[0] & kEnvironmentFlag) {
+          flver->SetVectorC174(p.envVector);
+          flver->SetTexScroll(0, {p.envFloats[0], p.envFloats[1], 0.0f, 0.0f});
         }
         const tl_float32 s = param->ShadowPowMul;
         flver->SetVectorC122({Clamp01(p.shadowColour.x * s), Clamp01(p.shadowColour.y * s),

@@ -397,6 +397,7 @@ void ZarnAsmModelDrawEntity::Draw(TLHG::HGDrawContext* context, tl_uint32) {
   const tl_int32 level = static_cast<tl_int32>((core_.state >> 1) & 3u);
   if (s & kStageBounds) {
     ComputeBounds();
+    modeldraw::DrawBoundsBox(c, core_);
   } else if (s & kStageDepth) {
     DrawPass(c, Flag(1) & 0x0Fu, level + 3, Family::kDepth, false);
   } else if (s & kStageShadow) {
@@ -513,11 +514,14 @@ void ZarnAsmModelDrawEntity::DrawPass(ZarnDrawContext* c, tl_uint32 textureArgum
 void ZarnAsmModelDrawEntity::DrawScene(ZarnDrawContext* c) {
   const tl_uint32 s = c->stageMask;
   DrawEnvManEntity* env = Env();
-  const tl_uint32 lights[4] = {0, 0, 0, 0};
+  tl_uint32 lights[4];
+  if (c->GetPointLightEntity()) ComputeBounds();
+  const tl_int32 lightCount = modeldraw::PickPointLights(c, core_, Flag(2), lights);
   const bool ownBlend = (Flag(1) & 0x20) != 0 && MtdMan::EnableChrGIEnvLight.load(std::memory_order_relaxed);
   BeginPass(c, false);
   const tl_int32 level = static_cast<tl_int32>((core_.state >> 1) & 3u);
   FlverDrawParams p = BaseDrawParams(c, Flag(1) & 0x0Fu, level);
+  p.pointLightCount = static_cast<tl_int8>(lightCount);
   p.lightIds[0] = core_.drawParam.light.fromId;
   p.lightIds[1] = core_.drawParam.light.toId;
   p.skinColour = skinColour_;

@@ -12,12 +12,16 @@
 #include "Math/Primitives.h"
 #include "Source/Camera/ZarnCameraEntity.h"
 #include "Source/Draw/DrawEnvMan.h"
+#include "Source/Draw/EzDrawPrim.h"
 #include "Source/Draw/Render/RenderStateIds.h"
 #include "Source/Draw/Render/ZarnDrawContext.h"
+#include "Source/DrawParam/PointLightManEntity.h"
 #include "Source/Model/Flver/FlverModel.h"
 #include "Source/Shader/MtdMan.h"
 #include "Source/Shader/ShaderConstantLight.h"
+#include "Source/Shader/ShaderConstantTransform.h"
 #include "Source/Shader/ShaderContext.h"
+#include "Source/Shader/ShaderMan.h"
 
 namespace NS_ZARN {
 
@@ -32,6 +36,9 @@ TL_RUNTIME_BASE_CLASS(ZarnModelDrawEntitySeed, ZarnDrawEntitySeed);
 namespace {
 
 constexpr tl_float32 kFar = 3.4028235e38f;
+// The shader manager's debug-primitive set ("DbgPrim_Col") and constant block.
+constexpr tl_uint32 kShaderSetDbgPrim = 2;
+constexpr tl_uint32 kShaderConstantDbgPrim = 2;
 
 }  // namespace
 
@@ -260,6 +267,50 @@ void BindShadowTexture(ZarnDrawContext* c) {
   c->SetTexture(env ? env->shadowTexture : 0, 7);
 }
 
+void DrawBoundsBox(ZarnDrawContext* c, const ModelDrawCore& core) {
+  DrawEnvManEntity* env = c->GetDrawEnv();
+  const EzDrawPrimShape* box = env && env->primitives ? env->primitives->GetShape(kEzDrawPrimBox) : nullptr;
+  if (!box || !box->triangleIndexCount || !core.BoxValid()) return;
+  // Without the debug-primitive set the box would go out through whatever set the last
+  // draw left bound: nothing is drawn then.
+  ShaderManEntity* shaders = c->GetShaderManEntity();
+  TLHG::HGEntity* set = shaders ? shaders->GetShaderSet(kShaderSetDbgPrim) : nullptr;
+  if (!set) return;
+  c->SetShaderSet(set->GetHandle());
+  c->UpdateCameraMatrices();
+  auto* constants = shaders ? dynamic_cast<ShaderConstant_DbgPrimEntity*>(shaders->GetConstant(kShaderConstantDbgPrim))
+                            : nullptr;
+  auto* camera = dynamic_cast<TLHG::HGCameraEntity*>(c->GetCamera());
+  if (constants) {
+    constants->SetColors({1.0f, 1.0f, 0.0f, 0.5f}, {0.0f, 1.0f, 1.0f, 0.5f});
+    if (camera) {
+      Mtx44 vp;
+      Mtx44Multiply(&vp, &camera->GetViewMatrix(), &camera->GetProjectionMatrix());
+      constants->SetMatrix44(vp);
+      constants->SetCameraMatrix(camera->GetWorldMatrix());
+    }
+    const Vec4& lo = core.BoxMin();
+    const Vec4& hi = core.BoxMax();
+    Mtx34 world = {};
+    world.m[0][0] = hi.x - lo.x;
+    world.m[1][1] = hi.y - lo.y;
+    world.m[2][2] = hi.z - lo.z;
+    world.m[0][3] = (lo.x + hi.x) * 0.5f;
+    world.m[1][3] = (lo.y + hi.y) * 0.5f;
+    world.m[2][3] = (lo.z + hi.z) * 0.5f;
+    constants->SetWorldMatrix(world);
+  }
+  c->SetRenderState(kCull, 0);
+  box->DrawTriangles(c);
+}
+
+tl_int32 PickPointLights(ZarnDrawContext* c, const ModelDrawCore& core, tl_uint8 groups, tl_uint32 out[4]) {
+  for (tl_int32 i = 0; i < 4; ++i) out[i] = 0;
+  auto* lights = dynamic_cast<PointLightManEntity*>(c->GetPointLightEntity());
+  if (!lights) return 0;
+  return lights->FindOverlapping(out, core.BoxMin(), core.BoxMax(), groups & 0x0Fu);
+}
+
 }  // namespace modeldraw
 
 // ---- seed and construction
@@ -439,10 +490,8 @@ void ZarnModelDrawEntity::BeginPass(ZarnDrawContext* c, bool shadow) {
 }
 
 void ZarnModelDrawEntity::DrawBounds(ZarnDrawContext* c) {
-  // The box is kept current; the unit-box primitive it would be drawn with is not part
-  // of the draw environment yet, so nothing is issued.
-  (void)c;
   ComputeBounds();
+  modeldraw::DrawBoundsBox(c, core_);
 }
 
 void ZarnModelDrawEntity::DrawSimple(ZarnDrawContext* c) {
@@ -496,14 +545,14 @@ void ZarnModelDrawEntity::DrawDepth(ZarnDrawContext* c) {
 void ZarnModelDrawEntity::DrawScene(ZarnDrawContext* c) {
   const tl_uint32 s = c->stageMask;
   DrawEnvManEntity* env = Env();
-  // Point lights: the point-light manager's overlap query is not part of the draw layer
-  // yet, so the entity draws with none.
-  const tl_uint32 lights[4] = {0, 0, 0, 0};
+  tl_uint32 lights[4];
+  if (c->GetPointLightEntity()) ComputeBounds();
+  const tl_int32 lightCount = modeldraw::PickPointLights(c, core_, Flag(2), lights);
   const bool ownBlend = (Flag(1) & 0x20) != 0 && MtdMan::EnableChrGIEnvLight.load(std::memory_order_relaxed);
   BeginPass(c, false);
   const tl_int32 level = static_cast<tl_int32>((core_.state >> 1) & 3u);
   FlverDrawParams p = BaseDrawParams(c, Flag(1) & 0x0Fu, level);
-  p.pointLightCount = 0;
+  p.pointLightCount = static_cast<tl_int8>(lightCount);
   if (env) {
     p.lightValues[0] = env->sceneCopyTexture;
     p.lightValues[1] = env->reflectionTexture;

@@ -217,6 +217,14 @@ void SetCameraConstants(ZarnDrawContext* c, bool relative, bool shadow);
 tl_uint8 SetShadowCascade(ZarnDrawContext* c, const ModelDrawCore& core, bool cascadeMatrixForOne);
 // Sampler 7 point-sampled with a white border, the shadow texture on it.
 void BindShadowTexture(ZarnDrawContext* c);
+// The bounds display: the debug-primitive shader set, yellow and cyan, the camera's
+// matrices and the box as the unit box's world matrix, culling off, the draw
+// environment's unit box (nothing without it, without the debug-primitive set or with
+// an empty box).
+void DrawBoundsBox(ZarnDrawContext* c, const ModelDrawCore& core);
+// At most four point lights of the groups in the mask (bits 0-3) whose boxes touch the
+// entity's box, from the context's point-light entity (none without one); the count.
+tl_int32 PickPointLights(ZarnDrawContext* c, const ModelDrawCore& core, tl_uint8 groups, tl_uint32 out[4]);
 }  // namespace modeldraw
 
 }  // namespace NS_ZARN

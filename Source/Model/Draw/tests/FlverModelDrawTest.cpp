@@ -208,6 +208,87 @@ TEST_F(FlverModelDrawTest, WrappersBringSetsIntoWorldSpaceAndSkin) {
   EXPECT_EQ(&placed, &model->ToWorld(&placed, world, &out2)) << "a world set is used as it is";
 }
 
+TEST_F(FlverModelDrawTest, TheEnvironmentsRestrictionDrawsOnlyTheLightScatteringForms) {
+  TestModel m(2, 1);
+  m.Param(1)->BlendMode = 0x20;  // the light-scattering form of the opaque mode
+  m.AddPrimitive(0);
+  m.AddPrimitive(1, 6, 5);
+  Env()->depthBiasFlag = 1;
+  DrawMain(m, Params(kOpaqueScene));
+  EXPECT_EQ((std::vector<std::string>{"DrawIndexedPrimitive(4,0,0,6,0,2)"}), Draws());
+  Env()->depthBiasFlag = 0;
+  DrawMain(m, Params(kOpaqueScene));
+  EXPECT_EQ(2u, Draws().size());
+}
+
+TEST_F(FlverModelDrawTest, TheEnvironmentLightsBindByTheGlobalIlluminationSelector) {
+  // An environment-lit material binds its lights' textures without the debug switch; the
+  // global-illumination form binds only with it, so a selector at or above 0 binds nothing.
+  TestModel m(1, 1);
+  m.Param(0)->LightingType = 3;
+  m.AddPrimitive(0);
+  FlverDrawParams p = Params(kOpaqueScene);
+  p.lightIds[0] = 3;
+  p.lightIds[1] = 3;
+  // The environment-light samplers take anisotropy 13 when bound.
+  auto bound = [&](float selector) {
+    context_->SetSamplerState(11, kMaxAnisotropy, 1);
+    p.giSelector = selector;
+    DrawMain(m, p);
+    return device_->GetSamplerStateCached(11, kMaxAnisotropy) == 13u;
+  };
+  EXPECT_TRUE(bound(-1.0f));
+  EXPECT_FALSE(bound(0.0f));
+  EXPECT_FALSE(bound(0.5f));
+  ZarnDrawContext::SetLightTextureDebug(true);
+  EXPECT_TRUE(bound(0.5f)) << "the debug switch binds the global form";
+  ZarnDrawContext::SetLightTextureDebug(false);
+}
+
+TEST_F(FlverModelDrawTest, WaterTakesTheLightValuesAndTheWaterHeightTexture) {
+  TestModel m(2, 1);
+  m.Param(0)->BlendMode = 3;
+  Found(m.Param(0), kMtdReflectBand);  // water: stages 0x1C0000
+  m.Param(1)->BlendMode = 3;           // no water flag: stages 0x40101
+  m.AddPrimitive(0);
+  FlverDrawParams p = Params(0x100000u);
+  p.lightValues[0] = 0x71;  // scene copy
+  p.lightValues[1] = 0x72;  // reflection
+  Env()->waterHeightTexture = 0x73;
+  DrawMain(m, p);
+  ASSERT_EQ(1u, Draws().size());
+  EXPECT_EQ(0x71u, context_->GetTextureHandle(1));
+  EXPECT_EQ(0x72u, context_->GetTextureHandle(0));
+  EXPECT_EQ(0x73u, context_->GetTextureHandle(2));
+  TestModel plain(1, 1);
+  plain.Param(0)->BlendMode = 3;
+  plain.AddPrimitive(0);
+  context_->SetTexture(0, 2);
+  DrawMain(plain, Params(0x100u));
+  ASSERT_EQ(1u, Draws().size());
+  EXPECT_EQ(0u, context_->GetTextureHandle(2)) << "a material neither water nor snow binds no light values";
+}
+
+TEST_F(FlverModelDrawTest, TheEnvironmentVectorGoesOnlyWithTheMaterialsFlag) {
+  TestModel m(1, 1);
+  m.AddPrimitive(0);
+  ShaderConstant_DirLightEntity* dir = context_->GetFlverContext()->GetDirLight();
+  ASSERT_NE(nullptr, dir);
+  FlverDrawParams p = Params(kOpaqueScene);
+  p.envVector = {1, 2, 3, 4};
+  p.envFloats[0] = 0.25f;
+  p.envFloats[1] = 0.5f;
+  constexpr tl_uint32 kC174 = 20, kTexScroll = 11;
+  DrawMain(m, p);
+  EXPECT_EQ(0.0f, dir->ValueData(kC174)[0]) << "without bit 4 of the flags word";
+  Found(m.Param(0), 4);
+  DrawMain(m, p);
+  const float* v = dir->ValueData(kC174);
+  EXPECT_EQ((std::vector<float>{1, 2, 3, 4}), std::vector<float>(v, v + 4));
+  const float* t = dir->ValueData(kTexScroll);
+  EXPECT_EQ((std::vector<float>{0.25f, 0.5f, 0, 0}), std::vector<float>(t, t + 4));
+}
+
 }  // namespace flver_model_draw_test
 
 namespace flver_model_debug_draw_test {

@@ -2,6 +2,7 @@
 // double-buffered matrices and their history, collection, and which pass each stage runs.
 #include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
 #include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/DrawParam/PointLightManEntity.h"
 #include "Source/Model/Draw/ZarnModelDrawEntity.h"
 #include "Source/Model/Draw/tests/ModelDrawTestSupport.h"
 
@@ -214,6 +215,78 @@ TEST_F(ZarnModelDrawEntityTest, AlphaZeroIsOfferedButNotCollected) {
   E(behind)->OfferTo(&culling);
   EXPECT_EQ(0u, culling.GetOpenMask());
   EXPECT_EQ(1u, taken.size());
+}
+
+TEST_F(ZarnModelDrawEntityTest, TheScenePassTakesThePointLightsOfItsGroupsThatTouchItsBox) {
+  // The point-light manager in the environment's slot 3, before the draw context is made.
+  const tl_uint32 lights = Make<PointLightManEntitySeed>();
+  Cmd::AddRefEntity(W(), lights);
+  env_->SetSlot(3, lights);
+  Replay();
+  TLDeleteToHeap(context_, HGGetEntityHeap(&system_));
+  const tl_uint32 factory = Make<ZarnDrawContextFactoryEntitySeed>(env_->GetEntityHandle());
+  context_ = static_cast<ZarnDrawContext*>(Get<ZarnDrawContextFactoryEntity>(factory)->CreateDrawContext(device_));
+  // The camera at the origin looks along +z; the model's box is the unit box at the origin.
+  const tl_uint32 camera = Make<TLHG::HGCameraEntitySeed>();
+  const tl_uint32 nearA = Make<DirectPointLightEntitySeed>(Vec4{0, 0, 2, 2}, Vec4{1, 0, 0, 0});
+  const tl_uint32 nearB = Make<DirectPointLightEntitySeed>(Vec4{0, 1, 2, 2}, Vec4{0, 1, 0, 0});
+  const tl_uint32 far = Make<DirectPointLightEntitySeed>(Vec4{0, 0, 20, 1}, Vec4{0, 0, 1, 0});
+  Cmd::AddPointLight(W(), lights, 1, nearB);
+  Cmd::AddPointLight(W(), lights, 0, far);
+  Cmd::AddPointLight(W(), lights, 0, nearA);
+  Cmd::CullPointLights(W(), lights, camera, 0xFFFFFFFFu);
+  Replay();
+  TestModel m(1, 1);
+  m.AddPrimitive(0);
+  ShaderConstant_PointLightEntity* constant = context_->GetFlverContext()->GetPointLight();
+  ASSERT_NE(nullptr, constant);
+  const struct {
+    tl_uint8 groups;
+    tl_uint32 count;
+    float firstRed;  // the colour of the first light in the constants
+  } rows[] = {{0x0, 0, 0.0f}, {0x1, 1, 1.0f}, {0x2, 1, 0.0f}, {0x3, 2, 1.0f}};
+  for (const auto& r : rows) {
+    ZarnDrawFlags flags = {};
+    flags.bytes[0] = kCaster;
+    flags.bytes[2] = r.groups;
+    flags.bytes[3] = 0x80;
+    const tl_uint32 h = Make<ZarnModelDrawEntitySeed>(0u, 0xFFFFFFFFu, env_->GetEntityHandle(), flags, m.Get());
+    ClearCalls();
+    E(h)->Draw(Stage(8, 0x100u), 0);
+    ASSERT_EQ(1u, Draws().size());
+    // The shader set of that many point lights (the table's second index).
+    EXPECT_EQ(r.count, (context_->GetShaderSetHandle() - 100000u) / 100u % 10u) << int(r.groups);
+    EXPECT_EQ(r.firstRed, constant->ValueData(1)[0]) << int(r.groups);
+  }
+}
+
+TEST_F(ZarnModelDrawEntityTest, TheBoundsStageDrawsTheUnitBoxOverTheModelsBox) {
+  TestModel m(1, 1);
+  m.Bone(0).boxMin = {-1, 0, 2, 1};
+  m.Bone(0).boxMax = {1, 4, 6, 1};
+  m.AddPrimitive(0);
+  const tl_uint32 h = Create(m.Get());
+  ClearCalls();
+  E(h)->Draw(Stage(12, kStageBounds), 0);
+  EXPECT_TRUE(CallsStarting("DrawIndexedPrimitiveUP(").empty()) << "no debug-primitive set: nothing";
+  man_->CreateShaderSet(2, kShaderContextDbgPrim, nullptr, 0);
+  Replay();
+  ASSERT_NE(0u, man_->GetShaderSet(2));
+  context_->SetRenderState(kCull, 2);
+  ClearCalls();
+  E(h)->Draw(Stage(12, kStageBounds), 0);
+  EXPECT_TRUE(Draws().empty()) << "the model itself is not drawn";
+  EXPECT_EQ(man_->GetShaderSet(2), context_->GetShaderSetHandle());
+  EXPECT_EQ((std::vector<std::string>{"DrawIndexedPrimitiveUP(4,0,8,12,101,32)"}),
+            CallsStarting("DrawIndexedPrimitiveUP("));
+  EXPECT_EQ(0u, State(kCull));
+  auto* dbg = dynamic_cast<ShaderConstant_DbgPrimEntity*>(Twin()->GetConstant(2));
+  ASSERT_NE(nullptr, dbg);
+  // The unit box scaled by the size (2, 4, 4) and moved to the centre (0, 2, 4).
+  const float* w = dbg->ValueData(1);
+  EXPECT_EQ((std::vector<float>{2, 0, 0, 0, 0, 4, 0, 2, 0, 0, 4, 4}), std::vector<float>(w, w + 12));
+  const float* yellow = dbg->ValueData(3);
+  EXPECT_EQ((std::vector<float>{1, 1, 0, 0.5f}), std::vector<float>(yellow, yellow + 4));
 }
 
 }  // namespace zarn_model_draw_entity_test
