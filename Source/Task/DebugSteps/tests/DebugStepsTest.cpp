@@ -382,3 +382,22 @@ TEST_F(DebugStepsTest, TheMusicTestPlaysWithoutAreaBanksAndEndsWithItsViewer) {
 }  // namespace
 }  // namespace testing
 }  // namespace NS_ZARN
+
+namespace NS_ZARN {
+namespace testing {
+namespace {
+
+// A tester reaches the debug steps by class name: each is a step registered with its base.
+TEST(DebugStepClasses, EachStepIsFoundByNameWithItsStepBase) {
+  for (const char* name : {"DbgMenuStep", "PrototypeSelectStep", "MdlViewListStep2", "MdlViewStep2", "MoveMapListStep",
+                           "MapViewListStep", "MapViewStep", "BgmTestListStep", "BgmTestStep"}) {
+    TLRF::TLRuntimeClass* record = TLRF::TLRuntimeClass::FindByName(name);
+    ASSERT_NE(nullptr, record) << name;
+    ASSERT_NE(nullptr, record->GetBaseClass()) << name;
+    EXPECT_EQ("Step<" + std::string(name) + ">", record->GetBaseClass()->GetName()) << name;
+  }
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace NS_ZARN
