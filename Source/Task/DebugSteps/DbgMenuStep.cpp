@@ -114,6 +114,17 @@ void DbgMenuStep::Menu(float, TaskItem*) {
     TLFormatW(line, DbgSteps::kTextLine - 1, u"%s%02d:%s", i == cursor_ ? u">>" : u"  ", i, kEntries[i]);
     links.DrawDebugText(256.0f, 160.0f + 32.0f * static_cast<tl_float32>(i), line);
   }
+  // The build description below the list (ASCII text).
+  tl_float32 y = 160.0f + 32.0f * static_cast<tl_float32>(count);
+  DebugStepLinks& debug = DebugLinks();
+  for (const char* text : {debug.GetBuildText(), debug.GetBootText()}) {
+    if (!text) continue;
+    tl_int32 n = 0;
+    for (; text[n] && n < DbgSteps::kTextLine - 1; ++n) line[n] = static_cast<tl_wchar>(static_cast<unsigned char>(text[n]));
+    line[n] = 0;
+    links.DrawDebugText(64.0f, y, line);
+    y += 32.0f;
+  }
   if (!links.IsPadOn(slot, FlowPad::kConfirm)) return;
   Task* child = CreateEntryStep(cursor_);
   if (!child) return;

@@ -52,6 +52,10 @@ class DebugStepLinks {
   enum SelectList : tl_int32 { kModelViewerList, kMoveMapList };
   virtual tl_int32 GetSelectIndex(SelectList list) { (void)list; return 0; }
 
+  // ---- the build-description lines the debug selection shows (null: none)
+  virtual const char* GetBuildText() { return nullptr; }
+  virtual const char* GetBootText() { return nullptr; }
+
  private:
   bool musicStopped_ = true;
 };

@@ -70,6 +70,8 @@ class FakeDebugLinks : public DebugStepLinks {
   }
   bool IsModelFileLoading(FileCap*) override { return false; }
   void ReleaseModelFile(FileCap*) override { calls.push_back("release model"); }
+  const char* GetBuildText() override { return "BUILD:PLAT_W32"; }
+  const char* GetBootText() override { return "BOOT:REGION_EU"; }
   tl_int32 GetAnimationCount(tl_int32 slot) override { return slot == 0 ? animations : 0; }
   void StartAnimation(tl_int32 slot, tl_int32 index) override {
     calls.push_back("anim " + std::to_string(slot) + ":" + std::to_string(index));
@@ -125,11 +127,17 @@ TEST_F(DebugStepsTest, TheSelectionWrapsAndItsSilentEntriesStartNothing) {
   Frame();
   Frame();
   EXPECT_EQ(12, DbgMenuStep::GetEntryCount());
-  std::vector<DrawnText> lines = Last(12);
-  ASSERT_EQ(12u, lines.size());
+  std::vector<DrawnText> lines = Last(14);
+  ASSERT_EQ(14u, lines.size());
   EXPECT_EQ(">>00:Model Viewer ???????", lines[0].text);
   EXPECT_EQ(256.0f, lines[0].x);
   EXPECT_EQ(160.0f + 32.0f * 11, lines[11].y);
+  // The build description below the list.
+  EXPECT_EQ("BUILD:PLAT_W32", lines[12].text);
+  EXPECT_EQ(64.0f, lines[12].x);
+  EXPECT_EQ(160.0f + 32.0f * 12, lines[12].y);
+  EXPECT_EQ("BOOT:REGION_EU", lines[13].text);
+  EXPECT_EQ(160.0f + 32.0f * 13, lines[13].y);
   PressFor(kUp);
   EXPECT_EQ(11, menu->GetCursor());
   PressFor(kDown);
