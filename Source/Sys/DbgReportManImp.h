@@ -26,16 +26,16 @@ class DbgReportWorldLink {
   struct Player {
     TLTX::TLFixedWString64 mapName;   // the map of the block that owns the player's map part
     TLTX::TLFixedWString64 partName;  // the part's own name
-    Vec4 position;              // world position
+    Vec4 position = {0.0f, 0.0f, 0.0f, 0.0f};       // world position
     tl_float32 speed = 0;       // the movement record's step length x 30
-    Vec4 blockPosition;         // the position in the block's coordinates
-    Vec4 angles;                // radians
+    Vec4 blockPosition = {0.0f, 0.0f, 0.0f, 0.0f};  // in the block's coordinates
+    Vec4 angles = {0.0f, 0.0f, 0.0f, 0.0f};         // radians
   };
   struct Camera {
-    Vec4 position;
+    Vec4 position = {0.0f, 0.0f, 0.0f, 0.0f};
     bool hasBlock = false;  // the player's map part is known
-    Vec4 blockPosition;
-    Vec4 angles;  // radians: pitch, yaw, roll
+    Vec4 blockPosition = {0.0f, 0.0f, 0.0f, 0.0f};
+    Vec4 angles = {0.0f, 0.0f, 0.0f, 0.0f};  // radians: pitch, yaw, roll
   };
   virtual ~DbgReportWorldLink() {}
   virtual bool GetPlayer(Player& player) = 0;
