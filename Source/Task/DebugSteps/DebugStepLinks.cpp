@@ -1,5 +1,7 @@
 #include "Source/Task/DebugSteps/DebugStepLinks.h"
 
+#include "Source/Draw/EzDraw.h"
+#include "Source/Gfx/HgManImp.h"
 #include "Source/Res/File/FileCap.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/File/Kind/LoadlistFileCaps.h"
@@ -80,6 +82,14 @@ bool DebugStepLinks::IsModelFileLoading(FileCap* file) { return file && !file->I
 void DebugStepLinks::ReleaseModelFile(FileCap* file) {
   FileMan* files = FileMan::GetInstance();
   if (file && files) files->ReleaseFileCap(file);
+}
+
+void DebugStepLinks::DrawLine(const Vec4& a, const Vec4& b, const tl_float32 (&colour)[4]) {
+  HgManImp* graphics = HgManImp::GetInstance();
+  EzDraw* draw = graphics ? graphics->GetEzDraw(0) : nullptr;
+  if (!draw) return;
+  draw->GetState()->SetColors(colour, colour);
+  draw->DrawLine(a, b);
 }
 
 void SetDebugStepLinks(DebugStepLinks* links) { g_links = links; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Math/MathTypes.h"
 
 namespace NS_ZARN {
 
@@ -45,6 +46,10 @@ class DebugStepLinks {
   // The animation count of a slot's model (0 when the slot has none).
   virtual tl_int32 GetAnimationCount(tl_int32 slot) { (void)slot; return 0; }
   virtual void StartAnimation(tl_int32 slot, tl_int32 index) { (void)slot, (void)index; }
+
+  // ---- debug lines in the world, in a colour (red, green, blue, alpha), on the graphics
+  // manager's first drawer (nothing without one)
+  virtual void DrawLine(const Vec4& a, const Vec4& b, const tl_float32 (&colour)[4]);
 
   // ---- the stored selections of the lists (row = index mod 10, page = index / 10): the
   // game properties "ModelViewerMenu.Def.SelectIdx" and "MoveMapMenu.Def.SelectIdx",

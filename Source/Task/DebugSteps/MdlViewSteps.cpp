@@ -1,6 +1,8 @@
 #include "Source/Task/DebugSteps/MdlViewSteps.h"
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include <cmath>
+
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/Task/FlowStepSupport.h"
 #include "Source/Task/GameFlowLinks.h"
@@ -79,6 +81,37 @@ tl_int32 MdlViewStep2::StepAnimationIndex(tl_int32 index, tl_int32 delta, tl_int
   return index;
 }
 
+tl_int32 MdlViewStep2::BuildGridLines(const Vec4& centre, tl_float32 spacing, tl_float32 radius, Vec4 (*lines)[2],
+                                     tl_int32 capacity) {
+  if (spacing <= 0.0f || radius <= 0.0f) return 0;
+  tl_int32 count = 0;
+  const tl_int32 steps = static_cast<tl_int32>(radius / spacing);
+  for (tl_int32 i = -steps; i <= steps; ++i) {
+    const tl_float32 offset = static_cast<tl_float32>(i) * spacing;
+    const tl_float32 half = std::sqrt(radius * radius - offset * offset);
+    if (count < capacity) {  // along z at x = offset
+      lines[count][0] = Vec4{centre.x + offset, centre.y, centre.z - half, 1.0f};
+      lines[count][1] = Vec4{centre.x + offset, centre.y, centre.z + half, 1.0f};
+    }
+    ++count;
+    if (count < capacity) {  // along x at z = offset
+      lines[count][0] = Vec4{centre.x - half, centre.y, centre.z + offset, 1.0f};
+      lines[count][1] = Vec4{centre.x + half, centre.y, centre.z + offset, 1.0f};
+    }
+    ++count;
+  }
+  return count;
+}
+
+void MdlViewStep2::DrawGrid() {
+  if (!gridVisible_) return;
+  static const tl_float32 kGridColour[4] = {0.1f, 0.4f, 0.1f, 1.0f};
+  Vec4 lines[64][2];
+  const tl_int32 n = BuildGridLines(Vec4{0.0f, 0.0f, 0.0f, 1.0f}, gridSpacing_, gridRadius_, lines, 64);
+  DebugStepLinks& links = DebugLinks();
+  for (tl_int32 i = 0; i < n && i < 64; ++i) links.DrawLine(lines[i][0], lines[i][1], kGridColour);
+}
+
 tl_int32 MdlViewStep2::AnimationStepSize(tl_float32 heldTime) {
   if (heldTime > 5.0f) return 20;
   if (heldTime > 1.5f) return 10;
@@ -98,10 +131,12 @@ void MdlViewStep2::Load(float, TaskItem*) {
     links.LoadMapSoundBanks(0, area_);
     holdsAreaBanks_ = true;
   }
+  DrawGrid();
   state_ = 1;
 }
 
 void MdlViewStep2::WaitFile(float, TaskItem*) {
+  DrawGrid();
   if (DebugLinks().IsModelFileLoading(file_)) return;
   state_ = 2;
 }
@@ -155,6 +190,7 @@ void MdlViewStep2::View(float dt, TaskItem*) {
   flow.DrawDebugText(96.0f, 152.0f, line);
   flow.DrawDebugText(96.0f, 650.0f,
                      u"○:アニメID進める ×:アニメID戻す □:一時停止 L1R1:一時停止中にコマ送り △:移動量使用");
+  DrawGrid();
 }
 
 void MdlViewStep2::ReleaseAll() {

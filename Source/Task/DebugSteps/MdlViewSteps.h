@@ -45,6 +45,11 @@ class MdlViewStep2 : public Step<MdlViewStep2> {
   static void ParseModelName(const tl_wchar* name, tl_int32* character, tl_int32* area);
   // The index moved by delta within 0..count-1: below 0 the last, past the last 0.
   static tl_int32 StepAnimationIndex(tl_int32 index, tl_int32 delta, tl_int32 count);
+  // The ground grid around a centre: lines `spacing` apart in x and in z, each cut to the
+  // circle of the radius (on the centre's height). Writes up to `capacity` lines (two
+  // points each) and returns how many there are.
+  static tl_int32 BuildGridLines(const Vec4& centre, tl_float32 spacing, tl_float32 radius, Vec4 (*lines)[2],
+                                 tl_int32 capacity);
   // The size of one move for the held time: 1, 10 after 1.5 s, 20 after 5 s.
   static tl_int32 AnimationStepSize(tl_float32 heldTime);
 
@@ -62,6 +67,7 @@ class MdlViewStep2 : public Step<MdlViewStep2> {
   void Release(float dt, TaskItem* item);
   void End(float dt, TaskItem* item);
   void ReleaseAll();
+  void DrawGrid();
   static const StateFunction kStates[kStateCount];
 
   TLString name_;
@@ -78,6 +84,9 @@ class MdlViewStep2 : public Step<MdlViewStep2> {
   tl_float32 heldTime_ = 0.0f;
   tl_float32 frameStep_ = 0.0f;
   tl_float32 playTime_ = 0.0f;
+  bool gridVisible_ = true;
+  tl_float32 gridSpacing_ = 1.0f;
+  tl_float32 gridRadius_ = 10.0f;
 };
 
 class MdlViewListStep2 : public Step<MdlViewListStep2> {

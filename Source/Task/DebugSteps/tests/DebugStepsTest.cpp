@@ -70,6 +70,10 @@ class FakeDebugLinks : public DebugStepLinks {
   }
   bool IsModelFileLoading(FileCap*) override { return false; }
   void ReleaseModelFile(FileCap*) override { calls.push_back("release model"); }
+  void DrawLine(const Vec4&, const Vec4&, const tl_float32 (&colour)[4]) override {
+    ++lines;
+    lineGreen = colour[1];
+  }
   const char* GetBuildText() override { return "BUILD:PLAT_W32"; }
   const char* GetBootText() override { return "BOOT:REGION_EU"; }
   tl_int32 GetAnimationCount(tl_int32 slot) override { return slot == 0 ? animations : 0; }
@@ -81,6 +85,8 @@ class FakeDebugLinks : public DebugStepLinks {
   std::vector<std::string> lists, calls;
   bool listLoading = false, banksLoaded = true, musicStopped = true;
   int listReleases = 0;
+  int lines = 0;
+  float lineGreen = 0.0f;
   tl_int32 animations = 0;
   int listToken = 0, modelToken = 0;
 };
@@ -280,6 +286,17 @@ TEST_F(DebugStepsTest, TheViewerStepsThroughItsAnimationsWrappingBothWays) {
   EXPECT_EQ(10, MdlViewStep2::AnimationStepSize(1.6f));
   EXPECT_EQ(20, MdlViewStep2::AnimationStepSize(5.1f));
 
+  // The grid: 21 lines each way, cut to the circle of radius 10.
+  Vec4 grid[64][2];
+  ASSERT_EQ(42, MdlViewStep2::BuildGridLines(Vec4{0, 0, 0, 1}, 1.0f, 10.0f, grid, 64));
+  EXPECT_FLOAT_EQ(-10.0f, grid[20][0].z);  // x = 0 spans the diameter
+  EXPECT_FLOAT_EQ(10.0f, grid[20][1].z);
+  EXPECT_FLOAT_EQ(-6.0f, grid[37][0].x);  // z = 8: half-length 6
+  EXPECT_FLOAT_EQ(8.0f, grid[37][0].z);
+  EXPECT_FLOAT_EQ(6.0f, grid[37][1].x);
+  // Only the room given is written; the count is the whole grid's.
+  EXPECT_EQ(42, MdlViewStep2::BuildGridLines(Vec4{0, 0, 0, 1}, 1.0f, 10.0f, grid, 4));
+
   debug_.animations = 5;
   MdlViewStep2* viewer = new (16, TLGetDefaultHeap()) MdlViewStep2();
   viewer->SetModelFileName(u"c0100.objbnd");
@@ -292,6 +309,10 @@ TEST_F(DebugStepsTest, TheViewerStepsThroughItsAnimationsWrappingBothWays) {
   EXPECT_EQ(0, viewer->GetAnimationIndex());
   PressFor(MdlViewStep2::kPauseToggle);
   EXPECT_TRUE(viewer->IsPaused());
+  debug_.lines = 0;
+  Frame();
+  EXPECT_EQ(42, debug_.lines);
+  EXPECT_FLOAT_EQ(0.4f, debug_.lineGreen);
   EXPECT_EQ("anim 0:0", debug_.calls.back());
   item_->SetState(TaskItem::kStateFinished);
 }
