@@ -307,7 +307,10 @@ void PrototypeSelectStep::StartGame(float, TaskItem*) {
   links.RequestFade(0, kFlowTransparent, 0.5f);
   if (inGame_) inGame_->SetDebugStart(1);
   InGameStep::SelectMap(inGame_, static_cast<tl_int32>(MapIdFromMapName(kStartMap)));
-  if (GameMan* game = GameMan::GetInstance()) game->onlineMode = 1;
+  if (GameMan* game = GameMan::GetInstance()) {
+    game->ResetPlayState();
+    game->onlineMode = 1;
+  }
   state_ = 12;
 }
 
