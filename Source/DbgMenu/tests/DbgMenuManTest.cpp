@@ -199,6 +199,21 @@ TEST(DbgMenuHgDraw, LinesAndCursorFollowIndentAndRow) {
   EXPECT_FLOAT_EQ(0.0f, draw.GetBlinkTimer());
 }
 
+TEST(DbgMenuHgDraw, ScrollArrowsMarkTheFirstAndLastVisibleRows) {
+  TestLinks links;
+  DbgMenuHgDraw draw(&links.drawer, &links);
+  draw.SetIndent(1);
+  draw.DrawScrollArrows(false, false);
+  EXPECT_TRUE(links.drawer.texts.empty());
+  draw.DrawScrollArrows(true, true);
+  ASSERT_EQ(2u, links.drawer.texts.size());
+  EXPECT_EQ(u"△", links.drawer.texts[0].text);
+  EXPECT_FLOAT_EQ(126.0f, links.drawer.texts[0].x);
+  EXPECT_FLOAT_EQ(126.0f, links.drawer.texts[0].y);
+  EXPECT_EQ(u"▽", links.drawer.texts[1].text);
+  EXPECT_FLOAT_EQ(96.0f + 30.0f + 15 * 30.0f, links.drawer.texts[1].y);  // 16 visible rows
+}
+
 TEST(DbgMenuHgDraw, BackgroundAndScrollBarFollowTheFocus) {
   TestLinks links;
   links.settings.windowColor[3] = 0.0f;
