@@ -113,6 +113,19 @@ inline constexpr MenuClassRow kMenuClassTable[] = {
     // Two further classes registered with the other game menus.
     ZARN_MENU_DIALOG("ZarnMenuDlgFEPlayerState", "ZarnMenuDialog")
     ZARN_MENU_OBJECT("ZarnMenuDlgObjQWCItemAlpha")
+    // The gauges, option pages, ranking and help dialogs with their debug entries.
+    ZARN_MENU_DIALOG("ZarnMenuDlgPCGauge", "ZarnMenuDialog")
+    ZARN_MENU_DIALOG("ZarnMenuDlgBloodMsg", "ZarnMenuDialog")
+    ZARN_MENU_DIALOG("ZarnMenuDlgProfileSelect", "ZarnMenuDialog")
+    ZARN_MENU_DIALOG("ZarnMenuDlgNowLoading", "ZarnMenuDialog")
+    ZARN_MENU_DIALOG("ZarnMenuDlgRanking", "ZarnMenuDialog")
+    ZARN_MENU_DIALOG("ZarnMenuDlgCommonTab", "ZarnMenuDialog")
+    ZARN_MENU_DIALOG("ZarnMenuDlgResistGauge", "ZarnMenuDialog")
+    ZARN_MENU_DIALOG("ZarnMenuDlgDispOption", "ZarnMenuDialog")
+    ZARN_MENU_DIALOG("ZarnMenuDlgEnvOption", "ZarnMenuDialog")
+    ZARN_MENU_DIALOG("ZarnMenuDlgPcOption", "ZarnMenuDialog")
+    ZARN_MENU_DIALOG("ZarnMenuDlgKeyOption", "ZarnMenuDialog")
+    ZARN_MENU_DIALOG_ALIGNED("ZarnMenuDlgContentsHelp", "ZarnMenuDialog", 16)
 #undef ZARN_MENU_DIALOG
 #undef ZARN_MENU_DIALOG_ALIGNED
 #undef ZARN_MENU_OBJECT

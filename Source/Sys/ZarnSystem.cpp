@@ -38,6 +38,9 @@
 #include "Source/Sys/ZarnWindow.h"
 #include "Source/Game/Field/MapItemMan.h"
 #include "Source/Game/Field/ObjSaveBlock.h"
+#include "Source/DbgMenu/DbgMenuMan.h"
+#include "Source/Sys/DbgMenuLinks.h"
+#include "Source/Sys/DbgReportManImp.h"
 #include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/MapItemHooks.h"
 #include "Source/Task/SysStep.h"
@@ -49,10 +52,10 @@
 //             "MemMan", "ZarnLoggerManImp", "NetworkPropertiesImp", "CreateGamePropertyTable",
 //             "DelayDeleteManImp", "CreatePerfMan", "HgManImp::Create", "ZarnSystem",
 //             "ConfigureGameLogging", "ResetPlatformStats" (only when it runs),
-//             "Mount dvdbnd0" to "Mount dvdbnd3", "MemMan::BuildDebugPage",
+//             "Mount dvdbnd0" to "Mount dvdbnd3", "DbgMenuMan::Create", "MemMan::BuildDebugPage",
 //             "PerfMan::BuildDebugPage",
 //             "ZarnLoggerManImp::BuildDebugPage", "NetworkPropertiesImp::BuildDebugPage",
-//             "CreateResourceManagers", "PadMan::Create", "TaskManImp",
+//             "DbgReportManImp", "CreateResourceManagers", "PadMan::Create", "TaskManImp",
 //             "ZarnHavokManImp" (when physics is linked), "ZarnSoundSystem::Create",
 //             "MenuMan::Create", "GameMan::Create"
 //   frame     "CheckRootTask", "PadMan::Update" (with the time step), "ZarnSoundSystem::Update"
@@ -301,7 +304,12 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   HgManImp::Create(window, g_heapHgSys);
   // 10: the system object.
   CreateSystemObject();
-  // 11-12: effects library, debug-menu manager.
+  // 11: effects library. 12: the debug-menu manager (its views come with the root step).
+  if (!DbgMenuMan::GetInstance()) {
+    Observe("DbgMenuMan::Create");
+    DbgMenuMan::SetLinks(GetSystemDbgMenuLinks());
+    DbgMenuMan::Create();
+  }
   // 13: the managers' debug pages, under the debug-menu root when there is one (the
   // memory manager's, the graphics manager's and the user manager's join with them).
   DbgMenuItemNode* debugRoot = g_system ? g_system->debugMenuRoot_ : nullptr;
@@ -313,7 +321,11 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   if (ZarnLoggerManImp* logger = ZarnLoggerManImp::GetInstance()) logger->BuildDebugPage(debugRoot);
   Observe("NetworkPropertiesImp::BuildDebugPage");
   if (NetworkPropertiesImp* network = NetworkPropertiesImp::GetInstance()) network->BuildDebugPage(debugRoot);
-  // 14: debug report manager. 15: the resource manager and every per-kind manager.
+  // 14: the debug report manager. 15: the resource manager and every per-kind manager.
+  if (!DbgReportManImp::GetInstance()) {
+    Observe("DbgReportManImp");
+    DbgReportManImp::Create(debugRoot);
+  }
   Observe("CreateResourceManagers");
   CreateResourceManagers();
   // 16: the pad manager, with the game window when the window is the game's.
@@ -514,6 +526,9 @@ void ZarnSystem::DeleteForTesting() {
   // physics world goes last, once what the others queued for deletion is deleted.
   TLDelete(g_system);
   g_system = nullptr;
+  DbgReportManImp::Destroy();
+  DbgMenuMan::Destroy();
+  DbgMenuMan::SetLinks(nullptr);
   ZarnSoundSystem::Destroy();
   HgManImp::Delete();
   MapItemManImpl::Destroy();

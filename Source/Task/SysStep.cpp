@@ -1,6 +1,7 @@
 #include "Source/Task/SysStep.h"
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/DbgMenu/DbgMenuMan.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/File/Kind/FileKindCaps.h"
@@ -110,8 +111,9 @@ void SysStep::WaitResourceSteps(float, TaskItem*) {
   ReleaseTask(msg_);
   ReleaseTask(sound_);
   ReleaseTask(param_);
-  // The debug menu's views and the character-parameter debug page are built here once
-  // the debug-menu manager and the game data exist.
+  // The debug menu's views are built here once the debug-menu manager exists (the
+  // character-parameter debug page joins them once the game data exists).
+  DbgMenuMan::CreateViewsIfPresent();
   state_ = 6;
 }
 

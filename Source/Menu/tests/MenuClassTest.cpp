@@ -24,7 +24,9 @@ std::u16string Wide(const char* text) {
 }
 
 TEST(MenuClassTable, HoldsEveryClassWithItsBaseAlignmentAndCreatability) {
-  EXPECT_EQ(kMenuClassCount, 84);  // 82 of the menu core and two more of the game menus
+  // 82 of the menu core, two more of the game menus and the twelve dialogs with debug
+  // entries.
+  EXPECT_EQ(kMenuClassCount, 96);
   tl_int32 byBase[4] = {};
   for (const MenuClassRow& row : kMenuClassTable) {
     EXPECT_EQ(FindMenuClassRow(row.name), &row - kMenuClassTable) << row.name << " twice";
@@ -33,7 +35,7 @@ TEST(MenuClassTable, HoldsEveryClassWithItsBaseAlignmentAndCreatability) {
     byBase[base == "EzMenuDialog" ? 0 : base == "ZarnMenuDialog" ? 1 : base == "ZarnMenuDlgListbox" ? 2 : 3]++;
   }
   EXPECT_EQ(byBase[0], 3);
-  EXPECT_EQ(byBase[1], 51);  // 50 and the player-state dialog
+  EXPECT_EQ(byBase[1], 63);  // 50, the player-state dialog and the twelve
   EXPECT_EQ(byBase[2], 12);
   EXPECT_EQ(byBase[3], 17);  // 16 and the item-alpha object
   struct Telling {
@@ -52,6 +54,8 @@ TEST(MenuClassTable, HoldsEveryClassWithItsBaseAlignmentAndCreatability) {
       {"ZarnMenuDlgYesNoMsgbox", "EzMenuDialog", true, 4},
       {"ZarnMenuDlgTalkMsgbox", "ZarnMenuDlgListbox", true, 4},
       {"ZarnSoftwareKeyboard", nullptr, false, 4},
+      {"ZarnMenuDlgContentsHelp", "ZarnMenuDialog", true, 16},
+      {"ZarnMenuDlgPCGauge", "ZarnMenuDialog", true, 4},
   };
   for (const Telling& t : telling) {
     const tl_int32 i = FindMenuClassRow(t.name);
@@ -61,7 +65,7 @@ TEST(MenuClassTable, HoldsEveryClassWithItsBaseAlignmentAndCreatability) {
     EXPECT_EQ(row.creatable, t.creatable) << t.name;
     EXPECT_EQ(row.alignment, t.alignment) << t.name;
   }
-  EXPECT_EQ(FindMenuClassRow("ZarnMenuDlgPCGauge"), -1);
+  EXPECT_EQ(FindMenuClassRow("ZarnMenuDlgUnknown"), -1);
 }
 
 // Every row whose class has landed is registered as its row says and made by name on
@@ -152,6 +156,13 @@ class MenuClassHeapTest : public ::testing::Test {
   EngineHeap holder;
   TLKR::TLAllocator* heap = &holder.allocator;
 };
+
+TEST(MenuClassRegistration, TwoLookupsGiveOneRecord) {
+  TLRF::TLRuntimeClass* first = TLRF::TLGetRuntimeClassOf<MenuTestDialog>();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, TLRF::TLGetRuntimeClassOf<MenuTestDialog>());
+  EXPECT_EQ(first, TLRF::TLRuntimeClass::FindByName(u"MenuTestDialog"));
+}
 
 TEST(MenuClassRegistration, ADerivedClassRegisteredFirstReachesItsBase) {
   TLRF::TLRuntimeClass* derived = TLRF::TLRuntimeClass::FindByName(u"MenuTestAlignedDialog");

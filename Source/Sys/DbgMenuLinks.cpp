@@ -1,0 +1,110 @@
+#include "Source/Sys/DbgMenuLinks.h"
+
+#include "Source/DbgMenu/DbgMenuMan.h"
+#include "Source/Draw/EzDraw.h"
+#include "Source/Gfx/HgManImp.h"
+#include "Source/Input/GamePad.h"
+#include "Source/Input/PadMan.h"
+#include "Source/Sys/GamePropertyTable.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+// The drawer's state changes over EzDraw; the drawer records no text or rectangles yet,
+// so the views lay their windows out and record nothing of them.
+class EzDrawMenuDrawer : public DbgMenuDrawer {
+ public:
+  void ResetState() override {
+    if (EzDrawState* s = State()) s->Reset();
+    layer_ = -1;
+  }
+  void SetTextSize(tl_float32 size) override {
+    EzDrawState* s = State();
+    if (!s || s->textSize == size) return;
+    s->textSize = size;
+    s->dirty |= EzDrawState::kDirtyTextSize;
+  }
+  void SetTextScale(tl_float32 x, tl_float32 y) override {
+    EzDrawState* s = State();
+    if (!s || (s->textScale[0] == x && s->textScale[1] == y)) return;
+    s->textScale[0] = x;
+    s->textScale[1] = y;
+    s->dirty |= EzDrawState::kDirtyTextScale;
+  }
+  void ClearTextMode() override {
+    EzDrawState* s = State();
+    if (!s || s->textMode == 0) return;
+    s->textMode = 0;
+    s->dirty |= EzDrawState::kDirtyTextMode;
+  }
+  void SetLayerValue(tl_int32 value) override { layer_ = value; }
+  void SetBlendMode(tl_uint32 mode) override {
+    if (EzDrawState* s = State()) s->SetBlendMode(mode);
+  }
+  void SetFrameSetting(tl_uint32 setting) override {
+    if (EzDrawState* s = State()) s->SetFrameSetting(setting);
+  }
+  void SetColor(const tl_float32 (&rgba)[4]) override {
+    if (EzDrawState* s = State()) s->SetColors(rgba, rgba);
+  }
+  void FillRect(tl_float32, tl_float32, tl_float32, tl_float32) override {}
+  void Text(tl_float32, tl_float32, const tl_wchar*) override {}
+
+ private:
+  static EzDrawState* State() {
+    HgManImp* hg = HgManImp::GetInstance();
+    EzDraw* draw = hg ? hg->GetEzDraw(0) : nullptr;
+    return draw ? draw->GetState() : nullptr;
+  }
+  tl_int32 layer_ = -1;
+};
+
+class SystemDbgMenuLinks : public DbgMenuViewLinks {
+ public:
+  void ReadWindowSettings(DbgMenuWindowSettings& s) override {
+    s.posX = GamePropDbgMenuDefWindowPosX();
+    s.posY = GamePropDbgMenuDefWindowPosY();
+    s.sizeX = GamePropDbgMenuDefWindowSizeX();
+    s.sizeY = GamePropDbgMenuDefWindowSizeY();
+    s.scaleX = GamePropDbgMenuDefWindowScaleX();
+    s.scaleY = GamePropDbgMenuDefWindowScaleY();
+    s.windowColor[0] = GamePropDbgMenuDefWindowColR();
+    s.windowColor[1] = GamePropDbgMenuDefWindowColG();
+    s.windowColor[2] = GamePropDbgMenuDefWindowColB();
+    s.windowColor[3] = GamePropDbgMenuDefWindowColA();
+    s.activeWindowColor[0] = GamePropDbgMenuDefActiveWindowColR();
+    s.activeWindowColor[1] = GamePropDbgMenuDefActiveWindowColG();
+    s.activeWindowColor[2] = GamePropDbgMenuDefActiveWindowColB();
+    s.activeWindowColor[3] = GamePropDbgMenuDefActiveWindowColA();
+  }
+  // The active user's pad (pad 0 while nobody is signed in): its published button bits
+  // and the analog x and y of both sticks.
+  bool ReadPad(DbgMenuPadState& state) override {
+    PadDevice* device = PadMan::GetUserDevice(0);
+    if (!device) return false;
+    BasePad pad(device);
+    state.held = 0;
+    for (tl_int32 bit : {13, 15}) {
+      if (pad.IsOn(bit)) state.held |= 1u << bit;
+    }
+    state.stick[0][0] = pad.GetAnalog(0);
+    state.stick[0][1] = pad.GetAnalog(1);
+    state.stick[1][0] = pad.GetAnalog(2);
+    state.stick[1][1] = pad.GetAnalog(3);
+    return true;
+  }
+  DbgMenuDrawer* GetDrawer() override { return &drawer_; }
+
+ private:
+  EzDrawMenuDrawer drawer_;
+};
+
+}  // namespace
+
+DbgMenuViewLinks* GetSystemDbgMenuLinks() {
+  static SystemDbgMenuLinks links;
+  return &links;
+}
+
+}  // namespace NS_ZARN

@@ -1,0 +1,98 @@
+#include "Source/Task/DebugSteps/DebugStepLinks.h"
+
+#include "Source/Draw/EzDraw.h"
+#include "Source/Gfx/HgManImp.h"
+#include "Source/Res/File/FileCap.h"
+#include "Source/Res/File/FileMan.h"
+#include "Source/Res/File/Kind/LoadlistFileCaps.h"
+#include "Source/Sound/ZarnSoundSystem.h"
+#include "Source/Task/GameFlowLinks.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+DebugStepLinks g_ownLinks;
+DebugStepLinks* g_links = nullptr;
+// The music cue of the program's own links (one debug music at a time).
+VCSoundHandle g_music;
+
+LoadlistlistFileCap* AsList(FileCap* list) { return dynamic_cast<LoadlistlistFileCap*>(list); }
+
+}  // namespace
+
+FileCap* DebugStepLinks::RequestList(const tl_wchar* path) {
+  return FlowLinks().RequestFile(FlowFileKind::kLoadListList, path);
+}
+bool DebugStepLinks::IsListLoading(FileCap* list) { return list && FlowLinks().IsFileLoading(list); }
+void DebugStepLinks::ReleaseList(FileCap* list) {
+  if (list) FlowLinks().ReleaseFile(list);
+}
+tl_int32 DebugStepLinks::GetListCount(FileCap* list) {
+  LoadlistlistFileCap* cap = AsList(list);
+  return cap ? cap->GetLineCount() : 0;
+}
+const tl_wchar* DebugStepLinks::GetListName(FileCap* list, tl_int32 index) {
+  LoadlistlistFileCap* cap = AsList(list);
+  return cap ? cap->GetFirstName(index) : nullptr;
+}
+const tl_wchar* DebugStepLinks::GetListComment(FileCap* list, tl_int32 index) {
+  LoadlistlistFileCap* cap = AsList(list);
+  return cap ? cap->GetSecondName(index) : nullptr;
+}
+
+void DebugStepLinks::LoadMapSoundBanks(tl_int32 slot, tl_int32 area) {
+  if (ZarnSoundSystem* sound = ZarnSoundSystem::GetInstance()) sound->LoadMapSoundBanks(slot, area);
+}
+bool DebugStepLinks::AreMapSoundBanksLoaded(tl_int32 slot) {
+  ZarnSoundSystem* sound = ZarnSoundSystem::GetInstance();
+  return !sound || sound->AreMapSoundBanksSettled(slot);
+}
+void DebugStepLinks::ReleaseMapSoundBanks(tl_int32 slot) {
+  if (ZarnSoundSystem* sound = ZarnSoundSystem::GetInstance()) sound->ReleaseMapSoundBanks(slot);
+}
+void DebugStepLinks::AcquireChrSoundBank(tl_int32 character) {
+  if (ZarnSoundSystem* sound = ZarnSoundSystem::GetInstance()) sound->LoadCharacterSoundBank(character);
+}
+void DebugStepLinks::ReleaseChrSoundBank(tl_int32 character) {
+  if (ZarnSoundSystem* sound = ZarnSoundSystem::GetInstance()) sound->ReleaseCharacterSoundBank(character);
+}
+void DebugStepLinks::PlayMusic(tl_int32 id) {
+  g_music.Assign(ZarnSoundSystem::PlaySoundCue(TLVC::FormatSoundIdName(id, 6)));
+  musicStopped_ = false;
+}
+void DebugStepLinks::StopMusic() {
+  g_music.GetCue().Stop();
+  g_music.Reset();
+  musicStopped_ = true;
+}
+bool DebugStepLinks::IsMusicStopped() { return musicStopped_ || g_music.GetCue().IsStopped(); }
+
+FileCap* DebugStepLinks::LoadModelFile(DbgModelFileKind kind, const tl_wchar* name) {
+  FileMan* files = FileMan::GetInstance();
+  if (!files || !name) return nullptr;
+  switch (kind) {
+    case DbgModelFileKind::kLoadList: return files->LoadLoadlistFile(name, nullptr);
+    case DbgModelFileKind::kObjbnd: return files->LoadObjbndFile(name, nullptr);
+    case DbgModelFileKind::kPartsbnd: return files->LoadPartsbndFile(name, nullptr);
+    default: return nullptr;
+  }
+}
+bool DebugStepLinks::IsModelFileLoading(FileCap* file) { return file && !file->IsComplete(); }
+void DebugStepLinks::ReleaseModelFile(FileCap* file) {
+  FileMan* files = FileMan::GetInstance();
+  if (file && files) files->ReleaseFileCap(file);
+}
+
+void DebugStepLinks::DrawLine(const Vec4& a, const Vec4& b, const tl_float32 (&colour)[4]) {
+  HgManImp* graphics = HgManImp::GetInstance();
+  EzDraw* draw = graphics ? graphics->GetEzDraw(0) : nullptr;
+  if (!draw) return;
+  draw->GetState()->SetColors(colour, colour);
+  draw->DrawLine(a, b);
+}
+
+void SetDebugStepLinks(DebugStepLinks* links) { g_links = links; }
+DebugStepLinks& DebugLinks() { return g_links ? *g_links : g_ownLinks; }
+
+}  // namespace NS_ZARN

@@ -1,0 +1,432 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Map/MapName.h"
+#include "Source/Task/DebugSteps/BgmTestSteps.h"
+#include "Source/Task/DebugSteps/DbgMenuStep.h"
+#include "Source/Task/DebugSteps/DebugStepLinks.h"
+#include "Source/Task/DebugSteps/MapViewSteps.h"
+#include "Source/Task/DebugSteps/MdlViewSteps.h"
+#include "Source/Task/InGameStep.h"
+#include "Source/Task/TitleListStep.h"
+#include "Source/Task/tests/ChildFlowFakes.h"
+
+namespace NS_ZARN {
+namespace testing {
+namespace {
+
+constexpr tl_int32 kUp = 32 + 6;
+constexpr tl_int32 kDown = 32 + 7;
+constexpr tl_int32 kLeft = 32 + 8;
+constexpr tl_int32 kRight = 32 + 9;
+constexpr tl_int32 kConfirm = 32 + 10;
+constexpr tl_int32 kCancel = 32 + 11;
+constexpr tl_int32 kStart = 25;
+
+// A list file of named entries (a comment "" means none), the sound the steps ask for
+// and the model files they load.
+class FakeDebugLinks : public DebugStepLinks {
+ public:
+  struct Entry {
+    std::u16string name, comment;
+  };
+  FileCap* RequestList(const tl_wchar* path) override {
+    lists.push_back(Narrow(path));
+    return reinterpret_cast<FileCap*>(&listToken);
+  }
+  bool IsListLoading(FileCap*) override { return listLoading; }
+  void ReleaseList(FileCap*) override { ++listReleases; }
+  tl_int32 GetListCount(FileCap*) override { return static_cast<tl_int32>(entries.size()); }
+  const tl_wchar* GetListName(FileCap*, tl_int32 i) override {
+    return i >= 0 && i < GetListCount(nullptr) ? entries[i].name.c_str() : nullptr;
+  }
+  const tl_wchar* GetListComment(FileCap*, tl_int32 i) override {
+    if (i < 0 || i >= GetListCount(nullptr) || entries[i].comment.empty()) return nullptr;
+    return entries[i].comment.c_str();
+  }
+  void LoadMapSoundBanks(tl_int32 slot, tl_int32 area) override {
+    calls.push_back("area " + std::to_string(slot) + ":" + std::to_string(area));
+  }
+  bool AreMapSoundBanksLoaded(tl_int32) override { return banksLoaded; }
+  void ReleaseMapSoundBanks(tl_int32 slot) override { calls.push_back("release area " + std::to_string(slot)); }
+  void AcquireChrSoundBank(tl_int32 c) override { calls.push_back("chr " + std::to_string(c)); }
+  void ReleaseChrSoundBank(tl_int32 c) override { calls.push_back("release chr " + std::to_string(c)); }
+  void PlayMusic(tl_int32 id) override {
+    calls.push_back("music " + std::to_string(id));
+    musicStopped = false;
+  }
+  void StopMusic() override {
+    calls.push_back("stop music");
+    musicStopped = true;
+  }
+  bool IsMusicStopped() override { return musicStopped; }
+  FileCap* LoadModelFile(DbgModelFileKind kind, const tl_wchar* name) override {
+    calls.push_back("load " + std::to_string(static_cast<int>(kind)) + " " + Narrow(name));
+    return reinterpret_cast<FileCap*>(&modelToken);
+  }
+  bool IsModelFileLoading(FileCap*) override { return false; }
+  void ReleaseModelFile(FileCap*) override { calls.push_back("release model"); }
+  void DrawLine(const Vec4&, const Vec4&, const tl_float32 (&colour)[4]) override {
+    ++lines;
+    lineGreen = colour[1];
+  }
+  const char* GetBuildText() override { return "BUILD:PLAT_W32"; }
+  const char* GetBootText() override { return "BOOT:REGION_EU"; }
+  tl_int32 GetAnimationCount(tl_int32 slot) override { return slot == 0 ? animations : 0; }
+  void StartAnimation(tl_int32 slot, tl_int32 index) override {
+    calls.push_back("anim " + std::to_string(slot) + ":" + std::to_string(index));
+  }
+
+  std::vector<Entry> entries;
+  std::vector<std::string> lists, calls;
+  bool listLoading = false, banksLoaded = true, musicStopped = true;
+  int listReleases = 0;
+  int lines = 0;
+  float lineGreen = 0.0f;
+  tl_int32 animations = 0;
+  int listToken = 0, modelToken = 0;
+};
+
+class DebugStepsTest : public FlowFixture {
+ protected:
+  void SetUp() override {
+    FlowFixture::SetUp();
+    SetGameFlowLinks(&child_);
+    SetDebugStepLinks(&debug_);
+  }
+  void TearDown() override {
+    FlowFixture::TearDown();
+    SetDebugStepLinks(nullptr);
+  }
+  template <class T>
+  T* StartStep(T* step) {
+    item_ = StartTask(step, 2, 0);
+    held_.push_back(item_);
+    return step;
+  }
+  void PressFor(tl_int32 bit) {
+    child_.Press(0, bit);
+    Frame();
+    child_.ReleaseAll();
+  }
+  // The texts of the last frame (the last n drawn).
+  std::vector<DrawnText> Last(size_t n) const {
+    return child_.texts.size() < n ? std::vector<DrawnText>{}
+                                   : std::vector<DrawnText>(child_.texts.end() - static_cast<long>(n),
+                                                            child_.texts.end());
+  }
+  void Entries(std::initializer_list<FakeDebugLinks::Entry> entries) { debug_.entries = entries; }
+
+  ChildFlowLinks child_;
+  FakeDebugLinks debug_;
+  TaskItem* item_ = nullptr;
+};
+
+// ---- the debug selection
+
+TEST_F(DebugStepsTest, TheSelectionWrapsAndItsSilentEntriesStartNothing) {
+  DbgMenuStep* menu = StartStep(new (TLGetDefaultHeap()) DbgMenuStep());
+  Frame();
+  Frame();
+  EXPECT_EQ(12, DbgMenuStep::GetEntryCount());
+  std::vector<DrawnText> lines = Last(14);
+  ASSERT_EQ(14u, lines.size());
+  EXPECT_EQ(">>00:Model Viewer ???????", lines[0].text);
+  EXPECT_EQ(256.0f, lines[0].x);
+  EXPECT_EQ(160.0f + 32.0f * 11, lines[11].y);
+  // The build description below the list.
+  EXPECT_EQ("BUILD:PLAT_W32", lines[12].text);
+  EXPECT_EQ(64.0f, lines[12].x);
+  EXPECT_EQ(160.0f + 32.0f * 12, lines[12].y);
+  EXPECT_EQ("BOOT:REGION_EU", lines[13].text);
+  EXPECT_EQ(160.0f + 32.0f * 13, lines[13].y);
+  PressFor(kUp);
+  EXPECT_EQ(11, menu->GetCursor());
+  PressFor(kDown);
+  EXPECT_EQ(0, menu->GetCursor());
+  for (tl_int32 entry : {4, 5}) {
+    while (menu->GetCursor() != entry) PressFor(kDown);
+    PressFor(kConfirm);
+    EXPECT_EQ(1, menu->GetState());
+    EXPECT_EQ(nullptr, menu->GetChildItem());
+  }
+  // Entry 9 starts the title test list, and the menu waits for it.
+  while (menu->GetCursor() != 9) PressFor(kDown);
+  PressFor(kConfirm);
+  EXPECT_EQ(2, menu->GetState());
+  ASSERT_NE(nullptr, menu->GetChildItem());
+  Frame();
+  EXPECT_NE(nullptr, dynamic_cast<TitleListStep*>(menu->GetChildItem()->GetTask()));
+  PressFor(kCancel);  // the title list ends
+  ASSERT_TRUE(RunUntil([&] { return menu->GetState() == 1; }, 10));
+  EXPECT_EQ(nullptr, menu->GetChildItem());
+}
+
+TEST_F(DebugStepsTest, ThePressStartPictureBlinksOverItsCycle) {
+  const struct {
+    float t, alpha;
+  } cases[] = {{0.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}, {1.5f, 1.0f}, {1.99f, 1.0f},
+               {2.0f, 1.0f}, {2.4f, 0.5f}, {2.8f, 0.0f}, {2.85f, 0.0f}, {-0.1f, 0.0f}};
+  for (const auto& c : cases) EXPECT_NEAR(c.alpha, PrototypeSelectStep::PressStartAlpha(c.t), 1e-5) << c.t;
+}
+
+TEST_F(DebugStepsTest, ThePrototypeChoiceStopsAtItsEndsAndStartsTheChosenRow) {
+  PrototypeSelectStep* proto = StartStep(new (TLGetDefaultHeap()) PrototypeSelectStep());
+  ASSERT_TRUE(RunUntil([&] { return proto->GetState() == 4; }, 10));
+  EXPECT_NE(child_.requested.end(),
+            std::find(child_.requested.begin(), child_.requested.end(), "other:/PROTO_MENU_TEX.tpf"));
+  EXPECT_EQ((std::vector<std::string>{"music 1"}), debug_.calls);
+  for (int i = 0; i < 100; ++i) Frame();  // the timer stays within its cycle
+  EXPECT_LE(proto->GetBlinkTimer(), 2.9f);
+  PressFor(kStart);
+  ASSERT_TRUE(RunUntil([&] { return proto->GetState() == 9; }, 5));
+  PressFor(kLeft);
+  EXPECT_EQ(0, proto->GetCursor());
+  for (int i = 0; i < 8; ++i) PressFor(kRight);
+  EXPECT_EQ(5, proto->GetCursor());
+  for (int i = 0; i < 20; ++i) Frame();
+  EXPECT_TRUE(proto->IsPictureSelected(5));
+  EXPECT_FLOAT_EQ(1.0f, proto->GetPictureAlpha(5));
+  EXPECT_FLOAT_EQ(0.0f, proto->GetPictureAlpha(4));
+  PressFor(kConfirm);
+  ASSERT_TRUE(RunUntil([&] { return proto->GetState() == 12; }, 5));
+  EXPECT_EQ((std::vector<tl_int32>{2025}), child_.charaRows);
+  ASSERT_NE(nullptr, proto->GetInGameStep());
+  EXPECT_EQ(static_cast<tl_int32>(MapIdFromMapName(u"m10_01_00_00")), proto->GetInGameStep()->GetChosenMapId());
+  EXPECT_EQ(1, Game().onlineMode);
+  EXPECT_EQ("stop music", debug_.calls.back());
+  EXPECT_EQ(std::u16string(u"Prototype5"), PrototypeSelectStep::kPrototypes[4].name);
+}
+
+// ---- the list screen and the model viewer
+
+TEST_F(DebugStepsTest, ElevenEntriesMakeTwoPagesAndTheSecondShowsOne) {
+  for (int i = 0; i < 11; ++i) {
+    debug_.entries.push_back({u"c000" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) + u".objbnd",
+                              i == 10 ? u"last" : u""});
+  }
+  MdlViewListStep2* list = StartStep(new (TLGetDefaultHeap()) MdlViewListStep2());
+  ASSERT_TRUE(RunUntil([&] { return list->GetState() == 3; }, 5));
+  Frame();
+  EXPECT_EQ((std::vector<std::string>{"loadlist:/mdlviewlist.loadlistlist"}), debug_.lists);
+  std::vector<DrawnText> page = Last(11);
+  ASSERT_EQ(11u, page.size());
+  EXPECT_EQ("?PAGE? [01/02]", page[0].text);
+  EXPECT_EQ(">>c0000.objbnd", page[1].text);
+  PressFor(kRight);
+  page = Last(11);
+  EXPECT_EQ("?PAGE? [02/02]", page[0].text);
+  EXPECT_EQ(">>c0000.objbnd (last)", page[1].text);
+  for (int r = 2; r <= 10; ++r) EXPECT_EQ("  ---", page[r].text) << r;
+  EXPECT_EQ(128.0f + 32.0f * 9, page[10].y);
+  PressFor(kRight);  // wraps to page 1
+  EXPECT_EQ(0, list->GetScreen().page);
+  PressFor(kUp);  // the row wraps within the page
+  EXPECT_EQ(9, list->GetScreen().row);
+}
+
+TEST_F(DebugStepsTest, AnEmptyListShowsOnePageOfEmptyRows) {
+  MdlViewListStep2* list = StartStep(new (TLGetDefaultHeap()) MdlViewListStep2());
+  ASSERT_TRUE(RunUntil([&] { return list->GetState() == 3; }, 5));
+  PressFor(kRight);
+  std::vector<DrawnText> page = Last(11);
+  ASSERT_EQ(11u, page.size());
+  EXPECT_EQ("?PAGE? [01/01]", page[0].text);
+  EXPECT_EQ(">>---", page[1].text);
+  PressFor(kConfirm);  // nothing under the cursor
+  EXPECT_EQ(3, list->GetState());
+}
+
+TEST_F(DebugStepsTest, OnlyModelFilesConfirmAndTheirNamesChooseTheSoundBanks) {
+  Entries({{u"chr/c1234.flver", u""},
+           {u"chr/c1234.objbnd", u""},
+           {u"obj/o3000.objbnd", u""},
+           {u"obj/o0000.partsbnd", u""},
+           {u"m.loadlist", u""}});
+  MdlViewListStep2* list = StartStep(new (TLGetDefaultHeap()) MdlViewListStep2());
+  ASSERT_TRUE(RunUntil([&] { return list->GetState() == 3; }, 5));
+  PressFor(kConfirm);  // a flver is not a model file the viewer loads
+  EXPECT_EQ(3, list->GetState());
+  EXPECT_TRUE(debug_.calls.empty());
+  const std::vector<std::string> expected[] = {
+      {"load 1 chr/c1234.objbnd", "chr 1234"},
+      {"load 1 obj/o3000.objbnd", "area 0:3"},
+      {"load 2 obj/o0000.partsbnd"},
+      {"load 0 m.loadlist"},
+  };
+  for (const auto& calls : expected) {
+    debug_.calls.clear();
+    PressFor(kDown);
+    PressFor(kConfirm);
+    ASSERT_EQ(4, list->GetState());
+    Frame();
+    EXPECT_EQ(calls, debug_.calls);
+    // The viewer has no ending of its own: a tester ends it.
+    ASSERT_NE(nullptr, list->GetViewerItem());
+    list->GetViewerItem()->SetState(TaskItem::kStateFinished);
+    Frame();
+    EXPECT_EQ(3, list->GetState());
+  }
+  PressFor(kCancel);
+  Frame();
+  EXPECT_TRUE(item_->IsFinished());
+  EXPECT_EQ(1, debug_.listReleases);
+}
+
+TEST_F(DebugStepsTest, TheViewerStepsThroughItsAnimationsWrappingBothWays) {
+  struct {
+    tl_int32 index, delta, count, result;
+  } cases[] = {{0, -1, 5, 4}, {4, 1, 5, 0}, {2, 10, 5, 0}, {2, -10, 5, 4}, {1, 1, 5, 2}, {0, 1, 0, -1}};
+  for (const auto& c : cases) EXPECT_EQ(c.result, MdlViewStep2::StepAnimationIndex(c.index, c.delta, c.count));
+  EXPECT_EQ(1, MdlViewStep2::AnimationStepSize(1.5f));
+  EXPECT_EQ(10, MdlViewStep2::AnimationStepSize(1.6f));
+  EXPECT_EQ(20, MdlViewStep2::AnimationStepSize(5.1f));
+
+  // The grid: 21 lines each way, cut to the circle of radius 10.
+  Vec4 grid[64][2];
+  ASSERT_EQ(42, MdlViewStep2::BuildGridLines(Vec4{0, 0, 0, 1}, 1.0f, 10.0f, grid, 64));
+  EXPECT_FLOAT_EQ(-10.0f, grid[20][0].z);  // x = 0 spans the diameter
+  EXPECT_FLOAT_EQ(10.0f, grid[20][1].z);
+  EXPECT_FLOAT_EQ(-6.0f, grid[37][0].x);  // z = 8: half-length 6
+  EXPECT_FLOAT_EQ(8.0f, grid[37][0].z);
+  EXPECT_FLOAT_EQ(6.0f, grid[37][1].x);
+  // Only the room given is written; the count is the whole grid's.
+  EXPECT_EQ(42, MdlViewStep2::BuildGridLines(Vec4{0, 0, 0, 1}, 1.0f, 10.0f, grid, 4));
+
+  debug_.animations = 5;
+  MdlViewStep2* viewer = new (16, TLGetDefaultHeap()) MdlViewStep2();
+  viewer->SetModelFileName(u"c0100.objbnd");
+  StartStep(viewer);
+  ASSERT_TRUE(RunUntil([&] { return viewer->GetState() == 3; }, 5));
+  EXPECT_EQ(0, viewer->GetAnimationIndex());
+  PressFor(MdlViewStep2::kBackward);
+  EXPECT_EQ(4, viewer->GetAnimationIndex());
+  PressFor(MdlViewStep2::kForward);
+  EXPECT_EQ(0, viewer->GetAnimationIndex());
+  PressFor(MdlViewStep2::kPauseToggle);
+  EXPECT_TRUE(viewer->IsPaused());
+  debug_.lines = 0;
+  Frame();
+  EXPECT_EQ(42, debug_.lines);
+  EXPECT_FLOAT_EQ(0.4f, debug_.lineGreen);
+  EXPECT_EQ("anim 0:0", debug_.calls.back());
+  item_->SetState(TaskItem::kStateFinished);
+}
+
+// ---- the map lists
+
+TEST_F(DebugStepsTest, AMapLayoutIsHandedToTheInGameStepAndTheListReturnsAfterTheVisit) {
+  Entries({{u"m10_00_00_00.flver", u""}, {u"m10_00_00_00.objbnd", u""}, {u"map/m10_01_00_00.msb", u""}});
+  bool visitDone = false;
+  child_.moveMap = [&] { return new (TLGetDefaultHeap()) ScriptedTask([&] { return visitDone; }); };
+  MoveMapListStep* list = StartStep(new (TLGetDefaultHeap()) MoveMapListStep());
+  ASSERT_TRUE(RunUntil([&] { return list->GetState() == 4; }, 10));
+  EXPECT_EQ((std::vector<std::string>{"map:/MapViewList.loadlistlist"}), debug_.lists);
+  EXPECT_EQ((std::vector<tl_int32>{9000}), child_.charaRows);
+  ASSERT_TRUE(RunUntil([&] { return list->GetInGameStep()->AreMenusReady(); }, 10));
+  for (int row = 0; row < 2; ++row) {
+    PressFor(kConfirm);
+    EXPECT_EQ(4, list->GetState()) << row;
+    PressFor(kDown);
+  }
+  PressFor(kConfirm);
+  EXPECT_EQ(5, list->GetState());
+  EXPECT_EQ(static_cast<tl_int32>(MapIdFromMapName(u"m10_01_00_00")), list->GetInGameStep()->GetChosenMapId());
+  ASSERT_TRUE(RunUntil([&] { return list->GetInGameStep()->GetState() == 7; }, 20));
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_EQ(5, list->GetState());
+  visitDone = true;
+  ASSERT_TRUE(RunUntil([&] { return list->GetState() == 4; }, 30));
+  EXPECT_EQ(2, list->GetScreen().row);
+  EXPECT_EQ(0, list->GetScreen().page);
+}
+
+TEST_F(DebugStepsTest, TheMapViewListStartsTheViewOnMapLayoutsOnly) {
+  Entries({{u"m10_01_00_00.arealoadlist", u""}, {u"m10_01_00_00.msb", u""}});
+  MapViewListStep* list = StartStep(new (TLGetDefaultHeap()) MapViewListStep());
+  ASSERT_TRUE(RunUntil([&] { return list->GetState() == 3; }, 5));
+  PressFor(kConfirm);
+  EXPECT_EQ(3, list->GetState());
+  PressFor(kDown);
+  PressFor(kConfirm);
+  ASSERT_EQ(4, list->GetState());
+  ASSERT_NE(nullptr, list->GetViewerItem());
+  for (int i = 0; i < 10; ++i) Frame();
+  MapViewStep* view = dynamic_cast<MapViewStep*>(list->GetViewerItem()->GetTask());
+  ASSERT_NE(nullptr, view);
+  EXPECT_EQ(7, view->GetState());
+  EXPECT_EQ("m10_01_00_00.msb", Narrow(view->GetMapFileName().c_str()));
+}
+
+// ---- the music test
+
+TEST_F(DebugStepsTest, TheMusicCommentNamesTheAreaAndTheMusic) {
+  struct {
+    const char16_t* comment;
+    tl_int32 area, music;
+  } cases[] = {
+      {u"s_03_m000000001", 3, 1},     {u"s_03_m00000000", -1, -1},  {u"x_03_m000000001", -1, 1},
+      {u"s_12_x000000001 rest", 12, -1}, {u"s_ab_m000000042", -1, 42}, {u"", -1, -1},
+  };
+  for (const auto& c : cases) {
+    tl_int32 area = 0, music = 0;
+    BgmTestStep::ParseComment(c.comment, &area, &music);
+    EXPECT_EQ(c.area, area) << Narrow(c.comment);
+    EXPECT_EQ(c.music, music) << Narrow(c.comment);
+  }
+}
+
+TEST_F(DebugStepsTest, TheMusicTestPlaysWithoutAreaBanksAndEndsWithItsViewer) {
+  Entries({{u"chr/c0001.objbnd", u""}, {u"chr/c0002.objbnd", u"__x__m000000007"}, {u"a/b.flver", u"s_01_m000000001"}});
+  BgmTestListStep* list = StartStep(new (TLGetDefaultHeap()) BgmTestListStep());
+  ASSERT_TRUE(RunUntil([&] { return list->GetState() == 3; }, 5));
+  Frame();
+  std::vector<DrawnText> page = Last(11);
+  EXPECT_EQ(">>c0001.objbnd", page[1].text);  // names without folders
+  PressFor(kConfirm);  // no comment: nothing
+  EXPECT_EQ(3, list->GetState());
+  PressFor(kDown);
+  PressFor(kConfirm);
+  ASSERT_EQ(4, list->GetState());
+  for (int i = 0; i < 4; ++i) Frame();
+  BgmTestStep* test = dynamic_cast<BgmTestStep*>(list->GetTestItem()->GetTask());
+  ASSERT_NE(nullptr, test);
+  EXPECT_EQ(-1, test->GetArea());
+  EXPECT_EQ(7, test->GetMusic());
+  EXPECT_EQ("music 7", debug_.calls[0]);
+  ASSERT_NE(nullptr, test->GetViewerItem());
+  test->GetViewerItem()->SetState(TaskItem::kStateFinished);
+  ASSERT_TRUE(RunUntil([&] { return list->GetState() == 3; }, 10));
+  EXPECT_NE(debug_.calls.end(), std::find(debug_.calls.begin(), debug_.calls.end(), "stop music"));
+  for (const std::string& call : debug_.calls) EXPECT_EQ(std::string::npos, call.find("area")) << call;
+  PressFor(kDown);
+  PressFor(kConfirm);  // a flver is not a model file
+  EXPECT_EQ(3, list->GetState());
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+namespace testing {
+namespace {
+
+// A tester reaches the debug steps by class name: each is a step registered with its base.
+TEST(DebugStepClasses, EachStepIsFoundByNameWithItsStepBase) {
+  for (const char* name : {"DbgMenuStep", "PrototypeSelectStep", "MdlViewListStep2", "MdlViewStep2", "MoveMapListStep",
+                           "MapViewListStep", "MapViewStep", "BgmTestListStep", "BgmTestStep"}) {
+    TLRF::TLRuntimeClass* record = TLRF::TLRuntimeClass::FindByName(name);
+    ASSERT_NE(nullptr, record) << name;
+    ASSERT_NE(nullptr, record->GetBaseClass()) << name;
+    EXPECT_EQ("Step<" + std::string(name) + ">", record->GetBaseClass()->GetName()) << name;
+  }
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace NS_ZARN
