@@ -263,10 +263,10 @@ void GIMapMakerImp::DrawCapturePoints(EzDraw* ezDraw) const {
       const tl_float32* p = point.position;
       state->SetPrimaryColor(kYellow);
       state->SetFrameSetting(1);
-      ezDraw->DrawBox(Mtx34{{{0.3f, 0, 0, p[0]}, {0, 0.3f, 0, p[1]}, {0, 0, 0.3f, p[2]}}});
+      EzDrawRecordBox(Mtx44{{{0.3f, 0, 0, 0}, {0, 0.3f, 0, 0}, {0, 0, 0.3f, 0}, {p[0], p[1], p[2], 1}}}, ezDraw);
       state->SetPrimaryColor(kRed);
       state->SetFrameSetting(0);
-      ezDraw->DrawAxes(Mtx34{{{0.05f, 0, 0, p[0]}, {0, 0.05f, 0, p[1]}, {0, 0, 0.05f, p[2]}}});
+      EzDrawRecordAxes(Mtx44{{{0.05f, 0, 0, 0}, {0, 0.05f, 0, 0}, {0, 0, 0.05f, 0}, {p[0], p[1], p[2], 1}}}, ezDraw);
     }
   }
 }
