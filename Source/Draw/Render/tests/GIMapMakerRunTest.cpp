@@ -3,11 +3,13 @@
 // points (seek, wait for the world, capture, end).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
 #include "ClassLibrary/Core/Graphics/TLGPUResource.h"
+#include "Source/Draw/EzDraw.h"
 #include "Source/Draw/Render/GIMapMaker.h"
 #include "Source/Draw/Render/GIMapMakerEntity.h"
 #include "Source/Draw/Render/ZarnRenderTexture.h"
@@ -239,6 +241,56 @@ TEST_F(GIMapRunTest, VisitOnlyMovesOnAndTheRunEndsAfterItsLastIndex) {
   EXPECT_FALSE(maker_.Update());
   EXPECT_EQ(0, maker_.captureIndex);
   EXPECT_EQ(1u, area_.warps.size());
+}
+
+class Shapes : public EzDrawReplaySink {
+ public:
+  struct Drawn {
+    EzDrawShapeKind kind;
+    Mtx34 world;
+    tl_float32 colour[4];
+    tl_uint32 frameSetting;
+  };
+  void Line(const Vec4&, const Vec4&, const EzDrawState&) override {}
+  void Shape(EzDrawShapeKind kind, const Mtx34& world, const EzDrawState& s) override {
+    Drawn d{kind, world, {}, s.frameSetting};
+    std::memcpy(d.colour, s.primaryColor, sizeof d.colour);
+    drawn.push_back(d);
+  }
+  std::vector<Drawn> drawn;
+};
+
+TEST_F(GIMapRunTest, CapturePointsWithAPositionAreDrawnAsBoxesAndAxes) {
+  maker_.StartForArea(&area_);
+  EzDraw ez(nullptr, 0, 4096);
+  maker_.DrawCapturePoints(&ez);
+  Shapes none;
+  ez.GetCommandBuffer()->Replay(&none);
+  EXPECT_TRUE(none.drawn.empty());  // only when asked for
+
+  maker_.showCapturePoints = true;
+  maker_.DrawCapturePoints(&ez);
+  Shapes shapes;
+  ez.GetCommandBuffer()->Replay(&shapes);
+  ASSERT_EQ(4u, shapes.drawn.size());  // the unplaced point draws nothing
+  const tl_float32 xs[2] = {43.0f, 12346.0f};
+  for (int i = 0; i < 2; ++i) {
+    const auto& box = shapes.drawn[2 * i];
+    const auto& axes = shapes.drawn[2 * i + 1];
+    EXPECT_EQ(kEzDrawBox, box.kind);
+    EXPECT_FLOAT_EQ(0.3f, box.world.m[0][0]);
+    EXPECT_FLOAT_EQ(xs[i], box.world.m[0][3]);
+    EXPECT_FLOAT_EQ(3.0f, box.world.m[2][3]);
+    EXPECT_EQ(1.0f, box.colour[0]);
+    EXPECT_EQ(1.0f, box.colour[1]);
+    EXPECT_EQ(0.0f, box.colour[2]);
+    EXPECT_EQ(1u, box.frameSetting);
+    EXPECT_EQ(kEzDrawAxes, axes.kind);
+    EXPECT_FLOAT_EQ(0.05f, axes.world.m[1][1]);
+    EXPECT_FLOAT_EQ(xs[i], axes.world.m[0][3]);
+    EXPECT_EQ(0.0f, axes.colour[1]);
+    EXPECT_EQ(0u, axes.frameSetting);
+  }
 }
 
 }  // namespace gimap_run_test
