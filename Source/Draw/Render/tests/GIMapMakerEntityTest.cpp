@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
@@ -15,6 +16,7 @@
 #include "Source/Draw/Render/GIMapMaker.h"
 #include "Source/Draw/Render/GIMapMakerEntity.h"
 #include "Source/Draw/Render/GIMapMakerMath.h"
+#include "Source/Draw/Render/ZarnRenderTexture.h"
 #include "Source/Draw/tests/DrawTestSupport.h"
 
 namespace gimap_entity_test {
@@ -285,6 +287,25 @@ TEST_F(GIMapEntityTest, TheSeedCarriesTheAreaName) {
   const tl_uint32 maker = Make<GIMapMakerEntitySeed>(name);
   ASSERT_NE(nullptr, Get<GIMapMakerEntity>(maker));
   EXPECT_EQ(u"ABC", Get<GIMapMakerEntity>(maker)->GetAreaName());
+}
+
+TEST_F(GIMapEntityTest, TheGameThreadRecordsAndAnotherThreadFilters) {
+  // The entities and the filter command are recorded here and made, filled and run on a
+  // thread of their own, as on the graphics thread.
+  const tl_uint32 maker = RecordGameSeed<NotingMakerSeed>(&system_, u"T01", &saved_);
+  const tl_uint32 source = RecordGameSeed<TLHG::HGTextureEntitySeed_Cube>(&system_, 4u, 45u, 1u);
+  const tl_uint32 destination = RecordGameSeed<TLHG::HGTextureEntitySeed_Cube>(&system_, 4u, 45u, 1u);
+  for (tl_uint32 h : {maker, source, destination}) Track(h);
+  std::thread([&] { Replay(); }).join();
+  Face faces[6];
+  for (int f = 0; f < 6; ++f) faces[f] = Pattern(f, 0x00506070);
+  Fill(source, faces);
+  const GIMapConvolveCommand c = Command(source, 0, destination);
+  WriteGIMapConvolve(W(), maker, c);
+  std::thread([&] { Replay(); }).join();
+  EXPECT_EQ(Expected(faces, nullptr, c), Read(destination));
+  ASSERT_EQ(1u, saved_.size());
+  EXPECT_EQ("cap_EnvLightMap:/T01_141128_90507\\GI_EnvSpc_T01_01_0042_1.tga", saved_[0].path);
 }
 
 }  // namespace gimap_entity_test
