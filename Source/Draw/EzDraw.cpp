@@ -467,23 +467,4 @@ void EzDrawBoxAt(const tl_float32 (&halfExtents)[3], const Mtx44& frame, EzDraw*
   EzDrawRecordBox(world, ezDraw);
 }
 
-void EzDrawRegionShape(tl_int32 type, const tl_float32 (&size)[3], const Mtx44& frame, EzDraw* ezDraw) {
-  switch (type) {
-    case 1: EzDrawScaledCylinder(frame, 0.0f, size[0], ezDraw); break;
-    case 2: EzDrawScaledSphere(frame, size[0], ezDraw); break;
-    case 3: EzDrawScaledCylinder(frame, size[1], size[0], ezDraw); break;
-    case 4: {
-      const tl_float32 half[3] = {size[0] * 0.5f, 0.0f, size[1] * 0.5f};
-      EzDrawBoxAt(half, frame, ezDraw);
-      break;
-    }
-    case 5: {
-      const tl_float32 half[3] = {size[0] * 0.5f, size[1] * 0.5f, size[2] * 0.5f};
-      EzDrawBoxAt(half, frame, ezDraw);
-      break;
-    }
-    default: EzDrawScaledAxes(frame, 0.5f, ezDraw); break;
-  }
-}
-
 }  // namespace NS_ZARN

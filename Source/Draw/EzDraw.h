@@ -228,12 +228,6 @@ void EzDrawCylinderAt(const Mtx34& frame, tl_float32 height, tl_float32 radius, 
 void EzDrawAxesAt(const Mtx34& frame, tl_float32 length, EzDraw* ezDraw);
 void EzDrawBoxAt(const tl_float32 (&halfExtents)[3], const Mtx44& frame, EzDraw* ezDraw);
 
-// A map region's shape under its frame: 1 circle (radius size[0]: a cylinder of height
-// 0), 2 sphere (radius size[0]), 3 cylinder (radius size[0], height size[1]), 4
-// rectangle (size[0] x size[1]: half extents (x/2, 0, y/2)), 5 box (full sizes); any
-// other type draws axes of length 0.5.
-void EzDrawRegionShape(tl_int32 type, const tl_float32 (&size)[3], const Mtx44& frame, EzDraw* ezDraw);
-
 // An arrow from the origin along the direction for the length, with a head of the size.
 void EzDrawArrow(const Vec4& origin, const Vec4& direction, tl_float32 length, tl_float32 head, EzDraw* ezDraw);
 

@@ -35,8 +35,8 @@ TL_RUNTIME_CONSTRUCTOR(GIMapCaptureFaceSeed, "GIMapCaptureFaceSeed");
 
 namespace {
 
-bool g_clockFixed = false;
-TLDateTime g_clock;
+bool g_gimapClockFixed = false;
+TLDateTime g_gimapClock;
 
 typedef std::vector<tl_uint32> Plane;
 
@@ -96,8 +96,8 @@ bool ReadFace(IDirect3DDevice9* device, IDirect3DCubeTexture9* cube, tl_uint32 f
 }  // namespace
 
 void GIMapMakerEntity::SetClockOverride(const TLDateTime* now) {
-  g_clockFixed = now != nullptr;
-  if (now) g_clock = *now;
+  g_gimapClockFixed = now != nullptr;
+  if (now) g_gimapClock = *now;
 }
 
 GIMapMakerEntity::GIMapMakerEntity(HGSystem* owner, tl_uint32 handle, const char16_t areaName[4])
@@ -202,7 +202,7 @@ bool GIMapMakerEntity::Convolve(const GIMapConvolveCommand& c) {
 
 bool GIMapMakerEntity::SaveCubeAsTga(const tl_uint32* const faces[6], tl_int32 edge, tl_int32 number,
                                      tl_int32 slotValue, tl_int32 dateWord, tl_int32 timeWord) {
-  const TLDateTime now = g_clockFixed ? g_clock : TLDateTime::GetLocalNow();
+  const TLDateTime now = g_gimapClockFixed ? g_gimapClock : TLDateTime::GetLocalNow();
   GIMapStamp stamp;
   stamp.hour = now.GetHour();
   stamp.minute = now.GetMinute();

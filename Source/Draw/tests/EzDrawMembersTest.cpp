@@ -1,4 +1,4 @@
-// The shape recorders (scaled bases, flat discs, boxes from half extents, region shapes),
+// The shape recorders (scaled bases, flat discs, boxes from half extents),
 // the typed command-buffer writers and their overflow, and the menu-draw vertex builders.
 #include <gtest/gtest.h>
 
@@ -54,9 +54,9 @@ TEST(EzDrawRecorders, ScaledFormsNormaliseTheBasisAndKeepTheTranslation) {
   EzDraw ez(nullptr, 0, 4096);
   const Mtx44 frame = Frame();
   EzDrawScaledSphere(frame, 3.0f, &ez);
-  EzDrawRegionShape(1, {2.5f, 9.0f, 0.0f}, frame, &ez);  // circle: a flat disc
-  EzDrawRegionShape(4, {4.0f, 6.0f, 0.0f}, frame, &ez);  // rectangle
-  EzDrawRegionShape(9, {0.0f, 0.0f, 0.0f}, frame, &ez);  // unknown: axes of 0.5
+  EzDrawScaledCylinder(frame, 0.0f, 2.5f, &ez);  // a circle region: a flat disc
+  EzDrawBoxAt({2.0f, 0.0f, 3.0f}, frame, &ez);   // a 4 x 6 rectangle region
+  EzDrawScaledAxes(frame, 0.5f, &ez);
   Mtx34 frame34;
   Matrix34FromMatrix44(&frame34, &frame);
   EzDrawCylinderAt(frame34, 0.0f, 1.5f, &ez);
