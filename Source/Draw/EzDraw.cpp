@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
@@ -10,6 +11,7 @@
 #include "Math/Orientation.h"
 #include "Math/Matrix.h"
 #include "Math/Vector.h"
+#include "Source/Draw/DrawHelpers.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 
 namespace NS_ZARN {
@@ -162,6 +164,33 @@ bool EzDrawCommandBuffer::Place(Executor executor, const tl_size* sizes, const t
   SetCursor(at);
   return true;
 }
+
+tl_uint8* EzDrawCommandBuffer::WriteAligned(const void* value, tl_size bytes) {
+  tl_uint8* base = GetMemory();
+  if (stopped_ || !base) return nullptr;
+  const tl_uint8* limit = base + GetCapacity();
+  tl_uint8* at = TLHG::HGAlignUp(GetCursor(), 16);
+  if (at >= limit || bytes >= static_cast<tl_size>(limit - at)) {
+    if (at <= limit) SetCursor(at);
+    stopped_ = true;
+    TLTrace("EzDraw: a %u-byte write does not fit in the %u-byte block; recording stops for this frame",
+            static_cast<tl_uint32>(bytes), GetCapacity());
+    return nullptr;
+  }
+  std::memcpy(at, value, bytes);
+  SetCursor(at + bytes);
+  return at;
+}
+
+Mtx34* EzDrawCommandBuffer::WriteMatrix34Copy(const Mtx34& m) {
+  return reinterpret_cast<Mtx34*>(WriteAligned(&m, sizeof m));
+}
+
+bool EzDrawCommandBuffer::WriteVectors6(const Vec4 (&vectors)[6]) {
+  return WriteAligned(vectors, sizeof vectors) != nullptr;
+}
+
+bool EzDrawCommandBuffer::WriteMatrix44(const Mtx44& m) { return WriteAligned(&m, sizeof m) != nullptr; }
 
 void EzDrawCommandBuffer::FlushState(tl_uint32 mask) {
   if (mask == 0 || (state.dirty & (mask | EzDrawState::kDirtyReset)) == 0) return;
@@ -365,6 +394,77 @@ void EzDrawArrow(const Vec4& origin, const Vec4& direction, tl_float32 length, t
       ezDraw->DrawLine(tip, barb);
     }
   }
+}
+
+// ---- shape recorders
+
+namespace {
+
+void RecordShape(EzDrawShapeKind kind, const Mtx44& world, EzDraw* ezDraw) {
+  if (!ezDraw) return;
+  Mtx34 m;
+  Matrix34FromMatrix44(&m, &world);
+  switch (kind) {
+    case kEzDrawSphere: ezDraw->DrawSphere(m); break;
+    case kEzDrawCylinder: ezDraw->DrawCylinder(m); break;
+    case kEzDrawBox: ezDraw->DrawBox(m); break;
+    case kEzDrawAxes: ezDraw->DrawAxes(m); break;
+    default: break;
+  }
+}
+
+// Each basis row normalised (w left out) and times its scale; the translation stays.
+Mtx44 ScaledBasis(const Mtx44& frame, tl_float32 sx, tl_float32 sy, tl_float32 sz) {
+  Mtx44 out = frame;
+  const tl_float32 scale[3] = {sx, sy, sz};
+  for (int r = 0; r < 3; ++r) {
+    const tl_float32* row = frame.m[r];
+    const tl_float32 s = row[0] * row[0] + row[1] * row[1] + row[2] * row[2];
+    const tl_float32 k = s == 0.0f ? std::numeric_limits<tl_float32>::infinity()
+                         : std::isinf(s) ? 0.0f
+                                         : 1.0f / std::sqrt(s);
+    for (int c = 0; c < 4; ++c) out.m[r][c] = (c < 3 ? row[c] : 0.0f) * k * scale[r];
+  }
+  return out;
+}
+
+}  // namespace
+
+void EzDrawRecordSphere(const Mtx44& world, EzDraw* ezDraw) { RecordShape(kEzDrawSphere, world, ezDraw); }
+void EzDrawRecordCylinder(const Mtx44& world, EzDraw* ezDraw) { RecordShape(kEzDrawCylinder, world, ezDraw); }
+void EzDrawRecordAxes(const Mtx44& world, EzDraw* ezDraw) { RecordShape(kEzDrawAxes, world, ezDraw); }
+void EzDrawRecordBox(const Mtx44& world, EzDraw* ezDraw) { RecordShape(kEzDrawBox, world, ezDraw); }
+
+void EzDrawScaledSphere(const Mtx44& frame, tl_float32 radius, EzDraw* ezDraw) {
+  EzDrawRecordSphere(ScaledBasis(frame, radius, radius, radius), ezDraw);
+}
+void EzDrawScaledCylinder(const Mtx44& frame, tl_float32 height, tl_float32 radius, EzDraw* ezDraw) {
+  EzDrawRecordCylinder(ScaledBasis(frame, radius, height, radius), ezDraw);
+}
+void EzDrawScaledAxes(const Mtx44& frame, tl_float32 length, EzDraw* ezDraw) {
+  EzDrawRecordAxes(ScaledBasis(frame, length, length, length), ezDraw);
+}
+
+void EzDrawSphereAt(const Mtx34& frame, tl_float32 radius, EzDraw* ezDraw) {
+  Mtx44 m;
+  EzDrawScaledSphere(*Matrix44FromMatrix34(&m, &frame), radius, ezDraw);
+}
+void EzDrawCylinderAt(const Mtx34& frame, tl_float32 height, tl_float32 radius, EzDraw* ezDraw) {
+  Mtx44 m;
+  EzDrawScaledCylinder(*Matrix44FromMatrix34(&m, &frame), height, radius, ezDraw);
+}
+void EzDrawAxesAt(const Mtx34& frame, tl_float32 length, EzDraw* ezDraw) {
+  Mtx44 m;
+  EzDrawScaledAxes(*Matrix44FromMatrix34(&m, &frame), length, ezDraw);
+}
+
+void EzDrawBoxAt(const tl_float32 (&halfExtents)[3], const Mtx44& frame, EzDraw* ezDraw) {
+  Mtx44 scale = {};
+  for (int i = 0; i < 3; ++i) scale.m[i][i] = 2.0f * halfExtents[i];
+  scale.m[3][3] = 1.0f;
+  Mtx44 world;
+  scale.Mtx44MultiplyTo(&world, &frame);
+  EzDrawRecordBox(world, ezDraw);
 }
 
 }  // namespace NS_ZARN

@@ -120,6 +120,16 @@ class EzDrawCommandBuffer : public ZarnDrawCommandBuffer {
   void AddShapeCommand(EzDrawShapeKind kind, const Mtx34& world);
   bool IsRecordingStopped() const { return stopped_; }
 
+  // Typed writers: each aligns the cursor to 16 and stores the value there when it ends
+  // strictly below the end. One that does not fit stores nothing (the cursor stays at
+  // the aligned place) and stops the recording for the frame, traced once: every later
+  // write and command of the frame is dropped. False (null) when nothing was stored.
+  bool WriteMatrix34(const Mtx34& m) { return WriteMatrix34Copy(m) != nullptr; }
+  // The start of the copy.
+  Mtx34* WriteMatrix34Copy(const Mtx34& m);
+  bool WriteVectors6(const Vec4 (&vectors)[6]);
+  bool WriteMatrix44(const Mtx44& m);
+
   // Replays what was recorded from the start of the memory up to the cursor into the
   // sink, on a state of its own (reset first); the recording stays as it was.
   void Replay(EzDrawReplaySink* sink);
@@ -130,6 +140,7 @@ class EzDrawCommandBuffer : public ZarnDrawCommandBuffer {
   // A command of these item sizes and alignments (the executor first): the address of
   // each item, or false (recording stops) when it does not end strictly below the end.
   bool Place(Executor executor, const tl_size* sizes, const tl_size* alignments, tl_int32 count, tl_uint8** out);
+  tl_uint8* WriteAligned(const void* value, tl_size bytes);
   const tl_uint8* Read(tl_size bytes, tl_size alignment);
   static void RunState(EzDrawCommandBuffer* buffer);
   static void RunLine3D(EzDrawCommandBuffer* buffer);
@@ -199,6 +210,24 @@ void EzDrawCylinder(const Vec4& a, const Vec4& b, EzDraw* ezDraw, tl_float32 rad
 // A box of the full extents (x, y, z), turned about the vertical axis by yaw and
 // centred at the position.
 void EzDrawYawBox(const Vec4& centre, const tl_float32 (&extents)[3], tl_float32 yaw, EzDraw* ezDraw);
+// The shape recorders. The record forms write one command (the shape fields of the state
+// first) with the 4x4 world matrix (row vectors) as it is. The scaled forms keep the
+// frame's translation and replace each basis row (x, y, z) by the row normalised and
+// times the dimension (a zero row makes no usable matrix: callers pass valid frames).
+// The "At" forms take a 3x4 frame. A box is drawn from half extents under a frame:
+// world = scale (2 x half extents) x frame, without normalisation.
+void EzDrawRecordSphere(const Mtx44& world, EzDraw* ezDraw);
+void EzDrawRecordCylinder(const Mtx44& world, EzDraw* ezDraw);
+void EzDrawRecordAxes(const Mtx44& world, EzDraw* ezDraw);
+void EzDrawRecordBox(const Mtx44& world, EzDraw* ezDraw);
+void EzDrawScaledSphere(const Mtx44& frame, tl_float32 radius, EzDraw* ezDraw);
+void EzDrawScaledCylinder(const Mtx44& frame, tl_float32 height, tl_float32 radius, EzDraw* ezDraw);
+void EzDrawScaledAxes(const Mtx44& frame, tl_float32 length, EzDraw* ezDraw);
+void EzDrawSphereAt(const Mtx34& frame, tl_float32 radius, EzDraw* ezDraw);
+void EzDrawCylinderAt(const Mtx34& frame, tl_float32 height, tl_float32 radius, EzDraw* ezDraw);
+void EzDrawAxesAt(const Mtx34& frame, tl_float32 length, EzDraw* ezDraw);
+void EzDrawBoxAt(const tl_float32 (&halfExtents)[3], const Mtx44& frame, EzDraw* ezDraw);
+
 // An arrow from the origin along the direction for the length, with a head of the size.
 void EzDrawArrow(const Vec4& origin, const Vec4& direction, tl_float32 length, tl_float32 head, EzDraw* ezDraw);
 

@@ -235,6 +235,23 @@ void MenuDrawCommandBuffer::SetClampedScissor(MenuDrawCommandBuffer* buffer) {
   ApplyScissor(buffer, rect);
 }
 
+bool MenuDrawCommandBuffer::WriteMatrix44(const Mtx44& m) {
+  if (stopped_ || !memory_) return false;
+  const tl_uint8* limit = memory_ + capacity_;
+  tl_uint8* at = TLHG::HGAlignUp(cursor_, 16);
+  if (at >= limit || sizeof m >= static_cast<tl_size>(limit - at)) {
+    if (at <= limit) cursor_ = at;
+    stopped_ = true;
+    TLTrace("MenuDrawCommandBuffer: a matrix does not fit in the %u-byte buffer; recording stops for this frame",
+            capacity_);
+    return false;
+  }
+  std::memcpy(at, &m, sizeof m);
+  cursor_ = at + sizeof m;
+  recordedEnd_ = cursor_;
+  return true;
+}
+
 bool MenuDrawCommandBuffer::WriteSetClampedScissor(MenuDrawCommandBuffer* buffer, const tl_float32 rectangle[4]) {
   tl_uint8* data = buffer->BeginCommand(&SetClampedScissor, 16);
   if (!data) return false;

@@ -187,6 +187,11 @@ class MenuDrawCommandBuffer {
   static void SetClampedScissor(MenuDrawCommandBuffer* buffer);
   static bool WriteSetClampedScissor(MenuDrawCommandBuffer* buffer, const tl_float32 rectangle[4]);
 
+  // A 4x4 matrix at the cursor aligned to 16, stored when it ends strictly below the
+  // end; otherwise nothing is stored (the cursor stays at the aligned place) and the
+  // recording stops for the frame (traced). False when nothing was stored.
+  bool WriteMatrix44(const Mtx44& m);
+
   // Reads (or reserves) bytes at the cursor after aligning it. Reads are the replay's.
   const void* Read(tl_size bytes, tl_size alignment);
 

@@ -1,6 +1,15 @@
 #include "Source/Draw/Render/GIMapMaker.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Draw/EzDraw.h"
+#include "Source/Draw/Render/GIMapMakerEntity.h"
+#include "Source/Draw/Render/GIMapMakerMath.h"
+#include "Source/Draw/Render/ZarnRenderTexture.h"
 
 namespace NS_ZARN {
 
@@ -53,11 +62,7 @@ bool ReadGIMapConvolve(TLHG::HGCommandReader* r, GIMapConvolveCommand* out) {
   return true;
 }
 
-void GIMapMakerImp::AddGIMap(tl_int32 key, tl_uint32 texture) {
-  for (const auto& entry : giMapList)
-    if (entry.first == key) return;
-  giMapList.emplace_back(key, texture);
-}
+void GIMapMakerImp::AddGIMap(tl_int32 key, tl_uint32 texture) { AddGIMap(key, texture, std::u16string()); }
 
 tl_uint32 GIMapMakerImp::FindGIMapByKey(tl_int32 key) const {
   for (const auto& entry : giMapList)
@@ -65,9 +70,205 @@ tl_uint32 GIMapMakerImp::FindGIMapByKey(tl_int32 key) const {
   return 0;
 }
 
-tl_uint32 GIMapMakerImp::GetSlotCube(tl_int32 slot) const {
+tl_uint32 GIMapMakerImp::GetSlotCube(tl_int32 slot) {
   if (slot < 0 || slot >= kSlotCount) return 0;
+  // Code 45 (A8R8G8B8): its linear twin 46 is stored the same way on this device.
+  if (!slots[slot].cube && system_) slots[slot].cube = RecordGameSeed<TLHG::HGTextureEntitySeed_Cube>(system_, 32u, 45u, 1u);
   return slots[slot].cube;
+}
+
+namespace {
+
+GIMapMakerImp* g_maker = nullptr;
+
+std::u16string MapName(const char* kind, const char16_t (&area)[4], tl_int32 number) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%s_%c%c%c_%03d", kind, static_cast<char>(area[0]), static_cast<char>(area[1]),
+                static_cast<char>(area[2]), number);
+  return std::u16string(text, text + std::strlen(text));
+}
+
+// The point with the running count, and its group; null when the count runs past the end.
+const GIMapMakerArea::Point* FindPoint(GIMapMakerArea* area, tl_int32 index, const GIMapMakerArea::Group** group) {
+  tl_int32 count = 0;
+  for (const GIMapMakerArea::Group& g : area->GetCaptureGroups()) {
+    for (const GIMapMakerArea::Point& p : g.points) {
+      if (count++ == index) {
+        *group = &g;
+        return &p;
+      }
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+GIMapMakerImp* GIMapMakerImp::Create() {
+  if (!g_maker) {
+    void* block = TLGetDefaultHeap()->AllocateAligned(sizeof(GIMapMakerImp), 16);
+    g_maker = ::new (block) GIMapMakerImp();
+  }
+  return g_maker;
+}
+
+GIMapMakerImp* GIMapMakerImp::Get() { return g_maker; }
+
+void GIMapMakerImp::Destroy() {
+  if (!g_maker) return;
+  GIMapMakerImp* maker = g_maker;
+  g_maker = nullptr;
+  maker->~GIMapMakerImp();
+  TLGetDefaultHeap()->Free(maker);
+}
+
+GIMapMakerImp::~GIMapMakerImp() { Reset(); }
+
+void GIMapMakerImp::AddGIMap(tl_int32 key, tl_uint32 texture, const std::u16string& name) {
+  for (const auto& entry : giMapList)
+    if (entry.first == key) return;
+  giMapList.emplace_back(key, texture);
+  giMapNames.push_back(name);
+}
+
+void GIMapMakerImp::Release(tl_uint32* handle) {
+  if (*handle && system_) TLHG::HGCommandWriter::ReleaseEntity(system_->GetWriter(), *handle);
+  *handle = 0;
+}
+
+void GIMapMakerImp::Reset() {
+  dbgItem = nullptr;
+  captureIndex = -1;
+  lastCaptureIndex = -1;
+  captureId = -1;
+  waitFrames = 0;
+  captureRequest = false;
+  GIMapMakerArea* previous = area;
+  area = nullptr;
+  if (previous) {
+    for (size_t i = 0; i < giMapList.size() && i < giMapNames.size(); ++i)
+      if (!giMapNames[i].empty()) previous->RestoreTextureHandle(giMapNames[i], giMapList[i].second);
+  }
+  // The faces go before the cube they draw into.
+  for (tl_uint32& face : captureFaces) Release(&face);
+  Release(&captureCube);
+  for (Slot& slot : slots) Release(&slot.cube);
+  Release(&makerEntity);
+  giMapList.clear();
+  giMapNames.clear();
+}
+
+void GIMapMakerImp::StartForArea(GIMapMakerArea* newArea) {
+  Reset();
+  area = newArea;
+  pointName = kNoPointName;
+  if (!area) return;
+  const GIMapMakerArea::AreaRecord* record = area->FindAreaRecord(static_cast<tl_int32>(area->GetFirstBlockMapId() >> 24));
+  if (!record) return;
+  for (int i = 0; i < 3; ++i) areaName[i] = record->name[i];
+  areaName[3] = 0;
+  if (record->tableType == 4) {
+    for (const std::vector<tl_int16>& row : record->rows) {
+      for (size_t field = 0; field < 5 && field < row.size(); ++field) {
+        const tl_int32 number = row[field];
+        const std::u16string name = MapName(field == 0 ? "EnvDif" : "EnvSpc", areaName, number);
+        if (const tl_uint32 texture = area->FindTextureHandle(name))
+          AddGIMap(field == 0 ? number : (number | kSpecularKeyFlag), texture, name);
+      }
+    }
+  }
+  if (!system_) return;
+  makerEntity = RecordGameSeed<GIMapMakerEntitySeed>(system_, static_cast<const char16_t*>(areaName));
+  if (!captureCube) {
+    captureCube = RecordGameSeed<GIMapCaptureCubeSeed>(system_, 32u, 7u);
+    for (tl_uint32 f = 0; f < 6; ++f) captureFaces[f] = RecordGameSeed<GIMapCaptureFaceSeed>(system_, captureCube, f);
+  }
+}
+
+void GIMapMakerImp::EndCaptureRun() {
+  captureIndex = -1;
+  if (area) area->SetPlayerStateFlag1(playerFlagSave);
+  pointName = kNoPointName;
+}
+
+bool GIMapMakerImp::Update() {
+  if (captureIndex < 0 || !area) return captureRequest;
+  if (!area->HasCharacterManager()) return false;
+  if (waitFrames == 0) {
+    if (captureIndex > lastCaptureIndex) {
+      EndCaptureRun();
+      return false;
+    }
+    const GIMapMakerArea::Group* group = nullptr;
+    const GIMapMakerArea::Point* point = FindPoint(area, captureIndex, &group);
+    if (!point || !point->hasPosition || !point->hasTableRef) {
+      EndCaptureRun();
+      return false;
+    }
+    const tl_float32 position[4] = {point->position[0], point->position[1], point->position[2], 1.0f};
+    area->WarpPlayer(position);
+    area->LoadAround(position, group->mapId);
+    pointName = point->name;
+    const GIMapMakerArea::AreaRecord* record = area->FindAreaRecord(static_cast<tl_int32>(group->mapId >> 24));
+    if (record && record->tableType == 4 && point->row >= 0 &&
+        static_cast<size_t>(point->row) < record->rows.size()) {
+      const std::vector<tl_int16>& row = record->rows[static_cast<size_t>(point->row)];
+      for (size_t i = 0; i < 5 && i < row.size(); ++i)
+        slots[i].key = i == 0 ? row[0] : (static_cast<tl_int32>(row[i]) | kSpecularKeyFlag);
+    }
+    for (tl_int32 i = 0; i < kSlotCount; ++i) slots[i].exponent = slotExponent[i];
+    waitFrames = 5;
+    captureId = GIMapCaptureId(group->mapId, point->entityId);
+    return false;
+  }
+  if (waitFrames == 1) {
+    if (!area->HasPlayer() || !area->IsWorldHitReady()) return false;
+    if (area->IsPlayerJustWarped()) {
+      area->ClearPlayerJustWarped();
+      return false;
+    }
+    if (!area->IsPlayerReady() || !area->IsPlayerBlockReady()) return false;
+    waitFrames = 0;
+    if (visitOnly) {
+      ++captureIndex;
+      captureId = -1;
+      return false;
+    }
+    return true;
+  }
+  --waitFrames;
+  return false;
+}
+
+bool GIMapMakerImp::GetCapturePosition(tl_float32 (&out)[4]) const {
+  if (captureIndex < 0 || !area) return false;
+  const GIMapMakerArea::Group* group = nullptr;
+  const GIMapMakerArea::Point* point = FindPoint(area, captureIndex, &group);
+  if (!point || !point->hasPosition) return false;
+  out[0] = point->position[0];
+  out[1] = point->position[1];
+  out[2] = point->position[2];
+  out[3] = 1.0f;
+  return true;
+}
+
+void GIMapMakerImp::DrawCapturePoints(EzDraw* ezDraw) const {
+  if (!showCapturePoints || !area || !ezDraw) return;
+  static const tl_float32 kYellow[4] = {1, 1, 0, 1};
+  static const tl_float32 kRed[4] = {1, 0, 0, 1};
+  EzDrawState* state = ezDraw->GetState();
+  for (const GIMapMakerArea::Group& group : area->GetCaptureGroups()) {
+    for (const GIMapMakerArea::Point& point : group.points) {
+      if (!point.hasPosition) continue;
+      const tl_float32* p = point.position;
+      state->SetPrimaryColor(kYellow);
+      state->SetFrameSetting(1);
+      EzDrawRecordBox(Mtx44{{{0.3f, 0, 0, 0}, {0, 0.3f, 0, 0}, {0, 0, 0.3f, 0}, {p[0], p[1], p[2], 1}}}, ezDraw);
+      state->SetPrimaryColor(kRed);
+      state->SetFrameSetting(0);
+      EzDrawRecordAxes(Mtx44{{{0.05f, 0, 0, 0}, {0, 0.05f, 0, 0}, {0, 0, 0.05f, 0}, {p[0], p[1], p[2], 1}}}, ezDraw);
+    }
+  }
 }
 
 void GIMapMakerImp::SendConvolveCommands(TLHG::HGCommandWriter* writer) {

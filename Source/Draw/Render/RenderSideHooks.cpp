@@ -5,6 +5,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Draw/Render/EzTexRend.h"
+#include "Source/Draw/Render/GIMapMaker.h"
 #include "Source/Draw/Render/RenderTargetMan.h"
 #include "Source/Draw/Render/ZarnDrawContext.h"
 #include "Source/Draw/Render/ZarnRenderTexture.h"
@@ -14,6 +15,8 @@ namespace NS_ZARN {
 namespace {
 
 void CreateTargets(TLHG::HGSystem* system) {
+  // The environment-map maker lives from here to the draw environment's release.
+  if (!GIMapMakerImp::Get()) GIMapMakerImp::Create()->SetSystem(system);
   if (RenderTargetManImp::GetInstance()) return;
   RenderTargetManImp::SetInstance(new RenderTargetManImp(system));
 }
@@ -39,6 +42,7 @@ void CollectTexRendPlans(void (*append)(void* context, tl_uint32 plan), void* co
 void DeleteTexRend() { EzTexRendManImp::Delete(); }
 
 void DeleteTargets() {
+  GIMapMakerImp::Destroy();
   RenderTargetManImp* targets = RenderTargetManImp::GetInstance();
   RenderTargetManImp::SetInstance(nullptr);
   delete targets;

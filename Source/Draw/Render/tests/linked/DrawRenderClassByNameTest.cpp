@@ -25,6 +25,8 @@ TEST(DrawRenderClassByName, EveryClassIsFoundByNameWithItsBase) {
       {"ZarnTextureSurfaceEntitySeed", "HGSurfaceEntitySeed"},
       {"ZarnScreenShotEntity", "HGScreenShotEntity"},
       {"ZarnScreenShotEntitySeed", "HGScreenShotEntitySeed"},
+      {"GIMapMakerEntity", "HGEntity"},
+      {"GIMapMakerEntitySeed", "HGEntitySeed"},
   };
   for (const auto& link : links) {
     SCOPED_TRACE(link.name);
