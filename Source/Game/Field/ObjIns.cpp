@@ -142,6 +142,8 @@ bool ObjIns::IsIndestructible() const {
   return (byteB_ & kDamageIgnored) || !row_ || (row_.U8(kRowFlags, 0) & 0x20);
 }
 
+bool ObjIns::HasRowFlag(tl_uint8 mask) const { return row_ && (row_.U8(kRowFlags, 0) & mask) != 0; }
+
 tl_int32 ObjIns::GetHitMaterial() const {
   const tl_int32 m = row_ ? row_.S16(kRowMaterial, -1) : -1;
   return m < 0 ? kDefaultMaterial : m;

@@ -216,7 +216,10 @@ class ObjIns : public FieldInsBase {
   bool IsExcluded() const { return (byteC_ & kExcluded) != 0; }
   bool IsBroken() const { return (byteB_ & kBroken) != 0; }
   bool IsBreakable() const { return (byteB_ & kBreakable) != 0; }
+  // Byte B bit 1 (damage ignored), no parameter row, or the row's flag 0x20.
   bool IsIndestructible() const;
+  // Bits of the parameter row's flag byte (false without a row).
+  bool HasRowFlag(tl_uint8 mask) const;
   tl_int32 GetFadeLevel() const { return byteA_ & kFadeMask; }
   tl_int32 GetVariant() const { return (byteA_ & kVariantMask) >> kVariantShift; }
   tl_int32 GetCollisionWord() const { return collision_; }
