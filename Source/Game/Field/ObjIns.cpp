@@ -407,6 +407,10 @@ bool ObjIns::Update(tl_float32 dt, bool restricted) {
     byteB_ |= kTransformChanged;
     wantPull = true;
   }
+  OBJ_ATTACHSYS_SLOT_UPDATE_ARG attachArg;
+  attachArg.obj = this;
+  attachArg.model = inst_.model;
+  attach_.UpdateSlots(step, attachArg);
   if (wantPull && inst_.physics) {
     links.CopyPoseToModel(inst_.physics, inst_.model);
     if (byteB_ & kBroken) {

@@ -229,6 +229,8 @@ class ObjIns : public FieldInsBase {
   tl_int32 GetAppliedDebrisLevel() const { return debrisLevel_; }
   const Mtx34& GetPosRot() const { return transform_; }
   const ObjInstanceSet& GetInstances() const { return inst_; }
+  // The attach system (its slots run in every update of the object).
+  ObjAttachSys& GetAttachSys() { return attach_; }
   tl_int32 GetDamageRule() const { return damageRule_; }
   tl_int32 GetInitialAnimId() const { return initialAnim_; }
   bool WantsAnimSync() const { return animSync_ != 0; }

@@ -606,6 +606,22 @@ TEST_F(WorldObjManTest, RebuiltObjectsStartAtTheEndOfTheirAnimation) {
   EXPECT_TRUE(man_->NeedsPostUpdate());
 }
 
+TEST_F(WorldObjManTest, TheAttachSlotsRunInEveryObjectUpdate) {
+  LoadRows({{1, Row(5)}});
+  const MsbView* layout = ObjLayout({1}, std::vector<PartSpec>(1));
+  MakeWorld(1, {{0, layout}});
+  Want(0, 1);
+  Frames(8);
+  ObjIns* obj = man_->GetObjIns(0, 0);
+  obj->GetAttachSys().RequestShineTreasure(-1, 0.6f);
+  auto* shine = static_cast<ObjShineTreasureSlot*>(obj->GetAttachSys().FindSlot(0, 0));
+  ASSERT_NE(shine, nullptr);
+  EXPECT_EQ(shine->glowRate, 0.0f);
+  man_->Update(1.0f / 30.0f, false);
+  man_->Update(1.0f / 30.0f, false);
+  EXPECT_FLOAT_EQ(shine->glowRate, 0.02f);  // a sixtieth of the maximum per update
+}
+
 TEST_F(WorldObjManTest, PostUpdateRunsOnlyWhenAnObjectAskedAndDebrisLevel) {
   LoadRows({{1, Row(5)}});
   const MsbView* layout = ObjLayout({1}, std::vector<PartSpec>(2));
