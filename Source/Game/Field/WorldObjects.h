@@ -94,6 +94,9 @@ class ObjRes {
   bool IsReady() const { return state_ == kReady; }
   // The loaded binder (the capsule, when loaded), else null.
   void* GetBinderContent() const;
+  // Whether the loaded binder (or the separate texture pack) carries the texture name
+  // (case-insensitive); false while nothing is loaded.
+  bool UsesFile(const tl_wchar* name) const;
   // One step as the block runs it: a pending next state becomes current, the state's
   // handler runs. True when the resource stays on the list.
   bool Step(tl_float32 dt);

@@ -15,6 +15,9 @@ class ObjFieldLinks : public ObjLinks {
   tl_int32 GetLoadState(void* capsule) override;
   void ReleaseCapsule(void* capsule) override;
   bool IsBinderKnown(const ObjRes& res) override;
+  // An object binder: its texture packs' entries and its models' texture names; a texture
+  // pack capsule: its entries.
+  bool BinderUsesTexture(void* binder, const tl_wchar* name) override;
 
   void PlaySound(const Vec4& position, tl_int32 type, tl_int32 number) override;
 
