@@ -36,6 +36,10 @@ struct FieldFlowHooks {
   tl_int32 (*getCurrentBlockMapId)(FieldArea* area);
   void (*setPlayerBlock)(FieldArea* area, tl_int32 mapId, const Vec4& position);
   bool (*findPoint)(FieldArea* area, tl_int32 entityId, Vec4* position, Vec4* rotation);
+  // The object manager's in-world step (the break-capture step in break-capture mode)
+  // for the map id of the player's block, and whether that step has finished.
+  void (*stepObjects)(tl_float32 dt, tl_int32 mapId);
+  bool (*isObjectEndRequested)();
 };
 
 // Not owned; null removes them.

@@ -134,6 +134,14 @@ tl_int32 MoveMapLinks::GetCurrentBlockMapId(FieldArea* area) {
   return g_fieldHooks && area ? g_fieldHooks->getCurrentBlockMapId(area) : -1;
 }
 
+void MoveMapLinks::StepWorldObjects(tl_float32 dt, tl_int32 mapId) {
+  if (g_fieldHooks && g_fieldHooks->stepObjects) g_fieldHooks->stepObjects(dt, mapId);
+}
+
+bool MoveMapLinks::IsWorldObjectEndRequested() {
+  return g_fieldHooks && g_fieldHooks->isObjectEndRequested && g_fieldHooks->isObjectEndRequested();
+}
+
 void MoveMapLinks::UpdateBackgroundReading(FieldArea* area, ChrIns* player) {
   if (g_fieldHooks && area && player) g_fieldHooks->updateBackRead(area, GetPosition(player));
 }

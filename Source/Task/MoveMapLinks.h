@@ -148,8 +148,10 @@ class MoveMapLinks {
   virtual void ReleaseMapItemLists();
   virtual void UpdateMapItems();
   virtual void StepNavigation() {}
-  virtual void StepWorldObjects(tl_int32) {}
-  virtual bool IsWorldObjectEndRequested() { return false; }
+  // The object manager's step for the map id of the player's block (the break-capture
+  // step in break-capture mode) and its end request, through the field family's hooks.
+  virtual void StepWorldObjects(tl_float32 dt, tl_int32 mapId);
+  virtual bool IsWorldObjectEndRequested();
   // Sweeps the sphere (from, direction, radius, collision filter) through the physics
   // world (ZarnPhysWorld::SphereCdPointQuery); every object instance it touches whose
   // flags have bit 0 set and bits 1, 2 and 4 clear goes to its state 1. Nothing while

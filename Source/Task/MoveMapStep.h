@@ -182,7 +182,7 @@ class MoveMapStep : public Step<MoveMapStep> {
   void UpdateStartFadeIn(float dt);
   void UpdateScreenCovered();
   void UpdateBlockManagers(float dt);
-  void UpdateObjects();
+  void UpdateObjects(float dt);
   void UpdateActionPromptSwitch();
   void UpdateEvents(float dt);
   void UpdateMapItems();

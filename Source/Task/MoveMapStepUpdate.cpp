@@ -45,7 +45,7 @@ void MoveMapStep::Update(float dt, TaskItem*) {
   UpdateScreenCovered();
   ComputeWorldActive();
   UpdateBlockManagers(dt);
-  UpdateObjects();
+  UpdateObjects(dt);
   UpdateActionPromptSwitch();
   UpdateEvents(dt);
   UpdateMapItems();
@@ -159,12 +159,12 @@ void MoveMapStep::UpdateBlockManagers(float dt) {
 }
 
 // 7: the world object manager's step, under the master debug switch.
-void MoveMapStep::UpdateObjects() {
+void MoveMapStep::UpdateObjects(float dt) {
   GameMan* game = GameMan::GetInstance();
   if (!game || !game->debugSwitch[10] || !worldActive_) return;
   MoveMapLinks& links = WorldLinks();
   ChrIns* player = links.GetPlayer();
-  links.StepWorldObjects(player ? links.GetCharacterPartMapId(player) : -1);
+  links.StepWorldObjects(dt, player ? links.GetCharacterPartMapId(player) : -1);
 }
 
 // 8

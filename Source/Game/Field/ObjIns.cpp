@@ -142,6 +142,8 @@ bool ObjIns::IsIndestructible() const {
   return (byteB_ & kDamageIgnored) || !row_ || (row_.U8(kRowFlags, 0) & 0x20);
 }
 
+bool ObjIns::HasRowFlag(tl_uint8 mask) const { return row_ && (row_.U8(kRowFlags, 0) & mask) != 0; }
+
 tl_int32 ObjIns::GetHitMaterial() const {
   const tl_int32 m = row_ ? row_.S16(kRowMaterial, -1) : -1;
   return m < 0 ? kDefaultMaterial : m;
@@ -405,6 +407,10 @@ bool ObjIns::Update(tl_float32 dt, bool restricted) {
     byteB_ |= kTransformChanged;
     wantPull = true;
   }
+  OBJ_ATTACHSYS_SLOT_UPDATE_ARG attachArg;
+  attachArg.obj = this;
+  attachArg.model = inst_.model;
+  attach_.UpdateSlots(step, attachArg);
   if (wantPull && inst_.physics) {
     links.CopyPoseToModel(inst_.physics, inst_.model);
     if (byteB_ & kBroken) {

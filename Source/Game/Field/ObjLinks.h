@@ -56,6 +56,9 @@ class ObjLinks {
   virtual void ReleaseBinderFiles(void* files) { (void)files; }
   // True while the file manager still holds the object's binder or textures.
   virtual bool IsBinderKnown(const ObjRes& res) { return (void)res, false; }
+  // Whether the loaded binder carries a texture of the name (case-insensitive): an entry
+  // of one of its texture packs or a texture its models use.
+  virtual bool BinderUsesTexture(void* binder, const tl_wchar* name) { return (void)binder, (void)name, false; }
 
   // ---- instances
   // Builds what the binder has for the variant (any member may stay null).

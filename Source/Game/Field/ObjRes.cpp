@@ -79,6 +79,14 @@ void* ObjRes::GetBinderContent() const {
   return binderCap_ && GetObjLinks().GetLoadState(binderCap_) == 4 ? binderCap_ : nullptr;
 }
 
+bool ObjRes::UsesFile(const tl_wchar* name) const {
+  if (!name) return false;
+  ObjLinks& links = GetObjLinks();
+  void* binder = GetBinderContent();
+  if (binder && links.BinderUsesTexture(binder, name)) return true;
+  return textureCap_ && links.GetLoadState(textureCap_) == 4 && links.BinderUsesTexture(textureCap_, name);
+}
+
 void ObjRes::RunState(tl_float32 dt) {
   (void)dt;
   ObjLinks& links = GetObjLinks();

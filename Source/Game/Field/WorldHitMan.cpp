@@ -1,5 +1,7 @@
 #include "Source/Game/Field/WorldHitMan.h"
 
+#include "Source/Sys/GameMan/GameMan.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -705,7 +707,10 @@ WorldHitManImp* WorldHitManImp::instance_ = nullptr;
 DbgMenuItemNode* WorldHitManImp::debugParent_ = nullptr;
 bool WorldHitManImp::lowDebugDisplay = false;
 bool WorldHitManImp::highDebugDisplay = false;
-tl_int32 WorldHitManImp::displayMode = -1;
+tl_int32 WorldHitManImp::GetDisplayMode() {
+  const GameMan* game = GameMan::GetInstance();
+  return game ? game->altMode : -1;
+}
 
 WorldHitManImp::WorldHitManImp(WorldInfo* world) : WorldFeatureMan<WorldAreaHit, WorldBlockHit>(world) {
   BuildDebugNode();
@@ -887,6 +892,7 @@ bool WorldHitManImp::UpdateBackreadTargets(HitIns* current) {
 
 void WorldHitManImp::Update(tl_float32 dt, void* physicsWorld) {
   HitIns* parts[2] = {current_, previous_};
+  const tl_int32 displayMode = GetDisplayMode();
   const bool forceLow = lowDebugDisplay || displayMode == 1;
   const bool forceHigh = highDebugDisplay || displayMode == 2;
   for (HitIns* p : parts) {

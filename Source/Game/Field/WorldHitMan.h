@@ -466,10 +466,12 @@ class WorldHitManImp : public WorldFeatureMan<WorldAreaHit, WorldBlockHit> {
   tl_int32 maxNum = 0;
   tl_int32 readyHiNum = 0;
   tl_int32 readyLoNum = 0;
-  // The debug display switches and the game manager's display mode (negative: none).
+  // The debug display switches.
   static bool lowDebugDisplay;
   static bool highDebugDisplay;
-  static tl_int32 displayMode;
+  // The game manager's cycling display mode (its alternation selector: negative none,
+  // 1 forces the low drawing, 2 the high drawing); -1 without a game manager.
+  static tl_int32 GetDisplayMode();
 
  private:
   bool BlockStep(WorldBlockHit& block, HitIns* current);

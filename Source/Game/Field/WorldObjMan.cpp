@@ -592,6 +592,23 @@ void WorldObjManImp::RequestModelReload(const char* modelName) {
   reloadTimeout_ = 10.0f;
 }
 
+void WorldObjManImp::RequestReloadOfFile(const tl_wchar* fileName) {
+  if (!fileName) return;
+  // Collected first, then requested once each.
+  std::vector<std::string> names;
+  for (tl_int32 b = 0; b < blockCount_; ++b) {
+    for (tl_int32 i = 0; i < blocks_[b].GetResCount(); ++i) {
+      const ObjRes* res = blocks_[b].GetRes(i);
+      if (!res || !res->UsesFile(fileName)) continue;
+      const std::string name = res->GetModelName().c_str();
+      bool seen = false;
+      for (const std::string& n : names) seen = seen || SameName(n.c_str(), name.c_str());
+      if (!seen) names.push_back(name);
+    }
+  }
+  for (const std::string& n : names) RequestModelReload(n.c_str());
+}
+
 bool WorldObjManImp::StepModelReload(tl_float32 dt) {
   if (reloadCount_ == 0) return true;
   reloadTimeout_ = std::max(reloadTimeout_ - dt, 0.0f);

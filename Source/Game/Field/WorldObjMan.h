@@ -254,6 +254,8 @@ class WorldObjManImp {
 
   // Model reload (development).
   void RequestModelReload(const char* modelName);
+  // Every resource whose loaded files carry the texture name asks for its model's reload.
+  void RequestReloadOfFile(const tl_wchar* fileName);
   bool StepModelReload(tl_float32 dt);
   void FinishModelReload();
   tl_int32 GetReloadCount() const { return reloadCount_; }

@@ -94,6 +94,9 @@ class ObjRes {
   bool IsReady() const { return state_ == kReady; }
   // The loaded binder (the capsule, when loaded), else null.
   void* GetBinderContent() const;
+  // Whether the loaded binder (or the separate texture pack) carries the texture name
+  // (case-insensitive); false while nothing is loaded.
+  bool UsesFile(const tl_wchar* name) const;
   // One step as the block runs it: a pending next state becomes current, the state's
   // handler runs. True when the resource stays on the list.
   bool Step(tl_float32 dt);
@@ -216,7 +219,10 @@ class ObjIns : public FieldInsBase {
   bool IsExcluded() const { return (byteC_ & kExcluded) != 0; }
   bool IsBroken() const { return (byteB_ & kBroken) != 0; }
   bool IsBreakable() const { return (byteB_ & kBreakable) != 0; }
+  // Byte B bit 1 (damage ignored), no parameter row, or the row's flag 0x20.
   bool IsIndestructible() const;
+  // Bits of the parameter row's flag byte (false without a row).
+  bool HasRowFlag(tl_uint8 mask) const;
   tl_int32 GetFadeLevel() const { return byteA_ & kFadeMask; }
   tl_int32 GetVariant() const { return (byteA_ & kVariantMask) >> kVariantShift; }
   tl_int32 GetCollisionWord() const { return collision_; }
@@ -226,6 +232,8 @@ class ObjIns : public FieldInsBase {
   tl_int32 GetAppliedDebrisLevel() const { return debrisLevel_; }
   const Mtx34& GetPosRot() const { return transform_; }
   const ObjInstanceSet& GetInstances() const { return inst_; }
+  // The attach system (its slots run in every update of the object).
+  ObjAttachSys& GetAttachSys() { return attach_; }
   tl_int32 GetDamageRule() const { return damageRule_; }
   tl_int32 GetInitialAnimId() const { return initialAnim_; }
   bool WantsAnimSync() const { return animSync_ != 0; }

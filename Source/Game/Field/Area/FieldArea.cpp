@@ -214,8 +214,9 @@ void FieldArea::ApplyMasks(const DrawGroupMask* m) {
 
 // ---- per frame
 
-bool FieldArea::UpdateBlockManagers(tl_float32 dt, bool) {
+bool FieldArea::UpdateBlockManagers(tl_float32 dt, bool step) {
   FieldAreaLinks& links = Links();
+  restricted_ = step;
   HitIns* hit = oneShotHit_ ? oneShotHit_ : currentHit_;
   oneShotHit_ = nullptr;
   if (hit) {
@@ -238,13 +239,16 @@ bool FieldArea::UpdateBlockManagers(tl_float32 dt, bool) {
   world_->Update(dt);
   const bool textureRemount = world_->IsTextureRemountPending();
   const bool collisionRemount = world_->IsCollisionRemountPending();
-  if (links.IsPreparationDue(FieldAreaLinks::kPrepHits)) links.RunPreparation(FieldAreaLinks::kPrepHits);
-  if (links.IsPreparationDue(FieldAreaLinks::kPrepObjects) && links.IsPreparationDue(FieldAreaLinks::kPrepMapParts)) {
+  if (links.IsPreparationDue(FieldAreaLinks::kPrepHits, dt)) links.RunPreparation(FieldAreaLinks::kPrepHits);
+  // Both reload steps run every frame; their finish only when both are settled.
+  const bool objectsDue = links.IsPreparationDue(FieldAreaLinks::kPrepObjects, dt);
+  const bool mapPartsDue = links.IsPreparationDue(FieldAreaLinks::kPrepMapParts, dt);
+  if (objectsDue && mapPartsDue) {
     links.RunPreparation(FieldAreaLinks::kPrepObjects);
     links.RunPreparation(FieldAreaLinks::kPrepMapParts);
   }
-  if (links.IsPreparationDue(FieldAreaLinks::kPrepChr1)) links.RunPreparation(FieldAreaLinks::kPrepChr1);
-  if (links.IsPreparationDue(FieldAreaLinks::kPrepChr2)) links.RunPreparation(FieldAreaLinks::kPrepChr2);
+  if (links.IsPreparationDue(FieldAreaLinks::kPrepChr1, dt)) links.RunPreparation(FieldAreaLinks::kPrepChr1);
+  if (links.IsPreparationDue(FieldAreaLinks::kPrepChr2, dt)) links.RunPreparation(FieldAreaLinks::kPrepChr2);
   for (tl_int32 u = 0; u < FieldAreaLinks::kUpdateCount; ++u) {
     const auto step = static_cast<FieldAreaLinks::Update>(u);
     const bool texturePass = step == FieldAreaLinks::kUpdateObjects || step == FieldAreaLinks::kUpdateMapParts ||

@@ -98,6 +98,8 @@ class FieldArea {
   tl_int32 GetStartBlock() const { return startBlock_; }
   WorldBackRead* GetBackRead() const { return backRead_; }
   HitIns* GetCurrentHit() const { return currentHit_; }
+  // The step flag of this frame's UpdateBlockManagers (objects asking for it do not animate).
+  bool IsStepRestricted() const { return restricted_; }
   void SetCurrentHit(HitIns* hit) { currentHit_ = hit; }
   void SetOneShotHit(HitIns* hit) { oneShotHit_ = hit; }
   HitIns* GetOneShotHit() const { return oneShotHit_; }
@@ -134,6 +136,7 @@ class FieldArea {
   FileCap* eventCommon_ = nullptr;
   FileCap* aiCommon_ = nullptr;
   tl_uint8 settle_[2] = {0, 0};
+  bool restricted_ = false;
   DbgMenuItemNode* debugRoot_ = nullptr;
   DbgMenuItemNode* debugNode_ = nullptr;
 };

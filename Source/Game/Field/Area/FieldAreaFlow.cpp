@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "Source/Game/Field/Area/FieldArea.h"
+#include "Source/Game/Field/Area/ObjFieldLinks.h"
 #include "Source/Game/Field/BackRead/WorldBackRead.h"
+#include "Source/Game/Field/ObjLinks.h"
+#include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Res/File/Kind/LoadlistFileCaps.h"
 #include "Source/Task/FieldFlowHooks.h"
@@ -34,7 +37,12 @@ void DeleteUnboundOrphans() {
   }
 }
 
+// The world tear-down: the object manager goes with the world it was made for.
 void ReleaseFlowWorld() {
+  if (g_flowWorld) {
+    DestroyWorldObjManImp();
+    if (&GetObjLinks() == &GetObjFieldLinks()) SetObjLinks(nullptr);
+  }
   if (g_flowWorld && g_flowWorld->HasFieldArea()) {
     g_orphans.push_back({g_flowWorld, g_flowArea});
   } else {
@@ -52,7 +60,11 @@ bool BuildFlowWorld(tl_uint32 areaMapId, FileCap* areaList, FileCap*) {
   g_flowWorld = new WorldInfoOwner();
   g_flowArea = new AreaInfoOwner(areaMapId & 0xFF000000u);
   g_flowArea->CollectMaps(*list);
-  if (g_flowWorld->Build(nullptr, 0, list)) return true;
+  // The world set-up makes the object manager right after the world tables.
+  if (g_flowWorld->Build(nullptr, 0, list) && CreateWorldObjManImp(g_flowWorld)) {
+    SetObjLinks(&GetObjFieldLinks());
+    return true;
+  }
   ReleaseFlowWorld();
   return false;
 }
@@ -99,11 +111,21 @@ bool FindFlowPoint(FieldArea* area, tl_int32 entityId, Vec4* position, Vec4* rot
   return area->FindPointById(entityId, position, rotation);
 }
 
+void StepFlowObjects(tl_float32 dt, tl_int32 mapId) {
+  WorldObjManImp* objects = WorldObjManImp::GetInstance();
+  if (objects && GetObjLinks().IsBreakCaptureMode()) objects->StepCapture(dt, mapId);
+}
+
+bool IsFlowObjectEndRequested() {
+  WorldObjManImp* objects = WorldObjManImp::GetInstance();
+  return objects && GetObjLinks().IsBreakCaptureMode() && objects->IsCaptureFinished();
+}
+
 const FieldFlowHooks kFieldFlowHooks = {
     &BuildFlowWorld,        &ReleaseFlowWorld,        &FlowWorld,          &FlowArea,
     &CreateFlowFieldArea,   &DestroyFlowFieldArea,    &LoadFlowFieldArea,  &UpdateFlowResources,
     &UpdateFlowBlockManagers, &UpdateFlowBackRead,    &FindFlowBlockIndex, &GetFlowCurrentBlockMapId,
-    &SetFlowPlayerBlock,    &FindFlowPoint,
+    &SetFlowPlayerBlock,    &FindFlowPoint,       &StepFlowObjects,    &IsFlowObjectEndRequested,
 };
 
 struct FieldFlowRegistration {

@@ -1,7 +1,5 @@
 #include "Source/Game/Field/Area/FieldAreaLinks.h"
 
-#include "Source/Game/Field/WorldObjMan.h"
-
 #include "Source/Game/Chr/ChrWorldHooks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -90,6 +88,7 @@ void FieldAreaLinks::InstallWorldHooks(WorldRes& world) {
   WorldHooks hooks = world.GetHooks();
   InstallMapFeatureHooks(hooks);
   InstallChrWorldHooks(hooks);
+  InstallWorldObjectHooks(hooks);
   InstallWorldObjActHooks(hooks);
   world.SetHooks(hooks);
   SetChrWorldLinks(&g_chrLinks);
@@ -188,8 +187,42 @@ void FieldAreaLinks::ReleaseFile(WorldRes& world, FileCap* capsule) {
   if (capsule) world.GetFileSource().Release(capsule);
 }
 
+bool FieldAreaLinks::IsPreparationDue(Prep p, tl_float32 dt) {
+  switch (p) {
+    case kPrepObjects: {
+      WorldObjManImp* objects = WorldObjManImp::GetInstance();
+      return !objects || objects->StepModelReload(dt);
+    }
+    case kPrepMapParts: {
+      WorldMapManImp* maps = WorldMapManImp::GetInstance();
+      return !maps || maps->CheckReloadReady(dt);
+    }
+    default:  // the collision parts reload on their own; the characters have no pass yet
+      return false;
+  }
+}
+
+void FieldAreaLinks::RunPreparation(Prep p) {
+  switch (p) {
+    case kPrepObjects:
+      if (WorldObjManImp* objects = WorldObjManImp::GetInstance()) objects->FinishModelReload();
+      break;
+    case kPrepMapParts:
+      if (WorldMapManImp* maps = WorldMapManImp::GetInstance()) maps->FinishReload();
+      break;
+    default:
+      break;
+  }
+}
+
 void FieldAreaLinks::UpdateManager(Update u, FieldArea& area, tl_float32 dt) {
   switch (u) {
+    case kUpdateObjects:
+      if (WorldObjManImp* objects = WorldObjManImp::GetInstance()) objects->Update(dt, area.IsStepRestricted());
+      break;
+    case kUpdateObjects2:
+      if (WorldObjManImp* objects = WorldObjManImp::GetInstance()) objects->PostUpdate(dt);
+      break;
     case kUpdateRegionsHits:
       if (WorldHitManImp* hits = WorldHitManImp::GetInstance()) {
         hits->SetCurrentHit(area.GetCurrentHit());
@@ -238,7 +271,11 @@ void FieldAreaLinks::SetBlockDisplayMask(MaskPart part, tl_int32 block, const Dr
       if (WorldMapPointLightManImp* m = WorldMapPointLightManImp::GetInstance())
         if (auto* b = m->GetBlockPart(block)) b->DispGroups() = mask;
       break;
-    default:  // characters and objects keep no block masks yet
+    case kPartObjects:
+      if (WorldObjManImp* m = WorldObjManImp::GetInstance())
+        if (WorldBlockObj* b = m->GetBlock(block)) b->DisplayMask() = mask;
+      break;
+    default:  // the characters keep no block masks yet
       break;
   }
 }
@@ -253,6 +290,10 @@ void FieldAreaLinks::SetBlockBackReadMask(MaskPart part, tl_int32 block, const D
       if (WorldSfxManImp* m = WorldSfxManImp::GetInstance())
         if (auto* b = m->GetBlockPart(block)) b->DrawGroups() = mask;
       break;
+    case kPartObjects:
+      if (WorldObjManImp* m = WorldObjManImp::GetInstance())
+        if (WorldBlockObj* b = m->GetBlock(block)) b->BackReadMask() = mask;
+      break;
     default:
       break;
   }
@@ -263,6 +304,23 @@ bool FieldAreaLinks::AreMapPartsReady() {
   if (!maps) return true;
   for (tl_int32 b = 0; b < maps->GetBlockCount(); ++b)
     if (!AreBlockMapPartsLoaded(b, maps->GetBlockPart(b)->GetBackGroups())) return false;
+  return true;
+}
+
+bool FieldAreaLinks::AreObjectsReady() {
+  WorldObjManImp* objects = WorldObjManImp::GetInstance();
+  return !objects || objects->ApplyDrawGroups();
+}
+
+bool FieldAreaLinks::AreBlockObjectsLoaded(tl_int32 block, const DrawGroupMask& mask) {
+  WorldObjManImp* objects = WorldObjManImp::GetInstance();
+  WorldBlockObj* part = objects ? objects->GetBlock(block) : nullptr;
+  if (!part) return true;
+  for (tl_int32 i = 0; i < part->GetObjCount(); ++i) {
+    const ObjIns* obj = part->GetObjIns(i);
+    if (obj->IsExcluded() || !Meets(obj->GetDrawGroups(), mask)) continue;
+    if (!obj->GetRes() || !obj->GetRes()->IsReady()) return false;
+  }
   return true;
 }
 

@@ -5,11 +5,13 @@
 // and draw-parameter managers, the game data's warp record and the debug drawer.
 //
 // The base (FieldAreaLinks) drives the managers that exist: points and regions, map
-// collision, map parts, effect points, sound points, point lights and the character
-// manager's player lists; it installs the map-feature and character hooks into the
-// world, the characters' view of the collision parts (SetChrWorldLinks), the map parts'
-// engine side, the field debug drawer and the regions' debug page holder. Every other family is absent and skipped in its place: navigation, objects,
-// AI, object actions, talk, the online databases, events, draw parameters, effects, the
+// collision, map parts, objects (made with the world, stepped, masked and asked for
+// readiness here), effect points, sound points, point lights, object actions and the
+// character manager's player lists; it installs the map-feature, object, object-action
+// and character hooks into the world, the characters' view of the collision parts
+// (SetChrWorldLinks), the map parts' engine side, the field debug drawer and the
+// regions' debug page holder. Every other family is absent and skipped in its place:
+// navigation, AI, talk, the online databases, events, draw parameters, effects, the
 // player, cameras and the debug drawer. Tests record through a subclass.
 //
 // Main thread only.
@@ -108,8 +110,11 @@ class FieldAreaLinks {
   virtual void OnlineDropField() {}
 
   // ---- per frame
-  virtual bool IsPreparationDue(Prep) { return false; }
-  virtual void RunPreparation(Prep) {}
+  // The objects' model-reload step and the map parts' reload check (an absent manager has
+  // nothing to wait for); the collision part's pass is never due.
+  virtual bool IsPreparationDue(Prep p, tl_float32 dt);
+  // The objects' and map parts' reload finish.
+  virtual void RunPreparation(Prep p);
   virtual void UpdateManager(Update u, FieldArea& area, tl_float32 dt);
   virtual void SetBlockDisplayMask(MaskPart part, tl_int32 block, const DrawGroupMask& mask);
   virtual void SetBlockBackReadMask(MaskPart part, tl_int32 block, const DrawGroupMask& mask);
@@ -121,12 +126,14 @@ class FieldAreaLinks {
   virtual void SetEffectsEnvColour(const tl_float32 (&)[4]) {}
   // Readiness of the map parts, the objects and the characters.
   virtual bool AreMapPartsReady();
-  virtual bool AreObjectsReady() { return true; }
+  // The object manager applies the blocks' back-read masks (every frame, right after the
+  // field area handed them out): true when every block is ready.
+  virtual bool AreObjectsReady();
   virtual bool AreCharactersReady() { return true; }
   // Every map part of the block meeting the mask is loaded; likewise the objects (not
   // flagged 0x20) and, for the hit view, the characters (not disabled).
   virtual bool AreBlockMapPartsLoaded(tl_int32 block, const DrawGroupMask& mask);
-  virtual bool AreBlockObjectsLoaded(tl_int32, const DrawGroupMask&) { return true; }
+  virtual bool AreBlockObjectsLoaded(tl_int32 block, const DrawGroupMask& mask);
   virtual bool AreBlockCharactersLoaded(tl_int32, const DrawGroupMask&) { return true; }
   virtual void UpdateEventFlags() {}
   virtual void SetUpTestAreaAi(void*, tl_uint32) {}

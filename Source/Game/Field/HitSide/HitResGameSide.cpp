@@ -6,9 +6,11 @@
 #include "Math/MathTypes.h"
 #include "Platform/Physics/hkpPhysicsSystem.h"
 #include "Source/Game/Chr/FieldInsLookup.h"
+#include "Source/Game/Combat/DmgLinks.h"
 #include "Source/Game/Combat/DmgManImpl.h"
 #include "Source/Game/Field/WorldFeature.h"
 #include "Source/Game/Field/WorldMapPartFileBackend.h"
+#include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Draw/EzDraw.h"
 #include "Source/Havok/HkxResCap.h"
 #include "Source/Havok/QVHKPlusGraphics.h"
@@ -25,8 +27,8 @@ namespace {
 
 HitResGameSide g_gameSide;
 
-// Kind 0 through the collision manager; the other kinds through the links installed
-// before.
+// Kind 0 through the collision manager, kind 2 through the object manager; the other
+// kinds through the links installed before.
 class HitFieldInsLinks : public FieldInsLinks {
  public:
   FieldInsBase* GetFieldIns(tl_int32 kind, tl_int32 handle) override {
@@ -34,12 +36,34 @@ class HitFieldInsLinks : public FieldInsLinks {
       WorldHitManImp* hits = WorldHitManImp::GetInstance();
       return hits ? hits->GetInsByHandle(handle) : nullptr;
     }
+    if (kind == FieldInsBase::kKindObject) {
+      WorldObjManImp* objects = WorldObjManImp::GetInstance();
+      return objects ? objects->GetObjInsByHandle(handle) : nullptr;
+    }
     return next ? next->GetFieldIns(kind, handle) : nullptr;
   }
   FieldInsLinks* next = nullptr;
 };
 HitFieldInsLinks g_links;
 bool g_linked = false;
+
+ObjIns* AsObject(FieldInsBase* f) {
+  return f && f->GetKind() == FieldInsBase::kKindObject ? static_cast<ObjIns*>(f) : nullptr;
+}
+
+// The damage manager's questions about objects, answered from their state and rows.
+class ObjDmgFieldLinks : public DmgFieldLinks {
+ public:
+  bool ObjAllowsChrHit(FieldInsBase* object) override {
+    ObjIns* obj = AsObject(object);
+    return !obj || !obj->IsIndestructible();
+  }
+  bool ObjHasParamFlag8(FieldInsBase* object) override {
+    ObjIns* obj = AsObject(object);
+    return obj && obj->HasRowFlag(0x08);
+  }
+};
+ObjDmgFieldLinks g_dmgLinks;
 
 tl_float32 DamageManagerInterval() {
   const DmgManImpl* dmg = DmgManImpl::GetInstance();
@@ -183,11 +207,13 @@ void InstallHitResGameSide() {
     SetFieldInsLinks(&g_links);
     g_linked = true;
   }
+  SetDmgFieldLinks(&g_dmgLinks);
 }
 
 void UninstallHitResGameSide() {
   if (GetHitResSide() == &g_gameSide) SetHitResSide(nullptr);
   SetMapHitReactionIntervalSource(nullptr);
+  if (&GetDmgFieldLinks() == &g_dmgLinks) SetDmgFieldLinks(nullptr);
   if (g_linked && &GetFieldInsLinks() == &g_links) {
     FieldInsLinks* before = g_links.next;
     SetFieldInsLinks(nullptr);  // the program's own base

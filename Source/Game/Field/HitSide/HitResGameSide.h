@@ -6,9 +6,11 @@
 // the map-hit sound through the sound system, the export text through the file devices,
 // and the map-hit reaction interval from the damage manager.
 //
-// InstallHitResGameSide makes the side the one the collision code uses (SetHitResSide)
-// and lets GetFieldInsByHandle find collision parts (kind 0) through the collision
-// manager; the field installs it once the file manager and the physics manager run.
+// InstallHitResGameSide makes the side the one the collision code uses (SetHitResSide),
+// lets GetFieldInsByHandle find collision parts (kind 0) through the collision manager
+// and objects (kind 2) through the object manager, and answers the damage manager's
+// object questions (DmgFieldLinks: whether a character's hit may affect the object, its
+// row's flag 8); the field installs it once the file manager and the physics manager run.
 // Main thread.
 #pragma once
 

@@ -3,6 +3,8 @@
 // world lock.
 #include <gtest/gtest.h>
 
+#include "Source/Sys/GameMan/GameMan.h"
+
 #include <csignal>
 #include <cstdio>
 
@@ -812,6 +814,17 @@ TEST_F(HitFixture, DebugPagesShowCountersMasksAndPartsAndWriteTheExport) {
   Frames(1);
   WorldHitManImp::highDebugDisplay = false;
   EXPECT_EQ(side.drawn.size(), 1u);  // part 0's low switch; part 1 is low-only, nothing high to draw
+  // The game manager's cycling mode 1 forces the low drawing of the current part.
+  GameMan::Create();
+  GameMan::GetInstance()->altMode = 1;
+  side.drawn.clear();
+  Frames(1);
+  EXPECT_EQ(side.drawn.size(), 2u);  // part 1's low drawing beside part 0's switch
+  GameMan::GetInstance()->altMode = -1;
+  side.drawn.clear();
+  Frames(1);
+  EXPECT_EQ(side.drawn.size(), 1u);
+  GameMan::Destroy();
 
   man.reset();  // its nodes go before the root that holds them
   EXPECT_EQ(root.GetChildCount(), 0u);

@@ -3,6 +3,10 @@
 // the binders, instances, physics, sounds and effects.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
+#include <set>
+
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -52,6 +56,12 @@ class FakeObjLinks : public ObjLinks {
     return binder;
   }
   bool AreBinderFilesLoaded(void*) override { return true; }
+  bool BinderUsesTexture(void* binder, const tl_wchar* name) override {
+    std::string n;
+    for (const tl_wchar* c = name; *c; ++c) n += static_cast<char>(std::tolower(static_cast<int>(*c)));
+    return binder == &capsule && textures.count(n) != 0;
+  }
+  std::set<std::string> textures;  // lower case
   // ---- instances
   ObjInstanceSet BuildInstances(ObjIns&, void*, tl_int32 variant) override {
     ++builds;
@@ -606,6 +616,22 @@ TEST_F(WorldObjManTest, RebuiltObjectsStartAtTheEndOfTheirAnimation) {
   EXPECT_TRUE(man_->NeedsPostUpdate());
 }
 
+TEST_F(WorldObjManTest, TheAttachSlotsRunInEveryObjectUpdate) {
+  LoadRows({{1, Row(5)}});
+  const MsbView* layout = ObjLayout({1}, std::vector<PartSpec>(1));
+  MakeWorld(1, {{0, layout}});
+  Want(0, 1);
+  Frames(8);
+  ObjIns* obj = man_->GetObjIns(0, 0);
+  obj->GetAttachSys().RequestShineTreasure(-1, 0.6f);
+  auto* shine = static_cast<ObjShineTreasureSlot*>(obj->GetAttachSys().FindSlot(0, 0));
+  ASSERT_NE(shine, nullptr);
+  EXPECT_EQ(shine->glowRate, 0.0f);
+  man_->Update(1.0f / 30.0f, false);
+  man_->Update(1.0f / 30.0f, false);
+  EXPECT_FLOAT_EQ(shine->glowRate, 0.02f);  // a sixtieth of the maximum per update
+}
+
 TEST_F(WorldObjManTest, PostUpdateRunsOnlyWhenAnObjectAskedAndDebrisLevel) {
   LoadRows({{1, Row(5)}});
   const MsbView* layout = ObjLayout({1}, std::vector<PartSpec>(2));
@@ -651,6 +677,23 @@ TEST_F(WorldObjManTest, AReloadThatNeverSettlesEndsAfterTenSeconds) {
   man_->FinishModelReload();
   EXPECT_EQ(man_->GetReloadCount(), 0);
   EXPECT_FALSE(man_->GetObjIns(0, 0)->GetByteE() & ObjIns::kHeldForReload);
+}
+
+TEST_F(WorldObjManTest, AReloadedTextureFileReloadsTheModelsThatCarryIt) {
+  LoadRows({{1, Row(5)}});
+  const MsbView* layout = ObjLayout({1}, std::vector<PartSpec>(2));
+  MakeWorld(1, {{0, layout}});
+  links_.textures = {"o0001_body"};
+  man_->RequestReloadOfFile(u"O0001_BODY");
+  EXPECT_EQ(man_->GetReloadCount(), 0);  // nothing loaded yet
+  Want(0, 1);
+  Frames(8);
+  ASSERT_TRUE(man_->GetBlock(0)->GetRes(0)->UsesFile(u"o0001_Body"));
+  man_->RequestReloadOfFile(u"other");
+  EXPECT_EQ(man_->GetReloadCount(), 0);
+  man_->RequestReloadOfFile(u"O0001_BODY");  // two objects, one model: listed once
+  EXPECT_EQ(man_->GetReloadCount(), 1);
+  EXPECT_FLOAT_EQ(man_->GetReloadTimeout(), 10.0f);
 }
 
 TEST_F(WorldObjManTest, TheCreatorAndTheWorldHooksBuildAndReleaseABlocksObjects) {

@@ -9,6 +9,7 @@
 #include "Platform/Live/XLiveInitialize.h"
 #include "Platform/Stats/SteamStats.h"
 #include "Source/Game/Field/Area/FieldArea.h"
+#include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
 #include "Source/Sys/ZarnSystem.h"
@@ -38,9 +39,11 @@ class FieldVisitTest : public ::testing::Test {
 };
 
 // The whole program over the sample archives: choosing area 10 at the title menu loads its
-// list, builds the world of both its blocks and makes the field area, whose frames over the
-// real file manager bring the start block it forces to active. (The other block comes in
-// through background reading around the player, whom this program does not place yet.)
+// list, builds the world of both its blocks with its object manager and makes the field
+// area, whose frames over the real file manager bring the start block it forces to active
+// with its objects. (The other block comes in through background reading around the
+// player, whom this program does not place yet: the in-world step reads the background
+// and updates the field's resources only while a player exists.)
 TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsItsStartBlockToActive) {
   // The archives beside the program, as the program's own start-up finds them.
   TLSY::TLInstallEngineRuntimeFileSystem();
@@ -75,6 +78,12 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsItsStartBlockToActiv
   EXPECT_EQ(world, area->GetWorld());
   EXPECT_GE(activeFrame, 0) << "the start block never became active";
   EXPECT_EQ(0, world->GetBlockRes(1)->GetState());  // nothing wants it yet
+  // The start block's layout built its two objects (a breakable one and a door); the
+  // other block has none.
+  WorldObjManImp* objects = WorldObjManImp::GetInstance();
+  ASSERT_NE(nullptr, objects);
+  EXPECT_EQ(2, objects->GetBlock(0)->GetObjCount());
+  EXPECT_EQ(0, objects->GetBlock(1)->GetObjCount());
   // The layout's warp point is found through the field area over the loaded block.
   Vec4 p, r;
   EXPECT_TRUE(area->FindWarpPoint(&p, &r, 1000980, kNoMapId));

@@ -15,7 +15,13 @@
 #include "Source/Game/Field/BackRead/WorldBackRead.h"
 #include "Source/Game/Field/Area/tests/FakeNavi.h"
 #include "Source/Game/Field/WorldHitMan.h"
+#include "Source/Game/Chr/FieldInsLookup.h"
+#include "Source/Game/Combat/DmgLinks.h"
+#include "Source/Game/Field/Area/ObjFieldLinks.h"
+#include "Source/Game/Field/ObjLinks.h"
+#include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/WorldMapPointLightMan.h"
+#include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Game/Field/tests/WorldTestSupport.h"
 #include "Source/Res/File/Kind/LoadlistFileCaps.h"
 #include "Source/Task/FieldFlowHooks.h"
@@ -67,6 +73,7 @@ class RecordingLinks : public FieldAreaLinks {
   }
   void SetBlockBackReadMask(MaskPart part, tl_int32 block, const DrawGroupMask& mask) override {
     back[part][block] = mask;
+    FieldAreaLinks::SetBlockBackReadMask(part, block, mask);
   }
   void SetSceneEntityMask(tl_uint32 entity, bool fx, const DrawGroupMask& mask) override {
     scene.push_back({entity, fx, mask});
@@ -524,6 +531,91 @@ TEST_F(FieldAreaTest, FieldFramesBringTheSampleAreasBlocksToActive) {
   EXPECT_EQ(2.0f, p.x);
 }
 
+// Object binders that arrive at once (a capsule stands for each request).
+class InstantBinderLinks : public ObjLinks {
+ public:
+  void* RequestBinder(const tl_wchar*, bool) override {
+    ++requests;
+    return this;
+  }
+  tl_int32 GetLoadState(void*) override { return loaded ? 4 : 1; }
+  int requests = 0;
+  bool loaded = false;
+};
+
+// The object manager made with the world: its hooks build a block's objects when the block
+// activates, the field hands its blocks both masks, steps it in its two places and asks it
+// for readiness, which waits for the binders of the objects in view.
+TEST_F(FieldAreaTest, TheObjectManagerIsMaskedSteppedAndAskedForReadiness) {
+  std::vector<gwtools::SampleFile> files;
+  std::string error;
+  ASSERT_TRUE(gwtools::BuildSampleArea10(files, &error)) << error;
+  for (const gwtools::SampleFile& f : files) {
+    const std::string path(f.path.begin(), f.path.end());
+    if (path.rfind("/map/MapStudio/", 0) == 0) layouts["map:" + path.substr(4)] = f.data;
+  }
+  InstantBinderLinks binders;
+  SetObjLinks(&binders);
+  FieldArea& fa = MakeArea({kM10_00, kM10_01});
+  ASSERT_TRUE(CreateWorldObjManImp(world_));
+  WorldObjManImp* objects = WorldObjManImp::GetInstance();
+  links.FieldAreaLinks::InstallWorldHooks(*world_);
+  EXPECT_NE(&Record, world_->GetHooks().fn[kHookBlockObjectsActivate]);
+  fa.CreateManagers();
+  // Block 0's own display group 0 (the objects' draw group) comes from an extra hit (the
+  // back-read masks) and the player's current hit (the display masks).
+  TestHit hit(0, 0);
+  fa.SetCurrentHit(hit.ins);
+  bool ready = false;
+  auto frame = [&] {
+    fa.ForceBlockThisFrame(0);
+    fa.AddExtraHit(hit.ins);
+    fa.UpdateBlockManagers(1.0f / 30.0f, false);
+    ready = fa.UpdateResources(1.0f / 30.0f);
+    CompleteLoads();
+  };
+  for (int i = 0; i < 60 && world_->GetBlockRes(0)->GetState() != 7; ++i) frame();
+  ASSERT_EQ(7, world_->GetBlockRes(0)->GetState());
+  WorldBlockObj* block = objects->GetBlock(0);
+  ASSERT_EQ(2, block->GetObjCount());  // the breakable object and the door
+  frame();
+  EXPECT_EQ(Bit(0).words[0], block->BackReadMask().words[0]);
+  EXPECT_EQ(Bit(0).words[0], block->GetLastApplied().words[0]);
+  EXPECT_EQ(Bit(0).words[0], links.disp[FieldAreaLinks::kPartObjects][0].words[0]);
+  // Wanted, but the binders have not arrived: the objects hold the field back.
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(2, block->GetObjIns(0)->GetRequestedState());
+  EXPECT_EQ(2, binders.requests);  // one per model
+  EXPECT_FALSE(ready);
+  EXPECT_FALSE(links.FieldAreaLinks::AreBlockObjectsLoaded(0, Bit(0)));
+  EXPECT_TRUE(links.FieldAreaLinks::AreBlockObjectsLoaded(0, Bit(5)));  // none in view there
+  binders.loaded = true;
+  for (int i = 0; i < 10 && !ready; ++i) frame();
+  EXPECT_TRUE(ready);
+  EXPECT_TRUE(block->GetRes(0)->IsReady());
+  EXPECT_TRUE(links.FieldAreaLinks::AreBlockObjectsLoaded(0, Bit(0)));
+  EXPECT_EQ(2, block->GetObjIns(0)->GetInstanceState());  // built by the objects' update
+
+  // The damage side finds objects by handle (kind 2) and asks them about hits: an object
+  // without a parameter row is not affected by a character's hit.
+  ObjIns* obj = block->GetObjIns(1);
+  EXPECT_EQ(obj, GetFieldInsByHandle(obj->GetHandle()));
+  EXPECT_FALSE(GetDmgFieldLinks().ObjAllowsChrHit(obj));
+  EXPECT_FALSE(GetDmgFieldLinks().ObjHasParamFlag8(obj));
+
+  // A model reload finishes in the frame both reload steps settle.
+  objects->RequestModelReload("o9999");
+  EXPECT_EQ(1, objects->GetReloadCount());
+  frame();
+  EXPECT_EQ(0, objects->GetReloadCount());
+
+  delete area;
+  area = nullptr;
+  EXPECT_EQ(0, block->GetObjCount());  // the flush released the block's objects
+  DestroyWorldObjManImp();
+  SetObjLinks(nullptr);
+}
+
 TEST_F(FieldAreaTest, TheCurrentHitComesFromTheCharacterThenTheSweepThenTheFallback) {
   FieldArea& fa = MakeArea({kM10_00});
   EXPECT_EQ(nullptr, fa.QueryCurrentHit());  // no focus character
@@ -599,6 +691,12 @@ TEST_F(FieldAreaTest, TheFlowHooksBuildTheVisitsWorldFromTheSampleLoadList) {
   ASSERT_TRUE(hooks->buildWorld(0x0A000000u, list, nullptr));
   WorldRes* world = hooks->getWorld();
   ASSERT_NE(nullptr, world);
+  // The world set-up makes the object manager with the program's object links.
+  ASSERT_NE(nullptr, WorldObjManImp::GetInstance());
+  EXPECT_EQ(2, WorldObjManImp::GetInstance()->GetBlockCount());
+  EXPECT_EQ(&GetObjFieldLinks(), &GetObjLinks());
+  hooks->stepObjects(1.0f / 30.0f, 0x0A000000);  // outside break-capture mode: nothing
+  EXPECT_FALSE(hooks->isObjectEndRequested());
   EXPECT_EQ(2, world->GetBlockCount());
   EXPECT_EQ(2, hooks->getAreaInfo()->GetCount());
   EXPECT_EQ(1, hooks->findBlockIndex(world, 0x0A010000));
@@ -608,6 +706,8 @@ TEST_F(FieldAreaTest, TheFlowHooksBuildTheVisitsWorldFromTheSampleLoadList) {
   // Released while the field area is still bound: the world waits for it.
   hooks->releaseWorld();
   EXPECT_EQ(nullptr, hooks->getWorld());
+  EXPECT_EQ(nullptr, WorldObjManImp::GetInstance());
+  EXPECT_NE(&GetObjFieldLinks(), &GetObjLinks());
   EXPECT_TRUE(world->IsLocked());
   hooks->destroy(fa);
   man_->ReleaseFileCap(list);

@@ -1,0 +1,123 @@
+#include "Source/Game/Field/Area/ObjFieldLinks.h"
+
+#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Combat/DmgManImpl.h"
+#include "Source/Game/Field/WorldObjUtil.h"
+#include "Source/Game/Field/WorldObjects.h"
+#include "Source/Res/File/FileMan.h"
+#include "Source/Res/File/Kind/FileKindCaps.h"
+#include "Source/Res/Model/MdlbndResCap.h"
+#include "Source/Res/Tex/TexMan.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+ChrIns* ObjAsChr(FieldInsBase* f) {
+  return f && f->GetKind() == FieldInsBase::kKindChr ? static_cast<ChrIns*>(f) : nullptr;
+}
+
+// Wide names equal but for the case of ASCII letters.
+bool SameWide(const tl_wchar* a, const tl_wchar* b) {
+  if (!a || !b) return false;
+  auto lower = [](tl_wchar c) { return c >= u'A' && c <= u'Z' ? static_cast<tl_wchar>(c - u'A' + u'a') : c; };
+  for (; *a && *b; ++a, ++b)
+    if (lower(*a) != lower(*b)) return false;
+  return *a == *b;
+}
+
+bool PackHolds(const ResCap* pack, const tl_wchar* name) {
+  const TpfResCap* tpf = dynamic_cast<const TpfResCap*>(pack);
+  if (!tpf) return false;
+  for (tl_uint32 i = 0; i < tpf->GetTextureCount(); ++i) {
+    const ResCap* texture = tpf->GetTexture(i);
+    if (texture && SameWide(texture->GetName(), name)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ObjFieldLinks& GetObjFieldLinks() {
+  static ObjFieldLinks links;
+  return links;
+}
+
+void* ObjFieldLinks::RequestBinder(const tl_wchar* path, bool alternative) {
+  // The alternative loader's request makes the same capsule; its mark would share the
+  // capsule flags' queue bits here, so it is not kept.
+  (void)alternative;
+  FileMan* files = FileMan::GetInstance();
+  return files && path ? files->LoadObjbndFile(path, nullptr) : nullptr;
+}
+
+tl_int32 ObjFieldLinks::GetLoadState(void* capsule) {
+  return capsule ? static_cast<FileCap*>(capsule)->GetState() : 0;
+}
+
+void ObjFieldLinks::ReleaseCapsule(void* capsule) {
+  if (!capsule) return;
+  if (FileMan* files = FileMan::GetInstance()) files->ReleaseFileCap(static_cast<FileCap*>(capsule));
+}
+
+bool ObjFieldLinks::IsBinderKnown(const ObjRes& res) {
+  FileMan* files = FileMan::GetInstance();
+  return files && res.GetBinderPath() && files->FindFileCap(res.GetBinderPath());
+}
+
+bool ObjFieldLinks::BinderUsesTexture(void* binder, const tl_wchar* name) {
+  FileCap* capsule = static_cast<FileCap*>(binder);
+  if (!capsule || !name) return false;
+  if (const TpfFileCap* tpf = dynamic_cast<const TpfFileCap*>(capsule)) return PackHolds(tpf->GetResource(), name);
+  const ObjbndFileCap* objbnd = dynamic_cast<const ObjbndFileCap*>(capsule);
+  const ObjbndResCap* content = objbnd ? objbnd->GetResource() : nullptr;
+  if (!content) return false;
+  for (tl_int32 v = 0; v < ObjbndResCap::kSlots; ++v) {
+    if (PackHolds(content->GetTexturePack(v), name)) return true;
+    if (const FlverResCap* model = content->GetModel(v)) {
+      for (tl_uint32 t = 0; const tl_wchar* used = model->GetTextureName(t); ++t)
+        if (SameWide(used, name)) return true;
+    }
+  }
+  return false;
+}
+
+void ObjFieldLinks::PlaySound(const Vec4& position, tl_int32 type, tl_int32 number) {
+  PlaySoundById(type, number, position, nullptr);
+}
+
+bool ObjFieldLinks::IsLocalPlayer(FieldInsBase* f) {
+  ChrIns* chr = ObjAsChr(f);
+  return chr && chr->IsLocalPlayer();
+}
+
+bool ObjFieldLinks::IsOtherPlayer(FieldInsBase* f) {
+  ChrIns* chr = ObjAsChr(f);
+  return chr && chr->IsRemotePlayer();
+}
+
+tl_int32 ObjFieldLinks::GetChrType(FieldInsBase* f) {
+  ChrIns* chr = ObjAsChr(f);
+  return chr ? chr->GetChrType() : -1;
+}
+
+tl_int32 ObjFieldLinks::GetTeamType(FieldInsBase* f) {
+  ChrIns* chr = ObjAsChr(f);
+  return chr ? chr->GetTeamType() : -1;
+}
+
+bool ObjFieldLinks::GetChrPosition(FieldInsBase* f, Vec4* out) {
+  ChrIns* chr = ObjAsChr(f);
+  if (!chr || !out) return false;
+  tl_float32 p[4];
+  chr->GetPosition(p);
+  *out = {p[0], p[1], p[2], 1.0f};
+  return true;
+}
+
+tl_float32 ObjFieldLinks::GetSparkDistance() {
+  const DmgManImpl* dmg = DmgManImpl::GetInstance();
+  return dmg ? dmg->sparkDistance : 0.0f;
+}
+
+}  // namespace NS_ZARN
