@@ -104,6 +104,7 @@ class ChrAsmModelRes {
   const tl_float32* GetHeadScalePairs() const { return slots_[kHeadSlot].committedScale; }
   bool IsCommittedFrozen() const { return state_ == kCommittedFrozen; }
   tl_uint8 GetState() const { return state_; }
+  const ChrAsmPartRows* GetRows() const { return rows_; }
 
  private:
   struct Slot {

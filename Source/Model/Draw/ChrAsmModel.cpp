@@ -1,0 +1,140 @@
+#include "Source/Model/Draw/ChrAsmModel.h"
+
+#include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/Model/Draw/ChrAsmPlacement.h"
+#include "Source/Model/Draw/ZarnModel.h"
+
+namespace NS_ZARN {
+
+TL_IMPLEMENT_RUNTIME_CLASS(ChrAsmModel, "ChrAsmModel");
+TL_RUNTIME_BASE_CLASS(ChrAsmModel, ZarnAsmModel);
+
+namespace {
+
+constexpr tl_uint32 kChrDrawEntityMask = 4;
+constexpr tl_uint32 kBitMeshMasks = 1u << 2;
+constexpr tl_uint32 kBitShaderVariant = 1u << 3;
+constexpr tl_uint32 kBitEffectParam = 1u << 4;
+
+}  // namespace
+
+ChrAsmModel::ChrAsmModel(const FlverModel* body, ChrAsmModelRes* resource, const ZarnDrawFlags& flags,
+                         TLHG::HGSystem* system)
+    : ZarnAsmModel(flags, body, kParts, system), resource_(resource) {
+  if (entity_ && Writer()) HGCommandWriter::SetDrawEntityMask(Writer(), entity_, kChrDrawEntityMask);
+}
+
+ChrAsmModel::~ChrAsmModel() {}
+
+const FlverModel* ChrAsmModel::CommittedModel(tl_int32 slot, tl_int32 index) const {
+  ChrAsmPartFile* file = resource_ ? resource_->GetCommittedPart(slot) : nullptr;
+  return file ? file->GetModel(index) : nullptr;
+}
+
+void ChrAsmModel::SetDebugHeadFit(const tl_float32* values) {
+  debugHeadFit_ = values != nullptr;
+  if (values)
+    for (int i = 0; i < 4; ++i) debugHeadFitValues_[i] = values[i];
+}
+
+void ChrAsmModel::ApplyFace(bool faceOff) {
+  Vec4 scale = {1.0f, 1.0f, 1.0f, 1.0f};
+  if (faceOff || !face_.model) {
+    DetachPart(kFace);
+  } else {
+    AttachPartToBones(kFace, false, face_.model);
+    if (face_.hasHeadBox) {
+      static const tl_float32 kNone[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+      const tl_float32* values = debugHeadFit_ ? debugHeadFitValues_
+                                 : resource_   ? resource_->GetHeadScalePairs()
+                                               : kNone;
+      scale = ChrAsmHeadFitScale(face_.generatedMin, face_.generatedMax, face_.referenceMax, values);
+    }
+  }
+  SetDrawParam4(scale);
+}
+
+void ChrAsmModel::ApplyWeapon(tl_int32 hand, const ChrAsmEquipState& equip) {
+  const tl_int32 slot = 6 + hand;
+  const tl_int32 part = kRightWeapon + hand;
+  const tl_int32 sheath = kRightSheath + hand;
+  const FlverModel* model = CommittedModel(slot, 0);
+  if (!model) {
+    DetachPart(part);
+    DetachPart(sheath);
+    return;
+  }
+  ChrAsmWeaponInfo row;
+  const ChrAsmPartRows* rows = resource_ ? resource_->GetRows() : nullptr;
+  const tl_int32 kind = rows && rows->FindWeapon(equip.handWeapons[hand], false, false, &row) ? row.kind : -1;
+  const ChrAsmWeaponPlace place = ChrAsmPlaceWeapon(hand, kind, equip.gripStyle, (asmFlags_ & kDetachStowed) != 0);
+  if (place.action == ChrAsmWeaponPlace::kAttach)
+    AttachPartToDmyPoly(part, place.option, model, place.dummyId);
+  else if (place.action == ChrAsmWeaponPlace::kDetach)
+    DetachPart(part);
+  const FlverModel* sheathModel = CommittedModel(slot, 1);
+  if (sheathModel)
+    AttachPartToDmyPoly(sheath, true, sheathModel, ChrAsmSheathDummy(hand, kind));
+  else
+    DetachPart(sheath);
+}
+
+void ChrAsmModel::ApplyEquipParts(const ChrAsmEquipState& equip, bool faceOff) {
+  ApplyFace(faceOff);
+
+  // Parts 1 to 6: skinned parts from slots 0 to 5.
+  for (tl_int32 part = 1; part <= 6; ++part) {
+    const tl_int32 slot = part - 1;
+    const FlverModel* model = CommittedModel(slot, 0);
+    const bool skipped = (part == 2 && (asmFlags_ & kSkipPart2)) || (part == 6 && (asmFlags_ & kSkipPart6));
+    if (!model || skipped) {
+      DetachPart(part);
+      continue;
+    }
+    const bool option = part == 2 && resource_->GetCommittedFlag(slot) != 0;
+    AttachPartToBones(part, option, model);
+  }
+
+  ApplyWeapon(0, equip);
+  ApplyWeapon(1, equip);
+
+  for (tl_int32 part = 11; part <= 12; ++part) {
+    const FlverModel* model = CommittedModel(part - 3, 0);
+    if (model)
+      AttachPartToDmyPoly(part, false, model, kFurtherWeaponDummy);
+    else
+      DetachPart(part);
+  }
+
+  const tl_uint32 hide16 = resource_ ? resource_->GetHideMask16() : 0;
+  const tl_uint32 hide32 = resource_ ? resource_->GetHideMask32() : 0;
+  if (meshMask16_ != ~hide16 || meshMask32_ != ~hide32) {
+    meshMask16_ = ~hide16;
+    meshMask32_ = ~hide32;
+    oneShot_ |= kBitMeshMasks;
+  }
+}
+
+void ChrAsmModel::SetEffectParam(bool flag, tl_uint32 chrType, tl_uint32 first, tl_uint32 second, tl_uint32 attribute) {
+  const tl_uint8 id = static_cast<tl_uint8>(ChrTypeEffectParamId(flag ? 1 : 0, chrType, first, second, attribute));
+  if (id == effectParam_) return;
+  effectParam_ = id;
+  oneShot_ |= kBitEffectParam;
+}
+
+void ChrAsmModel::SetShaderVariant(tl_uint32 chrType, tl_uint32 attribute, bool flag) {
+  const tl_uint8 v = static_cast<tl_uint8>(ChrTypeShaderVariant(chrType, attribute, flag ? 1 : 0) & 0x7F);
+  if (v == (shaderVariant_ & 0x7F)) return;
+  shaderVariant_ = static_cast<tl_uint8>((shaderVariant_ & 0x80) | v);
+  oneShot_ |= kBitShaderVariant;
+}
+
+void ChrAsmModel::SetWeaponPartEffect(tl_int32 part, bool hidden, tl_float32 weight, tl_uint8 effectId) {
+  AsmModelPart& p = parts_[part];
+  p.effectId = effectId;
+  p.flags = static_cast<tl_uint8>(hidden ? (p.flags | kAsmPartHidden) : (p.flags & ~kAsmPartHidden));
+  p.effectWeight = weight;
+  oneShot_ |= kBitParts;
+}
+
+}  // namespace NS_ZARN

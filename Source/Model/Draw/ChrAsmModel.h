@@ -1,0 +1,87 @@
+// The assembled player character: the body "c0000" and thirteen parts whose models come
+// from the committed part files of its ChrAsmModelRes, plus the generated face.
+//
+// Parts: 0 the face, 1-6 skinned parts (face parts and the five protectors), 7 and 8 the
+// weapons in hand at a body dummy chosen by weapon kind and grip style, 9 and 10 their
+// sheaths at the weapon's stowed dummy, 11 and 12 further weapons at dummy 42.
+//
+// Game thread only.
+#pragma once
+
+#include "Source/Model/Draw/ChrAsmModelRes.h"
+#include "Source/Model/Draw/ZarnAsmModel.h"
+
+namespace NS_ZARN {
+
+// The generated face: its model and the head boxes its owner generated (the generated
+// box and the reference box's maximum); without valid boxes the face is not scaled.
+struct ChrAsmFace {
+  const FlverModel* model = nullptr;
+  bool hasHeadBox = false;
+  Vec4 generatedMin = {0.0f, 0.0f, 0.0f, 0.0f};
+  Vec4 generatedMax = {0.0f, 0.0f, 0.0f, 0.0f};
+  Vec4 referenceMax = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+class ChrAsmModel : public ZarnAsmModel {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  enum : tl_int32 { kParts = 13, kFace = 0, kRightWeapon = 7, kLeftWeapon = 8, kRightSheath = 9, kLeftSheath = 10 };
+  // Assembly flags.
+  enum : tl_uint8 {
+    kDetachStowed = 0x01,
+    kSkipPart2 = 0x02,
+    kSkipPart6 = 0x04,
+    kPhysicsAltFilter = 0x08,
+    kPhysicsRunning = 0x10,
+    kPhysicsReset = 0x20,
+  };
+  static constexpr tl_int16 kFurtherWeaponDummy = 42;
+
+  // The body is the model "c0000" the caller found among the FLVER capsules; the
+  // resource is not owned.
+  ChrAsmModel(const FlverModel* body, ChrAsmModelRes* resource, const ZarnDrawFlags& flags,
+              TLHG::HGSystem* system = nullptr);
+  ~ChrAsmModel() override;
+
+  // Attaches the parts from the resource's committed files and the equipment state, the
+  // head-fit scale of the face and the mesh masks of the committed hide masks.
+  void ApplyEquipParts(const ChrAsmEquipState& equip, bool faceOff);
+
+  void SetFaceModel(const ChrAsmFace& face) { face_ = face; }
+  const ChrAsmFace& GetFaceModel() const { return face_; }
+  // Debug: four values in place of the head slot's committed head-fit values (null: none).
+  void SetDebugHeadFit(const tl_float32* values);
+
+  // The character look on the assembled model's fields: only a changed value is stored
+  // and sets its one-shot bit (4, 3).
+  void SetEffectParam(bool flag, tl_uint32 chrType, tl_uint32 first, tl_uint32 second, tl_uint32 attribute);
+  void SetShaderVariant(tl_uint32 chrType, tl_uint32 attribute, bool flag);
+  // Weapon parts' own look: hidden flag, effect weight and effect id of part 7 or 8.
+  void SetWeaponPartEffect7(bool hidden, tl_float32 weight, tl_uint8 effectId) { SetWeaponPartEffect(7, hidden, weight, effectId); }
+  void SetWeaponPartEffect8(bool hidden, tl_float32 weight, tl_uint8 effectId) { SetWeaponPartEffect(8, hidden, weight, effectId); }
+
+  tl_uint8 GetAssemblyFlags() const { return asmFlags_; }
+  void SetAssemblyFlags(tl_uint8 flags) { asmFlags_ = flags; }
+  tl_uint32 GetMeshMask16() const { return meshMask16_; }
+  tl_uint32 GetMeshMask32() const { return meshMask32_; }
+  tl_uint8 GetEffectParam() const { return effectParam_; }
+  tl_uint8 GetShaderVariant() const { return shaderVariant_ & 0x7F; }
+  const Vec4& GetScale() const { return scale_; }
+  ChrAsmModelRes* GetResource() const { return resource_; }
+
+ private:
+  void ApplyFace(bool faceOff);
+  void ApplyWeapon(tl_int32 hand, const ChrAsmEquipState& equip);
+  void SetWeaponPartEffect(tl_int32 part, bool hidden, tl_float32 weight, tl_uint8 effectId);
+  const FlverModel* CommittedModel(tl_int32 slot, tl_int32 index) const;
+
+  ChrAsmModelRes* resource_;
+  ChrAsmFace face_;
+  tl_uint8 asmFlags_ = kPhysicsAltFilter | kPhysicsRunning;
+  bool debugHeadFit_ = false;
+  tl_float32 debugHeadFitValues_[4] = {};
+};
+
+}  // namespace NS_ZARN

@@ -1,0 +1,197 @@
+// The assembled character: parts from the committed part files, weapon and sheath
+// placement by kind and grip, the head-fit scale, mesh masks and the character look.
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Source/Model/Draw/ChrAsmModel.h"
+#include "Source/Model/Draw/tests/ModelDrawTestSupport.h"
+
+namespace chr_asm_model_test {
+
+using namespace modeldrawtest;
+
+// Every file carries the part model; weapon files (paths with "wp_") also a sheath.
+class PartFile : public ChrAsmPartFile {
+ public:
+  PartFile(const FlverModel* m, const FlverModel* s) : model(m), sheath(s) {}
+  bool IsFailed() const override { return false; }
+  const FlverModel* GetModel(tl_int32 i) const override { return i == 0 ? model : i == 1 ? sheath : nullptr; }
+  const FlverModel* model;
+  const FlverModel* sheath;
+};
+
+class Loader : public ChrAsmPartLoader {
+ public:
+  Loader(const FlverModel* m, const FlverModel* s) : model_(m), sheath_(s) {}
+  ChrAsmPartFile* Request(const char* path) override {
+    const bool weapon = std::string(path).find("wp_") != std::string::npos;
+    files_.push_back(std::make_unique<PartFile>(model_, weapon && withSheath ? sheath_ : nullptr));
+    return files_.back().get();
+  }
+  bool IsLoading() const override { return false; }
+  void Retire(ChrAsmPartFile*) override {}
+  void Release(ChrAsmPartFile*) override {}
+  void UnlinkGroup() override {}
+  bool withSheath = true;
+
+ private:
+  const FlverModel* model_;
+  const FlverModel* sheath_;
+  std::vector<std::unique_ptr<PartFile>> files_;
+};
+
+// Weapon id n has kind byte n; protector n hides mesh bit n (both masks).
+class Rows : public ChrAsmPartRows {
+ public:
+  bool FindProtector(tl_int32 id, bool, bool, ChrAsmProtectorInfo* out) const override {
+    if (id < 0) return false;
+    std::snprintf(out->modelName, sizeof out->modelName, "pr_%d", id);
+    out->hide16 = out->hide32 = 1u << (id & 31);
+    out->flags = 0x20;
+    const tl_float32 fit[4] = {0.5f, 1.0f, 1.05f, 1.5f};
+    for (int k = 0; k < 4; ++k) out->headFit[0][k] = out->headFit[1][k] = fit[k];
+    return true;
+  }
+  bool FindWeapon(tl_int32 id, bool, bool, ChrAsmWeaponInfo* out) const override {
+    if (id < 0) return false;
+    std::snprintf(out->modelName, sizeof out->modelName, "wp_%d", id);
+    out->kind = id;
+    return true;
+  }
+  bool GetDefaultProtectorModel(tl_int32, bool, char*, tl_size) const override { return false; }
+};
+
+class ChrAsmModelTest : public ModelDrawFixture {
+ protected:
+  TestModel body_{1, 2};
+  TestModel part_{1, 2};
+  TestModel sheath_{1, 1};
+  Loader loader_{part_.Get(), sheath_.Get()};
+  Rows rows_;
+  ChrAsmModelRes res_{&loader_, &rows_};
+
+  std::unique_ptr<ChrAsmModel> Make(const ChrAsmEquipState& e) {
+    for (int i = 0; i < 3; ++i) res_.RequestParts(e, false, false, false, false, false, false);
+    ZarnDrawFlags flags = {};
+    auto m = std::make_unique<ChrAsmModel>(body_.Get(), &res_, flags, &system_);
+    if (m->GetDrawEntity()) Track(m->GetDrawEntity());
+    Replay();
+    return m;
+  }
+  static ChrAsmEquipState Equip(tl_int32 right, tl_int32 left, tl_int32 grip) {
+    ChrAsmEquipState e;
+    for (int i = 0; i < 5; ++i) e.protectors[i] = 3 + i;
+    e.handWeapons[0] = right;
+    e.handWeapons[1] = left;
+    e.gripStyle = grip;
+    return e;
+  }
+};
+
+TEST_F(ChrAsmModelTest, WeaponsAndSheathsByKindAndGrip) {
+  const struct {
+    tl_int32 kind, grip;
+    tl_uint8 flags;
+    tl_int16 right, left;  // dummy ids of parts 7 and 8 (-1: detached)
+    bool rightOption, leftOption;
+    tl_int16 rightSheath, leftSheath;
+  } rows[] = {
+      {20, 1, 0, 21, 20, false, false, 31, 30},
+      {20, 0, 0, 31, 30, true, true, 31, 30},
+      {19, 0, 0, 30, 30, true, true, 30, 30},  // row 0
+      {49, 0, 0, 30, 30, true, true, 30, 30},
+      {47, 0, ChrAsmModel::kDetachStowed, -1, -1, false, false, 34, 33},
+  };
+  for (const auto& r : rows) {
+    auto m = Make(Equip(r.kind, r.kind, r.grip));
+    m->SetAssemblyFlags(r.flags);
+    m->ApplyEquipParts(Equip(r.kind, r.kind, r.grip), false);
+    const AsmModelPart& right = m->GetPart(7);
+    const AsmModelPart& left = m->GetPart(8);
+    if (r.right < 0) {
+      EXPECT_EQ(nullptr, right.model) << r.kind;
+    } else {
+      EXPECT_EQ(r.right, right.dummyId) << r.kind;
+      EXPECT_EQ(r.rightOption, (right.flags & kAsmPartFrameDummy) != 0) << r.kind;
+      EXPECT_EQ(r.leftOption, (left.flags & kAsmPartFrameDummy) != 0) << r.kind;
+    }
+    if (r.left < 0)
+      EXPECT_EQ(nullptr, left.model) << r.kind;
+    else
+      EXPECT_EQ(r.left, left.dummyId) << r.kind;
+    EXPECT_EQ(r.rightSheath, m->GetPart(9).dummyId) << r.kind;
+    EXPECT_EQ(r.leftSheath, m->GetPart(10).dummyId) << r.kind;
+    EXPECT_EQ(sheath_.Get(), m->GetPart(9).model) << r.kind;
+    Replay();
+  }
+}
+
+TEST_F(ChrAsmModelTest, SkinnedPartsMasksAndMissingFiles) {
+  ChrAsmEquipState e = Equip(-1, 20, 1);
+  e.slotWeapons[4] = 25;
+  auto m = Make(e);
+  m->SetAssemblyFlags(ChrAsmModel::kSkipPart6);
+  m->ApplyEquipParts(e, false);
+  for (tl_int32 p = 1; p <= 5; ++p) {
+    EXPECT_EQ(part_.Get(), m->GetPart(p).model) << p;
+    EXPECT_EQ(1, m->GetPart(p).flags & kAsmPartKindMask) << p;
+  }
+  EXPECT_EQ(kAsmPartScaled, m->GetPart(2).flags & kAsmPartScaled);  // head slot's committed flag
+  EXPECT_EQ(nullptr, m->GetPart(6).model);                           // skipped
+  EXPECT_EQ(nullptr, m->GetPart(7).model);                           // no weapon: part and sheath detached
+  EXPECT_EQ(nullptr, m->GetPart(9).model);
+  EXPECT_EQ(ChrAsmModel::kFurtherWeaponDummy, m->GetPart(11).dummyId);
+  EXPECT_EQ(nullptr, m->GetPart(12).model);
+  const tl_uint32 hidden = (1u << 3) | (1u << 4) | (1u << 5) | (1u << 6) | (1u << 7);
+  EXPECT_EQ(~hidden, m->GetMeshMask16());
+  EXPECT_EQ(~(hidden | 0x20000000u), m->GetMeshMask32());
+  EXPECT_TRUE(m->GetOneShotBits() & (1u << 2));
+
+  // Applying the same parts again changes nothing.
+  m->Update(0.0f);
+  m->ApplyEquipParts(e, false);
+  EXPECT_EQ(0u, m->GetOneShotBits());
+}
+
+TEST_F(ChrAsmModelTest, FaceHeadFitScale) {
+  const ChrAsmEquipState e = Equip(-1, -1, 1);
+  auto m = Make(e);
+  ChrAsmFace face;
+  face.model = part_.Get();
+  face.hasHeadBox = true;
+  face.generatedMin = {-1.0f, -1.0f, -1.0f, 1.0f};
+  face.generatedMax = {1.2f, 1.0f, 0.9f, 1.0f};
+  face.referenceMax = {1.0f, 1.0f, 1.0f, 1.0f};
+  m->SetFaceModel(face);
+  m->ApplyEquipParts(e, false);
+  EXPECT_EQ(part_.Get(), m->GetPart(0).model);
+  // weights (0.5, 1), limits (1.05, 1.5): x 1 + 0.2 x 0.5 = 1.1 capped at 1.05; z below 1 -> 1.
+  EXPECT_FLOAT_EQ(1.05f, m->GetScale().x);
+  EXPECT_FLOAT_EQ(1.0f, m->GetScale().y);
+  EXPECT_FLOAT_EQ(1.0f, m->GetScale().z);
+  m->ApplyEquipParts(e, true);  // face off
+  EXPECT_EQ(nullptr, m->GetPart(0).model);
+  EXPECT_FLOAT_EQ(1.0f, m->GetScale().x);
+}
+
+TEST_F(ChrAsmModelTest, LookSetsBitsOnlyOnChange) {
+  auto m = Make(Equip(-1, -1, 1));
+  m->Update(0.0f);
+  m->SetEffectParam(false, 2, 0, 7, 0);
+  m->SetShaderVariant(2, 0, false);
+  EXPECT_EQ(18, m->GetEffectParam());
+  EXPECT_EQ(1, m->GetShaderVariant());
+  EXPECT_EQ((1u << 3) | (1u << 4), m->GetOneShotBits());
+  m->ClearOneShotBits();
+  m->SetEffectParam(false, 2, 0, 7, 0);
+  m->SetShaderVariant(2, 0, false);
+  EXPECT_EQ(0u, m->GetOneShotBits());
+  m->SetWeaponPartEffect7(true, 0.5f, 9);
+  EXPECT_EQ(9, m->GetPart(7).effectId);
+  EXPECT_EQ(kAsmPartHidden, m->GetPart(7).flags & kAsmPartHidden);
+  EXPECT_EQ(1u << 18, m->GetOneShotBits());
+}
+
+}  // namespace chr_asm_model_test
