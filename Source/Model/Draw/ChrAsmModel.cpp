@@ -3,6 +3,7 @@
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Model/Draw/ChrAsmPlacement.h"
 #include "Source/Model/Draw/ZarnModel.h"
+#include "Source/Model/Flver/FlverModel.h"
 
 namespace NS_ZARN {
 
@@ -113,6 +114,62 @@ void ChrAsmModel::ApplyEquipParts(const ChrAsmEquipState& equip, bool faceOff) {
     meshMask32_ = ~hide32;
     oneShot_ |= kBitMeshMasks;
   }
+}
+
+bool ChrAsmModel::ShapeScale(tl_uint32 word, const tl_float32* shape, tl_int32 shapeCount, tl_float32 out[3]) {
+  out[0] = out[1] = out[2] = 1.0f;
+  const tl_int32 n = static_cast<tl_int32>((word >> 4) & 0xFu);
+  const tl_uint32 axes = (word >> 1) & 7u;
+  if (n >= 5 || axes == 0 || !shape || n + 1 >= shapeCount) return false;
+  const tl_float32 v = shape[n + 1] * 0.01f;
+  // A negative value takes minus byte 1 whatever that byte's sign.
+  const tl_float32 k = v >= 0.0f ? static_cast<tl_float32>(static_cast<tl_int8>((word >> 16) & 0xFFu))
+                                 : -static_cast<tl_float32>(static_cast<tl_int8>((word >> 8) & 0xFFu));
+  const tl_float32 s = 1.0f + v * k;
+  for (int a = 0; a < 3; ++a)
+    if (axes & (1u << a)) out[a] = s;
+  return true;
+}
+
+Mtx34 ChrAsmModel::Shaped(const Mtx34& m, tl_int32 bone, const tl_float32* shape, tl_int32 shapeCount) const {
+  if (!body_ || !(body_->drawInfo.flags & 4u) || bone < 0 || static_cast<tl_uint32>(bone) >= body_->drawInfo.count)
+    return m;
+  tl_float32 s[3];
+  if (!ShapeScale(body_->drawInfo.words[bone], shape, shapeCount, s)) return m;
+  Mtx34 out = m;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) out.m[r][c] = m.m[r][c] * s[c];
+  return out;
+}
+
+void ChrAsmModel::SetBodyMatricesFromPose(const Mtx34& world, const Mtx34* pose, tl_int32 poseCount,
+                                          const tl_int16* map, tl_int32 mapCount, const tl_float32* shape,
+                                          tl_int32 shapeCount) {
+  SetWorldMatrix(Mtx34Identity);
+  const tl_int32 bones = bodyMatrices_.matrixCount < mapCount ? bodyMatrices_.matrixCount : mapCount;
+  for (tl_int32 b = 0; b < bones; ++b) {
+    const tl_int32 p = map[b];
+    if (p < 0 || p >= poseCount) continue;
+    const Mtx34 local = Shaped(pose[p], b, shape, shapeCount);
+    Mtx34 out;
+    local.Mtx34MultiplyTo(&out, &world);
+    bodyMatrices_.matrices[b] = out;
+  }
+  bodyMatrices_.mode = MdlMtx::kModeWorld;
+  oneShot_ |= 0x2;
+}
+
+void ChrAsmModel::SetBodyMatricesFromSet(const Mtx34& world, const MdlMtx& source, const tl_int16* map,
+                                         tl_int32 mapCount, const tl_float32* shape, tl_int32 shapeCount) {
+  SetWorldMatrix(world);
+  const tl_int32 count = source.matrixCount < mapCount ? source.matrixCount : mapCount;
+  for (tl_int32 i = 0; i < count; ++i) {
+    const tl_int32 e = map[i];
+    if (e < 0 || e >= bodyMatrices_.matrixCount) continue;
+    bodyMatrices_.matrices[e] = Shaped(source.matrices[i], e, shape, shapeCount);
+  }
+  bodyMatrices_.mode = source.mode;
+  oneShot_ |= 0x2;
 }
 
 void ChrAsmModel::SetEffectParam(bool flag, tl_uint32 chrType, tl_uint32 first, tl_uint32 second, tl_uint32 attribute) {

@@ -49,6 +49,23 @@ class ChrAsmModel : public ZarnAsmModel {
   // head-fit scale of the face and the mesh masks of the committed hide masks.
   void ApplyEquipParts(const ChrAsmEquipState& equip, bool faceOff);
 
+  // The body's bones from an animation pose: the world matrix becomes the identity; each
+  // body bone b whose map entry (body bone to pose bone) is not negative gets world x its
+  // pose matrix, scaled first by the bone's shape word when the body carries shape data.
+  // The body set becomes a world set.
+  void SetBodyMatricesFromPose(const Mtx34& world, const Mtx34* pose, tl_int32 poseCount, const tl_int16* map,
+                               tl_int32 mapCount, const tl_float32* shape, tl_int32 shapeCount);
+  // The body's bones from another set: the world matrix becomes the given one; source
+  // matrix i goes to body bone map[i] (scaled the same way); the body set takes the
+  // source's mode.
+  void SetBodyMatricesFromSet(const Mtx34& world, const MdlMtx& source, const tl_int16* map, tl_int32 mapCount,
+                              const tl_float32* shape, tl_int32 shapeCount);
+  // The shape scale of a body bone's shape word: on the axes of bits 1-3, 1 + v x 0.01 x k
+  // with v = shape[n + 1] for the high nibble n of byte 0 (none for n of 5 or more, or
+  // past the values), k byte 2 when v x 0.01 is not negative, else minus byte 1 (both
+  // signed). False when the word scales nothing.
+  static bool ShapeScale(tl_uint32 word, const tl_float32* shape, tl_int32 shapeCount, tl_float32 out[3]);
+
   void SetFaceModel(const ChrAsmFace& face) { face_ = face; }
   const ChrAsmFace& GetFaceModel() const { return face_; }
   // Debug: four values in place of the head slot's committed head-fit values (null: none).
@@ -76,6 +93,8 @@ class ChrAsmModel : public ZarnAsmModel {
   void ApplyWeapon(tl_int32 hand, const ChrAsmEquipState& equip);
   void SetWeaponPartEffect(tl_int32 part, bool hidden, tl_float32 weight, tl_uint8 effectId);
   const FlverModel* CommittedModel(tl_int32 slot, tl_int32 index) const;
+  // m scaled by the body bone's shape word when the body carries shape data.
+  Mtx34 Shaped(const Mtx34& m, tl_int32 bone, const tl_float32* shape, tl_int32 shapeCount) const;
 
   ChrAsmModelRes* resource_;
   ChrAsmFace face_;

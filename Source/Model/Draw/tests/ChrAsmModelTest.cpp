@@ -194,4 +194,79 @@ TEST_F(ChrAsmModelTest, LookSetsBitsOnlyOnChange) {
   EXPECT_EQ(1u << 18, m->GetOneShotBits());
 }
 
+// Shape words: byte 0 = axes << 1 | n << 4, byte 1 and byte 2 signed.
+tl_uint32 Word(tl_uint32 axes, tl_uint32 n, tl_int8 b1, tl_int8 b2) {
+  return (axes << 1) | (n << 4) | (static_cast<tl_uint32>(static_cast<tl_uint8>(b1)) << 8) |
+         (static_cast<tl_uint32>(static_cast<tl_uint8>(b2)) << 16);
+}
+
+TEST(ChrAsmShapeScale, FactorByTheSignOfTheValue) {
+  const tl_float32 shape[6] = {0.0f, 0.5f, -0.5f, 0.0f, 0.1f, 0.1f};
+  const struct {
+    tl_uint32 word;
+    tl_float32 x, y, z;
+    bool scales;
+  } rows[] = {
+      {Word(1, 0, 0, 20), 1.1f, 1.0f, 1.0f, true},     // 1 + 0.5 x 0.01 x byte 2
+      {Word(6, 1, 30, 0), 1.0f, 1.15f, 1.15f, true},    // negative: minus byte 1
+      {Word(1, 1, -30, 0), 0.85f, 1.0f, 1.0f, true},    // minus byte 1 whatever its sign
+      {Word(7, 5, 10, 10), 1.0f, 1.0f, 1.0f, false},    // index 5 and above: none
+      {Word(0, 0, 10, 10), 1.0f, 1.0f, 1.0f, false},    // no axis
+  };
+  for (const auto& r : rows) {
+    tl_float32 out[3];
+    EXPECT_EQ(r.scales, ChrAsmModel::ShapeScale(r.word, shape, 6, out)) << std::hex << r.word;
+    EXPECT_NEAR(r.x, out[0], 1e-5f) << std::hex << r.word;
+    EXPECT_NEAR(r.y, out[1], 1e-5f) << std::hex << r.word;
+    EXPECT_NEAR(r.z, out[2], 1e-5f) << std::hex << r.word;
+  }
+  tl_float32 out[3];
+  EXPECT_FALSE(ChrAsmModel::ShapeScale(Word(1, 4, 0, 10), shape, 5, out));  // past the values
+}
+
+TEST_F(ChrAsmModelTest, BodyBonesFromAPoseAndFromASet) {
+  TestModel body(1, 3);
+  body.Get()->drawInfo.Build(3);
+  const tl_uint8 table[12] = {100, 120, 1 | (0 << 3), 0, 100, 100, 0, 0, 100, 100, 0, 0};  // bone 0: x, n 0, byte 2 20
+  ASSERT_TRUE(body.Get()->ApplyBoneShapeInfo(table, 3));
+  ZarnDrawFlags flags = {};
+  ChrAsmModel m(body.Get(), &res_, flags, &system_);
+  if (m.GetDrawEntity()) Track(m.GetDrawEntity());
+  m.Update(0.0f);
+  Replay();
+
+  const tl_float32 shape[6] = {0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f};
+  Mtx34 pose[2] = {Mtx34Identity, Mtx34Identity};
+  pose[1].m[1][3] = 2.0f;
+  Mtx34 world = Mtx34Identity;
+  world.m[0][3] = 10.0f;
+  const tl_int16 map[3] = {1, -1, 0};  // body bone -> pose bone
+  m.GetBodyMdlMtx()->matrices[1].m[2][3] = 7.0f;  // kept: no pose bone
+  m.SetBodyMatricesFromPose(world, pose, 2, map, 3, shape, 6);
+  const MdlMtx& b = *m.GetBodyMdlMtx();
+  EXPECT_EQ(MdlMtx::kModeWorld, b.mode);
+  EXPECT_FLOAT_EQ(10.0f, b.matrices[0].m[0][3]);
+  EXPECT_FLOAT_EQ(2.0f, b.matrices[0].m[1][3]);
+  EXPECT_FLOAT_EQ(1.1f, b.matrices[0].m[0][0]);  // 1 + 0.5 x 0.01 x 20 on x
+  EXPECT_FLOAT_EQ(1.0f, b.matrices[0].m[1][1]);
+  EXPECT_FLOAT_EQ(7.0f, b.matrices[1].m[2][3]);
+  EXPECT_FLOAT_EQ(10.0f, b.matrices[2].m[0][3]);
+  EXPECT_EQ(0x2u, m.GetOneShotBits() & 0x3u);  // the identity world matrix did not change
+
+  // From a set: source i to body bone map[i], the source's mode, bit 0 for the new world.
+  MdlMtx src;
+  src.Resize(2);
+  src.mode = MdlMtx::kModeModel;
+  src.SetMatrix(0, pose[1]);
+  src.SetMatrix(1, pose[0]);
+  const tl_int16 toBody[2] = {2, 0};
+  m.ClearOneShotBits();
+  m.SetBodyMatricesFromSet(world, src, toBody, 2, shape, 6);
+  EXPECT_EQ(MdlMtx::kModeModel, b.mode);
+  EXPECT_FLOAT_EQ(2.0f, b.matrices[2].m[1][3]);
+  EXPECT_FLOAT_EQ(1.1f, b.matrices[0].m[0][0]);
+  EXPECT_FLOAT_EQ(0.0f, b.matrices[0].m[0][3]);
+  EXPECT_EQ(0x3u, m.GetOneShotBits() & 0x3u);
+}
+
 }  // namespace chr_asm_model_test
