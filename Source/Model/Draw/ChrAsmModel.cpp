@@ -25,7 +25,87 @@ ChrAsmModel::ChrAsmModel(const FlverModel* body, ChrAsmModelRes* resource, const
   if (entity_ && Writer()) HGCommandWriter::SetDrawEntityMask(Writer(), entity_, kChrDrawEntityMask);
 }
 
-ChrAsmModel::~ChrAsmModel() {}
+ChrAsmModel::~ChrAsmModel() {
+  for (tl_int32 part = 0; part < kParts; ++part) ReleasePart(part);
+}
+
+void ChrAsmModel::ReleasePart(tl_int32 part) {
+  if (part < 0 || part >= kParts || !records_[part]) return;
+  delete records_[part]->anim;
+  delete records_[part];
+  records_[part] = nullptr;
+}
+
+void ChrAsmModel::SetupPart(tl_int32 part, ChrAsmPartFile* file, bool follow) {
+  if (part < 0 || part >= kParts) return;
+  if (records_[part] && records_[part]->file != file) ReleasePart(part);
+  if (!records_[part]) {
+    const FlverModel* model = file ? file->GetModel(0) : nullptr;
+    ChrAsmPartAnim* anim = model ? file->CreateAnim(model) : nullptr;
+    if (!anim) return;  // a part without animation is attached without a record
+    PartRecord* r = new PartRecord;
+    r->file = file;
+    r->anim = anim;
+    if (anim->HasAnim(0) && anim->Play(0)) r->animId = 0;
+    if (anim->HasAnim(kStandAnim)) r->flags |= 2;
+    records_[part] = r;
+    partMatrices_[part].CopyFrom(model->bindMatrices);
+    SetPartOwnMatrices(true, part);
+  }
+  records_[part]->flags = static_cast<tl_uint8>((records_[part]->flags & ~1) | (follow ? 1 : 0));
+}
+
+bool ChrAsmModel::SetPartAnim(tl_int32 id, PartRecord& record, tl_float32 time) {
+  ChrAsmPartAnim* anim = record.anim;
+  if (!anim) return false;
+  if (id != record.animId) {
+    record.animId = id;
+    if (!(id >= 0 && anim->Play(id))) {
+      if (record.flags & 2) {
+        anim->Play(kStandAnim);
+      } else {
+        return anim->Stop();
+      }
+    }
+  }
+  record.time = time;
+  anim->SetLocalTime(time);
+  return true;
+}
+
+void ChrAsmModel::ApplyPartAnim(tl_int32 part, PartRecord& record) {
+  const AsmModelPart& p = parts_[part];
+  MdlMtx& own = partMatrices_[part];
+  if (p.model && own.matrixCount > 0) own.CopyFrom(p.model->bindMatrices);
+  if (record.anim->IsPlaying()) record.anim->ApplyPose(&own);
+  Mtx34 place = world_;
+  if ((p.flags & kAsmPartKindMask) == 2 && !GetBodyDmyPolyMatrix34(&place, p.dummyId)) return;
+  for (tl_int32 i = 0; i < own.matrixCount; ++i) {
+    Mtx34 out;
+    own.matrices[i].Mtx34MultiplyTo(&out, &place);
+    own.matrices[i] = out;
+  }
+  own.mode = MdlMtx::kModeWorld;
+}
+
+void ChrAsmModel::UpdateFaceAnim(tl_int32 id, tl_float32 time) {
+  if (records_[kFace] && SetPartAnim(id, *records_[kFace], time)) {
+    ApplyPartAnim(kFace, *records_[kFace]);
+    oneShot_ |= kBitPartMatrices;
+  }
+}
+
+void ChrAsmModel::UpdatePartAnimsExcept(tl_int32 except, tl_int32 id, tl_float32 time) {
+  for (tl_int32 part = 1; part < kParts; ++part) {
+    PartRecord* r = records_[part];
+    if (!r) continue;
+    const bool follow = (r->flags & 1) && part != except;
+    const tl_int32 partId = follow ? id : (r->flags & 2) ? kStandAnim : -1;
+    if (!SetPartAnim(partId, *r, time)) continue;
+    ApplyPartAnim(part, *r);
+    oneShot_ |= kBitPartMatrices;
+  }
+}
 
 const FlverModel* ChrAsmModel::CommittedModel(tl_int32 slot, tl_int32 index) const {
   ChrAsmPartFile* file = resource_ ? resource_->GetCommittedPart(slot) : nullptr;
@@ -42,6 +122,7 @@ void ChrAsmModel::ApplyFace(bool faceOff) {
   Vec4 scale = {1.0f, 1.0f, 1.0f, 1.0f};
   if (faceOff || !face_.model) {
     DetachPart(kFace);
+    ReleasePart(kFace);
   } else {
     AttachPartToBones(kFace, false, face_.model);
     if (face_.hasHeadBox) {
@@ -62,6 +143,7 @@ void ChrAsmModel::ApplyWeapon(tl_int32 hand, const ChrAsmEquipState& equip) {
   const FlverModel* model = CommittedModel(slot, 0);
   if (!model) {
     DetachPart(part);
+    ReleasePart(part);
     DetachPart(sheath);
     return;
   }
@@ -69,10 +151,14 @@ void ChrAsmModel::ApplyWeapon(tl_int32 hand, const ChrAsmEquipState& equip) {
   const ChrAsmPartRows* rows = resource_ ? resource_->GetRows() : nullptr;
   const tl_int32 kind = rows && rows->FindWeapon(equip.handWeapons[hand], false, false, &row) ? row.kind : -1;
   const ChrAsmWeaponPlace place = ChrAsmPlaceWeapon(hand, kind, equip.gripStyle, (asmFlags_ & kDetachStowed) != 0);
-  if (place.action == ChrAsmWeaponPlace::kAttach)
+  if (place.action == ChrAsmWeaponPlace::kAttach) {
     AttachPartToDmyPoly(part, place.option, model, place.dummyId);
-  else if (place.action == ChrAsmWeaponPlace::kDetach)
+    // A weapon in the hand follows the character's animation; a stowed one does not.
+    SetupPart(part, resource_->GetCommittedPart(slot), !place.option);
+  } else if (place.action == ChrAsmWeaponPlace::kDetach) {
     DetachPart(part);
+    ReleasePart(part);
+  }
   const FlverModel* sheathModel = CommittedModel(slot, 1);
   if (sheathModel)
     AttachPartToDmyPoly(sheath, true, sheathModel, ChrAsmSheathDummy(hand, kind));
@@ -90,10 +176,12 @@ void ChrAsmModel::ApplyEquipParts(const ChrAsmEquipState& equip, bool faceOff) {
     const bool skipped = (part == 2 && (asmFlags_ & kSkipPart2)) || (part == 6 && (asmFlags_ & kSkipPart6));
     if (!model || skipped) {
       DetachPart(part);
+      ReleasePart(part);
       continue;
     }
     const bool option = part == 2 && resource_->GetCommittedFlag(slot) != 0;
     AttachPartToBones(part, option, model);
+    SetupPart(part, resource_->GetCommittedPart(slot), true);
   }
 
   ApplyWeapon(0, equip);

@@ -66,6 +66,22 @@ class ChrAsmModel : public ZarnAsmModel {
   // signed). False when the word scales nothing.
   static bool ShapeScale(tl_uint32 word, const tl_float32* shape, tl_int32 shapeCount, tl_float32 out[3]);
 
+  // The part record of a part with its own animation: made when the part file offers
+  // animation (animation 0 started when it has it), the part's own set a copy of its
+  // bind matrices; a record of another file is released first.
+  void SetupPart(tl_int32 part, ChrAsmPartFile* file, bool follow);
+  void ReleasePart(tl_int32 part);
+  bool HasPartRecord(tl_int32 part) const { return part >= 0 && part < kParts && records_[part] != nullptr; }
+  tl_int32 GetPartAnimId(tl_int32 part) const { return HasPartRecord(part) ? records_[part]->animId : -1; }
+
+  // Part animation: part 0 with the id; parts 1 to 12 with the id when they follow the
+  // character, else 10000 when they have it, else -1 (the Except forms: part 7 or 8
+  // never follows). A part whose animation was set is posed and placed (bit 19).
+  void UpdateFaceAnim(tl_int32 id, tl_float32 time);
+  void UpdatePartAnims(tl_int32 id, tl_float32 time) { UpdatePartAnimsExcept(-1, id, time); }
+  void UpdatePartAnimsExcept7(tl_int32 id, tl_float32 time) { UpdatePartAnimsExcept(7, id, time); }
+  void UpdatePartAnimsExcept8(tl_int32 id, tl_float32 time) { UpdatePartAnimsExcept(8, id, time); }
+
   void SetFaceModel(const ChrAsmFace& face) { face_ = face; }
   const ChrAsmFace& GetFaceModel() const { return face_; }
   // Debug: four values in place of the head slot's committed head-fit values (null: none).
@@ -89,6 +105,18 @@ class ChrAsmModel : public ZarnAsmModel {
   ChrAsmModelRes* GetResource() const { return resource_; }
 
  private:
+  struct PartRecord {
+    ChrAsmPartFile* file = nullptr;
+    ChrAsmPartAnim* anim = nullptr;
+    tl_int32 animId = -1;
+    tl_float32 time = 0.0f;
+    tl_uint8 flags = 0;  // bit 0 follow the character's animation, bit 1 has animation 10000
+  };
+  enum : tl_int32 { kStandAnim = 10000 };
+
+  bool SetPartAnim(tl_int32 id, PartRecord& record, tl_float32 time);
+  void ApplyPartAnim(tl_int32 part, PartRecord& record);
+  void UpdatePartAnimsExcept(tl_int32 except, tl_int32 id, tl_float32 time);
   void ApplyFace(bool faceOff);
   void ApplyWeapon(tl_int32 hand, const ChrAsmEquipState& equip);
   void SetWeaponPartEffect(tl_int32 part, bool hidden, tl_float32 weight, tl_uint8 effectId);
@@ -97,6 +125,7 @@ class ChrAsmModel : public ZarnAsmModel {
   Mtx34 Shaped(const Mtx34& m, tl_int32 bone, const tl_float32* shape, tl_int32 shapeCount) const;
 
   ChrAsmModelRes* resource_;
+  PartRecord* records_[kParts] = {};
   ChrAsmFace face_;
   tl_uint8 asmFlags_ = kPhysicsAltFilter | kPhysicsRunning;
   bool debugHeadFit_ = false;

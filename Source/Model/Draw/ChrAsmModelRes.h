@@ -54,6 +54,24 @@ class ChrAsmPartRows {
   virtual bool GetDefaultProtectorModel(tl_int32 kind, bool bodyFlag, char* out, tl_size size) const = 0;
 };
 
+class MdlMtx;
+
+// A part's animation control over the part binder's animation data, mapped onto the part
+// model's bones.
+class ChrAsmPartAnim {
+ public:
+  virtual ~ChrAsmPartAnim() {}
+  virtual bool HasAnim(tl_int32 id) const = 0;
+  // Plays the animation (resolved through the part's animation table); false when missing.
+  virtual bool Play(tl_int32 id) = 0;
+  // Stops the playing animation; true when one was playing.
+  virtual bool Stop() = 0;
+  virtual bool IsPlaying() const = 0;
+  virtual void SetLocalTime(tl_float32 time) = 0;
+  // Steps the control and writes its pose into the set through the skeleton map.
+  virtual void ApplyPose(MdlMtx* set) = 0;
+};
+
 // One requested part binder: failed once the file manager gave up on it; its models once
 // loaded (0 the part, 1 a weapon's sheath).
 class ChrAsmPartFile {
@@ -61,6 +79,9 @@ class ChrAsmPartFile {
   virtual ~ChrAsmPartFile() {}
   virtual bool IsFailed() const = 0;
   virtual const FlverModel* GetModel(tl_int32 index) const = 0;
+  // A new animation control for the model when the binder carries animation (owned by
+  // the caller); null without.
+  virtual ChrAsmPartAnim* CreateAnim(const FlverModel* model) { return (void)model, nullptr; }
 };
 
 // The file manager's load group of one resource.

@@ -12,14 +12,46 @@ namespace chr_asm_model_test {
 
 using namespace modeldrawtest;
 
+// Animations 0, 500 and 10000; each play is logged with its part file's number.
+class Anim : public ChrAsmPartAnim {
+ public:
+  Anim(std::vector<std::pair<int, int>>* log, int file) : log_(log), file_(file) {}
+  bool HasAnim(tl_int32 id) const override { return id == 0 || id == 500 || id == 10000; }
+  bool Play(tl_int32 id) override {
+    if (!HasAnim(id)) return false;
+    log_->push_back({file_, id});
+    playing_ = true;
+    return true;
+  }
+  bool Stop() override {
+    const bool was = playing_;
+    playing_ = false;
+    return was;
+  }
+  bool IsPlaying() const override { return playing_; }
+  void SetLocalTime(tl_float32) override {}
+  // The pose moves every bone 1 up.
+  void ApplyPose(MdlMtx* set) override {
+    for (tl_int32 i = 0; i < set->matrixCount; ++i) set->matrices[i].m[1][3] += 1.0f;
+  }
+
+ private:
+  std::vector<std::pair<int, int>>* log_;
+  int file_;
+  bool playing_ = false;
+};
+
 // Every file carries the part model; weapon files (paths with "wp_") also a sheath.
 class PartFile : public ChrAsmPartFile {
  public:
   PartFile(const FlverModel* m, const FlverModel* s) : model(m), sheath(s) {}
   bool IsFailed() const override { return false; }
   const FlverModel* GetModel(tl_int32 i) const override { return i == 0 ? model : i == 1 ? sheath : nullptr; }
+  ChrAsmPartAnim* CreateAnim(const FlverModel*) override { return log ? new Anim(log, number) : nullptr; }
   const FlverModel* model;
   const FlverModel* sheath;
+  std::vector<std::pair<int, int>>* log = nullptr;
+  int number = 0;
 };
 
 class Loader : public ChrAsmPartLoader {
@@ -28,6 +60,8 @@ class Loader : public ChrAsmPartLoader {
   ChrAsmPartFile* Request(const char* path) override {
     const bool weapon = std::string(path).find("wp_") != std::string::npos;
     files_.push_back(std::make_unique<PartFile>(model_, weapon && withSheath ? sheath_ : nullptr));
+    if (withAnim) files_.back()->log = &plays;
+    files_.back()->number = static_cast<int>(files_.size()) - 1;
     return files_.back().get();
   }
   bool IsLoading() const override { return false; }
@@ -35,6 +69,8 @@ class Loader : public ChrAsmPartLoader {
   void Release(ChrAsmPartFile*) override {}
   void UnlinkGroup() override {}
   bool withSheath = true;
+  bool withAnim = false;
+  std::vector<std::pair<int, int>> plays;
 
  private:
   const FlverModel* model_;
@@ -65,6 +101,7 @@ class Rows : public ChrAsmPartRows {
 
 class ChrAsmModelTest : public ModelDrawFixture {
  protected:
+  static tl_int32 kStand() { return 10000; }
   TestModel body_{1, 2};
   TestModel part_{1, 2};
   TestModel sheath_{1, 1};
@@ -192,6 +229,49 @@ TEST_F(ChrAsmModelTest, LookSetsBitsOnlyOnChange) {
   EXPECT_EQ(9, m->GetPart(7).effectId);
   EXPECT_EQ(kAsmPartHidden, m->GetPart(7).flags & kAsmPartHidden);
   EXPECT_EQ(1u << 18, m->GetOneShotBits());
+}
+
+TEST_F(ChrAsmModelTest, PartAnimationsFollowOrStand) {
+  loader_.withAnim = true;
+  const ChrAsmEquipState e = Equip(20, -1, 1);  // the right weapon in the hand
+  auto m = Make(e);
+  m->ApplyEquipParts(e, false);
+  for (tl_int32 p : {1, 2, 3, 4, 5, 7}) {
+    EXPECT_TRUE(m->HasPartRecord(p)) << p;
+    EXPECT_EQ(0, m->GetPartAnimId(p)) << p;  // animation 0 started
+    EXPECT_EQ(kAsmPartOwnMatrices, m->GetPart(p).flags & kAsmPartOwnMatrices) << p;
+  }
+  EXPECT_FALSE(m->HasPartRecord(9));  // sheaths get no record
+  m->Update(0.0f);
+  Replay();
+
+  m->UpdatePartAnims(500, 0.25f);
+  EXPECT_EQ(500, m->GetPartAnimId(1));
+  EXPECT_EQ(500, m->GetPartAnimId(7));
+  EXPECT_TRUE(m->GetOneShotBits() & ZarnAsmModel::kBitPartMatrices);
+  const MdlMtx* set = m->GetPartMdlMtx(1);
+  EXPECT_EQ(MdlMtx::kModeWorld, set->mode);
+  EXPECT_FLOAT_EQ(1.0f, set->matrices[0].m[1][3]);  // the bind pose moved by the animation, placed at the world
+
+  m->UpdatePartAnimsExcept7(500, 0.5f);
+  EXPECT_EQ(kStand(), m->GetPartAnimId(7));
+  EXPECT_EQ(500, m->GetPartAnimId(1));
+  loader_.plays.clear();
+  m->UpdatePartAnims(77, 0.5f);  // missing: the standing animation plays instead
+  ASSERT_FALSE(loader_.plays.empty());
+  EXPECT_EQ(10000, loader_.plays.back().second);
+
+  // Stowed (grip 0): the weapon no longer follows the character.
+  const ChrAsmEquipState stowed = Equip(20, -1, 0);
+  m->ApplyEquipParts(stowed, false);
+  m->UpdatePartAnims(500, 0.0f);
+  EXPECT_EQ(kStand(), m->GetPartAnimId(7));
+  // A missing weapon releases its record.
+  const ChrAsmEquipState none = Equip(-1, -1, 1);
+  for (int i = 0; i < 3; ++i) res_.RequestParts(none, false, false, false, false, false, false);
+  m->ApplyEquipParts(none, false);
+  EXPECT_FALSE(m->HasPartRecord(7));
+  EXPECT_TRUE(m->HasPartRecord(1));
 }
 
 // Shape words: byte 0 = axes << 1 | n << 4, byte 1 and byte 2 signed.
