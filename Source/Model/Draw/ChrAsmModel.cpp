@@ -1,5 +1,7 @@
 #include "Source/Model/Draw/ChrAsmModel.h"
 
+#include <vector>
+
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Model/Draw/ChrAsmPlacement.h"
 #include "Source/Model/Draw/ZarnModel.h"
@@ -86,6 +88,42 @@ void ChrAsmModel::ApplyPartAnim(tl_int32 part, PartRecord& record) {
     own.matrices[i] = out;
   }
   own.mode = MdlMtx::kModeWorld;
+}
+
+void ChrAsmModel::UpdatePartBoneMatrices() {
+  const tl_int32 bodyCount = bodyMatrices_.matrixCount;
+  for (tl_int32 part = 0; part < kParts; ++part) {
+    if (!records_[part] || !parts_[part].model) continue;
+    MdlMtx& own = partMatrices_[part];
+    const MdlObj& bones = parts_[part].model->bones;
+    const MdlObjIdxTrans& links = boneMaps_[part];
+    const Mtx34 r = own.mode == MdlMtx::kModeWorld ? world_ : Mtx34Identity;
+    std::vector<Mtx34> change(static_cast<size_t>(own.matrixCount > 0 ? own.matrixCount : 0));
+    std::vector<bool> handled(change.size(), false);
+    bool changed = false;
+    for (tl_int32 i = 0; i < own.matrixCount; ++i) {
+      const tl_int32 c = links.Translate(i);
+      const Mtx34 old = own.matrices[i];
+      Mtx34 now;
+      if (c >= 0 && c < bodyCount) {
+        bodyMatrices_.matrices[c].Mtx34MultiplyTo(&now, &r);
+        Mtx34 inverse;
+        Vec4 det;
+        old.Mtx34Inverse(&inverse, &det);
+        inverse.Mtx34MultiplyTo(&change[i], &now);
+      } else {
+        const tl_int32 parent = i < bones.recordCount ? bones.boneRecords[i].parentIndex : -1;
+        if (parent < 0 || parent >= i || !handled[parent]) continue;
+        old.Mtx34MultiplyTo(&now, &change[parent]);
+        change[i] = change[parent];
+      }
+      handled[i] = true;
+      for (int row = 0; row < 3 && !changed; ++row)
+        for (int col = 0; col < 4; ++col) changed = changed || now.m[row][col] != old.m[row][col];
+      own.matrices[i] = now;
+    }
+    if (changed) oneShot_ |= kBitPartMatrices;
+  }
 }
 
 void ChrAsmModel::UpdateFaceAnim(tl_int32 id, tl_float32 time) {

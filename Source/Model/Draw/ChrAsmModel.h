@@ -82,6 +82,11 @@ class ChrAsmModel : public ZarnAsmModel {
   void UpdatePartAnimsExcept7(tl_int32 id, tl_float32 time) { UpdatePartAnimsExcept(7, id, time); }
   void UpdatePartAnimsExcept8(tl_int32 id, tl_float32 time) { UpdatePartAnimsExcept(8, id, time); }
 
+  // Each animated part's bones brought onto the body: a bone linked to a body bone takes
+  // R x that body matrix (R the world matrix for a world set, else the identity); an
+  // unlinked bone below a moved parent moves with it. Bit 19 when any bone changed.
+  void UpdatePartBoneMatrices();
+
   void SetFaceModel(const ChrAsmFace& face) { face_ = face; }
   const ChrAsmFace& GetFaceModel() const { return face_; }
   // Debug: four values in place of the head slot's committed head-fit values (null: none).

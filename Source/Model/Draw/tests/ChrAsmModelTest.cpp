@@ -103,7 +103,7 @@ class ChrAsmModelTest : public ModelDrawFixture {
  protected:
   static tl_int32 kStand() { return 10000; }
   TestModel body_{1, 2};
-  TestModel part_{1, 2};
+  TestModel part_{1, 3};  // bones 0 and 1 share the body's names, bone 2 does not
   TestModel sheath_{1, 1};
   Loader loader_{part_.Get(), sheath_.Get()};
   Rows rows_;
@@ -272,6 +272,35 @@ TEST_F(ChrAsmModelTest, PartAnimationsFollowOrStand) {
   m->ApplyEquipParts(none, false);
   EXPECT_FALSE(m->HasPartRecord(7));
   EXPECT_TRUE(m->HasPartRecord(1));
+}
+
+TEST_F(ChrAsmModelTest, AnimatedPartBonesFollowTheBody) {
+  loader_.withAnim = true;
+  const ChrAsmEquipState e = Equip(-1, -1, 1);
+  auto m = Make(e);
+  m->ApplyEquipParts(e, false);
+  ASSERT_TRUE(m->HasPartRecord(1));
+  part_.Get()->bones.boneRecords[2].parentIndex = 1;
+  Mtx34 world = Mtx34Identity;
+  world.m[0][3] = 5.0f;
+  m->SetWorldMatrix(world);
+  m->GetBodyMdlMtx()->matrices[1].m[1][3] = 3.0f;
+  MdlMtx* own = m->GetPartOwnMdlMtx(1);
+  ASSERT_EQ(3, own->matrixCount);
+  own->matrices[2].m[2][3] = 1.0f;
+  m->ClearOneShotBits();
+
+  m->UpdatePartBoneMatrices();
+  EXPECT_FLOAT_EQ(5.0f, own->matrices[0].m[0][3]);  // the world set: R is the world matrix
+  EXPECT_FLOAT_EQ(3.0f, own->matrices[1].m[1][3]);
+  EXPECT_FLOAT_EQ(5.0f, own->matrices[2].m[0][3]);  // unlinked: moved with its parent
+  EXPECT_FLOAT_EQ(3.0f, own->matrices[2].m[1][3]);
+  EXPECT_FLOAT_EQ(1.0f, own->matrices[2].m[2][3]);
+  EXPECT_EQ(ZarnAsmModel::kBitPartMatrices, m->GetOneShotBits());
+  m->ClearOneShotBits();
+  m->UpdatePartBoneMatrices();  // nothing moved since
+  EXPECT_EQ(0u, m->GetOneShotBits());
+  part_.Get()->bones.boneRecords[2].parentIndex = -1;
 }
 
 // Shape words: byte 0 = axes << 1 | n << 4, byte 1 and byte 2 signed.
