@@ -15,6 +15,8 @@ TL_RUNTIME_BASE_CLASS(ChrAsmModel, ZarnAsmModel);
 namespace {
 
 constexpr tl_uint32 kChrDrawEntityMask = 4;
+constexpr tl_uint32 kPartFilter = 0x4000000Du;
+constexpr tl_uint32 kPartMappedFilter = 0x40000010u;
 constexpr tl_uint32 kBitMeshMasks = 1u << 2;
 constexpr tl_uint32 kBitShaderVariant = 1u << 3;
 constexpr tl_uint32 kBitEffectParam = 1u << 4;
@@ -33,6 +35,10 @@ ChrAsmModel::~ChrAsmModel() {
 
 void ChrAsmModel::ReleasePart(tl_int32 part) {
   if (part < 0 || part >= kParts || !records_[part]) return;
+  if (records_[part]->physics) {
+    records_[part]->physics->RemoveFromWorld();
+    delete records_[part]->physics;
+  }
   delete records_[part]->anim;
   delete records_[part];
   records_[part] = nullptr;
@@ -44,14 +50,25 @@ void ChrAsmModel::SetupPart(tl_int32 part, ChrAsmPartFile* file, bool follow) {
   if (!records_[part]) {
     const FlverModel* model = file ? file->GetModel(0) : nullptr;
     ChrAsmPartAnim* anim = model ? file->CreateAnim(model) : nullptr;
-    if (!anim) return;  // a part without animation is attached without a record
+    ChrAsmPartPhysics* physics = model ? file->CreatePhysics(model) : nullptr;
+    if (!anim && !physics) return;  // a part without either is attached without a record
     PartRecord* r = new PartRecord;
     r->file = file;
     r->anim = anim;
-    if (anim->HasAnim(0) && anim->Play(0)) r->animId = 0;
-    if (anim->HasAnim(kStandAnim)) r->flags |= 2;
+    r->physics = physics;
+    if (anim && anim->HasAnim(0) && anim->Play(0)) r->animId = 0;
+    if (anim && anim->HasAnim(kStandAnim)) r->flags |= 2;
     records_[part] = r;
+    if (physics) {
+      physics->SetCollisionFilters(kPartFilter, kPartFilter, kPartMappedFilter);
+      Mtx34 place = world_;
+      const bool placed = part <= 6 || ((parts_[part].flags & kAsmPartKindMask) == 2 &&
+                                        GetBodyDmyPolyMatrix34(&place, parts_[part].dummyId));
+      if (placed) physics->SetTransform(place.m);
+      physics->AddToWorld();
+    }
     partMatrices_[part].CopyFrom(model->bindMatrices);
+    if (physics) partMatrices_[part].mode = MdlMtx::kModeWorld;
     SetPartOwnMatrices(true, part);
   }
   records_[part]->flags = static_cast<tl_uint8>((records_[part]->flags & ~1) | (follow ? 1 : 0));
@@ -90,10 +107,45 @@ void ChrAsmModel::ApplyPartAnim(tl_int32 part, PartRecord& record) {
   own.mode = MdlMtx::kModeWorld;
 }
 
+void ChrAsmModel::SetPartPhysicsFilter(bool alternative) {
+  asmFlags_ = static_cast<tl_uint8>(alternative ? (asmFlags_ | kPhysicsAltFilter) : (asmFlags_ & ~kPhysicsAltFilter));
+}
+
+void ChrAsmModel::UpdatePartPhysics(tl_float32 step, bool stop) {
+  if (stop) {
+    if (asmFlags_ & kPhysicsRunning) {
+      for (tl_int32 part = 0; part < kParts; ++part)
+        if (HasPartPhysics(part)) records_[part]->physics->Stop(&partMatrices_[part]);
+      asmFlags_ &= static_cast<tl_uint8>(~(kPhysicsRunning | kPhysicsReset));
+    }
+    return;
+  }
+  if (!(asmFlags_ & kPhysicsRunning)) {
+    for (tl_int32 part = 0; part < kParts; ++part)
+      if (HasPartPhysics(part)) records_[part]->physics->Reset(partMatrices_[part]);
+    asmFlags_ |= kPhysicsRunning;
+  } else {
+    bool driven = false;
+    for (tl_int32 part = 0; part < kParts; ++part) {
+      if (!HasPartPhysics(part)) continue;
+      ChrAsmPartPhysics* physics = records_[part]->physics;
+      Mtx34 place;
+      const bool atDummy = part >= 7 && (parts_[part].flags & kAsmPartKindMask) == 2 &&
+                           GetBodyDmyPolyMatrix34(&place, parts_[part].dummyId);
+      if (atDummy) physics->SetTransform(place.m);
+      if (asmFlags_ & kPhysicsReset) continue;
+      physics->Drive(&partMatrices_[part], step, atDummy ? place.m : nullptr);
+      driven = true;
+    }
+    if (driven) oneShot_ |= kBitPartMatrices;
+  }
+  asmFlags_ &= static_cast<tl_uint8>(~kPhysicsReset);
+}
+
 void ChrAsmModel::UpdatePartBoneMatrices() {
   const tl_int32 bodyCount = bodyMatrices_.matrixCount;
   for (tl_int32 part = 0; part < kParts; ++part) {
-    if (!records_[part] || !parts_[part].model) continue;
+    if (!records_[part] || !records_[part]->anim || !parts_[part].model) continue;
     MdlMtx& own = partMatrices_[part];
     const MdlObj& bones = parts_[part].model->bones;
     const MdlObjIdxTrans& links = boneMaps_[part];

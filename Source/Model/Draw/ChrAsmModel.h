@@ -82,6 +82,14 @@ class ChrAsmModel : public ZarnAsmModel {
   void UpdatePartAnimsExcept7(tl_int32 id, tl_float32 time) { UpdatePartAnimsExcept(7, id, time); }
   void UpdatePartAnimsExcept8(tl_int32 id, tl_float32 time) { UpdatePartAnimsExcept(8, id, time); }
 
+  // Part physics: with the stop flag, running instances stop and copy their pose back;
+  // otherwise the first call resets every instance, later ones place the dummy parts and
+  // drive every instance (only placing them while a reset is asked for).
+  void UpdatePartPhysics(tl_float32 step, bool stop);
+  void SetPartPhysicsFilter(bool alternative);
+  void RequestPartPhysicsReset() { asmFlags_ |= kPhysicsReset; }
+  bool HasPartPhysics(tl_int32 part) const { return HasPartRecord(part) && records_[part]->physics; }
+
   // Each animated part's bones brought onto the body: a bone linked to a body bone takes
   // R x that body matrix (R the world matrix for a world set, else the identity); an
   // unlinked bone below a moved parent moves with it. Bit 19 when any bone changed.
@@ -113,6 +121,7 @@ class ChrAsmModel : public ZarnAsmModel {
   struct PartRecord {
     ChrAsmPartFile* file = nullptr;
     ChrAsmPartAnim* anim = nullptr;
+    ChrAsmPartPhysics* physics = nullptr;
     tl_int32 animId = -1;
     tl_float32 time = 0.0f;
     tl_uint8 flags = 0;  // bit 0 follow the character's animation, bit 1 has animation 10000

@@ -72,6 +72,24 @@ class ChrAsmPartAnim {
   virtual void ApplyPose(MdlMtx* set) = 0;
 };
 
+// A part's physics instance (kind 5) over the part binder's physics template, its bodies
+// mapped onto the part model's bones.
+class ChrAsmPartPhysics {
+ public:
+  virtual ~ChrAsmPartPhysics() {}
+  // Filters of the unmapped keyframed, the unmapped dynamic and the mapped bodies.
+  virtual void SetCollisionFilters(tl_uint32 keyframed, tl_uint32 dynamic, tl_uint32 mapped) = 0;
+  virtual void SetTransform(const float world[3][4]) = 0;
+  virtual void AddToWorld() = 0;
+  virtual void RemoveFromWorld() = 0;
+  // Stops the bodies and copies their pose into the set.
+  virtual void Stop(MdlMtx* pose) = 0;
+  virtual void Reset(const MdlMtx& pose) = 0;
+  // Drives the bodies towards the set's bones for the step (the root towards `root`
+  // when given) and reads them back into the set.
+  virtual void Drive(MdlMtx* set, tl_float32 step, const float (*root)[4]) = 0;
+};
+
 // One requested part binder: failed once the file manager gave up on it; its models once
 // loaded (0 the part, 1 a weapon's sheath).
 class ChrAsmPartFile {
@@ -82,6 +100,9 @@ class ChrAsmPartFile {
   // A new animation control for the model when the binder carries animation (owned by
   // the caller); null without.
   virtual ChrAsmPartAnim* CreateAnim(const FlverModel* model) { return (void)model, nullptr; }
+  // A new physics instance when the binder carries a physics template (owned by the
+  // caller); null without.
+  virtual ChrAsmPartPhysics* CreatePhysics(const FlverModel* model) { return (void)model, nullptr; }
 };
 
 // The file manager's load group of one resource.

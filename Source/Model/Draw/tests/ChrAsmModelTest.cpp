@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Source/Model/Draw/ChrAsmModel.h"
@@ -41,6 +42,26 @@ class Anim : public ChrAsmPartAnim {
   bool playing_ = false;
 };
 
+// Logs each call as "<file>:<call>".
+class Physics : public ChrAsmPartPhysics {
+ public:
+  Physics(std::vector<std::string>* log, int file) : log_(log), file_(file) {}
+  void SetCollisionFilters(tl_uint32 a, tl_uint32 b, tl_uint32 c) override {
+    Log("filters " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
+  }
+  void SetTransform(const float[3][4]) override { Log("place"); }
+  void AddToWorld() override { Log("add"); }
+  void RemoveFromWorld() override { Log("remove"); }
+  void Stop(MdlMtx*) override { Log("stop"); }
+  void Reset(const MdlMtx&) override { Log("reset"); }
+  void Drive(MdlMtx*, tl_float32, const float (*root)[4]) override { Log(root ? "drive root" : "drive"); }
+
+ private:
+  void Log(const std::string& what) { log_->push_back(std::to_string(file_) + ":" + what); }
+  std::vector<std::string>* log_;
+  int file_;
+};
+
 // Every file carries the part model; weapon files (paths with "wp_") also a sheath.
 class PartFile : public ChrAsmPartFile {
  public:
@@ -48,6 +69,10 @@ class PartFile : public ChrAsmPartFile {
   bool IsFailed() const override { return false; }
   const FlverModel* GetModel(tl_int32 i) const override { return i == 0 ? model : i == 1 ? sheath : nullptr; }
   ChrAsmPartAnim* CreateAnim(const FlverModel*) override { return log ? new Anim(log, number) : nullptr; }
+  ChrAsmPartPhysics* CreatePhysics(const FlverModel*) override {
+    return physicsLog ? new Physics(physicsLog, number) : nullptr;
+  }
+  std::vector<std::string>* physicsLog = nullptr;
   const FlverModel* model;
   const FlverModel* sheath;
   std::vector<std::pair<int, int>>* log = nullptr;
@@ -61,6 +86,7 @@ class Loader : public ChrAsmPartLoader {
     const bool weapon = std::string(path).find("wp_") != std::string::npos;
     files_.push_back(std::make_unique<PartFile>(model_, weapon && withSheath ? sheath_ : nullptr));
     if (withAnim) files_.back()->log = &plays;
+    if (withPhysics && weapon) files_.back()->physicsLog = &physics;
     files_.back()->number = static_cast<int>(files_.size()) - 1;
     return files_.back().get();
   }
@@ -70,6 +96,8 @@ class Loader : public ChrAsmPartLoader {
   void UnlinkGroup() override {}
   bool withSheath = true;
   bool withAnim = false;
+  bool withPhysics = false;
+  std::vector<std::string> physics;
   std::vector<std::pair<int, int>> plays;
 
  private:
@@ -272,6 +300,39 @@ TEST_F(ChrAsmModelTest, PartAnimationsFollowOrStand) {
   m->ApplyEquipParts(none, false);
   EXPECT_FALSE(m->HasPartRecord(7));
   EXPECT_TRUE(m->HasPartRecord(1));
+}
+
+TEST_F(ChrAsmModelTest, PartPhysicsResetsThenDrives) {
+  loader_.withPhysics = true;  // weapon files carry a physics template
+  const ChrAsmEquipState e = Equip(20, -1, 1);
+  auto m = Make(e);
+  m->ApplyEquipParts(e, false);
+  ASSERT_TRUE(m->HasPartPhysics(7));
+  EXPECT_EQ(MdlMtx::kModeWorld, m->GetPartMdlMtx(7)->mode);
+  const std::string f = loader_.physics.front().substr(0, loader_.physics.front().find(':') + 1);
+  // The body has no dummy 21: the weapon's instance is not placed, only added.
+  EXPECT_EQ((std::vector<std::string>{f + "filters " + std::to_string(0x4000000D) + " " + std::to_string(0x4000000D) +
+                                          " " + std::to_string(0x40000010),
+                                      f + "add"}),
+            loader_.physics);
+  loader_.physics.clear();
+
+  m->SetAssemblyFlags(0);  // not running yet
+  m->ClearOneShotBits();
+  m->UpdatePartPhysics(0.1f, false);  // first: reset
+  m->UpdatePartPhysics(0.1f, false);  // then driven
+  EXPECT_EQ((std::vector<std::string>{f + "reset", f + "drive"}), loader_.physics);
+  EXPECT_EQ(ZarnAsmModel::kBitPartMatrices, m->GetOneShotBits());
+  loader_.physics.clear();
+  m->RequestPartPhysicsReset();
+  m->UpdatePartPhysics(0.1f, false);  // a reset request skips the drive once
+  m->UpdatePartPhysics(0.1f, true);   // stop
+  m->UpdatePartPhysics(0.1f, true);   // already stopped
+  EXPECT_EQ((std::vector<std::string>{f + "stop"}), loader_.physics);
+  EXPECT_EQ(0, m->GetAssemblyFlags() & (ChrAsmModel::kPhysicsRunning | ChrAsmModel::kPhysicsReset));
+  loader_.physics.clear();
+  m.reset();
+  EXPECT_EQ((std::vector<std::string>{f + "remove"}), loader_.physics);
 }
 
 TEST_F(ChrAsmModelTest, AnimatedPartBonesFollowTheBody) {
