@@ -94,4 +94,39 @@ void ChrModelPhysSysIns::Simulate(const MdlMtx& target, tl_float32 step, MdlMtx*
 
 void ChrModelPhysSysIns::ResetToPose(const MdlMtx& pose) { instance_->SnapBodiesToModel(pose, *map_); }
 
+namespace {
+
+Mtx34 FromRows(const float m[3][4]) {
+  Mtx34 out;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) out.m[r][c] = m[r][c];
+  return out;
+}
+
+}  // namespace
+
+ChrAsmPartPhysSysIns* ChrAsmPartPhysSysIns::Create(const HkxResCap* physicsTemplate, const MdlObj& bones, void* owner,
+                                                   TLKR::TLAllocator* heap) {
+  ChrModelPhysSysIns* inner = ChrModelPhysSysIns::Create(physicsTemplate, bones, owner, heap);
+  return inner ? new ChrAsmPartPhysSysIns(inner) : nullptr;
+}
+
+ChrAsmPartPhysSysIns::~ChrAsmPartPhysSysIns() { delete inner_; }
+
+void ChrAsmPartPhysSysIns::SetCollisionFilters(tl_uint32 keyframed, tl_uint32 dynamic, tl_uint32 mapped) {
+  inner_->GetInstance()->SetFilterByMapping(keyframed, dynamic, mapped, inner_->GetBodyMap());
+}
+
+void ChrAsmPartPhysSysIns::SetTransform(const float world[3][4]) { inner_->SetTransform(FromRows(world)); }
+void ChrAsmPartPhysSysIns::AddToWorld() { inner_->AddToWorld(); }
+void ChrAsmPartPhysSysIns::RemoveFromWorld() { inner_->RemoveFromWorld(); }
+void ChrAsmPartPhysSysIns::Stop(MdlMtx* pose) { inner_->Stop(pose); }
+void ChrAsmPartPhysSysIns::Reset(const MdlMtx& pose) { inner_->ResetToPose(pose); }
+
+void ChrAsmPartPhysSysIns::Drive(MdlMtx* set, tl_float32 step, const float (*root)[4]) {
+  if (root) inner_->SetTransform(FromRows(root));
+  const tl_int32 params[8] = {};
+  inner_->Simulate(*set, step, set, params);
+}
+
 }  // namespace NS_ZARN

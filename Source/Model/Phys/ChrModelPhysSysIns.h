@@ -5,6 +5,7 @@
 // Game thread; the instance is stepped with the physics world.
 #pragma once
 
+#include "Source/Model/Draw/ChrAsmModelRes.h"
 #include "Source/Model/Draw/ZarnModel.h"
 
 namespace TLKR {
@@ -52,6 +53,32 @@ class ChrModelPhysSysIns : public ChrModelPhysics {
   Mtx34 transform_ = Mtx34Identity;
   tl_uint32 filters_[2] = {0, 0};
   bool inWorld_ = false;
+};
+
+// A part of the assembled character: the same kind-5 instance behind the part physics
+// interface; the mapped bodies and the unmapped keyframed and dynamic ones take their
+// own filters.
+class ChrAsmPartPhysSysIns : public ChrAsmPartPhysics {
+ public:
+  static ChrAsmPartPhysSysIns* Create(const HkxResCap* physicsTemplate, const MdlObj& bones, void* owner,
+                                      TLKR::TLAllocator* heap);
+  ~ChrAsmPartPhysSysIns() override;
+
+  void SetCollisionFilters(tl_uint32 keyframed, tl_uint32 dynamic, tl_uint32 mapped) override;
+  void SetTransform(const float world[3][4]) override;
+  void AddToWorld() override;
+  void RemoveFromWorld() override;
+  void Stop(MdlMtx* pose) override;
+  void Reset(const MdlMtx& pose) override;
+  // Keyframes the mapped bodies towards their bones (the instance first carried to the
+  // root placement when given) and writes the bodies back into the set.
+  void Drive(MdlMtx* set, tl_float32 step, const float (*root)[4]) override;
+
+  ChrModelPhysSysIns* GetModelPhysics() const { return inner_; }
+
+ private:
+  explicit ChrAsmPartPhysSysIns(ChrModelPhysSysIns* inner) : inner_(inner) {}
+  ChrModelPhysSysIns* inner_;
 };
 
 }  // namespace NS_ZARN

@@ -18,6 +18,7 @@
 
 namespace chr_model_phys_sys_ins_test {
 
+using NS_ZARN::ChrAsmPartPhysSysIns;
 using NS_ZARN::ChrModelPhysSysIns;
 using NS_ZARN::HkxMan;
 using NS_ZARN::HkxResCap;
@@ -84,6 +85,13 @@ class ChrModelPhysSysInsTest : public havoktest::HavokFixture {
     if (p) made_.emplace_back(p);
     return p;
   }
+  HkxResCap* Template(const std::vector<std::string>& names) {
+    const std::string bytes = gwtools::WriteHkx(Bodies(names));
+    const std::u16string name = u"p" + std::u16string(1, static_cast<char16_t>(u'a' + loaded_.size()));
+    HkxResCap* c = HkxMan::GetInstance()->LoadHkx(name.c_str(), bytes.data(), static_cast<tl_uint32>(bytes.size()));
+    loaded_.push_back(c);
+    return c;
+  }
   static hkpRigidBody* Body(ChrModelPhysSysIns* p, int i) { return p->GetInstance()->GetClonedSystem()->m_rigidBodies[i]; }
 
   int owner_ = 0;
@@ -144,6 +152,35 @@ TEST_F(ChrModelPhysSysInsTest, FiltersPlacePoseAndDrive) {
   p->RemoveFromWorld();
   World()->PreUpdate();
   EXPECT_EQ(nullptr, Body(p, 0)->getWorld());
+}
+
+TEST_F(ChrModelPhysSysInsTest, PartInstanceFiltersByMappingAndDrivesFromItsRoot) {
+  Bones bones({u"A"});
+  std::unique_ptr<ChrAsmPartPhysSysIns> p(
+      ChrAsmPartPhysSysIns::Create(Template({"A", "B"}), bones.obj, &owner_, TLGetDefaultHeap()));
+  ASSERT_NE(nullptr, p);
+  hkpRigidBody* a = Body(p->GetModelPhysics(), 0);
+  hkpRigidBody* b = Body(p->GetModelPhysics(), 1);
+  p->SetCollisionFilters(0x4000000Du, 0x4000000Eu, 0x40000010u);
+  EXPECT_EQ(0x40000010u, a->getCollidable()->getCollisionFilterInfo());  // mapped
+  EXPECT_EQ(0x4000000Eu, b->getCollidable()->getCollisionFilterInfo());  // unmapped dynamic
+
+  p->AddToWorld();
+  World()->PreUpdate();
+  MdlMtx set;
+  set.Resize(1);
+  set.SetMatrix(0, At(30.0f));
+  p->Reset(set);
+  EXPECT_FLOAT_EQ(30.0f, a->getPosition().x);
+  const Mtx34 root = At(20.0f);
+  set.SetMatrix(0, At(34.0f));
+  p->Drive(&set, 0.5f, root.m);
+  EXPECT_FLOAT_EQ(21.0f, b->getPosition().x);  // carried to the root placement
+  EXPECT_FLOAT_EQ((34.0f - 20.0f) / 0.5f, a->getLinearVelocity().x);
+  EXPECT_FLOAT_EQ(20.0f, set.matrices[0].m[0][3]);  // read back
+  p->Stop(&set);
+  EXPECT_EQ(0.0f, a->getLinearVelocity().x);
+  p->RemoveFromWorld();
 }
 
 }  // namespace chr_model_phys_sys_ins_test
