@@ -228,8 +228,8 @@ void ChrAsmModel::ApplyFace(bool faceOff) {
 
 void ChrAsmModel::ApplyWeapon(tl_int32 hand, const ChrAsmEquipState& equip) {
   const tl_int32 slot = 6 + hand;
-  const tl_int32 part = kRightWeapon + hand;
-  const tl_int32 sheath = kRightSheath + hand;
+  const tl_int32 part = kLeftWeapon + hand;
+  const tl_int32 sheath = kLeftSheath + hand;
   const FlverModel* model = CommittedModel(slot, 0);
   if (!model) {
     DetachPart(part);

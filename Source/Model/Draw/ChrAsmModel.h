@@ -27,7 +27,8 @@ class ChrAsmModel : public ZarnAsmModel {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
-  enum : tl_int32 { kParts = 13, kFace = 0, kRightWeapon = 7, kLeftWeapon = 8, kRightSheath = 9, kLeftSheath = 10 };
+  // Parts 7 and 8 hold the left-hand (slot kind -2) and right-hand (-1) weapons.
+  enum : tl_int32 { kParts = 13, kFace = 0, kLeftWeapon = 7, kRightWeapon = 8, kLeftSheath = 9, kRightSheath = 10 };
   // Assembly flags.
   enum : tl_uint8 {
     kDetachStowed = 0x01,

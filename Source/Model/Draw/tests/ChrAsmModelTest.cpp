@@ -145,11 +145,12 @@ class ChrAsmModelTest : public ModelDrawFixture {
     Replay();
     return m;
   }
-  static ChrAsmEquipState Equip(tl_int32 right, tl_int32 left, tl_int32 grip) {
+  // The weapons of parts 7 (left hand) and 8 (right hand).
+  static ChrAsmEquipState Equip(tl_int32 left, tl_int32 right, tl_int32 grip) {
     ChrAsmEquipState e;
     for (int i = 0; i < 5; ++i) e.protectors[i] = 3 + i;
-    e.handWeapons[0] = right;
-    e.handWeapons[1] = left;
+    e.handWeapons[0] = left;
+    e.handWeapons[1] = right;
     e.gripStyle = grip;
     return e;
   }
@@ -159,9 +160,9 @@ TEST_F(ChrAsmModelTest, WeaponsAndSheathsByKindAndGrip) {
   const struct {
     tl_int32 kind, grip;
     tl_uint8 flags;
-    tl_int16 right, left;  // dummy ids of parts 7 and 8 (-1: detached)
-    bool rightOption, leftOption;
-    tl_int16 rightSheath, leftSheath;
+    tl_int16 p7, p8;  // dummy ids of parts 7 and 8 (-1: detached)
+    bool p7Option, p8Option;
+    tl_int16 p9, p10;
   } rows[] = {
       {20, 1, 0, 21, 20, false, false, 31, 30},
       {20, 0, 0, 31, 30, true, true, 31, 30},
@@ -173,21 +174,21 @@ TEST_F(ChrAsmModelTest, WeaponsAndSheathsByKindAndGrip) {
     auto m = Make(Equip(r.kind, r.kind, r.grip));
     m->SetAssemblyFlags(r.flags);
     m->ApplyEquipParts(Equip(r.kind, r.kind, r.grip), false);
-    const AsmModelPart& right = m->GetPart(7);
-    const AsmModelPart& left = m->GetPart(8);
-    if (r.right < 0) {
-      EXPECT_EQ(nullptr, right.model) << r.kind;
+    const AsmModelPart& part7 = m->GetPart(7);
+    const AsmModelPart& part8 = m->GetPart(8);
+    if (r.p7 < 0) {
+      EXPECT_EQ(nullptr, part7.model) << r.kind;
     } else {
-      EXPECT_EQ(r.right, right.dummyId) << r.kind;
-      EXPECT_EQ(r.rightOption, (right.flags & kAsmPartFrameDummy) != 0) << r.kind;
-      EXPECT_EQ(r.leftOption, (left.flags & kAsmPartFrameDummy) != 0) << r.kind;
+      EXPECT_EQ(r.p7, part7.dummyId) << r.kind;
+      EXPECT_EQ(r.p7Option, (part7.flags & kAsmPartFrameDummy) != 0) << r.kind;
+      EXPECT_EQ(r.p8Option, (part8.flags & kAsmPartFrameDummy) != 0) << r.kind;
     }
-    if (r.left < 0)
-      EXPECT_EQ(nullptr, left.model) << r.kind;
+    if (r.p8 < 0)
+      EXPECT_EQ(nullptr, part8.model) << r.kind;
     else
-      EXPECT_EQ(r.left, left.dummyId) << r.kind;
-    EXPECT_EQ(r.rightSheath, m->GetPart(9).dummyId) << r.kind;
-    EXPECT_EQ(r.leftSheath, m->GetPart(10).dummyId) << r.kind;
+      EXPECT_EQ(r.p8, part8.dummyId) << r.kind;
+    EXPECT_EQ(r.p9, m->GetPart(9).dummyId) << r.kind;
+    EXPECT_EQ(r.p10, m->GetPart(10).dummyId) << r.kind;
     EXPECT_EQ(sheath_.Get(), m->GetPart(9).model) << r.kind;
     Replay();
   }
@@ -261,7 +262,7 @@ TEST_F(ChrAsmModelTest, LookSetsBitsOnlyOnChange) {
 
 TEST_F(ChrAsmModelTest, PartAnimationsFollowOrStand) {
   loader_.withAnim = true;
-  const ChrAsmEquipState e = Equip(20, -1, 1);  // the right weapon in the hand
+  const ChrAsmEquipState e = Equip(20, -1, 1);  // part 7's weapon in the hand
   auto m = Make(e);
   m->ApplyEquipParts(e, false);
   for (tl_int32 p : {1, 2, 3, 4, 5, 7}) {
