@@ -1,7 +1,6 @@
 // The assembled character: parts from the committed part files, weapon and sheath
 // placement by kind and grip, the head-fit scale, mesh masks and the character look.
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
