@@ -42,6 +42,7 @@ struct ChrAsmWeaponInfo {
   tl_int32 modelId = -1;
   char modelName[32] = {};
   tl_int32 kind = -1;      // the kind byte (selects the weapon-kind dummy row)
+  tl_uint8 animSet = 0;    // the animation-set byte
 };
 
 class ChrAsmPartRows {
