@@ -1,6 +1,7 @@
 #include "Source/Model/Draw/EzMenuAsmMdlIns.h"
 
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "Source/Model/Draw/ChrAsmModelRes.h"
 #include "Source/Model/Draw/ZarnAsmModel.h"
 
 namespace NS_ZARN {
@@ -58,6 +59,12 @@ void EzMenuAsmMdlIns::SetAnimation(tl_int32 id) {
   anim_->SettleSlots();
   animHandle_ = anim_->StartLooping(id);
   animationId_ = id;
+}
+
+void EzMenuAsmMdlIns::SelectWeaponAnimation(const ChrAsmPartRows& rows) {
+  const tl_int32 id = rightSlot_ >= 0 && rightSlot_ < kWeaponSlots ? weaponIds_[rightSlot_][1] : -1;
+  ChrAsmWeaponInfo row;
+  SetAnimation(id >= 0 && rows.FindWeapon(id, false, false, &row) ? 10000 * static_cast<tl_int32>(row.animSet) : -1);
 }
 
 }  // namespace NS_ZARN

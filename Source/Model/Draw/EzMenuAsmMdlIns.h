@@ -16,6 +16,7 @@ class HGSystem;
 namespace NS_ZARN {
 
 class ZarnAsmModel;
+class ChrAsmPartRows;
 
 // The menu instance's animation controller.
 class EzMenuAnimCtrl {
@@ -49,6 +50,18 @@ class EzMenuAsmMdlIns {
   void SetWorldMatrix(const Mtx34& m);
   // -1 shows the model's reference pose; the same id under the same mode does nothing.
   void SetAnimation(tl_int32 id);
+  // The preview's animation for the weapon in the current right-hand slot: 10000 x the
+  // weapon row's animation-set byte, or -1 without a row.
+  void SelectWeaponAnimation(const ChrAsmPartRows& rows);
+
+  enum : tl_int32 { kWeaponSlots = 2 };
+  // The (left-hand, right-hand) weapon ids of a weapon slot; nothing outside.
+  void SetWeaponIds(tl_int32 slot, tl_int32 left, tl_int32 right) {
+    if (slot < 0 || slot >= kWeaponSlots) return;
+    weaponIds_[slot][0] = left;
+    weaponIds_[slot][1] = right;
+  }
+  void SetRightWeaponSlot(tl_int32 slot) { rightSlot_ = slot; }
 
   // Takes ownership of each given object.
   void SetModel(ZarnAsmModel* model) { model_ = model; }
@@ -75,6 +88,8 @@ class EzMenuAsmMdlIns {
   tl_uint8 animMode_ = 0;
   tl_uint8 modeInForce_ = 0;
   bool poseReset_ = false;
+  tl_int32 weaponIds_[kWeaponSlots][2] = {{-1, -1}, {-1, -1}};
+  tl_int32 rightSlot_ = 0;
 };
 
 }  // namespace NS_ZARN

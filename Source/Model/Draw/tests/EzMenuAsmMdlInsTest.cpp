@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/Model/Draw/ChrAsmModelRes.h"
 #include "Source/Model/Draw/EzMenuAsmMdlIns.h"
 #include "Source/Model/Draw/ZarnAsmModel.h"
 #include "Source/Model/Draw/tests/ModelDrawTestSupport.h"
@@ -106,6 +107,33 @@ TEST_F(EzMenuAsmMdlInsTest, WithoutAControllerOnlyTheIdIsKept) {
   ins.SetAnimation(3);
   EXPECT_EQ(3, ins.GetAnimationId());
   EXPECT_FALSE(ins.GetPoseReset());
+}
+
+// Weapon id n has animation-set byte n; 0 and below have no row.
+class WeaponRows : public ChrAsmPartRows {
+ public:
+  bool FindProtector(tl_int32, bool, bool, ChrAsmProtectorInfo*) const override { return false; }
+  bool FindWeapon(tl_int32 id, bool, bool, ChrAsmWeaponInfo* out) const override {
+    if (id <= 0) return false;
+    out->animSet = static_cast<tl_uint8>(id);
+    return true;
+  }
+  bool GetDefaultProtectorModel(tl_int32, bool, char*, tl_size) const override { return false; }
+};
+
+TEST_F(EzMenuAsmMdlInsTest, WeaponAnimationOfTheRightHandSlot) {
+  EzMenuAsmMdlIns ins(&system_, 0x80000001u);
+  const WeaponRows rows;
+  ins.SetWeaponIds(0, 7, 3);
+  ins.SetWeaponIds(1, 9, 200);
+  ins.SelectWeaponAnimation(rows);
+  EXPECT_EQ(30000, ins.GetAnimationId());
+  ins.SetRightWeaponSlot(1);
+  ins.SelectWeaponAnimation(rows);
+  EXPECT_EQ(2000000, ins.GetAnimationId());  // the byte is read unsigned
+  ins.SetWeaponIds(1, 9, 0);                  // no row
+  ins.SelectWeaponAnimation(rows);
+  EXPECT_EQ(-1, ins.GetAnimationId());
 }
 
 }  // namespace ez_menu_asm_mdl_ins_test

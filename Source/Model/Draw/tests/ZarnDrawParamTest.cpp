@@ -6,7 +6,7 @@
 #include "Math/MathTypes.h"
 #include "Source/Model/Draw/ZarnDrawParam.h"
 
-namespace {
+namespace zarn_draw_param_test {
 
 using namespace NS_ZARN;
 
@@ -49,4 +49,4 @@ TEST(ShadowCascade, OneSliceOrAllFour) {
   }
 }
 
-}  // namespace
+}  // namespace zarn_draw_param_test
