@@ -296,7 +296,8 @@ tl_int32 BulletEmitter::Fire() {
       const bool has203 = links.HasActiveState(shooter, 203);
       const tl_int32 k = has194 && !has203 ? 2 : has203 && !has194 ? 6 : 3;
       if (links.GetMp(shooter) < 0.0f) return 0;
-      if (magic.row.S32(24, -1) != -1 && !links.CanPayMagicUses(shooter, launch.magicId, k)) return 0;
+      // The use count is the 16-bit field at 24: byte 26 is the row's humanity cost.
+      if (magic.row.S16(24, -1) != -1 && !links.CanPayMagicUses(shooter, launch.magicId, k)) return 0;
       links.ConsumeMagicUses(shooter, launch.magicId, k);
     }
   }
