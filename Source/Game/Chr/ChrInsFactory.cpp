@@ -4,7 +4,9 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrLinks.h"
+#include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrRes.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/EneDatMan.h"
@@ -149,20 +151,56 @@ ChrIns* ChrInsFactory::CreateNpcPlayer(WorldChrEntry* entry, ChrIns* old, tl_int
   MsbPartRef ref;
   ref.layout = layout;
   ref.part = part;
+  PlayerGameData* gameData = static_cast<PlayerGameData*>(data);
   PlayerIns* player = nullptr;
   if (IsExactly<PlayerIns>(old)) {
     old->~ChrIns();
-    player = ::new (static_cast<void*>(old)) PlayerIns(entry, nullptr, handle, chrType, &ref, partIndex, syncId);
+    player = ::new (static_cast<void*>(old)) PlayerIns(entry, nullptr, handle, playerNo, ChrManipulator::kKindCom,
+                                                       chrType, gameData, nullptr, &ref, partIndex, syncId);
   } else {
     if (old) DestroyChr(old);
-    player = new (16, TLGetDefaultHeap()) PlayerIns(entry, nullptr, handle, chrType, &ref, partIndex, syncId);
+    player = new (16, TLGetDefaultHeap()) PlayerIns(entry, nullptr, handle, playerNo, ChrManipulator::kKindCom, chrType,
+                                                    gameData, nullptr, &ref, partIndex, syncId);
   }
-  if (player) {
-    player->gameData = static_cast<PlayerGameData*>(data);
-    player->playerNo = playerNo;
-    player->charaInitId = charaInitId;
-  }
+  if (player) player->charaInitId = charaInitId;
   return player;
+}
+
+// ---- players not placed from a map
+
+PlayerIns* ChrInsFactory::CreateLocalPlayer(WorldChrEntry* entry, tl_int32 handle, tl_int32 chrType,
+                                            tl_int32 playerNo) {
+  if (!entry) return nullptr;
+  PlayerGameData* data = GetChrWorldLinks().GetLocalPlayerGameData();
+  PlayerIns* player = new (16, TLGetDefaultHeap())
+      PlayerIns(entry, nullptr, handle, playerNo, ChrManipulator::kKindPad, chrType, data, nullptr, nullptr, -1, -1);
+  player->Init();
+  return player;
+}
+
+PlayerIns* ChrInsFactory::CreateRemotePlayer(WorldChrEntry* entry, tl_int32 handle, tl_int32 playerNo,
+                                             tl_int32 chrType, const void* peer) {
+  if (!entry) return nullptr;
+  PlayerGameData* data = GetChrWorldLinks().GetPlayerGameData(playerNo);
+  PlayerIns* player = new (16, TLGetDefaultHeap())
+      PlayerIns(entry, nullptr, handle, playerNo, ChrManipulator::kKindNetwork, chrType, data, peer, nullptr, -1, -1);
+  PlaceAtInputSourceStart(player);
+  player->Init();
+  return player;
+}
+
+void ChrInsFactory::PlaceAtInputSourceStart(ChrIns* chr) {
+  if (!chr) return;
+  ChrCtrl* ctrl = chr->GetCtrl();
+  ChrManipulator* source = ctrl ? ctrl->GetActiveManipulator() : nullptr;
+  Vec4 position{0.0f, 0.0f, 0.0f, 1.0f};
+  Vec4 angles{0.0f, 0.0f, 0.0f, 0.0f};
+  if (source && source->TakeWarp(&position, &angles, 0)) {
+    const tl_float32 at[4] = {position.x, position.y, position.z, position.w};
+    chr->WarpToPosition(at);
+    ctrl->SetRotationAngles(angles);
+  }
+  chr->SyncPhysicsToModel();
 }
 
 // ---- placement

@@ -17,6 +17,7 @@
 namespace NS_ZARN {
 
 class ChrIns;
+class PlayerIns;
 struct MsbPartRef;
 struct WorldChrEntry;
 
@@ -46,6 +47,17 @@ class ChrInsFactory {
                       MsbEntry model);
   ChrIns* CreateNpcPlayer(WorldChrEntry* entry, ChrIns* old, tl_int32 slot, tl_int32 i, const MsbView* layout, MsbEntry part,
                           tl_int32 charaInitId);
+
+  // The players not placed from a map: the local player (pad manipulator, the local
+  // player's game data) and a remote player (network manipulator, the game data of its
+  // player number, its peer handle, then put where its input source says it starts).
+  // Both run Init. Null without an entry.
+  PlayerIns* CreateLocalPlayer(WorldChrEntry* entry, tl_int32 handle, tl_int32 chrType, tl_int32 playerNo);
+  PlayerIns* CreateRemotePlayer(WorldChrEntry* entry, tl_int32 handle, tl_int32 playerNo, tl_int32 chrType,
+                                const void* peer);
+  // The controller's input source (its override when set) names a start position and
+  // rotation: the character warps there and turns; then physics and model are synced.
+  void PlaceAtInputSourceStart(ChrIns* chr);
 
   // Places character part i's character (the NPC parameter id of a player-like one, the
   // collision binding, position and rotation), then Init.

@@ -1,5 +1,7 @@
 #include "Source/Game/Chr/ChrLinks.h"
 
+#include "Source/Game/Chr/ChrInsFactory.h"
+
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrCtrlParts.h"
@@ -32,9 +34,10 @@ bool ChrCtrlLinks::GetPhysicsPosition(const ChrCtrl* ctrl, tl_float32 out[4]) {
 }
 
 PlayerIns* ChrInsFactoryLinks::CreatePlayerIns(WorldChrEntry* entry, tl_int32 handle, tl_int32 valueA,
-                                               tl_int32 valueB, const void* peer) {
-  (void)valueA, (void)valueB, (void)peer;
-  return new (16, TLGetDefaultHeap()) PlayerIns(entry, nullptr, handle, 0, nullptr, -1, -1);
+                                               tl_int32 valueB, const void* peer, bool local) {
+  ChrInsFactory factory;
+  return local ? factory.CreateLocalPlayer(entry, handle, valueA, valueB)
+               : factory.CreateRemotePlayer(entry, handle, valueA, valueB, peer);
 }
 
 PlayerIns* ChrInsFactoryLinks::CreateReplayGhostIns(WorldChrEntry* entry, tl_int32 handle, tl_int32 value) {

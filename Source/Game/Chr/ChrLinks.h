@@ -48,10 +48,11 @@ class ChrCtrlLinks {
 class ChrInsFactoryLinks {
  public:
   virtual ~ChrInsFactoryLinks() {}
-  // A player in the entry with the handle, from the factory's two creation values; the
-  // peer handle is null for the local player. The base makes a bare PlayerIns.
+  // A player in the entry with the handle, from the factory's two creation values: for
+  // the local player CHR_TYPE and player number, for a remote one player number and
+  // CHR_TYPE with its peer handle. The base has the character factory build it.
   virtual PlayerIns* CreatePlayerIns(WorldChrEntry* entry, tl_int32 handle, tl_int32 valueA, tl_int32 valueB,
-                                     const void* peer);
+                                     const void* peer, bool local);
   // A replay ghost likewise (the creation value -1 when none was given).
   virtual PlayerIns* CreateReplayGhostIns(WorldChrEntry* entry, tl_int32 handle, tl_int32 value);
 };

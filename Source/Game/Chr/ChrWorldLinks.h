@@ -19,6 +19,7 @@ namespace NS_ZARN {
 class ChrIns;
 class ChrInsProxyListener;
 class MsbView;
+class PlayerGameData;
 
 // The physics character of a character's controller, as far as placement, presence and
 // the floor read and write it.
@@ -165,6 +166,10 @@ class ChrWorldLinks {
     playerNo = -1;
     return nullptr;
   }
+  // The local player's game data, and a player's by its player number (the session's
+  // players); null: none.
+  virtual PlayerGameData* GetLocalPlayerGameData() { return nullptr; }
+  virtual PlayerGameData* GetPlayerGameData(tl_int32 playerNo) { return (void)playerNo, nullptr; }
   // The player's game data filled again from the CharaInitParam row of the id.
   virtual void RefillFromCharaInit(ChrIns& chr, tl_int32 charaInitId) { (void)chr, (void)charaInitId; }
   // The game data's three generator respawn counters; null: no game data.

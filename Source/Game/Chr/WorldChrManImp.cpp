@@ -294,7 +294,8 @@ PlayerIns* WorldChrManImp::CreatePlayerIn(WorldChrEntryTable& table, tl_int32 in
   if (!entry) return nullptr;
   const tl_int32 handle = MakeChrHandle(slot, index);
   PlayerIns* player = ghost ? GetChrInsFactoryLinks().CreateReplayGhostIns(entry, handle, valueA)
-                            : GetChrInsFactoryLinks().CreatePlayerIns(entry, handle, valueA, valueB, peer);
+                            : GetChrInsFactoryLinks().CreatePlayerIns(entry, handle, valueA, valueB, peer,
+                                                                      &table == &players && index == 0);
   if (player) {
     entry->chr = player;
     player->BuildDebugMenuRoot(dbgNode);

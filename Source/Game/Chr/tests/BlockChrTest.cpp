@@ -54,6 +54,16 @@ TEST_F(BlockChrTest, CharaInitIdChoosesTheClassAndTheRowChoosesTheType) {
     EXPECT_EQ(chr->chrType, c.chrType) << c.index;
     EXPECT_EQ(chr->GetHandle(), MakeChrHandle(0, c.index));
     EXPECT_EQ(chr->netSyncId, ChrFactoryNetSyncId(0, c.index));
+    if (!c.player) continue;
+    // An AI-driven player in its whole form: the record's number and game data, the AI
+    // manipulator pair driving it, the AI player's physics groups.
+    const PlayerIns* player = static_cast<const PlayerIns*>(chr);
+    EXPECT_EQ(player->playerNo, PlayerIns::kNpcPlayerFirst + c.index - 1) << c.index;
+    EXPECT_TRUE(player->IsNpcPlayer()) << c.index;
+    EXPECT_EQ(static_cast<const void*>(player->gameData), static_cast<const void*>(&links.aiData)) << c.index;
+    EXPECT_NE(player->GetAiManipulator(), nullptr) << c.index;
+    EXPECT_EQ(player->GetPhysicsDesc().groupA, c.chrType == 4 ? 4 : 2) << c.index;
+    EXPECT_EQ(player->GetPhysicsDesc().flagByte & 0x3F, 12) << c.index;
   }
   EXPECT_EQ(links.aiData, (std::vector<tl_int32>{1, 2, 3, 4}));
 }

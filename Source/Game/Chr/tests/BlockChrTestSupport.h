@@ -58,7 +58,7 @@ class FakeWorldLinks : public ChrWorldLinks {
   bool IsMultiplayClient() override { return client; }
   void* AllocAiPlayerData(tl_int32 id, tl_int32& playerNo) override {
     if (!aiDataFree) return nullptr;
-    playerNo = 5;
+    playerNo = PlayerIns::kNpcPlayerFirst + static_cast<tl_int32>(aiData.size());  // the AI players' numbers
     aiData.push_back(id);
     return &aiData;
   }

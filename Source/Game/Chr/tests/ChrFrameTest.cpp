@@ -425,7 +425,8 @@ TEST(ChrFrameRide, ACharacterOnAMovingObjectFollowsItAndAnchorsToItsRidePoint) {
 
 // ---- the manager's frame
 
-// Counts the proxy steps in the log and never destroys the stand-in controllers.
+// Counts the proxy steps in the log and never destroys the stand-in controllers (the
+// players' own controllers are real and go).
 class OrderCtrlLinks : public FakeCtrlLinks {
  public:
   void UpdatePhysicsProxy(ChrCtrl* c) override {
@@ -433,7 +434,9 @@ class OrderCtrlLinks : public FakeCtrlLinks {
       if (owners[i] == c) g_frameLog.push_back("Proxy" + std::to_string(i));
     }
   }
-  void DestroyCtrl(ChrCtrl*) override {}
+  void DestroyCtrl(ChrCtrl* c) override {
+    if (std::find(owners.begin(), owners.end(), c) == owners.end()) FakeCtrlLinks::DestroyCtrl(c);
+  }
   std::vector<ChrCtrl*> owners;
 };
 

@@ -104,21 +104,27 @@ TEST(ChrIns, TheManipulatorFactory) {
   WorldChrEntry entry;
   // A character without NPC parameters (an enemy always has its reference).
   ChrIns chr(&entry, nullptr, 0x10000000, u"c2300", 5, 0, nullptr, -1, -1, 0);
+  // What the gate hands out belongs to the caller.
+  auto made = [](ChrManipulator* m) {
+    const bool ok = m != nullptr;
+    if (m) TLDelete(m);
+    return ok;
+  };
   EXPECT_EQ(chr.CreateManipulator(nullptr, 4), nullptr);
   EXPECT_EQ(ctrl.manipulators, 0);
   // Without an enemy part and without NPC parameters the AI kind has nothing to drive.
   EXPECT_EQ(chr.CreateManipulator(nullptr, 6), nullptr);
   EXPECT_EQ(ctrl.manipulators, 0);
-  EXPECT_NE(chr.CreateManipulator(nullptr, 1), nullptr);
+  EXPECT_TRUE(made(chr.CreateManipulator(nullptr, 1)));
   EXPECT_EQ(ctrl.lastKind, 1);
   // Kind 7, like every number not listed, is a pad manipulator.
   for (tl_int32 kind : {7, -1, 100}) {
     ctrl.lastKind = -1;
-    EXPECT_NE(chr.CreateManipulator(nullptr, kind), nullptr);
+    EXPECT_TRUE(made(chr.CreateManipulator(nullptr, kind)));
     EXPECT_EQ(ctrl.lastKind, 1) << kind;
   }
   for (tl_int32 kind : {2, 3, 5}) {
-    EXPECT_NE(chr.CreateManipulator(nullptr, kind), nullptr);
+    EXPECT_TRUE(made(chr.CreateManipulator(nullptr, kind)));
     EXPECT_EQ(ctrl.lastKind, kind);
   }
   // Kind 0 is the base class itself, made here: no input, kind 0, not network-driven.

@@ -9,6 +9,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ChrLinks.h"
+#include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -27,7 +28,8 @@ class FakeCtrlLinks : public ChrCtrlLinks {
     lastThinkId = thinkId;
     lastNpcId = npcParamId;
     ++manipulators;
-    return reinterpret_cast<ChrManipulator*>(&token);
+    // A real object: the players own and delete what they are handed.
+    return new (16, TLGetDefaultHeap()) ChrManipulator();
   }
   void UpdatePhysicsProxy(ChrCtrl*) override { steps.fetch_add(1); }
   bool GetPhysicsPosition(const ChrCtrl* ctrl, tl_float32 out[4]) override {
@@ -39,15 +41,15 @@ class FakeCtrlLinks : public ChrCtrlLinks {
 
   std::atomic<tl_int32> steps{0};
   tl_int32 manipulators = 0, lastKind = -1, lastThinkId = 0, lastNpcId = 0, revived = 0;
-  int token = 0;
 };
 
 // The factory's player creation: counts what it made.
 class FakeFactory : public ChrInsFactoryLinks {
  public:
-  PlayerIns* CreatePlayerIns(WorldChrEntry* entry, tl_int32 handle, tl_int32 a, tl_int32 b, const void* peer) override {
+  PlayerIns* CreatePlayerIns(WorldChrEntry* entry, tl_int32 handle, tl_int32 a, tl_int32 b, const void* peer,
+                             bool local) override {
     ++players;
-    return ChrInsFactoryLinks::CreatePlayerIns(entry, handle, a, b, peer);
+    return ChrInsFactoryLinks::CreatePlayerIns(entry, handle, a, b, peer, local);
   }
   PlayerIns* CreateReplayGhostIns(WorldChrEntry* entry, tl_int32 handle, tl_int32 value) override {
     ++ghosts;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/ChrNavPosition.h"
 #include "Source/Game/Chr/ChrThreads.h"
 #include "Source/Game/Chr/tests/ChrTestSupport.h"
@@ -37,6 +39,89 @@ TEST_F(ChrWorldTest, HandleLookups) {
   EXPECT_EQ(man->GetChrInsByShortHandle(-1), nullptr);
   EXPECT_EQ(man->FindChrInsByShortHandleInBlocks(0xFFFF), nullptr);
   EXPECT_EQ(man->FindChrInsByShortHandleInBlocks(static_cast<tl_int32>(MakeChrShortHandle(1, 1))), chrs[1]);
+}
+
+// A network source that names where its player starts.
+class StartSource : public ChrManipulator {
+ public:
+  explicit StartSource(bool named) : named_(named) {}
+  tl_int32 GetKind() const override { return kKindNetwork; }
+  bool TakeWarp(Vec4* position, Vec4* angles, tl_int32) override {
+    if (!named_) return false;
+    *position = Vec4{3.0f, 4.0f, 5.0f, 1.0f};
+    *angles = Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+    return true;
+  }
+
+ private:
+  bool named_;
+};
+
+class StartCtrlLinks : public FakeCtrlLinks {
+ public:
+  ChrManipulator* CreateManipulator(ChrIns& chr, tl_int32 kind, tl_int32 thinkId, tl_int32 npcId) override {
+    if (kind != ChrManipulator::kKindNetwork) return FakeCtrlLinks::CreateManipulator(chr, kind, thinkId, npcId);
+    return new (16, TLGetDefaultHeap()) StartSource(named);
+  }
+  bool named = true;
+};
+
+// Game data by player number, and one physics record that every warp writes.
+class PlayerDataLinks : public ChrWorldLinks {
+ public:
+  PlayerGameData* GetLocalPlayerGameData() override { return reinterpret_cast<PlayerGameData*>(&localData); }
+  PlayerGameData* GetPlayerGameData(tl_int32 playerNo) override {
+    asked.push_back(playerNo);
+    return reinterpret_cast<PlayerGameData*>(&remoteData);
+  }
+  ChrPhysicsState* GetPhysics(const ChrIns&) override { return &physics; }
+  int localData = 0, remoteData = 0;
+  std::vector<tl_int32> asked;
+  ChrPhysicsState physics;
+};
+
+TEST_F(ChrWorldTest, PlayersTakeTheirCreationValuesAndTheRemoteOneItsSourcesStart) {
+  StartCtrlLinks starts;
+  PlayerDataLinks data;
+  SetChrCtrlLinks(&starts);
+  SetChrWorldLinks(&data);
+  man->CreatePlayerTables();
+  // The local player: CHR_TYPE, then player number; the pad kind's physics flags.
+  PlayerIns* local = man->CreateLocalPlayer(2, 7);
+  ASSERT_NE(local, nullptr);
+  EXPECT_EQ(local->chrType, 2);
+  EXPECT_EQ(local->playerNo, 7);
+  EXPECT_EQ(static_cast<void*>(local->gameData), static_cast<void*>(&data.localData));
+  EXPECT_EQ(local->GetPhysicsDesc().flagByte & 0x3F, 44);
+  EXPECT_EQ(data.physics.warpFlags[0], 0);  // the local player is placed by the game flow
+
+  // A remote player: player number, then CHR_TYPE; its game data by number, and the
+  // start its network source names.
+  int peer = 0;
+  PlayerIns* remote = man->CreateRemotePlayer(3, 1, &peer);
+  ASSERT_NE(remote, nullptr);
+  EXPECT_EQ(remote->playerNo, 3);
+  EXPECT_EQ(remote->chrType, 1);
+  EXPECT_EQ(data.asked, (std::vector<tl_int32>{3}));
+  EXPECT_EQ(static_cast<void*>(remote->gameData), static_cast<void*>(&data.remoteData));
+  EXPECT_EQ(remote->GetManipulatorKind(), ChrManipulator::kKindNetwork);
+  EXPECT_EQ(remote->GetPhysicsDesc().flagByte & 0x3F, 12);
+  EXPECT_EQ(data.physics.position[0], 3.0f);
+  EXPECT_EQ(data.physics.position[1], 4.0f);
+  EXPECT_EQ(data.physics.position[2], 5.0f);
+  EXPECT_EQ(data.physics.warpFlags[0], 1);
+
+  // A source that names no start leaves the physics character where it is.
+  starts.named = false;
+  data.physics = ChrPhysicsState();
+  PlayerIns* unplaced = man->CreateRemotePlayer(4, 1, &peer);
+  ASSERT_NE(unplaced, nullptr);
+  EXPECT_EQ(data.physics.position[0], 0.0f);
+  EXPECT_EQ(data.physics.warpFlags[0], 0);
+
+  man->ReleaseAll();
+  SetChrWorldLinks(nullptr);
+  SetChrCtrlLinks(&ctrl);
 }
 
 TEST_F(ChrWorldTest, ThePlayerTable) {
@@ -375,11 +460,15 @@ TEST_F(PlacedChrTest, APlacedEnemyReadsItsPartAndBlock) {
 
   // The AI manipulator takes its ids from the part while its chara-init word is not
   // negative; without it the enemy's own NPC parameter reference (its creation value).
-  EXPECT_NE(chr.CreateManipulator(&part, 6), nullptr);
+  ChrManipulator* aipart = chr.CreateManipulator(&part, 6);
+  EXPECT_NE(aipart, nullptr);
+  TLDelete(aipart);
   EXPECT_EQ(ctrl.lastThinkId, 900);
   EXPECT_EQ(ctrl.lastNpcId, 1200);
   const MsbPartRef other = PartAt(2);
-  EXPECT_NE(chr.CreateManipulator(&other, 6), nullptr);
+  ChrManipulator* aiother = chr.CreateManipulator(&other, 6);
+  EXPECT_NE(aiother, nullptr);
+  TLDelete(aiother);
   EXPECT_EQ(ctrl.lastNpcId, 0);
 
   // Its short handle: the block, and its place among the layout's enemy parts.
