@@ -40,6 +40,9 @@ struct FieldFlowHooks {
   // for the map id of the player's block, and whether that step has finished.
   void (*stepObjects)(tl_float32 dt, tl_int32 mapId);
   bool (*isObjectEndRequested)();
+  // The area and block numbers of the world's first area entry (its map id's top byte and
+  // second byte); false without one.
+  bool (*getFirstAreaNumbers)(WorldRes* world, tl_int32* area, tl_int32* block);
 };
 
 // Not owned; null removes them.

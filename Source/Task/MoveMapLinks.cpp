@@ -44,8 +44,12 @@ void MoveMapLinks::AbortRemo() {
 Task* MoveMapLinks::CreateTestNetStep(GameRend* renderer) {
   return g_worldStepHooks ? g_worldStepHooks->createTestNet(renderer) : nullptr;
 }
-Task* MoveMapLinks::CreateRemoManStep(GameRend* renderer, FieldArea* area, WorldRes*) {
-  return g_worldStepHooks ? g_worldStepHooks->createRemoMan(renderer, area) : nullptr;
+Task* MoveMapLinks::CreateRemoManStep(GameRend* renderer, FieldArea* area, WorldRes* world) {
+  if (!g_worldStepHooks) return nullptr;
+  tl_int32 debugArea = 0, debugBlock = 0;
+  const FieldFlowHooks* field = GetFieldFlowHooks();
+  if (field && field->getFirstAreaNumbers) field->getFirstAreaNumbers(world, &debugArea, &debugBlock);
+  return g_worldStepHooks->createRemoMan(renderer, area, debugArea, debugBlock);
 }
 void MoveMapLinks::FinishWorldStep(Task* step) {
   if (g_worldStepHooks) g_worldStepHooks->finish(step);

@@ -55,7 +55,9 @@ struct PlayerStatusValues {
 // cutscene manager and online steps made, told to finish, and the cutscene manager's
 // published state and skip rules.
 struct WorldStepHooks {
-  Task* (*createRemoMan)(GameRend* renderer, FieldArea* area);
+  // The cutscene manager with its renderer and area; its debug cutscene starts at the area
+  // and block numbers given.
+  Task* (*createRemoMan)(GameRend* renderer, FieldArea* area, tl_int32 debugArea, tl_int32 debugBlock);
   Task* (*createTestNet)(GameRend* renderer);
   void (*finish)(Task* step);
   bool (*isInRemo)();

@@ -74,6 +74,8 @@ class RemoManStep : public Step<RemoManStep> {
     debugBlock_ = block;
     debugCut_ = 0;
   }
+  tl_int32 GetDebugArea() const { return debugArea_; }
+  tl_int32 GetDebugBlock() const { return debugBlock_; }
 
   // ---- the cutscene requests
   // False when all four slots are taken or the step cannot be made; every request

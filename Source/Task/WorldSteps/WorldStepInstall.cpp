@@ -10,11 +10,12 @@ namespace NS_ZARN {
 
 namespace {
 
-Task* CreateRemoMan(GameRend* renderer, FieldArea* area) {
+Task* CreateRemoMan(GameRend* renderer, FieldArea* area, tl_int32 debugArea, tl_int32 debugBlock) {
   RemoManStep* step = new (alignof(RemoManStep), TLGetDefaultHeap()) RemoManStep();
   if (!step) return nullptr;
   step->SetRenderer(renderer);
   step->SetArea(area);
+  step->SetDebugCutscene(static_cast<tl_int8>(debugArea), static_cast<tl_int8>(debugBlock));
   return step;
 }
 

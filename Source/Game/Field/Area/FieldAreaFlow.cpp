@@ -121,11 +121,21 @@ bool IsFlowObjectEndRequested() {
   return objects && GetObjLinks().IsBreakCaptureMode() && objects->IsCaptureFinished();
 }
 
+bool GetFlowFirstAreaNumbers(WorldRes* world, tl_int32* area, tl_int32* block) {
+  const WorldAreaInfo* first = world ? world->GetAreaInfo(0) : nullptr;
+  if (!first) return false;
+  const tl_uint32 id = first->GetAreaMapId();
+  *area = static_cast<tl_int32>(id >> 24);
+  *block = static_cast<tl_int32>((id >> 16) & 0xFF);
+  return true;
+}
+
 const FieldFlowHooks kFieldFlowHooks = {
     &BuildFlowWorld,        &ReleaseFlowWorld,        &FlowWorld,          &FlowArea,
     &CreateFlowFieldArea,   &DestroyFlowFieldArea,    &LoadFlowFieldArea,  &UpdateFlowResources,
     &UpdateFlowBlockManagers, &UpdateFlowBackRead,    &FindFlowBlockIndex, &GetFlowCurrentBlockMapId,
     &SetFlowPlayerBlock,    &FindFlowPoint,       &StepFlowObjects,    &IsFlowObjectEndRequested,
+    &GetFlowFirstAreaNumbers,
 };
 
 struct FieldFlowRegistration {

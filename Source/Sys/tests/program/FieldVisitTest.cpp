@@ -19,6 +19,7 @@
 #include "Source/Task/SysStep.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TitleStep_forWin32.h"
+#include "Source/Task/WorldSteps/RemoManStep.h"
 
 namespace NS_ZARN {
 namespace {
@@ -87,6 +88,10 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsItsStartBlockToActiv
   // The layout's warp point is found through the field area over the loaded block.
   Vec4 p, r;
   EXPECT_TRUE(area->FindWarpPoint(&p, &r, 1000980, kNoMapId));
+  // The visit's cutscene manager starts its debug cutscene in the world's first area.
+  ASSERT_NE(nullptr, RemoManStep::GetInstance());
+  EXPECT_EQ(10, RemoManStep::GetInstance()->GetDebugArea());
+  EXPECT_EQ(0, RemoManStep::GetInstance()->GetDebugBlock());
   // The tear-down deletes the task tree, and the visit with it, while the archives the
   // world's files came from are still mounted; the runtime ends after that.
   ZarnSystem::DeleteForTesting();
