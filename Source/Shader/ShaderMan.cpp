@@ -270,7 +270,12 @@ tl_uint32 ShaderMan::BuildAndRecordSet(tl_uint32 setIndex, tl_uint32 contextSlot
       continue;
     }
     const ShaderProgramCap* vp = vertexPrograms_[d.vertexProgram];
-    if (!vp) TLTrace("ShaderMan: vertex program %u is not loaded; pass %u has no vertex shader", d.vertexProgram, d.pass);
+    if (!vp && !missingTraced_[d.vertexProgram]) {
+      // Said once per slot: the sets that name it draw those stages without a program.
+      missingTraced_[d.vertexProgram] = 1;
+      TLTrace("ShaderMan: vertex program %u is not loaded; the stages that name it have no vertex shader",
+              d.vertexProgram);
+    }
     const ShaderProgramCap* fp = fragmentPrograms_[d.fragmentProgram];
     seed.SetPass(d.pass, declarations_[d.declarationSlot], vp ? vp->GetShaderEntityHandle() : 0,
                  fp ? fp->GetShaderEntityHandle() : 0, d.parameter);
