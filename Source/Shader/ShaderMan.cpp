@@ -137,6 +137,17 @@ TLHG::HGCommandWriter* ShaderMan::Writer() const { return system_->GetWriter(); 
 
 ShaderMan::~ShaderMan() {
   TLHG::HGCommandWriter* w = Writer();
+  if (!w) {
+    // The graphics system has gone with every entity: only the game-side holds remain.
+    for (tl_uint32 i = 0; i < kShaderManFragmentPrograms; ++i) ReleaseFragmentProgram(i);
+    for (tl_uint32 i = 0; i < kShaderManVertexPrograms; ++i) ReleaseVertexProgram(i);
+    names_.ForEach([this](ResCap* c) {
+      names_.Remove(c);
+      TLDelete(c);
+    });
+    names_.FreeBuckets();
+    return;
+  }
   for (tl_uint32 i = 0; i < kShaderManShaderSets; ++i) {
     if (sets_[i]) ReleaseCommand(w, entity_, kCmdShaderManReleaseShaderSet, i);
   }

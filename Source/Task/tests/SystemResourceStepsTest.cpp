@@ -124,7 +124,9 @@ TEST_F(SystemResourceStepsTest, TheStepsAskForTheirFilesAndFinishWhenAllHaveLoad
     for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(run());
     port_.Deliver(loading.back(), "");
     man_->Update();
-    if (name == "SfxStep") EXPECT_TRUE(run());  // the effects manager's state has a frame of its own
+    if (name == "SfxStep") {
+      EXPECT_TRUE(run());  // the effects manager's state has a frame of its own
+    }
     EXPECT_FALSE(run());
     TLDelete(task);
   }
