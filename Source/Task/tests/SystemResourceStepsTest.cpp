@@ -92,13 +92,15 @@ TEST_F(SystemResourceStepsTest, TheStepsAskForTheirFilesAndFinishWhenAllHaveLoad
   struct Case {
     const char* step;
     std::vector<std::u16string> paths;
+    std::vector<const tl_wchar*> resident;  // what the step leaves loaded
   };
   const Case kCases[] = {
-      {"ParamStep", {u"param:/gameparam/gameparam.parambnd.dcx"}},
+      {"ParamStep", {u"param:/gameparam/gameparam.parambnd.dcx"}, {u"param:/GameParam/GameParam.parambnd"}},
       {"FontStep",
        {u"font:/dbgfont14h.tpf.dcx", u"font:/dbgfont14h.ccm.dcx", u"font:/french/gwfont24.tpf.dcx",
-        u"font:/french/gwfont24.ccm.dcx", u"menutexture:/french/menu_local.tpf.dcx"}},
-      {"SfxStep", {u"qfxbnd:/zarn_sfxbnd_commoneffects.qfxbnd.dcx"}},
+        u"font:/french/gwfont24.ccm.dcx", u"menutexture:/french/menu_local.tpf.dcx"},
+       {u"font:/DbgFont14h.tpf", u"font:/FRENCH/GWFont24.tpf", u"menutexture:/french/menu_local.tpf"}},
+      {"SfxStep", {u"qfxbnd:/zarn_sfxbnd_commoneffects.qfxbnd.dcx"}, {u"qfxbnd:/ZARN_SfxBnd_CommonEffects.qfxbnd"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.step);
@@ -129,10 +131,16 @@ TEST_F(SystemResourceStepsTest, TheStepsAskForTheirFilesAndFinishWhenAllHaveLoad
     }
     EXPECT_FALSE(run());
     TLDelete(task);
+    // The font step gave its character maps back; the rest stays resident (given back
+    // here, as at the end of the program).
+    EXPECT_EQ(nullptr, Capsule(u"font:/DbgFont14h.ccm"));
+    for (const tl_wchar* path : c.resident) {
+      FileCap* capsule = Capsule(path);
+      ASSERT_NE(nullptr, capsule);
+      man_->ReleaseFileCap(capsule);
+    }
+    man_->Update();
   }
-  // The font step gave its character maps back; the packs stay resident.
-  EXPECT_EQ(nullptr, Capsule(u"font:/DbgFont14h.ccm"));
-  EXPECT_NE(nullptr, Capsule(u"font:/DbgFont14h.tpf"));
 }
 
 }  // namespace
