@@ -531,6 +531,7 @@ void ZarnSystem::DeleteForTesting() {
   SetMenuManLinks(nullptr);
   TaskManImp::Destroy();
   PadMan::Destroy();
+  ReleaseSystemResources();
   DestroyResourceManagers();
   TLResourceManager::Shutdown();
   DestroyPerfMan();

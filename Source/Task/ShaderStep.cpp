@@ -103,11 +103,12 @@ ShaderStep::ShaderStep() : Step(kStates, kStateCount) {}
 
 ShaderStep::~ShaderStep() {
   if (!link_.IsFree()) FileMan::DetachLink(&link_);
-  // A step torn down before its last state gives its files back.
+  // A step torn down before its last state gives its files back: those still registered
+  // (a shutdown that drained the queues has deleted the ones still loading).
   if (FileMan* files = FileMan::GetInstance()) {
-    for (FileCap*& binder : binders_) {
-      files->ReleaseFileCap(binder);
-      binder = nullptr;
+    for (tl_int32 i = 0; i < kBinderCount; ++i) {
+      if (binders_[i] && files->FindFileCap(kBinderPaths[i]) == binders_[i]) files->ReleaseFileCap(binders_[i]);
+      binders_[i] = nullptr;
     }
   }
 }

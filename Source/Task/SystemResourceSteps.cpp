@@ -32,6 +32,33 @@ SystemResourcePaths EnglishPaths() {
 
 SystemResourcePathSource g_pathSource = nullptr;
 
+// The files the steps keep loaded for the program, each with the reference its request
+// took.
+constexpr tl_int32 kResidentCapacity = 16;
+struct Resident {
+  FileCap* capsule;
+  const tl_wchar* path;  // static text (literals and the title configuration's paths)
+};
+Resident g_resident[kResidentCapacity] = {};
+tl_int32 g_residentCount = 0;
+bool g_fontsLoaded = false;
+
+// A capsule is given back only while it is still registered under its path: a shutdown
+// that drained the queues has deleted those that were still loading.
+void ReleaseIfRegistered(FileMan* files, FileCap* capsule, const tl_wchar* path) {
+  if (files && capsule && path && files->FindFileCap(path) == capsule) files->ReleaseFileCap(capsule);
+}
+
+FileCap* Keep(FileCap* capsule, const tl_wchar* path) {
+  if (!capsule) return nullptr;
+  if (g_residentCount < kResidentCapacity) {
+    g_resident[g_residentCount++] = {capsule, path};
+  } else {
+    TLTrace("SystemResourceSteps: more resident files than expected; one stays for the process\n");
+  }
+  return capsule;
+}
+
 // The file manager's entry for a kind (its queue and container flag), when there is a
 // file manager and a path.
 FileCap* Request(FileCap* (FileMan::*load)(const tl_wchar*, FileCapWaitLink*), const tl_wchar* path,
@@ -51,6 +78,24 @@ void Unhook(FileCapWaitLink& link) {
 
 }  // namespace
 
+void ReleaseSystemResources() {
+  FileMan* files = FileMan::GetInstance();
+  for (tl_int32 i = g_residentCount; i-- > 0;) {
+    ReleaseIfRegistered(files, g_resident[i].capsule, g_resident[i].path);
+    g_resident[i] = {};
+  }
+  g_residentCount = 0;
+  if (g_fontsLoaded) {
+    if (FontMan* fonts = FontMan::GetInstance()) {
+      for (const tl_wchar* name : {u"DbgFont14h", u"GWFont24", u"TalkFont24"}) {
+        if (FontResCap* font = fonts->FindFont(name)) fonts->ReleaseFont(font);
+      }
+    }
+    g_fontsLoaded = false;
+  }
+  if (files) files->Update();
+}
+
 void SetSystemResourcePathSource(SystemResourcePathSource source) { g_pathSource = source; }
 
 SystemResourcePaths GetSystemResourcePaths() { return g_pathSource ? g_pathSource() : EnglishPaths(); }
@@ -62,7 +107,8 @@ ParamStep::ParamStep() : Step(kStates, 2) {}
 ParamStep::~ParamStep() { Unhook(link_); }
 
 void ParamStep::Request(float, TaskItem*) {
-  NS_ZARN::Request(&FileMan::LoadParambndFile, u"param:/GameParam/GameParam.parambnd", &link_);
+  Keep(NS_ZARN::Request(&FileMan::LoadParambndFile, u"param:/GameParam/GameParam.parambnd", &link_),
+       u"param:/GameParam/GameParam.parambnd");
   state_ = 1;
 }
 
@@ -78,8 +124,8 @@ MsgStep::~MsgStep() { Unhook(link_); }
 
 void MsgStep::Request(float, TaskItem*) {
   const SystemResourcePaths paths = GetSystemResourcePaths();
-  NS_ZARN::Request(&FileMan::LoadMsgbndFile, paths.itemMsg, &link_);
-  NS_ZARN::Request(&FileMan::LoadMsgbndFile, paths.menuMsg, &link_);
+  Keep(NS_ZARN::Request(&FileMan::LoadMsgbndFile, paths.itemMsg, &link_), paths.itemMsg);
+  Keep(NS_ZARN::Request(&FileMan::LoadMsgbndFile, paths.menuMsg, &link_), paths.menuMsg);
   state_ = 1;
 }
 
@@ -129,7 +175,7 @@ void MaterialStep::WaitFirst(float, TaskItem*) {
 
 void MaterialStep::Request(float, TaskItem*) {
   Unhook(link_);
-  NS_ZARN::Request(&FileMan::LoadMtdbndFile, u"mtd:/Mtd.mtdbnd", &link_);
+  Keep(NS_ZARN::Request(&FileMan::LoadMtdbndFile, u"mtd:/Mtd.mtdbnd", &link_), u"mtd:/Mtd.mtdbnd");
   state_ = 3;
   changed_ = 1;
 }
@@ -174,27 +220,30 @@ FontStep::~FontStep() {
 
 void FontStep::ReleaseMaps() {
   FileMan* files = FileMan::GetInstance();
-  for (FileCap*& map : maps_) {
-    if (files) files->ReleaseFileCap(map);
-    map = nullptr;
+  for (tl_int32 i = 0; i < 3; ++i) {
+    ReleaseIfRegistered(files, maps_[i], mapPaths_[i]);
+    maps_[i] = nullptr;
   }
 }
 
 void FontStep::Request(float, TaskItem*) {
   const SystemResourcePaths paths = GetSystemResourcePaths();
-  RequestTpf(u"font:/DbgFont14h.tpf", &link_);
-  maps_[0] = NS_ZARN::Request(&FileMan::LoadCcmFile, u"font:/DbgFont14h.ccm", &link_);
-  RequestTpf(paths.gameFontTpf, &link_);
+  Keep(RequestTpf(u"font:/DbgFont14h.tpf", &link_), u"font:/DbgFont14h.tpf");
+  mapPaths_[0] = u"font:/DbgFont14h.ccm";
+  mapPaths_[1] = paths.gameFontCcm;
+  mapPaths_[2] = paths.talkFontCcm;
+  maps_[0] = NS_ZARN::Request(&FileMan::LoadCcmFile, mapPaths_[0], &link_);
+  Keep(RequestTpf(paths.gameFontTpf, &link_), paths.gameFontTpf);
   maps_[1] = NS_ZARN::Request(&FileMan::LoadCcmFile, paths.gameFontCcm, &link_);
-  RequestTpf(paths.talkFontTpf, &link_);
+  Keep(RequestTpf(paths.talkFontTpf, &link_), paths.talkFontTpf);
   maps_[2] = NS_ZARN::Request(&FileMan::LoadCcmFile, paths.talkFontCcm, &link_);
-  RequestTpf(paths.menuTexture, &link_);
+  Keep(RequestTpf(paths.menuTexture, &link_), paths.menuTexture);
   state_ = 1;
 }
 
 void FontStep::Wait(float, TaskItem*) {
   if (!link_.IsFree()) return;
-  LoadGameFonts();
+  if (!g_fontsLoaded) g_fontsLoaded = LoadGameFonts() > 0;
   ReleaseMaps();
   state_ = -1;
 }
@@ -206,11 +255,9 @@ SfxStep::SfxStep() : Step(kStates, 3) {}
 SfxStep::~SfxStep() { Unhook(link_); }
 
 void SfxStep::Request(float, TaskItem*) {
-  if (FileMan* files = FileMan::GetInstance()) {
-    files->ReleaseFileCap(common_);
-    common_ = nullptr;
-  }
-  common_ = NS_ZARN::Request(&FileMan::LoadQfxbndFile, u"qfxbnd:/ZARN_SfxBnd_CommonEffects.qfxbnd", &link_);
+  // A binder held from an earlier run of the step stays with the resident files.
+  static const tl_wchar* const kCommon = u"qfxbnd:/ZARN_SfxBnd_CommonEffects.qfxbnd";
+  common_ = Keep(NS_ZARN::Request(&FileMan::LoadQfxbndFile, kCommon, &link_), kCommon);
   state_ = 1;
 }
 

@@ -25,6 +25,10 @@ typedef SystemResourcePaths (*SystemResourcePathSource)();
 void SetSystemResourcePathSource(SystemResourcePathSource source);
 SystemResourcePaths GetSystemResourcePaths();
 
+// Gives back what the steps left loaded for the rest of the program (their files and the
+// three fonts); the game's shutdown calls it before the resource managers go.
+void ReleaseSystemResources();
+
 // Parameters: "param:/GameParam/GameParam.parambnd" (the default draw parameters belong to
 // the draw-parameter manager, which asks for its own file when it exists).
 class ParamStep : public Step<ParamStep> {
@@ -97,6 +101,7 @@ class FontStep : public Step<FontStep> {
   static const StateFunction kStates[2];
   FileCapWaitLink link_;
   FileCap* maps_[3] = {};
+  const tl_wchar* mapPaths_[3] = {};
 };
 
 // Effects: "qfxbnd:/ZARN_SfxBnd_CommonEffects.qfxbnd". The game's effect manager comes

@@ -182,7 +182,7 @@ TEST_F(ZarnSystemTest, NoFramesRunWhenTheWindowNeverOpens) {
 }
 
 TEST_F(ZarnSystemTest, TheLoopEndsTwoFramesAfterTheRootStepSeesTheTitleFinished) {
-  constexpr int kN = 15;
+  constexpr int kN = 30;  // past the boot steps (the shader step alone takes ten frames)
   int rootState8 = 0;
   g_action = [&](const std::string& step, int frame) {
     if (step != "TaskManImp::Update") return;

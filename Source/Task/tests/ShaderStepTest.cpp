@@ -237,8 +237,7 @@ TEST_F(ShaderStepTest, TheMaterialStepRegistersGhostLooksAndKeepsTheSetsBelow290
     EXPECT_EQ(c.kept, man_->GetShaderSet(c.set) != 0) << c.set;
   }
   TLDelete(material);
-  files_->ReleaseFileCap(binder);  // resident for the program; given back for the test's end
-  files_->Update();
+  ReleaseSystemResources();  // resident for the program; given back as at its shutdown
 }
 
 }  // namespace

@@ -75,10 +75,9 @@ TEST_F(SystemResourceStepsTest, TheMessageStepFillsTheFixedTagsOnlyAfterBothBind
   EXPECT_EQ(u"Start", Text(MsgTagManImp::GetInstance()->GetTagText(402)));
   EXPECT_EQ(u"Yes", Text(MsgTagManImp::GetInstance()->GetTagText(0)));
   TLDelete(step);
-  // The binders are resident: given back here only so that the managers can go first.
-  man_->ReleaseFileCap(Capsule(u"msg:/ENGLISH/item.msgbnd"));
-  man_->ReleaseFileCap(Capsule(u"msg:/ENGLISH/menu.msgbnd"));
-  man_->Update();
+  // The binders are resident until the shutdown gives them back, before the managers go.
+  ReleaseSystemResources();
+  EXPECT_EQ(nullptr, Capsule(u"msg:/ENGLISH/item.msgbnd"));
   MsgTagManImp::Destroy();
   MsgMan::Shutdown();
 }
@@ -131,15 +130,12 @@ TEST_F(SystemResourceStepsTest, TheStepsAskForTheirFilesAndFinishWhenAllHaveLoad
     }
     EXPECT_FALSE(run());
     TLDelete(task);
-    // The font step gave its character maps back; the rest stays resident (given back
-    // here, as at the end of the program).
+    // The font step gave its character maps back; the rest stays resident until the
+    // shutdown gives it back.
     EXPECT_EQ(nullptr, Capsule(u"font:/DbgFont14h.ccm"));
-    for (const tl_wchar* path : c.resident) {
-      FileCap* capsule = Capsule(path);
-      ASSERT_NE(nullptr, capsule);
-      man_->ReleaseFileCap(capsule);
-    }
-    man_->Update();
+    for (const tl_wchar* path : c.resident) EXPECT_NE(nullptr, Capsule(path));
+    ReleaseSystemResources();
+    for (const tl_wchar* path : c.resident) EXPECT_EQ(nullptr, Capsule(path));
   }
 }
 
