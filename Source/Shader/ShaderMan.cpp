@@ -137,6 +137,17 @@ TLHG::HGCommandWriter* ShaderMan::Writer() const { return system_->GetWriter(); 
 
 ShaderMan::~ShaderMan() {
   TLHG::HGCommandWriter* w = Writer();
+  if (!w) {
+    // The graphics system has gone with every entity: only the game-side holds remain.
+    for (tl_uint32 i = 0; i < kShaderManFragmentPrograms; ++i) ReleaseFragmentProgram(i);
+    for (tl_uint32 i = 0; i < kShaderManVertexPrograms; ++i) ReleaseVertexProgram(i);
+    names_.ForEach([this](ResCap* c) {
+      names_.Remove(c);
+      TLDelete(c);
+    });
+    names_.FreeBuckets();
+    return;
+  }
   for (tl_uint32 i = 0; i < kShaderManShaderSets; ++i) {
     if (sets_[i]) ReleaseCommand(w, entity_, kCmdShaderManReleaseShaderSet, i);
   }
@@ -270,7 +281,12 @@ tl_uint32 ShaderMan::BuildAndRecordSet(tl_uint32 setIndex, tl_uint32 contextSlot
       continue;
     }
     const ShaderProgramCap* vp = vertexPrograms_[d.vertexProgram];
-    if (!vp) TLTrace("ShaderMan: vertex program %u is not loaded; pass %u has no vertex shader", d.vertexProgram, d.pass);
+    if (!vp && !missingTraced_[d.vertexProgram]) {
+      // Said once per slot: the sets that name it draw those stages without a program.
+      missingTraced_[d.vertexProgram] = 1;
+      TLTrace("ShaderMan: vertex program %u is not loaded; the stages that name it have no vertex shader",
+              d.vertexProgram);
+    }
     const ShaderProgramCap* fp = fragmentPrograms_[d.fragmentProgram];
     seed.SetPass(d.pass, declarations_[d.declarationSlot], vp ? vp->GetShaderEntityHandle() : 0,
                  fp ? fp->GetShaderEntityHandle() : 0, d.parameter);

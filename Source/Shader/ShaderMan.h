@@ -176,6 +176,7 @@ class ShaderMan : public MaterialShaderSource {
   tl_uint8 constantRefresh_[kShaderManConstants] = {};
   tl_uint8 contextRefresh_[kShaderManContexts] = {};
   StreamLayout layouts_[kShaderManDeclarations] = {};
+  tl_uint8 missingTraced_[kShaderManVertexPrograms] = {};
 };
 
 class ShaderManEntity : public TLHG::HGEntity {

@@ -44,6 +44,7 @@
 #include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/MapItemHooks.h"
 #include "Source/Task/SysStep.h"
+#include "Source/Task/SystemResourceSteps.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
 
@@ -331,7 +332,13 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   // 16: the pad manager, with the game window when the window is the game's.
   Observe("PadMan::Create");
   PadMan::Create(dynamic_cast<PadWindowLink*>(window), debugRoot);
-  // 17: the task manager.
+  // 17: the task manager. The boot steps load the title configuration's language files.
+  SetSystemResourcePathSource([] {
+    return SystemResourcePaths{ZarnTitle::GetItemMsgPath(),     ZarnTitle::GetMenuMsgPath(),
+                               ZarnTitle::GetGameFontTpfPath(), ZarnTitle::GetGameFontCcmPath(),
+                               ZarnTitle::GetTalkFontTpfPath(), ZarnTitle::GetTalkFontCcmPath(),
+                               ZarnTitle::GetMenuLocalTexturePath()};
+  });
   if (!TaskManImp::GetInstance()) {
     Observe("TaskManImp");
     TaskManImp::Create(debugRoot);
@@ -539,6 +546,7 @@ void ZarnSystem::DeleteForTesting() {
   SetMenuManLinks(nullptr);
   TaskManImp::Destroy();
   PadMan::Destroy();
+  ReleaseSystemResources();
   DestroyResourceManagers();
   TLResourceManager::Shutdown();
   DestroyPerfMan();

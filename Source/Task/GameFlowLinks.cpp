@@ -104,7 +104,12 @@ FileCap* GameFlowLinks::RequestFile(FlowFileKind kind, const tl_wchar* path) {
     if (link) FileMan::DetachLink(link);
     return nullptr;
   }
-  if (wait) wait->capsule = capsule;
+  if (wait) {
+    wait->capsule = capsule;
+    tl_uint32 n = 0;
+    for (; path[n] && n + 1 < sizeof(wait->path) / sizeof(wait->path[0]); ++n) wait->path[n] = path[n];
+    wait->path[n] = 0;
+  }
   return capsule;
 }
 
@@ -116,11 +121,15 @@ bool GameFlowLinks::IsFileLoading(FileCap* capsule) {
 
 void GameFlowLinks::ReleaseFile(FileCap* capsule) {
   if (!capsule) return;
+  FileMan* files = FileMan::GetInstance();
   if (FileWait* wait = FindWait(capsule)) {
     FileMan::DetachLink(&wait->link);
     wait->capsule = nullptr;
+    // A shutdown that drained the queues has deleted the capsules still loading: only one
+    // still registered under its path is given back.
+    if (files && files->FindFileCap(wait->path) != capsule) return;
   }
-  if (FileMan* files = FileMan::GetInstance()) files->ReleaseFileCap(capsule);
+  if (files) files->ReleaseFileCap(capsule);
 }
 
 void SetGameFlowLinks(GameFlowLinks* links) { g_links = links; }

@@ -341,6 +341,7 @@ class GameFlowLinks {
   struct FileWait {
     FileCap* capsule = nullptr;
     FileCapWaitLink link;
+    tl_wchar path[256] = {};  // as registered, to tell whether the capsule is still there
   };
   FileWait* FindWait(FileCap* capsule);
 

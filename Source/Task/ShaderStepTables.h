@@ -5,19 +5,12 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Shader/ShaderMan.h"
+#include "Source/Task/ShaderNames/ShaderProgramNames.h"
 
 namespace NS_ZARN {
 
-constexpr tl_uint32 kShaderStepVertexSlots = 220;
-constexpr tl_uint32 kShaderStepFragmentSlots = 1366;
 constexpr tl_uint32 kShaderStepDeclarations = 48;
 constexpr tl_uint32 kShaderStepMaxPasses = 8;
-
-// Writes the program name of a vertex slot (1..220) or fragment slot (1..1366) into buf
-// (capacity bytes, terminator included). False, with an empty text, for a slot no name
-// covers.
-bool ShaderStepVertexProgramName(tl_uint32 slot, char* buf, tl_uint32 capacity);
-bool ShaderStepFragmentProgramName(tl_uint32 slot, char* buf, tl_uint32 capacity);
 
 // The elements of declaration id (1..48); null with count 0 for any other id.
 const VertexElementDesc* ShaderStepDeclaration(tl_uint32 id, tl_uint32* count);

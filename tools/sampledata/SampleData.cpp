@@ -7,6 +7,10 @@
 #include "tools/archive/ArchiveWriter.h"
 #include "tools/dcxwrite/DcxWriter.h"
 #include "tools/facegen/FaceGenWriter.h"
+#include "tools/fontwrite/FontWriter.h"
+#include "tools/mtdwrite/MtdWriter.h"
+#include "tools/paramgen/ParamWriter.h"
+#include "Source/Task/ShaderNames/ShaderProgramNames.h"
 #include "tools/sampledata/LoadListWriter.h"
 #include "tools/soundwrite/SoundSampleSet.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
@@ -129,6 +133,145 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
   return true;
 }
 
+namespace {
+
+// A binder of the entries in a DCX container (the boot steps read binders in theirs).
+bool BinderInContainer(const std::vector<Bnd3Entry>& entries, std::string& out, std::string* error) {
+  std::string file, data;
+  if (!WriteBnd3(entries, Bnd3Options(), file, data, error)) return false;
+  return InContainer(file, out, error);
+}
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The six shader binders: every named program slot holds the least valid program of its
+// kind (version and end tokens), in the binder of its family.
+bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
+  const std::uint32_t vertex[2] = {0xFFFE0300u, 0x0000FFFFu};
+  const std::uint32_t fragment[2] = {0xFFFF0300u, 0x0000FFFFu};
+  const std::string vertexBytes(reinterpret_cast<const char*>(vertex), sizeof vertex);
+  const std::string fragmentBytes(reinterpret_cast<const char*>(fragment), sizeof fragment);
+  enum { kDbgFont, kFilter, kFlverVpo, kFlverFpo, kMenu, kSfx, kBinders };
+  const char16_t* const kPaths[kBinders] = {
+      u"/shader/dbgfont.shaderbnd.dcx",        u"/shader/zarn_filter.shaderbnd.dcx",
+      u"/shader/zarn_flver_vpo.shaderbnd.dcx", u"/shader/zarn_flver_fpo.shaderbnd.dcx",
+      u"/shader/zarn_menu.shaderbnd.dcx",      u"/shader/zarn_sfx.shaderbnd.dcx"};
+  std::vector<Bnd3Entry> binders[kBinders];
+  auto family = [](const std::string& name, bool isVertex) {
+    if (StartsWith(name, "DbgFont") || StartsWith(name, "DbgPrim")) return static_cast<int>(kDbgFont);
+    if (StartsWith(name, "ZARN_Fil_") || StartsWith(name, "ZARN_FIL_")) return static_cast<int>(kFilter);
+    if (StartsWith(name, "ZARN_Menu_")) return static_cast<int>(kMenu);
+    if (StartsWith(name, "ZARN_Sfx_") || StartsWith(name, "ZARN_WWS_")) return static_cast<int>(kSfx);
+    return static_cast<int>(isVertex ? kFlverVpo : kFlverFpo);
+  };
+  char name[128];
+  for (tl_uint32 slot = 1; slot <= NS_ZARN::kShaderStepVertexSlots; ++slot) {
+    if (!NS_ZARN::ShaderStepVertexProgramName(slot, name, sizeof name)) return Fail(error, "a vertex slot has no name");
+    std::vector<Bnd3Entry>& b = binders[family(name, true)];
+    b.push_back({Wide(std::string(name) + ".vpo"), vertexBytes, static_cast<std::uint32_t>(b.size())});
+  }
+  for (tl_uint32 slot = 1; slot <= NS_ZARN::kShaderStepFragmentSlots; ++slot) {
+    if (!NS_ZARN::ShaderStepFragmentProgramName(slot, name, sizeof name)) {
+      return Fail(error, "a fragment slot has no name");
+    }
+    std::vector<Bnd3Entry>& b = binders[family(name, false)];
+    b.push_back({Wide(std::string(name) + ".fpo"), fragmentBytes, static_cast<std::uint32_t>(b.size())});
+  }
+  for (int i = 0; i < kBinders; ++i) {
+    std::string dcx;
+    if (!BinderInContainer(binders[i], dcx, error)) return false;
+    files.push_back({1, kPaths[i], dcx});
+  }
+  return true;
+}
+
+std::string Bytes(const paramgen::Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// The resident system resources the boot steps load: parameters, messages of every
+// language folder, the materials with the 21 ghost looks, the three fonts of every font
+// folder, the localized menu textures and the common effects.
+bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* error) {
+  std::string dcx;
+  // Parameters: one weapon row; the draw parameters' default binder holds no table yet.
+  paramgen::ParamTable weapons;
+  weapons.typeName = "EQUIP_PARAM_WEAPON_ST";
+  weapons.rows.push_back({0, "", paramgen::Bytes(8, 0)});
+  if (!BinderInContainer({{u"GameParam\\EquipParamWeapon.param", Bytes(paramgen::WriteParamTable(weapons)), 0}}, dcx,
+                         error)) {
+    return false;
+  }
+  files.push_back({3, u"/param/gameparam/gameparam.parambnd.dcx", dcx});
+  if (!BinderInContainer({}, dcx, error)) return false;
+  files.push_back({3, u"/param/drawparam/default_drawparam.parambnd.dcx", dcx});
+
+  // Messages: the fixed tags' bank (90) in the item binder, the test texts (500) in the menu's.
+  paramgen::MsgBankFile tags, tests;
+  tags.entries.push_back({100080, true, "OK"});
+  tests.entries.push_back({10001, true, "Yes"});
+  tests.entries.push_back({10002, true, "No"});
+  for (const char* folder : {"japanese", "english", "french", "spanish", "german", "italian", "polish", "russian",
+                             "korean", "tchinese"}) {
+    if (!BinderInContainer({{u"tags.fmg", Bytes(paramgen::WriteMsgBank(tags)), 90}}, dcx, error)) return false;
+    files.push_back({3, u"/msg/" + Wide(folder) + u"/item.msgbnd.dcx", dcx});
+    if (!BinderInContainer({{u"tests.fmg", Bytes(paramgen::WriteMsgBank(tests)), 500}}, dcx, error)) return false;
+    files.push_back({3, u"/msg/" + Wide(folder) + u"/menu.msgbnd.dcx", dcx});
+  }
+
+  // Materials: the ghost looks.
+  std::vector<Bnd3Entry> materials;
+  for (const char* ghost : {"Grey", "White", "Black", "Wander", "Replay", "Iron_Live", "Iron_White", "Iron_Black",
+                            "Treasure", "Enchant", "Light", "Curse", "grease", "Umbasa_a", "Iron_Umbasa_a", "Blue",
+                            "Iron_Blue", "Black_White", "Iron_Black_White"}) {
+    const std::vector<std::uint8_t> mtd = GWTools::MtdFromText("shader ZARN_Ghost_Tod.fx\n");
+    if (mtd.empty()) return Fail(error, "a ghost material did not write");
+    materials.push_back({Wide(std::string("Ps_Ghost_Param_") + ghost + ".mtd"), std::string(mtd.begin(), mtd.end()),
+                         static_cast<std::uint32_t>(materials.size())});
+  }
+  if (!BinderInContainer(materials, dcx, error)) return false;
+  files.push_back({1, u"/mtd/mtd.mtdbnd.dcx", dcx});
+
+  // Fonts: a grid font of the printable ASCII codes with its page pack.
+  auto font = [&](const std::u16string& stem, const std::string& name) {
+    const std::vector<tl_uint8> ccm = GWTools::WriteCcm(GWTools::MakeGridCcm({{0x20, 0x7E, 0}}, 24, 12, 256));
+    std::vector<tl_uint8> pack;
+    std::string packDcx, ccmDcx;
+    if (!GWTools::WritePagePack(name, 1, 256, &pack, error)) return false;
+    if (!InContainer(std::string(pack.begin(), pack.end()), packDcx, error) ||
+        !InContainer(std::string(ccm.begin(), ccm.end()), ccmDcx, error)) {
+      return false;
+    }
+    files.push_back({1, stem + u".tpf.dcx", packDcx});
+    files.push_back({1, stem + u".ccm.dcx", ccmDcx});
+    return true;
+  };
+  if (!font(u"/font/dbgfont14h", "DbgFont14h")) return false;
+  for (const char* folder : {"japanese", "english", "polish", "korean", "tchinese"}) {
+    if (!font(u"/font/" + Wide(folder) + u"/gwfont24", "GWFont24") ||
+        !font(u"/font/" + Wide(folder) + u"/talkfont24", "TalkFont24")) {
+      return false;
+    }
+  }
+  // The localized menu textures.
+  for (const char* folder : {"english", "french", "spanish", "german", "italian", "polish", "russian", "korean",
+                             "tchinese"}) {
+    std::string pack;
+    if (!TexturePack({{"MENU_LOCAL", 0xFFC0C0C0u}}, pack, error) || !InContainer(pack, dcx, error)) return false;
+    files.push_back({1, u"/menu/" + Wide(folder) + u"/menu_local.tpf.dcx", dcx});
+  }
+  // The common effects: a binder with one texture pack.
+  std::string effectsPack;
+  if (!TexturePack({{"SFX_COMMON", 0xFFFFFFFFu}}, effectsPack, error) ||
+      !BinderInContainer({{u"common.tpf", effectsPack, 0}}, dcx, error)) {
+    return false;
+  }
+  files.push_back({0, u"/sfx/zarn_sfxbnd_commoneffects.qfxbnd.dcx", dcx});
+  return true;
+}
+
+}  // namespace
+
 bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   files.clear();
   // The system textures: the start-up registers the pack with the container flag.
@@ -150,6 +293,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   files.push_back({1, u"/other/ingamestay.loadlist", list});
 
   if (!BuildSampleArea10(files, error)) return false;
+  if (!BuildSampleShaders(files, error) || !BuildSampleSystemResources(files, error)) return false;
 
   // The common menu step's six texture packs and two layouts (read in their containers).
   for (int i = 0; i < 6; ++i) {

@@ -14,7 +14,9 @@
 #include "Source/Res/Model/HkxPwvResCap.h"
 #include "Source/Res/Model/MdlbndResCap.h"
 #include "Source/Res/Model/MspResCap.h"
+#include "Source/Draw/DrawEnvMan.h"
 #include "Source/Shader/MtdMan.h"
+#include "Source/Shader/ShaderMan.h"
 #include "Source/Res/Model/RumblebndResCap.h"
 #include "Source/Res/Font/FontMan.h"
 #include "Source/Res/Msg/MsgMan.h"
@@ -140,6 +142,17 @@ void DestroyTpfManForBinders() {
 
 }  // namespace
 
+// The shader manager records into the draw environment's commands; without a draw
+// environment (no graphics system) there is nothing to make it for.
+static bool CreateShaderMan() {
+  DrawEnvMan* env = DrawEnvMan::GetInstance();
+  if (!env || !env->GetSystem()) {
+    TLTrace("CreateResourceManagers: no draw environment; the shader manager is not made\n");
+    return true;
+  }
+  return ShaderMan::Create(env->GetSystem()) != nullptr;
+}
+
 // The model capsules' manager, whose capsules make their models through the model layer.
 static bool CreateFlverMan() {
   static const FlverModelMaker kMaker = {
@@ -151,8 +164,7 @@ static bool CreateFlverMan() {
 }
 
 bool CreateResourceManagers() {
-  // The 36 steps. Null entries are the managers of kinds not built yet (shaders,
-  // event files, physics data, draw parameters, enemy data): each keeps its place for
+  // The 36 steps. Null entries are the managers of kinds not built yet (event files, physics data, draw parameters, enemy data): each keeps its place for
   // the issue that builds it.
   bool (*createResMan)() = [] {
     if (ResMan::instance_) return true;
@@ -167,7 +179,7 @@ bool CreateResourceManagers() {
       {"CcmMan", &CreateCcmMan, &Exists<CcmMan>},
       {"VpoMan", &CreateVpoMan, &Exists<VpoMan>},
       {"FpoMan", &CreateFpoMan, &Exists<FpoMan>},
-      {"ShaderMan", nullptr, nullptr},
+      {"ShaderMan", &CreateShaderMan, &Exists<ShaderMan>},
       {"MtdMan", [] { return MtdMan::Create(ResMan::GetInstance() ? ResMan::GetInstance()->GetDebugRoot() : nullptr); },
        &Exists<MtdMan>},
       {"FlverMan", &CreateFlverMan, &Exists<FlverMan>},
@@ -207,7 +219,8 @@ bool CreateResourceManagers() {
       ok = false;
       continue;
     }
-    if (g_observer) g_observer(step.name, true);
+    // A step whose manager has nothing to serve here (no draw environment) made none.
+    if (g_observer && (!step.exists || step.exists())) g_observer(step.name, true);
   }
   return ok;
 }
@@ -247,7 +260,7 @@ void DestroyResourceManagers() {
       {"AnibndMan", &AnibndMan::Destroy, &Exists<AnibndMan>},
       {"FlverMan", &FlverMan::Destroy, &Exists<FlverMan>},
       {"MtdMan", &MtdMan::Delete, &Exists<MtdMan>},
-      {"ShaderMan", nullptr, nullptr},
+      {"ShaderMan", &ShaderMan::Delete, &Exists<ShaderMan>},
       {"FpoMan", &FpoMan::Destroy, &Exists<FpoMan>},
       {"VpoMan", &VpoMan::Destroy, &Exists<VpoMan>},
       {"CcmMan", &CcmMan::Destroy, &Exists<CcmMan>},

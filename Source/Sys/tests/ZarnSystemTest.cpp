@@ -15,6 +15,7 @@
 #include "Source/Sys/ZarnHeadlessWindow.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Shader/ShaderMan.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/InGameStayStep.h"
@@ -183,7 +184,7 @@ TEST_F(ZarnSystemTest, NoFramesRunWhenTheWindowNeverOpens) {
 }
 
 TEST_F(ZarnSystemTest, TheLoopEndsTwoFramesAfterTheRootStepSeesTheTitleFinished) {
-  constexpr int kN = 15;
+  constexpr int kN = 30;  // past the boot steps (the shader step alone takes ten frames)
   int rootState8 = 0;
   g_action = [&](const std::string& step, int frame) {
     if (step != "TaskManImp::Update") return;
@@ -328,6 +329,66 @@ TEST_F(ZarnSystemTest, AHeadlessRunWalksTheTitleRoadOfflineToTheTitleMenu) {
   EXPECT_EQ(0, GameMan::GetInstance()->onlineMode);
   EXPECT_EQ(0, GameMan::GetInstance()->saveEnabled);  // play without saving
   SetGameFlowLinks(nullptr);
+}
+
+// The boot steps over the sample data: their stages in order, every file they asked for
+// complete, and what they left in the managers.
+TEST_F(ZarnSystemTest, TheBootStepsLoadTheSampleResourcesInTheirStagesBeforeTheTitle) {
+  std::vector<std::string> order;  // step classes in the order they first run on lines 1 and 2
+  std::vector<int> frames;
+  g_action = [&](const std::string& step, int frame) {
+    if (step != "TaskManImp::Update") return;
+    for (tl_int32 line : {1, 2}) {
+      TaskLine* l = TaskManImp::GetInstance()->GetLine(line);
+      for (TaskItem* item = l ? l->GetHead() : nullptr; item; item = item->GetNext()) {
+        const std::string name = item->GetTask()->GetRuntimeClass()->GetName();
+        if (std::find(order.begin(), order.end(), name) == order.end()) {
+          order.push_back(name);
+          frames.push_back(frame);
+        }
+      }
+    }
+  };
+  ZarnHeadlessWindow window(120);
+  EXPECT_EQ(120, ZarnRunGame(window));
+  auto frameOf = [&](const char* name) {
+    const auto it = std::find(order.begin(), order.end(), name);
+    return it == order.end() ? -1 : frames[it - order.begin()];
+  };
+  const int shader = frameOf("ShaderStep");
+  const int second = frameOf("FontStep");
+  const int third = frameOf("MaterialStep");
+  const int effects = frameOf("SfxStep");
+  const int title = frameOf("TitleStep_forWin32");
+  ASSERT_GT(shader, 0);
+  EXPECT_GE(second, shader + 10);  // registration, the loads, then nine frames of building
+  EXPECT_EQ(second, frameOf("BootDrawStep"));
+  EXPECT_GT(third, second);
+  for (const char* name : {"PrefetchFileStep", "DbgDispStep", "MsgStep", "SoundStep", "ParamStep"}) {
+    EXPECT_EQ(third, frameOf(name)) << name;
+  }
+  EXPECT_GT(effects, third);
+  EXPECT_GT(title, effects);
+  ASSERT_NE(nullptr, Root());
+  ASSERT_NE(nullptr, Root()->GetTitleItem());
+  EXPECT_STREQ("STEP_NO_Title",
+               TitleStep_forWin32::GetStateName(
+                   static_cast<TitleStep_forWin32*>(Root()->GetTitleItem()->GetTask())->GetState()));
+
+  tl_int32 capsules = 0, complete = 0, empty = 0;
+  ZarnSystem::GetFileReport(&capsules, &complete, &empty);
+  // Every capsule the steps asked for completed (this program finds no sample archives
+  // beside it, so their files arrive without bytes: the program's headless title run
+  // checks the bytes).
+  EXPECT_GT(capsules, 15);
+  EXPECT_EQ(capsules, complete);
+  ShaderMan* shaders = ShaderMan::GetInstance();
+  ASSERT_NE(nullptr, shaders);
+  EXPECT_NE(0u, shaders->GetShaderSet(1));
+  EXPECT_NE(0u, shaders->GetShaderSet(2863));
+  EXPECT_NE(0u, shaders->GetVertexDeclaration(48));
+  EXPECT_EQ(0u, shaders->GetShaderSet(551));  // an unused material set, released by the material step
+  EXPECT_EQ(290u, shaders->FindShaderBase(u"ZARN_Phn_ColDif"));
 }
 
 struct ResetCase {
