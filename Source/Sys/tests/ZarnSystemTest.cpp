@@ -184,22 +184,26 @@ TEST_F(ZarnSystemTest, NoFramesRunWhenTheWindowNeverOpens) {
 }
 
 TEST_F(ZarnSystemTest, TheLoopEndsTwoFramesAfterTheRootStepSeesTheTitleFinished) {
-  constexpr int kN = 30;  // past the boot steps (the shader step alone takes ten frames)
+  // The title is finished in the first frame that has it, once the boot steps are past
+  // (the root step in state 8); the boot loads files, so how many frames that takes
+  // depends on the machine.
   int rootState8 = 0;
+  int finishedAt = 0;
   g_action = [&](const std::string& step, int frame) {
-    if (step != "TaskManImp::Update") return;
-    if (Root() && Root()->GetState() == 8 && !rootState8) rootState8 = frame;
-    if (frame == kN) {
-      ASSERT_NE(nullptr, Root()->GetTitleItem());
+    if (step != "TaskManImp::Update" || !Root()) return;
+    if (Root()->GetState() == 8 && !rootState8) rootState8 = frame;
+    if (rootState8 && !finishedAt && Root()->GetTitleItem()) {
       Root()->GetTitleItem()->SetState(TaskItem::kStateFinished);
+      finishedAt = frame;
     }
   };
-  ZarnHeadlessWindow window;
-  EXPECT_EQ(kN + 2, ZarnRunGame(window));
-  EXPECT_GT(rootState8, 0);
-  EXPECT_LT(rootState8, kN);
+  ZarnHeadlessWindow window(3000);  // bounds a run that never gets there
+  const tl_int32 frames = ZarnRunGame(window);
+  ASSERT_GT(finishedAt, 0) << "the boot steps never finished";
+  EXPECT_EQ(finishedAt + 2, frames);
+  EXPECT_LE(rootState8, finishedAt);
   // The last frame ran completely (and the shutdown ran its graphics frame).
-  EXPECT_EQ(kN + 3, Count("HgManImp::Update"));
+  EXPECT_EQ(finishedAt + 3, Count("HgManImp::Update"));
   EXPECT_EQ(nullptr, ZarnSystem::GetInstance()->GetRootItem());
   EXPECT_EQ(nullptr, TaskManImp::GetInstance()->GetLine(1));
   EXPECT_NE(nullptr, window.GetWindowHandle());
