@@ -182,11 +182,13 @@ endfunction()
 # Test code (test programs, their oracle units and precompiled header) compiles without
 # optimisation and without UndefinedBehaviorSanitizer: it is most of the build, and the
 # engine code it calls keeps the tree's optimisation level and both sanitizers.
-# AddressSanitizer stays on for the engine's inline code the tests compile.
+# AddressSanitizer stays on for the engine's inline code the tests compile, for heap and
+# global accesses; the test bodies' own locals get no stack redzones (at -O0 every local
+# lives in memory, and their instrumentation was an eighth of the test code's compile time).
 function(gw_test_code_flags target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   if(GW_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined --param=asan-stack=0)
   endif()
 endfunction()
 

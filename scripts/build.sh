@@ -9,7 +9,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:?usage: build.sh test|release [targets]}
 shift
 case "$kind" in
-  test)    dir=$top/build/test;    args=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DGW_SANITIZE=ON -DGW_BUILD_TESTS=ON) ;;
+  test)    dir=$top/build/test;    args=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" -DGW_SANITIZE=ON -DGW_BUILD_TESTS=ON) ;;
   release) dir=$top/build/release; args=(-DCMAKE_BUILD_TYPE=Release -DGW_BUILD_TESTS=OFF) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
