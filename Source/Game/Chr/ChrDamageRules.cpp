@@ -106,6 +106,11 @@ tl_int32 ChrRuleDamageLinks::GetBehaviorKind(ChrIns& attacker, tl_int32 behavior
   return row.row.U8(28, 0);
 }
 
+tl_int32 ChrRuleDamageLinks::FindSelectedEffect(ChrIns& attacker, tl_uint8 selector) {
+  const SpecialEffect* list = attacker.GetSpecialEffect();
+  return list ? list->GetKind152Value(selector) : -1;
+}
+
 void ChrRuleDamageLinks::EndEffectsOnHit(ChrIns& chr) {
   if (SpecialEffect* list = chr.GetSpecialEffect()) list->EndFlaggedEntries(2, 1.0f);
 }

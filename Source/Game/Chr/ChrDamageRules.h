@@ -34,6 +34,8 @@ class ChrRuleDamageLinks : public ChrDamageLinks {
   bool IsTeamHostile(const ChrIns& victim, const ChrIns& attacker) override;
   bool AttackWeakPointBit(tl_int32 attackId, tl_int32 kind) override;
   tl_int32 GetBehaviorKind(ChrIns& attacker, tl_int32 behaviorId) override;
+  // The attacker's first active effect of state kind 152 or 153 for the selector (-1).
+  tl_int32 FindSelectedEffect(ChrIns& attacker, tl_uint8 selector) override;
   // The entries whose row ends them on a hit (called for a damaging kind-2 hit).
   void EndEffectsOnHit(ChrIns& chr) override;
 };

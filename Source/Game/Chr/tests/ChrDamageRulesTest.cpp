@@ -60,6 +60,18 @@ TEST_F(ChrDamageRules, RawDamageThroughDefenceGuardAndAttackRates) {
         << c.npc << " " << c.rate << " " << c.guarded << " " << c.defenceIgnored;
   }
 
+  // The victim's effects halve the physical damage; the attacker's kind-152 effect for
+  // the selector is found.
+  LoadRows({{4900, ruletest::SpEffectRow().F32(28, 0.5f)},
+            {4901, ruletest::SpEffectRow().Kind(152).S32(300, 5000)}});
+  chrs[1]->ApplySpecialEffect(4900, chrs[1]);
+  chrs[1]->specialEffect->Update(1.0f / 30.0f, false);
+  EXPECT_NEAR(rules.ComputeRawDamage(*chrs[1], chrs[0], Hit(100.0f), nullptr), 20.0f, 1e-3f);
+  EXPECT_EQ(rules.FindSelectedEffect(*chrs[0], 1), -1);
+  chrs[0]->ApplySpecialEffect(4901, chrs[0]);
+  chrs[0]->specialEffect->Update(1.0f / 30.0f, false);
+  EXPECT_EQ(rules.FindSelectedEffect(*chrs[0], 1), 5000);
+
   // Installed, the rules decide what a hit takes.
   SetChrDamageLinks(&rules);
   ChrHitRecord hit = Hit(100.0f);
