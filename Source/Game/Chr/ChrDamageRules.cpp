@@ -4,6 +4,7 @@
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Game/Chr/ChrAsm.h"
+#include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Rule/DamageRules.h"
 #include "Source/Game/Rule/SpecialEffect.h"
@@ -104,6 +105,20 @@ bool ChrRuleDamageLinks::AttackWeakPointBit(tl_int32 attackId, tl_int32 kind) {
 tl_int32 ChrRuleDamageLinks::GetBehaviorKind(ChrIns& attacker, tl_int32 behaviorId) {
   const BehaviorParamRef row(attacker.IsPlayerIns() ? 1 : 0, behaviorId);
   return row.row.U8(28, 0);
+}
+
+tl_float32 ChrRuleDamageLinks::GetFallHeight(const ChrIns& chr) {
+  const ChrCtrl* ctrl = chr.GetCtrl();
+  return ctrl ? ctrl->GetFallHeight() : 0.0f;
+}
+
+void ChrRuleDamageLinks::StartKnockback(ChrIns& chr, const tl_float32 direction[4], tl_float32 push) {
+  if (ChrCtrl* ctrl = chr.GetCtrl()) ctrl->SetKnockbackDistance(Vec4{direction[0], 0.0f, direction[2], 0.0f}, push);
+}
+
+void ChrRuleDamageLinks::StoreThrowHold(ChrIns& victim, tl_int32 attackerHandle, tl_float32 distance,
+                                        tl_float32 time) {
+  if (ChrCtrl* ctrl = victim.GetCtrl()) ctrl->SetKnockbackHandOver(attackerHandle, distance, time);
 }
 
 tl_int32 ChrRuleDamageLinks::FindSelectedEffect(ChrIns& attacker, tl_uint8 selector) {

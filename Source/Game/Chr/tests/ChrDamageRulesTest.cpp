@@ -8,6 +8,7 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/ChrDamageRules.h"
 #include "Source/Game/Chr/ChrProgramLinks.h"
+#include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
 #include "Source/Game/Chr/WorldChrSync.h"
 #include "Source/Game/Chr/tests/ChrDamageTestSupport.h"
 #include "Source/Game/Rule/DamageRules.h"
@@ -110,6 +111,23 @@ TEST_F(ChrDamageRules, FallTeamsWeakPointAndBehaviourKind) {
   EXPECT_EQ(rules.GetBehaviorKind(*chrs[1], 31), 0);
   chrs[1]->player = true;
   EXPECT_EQ(rules.GetBehaviorKind(*chrs[1], 30), 0);
+}
+
+TEST_F(ChrDamageRules, KnockbackAndThrowHoldReachTheController) {
+  const tl_float32 direction[4] = {3.0f, 5.0f, 4.0f, 0.0f};
+  rules.StartKnockback(*chrs[1], direction, 2.0f);  // no controller: nothing
+  EXPECT_EQ(rules.GetFallHeight(*chrs[1]), 0.0f);
+  PlainCtrl ctrl;
+  chrs[1]->ctrl = &ctrl;
+  rules.StartKnockback(*chrs[1], direction, 2.0f);
+  EXPECT_EQ(ctrl.knockbackDistance, 2.0f);
+  EXPECT_FLOAT_EQ(ctrl.knockbackDir.x, 0.6f);
+  EXPECT_EQ(ctrl.knockbackDir.y, 0.0f);
+  EXPECT_FLOAT_EQ(ctrl.knockbackDir.z, 0.8f);
+  rules.StoreThrowHold(*chrs[1], 77, 1.5f, 0.25f);
+  EXPECT_EQ(ctrl.knockbackTarget, 77);
+  EXPECT_EQ(ctrl.handOverDistance, 1.5f);
+  chrs[1]->ctrl = nullptr;
 }
 
 // A game manager over the fake companions, with the world character manager's block.
