@@ -2,6 +2,7 @@
 #include "Source/Game/Chr/ChrDamageRules.h"
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Math/MathTypes.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Game/Chr/ChrAsm.h"
 #include "Source/Game/Chr/ChrCtrl.h"
@@ -11,6 +12,7 @@
 #include "Source/Game/Rule/StatusRules.h"
 #include "Source/Game/Rule/TeamRelation.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
+#include "Source/Sound/ZarnSoundSystem.h"
 
 namespace NS_ZARN {
 
@@ -119,6 +121,11 @@ void ChrRuleDamageLinks::StartKnockback(ChrIns& chr, const tl_float32 direction[
 void ChrRuleDamageLinks::StoreThrowHold(ChrIns& victim, tl_int32 attackerHandle, tl_float32 distance,
                                         tl_float32 time) {
   if (ChrCtrl* ctrl = victim.GetCtrl()) ctrl->SetKnockbackHandOver(attackerHandle, distance, time);
+}
+
+void ChrRuleDamageLinks::PlaySound(const char* name, const tl_float32 position[4]) {
+  if (!name || !position) return;
+  ZarnSoundSystem::PlaySoundIdWithEmitter(TLVC::VCSoundID(name), Point3{position[0], position[1], position[2]});
 }
 
 tl_int32 ChrRuleDamageLinks::FindSelectedEffect(ChrIns& attacker, tl_uint8 selector) {

@@ -2,8 +2,8 @@
 // tables: the raw damage of a hit (attack against defence per element, times the
 // attack rates, the guard's cut rates and the victim's special-effect damage rates), the
 // fall-damage factor, the team relation, the attack row's weak-point bit, the kind of an
-// attacker's behaviour, the special effects a hit ends and the controller's fall height
-// and knockback. The program installs it
+// attacker's behaviour, the special effects a hit ends, the controller's fall height
+// and knockback, and the hit sound. The program installs it
 // (ChrProgramLinks.h); what it does not override answers as the base does while its
 // neighbour is absent.
 //
@@ -40,6 +40,8 @@ class ChrRuleDamageLinks : public ChrDamageLinks {
   tl_float32 GetFallHeight(const ChrIns& chr) override;
   void StartKnockback(ChrIns& chr, const tl_float32 direction[4], tl_float32 push) override;
   void StoreThrowHold(ChrIns& victim, tl_int32 attackerHandle, tl_float32 distance, tl_float32 time) override;
+  // The hit sound at the hit position through a new emitter of the game's sound system.
+  void PlaySound(const char* name, const tl_float32 position[4]) override;
   // The attacker's first active effect of state kind 152 or 153 for the selector (-1).
   tl_int32 FindSelectedEffect(ChrIns& attacker, tl_uint8 selector) override;
   // The entries whose row ends them on a hit (called for a damaging kind-2 hit).
