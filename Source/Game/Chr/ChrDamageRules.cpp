@@ -114,6 +114,11 @@ tl_float32 ChrRuleDamageLinks::GetFallHeight(const ChrIns& chr) {
   return ctrl ? ctrl->GetFallHeight() : 0.0f;
 }
 
+bool ChrRuleDamageLinks::IsReallyGrounded(const ChrIns& chr) {
+  const ChrCtrl* ctrl = chr.GetCtrl();
+  return !ctrl || ctrl->StandsOnGround();
+}
+
 void ChrRuleDamageLinks::StartKnockback(ChrIns& chr, const tl_float32 direction[4], tl_float32 push) {
   if (ChrCtrl* ctrl = chr.GetCtrl()) ctrl->SetKnockbackDistance(Vec4{direction[0], 0.0f, direction[2], 0.0f}, push);
 }

@@ -38,6 +38,8 @@ class ChrRuleDamageLinks : public ChrDamageLinks {
   // The controller's fall height, the knockback distance along the hit direction and a
   // throw's hold of the attacker (nothing without a controller).
   tl_float32 GetFallHeight(const ChrIns& chr) override;
+  // The physics character stands on ground (true without one).
+  bool IsReallyGrounded(const ChrIns& chr) override;
   void StartKnockback(ChrIns& chr, const tl_float32 direction[4], tl_float32 push) override;
   void StoreThrowHold(ChrIns& victim, tl_int32 attackerHandle, tl_float32 distance, tl_float32 time) override;
   // The hit sound at the hit position through a new emitter of the game's sound system.
