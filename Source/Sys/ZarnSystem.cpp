@@ -26,6 +26,7 @@
 #include "Source/Sound/VcBankMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/DelayDeleteManImp.h"
+#include "Source/Sys/GameMan/ChrStateLinks.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/GamePropertyTable.h"
 #include "Source/Sys/ZarnAssert.h"
@@ -116,10 +117,11 @@ SystemSoundLinks& SoundLinks() {
 }
 
 // The game manager's gate to the companions that exist so far: the event side (play
-// state, flag store, tendencies), the game rules and the object manager's save block. It
-// lives for the whole process.
+// state, flag store, tendencies), the game rules, the object manager's save block and the
+// world character manager's (through the hooks the program installs). It lives for the
+// whole process.
 GameManLinks& GameManGate() {
-  static auto* const links = new ObjStateGameManLinks<GameRuleLinks<EventGameManLinks>>();
+  static auto* const links = new ChrStateGameManLinks<ObjStateGameManLinks<GameRuleLinks<EventGameManLinks>>>();
   return *links;
 }
 

@@ -416,14 +416,11 @@ void ChrIns::OnGuardHit(ChrIns* attacker, void* record) {
   links.HandHitToManipulator(*this, hit);
 }
 
+// The throw node's escape HP moves by the throw damage: the node's own escape step tells
+// the partners of the change and escapes the throw at 0.
 void ChrIns::ChangeThrowEscape(tl_int32 delta) {
   if (hp <= 0 || !throwNode || throwNode->pairHandle == -1) return;
-  const tl_int32 before = throwNode->escHp;
-  tl_int32 value = before + delta;
-  if (value < 0) value = 0;
-  if (value > 32767) value = 32767;
-  throwNode->escHp = static_cast<tl_int16>(value);
-  if (value <= 0) GetChrDamageLinks().ReleaseThrowOfPartner(*this);
+  AddThrowEscHp(delta);
 }
 
 void ChrIns::ResolveThrowHit() {

@@ -291,7 +291,6 @@ class ChrDamageLinks {
   // The humanity drop of a boss kill (game setting, event flags and item lot draw).
   virtual void GrantHumanityDrop(ChrIns& chr) { (void)chr; }
   virtual void StartSoulDead(ChrIns& chr) { (void)chr; }
-  virtual void ReleaseThrowOfPartner(ChrIns& chr) { (void)chr; }
 };
 
 ChrDamageLinks& GetChrDamageLinks();

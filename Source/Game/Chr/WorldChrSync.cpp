@@ -16,6 +16,8 @@
 #include "Source/Game/Chr/WorldChrManUpdate.h"
 #include "Source/Game/Chr/WorldChrSync.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Sys/GameMan/GameMan.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 
 namespace NS_ZARN {
 
@@ -170,9 +172,13 @@ void NetSyncRegisterTable(NetWorldChrSync* sync, WorldChrEntryTable* table, tl_i
 
 NetWorldChrSync::NetWorldChrSync(WorldChrManImp* m, tl_int32 slots) : man(m) {
   slotCount = slots < 0 ? 0 : (slots > kMaxSlots ? kMaxSlots : slots);
+  if (const GameMan* game = GameMan::GetInstance()) {
+    debugNode = DbgMenuAddOwned(game->GetDebugParent(0), new DbgMenuStaticLabelNode(u"NetWorldChrSync"));
+  }
 }
 
 NetWorldChrSync::~NetWorldChrSync() {
+  DbgMenuRemoveOwned(debugNode);
   for (NetBlockSync*& b : blockSyncs) {
     TLDelete(b);
     b = nullptr;

@@ -19,6 +19,7 @@
 namespace NS_ZARN {
 
 class ChrIns;
+class DbgMenuItemNode;
 class WorldChrManImp;
 class WorldInfo;
 struct WorldChrEntryTable;
@@ -185,6 +186,8 @@ class NetWorldChrSync {
   // The client's effect-sync target (a character handle, -1 none) and time base.
   ChrIns* effectTarget = nullptr;
   tl_uint32 effectTimeBase = 0;
+  // The "NetWorldChrSync" node under the game manager's debug root (null without one).
+  DbgMenuItemNode* debugNode = nullptr;
 
  private:
   void SendClaims();

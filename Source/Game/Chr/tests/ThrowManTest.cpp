@@ -14,6 +14,7 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ActionCtrlLinks.h"
+#include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrMotion.h"
 #include "Source/Game/Chr/ThrowMan.h"
 #include "Source/Game/Chr/ThrowNode.h"
@@ -489,6 +490,31 @@ TEST_F(ThrowManTest, EscapeInputCountsButtonsAndFullStickWaggles) {
     }
     EXPECT_EQ(n, s.n);
   }
+}
+
+// A hit on a character being thrown takes its throw damage from the escape HP of the
+// character's node through the node's own step (which tells the partner); a mirrored hit
+// takes nothing.
+TEST_F(ThrowManTest, ThrowDamageOfAHitTakesEscapeHp) {
+  ActingChr* a = Chr(0, 0, 1);
+  ActingChr* d = Chr(0, -1, 2);
+  ASSERT_EQ(man->StartThrow(a->throwNode, d->throwNode, 100), 100);
+  Frame(0.125f);
+  ASSERT_EQ(a->throwNode->escHp, 2);
+  struct BeingThrown : ChrDamageLinks {
+    tl_uint32 GetActionStateWord(const ChrIns&) override { return 1u << 15; }
+  } links;
+  SetChrDamageLinks(&links);
+  const size_t sent = peer.SentOf(kThrowEscapePacketKind).size();
+  ChrHitRecord hit;
+  hit.throwDamageValue = 1.75f;
+  a->ApplyHitRecord(nullptr, &hit, true);
+  EXPECT_EQ(hit.throwDamage, 1);
+  EXPECT_EQ(a->throwNode->escHp, 2);
+  a->ApplyHitRecord(nullptr, &hit, false);
+  EXPECT_EQ(a->throwNode->escHp, 1);
+  EXPECT_EQ(peer.SentOf(kThrowEscapePacketKind).size(), sent + 1);
+  SetChrDamageLinks(nullptr);
 }
 
 TEST_F(ThrowManTest, SelfEscapeCyclesTakeEscapeHpAndEscapeAtZero) {

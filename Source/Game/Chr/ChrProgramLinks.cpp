@@ -1,0 +1,32 @@
+// What the program installs for the characters (see ChrProgramLinks.h).
+#include "Source/Game/Chr/ChrProgramLinks.h"
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Game/Chr/ChrDamageRules.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Sys/GameMan/ChrStateLinks.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+bool ProgramHasWorldChrMan() { return WorldChrManImp::GetInstance() != nullptr; }
+
+tl_int32 ProgramSerializeChrState(void* buffer) {
+  WorldChrManImp* man = WorldChrManImp::GetInstance();
+  return man ? man->SerializeChrState(buffer) : 0;
+}
+
+const ChrStateSaveHooks kChrStateSaveHooks = {&ProgramHasWorldChrMan, &ProgramSerializeChrState};
+
+}  // namespace
+
+const ChrStateSaveHooks& GetWorldChrStateSaveHooks() { return kChrStateSaveHooks; }
+
+void InstallChrProgramLinks() {
+  static ChrRuleDamageLinks damage;
+  SetChrDamageLinks(&damage);
+  SetChrStateSaveHooks(&kChrStateSaveHooks);
+}
+
+}  // namespace NS_ZARN

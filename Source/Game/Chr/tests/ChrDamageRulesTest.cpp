@@ -1,0 +1,194 @@
+// The hit reception over the combat rules and parameter rows, the save slot's "CHR "
+// block through the game manager, and the synchronisation's debug node.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Game/Chr/ChrDamageRules.h"
+#include "Source/Game/Chr/ChrProgramLinks.h"
+#include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
+#include "Source/Game/Chr/WorldChrSync.h"
+#include "Source/Game/Chr/tests/ChrDamageTestSupport.h"
+#include "Source/Game/Rule/DamageRules.h"
+#include "Source/Sys/GameMan/ChrStateLinks.h"
+#include "Source/Sys/GameMan/tests/GameManFakes.h"
+
+namespace chrtest {
+
+using namespace NS_ZARN;
+
+namespace {
+
+class ChrDamageRules : public ChrDamage {
+ protected:
+  // NPC row 1: physical defence 100, a guard that cuts half the physical damage, a fall
+  // cut of 50 %.
+  void LoadNpcRow() {
+    LoadTable(paramgen::NpcParamType(), {{1, paramgen::RuleRow(paramgen::NpcParamType())
+                                                 .Set("defensePhysical", 100)
+                                                 .Set("guardPhysical", 50)
+                                                 .Set("fallCut", 50)}});
+    chrs[1]->withNpc = true;
+    chrs[1]->npcParam.Set(1);
+  }
+  ChrRuleDamageLinks rules;
+};
+
+TEST_F(ChrDamageRules, RawDamageThroughDefenceGuardAndAttackRates) {
+  LoadNpcRow();
+  struct Case {
+    bool npc;
+    tl_int16 rate;
+    bool guarded;
+    bool defenceIgnored;
+    tl_float32 raw;
+  };
+  // Without a row the defence is 1.0 (the cut floor of 10 %); defence 100 against 100
+  // cuts 60 %; the attack rate and the guard's pass-through halve it; an ignored defence
+  // takes no guard cut.
+  const Case cases[] = {{false, 100, false, false, 90.0f}, {true, 100, false, false, 40.0f},
+                        {true, 50, false, false, 20.0f},   {true, 100, true, false, 20.0f},
+                        {true, 100, true, true, 40.0f}};
+  for (const Case& c : cases) {
+    ChrHitRecord hit = Hit(100.0f);
+    hit.attackRates[0] = c.rate;
+    hit.guarded = c.guarded ? 1 : 0;
+    hit.defenceIgnored = c.defenceIgnored ? 1 : 0;
+    HitChr& victim = c.npc ? *chrs[1] : *chrs[2];
+    EXPECT_NEAR(rules.ComputeRawDamage(victim, chrs[0], hit, nullptr), c.raw, 1e-3f)
+        << c.npc << " " << c.rate << " " << c.guarded << " " << c.defenceIgnored;
+  }
+
+  // The victim's effects halve the physical damage; the attacker's kind-152 effect for
+  // the selector is found.
+  LoadRows({{4900, ruletest::SpEffectRow().F32(28, 0.5f)},
+            {4901, ruletest::SpEffectRow().Kind(152).S32(300, 5000)}});
+  chrs[1]->ApplySpecialEffect(4900, chrs[1]);
+  chrs[1]->specialEffect->Update(1.0f / 30.0f, false);
+  EXPECT_NEAR(rules.ComputeRawDamage(*chrs[1], chrs[0], Hit(100.0f), nullptr), 20.0f, 1e-3f);
+  EXPECT_EQ(rules.FindSelectedEffect(*chrs[0], 1), -1);
+  chrs[0]->ApplySpecialEffect(4901, chrs[0]);
+  chrs[0]->specialEffect->Update(1.0f / 30.0f, false);
+  EXPECT_EQ(rules.FindSelectedEffect(*chrs[0], 1), 5000);
+
+  // Installed, the rules decide what a hit takes.
+  SetChrDamageLinks(&rules);
+  ChrHitRecord hit = Hit(100.0f);
+  chrs[2]->OnHitRecord(chrs[0], &hit);
+  EXPECT_EQ(hit.hpDamage, 90);
+  EXPECT_EQ(chrs[2]->hp, 910);
+}
+
+TEST_F(ChrDamageRules, FallTeamsWeakPointAndBehaviourKind) {
+  LoadNpcRow();
+  // Falls: nothing below 5, all from 20, the NPC's cut between; no factor for a
+  // character with neither a row nor game data.
+  EXPECT_EQ(rules.GetFallDamageFactor(*chrs[1], 4.9f), 0.0f);
+  EXPECT_EQ(rules.GetFallDamageFactor(*chrs[1], 20.0f), 1.0f);
+  EXPECT_NEAR(rules.GetFallDamageFactor(*chrs[1], 15.0f), 0.5f, 1e-6f);
+  EXPECT_EQ(rules.GetFallDamageFactor(*chrs[2], 15.0f), 0.0f);
+
+  // The attacker's team picks the row: team 1 may hit team 3, not team 5; team 5 hits
+  // nobody.
+  chrs[0]->teamType = 1;
+  chrs[1]->teamType = 3;
+  chrs[2]->teamType = 5;
+  EXPECT_TRUE(rules.IsTeamHostile(*chrs[1], *chrs[0]));
+  EXPECT_FALSE(rules.IsTeamHostile(*chrs[2], *chrs[0]));
+  EXPECT_FALSE(rules.IsTeamHostile(*chrs[0], *chrs[2]));
+
+  LoadTable(paramgen::AtkParamType(false), {{7, paramgen::RuleRow(paramgen::AtkParamType(false)).Set("flags126", 0x20)},
+                                            {8, paramgen::RuleRow(paramgen::AtkParamType(false)).Set("flags126", 0x1F)}});
+  EXPECT_TRUE(rules.AttackWeakPointBit(7, 0));
+  EXPECT_FALSE(rules.AttackWeakPointBit(8, 0));
+  EXPECT_FALSE(rules.AttackWeakPointBit(9, 0));
+  EXPECT_FALSE(rules.AttackWeakPointBit(7, 1));
+
+  LoadTable(paramgen::BehaviorParamType(false), {{30, paramgen::RuleRow(paramgen::BehaviorParamType(false)).Set("category", 7)}});
+  EXPECT_EQ(rules.GetBehaviorKind(*chrs[1], 30), 7);
+  EXPECT_EQ(rules.GetBehaviorKind(*chrs[1], 31), 0);
+  chrs[1]->player = true;
+  EXPECT_EQ(rules.GetBehaviorKind(*chrs[1], 30), 0);
+}
+
+TEST_F(ChrDamageRules, KnockbackAndThrowHoldReachTheController) {
+  const tl_float32 direction[4] = {3.0f, 5.0f, 4.0f, 0.0f};
+  rules.StartKnockback(*chrs[1], direction, 2.0f);  // no controller: nothing
+  EXPECT_EQ(rules.GetFallHeight(*chrs[1]), 0.0f);
+  PlainCtrl ctrl;
+  chrs[1]->ctrl = &ctrl;
+  rules.StartKnockback(*chrs[1], direction, 2.0f);
+  EXPECT_EQ(ctrl.knockbackDistance, 2.0f);
+  EXPECT_FLOAT_EQ(ctrl.knockbackDir.x, 0.6f);
+  EXPECT_EQ(ctrl.knockbackDir.y, 0.0f);
+  EXPECT_FLOAT_EQ(ctrl.knockbackDir.z, 0.8f);
+  rules.StoreThrowHold(*chrs[1], 77, 1.5f, 0.25f);
+  EXPECT_EQ(ctrl.knockbackTarget, 77);
+  EXPECT_EQ(ctrl.handOverDistance, 1.5f);
+  chrs[1]->ctrl = nullptr;
+}
+
+// A game manager over the fake companions, with the world character manager's block.
+class ChrSlotLinks : public ChrStateGameManLinks<gamemantest::FakeLinks> {};
+
+TEST_F(ChrDamageRules, SaveSlotCarriesTheCharacterBlock) {
+  ChrSlotLinks slotLinks;
+  GameMan::SetLinks(&slotLinks);
+  GameMan::Create();
+  GameMan& game = *GameMan::GetInstance();
+  std::vector<tl_uint8> image(GameMan::kSlotImageSize, 0);
+
+  // Without the hooks the slot carries no live block.
+  SetChrStateSaveHooks(nullptr);
+  EXPECT_FALSE(slotLinks.HasWorldChrMan());
+  EXPECT_EQ(slotLinks.SerializeChrState(image.data()), 0);
+
+  SetChrStateSaveHooks(&GetWorldChrStateSaveHooks());
+  chrs[2]->hp = 0;
+  ASSERT_TRUE(game.SerializeSaveSlot(image.data()));
+  chrs[2]->hp = 1000;
+  ASSERT_TRUE(game.DeserializeSaveSlot(image.data()));
+  tl_int32 size = 0;
+  ASSERT_NE(game.GetChrState(true, &size), nullptr);
+  EXPECT_EQ(size, man->SerializeChrState(nullptr));
+  man->ApplySavedChrState();
+  EXPECT_EQ(chrs[2]->hp, 0);
+  EXPECT_EQ(chrs[1]->hp, 1000);
+  EXPECT_FALSE(game.HasChrState(true));
+
+  // Gone with the manager: no live block.
+  WorldChrManImp* kept = man;
+  man = nullptr;
+  delete kept;
+  EXPECT_FALSE(slotLinks.HasWorldChrMan());
+  SetChrStateSaveHooks(nullptr);
+  GameMan::Destroy();
+  GameMan::SetLinks(nullptr);
+}
+
+TEST_F(ChrDamageRules, SynchronisationHangsItsNodeUnderTheDebugRoot) {
+  GameMan::Create();
+  DbgMenuStaticLabelNode root(u"root");
+  GameMan::GetInstance()->debugParents[0] = &root;
+  {
+    NetWorldChrSync sync(man, 3);
+    ASSERT_NE(sync.debugNode, nullptr);
+    ASSERT_EQ(root.GetChildCount(), 1u);
+    EXPECT_EQ(root.GetChild(0), sync.debugNode);
+    DbgMenuString text;
+    sync.debugNode->GetText(text);
+    EXPECT_EQ(std::u16string(text.c_str()), u"NetWorldChrSync");
+  }
+  EXPECT_EQ(root.GetChildCount(), 0u);
+  GameMan::GetInstance()->debugParents[0] = nullptr;
+  GameMan::Destroy();
+  // Without a debug root there is no node.
+  NetWorldChrSync alone(man, 3);
+  EXPECT_EQ(alone.debugNode, nullptr);
+}
+
+}  // namespace
+
+}  // namespace chrtest
