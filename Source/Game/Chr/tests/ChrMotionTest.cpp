@@ -496,12 +496,12 @@ TEST(ChrDamageTestRun, StepsEveryCombinationThenStops) {
   EXPECT_EQ(std::u16string(line), std::u16string(u"[1] 死亡 炎 ダメージレベル 1, ガードレベル 0, 側面(0)"));
 }
 
-// The step runs only with an action control and issues through it.
-TEST_F(ChrMotionTest, DamageTestNeedsTheActionControl) {
+// The step runs only with an action and an animation control.
+TEST_F(ChrMotionTest, DamageTestNeedsTheAnimationControl) {
   ChrMotionSteps steps;
   ctrl_.damageTest.phase = 0, ctrl_.damageTest.timer = 0.0f;
   steps.StepDamageTest(ctrl_, 1.0f);
-  EXPECT_FLOAT_EQ(ctrl_.damageTest.timer, 0.0f);  // nothing counted without one
+  EXPECT_FLOAT_EQ(ctrl_.damageTest.timer, 0.0f);  // nothing counted
 }
 
 }  // namespace chrtest
