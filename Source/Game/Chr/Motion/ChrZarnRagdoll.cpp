@@ -58,11 +58,14 @@ void ChrZarnRagdoll::AddToWorld() { ragdoll_->AddToWorld(false); }
 tl_int32 ChrZarnRagdoll::GetMode() const { return ragdoll_->driveMode; }
 
 void ChrZarnRagdoll::SetMode(tl_int32 mode) {
-  if (mode >= ZarnRagdollIns::kKeyframed && mode <= ZarnRagdollIns::kHeld) ragdoll_->driveMode = mode;
+  if (mode < ZarnRagdollIns::kKeyframed || mode > ZarnRagdollIns::kHeld) return;
+  ragdoll_->driveMode = mode;
+  ragdoll_->ragdollState = mode;
 }
 
 void ChrZarnRagdoll::SetBlend(tl_float32 weight) { ragdoll_->blendWeight = weight; }
 void ChrZarnRagdoll::SetFilterWord(tl_uint32 word) { ragdoll_->requestedFilterInfo = word; }
+void ChrZarnRagdoll::SetFrameByte(tl_uint8 value) { ragdoll_->filterGroupSelector = value; }
 void ChrZarnRagdoll::SetBit2(bool on) { CzrPutBit(ragdoll_->mappingFlags, CzrkAnimOnlyBit, on); }
 bool ChrZarnRagdoll::IsActive() const { return ragdoll_->GetAppliedDriveMode() > ZarnRagdollIns::kKeyframed; }
 

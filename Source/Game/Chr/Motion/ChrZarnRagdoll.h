@@ -1,7 +1,7 @@
 // The controller's ragdoll over the physics layer's ragdoll instance: a ZarnRagdollIns
 // cloned from the character's physics data, with the character's ragdoll bone table
-// attached. The controller's modes are the instance's drive modes, its second state the
-// instance's ragdoll state, the keep bit and the animation-only bit bits 1 and 2 of its
+// attached. The controller's modes are the instance's drive modes (written together
+// with its ragdoll state), its second state the instance's ragdoll state alone, the keep bit and the animation-only bit bits 1 and 2 of its
 // mapping flags, the per-bone flags its parts parameters. The three drives run the
 // instance's update forms on the controller's pose and model matrix: inactive the
 // skipped update, animated the full update toward the root target, by interval the
@@ -46,6 +46,9 @@ class ChrZarnRagdoll : public ChrRagdoll {
   void SetMode(tl_int32 mode) override;
   void SetBlend(tl_float32 weight) override;
   void SetFilterWord(tl_uint32 word) override;
+  // The group selector of the filter word: only bodies whose bone-table entry carries it
+  // take the word (0: all).
+  void SetFrameByte(tl_uint8 value) override;
   void SetBit2(bool on) override;
   // A drive other than keyframed has been applied.
   bool IsActive() const override;

@@ -336,8 +336,11 @@ TEST_F(ChrMotionTest, RagdollRequestsSwitchModesOnChange) {
   EXPECT_FLOAT_EQ(ctrl_.ragdollWeight, 0.75f);
   ctrl_.SetRagdollBlend(1.0f);
   EXPECT_EQ(ctrl_.ragdollRequest, -1);
+  ASSERT_NE(ctrl_.actionCtrl, nullptr);
+  ctrl_.actionCtrl->flags.frameByte = 5;  // the word's group selector goes with it
   ctrl_.SetRagdollMode2(true);
   EXPECT_EQ(ragdoll->mode, 2);
+  EXPECT_EQ(ragdoll->frameByte, 5);
   ctrl_.SetRagdollMode2(false);
   EXPECT_EQ(ragdoll->mode, 0);
   EXPECT_FLOAT_EQ(ctrl_.ragdollWeight, 0.0f);

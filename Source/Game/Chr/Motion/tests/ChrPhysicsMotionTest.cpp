@@ -248,8 +248,10 @@ TEST_F(ChrPhysicsMotionTest, TheRagdollDrivesTheInstance) {
   r->SetMode(7);  // not a mode: ignored
   EXPECT_EQ(r->GetMode(), 2);
   EXPECT_EQ(ins.driveMode, 2);
+  EXPECT_EQ(ins.ragdollState, 2);  // written with the mode
   r->SetSecondState(3);
   EXPECT_EQ(ins.ragdollState, 3);
+  EXPECT_EQ(ins.driveMode, 2);
   r->SetKeep(true);
   r->SetBit2(true);
   EXPECT_TRUE(r->GetKeep());
@@ -257,7 +259,9 @@ TEST_F(ChrPhysicsMotionTest, TheRagdollDrivesTheInstance) {
   r->SetKeep(false);
   EXPECT_EQ(ins.mappingFlags & 0x6, 0x4);
   r->SetFilterWord(0x100000au);
+  r->SetFrameByte(3);
   EXPECT_EQ(ins.requestedFilterInfo, 0x100000au);
+  EXPECT_EQ(ins.filterGroupSelector, 3);
   r->SetBlend(0.25f);
   EXPECT_FLOAT_EQ(ins.blendWeight, 0.25f);
   tl_int32 count = 0;
