@@ -19,10 +19,6 @@ namespace NS_ZARN {
 
 namespace {
 
-constexpr tl_uint32 CmhkFlagsOffset = 12;
-constexpr tl_uint32 CmhkEntrySize = 8;
-constexpr tl_uint32 CmhkLegSlotByte = 5;
-
 ZarnPhysWorld* CmhWorld() {
   ZarnHavokManImp* man = ZarnHavokManImp::GetInstance();
   return man ? man->GetWorld() : nullptr;
@@ -42,26 +38,6 @@ ChrPhysicsMotionLinks Cmhg_links;
 [[maybe_unused]] const bool Cmhg_installed = (SetChrMotionLinks(&Cmhg_links), true);
 
 }  // namespace
-
-bool ReadRagdollParamView(const HkxPwvResCap& table, std::vector<ChrRagdollBoneInfo>* bones,
-                          ChrRagdollParamView* out) {
-  const tl_uint8* image = table.GetImage();
-  if (!image || !bones || !out) return false;
-  const tl_int32 count = table.GetBodyCount();
-  const tl_int32 present = count < table.GetRigidCount() ? count : table.GetRigidCount();
-  bones->assign(static_cast<size_t>(present > 0 ? present : 0), ChrRagdollBoneInfo());
-  for (tl_int32 i = 0; i < present; ++i) {
-    const tl_uint8* e = image + table.GetTable3() + CmhkEntrySize * static_cast<tl_uint32>(i);
-    ChrRagdollBoneInfo& b = (*bones)[static_cast<size_t>(i)];
-    b.id = static_cast<tl_int16>(table.GetRigidValue(i));
-    const tl_int32 nibble = e[CmhkLegSlotByte] & 0xF;
-    b.legSlot = static_cast<tl_int8>(nibble >= 8 ? nibble - 16 : nibble);
-  }
-  out->flags = static_cast<tl_uint32>(image[CmhkFlagsOffset] | image[CmhkFlagsOffset + 1] << 8);
-  out->count = present;
-  out->bones = bones->empty() ? nullptr : bones->data();
-  return present > 0;
-}
 
 tl_int32 ChrPhysicsMotionLinks::GetPartialDamageAnim(ChrCtrl& ctrl, tl_int32 part) {
   const HkxPwvResCap* table = CmhBoneTable(ctrl);
