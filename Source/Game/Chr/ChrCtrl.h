@@ -331,6 +331,12 @@ class ChrCtrl {
     tl_float32 blendRateB = 0.0f;
     tl_float32 knockbackBeginTime = 0.0f;
     bool knockbackWait = true;
+    // Where the run stands (ChrCtrlDamageTest.h): repetitions of the current setting,
+    // direction index, damage level, guard level, kind index and fire flag, and the line
+    // of the last request.
+    tl_int32 repeat = 0, direction = 0, level = 1, guard = 0, kindIndex = 0;
+    bool runFire = false;
+    tl_wchar line[128] = {};
   } damageTest;
   bool animTestLoop = true;
   tl_int32 animTestId = -1;

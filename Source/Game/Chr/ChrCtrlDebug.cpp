@@ -61,6 +61,9 @@ struct ChrCtrlDebug {
       case 8:
         draw.PrintLineF(u"ダメージ方向 DamageDir [ %d ]", f ? f->damageDir : 0);
         break;
+      case 10:
+        draw.PrintLineF(u"ダメージテスト[%s]", c->damageTest.timer < 0.0f ? u"未使用" : c->damageTest.line);
+        break;
       case 11:
         if (m && m->IsNetworkDriven()) {
           Vec4 a;

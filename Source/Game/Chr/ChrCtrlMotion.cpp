@@ -350,7 +350,10 @@ void ChrCtrl::UpdateCollisionFilter() {
     havokChara->SetFilterWords(w.word1, w.word2);
     if (chrIns) links.SetHittable(*chrIns, !(w.layer1 == 53 || w.layer1 == 40 || w.layer1 == 7));
   }
-  if (ragdoll) ragdoll->SetFilterWord(ComputeRagdollFilterWord(collisionFlags, ragdollMode, initialFilterInfo));
+  if (ragdoll) {
+    ragdoll->SetFilterWord(ComputeRagdollFilterWord(collisionFlags, ragdollMode, initialFilterInfo));
+    if (const ActionFlags* f = GetActionFlags()) ragdoll->SetFrameByte(f->frameByte);
+  }
   appliedCollisionFlags = collisionFlags;
 }
 
@@ -421,8 +424,9 @@ void ChrCtrl::SetRagdollBlend(tl_float32 x) {
 
 namespace {
 void CmRefreshRagdollWord(ChrCtrl& c) {
-  if (c.ragdoll)
-    c.ragdoll->SetFilterWord(ComputeRagdollFilterWord(c.collisionFlags, c.ragdoll->GetMode(), c.initialFilterInfo));
+  if (!c.ragdoll) return;
+  c.ragdoll->SetFilterWord(ComputeRagdollFilterWord(c.collisionFlags, c.ragdoll->GetMode(), c.initialFilterInfo));
+  if (const ActionFlags* f = c.GetActionFlags()) c.ragdoll->SetFrameByte(f->frameByte);
 }
 }  // namespace
 

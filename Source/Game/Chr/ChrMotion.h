@@ -74,7 +74,12 @@ tl_float32 StepMoveSpeedScale(tl_float32 scale, bool blocked);
 // The foot solver of one leg (the physics kit's foot placement).
 class ChrFootIk {
  public:
-  // The skeleton bones and the values of its setup record.
+  // The skeleton bones and the values of its setup record, with the record's defaults.
+  // The ground and ankle values: ground height below the origin, foot-planted and
+  // foot-raised ankle heights, maximum and minimum ankle heights, cosines of the maximum
+  // and minimum knee angles, ray distances up and down; flagA foot locking, flagB foot
+  // placement on; the gains: on/off, ground ascending and descending, foot planted,
+  // foot raised and foot locking.
   struct Setup {
     tl_int32 hipBone = -1;
     tl_int32 kneeBone = -1;
@@ -82,10 +87,10 @@ class ChrFootIk {
     tl_int32 footEndBone = -1;
     tl_int32 twistBone = -1;
     tl_float32 footEndOffset[3] = {};
-    tl_float32 groundValues[9] = {};
+    tl_float32 groundValues[9] = {0.0f, 0.01f, 0.3f, 0.7f, -0.3f, -0.95f, 0.55f, 0.7f, 0.55f};
     bool flagA = false;
-    bool flagB = false;
-    tl_float32 gains[6] = {};
+    bool flagB = true;
+    tl_float32 gains[6] = {0.18f, 1.0f, 1.0f, 1.0f, 0.2f, 0.8f};
     tl_uint32 raycastFilter = 0;
     tl_float32 raycastMaxDistance = 3.4028235e38f;
   };
@@ -186,6 +191,8 @@ class ChrMotionSteps : public ChrCtrlMotion {
   void UpdateModelMatrix(ChrCtrl& ctrl, bool force) override;
   void ApplyTimeActEvents(ChrCtrl& ctrl) override;
   tl_float32 GetFallHeight(const ChrCtrl& ctrl) override;
+  // The damage test's step (ChrCtrlDamageTest.cpp).
+  void StepDamageTest(ChrCtrl& ctrl, tl_float32 dt) override;
   void UpdateCollisionFilter(ChrCtrl& ctrl) override;
   // The ragdoll with the state its character's record saved, and the saving.
   void CreateRagdoll(ChrCtrl& ctrl) override;

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "Source/Anim/AnimCtrl.h"
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrCtrlInline.h"
+#include "Source/Game/Chr/ChrMotion.h"
 #include "Source/Game/Chr/EnemyCtrl.h"
 #include "Source/Game/Chr/EnemyTurnAnim.h"
 #include "Source/Game/Chr/PlayerCtrl.h"
@@ -214,6 +216,25 @@ TEST_F(ChrCtrlFormsTest, EnemyLegChainsAndFootCorrection) {
   motionLinks_.solvers[2]->hit = true;
   motionLinks_.solvers[2]->error_ = 3.5f;  // 0.7
   EXPECT_FLOAT_EQ(ctrl->UpdateFoot(kFormsDt, pose, Vec4{}), 0.5f);
+  TLDelete(ctrl);
+  TLDelete(chr);
+}
+
+// The damage test issues its requests through the controller's action control.
+TEST_F(ChrCtrlFormsTest, DamageTestIssuesThroughTheActionControl) {
+  LoadTable(u"NpcParam", {{1, NpcRow(12, 10)}});
+  EnemyIns* chr = new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, u"c2300", 1, nullptr, -1, -1);
+  EnemyCtrl* ctrl = EnemyCtrl::Create(chr, 7, u"c2300", nullptr);
+  Attach(*ctrl, chr);
+  ASSERT_NE(ctrl->actionCtrl, nullptr);
+  ctrl->damageTest.phase = 0, ctrl->damageTest.timer = 0.0f;
+  ChrMotionSteps steps;
+  for (int i = 0; i < 5; ++i) steps.StepDamageTest(*ctrl, 0.5f);  // the fifth: direction 1
+  const ActionFlags& f = ctrl->actionCtrl->flags;
+  EXPECT_EQ(f.damageKind, 0);
+  EXPECT_EQ(f.damageDir, 1);
+  EXPECT_EQ(f.guardLevel, 0);
+  EXPECT_EQ(std::u16string(ctrl->damageTest.line), std::u16string(u"[1] 通常 通常 ダメージレベル 1, ガードレベル 0, 側面(1)"));
   TLDelete(ctrl);
   TLDelete(chr);
 }

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ActionCtrl.h"
+#include "Source/Game/Chr/ChrCtrlDamageTest.h"
 #include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrMotion.h"
 #include "Source/Game/Chr/EnemyIns.h"
@@ -334,8 +336,11 @@ TEST_F(ChrMotionTest, RagdollRequestsSwitchModesOnChange) {
   EXPECT_FLOAT_EQ(ctrl_.ragdollWeight, 0.75f);
   ctrl_.SetRagdollBlend(1.0f);
   EXPECT_EQ(ctrl_.ragdollRequest, -1);
+  ASSERT_NE(ctrl_.actionCtrl, nullptr);
+  ctrl_.actionCtrl->flags.frameByte = 5;  // the word's group selector goes with it
   ctrl_.SetRagdollMode2(true);
   EXPECT_EQ(ragdoll->mode, 2);
+  EXPECT_EQ(ragdoll->frameByte, 5);
   ctrl_.SetRagdollMode2(false);
   EXPECT_EQ(ragdoll->mode, 0);
   EXPECT_FLOAT_EQ(ctrl_.ragdollWeight, 0.0f);
@@ -438,6 +443,68 @@ TEST_F(ChrMotionTest, SkippedFramesCarryOutTheWarp) {
   EXPECT_FLOAT_EQ(body_->position.x, 5.0f);
   EXPECT_FLOAT_EQ(body_->angles.y, 1.0f);
   EXPECT_EQ(body_->proxyPushes, 1);
+}
+
+}  // namespace chrtest
+
+namespace chrtest {
+
+// The damage test's whole run: every phase-0 setting four times at 0.5 s, the phase-1
+// kinds and the phase-2 death with and without fire at 2.5 s, then stopped.
+TEST(ChrDamageTestRun, StepsEveryCombinationThenStops) {
+  using namespace NS_ZARN;
+  ChrCtrl::DamageTest t;
+  ChrDamageTestRequest r;
+  EXPECT_FALSE(StepChrDamageTest(t, 0.1f, &r));  // stopped until started
+  t.phase = 0, t.timer = 0.0f;                    // the debug page's restart
+  std::vector<ChrDamageTestRequest> issued;
+  std::vector<tl_float32> timers;
+  for (int frame = 0; frame < 100000 && t.timer >= 0.0f; ++frame) {
+    if (StepChrDamageTest(t, 0.5f, &r)) {
+      issued.push_back(r);
+      timers.push_back(t.timer);
+    }
+  }
+  ASSERT_EQ(issued.size(), 600u + 16u + 8u);
+  EXPECT_EQ(t.phase, 3);
+  EXPECT_FLOAT_EQ(t.timer, -1.0f);
+  const struct {
+    size_t at;
+    tl_int32 kind, direction, level, guard;
+    bool fire, reset;
+    tl_int32 step;
+    tl_float32 timer;
+  } kCases[] = {
+      {0, 0, 0, 1, 0, false, false, 1, 0.5f},    {3, 0, 0, 1, 0, false, false, 4, 0.5f},
+      {4, 0, 1, 1, 0, false, false, 1, 0.5f},    {12, 0, 0, 2, 0, false, false, 1, 0.5f},
+      {60, 0, 0, 1, 1, false, false, 1, 0.5f},   {300, 0, 0, 1, 0, true, false, 1, 0.5f},
+      {599, 0, 2, 5, 4, true, false, 4, 0.5f},   {600, 5, 0, 1, 0, false, true, 1, 2.5f},
+      {604, 1000, 0, 1, 0, false, true, 1, 2.5f}, {615, 1002, 0, 1, 0, false, true, 4, 2.5f},
+      {616, 2, 0, 1, 0, false, true, 1, 2.5f},   {620, 2, 0, 1, 0, true, true, 1, 2.5f},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.at);
+    const ChrDamageTestRequest& q = issued[c.at];
+    EXPECT_EQ(q.kind, c.kind);
+    EXPECT_EQ(q.direction, c.direction);
+    EXPECT_EQ(q.damageLevel, c.level);
+    EXPECT_EQ(q.guardLevel, c.guard);
+    EXPECT_EQ(q.fire, c.fire);
+    EXPECT_EQ(q.resetActions, c.reset);
+    EXPECT_EQ(q.step, c.step);
+    EXPECT_FLOAT_EQ(timers[c.at], c.timer);
+  }
+  tl_wchar line[128];
+  FormatChrDamageTestLine(issued[620], line, 128);
+  EXPECT_EQ(std::u16string(line), std::u16string(u"[1] 死亡 炎 ダメージレベル 1, ガードレベル 0, 側面(0)"));
+}
+
+// The step runs only with an action and an animation control.
+TEST_F(ChrMotionTest, DamageTestNeedsTheAnimationControl) {
+  ChrMotionSteps steps;
+  ctrl_.damageTest.phase = 0, ctrl_.damageTest.timer = 0.0f;
+  steps.StepDamageTest(ctrl_, 1.0f);
+  EXPECT_FLOAT_EQ(ctrl_.damageTest.timer, 0.0f);  // nothing counted
 }
 
 }  // namespace chrtest

@@ -77,7 +77,9 @@ class RecordingRagdoll : public NS_ZARN::ChrRagdoll {
   void SetMode(tl_int32 m) override { mode = m; }
   void SetBlend(tl_float32 w) override { blend = w; }
   void SetFilterWord(tl_uint32 w) override { word = w; }
+  void SetFrameByte(tl_uint8 v) override { frameByte = v; }
   tl_int32 mode = 0;
+  tl_uint8 frameByte = 0;
   tl_float32 blend = -1.0f;
   tl_uint32 word = 0;
   tl_int32 second = 0;

@@ -1,0 +1,45 @@
+// The physics side of the controllers' motion links: linking this object library gives
+// every character controller its physics character (HavokChara), its ragdoll
+// (ZarnRagdollIns from the physics data named like the character's model, with the
+// ragdoll bone table of that name), its foot solvers (ZarnFootIk), the ragdoll
+// parameter view of its bone table, the partial-damage animation of a hit body part and
+// the physics world's line test. What the links ask of systems not joined here keeps
+// the base answers.
+#pragma once
+
+#include <vector>
+
+#include "Source/Game/Chr/ChrMotion.h"
+
+namespace NS_ZARN {
+
+class HkxPwvResCap;
+
+// The ragdoll parameter view of a bone table: the header's flag word (bit 0 breakable,
+// bit 1 leg chains, bit 2 no ragdoll follow) and bone count, and per entry inside the
+// table its signed 16-bit id and the signed low four bits of its sixth byte as the leg
+// slot. Entries the header counts beyond the table are not listed. False without a
+// table or without entries.
+bool ReadRagdollParamView(const HkxPwvResCap& table, std::vector<ChrRagdollBoneInfo>* bones,
+                          ChrRagdollParamView* out);
+
+class ChrPhysicsMotionLinks : public ChrMotionLinks {
+ public:
+  tl_int32 GetPartialDamageAnim(ChrCtrl& ctrl, tl_int32 part) override;
+  // The view stays valid until the next call.
+  bool GetRagdollParams(ChrCtrl& ctrl, ChrRagdollParamView* out) override;
+  bool RayBlocked(const Vec4& from, const Vec4& to, tl_uint32 filter) override;
+  ChrRagdoll* CreateRagdoll(ChrCtrl& ctrl) override;
+  // Players from their physics description, enemies from their physics set-up record;
+  // none for other characters.
+  ChrPhysicsChara* CreatePhysicsChara(ChrCtrl& ctrl) override;
+  ChrFootIk* CreateFootIk(ChrCtrl& ctrl) override;
+
+ private:
+  std::vector<ChrRagdollBoneInfo> bones_;
+};
+
+// The installed links of the program.
+ChrPhysicsMotionLinks& GetChrPhysicsMotionLinks();
+
+}  // namespace NS_ZARN
