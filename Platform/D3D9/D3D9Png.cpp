@@ -8,35 +8,45 @@
 #include "Platform/D3D9/D3D9Device.h"
 #include "Platform/D3D9/D3D9Local.h"
 
+namespace {
+
+// libpng reports a failure by a long jump back here: nothing with a destructor lives in this
+// frame, and the row buffer belongs to the caller.
+bool WritePngRows(png_structp png, png_infop info, std::FILE* file, d3d9mem::Surface* s,
+                  png_byte* row) {
+  if (setjmp(png_jmpbuf(png)) != 0) return false;
+  const D3DSURFACE_DESC& d = s->Desc();
+  png_init_io(png, file);
+  png_set_IHDR(png, info, d.Width, d.Height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (UINT y = 0; y < d.Height; ++y) {
+    const unsigned char* p = s->At(0, static_cast<LONG>(y));
+    for (UINT x = 0; x < d.Width; ++x) {
+      row[x * 4 + 0] = p[x * 4 + 2];
+      row[x * 4 + 1] = p[x * 4 + 1];
+      row[x * 4 + 2] = p[x * 4 + 0];
+      row[x * 4 + 3] = d.Format == D3DFMT_A8R8G8B8 ? p[x * 4 + 3] : 0xFF;
+    }
+    png_write_row(png, row);
+  }
+  png_write_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
 bool D3D9LocalWritePng(IDirect3DSurface9* surface, const char* path) {
   if (!surface || !path) return false;
   d3d9mem::Surface* s = static_cast<d3d9mem::Surface*>(surface);
   const D3DSURFACE_DESC& d = s->Desc();
   if (d.Format != D3DFMT_A8R8G8B8 && d.Format != D3DFMT_X8R8G8B8) return false;
+  std::vector<png_byte> row(static_cast<size_t>(d.Width) * 4);
   std::FILE* file = std::fopen(path, "wb");
   if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = false;
-  if (info && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_set_IHDR(png, info, d.Width, d.Height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<size_t>(d.Width) * 4);
-    for (UINT y = 0; y < d.Height; ++y) {
-      const unsigned char* p = s->At(0, static_cast<LONG>(y));
-      for (UINT x = 0; x < d.Width; ++x) {
-        row[x * 4 + 0] = p[x * 4 + 2];
-        row[x * 4 + 1] = p[x * 4 + 1];
-        row[x * 4 + 2] = p[x * 4 + 0];
-        row[x * 4 + 3] = d.Format == D3DFMT_A8R8G8B8 ? p[x * 4 + 3] : 0xFF;
-      }
-      png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    ok = true;
-  }
+  const bool ok = info && WritePngRows(png, info, file, s, row.data());
   png_destroy_write_struct(&png, info ? &info : nullptr);
   return std::fclose(file) == 0 && ok;
 }
