@@ -22,6 +22,7 @@ class WepEquipCtrl;
 class ProEquipCtrl;
 struct PlayerAtkRecord;
 struct PlayerStatDisplay;
+class DbgMenuChrAsm;
 
 // The durability state of an item: 0 sound, 1 worn, 2 broken, from its current
 // durability (-1 full) and the row's maximum; and the factor of a state.
@@ -109,6 +110,9 @@ class PlayerIns : public ChrIns {
   void GetRecordedPointSecond(tl_float32 out[3]) const;
   // Copies the assembly into the game data's (local and AI-driven players).
   void StoreChrAsmToGameData();
+  // The equipment editor under the debug page over chrAsm, filled from the game data's
+  // assembly; once.
+  void CreateDebugChrAsm(DbgMenuItemNode* page);
   // The active manipulator of this player (the AI pair's active one, else its own).
   ChrManipulator* GetOwnManipulator() const { return ownManipulator; }
   // The physics description the constructor handed to the physics character.
@@ -405,6 +409,8 @@ class PlayerIns : public ChrIns {
   // The load class of the last weight step and its speed factor.
   tl_int32 loadClass = 1;
   tl_float32 loadSpeedFactor = 1.0f;
+  // The equipment editor of the debug page (owned; kept equal to chrAsm by Update).
+  DbgMenuChrAsm* debugChrAsm = nullptr;
 
  private:
   void SetPlayerFlag(tl_uint8 bit, bool on) {

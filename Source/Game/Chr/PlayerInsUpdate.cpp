@@ -7,6 +7,7 @@
 #include "Source/Anim/AnimCtrl.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/DbgMenuChrAsm.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Chr/PlayerInsRules.h"
@@ -79,6 +80,7 @@ void PlayerIns::SyncEquipmentFromGameData() {
     if (leftChanged || links.GetWeaponFlag(gameData, leftSlot)) links.EndWeaponEnchant(*this, 1);
     links.ClearWeaponFlags(gameData);
   }
+  if (debugChrAsm) *static_cast<ChrAsm*>(debugChrAsm) = *chrAsm;
 }
 
 void PlayerIns::ApplyAnimIdOffset() {

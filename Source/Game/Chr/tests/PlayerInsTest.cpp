@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/DbgMenuChrAsm.h"
 #include "Source/Game/Chr/tests/BlockChrTestSupport.h"
 #include "Source/Game/Chr/tests/PlayerTestSupport.h"
 #include "Source/Game/Rule/SpecialEffect.h"
@@ -28,6 +29,12 @@ class ManipulatorLinks : public ChrCtrlLinks {
   }
   std::vector<tl_int32> kinds;
 };
+
+// The editor goes before the page it hangs under.
+void DeleteOwnedEditor(PlayerIns* p) {
+  TLDelete(p->debugChrAsm);
+  p->debugChrAsm = nullptr;
+}
 
 PlayerGameData* FakeData() {
   static int token = 0;
@@ -1178,6 +1185,24 @@ TEST_F(PlayerRulesTest, StatsWriteBackFillsTheDisplayBlock) {
   PlayerIns* ai = Make(10000001, 4, 5, FakeData());
   ai->StoreStatsToGameData();
   EXPECT_EQ(links.displays.size(), 1u);
+}
+
+TEST_F(PlayerTest, TheEquipmentEditorFollowsTheAssembly) {
+  PlayerIns* p = MakeLocal();
+  links.equipAsm.equipIds[3] = 4321;
+  DbgMenuStaticLabelNode page(u"Page");
+  p->CreateDebugChrAsm(&page);
+  ASSERT_NE(p->debugChrAsm, nullptr);
+  EXPECT_EQ(p->debugChrAsm->GetSource(), p->chrAsm);
+  EXPECT_EQ(p->debugChrAsm->equipIds[3], 4321);  // filled from the game data
+  DbgMenuChrAsm* first = p->debugChrAsm;
+  p->CreateDebugChrAsm(&page);
+  EXPECT_EQ(p->debugChrAsm, first);
+  links.equipAsm.equipIds[3] = 99;
+  p->SyncEquipmentFromGameData();
+  EXPECT_EQ(p->debugChrAsm->equipIds[3], 99);
+  DeleteOwnedEditor(p);
+  EXPECT_EQ(page.GetChildCount(), 0u);
 }
 
 }  // namespace
