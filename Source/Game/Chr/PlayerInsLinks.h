@@ -333,6 +333,8 @@ class PlayerInsLinks {
   // effects' own display values.
   virtual void StoreStatDisplay(PlayerGameData* data, const PlayerStatDisplay& display) { (void)data, (void)display; }
   virtual void RefillEffectDisplay(PlayerGameData* data, const PlayerIns& player) { (void)data, (void)player; }
+  // Bit 4 of the game data's status byte (the write-back's step 1).
+  virtual void SetStatusBit4(PlayerGameData* data, bool on) { (void)data, (void)on; }
 };
 
 PlayerInsLinks& GetPlayerInsLinks();

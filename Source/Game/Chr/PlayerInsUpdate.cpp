@@ -373,6 +373,9 @@ void PlayerIns::StoreStatsToGameData() {
   links.SetGameDataWord(gameData, 12, smaller(hp, 16));
   links.SetGameDataWord(gameData, 24, smaller(mp, 28));
   links.SetGameDataWord(gameData, 40, smaller(stamina, 44));
+  // Bit 4 of the status byte follows bit 0 (the suspend bit) of the action-flag block's
+  // flag byte.
+  links.SetStatusBit4(gameData, entry && entry->actionFlags && (entry->actionFlags->flags & 0x01u));
   links.SetGameDataWord(gameData, 16, maxHp);
   links.SetGameDataWord(gameData, 28, maxMp);
   links.SetGameDataWord(gameData, 44, maxStamina);

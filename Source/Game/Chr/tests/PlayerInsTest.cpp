@@ -1181,10 +1181,20 @@ TEST_F(PlayerRulesTest, StatsWriteBackFillsTheDisplayBlock) {
   EXPECT_EQ(d.resistShown[1], 30);
   EXPECT_EQ(d.resistLimit[1], 200);
   EXPECT_FALSE(d.fourthImmune);
+  // Bit 4 of the status byte follows the action-flag block's bit 0.
+  ChrActionFlagBlock block;
+  block.flags = 0x01;
+  ChrActionFlagBlock* own = p->entry->actionFlags;
+  p->entry->actionFlags = &block;
+  p->StoreStatsToGameData();
+  block.flags = 0x02;
+  p->StoreStatsToGameData();
+  p->entry->actionFlags = own;
+  EXPECT_EQ(links.statusBit4, (std::vector<bool>{false, true, false}));
   // An AI-driven player stops before the display block.
   PlayerIns* ai = Make(10000001, 4, 5, FakeData());
   ai->StoreStatsToGameData();
-  EXPECT_EQ(links.displays.size(), 1u);
+  EXPECT_EQ(links.displays.size(), 3u);
 }
 
 TEST_F(PlayerTest, TheEquipmentEditorFollowsTheAssembly) {

@@ -244,6 +244,8 @@ class FakePlayerLinks : public PlayerInsLinks {
 
   void StoreStatDisplay(PlayerGameData*, const PlayerStatDisplay& d) override { displays.push_back(d); }
   std::vector<PlayerStatDisplay> displays;
+  void SetStatusBit4(PlayerGameData*, bool on) override { statusBit4.push_back(on); }
+  std::vector<bool> statusBit4;
 
   std::vector<tl_int32> unequipped, removedItems, consumed;
   std::map<tl_int32, tl_int32> slotCounts;
