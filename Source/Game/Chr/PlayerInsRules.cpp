@@ -3,6 +3,7 @@
 #include "Source/Game/Chr/PlayerInsRules.h"
 
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Rule/AttackRules.h"
@@ -16,7 +17,6 @@ namespace NS_ZARN {
 
 tl_float32 g_analogDamageCancelOverride = 0.0f;
 tl_float32 g_analogAnimSkipOverride = 0.0f;
-tl_float32 g_blendDebugOverride = 0.0f;
 tl_float32 g_loadValueOverride = 1.0f;
 tl_float32 g_staminaRecoverBase = 45.0f;
 tl_float32 g_mpRecoverBase = 5.0f;
@@ -254,8 +254,9 @@ tl_float32 PlayerIns::GetSuperArmorMax() const {
 // ---- the analog answers
 
 tl_float32 PlayerIns::GetAnimBlendRandom(bool flag, tl_int32 index) {
-  (void)index;
-  if (g_blendDebugOverride != 0.0f) return g_blendDebugOverride;
+  // The debug override is the random blend's own (the controller's debug menu edits it).
+  const tl_float32 debugOverride = GetChrAnimBlendState().overrides[index == 1 ? 1 : 0];
+  if (debugOverride != 0.0f) return debugOverride;
   PlayerRuleCalc& calc = GetPlayerRuleCalc();
   return flag ? calc.FixedBlend() : calc.DamageBlend(damageRatio, chainCount);
 }

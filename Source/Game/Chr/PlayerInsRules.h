@@ -123,11 +123,11 @@ PlayerRuleCalc& GetPlayerRuleCalc();
 void SetPlayerRuleCalc(PlayerRuleCalc* calc);
 
 // The tuning overrides of the analog answers ("アナログダメージアニメキャンセル値",
-// "アナログアニメスキップ値", both 0 at start: 0 means computed), the debug override of
-// #171 (0) and the shared load override of #178 and #179 (1.0: computed).
+// "アナログアニメスキップ値", both 0 at start: 0 means computed) and the shared load
+// override of #178 and #179 (1.0: computed). #171's debug override is the random
+// blend's own (ChrAnimBlendState).
 extern tl_float32 g_analogDamageCancelOverride;
 extern tl_float32 g_analogAnimSkipOverride;
-extern tl_float32 g_blendDebugOverride;
 extern tl_float32 g_loadValueOverride;
 // The base recovery rates of #60 and #61 (per cent a second).
 extern tl_float32 g_staminaRecoverBase;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/DbgMenuChrAsm.h"
 #include "Source/Game/Chr/tests/BlockChrTestSupport.h"
 #include "Source/Game/Chr/tests/PlayerTestSupport.h"
@@ -1111,9 +1112,9 @@ TEST_F(PlayerRulesTest, QueriesHandTheirInputs) {
   EXPECT_EQ(p->GetAnimBlendRandom(false, 0), 0.25f);
   EXPECT_EQ(calc.calls[0].hand, 2);
   EXPECT_FLOAT_EQ(calc.calls[0].factor, 0.3f);
-  g_blendDebugOverride = 0.8f;
-  EXPECT_EQ(p->GetAnimBlendRandom(false, 0), 0.8f);
-  g_blendDebugOverride = 0.0f;
+  GetChrAnimBlendState().overrides[1] = 0.8f;
+  EXPECT_EQ(p->GetAnimBlendRandom(false, 1), 0.8f);
+  GetChrAnimBlendState().overrides[1] = 0.0f;
   links.weight = 30.0f;
   calc.calls.clear();
   EXPECT_EQ(p->Query178(), 0.6f);
