@@ -77,8 +77,9 @@ tl_int32 PlayerRuleCalc::WeaponRecordValue(const PlayerIns&, PlayerGameData*, tl
   return 0;
 }
 tl_int32 PlayerRuleCalc::TwoHandValue(const PlayerIns&, tl_int32, tl_int32, tl_float32, bool, bool) { return 0; }
-bool PlayerRuleCalc::RecordWeaponTest(const PlayerIns&, PlayerGameData* data, tl_int32 weaponId, bool, bool) {
-  return CheckWeaponRequirements(ParamOf(data), weaponId, false, false);
+bool PlayerRuleCalc::RecordWeaponTest(const PlayerIns&, PlayerGameData* data, tl_int32 weaponId, bool flagA,
+                                      bool flagB) {
+  return CheckWeaponRequirements(ParamOf(data), weaponId, flagA, flagB);
 }
 tl_float32 PlayerRuleCalc::RecordValue(const PlayerIns&, PlayerGameData*, const PlayerAtkRecord&) { return 0.0f; }
 tl_float32 PlayerRuleCalc::WeaponHoldValue(const PlayerIns&, tl_int32, bool) { return 0.0f; }
