@@ -1,6 +1,7 @@
 // The player character: construction, Init, destruction, the statistics from the game
 // data and the small replaced operations of the character core.
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/DbgMenuChrAsm.h"
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ChrCtrl.h"
@@ -171,6 +172,7 @@ PlayerIns::~PlayerIns() {
     DeleteOwned(ownManipulator);
   }
   if (ctrl) ctrl->overrideManipulator = nullptr;
+  DeleteOwned(debugChrAsm);
   DeleteOwned(chrAsm);
   bodyScale.Clear();
   peerHandle = nullptr;
@@ -314,6 +316,13 @@ void PlayerIns::SetRideTarget(void* object, tl_int32 bodyIndex) {
 void PlayerIns::BuildDebugMenuRoot(DbgMenuItemNode* parent) {
   if (!parent) return;
   ChrIns::BuildDebugMenuRoot(parent);
+}
+
+void PlayerIns::CreateDebugChrAsm(DbgMenuItemNode* page) {
+  if (debugChrAsm || !page || !chrAsm) return;
+  debugChrAsm = new (16, TLGetDefaultHeap()) DbgMenuChrAsm(chrAsm, page);
+  if (!debugChrAsm || !gameData) return;
+  if (const ChrAsm* stored = GetPlayerInsLinks().GetEquipAsm(gameData)) *static_cast<ChrAsm*>(debugChrAsm) = *stored;
 }
 
 void PlayerIns::GetRecordedPointFirst(tl_float32 out[3]) const {

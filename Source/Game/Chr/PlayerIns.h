@@ -20,6 +20,9 @@ namespace NS_ZARN {
 class RingEquipCtrl;
 class WepEquipCtrl;
 class ProEquipCtrl;
+struct PlayerAtkRecord;
+struct PlayerStatDisplay;
+class DbgMenuChrAsm;
 
 // The durability state of an item: 0 sound, 1 worn, 2 broken, from its current
 // durability (-1 full) and the row's maximum; and the factor of a state.
@@ -107,6 +110,9 @@ class PlayerIns : public ChrIns {
   void GetRecordedPointSecond(tl_float32 out[3]) const;
   // Copies the assembly into the game data's (local and AI-driven players).
   void StoreChrAsmToGameData();
+  // The equipment editor under the debug page over chrAsm, filled from the game data's
+  // assembly; once.
+  void CreateDebugChrAsm(DbgMenuItemNode* page);
   // The active manipulator of this player (the AI pair's active one, else its own).
   ChrManipulator* GetOwnManipulator() const { return ownManipulator; }
   // The physics description the constructor handed to the physics character.
@@ -132,6 +138,9 @@ class PlayerIns : public ChrIns {
   void UpdateUpAttackStates();
   // The magic the attunement selection wants (-1 without one).
   tl_int32 GetWantedMagicId() const;
+  // Step 3 (and EnterWorld step 5): the animation controller's base animation-id offset,
+  // 0 with the game data's look byte, else 2000000.
+  void ApplyAnimIdOffset();
   // The load capacity of the weight class: load factor x (game data's load stat + 40).
   tl_float32 GetLoadCapacity() const;
 
@@ -291,6 +300,54 @@ class PlayerIns : public ChrIns {
   void ConsumeAmmo(tl_int32 index);
   bool HasUsableAmmo(tl_int32 hand) const;
 
+  // ---- the calculations of the rules (PlayerInsRules.cpp): each hands its inputs to
+  // PlayerRuleCalc; the special character types answer the core's neutral values.
+  // #53 (outs untouched for the special types), #54, #55, #57.
+  void CalcAttackRecordValues(tl_float32 out[4], tl_int32 a, const PlayerAtkRecord& record) const;
+  void CalcAttackRecordSecond(tl_float32& out, const PlayerAtkRecord& record) const;
+  tl_float32 CalcEffectRecordValue(const PlayerAtkRecord& record) const;
+  tl_float32 GetBehaviorStaminaCost(tl_int32 behaviorId) const override;
+  tl_float32 CalcWeaponValue(tl_int32 x, tl_int32 a) const;
+  // #60 stamina and #61 MP recovery.
+  tl_float32 Query60() const override;
+  tl_float32 Query61() const override;
+  // #62 (the five protectors of a defence kind), #63, #64 (outs start at 1.0).
+  void CalcProtectorDefence(tl_float32 out[4], tl_int32 kind) const;
+  void CalcGameDataDefence(tl_float32 out[4], tl_int32 kind) const;
+  void CalcWeaponFactors(tl_float32 out[4], tl_int32 a, bool flag, tl_int32 c, tl_int32 x) const;
+  // #70, #71, #74 (1.0 or 0.2), #75.
+  tl_int32 CalcWeaponRecordValue(const PlayerAtkRecord& record) const;
+  tl_int32 CalcTwoHandValue(tl_int32 a) const;
+  tl_float32 CalcRecordWeaponRate(const PlayerAtkRecord& record) const;
+  tl_float32 CalcRecordValue(const PlayerAtkRecord& record) const;
+  tl_float32 Query76() const override;
+  bool Query77(tl_int32 a) const override;
+  // #78 (156), #79/#80 (160, 164; categories 13 and 14 read the second weapon), #81 (168):
+  // the record weapon row's float at `at`; 1.0 with the no-weapon byte or without a row.
+  tl_float32 RecordWeaponFloat(const PlayerAtkRecord& record, tl_uint32 at, bool secondForAmmoKinds) const;
+  // #82: (weapon byte 246 + 100) x 0.01 x (attack row byte 116 + 100) x 0.01.
+  tl_float32 CalcRecordRate82(const PlayerAtkRecord& record) const;
+  tl_float32 Query83(tl_int32 x) const override;
+  tl_float32 GetSpellFactorA(tl_int32 equipId) const override;
+  tl_float32 GetSpellFactorB(tl_int32 equipId) const override;
+  tl_float32 GetSuperArmorMax() const override;
+  // #171, #172, #174-#179 with their tuning overrides.
+  tl_float32 GetAnimBlendRandom(bool flag, tl_int32 index) override;
+  tl_float32 Query172() const override;
+  tl_float32 Query174() const override;
+  tl_float32 Query175() const override;
+  tl_float32 Query176() const override;
+  tl_float32 Query177() const override;
+  tl_float32 Query178() const override;
+  tl_float32 Query179() const override;
+  // The hand and weapon of an attack record: its override pair when the override weapon
+  // is set (the second hand when the record's own weapon is the override).
+  void ResolveRecordWeapon(const PlayerAtkRecord& record, tl_int32& hand, tl_int32& weaponId) const;
+  bool IsTwoHandHold() const;
+  bool IsRightBothHands() const;
+  // The write-back's display values (steps 4, 5 and 7).
+  void BuildStatDisplay(PlayerStatDisplay& out) const;
+
   // ---- fields (the character core's first)
   tl_int32 playerNo = -1;
   PlayerGameData* gameData = nullptr;
@@ -352,6 +409,8 @@ class PlayerIns : public ChrIns {
   // The load class of the last weight step and its speed factor.
   tl_int32 loadClass = 1;
   tl_float32 loadSpeedFactor = 1.0f;
+  // The equipment editor of the debug page (owned; kept equal to chrAsm by Update).
+  DbgMenuChrAsm* debugChrAsm = nullptr;
 
  private:
   void SetPlayerFlag(tl_uint8 bit, bool on) {

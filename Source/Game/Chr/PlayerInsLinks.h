@@ -20,6 +20,7 @@ class PlayerIns;
 struct PlayerLookRecord;
 struct PlayerHitPacket;
 struct PlayerHitSource;
+struct PlayerStatDisplay;
 
 // The action controller's state the selection step reads, and the active manipulator's
 // requests (a request counts while it is set and its acknowledge is clear).
@@ -325,6 +326,15 @@ class PlayerInsLinks {
     out[0] = out[1] = out[2] = 0.0f;
     out[3] = 1.0f;
   }
+
+  // ---- the statistics write-back's display block (steps 4, 5 and 7): the attack and
+  // defence values, the resistances, their limits and the poise total, then the second
+  // cap word (999999); step 8: the two effect records refilled (ids -1) and the special
+  // effects' own display values.
+  virtual void StoreStatDisplay(PlayerGameData* data, const PlayerStatDisplay& display) { (void)data, (void)display; }
+  virtual void RefillEffectDisplay(PlayerGameData* data, const PlayerIns& player) { (void)data, (void)player; }
+  // Bit 4 of the game data's status byte (the write-back's step 1).
+  virtual void SetStatusBit4(PlayerGameData* data, bool on) { (void)data, (void)on; }
 };
 
 PlayerInsLinks& GetPlayerInsLinks();

@@ -39,6 +39,7 @@ void PlayerIns::EnterWorld() {
   links.CreateModels(*this, flags);
   if (links.HasAsmModel(*this) && chrAsm) links.ApplyEquipParts(*this, *chrAsm, IsSpecialChrType());
   ChrIns::EnterWorld();
+  ApplyAnimIdOffset();
   AttachDebugLabel();
 }
 

@@ -4,10 +4,13 @@
 #include <cmath>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Anim/AnimCtrl.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/DbgMenuChrAsm.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Game/Chr/PlayerInsRules.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
@@ -77,6 +80,11 @@ void PlayerIns::SyncEquipmentFromGameData() {
     if (leftChanged || links.GetWeaponFlag(gameData, leftSlot)) links.EndWeaponEnchant(*this, 1);
     links.ClearWeaponFlags(gameData);
   }
+  if (debugChrAsm) *static_cast<ChrAsm*>(debugChrAsm) = *chrAsm;
+}
+
+void PlayerIns::ApplyAnimIdOffset() {
+  if (ctrl && ctrl->animCtrl) ctrl->animCtrl->SetAnimIdOffset(AnimCtrl::kOffsetNormal, Query37() ? 0 : 2000000);
 }
 
 tl_float32 PlayerIns::GetLoadCapacity() const {
@@ -218,6 +226,8 @@ void PlayerIns::Update(tl_float32 dt) {
   if (!remoteEffectsAged && IsRemotePlayer()) AgeRemoteEffects();
   // 2. Equipment from the game data.
   SyncEquipmentFromGameData();
+  // 3. The animation-id offset of the look.
+  ApplyAnimIdOffset();
   // 4. Weapon categories of the animation table.
   bool noted = false;
   if (animTable && chrAsm) {
@@ -363,13 +373,20 @@ void PlayerIns::StoreStatsToGameData() {
   links.SetGameDataWord(gameData, 12, smaller(hp, 16));
   links.SetGameDataWord(gameData, 24, smaller(mp, 28));
   links.SetGameDataWord(gameData, 40, smaller(stamina, 44));
+  // Bit 4 of the status byte follows bit 0 (the suspend bit) of the action-flag block's
+  // flag byte.
+  links.SetStatusBit4(gameData, entry && entry->actionFlags && (entry->actionFlags->flags & 0x01u));
   links.SetGameDataWord(gameData, 16, maxHp);
   links.SetGameDataWord(gameData, 28, maxMp);
   links.SetGameDataWord(gameData, 44, maxStamina);
   links.StoreRecoveryAndCapacity(gameData, links.GetRecoveryFactor(*this), GetLoadCapacity());
   if (IsNpcPlayer()) return;
+  PlayerStatDisplay display;
+  BuildStatDisplay(display);
   links.SetStatusBits(gameData, statFlagsPending & 0x0F);
   statFlagsPending = 0;
+  links.StoreStatDisplay(gameData, display);
+  links.RefillEffectDisplay(gameData, *this);
 }
 
 }  // namespace NS_ZARN

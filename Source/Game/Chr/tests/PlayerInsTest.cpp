@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/ChrFrameLinks.h"
+#include "Source/Game/Chr/DbgMenuChrAsm.h"
 #include "Source/Game/Chr/tests/BlockChrTestSupport.h"
 #include "Source/Game/Chr/tests/PlayerTestSupport.h"
 #include "Source/Game/Rule/SpecialEffect.h"
@@ -28,6 +30,12 @@ class ManipulatorLinks : public ChrCtrlLinks {
   }
   std::vector<tl_int32> kinds;
 };
+
+// The editor goes before the page it hangs under.
+void DeleteOwnedEditor(PlayerIns* p) {
+  TLDelete(p->debugChrAsm);
+  p->debugChrAsm = nullptr;
+}
 
 PlayerGameData* FakeData() {
   static int token = 0;
@@ -940,6 +948,272 @@ TEST_F(PlayerEquipTest, ProtectorWearIsRecordedWhenItWorsens) {
   EXPECT_FALSE(p->Query137(5));
   p->PostUpdate(0.0f);
   EXPECT_EQ(p->protectorWearRaised[0], 0);
+}
+
+// ---- the calculations of the rules
+
+// Records what each calculation is handed.
+class RecordingCalc : public PlayerRuleCalc {
+ public:
+  struct Call {
+    std::string name;
+    tl_int32 hand = 0, weapon = 0, a = 0, kind = 0;
+    tl_float32 factor = 0.0f;
+    std::vector<tl_int32> ids;
+    std::vector<tl_float32> factors;
+  };
+  tl_float32 StaminaRecoverRate(const PlayerIns&) override { return 2.5f; }
+  tl_float32 MpRecoverRate(const PlayerIns&) override { return 1.5f; }
+  tl_float32 EffectFactor(const PlayerIns&) override { return 0.9f; }
+  void AttackRecordValues(const PlayerIns&, PlayerGameData*, const PlayerAtkRecord&, tl_int32 hand, tl_int32 weapon,
+                          tl_float32 durability, tl_int32 a, tl_float32 out[4]) override {
+    calls.push_back({"53", hand, weapon, a, 0, durability, {}, {}});
+    out[0] = 7.0f;
+  }
+  tl_float32 MpRecovery(tl_int32 maxMp, tl_int32 mp, tl_float32 rate) override {
+    calls.push_back({"61", maxMp, mp, 0, 0, rate, {}, {}});
+    return 3.0f;
+  }
+  void ProtectorDefence(const PlayerIns&, PlayerGameData*, tl_int32 kind, const tl_int32 ids[5],
+                        const tl_float32 factors[5], tl_float32 out[4]) override {
+    calls.push_back({"62", 0, 0, 0, kind, 0.0f, {ids, ids + 5}, {factors, factors + 5}});
+    out[0] = 10.0f + static_cast<tl_float32>(kind);
+  }
+  void WeaponFactors(const PlayerIns&, tl_int32 weapon, tl_float32 durability, tl_int32 a, tl_int32, tl_int32,
+                     tl_float32 out[4]) override {
+    calls.push_back({"64", 0, weapon, a, 0, durability, {}, {}});
+    out[1] = 0.5f;
+  }
+  tl_int32 TwoHandValue(const PlayerIns&, tl_int32 weapon, tl_int32 a, tl_float32 factor, bool, bool rightBoth) override {
+    calls.push_back({"71", rightBoth ? 1 : 0, weapon, a, 0, factor, {}, {}});
+    return 1;
+  }
+  bool RecordWeaponTest(const PlayerIns&, PlayerGameData*, tl_int32 weapon, bool, bool) override {
+    calls.push_back({"74", 0, weapon, 0, 0, 0.0f, {}, {}});
+    return weapon == 1000;
+  }
+  tl_float32 StaminaCost(const PlayerIns&, PlayerGameData*, tl_int32 behaviorId) override {
+    calls.push_back({"56", 0, behaviorId, 0, 0, 0.0f, {}, {}});
+    return 12.0f;
+  }
+  tl_float32 DamageBlend(tl_float32 ratio, tl_int32 chain) override {
+    calls.push_back({"171", chain, 0, 0, 0, ratio, {}, {}});
+    return 0.25f;
+  }
+  tl_float32 LoadValue(tl_float32 weight, tl_float32 reference) override {
+    calls.push_back({"178", 0, 0, 0, 0, weight, {}, {reference}});
+    return 0.6f;
+  }
+  std::vector<Call> calls;
+};
+
+class PlayerRulesTest : public PlayerEquipTest {
+ protected:
+  void SetUp() override {
+    PlayerEquipTest::SetUp();
+    SetPlayerRuleCalc(&calc);
+  }
+  void TearDown() override {
+    SetPlayerRuleCalc(nullptr);
+    PlayerEquipTest::TearDown();
+  }
+  RecordingCalc calc;
+};
+
+TEST_F(PlayerRulesTest, QueriesHandTheirInputs) {
+  PlayerIns* p = MakeLocal();
+  p->chrAsm->equipIds[1] = 1000;  // right weapon 1, durability 3 of 10: factor 0.7
+  p->chrAsm->equipIds[0] = 2000;
+  links.durability[1] = 3;
+  for (tl_int32 s = 8; s <= 12; ++s) p->chrAsm->equipIds[s] = 100 + s;
+  p->maxMp = 80;
+  p->mp = 20;
+  p->damageRatio = 0.3f;
+  p->chainCount = 2;
+
+  // #53: the record's hand and weapon; the override pair when set; the second hand when
+  // the record's own weapon is the override.
+  struct RecordCase {
+    PlayerAtkRecord record;
+    tl_int32 hand, weapon;
+    tl_float32 factor;
+  };
+  PlayerAtkRecord plain, overridden, same;
+  plain.weaponId = 1000;
+  overridden.weaponId = 1000;
+  overridden.overrideHand = -2;
+  overridden.overrideWeaponId = 2000;
+  same.weaponId = 2000;
+  same.overrideHand = -1;
+  same.overrideWeaponId = 2000;
+  same.secondHand = -2;
+  const RecordCase cases[] = {{plain, -1, 1000, 0.7f}, {overridden, -2, 2000, 1.0f}, {same, -2, 2000, 1.0f}};
+  for (const RecordCase& c : cases) {
+    calc.calls.clear();
+    tl_float32 out[4] = {};
+    p->CalcAttackRecordValues(out, 5, c.record);
+    ASSERT_EQ(calc.calls.size(), 1u);
+    EXPECT_EQ(calc.calls[0].hand, c.hand);
+    EXPECT_EQ(calc.calls[0].weapon, c.weapon);
+    EXPECT_FLOAT_EQ(calc.calls[0].factor, c.factor);
+    EXPECT_EQ(calc.calls[0].a, 5);
+    EXPECT_EQ(out[0], 7.0f);
+  }
+
+  // #60 and #61 add the base rates to the special effects' rates.
+  EXPECT_FLOAT_EQ(p->Query60(), 47.5f);
+  calc.calls.clear();
+  EXPECT_EQ(p->Query61(), 3.0f);
+  EXPECT_EQ(calc.calls[0].hand, 80);
+  EXPECT_EQ(calc.calls[0].weapon, 20);
+  EXPECT_FLOAT_EQ(calc.calls[0].factor, 6.5f);
+
+  // #62: the five protector ids, the fifth slot's factor 1.0.
+  calc.calls.clear();
+  links.durability[8] = 0;
+  tl_float32 defence[4] = {};
+  p->CalcProtectorDefence(defence, 2);
+  ASSERT_EQ(calc.calls.size(), 1u);
+  EXPECT_EQ(calc.calls[0].kind, 2);
+  EXPECT_EQ(calc.calls[0].ids, (std::vector<tl_int32>{108, 109, 110, 111, 112}));
+  EXPECT_EQ(calc.calls[0].factors.back(), 1.0f);
+
+  // #64: the outs start at 1.0; without the flag nothing is calculated.
+  calc.calls.clear();
+  tl_float32 factors[4] = {9, 9, 9, 9};
+  p->CalcWeaponFactors(factors, 1, false, 0, 0);
+  EXPECT_TRUE(calc.calls.empty());
+  EXPECT_EQ(factors[0], 1.0f);
+  p->CalcWeaponFactors(factors, 4, true, 0, 0);
+  ASSERT_EQ(calc.calls.size(), 1u);
+  EXPECT_EQ(calc.calls[0].weapon, 1000);
+  EXPECT_FLOAT_EQ(calc.calls[0].factor, 0.7f);
+  EXPECT_EQ(factors[0], 1.0f);
+  EXPECT_EQ(factors[1], 0.5f);
+
+  // #71: the main hand's weapon (left for every style but right-both-hands).
+  calc.calls.clear();
+  p->CalcTwoHandValue(3);
+  p->chrAsm->armStyle = ChrAsm::kRightBothHand;
+  p->CalcTwoHandValue(3);
+  p->chrAsm->armStyle = ChrAsm::kOneHand;
+  ASSERT_EQ(calc.calls.size(), 2u);
+  EXPECT_EQ(calc.calls[0].weapon, 2000);
+  EXPECT_EQ(calc.calls[1].weapon, 1000);
+  EXPECT_EQ(calc.calls[1].hand, 1);
+  EXPECT_FLOAT_EQ(calc.calls[1].factor, 0.9f);
+
+  // #74: the override weapon when set; 1.0 when it passes, else 0.2.
+  EXPECT_EQ(p->CalcRecordWeaponRate(plain), 1.0f);
+  EXPECT_EQ(p->CalcRecordWeaponRate(overridden), 0.2f);
+
+  // #171 and #178 with and without their overrides.
+  calc.calls.clear();
+  EXPECT_EQ(p->GetAnimBlendRandom(false, 0), 0.25f);
+  EXPECT_EQ(calc.calls[0].hand, 2);
+  EXPECT_FLOAT_EQ(calc.calls[0].factor, 0.3f);
+  GetChrAnimBlendState().overrides[1] = 0.8f;
+  EXPECT_EQ(p->GetAnimBlendRandom(false, 1), 0.8f);
+  GetChrAnimBlendState().overrides[1] = 0.0f;
+  links.weight = 30.0f;
+  calc.calls.clear();
+  EXPECT_EQ(p->Query178(), 0.6f);
+  EXPECT_EQ(calc.calls[0].factor, 30.0f);
+  EXPECT_EQ(calc.calls[0].factors[0], 40.0f);  // capacity 1.0 x (0 + 40)
+  g_loadValueOverride = 0.5f;
+  EXPECT_EQ(p->Query178(), 0.5f);
+  g_loadValueOverride = 1.0f;
+
+  // The special types answer the neutral values and hand nothing on.
+  PlayerIns* special = Make(0, 4, 3, FakeData());
+  calc.calls.clear();
+  tl_float32 untouched[4] = {4, 4, 4, 4};
+  special->CalcAttackRecordValues(untouched, 1, plain);
+  EXPECT_EQ(untouched[0], 4.0f);
+  EXPECT_EQ(special->GetBehaviorStaminaCost(100), 0.0f);
+  EXPECT_EQ(special->GetSuperArmorMax(), 0.0f);
+  EXPECT_TRUE(calc.calls.empty());
+  EXPECT_EQ(p->GetBehaviorStaminaCost(100), 12.0f);
+}
+
+TEST_F(PlayerTest, RecordRowValues) {
+  paramgen::RowBuilder bow, arrow, plain;
+  bow.Size(260);
+  bow.At(156).F32(0.5f);
+  bow.At(160).F32(0.25f);
+  bow.At(227).U8(13);
+  bow.At(246).U8(50);
+  arrow.Size(260);
+  arrow.At(160).F32(2.0f);
+  plain.Size(260);
+  plain.At(160).F32(3.0f);
+  ParamTables::Load(u"EquipParamWeapon", {{1500, bow}, {1600, arrow}, {1700, plain}}, 260);
+  paramgen::RowBuilder atk;
+  atk.Size(160);
+  atk.At(116).U8(20);
+  ParamTables::Load(u"AtkParam_Pc", {{77, atk}}, 160);
+  PlayerIns* p = MakeLocal();
+  PlayerAtkRecord r;
+  r.weaponId = 1500;
+  r.secondWeaponId = 1600;
+  r.atkParamId = 77;
+  EXPECT_EQ(p->RecordWeaponFloat(r, 156, false), 0.5f);
+  EXPECT_EQ(p->RecordWeaponFloat(r, 160, true), 2.0f);  // category 13: the second weapon's row
+  EXPECT_FLOAT_EQ(p->CalcRecordRate82(r), 1.5f * 1.2f);
+  r.weaponId = 1700;
+  EXPECT_EQ(p->RecordWeaponFloat(r, 160, true), 3.0f);
+  r.weaponId = 99;
+  EXPECT_EQ(p->RecordWeaponFloat(r, 156, false), 1.0f);
+  r.weaponId = 1500;
+  r.noWeapon = 1;
+  EXPECT_EQ(p->RecordWeaponFloat(r, 156, false), 1.0f);
+  EXPECT_EQ(p->CalcRecordRate82(r), 1.0f);
+}
+
+TEST_F(PlayerRulesTest, StatsWriteBackFillsTheDisplayBlock) {
+  PlayerIns* p = MakeLocal();
+  p->resist[1] = 30;
+  p->resistMax[1] = 200;
+  p->StoreStatsToGameData();
+  ASSERT_EQ(links.displays.size(), 1u);
+  const PlayerStatDisplay& d = links.displays[0];
+  EXPECT_EQ(d.defence[0], 10.0f);
+  EXPECT_EQ(d.defence[3], 13.0f);
+  EXPECT_EQ(d.resistShown[1], 30);
+  EXPECT_EQ(d.resistLimit[1], 200);
+  EXPECT_FALSE(d.fourthImmune);
+  // Bit 4 of the status byte follows the action-flag block's bit 0.
+  ChrActionFlagBlock block;
+  block.flags = 0x01;
+  ChrActionFlagBlock* own = p->entry->actionFlags;
+  p->entry->actionFlags = &block;
+  p->StoreStatsToGameData();
+  block.flags = 0x02;
+  p->StoreStatsToGameData();
+  p->entry->actionFlags = own;
+  EXPECT_EQ(links.statusBit4, (std::vector<bool>{false, true, false}));
+  // An AI-driven player stops before the display block.
+  PlayerIns* ai = Make(10000001, 4, 5, FakeData());
+  ai->StoreStatsToGameData();
+  EXPECT_EQ(links.displays.size(), 3u);
+}
+
+TEST_F(PlayerTest, TheEquipmentEditorFollowsTheAssembly) {
+  PlayerIns* p = MakeLocal();
+  links.equipAsm.equipIds[3] = 4321;
+  DbgMenuStaticLabelNode page(u"Page");
+  p->CreateDebugChrAsm(&page);
+  ASSERT_NE(p->debugChrAsm, nullptr);
+  EXPECT_EQ(p->debugChrAsm->GetSource(), p->chrAsm);
+  EXPECT_EQ(p->debugChrAsm->equipIds[3], 4321);  // filled from the game data
+  DbgMenuChrAsm* first = p->debugChrAsm;
+  p->CreateDebugChrAsm(&page);
+  EXPECT_EQ(p->debugChrAsm, first);
+  links.equipAsm.equipIds[3] = 99;
+  p->SyncEquipmentFromGameData();
+  EXPECT_EQ(p->debugChrAsm->equipIds[3], 99);
+  DeleteOwnedEditor(p);
+  EXPECT_EQ(page.GetChildCount(), 0u);
 }
 
 }  // namespace

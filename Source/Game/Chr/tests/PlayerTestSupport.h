@@ -17,6 +17,7 @@
 #include "Source/Game/Chr/ChrRules.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Game/Chr/PlayerInsRules.h"
 #include "Source/Game/Chr/PlayerPackets.h"
 #include "Source/Res/Param/ParamTable.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
@@ -240,6 +241,11 @@ class FakePlayerLinks : public PlayerInsLinks {
   void UpdateBasePart(PlayerIns&, bool on, tl_float32 time) override { baseParts.push_back({on, time}); }
   void ShowModels(PlayerIns&, bool asmShown, bool bodyShown) override { shown.push_back({asmShown, bodyShown}); }
   void OnWallBounce(PlayerIns&, const tl_float32*, const tl_float32*) override { ++bounces; }
+
+  void StoreStatDisplay(PlayerGameData*, const PlayerStatDisplay& d) override { displays.push_back(d); }
+  std::vector<PlayerStatDisplay> displays;
+  void SetStatusBit4(PlayerGameData*, bool on) override { statusBit4.push_back(on); }
+  std::vector<bool> statusBit4;
 
   std::vector<tl_int32> unequipped, removedItems, consumed;
   std::map<tl_int32, tl_int32> slotCounts;

@@ -1,0 +1,356 @@
+// The player's equipment-derived calculations: what each query hands to the rules, and
+// the statistics the write-back puts into the game data's display block.
+#include "Source/Game/Chr/PlayerInsRules.h"
+
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrFrameLinks.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Game/Rule/AttackRules.h"
+#include "Source/Game/Rule/DamageRules.h"
+#include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Game/Rule/StatusRules.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
+
+namespace NS_ZARN {
+
+tl_float32 g_analogDamageCancelOverride = 0.0f;
+tl_float32 g_analogAnimSkipOverride = 0.0f;
+tl_float32 g_loadValueOverride = 1.0f;
+tl_float32 g_staminaRecoverBase = 45.0f;
+tl_float32 g_mpRecoverBase = 5.0f;
+
+namespace {
+
+PlayerRuleCalc g_baseCalc;
+PlayerRuleCalc* g_calc = nullptr;
+
+const PlayerParamRecord* ParamOf(const PlayerGameData* data) { return data ? &data->param : nullptr; }
+
+WeaponParamRef WeaponOf(tl_int32 id) {
+  WeaponParamRef ref;
+  ref.Set(id);
+  return ref;
+}
+
+void Fill(tl_float32 out[4], tl_float32 v) {
+  for (tl_int32 i = 0; i < 4; ++i) out[i] = v;
+}
+
+// The five protector slots 8..12 and the four worn ones 8..11.
+constexpr tl_int32 kProtectorFirst = ChrAsm::kSlotHelmet;
+
+}  // namespace
+
+PlayerRuleCalc& GetPlayerRuleCalc() { return g_calc ? *g_calc : g_baseCalc; }
+void SetPlayerRuleCalc(PlayerRuleCalc* calc) { g_calc = calc; }
+
+// ---- the base calculations
+
+void PlayerRuleCalc::AttackRecordValues(const PlayerIns&, PlayerGameData*, const PlayerAtkRecord&, tl_int32, tl_int32,
+                                        tl_float32, tl_int32, tl_float32 out[4]) {
+  Fill(out, 0.0f);
+}
+tl_float32 PlayerRuleCalc::AttackRecordSecond(const PlayerIns&, PlayerGameData*, const PlayerAtkRecord&, tl_int32,
+                                              tl_int32, tl_float32) {
+  return 0.0f;
+}
+tl_float32 PlayerRuleCalc::EffectRecordValue(const PlayerIns&, PlayerGameData*, const PlayerAtkRecord&) { return 0.0f; }
+tl_float32 PlayerRuleCalc::StaminaCost(const PlayerIns&, PlayerGameData*, tl_int32 behaviorId) {
+  return GetBehaviorFlatCost(behaviorId, 1);
+}
+tl_float32 PlayerRuleCalc::WeaponValue(const PlayerIns&, tl_int32, tl_int32, tl_int32, tl_float32, PlayerGameData*,
+                                       bool) {
+  return 0.0f;
+}
+tl_float32 PlayerRuleCalc::MpRecovery(tl_int32 maxMp, tl_int32 mp, tl_float32 rate) {
+  return CalcMpRecoverAmount(mp, maxMp, rate);
+}
+void PlayerRuleCalc::ProtectorDefence(const PlayerIns&, PlayerGameData*, tl_int32, const tl_int32*, const tl_float32*,
+                                      tl_float32 out[4]) {
+  Fill(out, 0.0f);
+}
+void PlayerRuleCalc::GameDataDefence(const PlayerIns&, PlayerGameData*, tl_int32, tl_float32 out[4]) { Fill(out, 0.0f); }
+void PlayerRuleCalc::WeaponFactors(const PlayerIns&, tl_int32, tl_float32, tl_int32, tl_int32, tl_int32, tl_float32*) {}
+tl_int32 PlayerRuleCalc::WeaponRecordValue(const PlayerIns&, PlayerGameData*, tl_int32, bool, const PlayerAtkRecord&) {
+  return 0;
+}
+tl_int32 PlayerRuleCalc::TwoHandValue(const PlayerIns&, tl_int32, tl_int32, tl_float32, bool, bool) { return 0; }
+bool PlayerRuleCalc::RecordWeaponTest(const PlayerIns&, PlayerGameData* data, tl_int32 weaponId, bool flagA,
+                                      bool flagB) {
+  return CheckWeaponRequirements(ParamOf(data), weaponId, flagA, flagB);
+}
+tl_float32 PlayerRuleCalc::RecordValue(const PlayerIns&, PlayerGameData*, const PlayerAtkRecord&) { return 0.0f; }
+tl_float32 PlayerRuleCalc::WeaponHoldValue(const PlayerIns&, tl_int32, bool) { return 0.0f; }
+bool PlayerRuleCalc::WeaponStaminaTest(const PlayerIns&, tl_int32, tl_int32, tl_int32, bool) { return false; }
+tl_float32 PlayerRuleCalc::GameDataValue(const PlayerIns&, PlayerGameData*, tl_int32) { return 0.0f; }
+tl_float32 PlayerRuleCalc::SpellFactor(const PlayerIns&, PlayerGameData* data, tl_int32 which, tl_int32 equipId) {
+  return which == 0 ? CalcWeaponMagicAdjust(equipId, ParamOf(data)) : CalcWeaponMiracleAdjust(equipId, ParamOf(data));
+}
+tl_float32 PlayerRuleCalc::ProtectorSuperArmor(const PlayerIns&, PlayerGameData*, const tl_int32 ids[4],
+                                               const tl_float32 factors[4]) {
+  const tl_int32 i4[4] = {ids[0], ids[1], ids[2], ids[3]};
+  const tl_float32 f4[4] = {factors[0], factors[1], factors[2], factors[3]};
+  return CalcProtectorSaToughnessTotal(i4, f4);
+}
+tl_float32 PlayerRuleCalc::FixedBlend() { return DrawHeadshotBlendRate(); }
+tl_float32 PlayerRuleCalc::DamageBlend(tl_float32 damageRatio, tl_int32 chainCount) {
+  return CalcDamageRatioBlend(damageRatio, static_cast<tl_uint8>(chainCount < 0 ? 0 : (chainCount > 255 ? 255 : chainCount)));
+}
+tl_float32 PlayerRuleCalc::SecondBlend(tl_float32, tl_int32) { return 0.0f; }
+tl_float32 PlayerRuleCalc::MoveSpeed(tl_int32, tl_int32) { return 0.0f; }
+tl_float32 PlayerRuleCalc::UseSpeed(tl_int32, tl_int32) { return 0.0f; }
+tl_float32 PlayerRuleCalc::LoadValue(tl_float32, tl_float32) { return 1.0f; }
+void PlayerRuleCalc::SlotAttack(const PlayerIns&, PlayerGameData*, tl_int32, tl_int32, tl_float32, tl_float32 out[4]) {
+  Fill(out, 0.0f);
+}
+
+// ---- what the player hands over
+
+void PlayerIns::ResolveRecordWeapon(const PlayerAtkRecord& record, tl_int32& hand, tl_int32& weaponId) const {
+  hand = record.hand;
+  weaponId = record.weaponId;
+  if (record.overrideWeaponId == -1) return;
+  weaponId = record.overrideWeaponId;
+  hand = record.weaponId == record.overrideWeaponId ? record.secondHand : record.overrideHand;
+}
+
+bool PlayerIns::IsTwoHandHold() const { return animTable && (animTable->holdMode == 2 || animTable->holdMode == 3); }
+
+bool PlayerIns::IsRightBothHands() const { return chrAsm && chrAsm->armStyle == ChrAsm::kRightBothHand; }
+
+void PlayerIns::CalcAttackRecordValues(tl_float32 out[4], tl_int32 a, const PlayerAtkRecord& record) const {
+  if (IsSpecialType()) return;
+  tl_int32 hand = -1, weapon = -1;
+  ResolveRecordWeapon(record, hand, weapon);
+  GetPlayerRuleCalc().AttackRecordValues(*this, gameData, record, hand, weapon, GetSlotDurabilityFactor(hand), a, out);
+}
+
+void PlayerIns::CalcAttackRecordSecond(tl_float32& out, const PlayerAtkRecord& record) const {
+  if (IsSpecialType()) return;
+  tl_int32 hand = -1, weapon = -1;
+  ResolveRecordWeapon(record, hand, weapon);
+  out = GetPlayerRuleCalc().AttackRecordSecond(*this, gameData, record, hand, weapon, GetSlotDurabilityFactor(hand));
+}
+
+tl_float32 PlayerIns::CalcEffectRecordValue(const PlayerAtkRecord& record) const {
+  if (IsSpecialType()) return 0.0f;
+  return GetPlayerRuleCalc().EffectRecordValue(*this, gameData, record);
+}
+
+tl_float32 PlayerIns::GetBehaviorStaminaCost(tl_int32 behaviorId) const {
+  if (IsSpecialType()) return 0.0f;
+  return GetPlayerRuleCalc().StaminaCost(*this, gameData, behaviorId);
+}
+
+tl_float32 PlayerIns::CalcWeaponValue(tl_int32 x, tl_int32 a) const {
+  if (IsSpecialType()) return 0.0f;
+  PlayerRuleCalc& calc = GetPlayerRuleCalc();
+  return calc.WeaponValue(*this, GetEquipId(GetAttackHand()), a, x, calc.EffectFactor(*this), gameData,
+                          IsRightBothHands());
+}
+
+tl_float32 PlayerIns::Query60() const { return GetPlayerRuleCalc().StaminaRecoverRate(*this) + g_staminaRecoverBase; }
+
+tl_float32 PlayerIns::Query61() const {
+  PlayerRuleCalc& calc = GetPlayerRuleCalc();
+  return calc.MpRecovery(maxMp, mp, calc.MpRecoverRate(*this) + g_mpRecoverBase);
+}
+
+void PlayerIns::CalcProtectorDefence(tl_float32 out[4], tl_int32 kind) const {
+  if (IsSpecialType()) return;
+  tl_int32 ids[5];
+  tl_float32 factors[5];
+  for (tl_int32 i = 0; i < 5; ++i) {
+    ids[i] = chrAsm ? chrAsm->equipIds[kProtectorFirst + i] : -1;
+    // The fifth slot is no protector of its own: its factor stays 1.0.
+    factors[i] = i == 4 ? 1.0f : GetSlotDurabilityFactor(kProtectorFirst + i);
+  }
+  GetPlayerRuleCalc().ProtectorDefence(*this, gameData, kind, ids, factors, out);
+}
+
+void PlayerIns::CalcGameDataDefence(tl_float32 out[4], tl_int32 kind) const {
+  if (IsSpecialType()) return;
+  GetPlayerRuleCalc().GameDataDefence(*this, gameData, kind, out);
+}
+
+void PlayerIns::CalcWeaponFactors(tl_float32 out[4], tl_int32 a, bool flag, tl_int32 c, tl_int32 x) const {
+  Fill(out, 1.0f);
+  if (IsSpecialType() || !flag) return;
+  const tl_int32 hand = GetAttackHand();
+  GetPlayerRuleCalc().WeaponFactors(*this, GetEquipId(hand), GetSlotDurabilityFactor(hand), a, c, x, out);
+}
+
+tl_int32 PlayerIns::CalcWeaponRecordValue(const PlayerAtkRecord& record) const {
+  const tl_int32 hand = GetAttackHand();
+  return GetPlayerRuleCalc().WeaponRecordValue(*this, gameData, GetEquipId(hand), Query136(hand), record);
+}
+
+tl_int32 PlayerIns::CalcTwoHandValue(tl_int32 a) const {
+  PlayerRuleCalc& calc = GetPlayerRuleCalc();
+  const tl_int32 hand = Query115();
+  return calc.TwoHandValue(*this, GetEquipId(hand), a, calc.EffectFactor(*this), Query136(hand), IsRightBothHands());
+}
+
+tl_float32 PlayerIns::CalcRecordWeaponRate(const PlayerAtkRecord& record) const {
+  const tl_int32 weapon = record.overrideWeaponId != -1 ? record.overrideWeaponId : record.weaponId;
+  return GetPlayerRuleCalc().RecordWeaponTest(*this, gameData, weapon, record.flagA != 0, record.flagB != 0) ? 1.0f
+                                                                                                             : 0.2f;
+}
+
+tl_float32 PlayerIns::CalcRecordValue(const PlayerAtkRecord& record) const {
+  return GetPlayerRuleCalc().RecordValue(*this, gameData, record);
+}
+
+tl_float32 PlayerIns::Query76() const {
+  return GetPlayerRuleCalc().WeaponHoldValue(*this, GetEquipId(GetAttackHand()), IsTwoHandHold());
+}
+
+bool PlayerIns::Query77(tl_int32 a) const {
+  return GetPlayerRuleCalc().WeaponStaminaTest(*this, GetEquipId(GetAttackHand()), a, stamina, IsTwoHandHold());
+}
+
+tl_float32 PlayerIns::RecordWeaponFloat(const PlayerAtkRecord& record, tl_uint32 at, bool secondForAmmoKinds) const {
+  if (record.noWeapon) return 1.0f;
+  WeaponParamRef ref = WeaponOf(record.weaponId);
+  if (secondForAmmoKinds && ref.row) {
+    const tl_int32 category = ref.row.U8(227, 0);
+    if (category == 13 || category == 14) ref = WeaponOf(record.secondWeaponId);
+  }
+  return ref.row ? ref.row.F32(at, 1.0f) : 1.0f;
+}
+
+tl_float32 PlayerIns::CalcRecordRate82(const PlayerAtkRecord& record) const {
+  if (record.noWeapon) return 1.0f;
+  const WeaponParamRef weapon = WeaponOf(record.weaponId);
+  AtkParamRef attack;
+  attack.Set(record.atkParamId, 1);
+  const double w = (static_cast<double>(weapon.row.U8(246, 0)) + 100.0) * 0.01;
+  const double k = (static_cast<double>(attack.row.U8(116, 0)) + 100.0) * 0.01;
+  return static_cast<tl_float32>(w * k);
+}
+
+tl_float32 PlayerIns::Query83(tl_int32 x) const { return GetPlayerRuleCalc().GameDataValue(*this, gameData, x); }
+
+tl_float32 PlayerIns::GetSpellFactorA(tl_int32 equipId) const {
+  return GetPlayerRuleCalc().SpellFactor(*this, gameData, 0, equipId);
+}
+
+tl_float32 PlayerIns::GetSpellFactorB(tl_int32 equipId) const {
+  return GetPlayerRuleCalc().SpellFactor(*this, gameData, 1, equipId);
+}
+
+tl_float32 PlayerIns::GetSuperArmorMax() const {
+  if (IsSpecialType()) return 0.0f;
+  tl_int32 ids[4];
+  tl_float32 factors[4];
+  for (tl_int32 i = 0; i < 4; ++i) {
+    ids[i] = chrAsm ? chrAsm->equipIds[kProtectorFirst + i] : -1;
+    factors[i] = GetSlotDurabilityFactor(kProtectorFirst + i);
+  }
+  return GetPlayerRuleCalc().ProtectorSuperArmor(*this, gameData, ids, factors);
+}
+
+// ---- the analog answers
+
+tl_float32 PlayerIns::GetAnimBlendRandom(bool flag, tl_int32 index) {
+  // The debug override is the random blend's own (the controller's debug menu edits it).
+  const tl_float32 debugOverride = GetChrAnimBlendState().overrides[index == 1 ? 1 : 0];
+  if (debugOverride != 0.0f) return debugOverride;
+  PlayerRuleCalc& calc = GetPlayerRuleCalc();
+  return flag ? calc.FixedBlend() : calc.DamageBlend(damageRatio, chainCount);
+}
+
+tl_float32 PlayerIns::Query172() const {
+  if (g_analogDamageCancelOverride != 0.0f) return g_analogDamageCancelOverride;
+  return GetPlayerRuleCalc().SecondBlend(damageRatio, chainCount);
+}
+
+tl_float32 PlayerIns::Query174() const {
+  if (g_analogDamageCancelOverride != 0.0f) return g_analogDamageCancelOverride;
+  const tl_float32 capacity = GetLoadCapacity();
+  if (capacity == 0.0f) return 0.0f;
+  const tl_float32 r = GetPlayerInsLinks().GetEquipWeight(gameData) / capacity;
+  if (r <= 0.25f) return r * 4.0f;
+  if (r <= 0.5f) return (r - 0.25f) / 0.25f;
+  if (r <= 1.0f) return (r - 0.5f) / 0.5f;
+  return 0.0f;
+}
+
+tl_float32 PlayerIns::Query175() const {
+  if (g_analogDamageCancelOverride != 0.0f) return g_analogDamageCancelOverride;
+  return WeaponOf(GetEquipId(GetAttackHand())).row.F32(16, 0.0f);
+}
+
+tl_float32 PlayerIns::Query176() const {
+  if (g_analogAnimSkipOverride != 0.0f) return g_analogAnimSkipOverride;
+  if (!gameData) return 0.0f;
+  const tl_int32 weaponByte = WeaponOf(GetEquipId(GetAttackHand())).row.U8(241, 0);
+  return GetPlayerRuleCalc().MoveSpeed(weaponByte, GetPlayerInsLinks().GameDataWord(gameData, 80));
+}
+
+tl_float32 PlayerIns::Query177() const {
+  if (g_analogAnimSkipOverride != 0.0f) return g_analogAnimSkipOverride;
+  if (!gameData) return 0.0f;
+  const tl_uint32 flags = entry && entry->actionFlags ? entry->actionFlags->actionFlags[0] : 0;
+  tl_int32 value = 0;
+  if (flags & 0x80u) value = GoodsParamRef(GetSelectedGoodsId()).row.U8(57, 0);
+  if (flags & 0x100u) value = MagicParamRef(GetSelectedMagicId()).row.U8(27, 0);
+  return GetPlayerRuleCalc().UseSpeed(GetPlayerInsLinks().GameDataWord(gameData, 88), value);
+}
+
+tl_float32 PlayerIns::Query178() const {
+  if (g_loadValueOverride != 1.0f) return g_loadValueOverride;
+  if (!gameData) return 0.0f;
+  return GetPlayerRuleCalc().LoadValue(GetPlayerInsLinks().GetEquipWeight(gameData), GetLoadCapacity());
+}
+
+tl_float32 PlayerIns::Query179() const {
+  if (g_loadValueOverride != 1.0f) return g_loadValueOverride;
+  if (!gameData) return 0.0f;
+  PlayerRuleCalc& calc = GetPlayerRuleCalc();
+  return calc.LoadValue(GetPlayerInsLinks().GetEquipWeight(gameData), calc.ControllerLoadValue(*this));
+}
+
+// ---- the statistics write-back, steps 4, 5, 7 and 8
+
+void PlayerIns::BuildStatDisplay(PlayerStatDisplay& out) const {
+  PlayerRuleCalc& calc = GetPlayerRuleCalc();
+  for (tl_int32 slot = 0; slot < 4; ++slot) {
+    tl_float32 parts[4] = {};
+    const tl_int32 weapon = chrAsm ? chrAsm->equipIds[slot] : -1;
+    calc.SlotAttack(*this, gameData, slot, weapon, GetSlotDurabilityFactor(slot), parts);
+    out.attack[slot] = parts[0] + parts[1] + parts[2] + parts[3];
+  }
+  tl_float32 values[4] = {};
+  CalcProtectorDefence(values, 0);
+  out.defence[0] = values[0];
+  for (tl_int32 kind = 1; kind <= 3; ++kind) {
+    Fill(values, 0.0f);
+    CalcProtectorDefence(values, kind);
+    out.defence[kind] = values[0];
+  }
+  Fill(values, 0.0f);
+  CalcGameDataDefence(values, 0);
+  out.defence[4] = values[0];
+
+  // The immunity of resistances 0..2 is the list's tests 2, 5 and 6; the fourth's the
+  // state kinds 136, 117 and 116.
+  static constexpr tl_int32 kImmunityTests[3] = {2, 5, 6};
+  for (tl_int32 i = 0; i < 4; ++i) {
+    bool immune = false;
+    if (specialEffect) {
+      immune = i < 3 ? specialEffect->AnyEntryPasses(kImmunityTests[i])
+                     : specialEffect->HasActiveState(136) || specialEffect->HasActiveState(117) ||
+                           specialEffect->HasActiveState(116);
+    }
+    if (i == 3) out.fourthImmune = immune;
+    out.resistShown[i] = immune ? 0 : resist[i];
+    out.resistCurrent[i] = resist[i];
+    out.resistLimit[i] = resistMax[i];
+  }
+  out.superArmor = GetSuperArmorMax() + static_cast<tl_float32>(specialEffect ? specialEffect->SumState155Value() : 0);
+}
+
+}  // namespace NS_ZARN

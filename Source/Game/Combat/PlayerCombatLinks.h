@@ -1,0 +1,15 @@
+// What the combat family gives the player characters once it is linked: the lock-on
+// target of the local player's attack direction and the unlimited-load debug switch of
+// the weight class. The rest of PlayerInsLinks keeps its base answers.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+// While the lock-on manager is in lock mode: the first node of its list with the target
+// bit, its position and the creation value of the character owning its point (0 when
+// that character is gone); false otherwise.
+bool FindLockOnTarget(tl_float32 position[4], tl_int32& createValue);
+
+}  // namespace NS_ZARN
