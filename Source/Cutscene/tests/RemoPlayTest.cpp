@@ -1075,6 +1075,53 @@ TEST_F(RemoPartEventTest, HitPartBecomesTheCutsHitAndUnmatchedPartsStayUnbound) 
   EXPECT_EQ(world_.visibility[1], std::make_pair(static_cast<void*>(&piece), true));
 }
 
+TEST_F(RemoPartEventTest, KindEventsSetEveryPartBoundToThatKind) {
+  int chr = 0, piece = 0, object = 0;
+  world_.layout = {{10, 2, "c1234_0000", Placed(2, &chr)},
+                   {10, 1, "m2000b1_0000", Placed(0, &piece)},
+                   {11, 3, "o0100_0000", Placed(9, &object)}};
+  const gwtools::TaeGroupInfoDesc none;
+  struct Case {
+    gwtools::TaeEventDesc event;
+    int part, slot, idA, idB;  // what one part's slot holds after the step
+  } cases[] = {
+      {Ev(0.0f, 1.0f, 208, {Pair(1, 2), Pair(3, -1), Pair(5, 6)}), 0, 1, 0x303, -1},
+      {Ev(0.0f, 1.0f, 210, {Pair(7, 8), Pair(9, 10), Pair(11, 12)}), 1, 2, 0x30B, 0x30C},
+      {Ev(0.0f, 1.0f, 225, {Pair(13, 14)}), 2, 1, 0x50D, 0x50E},
+      {Ev(0.0f, 1.0f, 233, {Pair(15, 16)}), 1, 1, 0x30F, 0x310},
+      {Ev(0.0f, 1.0f, 218, {Pair(17, 18)}), 0, 2, 0x311, 0x312},
+  };
+  std::vector<std::pair<gwtools::TaeEventDesc, gwtools::TaeGroupInfoDesc>> events;
+  for (const Case& c : cases) events.push_back({c.event, none});
+  events.push_back({Ev(0.0f, 1.0f, 219, {4}), none});
+  events.push_back({Ev(0.0f, 1.0f, 219, {0xFFFFFFFFu}), none});  // negative: keeps
+  events.push_back({Ev(0.0f, 1.0f, 224, {Pair(1, 1)}), none});
+  RemoScnIns& s = MakeParts(events);
+  s.SetUp(77, 1);
+  s.SetUpCuts(77);
+  s.Advance(0.25f);
+  for (const Case& c : cases) {
+    const RemoDrawParamBlend& b = Part(c.part)->GetBlend(c.slot);
+    EXPECT_EQ(b.idA, c.idA) << c.event.type;
+    EXPECT_EQ(b.idB, c.idB) << c.event.type;
+    EXPECT_NEAR(b.progress, 0.25f, 1e-5f) << c.event.type;
+  }
+  EXPECT_EQ(Part(2)->GetBlend(0).idA, 0x501) << "224 reaches the dummy object (kind 9)";
+  EXPECT_EQ(Part(0)->GetBlend(0).idA, 0x301) << "208's slot 1";
+  EXPECT_EQ(Part(1)->GetBlend(0).idA, 0x307) << "character events leave map pieces alone";
+  EXPECT_EQ(Part(0)->drawParamGroup, 4);
+  EXPECT_EQ(Part(1)->drawParamGroup, -1);
+  // Unbound parts take nothing.
+  scene_.reset();
+  world_.layout.clear();
+  RemoScnIns& unbound = MakeParts(events);
+  unbound.SetUp(77, 1);
+  unbound.SetUpCuts(77);
+  unbound.Advance(0.25f);
+  for (int p = 0; p < 3; ++p) EXPECT_EQ(Part(p)->GetBlend(1).idA, -1) << p;
+  EXPECT_EQ(Part(0)->drawParamGroup, -1);
+}
+
 TEST(RemoParts, DrawFlagsFromLayoutBytes) {
   const tl_uint8 preset[4] = {0xFF, 0xFF, 0x0C, 0x99};
   struct Case {
