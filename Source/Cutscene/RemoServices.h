@@ -87,6 +87,11 @@ class RemoModelService {
     return nullptr;
   }
   virtual void SetBoneMatrix(void* model, tl_int32 bone, const Mtx44& world) { (void)model, (void)bone, (void)world; }
+  // The draw-parameter area (the area index of the slot-1 id, -1 none) and the low bytes
+  // of the three default ids (255 for a negative id).
+  virtual void SetDrawParams(void* model, tl_int32 area, const tl_uint8 low[3]) { (void)model, (void)area, (void)low; }
+  // The model's opacity (1 opaque).
+  virtual void SetOpacity(void* model, tl_float32 opacity) { (void)model, (void)opacity; }
 };
 
 // The graphics command stream (game command codes) and the debug drawing layer.
@@ -176,8 +181,18 @@ class RemoWorldService {
   virtual void SetPlacedVisible(tl_int32 kind, void* instance, bool visible) {
     (void)kind, (void)instance, (void)visible;
   }
+  // The bound character draws an assembled appearance (the player's form does).
+  virtual bool HasAssembledAppearance(const void* character) const {
+    (void)character;
+    return false;
+  }
   // Releases an object a scene held, with the flag.
   virtual void ReleaseObject(void* object, tl_int32 flag) { (void)object, (void)flag; }
+  // The area number and map id of the block whose layout places the hit; false for none.
+  virtual bool GetHitLocation(const void* hit, tl_int32* areaNo, tl_int32* mapId) const {
+    (void)hit, (void)areaNo, (void)mapId;
+    return false;
+  }
 };
 
 // What the creating step hands the scene: the draw group cut models go into and the

@@ -115,6 +115,9 @@ struct FakeModels : RemoModelService {
     bool visible = false;
     int updates = 0;
     bool released = false;
+    tl_int32 area = -2;
+    tl_uint8 low[3] = {};
+    std::vector<float> opacities;
   };
   std::vector<std::unique_ptr<Made>> made;
   std::set<std::string> resources;
@@ -139,6 +142,11 @@ struct FakeModels : RemoModelService {
   tl_int32 GetBoneCount(void*) const override { return static_cast<tl_int32>(bones.size()); }
   const char* GetBoneName(void*, tl_int32 b) const override { return bones[b].c_str(); }
   void SetBoneMatrix(void*, tl_int32 b, const Mtx44& m) override { boneMatrices[b] = m; }
+  void SetOpacity(void* m, tl_float32 o) override { static_cast<Made*>(m)->opacities.push_back(o); }
+  void SetDrawParams(void* m, tl_int32 area, const tl_uint8 low[3]) override {
+    static_cast<Made*>(m)->area = area;
+    std::memcpy(static_cast<Made*>(m)->low, low, 3);
+  }
 };
 
 struct Fakes {
@@ -813,6 +821,8 @@ struct PartWorld : RemoWorldService {
     return false;
   }
   void* FindPlayer(tl_int32 handle) const override { return handle == 77 ? const_cast<int*>(&player) : nullptr; }
+  bool assembled = false;
+  bool HasAssembledAppearance(const void*) const override { return assembled; }
   void SetPlacedVisible(tl_int32, void* instance, bool visible) override { visibility.push_back({instance, visible}); }
   std::vector<std::string> blockRequests, fileRequests;
   bool blocksLoaded = false, filesLoaded = false;
@@ -1242,6 +1252,9 @@ TEST_F(RemoPartEventTest, MapPieceModelIsCreatedShownAndPushed) {
   const RemoPartsIns* part = Part(1);
   EXPECT_EQ(part->GetDefaultId(0), 0x301);
   EXPECT_EQ(part->GetDefaultId(2), 0x303);
+  EXPECT_EQ(m.area, 3) << "the model takes the slot-1 id's area and the ids' low bytes";
+  EXPECT_EQ(m.low[0], 1);
+  EXPECT_EQ(m.low[2], 3);
   // The cut start's push and the step's push (no scene owner: no 0x8059).
   ASSERT_EQ(fakes_.draw.commands.size(), 4u);
   EXPECT_EQ(fakes_.draw.commands[0], 0x803Eu);
@@ -1267,6 +1280,46 @@ TEST_F(RemoPartEventTest, MapPieceModelIsCreatedShownAndPushed) {
   EXPECT_FALSE(m.visible) << "hidden at the cut end";
   scene_.reset();
   EXPECT_TRUE(m.released);
+}
+
+TEST_F(RemoPartEventTest, CharacterModelOverItsLayoutModelWithItsBones) {
+  int chr = 0;
+  RemoLayoutPart c = Placed(2, &chr);
+  std::memcpy(c.modelName, "c1234", 5);
+  c.drawBytes[20] = 1;
+  c.drawBytes[4] = 0xFF;  // -1: no entry
+  world_.layout = {{10, 2, "c1234_0000", c}};
+  fakes_.model.resources = {"c1234"};
+  fakes_.model.bones = {"Head", "master", "c1234_0000_Head"};
+  for (bool assembled : {false, true}) {
+    world_.assembled = assembled;
+    scene_.reset();
+    fakes_.model.made.clear();
+    RemoScnIns& s = MakeParts({{Ev(0.0f, 1.0f, 160, {0x00FF}), Target(0, 1234, 0, -1, 0)}});
+    s.SetUp(77, 1);
+    s.SetUpCuts(77);
+    s.Start(1);
+    if (assembled) {
+      EXPECT_TRUE(fakes_.model.made.empty()) << "an assembled appearance has no model of its own";
+      continue;
+    }
+    ASSERT_EQ(fakes_.model.made.size(), 1u);
+    const FakeModels::Made& m = *fakes_.model.made[0];
+    EXPECT_EQ(m.name, "c1234");
+    EXPECT_EQ(m.mask, 64u);
+    const tl_uint8 flags[4] = {0x60, 0x73, 15, 63};
+    EXPECT_EQ(std::memcmp(m.flags, flags, 4), 0);
+    s.Advance(0.1f);
+    EXPECT_TRUE(m.visible);
+    EXPECT_EQ(Part(0)->GetModelBoneDriver(0), 1) << "c1234_0000_Head drives Head";
+    EXPECT_EQ(Part(0)->GetModelBoneDriver(1), 0) << "the root drives master";
+    EXPECT_EQ(Part(0)->GetModelBoneDriver(2), -1);
+    EXPECT_EQ(Part(0)->GetDefaultId(0), -1);
+    EXPECT_EQ(m.area, -1) << "no slot-1 id: no area";
+    EXPECT_EQ(m.low[0], 255);
+    ASSERT_EQ(m.opacities.size(), 1u) << "the model hears of a changed opacity only";
+    EXPECT_NEAR(m.opacities[0], 0.9f, 1e-5f);
+  }
 }
 
 }  // namespace remoplaytest

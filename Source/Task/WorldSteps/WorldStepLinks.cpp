@@ -14,6 +14,7 @@ namespace {
 
 WorldStepLinks g_programLinks;
 WorldStepLinks* g_links = &g_programLinks;
+RemoServiceProvider g_remoServices = nullptr;
 
 // The cue category of cutscene sounds ("p").
 constexpr tl_uint32 kCutsceneCueCategory = 4;
@@ -30,6 +31,14 @@ tl_int32 RemoProtectorValue(tl_int32 protectorId) {
   ref.Set(protectorId);
   if (!ref.row) return -1;
   return ref.row.U8(kProtectorValueByte, 0);
+}
+
+void SetRemoServiceProvider(RemoServiceProvider provider) { g_remoServices = provider; }
+
+RemoServices WorldStepLinks::GetRemoServices() {
+  RemoServices services;
+  if (g_remoServices) g_remoServices(&services);
+  return services;
 }
 
 TLKR::TLAllocator* WorldStepLinks::GetInGameHeap() { return TLGetDefaultHeap(); }

@@ -51,7 +51,9 @@ class WorldStepLinks {
   virtual void DetachLink(FileCapWaitLink* link);
   // The scene data of the loaded archive; null when it has none.
   virtual const RemoScnDat* GetRemoScnDat(FileCap* capsule);
-  virtual RemoServices GetRemoServices() { return RemoServices(); }
+  // The services the family that builds them installed (SetRemoServiceProvider); none
+  // without it.
+  virtual RemoServices GetRemoServices();
   virtual const RemoScnOwner* GetRemoOwner(GameRend*) { return nullptr; }
 
   // ---- the field area
@@ -155,6 +157,11 @@ class WorldStepLinks {
   virtual tl_uint32 CreateClearPlan() { return 0; }
   virtual void ReleaseEntity(tl_uint32) {}
 };
+
+// The program's cutscene services over the world and the model manager: the family
+// that builds them installs its provider when it is linked (null removes it).
+typedef void (*RemoServiceProvider)(RemoServices* out);
+void SetRemoServiceProvider(RemoServiceProvider provider);
 
 // The gate in use: the program's own until one is set. Tests set stand-ins and reset
 // with null.

@@ -1,0 +1,68 @@
+// The program's cutscene services over the systems that exist: the world the scene plays
+// in (the current field area's blocks and their map layouts, the map pieces, objects,
+// collision parts and characters placed there, the file manager for the parts' model
+// files) and the model manager's loaded models, which a cut poses as its own.
+//
+// Installing this family (it installs itself when linked) makes every new cutscene scene
+// use them. Main thread only.
+#pragma once
+
+#include "Source/Cutscene/RemoServices.h"
+
+namespace NS_ZARN {
+
+class MsbView;
+
+// What a scene reads of a placed part of a block's layout: its kind (the part type), its
+// draw bytes 4-6, 13 and 15-21 (from the part's common block; a missing block leaves them
+// 0), its model's file name, the block's map name and, for characters, the index of the
+// collision part they name (in the whole parts list; -1 none). False when the layout has
+// no part of that name (compared without regard to case); the first such part counts.
+// `kindIndex` (may be null) takes the part's place among the parts of its kind.
+bool RemoReadLayoutPart(const MsbView& layout, const char* name, RemoLayoutPart* out, tl_int32* kindIndex);
+
+// The world service over the current field area (FieldArea::GetInstance): every call
+// answers as an empty world while there is none.
+class RemoFieldWorld : public RemoWorldService {
+ public:
+  bool GetBlock(tl_int32 slot, tl_int32* areaIndex, tl_uint32* mapId, Mtx44* world) const override;
+  bool GetPlayer(tl_int32 chrHandle, tl_uint8* bodyType, tl_int32* equipSoundNo) const override;
+  bool IsReady() const override;
+  tl_int32 FindAreaIndex(tl_int32 areaNo) const override;
+  bool FindLayoutPart(tl_int32 areaNo, tl_int32 blockNo, const char* name, RemoLayoutPart* out) const override;
+  void* FindPlayer(tl_int32 chrHandle) const override;
+  bool RequestBlock(tl_int32 areaNo, tl_int32 blockNo) override;
+  void* RequestFile(const char* path) override;
+  bool IsFileLoaded(void* file) const override;
+  void ReleaseFile(void* file) override;
+  const void* GetKeptHit(tl_int32 slot) const override;
+  void SetKeptHit(tl_int32 slot, const void* hit) override;
+  void SetCurrentHit(const void* hit) override;
+  bool GetHitName(const void* hit, tl_wchar* out, tl_uint32 capacity) const override;
+  void SetPlacedVisible(tl_int32 kind, void* instance, bool visible) override;
+  // Characters with an equipment assembly (players) draw an assembled appearance.
+  bool HasAssembledAppearance(const void* character) const override;
+  bool GetHitLocation(const void* hit, tl_int32* areaNo, tl_int32* mapId) const override;
+};
+
+// The model service over the model manager (FlverMan): a cut model is a model instance
+// of the loaded resource of that name, with the draw-entity selection mask it is given.
+class RemoFieldModels : public RemoModelService {
+ public:
+  void GetDrawFlagPreset(bool mapPiece, tl_uint8 out[4]) const override;
+  void* Create(const char* name, const tl_uint8 drawFlags[4], tl_uint32 selectionMask) override;
+  void Release(void* model) override;
+  void SetVisible(void* model, bool visible) override;
+  void Update(void* model) override;
+  tl_uint32 GetDrawEntity(void* model) const override;
+  tl_int32 GetBoneCount(void* model) const override;
+  const char* GetBoneName(void* model, tl_int32 bone) const override;
+  void SetBoneMatrix(void* model, tl_int32 bone, const Mtx44& world) override;
+  void SetDrawParams(void* model, tl_int32 area, const tl_uint8 low[3]) override;
+  void SetOpacity(void* model, tl_float32 opacity) override;
+};
+
+// Both, as the program's scenes get them (the other services are left out).
+void GetRemoFieldServices(RemoServices* out);
+
+}  // namespace NS_ZARN

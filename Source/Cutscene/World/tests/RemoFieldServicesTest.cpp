@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Source/Cutscene/World/RemoFieldServices.h"
+#include "Source/Res/Map/MsbResCap.h"
+#include "Source/Task/WorldSteps/WorldStepLinks.h"
+#include "tools/reswrite/ResWriter.h"
+
+namespace NS_ZARN {
+namespace {
+
+class RemoFieldLayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(MsbMan::Create()); }
+  void TearDown() override {
+    if (layout_) MsbMan::GetInstance()->ReleaseMsb(layout_);
+    MsbMan::Destroy();
+  }
+  // Block 10-02's layout: two map pieces, a character standing on the collision part, the
+  // collision part.
+  const MsbView& Load() {
+    reswrite::MsbDesc d;
+    d.models = {reswrite::MsbModel("m2000B1", 0), reswrite::MsbModel("c1234", 2), reswrite::MsbModel("h0001B2", 5)};
+    reswrite::MsbEntryDesc piece;
+    piece.name = "m2000B1_0000";
+    piece.type = 0;
+    piece.modelIndex = 0;
+    piece.entityBytes[0] = 1, piece.entityBytes[1] = 2, piece.entityBytes[2] = -1;
+    piece.commonBytes[13 - 7] = 5;  // byte 13
+    piece.commonBytes[16 - 7] = 1;  // byte 16
+    reswrite::MsbEntryDesc second = piece;
+    second.name = "M2000B1_0000";  // the same name in other case: the first part counts
+    second.entityBytes[0] = 9;
+    reswrite::MsbCharacterData chr;
+    chr.collisionIndex = 3;
+    const float at[3] = {0, 0, 0};
+    reswrite::MsbEntryDesc hit;
+    hit.name = "h0001B2_0003";
+    hit.type = 5;
+    hit.modelIndex = 2;
+    d.parts = {piece, second, reswrite::MsbCharacterPart("c1234_0000", 2, 1, -1, at, at, chr), hit};
+    bytes_ = reswrite::WriteMsb(d);
+    layout_ = MsbMan::GetInstance()->LoadMsb(reinterpret_cast<const tl_wchar*>(u"m10_02_00_00"), bytes_.data(),
+                                             static_cast<tl_uint32>(bytes_.size()));
+    EXPECT_NE(layout_, nullptr);
+    return *layout_;
+  }
+  std::string bytes_;
+  MsbResCap* layout_ = nullptr;
+};
+
+TEST_F(RemoFieldLayoutTest, PartsAreFoundByNameWithKindBytesModelAndHit) {
+  const MsbView& layout = Load();
+  struct Case {
+    const char* name;
+    int kind, kindIndex, hitRef;
+    const char* model;
+    int byte4, byte6, byte13, byte16;
+  } cases[] = {
+      {"M2000b1_0000", 0, 0, -1, "m2000B1", 1, 0xFF, 5, 1},
+      {"C1234_0000", 2, 0, 3, "c1234", 0, 0, 0, 0},
+      {"h0001b2_0003", 5, 0, -1, "h0001B2", 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    RemoLayoutPart part;
+    tl_int32 kindIndex = -1;
+    ASSERT_TRUE(RemoReadLayoutPart(layout, c.name, &part, &kindIndex)) << c.name;
+    EXPECT_EQ(part.kind, c.kind) << c.name;
+    EXPECT_EQ(kindIndex, c.kindIndex) << c.name;
+    EXPECT_EQ(part.hitRef, c.hitRef) << c.name;
+    EXPECT_STREQ(part.modelName, c.model) << c.name;
+    EXPECT_STREQ(part.mapName, "m10_02_00_00") << c.name;
+    EXPECT_EQ(part.drawBytes[4], c.byte4) << c.name;
+    EXPECT_EQ(part.drawBytes[6], c.byte6) << c.name << ": -1 kept as its byte";
+    EXPECT_EQ(part.drawBytes[13], c.byte13) << c.name;
+    EXPECT_EQ(part.drawBytes[16], c.byte16) << c.name;
+    EXPECT_EQ(part.instance, nullptr);
+  }
+  RemoLayoutPart none;
+  EXPECT_FALSE(RemoReadLayoutPart(layout, "m2000B1_000", &none, nullptr)) << "a prefix is no match";
+  EXPECT_FALSE(RemoReadLayoutPart(layout, "", &none, nullptr));
+  EXPECT_EQ(none.kind, -1);
+}
+
+TEST(RemoFieldServices, TheProgramsScenesGetThemAndAnswerAsAnEmptyWorldWithoutAField) {
+  const RemoServices s = StepLinks().GetRemoServices();
+  ASSERT_NE(s.world, nullptr) << "the family installs its provider when linked";
+  ASSERT_NE(s.model, nullptr);
+  EXPECT_EQ(s.sound, nullptr);
+  tl_int32 area = 7;
+  tl_uint32 mapId = 7;
+  Mtx44 m;
+  EXPECT_FALSE(s.world->GetBlock(0, &area, &mapId, &m));
+  EXPECT_TRUE(s.world->IsReady()) << "nothing to wait for";
+  EXPECT_EQ(s.world->FindAreaIndex(10), -1);
+  RemoLayoutPart part;
+  EXPECT_FALSE(s.world->FindLayoutPart(10, 2, "m2000B1_0000", &part));
+  EXPECT_FALSE(s.world->RequestBlock(10, 2));
+  EXPECT_EQ(s.world->RequestFile("map:/m10_02_00_00/m2000B1.flver"), nullptr) << "no file manager";
+  EXPECT_EQ(s.world->GetKeptHit(0), nullptr);
+  tl_int32 cutArea = 5, cutMap = 5;
+  EXPECT_FALSE(s.world->GetHitLocation(nullptr, &cutArea, &cutMap));
+  EXPECT_EQ(cutArea, 5);
+  const tl_uint8 flags[4] = {};
+  EXPECT_EQ(s.model->Create("A10", flags, 16), nullptr) << "no model manager";
+}
+
+}  // namespace
+}  // namespace NS_ZARN
