@@ -1,8 +1,15 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Cutscene/RemoPartsIns.h"
 #include "Source/Cutscene/World/RemoFieldServices.h"
+#include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/Gfx/HgManImp.h"
+#include "Source/Model/Draw/ZarnDrawParam.h"
 #include "Source/Model/Draw/ZarnModel.h"
 #include "Source/Model/Flver/FlverModel.h"
 #include "Source/Res/Model/FlverResCap.h"
@@ -107,6 +114,59 @@ void RemoFieldModels::SetDrawParams(void* model, tl_int32 area, const tl_uint8 l
   Cut(model)->SetArea(area);
   Cut(model)->SetDrawParamIndices(low[0], low[1], low[2]);
 }
+
+bool RemoReadModelBlends(const void* payload, tl_uint32 size, tl_uint32* entity, RemoDrawParamBlend out[3]) {
+  if (!payload || size != 4 + 3 * 16) return false;
+  const tl_uint8* p = static_cast<const tl_uint8*>(payload);
+  std::memcpy(entity, p, 4);
+  for (int i = 0; i < 3; ++i) {
+    const tl_uint8* at = p + 4 + i * 16;
+    std::memcpy(&out[i].idA, at, 2);
+    std::memcpy(&out[i].idB, at + 2, 2);
+    std::memcpy(&out[i].progress, at + 4, 4);
+    std::memcpy(&out[i].length, at + 8, 4);
+    std::memcpy(&out[i].elapsed, at + 12, 4);
+  }
+  return true;
+}
+
+bool RemoReadOwnBlend(const void* payload, tl_uint32 size, tl_uint32* entity, tl_float32* value, tl_int16* group) {
+  if (!payload || size != 10) return false;
+  const tl_uint8* p = static_cast<const tl_uint8*>(payload);
+  std::memcpy(entity, p, 4);
+  std::memcpy(value, p + 4, 4);
+  std::memcpy(group, p + 8, 2);
+  return true;
+}
+
+void RemoFieldDraw::PostCommand(tl_uint32 code, const void* payload, tl_uint32 size) {
+  HgManImp* hg = HgManImp::GetInstance();
+  TLHG::HGSystem* system = hg ? hg->GetHGSystem() : nullptr;
+  TLHG::HGCommandWriter* writer = system ? system->GetWriter() : nullptr;
+  if (!writer) return;
+  tl_uint32 entity = 0;
+  if (code == RemoPartsIns::kDrawParamCommand) {
+    RemoDrawParamBlend b[3];
+    if (!RemoReadModelBlends(payload, size, &entity, b) || !entity) return;
+    ZarnDrawParam param;
+    ParamBlend* to[3] = {&param.light, &param.fog, &param.scattering};
+    for (int i = 0; i < 3; ++i) {
+      to[i]->fromId = b[i].idA;
+      to[i]->toId = b[i].idB;
+      to[i]->factor = b[i].progress;
+      to[i]->duration = b[i].length;
+      to[i]->elapsed = b[i].elapsed;
+    }
+    HGCommandWriter::ModelSetDrawParam(writer, entity, param);
+  } else if (code == RemoPartsIns::kOwnBlendCommand) {
+    tl_float32 value = 0.0f;
+    tl_int16 group = -1;
+    if (RemoReadOwnBlend(payload, size, &entity, &value, &group) && entity)
+      HGCommandWriter::ModelSetOwnBlendTarget(writer, entity, value, group);
+  }
+}
+
+void RemoFieldDraw::DebugMarker(const Mtx44&, tl_float32, const char*) {}
 
 void RemoFieldModels::SetOpacity(void* model, tl_float32 opacity) { Cut(model)->SetAlpha(opacity); }
 

@@ -62,7 +62,23 @@ class RemoFieldModels : public RemoModelService {
   void SetOpacity(void* model, tl_float32 opacity) override;
 };
 
-// Both, as the program's scenes get them (the other services are left out).
+// The commands a cut model posts, read back: 0x803E (the draw entity, then per blend slot
+// ids A and B as i16 and progress, length and elapsed as f32) and 0x8042 (the draw entity,
+// an f32 value and the i16 draw-parameter group). False for a payload of another length.
+bool RemoReadModelBlends(const void* payload, tl_uint32 size, tl_uint32* entity, RemoDrawParamBlend out[3]);
+bool RemoReadOwnBlend(const void* payload, tl_uint32 size, tl_uint32* entity, tl_float32* value, tl_int16* group);
+
+// The graphics command stream of the game's graphics system: a cut model's blends and its
+// own blend target go to its draw entity as the model draw entity's commands. Other codes
+// (the cut start's value needs a scene owner, which the program has none of) and the debug
+// markers are left out.
+class RemoFieldDraw : public RemoDrawService {
+ public:
+  void PostCommand(tl_uint32 code, const void* payload, tl_uint32 size) override;
+  void DebugMarker(const Mtx44& placement, tl_float32 size, const char* text) override;
+};
+
+// The three, as the program's scenes get them (the other services are left out).
 void GetRemoFieldServices(RemoServices* out);
 
 }  // namespace NS_ZARN

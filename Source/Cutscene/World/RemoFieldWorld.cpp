@@ -191,6 +191,7 @@ namespace {
 
 RemoFieldWorld g_world;
 RemoFieldModels g_models;
+RemoFieldDraw g_draw;
 
 void Provide(RemoServices* out) { GetRemoFieldServices(out); }
 
@@ -203,6 +204,7 @@ struct ProviderInstaller {
 void GetRemoFieldServices(RemoServices* out) {
   out->world = &g_world;
   out->model = &g_models;
+  out->draw = &g_draw;
 }
 
 }  // namespace NS_ZARN

@@ -84,10 +84,46 @@ TEST_F(RemoFieldLayoutTest, PartsAreFoundByNameWithKindBytesModelAndHit) {
   EXPECT_EQ(none.kind, -1);
 }
 
+TEST(RemoFieldServices, CutModelCommandsAreReadAtTheirLengthOnly) {
+  std::string blends;
+  auto put = [&](const void* p, std::size_t n) { blends.append(static_cast<const char*>(p), n); };
+  const tl_uint32 entity = 0x80000051u;
+  put(&entity, 4);
+  for (int i = 0; i < 3; ++i) {
+    const tl_int16 ids[2] = {static_cast<tl_int16>(0x300 + i), -1};
+    const tl_float32 f[3] = {0.25f * static_cast<tl_float32>(i), 2.0f, 0.5f};
+    put(ids, sizeof(ids));
+    put(f, sizeof(f));
+  }
+  tl_uint32 got = 0;
+  RemoDrawParamBlend b[3];
+  ASSERT_TRUE(RemoReadModelBlends(blends.data(), static_cast<tl_uint32>(blends.size()), &got, b));
+  EXPECT_EQ(got, entity);
+  EXPECT_EQ(b[2].idA, 0x302);
+  EXPECT_EQ(b[2].idB, -1);
+  EXPECT_FLOAT_EQ(b[2].progress, 0.5f);
+  EXPECT_FLOAT_EQ(b[1].length, 2.0f);
+  EXPECT_FLOAT_EQ(b[0].elapsed, 0.5f);
+  for (tl_uint32 size : {51u, 53u, 0u}) EXPECT_FALSE(RemoReadModelBlends(blends.data(), size, &got, b)) << size;
+  const tl_uint8 own[10] = {0x51, 0, 0, 0x80, 0, 0, 0x80, 0xBF, 0x07, 0x00};  // -1.0f, group 7
+  tl_float32 value = 0.0f;
+  tl_int16 group = 0;
+  ASSERT_TRUE(RemoReadOwnBlend(own, 10, &got, &value, &group));
+  EXPECT_EQ(got, entity);
+  EXPECT_FLOAT_EQ(value, -1.0f);
+  EXPECT_EQ(group, 7);
+  EXPECT_FALSE(RemoReadOwnBlend(own, 9, &got, &value, &group));
+  // Without a graphics system nothing is written (and nothing breaks).
+  RemoFieldDraw draw;
+  draw.PostCommand(0x803E, blends.data(), static_cast<tl_uint32>(blends.size()));
+  draw.PostCommand(0x8042, own, 10);
+}
+
 TEST(RemoFieldServices, TheProgramsScenesGetThemAndAnswerAsAnEmptyWorldWithoutAField) {
   const RemoServices s = StepLinks().GetRemoServices();
   ASSERT_NE(s.world, nullptr) << "the family installs its provider when linked";
   ASSERT_NE(s.model, nullptr);
+  ASSERT_NE(s.draw, nullptr);
   EXPECT_EQ(s.sound, nullptr);
   tl_int32 area = 7;
   tl_uint32 mapId = 7;
