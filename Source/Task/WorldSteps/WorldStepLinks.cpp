@@ -41,6 +41,29 @@ RemoServices WorldStepLinks::GetRemoServices() {
   return services;
 }
 
+namespace {
+// The most blocks a world holds.
+constexpr tl_int32 kMaxWorldBlocks = 27;
+}  // namespace
+
+tl_int32 WorldStepLinks::GetAreaBlockCount(FieldArea*) {
+  RemoWorldService* world = GetRemoServices().world;
+  tl_int32 n = 0;
+  tl_int32 area;
+  tl_uint32 mapId;
+  Mtx44 placement;
+  while (world && n < kMaxWorldBlocks && world->GetBlock(n, &area, &mapId, &placement)) ++n;
+  return n;
+}
+
+tl_int32 WorldStepLinks::GetAreaBlockMapId(FieldArea*, tl_int32 index) {
+  RemoWorldService* world = GetRemoServices().world;
+  tl_int32 area;
+  tl_uint32 mapId;
+  Mtx44 placement;
+  return world && world->GetBlock(index, &area, &mapId, &placement) ? static_cast<tl_int32>(mapId) : -1;
+}
+
 TLKR::TLAllocator* WorldStepLinks::GetInGameHeap() { return TLGetDefaultHeap(); }
 
 FileCap* WorldStepLinks::RequestRemobnd(const tl_wchar* path, FileCapWaitLink* link) {

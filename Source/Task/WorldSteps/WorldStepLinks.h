@@ -10,8 +10,8 @@
 // prefetch step and the game manager are used directly.
 //
 // The base answers as the program does while those families are absent: archives are
-// requested through the file manager when it runs, the scene gets no services, the area
-// has no blocks and is ready, sound goes through the game sound system when it runs, no
+// requested through the file manager when it runs, the scene gets the installed services
+// (none without them), the area's blocks are those the world service knows and it is ready, sound goes through the game sound system when it runs, no
 // menu manager, no talk, no renderer, no local player, no session (nothing sent, nothing
 // queued), no characters, an empty party record and no online managers. Tests install
 // scripted stand-ins; the program installs the real families as they come.
@@ -57,8 +57,10 @@ class WorldStepLinks {
   virtual const RemoScnOwner* GetRemoOwner(GameRend*) { return nullptr; }
 
   // ---- the field area
-  virtual tl_int32 GetAreaBlockCount(FieldArea*) { return 0; }
-  virtual tl_int32 GetAreaBlockMapId(FieldArea*, tl_int32) { return -1; }
+  // The blocks the scenes' world service knows (slots 0 up to the first it refuses; none
+  // without the service) and the map id of one (-1 outside them).
+  virtual tl_int32 GetAreaBlockCount(FieldArea*);
+  virtual tl_int32 GetAreaBlockMapId(FieldArea*, tl_int32 index);
   // Everything a cutscene needs is in place (FieldArea::IsReadyForRemo).
   virtual bool IsAreaReadyForRemo(FieldArea*) { return true; }
 

@@ -105,6 +105,10 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsItsStartBlockToActiv
   EXPECT_EQ(0, areaIndex);
   EXPECT_EQ(0x0A000000u, mapId);
   EXPECT_EQ(0, remo.world->FindAreaIndex(10));
+  // The cutscene manager finds a cutscene's block in the same list.
+  ASSERT_EQ(2, StepLinks().GetAreaBlockCount(area));
+  EXPECT_EQ(0x0A010000, StepLinks().GetAreaBlockMapId(area, 1));
+  EXPECT_EQ(-1, StepLinks().GetAreaBlockMapId(area, 2));
   RemoLayoutPart part;
   ASSERT_TRUE(remo.world->FindLayoutPart(10, 0, "O1001_0000", &part));
   EXPECT_EQ(1, part.kind);
