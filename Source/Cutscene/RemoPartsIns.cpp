@@ -126,9 +126,16 @@ void RemoPartsIns::CreateModels(RemoModelService* models) {
   if (!mapModel_) return;
   modelService_ = models;
   const tl_int32 area = areaIndex_ == kUnresolved ? -1 : areaIndex_;
+  // A character standing on a hit of its block takes the hit's ids.
+  const tl_uint8* idBytes = layout_.drawBytes;
+  RemoLayoutPart hit;
+  if ((kind == 2 || kind == 10) && layout_.hitRef >= 0 && bindWorld_ &&
+      bindWorld_->GetLayoutPartAt(areaNo_, blockNo_, layout_.hitRef, &hit) && hit.kind == 5) {
+    idBytes = hit.drawBytes;
+  }
   // The layout's id bytes are signed: -1 names no entry.
   for (tl_int32 i = 0; i < kBlendSlots; ++i)
-    defaultIds_[i] = RemoDrawParamId(area, static_cast<tl_int8>(layout_.drawBytes[4 + i]));
+    defaultIds_[i] = RemoDrawParamId(area, static_cast<tl_int8>(idBytes[4 + i]));
   ResetStep();
   tl_uint8 low[kBlendSlots];
   for (tl_int32 i = 0; i < kBlendSlots; ++i)

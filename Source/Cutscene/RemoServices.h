@@ -104,8 +104,9 @@ class RemoDrawService {
 
 // A placed part of a block's map layout, as the cut's parts bind to it: its kind
 // (0 map piece, 1 object, 2 character, 4 player, 5 hit, 9 and 10 dummies), its draw
-// bytes 4-6, 13 and 15-21 (index = byte number), the layout index of the hit it refers
-// to (-1 none) and the world's instance of it (null when the block has none).
+// bytes 4-6, 13 and 15-21 (index = byte number), the place in the parts list of the hit
+// a character refers to (-1 none) and the world's instance of it (null when the block
+// has none).
 struct RemoLayoutPart {
   tl_int32 kind = -1;
   tl_uint8 drawBytes[22] = {};
@@ -138,6 +139,12 @@ class RemoWorldService {
   // none.
   virtual bool FindLayoutPart(tl_int32 areaNo, tl_int32 blockNo, const char* name, RemoLayoutPart* out) const {
     (void)areaNo, (void)blockNo, (void)name, (void)out;
+    return false;
+  }
+  // The part at a place of the block's whole parts list (its instance left null); false
+  // when the block is not loaded or has no part there.
+  virtual bool GetLayoutPartAt(tl_int32 areaNo, tl_int32 blockNo, tl_int32 index, RemoLayoutPart* out) const {
+    (void)areaNo, (void)blockNo, (void)index, (void)out;
     return false;
   }
   // The player character of a character handle, or null.

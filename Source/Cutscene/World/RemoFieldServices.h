@@ -16,10 +16,12 @@ class MsbView;
 // What a scene reads of a placed part of a block's layout: its kind (the part type), its
 // draw bytes 4-6, 13 and 15-21 (from the part's common block; a missing block leaves them
 // 0), its model's file name, the block's map name and, for characters, the index of the
-// collision part they name (in the whole parts list; -1 none). False when the layout has
+// collision part they name (kinds 2 and 10; in the whole parts list; -1 none). False when the layout has
 // no part of that name (compared without regard to case); the first such part counts.
 // `kindIndex` (may be null) takes the part's place among the parts of its kind.
 bool RemoReadLayoutPart(const MsbView& layout, const char* name, RemoLayoutPart* out, tl_int32* kindIndex);
+// The same for the part at a place of the whole parts list; false outside it.
+bool RemoReadLayoutPartAt(const MsbView& layout, tl_int32 index, RemoLayoutPart* out, tl_int32* kindIndex);
 
 // The world service over the current field area (FieldArea::GetInstance): every call
 // answers as an empty world while there is none.
@@ -30,6 +32,7 @@ class RemoFieldWorld : public RemoWorldService {
   bool IsReady() const override;
   tl_int32 FindAreaIndex(tl_int32 areaNo) const override;
   bool FindLayoutPart(tl_int32 areaNo, tl_int32 blockNo, const char* name, RemoLayoutPart* out) const override;
+  bool GetLayoutPartAt(tl_int32 areaNo, tl_int32 blockNo, tl_int32 index, RemoLayoutPart* out) const override;
   void* FindPlayer(tl_int32 chrHandle) const override;
   bool RequestBlock(tl_int32 areaNo, tl_int32 blockNo) override;
   void* RequestFile(const char* path) override;

@@ -100,6 +100,13 @@ bool RemoFieldWorld::FindLayoutPart(tl_int32 areaNo, tl_int32 blockNo, const cha
   return true;
 }
 
+bool RemoFieldWorld::GetLayoutPartAt(tl_int32 areaNo, tl_int32 blockNo, tl_int32 index, RemoLayoutPart* out) const {
+  WorldRes* w = World();
+  const WorldBlockInfo* block = w ? w->GetBlockInfo(w->FindBlockIndex(areaNo, blockNo)) : nullptr;
+  const MsbView* layout = block ? block->GetLayout() : nullptr;
+  return layout && RemoReadLayoutPartAt(*layout, index, out, nullptr);
+}
+
 void* RemoFieldWorld::FindPlayer(tl_int32 chrHandle) const {
   WorldChrManImp* chrs = WorldChrManImp::GetInstance();
   return chrs ? chrs->GetChrInsByHandle(chrHandle) : nullptr;

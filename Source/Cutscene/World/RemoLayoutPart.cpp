@@ -15,6 +15,7 @@ constexpr tl_uint32 kPartCommon = 0x58;
 constexpr tl_uint32 kCommonSize = 0x18;
 constexpr tl_uint32 kChrCollisionIndex = 28;
 constexpr tl_int32 kCharacterKind = 2;
+constexpr tl_int32 kDummyCharacterKind = 10;
 
 bool SameName(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b)
@@ -31,6 +32,34 @@ void CopyName(char* out, tl_uint32 capacity, const char* text) {
 
 }  // namespace
 
+namespace {
+
+void ReadPart(const MsbView& layout, MsbEntry part, RemoLayoutPart* out, tl_int32* kindIndex) {
+  RemoLayoutPart r;
+  r.kind = layout.GetEntryType(kMsbParts, part);
+  if (const tl_uint32 at = layout.ResolveEntryOffset(part, kPartCommon, kCommonSize)) {
+    for (tl_uint32 b = 4; b < sizeof(r.drawBytes); ++b) r.drawBytes[b] = static_cast<tl_uint8>(layout.ReadS8(at + b));
+  }
+  const MsbEntry model =
+      layout.GetEntry(kMsbModels, static_cast<tl_int32>(layout.GetEntryField(part, kPartModelIndex)));
+  CopyName(r.modelName, sizeof(r.modelName), model ? layout.GetEntryName(model) : "");
+  if (r.kind == kCharacterKind || r.kind == kDummyCharacterKind) {
+    const tl_uint32 data = layout.GetPartData(part);
+    if (data) r.hitRef = layout.ReadS32(data + kChrCollisionIndex);
+  }
+  tl_wchar map[32] = {};
+  if (MapNameFromMapId(layout.GetMapId(), map)) {
+    char narrow[sizeof(r.mapName)] = {};
+    for (tl_uint32 c = 0; c + 1 < sizeof(narrow) && map[c]; ++c)
+      narrow[c] = map[c] < 0x80 ? static_cast<char>(map[c]) : '?';
+    CopyName(r.mapName, sizeof(r.mapName), narrow);
+  }
+  *out = r;
+  if (kindIndex) *kindIndex = part.index - layout.GetPartFirstIndex(r.kind);
+}
+
+}  // namespace
+
 bool RemoReadLayoutPart(const MsbView& layout, const char* name, RemoLayoutPart* out, tl_int32* kindIndex) {
   if (!name || !out) return false;
   const tl_int32 count = layout.GetEntryCount(kMsbParts);
@@ -38,30 +67,17 @@ bool RemoReadLayoutPart(const MsbView& layout, const char* name, RemoLayoutPart*
     const MsbEntry part = layout.GetEntry(kMsbParts, i);
     const char* partName = part ? layout.GetEntryName(part) : nullptr;
     if (!partName || !SameName(partName, name)) continue;
-    RemoLayoutPart r;
-    r.kind = layout.GetEntryType(kMsbParts, part);
-    if (const tl_uint32 at = layout.ResolveEntryOffset(part, kPartCommon, kCommonSize)) {
-      for (tl_uint32 b = 4; b < sizeof(r.drawBytes); ++b) r.drawBytes[b] = static_cast<tl_uint8>(layout.ReadS8(at + b));
-    }
-    const MsbEntry model =
-        layout.GetEntry(kMsbModels, static_cast<tl_int32>(layout.GetEntryField(part, kPartModelIndex)));
-    CopyName(r.modelName, sizeof(r.modelName), model ? layout.GetEntryName(model) : "");
-    if (r.kind == kCharacterKind) {
-      const tl_uint32 data = layout.GetPartData(part);
-      if (data) r.hitRef = layout.ReadS32(data + kChrCollisionIndex);
-    }
-    tl_wchar map[32] = {};
-    if (MapNameFromMapId(layout.GetMapId(), map)) {
-      char narrow[sizeof(r.mapName)] = {};
-      for (tl_uint32 c = 0; c + 1 < sizeof(narrow) && map[c]; ++c)
-        narrow[c] = map[c] < 0x80 ? static_cast<char>(map[c]) : '?';
-      CopyName(r.mapName, sizeof(r.mapName), narrow);
-    }
-    *out = r;
-    if (kindIndex) *kindIndex = part.index - layout.GetPartFirstIndex(r.kind);
+    ReadPart(layout, part, out, kindIndex);
     return true;
   }
   return false;
+}
+
+bool RemoReadLayoutPartAt(const MsbView& layout, tl_int32 index, RemoLayoutPart* out, tl_int32* kindIndex) {
+  const MsbEntry part = layout.GetEntry(kMsbParts, index);
+  if (!part || !out) return false;
+  ReadPart(layout, part, out, kindIndex);
+  return true;
 }
 
 }  // namespace NS_ZARN

@@ -823,6 +823,13 @@ struct PartWorld : RemoWorldService {
   void* FindPlayer(tl_int32 handle) const override { return handle == 77 ? const_cast<int*>(&player) : nullptr; }
   bool assembled = false;
   bool HasAssembledAppearance(const void*) const override { return assembled; }
+  std::map<int, RemoLayoutPart> partsAt;  // the cut's block (10, 2) by place in its parts list
+  bool GetLayoutPartAt(tl_int32 areaNo, tl_int32 blockNo, tl_int32 index, RemoLayoutPart* out) const override {
+    auto it = partsAt.find(index);
+    if (areaNo != 10 || blockNo != 2 || it == partsAt.end()) return false;
+    *out = it->second;
+    return true;
+  }
   void SetPlacedVisible(tl_int32, void* instance, bool visible) override { visibility.push_back({instance, visible}); }
   std::vector<std::string> blockRequests, fileRequests;
   bool blocksLoaded = false, filesLoaded = false;
@@ -1319,6 +1326,24 @@ TEST_F(RemoPartEventTest, CharacterModelOverItsLayoutModelWithItsBones) {
     EXPECT_EQ(m.low[0], 255);
     ASSERT_EQ(m.opacities.size(), 1u) << "the model hears of a changed opacity only";
     EXPECT_NEAR(m.opacities[0], 0.9f, 1e-5f);
+  }
+  // Standing on a hit of its block, the character takes the hit's ids.
+  RemoLayoutPart hit = Placed(5, nullptr);
+  hit.drawBytes[4] = 7, hit.drawBytes[5] = 8, hit.drawBytes[6] = 9;
+  world_.partsAt = {{3, hit}, {4, Placed(1, nullptr)}};
+  for (int ref : {3, 4}) {
+    world_.layout[0].part.hitRef = ref;
+    world_.assembled = false;
+    scene_.reset();
+    fakes_.model.made.clear();
+    RemoScnIns& s = MakeParts({});
+    s.SetUp(77, 1);
+    s.SetUpCuts(77);
+    s.Start(1);
+    s.Advance(0.1f);
+    // A part there that is no hit leaves the character its own bytes (slot 1 -1, slot 3 0).
+    EXPECT_EQ(Part(0)->GetDefaultId(0), ref == 3 ? 0x307 : -1) << ref;
+    EXPECT_EQ(Part(0)->GetDefaultId(2), ref == 3 ? 0x309 : 0x300) << ref;
   }
 }
 

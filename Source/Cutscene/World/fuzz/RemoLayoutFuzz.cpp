@@ -59,6 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(*layout, name);
   }
   for (const char* name : {"", "m2000B1_0000", "c0000", "h0001B0_0000"}) Check(*layout, name);
+  // Every place of the list, and one past it.
+  for (tl_int32 i = -1; i <= n; ++i) {
+    RemoLayoutPart part;
+    if (RemoReadLayoutPartAt(*layout, i, &part, nullptr) != (i >= 0 && i < n && layout->GetEntry(kMsbParts, i)))
+      std::abort();
+  }
   MsbMan::GetInstance()->ReleaseMsb(layout);
   return 0;
 }

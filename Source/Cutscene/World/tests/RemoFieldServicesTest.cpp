@@ -78,6 +78,13 @@ TEST_F(RemoFieldLayoutTest, PartsAreFoundByNameWithKindBytesModelAndHit) {
     EXPECT_EQ(part.drawBytes[16], c.byte16) << c.name;
     EXPECT_EQ(part.instance, nullptr);
   }
+  RemoLayoutPart at;
+  tl_int32 atKind = -1;
+  ASSERT_TRUE(RemoReadLayoutPartAt(layout, 3, &at, &atKind)) << "the character's collision part by its place";
+  EXPECT_EQ(at.kind, 5);
+  EXPECT_EQ(atKind, 0);
+  EXPECT_FALSE(RemoReadLayoutPartAt(layout, 4, &at, nullptr));
+  EXPECT_FALSE(RemoReadLayoutPartAt(layout, -1, &at, nullptr));
   RemoLayoutPart none;
   EXPECT_FALSE(RemoReadLayoutPart(layout, "m2000B1_000", &none, nullptr)) << "a prefix is no match";
   EXPECT_FALSE(RemoReadLayoutPart(layout, "", &none, nullptr));
