@@ -231,6 +231,10 @@ bool RemoPartsIns::Ready(tl_int32 cutAreaNo, tl_int32 cutBlockNo) {
   if ((areaNo_ != cutAreaNo || blockNo_ != cutBlockNo) && !bindWorld_->RequestBlock(areaNo_, blockNo_)) return false;
   if (!fileRequested_) {
     fileRequested_ = true;
+    // An assembled appearance would load its equipment's parts, which cut models do not
+    // build: such a character asks for no binder.
+    const tl_int32 kind = layout_.kind;
+    if ((kind == 2 || kind == 4 || kind == 10) && bound_ && bindWorld_->HasAssembledAppearance(bound_)) return true;
     char path[96];
     // The layout's strings need not end inside their fields.
     char model[sizeof(layout_.modelName) + 1] = {};

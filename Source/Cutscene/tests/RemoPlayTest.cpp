@@ -1305,11 +1305,15 @@ TEST_F(RemoPartEventTest, CharacterModelOverItsLayoutModelWithItsBones) {
     RemoScnIns& s = MakeParts({{Ev(0.0f, 1.0f, 160, {0x00FF}), Target(0, 1234, 0, -1, 0)}});
     s.SetUp(77, 1);
     s.SetUpCuts(77);
+    world_.fileRequests.clear();
+    EXPECT_EQ(s.PollReady(1), assembled);
     s.Start(1);
     if (assembled) {
       EXPECT_TRUE(fakes_.model.made.empty()) << "an assembled appearance has no model of its own";
+      EXPECT_TRUE(world_.fileRequests.empty()) << "nor a binder to wait for";
       continue;
     }
+    EXPECT_EQ(world_.fileRequests, std::vector<std::string>{"chr:/c1234.chrbnd"});
     ASSERT_EQ(fakes_.model.made.size(), 1u);
     const FakeModels::Made& m = *fakes_.model.made[0];
     EXPECT_EQ(m.name, "c1234");
