@@ -9,6 +9,7 @@
 #include "Platform/Live/XLiveInitialize.h"
 #include "Platform/Stats/SteamStats.h"
 #include "Source/Game/Field/Area/FieldArea.h"
+#include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
@@ -122,6 +123,18 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsItsStartBlockToActiv
   remo.world->SetPlacedVisible(1, part.instance, true);
   EXPECT_NE(0, door->GetByteB() & ObjIns::kVisible0);
   EXPECT_FALSE(remo.world->FindLayoutPart(10, 1, "o1001_0001", &part)) << "that block is not active";
+  // The block's map piece, with its cutscene show bit.
+  ASSERT_TRUE(remo.world->FindLayoutPart(10, 0, "m0000b0", &part));
+  EXPECT_EQ(0, part.kind);
+  WorldMapManImp* maps = WorldMapManImp::GetInstance();
+  ASSERT_NE(nullptr, maps);
+  MapIns* piece = maps->GetMapIns(0, 0);
+  ASSERT_NE(nullptr, piece);
+  EXPECT_EQ(piece, part.instance);
+  remo.world->SetPlacedVisible(0, part.instance, false);
+  EXPECT_EQ(0, piece->show & kMapShowCutscene);
+  remo.world->SetPlacedVisible(0, part.instance, true);
+  EXPECT_NE(0, piece->show & kMapShowCutscene);
   // The tear-down deletes the task tree, and the visit with it, while the archives the
   // world's files came from are still mounted; the runtime ends after that.
   ZarnSystem::DeleteForTesting();
