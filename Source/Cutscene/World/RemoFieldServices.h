@@ -65,6 +65,30 @@ class RemoFieldModels : public RemoModelService {
   void SetOpacity(void* model, tl_float32 opacity) override;
 };
 
+// The sound service over the field's sounds (PlaySoundById and the field's sound
+// backend; nothing plays without one): a handle names one played cue until it is stopped
+// or another sound takes its place, and a handle of an earlier sound in that place names
+// nothing.
+class RemoFieldSound : public RemoSoundService {
+ public:
+  static constexpr tl_int32 kHandles = 256;
+  tl_int32 Play(tl_int32 type, tl_int32 number, const Vec4& position) override;
+  bool IsPlaying(tl_int32 handle) const override;
+  void Stop(tl_int32 handle) override;
+  void MoveEmitter(tl_int32 handle, const Vec4& position) override;
+
+ private:
+  struct Entry {
+    tl_uint32 cue = 0;
+    tl_uint32 emitter = 0;
+    tl_int32 generation = 0;
+    bool inUse = false;
+  };
+  Entry* Find(tl_int32 handle);
+  const Entry* Find(tl_int32 handle) const;
+  Entry entries_[kHandles];
+};
+
 // The commands a cut model posts, read back: 0x803E (the draw entity, then per blend slot
 // ids A and B as i16 and progress, length and elapsed as f32) and 0x8042 (the draw entity,
 // an f32 value and the i16 draw-parameter group). False for a payload of another length.
@@ -81,7 +105,8 @@ class RemoFieldDraw : public RemoDrawService {
   void DebugMarker(const Mtx44& placement, tl_float32 size, const char* text) override;
 };
 
-// The three, as the program's scenes get them (the other services are left out).
+// World, models, commands and sounds, as the program's scenes get them (effects, point
+// lights, the screen fade and rumble are left out).
 void GetRemoFieldServices(RemoServices* out);
 
 }  // namespace NS_ZARN

@@ -5,9 +5,12 @@
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/Area/FieldArea.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCSoundId.h"
+#include "Source/Game/Field/WorldFeatureSeams.h"
 #include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/WorldObjMan.h"
+#include "Source/Game/Field/WorldObjUtil.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Res/File/FileCap.h"
@@ -195,10 +198,62 @@ bool RemoFieldWorld::GetHitLocation(const void* hit, tl_int32* areaNo, tl_int32*
 }
 
 namespace {
+constexpr tl_int32 kHandleIndexBits = 8;
+}  // namespace
+
+tl_int32 RemoFieldSound::Play(tl_int32 type, tl_int32 number, const Vec4& position) {
+  WorldSoundBackend* backend = GetWorldSoundBackend();
+  if (!backend) return -1;
+  tl_int32 slot = -1;
+  for (tl_int32 i = 0; i < kHandles && slot < 0; ++i) {
+    const Entry& e = entries_[i];
+    if (!e.inUse || backend->IsStopped(WorldSoundHandle{e.cue, e.emitter})) slot = i;
+  }
+  if (slot < 0) return -1;
+  const WorldSoundHandle sound = PlaySoundById(type, number, position, nullptr);
+  if (!sound.cue) return -1;
+  Entry& e = entries_[slot];
+  e.cue = sound.cue;
+  e.emitter = sound.emitter;
+  e.generation = (e.generation + 1) & 0x7FFFFF;
+  e.inUse = true;
+  return e.generation << kHandleIndexBits | slot;
+}
+
+const RemoFieldSound::Entry* RemoFieldSound::Find(tl_int32 handle) const {
+  if (handle < 0) return nullptr;
+  const Entry& e = entries_[handle & (kHandles - 1)];
+  return e.inUse && e.generation == handle >> kHandleIndexBits ? &e : nullptr;
+}
+
+RemoFieldSound::Entry* RemoFieldSound::Find(tl_int32 handle) {
+  return const_cast<Entry*>(static_cast<const RemoFieldSound*>(this)->Find(handle));
+}
+
+bool RemoFieldSound::IsPlaying(tl_int32 handle) const {
+  const Entry* e = Find(handle);
+  WorldSoundBackend* backend = GetWorldSoundBackend();
+  return e && backend && !backend->IsStopped(WorldSoundHandle{e->cue, e->emitter});
+}
+
+void RemoFieldSound::Stop(tl_int32 handle) {
+  Entry* e = Find(handle);
+  if (!e) return;
+  if (WorldSoundBackend* backend = GetWorldSoundBackend()) backend->Stop(WorldSoundHandle{e->cue, e->emitter});
+  e->inUse = false;
+}
+
+void RemoFieldSound::MoveEmitter(tl_int32 handle, const Vec4& position) {
+  if (const Entry* e = Find(handle))
+    TLVC::VCEmitterHandle(e->emitter).SetPosition(Point3{position.x, position.y, position.z}, true);
+}
+
+namespace {
 
 RemoFieldWorld g_world;
 RemoFieldModels g_models;
 RemoFieldDraw g_draw;
+RemoFieldSound g_sound;
 
 void Provide(RemoServices* out) { GetRemoFieldServices(out); }
 
@@ -212,6 +267,7 @@ void GetRemoFieldServices(RemoServices* out) {
   out->world = &g_world;
   out->model = &g_models;
   out->draw = &g_draw;
+  out->sound = &g_sound;
 }
 
 }  // namespace NS_ZARN

@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Source/Cutscene/World/RemoFieldServices.h"
+#include "Source/Game/Field/WorldFeatureSeams.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Task/WorldSteps/WorldStepLinks.h"
 #include "tools/reswrite/ResWriter.h"
@@ -126,12 +128,65 @@ TEST(RemoFieldServices, CutModelCommandsAreReadAtTheirLengthOnly) {
   draw.PostCommand(0x8042, own, 10);
 }
 
+// The field's sound backend, recording: cues are numbered from 1; a cue plays until the
+// test stops it.
+struct SoundBackend : WorldSoundBackend {
+  std::vector<std::string> played;
+  std::vector<tl_uint32> stopped;
+  std::vector<bool> done{false};
+  WorldSoundHandle CreateSoundForMapEvent(const MapPointParam*, tl_int32, tl_int32) override { return {}; }
+  void Play(const WorldSoundHandle&) override {}
+  void Stop(const WorldSoundHandle& s) override {
+    stopped.push_back(s.cue);
+    done[s.cue] = true;
+  }
+  void Pause(const WorldSoundHandle&) override {}
+  void Resume(const WorldSoundHandle&) override {}
+  bool HasStarted(const WorldSoundHandle&) override { return true; }
+  bool IsStopped(const WorldSoundHandle& s) override { return s.cue >= done.size() || done[s.cue]; }
+  bool IsPlaying(const WorldSoundHandle& s) override { return !IsStopped(s); }
+  void SetEmitterOctreeFlag(tl_int32) override {}
+  WorldSoundHandle PlaySoundIdWithEmitter(const char* name, const Vec4& at) override {
+    played.push_back(std::string(name) + "@" + std::to_string(static_cast<int>(at.x)));
+    done.push_back(false);
+    return {static_cast<tl_uint32>(done.size() - 1), 100};
+  }
+};
+
+TEST(RemoFieldServices, SoundHandlesNameTheirCueUntilItStopsOrIsReplaced) {
+  SoundBackend backend;
+  SetWorldSoundBackend(&backend);
+  RemoFieldSound sound;
+  const tl_int32 first = sound.Play(1, 123407, Vec4{5, 0, 0, 1});
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(backend.played, std::vector<std::string>{"c000123407@5"}) << "type 1 is the character category";
+  EXPECT_TRUE(sound.IsPlaying(first));
+  sound.MoveEmitter(first, Vec4{6, 0, 0, 1});  // no sound library: nothing to move, nothing breaks
+  backend.done[1] = true;                      // the cue ends by itself
+  EXPECT_FALSE(sound.IsPlaying(first));
+  const tl_int32 second = sound.Play(4, 7, Vec4{0, 0, 0, 1});
+  ASSERT_GE(second, 0);
+  EXPECT_NE(second, first) << "the ended cue's place is taken with a new handle";
+  EXPECT_FALSE(sound.IsPlaying(first));
+  EXPECT_TRUE(sound.IsPlaying(second));
+  sound.Stop(first);
+  EXPECT_TRUE(backend.stopped.empty()) << "a replaced handle stops nothing";
+  sound.Stop(second);
+  sound.Stop(second);
+  EXPECT_EQ(backend.stopped, std::vector<tl_uint32>{2}) << "stopped once";
+  EXPECT_FALSE(sound.IsPlaying(second));
+  EXPECT_FALSE(sound.IsPlaying(-1));
+  SetWorldSoundBackend(nullptr);
+}
+
 TEST(RemoFieldServices, TheProgramsScenesGetThemAndAnswerAsAnEmptyWorldWithoutAField) {
   const RemoServices s = StepLinks().GetRemoServices();
   ASSERT_NE(s.world, nullptr) << "the family installs its provider when linked";
   ASSERT_NE(s.model, nullptr);
   ASSERT_NE(s.draw, nullptr);
-  EXPECT_EQ(s.sound, nullptr);
+  ASSERT_NE(s.sound, nullptr);
+  EXPECT_EQ(s.effect, nullptr);
+  EXPECT_EQ(s.sound->Play(1, 123407, Vec4{0, 0, 0, 1}), -1) << "no sound backend";
   tl_int32 area = 7;
   tl_uint32 mapId = 7;
   Mtx44 m;
