@@ -89,6 +89,14 @@ class RemoFieldSound : public RemoSoundService {
   Entry entries_[kHandles];
 };
 
+// The screen fade service over the game flow's fade layers: a layer starts at `from` and
+// fades to `to` over the time (at once for no time). Colour channels are byte values,
+// alpha runs 0..1; both are rounded and kept within a byte.
+class RemoFieldFade : public RemoFadeService {
+ public:
+  void SetLayer(tl_int32 layer, const Vec4& from, const Vec4& to, tl_float32 time) override;
+};
+
 // The commands a cut model posts, read back: 0x803E (the draw entity, then per blend slot
 // ids A and B as i16 and progress, length and elapsed as f32) and 0x8042 (the draw entity,
 // an f32 value and the i16 draw-parameter group). False for a payload of another length.
@@ -105,8 +113,8 @@ class RemoFieldDraw : public RemoDrawService {
   void DebugMarker(const Mtx44& placement, tl_float32 size, const char* text) override;
 };
 
-// World, models, commands and sounds, as the program's scenes get them (effects, point
-// lights, the screen fade and rumble are left out).
+// World, models, commands, sounds and the screen fade, as the program's scenes get them
+// (effects, point lights and rumble are left out).
 void GetRemoFieldServices(RemoServices* out);
 
 }  // namespace NS_ZARN

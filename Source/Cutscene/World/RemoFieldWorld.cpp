@@ -16,6 +16,7 @@
 #include "Source/Res/File/FileCap.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/Map/MsbResCap.h"
+#include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/WorldSteps/WorldStepLinks.h"
 
 namespace NS_ZARN {
@@ -249,11 +250,37 @@ void RemoFieldSound::MoveEmitter(tl_int32 handle, const Vec4& position) {
 }
 
 namespace {
+tl_uint8 FadeByte(tl_float32 v) {
+  const tl_float32 r = v + 0.5f;
+  return r <= 0.0f ? 0 : r >= 255.0f ? 255 : static_cast<tl_uint8>(r);
+}
+FlowColour FadeColour(const Vec4& c) {
+  FlowColour f;
+  f.r = FadeByte(c.x);
+  f.g = FadeByte(c.y);
+  f.b = FadeByte(c.z);
+  f.a = FadeByte(c.w * 255.0f);
+  return f;
+}
+}  // namespace
+
+void RemoFieldFade::SetLayer(tl_int32 layer, const Vec4& from, const Vec4& to, tl_float32 time) {
+  GameFlowLinks& flow = FlowLinks();
+  flow.SetFadeLayerColour(layer, FadeColour(from));
+  if (time > 0.0f) {
+    flow.RequestFade(layer, FadeColour(to), time);
+  } else {
+    flow.SetFadeLayerColour(layer, FadeColour(to));
+  }
+}
+
+namespace {
 
 RemoFieldWorld g_world;
 RemoFieldModels g_models;
 RemoFieldDraw g_draw;
 RemoFieldSound g_sound;
+RemoFieldFade g_fade;
 
 void Provide(RemoServices* out) { GetRemoFieldServices(out); }
 
@@ -268,6 +295,7 @@ void GetRemoFieldServices(RemoServices* out) {
   out->model = &g_models;
   out->draw = &g_draw;
   out->sound = &g_sound;
+  out->fade = &g_fade;
 }
 
 }  // namespace NS_ZARN

@@ -7,6 +7,7 @@
 #include "Source/Cutscene/World/RemoFieldServices.h"
 #include "Source/Game/Field/WorldFeatureSeams.h"
 #include "Source/Res/Map/MsbResCap.h"
+#include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/WorldSteps/WorldStepLinks.h"
 #include "tools/reswrite/ResWriter.h"
 
@@ -179,12 +180,39 @@ TEST(RemoFieldServices, SoundHandlesNameTheirCueUntilItStopsOrIsReplaced) {
   SetWorldSoundBackend(nullptr);
 }
 
+struct FadeFlow : GameFlowLinks {
+  std::vector<std::string> calls;
+  static std::string Text(FlowColour c) {
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
+  }
+  void SetFadeLayerColour(tl_int32 layer, FlowColour c) override {
+    calls.push_back("set " + std::to_string(layer) + " " + Text(c));
+  }
+  void RequestFade(tl_int32 layer, FlowColour c, tl_float32 time) override {
+    calls.push_back("fade " + std::to_string(layer) + " " + Text(c) + " " +
+                    std::to_string(static_cast<int>(time * 10)));
+  }
+};
+
+TEST(RemoFieldServices, CutFadesGoToTheFlowsFadeLayers) {
+  FadeFlow flow;
+  SetGameFlowLinks(&flow);
+  RemoFieldFade fade;
+  fade.SetLayer(4, Vec4{255, 0, 0, 1}, Vec4{255, 0, 0, 0}, 2.0f);
+  fade.SetLayer(4, Vec4{255, 0, 0, 1}, Vec4{255, 0, 0, 0}, 0.0f);  // at once: ends at its target
+  fade.SetLayer(4, Vec4{300, -2, 127.6f, 0.5f}, Vec4{}, -1.0f);    // kept within a byte
+  SetGameFlowLinks(nullptr);
+  EXPECT_EQ(flow.calls, (std::vector<std::string>{"set 4 255,0,0,255", "fade 4 255,0,0,0 20", "set 4 255,0,0,255",
+                                                  "set 4 255,0,0,0", "set 4 255,0,128,128", "set 4 0,0,0,0"}));
+}
+
 TEST(RemoFieldServices, TheProgramsScenesGetThemAndAnswerAsAnEmptyWorldWithoutAField) {
   const RemoServices s = StepLinks().GetRemoServices();
   ASSERT_NE(s.world, nullptr) << "the family installs its provider when linked";
   ASSERT_NE(s.model, nullptr);
   ASSERT_NE(s.draw, nullptr);
   ASSERT_NE(s.sound, nullptr);
+  ASSERT_NE(s.fade, nullptr);
   EXPECT_EQ(s.effect, nullptr);
   EXPECT_EQ(s.sound->Play(1, 123407, Vec4{0, 0, 0, 1}), -1) << "no sound backend";
   tl_int32 area = 7;
