@@ -97,6 +97,13 @@ class RemoFieldFade : public RemoFadeService {
   void SetLayer(tl_int32 layer, const Vec4& from, const Vec4& to, tl_float32 time) override;
 };
 
+// The rumble service over the pad rumble manager: the request word is the rumble's flags
+// (positional byte, timed byte, group mask), the radii 0.
+class RemoFieldRumble : public RemoRumbleService {
+ public:
+  void Request(tl_int32 rumbleId, tl_uint32 requestWord, const Vec4& position) override;
+};
+
 // The commands a cut model posts, read back: 0x803E (the draw entity, then per blend slot
 // ids A and B as i16 and progress, length and elapsed as f32) and 0x8042 (the draw entity,
 // an f32 value and the i16 draw-parameter group). False for a payload of another length.
@@ -113,8 +120,8 @@ class RemoFieldDraw : public RemoDrawService {
   void DebugMarker(const Mtx44& placement, tl_float32 size, const char* text) override;
 };
 
-// World, models, commands, sounds and the screen fade, as the program's scenes get them
-// (effects, point lights and rumble are left out).
+// World, models, commands, sounds, the screen fade and rumble, as the program's scenes get
+// them (effects and point lights are left out).
 void GetRemoFieldServices(RemoServices* out);
 
 }  // namespace NS_ZARN

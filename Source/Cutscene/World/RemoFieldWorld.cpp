@@ -16,6 +16,7 @@
 #include "Source/Res/File/FileCap.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/Map/MsbResCap.h"
+#include "Source/Input/RumbleManImp.h"
 #include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/WorldSteps/WorldStepLinks.h"
 
@@ -274,6 +275,14 @@ void RemoFieldFade::SetLayer(tl_int32 layer, const Vec4& from, const Vec4& to, t
   }
 }
 
+void RemoFieldRumble::Request(tl_int32 rumbleId, tl_uint32 requestWord, const Vec4& position) {
+  RumbleManImp* rumble = RumbleManImp::GetInstance();
+  if (!rumble) return;
+  const float at[4] = {position.x, position.y, position.z, position.w};
+  const float radii[2] = {0.0f, 0.0f};
+  rumble->StartRumble(rumbleId, at, radii, requestWord);
+}
+
 namespace {
 
 RemoFieldWorld g_world;
@@ -281,6 +290,7 @@ RemoFieldModels g_models;
 RemoFieldDraw g_draw;
 RemoFieldSound g_sound;
 RemoFieldFade g_fade;
+RemoFieldRumble g_rumble;
 
 void Provide(RemoServices* out) { GetRemoFieldServices(out); }
 
@@ -296,6 +306,7 @@ void GetRemoFieldServices(RemoServices* out) {
   out->draw = &g_draw;
   out->sound = &g_sound;
   out->fade = &g_fade;
+  out->rumble = &g_rumble;
 }
 
 }  // namespace NS_ZARN

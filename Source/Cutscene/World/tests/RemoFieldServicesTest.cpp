@@ -6,6 +6,8 @@
 
 #include "Source/Cutscene/World/RemoFieldServices.h"
 #include "Source/Game/Field/WorldFeatureSeams.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Input/RumbleManImp.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/WorldSteps/WorldStepLinks.h"
@@ -206,6 +208,31 @@ TEST(RemoFieldServices, CutFadesGoToTheFlowsFadeLayers) {
                                                   "set 4 255,0,0,0", "set 4 255,0,128,128", "set 4 0,0,0,0"}));
 }
 
+struct OneRumbleBank : RumbleBankSource {
+  RumbleBankEntry entry{5, 1.0f};
+  RumbleBank bank{&entry, 1};
+  const RumbleBank* FindBank(const tl_wchar*) const override { return &bank; }
+};
+
+TEST(RemoFieldServices, CutRumbleStartsWithItsRequestWord) {
+  OneRumbleBank source;
+  RumbleManImp::SetBankSource(&source);
+  RumbleManImp* man = RumbleManImp::Create(TLGetDefaultHeap());
+  ASSERT_NE(man, nullptr);
+  RemoFieldRumble rumble;
+  rumble.Request(6, 0x20100, Vec4{0, 0, 0, 1});  // not in the bank
+  EXPECT_EQ(man->GetActiveCount(), 0);
+  rumble.Request(5, 0x20100, Vec4{1, 2, 3, 1});
+  ASSERT_EQ(man->GetActiveCount(), 1);
+  const RumbleIns& r = man->GetRumble(man->GetRunningSlot(0));
+  EXPECT_EQ(r.positional, 0);
+  EXPECT_EQ(r.timed, 1);
+  EXPECT_EQ(r.groupMask, 2);
+  EXPECT_FLOAT_EQ(r.position[2], 3.0f);
+  RumbleManImp::Destroy();
+  RumbleManImp::SetBankSource(nullptr);
+}
+
 TEST(RemoFieldServices, TheProgramsScenesGetThemAndAnswerAsAnEmptyWorldWithoutAField) {
   const RemoServices s = StepLinks().GetRemoServices();
   ASSERT_NE(s.world, nullptr) << "the family installs its provider when linked";
@@ -213,6 +240,8 @@ TEST(RemoFieldServices, TheProgramsScenesGetThemAndAnswerAsAnEmptyWorldWithoutAF
   ASSERT_NE(s.draw, nullptr);
   ASSERT_NE(s.sound, nullptr);
   ASSERT_NE(s.fade, nullptr);
+  ASSERT_NE(s.rumble, nullptr);
+  s.rumble->Request(5, 0x20100, Vec4{0, 0, 0, 1});  // no rumble manager: nothing
   EXPECT_EQ(s.effect, nullptr);
   EXPECT_EQ(s.sound->Play(1, 123407, Vec4{0, 0, 0, 1}), -1) << "no sound backend";
   tl_int32 area = 7;
