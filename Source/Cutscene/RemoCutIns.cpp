@@ -26,6 +26,22 @@ tl_float32 Clamp01(tl_float32 v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v
 
 }  // namespace
 
+tl_int32 RemoPartFamily(tl_int32 kind) {
+  switch (kind) {
+    case 2:
+    case 4:
+    case 10:
+      return RemoCutIns::kCharacterParts;
+    case 1:
+    case 9:
+      return RemoCutIns::kObjectParts;
+    case 0:
+      return RemoCutIns::kMapPieceParts;
+    default:
+      return -1;
+  }
+}
+
 tl_int16 RemoDrawParamId(tl_int32 areaIndex, tl_int32 id) {
   if (areaIndex < 0 || id < 0) return -1;
   return static_cast<tl_int16>(((areaIndex << 8) | id) & 0x7FFF);
@@ -339,8 +355,54 @@ void RemoCutIns::HandleEvent(const TaeEventCursor& c) {
     case 183:
       if (RemoPartsIns* part = TargetOf(c)) HandlePartEvent(part, c);
       return;
+    case 208:
+    case 209:
+    case 210: {
+      tl_int16 ids[6];
+      if (!ReadParam(c, 0, &ids)) return;
+      const RemoBlendWindow w = BlendWindow(c);
+      ForEachPartOf(c.type - 208, [&](RemoPartsIns* part) {
+        for (tl_int32 k = 0; k < RemoPartsIns::kBlendSlots; ++k)
+          part->SetBlend(k, ids[k * 2], ids[k * 2 + 1], w.progress, w.length, w.elapsed);
+      });
+      return;
+    }
+    case 216:
+    case 217:
+    case 218:
+    case 224:
+    case 225:
+    case 226:
+    case 232:
+    case 233:
+    case 234: {
+      tl_int16 ids[2];
+      if (!ReadParam(c, 0, &ids)) return;
+      const RemoBlendWindow w = BlendWindow(c);
+      const tl_int32 slot = (c.type - 216) % 8;
+      ForEachPartOf((c.type - 216) / 8, [&](RemoPartsIns* part) {
+        part->SetBlend(slot, ids[0], ids[1], w.progress, w.length, w.elapsed);
+      });
+      return;
+    }
+    case 219: {
+      tl_int32 value;
+      if (!ReadParam(c, 0, &value) || value < 0) return;
+      ForEachPartOf(kCharacterParts, [&](RemoPartsIns* part) { part->drawParamGroup = value; });
+      return;
+    }
     default:
-      return;  // events on every part of a kind wait for parts bound to the world
+      return;
+  }
+}
+
+template <typename F>
+void RemoCutIns::ForEachPartOf(tl_int32 family, F f) {
+  for (tl_int32 m = 0; m < modelCount_; ++m) {
+    for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) {
+      RemoPartsIns* part = models_[m]->GetPart(p);
+      if (part->IsBound() && RemoPartFamily(part->GetLayoutPart().kind) == family) f(part);
+    }
   }
 }
 
@@ -351,10 +413,17 @@ void RemoCutIns::HandlePrePassEvent(const TaeEventCursor& c) {
   if (RemoPartsIns* part = TargetOf(c)) part->equipDisplayMode = mode;
 }
 
+RemoCutIns::RemoBlendWindow RemoCutIns::BlendWindow(const TaeEventCursor& c) {
+  RemoBlendWindow w;
+  w.length = c.GetEnd() - c.GetStart();
+  w.elapsed = c.to - c.GetStart();
+  w.progress = w.length > 0.0f ? Clamp01(w.elapsed / w.length) : 1.0f;
+  return w;
+}
+
 void RemoCutIns::HandlePartEvent(RemoPartsIns* part, const TaeEventCursor& c) {
-  const tl_float32 start = c.GetStart(), end = c.GetEnd();
-  const tl_float32 length = end - start, elapsed = c.to - start;
-  const tl_float32 progress = length > 0.0f ? Clamp01(elapsed / length) : 1.0f;
+  const RemoBlendWindow w = BlendWindow(c);
+  const tl_float32 length = w.length, elapsed = w.elapsed, progress = w.progress;
   const Mtx44& placement = part->GetWorldMatrix();
   switch (c.type) {
     case 96: {

@@ -18,6 +18,9 @@ class RemoPlayIns;
 class RemohkxIns;
 class SibcamIns;
 
+// The family (RemoCutIns::PartFamily) of a map-layout part kind: characters 2, 4, 10;
+// objects 1, 9; map pieces 0; -1 for the others.
+tl_int32 RemoPartFamily(tl_int32 kind);
 // Draw-parameter id of an area's bank entry: -1 when either is negative.
 tl_int16 RemoDrawParamId(tl_int32 areaIndex, tl_int32 id);
 // The sound a sound event plays: type 9 becomes 1; a set-up equipment sound number
@@ -29,6 +32,8 @@ tl_float32 RemoOverlayWeight(tl_float32 previous, tl_float32 start, tl_float32 e
 
 class RemoCutIns {
  public:
+  // The families of parts the events on every part of a kind act on.
+  enum PartFamily : tl_int32 { kCharacterParts, kObjectParts, kMapPieceParts };
   static constexpr tl_int32 kFadeLayer = 4;
   static constexpr tl_uint32 kCutStartCommand = 0x8059;
   static constexpr tl_uint32 kRumbleRequestWord = 0x20100;
@@ -84,6 +89,13 @@ class RemoCutIns {
  private:
   class Handler;
   class PrePass;
+  struct RemoBlendWindow {
+    tl_float32 progress, length, elapsed;
+  };
+  static RemoBlendWindow BlendWindow(const TaeEventCursor& cursor);
+  // Every part bound to a layout part of the family, over the models and parts in order.
+  template <typename F>
+  void ForEachPartOf(tl_int32 family, F f);
   // FindTarget once per event of the flat walk (the parts' places change only at
   // PrepareForArea, which forgets the answers).
   RemoPartsIns* TargetOf(const TaeEventCursor& cursor);

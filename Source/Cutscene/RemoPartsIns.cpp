@@ -105,7 +105,11 @@ RemoPartsIns::~RemoPartsIns() {
 void RemoPartsIns::CreateModels(RemoModelService* models) {
   if (!models || mapModel_ || !IsBound()) return;
   const tl_int32 kind = layout_.kind;
-  if (kind != 0 && kind != 1 && kind != 9) return;
+  const bool character = kind == 2 || kind == 4 || kind == 10;
+  if (kind != 0 && kind != 1 && kind != 9 && !character) return;
+  // An assembled character (the player's form) is drawn from its equipment's parts,
+  // which cut models do not build; it has no model of its own here.
+  if (character && bound_ && bindWorld_ && bindWorld_->HasAssembledAppearance(bound_)) return;
   char model[sizeof(layout_.modelName) + 1] = {};
   std::memcpy(model, layout_.modelName, sizeof(layout_.modelName));
   char name[sizeof(model)];
@@ -122,8 +126,21 @@ void RemoPartsIns::CreateModels(RemoModelService* models) {
   if (!mapModel_) return;
   modelService_ = models;
   const tl_int32 area = areaIndex_ == kUnresolved ? -1 : areaIndex_;
-  for (tl_int32 i = 0; i < kBlendSlots; ++i) defaultIds_[i] = RemoDrawParamId(area, layout_.drawBytes[4 + i]);
+  // A character standing on a hit of its block takes the hit's ids.
+  const tl_uint8* idBytes = layout_.drawBytes;
+  RemoLayoutPart hit;
+  if ((kind == 2 || kind == 10) && layout_.hitRef >= 0 && bindWorld_ &&
+      bindWorld_->GetLayoutPartAt(areaNo_, blockNo_, layout_.hitRef, &hit) && hit.kind == 5) {
+    idBytes = hit.drawBytes;
+  }
+  // The layout's id bytes are signed: -1 names no entry.
+  for (tl_int32 i = 0; i < kBlendSlots; ++i)
+    defaultIds_[i] = RemoDrawParamId(area, static_cast<tl_int8>(idBytes[4 + i]));
   ResetStep();
+  tl_uint8 low[kBlendSlots];
+  for (tl_int32 i = 0; i < kBlendSlots; ++i)
+    low[i] = defaultIds_[i] < 0 ? 255 : static_cast<tl_uint8>(defaultIds_[i] & 0xFF);
+  models->SetDrawParams(mapModel_, defaultIds_[0] < 0 ? -1 : defaultIds_[0] >> 8, low);
   models->SetVisible(mapModel_, shown_);
   const tl_int32 bones = models->GetBoneCount(mapModel_);
   modelBones_.assign(bones > 0 ? bones : 0, -1);
@@ -152,6 +169,10 @@ void RemoPartsIns::BindBone(const char* boneName, tl_int32 boneIndex, bool isRoo
 
 void RemoPartsIns::Push(RemoDrawService* draw) {
   if (!mapModel_) return;
+  if (opacity != modelOpacity_) {
+    modelOpacity_ = opacity;
+    modelService_->SetOpacity(mapModel_, opacity);
+  }
   modelService_->Update(mapModel_);
   const tl_uint32 entity = modelService_->GetDrawEntity(mapModel_);
   if (!entity || !draw) return;
@@ -210,6 +231,10 @@ bool RemoPartsIns::Ready(tl_int32 cutAreaNo, tl_int32 cutBlockNo) {
   if ((areaNo_ != cutAreaNo || blockNo_ != cutBlockNo) && !bindWorld_->RequestBlock(areaNo_, blockNo_)) return false;
   if (!fileRequested_) {
     fileRequested_ = true;
+    // An assembled appearance would load its equipment's parts, which cut models do not
+    // build: such a character asks for no binder.
+    const tl_int32 kind = layout_.kind;
+    if ((kind == 2 || kind == 4 || kind == 10) && bound_ && bindWorld_->HasAssembledAppearance(bound_)) return true;
     char path[96];
     // The layout's strings need not end inside their fields.
     char model[sizeof(layout_.modelName) + 1] = {};

@@ -70,8 +70,8 @@ bool RemoPartFilePath(tl_int32 kind, const char* mapName, const char* modelName,
 // cut's events set on it for the current step (opacity, effect mode, draw-parameter
 // blends and group, equipment display mode). A part binds to the placed thing of the
 // same name in its block's map layout; while the cut runs the world's own map piece or
-// object is hidden. The part's own models are not built yet: it keeps its state and
-// its world matrix but draws nothing.
+// object is hidden. Map pieces, objects and characters without an assembled appearance
+// get a model of their own, posed from the skeleton.
 class RemoPartsIns {
  public:
   static constexpr tl_int32 kBlendSlots = 3;
@@ -112,8 +112,9 @@ class RemoPartsIns {
   // file cannot be named waits for nothing.
   bool Ready(tl_int32 cutAreaNo, tl_int32 cutBlockNo);
   // Creates the part's own model for a bound map piece, object or dummy object
-  // (kinds 0, 1, 9) and takes its default draw-parameter ids from the layout part's
-  // draw bytes 4-6 in the part's area. Once.
+  // (kinds 0, 1, 9), or a character (2, 4, 10) that draws no assembled appearance (over
+  // the resource of the layout's model), and takes its default draw-parameter ids from
+  // the layout part's draw bytes 4-6 in the part's area. Once.
   void CreateModels(RemoModelService* models);
   void* GetMapModel() const { return mapModel_; }
   // Binds a skeleton bone (lower-cased name) to the model bone it drives, if the
@@ -123,7 +124,8 @@ class RemoPartsIns {
   tl_int32 GetModelBoneDriver(tl_int32 bone) const {
     return bone >= 0 && bone < static_cast<tl_int32>(modelBones_.size()) ? modelBones_[bone] : -1;
   }
-  // Updates the model and, when it has a draw entity, posts its three blends (0x803E)
+  // Hands the model a changed opacity, updates it and, when it has a draw entity, posts
+  // its three blends (0x803E)
   // and its own blend target (-1, the current draw-parameter group; 0x8042). Each
   // payload starts with the draw entity.
   void Push(RemoDrawService* draw);
@@ -171,6 +173,7 @@ class RemoPartsIns {
   void* file_ = nullptr;
   RemoModelService* modelService_ = nullptr;
   void* mapModel_ = nullptr;
+  tl_float32 modelOpacity_ = 1.0f;  // what the model was last given
   std::vector<tl_int32> modelBones_;
   bool fileRequested_ = false;
 };

@@ -87,6 +87,11 @@ class RemoModelService {
     return nullptr;
   }
   virtual void SetBoneMatrix(void* model, tl_int32 bone, const Mtx44& world) { (void)model, (void)bone, (void)world; }
+  // The draw-parameter area (the area index of the slot-1 id, -1 none) and the low bytes
+  // of the three default ids (255 for a negative id).
+  virtual void SetDrawParams(void* model, tl_int32 area, const tl_uint8 low[3]) { (void)model, (void)area, (void)low; }
+  // The model's opacity (1 opaque).
+  virtual void SetOpacity(void* model, tl_float32 opacity) { (void)model, (void)opacity; }
 };
 
 // The graphics command stream (game command codes) and the debug drawing layer.
@@ -99,8 +104,9 @@ class RemoDrawService {
 
 // A placed part of a block's map layout, as the cut's parts bind to it: its kind
 // (0 map piece, 1 object, 2 character, 4 player, 5 hit, 9 and 10 dummies), its draw
-// bytes 4-6, 13 and 15-21 (index = byte number), the layout index of the hit it refers
-// to (-1 none) and the world's instance of it (null when the block has none).
+// bytes 4-6, 13 and 15-21 (index = byte number), the place in the parts list of the hit
+// a character refers to (-1 none) and the world's instance of it (null when the block
+// has none).
 struct RemoLayoutPart {
   tl_int32 kind = -1;
   tl_uint8 drawBytes[22] = {};
@@ -133,6 +139,12 @@ class RemoWorldService {
   // none.
   virtual bool FindLayoutPart(tl_int32 areaNo, tl_int32 blockNo, const char* name, RemoLayoutPart* out) const {
     (void)areaNo, (void)blockNo, (void)name, (void)out;
+    return false;
+  }
+  // The part at a place of the block's whole parts list (its instance left null); false
+  // when the block is not loaded or has no part there.
+  virtual bool GetLayoutPartAt(tl_int32 areaNo, tl_int32 blockNo, tl_int32 index, RemoLayoutPart* out) const {
+    (void)areaNo, (void)blockNo, (void)index, (void)out;
     return false;
   }
   // The player character of a character handle, or null.
@@ -176,8 +188,18 @@ class RemoWorldService {
   virtual void SetPlacedVisible(tl_int32 kind, void* instance, bool visible) {
     (void)kind, (void)instance, (void)visible;
   }
+  // The bound character draws an assembled appearance (the player's form does).
+  virtual bool HasAssembledAppearance(const void* character) const {
+    (void)character;
+    return false;
+  }
   // Releases an object a scene held, with the flag.
   virtual void ReleaseObject(void* object, tl_int32 flag) { (void)object, (void)flag; }
+  // The area number and map id of the block whose layout places the hit; false for none.
+  virtual bool GetHitLocation(const void* hit, tl_int32* areaNo, tl_int32* mapId) const {
+    (void)hit, (void)areaNo, (void)mapId;
+    return false;
+  }
 };
 
 // What the creating step hands the scene: the draw group cut models go into and the

@@ -38,6 +38,10 @@ bool MoveMapLinks::GetRemoRequest(tl_int32* remoId, tl_int32* flags) {
 void MoveMapLinks::SetRemoSkipRequested() {
   if (g_worldStepHooks) g_worldStepHooks->markRemoSkipRequested();
 }
+bool MoveMapLinks::GetRemoCutLocation(tl_int32* areaNo, tl_int32* mapId) {
+  return g_worldStepHooks && g_worldStepHooks->getRemoCutLocation &&
+         g_worldStepHooks->getRemoCutLocation(areaNo, mapId);
+}
 void MoveMapLinks::AbortRemo() {
   if (g_worldStepHooks) g_worldStepHooks->abortRemo();
 }

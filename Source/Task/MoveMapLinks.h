@@ -66,6 +66,8 @@ struct WorldStepHooks {
   bool (*getRemoRequest)(tl_int32* remoId, tl_int32* flags);
   void (*markRemoSkipRequested)();
   void (*abortRemo)();
+  // The published cut location's area number and map id; false without one.
+  bool (*getRemoCutLocation)(tl_int32* areaNo, tl_int32* mapId);
 };
 void SetWorldStepHooks(const WorldStepHooks* hooks);
 const WorldStepHooks* GetWorldStepHooks();
@@ -262,7 +264,7 @@ class MoveMapLinks {
   virtual void SetRemoSkipRequested();
   virtual void AbortRemo();
   // The published cut location: its area number and map id; false without one.
-  virtual bool GetRemoCutLocation(tl_int32*, tl_int32*) { return false; }
+  virtual bool GetRemoCutLocation(tl_int32* areaNo, tl_int32* mapId);
   virtual Task* CreateTestNetStep(GameRend*);
   virtual Task* CreateRemoManStep(GameRend*, FieldArea*, WorldRes*);
   // The online and cutscene manager steps are told to finish.

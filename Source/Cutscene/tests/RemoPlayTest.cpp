@@ -115,6 +115,9 @@ struct FakeModels : RemoModelService {
     bool visible = false;
     int updates = 0;
     bool released = false;
+    tl_int32 area = -2;
+    tl_uint8 low[3] = {};
+    std::vector<float> opacities;
   };
   std::vector<std::unique_ptr<Made>> made;
   std::set<std::string> resources;
@@ -139,6 +142,11 @@ struct FakeModels : RemoModelService {
   tl_int32 GetBoneCount(void*) const override { return static_cast<tl_int32>(bones.size()); }
   const char* GetBoneName(void*, tl_int32 b) const override { return bones[b].c_str(); }
   void SetBoneMatrix(void*, tl_int32 b, const Mtx44& m) override { boneMatrices[b] = m; }
+  void SetOpacity(void* m, tl_float32 o) override { static_cast<Made*>(m)->opacities.push_back(o); }
+  void SetDrawParams(void* m, tl_int32 area, const tl_uint8 low[3]) override {
+    static_cast<Made*>(m)->area = area;
+    std::memcpy(static_cast<Made*>(m)->low, low, 3);
+  }
 };
 
 struct Fakes {
@@ -813,6 +821,15 @@ struct PartWorld : RemoWorldService {
     return false;
   }
   void* FindPlayer(tl_int32 handle) const override { return handle == 77 ? const_cast<int*>(&player) : nullptr; }
+  bool assembled = false;
+  bool HasAssembledAppearance(const void*) const override { return assembled; }
+  std::map<int, RemoLayoutPart> partsAt;  // the cut's block (10, 2) by place in its parts list
+  bool GetLayoutPartAt(tl_int32 areaNo, tl_int32 blockNo, tl_int32 index, RemoLayoutPart* out) const override {
+    auto it = partsAt.find(index);
+    if (areaNo != 10 || blockNo != 2 || it == partsAt.end()) return false;
+    *out = it->second;
+    return true;
+  }
   void SetPlacedVisible(tl_int32, void* instance, bool visible) override { visibility.push_back({instance, visible}); }
   std::vector<std::string> blockRequests, fileRequests;
   bool blocksLoaded = false, filesLoaded = false;
@@ -1075,6 +1092,53 @@ TEST_F(RemoPartEventTest, HitPartBecomesTheCutsHitAndUnmatchedPartsStayUnbound) 
   EXPECT_EQ(world_.visibility[1], std::make_pair(static_cast<void*>(&piece), true));
 }
 
+TEST_F(RemoPartEventTest, KindEventsSetEveryPartBoundToThatKind) {
+  int chr = 0, piece = 0, object = 0;
+  world_.layout = {{10, 2, "c1234_0000", Placed(2, &chr)},
+                   {10, 1, "m2000b1_0000", Placed(0, &piece)},
+                   {11, 3, "o0100_0000", Placed(9, &object)}};
+  const gwtools::TaeGroupInfoDesc none;
+  struct Case {
+    gwtools::TaeEventDesc event;
+    int part, slot, idA, idB;  // what one part's slot holds after the step
+  } cases[] = {
+      {Ev(0.0f, 1.0f, 208, {Pair(1, 2), Pair(3, -1), Pair(5, 6)}), 0, 1, 0x303, -1},
+      {Ev(0.0f, 1.0f, 210, {Pair(7, 8), Pair(9, 10), Pair(11, 12)}), 1, 2, 0x30B, 0x30C},
+      {Ev(0.0f, 1.0f, 225, {Pair(13, 14)}), 2, 1, 0x50D, 0x50E},
+      {Ev(0.0f, 1.0f, 233, {Pair(15, 16)}), 1, 1, 0x30F, 0x310},
+      {Ev(0.0f, 1.0f, 218, {Pair(17, 18)}), 0, 2, 0x311, 0x312},
+  };
+  std::vector<std::pair<gwtools::TaeEventDesc, gwtools::TaeGroupInfoDesc>> events;
+  for (const Case& c : cases) events.push_back({c.event, none});
+  events.push_back({Ev(0.0f, 1.0f, 219, {4}), none});
+  events.push_back({Ev(0.0f, 1.0f, 219, {0xFFFFFFFFu}), none});  // negative: keeps
+  events.push_back({Ev(0.0f, 1.0f, 224, {Pair(1, 1)}), none});
+  RemoScnIns& s = MakeParts(events);
+  s.SetUp(77, 1);
+  s.SetUpCuts(77);
+  s.Advance(0.25f);
+  for (const Case& c : cases) {
+    const RemoDrawParamBlend& b = Part(c.part)->GetBlend(c.slot);
+    EXPECT_EQ(b.idA, c.idA) << c.event.type;
+    EXPECT_EQ(b.idB, c.idB) << c.event.type;
+    EXPECT_NEAR(b.progress, 0.25f, 1e-5f) << c.event.type;
+  }
+  EXPECT_EQ(Part(2)->GetBlend(0).idA, 0x501) << "224 reaches the dummy object (kind 9)";
+  EXPECT_EQ(Part(0)->GetBlend(0).idA, 0x301) << "208's slot 1";
+  EXPECT_EQ(Part(1)->GetBlend(0).idA, 0x307) << "character events leave map pieces alone";
+  EXPECT_EQ(Part(0)->drawParamGroup, 4);
+  EXPECT_EQ(Part(1)->drawParamGroup, -1);
+  // Unbound parts take nothing.
+  scene_.reset();
+  world_.layout.clear();
+  RemoScnIns& unbound = MakeParts(events);
+  unbound.SetUp(77, 1);
+  unbound.SetUpCuts(77);
+  unbound.Advance(0.25f);
+  for (int p = 0; p < 3; ++p) EXPECT_EQ(Part(p)->GetBlend(1).idA, -1) << p;
+  EXPECT_EQ(Part(0)->drawParamGroup, -1);
+}
+
 TEST(RemoParts, DrawFlagsFromLayoutBytes) {
   const tl_uint8 preset[4] = {0xFF, 0xFF, 0x0C, 0x99};
   struct Case {
@@ -1195,6 +1259,9 @@ TEST_F(RemoPartEventTest, MapPieceModelIsCreatedShownAndPushed) {
   const RemoPartsIns* part = Part(1);
   EXPECT_EQ(part->GetDefaultId(0), 0x301);
   EXPECT_EQ(part->GetDefaultId(2), 0x303);
+  EXPECT_EQ(m.area, 3) << "the model takes the slot-1 id's area and the ids' low bytes";
+  EXPECT_EQ(m.low[0], 1);
+  EXPECT_EQ(m.low[2], 3);
   // The cut start's push and the step's push (no scene owner: no 0x8059).
   ASSERT_EQ(fakes_.draw.commands.size(), 4u);
   EXPECT_EQ(fakes_.draw.commands[0], 0x803Eu);
@@ -1220,6 +1287,68 @@ TEST_F(RemoPartEventTest, MapPieceModelIsCreatedShownAndPushed) {
   EXPECT_FALSE(m.visible) << "hidden at the cut end";
   scene_.reset();
   EXPECT_TRUE(m.released);
+}
+
+TEST_F(RemoPartEventTest, CharacterModelOverItsLayoutModelWithItsBones) {
+  int chr = 0;
+  RemoLayoutPart c = Placed(2, &chr);
+  std::memcpy(c.modelName, "c1234", 5);
+  c.drawBytes[20] = 1;
+  c.drawBytes[4] = 0xFF;  // -1: no entry
+  world_.layout = {{10, 2, "c1234_0000", c}};
+  fakes_.model.resources = {"c1234"};
+  fakes_.model.bones = {"Head", "master", "c1234_0000_Head"};
+  for (bool assembled : {false, true}) {
+    world_.assembled = assembled;
+    scene_.reset();
+    fakes_.model.made.clear();
+    RemoScnIns& s = MakeParts({{Ev(0.0f, 1.0f, 160, {0x00FF}), Target(0, 1234, 0, -1, 0)}});
+    s.SetUp(77, 1);
+    s.SetUpCuts(77);
+    world_.fileRequests.clear();
+    EXPECT_EQ(s.PollReady(1), assembled);
+    s.Start(1);
+    if (assembled) {
+      EXPECT_TRUE(fakes_.model.made.empty()) << "an assembled appearance has no model of its own";
+      EXPECT_TRUE(world_.fileRequests.empty()) << "nor a binder to wait for";
+      continue;
+    }
+    EXPECT_EQ(world_.fileRequests, std::vector<std::string>{"chr:/c1234.chrbnd"});
+    ASSERT_EQ(fakes_.model.made.size(), 1u);
+    const FakeModels::Made& m = *fakes_.model.made[0];
+    EXPECT_EQ(m.name, "c1234");
+    EXPECT_EQ(m.mask, 64u);
+    const tl_uint8 flags[4] = {0x60, 0x73, 15, 63};
+    EXPECT_EQ(std::memcmp(m.flags, flags, 4), 0);
+    s.Advance(0.1f);
+    EXPECT_TRUE(m.visible);
+    EXPECT_EQ(Part(0)->GetModelBoneDriver(0), 1) << "c1234_0000_Head drives Head";
+    EXPECT_EQ(Part(0)->GetModelBoneDriver(1), 0) << "the root drives master";
+    EXPECT_EQ(Part(0)->GetModelBoneDriver(2), -1);
+    EXPECT_EQ(Part(0)->GetDefaultId(0), -1);
+    EXPECT_EQ(m.area, -1) << "no slot-1 id: no area";
+    EXPECT_EQ(m.low[0], 255);
+    ASSERT_EQ(m.opacities.size(), 1u) << "the model hears of a changed opacity only";
+    EXPECT_NEAR(m.opacities[0], 0.9f, 1e-5f);
+  }
+  // Standing on a hit of its block, the character takes the hit's ids.
+  RemoLayoutPart hit = Placed(5, nullptr);
+  hit.drawBytes[4] = 7, hit.drawBytes[5] = 8, hit.drawBytes[6] = 9;
+  world_.partsAt = {{3, hit}, {4, Placed(1, nullptr)}};
+  for (int ref : {3, 4}) {
+    world_.layout[0].part.hitRef = ref;
+    world_.assembled = false;
+    scene_.reset();
+    fakes_.model.made.clear();
+    RemoScnIns& s = MakeParts({});
+    s.SetUp(77, 1);
+    s.SetUpCuts(77);
+    s.Start(1);
+    s.Advance(0.1f);
+    // A part there that is no hit leaves the character its own bytes (slot 1 -1, slot 3 0).
+    EXPECT_EQ(Part(0)->GetDefaultId(0), ref == 3 ? 0x307 : -1) << ref;
+    EXPECT_EQ(Part(0)->GetDefaultId(2), ref == 3 ? 0x309 : 0x300) << ref;
+  }
 }
 
 }  // namespace remoplaytest

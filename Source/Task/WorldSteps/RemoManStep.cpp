@@ -91,6 +91,12 @@ bool RemoManStep::IsInRemo() { return g_instance && g_instance->inCutscene_ != 0
 bool RemoManStep::IsRemoCameraActive() { return g_instance && g_instance->cameraActive_ != 0; }
 bool RemoManStep::IsRemoWorldRunning() { return g_instance && g_instance->worldRuns_ != 0; }
 const void* RemoManStep::GetRemoCutLocation() { return g_instance ? g_instance->cutLocation_ : nullptr; }
+bool RemoManStep::GetRemoCutMapLocation(tl_int32* areaNo, tl_int32* mapId) {
+  const void* hit = GetRemoCutLocation();
+  if (!hit) return false;
+  RemoWorldService* world = StepLinks().GetRemoServices().world;
+  return world && world->GetHitLocation(hit, areaNo, mapId);
+}
 DbgMenuStaticLabelNode* RemoManStep::GetDebugNodeOfManager() { return g_instance ? g_instance->debugNode_ : nullptr; }
 
 RemoStep* RemoManStep::GetSlotStep(tl_int32 i) const { return StepOf(slots_[i].item); }

@@ -97,6 +97,9 @@ class RemoManStep : public Step<RemoManStep> {
   static bool IsRemoCameraActive();
   static bool IsRemoWorldRunning();
   static const void* GetRemoCutLocation();
+  // The area number and map id of the published cut location's block (the scene's world
+  // service answers them); false without a cut location or an answer.
+  static bool GetRemoCutMapLocation(tl_int32* areaNo, tl_int32* mapId);
   // The "REMO MAN" node of the manager (null without one); scenes hang theirs under it.
   static DbgMenuStaticLabelNode* GetDebugNodeOfManager();
 

@@ -43,6 +43,7 @@ const WorldStepHooks kHooks = {
     &RemoManStep::GetCurrentRequest,
     &MarkSkip,
     &Abort,
+    &RemoManStep::GetRemoCutMapLocation,
 };
 
 struct Installer {

@@ -14,6 +14,7 @@ namespace {
 
 WorldStepLinks g_programLinks;
 WorldStepLinks* g_links = &g_programLinks;
+RemoServiceProvider g_remoServices = nullptr;
 
 // The cue category of cutscene sounds ("p").
 constexpr tl_uint32 kCutsceneCueCategory = 4;
@@ -30,6 +31,37 @@ tl_int32 RemoProtectorValue(tl_int32 protectorId) {
   ref.Set(protectorId);
   if (!ref.row) return -1;
   return ref.row.U8(kProtectorValueByte, 0);
+}
+
+void SetRemoServiceProvider(RemoServiceProvider provider) { g_remoServices = provider; }
+
+RemoServices WorldStepLinks::GetRemoServices() {
+  RemoServices services;
+  if (g_remoServices) g_remoServices(&services);
+  return services;
+}
+
+namespace {
+// The most blocks a world holds.
+constexpr tl_int32 kMaxWorldBlocks = 27;
+}  // namespace
+
+tl_int32 WorldStepLinks::GetAreaBlockCount(FieldArea*) {
+  RemoWorldService* world = GetRemoServices().world;
+  tl_int32 n = 0;
+  tl_int32 area;
+  tl_uint32 mapId;
+  Mtx44 placement;
+  while (world && n < kMaxWorldBlocks && world->GetBlock(n, &area, &mapId, &placement)) ++n;
+  return n;
+}
+
+tl_int32 WorldStepLinks::GetAreaBlockMapId(FieldArea*, tl_int32 index) {
+  RemoWorldService* world = GetRemoServices().world;
+  tl_int32 area;
+  tl_uint32 mapId;
+  Mtx44 placement;
+  return world && world->GetBlock(index, &area, &mapId, &placement) ? static_cast<tl_int32>(mapId) : -1;
 }
 
 TLKR::TLAllocator* WorldStepLinks::GetInGameHeap() { return TLGetDefaultHeap(); }

@@ -10,8 +10,8 @@
 // prefetch step and the game manager are used directly.
 //
 // The base answers as the program does while those families are absent: archives are
-// requested through the file manager when it runs, the scene gets no services, the area
-// has no blocks and is ready, sound goes through the game sound system when it runs, no
+// requested through the file manager when it runs, the scene gets the installed services
+// (none without them), the area's blocks are those the world service knows and it is ready, sound goes through the game sound system when it runs, no
 // menu manager, no talk, no renderer, no local player, no session (nothing sent, nothing
 // queued), no characters, an empty party record and no online managers. Tests install
 // scripted stand-ins; the program installs the real families as they come.
@@ -51,12 +51,16 @@ class WorldStepLinks {
   virtual void DetachLink(FileCapWaitLink* link);
   // The scene data of the loaded archive; null when it has none.
   virtual const RemoScnDat* GetRemoScnDat(FileCap* capsule);
-  virtual RemoServices GetRemoServices() { return RemoServices(); }
+  // The services the family that builds them installed (SetRemoServiceProvider); none
+  // without it.
+  virtual RemoServices GetRemoServices();
   virtual const RemoScnOwner* GetRemoOwner(GameRend*) { return nullptr; }
 
   // ---- the field area
-  virtual tl_int32 GetAreaBlockCount(FieldArea*) { return 0; }
-  virtual tl_int32 GetAreaBlockMapId(FieldArea*, tl_int32) { return -1; }
+  // The blocks the scenes' world service knows (slots 0 up to the first it refuses; none
+  // without the service) and the map id of one (-1 outside them).
+  virtual tl_int32 GetAreaBlockCount(FieldArea*);
+  virtual tl_int32 GetAreaBlockMapId(FieldArea*, tl_int32 index);
   // Everything a cutscene needs is in place (FieldArea::IsReadyForRemo).
   virtual bool IsAreaReadyForRemo(FieldArea*) { return true; }
 
@@ -155,6 +159,11 @@ class WorldStepLinks {
   virtual tl_uint32 CreateClearPlan() { return 0; }
   virtual void ReleaseEntity(tl_uint32) {}
 };
+
+// The program's cutscene services over the world and the model manager: the family
+// that builds them installs its provider when it is linked (null removes it).
+typedef void (*RemoServiceProvider)(RemoServices* out);
+void SetRemoServiceProvider(RemoServiceProvider provider);
 
 // The gate in use: the program's own until one is set. Tests set stand-ins and reset
 // with null.

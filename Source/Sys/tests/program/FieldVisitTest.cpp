@@ -9,6 +9,7 @@
 #include "Platform/Live/XLiveInitialize.h"
 #include "Platform/Stats/SteamStats.h"
 #include "Source/Game/Field/Area/FieldArea.h"
+#include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
@@ -20,6 +21,7 @@
 #include "Source/Task/Task.h"
 #include "Source/Task/TitleStep_forWin32.h"
 #include "Source/Task/WorldSteps/RemoManStep.h"
+#include "Source/Task/WorldSteps/WorldStepLinks.h"
 
 namespace NS_ZARN {
 namespace {
@@ -92,6 +94,47 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsItsStartBlockToActiv
   ASSERT_NE(nullptr, RemoManStep::GetInstance());
   EXPECT_EQ(10, RemoManStep::GetInstance()->GetDebugArea());
   EXPECT_EQ(0, RemoManStep::GetInstance()->GetDebugBlock());
+  // A cutscene's world over the visit: the start block and the parts its layout places, by
+  // name without regard to case, bound to the world's own instances; hiding the object
+  // for a cut clears its first visibility switch and showing it sets it again.
+  const RemoServices remo = StepLinks().GetRemoServices();
+  ASSERT_NE(nullptr, remo.world);
+  tl_int32 areaIndex = -1;
+  tl_uint32 mapId = 0;
+  Mtx44 placement;
+  ASSERT_TRUE(remo.world->GetBlock(0, &areaIndex, &mapId, &placement));
+  EXPECT_EQ(0, areaIndex);
+  EXPECT_EQ(0x0A000000u, mapId);
+  EXPECT_EQ(0, remo.world->FindAreaIndex(10));
+  // The cutscene manager finds a cutscene's block in the same list.
+  ASSERT_EQ(2, StepLinks().GetAreaBlockCount(area));
+  EXPECT_EQ(0x0A010000, StepLinks().GetAreaBlockMapId(area, 1));
+  EXPECT_EQ(-1, StepLinks().GetAreaBlockMapId(area, 2));
+  RemoLayoutPart part;
+  ASSERT_TRUE(remo.world->FindLayoutPart(10, 0, "O1001_0000", &part));
+  EXPECT_EQ(1, part.kind);
+  EXPECT_STREQ("o1001", part.modelName);
+  EXPECT_STREQ("m10_00_00_00", part.mapName);
+  ObjIns* door = objects->GetObjIns(0, 1);
+  ASSERT_NE(nullptr, door);
+  EXPECT_EQ(door, part.instance);
+  remo.world->SetPlacedVisible(1, part.instance, false);
+  EXPECT_EQ(0, door->GetByteB() & ObjIns::kVisible0);
+  remo.world->SetPlacedVisible(1, part.instance, true);
+  EXPECT_NE(0, door->GetByteB() & ObjIns::kVisible0);
+  EXPECT_FALSE(remo.world->FindLayoutPart(10, 1, "o1001_0001", &part)) << "that block is not active";
+  // The block's map piece, with its cutscene show bit.
+  ASSERT_TRUE(remo.world->FindLayoutPart(10, 0, "m0000b0", &part));
+  EXPECT_EQ(0, part.kind);
+  WorldMapManImp* maps = WorldMapManImp::GetInstance();
+  ASSERT_NE(nullptr, maps);
+  MapIns* piece = maps->GetMapIns(0, 0);
+  ASSERT_NE(nullptr, piece);
+  EXPECT_EQ(piece, part.instance);
+  remo.world->SetPlacedVisible(0, part.instance, false);
+  EXPECT_EQ(0, piece->show & kMapShowCutscene);
+  remo.world->SetPlacedVisible(0, part.instance, true);
+  EXPECT_NE(0, piece->show & kMapShowCutscene);
   // The tear-down deletes the task tree, and the visit with it, while the archives the
   // world's files came from are still mounted; the runtime ends after that.
   ZarnSystem::DeleteForTesting();

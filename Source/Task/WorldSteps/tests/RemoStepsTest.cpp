@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
 #include "ApplicationLibrary/Vellacord_fmod/VCSoundId.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Platform/Physics/hkBase.h"
 #include "Source/Cutscene/RemoPlayIns.h"
 #include "Source/Cutscene/RemoScnIns.h"
+#include "Source/Task/MoveMapLinks.h"
 #include "Source/Task/PrefetchFileStep.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
@@ -21,8 +24,28 @@ namespace worldstepstest {
 
 constexpr float kDt = 1.0f / 30.0f;
 
+// The physics kit's memory on this thread, for scenes with skeletons: made before and gone
+// after everything a test makes.
+struct KitScope {
+  class Memory : public hkMemoryAllocator {
+   public:
+    void* blockAlloc(int n) override { return std::aligned_alloc(16, (static_cast<std::size_t>(n) + 15) / 16 * 16); }
+    void blockFree(void* p, int) override { std::free(p); }
+  };
+  KitScope() : router(hkMemoryInitUtil::initFreeList(&memory, hkMemorySystem::FrameInfo(0))) {
+    hkBaseSystem::init(router, nullptr, nullptr);
+  }
+  ~KitScope() {
+    hkBaseSystem::quit();
+    hkMemoryInitUtil::quit();
+  }
+  Memory memory;
+  hkMemoryRouter* router;
+};
+
 class RemoStepsTest : public ::testing::Test {
  protected:
+  KitScope kit;
   void SetUp() override {
     TaskManImp::Destroy();
     tasks = TaskManImp::Create();
@@ -266,6 +289,56 @@ TEST_F(RemoStepsTest, SkipEndsOnlyThePlayingCutsceneWithAnActiveCamera) {
   ASSERT_TRUE(RunUntil([&] { return manager->GetSlot(0).item == nullptr; }));
   EXPECT_GE(links.cuesStopped, 1);
   EXPECT_EQ(links.banksReleased, std::vector<tl_int32>{100010});
+}
+
+// The world of a scene whose part "h0001B0_0003" is a collision part of block 10-00 (slot 2).
+struct HitWorld : RemoWorldService {
+  int hit = 0;
+  bool GetBlock(tl_int32 slot, tl_int32* area, tl_uint32* mapId, Mtx44* world) const override {
+    if (slot != 2) return false;
+    *area = 0;
+    *mapId = 0x0A000000u;
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) world->m[r][c] = r == c ? 1.0f : 0.0f;
+    return true;
+  }
+  bool GetPlayer(tl_int32, tl_uint8*, tl_int32*) const override { return false; }
+  bool IsReady() const override { return true; }
+  bool FindLayoutPart(tl_int32 areaNo, tl_int32 blockNo, const char* name, RemoLayoutPart* out) const override {
+    if (areaNo != 10 || blockNo != 0 || std::string(name) != "h0001B0_0003") return false;
+    out->kind = 5;
+    out->instance = const_cast<int*>(&hit);
+    return true;
+  }
+  bool GetHitLocation(const void* h, tl_int32* areaNo, tl_int32* mapId) const override {
+    if (h != &hit) return false;
+    *areaNo = 10;
+    *mapId = 0x0A000000;
+    return true;
+  }
+};
+
+TEST_F(RemoStepsTest, CutLocationGivesTheInWorldStepItsAreaAndMapId) {
+  sceneBytes = SceneBundle({300}, "h0001B0_0003");
+  sceneData = std::make_unique<RemoScnDat>(sceneBytes.data(), static_cast<tl_uint32>(sceneBytes.size()), u"scn100010");
+  links.scene = sceneData.get();
+  HitWorld world;
+  links.services.world = &world;
+  links.blocks = {0x0A010000u, 0x0B000000u, 0x0A000000u};
+  MoveMapLinks gate;
+  tl_int32 area = -1, mapId = -1;
+  EXPECT_FALSE(gate.GetRemoCutLocation(&area, &mapId)) << "no manager";
+  StartManager();
+  ASSERT_TRUE(RemoManStep::RequestRemo(100010, 0, nullptr, 0, 0, -1));
+  EXPECT_FALSE(gate.GetRemoCutLocation(&area, &mapId)) << "nothing published before the cutscene plays";
+  ASSERT_TRUE(PlayUntilCameraActive());
+  ASSERT_TRUE(RunUntil([&] { return RemoManStep::GetRemoCutLocation() != nullptr; }));
+  EXPECT_EQ(RemoManStep::GetRemoCutLocation(), &world.hit);
+  ASSERT_TRUE(gate.GetRemoCutLocation(&area, &mapId));
+  EXPECT_EQ(area, 10);
+  EXPECT_EQ(mapId, 0x0A000000);
+  links.services.world = nullptr;
+  EXPECT_FALSE(gate.GetRemoCutLocation(&area, &mapId)) << "a world that cannot answer gives none";
 }
 
 TEST_F(RemoStepsTest, RefusedWarpRequestLeavesTheWarpListAsItWas) {

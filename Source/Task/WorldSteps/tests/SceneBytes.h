@@ -1,17 +1,19 @@
 // A cutscene bundle written by the project's writers: one cut per entry of `frames`,
-// each a camera track of that many frames and an empty time-act animation.
+// each a camera track of that many frames and an empty time-act animation; with
+// `partBone` the first cut also has a skeleton of that one root bone.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "tools/archive/ArchiveWriter.h"
+#include "tools/hkxwrite/HkxWriter.h"
 #include "tools/sibcamwrite/SibcamWriter.h"
 #include "tools/taewrite/TaeWriter.h"
 
 namespace worldstepstest {
 
-inline std::string SceneBundle(const std::vector<int>& frames) {
+inline std::string SceneBundle(const std::vector<int>& frames, const std::string& partBone = "") {
   std::vector<gwtools::Bnd3Entry> entries;
   gwtools::TaeFileDesc tae;
   std::uint32_t id = 0;
@@ -30,6 +32,17 @@ inline std::string SceneBundle(const std::vector<int>& frames) {
     e.name = std::u16string(n.begin(), n.end());
     e.data = gwtools::WriteSibcam(camera);
     entries.push_back(e);
+    if (i == 0 && !partBone.empty()) {
+      gwtools::HkxSkeleton skeleton;
+      gwtools::HkxBone bone;
+      bone.name = partBone;
+      skeleton.bones.push_back(bone);
+      gwtools::Bnd3Entry parts;
+      parts.id = id++;
+      parts.name = u"\\cut0000\\parts.hkx";
+      parts.data = gwtools::WriteHkx(gwtools::SkeletonFile(skeleton));
+      entries.push_back(parts);
+    }
     gwtools::TaeAnimDesc anim;
     anim.id = static_cast<int>(i);
     tae.anims.push_back(anim);

@@ -1,0 +1,127 @@
+// The program's cutscene services over the systems that exist: the world the scene plays
+// in (the current field area's blocks and their map layouts, the map pieces, objects,
+// collision parts and characters placed there, the file manager for the parts' model
+// files) and the model manager's loaded models, which a cut poses as its own.
+//
+// Installing this family (it installs itself when linked) makes every new cutscene scene
+// use them. Main thread only.
+#pragma once
+
+#include "Source/Cutscene/RemoServices.h"
+
+namespace NS_ZARN {
+
+class MsbView;
+
+// What a scene reads of a placed part of a block's layout: its kind (the part type), its
+// draw bytes 4-6, 13 and 15-21 (from the part's common block; a missing block leaves them
+// 0), its model's file name, the block's map name and, for characters, the index of the
+// collision part they name (kinds 2 and 10; in the whole parts list; -1 none). False when the layout has
+// no part of that name (compared without regard to case); the first such part counts.
+// `kindIndex` (may be null) takes the part's place among the parts of its kind.
+bool RemoReadLayoutPart(const MsbView& layout, const char* name, RemoLayoutPart* out, tl_int32* kindIndex);
+// The same for the part at a place of the whole parts list; false outside it.
+bool RemoReadLayoutPartAt(const MsbView& layout, tl_int32 index, RemoLayoutPart* out, tl_int32* kindIndex);
+
+// The world service over the current field area (FieldArea::GetInstance): every call
+// answers as an empty world while there is none.
+class RemoFieldWorld : public RemoWorldService {
+ public:
+  bool GetBlock(tl_int32 slot, tl_int32* areaIndex, tl_uint32* mapId, Mtx44* world) const override;
+  bool GetPlayer(tl_int32 chrHandle, tl_uint8* bodyType, tl_int32* equipSoundNo) const override;
+  bool IsReady() const override;
+  tl_int32 FindAreaIndex(tl_int32 areaNo) const override;
+  bool FindLayoutPart(tl_int32 areaNo, tl_int32 blockNo, const char* name, RemoLayoutPart* out) const override;
+  bool GetLayoutPartAt(tl_int32 areaNo, tl_int32 blockNo, tl_int32 index, RemoLayoutPart* out) const override;
+  void* FindPlayer(tl_int32 chrHandle) const override;
+  bool RequestBlock(tl_int32 areaNo, tl_int32 blockNo) override;
+  void* RequestFile(const char* path) override;
+  bool IsFileLoaded(void* file) const override;
+  void ReleaseFile(void* file) override;
+  const void* GetKeptHit(tl_int32 slot) const override;
+  void SetKeptHit(tl_int32 slot, const void* hit) override;
+  void SetCurrentHit(const void* hit) override;
+  bool GetHitName(const void* hit, tl_wchar* out, tl_uint32 capacity) const override;
+  void SetPlacedVisible(tl_int32 kind, void* instance, bool visible) override;
+  // Characters with an equipment assembly (players) draw an assembled appearance.
+  bool HasAssembledAppearance(const void* character) const override;
+  bool GetHitLocation(const void* hit, tl_int32* areaNo, tl_int32* mapId) const override;
+};
+
+// The model service over the model manager (FlverMan): a cut model is a model instance
+// of the loaded resource of that name, with the draw-entity selection mask it is given.
+class RemoFieldModels : public RemoModelService {
+ public:
+  void GetDrawFlagPreset(bool mapPiece, tl_uint8 out[4]) const override;
+  void* Create(const char* name, const tl_uint8 drawFlags[4], tl_uint32 selectionMask) override;
+  void Release(void* model) override;
+  void SetVisible(void* model, bool visible) override;
+  void Update(void* model) override;
+  tl_uint32 GetDrawEntity(void* model) const override;
+  tl_int32 GetBoneCount(void* model) const override;
+  const char* GetBoneName(void* model, tl_int32 bone) const override;
+  void SetBoneMatrix(void* model, tl_int32 bone, const Mtx44& world) override;
+  void SetDrawParams(void* model, tl_int32 area, const tl_uint8 low[3]) override;
+  void SetOpacity(void* model, tl_float32 opacity) override;
+};
+
+// The sound service over the field's sounds (PlaySoundById and the field's sound
+// backend; nothing plays without one): a handle names one played cue until it is stopped
+// or another sound takes its place, and a handle of an earlier sound in that place names
+// nothing.
+class RemoFieldSound : public RemoSoundService {
+ public:
+  static constexpr tl_int32 kHandles = 256;
+  tl_int32 Play(tl_int32 type, tl_int32 number, const Vec4& position) override;
+  bool IsPlaying(tl_int32 handle) const override;
+  void Stop(tl_int32 handle) override;
+  void MoveEmitter(tl_int32 handle, const Vec4& position) override;
+
+ private:
+  struct Entry {
+    tl_uint32 cue = 0;
+    tl_uint32 emitter = 0;
+    tl_int32 generation = 0;
+    bool inUse = false;
+  };
+  Entry* Find(tl_int32 handle);
+  const Entry* Find(tl_int32 handle) const;
+  Entry entries_[kHandles];
+};
+
+// The screen fade service over the game flow's fade layers: a layer starts at `from` and
+// fades to `to` over the time (at once for no time). Colour channels are byte values,
+// alpha runs 0..1; both are rounded and kept within a byte.
+class RemoFieldFade : public RemoFadeService {
+ public:
+  void SetLayer(tl_int32 layer, const Vec4& from, const Vec4& to, tl_float32 time) override;
+};
+
+// The rumble service over the pad rumble manager: the request word is the rumble's flags
+// (positional byte, timed byte, group mask), the radii 0.
+class RemoFieldRumble : public RemoRumbleService {
+ public:
+  void Request(tl_int32 rumbleId, tl_uint32 requestWord, const Vec4& position) override;
+};
+
+// The commands a cut model posts, read back: 0x803E (the draw entity, then per blend slot
+// ids A and B as i16 and progress, length and elapsed as f32) and 0x8042 (the draw entity,
+// an f32 value and the i16 draw-parameter group). False for a payload of another length.
+bool RemoReadModelBlends(const void* payload, tl_uint32 size, tl_uint32* entity, RemoDrawParamBlend out[3]);
+bool RemoReadOwnBlend(const void* payload, tl_uint32 size, tl_uint32* entity, tl_float32* value, tl_int16* group);
+
+// The graphics command stream of the game's graphics system: a cut model's blends and its
+// own blend target go to its draw entity as the model draw entity's commands. Other codes
+// (the cut start's value needs a scene owner, which the program has none of) and the debug
+// markers are left out.
+class RemoFieldDraw : public RemoDrawService {
+ public:
+  void PostCommand(tl_uint32 code, const void* payload, tl_uint32 size) override;
+  void DebugMarker(const Mtx44& placement, tl_float32 size, const char* text) override;
+};
+
+// World, models, commands, sounds, the screen fade and rumble, as the program's scenes get
+// them (effects and point lights are left out).
+void GetRemoFieldServices(RemoServices* out);
+
+}  // namespace NS_ZARN

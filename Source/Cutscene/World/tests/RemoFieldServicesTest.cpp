@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Source/Cutscene/World/RemoFieldServices.h"
+#include "Source/Game/Field/WorldFeatureSeams.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Input/RumbleManImp.h"
+#include "Source/Res/Map/MsbResCap.h"
+#include "Source/Task/GameFlowLinks.h"
+#include "Source/Task/WorldSteps/WorldStepLinks.h"
+#include "tools/reswrite/ResWriter.h"
+
+namespace NS_ZARN {
+namespace {
+
+class RemoFieldLayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(MsbMan::Create()); }
+  void TearDown() override {
+    if (layout_) MsbMan::GetInstance()->ReleaseMsb(layout_);
+    MsbMan::Destroy();
+  }
+  // Block 10-02's layout: two map pieces, a character standing on the collision part, the
+  // collision part.
+  const MsbView& Load() {
+    reswrite::MsbDesc d;
+    d.models = {reswrite::MsbModel("m2000B1", 0), reswrite::MsbModel("c1234", 2), reswrite::MsbModel("h0001B2", 5)};
+    reswrite::MsbEntryDesc piece;
+    piece.name = "m2000B1_0000";
+    piece.type = 0;
+    piece.modelIndex = 0;
+    piece.entityBytes[0] = 1, piece.entityBytes[1] = 2, piece.entityBytes[2] = -1;
+    piece.commonBytes[13 - 7] = 5;  // byte 13
+    piece.commonBytes[16 - 7] = 1;  // byte 16
+    reswrite::MsbEntryDesc second = piece;
+    second.name = "M2000B1_0000";  // the same name in other case: the first part counts
+    second.entityBytes[0] = 9;
+    reswrite::MsbCharacterData chr;
+    chr.collisionIndex = 3;
+    const float at[3] = {0, 0, 0};
+    reswrite::MsbEntryDesc hit;
+    hit.name = "h0001B2_0003";
+    hit.type = 5;
+    hit.modelIndex = 2;
+    d.parts = {piece, second, reswrite::MsbCharacterPart("c1234_0000", 2, 1, -1, at, at, chr), hit};
+    bytes_ = reswrite::WriteMsb(d);
+    layout_ = MsbMan::GetInstance()->LoadMsb(reinterpret_cast<const tl_wchar*>(u"m10_02_00_00"), bytes_.data(),
+                                             static_cast<tl_uint32>(bytes_.size()));
+    EXPECT_NE(layout_, nullptr);
+    return *layout_;
+  }
+  std::string bytes_;
+  MsbResCap* layout_ = nullptr;
+};
+
+TEST_F(RemoFieldLayoutTest, PartsAreFoundByNameWithKindBytesModelAndHit) {
+  const MsbView& layout = Load();
+  struct Case {
+    const char* name;
+    int kind, kindIndex, hitRef;
+    const char* model;
+    int byte4, byte6, byte13, byte16;
+  } cases[] = {
+      {"M2000b1_0000", 0, 0, -1, "m2000B1", 1, 0xFF, 5, 1},
+      {"C1234_0000", 2, 0, 3, "c1234", 0, 0, 0, 0},
+      {"h0001b2_0003", 5, 0, -1, "h0001B2", 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    RemoLayoutPart part;
+    tl_int32 kindIndex = -1;
+    ASSERT_TRUE(RemoReadLayoutPart(layout, c.name, &part, &kindIndex)) << c.name;
+    EXPECT_EQ(part.kind, c.kind) << c.name;
+    EXPECT_EQ(kindIndex, c.kindIndex) << c.name;
+    EXPECT_EQ(part.hitRef, c.hitRef) << c.name;
+    EXPECT_STREQ(part.modelName, c.model) << c.name;
+    EXPECT_STREQ(part.mapName, "m10_02_00_00") << c.name;
+    EXPECT_EQ(part.drawBytes[4], c.byte4) << c.name;
+    EXPECT_EQ(part.drawBytes[6], c.byte6) << c.name << ": -1 kept as its byte";
+    EXPECT_EQ(part.drawBytes[13], c.byte13) << c.name;
+    EXPECT_EQ(part.drawBytes[16], c.byte16) << c.name;
+    EXPECT_EQ(part.instance, nullptr);
+  }
+  RemoLayoutPart at;
+  tl_int32 atKind = -1;
+  ASSERT_TRUE(RemoReadLayoutPartAt(layout, 3, &at, &atKind)) << "the character's collision part by its place";
+  EXPECT_EQ(at.kind, 5);
+  EXPECT_EQ(atKind, 0);
+  EXPECT_FALSE(RemoReadLayoutPartAt(layout, 4, &at, nullptr));
+  EXPECT_FALSE(RemoReadLayoutPartAt(layout, -1, &at, nullptr));
+  RemoLayoutPart none;
+  EXPECT_FALSE(RemoReadLayoutPart(layout, "m2000B1_000", &none, nullptr)) << "a prefix is no match";
+  EXPECT_FALSE(RemoReadLayoutPart(layout, "", &none, nullptr));
+  EXPECT_EQ(none.kind, -1);
+}
+
+TEST(RemoFieldServices, CutModelCommandsAreReadAtTheirLengthOnly) {
+  std::string blends;
+  auto put = [&](const void* p, std::size_t n) { blends.append(static_cast<const char*>(p), n); };
+  const tl_uint32 entity = 0x80000051u;
+  put(&entity, 4);
+  for (int i = 0; i < 3; ++i) {
+    const tl_int16 ids[2] = {static_cast<tl_int16>(0x300 + i), -1};
+    const tl_float32 f[3] = {0.25f * static_cast<tl_float32>(i), 2.0f, 0.5f};
+    put(ids, sizeof(ids));
+    put(f, sizeof(f));
+  }
+  tl_uint32 got = 0;
+  RemoDrawParamBlend b[3];
+  ASSERT_TRUE(RemoReadModelBlends(blends.data(), static_cast<tl_uint32>(blends.size()), &got, b));
+  EXPECT_EQ(got, entity);
+  EXPECT_EQ(b[2].idA, 0x302);
+  EXPECT_EQ(b[2].idB, -1);
+  EXPECT_FLOAT_EQ(b[2].progress, 0.5f);
+  EXPECT_FLOAT_EQ(b[1].length, 2.0f);
+  EXPECT_FLOAT_EQ(b[0].elapsed, 0.5f);
+  for (tl_uint32 size : {51u, 53u, 0u}) EXPECT_FALSE(RemoReadModelBlends(blends.data(), size, &got, b)) << size;
+  const tl_uint8 own[10] = {0x51, 0, 0, 0x80, 0, 0, 0x80, 0xBF, 0x07, 0x00};  // -1.0f, group 7
+  tl_float32 value = 0.0f;
+  tl_int16 group = 0;
+  ASSERT_TRUE(RemoReadOwnBlend(own, 10, &got, &value, &group));
+  EXPECT_EQ(got, entity);
+  EXPECT_FLOAT_EQ(value, -1.0f);
+  EXPECT_EQ(group, 7);
+  EXPECT_FALSE(RemoReadOwnBlend(own, 9, &got, &value, &group));
+  // Without a graphics system nothing is written (and nothing breaks).
+  RemoFieldDraw draw;
+  draw.PostCommand(0x803E, blends.data(), static_cast<tl_uint32>(blends.size()));
+  draw.PostCommand(0x8042, own, 10);
+}
+
+// The field's sound backend, recording: cues are numbered from 1; a cue plays until the
+// test stops it.
+struct SoundBackend : WorldSoundBackend {
+  std::vector<std::string> played;
+  std::vector<tl_uint32> stopped;
+  std::vector<bool> done{false};
+  WorldSoundHandle CreateSoundForMapEvent(const MapPointParam*, tl_int32, tl_int32) override { return {}; }
+  void Play(const WorldSoundHandle&) override {}
+  void Stop(const WorldSoundHandle& s) override {
+    stopped.push_back(s.cue);
+    done[s.cue] = true;
+  }
+  void Pause(const WorldSoundHandle&) override {}
+  void Resume(const WorldSoundHandle&) override {}
+  bool HasStarted(const WorldSoundHandle&) override { return true; }
+  bool IsStopped(const WorldSoundHandle& s) override { return s.cue >= done.size() || done[s.cue]; }
+  bool IsPlaying(const WorldSoundHandle& s) override { return !IsStopped(s); }
+  void SetEmitterOctreeFlag(tl_int32) override {}
+  WorldSoundHandle PlaySoundIdWithEmitter(const char* name, const Vec4& at) override {
+    played.push_back(std::string(name) + "@" + std::to_string(static_cast<int>(at.x)));
+    done.push_back(false);
+    return {static_cast<tl_uint32>(done.size() - 1), 100};
+  }
+};
+
+TEST(RemoFieldServices, SoundHandlesNameTheirCueUntilItStopsOrIsReplaced) {
+  SoundBackend backend;
+  SetWorldSoundBackend(&backend);
+  RemoFieldSound sound;
+  const tl_int32 first = sound.Play(1, 123407, Vec4{5, 0, 0, 1});
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(backend.played, std::vector<std::string>{"c000123407@5"}) << "type 1 is the character category";
+  EXPECT_TRUE(sound.IsPlaying(first));
+  sound.MoveEmitter(first, Vec4{6, 0, 0, 1});  // no sound library: nothing to move, nothing breaks
+  backend.done[1] = true;                      // the cue ends by itself
+  EXPECT_FALSE(sound.IsPlaying(first));
+  const tl_int32 second = sound.Play(4, 7, Vec4{0, 0, 0, 1});
+  ASSERT_GE(second, 0);
+  EXPECT_NE(second, first) << "the ended cue's place is taken with a new handle";
+  EXPECT_FALSE(sound.IsPlaying(first));
+  EXPECT_TRUE(sound.IsPlaying(second));
+  sound.Stop(first);
+  EXPECT_TRUE(backend.stopped.empty()) << "a replaced handle stops nothing";
+  sound.Stop(second);
+  sound.Stop(second);
+  EXPECT_EQ(backend.stopped, std::vector<tl_uint32>{2}) << "stopped once";
+  EXPECT_FALSE(sound.IsPlaying(second));
+  EXPECT_FALSE(sound.IsPlaying(-1));
+  SetWorldSoundBackend(nullptr);
+}
+
+struct FadeFlow : GameFlowLinks {
+  std::vector<std::string> calls;
+  static std::string Text(FlowColour c) {
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
+  }
+  void SetFadeLayerColour(tl_int32 layer, FlowColour c) override {
+    calls.push_back("set " + std::to_string(layer) + " " + Text(c));
+  }
+  void RequestFade(tl_int32 layer, FlowColour c, tl_float32 time) override {
+    calls.push_back("fade " + std::to_string(layer) + " " + Text(c) + " " +
+                    std::to_string(static_cast<int>(time * 10)));
+  }
+};
+
+TEST(RemoFieldServices, CutFadesGoToTheFlowsFadeLayers) {
+  FadeFlow flow;
+  SetGameFlowLinks(&flow);
+  RemoFieldFade fade;
+  fade.SetLayer(4, Vec4{255, 0, 0, 1}, Vec4{255, 0, 0, 0}, 2.0f);
+  fade.SetLayer(4, Vec4{255, 0, 0, 1}, Vec4{255, 0, 0, 0}, 0.0f);  // at once: ends at its target
+  fade.SetLayer(4, Vec4{300, -2, 127.6f, 0.5f}, Vec4{}, -1.0f);    // kept within a byte
+  SetGameFlowLinks(nullptr);
+  EXPECT_EQ(flow.calls, (std::vector<std::string>{"set 4 255,0,0,255", "fade 4 255,0,0,0 20", "set 4 255,0,0,255",
+                                                  "set 4 255,0,0,0", "set 4 255,0,128,128", "set 4 0,0,0,0"}));
+}
+
+struct OneRumbleBank : RumbleBankSource {
+  RumbleBankEntry entry{5, 1.0f};
+  RumbleBank bank{&entry, 1};
+  const RumbleBank* FindBank(const tl_wchar*) const override { return &bank; }
+};
+
+TEST(RemoFieldServices, CutRumbleStartsWithItsRequestWord) {
+  OneRumbleBank source;
+  RumbleManImp::SetBankSource(&source);
+  RumbleManImp* man = RumbleManImp::Create(TLGetDefaultHeap());
+  ASSERT_NE(man, nullptr);
+  RemoFieldRumble rumble;
+  rumble.Request(6, 0x20100, Vec4{0, 0, 0, 1});  // not in the bank
+  EXPECT_EQ(man->GetActiveCount(), 0);
+  rumble.Request(5, 0x20100, Vec4{1, 2, 3, 1});
+  ASSERT_EQ(man->GetActiveCount(), 1);
+  const RumbleIns& r = man->GetRumble(man->GetRunningSlot(0));
+  EXPECT_EQ(r.positional, 0);
+  EXPECT_EQ(r.timed, 1);
+  EXPECT_EQ(r.groupMask, 2);
+  EXPECT_FLOAT_EQ(r.position[2], 3.0f);
+  RumbleManImp::Destroy();
+  RumbleManImp::SetBankSource(nullptr);
+}
+
+TEST(RemoFieldServices, TheProgramsScenesGetThemAndAnswerAsAnEmptyWorldWithoutAField) {
+  const RemoServices s = StepLinks().GetRemoServices();
+  ASSERT_NE(s.world, nullptr) << "the family installs its provider when linked";
+  ASSERT_NE(s.model, nullptr);
+  ASSERT_NE(s.draw, nullptr);
+  ASSERT_NE(s.sound, nullptr);
+  ASSERT_NE(s.fade, nullptr);
+  ASSERT_NE(s.rumble, nullptr);
+  s.rumble->Request(5, 0x20100, Vec4{0, 0, 0, 1});  // no rumble manager: nothing
+  EXPECT_EQ(s.effect, nullptr);
+  EXPECT_EQ(s.sound->Play(1, 123407, Vec4{0, 0, 0, 1}), -1) << "no sound backend";
+  tl_int32 area = 7;
+  tl_uint32 mapId = 7;
+  Mtx44 m;
+  EXPECT_FALSE(s.world->GetBlock(0, &area, &mapId, &m));
+  EXPECT_TRUE(s.world->IsReady()) << "nothing to wait for";
+  EXPECT_EQ(s.world->FindAreaIndex(10), -1);
+  RemoLayoutPart part;
+  EXPECT_FALSE(s.world->FindLayoutPart(10, 2, "m2000B1_0000", &part));
+  EXPECT_FALSE(s.world->RequestBlock(10, 2));
+  EXPECT_EQ(s.world->RequestFile("map:/m10_02_00_00/m2000B1.flver"), nullptr) << "no file manager";
+  EXPECT_EQ(s.world->GetKeptHit(0), nullptr);
+  tl_int32 cutArea = 5, cutMap = 5;
+  EXPECT_FALSE(s.world->GetHitLocation(nullptr, &cutArea, &cutMap));
+  EXPECT_EQ(cutArea, 5);
+  const tl_uint8 flags[4] = {};
+  EXPECT_EQ(s.model->Create("A10", flags, 16), nullptr) << "no model manager";
+}
+
+}  // namespace
+}  // namespace NS_ZARN
