@@ -22,7 +22,7 @@ record() { if [[ -n "${GW_TIMES:-}" ]]; then echo "$1 $2" >>"$GW_TIMES"; fi; }
 # Only the listed programs (and the modules they link) are built; GW_TSAN_TESTS tells the
 # configuration to leave every other test program, fuzz replay and tool out of this tree.
 t0=$SECONDS
-cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" -DGW_TSAN=ON \
+cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DGW_TSAN=ON \
       -DGW_BUILD_TESTS=ON -DGW_WERROR=$werror "-DGW_TSAN_TESTS=${tests[*]}" >/dev/null
 t1=$SECONDS
 record configure-tsan $((t1 - t0))
