@@ -102,7 +102,7 @@ void GameRendParamBlend::Step(tl_float32 dt) {
 
 // ---- cameras
 
-GameRendCameraSet::~GameRendCameraSet() {
+void GameRendCameraSet::Clear() {
   delete main;
   delete culling;
   for (ZarnShadowCam*& c : shadow) {
@@ -266,7 +266,7 @@ GameRend::~GameRend() {
   delete shadowReference_;
   shadow_ = nullptr;
   follow_ = shadowReference_ = nullptr;
-  // The camera set's destructor releases the camera entities; it runs after this body.
+  cameras_.Clear();
   RumbleManImp::Destroy();
   delete markers_[0];
   delete markers_[1];

@@ -43,7 +43,9 @@ class ZarnStereoPersCam;
 class GameRendCameraSet {
  public:
   GameRendCameraSet() {}
-  virtual ~GameRendCameraSet();
+  virtual ~GameRendCameraSet() { Clear(); }
+  // Deletes the cameras (releasing their camera entities).
+  void Clear();
   GameRendCameraSet(const GameRendCameraSet&) = delete;
   GameRendCameraSet& operator=(const GameRendCameraSet&) = delete;
 
