@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ApplicationLibrary/ViviDizorera/HGDrawPlan.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawPlanCommandEntity.h"
 #include "Source/Camera/ZarnHgCam.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
@@ -300,6 +301,23 @@ TEST_F(GameRendTest, BlendsSetsNoiseAndFadeParameters) {
   EXPECT_FLOAT_EQ(std::tan(GameRend::kDefaultFov / 2), fade[0]);
   EXPECT_EQ((std::vector<float>{100.0f, 300.0f, 360.0f, 512.0f, 360.0f, 1.0f / 512, 1.0f / 360}),
             std::vector<float>(fade.begin() + 1, fade.end()));
+}
+
+TEST_F(GameRendTest, TheGraphicsEntitiesTakeTheUpdatesSwitchesAndHeight) {
+  Make();
+  Replay();
+  rend_->stages[3] = true;  // BoundingRegion
+  GameRend::Settings().groupSfx = false;
+  rend_->reflectionHeight = 2.5f;
+  GameRend::Update(rend_, 1.0f / 30.0f);
+  Replay();
+  auto* stage3 = Get<HGDrawPlan_AddDrawStageMaskEntity>(rend_->GetStageMaskEntity(3));
+  auto* group = Get<HGDrawPlan_AddDrawGroupMaskEntity>(rend_->GetGroupMaskEntity(0));
+  auto* collectorB = Get<ZarnOTCollectorFactoryEntity>(rend_->GetCollectorFactory(1));
+  ASSERT_TRUE(stage3 && group && collectorB);
+  EXPECT_EQ(0x91100u, stage3->GetCommand()->m_drawStageMask);
+  EXPECT_EQ(0x80000077u, group->GetCommand()->m_drawGroupMask);
+  EXPECT_EQ(2.5f, collectorB->clipHeight);
 }
 
 TEST_F(GameRendTest, TheOffscreenSwitchFlipsAfterTenFramesOnTheOtherSide) {
