@@ -9,6 +9,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGDrawPlanCommandEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGDrawPlanEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Math/Matrix.h"
 #include "Math/MatrixInverse.h"
 #include "Math/Orientation.h"
@@ -141,7 +142,7 @@ GameRend::GameRend() {
   // 1. Slices, 2. the rumble manager.
   sliceCount_ = g.cascadeShadowMap ? 4 : 1;
   if (env) env->SetShadowSliceLayout(sliceCount_);
-  if (!RumbleManImp::GetInstance()) RumbleManImp::Create(nullptr);
+  if (!RumbleManImp::GetInstance()) RumbleManImp::Create(TLGetDefaultHeap());
 
   // 3-4. Cameras.
   const tl_float32 fov = kDefaultFov, aspect = 1.7777778f, zNear = 0.05006707f, zFar = 3000.0f;

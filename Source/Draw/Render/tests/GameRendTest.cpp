@@ -19,6 +19,7 @@
 #include "Source/Draw/Render/RenderTargetMan.h"
 #include "Source/Draw/Render/tests/RenderTestSupport.h"
 #include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/Input/RumbleManImp.h"
 
 namespace game_rend_test {
 
@@ -318,6 +319,11 @@ TEST_F(GameRendTest, TheGraphicsEntitiesTakeTheUpdatesSwitchesAndHeight) {
   EXPECT_EQ(0x91100u, stage3->GetCommand()->m_drawStageMask);
   EXPECT_EQ(0x80000077u, group->GetCommand()->m_drawGroupMask);
   EXPECT_EQ(2.5f, collectorB->clipHeight);
+  // The renderer made the rumble manager and deletes it with itself.
+  EXPECT_NE(nullptr, RumbleManImp::GetInstance());
+  delete rend_;
+  rend_ = nullptr;
+  EXPECT_EQ(nullptr, RumbleManImp::GetInstance());
 }
 
 TEST_F(GameRendTest, TheOffscreenSwitchFlipsAfterTenFramesOnTheOtherSide) {
