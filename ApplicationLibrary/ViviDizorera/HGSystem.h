@@ -15,6 +15,8 @@
 // (SetDrawPlanRunner).
 #pragma once
 
+#include <atomic>
+
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "ApplicationLibrary/ViviDizorera/HGEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGEntityPool.h"
@@ -368,9 +370,11 @@ class HGSystem {
   // The graphics thread reads these in its frames: set them while it is idle (after
   // the dispatcher's Sync). The port over the draw device stays the system's own, and
   // is freed at shutdown whichever port is set.
-  HGPresentPort* GetPresentPort() const { return presentPort_; }
+  // The port may be swapped while the graphics thread and the watchdog run: both read it
+  // through the atomic.
+  HGPresentPort* GetPresentPort() const { return presentPort_.load(std::memory_order_acquire); }
   HGPresentPort* GetDevicePresentPort() const { return devicePort_; }
-  void SetPresentPort(HGPresentPort* port) { presentPort_ = port; }
+  void SetPresentPort(HGPresentPort* port) { presentPort_.store(port, std::memory_order_release); }
   HGDrawPlanRunner GetDrawPlanRunner() const { return planRunner_; }
   void SetDrawPlanRunner(HGDrawPlanRunner runner) { planRunner_ = runner; }
 
@@ -406,7 +410,7 @@ class HGSystem {
   tl_uint32 surfaceHandles_[5] = {};
   HGFrameProfile* profile_ = nullptr;
   tl_uint32 streamStats_[2] = {};
-  HGPresentPort* presentPort_ = nullptr;
+  std::atomic<HGPresentPort*> presentPort_{nullptr};
   HGPresentPort* devicePort_ = nullptr;
   HGDrawPlanRunner planRunner_ = nullptr;
   TLGR::TLTextDrawer* textDrawer_ = nullptr;

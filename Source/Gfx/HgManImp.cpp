@@ -339,9 +339,17 @@ void HgManImp::Update() {
     }
     const tl_uint32 main = mainPlanOverride_ ? mainPlanOverride_ : mainPlan_;
     if (main) AppendPlan(main);
+    const tl_uint32 game = g_renderSide && g_renderSide->gameRendPlan && gameRend_
+                               ? g_renderSide->gameRendPlan(gameRend_)
+                               : 0;
+    if (game) AppendPlan(game);
   }
-  // 4-5: the GI bake and the menu plan join here once the GI map maker and the menu
-  // renderer exist.
+  // 4: the environment-map maker's capture; 5: the menu plan joins here once the menu
+  // renderer exists.
+  if (g_renderSide && g_renderSide->captureGIMap) {
+    g_renderSide->captureGIMap(this, gameRend_);
+    w = system->GetWriter();
+  }
   // 6: the EzDraw debug layers.
   if (ezDrawLayers_ && rootPlan_) {
     if (drawers_[1] && drawers_[1]->GetPlan()) AppendPlan(drawers_[1]->GetPlan());

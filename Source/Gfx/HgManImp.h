@@ -118,6 +118,12 @@ class HgManImp {
     // render-target manager (before the draw environment).
     void (*deleteTexRend)();
     void (*deleteTargets)();
+    // Graphics step 3: the registered renderer's root plan, appended after the main plan
+    // (0: none).
+    tl_uint32 (*gameRendPlan)(GameRend* renderer) = nullptr;
+    // Graphics step 4: asks the environment-map maker whether it captures this frame
+    // and, with a renderer, records, runs and filters the six cube faces.
+    void (*captureGIMap)(HgManImp* manager, GameRend* renderer) = nullptr;
   };
   static void SetRenderSide(const RenderSide* side);
   static const RenderSide* GetRenderSide();
@@ -144,6 +150,7 @@ class HgManImp {
   tl_uint32 GetMainPlanOverride() const { return mainPlanOverride_; }
   void SetExposureSource(const void* source) { exposureSource_ = source; }
   void SetGameRend(GameRend* rend) { gameRend_ = rend; }
+  GameRend* GetGameRend() const { return gameRend_; }
   // The next submit carries no draw plan.
   void RequestFrameSkip() { skipRequest_ = 1; }
   // 2 in high-quality capture mode, else 1.

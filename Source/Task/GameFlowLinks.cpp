@@ -8,6 +8,7 @@
 #include "Source/Task/DamageManHooks.h"
 #include "Source/Task/MapItemHooks.h"
 #include "Source/Task/FieldFlowHooks.h"
+#include "Source/Task/GameRendHooks.h"
 #include "Source/Task/EndingStep.h"
 #include "Source/Task/LoadGameStep.h"
 #include "Source/Task/NewGameStep.h"
@@ -53,12 +54,27 @@ tl_float32 GameFlowLinks::GetPadAnalog(tl_int32 slot, tl_int32 index) {
   return pad.GetAnalog(index);
 }
 
+namespace {
+const GameRendHooks* g_gameRendHooks = nullptr;
+}  // namespace
+
+void SetGameRendHooks(const GameRendHooks* hooks) { g_gameRendHooks = hooks; }
+const GameRendHooks* GetGameRendHooks() { return g_gameRendHooks; }
+
+void GameFlowLinks::CreateGameRend() {
+  if (!gameRend_ && g_gameRendHooks) gameRend_ = g_gameRendHooks->create();
+}
+
+void GameFlowLinks::DestroyGameRend() {
+  if (gameRend_ && g_gameRendHooks) g_gameRendHooks->destroy(gameRend_);
+  gameRend_ = nullptr;
+}
+
 Task* GameFlowLinks::CreateMoveMapStep(InGameStep*, tl_int32 startPoint, tl_int32 startMapId, tl_uint8 debugStart) {
-  // The world and its map record when the field family built them; the renderer is not
-  // built yet.
+  // The world and its map record when the field family built them, and the renderer.
   const FieldFlowHooks* field = GetFieldFlowHooks();
   MoveMapStep* step = new (alignof(MoveMapStep), TLGetDefaultHeap())
-      MoveMapStep(field ? field->getWorld() : nullptr, field ? field->getAreaInfo() : nullptr, nullptr);
+      MoveMapStep(field ? field->getWorld() : nullptr, field ? field->getAreaInfo() : nullptr, gameRend_);
   if (!step) return nullptr;
   step->SetStartPoint(startPoint);
   step->SetStartMapId(startMapId);

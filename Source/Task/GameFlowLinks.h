@@ -22,6 +22,8 @@
 
 namespace NS_ZARN {
 
+class GameRend;
+
 class Task;
 class InGameStep;
 class FileCap;
@@ -168,10 +170,13 @@ class GameFlowLinks {
   // those whose families registered their hooks: the damage manager).
   virtual void CreateWorldManagers();
   // The renderer, with the areas' draw resources registered.
-  virtual void CreateGameRend() {}
+  virtual void CreateGameRend();
   virtual void SetWorldMapId(tl_int32) {}
   // The renderer and the areas' draw resources, the managers, the world resources.
-  virtual void DestroyGameRend() {}
+  virtual void DestroyGameRend();
+  // The renderer CreateGameRend made (null before, after DestroyGameRend, or without the
+  // renderer's hooks).
+  GameRend* GetGameRend() const { return gameRend_; }
   virtual void DestroyWorldManagers();
   virtual void ReleaseWorld();
   // The local player's three gauges (HP first) to their maximums.
@@ -347,6 +352,7 @@ class GameFlowLinks {
 
   tl_int32 titleResult_ = 0;
   FileWait waits_[kFileWaitCount];
+  GameRend* gameRend_ = nullptr;
 };
 
 // The gate in use: the program's own (every family absent) until one is set. Tests set

@@ -8,6 +8,7 @@
 #include "Source/Task/MapItemHooks.h"
 #include "Source/Task/PlayerCameraHooks.h"
 #include "Source/Task/FieldFlowHooks.h"
+#include "Source/Task/GameRendHooks.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Input/DbgPads.h"
 #include "Source/Input/PadMan.h"
@@ -84,6 +85,26 @@ bool MoveMapLinks::IsEventFlagManReady() {
 
 void MoveMapLinks::SetFrameScene(GameRend* renderer) {
   if (HgManImp* graphics = HgManImp::GetInstance()) graphics->SetGameRend(renderer);
+}
+
+void MoveMapLinks::CopyCamerasToRenderer(GameRend* renderer, ChrCam*) {
+  const GameRendHooks* hooks = GetGameRendHooks();
+  if (hooks && renderer) hooks->copyCameras(renderer);
+}
+
+void MoveMapLinks::SetRendererHeight(GameRend* renderer, tl_float32 height) {
+  const GameRendHooks* hooks = GetGameRendHooks();
+  if (hooks && renderer) hooks->setReflectionHeight(renderer, height);
+}
+
+void MoveMapLinks::SetRendererWorldDrawn(GameRend* renderer, bool drawn) {
+  const GameRendHooks* hooks = GetGameRendHooks();
+  if (hooks && renderer) hooks->setFocusOverride(renderer, drawn);
+}
+
+void MoveMapLinks::UpdateRenderer(GameRend* renderer, tl_float32 dt) {
+  const GameRendHooks* hooks = GetGameRendHooks();
+  if (hooks && renderer) hooks->update(renderer, dt);
 }
 
 void MoveMapLinks::ClearGameScene() {

@@ -231,12 +231,13 @@ class MoveMapLinks {
   virtual void SetImageFilterMode(GameRend*, tl_int32) {}
   // The graphics manager draws the renderer's scene this frame (HgManImp::SetGameRend).
   virtual void SetFrameScene(GameRend* renderer);
-  virtual void CopyCamerasToRenderer(GameRend*, ChrCam*) {}
+  // Through the renderer's hooks when they are registered.
+  virtual void CopyCamerasToRenderer(GameRend* renderer, ChrCam* camera);
   virtual void UpdateDamageDirIndicator(GameRend*, tl_float32) {}
   virtual void SetMapPartLighting(GameRend*, ChrIns*) {}
-  virtual void SetRendererHeight(GameRend*, tl_float32) {}
-  virtual void SetRendererWorldDrawn(GameRend*, bool) {}
-  virtual void UpdateRenderer(GameRend*, tl_float32) {}
+  virtual void SetRendererHeight(GameRend* renderer, tl_float32 height);
+  virtual void SetRendererWorldDrawn(GameRend* renderer, bool drawn);
+  virtual void UpdateRenderer(GameRend* renderer, tl_float32 dt);
   virtual void SetEffectsCamera(GameRend*) {}
   virtual void SetEffectMode(tl_int32) {}
   virtual void ClearAllEffects() {}

@@ -1,14 +1,20 @@
 // The graphics manager's makers of the game draw plan's managers: the render targets,
-// the game's draw-context factory and render to texture. Installed at start-up whenever
+// the game's draw-context factory and render to texture, the renderer's root plan and the
+// environment-map maker's cube-face capture. Installed at start-up whenever
 // this library is linked, so the program's graphics manager creates them in its own
 // creation order and releases them in its own release order.
+#include "ApplicationLibrary/ViviDizorera/HGDrawPlanEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Camera/ZarnHgCam.h"
+#include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/Render/EzTexRend.h"
+#include "Source/Draw/Render/GameRend.h"
 #include "Source/Draw/Render/GIMapMaker.h"
 #include "Source/Draw/Render/RenderTargetMan.h"
 #include "Source/Draw/Render/ZarnDrawContext.h"
 #include "Source/Draw/Render/ZarnRenderTexture.h"
+#include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Gfx/HgManImp.h"
 
 namespace NS_ZARN {
@@ -41,7 +47,62 @@ void CollectTexRendPlans(void (*append)(void* context, tl_uint32 plan), void* co
 
 void DeleteTexRend() { EzTexRendManImp::Delete(); }
 
+tl_uint32 GameRendPlan(GameRend* renderer) { return renderer->GetRootPlan(); }
+
+// The plan the six cube faces are recorded into in turn, made on first use and released
+// with the render targets.
+tl_uint32 g_capturePlan = 0;
+
+void CaptureGIMap(HgManImp* manager, GameRend* renderer) {
+  GIMapMakerImp* maker = GIMapMakerImp::Get();
+  TLHG::HGSystem* system = manager->GetHGSystem();
+  if (!maker || !maker->Update() || !renderer || !system) return;
+  const RenderTargetManImp* targets = RenderTargetManImp::GetInstance();
+  if (!g_capturePlan) g_capturePlan = RecordGameSeed<TLHG::HGDrawPlanEntitySeed>(system);
+
+  const tl_float32 colourScale = DrawEnvMan::GetColorScale();
+  DrawEnvMan::SetColorScale(maker->captureScale != 0.0f ? maker->captureScale : 1e-5f);
+  ZarnPersCam saved;
+  ZarnCam::CopyCamera(&saved, renderer->GetCameras().main);
+  tl_float32 position[4];
+  if (!maker->GetCapturePosition(position)) {
+    const Mtx44& m = saved.GetWorldMatrix();
+    for (int i = 0; i < 3; ++i) position[i] = m.m[3][i];
+    position[3] = 1.0f;
+  }
+  GameRend::Globals& settings = GameRend::Settings();
+  const bool characters = settings.groupChr;
+  settings.groupChr = false;
+  const Vec4 at = {position[0], position[1], position[2], 1.0f};
+  const tl_uint32 sceneColour = targets ? targets->Get(RenderTargetManImp::kSceneColorTexture) : 0;
+  for (tl_int32 face = 0; face < 6; ++face) {
+    TLHG::HGCommandWriter* w = system->GetWriter();
+    HGCommandWriter::ClearDrawPlan(w, g_capturePlan);
+    HGCommandWriter::BeginDrawPlan(w, g_capturePlan);
+    GameRend::BuildCubeFacePlan(renderer, face, g_capturePlan, at);
+    HGCommandWriter::EndDrawPlan(w, g_capturePlan);
+    HGCommandWriter::StretchRect(w, g_capturePlan, sceneColour, maker->captureFaces[face]);
+    // (the effects manager steps here once it exists)
+    system->Submit(g_capturePlan);
+  }
+  settings.groupChr = characters;
+  GameRend::CopyCameras(&saved, renderer, &saved);
+  renderer->GetCameras().main->Update(0.0f);
+  renderer->GetCameras().culling->Update(0.0f);
+  renderer->GetFollowCamera()->Update(0.0f);
+  maker->SendConvolveCommands(system->GetWriter());
+  DrawEnvMan::SetColorScale(colourScale);
+}
+
 void DeleteTargets() {
+  if (g_capturePlan) {
+    if (HgManImp* manager = HgManImp::GetInstance()) {
+      if (TLHG::HGSystem* system = manager->GetHGSystem()) {
+        HGCommandWriter::ReleaseEntity(system->GetWriter(), g_capturePlan);
+      }
+    }
+    g_capturePlan = 0;
+  }
   GIMapMakerImp::Destroy();
   RenderTargetManImp* targets = RenderTargetManImp::GetInstance();
   RenderTargetManImp::SetInstance(nullptr);
@@ -49,7 +110,7 @@ void DeleteTargets() {
 }
 
 const HgManImp::RenderSide kRenderSide = {&CreateTargets, &CreateDrawContextFactory, &CreateTexRend, &CollectTexRendPlans,
-                                          &DeleteTexRend, &DeleteTargets};
+                                          &DeleteTexRend,  &DeleteTargets,            &GameRendPlan,  &CaptureGIMap};
 
 const bool g_installed = (HgManImp::SetRenderSide(&kRenderSide), true);
 

@@ -1,6 +1,7 @@
 // The base game-flow and in-world links reach the world managers through their hooks:
 // the map item manager is made first and deleted last, updated and emptied by the
-// in-world step; without hooks nothing happens.
+// in-world step; the renderer is made once, fed and updated by the in-world step and
+// deleted; without hooks nothing happens.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "Source/Task/DamageManHooks.h"
 #include "Source/Task/GameFlowLinks.h"
+#include "Source/Task/GameRendHooks.h"
 #include "Source/Task/MapItemHooks.h"
 #include "Source/Task/MoveMapLinks.h"
 
@@ -39,6 +41,37 @@ TEST(WorldManagerHooks, MapItemsComeFirstAndGoLast) {
   SetDamageManHooks(nullptr);
   EXPECT_EQ((std::vector<std::string>{"items+", "damage+", "items update", "items release", "damage-", "items-"}),
             g_calls);
+}
+
+GameRend* const kRenderer = reinterpret_cast<GameRend*>(&g_calls);
+const GameRendHooks kRend = {
+    [] { return g_calls.push_back("rend+"), kRenderer; },
+    [](GameRend* r) { g_calls.push_back(r == kRenderer ? "rend-" : "?"); },
+    [](GameRend*) { g_calls.push_back("cameras"); },
+    [](GameRend*, tl_float32 h) { g_calls.push_back("height " + std::to_string(static_cast<int>(h))); },
+    [](GameRend*, bool on) { g_calls.push_back(on ? "focus on" : "focus off"); },
+    [](GameRend*, tl_float32) { g_calls.push_back("update"); }};
+
+TEST(WorldManagerHooks, TheRendererIsMadeOnceFedAndDeleted) {
+  g_calls.clear();
+  GameFlowLinks flow;
+  MoveMapLinks world;
+  flow.CreateGameRend();
+  EXPECT_EQ(nullptr, flow.GetGameRend());
+  SetGameRendHooks(&kRend);
+  flow.CreateGameRend();
+  flow.CreateGameRend();
+  EXPECT_EQ(kRenderer, flow.GetGameRend());
+  world.CopyCamerasToRenderer(flow.GetGameRend(), nullptr);
+  world.SetRendererHeight(flow.GetGameRend(), 3.0f);
+  world.SetRendererWorldDrawn(flow.GetGameRend(), false);
+  world.UpdateRenderer(flow.GetGameRend(), 1.0f / 30.0f);
+  world.UpdateRenderer(nullptr, 1.0f / 30.0f);
+  flow.DestroyGameRend();
+  flow.DestroyGameRend();
+  SetGameRendHooks(nullptr);
+  EXPECT_EQ(nullptr, flow.GetGameRend());
+  EXPECT_EQ((std::vector<std::string>{"rend+", "cameras", "height 3", "focus off", "update", "rend-"}), g_calls);
 }
 
 }  // namespace

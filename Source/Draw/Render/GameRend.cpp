@@ -1,0 +1,840 @@
+#include "Source/Draw/Render/GameRend.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+#include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawPlan.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawPlanCommandEntity.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawPlanEntity.h"
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Math/Matrix.h"
+#include "Math/MatrixInverse.h"
+#include "Math/Orientation.h"
+#include "Source/Camera/CameraMan.h"
+#include "Source/Camera/ZarnHgCam.h"
+#include "Source/Draw/DrawEnvMan.h"
+#include "Source/Draw/Render/RenderTargetMan.h"
+#include "Source/Draw/Render/ZarnOTCollector.h"
+#include "Source/Draw/Render/ZarnRenderTexture.h"
+#include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/Draw/ZarnEntityFactory.h"
+#include "Source/Gfx/HgManImp.h"
+#include "Source/Gfx/ZarnGPUTimeMarker.h"
+#include "Source/Input/RumbleManImp.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+std::atomic<bool> g_characterVisible{true};
+tl_float32 g_fxCameraDepth[4] = {};
+DbgMenuNode* g_debugRoot = nullptr;
+
+// Stage bits by switch index (DepthNormal ... ShadowDepthTexEdge).
+constexpr tl_uint32 kStageBits[10] = {0x1u,      0x10u,     0x100u,    0x1000u,      0x10000u,
+                                      0x80000u,  0x100000u, 0x1000000u, 0x40000000u, 0x80000000u};
+
+// clamp(v, 0, 1) x 255, plus 0.5 with the sign, truncated toward zero.
+tl_uint32 Channel(tl_float32 v) {
+  const tl_float32 c = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+  const tl_float32 s = c * 255.0f;
+  return static_cast<tl_uint32>(static_cast<tl_int32>(s + (s < 0.0f ? -0.5f : 0.5f)));
+}
+tl_uint32 Grey(tl_float32 v) {
+  const tl_uint32 c = Channel(v);
+  return c << 16 | c << 8 | c;
+}
+
+const RenderTargetManImp* Targets() { return RenderTargetManImp::GetInstance(); }
+tl_uint32 Target(RenderTargetManImp::Target t) { return Targets() ? Targets()->Get(t) : 0; }
+
+ShadowCameraView ViewOf(const ZarnPersCam* camera) {
+  ShadowCameraView view;
+  view.world = camera->GetWorldMatrix();
+  view.fov = camera->GetFov();
+  view.aspect = camera->GetAspect();
+  view.zNear = camera->GetNear();
+  return view;
+}
+
+void CopyProjection(ZarnPersCam* to, const ZarnPersCam* from) {
+  to->SetPerspective(from->GetFov(), from->GetAspect(), from->GetNear(), from->GetFar());
+  to->SetMatrix44(from->GetWorldMatrix());
+}
+
+}  // namespace
+
+// ---- blends
+
+void GameRendParamBlend::SetTarget(tl_uint16 id, tl_float32 time) {
+  if (id == next) return;
+  if ((id & 0x8000u) || (next & 0x8000u) || time < 0.0f) {
+    current = next = id;
+    duration = -1.0f;
+    elapsed = rate = 0.0f;
+    return;
+  }
+  if (id == current && duration == time) {
+    current = next;
+    next = id;
+    elapsed = duration - elapsed;
+    rate = duration > 0.0f ? elapsed / duration : 0.0f;
+    return;
+  }
+  next = id;
+  duration = time;
+  elapsed = rate = 0.0f;
+}
+
+void GameRendParamBlend::Step(tl_float32 dt) {
+  if (next == current) return;
+  elapsed += dt;
+  if (elapsed >= duration) {
+    current = next;
+    duration = -1.0f;
+    elapsed = rate = 0.0f;
+  } else {
+    rate = elapsed / duration;
+  }
+}
+
+// ---- cameras
+
+void GameRendCameraSet::Clear() {
+  delete main;
+  delete culling;
+  for (ZarnShadowCam*& c : shadow) {
+    delete c;
+    c = nullptr;
+  }
+  delete reflection;
+  main = nullptr;
+  culling = nullptr;
+  reflection = nullptr;
+}
+
+GameRend::Globals& GameRend::Settings() {
+  static Globals globals;
+  return globals;
+}
+
+void GameRend::SetDebugRoot(DbgMenuNode* root) { g_debugRoot = root; }
+
+bool GameRend::IsCharacterVisible() { return g_characterVisible.load(std::memory_order_relaxed); }
+const tl_float32* GameRend::GetFxCameraDepth() { return g_fxCameraDepth; }
+
+// ---- construction
+
+tl_uint32 GameRend::NewPlan() { return system_ ? RecordGameSeed<TLHG::HGDrawPlanEntitySeed>(system_) : 0; }
+
+GameRend::GameRend() {
+  defaultMatrix_ = Mtx44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  random_.Seed(0);
+  system_ = GetCameraHGSystem();
+  HgManImp* hg = HgManImp::GetInstance();
+  if (hg) drawContextFactory_ = hg->GetDrawContextFactory();
+  DrawEnvMan* env = DrawEnvMan::GetInstance();
+  Globals& g = Settings();
+
+  // 1. Slices, 2. the rumble manager.
+  sliceCount_ = g.cascadeShadowMap ? 4 : 1;
+  if (env) env->SetShadowSliceLayout(sliceCount_);
+  if (!RumbleManImp::GetInstance()) RumbleManImp::Create(TLGetDefaultHeap());
+
+  // 3-4. Cameras.
+  const tl_float32 fov = kDefaultFov, aspect = 1.7777778f, zNear = 0.05006707f, zFar = 3000.0f;
+  cameras_.main = new ZarnStereoPersCam();
+  cameras_.culling = new ZarnPersCam();
+  cameras_.culling->SetPerspective(fov, aspect, zNear, zFar);
+  cameras_.reflection = new ReflectCamera();
+  cameras_.reflection->SetPerspective(fov, aspect, zNear, zFar);
+  cameras_.main->RecreateCameraEntity();
+  cameras_.culling->RecreateCameraEntity();
+  cameras_.main->SetLinkedEntityHandle(cameras_.culling->GetEntityHandle());
+  cameras_.reflection->RecreateCameraEntity();
+  for (tl_int32 i = 0; i < sliceCount_; ++i) {
+    cameras_.shadow[i] = new ZarnShadowCam();
+    cameras_.shadow[i]->SetProjection(0.0f, 720.0f, 0.0f, 1280.0f, 0.0f, 1024.0f);
+    cameras_.shadow[i]->RecreateCameraEntity();
+  }
+  cameras_.reflection->SetFromMirror(reflectionHeight, cameras_.main);
+  follow_ = new ZarnPersCam();
+  follow_->SetPerspective(fov, aspect, zNear, zFar);
+  follow_->RecreateCameraEntity();
+  shadowReference_ = new ZarnPersCam();
+  shadowReference_->SetPerspective(fov, aspect, zNear, zFar);
+
+  // 5. The shadow renderer.
+  shadow_ = new LispShadowRenderer();
+  shadow_->SetSplitCount(sliceCount_);
+  shadowParam.SetDefault();
+
+  if (system_) {
+    // 6. Collector factories and scenes.
+    static const tl_uint8 kModes[3][3] = {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}};
+    for (int i = 0; i < 3; ++i) {
+      collectors_[i] = RecordGameSeed<ZarnOTCollectorFactoryEntitySeed>(system_, 256u, -12.0f, 500.0f, 0x3000000u,
+                                                                        kModes[i][0], kModes[i][1], kModes[i][2], 0u);
+    }
+    ZarnEntityFactory factory(system_);
+    areaScene_ = factory.CreateAreaScene(0);
+    TLHG::HGCommandWriter* w = system_->GetWriter();
+    for (tl_uint32& block : blockScenes_) {
+      block = factory.CreateBlockScene(100, 100);
+      HGCommandWriter::PushCmd56(w, areaScene_, block);
+    }
+  }
+  // 7. GPU time markers.
+  markers_[0] = new ZarnGPUTimeMarker(0);
+  markers_[1] = new ZarnGPUTimeMarker(1);
+  if (system_) {
+    // 8. Plans and masks.
+    rootPlan_ = NewPlan();
+    zPrePlan_ = NewPlan();
+    offPlan_ = NewPlan();
+    onPlan_ = NewPlan();
+    for (auto& pair : msaaPlans_) {
+      pair[0] = NewPlan();
+      pair[1] = NewPlan();
+    }
+    velocityPlan_ = NewPlan();
+    lightShaftPlan_ = NewPlan();
+    for (tl_uint32& m : stageMasks_) m = RecordGameSeed<TLHG::HGDrawPlan_AddDrawStageMaskEntitySeed>(system_);
+    for (tl_uint32& m : groupMasks_) m = RecordGameSeed<TLHG::HGDrawPlan_AddDrawGroupMaskEntitySeed>(system_);
+    // 9. Switches and mask words.
+    SendDepthPrePass();
+    SendMasks();
+    // 10. The water-height texture and its surface.
+    const ZarnTextureCreateRecord creation = {0, 1, 0, 0};
+    ZarnSurfaceRecord surface = {};
+    surface.flags[0] = 1;
+    waterTexture_ = CreateRenderTexture(system_, 512, 360, 6, creation, surface);
+    waterSurface_ = CreateTextureSurface(system_, waterTexture_);
+    // 13. The plans; the scene clear follows the colour scale in force now.
+    sceneClear_ = Grey(0.25f / DrawEnvMan::GetColorScale());
+    RecordPlans();
+    RecordRoot();
+  }
+  // 14. The debug camera.
+  dbgCamera_ = new DbgCamera();
+  dbgCamera_->SetPerspective(fov, aspect, zNear, zFar);
+  CopyProjection(dbgCamera_, cameras_.main);
+  // 15. Registration and the debug menu.
+  if (hg) hg->SetGameRend(this);
+  BuildDebugMenu(g_debugRoot);
+}
+
+GameRend::~GameRend() {
+  HgManImp* hg = HgManImp::GetInstance();
+  if (hg) hg->SetGameRend(nullptr);
+  RemoveDebugMenu();
+  delete dbgCamera_;
+  dbgCamera_ = nullptr;
+  if (system_) {
+    TLHG::HGCommandWriter* w = system_->GetWriter();
+    auto release = [w](tl_uint32& h) {
+      if (h) HGCommandWriter::ReleaseEntity(w, h);
+      h = 0;
+    };
+    for (tl_uint32& h : blockScenes_) {
+      if (h && areaScene_) HGCommandWriter::PushCmd57(w, areaScene_, h);
+    }
+    release(areaScene_);
+    for (tl_uint32& h : blockScenes_) release(h);
+    for (tl_uint32& h : collectors_) release(h);
+    for (tl_uint32* h : {&rootPlan_, &zPrePlan_, &offPlan_, &onPlan_, &velocityPlan_, &lightShaftPlan_}) release(*h);
+    for (auto& pair : msaaPlans_) {
+      release(pair[0]);
+      release(pair[1]);
+    }
+    for (tl_uint32& h : stageMasks_) release(h);
+    for (tl_uint32& h : groupMasks_) release(h);
+    release(waterSurface_);
+    release(waterTexture_);
+    if (DrawEnvMan* env = DrawEnvMan::GetInstance()) {
+      env->SetShadowTexture(0);
+      env->SetReflectionTexture(0);
+      env->SetSceneCopyTexture(0);
+      env->SetWaterHeightTexture(0);
+      env->SetHalfResolutionTexture(0);
+    }
+  }
+  delete shadow_;
+  delete follow_;
+  delete shadowReference_;
+  shadow_ = nullptr;
+  follow_ = shadowReference_ = nullptr;
+  cameras_.Clear();
+  RumbleManImp::Destroy();
+  delete markers_[0];
+  delete markers_[1];
+}
+
+// ---- the plan
+
+void GameRend::Skip(tl_uint32 plan, bool skipped) {
+  if (plan && system_) HGCommandWriter::PushCmd21Byte(system_->GetWriter(), plan, skipped ? 1 : 0);
+}
+
+void GameRend::AddPair(tl_uint32 plan, tl_int32 pair) {
+  TLHG::HGCommandWriter* w = system_->GetWriter();
+  HGCommandWriter::AddDrawPlan(w, plan, msaaPlans_[pair][0]);
+  HGCommandWriter::AddDrawPlan(w, plan, msaaPlans_[pair][1]);
+}
+
+void GameRend::RecordCamera(tl_uint32 plan, tl_uint32 camera, tl_uint8 culling, bool, bool area) {
+  TLHG::HGCommandWriter* w = system_->GetWriter();
+  HGCommandWriter::BeginTargetCamera(w, plan, camera, culling);
+  HGCommandWriter::AddCullingCamera(w, plan, cameras_.culling->GetEntityHandle());
+  if (area) {
+    HGCommandWriter::BeginTargetScene(w, plan, areaScene_);
+    HGCommandWriter::EndTargetScene(w, plan);
+  }
+  // The effects scene joins here once the effects manager exists.
+  HGCommandWriter::EndTargetCamera(w, plan);
+}
+
+enum Pair { kBeginScene, kBeginSecond, kEndTarget, kResolveScene, kResolveSecond, kResolveDown };
+
+void GameRend::RecordPlans() {
+  TLHG::HGCommandWriter* w = system_->GetWriter();
+  const RenderTargetManImp* t = Targets();
+  const tl_uint32 sceneColor = Target(RenderTargetManImp::kSceneColorSurface);
+  const tl_uint32 sceneDepth = Target(RenderTargetManImp::kSceneDepthSurface);
+  const tl_uint32 sceneCopy = Target(RenderTargetManImp::kSceneCopyTexture);
+  const tl_uint32 main = cameras_.main->GetEntityHandle();
+  const tl_uint32 halfDepth = t ? t->GetHalfDepthSurface() : 0;
+
+  // The MSAA pairs: the first runs with MSAA, the second without.
+  auto* p = msaaPlans_;
+  HGCommandWriter::BeginTargetSurface(w, p[kBeginScene][0], Target(RenderTargetManImp::kMsaaColor1),
+                                      Target(RenderTargetManImp::kMsaaDepth));
+  HGCommandWriter::BeginTargetSurface(w, p[kBeginScene][1], sceneColor, sceneDepth);
+  HGCommandWriter::BeginTargetSurface(w, p[kBeginSecond][0], Target(RenderTargetManImp::kMsaaColor2),
+                                      Target(RenderTargetManImp::kMsaaDepth));
+  HGCommandWriter::BeginTargetSurface(w, p[kBeginSecond][1], Target(RenderTargetManImp::kSecondColorSurface),
+                                      sceneDepth);
+  HGCommandWriter::EndTargetSurface(w, p[kEndTarget][0]);
+  HGCommandWriter::EndTargetSurface(w, p[kEndTarget][1]);
+  HGCommandWriter::FlushRenderTarget(w, p[kResolveScene][0], Target(RenderTargetManImp::kMsaaColor1), sceneCopy);
+  HGCommandWriter::FlushRenderTarget(w, p[kResolveScene][1], sceneColor, sceneCopy);
+  HGCommandWriter::FlushRenderTarget(w, p[kResolveSecond][0], Target(RenderTargetManImp::kMsaaColor2),
+                                     Target(RenderTargetManImp::kSecondColorTexture));
+  HGCommandWriter::ClearDrawPlan(w, p[kResolveSecond][1]);
+  HGCommandWriter::FlushRenderTarget(w, p[kResolveDown][0], Target(RenderTargetManImp::kMsaaColor1),
+                                     Target(RenderTargetManImp::kMsaaResolveTexture));
+  HGCommandWriter::ClearDrawPlan(w, p[kResolveDown][1]);
+  for (auto& pair : msaaPlans_) Skip(pair[1], true);
+
+  // Depth pre-pass.
+  AddPair(zPrePlan_, kBeginSecond);
+  HGCommandWriter::AddDrawPlan(w, zPrePlan_, stageMasks_[1]);
+  HGCommandWriter::AddDrawPlan(w, zPrePlan_, groupMasks_[0]);
+  HGCommandWriter::AddCollectorFactory(w, zPrePlan_, collectors_[0]);
+  RecordCamera(zPrePlan_, main, 0, true, true);
+  AddPair(zPrePlan_, kEndTarget);
+
+  // Off-screen effects.
+  const tl_uint32 half2 = t ? t->GetHalfColorSurface(1) : 0;
+  HGCommandWriter::BeginDrawPlan(w, offPlan_);
+  HGCommandWriter::BeginTargetSurface(w, offPlan_, half2, halfDepth);
+  HGCommandWriter::AddDrawStageMask(w, offPlan_, 0x2000000u);
+  HGCommandWriter::AddDrawPlan(w, offPlan_, groupMasks_[0]);
+  HGCommandWriter::AddCollectorFactory(w, offPlan_, collectors_[0]);
+  HGCommandWriter::ClearRenderTarget(w, offPlan_, 1, 0xFF000000u, 1.0f, 0);
+  RecordCamera(offPlan_, main, 0, true, false);
+  HGCommandWriter::FlushRenderTargetOwn(w, offPlan_, half2);
+  HGCommandWriter::EndTargetSurface(w, offPlan_);
+  HGCommandWriter::EndDrawPlan(w, offPlan_);
+
+  // On-screen effects (skipped until the switch says otherwise).
+  HGCommandWriter::BeginDrawPlan(w, onPlan_);
+  HGCommandWriter::BeginTargetSurface(w, onPlan_, sceneColor, sceneDepth);
+  HGCommandWriter::AddDrawStageMask(w, onPlan_, 0x2000000u);
+  HGCommandWriter::AddDrawPlan(w, onPlan_, groupMasks_[0]);
+  HGCommandWriter::AddCollectorFactory(w, onPlan_, collectors_[0]);
+  RecordCamera(onPlan_, main, 0, true, false);
+  HGCommandWriter::EndTargetSurface(w, onPlan_);
+  HGCommandWriter::EndDrawPlan(w, onPlan_);
+  Skip(onPlan_, true);
+
+  // Velocity.
+  const tl_uint32 half3 = t ? t->GetHalfColorSurface(2) : 0;
+  HGCommandWriter::BeginTargetSurface(w, velocityPlan_, half3, halfDepth);
+  HGCommandWriter::AddDrawStageMask(w, velocityPlan_, 0x600000u);
+  HGCommandWriter::AddDrawPlan(w, velocityPlan_, groupMasks_[0]);
+  HGCommandWriter::AddCollectorFactory(w, velocityPlan_, collectors_[0]);
+  HGCommandWriter::ClearRenderTarget(w, velocityPlan_, 1, 0x007F7FFFu, 1.0f, 0);
+  RecordCamera(velocityPlan_, main, 1, false, true);
+  HGCommandWriter::FlushRenderTargetOwn(w, velocityPlan_, half3);
+  HGCommandWriter::EndTargetSurface(w, velocityPlan_);
+
+  // Light-shaft mask.
+  const tl_uint32 half4 = t ? t->GetHalfColorSurface(3) : 0;
+  HGCommandWriter::BeginTargetSurface(w, lightShaftPlan_, half4, halfDepth);
+  HGCommandWriter::AddDrawStageMask(w, lightShaftPlan_, 0x1010100u);
+  HGCommandWriter::AddDrawPlan(w, lightShaftPlan_, groupMasks_[1]);
+  HGCommandWriter::AddCollectorFactory(w, lightShaftPlan_, collectors_[2]);
+  HGCommandWriter::ClearRenderTarget(w, lightShaftPlan_, 1, 0x00000000u, 1.0f, 0);
+  RecordCamera(lightShaftPlan_, main, 1, false, true);
+  HGCommandWriter::FlushRenderTargetOwn(w, lightShaftPlan_, half4);
+  HGCommandWriter::EndTargetSurface(w, lightShaftPlan_);
+}
+
+void GameRend::RecordShadowPass(tl_uint32 plan) {
+  TLHG::HGCommandWriter* w = system_->GetWriter();
+  const tl_uint32 colour = Target(RenderTargetManImp::kShadowColorSurface);
+  HGCommandWriter::BeginTargetSurface(w, plan, colour, Target(RenderTargetManImp::kShadowDepthSurface));
+  HGCommandWriter::AddDrawPlan(w, plan, stageMasks_[0]);
+  HGCommandWriter::AddDrawPlan(w, plan, groupMasks_[0]);
+  HGCommandWriter::AddCollectorFactory(w, plan, collectors_[0]);
+  HGCommandWriter::ClearRenderTarget(w, plan, colour ? 7 : 6, 0xFFFFFFFFu, 1.0f, 255);
+  const tl_int32 s = Settings().shadowMapSize;
+  const tl_int32 h = s / 2;
+  for (tl_int32 i = 0; i < sliceCount_; ++i) {
+    const tl_uint32 camera = cameras_.shadow[i] ? cameras_.shadow[i]->GetEntityHandle() : 0;
+    HGCommandWriter::BeginTargetCamera(w, plan, camera, 0);
+    HGCommandWriter::AddCullingCamera(w, plan, camera);
+    TLHG::HGDrawPlanRect rect = {0, 0, s, s};
+    if (sliceCount_ != 1) {
+      rect.left = (i % 2) * s / 2;
+      rect.top = (i / 2) * s / 2;
+      rect.right = h + rect.left;
+      rect.bottom = h + rect.top;
+    }
+    HGCommandWriter::AddViewportRect(w, plan, rect);
+    HGCommandWriter::AddScissorBox(w, plan, rect);
+    HGCommandWriter::BeginTargetScene(w, plan, areaScene_);
+    HGCommandWriter::EndTargetScene(w, plan);
+    HGCommandWriter::EndTargetCamera(w, plan);
+  }
+  HGCommandWriter::EndTargetSurface(w, plan);
+}
+
+void GameRend::RecordReflectionPass(tl_uint32 plan) {
+  TLHG::HGCommandWriter* w = system_->GetWriter();
+  const RenderTargetManImp* t = Targets();
+  const tl_uint32 surface = t ? t->GetQuarterColorSurface(0) : 0;
+  const tl_uint32 camera = cameras_.reflection->GetEntityHandle();
+  HGCommandWriter::BeginTargetSurface(w, plan, surface, t ? t->GetQuarterDepthSurface() : 0);
+  HGCommandWriter::AddDrawPlan(w, plan, stageMasks_[5]);
+  HGCommandWriter::AddDrawPlan(w, plan, groupMasks_[0]);
+  HGCommandWriter::AddCollectorFactory(w, plan, collectors_[1]);
+  HGCommandWriter::ClearRenderTarget(w, plan, 7, Grey(0.25f), 1.0f, 0);
+  HGCommandWriter::BeginTargetCamera(w, plan, camera, 1);
+  HGCommandWriter::AddCullingCamera(w, plan, camera);
+  HGCommandWriter::BeginTargetScene(w, plan, areaScene_);
+  HGCommandWriter::EndTargetScene(w, plan);
+  HGCommandWriter::EndTargetCamera(w, plan);
+  HGCommandWriter::FlushRenderTargetOwn(w, plan, surface);
+  HGCommandWriter::EndTargetSurface(w, plan);
+}
+
+void GameRend::RecordWaterHeightPass(tl_uint32 plan) {
+  TLHG::HGCommandWriter* w = system_->GetWriter();
+  const RenderTargetManImp* t = Targets();
+  HGCommandWriter::BeginTargetSurface(w, plan, waterSurface_, t ? t->GetHalfDepthSurface() : 0);
+  HGCommandWriter::AddDrawPlan(w, plan, stageMasks_[4]);
+  HGCommandWriter::AddDrawPlan(w, plan, groupMasks_[0]);
+  HGCommandWriter::AddCollectorFactory(w, plan, collectors_[0]);
+  HGCommandWriter::ClearRenderTarget(w, plan, 7, 0u, 1.0f, 0);
+  RecordCamera(plan, cameras_.main->GetEntityHandle(), 0, false, true);
+  HGCommandWriter::FlushRenderTargetOwn(w, plan, waterSurface_);
+  HGCommandWriter::EndTargetSurface(w, plan);
+}
+
+void GameRend::RecordScenePasses(tl_uint32 plan) {
+  TLHG::HGCommandWriter* w = system_->GetWriter();
+  const tl_uint32 main = cameras_.main->GetEntityHandle();
+  // 1. The second target's clear.
+  AddPair(plan, kBeginSecond);
+  HGCommandWriter::ClearRenderTarget(w, plan, 7, 0xFFFFFFFFu, 1.0f, 255);
+  AddPair(plan, kEndTarget);
+  // 2. The depth pre-pass.
+  HGCommandWriter::AddDrawPlan(w, plan, zPrePlan_);
+  // 3. The scene clear (colour only: depth and stencil keep the pre-pass's).
+  AddPair(plan, kBeginScene);
+  HGCommandWriter::ClearRenderTarget(w, plan, 1, sceneClear_, 1.0f, 0);
+  // 4. Opaque.
+  HGCommandWriter::AddCollectorFactory(w, plan, collectors_[0]);
+  HGCommandWriter::BeginTargetCamera(w, plan, main, 0);
+  HGCommandWriter::AddDrawPlan(w, plan, stageMasks_[2]);
+  HGCommandWriter::AddDrawPlan(w, plan, groupMasks_[0]);
+  HGCommandWriter::AddCullingCamera(w, plan, cameras_.culling->GetEntityHandle());
+  HGCommandWriter::BeginTargetScene(w, plan, areaScene_);
+  HGCommandWriter::EndTargetScene(w, plan);
+  HGCommandWriter::EndTargetCamera(w, plan);
+  // 5. The scene copy.
+  AddPair(plan, kResolveScene);
+  AddPair(plan, kEndTarget);
+  AddPair(plan, kResolveSecond);
+  // 6. (the lens flare's occlusion plan joins here once the lens flare exists)
+  // 7. Water and translucent.
+  AddPair(plan, kBeginScene);
+  HGCommandWriter::AddDrawPlan(w, plan, stageMasks_[3]);
+  HGCommandWriter::AddDrawPlan(w, plan, groupMasks_[0]);
+  HGCommandWriter::AddCollectorFactory(w, plan, collectors_[0]);
+  RecordCamera(plan, main, 0, false, true);
+  AddPair(plan, kEndTarget);
+  // 8. The down-sampling resolve.
+  AddPair(plan, kResolveDown);
+}
+
+void GameRend::RecordDistortionPass(tl_uint32 plan) {
+  TLHG::HGCommandWriter* w = system_->GetWriter();
+  const tl_uint32 sceneColor = Target(RenderTargetManImp::kSceneColorSurface);
+  HGCommandWriter::BeginTargetSurface(w, plan, sceneColor, Target(RenderTargetManImp::kSceneDepthSurface));
+  HGCommandWriter::FlushRenderTarget(w, plan, sceneColor, Target(RenderTargetManImp::kSceneCopyTexture));
+  HGCommandWriter::AddDrawStageMask(w, plan, 0x4000000u);
+  RecordCamera(plan, cameras_.main->GetEntityHandle(), 0, true, false);
+  HGCommandWriter::EndTargetSurface(w, plan);
+}
+
+void GameRend::RecordRoot() {
+  TLHG::HGCommandWriter* w = system_->GetWriter();
+  HGCommandWriter::AddDrawContextFactory(w, rootPlan_, drawContextFactory_);
+  if (markers_[1]->GetBeginPlan()) HGCommandWriter::AddDrawPlan(w, rootPlan_, markers_[1]->GetBeginPlan());
+  RecordShadowPass(rootPlan_);
+  RecordReflectionPass(rootPlan_);
+  RecordWaterHeightPass(rootPlan_);
+  RecordScenePasses(rootPlan_);
+  if (markers_[0]->GetBeginPlan()) HGCommandWriter::AddDrawPlan(w, rootPlan_, markers_[0]->GetBeginPlan());
+  HGCommandWriter::AddDrawPlan(w, rootPlan_, offPlan_);
+  HGCommandWriter::AddDrawPlan(w, rootPlan_, onPlan_);
+  if (markers_[0]->GetEndPlan()) HGCommandWriter::AddDrawPlan(w, rootPlan_, markers_[0]->GetEndPlan());
+  RecordDistortionPass(rootPlan_);
+  // 9. The image filter's depth of field and post process join around these two.
+  HGCommandWriter::AddDrawPlan(w, rootPlan_, velocityPlan_);
+  HGCommandWriter::AddDrawPlan(w, rootPlan_, lightShaftPlan_);
+  // 10. (the lens flare's draw plan)
+  if (markers_[1]->GetEndPlan()) HGCommandWriter::AddDrawPlan(w, rootPlan_, markers_[1]->GetEndPlan());
+}
+
+tl_uint32 GameRend::GetPlan(tl_int32 i) const {
+  const tl_uint32 plans[5] = {zPrePlan_, offPlan_, onPlan_, velocityPlan_, lightShaftPlan_};
+  return i >= 0 && i < 5 ? plans[i] : 0;
+}
+
+// ---- masks and switches
+
+tl_uint32 GameRend::StageWord(tl_int32 entity) const {
+  auto bits = [this](std::initializer_list<int> list) {
+    tl_uint32 word = 0;
+    for (int i : list) word |= stages[i] ? kStageBits[i] : 0u;
+    return word;
+  };
+  switch (entity) {
+    case 1: return bits({8, 9});
+    case 2: return bits({0, 1});
+    case 3: return bits({2, 3, 4, 5});
+    case 4: return bits({6, 7}) | 0x10000000u;
+    case 5: return 0x40000u;
+    case 6: return bits({2, 4});
+    default: return 0;
+  }
+}
+
+tl_uint32 GameRend::MainGroupWord() const {
+  const Globals& g = Settings();
+  tl_uint32 word = 0x80000000u;
+  if (g.groupMap) word |= 0x1;
+  if (g.groupObj) word |= 0x2;
+  if (g.groupChr && IsCharacterVisible()) word |= 0x4;
+  if (g.groupSfx) word |= 0x8;
+  if (g.groupRemo) word |= 0x70;
+  return word;
+}
+
+tl_uint32 GameRend::LightShaftGroupWord() const {
+  return 0x80000000u | (Settings().groupLightShaft ? 0x80u : 0u);
+}
+
+void GameRend::SendMasks() {
+  if (!system_) return;
+  TLHG::HGCommandWriter* w = system_->GetWriter();
+  for (int i = 0; i < 6; ++i) {
+    if (stageMasks_[i]) HGCommandWriter::SetDrawStageMaskValue(w, stageMasks_[i], StageWord(i + 1));
+  }
+  if (groupMasks_[0]) HGCommandWriter::SetDrawGroupMaskValue(w, groupMasks_[0], MainGroupWord());
+  if (groupMasks_[1]) HGCommandWriter::SetDrawGroupMaskValue(w, groupMasks_[1], LightShaftGroupWord());
+}
+
+void GameRend::SendDepthPrePass() {
+  if (!system_) return;
+  Skip(zPrePlan_, !zPrePass);
+  if (!drawContextFactory_) return;
+  TLHG::HGCommandWriter* w = system_->GetWriter();
+  if (zPrePass) {
+    HGCommandWriter::SetDrawContextDepthOptions(w, drawContextFactory_, stages[0], stages[1]);
+    HGCommandWriter::SetDrawContextConditionalRendering(w, drawContextFactory_, conditionalRendering);
+  } else {
+    HGCommandWriter::SetDrawContextDepthOptions(w, drawContextFactory_, 0, 0);
+    HGCommandWriter::SetDrawContextConditionalRendering(w, drawContextFactory_, 0);
+  }
+}
+
+void GameRend::SendShadowSlices() {
+  DrawEnvMan* env = DrawEnvMan::GetInstance();
+  if (shadowCameraUpdate) CopyProjection(shadowReference_, cameras_.main);
+  const ShadowCameraView view = ViewOf(shadowReference_);
+  for (tl_int32 i = 0; i < sliceCount_; ++i) {
+    shadow_->ComputeShadowMatrix(view, i);
+    ZarnShadowCam* camera = cameras_.shadow[i];
+    if (camera) {
+      camera->SendSliceMatrix(shadow_->lightViewProjection);
+      camera->SetMatrix44(shadow_->lightWorld);
+      const tl_float32* b = shadow_->bounds;
+      camera->SetProjection(b[2], b[3], b[0], b[1], b[4], b[5]);
+      camera->Update(0.0f);
+    }
+    if (env && i < 4) {
+      Mtx44 m;
+      shadow_->GetShadowTextureMatrix(&m);
+      env->SetShadowSliceMatrix(i, m);
+    }
+  }
+}
+
+void GameRend::StepOffscreenSwitch(tl_uint32 reading) {
+  offReading = reading;
+  if (reading != 0) offLastTime = reading;
+  if (offLastTime != 0) {
+    const bool expensive = offLastTime > kOffscreenThreshold;
+    if (offOn ? !expensive : expensive) {
+      ++offCounter;
+    } else {
+      offCounter = 0;
+    }
+    if (offCounter >= 10) {
+      offOn = offOn ? 0 : 1;
+      offCounter = 0;
+    }
+  }
+  if (offMode == 1) offOn = 0;
+  if (offMode == 2) offOn = 1;
+  if (DrawEnvMan* env = DrawEnvMan::GetInstance()) env->SetOffscreenEffects(offOn, offBilateral);
+  Skip(offPlan_, !offOn);
+  Skip(onPlan_, offOn != 0);
+}
+
+void GameRend::StepMsaaSwitch(tl_uint32 reading, bool fullScreenMenu) {
+  if (reading != 0) msaaLastTime = reading;
+  if (msaaMode == 0) {
+    const bool counts = msaaOn ? msaaLastTime > msaaLimit : msaaLastTime < msaaLimit;
+    msaaCounter = counts ? static_cast<tl_uint8>(msaaCounter + 1) : 0;
+    if (msaaCounter >= msaaFrameLimit) {
+      msaaOn = msaaOn ? 0 : 1;
+      msaaCounter = 0;
+    }
+  } else if (msaaMode == 2) {
+    msaaOn = 1;
+    msaaCounter = 0;
+  } else if (msaaMode == 1) {
+    msaaOn = 0;
+    msaaCounter = 0;
+  }
+  if (msaaAuto) {
+    if (!cameraReported && msaaMode == 0) msaaMode = 2;
+    cameraReported = 0;
+  }
+  const RenderTargetManImp* t = Targets();
+  if ((fullScreenMenuCheck && fullScreenMenu) || !t || t->IsNoMsaaState()) msaaOn = 0;
+  // The user's antialiasing option joins the effective value once option data exists.
+  effectiveMsaa_ = msaaOn;
+  for (auto& pair : msaaPlans_) {
+    Skip(pair[0], !effectiveMsaa_);
+    Skip(pair[1], effectiveMsaa_ != 0);
+  }
+  if (DrawEnvMan* env = DrawEnvMan::GetInstance()) env->SetMsaa(effectiveMsaa_);
+}
+
+// ---- per frame
+
+void GameRend::CopyCameras(const ZarnPersCam* view, GameRend* r, const ZarnPersCam* culling) {
+  if (!r || !view) return;
+  CopyProjection(r->cameras_.main, view);
+  CopyProjection(r->cameras_.culling, r->useCullCam && culling ? culling : view);
+  CopyProjection(r->follow_, r->cameras_.culling);
+}
+
+void GameRend::SetDrawParamTargets(const tl_int16* ids, GameRend* r) {
+  if (!r || !ids) return;
+  for (int k = 0; k < kParamKinds; ++k) r->blends[k].SetTarget(static_cast<tl_uint16>(ids[k]), 0.5f);
+}
+
+void GameRend::ResetCamera(const Mtx44& matrix, tl_float32 fov) {
+  resetFlag_ = 1;
+  defaultMatrix_ = matrix;
+  defaultFov_ = fov;
+}
+
+void GameRend::Update(GameRend* r, tl_float32 dt) {
+  if (!r) return;
+  DrawEnvMan* env = DrawEnvMan::GetInstance();
+  ZarnStereoPersCam* main = r->cameras_.main;
+  ZarnPersCam* culling = r->cameras_.culling;
+
+  // 1. Reset.
+  const tl_uint8 reset = r->resetFlag_;
+  r->resetFlag_ = 0;
+  g_characterVisible.store(r->characterGroup != 0, std::memory_order_relaxed);
+  r->characterGroup = 1;
+  if (reset) {
+    for (ZarnPersCam* c : {static_cast<ZarnPersCam*>(main), culling}) {
+      c->SetMatrix44(r->defaultMatrix_);
+      c->SetFov(r->defaultFov_);
+      c->Update(0.0f);
+    }
+    CopyProjection(r->follow_, culling);
+  }
+  // 2. The debug camera.
+  if (r->dbgCameraActive && r->dbgCamera_) CopyProjection(main, r->dbgCamera_);
+  // 3. Camera shake.
+  if (RumbleManImp* rumble = RumbleManImp::GetInstance()) {
+    const tl_uint32 mask = reset ? 2u : 1u;
+    rumble->Update(dt, mask);
+    RumbleOutput out;
+    const Mtx44& m = main->GetWorldMatrix();
+    const float listener[4] = {m.m[3][0], m.m[3][1], m.m[3][2], 1.0f};
+    rumble->GetOutput(out, mask, listener);
+    if (r->cameraShake) {
+      Mtx44 shake;
+      std::memcpy(shake.m, out.transform, sizeof shake.m);
+      for (ZarnPersCam* c : {static_cast<ZarnPersCam*>(main), culling}) {
+        Mtx44 moved;
+        Mtx44Multiply(&moved, &shake, &c->GetWorldMatrix());
+        c->SetMatrix44(moved);
+      }
+    }
+  }
+  main->Update(0.0f);
+  culling->Update(0.0f);
+  // 4. The world offset.
+  const Mtx44& placed = main->GetWorldMatrix();
+  if (env && DrawEnvMan::IsWorldOffsetEnabled()) {
+    env->SetWorldOffset(Vec4{placed.m[3][0], placed.m[3][1], placed.m[3][2], 0.0f});
+  }
+  // 5. Blends.
+  for (GameRendParamBlend& b : r->blends) b.Step(dt);
+  // 6. Parameters. Without the draw-parameter banks no row is found and the defaults
+  // stand; the image filter and lens flare that would take them do not exist yet.
+  r->shadowParam.SetDefault();
+  r->shadow_->UpdateSplits(r->shadowParam, ViewOf(main), r->sliceEnds);
+  r->noiseTime += dt;
+  const tl_float32 step = r->noiseFrames * (1.0f / 30.0f);
+  if (step > 0.0f && r->noiseTime >= step) {
+    while (r->noiseTime >= step) r->noiseTime -= step;
+    r->noiseValues[0] = r->random_.NextUnitFloat();
+    r->noiseValues[1] = r->random_.NextUnitFloat();
+    ++r->noiseDraws;
+  }
+  r->lastFade[0] = Vec4{std::tan(main->GetFov() * 0.5f), r->waterFade, r->snowFade, 360.0f};
+  r->lastFade[1] = Vec4{512.0f, 360.0f, 1.0f / 512.0f, 1.0f / 360.0f};
+  if (env) env->SetFadeParams(r->lastFade[0], r->lastFade[1]);
+  // 7. The override is for one frame.
+  r->overrideFlag = 0;
+  // 9. The clock.
+  if (env) env->AddTime(dt);
+  // 10. The depth values for the effects.
+  const tl_float32 n = main->GetNear(), f = main->GetFar();
+  g_fxCameraDepth[0] = n * f;
+  g_fxCameraDepth[1] = f - n;
+  g_fxCameraDepth[2] = f;
+  g_fxCameraDepth[3] = n;
+  // 11. Shadow constants.
+  if (env) {
+    Vec4 params[4];
+    r->shadow_->GetRangeParameters(&params[0].x);
+    r->shadow_->GetColourParameters(&params[1].x);
+    r->shadow_->GetSplitBoundaries(&params[2].x);
+    params[3] = Vec4{r->shadowParam.lightDir[0], r->shadowParam.lightDir[1], r->shadowParam.lightDir[2],
+                     r->shadowParam.lightDir[3]};
+    env->SetShadowParams(params);
+    env->SetShadowTexture(Target(RenderTargetManImp::kShadowColorTexture));
+  }
+  // 12. Shadow slices.
+  r->SendShadowSlices();
+  // 13. Reflection.
+  r->cameras_.reflection->SetFromMirror(r->reflectionHeight, main);
+  TLHG::HGCommandWriter* w = r->system_ ? r->system_->GetWriter() : nullptr;
+  if (w && r->collectors_[1]) HGCommandWriter::SetOTCollectorClipHeight(w, r->collectors_[1], r->reflectionHeight);
+  // 14. Textures.
+  if (env) {
+    const RenderTargetManImp* t = Targets();
+    env->SetHalfResolutionTexture(t ? t->GetHalfColorTexture(4) : 0);
+    env->SetReflectionTexture(t ? t->GetQuarterColorTexture(0) : 0);
+    env->SetSceneCopyTexture(Target(RenderTargetManImp::kSceneCopyTexture));
+    env->SetWaterHeightTexture(r->waterTexture_);
+  }
+  // 15. Block scene 1's group mask.
+  if (w && r->blockScenes_[0]) HGCommandWriter::BlockSceneSetDrawGroupMask(w, r->blockMask_, r->blockScenes_[0]);
+  // 16-17. Depth pre-pass and the mask words.
+  r->SendDepthPrePass();
+  r->SendMasks();
+  // 19. The shadow renderer's debug volume.
+  r->shadow_->SetDebugDraw(r->dbgViews[0]);
+  // 21-22. GPU times and the two switches.
+  for (ZarnGPUTimeMarker* m : r->markers_) m->Refresh();
+  r->StepOffscreenSwitch(r->markers_[0]->GetValue());
+  r->StepMsaaSwitch(r->markers_[1]->GetValue());
+  // 24. Edge culling by the culling camera.
+  if (w && r->drawContextFactory_) {
+    HGCommandWriter::SetDrawContextCullingCamera(w, r->drawContextFactory_,
+                                                 r->useCullCam && r->useCullCamForEdgeCulling ? 1 : 0);
+  }
+  // 25. The level-of-detail camera.
+  if (env) {
+    DrawEnvLodCamera lod = {};
+    Mtx44 view;
+    main->GetInverseMatrix(&view);
+    std::memcpy(lod.viewMatrix, view.m, sizeof lod.viewMatrix);
+    lod.distanceScale = main->GetFov() / 0.7504915595054626f;
+    lod.lodBias = r->lodBias;
+    env->SetLodCamera(lod);
+  }
+}
+
+// ---- cube faces
+
+void GameRend::BuildCubeFacePlan(GameRend* r, tl_int32 face, tl_uint32 plan, const Vec4& position) {
+  if (!r || !r->system_ || face < 0 || face > 5) return;
+  static const tl_float32 kAxes[6][2][3] = {
+      {{1, 0, 0}, {0, 1, 0}},  {{-1, 0, 0}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, -1}},
+      {{0, -1, 0}, {0, 0, 1}}, {{0, 0, 1}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}}};
+  const Vec4 eye = {position.x, position.y, position.z, 1.0f};
+  const Vec4 dir = {kAxes[face][0][0], kAxes[face][0][1], kAxes[face][0][2], 0.0f};
+  const Vec4 up = {kAxes[face][1][0], kAxes[face][1][1], kAxes[face][1][2], 0.0f};
+  Mtx44 view, world;
+  Vec4 det;
+  Mtx44LookTo(&view, &eye, &dir, &up);
+  Mtx44Inverse(&world, &det, &view);
+  const tl_float32 zNear = r->cameras_.main->GetNear(), zFar = r->cameras_.main->GetFar();
+  for (ZarnPersCam* c : {static_cast<ZarnPersCam*>(r->cameras_.main), r->cameras_.culling}) {
+    c->SetPerspective(1.5707964f, 1.0f, zNear, zFar);
+    c->SetMatrix44(world);
+    c->Update(0.0f);
+  }
+  // 1. Shadows and reflection for this view; 2. the group masks.
+  r->shadow_->UpdateSplits(r->shadowParam, ViewOf(r->cameras_.main), r->sliceEnds);
+  r->SendShadowSlices();
+  r->cameras_.reflection->SetFromMirror(r->reflectionHeight, r->cameras_.main);
+  TLHG::HGCommandWriter* w = r->system_->GetWriter();
+  if (r->groupMasks_[0]) HGCommandWriter::SetDrawGroupMaskValue(w, r->groupMasks_[0], r->MainGroupWord());
+  if (r->groupMasks_[1]) HGCommandWriter::SetDrawGroupMaskValue(w, r->groupMasks_[1], r->LightShaftGroupWord());
+  // 3. The passes, without markers, post processing or flare. The scene clear follows
+  // the colour scale in force now.
+  r->sceneClear_ = Grey(0.25f / DrawEnvMan::GetColorScale());
+  HGCommandWriter::AddDrawContextFactory(w, plan, r->drawContextFactory_);
+  r->RecordShadowPass(plan);
+  r->RecordReflectionPass(plan);
+  r->RecordWaterHeightPass(plan);
+  r->RecordScenePasses(plan);
+  HGCommandWriter::AddDrawPlan(w, plan, r->offPlan_);
+  HGCommandWriter::AddDrawPlan(w, plan, r->onPlan_);
+  r->RecordDistortionPass(plan);
+}
+
+}  // namespace NS_ZARN

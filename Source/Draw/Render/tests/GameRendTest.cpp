@@ -1,0 +1,437 @@
+// The game renderer: the draw plan recorded at construction (as a named command list),
+// the per-frame update, the GPU-time switches, the cube-face plan and the debug node.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ApplicationLibrary/ViviDizorera/HGDrawPlan.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawPlanCommandEntity.h"
+#include "Source/Camera/ZarnHgCam.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
+#include "Source/Draw/Render/GameRend.h"
+#include "Source/Draw/Render/RenderTargetMan.h"
+#include "Source/Draw/Render/tests/RenderTestSupport.h"
+#include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/Input/RumbleManImp.h"
+
+namespace game_rend_test {
+
+using namespace rendertest;
+using Lines = std::vector<std::string>;
+using drawtest::Packet;
+
+class GameRendTest : public RenderFixture {
+ protected:
+  void SetUp() override {
+    RenderFixture::SetUp();
+    SetCameraHGSystem(&system_);
+    DrawEnvMan::SetColorScale(1.3f);
+  }
+  void TearDown() override {
+    delete rend_;
+    rend_ = nullptr;
+    delete targets_;
+    RenderTargetManImp::SetInstance(nullptr);
+    RenderTargetManImp::SetNoMsaa(false);
+    GameRend::Settings() = GameRend::Globals();
+    Replay();
+    SetCameraHGSystem(nullptr);
+    RenderFixture::TearDown();
+  }
+  void Make(bool withTargets = true) {
+    if (withTargets) {
+      targets_ = new RenderTargetManImp(&system_);
+      RenderTargetManImp::SetInstance(targets_);
+    }
+    rend_ = new GameRend();
+  }
+  // Names for the handles a plan names.
+  std::map<tl_uint32, std::string> Names() {
+    std::map<tl_uint32, std::string> n;
+    auto name = [&n](tl_uint32 h, const std::string& s) {
+      if (h) n[h] = s;
+    };
+    GameRend& r = *rend_;
+    for (int i = 0; i < 6; ++i) {
+      name(r.GetMsaaPlan(i, 0), "pair" + std::to_string(i) + "a");
+      name(r.GetMsaaPlan(i, 1), "pair" + std::to_string(i) + "b");
+      name(r.GetStageMaskEntity(i + 1), "stage" + std::to_string(i + 1));
+    }
+    const char* plans[5] = {"zpre", "offfx", "onfx", "velocity", "lightshaft"};
+    for (int i = 0; i < 5; ++i) name(r.GetPlan(i), plans[i]);
+    name(r.GetGroupMaskEntity(0), "groupMain");
+    name(r.GetGroupMaskEntity(1), "groupShaft");
+    for (int i = 0; i < 3; ++i) name(r.GetCollectorFactory(i), std::string("coll") + "ABC"[i]);
+    name(r.GetAreaScene(), "area");
+    GameRendCameraSet& c = r.GetCameras();
+    name(c.main->GetEntityHandle(), "camMain");
+    name(c.culling->GetEntityHandle(), "camCull");
+    name(c.reflection->GetEntityHandle(), "camRefl");
+    for (int i = 0; i < 4; ++i) {
+      if (c.shadow[i]) name(c.shadow[i]->GetEntityHandle(), "camShadow" + std::to_string(i));
+    }
+    name(r.GetWaterHeightSurface(), "waterSurf");
+    if (targets_) {
+      typedef RenderTargetManImp T;
+      const std::pair<T::Target, const char*> list[] = {
+          {T::kShadowColorSurface, "shadowColor"}, {T::kShadowDepthSurface, "shadowDepth"},
+          {T::kMsaaColor1, "msaa1"},               {T::kMsaaColor2, "msaa2"},
+          {T::kMsaaDepth, "msaaDepth"},            {T::kMsaaResolveTexture, "msaaResolve"},
+          {T::kSceneColorSurface, "sceneColor"},   {T::kSceneDepthSurface, "sceneDepth"},
+          {T::kSecondColorSurface, "second"},      {T::kSecondColorTexture, "secondTex"},
+          {T::kSceneCopyTexture, "sceneCopy"}};
+      for (const auto& e : list) name(targets_->Get(e.first), e.second);
+      name(targets_->GetHalfColorSurface(1), "half2");
+      name(targets_->GetHalfColorSurface(2), "half3");
+      name(targets_->GetHalfColorSurface(3), "half4");
+      name(targets_->GetHalfDepthSurface(), "halfDepth");
+      name(targets_->GetQuarterColorSurface(0), "reflSurf");
+      name(targets_->GetQuarterDepthSurface(), "quarterDepth");
+    }
+    return n;
+  }
+  // The plan commands recorded for the plan, one line each with names for handles.
+  Lines PlanLines(tl_uint32 plan, const std::vector<Packet>& packets) {
+    static const std::map<tl_uint32, std::string> kCodes = {
+        {0x10001, "BeginPlan"},   {0x20001, "EndPlan"},   {0x30001, "AddPlan"},      {0x10002, "BeginSurface"},
+        {0x20002, "EndSurface"},  {0x10004, "BeginCam"},  {0x20004, "EndCam"},       {0x10005, "BeginScene"},
+        {0x20005, "EndScene"},    {0x3000B, "Cull"},      {0x3000D, "DCF"},          {0x3000E, "Collector"},
+        {0x3000F, "StageWord"},   {0x30012, "Viewport"},  {0x30016, "Scissor"},      {8, "Flush"},
+        {9, "Clear"},             {26, "FlushOwn"},       {0x30014, "SurfViewport"}, {0x30017, "SurfScissor"}};
+    const auto names = Names();
+    Lines out;
+    for (const Packet& p : packets) {
+      if (p.target != plan || p.code != kHGCmdAppendDrawPlan) continue;
+      std::vector<tl_uint32> words(p.payload.size() / 4);
+      std::memcpy(words.data(), p.payload.data(), words.size() * 4);
+      if (words.empty()) continue;
+      const auto code = kCodes.find(words[0]);
+      std::ostringstream line;
+      line << (code == kCodes.end() ? "?" : code->second);
+      if (words[0] == 0x30001) words.resize(2);  // the include entity words
+      if (words[0] == 0x10004) words.resize(2);
+      if (words[0] == 8 && words.size() > 3) words.resize(3);  // the flush options
+      if (words[0] == 26 && words.size() > 2) words.resize(2);
+      for (size_t i = 1; i < words.size(); ++i) {
+        const auto n = names.find(words[i]);
+        line << ' ';
+        if (words[0] == 9 && i == 2) {
+          line << std::hex << "0x" << words[i] << std::dec;
+        } else if (words[0] == 9 && i == 3) {
+          float f;
+          std::memcpy(&f, &words[i], 4);
+          line << f;
+        } else if (n != names.end() && words[0] != 0x30012 && words[0] != 0x30016 && words[0] != 0x3000F) {
+          line << n->second;
+        } else if (words[0] == 0x3000F) {
+          line << std::hex << "0x" << words[i] << std::dec;
+        } else {
+          line << words[i];
+        }
+      }
+      out.push_back(line.str());
+    }
+    return out;
+  }
+  // The last payload of the code sent to the target, as floats.
+  std::vector<float> LastFloats(const std::vector<Packet>& packets, tl_uint32 code, tl_uint32 target) {
+    std::vector<float> out;
+    for (const Packet& p : packets) {
+      if (p.code != code || p.target != target) continue;
+      out.assign(p.payload.size() / 4, 0.0f);
+      std::memcpy(out.data(), p.payload.data(), out.size() * 4);
+    }
+    return out;
+  }
+  // The skip byte last sent to each plan.
+  std::map<tl_uint32, int> Skips(const std::vector<Packet>& packets) {
+    std::map<tl_uint32, int> out;
+    for (const Packet& p : packets) {
+      if (p.code == 21 && !p.payload.empty()) out[p.target] = p.payload[0];
+    }
+    return out;
+  }
+
+  RenderTargetManImp* targets_ = nullptr;
+  GameRend* rend_ = nullptr;
+};
+
+TEST_F(GameRendTest, TheRootPlanIsRecordedOnceInItsElevenSteps) {
+  Make();
+  const Lines lines = PlanLines(rend_->GetRootPlan(), Recorded());
+  const Lines expected = {
+      // 1. the draw-context factory (none without a graphics manager); 2. no marker plans
+      "DCF 0",
+      // 3. the shadow pass, four slices of the 2048 map
+      "BeginSurface shadowColor shadowDepth", "SurfViewport shadowColor", "SurfScissor shadowColor",
+      "AddPlan stage1", "AddPlan groupMain", "Collector collA", "Clear 7 0xffffffff 1 255",
+      "BeginCam camShadow0", "Cull camShadow0", "Viewport 0 0 1024 1024", "Scissor 0 0 1024 1024",
+      "BeginScene area", "EndScene", "EndCam",
+      "BeginCam camShadow1", "Cull camShadow1", "Viewport 1024 0 2048 1024", "Scissor 1024 0 2048 1024",
+      "BeginScene area", "EndScene", "EndCam",
+      "BeginCam camShadow2", "Cull camShadow2", "Viewport 0 1024 1024 2048", "Scissor 0 1024 1024 2048",
+      "BeginScene area", "EndScene", "EndCam",
+      "BeginCam camShadow3", "Cull camShadow3", "Viewport 1024 1024 2048 2048", "Scissor 1024 1024 2048 2048",
+      "BeginScene area", "EndScene", "EndCam", "EndSurface",
+      // 4. reflection
+      "BeginSurface reflSurf quarterDepth", "SurfViewport reflSurf", "SurfScissor reflSurf", "AddPlan stage6",
+      "AddPlan groupMain", "Collector collB", "Clear 7 0x404040 1 0", "BeginCam camRefl", "Cull camRefl",
+      "Cull camRefl", "BeginScene area", "EndScene", "EndCam", "FlushOwn reflSurf", "EndSurface",
+      // 5. water height
+      "BeginSurface waterSurf halfDepth", "SurfViewport waterSurf", "SurfScissor waterSurf", "AddPlan stage5",
+      "AddPlan groupMain", "Collector collA", "Clear 7 0x0 1 0", "BeginCam camMain", "Cull camCull",
+      "BeginScene area", "EndScene", "EndCam", "FlushOwn waterSurf", "EndSurface",
+      // 6. scene passes
+      "AddPlan pair1a", "AddPlan pair1b", "Clear 7 0xffffffff 1 255", "AddPlan pair2a", "AddPlan pair2b",
+      "AddPlan zpre", "AddPlan pair0a", "AddPlan pair0b", "Clear 1 0x313131 1 0", "Collector collA",
+      "BeginCam camMain", "AddPlan stage3", "AddPlan groupMain", "Cull camCull", "BeginScene area", "EndScene",
+      "EndCam", "AddPlan pair3a", "AddPlan pair3b", "AddPlan pair2a", "AddPlan pair2b", "AddPlan pair4a",
+      "AddPlan pair4b", "AddPlan pair0a", "AddPlan pair0b", "AddPlan stage4", "AddPlan groupMain",
+      "Collector collA", "BeginCam camMain", "Cull camCull", "BeginScene area", "EndScene", "EndCam",
+      "AddPlan pair2a", "AddPlan pair2b", "AddPlan pair5a", "AddPlan pair5b",
+      // 7. effects plans
+      "AddPlan offfx", "AddPlan onfx",
+      // 8. distortion
+      "BeginSurface sceneColor sceneDepth", "SurfViewport sceneColor", "SurfScissor sceneColor",
+      "Flush sceneColor sceneCopy", "StageWord 0x4000000", "BeginCam camMain", "Cull camCull", "EndCam",
+      "EndSurface",
+      // 9. velocity and light shaft
+      "AddPlan velocity", "AddPlan lightshaft"};
+  auto join = [](const Lines& l) {
+    std::string s;
+    for (const std::string& x : l) s += x + "\n";
+    return s;
+  };
+  EXPECT_EQ(join(expected), join(lines));
+}
+
+TEST_F(GameRendTest, NestedPlansAndPairsHoldTheirTargets) {
+  Make();
+  const std::vector<Packet> packets = Recorded();
+  EXPECT_EQ((Lines{"BeginSurface msaa1 msaaDepth", "SurfViewport msaa1", "SurfScissor msaa1"}),
+            PlanLines(rend_->GetMsaaPlan(0, 0), packets));
+  EXPECT_EQ((Lines{"Flush sceneColor sceneCopy"}), PlanLines(rend_->GetMsaaPlan(3, 1), packets));
+  EXPECT_EQ((Lines{"Flush msaa2 secondTex"}), PlanLines(rend_->GetMsaaPlan(4, 0), packets));
+  EXPECT_EQ((Lines{}), PlanLines(rend_->GetMsaaPlan(5, 1), packets));
+  const Lines velocity = PlanLines(rend_->GetPlan(3), packets);
+  ASSERT_GE(velocity.size(), 7u);
+  EXPECT_EQ("StageWord 0x600000", velocity[3]);
+  EXPECT_EQ("Clear 1 0x7f7fff 1 0", velocity[6]);
+  const Lines shaft = PlanLines(rend_->GetPlan(4), packets);
+  ASSERT_GE(shaft.size(), 7u);
+  EXPECT_EQ("AddPlan groupShaft", shaft[4]);
+  EXPECT_EQ("Collector collC", shaft[5]);
+  // The second of every pair and the on-screen effects start skipped.
+  auto skips = Skips(packets);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(1, skips[rend_->GetMsaaPlan(i, 1)]) << i;
+  EXPECT_EQ(1, skips[rend_->GetPlan(2)]);
+  // Mask words: stage 3 without BoundingRegion, stage 4 with its fixed bit, the main
+  // group with every group.
+  EXPECT_EQ(0x90100u, rend_->StageWord(3));
+  EXPECT_EQ(0x11100000u, rend_->StageWord(4));
+  EXPECT_EQ(0x8000007Fu, rend_->MainGroupWord());
+  EXPECT_EQ(0x80000080u, rend_->LightShaftGroupWord());
+  Replay();
+  auto* factory = Get<ZarnOTCollectorFactoryEntity>(rend_->GetCollectorFactory(1));
+  ASSERT_NE(nullptr, factory);
+  EXPECT_EQ(256u, factory->bucketCount);
+  EXPECT_EQ(500.0f, factory->farDepth);
+}
+
+TEST_F(GameRendTest, OneSliceCoversTheMapAndNoShadowColourClearsDepthOnly) {
+  GameRend::Settings().cascadeShadowMap = 0;
+  Make(false);
+  EXPECT_EQ(1, rend_->GetSliceCount());
+  EXPECT_NE(nullptr, rend_->GetCameras().shadow[0]);
+  EXPECT_EQ(nullptr, rend_->GetCameras().shadow[1]);
+  const Lines lines = PlanLines(rend_->GetRootPlan(), Recorded());
+  EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "Viewport 0 0 2048 2048"));
+  EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "Clear 6 0xffffffff 1 255"));
+}
+
+TEST_F(GameRendTest, WithoutMultisamplingEverySecondPlanRuns) {
+  RenderTargetManImp::SetNoMsaa(true);
+  Make();
+  Replay();
+  GameRend::Update(rend_, 1.0f / 30.0f);
+  const auto skips = Skips(Recorded());
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(1, skips.at(rend_->GetMsaaPlan(i, 0))) << i;
+    EXPECT_EQ(0, skips.at(rend_->GetMsaaPlan(i, 1))) << i;
+  }
+  EXPECT_EQ(0, rend_->GetEffectiveMsaa());
+}
+
+TEST_F(GameRendTest, BlendsSetsNoiseAndFadeParameters) {
+  // Blend records: duration 0 completes on the first update; turning round mid-way.
+  GameRendParamBlend b;
+  b.SetTarget(0x0102, -1.0f);
+  EXPECT_EQ(0x0102, b.current);
+  b.SetTarget(0x0203, 0.0f);
+  b.Step(1.0f / 30.0f);
+  EXPECT_EQ(0x0203, b.current);
+  b.SetTarget(0x0304, 0.5f);
+  b.Step(0.25f);
+  EXPECT_FLOAT_EQ(0.5f, b.rate);
+  b.SetTarget(0x0203, 0.5f);
+  EXPECT_EQ(0x0304, b.current);
+  EXPECT_FLOAT_EQ(0.5f, b.rate);
+  b.Step(0.25f);
+  EXPECT_EQ(0x0203, b.current);
+  for (auto [id, set] : std::vector<std::pair<tl_uint16, int>>{{0x8005, -1}, {0x0C05, -1}, {0x0B05, 11}, {0x0005, 0}})
+    EXPECT_EQ(set, GameRendParamBlend::SetOf(id)) << id;
+
+  Make();
+  Replay();
+  rend_->noiseFrames = 3.0f;
+  std::vector<tl_uint32> draws;
+  for (int i = 0; i < 6; ++i) {
+    GameRend::Update(rend_, 1.0f / 30.0f);
+    draws.push_back(rend_->noiseDraws);
+  }
+  EXPECT_EQ((std::vector<tl_uint32>{0, 0, 1, 1, 1, 2}), draws);
+  const std::vector<float> fade = LastFloats(Recorded(), 0x8010, env_->GetEntityHandle());
+  ASSERT_EQ(8u, fade.size());
+  EXPECT_FLOAT_EQ(std::tan(GameRend::kDefaultFov / 2), fade[0]);
+  EXPECT_EQ((std::vector<float>{100.0f, 300.0f, 360.0f, 512.0f, 360.0f, 1.0f / 512, 1.0f / 360}),
+            std::vector<float>(fade.begin() + 1, fade.end()));
+}
+
+TEST_F(GameRendTest, TheGraphicsEntitiesTakeTheUpdatesSwitchesAndHeight) {
+  Make();
+  Replay();
+  rend_->stages[3] = true;  // BoundingRegion
+  GameRend::Settings().groupSfx = false;
+  rend_->reflectionHeight = 2.5f;
+  GameRend::Update(rend_, 1.0f / 30.0f);
+  Replay();
+  auto* stage3 = Get<HGDrawPlan_AddDrawStageMaskEntity>(rend_->GetStageMaskEntity(3));
+  auto* group = Get<HGDrawPlan_AddDrawGroupMaskEntity>(rend_->GetGroupMaskEntity(0));
+  auto* collectorB = Get<ZarnOTCollectorFactoryEntity>(rend_->GetCollectorFactory(1));
+  ASSERT_TRUE(stage3 && group && collectorB);
+  EXPECT_EQ(0x91100u, stage3->GetCommand()->m_drawStageMask);
+  EXPECT_EQ(0x80000077u, group->GetCommand()->m_drawGroupMask);
+  EXPECT_EQ(2.5f, collectorB->clipHeight);
+  // The renderer made the rumble manager and deletes it with itself.
+  EXPECT_NE(nullptr, RumbleManImp::GetInstance());
+  delete rend_;
+  rend_ = nullptr;
+  EXPECT_EQ(nullptr, RumbleManImp::GetInstance());
+}
+
+TEST_F(GameRendTest, TheOffscreenSwitchFlipsAfterTenFramesOnTheOtherSide) {
+  Make();
+  for (int i = 0; i < 9; ++i) rend_->StepOffscreenSwitch(2533333u);
+  EXPECT_EQ(1, rend_->offOn);
+  rend_->StepOffscreenSwitch(2533334u);  // the tenth is expensive: the count starts again
+  EXPECT_EQ(1, rend_->offOn);
+  for (int i = 0; i < 10; ++i) rend_->StepOffscreenSwitch(1000u);
+  EXPECT_EQ(0, rend_->offOn);
+  for (int i = 0; i < 9; ++i) rend_->StepOffscreenSwitch(3000000u);
+  EXPECT_EQ(0, rend_->offOn);
+  rend_->StepOffscreenSwitch(3000000u);
+  EXPECT_EQ(1, rend_->offOn);
+  const std::vector<float> last = LastFloats(Recorded(), 0x8011, env_->GetEntityHandle());
+  ASSERT_FALSE(last.empty());
+  tl_uint8 on;
+  std::memcpy(&on, last.data(), 1);
+  EXPECT_EQ(1, on);
+}
+
+TEST_F(GameRendTest, TheMsaaSwitchFollowsItsLimitModeAndCameraReport) {
+  Make();
+  rend_->msaaMode = 0;
+  rend_->msaaAuto = false;
+  for (int i = 0; i < 9; ++i) rend_->StepMsaaSwitch(34000000u);
+  EXPECT_EQ(1, rend_->msaaOn);
+  rend_->StepMsaaSwitch(34000000u);
+  EXPECT_EQ(0, rend_->msaaOn);
+  // Automatic switching: no camera report turns mode 0 into 2 (forced on).
+  rend_->msaaAuto = true;
+  rend_->StepMsaaSwitch(0);
+  EXPECT_EQ(2, rend_->msaaMode);
+  rend_->StepMsaaSwitch(0);
+  EXPECT_EQ(1, rend_->msaaOn);
+  // A system without multisampling keeps it off whatever the mode.
+  RenderTargetManImp::SetNoMsaa(true);
+  RenderTargetManImp* plain = new RenderTargetManImp(&system_);
+  RenderTargetManImp::SetInstance(plain);
+  rend_->StepMsaaSwitch(0);
+  EXPECT_EQ(0, rend_->GetEffectiveMsaa());
+  RenderTargetManImp::SetInstance(targets_);
+  delete plain;
+}
+
+TEST_F(GameRendTest, ACubeFacePlanAimsAlongItsAxisWithoutMarkersOrPostEffects) {
+  Make();
+  Replay();
+  const tl_uint32 plan = RecordGameSeed<HGDrawPlanEntitySeed>(&system_);
+  DrawEnvMan::SetColorScale(0.5f);
+  GameRend::BuildCubeFacePlan(rend_, 2, plan, Vec4{1.0f, 2.0f, 3.0f, 1.0f});
+  const ZarnStereoPersCam* main = rend_->GetCameras().main;
+  const Mtx44& m = main->GetWorldMatrix();
+  EXPECT_NEAR(1.0f, m.m[2][1], 1e-6f);  // forward +Y
+  EXPECT_NEAR(-1.0f, m.m[1][2], 1e-6f);  // up -Z
+  EXPECT_NEAR(2.0f, m.m[3][1], 1e-5f);
+  EXPECT_FLOAT_EQ(1.5707964f, main->GetFov());
+  EXPECT_FLOAT_EQ(1.0f, main->GetAspect());
+  const Lines lines = PlanLines(plan, Recorded());
+  EXPECT_EQ("DCF 0", lines.front());
+  EXPECT_EQ("EndSurface", lines.back());
+  // The scene clear follows the colour scale of this call: 0.25 / 0.5 = 0.5 -> 0x80.
+  EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "Clear 1 0x808080 1 0"));
+  for (const char* absent : {"AddPlan velocity", "AddPlan lightshaft"})
+    EXPECT_EQ(0, std::count(lines.begin(), lines.end(), absent)) << absent;
+  NS_ZARN::HGCommandWriter::ReleaseEntity(W(), plan);
+}
+
+TEST_F(GameRendTest, TheDebugNodeEditsTheRenderersSettings) {
+  Make();
+  EXPECT_EQ(nullptr, rend_->GetDebugNode());  // no root: no node
+  DbgMenuStaticLabelNode root(u"root");
+  rend_->BuildDebugMenu(&root);
+  ASSERT_NE(nullptr, rend_->GetDebugNode());
+  auto line = [this](GameRend::DbgLine l) {
+    dbgmenutest::RecordingDraw draw;
+    GameRend::DbgLineDraw(rend_, draw, l);
+    return draw.Last();
+  };
+  rend_->dbgBrightness = Vec4{1.0f, 2.0f, 1.0f, 0.7f};
+  EXPECT_EQ(u"Brightness   【Diff】", line(GameRend::kLineBrightness));
+  GameRend::DbgLineUpdate(rend_, dbgmenutest::Input(DbgMenuInput::kIncrease), GameRend::kLineBrightness);
+  EXPECT_EQ(1.01f, rend_->dbgBrightness.y);
+  EXPECT_EQ(0.7f, rend_->dbgBrightness.w);
+  EXPECT_EQ(u"Brightness   【1.010000】", line(GameRend::kLineBrightness));
+  // The MSAA limit stays in range and resets; so does the frame limit.
+  rend_->msaaLimit = 100000000u;
+  GameRend::DbgLineUpdate(rend_, dbgmenutest::Input(DbgMenuInput::kIncrease), GameRend::kLineMsaaTime);
+  EXPECT_EQ(100000000u, rend_->msaaLimit);
+  GameRend::DbgLineUpdate(rend_, dbgmenutest::Input(DbgMenuInput::kReset), GameRend::kLineMsaaTime);
+  EXPECT_EQ(33000000u, rend_->msaaLimit);
+  rend_->msaaFrameLimit = 40;
+  GameRend::DbgLineUpdate(rend_, dbgmenutest::Input(DbgMenuInput::kReset), GameRend::kLineMsaaCounter);
+  EXPECT_EQ(10, rend_->msaaFrameLimit);
+  // The LOD bias entry moves within -2..2.
+  DbgMenuItemNode* lod = nullptr;
+  for (tl_size i = 0; i < rend_->GetDebugNode()->GetChildCount(); ++i) {
+    auto* n = dynamic_cast<DbgMenuStaticLabelNode*>(rend_->GetDebugNode()->GetChild(i));
+    if (n && dbgmenutest::Title(*n) == u"LOD") lod = n;
+  }
+  ASSERT_NE(nullptr, lod);
+  DbgMenuItem* bias = lod->GetChild(0);
+  for (int i = 0; i < 4; ++i) bias->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  EXPECT_EQ(2, rend_->lodBias);
+  for (int i = 0; i < 6; ++i) bias->Update(dbgmenutest::Input(DbgMenuInput::kDecrease), 0);
+  EXPECT_EQ(-2, rend_->lodBias);
+  rend_->RemoveDebugMenu();
+  EXPECT_EQ(0u, root.GetChildCount());
+}
+
+}  // namespace game_rend_test

@@ -1,0 +1,60 @@
+// The program's links of the game renderer into the game flow: the in-game step makes
+// it and adds every block scene of the world to its area scene (and takes them out again
+// before deleting it), the in-world step copies the view camera into it and updates it
+// each frame. Installed before the program entry; only the program links the draw layer with
+// the flow.
+#include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+#include "Source/Camera/CameraMan.h"
+#include "Source/Draw/Render/GameRend.h"
+#include "Source/Game/Field/WorldRes.h"
+#include "Source/Gfx/HgManImp.h"
+#include "Source/Task/FieldFlowHooks.h"
+#include "Source/Task/GameRendHooks.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+// Scene command 56 (add) or 57 (remove) for every block scene of the world.
+void LinkBlockScenes(GameRend* renderer, bool add) {
+  const FieldFlowHooks* field = GetFieldFlowHooks();
+  WorldRes* world = field ? field->getWorld() : nullptr;
+  HgManImp* graphics = HgManImp::GetInstance();
+  TLHG::HGCommandWriter* w = graphics ? graphics->GetCommandWriter() : nullptr;
+  if (!world || !w || !renderer->GetAreaScene()) return;
+  for (tl_int32 i = 0; i < world->GetBlockCount(); ++i) {
+    const tl_uint32 scene = world->GetBlockInfo(i)->GetSceneEntity();
+    if (!scene) continue;
+    if (add) {
+      TLHG::HGCommandWriter::PushCmd56(w, renderer->GetAreaScene(), scene);
+    } else {
+      TLHG::HGCommandWriter::PushCmd57(w, renderer->GetAreaScene(), scene);
+    }
+  }
+}
+
+GameRend* Create() {
+  GameRend* renderer = new GameRend();
+  LinkBlockScenes(renderer, true);
+  return renderer;
+}
+
+void Destroy(GameRend* renderer) {
+  LinkBlockScenes(renderer, false);
+  delete renderer;
+}
+
+void CopyCameras(GameRend* renderer) {
+  if (const DbgCamera* view = CameraMan::GetViewCamera()) GameRend::CopyCameras(view, renderer, view);
+}
+
+void SetReflectionHeight(GameRend* renderer, tl_float32 height) { renderer->reflectionHeight = height; }
+void SetFocusOverride(GameRend* renderer, bool enabled) { renderer->focusEnable = enabled ? 1 : 0; }
+void Update(GameRend* renderer, tl_float32 dt) { GameRend::Update(renderer, dt); }
+
+const GameRendHooks kHooks = {&Create, &Destroy, &CopyCameras, &SetReflectionHeight, &SetFocusOverride, &Update};
+[[maybe_unused]] const bool g_hooked = (SetGameRendHooks(&kHooks), true);
+
+}  // namespace
+
+}  // namespace NS_ZARN

@@ -1,0 +1,28 @@
+// The game renderer's place in the game flow. The draw layer sits above the flow; the
+// program registers these hooks; without them the in-game step makes no renderer and
+// the in-world step's renderer calls do nothing.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+class GameRend;
+
+struct GameRendHooks {
+  // Makes the renderer (null when it could not be made) and deletes it.
+  GameRend* (*create)();
+  void (*destroy)(GameRend* renderer);
+  // The frame's camera copies from the camera manager's view camera.
+  void (*copyCameras)(GameRend* renderer);
+  // The reflection height, the focus-override enable and the frame's update.
+  void (*setReflectionHeight)(GameRend* renderer, tl_float32 height);
+  void (*setFocusOverride)(GameRend* renderer, bool enabled);
+  void (*update)(GameRend* renderer, tl_float32 dt);
+};
+
+// Not owned; null removes them.
+void SetGameRendHooks(const GameRendHooks* hooks);
+const GameRendHooks* GetGameRendHooks();
+
+}  // namespace NS_ZARN
