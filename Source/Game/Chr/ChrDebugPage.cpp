@@ -103,7 +103,7 @@ void DbgMenuCbLabelAction<ChrIns>(ChrIns* owner, tl_int32 argument) {
   if (owner) owner->RunDebugAction(argument);
 }
 
-tl_int32& ChrDebugDummyPolyFilter() { return g_dummyPolyFilter; }
+tl_int32& ChrIns::DebugDummyPolyFilter() { return g_dummyPolyFilter; }
 
 void ChrIns::GetDebugRootMarks(tl_wchar* marks, tl_int32 capacity) const {
   if (capacity < 8) return;

@@ -770,6 +770,8 @@ class ChrIns : public FieldInsBase {
   void GetDebugRootMarks(tl_wchar* out, tl_int32 capacity) const;
   void GetThrowStateName(tl_int32 which, TLTX::TLString& out) const;
   bool CanRespawnForDebug() const;
+  // The global dummy-polygon filter of the debug page (0 all, below 0 and above 0 a set).
+  static tl_int32& DebugDummyPolyFilter();
   DbgMenuItemNode* debugSubPages_[2] = {};
   tl_float32 groupSyncTimer = 1.0f;
   tl_uint8 groupSyncPending = 0;

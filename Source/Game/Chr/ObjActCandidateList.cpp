@@ -46,18 +46,18 @@ void ObjActCandidateList::Update() {
     entries[i].distanceSq = dx * dx + dy * dy + dz * dz;
     hasCandidates = 1;
   }
-  // Nearest first; entries without an action stay where they are; equal distances keep
-  // their order.
+  // Nearest first over the entries that hold an action; entries without one stay where
+  // they are. Equal distances keep their order (a stable insertion over those places).
+  tl_int32 places[kEntries];
+  tl_int32 n = 0;
   for (tl_int32 p = 0; p < kEntries; ++p) {
-    if (entries[p].actionIndex == -1) continue;
-    for (tl_int32 q = p + 1; q < kEntries; ++q) {
-      if (entries[q].actionIndex == -1) continue;
-      if (entries[p].distanceSq > entries[q].distanceSq) {
-        const Entry t = entries[p];
-        entries[p] = entries[q];
-        entries[q] = t;
-      }
-    }
+    if (entries[p].actionIndex != -1) places[n++] = p;
+  }
+  for (tl_int32 i = 1; i < n; ++i) {
+    const Entry moving = entries[places[i]];
+    tl_int32 j = i;
+    for (; j > 0 && entries[places[j - 1]].distanceSq > moving.distanceSq; --j) entries[places[j]] = entries[places[j - 1]];
+    entries[places[j]] = moving;
   }
 }
 

@@ -17,6 +17,7 @@ class DbgMenuNode;
 class PadManipulator;
 class WorldBlockChr;
 class WorldChrManImp;
+struct ChrDbgExport;
 
 class WorldChrManDbgImp {
  public:
@@ -97,6 +98,13 @@ class WorldChrManDbgImp {
   // Names the export after the map, the part and the local time and writes the three
   // lines under "cap_mapstudio:/"; false without a target or when the write failed.
   static bool ExportBlockTarget(WorldBlockChr& block);
+  // The name, path and text of that export, without writing; false without a target.
+  static bool BuildBlockExport(WorldBlockChr& block, ChrDbgExport* out);
+};
+
+struct ChrDbgExport {
+  char path[192];
+  char text[512];
 };
 
 // The clock of the export names (null: the local time).

@@ -451,9 +451,9 @@ void WorldChrManDbgImp::GetBlockTargetText(const WorldBlockChr& block, tl_wchar*
   }
 }
 
-bool WorldChrManDbgImp::ExportBlockTarget(WorldBlockChr& block) {
+bool WorldChrManDbgImp::BuildBlockExport(WorldBlockChr& block, ChrDbgExport* out) {
   ChrIns* c = block.GetChrAt(block.dbgTarget);
-  if (!c) return false;
+  if (!c || !out) return false;
   const TLDateTime now = g_clock ? g_clock() : TLDateTime::GetLocalNow();
   char map[16];
   BlockMapName(block, map);
@@ -467,17 +467,18 @@ bool WorldChrManDbgImp::ExportBlockTarget(WorldBlockChr& block) {
   c->GetPhysicsPosition(position);
   c->GetPhysicsAngles(angles);
   ToBlockFrame(block, position, local);
-  char line[256];
-  std::string text;
-  std::snprintf(line, sizeof(line), "PARTS_NAME, \"%s\"\n", part.c_str());
-  text += line;
-  std::snprintf(line, sizeof(line), "parts_position, \"%0.3f,%0.3f,%0.3f\"\n", local[0], local[1], local[2]);
-  text += line;
-  std::snprintf(line, sizeof(line), "parts_angle, \"%0.3f,%0.3f,%0.3f\"\n", angles[0] * kRadToDeg,
-                angles[1] * kRadToDeg, angles[2] * kRadToDeg);
-  text += line;
-  const std::string path = std::string("cap_mapstudio:/") + block.dbgExportName + ".txt";
-  return WriteWholeTextFile(path.c_str(), text);
+  std::snprintf(out->text, sizeof(out->text),
+                "PARTS_NAME, \"%s\"\nparts_position, \"%0.3f,%0.3f,%0.3f\"\nparts_angle, \"%0.3f,%0.3f,%0.3f\"\n",
+                part.c_str(), local[0], local[1], local[2], angles[0] * kRadToDeg, angles[1] * kRadToDeg,
+                angles[2] * kRadToDeg);
+  std::snprintf(out->path, sizeof(out->path), "cap_mapstudio:/%s.txt", block.dbgExportName);
+  return true;
+}
+
+bool WorldChrManDbgImp::ExportBlockTarget(WorldBlockChr& block) {
+  ChrDbgExport file;
+  if (!BuildBlockExport(block, &file)) return false;
+  return WriteWholeTextFile(file.path, file.text);
 }
 
 void WorldBlockChr::CreateDebugNodes(WorldChrManImp& man) {
