@@ -21,17 +21,16 @@ void InitSettings(const tl_wchar* label, DbgMenuTweakSettings<T>* out, T minimum
   out->scale = scale;
 }
 }  // namespace chr_dbg_templates
-using namespace chr_dbg_templates;
 
 void InitDbgMenuTweakSettingsShort(const tl_wchar* label, DbgMenuTweakSettings<short>* out, short minimum,
                                    short maximum, short step, tl_uint8 wrap, tl_float32 scale) {
-  InitSettings<short>(label, out, minimum, maximum, step, wrap, scale);
+  chr_dbg_templates::InitSettings<short>(label, out, minimum, maximum, step, wrap, scale);
 }
 
 void InitDbgMenuTweakSettingsUShort(const tl_wchar* label, DbgMenuTweakSettings<unsigned short>* out,
                                     unsigned short minimum, unsigned short maximum, unsigned short step,
                                     tl_uint8 wrap, tl_float32 scale) {
-  InitSettings<unsigned short>(label, out, minimum, maximum, step, wrap, scale);
+  chr_dbg_templates::InitSettings<unsigned short>(label, out, minimum, maximum, step, wrap, scale);
 }
 
 DbgMenuTweaker<unsigned char>* AddDbgMenuTweakerUChar(unsigned char minimum, unsigned char maximum,

@@ -96,14 +96,13 @@ bool IsHiddenPageType(const ChrIns& c) {
 }
 
 }  // namespace chr_debug_page
-using namespace chr_debug_page;
 
 template <>
 void DbgMenuCbLabelAction<ChrIns>(ChrIns* owner, tl_int32 argument) {
   if (owner) owner->RunDebugAction(argument);
 }
 
-tl_int32& ChrIns::DebugDummyPolyFilter() { return g_dummyPolyFilter; }
+tl_int32& ChrIns::DebugDummyPolyFilter() { return chr_debug_page::g_dummyPolyFilter; }
 
 void ChrIns::GetDebugRootMarks(tl_wchar* marks, tl_int32 capacity) const {
   if (capacity < 8) return;
@@ -129,18 +128,18 @@ void ChrIns::BuildDebugMenuRoot(DbgMenuItemNode* parent) {
   if (!parent || debugMenuNodes[0]) return;
   // The title is the debug name, copied into the node.
   const tl_wchar* title = debugName.c_str();
-  auto* root = new DbgMenuEzCbExNode<ChrIns, DbgMenuLabelNode>(title, this, &RootCallback, 0);
+  auto* root = new DbgMenuEzCbExNode<ChrIns, DbgMenuLabelNode>(title, this, &chr_debug_page::RootCallback, 0);
   if (!DbgMenuAddOwned(parent, root)) return;
   debugMenuNodes[0] = root;
-  if (IsHiddenPageType(*this)) return;
-  AddItems(this, root, {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1022, 1007});
+  if (chr_debug_page::IsHiddenPageType(*this)) return;
+  chr_debug_page::AddItems(this, root, {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1022, 1007});
   AddDbgMenuCbLabel<ChrIns>(root, u"Switch Control Player (Push Enter)", this, 0);
   AddDbgMenuCbLabel<ChrIns>(root, u"Return Control Player (Push Enter)", this, 40);
   AddDbgMenuCbLabel<ChrIns>(root, u"Reset Position at InitPos(Push Enter)", this, 41);
   AddDbgMenuCbLabel<ChrIns>(root, u"Move Position to this pos(Push Enter)", this, 42);
-  DbgMenuAddOwned(root, new DbgMenuEzReplaceCbItem<ChrIns, tl_int32>(this, &SubNodeStep, &SubNodeText, 1));
-  DbgMenuAddOwned(root, new DbgMenuEzReplaceCbItem<ChrIns, tl_int32>(this, &SubNodeStep, &SubNodeText, 0));
-  AddItems(this, root, {50, 51});
+  DbgMenuAddOwned(root, new DbgMenuEzReplaceCbItem<ChrIns, tl_int32>(this, &chr_debug_page::SubNodeStep, &chr_debug_page::SubNodeText, 1));
+  DbgMenuAddOwned(root, new DbgMenuEzReplaceCbItem<ChrIns, tl_int32>(this, &chr_debug_page::SubNodeStep, &chr_debug_page::SubNodeText, 0));
+  chr_debug_page::AddItems(this, root, {50, 51});
   debugLabelNode = AddDbgMenuLabelNode(root, u"Animation");
   debugMenuNodes[1] = AddDbgMenuLabelNode(root, u"Havok");
   debugMenuNodes[2] = AddDbgMenuLabelNode(root, u"Other");
@@ -150,26 +149,26 @@ void ChrIns::BuildDebugMenuRoot(DbgMenuItemNode* parent) {
 void ChrIns::BuildDebugMenuDetails() {
   debugMenuBuilt = 1;
   DbgMenuItemNode* root = debugMenuNodes[0];
-  if (!root || IsHiddenPageType(*this)) return;
+  if (!root || chr_debug_page::IsHiddenPageType(*this)) return;
   if (ctrl) ctrl->BuildDebugMenu(root);
   if (DbgMenuItemNode* havok = debugMenuNodes[1]) {
     AddDbgMenuCbLabel<ChrIns>(havok, u"Switch Hit ON/OFF (Push Enter)", this, 1);
     AddDbgMenuCbLabel<ChrIns>(havok, u"Switch Damage Rugdoll (Push Enter)", this, 3);
     AddDbgMenuCbLabel<ChrIns>(havok, u"Switch Dead Rugdoll (Push Enter)", this, 4);
-    AddItems(this, havok, {312, 313, 1010});
+    chr_debug_page::AddItems(this, havok, {312, 313, 1010});
   }
   if (DbgMenuLabelNode* event = AddDbgMenuLabelNode(root, u"Event")) {
-    AddItems(this, event, {610, 601, 602, 210, 211});
+    chr_debug_page::AddItems(this, event, {610, 601, 602, 210, 211});
     for (tl_int32& id : eventCommandIds) {
       AddDbgMenuTweaker<tl_int32>(event, &id, u"イベント→VaRerezへのコマンドID（デバッグ設定用）: %d", -1, 0x7FFFFFFF, 1, 0, 1.0f);
     }
     AddDbgMenuCbLabel<ChrIns>(event, u"イベント→VaRerezへのコマンドを発行（↑でID設定して○で発行）", this, 5);
-    AddItems(this, event, {1014});
+    chr_debug_page::AddItems(this, event, {1014});
   }
-  if (DbgMenuLabelNode* armor = AddDbgMenuLabelNode(root, u"SuperArmor")) AddItems(this, armor, {2002, 2000, 2001, 2003});
-  if (IsPlayerIns()) AddItems(this, root, {416, 417, 418});
+  if (DbgMenuLabelNode* armor = AddDbgMenuLabelNode(root, u"SuperArmor")) chr_debug_page::AddItems(this, armor, {2002, 2000, 2001, 2003});
+  if (IsPlayerIns()) chr_debug_page::AddItems(this, root, {416, 417, 418});
   AddDbgMenuCbLabel<ChrIns>(root, u"Reset QWC SpecialEffect (Push Enter)", this, 30);
-  AddItems(this, root, {30});
+  chr_debug_page::AddItems(this, root, {30});
   DbgMenuAddOwned(root, NewDbgMenuTweaker_Bool<4>(u"Disable Event Backread State : %s",
                                                   reinterpret_cast<bool*>(&disableEventBackread), 1));
   ladder.BuildDebugMenu(root);
@@ -179,32 +178,32 @@ void ChrIns::BuildDebugMenuOther() {
   debugFlags3 |= 0x80;
   DbgMenuItemNode* other = debugMenuNodes[2];
   if (!other) return;
-  AddItems(this, other, {316, 315, 1015, 1021});
+  chr_debug_page::AddItems(this, other, {316, 315, 1015, 1021});
   AddDbgMenuCbLabel<ChrIns>(other, u"Debug Move(Push Enter)", this, 20);
-  AddItems(this, other, {700, 53, 54, 55, 56, 57});
+  chr_debug_page::AddItems(this, other, {700, 53, 54, 55, 56, 57});
   AddDbgMenuCbLabel<ChrIns>(other, u"強制死亡", this, 6);
   AddDbgMenuCbLabel<ChrIns>(other, u"完全無効", this, 8);
-  AddItems(this, other, {800, 801});
+  chr_debug_page::AddItems(this, other, {800, 801});
   AddDbgMenuCbLabel<ChrIns>(other, u"このキャラからダメージ", this, 120);
-  AddItems(this, other, {3000});
-  for (tl_int32 id = 2100; id <= 2117; ++id) AddItems(this, other, {id});
+  chr_debug_page::AddItems(this, other, {3000});
+  for (tl_int32 id = 2100; id <= 2117; ++id) chr_debug_page::AddItems(this, other, {id});
 }
 
 void ChrIns::BuildDebugMenuBasicInfo(DbgMenuItemNode* node) {
   if (!node) return;
-  AddItems(this, node, {520, 521, 70, 60});
+  chr_debug_page::AddItems(this, node, {520, 521, 70, 60});
   AddDbgMenuTweaker<tl_int32>(node, &partDataValue, u"TalkID : %d", -1, 9999, 1, 0, 1.0f);
   AddDbgMenuTweaker<tl_int32>(node, &createValue, u"CharacterId: %d", 0, 999999, 1, 0, 1.0f);
   AddDbgMenuTweaker<tl_int32>(node, &chrType, u"CHR_TYPE: %d", 0, 13, 1, 0, 1.0f);
   AddDbgMenuTweaker<tl_int32>(node, &teamType, u"TEAM_TYPE: %d", 0, 18, 1, 0, 1.0f);
-  if (IsPlayerIns()) AddItems(this, node, {3100});
+  if (IsPlayerIns()) chr_debug_page::AddItems(this, node, {3100});
 }
 
 void ChrIns::BuildDebugMenuDraw(DbgMenuItemNode* node) {
   if (!node) return;
-  AddItems(this, node, {0, 1, 2, 3, 4, 5, 6, 7, 100, 103, 101, 102, 115, 1011, 1012});
+  chr_debug_page::AddItems(this, node, {0, 1, 2, 3, 4, 5, 6, 7, 100, 103, 101, 102, 115, 1011, 1012});
   AddDbgMenuCbLabel<ChrIns>(node, u"Toggle Draw", this, 121);
-  AddItems(this, node, {1013, 1020, 120});
+  chr_debug_page::AddItems(this, node, {1013, 1020, 120});
   AddDbgMenuTweaker<tl_float32>(node, &alpha, u"ゴーストα[%f]", 0.0f, 1.0f, 0.01f, 0, 1.0f);
 }
 
@@ -230,7 +229,7 @@ void ChrIns::GetDebugItemText(tl_int32 id, tl_wchar* out, tl_int32 capacity) {
   tl_uint8 bit = 0;
   if (id == 1013) {
     const tl_uint8 on = debugFlags2 & 0x10;
-    const tl_int32 f = g_dummyPolyFilter;
+    const tl_int32 f = chr_debug_page::g_dummyPolyFilter;
     tl_int32 n = TLFormatW(out, cap, u"Draw Dummy Polygon : %s", on ? u"ON " : u"OFF");
     if (n < 0) n = 0;
     if (f < 0) {
@@ -242,7 +241,7 @@ void ChrIns::GetDebugItemText(tl_int32 id, tl_wchar* out, tl_int32 capacity) {
     }
     return;
   }
-  if (tl_uint8* flags = FlagByte(*this, id, &bit)) {
+  if (tl_uint8* flags = chr_debug_page::FlagByte(*this, id, &bit)) {
     static const tl_wchar* const kFlagLabels[] = {
         u"No Dead: %d",          u"No Damage: %d",       u"No Hit: %d",         u"No Attack: %d",
         u"No Move: %d",          u"No Stamina Consume: %d", u"No MP Consume: %d", u"No Update: %d",
@@ -268,7 +267,7 @@ void ChrIns::GetDebugItemText(tl_int32 id, tl_wchar* out, tl_int32 capacity) {
     const bool draw = id < 4;
     const tl_uint32 word = draw ? drawGroup.words[id] : dispGroup.words[id - 4];
     tl_int32 n = TLFormatW(out, cap, u"%s", draw ? u"DrawGroup>" : u"DispGroup>");
-    AppendBits(out, n < 0 ? 0 : n, capacity, word);
+    chr_debug_page::AppendBits(out, n < 0 ? 0 : n, capacity, word);
     return;
   }
   if (id >= 53 && id <= 56) {
@@ -284,7 +283,7 @@ void ChrIns::GetDebugItemText(tl_int32 id, tl_wchar* out, tl_int32 capacity) {
   switch (id) {
     case 30: {
       const tl_int32 state = entry ? entry->state : 0, target = entry ? entry->target : 0;
-      TLFormatW(out, cap, u"Backread state[%s] target[%s] /Respawn:%s", BackreadName(state), BackreadName(target),
+      TLFormatW(out, cap, u"Backread state[%s] target[%s] /Respawn:%s", chr_debug_page::BackreadName(state), chr_debug_page::BackreadName(target),
                 CanRespawnForDebug() ? u"する" : u"しない");
       return;
     }
@@ -413,10 +412,10 @@ void ChrIns::StepDebugItem(tl_int32 id, const DbgMenuInput& input) {
   if (id == 1013 && (f & 0x400)) {
     DbgMenuInput plain;
     plain.flags = f & ~(DbgMenuInput::kTimes10 | DbgMenuInput::kTimes100 | DbgMenuInput::kAccelerate);
-    DbgMenuStepValue<tl_int32>(plain, 0, 1, &g_dummyPolyFilter, -256, 256);
+    DbgMenuStepValue<tl_int32>(plain, 0, 1, &chr_debug_page::g_dummyPolyFilter, -256, 256);
     return;
   }
-  if (tl_uint8* flags = FlagByte(*this, id, &bit)) {
+  if (tl_uint8* flags = chr_debug_page::FlagByte(*this, id, &bit)) {
     if (f & DbgMenuInput::kReset) {
       *flags = static_cast<tl_uint8>(*flags & ~(1u << bit));
     } else if (oneStep) {

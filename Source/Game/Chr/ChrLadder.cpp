@@ -50,10 +50,9 @@ void PhysicsPosition(const ChrIns* chr, tl_float32 out[4]) {
 }
 
 }  // namespace chr_ladder
-using namespace chr_ladder;
 
-ChrLadderLinks& GetChrLadderLinks() { return g_ladderLinks ? *g_ladderLinks : g_ladderLinksBase; }
-void SetChrLadderLinks(ChrLadderLinks* links) { g_ladderLinks = links; }
+ChrLadderLinks& GetChrLadderLinks() { return chr_ladder::g_ladderLinks ? *chr_ladder::g_ladderLinks : chr_ladder::g_ladderLinksBase; }
+void SetChrLadderLinks(ChrLadderLinks* links) { chr_ladder::g_ladderLinks = links; }
 
 ChrIns* ChrLadderLinks::CastSphere(const tl_float32 start[4], const tl_float32 displacement[4], tl_float32 radius,
                                    tl_uint32 filterInfo) {
@@ -94,7 +93,7 @@ bool ChrLadder::UsesEventCommand() const {
 }
 
 tl_int32 ChrLadder::GetStateByte() const {
-  const ActionCtrl* ac = GetActionCtrl(owner);
+  const ActionCtrl* ac = chr_ladder::GetActionCtrl(owner);
   return ac ? ac->flags.ladderState : -1;
 }
 
@@ -108,7 +107,7 @@ bool ChrLadder::IsOnLadder() const {
 }
 
 bool ChrLadder::IsRightWait() const {
-  const ActionCtrl* ac = GetActionCtrl(owner);
+  const ActionCtrl* ac = chr_ladder::GetActionCtrl(owner);
   return ac && ac->flags.ladderState == 8;
 }
 
@@ -118,27 +117,27 @@ bool ChrLadder::IsEventCountSpent() const {
 }
 
 void ChrLadder::GetLowerEnd(tl_float32 out[4]) const {
-  PhysicsPosition(owner, out);
-  out[1] -= static_cast<tl_float32>(NpcByte(owner, 324)) / 10.0f;
+  chr_ladder::PhysicsPosition(owner, out);
+  out[1] -= static_cast<tl_float32>(chr_ladder::NpcByte(owner, 324)) / 10.0f;
 }
 
 void ChrLadder::GetUpperEnd(tl_float32 out[4]) const {
-  PhysicsPosition(owner, out);
-  out[1] += static_cast<tl_float32>(NpcByte(owner, 323)) / 10.0f;
+  chr_ladder::PhysicsPosition(owner, out);
+  out[1] += static_cast<tl_float32>(chr_ladder::NpcByte(owner, 323)) / 10.0f;
 }
 
 ChrIns* ChrLadder::CastForCharacter(const tl_float32 start[4], const tl_float32 displacement[4]) const {
   tl_float32 radius, height;
-  Capsule(owner, &radius, &height);
+  chr_ladder::Capsule(owner, &radius, &height);
   return GetChrLadderLinks().CastSphere(start, displacement, radius, kCastFilterInfo);
 }
 
 ChrIns* ChrLadder::CastAlong(tl_float32 distance, bool upward) const {
   tl_float32 start[4];
-  PhysicsPosition(owner, start);
+  chr_ladder::PhysicsPosition(owner, start);
   if (upward) {
     tl_float32 radius, height;
-    Capsule(owner, &radius, &height);
+    chr_ladder::Capsule(owner, &radius, &height);
     start[1] += height;
   }
   const tl_float32 end = upward ? start[1] + distance : start[1] - distance;
@@ -167,7 +166,7 @@ void ChrLadder::DrawDebug() const {
   sink->SetPrimaryColor(kColour);
   sink->SetSecondaryColor(kColour);
   tl_float32 at[4], upper[4], lower[4];
-  PhysicsPosition(owner, at);
+  chr_ladder::PhysicsPosition(owner, at);
   GetUpperEnd(upper);
   GetLowerEnd(lower);
   const hkVector4 from(at[0], at[1], at[2]);

@@ -10,10 +10,9 @@ namespace obj_act_candidates {
 ObjActCandidateLinks g_candidateLinksBase;
 ObjActCandidateLinks* g_candidateLinks = nullptr;
 }  // namespace obj_act_candidates
-using namespace obj_act_candidates;
 
-ObjActCandidateLinks& GetObjActCandidateLinks() { return g_candidateLinks ? *g_candidateLinks : g_candidateLinksBase; }
-void SetObjActCandidateLinks(ObjActCandidateLinks* links) { g_candidateLinks = links; }
+ObjActCandidateLinks& GetObjActCandidateLinks() { return obj_act_candidates::g_candidateLinks ? *obj_act_candidates::g_candidateLinks : obj_act_candidates::g_candidateLinksBase; }
+void SetObjActCandidateLinks(ObjActCandidateLinks* links) { obj_act_candidates::g_candidateLinks = links; }
 
 ObjActCandidateList::~ObjActCandidateList() { DbgMenuRemoveOwned(debugNode); }
 
@@ -66,7 +65,6 @@ void DrawExists(ObjActCandidateList* list, DbgMenuDraw& draw, tl_int32) {
   draw.PrintLineF(u"Is Exist Valid Idx : %s", list->hasCandidates ? u"true" : u"false");
 }
 }  // namespace obj_act_candidates
-using namespace obj_act_candidates;
 
 void ObjActCandidateList::BuildDebugPage(DbgMenuNode* parent) {
   (void)parent;
@@ -75,7 +73,7 @@ void ObjActCandidateList::BuildDebugPage(DbgMenuNode* parent) {
   DbgMenuStaticLabelNode* node = AddDbgMenuStaticLabelNode(thinkNode, u"ObjActNode");
   if (!node) return;
   debugNode = node;
-  AddDbgMenuEzCbItem<ObjActCandidateList>(node, this, nullptr, &DrawExists, 0);
+  AddDbgMenuEzCbItem<ObjActCandidateList>(node, this, nullptr, &obj_act_candidates::DrawExists, 0);
   AddDbgMenuStaticLabel(node, u"===== 優先順位 ====");
   // Built once per program run.
   static const DbgMenuTweakSettings<tl_int32> kIndex(u"ObjActCtrlListIdx : %d", -1, 9999, 1, 0, 1.0f);

@@ -12,15 +12,14 @@ PlayerDebugLinks g_playerDebugLinksBase;
 PlayerDebugLinks* g_playerDebugLinks = nullptr;
 
 }  // namespace player_debug_page
-using namespace player_debug_page;
 
 PlayerDebugTuning& GetPlayerDebugTuning() {
   static PlayerDebugTuning tuning;
   return tuning;
 }
 
-PlayerDebugLinks& GetPlayerDebugLinks() { return g_playerDebugLinks ? *g_playerDebugLinks : g_playerDebugLinksBase; }
-void SetPlayerDebugLinks(PlayerDebugLinks* links) { g_playerDebugLinks = links; }
+PlayerDebugLinks& GetPlayerDebugLinks() { return player_debug_page::g_playerDebugLinks ? *player_debug_page::g_playerDebugLinks : player_debug_page::g_playerDebugLinksBase; }
+void SetPlayerDebugLinks(PlayerDebugLinks* links) { player_debug_page::g_playerDebugLinks = links; }
 
 // One record per tuning value, in page order: an int, float or bool template.
 struct PlayerTuningRecords {
@@ -113,7 +112,7 @@ void StepBodyScale(PlayerIns* p, const DbgMenuInput& input, tl_int32 i) {
 
 }  // namespace player_debug_page
 
-const PlayerTuningRecords* GetPlayerTuningRecords() { return g_records; }
+const PlayerTuningRecords* GetPlayerTuningRecords() { return player_debug_page::g_records; }
 const tl_wchar* GetPlayerTuningLabel(tl_int32 i) {
   return i >= 0 && i < PlayerTuningRecords::kCount ? PlayerTuningRecords::kRows[i].label : nullptr;
 }
@@ -137,7 +136,7 @@ void PlayerIns::BuildDebugMenuDetails() {
   ChrIns::BuildDebugMenuDetails();
   DbgMenuItemNode* page = debugMenuNodes[0];
   if (!page || (IsSpecialChrType() && !IsNpcPlayer())) return;
-  PlayerTuningRecords& r = Records();
+  PlayerTuningRecords& r = player_debug_page::Records();
   PlayerDebugTuning& t = GetPlayerDebugTuning();
   tl_float32* const floats[PlayerTuningRecords::kCount] = {
       nullptr, nullptr, &g_chainTimer, &t.staminaRecoverBase, &t.mpRecoverBase, &t.mimicAiFactor,
@@ -158,13 +157,13 @@ void PlayerIns::BuildDebugMenuDetails() {
     if (r.floats[i] && floats[i]) AddDbgMenuTemplateTweaker<tl_float32>(floats[i], page, r.floats[i]);
     if (r.bools[i] && bools[i]) NewDbgMenuTemplateTweakerBool<4>(bools[i], r.bools[i], page);
   }
-  AddDbgMenuEzCbItem<PlayerIns>(page, this, nullptr, &PrintHumanity, 0);
+  AddDbgMenuEzCbItem<PlayerIns>(page, this, nullptr, &player_debug_page::PrintHumanity, 0);
   AddDbgMenuCbLabel<PlayerIns>(page, u"Create Blood Mark", this, 0);
   AddDbgMenuCbLabel<PlayerIns>(page, u"Create Sos Sign", this, 1);
   AddDbgMenuCbLabel<PlayerIns>(page, u"Kick Out[ホスト専用]", this, 2);
-  AddDbgMenuEzCbItem<PlayerIns>(page, this, nullptr, &PrintPlayerNo, 0);
-  AddDbgMenuEzCbItem<PlayerIns>(page, this, nullptr, &PrintEyeScroll, 0);
-  for (tl_int32 i = 0; i < 5; ++i) AddDbgMenuEzCbItem<PlayerIns>(page, this, &StepBodyScale, &PrintBodyScale, i);
+  AddDbgMenuEzCbItem<PlayerIns>(page, this, nullptr, &player_debug_page::PrintPlayerNo, 0);
+  AddDbgMenuEzCbItem<PlayerIns>(page, this, nullptr, &player_debug_page::PrintEyeScroll, 0);
+  for (tl_int32 i = 0; i < 5; ++i) AddDbgMenuEzCbItem<PlayerIns>(page, this, &player_debug_page::StepBodyScale, &player_debug_page::PrintBodyScale, i);
 }
 
 void PlayerIns::BuildDebugMenuDraw(DbgMenuItemNode* node) {

@@ -193,9 +193,9 @@ void BlockTouch(WorldBlockChr& block) {
 }
 
 // The map name of the block ("m" and four two-digit numbers).
-void BlockMapName(const WorldBlockChr& block, char out[16]) {
+void BlockMapName(const WorldBlockChr& block, char out[20]) {
   const tl_uint32 id = block.blockRec ? block.blockRec->GetMapId() : 0;
-  std::snprintf(out, 16, "m%02u_%02u_%02u_%02u", (id >> 24) & 0xFF, (id >> 16) & 0xFF, (id >> 8) & 0xFF, id & 0xFF);
+  std::snprintf(out, 20, "m%02u_%02u_%02u_%02u", (id >> 24) & 0xFF, (id >> 16) & 0xFF, (id >> 8) & 0xFF, id & 0xFF);
 }
 
 // The position in the block's map frame: the inverse of its placement (rotation and
@@ -304,24 +304,23 @@ std::string KeepNameChars(const char* name) {
 }
 
 }  // namespace wcm_debug_page
-using namespace wcm_debug_page;
 
-void SetWorldChrDbgClock(ChrDbgClock clock) { g_clock = clock; }
+void SetWorldChrDbgClock(ChrDbgClock clock) { wcm_debug_page::g_clock = clock; }
 
-void WorldChrManDbgImp::RequestStoredSwitches() { g_switchLoadRequest = 1; }
+void WorldChrManDbgImp::RequestStoredSwitches() { wcm_debug_page::g_switchLoadRequest = 1; }
 
 void WorldChrManDbgImp::ResetStoredSwitchRequestForTesting() {
-  g_switchLoadRequest = 0;
-  g_switchLoadOnce = 1;
+  wcm_debug_page::g_switchLoadRequest = 0;
+  wcm_debug_page::g_switchLoadOnce = 1;
 }
 
 void WorldChrManDbgImp::LoadStoredSwitches(const TLSystemProperties* properties) {
-  if (!g_switchLoadRequest || !g_switchLoadOnce) return;
-  g_switchLoadRequest = 0;
-  g_switchLoadOnce = 0;
+  if (!wcm_debug_page::g_switchLoadRequest || !wcm_debug_page::g_switchLoadOnce) return;
+  wcm_debug_page::g_switchLoadRequest = 0;
+  wcm_debug_page::g_switchLoadOnce = 0;
   if (!properties) return;
   ChrDebugSwitches& sw = GetChrDebugSwitches();
-  for (const StoredSwitch& s : kStored) sw.*s.field = properties->GetBool(s.key, sw.*s.field != 0) ? 1 : 0;
+  for (const wcm_debug_page::StoredSwitch& s : wcm_debug_page::kStored) sw.*s.field = properties->GetBool(s.key, sw.*s.field != 0) ? 1 : 0;
 }
 
 void WorldChrManDbgImp::BuildDebugPage(DbgMenuNode* root) {
@@ -333,34 +332,34 @@ void WorldChrManDbgImp::BuildDebugPage(DbgMenuNode* root) {
   if (!node) return;
   pageNode = node;
   ChrDebugSwitches& sw = GetChrDebugSwitches();
-  for (const SwitchToggle& t : kToggles) AddToggle(node, t.label, &(sw.*t.field));
-  AddToggle(node, u"New KnockBackMode 【%s】", &newKnockBackMode);
-  AddDbgMenuEzCbItem<WorldChrManDbgImp>(node, this, &PushAction, &PushText, 0);
-  AddToggle(node, u"All Draw Hit 【%s】", &drawHitAll);
-  AddToggle(node, u"全員省略モード All Omission Mode 【%s】", &sw.allOmissionMode);
-  AddDbgMenuEzCbItem<WorldChrManDbgImp>(node, this, nullptr, &LevelText, 0);
-  AddDbgMenuEzCbItem<WorldChrManDbgImp>(node, this, nullptr, &LevelText, 1);
+  for (const wcm_debug_page::SwitchToggle& t : wcm_debug_page::kToggles) wcm_debug_page::AddToggle(node, t.label, &(sw.*t.field));
+  wcm_debug_page::AddToggle(node, u"New KnockBackMode 【%s】", &newKnockBackMode);
+  AddDbgMenuEzCbItem<WorldChrManDbgImp>(node, this, &wcm_debug_page::PushAction, &wcm_debug_page::PushText, 0);
+  wcm_debug_page::AddToggle(node, u"All Draw Hit 【%s】", &drawHitAll);
+  wcm_debug_page::AddToggle(node, u"全員省略モード All Omission Mode 【%s】", &sw.allOmissionMode);
+  AddDbgMenuEzCbItem<WorldChrManDbgImp>(node, this, nullptr, &wcm_debug_page::LevelText, 0);
+  AddDbgMenuEzCbItem<WorldChrManDbgImp>(node, this, nullptr, &wcm_debug_page::LevelText, 1);
   AddDbgMenuTweaker<tl_int32>(node, &alwaysUpdateCount, u"確実に更新する人数 %d", 1, 10000, 1, 0, 1.0f);
   AddDbgMenuTweaker<tl_int32>(node, &unseenOmitCount, u"見えていないときにさらに省略する人数 %d", 1, 10000, 1, 0, 1.0f);
   AddDbgMenuTweaker<tl_float32>(node, &omitDistance, u"まったく更新しない距離 %f.2", 0.0f, 10000.0f, 1.0f, 0, 1.0f);
-  AddToggle(node, u"更新省略状態を表示 【%s】", &showOmission);
-  AddToggle(node, u"ローカル制御のNPC表示 【%s】", &showLocalNpc);
+  wcm_debug_page::AddToggle(node, u"更新省略状態を表示 【%s】", &showOmission);
+  wcm_debug_page::AddToggle(node, u"ローカル制御のNPC表示 【%s】", &showLocalNpc);
   DbgMenuItem::AddStaticValLabelInt(node, u"Dead Count[%d]", &deadCount);
-  AddDbgMenuEzCbItem<WorldChrManDbgImp>(node, this, &PushAction, &PushText, 1);
-  AddDbgMenuEzCbItem<WorldChrManDbgImp>(node, this, &PushAction, &PushText, 2);
-  AddToggle(node, u"デバッグダッシュ切替操作:%s", &sw.debugDash);
+  AddDbgMenuEzCbItem<WorldChrManDbgImp>(node, this, &wcm_debug_page::PushAction, &wcm_debug_page::PushText, 1);
+  AddDbgMenuEzCbItem<WorldChrManDbgImp>(node, this, &wcm_debug_page::PushAction, &wcm_debug_page::PushText, 2);
+  wcm_debug_page::AddToggle(node, u"デバッグダッシュ切替操作:%s", &sw.debugDash);
   AddDbgMenuTweaker<tl_int32>(node, &vaRerezFixedRandom, u"VaRerez fix randum integer number %d (-1:randum)", -1,
                               1000000, 1, 0, 1.0f);
   if (DbgMenuStaticLabelNode* group = AddDbgMenuStaticLabelNode(node, u"▼便利系まとめ▼")) {
     AddDbgMenuStaticLabel(group, u"▼デバッグ状態一括変更");
-    for (tl_int32 kind = 0; kind < 9; ++kind) AddDbgMenuEzCbItem<WorldChrManDbgImp>(group, this, &BatchStep, &BatchText, kind);
+    for (tl_int32 kind = 0; kind < 9; ++kind) AddDbgMenuEzCbItem<WorldChrManDbgImp>(group, this, &wcm_debug_page::BatchStep, &wcm_debug_page::BatchText, kind);
   }
   if (DbgMenuStaticLabelNode* tests = AddDbgMenuStaticLabelNode(node, u"▼テスト/実験系をひとまとめ▼")) {
-    AddToggle(tests, u"能力不足テスト %s", &sw.abilityTest);
+    wcm_debug_page::AddToggle(tests, u"能力不足テスト %s", &sw.abilityTest);
     AddDbgMenuTweaker<tl_float32>(tests, &sw.equipWeightRate, u"テスト装備重量影響倍率 %f", 0.0f, 10.0f, 0.01f, 0, 1.0f);
     AddDbgMenuTweaker<tl_int32>(tests, &sw.enemyBlendA, u"敵アニメブレンド加算値A %d", 0, 100, 1, 0, 1.0f);
     AddDbgMenuTweaker<tl_int32>(tests, &sw.enemyBlendB, u"敵アニメブレンド加算値B %d", 0, 100, 1, 0, 1.0f);
-    AddToggle(tests, u"EnableBurnTest【%s】", &EnableBurnTest);
+    wcm_debug_page::AddToggle(tests, u"EnableBurnTest【%s】", &EnableBurnTest);
     struct F {
       tl_float32* v;
       const tl_wchar* label;
@@ -369,18 +368,18 @@ void WorldChrManDbgImp::BuildDebugPage(DbgMenuNode* root) {
                         {&BurnTestEndTime, u"BurnTestEndTime【%0.3f】"}, {&GasmanTestBeginDist, u"GasmanTestBeginDist【%0.3f】"},
                         {&GasmanTestEndDist, u"GasmanTestEndDist【%0.3f】"}, {&GasmanTestSpeed, u"GasmanTestSpeed【%0.3f】"}};
     for (const F& f : floats) AddDbgMenuTweaker<tl_float32>(tests, f.v, f.label, 0.0f, 10.0f, 0.1f, 0, 1.0f);
-    AddToggle(tests, u"【%s】<ダメージ方向インジケータ実験", &damageDirTest);
+    wcm_debug_page::AddToggle(tests, u"【%s】<ダメージ方向インジケータ実験", &damageDirTest);
     AddDbgMenuTweaker<tl_float32>(tests, &lockTestFallHeight, u"【%0.3f】[m]<ロック実験ロック無効落下高さ", 0.0f, 100.0f, 0.1f, 0, 1.0f);
-    AddToggle(tests, u"【%s】<ヒットストップ実験有効か", &hitStopTest);
+    wcm_debug_page::AddToggle(tests, u"【%s】<ヒットストップ実験有効か", &hitStopTest);
     AddDbgMenuTweaker<tl_float32>(tests, &hitStopFactor, u"【%0.3f】<ヒットストップ係数", 0.0f, 10.0f, 0.01f, 0, 1.0f);
     AddDbgMenuTweaker<tl_int32>(tests, &hitStopVibrationId, u"【%d】<ヒットストップ振動ID", -1, 10000, 1, 0, 1.0f);
   }
-  AddToggle(node, u"プレイヤリロード【%s】", &sw.enablePlayerReload);
-  AddToggle(node, u"[名前表示] 初期床アタリ disp first floor hit 【%s】", &nameShowFloorHit);
-  AddToggle(node, u"[名前表示] 更新状態 disp update state 【%s】", &nameShowUpdateState);
-  AddToggle(node, u"[名前表示] 死亡状態 disp dead state 【%s】", &nameShowDeadState);
-  if (WorldChrManImp* man = WorldChrManImp::GetInstance()) AddToggle(node, u"【%s】<落下死亡カメラ", &man->fallDeathCamera);
-  AddDbgMenuEzCbItem<WorldChrManDbgImp>(node, this, &PushAction, &PushText, 3);
+  wcm_debug_page::AddToggle(node, u"プレイヤリロード【%s】", &sw.enablePlayerReload);
+  wcm_debug_page::AddToggle(node, u"[名前表示] 初期床アタリ disp first floor hit 【%s】", &nameShowFloorHit);
+  wcm_debug_page::AddToggle(node, u"[名前表示] 更新状態 disp update state 【%s】", &nameShowUpdateState);
+  wcm_debug_page::AddToggle(node, u"[名前表示] 死亡状態 disp dead state 【%s】", &nameShowDeadState);
+  if (WorldChrManImp* man = WorldChrManImp::GetInstance()) wcm_debug_page::AddToggle(node, u"【%s】<落下死亡カメラ", &man->fallDeathCamera);
+  AddDbgMenuEzCbItem<WorldChrManDbgImp>(node, this, &wcm_debug_page::PushAction, &wcm_debug_page::PushText, 3);
 }
 
 void WorldChrManDbgImp::ReleaseDebugPage() { DbgMenuRemoveOwned(pageNode); }
@@ -397,10 +396,10 @@ tl_int32 WorldChrManDbgImp::CountTotal(const WorldChrManImp& man) const {
 }
 
 void WorldChrManDbgImp::TouchBatchTarget(WorldChrManImp& man) {
-  if (WorldChrEntry* e = BatchEntry(man, batchTarget)) {
+  if (WorldChrEntry* e = wcm_debug_page::BatchEntry(man, batchTarget)) {
     if (e->chr) e->chr->debugFlags |= 1;
   }
-  const tl_int32 total = BatchTotal(man);
+  const tl_int32 total = wcm_debug_page::BatchTotal(man);
   if (batchTarget > total - 1) batchTarget = total - 1;
   if (batchTarget < -1) batchTarget = -1;
 }
@@ -408,8 +407,8 @@ void WorldChrManDbgImp::TouchBatchTarget(WorldChrManImp& man) {
 void WorldChrManDbgImp::RunBatchChange(WorldChrManImp& man, tl_int32 kind) {
   TouchBatchTarget(man);
   if (kind < 1 || kind > 8) return;
-  const BatchFlag flag = kBatchFlags[kind];
-  const WorldChrEntry* target = BatchEntry(man, batchTarget);
+  const wcm_debug_page::BatchFlag flag = wcm_debug_page::kBatchFlags[kind];
+  const WorldChrEntry* target = wcm_debug_page::BatchEntry(man, batchTarget);
   const ChrIns* targetChr = target ? target->chr : nullptr;
   for (tl_int32 t = 0; t < man.tableCount; ++t) {
     WorldChrEntryTable* table = man.tables[t].table;
@@ -454,23 +453,23 @@ void WorldChrManDbgImp::GetBlockTargetText(const WorldBlockChr& block, tl_wchar*
 bool WorldChrManDbgImp::BuildBlockExport(WorldBlockChr& block, ChrDbgExport* out) {
   ChrIns* c = block.GetChrAt(block.dbgTarget);
   if (!c || !out) return false;
-  const TLDateTime now = g_clock ? g_clock() : TLDateTime::GetLocalNow();
-  char map[16];
-  BlockMapName(block, map);
+  const TLDateTime now = wcm_debug_page::g_clock ? wcm_debug_page::g_clock() : TLDateTime::GetLocalNow();
+  char map[20];
+  wcm_debug_page::BlockMapName(block, map);
   const char* rawPart = c->GetMapPartName();
-  const std::string part = KeepNameChars(rawPart);
+  const std::string part = wcm_debug_page::KeepNameChars(rawPart);
   if (rawPart && part != rawPart) TLTrace("CHR DBG: the part name \"%s\" is written as \"%s\"", rawPart, part.c_str());
   std::snprintf(block.dbgExportName, sizeof(block.dbgExportName), "%s_%s_%02d%02d%02d_%02d%02d%02d",
-                KeepNameChars(map).c_str(), part.c_str(), now.GetYear() % 100, now.GetMonth(), now.GetDay(),
+                wcm_debug_page::KeepNameChars(map).c_str(), part.c_str(), now.GetYear() % 100, now.GetMonth(), now.GetDay(),
                 now.GetHour(), now.GetMinute(), now.GetSecond());
   tl_float32 position[4], angles[4], local[3];
   c->GetPhysicsPosition(position);
   c->GetPhysicsAngles(angles);
-  ToBlockFrame(block, position, local);
+  wcm_debug_page::ToBlockFrame(block, position, local);
   std::snprintf(out->text, sizeof(out->text),
                 "PARTS_NAME, \"%s\"\nparts_position, \"%0.3f,%0.3f,%0.3f\"\nparts_angle, \"%0.3f,%0.3f,%0.3f\"\n",
-                part.c_str(), local[0], local[1], local[2], angles[0] * kRadToDeg, angles[1] * kRadToDeg,
-                angles[2] * kRadToDeg);
+                part.c_str(), local[0], local[1], local[2], angles[0] * wcm_debug_page::kRadToDeg, angles[1] * wcm_debug_page::kRadToDeg,
+                angles[2] * wcm_debug_page::kRadToDeg);
   std::snprintf(out->path, sizeof(out->path), "cap_mapstudio:/%s.txt", block.dbgExportName);
   return true;
 }
@@ -483,8 +482,8 @@ bool WorldChrManDbgImp::ExportBlockTarget(WorldBlockChr& block) {
 
 void WorldBlockChr::CreateDebugNodes(WorldChrManImp& man) {
   if (!man.dbgNode || dbgNode) return;
-  char map[16];
-  BlockMapName(*this, map);
+  char map[20];
+  wcm_debug_page::BlockMapName(*this, map);
   tl_wchar title[32];
   TLFormatW(title, 31, u"%hS", map);
   dbgNode = AddDbgMenuLabelNode(man.dbgNode, title);
@@ -494,7 +493,7 @@ void WorldBlockChr::CreateDebugNodes(WorldChrManImp& man) {
   dbgItem = item;
   if (!item) return;
   if (chrs.count <= 0) dbgTarget = -1;
-  for (tl_int32 i = 0; i < 8; ++i) AddDbgMenuEzCbItem<WorldBlockChr>(item, this, &BlockStep, &BlockText, i);
+  for (tl_int32 i = 0; i < 8; ++i) AddDbgMenuEzCbItem<WorldBlockChr>(item, this, &wcm_debug_page::BlockStep, &wcm_debug_page::BlockText, i);
 }
 
 void WorldChrManImp::SelectDebugChr(ChrIns* chr) {
