@@ -3,6 +3,8 @@
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/Game/Chr/ChrDbgMenuTemplates.h"
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Input/PadDevice.h"
+#include "Source/Input/PadMan.h"
 
 namespace NS_ZARN {
 
@@ -100,6 +102,14 @@ void PrintEyeScroll(PlayerIns* p, DbgMenuDraw& draw, tl_int32) {
   draw.PrintLineF(u"Eye Scroll Offset　U[%f] V[%f]", static_cast<tl_float64>(p->eyeScrollU),
                   static_cast<tl_float64>(p->eyeScrollV));
 }
+// While the item is operated, the current user's pad sets the offsets.
+void StepEyeScroll(PlayerIns* p, const DbgMenuInput& input, tl_int32) {
+  if (!(input.flags & (DbgMenuInput::kTimes10 | DbgMenuInput::kTimes100))) return;
+  const PadDevice* pad = PadMan::GetDevice(PadMan::GetUserSlot());
+  if (!pad) return;
+  p->eyeScrollU = pad->GetAnalog(0) * -0.2f;
+  p->eyeScrollV = pad->GetAnalog(1) * 0.15f;
+}
 void PrintBodyScale(PlayerIns* p, DbgMenuDraw& draw, tl_int32 i) {
   static const tl_wchar* const kParts[] = {u"【%0.3f】<カテゴリスケール頭部", u"【%0.3f】<カテゴリスケール胸部",
                                            u"【%0.3f】<カテゴリスケール腹部", u"【%0.3f】<カテゴリスケール腕部",
@@ -162,7 +172,7 @@ void PlayerIns::BuildDebugMenuDetails() {
   AddDbgMenuCbLabel<PlayerIns>(page, u"Create Sos Sign", this, 1);
   AddDbgMenuCbLabel<PlayerIns>(page, u"Kick Out[ホスト専用]", this, 2);
   AddDbgMenuEzCbItem<PlayerIns>(page, this, nullptr, &player_debug_page::PrintPlayerNo, 0);
-  AddDbgMenuEzCbItem<PlayerIns>(page, this, nullptr, &player_debug_page::PrintEyeScroll, 0);
+  AddDbgMenuEzCbItem<PlayerIns>(page, this, &player_debug_page::StepEyeScroll, &player_debug_page::PrintEyeScroll, 0);
   for (tl_int32 i = 0; i < 5; ++i) AddDbgMenuEzCbItem<PlayerIns>(page, this, &player_debug_page::StepBodyScale, &player_debug_page::PrintBodyScale, i);
 }
 
