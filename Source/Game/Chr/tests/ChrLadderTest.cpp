@@ -15,6 +15,7 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/VaRerezAction.h"
 #include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 
 namespace chrtest {
 namespace laddertest {
@@ -257,6 +258,34 @@ TEST_F(ChrLadderTest, ActionEnvironmentAnswersTheLadderQueriesThroughTheLadder) 
   EXPECT_EQ(ask({I(306)}), 1);
   LadderByte() = 2;
   EXPECT_EQ(ask({I(306)}), 0);
+}
+
+TEST_F(ChrLadderTest, DebugNodeShowsAndEditsTheLadderValues) {
+  DbgMenuStaticLabelNode page(u"p");
+  enemy->ladder.BuildDebugMenu(&page);
+  ASSERT_EQ(page.GetChildCount(), 1u);
+  DbgMenuItemNode* node = static_cast<DbgMenuItemNode*>(page.GetChild(0));
+  ASSERT_EQ(node->GetChildCount(), 5u);
+  LadderByte() = 3;
+  const std::u16string lines[] = {u"終端位置を描画するか:0", u"下側ワープ位置オフセット:5", u"はしご状態か:1",
+                                  u"はしご右待機状態か:0", u"はしご状態(敵専用):3"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(dbgmenutest::DrawnLine(*node->GetChild(i)), lines[i]) << i;
+  DbgMenuInput up;
+  up.flags = DbgMenuInput::kIncrease;
+  node->GetChild(0)->Update(up, 0);
+  EXPECT_EQ(enemy->ladder.flags & 1, 1);
+  enemy->ladder.lowerWarpOffset = 100;
+  node->GetChild(1)->Update(up, 0);
+  EXPECT_EQ(enemy->ladder.lowerWarpOffset, 100);
+  DbgMenuInput reset;
+  reset.flags = DbgMenuInput::kReset;
+  node->GetChild(1)->Update(reset, 0);
+  EXPECT_EQ(enemy->ladder.lowerWarpOffset, 0);
+  // A player that is not AI-driven keeps its state in the event command.
+  DbgMenuStaticLabelNode playerPage(u"q");
+  player->ladder.BuildDebugMenu(&playerPage);
+  node = static_cast<DbgMenuItemNode*>(playerPage.GetChild(0));
+  EXPECT_EQ(dbgmenutest::DrawnLine(*node->GetChild(4)), u"はしご状態(敵専用):----");
 }
 
 }  // namespace laddertest
