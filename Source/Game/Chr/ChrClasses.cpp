@@ -10,6 +10,7 @@ EnemyIns::EnemyIns(WorldChrEntry* entry, void* building, tl_int32 handle, const 
                    tl_int32 createValue, const MsbPartRef* partRef, tl_int32 partIndex, tl_int32 netSyncId)
     : ChrIns(entry, building, handle, modelName, 5, createValue, partRef, partIndex, netSyncId, 0) {
   ConstructFromNpcParam(createValue);
+  ladder.lowerWarpOffset = 5;
 }
 
 EnemyIns::~EnemyIns() {}

@@ -1,5 +1,7 @@
 #include "Source/Game/Chr/ChrIns.h"
 
+#include "Source/DbgMenu/DbgMenuItem.h"
+
 #include <new>
 
 #include "Source/Game/Chr/ChrNavPosition.h"
@@ -107,7 +109,7 @@ ChrIns::ChrIns(WorldChrEntry* givenEntry, void* building, tl_int32 handle, const
     navOwner = man->worldInfo->GetBlockInfo(man->worldInfo->FindBlockIndexByMapId(partRef.GetMapId()));
   navPosition = NewOnDefault<ChrNavPosition>(4, this, navOwner);
   useRecord.owner = this;
-  ladder.owner = this;
+  ladder.Init(this);
   if (!throwNode) {
     if (ThrowManImpl* throwMan = ThrowManImpl::GetInstance()) throwNode = throwMan->CreateNode(this, resFlag != 0);
   }
@@ -218,7 +220,13 @@ void ChrIns::PostAiNotice(tl_int32 kind) {
 void ChrIns::GetDebugName(TLTX::TLString& out) const { out = debugName; }
 
 void ChrIns::ReleaseDebugMenuItems() {
+  // The root holds the other nodes: taken out of the menu with them, so that no item
+  // outlives the character it calls.
+  DbgMenuItemNode* root = debugMenuNodes[0];
   for (DbgMenuItemNode*& node : debugMenuNodes) node = nullptr;
+  debugLabelNode = nullptr;
+  for (DbgMenuItemNode*& page : debugSubPages_) page = nullptr;
+  DbgMenuRemoveOwned(root);
   debugFlags3 = static_cast<tl_uint8>(debugFlags3 & ~0x80);
 }
 

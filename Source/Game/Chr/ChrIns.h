@@ -19,6 +19,7 @@
 #include "Source/Draw/DrawHelpers.h"
 #include "Source/Game/Chr/ChrAttachSys.h"
 #include "Source/Game/Chr/ChrContacts.h"
+#include "Source/Game/Chr/ChrLadder.h"
 #include "Source/Game/Chr/FieldInsBase.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Res/Map/MsbResCap.h"
@@ -40,6 +41,8 @@ struct SpecialEffectEntry;
 class QwcSpEffectEquipCtrl;
 class NPCSpEffectEquipCtrl;
 class DbgMenuItemNode;
+class DbgMenuItem;
+struct DbgMenuInput;
 class WorldBlockInfo;
 struct NpcParamRef;
 struct KindedParamRowRef;
@@ -136,12 +139,6 @@ struct ChrAttackSlot {
   tl_uint8 active = 0;
 };
 
-// The ladder state and queries.
-struct ChrLadder {
-  ChrIns* owner = nullptr;
-  tl_int32 word = 0;
-  tl_uint8 flag = 0;
-};
 
 class ChrIns : public FieldInsBase {
  public:
@@ -368,14 +365,15 @@ class ChrIns : public FieldInsBase {
   /* 204 */ virtual void OnHeroPointGained() {}
   /* 205 */ virtual void Hook205(tl_int32) {}
   /* 206 */ virtual tl_int32 Query206() const { return -1; }
-  /* 207 */ virtual void BuildDebugMenuRoot(DbgMenuItemNode* parent) { (void)parent; }
-  /* 208 */ virtual void BuildDebugMenuDetails() {}
-  /* 209 */ virtual void BuildDebugMenuOther() {}
-  /* 210 */ virtual void BuildDebugMenuBasicInfo(DbgMenuItemNode* node) { (void)node; }
-  /* 211 */ virtual void BuildDebugMenuDraw(DbgMenuItemNode* node) { (void)node; }
+  // The debug page (ChrDebugPage.cpp).
+  /* 207 */ virtual void BuildDebugMenuRoot(DbgMenuItemNode* parent);
+  /* 208 */ virtual void BuildDebugMenuDetails();
+  /* 209 */ virtual void BuildDebugMenuOther();
+  /* 210 */ virtual void BuildDebugMenuBasicInfo(DbgMenuItemNode* node);
+  /* 211 */ virtual void BuildDebugMenuDraw(DbgMenuItemNode* node);
   /* 212 */ virtual void ReleaseDebugMenuItems();
   /* 213 */ virtual void AttachDebugLabel() {}
-  /* 214 */ virtual void DrawDebug() {}
+  /* 214 */ virtual void DrawDebug();
 
   // ---- the manipulator factory (kinds 0..6) and the non-virtual members
   ChrManipulator* CreateManipulator(const MsbPartRef* part, tl_int32 kind);
@@ -761,6 +759,20 @@ class ChrIns : public FieldInsBase {
   tl_uint8 hitStopPhase = 0;
   tl_int32 partDataValue = 0;
   ChrLadder ladder;
+  // ---- debug page items (ChrDebugPage.cpp)
+  // The text of a value item (into out, at most capacity units with the terminator).
+  void GetDebugItemText(tl_int32 id, tl_wchar* out, tl_int32 capacity);
+  void GetDebugBackupText(tl_int32 id, tl_wchar* out, tl_int32 capacity);
+  void StepDebugItem(tl_int32 id, const DbgMenuInput& input);
+  void RunDebugAction(tl_int32 action);
+  DbgMenuItem* OpenDebugSubNode(tl_int32 which, const DbgMenuInput& input);
+  // The state marks after the root node's title.
+  void GetDebugRootMarks(tl_wchar* out, tl_int32 capacity) const;
+  void GetThrowStateName(tl_int32 which, TLTX::TLString& out) const;
+  bool CanRespawnForDebug() const;
+  // The global dummy-polygon filter of the debug page (0 all, below 0 and above 0 a set).
+  static tl_int32& DebugDummyPolyFilter();
+  DbgMenuItemNode* debugSubPages_[2] = {};
   tl_float32 groupSyncTimer = 1.0f;
   tl_uint8 groupSyncPending = 0;
   tl_float32 rideOffset[4] = {};

@@ -162,15 +162,7 @@ void ChrIns::UpdateEventCommandMotion(tl_float32 dt) {
     }
   }
 
-  const tl_int32 word = links.GetRunningAnimTaeWord(*this);
-  if (cmd->mode != 0 && cmd->eventIndex >= 0 && cmd->eventIndex < word) {
-    cmd->count -= 1;
-    cmd->eventIndex += 1;
-    if (cmd->count < 0 || cmd->count > cmd->limit) {
-      links.SetActionEventRequest(*this, 5);
-      *cmd = ChrEventCommand();
-    }
-  }
+  StepEventCommandCount(*cmd, *this, links.GetRunningAnimTaeWord(*this));
 }
 
 }  // namespace NS_ZARN

@@ -94,6 +94,11 @@ class PlayerIns : public ChrIns {
   void OnHeroPointGained() override { playerFlags = static_cast<tl_uint8>(playerFlags | 0x20); }
   tl_int32 Query206() const override { return saveHumanityFlagTop; }
   void BuildDebugMenuRoot(DbgMenuItemNode* parent) override;
+  // The player's page items and draw switches (PlayerDebugPage.cpp).
+  void BuildDebugMenuDetails() override;
+  void BuildDebugMenuDraw(DbgMenuItemNode* node) override;
+  // "Kick Out[ホスト専用]": only while this machine hosts the session.
+  void KickOutForDebug();
   // #215-#217: the replay ghost test, the plain parts request and the alpha factor.
   virtual bool IsReplayGhost() const { return false; }
   virtual bool RequestsPlainParts() const { return false; }

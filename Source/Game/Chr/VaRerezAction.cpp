@@ -158,6 +158,18 @@ VaRerezValue EnvQHand(const QueryContext& q, ActionChrFact fact) {
 }
 
 // Sorted by nothing: looked up by a linear search over a short table.
+// A ladder query of the character with its arguments as floats; 0 without a character.
+VaRerezValue LadderQuery(const QueryContext& q, tl_int32 id) {
+  if (!q.chr) return EnvInt(0);
+  tl_float32 args[4] = {};
+  const tl_int32 count = q.argc - 1 < 0 ? 0 : (q.argc - 1 > 4 ? 4 : q.argc - 1);
+  for (tl_int32 i = 0; i < count; ++i) {
+    const VaRerezValue v = q.call.GetArgument(i + 1);
+    args[i] = v.IsFloat() ? v.GetFloat() : static_cast<tl_float32>(EnvArgInt(v));
+  }
+  return EnvFlag(AnswerLadderQuery(*q.chr, id, args, q.argc - 1 > 4 ? q.argc - 1 : count) != 0);
+}
+
 const QueryEntry kQueries[] = {
     // Input requests.
     {0, 2, [](const QueryContext& q) { return EnvFlag(q.PlayGone(q.ac.lowerPlay) || (q.ctrl && q.ctrl->HasMoveInput())); }},
@@ -224,7 +236,7 @@ const QueryEntry kQueries[] = {
     {298, 0, [](const QueryContext& q) { return EnvFlag(q.f.actionFlags2 & EnvBit(11)); }},
     {313, 0, [](const QueryContext& q) { return EnvFlag(q.f.actionFlags2 & EnvBit(29)); }},
     {293, 0, [](const QueryContext& q) { return EnvInt(q.f.scriptByteB); }},
-    {295, 0, [](const QueryContext& q) { return EnvFlag(q.f.ladderState == 8); }},
+    {295, 0, [](const QueryContext& q) { return LadderQuery(q, 295); }},
     {296, 0, [](const QueryContext& q) { return EnvFlag(q.f.prevBits & 1u); }},
     {300, 0, [](const QueryContext& q) { return EnvFlag(q.f.actionFlags & EnvBit(20)); }},
     {301, 0,
@@ -277,31 +289,15 @@ const QueryEntry kQueries[] = {
      [](const QueryContext& q) {
        return EnvFlag(!q.EventAnim() && q.ctrl && q.ctrl->walkAnim && q.ctrl->GetWalkGait() == -1 && q.ac.IsIdle());
      }},
-    {291, 0, [](const QueryContext& q) { return EnvInt(q.Fact(ActionChrFact::ProbeUp, 0, 0)); }},
-    {292, 0, [](const QueryContext& q) { return EnvInt(q.Fact(ActionChrFact::ProbeDown, q.Arg(1), 0)); }},
-    {294, 4,
-     [](const QueryContext& q) {
-       const VaRerezValue h = q.call.GetArgument(1);
-       const tl_float32 height = h.IsFloat() ? h.GetFloat() : static_cast<tl_float32>(EnvArgInt(h));
-       return EnvFlag(q.chr && q.L().ProbeTeam(*q.chr, height, q.Arg(2) != 0, q.Arg(3)));
-     }},
-    {302, 0, [](const QueryContext& q) { return EnvInt(q.Fact(ActionChrFact::LadderTest, q.Arg(1), 0)); }},
-    {303, 0, [](const QueryContext& q) { return EnvInt(q.Fact(ActionChrFact::LadderDummyUpper, 0, 0)); }},
-    {304, 0, [](const QueryContext& q) { return EnvInt(q.Fact(ActionChrFact::LadderDummyLower, 0, 0)); }},
-    {306,
-     0,
-     [](const QueryContext& q) {
-       if (q.f.ladderState == 2 || q.f.ladderState == 3) return EnvInt(0);
-       return EnvInt(q.Fact(ActionChrFact::LadderRungAtOrBelowZero, 0, 0));
-     }},
-    {283,
-     0,
-     [](const QueryContext& q) {
-       // A locally driven player asks its input source; every other character its ladder.
-       if (q.chr && q.L().IsLocalPlayer(*q.chr) && q.m && !q.m->IsNetworkDriven())
-         return EnvFlag(q.Fact(ActionChrFact::InputSourceState, 0, 0) == 1);
-       return EnvFlag(q.f.ladderState != -1);
-     }},
+    // The ladder queries are the character's ladder's (ChrLadder.h).
+    {291, 0, [](const QueryContext& q) { return LadderQuery(q, 291); }},
+    {292, 0, [](const QueryContext& q) { return LadderQuery(q, 292); }},
+    {294, 0, [](const QueryContext& q) { return LadderQuery(q, 294); }},
+    {302, 0, [](const QueryContext& q) { return LadderQuery(q, 302); }},
+    {303, 0, [](const QueryContext& q) { return LadderQuery(q, 303); }},
+    {304, 0, [](const QueryContext& q) { return LadderQuery(q, 304); }},
+    {306, 0, [](const QueryContext& q) { return LadderQuery(q, 306); }},
+    {283, 0, [](const QueryContext& q) { return LadderQuery(q, 283); }},
     // Character state.
     {1000, 0, [](const QueryContext& q) { return EnvInt(q.chr ? q.chr->stamina : 0); }},
     {1001, 0, [](const QueryContext& q) { return EnvInt(q.chr ? q.chr->hp : 0); }},

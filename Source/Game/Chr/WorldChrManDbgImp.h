@@ -6,11 +6,18 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
+class TLDateTime;
+class TLSystemProperties;
+
 namespace NS_ZARN {
 
 class ChrIns;
 class DbgMenuItemNode;
+class DbgMenuNode;
 class PadManipulator;
+class WorldBlockChr;
+class WorldChrManImp;
+struct ChrDbgExport;
 
 class WorldChrManDbgImp {
  public:
@@ -61,7 +68,48 @@ class WorldChrManDbgImp {
   tl_int32 monitoredHandle = -1;
   tl_float32 warpEdit[3] = {};
   DbgMenuItemNode* pageNode = nullptr;
+
+  // ---- the page "CHR DBG" (WorldChrManDebug.cpp)
+  // The input bits of the block export item: triangle clears the name, square with the
+  // decide bit exports.
+  static constexpr tl_uint32 kInputTriangle = 0x100;
+  static constexpr tl_uint32 kInputSquare = 0x2000;
+  // A start from the development boot menu asks for the stored switches to be read.
+  static void RequestStoredSwitches();
+  static void ResetStoredSwitchRequestForTesting();
+  // Once, when asked: the twelve stored switches from their "GameData.*" keys, each with
+  // its current value as the default.
+  static void LoadStoredSwitches(const TLSystemProperties* properties);
+  // Builds the page under the debug menu's root (nothing without one).
+  void BuildDebugPage(DbgMenuNode* root);
+  void ReleaseDebugPage();
+  // The entries of all registered tables but the last two, plus the occupied player and
+  // replay-ghost entries.
+  tl_int32 CountTotal(const WorldChrManImp& man) const;
+  // Marks the batch target and clamps `batchTarget` to -1..(entries of all tables) - 1.
+  void TouchBatchTarget(WorldChrManImp& man);
+  // Kinds 1-8: the named debug flag set on every non-player character, cleared on the
+  // target.
+  void RunBatchChange(WorldChrManImp& man, tl_int32 kind);
+  void SwitchAllNoUpdate(WorldChrManImp& man);
+  // The world character reset starts when none runs.
+  void RequestRespawnAll(WorldChrManImp& man);
+  static void GetBlockTargetText(const WorldBlockChr& block, tl_wchar* out, tl_int32 capacity);
+  // Names the export after the map, the part and the local time and writes the three
+  // lines under "cap_mapstudio:/"; false without a target or when the write failed.
+  static bool ExportBlockTarget(WorldBlockChr& block);
+  // The name, path and text of that export, without writing; false without a target.
+  static bool BuildBlockExport(WorldBlockChr& block, ChrDbgExport* out);
 };
+
+struct ChrDbgExport {
+  char path[192];
+  char text[512];
+};
+
+// The clock of the export names (null: the local time).
+typedef TLDateTime (*ChrDbgClock)();
+void SetWorldChrDbgClock(ChrDbgClock clock);
 
 // The one record (made on first use when the manager has not made it).
 WorldChrManDbgImp& GetWorldChrManDbg();
@@ -83,6 +131,12 @@ struct ChrDebugSwitches {
   tl_uint8 playerHide = 0;
   tl_uint8 playerSilence = 0;
   tl_uint8 allOmissionMode = 0;
+  tl_uint8 enablePlayerReload = 0;
+  tl_uint8 debugDash = 0;
+  tl_uint8 abilityTest = 0;
+  tl_float32 equipWeightRate = 1.0f;
+  tl_int32 enemyBlendA = 0;
+  tl_int32 enemyBlendB = 0;
 };
 ChrDebugSwitches& GetChrDebugSwitches();
 

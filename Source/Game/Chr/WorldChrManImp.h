@@ -81,6 +81,9 @@ class WorldBlockChr {
   DbgMenuItemNode* dbgNode = nullptr;
   void* dbgItem = nullptr;
   tl_int32 dbgTarget = -1;
+  // The block's debug node with its export item (WorldChrManDebug.cpp).
+  void CreateDebugNodes(WorldChrManImp& man);
+  char dbgExportName[128] = {};
 };
 
 // The binary search of an id table: the handle of the id, -1 when absent or empty.
@@ -258,6 +261,8 @@ class WorldChrManImp {
   NetWorldChrSync* netSync = nullptr;
 
   void SetDebugSelection(ChrIns* chr) { debugSelection_ = chr; }
+  // Selecting the local player clears the selection (WorldChrManDebug.cpp).
+  void SelectDebugChr(ChrIns* chr);
   ChrIns* GetDebugSelection() const { return debugSelection_; }
 
   // ---- fields

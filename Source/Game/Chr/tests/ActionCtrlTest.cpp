@@ -679,7 +679,7 @@ TEST_F(ActionCtrlTest, CharacterAndThrowQueriesPassTheCharactersAnswersOn) {
       {{I(201)}, 0},                // landed, but no physics character
       {{I(200)}, 0},
       {{I(283)}, 0},                // ladder state -1
-      {{I(306)}, 0},
+      {{I(306)}, 1},                // a fresh event command record: its count 0 is spent
       {{I(1101)}, 0},
       {{I(257)}, 0},
   };
