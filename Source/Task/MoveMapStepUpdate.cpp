@@ -335,13 +335,15 @@ void MoveMapStep::UpdateOutOfBounds(float dt) {
   }
 }
 
-// 28
+// 28: the background reading follows the player while one exists; the field's resources
+// are updated every frame, so the one-frame requests (forced blocks, extra hits) are
+// taken and cleared and the back-read masks keep stepping with or without a player.
 void MoveMapStep::UpdateBackgroundReading(float dt) {
+  if (!fieldArea_) return;
   MoveMapLinks& links = WorldLinks();
   ChrIns* player = links.GetPlayer();
-  if (!player) return;
-  if (fieldArea_ && !links.IsWorldChrFrozen()) links.UpdateBackgroundReading(fieldArea_, player);
-  if (fieldArea_) links.UpdateFieldResources(fieldArea_, dt);
+  if (player && !links.IsWorldChrFrozen()) links.UpdateBackgroundReading(fieldArea_, player);
+  links.UpdateFieldResources(fieldArea_, dt);
 }
 
 // 29

@@ -1,5 +1,7 @@
 #include "Source/Game/Field/HitSide/HitResGameSide.h"
 
+#include <cmath>
+
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Math/Matrix.h"
@@ -62,6 +64,7 @@ class ObjDmgFieldLinks : public DmgFieldLinks {
     ObjIns* obj = AsObject(object);
     return obj && obj->HasRowFlag(0x08);
   }
+  void MapPartSpark(FieldInsBase* part, AttackHitInfo& hit) override { PlayMapPartSpark(part, hit); }
 };
 ObjDmgFieldLinks g_dmgLinks;
 
@@ -102,6 +105,29 @@ class EdgeDC : public QVHKPlus::Graphics::QVHKPlusDC {
 ZarnPhysSysIns* AsSystem(void* system) { return static_cast<ZarnPhysSysIns*>(static_cast<ZarnPhysIns*>(system)); }
 
 }  // namespace
+
+void PlayMapPartSpark(FieldInsBase* part, AttackHitInfo& hit) {
+  if (!part || part->GetKind() != FieldInsBase::kKindHit) return;
+  // A spark only once the attack has travelled past the spark distance since the last
+  // one (or has made none yet).
+  const DmgManImpl* dmg = DmgManImpl::GetInstance();
+  const tl_float32 sparkDistance = dmg ? dmg->sparkDistance : 0.5f;
+  if (hit.contactDistance >= 0.0f && hit.contactDistance <= sparkDistance) return;
+  MapHitRecord record;
+  record.reactionTimer = -1.0f;
+  record.a = hit.info.byte78;         // the hit-effect kind
+  record.b = hit.info.byte79;         // its first further selector
+  record.k = hit.info.volumeShape;    // the hit kind
+  record.variationEffect = hit.materialCopies[0];
+  record.variationSound = hit.materialCopies[1];
+  record.position[0] = hit.position.x, record.position[1] = hit.position.y, record.position[2] = hit.position.z;
+  // The effect faces along the contact normal: its pitch and yaw.
+  const Vec4& n = hit.normal;
+  record.angles[0] = -std::atan2(n.y, std::sqrt(n.x * n.x + n.z * n.z));
+  record.angles[1] = std::atan2(n.x, n.z);
+  PlayMapHitReaction(static_cast<HitIns*>(part), &record);
+  hit.contactDistance = record.reactionTimer;
+}
 
 void* HitResGameSide::RequestFile(const tl_wchar* path, tl_int32 priority) {
   FileMan* files = FileMan::GetInstance();

@@ -10,13 +10,16 @@
 // lets GetFieldInsByHandle find collision parts (kind 0) through the collision manager
 // and objects (kind 2) through the object manager, and answers the damage manager's
 // object questions (DmgFieldLinks: whether a character's hit may affect the object, its
-// row's flag 8); the field installs it once the file manager and the physics manager run.
+// row's flag 8) and plays the map parts' spark reaction; the field installs it once the file manager and the physics manager run.
 // Main thread.
 #pragma once
 
 #include "Source/Game/Field/WorldHitMan.h"
 
 namespace NS_ZARN {
+
+struct AttackHitInfo;
+class FieldInsBase;
 
 class HitResGameSide : public HitResSide {
  public:
@@ -43,6 +46,15 @@ class HitResGameSide : public HitResSide {
   // bodies in a world, in the edge colour over the fill colour.
   void DrawSystem(void* system, const tl_float32* fill, const tl_float32* edge) override;
 };
+
+// The map part's spark and hit-sound reaction to an attack (the damage manager's
+// DmgFieldLinks::MapPartSpark): nothing for anything but a collision part, or while the
+// attack's contact distance is 0 or more and at most the damage manager's spark distance
+// (0.5 without one); otherwise PlayMapHitReaction with the attack's hit-effect kind as A,
+// its first further selector as B, its hit kind as K, the contact's two material copies
+// as the effect and sound variations, at the contact position facing along the normal,
+// and the contact distance becomes 0.
+void PlayMapPartSpark(FieldInsBase* part, AttackHitInfo& hit);
 
 // Installs the one game side (and the damage manager's reaction interval); Uninstall
 // returns to none. Calling either twice is harmless.

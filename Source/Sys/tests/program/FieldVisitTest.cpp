@@ -44,10 +44,11 @@ class FieldVisitTest : public ::testing::Test {
 // The whole program over the sample archives: choosing area 10 at the title menu loads its
 // list, builds the world of both its blocks with its object manager and makes the field
 // area, whose frames over the real file manager bring the start block it forces to active
-// with its objects. (The other block comes in through background reading around the
-// player, whom this program does not place yet: the in-world step reads the background
-// and updates the field's resources only while a player exists.)
-TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsItsStartBlockToActive) {
+// with its objects. The other block is wanted by nothing (this program places no player
+// and has no navigation, so background reading offers nothing) until a caller forces it
+// through the field area every frame: the running visit takes those one-frame requests
+// even without a player, and the block comes in beside the start block.
+TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsBothItsBlocksToActive) {
   // The archives beside the program, as the program's own start-up finds them.
   TLSY::TLInstallEngineRuntimeFileSystem();
   TLRuntimeStartupFromProcessCommandLine();
@@ -90,6 +91,23 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsItsStartBlockToActiv
   // The layout's warp point is found through the field area over the loaded block.
   Vec4 p, r;
   EXPECT_TRUE(area->FindWarpPoint(&p, &r, 1000980, kNoMapId));
+  // Forcing the second block every frame of the running visit brings it in too; each
+  // frame takes the request and empties the forced slots.
+  MoveMapStep* visitStep = static_cast<MoveMapStep*>(game->GetInWorldItem()->GetTask());
+  int secondFrame = -1;
+  for (int frame = 1; frame <= 600 && secondFrame < 0; ++frame) {
+    if (visitStep->GetState() == MoveMapStep::kUpdateState) {
+      ASSERT_TRUE(area->ForceBlockThisFrame(1));
+    }
+    ASSERT_TRUE(ZarnSystem::Frame());
+    ASSERT_EQ(-1, area->GetForcedBlock(0));
+    if (world->GetBlockRes(1)->GetState() == 7) secondFrame = frame;
+  }
+  EXPECT_GE(secondFrame, 0) << "the forced second block never became active";
+  EXPECT_EQ(7, world->GetBlockRes(0)->GetState());
+  EXPECT_EQ(MoveMapStep::kUpdateState, visitStep->GetState());
+  EXPECT_EQ(2, objects->GetBlock(1)->GetObjCount());
+  EXPECT_TRUE(area->FindWarpPoint(&p, &r, 1010980, kNoMapId));
   // The visit's cutscene manager starts its debug cutscene in the world's first area.
   ASSERT_NE(nullptr, RemoManStep::GetInstance());
   EXPECT_EQ(10, RemoManStep::GetInstance()->GetDebugArea());

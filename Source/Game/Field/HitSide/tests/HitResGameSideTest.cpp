@@ -10,7 +10,9 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Platform/Physics/hkpPhysicsSystem.h"
 #include "Source/Game/Chr/FieldInsLookup.h"
+#include "Source/Game/Combat/DmgLinks.h"
 #include "Source/Game/Combat/DmgManImpl.h"
+#include "Source/Game/Combat/DmgTypes.h"
 #include "Source/Game/Field/HitSide/HitResGameSide.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Havok/HkxResCap.h"
@@ -216,6 +218,74 @@ TEST_F(HitSideTest, TexturesGoToQueueThreeAndTheIntervalComesFromTheDamageManage
   PlayMapHitReaction(nullptr, &r);
   EXPECT_EQ(r.reactionTimer, 0.0f);
   DmgManImpl::Destroy();
+}
+
+// The damage manager's map-part spark: gated by the contact distance against the spark
+// distance, composed from the attack's hit-effect values and the contact's materials.
+class ReactionRecorder : public HitResGameSide {
+ public:
+  void PlayEffect(tl_int32 id, const tl_float32* position, const tl_float32*) override {
+    effects.push_back(id);
+    lastY = position[1];
+  }
+  void PlaySound(const char* name, const tl_float32*) override { sounds.push_back(name); }
+  std::vector<tl_int32> effects;
+  std::vector<std::string> sounds;
+  float lastY = 0.0f;
+};
+
+TEST_F(HitSideTest, AnAttackOnAMapPartSparksOnlyPastTheSparkDistance) {
+  Build();
+  HitIns* part = hits_->GetIns(0, 0);
+  ASSERT_NE(part, nullptr);
+  HitResSide* before = GetHitResSide();
+  ReactionRecorder recorder;
+  SetHitResSide(&recorder);
+  AttackHitInfo hit;
+  hit.Init();
+  hit.info.byte78 = 112;  // hit-effect kind: 12 counts
+  hit.info.byte79 = 3;
+  hit.info.volumeShape = 1;  // hit kind 1 composes as 2
+  hit.materialCopies[0] = 145;
+  hit.materialCopies[1] = 67;
+  hit.position = MakeVec4(1.0f, 2.0f, 3.0f, 1.0f);
+  hit.normal = MakeVec4(0.0f, 1.0f, 0.0f, 0.0f);
+  const struct {
+    float distance;
+    bool sparks;
+  } cases[] = {{0.3f, false}, {0.5f, false}, {0.0f, false}, {-1.0f, true}, {0.6f, true}};
+  for (const auto& c : cases) {
+    recorder.effects.clear();
+    recorder.sounds.clear();
+    hit.contactDistance = c.distance;
+    GetDmgFieldLinks().MapPartSpark(part, hit);
+    SCOPED_TRACE(c.distance);
+    if (!c.sparks) {
+      EXPECT_TRUE(recorder.effects.empty());
+      EXPECT_EQ(hit.contactDistance, c.distance);
+      continue;
+    }
+    ASSERT_EQ(recorder.effects.size(), 1u);
+    EXPECT_EQ(recorder.effects[0], 112023045);
+    ASSERT_EQ(recorder.sounds.size(), 1u);
+    EXPECT_EQ(recorder.sounds[0], "z012023067");
+    EXPECT_EQ(recorder.lastY, 2.0f);
+    EXPECT_EQ(hit.contactDistance, 0.0f);
+  }
+  // The damage manager's own spark distance holds; anything but a collision part is left.
+  DmgManImpl* dmg = DmgManImpl::Create();
+  ASSERT_NE(dmg, nullptr);
+  dmg->sparkDistance = 0.2f;
+  recorder.effects.clear();
+  hit.contactDistance = 0.3f;
+  GetDmgFieldLinks().MapPartSpark(part, hit);
+  EXPECT_EQ(recorder.effects.size(), 1u);
+  hit.contactDistance = -1.0f;
+  GetDmgFieldLinks().MapPartSpark(nullptr, hit);
+  EXPECT_EQ(recorder.effects.size(), 1u);
+  EXPECT_EQ(hit.contactDistance, -1.0f);
+  DmgManImpl::Destroy();
+  SetHitResSide(before);
 }
 
 }  // namespace hitsidetest
