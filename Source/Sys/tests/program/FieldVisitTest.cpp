@@ -140,7 +140,9 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsBothItsBlocksToActiv
   EXPECT_EQ(0, door->GetByteB() & ObjIns::kVisible0);
   remo.world->SetPlacedVisible(1, part.instance, true);
   EXPECT_NE(0, door->GetByteB() & ObjIns::kVisible0);
-  EXPECT_FALSE(remo.world->FindLayoutPart(10, 1, "o1001_0001", &part)) << "that block is not active";
+  // The second block is active too, and its parts are found by their own block number.
+  EXPECT_TRUE(remo.world->FindLayoutPart(10, 1, "o1001_0001", &part));
+  EXPECT_FALSE(remo.world->FindLayoutPart(10, 0, "o1001_0001", &part));
   // The block's map piece, with its cutscene show bit.
   ASSERT_TRUE(remo.world->FindLayoutPart(10, 0, "m0000b0", &part));
   EXPECT_EQ(0, part.kind);
