@@ -2,6 +2,8 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Platform/Live/XLive.h"
+#include "Source/Draw/EzDraw.h"
+#include "Source/Gfx/HgManImp.h"
 #include "Source/Input/GamePad.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Res/File/FileMan.h"
@@ -155,6 +157,11 @@ void GameFlowLinks::ReleaseFaceData() {
 }
 
 GameFlowLinks& FlowLinks() { return g_links ? *g_links : g_offlineLinks; }
+
+void GameFlowLinks::DrawDebugText(tl_float32 x, tl_float32 y, const tl_wchar* text) {
+  HgManImp* graphics = HgManImp::GetInstance();
+  EzDraw::DrawText(x, y, text, graphics ? graphics->GetEzDraw(1) : nullptr);
+}
 
 void GameFlowLinks::BuildWorld(tl_uint32 areaMapId, FileCap* areaList, FileCap* worldList) {
   if (const FieldFlowHooks* field = GetFieldFlowHooks()) field->buildWorld(areaMapId, areaList, worldList);
