@@ -118,6 +118,9 @@ class HgManImp {
     // render-target manager (before the draw environment).
     void (*deleteTexRend)();
     void (*deleteTargets)();
+    // Creation step 6: records an EzDraw draw entity's seed over the draw environment and
+    // answers its handle (0: none, and the drawer's layer draws nothing).
+    tl_uint32 (*createEzDrawEntity)(TLHG::HGSystem* system);
   };
   static void SetRenderSide(const RenderSide* side);
   static const RenderSide* GetRenderSide();
@@ -244,6 +247,10 @@ class HgManImp {
   void RecordScenePlan(tl_uint32 plan, tl_uint32 camera, tl_uint32 scene);
   void AppendPlan(tl_uint32 plan);
   void Release(tl_uint32* entity);
+  // A drawer's layer: its draw entity, its 1280 x 720 camera and the plan that draws the
+  // entity in stages 0x100, 0x1000000 and 0x10000000; and their release.
+  void SetUpEzDrawLayer(EzDraw* drawer, tl_uint32* camera);
+  void ReleaseEzDrawLayer(EzDraw* drawer, tl_uint32* camera);
   void SubmitFrame(tl_uint32 plan);
 
   TLKR::TLAllocator* heap_;
@@ -271,6 +278,8 @@ class HgManImp {
   tl_uint8 ezDrawLayers_ = 0;
   EzDraw* drawers_[3] = {};
   EzDraw* smallDrawers_[kSmallDrawers] = {};
+  // The camera of each drawer's layer: the three large drawers, then the small ones.
+  tl_uint32 ezDrawCameras_[3 + kSmallDrawers] = {};
 
   HgManTimingBlock timing_[2];
 

@@ -1,9 +1,11 @@
 // The graphics manager's makers of the game draw plan's managers: the render targets,
-// the game's draw-context factory and render to texture. Installed at start-up whenever
+// the game's draw-context factory, render to texture and the EzDraw layers' entities. Installed at start-up whenever
 // this library is linked, so the program's graphics manager creates them in its own
 // creation order and releases them in its own release order.
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Draw/DrawEnvMan.h"
+#include "Source/Draw/Render/EzDrawEntity.h"
 #include "Source/Draw/Render/EzTexRend.h"
 #include "Source/Draw/Render/GIMapMaker.h"
 #include "Source/Draw/Render/RenderTargetMan.h"
@@ -48,8 +50,14 @@ void DeleteTargets() {
   delete targets;
 }
 
+// An EzDraw layer's draw entity in the draw environment's scene.
+tl_uint32 CreateEzDrawEntity(TLHG::HGSystem* system) {
+  const DrawEnvMan* env = DrawEnvMan::GetInstance();
+  return RecordGameSeed<EzDrawEntitySeed>(system, 0u, 0xFFFFFFFFu, env ? env->GetEntityHandle() : 0u);
+}
+
 const HgManImp::RenderSide kRenderSide = {&CreateTargets, &CreateDrawContextFactory, &CreateTexRend, &CollectTexRendPlans,
-                                          &DeleteTexRend, &DeleteTargets};
+                                          &DeleteTexRend, &DeleteTargets, &CreateEzDrawEntity};
 
 const bool g_installed = (HgManImp::SetRenderSide(&kRenderSide), true);
 

@@ -510,6 +510,7 @@ const HgManImp::RenderSide kFakeRenderSide = {
     },
     [] { g_renderSide.calls.push_back("deleteTexRend"); },
     [] { g_renderSide.calls.push_back("deleteTargets"); },
+    nullptr,
 };
 
 class HgManImpRenderSideTest : public HgManImpTest {
