@@ -99,6 +99,16 @@ class ObjActInfo {
   bool TestTrigger(FieldInsBase* chr);
   bool TestSpecialConditions(FieldInsBase* chr) const;
 
+  // The record's debug drawing on the world's debug drawer, for the draw bits of its own
+  // flags and of the block's (kDrawLineToObj, kDrawInfo, kDrawLineToChr,
+  // kDrawActionPoint): a line from the focus character to the stand point in the colour
+  // of the trigger state, the long text at the object, a line to the reserving character
+  // and the action point. Nothing without a drawer or an object.
+  void DrawDebug(tl_uint8 blockFlags) const;
+  // The colour of a trigger state's line: Ob green, Req yellow, Chr orange, Run red, End
+  // grey (white for any other value).
+  static void GetTriggerStateColour(tl_int32 state, tl_float32 (&colour)[4]);
+
   // The object of ObjHandle, null when it does not resolve.
   ObjIns* GetObject() const;
   // The record's line "[MyListIdx:..][KickEventID:..]..." written to the trace.
