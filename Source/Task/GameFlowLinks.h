@@ -264,8 +264,11 @@ class GameFlowLinks {
   virtual tl_float32 GetMoviePlayTime() { return 0.0f; }
   virtual void StopMovie() {}
 
-  // ---- EzDraw: the boot indicator on the graphics manager's second drawer
-  virtual void DrawBootIndicator(const BootIndicatorFrame&) {}
+  // ---- EzDraw: the boot indicator on the graphics manager's second drawer: its state
+  // reset, the texture "soul_sequence" (none while it is not loaded), blend mode 8, the
+  // colour (intensity, intensity, intensity, 1) and the frame's cell of the sheet over
+  // its rectangle.
+  virtual void DrawBootIndicator(const BootIndicatorFrame& frame);
 
   // ---- character creation, loading and the title's debug screens
   // The pads of controller slots 0..3 (the pad manager's devices): a virtual input bit
