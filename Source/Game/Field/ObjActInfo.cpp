@@ -263,7 +263,10 @@ bool ObjActInfo::TestSpecialConditions(FieldInsBase* chr) const {
 
 // ---- ObjActCtrl
 
-ObjActCtrl::~ObjActCtrl() { WorldFeatureFree(list_); }
+ObjActCtrl::~ObjActCtrl() {
+  RemoveDebugPage();
+  WorldFeatureFree(list_);
+}
 
 }  // namespace NS_ZARN
 

@@ -26,6 +26,8 @@
 
 namespace NS_ZARN {
 
+class DbgMenuItemNode;
+struct DbgMenuCbRecord;
 class FieldInsBase;
 class ObjActState;
 class ObjIns;
@@ -179,7 +181,17 @@ class ObjActCtrl {
   tl_float32 updateTime = 1.0f;      // "UpdateTime", the debug page's
   tl_float32 curUpdateTime = 0.0f;   // "curUpdateTime", the debug page's
 
+  // The page "ObjActCtrl" under the owner's page (the block AI's): the two times, the
+  // button "Test ChrReserve[push enter]" (the first listed record reserved for the
+  // world's first character) and the request list; removed with the controller.
+  void BuildDebugPage(DbgMenuItemNode* parent);
+  void RemoveDebugPage();
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
+  enum DebugLineId : tl_int32 { kDbgCurTime, kDbgTime, kDbgReserve, kDbgList };
+  static tl_int32 DebugLine(ObjActCtrl* c, DbgMenuCbRecord& r, tl_int32 line);
+
  private:
+  DbgMenuItemNode* debugNode_ = nullptr;
   tl_int32* list_ = nullptr;
   tl_int32 count_ = 0;
   tl_int32 capacity_ = 0;

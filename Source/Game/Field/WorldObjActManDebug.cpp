@@ -10,6 +10,7 @@
 // The lines are callback labels: kind 2 asks for the text, the other kinds carry the input.
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/Game/Field/FieldInsBase.h"
 #include "Source/Game/Field/ObjActLinks.h"
 #include "Source/Game/Field/ObjActState.h"
 #include "Source/Game/Field/WorldObjActMan.h"
@@ -296,6 +297,65 @@ tl_int32 WorldObjActManImpl::DebugRecordLine(ObjActInfo* a, DbgMenuCbRecord& r, 
       break;
   }
   return 0;
+}
+
+tl_int32 ObjActCtrl::DebugLine(ObjActCtrl* c, DbgMenuCbRecord& r, tl_int32 line) {
+  if (!c) return 0;
+  switch (line) {
+    case kDbgCurTime:
+      if (r.kind == 2) r.text->format(u"curUpdateTime:%.1f", static_cast<tl_float64>(c->curUpdateTime));
+      break;
+    case kDbgTime:
+      if (r.kind == 2) r.text->format(u"UpdateTime:%.1f", static_cast<tl_float64>(c->updateTime));
+      else ActStepValue<tl_float32>(r, c->updateTime, 0.0f, 100.0f, 0.1f);
+      break;
+    case kDbgReserve: {
+      if (r.kind == 2) {
+        r.text->format(u"Test ChrReserve[push enter]");
+        break;
+      }
+      WorldObjActManImpl* m = WorldObjActManImpl::GetInstance();
+      FieldInsBase* chr = GetObjActLinks().GetWorldChrByIndex(0);
+      if (ActIsDecide(r) && m && chr && c->count_ > 0) m->ReserveObjAct(c->blockSlot_, c->list_[0], chr->GetHandle());
+      break;
+    }
+    case kDbgList: {
+      if (r.kind != 2) break;
+      WorldObjActManImpl* m = WorldObjActManImpl::GetInstance();
+      if (c->count_ == 0) {
+        r.text->format(u"No Request");
+        break;
+      }
+      r.text->format(u"Request List\n");
+      for (tl_int32 i = 0; i < c->count_; ++i) {
+        const ObjActInfo* a = m ? m->GetObjActInfo(c->blockSlot_, c->list_[i]) : nullptr;
+        if (!a) continue;
+        DbgMenuString one;
+        one.format(u" [Idx:%d]KickID[%d] EraseTime[%.1f/%.1f] RevCacelTime:%.1f[revChr:%x]\n", a->MyListIdx,
+                   a->KickEventID, static_cast<tl_float64>(a->timeInState), static_cast<tl_float64>(a->eraseLimit),
+                   static_cast<tl_float64>(a->reserveCountdown), static_cast<tl_uint32>(a->reservingChr));
+        r.text->append(one.c_str());
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+void ObjActCtrl::BuildDebugPage(DbgMenuItemNode* parent) {
+  if (debugNode_ || !parent) return;
+  debugNode_ = DbgMenuAddOwned(parent, new DbgMenuStaticLabelNode(u"ObjActCtrl"));
+  if (!debugNode_) return;
+  for (tl_int32 line = kDbgCurTime; line <= kDbgList; ++line) ActLine(debugNode_, this, &DebugLine, line);
+}
+
+void ObjActCtrl::RemoveDebugPage() {
+  if (!debugNode_) return;
+  DbgMenuItem* node = debugNode_;
+  debugNode_ = nullptr;
+  DbgMenuDeleteEntry(node);
 }
 
 void WorldObjActManImpl::BuildDebugPage(DbgMenuItemNode* root) {
