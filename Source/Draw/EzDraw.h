@@ -12,9 +12,12 @@
 // not end strictly below the end of the block is dropped and the recording stops for the
 // frame (traced), so the replay never reads past what was recorded.
 //
-// Recorded so far: the state records, 3D lines and the unit shapes under a 3x4 world
-// matrix (sphere, cylinder, box, capsule, axes cross). Replay walks the stream into an
-// EzDrawReplaySink; drawing the shapes on the device comes with the EzDraw draw entity.
+// Recorded so far: the state records, 3D lines, the unit shapes under a 3x4 world
+// matrix (sphere, cylinder, box, capsule, axes cross), text at a position (with or
+// without a pixel offset) and camera-facing rectangles (billboards, plain or with a
+// texture rectangle; on the 1280 x 720 layer these are screen rectangles and pictures).
+// Replay walks the stream into an EzDrawReplaySink; drawing on the device comes with the
+// EzDraw draw entity.
 #pragma once
 
 #include "Math/MathTypes.h"
@@ -102,6 +105,14 @@ class EzDrawReplaySink {
   virtual ~EzDrawReplaySink() {}
   virtual void Line(const Vec4& a, const Vec4& b, const EzDrawState& state) = 0;
   virtual void Shape(EzDrawShapeKind kind, const Mtx34& world, const EzDrawState& state) = 0;
+  // Text as recorded: the position (x, y, z, 1), the pixel offset ((0, 0) for text
+  // without one) and the characters, used in place.
+  virtual void Text(const Vec4& /*position*/, const tl_float32 (& /*offset*/)[2], const tl_wchar* /*text*/,
+                    const EzDrawState& /*state*/) {}
+  // A billboard: its centre, width and height, and its texture rectangle (u, v, width,
+  // height; (0, 0, 1, 1) for a plain one).
+  virtual void Billboard(const Vec4& /*centre*/, tl_float32 /*width*/, tl_float32 /*height*/,
+                         const tl_float32 (& /*uv*/)[4], const EzDrawState& /*state*/) {}
 };
 
 // EzDraw's command buffer: a recording window with its state.
@@ -118,6 +129,20 @@ class EzDrawCommandBuffer : public ZarnDrawCommandBuffer {
   void FlushState(tl_uint32 mask);
   void AddLine3DCommand(const Vec4& a, const Vec4& b);
   void AddShapeCommand(EzDrawShapeKind kind, const Mtx34& world);
+  // Text at a position (x, y, z): the three floats, the byte length 2 x (characters + 1)
+  // and the characters with their terminator at 2-alignment. The offset form records the
+  // pixel offset after z. A null text records nothing.
+  void AddText3DCommand(const tl_float32* position, const tl_wchar* text);
+  void AddText3DOffsetCommand(const tl_float32* offset, const tl_float32* position, const tl_wchar* text);
+  // A camera-facing rectangle centred on the position; the texture-rectangle form adds
+  // u, v, texture width and height. A rectangle of the current colour and texture is
+  // the plain billboard.
+  void AddBillboardCommand(const Vec4& position, tl_float32 width, tl_float32 height);
+  void AddBillboardUvCommand(const Vec4& position, tl_float32 width, tl_float32 height, tl_float32 u, tl_float32 v,
+                             tl_float32 textureWidth, tl_float32 textureHeight);
+  void AddRectCommand(const Vec4& centre, tl_float32 width, tl_float32 height) {
+    AddBillboardCommand(centre, width, height);
+  }
   bool IsRecordingStopped() const { return stopped_; }
 
   // Typed writers: each aligns the cursor to 16 and stores the value there when it ends
@@ -146,6 +171,12 @@ class EzDrawCommandBuffer : public ZarnDrawCommandBuffer {
   static void RunLine3D(EzDrawCommandBuffer* buffer);
   template <EzDrawShapeKind kKind>
   static void RunShape(EzDrawCommandBuffer* buffer);
+  static void RunText3DCommand(EzDrawCommandBuffer* buffer);
+  static void RunText3DOffsetCommand(EzDrawCommandBuffer* buffer);
+  static void RunBillboardCommand(EzDrawCommandBuffer* buffer);
+  static void RunBillboardUvCommand(EzDrawCommandBuffer* buffer);
+  void AddText(Executor executor, const tl_float32* offset, const tl_float32* position, const tl_wchar* text);
+  void ReplayText(bool withOffset);
 
   bool stopped_ = false;
   // Replay only.
@@ -190,6 +221,17 @@ class EzDraw {
   void DrawBox(const Mtx34& world);
   void DrawCapsule(const Mtx34& world);
   void DrawAxes(const Mtx34& world);
+  // Text, each after flushing the text fields of the state (placement mode, size,
+  // scale, colour); nothing at all for a null text.
+  void DrawText3D(const Vec4& position, const tl_wchar* text);
+  void DrawText3DOffset(const Vec4& position, const tl_float32 (&offset)[2], const tl_wchar* text);
+  // Text at the screen position (x, y, 0, 1) of the drawer (none: nothing).
+  static void DrawText(tl_float32 x, tl_float32 y, const tl_wchar* text, EzDraw* drawer);
+  // Camera-facing rectangles after flushing the shape fields (texture, blend mode,
+  // wireframe, colours).
+  void DrawBillboard(const Vec4& position, tl_float32 width, tl_float32 height);
+  void DrawBillboardUv(const Vec4& position, tl_float32 width, tl_float32 height, tl_float32 u, tl_float32 v,
+                       tl_float32 textureWidth, tl_float32 textureHeight);
 
  private:
   TLHG::HGSystem* system_;
@@ -227,6 +269,24 @@ void EzDrawSphereAt(const Mtx34& frame, tl_float32 radius, EzDraw* ezDraw);
 void EzDrawCylinderAt(const Mtx34& frame, tl_float32 height, tl_float32 radius, EzDraw* ezDraw);
 void EzDrawAxesAt(const Mtx34& frame, tl_float32 length, EzDraw* ezDraw);
 void EzDrawBoxAt(const tl_float32 (&halfExtents)[3], const Mtx44& frame, EzDraw* ezDraw);
+
+// A filled rectangle of the size whose top-left corner is at the position (x, y, z, w):
+// the billboard centred on the corner plus half the size, in the current colour and
+// texture. On the 1280 x 720 layer, a screen rectangle (a picture with a texture).
+void EzDrawRect(const Vec4& topLeft, EzDraw* ezDraw, tl_float32 width, tl_float32 height);
+
+// Where the text executors draw: placement modes 0 and 1 take (x, y) as a screen
+// position; 2 and 3 project the world position with the view and projection (row
+// vectors) onto the viewport rectangle (left, top, right, bottom; only its size counts).
+// False (nothing drawn) for other modes and for a point not in front of the camera
+// (view z not above 0). The offset is added last.
+bool EzDrawTextScreenPosition(tl_uint32 mode, const Vec4& position, const tl_float32 (&offset)[2], const Mtx44& view,
+                              const Mtx44& projection, const tl_float32 (&viewport)[4], tl_float32 (&screen)[2]);
+// The four corners of a camera-facing rectangle of half extents (hw, hh) about the
+// position: into view space (p V), offset by (-hw, -hh), (+hw, -hh), (+hw, +hh),
+// (-hw, +hh), and back to the world (k W, no division by w).
+void EzDrawBillboardCorners(const Vec4& position, tl_float32 hw, tl_float32 hh, const Mtx44& view,
+                            const Mtx44& cameraWorld, Vec4 (&corners)[4]);
 
 // An arrow from the origin along the direction for the length, with a head of the size.
 void EzDrawArrow(const Vec4& origin, const Vec4& direction, tl_float32 length, tl_float32 head, EzDraw* ezDraw);

@@ -247,6 +247,49 @@ void HgManImp::RecordScenePlan(tl_uint32 plan, tl_uint32 camera, tl_uint32 scene
   HGCommandWriter::EndTargetSurface(w, plan);
 }
 
+void HgManImp::SetUpEzDrawLayer(EzDraw* drawer, tl_uint32* camera) {
+  TLHG::HGSystem* system = GetHGSystem();
+  if (!drawer || !g_renderSide || !g_renderSide->createEzDrawEntity) return;
+  const tl_uint32 plan = NewEntity<TLHG::HGDrawPlanEntitySeed>();
+  const tl_uint32 entity = g_renderSide->createEzDrawEntity(system);
+  *camera = NewEntity<TLHG::HGCameraEntitySeed>();
+  if (!plan || !entity || !*camera) {
+    Release(camera);
+    tl_uint32 p = plan, e = entity;
+    Release(&p);
+    Release(&e);
+    return;
+  }
+  HGCommandWriter::Writer* w = GetCommandWriter();
+  // At (0, 0, -128) looking along +z with +y up; the 1280 x 720 screen with its top at
+  // y 0, depth -128 to 128.
+  const Mtx44 world = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, -128, 1}}};
+  HGCommandWriter::SetCameraWorldMatrix(w, *camera, world);
+  const tl_float32 projection[6] = {0.0f, 720.0f, 0.0f, 1280.0f, -128.0f, 128.0f};
+  HGCommandWriter::SetCameraProjection(w, *camera, projection);
+  HGCommandWriter::AddDrawContextFactory(w, plan, drawContextFactory_);
+  HGCommandWriter::BeginTargetSurface(w, plan, system->GetDefaultSurfaceHandle(0), 0);
+  HGCommandWriter::AddDrawStageMask(w, plan, 0x11000100u);
+  HGCommandWriter::BeginTargetCamera(w, plan, *camera, 1);
+  HGCommandWriter::BeginTargetScene(w, plan, entity);
+  HGCommandWriter::EndTargetScene(w, plan);
+  HGCommandWriter::EndTargetCamera(w, plan);
+  HGCommandWriter::EndTargetSurface(w, plan);
+  drawer->SetEntity(entity);
+  drawer->SetPlan(plan);
+}
+
+void HgManImp::ReleaseEzDrawLayer(EzDraw* drawer, tl_uint32* camera) {
+  if (drawer) {
+    tl_uint32 entity = drawer->GetEntity(), plan = drawer->GetPlan();
+    Release(&entity);
+    Release(&plan);
+    drawer->SetEntity(0);
+    drawer->SetPlan(0);
+  }
+  Release(camera);
+}
+
 void HgManImp::CreateEntities(TLHG::HGSystemWindow* window) {
   TLHG::HGSystem* system = GetHGSystem();
   if (!system || !factory_) return;
@@ -279,8 +322,14 @@ void HgManImp::CreateEntities(TLHG::HGSystemWindow* window) {
     if (util) env->SetSlot(kSlotWin32Util, util);
   }
   // 6: the EzDraw drawers, then the render-to-texture manager.
-  for (tl_int32 i = 0; i < 3; ++i) drawers_[i] = new (alignof(EzDraw), heap_) EzDraw(system, 0, kEzDrawSizes[i]);
-  for (EzDraw*& drawer : smallDrawers_) drawer = new (alignof(EzDraw), heap_) EzDraw(system, 0, kSmallEzDrawSize);
+  for (tl_int32 i = 0; i < 3; ++i) {
+    drawers_[i] = new (alignof(EzDraw), heap_) EzDraw(system, 0, kEzDrawSizes[i]);
+    SetUpEzDrawLayer(drawers_[i], &ezDrawCameras_[i]);
+  }
+  for (tl_int32 i = 0; i < kSmallDrawers; ++i) {
+    smallDrawers_[i] = new (alignof(EzDraw), heap_) EzDraw(system, 0, kSmallEzDrawSize);
+    SetUpEzDrawLayer(smallDrawers_[i], &ezDrawCameras_[3 + i]);
+  }
   if (g_renderSide && g_renderSide->createTexRend) g_renderSide->createTexRend(system, drawContextFactory_);
   // 7: the screen-shot entity (its 2D texture joins once render textures exist), the
   // GI plan.
@@ -454,10 +503,12 @@ void HgManImp::ReleaseEntities() {
   Release(&screenShot_);
   if (g_renderSide && g_renderSide->deleteTexRend) g_renderSide->deleteTexRend();
   for (tl_int32 i = kSmallDrawers; i-- > 0;) {
+    ReleaseEzDrawLayer(smallDrawers_[i], &ezDrawCameras_[3 + i]);
     TLDelete(smallDrawers_[i]);
     smallDrawers_[i] = nullptr;
   }
   for (tl_int32 i = 3; i-- > 0;) {
+    ReleaseEzDrawLayer(drawers_[i], &ezDrawCameras_[i]);
     TLDelete(drawers_[i]);
     drawers_[i] = nullptr;
   }

@@ -124,6 +124,9 @@ class HgManImp {
     // Graphics step 4: asks the environment-map maker whether it captures this frame
     // and, with a renderer, records, runs and filters the six cube faces.
     void (*captureGIMap)(HgManImp* manager, GameRend* renderer) = nullptr;
+    // Creation step 6: records an EzDraw draw entity's seed over the draw environment and
+    // answers its handle (0: none, and the drawer's layer draws nothing).
+    tl_uint32 (*createEzDrawEntity)(TLHG::HGSystem* system) = nullptr;
   };
   static void SetRenderSide(const RenderSide* side);
   static const RenderSide* GetRenderSide();
@@ -251,6 +254,10 @@ class HgManImp {
   void RecordScenePlan(tl_uint32 plan, tl_uint32 camera, tl_uint32 scene);
   void AppendPlan(tl_uint32 plan);
   void Release(tl_uint32* entity);
+  // A drawer's layer: its draw entity, its 1280 x 720 camera and the plan that draws the
+  // entity in stages 0x100, 0x1000000 and 0x10000000; and their release.
+  void SetUpEzDrawLayer(EzDraw* drawer, tl_uint32* camera);
+  void ReleaseEzDrawLayer(EzDraw* drawer, tl_uint32* camera);
   void SubmitFrame(tl_uint32 plan);
 
   TLKR::TLAllocator* heap_;
@@ -278,6 +285,8 @@ class HgManImp {
   tl_uint8 ezDrawLayers_ = 0;
   EzDraw* drawers_[3] = {};
   EzDraw* smallDrawers_[kSmallDrawers] = {};
+  // The camera of each drawer's layer: the three large drawers, then the small ones.
+  tl_uint32 ezDrawCameras_[3 + kSmallDrawers] = {};
 
   HgManTimingBlock timing_[2];
 

@@ -11,8 +11,8 @@ namespace NS_ZARN {
 
 namespace {
 
-// The drawer's state changes over EzDraw; the drawer records no text or rectangles yet,
-// so the views lay their windows out and record nothing of them.
+// The views draw on the graphics manager's screen drawer (its second EzDraw drawer, on
+// the 1280 x 720 layer): state changes, filled rectangles and text.
 class EzDrawMenuDrawer : public DbgMenuDrawer {
  public:
   void ResetState() override {
@@ -48,13 +48,18 @@ class EzDrawMenuDrawer : public DbgMenuDrawer {
   void SetColor(const tl_float32 (&rgba)[4]) override {
     if (EzDrawState* s = State()) s->SetColors(rgba, rgba);
   }
-  void FillRect(tl_float32, tl_float32, tl_float32, tl_float32) override {}
-  void Text(tl_float32, tl_float32, const tl_wchar*) override {}
+  void FillRect(tl_float32 x, tl_float32 y, tl_float32 width, tl_float32 height) override {
+    EzDrawRect(Vec4{x, y, 0.0f, 1.0f}, Drawer(), width, height);
+  }
+  void Text(tl_float32 x, tl_float32 y, const tl_wchar* text) override { EzDraw::DrawText(x, y, text, Drawer()); }
 
  private:
-  static EzDrawState* State() {
+  static EzDraw* Drawer() {
     HgManImp* hg = HgManImp::GetInstance();
-    EzDraw* draw = hg ? hg->GetEzDraw(0) : nullptr;
+    return hg ? hg->GetEzDraw(1) : nullptr;
+  }
+  static EzDrawState* State() {
+    EzDraw* draw = Drawer();
     return draw ? draw->GetState() : nullptr;
   }
   tl_int32 layer_ = -1;

@@ -2,6 +2,9 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Platform/Live/XLive.h"
+#include "Source/Draw/EzDraw.h"
+#include "Source/Gfx/HgManImp.h"
+#include "Source/Res/Tex/TexMan.h"
 #include "Source/Input/GamePad.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Res/File/FileMan.h"
@@ -171,6 +174,28 @@ void GameFlowLinks::ReleaseFaceData() {
 }
 
 GameFlowLinks& FlowLinks() { return g_links ? *g_links : g_offlineLinks; }
+
+void GameFlowLinks::DrawBootIndicator(const BootIndicatorFrame& frame) {
+  HgManImp* graphics = HgManImp::GetInstance();
+  EzDraw* draw = graphics ? graphics->GetEzDraw(1) : nullptr;
+  if (!draw) return;
+  TexMan* textures = TexMan::GetInstance();
+  TexHdlResCap* sheet = textures ? textures->FindTexture(u"soul_sequence") : nullptr;
+  EzDrawState* state = draw->GetState();
+  state->Reset();
+  state->SetTexture(sheet ? sheet->GetEntity() : 0);
+  state->SetFrameSetting(0);
+  state->SetBlendMode(8);
+  const tl_float32 colour[4] = {frame.intensity, frame.intensity, frame.intensity, 1.0f};
+  state->SetColors(colour, colour);
+  const Vec4 centre = {frame.x + frame.width * 0.5f, frame.y + frame.height * 0.5f, 0.0f, 1.0f};
+  draw->DrawBillboardUv(centre, frame.width, frame.height, frame.u, frame.v, frame.du, frame.dv);
+}
+
+void GameFlowLinks::DrawDebugText(tl_float32 x, tl_float32 y, const tl_wchar* text) {
+  HgManImp* graphics = HgManImp::GetInstance();
+  EzDraw::DrawText(x, y, text, graphics ? graphics->GetEzDraw(1) : nullptr);
+}
 
 void GameFlowLinks::BuildWorld(tl_uint32 areaMapId, FileCap* areaList, FileCap* worldList) {
   if (const FieldFlowHooks* field = GetFieldFlowHooks()) field->buildWorld(areaMapId, areaList, worldList);

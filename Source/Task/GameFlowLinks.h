@@ -107,6 +107,8 @@ class GameFlowLinks {
   virtual void SetFadeLayerColour(tl_int32, FlowColour) {}
   // The layer's remaining fade time; finished at 0 or less.
   virtual tl_float32 GetFadeRemaining(tl_int32) { return 0.0f; }
+  // The current colour of a fade layer (transparent without a fade manager).
+  virtual FlowColour GetFadeLayerColour(tl_int32) { return kFlowTransparent; }
   virtual void UpdateFadeMan(tl_float32) {}
 
   // ---- title result and the settings screens of the menu layer
@@ -267,8 +269,11 @@ class GameFlowLinks {
   virtual tl_float32 GetMoviePlayTime() { return 0.0f; }
   virtual void StopMovie() {}
 
-  // ---- EzDraw: the boot indicator on the graphics manager's second drawer
-  virtual void DrawBootIndicator(const BootIndicatorFrame&) {}
+  // ---- EzDraw: the boot indicator on the graphics manager's second drawer: its state
+  // reset, the texture "soul_sequence" (none while it is not loaded), blend mode 8, the
+  // colour (intensity, intensity, intensity, 1) and the frame's cell of the sheet over
+  // its rectangle.
+  virtual void DrawBootIndicator(const BootIndicatorFrame& frame);
 
   // ---- character creation, loading and the title's debug screens
   // The pads of controller slots 0..3 (the pad manager's devices): a virtual input bit
@@ -331,9 +336,10 @@ class GameFlowLinks {
   virtual bool IsMenuBlockingPlay() { return false; }
   virtual tl_int32 GetGameDataVisitWord() { return 0; }
   // The graphics manager's current scene back to its default scene; debug text drawn
-  // at a screen position with its debug text drawer.
+  // at a position of the 1280 x 720 screen on its screen drawer (the second EzDraw
+  // drawer; nothing without one).
   virtual void ResetCurrentScene() {}
-  virtual void DrawDebugText(tl_float32, tl_float32, const tl_wchar*) {}
+  virtual void DrawDebugText(tl_float32 x, tl_float32 y, const tl_wchar* text);
   // The save/load manager's storage selection: started, then polled (4 no session,
   // 1 running, 0 done, 2 to 9 failures).
   virtual void StartStorageSelection() {}

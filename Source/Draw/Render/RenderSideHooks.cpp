@@ -1,6 +1,7 @@
 // The graphics manager's makers of the game draw plan's managers: the render targets,
-// the game's draw-context factory and render to texture, the renderer's root plan and the
-// environment-map maker's cube-face capture. Installed at start-up whenever
+// the game's draw-context factory and render to texture, the renderer's root plan, the
+// environment-map maker's cube-face capture and the EzDraw layers' entities. Installed at
+// start-up whenever
 // this library is linked, so the program's graphics manager creates them in its own
 // creation order and releases them in its own release order.
 #include "ApplicationLibrary/ViviDizorera/HGDrawPlanEntity.h"
@@ -8,6 +9,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Camera/ZarnHgCam.h"
 #include "Source/Draw/DrawEnvMan.h"
+#include "Source/Draw/Render/EzDrawEntity.h"
 #include "Source/Draw/Render/EzTexRend.h"
 #include "Source/Draw/Render/GameRend.h"
 #include "Source/Draw/Render/GIMapMaker.h"
@@ -109,8 +111,15 @@ void DeleteTargets() {
   delete targets;
 }
 
+// An EzDraw layer's draw entity in the draw environment's scene.
+tl_uint32 CreateEzDrawEntity(TLHG::HGSystem* system) {
+  const DrawEnvMan* env = DrawEnvMan::GetInstance();
+  return RecordGameSeed<EzDrawEntitySeed>(system, 0u, 0xFFFFFFFFu, env ? env->GetEntityHandle() : 0u);
+}
+
 const HgManImp::RenderSide kRenderSide = {&CreateTargets, &CreateDrawContextFactory, &CreateTexRend, &CollectTexRendPlans,
-                                          &DeleteTexRend,  &DeleteTargets,            &GameRendPlan,  &CaptureGIMap};
+                                          &DeleteTexRend,  &DeleteTargets,            &GameRendPlan,  &CaptureGIMap,
+                                          &CreateEzDrawEntity};
 
 const bool g_installed = (HgManImp::SetRenderSide(&kRenderSide), true);
 

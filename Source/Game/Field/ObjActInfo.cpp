@@ -4,8 +4,10 @@
 #include <new>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Math/Scalar.h"
 #include "Source/Game/Field/ObjActLinks.h"
+#include "Source/Draw/EzDraw.h"
 #include "Source/Game/Field/ObjActState.h"
 #include "Source/Game/Field/ObjLinks.h"
 #include "Source/Game/Field/WorldFeature.h"
@@ -261,6 +263,78 @@ bool ObjActInfo::TestSpecialConditions(FieldInsBase* chr) const {
 
 // ---- ObjActCtrl
 
-ObjActCtrl::~ObjActCtrl() { WorldFeatureFree(list_); }
+ObjActCtrl::~ObjActCtrl() {
+  RemoveDebugPage();
+  WorldFeatureFree(list_);
+}
+
+}  // namespace NS_ZARN
+
+// ---- debug drawing
+
+namespace NS_ZARN {
+
+void ObjActInfo::GetTriggerStateColour(tl_int32 s, tl_float32 (&colour)[4]) {
+  static const tl_float32 kColours[6][4] = {{0.0f, 1.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 0.0f, 1.0f},
+                                            {1.0f, 0.5f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f, 1.0f},
+                                            {0.5f, 0.5f, 0.5f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
+  const tl_int32 i = s >= kObjActOb && s <= kObjActEnd ? s : 5;
+  for (int c = 0; c < 4; ++c) colour[c] = kColours[i][c];
+}
+
+void ObjActInfo::DrawDebug(tl_uint8 blockFlags) const {
+  const tl_uint8 flags =
+      static_cast<tl_uint8>((debugFlags | blockFlags) & (kDrawLineToObj | kDrawInfo | kDrawLineToChr | kDrawActionPoint));
+  EzDraw* draw = flags ? GetWorldDebugEzDraw() : nullptr;
+  ObjIns* obj = draw ? GetObject() : nullptr;
+  if (!obj) return;
+  ObjActLinks& links = GetObjActLinks();
+  EzDrawState* s = draw->GetState();
+  Vec4 stand;
+  ActDmyPoly(*obj, state ? state->GetStandDmyPolyId() : -1, &stand, nullptr);
+  if (flags & kDrawLineToObj) {
+    Vec4 from;
+    FieldInsBase* focus = links.GetFocusChr();
+    if (focus && links.GetChrPosition(focus, &from)) {
+      tl_float32 colour[4];
+      GetTriggerStateColour(TriggerState, colour);
+      s->SetColors(colour, colour);
+      draw->DrawLine(from, stand);
+    }
+  }
+  if (flags & kDrawLineToChr) {
+    Vec4 to;
+    FieldInsBase* chr = reservingChr != -1 ? links.GetChrByHandle(reservingChr) : nullptr;
+    if (chr && links.GetChrPosition(chr, &to)) {
+      const tl_float32 magenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+      s->SetColors(magenta, magenta);
+      draw->DrawLine(stand, to);
+    }
+  }
+  if (flags & kDrawActionPoint) {
+    const tl_float32 cyan[4] = {0.0f, 1.0f, 1.0f, 1.0f};
+    s->SetColors(cyan, cyan);
+    EzDrawSphere(actionPoint, draw, 0.1f);
+  }
+  if (flags & kDrawInfo) {
+    // The special conditions set (a type other than 0) and how many have passed.
+    const tl_int32 type1 = RowU8(kRowCond1Type), type2 = RowU8(kRowCond2Type);
+    const tl_int32 conditions = (type1 != 0 ? 1 : 0) + (type2 != 0 ? 1 : 0);
+    tl_wchar text[256];
+    TLFormatW(text, 255,
+              u" [Idx:%d]KickID[%d]\nEraseTime[%.1f/%.1f]\n[RevCacelTime:%.1f]\n[revChrId:%d]\n"
+              u"[□SpQualifiedType:%d Id:%d□]\n[■SpQualifiedType2:%d Id2:%d■]\n[SpQualifiedCnt:%d/%d]",
+              MyListIdx, KickEventID, static_cast<tl_float64>(timeInState), static_cast<tl_float64>(eraseLimit),
+              static_cast<tl_float64>(reserveCountdown), reservingChr, type1, RowU16(kRowCond1Id), type2,
+              RowU16(kRowCond2Id), static_cast<tl_int32>(spQualifiedCnt), conditions);
+    // At the object's world position, projected by the camera.
+    if (s->textMode != 2) {
+      s->textMode = 2;
+      s->dirty |= EzDrawState::kDirtyTextMode;
+    }
+    const Mtx34& t = obj->GetPosRot();
+    draw->DrawText3D(Vec4{t.m[0][3], t.m[1][3], t.m[2][3], 1.0f}, text);
+  }
+}
 
 }  // namespace NS_ZARN

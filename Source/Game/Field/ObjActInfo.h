@@ -26,6 +26,8 @@
 
 namespace NS_ZARN {
 
+class DbgMenuItemNode;
+struct DbgMenuCbRecord;
 class FieldInsBase;
 class ObjActState;
 class ObjIns;
@@ -99,6 +101,16 @@ class ObjActInfo {
   bool TestTrigger(FieldInsBase* chr);
   bool TestSpecialConditions(FieldInsBase* chr) const;
 
+  // The record's debug drawing on the world's debug drawer, for the draw bits of its own
+  // flags and of the block's (kDrawLineToObj, kDrawInfo, kDrawLineToChr,
+  // kDrawActionPoint): a line from the focus character to the stand point in the colour
+  // of the trigger state, the long text at the object, a line to the reserving character
+  // and the action point. Nothing without a drawer or an object.
+  void DrawDebug(tl_uint8 blockFlags) const;
+  // The colour of a trigger state's line: Ob green, Req yellow, Chr orange, Run red, End
+  // grey (white for any other value).
+  static void GetTriggerStateColour(tl_int32 state, tl_float32 (&colour)[4]);
+
   // The object of ObjHandle, null when it does not resolve.
   ObjIns* GetObject() const;
   // The record's line "[MyListIdx:..][KickEventID:..]..." written to the trace.
@@ -169,7 +181,17 @@ class ObjActCtrl {
   tl_float32 updateTime = 1.0f;      // "UpdateTime", the debug page's
   tl_float32 curUpdateTime = 0.0f;   // "curUpdateTime", the debug page's
 
+  // The page "ObjActCtrl" under the owner's page (the block AI's): the two times, the
+  // button "Test ChrReserve[push enter]" (the first listed record reserved for the
+  // world's first character) and the request list; removed with the controller.
+  void BuildDebugPage(DbgMenuItemNode* parent);
+  void RemoveDebugPage();
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
+  enum DebugLineId : tl_int32 { kDbgCurTime, kDbgTime, kDbgReserve, kDbgList };
+  static tl_int32 DebugLine(ObjActCtrl* c, DbgMenuCbRecord& r, tl_int32 line);
+
  private:
+  DbgMenuItemNode* debugNode_ = nullptr;
   tl_int32* list_ = nullptr;
   tl_int32 count_ = 0;
   tl_int32 capacity_ = 0;

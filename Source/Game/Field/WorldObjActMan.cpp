@@ -273,7 +273,11 @@ void WorldObjActManImpl::UpdateBlock(WorldBlockObjAct& block, FieldInsBase* chr,
   }
   // d. Requests, then the records' states and timers.
   for (tl_int32 i = 0; i < block.GetRecordCount(); ++i) block.GetRecord(i)->ProcessRequest();
-  for (tl_int32 i = 0; i < block.GetRecordCount(); ++i) block.GetRecord(i)->Update(dt);
+  for (tl_int32 i = 0; i < block.GetRecordCount(); ++i) {
+    ObjActInfo* record = block.GetRecord(i);
+    record->Update(dt);
+    record->DrawDebug(block.debugDrawAll);
+  }
 }
 
 // ---- record operations

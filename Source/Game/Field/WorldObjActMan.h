@@ -87,6 +87,8 @@ class WorldBlockObjAct {
   tl_uint8 buttonPressed = 0;
   tl_uint8 hasCandidates = 0;
   tl_int32 promptTextId = -1;
+  // The debug drawing switched on for every record of the block (ObjActInfo's draw bits).
+  tl_uint8 debugDrawAll = 0;
   // The block's debug page while it is loaded and the manager's page exists.
   DbgMenuItemNode* debugNode = nullptr;
 
@@ -213,8 +215,9 @@ class WorldObjActManImpl : public WorldFeatureMan<WorldAreaObjAct, WorldBlockObj
   enum DebugLineId : tl_int32 {
     kDbgTestNetSync, kDbgTestBlock, kDbgTestRecord, kDbgTestChr, kDbgTestFlag, kDbgInterval, kDbgTimeToSync,
     kDbgSendingOff, kDbgSendHost, kDbgTimers,
+    kDbgDrawAll = 90, kDbgDrawAllLast = kDbgDrawAll + 3,
     kDbgObserveAll = 100, kDbgNearStop, kDbgNearReset, kDbgReplicate, kDbgButton, kDbgPrompt,
-    kDbgRecTitle = 200, kDbgRecRun, kDbgRecReq, kDbgRecParamId, kDbgRecChangeParam, kDbgRecTrigger, kDbgRecKickId,
+    kDbgRecTitle = 200, kDbgRecDraw = 190, kDbgRecDrawLast = kDbgRecDraw + 3, kDbgRecRun = kDbgRecTitle + 1, kDbgRecReq, kDbgRecParamId, kDbgRecChangeParam, kDbgRecTrigger, kDbgRecKickId,
     kDbgRecEraseLimit, kDbgRecPassFlag, kDbgRecFlag, kDbgRecRecorded
   };
   // The parameter id field the record pages share ("CharacterId: %d").

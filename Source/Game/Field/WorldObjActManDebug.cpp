@@ -10,6 +10,7 @@
 // The lines are callback labels: kind 2 asks for the text, the other kinds carry the input.
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/Game/Field/FieldInsBase.h"
 #include "Source/Game/Field/ObjActLinks.h"
 #include "Source/Game/Field/ObjActState.h"
 #include "Source/Game/Field/WorldObjActMan.h"
@@ -126,6 +127,27 @@ tl_int32 WorldObjActManImpl::DebugBlockLine(WorldBlockObjAct* b, DbgMenuCbRecord
   if (!b) return 0;
   const tl_int32 slot = b->GetSlot();
   switch (line) {
+    case kDbgDrawAll:
+    case kDbgDrawAll + 1:
+    case kDbgDrawAll + 2:
+    case kDbgDrawAll + 3: {
+      static const tl_uint8 kBits[4] = {ObjActInfo::kDrawLineToObj, ObjActInfo::kDrawLineToChr, ObjActInfo::kDrawInfo,
+                                        ObjActInfo::kDrawActionPoint};
+      const tl_int32 k = line - kDbgDrawAll;
+      const char16_t* on = ActOnOff(b->debugDrawAll & kBits[k]);
+      if (r.kind != 2) {
+        if (ActIsDecide(r) || ActStep(r)) b->debugDrawAll ^= kBits[k];
+      } else if (k == 0) {
+        r.text->format(u"ObjAct全描画|All Draw Line to Obj Tgt  : %s", on);
+      } else if (k == 1) {
+        r.text->format(u"予約キャラ全描画|All Draw Line to Reserved Chr  : %s", on);
+      } else if (k == 2) {
+        r.text->format(u"ObjAct情報 全描画|All Draw Obj Info : %s", on);
+      } else {
+        r.text->format(u"アクションポイント全描画|All Draw Action Point : %s", on);
+      }
+      break;
+    }
     case kDbgObserveAll:
       if (r.kind == 2) {
         r.text->format(u"全ObjActを->監視|Set Observe State All[push enter]");
@@ -185,6 +207,27 @@ tl_int32 WorldObjActManImpl::DebugRecordLine(ObjActInfo* a, DbgMenuCbRecord& r, 
   if (!a) return 0;
   ObjActFlagState* flags = a->state && a->state->GetKind() != 0 ? static_cast<ObjActFlagState*>(a->state) : nullptr;
   switch (line) {
+    case kDbgRecDraw:
+    case kDbgRecDraw + 1:
+    case kDbgRecDraw + 2:
+    case kDbgRecDraw + 3: {
+      static const tl_uint8 kBits[4] = {ObjActInfo::kDrawLineToObj, ObjActInfo::kDrawInfo, ObjActInfo::kDrawLineToChr,
+                                        ObjActInfo::kDrawActionPoint};
+      const tl_int32 k = line - kDbgRecDraw;
+      const char16_t* on = ActOnOff(a->debugFlags & kBits[k]);
+      if (r.kind != 2) {
+        if (ActIsDecide(r) || ActStep(r)) a->debugFlags ^= kBits[k];
+      } else if (k == 0) {
+        r.text->format(u"対象Objへのライン描画:%s", on);
+      } else if (k == 1) {
+        r.text->format(u"対象Obj上に情報描画:%s", on);
+      } else if (k == 2) {
+        r.text->format(u"予約キャラへのライン描画:%s", on);
+      } else {
+        r.text->format(u"アクションポイントの描画:%s", on);
+      }
+      break;
+    }
     case kDbgRecTitle:
       if (r.kind == 2) {
         r.text->format(u" [Idx:%d]KickID[%d] EraseTime[%.1f/%.1f] RevCacelTime:%.1f[revChr:%x]", a->MyListIdx,
@@ -256,6 +299,65 @@ tl_int32 WorldObjActManImpl::DebugRecordLine(ObjActInfo* a, DbgMenuCbRecord& r, 
   return 0;
 }
 
+tl_int32 ObjActCtrl::DebugLine(ObjActCtrl* c, DbgMenuCbRecord& r, tl_int32 line) {
+  if (!c) return 0;
+  switch (line) {
+    case kDbgCurTime:
+      if (r.kind == 2) r.text->format(u"curUpdateTime:%.1f", static_cast<tl_float64>(c->curUpdateTime));
+      break;
+    case kDbgTime:
+      if (r.kind == 2) r.text->format(u"UpdateTime:%.1f", static_cast<tl_float64>(c->updateTime));
+      else ActStepValue<tl_float32>(r, c->updateTime, 0.0f, 100.0f, 0.1f);
+      break;
+    case kDbgReserve: {
+      if (r.kind == 2) {
+        r.text->format(u"Test ChrReserve[push enter]");
+        break;
+      }
+      WorldObjActManImpl* m = WorldObjActManImpl::GetInstance();
+      FieldInsBase* chr = GetObjActLinks().GetWorldChrByIndex(0);
+      if (ActIsDecide(r) && m && chr && c->count_ > 0) m->ReserveObjAct(c->blockSlot_, c->list_[0], chr->GetHandle());
+      break;
+    }
+    case kDbgList: {
+      if (r.kind != 2) break;
+      WorldObjActManImpl* m = WorldObjActManImpl::GetInstance();
+      if (c->count_ == 0) {
+        r.text->format(u"No Request");
+        break;
+      }
+      r.text->format(u"Request List\n");
+      for (tl_int32 i = 0; i < c->count_; ++i) {
+        const ObjActInfo* a = m ? m->GetObjActInfo(c->blockSlot_, c->list_[i]) : nullptr;
+        if (!a) continue;
+        DbgMenuString one;
+        one.format(u" [Idx:%d]KickID[%d] EraseTime[%.1f/%.1f] RevCacelTime:%.1f[revChr:%x]\n", a->MyListIdx,
+                   a->KickEventID, static_cast<tl_float64>(a->timeInState), static_cast<tl_float64>(a->eraseLimit),
+                   static_cast<tl_float64>(a->reserveCountdown), static_cast<tl_uint32>(a->reservingChr));
+        r.text->append(one.c_str());
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+void ObjActCtrl::BuildDebugPage(DbgMenuItemNode* parent) {
+  if (debugNode_ || !parent) return;
+  debugNode_ = DbgMenuAddOwned(parent, new DbgMenuStaticLabelNode(u"ObjActCtrl"));
+  if (!debugNode_) return;
+  for (tl_int32 line = kDbgCurTime; line <= kDbgList; ++line) ActLine(debugNode_, this, &DebugLine, line);
+}
+
+void ObjActCtrl::RemoveDebugPage() {
+  if (!debugNode_) return;
+  DbgMenuItem* node = debugNode_;
+  debugNode_ = nullptr;
+  DbgMenuDeleteEntry(node);
+}
+
 void WorldObjActManImpl::BuildDebugPage(DbgMenuItemNode* root) {
   if (debugNode_ || !root) return;
   debugNode_ = DbgMenuAddOwned(root, new DbgMenuStaticLabelNode(u"WorldObjActMan"));
@@ -277,6 +379,7 @@ void WorldObjActManImpl::BuildBlockDebugPage(WorldBlockObjAct& b) {
   b.debugNode = AddDbgMenuLabelNodeF(debugNode_, u"WorldBlockObjAct[m%02d_%02d]", info->GetAreaNo(),
                                      info->GetAreaBlockIndex());
   if (!b.debugNode) return;
+  for (tl_int32 line = kDbgDrawAll; line <= kDbgDrawAllLast; ++line) ActLine(b.debugNode, &b, &DebugBlockLine, line);
   for (tl_int32 line = kDbgObserveAll; line <= kDbgPrompt; ++line) ActLine(b.debugNode, &b, &DebugBlockLine, line);
   for (tl_int32 i = 0; i < b.GetRecordCount(); ++i) {
     ObjActInfo* a = b.GetRecord(i);
@@ -284,6 +387,7 @@ void WorldObjActManImpl::BuildBlockDebugPage(WorldBlockObjAct& b) {
     const tl_int32 last = !a->state || a->state->GetKind() == 0 ? kDbgRecPassFlag
                           : a->state->GetKind() == 1       ? kDbgRecRecorded
                                                            : kDbgRecFlag;
+    for (tl_int32 line = kDbgRecDraw; line <= kDbgRecDrawLast; ++line) ActLine(page, a, &DebugRecordLine, line);
     for (tl_int32 line = kDbgRecRun; line <= last; ++line) ActLine(page, a, &DebugRecordLine, line);
   }
 }

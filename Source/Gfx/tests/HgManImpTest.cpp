@@ -510,6 +510,9 @@ const HgManImp::RenderSide kFakeRenderSide = {
     },
     [] { g_renderSide.calls.push_back("deleteTexRend"); },
     [] { g_renderSide.calls.push_back("deleteTargets"); },
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 class HgManImpRenderSideTest : public HgManImpTest {

@@ -186,6 +186,42 @@ tl_float32 PrototypeSelectStep::PressStartAlpha(tl_float32 t) {
   return 0.0f;
 }
 
+void PrototypeSelectStep::Execute(float dt, TaskItem* item) {
+  Step<PrototypeSelectStep>::Execute(dt, item);
+  DrawFade();
+}
+
+bool PrototypeSelectStep::Run(float dt) {
+  const bool goesOn = Step<PrototypeSelectStep>::Run(dt);
+  DrawFade();
+  return goesOn;
+}
+
+void PrototypeSelectStep::DrawFade() {
+  const FlowColour fade = FlowLinks().GetFadeLayerColour(0);
+  if (fade.a == 0) return;
+  const tl_float32 colour[4] = {fade.r / 255.0f, fade.g / 255.0f, fade.b / 255.0f, fade.a / 255.0f};
+  DebugLinks().DrawScreenRect(0.0f, 0.0f, 1280.0f, 720.0f, colour);
+}
+
+void PrototypeSelectStep::DrawTitle(tl_float32 pressStartAlpha) const {
+  DebugStepLinks& links = DebugLinks();
+  links.DrawPicture(u"title_prototype", 0.0f, 0.0f, 2048.0f, 1024.0f, 1.0f);
+  links.DrawPicture(u"title_press_start", 512.0f, 512.0f, 256.0f, 32.0f, pressStartAlpha);
+}
+
+void PrototypeSelectStep::DrawChoice() const {
+  DrawTitle(0.0f);
+  DebugStepLinks& links = DebugLinks();
+  links.DrawPicture(u"title_select_character", 0.0f, 0.0f, 2048.0f, 1024.0f, 1.0f);
+  for (tl_int32 i = 0; i < kCharacters; ++i) {
+    if (!(pictures_[i].alpha > 0.0f)) continue;
+    tl_wchar name[32];
+    TLFormatW(name, 31, u"title_select_character_%02d", i + 1);
+    links.DrawPicture(name, 32.0f + 192.0f * static_cast<tl_float32>(i), 128.0f, 256.0f, 512.0f, pictures_[i].alpha);
+  }
+}
+
 void PrototypeSelectStep::ReleasePack() {
   if (pack_) FlowLinks().ReleaseFile(pack_);
   pack_ = nullptr;
@@ -218,6 +254,7 @@ void PrototypeSelectStep::StartTitle(float, TaskItem*) {
   }
   blink_ = 0.0f;
   pressStartAlpha_ = 0.0f;
+  DrawTitle(0.0f);
   state_ = 4;
 }
 
@@ -229,6 +266,7 @@ void PrototypeSelectStep::UpdateTitle(float dt) {
 
 void PrototypeSelectStep::Title(float dt, TaskItem*) {
   UpdateTitle(dt);
+  DrawTitle(pressStartAlpha_);
   GameFlowLinks& links = FlowLinks();
   if (!links.IsPadOn(FlowActivePadSlot(), FlowPad::kStart)) return;
   links.PlayMenuSound(999999999, 2);
@@ -239,6 +277,7 @@ void PrototypeSelectStep::StartChoice(float, TaskItem*) {
   cursor_ = 0;
   cursorTimer_ = 0.0f;
   for (Picture& picture : pictures_) picture = Picture();
+  DrawChoice();
   state_ = 9;
 }
 
@@ -275,6 +314,7 @@ void PrototypeSelectStep::UpdateChoice(float dt) {
 
 void PrototypeSelectStep::Choice(float dt, TaskItem*) {
   UpdateChoice(dt);
+  DrawChoice();
   GameFlowLinks& links = FlowLinks();
   const tl_int32 slot = FlowActivePadSlot();
   if (links.IsPadOn(slot, FlowPad::kConfirm)) {
@@ -287,7 +327,10 @@ void PrototypeSelectStep::Choice(float dt, TaskItem*) {
 }
 
 void PrototypeSelectStep::FadeOut(float, TaskItem*) {
-  if (FlowLinks().GetFadeRemaining(0) > 0.0f) return;
+  if (FlowLinks().GetFadeRemaining(0) > 0.0f) {
+    DrawChoice();
+    return;
+  }
   ReleasePack();
   state_ = 11;
 }

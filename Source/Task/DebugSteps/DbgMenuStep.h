@@ -71,7 +71,17 @@ class PrototypeSelectStep : public Step<PrototypeSelectStep> {
   bool IsPictureSelected(tl_int32 i) const { return pictures_[i].selected != 0; }
   InGameStep* GetInGameStep() const { return inGame_; }
 
+  // The state loop, then, while fade layer 0 shows a colour (alpha above 0), a 1280 x 720
+  // rectangle of that colour over the screen.
+  void Execute(float dt, TaskItem* item) override;
+  bool Run(float dt) override;
+
  private:
+  // The title with the press-start picture at the alpha, and the character choice over
+  // it.
+  void DrawTitle(tl_float32 pressStartAlpha) const;
+  void DrawChoice() const;
+  static void DrawFade();
   void CoverScreen(float dt, TaskItem* item);
   void RequestPack(float dt, TaskItem* item);
   void WaitPack(float dt, TaskItem* item);

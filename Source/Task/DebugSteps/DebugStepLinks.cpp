@@ -1,6 +1,7 @@
 #include "Source/Task/DebugSteps/DebugStepLinks.h"
 
 #include "Source/Draw/EzDraw.h"
+#include "Source/Res/Tex/TexMan.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Res/File/FileCap.h"
 #include "Source/Res/File/FileMan.h"
@@ -90,6 +91,44 @@ void DebugStepLinks::DrawLine(const Vec4& a, const Vec4& b, const tl_float32 (&c
   if (!draw) return;
   draw->GetState()->SetColors(colour, colour);
   draw->DrawLine(a, b);
+}
+
+namespace {
+
+// Blend mode 7: alpha blending without a depth test, drawn with the screen layer.
+constexpr tl_uint32 kScreenBlendMode = 7;
+
+EzDraw* ScreenDrawer() {
+  HgManImp* graphics = HgManImp::GetInstance();
+  return graphics ? graphics->GetEzDraw(1) : nullptr;
+}
+
+void DrawScreenRectangle(EzDraw* draw, tl_uint32 texture, tl_float32 x, tl_float32 y, tl_float32 width,
+                         tl_float32 height, const tl_float32 (&colour)[4]) {
+  EzDrawState* state = draw->GetState();
+  state->SetBlendMode(kScreenBlendMode);
+  state->SetFrameSetting(0);
+  state->SetTexture(texture);
+  state->SetColors(colour, colour);
+  EzDrawRect(Vec4{x, y, 0.0f, 1.0f}, draw, width, height);
+}
+
+}  // namespace
+
+void DebugStepLinks::DrawScreenRect(tl_float32 x, tl_float32 y, tl_float32 width, tl_float32 height,
+                                    const tl_float32 (&colour)[4]) {
+  if (EzDraw* draw = ScreenDrawer()) DrawScreenRectangle(draw, 0, x, y, width, height, colour);
+}
+
+void DebugStepLinks::DrawPicture(const tl_wchar* name, tl_float32 x, tl_float32 y, tl_float32 width,
+                                 tl_float32 height, tl_float32 alpha) {
+  EzDraw* draw = ScreenDrawer();
+  TexMan* textures = TexMan::GetInstance();
+  if (!draw || !textures || !name) return;
+  TexHdlResCap* texture = textures->FindTexture(name);
+  if (!texture || !texture->GetEntity()) return;
+  const tl_float32 colour[4] = {1.0f, 1.0f, 1.0f, alpha};
+  DrawScreenRectangle(draw, texture->GetEntity(), x, y, width, height, colour);
 }
 
 void SetDebugStepLinks(DebugStepLinks* links) { g_links = links; }

@@ -51,6 +51,15 @@ class DebugStepLinks {
   // manager's first drawer (nothing without one)
   virtual void DrawLine(const Vec4& a, const Vec4& b, const tl_float32 (&colour)[4]);
 
+  // ---- the 1280 x 720 screen, on the graphics manager's screen drawer (its second; nothing
+  // without one), alpha-blended: a filled rectangle in a colour, and a picture (a texture
+  // of the loaded packs, looked up by name; none of that name draws nothing) by its
+  // top-left corner and size with an alpha.
+  virtual void DrawScreenRect(tl_float32 x, tl_float32 y, tl_float32 width, tl_float32 height,
+                              const tl_float32 (&colour)[4]);
+  virtual void DrawPicture(const tl_wchar* name, tl_float32 x, tl_float32 y, tl_float32 width, tl_float32 height,
+                           tl_float32 alpha);
+
   // ---- the stored selections of the lists (row = index mod 10, page = index / 10): the
   // game properties "ModelViewerMenu.Def.SelectIdx" and "MoveMapMenu.Def.SelectIdx",
   // which nothing fills (0).

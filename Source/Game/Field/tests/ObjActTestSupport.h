@@ -131,6 +131,9 @@ class ActLinks : public ObjActLinks {
     }
     return nullptr;
   }
+  FieldInsBase* GetWorldChrByIndex(tl_int32 i) override {
+    return i >= 0 && i < static_cast<tl_int32>(chrs.size()) ? chrs[static_cast<size_t>(i)] : nullptr;
+  }
   tl_int32 GetChrBlockIndex(FieldInsBase* chr) override { return blockOf.count(chr) ? blockOf[chr] : -1; }
   bool GetChrPosition(FieldInsBase* chr, Vec4* out) override {
     if (!positions.count(chr)) return false;

@@ -9,6 +9,8 @@
 
 #include "Math/Scalar.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Draw/EzDraw.h"
+#include "Source/Game/Field/WorldFeature.h"
 #include "Source/Game/Field/ObjActState.h"
 #include "Source/Game/Field/tests/ObjActTestSupport.h"
 
@@ -508,7 +510,30 @@ TEST_F(ObjActFixture, SelectorsNearestAndTheRequestList) {
   ASSERT_EQ(ctrl.GetRequestCount(), 2);
   EXPECT_EQ(ctrl.GetRequest(0), 1);
   EXPECT_EQ(ctrl.GetRequest(1), 4);
+  // Its page: the request list, and the reservation test for the world's first character.
+  DbgMenuStaticLabelNode root(u"BlockAi");
+  ctrl.BuildDebugPage(&root);
+  ASSERT_NE(ctrl.GetDebugNode(), nullptr);
+  EXPECT_EQ(ctrl.GetDebugNode()->GetChildCount(), 4u);
+  DbgMenuString text;
+  DbgMenuCbRecord ask;
+  ask.kind = 2;
+  ask.text = &text;
+  ObjActCtrl::DebugLine(&ctrl, ask, ObjActCtrl::kDbgList);
+  EXPECT_EQ(std::u16string(text.c_str()).substr(0, 25), u"Request List\n [Idx:1]Kick");
+  Player();
+  DbgMenuInput decide;
+  decide.flags = DbgMenuInput::kDecide;
+  DbgMenuCbRecord press;
+  press.input = &decide;
+  ObjActCtrl::DebugLine(&ctrl, press, ObjActCtrl::kDbgReserve);
+  EXPECT_EQ(man->GetObjActInfo(0, 1)->TriggerState, kObjActChr);
+  EXPECT_EQ(man->GetObjActInfo(0, 1)->reservingChr, player_.GetHandle());
   ctrl.Update(kDt, 30);
+  ObjActCtrl::DebugLine(&ctrl, ask, ObjActCtrl::kDbgList);
+  EXPECT_EQ(std::u16string(text.c_str()), u"No Request");
+  ctrl.RemoveDebugPage();
+  EXPECT_EQ(root.GetChildCount(), 0u);
   EXPECT_EQ(ctrl.GetRequestCount(), 0);
   WorldObjActManImpl::Destroy();
   EXPECT_EQ(WorldObjActManImpl::GetInstance(), nullptr);
@@ -559,8 +584,18 @@ TEST_F(ObjActFixture, DebugPagesDriveTheBlockAndTheSyncTest) {
   EXPECT_EQ(std::u16string(text.c_str()), u"タイマー一覧|Timer list\nWldID:0 MyListIdx:0 HostState:1 KickRemainTime:10.0");
   // A door record's page: its lines up to the recorded value; the event flag line shows the
   // value a toggle writes and toggles on decide; a parameter change reaches the whole door.
-  ASSERT_EQ(block->debugNode->GetChildCount(), 6u + 4u);
-  EXPECT_EQ(static_cast<DbgMenuItemNode*>(block->debugNode->GetChild(6))->GetChildCount(), 10u);
+  // The block page: four drawing switches, six lines, one page per record; a record page
+  // starts with its own four drawing switches.
+  ASSERT_EQ(block->debugNode->GetChildCount(), 4u + 6u + 4u);
+  EXPECT_EQ(static_cast<DbgMenuItemNode*>(block->debugNode->GetChild(10))->GetChildCount(), 4u + 10u);
+  WorldObjActManImpl::DebugBlockLine(block, ask, WorldObjActManImpl::kDbgDrawAll + 2);
+  EXPECT_EQ(std::u16string(text.c_str()), u"ObjAct情報 全描画|All Draw Obj Info : OFF");
+  WorldObjActManImpl::DebugBlockLine(block, press, WorldObjActManImpl::kDbgDrawAll + 2);
+  EXPECT_EQ(block->debugDrawAll, ObjActInfo::kDrawInfo);
+  WorldObjActManImpl::DebugRecordLine(Rec(1), press, WorldObjActManImpl::kDbgRecDraw + 3);
+  EXPECT_EQ(Rec(1)->debugFlags & ObjActInfo::kDrawActionPoint, ObjActInfo::kDrawActionPoint);
+  WorldObjActManImpl::DebugRecordLine(Rec(1), ask, WorldObjActManImpl::kDbgRecDraw + 3);
+  EXPECT_EQ(std::u16string(text.c_str()), u"アクションポイントの描画:ON");
   WorldObjActManImpl::DebugRecordLine(Rec(0), ask, WorldObjActManImpl::kDbgRecFlag);
   EXPECT_EQ(std::u16string(text.c_str()), u"EventFlg:321=>0");
   WorldObjActManImpl::DebugRecordLine(Rec(0), press, WorldObjActManImpl::kDbgRecFlag);
@@ -582,6 +617,56 @@ TEST_F(ObjActFixture, DebugPagesDriveTheBlockAndTheSyncTest) {
   EXPECT_EQ(acts_->GetDebugNode()->GetChildCount(), 10u);
   acts_->RemoveDebugPage();
   EXPECT_EQ(root.GetChildCount(), 0u);
+}
+
+// The records' debug drawing, replayed from the world's debug drawer: lines from the focus
+// character in the trigger state's colour (the block's switch), the long text at the
+// object and the action point (a record's own switches), a line to the reserving
+// character; nothing without a drawer.
+class DebugDrawSink : public EzDrawReplaySink {
+ public:
+  void Line(const Vec4& a, const Vec4&, const EzDrawState& s) override {
+    (void)a;
+    lines.push_back({s.primaryColor[0], s.primaryColor[1], s.primaryColor[2]});
+  }
+  void Shape(EzDrawShapeKind kind, const Mtx34&, const EzDrawState&) override { shapes.push_back(kind); }
+  void Text(const Vec4& p, const tl_float32 (&)[2], const tl_wchar* t, const EzDrawState& s) override {
+    texts.push_back(t);
+    modes.push_back(s.textMode);
+    (void)p;
+  }
+  std::vector<std::vector<tl_float32>> lines;
+  std::vector<EzDrawShapeKind> shapes;
+  std::vector<std::u16string> texts;
+  std::vector<tl_uint32> modes;
+};
+
+TEST_F(TimerTest, DebugDrawingFollowsTheBlockAndRecordSwitches) {
+  WorldBlockObjAct* block = acts_->GetBlockPart(0);
+  ASSERT_NE(block, nullptr);
+  block->debugDrawAll = ObjActInfo::kDrawLineToObj;
+  Frames(1);  // no drawer: nothing, no failure
+  EzDraw ez(nullptr, 0, 16384);
+  SetWorldDebugEzDraw(&ez);
+  acts_->RequestObjAct(0, 0);
+  Frames(1);
+  ASSERT_TRUE(acts_->ReserveObjAct(0, 0, player_.GetHandle()));
+  Rec(0)->debugFlags = ObjActInfo::kDrawInfo | ObjActInfo::kDrawActionPoint | ObjActInfo::kDrawLineToChr;
+  ez.FlipBuffers();
+  Frames(1);
+  SetWorldDebugEzDraw(nullptr);
+  DebugDrawSink sink;
+  ez.GetCommandBuffer()->Replay(&sink);
+  // Record 0 reserved (orange, from the player), its line to the reserving character
+  // (magenta), then record 1 watching (green).
+  ASSERT_EQ(sink.lines.size(), 3u);
+  EXPECT_EQ(sink.lines[0], (std::vector<tl_float32>{1.0f, 0.5f, 0.0f}));
+  EXPECT_EQ(sink.lines[1], (std::vector<tl_float32>{1.0f, 0.0f, 1.0f}));
+  EXPECT_EQ(sink.lines[2], (std::vector<tl_float32>{0.0f, 1.0f, 0.0f}));
+  EXPECT_EQ(sink.shapes, (std::vector<EzDrawShapeKind>{kEzDrawSphere}));
+  ASSERT_EQ(sink.texts.size(), 1u);
+  EXPECT_EQ(sink.texts[0].substr(0, 30), u" [Idx:0]KickID[801]\nEraseTime[");
+  EXPECT_EQ(sink.modes[0], 2u);  // at a world position
 }
 
 // ---- session -----------------------------------------------------------------------------------

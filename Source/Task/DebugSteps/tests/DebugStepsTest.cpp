@@ -74,6 +74,13 @@ class FakeDebugLinks : public DebugStepLinks {
     ++lines;
     lineGreen = colour[1];
   }
+  void DrawScreenRect(tl_float32 x, tl_float32 y, tl_float32 w, tl_float32 h, const tl_float32 (&c)[4]) override {
+    pictures.push_back({"rect", x, y, w, h, c[3]});
+  }
+  void DrawPicture(const tl_wchar* name, tl_float32 x, tl_float32 y, tl_float32 w, tl_float32 h,
+                   tl_float32 alpha) override {
+    pictures.push_back({Narrow(name), x, y, w, h, alpha});
+  }
   const char* GetBuildText() override { return "BUILD:PLAT_W32"; }
   const char* GetBootText() override { return "BOOT:REGION_EU"; }
   tl_int32 GetAnimationCount(tl_int32 slot) override { return slot == 0 ? animations : 0; }
@@ -81,6 +88,11 @@ class FakeDebugLinks : public DebugStepLinks {
     calls.push_back("anim " + std::to_string(slot) + ":" + std::to_string(index));
   }
 
+  struct Picture {
+    std::string name;
+    tl_float32 x, y, w, h, alpha;
+  };
+  std::vector<Picture> pictures;
   std::vector<Entry> entries;
   std::vector<std::string> lists, calls;
   bool listLoading = false, banksLoaded = true, musicStopped = true;
@@ -89,6 +101,13 @@ class FakeDebugLinks : public DebugStepLinks {
   float lineGreen = 0.0f;
   tl_int32 animations = 0;
   int listToken = 0, modelToken = 0;
+};
+
+// The flow links with a colour on fade layer 0.
+class FadeFlowLinks : public ChildFlowLinks {
+ public:
+  FlowColour GetFadeLayerColour(tl_int32 layer) override { return layer == 0 ? fade : kFlowTransparent; }
+  FlowColour fade = kFlowTransparent;
 };
 
 class DebugStepsTest : public FlowFixture {
@@ -121,7 +140,7 @@ class DebugStepsTest : public FlowFixture {
   }
   void Entries(std::initializer_list<FakeDebugLinks::Entry> entries) { debug_.entries = entries; }
 
-  ChildFlowLinks child_;
+  FadeFlowLinks child_;
   FakeDebugLinks debug_;
   TaskItem* item_ = nullptr;
 };
@@ -200,6 +219,46 @@ TEST_F(DebugStepsTest, ThePrototypeChoiceStopsAtItsEndsAndStartsTheChosenRow) {
   EXPECT_EQ(1, Game().onlineMode);
   EXPECT_EQ("stop music", debug_.calls.back());
   EXPECT_EQ(std::u16string(u"Prototype5"), PrototypeSelectStep::kPrototypes[4].name);
+}
+
+TEST_F(DebugStepsTest, TheProvisionalTitleDrawsItsPicturesAndTheFadeOverThem) {
+  PrototypeSelectStep* proto = StartStep(new (TLGetDefaultHeap()) PrototypeSelectStep());
+  ASSERT_TRUE(RunUntil([&] { return proto->GetState() == 4; }, 10));
+  child_.fade = FlowColour{0, 0, 0, 51};
+  for (int i = 0; i < 45; ++i) Frame();  // 1.5 s into the cycle: the press-start picture is full
+  debug_.pictures.clear();
+  Frame();
+  ASSERT_EQ(3u, debug_.pictures.size());
+  EXPECT_EQ("title_prototype", debug_.pictures[0].name);
+  EXPECT_EQ(2048.0f, debug_.pictures[0].w);
+  EXPECT_EQ("title_press_start", debug_.pictures[1].name);
+  EXPECT_EQ(512.0f, debug_.pictures[1].x);
+  EXPECT_EQ(32.0f, debug_.pictures[1].h);
+  EXPECT_FLOAT_EQ(1.0f, debug_.pictures[1].alpha);
+  // The fade's colour over the whole screen, last.
+  EXPECT_EQ("rect", debug_.pictures[2].name);
+  EXPECT_EQ(1280.0f, debug_.pictures[2].w);
+  EXPECT_EQ(720.0f, debug_.pictures[2].h);
+  EXPECT_FLOAT_EQ(0.2f, debug_.pictures[2].alpha);
+
+  child_.fade = kFlowTransparent;  // no fade, no rectangle
+  PressFor(kStart);
+  ASSERT_TRUE(RunUntil([&] { return proto->GetState() == 9; }, 5));
+  for (int i = 0; i < 5; ++i) Frame();
+  PressFor(kRight);
+  debug_.pictures.clear();
+  Frame();
+  // The title with its press-start picture hidden, the choice, then only the pictures
+  // with an alpha: the one selected and the one fading out.
+  std::vector<std::string> names;
+  for (const auto& p : debug_.pictures) names.push_back(p.name);
+  EXPECT_EQ((std::vector<std::string>{"title_prototype", "title_press_start", "title_select_character",
+                                      "title_select_character_01", "title_select_character_02"}),
+            names);
+  EXPECT_EQ(0.0f, debug_.pictures[1].alpha);
+  EXPECT_EQ(32.0f + 192.0f, debug_.pictures[4].x);
+  EXPECT_EQ(128.0f, debug_.pictures[4].y);
+  EXPECT_EQ(512.0f, debug_.pictures[4].h);
 }
 
 // ---- the list screen and the model viewer

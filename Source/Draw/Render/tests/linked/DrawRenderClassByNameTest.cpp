@@ -27,6 +27,8 @@ TEST(DrawRenderClassByName, EveryClassIsFoundByNameWithItsBase) {
       {"ZarnScreenShotEntitySeed", "HGScreenShotEntitySeed"},
       {"GIMapMakerEntity", "HGEntity"},
       {"GIMapMakerEntitySeed", "HGEntitySeed"},
+      {"EzDrawEntity", "ZarnDrawSceneEntity"},
+      {"EzDrawEntitySeed", "ZarnDrawSceneEntitySeed"},
   };
   for (const auto& link : links) {
     SCOPED_TRACE(link.name);

@@ -1,0 +1,359 @@
+#include "Source/Draw/Render/EzDrawEntity.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
+#include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawContext.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawEntitySelector.h"
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "ClassLibrary/Core/Graphics/Font/TLFontSystem.h"
+#include "Math/Matrix.h"
+#include "Source/Draw/DrawEnvMan.h"
+#include "Source/Draw/EzDrawPrim.h"
+#include "Source/Draw/Render/RenderStateIds.h"
+#include "Source/Draw/Render/ZarnDrawContext.h"
+#include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/Shader/ShaderConstantTransform.h"
+#include "Source/Shader/ShaderMan.h"
+
+namespace NS_ZARN {
+
+TL_IMPLEMENT_RUNTIME_CLASS(EzDrawEntity, "EzDrawEntity");
+TL_RUNTIME_BASE_CLASS(EzDrawEntity, ZarnDrawSceneEntity);
+TL_IMPLEMENT_RUNTIME_CLASS(EzDrawEntitySeed, "EzDrawEntitySeed");
+TL_RUNTIME_BASE_CLASS(EzDrawEntitySeed, ZarnDrawSceneEntitySeed);
+
+namespace {
+
+// Shader-table entries and engine primitive kinds.
+constexpr tl_uint32 kSetFont = 1, kSetPlain = 2, kSetTextured = 3;
+constexpr tl_uint32 kLineList = 1, kLineStrip = 2, kTriangleFan = 5;
+constexpr tl_uint32 kTextStage = 0x10000000u;
+
+const Mtx34 kIdentity34 = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+
+Vec4 ToVec(const tl_float32 (&c)[4]) { return Vec4{c[0], c[1], c[2], c[3]}; }
+
+struct Vertex {
+  tl_float32 position[3];
+  tl_float32 normal[3];
+  tl_float32 uv[2];
+};
+
+TLHG::HGCameraEntity* CameraOf(ZarnDrawContext* context) {
+  return dynamic_cast<TLHG::HGCameraEntity*>(context->GetCamera());
+}
+
+}  // namespace
+
+// ---- the replay's draw context
+
+EzDrawDc::EzDrawDc(ZarnDrawContext* context, TLHG::HGSystem* system) : context_(context), system_(system) {
+  ShaderManEntity* shaders = context_->GetShaderManEntity();
+  for (tl_uint32 slot = 0; shaders && slot < kShaderManConstants && !constants_; ++slot) {
+    constants_ = dynamic_cast<ShaderConstant_DbgPrimEntity*>(shaders->GetConstant(slot));
+  }
+}
+
+EzDrawDc::~EzDrawDc() { Finish(); }
+
+void EzDrawDc::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  // The stage's own states back for whatever the plan draws next.
+  context_->BeginStage();
+}
+
+tl_uint32 EzDrawDc::PassMaskOf(tl_uint32 blendMode, tl_uint32 previous) {
+  static const tl_uint32 kMasks[10] = {0x101u,     0x101u,     0x1000000u, 0x1000000u, 0x1000000u,
+                                       0x100u,     0x100u,     0x1000000u, 0x1000000u, 0x1000000u};
+  return blendMode < 10 ? kMasks[blendMode] : previous;
+}
+
+void EzDrawDc::ApplyBlendMode(tl_uint32 mode) {
+  appliedBlendMode_ = mode;
+  if (mode >= 10) return;  // pass mask and render states stay
+  passMask_ = PassMaskOf(mode, passMask_);
+  const bool depth = mode < 5;
+  const tl_uint32 base = depth ? mode : mode - 5;  // 0 opaque, 1 alpha-tested, 2-4 blended
+  context_->SetRenderState(rs::kZEnable, depth ? 1u : 0u);
+  if (base == 1) {
+    context_->SetRenderState(rs::kAlphaTest, 1);
+    context_->SetRenderState(rs::kAlphaRef, 128);
+    context_->SetRenderState(rs::kAlphaFunc, 5);  // greater
+  } else if (base >= 2) {
+    // add / source alpha / inverse source alpha; add / source alpha / one; reverse
+    // subtract / source alpha / one.
+    static const tl_uint32 kOp[3] = {1, 1, 3}, kDest[3] = {6, 2, 2};
+    context_->SetRenderState(rs::kBlend, 1);
+    context_->SetRenderState(rs::kBlendOp, kOp[base - 2]);
+    context_->SetRenderState(rs::kBlendFactor, 0);
+    context_->SetRenderState(rs::kSrcBlend, 5);
+    context_->SetRenderState(rs::kDestBlend, kDest[base - 2]);
+    context_->SetRenderState(rs::kAlphaTest, 0);
+  } else {
+    context_->SetRenderState(rs::kAlphaTest, 0);
+  }
+}
+
+bool EzDrawDc::BeginPrimitive(const EzDrawState& state) {
+  if (!begun_) {
+    begun_ = true;
+    context_->BeginStage();
+    appliedBlendMode_ = ~0u;
+  }
+  if (state.blendMode != appliedBlendMode_) ApplyBlendMode(state.blendMode);
+  return (context_->stageMask & passMask_) != 0;
+}
+
+bool EzDrawDc::BindSet(bool textured, tl_uint32 texture) {
+  ShaderManEntity* shaders = context_->GetShaderManEntity();
+  if (!shaders) return false;
+  TLHG::HGEntity* set = nullptr;
+  if (textured && texture) set = shaders->GetShaderSet(kSetTextured);
+  if (set) {
+    context_->SetSamplerState(0, rs::kMinFilter, 3);  // anisotropic
+    context_->SetSamplerState(0, rs::kMagFilter, 3);
+    context_->SetSamplerState(0, rs::kMipFilter, 2);  // linear
+    context_->SetSamplerState(0, rs::kMaxMipLevel, 0);
+    context_->SetSamplerState(0, rs::kAddressU, 2);  // mirror
+    context_->SetSamplerState(0, rs::kAddressV, 2);
+    context_->SetTexture(texture, 0);
+  } else {
+    set = shaders->GetShaderSet(kSetPlain);
+  }
+  if (!set) return false;
+  context_->SetShaderSet(set->GetHandle());
+  if (constants_) {
+    if (TLHG::HGCameraEntity* camera = CameraOf(context_)) {
+      Mtx44 vp;
+      Mtx44Multiply(&vp, &camera->GetViewMatrix(), &camera->GetProjectionMatrix());
+      constants_->SetMatrix44(vp);
+    }
+  }
+  return true;
+}
+
+void EzDrawDc::SetColors(const tl_float32 (&a)[4], const tl_float32 (&b)[4]) {
+  if (constants_) constants_->SetColors(ToVec(a), ToVec(b));
+}
+
+void EzDrawDc::SetWorld(const Mtx34& world) {
+  if (constants_) constants_->SetWorldMatrix(world);
+}
+
+void EzDrawDc::DrawUnitShape(tl_int32 kind, bool lines) {
+  DrawEnvManEntity* env = context_->GetDrawEnv();
+  const EzDrawPrim* shapes = env ? env->primitives : nullptr;
+  if (!shapes) return;
+  context_->CommitShaderConstants();
+  if (lines) {
+    shapes->DrawLines(kind, context_);
+  } else {
+    shapes->DrawTriangles(kind, context_);
+  }
+}
+
+void EzDrawDc::Line(const Vec4& a, const Vec4& b, const EzDrawState& state) {
+  if (!BeginPrimitive(state) || !BindSet(false, 0)) return;
+  SetColors(state.primaryColor, state.secondaryColor);
+  SetWorld(kIdentity34);
+  const Vertex v[2] = {{{a.x, a.y, a.z}, {1, 0, 0}, {0, 0}}, {{b.x, b.y, b.z}, {1, 0, 0}, {1, 1}}};
+  context_->CommitShaderConstants();
+  context_->DrawPrimitiveUP(kLineList, 2, v, sizeof(Vertex));
+}
+
+void EzDrawDc::Shape(EzDrawShapeKind kind, const Mtx34& world, const EzDrawState& state) {
+  if (!BeginPrimitive(state) || !BindSet(false, 0)) return;
+  const bool lines = state.frameSetting != 0;
+  SetColors(state.primaryColor, state.secondaryColor);
+  SetWorld(world);
+  switch (kind) {
+    case kEzDrawSphere: DrawUnitShape(kEzDrawPrimSphere, lines); break;
+    case kEzDrawCylinder: DrawUnitShape(kEzDrawPrimCylinder, lines); break;
+    case kEzDrawBox: DrawUnitShape(kEzDrawPrimBox, lines); break;
+    case kEzDrawAxes: {
+      static const tl_float32 kAxisColours[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+      for (tl_int32 i = 0; i < 3; ++i) {
+        SetColors(kAxisColours[i], kAxisColours[i]);
+        DrawUnitShape(kEzDrawPrimNeedleX + i, true);
+      }
+      SetColors(state.primaryColor, state.secondaryColor);
+      break;
+    }
+    case kEzDrawCapsule: {
+      // Caps of the mean radius of the first and third axes at both ends of the second.
+      Mtx34 cap = world;
+      const tl_float32 rx = std::sqrt(world.m[0][0] * world.m[0][0] + world.m[1][0] * world.m[1][0] +
+                                      world.m[2][0] * world.m[2][0]);
+      const tl_float32 rz = std::sqrt(world.m[0][2] * world.m[0][2] + world.m[1][2] * world.m[1][2] +
+                                      world.m[2][2] * world.m[2][2]);
+      const tl_float32 ly = std::sqrt(world.m[0][1] * world.m[0][1] + world.m[1][1] * world.m[1][1] +
+                                      world.m[2][1] * world.m[2][1]);
+      const tl_float32 k = ly > 0.0f ? (rx + rz) * 0.5f / ly : 0.0f;
+      for (int r = 0; r < 3; ++r) cap.m[r][1] = world.m[r][1] * k;
+      SetColors(state.secondaryColor, state.secondaryColor);
+      SetWorld(cap);
+      DrawUnitShape(kEzDrawPrimLowerHemisphere, lines);
+      for (int r = 0; r < 3; ++r) cap.m[r][3] = world.m[r][3] + world.m[r][1];
+      SetColors(state.primaryColor, state.primaryColor);
+      SetWorld(cap);
+      DrawUnitShape(kEzDrawPrimUpperHemisphere, lines);
+      SetColors(state.primaryColor, state.secondaryColor);
+      SetWorld(world);
+      DrawUnitShape(kEzDrawPrimCylinder, lines);
+      break;
+    }
+  }
+}
+
+void EzDrawDc::Billboard(const Vec4& centre, tl_float32 width, tl_float32 height, const tl_float32 (&uv)[4],
+                         const EzDrawState& state) {
+  if (!BeginPrimitive(state) || !BindSet(true, state.texture)) return;
+  TLHG::HGCameraEntity* camera = CameraOf(context_);
+  if (!camera) return;
+  Vec4 corners[4];
+  EzDrawBillboardCorners(centre, width * 0.5f, height * 0.5f, camera->GetViewMatrix(), camera->GetWorldMatrix(),
+                         corners);
+  const tl_float32 us[5] = {uv[0], uv[0] + uv[2], uv[0] + uv[2], uv[0], uv[0]};
+  const tl_float32 vs[5] = {uv[1], uv[1], uv[1] + uv[3], uv[1] + uv[3], uv[1]};
+  Vertex v[5];
+  for (int i = 0; i < 5; ++i) {
+    const Vec4& p = corners[i % 4];
+    v[i] = Vertex{{p.x, p.y, p.z}, {0, 1, 0}, {us[i], vs[i]}};
+  }
+  SetColors(state.primaryColor, state.secondaryColor);
+  SetWorld(kIdentity34);
+  context_->CommitShaderConstants();
+  if (state.frameSetting != 0) {
+    context_->DrawPrimitiveUP(kLineStrip, 5, v, sizeof(Vertex));
+  } else {
+    context_->DrawPrimitiveUP(kTriangleFan, 4, v, sizeof(Vertex));
+  }
+}
+
+void EzDrawDc::Text(const Vec4& position, const tl_float32 (&offset)[2], const tl_wchar* text,
+                    const EzDrawState& state) {
+  TLGR::TLTextDrawer* drawer = system_ ? system_->GetTextDrawer() : nullptr;
+  TLHG::HGViewportRect viewport = {};
+  viewport.right = 1280;
+  viewport.bottom = 720;
+  context_->GetViewportRect(&viewport);
+  if (begun_) {
+    // The text set-up, once until the next primitive.
+    begun_ = false;
+    ShaderManEntity* shaders = context_->GetShaderManEntity();
+    if (TLHG::HGEntity* set = shaders ? shaders->GetShaderSet(kSetFont) : nullptr) {
+      context_->SetShaderSet(set->GetHandle());
+      context_->SetRenderState(rs::kScissorTest, 1);
+      context_->SetRenderState(rs::kZEnable, 0);
+      context_->SetRenderState(rs::kCull, 1);
+      context_->SetRenderState(rs::kBlend, 1);
+      context_->SetRenderState(rs::kSeparateAlpha, 0);
+      context_->SetRenderState(rs::kBlendOp, 1);
+      context_->SetRenderState(rs::kBlendFactor, 0);
+      context_->SetRenderState(rs::kSrcBlend, 5);
+      context_->SetRenderState(rs::kDestBlend, 6);
+      // Look-at from (0, 0, -5) to the origin, then an orthographic projection over the
+      // viewport with its top at the top of the screen, depth 0 to 1024.
+      Mtx44 view = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 5, 1}}};
+      const tl_float32 l = static_cast<tl_float32>(viewport.left), r = static_cast<tl_float32>(viewport.right);
+      const tl_float32 t = static_cast<tl_float32>(viewport.top), b = static_cast<tl_float32>(viewport.bottom);
+      Mtx44 ortho = {{{2.0f / (r - l), 0, 0, 0},
+                      {0, 2.0f / (t - b), 0, 0},
+                      {0, 0, 1.0f / 1024.0f, 0},
+                      {(l + r) / (l - r), (t + b) / (b - t), 0, 1}}};
+      Mtx44 vp;
+      Mtx44Multiply(&vp, &view, &ortho);
+      for (tl_uint32 slot = 0; slot < kShaderManConstants; ++slot) {
+        if (auto* font = dynamic_cast<ShaderConstant_DbgFontEntity*>(shaders->GetConstant(slot))) {
+          font->SetMatrix44(vp);
+          font->SetWorldMatrix(kIdentity34);
+          break;
+        }
+      }
+      context_->CommitShaderConstants();
+    }
+    if (drawer) {
+      TLGR::TLTextDrawContext& c = drawer->GetContext();
+      c.boxLeft = 0.0f;
+      c.boxTop = 0.0f;
+      c.boxRight = 1280.0f;
+      c.boxBottom = 720.0f;
+      c.penX = c.penY = 0.0f;
+      c.offsetX = c.offsetY = 0.0f;
+      c.horizontalAlign = 3;
+      c.verticalAlign = 3;
+      c.tagModes = (c.tagModes & ~0x3FFFu) | 0x1555u;
+      c.flags &= ~0x18u;
+      c.letterSpacing = 0.0f;
+      c.filterMode = 2;
+    }
+  }
+  if ((context_->stageMask & kTextStage) == 0 || !drawer || !text) return;
+  const Mtx44 identity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  TLHG::HGCameraEntity* camera = CameraOf(context_);
+  const tl_float32 rect[4] = {static_cast<tl_float32>(viewport.left), static_cast<tl_float32>(viewport.top),
+                              static_cast<tl_float32>(viewport.right), static_cast<tl_float32>(viewport.bottom)};
+  tl_float32 screen[2];
+  if (!EzDrawTextScreenPosition(state.textMode, position, offset, camera ? camera->GetViewMatrix() : identity,
+                                camera ? camera->GetProjectionMatrix() : identity, rect, screen)) {
+    return;
+  }
+  TLGR::TLTextDrawContext& c = drawer->GetContext();
+  c.penX = screen[0];
+  c.penY = screen[1];
+  c.scaleX = state.textScale[0];
+  c.scaleY = state.textScale[1];
+  c.size = state.textSize;
+  c.colour = state.textColor;
+  c.lineHeight = state.textScale[1] * state.textSize;
+  drawer->DrawText(text, false);
+}
+
+// ---- the entity
+
+EzDrawEntity::EzDrawEntity(TLHG::HGSystem* owner, tl_uint32 handle, tl_uint32 stageMask, tl_uint32 groupMask,
+                           tl_uint32 sceneHandle)
+    : ZarnDrawSceneEntity(owner, handle, stageMask, groupMask, sceneHandle) {
+  SetStageMask(kStageMask);
+  SetGroupMask(kGroupMask);
+}
+
+bool EzDrawEntity::ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) {
+  if (code != kCmdEzDrawHandOver) return false;
+  const tl_uint32 capacity = reader->ReadU32();
+  void* block = reader->ReadAddress();
+  void* end = reader->ReadAddress();
+  // An end outside the block would let the replay read past it: nothing is attached then.
+  const tl_uint8* b = static_cast<const tl_uint8*>(block);
+  const tl_uint8* e = static_cast<const tl_uint8*>(end);
+  if (!block || !end || e < b || e > b + capacity) {
+    playback_.SetBuffer(0, nullptr, nullptr);
+    return true;
+  }
+  playback_.SetBuffer(capacity, block, end);
+  return true;
+}
+
+void EzDrawEntity::OfferTo(TLHG::HGDrawEntitySelector* selector) { selector->MatchCollectors(this, 0); }
+
+void EzDrawEntity::Draw(TLHG::HGDrawContext* context, tl_uint32) {
+  if ((context->stageMask & GetStageMask()) == 0) return;
+  auto* game = dynamic_cast<ZarnDrawContext*>(context);
+  if (!game || !playback_.GetMemory()) return;
+  game->SetRenderState(rs::kCull, 1);  // none
+  game->SetSamplerState(0, rs::kMagFilter, 3);
+  game->SetSamplerState(0, rs::kMinFilter, 3);
+  game->SetSamplerState(0, rs::kMipFilter, 2);
+  EzDrawDc dc(game, GetOwner());
+  playback_.Replay(&dc);
+}
+
+TLHG::HGEntity* EzDrawEntitySeed::CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) {
+  return MakeSceneEntity<EzDrawEntity>(system, handle, *this);
+}
+
+}  // namespace NS_ZARN

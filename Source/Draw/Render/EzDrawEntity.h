@@ -1,0 +1,95 @@
+// The graphics-thread side of EzDraw: the draw entity that takes each frame's recorded
+// block (0x805F) and replays it whenever its plan draws it, and the per-replay draw
+// context (EzDrawDc) whose executors draw the recorded lines, unit shapes, billboards
+// and text on the device through the game draw context: the debug-primitive shader sets
+// of the shader manager (2 plain, 3 textured), its debug-primitive constants, the draw
+// environment's unit shapes and the HG system's text drawer.
+#pragma once
+
+#include "Source/Draw/EzDraw.h"
+#include "Source/Draw/ZarnDrawEntity.h"
+
+namespace TLHG {
+class HGCommandReader;
+class HGDrawContext;
+class HGDrawEntitySelector;
+}  // namespace TLHG
+
+namespace NS_ZARN {
+
+class ShaderConstant_DbgPrimEntity;
+class ZarnDrawContext;
+
+// One replay's executors. Opaque blend modes draw in stages 0x1 and 0x100, modes 5 and 6
+// in 0x100 only, blended ones in 0x1000000; text draws in the text stage 0x10000000 only.
+class EzDrawDc : public EzDrawReplaySink {
+ public:
+  EzDrawDc(ZarnDrawContext* context, TLHG::HGSystem* system);
+  ~EzDrawDc() override;
+  EzDrawDc(const EzDrawDc&) = delete;
+  EzDrawDc& operator=(const EzDrawDc&) = delete;
+
+  void Line(const Vec4& a, const Vec4& b, const EzDrawState& state) override;
+  void Shape(EzDrawShapeKind kind, const Mtx34& world, const EzDrawState& state) override;
+  void Billboard(const Vec4& centre, tl_float32 width, tl_float32 height, const tl_float32 (&uv)[4],
+                 const EzDrawState& state) override;
+  void Text(const Vec4& position, const tl_float32 (&offset)[2], const tl_wchar* text,
+            const EzDrawState& state) override;
+
+  // The draw pass mask of a blend mode; the previous one for a mode outside 0-9.
+  static tl_uint32 PassMaskOf(tl_uint32 blendMode, tl_uint32 previous);
+
+ private:
+  // Re-establishes the primitive set-up after text (or at the first command) and applies
+  // the state's blend mode when it changed; false when the state is not in this stage.
+  bool BeginPrimitive(const EzDrawState& state);
+  void ApplyBlendMode(tl_uint32 mode);
+  // Binds shader set 2 (or the textured 3 when textured and present); false without the
+  // set (nothing is drawn then).
+  bool BindSet(bool textured, tl_uint32 texture);
+  void SetColors(const tl_float32 (&a)[4], const tl_float32 (&b)[4]);
+  void SetWorld(const Mtx34& world);
+  void DrawUnitShape(tl_int32 kind, bool lines);
+  void Finish();
+
+  ZarnDrawContext* context_;
+  TLHG::HGSystem* system_;
+  ShaderConstant_DbgPrimEntity* constants_ = nullptr;
+  bool begun_ = false;
+  bool finished_ = false;
+  tl_uint32 passMask_ = 0x101u;
+  tl_uint32 appliedBlendMode_ = ~0u;
+};
+
+class EzDrawEntity : public ZarnDrawSceneEntity {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  static constexpr tl_uint32 kStageMask = 0x11000101u;
+  static constexpr tl_uint32 kGroupMask = 0x80000000u;
+
+  EzDrawEntity(TLHG::HGSystem* owner, tl_uint32 handle, tl_uint32 stageMask, tl_uint32 groupMask,
+               tl_uint32 sceneHandle);
+  // 0x805F: block size, block, end of the recorded commands; the playback buffer borrows
+  // the block (nothing is copied). Any other code is not handled.
+  bool ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) override;
+  void OfferTo(TLHG::HGDrawEntitySelector* selector) override;
+  // In a stage of its mask, with a game draw context: replays the block through an
+  // EzDrawDc.
+  void Draw(TLHG::HGDrawContext* context, tl_uint32 value) override;
+
+  EzDrawCommandBuffer* GetPlayback() { return &playback_; }
+
+ private:
+  EzDrawCommandBuffer playback_;
+};
+
+class EzDrawEntitySeed : public ZarnDrawSceneEntitySeed {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  using ZarnDrawSceneEntitySeed::ZarnDrawSceneEntitySeed;
+  TLHG::HGEntity* CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) override;
+};
+
+}  // namespace NS_ZARN

@@ -1,0 +1,118 @@
+// The EzDraw draw entity: it takes the recorded block handed over to it and replays it
+// on the device in the stages of each command's blend mode (primitives) or the text
+// stage (text), with the debug-primitive sets and constants; a handover whose end lies
+// outside its block attaches nothing.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
+#include "ClassLibrary/Core/Graphics/Font/TLFontSystem.h"
+#include "Source/Draw/EzDraw.h"
+#include "Source/Draw/Render/EzDrawEntity.h"
+#include "Source/Draw/Render/RenderStateIds.h"
+#include "Source/Draw/Render/ZarnDrawContext.h"
+#include "Source/Draw/Render/tests/RenderTestSupport.h"
+#include "Source/Draw/ZarnCommandWriter.h"
+
+namespace ezdraw_entity_test {
+
+using namespace rendertest;
+
+class EzDrawEntityTest : public RenderFixture {
+ protected:
+  void SetUp() override {
+    RenderFixture::SetUp();
+    if (HasFatalFailure()) return;
+    const tl_uint32 factory = Make<ZarnDrawContextFactoryEntitySeed>(env_->GetEntityHandle());
+    context_ = static_cast<ZarnDrawContext*>(Get<ZarnDrawContextFactoryEntity>(factory)->CreateDrawContext(device_));
+    camera_ = Make<HGCameraEntitySeed>();
+    context_->SetCamera(camera_);
+    entity_ = Make<EzDrawEntitySeed>(0u, 0xFFFFFFFFu, env_->GetEntityHandle());
+    ezDraw_.reset(new EzDraw(nullptr, 0, 4096));
+  }
+  void TearDown() override {
+    ezDraw_.reset();
+    if (context_) TLDeleteToHeap(context_, HGGetEntityHeap(&system_));
+    context_ = nullptr;
+    RenderFixture::TearDown();
+  }
+  EzDrawEntity* Entity() { return Get<EzDrawEntity>(entity_); }
+  void HandOver(const void* end) {
+    NS_ZARN::HGCommandWriter::EzDrawHandOver(W(), entity_, ezDraw_->GetBlockSize(), ezDraw_->GetBlock(0), end);
+    Replay();
+  }
+  std::vector<std::string> DrawIn(tl_uint32 stage) {
+    ClearCalls();
+    context_->stageMask = stage;
+    Entity()->Draw(context_, 0);
+    return CallsStarting("DrawPrimitiveUP(");
+  }
+
+  ZarnDrawContext* context_ = nullptr;
+  tl_uint32 camera_ = 0, entity_ = 0;
+  std::unique_ptr<EzDraw> ezDraw_;
+};
+
+TEST_F(EzDrawEntityTest, TheHandedOverBlockIsReplayedInTheStagesOfItsCommands) {
+  EXPECT_EQ(EzDrawEntity::kStageMask, Entity()->GetStageMask());
+  EXPECT_EQ(EzDrawEntity::kGroupMask, Entity()->GetGroupMask());
+  const tl_float32 red[4] = {1, 0, 0, 1};
+  EzDrawState* s = ezDraw_->GetState();
+  s->SetColors(red, red);
+  ezDraw_->DrawLine(Vec4{0, 0, 0, 1}, Vec4{1, 1, 0, 1});  // opaque: stages 0x1 and 0x100
+  s->SetBlendMode(7);
+  EzDrawRect(Vec4{100, 40, 0, 1}, ezDraw_.get(), 200, 20);  // blended: stage 0x1000000
+  s->SetFrameSetting(1);
+  EzDrawRect(Vec4{0, 0, 0, 1}, ezDraw_.get(), 10, 10);  // its outline
+  s->textMode = 0;
+  EzDraw::DrawText(100, 50, u"text", ezDraw_.get());
+  HandOver(ezDraw_->GetCommandBuffer()->GetCursor());
+
+  EXPECT_TRUE(DrawIn(0x100).empty()) << "no debug-primitive set: nothing";
+  man_->CreateShaderSet(2, kShaderContextDbgPrim, nullptr, 0);
+  Replay();
+  // A line list of one line, a fan of two triangles and a closed strip of four lines,
+  // each of 32-byte vertices.
+  EXPECT_EQ((std::vector<std::string>{"DrawPrimitiveUP(2,1,32)"}), DrawIn(0x100));
+  EXPECT_EQ((std::vector<std::string>{"DrawPrimitiveUP(6,2,32)", "DrawPrimitiveUP(3,4,32)"}), DrawIn(0x1000000));
+  EXPECT_EQ(1u, device_->GetRenderStateCached(rs::kBlend));
+  EXPECT_EQ(0u, device_->GetRenderStateCached(rs::kZEnable));
+  EXPECT_TRUE(DrawIn(0x2).empty()) << "a stage outside the entity's mask";
+
+  // The rectangle's corners under the layer camera (view x, y are pixels) and the
+  // colour of the last command.
+  auto* dbg = dynamic_cast<ShaderConstant_DbgPrimEntity*>(Twin()->GetConstant(2));
+  ASSERT_NE(nullptr, dbg);
+  const float* colour = dbg->ValueData(3);
+  EXPECT_EQ((std::vector<float>{1, 0, 0, 1}), std::vector<float>(colour, colour + 4));
+
+  // Text only in the text stage, at its screen position.
+  EXPECT_TRUE(DrawIn(0x10000000).empty());
+  TLGR::TLTextDrawer* text = system_.FindTextDrawer();
+  ASSERT_NE(nullptr, text);
+  EXPECT_EQ(100.0f, text->GetContext().penX);
+  EXPECT_EQ(50.0f, text->GetContext().penY);
+  EXPECT_EQ(28.0f, text->GetContext().size);
+}
+
+TEST_F(EzDrawEntityTest, AHandOverWhoseEndLiesOutsideItsBlockAttachesNothing) {
+  man_->CreateShaderSet(2, kShaderContextDbgPrim, nullptr, 0);
+  Replay();
+  ezDraw_->DrawLine(Vec4{0, 0, 0, 1}, Vec4{1, 1, 0, 1});
+  HandOver(ezDraw_->GetCommandBuffer()->GetCursor());
+  EXPECT_EQ(1u, DrawIn(0x100).size());
+  HandOver(ezDraw_->GetBlock(0) + ezDraw_->GetBlockSize() + 16);
+  EXPECT_EQ(nullptr, Entity()->GetPlayback()->GetMemory());
+  EXPECT_TRUE(DrawIn(0x100).empty());
+  HandOver(ezDraw_->GetBlock(0));  // an empty frame draws nothing
+  EXPECT_TRUE(DrawIn(0x100).empty());
+}
+
+TEST(EzDrawDcPassMask, BlendModesChooseTheirStages) {
+  const tl_uint32 expected[12] = {0x101, 0x101, 0x1000000, 0x1000000, 0x1000000, 0x100,
+                                  0x100, 0x1000000, 0x1000000, 0x1000000, 0x42, 0x42};
+  for (tl_uint32 mode = 0; mode < 12; ++mode) EXPECT_EQ(expected[mode], EzDrawDc::PassMaskOf(mode, 0x42)) << mode;
+}
+
+}  // namespace ezdraw_entity_test
