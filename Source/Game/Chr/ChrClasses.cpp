@@ -10,9 +10,10 @@ EnemyIns::EnemyIns(WorldChrEntry* entry, void* building, tl_int32 handle, const 
                    tl_int32 createValue, const MsbPartRef* partRef, tl_int32 partIndex, tl_int32 netSyncId)
     : ChrIns(entry, building, handle, modelName, 5, createValue, partRef, partIndex, netSyncId, 0) {
   ConstructFromNpcParam(createValue);
+  CreateInputSourcesAndController();
 }
 
-EnemyIns::~EnemyIns() {}
+EnemyIns::~EnemyIns() { ReleaseInputSources(); }
 
 TL_IMPLEMENT_RUNTIME_CLASS(ChrIns, "ChrIns");
 TL_IMPLEMENT_RUNTIME_CLASS(EnemyIns, "EnemyIns");
