@@ -7,6 +7,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/ChrTaeAnimEvent.h"
 #include "Source/Game/Chr/EnemyCtrl.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/Motion/ChrHavokChara.h"
@@ -101,11 +102,16 @@ TEST_F(EnemyWorldEntryTest, AnEnemyOfTheLayoutGetsItsControllerSourcesAndPhysics
   e->SelectManipulator(true);
   EXPECT_EQ(e->GetCtrl()->manipulator, e->aiManipulator);
 
-  // Entering and leaving (twice) keep the controller and its body.
+  // Entering gives the controller the character's time-act handler; leaving (twice)
+  // takes it back and keeps the controller and its body.
   e->EnterWorld();
   EXPECT_NE(e->stateFlags5 & 0x02, 0);
+  ASSERT_NE(e->taeEvent, nullptr);
+  EXPECT_EQ(e->GetCtrl()->taeEventHandler, static_cast<TaeAnimEvent*>(e->taeEvent));
   e->LeaveWorld();
   e->LeaveWorld();
+  EXPECT_EQ(e->taeEvent, nullptr);
+  EXPECT_EQ(e->GetCtrl()->taeEventHandler, nullptr);
   EXPECT_EQ(e->GetCtrl()->havokChara, body);
 }
 
