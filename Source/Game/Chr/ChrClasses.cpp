@@ -11,9 +11,10 @@ EnemyIns::EnemyIns(WorldChrEntry* entry, void* building, tl_int32 handle, const 
     : ChrIns(entry, building, handle, modelName, 5, createValue, partRef, partIndex, netSyncId, 0) {
   ConstructFromNpcParam(createValue);
   ladder.lowerWarpOffset = 5;
+  CreateInputSourcesAndController();
 }
 
-EnemyIns::~EnemyIns() {}
+EnemyIns::~EnemyIns() { ReleaseInputSources(); }
 
 TL_IMPLEMENT_RUNTIME_CLASS(ChrIns, "ChrIns");
 TL_IMPLEMENT_RUNTIME_CLASS(EnemyIns, "EnemyIns");

@@ -461,7 +461,7 @@ void ChrIns::ApplyLandingDamage() {
   // 4
   if (DmgHasState(*this, 47)) {
     if (damage > 0.0f && !links.NpcSuppressesFallEffect(*this)) {
-      if (ChrSingleSfxSlot* slot = attachSys.AddSingleSfxSlot()) slot->Configure(false, false, 20344, -1, -1);
+      attachSys.PlayLandingSfx();
     }
     damage = 0.0f;
   }

@@ -2,7 +2,9 @@
 // and leaving, the map-part draw binding, the touched collision parts and the update
 // priority the manager schedules by.
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrTaeAnimEvent.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/ChrRes.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
@@ -105,7 +107,9 @@ void ChrIns::EnterWorld() {
     proxyListener = listener;
     links.AttachProxyListener(*this, listener);
   }
-  // The time-act handler comes with the time-act event code (ChrTaeAnimEvent).
+  // The time-act handler of the controller's animations.
+  if (!taeEvent) taeEvent = new (4, TLGetDefaultHeap()) ChrTaeAnimEvent(ctrl ? ctrl->animCtrl : nullptr, this);
+  if (ctrl) ctrl->taeEventHandler = static_cast<TaeAnimEvent*>(taeEvent);
 
   const DrawGroupMask savedDraw = drawGroup;
   const DrawGroupMask savedDisp = dispGroup;
@@ -155,7 +159,8 @@ void ChrIns::ReleaseWorldLinks() {
     TLDeallocate(listener);
   }
   if (taeEvent) {
-    TLDeallocate(taeEvent);
+    if (ctrl && ctrl->taeEventHandler == static_cast<TaeAnimEvent*>(taeEvent)) ctrl->taeEventHandler = nullptr;
+    TLDelete(taeEvent);  // a handler with a table of operations: destroyed, then freed
     taeEvent = nullptr;
   }
   for (ChrAttackSlot& slot : attackSlots) {

@@ -104,6 +104,24 @@ class EnemyIns : public ChrIns {
   tl_int32 scriptWord = -1;
   EnemyPhysicsSetup physicsSetup;
   tl_uint8 actionKindBit10 = 0;  // handed to the action controller's kind word
+
+  // ---- input sources, controller and the world (EnemyInsWorld.cpp)
+  // The construction's last steps: the placement of the part, the AI and network-AI
+  // input sources (the AI one active), the controller of part kinds 2 and 7 and its
+  // physics character from the set-up record.
+  void CreateInputSourcesAndController();
+  // An `EnemyCtrl` for part kinds 2 and 7 driven by the active input source; none else.
+  void CreateController();
+  // The AI input source when forced, when this machine drives the character's sync id
+  // or while the asynchronous flag is set; the network-AI one otherwise. A change
+  // re-initialises the chosen source at the physics character's place.
+  void SelectManipulator(bool force);
+  void PreUpdate(tl_float32 dt) override;
+  void ResetPresence() override { LeaveWorld(); }
+  void EnterWorld() override;
+  void LeaveWorld() override;
+  // Frees both input sources (the controller's reference first).
+  void ReleaseInputSources();
 };
 
 }  // namespace NS_ZARN

@@ -152,7 +152,9 @@ void PlayerIns::CreatePhysicsChara(tl_int32 kind) {
     desc.groupB = 40;
   }
   desc.flagByte = kind == ChrManipulator::kKindPad ? 44 : 12;
-  if (ctrl) GetPlayerInsLinks().CreatePhysicsChara(*this, ctrl, desc);
+  if (!ctrl) return;
+  GetPlayerInsLinks().CreatePhysicsChara(*this, ctrl, desc);
+  ctrl->InitPhysics();  // the physics character of the description (none while physics is not linked)
 }
 
 PlayerIns::~PlayerIns() {

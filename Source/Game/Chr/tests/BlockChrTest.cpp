@@ -372,10 +372,11 @@ class GeneratorTest : public BlockChrTest {
       TLDelete(block.chrs.ReleaseEntry(i));
       ref.part = layout->GetPartByIndex(2, i);
       chrs[i] = new (16, TLGetDefaultHeap()) TestEnemy(&block.chrs.entries[i], MakeChrHandle(0, i), &ref, i);
-      block.chrs.entries[i].actionFlags = &flags[i];
     }
     ActivateRecord(0, layout);
     man->ActivateBlockChrs(block);
+    // The test's flag blocks in place of the controllers' (Init hands those over).
+    for (tl_int32 i = 0; i < 6; ++i) block.chrs.entries[i].actionFlags = &flags[i];
     ASSERT_EQ(block.generatorCount, 1);
     gen = reinterpret_cast<Generator*>(block.generators[0]);
   }

@@ -462,7 +462,9 @@ class WorldChrManFrame : public ChrWorldTest {
       WorldChrEntry& e = block.chrs.entries[i];
       FrameChr* c = new (16, TLGetDefaultHeap()) FrameChr(&e, MakeChrHandle(0, i), i);
       e.state = WorldChrEntry::kStateActive;
-      // A stand-in controller: the navigation record would ask the real one.
+      // A stand-in controller: the navigation record would ask the real one; no input
+      // sources to choose between.
+      c->ReleaseInputSources();
       c->ctrl = reinterpret_cast<ChrCtrl*>(&positions[static_cast<size_t>(i) * 4]);
       TLDelete(c->navPosition);
       c->navPosition = nullptr;

@@ -1,0 +1,85 @@
+// The enemy's input sources, its controller and physics character, the choice of the
+// source that drives it, and its entering and leaving the world.
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
+#include "Source/Game/Chr/EnemyCtrl.h"
+#include "Source/Game/Chr/EnemyIns.h"
+#include "Source/Res/Map/MsbResCap.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+ChrManipulator* EiwMakeSource(EnemyIns& enemy, tl_int32 kind) {
+  ChrManipulator* m = enemy.partRef ? enemy.CreateManipulator(&enemy.partRef, kind) : nullptr;
+  return m ? m : CreateManipulatorOfKind(enemy, kind, enemy.thinkId, enemy.npcParam.id);
+}
+
+}  // namespace
+
+void EnemyIns::CreateInputSourcesAndController() {
+  // The part's place and its rotation about the vertical axis.
+  if (partRef && partIndex >= 0 && partIndex < partRef.layout->GetEntryCount(kMsbParts)) {
+    const MsbView& layout = *partRef.layout;
+    const tl_uint32 at = partRef.part.offset;
+    initialPosition[0] = layout.ReadF32(at + 0x14);
+    initialPosition[1] = layout.ReadF32(at + 0x18);
+    initialPosition[2] = layout.ReadF32(at + 0x1C);
+    initialPosition[3] = 1.0f;
+    initialAngles[0] = 0.0f;
+    initialAngles[1] = layout.ReadF32(at + 0x24);
+    initialAngles[2] = 0.0f;
+    initialAngles[3] = 0.0f;
+  }
+  aiManipulator = EiwMakeSource(*this, ChrManipulator::kKindCom);
+  netAiManipulator = EiwMakeSource(*this, ChrManipulator::kKindNetAI);
+  if (aiManipulator) aiManipulator->SetOwnerHandle(netSyncId);
+  if (netAiManipulator) netAiManipulator->SetOwnerHandle(netSyncId);
+  CreateController();
+  if (ctrl) ctrl->InitPhysics();
+}
+
+void EnemyIns::CreateController() {
+  if (ctrl) return;
+  SetCtrl(EnemyCtrl::Create(this, partRef.GetPartType(), modelName.c_str(), aiManipulator));
+}
+
+void EnemyIns::SelectManipulator(bool force) {
+  if (!ctrl || !aiManipulator || !netAiManipulator) return;
+  const bool driven = force || GetChrWorldLinks().HasNetSyncEntry(netSyncId) || Query160();
+  ChrManipulator* active = ctrl->manipulator;
+  ChrManipulator* wanted = driven ? aiManipulator : netAiManipulator;
+  if (!driven && active == aiManipulator) netAiManipulator->ClearMotion();  // the hand-over
+  if (wanted != active) wanted->OnActivated(ctrl->GetPhysicsPosition(), ctrl->GetAngles());
+  ctrl->manipulator = wanted;
+}
+
+void EnemyIns::PreUpdate(tl_float32 dt) {
+  ChrIns::PreUpdate(dt);
+  SelectManipulator(false);
+}
+
+void EnemyIns::EnterWorld() {
+  if (aiManipulator) aiManipulator->Setup(this, 0);
+  ChrIns::EnterWorld();
+  BindToMapPartDraw(nullptr, nullptr);
+}
+
+void EnemyIns::LeaveWorld() {
+  UnbindFromMapPartDraw();
+  if (aiManipulator) aiManipulator->Release(0);
+  ChrIns::LeaveWorld();
+}
+
+void EnemyIns::ReleaseInputSources() {
+  if (!aiManipulator && !netAiManipulator) return;
+  if (ctrl && (ctrl->manipulator == aiManipulator || ctrl->manipulator == netAiManipulator)) ctrl->manipulator = nullptr;
+  TLDelete(aiManipulator);
+  aiManipulator = nullptr;
+  TLDelete(netAiManipulator);
+  netAiManipulator = nullptr;
+}
+
+}  // namespace NS_ZARN

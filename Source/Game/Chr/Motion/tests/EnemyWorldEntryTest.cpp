@@ -1,0 +1,128 @@
+// An enemy placed by a map layout, in a world with physics: its controller, its two input
+// sources and the physics character built from its NPC row, the choice of the source
+// that drives it, and entering and leaving the world.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/ChrTaeAnimEvent.h"
+#include "Source/Game/Chr/EnemyCtrl.h"
+#include "Source/Game/Chr/EnemyIns.h"
+#include "Source/Game/Chr/Motion/ChrHavokChara.h"
+#include "Source/Game/Rule/tests/RuleTestSupport.h"
+#include "Source/Havok/ZarnHavokManImp.h"
+#include "Source/Res/Map/MsbResCap.h"
+#include "tools/reswrite/ResWriter.h"
+
+namespace chrmotiontest {
+
+using namespace NS_ZARN;
+
+class EnemyWorldEntryTest : public ruletest::RuleTest {
+ protected:
+  void SetUp() override {
+    ruletest::RuleTest::SetUp();
+    havok_ = ZarnHavokManImp::Create(nullptr);
+    havok_->Init();
+    ASSERT_TRUE(MsbMan::Create());
+    LoadTable(paramgen::NpcParamType(),
+              {{0, paramgen::RuleRow(paramgen::NpcParamType())},
+               {500, paramgen::RuleRow(paramgen::NpcParamType())
+                         .Set("physicsMass", 80.0)
+                         .Set("physicsHeight", 1.8)
+                         .Set("physicsRadius", 1)
+                         .Set("maxHp", 300)}});
+    reswrite::MsbDesc d;
+    d.models = {reswrite::MsbModel("c2300", 2)};
+    reswrite::MsbCharacterData data;
+    data.npcParamId = 500;
+    const float at[3] = {1.0f, 2.0f, 3.0f}, rot[3] = {0, 0, 0};
+    d.parts.push_back(reswrite::MsbCharacterPart("e0", 2, 0, 100, at, rot, data));
+    const std::string bytes = reswrite::WriteMsb(d);
+    layout_ = MsbMan::GetInstance()->LoadMsb(u"m10_00_00_00", bytes.data(), static_cast<tl_uint32>(bytes.size()));
+    ASSERT_NE(layout_, nullptr);
+  }
+  void TearDown() override {
+    for (EnemyIns* e : made_) TLDelete(e);
+    if (layout_) MsbMan::GetInstance()->ReleaseMsb(layout_);
+    MsbMan::Destroy();
+    ZarnHavokManImp::Destroy();
+    ruletest::RuleTest::TearDown();
+  }
+  EnemyIns* FromLayout() {
+    MsbPartRef ref;
+    ref.layout = layout_;
+    ref.part = layout_->GetEntry(kMsbParts, 0);
+    const tl_int32 index = layout_->GetPartFirstIndex(2);
+    made_.push_back(new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, u"c2300", 500, &ref, index, -1));
+    return made_.back();
+  }
+
+  ZarnHavokManImp* havok_ = nullptr;
+  MsbResCap* layout_ = nullptr;
+  std::vector<EnemyIns*> made_;
+};
+
+TEST_F(EnemyWorldEntryTest, AnEnemyOfTheLayoutGetsItsControllerSourcesAndPhysicsBody) {
+  EnemyIns* e = FromLayout();
+  EXPECT_EQ(e->maxHp, 300);
+  ASSERT_NE(e->GetCtrl(), nullptr);
+  EXPECT_NE(dynamic_cast<EnemyCtrl*>(e->GetCtrl()), nullptr);
+  ASSERT_NE(e->aiManipulator, nullptr);
+  ASSERT_NE(e->netAiManipulator, nullptr);
+  EXPECT_EQ(e->aiManipulator->GetKind(), ChrManipulator::kKindCom);
+  EXPECT_EQ(e->netAiManipulator->GetKind(), ChrManipulator::kKindNetAI);
+  EXPECT_EQ(e->GetCtrl()->manipulator, e->aiManipulator);
+
+  // The physics character stands at the part's place with the row's capsule.
+  ChrHavokChara* body = dynamic_cast<ChrHavokChara*>(e->GetCtrl()->havokChara);
+  ASSERT_NE(body, nullptr);
+  const Vec4 p = body->GetPosition();
+  EXPECT_FLOAT_EQ(p.x, 1.0f);
+  EXPECT_FLOAT_EQ(p.y, 2.0f);
+  EXPECT_FLOAT_EQ(p.z, 3.0f);
+  tl_float32 r = 0, h = 0;
+  body->GetCapsule(&r, &h);
+  EXPECT_FLOAT_EQ(r, 1.0f);
+  EXPECT_FLOAT_EQ(h, 1.8f);
+  tl_float32 at[4];
+  e->GetPosition(at);
+  EXPECT_FLOAT_EQ(at[1], 2.0f);
+
+  // Nobody here drives sync id -1: the network-AI source takes over, until the
+  // asynchronous flag or a forced choice keeps the AI one.
+  e->PreUpdate(0.033333335f);
+  EXPECT_EQ(e->GetCtrl()->manipulator, e->netAiManipulator);
+  e->Hook159(1);
+  e->PreUpdate(0.033333335f);
+  EXPECT_EQ(e->GetCtrl()->manipulator, e->aiManipulator);
+  e->Hook159(0);
+  e->SelectManipulator(true);
+  EXPECT_EQ(e->GetCtrl()->manipulator, e->aiManipulator);
+
+  // Entering gives the controller the character's time-act handler; leaving (twice)
+  // takes it back and keeps the controller and its body.
+  e->EnterWorld();
+  EXPECT_NE(e->stateFlags5 & 0x02, 0);
+  ASSERT_NE(e->taeEvent, nullptr);
+  EXPECT_EQ(e->GetCtrl()->taeEventHandler, static_cast<TaeAnimEvent*>(e->taeEvent));
+  e->LeaveWorld();
+  e->LeaveWorld();
+  EXPECT_EQ(e->taeEvent, nullptr);
+  EXPECT_EQ(e->GetCtrl()->taeEventHandler, nullptr);
+  EXPECT_EQ(e->GetCtrl()->havokChara, body);
+}
+
+TEST_F(EnemyWorldEntryTest, AnEnemyWithoutAnEnemyPartHasNoController) {
+  made_.push_back(new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, u"c2300", 500, nullptr, -1, -1));
+  EnemyIns* e = made_.back();
+  EXPECT_EQ(e->GetCtrl(), nullptr);
+  EXPECT_NE(e->aiManipulator, nullptr);  // the sources exist; nothing drives a body
+  e->PreUpdate(0.033333335f);
+  e->EnterWorld();
+  e->LeaveWorld();
+}
+
+}  // namespace chrmotiontest
