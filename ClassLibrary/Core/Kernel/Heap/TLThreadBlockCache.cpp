@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "Platform/Win32/Win32Sync.h"
+
 namespace TLKR {
 namespace detail {
 
@@ -58,6 +60,8 @@ struct ThreadCacheExit {
 namespace {
 thread_local ThreadCacheExit t_cacheExit;
 }  // namespace
+
+void ThreadBlockCache::ProcessBarrier() { FlushProcessWriteBuffers(); }
 
 ThreadCacheSet::ThreadCacheSet(ReleaseHook release, void* context)
     : release_(release), context_(context), id_(g_nextCacheSetId.fetch_add(1)) {}

@@ -19,6 +19,17 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
+#if defined(__SANITIZE_THREAD__)
+#define GW_TSAN_CACHE_LOCK 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define GW_TSAN_CACHE_LOCK 1
+#endif
+#endif
+#ifndef GW_TSAN_CACHE_LOCK
+#define GW_TSAN_CACHE_LOCK 0
+#endif
+
 namespace TLKR {
 namespace detail {
 
@@ -30,12 +41,47 @@ struct ThreadBlockCache {
   static constexpr tl_uint32 kBins = 192;
   static constexpr tl_uint32 kPending = 32;
 
+  // The owning thread's side of the cache's lock, biased to it: while no other thread
+  // claims the cache the owner enters and leaves with plain stores. A claimer publishes
+  // its claim and makes every thread pass a full barrier before it looks at the
+  // owner's flag, so either the owner sees the claim and steps back, or the claimer
+  // sees the owner inside and waits. (Under ThreadSanitizer, which cannot follow that
+  // barrier, both sides take the same exchange lock.)
   void Lock() {
-    while (busy.exchange(true, std::memory_order_acquire)) {
-      while (busy.load(std::memory_order_relaxed)) __builtin_ia32_pause();
+#if GW_TSAN_CACHE_LOCK
+    Acquire();
+#else
+    for (;;) {
+      ownerIn.store(true, std::memory_order_relaxed);
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      if (!claimed.load(std::memory_order_acquire)) return;
+      ownerIn.store(false, std::memory_order_release);
+      while (claimed.load(std::memory_order_acquire)) __builtin_ia32_pause();
     }
+#endif
   }
-  void Unlock() { busy.store(false, std::memory_order_release); }
+  void Unlock() {
+#if GW_TSAN_CACHE_LOCK
+    busy.store(false, std::memory_order_release);
+#else
+    ownerIn.store(false, std::memory_order_release);
+#endif
+  }
+  // Any thread's side (claimers are serialised among themselves).
+  void Claim() {
+    Acquire();
+#if !GW_TSAN_CACHE_LOCK
+    claimed.store(true, std::memory_order_relaxed);
+    ProcessBarrier();
+    while (ownerIn.load(std::memory_order_acquire)) __builtin_ia32_pause();
+#endif
+  }
+  void Unclaim() {
+#if !GW_TSAN_CACHE_LOCK
+    claimed.store(false, std::memory_order_release);
+#endif
+    busy.store(false, std::memory_order_release);
+  }
 
   bool Empty() const { return held == 0 && pendingCount == 0; }
   static void* LinkOf(void* block) {
@@ -98,7 +144,16 @@ struct ThreadBlockCache {
     return kBins;
   }
 
-  std::atomic<bool> busy{false};
+  void Acquire() {
+    while (busy.exchange(true, std::memory_order_acquire)) {
+      while (busy.load(std::memory_order_relaxed)) __builtin_ia32_pause();
+    }
+  }
+  static void ProcessBarrier();
+
+  std::atomic<bool> busy{false};     // claimers (and, under ThreadSanitizer, the owner)
+  std::atomic<bool> ownerIn{false};  // the owner is inside
+  std::atomic<bool> claimed{false};  // another thread holds the cache
   tl_uint32 held = 0;
   tl_uint32 heldBytes = 0;
   tl_uint32 pendingCount = 0;
@@ -113,13 +168,26 @@ struct ThreadBlockCache {
   int refs = 0;                      // the owner's and the thread's
 };
 
-// Holds a cache's lock for a scope (a panic raised inside leaves it free).
+// Holds a cache's lock for a scope (a panic raised inside leaves it free): the owning
+// thread's side.
 class CacheGuard {
  public:
   explicit CacheGuard(ThreadBlockCache& cache) : cache_(cache) { cache_.Lock(); }
   ~CacheGuard() { cache_.Unlock(); }
   CacheGuard(const CacheGuard&) = delete;
   CacheGuard& operator=(const CacheGuard&) = delete;
+
+ private:
+  ThreadBlockCache& cache_;
+};
+
+// Claims a cache for a scope: any thread but its owner's fast path.
+class ClaimGuard {
+ public:
+  explicit ClaimGuard(ThreadBlockCache& cache) : cache_(cache) { cache_.Claim(); }
+  ~ClaimGuard() { cache_.Unclaim(); }
+  ClaimGuard(const ClaimGuard&) = delete;
+  ClaimGuard& operator=(const ClaimGuard&) = delete;
 
  private:
   ThreadBlockCache& cache_;
@@ -140,8 +208,8 @@ class ThreadCacheSet {
   // This thread's cache, made on first use; null when none can be made.
   ThreadBlockCache* Mine();
 
-  // Runs f on every cache under the cache's lock, skipping `held` (whose lock the
-  // caller already has). The caller holds the owner's lock.
+  // Runs f on every cache, claimed, skipping the claim of `held` (whose lock the caller
+  // already has). The caller holds the owner's lock.
   template <class F>
   void ForEach(F&& f, ThreadBlockCache* held = nullptr) {
     std::lock_guard<std::mutex> list(listLock_);
@@ -150,7 +218,7 @@ class ThreadCacheSet {
         f(*c);
         continue;
       }
-      CacheGuard guard(*c);
+      ClaimGuard guard(*c);
       f(*c);
     }
   }
