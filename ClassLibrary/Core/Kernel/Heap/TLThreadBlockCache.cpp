@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 #include "Platform/Win32/Win32Sync.h"
 
@@ -61,7 +62,26 @@ namespace {
 thread_local ThreadCacheExit t_cacheExit;
 }  // namespace
 
-void ThreadBlockCache::ProcessBarrier() { FlushProcessWriteBuffers(); }
+void ThreadBlockCache::WaitWhile(const std::atomic<bool>& flag) {
+  for (int spins = 0; flag.load(std::memory_order_acquire); ++spins) {
+    if (spins < 64) {
+      __builtin_ia32_pause();
+    } else {
+      std::this_thread::yield();
+    }
+  }
+}
+
+void ThreadBlockCache::Claim() {
+  Acquire();
+#if !GW_TSAN_CACHE_LOCK
+  claimed.store(true, std::memory_order_relaxed);
+  // Every thread passes a full barrier: the owner either sees the claim before it
+  // enters, or its flag is seen here.
+  FlushProcessWriteBuffers();
+  WaitWhile(ownerIn);
+#endif
+}
 
 ThreadCacheSet::ThreadCacheSet(ReleaseHook release, void* context)
     : release_(release), context_(context), id_(g_nextCacheSetId.fetch_add(1)) {}

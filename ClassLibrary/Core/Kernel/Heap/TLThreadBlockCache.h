@@ -56,7 +56,7 @@ struct ThreadBlockCache {
       std::atomic_signal_fence(std::memory_order_seq_cst);
       if (!claimed.load(std::memory_order_acquire)) return;
       ownerIn.store(false, std::memory_order_release);
-      while (claimed.load(std::memory_order_acquire)) __builtin_ia32_pause();
+      WaitWhile(claimed);
     }
 #endif
   }
@@ -68,14 +68,7 @@ struct ThreadBlockCache {
 #endif
   }
   // Any thread's side (claimers are serialised among themselves).
-  void Claim() {
-    Acquire();
-#if !GW_TSAN_CACHE_LOCK
-    claimed.store(true, std::memory_order_relaxed);
-    ProcessBarrier();
-    while (ownerIn.load(std::memory_order_acquire)) __builtin_ia32_pause();
-#endif
-  }
+  void Claim();
   void Unclaim() {
 #if !GW_TSAN_CACHE_LOCK
     claimed.store(false, std::memory_order_release);
@@ -145,11 +138,10 @@ struct ThreadBlockCache {
   }
 
   void Acquire() {
-    while (busy.exchange(true, std::memory_order_acquire)) {
-      while (busy.load(std::memory_order_relaxed)) __builtin_ia32_pause();
-    }
+    while (busy.exchange(true, std::memory_order_acquire)) WaitWhile(busy);
   }
-  static void ProcessBarrier();
+  // Spins, then yields, until flag reads false.
+  static void WaitWhile(const std::atomic<bool>& flag);
 
   std::atomic<bool> busy{false};     // claimers (and, under ThreadSanitizer, the owner)
   std::atomic<bool> ownerIn{false};  // the owner is inside
