@@ -13,7 +13,7 @@
 // A multi-threaded default strategy over a heap that declares kThreadCacheable keeps a
 // small cache of freed blocks per thread in front of the heap (TLThreadBlockCache.h):
 // a free puts the block in the thread's cache, and a request of up to kMaxCachedBytes
-// takes a cached block whose usable size lies within 28 bytes above it; the heap is
+// takes a cached block whose usable size lies at most 34 bytes above it; the heap is
 // locked only to sort a batch of freed blocks into the cache, to trim it, or when
 // the cache has nothing that fits. Cached blocks stay allocated in the heap, so every
 // report, block check and walk, the Lock that the heap manager takes for its dumps, a
@@ -273,7 +273,7 @@ class HeapStrategyBase {
   static std::uintptr_t& MarkWord(void* block) { return static_cast<std::uintptr_t*>(block)[1]; }
   static std::uintptr_t MarkOf(void* block) { return reinterpret_cast<std::uintptr_t>(block) ^ kCachedMark; }
 
-  // A cached block of usable size within 28 bytes above size, or null.
+  // A cached block of usable size at least size and at most 34 bytes above it, or null.
   static void* Take(ThreadBlockCache& cache, tl_size size) {
     const tl_uint32 first = static_cast<tl_uint32>((size + 3) / 4);
     const tl_uint32 bin = cache.FindBin(first, first + 7);
