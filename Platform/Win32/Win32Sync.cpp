@@ -1,7 +1,9 @@
 #include "Platform/Win32/Win32Sync.h"
 
 #include <linux/futex.h>
+#include <linux/membarrier.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <unordered_map>
 
@@ -296,6 +299,29 @@ __attribute__((noinline)) void EnterContended(SectionState* state) {
 }
 
 }  // namespace
+
+// The process-wide barrier: the kernel's expedited membarrier where the process may
+// register for it, else a protection change of a locked page of our own, whose
+// translation flush interrupts every processor running one of our threads.
+void FlushProcessWriteBuffers() {
+  static const bool expedited =
+      syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+  if (expedited && syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0) return;
+  static std::mutex lock;
+  static void* page = [] {
+    void* p = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return static_cast<void*>(nullptr);
+    mlock(p, 4096);
+    return p;
+  }();
+  std::lock_guard<std::mutex> hold(lock);
+  if (page != nullptr) {
+    mprotect(page, 4096, PROT_READ | PROT_WRITE);
+    __atomic_add_fetch(static_cast<int*>(page), 1, __ATOMIC_SEQ_CST);
+    mprotect(page, 4096, PROT_NONE);
+  }
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+}
 
 void InitializeCriticalSection(CRITICAL_SECTION* section) {
   SectionState* state = new (section->opaque) SectionState;

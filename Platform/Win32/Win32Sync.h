@@ -16,6 +16,11 @@ constexpr DWORD WAIT_TIMEOUT = 0x00000102u;
 constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
 constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;
 
+// Makes every running thread of the process pass a full memory barrier before it
+// returns: a store another thread made before the call is visible after it, and that
+// thread's later loads see what the caller stored before the call.
+void FlushProcessWriteBuffers();
+
 // A recursive lock held by value. Its holder may enter it again; each entry needs
 // its own leave; a leave by a thread that does not hold it changes nothing. The
 // storage is opaque here: a lock word, the holder and its entry count.

@@ -9,13 +9,28 @@
 //     lives outside the range it manages; front allocations are raised to the
 //     heap's default alignment and each end has its own release.
 // Requests are size_t and fail above 0xFFFFFFFF bytes.
+//
+// A multi-threaded default strategy over a heap that declares kThreadCacheable keeps a
+// small cache of freed blocks per thread in front of the heap (TLThreadBlockCache.h):
+// a free puts the block in the thread's cache, and a request of up to kMaxCachedBytes
+// takes a cached block whose usable size lies at most 34 bytes above it; the heap is
+// locked only to sort a batch of freed blocks into the cache, to trim it, or when
+// the cache has nothing that fits. Cached blocks stay allocated in the heap, so every
+// report, block check and walk, the Lock that the heap manager takes for its dumps, a
+// failed allocation and the termination first give every thread's cached blocks back
+// to the heap: what the heap reports is what its users hold, and a nearly full heap
+// serves what it served without the caches. Blocks freed twice, or pointers that are
+// no block of the heap, still reach the heap's own checks (when the batch is sorted).
 #pragma once
 
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLSegregatedBiHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLThreadBlockCache.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLSyncObject.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 
@@ -53,14 +68,36 @@ tl_uint32 HeapSize(const Heap& heap) {
   }
 }
 
-// The parts both strategy families share: the heap, the lock, the locked queries.
+// Whether a strategy of this heap and threading policy keeps per-thread caches.
 template <class Heap, class ThreadingPolicy>
+constexpr bool CachesBlocks() {
+  if constexpr (requires { Heap::kThreadCacheable; }) {
+    return Heap::kThreadCacheable && std::is_same_v<ThreadingPolicy, TLMultiThreadingPolicy>;
+  } else {
+    return false;
+  }
+}
+
+struct NoHeapCaches {
+  NoHeapCaches(ThreadCacheSet::ReleaseHook, void*) {}
+};
+struct HeapCaches {
+  HeapCaches(ThreadCacheSet::ReleaseHook release, void* context) : set(release, context) {}
+  ThreadCacheSet set;
+  std::uintptr_t lo = 0, hi = 0;  // the heap's buffer; no caching while empty
+};
+
+// The parts both strategy families share: the heap, the lock, the locked queries and,
+// when Cached, the per-thread caches.
+template <class Heap, class ThreadingPolicy, bool Cached = false>
 class HeapStrategyBase {
  public:
   typedef Heap HeapType;
   typedef typename ThreadingPolicy::SyncObject SyncObjectType;
+  // The largest request a cached block serves.
+  static constexpr tl_uint32 kMaxCachedBytes = (ThreadBlockCache::kBins - 1) * 4;
 
-  HeapStrategyBase() {}
+  HeapStrategyBase() : caches_(&ReleaseCache, this) {}
   HeapStrategyBase(const HeapStrategyBase&) = delete;
   HeapStrategyBase& operator=(const HeapStrategyBase&) = delete;
 
@@ -69,21 +106,49 @@ class HeapStrategyBase {
   bool CreateLock() { return lock_.Create() == kTLSyncSuccess; }
   bool DestroyLock() { return lock_.Destroy() == kTLSyncSuccess; }
 
-  bool SetupHeap(void* buffer, tl_size size, tl_uint32 alignment) { return HeapSetUp(heap_, buffer, size, alignment); }
-  bool TerminateHeap() { return heap_.Terminate(); }
+  bool SetupHeap(void* buffer, tl_size size, tl_uint32 alignment) {
+    const bool ok = HeapSetUp(heap_, buffer, size, alignment);
+    if constexpr (Cached) {
+      if (ok) {
+        caches_.lo = reinterpret_cast<std::uintptr_t>(buffer);
+        caches_.hi = caches_.lo + size;
+      }
+    }
+    return ok;
+  }
+  bool TerminateHeap() {
+    if constexpr (Cached) {
+      {
+        TLScopedLock guard(lock_);
+        GiveBackCaches();
+      }
+      caches_.set.Close();
+      caches_.lo = caches_.hi = 0;
+    }
+    return heap_.Terminate();
+  }
   bool IsSetUp() const { return HeapIsSetUp(heap_); }
+
+  // Gives every thread's cached blocks back to the heap.
+  void FlushCaches() {
+    TLScopedLock guard(lock_);
+    GiveBackCaches();
+  }
 
   tl_uint32 GetSize() { return HeapSize(heap_); }
   tl_uint32 GetFreeBytes() {
     TLScopedLock guard(lock_);
+    GiveBackCaches();
     return heap_.GetFreeBytes();
   }
   tl_uint32 GetLargestFreeBlock() {
     TLScopedLock guard(lock_);
+    GiveBackCaches();
     return heap_.GetLargestFreeBlock();
   }
   tl_uint32 CountBlocksInUse() {
     TLScopedLock guard(lock_);
+    GiveBackCaches();
     return heap_.CountBlocksInUse();
   }
   tl_uint32 GetBlockSize(void* block) {
@@ -91,30 +156,40 @@ class HeapStrategyBase {
     return heap_.GetBlockSize(block);
   }
   void Free(void* block) {
+    if constexpr (Cached) {
+      if (CacheFree(block)) return;
+    }
     TLScopedLock guard(lock_);
     heap_.Free(block);
   }
   bool CheckHeap() {
     TLScopedLock guard(lock_);
+    GiveBackCaches();
     return heap_.CheckHeap();
   }
   bool IsValidBlock(void* block) {
     TLScopedLock guard(lock_);
+    GiveBackCaches();
     return heap_.IsValidBlock(block);
   }
   bool WalkBlocks(TLHeapBlockInfo* info) {
     TLScopedLock guard(lock_);
+    GiveBackCaches();
     return heap_.WalkBlocks(info);
   }
   void* VerifyBlock(void* block) {
     TLScopedLock guard(lock_);
+    GiveBackCaches();
     return heap_.VerifyBlock(block);
   }
   void FillBlock(void* block, const void* pattern, tl_uint32 patternSize) {
     TLScopedLock guard(lock_);
     heap_.FillBlock(block, pattern, patternSize);
   }
-  void Lock() { lock_.Lock(kTLInfinite); }
+  void Lock() {
+    lock_.Lock(kTLInfinite);
+    GiveBackCaches();
+  }
   void Unlock() { lock_.Unlock(); }
 
  protected:
@@ -134,24 +209,183 @@ class HeapStrategyBase {
     heap_.Free(from);
   }
 
+  // A front allocation of the heap's default alignment through this thread's cache.
+  void* CachedAllocate(tl_size size) {
+    if constexpr (Cached) {
+      if (size != 0 && size <= kMaxCachedBytes && caches_.hi != 0) {
+        if (ThreadBlockCache* cache = caches_.set.Mine()) {
+          {
+            CacheGuard hold(*cache);
+            if (void* block = Take(*cache, size)) return block;
+          }
+          TLScopedLock guard(lock_);
+          {
+            CacheGuard hold(*cache);
+            if (cache->pendingCount != 0) Settle(*cache);
+            if (void* block = Take(*cache, size)) return block;
+          }
+          return FreshAllocate(size);
+        }
+      }
+    }
+    TLScopedLock guard(lock_);
+    return FreshAllocate(size);
+  }
+  // A front allocation from the heap (its lock held); when the heap refuses it while
+  // caches hold blocks, they are given back and the heap is asked again.
+  void* FreshAllocate(tl_size size) {
+    void* block = FrontAllocate(size);
+    if constexpr (Cached) {
+      if (block == nullptr && size != 0 && GiveBackCaches()) block = FrontAllocate(size);
+    }
+    return block;
+  }
+  void* FreshAllocateAligned(tl_size size, tl_size alignment) {
+    void* block = FrontAllocateAligned(size, alignment);
+    if constexpr (Cached) {
+      if (block == nullptr && size != 0 && GiveBackCaches()) block = FrontAllocateAligned(size, alignment);
+    }
+    return block;
+  }
+
+  // Empties every thread's cache into the heap (its lock held); true when any block
+  // came back.
+  bool GiveBackCaches() {
+    bool any = false;
+    if constexpr (Cached) {
+      caches_.set.ForEach([&](ThreadBlockCache& cache) {
+        if (cache.Empty()) return;
+        any = true;
+        Empty(cache);
+      });
+    }
+    return any;
+  }
+
   Heap heap_;
   SyncObjectType lock_;
+
+ private:
+  static constexpr std::uintptr_t kCachedMark = 0x9E3779B97F4A7C15ull;
+  static constexpr tl_uint32 kCacheBytes = 64 * 1024;  // a thread's cache is trimmed above this
+
+  // A cached block carries a mark in its second word, so a second free of it is seen.
+  static std::uintptr_t& MarkWord(void* block) { return static_cast<std::uintptr_t*>(block)[1]; }
+  static std::uintptr_t MarkOf(void* block) { return reinterpret_cast<std::uintptr_t>(block) ^ kCachedMark; }
+
+  // A cached block of usable size at least size and at most 34 bytes above it, or null.
+  static void* Take(ThreadBlockCache& cache, tl_size size) {
+    const tl_uint32 first = static_cast<tl_uint32>((size + 3) / 4);
+    const tl_uint32 bin = cache.FindBin(first, first + 7);
+    if (bin == ThreadBlockCache::kBins) return nullptr;
+    void* block = cache.Pop(bin, bin * 4);
+    MarkWord(block) = 0;
+    return block;
+  }
+
+  // Puts a freed block in this thread's cache; false when the heap takes it directly.
+  bool CacheFree(void* block) {
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(block);
+    if (address < caches_.lo || address >= caches_.hi || (address & 15) != 0) return false;
+    ThreadBlockCache* cache = caches_.set.Mine();
+    if (cache == nullptr) return false;
+    {
+      CacheGuard hold(*cache);
+      if (cache->pendingCount < ThreadBlockCache::kPending) {
+        cache->pending[cache->pendingCount++] = block;
+        if (cache->pendingCount < ThreadBlockCache::kPending) return true;
+        block = nullptr;
+      }
+    }
+    TLScopedLock guard(lock_);
+    CacheGuard hold(*cache);
+    Settle(*cache);
+    if (block != nullptr) SettleOne(*cache, block);
+    Trim(*cache);
+    return true;
+  }
+
+  // Sorts the freed blocks into bins (the heap's lock and the cache's held).
+  void Settle(ThreadBlockCache& cache) {
+    void* blocks[ThreadBlockCache::kPending];
+    const tl_uint32 count = cache.pendingCount;
+    std::memcpy(blocks, cache.pending, count * sizeof(void*));
+    cache.pendingCount = 0;
+    for (tl_uint32 i = 0; i < count; ++i) SettleOne(cache, blocks[i]);
+  }
+  void SettleOne(ThreadBlockCache& cache, void* block) {
+    const tl_uint32 size = heap_.VerifyBlock(block) == nullptr ? heap_.GetBlockSize(block) : 0;
+    const tl_uint32 bin = size / 4;
+    if (size < 16 || bin >= ThreadBlockCache::kBins) {
+      heap_.Free(block);  // too small or large to cache, or no sound block: the heap checks it
+      return;
+    }
+    if (MarkWord(block) == MarkOf(block)) {
+      // Freed again while cached: out of the cache, then to the heap once per free, so
+      // the heap reports the second one as it always has.
+      caches_.set.ForEach([&](ThreadBlockCache& other) { Unbin(other, bin, block); }, &cache);
+      heap_.Free(block);
+      heap_.Free(block);
+      return;
+    }
+    MarkWord(block) = MarkOf(block);
+    cache.Push(bin, block, bin * 4);
+  }
+  static void Unbin(ThreadBlockCache& cache, tl_uint32 bin, void* block) {
+    if (cache.Remove(bin, block, bin * 4)) MarkWord(block) = 0;
+  }
+  // Gives blocks back, largest first, until the cache is a quarter below its bound.
+  void Trim(ThreadBlockCache& cache) {
+    if (cache.heldBytes <= kCacheBytes) return;
+    while (cache.heldBytes > kCacheBytes / 4 * 3) {
+      const tl_uint32 bin = cache.HighestBin();
+      void* block = cache.Pop(bin, bin * 4);
+      MarkWord(block) = 0;
+      heap_.Free(block);
+    }
+  }
+  // Everything a cache holds back to the heap: the sorted blocks first, so that a
+  // pending second free of one of them meets the heap's check.
+  void Empty(ThreadBlockCache& cache) {
+    while (cache.held != 0) {
+      const tl_uint32 bin = cache.HighestBin();
+      void* block = cache.Pop(bin, bin * 4);
+      MarkWord(block) = 0;
+      heap_.Free(block);
+    }
+    void* blocks[ThreadBlockCache::kPending];
+    const tl_uint32 count = cache.pendingCount;
+    std::memcpy(blocks, cache.pending, count * sizeof(void*));
+    cache.pendingCount = 0;
+    for (tl_uint32 i = 0; i < count; ++i) heap_.Free(blocks[i]);
+  }
+  // A thread with a cache of this heap ends.
+  static void ReleaseCache(void* context, ThreadBlockCache& cache) {
+    if constexpr (Cached) {
+      HeapStrategyBase* self = static_cast<HeapStrategyBase*>(context);
+      TLScopedLock guard(self->lock_);
+      CacheGuard hold(cache);
+      self->Empty(cache);
+    }
+  }
+
+  [[no_unique_address]] std::conditional_t<Cached, HeapCaches, NoHeapCaches> caches_;
 };
 
 }  // namespace detail
 
 template <class Heap, class ThreadingPolicy>
-class TLDefaultHeapStrategy : public detail::HeapStrategyBase<Heap, ThreadingPolicy> {
-  typedef detail::HeapStrategyBase<Heap, ThreadingPolicy> Base;
+class TLDefaultHeapStrategy
+    : public detail::HeapStrategyBase<Heap, ThreadingPolicy, detail::CachesBlocks<Heap, ThreadingPolicy>()> {
+  typedef detail::HeapStrategyBase<Heap, ThreadingPolicy, detail::CachesBlocks<Heap, ThreadingPolicy>()> Base;
 
  public:
-  void* Allocate(tl_size size) {
-    TLScopedLock guard(this->lock_);
-    return this->FrontAllocate(size);
-  }
+  void* Allocate(tl_size size) { return this->CachedAllocate(size); }
   void* AllocateAligned(tl_size size, tl_size alignment) {
+    // Every block of a cacheable heap starts on 16 bytes at least.
+    if (alignment != 0 && alignment <= 16 && (alignment & (alignment - 1)) == 0) return this->CachedAllocate(size);
     TLScopedLock guard(this->lock_);
-    return this->FrontAllocateAligned(size, alignment);
+    return this->FreshAllocateAligned(size, alignment);
   }
   void* Reallocate(void* block, tl_size size) {
     TLScopedLock guard(this->lock_);
@@ -181,7 +415,7 @@ class TLDefaultHeapStrategy : public detail::HeapStrategyBase<Heap, ThreadingPol
       this->heap_.Free(block);
       return nullptr;
     }
-    void* fresh = alignment ? this->FrontAllocateAligned(size, alignment) : this->FrontAllocate(size);
+    void* fresh = alignment ? this->FreshAllocateAligned(size, alignment) : this->FreshAllocate(size);
     if (!fresh || !block) return fresh;
     this->MoveContents(block, fresh, size);
     return fresh;

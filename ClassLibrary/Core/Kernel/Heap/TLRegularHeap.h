@@ -11,6 +11,9 @@ namespace TLKR {
 
 class TLRegularHeap {
  public:
+  // A multi-threaded default strategy may cache freed blocks per thread.
+  static constexpr bool kThreadCacheable = true;
+
   TLRegularHeap();
   // As Setup / SetupAligned; panics when the set-up fails.
   TLRegularHeap(void* buffer, tl_uint32 size);

@@ -19,6 +19,9 @@ struct TLHeapBlockInfo;
 
 class TLRobustHeap {
  public:
+  // A multi-threaded default strategy may cache freed blocks per thread.
+  static constexpr bool kThreadCacheable = true;
+
   enum : tl_uint32 {
     kHeaderSize = 8,
     kBinCount = 32,

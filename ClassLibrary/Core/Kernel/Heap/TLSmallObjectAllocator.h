@@ -8,14 +8,27 @@
 // multi-threading policy, nothing for the single-threading one); requests passed to
 // the parent are not under it.
 //
+// The multi-threaded allocator keeps a small cache of blocks per thread and pool in
+// front of the pools (TLThreadBlockCache.h): a free puts the block in the thread's
+// cache, a request takes one from it, and the pools' lock is taken only to refill a
+// cache (from blocks the pool already has free, never a new chunk beyond the one a
+// request needs) or to trim it. A freed pointer outside every block the pools have
+// handed out goes to its pool at once, which reports it as before; one inside that
+// range but in no chunk is reported when the cache gives it back. Cached blocks count as in use in their pool; GetPool,
+// ReleaseFreeChunks and a failed request first give every cache back to the pools.
+//
 // The engine's global instance (TLGetGlobalSmallObjectAllocator) is multi-threaded,
 // with chunks of 4096 bytes and pools of 16 to 128 bytes in steps of 16.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <new>
+#include <type_traits>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLFixedAllocator.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLThreadBlockCache.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLSyncObject.h"
@@ -31,7 +44,8 @@ class TLSmallObjectAllocator {
 
   TLSmallObjectAllocator(TLAllocator* parent, tl_uint32 chunkBytes, tl_uint32 maxObjectSize, tl_uint32 minObjectSize,
                          tl_uint32 step)
-      : chunkBytes_(chunkBytes), maxObjectSize_(maxObjectSize), step_(step), parent_(parent) {
+      : chunkBytes_(chunkBytes), maxObjectSize_(maxObjectSize), step_(step), parent_(parent),
+        caches_(&ReleaseCache, this) {
     minObjectSize_ = minObjectSize < 4 ? 4 : minObjectSize;
     if (step == 0) {
       step = 1;
@@ -56,6 +70,7 @@ class TLSmallObjectAllocator {
   }
 
   virtual ~TLSmallObjectAllocator() {
+    caches_.Close();
     for (tl_uint32 i = 0; i < poolCount_; ++i) {
       pools_[i].Destroy();
       pools_[i].~TLFixedAllocator();
@@ -73,6 +88,9 @@ class TLSmallObjectAllocator {
       TLPanic("ClassLibrary/Core/Kernel/Source/TLSmallObjectAllocator", __LINE__, "Block size must be bigger than 0.");
     TLFixedAllocator* pool = FindPool(size, alignment);
     if (pool == nullptr) return parent_->AllocateAligned(size, alignment);
+    if constexpr (kCached) {
+      if (Cacheable(*pool)) return CachedAllocate(pool);
+    }
     TLScopedLock hold(lock_);
     return pool->Allocate();
   }
@@ -86,6 +104,9 @@ class TLSmallObjectAllocator {
       parent_->Free(block);
       return;
     }
+    if constexpr (kCached) {
+      if (Cacheable(*pool) && CachedFree(pool, block)) return;
+    }
     TLScopedLock hold(lock_);  // a panic on a lost block leaves the lock free
     pool->Free(block);
   }
@@ -95,13 +116,24 @@ class TLSmallObjectAllocator {
 
   void ReleaseFreeChunks() {
     TLScopedLock hold(lock_);
+    GiveBackCaches();
     for (tl_uint32 i = 0; i < poolCount_; ++i) pools_[i].ReleaseFreeChunks();
   }
 
   TLAllocator* GetFallbackHeap() const { return parent_; }
 
   tl_uint32 GetPoolCount() const { return poolCount_; }
-  TLFixedAllocator& GetPool(tl_uint32 index) { return pools_[index]; }
+  // A pool with every thread's cached blocks given back to it.
+  TLFixedAllocator& GetPool(tl_uint32 index) {
+    TLScopedLock hold(lock_);
+    GiveBackCaches();
+    return pools_[index];
+  }
+  // Gives every thread's cached blocks back to their pools.
+  void FlushCaches() {
+    TLScopedLock hold(lock_);
+    GiveBackCaches();
+  }
   // The pool that serves a request, or null when the parent serves it.
   TLFixedAllocator* FindPool(tl_size size, tl_size alignment) {
     if (alignment == 0) alignment = 1;
@@ -113,6 +145,92 @@ class TLSmallObjectAllocator {
   }
 
  private:
+  static constexpr bool kCached = std::is_same_v<ThreadingPolicy, TLMultiThreadingPolicy>;
+  static constexpr tl_uint32 kRefill = 8;     // blocks a refill brings, at most
+  static constexpr tl_uint32 kBinLimit = 64;  // blocks of one pool a cache holds, at most
+
+  // A pool's blocks are cached when they hold the cache's link.
+  bool Cacheable(const TLFixedAllocator& pool) const {
+    return pool.GetBlockSize() >= sizeof(void*) && poolCount_ <= detail::ThreadBlockCache::kBins;
+  }
+  tl_uint32 BinOf(const TLFixedAllocator* pool) const { return static_cast<tl_uint32>(pool - pools_); }
+
+  void* CachedAllocate(TLFixedAllocator* pool) {
+    detail::ThreadBlockCache* cache = caches_.Mine();
+    const tl_uint32 bin = BinOf(pool);
+    if (cache != nullptr) {
+      detail::CacheGuard mine(*cache);
+      if (cache->heads[bin] != nullptr) return cache->Pop(bin, pool->GetBlockSize());
+    }
+    TLScopedLock hold(lock_);
+    void* block = pool->Allocate();
+    if (block == nullptr && GiveBackCaches()) block = pool->Allocate();
+    if (block == nullptr) return nullptr;
+    Served(block, pool->GetBlockSize());
+    if (cache != nullptr) {
+      // Refill from the blocks the pool already has free.
+      detail::CacheGuard mine(*cache);
+      for (tl_uint32 i = 1; i < kRefill && pool->CountFreeBlocks() != 0; ++i) {
+        void* more = pool->Allocate();
+        Served(more, pool->GetBlockSize());
+        cache->Push(bin, more, pool->GetBlockSize());
+      }
+    }
+    return block;
+  }
+  // Widens the range of handed-out blocks (the pools' lock held).
+  void Served(void* block, tl_uint32 size) {
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
+    if (start < servedLo_.load(std::memory_order_relaxed)) servedLo_.store(start, std::memory_order_relaxed);
+    if (start + size > servedHi_.load(std::memory_order_relaxed))
+      servedHi_.store(start + size, std::memory_order_relaxed);
+  }
+  bool CachedFree(TLFixedAllocator* pool, void* block) {
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
+    if (start < servedLo_.load(std::memory_order_relaxed) || start >= servedHi_.load(std::memory_order_relaxed))
+      return false;
+    detail::ThreadBlockCache* cache = caches_.Mine();
+    if (cache == nullptr) return false;
+    const tl_uint32 bin = BinOf(pool);
+    {
+      detail::CacheGuard mine(*cache);
+      if (cache->counts[bin] < kBinLimit) {
+        cache->Push(bin, block, pool->GetBlockSize());
+        return true;
+      }
+    }
+    // A full bin gives half its blocks back under the pools' lock.
+    TLScopedLock hold(lock_);
+    detail::CacheGuard mine(*cache);
+    while (cache->counts[bin] > kBinLimit / 2) pool->Free(cache->Pop(bin, pool->GetBlockSize()));
+    cache->Push(bin, block, pool->GetBlockSize());
+    return true;
+  }
+  // Every block of a cache back to its pool (the pools' lock and the cache's held).
+  void Empty(detail::ThreadBlockCache& cache) {
+    while (cache.held != 0) {
+      const tl_uint32 bin = cache.HighestBin();
+      pools_[bin].Free(cache.Pop(bin, pools_[bin].GetBlockSize()));
+    }
+  }
+  bool GiveBackCaches() {
+    bool any = false;
+    if constexpr (kCached) {
+      caches_.ForEach([&](detail::ThreadBlockCache& cache) {
+        if (cache.held == 0) return;
+        any = true;
+        Empty(cache);
+      });
+    }
+    return any;
+  }
+  static void ReleaseCache(void* context, detail::ThreadBlockCache& cache) {
+    TLSmallObjectAllocator* self = static_cast<TLSmallObjectAllocator*>(context);
+    TLScopedLock hold(self->lock_);
+    detail::CacheGuard mine(cache);
+    self->Empty(cache);
+  }
+
   TLFixedAllocator* pools_ = nullptr;
   TLUT::TLLifecycleAdapter<SyncObject> lock_;
   tl_uint32 chunkBytes_;
@@ -122,6 +240,9 @@ class TLSmallObjectAllocator {
   tl_uint32 poolCount_;
   tl_uint32 stepShift_;
   TLAllocator* parent_;
+  detail::ThreadCacheSet caches_;
+  std::atomic<std::uintptr_t> servedLo_{~std::uintptr_t(0)};
+  std::atomic<std::uintptr_t> servedHi_{0};
 };
 
 typedef TLSmallObjectAllocator<TLMultiThreadingPolicy> TLGlobalSmallObjectAllocator;

@@ -1,0 +1,243 @@
+// The per-thread block caches in front of the multi-threaded heaps and the small-object
+// allocator: reports, walks and pool counts stay exact while caches hold blocks, a
+// nearly full heap serves what it served without caches, a thread's cache goes back
+// when the thread ends, and a second free still meets the heap's check.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "ClassLibrary/Core/Kernel/Heap/TLHeapStrategy.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRegularHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRobustHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLSmallObjectAllocator.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
+#include "HeapFixtures.h"
+
+namespace {
+
+template <class Heap>
+struct CachedHeap {
+  typedef TLKR::TLDefaultHeapStrategy<Heap, TLKR::TLMultiThreadingPolicy> Strategy;
+  explicit CachedHeap(tl_uint32 size) : storage(size + 64) {
+    strategy.CreateLock();
+    void* buffer =
+        reinterpret_cast<void*>((reinterpret_cast<std::uintptr_t>(storage.data()) + 63) & ~std::uintptr_t(63));
+    ok = strategy.SetupHeap(buffer, size, 0);
+  }
+  ~CachedHeap() {
+    strategy.TerminateHeap();
+    strategy.DestroyLock();
+  }
+  std::vector<unsigned char> storage;
+  Strategy strategy;
+  bool ok = false;
+};
+
+template <class Heap>
+class ThreadCacheHeapTest : public ::testing::Test {};
+typedef ::testing::Types<TLKR::TLRegularHeap, TLKR::TLRobustHeap> CacheableHeaps;
+TYPED_TEST_SUITE(ThreadCacheHeapTest, CacheableHeaps);
+
+// The in-use blocks a walk of the heap finds.
+template <class Strategy>
+std::set<void*> InUseByWalk(Strategy& strategy) {
+  std::set<void*> found;
+  TLKR::TLHeapBlockInfo info;
+  while (strategy.WalkBlocks(&info)) {
+    if (!info.isFree) found.insert(info.dataAddress);
+  }
+  return found;
+}
+
+// Two threads allocate and free blocks of many sizes, each keeping every third block;
+// the other thread stays alive holding its cache while the reports run.
+TYPED_TEST(ThreadCacheHeapTest, ReportsAndWalksAreExactWhileCachesHoldBlocks) {
+  CachedHeap<TypeParam> heap(1 << 20);
+  ASSERT_TRUE(heap.ok);
+  auto& strategy = heap.strategy;
+  const tl_uint32 initialFree = strategy.GetFreeBytes();
+  const tl_uint32 initialLargest = strategy.GetLargestFreeBlock();
+
+  auto work = [&](unsigned seed, std::vector<void*>& kept) {
+    std::mt19937 rng(seed);
+    for (int i = 0; i < 300; ++i) {
+      void* block = strategy.Allocate(1 + rng() % 700);
+      ASSERT_NE(nullptr, block);
+      if (i % 3 == 0) {
+        kept.push_back(block);
+      } else {
+        strategy.Free(block);
+      }
+    }
+  };
+  std::vector<void*> mine, theirs;
+  std::atomic<bool> done{false}, release{false};
+  std::thread other([&] {
+    work(7, theirs);
+    done = true;
+    while (!release) std::this_thread::yield();
+  });
+  work(3, mine);
+  while (!done) std::this_thread::yield();
+
+  std::set<void*> live(mine.begin(), mine.end());
+  live.insert(theirs.begin(), theirs.end());
+  EXPECT_EQ(live.size(), strategy.CountBlocksInUse());
+  EXPECT_EQ(live, InUseByWalk(strategy));
+  EXPECT_TRUE(strategy.CheckHeap());
+  for (void* block : live) EXPECT_TRUE(strategy.IsValidBlock(block));
+
+  for (void* block : live) strategy.Free(block);
+  EXPECT_EQ(0u, strategy.CountBlocksInUse());
+  EXPECT_EQ(initialFree, strategy.GetFreeBytes());
+  EXPECT_EQ(initialLargest, strategy.GetLargestFreeBlock());
+  release = true;
+  other.join();
+}
+
+TYPED_TEST(ThreadCacheHeapTest, AThreadsCacheGoesBackWhenItEnds) {
+  CachedHeap<TypeParam> heap(1 << 16);
+  ASSERT_TRUE(heap.ok);
+  auto& strategy = heap.strategy;
+  std::thread([&] {
+    for (int i = 0; i < 40; ++i) strategy.Free(strategy.Allocate(24 + i));
+  }).join();
+  // The heap itself, without the strategy's reports that empty the caches first.
+  EXPECT_EQ(0u, strategy.GetHeap().CountBlocksInUse());
+}
+
+// A heap filled to refusal; another thread frees everything into its cache and stays
+// alive. The blocks it holds serve this thread's requests again, down to the heap's
+// largest block.
+TYPED_TEST(ThreadCacheHeapTest, ANearlyFullHeapServesWhatOtherThreadsCache) {
+  CachedHeap<TypeParam> heap(8192);
+  ASSERT_TRUE(heap.ok);
+  auto& strategy = heap.strategy;
+  const tl_uint32 largest = strategy.GetLargestFreeBlock();
+  std::vector<void*> blocks;
+  for (void* block; (block = strategy.Allocate(40)) != nullptr;) blocks.push_back(block);
+  const size_t fill = blocks.size();
+  ASSERT_GT(fill, 40u);
+
+  std::atomic<bool> freed{false}, release{false};
+  std::thread other([&] {
+    for (void* block : blocks) strategy.Free(block);
+    freed = true;
+    while (!release) std::this_thread::yield();
+  });
+  while (!freed) std::this_thread::yield();
+
+  void* whole = strategy.Allocate(largest);
+  EXPECT_NE(nullptr, whole);
+  strategy.Free(whole);
+  blocks.clear();
+  for (void* block; (block = strategy.Allocate(40)) != nullptr;) blocks.push_back(block);
+  EXPECT_EQ(fill, blocks.size());
+  for (void* block : blocks) strategy.Free(block);
+  release = true;
+  other.join();
+  EXPECT_EQ(0u, strategy.CountBlocksInUse());
+}
+
+// A block freed twice reaches the heap's own check, whether both frees wait in the
+// thread's batch, the first already sits in a bin, or both have been sorted.
+TYPED_TEST(ThreadCacheHeapTest, ASecondFreeStillPanics) {
+  const struct {
+    int between, after;
+  } cases[] = {{0, 0}, {40, 0}, {40, 40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.between * 100 + c.after);
+    CachedHeap<TypeParam> heap(1 << 16);
+    ASSERT_TRUE(heap.ok);
+    auto& strategy = heap.strategy;
+    void* twice = strategy.Allocate(64);
+    std::vector<void*> others;
+    for (int i = 0; i < c.between + c.after; ++i) others.push_back(strategy.Allocate(64));
+    const std::string text = gwtest::PanicText([&] {
+      strategy.Free(twice);
+      for (int i = 0; i < c.between; ++i) strategy.Free(others[i]);
+      strategy.Free(twice);
+      for (int i = c.between; i < c.between + c.after; ++i) strategy.Free(others[i]);
+      strategy.CountBlocksInUse();
+    });
+    EXPECT_NE(gwtest::kNoPanic, text);
+  }
+}
+
+// Four threads allocate, pass blocks to each other through a shared table and free
+// what they find there; afterwards the heap is whole again.
+TYPED_TEST(ThreadCacheHeapTest, ThreadsFreeEachOthersBlocks) {
+  CachedHeap<TypeParam> heap(4 << 20);
+  ASSERT_TRUE(heap.ok);
+  auto& strategy = heap.strategy;
+  const tl_uint32 initialFree = strategy.GetFreeBytes();
+  constexpr int kSlots = 256;
+  std::atomic<void*> slots[kSlots] = {};
+  std::atomic<bool> failed{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      std::mt19937 rng(t);
+      for (int i = 0; i < 20000; ++i) {
+        void* block = strategy.Allocate(8 + rng() % 600);
+        if (block == nullptr) {
+          failed = true;
+          return;
+        }
+        static_cast<unsigned char*>(block)[0] = 1;
+        if (void* old = slots[rng() % kSlots].exchange(block)) strategy.Free(old);
+        if (i % 1000 == 0) strategy.CountBlocksInUse();
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_FALSE(failed);
+  tl_uint32 live = 0;
+  for (auto& slot : slots) live += slot.load() != nullptr;
+  EXPECT_EQ(live, strategy.CountBlocksInUse());
+  for (auto& slot : slots) strategy.Free(slot.load());
+  EXPECT_EQ(initialFree, strategy.GetFreeBytes());
+}
+
+// The small-object allocator's pools count cached blocks as free once asked, and hand
+// their chunks back when everything is freed.
+TEST(ThreadCacheSmallObjects, PoolCountsAreExactWhileCachesHoldBlocks) {
+  testheap::Holder<TLKR::TLDefaultHeapStrategy<TLKR::TLRegularHeap, TLKR::TLMultiThreadingPolicy>> parent(1 << 20, 9);
+  ASSERT_TRUE(parent.ok);
+  {
+    TLKR::TLSmallObjectAllocator<TLKR::TLMultiThreadingPolicy> allocator(&parent.allocator, 4096, 128, 16, 16);
+    const tl_uint32 index = static_cast<tl_uint32>(allocator.FindPool(32, 4) - &allocator.GetPool(0));
+    std::vector<void*> kept;
+    std::thread other([&] {
+      for (int i = 0; i < 300; ++i) {
+        void* block = allocator.Allocate(32);
+        if (i % 2 == 0) {
+          kept.push_back(block);
+        } else {
+          allocator.Free(block, 32);
+        }
+      }
+      for (int i = 0; i < 300; ++i) allocator.Free(allocator.Allocate(32), 32);
+    });
+    other.join();
+    for (int i = 0; i < 100; ++i) allocator.Free(allocator.Allocate(32), 32);
+    void* held = allocator.Allocate(32);
+    for (int i = 0; i < 20; ++i) allocator.Free(allocator.Allocate(32), 32);
+
+    TLKR::TLFixedAllocator& pool = allocator.GetPool(index);
+    EXPECT_EQ(pool.CountChunks() * pool.GetBlocksPerChunk() - kept.size() - 1, pool.CountFreeBlocks());
+    allocator.Free(held, 32);
+    for (void* block : kept) allocator.Free(block, 32);
+    allocator.ReleaseFreeChunks();
+    EXPECT_EQ(0u, allocator.GetPool(index).CountChunks());
+  }
+  EXPECT_EQ(0u, parent.strategy.CountBlocksInUse());
+}
+
+}  // namespace
