@@ -30,13 +30,16 @@ float Cbrt(float v) { return std::cbrt(v); }
 
 float Lerp(float a, float b, float t) { return (1.0f - t) * a + t * b; }
 
+// The four channels of a colour word as floats, lowest byte first.
+__m128 ChannelFloats(tl_uint32 c) {
+  const __m128i zero = _mm_setzero_si128();
+  return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(c)), zero), zero));
+}
+
 // Per channel: cut(a x (1 - t)) + cut(b x t), at most 255, where cut truncates a
 // single-precision product after holding it within 0..255 (a NaN gives 0). The four
-// channels go through SSE2 lanes together.
-tl_uint32 BlendChannels(tl_uint32 ca, tl_uint32 cb, float t) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128 fa = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(ca)), zero), zero));
-  const __m128 fb = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(cb)), zero), zero));
+// channels (as ChannelFloats gives them) go through SSE2 lanes together.
+tl_uint32 BlendChannels(__m128 fa, __m128 fb, float t) {
   const __m128 low = _mm_setzero_ps();
   const __m128 high = _mm_set1_ps(255.0f);
   const __m128 pa = _mm_min_ps(_mm_max_ps(_mm_mul_ps(fa, _mm_set1_ps(1.0f - t)), low), high);
@@ -256,6 +259,13 @@ bool MenuLayoutAnimation::Build(const MenuLayoutData& data, const MenuLayoutView
           break;
       }
     }
+    if (kind == kColour) {
+      for (tl_uint32 k = 0; k < colour_.count; ++k) {
+        for (tl_uint32 i = 0; i < 4; ++i) {
+          colour_.items[k].channels[i] = static_cast<float>((colour_.items[k].colours[0] >> (8 * i)) & 0xFFu);
+        }
+      }
+    }
     if (kind == kAngle && angle_.count > 0 && angle_.items[0].valueKind == 1 && length_ == 0) length_ = 1;
   }
   // Tracks keyed at the same frames find the same pair of keys at any time.
@@ -276,11 +286,13 @@ bool MenuLayoutAnimation::Build(const MenuLayoutData& data, const MenuLayoutView
     }
     if (!sharedFrames_) break;
   }
+  if (sharedFrames_) sharedKeys_ = first;
   return true;
 }
 
 void MenuLayoutAnimation::Release() {
   sharedFrames_ = false;
+  sharedKeys_ = nullptr;
   for (Keys* keys : {&scale_, &position_, &orbit_, &colour_, &angle_}) {
     if (keys->items) TLDeallocateToHeap(keys->items, allocator_);
     keys->items = nullptr;
@@ -324,43 +336,39 @@ tl_uint32 MenuLayoutAnimation::GetKeyCount(tl_uint32 kind) const {
 }
 
 [[gnu::always_inline]] inline void MenuLayoutAnimation::LocateKeys(const Keys& keys, double time, tl_uint32& found,
-                                                                   tl_uint32& approached, ProgressMemo& memo) {
-  if (memo.located) {
-    found = memo.found;
-    approached = memo.approached;
+                                                                   tl_uint32& approached, const KeyContext& context) {
+  if (context.shared) {
+    found = context.found;
+    approached = context.approached;
     return;
   }
   FindKeyAt(keys, time, found, approached);
-  if (memo.shareKeys) {
-    memo.located = true;
-    memo.found = found;
-    memo.approached = approached;
-  }
 }
 
 [[gnu::always_inline]] inline double MenuLayoutAnimation::Progress(const Keys& keys, tl_uint32 k, tl_uint32 n, double time,
-                                                                   ProgressMemo& memo) {
+                                                                   const KeyContext& context) {
   const MenuLayoutAnimationKey& a = keys.items[k];
   const tl_int32 f1 = keys.items[n].frame;
-  // Straight keys are most keys: their progress without the call, and once per call for
-  // the tracks whose straight keys share their frames (the same division each time).
-  if (a.strategy == &gLinear) {
-    if (memo.valid && memo.frame0 == a.frame && memo.frame1 == f1) return memo.progress;
-    memo.valid = true;
-    memo.frame0 = a.frame;
-    memo.frame1 = f1;
-    memo.progress = LinearProgress(a.frame, f1, time);
-    return memo.progress;
-  }
+  // Straight keys are most keys: their progress without the call, worked out once per
+  // evaluation when the tracks share their key frames.
+  if (a.strategy == &gLinear) return context.shared ? context.linear : LinearProgress(a.frame, f1, time);
   // A held key without the call.
   if (a.strategy == &gNone) return a.frame < f1 ? 0.0 : 1.0;
   return a.strategy->Interpolate(a.frame, f1, time, a.parameters);
 }
 
+[[gnu::always_inline]] inline void MenuLayoutAnimation::Locate(double time, KeyContext& context) const {
+  context.shared = sharedKeys_ != nullptr;
+  if (!context.shared) return;
+  FindKeyAt(*sharedKeys_, time, context.found, context.approached);
+  context.linear = LinearProgress(sharedKeys_->items[context.found].frame, sharedKeys_->items[context.approached].frame,
+                                  time);
+}
+
 [[gnu::always_inline]] inline void MenuLayoutAnimation::Pair(const Keys& keys, double time, float& x, float& y, tl_uint32& approached,
-                                                             ProgressMemo& memo) {
+                                                             const KeyContext& context) {
   tl_uint32 k;
-  LocateKeys(keys, time, k, approached, memo);
+  LocateKeys(keys, time, k, approached, context);
   const MenuLayoutAnimationKey& a = keys.items[k];
   if (k == approached) {
     x = a.x;
@@ -368,31 +376,34 @@ tl_uint32 MenuLayoutAnimation::GetKeyCount(tl_uint32 kind) const {
     return;
   }
   const MenuLayoutAnimationKey& b = keys.items[approached];
-  const float t = static_cast<float>(Progress(keys, k, approached, time, memo));
+  const float t = static_cast<float>(Progress(keys, k, approached, time, context));
   x = Lerp(a.x, b.x, t);
   y = Lerp(a.y, b.y, t);
 }
 
 [[gnu::always_inline]] inline float MenuLayoutAnimation::Angle(const Keys& keys, double time, tl_uint32& approached,
-                                                              ProgressMemo& memo) {
+                                                              const KeyContext& context) {
   tl_uint32 k;
-  LocateKeys(keys, time, k, approached, memo);
+  LocateKeys(keys, time, k, approached, context);
   const MenuLayoutAnimationKey& a = keys.items[k];
   if (k == approached) return a.angle;
-  const float t = static_cast<float>(Progress(keys, k, approached, time, memo));
+  const float t = static_cast<float>(Progress(keys, k, approached, time, context));
   return Lerp(a.angle, keys.items[approached].angle, t);
 }
 
 [[gnu::always_inline]] inline tl_uint32 MenuLayoutAnimation::EvaluateColour(double time, tl_int32 corner, tl_uint32 k,
-                                                                           tl_uint32 approached, ProgressMemo& memo) const {
+                                                                           tl_uint32 approached, const KeyContext& context) const {
   const tl_uint32 c = static_cast<tl_uint32>(corner) & 3u;
   const MenuLayoutAnimationKey& a = colour_.items[k];
-  const tl_uint32 ca = a.valueKind == 3 ? a.colours[c] : a.colours[0];
-  if (k == approached) return ca;
+  const bool cornerA = a.valueKind == 3 && c != 0;
+  if (k == approached) return cornerA ? a.colours[c] : a.colours[0];
   const MenuLayoutAnimationKey& b = colour_.items[approached];
-  const tl_uint32 cb = b.valueKind == 3 ? b.colours[c] : b.colours[0];
-  const float t = static_cast<float>(Progress(colour_, k, approached, time, memo));
-  return BlendChannels(ca, cb, t);
+  const bool cornerB = b.valueKind == 3 && c != 0;
+  // The first colour's channels were converted at the load.
+  const __m128 fa = cornerA ? ChannelFloats(a.colours[c]) : _mm_loadu_ps(a.channels);
+  const __m128 fb = cornerB ? ChannelFloats(b.colours[c]) : _mm_loadu_ps(b.channels);
+  const float t = static_cast<float>(Progress(colour_, k, approached, time, context));
+  return BlendChannels(fa, fb, t);
 }
 
 float MenuLayoutAnimation::SpinAngle(double time) const {
@@ -406,15 +417,15 @@ float MenuLayoutAnimation::SpinAngle(double time) const {
                                                                    float& offsetY, float& scaleX, float& scaleY,
                                                                    tl_int32& rotationAnchor) const {
   // Worked out in locals and written once at the end (the outputs may share memory).
-  ProgressMemo memo;
-  memo.shareKeys = sharedFrames_;
+  KeyContext context;
+  Locate(time, context);
   float ox = 0.0f;
   float oy = 0.0f;
   bool absolutePosition = false;
   tl_uint32 approached;
   if (position_.count > 0) {
     float px, py;
-    Pair(position_, time, px, py, approached, memo);
+    Pair(position_, time, px, py, approached, context);
     px *= ax;
     py *= ay;
     if (!position_.items[approached].relative) {
@@ -429,7 +440,7 @@ float MenuLayoutAnimation::SpinAngle(double time) const {
     }
   }
   if (orbit_.count > 0 && !absolutePosition) {
-    const float theta = Angle(orbit_, time, approached, memo);
+    const float theta = Angle(orbit_, time, approached, context);
     float anchorX, anchorY;
     MenuAnchorPoint(r, positionAnchor_, anchorX, anchorY);
     const float dx = anchorX - pivotX_, dy = anchorY - pivotY_;
@@ -446,7 +457,7 @@ float MenuLayoutAnimation::SpinAngle(double time) const {
   float sy = 1.0f;
   if (scale_.count > 0) {
     float kx, ky;
-    Pair(scale_, time, kx, ky, approached, memo);
+    Pair(scale_, time, kx, ky, approached, context);
     sx = kx / 100.0f;
     sy = ky / 100.0f;
     if (sx != 1.0f) {
@@ -464,13 +475,13 @@ float MenuLayoutAnimation::SpinAngle(double time) const {
   scaleY = sy;
   if (colour_.count > 0) {
     tl_uint32 k;
-    LocateKeys(colour_, time, k, approached, memo);
+    LocateKeys(colour_, time, k, approached, context);
     const MenuLayoutAnimationKey& n = colour_.items[approached];
     // Only a relative key of one colour tints by its value; an absolute one leaves the
     // tint neutral and four corner colours leave it as it is.
     if (n.valueKind != 3) {
       if (n.relative) {
-        tl_uint32 col = EvaluateColour(time, 0, k, approached, memo);
+        tl_uint32 col = EvaluateColour(time, 0, k, approached, context);
         const tl_uint32 mask = DrivenMask(n.valueKind);
         col = (col & mask) | (kEzMenuNeutralColour & ~mask);
         tint = MultiplyChannels(tint, col);
@@ -480,7 +491,7 @@ float MenuLayoutAnimation::SpinAngle(double time) const {
     }
   }
   if (angle_.count > 0) {
-    float a = Angle(angle_, time, approached, memo);
+    float a = Angle(angle_, time, approached, context);
     const MenuLayoutAnimationKey& n = angle_.items[approached];
     if (n.valueKind == 1) a = SpinAngle(time);
     angle = WrapAngle(n.relative ? angle + a : a);
@@ -496,25 +507,28 @@ void MenuLayoutAnimation::Evaluate(double time, const EzMenuRect& r, float ax, f
 
 void MenuLayoutAnimation::Compose(const MenuLayoutAnimation* const* animations, const double* frames, tl_int32 count,
                                   const EzMenuRect& rect, Composed& out) {
+  // Gathered in locals (kept in registers from slot to slot) and written out once.
+  Composed acc = out;
   EzMenuRect r = rect;
   for (tl_int32 i = 0; i < count; ++i) {
     float ox, oy, sx, sy;
-    animations[i]->EvaluateAt(frames[i], r, out.scaleX, out.scaleY, out.tint, out.angle, ox, oy, sx, sy,
-                              out.rotationAnchor);
-    out.offsetX += ox;
-    out.offsetY += oy;
-    out.scaleX *= sx;
-    out.scaleY *= sy;
+    animations[i]->EvaluateAt(frames[i], r, acc.scaleX, acc.scaleY, acc.tint, acc.angle, ox, oy, sx, sy,
+                              acc.rotationAnchor);
+    acc.offsetX += ox;
+    acc.offsetY += oy;
+    acc.scaleX *= sx;
+    acc.scaleY *= sy;
     r = EzMenuRect{r.left * sx + ox, r.top * sy + oy, r.right * sx + ox, r.bottom * sy + oy};
   }
+  out = acc;
 }
 
 void MenuLayoutAnimation::EvaluateScale(double time, float& x, float& y) const {
   if (scale_.count == 0) return;
   float sx, sy;
   tl_uint32 approached;
-  ProgressMemo memo;
-  Pair(scale_, time, sx, sy, approached, memo);
+  KeyContext context;
+  Pair(scale_, time, sx, sy, approached, context);
   x *= sx / 100.0f;
   y *= sy / 100.0f;
 }
@@ -526,8 +540,8 @@ tl_uint32 MenuLayoutAnimation::EvaluateCornerColour(double time, tl_uint32 colou
   FindKeyAt(colour_, time, k, approached);
   const MenuLayoutAnimationKey& n = colour_.items[approached];
   if (n.relative) return colour;
-  ProgressMemo memo;
-  const tl_uint32 col = EvaluateColour(time, corner, k, approached, memo);
+  KeyContext context;
+  const tl_uint32 col = EvaluateColour(time, corner, k, approached, context);
   const tl_uint32 mask = DrivenMask(n.valueKind);
   return (col & mask) | (colour & ~mask);
 }

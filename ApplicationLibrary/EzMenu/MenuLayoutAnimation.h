@@ -65,6 +65,8 @@ struct MenuLayoutAnimationKey {
   float angle = 0.0f;
   tl_int16 valueKind = 0;
   tl_uint32 colours[4] = {};
+  // The channels of colours[0] as floats, lowest byte first (worked out by the load).
+  float channels[4] = {};
 };
 
 class MenuLayoutAnimation {
@@ -117,32 +119,29 @@ class MenuLayoutAnimation {
     MenuLayoutAnimationKey* items = nullptr;
     tl_uint32 count = 0;
   };
-  // The straight progress last worked out within one evaluation, with its key frames;
-  // and, for an animation whose tracks share their key frames, the keys found at the
-  // time by the first track searched (the others find the same ones).
-  struct ProgressMemo {
-    bool valid = false;
-    tl_int32 frame0 = 0;
-    tl_int32 frame1 = 0;
-    double progress = 0.0;
-    bool shareKeys = false;
-    bool located = false;
+  // The keys an evaluation works with: for an animation whose tracks share their key
+  // frames, the pair found once at the time and its straight progress (no track searches
+  // again); otherwise each track searches its own.
+  struct KeyContext {
+    bool shared = false;
     tl_uint32 found = 0;
     tl_uint32 approached = 0;
+    double linear = 0.0;
   };
   const Keys* KeysOf(tl_uint32 kind) const;
   // The key at or before T (the first key before all keys) and the key approached.
   static void FindKeyAt(const Keys& keys, double time, tl_uint32& found, tl_uint32& approached);
-  // FindKeyAt through the memo's shared keys.
-  static void LocateKeys(const Keys& keys, double time, tl_uint32& found, tl_uint32& approached, ProgressMemo& memo);
-  static double Progress(const Keys& keys, tl_uint32 k, tl_uint32 n, double time, ProgressMemo& memo);
-  static void Pair(const Keys& keys, double time, float& x, float& y, tl_uint32& approached, ProgressMemo& memo);
-  static float Angle(const Keys& keys, double time, tl_uint32& approached, ProgressMemo& memo);
+  // FindKeyAt, or the context's shared keys.
+  static void LocateKeys(const Keys& keys, double time, tl_uint32& found, tl_uint32& approached, const KeyContext& context);
+  static double Progress(const Keys& keys, tl_uint32 k, tl_uint32 n, double time, const KeyContext& context);
+  static void Pair(const Keys& keys, double time, float& x, float& y, tl_uint32& approached, const KeyContext& context);
+  static float Angle(const Keys& keys, double time, tl_uint32& approached, const KeyContext& context);
   // The colour between the colour keys k and approached (FindKeyAt's pair at T).
-  tl_uint32 EvaluateColour(double time, tl_int32 corner, tl_uint32 k, tl_uint32 approached, ProgressMemo& memo) const;
+  tl_uint32 EvaluateColour(double time, tl_int32 corner, tl_uint32 k, tl_uint32 approached, const KeyContext& context) const;
   void EvaluateAt(double time, const EzMenuRect& rect, float ax, float ay, tl_uint32& tint, float& angle,
                   float& offsetX, float& offsetY, float& scaleX, float& scaleY, tl_int32& rotationAnchor) const;
   float SpinAngle(double time) const;
+  void Locate(double time, KeyContext& context) const;
 
   MenuLayoutString name_;
   tl_int32 length_ = 0;
@@ -161,6 +160,8 @@ class MenuLayoutAnimation {
   Keys angle_;
   // Every track with keys has the same key frames (worked out by Build).
   bool sharedFrames_ = false;
+  // Then the first track with keys (searched for all), else null.
+  const Keys* sharedKeys_ = nullptr;
   TLKR::TLAllocator* allocator_ = nullptr;
 };
 
