@@ -334,7 +334,9 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   // 16: the pad manager, with the game window when the window is the game's.
   Observe("PadMan::Create");
   PadMan::Create(dynamic_cast<PadWindowLink*>(window), debugRoot);
-  // 17: the task manager. The boot steps load the title configuration's language files.
+  // 17: the task manager. The boot steps load the title configuration's language files;
+  // the steps made in the world come from the game heap "INGAME".
+  SetStepInGameHeap(g_heapInGame);
   SetSystemResourcePathSource([] {
     return SystemResourcePaths{ZarnTitle::GetItemMsgPath(),     ZarnTitle::GetMenuMsgPath(),
                                ZarnTitle::GetGameFontTpfPath(), ZarnTitle::GetGameFontCcmPath(),
@@ -547,6 +549,7 @@ void ZarnSystem::DeleteForTesting() {
   DestroyMenuManagers();
   SetMenuManLinks(nullptr);
   TaskManImp::Destroy();
+  SetStepInGameHeap(nullptr);
   PadMan::Destroy();
   ReleaseSystemResources();
   DestroyResourceManagers();

@@ -42,6 +42,7 @@ struct Resident {
 Resident g_resident[kResidentCapacity] = {};
 tl_int32 g_residentCount = 0;
 bool g_fontsLoaded = false;
+bool g_drawParamRequested = false;
 
 // A capsule is given back only while it is still registered under its path: a shutdown
 // that drained the queues has deleted those that were still loading.
@@ -85,6 +86,7 @@ void ReleaseSystemResources() {
     g_resident[i] = {};
   }
   g_residentCount = 0;
+  g_drawParamRequested = false;
   if (g_fontsLoaded) {
     if (FontMan* fonts = FontMan::GetInstance()) {
       for (const tl_wchar* name : {u"DbgFont14h", u"GWFont24", u"TalkFont24"}) {
@@ -106,14 +108,33 @@ const ParamStep::StateFunction ParamStep::kStates[2] = {&ParamStep::Request, &Pa
 ParamStep::ParamStep() : Step(kStates, 2) {}
 ParamStep::~ParamStep() { Unhook(link_); }
 
+namespace {
+const tl_wchar kDefaultDrawParam[] = u"param:/DrawParam/default_DrawParam.parambnd";
+
+// The default draw parameters are asked for once per run of the resident files (the
+// shutdown's give-back clears the mark); true once that binder is complete or there is
+// none (no file manager, or the request was not taken).
+bool LoadDefaultDrawParam() {
+  FileMan* files = FileMan::GetInstance();
+  if (!files) return true;
+  if (!g_drawParamRequested) {
+    g_drawParamRequested = true;
+    Keep(files->LoadParambndFile(kDefaultDrawParam, nullptr), kDefaultDrawParam);
+  }
+  const FileCap* capsule = files->FindFileCap(kDefaultDrawParam);
+  return !capsule || capsule->IsComplete();
+}
+}  // namespace
+
 void ParamStep::Request(float, TaskItem*) {
+  LoadDefaultDrawParam();
   Keep(NS_ZARN::Request(&FileMan::LoadParambndFile, u"param:/GameParam/GameParam.parambnd", &link_),
        u"param:/GameParam/GameParam.parambnd");
   state_ = 1;
 }
 
 void ParamStep::Wait(float, TaskItem*) {
-  if (link_.IsFree()) state_ = -1;
+  if (link_.IsFree() && LoadDefaultDrawParam()) state_ = -1;
 }
 
 // ---- messages

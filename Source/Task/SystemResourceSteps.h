@@ -29,8 +29,10 @@ SystemResourcePaths GetSystemResourcePaths();
 // three fonts); the game's shutdown calls it before the resource managers go.
 void ReleaseSystemResources();
 
-// Parameters: "param:/GameParam/GameParam.parambnd" (the default draw parameters belong to
-// the draw-parameter manager, which asks for its own file when it exists).
+// Parameters: the default draw parameters "param:/DrawParam/default_DrawParam.parambnd"
+// (asked for once; they stay resident) and "param:/GameParam/GameParam.parambnd". The
+// step finishes when its own load is done and the draw-parameter binder is complete or
+// absent.
 class ParamStep : public Step<ParamStep> {
   TL_DECLARE_RUNTIME_CLASS();
 

@@ -92,4 +92,11 @@ void TaskLine::Update(float dt) {
   }
 }
 
+namespace {
+TLKR::TLAllocator* g_stepInGameHeap = nullptr;
+}  // namespace
+
+void SetStepInGameHeap(TLKR::TLAllocator* heap) { g_stepInGameHeap = heap; }
+TLKR::TLAllocator* GetStepInGameHeap() { return g_stepInGameHeap ? g_stepInGameHeap : TLGetDefaultHeap(); }
+
 }  // namespace NS_ZARN

@@ -7,6 +7,7 @@
 // the items whose task has finished. Objects are freed to the heap that owns them.
 #pragma once
 
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 
@@ -108,5 +109,11 @@ class TaskLine {
  private:
   TaskItem* head_ = nullptr;
 };
+
+// The game heap "INGAME" that steps made while in the world (cutscene steps, warp
+// records) come from. The program hands its heap down at start-up and takes it back at
+// shutdown; the default heap stands in while none is set.
+void SetStepInGameHeap(TLKR::TLAllocator* heap);
+TLKR::TLAllocator* GetStepInGameHeap();
 
 }  // namespace NS_ZARN

@@ -14,6 +14,7 @@
 #include "Platform/Win32/Win32KeyState.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
 #include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Sys/MemMan.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Shader/ShaderMan.h"
 #include "Source/Sys/ZarnSystem.h"
@@ -340,8 +341,10 @@ TEST_F(ZarnSystemTest, AHeadlessRunWalksTheTitleRoadOfflineToTheTitleMenu) {
 TEST_F(ZarnSystemTest, TheBootStepsLoadTheSampleResourcesInTheirStagesBeforeTheTitle) {
   std::vector<std::string> order;  // step classes in the order they first run on lines 1 and 2
   std::vector<int> frames;
+  bool inGameHeap = true;  // the steps' "INGAME" heap is the program's while tasks run
   g_action = [&](const std::string& step, int frame) {
     if (step != "TaskManImp::Update") return;
+    inGameHeap = inGameHeap && GetStepInGameHeap() == g_heapInGame;
     for (tl_int32 line : {1, 2}) {
       TaskLine* l = TaskManImp::GetInstance()->GetLine(line);
       for (TaskItem* item = l ? l->GetHead() : nullptr; item; item = item->GetNext()) {
@@ -355,6 +358,7 @@ TEST_F(ZarnSystemTest, TheBootStepsLoadTheSampleResourcesInTheirStagesBeforeTheT
   };
   ZarnHeadlessWindow window(120);
   EXPECT_EQ(120, ZarnRunGame(window));
+  EXPECT_TRUE(inGameHeap);
   auto frameOf = [&](const char* name) {
     const auto it = std::find(order.begin(), order.end(), name);
     return it == order.end() ? -1 : frames[it - order.begin()];

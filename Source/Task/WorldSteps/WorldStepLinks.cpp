@@ -7,6 +7,7 @@
 #include "Source/Res/File/Kind/FileKindCaps.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
+#include "Source/Task/Task.h"
 
 namespace NS_ZARN {
 
@@ -64,7 +65,7 @@ tl_int32 WorldStepLinks::GetAreaBlockMapId(FieldArea*, tl_int32 index) {
   return world && world->GetBlock(index, &area, &mapId, &placement) ? static_cast<tl_int32>(mapId) : -1;
 }
 
-TLKR::TLAllocator* WorldStepLinks::GetInGameHeap() { return TLGetDefaultHeap(); }
+TLKR::TLAllocator* WorldStepLinks::GetInGameHeap() { return GetStepInGameHeap(); }
 
 FileCap* WorldStepLinks::RequestRemobnd(const tl_wchar* path, FileCapWaitLink* link) {
   FileMan* files = FileMan::GetInstance();

@@ -39,8 +39,8 @@ class WorldStepLinks {
  public:
   virtual ~WorldStepLinks() {}
 
-  // ---- memory: the game heap "INGAME" of the cutscene steps and warp records (the
-  // default heap until the memory manager's heap is handed over)
+  // ---- memory: the game heap "INGAME" of the cutscene steps and warp records (the one
+  // the program handed down, SetStepInGameHeap)
   virtual TLKR::TLAllocator* GetInGameHeap();
 
   // ---- the cutscene archive ("remo:/scnNNNNNN.remobnd")

@@ -82,6 +82,39 @@ TEST_F(SystemResourceStepsTest, TheMessageStepFillsTheFixedTagsOnlyAfterBothBind
   MsgMan::Shutdown();
 }
 
+// The parameter step also waits for the default draw parameters, which are asked for
+// once until the shutdown gives them back.
+TEST_F(SystemResourceStepsTest, TheParameterStepWaitsForTheDefaultDrawParametersAskedForOnce) {
+  const tl_wchar* const kDraw = u"param:/DrawParam/default_DrawParam.parambnd";
+  ParamStep* step = Make<ParamStep>();
+  ASSERT_TRUE(Frame(step));
+  port_.Deliver(Capsule(u"param:/GameParam/GameParam.parambnd"), "damaged");
+  for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(Frame(step));
+  port_.Deliver(Capsule(kDraw), "damaged");
+  man_->Update();
+  EXPECT_FALSE(step->Run(1.0f / 30));
+  TLDelete(step);
+  ASSERT_NE(nullptr, Capsule(kDraw));
+
+  // A second run finds both resident and asks for nothing; after the give-back it asks
+  // for both again.
+  auto rerun = [&] {
+    port_.requests.clear();
+    step = Make<ParamStep>();
+    EXPECT_TRUE(Frame(step));
+    for (FileCap* loading : LoadingCapsules()) port_.Deliver(loading, "damaged");
+    man_->Update();
+    EXPECT_FALSE(step->Run(1.0f / 30));
+    TLDelete(step);
+    return Paths();
+  };
+  EXPECT_TRUE(rerun().empty());
+  ReleaseSystemResources();
+  EXPECT_EQ(nullptr, Capsule(kDraw));
+  EXPECT_EQ(2u, rerun().size());
+  ReleaseSystemResources();
+}
+
 TEST_F(SystemResourceStepsTest, TheStepsAskForTheirFilesAndFinishWhenAllHaveLoaded) {
   SetSystemResourcePathSource([] {
     return SystemResourcePaths{u"msg:/FRENCH/item.msgbnd", u"msg:/FRENCH/menu.msgbnd",
@@ -94,7 +127,9 @@ TEST_F(SystemResourceStepsTest, TheStepsAskForTheirFilesAndFinishWhenAllHaveLoad
     std::vector<const tl_wchar*> resident;  // what the step leaves loaded
   };
   const Case kCases[] = {
-      {"ParamStep", {u"param:/gameparam/gameparam.parambnd.dcx"}, {u"param:/GameParam/GameParam.parambnd"}},
+      {"ParamStep",
+       {u"param:/drawparam/default_drawparam.parambnd.dcx", u"param:/gameparam/gameparam.parambnd.dcx"},
+       {u"param:/DrawParam/default_DrawParam.parambnd", u"param:/GameParam/GameParam.parambnd"}},
       {"FontStep",
        {u"font:/dbgfont14h.tpf.dcx", u"font:/dbgfont14h.ccm.dcx", u"font:/french/gwfont24.tpf.dcx",
         u"font:/french/gwfont24.ccm.dcx", u"menutexture:/french/menu_local.tpf.dcx"},

@@ -7,6 +7,7 @@
 
 #include "ApplicationLibrary/Vellacord_fmod/VCSoundId.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/tests/CountingHeap.h"
 #include "Platform/Physics/hkBase.h"
 #include "Source/Cutscene/RemoPlayIns.h"
 #include "Source/Cutscene/RemoScnIns.h"
@@ -359,6 +360,26 @@ TEST_F(RemoStepsTest, RequestWhoseStepCannotBeQueuedIsRefusedAndChangesNothing) 
   const Vec4 zero = {0, 0, 0, 0};
   EXPECT_FALSE(RemoManStep::RequestRemo(100010, 0, nullptr, 0, 0, -1));
   EXPECT_FALSE(RemoManStep::RequestRemoWithWarp(&links, zero, zero, 100010, 0, nullptr, 0, 0, -1));
+  EXPECT_EQ(manager->GetWarpCount(), 0);
+  for (int i = 0; i < RemoManStep::kSlotCount; ++i) EXPECT_EQ(manager->GetSlot(i).item, nullptr) << i;
+}
+
+// The step and the warp record come from the heap the program handed down: one that
+// gives nothing refuses both requests and changes nothing.
+TEST_F(RemoStepsTest, AnInGameHeapThatGivesNothingRefusesTheRequests) {
+  struct EmptyHeap : CountingHeap {
+    void* AllocateAligned(tl_size, tl_size) override {
+      ++allocations;
+      return nullptr;
+    }
+  } heap;
+  StartManager();
+  SetStepInGameHeap(&heap);
+  const Vec4 zero = {0, 0, 0, 0};
+  EXPECT_FALSE(RemoManStep::RequestRemo(100010, 0, nullptr, 0, 0, -1));
+  EXPECT_FALSE(RemoManStep::RequestRemoWithWarp(&links, zero, zero, 100010, 0, nullptr, 0, 0, -1));
+  SetStepInGameHeap(nullptr);
+  EXPECT_EQ(2, heap.allocations);
   EXPECT_EQ(manager->GetWarpCount(), 0);
   for (int i = 0; i < RemoManStep::kSlotCount; ++i) EXPECT_EQ(manager->GetSlot(i).item, nullptr) << i;
 }
