@@ -17,6 +17,7 @@
 #include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Draw/Render/GameRend.h"
 #include "Source/Draw/Render/RenderTargetMan.h"
+#include "Source/Draw/Render/ZarnRenderTexture.h"
 #include "Source/Draw/Render/tests/RenderTestSupport.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Input/RumbleManImp.h"
