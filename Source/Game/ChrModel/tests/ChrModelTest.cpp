@@ -97,7 +97,7 @@ TEST_F(ChrModelTest, RowsFromTheParameterTables) {
     EXPECT_EQ(c.found, found) << c.id;
     EXPECT_EQ(c.modelId, c.weapon ? w.modelId : p.modelId) << c.id;
     EXPECT_STREQ(c.name, c.weapon ? w.modelName : p.modelName) << c.id;
-    if (c.weapon && c.found) EXPECT_EQ(20, w.kind);
+    EXPECT_EQ(c.weapon && c.found ? 20 : -1, w.kind) << c.id;
   }
   char name[16];
   EXPECT_TRUE(rows.GetDefaultProtectorModel(1, true, name, sizeof name));
@@ -107,7 +107,8 @@ TEST_F(ChrModelTest, RowsFromTheParameterTables) {
 }
 
 TEST_F(ChrModelTest, PlayerPartsThroughTheFileManager) {
-  ASSERT_NE(nullptr, FlverMan::GetInstance()->LoadFlver(u"c0000", "body", 4));
+  FlverResCap* base = FlverMan::GetInstance()->LoadFlver(u"c0000", "body", 4);
+  ASSERT_NE(nullptr, base);
   PlayerIns* player = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
   PlayerModelLinks links;
   const tl_uint8 flags[4] = {102, 0x33, 15, 0};
@@ -161,6 +162,7 @@ TEST_F(ChrModelTest, PlayerPartsThroughTheFileManager) {
   EXPECT_FALSE(links.HasAsmModel(*player));
   EXPECT_EQ(nullptr, man_->FindFileCap(u"parts:/WP_M_0034.partsbnd"));
   TLDelete(player);
+  FlverMan::GetInstance()->ReleaseFlver(base);
 }
 
 TEST_F(ChrModelTest, WithoutTheBaseModelThereIsNoAssembly) {
