@@ -12,4 +12,10 @@ namespace NS_ZARN {
 // that character is gone); false otherwise.
 bool FindLockOnTarget(tl_float32 position[4], tl_int32& createValue);
 
+class PlayerInsLinks;
+// The links that answer the player characters' model hooks (HasAsmModel, CreateModels,
+// ReleaseModels, RequestParts, ApplyEquipParts, UpdateBasePart, UpdatePartPhysics,
+// ShowModels, GetModelColour); null gives them back their base answers.
+void SetPlayerModelLinks(PlayerInsLinks* links);
+
 }  // namespace NS_ZARN

@@ -222,8 +222,18 @@ void ChrAsmModel::ApplyFace(bool faceOff) {
                                                : kNone;
       scale = ChrAsmHeadFitScale(face_.generatedMin, face_.generatedMax, face_.referenceMax, values);
     }
+    UpdateFaceModel();
   }
   SetDrawParam4(scale);
+}
+
+void ChrAsmModel::UpdateFaceModel() {
+  if (!face_.model || parts_[kFace].model != face_.model) return;
+  if (!face_.anim) {
+    ReleasePart(kFace);
+    return;
+  }
+  SetupPart(kFace, face_.anim, true);
 }
 
 void ChrAsmModel::ApplyWeapon(tl_int32 hand, const ChrAsmEquipState& equip) {

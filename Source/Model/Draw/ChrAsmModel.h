@@ -21,6 +21,9 @@ struct ChrAsmFace {
   Vec4 generatedMin = {0.0f, 0.0f, 0.0f, 0.0f};
   Vec4 generatedMax = {0.0f, 0.0f, 0.0f, 0.0f};
   Vec4 referenceMax = {1.0f, 1.0f, 1.0f, 1.0f};
+  // The face part's animation data (the face generator's), offered as a part file whose
+  // model 0 is the face model; null: the face is attached without animation.
+  ChrAsmPartFile* anim = nullptr;
 };
 
 class ChrAsmModel : public ZarnAsmModel {
@@ -97,6 +100,9 @@ class ChrAsmModel : public ZarnAsmModel {
   void UpdatePartBoneMatrices();
 
   void SetFaceModel(const ChrAsmFace& face) { face_ = face; }
+  // The attached face's animation record over the face's animation data, made once per
+  // data and following the character's animation; a face without data has none.
+  void UpdateFaceModel();
   const ChrAsmFace& GetFaceModel() const { return face_; }
   // Debug: four values in place of the head slot's committed head-fit values (null: none).
   void SetDebugHeadFit(const tl_float32* values);

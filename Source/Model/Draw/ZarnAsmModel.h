@@ -93,6 +93,13 @@ class ZarnAsmModel {
   const MdlObjIdxTrans& GetPartBoneMap(tl_int32 part) const { return boneMaps_[part]; }
   tl_uint32 GetOneShotBits() const { return oneShot_; }
   void ClearOneShotBits() { oneShot_ = 0; }
+  // Bits 0-2 of the visibility byte (shown while all three are set); sets bit 9.
+  void SetVisibleBits(tl_uint8 bits) {
+    visibility_ = static_cast<tl_uint8>((visibility_ & ~7u) | (bits & 7u));
+    oneShot_ |= 1u << 9;
+  }
+  tl_uint8 GetVisibleBits() const { return visibility_ & 7u; }
+  const Vec4& GetSkinColour() const { return skinColour_; }
 
  protected:
   bool InRange(tl_int32 part) const;

@@ -241,6 +241,33 @@ TEST_F(ChrAsmModelTest, FaceHeadFitScale) {
   EXPECT_FLOAT_EQ(1.0f, m->GetScale().x);
 }
 
+TEST_F(ChrAsmModelTest, FaceAnimationOverTheFaceData) {
+  const ChrAsmEquipState e = Equip(-1, -1, 1);
+  auto m = Make(e);
+  std::vector<std::pair<int, int>> plays;
+  PartFile data(part_.Get(), nullptr);
+  data.log = &plays;
+  data.number = 9;
+  ChrAsmFace face;
+  face.model = part_.Get();
+  m->SetFaceModel(face);
+  m->ApplyEquipParts(e, false);
+  EXPECT_FALSE(m->HasPartRecord(0));  // no face data: attached without animation
+
+  face.anim = &data;
+  m->SetFaceModel(face);
+  m->ApplyEquipParts(e, false);
+  ASSERT_TRUE(m->HasPartRecord(0));
+  EXPECT_EQ(0, m->GetPartAnimId(0));
+  m->ApplyEquipParts(e, false);  // the same data keeps its record: animation 0 started once
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{9, 0}}), plays);
+  m->UpdateFaceAnim(500, 0.0f);
+  EXPECT_EQ(500, m->GetPartAnimId(0));
+
+  m->ApplyEquipParts(e, true);  // face off releases the record
+  EXPECT_FALSE(m->HasPartRecord(0));
+}
+
 TEST_F(ChrAsmModelTest, LookSetsBitsOnlyOnChange) {
   auto m = Make(Equip(-1, -1, 1));
   m->Update(0.0f);

@@ -2,7 +2,8 @@
 // can be made): a cube written by the FLVER writer, with one "ZARN_Phn_ColDif" material
 // from the material writer and a texture from the texture-pack writer, drawn with the
 // project's FLVER shaders in a scene pass; a mesh mask hides it; alpha 0.5 in the
-// translucent stage blends it over the background.
+// translucent stage blends it over the background. The same cube as the part of an
+// assembled model, at a dummy of the body, is drawn where the dummy projects.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,8 @@
 #include "Platform/D3D9/D3D9Local.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Model/Draw/FlverShaders.h"
+#include "Source/Model/Draw/ZarnAsmModel.h"
+#include "Source/Model/Draw/ZarnAsmModelDrawEntity.h"
 #include "Source/Model/Draw/ZarnModelDrawEntity.h"
 #include "Source/Model/Draw/tests/ModelDrawTestSupport.h"
 #include "Source/Res/Tex/TexMan.h"
@@ -156,8 +159,9 @@ class ModelPixelTest : public ModelDrawFixture {
     entity_ = Make<ZarnModelDrawEntitySeed>(0u, 0xFFFFFFFFu, env_->GetEntityHandle(), flags,
                                             static_cast<const FlverModel*>(model_));
   }
-  // One stage: clear (unless asked not to), the entity's draw, the back buffer's pixels.
-  void Render(tl_uint32 stage, tl_uint32 word, bool clear = true) {
+  // One stage: clear (unless asked not to), the entity's draw (the model's, unless another
+  // is given), the back buffer's pixels.
+  void Render(tl_uint32 stage, tl_uint32 word, bool clear = true, TLHG::HGDrawEntity* entity = nullptr) {
     if (clear) D3D()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0);
     ZarnDrawContext* c = Stage(static_cast<tl_int32>(stage), word);
     c->SetCamera(camera_);
@@ -167,7 +171,7 @@ class ModelPixelTest : public ModelDrawFixture {
     const RECT scissor = {viewport.left, viewport.top, viewport.right, viewport.bottom};
     D3D()->SetScissorRect(&scissor);
     ASSERT_EQ(S_OK, D3D()->BeginScene());
-    Get<ZarnModelDrawEntity>(entity_)->Draw(c, 0);
+    (entity ? entity : Get<ZarnModelDrawEntity>(entity_))->Draw(c, 0);
     ASSERT_EQ(S_OK, D3D()->EndScene());
     IDirect3DSurface9* back = nullptr;
     D3D()->GetBackBuffer(0, 0, 0, &back);
@@ -233,6 +237,63 @@ TEST_F(ModelPixelTest, TheCubeShowsTexelTimesDiffuseAndAMaskOrHalfAlphaChangeIt)
   const std::uint32_t half = 0x38D734u;  // (0.75 x 64 + 0.25 x 32, ... 255 ... 96, ... 16 ... 160)
   EXPECT_TRUE(Near(half, Centre())) << std::hex << Centre();
   EXPECT_EQ(kClear & 0xFFFFFFu, Corner()) << std::hex << Corner();
+}
+
+// A body of one bone without meshes and one dummy (id 100) off the view axis.
+GWTools::FlverDescription DummyBody() {
+  GWTools::FlverDescription d;
+  GWTools::FlverBone root;
+  root.name = u"Root";
+  for (int k = 0; k < 3; ++k) {
+    root.boxMin[k] = -1.0f;
+    root.boxMax[k] = 1.0f;
+  }
+  d.bones.push_back(root);
+  GWTools::FlverDummy dummy;
+  dummy.position[0] = 1.5f;
+  dummy.position[1] = 0.5f;
+  dummy.id = 100;
+  d.dummies.push_back(dummy);
+  return d;
+}
+
+TEST_F(ModelPixelTest, AnAssembledPartIsDrawnAtItsDummy) {
+  if (!D3D9LocalUsesGl(D3D())) GTEST_SKIP() << "no OpenGL context: " << D3D9LocalGlUnavailableReason();
+  Load();
+  if (HasFatalFailure()) return;
+  const Bytes bytes = GWTools::WriteFlver(DummyBody());
+  FlverModel* body = FlverModel::MakeChecked(u"body", bytes.data(), bytes.size());
+  ASSERT_NE(nullptr, body);
+  {
+    ZarnDrawFlags flags = {};
+    flags.bytes[0] = 0x02;
+    flags.bytes[3] = 0x80;
+    ZarnAsmModel model(flags, body, 1, &system_);
+    ASSERT_NE(0u, model.GetDrawEntity());
+    Track(model.GetDrawEntity());
+    model.AttachPartToDmyPoly(0, false, model_, 100);
+    model.Update(0.0f);
+    Replay();
+    Mtx34 place;
+    ASSERT_TRUE(model.GetPartDmyPolyMatrix34(0, &place));
+
+    Render(kOpaqueStage, kOpaqueWord, true, Get<ZarnAsmModelDrawEntity>(model.GetDrawEntity()));
+    // The cube's centre (0, 0, 5) placed at the dummy and projected (90-degree vertical
+    // view, aspect 2, looking along +z; screen y grows downwards).
+    float centre[3];
+    for (int r = 0; r < 3; ++r) centre[r] = place.m[r][2] * 5.0f + place.m[r][3];
+    ASSERT_GT(centre[2], 1.0f);
+    const float nx = centre[0] / (centre[2] * 2.0f), ny = centre[1] / centre[2];
+    ASSERT_GT(nx, 0.1f);  // away from the screen's centre
+    const int x = static_cast<int>((nx + 1.0f) * 0.5f * static_cast<float>(width_));
+    const int y = static_cast<int>((1.0f - ny) * 0.5f * static_cast<float>(height_));
+    const std::uint32_t lit = 0x40FF10u;
+    EXPECT_TRUE(Near(lit, Pixel(x, y))) << std::hex << Pixel(x, y);
+    EXPECT_EQ(kClear & 0xFFFFFFu, Centre()) << std::hex << Centre();
+    EXPECT_EQ(kClear & 0xFFFFFFu, Pixel(width_ - x, y)) << std::hex << Pixel(width_ - x, y);  // not mirrored
+  }
+  Replay();
+  FlverModel::Delete(body);
 }
 
 }  // namespace model_pixel_test

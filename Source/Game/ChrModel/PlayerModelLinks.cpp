@@ -1,0 +1,116 @@
+#include "Source/Game/ChrModel/PlayerModelLinks.h"
+
+#include "Source/Game/Chr/ChrAsm.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Combat/PlayerCombatLinks.h"
+#include "Source/Model/Draw/ChrAsmModel.h"
+#include "Source/Model/Draw/ZarnModel.h"
+#include "Source/Res/Model/FlverResCap.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+const SoloParamPartRows g_rows;
+
+}  // namespace
+
+PlayerModelLinks::Models::~Models() {
+  delete assembled;
+  delete resource;
+  loader.Flush();
+  delete body;
+}
+
+PlayerModelLinks::~PlayerModelLinks() { models_.clear(); }
+
+const FlverModel* PlayerModelLinks::FindModel(const tl_wchar* name) {
+  FlverMan* man = FlverMan::GetInstance();
+  const FlverResCap* capsule = man && name ? man->FindFlver(name) : nullptr;
+  return capsule ? capsule->GetModel() : nullptr;
+}
+
+PlayerModelLinks::Models* PlayerModelLinks::Find(const PlayerIns& player) const {
+  auto it = models_.find(&player);
+  return it == models_.end() ? nullptr : it->second.get();
+}
+
+bool PlayerModelLinks::HasAsmModel(const PlayerIns& player) {
+  const Models* m = Find(player);
+  return m && m->assembled;
+}
+
+void PlayerModelLinks::CreateModels(PlayerIns& player, const tl_uint8 flags[4]) {
+  ReleaseModels(player);
+  ZarnDrawFlags draw = {{flags[0], flags[1], flags[2], flags[3]}};
+  std::unique_ptr<Models> m(new Models);
+  if (const FlverModel* body = FindModel(player.modelName.c_str())) m->body = new ChrModel(body, draw);
+  if (const FlverModel* base = FindModel(u"c0000")) {
+    m->resource = new ChrAsmModelRes(&m->loader, &g_rows);
+    m->assembled = new ChrAsmModel(base, m->resource, draw);
+  }
+  models_[&player] = std::move(m);
+}
+
+void PlayerModelLinks::ReleaseModels(PlayerIns& player) { models_.erase(&player); }
+
+bool PlayerModelLinks::RequestParts(PlayerIns& player, const ChrAsm& assembly, const ChrAsmPartsRequest& request) {
+  Models* m = Find(player);
+  if (!m || !m->resource) return false;
+  // Look flag: the male names; special: the protectors by their rows' model ids and the
+  // special face part; the plain form keeps the stored weapons off; hidden head: the
+  // face-part set; model hold: nothing is asked for until it clears.
+  return m->resource->RequestParts(MakeChrAsmEquipState(assembly), request.look, request.special, request.plain,
+                                   false, request.hiddenHead, request.modelHold);
+}
+
+void PlayerModelLinks::ApplyEquipParts(PlayerIns& player, const ChrAsm& assembly, bool special) {
+  Models* m = Find(player);
+  if (!m || !m->assembled) return;
+  m->assembled->ApplyEquipParts(MakeChrAsmEquipState(assembly), special);
+  // The parts of replaced files are let go of: their capsules can go now.
+  m->loader.Flush();
+}
+
+void PlayerModelLinks::UpdateBasePart(PlayerIns& player, bool on, tl_float32 time) {
+  Models* m = Find(player);
+  if (!m || !m->assembled) return;
+  m->assembled->UpdateFaceAnim(on ? 0 : -1, time);
+  m->assembled->UpdatePartBoneMatrices();
+}
+
+void PlayerModelLinks::UpdatePartPhysics(PlayerIns& player, tl_float32 dt, bool stop) {
+  Models* m = Find(player);
+  if (m && m->assembled) m->assembled->UpdatePartPhysics(dt, stop);
+}
+
+void PlayerModelLinks::ShowModels(PlayerIns& player, bool asmShown, bool bodyShown) {
+  Models* m = Find(player);
+  if (!m) return;
+  if (m->body) m->body->SetVisibleBits(bodyShown ? 7 : 6);
+  if (m->assembled) m->assembled->SetVisibleBits(asmShown ? 7 : 6);
+}
+
+void PlayerModelLinks::GetModelColour(const PlayerIns& player, tl_float32 out[4]) {
+  const Models* m = Find(player);
+  if (!m || !m->assembled) {
+    PlayerInsLinks::GetModelColour(player, out);
+    return;
+  }
+  const Vec4& c = m->assembled->GetSkinColour();
+  out[0] = c.x;
+  out[1] = c.y;
+  out[2] = c.z;
+  out[3] = c.w;
+}
+
+PlayerModelLinks& GetPlayerModelLinks() {
+  // Never destroyed: models still listed at exit would reach a graphics system and a file
+  // manager that are already gone.
+  static PlayerModelLinks* links = new PlayerModelLinks;
+  return *links;
+}
+
+void InstallPlayerModelLinks() { SetPlayerModelLinks(&GetPlayerModelLinks()); }
+
+}  // namespace NS_ZARN

@@ -1,0 +1,58 @@
+// The program's models of a player character: the body model of the character's own
+// model name and, where the FLVER capsules hold "c0000", the assembled model with its
+// part-file resource over the file manager and the parameter rows. They answer the model
+// hooks of PlayerInsLinks; the combat family's installed links hand those hooks here once
+// InstallPlayerModelLinks has run. Main thread only.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+
+#include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Game/ChrModel/ChrAsmPartFiles.h"
+
+namespace NS_ZARN {
+
+class ChrAsmModel;
+class ChrModel;
+class FlverModel;
+
+class PlayerModelLinks : public PlayerInsLinks {
+ public:
+  // The models of one player.
+  struct Models {
+    ChrModel* body = nullptr;
+    FileManPartLoader loader;
+    ChrAsmModelRes* resource = nullptr;
+    ChrAsmModel* assembled = nullptr;
+    ~Models();
+  };
+
+  PlayerModelLinks() = default;
+  ~PlayerModelLinks() override;
+
+  bool HasAsmModel(const PlayerIns& player) override;
+  void CreateModels(PlayerIns& player, const tl_uint8 flags[4]) override;
+  void ReleaseModels(PlayerIns& player) override;
+  bool RequestParts(PlayerIns& player, const ChrAsm& assembly, const ChrAsmPartsRequest& request) override;
+  void ApplyEquipParts(PlayerIns& player, const ChrAsm& assembly, bool special) override;
+  void UpdateBasePart(PlayerIns& player, bool on, tl_float32 time) override;
+  void UpdatePartPhysics(PlayerIns& player, tl_float32 dt, bool stop) override;
+  void ShowModels(PlayerIns& player, bool asmShown, bool bodyShown) override;
+  void GetModelColour(const PlayerIns& player, tl_float32 out[4]) override;
+
+  // The player's models; null before CreateModels and after ReleaseModels.
+  Models* Find(const PlayerIns& player) const;
+  tl_size GetPlayerCount() const { return models_.size(); }
+
+ private:
+  // The model of a FLVER capsule's name; null when none is loaded.
+  static const FlverModel* FindModel(const tl_wchar* name);
+  std::unordered_map<const PlayerIns*, std::unique_ptr<Models>> models_;
+};
+
+PlayerModelLinks& GetPlayerModelLinks();
+// Hands the player characters' model hooks to the program's models.
+void InstallPlayerModelLinks();
+
+}  // namespace NS_ZARN

@@ -1,0 +1,183 @@
+// The program's character models: the protector and weapon rows read from the parameter
+// tables, and a player's body and assembled models whose part binders come through the
+// file manager, behind the player links.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Source/Game/Chr/tests/PlayerTestSupport.h"
+#include "Source/Game/ChrModel/PlayerModelLinks.h"
+#include "Source/Game/Combat/PlayerCombatLinks.h"
+#include "Source/Model/Draw/ChrAsmModel.h"
+#include "Source/Model/Flver/FlverModel.h"
+#include "Source/Res/File/tests/FileTestSupport.h"
+#include "Source/Res/Model/FlverResCap.h"
+#include "Source/Res/Model/MdlbndResCap.h"
+#include "tools/archive/ArchiveWriter.h"
+
+namespace chr_model_test {
+
+using namespace NS_ZARN;
+using playertest::ParamTables;
+
+// Any bytes make an empty model.
+FlverModel* MakeModel(const tl_wchar*, const void*, tl_uint32) { return new FlverModel(); }
+void DestroyModel(FlverModel* model) { delete model; }
+const FlverModelMaker kMaker = {&MakeModel, &DestroyModel, nullptr};
+
+// A part binder holding one model.
+std::string PartBinder(const std::u16string& name) {
+  gwtools::Bnd3Entry entry;
+  entry.name = name + u".flver";
+  entry.data = "model";
+  entry.id = 200;
+  std::string file, data, error;
+  EXPECT_TRUE(gwtools::WriteBnd3({entry}, gwtools::Bnd3Options(), file, data, &error)) << error;
+  return file;
+}
+
+class ChrModelTest : public filetest::FileManFixture {
+ protected:
+  void SetUp() override {
+    FileManFixture::SetUp();
+    ASSERT_TRUE(tables_.Ready());
+    ASSERT_TRUE(FlverMan::Create());
+    ASSERT_TRUE(PartsbndMan::Create());
+    FlverMan::SetModelMaker(&kMaker);
+    // Protector 5000: "HD_" for both sexes, model 12; the bare body part of kind 1
+    // (901000): "BD_", male only, model 1. Weapon 1000: "WP_" by sex, model 34, kind 20.
+    paramgen::RowBuilder helm, bare, weapon;
+    helm.Size(220).At(0xA0).U16(12).At(0xD0).U8(5);
+    bare.Size(220).At(0xA0).U16(1).At(0xD0).U8(2).At(0xD1).U8(1);
+    weapon.Size(260).At(0xB8).U16(34).At(0xE0).U8(7).At(0xE1).U8(1).At(0xE2).U8(20);
+    ParamTables::Load(u"EquipParamProtector", {{5000, helm}, {901000, bare}}, 220);
+    ParamTables::Load(u"EquipParamWeapon", {{1000, weapon}}, 260);
+  }
+  void TearDown() override {
+    FileManFixture::TearDown();
+    PartsbndMan::Destroy();
+    FlverMan::SetModelMaker(nullptr);
+    FlverMan::Destroy();
+  }
+  // Runs the file manager until nothing loads: each request gets its file's bytes, or
+  // none (a missing file).
+  void Pump(const std::map<std::u16string, std::string>& files) {
+    for (int round = 0; round < 20; ++round) {
+      man_->Update();
+      const std::vector<FileCap*> loading = LoadingCapsules();
+      if (loading.empty()) return;
+      for (FileCap* capsule : loading) {
+        auto it = files.find(capsule->GetName());
+        port_.Deliver(capsule, it == files.end() ? std::string() : it->second);
+      }
+    }
+    ADD_FAILURE() << "the requests never finished";
+  }
+
+  ParamTables tables_;
+};
+
+TEST_F(ChrModelTest, RowsFromTheParameterTables) {
+  SoloParamPartRows rows;
+  const struct {
+    bool weapon;
+    tl_int32 id;
+    bool body, option, found;
+    tl_int32 modelId;
+    const char* name;
+  } cases[] = {
+      {false, 5000, true, false, true, 12, "HD_A_0012"},  {false, 5099, false, true, true, 12, "HD_A_0012_M"},
+      {false, 7000, true, false, false, -1, ""},          {true, 1000, true, false, true, 34, "WP_M_0034"},
+      {true, 1005, false, true, true, 34, "WP_F_0034_L"}, {true, 2000, true, false, false, -1, ""},
+  };
+  for (const auto& c : cases) {
+    ChrAsmProtectorInfo p;
+    ChrAsmWeaponInfo w;
+    const bool found = c.weapon ? rows.FindWeapon(c.id, c.body, c.option, &w) : rows.FindProtector(c.id, c.body, c.option, &p);
+    EXPECT_EQ(c.found, found) << c.id;
+    EXPECT_EQ(c.modelId, c.weapon ? w.modelId : p.modelId) << c.id;
+    EXPECT_STREQ(c.name, c.weapon ? w.modelName : p.modelName) << c.id;
+    EXPECT_EQ(c.weapon && c.found ? 20 : -1, w.kind) << c.id;
+  }
+  char name[16];
+  EXPECT_TRUE(rows.GetDefaultProtectorModel(1, true, name, sizeof name));
+  EXPECT_STREQ("BD_M_0001", name);
+  EXPECT_FALSE(rows.GetDefaultProtectorModel(0, true, name, sizeof name));  // no row of 900000
+  EXPECT_FALSE(rows.GetDefaultProtectorModel(1, true, name, 5));            // does not fit
+}
+
+TEST_F(ChrModelTest, PlayerPartsThroughTheFileManager) {
+  FlverResCap* base = FlverMan::GetInstance()->LoadFlver(u"c0000", "body", 4);
+  ASSERT_NE(nullptr, base);
+  PlayerIns* player = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
+  PlayerModelLinks links;
+  const tl_uint8 flags[4] = {102, 0x33, 15, 0};
+  links.CreateModels(*player, flags);
+  ASSERT_TRUE(links.HasAsmModel(*player));
+  PlayerModelLinks::Models* models = links.Find(*player);
+  ASSERT_NE(nullptr, models->body);
+
+  ChrAsm assembly;
+  for (tl_int32 slot = 0; slot < ChrAsm::kAllIds; ++slot) assembly.SetEquipId(slot, -1);
+  assembly.SetEquipId(ChrAsm::kSlotHelmet, 5000);
+  assembly.SetEquipId(ChrAsm::kPseudoRightWeapon, 1000);
+  ChrAsmPartsRequest request;
+  request.look = true;
+  EXPECT_FALSE(links.RequestParts(*player, assembly, request));
+  EXPECT_TRUE(models->loader.IsLoading());
+  // The face parts' file is missing: its slot stays empty and the rest commits.
+  Pump({{u"parts:/HD_A_0012.partsbnd", PartBinder(u"HD_A_0012")}, {u"parts:/WP_M_0034.partsbnd", PartBinder(u"WP_M_0034")}});
+  bool ready = false;
+  for (int i = 0; i < 4 && !ready; ++i) ready = links.RequestParts(*player, assembly, request);
+  ASSERT_TRUE(ready);
+  links.ApplyEquipParts(*player, assembly, false);
+  const ChrAsmModel* model = models->assembled;
+  EXPECT_EQ(nullptr, model->GetPart(1).model);
+  EXPECT_NE(nullptr, model->GetPart(2).model);
+  EXPECT_NE(nullptr, model->GetPart(ChrAsmModel::kRightWeapon).model);
+
+  // The helmet taken off: its binder goes back once the model let go of it.
+  assembly.SetEquipId(ChrAsm::kSlotHelmet, -1);
+  ready = false;
+  for (int i = 0; i < 4 && !ready; ++i) ready = links.RequestParts(*player, assembly, request);
+  ASSERT_TRUE(ready);
+  EXPECT_NE(nullptr, man_->FindFileCap(u"parts:/HD_A_0012.partsbnd"));
+  links.ApplyEquipParts(*player, assembly, false);
+  EXPECT_EQ(nullptr, model->GetPart(2).model);
+  EXPECT_EQ(nullptr, man_->FindFileCap(u"parts:/HD_A_0012.partsbnd"));
+
+  // Shown and hidden, the colour and the installed hooks.
+  links.ShowModels(*player, false, true);
+  EXPECT_EQ(6, model->GetVisibleBits());
+  tl_float32 colour[4] = {9, 9, 9, 9};
+  SetPlayerModelLinks(&links);
+  GetPlayerInsLinks().GetModelColour(*player, colour);
+  EXPECT_EQ(0.0f, colour[3]);  // the assembled model's skin colour, not the base answer
+  EXPECT_TRUE(GetPlayerInsLinks().HasAsmModel(*player));
+  SetPlayerModelLinks(nullptr);
+  EXPECT_FALSE(GetPlayerInsLinks().HasAsmModel(*player));
+
+  // Released: every binder goes back.
+  links.ReleaseModels(*player);
+  EXPECT_FALSE(links.HasAsmModel(*player));
+  EXPECT_EQ(nullptr, man_->FindFileCap(u"parts:/WP_M_0034.partsbnd"));
+  TLDelete(player);
+  FlverMan::GetInstance()->ReleaseFlver(base);
+}
+
+TEST_F(ChrModelTest, WithoutTheBaseModelThereIsNoAssembly) {
+  PlayerIns* player = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
+  PlayerModelLinks links;
+  const tl_uint8 flags[4] = {};
+  links.CreateModels(*player, flags);
+  EXPECT_FALSE(links.HasAsmModel(*player));
+  ChrAsm assembly;
+  EXPECT_FALSE(links.RequestParts(*player, assembly, ChrAsmPartsRequest()));
+  EXPECT_TRUE(port_.requests.empty());
+  tl_float32 colour[4];
+  links.GetModelColour(*player, colour);
+  EXPECT_EQ(1.0f, colour[3]);
+  TLDelete(player);
+}
+
+}  // namespace chr_model_test
