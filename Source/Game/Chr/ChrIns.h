@@ -623,6 +623,9 @@ class ChrIns : public FieldInsBase {
   // ---- placement (ChrPlacement.cpp)
   void WarpToPosition(const tl_float32 position[4]);
   void SetInitialPlacement(const tl_float32 position[4], const tl_float32 angles[4]);
+  // The layout part's place and its rotation about the vertical axis into the initial
+  // position and angles (nothing without a part).
+  void TakePartPlacement();
   void GetFrontDirection(tl_float32 out[4]) const;
   void GetRightAxisNegated(tl_float32 out[4]) const;
   void GetRotationMatrix(tl_float32 out[12]) const;

@@ -44,6 +44,23 @@ void ChrIns::SetInitialPlacement(const tl_float32 p[4], const tl_float32 a[4]) {
   GetChrWorldLinks().SetRotationAngles(*this, a);
 }
 
+void ChrIns::TakePartPlacement() {
+  if (!partRef.layout || !partRef.part || partIndex < 0 ||
+      partIndex >= partRef.layout->GetEntryCount(kMsbParts)) {
+    return;
+  }
+  const MsbView& layout = *partRef.layout;
+  const tl_uint32 at = partRef.part.offset;
+  initialPosition[0] = layout.ReadF32(at + 0x14);
+  initialPosition[1] = layout.ReadF32(at + 0x18);
+  initialPosition[2] = layout.ReadF32(at + 0x1C);
+  initialPosition[3] = 1.0f;
+  initialAngles[0] = 0.0f;
+  initialAngles[1] = layout.ReadF32(at + 0x24);
+  initialAngles[2] = 0.0f;
+  initialAngles[3] = 0.0f;
+}
+
 void ChrIns::SetPositionAndAngles(const tl_float32 p[4], const tl_float32 a[4], bool flag) {
   positionSet = 1;
   positionSetAck = 0;

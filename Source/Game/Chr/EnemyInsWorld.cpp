@@ -20,19 +20,7 @@ ChrManipulator* EiwMakeSource(EnemyIns& enemy, tl_int32 kind) {
 }  // namespace
 
 void EnemyIns::CreateInputSourcesAndController() {
-  // The part's place and its rotation about the vertical axis.
-  if (partRef && partIndex >= 0 && partIndex < partRef.layout->GetEntryCount(kMsbParts)) {
-    const MsbView& layout = *partRef.layout;
-    const tl_uint32 at = partRef.part.offset;
-    initialPosition[0] = layout.ReadF32(at + 0x14);
-    initialPosition[1] = layout.ReadF32(at + 0x18);
-    initialPosition[2] = layout.ReadF32(at + 0x1C);
-    initialPosition[3] = 1.0f;
-    initialAngles[0] = 0.0f;
-    initialAngles[1] = layout.ReadF32(at + 0x24);
-    initialAngles[2] = 0.0f;
-    initialAngles[3] = 0.0f;
-  }
+  TakePartPlacement();
   aiManipulator = EiwMakeSource(*this, ChrManipulator::kKindCom);
   netAiManipulator = EiwMakeSource(*this, ChrManipulator::kKindNetAI);
   if (aiManipulator) aiManipulator->SetOwnerHandle(netSyncId);

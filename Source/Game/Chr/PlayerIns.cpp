@@ -84,18 +84,7 @@ void PlayerIns::ConstructPlayer(tl_int32 kind, const void* peer) {
     ownManipulator = CreateManipulatorOfKind(*this, kind, -1, -1);
     active = ownManipulator;
   }
-  if (hasPart) {
-    const tl_uint32 at = partRef.part.offset;
-    const MsbView& layout = *partRef.layout;
-    initialPosition[0] = layout.ReadF32(at + 0x14);
-    initialPosition[1] = layout.ReadF32(at + 0x18);
-    initialPosition[2] = layout.ReadF32(at + 0x1C);
-    initialPosition[3] = 1.0f;
-    initialAngles[0] = 0.0f;
-    initialAngles[1] = layout.ReadF32(at + 0x24);
-    initialAngles[2] = 0.0f;
-    initialAngles[3] = 0.0f;
-  }
+  TakePartPlacement();
 
   // Controller.
   PlayerCtrl* playerCtrl = PlayerCtrl::Create(this, active, playerNo);
