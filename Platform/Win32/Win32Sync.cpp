@@ -320,7 +320,14 @@ void FlushProcessWriteBuffers() {
     __atomic_add_fetch(static_cast<int*>(page), 1, __ATOMIC_SEQ_CST);
     mprotect(page, 4096, PROT_NONE);
   }
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer does not model fences (and the thread-checked build uses no biased
+  // lock); a sequentially consistent exchange on a word of our own orders this thread.
+  static std::atomic<int> order{0};
+  order.fetch_add(1, std::memory_order_seq_cst);
+#else
   std::atomic_thread_fence(std::memory_order_seq_cst);
+#endif
 }
 
 void InitializeCriticalSection(CRITICAL_SECTION* section) {
