@@ -91,8 +91,10 @@ void TLResolution::DestroyInstance() {
 TLResolution::~TLResolution() { ReleaseResources(); }
 
 TLResolutionClock* TLResolution::Clock() {
-  static RuntimeClock runtimeClock;
-  return clock_ ? clock_ : &runtimeClock;
+  // Never destroyed: a presenting thread may still read the clock while the program's
+  // statics are torn down at exit.
+  static RuntimeClock* const runtimeClock = new RuntimeClock;
+  return clock_ ? clock_ : runtimeClock;
 }
 
 bool TLResolution::Initialize(TLDrawDevice* device, const TLDrawDeviceParam& param) {
