@@ -54,7 +54,9 @@ class WorldStepLinks {
   // The services the family that builds them installed (SetRemoServiceProvider); none
   // without it.
   virtual RemoServices GetRemoServices();
-  virtual const RemoScnOwner* GetRemoOwner(GameRend*) { return nullptr; }
+  // The scene owner of the renderer (its draw group and cut-start value) from the
+  // installed family; none without it.
+  virtual const RemoScnOwner* GetRemoOwner(GameRend* renderer);
 
   // ---- the field area
   // The blocks the scenes' world service knows (slots 0 up to the first it refuses; none
@@ -88,8 +90,9 @@ class WorldStepLinks {
   virtual void HandRemoCamera(GameRend*, const Mtx44&, tl_float32, const RemoPlayIns&) {}
 
   // ---- the local player
-  // Its field-instance handle; -1 without one.
-  virtual tl_int32 GetLocalPlayerHandle() { return -1; }
+  // Its field-instance handle (the world character manager's local player, through the
+  // installed family); -1 without one.
+  virtual tl_int32 GetLocalPlayerHandle();
   // After a cutscene: controller flag value 2 cleared, control advanced and the player
   // updated by dt, the map hit under it made the area's current player hit.
   virtual void StepPlayerAfterRemo(FieldArea*, tl_float32) {}
@@ -154,16 +157,23 @@ class WorldStepLinks {
   // ---- the graphics manager's main-plan override and the network screens' plan
   virtual void SetMainPlanOverride(tl_uint32 plan);
   virtual tl_uint32 GetSparePlan();
-  // A draw plan that clears the back buffer to (0.25, 0.25, 0.25, 0); 0 when none can
-  // be made.
-  virtual tl_uint32 CreateClearPlan() { return 0; }
-  virtual void ReleaseEntity(tl_uint32) {}
+  // A draw plan that clears the back buffer to (0.25, 0.25, 0.25, 0) (stage mask
+  // 0x1010100, the default colour surface, no depth surface); 0 when none can be made.
+  virtual tl_uint32 CreateClearPlan();
+  virtual void ReleaseEntity(tl_uint32 entity);
+  // The screen text drawer's state back to its defaults (text size 28) for the frame.
+  virtual void ResetDebugText();
 };
 
 // The program's cutscene services over the world and the model manager: the family
 // that builds them installs its provider when it is linked (null removes it).
 typedef void (*RemoServiceProvider)(RemoServices* out);
 void SetRemoServiceProvider(RemoServiceProvider provider);
+// The same family's scene owner of a renderer and the local player's handle (-1 none).
+typedef const RemoScnOwner* (*RemoOwnerProvider)(GameRend* renderer);
+void SetRemoOwnerProvider(RemoOwnerProvider provider);
+typedef tl_int32 (*LocalPlayerHandleProvider)();
+void SetLocalPlayerHandleProvider(LocalPlayerHandleProvider provider);
 
 // The gate in use: the program's own until one is set. Tests set stand-ins and reset
 // with null.
