@@ -1,5 +1,6 @@
 #include "ApplicationLibrary/Vellacord_fmod/VCSoundId.h"
 #include "Math/Quaternion.h"
+#include "Source/Cutscene/RemoPlayIns.h"
 #include "Source/Cutscene/World/RemoFieldServices.h"
 #include "Source/Draw/Render/GameRend.h"
 #include "Source/Game/Chr/ChrIns.h"
@@ -7,6 +8,7 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/MapLayoutRecords.h"
+#include "Source/Menu/MenuMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 
 namespace NS_ZARN {
@@ -106,6 +108,25 @@ const RemoScnOwner* GetRemoRendOwner(GameRend* renderer) {
   return &o;
 }
 
+void RemoRendererValues(const RemoPlayIns& play, tl_uint8* characterGroup, GameRendParamBlend overrides[5]) {
+  *characterGroup = play.GetStepFlag16() ? 1 : 0;
+  for (tl_int32 i = 0; i < RemoPlayIns::kSceneDrawParams; ++i) {
+    const RemoDrawParamBlend& b = play.GetSceneDrawParam(i);
+    overrides[i].current = static_cast<tl_uint16>(b.idA);
+    overrides[i].next = static_cast<tl_uint16>(b.idB);
+    overrides[i].rate = b.progress;
+    overrides[i].duration = b.length;
+    overrides[i].elapsed = b.elapsed;
+  }
+}
+
+void HandRemoCameraToRenderer(GameRend* renderer, const Mtx44& camera, tl_float32 fov, const RemoPlayIns& play) {
+  if (!renderer) return;
+  renderer->ResetCamera(camera, fov);
+  RemoRendererValues(play, &renderer->characterGroup, renderer->overrides);
+  renderer->overrideFlag = 1;
+}
+
 // ---- characters
 
 tl_int32 RemoFieldWorld::GetCharacterModelNumber(const void* character) const {
@@ -113,9 +134,21 @@ tl_int32 RemoFieldWorld::GetCharacterModelNumber(const void* character) const {
   return chr && chr->res ? chr->res->modelOverrideId : -1;
 }
 
-tl_int32 GetRemoLocalPlayerHandle() {
+tl_int32 FieldStepLinks::GetLocalPlayerHandle() {
   WorldChrManImp* chrs = WorldChrManImp::GetInstance();
   return chrs && chrs->localPlayer ? chrs->localPlayer->GetHandle() : -1;
+}
+
+bool FieldStepLinks::HasMenuMan() { return MenuMan::GetInstance() != nullptr; }
+
+void FieldStepLinks::SetMenuIdPair(tl_int32 id, tl_int32 value, tl_int32 slot) {
+  MenuMan* menus = MenuMan::GetInstance();
+  if (!menus) return;
+  MenuMan::IdPairRecord record;
+  record.msgId = id;
+  record.alpha = static_cast<tl_int16>(value);
+  record.channelFlag = static_cast<tl_uint8>(slot);
+  menus->SetIdPair(record);
 }
 
 // ---- the field's sound backend

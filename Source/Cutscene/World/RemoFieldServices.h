@@ -9,11 +9,14 @@
 
 #include "Source/Cutscene/RemoServices.h"
 #include "Source/Game/Field/WorldFeatureSeams.h"
+#include "Source/Task/WorldSteps/WorldStepLinks.h"
 
 namespace NS_ZARN {
 
 class GameRend;
 class MsbView;
+class RemoPlayIns;
+struct GameRendParamBlend;
 
 // What a scene reads of a placed part of a block's layout: its kind (the part type), its
 // draw bytes 4-6, 13 and 15-21 (from the part's common block; a missing block leaves them
@@ -135,6 +138,15 @@ class RemoRendOwner : public RemoScnOwner {
 // The owner of the renderer (null for none; the same owner for the same renderer).
 const RemoScnOwner* GetRemoRendOwner(GameRend* renderer);
 
+// The cutscene's values for the renderer while its camera drives it: the character-group
+// flag is the play instance's step flag 16 (0 hides the world's characters), the five
+// override blends are the scene's draw-parameter entries (lens flare, shadow, depth of
+// field, tone map, tone correction).
+void RemoRendererValues(const RemoPlayIns& play, tl_uint8* characterGroup, GameRendParamBlend overrides[5]);
+// The hand-over: the renderer's camera reset to the cutscene's, those values and the
+// override flag set.
+void HandRemoCameraToRenderer(GameRend* renderer, const Mtx44& camera, tl_float32 fov, const RemoPlayIns& play);
+
 // The sound service over the field's sounds (PlaySoundById and the field's sound
 // backend; nothing plays without one): a handle names one played cue until it is stopped
 // or another sound takes its place, and a handle of an earlier sound in that place names
@@ -216,7 +228,20 @@ class FieldSoundBackend : public WorldSoundBackend {
 // World, models, commands, sounds, effects, point lights, the screen fade and rumble, as
 // the program's scenes get them.
 void GetRemoFieldServices(RemoServices* out);
-// The local player's handle in the world character manager (-1 none).
-tl_int32 GetRemoLocalPlayerHandle();
+
+// The program's gate of the cutscene and online steps over what exists of their
+// neighbours: the renderer's scene owner and cutscene camera, the world character
+// manager's local player and the menu manager's id pairs (slot flag as given); the rest
+// as the base answers. Installed with the services.
+class FieldStepLinks : public WorldStepLinks {
+ public:
+  const RemoScnOwner* GetRemoOwner(GameRend* renderer) override { return GetRemoRendOwner(renderer); }
+  tl_int32 GetLocalPlayerHandle() override;
+  void HandRemoCamera(GameRend* renderer, const Mtx44& camera, tl_float32 fov, const RemoPlayIns& play) override {
+    HandRemoCameraToRenderer(renderer, camera, fov, play);
+  }
+  bool HasMenuMan() override;
+  void SetMenuIdPair(tl_int32 id, tl_int32 value, tl_int32 slot) override;
+};
 
 }  // namespace NS_ZARN

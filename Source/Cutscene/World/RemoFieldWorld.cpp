@@ -298,16 +298,16 @@ RemoFieldRumble g_rumble;
 RemoFieldEffect g_effect;
 RemoFieldLight g_light;
 FieldSoundBackend g_fieldSound;
+FieldStepLinks g_stepLinks;
 
 void Provide(RemoServices* out) { GetRemoFieldServices(out); }
 
-// The scenes' services, the renderer's scene owner, the local player's handle and, where
+// The scenes' services, the steps' gate and, where
 // nothing installed one before, the field's sound backend over the game sound system.
 struct ProviderInstaller {
   ProviderInstaller() {
     SetRemoServiceProvider(&Provide);
-    SetRemoOwnerProvider(&GetRemoRendOwner);
-    SetLocalPlayerHandleProvider(&GetRemoLocalPlayerHandle);
+    SetProgramStepLinks(&g_stepLinks);
     if (!GetWorldSoundBackend()) SetWorldSoundBackend(&g_fieldSound);
   }
 } g_installer;

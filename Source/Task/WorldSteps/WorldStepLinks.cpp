@@ -18,11 +18,10 @@ namespace NS_ZARN {
 
 namespace {
 
-WorldStepLinks g_programLinks;
-WorldStepLinks* g_links = &g_programLinks;
+WorldStepLinks g_baseLinks;
+WorldStepLinks* g_programLinks = &g_baseLinks;
+WorldStepLinks* g_links = nullptr;  // the program's own while null
 RemoServiceProvider g_remoServices = nullptr;
-RemoOwnerProvider g_remoOwner = nullptr;
-LocalPlayerHandleProvider g_localPlayer = nullptr;
 
 // The cue category of cutscene sounds ("p").
 constexpr tl_uint32 kCutsceneCueCategory = 4;
@@ -31,8 +30,9 @@ constexpr tl_uint32 kProtectorValueByte = 211;
 
 }  // namespace
 
-void SetWorldStepLinks(WorldStepLinks* links) { g_links = links ? links : &g_programLinks; }
-WorldStepLinks& StepLinks() { return *g_links; }
+void SetWorldStepLinks(WorldStepLinks* links) { g_links = links; }
+void SetProgramStepLinks(WorldStepLinks* links) { g_programLinks = links ? links : &g_baseLinks; }
+WorldStepLinks& StepLinks() { return g_links ? *g_links : *g_programLinks; }
 
 tl_int32 RemoProtectorValue(tl_int32 protectorId) {
   ProtectorParamRef ref;
@@ -42,15 +42,6 @@ tl_int32 RemoProtectorValue(tl_int32 protectorId) {
 }
 
 void SetRemoServiceProvider(RemoServiceProvider provider) { g_remoServices = provider; }
-void SetRemoOwnerProvider(RemoOwnerProvider provider) { g_remoOwner = provider; }
-void SetLocalPlayerHandleProvider(LocalPlayerHandleProvider provider) { g_localPlayer = provider; }
-
-const RemoScnOwner* WorldStepLinks::GetRemoOwner(GameRend* renderer) {
-  return g_remoOwner ? g_remoOwner(renderer) : nullptr;
-}
-
-tl_int32 WorldStepLinks::GetLocalPlayerHandle() { return g_localPlayer ? g_localPlayer() : -1; }
-
 RemoServices WorldStepLinks::GetRemoServices() {
   RemoServices services;
   if (g_remoServices) g_remoServices(&services);

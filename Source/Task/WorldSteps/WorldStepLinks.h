@@ -54,9 +54,8 @@ class WorldStepLinks {
   // The services the family that builds them installed (SetRemoServiceProvider); none
   // without it.
   virtual RemoServices GetRemoServices();
-  // The scene owner of the renderer (its draw group and cut-start value) from the
-  // installed family; none without it.
-  virtual const RemoScnOwner* GetRemoOwner(GameRend* renderer);
+  // The scene owner of the renderer (its draw group and cut-start value); none here.
+  virtual const RemoScnOwner* GetRemoOwner(GameRend*) { return nullptr; }
 
   // ---- the field area
   // The blocks the scenes' world service knows (slots 0 up to the first it refuses; none
@@ -90,9 +89,8 @@ class WorldStepLinks {
   virtual void HandRemoCamera(GameRend*, const Mtx44&, tl_float32, const RemoPlayIns&) {}
 
   // ---- the local player
-  // Its field-instance handle (the world character manager's local player, through the
-  // installed family); -1 without one.
-  virtual tl_int32 GetLocalPlayerHandle();
+  // Its field-instance handle; -1 without one.
+  virtual tl_int32 GetLocalPlayerHandle() { return -1; }
   // After a cutscene: controller flag value 2 cleared, control advanced and the player
   // updated by dt, the map hit under it made the area's current player hit.
   virtual void StepPlayerAfterRemo(FieldArea*, tl_float32) {}
@@ -169,11 +167,9 @@ class WorldStepLinks {
 // that builds them installs its provider when it is linked (null removes it).
 typedef void (*RemoServiceProvider)(RemoServices* out);
 void SetRemoServiceProvider(RemoServiceProvider provider);
-// The same family's scene owner of a renderer and the local player's handle (-1 none).
-typedef const RemoScnOwner* (*RemoOwnerProvider)(GameRend* renderer);
-void SetRemoOwnerProvider(RemoOwnerProvider provider);
-typedef tl_int32 (*LocalPlayerHandleProvider)();
-void SetLocalPlayerHandleProvider(LocalPlayerHandleProvider provider);
+// The program's own gate: the family that reaches the neighbours installs its links here
+// when it is linked (null: the base above); SetWorldStepLinks(nullptr) goes back to it.
+void SetProgramStepLinks(WorldStepLinks* links);
 
 // The gate in use: the program's own until one is set. Tests set stand-ins and reset
 // with null.

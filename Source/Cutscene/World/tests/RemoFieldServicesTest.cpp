@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Source/Cutscene/RemoPlayIns.h"
 #include "Source/Cutscene/World/RemoFieldServices.h"
+#include "Source/Draw/Render/GameRend.h"
 #include "Source/Game/Field/MapLayoutRecords.h"
 #include "Source/Game/Field/WorldFeatureSeams.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -302,6 +304,27 @@ TEST(RemoFieldServices, ARenderersSceneOwnerAndTheLocalPlayer) {
   EXPECT_EQ(owner->GetCutStartValue(), 0) << "no image filter: the cut start has no target";
   EXPECT_EQ(StepLinks().GetRemoOwner(a), owner) << "the steps get it through their gate";
   EXPECT_EQ(StepLinks().GetLocalPlayerHandle(), -1) << "no world character manager";
+  EXPECT_FALSE(StepLinks().HasMenuMan());
+  StepLinks().SetMenuIdPair(5, 128, 1);  // no menu manager: nothing
+}
+
+TEST(RemoFieldServices, TheRendererTakesTheCutscenesGroupFlagAndBlends) {
+  RemoPlayIns play(nullptr, RemoServices());
+  play.SceneDrawParam(1) = RemoDrawParamBlend{0x305, -1, 0.5f, 2.0f, 1.0f};
+  tl_uint8 group = 7;
+  GameRendParamBlend blends[5];
+  RemoRendererValues(play, &group, blends);
+  EXPECT_EQ(group, 0) << "without event 16 the world's characters are hidden";
+  EXPECT_EQ(blends[0].current, 0xFFFF) << "no id: bit 15";
+  EXPECT_EQ(blends[1].current, 0x305);
+  EXPECT_EQ(blends[1].next, 0xFFFF);
+  EXPECT_FLOAT_EQ(blends[1].rate, 0.5f);
+  EXPECT_FLOAT_EQ(blends[1].duration, 2.0f);
+  EXPECT_FLOAT_EQ(blends[1].elapsed, 1.0f);
+  play.SetStepFlag16();
+  RemoRendererValues(play, &group, blends);
+  EXPECT_EQ(group, 1);
+  HandRemoCameraToRenderer(nullptr, Mtx44{}, 0.75f, play);  // no renderer: nothing
 }
 
 struct FadeFlow : GameFlowLinks {
