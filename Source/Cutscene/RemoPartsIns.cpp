@@ -190,13 +190,17 @@ void RemoPartsIns::BindBone(const char* boneName, tl_int32 boneIndex, bool isRoo
 void RemoPartsIns::Push(RemoDrawService* draw) {
   if (!mapModel_) return;
   const bool opacityChanged = opacity != modelOpacity_;
+  const bool effectChanged = effectMode != modelEffectMode_ || effectIntensity != modelEffectIntensity_;
   modelOpacity_ = opacity;
-  PushModel(mapModel_, draw, opacityChanged);
-  if (asmModel_) PushModel(asmModel_, draw, opacityChanged);
+  modelEffectMode_ = effectMode;
+  modelEffectIntensity_ = effectIntensity;
+  PushModel(mapModel_, draw, opacityChanged, effectChanged);
+  if (asmModel_) PushModel(asmModel_, draw, opacityChanged, effectChanged);
 }
 
-void RemoPartsIns::PushModel(void* model, RemoDrawService* draw, bool opacityChanged) {
+void RemoPartsIns::PushModel(void* model, RemoDrawService* draw, bool opacityChanged, bool effectChanged) {
   if (opacityChanged) modelService_->SetOpacity(model, opacity);
+  if (effectChanged) modelService_->SetEffectMode(model, effectMode, effectIntensity);
   modelService_->Update(model);
   const tl_uint32 entity = modelService_->GetDrawEntity(model);
   if (!entity || !draw) return;

@@ -199,7 +199,9 @@ class RemoPartsIns {
   RemoModelService* asmService_ = nullptr;  // what made the part resource
   tl_int32 boundChrHandle_ = -1;
   tl_float32 modelOpacity_ = 1.0f;  // what the model was last given
-  void PushModel(void* model, RemoDrawService* draw, bool opacityChanged);
+  tl_int32 modelEffectMode_ = 0;
+  tl_float32 modelEffectIntensity_ = 0.0f;
+  void PushModel(void* model, RemoDrawService* draw, bool opacityChanged, bool effectChanged);
   // Draw-group membership and visibility of one of the part's models.
   void ShowModel(void* model, RemoDrawService* draw, bool shown);
   std::vector<tl_int32> modelBones_;

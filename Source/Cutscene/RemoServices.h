@@ -92,6 +92,10 @@ class RemoModelService {
   virtual void SetDrawParams(void* model, tl_int32 area, const tl_uint8 low[3]) { (void)model, (void)area, (void)low; }
   // The model's opacity (1 opaque).
   virtual void SetOpacity(void* model, tl_float32 opacity) { (void)model, (void)opacity; }
+  // The model's effect mode (0 off) and its intensity.
+  virtual void SetEffectMode(void* model, tl_int32 mode, tl_float32 intensity) {
+    (void)model, (void)mode, (void)intensity;
+  }
   // The world matrix of the model's first dummy polygon of the id; false when it has none.
   virtual bool GetDummyPolyMatrix(void* model, tl_int32 id, Mtx44* out) const {
     (void)model, (void)id, (void)out;

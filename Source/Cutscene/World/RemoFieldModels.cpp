@@ -64,6 +64,14 @@ class RemoCutModel : public ZarnModel {
     MarkBonesChanged();
   }
 
+  // The effect parameter id and weight, sent with the next update when they changed.
+  void SetEffect(tl_uint8 id, tl_float32 weight) {
+    if (id == effectParam_ && weight == effectWeight_) return;
+    effectParam_ = id;
+    effectWeight_ = weight;
+    oneShot_ |= kBitEffectParam;
+  }
+
   std::vector<std::string> names;
 };
 
@@ -306,6 +314,10 @@ void RemoFieldDraw::RemoveFromDrawGroup(tl_uint32 group, tl_uint32 entity) {
 bool RemoFieldModels::GetDummyPolyMatrix(void* model, tl_int32 id, Mtx44* out) const {
   if (!model || IsAsm(model) || id < -32768 || id > 32767) return false;
   return Cut(model)->GetDmyPolyMatrices44(out, static_cast<tl_int16>(id), 1) > 0;
+}
+
+void RemoFieldModels::SetEffectMode(void* model, tl_int32 mode, tl_float32 intensity) {
+  if (model && !IsAsm(model) && mode >= 0 && mode <= 255) Cut(model)->SetEffect(static_cast<tl_uint8>(mode), intensity);
 }
 
 void RemoFieldModels::SetOpacity(void* model, tl_float32 opacity) {

@@ -72,6 +72,8 @@ class RemoFieldModels : public RemoModelService {
   void SetDrawParams(void* model, tl_int32 area, const tl_uint8 low[3]) override;
   void SetOpacity(void* model, tl_float32 opacity) override;
   bool GetDummyPolyMatrix(void* model, tl_int32 id, Mtx44* out) const override;
+  // The mode and intensity as the model's effect parameter id and weight (cut models).
+  void SetEffectMode(void* model, tl_int32 mode, tl_float32 intensity) override;
   // Assembled characters (players): the part resource loads the parts of the player's
   // equipment through the file manager with the player's own part rules (the model hold
   // left out); the assembled model wears them over "c0000". The face and the two

@@ -124,6 +124,7 @@ struct FakeModels : RemoModelService {
     tl_int32 area = -2;
     tl_uint8 low[3] = {};
     std::vector<float> opacities;
+    std::vector<std::pair<int, float>> effects;
   };
   std::vector<std::unique_ptr<Made>> made;
   std::set<std::string> resources;
@@ -149,6 +150,9 @@ struct FakeModels : RemoModelService {
   const char* GetBoneName(void*, tl_int32 b) const override { return bones[b].c_str(); }
   void SetBoneMatrix(void*, tl_int32 b, const Mtx44& m) override { boneMatrices[b] = m; }
   void SetOpacity(void* m, tl_float32 o) override { static_cast<Made*>(m)->opacities.push_back(o); }
+  void SetEffectMode(void* m, tl_int32 mode, tl_float32 intensity) override {
+    static_cast<Made*>(m)->effects.push_back({mode, intensity});
+  }
   void SetDrawParams(void* m, tl_int32 area, const tl_uint8 low[3]) override {
     static_cast<Made*>(m)->area = area;
     std::memcpy(static_cast<Made*>(m)->low, low, 3);
@@ -1293,7 +1297,8 @@ TEST_F(RemoPartEventTest, MapPieceModelIsCreatedShownAndPushed) {
   // Sounds at the model's dummy polygon 200, and at a dummy polygon it lacks (the part).
   const auto pieceTarget = Target(2, 2000, 0, 1, 10);
   RemoScnIns& s = MakeParts({{Ev(0.0f, 0.5f, 128, {2, 5, 200, 0xFFFFFFFFu}), pieceTarget},
-                             {Ev(0.0f, 0.5f, 128, {2, 6, 7, 0xFFFFFFFFu}), pieceTarget}},
+                             {Ev(0.0f, 0.5f, 128, {2, 6, 7, 0xFFFFFFFFu}), pieceTarget},
+                             {Ev(0.0f, 1.0f, 168, {0xFF0003}), pieceTarget}},
                             &owner);
   s.SetUp(77, 1);
   s.SetUpCuts(77);
@@ -1331,6 +1336,9 @@ TEST_F(RemoPartEventTest, MapPieceModelIsCreatedShownAndPushed) {
   ASSERT_EQ(fakes_.sound.plays.size(), 2u);
   EXPECT_FLOAT_EQ(fakes_.sound.plays[0].x, 900.0f) << "at the dummy polygon";
   EXPECT_NEAR(fakes_.sound.plays[1].x, 50.0f, 1e-4f) << "at the part";
+  ASSERT_EQ(m.effects.size(), 1u) << "the model hears of a changed effect mode only";
+  EXPECT_EQ(m.effects[0].first, 3);
+  EXPECT_NEAR(m.effects[0].second, 0.1f, 1e-5f);
   const std::vector<tl_uint8>& blends = fakes_.draw.payloads[3];
   ASSERT_EQ(blends.size(), 52u);
   tl_uint32 entity;
