@@ -7,6 +7,7 @@
 #include "Source/Game/Chr/ChrRes.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Game/Field/MapLayoutRecords.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
@@ -137,6 +138,14 @@ tl_int32 RemoFieldWorld::GetCharacterModelNumber(const void* character) const {
 tl_int32 FieldStepLinks::GetLocalPlayerHandle() {
   WorldChrManImp* chrs = WorldChrManImp::GetInstance();
   return chrs && chrs->localPlayer ? chrs->localPlayer->GetHandle() : -1;
+}
+
+void FieldStepLinks::WarpPlayer(FieldArea* area, const void* hit, const Vec4& position, const Vec4& rotation) {
+  FieldArea* field = area ? area : FieldArea::GetInstance();
+  tl_int32 areaNo = -1, mapId = -1;
+  RemoFieldWorld world;
+  if (!field || !world.GetHitLocation(hit, &areaNo, &mapId)) return;
+  field->WarpPlayer(static_cast<tl_uint32>(mapId), position, rotation);
 }
 
 bool FieldStepLinks::HasMenuMan() { return MenuMan::GetInstance() != nullptr; }

@@ -13,6 +13,7 @@
 
 namespace NS_ZARN {
 
+class FieldArea;
 class GameRend;
 class MsbView;
 class RemoPlayIns;
@@ -244,6 +245,10 @@ class FieldStepLinks : public WorldStepLinks {
   }
   bool HasMenuMan() override;
   void SetMenuIdPair(tl_int32 id, tl_int32 value, tl_int32 slot) override;
+  // The local player warped within the area (the current field area when none is given)
+  // into the block of the hit's layout at the position and rotation; nothing without a
+  // hit that a layout places.
+  void WarpPlayer(FieldArea* area, const void* hit, const Vec4& position, const Vec4& rotation) override;
 };
 
 }  // namespace NS_ZARN

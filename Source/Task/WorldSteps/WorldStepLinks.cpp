@@ -113,6 +113,10 @@ bool WorldStepLinks::IsRemoCueSettled(const VCSoundHandle& cue) {
   return handle.IsInvalid() || handle.IsStopped() || handle.IsPlaying();
 }
 
+void WorldStepLinks::SetSoundRemoFlag() {
+  if (ZarnSoundSystem* sound = ZarnSoundSystem::GetInstance()) sound->RequestSuspendPlayedCues();
+}
+
 void WorldStepLinks::StopRemoCue(const VCSoundHandle& cue) {
   if (!cue.GetCue().IsInvalid()) cue.GetCue().Stop();
 }

@@ -74,8 +74,9 @@ class WorldStepLinks {
   // The cue is invalid, stopped or playing.
   virtual bool IsRemoCueSettled(const VCSoundHandle& cue);
   virtual void StopRemoCue(const VCSoundHandle& cue);
-  // The game sound manager's cutscene flag for this frame.
-  virtual void SetSoundRemoFlag() {}
+  // The game sound manager's cutscene flag for this frame: the game sound system's played
+  // cues stay suspended while it is asked for every frame.
+  virtual void SetSoundRemoFlag();
 
   // ---- the menu manager's id pairs (slot 1 carries the cutscene's subtitle)
   virtual bool HasMenuMan() { return false; }

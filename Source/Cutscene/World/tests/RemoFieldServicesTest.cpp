@@ -306,6 +306,8 @@ TEST(RemoFieldServices, ARenderersSceneOwnerAndTheLocalPlayer) {
   EXPECT_EQ(StepLinks().GetLocalPlayerHandle(), -1) << "no world character manager";
   EXPECT_FALSE(StepLinks().HasMenuMan());
   StepLinks().SetMenuIdPair(5, 128, 1);  // no menu manager: nothing
+  StepLinks().WarpPlayer(nullptr, nullptr, Vec4{}, Vec4{});  // no field, no hit: nothing
+  StepLinks().SetSoundRemoFlag();                           // no sound system: nothing
 }
 
 TEST(RemoFieldServices, TheRendererTakesTheCutscenesGroupFlagAndBlends) {
