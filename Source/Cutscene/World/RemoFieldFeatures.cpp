@@ -148,6 +148,20 @@ void FieldStepLinks::WarpPlayer(FieldArea* area, const void* hit, const Vec4& po
   field->WarpPlayer(static_cast<tl_uint32>(mapId), position, rotation);
 }
 
+void FieldStepLinks::StepPlayerAfterRemo(FieldArea* area, tl_float32 dt) {
+  (void)dt;
+  FieldArea* field = area ? area : FieldArea::GetInstance();
+  if (!field) return;
+  if (HitIns* hit = field->QueryCurrentHit()) field->SetFocusHit(hit);
+}
+
+bool FieldStepLinks::IsPlayerHitResident(FieldArea* area) {
+  FieldArea* field = area ? area : FieldArea::GetInstance();
+  if (!field) return true;
+  HitIns* hit = field->GetFocusHit();
+  return hit && field->IsHitViewReady(hit);
+}
+
 bool FieldStepLinks::HasMenuMan() { return MenuMan::GetInstance() != nullptr; }
 
 void FieldStepLinks::SetMenuIdPair(tl_int32 id, tl_int32 value, tl_int32 slot) {

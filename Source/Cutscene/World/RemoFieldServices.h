@@ -249,6 +249,11 @@ class FieldStepLinks : public WorldStepLinks {
   // into the block of the hit's layout at the position and rotation; nothing without a
   // hit that a layout places.
   void WarpPlayer(FieldArea* area, const void* hit, const Vec4& position, const Vec4& rotation) override;
+  // After a cutscene the map hit under the focus character becomes the area's focus hit;
+  // the player is resident once that hit is set and its view is ready (no field area:
+  // nothing to wait for). The player's own control is not stepped here.
+  void StepPlayerAfterRemo(FieldArea* area, tl_float32 dt) override;
+  bool IsPlayerHitResident(FieldArea* area) override;
 };
 
 }  // namespace NS_ZARN

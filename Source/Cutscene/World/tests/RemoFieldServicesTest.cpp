@@ -308,6 +308,8 @@ TEST(RemoFieldServices, ARenderersSceneOwnerAndTheLocalPlayer) {
   StepLinks().SetMenuIdPair(5, 128, 1);  // no menu manager: nothing
   StepLinks().WarpPlayer(nullptr, nullptr, Vec4{}, Vec4{});  // no field, no hit: nothing
   StepLinks().SetSoundRemoFlag();                           // no sound system: nothing
+  StepLinks().StepPlayerAfterRemo(nullptr, 1.0f / 30.0f);
+  EXPECT_TRUE(StepLinks().IsPlayerHitResident(nullptr)) << "no field area: nothing to wait for";
 }
 
 TEST(RemoFieldServices, TheRendererTakesTheCutscenesGroupFlagAndBlends) {
