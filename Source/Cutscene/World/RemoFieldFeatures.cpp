@@ -162,6 +162,11 @@ bool FieldStepLinks::IsPlayerHitResident(FieldArea* area) {
   return hit && field->IsHitViewReady(hit);
 }
 
+bool FieldStepLinks::IsAreaReadyForRemo(FieldArea* area) {
+  FieldArea* field = area ? area : FieldArea::GetInstance();
+  return !field || field->IsViewReady();
+}
+
 bool FieldStepLinks::HasMenuMan() { return MenuMan::GetInstance() != nullptr; }
 
 void FieldStepLinks::SetMenuIdPair(tl_int32 id, tl_int32 value, tl_int32 slot) {

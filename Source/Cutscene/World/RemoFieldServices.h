@@ -254,6 +254,8 @@ class FieldStepLinks : public WorldStepLinks {
   // nothing to wait for). The player's own control is not stepped here.
   void StepPlayerAfterRemo(FieldArea* area, tl_float32 dt) override;
   bool IsPlayerHitResident(FieldArea* area) override;
+  // The field area's view is ready (no field area: ready).
+  bool IsAreaReadyForRemo(FieldArea* area) override;
 };
 
 }  // namespace NS_ZARN

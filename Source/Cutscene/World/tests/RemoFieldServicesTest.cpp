@@ -310,6 +310,7 @@ TEST(RemoFieldServices, ARenderersSceneOwnerAndTheLocalPlayer) {
   StepLinks().SetSoundRemoFlag();                           // no sound system: nothing
   StepLinks().StepPlayerAfterRemo(nullptr, 1.0f / 30.0f);
   EXPECT_TRUE(StepLinks().IsPlayerHitResident(nullptr)) << "no field area: nothing to wait for";
+  EXPECT_TRUE(StepLinks().IsAreaReadyForRemo(nullptr));
 }
 
 TEST(RemoFieldServices, TheRendererTakesTheCutscenesGroupFlagAndBlends) {
