@@ -11,6 +11,7 @@
 #include "Source/Game/Field/MapLayoutRecords.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
+#include "Source/Talk/WorldTalkManImpl.h"
 
 namespace NS_ZARN {
 
@@ -165,6 +166,10 @@ bool FieldStepLinks::IsPlayerHitResident(FieldArea* area) {
 bool FieldStepLinks::IsAreaReadyForRemo(FieldArea* area) {
   FieldArea* field = area ? area : FieldArea::GetInstance();
   return !field || field->IsViewReady();
+}
+
+void FieldStepLinks::StopTalksForRemo() {
+  if (WorldTalkManImpl* talks = WorldTalkManImpl::GetInstance()) talks->SetTalkValue(-1);
 }
 
 bool FieldStepLinks::HasMenuMan() { return MenuMan::GetInstance() != nullptr; }

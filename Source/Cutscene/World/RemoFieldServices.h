@@ -256,6 +256,10 @@ class FieldStepLinks : public WorldStepLinks {
   bool IsPlayerHitResident(FieldArea* area) override;
   // The field area's view is ready (no field area: ready).
   bool IsAreaReadyForRemo(FieldArea* area) override;
+  // The talk manager's talk value pair: the previous takes the current, the current
+  // becomes -1 (the block talk tables whose running talks a request stops do not exist
+  // yet).
+  void StopTalksForRemo() override;
 };
 
 }  // namespace NS_ZARN

@@ -13,6 +13,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Input/RumbleManImp.h"
 #include "Source/Res/Map/MsbResCap.h"
+#include "Source/Talk/WorldTalkManImpl.h"
 #include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/WorldSteps/WorldStepLinks.h"
 #include "tools/reswrite/ResWriter.h"
@@ -311,6 +312,12 @@ TEST(RemoFieldServices, ARenderersSceneOwnerAndTheLocalPlayer) {
   StepLinks().StepPlayerAfterRemo(nullptr, 1.0f / 30.0f);
   EXPECT_TRUE(StepLinks().IsPlayerHitResident(nullptr)) << "no field area: nothing to wait for";
   EXPECT_TRUE(StepLinks().IsAreaReadyForRemo(nullptr));
+  ASSERT_NE(WorldTalkManImpl::Create(), nullptr);
+  WorldTalkManImpl::GetInstance()->SetTalkValue(5);
+  StepLinks().StopTalksForRemo();
+  EXPECT_EQ(WorldTalkManImpl::GetInstance()->GetPreviousTalkValue(), 5) << "the previous takes the current";
+  EXPECT_EQ(WorldTalkManImpl::GetInstance()->GetTalkValue(), -1);
+  WorldTalkManImpl::Destroy();
 }
 
 TEST(RemoFieldServices, TheRendererTakesTheCutscenesGroupFlagAndBlends) {
