@@ -134,7 +134,7 @@ void RemoPartsIns::CreateModels(RemoModelService* models) {
   if (character && bound_ && bindWorld_ && bindWorld_->HasAssembledAppearance(bound_)) {
     mapModel_ = models->Create("c0000", flags, mask);
     if (mapModel_) {
-      boundChrHandle_ = bindWorld_->GetCharacterHandle(bound_);
+      if (boundChrHandle_ < 0) boundChrHandle_ = bindWorld_->GetCharacterHandle(bound_);
       asmModel_ = models->CreateAsmModel(asmResource_, bound_, flags, equipDisplayMode);
     }
   }
@@ -258,14 +258,19 @@ bool RemoPartsIns::Ready(tl_int32 cutAreaNo, tl_int32 cutBlockNo, RemoModelServi
   if (!bindWorld_ || !IsBound()) return true;
   if ((areaNo_ != cutAreaNo || blockNo_ != cutBlockNo) && !bindWorld_->RequestBlock(areaNo_, blockNo_)) return false;
   const tl_int32 kind = layout_.kind;
-  if ((kind == 2 || kind == 4 || kind == 10) && bound_ && bindWorld_->HasAssembledAppearance(bound_)) {
+  if (!fileRequested_ && (kind == 2 || kind == 4 || kind == 10) && bound_ &&
+      bindWorld_->HasAssembledAppearance(bound_)) {
     // The player's form loads the parts of its equipment rather than a binder.
-    if (!fileRequested_) {
-      fileRequested_ = true;
-      asmService_ = models;
-      asmResource_ = models ? models->CreateAsmResource(bound_) : nullptr;
-    }
-    return !asmResource_ || asmService_->RequestAsmParts(asmResource_, bound_);
+    fileRequested_ = true;
+    wearsEquipment_ = true;
+    boundChrHandle_ = bindWorld_->GetCharacterHandle(bound_);
+    asmService_ = models;
+    asmResource_ = models ? models->CreateAsmResource(bound_) : nullptr;
+  }
+  if (wearsEquipment_) {
+    // Asked every poll; a character that has gone waits for nothing.
+    void* chr = boundChrHandle_ >= 0 ? bindWorld_->FindPlayer(boundChrHandle_) : bound_;
+    return !asmResource_ || !chr || asmService_->RequestAsmParts(asmResource_, chr);
   }
   if (!fileRequested_) {
     fileRequested_ = true;
@@ -372,7 +377,8 @@ void RemoPartsIns::Hide(RemoDrawService* draw) {
 
 void RemoPartsIns::ReapplyEquipment() {
   if (!asmModel_ || boundChrHandle_ < 0 || !bindWorld_) return;
-  if (void* chr = bindWorld_->FindPlayer(boundChrHandle_)) modelService_->ApplyAsmEquipment(asmModel_, chr, equipDisplayMode);
+  if (void* chr = bindWorld_->FindPlayer(boundChrHandle_))
+    modelService_->ApplyAsmEquipment(asmModel_, chr, equipDisplayMode);
 }
 
 void RemoPartsIns::ResolveArea(tl_int32 cutAreaIndex, tl_int32 cutAreaNo, tl_int32 cutBlockNo,

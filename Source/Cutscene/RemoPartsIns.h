@@ -198,6 +198,7 @@ class RemoPartsIns {
   void* asmResource_ = nullptr;
   RemoModelService* asmService_ = nullptr;  // what made the part resource
   tl_int32 boundChrHandle_ = -1;
+  bool wearsEquipment_ = false;  // an assembled appearance: parts, not binders
   tl_float32 modelOpacity_ = 1.0f;  // what the model was last given
   tl_int32 modelEffectMode_ = 0;
   tl_float32 modelEffectIntensity_ = 0.0f;
