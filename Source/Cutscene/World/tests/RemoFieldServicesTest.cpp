@@ -419,6 +419,11 @@ TEST(RemoFieldServices, TheProgramsScenesGetThemAndAnswerAsAnEmptyWorldWithoutAF
   EXPECT_EQ(cutArea, 5);
   const tl_uint8 flags[4] = {};
   EXPECT_EQ(s.model->Create("A10", flags, 16), nullptr) << "no model manager";
+  EXPECT_EQ(s.model->CreateAsmResource(nullptr), nullptr) << "only a player with an assembly wears parts";
+  EXPECT_TRUE(s.model->RequestAsmParts(nullptr, nullptr)) << "nothing to wait for";
+  EXPECT_EQ(s.model->CreateAsmModel(nullptr, nullptr, flags, 0), nullptr);
+  EXPECT_EQ(s.world->GetCharacterHandle(nullptr), -1);
+  EXPECT_EQ(s.world->GetCharacterModelNumber(nullptr), -1);
 }
 
 }  // namespace
