@@ -134,16 +134,16 @@ bool RemoCutIns::Ready() {
   bool ready = true;
   for (tl_int32 m = 0; m < modelCount_; ++m)
     for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p)
-      ready = models_[m]->GetPart(p)->Ready(areaNo_, blockNo_) && ready;
+      ready = models_[m]->GetPart(p)->Ready(areaNo_, blockNo_, play_->GetServices().model) && ready;
   return ready;
 }
 
-void RemoCutIns::BindParts(tl_int32 playerChrHandle) {
+void RemoCutIns::BindParts(tl_int32 playerChrHandle, const RemoScnOwner* owner) {
   RemoWorldService* world = play_->GetServices().world;
   for (tl_int32 m = 0; m < modelCount_; ++m) {
     for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) {
       RemoPartsIns* part = models_[m]->GetPart(p);
-      part->BindToWorld(world, playerChrHandle);
+      part->BindToWorld(world, playerChrHandle, owner);
       if (!hitIns_) hitIns_ = part->GetHitInstance();
     }
   }
@@ -200,7 +200,7 @@ void RemoCutIns::Start(const RemoScnOwner* owner) {
   for (tl_int32 i = 0; i < modelCount_; ++i) hkx_[i]->Rewind();
   for (tl_int32 m = 0; m < modelCount_; ++m) {
     for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) {
-      models_[m]->GetPart(p)->Show();
+      models_[m]->GetPart(p)->Show(s.draw);
       models_[m]->GetPart(p)->Push(s.draw);
     }
   }
@@ -262,7 +262,7 @@ tl_float32 RemoCutIns::Advance(tl_float32 dt) {
 void RemoCutIns::End(bool skipped) {
   for (tl_int32 m = 0; m < modelCount_; ++m) {
     for (tl_int32 p = 0; p < models_[m]->GetPartCount(); ++p) {
-      models_[m]->GetPart(p)->Hide();
+      models_[m]->GetPart(p)->Hide(play_->GetServices().draw);
       models_[m]->GetPart(p)->Push(play_->GetServices().draw);
     }
   }
@@ -424,13 +424,12 @@ RemoCutIns::RemoBlendWindow RemoCutIns::BlendWindow(const TaeEventCursor& c) {
 void RemoCutIns::HandlePartEvent(RemoPartsIns* part, const TaeEventCursor& c) {
   const RemoBlendWindow w = BlendWindow(c);
   const tl_float32 length = w.length, elapsed = w.elapsed, progress = w.progress;
-  const Mtx44& placement = part->GetWorldMatrix();
   switch (c.type) {
     case 96: {
       tl_int32 p[3];  // effect id, dummy polygon, slot
       if (!ReadParam(c, 0, &p)) return;
       if (p[2] < 0 && !c.entered) return;
-      play_->SpawnEffect(placement, p[0], p[2]);
+      play_->SpawnEffect(part->GetPlacement(p[1]), p[0], p[2]);
       return;
     }
     case 102: {
@@ -439,7 +438,7 @@ void RemoCutIns::HandlePartEvent(RemoPartsIns* part, const TaeEventCursor& c) {
       if (p[3] < 0 || p[3] > 2) return;
       if (p[2] < 0 && !c.entered) return;
       const tl_int32 area = areaIndex_ == 255 ? -1 : areaIndex_;
-      play_->PointLight(placement, RemoDrawParamId(area, p[0]), p[3] + 1, p[2]);
+      play_->PointLight(part->GetPlacement(p[1]), RemoDrawParamId(area, p[0]), p[3] + 1, p[2]);
       return;
     }
     case 128:
@@ -449,7 +448,7 @@ void RemoCutIns::HandlePartEvent(RemoPartsIns* part, const TaeEventCursor& c) {
       if (p[3] < 0 && !c.entered) return;
       tl_int32 type, id;
       RemoEventSound(c.type, p[0], p[1], play_->GetEquipSoundNo(), play_->GetBodyType(), &type, &id);
-      play_->PlaySound(placement, type, id, p[3]);
+      play_->PlaySound(part->GetPlacement(p[2]), type, id, p[3]);
       return;
     }
     case 160: {
@@ -460,7 +459,8 @@ void RemoCutIns::HandlePartEvent(RemoPartsIns* part, const TaeEventCursor& c) {
       return;
     }
     case 161:
-      return;  // the assembled character model is not built yet
+      part->ReapplyEquipment();
+      return;
     case 168: {
       tl_uint8 p[3];  // mode index, from, to
       if (!ReadParam(c, 0, &p) || p[0] > 21) return;

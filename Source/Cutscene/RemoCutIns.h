@@ -65,7 +65,7 @@ class RemoCutIns {
   bool Ready();
   // Binds every part to the placed things of the world (after PrepareForArea) and
   // remembers the first part's hit instance.
-  void BindParts(tl_int32 playerChrHandle);
+  void BindParts(tl_int32 playerChrHandle, const RemoScnOwner* owner = nullptr);
   // The world's hit instance of the first part bound to a placed hit, or null.
   const void* GetHitIns() const { return hitIns_; }
 

@@ -97,9 +97,18 @@ RemoPartsIns::RemoPartsIns(const char* rootBoneName, tl_int32 rootBoneIndex)
 
 RemoPartsIns::~RemoPartsIns() {
   // The world's own instance is visible again when the part goes mid-cut.
-  if (shown_) Hide();
+  if (shown_ || inDrawGroup_) Hide(groupDraw_);
+  if (asmModel_) modelService_->Release(asmModel_);
   if (mapModel_) modelService_->Release(mapModel_);
+  if (asmResource_ && asmService_) asmService_->ReleaseAsmResource(asmResource_);
   if (file_ && bindWorld_) bindWorld_->ReleaseFile(file_);
+  if (ownModelFile_ && bindWorld_) bindWorld_->ReleaseFile(ownModelFile_);
+}
+
+Mtx44 RemoPartsIns::GetPlacement(tl_int32 dummyPoly) const {
+  Mtx44 m;
+  if (mapModel_ && modelService_->GetDummyPolyMatrix(mapModel_, dummyPoly, &m)) return m;
+  return world_;
 }
 
 void RemoPartsIns::CreateModels(RemoModelService* models) {
@@ -107,9 +116,6 @@ void RemoPartsIns::CreateModels(RemoModelService* models) {
   const tl_int32 kind = layout_.kind;
   const bool character = kind == 2 || kind == 4 || kind == 10;
   if (kind != 0 && kind != 1 && kind != 9 && !character) return;
-  // An assembled character (the player's form) is drawn from its equipment's parts,
-  // which cut models do not build; it has no model of its own here.
-  if (character && bound_ && bindWorld_ && bindWorld_->HasAssembledAppearance(bound_)) return;
   char model[sizeof(layout_.modelName) + 1] = {};
   std::memcpy(model, layout_.modelName, sizeof(layout_.modelName));
   char name[sizeof(model)];
@@ -122,7 +128,17 @@ void RemoPartsIns::CreateModels(RemoModelService* models) {
   models->GetDrawFlagPreset(kind == 0, preset);
   tl_uint8 flags[4];
   RemoDrawFlags(kind, preset, layout_.drawBytes, flags);
-  mapModel_ = models->Create(name, flags, kind == 0 ? 16u : 64u);
+  const tl_uint32 mask = kind == 0 ? 16u : 64u;
+  // The player's form wears its equipment: the body "c0000" and an assembled model over
+  // the parts its resource loaded.
+  if (character && bound_ && bindWorld_ && bindWorld_->HasAssembledAppearance(bound_)) {
+    mapModel_ = models->Create("c0000", flags, mask);
+    if (mapModel_) {
+      if (boundChrHandle_ < 0) boundChrHandle_ = bindWorld_->GetCharacterHandle(bound_);
+      asmModel_ = models->CreateAsmModel(asmResource_, bound_, flags, equipDisplayMode);
+    }
+  }
+  if (!mapModel_) mapModel_ = models->Create(name, flags, mask);
   if (!mapModel_) return;
   modelService_ = models;
   const tl_int32 area = areaIndex_ == kUnresolved ? -1 : areaIndex_;
@@ -142,6 +158,10 @@ void RemoPartsIns::CreateModels(RemoModelService* models) {
     low[i] = defaultIds_[i] < 0 ? 255 : static_cast<tl_uint8>(defaultIds_[i] & 0xFF);
   models->SetDrawParams(mapModel_, defaultIds_[0] < 0 ? -1 : defaultIds_[0] >> 8, low);
   models->SetVisible(mapModel_, shown_);
+  if (asmModel_) {
+    models->SetDrawParams(asmModel_, defaultIds_[0] < 0 ? -1 : defaultIds_[0] >> 8, low);
+    models->SetVisible(asmModel_, shown_);
+  }
   const tl_int32 bones = models->GetBoneCount(mapModel_);
   modelBones_.assign(bones > 0 ? bones : 0, -1);
 }
@@ -169,12 +189,20 @@ void RemoPartsIns::BindBone(const char* boneName, tl_int32 boneIndex, bool isRoo
 
 void RemoPartsIns::Push(RemoDrawService* draw) {
   if (!mapModel_) return;
-  if (opacity != modelOpacity_) {
-    modelOpacity_ = opacity;
-    modelService_->SetOpacity(mapModel_, opacity);
-  }
-  modelService_->Update(mapModel_);
-  const tl_uint32 entity = modelService_->GetDrawEntity(mapModel_);
+  const bool opacityChanged = opacity != modelOpacity_;
+  const bool effectChanged = effectMode != modelEffectMode_ || effectIntensity != modelEffectIntensity_;
+  modelOpacity_ = opacity;
+  modelEffectMode_ = effectMode;
+  modelEffectIntensity_ = effectIntensity;
+  PushModel(mapModel_, draw, opacityChanged, effectChanged);
+  if (asmModel_) PushModel(asmModel_, draw, opacityChanged, effectChanged);
+}
+
+void RemoPartsIns::PushModel(void* model, RemoDrawService* draw, bool opacityChanged, bool effectChanged) {
+  if (opacityChanged) modelService_->SetOpacity(model, opacity);
+  if (effectChanged) modelService_->SetEffectMode(model, effectMode, effectIntensity);
+  modelService_->Update(model);
+  const tl_uint32 entity = modelService_->GetDrawEntity(model);
   if (!entity || !draw) return;
   tl_uint8 blends[4 + kBlendSlots * 16];
   std::memcpy(blends, &entity, 4);
@@ -226,15 +254,26 @@ bool RemoPartFilePath(tl_int32 kind, const char* mapName, const char* modelName,
   return n >= 0 && static_cast<tl_uint32>(n) < capacity;
 }
 
-bool RemoPartsIns::Ready(tl_int32 cutAreaNo, tl_int32 cutBlockNo) {
+bool RemoPartsIns::Ready(tl_int32 cutAreaNo, tl_int32 cutBlockNo, RemoModelService* models) {
   if (!bindWorld_ || !IsBound()) return true;
   if ((areaNo_ != cutAreaNo || blockNo_ != cutBlockNo) && !bindWorld_->RequestBlock(areaNo_, blockNo_)) return false;
+  const tl_int32 kind = layout_.kind;
+  if (!fileRequested_ && (kind == 2 || kind == 4 || kind == 10) && bound_ &&
+      bindWorld_->HasAssembledAppearance(bound_)) {
+    // The player's form loads the parts of its equipment rather than a binder.
+    fileRequested_ = true;
+    wearsEquipment_ = true;
+    boundChrHandle_ = bindWorld_->GetCharacterHandle(bound_);
+    asmService_ = models;
+    asmResource_ = models ? models->CreateAsmResource(bound_) : nullptr;
+  }
+  if (wearsEquipment_) {
+    // Asked every poll; a character that has gone waits for nothing.
+    void* chr = boundChrHandle_ >= 0 ? bindWorld_->FindPlayer(boundChrHandle_) : bound_;
+    return !asmResource_ || !chr || asmService_->RequestAsmParts(asmResource_, chr);
+  }
   if (!fileRequested_) {
     fileRequested_ = true;
-    // An assembled appearance would load its equipment's parts, which cut models do not
-    // build: such a character asks for no binder.
-    const tl_int32 kind = layout_.kind;
-    if ((kind == 2 || kind == 4 || kind == 10) && bound_ && bindWorld_->HasAssembledAppearance(bound_)) return true;
     char path[96];
     // The layout's strings need not end inside their fields.
     char model[sizeof(layout_.modelName) + 1] = {};
@@ -242,8 +281,13 @@ bool RemoPartsIns::Ready(tl_int32 cutAreaNo, tl_int32 cutBlockNo) {
     std::memcpy(model, layout_.modelName, sizeof(layout_.modelName));
     std::memcpy(map, layout_.mapName, sizeof(layout_.mapName));
     if (RemoPartFilePath(layout_.kind, map, model, areaNo_, path, sizeof(path))) file_ = bindWorld_->RequestFile(path);
+    const tl_int32 own = (kind == 2 || kind == 10) && bound_ ? bindWorld_->GetCharacterModelNumber(bound_) : -1;
+    if (own >= 0 && own <= 9999) {
+      std::snprintf(path, sizeof(path), "chr:/c%04d.chrbnd", static_cast<int>(own));
+      ownModelFile_ = bindWorld_->RequestFile(path);
+    }
   }
-  return !file_ || bindWorld_->IsFileLoaded(file_);
+  return (!file_ || bindWorld_->IsFileLoaded(file_)) && (!ownModelFile_ || bindWorld_->IsFileLoaded(ownModelFile_));
 }
 
 void RemoDrawFlags(tl_int32 kind, const tl_uint8 preset[4], const tl_uint8 b[22], tl_uint8 out[4]) {
@@ -262,7 +306,7 @@ void RemoDrawFlags(tl_int32 kind, const tl_uint8 preset[4], const tl_uint8 b[22]
   out[3] = b[13] >= 1 ? b[13] : 0;
 }
 
-void RemoPartsIns::BindToWorld(RemoWorldService* world, tl_int32 playerChrHandle) {
+void RemoPartsIns::BindToWorld(RemoWorldService* world, tl_int32 playerChrHandle, const RemoScnOwner* owner) {
   if (!world || IsBound()) return;
   const char* proper = name_.proper ? name_.proper : "";
   if (proper[0] == 'D' || proper[0] == 'd') return;
@@ -271,6 +315,7 @@ void RemoPartsIns::BindToWorld(RemoWorldService* world, tl_int32 playerChrHandle
   if (!world->FindLayoutPart(areaNo_, blockNo_, proper, &found)) return;
   bindWorld_ = world;
   layout_ = found;
+  if (owner && (found.kind == 0 || found.kind == 9 || found.kind == 10)) drawGroup_ = owner->GetDrawGroup();
   switch (found.kind) {
     case 0:
       membership_ = 1;
@@ -292,18 +337,48 @@ void RemoPartsIns::BindToWorld(RemoWorldService* world, tl_int32 playerChrHandle
   }
 }
 
-void RemoPartsIns::Show() {
-  shown_ = true;
-  if (mapModel_) modelService_->SetVisible(mapModel_, true);
-  if (bindWorld_ && bound_ && (layout_.kind == 0 || layout_.kind == 1))
-    bindWorld_->SetPlacedVisible(layout_.kind, bound_, false);
+void RemoPartsIns::ShowModel(void* model, RemoDrawService* draw, bool shown) {
+  modelService_->SetVisible(model, shown);
+  const tl_uint32 entity = modelService_->GetDrawEntity(model);
+  if (!drawGroup_ || !draw || !entity) return;
+  if (shown) {
+    draw->AddToDrawGroup(drawGroup_, entity);
+  } else {
+    draw->RemoveFromDrawGroup(drawGroup_, entity);
+  }
 }
 
-void RemoPartsIns::Hide() {
+void RemoPartsIns::Show(RemoDrawService* draw) {
+  shown_ = true;
+  if (bindWorld_ && bound_ && (layout_.kind == 0 || layout_.kind == 1))
+    bindWorld_->SetPlacedVisible(layout_.kind, bound_, false);
+  if (!mapModel_) return;
+  // Into the draw group once, however often the part is shown.
+  RemoDrawService* group = inDrawGroup_ ? nullptr : draw;
+  ShowModel(mapModel_, group, true);
+  if (asmModel_) ShowModel(asmModel_, group, true);
+  if (group && drawGroup_) {
+    inDrawGroup_ = true;
+    groupDraw_ = draw;
+  }
+}
+
+void RemoPartsIns::Hide(RemoDrawService* draw) {
   shown_ = false;
-  if (mapModel_) modelService_->SetVisible(mapModel_, false);
+  if (mapModel_) {
+    RemoDrawService* group = inDrawGroup_ ? (draw ? draw : groupDraw_) : nullptr;
+    ShowModel(mapModel_, group, false);
+    if (asmModel_) ShowModel(asmModel_, group, false);
+    inDrawGroup_ = false;
+  }
   if (bindWorld_ && bound_ && (layout_.kind == 0 || layout_.kind == 1))
     bindWorld_->SetPlacedVisible(layout_.kind, bound_, true);
+}
+
+void RemoPartsIns::ReapplyEquipment() {
+  if (!asmModel_ || boundChrHandle_ < 0 || !bindWorld_) return;
+  if (void* chr = bindWorld_->FindPlayer(boundChrHandle_))
+    modelService_->ApplyAsmEquipment(asmModel_, chr, equipDisplayMode);
 }
 
 void RemoPartsIns::ResolveArea(tl_int32 cutAreaIndex, tl_int32 cutAreaNo, tl_int32 cutBlockNo,
@@ -339,7 +414,9 @@ void RemoPartsIns::UpdatePose(hkaPose* pose) {
     }
   }
   if (!mapModel_) return;
-  for (tl_int32 b = 0; b < static_cast<tl_int32>(modelBones_.size()); ++b) {
+  const tl_int32 count = static_cast<tl_int32>(modelBones_.size());
+  if (asmModel_) asmBones_.resize(count);
+  for (tl_int32 b = 0; b < count; ++b) {
     const tl_int32 driver = modelBones_[b];
     if (driver < 0 || driver >= skeleton->m_numBones) continue;
     pose->getBoneModelSpace(driver).get4x4ColumnMajor(columns);
@@ -352,6 +429,13 @@ void RemoPartsIns::UpdatePose(hkaPose* pose) {
       }
     }
     modelService_->SetBoneMatrix(mapModel_, b, m);
+    if (asmModel_) asmBones_[b] = m;
+  }
+  if (asmModel_) {
+    // The character may have gone mid-cut: it is found again by its handle.
+    void* chr = boundChrHandle_ >= 0 && bindWorld_ ? bindWorld_->FindPlayer(boundChrHandle_) : nullptr;
+    modelService_->PoseAsmModel(asmModel_, chr, asmBones_.data(), modelBones_.data(), count, equipDisplayMode,
+                                kAsmStep);
   }
 }
 

@@ -76,6 +76,8 @@ class RemoPartsIns {
  public:
   static constexpr tl_int32 kBlendSlots = 3;
   static constexpr tl_uint8 kUnresolved = 255;
+  // What the assembled model advances by at every pose step.
+  static constexpr tl_float32 kAsmStep = 0.033333335f;
 
   RemoPartsIns(const char* rootBoneName, tl_int32 rootBoneIndex);
   RemoPartsIns(const RemoPartsIns&) = delete;
@@ -99,24 +101,38 @@ class RemoPartsIns {
 
   // Binds to the first layout part of the part's block named like the part (case
   // ignored). Names proper beginning "D" or "d" bind to nothing. Kind 4 binds the
-  // player of `playerChrHandle`. Draw-group membership: 1 map piece, 2 hit.
-  void BindToWorld(RemoWorldService* world, tl_int32 playerChrHandle);
+  // player of `playerChrHandle`. Draw-group membership: 1 map piece, 2 hit; map pieces
+  // and dummies (kinds 0, 9, 10) take the owner's draw group.
+  void BindToWorld(RemoWorldService* world, tl_int32 playerChrHandle, const RemoScnOwner* owner = nullptr);
+  tl_uint32 GetDrawGroup() const { return drawGroup_; }
+  bool IsInDrawGroup() const { return inDrawGroup_; }
   bool IsBound() const { return layout_.kind >= 0; }
   const RemoLayoutPart& GetLayoutPart() const { return layout_; }
   void* GetBoundInstance() const { return bound_; }
   tl_int32 GetDrawGroupMembership() const { return membership_; }
   // The bound hit's instance, or null.
   void* GetHitInstance() const { return layout_.kind == 5 ? bound_ : nullptr; }
-  // True once the part's block (when it is not the cut's) and its model file are
+  // True once the part's block (when it is not the cut's) and its model files are
   // loaded; each request is made once and kept until the part goes. A bound part whose
-  // file cannot be named waits for nothing.
-  bool Ready(tl_int32 cutAreaNo, tl_int32 cutBlockNo);
+  // file cannot be named waits for nothing. Characters of kinds 2 and 10 whose parameter
+  // row names a model number also load "chr:/c%04d.chrbnd" of it.
+  // A character with an assembled appearance makes its part resource once and waits
+  // until the parts of its equipment are present instead.
+  bool Ready(tl_int32 cutAreaNo, tl_int32 cutBlockNo, RemoModelService* models = nullptr);
+  // Where an event of the part places what it starts: the world matrix of the model's
+  // dummy polygon of the id, or the part's world matrix when there is none.
+  Mtx44 GetPlacement(tl_int32 dummyPoly) const;
   // Creates the part's own model for a bound map piece, object or dummy object
-  // (kinds 0, 1, 9), or a character (2, 4, 10) that draws no assembled appearance (over
-  // the resource of the layout's model), and takes its default draw-parameter ids from
-  // the layout part's draw bytes 4-6 in the part's area. Once.
+  // (kinds 0, 1, 9) or a character (2, 4, 10), and takes its default draw-parameter ids
+  // from the layout part's draw bytes 4-6 in the part's area. A character with an
+  // assembled appearance gets the body "c0000" when the model manager holds it and an
+  // assembled model wearing its equipment as well; other characters (and those without
+  // "c0000") the resource of the layout's model. Once.
   void CreateModels(RemoModelService* models);
   void* GetMapModel() const { return mapModel_; }
+  void* GetAsmModel() const { return asmModel_; }
+  // Event 161: the bound character's equipment on the assembled model again.
+  void ReapplyEquipment();
   // Binds a skeleton bone (lower-cased name) to the model bone it drives, if the
   // model has one.
   void BindBone(const char* boneName, tl_int32 boneIndex, bool isRoot);
@@ -131,9 +147,10 @@ class RemoPartsIns {
   void Push(RemoDrawService* draw);
   static constexpr tl_uint32 kDrawParamCommand = 0x803E;
   static constexpr tl_uint32 kOwnBlendCommand = 0x8042;
-  // Cut start: the world's map piece or object hides. Cut end: it shows again.
-  void Show();
-  void Hide();
+  // Cut start: the world's map piece or object hides, the part's model shows and joins
+  // the draw group once. Cut end: the reverse.
+  void Show(RemoDrawService* draw = nullptr);
+  void Hide(RemoDrawService* draw = nullptr);
   bool IsShown() const { return shown_; }
 
   // World matrix = the root bone's model-space transform x the block matrix.
@@ -171,10 +188,25 @@ class RemoPartsIns {
   tl_int32 membership_ = 0;
   bool shown_ = false;
   void* file_ = nullptr;
+  void* ownModelFile_ = nullptr;  // "chr:/c%04d.chrbnd" of the character's own model number
+  tl_uint32 drawGroup_ = 0;
+  bool inDrawGroup_ = false;
+  RemoDrawService* groupDraw_ = nullptr;  // what added the model to the draw group
   RemoModelService* modelService_ = nullptr;
   void* mapModel_ = nullptr;
+  void* asmModel_ = nullptr;
+  void* asmResource_ = nullptr;
+  RemoModelService* asmService_ = nullptr;  // what made the part resource
+  tl_int32 boundChrHandle_ = -1;
+  bool wearsEquipment_ = false;  // an assembled appearance: parts, not binders
   tl_float32 modelOpacity_ = 1.0f;  // what the model was last given
+  tl_int32 modelEffectMode_ = 0;
+  tl_float32 modelEffectIntensity_ = 0.0f;
+  void PushModel(void* model, RemoDrawService* draw, bool opacityChanged, bool effectChanged);
+  // Draw-group membership and visibility of one of the part's models.
+  void ShowModel(void* model, RemoDrawService* draw, bool shown);
   std::vector<tl_int32> modelBones_;
+  std::vector<Mtx44> asmBones_;  // the assembled model's body bones of the step
   bool fileRequested_ = false;
 };
 

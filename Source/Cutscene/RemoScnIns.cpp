@@ -91,7 +91,7 @@ bool RemoScnIns::PollReady(tl_int32 blockSlot) {
 }
 
 void RemoScnIns::SetUpCuts(tl_int32 playerChrHandle) {
-  for (tl_int32 i = 0; i < cutCount_; ++i) cuts_[i]->BindParts(playerChrHandle);
+  for (tl_int32 i = 0; i < cutCount_; ++i) cuts_[i]->BindParts(playerChrHandle, owner_);
 }
 
 void RemoScnIns::Start(tl_int32 blockSlot) {

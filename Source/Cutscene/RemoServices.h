@@ -92,6 +92,50 @@ class RemoModelService {
   virtual void SetDrawParams(void* model, tl_int32 area, const tl_uint8 low[3]) { (void)model, (void)area, (void)low; }
   // The model's opacity (1 opaque).
   virtual void SetOpacity(void* model, tl_float32 opacity) { (void)model, (void)opacity; }
+  // The model's effect mode (0 off) and its intensity.
+  virtual void SetEffectMode(void* model, tl_int32 mode, tl_float32 intensity) {
+    (void)model, (void)mode, (void)intensity;
+  }
+  // The world matrix of the model's first dummy polygon of the id; false when it has none.
+  virtual bool GetDummyPolyMatrix(void* model, tl_int32 id, Mtx44* out) const {
+    (void)model, (void)id, (void)out;
+    return false;
+  }
+
+  // ---- assembled characters (the player's form wears the parts of its equipment)
+  // A part resource for the character's equipment; null when none can be made (the
+  // character then waits for no parts and wears none).
+  virtual void* CreateAsmResource(const void* character) {
+    (void)character;
+    return nullptr;
+  }
+  virtual void ReleaseAsmResource(void* resource) { (void)resource; }
+  // Asks for the parts of the character's current equipment; true once all are present.
+  virtual bool RequestAsmParts(void* resource, const void* character) {
+    (void)resource, (void)character;
+    return true;
+  }
+  // The assembled model over the body "c0000" and the resource's parts, with the
+  // character's body scale and face and its equipment applied with the display mode;
+  // null when it cannot be made. The generic model calls above (visibility, update, draw
+  // entity, draw parameters, opacity, release) take it as well.
+  virtual void* CreateAsmModel(void* resource, const void* character, const tl_uint8 drawFlags[4],
+                               tl_uint8 displayMode) {
+    (void)resource, (void)character, (void)drawFlags, (void)displayMode;
+    return nullptr;
+  }
+  // The character's equipment applied to the assembled model again with the display mode.
+  virtual void ApplyAsmEquipment(void* model, const void* character, tl_uint8 displayMode) {
+    (void)model, (void)character, (void)displayMode;
+  }
+  // One pose step of the assembled model: body bone b takes bones[b] (world space) where
+  // drivers[b] is not negative; with the character (null when it is gone) its face and
+  // appearance values and its equipment with the display mode; then the model advances
+  // by dt.
+  virtual void PoseAsmModel(void* model, const void* character, const Mtx44* bones, const tl_int32* drivers,
+                            tl_int32 count, tl_uint8 displayMode, tl_float32 dt) {
+    (void)model, (void)character, (void)bones, (void)drivers, (void)count, (void)displayMode, (void)dt;
+  }
 };
 
 // The graphics command stream (game command codes) and the debug drawing layer.
@@ -100,6 +144,9 @@ class RemoDrawService {
   virtual ~RemoDrawService() {}
   virtual void PostCommand(tl_uint32 code, const void* payload, tl_uint32 size) = 0;
   virtual void DebugMarker(const Mtx44& placement, tl_float32 size, const char* text) = 0;
+  // Adds a model's draw entity to a draw group (scene command 56), or removes it (57).
+  virtual void AddToDrawGroup(tl_uint32 group, tl_uint32 entity) { (void)group, (void)entity; }
+  virtual void RemoveFromDrawGroup(tl_uint32 group, tl_uint32 entity) { (void)group, (void)entity; }
 };
 
 // A placed part of a block's map layout, as the cut's parts bind to it: its kind
@@ -147,7 +194,7 @@ class RemoWorldService {
     (void)areaNo, (void)blockNo, (void)index, (void)out;
     return false;
   }
-  // The player character of a character handle, or null.
+  // The character of a character handle (the player's for its handle), or null.
   virtual void* FindPlayer(tl_int32 chrHandle) const {
     (void)chrHandle;
     return nullptr;
@@ -193,8 +240,19 @@ class RemoWorldService {
     (void)character;
     return false;
   }
+  // The character's handle (found again each step with FindPlayer); -1 for none.
+  virtual tl_int32 GetCharacterHandle(const void* character) const {
+    (void)character;
+    return -1;
+  }
   // Releases an object a scene held, with the flag.
   virtual void ReleaseObject(void* object, tl_int32 flag) { (void)object, (void)flag; }
+  // The character's own model number from its character parameter row; -1 when the row
+  // names none (or the character is gone).
+  virtual tl_int32 GetCharacterModelNumber(const void* character) const {
+    (void)character;
+    return -1;
+  }
   // The area number and map id of the block whose layout places the hit; false for none.
   virtual bool GetHitLocation(const void* hit, tl_int32* areaNo, tl_int32* mapId) const {
     (void)hit, (void)areaNo, (void)mapId;
@@ -207,7 +265,10 @@ class RemoWorldService {
 class RemoScnOwner {
  public:
   virtual ~RemoScnOwner() {}
+  // The target of the cut-start command (0: none, nothing is posted).
   virtual tl_int32 GetCutStartValue() const = 0;
+  // The draw group cut models of map pieces and dummies join while shown (0: none).
+  virtual tl_uint32 GetDrawGroup() const { return 0; }
 };
 
 struct RemoServices {

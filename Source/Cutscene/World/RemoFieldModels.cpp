@@ -1,4 +1,5 @@
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <cstring>
@@ -7,6 +8,11 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Cutscene/RemoPartsIns.h"
 #include "Source/Cutscene/World/RemoFieldServices.h"
+#include "Source/Draw/EzDraw.h"
+#include "Source/Game/Chr/ChrAsm.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/ChrModel/ChrAsmPartFiles.h"
+#include "Source/Model/Draw/ChrAsmModel.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Model/Draw/ZarnDrawParam.h"
@@ -58,12 +64,97 @@ class RemoCutModel : public ZarnModel {
     MarkBonesChanged();
   }
 
+  // The effect parameter id and weight, sent with the next update when they changed.
+  void SetEffect(tl_uint8 id, tl_float32 weight) {
+    if (id == effectParam_ && weight == effectWeight_) return;
+    effectParam_ = id;
+    effectWeight_ = weight;
+    oneShot_ |= kBitEffectParam;
+  }
+
   std::vector<std::string> names;
 };
 
 RemoCutModel* Cut(void* model) { return static_cast<RemoCutModel*>(model); }
 
+// An assembled character's part resource with its load group over the file manager.
+const SoloParamPartRows g_asmRows;
+struct RemoAsmResource {
+  FileManPartLoader loader;
+  ChrAsmModelRes resource{&loader, &g_asmRows};
+};
+// The assembled models made here, with the resource each wears.
+std::unordered_map<const void*, RemoAsmResource*>& AsmModels() {
+  static std::unordered_map<const void*, RemoAsmResource*> models;
+  return models;
+}
+ChrAsmModel* Asm(void* model) { return static_cast<ChrAsmModel*>(model); }
+const PlayerIns* AsPlayer(const void* character) {
+  return character ? dynamic_cast<const PlayerIns*>(static_cast<const ChrIns*>(character)) : nullptr;
+}
+
 }  // namespace
+
+bool RemoFieldModels::IsAsm(void* model) const { return AsmModels().count(model) != 0; }
+
+void* RemoFieldModels::CreateAsmResource(const void* character) {
+  const PlayerIns* player = AsPlayer(character);
+  return player && player->chrAsm ? new RemoAsmResource : nullptr;
+}
+
+void RemoFieldModels::ReleaseAsmResource(void* resource) { delete static_cast<RemoAsmResource*>(resource); }
+
+bool RemoFieldModels::RequestAsmParts(void* resource, const void* character) {
+  const PlayerIns* player = AsPlayer(character);
+  if (!resource || !player || !player->chrAsm) return true;  // a character gone waits for nothing
+  const ChrAsmPartsRequest r = player->MakePartsRequest();
+  return static_cast<RemoAsmResource*>(resource)->resource.RequestParts(
+      MakeChrAsmEquipState(*player->chrAsm), r.look, r.special, r.plain, false, r.hiddenHead, false);
+}
+
+void* RemoFieldModels::CreateAsmModel(void* resource, const void* character, const tl_uint8 drawFlags[4],
+                                      tl_uint8 displayMode) {
+  FlverMan* models = FlverMan::GetInstance();
+  FlverResCap* body = models && resource ? models->FindFlver(u"c0000") : nullptr;
+  if (!body || !body->GetModel()) return nullptr;
+  RemoAsmResource* parts = static_cast<RemoAsmResource*>(resource);
+  ZarnDrawFlags flags;
+  for (int i = 0; i < 4; ++i) flags.bytes[i] = drawFlags[i];
+  ChrAsmModel* model = new ChrAsmModel(body->GetModel(), &parts->resource, flags);
+  AsmModels()[model] = parts;
+  ApplyAsmEquipment(model, character, displayMode);
+  return model;
+}
+
+void RemoFieldModels::ApplyAsmEquipment(void* model, const void* character, tl_uint8 displayMode) {
+  (void)displayMode;  // the model applies the equipment whole
+  const PlayerIns* player = AsPlayer(character);
+  auto it = AsmModels().find(model);
+  if (!player || !player->chrAsm || it == AsmModels().end()) return;
+  Asm(model)->ApplyEquipParts(MakeChrAsmEquipState(*player->chrAsm), player->MakePartsRequest().special);
+  Asm(model)->UpdatePartBoneMatrices();
+  // The parts of replaced files are let go of: their capsules can go now.
+  it->second->loader.Flush();
+}
+
+void RemoFieldModels::PoseAsmModel(void* model, const void* character, const Mtx44* bones, const tl_int32* drivers,
+                                   tl_int32 count, tl_uint8 displayMode, tl_float32 dt) {
+  if (!IsAsm(model) || count < 0 || count > 0x7FFF) return;
+  std::vector<Mtx34> pose(static_cast<std::size_t>(count));
+  std::vector<tl_int16> map(static_cast<std::size_t>(count), -1);
+  for (tl_int32 b = 0; b < count; ++b) {
+    if (drivers[b] < 0) continue;
+    map[b] = static_cast<tl_int16>(b);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 4; ++c) pose[b].m[r][c] = bones[b].m[c][r];
+  }
+  Mtx34 world;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) world.m[r][c] = r == c ? 1.0f : 0.0f;
+  Asm(model)->SetBodyMatricesFromPose(world, pose.data(), count, map.data(), count, nullptr, 0);
+  if (character) ApplyAsmEquipment(model, character, displayMode);
+  Asm(model)->Update(dt);
+}
 
 void RemoFieldModels::GetDrawFlagPreset(bool mapPiece, tl_uint8 out[4]) const {
   ZarnDrawFlags flags = {};
@@ -90,27 +181,51 @@ void* RemoFieldModels::Create(const char* name, const tl_uint8 drawFlags[4], tl_
 }
 
 void RemoFieldModels::Release(void* model) {
-  if (model) TLDelete(Cut(model));
+  if (!model) return;
+  if (IsAsm(model)) {
+    AsmModels().erase(model);
+    delete Asm(model);
+    return;
+  }
+  TLDelete(Cut(model));
 }
 
-void RemoFieldModels::SetVisible(void* model, bool visible) { Cut(model)->SetVisibleBits(visible ? 7 : 0); }
+void RemoFieldModels::SetVisible(void* model, bool visible) {
+  if (IsAsm(model)) {
+    Asm(model)->SetVisibleBits(visible ? 7 : 0);
+  } else {
+    Cut(model)->SetVisibleBits(visible ? 7 : 0);
+  }
+}
 
-void RemoFieldModels::Update(void* model) { Cut(model)->Update(0.0f); }
+void RemoFieldModels::Update(void* model) {
+  if (IsAsm(model)) {
+    Asm(model)->Update(0.0f);
+  } else {
+    Cut(model)->Update(0.0f);
+  }
+}
 
-tl_uint32 RemoFieldModels::GetDrawEntity(void* model) const { return Cut(model)->GetDrawEntity(); }
+tl_uint32 RemoFieldModels::GetDrawEntity(void* model) const {
+  return IsAsm(model) ? Asm(model)->GetDrawEntity() : Cut(model)->GetDrawEntity();
+}
 
-tl_int32 RemoFieldModels::GetBoneCount(void* model) const { return static_cast<tl_int32>(Cut(model)->names.size()); }
+tl_int32 RemoFieldModels::GetBoneCount(void* model) const {
+  return IsAsm(model) ? 0 : static_cast<tl_int32>(Cut(model)->names.size());
+}
 
 const char* RemoFieldModels::GetBoneName(void* model, tl_int32 bone) const {
+  if (IsAsm(model)) return nullptr;
   const std::vector<std::string>& names = Cut(model)->names;
   return bone >= 0 && bone < static_cast<tl_int32>(names.size()) ? names[bone].c_str() : nullptr;
 }
 
 void RemoFieldModels::SetBoneMatrix(void* model, tl_int32 bone, const Mtx44& world) {
-  Cut(model)->SetBone(bone, world);
+  if (!IsAsm(model)) Cut(model)->SetBone(bone, world);
 }
 
 void RemoFieldModels::SetDrawParams(void* model, tl_int32 area, const tl_uint8 low[3]) {
+  if (IsAsm(model)) return;  // the assembled model takes its ids from the blends it is sent
   Cut(model)->SetArea(area);
   Cut(model)->SetDrawParamIndices(low[0], low[1], low[2]);
 }
@@ -166,8 +281,47 @@ void RemoFieldDraw::PostCommand(tl_uint32 code, const void* payload, tl_uint32 s
   }
 }
 
-void RemoFieldDraw::DebugMarker(const Mtx44&, tl_float32, const char*) {}
+void RemoFieldDraw::DebugMarker(const Mtx44& placement, tl_float32 size, const char* text) {
+  HgManImp* hg = HgManImp::GetInstance();
+  EzDraw* draw = hg ? hg->GetEzDraw(0) : nullptr;
+  if (!draw) return;
+  EzDrawScaledAxes(placement, size, draw);
+  if (!text) return;
+  tl_wchar wide[64];
+  tl_uint32 n = 0;
+  for (; text[n] && n + 1 < sizeof(wide) / sizeof(wide[0]); ++n) wide[n] = static_cast<unsigned char>(text[n]);
+  wide[n] = 0;
+  const Vec4 at = {placement.m[3][0], placement.m[3][1], placement.m[3][2], 1.0f};
+  draw->DrawText3D(at, wide);
+}
 
-void RemoFieldModels::SetOpacity(void* model, tl_float32 opacity) { Cut(model)->SetAlpha(opacity); }
+namespace {
+TLHG::HGCommandWriter* Writer() {
+  HgManImp* hg = HgManImp::GetInstance();
+  TLHG::HGSystem* system = hg ? hg->GetHGSystem() : nullptr;
+  return system ? system->GetWriter() : nullptr;
+}
+}  // namespace
+
+void RemoFieldDraw::AddToDrawGroup(tl_uint32 group, tl_uint32 entity) {
+  if (TLHG::HGCommandWriter* w = Writer()) TLHG::HGCommandWriter::PushCmd56(w, group, entity);
+}
+
+void RemoFieldDraw::RemoveFromDrawGroup(tl_uint32 group, tl_uint32 entity) {
+  if (TLHG::HGCommandWriter* w = Writer()) TLHG::HGCommandWriter::PushCmd57(w, group, entity);
+}
+
+bool RemoFieldModels::GetDummyPolyMatrix(void* model, tl_int32 id, Mtx44* out) const {
+  if (!model || IsAsm(model) || id < -32768 || id > 32767) return false;
+  return Cut(model)->GetDmyPolyMatrices44(out, static_cast<tl_int16>(id), 1) > 0;
+}
+
+void RemoFieldModels::SetEffectMode(void* model, tl_int32 mode, tl_float32 intensity) {
+  if (model && !IsAsm(model) && mode >= 0 && mode <= 255) Cut(model)->SetEffect(static_cast<tl_uint8>(mode), intensity);
+}
+
+void RemoFieldModels::SetOpacity(void* model, tl_float32 opacity) {
+  if (!IsAsm(model)) Cut(model)->SetAlpha(opacity);
+}
 
 }  // namespace NS_ZARN

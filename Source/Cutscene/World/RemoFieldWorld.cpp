@@ -190,6 +190,10 @@ bool RemoFieldWorld::HasAssembledAppearance(const void* character) const {
   return character && static_cast<const ChrIns*>(character)->GetChrAsmConst() != nullptr;
 }
 
+tl_int32 RemoFieldWorld::GetCharacterHandle(const void* character) const {
+  return character ? static_cast<const ChrIns*>(character)->GetHandle() : -1;
+}
+
 bool RemoFieldWorld::GetHitLocation(const void* hit, tl_int32* areaNo, tl_int32* mapId) const {
   if (!hit) return false;
   const tl_uint32 id = static_cast<const HitIns*>(hit)->GetInfo().GetMapId();
@@ -291,11 +295,21 @@ RemoFieldDraw g_draw;
 RemoFieldSound g_sound;
 RemoFieldFade g_fade;
 RemoFieldRumble g_rumble;
+RemoFieldEffect g_effect;
+RemoFieldLight g_light;
+FieldSoundBackend g_fieldSound;
+FieldStepLinks g_stepLinks;
 
 void Provide(RemoServices* out) { GetRemoFieldServices(out); }
 
+// The scenes' services, the steps' gate and, where
+// nothing installed one before, the field's sound backend over the game sound system.
 struct ProviderInstaller {
-  ProviderInstaller() { SetRemoServiceProvider(&Provide); }
+  ProviderInstaller() {
+    SetRemoServiceProvider(&Provide);
+    SetProgramStepLinks(&g_stepLinks);
+    if (!GetWorldSoundBackend()) SetWorldSoundBackend(&g_fieldSound);
+  }
 } g_installer;
 
 }  // namespace
@@ -307,6 +321,8 @@ void GetRemoFieldServices(RemoServices* out) {
   out->sound = &g_sound;
   out->fade = &g_fade;
   out->rumble = &g_rumble;
+  out->effect = &g_effect;
+  out->light = &g_light;
 }
 
 }  // namespace NS_ZARN

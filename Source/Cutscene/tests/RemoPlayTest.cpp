@@ -33,13 +33,14 @@ namespace remoplaytest {
 struct FakeSound : RemoSoundService {
   struct Play {
     tl_int32 type, number;
+    tl_float32 x;
   };
   std::vector<Play> plays;
   std::set<tl_int32> playing;
   std::vector<tl_int32> stopped;
   tl_int32 next = 0;
-  tl_int32 Play(tl_int32 type, tl_int32 number, const Vec4&) override {
-    plays.push_back({type, number});
+  tl_int32 Play(tl_int32 type, tl_int32 number, const Vec4& at) override {
+    plays.push_back({type, number, at.x});
     playing.insert(next);
     return next++;
   }
@@ -105,6 +106,11 @@ struct FakeDraw : RemoDrawService {
     payloads.emplace_back(b, b + size);
   }
   void DebugMarker(const Mtx44&, tl_float32, const char* text) override { markers.push_back(text); }
+  std::vector<std::string> groups;  // "+group entity" / "-group entity"
+  void AddToDrawGroup(tl_uint32 g, tl_uint32 e) override { groups.push_back("+" + std::to_string(g) + " " + std::to_string(e)); }
+  void RemoveFromDrawGroup(tl_uint32 g, tl_uint32 e) override {
+    groups.push_back("-" + std::to_string(g) + " " + std::to_string(e));
+  }
 };
 
 struct FakeModels : RemoModelService {
@@ -118,6 +124,7 @@ struct FakeModels : RemoModelService {
     tl_int32 area = -2;
     tl_uint8 low[3] = {};
     std::vector<float> opacities;
+    std::vector<std::pair<int, float>> effects;
   };
   std::vector<std::unique_ptr<Made>> made;
   std::set<std::string> resources;
@@ -143,9 +150,50 @@ struct FakeModels : RemoModelService {
   const char* GetBoneName(void*, tl_int32 b) const override { return bones[b].c_str(); }
   void SetBoneMatrix(void*, tl_int32 b, const Mtx44& m) override { boneMatrices[b] = m; }
   void SetOpacity(void* m, tl_float32 o) override { static_cast<Made*>(m)->opacities.push_back(o); }
+  void SetEffectMode(void* m, tl_int32 mode, tl_float32 intensity) override {
+    static_cast<Made*>(m)->effects.push_back({mode, intensity});
+  }
   void SetDrawParams(void* m, tl_int32 area, const tl_uint8 low[3]) override {
     static_cast<Made*>(m)->area = area;
     std::memcpy(static_cast<Made*>(m)->low, low, 3);
+  }
+  // Assembled characters: one resource whose parts are present once the test says so;
+  // what the model hears is logged.
+  bool partsPresent = false;
+  int asmResources = 0;
+  std::vector<std::string> asmLog;
+  void* CreateAsmResource(const void*) override {
+    ++asmResources;
+    return &asmResources;
+  }
+  void ReleaseAsmResource(void*) override { asmLog.push_back("release resource"); }
+  bool RequestAsmParts(void*, const void*) override {
+    asmLog.push_back("request");
+    return partsPresent;
+  }
+  void* CreateAsmModel(void* resource, const void*, const tl_uint8 flags[4], tl_uint8 mode) override {
+    asmLog.push_back("create " + std::to_string(mode) + (resource == &asmResources ? " over the resource" : ""));
+    made.push_back(std::make_unique<Made>());
+    made.back()->name = "assembled";
+    std::memcpy(made.back()->flags, flags, 4);
+    return made.back().get();
+  }
+  void ApplyAsmEquipment(void*, const void*, tl_uint8 mode) override { asmLog.push_back("apply " + std::to_string(mode)); }
+  void PoseAsmModel(void*, const void* chr, const Mtx44* bones, const tl_int32* drivers, tl_int32 count, tl_uint8 mode,
+                    tl_float32 dt) override {
+    std::string driven;
+    for (tl_int32 b = 0; b < count; ++b)
+      if (drivers[b] >= 0) driven += " " + std::to_string(b) + "@" + std::to_string(static_cast<int>(bones[b].m[3][0]));
+    asmLog.push_back(std::string("pose ") + (chr ? "chr" : "none") + " mode " + std::to_string(mode) + driven +
+                     (std::fabs(dt - 1.0f / 30.0f) < 1e-6f ? " 1/30" : ""));
+  }
+  // Dummy polygon 200 of every model sits at x = 900.
+  bool GetDummyPolyMatrix(void*, tl_int32 id, Mtx44* out) const override {
+    if (id != 200) return false;
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) out->m[r][c] = r == c ? 1.0f : 0.0f;
+    out->m[3][0] = 900.0f;
+    return true;
   }
 };
 
@@ -820,9 +868,15 @@ struct PartWorld : RemoWorldService {
     }
     return false;
   }
-  void* FindPlayer(tl_int32 handle) const override { return handle == 77 ? const_cast<int*>(&player) : nullptr; }
+  void* FindPlayer(tl_int32 handle) const override {
+    return handle == 77 && !playerGone ? const_cast<int*>(&player) : nullptr;
+  }
   bool assembled = false;
   bool HasAssembledAppearance(const void*) const override { return assembled; }
+  tl_int32 ownModel = -1;
+  tl_int32 GetCharacterModelNumber(const void*) const override { return ownModel; }
+  tl_int32 GetCharacterHandle(const void* c) const override { return c == &player ? 77 : -1; }
+  bool playerGone = false;
   std::map<int, RemoLayoutPart> partsAt;  // the cut's block (10, 2) by place in its parts list
   bool GetLayoutPartAt(tl_int32 areaNo, tl_int32 blockNo, tl_int32 index, RemoLayoutPart* out) const override {
     auto it = partsAt.find(index);
@@ -879,7 +933,8 @@ class RemoPartEventTest : public RemoTest {
   // One 1-second cut whose skeleton has the parts c1234_0000 (the cut's block),
   // M2000B1_0000 (area 10, block 1) and o0100_0000 (area 11, block 3); each event of
   // `events` in a group of its own with the given information record.
-  RemoScnIns& MakeParts(const std::vector<std::pair<gwtools::TaeEventDesc, gwtools::TaeGroupInfoDesc>>& events) {
+  RemoScnIns& MakeParts(const std::vector<std::pair<gwtools::TaeEventDesc, gwtools::TaeGroupInfoDesc>>& events,
+                        const RemoScnOwner* owner = nullptr) {
     gwtools::HkxSkeleton sk;
     for (const char* name : {"c1234_0000", "c1234_0000_Head", "A10_01_M2000B1_0000", "A11_03_o0100_0000"}) {
       gwtools::HkxBone b;
@@ -903,7 +958,7 @@ class RemoPartEventTest : public RemoTest {
     data_ = std::make_unique<RemoScnDat>(bytes_.data(), static_cast<tl_uint32>(bytes_.size()), u"scn000004");
     RemoServices services = fakes_.Services();
     services.world = &world_;
-    scene_ = std::make_unique<RemoScnIns>(data_.get(), nullptr, services);
+    scene_ = std::make_unique<RemoScnIns>(data_.get(), owner, services);
     return *scene_;
   }
   const RemoPartsIns* Part(int index) const {
@@ -1235,7 +1290,16 @@ TEST_F(RemoPartEventTest, MapPieceModelIsCreatedShownAndPushed) {
   world_.layout = {{10, 1, "m2000b1_0000", map}};
   fakes_.model.resources = {"A10"};
   fakes_.model.bones = {"x", "A10"};
-  RemoScnIns& s = MakeParts({});
+  struct GroupOwner : RemoScnOwner {
+    tl_int32 GetCutStartValue() const override { return 42; }
+    tl_uint32 GetDrawGroup() const override { return 0x90; }
+  } owner;
+  // Sounds at the model's dummy polygon 200, and at a dummy polygon it lacks (the part).
+  const auto pieceTarget = Target(2, 2000, 0, 1, 10);
+  RemoScnIns& s = MakeParts({{Ev(0.0f, 0.5f, 128, {2, 5, 200, 0xFFFFFFFFu}), pieceTarget},
+                             {Ev(0.0f, 0.5f, 128, {2, 6, 7, 0xFFFFFFFFu}), pieceTarget},
+                             {Ev(0.0f, 1.0f, 168, {0xFF0003}), pieceTarget}},
+                            &owner);
   s.SetUp(77, 1);
   s.SetUpCuts(77);
   s.Start(1);
@@ -1262,12 +1326,20 @@ TEST_F(RemoPartEventTest, MapPieceModelIsCreatedShownAndPushed) {
   EXPECT_EQ(m.area, 3) << "the model takes the slot-1 id's area and the ids' low bytes";
   EXPECT_EQ(m.low[0], 1);
   EXPECT_EQ(m.low[2], 3);
-  // The cut start's push and the step's push (no scene owner: no 0x8059).
-  ASSERT_EQ(fakes_.draw.commands.size(), 4u);
-  EXPECT_EQ(fakes_.draw.commands[0], 0x803Eu);
-  EXPECT_EQ(fakes_.draw.commands[1], 0x8042u);
-  EXPECT_EQ(fakes_.draw.commands[2], 0x803Eu);
-  const std::vector<tl_uint8>& blends = fakes_.draw.payloads[2];
+  // The owner's value, the cut start's push and the step's push.
+  ASSERT_EQ(fakes_.draw.commands.size(), 5u);
+  EXPECT_EQ(fakes_.draw.commands[0], 0x8059u);
+  EXPECT_EQ(fakes_.draw.commands[1], 0x803Eu);
+  EXPECT_EQ(fakes_.draw.commands[2], 0x8042u);
+  EXPECT_EQ(fakes_.draw.commands[3], 0x803Eu);
+  EXPECT_EQ(fakes_.draw.groups, std::vector<std::string>{"+144 81"}) << "a map piece joins the owner's group once";
+  ASSERT_EQ(fakes_.sound.plays.size(), 2u);
+  EXPECT_FLOAT_EQ(fakes_.sound.plays[0].x, 900.0f) << "at the dummy polygon";
+  EXPECT_NEAR(fakes_.sound.plays[1].x, 50.0f, 1e-4f) << "at the part";
+  ASSERT_EQ(m.effects.size(), 1u) << "the model hears of a changed effect mode only";
+  EXPECT_EQ(m.effects[0].first, 3);
+  EXPECT_NEAR(m.effects[0].second, 0.1f, 1e-5f);
+  const std::vector<tl_uint8>& blends = fakes_.draw.payloads[3];
   ASSERT_EQ(blends.size(), 52u);
   tl_uint32 entity;
   tl_int16 id;
@@ -1275,7 +1347,7 @@ TEST_F(RemoPartEventTest, MapPieceModelIsCreatedShownAndPushed) {
   std::memcpy(&id, blends.data() + 4 + 16, 2);
   EXPECT_EQ(entity, 0x51u);
   EXPECT_EQ(id, 0x302) << "slot 2 id A is its default";
-  const std::vector<tl_uint8>& own = fakes_.draw.payloads[3];
+  const std::vector<tl_uint8>& own = fakes_.draw.payloads[4];
   ASSERT_EQ(own.size(), 10u);
   tl_float32 value;
   tl_int16 group;
@@ -1285,8 +1357,10 @@ TEST_F(RemoPartEventTest, MapPieceModelIsCreatedShownAndPushed) {
   EXPECT_EQ(group, -1);
   s.Advance(1.0f);
   EXPECT_FALSE(m.visible) << "hidden at the cut end";
+  EXPECT_EQ(fakes_.draw.groups, (std::vector<std::string>{"+144 81", "-144 81"})) << "and out of the group";
   scene_.reset();
   EXPECT_TRUE(m.released);
+  EXPECT_EQ(fakes_.draw.groups.size(), 2u) << "not removed twice";
 }
 
 TEST_F(RemoPartEventTest, CharacterModelOverItsLayoutModelWithItsBones) {
@@ -1298,22 +1372,16 @@ TEST_F(RemoPartEventTest, CharacterModelOverItsLayoutModelWithItsBones) {
   world_.layout = {{10, 2, "c1234_0000", c}};
   fakes_.model.resources = {"c1234"};
   fakes_.model.bones = {"Head", "master", "c1234_0000_Head"};
-  for (bool assembled : {false, true}) {
-    world_.assembled = assembled;
-    scene_.reset();
-    fakes_.model.made.clear();
+  world_.ownModel = 5678;
+  {
     RemoScnIns& s = MakeParts({{Ev(0.0f, 1.0f, 160, {0x00FF}), Target(0, 1234, 0, -1, 0)}});
     s.SetUp(77, 1);
     s.SetUpCuts(77);
     world_.fileRequests.clear();
-    EXPECT_EQ(s.PollReady(1), assembled);
+    EXPECT_FALSE(s.PollReady(1));
     s.Start(1);
-    if (assembled) {
-      EXPECT_TRUE(fakes_.model.made.empty()) << "an assembled appearance has no model of its own";
-      EXPECT_TRUE(world_.fileRequests.empty()) << "nor a binder to wait for";
-      continue;
-    }
-    EXPECT_EQ(world_.fileRequests, std::vector<std::string>{"chr:/c1234.chrbnd"});
+    EXPECT_EQ(world_.fileRequests, (std::vector<std::string>{"chr:/c1234.chrbnd", "chr:/c5678.chrbnd"}))
+        << "the layout model's binder and that of the character's own model number";
     ASSERT_EQ(fakes_.model.made.size(), 1u);
     const FakeModels::Made& m = *fakes_.model.made[0];
     EXPECT_EQ(m.name, "c1234");
@@ -1349,6 +1417,59 @@ TEST_F(RemoPartEventTest, CharacterModelOverItsLayoutModelWithItsBones) {
     EXPECT_EQ(Part(0)->GetDefaultId(0), ref == 3 ? 0x307 : -1) << ref;
     EXPECT_EQ(Part(0)->GetDefaultId(2), ref == 3 ? 0x309 : 0x300) << ref;
   }
+}
+
+TEST_F(RemoPartEventTest, AssembledCharacterWearsItsEquipment) {
+  world_.assembled = true;
+  RemoLayoutPart player = Placed(4, nullptr);  // the player
+  std::memcpy(player.modelName, "c1234", 5);
+  world_.layout = {{10, 2, "c1234_0000", player}};
+  fakes_.model.bones = {"master", "Head"};
+  const auto chr = Target(0, 1234, 0, -1, 0);
+  // Without "c0000" the layout's model stands in, and nothing is worn.
+  fakes_.model.resources = {"c1234"};
+  fakes_.model.partsPresent = true;
+  MakeParts({});
+  scene_->SetUp(77, 1);
+  scene_->SetUpCuts(77);
+  EXPECT_TRUE(scene_->PollReady(1));
+  EXPECT_TRUE(world_.fileRequests.empty()) << "the player's form loads parts, not binders";
+  scene_->Start(1);
+  ASSERT_EQ(fakes_.model.made.size(), 1u);
+  EXPECT_EQ(fakes_.model.made[0]->name, "c1234");
+
+  scene_.reset();
+  fakes_.model.made.clear();
+  fakes_.model.asmLog.clear();
+  fakes_.model.asmResources = 0;
+  fakes_.model.partsPresent = false;
+  fakes_.model.resources = {"c0000"};
+  RemoScnIns& s = MakeParts({{Ev(0.0f, 1.0f, 162, {3}), chr}, {Ev(0.0f, 1.0f, 161, {}), chr}});
+  s.SetUp(77, 1);
+  s.SetUpCuts(77);
+  EXPECT_FALSE(s.PollReady(1));
+  EXPECT_FALSE(s.PollReady(1));
+  EXPECT_EQ(fakes_.model.asmResources, 1) << "one part resource, asked every poll";
+  fakes_.model.partsPresent = true;
+  EXPECT_TRUE(s.PollReady(1));
+  s.Start(1);
+  ASSERT_EQ(fakes_.model.made.size(), 2u);
+  EXPECT_EQ(fakes_.model.made[0]->name, "c0000");
+  EXPECT_EQ(fakes_.model.made[1]->name, "assembled");
+  EXPECT_EQ(fakes_.model.made[1]->area, fakes_.model.made[0]->area) << "the same draw parameters";
+  s.Advance(0.1f);
+  EXPECT_TRUE(fakes_.model.made[0]->visible);
+  EXPECT_TRUE(fakes_.model.made[1]->visible);
+  EXPECT_GT(fakes_.model.made[1]->updates, 0) << "pushed with the body";
+  world_.playerGone = true;
+  s.Advance(0.1f);
+  const std::vector<std::string> log = {"request",         "request", "request", "create 0 over the resource",
+                                        "pose chr mode 3 0@51 1@51 1/30", "apply 0", "pose none mode 3 0@51 1@51 1/30"};
+  EXPECT_EQ(fakes_.model.asmLog, log) << "the display mode of event 162 for the pose; 161 applies the equipment";
+  scene_.reset();
+  EXPECT_TRUE(fakes_.model.made[0]->released);
+  EXPECT_TRUE(fakes_.model.made[1]->released);
+  EXPECT_EQ(fakes_.model.asmLog.back(), "release resource");
 }
 
 }  // namespace remoplaytest

@@ -42,6 +42,13 @@ class WorldSfxBackend {
   virtual void SetParams(tl_uint32 effect, const WorldSfxDrawParams& params, tl_int32 value) = 0;
   // Every instance the active effects manager runs.
   virtual void DeleteAll() = 0;
+  // The instance still runs (an empty handle reads as not live).
+  virtual bool IsAlive(tl_uint32 effect) {
+    (void)effect;
+    return false;
+  }
+  // Moves a live instance to the placement.
+  virtual void Move(tl_uint32 effect, const WorldSfxPlacement& placement) { (void)effect, (void)placement; }
 };
 WorldSfxBackend* GetWorldSfxBackend();
 void SetWorldSfxBackend(WorldSfxBackend* backend);
@@ -85,6 +92,8 @@ class WorldPointLightBackend {
   virtual void FreePointLight(tl_int32 index) = 0;
   // The area's own bank (slots 0 to 11) or the common one.
   virtual const void* GetAreaPointLightBank(tl_int32 areaSlot) = 0;
+  // Moves an allocated light (an index of 512 or more is ignored).
+  virtual void SetPointLightPosition(tl_int32 index, const Vec4& position) { (void)index, (void)position; }
 };
 WorldPointLightBackend* GetWorldPointLightBackend();
 void SetWorldPointLightBackend(WorldPointLightBackend* backend);

@@ -47,6 +47,7 @@ void NetworkStep::Menu(float dt, TaskItem*) {
   const tl_int32 down = flow.IsPadOn(pad, FlowPad::kDown) ? 1 : 0;
   cursor_ = (cursor_ - up + down + kLineCount) % kLineCount;
   page_ = 0;
+  links.ResetDebugText();
   tl_wchar line[128];
   TLFormatW(line, 127, u"←PAGE→ [%02d/%02d]", page_ + 1, 1);
   flow.DrawDebugText(128.0f, 96.0f, line);

@@ -169,6 +169,7 @@ void ZarnNetDbgStep::Menu(float, TaskItem*) {
   const tl_int32 up = flow.IsPadOn(pad, FlowPad::kUp) ? 1 : 0;
   const tl_int32 down = flow.IsPadOn(pad, FlowPad::kDown) ? 1 : 0;
   cursor_ = (cursor_ - up + down + kLineCount) % kLineCount;
+  links.ResetDebugText();
   for (tl_int32 i = 0; i < kLineCount; ++i) {
     tl_wchar line[64];
     TLFormatW(line, 63, u"%s%02d:%s", i == cursor_ ? u">>" : u"  ", i, i == 0 ? u"シミュレーション起動" : u"---");

@@ -2,6 +2,11 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Cutscene/RemobndResCap.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawPlanEntity.h"
+#include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "Source/Draw/EzDraw.h"
+#include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/File/Kind/FileKindCaps.h"
@@ -13,8 +18,9 @@ namespace NS_ZARN {
 
 namespace {
 
-WorldStepLinks g_programLinks;
-WorldStepLinks* g_links = &g_programLinks;
+WorldStepLinks g_baseLinks;
+WorldStepLinks* g_programLinks = &g_baseLinks;
+WorldStepLinks* g_links = nullptr;  // the program's own while null
 RemoServiceProvider g_remoServices = nullptr;
 
 // The cue category of cutscene sounds ("p").
@@ -24,8 +30,9 @@ constexpr tl_uint32 kProtectorValueByte = 211;
 
 }  // namespace
 
-void SetWorldStepLinks(WorldStepLinks* links) { g_links = links ? links : &g_programLinks; }
-WorldStepLinks& StepLinks() { return *g_links; }
+void SetWorldStepLinks(WorldStepLinks* links) { g_links = links; }
+void SetProgramStepLinks(WorldStepLinks* links) { g_programLinks = links ? links : &g_baseLinks; }
+WorldStepLinks& StepLinks() { return g_links ? *g_links : *g_programLinks; }
 
 tl_int32 RemoProtectorValue(tl_int32 protectorId) {
   ProtectorParamRef ref;
@@ -35,7 +42,6 @@ tl_int32 RemoProtectorValue(tl_int32 protectorId) {
 }
 
 void SetRemoServiceProvider(RemoServiceProvider provider) { g_remoServices = provider; }
-
 RemoServices WorldStepLinks::GetRemoServices() {
   RemoServices services;
   if (g_remoServices) g_remoServices(&services);
@@ -107,6 +113,10 @@ bool WorldStepLinks::IsRemoCueSettled(const VCSoundHandle& cue) {
   return handle.IsInvalid() || handle.IsStopped() || handle.IsPlaying();
 }
 
+void WorldStepLinks::SetSoundRemoFlag() {
+  if (ZarnSoundSystem* sound = ZarnSoundSystem::GetInstance()) sound->RequestSuspendPlayedCues();
+}
+
 void WorldStepLinks::StopRemoCue(const VCSoundHandle& cue) {
   if (!cue.GetCue().IsInvalid()) cue.GetCue().Stop();
 }
@@ -118,6 +128,41 @@ void WorldStepLinks::SetMainPlanOverride(tl_uint32 plan) {
 tl_uint32 WorldStepLinks::GetSparePlan() {
   HgManImp* hg = HgManImp::GetInstance();
   return hg ? hg->GetSparePlan() : 0;
+}
+
+namespace {
+// The network screens' clear: (0.25, 0.25, 0.25, 0) at 8 bits a channel, rounded.
+constexpr tl_uint32 kClearColour = 0x00404040u;
+constexpr tl_uint32 kClearStageMask = 0x1010100u;
+}  // namespace
+
+tl_uint32 WorldStepLinks::CreateClearPlan() {
+  HgManImp* hg = HgManImp::GetInstance();
+  TLHG::HGSystem* system = hg ? hg->GetHGSystem() : nullptr;
+  TLHG::HGCommandWriter* w = system ? system->GetWriter() : nullptr;
+  if (!w) return 0;
+  const tl_uint32 plan = system->GetEntityManager()->AllocHandle();
+  void* seed = HGCommandWriter::TryAllocCreateSeed(w, plan, sizeof(TLHG::HGDrawPlanEntitySeed),
+                                                   alignof(TLHG::HGDrawPlanEntitySeed) > 8 ? 16 : 8);
+  if (!seed) return 0;
+  ::new (seed) TLHG::HGDrawPlanEntitySeed();
+  HGCommandWriter::AddDrawStageMask(w, plan, kClearStageMask);
+  HGCommandWriter::BeginTargetSurface(w, plan, system->GetDefaultSurfaceHandle(0), 0);
+  HGCommandWriter::ClearRenderTarget(w, plan, 1, kClearColour, 1.0f, 0);
+  HGCommandWriter::EndTargetSurface(w, plan);
+  return plan;
+}
+
+void WorldStepLinks::ReleaseEntity(tl_uint32 entity) {
+  HgManImp* hg = HgManImp::GetInstance();
+  TLHG::HGSystem* system = hg ? hg->GetHGSystem() : nullptr;
+  TLHG::HGCommandWriter* w = system ? system->GetWriter() : nullptr;
+  if (w && entity) HGCommandWriter::ReleaseEntity(w, entity);
+}
+
+void WorldStepLinks::ResetDebugText() {
+  HgManImp* hg = HgManImp::GetInstance();
+  if (EzDraw* draw = hg ? hg->GetEzDraw(1) : nullptr) draw->GetState()->Reset();
 }
 
 }  // namespace NS_ZARN

@@ -54,6 +54,7 @@ class WorldStepLinks {
   // The services the family that builds them installed (SetRemoServiceProvider); none
   // without it.
   virtual RemoServices GetRemoServices();
+  // The scene owner of the renderer (its draw group and cut-start value); none here.
   virtual const RemoScnOwner* GetRemoOwner(GameRend*) { return nullptr; }
 
   // ---- the field area
@@ -73,8 +74,9 @@ class WorldStepLinks {
   // The cue is invalid, stopped or playing.
   virtual bool IsRemoCueSettled(const VCSoundHandle& cue);
   virtual void StopRemoCue(const VCSoundHandle& cue);
-  // The game sound manager's cutscene flag for this frame.
-  virtual void SetSoundRemoFlag() {}
+  // The game sound manager's cutscene flag for this frame: the game sound system's played
+  // cues stay suspended while it is asked for every frame.
+  virtual void SetSoundRemoFlag();
 
   // ---- the menu manager's id pairs (slot 1 carries the cutscene's subtitle)
   virtual bool HasMenuMan() { return false; }
@@ -154,16 +156,21 @@ class WorldStepLinks {
   // ---- the graphics manager's main-plan override and the network screens' plan
   virtual void SetMainPlanOverride(tl_uint32 plan);
   virtual tl_uint32 GetSparePlan();
-  // A draw plan that clears the back buffer to (0.25, 0.25, 0.25, 0); 0 when none can
-  // be made.
-  virtual tl_uint32 CreateClearPlan() { return 0; }
-  virtual void ReleaseEntity(tl_uint32) {}
+  // A draw plan that clears the back buffer to (0.25, 0.25, 0.25, 0) (stage mask
+  // 0x1010100, the default colour surface, no depth surface); 0 when none can be made.
+  virtual tl_uint32 CreateClearPlan();
+  virtual void ReleaseEntity(tl_uint32 entity);
+  // The screen text drawer's state back to its defaults (text size 28) for the frame.
+  virtual void ResetDebugText();
 };
 
 // The program's cutscene services over the world and the model manager: the family
 // that builds them installs its provider when it is linked (null removes it).
 typedef void (*RemoServiceProvider)(RemoServices* out);
 void SetRemoServiceProvider(RemoServiceProvider provider);
+// The program's own gate: the family that reaches the neighbours installs its links here
+// when it is linked (null: the base above); SetWorldStepLinks(nullptr) goes back to it.
+void SetProgramStepLinks(WorldStepLinks* links);
 
 // The gate in use: the program's own until one is set. Tests set stand-ins and reset
 // with null.

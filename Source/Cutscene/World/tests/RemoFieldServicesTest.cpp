@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Source/Cutscene/RemoPlayIns.h"
 #include "Source/Cutscene/World/RemoFieldServices.h"
+#include "Source/Draw/Render/GameRend.h"
+#include "Source/Game/Field/MapLayoutRecords.h"
 #include "Source/Game/Field/WorldFeatureSeams.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Input/RumbleManImp.h"
 #include "Source/Res/Map/MsbResCap.h"
+#include "Source/Talk/WorldTalkManImpl.h"
 #include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/WorldSteps/WorldStepLinks.h"
 #include "tools/reswrite/ResWriter.h"
@@ -129,6 +134,9 @@ TEST(RemoFieldServices, CutModelCommandsAreReadAtTheirLengthOnly) {
   RemoFieldDraw draw;
   draw.PostCommand(0x803E, blends.data(), static_cast<tl_uint32>(blends.size()));
   draw.PostCommand(0x8042, own, 10);
+  draw.AddToDrawGroup(0x90, 0x51);
+  draw.RemoveFromDrawGroup(0x90, 0x51);
+  draw.DebugMarker(Mtx44{}, 0.5f, "SE1");
 }
 
 // The field's sound backend, recording: cues are numbered from 1; a cue plays until the
@@ -180,6 +188,155 @@ TEST(RemoFieldServices, SoundHandlesNameTheirCueUntilItStopsOrIsReplaced) {
   EXPECT_FALSE(sound.IsPlaying(second));
   EXPECT_FALSE(sound.IsPlaying(-1));
   SetWorldSoundBackend(nullptr);
+}
+
+Mtx44 At(float x) {
+  Mtx44 m;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) m.m[r][c] = r == c ? 1.0f : 0.0f;
+  m.m[3][0] = x;
+  return m;
+}
+
+// The field's effects backend, recording: instances are numbered from 1 and live until
+// deleted or ended by the test.
+struct SfxBackend : WorldSfxBackend {
+  std::vector<std::string> log;
+  std::set<tl_uint32> alive;
+  tl_uint32 next = 1;
+  tl_float32 lastW = 0.0f;
+  tl_uint32 CreateEffect(tl_int32 id, const WorldSfxPlacement& p, const WorldBlockInfo*) override {
+    log.push_back("create " + std::to_string(id) + "@" + std::to_string(static_cast<int>(p.position[0])));
+    lastW = p.rotation.w;
+    alive.insert(next);
+    return next++;
+  }
+  void DeleteInstance(tl_uint32& e) override { alive.erase(e), e = 0; }
+  void DeleteInstanceTree(tl_uint32& e) override {
+    log.push_back("tree " + std::to_string(e));
+    alive.erase(e), e = 0;
+  }
+  void SetVisible(tl_uint32&, bool) override {}
+  void SetParams(tl_uint32, const WorldSfxDrawParams&, tl_int32) override {}
+  void DeleteAll() override {}
+  bool IsAlive(tl_uint32 e) override { return alive.count(e) != 0; }
+  void Move(tl_uint32 e, const WorldSfxPlacement& p) override {
+    log.push_back("move " + std::to_string(e) + "@" + std::to_string(static_cast<int>(p.position[0])));
+  }
+};
+
+TEST(RemoFieldServices, EffectHandlesNameTheirInstanceUntilItEndsOrIsReplaced) {
+  RemoFieldEffect effects;
+  EXPECT_EQ(effects.Spawn(100, At(5)), -1) << "no effects backend: nothing spawns";
+  SfxBackend fx;
+  SetWorldSfxBackend(&fx);
+  const tl_int32 first = effects.Spawn(100, At(5));
+  ASSERT_GE(first, 0);
+  EXPECT_FLOAT_EQ(fx.lastW, 1.0f) << "the placement's rotation as a quaternion";
+  EXPECT_TRUE(effects.IsAlive(first));
+  effects.Place(first, At(6));
+  fx.alive.erase(1);  // the effect ends by itself
+  EXPECT_FALSE(effects.IsAlive(first));
+  effects.Place(first, At(7));  // an ended effect is not moved
+  const tl_int32 second = effects.Spawn(200, At(8));
+  ASSERT_GE(second, 0);
+  EXPECT_NE(second, first) << "the ended effect's place is taken with a new handle";
+  effects.DeleteWithChildren(first);  // names nothing any more
+  effects.DeleteWithChildren(second);
+  effects.DeleteWithChildren(second);
+  EXPECT_FALSE(effects.IsAlive(second));
+  EXPECT_FALSE(effects.IsAlive(-1));
+  EXPECT_EQ(fx.log, (std::vector<std::string>{"create 100@5", "move 1@6", "create 200@8", "tree 2"}));
+  SetWorldSfxBackend(nullptr);
+}
+
+struct LightBackend : WorldPointLightBackend {
+  std::vector<std::string> log;
+  int banks[13] = {};
+  tl_int32 AllocPointLight(tl_int32 id, tl_int32 kind, const void* bank, const Vec4& p) override {
+    const long slot = static_cast<const int*>(bank) - banks;
+    log.push_back("alloc " + std::to_string(id) + " " + std::to_string(kind) + " bank " + std::to_string(slot) + "@" +
+                  std::to_string(static_cast<int>(p.x)));
+    return 7;
+  }
+  void FreePointLight(tl_int32 i) override { log.push_back("free " + std::to_string(i)); }
+  const void* GetAreaPointLightBank(tl_int32 slot) override { return slot >= 0 && slot <= 11 ? &banks[slot] : &banks[12]; }
+  void SetPointLightPosition(tl_int32 i, const Vec4& p) override {
+    log.push_back("move " + std::to_string(i) + "@" + std::to_string(static_cast<int>(p.x)));
+  }
+};
+
+TEST(RemoFieldServices, CutLightsComeFromTheirAreasBank) {
+  RemoFieldLight lights;
+  EXPECT_EQ(lights.Allocate(0x305, 2, 3, Vec4{1, 0, 0, 1}), -1) << "no point-light backend";
+  LightBackend backend;
+  SetWorldPointLightBackend(&backend);
+  EXPECT_EQ(lights.Allocate(0x305, 2, 3, Vec4{1, 0, 0, 1}), 7);
+  lights.Allocate(-1, 1, -1, Vec4{2, 0, 0, 1});
+  lights.Move(7, Vec4{3, 0, 0, 1});
+  lights.Free(7);
+  SetWorldPointLightBackend(nullptr);
+  EXPECT_EQ(backend.log, (std::vector<std::string>{"alloc 773 2 bank 3@1", "alloc -1 1 bank 12@2", "move 7@3",
+                                                   "free 7"}));
+}
+
+TEST(RemoFieldServices, FieldSoundBackendAnswersNothingWithoutTheSoundSystem) {
+  FieldSoundBackend sound;
+  MapPointParam point;
+  EXPECT_EQ(sound.CreateSoundForMapEvent(&point, 1, 5).cue, 0u);
+  EXPECT_EQ(sound.CreateSoundForMapEvent(nullptr, 1, 5).cue, 0u);
+  const WorldSoundHandle played = sound.PlaySoundIdWithEmitter("c000123407", Vec4{0, 0, 0, 1});
+  EXPECT_EQ(played.cue, 0u);
+  EXPECT_TRUE(sound.IsStopped(played));
+  EXPECT_FALSE(sound.IsPlaying(played));
+  EXPECT_FALSE(sound.HasStarted(played));
+  sound.Play(played), sound.Pause(played), sound.Resume(played), sound.Stop(played), sound.SetEmitterOctreeFlag(0);
+}
+
+TEST(RemoFieldServices, ARenderersSceneOwnerAndTheLocalPlayer) {
+  alignas(16) char renderers[2][16];
+  GameRend* a = reinterpret_cast<GameRend*>(renderers[0]);
+  GameRend* b = reinterpret_cast<GameRend*>(renderers[1]);
+  EXPECT_EQ(GetRemoRendOwner(nullptr), nullptr);
+  const RemoScnOwner* owner = GetRemoRendOwner(a);
+  ASSERT_NE(owner, nullptr);
+  EXPECT_EQ(GetRemoRendOwner(a), owner) << "one owner per renderer";
+  EXPECT_NE(GetRemoRendOwner(b), owner);
+  EXPECT_EQ(owner->GetCutStartValue(), 0) << "no image filter: the cut start has no target";
+  EXPECT_EQ(StepLinks().GetRemoOwner(a), owner) << "the steps get it through their gate";
+  EXPECT_EQ(StepLinks().GetLocalPlayerHandle(), -1) << "no world character manager";
+  EXPECT_FALSE(StepLinks().HasMenuMan());
+  StepLinks().SetMenuIdPair(5, 128, 1);  // no menu manager: nothing
+  StepLinks().WarpPlayer(nullptr, nullptr, Vec4{}, Vec4{});  // no field, no hit: nothing
+  StepLinks().SetSoundRemoFlag();                           // no sound system: nothing
+  StepLinks().StepPlayerAfterRemo(nullptr, 1.0f / 30.0f);
+  EXPECT_TRUE(StepLinks().IsPlayerHitResident(nullptr)) << "no field area: nothing to wait for";
+  EXPECT_TRUE(StepLinks().IsAreaReadyForRemo(nullptr));
+  ASSERT_NE(WorldTalkManImpl::Create(), nullptr);
+  WorldTalkManImpl::GetInstance()->SetTalkValue(5);
+  StepLinks().StopTalksForRemo();
+  EXPECT_EQ(WorldTalkManImpl::GetInstance()->GetPreviousTalkValue(), 5) << "the previous takes the current";
+  EXPECT_EQ(WorldTalkManImpl::GetInstance()->GetTalkValue(), -1);
+  WorldTalkManImpl::Destroy();
+}
+
+TEST(RemoFieldServices, TheRendererTakesTheCutscenesGroupFlagAndBlends) {
+  RemoPlayIns play(nullptr, RemoServices());
+  play.SceneDrawParam(1) = RemoDrawParamBlend{0x305, -1, 0.5f, 2.0f, 1.0f};
+  tl_uint8 group = 7;
+  GameRendParamBlend blends[5];
+  RemoRendererValues(play, &group, blends);
+  EXPECT_EQ(group, 0) << "without event 16 the world's characters are hidden";
+  EXPECT_EQ(blends[0].current, 0xFFFF) << "no id: bit 15";
+  EXPECT_EQ(blends[1].current, 0x305);
+  EXPECT_EQ(blends[1].next, 0xFFFF);
+  EXPECT_FLOAT_EQ(blends[1].rate, 0.5f);
+  EXPECT_FLOAT_EQ(blends[1].duration, 2.0f);
+  EXPECT_FLOAT_EQ(blends[1].elapsed, 1.0f);
+  play.SetStepFlag16();
+  RemoRendererValues(play, &group, blends);
+  EXPECT_EQ(group, 1);
+  HandRemoCameraToRenderer(nullptr, Mtx44{}, 0.75f, play);  // no renderer: nothing
 }
 
 struct FadeFlow : GameFlowLinks {
@@ -242,8 +399,10 @@ TEST(RemoFieldServices, TheProgramsScenesGetThemAndAnswerAsAnEmptyWorldWithoutAF
   ASSERT_NE(s.fade, nullptr);
   ASSERT_NE(s.rumble, nullptr);
   s.rumble->Request(5, 0x20100, Vec4{0, 0, 0, 1});  // no rumble manager: nothing
-  EXPECT_EQ(s.effect, nullptr);
-  EXPECT_EQ(s.sound->Play(1, 123407, Vec4{0, 0, 0, 1}), -1) << "no sound backend";
+  ASSERT_NE(s.effect, nullptr);
+  ASSERT_NE(s.light, nullptr);
+  EXPECT_EQ(s.effect->Spawn(100, At(0)), -1) << "no effects library";
+  EXPECT_EQ(s.sound->Play(1, 123407, Vec4{0, 0, 0, 1}), -1) << "no sound system";
   tl_int32 area = 7;
   tl_uint32 mapId = 7;
   Mtx44 m;
@@ -260,6 +419,11 @@ TEST(RemoFieldServices, TheProgramsScenesGetThemAndAnswerAsAnEmptyWorldWithoutAF
   EXPECT_EQ(cutArea, 5);
   const tl_uint8 flags[4] = {};
   EXPECT_EQ(s.model->Create("A10", flags, 16), nullptr) << "no model manager";
+  EXPECT_EQ(s.model->CreateAsmResource(nullptr), nullptr) << "only a player with an assembly wears parts";
+  EXPECT_TRUE(s.model->RequestAsmParts(nullptr, nullptr)) << "nothing to wait for";
+  EXPECT_EQ(s.model->CreateAsmModel(nullptr, nullptr, flags, 0), nullptr);
+  EXPECT_EQ(s.world->GetCharacterHandle(nullptr), -1);
+  EXPECT_EQ(s.world->GetCharacterModelNumber(nullptr), -1);
 }
 
 }  // namespace

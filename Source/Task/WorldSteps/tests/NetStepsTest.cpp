@@ -200,6 +200,7 @@ TEST_F(NetStepsTest, NetDebugStepOwnsTaskLineFiveAndEndsOnBack) {
   EXPECT_TRUE(step->Run(kFrame));
   EXPECT_EQ(step->GetState(), 1) << "confirm starts nothing";
   ASSERT_EQ(flow.texts.size(), 10u);
+  EXPECT_EQ(links.textResets, 1);
   EXPECT_EQ(flow.texts[0], u">>00:シミュレーション起動");
   EXPECT_EQ(flow.texts[9], u"  09:---");
   flow.pressed = {FlowPad::kCancel};
@@ -236,7 +237,9 @@ TEST_F(NetStepsTest, NetworkScreenCursorConfirmAndBack) {
   links.memberCount = 2;
   flow.texts.clear();
   flow.pressed.clear();
+  const tl_int32 resets = links.textResets;
   step->Run(kFrame);
+  EXPECT_EQ(links.textResets, resets + 1) << "the text state starts over every frame";
   EXPECT_EQ(flow.texts[flow.texts.size() - 2], u"Joint Sessino Success");
   EXPECT_EQ(flow.texts.back(), u"Session Member Count2");
   flow.pressed = {FlowPad::kCancel};

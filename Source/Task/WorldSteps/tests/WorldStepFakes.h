@@ -237,6 +237,8 @@ struct FakeLinks : WorldStepLinks {
   void SetMainPlanOverride(tl_uint32 plan) override { planOverride = plan; }
   tl_uint32 GetSparePlan() override { return 0x80000042u; }
   tl_uint32 CreateClearPlan() override { return 0x80000077u; }
+  void ResetDebugText() override { ++textResets; }
+  tl_int32 textResets = 0;
   void ReleaseEntity(tl_uint32 plan) override { releasedEntities.push_back(plan); }
 };
 
