@@ -76,6 +76,8 @@ class ChrPhysicsChara {
   virtual void GetMatrix(Mtx34* out) const;
   virtual void ClearStepUp() {}
   virtual void DebugDraw() const {}
+  // The ground normal under the feet ((0, 1, 0) without ground).
+  virtual Vec4 GetGroundNormal() const { return Vec4{0.0f, 1.0f, 0.0f, 0.0f}; }
 };
 
 // The ragdoll of the character's model.

@@ -170,6 +170,15 @@ void ChrTaeAnimEvent::Dispatch(const TaeEventCall& call) {
         links.StartFootEffect(chr, I32(p, 0), I32(p, 4));
       break;
     }
+    case 114:
+    case 115: {
+      // A magic or goods use effect: the effect base of what is in use plus id x 100.
+      const tl_int32 key = I32(p, 8);
+      if (special || !(key >= 0 || call.begin)) break;
+      chr.attachSys.RequestMagicGoodsUseSfx(key, chr.GetUseEffectId(I32(p, 0)), SlotKind(I16(p, 4)), I16(p, 6),
+                                            call.type == 114 && call.begin);
+      break;
+    }
     case 116: {
       // The thrown partner's effect material: its ArmorSFX, 29 for a special CHR_TYPE.
       const tl_int32 key = I32(p, 8);
@@ -295,6 +304,9 @@ void ChrTaeAnimEvent::Dispatch(const TaeEventCall& call) {
     case 303: links.RequestAnimation(chr, I32(p, 0)); break;
     case 304:
       if (!special && call.begin) chr.StartThrowAttack(chr.ResolveBehaviorId(I32(p, 4)), p[0]);
+      break;
+    case 306:
+      if (!special) chr.SetModelParam(static_cast<tl_uint32>(I32(p, 8)), Interpolate(call, F32(p, 0), F32(p, 4)));
       break;
     case 305: {
       if (flags) flags->rangeLow = F32(p, 0);

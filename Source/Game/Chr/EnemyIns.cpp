@@ -2,6 +2,8 @@
 // the behaviour ids of its judge ids, the physics set-up, resistances and damage.
 #include "Source/Game/Chr/EnemyIns.h"
 
+#include "Source/Game/Chr/ActionCtrl.h"
+#include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Rule/GameRule.h"
 #include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
@@ -134,7 +136,11 @@ bool EnemyIns::Query151() const {
   return kind >= 5 && kind <= 8;
 }
 
-bool EnemyIns::Query162() const { return (npcParam.row.U8(325, 0) & 0x40) != 0; }
+// Tilting is off while bit 23 of the action controller's first action-flag word is set.
+bool EnemyIns::Query162() const {
+  if (!(npcParam.row.U8(325, 0) & 0x40)) return false;
+  return !(ctrl && ctrl->actionCtrl && (ctrl->actionCtrl->flags.actionFlags & 0x800000u));
+}
 
 EnemyPhysicsSetup EnemyIns::BuildPhysicsSetup(bool* bit10) {
   const SoloRow& row = npcParam.row;

@@ -122,6 +122,15 @@ class EnemyIns : public ChrIns {
   void LeaveWorld() override;
   // Frees both input sources (the controller's reference first).
   void ReleaseInputSources();
+
+  // ---- the body tilt and the post-step (EnemyInsTilt.cpp)
+  // Slot 20: the tilt toward the ground slope (while slot 162 holds), the core's
+  // post-step, then model 6041's placement above -68.4.
+  void PostUpdate(tl_float32 dt) override;
+  void UpdateTilt(tl_float32 dt);
+  // The target tilt of a ground normal against the body's forward axis: the angle between
+  // the normal and the up axis, positive when the normal leans toward the forward axis.
+  static tl_float32 TiltTarget(const tl_float32 normal[3], const tl_float32 forward[3]);
 };
 
 }  // namespace NS_ZARN

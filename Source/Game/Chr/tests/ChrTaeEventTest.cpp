@@ -7,6 +7,7 @@
 
 #include "Source/Anim/TaeEvent.h"
 #include "Source/Game/Chr/ActionFlags.h"
+#include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/ChrTaeAnimEvent.h"
 #include "Source/Game/Chr/ThrowNode.h"
@@ -58,7 +59,9 @@ class TaeChr : public ActingChr {
   explicit TaeChr(tl_int32 handle) : ActingChr(handle) {}
   tl_int32 GetVowType() const override { return vowType; }
   tl_int32 GetVowPoints(tl_int32) const override { return vowPoints; }
+  void SetModelParam(tl_uint32 index, tl_float32 value) override { modelParams.push_back({index, value}); }
   tl_int32 vowType = 0, vowPoints = 0;
+  std::vector<std::pair<tl_uint32, tl_float32>> modelParams;
 };
 
 class ChrTaeEventTest : public ::testing::Test {
@@ -109,6 +112,29 @@ TEST_F(ChrTaeEventTest, KeyGateOfSingleEffects) {
   links.singleEffects.clear();
   Run({ChrTaeEvent(0.0f, 1.0f, 96, {300, 10, 3})}, 3);
   EXPECT_EQ(links.singleEffects.size(), 3u);
+}
+
+// Types 114 and 115 request the use effect of the key (kind 2 on part 8; no goods or
+// spell in use gives effect -1), a negative key only in the first frame; type 306 hands
+// the interpolated value to the model parameter of its index every frame.
+TEST_F(ChrTaeEventTest, UseEffectsAndModelParameters) {
+  Run({ChrTaeEvent(0.0f, 1.0f, 114, {7, 2, 30, 4})}, 2);
+  const auto* slot = static_cast<const ChrMagicGoodsUseSfxSlot*>(chr->attachSys.FindSlot(15, 4));
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->effectId, -1);
+  EXPECT_EQ(slot->part, 8);
+  EXPECT_EQ(slot->dummyId, 30);
+  const tl_int32 before = chr->attachSys.CountSlots();
+  Run({ChrTaeEvent(0.0f, 1.0f, 115, {7, 1, 30, -1})}, 3);
+  EXPECT_EQ(chr->attachSys.CountSlots(), before + 1);
+  Run({ChrTaeEvent(0.0f, 1.0f, 306, {0.0, 1.0, 3})}, 2);
+  ASSERT_EQ(chr->modelParams.size(), 2u);
+  EXPECT_EQ(chr->modelParams[0].first, 3u);
+  EXPECT_LT(chr->modelParams[0].second, chr->modelParams[1].second);
+  chr->chrType = 4;  // a special CHR_TYPE: neither
+  Run({ChrTaeEvent(0.0f, 1.0f, 306, {0.0, 1.0, 3}), ChrTaeEvent(0.0f, 1.0f, 114, {7, 2, 30, -1})}, 1);
+  EXPECT_EQ(chr->modelParams.size(), 2u);
+  EXPECT_EQ(chr->attachSys.CountSlots(), before + 1);
 }
 
 TEST_F(ChrTaeEventTest, FlagWordAndConditionalFlags) {

@@ -8,13 +8,19 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrTaeAnimEvent.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/EnemyCtrl.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/Motion/ChrHavokChara.h"
 #include "Source/Game/Rule/tests/RuleTestSupport.h"
 #include "Source/Havok/ZarnHavokManImp.h"
+#include "Source/Havok/HkxResCap.h"
 #include "Source/Res/Map/MsbResCap.h"
+#include "Source/Res/Model/AnibndResCap.h"
+#include "tools/archive/ArchiveWriter.h"
+#include "tools/hkxwrite/HkxWriter.h"
 #include "tools/reswrite/ResWriter.h"
+#include "tools/taewrite/TaeWriter.h"
 
 namespace chrmotiontest {
 
@@ -123,6 +129,59 @@ TEST_F(EnemyWorldEntryTest, AnEnemyWithoutAnEnemyPartHasNoController) {
   e->PreUpdate(0.033333335f);
   e->EnterWorld();
   e->LeaveWorld();
+}
+
+// Entering the world sets the controller up over the animation binder and the physics
+// data loaded under the model's name; leaving tears it down again. Without the binder
+// the controller stays without animation.
+TEST_F(EnemyWorldEntryTest, EnteringTheWorldSetsUpTheControllersAnimationSide) {
+  ASSERT_TRUE(AnibndMan::Create());
+  ASSERT_TRUE(HkxMan::Create());
+  EnemyIns* e = FromLayout();
+  ChrCtrl* c = e->GetCtrl();
+  ASSERT_NE(c, nullptr);
+  e->EnterWorld();
+  EXPECT_EQ(c->animCtrl, nullptr);
+  EXPECT_EQ(c->walkAnim, nullptr);
+  EXPECT_EQ(c->PlayAnim(0, 0, 1, 0.0f, 0).slot, 30);
+  e->LeaveWorld();
+
+  gwtools::AnibndDesc d;
+  const gwtools::HkxSkeleton skeleton = gwtools::ChainSkeleton(2);
+  d.animations = {{0, gwtools::WriteHkx(gwtools::AnimationFile(skeleton, gwtools::IdleClip(skeleton, 1.0f)))}};
+  d.skeleton = gwtools::WriteHkx(gwtools::SkeletonFile(skeleton));
+  gwtools::TaeFileDesc timeAct;
+  timeAct.anims.emplace_back();
+  timeAct.anims.back().id = 0;
+  d.timeActs = {{0, gwtools::WriteTae(timeAct)}};
+  std::string bytes;
+  ASSERT_TRUE(gwtools::WriteAnibnd(d, bytes, nullptr));
+  AnibndResCap* binder = AnibndMan::GetInstance()->LoadAnibnd(u"c2300", bytes.data(), static_cast<tl_uint32>(bytes.size()));
+  ASSERT_NE(binder, nullptr);
+  const std::string physics = gwtools::WriteHkx(gwtools::RagdollSampleFile());
+  HkxResCap* hkx = HkxMan::GetInstance()->LoadHkx(u"c2300", physics.data(), static_cast<tl_uint32>(physics.size()));
+  ASSERT_NE(hkx, nullptr);
+
+  e->EnterWorld();
+  ASSERT_NE(c->animCtrl, nullptr);
+  EXPECT_NE(c->animMediator, nullptr);
+  EXPECT_NE(c->walkAnim, nullptr);
+  EXPECT_NE(c->ragdoll, nullptr);
+  EXPECT_EQ(c->PlayAnim(0, 0, 1, 0.0f, 0).slot, 0);
+  // A second set-up builds the side once more in place of the old one.
+  GetChrWorldLinks().SetupCtrl(*e);
+  EXPECT_NE(c->animCtrl, nullptr);
+  e->LeaveWorld();
+  EXPECT_EQ(c->animCtrl, nullptr);
+  EXPECT_EQ(c->animMediator, nullptr);
+  EXPECT_EQ(c->walkAnim, nullptr);
+  EXPECT_EQ(c->ragdoll, nullptr);
+  EXPECT_EQ(c->PlayAnim(0, 0, 1, 0.0f, 0).slot, 30);
+
+  HkxMan::GetInstance()->ReleaseHkx(hkx);
+  AnibndMan::GetInstance()->ReleaseAnibnd(binder);
+  HkxMan::Destroy();
+  AnibndMan::Destroy();
 }
 
 }  // namespace chrmotiontest
