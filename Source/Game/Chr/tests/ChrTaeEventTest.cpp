@@ -7,11 +7,13 @@
 
 #include "Source/Anim/TaeEvent.h"
 #include "Source/Game/Chr/ActionFlags.h"
+#include "Source/Game/Chr/ChrAsm.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/ChrTaeAnimEvent.h"
 #include "Source/Game/Chr/ThrowNode.h"
 #include "Source/Game/Chr/tests/ChrActionTestSupport.h"
+#include "Source/Game/Rule/tests/RuleTestSupport.h"
 #include "tools/taewrite/ChrTaeParams.h"
 
 namespace chrtest {
@@ -60,6 +62,8 @@ class TaeChr : public ActingChr {
   tl_int32 GetVowType() const override { return vowType; }
   tl_int32 GetVowPoints(tl_int32) const override { return vowPoints; }
   void SetModelParam(tl_uint32 index, tl_float32 value) override { modelParams.push_back({index, value}); }
+  void* GetChrAsm() override { return assembly; }
+  ChrAsm* assembly = nullptr;
   tl_int32 vowType = 0, vowPoints = 0;
   std::vector<std::pair<tl_uint32, tl_float32>> modelParams;
 };
@@ -297,6 +301,61 @@ TEST_F(ChrTaeEventTest, ShortOrMissingBlocksChangeNothing) {
   call.params = bytes;
   handler->Dispatch(call);
   EXPECT_EQ(links.created.size(), 1u);
+}
+
+// Type 32 sets the arm style; type 33 (first frame, the local player or an AI player
+// driven here) makes a hand one-handed or toggles the ammunition of a bow: only to a slot
+// that holds an id, and for index 3 the left bow decides only while held with both hands.
+class ChrTaeArmTest : public ruletest::RuleTest {
+ protected:
+  void SetUp() override {
+    ruletest::RuleTest::SetUp();
+    LoadTable(paramgen::EquipParamWeaponType(), {{1000, paramgen::RuleRow(paramgen::EquipParamWeaponType()).Set("guardClass", 10)}});
+    chr = new (16, TLGetDefaultHeap()) TaeChr(0x10000000);
+    chr->assembly = &assembly;
+    handler = new ChrTaeAnimEvent(nullptr, chr);
+  }
+  void TearDown() override {
+    delete handler;
+    TLDelete(chr);
+    ruletest::RuleTest::TearDown();
+  }
+  void Run(std::vector<gwtools::TaeEventDesc> events) {
+    TaeRun run(std::move(events));
+    ASSERT_TRUE(run.Attached());
+    run.Frames(2, *handler);
+  }
+  ChrAsm assembly;
+  TaeChr* chr = nullptr;
+  ChrTaeAnimEvent* handler = nullptr;
+};
+
+TEST_F(ChrTaeArmTest, ArmStyleAndSlotSwitches) {
+  chr->stateFlags2 = 0x10;
+  Run({ChrTaeEvent(0.0f, 1.0f, 32, {3})});
+  EXPECT_EQ(assembly.armStyle, ChrAsm::kRightBothHand);
+  EXPECT_EQ(chr->stateFlags2 & 0x10, 0);
+
+  Run({ChrTaeEvent(0.0f, 1.0f, 33, {1})});  // not the local player: nothing
+  EXPECT_EQ(assembly.armStyle, ChrAsm::kRightBothHand);
+  chr->local = true;
+  Run({ChrTaeEvent(0.0f, 1.0f, 33, {1})});
+  EXPECT_EQ(assembly.armStyle, ChrAsm::kOneHand);
+
+  assembly.equipIds[0] = 1000;  // a bow in the left hand
+  assembly.equipIds[4] = 2000;
+  Run({ChrTaeEvent(0.0f, 1.0f, 33, {2})});
+  EXPECT_EQ(assembly.selections[ChrAsm::kLeftArrow], 0);  // the other slot is empty
+  assembly.equipIds[6] = 2001;
+  Run({ChrTaeEvent(0.0f, 1.0f, 33, {2})});
+  EXPECT_EQ(assembly.selections[ChrAsm::kLeftArrow], 1);
+  Run({ChrTaeEvent(0.0f, 1.0f, 33, {3})});  // the right hand holds no bow
+  EXPECT_EQ(assembly.selections[ChrAsm::kLeftArrow], 1);
+  assembly.armStyle = ChrAsm::kLeftBothHand;
+  Run({ChrTaeEvent(0.0f, 1.0f, 33, {3})});
+  EXPECT_EQ(assembly.selections[ChrAsm::kLeftArrow], 0);
+  Run({ChrTaeEvent(0.0f, 1.0f, 33, {7})});  // no defined use
+  EXPECT_EQ(assembly.selections[ChrAsm::kLeftArrow], 0);
 }
 
 }  // namespace chrtest
