@@ -227,4 +227,26 @@ TEST_F(EnemyInsTest, Model6041IsPlacedAfterItsPostStep) {
   SetChrWorldLinks(nullptr);
 }
 
+// Model 3530's behaviour ids follow the replacement pairs of its active effects: the key
+// judge id / 100 adds the offset, offset 0 gives 5; other models and keys keep the id.
+TEST_F(EnemyInsTest, Model3530TakesTheBehaviourReplacementsOfItsEffects) {
+  LoadTable(paramgen::NpcParamType(), {{0, NpcRow()}, {12, NpcRow().Set("behaviorVariation", 12)}});
+  LoadRows({{700, paramgen::SpEffectRow().Duration(-1.0f).U8(347, 3).U8(348, 40)},
+            {701, paramgen::SpEffectRow().Duration(-1.0f).U8(347, 4).U8(348, 0)}});
+  EnemyIns* e = made.emplace_back(
+      new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, u"c3530", 12, nullptr, -1, -1));
+  EnemyIns* other = Make(12);
+  EXPECT_EQ(e->ResolveBehaviorId(310), 200012310);  // no effects yet
+  for (EnemyIns* c : {e, other}) {
+    ASSERT_NE(c->GetSpecialEffect(), nullptr);
+    ASSERT_GE(c->GetSpecialEffect()->AddEffect(700, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+    ASSERT_GE(c->GetSpecialEffect()->AddEffect(701, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+    c->GetSpecialEffect()->Update(0.033333335f, false);
+  }
+  EXPECT_EQ(e->ResolveBehaviorId(310), 200012350);
+  EXPECT_EQ(e->ResolveBehaviorId(499), 5);
+  EXPECT_EQ(e->ResolveBehaviorId(510), 200012510);
+  EXPECT_EQ(other->ResolveBehaviorId(310), 200012310);
+}
+
 }  // namespace chrtest
