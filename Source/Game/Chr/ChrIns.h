@@ -816,6 +816,11 @@ class ChrIns : public FieldInsBase {
   // The presence requests: never in the world / always in the world, whatever its groups.
   tl_uint8 presenceOff = 0;
   tl_uint8 presenceAlways = 0;
+  // The floor material's surface rule (ChrFloorSurface.cpp): when the HitMtrlParam row of
+  // `floorMaterial` has mode 1 (the low two bits of its byte 12), the value becomes
+  // `floorSurfaceHeight` and a point is put on that height.
+  tl_float32 GetFloorMaterialOverride(tl_float32 value) const;
+  void AdjustPointToFloorSurface(const tl_float32 point[4], tl_float32 out[4]) const;
 
   // The common part of leaving the world; every released pointer is cleared.
   void ReleaseWorldLinks();
