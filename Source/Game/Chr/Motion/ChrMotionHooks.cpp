@@ -12,6 +12,8 @@
 #include "Source/Game/Chr/Motion/ChrZarnFootIk.h"
 #include "Source/Game/Chr/Motion/ChrZarnRagdoll.h"
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrManDbgImp.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Havok/HkxResCap.h"
 #include "Source/Havok/ZarnHavokManImp.h"
 #include "Source/Havok/ZarnPhysWorld.h"
@@ -75,6 +77,20 @@ void ChrPhysicsMotionLinks::RequestDamage(ChrCtrl& ctrl, void* hit, tl_int32 kin
 // The weight is the share of the maximum HP the hit took.
 void ChrPhysicsMotionLinks::PlayPartialDamageAnim(ChrCtrl& ctrl, tl_int32 animId) {
   if (ctrl.actionCtrl) ctrl.actionCtrl->PlayPartialDamageAnim(animId, ctrl.chrIns ? ctrl.chrIns->damageRatio : 0.0f);
+}
+
+bool ChrPhysicsMotionLinks::NewKnockBackMode() { return GetWorldChrManDbg().newKnockBackMode != 0; }
+
+ChrCtrl* ChrPhysicsMotionLinks::ResolveCharacterCtrl(tl_int32 handle) {
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  ChrIns* chr = man && handle != -1 ? man->GetChrInsByHandle(handle) : nullptr;
+  return chr ? chr->GetCtrl() : nullptr;
+}
+
+tl_int32 ChrPhysicsMotionLinks::GetActiveUpdateInterval(const ChrIns& chr) { return chr.GetEffectiveSkipLevel(); }
+
+void ChrPhysicsMotionLinks::SwitchToAltLowerAnim(ChrCtrl& ctrl) {
+  if (ctrl.actionCtrl) ctrl.actionCtrl->SwitchToAltLowerAnim();
 }
 
 tl_int32 ChrPhysicsMotionLinks::GetPartialDamageAnim(ChrCtrl& ctrl, tl_int32 part) {

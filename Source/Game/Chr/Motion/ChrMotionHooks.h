@@ -31,6 +31,13 @@ class ChrPhysicsMotionLinks : public ChrMotionLinks {
   bool ReadHitRecord(void* hit, ChrHitFacts* out) override;
   void RequestDamage(ChrCtrl& ctrl, void* hit, tl_int32 kind, tl_int32 direction) override;
   void PlayPartialDamageAnim(ChrCtrl& ctrl, tl_int32 animId) override;
+  // The manager's "New KnockBackMode" switch, the character of a handle's controller,
+  // the update interval (-1 while the entry is inactive) and the action control's
+  // alternative lower-body animation.
+  bool NewKnockBackMode() override;
+  ChrCtrl* ResolveCharacterCtrl(tl_int32 handle) override;
+  tl_int32 GetActiveUpdateInterval(const ChrIns& chr) override;
+  void SwitchToAltLowerAnim(ChrCtrl& ctrl) override;
   tl_int32 GetPartialDamageAnim(ChrCtrl& ctrl, tl_int32 part) override;
   // The view stays valid until the next call.
   bool GetRagdollParams(ChrCtrl& ctrl, ChrRagdollParamView* out) override;

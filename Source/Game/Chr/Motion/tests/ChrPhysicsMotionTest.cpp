@@ -12,6 +12,7 @@
 #include "Source/Game/Chr/ChrDamageRules.h"
 #include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/EnemyIns.h"
+#include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/Motion/ChrHavokChara.h"
 #include "Source/Game/Chr/Motion/ChrMotionHooks.h"
 #include "Source/Game/Chr/Motion/ChrZarnFootIk.h"
@@ -119,6 +120,15 @@ TEST_F(ChrPhysicsMotionTest, HitRecordsBecomeTheActionControlsDamageRequests) {
     EXPECT_EQ(f.damageDir, c.dir);
     EXPECT_EQ((f.actionBits & 0x4u) != 0, c.hitBit);
   }
+  // The manager's switch, the interval of an inactive entry, no manager to resolve in.
+  ChrMotionLinks& links = GetChrMotionLinks();
+  GetWorldChrManDbg().newKnockBackMode = 0;
+  EXPECT_FALSE(links.NewKnockBackMode());
+  GetWorldChrManDbg().newKnockBackMode = 1;
+  EXPECT_TRUE(links.NewKnockBackMode());
+  EXPECT_EQ(links.GetActiveUpdateInterval(*ctrl_.chrIns), -1);  // no entry: inactive
+  EXPECT_EQ(links.ResolveCharacterCtrl(0x10000000), nullptr);
+
   ChrRuleDamageLinks rules;
   ChrHitRecord hit;
   hit.isThrow = 1;
