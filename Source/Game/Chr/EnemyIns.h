@@ -131,6 +131,16 @@ class EnemyIns : public ChrIns {
   // The target tilt of a ground normal against the body's forward axis: the angle between
   // the normal and the up axis, positive when the normal leans toward the forward axis.
   static tl_float32 TiltTarget(const tl_float32 normal[3], const tl_float32 forward[3]);
+
+  // Slot 35: the AI input source's battle state (false without one).
+  bool Query35() const override;
+  // Slot 148: the two words of the model display mask the model takes on entering (the
+  // model instance is not bound to characters here, so only the words are kept).
+  void Hook148(tl_int32 a, tl_int32 b) override {
+    displayMask[0] = a;
+    displayMask[1] = b;
+  }
+  tl_int32 displayMask[2] = {0, 0};
 };
 
 }  // namespace NS_ZARN

@@ -1,7 +1,9 @@
-// The enemy's body tilt toward the ground slope and its post-step (EnemyIns.h).
+// The enemy's body tilt toward the ground slope and its post-step, and its battle-state
+// query (EnemyIns.h).
 #include <cmath>
 
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrMotion.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/EnemyIns.h"
@@ -58,5 +60,7 @@ void EnemyIns::PostUpdate(tl_float32 dt) {
   }
   SyncPhysicsToModel();
 }
+
+bool EnemyIns::Query35() const { return aiManipulator && aiManipulator->IsBattleState(); }
 
 }  // namespace NS_ZARN

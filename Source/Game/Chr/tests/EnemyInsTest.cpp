@@ -4,6 +4,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ActionCtrl.h"
+#include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
@@ -247,6 +248,18 @@ TEST_F(EnemyInsTest, Model3530TakesTheBehaviourReplacementsOfItsEffects) {
   EXPECT_EQ(e->ResolveBehaviorId(499), 5);
   EXPECT_EQ(e->ResolveBehaviorId(510), 200012510);
   EXPECT_EQ(other->ResolveBehaviorId(310), 200012310);
+
+  // Slot 35 asks the AI source's battle state; slot 148 keeps the display-mask words.
+  struct InBattle : ChrManipulator {
+    bool IsBattleState() const override { return true; }
+  };
+  e->ReleaseInputSources();
+  EXPECT_FALSE(e->Query35());
+  e->aiManipulator = new (16, TLGetDefaultHeap()) InBattle();
+  EXPECT_TRUE(e->Query35());
+  e->Hook148(3, 0x40);
+  EXPECT_EQ(e->displayMask[0], 3);
+  EXPECT_EQ(e->displayMask[1], 0x40);
 }
 
 }  // namespace chrtest
