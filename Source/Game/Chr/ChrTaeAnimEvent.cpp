@@ -424,6 +424,16 @@ void ChrTaeAnimEvent::OnActionFlag(const TaeEventCall& call, ActionFlags* flags)
       }
       break;
     }
+    case 12:
+      if (call.begin) chr.PerformDeath();
+      break;
+    case 47:
+      if (call.begin) chr.KillFromTimeAct();  // nothing once the dead bit is set
+      break;
+    case 48:
+      if (call.begin) chr.DropItemLotIfDead();
+      break;
+    case 76: chr.DropItemLot(); break;  // a lot drops once (the character's own flag)
     case 88: chr.stateFlags2 = static_cast<tl_uint8>(chr.stateFlags2 & ~0x10); break;
     case 95: chr.SetModelFlagC(true); break;
     default: break;

@@ -141,6 +141,15 @@ TEST_F(ChrTaeEventTest, UseEffectsAndModelParameters) {
   EXPECT_EQ(chr->attachSys.CountSlots(), before + 1);
 }
 
+// Sub-types 12 and 47 kill the character.
+TEST_F(ChrTaeEventTest, DeathSubTypesKill) {
+  for (int sub : {12, 47}) {
+    chr->maxHp = chr->hp = 10;
+    Run({ChrTaeEvent(0.0f, 1.0f, 0, {static_cast<double>(sub)})}, 2);
+    EXPECT_EQ(chr->hp, 0) << sub;
+  }
+}
+
 TEST_F(ChrTaeEventTest, FlagWordAndConditionalFlags) {
   Run({ChrTaeEvent(0.0f, 1.0f, 227, {32})}, 1);
   EXPECT_EQ(flags.eventBits, 0u);
