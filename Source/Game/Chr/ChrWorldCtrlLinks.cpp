@@ -4,6 +4,7 @@
 #include "Source/Anim/AnimCtrl.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 
@@ -45,6 +46,16 @@ void ChrWorldLinks::RebuildCtrlTransform(ChrIns& chr) {
 
 void ChrWorldLinks::SetCtrlPosition(ChrIns& chr, const tl_float32 p[4], const tl_float32 a[4]) {
   if (ChrCtrl* c = chr.GetCtrl()) c->RequestWarp(CwcVec(p), CwcVec(a));
+}
+
+void ChrWorldLinks::AttachProxyListener(ChrIns& chr, ChrInsProxyListener* listener) {
+  ChrCtrl* c = chr.GetCtrl();
+  if (c && c->havokChara) c->havokChara->AttachProxyListener(listener);
+}
+
+void ChrWorldLinks::DetachProxyListener(ChrIns& chr) {
+  ChrCtrl* c = chr.GetCtrl();
+  if (c && c->havokChara) c->havokChara->DetachProxyListener();
 }
 
 bool ChrWorldLinks::CtrlGroundTest(const ChrIns& chr) {

@@ -116,9 +116,10 @@ class ChrWorldLinks {
   virtual bool CtrlGroundTest(const ChrIns& chr);
   // Bit 8 (generated) of the controller's collision-state flags, then the filter update.
   virtual void SetCtrlGeneratedBit(ChrIns& chr, bool on) { (void)chr, (void)on; }
-  // The proxy listener joins or leaves the physics character's proxy.
-  virtual void AttachProxyListener(ChrIns& chr, ChrInsProxyListener* listener) { (void)chr, (void)listener; }
-  virtual void DetachProxyListener(ChrIns& chr) { (void)chr; }
+  // The proxy listener joins or leaves the physics character's proxy (the base: the
+  // controller's physics character, nothing without one).
+  virtual void AttachProxyListener(ChrIns& chr, ChrInsProxyListener* listener);
+  virtual void DetachProxyListener(ChrIns& chr);
   // The time-act word of the running animation (GetEventAnimTaeFlags); 0 when unknown.
   virtual tl_int32 GetRunningAnimTaeWord(const ChrIns& chr) { return (void)chr, 0; }
   // The action controller's first event request word.

@@ -450,6 +450,8 @@ class StandInCtrlWorld : public ChrWorldLinks {
   void RebuildCtrlTransform(ChrIns&) override {}
   void SetCtrlPosition(ChrIns&, const tl_float32*, const tl_float32*) override {}
   bool CtrlGroundTest(const ChrIns&) override { return false; }
+  void AttachProxyListener(ChrIns&, ChrInsProxyListener*) override {}
+  void DetachProxyListener(ChrIns&) override {}
 };
 
 class WorldChrManFrame : public ChrWorldTest {

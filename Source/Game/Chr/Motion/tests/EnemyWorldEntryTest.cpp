@@ -108,16 +108,20 @@ TEST_F(EnemyWorldEntryTest, AnEnemyOfTheLayoutGetsItsControllerSourcesAndPhysics
   e->SelectManipulator(true);
   EXPECT_EQ(e->GetCtrl()->manipulator, e->aiManipulator);
 
-  // Entering gives the controller the character's time-act handler; leaving (twice)
-  // takes it back and keeps the controller and its body.
+  // Entering gives the controller the character's time-act handler and the body the
+  // character's proxy listener; leaving (twice) takes both back and keeps the controller
+  // and its body.
   e->EnterWorld();
   EXPECT_NE(e->stateFlags5 & 0x02, 0);
+  ASSERT_NE(e->proxyListener, nullptr);
+  EXPECT_EQ(body->GetChara().GetListener(), e->proxyListener);
   ASSERT_NE(e->taeEvent, nullptr);
   EXPECT_EQ(e->GetCtrl()->taeEventHandler, static_cast<TaeAnimEvent*>(e->taeEvent));
   e->LeaveWorld();
   e->LeaveWorld();
   EXPECT_EQ(e->taeEvent, nullptr);
   EXPECT_EQ(e->GetCtrl()->taeEventHandler, nullptr);
+  EXPECT_EQ(body->GetChara().GetListener(), nullptr);
   EXPECT_EQ(e->GetCtrl()->havokChara, body);
 }
 
