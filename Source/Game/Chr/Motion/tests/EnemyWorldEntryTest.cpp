@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Anim/AnimCtrl.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrTaeAnimEvent.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
@@ -66,6 +68,7 @@ class EnemyWorldEntryTest : public ruletest::RuleTest {
     return made_.back();
   }
 
+  DbgMenuStaticLabelNode debugRoot_{u"root"};  // outlives the characters
   ZarnHavokManImp* havok_ = nullptr;
   MsbResCap* layout_ = nullptr;
   std::vector<EnemyIns*> made_;
@@ -166,8 +169,12 @@ TEST_F(EnemyWorldEntryTest, EnteringTheWorldSetsUpTheControllersAnimationSide) {
   HkxResCap* hkx = HkxMan::GetInstance()->LoadHkx(u"c2300", physics.data(), static_cast<tl_uint32>(physics.size()));
   ASSERT_NE(hkx, nullptr);
 
+  e->debugLabelNode = AddDbgMenuLabelNode(&debugRoot_, u"Animation");
   e->EnterWorld();
   ASSERT_NE(c->animCtrl, nullptr);
+  // The debug label goes to the animation control's page and the controller's own.
+  EXPECT_NE(c->animCtrl->GetDebugNode(), nullptr);
+  EXPECT_EQ(c->debugNode, static_cast<DbgMenuNode*>(e->debugLabelNode));
   EXPECT_NE(c->animMediator, nullptr);
   EXPECT_NE(c->walkAnim, nullptr);
   EXPECT_NE(c->ragdoll, nullptr);
