@@ -19,6 +19,8 @@
 #include "Source/Havok/HkxResCap.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Res/Model/AnibndResCap.h"
+#include "Source/Res/Model/HkxPwvResCap.h"
+#include "Source/Res/Param/Solo/tests/SoloTestSupport.h"
 #include "tools/archive/ArchiveWriter.h"
 #include "tools/hkxwrite/HkxWriter.h"
 #include "tools/reswrite/ResWriter.h"
@@ -144,6 +146,7 @@ TEST_F(EnemyWorldEntryTest, AnEnemyWithoutAnEnemyPartHasNoController) {
 TEST_F(EnemyWorldEntryTest, EnteringTheWorldSetsUpTheControllersAnimationSide) {
   ASSERT_TRUE(AnibndMan::Create());
   ASSERT_TRUE(HkxMan::Create());
+  ASSERT_TRUE(HkxPwvMan::Create());
   EnemyIns* e = FromLayout();
   ChrCtrl* c = e->GetCtrl();
   ASSERT_NE(c, nullptr);
@@ -154,7 +157,7 @@ TEST_F(EnemyWorldEntryTest, EnteringTheWorldSetsUpTheControllersAnimationSide) {
   e->LeaveWorld();
 
   gwtools::AnibndDesc d;
-  const gwtools::HkxSkeleton skeleton = gwtools::ChainSkeleton(2);
+  const gwtools::HkxSkeleton skeleton = gwtools::ChainSkeleton(4);
   d.animations = {{0, gwtools::WriteHkx(gwtools::AnimationFile(skeleton, gwtools::IdleClip(skeleton, 1.0f)))}};
   d.skeleton = gwtools::WriteHkx(gwtools::SkeletonFile(skeleton));
   gwtools::TaeFileDesc timeAct;
@@ -168,6 +171,17 @@ TEST_F(EnemyWorldEntryTest, EnteringTheWorldSetsUpTheControllersAnimationSide) {
   const std::string physics = gwtools::WriteHkx(gwtools::RagdollSampleFile());
   HkxResCap* hkx = HkxMan::GetInstance()->LoadHkx(u"c2300", physics.data(), static_cast<tl_uint32>(physics.size()));
   ASSERT_NE(hkx, nullptr);
+  // A bone table with one leg chain (SkeletonParam row 77: hip, knee, ankle on bones 0-2).
+  std::string table = reswrite::WriteHkxPwv(0, 0, {{77, -1, 0}, {77, -1, 0}, {77, -1, 0}});
+  table[12] = 0x02;
+  for (int i = 0; i < 3; ++i) table[32 + 8 * i + 5] = static_cast<char>(i + 1);
+  HkxPwvResCap* bones = HkxPwvMan::GetInstance()->LoadHkxPwv(u"c2300", table.data(), static_cast<tl_uint32>(table.size()));
+  ASSERT_NE(bones, nullptr);
+  paramgen::RowBuilder leg;
+  leg.Size(44);
+  const paramgen::Bytes legRows = solotest::Table({{77, leg}});
+  ASSERT_NE(ParamMan::GetInstance()->LoadParam(u"SkeletonParam", legRows.data(), static_cast<tl_uint32>(legRows.size())),
+            nullptr);
 
   e->debugLabelNode = AddDbgMenuLabelNode(&debugRoot_, u"Animation");
   e->EnterWorld();
@@ -178,6 +192,10 @@ TEST_F(EnemyWorldEntryTest, EnteringTheWorldSetsUpTheControllersAnimationSide) {
   EXPECT_NE(c->animMediator, nullptr);
   EXPECT_NE(c->walkAnim, nullptr);
   EXPECT_NE(c->ragdoll, nullptr);
+  const EnemyCtrl* enemyCtrl = dynamic_cast<const EnemyCtrl*>(c);
+  ASSERT_NE(enemyCtrl, nullptr);
+  ASSERT_EQ(enemyCtrl->legCount, 1);
+  EXPECT_NE(enemyCtrl->footSolvers[0], nullptr);
   EXPECT_EQ(c->PlayAnim(0, 0, 1, 0.0f, 0).slot, 0);
   // A second set-up builds the side once more in place of the old one.
   GetChrWorldLinks().SetupCtrl(*e);
@@ -187,8 +205,11 @@ TEST_F(EnemyWorldEntryTest, EnteringTheWorldSetsUpTheControllersAnimationSide) {
   EXPECT_EQ(c->animMediator, nullptr);
   EXPECT_EQ(c->walkAnim, nullptr);
   EXPECT_EQ(c->ragdoll, nullptr);
+  EXPECT_EQ(enemyCtrl->legCount, 0);
   EXPECT_EQ(c->PlayAnim(0, 0, 1, 0.0f, 0).slot, 30);
 
+  HkxPwvMan::GetInstance()->ReleaseHkxPwv(bones);
+  HkxPwvMan::Destroy();
   HkxMan::GetInstance()->ReleaseHkx(hkx);
   AnibndMan::GetInstance()->ReleaseAnibnd(binder);
   HkxMan::Destroy();
