@@ -164,6 +164,7 @@ class HavokChara {
   tl_uint32 GetDetectionMaterial() const { return detectionMaterial_; }
   bool IsAlternateStepHeight() const { return alternateStepHeight_; }
   tl_uint32 GetAppliedFilterInfo() const { return appliedFilterInfo_; }
+  ChrInsProxyListener* GetListener() const { return listener_; }
 
   // ---- per-frame inputs written by the controller and the character
   hkVector4 extraVelocity;

@@ -291,7 +291,7 @@ inline const RuleParamType& NpcParamType() {
        {262, "u16", "resist1", 0},      {264, "u16", "resist2", 0},      {266, "u16", "resist3", 0}, {274, "s16", "guardKind1", 0},
        {276, "s16", "guardKind2", 0},    {278, "s16", "guardKind3", 0},   {288, "u8", "fallCut", 0},
        {289, "u8", "costValue", 0},      {302, "u8", "chrTypeChoice", 0}, {303, "u8", "team", 0},
-       {304, "u8", "moveKind", 0},       {320, "u8", "byte320", 0},       {322, "u8", "byte322", 0},
+       {304, "u8", "moveKind", 0},       {311, "u8", "tiltLimit", 0},     {320, "u8", "byte320", 0},       {322, "u8", "byte322", 0},
        {325, "u8", "flags325", 0},
        {328, "u8", "flags328", 0},       {329, "u8", "effectTarget", 0}}};
   return t;

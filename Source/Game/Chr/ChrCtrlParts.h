@@ -18,6 +18,7 @@ class AniSklToMdlMtx;
 class AnimPackageCapsule;
 class ChrCtrl;
 class ChrIns;
+class ChrInsProxyListener;
 class DbgMenuNode;
 
 // The physics character: position, angles and ground state of one character in the
@@ -76,6 +77,11 @@ class ChrPhysicsChara {
   virtual void GetMatrix(Mtx34* out) const;
   virtual void ClearStepUp() {}
   virtual void DebugDraw() const {}
+  // The ground normal under the feet ((0, 1, 0) without ground).
+  virtual Vec4 GetGroundNormal() const { return Vec4{0.0f, 1.0f, 0.0f, 0.0f}; }
+  // The character's proxy listener joins or leaves the proxy (the body remembers it).
+  virtual void AttachProxyListener(ChrInsProxyListener* listener) { (void)listener; }
+  virtual void DetachProxyListener() {}
 };
 
 // The ragdoll of the character's model.

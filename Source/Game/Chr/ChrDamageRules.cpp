@@ -123,6 +123,10 @@ void ChrRuleDamageLinks::StartKnockback(ChrIns& chr, const tl_float32 direction[
   if (ChrCtrl* ctrl = chr.GetCtrl()) ctrl->SetKnockbackDistance(Vec4{direction[0], 0.0f, direction[2], 0.0f}, push);
 }
 
+void ChrRuleDamageLinks::StartHitReaction(ChrIns& chr, ChrHitRecord& hit) {
+  if (ChrCtrl* ctrl = chr.GetCtrl()) ctrl->OnHitRecord(&hit);
+}
+
 void ChrRuleDamageLinks::StoreThrowHold(ChrIns& victim, tl_int32 attackerHandle, tl_float32 distance,
                                         tl_float32 time) {
   if (ChrCtrl* ctrl = victim.GetCtrl()) ctrl->SetKnockbackHandOver(attackerHandle, distance, time);

@@ -48,6 +48,8 @@ class ChrRuleDamageLinks : public ChrDamageLinks {
   tl_int32 FindSelectedEffect(ChrIns& attacker, tl_uint8 selector) override;
   // The entries whose row ends them on a hit (called for a damaging kind-2 hit).
   void EndEffectsOnHit(ChrIns& chr) override;
+  // The controller's hit reaction (its operation 11) with the record.
+  void StartHitReaction(ChrIns& chr, ChrHitRecord& hit) override;
 };
 
 }  // namespace NS_ZARN

@@ -349,7 +349,8 @@ class ChrIns : public FieldInsBase {
   /* 188 */ virtual void Hook188(tl_int32, tl_int32) {}
   /* 189 */ virtual void Hook189() {}
   /* 190 */ virtual void Hook190() {}
-  /* 191 */ virtual void SetModelParam(tl_uint32 flags, tl_int32 value) { (void)flags, (void)value; }
+  // A model parameter by index (time-act type 306 interpolates the value).
+  /* 191 */ virtual void SetModelParam(tl_uint32 index, tl_float32 value) { (void)index, (void)value; }
   /* 192 */ virtual void SetModelFlagA(bool on) { (void)on; }
   /* 193 */ virtual void SetModelFlagB(bool on) { (void)on; }
   /* 194 */ virtual void SetModelFlagC(bool on) { (void)on; }
@@ -372,7 +373,9 @@ class ChrIns : public FieldInsBase {
   /* 210 */ virtual void BuildDebugMenuBasicInfo(DbgMenuItemNode* node);
   /* 211 */ virtual void BuildDebugMenuDraw(DbgMenuItemNode* node);
   /* 212 */ virtual void ReleaseDebugMenuItems();
-  /* 213 */ virtual void AttachDebugLabel() {}
+  // The debug label node ("Animation") goes to the animation controller's debug menu,
+  // then to the controller's own page (ChrWorldCtrlLinks.cpp).
+  /* 213 */ virtual void AttachDebugLabel();
   /* 214 */ virtual void DrawDebug();
 
   // ---- the manipulator factory (kinds 0..6) and the non-virtual members
@@ -813,6 +816,11 @@ class ChrIns : public FieldInsBase {
   // The presence requests: never in the world / always in the world, whatever its groups.
   tl_uint8 presenceOff = 0;
   tl_uint8 presenceAlways = 0;
+  // The floor material's surface rule (ChrFloorSurface.cpp): when the HitMtrlParam row of
+  // `floorMaterial` has mode 1 (the low two bits of its byte 12), the value becomes
+  // `floorSurfaceHeight` and a point is put on that height.
+  tl_float32 GetFloorMaterialOverride(tl_float32 value) const;
+  void AdjustPointToFloorSurface(const tl_float32 point[4], tl_float32 out[4]) const;
 
   // The common part of leaving the world; every released pointer is cleared.
   void ReleaseWorldLinks();

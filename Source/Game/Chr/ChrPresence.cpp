@@ -131,7 +131,7 @@ void ChrIns::EnterWorld() {
       SetAttachedObject(drawPartRef);
     }
   }
-  // A recorded event animation is replayed by the event-animation code once it exists.
+  if (backup && backup->eventAnimId >= 0) PlayEventAnimation(backup->eventAnimId, static_cast<tl_uint8>(backup->eventAnimLoop));
   links.RebuildCtrlTransform(*this);
   positionSetAck = 0;
 }

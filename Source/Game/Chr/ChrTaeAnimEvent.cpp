@@ -4,6 +4,9 @@
 
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Game/Chr/ActionFlags.h"
+#include "Source/Game/Chr/ChrAsm.h"
+#include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
@@ -43,6 +46,38 @@ tl_float32 Interpolate(const TaeEventCall& call, tl_float32 from, tl_float32 to)
 
 // The effect-slot kind of a time-act kind value: 1 gives 7, 2 gives 8, else 255.
 tl_int32 SlotKind(tl_int32 kind) { return kind == 1 ? 7 : (kind == 2 ? 8 : 255); }
+
+// The assembly's arm style and the character's hold record; state flags B bit 4 is
+// cleared. (The player's grip effects have no update of their own to run.)
+void TaeSetArmStyle(ChrIns& chr, ChrAsm& a, tl_int32 style) {
+  a.armStyle = style;
+  chr.SetHandMode(style);
+  chr.stateFlags2 = static_cast<tl_uint8>(chr.stateFlags2 & ~0x10);
+}
+
+// The equipment written back to a player's game data.
+void TaeStoreAsm(ChrIns& chr, bool changed) {
+  PlayerIns* player = dynamic_cast<PlayerIns*>(&chr);
+  if (!player) return;
+  player->StoreChrAsmToGameData();
+  if (changed) player->equipChanged = 1;
+}
+
+// A bow (kind 10) or crossbow (11) in the hand (0 left, 1 right) decides: its arrow or
+// bolt selection moves to the other ammunition slot when that slot holds an id. False
+// when the weapon is neither.
+bool TaeToggleAmmunition(ChrAsm& a, tl_int32 hand, bool* changed) {
+  const tl_int32 kind = a.GetWeaponKind(hand == 0 ? ChrAsm::kPseudoLeftWeapon : ChrAsm::kPseudoRightWeapon);
+  if (kind != 10 && kind != 11) return false;
+  const tl_int32 sel = kind == 10 ? (hand == 0 ? ChrAsm::kLeftArrow : ChrAsm::kRightArrow)
+                                  : (hand == 0 ? ChrAsm::kLeftBolt : ChrAsm::kRightBolt);
+  const tl_int32 next = (a.selections[sel] + 1) % 2;
+  if (a.GetEquipId(2 * next + (kind == 10 ? 4 : 5)) != -1) {
+    a.selections[sel] = next;
+    *changed = true;
+  }
+  return true;
+}
 
 // A mask of eight bytes: bit i set when byte i is 1.
 tl_uint32 ByteMask(const tl_uint8* p) {
@@ -168,6 +203,41 @@ void ChrTaeAnimEvent::Dispatch(const TaeEventCall& call) {
       const tl_int32 t = chr.chrType;
       if (!special && call.begin && (t == 0 || (t >= 5 && t <= 9) || t > 12))
         links.StartFootEffect(chr, I32(p, 0), I32(p, 4));
+      break;
+    }
+    case 32:
+      if (ChrAsm* a = static_cast<ChrAsm*>(chr.GetChrAsm())) {
+        TaeSetArmStyle(chr, *a, I32(p, 0));
+        TaeStoreAsm(chr, false);
+      }
+      break;
+    case 33: {
+      ChrAsm* a = static_cast<ChrAsm*>(chr.GetChrAsm());
+      ChrManipulator* m = chr.ctrl ? chr.ctrl->GetActiveManipulator() : nullptr;
+      if (!call.begin || !a || !(chr.IsLocalPlayer() || (chr.Query42() && m && !m->IsNetworkDriven()))) break;
+      const tl_int32 index = I32(p, 0);
+      bool changed = false;
+      if (index == 0 || index == 1) {
+        if (m) m->equipSlotRequests[index] = a->selections[index];
+        TaeSetArmStyle(chr, *a, ChrAsm::kOneHand);
+        changed = true;
+      } else if (index == 2) {
+        if (!TaeToggleAmmunition(*a, 0, &changed) && a->armStyle == ChrAsm::kRightBothHand)
+          TaeToggleAmmunition(*a, 1, &changed);
+      } else if (index == 3) {
+        if (!TaeToggleAmmunition(*a, 1, &changed) && a->armStyle == ChrAsm::kLeftBothHand)
+          TaeToggleAmmunition(*a, 0, &changed);
+      }
+      if (changed) TaeStoreAsm(chr, true);
+      break;
+    }
+    case 114:
+    case 115: {
+      // A magic or goods use effect: the effect base of what is in use plus id x 100.
+      const tl_int32 key = I32(p, 8);
+      if (special || !(key >= 0 || call.begin)) break;
+      chr.attachSys.RequestMagicGoodsUseSfx(key, chr.GetUseEffectId(I32(p, 0)), SlotKind(I16(p, 4)), I16(p, 6),
+                                            call.type == 114 && call.begin);
       break;
     }
     case 116: {
@@ -296,6 +366,9 @@ void ChrTaeAnimEvent::Dispatch(const TaeEventCall& call) {
     case 304:
       if (!special && call.begin) chr.StartThrowAttack(chr.ResolveBehaviorId(I32(p, 4)), p[0]);
       break;
+    case 306:
+      if (!special) chr.SetModelParam(static_cast<tl_uint32>(I32(p, 8)), Interpolate(call, F32(p, 0), F32(p, 4)));
+      break;
     case 305: {
       if (flags) flags->rangeLow = F32(p, 0);
       if (call.begin) {
@@ -351,6 +424,16 @@ void ChrTaeAnimEvent::OnActionFlag(const TaeEventCall& call, ActionFlags* flags)
       }
       break;
     }
+    case 12:
+      if (call.begin) chr.PerformDeath();
+      break;
+    case 47:
+      if (call.begin) chr.KillFromTimeAct();  // nothing once the dead bit is set
+      break;
+    case 48:
+      if (call.begin) chr.DropItemLotIfDead();
+      break;
+    case 76: chr.DropItemLot(); break;  // a lot drops once (the character's own flag)
     case 88: chr.stateFlags2 = static_cast<tl_uint8>(chr.stateFlags2 & ~0x10); break;
     case 95: chr.SetModelFlagC(true); break;
     default: break;

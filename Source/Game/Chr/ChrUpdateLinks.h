@@ -99,8 +99,9 @@ class ChrUpdateLinks {
   virtual bool GetObjectFloorMaterial(ChrIns& chr, tl_int32 blockIndex, tl_int32& material) {
     return (void)chr, (void)blockIndex, (void)material, false;
   }
-  // The HitMtrlParam row's two special-effect ids of a floor material (-1 none).
-  virtual void GetFloorEffects(tl_int32 material, tl_int32 out[2]) { (void)material, out[0] = out[1] = -1; }
+  // The HitMtrlParam row's two special-effect ids of a floor material (-1 none; the base
+  // reads the row's i32 at 4 and 8, ChrFloorSurface.cpp).
+  virtual void GetFloorEffects(tl_int32 material, tl_int32 out[2]);
 
   // ---- combat
   virtual void SyncEquipEffects(ChrIns& chr) { (void)chr; }

@@ -102,20 +102,24 @@ class ChrWorldLinks {
   // ---- controller and physics character
   virtual ChrPhysicsState* GetPhysics(const ChrIns& chr) { return (void)chr, nullptr; }
   // The controller's 3x4 transform (rows of four); false without a controller.
-  virtual bool GetCtrlTransform(const ChrIns& chr, tl_float32 out[12]) { return (void)chr, (void)out, false; }
+  virtual bool GetCtrlTransform(const ChrIns& chr, tl_float32 out[12]);
   // ChrCtrl::SetRotationAngles: the first clamped to +-70 degrees, all wrapped.
-  virtual void SetRotationAngles(ChrIns& chr, const tl_float32 angles[4]) { (void)chr, (void)angles; }
-  virtual void SetupCtrl(ChrIns& chr) { (void)chr; }        // virtual operation 2
-  virtual void LeaveCtrl(ChrIns& chr) { (void)chr; }        // 3
-  virtual void RebuildCtrlTransform(ChrIns& chr) { (void)chr; }  // 5
-  virtual void SetCtrlPosition(ChrIns& chr, const tl_float32 p[4], const tl_float32 a[4]) { (void)chr, (void)p, (void)a; }
-  // The controller's ground test.
-  virtual bool CtrlGroundTest(const ChrIns& chr) { return (void)chr, false; }
+  virtual void SetRotationAngles(ChrIns& chr, const tl_float32 angles[4]);
+  // The base bodies of these run the character's own controller (nothing without one):
+  // set-up (virtual operation 2; a controller still set up is released first), leave
+  // (3), re-placement with the model matrices (5), the warp request (22).
+  virtual void SetupCtrl(ChrIns& chr);
+  virtual void LeaveCtrl(ChrIns& chr);
+  virtual void RebuildCtrlTransform(ChrIns& chr);
+  virtual void SetCtrlPosition(ChrIns& chr, const tl_float32 p[4], const tl_float32 a[4]);
+  // The controller's ground test (false without a controller).
+  virtual bool CtrlGroundTest(const ChrIns& chr);
   // Bit 8 (generated) of the controller's collision-state flags, then the filter update.
   virtual void SetCtrlGeneratedBit(ChrIns& chr, bool on) { (void)chr, (void)on; }
-  // The proxy listener joins or leaves the physics character's proxy.
-  virtual void AttachProxyListener(ChrIns& chr, ChrInsProxyListener* listener) { (void)chr, (void)listener; }
-  virtual void DetachProxyListener(ChrIns& chr) { (void)chr; }
+  // The proxy listener joins or leaves the physics character's proxy (the base: the
+  // controller's physics character, nothing without one).
+  virtual void AttachProxyListener(ChrIns& chr, ChrInsProxyListener* listener);
+  virtual void DetachProxyListener(ChrIns& chr);
   // The time-act word of the running animation (GetEventAnimTaeFlags); 0 when unknown.
   virtual tl_int32 GetRunningAnimTaeWord(const ChrIns& chr) { return (void)chr, 0; }
   // The action controller's first event request word.
@@ -179,6 +183,11 @@ class ChrWorldLinks {
   virtual tl_int32 GetInitAttributeByte(tl_int32 table, tl_int32 id) { return (void)table, (void)id, -1; }
   // The reset special effects (110..119) and their like go to the character's list.
   virtual void AddSpecialEffect(ChrIns& chr, tl_int32 effectId) { (void)chr, (void)effectId; }
+  // The world character manager's placement point for a character (model 6041's rule);
+  // false: none (the manager keeps no placement points yet).
+  virtual bool FindPlacementPoint(const ChrIns& chr, tl_float32 position[4], tl_float32 angles[4]) {
+    return (void)chr, (void)position, (void)angles, false;
+  }
 };
 
 // The installed gate; the base when none (or null) is installed.

@@ -2,6 +2,8 @@
 // the behaviour ids of its judge ids, the physics set-up, resistances and damage.
 #include "Source/Game/Chr/EnemyIns.h"
 
+#include "Source/Game/Chr/ActionCtrl.h"
+#include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Rule/GameRule.h"
 #include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
@@ -88,7 +90,14 @@ tl_int32 EnemyIns::ResolveBehaviorId(tl_int32 judgeId) const {
   if (judgeId > 999) return -1;
   const tl_int32 variation = npcParam.row ? npcParam.row.S32(0, 0) : 0;
   if (variation < 0 || variation >= 100000) return -1;
-  return 200000000 + variation * 1000 + judgeId;
+  const tl_int32 id = 200000000 + variation * 1000 + judgeId;
+  // Model 3530 takes the behaviour replacements of its special effects: the first pair
+  // whose key is judgeId / 100 adds its offset, or makes the id 5 with offset 0.
+  SpecialEffectByteList keys, offsets;
+  if (modelId != 3530 || !specialEffect || !specialEffect->CollectPairs(keys, offsets)) return id;
+  for (tl_int32 i = 0; i < keys.count; ++i)
+    if (keys.values[i] == judgeId / 100) return offsets.values[i] ? id + offsets.values[i] : 5;
+  return id;
 }
 
 tl_int32 EnemyIns::GetResistLimit(tl_int32 i) const {
@@ -134,7 +143,11 @@ bool EnemyIns::Query151() const {
   return kind >= 5 && kind <= 8;
 }
 
-bool EnemyIns::Query162() const { return (npcParam.row.U8(325, 0) & 0x40) != 0; }
+// Tilting is off while bit 23 of the action controller's first action-flag word is set.
+bool EnemyIns::Query162() const {
+  if (!(npcParam.row.U8(325, 0) & 0x40)) return false;
+  return !(ctrl && ctrl->actionCtrl && (ctrl->actionCtrl->flags.actionFlags & 0x800000u));
+}
 
 EnemyPhysicsSetup EnemyIns::BuildPhysicsSetup(bool* bit10) {
   const SoloRow& row = npcParam.row;

@@ -122,6 +122,25 @@ class EnemyIns : public ChrIns {
   void LeaveWorld() override;
   // Frees both input sources (the controller's reference first).
   void ReleaseInputSources();
+
+  // ---- the body tilt and the post-step (EnemyInsTilt.cpp)
+  // Slot 20: the tilt toward the ground slope (while slot 162 holds), the core's
+  // post-step, then model 6041's placement above -68.4.
+  void PostUpdate(tl_float32 dt) override;
+  void UpdateTilt(tl_float32 dt);
+  // The target tilt of a ground normal against the body's forward axis: the angle between
+  // the normal and the up axis, positive when the normal leans toward the forward axis.
+  static tl_float32 TiltTarget(const tl_float32 normal[3], const tl_float32 forward[3]);
+
+  // Slot 35: the AI input source's battle state (false without one).
+  bool Query35() const override;
+  // Slot 148: the two words of the model display mask the model takes on entering (the
+  // model instance is not bound to characters here, so only the words are kept).
+  void Hook148(tl_int32 a, tl_int32 b) override {
+    displayMask[0] = a;
+    displayMask[1] = b;
+  }
+  tl_int32 displayMask[2] = {0, 0};
 };
 
 }  // namespace NS_ZARN

@@ -53,6 +53,8 @@ void EnemyIns::EnterWorld() {
   if (aiManipulator) aiManipulator->Setup(this, 0);
   ChrIns::EnterWorld();
   BindToMapPartDraw(nullptr, nullptr);
+  if (ctrl) ctrl->SetMoveParamIndex(0, 0.0f);
+  AttachDebugLabel();
 }
 
 void EnemyIns::LeaveWorld() {

@@ -81,6 +81,12 @@ class ChrHavokChara : public ChrPhysicsChara {
   void GetMatrix(Mtx34* out) const override { chara_->GetWorldMatrix(out); }
   // The character no longer slides on slopes.
   void ClearStepUp() override { chara_->slideOnSlopes = false; }
+  void AttachProxyListener(ChrInsProxyListener* listener) override { chara_->AttachListener(listener); }
+  void DetachProxyListener() override { chara_->DetachListener(); }
+  Vec4 GetGroundNormal() const override {
+    const hkVector4& n = chara_->GetGroundNormal();
+    return Vec4{n.x, n.y, n.z, 0.0f};
+  }
 
   tl_float32 GetRotationWeight() const { return rotationWeight_; }
   tl_float32 GetDisplacementWeight() const { return displacementWeight_; }

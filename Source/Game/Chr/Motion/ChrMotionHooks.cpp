@@ -3,13 +3,17 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Anim/AnimCtrl.h"
+#include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/Motion/ChrHavokChara.h"
 #include "Source/Game/Chr/Motion/ChrZarnFootIk.h"
 #include "Source/Game/Chr/Motion/ChrZarnRagdoll.h"
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrManDbgImp.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Havok/HkxResCap.h"
 #include "Source/Havok/ZarnHavokManImp.h"
 #include "Source/Havok/ZarnPhysWorld.h"
@@ -38,6 +42,56 @@ ChrPhysicsMotionLinks Cmhg_links;
 [[maybe_unused]] const bool Cmhg_installed = (SetChrMotionLinks(&Cmhg_links), true);
 
 }  // namespace
+
+bool ChrPhysicsMotionLinks::ReadHitRecord(void* hit, ChrHitFacts* out) {
+  if (!hit) return false;
+  const ChrHitRecord& h = *static_cast<const ChrHitRecord*>(hit);
+  out->direction = Vec4{h.direction[0], h.direction[1], h.direction[2], 0.0f};
+  out->throwFlag = h.isThrow != 0;
+  out->guardBreak = h.guardBroken != 0;
+  out->guardBreak2 = h.guardBreakReaction != 0;
+  out->distant = false;
+  out->specialCode = 0;
+  out->attackCategory = h.attackType;
+  out->partIndex = h.hitPart;
+  for (int i = 0; i < 4; ++i) out->damage[i] = h.attackValues[i];
+  return true;
+}
+
+void ChrPhysicsMotionLinks::RequestDamage(ChrCtrl& ctrl, void* hit, tl_int32 kind, tl_int32 direction) {
+  if (!ctrl.actionCtrl || !hit) return;
+  const ChrHitRecord& h = *static_cast<const ChrHitRecord*>(hit);
+  ActionDamageHit d;
+  d.attackValue = h.hpDamage;
+  d.levelField = h.damageLevel;
+  d.flags = h.flagByte;
+  d.damageCount = 1;
+  for (int i = 0; i < 4; ++i) d.damage[i] = h.attackValues[i];
+  d.guardLevel = h.guardValue;
+  d.atkAttr = h.attributeBytes[0];
+  d.spAttr = h.attributeBytes[1];
+  d.direction = Vec4{h.direction[0], h.direction[1], h.direction[2], 0.0f};
+  ctrl.actionCtrl->RequestDamage(d, kind, direction);
+}
+
+// The weight is the share of the maximum HP the hit took.
+void ChrPhysicsMotionLinks::PlayPartialDamageAnim(ChrCtrl& ctrl, tl_int32 animId) {
+  if (ctrl.actionCtrl) ctrl.actionCtrl->PlayPartialDamageAnim(animId, ctrl.chrIns ? ctrl.chrIns->damageRatio : 0.0f);
+}
+
+bool ChrPhysicsMotionLinks::NewKnockBackMode() { return GetWorldChrManDbg().newKnockBackMode != 0; }
+
+ChrCtrl* ChrPhysicsMotionLinks::ResolveCharacterCtrl(tl_int32 handle) {
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  ChrIns* chr = man && handle != -1 ? man->GetChrInsByHandle(handle) : nullptr;
+  return chr ? chr->GetCtrl() : nullptr;
+}
+
+tl_int32 ChrPhysicsMotionLinks::GetActiveUpdateInterval(const ChrIns& chr) { return chr.GetEffectiveSkipLevel(); }
+
+void ChrPhysicsMotionLinks::SwitchToAltLowerAnim(ChrCtrl& ctrl) {
+  if (ctrl.actionCtrl) ctrl.actionCtrl->SwitchToAltLowerAnim();
+}
 
 tl_int32 ChrPhysicsMotionLinks::GetPartialDamageAnim(ChrCtrl& ctrl, tl_int32 part) {
   const HkxPwvResCap* table = CmhBoneTable(ctrl);

@@ -25,6 +25,19 @@ bool ReadRagdollParamView(const HkxPwvResCap& table, std::vector<ChrRagdollBoneI
 
 class ChrPhysicsMotionLinks : public ChrMotionLinks {
  public:
+  // The hit record is the character's own (ChrHitRecord): its direction, throw and
+  // guard-break flags, part and attack values; the damage request and the partial-damage
+  // play go to the controller's action control.
+  bool ReadHitRecord(void* hit, ChrHitFacts* out) override;
+  void RequestDamage(ChrCtrl& ctrl, void* hit, tl_int32 kind, tl_int32 direction) override;
+  void PlayPartialDamageAnim(ChrCtrl& ctrl, tl_int32 animId) override;
+  // The manager's "New KnockBackMode" switch, the character of a handle's controller,
+  // the update interval (-1 while the entry is inactive) and the action control's
+  // alternative lower-body animation.
+  bool NewKnockBackMode() override;
+  ChrCtrl* ResolveCharacterCtrl(tl_int32 handle) override;
+  tl_int32 GetActiveUpdateInterval(const ChrIns& chr) override;
+  void SwitchToAltLowerAnim(ChrCtrl& ctrl) override;
   tl_int32 GetPartialDamageAnim(ChrCtrl& ctrl, tl_int32 part) override;
   // The view stays valid until the next call.
   bool GetRagdollParams(ChrCtrl& ctrl, ChrRagdollParamView* out) override;
@@ -41,5 +54,20 @@ class ChrPhysicsMotionLinks : public ChrMotionLinks {
 
 // The installed links of the program.
 ChrPhysicsMotionLinks& GetChrPhysicsMotionLinks();
+
+// What the program's controllers ask of their characters: the skeleton of the animation
+// binder loaded under the character's model name (the controller's set-up builds its
+// animation control, mediator, ragdoll, walk animation and foot solvers only with one),
+// the special-effect states, the "No Move" bit and switch and the landing damage. The
+// other questions keep the base answers.
+class ChrCtrlGameLinks : public ChrCtrlChrLinks {
+ public:
+  bool HasSpecialEffectState(const ChrIns& chr, tl_int32 state) override;
+  bool NoMoveBit(const ChrIns& chr) override;
+  bool AllNoMove() override;
+  void OnLanded(ChrIns& chr, tl_float32 fallHeight) override;
+  AnimPackageCapsule* GetSkeletonResource(ChrIns& chr) override;
+};
+ChrCtrlGameLinks& GetChrCtrlGameLinks();
 
 }  // namespace NS_ZARN

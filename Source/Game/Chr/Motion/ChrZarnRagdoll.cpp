@@ -4,6 +4,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Anim/AnimCtrl.h"
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Field/WorldFeature.h"
 #include "Source/Havok/HkxResCap.h"
 #include "Source/Havok/ZarnRagdoll.h"
 
@@ -85,6 +86,8 @@ void ChrZarnRagdoll::DriveAnimated(const Vec4& rootTarget, bool fallMeasureBelow
   ragdoll_->anchorCastAllowed = true;
   ragdoll_->UpdateFull(ctrl_.modelMatrix, CzrkFrame, static_cast<hkaPose*>(Pose()), fallMeasureBelowOne);
 }
+
+void ChrZarnRagdoll::DebugDraw() const { ragdoll_->DebugDraw(GetWorldDebugEzDraw()); }
 
 void ChrZarnRagdoll::DriveInterval(tl_float32 time, bool blendBitClear) {
   ragdoll_->UpdateInterval(ctrl_.modelMatrix, CzrkFrame, static_cast<hkaPose*>(Pose()), time, blendBitClear);

@@ -56,6 +56,8 @@ class ChrZarnRagdoll : public ChrRagdoll {
   void DriveInactive() override;
   void DriveAnimated(const Vec4& rootTarget, bool fallMeasureBelowOne) override;
   void DriveInterval(tl_float32 time, bool blendBitClear) override;
+  // The instance's debug drawing on the world's debug drawer (none: nothing drawn).
+  void DebugDraw() const override;
 
   ZarnRagdollIns* GetInstance() const { return ragdoll_; }
 

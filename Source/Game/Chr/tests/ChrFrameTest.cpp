@@ -440,10 +440,25 @@ class OrderCtrlLinks : public FakeCtrlLinks {
   std::vector<ChrCtrl*> owners;
 };
 
+// The stand-in controllers below are no controllers: the world links leave them alone.
+class StandInCtrlWorld : public ChrWorldLinks {
+ public:
+  bool GetCtrlTransform(const ChrIns&, tl_float32*) override { return false; }
+  void SetRotationAngles(ChrIns&, const tl_float32*) override {}
+  void SetupCtrl(ChrIns&) override {}
+  void LeaveCtrl(ChrIns&) override {}
+  void RebuildCtrlTransform(ChrIns&) override {}
+  void SetCtrlPosition(ChrIns&, const tl_float32*, const tl_float32*) override {}
+  bool CtrlGroundTest(const ChrIns&) override { return false; }
+  void AttachProxyListener(ChrIns&, ChrInsProxyListener*) override {}
+  void DetachProxyListener(ChrIns&) override {}
+};
+
 class WorldChrManFrame : public ChrWorldTest {
  protected:
   void SetUp() override {
     ChrWorldTest::SetUp();
+    SetChrWorldLinks(&standIns);
     SetChrCtrlLinks(&order);
     SetChrUpdateLinks(&links);
     g_frameLog.clear();
@@ -451,6 +466,7 @@ class WorldChrManFrame : public ChrWorldTest {
   void TearDown() override {
     GetWorldChrManDbg().warpPending = 0;
     SetChrUpdateLinks(nullptr);
+    SetChrWorldLinks(nullptr);
     ChrWorldTest::TearDown();
   }
   std::vector<FrameChr*> Fill(tl_int32 n) {
@@ -475,6 +491,7 @@ class WorldChrManFrame : public ChrWorldTest {
     man->activeBlockCount = 1;
     return made;
   }
+  StandInCtrlWorld standIns;
   OrderCtrlLinks order;
   FakeFrame links;
   std::vector<tl_float32> positions;

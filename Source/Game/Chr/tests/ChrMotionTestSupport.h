@@ -34,6 +34,7 @@ class RecordingBody : public NS_ZARN::ChrPhysicsChara {
   void SetMotionWeights(tl_float32 r, tl_float32 d) override { rotationWeight = r, displacementWeight = d; }
   tl_float32 GetLastGroundHeight() const override { return lastGroundHeight; }
   Vec4 GetVelocity() const override { return velocity; }
+  Vec4 GetGroundNormal() const override { return normal; }
   void ProxyStep(tl_float32) override { ++proxySteps; }
   void SetFreeze(bool on) override { frozen = on; }
   void SetAirborne(bool on) override { airborne = on; }
@@ -49,6 +50,7 @@ class RecordingBody : public NS_ZARN::ChrPhysicsChara {
   Vec4 previous{0.0f, 0.0f, 0.0f, 1.0f};
   Vec4 angles{0.0f, 0.0f, 0.0f, 0.0f};
   Vec4 velocity{0.0f, 0.0f, 0.0f, 0.0f};
+  Vec4 normal{0.0f, 1.0f, 0.0f, 0.0f};
   tl_uint8 ground = 1;
   tl_uint32 base1 = 0, base2 = 0, word1 = 0, word2 = 0;
   int filterWrites = 0;

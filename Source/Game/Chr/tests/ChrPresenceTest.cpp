@@ -7,6 +7,7 @@
 
 #include "Source/Game/Chr/ChrRes.h"
 #include "Source/Game/Chr/tests/BlockChrTestSupport.h"
+#include "Source/Game/Chr/tests/ChrActionTestSupport.h"
 
 namespace chrtest {
 
@@ -111,6 +112,30 @@ TEST_F(ChrPresenceTest, LeavingTwiceIsHarmless) {
   EXPECT_EQ(chr->touchedHitsHead, nullptr);
   EXPECT_EQ(chr->touchedHitsTail, nullptr);
   EXPECT_EQ(links.releasedAttacks, (std::vector<tl_int32>{44}));
+}
+
+// Entering the world plays the recorded event animation again, looped as recorded, on
+// both of its slots.
+TEST_F(ChrPresenceTest, EnteringReplaysTheRecordedEventAnimation) {
+  FakeActionLinks act;
+  SetChrActionLinks(&act);
+  TestEnemy* chr = Make();
+  chr->EnterWorld();
+  EXPECT_TRUE(act.played.empty());
+  chr->LeaveWorld();
+  ASSERT_NE(chr->backup, nullptr);
+  chr->backup->eventAnimId = 7000;
+  chr->backup->eventAnimLoop = 1;
+  chr->EnterWorld();
+  ASSERT_EQ(act.played.size(), 2u);
+  for (const auto& p : act.played) {
+    EXPECT_EQ(p.id, 7000);
+    EXPECT_EQ(p.loop, 1);
+  }
+  EXPECT_EQ(act.played[0].slot, 24);
+  EXPECT_EQ(act.played[1].slot, 10);
+  chr->LeaveWorld();
+  SetChrActionLinks(nullptr);
 }
 
 TEST_F(ChrPresenceTest, UpdatePriorityByLevelDistanceAndBonus) {

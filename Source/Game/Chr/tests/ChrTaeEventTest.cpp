@@ -7,10 +7,13 @@
 
 #include "Source/Anim/TaeEvent.h"
 #include "Source/Game/Chr/ActionFlags.h"
+#include "Source/Game/Chr/ChrAsm.h"
+#include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/ChrTaeAnimEvent.h"
 #include "Source/Game/Chr/ThrowNode.h"
 #include "Source/Game/Chr/tests/ChrActionTestSupport.h"
+#include "Source/Game/Rule/tests/RuleTestSupport.h"
 #include "tools/taewrite/ChrTaeParams.h"
 
 namespace chrtest {
@@ -58,7 +61,11 @@ class TaeChr : public ActingChr {
   explicit TaeChr(tl_int32 handle) : ActingChr(handle) {}
   tl_int32 GetVowType() const override { return vowType; }
   tl_int32 GetVowPoints(tl_int32) const override { return vowPoints; }
+  void SetModelParam(tl_uint32 index, tl_float32 value) override { modelParams.push_back({index, value}); }
+  void* GetChrAsm() override { return assembly; }
+  ChrAsm* assembly = nullptr;
   tl_int32 vowType = 0, vowPoints = 0;
+  std::vector<std::pair<tl_uint32, tl_float32>> modelParams;
 };
 
 class ChrTaeEventTest : public ::testing::Test {
@@ -109,6 +116,38 @@ TEST_F(ChrTaeEventTest, KeyGateOfSingleEffects) {
   links.singleEffects.clear();
   Run({ChrTaeEvent(0.0f, 1.0f, 96, {300, 10, 3})}, 3);
   EXPECT_EQ(links.singleEffects.size(), 3u);
+}
+
+// Types 114 and 115 request the use effect of the key (kind 2 on part 8; no goods or
+// spell in use gives effect -1), a negative key only in the first frame; type 306 hands
+// the interpolated value to the model parameter of its index every frame.
+TEST_F(ChrTaeEventTest, UseEffectsAndModelParameters) {
+  Run({ChrTaeEvent(0.0f, 1.0f, 114, {7, 2, 30, 4})}, 2);
+  const auto* slot = static_cast<const ChrMagicGoodsUseSfxSlot*>(chr->attachSys.FindSlot(15, 4));
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->effectId, -1);
+  EXPECT_EQ(slot->part, 8);
+  EXPECT_EQ(slot->dummyId, 30);
+  const tl_int32 before = chr->attachSys.CountSlots();
+  Run({ChrTaeEvent(0.0f, 1.0f, 115, {7, 1, 30, -1})}, 3);
+  EXPECT_EQ(chr->attachSys.CountSlots(), before + 1);
+  Run({ChrTaeEvent(0.0f, 1.0f, 306, {0.0, 1.0, 3})}, 2);
+  ASSERT_EQ(chr->modelParams.size(), 2u);
+  EXPECT_EQ(chr->modelParams[0].first, 3u);
+  EXPECT_LT(chr->modelParams[0].second, chr->modelParams[1].second);
+  chr->chrType = 4;  // a special CHR_TYPE: neither
+  Run({ChrTaeEvent(0.0f, 1.0f, 306, {0.0, 1.0, 3}), ChrTaeEvent(0.0f, 1.0f, 114, {7, 2, 30, -1})}, 1);
+  EXPECT_EQ(chr->modelParams.size(), 2u);
+  EXPECT_EQ(chr->attachSys.CountSlots(), before + 1);
+}
+
+// Sub-types 12 and 47 kill the character.
+TEST_F(ChrTaeEventTest, DeathSubTypesKill) {
+  for (int sub : {12, 47}) {
+    chr->maxHp = chr->hp = 10;
+    Run({ChrTaeEvent(0.0f, 1.0f, 0, {static_cast<double>(sub)})}, 2);
+    EXPECT_EQ(chr->hp, 0) << sub;
+  }
 }
 
 TEST_F(ChrTaeEventTest, FlagWordAndConditionalFlags) {
@@ -271,6 +310,61 @@ TEST_F(ChrTaeEventTest, ShortOrMissingBlocksChangeNothing) {
   call.params = bytes;
   handler->Dispatch(call);
   EXPECT_EQ(links.created.size(), 1u);
+}
+
+// Type 32 sets the arm style; type 33 (first frame, the local player or an AI player
+// driven here) makes a hand one-handed or toggles the ammunition of a bow: only to a slot
+// that holds an id, and for index 3 the left bow decides only while held with both hands.
+class ChrTaeArmTest : public ruletest::RuleTest {
+ protected:
+  void SetUp() override {
+    ruletest::RuleTest::SetUp();
+    LoadTable(paramgen::EquipParamWeaponType(), {{1000, paramgen::RuleRow(paramgen::EquipParamWeaponType()).Set("guardClass", 10)}});
+    chr = new (16, TLGetDefaultHeap()) TaeChr(0x10000000);
+    chr->assembly = &assembly;
+    handler = new ChrTaeAnimEvent(nullptr, chr);
+  }
+  void TearDown() override {
+    delete handler;
+    TLDelete(chr);
+    ruletest::RuleTest::TearDown();
+  }
+  void Run(std::vector<gwtools::TaeEventDesc> events) {
+    TaeRun run(std::move(events));
+    ASSERT_TRUE(run.Attached());
+    run.Frames(2, *handler);
+  }
+  ChrAsm assembly;
+  TaeChr* chr = nullptr;
+  ChrTaeAnimEvent* handler = nullptr;
+};
+
+TEST_F(ChrTaeArmTest, ArmStyleAndSlotSwitches) {
+  chr->stateFlags2 = 0x10;
+  Run({ChrTaeEvent(0.0f, 1.0f, 32, {3})});
+  EXPECT_EQ(assembly.armStyle, ChrAsm::kRightBothHand);
+  EXPECT_EQ(chr->stateFlags2 & 0x10, 0);
+
+  Run({ChrTaeEvent(0.0f, 1.0f, 33, {1})});  // not the local player: nothing
+  EXPECT_EQ(assembly.armStyle, ChrAsm::kRightBothHand);
+  chr->local = true;
+  Run({ChrTaeEvent(0.0f, 1.0f, 33, {1})});
+  EXPECT_EQ(assembly.armStyle, ChrAsm::kOneHand);
+
+  assembly.equipIds[0] = 1000;  // a bow in the left hand
+  assembly.equipIds[4] = 2000;
+  Run({ChrTaeEvent(0.0f, 1.0f, 33, {2})});
+  EXPECT_EQ(assembly.selections[ChrAsm::kLeftArrow], 0);  // the other slot is empty
+  assembly.equipIds[6] = 2001;
+  Run({ChrTaeEvent(0.0f, 1.0f, 33, {2})});
+  EXPECT_EQ(assembly.selections[ChrAsm::kLeftArrow], 1);
+  Run({ChrTaeEvent(0.0f, 1.0f, 33, {3})});  // the right hand holds no bow
+  EXPECT_EQ(assembly.selections[ChrAsm::kLeftArrow], 1);
+  assembly.armStyle = ChrAsm::kLeftBothHand;
+  Run({ChrTaeEvent(0.0f, 1.0f, 33, {3})});
+  EXPECT_EQ(assembly.selections[ChrAsm::kLeftArrow], 0);
+  Run({ChrTaeEvent(0.0f, 1.0f, 33, {7})});  // no defined use
+  EXPECT_EQ(assembly.selections[ChrAsm::kLeftArrow], 0);
 }
 
 }  // namespace chrtest

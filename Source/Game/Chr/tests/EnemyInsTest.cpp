@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/ActionCtrl.h"
+#include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/EnemyIns.h"
+#include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
+#include "Source/Game/Chr/tests/ChrMotionTestSupport.h"
 #include "Source/Game/Rule/tests/RuleTestSupport.h"
 
 namespace chrtest {
@@ -132,6 +137,129 @@ TEST_F(EnemyInsTest, ResistanceFactorsFollowTheCycleCounter) {
     EXPECT_EQ(e->resistMax[0], c.poison) << c.counter;
     EXPECT_EQ(e->GetResistLimit(3), c.curse) << c.counter;
   }
+}
+
+// The tilt target of a ground normal against the forward axis (-z): the angle from up,
+// positive when the normal leans forward; then the tilt moves a tenth of the way each
+// post-step within the row's limit, and stays 0 without a limit or while the action flags'
+// bit 23 holds.
+TEST_F(EnemyInsTest, TheBodyTiltsTowardTheSlopeWithinItsLimit) {
+  const tl_float32 kForward[3] = {0.0f, 0.0f, -1.0f};
+  const tl_float32 h = 0.70710678f;
+  const struct {
+    tl_float32 n[3];
+    tl_float32 target;
+  } kTargets[] = {{{0, 1, 0}, 0.0f}, {{0, h, -h}, 0.78539819f}, {{0, h, h}, -0.78539819f},
+                  {{h, h, 0}, 0.78539819f}, {{0, 0, 0}, 0.0f}};
+  for (const auto& c : kTargets) EXPECT_NEAR(EnemyIns::TiltTarget(c.n, kForward), c.target, 1e-5f);
+
+  LoadTable(paramgen::NpcParamType(), {{0, NpcRow()},
+                                       {10, NpcRow().Set("flags325", 0x40).Set("tiltLimit", 30)},
+                                       {11, NpcRow().Set("flags325", 0x40)}});
+  for (tl_int32 id : {10, 11}) {
+    EnemyIns* e = Make(id);
+    PlainCtrl* c = new (16, TLGetDefaultHeap()) PlainCtrl();
+    c->chrIns = e;
+    RecordingBody* body = new (16, TLGetDefaultHeap()) RecordingBody();
+    body->normal = Vec4{0.0f, 0.5f, -0.8660254f, 0.0f};  // 60 degrees, leaning forward
+    body->angles = Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+    c->havokChara = body;
+    e->SetCtrl(c);
+    ASSERT_TRUE(e->Query162());
+    e->UpdateTilt(0.033333335f);
+    if (id == 11) {
+      EXPECT_EQ(e->tiltAngle, 0.0f);  // limit 0
+      continue;
+    }
+    EXPECT_NEAR(e->tiltAngle, 0.10471976f, 1e-5f);
+    EXPECT_NEAR(body->angles.x, 0.10471976f, 1e-5f);
+    EXPECT_NEAR(body->angles.y, 1.0f, 1e-5f);  // the yaw kept
+    for (int i = 0; i < 40; ++i) e->UpdateTilt(0.033333335f);
+    EXPECT_NEAR(e->tiltAngle, 0.52359879f, 1e-5f);  // 30 degrees at most
+    c->actionCtrl->flags.actionFlags |= 0x800000u;
+    EXPECT_FALSE(e->Query162());
+  }
+}
+
+// Model 6041 above -68.4 with its first landing done goes to the manager's placement
+// point, turned to its angles; without one back to its initial position.
+TEST_F(EnemyInsTest, Model6041IsPlacedAfterItsPostStep) {
+  struct Placement : ChrWorldLinks {
+    ChrPhysicsState* GetPhysics(const ChrIns&) override { return &state; }
+    bool FindPlacementPoint(const ChrIns&, tl_float32 p[4], tl_float32 a[4]) override {
+      if (!offer) return false;
+      for (int i = 0; i < 4; ++i) p[i] = point[i], a[i] = angles[i];
+      return true;
+    }
+    void SetRotationAngles(ChrIns&, const tl_float32 a[4]) override { turnedTo = a[1]; }
+    ChrPhysicsState state;
+    bool offer = true;
+    tl_float32 point[4] = {5, 6, 7, 1};
+    tl_float32 angles[4] = {0, 2, 0, 0};
+    tl_float32 turnedTo = 0.0f;
+  } links;
+  SetChrWorldLinks(&links);
+  LoadTable(paramgen::NpcParamType(), {{0, NpcRow()}});
+  EnemyIns* other = made.emplace_back(
+      new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, u"c6040", 0, nullptr, -1, -1));
+  EnemyIns* e = made.emplace_back(
+      new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, u"c6041", 0, nullptr, -1, -1));
+  e->initialPosition[0] = 9.0f;
+  const struct {
+    EnemyIns* chr;
+    tl_uint8 landed;
+    tl_float32 height;
+    bool offer;
+    tl_float32 x;
+    tl_float32 turnedTo;
+  } kCases[] = {{e, 0x80, 0.0f, true, 5.0f, 2.0f},   {e, 0x80, 0.0f, false, 9.0f, 0.0f},
+                {e, 0x80, -70.0f, true, 1.0f, 0.0f}, {e, 0x00, 0.0f, true, 1.0f, 0.0f},
+                {other, 0x80, 0.0f, true, 1.0f, 0.0f}};
+  for (const auto& c : kCases) {
+    links.state.position[0] = 1.0f;
+    links.state.position[1] = c.height;
+    links.offer = c.offer;
+    links.turnedTo = 0.0f;
+    c.chr->stateFlags = c.landed;
+    c.chr->PostUpdate(0.033333335f);
+    EXPECT_EQ(links.state.position[0], c.x);
+    EXPECT_EQ(links.turnedTo, c.turnedTo);
+  }
+  SetChrWorldLinks(nullptr);
+}
+
+// Model 3530's behaviour ids follow the replacement pairs of its active effects: the key
+// judge id / 100 adds the offset, offset 0 gives 5; other models and keys keep the id.
+TEST_F(EnemyInsTest, Model3530TakesTheBehaviourReplacementsOfItsEffects) {
+  LoadTable(paramgen::NpcParamType(), {{0, NpcRow()}, {12, NpcRow().Set("behaviorVariation", 12)}});
+  LoadRows({{700, paramgen::SpEffectRow().Duration(-1.0f).U8(347, 3).U8(348, 40)},
+            {701, paramgen::SpEffectRow().Duration(-1.0f).U8(347, 4).U8(348, 0)}});
+  EnemyIns* e = made.emplace_back(
+      new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, u"c3530", 12, nullptr, -1, -1));
+  EnemyIns* other = Make(12);
+  EXPECT_EQ(e->ResolveBehaviorId(310), 200012310);  // no effects yet
+  for (EnemyIns* c : {e, other}) {
+    ASSERT_NE(c->GetSpecialEffect(), nullptr);
+    ASSERT_GE(c->GetSpecialEffect()->AddEffect(700, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+    ASSERT_GE(c->GetSpecialEffect()->AddEffect(701, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+    c->GetSpecialEffect()->Update(0.033333335f, false);
+  }
+  EXPECT_EQ(e->ResolveBehaviorId(310), 200012350);
+  EXPECT_EQ(e->ResolveBehaviorId(499), 5);
+  EXPECT_EQ(e->ResolveBehaviorId(510), 200012510);
+  EXPECT_EQ(other->ResolveBehaviorId(310), 200012310);
+
+  // Slot 35 asks the AI source's battle state; slot 148 keeps the display-mask words.
+  struct InBattle : ChrManipulator {
+    bool IsBattleState() const override { return true; }
+  };
+  e->ReleaseInputSources();
+  EXPECT_FALSE(e->Query35());
+  e->aiManipulator = new (16, TLGetDefaultHeap()) InBattle();
+  EXPECT_TRUE(e->Query35());
+  e->Hook148(3, 0x40);
+  EXPECT_EQ(e->displayMask[0], 3);
+  EXPECT_EQ(e->displayMask[1], 0x40);
 }
 
 }  // namespace chrtest

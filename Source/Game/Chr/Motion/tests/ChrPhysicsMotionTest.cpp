@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/ActionCtrl.h"
+#include "Source/Game/Chr/ChrDamageRules.h"
+#include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/EnemyIns.h"
+#include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/Motion/ChrHavokChara.h"
 #include "Source/Game/Chr/Motion/ChrMotionHooks.h"
 #include "Source/Game/Chr/Motion/ChrZarnFootIk.h"
@@ -82,6 +86,54 @@ TEST_F(ChrPhysicsMotionTest, TheProgramsLinksAreInstalled) {
   AddFloor();
   EXPECT_TRUE(GetChrMotionLinks().RayBlocked(Vec4{0, 5, 0, 1}, Vec4{0, -5, 0, 1}, 1));
   EXPECT_FALSE(GetChrMotionLinks().RayBlocked(Vec4{0, 5, 0, 1}, Vec4{0, 1, 0, 1}, 1));
+}
+
+// A hit record reaches the controller's action control as a damage request: the throw
+// flag gives kind 7, the direction its class against the facing and any attack value the hit
+// bit; with the HP at 0 the kind is death. The damage rules start the reaction on the
+// victim's controller.
+TEST_F(ChrPhysicsMotionTest, HitRecordsBecomeTheActionControlsDamageRequests) {
+  EXPECT_FALSE(GetChrMotionLinks().ReadHitRecord(nullptr, nullptr));
+  ctrl_.chrIns = Enemy(u"c2300");
+  ctrl_.chrIns->hp = 10;
+  ASSERT_NE(ctrl_.actionCtrl, nullptr);
+  const ActionFlags& f = ctrl_.actionCtrl->flags;
+  const struct {
+    tl_uint8 isThrow;
+    tl_float32 dirZ;
+    tl_float32 attack;
+    tl_int32 hp;
+    tl_int32 kind, dir;
+    bool hitBit;
+  } kCases[] = {
+      {1, -1.0f, 5.0f, 10, 7, 3, true},   // the facing is -z: a direction along it is class 3
+      {0, 1.0f, 0.0f, 0, 2, 2, false},    // against it class 2; no attack value
+  };
+  for (const auto& c : kCases) {
+    ChrHitRecord hit;
+    hit.isThrow = c.isThrow;
+    hit.direction[2] = c.dirZ;
+    hit.attackValues[0] = c.attack;
+    ctrl_.chrIns->hp = c.hp;
+    ctrl_.OnHitRecord(&hit);
+    EXPECT_EQ(f.damageKind, c.kind);
+    EXPECT_EQ(f.damageDir, c.dir);
+    EXPECT_EQ((f.actionBits & 0x4u) != 0, c.hitBit);
+  }
+  // The manager's switch, the interval of an inactive entry, no manager to resolve in.
+  ChrMotionLinks& links = GetChrMotionLinks();
+  GetWorldChrManDbg().newKnockBackMode = 0;
+  EXPECT_FALSE(links.NewKnockBackMode());
+  GetWorldChrManDbg().newKnockBackMode = 1;
+  EXPECT_TRUE(links.NewKnockBackMode());
+  EXPECT_EQ(links.GetActiveUpdateInterval(*ctrl_.chrIns), -1);  // no entry: inactive
+  EXPECT_EQ(links.ResolveCharacterCtrl(0x10000000), nullptr);
+
+  ChrRuleDamageLinks rules;
+  ChrHitRecord hit;
+  hit.isThrow = 1;
+  rules.StartHitReaction(*ctrl_.chrIns, hit);  // this enemy has no controller: nothing
+  EXPECT_EQ(f.damageKind, 2);
 }
 
 // An enemy's set-up record becomes the proxy's creation record; the controller's

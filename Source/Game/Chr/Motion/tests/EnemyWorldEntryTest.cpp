@@ -6,15 +6,25 @@
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Anim/AnimCtrl.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrTaeAnimEvent.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/EnemyCtrl.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/Motion/ChrHavokChara.h"
 #include "Source/Game/Rule/tests/RuleTestSupport.h"
 #include "Source/Havok/ZarnHavokManImp.h"
+#include "Source/Havok/HkxResCap.h"
 #include "Source/Res/Map/MsbResCap.h"
+#include "Source/Res/Model/AnibndResCap.h"
+#include "Source/Res/Model/HkxPwvResCap.h"
+#include "Source/Res/Param/Solo/tests/SoloTestSupport.h"
+#include "tools/archive/ArchiveWriter.h"
+#include "tools/hkxwrite/HkxWriter.h"
 #include "tools/reswrite/ResWriter.h"
+#include "tools/taewrite/TaeWriter.h"
 
 namespace chrmotiontest {
 
@@ -60,6 +70,7 @@ class EnemyWorldEntryTest : public ruletest::RuleTest {
     return made_.back();
   }
 
+  DbgMenuStaticLabelNode debugRoot_{u"root"};  // outlives the characters
   ZarnHavokManImp* havok_ = nullptr;
   MsbResCap* layout_ = nullptr;
   std::vector<EnemyIns*> made_;
@@ -102,16 +113,20 @@ TEST_F(EnemyWorldEntryTest, AnEnemyOfTheLayoutGetsItsControllerSourcesAndPhysics
   e->SelectManipulator(true);
   EXPECT_EQ(e->GetCtrl()->manipulator, e->aiManipulator);
 
-  // Entering gives the controller the character's time-act handler; leaving (twice)
-  // takes it back and keeps the controller and its body.
+  // Entering gives the controller the character's time-act handler and the body the
+  // character's proxy listener; leaving (twice) takes both back and keeps the controller
+  // and its body.
   e->EnterWorld();
   EXPECT_NE(e->stateFlags5 & 0x02, 0);
+  ASSERT_NE(e->proxyListener, nullptr);
+  EXPECT_EQ(body->GetChara().GetListener(), e->proxyListener);
   ASSERT_NE(e->taeEvent, nullptr);
   EXPECT_EQ(e->GetCtrl()->taeEventHandler, static_cast<TaeAnimEvent*>(e->taeEvent));
   e->LeaveWorld();
   e->LeaveWorld();
   EXPECT_EQ(e->taeEvent, nullptr);
   EXPECT_EQ(e->GetCtrl()->taeEventHandler, nullptr);
+  EXPECT_EQ(body->GetChara().GetListener(), nullptr);
   EXPECT_EQ(e->GetCtrl()->havokChara, body);
 }
 
@@ -123,6 +138,82 @@ TEST_F(EnemyWorldEntryTest, AnEnemyWithoutAnEnemyPartHasNoController) {
   e->PreUpdate(0.033333335f);
   e->EnterWorld();
   e->LeaveWorld();
+}
+
+// Entering the world sets the controller up over the animation binder and the physics
+// data loaded under the model's name; leaving tears it down again. Without the binder
+// the controller stays without animation.
+TEST_F(EnemyWorldEntryTest, EnteringTheWorldSetsUpTheControllersAnimationSide) {
+  ASSERT_TRUE(AnibndMan::Create());
+  ASSERT_TRUE(HkxMan::Create());
+  ASSERT_TRUE(HkxPwvMan::Create());
+  EnemyIns* e = FromLayout();
+  ChrCtrl* c = e->GetCtrl();
+  ASSERT_NE(c, nullptr);
+  e->EnterWorld();
+  EXPECT_EQ(c->animCtrl, nullptr);
+  EXPECT_EQ(c->walkAnim, nullptr);
+  EXPECT_EQ(c->PlayAnim(0, 0, 1, 0.0f, 0).slot, 30);
+  e->LeaveWorld();
+
+  gwtools::AnibndDesc d;
+  const gwtools::HkxSkeleton skeleton = gwtools::ChainSkeleton(4);
+  d.animations = {{0, gwtools::WriteHkx(gwtools::AnimationFile(skeleton, gwtools::IdleClip(skeleton, 1.0f)))}};
+  d.skeleton = gwtools::WriteHkx(gwtools::SkeletonFile(skeleton));
+  gwtools::TaeFileDesc timeAct;
+  timeAct.anims.emplace_back();
+  timeAct.anims.back().id = 0;
+  d.timeActs = {{0, gwtools::WriteTae(timeAct)}};
+  std::string bytes;
+  ASSERT_TRUE(gwtools::WriteAnibnd(d, bytes, nullptr));
+  AnibndResCap* binder = AnibndMan::GetInstance()->LoadAnibnd(u"c2300", bytes.data(), static_cast<tl_uint32>(bytes.size()));
+  ASSERT_NE(binder, nullptr);
+  const std::string physics = gwtools::WriteHkx(gwtools::RagdollSampleFile());
+  HkxResCap* hkx = HkxMan::GetInstance()->LoadHkx(u"c2300", physics.data(), static_cast<tl_uint32>(physics.size()));
+  ASSERT_NE(hkx, nullptr);
+  // A bone table with one leg chain (SkeletonParam row 77: hip, knee, ankle on bones 0-2).
+  std::string table = reswrite::WriteHkxPwv(0, 0, {{77, -1, 0}, {77, -1, 0}, {77, -1, 0}});
+  table[12] = 0x02;
+  for (int i = 0; i < 3; ++i) table[32 + 8 * i + 5] = static_cast<char>(i + 1);
+  HkxPwvResCap* bones = HkxPwvMan::GetInstance()->LoadHkxPwv(u"c2300", table.data(), static_cast<tl_uint32>(table.size()));
+  ASSERT_NE(bones, nullptr);
+  paramgen::RowBuilder leg;
+  leg.Size(44);
+  const paramgen::Bytes legRows = solotest::Table({{77, leg}});
+  ASSERT_NE(ParamMan::GetInstance()->LoadParam(u"SkeletonParam", legRows.data(), static_cast<tl_uint32>(legRows.size())),
+            nullptr);
+
+  e->debugLabelNode = AddDbgMenuLabelNode(&debugRoot_, u"Animation");
+  e->EnterWorld();
+  ASSERT_NE(c->animCtrl, nullptr);
+  // The debug label goes to the animation control's page and the controller's own.
+  EXPECT_NE(c->animCtrl->GetDebugNode(), nullptr);
+  EXPECT_EQ(c->debugNode, static_cast<DbgMenuNode*>(e->debugLabelNode));
+  EXPECT_NE(c->animMediator, nullptr);
+  EXPECT_NE(c->walkAnim, nullptr);
+  EXPECT_NE(c->ragdoll, nullptr);
+  const EnemyCtrl* enemyCtrl = dynamic_cast<const EnemyCtrl*>(c);
+  ASSERT_NE(enemyCtrl, nullptr);
+  ASSERT_EQ(enemyCtrl->legCount, 1);
+  EXPECT_NE(enemyCtrl->footSolvers[0], nullptr);
+  EXPECT_EQ(c->PlayAnim(0, 0, 1, 0.0f, 0).slot, 0);
+  // A second set-up builds the side once more in place of the old one.
+  GetChrWorldLinks().SetupCtrl(*e);
+  EXPECT_NE(c->animCtrl, nullptr);
+  e->LeaveWorld();
+  EXPECT_EQ(c->animCtrl, nullptr);
+  EXPECT_EQ(c->animMediator, nullptr);
+  EXPECT_EQ(c->walkAnim, nullptr);
+  EXPECT_EQ(c->ragdoll, nullptr);
+  EXPECT_EQ(enemyCtrl->legCount, 0);
+  EXPECT_EQ(c->PlayAnim(0, 0, 1, 0.0f, 0).slot, 30);
+
+  HkxPwvMan::GetInstance()->ReleaseHkxPwv(bones);
+  HkxPwvMan::Destroy();
+  HkxMan::GetInstance()->ReleaseHkx(hkx);
+  AnibndMan::GetInstance()->ReleaseAnibnd(binder);
+  HkxMan::Destroy();
+  AnibndMan::Destroy();
 }
 
 }  // namespace chrmotiontest

@@ -1,0 +1,42 @@
+// What the program's controllers ask of their characters (ChrMotionHooks.h).
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/Motion/ChrMotionHooks.h"
+#include "Source/Game/Chr/WorldChrManDbgImp.h"
+#include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Res/Model/AnibndResCap.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+ChrCtrlGameLinks Ccgl_links;
+[[maybe_unused]] const bool Ccgl_installed = (SetChrCtrlChrLinks(&Ccgl_links), true);
+
+}  // namespace
+
+bool ChrCtrlGameLinks::HasSpecialEffectState(const ChrIns& chr, tl_int32 state) {
+  const SpecialEffect* list = chr.GetSpecialEffect();
+  return list && list->HasActiveState(state);
+}
+
+// "No Move" is bit 1 of the second debug flag byte.
+bool ChrCtrlGameLinks::NoMoveBit(const ChrIns& chr) { return (chr.debugFlags2 & 0x02) != 0; }
+
+bool ChrCtrlGameLinks::AllNoMove() { return GetChrDebugSwitches().allNoMove != 0; }
+
+void ChrCtrlGameLinks::OnLanded(ChrIns& chr, tl_float32 fallHeight) {
+  (void)fallHeight;  // the landing damage measures the fall through the controller itself
+  chr.ApplyLandingDamage();
+}
+
+AnimPackageCapsule* ChrCtrlGameLinks::GetSkeletonResource(ChrIns& chr) {
+  const AnibndMan* man = AnibndMan::GetInstance();
+  if (!man || chr.modelName.empty()) return nullptr;
+  AnibndResCap* cap = man->FindAnibnd(chr.modelName.c_str());
+  return cap && cap->GetPackage() && cap->GetPackage()->GetSkeleton() ? cap : nullptr;
+}
+
+ChrCtrlGameLinks& GetChrCtrlGameLinks() { return Ccgl_links; }
+
+}  // namespace NS_ZARN
