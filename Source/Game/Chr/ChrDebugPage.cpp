@@ -494,11 +494,5 @@ bool ChrIns::CanRespawnForDebug() const {
   return man && man->IsGeneratorSpawn(this);
 }
 
-void ChrIns::DrawDebug() {
-  ladder.DrawDebug();
-  if (ctrl) ctrl->DrawDebug();
-  // The selection and draw requests last one frame.
-  debugFlags = static_cast<tl_uint8>(debugFlags & ~0x0B);
-}
 
 }  // namespace NS_ZARN

@@ -372,7 +372,7 @@ class ChrIns : public FieldInsBase {
   /* 210 */ virtual void BuildDebugMenuBasicInfo(DbgMenuItemNode* node);
   /* 211 */ virtual void BuildDebugMenuDraw(DbgMenuItemNode* node);
   /* 212 */ virtual void ReleaseDebugMenuItems();
-  /* 213 */ virtual void AttachDebugLabel() {}
+  /* 213 */ virtual void AttachDebugLabel();
   /* 214 */ virtual void DrawDebug();
 
   // ---- the manipulator factory (kinds 0..6) and the non-virtual members

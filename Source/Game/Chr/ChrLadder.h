@@ -101,8 +101,8 @@ class ChrLadderLinks {
   virtual bool GetActionTargetDummyHeight(const ChrIns& chr, tl_int32 dummyId, tl_float32* y) {
     return (void)chr, (void)dummyId, (void)y, false;
   }
-  // Where character debug shapes go; none until the debug draw layer exists.
-  virtual DbgDrawCapsuleSink* GetDebugSink() { return nullptr; }
+  // Where character debug shapes go: the characters' debug drawer (ChrDebugDraw.h).
+  virtual DbgDrawCapsuleSink* GetDebugSink();
 };
 ChrLadderLinks& GetChrLadderLinks();
 void SetChrLadderLinks(ChrLadderLinks* links);  // null restores the base
