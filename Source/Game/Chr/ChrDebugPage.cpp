@@ -1,11 +1,16 @@
 // The character's debug page: the root node with its state marks, the detail, "Other",
 // "Chr Basic Info" and "Draw" nodes, the item texts and edits by item id, the push
 // actions, and the per-frame debug drawing that exists without a debug draw layer.
+#include <cmath>
+
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrCtrlParts.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
+#include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 #include "Source/Game/Chr/ChrDbgMenuTemplates.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrRules.h"
@@ -347,6 +352,63 @@ void ChrIns::GetDebugItemText(tl_int32 id, tl_wchar* out, tl_int32 capacity) {
       TLFormatW(out, cap, u"移動可能オブジェ上か:%s 移動中オブジェ上か:%s", (stateFlags5 & 4) ? u"○" : u"×",
                 (debugFlags3 & 4) ? u"○" : u"×");
       return;
+    case 57: {
+      const tl_int32 statue = GetStatueState();
+      TLFormatW(out, cap, u"%s", statue == 1 ? u"石像か|StatueType:石化" : statue == 2 ? u"石像か|StatueType:結晶化" : u"石像か|StatueType:無し");
+      return;
+    }
+    case 101: {
+      const ChrModelState* m = model ? GetChrWorldLinks().GetModel(*this) : nullptr;
+      if (!m) {
+        TLFormatW(out, cap, u"DispInfo> none");
+        return;
+      }
+      TLFormatW(out, cap, u"DispInfo> LightId:%02d FogId:%02d ScatId:%02d", static_cast<tl_int32>(m->lightId),
+                static_cast<tl_int32>(m->fogId), static_cast<tl_int32>(m->scatId));
+      return;
+    }
+    case 103:
+      TLFormatW(out, cap, u"Material> ArmorSE:%02d ArmorSFX:%02d SoundSpace:%02d playRegionId:%d", static_cast<tl_int32>(armorSe),
+                static_cast<tl_int32>(armorSfx), static_cast<tl_int32>(soundSpace), playRegionId);
+      return;
+    case 115: {
+      ChrFloorPart part;
+      if (floorHit && GetChrWorldLinks().ReadFloorPart(floorHit, part)) {
+        TLFormatW(out, cap, u"EventEntityID> [%d]", part.eventEntityId);
+      } else {
+        TLFormatW(out, cap, u"EventEntityID> [none]");
+      }
+      return;
+    }
+    case 312: {
+      const ChrPhysicsChara* body = ctrl ? ctrl->havokChara : nullptr;
+      const bool grounded = body && body->GetGroundContact() != 0;
+      TLFormatW(out, cap, u"落下した高さ [%f] %s %s", static_cast<tl_float64>(ctrl ? ctrl->GetFallHeight() : 0.0f),
+                grounded ? u"接地中" : u"接地なし", body && body->StandsOnGround() ? u"本当に接地中" : u"本当に接地なし");
+      return;
+    }
+    case 520: {
+      // The floor parts carry no names here: the form without a named part.
+      tl_float32 p[4] = {0, 0, 0, 1};
+      GetPhysicsPosition(p);
+      tl_float32 speed = 0.0f;
+      if (const ChrPhysicsChara* body = ctrl ? ctrl->havokChara : nullptr) {
+        const Vec4 a = body->GetPosition(), b = body->GetPreviousPosition();
+        const tl_float32 d[3] = {a.x - b.x, a.y - b.y, a.z - b.z};
+        speed = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) * 30.0f;
+      }
+      TLFormatW(out, cap, u"<Pos>(%.2f %.2f %.2f)(%.2f)) [None]", static_cast<tl_float64>(p[0]), static_cast<tl_float64>(p[1]),
+                static_cast<tl_float64>(p[2]), static_cast<tl_float64>(speed));
+      return;
+    }
+    case 521: {
+      tl_float32 a[4] = {};
+      GetPhysicsAngles(a);
+      TLFormatW(out, cap, u"<Ang>rad(%.2f %.2f %.2f) deg(%.2f %.2f %.2f)", static_cast<tl_float64>(a[0]),
+                static_cast<tl_float64>(a[1]), static_cast<tl_float64>(a[2]), static_cast<tl_float64>(a[0] * 57.29578f),
+                static_cast<tl_float64>(a[1] * 57.29578f), static_cast<tl_float64>(a[2] * 57.29578f));
+      return;
+    }
     case 2002:
       TLFormatW(out, cap, u"break :[%d]", static_cast<tl_int32>(saBreak));
       return;
@@ -466,6 +528,23 @@ void ChrIns::RunDebugAction(tl_int32 action) {
     case 41:
       WarpToPosition(homePosition);
       break;
+    case 5:
+      if (ActionCtrl* ac = ctrl ? ctrl->actionCtrl : nullptr) {
+        for (int i = 0; i < 4; ++i) ac->flags.commandIds[i] = eventCommandIds[i];
+      }
+      break;
+    case 30:
+      if (equipEffectCtrl) equipEffectCtrl->Reapply();
+      break;
+    case 42: {
+      ChrIns* focus = man ? man->GetFocusChr() : nullptr;
+      if (!focus || focus == this) break;
+      tl_float32 position[4] = {0, 0, 0, 1}, angles[4] = {};
+      GetPhysicsPosition(position);
+      GetPhysicsAngles(angles);
+      focus->SetPositionAndAngles(position, angles, true);
+      break;
+    }
     case 100:
       if (entry) entry->target = entry->state == 2 ? 0 : 2;
       break;
