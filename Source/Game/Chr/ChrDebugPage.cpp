@@ -11,9 +11,12 @@
 #include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
+#include "Source/Res/Param/ParamTable.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Game/Chr/ChrDbgMenuTemplates.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrRules.h"
+#include "Source/Game/Chr/ChrTargetTuning.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 
@@ -95,6 +98,17 @@ void SubNodeText(ChrIns*, DbgMenuDraw& draw, tl_int32 which) {
   draw.PrintLine(which == 0 ? u"[Chr Basic Info|キャラ基本情報](*)" : u"[Draw](*)");
 }
 
+// The goods (416) or magic (417) table's row id at a list index; -1 without a row.
+tl_int32 UseListId(tl_int32 item, tl_int32 index, tl_int32* rows) {
+  *rows = 0;
+  SoloParamMan* solo = SoloParamMan::GetInstance();
+  ParamResCap* table = solo ? solo->GetSlotTable(item == 416 ? kSoloEquipParamGoods : kSoloMagic) : nullptr;
+  const tl_uint8* data = table ? table->GetData() : nullptr;
+  if (!data) return -1;
+  *rows = table->GetRowCount();
+  return index >= 0 && index < *rows ? ParamGetRowIdAt(data, index) : -1;
+}
+
 bool IsHiddenPageType(const ChrIns& c) {
   const tl_int32 t = c.GetChrType();
   return (t == 3 || t == 4 || t == 10 || t == 11) && !c.Query42();
@@ -108,6 +122,11 @@ void DbgMenuCbLabelAction<ChrIns>(ChrIns* owner, tl_int32 argument) {
 }
 
 tl_int32& ChrIns::DebugDummyPolyFilter() { return chr_debug_page::g_dummyPolyFilter; }
+
+tl_float32& ConcealedForgetDivisor() {
+  static tl_float32 divisor = 5.0f;
+  return divisor;
+}
 
 void ChrIns::GetDebugRootMarks(tl_wchar* marks, tl_int32 capacity) const {
   if (capacity < 8) return;
@@ -190,6 +209,7 @@ void ChrIns::BuildDebugMenuOther() {
   AddDbgMenuCbLabel<ChrIns>(other, u"完全無効", this, 8);
   chr_debug_page::AddItems(this, other, {800, 801});
   AddDbgMenuCbLabel<ChrIns>(other, u"このキャラからダメージ", this, 120);
+  AddDbgMenuTweaker<tl_float32>(other, &ConcealedForgetDivisor(), u"ForgetTime Affected SpEffect: %.1f", 0.0f, 100.0f, 0.1f, 0, 1.0f);
   chr_debug_page::AddItems(this, other, {3000});
   for (tl_int32 id = 2100; id <= 2117; ++id) chr_debug_page::AddItems(this, other, {id});
 }
@@ -332,6 +352,14 @@ void ChrIns::GetDebugItemText(tl_int32 id, tl_wchar* out, tl_int32 capacity) {
     case 316:
       TLFormatW(out, cap, u"イベントによる更新権限加算値:%d", updateAuthorityBonus);
       return;
+    case 416:
+    case 417: {
+      tl_int32 rows = 0;
+      const tl_int32 listId = chr_debug_page::UseListId(id, id == 416 ? useItemId : useMagicId, &rows);
+      if (listId >= 0 && id == 416) TLFormatW(out, cap, u"UseItem [ ID %d ](Push Enter)", listId);
+      if (listId >= 0 && id == 417) TLFormatW(out, cap, u"UseMagic [ ID %d ](Push Enter)", listId);
+      return;
+    }
     case 418:
       TLFormatW(out, cap, u"現在のアイテムID %d", currentItemId);
       return;
@@ -355,6 +383,27 @@ void ChrIns::GetDebugItemText(tl_int32 id, tl_wchar* out, tl_int32 capacity) {
     case 57: {
       const tl_int32 statue = GetStatueState();
       TLFormatW(out, cap, u"%s", statue == 1 ? u"石像か|StatueType:石化" : statue == 2 ? u"石像か|StatueType:結晶化" : u"石像か|StatueType:無し");
+      return;
+    }
+    case 100: {
+      const ChrPhysicsState* phys = GetChrWorldLinks().GetPhysics(*this);
+      ChrFloorPart part;
+      const bool named = floorHit && GetChrWorldLinks().ReadFloorPart(floorHit, part);
+      TLFormatW(out, cap, u"Material> Floor:%02d(%03d) FloorAlpha:%0.2f MapNameId:%d", static_cast<tl_int32>(floorMaterial),
+                phys ? static_cast<tl_int32>(phys->floorContact) : 0, static_cast<tl_float64>(floorAlpha),
+                named ? part.mapNameId : 0);
+      return;
+    }
+    case 102: {
+      ChrFloorPart part;
+      if (!floorHit || !GetChrWorldLinks().ReadFloorPart(floorHit, part)) {
+        TLFormatW(out, cap, u"DispInfo> none");
+        return;
+      }
+      const tl_int8* v = part.viewParamIds;
+      TLFormatW(out, cap, u"DispInfo> LensFlareId:%02d ShadowId:%02d DofId:%02d ToneMapId:%02d ToneCorrectId:%02d",
+                static_cast<tl_int32>(v[0]), static_cast<tl_int32>(v[1]), static_cast<tl_int32>(v[2]),
+                static_cast<tl_int32>(v[3]), static_cast<tl_int32>(v[4]));
       return;
     }
     case 101: {
@@ -482,6 +531,21 @@ void ChrIns::StepDebugItem(tl_int32 id, const DbgMenuInput& input) {
       *flags = static_cast<tl_uint8>(*flags & ~(1u << bit));
     } else if (oneStep) {
       *flags = static_cast<tl_uint8>(*flags ^ (1u << bit));
+    }
+    return;
+  }
+  if (id == 416 || id == 417) {
+    tl_int32& index = id == 416 ? useItemId : useMagicId;
+    tl_int32 rows = 0;
+    chr_debug_page::UseListId(id, index, &rows);
+    if (rows > 0) DbgMenuStepValue<tl_int32>(input, 0, 1, &index, 0, rows - 1);
+    const tl_int32 listId = chr_debug_page::UseListId(id, index, &rows);
+    if ((f & DbgMenuInput::kDecide) && listId >= 0) {
+      if (id == 416) {
+        UseGoods(listId, -1);
+      } else {
+        CastMagic(listId, -1, 1, 1);
+      }
     }
     return;
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Draw/EzDraw.h"
 #include "Source/Game/Chr/ChrDebugDraw.h"
@@ -17,6 +18,7 @@
 #include "Source/Game/Chr/tests/BlockChrTestSupport.h"
 #include "Source/Game/Field/ObjActLinks.h"
 #include "Source/Game/Field/ObjActState.h"
+#include "Source/Task/WorldChrManHooks.h"
 
 namespace chrtest {
 namespace debugtoolstest {
@@ -314,6 +316,100 @@ TEST(ObjActOneLoopStateDebugTest, LineShowsTheNextValueAndDecideToggles) {
   state.DestroyDebugMenu();
   EXPECT_EQ(node.GetChildCount(), 0u);
   SetObjActLinks(nullptr);
+}
+
+}  // namespace debugtoolstest
+}  // namespace chrtest
+
+namespace chrtest {
+namespace debugtoolstest {
+
+// The game flow's hooks: the manager is made once over the world's tables and deleted
+// again; the boot menu's start asks for the stored switches.
+TEST_F(ChrDebugToolsTest, GameFlowMakesTheManagerOnceAndDeletesIt) {
+  const WorldChrManHooks* hooks = GetWorldChrManHooks();
+  ASSERT_NE(hooks, nullptr);
+  hooks->create(&world);  // one exists: nothing
+  EXPECT_EQ(WorldChrManImp::GetInstance(), man);
+  // Without a page nothing is built; the characters leave before the layouts.
+  delete man;
+  man = nullptr;
+  hooks->create(&world);
+  WorldChrManImp* made = WorldChrManImp::GetInstance();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->blockCount, 3);
+  hooks->destroy();
+  EXPECT_EQ(WorldChrManImp::GetInstance(), nullptr);
+  man = new WorldChrManImp(&world);
+
+  TLSystemProperties properties(TLGetDefaultHeap());
+  properties.Set(u"GameData.AllNoHit", u"true");
+  ChrDebugSwitches& sw = GetChrDebugSwitches();
+  sw.allNoHit = 0;
+  WorldChrManDbgImp::ResetStoredSwitchRequestForTesting();
+  hooks->requestStoredSwitches();
+  WorldChrManDbgImp::LoadStoredSwitches(&properties);
+  EXPECT_EQ(sw.allNoHit, 1);
+  sw.allNoHit = 0;
+}
+
+}  // namespace debugtoolstest
+}  // namespace chrtest
+
+namespace chrtest {
+namespace debugtoolstest {
+
+std::u16string ItemText(ChrIns& c, tl_int32 id) {
+  tl_wchar out[512];
+  c.GetDebugItemText(id, out, 512);
+  return out;
+}
+
+TEST_F(ChrDebugToolsTest, ItemLinesOverTheCharactersValues) {
+  std::vector<EnemyIns*> chrs = FillBlock(0, 1);
+  EnemyIns& c = *chrs[0];
+  c.armorSe = 3, c.armorSfx = 12, c.soundSpace = 1, c.playRegionId = 40;
+  ChrPhysicsState& phys = links.physics[&c];
+  phys.angles[1] = 1.0f;
+  int part = 0;
+  c.floorHit = &part;
+  ChrFloorPart floor;
+  floor.eventEntityId = 1500;
+  floor.mapNameId = 77;
+  for (int i = 0; i < 5; ++i) floor.viewParamIds[i] = static_cast<tl_int8>(i + 1);
+  c.floorMaterial = 9;
+  c.floorAlpha = 0.5f;
+  phys.floorContact = 4;
+  links.floorParts[&part] = floor;
+  struct Case {
+    tl_int32 id;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {57, u"石像か|StatueType:無し"},
+      {103, u"Material> ArmorSE:03 ArmorSFX:12 SoundSpace:01 playRegionId:40"},
+      {115, u"EventEntityID> [1500]"},
+      {101, u"DispInfo> none"},
+      {100, u"Material> Floor:09(004) FloorAlpha:0.50 MapNameId:77"},
+      {102, u"DispInfo> LensFlareId:01 ShadowId:02 DofId:03 ToneMapId:04 ToneCorrectId:05"},
+      {312, u"落下した高さ [0.000000] 接地なし 本当に接地なし"},
+      {521, u"<Ang>rad(0.00 1.00 0.00) deg(0.00 57.30 0.00)"},
+      {416, u""},  // no goods table: no row at the index
+  };
+  for (const Case& k : cases) EXPECT_EQ(ItemText(c, k.id), k.text) << k.id;
+  c.floorHit = nullptr;
+  EXPECT_EQ(ItemText(c, 115), u"EventEntityID> [none]");
+  EXPECT_EQ(ItemText(c, 102), u"DispInfo> none");
+  // The "Other" node carries the targeting's forget divisor among its items.
+  DbgMenuStaticLabelNode parent(u"p");
+  c.BuildDebugMenuRoot(&parent);
+  c.RunDebugAction(1000);
+  bool found = false;
+  for (tl_size i = 0; i < c.debugMenuNodes[2]->GetChildCount(); ++i) {
+    found = found || DrawnLine(*c.debugMenuNodes[2]->GetChild(i)) == u"ForgetTime Affected SpEffect: 5.0";
+  }
+  EXPECT_TRUE(found);
+  c.ReleaseDebugMenuItems();
 }
 
 }  // namespace debugtoolstest

@@ -53,6 +53,8 @@ class FieldChrWorldLinks : public ChrWorldLinks {
     out.scatId = r.drawParamIds[2];
     out.playRegionId = r.playRegionId;
     out.soundSpace = static_cast<tl_int8>(r.soundSpaceType);
+    out.mapNameId = r.mapNameId;
+    for (int i = 0; i < 5; ++i) out.viewParamIds[i] = r.drawParamIds[3 + i];
     return true;
   }
 };
