@@ -10,11 +10,13 @@
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
+#include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 #include "Source/Res/Param/ParamTable.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Game/Chr/ChrDbgMenuTemplates.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrNavPosition.h"
 #include "Source/Game/Chr/ChrRules.h"
 #include "Source/Game/Chr/ChrTargetTuning.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
@@ -191,6 +193,7 @@ void ChrIns::BuildDebugMenuDetails() {
   }
   if (DbgMenuLabelNode* armor = AddDbgMenuLabelNode(root, u"SuperArmor")) chr_debug_page::AddItems(this, armor, {2002, 2000, 2001, 2003});
   if (IsPlayerIns()) chr_debug_page::AddItems(this, root, {416, 417, 418});
+  if (specialEffect) specialEffect->BuildDebugPage(root);
   AddDbgMenuCbLabel<ChrIns>(root, u"Reset QWC SpecialEffect (Push Enter)", this, 30);
   chr_debug_page::AddItems(this, root, {30});
   DbgMenuAddOwned(root, NewDbgMenuTweaker_Bool<4>(u"Disable Event Backread State : %s",
@@ -208,10 +211,12 @@ void ChrIns::BuildDebugMenuOther() {
   AddDbgMenuCbLabel<ChrIns>(other, u"強制死亡", this, 6);
   AddDbgMenuCbLabel<ChrIns>(other, u"完全無効", this, 8);
   chr_debug_page::AddItems(this, other, {800, 801});
+  if (navPosition) navPosition->BuildDebugMenu(other);
   AddDbgMenuCbLabel<ChrIns>(other, u"このキャラからダメージ", this, 120);
   AddDbgMenuTweaker<tl_float32>(other, &ConcealedForgetDivisor(), u"ForgetTime Affected SpEffect: %.1f", 0.0f, 100.0f, 0.1f, 0, 1.0f);
   chr_debug_page::AddItems(this, other, {3000});
   for (tl_int32 id = 2100; id <= 2117; ++id) chr_debug_page::AddItems(this, other, {id});
+  if (ctrl) ctrl->BuildDamageDebugMenu(other);
 }
 
 void ChrIns::BuildDebugMenuBasicInfo(DbgMenuItemNode* node) {
@@ -222,6 +227,7 @@ void ChrIns::BuildDebugMenuBasicInfo(DbgMenuItemNode* node) {
   AddDbgMenuTweaker<tl_int32>(node, &chrType, u"CHR_TYPE: %d", 0, 13, 1, 0, 1.0f);
   AddDbgMenuTweaker<tl_int32>(node, &teamType, u"TEAM_TYPE: %d", 0, 18, 1, 0, 1.0f);
   if (IsPlayerIns()) chr_debug_page::AddItems(this, node, {3100});
+  if (ctrl) ctrl->AddDebugInfoItems(node);
 }
 
 void ChrIns::BuildDebugMenuDraw(DbgMenuItemNode* node) {

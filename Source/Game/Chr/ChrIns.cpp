@@ -15,6 +15,7 @@
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Anim/AnimCtrl.h"
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Game/Field/WorldInfo.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Havok/ChrInsProxyListener.h"
@@ -227,6 +228,7 @@ void ChrIns::ReleaseDebugMenuItems() {
   DbgMenuItemNode* root = debugMenuNodes[0];
   // The animation controller's page lies under the "Animation" node: it lets go first.
   if (root && debugLabelNode && ctrl && ctrl->animCtrl) ctrl->animCtrl->RemoveDebugMenu();
+  if (root && specialEffect) specialEffect->RemoveDebugPage();
   for (DbgMenuItemNode*& node : debugMenuNodes) node = nullptr;
   debugLabelNode = nullptr;
   for (DbgMenuItemNode*& page : debugSubPages_) page = nullptr;

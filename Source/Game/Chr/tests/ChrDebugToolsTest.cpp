@@ -17,6 +17,7 @@
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/tests/BlockChrTestSupport.h"
 #include "Source/Game/Field/ObjActLinks.h"
+#include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Game/Field/ObjActState.h"
 #include "Source/Task/WorldChrManHooks.h"
 
@@ -409,7 +410,12 @@ TEST_F(ChrDebugToolsTest, ItemLinesOverTheCharactersValues) {
     found = found || DrawnLine(*c.debugMenuNodes[2]->GetChild(i)) == u"ForgetTime Affected SpEffect: 5.0";
   }
   EXPECT_TRUE(found);
-  c.ReleaseDebugMenuItems();
+  // The details carry the special-effect list's own page.
+  c.BuildDebugMenuDetails();
+  ASSERT_NE(c.specialEffect, nullptr);
+  EXPECT_NE(c.specialEffect->GetDebugNode(), nullptr);
+  c.ReleaseDebugMenuItems();  // the list's page leaves with the root
+  EXPECT_EQ(c.specialEffect->GetDebugNode(), nullptr);
 }
 
 }  // namespace debugtoolstest
