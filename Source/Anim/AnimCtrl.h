@@ -167,6 +167,8 @@ class AnimCtrl {
   // The "Animation" page under the parent (built once; nothing without a parent).
   void BuildDebugMenu(DbgMenuNode* parent);
   DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
+  // The "Animation" and "TrackTable" pages taken out of the menu (their parent goes).
+  void RemoveDebugMenu();
   // The "TrackTable" page, built on demand under the "Animation" page.
   DbgMenuItemNode* BuildTrackTablePage();
   DbgMenuItemNode* GetTrackTablePage() const { return trackTablePage_; }

@@ -80,6 +80,11 @@ void AnimCtrl::ReleaseDebugState() {
   traceCount_ = traceNext_ = 0;
 }
 
+void AnimCtrl::RemoveDebugMenu() {
+  DbgMenuRemoveOwned(trackTablePage_);
+  DbgMenuRemoveOwned(debugNode_);
+}
+
 void AnimCtrl::BuildDebugMenu(DbgMenuNode* parent) {
   if (!parent || debugNode_) return;
   debugNode_ = AddDbgMenuStaticLabelNode(parent, u"Animation");

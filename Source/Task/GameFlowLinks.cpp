@@ -12,6 +12,7 @@
 #include "Source/Task/MapItemHooks.h"
 #include "Source/Task/FieldFlowHooks.h"
 #include "Source/Task/GameRendHooks.h"
+#include "Source/Task/WorldChrManHooks.h"
 #include "Source/Task/EndingStep.h"
 #include "Source/Task/LoadGameStep.h"
 #include "Source/Task/NewGameStep.h"
@@ -208,11 +209,16 @@ void GameFlowLinks::ReleaseWorld() {
 void GameFlowLinks::CreateWorldManagers() {
   // The map item manager first, then the others that exist so far.
   if (const MapItemHooks* items = GetMapItemHooks()) items->create();
+  if (const WorldChrManHooks* chrs = GetWorldChrManHooks(); chrs && chrs->create) {
+    const FieldFlowHooks* field = GetFieldFlowHooks();
+    chrs->create(field && field->getWorld ? field->getWorld() : nullptr);
+  }
   if (const DamageManHooks* hooks = GetDamageManHooks()) hooks->create();
 }
 
 void GameFlowLinks::DestroyWorldManagers() {
   if (const DamageManHooks* hooks = GetDamageManHooks()) hooks->destroy();
+  if (const WorldChrManHooks* chrs = GetWorldChrManHooks(); chrs && chrs->destroy) chrs->destroy();
   if (const MapItemHooks* items = GetMapItemHooks()) items->destroy();
 }
 

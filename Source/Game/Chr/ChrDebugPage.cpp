@@ -1,14 +1,24 @@
 // The character's debug page: the root node with its state marks, the detail, "Other",
 // "Chr Basic Info" and "Draw" nodes, the item texts and edits by item id, the push
 // actions, and the per-frame debug drawing that exists without a debug draw layer.
+#include <cmath>
+
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrCtrlParts.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
+#include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
+#include "Source/Res/Param/ParamTable.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Game/Chr/ChrDbgMenuTemplates.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrNavPosition.h"
 #include "Source/Game/Chr/ChrRules.h"
+#include "Source/Game/Chr/ChrTargetTuning.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 
@@ -90,6 +100,17 @@ void SubNodeText(ChrIns*, DbgMenuDraw& draw, tl_int32 which) {
   draw.PrintLine(which == 0 ? u"[Chr Basic Info|キャラ基本情報](*)" : u"[Draw](*)");
 }
 
+// The goods (416) or magic (417) table's row id at a list index; -1 without a row.
+tl_int32 UseListId(tl_int32 item, tl_int32 index, tl_int32* rows) {
+  *rows = 0;
+  SoloParamMan* solo = SoloParamMan::GetInstance();
+  ParamResCap* table = solo ? solo->GetSlotTable(item == 416 ? kSoloEquipParamGoods : kSoloMagic) : nullptr;
+  const tl_uint8* data = table ? table->GetData() : nullptr;
+  if (!data) return -1;
+  *rows = table->GetRowCount();
+  return index >= 0 && index < *rows ? ParamGetRowIdAt(data, index) : -1;
+}
+
 bool IsHiddenPageType(const ChrIns& c) {
   const tl_int32 t = c.GetChrType();
   return (t == 3 || t == 4 || t == 10 || t == 11) && !c.Query42();
@@ -103,6 +124,11 @@ void DbgMenuCbLabelAction<ChrIns>(ChrIns* owner, tl_int32 argument) {
 }
 
 tl_int32& ChrIns::DebugDummyPolyFilter() { return chr_debug_page::g_dummyPolyFilter; }
+
+tl_float32& ConcealedForgetDivisor() {
+  static tl_float32 divisor = 5.0f;
+  return divisor;
+}
 
 void ChrIns::GetDebugRootMarks(tl_wchar* marks, tl_int32 capacity) const {
   if (capacity < 8) return;
@@ -167,6 +193,7 @@ void ChrIns::BuildDebugMenuDetails() {
   }
   if (DbgMenuLabelNode* armor = AddDbgMenuLabelNode(root, u"SuperArmor")) chr_debug_page::AddItems(this, armor, {2002, 2000, 2001, 2003});
   if (IsPlayerIns()) chr_debug_page::AddItems(this, root, {416, 417, 418});
+  if (specialEffect) specialEffect->BuildDebugPage(root);
   AddDbgMenuCbLabel<ChrIns>(root, u"Reset QWC SpecialEffect (Push Enter)", this, 30);
   chr_debug_page::AddItems(this, root, {30});
   DbgMenuAddOwned(root, NewDbgMenuTweaker_Bool<4>(u"Disable Event Backread State : %s",
@@ -184,9 +211,12 @@ void ChrIns::BuildDebugMenuOther() {
   AddDbgMenuCbLabel<ChrIns>(other, u"強制死亡", this, 6);
   AddDbgMenuCbLabel<ChrIns>(other, u"完全無効", this, 8);
   chr_debug_page::AddItems(this, other, {800, 801});
+  if (navPosition) navPosition->BuildDebugMenu(other);
   AddDbgMenuCbLabel<ChrIns>(other, u"このキャラからダメージ", this, 120);
+  AddDbgMenuTweaker<tl_float32>(other, &ConcealedForgetDivisor(), u"ForgetTime Affected SpEffect: %.1f", 0.0f, 100.0f, 0.1f, 0, 1.0f);
   chr_debug_page::AddItems(this, other, {3000});
   for (tl_int32 id = 2100; id <= 2117; ++id) chr_debug_page::AddItems(this, other, {id});
+  if (ctrl) ctrl->BuildDamageDebugMenu(other);
 }
 
 void ChrIns::BuildDebugMenuBasicInfo(DbgMenuItemNode* node) {
@@ -197,6 +227,7 @@ void ChrIns::BuildDebugMenuBasicInfo(DbgMenuItemNode* node) {
   AddDbgMenuTweaker<tl_int32>(node, &chrType, u"CHR_TYPE: %d", 0, 13, 1, 0, 1.0f);
   AddDbgMenuTweaker<tl_int32>(node, &teamType, u"TEAM_TYPE: %d", 0, 18, 1, 0, 1.0f);
   if (IsPlayerIns()) chr_debug_page::AddItems(this, node, {3100});
+  if (ctrl) ctrl->AddDebugInfoItems(node);
 }
 
 void ChrIns::BuildDebugMenuDraw(DbgMenuItemNode* node) {
@@ -327,6 +358,14 @@ void ChrIns::GetDebugItemText(tl_int32 id, tl_wchar* out, tl_int32 capacity) {
     case 316:
       TLFormatW(out, cap, u"イベントによる更新権限加算値:%d", updateAuthorityBonus);
       return;
+    case 416:
+    case 417: {
+      tl_int32 rows = 0;
+      const tl_int32 listId = chr_debug_page::UseListId(id, id == 416 ? useItemId : useMagicId, &rows);
+      if (listId >= 0 && id == 416) TLFormatW(out, cap, u"UseItem [ ID %d ](Push Enter)", listId);
+      if (listId >= 0 && id == 417) TLFormatW(out, cap, u"UseMagic [ ID %d ](Push Enter)", listId);
+      return;
+    }
     case 418:
       TLFormatW(out, cap, u"現在のアイテムID %d", currentItemId);
       return;
@@ -347,6 +386,84 @@ void ChrIns::GetDebugItemText(tl_int32 id, tl_wchar* out, tl_int32 capacity) {
       TLFormatW(out, cap, u"移動可能オブジェ上か:%s 移動中オブジェ上か:%s", (stateFlags5 & 4) ? u"○" : u"×",
                 (debugFlags3 & 4) ? u"○" : u"×");
       return;
+    case 57: {
+      const tl_int32 statue = GetStatueState();
+      TLFormatW(out, cap, u"%s", statue == 1 ? u"石像か|StatueType:石化" : statue == 2 ? u"石像か|StatueType:結晶化" : u"石像か|StatueType:無し");
+      return;
+    }
+    case 100: {
+      const ChrPhysicsState* phys = GetChrWorldLinks().GetPhysics(*this);
+      ChrFloorPart part;
+      const bool named = floorHit && GetChrWorldLinks().ReadFloorPart(floorHit, part);
+      TLFormatW(out, cap, u"Material> Floor:%02d(%03d) FloorAlpha:%0.2f MapNameId:%d", static_cast<tl_int32>(floorMaterial),
+                phys ? static_cast<tl_int32>(phys->floorContact) : 0, static_cast<tl_float64>(floorAlpha),
+                named ? part.mapNameId : 0);
+      return;
+    }
+    case 102: {
+      ChrFloorPart part;
+      if (!floorHit || !GetChrWorldLinks().ReadFloorPart(floorHit, part)) {
+        TLFormatW(out, cap, u"DispInfo> none");
+        return;
+      }
+      const tl_int8* v = part.viewParamIds;
+      TLFormatW(out, cap, u"DispInfo> LensFlareId:%02d ShadowId:%02d DofId:%02d ToneMapId:%02d ToneCorrectId:%02d",
+                static_cast<tl_int32>(v[0]), static_cast<tl_int32>(v[1]), static_cast<tl_int32>(v[2]),
+                static_cast<tl_int32>(v[3]), static_cast<tl_int32>(v[4]));
+      return;
+    }
+    case 101: {
+      const ChrModelState* m = model ? GetChrWorldLinks().GetModel(*this) : nullptr;
+      if (!m) {
+        TLFormatW(out, cap, u"DispInfo> none");
+        return;
+      }
+      TLFormatW(out, cap, u"DispInfo> LightId:%02d FogId:%02d ScatId:%02d", static_cast<tl_int32>(m->lightId),
+                static_cast<tl_int32>(m->fogId), static_cast<tl_int32>(m->scatId));
+      return;
+    }
+    case 103:
+      TLFormatW(out, cap, u"Material> ArmorSE:%02d ArmorSFX:%02d SoundSpace:%02d playRegionId:%d", static_cast<tl_int32>(armorSe),
+                static_cast<tl_int32>(armorSfx), static_cast<tl_int32>(soundSpace), playRegionId);
+      return;
+    case 115: {
+      ChrFloorPart part;
+      if (floorHit && GetChrWorldLinks().ReadFloorPart(floorHit, part)) {
+        TLFormatW(out, cap, u"EventEntityID> [%d]", part.eventEntityId);
+      } else {
+        TLFormatW(out, cap, u"EventEntityID> [none]");
+      }
+      return;
+    }
+    case 312: {
+      const ChrPhysicsChara* body = ctrl ? ctrl->havokChara : nullptr;
+      const bool grounded = body && body->GetGroundContact() != 0;
+      TLFormatW(out, cap, u"落下した高さ [%f] %s %s", static_cast<tl_float64>(ctrl ? ctrl->GetFallHeight() : 0.0f),
+                grounded ? u"接地中" : u"接地なし", body && body->StandsOnGround() ? u"本当に接地中" : u"本当に接地なし");
+      return;
+    }
+    case 520: {
+      // The floor parts carry no names here: the form without a named part.
+      tl_float32 p[4] = {0, 0, 0, 1};
+      GetPhysicsPosition(p);
+      tl_float32 speed = 0.0f;
+      if (const ChrPhysicsChara* body = ctrl ? ctrl->havokChara : nullptr) {
+        const Vec4 a = body->GetPosition(), b = body->GetPreviousPosition();
+        const tl_float32 d[3] = {a.x - b.x, a.y - b.y, a.z - b.z};
+        speed = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) * 30.0f;
+      }
+      TLFormatW(out, cap, u"<Pos>(%.2f %.2f %.2f)(%.2f)) [None]", static_cast<tl_float64>(p[0]), static_cast<tl_float64>(p[1]),
+                static_cast<tl_float64>(p[2]), static_cast<tl_float64>(speed));
+      return;
+    }
+    case 521: {
+      tl_float32 a[4] = {};
+      GetPhysicsAngles(a);
+      TLFormatW(out, cap, u"<Ang>rad(%.2f %.2f %.2f) deg(%.2f %.2f %.2f)", static_cast<tl_float64>(a[0]),
+                static_cast<tl_float64>(a[1]), static_cast<tl_float64>(a[2]), static_cast<tl_float64>(a[0] * 57.29578f),
+                static_cast<tl_float64>(a[1] * 57.29578f), static_cast<tl_float64>(a[2] * 57.29578f));
+      return;
+    }
     case 2002:
       TLFormatW(out, cap, u"break :[%d]", static_cast<tl_int32>(saBreak));
       return;
@@ -423,6 +540,21 @@ void ChrIns::StepDebugItem(tl_int32 id, const DbgMenuInput& input) {
     }
     return;
   }
+  if (id == 416 || id == 417) {
+    tl_int32& index = id == 416 ? useItemId : useMagicId;
+    tl_int32 rows = 0;
+    chr_debug_page::UseListId(id, index, &rows);
+    if (rows > 0) DbgMenuStepValue<tl_int32>(input, 0, 1, &index, 0, rows - 1);
+    const tl_int32 listId = chr_debug_page::UseListId(id, index, &rows);
+    if ((f & DbgMenuInput::kDecide) && listId >= 0) {
+      if (id == 416) {
+        UseGoods(listId, -1);
+      } else {
+        CastMagic(listId, -1, 1, 1);
+      }
+    }
+    return;
+  }
   if (f & DbgMenuInput::kReset) {
     if (id == 50) hp = GetBaseMaxHp();
     if (id == 51) stamina = GetBaseMaxStamina();
@@ -466,6 +598,23 @@ void ChrIns::RunDebugAction(tl_int32 action) {
     case 41:
       WarpToPosition(homePosition);
       break;
+    case 5:
+      if (ActionCtrl* ac = ctrl ? ctrl->actionCtrl : nullptr) {
+        for (int i = 0; i < 4; ++i) ac->flags.commandIds[i] = eventCommandIds[i];
+      }
+      break;
+    case 30:
+      if (equipEffectCtrl) equipEffectCtrl->Reapply();
+      break;
+    case 42: {
+      ChrIns* focus = man ? man->GetFocusChr() : nullptr;
+      if (!focus || focus == this) break;
+      tl_float32 position[4] = {0, 0, 0, 1}, angles[4] = {};
+      GetPhysicsPosition(position);
+      GetPhysicsAngles(angles);
+      focus->SetPositionAndAngles(position, angles, true);
+      break;
+    }
     case 100:
       if (entry) entry->target = entry->state == 2 ? 0 : 2;
       break;
@@ -494,11 +643,5 @@ bool ChrIns::CanRespawnForDebug() const {
   return man && man->IsGeneratorSpawn(this);
 }
 
-void ChrIns::DrawDebug() {
-  ladder.DrawDebug();
-  if (ctrl) ctrl->DrawDebug();
-  // The selection and draw requests last one frame.
-  debugFlags = static_cast<tl_uint8>(debugFlags & ~0x0B);
-}
 
 }  // namespace NS_ZARN

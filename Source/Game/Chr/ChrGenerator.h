@@ -56,6 +56,17 @@ class Generator {
   void* dbgItem = nullptr;
   tl_uint8 drawPoints = 0;
 
+  // The generator's debug node under the parent (nothing without a layout record or a
+  // parent); its editors change the layout's parameter block in memory
+  // (WorldChrManDebugTools.cpp).
+  void CreateDebugNode(class DbgMenuNode* parent, const tl_wchar* label);
+  void ReleaseDebugNode();
+  // The parameter block's offset in the layout image (0: none).
+  tl_uint32 GetParamsOffset() const { return params_; }
+  // The character of spawn entry e and its state text ("通常", "死亡", "出待ち"); false
+  // when the entry names no character of the block.
+  bool GetSpawnDebugInfo(tl_int32 e, ChrIns** chr, const tl_wchar** state) const;
+
  private:
   struct Spawn {
     ChrIns* chr;

@@ -13,6 +13,9 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/ThrowMan.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Anim/AnimCtrl.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Game/Field/WorldInfo.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Havok/ChrInsProxyListener.h"
@@ -223,6 +226,9 @@ void ChrIns::ReleaseDebugMenuItems() {
   // The root holds the other nodes: taken out of the menu with them, so that no item
   // outlives the character it calls.
   DbgMenuItemNode* root = debugMenuNodes[0];
+  // The animation controller's page lies under the "Animation" node: it lets go first.
+  if (root && debugLabelNode && ctrl && ctrl->animCtrl) ctrl->animCtrl->RemoveDebugMenu();
+  if (root && specialEffect) specialEffect->RemoveDebugPage();
   for (DbgMenuItemNode*& node : debugMenuNodes) node = nullptr;
   debugLabelNode = nullptr;
   for (DbgMenuItemNode*& page : debugSubPages_) page = nullptr;

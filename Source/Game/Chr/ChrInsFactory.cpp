@@ -245,7 +245,7 @@ ChrIns* WorldChrEntryTable::ReleaseEntry(tl_int32 i) {
   if (!e || !e->chr) return nullptr;
   ChrIns* chr = e->chr;
   if (WorldChrManImp* man = WorldChrManImp::GetInstance()) {
-    if (man->GetDebugSelection() == chr) man->SetDebugSelection(nullptr);
+    if (man->GetDebugSelection() == chr) man->SelectDebugChr(nullptr);
   }
   GetChrGameDataLinks().ReleaseChrData(chr->charaInitId);
   e->Clear();

@@ -7,6 +7,9 @@
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Field/ObjActInfo.h"
+#include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Game/Chr/ChrRules.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/PlayerIns.h"
@@ -77,6 +80,17 @@ bool ChrLadderLinks::GetStickY(tl_float32* y) {
   float stick[2] = {};
   pad->GetStickWithDeadZone(17, stick, 16);
   *y = stick[1];
+  return true;
+}
+
+bool ChrLadderLinks::GetActionTargetDummyHeight(const ChrIns& chr, tl_int32 dummyId, tl_float32* y) {
+  const ChrManipulator* m = chr.GetActiveManipulator();
+  WorldObjManImp* objects = WorldObjManImp::GetInstance();
+  ObjIns* obj = m && objects ? objects->GetObjInsByHandle(m->actionTargetObjHandle) : nullptr;
+  if (!obj) return false;
+  Vec4 at = {0.0f, 0.0f, 0.0f, 1.0f};
+  GetObjActDmyPoly(*obj, dummyId, &at, nullptr);
+  *y = at.y;
   return true;
 }
 

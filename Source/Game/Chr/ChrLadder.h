@@ -96,13 +96,12 @@ class ChrLadderLinks {
   // The y of the current user's stick (axes 17 and 16 with the dead zone); false without
   // a pad.
   virtual bool GetStickY(tl_float32* y);
-  // The height of the dummy polygon of the character's action-target object; false when
-  // the object is not found.
-  virtual bool GetActionTargetDummyHeight(const ChrIns& chr, tl_int32 dummyId, tl_float32* y) {
-    return (void)chr, (void)dummyId, (void)y, false;
-  }
-  // Where character debug shapes go; none until the debug draw layer exists.
-  virtual DbgDrawCapsuleSink* GetDebugSink() { return nullptr; }
+  // The height of the dummy polygon of the character's action-target object (the handle
+  // in its active manipulator's record, looked up in the object manager); false when the
+  // object is not found.
+  virtual bool GetActionTargetDummyHeight(const ChrIns& chr, tl_int32 dummyId, tl_float32* y);
+  // Where character debug shapes go: the characters' debug drawer (ChrDebugDraw.h).
+  virtual DbgDrawCapsuleSink* GetDebugSink();
 };
 ChrLadderLinks& GetChrLadderLinks();
 void SetChrLadderLinks(ChrLadderLinks* links);  // null restores the base

@@ -154,6 +154,8 @@ class ChrManipulator {
   Vec4 flickDir;
   Vec4 localStick;
   tl_int32 pendingRequest;
+  // The object handle of the action target (-1 none): the ladder's object, say.
+  tl_int32 actionTargetObjHandle = -1;
 };
 
 // The character factory's manipulator of a kind: the base for 0, none for 4, the gate

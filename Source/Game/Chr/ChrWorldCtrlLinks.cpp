@@ -63,10 +63,4 @@ bool ChrWorldLinks::CtrlGroundTest(const ChrIns& chr) {
   return c && c->StandsOnGround();
 }
 
-void ChrIns::AttachDebugLabel() {
-  if (!debugLabelNode || !ctrl) return;
-  if (ctrl->animCtrl) ctrl->animCtrl->BuildDebugMenu(debugLabelNode);
-  ctrl->BuildDebugMenu(debugLabelNode);
-}
-
 }  // namespace NS_ZARN

@@ -93,6 +93,10 @@ struct ChrFloorPart {
   tl_int32 playRegionId = -1;
   tl_int8 soundSpace = -1;
   tl_int32 eventEntityId = -1;
+  // The part's map name id and its lens flare, shadow, depth-of-field, tone map and tone
+  // correction parameter ids (-1 none): the debug page's lines.
+  tl_int32 mapNameId = -1;
+  tl_int8 viewParamIds[5] = {-1, -1, -1, -1, -1};
 };
 
 class ChrWorldLinks {

@@ -60,6 +60,8 @@ class PadManipulatorGameEnv : public PadManipulatorEnv {
  public:
   // The character the pad drives; its controller is read at each call.
   explicit PadManipulatorGameEnv(ChrIns* chr) : chr_(chr) {}
+  // The debug pad follows the debug selection.
+  void SetChr(ChrIns* chr) { chr_ = chr; }
 
   bool Held(tl_int32 input) override;
   bool Pressed(tl_int32 input) override;

@@ -2,7 +2,9 @@
 
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/Game/Chr/ChrDbgMenuTemplates.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Input/PadDevice.h"
 #include "Source/Input/PadMan.h"
 
@@ -116,8 +118,16 @@ void PrintBodyScale(PlayerIns* p, DbgMenuDraw& draw, tl_int32 i) {
                                            u"【%0.3f】<カテゴリスケール脚部"};
   draw.PrintLineF(kParts[i % 5], static_cast<tl_float64>(p->bodyScale.factors[i % 5]));
 }
+// The body-scale record of the game data found for the player's number (the player's own
+// factors when there is none) takes the step; both keep the result.
 void StepBodyScale(PlayerIns* p, const DbgMenuInput& input, tl_int32 i) {
-  DbgMenuStepValue<tl_float32>(input, 0, 0.01f, &p->bodyScale.factors[i % 5], -1.0f, 1.0f);
+  PlayerGameData* data = GetChrWorldLinks().GetPlayerGameData(p->playerNo);
+  // The record belongs to the game data; the editor writes into it.
+  ChrBodyScale* stored = data ? const_cast<ChrBodyScale*>(GetPlayerInsLinks().GetBodyScale(data)) : nullptr;
+  tl_float32 value = stored ? stored->factors[i % 5] : p->bodyScale.factors[i % 5];
+  DbgMenuStepValue<tl_float32>(input, 0, 0.01f, &value, -1.0f, 1.0f);
+  if (stored) stored->factors[i % 5] = value;
+  p->bodyScale.factors[i % 5] = value;
 }
 
 }  // namespace player_debug_page
@@ -146,6 +156,7 @@ void PlayerIns::BuildDebugMenuDetails() {
   ChrIns::BuildDebugMenuDetails();
   DbgMenuItemNode* page = debugMenuNodes[0];
   if (!page || (IsSpecialChrType() && !IsNpcPlayer())) return;
+  CreateDebugChrAsm(page);
   PlayerTuningRecords& r = player_debug_page::Records();
   PlayerDebugTuning& t = GetPlayerDebugTuning();
   tl_float32* const floats[PlayerTuningRecords::kCount] = {

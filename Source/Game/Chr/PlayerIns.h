@@ -97,6 +97,7 @@ class PlayerIns : public ChrIns {
   // The player's page items and draw switches (PlayerDebugPage.cpp).
   void BuildDebugMenuDetails() override;
   void BuildDebugMenuDraw(DbgMenuItemNode* node) override;
+  void DrawDebug() override;
   // "Kick Out[ホスト専用]": only while this machine hosts the session.
   void KickOutForDebug();
   // #215-#217: the replay ghost test, the plain parts request and the alpha factor.

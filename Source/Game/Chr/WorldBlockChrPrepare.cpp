@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/Game/Chr/ChrGenerator.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrInsFactory.h"
@@ -83,7 +84,10 @@ ChrIdHandle* MakeIdTable(std::vector<ChrIdHandle>& pairs, tl_int32& count) {
 
 void FreeGenerators(WorldBlockChr& block) {
   Generator** generators = GeneratorsOf(block);
-  for (tl_int32 i = 0; generators && i < block.generatorCount; ++i) TLDelete(generators[i]);
+  for (tl_int32 i = 0; generators && i < block.generatorCount; ++i) {
+    if (generators[i]) generators[i]->ReleaseDebugNode();
+    TLDelete(generators[i]);
+  }
   TLDeallocate(block.generators);
   block.generators = nullptr;
   block.generatorCount = 0;
@@ -102,6 +106,7 @@ void* DrawWordOf(const WorldBlockChr& block) {
 
 void WorldChrManImp::StartBlockChrCreation(WorldBlockChr& block, const MsbView* layout, tl_int32 blockIndex) {
   ReleaseBlockChrs(block, false);
+  block.CreateDebugNodes(*this);
   if (GetChrWorldLinks().AreChrsSuppressed()) return;
   block.chrs.MakeForLayout(layout);
   block.createLayout = layout;
@@ -153,6 +158,11 @@ void WorldChrManImp::ActivateBlockChrs(WorldBlockChr& block) {
       for (tl_int32 i = 0; i < n; ++i) {
         generators[i] = new (8, TLGetDefaultHeap()) Generator(layout, i, &block);
         if (generators[i]) generators[i]->Init();
+        if (generators[i]) {
+          tl_wchar label[16];
+          TLFormatW(label, 15, u"Generator_%02d", i);
+          generators[i]->CreateDebugNode(block.dbgNode, label);
+        }
       }
       block.generators = reinterpret_cast<void**>(generators);
       block.generatorCount = n;
@@ -174,6 +184,7 @@ void WorldChrManImp::ReleaseBlockChrs(WorldBlockChr& block, bool stepped) {
   block.createLayout = nullptr;
   block.createArg = 0;
   block.createProgress = 0;
+  block.ReleaseDebugNodes();
 }
 
 bool WorldChrManImp::StepReleaseBlockChrs(WorldBlockChr& block) {
@@ -181,6 +192,7 @@ bool WorldChrManImp::StepReleaseBlockChrs(WorldBlockChr& block) {
   block.createLayout = nullptr;
   block.createArg = 0;
   block.createProgress = 0;
+  block.ReleaseDebugNodes();
   return true;
 }
 

@@ -106,6 +106,10 @@ struct WorldChrEntryTable {
   // once none of them is in the world and their files are released.
   bool BeginModelReload(const char* modelName);
   void EndModelReload(const char* modelName);
+  // Every player-like character's model-hold byte set (answer: all of their assembled
+  // models are ready) or cleared (WorldChrManDebugTools.cpp).
+  bool HoldPlayerModels();
+  void ReleasePlayerModels();
 };
 
 

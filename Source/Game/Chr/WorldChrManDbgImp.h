@@ -83,6 +83,24 @@ class WorldChrManDbgImp {
   // Builds the page under the debug menu's root (nothing without one).
   void BuildDebugPage(DbgMenuNode* root);
   void ReleaseDebugPage();
+
+  // ---- the page's tools (WorldChrManDebugTools.cpp)
+  // The pad manipulator lent to the selected character (debug-owned; made once).
+  void CreateDebugPad();
+  void ReleaseDebugPad();
+  // The node "アクションフラグ監視|ActionFlags" with its five labels.
+  void AddActionFlagMonitor(DbgMenuNode* page);
+  // The monitor's line i (0 the target, 1-4 the action state values) into `out`; line 0
+  // also stores the shown character's handle in `monitoredHandle`. Empty when nothing is
+  // shown.
+  void GetMonitorText(WorldChrManImp& man, tl_int32 line, tl_wchar* out, tl_int32 capacity);
+  // The node "位置指定ワープ": the three coordinates and the warp.
+  void AddPositionWarp(DbgMenuNode* page);
+  // The local player (when there is one) to `warpEdit` with its current angles.
+  void RunPositionWarp(WorldChrManImp& man);
+  // The grass, damage-direction, lock and hit-stop items of the test node, in field
+  // order.
+  void AddExperimentItems(DbgMenuNode* tests);
   // The entries of all registered tables but the last two, plus the occupied player and
   // replay-ghost entries.
   tl_int32 CountTotal(const WorldChrManImp& man) const;
@@ -113,6 +131,27 @@ void SetWorldChrDbgClock(ChrDbgClock clock);
 
 // The one record (made on first use when the manager has not made it).
 WorldChrManDbgImp& GetWorldChrManDbg();
+
+// The manager's node "WORLD CHR MAN" under the debug menu's root (nothing without a
+// debug menu), and its release with the page, the debug pad and the selection.
+void CreateWorldChrManDebugNode(WorldChrManImp& man);
+void ReleaseWorldChrManDebugSide(WorldChrManImp& man);
+// The game flow made the manager: the debug side builds its page under the debug menu's
+// root (nothing without one).
+void OnWorldChrManCreated(WorldChrManImp& man);
+// The character the debug pad drives (the debug selection; null none).
+void SetDebugPadCharacter(ChrIns* chr);
+
+// A development command: its named properties as text (null when absent).
+class WorldChrDbgCommand {
+ public:
+  virtual ~WorldChrDbgCommand() {}
+  virtual const char* GetProperty(const char* key) const = 0;
+};
+// "ModelName" waits for its reload (WorldChrManImp::AddReloadName).
+void ModelReloadCommand(const WorldChrDbgCommand& record);
+// With a "ModelName": the players' models are held for 10 seconds at most.
+void PlayerModelHoldCommand(const WorldChrDbgCommand& record);
 
 // The process-wide character debug switches, each named after its page label.
 struct ChrDebugSwitches {

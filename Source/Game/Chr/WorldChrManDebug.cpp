@@ -327,6 +327,7 @@ void WorldChrManDbgImp::BuildDebugPage(DbgMenuNode* root) {
   if (!root) return;
   TLSY::TLRuntime* runtime = TLSY::TLGetRuntime();
   LoadStoredSwitches(runtime ? runtime->GetSystemProperties() : nullptr);
+  CreateDebugPad();
   if (pageNode) return;
   DbgMenuStaticLabelNode* node = AddDbgMenuStaticLabelNode(root, u"CHR DBG");
   if (!node) return;
@@ -350,10 +351,12 @@ void WorldChrManDbgImp::BuildDebugPage(DbgMenuNode* root) {
   wcm_debug_page::AddToggle(node, u"デバッグダッシュ切替操作:%s", &sw.debugDash);
   AddDbgMenuTweaker<tl_int32>(node, &vaRerezFixedRandom, u"VaRerez fix randum integer number %d (-1:randum)", -1,
                               1000000, 1, 0, 1.0f);
+  AddActionFlagMonitor(node);
   if (DbgMenuStaticLabelNode* group = AddDbgMenuStaticLabelNode(node, u"▼便利系まとめ▼")) {
     AddDbgMenuStaticLabel(group, u"▼デバッグ状態一括変更");
     for (tl_int32 kind = 0; kind < 9; ++kind) AddDbgMenuEzCbItem<WorldChrManDbgImp>(group, this, &wcm_debug_page::BatchStep, &wcm_debug_page::BatchText, kind);
   }
+  AddPositionWarp(node);
   if (DbgMenuStaticLabelNode* tests = AddDbgMenuStaticLabelNode(node, u"▼テスト/実験系をひとまとめ▼")) {
     wcm_debug_page::AddToggle(tests, u"能力不足テスト %s", &sw.abilityTest);
     AddDbgMenuTweaker<tl_float32>(tests, &sw.equipWeightRate, u"テスト装備重量影響倍率 %f", 0.0f, 10.0f, 0.01f, 0, 1.0f);
@@ -368,11 +371,7 @@ void WorldChrManDbgImp::BuildDebugPage(DbgMenuNode* root) {
                         {&BurnTestEndTime, u"BurnTestEndTime【%0.3f】"}, {&GasmanTestBeginDist, u"GasmanTestBeginDist【%0.3f】"},
                         {&GasmanTestEndDist, u"GasmanTestEndDist【%0.3f】"}, {&GasmanTestSpeed, u"GasmanTestSpeed【%0.3f】"}};
     for (const F& f : floats) AddDbgMenuTweaker<tl_float32>(tests, f.v, f.label, 0.0f, 10.0f, 0.1f, 0, 1.0f);
-    wcm_debug_page::AddToggle(tests, u"【%s】<ダメージ方向インジケータ実験", &damageDirTest);
-    AddDbgMenuTweaker<tl_float32>(tests, &lockTestFallHeight, u"【%0.3f】[m]<ロック実験ロック無効落下高さ", 0.0f, 100.0f, 0.1f, 0, 1.0f);
-    wcm_debug_page::AddToggle(tests, u"【%s】<ヒットストップ実験有効か", &hitStopTest);
-    AddDbgMenuTweaker<tl_float32>(tests, &hitStopFactor, u"【%0.3f】<ヒットストップ係数", 0.0f, 10.0f, 0.01f, 0, 1.0f);
-    AddDbgMenuTweaker<tl_int32>(tests, &hitStopVibrationId, u"【%d】<ヒットストップ振動ID", -1, 10000, 1, 0, 1.0f);
+    AddExperimentItems(tests);
   }
   wcm_debug_page::AddToggle(node, u"プレイヤリロード【%s】", &sw.enablePlayerReload);
   wcm_debug_page::AddToggle(node, u"[名前表示] 初期床アタリ disp first floor hit 【%s】", &nameShowFloorHit);
@@ -499,15 +498,21 @@ void WorldBlockChr::CreateDebugNodes(WorldChrManImp& man) {
 void WorldChrManImp::SelectDebugChr(ChrIns* chr) {
   WorldChrManDbgImp& dbg = GetWorldChrManDbg();
   if (chr && chr == localPlayer) chr = nullptr;
-  if (dbg.selectedChr) dbg.selectedChr->SetOverrideManipulator(nullptr);
+  // The record's selection counts only while it is the manager's own: an entry release
+  // clears that one before its character goes, and the local player only while it still
+  // holds player entry 0.
+  ChrIns* previous = dbg.selectedChr && dbg.selectedChr == debugSelection_ ? dbg.selectedChr : nullptr;
+  PlayerIns* local = localPlayer && players.GetChr(0) == localPlayer ? localPlayer : nullptr;
+  if (previous) previous->SetOverrideManipulator(nullptr);
   if (chr) {
     chr->SetOverrideManipulator(dbg.dbgPad);
-    if (localPlayer) localPlayer->debugFlags2 |= 3;
-  } else if (localPlayer) {
-    localPlayer->SetOverrideManipulator(nullptr);
-    localPlayer->debugFlags2 = static_cast<tl_uint8>(localPlayer->debugFlags2 & ~3);
+    if (local) local->debugFlags2 |= 3;
+  } else if (local) {
+    local->SetOverrideManipulator(nullptr);
+    local->debugFlags2 = static_cast<tl_uint8>(local->debugFlags2 & ~3);
   }
   dbg.selectedChr = chr;
+  SetDebugPadCharacter(chr);
   SetDebugSelection(chr);
 }
 

@@ -10,6 +10,7 @@
 #include "Source/Game/Chr/ChrThreads.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/ThrowMan.h"
+#include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Game/Field/WorldInfo.h"
 #include "Source/Sys/DelayDeleteManImp.h"
@@ -161,6 +162,7 @@ WorldChrManImp::WorldChrManImp(WorldInfo* info) : worldInfo(info) {
   netSync = CreateNetWorldChrSync(this, blockCount);
   if (const WorldChrSubManHooks* hooks = GetWorldChrSubManHooks(); hooks && hooks->create) hooks->create();
   if (!ThrowManImpl::GetInstance() && ThrowManImpl::Create()) g_throwManMaker = this;
+  CreateWorldChrManDebugNode(*this);
 }
 
 WorldChrManImp::~WorldChrManImp() {
@@ -185,13 +187,15 @@ WorldChrManImp::~WorldChrManImp() {
     ThrowManImpl::Destroy();
     g_throwManMaker = nullptr;
   }
+  // After the characters, whose debug pages hang under the manager's node.
+  ReleaseWorldChrManDebugSide(*this);
   if (g_worldChrMan == this) g_worldChrMan = nullptr;
 }
 
 // ---- tables
 
 void WorldChrManImp::ReleaseEntry(WorldChrEntry& entry) {
-  if (entry.chr && debugSelection_ == entry.chr) debugSelection_ = nullptr;
+  if (entry.chr && debugSelection_ == entry.chr) SelectDebugChr(nullptr);
   if (entry.chr) GetChrGameDataLinks().ReleaseChrData(entry.chr->charaInitId);
   entry.Clear();
 }

@@ -84,6 +84,9 @@ class WorldBlockChr {
   // The block's debug node with its export item (WorldChrManDebug.cpp).
   void CreateDebugNodes(WorldChrManImp& man);
   char dbgExportName[128] = {};
+  // The block's debug node and item handed back to the debug menu, with the generators'
+  // items (WorldChrManDebugTools.cpp).
+  void ReleaseDebugNodes();
 };
 
 // The binary search of an id table: the handle of the id, -1 when absent or empty.
@@ -301,6 +304,18 @@ class WorldChrManImp {
   tl_uint8 needsFullUpdate = 0;
   tl_uint8 forceFlagPending = 0;
   tl_uint8 forceFlagValue = 0;
+
+  // ---- development model reload (WorldChrManDebugTools.cpp)
+  // A model name waits for its reload; "c0000" only while the player reload switch is on.
+  void AddReloadName(const char* modelName);
+  // True when no name waits, or every registered table let go of the waiting models, or
+  // the 10 seconds ran out.
+  bool WaitModelReload(tl_float32 dt);
+  void FinishModelReload();
+  bool WaitPlayerModels(tl_float32 dt);
+  void ReleasePlayerModels();
+  // The waiting names (owned; null while none ever waited).
+  struct ChrReloadNames* reloadNames = nullptr;
 
  private:
   void ReleaseEntry(WorldChrEntry& entry);

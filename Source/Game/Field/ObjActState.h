@@ -15,8 +15,11 @@
 
 namespace NS_ZARN {
 
+class DbgMenuDraw;
+class DbgMenuItem;
 class DbgMenuItemNode;
 class FieldInsBase;
+struct DbgMenuInput;
 class ObjActInfo;
 
 class ObjActState {
@@ -127,6 +130,16 @@ class ObjActOneLoopState : public ObjActFlagState {
   tl_int32 GetOriginDmyPolyId(FieldInsBase*) const override { return 0; }
   tl_int32 GetDirectionDmyPolyId(FieldInsBase*) const override { return RowDmyPolyBase(); }
   tl_int32 GetPromptMessageId() const override { return RowPrompt(); }
+  // One line item under the parent: "EventFlg:%d=>%d" (the flag and the value a toggle
+  // gives it); the decide input toggles the flag (ObjActLoopStateDebug.cpp).
+  void CreateDebugMenu(DbgMenuItemNode* parent) override;
+  void DestroyDebugMenu() override;
+  // The item's callbacks: line 0 only.
+  static void PrintDebugLine(ObjActOneLoopState* state, DbgMenuDraw& draw, tl_int32 line);
+  static void RunDebugAction(ObjActOneLoopState* state, const DbgMenuInput& input, tl_int32 line);
+
+ private:
+  DbgMenuItem* debugItem_ = nullptr;
 };
 
 // A new state object of a layout kind code (0 one-shot, 1 door, 2 loop), null for any

@@ -186,6 +186,8 @@ class SpecialEffect {
   // ---- debug page "SpecialEffecct" under the owner's page (once)
   void BuildDebugPage(DbgMenuNode* parentNode);
   DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
+  // The page taken out of the menu (its parent is going).
+  void RemoveDebugPage();
   tl_int32 GetDebugParamId() const { return debugParamId_; }
   void SetDebugParamId(tl_int32 id) { debugParamId_ = id; }
   // The debug page's commands: 0 apply to the owner, 1 apply from the focus character,

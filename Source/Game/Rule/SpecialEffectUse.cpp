@@ -167,6 +167,8 @@ void DrawSlotLine(SpecialEffect* list, DbgMenuDraw& draw, tl_int32 slot) {
 
 }  // namespace effectuse
 
+void SpecialEffect::RemoveDebugPage() { DbgMenuRemoveOwned(debugNode_); }
+
 void SpecialEffect::BuildDebugPage(DbgMenuNode* parentNode) {
   if (!parentNode || debugNode_) return;
   debugNode_ = AddDbgMenuStaticLabelNode(parentNode, u"SpecialEffecct");

@@ -53,6 +53,8 @@ class FieldChrWorldLinks : public ChrWorldLinks {
     out.scatId = r.drawParamIds[2];
     out.playRegionId = r.playRegionId;
     out.soundSpace = static_cast<tl_int8>(r.soundSpaceType);
+    out.mapNameId = r.mapNameId;
+    for (int i = 0; i < 5; ++i) out.viewParamIds[i] = r.drawParamIds[3 + i];
     return true;
   }
 };
@@ -197,7 +199,15 @@ bool FieldAreaLinks::IsPreparationDue(Prep p, tl_float32 dt) {
       WorldMapManImp* maps = WorldMapManImp::GetInstance();
       return !maps || maps->CheckReloadReady(dt);
     }
-    default:  // the collision parts reload on their own; the characters have no pass yet
+    case kPrepChr1: {
+      WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+      return chrs && chrs->WaitModelReload(dt);
+    }
+    case kPrepChr2: {
+      WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+      return chrs && chrs->WaitPlayerModels(dt);
+    }
+    default:  // the collision parts reload on their own
       return false;
   }
 }
@@ -209,6 +219,12 @@ void FieldAreaLinks::RunPreparation(Prep p) {
       break;
     case kPrepMapParts:
       if (WorldMapManImp* maps = WorldMapManImp::GetInstance()) maps->FinishReload();
+      break;
+    case kPrepChr1:
+      if (WorldChrManImp* chrs = WorldChrManImp::GetInstance()) chrs->FinishModelReload();
+      break;
+    case kPrepChr2:
+      if (WorldChrManImp* chrs = WorldChrManImp::GetInstance()) chrs->ReleasePlayerModels();
       break;
     default:
       break;

@@ -8,6 +8,7 @@
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "Platform/Live/XLiveInitialize.h"
 #include "Platform/Stats/SteamStats.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/WorldObjMan.h"
@@ -88,6 +89,9 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsBothItsBlocksToActiv
   ASSERT_NE(nullptr, objects);
   EXPECT_EQ(2, objects->GetBlock(0)->GetObjCount());
   EXPECT_EQ(0, objects->GetBlock(1)->GetObjCount());
+  // The world managers include the world character manager, over the world's blocks.
+  ASSERT_NE(nullptr, WorldChrManImp::GetInstance());
+  EXPECT_EQ(world->GetBlockCount(), WorldChrManImp::GetInstance()->blockCount);
   // The layout's warp point is found through the field area over the loaded block.
   Vec4 p, r;
   EXPECT_TRUE(area->FindWarpPoint(&p, &r, 1000980, kNoMapId));

@@ -1,0 +1,422 @@
+// The debug tools beside the character pages: the characters' debug drawing into the
+// field's drawer, the manager's page nodes (monitor, warp, experiments, debug pad), the
+// block and generator nodes and their release, the model reload, the selection across
+// an entry release, and the loop action's flag item.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/System/TLSystemProperties.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
+#include "Source/Draw/EzDraw.h"
+#include "Source/Game/Chr/ChrDebugDraw.h"
+#include "Source/Game/Chr/ChrGenerator.h"
+#include "Source/Game/Chr/PadManipulator.h"
+#include "Source/Game/Chr/WorldChrManDbgImp.h"
+#include "Source/Game/Chr/tests/BlockChrTestSupport.h"
+#include "Source/Game/Field/ObjActLinks.h"
+#include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Game/Field/ObjActState.h"
+#include "Source/Task/WorldChrManHooks.h"
+
+namespace chrtest {
+namespace debugtoolstest {
+
+using namespace NS_ZARN;
+using dbgmenutest::DrawnLine;
+
+DbgMenuInput In(tl_uint32 flags) {
+  DbgMenuInput input;
+  input.flags = flags;
+  return input;
+}
+
+struct Drawn {
+  EzDrawShapeKind kind;
+  tl_float32 colour[4];
+  Mtx34 world;
+};
+
+class Collect : public EzDrawReplaySink {
+ public:
+  void Line(const Vec4&, const Vec4&, const EzDrawState&) override { ++lines; }
+  void Shape(EzDrawShapeKind kind, const Mtx34& world, const EzDrawState& state) override {
+    shapes.push_back({kind, {state.primaryColor[0], state.primaryColor[1], state.primaryColor[2], state.primaryColor[3]}, world});
+  }
+  void Text(const Vec4&, const tl_float32 (&)[2], const tl_wchar* text, const EzDrawState& state) override {
+    texts.push_back(text);
+    textSizes.push_back(state.textSize);
+  }
+  std::vector<Drawn> shapes;
+  std::vector<std::u16string> texts;
+  std::vector<tl_float32> textSizes;
+  int lines = 0;
+};
+
+class DrawLinks : public ChrDebugDrawLinks {
+ public:
+  EzDraw* GetEzDraw() override { return &ez; }
+  EzDraw ez{nullptr, 0, 8192};
+};
+
+class ChrDebugToolsTest : public BlockChrTest {
+ protected:
+  void SetUp() override {
+    BlockChrTest::SetUp();
+    SetChrDebugDrawLinks(&draw);
+  }
+  void TearDown() override {
+    SetChrDebugDrawLinks(nullptr);
+    GetWorldChrManDbg().showOmission = 0;
+    BlockChrTest::TearDown();
+  }
+  Collect Replay() {
+    Collect c;
+    draw.ez.GetCommandBuffer()->Replay(&c);
+    draw.ez.GetCommandBuffer()->Restart(draw.ez.GetBlockSize(), draw.ez.GetBlock(draw.ez.GetBlockIndex()));
+    return c;
+  }
+  DrawLinks draw;
+};
+
+TEST_F(ChrDebugToolsTest, HitCapsuleNameOmissionSpheresAndOneFrameRequests) {
+  std::vector<EnemyIns*> chrs = FillBlock(0, 1);
+  EnemyIns& c = *chrs[0];
+  c.debugName = u"c2300_0000";
+  c.debugFlags = 0x04 | 0x01 | 0x08;  // Draw Hit, with the one-frame selection and request
+  c.DrawDebug();
+  Collect drawn = Replay();
+  ASSERT_EQ(drawn.shapes.size(), 1u);
+  EXPECT_EQ(drawn.shapes[0].kind, kEzDrawCapsule);
+  // Not active in the world: the blue of a character outside its backread.
+  EXPECT_FLOAT_EQ(drawn.shapes[0].colour[0], 0.211f);
+  EXPECT_EQ(drawn.texts, std::vector<std::u16string>{u"c2300_0000"});
+  EXPECT_EQ(drawn.textSizes[0], 24.0f);
+  EXPECT_EQ(c.debugFlags, 0x04);  // bits 0, 1 and 3 last one frame
+
+  // The update level: white while not active, else by the skip level.
+  c.debugFlags = 0;
+  GetWorldChrManDbg().showOmission = 1;
+  struct Case {
+    tl_int32 state, skip;
+    tl_float32 r, g, b;
+  };
+  const Case cases[] = {{0, 0, 1, 1, 1}, {2, 0, 0, 1, 0}, {2, -2, 1, 1, 1}, {2, 2, 0, 0, 1}, {2, 5, 1, 0, 0}};
+  for (const Case& k : cases) {
+    c.entry->state = k.state;
+    c.skipLevel = k.skip;
+    c.DrawDebug();
+    drawn = Replay();
+    ASSERT_EQ(drawn.shapes.size(), 1u) << k.skip;
+    EXPECT_EQ(drawn.shapes[0].kind, kEzDrawSphere);
+    EXPECT_EQ(drawn.shapes[0].colour[0], k.r) << k.state << " " << k.skip;
+    EXPECT_EQ(drawn.shapes[0].colour[1], k.g) << k.state << " " << k.skip;
+    EXPECT_EQ(drawn.shapes[0].colour[2], k.b) << k.state << " " << k.skip;
+  }
+  GetWorldChrManDbg().showOmission = 0;
+  c.entry->state = 0;
+
+  // "Draw Direction" draws an arrow; the ladder's end flag its two end shapes.
+  c.debugFlags2 = 0x40;
+  c.DrawDebug();
+  drawn = Replay();
+  EXPECT_GT(drawn.lines, 0);
+  c.debugFlags2 = 0;
+  c.ladder.flags = 1;
+  c.DrawDebug();
+  drawn = Replay();
+  ASSERT_EQ(drawn.shapes.size(), 2u);
+  EXPECT_FLOAT_EQ(drawn.shapes[0].colour[0], 0.545f);
+  EXPECT_FLOAT_EQ(drawn.shapes[1].colour[2], 0.801f);
+  // Without a drawer nothing is recorded and the requests still end.
+  SetChrDebugDrawLinks(nullptr);
+  c.debugFlags = 0x0B;
+  c.DrawDebug();
+  EXPECT_EQ(c.debugFlags, 0);
+}
+
+TEST_F(ChrDebugToolsTest, PageMonitorWarpExperimentsAndDebugPad) {
+  std::vector<EnemyIns*> chrs = FillBlock(0, 2);
+  man->RegisterChrTable(0, &man->blocks[0].chrs);
+  man->CreatePlayerTables();
+  PlayerIns* local = man->CreateLocalPlayer(0, 0);
+  ASSERT_NE(local, nullptr);
+  chrs[1]->createValue = 2300;
+  local->createValue = 7;
+  WorldChrManDbgImp& dbg = GetWorldChrManDbg();
+  DbgMenuStaticLabelNode root(u"root");
+  dbg.BuildDebugPage(&root);
+  ASSERT_NE(dbg.pageNode, nullptr);
+  ASSERT_NE(dbg.dbgPad, nullptr);
+  EXPECT_TRUE(dbg.dbgPad->debugOwned);
+
+  // The monitor shows the local player until a character is selected.
+  tl_wchar text[128];
+  dbg.GetMonitorText(*man, 0, text, 128);
+  EXPECT_EQ(std::u16string(text), u"Target Chr Id 7");
+  EXPECT_EQ(dbg.monitoredHandle, local->GetHandle());
+  man->SelectDebugChr(chrs[1]);
+  dbg.GetMonitorText(*man, 0, text, 128);
+  EXPECT_EQ(std::u16string(text), u"Target Chr Id 2300");
+  EXPECT_EQ(dbg.monitoredHandle, chrs[1]->GetHandle());
+  dbg.GetMonitorText(*man, 4, text, 128);  // no controller: only the fixed text's absence
+  EXPECT_EQ(std::u16string(text), u"");
+
+  // The warp places the local player (its controller takes the point over).
+  local->positionSet = 0;
+  dbg.warpEdit[0] = 4.0f, dbg.warpEdit[1] = 5.0f, dbg.warpEdit[2] = -6.0f;
+  dbg.RunPositionWarp(*man);
+  EXPECT_EQ(local->positionSet, 1);
+  dbg.warpEdit[0] = dbg.warpEdit[1] = dbg.warpEdit[2] = 0.0f;
+
+  // The experiment values are on the page with their defaults: the hit-stop knockback
+  // distance among them.
+  DbgMenuStaticLabelNode tests(u"t");
+  dbg.AddExperimentItems(&tests);
+  EXPECT_EQ(tests.GetChildCount(), 21u);
+  bool found = false;
+  for (tl_size i = 0; i < tests.GetChildCount(); ++i) {
+    found = found || DrawnLine(*tests.GetChild(i)) == u"【1.500】<ヒットストップ時ノックバック距離[?]";
+  }
+  EXPECT_TRUE(found);
+  man->SelectDebugChr(nullptr);
+  dbg.ReleaseDebugPad();
+  dbg.ReleaseDebugPage();
+}
+
+TEST_F(ChrDebugToolsTest, SelectionEndsWithItsCharactersEntry) {
+  std::vector<EnemyIns*> chrs = FillBlock(0, 2);
+  man->RegisterChrTable(0, &man->blocks[0].chrs);
+  man->CreatePlayerTables();
+  PlayerIns* local = man->CreateLocalPlayer(0, 0);
+  ASSERT_NE(local, nullptr);
+  WorldChrManDbgImp& dbg = GetWorldChrManDbg();
+  man->SelectDebugChr(chrs[0]);
+  EXPECT_EQ(local->debugFlags2 & 3, 3);
+  // Releasing the selected character's entry clears the selection on both sides and
+  // gives the local player back its bits; the next selection does not reach the gone one.
+  TLDelete(man->blocks[0].chrs.ReleaseEntry(0));
+  EXPECT_EQ(man->GetDebugSelection(), nullptr);
+  EXPECT_EQ(dbg.selectedChr, nullptr);
+  EXPECT_EQ(local->debugFlags2 & 3, 0);
+  man->SelectDebugChr(chrs[1]);
+  EXPECT_EQ(dbg.selectedChr, chrs[1]);
+  man->SelectDebugChr(nullptr);
+}
+
+TEST_F(ChrDebugToolsTest, BlockAndGeneratorNodesLiveWithTheBlock) {
+  DbgMenuStaticLabelNode managerNode(u"WORLD CHR MAN");
+  man->dbgNode = &managerNode;
+  reswrite::MsbDesc d = Enemies(2);
+  reswrite::MsbGeneratorData g;
+  g.maxNum = 2;
+  g.initialNum = 1;
+  g.spawns[0] = 0;
+  g.spawns[1] = 1;
+  d.events = {reswrite::MsbGenerator("gen", 1403001, g)};
+  MakeBlock(0, Load(d));
+  WorldBlockChr& block = man->blocks[0];
+  ASSERT_NE(block.dbgNode, nullptr);
+  ASSERT_NE(block.dbgItem, nullptr);
+  EXPECT_EQ(dbgmenutest::Title(*block.dbgNode), u"m10_00_00_00");
+  ASSERT_EQ(block.generatorCount, 1);
+  Generator* gen = reinterpret_cast<Generator*>(block.generators[0]);
+  ASSERT_NE(gen->dbgItem, nullptr);
+  DbgMenuLabelNode* page = static_cast<DbgMenuLabelNode*>(gen->dbgItem);
+  EXPECT_EQ(dbgmenutest::Title(*page), u"Generator_00");
+  // Toggle, three labels, three editors, two labels, four editors, the initial count,
+  // and one line per spawn character.
+  ASSERT_EQ(page->GetChildCount(), 1u + 3u + 3u + 2u + 4u + 1u + 2u);
+  EXPECT_EQ(DrawnLine(*page->GetChild(4)), u"発生タイプ　Gen Type: 0");
+  EXPECT_EQ(DrawnLine(*page->GetChild(5)), u"最大数 max num: 2");
+  // An editor writes the layout's parameter block, which the generator reads.
+  page->GetChild(5)->Update(In(DbgMenuInput::kIncrease), 0);
+  EXPECT_EQ(DrawnLine(*page->GetChild(5)), u"最大数 max num: 3");
+  EXPECT_EQ(DrawnLine(*page->GetChild(13)), u"[初期配置人数 1");
+  EXPECT_EQ(DrawnLine(*page->GetChild(14)), u"[00]  通常");
+  EXPECT_EQ(DrawnLine(*page->GetChild(15)), u"[01]  出待ち");  // held back beyond the initial count
+
+  // A stepped release takes the nodes down once the characters are gone.
+  man->ReleaseBlockChrs(block, true);
+  while (!man->StepReleaseBlockChrs(block)) {
+  }
+  EXPECT_EQ(block.dbgNode, nullptr);
+  EXPECT_EQ(block.dbgItem, nullptr);
+  EXPECT_EQ(managerNode.GetChildCount(), 0u);
+  man->dbgNode = nullptr;
+}
+
+TEST_F(ChrDebugToolsTest, ModelReloadWaitsForNamesAndPlayerHolds) {
+  ChrDebugSwitches& sw = GetChrDebugSwitches();
+  sw.enablePlayerReload = 0;
+  EXPECT_TRUE(man->WaitModelReload(1.0f));  // nothing waits
+  man->AddReloadName(nullptr);
+  man->AddReloadName("C0000");  // the player's only with the switch on
+  EXPECT_TRUE(man->WaitModelReload(1.0f));
+  man->AddReloadName("c2300");
+  EXPECT_EQ(man->reloadWait, 10.0f);
+  // No registered table holds a character of the model: ready at once; finishing empties
+  // the names.
+  EXPECT_TRUE(man->WaitModelReload(1.0f));
+  EXPECT_EQ(man->reloadWait, 9.0f);
+  man->FinishModelReload();
+  EXPECT_TRUE(man->WaitModelReload(1.0f));
+
+  struct Command : WorldChrDbgCommand {
+    const char* name = nullptr;
+    const char* GetProperty(const char* key) const override { return std::string(key) == "ModelName" ? name : nullptr; }
+  } command;
+  PlayerModelHoldCommand(command);  // no "ModelName": nothing
+  EXPECT_EQ(man->reloadResFlag, 0.0f);
+  EXPECT_TRUE(man->WaitPlayerModels(1.0f));
+  command.name = "c0000";
+  PlayerModelHoldCommand(command);
+  EXPECT_EQ(man->reloadResWait, 10.0f);
+  man->CreatePlayerTables();
+  PlayerIns* local = man->CreateLocalPlayer(0, 0);
+  ASSERT_NE(local, nullptr);
+  local->partsReady = 0;
+  // The player's parts are not ready: it waits until the ten seconds are spent.
+  EXPECT_FALSE(man->WaitPlayerModels(4.0f));
+  EXPECT_EQ(local->modelHoldFlag, 1);
+  EXPECT_TRUE(man->WaitPlayerModels(6.0f));
+  man->ReleasePlayerModels();
+  EXPECT_EQ(local->modelHoldFlag, 0);
+  EXPECT_EQ(man->reloadResFlag, 0.0f);
+  ModelReloadCommand(command);  // the player's name with the switch off: nothing waits
+  EXPECT_TRUE(man->WaitModelReload(1.0f));
+}
+
+class FlagLinks : public ObjActLinks {
+ public:
+  bool HasEventFlagStore() override { return true; }
+  bool GetEventFlag(tl_int32 id) override { return id == 5 && on; }
+  void SetEventFlag(tl_int32 id, bool value) override {
+    if (id == 5) on = value;
+  }
+  bool on = false;
+};
+
+TEST(ObjActOneLoopStateDebugTest, LineShowsTheNextValueAndDecideToggles) {
+  FlagLinks flags;
+  SetObjActLinks(&flags);
+  ObjActOneLoopState state;
+  state.SetEventFlagId(5);
+  DbgMenuStaticLabelNode node(u"n");
+  state.CreateDebugMenu(&node);
+  ASSERT_EQ(node.GetChildCount(), 1u);
+  DbgMenuItem& item = *node.GetChild(0);
+  EXPECT_EQ(DrawnLine(item), u"EventFlg:5=>1");
+  item.Update(In(DbgMenuInput::kIncrease), 0);  // not the decide bit
+  EXPECT_FALSE(flags.on);
+  item.Update(In(0x40), 0);
+  EXPECT_TRUE(flags.on);
+  EXPECT_EQ(DrawnLine(item), u"EventFlg:5=>0");
+  state.DestroyDebugMenu();
+  EXPECT_EQ(node.GetChildCount(), 0u);
+  SetObjActLinks(nullptr);
+}
+
+}  // namespace debugtoolstest
+}  // namespace chrtest
+
+namespace chrtest {
+namespace debugtoolstest {
+
+// The game flow's hooks: the manager is made once over the world's tables and deleted
+// again; the boot menu's start asks for the stored switches.
+TEST_F(ChrDebugToolsTest, GameFlowMakesTheManagerOnceAndDeletesIt) {
+  const WorldChrManHooks* hooks = GetWorldChrManHooks();
+  ASSERT_NE(hooks, nullptr);
+  hooks->create(&world);  // one exists: nothing
+  EXPECT_EQ(WorldChrManImp::GetInstance(), man);
+  // Without a page nothing is built; the characters leave before the layouts.
+  delete man;
+  man = nullptr;
+  hooks->create(&world);
+  WorldChrManImp* made = WorldChrManImp::GetInstance();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->blockCount, 3);
+  hooks->destroy();
+  EXPECT_EQ(WorldChrManImp::GetInstance(), nullptr);
+  man = new WorldChrManImp(&world);
+
+  TLSystemProperties properties(TLGetDefaultHeap());
+  properties.Set(u"GameData.AllNoHit", u"true");
+  ChrDebugSwitches& sw = GetChrDebugSwitches();
+  sw.allNoHit = 0;
+  WorldChrManDbgImp::ResetStoredSwitchRequestForTesting();
+  hooks->requestStoredSwitches();
+  WorldChrManDbgImp::LoadStoredSwitches(&properties);
+  EXPECT_EQ(sw.allNoHit, 1);
+  sw.allNoHit = 0;
+}
+
+}  // namespace debugtoolstest
+}  // namespace chrtest
+
+namespace chrtest {
+namespace debugtoolstest {
+
+std::u16string ItemText(ChrIns& c, tl_int32 id) {
+  tl_wchar out[512];
+  c.GetDebugItemText(id, out, 512);
+  return out;
+}
+
+TEST_F(ChrDebugToolsTest, ItemLinesOverTheCharactersValues) {
+  std::vector<EnemyIns*> chrs = FillBlock(0, 1);
+  EnemyIns& c = *chrs[0];
+  c.armorSe = 3, c.armorSfx = 12, c.soundSpace = 1, c.playRegionId = 40;
+  ChrPhysicsState& phys = links.physics[&c];
+  phys.angles[1] = 1.0f;
+  int part = 0;
+  c.floorHit = &part;
+  ChrFloorPart floor;
+  floor.eventEntityId = 1500;
+  floor.mapNameId = 77;
+  for (int i = 0; i < 5; ++i) floor.viewParamIds[i] = static_cast<tl_int8>(i + 1);
+  c.floorMaterial = 9;
+  c.floorAlpha = 0.5f;
+  phys.floorContact = 4;
+  links.floorParts[&part] = floor;
+  struct Case {
+    tl_int32 id;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {57, u"石像か|StatueType:無し"},
+      {103, u"Material> ArmorSE:03 ArmorSFX:12 SoundSpace:01 playRegionId:40"},
+      {115, u"EventEntityID> [1500]"},
+      {101, u"DispInfo> none"},
+      {100, u"Material> Floor:09(004) FloorAlpha:0.50 MapNameId:77"},
+      {102, u"DispInfo> LensFlareId:01 ShadowId:02 DofId:03 ToneMapId:04 ToneCorrectId:05"},
+      {312, u"落下した高さ [0.000000] 接地なし 本当に接地なし"},
+      {521, u"<Ang>rad(0.00 1.00 0.00) deg(0.00 57.30 0.00)"},
+      {416, u""},  // no goods table: no row at the index
+  };
+  for (const Case& k : cases) EXPECT_EQ(ItemText(c, k.id), k.text) << k.id;
+  c.floorHit = nullptr;
+  EXPECT_EQ(ItemText(c, 115), u"EventEntityID> [none]");
+  EXPECT_EQ(ItemText(c, 102), u"DispInfo> none");
+  // The "Other" node carries the targeting's forget divisor among its items.
+  DbgMenuStaticLabelNode parent(u"p");
+  c.BuildDebugMenuRoot(&parent);
+  c.RunDebugAction(1000);
+  bool found = false;
+  for (tl_size i = 0; i < c.debugMenuNodes[2]->GetChildCount(); ++i) {
+    found = found || DrawnLine(*c.debugMenuNodes[2]->GetChild(i)) == u"ForgetTime Affected SpEffect: 5.0";
+  }
+  EXPECT_TRUE(found);
+  // The details carry the special-effect list's own page.
+  c.BuildDebugMenuDetails();
+  ASSERT_NE(c.specialEffect, nullptr);
+  EXPECT_NE(c.specialEffect->GetDebugNode(), nullptr);
+  c.ReleaseDebugMenuItems();  // the list's page leaves with the root
+  EXPECT_EQ(c.specialEffect->GetDebugNode(), nullptr);
+}
+
+}  // namespace debugtoolstest
+}  // namespace chrtest
