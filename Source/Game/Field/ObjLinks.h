@@ -20,6 +20,7 @@ class ObjIns;
 class ObjRes;
 class FieldInsBase;
 class TaeAnimEvent;
+struct ObjHitRecord;
 struct DrawGroupMask;
 
 // What an object's set-up needs of its binder for one variant.
@@ -128,8 +129,9 @@ class ObjLinks {
   // Type letter index 3 is "o".
   virtual void PlaySound(const Vec4& position, tl_int32 type, tl_int32 number) { (void)position, (void)type, (void)number; }
   virtual void SpawnEffect(ObjIns& obj, tl_int32 effectId, const Mtx34& at) { (void)obj, (void)effectId, (void)at; }
-  // The hit spark and hit sound of a hit on the object.
-  virtual void SpawnHitSpark(ObjIns& obj) { (void)obj; }
+  // The hit spark and hit sound of a hit on the object (after the object wrote its hit
+  // material into the record).
+  virtual void SpawnHitSpark(ObjIns& obj, const ObjHitRecord& hit) { (void)obj, (void)hit; }
   virtual bool HasNavigation() { return false; }
   virtual void NotifyBoxChanged(tl_uint32 mapId, const Vec4& centre, const Vec4& half) {
     (void)mapId, (void)centre, (void)half;

@@ -277,6 +277,8 @@ void WorldObjActManImpl::UpdateBlock(WorldBlockObjAct& block, FieldInsBase* chr,
     ObjActInfo* record = block.GetRecord(i);
     record->Update(dt);
     record->DrawDebug(block.debugDrawAll);
+    // The selected item's mark lasts one drawing.
+    record->debugFlags &= static_cast<tl_uint8>(~ObjActInfo::kDrawOn);
   }
 }
 

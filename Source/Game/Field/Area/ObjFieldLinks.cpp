@@ -1,7 +1,10 @@
 #include "Source/Game/Field/Area/ObjFieldLinks.h"
 
+#include <cmath>
+
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Combat/DmgManImpl.h"
+#include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Field/WorldObjUtil.h"
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Res/File/FileMan.h"
@@ -84,6 +87,24 @@ bool ObjFieldLinks::BinderUsesTexture(void* binder, const tl_wchar* name) {
 
 void ObjFieldLinks::PlaySound(const Vec4& position, tl_int32 type, tl_int32 number) {
   PlaySoundById(type, number, position, nullptr);
+}
+
+void ObjFieldLinks::SpawnHitSpark(ObjIns& obj, const ObjHitRecord& hit) {
+  // The map parts' spark and hit sound with the object's hit material as both variations,
+  // at the object's place, facing along its z axis.
+  MapHitRecord record;
+  record.reactionTimer = -1.0f;
+  record.a = hit.hitEffectKind;
+  record.b = hit.hitEffectSelector;
+  record.k = hit.hitKind;
+  record.variationEffect = hit.targetMaterial[0];
+  record.variationSound = hit.targetMaterial[1];
+  const Mtx34& t = obj.GetPosRot();
+  for (int i = 0; i < 3; ++i) record.position[i] = t.m[i][3];
+  const tl_float32 zx = t.m[0][2], zy = t.m[1][2], zz = t.m[2][2];
+  record.angles[0] = -std::atan2(zy, std::sqrt(zx * zx + zz * zz));
+  record.angles[1] = std::atan2(zx, zz);
+  PlayMapHitReaction(nullptr, &record);
 }
 
 bool ObjFieldLinks::IsLocalPlayer(FieldInsBase* f) {

@@ -105,7 +105,10 @@ class FakeObjLinks : public ObjLinks {
   // ---- sounds, effects, navigation, attackers
   void PlaySound(const Vec4&, tl_int32 type, tl_int32 number) override { sounds.push_back({type, number}); }
   void SpawnEffect(ObjIns&, tl_int32 id, const Mtx34&) override { effects.push_back(id); }
-  void SpawnHitSpark(ObjIns&) override { ++sparks; }
+  void SpawnHitSpark(ObjIns&, const ObjHitRecord& hit) override {
+    ++sparks;
+    sparkMaterial = hit.targetMaterial[0];
+  }
   bool HasNavigation() override { return true; }
   void NotifyBoxChanged(tl_uint32, const Vec4&, const Vec4&) override { ++navNotices; }
   bool IsOneHitSwitchOn() override { return oneHit; }
@@ -114,7 +117,7 @@ class FakeObjLinks : public ObjLinks {
 
   char capsule = 0;
   bool loaded = true;
-  tl_int32 requests = 0, holderCreates = 0, builds = 0, lastVariant = -1, sparks = 0, navNotices = 0;
+  tl_int32 requests = 0, holderCreates = 0, builds = 0, lastVariant = -1, sparks = 0, navNotices = 0, sparkMaterial = -1;
   bool lastAlternative = false;
   std::u16string lastPath;
   bool withModel = true, withPhysics = false, withAnim = false, playable = true, playing = true, oneHit = false;
@@ -486,7 +489,7 @@ TEST_F(WorldObjManTest, DamageThresholdRulesAndOneHit) {
 }
 
 TEST_F(WorldObjManTest, SparksOfBlockedHitsByContactDistance) {
-  LoadRows({{1, Row(100)}});
+  LoadRows({{1, Row(100).Set("extRefTexId", 9)}});
   const MsbView* layout = ObjLayout({1}, std::vector<PartSpec>(1));
   MakeWorld(1, {{0, layout}});
   ObjIns* obj = man_->GetObjIns(0, 0);
@@ -501,7 +504,47 @@ TEST_F(WorldObjManTest, SparksOfBlockedHitsByContactDistance) {
   none.contactDistance = -1.0f;
   obj->OnHit(none, false);
   EXPECT_EQ(links_.sparks, 1);
+  EXPECT_EQ(links_.sparkMaterial, 9);
   EXPECT_EQ(none.contactDistance, 0.0f);
+}
+
+// A landed hit of kind 2 sets the object burning from the hit (effect 201), one of kind 6
+// starts the second burn (880); other kinds and blocked hits start none.
+TEST_F(WorldObjManTest, LandedFireHitsSetTheObjectBurning) {
+  struct BurnPoints : ObjAttachLinks {
+    tl_int32 CollectDmyPolys(void*, tl_int32 refId, AttachMatrix* out, tl_int32 max) override {
+      if (refId != 200 || max < 1) return 0;
+      out[0] = AttachMatrix::Translation(0, 1, 0);
+      return 1;
+    }
+  } points;
+  SetObjAttachLinks(&points);
+  LoadRows({{1, Row(1000)}});
+  MakeWorld(1, {{0, ObjLayout({1}, std::vector<PartSpec>(1))}});
+  ObjIns* obj = man_->GetObjIns(0, 0);
+  const struct {
+    tl_int32 kind;
+    tl_float32 damage;
+    tl_int32 effect;
+  } cases[] = {{2, 5.0f, 201}, {6, 5.0f, 880}, {3, 5.0f, -1}, {2, 0.0f, -1}};
+  for (const auto& c : cases) {
+    obj->GetAttachSys().DestroyAllSlots();
+    ObjHitRecord hit;
+    hit.damage = c.damage;
+    hit.specialKind = c.kind;
+    hit.position = {0.0f, 1.0f, 0.5f, 1.0f};
+    obj->OnHit(hit, false);
+    const auto* burn = static_cast<const ObjBurnSlot*>(obj->GetAttachSys().head);
+    if (c.effect < 0) {
+      EXPECT_EQ(burn, nullptr) << c.kind << " " << c.damage;
+      continue;
+    }
+    ASSERT_NE(burn, nullptr) << c.kind;
+    EXPECT_EQ(burn->GetKind(), 1);
+    EXPECT_EQ(burn->effectId, c.effect);
+    EXPECT_FLOAT_EQ(burn->ignitionPoint[2], 0.5f);
+  }
+  SetObjAttachLinks(nullptr);
 }
 
 // ---- breaking -----------------------------------------------------------------------------
