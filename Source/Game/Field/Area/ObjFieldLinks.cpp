@@ -138,7 +138,8 @@ bool ObjFieldLinks::GetChrPosition(FieldInsBase* f, Vec4* out) {
 
 tl_float32 ObjFieldLinks::GetSparkDistance() {
   const DmgManImpl* dmg = DmgManImpl::GetInstance();
-  return dmg ? dmg->sparkDistance : 0.0f;
+  // The damage manager's starting value without one, as for the map parts.
+  return dmg ? dmg->sparkDistance : 0.5f;
 }
 
 }  // namespace NS_ZARN
