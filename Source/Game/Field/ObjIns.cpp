@@ -443,11 +443,14 @@ bool ObjIns::Update(tl_float32 dt, bool restricted) {
 }
 
 void ObjIns::PostUpdate(tl_float32 step) {
-  (void)step;
   ObjLinks& links = GetObjLinks();
   byteB_ |= kTransformChanged;
   if (inst_.anim && inst_.model) links.WritePoseToModel(inst_.anim, transform_, inst_.model);
   if (tae_ && inst_.anim && animSlot_ >= 0) links.FireAnimEvents(inst_.anim, animSlot_, *tae_);
+  // Key-framed bodies follow the animated pose over the step.
+  if (behavior_ == kKeyframeRigid && inst_.physics && inst_.model && step > 0.0f) {
+    links.DriveBodiesToModel(inst_.physics, inst_.model, step);
+  }
 }
 
 void ObjIns::DrawUpdate(tl_float32 dt) {

@@ -93,6 +93,8 @@ class FakeObjLinks : public ObjLinks {
     static_cast<FakePhys*>(p)->debris = true;
   }
   tl_int32 Settle(void* p, tl_float32) override { return static_cast<FakePhys*>(p)->moving; }
+  void DriveBodiesToModel(void*, void*, tl_float32 step) override { drives.push_back(step); }
+  std::vector<tl_float32> drives;
   tl_int32 WritePose(void*, const Mtx34&, tl_uint8*, tl_int32) override { return 0; }
   // ---- animation
   tl_int32 PlayAnim(void*, tl_int32 id) override {
@@ -657,6 +659,26 @@ TEST_F(WorldObjManTest, RebuiltObjectsStartAtTheEndOfTheirAnimation) {
   EXPECT_FLOAT_EQ(links_.animTime, 2.0f - 1.0f / 60.0f);
   EXPECT_EQ(obj->GetBehavior(), ObjIns::kKeyframe);
   EXPECT_TRUE(man_->NeedsPostUpdate());
+  EXPECT_TRUE(links_.drives.empty());  // no bodies to key-frame
+}
+
+// Over bodies that are not all fixed the animation key-frames them: every post-update
+// drives them toward the pose over the step.
+TEST_F(WorldObjManTest, KeyframedBodiesFollowTheAnimatedPose) {
+  LoadRows({{1, Row(5)}});
+  std::vector<PartSpec> parts(1);
+  parts[0].animId = 3;
+  MakeWorld(1, {{0, ObjLayout({1}, parts)}});
+  links_.withAnim = links_.withPhysics = true;
+  links_.phys.dynamic = true;
+  Want(0, 1);
+  Frames(8);
+  ObjIns* obj = man_->GetObjIns(0, 0);
+  ASSERT_EQ(obj->GetInstanceState(), 2);
+  EXPECT_EQ(obj->GetBehavior(), ObjIns::kKeyframeRigid);
+  EXPECT_EQ(links_.phys.motionType, 4);
+  ASSERT_FALSE(links_.drives.empty());
+  EXPECT_FLOAT_EQ(links_.drives.back(), 1.0f / 30.0f);
 }
 
 TEST_F(WorldObjManTest, TheAttachSlotsRunInEveryObjectUpdate) {
