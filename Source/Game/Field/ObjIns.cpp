@@ -458,6 +458,7 @@ void ObjIns::DrawUpdate(tl_float32 dt) {
     byteB_ &= static_cast<tl_uint8>(~kTransformChanged);
     if (inst_.model) GetObjLinks().StepModel(inst_.model, dt);
   }
+  if (byteE_ & 0x0F) GetObjLinks().DebugDraw(*this, static_cast<tl_uint8>(byteE_ & 0x0F));
   byteE_ &= static_cast<tl_uint8>(~0x08);
 }
 

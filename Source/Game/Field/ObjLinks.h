@@ -129,6 +129,10 @@ class ObjLinks {
     (void)anim, (void)transform, (void)model;
   }
 
+  // The object's debug drawing for the bits of its debug byte (bit 0 dummy polygons, bits
+  // 1 and 3 the bounding box, bit 2 the rigid bodies).
+  virtual void DebugDraw(ObjIns& obj, tl_uint8 bits) { (void)obj, (void)bits; }
+
   // ---- sounds, effects, the navigation mesh
   // Type letter index 3 is "o".
   virtual void PlaySound(const Vec4& position, tl_int32 type, tl_int32 number) { (void)position, (void)type, (void)number; }

@@ -16,6 +16,9 @@
 #include "Source/Anim/TaeEvent.h"
 #include "Source/Game/Field/Area/ObjFieldLinks.h"
 #include "Source/Game/Field/WorldFeature.h"
+#include "Source/Game/Field/WorldHitMan.h"
+#include "Source/Draw/EzDraw.h"
+#include "Math/Matrix.h"
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Havok/HkxResCap.h"
 #include "Source/Havok/ZarnHavokManImp.h"
@@ -213,6 +216,33 @@ bool ObjFieldLinks::GetModelBounds(void* model, Vec4* centre, Vec4* half) {
   if (centre) *centre = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f, 1.0f};
   if (half) *half = {(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f, 0.0f};
   return true;
+}
+
+void ObjFieldLinks::DebugDraw(ObjIns& obj, tl_uint8 bits) {
+  EzDraw* ez = GetWorldDebugEzDraw();
+  const ObjInstanceSet& set = obj.GetInstances();
+  if (!ez) return;
+  if ((bits & 0x01) && set.model) {
+    TLUT::TLVector<Mtx34> dummies(TLGetDefaultHeap());
+    AsModel(set.model)->CollectDmyPolyMatrices34InRange(&dummies, -32768, 32767);
+    const tl_float32 yellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+    ez->GetState()->SetColors(yellow, yellow);
+    for (const Mtx34& m : dummies) ez->DrawAxes(m);
+  }
+  Vec4 centre, half;
+  if ((bits & 0x0A) && GetModelBounds(set.model, &centre, &half)) {
+    Mtx34 box;
+    Mtx34Scale(&box, half.x * 2.0f, half.y * 2.0f, half.z * 2.0f);
+    box.m[0][3] = centre.x, box.m[1][3] = centre.y, box.m[2][3] = centre.z;
+    const tl_float32 white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    ez->GetState()->SetColors(white, white);
+    ez->DrawBox(box);
+  }
+  ZarnPhysSysIns* system = System(set.physics);
+  if ((bits & 0x04) && system && GetHitResSide()) {
+    const tl_float32 fill[4] = {0.2f, 0.6f, 1.0f, 0.3f}, edge[4] = {0.2f, 0.6f, 1.0f, 1.0f};
+    GetHitResSide()->DrawSystem(static_cast<ZarnPhysIns*>(system), fill, edge);
+  }
 }
 
 // ---- the physics system

@@ -32,6 +32,9 @@ class ObjFieldLinks : public ObjLinks {
   void SetModelOpacity(void* model, tl_float32 opacity) override;
   void StepModel(void* model, tl_float32 dt) override;
   bool GetModelBounds(void* model, Vec4* centre, Vec4* half) override;
+  // Into the field's debug drawer: an axes cross at every dummy polygon, the model's world
+  // box, and the bodies' triangle edges through the map collision's drawing.
+  void DebugDraw(ObjIns& obj, tl_uint8 bits) override;
 
   tl_int32 GetBodyCount(void* physics) override;
   bool HasNonFixedBodies(void* physics) override;

@@ -12,6 +12,8 @@
 #include "Source/Game/Combat/DmgTypes.h"
 #include "Source/Game/Field/Area/ObjFieldLinks.h"
 #include "Source/Game/Field/HitSide/HitResGameSide.h"
+#include "Source/Draw/EzDraw.h"
+#include "Source/Game/Field/WorldFeature.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Havok/HkxResCap.h"
@@ -197,6 +199,29 @@ TEST_F(ObjInstances, TheLoadedBinderGivesModelPhysicsAndAnimation) {
   Vec4 centre, half;
   EXPECT_TRUE(GetObjLinks().GetModelBounds(set.model, &centre, &half));
   EXPECT_GT(centre.y, 1.9f);
+
+  // The object page's drawing switches: its dummy polygons as axes crosses, its box.
+  struct Shapes : EzDrawReplaySink {
+    void Line(const Vec4&, const Vec4&, const EzDrawState&) override {}
+    void Shape(EzDrawShapeKind kind, const Mtx34& world, const EzDrawState&) override {
+      kinds.push_back(kind);
+      if (kind == kEzDrawBox) boxY = world.m[1][3];
+    }
+    std::vector<EzDrawShapeKind> kinds;
+    float boxY = 0.0f;
+  } shapes;
+  EzDraw ez(nullptr, 0, 16384);
+  SetWorldDebugEzDraw(&ez);
+  ez.FlipBuffers();
+  obj->SetByteE(static_cast<tl_uint8>(obj->GetByteE() | 0x03));
+  Frames(1);
+  SetWorldDebugEzDraw(nullptr);
+  obj->SetByteE(static_cast<tl_uint8>(obj->GetByteE() & ~0x03));
+  ez.GetCommandBuffer()->Replay(&shapes);
+  ASSERT_EQ(shapes.kinds.size(), 2u);
+  EXPECT_EQ(shapes.kinds[0], kEzDrawAxes);
+  EXPECT_EQ(shapes.kinds[1], kEzDrawBox);
+  EXPECT_GT(shapes.boxY, 1.9f);
 
   // Without its draw groups the object lets go of everything; the resource unloads.
   objs_->GetBlock(0)->BackReadMask() = {{0, 0, 0, 0}};
