@@ -76,6 +76,10 @@ class ChrPhysicsChara {
   virtual void GetMatrix(Mtx34* out) const;
   virtual void ClearStepUp() {}
   virtual void DebugDraw() const {}
+
+  // Set by the map objects' post-update while a player's proxy box overlaps the world box
+  // of a skinned object that animated this frame.
+  tl_uint8 movingObjectFlag = 0;
 };
 
 // The ragdoll of the character's model.

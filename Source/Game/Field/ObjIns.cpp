@@ -451,6 +451,9 @@ void ObjIns::PostUpdate(tl_float32 step) {
   if (behavior_ == kKeyframeRigid && inst_.physics && inst_.model && step > 0.0f) {
     links.DriveBodiesToModel(inst_.physics, inst_.model, step);
   }
+  // Players standing in the moved model's world box learn that an object moves there.
+  Vec4 centre, half;
+  if (inst_.model && links.GetModelBounds(inst_.model, &centre, &half)) links.FlagPlayersOverBox(centre, half);
 }
 
 void ObjIns::DrawUpdate(tl_float32 dt) {

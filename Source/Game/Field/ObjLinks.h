@@ -129,6 +129,10 @@ class ObjLinks {
     (void)anim, (void)transform, (void)model;
   }
 
+  // Every player-type character (players and replay ghosts) whose proxy box overlaps the
+  // box (centre, half extents) gets its proxy's moving-object flag.
+  virtual void FlagPlayersOverBox(const Vec4& centre, const Vec4& half) { (void)centre, (void)half; }
+
   // The object's debug drawing for the bits of its debug byte (bit 0 dummy polygons, bits
   // 1 and 3 the bounding box, bit 2 the rigid bodies).
   virtual void DebugDraw(ObjIns& obj, tl_uint8 bits) { (void)obj, (void)bits; }

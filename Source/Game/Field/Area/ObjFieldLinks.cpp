@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Combat/DmgManImpl.h"
 #include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Field/WorldObjUtil.h"
@@ -134,6 +137,27 @@ bool ObjFieldLinks::GetChrPosition(FieldInsBase* f, Vec4* out) {
   chr->GetPosition(p);
   *out = {p[0], p[1], p[2], 1.0f};
   return true;
+}
+
+bool ProxyOverlapsBox(const Vec4& p, tl_float32 radius, tl_float32 height, const Vec4& c, const Vec4& h) {
+  return p.x - radius <= c.x + h.x && p.x + radius >= c.x - h.x && p.z - radius <= c.z + h.z &&
+         p.z + radius >= c.z - h.z && p.y <= c.y + h.y && p.y + height >= c.y - h.y;
+}
+
+void ObjFieldLinks::FlagPlayersOverBox(const Vec4& centre, const Vec4& half) {
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  if (!chrs) return;
+  for (const WorldChrEntryTable* table : {&chrs->players, &chrs->replayGhosts}) {
+    for (tl_int32 i = 0; i < table->count; ++i) {
+      ChrIns* chr = table->GetChr(i);
+      ChrCtrl* ctrl = chr ? chr->GetCtrl() : nullptr;
+      ChrPhysicsChara* proxy = ctrl ? ctrl->havokChara : nullptr;
+      if (!proxy) continue;
+      tl_float32 radius = 0.0f, height = 0.0f;
+      proxy->GetCapsule(&radius, &height);
+      if (ProxyOverlapsBox(proxy->GetPosition(), radius, height, centre, half)) proxy->movingObjectFlag = 1;
+    }
+  }
 }
 
 tl_float32 ObjFieldLinks::GetSparkDistance() {

@@ -35,6 +35,7 @@ class ObjFieldLinks : public ObjLinks {
   // Into the field's debug drawer: an axes cross at every dummy polygon, the model's world
   // box, and the bodies' triangle edges through the map collision's drawing.
   void DebugDraw(ObjIns& obj, tl_uint8 bits) override;
+  void FlagPlayersOverBox(const Vec4& centre, const Vec4& half) override;
 
   tl_int32 GetBodyCount(void* physics) override;
   bool HasNonFixedBodies(void* physics) override;
@@ -80,6 +81,11 @@ class ObjFieldLinks : public ObjLinks {
   bool GetChrPosition(FieldInsBase* chr, Vec4* out) override;
   tl_float32 GetSparkDistance() override;
 };
+
+// Whether a character proxy's box (its position widened by the radius, its height up)
+// overlaps the box (centre, half extents).
+bool ProxyOverlapsBox(const Vec4& position, tl_float32 radius, tl_float32 height, const Vec4& centre,
+                      const Vec4& half);
 
 // The program's links, installed while the world's object manager exists.
 ObjFieldLinks& GetObjFieldLinks();

@@ -94,6 +94,8 @@ class FakeObjLinks : public ObjLinks {
   }
   tl_int32 Settle(void* p, tl_float32) override { return static_cast<FakePhys*>(p)->moving; }
   void DriveBodiesToModel(void*, void*, tl_float32 step) override { drives.push_back(step); }
+  void FlagPlayersOverBox(const Vec4& centre, const Vec4&) override { flaggedAt.push_back(centre.y); }
+  std::vector<tl_float32> flaggedAt;
   std::vector<tl_float32> drives;
   tl_int32 WritePose(void*, const Mtx34&, tl_uint8*, tl_int32) override { return 0; }
   // ---- animation
@@ -679,6 +681,9 @@ TEST_F(WorldObjManTest, KeyframedBodiesFollowTheAnimatedPose) {
   EXPECT_EQ(links_.phys.motionType, 4);
   ASSERT_FALSE(links_.drives.empty());
   EXPECT_FLOAT_EQ(links_.drives.back(), 1.0f / 30.0f);
+  // Each post-update hands the model's world box to the players' proxies.
+  ASSERT_EQ(links_.flaggedAt.size(), links_.drives.size());
+  EXPECT_EQ(links_.flaggedAt.back(), 2.0f);
 }
 
 TEST_F(WorldObjManTest, TheAttachSlotsRunInEveryObjectUpdate) {

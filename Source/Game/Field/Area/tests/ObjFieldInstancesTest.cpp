@@ -296,4 +296,18 @@ TEST_F(ObjInstances, AnAttackOnTheObjectSparksWithItsMaterial) {
   UninstallHitResGameSide();
 }
 
+// A proxy (position at its feet, radius across, height up) against a box of half extents
+// 1 about (0, 2, 0): touching faces count.
+TEST(ObjProxyBox, TheProxyBoxMeetsTheObjectBox) {
+  const Vec4 centre = {0.0f, 2.0f, 0.0f, 1.0f}, half = {1.0f, 1.0f, 1.0f, 0.0f};
+  const struct {
+    Vec4 at;
+    bool meets;
+  } cases[] = {{{0, 0, 0, 1}, true},   {{1.5f, 0, 0, 1}, true},  {{1.6f, 0, 0, 1}, false}, {{0, 3, 0, 1}, true},
+               {{0, 3.1f, 0, 1}, false}, {{0, -0.9f, 0, 1}, false}, {{0, 0, -1.5f, 1}, true}, {{0, 0, 1.6f, 1}, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ProxyOverlapsBox(c.at, 0.5f, 1.8f, centre, half), c.meets) << c.at.x << " " << c.at.y << " " << c.at.z;
+  }
+}
+
 }  // namespace objinstancestest
