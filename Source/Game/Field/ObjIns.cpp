@@ -228,6 +228,7 @@ void ObjIns::BuildInstances() {
   }
   ApplyCollisionToPhysics();
   if (inst_.model) {
+    links.SetModelVisibleBits(inst_.model, VisibleBits());
     links.SetModelOpacity(inst_.model, static_cast<tl_float32>(7 - GetFadeLevel()) / 7.0f);
     links.SetModelTransform(inst_.model, transform_);
     byteA_ |= kDrawRegistered;
@@ -381,6 +382,12 @@ void ObjIns::SetVisibility(tl_int32 which, bool on) {
                                     : static_cast<tl_uint8>(kVisible2);
   if (on) byte |= bit;
   else byte &= static_cast<tl_uint8>(~bit);
+  if (inst_.model) GetObjLinks().SetModelVisibleBits(inst_.model, VisibleBits());
+}
+
+tl_uint8 ObjIns::VisibleBits() const {
+  return static_cast<tl_uint8>(((byteB_ & kVisible0) ? 1 : 0) | ((byteB_ & kVisible1) ? 2 : 0) |
+                               ((byteC_ & kVisible2) ? 4 : 0));
 }
 
 // ---- the frame

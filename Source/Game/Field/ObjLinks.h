@@ -78,6 +78,8 @@ class ObjLinks {
   virtual bool GetDmyPolyMatrix(void* model, tl_int32 id, Mtx44* out) { return (void)model, (void)id, (void)out, false; }
   virtual void SetModelTransform(void* model, const Mtx34& transform) { (void)model, (void)transform; }
   virtual void SetModelOpacity(void* model, tl_float32 opacity) { (void)model, (void)opacity; }
+  // The three visibility switches as the model's visibility bits 0-2.
+  virtual void SetModelVisibleBits(void* model, tl_uint8 bits) { (void)model, (void)bits; }
   virtual void StepModel(void* model, tl_float32 dt) { (void)model, (void)dt; }
   // The model's world bounding box (centre, half extents); false without a model.
   virtual bool GetModelBounds(void* model, Vec4* centre, Vec4* half) { return (void)model, (void)centre, (void)half, false; }

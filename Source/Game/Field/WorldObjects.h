@@ -238,6 +238,8 @@ class ObjIns : public FieldInsBase {
   tl_int32 GetBehavior() const { return behavior_; }
   tl_int32 GetAppliedDebrisLevel() const { return debrisLevel_; }
   const Mtx34& GetPosRot() const { return transform_; }
+  // The three visibility switches as bits 0-2.
+  tl_uint8 VisibleBits() const;
   const ObjInstanceSet& GetInstances() const { return inst_; }
   // The attach system (its slots run in every update of the object).
   ObjAttachSys& GetAttachSys() { return attach_; }

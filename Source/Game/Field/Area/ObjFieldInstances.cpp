@@ -201,6 +201,10 @@ void ObjFieldLinks::SetModelOpacity(void* model, tl_float32 opacity) {
   if (model) AsModel(model)->SetAlpha(opacity);
 }
 
+void ObjFieldLinks::SetModelVisibleBits(void* model, tl_uint8 bits) {
+  if (model) AsModel(model)->SetVisibleBits(bits);
+}
+
 void ObjFieldLinks::StepModel(void* model, tl_float32 dt) {
   if (model) AsModel(model)->Update(dt);
 }

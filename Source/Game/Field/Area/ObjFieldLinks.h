@@ -30,6 +30,7 @@ class ObjFieldLinks : public ObjLinks {
   bool GetDmyPolyMatrix(void* model, tl_int32 id, Mtx44* out) override;
   void SetModelTransform(void* model, const Mtx34& transform) override;
   void SetModelOpacity(void* model, tl_float32 opacity) override;
+  void SetModelVisibleBits(void* model, tl_uint8 bits) override;
   void StepModel(void* model, tl_float32 dt) override;
   bool GetModelBounds(void* model, Vec4* centre, Vec4* half) override;
   // Into the field's debug drawer: an axes cross at every dummy polygon, the model's world

@@ -95,6 +95,8 @@ class FakeObjLinks : public ObjLinks {
   tl_int32 Settle(void* p, tl_float32) override { return static_cast<FakePhys*>(p)->moving; }
   void DriveBodiesToModel(void*, void*, tl_float32 step) override { drives.push_back(step); }
   void FlagPlayersOverBox(const Vec4& centre, const Vec4&) override { flaggedAt.push_back(centre.y); }
+  void SetModelVisibleBits(void*, tl_uint8 bits) override { visibleBits = bits; }
+  tl_int32 visibleBits = -1;
   std::vector<tl_float32> flaggedAt;
   std::vector<tl_float32> drives;
   tl_int32 WritePose(void*, const Mtx34&, tl_uint8*, tl_int32) override { return 0; }
@@ -662,6 +664,10 @@ TEST_F(WorldObjManTest, RebuiltObjectsStartAtTheEndOfTheirAnimation) {
   EXPECT_EQ(obj->GetBehavior(), ObjIns::kKeyframe);
   EXPECT_TRUE(man_->NeedsPostUpdate());
   EXPECT_TRUE(links_.drives.empty());  // no bodies to key-frame
+  // The three visibility switches reach the model as its bits 0-2.
+  EXPECT_EQ(links_.visibleBits, 7);
+  obj->SetVisibility(1, false);
+  EXPECT_EQ(links_.visibleBits, 5);
 }
 
 // Over bodies that are not all fixed the animation key-frames them: every post-update
