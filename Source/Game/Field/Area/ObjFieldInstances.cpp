@@ -134,10 +134,14 @@ ObjInstanceSet ObjFieldLinks::BuildInstances(ObjIns& obj, void* binder, tl_int32
   ObjModel* model = nullptr;
   if (const FlverResCap* flver = content->GetModel(variant)) {
     if (const FlverModel* data = flver->GetModel()) {
+      // The part's draw-parameter record: its draw flags and draw-parameter ids.
       ZarnDrawFlags flags = {{0, 0, 0, 0}};
-      ZarnModel::MakeDrawFlags(&flags, 2);
+      tl_int32 ids[3];
+      ReadObjDrawRecord(obj, flags.bytes, ids);
       model = new ObjModel(flags, data);
       model->SetArea(obj.GetAreaIndex() < 0 ? 11 : obj.GetAreaIndex());
+      auto index = [](tl_int32 id) { return static_cast<tl_uint8>(id < 0 ? 255 : id); };
+      model->SetDrawParamIndices(index(ids[0]), index(ids[1]), index(ids[2]));
       model->SetDrawGroupMask(obj.GetDrawGroups());
       set.model = model;
     }

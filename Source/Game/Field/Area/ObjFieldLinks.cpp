@@ -8,6 +8,7 @@
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Combat/DmgManImpl.h"
 #include "Source/Game/Field/WorldHitMan.h"
+#include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/WorldObjUtil.h"
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Res/File/FileMan.h"
@@ -137,6 +138,16 @@ bool ObjFieldLinks::GetChrPosition(FieldInsBase* f, Vec4* out) {
   chr->GetPosition(p);
   *out = {p[0], p[1], p[2], 1.0f};
   return true;
+}
+
+bool ReadObjDrawRecord(const ObjIns& obj, tl_uint8 (&flags)[4], tl_int32 (&ids)[3]) {
+  MapPartCommon common;
+  const MsbView* layout = obj.GetLayout();
+  const MsbEntry part = layout ? layout->GetPartByIndex(kMsbPartLinked, obj.GetPartIndex()) : MsbEntry();
+  const bool found = part && ReadMapPartCommon(*layout, part.index, &common);
+  MakeMapPartDrawFlags(common, -1, -1, flags);
+  for (int i = 0; i < 3; ++i) ids[i] = common.ids[i] < 0 ? -1 : common.ids[i];
+  return found;
 }
 
 bool ProxyOverlapsBox(const Vec4& p, tl_float32 radius, tl_float32 height, const Vec4& c, const Vec4& h) {

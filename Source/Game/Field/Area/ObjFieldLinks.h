@@ -83,6 +83,11 @@ class ObjFieldLinks : public ObjLinks {
   tl_float32 GetSparkDistance() override;
 };
 
+// The object part's draw-parameter record: the model's four draw-flag bytes (as a map
+// piece's, from the part's common data) and its light, fog and scattering ids (-1 none);
+// false (the flags of no data) without a common block.
+bool ReadObjDrawRecord(const ObjIns& obj, tl_uint8 (&flags)[4], tl_int32 (&ids)[3]);
+
 // Whether a character proxy's box (its position widened by the radius, its height up)
 // overlaps the box (centre, half extents).
 bool ProxyOverlapsBox(const Vec4& position, tl_float32 radius, tl_float32 height, const Vec4& centre,

@@ -118,6 +118,11 @@ class ObjInstances : public filetest::FileManFixture {
     data.initialAnimId = animId;
     const float at[3] = {0, 2, 0}, rot[3] = {0, 0, 0};
     d.parts.push_back(reswrite::MsbObjectPart("o1234_0000", 0, 100, at, rot, 1, data));
+    // Its draw-parameter record: light 3, fog 4, no scattering, a shadow source.
+    d.parts.back().entityBytes[0] = 3;
+    d.parts.back().entityBytes[1] = 4;
+    d.parts.back().entityBytes[2] = -1;
+    d.parts.back().commonBytes[8] = 1;
     const std::string bytes = reswrite::WriteMsb(d);
     layout_ = MsbMan::GetInstance()->LoadMsb(u"m10_00_00_00", bytes.data(), static_cast<tl_uint32>(bytes.size()));
     ASSERT_NE(layout_, nullptr);
@@ -174,6 +179,17 @@ TEST_F(ObjInstances, TheLoadedBinderGivesModelPhysicsAndAnimation) {
   ASSERT_NE(model->GetModel(), nullptr);
   ASSERT_NE(set.physics, nullptr);
   ASSERT_NE(set.anim, nullptr);
+  // The part's draw-parameter record reaches the model.
+  tl_uint8 flags[4];
+  tl_int32 ids[3];
+  ASSERT_TRUE(ReadObjDrawRecord(*obj, flags, ids));
+  EXPECT_EQ(flags[0], 0x22);
+  EXPECT_EQ(ids[0], 3);
+  EXPECT_EQ(ids[1], 4);
+  EXPECT_EQ(ids[2], -1);
+  EXPECT_EQ(model->GetDrawFlags().bytes[0], 0x22);
+  EXPECT_EQ(model->GetPackedParamId(0) & 0xFF, 3);
+  EXPECT_EQ(model->GetPackedParamId(2), -1);
   ZarnPhysSysIns* system = System();
   ASSERT_NE(system, nullptr);
   EXPECT_EQ(system->GetBodyCount(), 2);
