@@ -303,13 +303,9 @@ tl_int32 ObjFieldLinks::Settle(void* physics, tl_float32 height) {
 }
 
 void ObjFieldLinks::SetDebrisLevel(void* physics, tl_int32 word, tl_int32 level) {
-  ZarnPhysSysIns* s = System(physics);
-  if (!s || level <= 0) return;
-  // Fewer pieces stay loose the higher the level: the bit of group g in the mask keeps
-  // group g dynamic (groups are the bodies' index bits above the kept count).
-  const tl_int32 kept = level >= 8 ? 1 : 1 << (8 - level);
-  (void)word;
-  s->MakeDebrisInGroups(DynamicInfo(word, 22), kept);
+  // The loose bodies split between layers 21 and 22 by the level's low index bits; fixed
+  // and key-framed ones keep the collision word.
+  if (ZarnPhysSysIns* s = System(physics)) s->MakeDebrisInGroups(static_cast<tl_uint32>(word), level);
 }
 
 void ObjFieldLinks::CopyPoseToModel(void* physics, void* model) {

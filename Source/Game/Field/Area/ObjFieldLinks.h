@@ -50,8 +50,8 @@ class ObjFieldLinks : public ObjLinks {
   // Dynamic on layer 21, then blasted apart from the position (radii a, b; speeds c, d).
   void MakeDebris(void* physics, const Vec4& from, tl_float32 a, tl_float32 b, tl_float32 c, tl_float32 d) override;
   tl_int32 Settle(void* physics, tl_float32 height) override;
-  // Level n keeps the first 2^(8 - n) bodies dynamic (all from 0), the rest fixed on
-  // layer 22.
+  // The loose bodies go to layer 22 where their index meets the level's low bits
+  // ((1 << level) - 1), else 21; fixed and key-framed ones take the collision word.
   void SetDebrisLevel(void* physics, tl_int32 word, tl_int32 level) override;
   void CopyPoseToModel(void* physics, void* model) override;
   void DriveBodiesToModel(void* physics, void* model, tl_float32 step) override;

@@ -12,6 +12,7 @@
 #include "Source/Game/Combat/DmgTypes.h"
 #include "Source/Game/Field/Area/ObjFieldLinks.h"
 #include "Source/Game/Field/HitSide/HitResGameSide.h"
+#include "Platform/Physics/hkpPhysicsSystem.h"
 #include "Source/Draw/EzDraw.h"
 #include "Source/Game/Field/WorldFeature.h"
 #include "Source/Game/Field/WorldObjMan.h"
@@ -261,6 +262,12 @@ TEST_F(ObjInstances, ABreakTurnsTheBodiesIntoDebrisThatSettles) {
   ASSERT_NE(System(), nullptr);
   EXPECT_TRUE(System()->HasDynamicBody());
   EXPECT_EQ(obj->GetBehavior(), ObjIns::kDebris);
+  // Debris level 1: body 1 (index bit 0) moves to layer 22, body 0 stays on 21.
+  obj->ApplyDebrisLevel(1);
+  EXPECT_EQ(obj->GetAppliedDebrisLevel(), 1);
+  const auto& bodies = System()->GetClonedSystem()->m_rigidBodies;
+  EXPECT_EQ(bodies[0]->getCollidable()->getCollisionFilterInfo() & 0x3F, 21u);
+  EXPECT_EQ(bodies[1]->getCollidable()->getCollisionFilterInfo() & 0x3F, 22u);
   // Nothing holds the boxes up: they fall below the object's height - 100 and stop; the
   // object keeps their pose and lets its physics system go.
   bool settled = false;
