@@ -236,6 +236,9 @@ class WorldObjActManImpl : public WorldFeatureMan<WorldAreaObjAct, WorldBlockObj
   // The parameter id field the record pages share ("CharacterId: %d").
   static tl_int32 debugParamId;
   void BuildDebugPage(DbgMenuItemNode* root);
+  // A sphere over the sync test's character (the world character of the test index) in
+  // the world's debug drawer.
+  void HighlightTestChr() const;
   void RemoveDebugPage();
   DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
   // The pages' lines: kind 2 writes the text, the other kinds act on the input.

@@ -707,6 +707,25 @@ TEST_F(TimerTest, DebugDrawingFollowsTheBlockAndRecordSwitches) {
   EXPECT_EQ(sink.modes[0], 2u);  // at a world position
 }
 
+// With the manager's page up, the sync test's character is marked by a sphere above it;
+// without a test index, nothing.
+TEST_F(TimerTest, TheSyncTestCharacterIsMarked) {
+  DbgMenuStaticLabelNode root(u"root");
+  acts_->BuildDebugPage(&root);
+  EzDraw ez(nullptr, 0, 16384);
+  SetWorldDebugEzDraw(&ez);
+  for (tl_int32 index : {-1, 0}) {
+    acts_->testChr = index;
+    ez.FlipBuffers();
+    Frames(1);
+    DebugDrawSink sink;
+    ez.GetCommandBuffer()->Replay(&sink);
+    EXPECT_EQ(sink.shapes.size(), index < 0 ? 0u : 1u) << index;
+  }
+  SetWorldDebugEzDraw(nullptr);
+  acts_->RemoveDebugPage();
+}
+
 // ---- session -----------------------------------------------------------------------------------
 
 // Two worlds over one layout (a door, then a one-shot action), a host and a client.
