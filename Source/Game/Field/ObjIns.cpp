@@ -443,8 +443,12 @@ bool ObjIns::Update(tl_float32 dt, bool restricted) {
       if (frameChanged) byteC_ |= kAnimFrameChanged;
       return true;
     }
+    // The animation ended: the bodies take the model's last pose and stay fixed there.
     behavior_ = kFix;
-    if (inst_.physics) links.SetMotionTypeAll(inst_.physics, 5);
+    if (inst_.physics) {
+      if (inst_.model) links.SnapBodiesToModel(inst_.physics, inst_.model);
+      links.SetMotionTypeAll(inst_.physics, 5);
+    }
   }
   return false;
 }

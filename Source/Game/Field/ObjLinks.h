@@ -100,6 +100,8 @@ class ObjLinks {
   virtual tl_int32 Settle(void* physics, tl_float32 height) { return (void)physics, (void)height, 0; }
   virtual void SetDebrisLevel(void* physics, tl_int32 word, tl_int32 level) { (void)physics, (void)word, (void)level; }
   virtual void CopyPoseToModel(void* physics, void* model) { (void)physics, (void)model; }
+  // The bodies placed at the model's pose at once.
+  virtual void SnapBodiesToModel(void* physics, void* model) { (void)physics, (void)model; }
   // The key-framed bodies driven toward the model's pose over the step.
   virtual void DriveBodiesToModel(void* physics, void* model, tl_float32 step) {
     (void)physics, (void)model, (void)step;

@@ -322,6 +322,12 @@ void ObjFieldLinks::DriveBodiesToModel(void* physics, void* model, tl_float32 st
   p->system->KeyframeBodiesToModel(step, *AsModel(model)->GetOwnMdlMtx(), *p->bodyMap);
 }
 
+void ObjFieldLinks::SnapBodiesToModel(void* physics, void* model) {
+  ObjPhysRecord* p = AsPhys(physics);
+  if (!p || !p->system || !model || !p->bodyMap) return;
+  p->system->SnapBodiesToModel(*AsModel(model)->GetOwnMdlMtx(), *p->bodyMap);
+}
+
 tl_int32 ObjFieldLinks::WritePose(void* physics, const Mtx34& transform, tl_uint8* out, tl_int32 capacity) {
   ZarnPhysSysIns* s = System(physics);
   if (!s || !out) return 0;

@@ -55,6 +55,7 @@ class ObjFieldLinks : public ObjLinks {
   void SetDebrisLevel(void* physics, tl_int32 word, tl_int32 level) override;
   void CopyPoseToModel(void* physics, void* model) override;
   void DriveBodiesToModel(void* physics, void* model, tl_float32 step) override;
+  void SnapBodiesToModel(void* physics, void* model) override;
   tl_int32 WritePose(void* physics, const Mtx34& transform, tl_uint8* out, tl_int32 capacity) override;
   void ApplyPose(void* physics, const tl_uint8* record, tl_int32 size, const Mtx34& transform, tl_uint32 mask) override;
   void PlaceBodiesAt(void* physics, const Mtx34& transform) override;

@@ -96,6 +96,8 @@ class FakeObjLinks : public ObjLinks {
   void DriveBodiesToModel(void*, void*, tl_float32 step) override { drives.push_back(step); }
   void FlagPlayersOverBox(const Vec4& centre, const Vec4&) override { flaggedAt.push_back(centre.y); }
   void SetModelVisibleBits(void*, tl_uint8 bits) override { visibleBits = bits; }
+  void SnapBodiesToModel(void*, void*) override { ++snaps; }
+  tl_int32 snaps = 0;
   tl_int32 visibleBits = -1;
   std::vector<tl_float32> flaggedAt;
   std::vector<tl_float32> drives;
@@ -690,6 +692,13 @@ TEST_F(WorldObjManTest, KeyframedBodiesFollowTheAnimatedPose) {
   // Each post-update hands the model's world box to the players' proxies.
   ASSERT_EQ(links_.flaggedAt.size(), links_.drives.size());
   EXPECT_EQ(links_.flaggedAt.back(), 2.0f);
+  // The animation ends: the bodies take the last pose and are fixed.
+  EXPECT_EQ(links_.snaps, 0);
+  links_.playing = false;
+  Frames(1);
+  EXPECT_EQ(obj->GetBehavior(), ObjIns::kFix);
+  EXPECT_EQ(links_.snaps, 1);
+  EXPECT_EQ(links_.phys.motionType, 5);
 }
 
 TEST_F(WorldObjManTest, TheAttachSlotsRunInEveryObjectUpdate) {
