@@ -1,5 +1,7 @@
 #include "Source/Havok/HkxResCap.h"
 
+#include "Source/Res/Model/MdlbndResCap.h"
+
 #include <cstdint>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
@@ -229,6 +231,14 @@ void ReleaseReceivedHkx(HkxResCap* capsule) {
   if (HkxMan* man = HkxMan::GetInstance()) man->ReleaseHkx(capsule);
 }
 
+// The model binders' collision entries.
+const MdlbndCollisions g_binderCollisions{
+    [](const tl_wchar* name, const void* bytes, tl_uint32 size) -> ResCap* {
+      HkxMan* man = HkxMan::GetInstance();
+      return man ? man->LoadHkx(name, bytes, size) : nullptr;
+    },
+    [](ResCap* capsule) { ReleaseReceivedHkx(static_cast<HkxResCap*>(capsule)); }};
+
 }  // namespace
 
 bool HkxMan::Create(DbgMenuNode* debugRoot) {
@@ -236,11 +246,13 @@ bool HkxMan::Create(DbgMenuNode* debugRoot) {
   if (!CreateInstance(kBuckets)) return false;
   GetInstance()->BuildDebugNodes(debugRoot);
   FileKindReceiver<HkxResCap>::Install(&ReceiveHkx, &ReleaseReceivedHkx);
+  SetMdlbndCollisions(&g_binderCollisions);
   return true;
 }
 
 void HkxMan::Destroy() {
   if (!GetInstance()) return;
+  SetMdlbndCollisions(nullptr);
   FileKindReceiver<HkxResCap>::Remove();
   DestroyInstance();
 }

@@ -7,7 +7,9 @@
 #include "tools/archive/ArchiveWriter.h"
 #include "tools/dcxwrite/DcxWriter.h"
 #include "tools/facegen/FaceGenWriter.h"
+#include "tools/flverwrite/FlverWriter.h"
 #include "tools/fontwrite/FontWriter.h"
+#include "tools/hkxwrite/HkxWriter.h"
 #include "tools/mtdwrite/MtdWriter.h"
 #include "tools/paramgen/ParamWriter.h"
 #include "Source/Task/ShaderNames/ShaderProgramNames.h"
@@ -109,9 +111,51 @@ std::string SampleBlockLayout(int block) {
   return reswrite::WriteMsb(d);
 }
 
+// An object binder: the model of two bones (dummy polygon 192 at 1 m) and a collision
+// of `boxes` boxes for variants 0 and 1; with `animated`, animation 0 over the model's
+// bones for variant 0.
+bool ObjectBinder(const std::u16string& name, int boxes, bool animated, std::string& out, std::string* error) {
+  GWTools::FlverDescription flver = GWTools::SampleFlver(1, 2);
+  GWTools::FlverDummy top;
+  top.id = 192;
+  top.position[1] = 1.0f;
+  top.parent = -1;
+  top.attachBone = -1;
+  flver.dummies.push_back(top);
+  const std::vector<std::uint8_t> model = GWTools::WriteFlver(flver);
+  const std::string modelBytes(model.begin(), model.end());
+  const std::string collision = WriteHkx(BoxSystemFile(boxes));
+  const std::u16string dir = u"N:\\FRPG\\data\\Model\\obj\\";
+  std::vector<Bnd3Entry> entries = {{dir + name + u".flver", modelBytes, 200},
+                                    {dir + name + u"_1.flver", modelBytes, 201},
+                                    {dir + name + u".hkx", collision, 300},
+                                    {dir + name + u"_1.hkx", collision, 301}};
+  if (animated) {
+    HkxSkeleton skeleton = ChainSkeleton(2);
+    skeleton.bones[0].name = "BoneA0";
+    skeleton.bones[1].name = "BoneB0";
+    AnibndDesc anim;
+    anim.animations = {{0, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 90.0f, 1.0f)))}};
+    anim.skeleton = WriteHkx(SkeletonFile(skeleton));
+    std::string anibnd;
+    if (!WriteAnibnd(anim, anibnd, error)) return false;
+    entries.push_back({dir + name + u".anibnd", anibnd, 400});
+  }
+  std::string file, data;
+  if (!WriteBnd3(entries, Bnd3Options(), file, data, error)) return false;
+  return InContainer(file, out, error);
+}
+
 }  // namespace
 
 bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
+  // The objects' binders: the breakable box (two pieces) and the door (one leaf, animated).
+  std::string binder;
+  if (!ObjectBinder(u"o1000", 2, false, binder, error)) return false;
+  files.push_back({1, u"/obj/o1000.objbnd.dcx", binder});
+  if (!ObjectBinder(u"o1001", 1, true, binder, error)) return false;
+  files.push_back({1, u"/obj/o1001.objbnd.dcx", binder});
+
   std::vector<std::u16string> lines = {u"# the sample area's layouts"};
   for (int block = 0; block < 2; ++block) {
     const std::u16string name = u"m10_0" + std::u16string(1, static_cast<char16_t>(u'0' + block)) + u"_00_00";

@@ -82,6 +82,10 @@ class ChrPhysicsChara {
   // The character's proxy listener joins or leaves the proxy (the body remembers it).
   virtual void AttachProxyListener(ChrInsProxyListener* listener) { (void)listener; }
   virtual void DetachProxyListener() {}
+
+  // Set by the map objects' post-update while a player's proxy box overlaps the world box
+  // of a skinned object that animated this frame.
+  tl_uint8 movingObjectFlag = 0;
 };
 
 // The ragdoll of the character's model.

@@ -283,8 +283,9 @@ void ObjActInfo::GetTriggerStateColour(tl_int32 s, tl_float32 (&colour)[4]) {
 }
 
 void ObjActInfo::DrawDebug(tl_uint8 blockFlags) const {
-  const tl_uint8 flags =
-      static_cast<tl_uint8>((debugFlags | blockFlags) & (kDrawLineToObj | kDrawInfo | kDrawLineToChr | kDrawActionPoint));
+  const tl_uint8 kAll = kDrawLineToObj | kDrawInfo | kDrawLineToChr | kDrawActionPoint;
+  // Bit 0 (the record's item is selected) draws everything.
+  const tl_uint8 flags = static_cast<tl_uint8>((debugFlags & kDrawOn) ? kAll : (debugFlags | blockFlags) & kAll);
   EzDraw* draw = flags ? GetWorldDebugEzDraw() : nullptr;
   ObjIns* obj = draw ? GetObject() : nullptr;
   if (!obj) return;

@@ -103,7 +103,8 @@ class ObjActInfo {
 
   // The record's debug drawing on the world's debug drawer, for the draw bits of its own
   // flags and of the block's (kDrawLineToObj, kDrawInfo, kDrawLineToChr,
-  // kDrawActionPoint): a line from the focus character to the stand point in the colour
+  // kDrawActionPoint; kDrawOn, set while the record's debug item is selected, draws them
+  // all): a line from the focus character to the stand point in the colour
   // of the trigger state, the long text at the object, a line to the reserving character
   // and the action point. Nothing without a drawer or an object.
   void DrawDebug(tl_uint8 blockFlags) const;

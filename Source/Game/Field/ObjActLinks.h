@@ -39,6 +39,8 @@ class ObjActLinks {
   virtual void PlaceChr(FieldInsBase* chr, const Vec4& position, const Vec4& angles) {
     (void)chr, (void)position, (void)angles;
   }
+  // Moves the character to the position keeping its orientation (the debug warp).
+  virtual void WarpChr(FieldInsBase* chr, const Vec4& position) { (void)chr, (void)position; }
   virtual bool IsPlayingEventAnimation(FieldInsBase* chr) { return (void)chr, false; }
   // Clears the event-animation hold bit and plays the id as an event animation.
   virtual void PlayEventAnimation(FieldInsBase* chr, tl_int32 animId) { (void)chr, (void)animId; }

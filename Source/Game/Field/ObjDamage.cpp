@@ -62,11 +62,16 @@ bool ObjIns::OnHit(ObjHitRecord& hit, bool attackerIsNpc) {
     hit.blocked = true;
   }
   if (broke || !(hit.contactDistance >= 0.0f && hit.contactDistance <= links.GetSparkDistance())) {
-    links.SpawnHitSpark(*this);
+    links.SpawnHitSpark(*this, hit);
     hit.sparked = true;
     hit.contactDistance = 0.0f;
   }
-  if (landed && hit.specialKind == 2) CreateObjBurnSlot(attach_);
+  // The attach system's reaction: the burn from the hit position (key 0 for kind 2, the
+  // second burn, key 1, for kind 6).
+  if (landed && (hit.specialKind == 2 || hit.specialKind == 6)) {
+    const tl_float32 at[3] = {hit.position.x, hit.position.y, hit.position.z};
+    attach_.Ignite(*this, inst_.model, at, hit.specialKind == 2 ? 0 : 1);
+  }
   return landed;
 }
 

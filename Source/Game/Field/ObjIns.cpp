@@ -228,6 +228,7 @@ void ObjIns::BuildInstances() {
   }
   ApplyCollisionToPhysics();
   if (inst_.model) {
+    links.SetModelVisibleBits(inst_.model, VisibleBits());
     links.SetModelOpacity(inst_.model, static_cast<tl_float32>(7 - GetFadeLevel()) / 7.0f);
     links.SetModelTransform(inst_.model, transform_);
     byteA_ |= kDrawRegistered;
@@ -381,6 +382,12 @@ void ObjIns::SetVisibility(tl_int32 which, bool on) {
                                     : static_cast<tl_uint8>(kVisible2);
   if (on) byte |= bit;
   else byte &= static_cast<tl_uint8>(~bit);
+  if (inst_.model) GetObjLinks().SetModelVisibleBits(inst_.model, VisibleBits());
+}
+
+tl_uint8 ObjIns::VisibleBits() const {
+  return static_cast<tl_uint8>(((byteB_ & kVisible0) ? 1 : 0) | ((byteB_ & kVisible1) ? 2 : 0) |
+                               ((byteC_ & kVisible2) ? 4 : 0));
 }
 
 // ---- the frame
@@ -436,18 +443,28 @@ bool ObjIns::Update(tl_float32 dt, bool restricted) {
       if (frameChanged) byteC_ |= kAnimFrameChanged;
       return true;
     }
+    // The animation ended: the bodies take the model's last pose and stay fixed there.
     behavior_ = kFix;
-    if (inst_.physics) links.SetMotionTypeAll(inst_.physics, 5);
+    if (inst_.physics) {
+      if (inst_.model) links.SnapBodiesToModel(inst_.physics, inst_.model);
+      links.SetMotionTypeAll(inst_.physics, 5);
+    }
   }
   return false;
 }
 
 void ObjIns::PostUpdate(tl_float32 step) {
-  (void)step;
   ObjLinks& links = GetObjLinks();
   byteB_ |= kTransformChanged;
   if (inst_.anim && inst_.model) links.WritePoseToModel(inst_.anim, transform_, inst_.model);
   if (tae_ && inst_.anim && animSlot_ >= 0) links.FireAnimEvents(inst_.anim, animSlot_, *tae_);
+  // Key-framed bodies follow the animated pose over the step.
+  if (behavior_ == kKeyframeRigid && inst_.physics && inst_.model && step > 0.0f) {
+    links.DriveBodiesToModel(inst_.physics, inst_.model, step);
+  }
+  // Players standing in the moved model's world box learn that an object moves there.
+  Vec4 centre, half;
+  if (inst_.model && links.GetModelBounds(inst_.model, &centre, &half)) links.FlagPlayersOverBox(centre, half);
 }
 
 void ObjIns::DrawUpdate(tl_float32 dt) {
@@ -455,6 +472,7 @@ void ObjIns::DrawUpdate(tl_float32 dt) {
     byteB_ &= static_cast<tl_uint8>(~kTransformChanged);
     if (inst_.model) GetObjLinks().StepModel(inst_.model, dt);
   }
+  if (byteE_ & 0x0F) GetObjLinks().DebugDraw(*this, static_cast<tl_uint8>(byteE_ & 0x0F));
   byteE_ &= static_cast<tl_uint8>(~0x08);
 }
 

@@ -14,7 +14,10 @@ bool ObjLinks::IsBreakCaptureMode() {
   return man && man->IsBreakCaptureMode();
 }
 
-bool ObjLinks::IsAllDrawGroupsMode() { return IsBreakCaptureMode(); }
+bool ObjLinks::IsAllDrawGroupsMode() {
+  GameMan* man = GameMan::GetInstance();
+  return man && man->IsAllDrawGroupsMode();
+}
 
 tl_uint32 ObjLinks::NextRandom() {
   GameMan* man = GameMan::GetInstance();

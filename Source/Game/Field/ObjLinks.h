@@ -20,6 +20,7 @@ class ObjIns;
 class ObjRes;
 class FieldInsBase;
 class TaeAnimEvent;
+struct ObjHitRecord;
 struct DrawGroupMask;
 
 // What an object's set-up needs of its binder for one variant.
@@ -77,6 +78,8 @@ class ObjLinks {
   virtual bool GetDmyPolyMatrix(void* model, tl_int32 id, Mtx44* out) { return (void)model, (void)id, (void)out, false; }
   virtual void SetModelTransform(void* model, const Mtx34& transform) { (void)model, (void)transform; }
   virtual void SetModelOpacity(void* model, tl_float32 opacity) { (void)model, (void)opacity; }
+  // The three visibility switches as the model's visibility bits 0-2.
+  virtual void SetModelVisibleBits(void* model, tl_uint8 bits) { (void)model, (void)bits; }
   virtual void StepModel(void* model, tl_float32 dt) { (void)model, (void)dt; }
   // The model's world bounding box (centre, half extents); false without a model.
   virtual bool GetModelBounds(void* model, Vec4* centre, Vec4* half) { return (void)model, (void)centre, (void)half, false; }
@@ -97,6 +100,12 @@ class ObjLinks {
   virtual tl_int32 Settle(void* physics, tl_float32 height) { return (void)physics, (void)height, 0; }
   virtual void SetDebrisLevel(void* physics, tl_int32 word, tl_int32 level) { (void)physics, (void)word, (void)level; }
   virtual void CopyPoseToModel(void* physics, void* model) { (void)physics, (void)model; }
+  // The bodies placed at the model's pose at once.
+  virtual void SnapBodiesToModel(void* physics, void* model) { (void)physics, (void)model; }
+  // The key-framed bodies driven toward the model's pose over the step.
+  virtual void DriveBodiesToModel(void* physics, void* model, tl_float32 step) {
+    (void)physics, (void)model, (void)step;
+  }
   // The pose record (3 + 8 x bodies bytes) written into `out` (at most `capacity`); its
   // size, 0 when none.
   virtual tl_int32 WritePose(void* physics, const Mtx34& transform, tl_uint8* out, tl_int32 capacity) {
@@ -124,12 +133,21 @@ class ObjLinks {
     (void)anim, (void)transform, (void)model;
   }
 
+  // Every player-type character (players and replay ghosts) whose proxy box overlaps the
+  // box (centre, half extents) gets its proxy's moving-object flag.
+  virtual void FlagPlayersOverBox(const Vec4& centre, const Vec4& half) { (void)centre, (void)half; }
+
+  // The object's debug drawing for the bits of its debug byte (bit 0 dummy polygons, bits
+  // 1 and 3 the bounding box, bit 2 the rigid bodies).
+  virtual void DebugDraw(ObjIns& obj, tl_uint8 bits) { (void)obj, (void)bits; }
+
   // ---- sounds, effects, the navigation mesh
   // Type letter index 3 is "o".
   virtual void PlaySound(const Vec4& position, tl_int32 type, tl_int32 number) { (void)position, (void)type, (void)number; }
   virtual void SpawnEffect(ObjIns& obj, tl_int32 effectId, const Mtx34& at) { (void)obj, (void)effectId, (void)at; }
-  // The hit spark and hit sound of a hit on the object.
-  virtual void SpawnHitSpark(ObjIns& obj) { (void)obj; }
+  // The hit spark and hit sound of a hit on the object (after the object wrote its hit
+  // material into the record).
+  virtual void SpawnHitSpark(ObjIns& obj, const ObjHitRecord& hit) { (void)obj, (void)hit; }
   virtual bool HasNavigation() { return false; }
   virtual void NotifyBoxChanged(tl_uint32 mapId, const Vec4& centre, const Vec4& half) {
     (void)mapId, (void)centre, (void)half;

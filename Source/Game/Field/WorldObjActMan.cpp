@@ -1,5 +1,7 @@
 #include "Source/Game/Field/WorldObjActMan.h"
 
+#include "Source/Draw/EzDraw.h"
+
 #include <cstring>
 #include <new>
 
@@ -244,6 +246,20 @@ void WorldObjActManImpl::Update(tl_float32 dt) {
     }
   }
   UpdateNetwork(dt);
+  // The sync test's character, picked on the manager's page, is marked in the drawing.
+  if (debugNode_ && testChr >= 0) HighlightTestChr();
+}
+
+void WorldObjActManImpl::HighlightTestChr() const {
+  ObjActLinks& links = GetObjActLinks();
+  EzDraw* draw = GetWorldDebugEzDraw();
+  FieldInsBase* chr = draw ? links.GetWorldChrByIndex(testChr) : nullptr;
+  Vec4 at;
+  if (!chr || !links.GetChrPosition(chr, &at)) return;
+  const tl_float32 magenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+  draw->GetState()->SetColors(magenta, magenta);
+  at.y += 2.0f;
+  EzDrawSphere(at, draw, 0.2f);
 }
 
 void WorldObjActManImpl::UpdateBlock(WorldBlockObjAct& block, FieldInsBase* chr, tl_float32 dt) {
@@ -277,6 +293,8 @@ void WorldObjActManImpl::UpdateBlock(WorldBlockObjAct& block, FieldInsBase* chr,
     ObjActInfo* record = block.GetRecord(i);
     record->Update(dt);
     record->DrawDebug(block.debugDrawAll);
+    // The selected item's mark lasts one drawing.
+    record->debugFlags &= static_cast<tl_uint8>(~ObjActInfo::kDrawOn);
   }
 }
 

@@ -91,6 +91,13 @@ class WorldBlockObjAct {
   tl_uint8 debugDrawAll = 0;
   // The block's debug page while it is loaded and the manager's page exists.
   DbgMenuItemNode* debugNode = nullptr;
+  // The page's network test fields: shown and edited, never read by the update.
+  tl_uint32 testNetRecord = 0;
+  tl_uint8 testNetOperate = 0;
+  tl_uint8 testNetState = 0;
+  tl_int32 testReceivedTrigger = 0;
+  tl_int32 testOperateChr = 0;
+  tl_int32 testOperateRecord = 0;
 
  private:
   WorldBlockInfo* info_ = nullptr;
@@ -103,7 +110,12 @@ class WorldBlockObjAct {
 };
 
 // The per-area part: the area entry, its block count and its first block part.
-class WorldAreaObjAct : public WorldAreaFeature<WorldBlockObjAct> {};
+class WorldAreaObjAct : public WorldAreaFeature<WorldBlockObjAct> {
+ public:
+  // "WorldAreaObjAct AreaNo:%d" under the manager's page, made with the area's first block
+  // page and removed with its last.
+  DbgMenuItemNode* debugNode = nullptr;
+};
 
 class WorldObjActManImpl : public WorldFeatureMan<WorldAreaObjAct, WorldBlockObjAct> {
  public:
@@ -216,13 +228,17 @@ class WorldObjActManImpl : public WorldFeatureMan<WorldAreaObjAct, WorldBlockObj
     kDbgTestNetSync, kDbgTestBlock, kDbgTestRecord, kDbgTestChr, kDbgTestFlag, kDbgInterval, kDbgTimeToSync,
     kDbgSendingOff, kDbgSendHost, kDbgTimers,
     kDbgDrawAll = 90, kDbgDrawAllLast = kDbgDrawAll + 3,
-    kDbgObserveAll = 100, kDbgNearStop, kDbgNearReset, kDbgReplicate, kDbgButton, kDbgPrompt,
+    kDbgObserveAll = 100, kDbgNearStop, kDbgNearReset, kDbgReplicate, kDbgNetTitle, kDbgNetRecord, kDbgNetOperate,
+    kDbgNetState, kDbgNetReceived, kDbgNetChr, kDbgNetMyIdx, kDbgButton, kDbgPrompt,
     kDbgRecTitle = 200, kDbgRecDraw = 190, kDbgRecDrawLast = kDbgRecDraw + 3, kDbgRecRun = kDbgRecTitle + 1, kDbgRecReq, kDbgRecParamId, kDbgRecChangeParam, kDbgRecTrigger, kDbgRecKickId,
     kDbgRecEraseLimit, kDbgRecPassFlag, kDbgRecFlag, kDbgRecRecorded
   };
   // The parameter id field the record pages share ("CharacterId: %d").
   static tl_int32 debugParamId;
   void BuildDebugPage(DbgMenuItemNode* root);
+  // A sphere over the sync test's character (the world character of the test index) in
+  // the world's debug drawer.
+  void HighlightTestChr() const;
   void RemoveDebugPage();
   DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
   // The pages' lines: kind 2 writes the text, the other kinds act on the input.

@@ -6,7 +6,9 @@
 // under it one page per record, titled with the record's short text: force Run, request,
 // the shared parameter id and its change, the trigger state, the kicked event, the erase
 // limit, the pass flag and, for doors and loops, the event flag (toggled on decide) and
-// the door's recorded value.
+// the door's recorded value. Each area's loaded blocks hang under "WorldAreaObjAct
+// AreaNo:%d"; a block page carries the network test fields, and a record's item moves the
+// focus character onto its stand point.
 // The lines are callback labels: kind 2 asks for the text, the other kinds carry the input.
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
@@ -189,6 +191,33 @@ tl_int32 WorldObjActManImpl::DebugBlockLine(WorldBlockObjAct* b, DbgMenuCbRecord
       if (r.kind == 2) r.text->format(u"RepolicateObjActInfo by event flg[push enter]");
       else if (ActIsDecide(r) && m) m->ReplicateFromFlags(slot);
       break;
+    case kDbgNetTitle:
+      if (r.kind == 2) r.text->format(u"===== Network Test =====");
+      break;
+    case kDbgNetRecord:
+      if (r.kind == 2) r.text->format(u"Target ObjActIdx Network State : %d", static_cast<tl_int32>(b->testNetRecord));
+      else ActStepValue<tl_uint32>(r, b->testNetRecord, 0u, 0xFFFFFFFFu, 1u);
+      break;
+    case kDbgNetOperate:
+      if (r.kind == 2) r.text->format(u"オペレートテストする|Test Net Operate : %s", ActOnOff(b->testNetOperate));
+      else if (ActIsDecide(r) || ActStep(r)) b->testNetOperate = !b->testNetOperate;
+      break;
+    case kDbgNetState:
+      if (r.kind == 2) r.text->format(u"Test Net State : %s", ActOnOff(b->testNetState));
+      else if (ActIsDecide(r) || ActStep(r)) b->testNetState = !b->testNetState;
+      break;
+    case kDbgNetReceived:
+      if (r.kind == 2) r.text->format(u"Receive Trigger State : %d", b->testReceivedTrigger);
+      else ActStepValue<tl_int32>(r, b->testReceivedTrigger, 0, 4, 1);
+      break;
+    case kDbgNetChr:
+      if (r.kind == 2) r.text->format(u"オペレートテスト ChrIdx|ChrIdx for operate test : %d", b->testOperateChr);
+      else ActStepValue<tl_int32>(r, b->testOperateChr, 0, 99999999, 1);
+      break;
+    case kDbgNetMyIdx:
+      if (r.kind == 2) r.text->format(u"オペレートテスト MyIdx|MyIdx for operate test : %d", b->testOperateRecord);
+      else ActStepValue<tl_int32>(r, b->testOperateRecord, 0, 99999999, 1);
+      break;
     case kDbgButton:
       if (r.kind == 2) r.text->format(u"ButtonPressed:%d", static_cast<tl_int32>(b->buttonPressed));
       break;
@@ -228,13 +257,27 @@ tl_int32 WorldObjActManImpl::DebugRecordLine(ObjActInfo* a, DbgMenuCbRecord& r, 
       }
       break;
     }
-    case kDbgRecTitle:
+    case kDbgRecTitle: {
       if (r.kind == 2) {
         r.text->format(u" [Idx:%d]KickID[%d] EraseTime[%.1f/%.1f] RevCacelTime:%.1f[revChr:%x]", a->MyListIdx,
                        a->KickEventID, static_cast<tl_float64>(a->timeInState), static_cast<tl_float64>(a->eraseLimit),
                        static_cast<tl_float64>(a->reserveCountdown), static_cast<tl_uint32>(a->reservingChr));
+        break;
       }
+      // The item's hooks arrive while it is the selected entry: the record draws; a confirm
+      // moves the focus character onto the stand point, keeping its orientation.
+      a->debugFlags |= ObjActInfo::kDrawOn;
+      if (!ActIsDecide(r)) break;
+      ObjIns* obj = a->GetObject();
+      ObjActLinks& links = GetObjActLinks();
+      FieldInsBase* focus = links.GetFocusChr();
+      if (!obj || !focus) break;
+      Vec4 stand;
+      GetObjActDmyPoly(*obj, a->state ? a->state->GetStandDmyPolyId() : -1, &stand, nullptr);
+      if (stand.x == 0.0f && stand.y == 0.0f && stand.z == 0.0f) break;
+      links.WarpChr(focus, stand);
       break;
+    }
     case kDbgRecRun:
       if (r.kind == 2) r.text->format(u"Force Change Tri State to Run[push enter]");
       else if (ActIsDecide(r)) a->SetTriggerState(kObjActRun);
@@ -376,7 +419,13 @@ void WorldObjActManImpl::RemoveDebugPage() {
 void WorldObjActManImpl::BuildBlockDebugPage(WorldBlockObjAct& b) {
   if (!debugNode_ || b.debugNode || !b.GetInfo()) return;
   WorldBlockInfo* info = b.GetInfo();
-  b.debugNode = AddDbgMenuLabelNodeF(debugNode_, u"WorldBlockObjAct[m%02d_%02d]", info->GetAreaNo(),
+  WorldAreaObjAct* area = b.GetArea();
+  DbgMenuItemNode* parent = debugNode_;
+  if (area) {
+    if (!area->debugNode) area->debugNode = AddDbgMenuLabelNodeF(debugNode_, u"WorldAreaObjAct AreaNo:%d", info->GetAreaNo());
+    if (area->debugNode) parent = area->debugNode;
+  }
+  b.debugNode = AddDbgMenuLabelNodeF(parent, u"WorldBlockObjAct[m%02d_%02d]", info->GetAreaNo(),
                                      info->GetAreaBlockIndex());
   if (!b.debugNode) return;
   for (tl_int32 line = kDbgDrawAll; line <= kDbgDrawAllLast; ++line) ActLine(b.debugNode, &b, &DebugBlockLine, line);
@@ -396,6 +445,11 @@ void WorldObjActManImpl::RemoveBlockDebugPage(WorldBlockObjAct& b) {
   if (!b.debugNode) return;
   DbgMenuItem* node = b.debugNode;
   b.debugNode = nullptr;
+  DbgMenuDeleteEntry(node);
+  WorldAreaObjAct* area = b.GetArea();
+  if (!area || !area->debugNode || area->debugNode->GetChildCount() != 0) return;
+  node = area->debugNode;
+  area->debugNode = nullptr;
   DbgMenuDeleteEntry(node);
 }
 

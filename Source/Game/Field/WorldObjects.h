@@ -151,7 +151,14 @@ struct ObjHitRecord {
   FieldInsBase* attacker = nullptr;
   Vec4 position = {0.0f, 0.0f, 0.0f, 1.0f};
   tl_float32 contactDistance = -1.0f;
+  // The attack's category: a landed hit of 2 sets the object burning from the hit, one of
+  // 6 starts the second burn.
   tl_int32 specialKind = 0;
+  // The spark's selectors: the hit-effect kind, its first further selector and the hit
+  // kind (0, 1 or 2).
+  tl_int32 hitEffectKind = 0;
+  tl_int32 hitEffectSelector = 0;
+  tl_int32 hitKind = 0;
   // Written by the object.
   tl_int16 targetMaterial[2] = {0, 0};
   bool blocked = false;
@@ -231,6 +238,8 @@ class ObjIns : public FieldInsBase {
   tl_int32 GetBehavior() const { return behavior_; }
   tl_int32 GetAppliedDebrisLevel() const { return debrisLevel_; }
   const Mtx34& GetPosRot() const { return transform_; }
+  // The three visibility switches as bits 0-2.
+  tl_uint8 VisibleBits() const;
   const ObjInstanceSet& GetInstances() const { return inst_; }
   // The attach system (its slots run in every update of the object).
   ObjAttachSys& GetAttachSys() { return attach_; }

@@ -20,11 +20,16 @@ TL_RUNTIME_BASE_CLASS(ObjbndResCap, ObjbndResCapBase);
 namespace {
 
 MdlbndTexturePacks g_texturePacks;
+MdlbndCollisions g_collisions;
 
 }  // namespace
 
 void SetMdlbndTexturePacks(const MdlbndTexturePacks* packs) {
   g_texturePacks = packs && packs->load ? *packs : MdlbndTexturePacks();
+}
+
+void SetMdlbndCollisions(const MdlbndCollisions* collisions) {
+  g_collisions = collisions && collisions->load ? *collisions : MdlbndCollisions();
 }
 
 template <tl_int32 N>
@@ -33,6 +38,7 @@ MdlbndResCap<N>::~MdlbndResCap() {
     if (packages_[i] && AnibndMan::GetInstance()) AnibndMan::GetInstance()->ReleaseAnibnd(packages_[i]);
     if (models_[i] && FlverMan::GetInstance()) FlverMan::GetInstance()->ReleaseFlver(models_[i]);
     if (texturePacks_[i] && g_texturePacks.release) g_texturePacks.release(texturePacks_[i]);
+    if (collisions_[i] && g_collisions.release) g_collisions.release(collisions_[i]);
   }
 }
 
@@ -68,7 +74,12 @@ void MdlbndResCap<N>::LoadImage(const void* bytes, tl_uint32 size) {
         models_[index] = FlverMan::GetInstance()->LoadFlver(name.c_str(), data.bytes, data.size);
         break;
       case 3:
-        // Collision data waits for its resource kind.
+        if (!g_collisions.load) break;
+        if (collisions_[index]) {
+          TLTrace("MdlbndResCap: %ls: entry %u repeats a slot and is skipped", GetName(), id);
+          break;
+        }
+        collisions_[index] = g_collisions.load(name.c_str(), data.bytes, data.size);
         break;
       case 4:
         if (!AnibndMan::GetInstance()) break;

@@ -7,8 +7,8 @@
 //
 // Texture packs are loaded through the texture-pack manager's load and release, which
 // that manager hands to the binders when it is made (SetMdlbndTexturePacks); without
-// them texture entries stay unloaded. Collision entries stay unloaded until the physics
-// data kind exists, and with them the physics links of the two kinds.
+// them texture entries stay unloaded. Collision entries load the same way through the
+// physics data kind's pair (SetMdlbndCollisions) and stay unloaded without it.
 #pragma once
 
 #include "Source/Res/Model/AnibndResCap.h"
@@ -23,6 +23,11 @@ struct MdlbndTexturePacks {
 };
 // Null (or a pair with no load) takes them away.
 void SetMdlbndTexturePacks(const MdlbndTexturePacks* packs);
+
+// The collision entries' load and release, handed over by the physics data kind's
+// manager while it exists (the same form as the texture packs).
+typedef MdlbndTexturePacks MdlbndCollisions;
+void SetMdlbndCollisions(const MdlbndCollisions* collisions);
 
 template <tl_int32 N>
 class MdlbndResCap : public ResCap {

@@ -228,6 +228,9 @@ class GameMan {
   tl_uint8 breakCaptureSwitch = 0;
   tl_int8 mapPartHiding = 0;
   bool IsBreakCaptureMode() const { return breakCaptureSwitch != 0; }
+  // The all-draw-groups debug switch: objects take every draw group as wanted.
+  tl_uint8 allDrawGroupsSwitch = 0;
+  bool IsAllDrawGroupsMode() const { return allDrawGroupsSwitch != 0 || breakCaptureSwitch != 0; }
   // Objects recorded in a block's breakable-object file start broken while this is on
   // (never in break-capture mode).
   tl_uint8 preBreakRecordedSwitch = 0;

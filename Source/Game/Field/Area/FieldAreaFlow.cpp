@@ -42,6 +42,7 @@ void ReleaseFlowWorld() {
   if (g_flowWorld) {
     DestroyWorldObjManImp();
     if (&GetObjLinks() == &GetObjFieldLinks()) SetObjLinks(nullptr);
+    if (&GetObjAttachLinks() == &GetObjFieldAttachLinks()) SetObjAttachLinks(nullptr);
   }
   if (g_flowWorld && g_flowWorld->HasFieldArea()) {
     g_orphans.push_back({g_flowWorld, g_flowArea});
@@ -63,6 +64,7 @@ bool BuildFlowWorld(tl_uint32 areaMapId, FileCap* areaList, FileCap*) {
   // The world set-up makes the object manager right after the world tables.
   if (g_flowWorld->Build(nullptr, 0, list) && CreateWorldObjManImp(g_flowWorld)) {
     SetObjLinks(&GetObjFieldLinks());
+    SetObjAttachLinks(&GetObjFieldAttachLinks());
     return true;
   }
   ReleaseFlowWorld();

@@ -75,6 +75,13 @@ void ObjActFieldLinks::PlaceChr(FieldInsBase* f, const Vec4& position, const Vec
   chr->SetPositionAndAngles(p, a, false);
 }
 
+void ObjActFieldLinks::WarpChr(FieldInsBase* f, const Vec4& position) {
+  ChrIns* chr = ObjActAsChr(f);
+  if (!chr) return;
+  const tl_float32 p[4] = {position.x, position.y, position.z, 1.0f};
+  chr->WarpToPosition(p);
+}
+
 bool ObjActFieldLinks::IsPlayingEventAnimation(FieldInsBase* f) {
   ChrIns* chr = ObjActAsChr(f);
   return chr && chr->IsPlayingEventAnimation();

@@ -19,6 +19,7 @@ class ObjActFieldLinks : public ObjActLinks {
   bool IsPlayerType(FieldInsBase* chr) override;
   bool IsLocalPlayer(FieldInsBase* chr) override;
   void PlaceChr(FieldInsBase* chr, const Vec4& position, const Vec4& angles) override;
+  void WarpChr(FieldInsBase* chr, const Vec4& position) override;
   bool IsPlayingEventAnimation(FieldInsBase* chr) override;
   void PlayEventAnimation(FieldInsBase* chr, tl_int32 animId) override;
   tl_int32 GetChrNetworkId(FieldInsBase* chr) override;

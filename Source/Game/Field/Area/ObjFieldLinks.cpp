@@ -1,7 +1,14 @@
 #include "Source/Game/Field/Area/ObjFieldLinks.h"
 
+#include <cmath>
+
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Combat/DmgManImpl.h"
+#include "Source/Game/Field/WorldHitMan.h"
+#include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/WorldObjUtil.h"
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Res/File/FileMan.h"
@@ -86,6 +93,24 @@ void ObjFieldLinks::PlaySound(const Vec4& position, tl_int32 type, tl_int32 numb
   PlaySoundById(type, number, position, nullptr);
 }
 
+void ObjFieldLinks::SpawnHitSpark(ObjIns& obj, const ObjHitRecord& hit) {
+  // The map parts' spark and hit sound with the object's hit material as both variations,
+  // at the object's place, facing along its z axis.
+  MapHitRecord record;
+  record.reactionTimer = -1.0f;
+  record.a = hit.hitEffectKind;
+  record.b = hit.hitEffectSelector;
+  record.k = hit.hitKind;
+  record.variationEffect = hit.targetMaterial[0];
+  record.variationSound = hit.targetMaterial[1];
+  const Mtx34& t = obj.GetPosRot();
+  for (int i = 0; i < 3; ++i) record.position[i] = t.m[i][3];
+  const tl_float32 zx = t.m[0][2], zy = t.m[1][2], zz = t.m[2][2];
+  record.angles[0] = -std::atan2(zy, std::sqrt(zx * zx + zz * zz));
+  record.angles[1] = std::atan2(zx, zz);
+  PlayMapHitReaction(nullptr, &record);
+}
+
 bool ObjFieldLinks::IsLocalPlayer(FieldInsBase* f) {
   ChrIns* chr = ObjAsChr(f);
   return chr && chr->IsLocalPlayer();
@@ -115,9 +140,41 @@ bool ObjFieldLinks::GetChrPosition(FieldInsBase* f, Vec4* out) {
   return true;
 }
 
+bool ReadObjDrawRecord(const ObjIns& obj, tl_uint8 (&flags)[4], tl_int32 (&ids)[3]) {
+  MapPartCommon common;
+  const MsbView* layout = obj.GetLayout();
+  const MsbEntry part = layout ? layout->GetPartByIndex(kMsbPartLinked, obj.GetPartIndex()) : MsbEntry();
+  const bool found = part && ReadMapPartCommon(*layout, part.index, &common);
+  MakeMapPartDrawFlags(common, -1, -1, flags);
+  for (int i = 0; i < 3; ++i) ids[i] = common.ids[i] < 0 ? -1 : common.ids[i];
+  return found;
+}
+
+bool ProxyOverlapsBox(const Vec4& p, tl_float32 radius, tl_float32 height, const Vec4& c, const Vec4& h) {
+  return p.x - radius <= c.x + h.x && p.x + radius >= c.x - h.x && p.z - radius <= c.z + h.z &&
+         p.z + radius >= c.z - h.z && p.y <= c.y + h.y && p.y + height >= c.y - h.y;
+}
+
+void ObjFieldLinks::FlagPlayersOverBox(const Vec4& centre, const Vec4& half) {
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  if (!chrs) return;
+  for (const WorldChrEntryTable* table : {&chrs->players, &chrs->replayGhosts}) {
+    for (tl_int32 i = 0; i < table->count; ++i) {
+      ChrIns* chr = table->GetChr(i);
+      ChrCtrl* ctrl = chr ? chr->GetCtrl() : nullptr;
+      ChrPhysicsChara* proxy = ctrl ? ctrl->havokChara : nullptr;
+      if (!proxy) continue;
+      tl_float32 radius = 0.0f, height = 0.0f;
+      proxy->GetCapsule(&radius, &height);
+      if (ProxyOverlapsBox(proxy->GetPosition(), radius, height, centre, half)) proxy->movingObjectFlag = 1;
+    }
+  }
+}
+
 tl_float32 ObjFieldLinks::GetSparkDistance() {
   const DmgManImpl* dmg = DmgManImpl::GetInstance();
-  return dmg ? dmg->sparkDistance : 0.0f;
+  // The damage manager's starting value without one, as for the map parts.
+  return dmg ? dmg->sparkDistance : 0.5f;
 }
 
 }  // namespace NS_ZARN

@@ -64,6 +64,10 @@ class ObjDmgFieldLinks : public DmgFieldLinks {
     ObjIns* obj = AsObject(object);
     return obj && obj->HasRowFlag(0x08);
   }
+  bool ObjOnHit(FieldInsBase* object, AttackHitInfo& hit, bool attackerIsNpc) override {
+    ObjIns* obj = AsObject(object);
+    return obj && ObjTakeHit(*obj, hit, attackerIsNpc);
+  }
   void MapPartSpark(FieldInsBase* part, AttackHitInfo& hit) override { PlayMapPartSpark(part, hit); }
 };
 ObjDmgFieldLinks g_dmgLinks;
@@ -105,6 +109,25 @@ class EdgeDC : public QVHKPlus::Graphics::QVHKPlusDC {
 ZarnPhysSysIns* AsSystem(void* system) { return static_cast<ZarnPhysSysIns*>(static_cast<ZarnPhysIns*>(system)); }
 
 }  // namespace
+
+bool ObjTakeHit(ObjIns& obj, AttackHitInfo& hit, bool attackerIsNpc) {
+  ObjHitRecord record;
+  // The object's damage: the sum of the attack's four powers.
+  record.damage = hit.info.attackValues[0] + hit.info.attackValues[1] + hit.info.attackValues[2] +
+                  hit.info.attackValues[3];
+  record.attacker = hit.attacker;
+  record.position = hit.position;
+  record.contactDistance = hit.contactDistance;
+  record.specialKind = hit.info.attackType;
+  record.hitEffectKind = hit.info.byte78;
+  record.hitEffectSelector = hit.info.byte79;
+  record.hitKind = hit.info.volumeShape;
+  const bool landed = obj.OnHit(record, attackerIsNpc);
+  hit.materialCopies[0] = record.targetMaterial[0];
+  hit.materialCopies[1] = record.targetMaterial[1];
+  hit.contactDistance = record.contactDistance;
+  return landed;
+}
 
 void PlayMapPartSpark(FieldInsBase* part, AttackHitInfo& hit) {
   if (!part || part->GetKind() != FieldInsBase::kKindHit) return;

@@ -10,7 +10,8 @@
 // lets GetFieldInsByHandle find collision parts (kind 0) through the collision manager
 // and objects (kind 2) through the object manager, and answers the damage manager's
 // object questions (DmgFieldLinks: whether a character's hit may affect the object, its
-// row's flag 8) and plays the map parts' spark reaction; the field installs it once the file manager and the physics manager run.
+// row's flag 8), hands attacks on objects to their damage handling and plays the map
+// parts' spark reaction; the field installs it once the file manager and the physics manager run.
 // Main thread.
 #pragma once
 
@@ -20,6 +21,7 @@ namespace NS_ZARN {
 
 struct AttackHitInfo;
 class FieldInsBase;
+class ObjIns;
 
 class HitResGameSide : public HitResSide {
  public:
@@ -55,6 +57,14 @@ class HitResGameSide : public HitResSide {
 // as the effect and sound variations, at the contact position facing along the normal,
 // and the contact distance becomes 0.
 void PlayMapPartSpark(FieldInsBase* part, AttackHitInfo& hit);
+
+// An attack's hit handed to the object's damage handling (the damage manager's
+// DmgFieldLinks::ObjOnHit): the damage is the sum of the attack's four powers; the
+// category is the hit's special kind; the hit-effect kind, its first further selector
+// and the hit kind choose the spark. The object's hit material comes back in the two
+// material copies and the contact distance as the object left it. True when the hit
+// damaged the object.
+bool ObjTakeHit(ObjIns& obj, AttackHitInfo& hit, bool attackerIsNpc);
 
 // Installs the one game side (and the damage manager's reaction interval); Uninstall
 // returns to none. Calling either twice is harmless.

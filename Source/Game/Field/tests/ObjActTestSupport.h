@@ -151,6 +151,7 @@ class ActLinks : public ObjActLinks {
     places.push_back({chr, position, angles});
     positions[chr] = position;
   }
+  void WarpChr(FieldInsBase* chr, const Vec4& position) override { positions[chr] = position, ++warps; }
   bool IsPlayingEventAnimation(FieldInsBase*) override { return false; }
   void PlayEventAnimation(FieldInsBase*, tl_int32 animId) override { eventAnims.push_back(animId); }
   tl_int32 GetChrNetworkId(FieldInsBase* chr) override { return netIds.count(chr) ? netIds[chr] : -1; }
@@ -225,6 +226,7 @@ class ActLinks : public ObjActLinks {
   std::vector<tl_int32> offered, kicks, dialogs, finished, eventAnims, navNodes;
   std::vector<std::pair<tl_int32, tl_int32>> navCalls;
   std::vector<Placement> places;
+  tl_int32 warps = 0;
   tl_int32 sessionState = 0;
   LoopbackNet* net = nullptr;
   int self = 0;

@@ -551,8 +551,15 @@ TEST_F(ObjActFixture, DebugPagesDriveTheBlockAndTheSyncTest) {
   ASSERT_TRUE(acts_->LoadBlock(0));
   WorldBlockObjAct* block = acts_->GetBlockPart(0);
   ASSERT_NE(block->debugNode, nullptr);
-  EXPECT_EQ(acts_->GetDebugNode()->GetChildCount(), 11u);
+  // The block page hangs under its area's page, made for it.
+  ASSERT_EQ(acts_->GetDebugNode()->GetChildCount(), 11u);
+  DbgMenuItemNode* area = acts_->GetAreaPart(0)->debugNode;
+  ASSERT_EQ(acts_->GetDebugNode()->GetChild(10), area);
+  ASSERT_EQ(area->GetChildCount(), 1u);
+  EXPECT_EQ(area->GetChild(0), block->debugNode);
   DbgMenuString text;
+  area->GetText(text);
+  EXPECT_EQ(std::u16string(text.c_str()), u"WorldAreaObjAct AreaNo:10");
   DbgMenuCbRecord ask;
   ask.kind = 2;
   ask.text = &text;
@@ -578,16 +585,46 @@ TEST_F(ObjActFixture, DebugPagesDriveTheBlockAndTheSyncTest) {
   EXPECT_EQ(Rec(2)->TriggerState, kObjActRun);
   EXPECT_TRUE(links_.flags[321]);
   EXPECT_EQ(objLinks_.played.back(), 11);
+  // A record's item: selected, the record draws; confirmed, the focus character moves onto
+  // the stand point, and not when the stand point is the zero vector.
+  const tl_int32 stand = Rec(1)->state->GetStandDmyPolyId();
+  DbgMenuInput none;
+  DbgMenuCbRecord select;
+  select.input = &none;
+  WorldObjActManImpl::DebugRecordLine(Rec(1), select, WorldObjActManImpl::kDbgRecTitle);
+  EXPECT_EQ(Rec(1)->debugFlags & ObjActInfo::kDrawOn, ObjActInfo::kDrawOn);
+  EXPECT_EQ(links_.warps, 0);
+  objLinks_.SetPoly(stand, {0, 0, 0, 1});
+  WorldObjActManImpl::DebugRecordLine(Rec(1), press, WorldObjActManImpl::kDbgRecTitle);
+  EXPECT_EQ(links_.warps, 0);
+  objLinks_.SetPoly(stand, {5, 1, 6, 1});
+  WorldObjActManImpl::DebugRecordLine(Rec(1), press, WorldObjActManImpl::kDbgRecTitle);
+  ASSERT_EQ(links_.warps, 1);
+  EXPECT_EQ(links_.positions[&player_].x, 5.0f);
+  EXPECT_EQ(links_.positions[&player_].z, 6.0f);
+  Frames(1);
+  EXPECT_EQ(Rec(1)->debugFlags & ObjActInfo::kDrawOn, 0);
+  // The network test fields: shown and edited.
+  DbgMenuInput up;
+  up.flags = DbgMenuInput::kIncrease;
+  DbgMenuCbRecord step;
+  step.input = &up;
+  WorldObjActManImpl::DebugBlockLine(block, step, WorldObjActManImpl::kDbgNetReceived);
+  WorldObjActManImpl::DebugBlockLine(block, ask, WorldObjActManImpl::kDbgNetReceived);
+  EXPECT_EQ(std::u16string(text.c_str()), u"Receive Trigger State : 1");
+  WorldObjActManImpl::DebugBlockLine(block, press, WorldObjActManImpl::kDbgNetOperate);
+  WorldObjActManImpl::DebugBlockLine(block, ask, WorldObjActManImpl::kDbgNetOperate);
+  EXPECT_EQ(std::u16string(text.c_str()), u"オペレートテストする|Test Net Operate : ON");
   // The timer list's text.
   acts_->SetTimer(0, 0, 1);
   WorldObjActManImpl::DebugLine(acts_.get(), ask, WorldObjActManImpl::kDbgTimers);
   EXPECT_EQ(std::u16string(text.c_str()), u"タイマー一覧|Timer list\nWldID:0 MyListIdx:0 HostState:1 KickRemainTime:10.0");
   // A door record's page: its lines up to the recorded value; the event flag line shows the
   // value a toggle writes and toggles on decide; a parameter change reaches the whole door.
-  // The block page: four drawing switches, six lines, one page per record; a record page
-  // starts with its own four drawing switches.
-  ASSERT_EQ(block->debugNode->GetChildCount(), 4u + 6u + 4u);
-  EXPECT_EQ(static_cast<DbgMenuItemNode*>(block->debugNode->GetChild(10))->GetChildCount(), 4u + 10u);
+  // The block page: four drawing switches, thirteen lines, one page per record; a record
+  // page starts with its own four drawing switches.
+  ASSERT_EQ(block->debugNode->GetChildCount(), 4u + 13u + 4u);
+  EXPECT_EQ(static_cast<DbgMenuItemNode*>(block->debugNode->GetChild(17))->GetChildCount(), 4u + 10u);
   WorldObjActManImpl::DebugBlockLine(block, ask, WorldObjActManImpl::kDbgDrawAll + 2);
   EXPECT_EQ(std::u16string(text.c_str()), u"ObjAct情報 全描画|All Draw Obj Info : OFF");
   WorldObjActManImpl::DebugBlockLine(block, press, WorldObjActManImpl::kDbgDrawAll + 2);
@@ -614,6 +651,7 @@ TEST_F(ObjActFixture, DebugPagesDriveTheBlockAndTheSyncTest) {
   EXPECT_EQ(Rec(1)->TriggerState, kObjActRun);
   EXPECT_TRUE(acts_->UnloadBlock(0));
   EXPECT_EQ(block->debugNode, nullptr);
+  EXPECT_EQ(acts_->GetAreaPart(0)->debugNode, nullptr);
   EXPECT_EQ(acts_->GetDebugNode()->GetChildCount(), 10u);
   acts_->RemoveDebugPage();
   EXPECT_EQ(root.GetChildCount(), 0u);
@@ -667,6 +705,25 @@ TEST_F(TimerTest, DebugDrawingFollowsTheBlockAndRecordSwitches) {
   ASSERT_EQ(sink.texts.size(), 1u);
   EXPECT_EQ(sink.texts[0].substr(0, 30), u" [Idx:0]KickID[801]\nEraseTime[");
   EXPECT_EQ(sink.modes[0], 2u);  // at a world position
+}
+
+// With the manager's page up, the sync test's character is marked by a sphere above it;
+// without a test index, nothing.
+TEST_F(TimerTest, TheSyncTestCharacterIsMarked) {
+  DbgMenuStaticLabelNode root(u"root");
+  acts_->BuildDebugPage(&root);
+  EzDraw ez(nullptr, 0, 16384);
+  SetWorldDebugEzDraw(&ez);
+  for (tl_int32 index : {-1, 0}) {
+    acts_->testChr = index;
+    ez.FlipBuffers();
+    Frames(1);
+    DebugDrawSink sink;
+    ez.GetCommandBuffer()->Replay(&sink);
+    EXPECT_EQ(sink.shapes.size(), index < 0 ? 0u : 1u) << index;
+  }
+  SetWorldDebugEzDraw(nullptr);
+  acts_->RemoveDebugPage();
 }
 
 // ---- session -----------------------------------------------------------------------------------

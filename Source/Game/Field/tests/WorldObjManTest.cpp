@@ -93,6 +93,14 @@ class FakeObjLinks : public ObjLinks {
     static_cast<FakePhys*>(p)->debris = true;
   }
   tl_int32 Settle(void* p, tl_float32) override { return static_cast<FakePhys*>(p)->moving; }
+  void DriveBodiesToModel(void*, void*, tl_float32 step) override { drives.push_back(step); }
+  void FlagPlayersOverBox(const Vec4& centre, const Vec4&) override { flaggedAt.push_back(centre.y); }
+  void SetModelVisibleBits(void*, tl_uint8 bits) override { visibleBits = bits; }
+  void SnapBodiesToModel(void*, void*) override { ++snaps; }
+  tl_int32 snaps = 0;
+  tl_int32 visibleBits = -1;
+  std::vector<tl_float32> flaggedAt;
+  std::vector<tl_float32> drives;
   tl_int32 WritePose(void*, const Mtx34&, tl_uint8*, tl_int32) override { return 0; }
   // ---- animation
   tl_int32 PlayAnim(void*, tl_int32 id) override {
@@ -105,7 +113,10 @@ class FakeObjLinks : public ObjLinks {
   // ---- sounds, effects, navigation, attackers
   void PlaySound(const Vec4&, tl_int32 type, tl_int32 number) override { sounds.push_back({type, number}); }
   void SpawnEffect(ObjIns&, tl_int32 id, const Mtx34&) override { effects.push_back(id); }
-  void SpawnHitSpark(ObjIns&) override { ++sparks; }
+  void SpawnHitSpark(ObjIns&, const ObjHitRecord& hit) override {
+    ++sparks;
+    sparkMaterial = hit.targetMaterial[0];
+  }
   bool HasNavigation() override { return true; }
   void NotifyBoxChanged(tl_uint32, const Vec4&, const Vec4&) override { ++navNotices; }
   bool IsOneHitSwitchOn() override { return oneHit; }
@@ -114,7 +125,7 @@ class FakeObjLinks : public ObjLinks {
 
   char capsule = 0;
   bool loaded = true;
-  tl_int32 requests = 0, holderCreates = 0, builds = 0, lastVariant = -1, sparks = 0, navNotices = 0;
+  tl_int32 requests = 0, holderCreates = 0, builds = 0, lastVariant = -1, sparks = 0, navNotices = 0, sparkMaterial = -1;
   bool lastAlternative = false;
   std::u16string lastPath;
   bool withModel = true, withPhysics = false, withAnim = false, playable = true, playing = true, oneHit = false;
@@ -486,7 +497,7 @@ TEST_F(WorldObjManTest, DamageThresholdRulesAndOneHit) {
 }
 
 TEST_F(WorldObjManTest, SparksOfBlockedHitsByContactDistance) {
-  LoadRows({{1, Row(100)}});
+  LoadRows({{1, Row(100).Set("extRefTexId", 9)}});
   const MsbView* layout = ObjLayout({1}, std::vector<PartSpec>(1));
   MakeWorld(1, {{0, layout}});
   ObjIns* obj = man_->GetObjIns(0, 0);
@@ -501,7 +512,47 @@ TEST_F(WorldObjManTest, SparksOfBlockedHitsByContactDistance) {
   none.contactDistance = -1.0f;
   obj->OnHit(none, false);
   EXPECT_EQ(links_.sparks, 1);
+  EXPECT_EQ(links_.sparkMaterial, 9);
   EXPECT_EQ(none.contactDistance, 0.0f);
+}
+
+// A landed hit of kind 2 sets the object burning from the hit (effect 201), one of kind 6
+// starts the second burn (880); other kinds and blocked hits start none.
+TEST_F(WorldObjManTest, LandedFireHitsSetTheObjectBurning) {
+  struct BurnPoints : ObjAttachLinks {
+    tl_int32 CollectDmyPolys(void*, tl_int32 refId, AttachMatrix* out, tl_int32 max) override {
+      if (refId != 200 || max < 1) return 0;
+      out[0] = AttachMatrix::Translation(0, 1, 0);
+      return 1;
+    }
+  } points;
+  SetObjAttachLinks(&points);
+  LoadRows({{1, Row(1000)}});
+  MakeWorld(1, {{0, ObjLayout({1}, std::vector<PartSpec>(1))}});
+  ObjIns* obj = man_->GetObjIns(0, 0);
+  const struct {
+    tl_int32 kind;
+    tl_float32 damage;
+    tl_int32 effect;
+  } cases[] = {{2, 5.0f, 201}, {6, 5.0f, 880}, {3, 5.0f, -1}, {2, 0.0f, -1}};
+  for (const auto& c : cases) {
+    obj->GetAttachSys().DestroyAllSlots();
+    ObjHitRecord hit;
+    hit.damage = c.damage;
+    hit.specialKind = c.kind;
+    hit.position = {0.0f, 1.0f, 0.5f, 1.0f};
+    obj->OnHit(hit, false);
+    const auto* burn = static_cast<const ObjBurnSlot*>(obj->GetAttachSys().head);
+    if (c.effect < 0) {
+      EXPECT_EQ(burn, nullptr) << c.kind << " " << c.damage;
+      continue;
+    }
+    ASSERT_NE(burn, nullptr) << c.kind;
+    EXPECT_EQ(burn->GetKind(), 1);
+    EXPECT_EQ(burn->effectId, c.effect);
+    EXPECT_FLOAT_EQ(burn->ignitionPoint[2], 0.5f);
+  }
+  SetObjAttachLinks(nullptr);
 }
 
 // ---- breaking -----------------------------------------------------------------------------
@@ -614,6 +665,40 @@ TEST_F(WorldObjManTest, RebuiltObjectsStartAtTheEndOfTheirAnimation) {
   EXPECT_FLOAT_EQ(links_.animTime, 2.0f - 1.0f / 60.0f);
   EXPECT_EQ(obj->GetBehavior(), ObjIns::kKeyframe);
   EXPECT_TRUE(man_->NeedsPostUpdate());
+  EXPECT_TRUE(links_.drives.empty());  // no bodies to key-frame
+  // The three visibility switches reach the model as its bits 0-2.
+  EXPECT_EQ(links_.visibleBits, 7);
+  obj->SetVisibility(1, false);
+  EXPECT_EQ(links_.visibleBits, 5);
+}
+
+// Over bodies that are not all fixed the animation key-frames them: every post-update
+// drives them toward the pose over the step.
+TEST_F(WorldObjManTest, KeyframedBodiesFollowTheAnimatedPose) {
+  LoadRows({{1, Row(5)}});
+  std::vector<PartSpec> parts(1);
+  parts[0].animId = 3;
+  MakeWorld(1, {{0, ObjLayout({1}, parts)}});
+  links_.withAnim = links_.withPhysics = true;
+  links_.phys.dynamic = true;
+  Want(0, 1);
+  Frames(8);
+  ObjIns* obj = man_->GetObjIns(0, 0);
+  ASSERT_EQ(obj->GetInstanceState(), 2);
+  EXPECT_EQ(obj->GetBehavior(), ObjIns::kKeyframeRigid);
+  EXPECT_EQ(links_.phys.motionType, 4);
+  ASSERT_FALSE(links_.drives.empty());
+  EXPECT_FLOAT_EQ(links_.drives.back(), 1.0f / 30.0f);
+  // Each post-update hands the model's world box to the players' proxies.
+  ASSERT_EQ(links_.flaggedAt.size(), links_.drives.size());
+  EXPECT_EQ(links_.flaggedAt.back(), 2.0f);
+  // The animation ends: the bodies take the last pose and are fixed.
+  EXPECT_EQ(links_.snaps, 0);
+  links_.playing = false;
+  Frames(1);
+  EXPECT_EQ(obj->GetBehavior(), ObjIns::kFix);
+  EXPECT_EQ(links_.snaps, 1);
+  EXPECT_EQ(links_.phys.motionType, 5);
 }
 
 TEST_F(WorldObjManTest, TheAttachSlotsRunInEveryObjectUpdate) {

@@ -10,9 +10,11 @@
 #include "Platform/Stats/SteamStats.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/Area/FieldArea.h"
+#include "Source/Game/Field/ObjLinks.h"
 #include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Game/Field/WorldRes.h"
+#include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/FieldFlowHooks.h"
@@ -112,6 +114,25 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsBothItsBlocksToActiv
   EXPECT_EQ(MoveMapStep::kUpdateState, visitStep->GetState());
   EXPECT_EQ(2, objects->GetBlock(1)->GetObjCount());
   EXPECT_TRUE(area->FindWarpPoint(&p, &r, 1010980, kNoMapId));
+  // With every draw group wanted (no player here to read the back-read groups), the start
+  // block's objects build their instances from their binders: the breakable box its model
+  // and its two pieces in the physics world, the door its model, its leaf and its
+  // animation control.
+  ASSERT_NE(nullptr, GameMan::GetInstance());
+  GameMan::GetInstance()->allDrawGroupsSwitch = 1;
+  for (int frame = 0; frame < 120 && objects->GetObjIns(0, 1)->GetInstanceState() != 2; ++frame) {
+    ASSERT_TRUE(area->ForceBlockThisFrame(1));  // the second block stays in
+    ASSERT_TRUE(ZarnSystem::Frame());
+  }
+  for (int i = 0; i < 2; ++i) {
+    ObjIns* obj = objects->GetObjIns(0, i);
+    ASSERT_EQ(2, obj->GetInstanceState()) << i;
+    const ObjInstanceSet& set = obj->GetInstances();
+    EXPECT_NE(nullptr, set.model) << i;
+    ASSERT_NE(nullptr, set.physics) << i;
+    EXPECT_EQ(i == 0 ? 2 : 1, GetObjLinks().GetBodyCount(set.physics));
+    EXPECT_EQ(i == 1, set.anim != nullptr) << i;
+  }
   // The visit's cutscene manager starts its debug cutscene in the world's first area.
   ASSERT_NE(nullptr, RemoManStep::GetInstance());
   EXPECT_EQ(10, RemoManStep::GetInstance()->GetDebugArea());

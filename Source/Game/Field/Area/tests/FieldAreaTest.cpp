@@ -695,6 +695,7 @@ TEST_F(FieldAreaTest, TheFlowHooksBuildTheVisitsWorldFromTheSampleLoadList) {
   ASSERT_NE(nullptr, WorldObjManImp::GetInstance());
   EXPECT_EQ(2, WorldObjManImp::GetInstance()->GetBlockCount());
   EXPECT_EQ(&GetObjFieldLinks(), &GetObjLinks());
+  EXPECT_EQ(&GetObjFieldAttachLinks(), &GetObjAttachLinks());
   hooks->stepObjects(1.0f / 30.0f, 0x0A000000);  // outside break-capture mode: nothing
   EXPECT_FALSE(hooks->isObjectEndRequested());
   EXPECT_EQ(2, world->GetBlockCount());
@@ -708,6 +709,7 @@ TEST_F(FieldAreaTest, TheFlowHooksBuildTheVisitsWorldFromTheSampleLoadList) {
   EXPECT_EQ(nullptr, hooks->getWorld());
   EXPECT_EQ(nullptr, WorldObjManImp::GetInstance());
   EXPECT_NE(&GetObjFieldLinks(), &GetObjLinks());
+  EXPECT_NE(&GetObjFieldAttachLinks(), &GetObjAttachLinks());
   EXPECT_TRUE(world->IsLocked());
   hooks->destroy(fa);
   man_->ReleaseFileCap(list);
