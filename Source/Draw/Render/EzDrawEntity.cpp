@@ -85,12 +85,14 @@ void EzDrawDc::ApplyBlendMode(tl_uint32 mode) {
     context_->SetRenderState(rs::kAlphaFunc, 5);  // greater
   } else if (base >= 2) {
     // add / source alpha / inverse source alpha; add / source alpha / one; reverse
-    // subtract / source alpha / one.
-    static const tl_uint32 kOp[3] = {1, 1, 3}, kDest[3] = {6, 2, 2};
+    // subtract / source alpha / one, in the draw context's values (its tables turn them
+    // into the device's: operations add 0, reverse subtract 2; factors one 1, source
+    // alpha 4, inverse source alpha 5).
+    static const tl_uint32 kOp[3] = {0, 0, 2}, kDest[3] = {5, 1, 1};
     context_->SetRenderState(rs::kBlend, 1);
     context_->SetRenderState(rs::kBlendOp, kOp[base - 2]);
     context_->SetRenderState(rs::kBlendFactor, 0);
-    context_->SetRenderState(rs::kSrcBlend, 5);
+    context_->SetRenderState(rs::kSrcBlend, 4);
     context_->SetRenderState(rs::kDestBlend, kDest[base - 2]);
     context_->SetRenderState(rs::kAlphaTest, 0);
   } else {
@@ -252,10 +254,10 @@ void EzDrawDc::Text(const Vec4& position, const tl_float32 (&offset)[2], const t
       context_->SetRenderState(rs::kCull, 1);
       context_->SetRenderState(rs::kBlend, 1);
       context_->SetRenderState(rs::kSeparateAlpha, 0);
-      context_->SetRenderState(rs::kBlendOp, 1);
+      context_->SetRenderState(rs::kBlendOp, 0);  // add, source alpha, inverse source alpha
       context_->SetRenderState(rs::kBlendFactor, 0);
-      context_->SetRenderState(rs::kSrcBlend, 5);
-      context_->SetRenderState(rs::kDestBlend, 6);
+      context_->SetRenderState(rs::kSrcBlend, 4);
+      context_->SetRenderState(rs::kDestBlend, 5);
       // Look-at from (0, 0, -5) to the origin, then an orthographic projection over the
       // viewport with its top at the top of the screen, depth 0 to 1024.
       Mtx44 view = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 5, 1}}};

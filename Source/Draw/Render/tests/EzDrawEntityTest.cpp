@@ -77,6 +77,18 @@ TEST_F(EzDrawEntityTest, TheHandedOverBlockIsReplayedInTheStagesOfItsCommands) {
   EXPECT_EQ((std::vector<std::string>{"DrawPrimitiveUP(2,1,32)"}), DrawIn(0x100));
   EXPECT_EQ((std::vector<std::string>{"DrawPrimitiveUP(6,2,32)", "DrawPrimitiveUP(3,4,32)"}), DrawIn(0x1000000));
   EXPECT_EQ(1u, device_->GetRenderStateCached(rs::kBlend));
+  // What the device was left with: add (1), source alpha (5), inverse source alpha (6).
+  auto last = [](const std::vector<std::string>& calls, const std::string& state) {
+    std::string value;
+    for (const std::string& c : calls) {
+      if (c.rfind(state, 0) == 0) value = c;
+    }
+    return value;
+  };
+  const std::vector<std::string> states = CallsStarting("SetRenderState(");
+  EXPECT_EQ("SetRenderState(171,1)", last(states, "SetRenderState(171,"));
+  EXPECT_EQ("SetRenderState(19,5)", last(states, "SetRenderState(19,"));
+  EXPECT_EQ("SetRenderState(20,6)", last(states, "SetRenderState(20,"));
   EXPECT_EQ(0u, device_->GetRenderStateCached(rs::kZEnable));
   EXPECT_TRUE(DrawIn(0x2).empty()) << "a stage outside the entity's mask";
 
