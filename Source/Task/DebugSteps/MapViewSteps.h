@@ -11,6 +11,7 @@
 namespace NS_ZARN {
 
 class FileCap;
+class GameRend;
 class InGameStep;
 
 class MoveMapListStep : public Step<MoveMapListStep> {
@@ -49,7 +50,11 @@ class MapViewStep : public Step<MapViewStep> {
 
  public:
   static constexpr tl_int32 kStateCount = 9;
+  // Makes the renderer (none without the renderer hooks).
   MapViewStep();
+  // Deletes the renderer.
+  ~MapViewStep() override;
+  GameRend* GetRenderer() const { return renderer_; }
   void SetMapFileName(const tl_wchar* name) { name_ = name ? name : u""; }
   const TLString& GetMapFileName() const { return name_; }
 
@@ -60,6 +65,7 @@ class MapViewStep : public Step<MapViewStep> {
   static const StateFunction kStates[kStateCount];
 
   TLString name_;
+  GameRend* renderer_ = nullptr;
 };
 
 class MapViewListStep : public Step<MapViewListStep> {
