@@ -35,6 +35,13 @@ class EzDrawDc : public EzDrawReplaySink {
                  const EzDrawState& state) override;
   void Text(const Vec4& position, const tl_float32 (&offset)[2], const tl_wchar* text,
             const EzDrawState& state) override;
+  void BillboardNrmDcd(const Vec4& centre, tl_float32 width, tl_float32 height, const EzDrawState& state) override;
+  void Hull(const Vec4 (&planes)[6], const Mtx34& world, const EzDrawState& state) override;
+  void Quad(const Vec4 (&a)[2], const Vec4 (&b)[2], bool colourOnly, const EzDrawState& state) override;
+  void Triangle(const Vec4 (&triangle)[3], bool plain, const EzDrawState& state) override;
+  void CubeTexture(const Vec4& position, tl_float32 faceSize, const EzDrawState& state) override;
+  void ColorBar(const EzDrawState& state) override;
+  void GammaTest(const Vec4& centre, tl_int32 size, const EzDrawState& state) override;
 
   // The draw pass mask of a blend mode; the previous one for a mode outside 0-9.
   static tl_uint32 PassMaskOf(tl_uint32 blendMode, tl_uint32 previous);
@@ -46,7 +53,12 @@ class EzDrawDc : public EzDrawReplaySink {
   void ApplyBlendMode(tl_uint32 mode);
   // Binds shader set 2 (or the textured 3 when textured and present); false without the
   // set (nothing is drawn then).
-  bool BindSet(bool textured, tl_uint32 texture);
+  bool BindSet(bool textured, tl_uint32 texture) { return BindEntry(textured ? 3 : 2, texture); }
+  // Binds a textured entry (3, 4 or 5) with the texture in sampler 0 when the texture is
+  // set and the entry exists, else the plain entry 2.
+  bool BindEntry(tl_uint32 entry, tl_uint32 texture);
+  // A camera-facing rectangle through the layer's camera: filled, or the closed outline.
+  void DrawRect(const Vec4& centre, tl_float32 hw, tl_float32 hh, const tl_float32 (&uv)[4], bool outline);
   void SetColors(const tl_float32 (&a)[4], const tl_float32 (&b)[4]);
   void SetWorld(const Mtx34& world);
   void DrawUnitShape(tl_int32 kind, bool lines);

@@ -121,6 +121,39 @@ TEST_F(EzDrawEntityTest, AHandOverWhoseEndLiesOutsideItsBlockAttachesNothing) {
   EXPECT_TRUE(DrawIn(0x100).empty());
 }
 
+TEST_F(EzDrawEntityTest, HullsTrianglesAndTestPatternsDrawTheirPrimitives) {
+  man_->CreateShaderSet(2, kShaderContextDbgPrim, nullptr, 0);
+  Replay();
+  const tl_float32 white[4] = {1, 1, 1, 1};
+  EzDrawState* s = ezDraw_->GetState();
+  s->SetColors(white, white);
+  // A unit cube as six planes (left, right, bottom, top, near, far).
+  const Vec4 planes[6] = {{-1, 0, 0, -1}, {1, 0, 0, -1}, {0, -1, 0, -1}, {0, 1, 0, -1}, {0, 0, -1, -1}, {0, 0, 1, -1}};
+  s->SetFrameSetting(1);
+  ezDraw_->DrawFrustumMatrix(planes, Mtx44Identity);  // 12 edges
+  s->SetFrameSetting(0);
+  ezDraw_->DrawFrustumMatrix(planes, Mtx44Identity);  // 12 triangles
+  const Vec4 triangle[3] = {{0, 0, 0, 1}, {1, 0, 0, 0}, {0, 1, 0, 0}};
+  ezDraw_->DrawTriangle(triangle);  // outline, normal marker, face
+  ezDraw_->DrawCubeTexture(Vec4{0, 0, 0, 1}, 64);  // six squares, untextured without a texture
+  ezDraw_->DrawColorBar();                          // 23 rectangles
+  ezDraw_->DrawGammaTest(Vec4{640, 360, 0, 1});     // square, 128 lines, square
+  HandOver(ezDraw_->GetCommandBuffer()->GetCursor());
+  ClearCalls();
+  context_->stageMask = 0x100;
+  Entity()->Draw(context_, 0);
+  std::vector<std::string> draws;
+  for (const std::string& c : CallsStarting("Draw")) draws.push_back(c.substr(0, c.find(',', c.find(',') + 1)));
+  std::vector<std::string> expected = {"DrawIndexedPrimitiveUP(2,0", "DrawIndexedPrimitiveUP(4,0"};
+  expected.insert(expected.end(), {"DrawPrimitiveUP(3,3", "DrawPrimitiveUP(3,1", "DrawPrimitiveUP(4,1"});
+  expected.insert(expected.end(), 6, "DrawPrimitiveUP(6,2");
+  expected.insert(expected.end(), 23, "DrawPrimitiveUP(6,2");
+  expected.insert(expected.end(), {"DrawPrimitiveUP(6,2", "DrawPrimitiveUP(2,128", "DrawPrimitiveUP(6,2"});
+  EXPECT_EQ(expected, draws);
+  // In a stage outside the pass mask nothing reaches the device.
+  EXPECT_TRUE(DrawIn(0x1000000).empty());
+}
+
 TEST(EzDrawDcPassMask, BlendModesChooseTheirStages) {
   const tl_uint32 expected[12] = {0x101, 0x101, 0x1000000, 0x1000000, 0x1000000, 0x100,
                                   0x100, 0x1000000, 0x1000000, 0x1000000, 0x42, 0x42};
