@@ -128,7 +128,11 @@ class EzDrawReplaySink {
   virtual void CubeTexture(const Vec4& /*position*/, tl_float32 /*faceSize*/, const EzDrawState& /*state*/) {}
   virtual void ColorBar(const EzDrawState& /*state*/) {}
   virtual void GammaTest(const Vec4& /*centre*/, tl_int32 /*size*/, const EzDrawState& /*state*/) {}
+  // A physics drawing: the object of the kind (kEzDrawPhysIns, kEzDrawPhysSysIns).
+  virtual void Physics(tl_int32 /*kind*/, const void* /*object*/, const EzDrawState& /*state*/) {}
 };
+// The kinds of physics drawing: a physics instance's bodies, a constraint system's.
+enum : tl_int32 { kEzDrawPhysIns = 0, kEzDrawPhysSysIns = 1 };
 
 // EzDraw's command buffer: a recording window with its state.
 class EzDrawCommandBuffer : public ZarnDrawCommandBuffer {
@@ -174,6 +178,11 @@ class EzDrawCommandBuffer : public ZarnDrawCommandBuffer {
   void AddCubeTextureCommand(const Vec4& position, tl_float32 faceSize);
   void AddColorBarCommand();
   void AddGammaTestCommand(const Vec4& centre);
+  // Physics drawings of an object the physics support layer walks on the graphics
+  // thread: a physics instance's bodies, a constraint system's (ZarnPhysSysIns). The
+  // object must live until the frame has been drawn.
+  void AddPhysInsCommand(const void* instance);
+  void AddPhysSysInsCommand(const void* system);
   bool IsRecordingStopped() const { return stopped_; }
 
   // Typed writers: each aligns the cursor to 16 and stores the value there when it ends
@@ -216,6 +225,10 @@ class EzDrawCommandBuffer : public ZarnDrawCommandBuffer {
   static void RunCubeTextureCommand(EzDrawCommandBuffer* buffer);
   static void RunColorBarCommand(EzDrawCommandBuffer* buffer);
   static void RunGammaTestCommand(EzDrawCommandBuffer* buffer);
+  static void RunPhysInsCommand(EzDrawCommandBuffer* buffer);
+  static void RunPhysSysInsCommand(EzDrawCommandBuffer* buffer);
+  void AddPointer(Executor executor, const void* pointer);
+  void ReplayPhysics(tl_int32 kind);
   void AddVectors(Executor executor, const Vec4* vectors, tl_int32 count);
   void ReadVectors(Vec4* vectors, tl_int32 count);
   void AddText(Executor executor, const tl_float32* offset, const tl_float32* position, const tl_wchar* text);

@@ -75,7 +75,28 @@ void EzDrawCommandBuffer::AddGammaTestCommand(const Vec4& centre) {
   std::memcpy(at[1], &size, 4);
 }
 
+void EzDrawCommandBuffer::AddPointer(Executor executor, const void* pointer) {
+  const tl_size size = sizeof pointer, alignment = alignof(const void*);
+  tl_uint8* at = nullptr;
+  if (!Place(executor, &size, &alignment, 1, &at)) return;
+  std::memcpy(at, &pointer, sizeof pointer);
+}
+
+void EzDrawCommandBuffer::AddPhysInsCommand(const void* instance) { AddPointer(&RunPhysInsCommand, instance); }
+void EzDrawCommandBuffer::AddPhysSysInsCommand(const void* system) { AddPointer(&RunPhysSysInsCommand, system); }
+
 // ---- replay
+
+void EzDrawCommandBuffer::ReplayPhysics(tl_int32 kind) {
+  const void* object = nullptr;
+  std::memcpy(&object, Read(sizeof object, alignof(const void*)), sizeof object);
+  if (sink_) sink_->Physics(kind, object, *replayState_);
+}
+
+void EzDrawCommandBuffer::RunPhysInsCommand(EzDrawCommandBuffer* buffer) { buffer->ReplayPhysics(kEzDrawPhysIns); }
+void EzDrawCommandBuffer::RunPhysSysInsCommand(EzDrawCommandBuffer* buffer) {
+  buffer->ReplayPhysics(kEzDrawPhysSysIns);
+}
 
 void EzDrawCommandBuffer::ReadVectors(Vec4* vectors, tl_int32 count) {
   for (tl_int32 i = 0; i < count; ++i) std::memcpy(&vectors[i], Read(16, 16), 16);

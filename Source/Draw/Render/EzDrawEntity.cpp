@@ -58,6 +58,8 @@ TLHG::HGCameraEntity* CameraOf(ZarnDrawContext* context) {
 
 }  // namespace
 
+EzDrawPhysicsDisplay g_physicsDisplay = nullptr;
+
 // ---- the replay's draw context
 
 EzDrawDc::EzDrawDc(ZarnDrawContext* context, TLHG::HGSystem* system) : context_(context), system_(system) {
@@ -419,6 +421,51 @@ void EzDrawDc::GammaTest(const Vec4& centre, tl_int32 size, const EzDrawState& s
   SetColors(state.primaryColor, state.primaryColor);
   DrawRect(centre, n * 0.25f, n * 0.25f, kWhole, false);
   SetColors(state.primaryColor, state.secondaryColor);
+}
+
+void SetEzDrawPhysicsDisplay(EzDrawPhysicsDisplay display) { g_physicsDisplay = display; }
+EzDrawPhysicsDisplay GetEzDrawPhysicsDisplay() { return g_physicsDisplay; }
+
+void EzDrawDc::Physics(tl_int32 kind, const void* object, const EzDrawState& state) {
+  if (!BeginPrimitive(state) || !object || !g_physicsDisplay) return;
+  physicsState_ = &state;
+  g_physicsDisplay(kind, object, this);
+  physicsState_ = nullptr;
+}
+
+void EzDrawDc::DrawShapeAt(EzDrawShapeKind kind, const Mtx34& world) {
+  if (physicsState_) Shape(kind, world, *physicsState_);
+}
+
+void EzDrawDc::DrawTriangleBatch(const void* triangles, tl_int32 count, const Mtx34& world) {
+  const EzDrawState* state = physicsState_;
+  if (!state || !triangles || count <= 0 || !BeginPrimitive(*state) || !BindSet(false, 0)) return;
+  SetWorld(world);
+  // The wireframe in the first colour, then the faces in the second.
+  SetColors(state->primaryColor, state->primaryColor);
+  context_->SetRenderState(rs::kFillMode, 1);
+  context_->CommitShaderConstants();
+  context_->DrawPrimitiveUP(kTriangleList, 3 * static_cast<tl_uint32>(count), triangles, sizeof(Vertex));
+  SetColors(state->secondaryColor, state->secondaryColor);
+  context_->SetRenderState(rs::kFillMode, 2);
+  context_->CommitShaderConstants();
+  context_->DrawPrimitiveUP(kTriangleList, 3 * static_cast<tl_uint32>(count), triangles, sizeof(Vertex));
+  SetColors(state->primaryColor, state->secondaryColor);
+}
+
+void EzDrawDc::DrawHkTriangle(const Vec4& a, const Vec4& b, const Vec4& c) {
+  const EzDrawState* state = physicsState_;
+  if (!state || !BeginPrimitive(*state) || !BindSet(false, 0)) return;
+  SetWorld(kIdentity34);
+  const Vertex v[4] = {{{a.x, a.y, a.z}, {0, 1, 0}, {0, 0}}, {{b.x, b.y, b.z}, {0, 1, 0}, {0, 1}},
+                       {{c.x, c.y, c.z}, {0, 1, 0}, {1, 1}}, {{a.x, a.y, a.z}, {0, 1, 0}, {0, 0}}};
+  SetColors(state->primaryColor, state->primaryColor);
+  context_->CommitShaderConstants();
+  context_->DrawPrimitiveUP(kLineStrip, 4, v, sizeof(Vertex));
+  SetColors(state->secondaryColor, state->secondaryColor);
+  context_->CommitShaderConstants();
+  context_->DrawPrimitiveUP(kTriangleList, 3, v, sizeof(Vertex));
+  SetColors(state->primaryColor, state->secondaryColor);
 }
 
 void EzDrawDc::Text(const Vec4& position, const tl_float32 (&offset)[2], const tl_wchar* text,

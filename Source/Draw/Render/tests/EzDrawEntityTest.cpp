@@ -154,6 +154,47 @@ TEST_F(EzDrawEntityTest, HullsTrianglesAndTestPatternsDrawTheirPrimitives) {
   EXPECT_TRUE(DrawIn(0x1000000).empty());
 }
 
+// A physics walker that draws a box, a batch of two triangles and one triangle.
+int g_walks = 0;
+void WalkInto(tl_int32 kind, const void* object, EzDrawPhysicsTarget* target) {
+  ++g_walks;
+  EXPECT_EQ(kEzDrawPhysSysIns, kind);
+  EXPECT_EQ(&g_walks, object);
+  const tl_float32 triangles[2 * 3 * 8] = {};
+  target->DrawShapeAt(kEzDrawBox, Mtx34{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}});
+  target->DrawTriangleBatch(triangles, 2, Mtx34{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}});
+  target->DrawHkTriangle(Vec4{0, 0, 0, 1}, Vec4{1, 0, 0, 1}, Vec4{0, 1, 0, 1});
+}
+
+TEST_F(EzDrawEntityTest, PhysicsCommandsAreWalkedInTheirPassOnly) {
+  man_->CreateShaderSet(2, kShaderContextDbgPrim, nullptr, 0);
+  Replay();
+  SetEzDrawPhysicsDisplay(&WalkInto);
+  g_walks = 0;
+  ezDraw_->GetCommandBuffer()->AddPhysSysInsCommand(&g_walks);
+  ezDraw_->GetCommandBuffer()->AddPhysSysInsCommand(nullptr);  // nothing to walk
+  HandOver(ezDraw_->GetCommandBuffer()->GetCursor());
+  EXPECT_TRUE(DrawIn(0x1000000).empty());
+  EXPECT_EQ(0, g_walks);
+  ClearCalls();
+  context_->stageMask = 0x100;
+  Entity()->Draw(context_, 0);
+  EXPECT_EQ(1, g_walks);
+  std::vector<std::string> calls;
+  for (const std::string& c : CallsStarting("")) {
+    if (c.rfind("Draw", 0) == 0 || c.rfind("SetRenderState(8,", 0) == 0) calls.push_back(c);
+  }
+  // The box, the batch as wireframe then solid (fill mode 2, then 3), the triangle's
+  // outline and face.
+  const std::vector<std::string> expected = {"SetRenderState(8,2)", "DrawPrimitiveUP(4,2,32)", "SetRenderState(8,3)",
+                                             "DrawPrimitiveUP(4,2,32)", "DrawPrimitiveUP(3,3,32)",
+                                             "DrawPrimitiveUP(4,1,32)"};
+  ASSERT_GE(calls.size(), expected.size());
+  EXPECT_EQ(expected, std::vector<std::string>(calls.end() - static_cast<long>(expected.size()), calls.end()));
+  EXPECT_EQ(0u, calls.front().rfind("DrawIndexedPrimitiveUP(", 0));  // the unit box first
+  SetEzDrawPhysicsDisplay(nullptr);
+}
+
 TEST(EzDrawDcPassMask, BlendModesChooseTheirStages) {
   const tl_uint32 expected[12] = {0x101, 0x101, 0x1000000, 0x1000000, 0x1000000, 0x100,
                                   0x100, 0x1000000, 0x1000000, 0x1000000, 0x42, 0x42};
