@@ -100,6 +100,9 @@ class DebugStepLinks {
   virtual void DestroyRenderer(GameRend* renderer);
   virtual void FlyCamera();
   virtual void DrawScene(GameRend* renderer, tl_float32 dt);
+  // Drops the object the physics manager holds in its held-object slot, when there is
+  // one (the program's links; nothing here).
+  virtual void ReleaseHeldPhysicsObject() {}
 
   // ---- debug lines in the world, in a colour (red, green, blue, alpha), on the graphics
   // manager's first drawer (nothing without one)

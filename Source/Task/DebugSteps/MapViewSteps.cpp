@@ -114,10 +114,16 @@ const MapViewStep::StateFunction MapViewStep::kStates[kStateCount] = {
     &MapViewStep::Next, &MapViewStep::Next, &MapViewStep::View, &MapViewStep::End,
 };
 
-MapViewStep::MapViewStep() : Step(kStates, kStateCount) { renderer_ = DebugLinks().CreateRenderer(); }
+MapViewStep::MapViewStep() : Step(kStates, kStateCount) {
+  DebugStepLinks& links = DebugLinks();
+  links.ReleaseHeldPhysicsObject();
+  renderer_ = links.CreateRenderer();
+}
 
 MapViewStep::~MapViewStep() {
-  DebugLinks().DestroyRenderer(renderer_);
+  DebugStepLinks& links = DebugLinks();
+  links.ReleaseHeldPhysicsObject();
+  links.DestroyRenderer(renderer_);
   renderer_ = nullptr;
 }
 

@@ -50,9 +50,10 @@ class MapViewStep : public Step<MapViewStep> {
 
  public:
   static constexpr tl_int32 kStateCount = 9;
-  // Makes the renderer (none without the renderer hooks).
+  // Drops the physics manager's held object and makes the renderer (none without the
+  // renderer hooks).
   MapViewStep();
-  // Deletes the renderer.
+  // Drops the held object again and deletes the renderer.
   ~MapViewStep() override;
   GameRend* GetRenderer() const { return renderer_; }
   void SetMapFileName(const tl_wchar* name) { name_ = name ? name : u""; }

@@ -115,6 +115,7 @@ class FakeDebugLinks : public DebugStepLinks {
   }
   void DestroyRenderer(GameRend* r) override { calls.push_back(r ? "delete renderer" : "delete none"); }
   void FlyCamera() override { ++cameraMoves; }
+  void ReleaseHeldPhysicsObject() override { calls.push_back("release held"); }
   void DrawScene(GameRend* r, tl_float32) override { scenes += r != nullptr; }
 
   struct Picture {
@@ -522,11 +523,13 @@ TEST_F(DebugStepsTest, TheMapViewListStartsTheViewOnMapLayoutsOnly) {
   Frame();
   EXPECT_EQ(1, debug_.scenes);
   EXPECT_EQ(1, debug_.cameraMoves);
+  // Made after dropping the physics manager's held object; the same again when it goes.
+  EXPECT_EQ((std::vector<std::string>{"release held", "renderer"}), debug_.calls);
   debug_.calls.clear();
   list->GetViewerItem()->SetState(TaskItem::kStateFinished);
   Frame();
   Frame();
-  EXPECT_EQ((std::vector<std::string>{"delete renderer"}), debug_.calls);
+  EXPECT_EQ((std::vector<std::string>{"release held", "delete renderer"}), debug_.calls);
 }
 
 // ---- the music test
