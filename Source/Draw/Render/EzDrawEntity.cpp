@@ -16,6 +16,7 @@
 #include "Source/Draw/Render/RenderStateIds.h"
 #include "Source/Draw/Render/ZarnDrawContext.h"
 #include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/Shader/ShaderConstantTransform.h"
 #include "Source/Shader/ShaderMan.h"
 
@@ -25,6 +26,14 @@ TL_IMPLEMENT_RUNTIME_CLASS(EzDrawEntity, "EzDrawEntity");
 TL_RUNTIME_BASE_CLASS(EzDrawEntity, ZarnDrawSceneEntity);
 TL_IMPLEMENT_RUNTIME_CLASS(EzDrawEntitySeed, "EzDrawEntitySeed");
 TL_RUNTIME_BASE_CLASS(EzDrawEntitySeed, ZarnDrawSceneEntitySeed);
+
+namespace {
+// The game's entity factory builds the EzDraw entity's seed through this.
+void ConstructEzDrawSeed(void* slot, tl_uint32 sceneHandle) { ::new (slot) EzDrawEntitySeed(0u, 0xFFFFFFFFu, sceneHandle); }
+const EzDrawEntitySeedMaker kEzDrawSeedMaker = {sizeof(EzDrawEntitySeed),
+                                               alignof(EzDrawEntitySeed) > 8 ? 16u : 8u, &ConstructEzDrawSeed};
+[[maybe_unused]] const bool g_seedMakerInstalled = (SetEzDrawEntitySeedMaker(&kEzDrawSeedMaker), true);
+}  // namespace
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "Source/Draw/Render/ZarnDrawContext.h"
 #include "Source/Draw/Render/tests/RenderTestSupport.h"
 #include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/Draw/ZarnEntityFactory.h"
 
 namespace ezdraw_entity_test {
 
@@ -106,6 +107,16 @@ TEST_F(EzDrawEntityTest, TheHandedOverBlockIsReplayedInTheStagesOfItsCommands) {
   EXPECT_EQ(100.0f, text->GetContext().penX);
   EXPECT_EQ(50.0f, text->GetContext().penY);
   EXPECT_EQ(28.0f, text->GetContext().size);
+}
+
+TEST_F(EzDrawEntityTest, TheGameFactoryMakesTheEntityInTheDrawEnvironmentsScene) {
+  const tl_uint32 handle = ZarnEntityFactory(&system_).CreateEzDrawEntity();
+  ASSERT_NE(0u, handle);
+  Replay();
+  EzDrawEntity* made = Get<EzDrawEntity>(handle);
+  ASSERT_NE(nullptr, made);
+  EXPECT_EQ(Get<TLHG::HGEntity>(env_->GetEntityHandle()), made->GetOwningScene());
+  Track(handle);
 }
 
 TEST_F(EzDrawEntityTest, AHandOverWhoseEndLiesOutsideItsBlockAttachesNothing) {
