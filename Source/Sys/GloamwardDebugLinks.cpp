@@ -2,6 +2,7 @@
 // game properties and the build description of the title configuration) and of the
 // debug reports (the camera of the field area). Installed before the program entry;
 // only the program links the steps and the field area with the system.
+#include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Havok/ZarnHavokManImp.h"
 #include "Source/Sys/DbgReportManImp.h"
@@ -20,6 +21,7 @@ class ProgramDebugStepLinks : public DebugStepLinks {
   }
   const char* GetBuildText() override { return ZarnTitle::GetBuildText(); }
   const char* GetBootText() override { return ZarnTitle::GetBootText(); }
+  void RequestStoredChrSwitches() override { WorldChrManDbgImp::RequestStoredSwitches(); }
   void ReleaseHeldPhysicsObject() override {
     if (ZarnHavokManImp* physics = ZarnHavokManImp::GetInstance()) physics->ReleaseHeldObject();
   }

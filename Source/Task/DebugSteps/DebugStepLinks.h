@@ -103,6 +103,9 @@ class DebugStepLinks {
   // Drops the object the physics manager holds in its held-object slot, when there is
   // one (the program's links; nothing here).
   virtual void ReleaseHeldPhysicsObject() {}
+  // Arms the world character manager's one-shot request to take its debug switches from
+  // the game properties (the program's links; nothing here).
+  virtual void RequestStoredChrSwitches() {}
 
   // ---- debug lines in the world, in a colour (red, green, blue, alpha), on the graphics
   // manager's first drawer (nothing without one)

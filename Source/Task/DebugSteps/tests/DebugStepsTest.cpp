@@ -116,6 +116,7 @@ class FakeDebugLinks : public DebugStepLinks {
   void DestroyRenderer(GameRend* r) override { calls.push_back(r ? "delete renderer" : "delete none"); }
   void FlyCamera() override { ++cameraMoves; }
   void ReleaseHeldPhysicsObject() override { calls.push_back("release held"); }
+  void RequestStoredChrSwitches() override { calls.push_back("chr switches"); }
   void DrawScene(GameRend* r, tl_float32) override { scenes += r != nullptr; }
 
   struct Picture {
@@ -219,6 +220,19 @@ TEST_F(DebugStepsTest, TheSelectionWrapsAndItsSilentEntriesStartNothing) {
   PressFor(kCancel);  // the title list ends
   ASSERT_TRUE(RunUntil([&] { return menu->GetState() == 1; }, 10));
   EXPECT_EQ(nullptr, menu->GetChildItem());
+}
+
+TEST_F(DebugStepsTest, BothWalkThroughsLeaveOnlineModeAndOnlyTheFirstTakesTheStoredSwitches) {
+  for (tl_int32 entry : {1, 2}) {
+    Game().onlineMode = 1;
+    debug_.calls.clear();
+    Task* walk = DbgMenuStep::CreateEntryStep(entry);
+    ASSERT_NE(nullptr, dynamic_cast<MoveMapListStep*>(walk));
+    EXPECT_EQ(0, Game().onlineMode);
+    const bool armed = std::find(debug_.calls.begin(), debug_.calls.end(), "chr switches") != debug_.calls.end();
+    EXPECT_EQ(entry == 1, armed) << entry;
+    Task::Release(walk);
+  }
 }
 
 TEST_F(DebugStepsTest, ThePressStartPictureBlinksOverItsCycle) {
