@@ -113,7 +113,26 @@ class EzDrawReplaySink {
   // height; (0, 0, 1, 1) for a plain one).
   virtual void Billboard(const Vec4& /*centre*/, tl_float32 /*width*/, tl_float32 /*height*/,
                          const tl_float32 (& /*uv*/)[4], const EzDrawState& /*state*/) {}
+  // The billboard through the normal-decode shader.
+  virtual void BillboardNrmDcd(const Vec4& /*centre*/, tl_float32 /*width*/, tl_float32 /*height*/,
+                               const EzDrawState& /*state*/) {}
+  // The hexahedron of six planes under a world matrix (identity for the hull recorded
+  // without one).
+  virtual void Hull(const Vec4 (& /*planes*/)[6], const Mtx34& /*world*/, const EzDrawState& /*state*/) {}
+  // A quad of two segments (origin, extent each); the colour form is never textured.
+  virtual void Quad(const Vec4 (& /*a*/)[2], const Vec4 (& /*b*/)[2], bool /*colourOnly*/,
+                    const EzDrawState& /*state*/) {}
+  // A triangle (corner with w 1, two edges with w 0); the plain form has no outline or
+  // normal marker.
+  virtual void Triangle(const Vec4 (& /*triangle*/)[3], bool /*plain*/, const EzDrawState& /*state*/) {}
+  virtual void CubeTexture(const Vec4& /*position*/, tl_float32 /*faceSize*/, const EzDrawState& /*state*/) {}
+  virtual void ColorBar(const EzDrawState& /*state*/) {}
+  virtual void GammaTest(const Vec4& /*centre*/, tl_int32 /*size*/, const EzDrawState& /*state*/) {}
+  // A physics drawing: the object of the kind (kEzDrawPhysIns, kEzDrawPhysSysIns).
+  virtual void Physics(tl_int32 /*kind*/, const void* /*object*/, const EzDrawState& /*state*/) {}
 };
+// The kinds of physics drawing: a physics instance's bodies, a constraint system's.
+enum : tl_int32 { kEzDrawPhysIns = 0, kEzDrawPhysSysIns = 1 };
 
 // EzDraw's command buffer: a recording window with its state.
 class EzDrawCommandBuffer : public ZarnDrawCommandBuffer {
@@ -143,6 +162,27 @@ class EzDrawCommandBuffer : public ZarnDrawCommandBuffer {
   void AddRectCommand(const Vec4& centre, tl_float32 width, tl_float32 height) {
     AddBillboardCommand(centre, width, height);
   }
+  void AddBillboardNrmDcdCommand(const Vec4& position, tl_float32 width, tl_float32 height);
+  // The six-plane hull with its 4x4 world matrix, or without one.
+  void AddFrustumMatrixCommand(const Vec4 (&planes)[6], const Mtx44& world);
+  void AddFrustumCommand(const Vec4 (&planes)[6]);
+  // Quads of two segments (origin and extent each); the colour quad is never textured.
+  void AddQuadCommand(const Vec4 (&a)[2], const Vec4 (&b)[2]);
+  void AddColorQuadCommand(const Vec4 (&a)[2], const Vec4 (&b)[2]);
+  // Triangles of a corner and two edges (48 bytes); the plain one without outline and
+  // normal marker.
+  void AddTriangleCommand(const Vec4 (&triangle)[3]);
+  void AddPlainTriangleCommand(const Vec4 (&triangle)[3]);
+  // The cube-texture preview at a position with a face size; the colour-bar screen; the
+  // gamma test patch about a centre (always of size 256).
+  void AddCubeTextureCommand(const Vec4& position, tl_float32 faceSize);
+  void AddColorBarCommand();
+  void AddGammaTestCommand(const Vec4& centre);
+  // Physics drawings of an object the physics support layer walks on the graphics
+  // thread: a physics instance's bodies, a constraint system's (ZarnPhysSysIns). The
+  // object must live until the frame has been drawn.
+  void AddPhysInsCommand(const void* instance);
+  void AddPhysSysInsCommand(const void* system);
   bool IsRecordingStopped() const { return stopped_; }
 
   // Typed writers: each aligns the cursor to 16 and stores the value there when it ends
@@ -175,6 +215,22 @@ class EzDrawCommandBuffer : public ZarnDrawCommandBuffer {
   static void RunText3DOffsetCommand(EzDrawCommandBuffer* buffer);
   static void RunBillboardCommand(EzDrawCommandBuffer* buffer);
   static void RunBillboardUvCommand(EzDrawCommandBuffer* buffer);
+  static void RunBillboardNrmDcdCommand(EzDrawCommandBuffer* buffer);
+  static void RunFrustumMatrixCommand(EzDrawCommandBuffer* buffer);
+  static void RunFrustumCommand(EzDrawCommandBuffer* buffer);
+  static void RunQuadCommand(EzDrawCommandBuffer* buffer);
+  static void RunColorQuadCommand(EzDrawCommandBuffer* buffer);
+  static void RunTriangleCommand(EzDrawCommandBuffer* buffer);
+  static void RunPlainTriangleCommand(EzDrawCommandBuffer* buffer);
+  static void RunCubeTextureCommand(EzDrawCommandBuffer* buffer);
+  static void RunColorBarCommand(EzDrawCommandBuffer* buffer);
+  static void RunGammaTestCommand(EzDrawCommandBuffer* buffer);
+  static void RunPhysInsCommand(EzDrawCommandBuffer* buffer);
+  static void RunPhysSysInsCommand(EzDrawCommandBuffer* buffer);
+  void AddPointer(Executor executor, const void* pointer);
+  void ReplayPhysics(tl_int32 kind);
+  void AddVectors(Executor executor, const Vec4* vectors, tl_int32 count);
+  void ReadVectors(Vec4* vectors, tl_int32 count);
   void AddText(Executor executor, const tl_float32* offset, const tl_float32* position, const tl_wchar* text);
   void ReplayText(bool withOffset);
 
@@ -232,6 +288,17 @@ class EzDraw {
   void DrawBillboard(const Vec4& position, tl_float32 width, tl_float32 height);
   void DrawBillboardUv(const Vec4& position, tl_float32 width, tl_float32 height, tl_float32 u, tl_float32 v,
                        tl_float32 textureWidth, tl_float32 textureHeight);
+  void DrawBillboardNrmDcd(const Vec4& position, tl_float32 width, tl_float32 height);
+  // Shapes of their own vertices after flushing the shape fields: the six-plane hull
+  // under a world matrix, a quad of two segments, a triangle of a corner and two edges.
+  void DrawFrustumMatrix(const Vec4 (&planes)[6], const Mtx44& world);
+  void DrawQuad(const Vec4 (&a)[2], const Vec4 (&b)[2]);
+  void DrawTriangle(const Vec4 (&triangle)[3]);
+  // The test patterns of the 1280 x 720 layer: the cube-texture preview, the colour-bar
+  // screen and the gamma test patch (size 256).
+  void DrawCubeTexture(const Vec4& position, tl_float32 faceSize);
+  void DrawColorBar();
+  void DrawGammaTest(const Vec4& centre);
 
  private:
   TLHG::HGSystem* system_;
@@ -287,6 +354,27 @@ bool EzDrawTextScreenPosition(tl_uint32 mode, const Vec4& position, const tl_flo
 // (-hw, +hh), and back to the world (k W, no division by w).
 void EzDrawBillboardCorners(const Vec4& position, tl_float32 hw, tl_float32 hh, const Mtx44& view,
                             const Mtx44& cameraWorld, Vec4 (&corners)[4]);
+
+// The colour-bar screen: 23 filled rectangles in drawing order, each a centre and half
+// extents on the 1280 x 720 layout and a colour (alpha 1).
+struct EzDrawColorRect {
+  tl_float32 cx, cy, hw, hh;
+  tl_float32 colour[4];
+};
+constexpr tl_int32 kEzDrawColorBarRects = 23;
+void EzDrawColorBarRects(EzDrawColorRect (&rects)[kEzDrawColorBarRects]);
+// The cube-texture preview's six squares in the order +x, -x, +y, -y, +z, -z: the offset
+// of each square's top-left corner in face sizes, and the (unnormalised) texture
+// direction of each corner (left top, right top, right bottom, left bottom).
+struct EzDrawCubeFace {
+  tl_float32 ox, oy;
+  tl_float32 directions[4][3];
+};
+const EzDrawCubeFace (&EzDrawCubeFaces())[6];
+// A quad's corners from two segments: A.origin, A.origin + A.extent, B.origin +
+// B.extent, B.origin (w 1); its normal (c1 - c0) x (c3 - c0) normalised, a zero one
+// staying zero.
+void EzDrawQuadCorners(const Vec4 (&a)[2], const Vec4 (&b)[2], Vec4 (&corners)[4], Vec4* normal);
 
 // An arrow from the origin along the direction for the length, with a head of the size.
 void EzDrawArrow(const Vec4& origin, const Vec4& direction, tl_float32 length, tl_float32 head, EzDraw* ezDraw);

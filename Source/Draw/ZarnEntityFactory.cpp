@@ -31,6 +31,25 @@ bool ZarnEntityFactory::Record(tl_uint32 handle, Args&&... args) {
   return true;
 }
 
+namespace {
+const EzDrawEntitySeedMaker* g_ezDrawSeedMaker = nullptr;
+}  // namespace
+
+void SetEzDrawEntitySeedMaker(const EzDrawEntitySeedMaker* maker) { g_ezDrawSeedMaker = maker; }
+
+tl_uint32 ZarnEntityFactory::CreateEzDrawEntity() {
+  const EzDrawEntitySeedMaker* maker = g_ezDrawSeedMaker;
+  if (!maker || !maker->construct) return 0;
+  const tl_uint32 handle = NewHandle();
+  void* slot = HGCommandWriter::TryAllocCreateSeed(system_->GetWriter(), handle, maker->size, maker->alignment);
+  if (!slot) {
+    TLTrace("ZarnEntityFactory: no room for the EzDraw entity's seed in this frame's commands; not created");
+    return handle;
+  }
+  maker->construct(slot, EnvHandle());
+  return handle;
+}
+
 tl_uint32 ZarnEntityFactory::EnvHandle() {
   DrawEnvMan* env = DrawEnvMan::GetInstance();
   return env ? env->GetEntityHandle() : 0;

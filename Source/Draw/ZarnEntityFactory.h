@@ -26,6 +26,17 @@ namespace NS_ZARN {
 
 class ZarnDisplayModeTarget;
 
+// How the EzDraw draw entity's seed is built: its size and alignment and its constructor
+// in a reserved slot with the scene handle (stage mask 0, group mask 0xFFFFFFFF). The
+// seed belongs to the plan-run drawing library, which installs this before the program
+// entry.
+struct EzDrawEntitySeedMaker {
+  tl_size size;
+  tl_size alignment;
+  void (*construct)(void* slot, tl_uint32 sceneHandle);
+};
+void SetEzDrawEntitySeedMaker(const EzDrawEntitySeedMaker* maker);
+
 class ZarnEntityFactory {
  public:
   explicit ZarnEntityFactory(TLHG::HGSystem* system) : system_(system) {}
@@ -48,6 +59,9 @@ class ZarnEntityFactory {
   tl_uint32 CreateGPUTimeMarker(tl_int32 slot);
   tl_uint32 CreateSetGammaRampScene();
   tl_uint32 CreateDbgDisableFlipWaitScene();
+  // An EzDraw draw entity in the draw environment's scene; 0 (nothing recorded) while no
+  // seed maker is installed.
+  tl_uint32 CreateEzDrawEntity();
 
   TLHG::HGSystem* GetSystem() const { return system_; }
 

@@ -1,5 +1,7 @@
 #include "Source/Havok/ZarnHavokManImp.h"
 
+#include "ClassLibrary/Core/Util/TLReferenceCountObject.h"
+
 #include "Platform/Physics/hkPackfileReader.h"
 
 #include <atomic>
@@ -113,6 +115,7 @@ ZarnHavokManImp::ZarnHavokManImp(DbgMenuNode* debugRoot) {
 }
 
 ZarnHavokManImp::~ZarnHavokManImp() {
+  ReleaseHeldObject();
   // The kit's memory goes below: nothing of the kit may outlive it.
   Shutdown();
   if (debugNode_) {
@@ -182,8 +185,23 @@ void ZarnHavokManImp::CreateJobSystem() {
   hkMonitorStream::getInstance().resize(kTimerStreamSize);
 }
 
+void ZarnHavokManImp::HoldObject(TLUT::TLReferenceCountObject* object) {
+  if (object == heldObject_) return;
+  if (object) object->AddReference();
+  ReleaseHeldObject();
+  heldObject_ = object;
+}
+
+void ZarnHavokManImp::ReleaseHeldObject() {
+  TLUT::TLReferenceCountObject* held = heldObject_;
+  heldObject_ = nullptr;
+  if (held) held->ReleaseReference();
+}
+
 void ZarnHavokManImp::CreateWorld() {
   if (world_) return;
+  // What was held belonged to the previous world.
+  ReleaseHeldObject();
   hkpWorldCinfo info;
   info.setupSolverInfo(hkpWorldCinfo::SOLVER_TYPE_4ITERS_MEDIUM);
   info.m_gravity.set(0, -9.8f, 0, 0);

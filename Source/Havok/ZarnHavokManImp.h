@@ -9,6 +9,10 @@
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Platform/Physics/hkBase.h"
 
+namespace TLUT {
+class TLReferenceCountObject;
+}  // namespace TLUT
+
 class hkpCollisionFilterList;
 class hkpConstrainedSystemFilter;
 
@@ -85,6 +89,12 @@ class ZarnHavokManImp {
   void SetSkipNextStep(bool skip) { skipNextStep_ = skip; }
   bool IsMultithreadedUpdate() const { return multithreadedUpdate_; }
   void SetMultithreadedUpdate(bool on) { multithreadedUpdate_ = on; }
+  // The held-object slot: at most one referenced object, held with one reference of the
+  // slot's own. Holding another drops the reference of the one held; building a new
+  // world and ReleaseHeldObject drop it and clear the slot.
+  void HoldObject(TLUT::TLReferenceCountObject* object);
+  TLUT::TLReferenceCountObject* GetHeldObject() const { return heldObject_; }
+  void ReleaseHeldObject();
   hkMemoryRouter* GetChrInsManThreadMemory() const { return chrInsManMemory_; }
   hkMemoryRouter* GetChrProxyThreadMemory() const { return chrProxyMemory_; }
 
@@ -116,6 +126,7 @@ class ZarnHavokManImp {
   hkMemoryRouter* chrInsManMemory_ = nullptr;
   DbgMenuNode* debugNode_ = nullptr;
   bool multithreadedUpdate_ = true;
+  TLUT::TLReferenceCountObject* heldObject_ = nullptr;
 };
 
 }  // namespace NS_ZARN

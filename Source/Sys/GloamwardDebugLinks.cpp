@@ -2,7 +2,9 @@
 // game properties and the build description of the title configuration) and of the
 // debug reports (the camera of the field area). Installed before the program entry;
 // only the program links the steps and the field area with the system.
+#include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Field/Area/FieldArea.h"
+#include "Source/Havok/ZarnHavokManImp.h"
 #include "Source/Sys/DbgReportManImp.h"
 #include "Source/Sys/GamePropertyTable.h"
 #include "Source/Sys/ZarnTitle.h"
@@ -19,6 +21,10 @@ class ProgramDebugStepLinks : public DebugStepLinks {
   }
   const char* GetBuildText() override { return ZarnTitle::GetBuildText(); }
   const char* GetBootText() override { return ZarnTitle::GetBootText(); }
+  void RequestStoredChrSwitches() override { WorldChrManDbgImp::RequestStoredSwitches(); }
+  void ReleaseHeldPhysicsObject() override {
+    if (ZarnHavokManImp* physics = ZarnHavokManImp::GetInstance()) physics->ReleaseHeldObject();
+  }
 };
 
 // The camera of the field area while one exists. The player's current map part is not

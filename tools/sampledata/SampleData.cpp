@@ -13,6 +13,7 @@
 #include "tools/mtdwrite/MtdWriter.h"
 #include "tools/paramgen/ParamWriter.h"
 #include "Source/Task/ShaderNames/ShaderProgramNames.h"
+#include "tools/sampledata/DbgShaders.h"
 #include "tools/sampledata/LoadListWriter.h"
 #include "tools/soundwrite/SoundSampleSet.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
@@ -190,7 +191,8 @@ std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.e
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-// The six shader binders: every named program slot holds the least valid program of its
+// The six shader binders: the debug drawer's programs are real ones (its text, lines and
+// rectangles draw); every other named program slot holds the least valid program of its
 // kind (version and end tokens), in the binder of its family.
 bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
   const std::uint32_t vertex[2] = {0xFFFE0300u, 0x0000FFFFu};
@@ -214,14 +216,20 @@ bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
   for (tl_uint32 slot = 1; slot <= NS_ZARN::kShaderStepVertexSlots; ++slot) {
     if (!NS_ZARN::ShaderStepVertexProgramName(slot, name, sizeof name)) return Fail(error, "a vertex slot has no name");
     std::vector<Bnd3Entry>& b = binders[family(name, true)];
-    b.push_back({Wide(std::string(name) + ".vpo"), vertexBytes, static_cast<std::uint32_t>(b.size())});
+    std::string bytes = vertexBytes;
+    if (gwtools::DbgProgramSource(name, true) && !gwtools::AssembleDbgProgram(name, true, &bytes, error)) return false;
+    b.push_back({Wide(std::string(name) + ".vpo"), bytes, static_cast<std::uint32_t>(b.size())});
   }
   for (tl_uint32 slot = 1; slot <= NS_ZARN::kShaderStepFragmentSlots; ++slot) {
     if (!NS_ZARN::ShaderStepFragmentProgramName(slot, name, sizeof name)) {
       return Fail(error, "a fragment slot has no name");
     }
     std::vector<Bnd3Entry>& b = binders[family(name, false)];
-    b.push_back({Wide(std::string(name) + ".fpo"), fragmentBytes, static_cast<std::uint32_t>(b.size())});
+    std::string bytes = fragmentBytes;
+    if (gwtools::DbgProgramSource(name, false) && !gwtools::AssembleDbgProgram(name, false, &bytes, error)) {
+      return false;
+    }
+    b.push_back({Wide(std::string(name) + ".fpo"), bytes, static_cast<std::uint32_t>(b.size())});
   }
   for (int i = 0; i < kBinders; ++i) {
     std::string dcx;

@@ -22,7 +22,24 @@ class ZarnDrawContext;
 
 // One replay's executors. Opaque blend modes draw in stages 0x1 and 0x100, modes 5 and 6
 // in 0x100 only, blended ones in 0x1000000; text draws in the text stage 0x10000000 only.
-class EzDrawDc : public EzDrawReplaySink {
+// What the physics support layer's debug drawing reaches of a replay (the physics
+// drawing library adapts its debug-draw interface to these): a unit shape under a world
+// matrix, a batch of triangles (three 32-byte vertices each: position, normal, texture
+// coordinates) under a matrix, one triangle in world space.
+class EzDrawPhysicsTarget {
+ public:
+  virtual ~EzDrawPhysicsTarget() {}
+  virtual void DrawShapeAt(EzDrawShapeKind kind, const Mtx34& world) = 0;
+  virtual void DrawTriangleBatch(const void* triangles, tl_int32 count, const Mtx34& world) = 0;
+  virtual void DrawHkTriangle(const Vec4& a, const Vec4& b, const Vec4& c) = 0;
+};
+// Walks the object of a physics command into the target; installed by the physics
+// drawing library (none: physics commands draw nothing).
+typedef void (*EzDrawPhysicsDisplay)(tl_int32 kind, const void* object, EzDrawPhysicsTarget* target);
+void SetEzDrawPhysicsDisplay(EzDrawPhysicsDisplay display);
+EzDrawPhysicsDisplay GetEzDrawPhysicsDisplay();
+
+class EzDrawDc : public EzDrawReplaySink, public EzDrawPhysicsTarget {
  public:
   EzDrawDc(ZarnDrawContext* context, TLHG::HGSystem* system);
   ~EzDrawDc() override;
@@ -35,6 +52,18 @@ class EzDrawDc : public EzDrawReplaySink {
                  const EzDrawState& state) override;
   void Text(const Vec4& position, const tl_float32 (&offset)[2], const tl_wchar* text,
             const EzDrawState& state) override;
+  void BillboardNrmDcd(const Vec4& centre, tl_float32 width, tl_float32 height, const EzDrawState& state) override;
+  void Hull(const Vec4 (&planes)[6], const Mtx34& world, const EzDrawState& state) override;
+  void Quad(const Vec4 (&a)[2], const Vec4 (&b)[2], bool colourOnly, const EzDrawState& state) override;
+  void Triangle(const Vec4 (&triangle)[3], bool plain, const EzDrawState& state) override;
+  void CubeTexture(const Vec4& position, tl_float32 faceSize, const EzDrawState& state) override;
+  void ColorBar(const EzDrawState& state) override;
+  void GammaTest(const Vec4& centre, tl_int32 size, const EzDrawState& state) override;
+  void Physics(tl_int32 kind, const void* object, const EzDrawState& state) override;
+  // The physics walk's drawing, in the state of the physics command being replayed.
+  void DrawShapeAt(EzDrawShapeKind kind, const Mtx34& world) override;
+  void DrawTriangleBatch(const void* triangles, tl_int32 count, const Mtx34& world) override;
+  void DrawHkTriangle(const Vec4& a, const Vec4& b, const Vec4& c) override;
 
   // The draw pass mask of a blend mode; the previous one for a mode outside 0-9.
   static tl_uint32 PassMaskOf(tl_uint32 blendMode, tl_uint32 previous);
@@ -46,7 +75,12 @@ class EzDrawDc : public EzDrawReplaySink {
   void ApplyBlendMode(tl_uint32 mode);
   // Binds shader set 2 (or the textured 3 when textured and present); false without the
   // set (nothing is drawn then).
-  bool BindSet(bool textured, tl_uint32 texture);
+  bool BindSet(bool textured, tl_uint32 texture) { return BindEntry(textured ? 3 : 2, texture); }
+  // Binds a textured entry (3, 4 or 5) with the texture in sampler 0 when the texture is
+  // set and the entry exists, else the plain entry 2.
+  bool BindEntry(tl_uint32 entry, tl_uint32 texture);
+  // A camera-facing rectangle through the layer's camera: filled, or the closed outline.
+  void DrawRect(const Vec4& centre, tl_float32 hw, tl_float32 hh, const tl_float32 (&uv)[4], bool outline);
   void SetColors(const tl_float32 (&a)[4], const tl_float32 (&b)[4]);
   void SetWorld(const Mtx34& world);
   void DrawUnitShape(tl_int32 kind, bool lines);
@@ -59,6 +93,7 @@ class EzDrawDc : public EzDrawReplaySink {
   bool finished_ = false;
   tl_uint32 passMask_ = 0x101u;
   tl_uint32 appliedBlendMode_ = ~0u;
+  const EzDrawState* physicsState_ = nullptr;
 };
 
 class EzDrawEntity : public ZarnDrawSceneEntity {

@@ -17,6 +17,7 @@
 #include "Source/Draw/Render/ZarnDrawContext.h"
 #include "Source/Draw/Render/ZarnRenderTexture.h"
 #include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/Gfx/HgManImp.h"
 
 namespace NS_ZARN {
@@ -111,11 +112,9 @@ void DeleteTargets() {
   delete targets;
 }
 
-// An EzDraw layer's draw entity in the draw environment's scene.
-tl_uint32 CreateEzDrawEntity(TLHG::HGSystem* system) {
-  const DrawEnvMan* env = DrawEnvMan::GetInstance();
-  return RecordGameSeed<EzDrawEntitySeed>(system, 0u, 0xFFFFFFFFu, env ? env->GetEntityHandle() : 0u);
-}
+// An EzDraw layer's draw entity in the draw environment's scene, through the game's
+// entity factory.
+tl_uint32 CreateEzDrawEntity(TLHG::HGSystem* system) { return ZarnEntityFactory(system).CreateEzDrawEntity(); }
 
 const HgManImp::RenderSide kRenderSide = {&CreateTargets, &CreateDrawContextFactory, &CreateTexRend, &CollectTexRendPlans,
                                           &DeleteTexRend,  &DeleteTargets,            &GameRendPlan,  &CaptureGIMap,

@@ -8,6 +8,7 @@ namespace rs {
 
 enum : tl_uint32 {
   kCull = 0,
+  kFillMode = 1,  // 1 wireframe, 2 solid
   kAlphaTest = 3,
   kAlphaRef = 4,
   kAlphaFunc = 5,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Heap/TLStaticHeap.h"
+#include "ClassLibrary/Core/Util/TLReferenceCountObject.h"
 #include "Platform/Physics/hkpWorld.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Havok/QVHKPlus.h"
@@ -115,6 +116,36 @@ TEST(ZarnHavokManImpLifeTest, StartsTheKitOnTheHavokHeapAndStopsIt) {
   EXPECT_FALSE(hkBaseSystem::isInitialized());
   EXPECT_EQ(nullptr, hkMemorySystem::getInstancePtr());
   EXPECT_EQ(heapBlocks, TLKR::TLGameHeap3::GetAllocator()->CountBlocksInUse());
+}
+
+// An object that counts its deletions.
+class Held : public TLUT::TLReferenceCountObject {
+ public:
+  explicit Held(int* deleted) : deleted_(deleted) {}
+  void DeleteSelf() override { ++*deleted_; }
+
+ private:
+  int* deleted_;
+};
+
+TEST(ZarnHavokManImpLifeTest, TheHeldObjectSlotKeepsOneReferenceUntilANewWorldOrARelease) {
+  ZarnHavokManImp* manager = ZarnHavokManImp::Create(nullptr);
+  ASSERT_NE(nullptr, manager);
+  int deleted = 0;
+  Held first(&deleted), second(&deleted);
+  first.AddReference();  // the caller's own
+  manager->HoldObject(&first);
+  manager->HoldObject(&first);  // holding it again takes no second reference
+  EXPECT_EQ(2, first.GetReferenceCount());
+  manager->HoldObject(&second);  // the first goes back to its own reference
+  EXPECT_EQ(1, first.GetReferenceCount());
+  EXPECT_EQ(&second, manager->GetHeldObject());
+  manager->Init();  // a new world drops what was held
+  EXPECT_EQ(nullptr, manager->GetHeldObject());
+  EXPECT_EQ(1, deleted);
+  manager->ReleaseHeldObject();  // an empty slot: nothing
+  EXPECT_EQ(1, deleted);
+  ZarnHavokManImp::Destroy();
 }
 
 TEST(ZarnHavokManImpLifeTest, TheDebugPageHoldsTheMultithreadSwitchAndLeavesWithTheManager) {

@@ -79,7 +79,9 @@ Task* DbgMenuStep::CreateEntryStep(tl_int32 index) {
   switch (index) {
     case 0: return new (heap) MdlViewListStep2();
     case 1:
+      // The walk-through with the debug switches the game properties store.
       ClearOnlineMode();
+      DebugLinks().RequestStoredChrSwitches();
       return new (heap) MoveMapListStep();
     case 2:
       ClearOnlineMode();

@@ -1,6 +1,10 @@
 #include "Source/Task/DebugSteps/DebugStepLinks.h"
 
+#include "Source/Camera/CameraMan.h"
 #include "Source/Draw/EzDraw.h"
+#include "Source/Input/DbgPads.h"
+#include "Source/Input/PadMan.h"
+#include "Source/Task/GameRendHooks.h"
 #include "Source/Res/Tex/TexMan.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Res/File/FileCap.h"
@@ -15,6 +19,7 @@ namespace {
 
 DebugStepLinks g_ownLinks;
 DebugStepLinks* g_links = nullptr;
+const DbgModelHooks* g_modelHooks = nullptr;
 // The music cue of the program's own links (one debug music at a time).
 VCSoundHandle g_music;
 
@@ -83,6 +88,65 @@ bool DebugStepLinks::IsModelFileLoading(FileCap* file) { return file && !file->I
 void DebugStepLinks::ReleaseModelFile(FileCap* file) {
   FileMan* files = FileMan::GetInstance();
   if (file && files) files->ReleaseFileCap(file);
+}
+
+void SetDbgModelHooks(const DbgModelHooks* hooks) { g_modelHooks = hooks; }
+const DbgModelHooks* GetDbgModelHooks() { return g_modelHooks; }
+
+DbgModelSet* DebugStepLinks::BuildModels(FileCap* file, DbgModelFileKind kind) {
+  return g_modelHooks && file ? g_modelHooks->build(file, kind) : nullptr;
+}
+void DebugStepLinks::ReleaseModels(DbgModelSet* set) {
+  if (g_modelHooks && set) g_modelHooks->release(set);
+}
+tl_int32 DebugStepLinks::GetAnimationCount(DbgModelSet* set, tl_int32 slot) {
+  return g_modelHooks && set ? g_modelHooks->animationCount(set, slot) : 0;
+}
+void DebugStepLinks::StartAnimation(DbgModelSet* set, tl_int32 slot, tl_int32 index) {
+  if (g_modelHooks && set) g_modelHooks->start(set, slot, index);
+}
+void DebugStepLinks::AdvanceModels(DbgModelSet* set, tl_int32 selected, tl_float32 step, bool movement) {
+  if (g_modelHooks && set) g_modelHooks->advance(set, selected, step, movement);
+}
+bool DebugStepLinks::GetAnimationInfo(DbgModelSet* set, tl_int32 slot, DbgAnimationInfo* info) {
+  return g_modelHooks && set && g_modelHooks->info(set, slot, info);
+}
+bool DebugStepLinks::GetModelPosition(DbgModelSet* set, tl_int32 slot, Vec4* position) {
+  return g_modelHooks && set && g_modelHooks->position(set, slot, position);
+}
+
+GameRend* DebugStepLinks::CreateRenderer() {
+  const GameRendHooks* hooks = GetGameRendHooks();
+  return hooks && hooks->create ? hooks->create() : nullptr;
+}
+
+void DebugStepLinks::DestroyRenderer(GameRend* renderer) {
+  const GameRendHooks* hooks = GetGameRendHooks();
+  if (!renderer || !hooks || !hooks->destroy) return;
+  HgManImp* graphics = HgManImp::GetInstance();
+  if (graphics && graphics->GetGameRend() == renderer) graphics->SetGameRend(nullptr);
+  hooks->destroy(renderer);
+}
+
+void DebugStepLinks::FlyCamera() {
+  DbgCamera* camera = CameraMan::GetViewCamera();
+  if (!camera) return;
+  camera->UpdateFree(PadMan::GetCamPad());
+  if (ZarnSoundSystem* sound = ZarnSoundSystem::GetInstance()) {
+    sound->SetSoundListenerMatrix(&camera->GetWorldMatrix().m[0][0]);
+  }
+}
+
+void DebugStepLinks::DrawScene(GameRend* renderer, tl_float32 dt) {
+  const GameRendHooks* hooks = GetGameRendHooks();
+  if (!renderer || !hooks) return;
+  // The renderer's plan follows the spare plan, which stands for the main plan.
+  if (HgManImp* graphics = HgManImp::GetInstance()) {
+    graphics->SetMainPlanOverride(graphics->GetSparePlan());
+    graphics->SetGameRend(renderer);
+  }
+  if (hooks->copyCameras) hooks->copyCameras(renderer);
+  if (hooks->update) hooks->update(renderer, dt);
 }
 
 void DebugStepLinks::DrawLine(const Vec4& a, const Vec4& b, const tl_float32 (&colour)[4]) {

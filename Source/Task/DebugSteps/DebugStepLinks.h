@@ -10,9 +10,46 @@
 namespace NS_ZARN {
 
 class FileCap;
+class GameRend;
+class DbgModelSet;
 
 // The file kinds the model viewer loads.
 enum class DbgModelFileKind : tl_int32 { kNone = -1, kLoadList, kObjbnd, kPartsbnd };
+
+// What the model viewer shows of a slot's current animation.
+struct DbgAnimationInfo {
+  enum Reuse : tl_int32 { kOwn = 0, kFullCopy, kMotionOnly, kEventsOnly };
+  tl_int32 id = -1;
+  tl_int32 reuse = kOwn;
+  tl_int32 sourceId = -1;  // the animation reused (full copy or motion only)
+  tl_float32 time = 0.0f;  // play time in seconds
+  tl_float32 length = 0.0f;
+};
+
+// The model viewer's models, made by the model library (Source/Task/DebugSteps/Models),
+// which installs these hooks before the program entry; without them the viewer builds
+// none. A set holds up to four slots, each a model instance of the loaded file with its
+// animation control and the list of its animations.
+struct DbgModelHooks {
+  // The slots of a loaded file by its kind: a load list gives slot 0 its first "flver"
+  // or "chrbnd" model and the animations of its last "anibnd"; an object binder four
+  // slots, a parts binder two, one per model and animation pair. Null when none.
+  DbgModelSet* (*build)(FileCap* file, DbgModelFileKind kind);
+  void (*release)(DbgModelSet* set);
+  tl_int32 (*animationCount)(DbgModelSet* set, tl_int32 slot);
+  // The index-th animation of the slot's list starts at once; the placement returns to
+  // the origin.
+  void (*start)(DbgModelSet* set, tl_int32 slot, tl_int32 index);
+  // The selected slot's animation advances by the step (which may be 0 or negative);
+  // the others only refresh their model instance. With movement, the selected model
+  // moves by its animation's root motion and returns to the origin whenever the
+  // animation starts again; without, it stays at the origin.
+  void (*advance)(DbgModelSet* set, tl_int32 selected, tl_float32 step, bool movement);
+  bool (*info)(DbgModelSet* set, tl_int32 slot, DbgAnimationInfo* out);
+  bool (*position)(DbgModelSet* set, tl_int32 slot, Vec4* out);
+};
+void SetDbgModelHooks(const DbgModelHooks* hooks);
+const DbgModelHooks* GetDbgModelHooks();
 
 class DebugStepLinks {
  public:
@@ -43,9 +80,32 @@ class DebugStepLinks {
   virtual FileCap* LoadModelFile(DbgModelFileKind kind, const tl_wchar* name);
   virtual bool IsModelFileLoading(FileCap* file);
   virtual void ReleaseModelFile(FileCap* file);
-  // The animation count of a slot's model (0 when the slot has none).
-  virtual tl_int32 GetAnimationCount(tl_int32 slot) { (void)slot; return 0; }
-  virtual void StartAnimation(tl_int32 slot, tl_int32 index) { (void)slot, (void)index; }
+  // The models of a loaded file, through the model hooks (null and nothing without them,
+  // or without models); the operations of DbgModelHooks, a null set answering 0, false
+  // and nothing.
+  virtual DbgModelSet* BuildModels(FileCap* file, DbgModelFileKind kind);
+  virtual void ReleaseModels(DbgModelSet* set);
+  virtual tl_int32 GetAnimationCount(DbgModelSet* set, tl_int32 slot);
+  virtual void StartAnimation(DbgModelSet* set, tl_int32 slot, tl_int32 index);
+  virtual void AdvanceModels(DbgModelSet* set, tl_int32 selected, tl_float32 step, bool movement);
+  virtual bool GetAnimationInfo(DbgModelSet* set, tl_int32 slot, DbgAnimationInfo* info);
+  virtual bool GetModelPosition(DbgModelSet* set, tl_int32 slot, Vec4* position);
+
+  // ---- the viewers' scene: the game renderer made through the game flow's renderer
+  // hooks (null without them), the camera manager's view camera flown by the debug
+  // camera pad with the sound listener following it, and the renderer's frame: the
+  // graphics manager draws the renderer's plan in place of the main plan, the renderer
+  // takes the view camera and updates with the time step.
+  virtual GameRend* CreateRenderer();
+  virtual void DestroyRenderer(GameRend* renderer);
+  virtual void FlyCamera();
+  virtual void DrawScene(GameRend* renderer, tl_float32 dt);
+  // Drops the object the physics manager holds in its held-object slot, when there is
+  // one (the program's links; nothing here).
+  virtual void ReleaseHeldPhysicsObject() {}
+  // Arms the world character manager's one-shot request to take its debug switches from
+  // the game properties (the program's links; nothing here).
+  virtual void RequestStoredChrSwitches() {}
 
   // ---- debug lines in the world, in a colour (red, green, blue, alpha), on the graphics
   // manager's first drawer (nothing without one)

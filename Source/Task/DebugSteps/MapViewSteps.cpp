@@ -116,12 +116,28 @@ const MapViewStep::StateFunction MapViewStep::kStates[kStateCount] = {
     &MapViewStep::Next, &MapViewStep::Next, &MapViewStep::View, &MapViewStep::End,
 };
 
-MapViewStep::MapViewStep() : Step(kStates, kStateCount) {}
+MapViewStep::MapViewStep() : Step(kStates, kStateCount) {
+  DebugStepLinks& links = DebugLinks();
+  links.ReleaseHeldPhysicsObject();
+  renderer_ = links.CreateRenderer();
+}
+
+MapViewStep::~MapViewStep() {
+  DebugStepLinks& links = DebugLinks();
+  links.ReleaseHeldPhysicsObject();
+  links.DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+}
 
 void MapViewStep::Next(float, TaskItem*) { ++state_; }
 
-void MapViewStep::View(float, TaskItem*) {
+// The renderer's scene under the view camera; the map file's name stays on screen, since
+// the view loads nothing for it.
+void MapViewStep::View(float dt, TaskItem*) {
+  DebugStepLinks& links = DebugLinks();
   DbgListScreen::SetSparePlan(true);
+  links.FlyCamera();
+  links.DrawScene(renderer_, dt);
   FlowLinks().DrawDebugText(96.0f, 96.0f, name_.c_str());
 }
 

@@ -11,6 +11,7 @@
 namespace NS_ZARN {
 
 class FileCap;
+class GameRend;
 class InGameStep;
 
 class MoveMapListStep : public Step<MoveMapListStep> {
@@ -49,7 +50,12 @@ class MapViewStep : public Step<MapViewStep> {
 
  public:
   static constexpr tl_int32 kStateCount = 9;
+  // Drops the physics manager's held object and makes the renderer (none without the
+  // renderer hooks).
   MapViewStep();
+  // Drops the held object again and deletes the renderer.
+  ~MapViewStep() override;
+  GameRend* GetRenderer() const { return renderer_; }
   void SetMapFileName(const tl_wchar* name) { name_ = name ? name : u""; }
   const TLString& GetMapFileName() const { return name_; }
 
@@ -60,6 +66,7 @@ class MapViewStep : public Step<MapViewStep> {
   static const StateFunction kStates[kStateCount];
 
   TLString name_;
+  GameRend* renderer_ = nullptr;
 };
 
 class MapViewListStep : public Step<MapViewListStep> {

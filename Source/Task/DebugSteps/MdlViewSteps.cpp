@@ -106,10 +106,33 @@ tl_int32 MdlViewStep2::BuildGridLines(const Vec4& centre, tl_float32 spacing, tl
 void MdlViewStep2::DrawGrid() {
   if (!gridVisible_) return;
   static const tl_float32 kGridColour[4] = {0.1f, 0.4f, 0.1f, 1.0f};
-  Vec4 lines[64][2];
-  const tl_int32 n = BuildGridLines(Vec4{0.0f, 0.0f, 0.0f, 1.0f}, gridSpacing_, gridRadius_, lines, 64);
   DebugStepLinks& links = DebugLinks();
+  Vec4 centre = {0.0f, 0.0f, 0.0f, 1.0f};
+  links.GetModelPosition(models_, selected_, &centre);
+  Vec4 lines[64][2];
+  const tl_int32 n = BuildGridLines(centre, gridSpacing_, gridRadius_, lines, 64);
   for (tl_int32 i = 0; i < n && i < 64; ++i) links.DrawLine(lines[i][0], lines[i][1], kGridColour);
+}
+
+void MdlViewStep2::FormatAnimationLines(const DbgAnimationInfo& info, tl_float32 dt,
+                                        tl_wchar (*lines)[DbgSteps::kTextLine]) {
+  constexpr tl_int32 kRoom = DbgSteps::kTextLine - 1;
+  tl_wchar note[DbgSteps::kTextLine] = {};
+  switch (info.reuse) {
+    case DbgAnimationInfo::kFullCopy:
+      TLFormatW(note, kRoom, u"　（完全使いまわし  元アニメID %d）", info.sourceId);
+      break;
+    case DbgAnimationInfo::kMotionOnly:
+      TLFormatW(note, kRoom, u"　（HKXのみ使いまわし  元アニメID %d ）", info.sourceId);
+      break;
+    case DbgAnimationInfo::kEventsOnly: TLFormatW(note, kRoom, u"　（TAEデータのみ　HKXデータがありません）"); break;
+    default: break;
+  }
+  TLFormatW(lines[0], kRoom, u"アニメID = %d%s", info.id, note);
+  TLFormatW(lines[1], kRoom, u"アニメ再生時間 = %f", static_cast<double>(info.time));
+  const tl_float32 frame = dt > 0.0f ? dt : 1.0f / 30.0f;
+  TLFormatW(lines[2], kRoom, u"アニメ再生フレーム = %d / %d", static_cast<tl_int32>((info.time + 0.00001f) / frame),
+            static_cast<tl_int32>((info.length + 0.00001f) / frame));
 }
 
 tl_int32 MdlViewStep2::AnimationStepSize(tl_float32 heldTime) {
@@ -120,6 +143,7 @@ tl_int32 MdlViewStep2::AnimationStepSize(tl_float32 heldTime) {
 
 void MdlViewStep2::Load(float, TaskItem*) {
   DebugStepLinks& links = DebugLinks();
+  if (!renderer_) renderer_ = links.CreateRenderer();
   kind_ = KindOf(name_.c_str());
   file_ = links.LoadModelFile(kind_, name_.c_str());
   ParseModelName(name_.c_str(), &character_, &area_);
@@ -143,9 +167,10 @@ void MdlViewStep2::WaitFile(float, TaskItem*) {
 
 void MdlViewStep2::BuildModels(float, TaskItem*) {
   DebugStepLinks& links = DebugLinks();
+  if (!models_) models_ = links.BuildModels(file_, kind_);
   for (tl_int32 slot = 0; slot < kSlots; ++slot) {
-    animation_[slot] = links.GetAnimationCount(slot) > 0 ? 0 : -1;
-    if (animation_[slot] >= 0) links.StartAnimation(slot, 0);
+    animation_[slot] = links.GetAnimationCount(models_, slot) > 0 ? 0 : -1;
+    if (animation_[slot] >= 0) links.StartAnimation(models_, slot, 0);
   }
   state_ = 3;
   changed_ = 1;
@@ -154,8 +179,11 @@ void MdlViewStep2::BuildModels(float, TaskItem*) {
 void MdlViewStep2::View(float dt, TaskItem*) {
   GameFlowLinks& flow = FlowLinks();
   DebugStepLinks& links = DebugLinks();
+  // 1-2: the camera with the listener (the renderer's plan is drawn with the scene, 6).
+  links.FlyCamera();
+  // 3: the animation controls of the selected slot.
   const tl_int32 pad = FlowActivePadSlot();
-  const tl_int32 count = links.GetAnimationCount(selected_);
+  const tl_int32 count = links.GetAnimationCount(models_, selected_);
   if (flow.IsPadOn(pad, kForwardHeld) || flow.IsPadOn(pad, kBackwardHeld)) {
     heldTime_ += dt;
   } else {
@@ -167,7 +195,7 @@ void MdlViewStep2::View(float dt, TaskItem*) {
   if (flow.IsPadOn(pad, kBackward)) delta -= step;
   if (delta != 0 && count > 0) {
     animation_[selected_] = StepAnimationIndex(animation_[selected_], delta, count);
-    links.StartAnimation(selected_, animation_[selected_]);
+    links.StartAnimation(models_, selected_, animation_[selected_]);
     playTime_ = 0.0f;
   }
   if (flow.IsPadOn(pad, kPauseToggle)) paused_ = !paused_;
@@ -179,28 +207,41 @@ void MdlViewStep2::View(float dt, TaskItem*) {
   } else {
     frameStep_ = dt;
   }
+  links.AdvanceModels(models_, selected_, frameStep_, movement_);
   playTime_ += frameStep_;
   if (playTime_ < 0.0f) playTime_ = 0.0f;
 
-  tl_wchar line[DbgSteps::kTextLine];
+  // 4: the info text of the selected slot.
+  DbgAnimationInfo info;
+  if (!links.GetAnimationInfo(models_, selected_, &info)) {
+    info.id = animation_[selected_];
+    info.time = playTime_;
+  }
+  tl_wchar lines[3][DbgSteps::kTextLine];
+  FormatAnimationLines(info, dt, lines);
   flow.DrawDebugText(96.0f, 96.0f, name_.c_str());
-  TLFormatW(line, DbgSteps::kTextLine - 1, u"アニメID = %d", animation_[selected_]);
-  flow.DrawDebugText(96.0f, 124.0f, line);
-  TLFormatW(line, DbgSteps::kTextLine - 1, u"アニメ再生時間 = %f", static_cast<double>(playTime_));
-  flow.DrawDebugText(96.0f, 152.0f, line);
+  flow.DrawDebugText(96.0f, 124.0f, lines[0]);
+  flow.DrawDebugText(96.0f, 152.0f, lines[1]);
+  flow.DrawDebugText(96.0f, 180.0f, lines[2]);
   flow.DrawDebugText(96.0f, 650.0f,
                      u"○:アニメID進める ×:アニメID戻す □:一時停止 L1R1:一時停止中にコマ送り △:移動量使用");
+  // 5-6: the grid, then the scene.
   DrawGrid();
+  links.DrawScene(renderer_, dt);
 }
 
 void MdlViewStep2::ReleaseAll() {
   DebugStepLinks& links = DebugLinks();
+  if (models_) links.ReleaseModels(models_);
+  models_ = nullptr;
   if (holdsAreaBanks_) links.ReleaseMapSoundBanks(0);
   if (holdsCharacterBank_) links.ReleaseChrSoundBank(character_);
   holdsAreaBanks_ = false;
   holdsCharacterBank_ = false;
   if (file_) links.ReleaseModelFile(file_);
   file_ = nullptr;
+  links.DestroyRenderer(renderer_);
+  renderer_ = nullptr;
 }
 
 void MdlViewStep2::Release(float, TaskItem*) {

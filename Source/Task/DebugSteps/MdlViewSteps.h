@@ -12,6 +12,8 @@
 namespace NS_ZARN {
 
 class FileCap;
+class GameRend;
+class DbgModelSet;
 class InGameStayStep;
 
 class MdlViewStep2 : public Step<MdlViewStep2> {
@@ -57,6 +59,11 @@ class MdlViewStep2 : public Step<MdlViewStep2> {
   tl_int32 GetArea() const { return area_; }
   tl_int32 GetAnimationIndex() const { return animation_[selected_]; }
   bool IsPaused() const { return paused_; }
+  GameRend* GetRenderer() const { return renderer_; }
+  DbgModelSet* GetModels() const { return models_; }
+  // The info lines of a slot's animation: the id line (with the reuse note), the play
+  // time and the frame line, each frame (time + 0.00001) / dt.
+  static void FormatAnimationLines(const DbgAnimationInfo& info, tl_float32 dt, tl_wchar (*lines)[DbgSteps::kTextLine]);
   bool IsMovementOn() const { return movement_; }
 
  private:
@@ -71,6 +78,8 @@ class MdlViewStep2 : public Step<MdlViewStep2> {
   static const StateFunction kStates[kStateCount];
 
   TLString name_;
+  GameRend* renderer_ = nullptr;
+  DbgModelSet* models_ = nullptr;
   DbgModelFileKind kind_ = DbgModelFileKind::kNone;
   FileCap* file_ = nullptr;
   tl_int32 animation_[kSlots] = {-1, -1, -1, -1};

@@ -14,6 +14,7 @@
 #include "Source/Draw/Render/ZarnDrawContext.h"
 #include "Source/Draw/Render/tests/RenderTestSupport.h"
 #include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/Draw/ZarnEntityFactory.h"
 
 namespace ezdraw_entity_test {
 
@@ -77,6 +78,18 @@ TEST_F(EzDrawEntityTest, TheHandedOverBlockIsReplayedInTheStagesOfItsCommands) {
   EXPECT_EQ((std::vector<std::string>{"DrawPrimitiveUP(2,1,32)"}), DrawIn(0x100));
   EXPECT_EQ((std::vector<std::string>{"DrawPrimitiveUP(6,2,32)", "DrawPrimitiveUP(3,4,32)"}), DrawIn(0x1000000));
   EXPECT_EQ(1u, device_->GetRenderStateCached(rs::kBlend));
+  // What the device was left with: add (1), source alpha (5), inverse source alpha (6).
+  auto last = [](const std::vector<std::string>& calls, const std::string& state) {
+    std::string value;
+    for (const std::string& c : calls) {
+      if (c.rfind(state, 0) == 0) value = c;
+    }
+    return value;
+  };
+  const std::vector<std::string> states = CallsStarting("SetRenderState(");
+  EXPECT_EQ("SetRenderState(171,1)", last(states, "SetRenderState(171,"));
+  EXPECT_EQ("SetRenderState(19,5)", last(states, "SetRenderState(19,"));
+  EXPECT_EQ("SetRenderState(20,6)", last(states, "SetRenderState(20,"));
   EXPECT_EQ(0u, device_->GetRenderStateCached(rs::kZEnable));
   EXPECT_TRUE(DrawIn(0x2).empty()) << "a stage outside the entity's mask";
 
@@ -96,6 +109,16 @@ TEST_F(EzDrawEntityTest, TheHandedOverBlockIsReplayedInTheStagesOfItsCommands) {
   EXPECT_EQ(28.0f, text->GetContext().size);
 }
 
+TEST_F(EzDrawEntityTest, TheGameFactoryMakesTheEntityInTheDrawEnvironmentsScene) {
+  const tl_uint32 handle = ZarnEntityFactory(&system_).CreateEzDrawEntity();
+  ASSERT_NE(0u, handle);
+  Replay();
+  EzDrawEntity* made = Get<EzDrawEntity>(handle);
+  ASSERT_NE(nullptr, made);
+  EXPECT_EQ(Get<TLHG::HGEntity>(env_->GetEntityHandle()), made->GetOwningScene());
+  Track(handle);
+}
+
 TEST_F(EzDrawEntityTest, AHandOverWhoseEndLiesOutsideItsBlockAttachesNothing) {
   man_->CreateShaderSet(2, kShaderContextDbgPrim, nullptr, 0);
   Replay();
@@ -107,6 +130,80 @@ TEST_F(EzDrawEntityTest, AHandOverWhoseEndLiesOutsideItsBlockAttachesNothing) {
   EXPECT_TRUE(DrawIn(0x100).empty());
   HandOver(ezDraw_->GetBlock(0));  // an empty frame draws nothing
   EXPECT_TRUE(DrawIn(0x100).empty());
+}
+
+TEST_F(EzDrawEntityTest, HullsTrianglesAndTestPatternsDrawTheirPrimitives) {
+  man_->CreateShaderSet(2, kShaderContextDbgPrim, nullptr, 0);
+  Replay();
+  const tl_float32 white[4] = {1, 1, 1, 1};
+  EzDrawState* s = ezDraw_->GetState();
+  s->SetColors(white, white);
+  // A unit cube as six planes (left, right, bottom, top, near, far).
+  const Vec4 planes[6] = {{-1, 0, 0, -1}, {1, 0, 0, -1}, {0, -1, 0, -1}, {0, 1, 0, -1}, {0, 0, -1, -1}, {0, 0, 1, -1}};
+  s->SetFrameSetting(1);
+  ezDraw_->DrawFrustumMatrix(planes, Mtx44Identity);  // 12 edges
+  s->SetFrameSetting(0);
+  ezDraw_->DrawFrustumMatrix(planes, Mtx44Identity);  // 12 triangles
+  const Vec4 triangle[3] = {{0, 0, 0, 1}, {1, 0, 0, 0}, {0, 1, 0, 0}};
+  ezDraw_->DrawTriangle(triangle);  // outline, normal marker, face
+  ezDraw_->DrawCubeTexture(Vec4{0, 0, 0, 1}, 64);  // six squares, untextured without a texture
+  ezDraw_->DrawColorBar();                          // 23 rectangles
+  ezDraw_->DrawGammaTest(Vec4{640, 360, 0, 1});     // square, 128 lines, square
+  HandOver(ezDraw_->GetCommandBuffer()->GetCursor());
+  ClearCalls();
+  context_->stageMask = 0x100;
+  Entity()->Draw(context_, 0);
+  std::vector<std::string> draws;
+  for (const std::string& c : CallsStarting("Draw")) draws.push_back(c.substr(0, c.find(',', c.find(',') + 1)));
+  std::vector<std::string> expected = {"DrawIndexedPrimitiveUP(2,0", "DrawIndexedPrimitiveUP(4,0"};
+  expected.insert(expected.end(), {"DrawPrimitiveUP(3,3", "DrawPrimitiveUP(3,1", "DrawPrimitiveUP(4,1"});
+  expected.insert(expected.end(), 6, "DrawPrimitiveUP(6,2");
+  expected.insert(expected.end(), 23, "DrawPrimitiveUP(6,2");
+  expected.insert(expected.end(), {"DrawPrimitiveUP(6,2", "DrawPrimitiveUP(2,128", "DrawPrimitiveUP(6,2"});
+  EXPECT_EQ(expected, draws);
+  // In a stage outside the pass mask nothing reaches the device.
+  EXPECT_TRUE(DrawIn(0x1000000).empty());
+}
+
+// A physics walker that draws a box, a batch of two triangles and one triangle.
+int g_walks = 0;
+void WalkInto(tl_int32 kind, const void* object, EzDrawPhysicsTarget* target) {
+  ++g_walks;
+  EXPECT_EQ(kEzDrawPhysSysIns, kind);
+  EXPECT_EQ(&g_walks, object);
+  const tl_float32 triangles[2 * 3 * 8] = {};
+  target->DrawShapeAt(kEzDrawBox, Mtx34{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}});
+  target->DrawTriangleBatch(triangles, 2, Mtx34{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}});
+  target->DrawHkTriangle(Vec4{0, 0, 0, 1}, Vec4{1, 0, 0, 1}, Vec4{0, 1, 0, 1});
+}
+
+TEST_F(EzDrawEntityTest, PhysicsCommandsAreWalkedInTheirPassOnly) {
+  man_->CreateShaderSet(2, kShaderContextDbgPrim, nullptr, 0);
+  Replay();
+  SetEzDrawPhysicsDisplay(&WalkInto);
+  g_walks = 0;
+  ezDraw_->GetCommandBuffer()->AddPhysSysInsCommand(&g_walks);
+  ezDraw_->GetCommandBuffer()->AddPhysSysInsCommand(nullptr);  // nothing to walk
+  HandOver(ezDraw_->GetCommandBuffer()->GetCursor());
+  EXPECT_TRUE(DrawIn(0x1000000).empty());
+  EXPECT_EQ(0, g_walks);
+  ClearCalls();
+  context_->stageMask = 0x100;
+  Entity()->Draw(context_, 0);
+  EXPECT_EQ(1, g_walks);
+  std::vector<std::string> calls;
+  for (const std::string& c : CallsStarting("")) {
+    if (c.rfind("Draw", 0) == 0 || c.rfind("SetRenderState(8,", 0) == 0) calls.push_back(c);
+  }
+  // The box, the batch as wireframe then solid (fill mode 2, then 3), the triangle's
+  // outline and face.
+  const std::vector<std::string> expected = {"SetRenderState(8,2)", "DrawPrimitiveUP(4,2,32)", "SetRenderState(8,3)",
+                                             "DrawPrimitiveUP(4,2,32)", "DrawPrimitiveUP(3,3,32)",
+                                             "DrawPrimitiveUP(4,1,32)"};
+  ASSERT_GE(calls.size(), expected.size());
+  EXPECT_EQ(expected, std::vector<std::string>(calls.end() - static_cast<long>(expected.size()), calls.end()));
+  EXPECT_EQ(0u, calls.front().rfind("DrawIndexedPrimitiveUP(", 0));  // the unit box first
+  SetEzDrawPhysicsDisplay(nullptr);
 }
 
 TEST(EzDrawDcPassMask, BlendModesChooseTheirStages) {

@@ -83,10 +83,41 @@ class FakeDebugLinks : public DebugStepLinks {
   }
   const char* GetBuildText() override { return "BUILD:PLAT_W32"; }
   const char* GetBootText() override { return "BOOT:REGION_EU"; }
-  tl_int32 GetAnimationCount(tl_int32 slot) override { return slot == 0 ? animations : 0; }
-  void StartAnimation(tl_int32 slot, tl_int32 index) override {
+  // One model set (a token) whose slot 0 has `animations` animations; the renderer a
+  // token too.
+  DbgModelSet* BuildModels(FileCap*, DbgModelFileKind kind) override {
+    calls.push_back("models " + std::to_string(static_cast<int>(kind)));
+    return reinterpret_cast<DbgModelSet*>(&setToken);
+  }
+  void ReleaseModels(DbgModelSet* set) override { calls.push_back(set ? "release models" : "release none"); }
+  tl_int32 GetAnimationCount(DbgModelSet* set, tl_int32 slot) override {
+    return set && slot == 0 ? animations : 0;
+  }
+  void StartAnimation(DbgModelSet*, tl_int32 slot, tl_int32 index) override {
     calls.push_back("anim " + std::to_string(slot) + ":" + std::to_string(index));
   }
+  void AdvanceModels(DbgModelSet*, tl_int32 selected, tl_float32 step, bool movement) override {
+    steps.push_back(step);
+    lastSelected = selected;
+    lastMovement = movement;
+  }
+  bool GetAnimationInfo(DbgModelSet*, tl_int32, DbgAnimationInfo* out) override {
+    *out = info;
+    return true;
+  }
+  bool GetModelPosition(DbgModelSet*, tl_int32, Vec4* out) override {
+    *out = modelPosition;
+    return true;
+  }
+  GameRend* CreateRenderer() override {
+    calls.push_back("renderer");
+    return reinterpret_cast<GameRend*>(&rendererToken);
+  }
+  void DestroyRenderer(GameRend* r) override { calls.push_back(r ? "delete renderer" : "delete none"); }
+  void FlyCamera() override { ++cameraMoves; }
+  void ReleaseHeldPhysicsObject() override { calls.push_back("release held"); }
+  void RequestStoredChrSwitches() override { calls.push_back("chr switches"); }
+  void DrawScene(GameRend* r, tl_float32) override { scenes += r != nullptr; }
 
   struct Picture {
     std::string name;
@@ -100,7 +131,13 @@ class FakeDebugLinks : public DebugStepLinks {
   int lines = 0;
   float lineGreen = 0.0f;
   tl_int32 animations = 0;
-  int listToken = 0, modelToken = 0;
+  int listToken = 0, modelToken = 0, setToken = 0, rendererToken = 0;
+  std::vector<tl_float32> steps;
+  tl_int32 lastSelected = -1;
+  bool lastMovement = false;
+  DbgAnimationInfo info;
+  Vec4 modelPosition = {0.0f, 0.0f, 0.0f, 1.0f};
+  int cameraMoves = 0, scenes = 0;
 };
 
 // The flow links with a colour on fade layer 0.
@@ -183,6 +220,19 @@ TEST_F(DebugStepsTest, TheSelectionWrapsAndItsSilentEntriesStartNothing) {
   PressFor(kCancel);  // the title list ends
   ASSERT_TRUE(RunUntil([&] { return menu->GetState() == 1; }, 10));
   EXPECT_EQ(nullptr, menu->GetChildItem());
+}
+
+TEST_F(DebugStepsTest, BothWalkThroughsLeaveOnlineModeAndOnlyTheFirstTakesTheStoredSwitches) {
+  for (tl_int32 entry : {1, 2}) {
+    Game().onlineMode = 1;
+    debug_.calls.clear();
+    Task* walk = DbgMenuStep::CreateEntryStep(entry);
+    ASSERT_NE(nullptr, dynamic_cast<MoveMapListStep*>(walk));
+    EXPECT_EQ(0, Game().onlineMode);
+    const bool armed = std::find(debug_.calls.begin(), debug_.calls.end(), "chr switches") != debug_.calls.end();
+    EXPECT_EQ(entry == 1, armed) << entry;
+    Task::Release(walk);
+  }
 }
 
 TEST_F(DebugStepsTest, ThePressStartPictureBlinksOverItsCycle) {
@@ -312,11 +362,19 @@ TEST_F(DebugStepsTest, OnlyModelFilesConfirmAndTheirNamesChooseTheSoundBanks) {
   EXPECT_EQ(3, list->GetState());
   EXPECT_TRUE(debug_.calls.empty());
   const std::vector<std::string> expected[] = {
-      {"load 1 chr/c1234.objbnd", "chr 1234"},
-      {"load 1 obj/o3000.objbnd", "area 0:3"},
-      {"load 2 obj/o0000.partsbnd"},
-      {"load 0 m.loadlist"},
+      {"renderer", "load 1 chr/c1234.objbnd", "chr 1234"},
+      {"renderer", "load 1 obj/o3000.objbnd", "area 0:3"},
+      {"renderer", "load 2 obj/o0000.partsbnd"},
+      {"renderer", "load 0 m.loadlist"},
   };
+  // What the viewer let go gives back, in order (models first when it had any).
+  const std::vector<std::string> released[] = {
+      {"models 1", "release models", "release chr 1234", "release model", "delete renderer"},
+      {"release area 0", "release model", "delete renderer"},
+      {"release model", "delete renderer"},
+      {"release model", "delete renderer"},
+  };
+  int entry = 0;
   for (const auto& calls : expected) {
     debug_.calls.clear();
     PressFor(kDown);
@@ -326,9 +384,13 @@ TEST_F(DebugStepsTest, OnlyModelFilesConfirmAndTheirNamesChooseTheSoundBanks) {
     EXPECT_EQ(calls, debug_.calls);
     // The viewer has no ending of its own: a tester ends it.
     ASSERT_NE(nullptr, list->GetViewerItem());
+    debug_.calls.clear();
+    if (entry == 0) Frame(), Frame();  // the first viewer builds its models
     list->GetViewerItem()->SetState(TaskItem::kStateFinished);
     Frame();
     EXPECT_EQ(3, list->GetState());
+    EXPECT_EQ(released[entry], debug_.calls);
+    ++entry;
   }
   PressFor(kCancel);
   Frame();
@@ -357,10 +419,13 @@ TEST_F(DebugStepsTest, TheViewerStepsThroughItsAnimationsWrappingBothWays) {
   EXPECT_EQ(42, MdlViewStep2::BuildGridLines(Vec4{0, 0, 0, 1}, 1.0f, 10.0f, grid, 4));
 
   debug_.animations = 5;
+  debug_.modelPosition = Vec4{3.0f, 1.0f, -2.0f, 1.0f};
   MdlViewStep2* viewer = new (16, TLGetDefaultHeap()) MdlViewStep2();
   viewer->SetModelFileName(u"c0100.objbnd");
   StartStep(viewer);
   ASSERT_TRUE(RunUntil([&] { return viewer->GetState() == 3; }, 5));
+  EXPECT_EQ((std::vector<std::string>{"renderer", "load 1 c0100.objbnd", "chr 100", "models 1", "anim 0:0"}),
+            debug_.calls);
   EXPECT_EQ(0, viewer->GetAnimationIndex());
   PressFor(MdlViewStep2::kBackward);
   EXPECT_EQ(4, viewer->GetAnimationIndex());
@@ -369,11 +434,59 @@ TEST_F(DebugStepsTest, TheViewerStepsThroughItsAnimationsWrappingBothWays) {
   PressFor(MdlViewStep2::kPauseToggle);
   EXPECT_TRUE(viewer->IsPaused());
   debug_.lines = 0;
+  debug_.steps.clear();
   Frame();
   EXPECT_EQ(42, debug_.lines);
   EXPECT_FLOAT_EQ(0.4f, debug_.lineGreen);
   EXPECT_EQ("anim 0:0", debug_.calls.back());
+  // Paused, the model stands still until R1 or L1 steps it by a frame either way.
+  PressFor(MdlViewStep2::kFrameForward);
+  PressFor(MdlViewStep2::kFrameBack);
+  ASSERT_EQ(3u, debug_.steps.size());
+  EXPECT_EQ(0.0f, debug_.steps[0]);
+  EXPECT_GT(debug_.steps[1], 0.0f);
+  EXPECT_FLOAT_EQ(-debug_.steps[1], debug_.steps[2]);
+  EXPECT_EQ(0, debug_.lastSelected);
+  PressFor(MdlViewStep2::kMoveToggle);
+  EXPECT_TRUE(debug_.lastMovement);
+  EXPECT_GE(debug_.scenes, 1);
+  // The info lines of the selected slot's animation.
+  debug_.info.id = 3010;
+  debug_.info.reuse = DbgAnimationInfo::kMotionOnly;
+  debug_.info.sourceId = 3000;
+  debug_.info.time = 0.5f;
+  debug_.info.length = 1.0f;
+  Frame();
+  const std::vector<DrawnText> text = Last(5);
+  ASSERT_EQ(5u, text.size());
+  EXPECT_EQ(Narrow(u"アニメID = 3010　（HKXのみ使いまわし  元アニメID 3000 ）"), text[1].text);
+  EXPECT_EQ(124.0f, text[1].y);
+  EXPECT_EQ(Narrow(u"アニメ再生フレーム = 15 / 30"), text[3].text);
+  EXPECT_EQ(180.0f, text[3].y);
   item_->SetState(TaskItem::kStateFinished);
+}
+
+TEST_F(DebugStepsTest, TheViewerNotesWhatAnAnimationReuses) {
+  struct {
+    tl_int32 reuse;
+    const char16_t* line;
+  } cases[] = {
+      {DbgAnimationInfo::kOwn, u"アニメID = 7"},
+      {DbgAnimationInfo::kFullCopy, u"アニメID = 7　（完全使いまわし  元アニメID 5）"},
+      {DbgAnimationInfo::kEventsOnly, u"アニメID = 7　（TAEデータのみ　HKXデータがありません）"},
+  };
+  for (const auto& c : cases) {
+    DbgAnimationInfo info;
+    info.id = 7;
+    info.reuse = c.reuse;
+    info.sourceId = 5;
+    info.time = 2.0f;
+    info.length = 0.0f;
+    tl_wchar lines[3][DbgSteps::kTextLine];
+    MdlViewStep2::FormatAnimationLines(info, 1.0f / 30.0f, lines);
+    EXPECT_EQ(std::u16string(c.line), std::u16string(lines[0]));
+    EXPECT_EQ(std::u16string(u"アニメ再生フレーム = 60 / 0"), std::u16string(lines[2]));
+  }
 }
 
 // ---- the map lists
@@ -419,6 +532,18 @@ TEST_F(DebugStepsTest, TheMapViewListStartsTheViewOnMapLayoutsOnly) {
   ASSERT_NE(nullptr, view);
   EXPECT_EQ(7, view->GetState());
   EXPECT_EQ("m10_01_00_00.msb", Narrow(view->GetMapFileName().c_str()));
+  // The view flies the camera and draws its renderer's scene every frame.
+  debug_.scenes = debug_.cameraMoves = 0;
+  Frame();
+  EXPECT_EQ(1, debug_.scenes);
+  EXPECT_EQ(1, debug_.cameraMoves);
+  // Made after dropping the physics manager's held object; the same again when it goes.
+  EXPECT_EQ((std::vector<std::string>{"release held", "renderer"}), debug_.calls);
+  debug_.calls.clear();
+  list->GetViewerItem()->SetState(TaskItem::kStateFinished);
+  Frame();
+  Frame();
+  EXPECT_EQ((std::vector<std::string>{"release held", "delete renderer"}), debug_.calls);
 }
 
 // ---- the music test

@@ -1,0 +1,172 @@
+// The debug drawer's pixels on the OpenGL device (skipped where no GL context can be
+// made): with the debug-primitive programs of the sample shader binder, a blended
+// rectangle and an opaque line replayed by the EzDraw entity colour the back buffer where
+// they lie and nowhere else.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
+#include "Platform/D3D9/D3D9Local.h"
+#include "Source/Draw/EzDraw.h"
+#include "Source/Draw/Render/EzDrawEntity.h"
+#include "Source/Draw/Render/ZarnDrawContext.h"
+#include "Source/Draw/Render/tests/RenderTestSupport.h"
+#include "Source/Draw/ZarnCommandWriter.h"
+#include "tools/sampledata/DbgShaders.h"
+
+namespace ezdraw_pixel_test {
+
+using namespace rendertest;
+
+// A program capsule as the program managers hand it over.
+class Program : public ShaderProgramCap {
+ public:
+  explicit Program(tl_uint32 handle) : handle_(handle) {}
+  tl_uint32 GetShaderEntityHandle() const override { return handle_; }
+  void ReleaseProgramReference() override { delete this; }
+
+ private:
+  tl_uint32 handle_;
+};
+
+class EzDrawPixelTest : public RenderFixture {
+ protected:
+  void SetUp() override {
+    D3D9LocalSetRenderer(D3D9LocalRenderer::kOpenGl);
+    RenderFixture::SetUp();
+    D3D9LocalClearRendererSetting();
+    if (HasFatalFailure()) return;
+    const tl_uint32 factory = Make<ZarnDrawContextFactoryEntitySeed>(env_->GetEntityHandle());
+    context_ = static_cast<ZarnDrawContext*>(Get<ZarnDrawContextFactoryEntity>(factory)->CreateDrawContext(device_));
+    // A camera whose view and projection leave positions as they are: x and y are clip
+    // coordinates.
+    camera_ = Make<HGCameraEntitySeed>();
+    HGCameraEntity* camera = Get<HGCameraEntity>(camera_);
+    camera->SetWorldMatrix(Mtx44Identity);
+    camera->SetViewMatrix(Mtx44Identity);
+    camera->SetOrthographic(1.0f, -1.0f, -1.0f, 1.0f, 0.0f, 1.0f);
+    context_->SetCamera(camera_);
+    entity_ = Make<EzDrawEntitySeed>(0u, 0xFFFFFFFFu, env_->GetEntityHandle());
+    ezDraw_.reset(new EzDraw(nullptr, 0, 4096));
+  }
+  void TearDown() override {
+    ezDraw_.reset();
+    if (context_) TLDeleteToHeap(context_, HGGetEntityHeap(&system_));
+    context_ = nullptr;
+    RenderFixture::TearDown();
+  }
+  template <class Shader>
+  Shader* Assembled(Shader* shader, const char* name, bool vertex) {
+    std::string bytes, error;
+    EXPECT_TRUE(gwtools::AssembleDbgProgram(name, vertex, &bytes, &error)) << error;
+    std::vector<std::uint32_t> tokens(bytes.size() / 4);
+    std::memcpy(tokens.data(), bytes.data(), tokens.size() * 4);
+    EXPECT_TRUE(shader->CreateFromByteCode(tokens.data()));
+    return shader;
+  }
+  // The plain debug-primitive set (set 2) as the shader step builds it: declaration 2
+  // (position, normal, texture coordinates: 32 bytes), "DbgPrim_Common" and
+  // "DbgPrim_Col" in the six stages of the debug drawer.
+  void MakePlainSet() {
+    const VertexElementDesc declaration[3] = {{0, 0, 2, 0, 0}, {0, 12, 2, 3, 0}, {0, 24, 1, 5, 0}};
+    man_->CreateVertexDeclaration(2, declaration, 3);
+    man_->SetVertexProgram(2, new Program(Make<HGVertexShaderEntitySeed_TLVertexShader>(
+                                   Assembled(factory_->CreateVertexShader(device_), "DbgPrim_Common", true))));
+    man_->SetFragmentProgram(2, new Program(Make<HGFragmentShaderEntitySeed_TLPixelShader>(
+                                     Assembled(factory_->CreatePixelShader(device_), "DbgPrim_Col", false))));
+    man_->SetContext(kShaderContextDbgPrim, CreateShaderContext_DbgPrim(&system_), true);
+    Replay();
+    std::vector<ShaderPassDesc> passes;
+    for (tl_uint32 stage : {0u, 4u, 8u, 12u, 16u, 24u}) passes.push_back({stage, 2, 2, 2, 2, 1.0f});
+    man_->CreateShaderSet(2, kShaderContextDbgPrim, passes.data(), static_cast<tl_uint32>(passes.size()));
+    Replay();
+  }
+  // Replays the recorded frame in a stage of the entity's mask into the back buffer.
+  void DrawStage(tl_uint32 stage) {
+    NS_ZARN::HGCommandWriter::EzDrawHandOver(W(), entity_, ezDraw_->GetBlockSize(), ezDraw_->GetBlock(0),
+                                             ezDraw_->GetCommandBuffer()->GetCursor());
+    Replay();
+    context_->stageMask = stage;
+    context_->stageIndex = static_cast<tl_uint32>(__builtin_ctz(stage));
+    HGViewportRect viewport;
+    context_->GetViewportRect(&viewport);
+    const RECT scissor = {viewport.left, viewport.top, viewport.right, viewport.bottom};
+    D3D()->SetScissorRect(&scissor);
+    ASSERT_EQ(S_OK, D3D()->BeginScene());
+    Get<EzDrawEntity>(entity_)->Draw(context_, 0);
+    ASSERT_EQ(S_OK, D3D()->EndScene());
+  }
+  // The back buffer's pixels (0x00RRGGBB), row by row.
+  std::vector<std::vector<std::uint32_t>> Pixels() {
+    IDirect3DSurface9* back = nullptr;
+    D3D()->GetBackBuffer(0, 0, 0, &back);
+    std::vector<unsigned char> bytes;
+    int pitch = 0;
+    EXPECT_TRUE(D3D9LocalPixels(back, &bytes, &pitch));
+    back->Release();
+    std::vector<std::vector<std::uint32_t>> rows;
+    if (pitch <= 0) return rows;
+    for (size_t at = 0; at + static_cast<size_t>(pitch) <= bytes.size(); at += static_cast<size_t>(pitch)) {
+      std::vector<std::uint32_t> row(static_cast<size_t>(pitch) / 4);
+      std::memcpy(row.data(), &bytes[at], row.size() * 4);
+      for (std::uint32_t& p : row) p &= 0x00FFFFFFu;
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  // The pixel at fractions of the width and height.
+  std::uint32_t Pixel(float fx, float fy) {
+    const std::vector<std::vector<std::uint32_t>> rows = Pixels();
+    if (rows.empty() || rows[0].empty()) return 0xDEADBEEFu;
+    const size_t y = static_cast<size_t>(fy * static_cast<float>(rows.size() - 1));
+    const size_t x = static_cast<size_t>(fx * static_cast<float>(rows[0].size() - 1));
+    return rows[y][x];
+  }
+
+  ZarnDrawContext* context_ = nullptr;
+  tl_uint32 camera_ = 0, entity_ = 0;
+  std::unique_ptr<EzDraw> ezDraw_;
+};
+
+TEST_F(EzDrawPixelTest, ABlendedRectangleColoursOnlyTheMiddleOfTheScreen) {
+  if (!D3D9LocalUsesGl(D3D())) GTEST_SKIP() << "no OpenGL context: " << D3D9LocalGlUnavailableReason();
+  MakePlainSet();
+  const tl_float32 red[4] = {1, 0, 0, 1};
+  EzDrawState* s = ezDraw_->GetState();
+  s->SetColors(red, red);
+  s->SetBlendMode(7);  // blended, no depth test: stage 0x1000000
+  s->SetFrameSetting(0);
+  EzDrawRect(Vec4{-0.5f, -0.5f, 0.5f, 1.0f}, ezDraw_.get(), 1.0f, 1.0f);
+  D3D()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000080u, 1.0f, 0);
+  DrawStage(0x1000000);
+  EXPECT_EQ(0x00FF0000u, Pixel(0.5f, 0.5f));
+  EXPECT_EQ(0x00FF0000u, Pixel(0.3f, 0.7f));
+  EXPECT_EQ(0x00000080u, Pixel(0.05f, 0.05f));  // the clear colour outside it
+  EXPECT_EQ(0x00000080u, Pixel(0.95f, 0.5f));
+}
+
+TEST_F(EzDrawPixelTest, AnOpaqueLineIsDrawnInItsOwnStageOnly) {
+  if (!D3D9LocalUsesGl(D3D())) GTEST_SKIP() << "no OpenGL context: " << D3D9LocalGlUnavailableReason();
+  MakePlainSet();
+  const tl_float32 green[4] = {0, 1, 0, 1};
+  ezDraw_->GetState()->SetColors(green, green);
+  ezDraw_->DrawLine(Vec4{-1.0f, 0.0f, 0.5f, 1.0f}, Vec4{1.0f, 0.0f, 0.5f, 1.0f});  // across the middle
+  D3D()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+  DrawStage(0x1000000);  // a blended stage: the opaque line is not in it
+  EXPECT_EQ(0u, Pixel(0.5f, 0.5f));
+  DrawStage(0x100);
+  // The middle column is green on the line's row (beside the middle, by rasterisation
+  // rules) and black elsewhere.
+  const std::vector<std::vector<std::uint32_t>> rows = Pixels();
+  ASSERT_GE(rows.size(), 8u);
+  const size_t x = rows[0].size() / 2, middle = rows.size() / 2;
+  EXPECT_TRUE(rows[middle][x] == 0x0000FF00u || rows[middle - 1][x] == 0x0000FF00u);
+  EXPECT_EQ(0u, rows[middle / 4][x]);
+  EXPECT_EQ(0u, rows[middle + middle / 2][x]);
+}
+
+}  // namespace ezdraw_pixel_test

@@ -1,0 +1,119 @@
+#include "tools/sampledata/DbgShaders.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "tools/shaderasm/ShaderAsm.h"
+
+namespace gwtools {
+
+namespace {
+
+// Primitives: the position (w = 1) through the world rows and the view-projection, the
+// block's colour and the texture coordinates passed on. Colours travel as the second
+// texture coordinate set.
+const char kPrimVertex[] =
+    "vs_3_0\n"
+    "def c255, 1, 0, 0, 0\n"
+    "dcl_position v0\n"
+    "dcl_texcoord0 v1\n"
+    "dcl_position o0\n"
+    "dcl_texcoord1 o1\n"
+    "dcl_texcoord0 o2\n"
+    "mov r1, v0\n"
+    "mov r1.w, c255.x\n"
+    "dp4 r0.x, r1, c8\n"
+    "dp4 r0.y, r1, c9\n"
+    "dp4 r0.z, r1, c10\n"
+    "mov r0.w, c255.x\n"
+    "dp4 o0.x, r0, c0\n"
+    "dp4 o0.y, r0, c1\n"
+    "dp4 o0.z, r0, c2\n"
+    "dp4 o0.w, r0, c3\n"
+    "mov o1, c12\n"
+    "mov o2, v1\n";
+
+// Text: the same transform, the glyph vertex's own colour.
+const char kFontVertex[] =
+    "vs_3_0\n"
+    "def c255, 1, 0, 0, 0\n"
+    "dcl_position v0\n"
+    "dcl_texcoord0 v1\n"
+    "dcl_color v2\n"
+    "dcl_position o0\n"
+    "dcl_texcoord1 o1\n"
+    "dcl_texcoord0 o2\n"
+    "mov r1, v0\n"
+    "mov r1.w, c255.x\n"
+    "dp4 r0.x, r1, c8\n"
+    "dp4 r0.y, r1, c9\n"
+    "dp4 r0.z, r1, c10\n"
+    "mov r0.w, c255.x\n"
+    "dp4 o0.x, r0, c0\n"
+    "dp4 o0.y, r0, c1\n"
+    "dp4 o0.z, r0, c2\n"
+    "dp4 o0.w, r0, c3\n"
+    "mov o1, v2\n"
+    "mov o2, v1\n";
+
+const char kColour[] =
+    "ps_3_0\n"
+    "dcl_texcoord1 v0\n"
+    "mov oC0, v0\n";
+
+const char kColourTexture[] =
+    "ps_3_0\n"
+    "dcl_texcoord1 v0\n"
+    "dcl_texcoord0 v1.xy\n"
+    "dcl_2d s0\n"
+    "texld r0, v1, s0\n"
+    "mul oC0, r0, v0\n";
+
+const char kColourCube[] =
+    "ps_3_0\n"
+    "dcl_texcoord1 v0\n"
+    "dcl_texcoord0 v1.xyz\n"
+    "dcl_cube s0\n"
+    "texld r0, v1, s0\n"
+    "mul oC0, r0, v0\n";
+
+struct Program {
+  const char* name;
+  bool vertex;
+  const char* source;
+};
+
+const Program kPrograms[] = {
+    {"DbgFont", true, kFontVertex},          {"DbgPrim_Common", true, kPrimVertex},
+    {"DbgPrim_UVW", true, kPrimVertex},      {"DbgFont", false, kColourTexture},
+    {"DbgPrim_Col", false, kColour},         {"DbgPrim_ColTex", false, kColourTexture},
+    {"DbgPrim_ColTex_Cube", false, kColourCube}, {"DbgPrim_ColTexNrmDcd", false, kColourTexture},
+};
+
+}  // namespace
+
+const char* DbgProgramSource(const std::string& name, bool vertex) {
+  for (const Program& p : kPrograms) {
+    if (p.vertex == vertex && name == p.name) return p.source;
+  }
+  return nullptr;
+}
+
+bool AssembleDbgProgram(const std::string& name, bool vertex, std::string* bytes, std::string* error) {
+  const char* source = DbgProgramSource(name, vertex);
+  if (!source) {
+    if (error) *error = "no debug program named " + name;
+    return false;
+  }
+  std::vector<std::uint32_t> tokens;
+  std::string reason;
+  if (!shaderasm::Assemble(source, &tokens, &reason)) {
+    if (error) *error = name + ": " + reason;
+    return false;
+  }
+  bytes->assign(reinterpret_cast<const char*>(tokens.data()), tokens.size() * sizeof(std::uint32_t));
+  return true;
+}
+
+}  // namespace gwtools

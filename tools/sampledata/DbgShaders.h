@@ -1,0 +1,21 @@
+// The debug drawer's shader programs in the project's own shader assembly: the font and
+// primitive vertex programs ("DbgFont", "DbgPrim_Common", "DbgPrim_UVW") and fragment
+// programs ("DbgFont", "DbgPrim_Col", "DbgPrim_ColTex", "DbgPrim_ColTex_Cube",
+// "DbgPrim_ColTexNrmDcd"), assembled to byte code for the sample shader binder and for
+// tests that draw the debug drawer's pixels.
+//
+// Registers, as the debug constant blocks upload them: the view-projection in c0-c3 (one
+// column per register), the world matrix in c8-c10 (3x4 rows), the primitive colour in
+// c12 (vertex bank).
+#pragma once
+
+#include <string>
+
+namespace gwtools {
+
+// The assembly source of the program of that name and kind; null when it is none of these.
+const char* DbgProgramSource(const std::string& name, bool vertex);
+// Its byte code; false (with the reason) for an unknown name or a failed assembly.
+bool AssembleDbgProgram(const std::string& name, bool vertex, std::string* bytes, std::string* error);
+
+}  // namespace gwtools
