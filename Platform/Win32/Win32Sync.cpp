@@ -479,26 +479,49 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
     return WAIT_FAILED;
   }
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  // The clock is read only for a wait that can end by its time-out.
+  const bool timed = milliseconds != 0 && milliseconds != INFINITE;
+  const Clock::time_point deadline = timed ? Clock::now() + std::chrono::milliseconds(milliseconds) : Clock::time_point();
   const DWORD self = CurrentId();
 
-  std::shared_ptr<KernelObject> objects[MAXIMUM_WAIT_OBJECTS];
   std::unique_lock<std::mutex> lock(KernelLock());
+  // While the lock is held no handle can be closed, so the first look needs no
+  // references; they are taken only before the thread sleeps.
+  KernelObject* found[MAXIMUM_WAIT_OBJECTS];
   for (DWORD i = 0; i < count; ++i) {
-    objects[i] = LookupObject(handles[i]);
-    if (!objects[i]) {
+    auto it = State().handles.find(reinterpret_cast<std::uintptr_t>(handles[i]));
+    if (it == State().handles.end()) {
       SetLastError(ERROR_INVALID_HANDLE);
       return WAIT_FAILED;
     }
+    found[i] = it->second.get();
     if (waitAll) {
       for (DWORD j = 0; j < i; ++j) {
-        if (objects[j] == objects[i]) {
+        if (found[j] == found[i]) {
           SetLastError(ERROR_INVALID_PARAMETER);
           return WAIT_FAILED;
         }
       }
     }
   }
+  // Satisfied now: consume the signal without sleeping.
+  if (waitAll) {
+    if (std::all_of(found, found + count, [&](KernelObject* o) { return o->IsSignaled(self); })) {
+      DWORD result = WAIT_OBJECT_0;
+      for (DWORD i = 0; i < count; ++i) {
+        if (found[i]->Acquire(self) && result == WAIT_OBJECT_0) result = WAIT_ABANDONED_0 + i;
+      }
+      return result;
+    }
+  } else {
+    for (DWORD i = 0; i < count; ++i) {
+      if (found[i]->IsSignaled(self)) return (found[i]->Acquire(self) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
+    }
+  }
+  if (milliseconds == 0) return WAIT_TIMEOUT;
+
+  std::shared_ptr<KernelObject> objects[MAXIMUM_WAIT_OBJECTS];
+  for (DWORD i = 0; i < count; ++i) objects[i] = LookupObject(handles[i]);
 
   WaitBlock block;
   bool registered = false;

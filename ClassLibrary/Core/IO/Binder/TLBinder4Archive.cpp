@@ -38,6 +38,16 @@ tl_int32 CompareIgnoringCase(const TLWString& a, const TLWString& b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// A stored name against a looked-up path as the path reads once its '/' are '\\': the
+// same length and the same characters ignoring ASCII case. No copy of the path is made.
+bool EqualToPathIgnoringCase(const tl_wchar* stored, const tl_wchar* path) {
+  for (;; ++stored, ++path) {
+    const tl_wchar p = *path == u'/' ? u'\\' : *path;
+    if (FoldAscii(*stored) != FoldAscii(p)) return false;
+    if (p == 0) return true;
+  }
+}
+
 bool BeginsWithIgnoringCase(const TLWString& name, const tl_wchar* prefix, tl_size length) {
   if (name.size() < length) return false;
   for (tl_size i = 0; i < length; ++i) {
@@ -405,17 +415,28 @@ tl_int32 TLBinder4Archive::FindEntryByName(const tl_wchar* name, TLBinder4Entry*
   if (!header_) return kDetached;
   if (!name || !out) return kInvalid;
   if (!IsWide()) return FindEntryByName(ToNarrow(name).c_str(), out);
-  TLWString copy = TLMakeWString(name, TLGetDefaultHeap());
-  for (tl_size i = 0; i < copy.size(); ++i) {
-    if (copy[i] == u'/') copy[i] = u'\\';
-  }
   if (pathTree_) {
     const TLBinderPathTree tree(pathTree_, pathTreeSize_);
     tl_uint32 node = 0;
     if (tree.FindFile(name, &node) != TLBinderPathTree::kFound) return kNotFound;
     return GetEntry(tree.GetEntryIndex(node), out);
   }
-  return ScanByName(copy.c_str(), out);
+  // The scan of ScanByName over the name with its '/' read as '\\', without copying it.
+  const tl_uint32 count = GetEntryCount();
+  tl_uint32 start = GetScanHint();
+  if (start >= count) start = 0;
+  TLBinder4Entry entry;
+  for (tl_uint32 k = 0; k < count; ++k) {
+    const tl_uint32 index = static_cast<tl_uint32>((static_cast<tl_uint64>(start) + k) % count);
+    entry.Set(header_, index);
+    const tl_wchar* stored = entry.GetNameW();
+    if (stored && EqualToPathIgnoringCase(stored, name)) {
+      scanHint_.store(index, std::memory_order_relaxed);
+      *out = entry;
+      return kOk;
+    }
+  }
+  return kNotFound;
 }
 
 void TLBinder4Archive::Store(tl_uint32 valid, tl_uint32 answer, bool value) const {
@@ -439,9 +460,11 @@ bool TLBinder4Archive::IsDirectoryPath(const tl_wchar* path) const {
     tl_uint32 node = 0;
     answer = TLBinderPathTree(pathTree_, pathTreeSize_).FindDirectory(path, &node) == TLBinderPathTree::kFound;
   } else {
-    TLWString copy = TLMakeWString(path, TLGetDefaultHeap());
-    NormalizeName(copy);
-    answer = copy.empty() || copy.back() == u'\\';
+    // As the normalised name (separators as '\\', one leading one dropped) is empty or
+    // ends in a separator: the path is empty or its last character is a separator.
+    tl_size length = 0;
+    while (path[length]) ++length;
+    answer = length == 0 || path[length - 1] == u'\\' || path[length - 1] == u'/';
   }
   if (cache) {
     TLScopedLock lock(cache->mutex);
@@ -561,6 +584,25 @@ bool TLBinder4Archive::FileExists(const tl_wchar* path) const {
   if (pathTree_) {
     tl_uint32 node = 0;
     return TLBinderPathTree(pathTree_, pathTreeSize_).FindFile(path, &node) == TLBinderPathTree::kFound;
+  }
+  const tl_uint32 count = GetEntryCount();
+  if (count != 0 && TLBinder4Entry(header_, 0).GetNameW()) {
+    // Wide names are compared where they are stored, against the path as normalised
+    // (one leading separator dropped, '/' read as '\\'), in ScanWide's order.
+    const tl_wchar* normal = (*path == u'/' || *path == u'\\') ? path + 1 : path;
+    tl_uint32 start = GetScanHint();
+    if (start >= count) start = 0;
+    TLBinder4Entry entry;
+    for (tl_uint32 k = 0; k < count; ++k) {
+      const tl_uint32 index = static_cast<tl_uint32>((static_cast<tl_uint64>(start) + k) % count);
+      entry.Set(header_, index);
+      const tl_wchar* stored = entry.GetNameW();
+      if (stored && EqualToPathIgnoringCase(stored, normal)) {
+        scanHint_.store(index, std::memory_order_relaxed);
+        return true;
+      }
+    }
+    return false;
   }
   TLWString copy = TLMakeWString(path, TLGetDefaultHeap());
   NormalizeName(copy);

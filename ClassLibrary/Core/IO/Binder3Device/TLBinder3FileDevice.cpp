@@ -46,10 +46,11 @@ bool SplitBinderPath(const tl_wchar* path, const TLBinder3Archive& archive, TLWS
   while (*rest == u':') ++rest;
   if (!*rest) return false;
   if (mountName) mountName->assign(p, static_cast<tl_size>(nameEnd - p));
-  TLWString entry = TLMakeWString(rest, TLGetDefaultHeap());
-  Slashes(entry);
-  if (!archive.NamesAreRooted() && !entry.empty() && entry[0] == u'\\') entry.erase(0, 1);
-  if (entryPath) *entryPath = entry;
+  if (entryPath) {
+    entryPath->assign(rest);
+    Slashes(*entryPath);
+    if (!archive.NamesAreRooted() && !entryPath->empty() && (*entryPath)[0] == u'\\') entryPath->erase(0, 1);
+  }
   return true;
 }
 

@@ -26,11 +26,12 @@ bool SplitBinder4Path(const tl_wchar* path, TLWString* mountName, TLWString* ent
   if (!*colon) return false;
   const tl_wchar* rest = colon;
   while (*rest == u':') ++rest;
-  TLWString entry = TLMakeWString(rest, TLGetDefaultHeap());
-  TLBinder4Archive::NormalizeName(entry);
   if (!*rest) return false;
   if (mountName) mountName->assign(path, static_cast<tl_size>(colon - path));
-  if (entryPath) *entryPath = entry;
+  if (entryPath) {
+    entryPath->assign(rest);
+    TLBinder4Archive::NormalizeName(*entryPath);
+  }
   return true;
 }
 

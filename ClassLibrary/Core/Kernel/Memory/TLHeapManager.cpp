@@ -43,6 +43,25 @@ std::atomic<TLHeapManager*> g_manager{nullptr};
 // Set, under the singleton lock, while the manager is being set up.
 TLHeapManager* g_settingUp = nullptr;
 
+// Moves on after every change of any manager's area table (made under its writer
+// lock), so that a copy of a table taken under the reader lock at one value still
+// holds while the value stands.
+std::atomic<std::uint64_t> g_areaGeneration{1};
+
+// The calling thread's copy of the last manager's area table it looked in: a release
+// by address scans it without the lock while no table has changed since. Tables
+// larger than the copy are scanned under the lock.
+constexpr std::size_t kSnapshotAreas = 32;
+struct AreaSnapshot {
+  std::uint64_t generation = 0;
+  const TLHeapManager* manager = nullptr;
+  std::size_t count = 0;
+  TLHeapManager::AreaEntry entries[kSnapshotAreas];
+};
+thread_local AreaSnapshot t_areaSnapshot;
+
+void AreasChanged() { g_areaGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
 }  // namespace
 
 bool TLSystemHeapImpl::Setup(void* buffer, tl_uint32 size, tl_uint32 alignment) {
@@ -61,6 +80,7 @@ TLHeapManager::TLHeapManager() : systemAllocator_(&systemHeap_) {}
 
 TLHeapManager::~TLHeapManager() {
   if (areas_) {
+    AreasChanged();
     areas_->~AreaTable();
     systemAllocator_.Free(areas_);
     areas_ = nullptr;
@@ -131,6 +151,7 @@ bool TLHeapManager::RegisterArea(TLAllocator* allocator, void* start, tl_size si
     if (below->allocator == allocator) return false;
   }
   areas_->insert(areas_->begin() + static_cast<std::ptrdiff_t>(position), AreaEntry{allocator, begin, end});
+  AreasChanged();
   return true;
 }
 
@@ -140,6 +161,7 @@ void TLHeapManager::UnregisterArea(TLAllocator* allocator) {
   for (auto it = areas_->begin(); it != areas_->end(); ++it) {
     if (it->allocator == allocator) {
       areas_->erase(it);
+      AreasChanged();
       return;
     }
   }
@@ -151,9 +173,25 @@ TLAllocator* TLHeapManager::FindOwner(const void* address) {
   if (TLTemporaryHeap::IsInThreadHeap(address)) return TLTemporaryHeap::GetFrontAllocator();
   if (areas_) {
     const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(address);
-    ReadGuard guard(areaLock_);
-    for (std::size_t i = areas_->size(); i-- > 0;) {
-      const AreaEntry& e = (*areas_)[i];
+    AreaSnapshot& snapshot = t_areaSnapshot;
+    if (snapshot.manager != this || snapshot.generation != g_areaGeneration.load(std::memory_order_acquire)) {
+      ReadGuard guard(areaLock_);
+      if (areas_->size() > kSnapshotAreas) {
+        snapshot.manager = nullptr;
+        for (std::size_t i = areas_->size(); i-- > 0;) {
+          const AreaEntry& e = (*areas_)[i];
+          if (e.start <= a && a < e.end) return e.allocator;
+        }
+        return TLGetRuntimeHeap();
+      }
+      // No writer can change this table while the reader lock is held.
+      snapshot.generation = g_areaGeneration.load(std::memory_order_acquire);
+      snapshot.manager = this;
+      snapshot.count = areas_->size();
+      for (std::size_t i = 0; i < snapshot.count; ++i) snapshot.entries[i] = (*areas_)[i];
+    }
+    for (std::size_t i = snapshot.count; i-- > 0;) {
+      const AreaEntry& e = snapshot.entries[i];
       if (e.start <= a && a < e.end) return e.allocator;
     }
   }

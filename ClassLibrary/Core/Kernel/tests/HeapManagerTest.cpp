@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Heap/TLBiHeap.h"
@@ -78,6 +80,37 @@ TEST(HeapManager, NestedAreaWinsForItsOwnAddresses) {
   m.UnregisterArea(nullptr);
   m.UnregisterArea(&inner.allocator);  // no entry left: nothing changes
   EXPECT_EQ(&outer.allocator, m.FindOwner(outerBlock));
+}
+
+// A thread's lookups follow changes made by other threads and never answer from
+// another manager's table; a table of more areas than a thread keeps a copy of is
+// still searched whole.
+TEST(HeapManager, LookupsFollowChangesOfOtherThreadsAndManagers) {
+  LocalManager one;
+  LocalManager two;
+  RegularHolder a(4096, 4300);
+  ASSERT_TRUE(a.ok);
+  void* block = a.allocator.Allocate(64);
+  ASSERT_TRUE(block);
+  EXPECT_EQ(TLGetRuntimeHeap(), one.manager.FindOwner(block));
+  std::thread([&] { EXPECT_TRUE(one.manager.RegisterArea(&a.allocator, a.Buffer(), 4096)); }).join();
+  EXPECT_EQ(&a.allocator, one.manager.FindOwner(block));
+  EXPECT_EQ(TLGetRuntimeHeap(), two.manager.FindOwner(block));
+  EXPECT_EQ(&a.allocator, one.manager.FindOwner(block));
+  std::thread([&] { one.manager.UnregisterArea(&a.allocator); }).join();
+  EXPECT_EQ(TLGetRuntimeHeap(), one.manager.FindOwner(block));
+
+  std::vector<std::unique_ptr<RegularHolder>> many;
+  for (tl_int32 i = 0; i < 40; ++i) {
+    many.push_back(std::make_unique<RegularHolder>(256, 4400 + i));
+    ASSERT_TRUE(two.manager.RegisterArea(&many.back()->allocator, many.back()->Buffer(), 256));
+  }
+  for (auto& holder : many) {
+    EXPECT_EQ(&holder->allocator, two.manager.FindOwner(static_cast<unsigned char*>(holder->Buffer()) + 255));
+  }
+  two.manager.UnregisterArea(&many[39]->allocator);
+  EXPECT_EQ(TLGetRuntimeHeap(), two.manager.FindOwner(many[39]->Buffer()));
+  a.allocator.Free(block);
 }
 
 TEST(HeapManager, RegistrationRules) {

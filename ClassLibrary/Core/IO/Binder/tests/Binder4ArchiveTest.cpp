@@ -211,6 +211,38 @@ TEST(Binder4Archive, DirectoryAndFileExistenceWithoutAPathTree) {
   EXPECT_EQ(TLBinder4Archive::kNoPathTree, archive.FindDirectoryHandle(u"a"));
 }
 
+// Names are compared where they are stored; the looked-up path reads '/' as '\\' (and
+// loses one leading separator for the existence checks), the stored name does not.
+TEST(Binder4Archive, LookupsWithoutAPathTreeMatchWholeNamesInEitherEncoding) {
+  struct Case {
+    const char16_t* path;
+    bool file;       // FileExists
+    bool directory;  // IsDirectoryPath
+    tl_int32 found;  // FindEntryByName
+  };
+  const Case cases[] = {
+      {u"a\\b.txt", true, false, 0},      {u"A/B.TXT", true, false, 0},     {u"\\a/b.txt", true, false, -12},
+      {u"//a/b.txt", false, false, -12},  {u"a\\b.txtx", false, false, -12}, {u"a\\b.tx", false, false, -12},
+      {u"s/t.bin", false, false, -12},    {u"s\\t.bin", false, false, -12}, {u"a/", false, true, -12},
+      {u"/", false, true, -12},           {u"a", false, false, -12},
+  };
+  for (bool wide : {true, false}) {
+    gwtools::Bnd4Options options;
+    options.utf16Names = wide;
+    std::vector<gwtools::Bnd4Entry> entries = Sample();
+    entries.push_back({u"s/t.bin", "slash", 40, 0});
+    Image image = Bnd4(entries, options);
+    TLBinder4Archive archive(image.data(), image.size(), false);
+    for (const Case& c : cases) {
+      const std::u16string path(c.path);
+      TLBinder4Entry entry;
+      EXPECT_EQ(c.file, archive.FileExists(c.path)) << wide << " " << std::string(path.begin(), path.end());
+      EXPECT_EQ(c.directory, archive.IsDirectoryPath(c.path)) << wide << " " << std::string(path.begin(), path.end());
+      EXPECT_EQ(c.found, archive.FindEntryByName(c.path, &entry)) << wide << " " << std::string(path.begin(), path.end());
+    }
+  }
+}
+
 TEST(Binder4Archive, PathTreeServesLookupsAndListings) {
   Image image = Bnd4(Sample());
   TLBinder4Archive archive(image.data(), image.size(), false);
