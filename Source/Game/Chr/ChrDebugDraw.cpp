@@ -80,9 +80,9 @@ DbgDrawCapsuleSink* GetChrDebugCapsuleSink() {
 DbgDrawCapsuleSink* ChrLadderLinks::GetDebugSink() { return GetChrDebugCapsuleSink(); }
 
 void ChrIns::AttachDebugLabel() {
-  ChrCtrl* c = ctrl;
-  if (debugLabelNode && c && c->animCtrl) c->animCtrl->BuildDebugMenu(debugLabelNode);
-  if (c) c->RefreshDebugMenu();
+  if (!debugLabelNode || !ctrl) return;
+  if (ctrl->animCtrl) ctrl->animCtrl->BuildDebugMenu(debugLabelNode);
+  ctrl->BuildDebugMenu(debugLabelNode);
 }
 
 void ChrIns::DrawDebug() {

@@ -374,7 +374,7 @@ class ChrIns : public FieldInsBase {
   /* 211 */ virtual void BuildDebugMenuDraw(DbgMenuItemNode* node);
   /* 212 */ virtual void ReleaseDebugMenuItems();
   // The debug label node ("Animation") goes to the animation controller's debug menu,
-  // then the controller refreshes its pages (its own page is built with the character's).
+  // then to the controller's own page.
   /* 213 */ virtual void AttachDebugLabel();
   /* 214 */ virtual void DrawDebug();
 
