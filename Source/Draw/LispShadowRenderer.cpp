@@ -1,6 +1,7 @@
 #include "Source/Draw/LispShadowRenderer.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Math/Matrix.h"
 #include "Math/Projection.h"
@@ -79,10 +80,25 @@ Mtx44 Frame(const Vec4& x, const Vec4& y, const Vec4& z, const Vec4& position) {
   return m;
 }
 
-Vec4 Transform(const Vec4& v, const Mtx44& m) {
-  Vec4 out;
-  TransformVector4(&out, &v, &m);
-  return out;
+// TransformVector4's arithmetic, in place: the slices transform some sixty points each.
+inline Vec4 Transform(const Vec4& v, const Mtx44& m) {
+  Vec4 r;
+  for (int c = 0; c < 4; ++c) {
+    r.Lane(c) = m.m[0][c] * v.x + (m.m[1][c] * v.y + (m.m[2][c] * v.z + m.m[3][c] * v.w));
+  }
+  return r;
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool SameSettings(const ShadowGlobalSettings& a, const ShadowGlobalSettings& b) {
+  return a.origin == b.origin && a.lispMode == b.lispMode && SameBits(a.modeExponent, b.modeExponent) &&
+         SameBits(a.nearExtension, b.nearExtension) && SameBits(a.depthFloor, b.depthFloor) &&
+         SameBits(a.tileHalfSize, b.tileHalfSize) && a.shadowMapSize == b.shadowMapSize &&
+         SameBits(a.rangeConstant, b.rangeConstant) && SameBits(a.fadeConstant, b.fadeConstant);
 }
 
 struct Bounds {
@@ -209,7 +225,47 @@ void LispShadowRenderer::MakeTileMatrix(tl_int32 splitCount, tl_int32 slice, Mtx
   out->m[3][1] = static_cast<tl_float32>(v);
 }
 
+bool LispShadowRenderer::TakeMemo(const ShadowCameraView& camera, tl_int32 slice) {
+  if (slice < 0 || slice >= 4 || (debugDraw && debugEzDraw)) return false;
+  const SliceMemo& k = memo_[slice];
+  if (!k.valid || k.sliceCount != sliceCount || !SameBits(k.camera.world, camera.world) ||
+      !SameBits(k.camera.fov, camera.fov) || !SameBits(k.camera.aspect, camera.aspect) ||
+      !SameBits(k.camera.zNear, camera.zNear) || !SameBits(k.params, params) ||
+      !SameBits(k.splitBoundaries, splitBoundaries) || !SameSettings(k.settings, g_settings)) {
+    return false;
+  }
+  lightViewProjection = k.lightViewProjection;
+  shadowTextureMatrix = k.shadowTextureMatrix;
+  lightView = k.lightView;
+  lightWorld = k.lightWorld;
+  std::memcpy(bounds, k.bounds, sizeof bounds);
+  lastSinGamma = k.sinGamma;
+  lastUp = k.up;
+  lastFitIdentity = k.fitIdentity;
+  return true;
+}
+
+void LispShadowRenderer::KeepMemo(const ShadowCameraView& camera, tl_int32 slice) {
+  if (slice < 0 || slice >= 4) return;
+  SliceMemo& k = memo_[slice];
+  k.valid = true;
+  k.camera = camera;
+  k.params = params;
+  std::memcpy(k.splitBoundaries, splitBoundaries, sizeof k.splitBoundaries);
+  k.settings = g_settings;
+  k.sliceCount = sliceCount;
+  k.lightViewProjection = lightViewProjection;
+  k.shadowTextureMatrix = shadowTextureMatrix;
+  k.lightView = lightView;
+  k.lightWorld = lightWorld;
+  std::memcpy(k.bounds, bounds, sizeof k.bounds);
+  k.sinGamma = lastSinGamma;
+  k.up = lastUp;
+  k.fitIdentity = lastFitIdentity;
+}
+
 const tl_float32* LispShadowRenderer::ComputeShadowMatrix(const ShadowCameraView& camera, tl_int32 slice) {
+  if (TakeMemo(camera, slice)) return shadowTextureMatrix.m[3];
   const tl_float32 x = static_cast<tl_float32>(std::pow(10.0, static_cast<double>(params.fit[4])));
   tl_float32 depth = params.fit[3];
   Mtx44 m;
@@ -227,6 +283,7 @@ const tl_float32* LispShadowRenderer::ComputeShadowMatrix(const ShadowCameraView
   Mtx44Multiply(&result, &sm, &tile);
   result.m[3][2] += depth;
   shadowTextureMatrix = result;
+  KeepMemo(camera, slice);
   return shadowTextureMatrix.m[3];
 }
 

@@ -15,6 +15,7 @@
 #include "Source/Camera/ZarnHgCam.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
+#include "Source/Draw/EzDraw.h"
 #include "Source/Draw/Render/GameRend.h"
 #include "Source/Draw/Render/RenderTargetMan.h"
 #include "Source/Draw/Render/ZarnRenderTexture.h"
@@ -325,6 +326,95 @@ TEST_F(GameRendTest, TheGraphicsEntitiesTakeTheUpdatesSwitchesAndHeight) {
   delete rend_;
   rend_ = nullptr;
   EXPECT_EQ(nullptr, RumbleManImp::GetInstance());
+}
+
+// Notes the lines and billboards a drawer recorded, with the state of each.
+struct DebugSink : EzDrawReplaySink {
+  struct Item {
+    Vec4 a, b;
+    tl_float32 width, height;
+    EzDrawState state;
+  };
+  void Line(const Vec4& a, const Vec4& b, const EzDrawState& s) override { lines.push_back({a, b, 0, 0, s}); }
+  void Shape(EzDrawShapeKind, const Mtx34&, const EzDrawState&) override { ++shapes; }
+  void Billboard(const Vec4& c, tl_float32 w, tl_float32 h, const tl_float32 (&)[4], const EzDrawState& s) override {
+    boards.push_back({c, c, w, h, s});
+  }
+  std::vector<Item> lines, boards;
+  int shapes = 0;
+};
+
+TEST_F(GameRendTest, TheCullingFrustumAndTheMapViewsGoToTheDebugLayers) {
+  EzDraw world(nullptr, 0, 16384), screen(nullptr, 0, 16384);
+  GameRend::SetDebugDrawers(&world, &screen);
+  Make();
+  ZarnPersCam view;
+  view.SetPerspective(1.0f, 2.0f, 1.0f, 10.0f);
+  view.SetMatrix44(Mtx44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}});
+  GameRend::CopyCameras(&view, rend_, &view);  // the follow camera at the origin
+  rend_->dispCullCamFrustum = 2;
+  rend_->dbgViews[1] = rend_->dbgViews[2] = rend_->dbgViews[3] = true;
+  GameRend::Update(rend_, 1.0f / 30.0f);
+  DebugSink lines, boards;
+  world.GetCommandBuffer()->Replay(&lines);
+  screen.GetCommandBuffer()->Replay(&boards);
+
+  // Value 2: the frustum's 12 edges translucent (mode words 2, 0), then as with 1 (0, 1).
+  ASSERT_EQ(24u, lines.lines.size());
+  const float far = 10.0f * std::tan(0.5f);
+  for (size_t i = 0; i < 24; ++i) {
+    const EzDrawState& s = lines.lines[i].state;
+    EXPECT_EQ(i < 12 ? 2u : 0u, s.blendMode) << i;
+    EXPECT_EQ(i < 12 ? 0u : 1u, s.frameSetting) << i;
+    EXPECT_EQ(i < 12 ? 0.2f : 0.3f, s.primaryColor[3]) << i;
+    EXPECT_EQ(i < 12 ? 0.5f : 0.0f, s.secondaryColor[0]) << i;
+    // Every end is a corner: depth 1 or 10, x = 2 y = +-2 depth tan(0.5).
+    for (const Vec4& p : {lines.lines[i].a, lines.lines[i].b}) {
+      EXPECT_TRUE(std::fabs(p.z - 1.0f) < 1e-5f || std::fabs(p.z - 10.0f) < 1e-5f) << i;
+      EXPECT_NEAR(std::fabs(p.y), far * p.z / 10.0f, 1e-4f) << i;
+      EXPECT_NEAR(std::fabs(p.x), 2.0f * std::fabs(p.y), 1e-4f) << i;
+    }
+  }
+  // Water height, reflection and velocity maps: textured billboards in mode word 5,
+  // the texture unbound after each.
+  struct Expected {
+    tl_uint32 texture;
+    float x, y, w, h;
+  };
+  const Expected expected[3] = {{rend_->GetWaterHeightTexture(), 228, 178, 256, 256},
+                                {targets_->GetQuarterColorTexture(0), 260, 130, 320, 160},
+                                {targets_->GetHalfColorTexture(2), 356, 230, 512, 360}};
+  ASSERT_EQ(3u, boards.boards.size());
+  for (int i = 0; i < 3; ++i) {
+    const DebugSink::Item& b = boards.boards[static_cast<size_t>(i)];
+    EXPECT_NE(0u, expected[i].texture);
+    EXPECT_EQ(expected[i].texture, b.state.texture) << i;
+    EXPECT_EQ((std::vector<float>{expected[i].x, expected[i].y, 0, 1, expected[i].w, expected[i].h}),
+              (std::vector<float>{b.a.x, b.a.y, b.a.z, b.a.w, b.width, b.height}))
+        << i;
+    EXPECT_EQ(5u, b.state.blendMode);
+    EXPECT_EQ(1.0f, b.state.primaryColor[0]);
+  }
+  EXPECT_EQ(0u, screen.GetState()->texture);
+
+  // Value 1: the opaque wireframe pass only; nothing with both switches off.
+  for (int value : {1, 0}) {
+    world.GetCommandBuffer()->Restart(16384, world.GetBlock(world.GetBlockIndex()));
+    screen.GetCommandBuffer()->Restart(16384, screen.GetBlock(screen.GetBlockIndex()));
+    world.GetState()->Reset();
+    rend_->dispCullCamFrustum = value;
+    rend_->dbgViews[1] = rend_->dbgViews[2] = rend_->dbgViews[3] = false;
+    GameRend::Update(rend_, 1.0f / 30.0f);
+    DebugSink again, none;
+    world.GetCommandBuffer()->Replay(&again);
+    screen.GetCommandBuffer()->Replay(&none);
+    EXPECT_EQ(value ? 12u : 0u, again.lines.size());
+    if (value) {
+      EXPECT_EQ(1u, again.lines[0].state.frameSetting);
+    }
+    EXPECT_TRUE(none.boards.empty());
+  }
+  GameRend::SetDebugDrawers(nullptr, nullptr);
 }
 
 TEST_F(GameRendTest, TheOffscreenSwitchFlipsAfterTenFramesOnTheOtherSide) {
