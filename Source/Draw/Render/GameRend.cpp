@@ -34,6 +34,7 @@ std::atomic<bool> g_characterVisible{true};
 tl_float32 g_fxCameraDepth[4] = {};
 DbgMenuNode* g_debugRoot = nullptr;
 EzDraw* g_debugDrawers[2] = {};
+tl_uint32 g_fallbackDrawContextFactory = 0;
 
 // The world-space (0) or screen-space (1) debug drawer.
 EzDraw* DebugDrawer(tl_int32 i) {
@@ -132,6 +133,8 @@ GameRend::Globals& GameRend::Settings() {
 
 void GameRend::SetDebugRoot(DbgMenuNode* root) { g_debugRoot = root; }
 
+void GameRend::SetFallbackDrawContextFactory(tl_uint32 factory) { g_fallbackDrawContextFactory = factory; }
+
 void GameRend::SetDebugDrawers(EzDraw* world, EzDraw* screen) {
   g_debugDrawers[0] = world;
   g_debugDrawers[1] = screen;
@@ -149,7 +152,7 @@ GameRend::GameRend() {
   random_.Seed(0);
   system_ = GetCameraHGSystem();
   HgManImp* hg = HgManImp::GetInstance();
-  if (hg) drawContextFactory_ = hg->GetDrawContextFactory();
+  drawContextFactory_ = hg ? hg->GetDrawContextFactory() : g_fallbackDrawContextFactory;
   DrawEnvMan* env = DrawEnvMan::GetInstance();
   Globals& g = Settings();
 

@@ -88,6 +88,7 @@ class GameRend {
 
   // Reads the graphics manager, the render targets and the draw environment; records
   // into the camera system (GetCameraHGSystem). Registers with the graphics manager.
+  // Without a graphics manager the plans name the fallback draw-context factory.
   GameRend();
   virtual ~GameRend();
   GameRend(const GameRend&) = delete;
@@ -113,6 +114,7 @@ class GameRend {
   // Drawers used in place of the graphics manager's world- and screen-space EzDraw
   // layers (null: the graphics manager's).
   static void SetDebugDrawers(EzDraw* world, EzDraw* screen);
+  static void SetFallbackDrawContextFactory(tl_uint32 factory);
   void RemoveDebugMenu();
 
   // The GPU-time switches, stepped with this frame's marker readings (0: none).
