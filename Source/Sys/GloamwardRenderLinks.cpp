@@ -2,10 +2,14 @@
 // it and adds every block scene of the world to its area scene (and takes them out again
 // before deleting it), the in-world step copies the view camera into it and updates it
 // each frame. Installed before the program entry; only the program links the draw layer with
-// the flow.
+// the flow. The environment-map maker gets the field area (through its field view) when
+// play starts, lets it go when play ends and, each frame, draws the capture points while
+// asked to.
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "Source/Camera/CameraMan.h"
+#include "Source/Draw/Render/GIMapMaker.h"
 #include "Source/Draw/Render/GameRend.h"
+#include "Source/Game/Field/Area/GIMapMakerField.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Task/FieldFlowHooks.h"
@@ -52,7 +56,32 @@ void SetReflectionHeight(GameRend* renderer, tl_float32 height) { renderer->refl
 void SetFocusOverride(GameRend* renderer, bool enabled) { renderer->focusEnable = enabled ? 1 : 0; }
 void Update(GameRend* renderer, tl_float32 dt) { GameRend::Update(renderer, dt); }
 
-const GameRendHooks kHooks = {&Create, &Destroy, &CopyCameras, &SetReflectionHeight, &SetFocusOverride, &Update};
+// The maker's view of the field area in play (none outside play).
+GIMapMakerField* g_giMapField = nullptr;
+
+void GiMapReleaseArea() {
+  if (GIMapMakerImp* maker = GIMapMakerImp::Get()) maker->Reset();
+  delete g_giMapField;
+  g_giMapField = nullptr;
+}
+
+void GiMapSetArea(FieldArea* area) {
+  GiMapReleaseArea();
+  GIMapMakerImp* maker = GIMapMakerImp::Get();
+  if (!maker || !area) return;
+  g_giMapField = new GIMapMakerField(area);
+  maker->StartForArea(g_giMapField);
+}
+
+void GiMapUpdate() {
+  GIMapMakerImp* maker = GIMapMakerImp::Get();
+  HgManImp* graphics = HgManImp::GetInstance();
+  if (maker && maker->showCapturePoints && graphics) maker->DrawCapturePoints(graphics->GetEzDraw(0));
+}
+
+const GameRendHooks kHooks = {&Create,         &Destroy,       &CopyCameras,      &SetReflectionHeight,
+                              &SetFocusOverride, &Update,      &GiMapSetArea,     &GiMapReleaseArea,
+                              &GiMapUpdate};
 [[maybe_unused]] const bool g_hooked = (SetGameRendHooks(&kHooks), true);
 
 }  // namespace

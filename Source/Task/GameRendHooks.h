@@ -7,6 +7,7 @@
 
 namespace NS_ZARN {
 
+class FieldArea;
 class GameRend;
 
 struct GameRendHooks {
@@ -19,6 +20,11 @@ struct GameRendHooks {
   void (*setReflectionHeight)(GameRend* renderer, tl_float32 height);
   void (*setFocusOverride)(GameRend* renderer, bool enabled);
   void (*update)(GameRend* renderer, tl_float32 dt);
+  // The environment-map maker: the field area once play starts in it, its release when
+  // play ends, and the maker's per-frame step (null: none of these is linked).
+  void (*giMapSetArea)(FieldArea* area);
+  void (*giMapReleaseArea)();
+  void (*giMapUpdate)();
 };
 
 // Not owned; null removes them.

@@ -107,6 +107,21 @@ void MoveMapLinks::UpdateRenderer(GameRend* renderer, tl_float32 dt) {
   if (hooks && renderer) hooks->update(renderer, dt);
 }
 
+void MoveMapLinks::GiMapMakerSetArea(FieldArea* area) {
+  const GameRendHooks* hooks = GetGameRendHooks();
+  if (hooks && hooks->giMapSetArea) hooks->giMapSetArea(area);
+}
+
+void MoveMapLinks::GiMapMakerReleaseArea() {
+  const GameRendHooks* hooks = GetGameRendHooks();
+  if (hooks && hooks->giMapReleaseArea) hooks->giMapReleaseArea();
+}
+
+void MoveMapLinks::UpdateGiMapMaker() {
+  const GameRendHooks* hooks = GetGameRendHooks();
+  if (hooks && hooks->giMapUpdate) hooks->giMapUpdate();
+}
+
 void MoveMapLinks::ClearGameScene() {
   if (HgManImp* graphics = HgManImp::GetInstance()) graphics->SetGameRend(nullptr);
 }

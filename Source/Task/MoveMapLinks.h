@@ -245,9 +245,10 @@ class MoveMapLinks {
   virtual void ClearGameScene();
   virtual void PushPointLightCommand(GameRend*, tl_int32) {}
   virtual void UpdateHudModels(GameRend*) {}
-  virtual void GiMapMakerSetArea(FieldArea*) {}
-  virtual void GiMapMakerReleaseArea() {}
-  virtual void UpdateGiMapMaker() {}
+  // The environment-map maker through the renderer's hooks.
+  virtual void GiMapMakerSetArea(FieldArea* area);
+  virtual void GiMapMakerReleaseArea();
+  virtual void UpdateGiMapMaker();
 
   // ---- pad of the current user: bit of button word 0 or 1; the start-menu test
   virtual bool IsPadBit(tl_int32 word, tl_int32 bit);
