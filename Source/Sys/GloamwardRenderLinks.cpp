@@ -7,11 +7,13 @@
 // asked to.
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "Source/Camera/CameraMan.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Draw/Render/GIMapMaker.h"
 #include "Source/Draw/Render/GameRend.h"
 #include "Source/Game/Field/Area/GIMapMakerField.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/FieldFlowHooks.h"
 #include "Source/Task/GameRendHooks.h"
 
@@ -37,7 +39,14 @@ void LinkBlockScenes(GameRend* renderer, bool add) {
   }
 }
 
+// The debug menu's root the renderer and the maker hang their nodes under (none yet).
+DbgMenuNode* DebugRoot() {
+  ZarnSystem* system = ZarnSystem::GetInstance();
+  return system ? system->GetDebugMenuRoot() : nullptr;
+}
+
 GameRend* Create() {
+  GameRend::SetDebugRoot(DebugRoot());
   GameRend* renderer = new GameRend();
   LinkBlockScenes(renderer, true);
   return renderer;
@@ -70,6 +79,7 @@ void GiMapSetArea(FieldArea* area) {
   GIMapMakerImp* maker = GIMapMakerImp::Get();
   if (!maker || !area) return;
   g_giMapField = new GIMapMakerField(area);
+  GIMapMakerImp::SetDebugRoot(DebugRoot());
   maker->StartForArea(g_giMapField);
 }
 
