@@ -13,6 +13,7 @@
 #include "Source/Game/Field/Area/GIMapMakerField.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/Model/Flver/FlverModel.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/FieldFlowHooks.h"
 #include "Source/Task/GameRendHooks.h"
@@ -47,6 +48,7 @@ DbgMenuNode* DebugRoot() {
 
 GameRend* Create() {
   GameRend::SetDebugRoot(DebugRoot());
+  GameRend::SetAnisotropyItems(&MdlMat::AddAnisotropyDebugMenu);
   GameRend* renderer = new GameRend();
   LinkBlockScenes(renderer, true);
   return renderer;

@@ -115,6 +115,9 @@ class GameRend {
   // layers (null: the graphics manager's).
   static void SetDebugDrawers(EzDraw* world, EzDraw* screen);
   static void SetFallbackDrawContextFactory(tl_uint32 factory);
+  // What fills the debug node's "ANISO" page: the materials' anisotropy items, which
+  // live above this library (none: the page stays empty).
+  static void SetAnisotropyItems(void (*add)(DbgMenuNode* node));
   void RemoveDebugMenu();
 
   // The GPU-time switches, stepped with this frame's marker readings (0: none).

@@ -487,8 +487,24 @@ TEST_F(GameRendTest, TheDebugNodeEditsTheRenderersSettings) {
   Make();
   EXPECT_EQ(nullptr, rend_->GetDebugNode());  // no root: no node
   DbgMenuStaticLabelNode root(u"root");
+  static DbgMenuNode* aniso = nullptr;
+  GameRend::SetAnisotropyItems([](DbgMenuNode* n) { aniso = n; });
   rend_->BuildDebugMenu(&root);
+  GameRend::SetAnisotropyItems(nullptr);
   ASSERT_NE(nullptr, rend_->GetDebugNode());
+  // The nodes in their order; the anisotropy items fill "ANISO".
+  std::vector<std::u16string> titles;
+  for (tl_size i = 0; i < rend_->GetDebugNode()->GetChildCount(); ++i) {
+    if (auto* n = dynamic_cast<DbgMenuStaticLabelNode*>(rend_->GetDebugNode()->GetChild(i))) {
+      titles.push_back(dbgmenutest::Title(*n));
+      if (titles.back() == u"ANISO") {
+        EXPECT_EQ(n, aniso);
+      }
+    }
+  }
+  EXPECT_EQ((std::vector<std::u16string>{u"Z PREPASS", u"STAGE MASK", u"GROUP MASK", u"CULL TEST", u"Filter", u"Shadow",
+                                         u"ANISO", u"水面波", u"Offscreen SFX", u"MSAA", u"LOD"}),
+            titles);
   auto line = [this](GameRend::DbgLine l) {
     dbgmenutest::RecordingDraw draw;
     GameRend::DbgLineDraw(rend_, draw, l);
