@@ -24,6 +24,7 @@
 #include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Gfx/ZarnGPUTimeMarker.h"
+#include "Source/Input/PadMan.h"
 #include "Source/Input/RumbleManImp.h"
 
 namespace NS_ZARN {
@@ -289,6 +290,7 @@ GameRend::~GameRend() {
   follow_ = shadowReference_ = nullptr;
   cameras_.Clear();
   RumbleManImp::Destroy();
+  PadMan::SetUserRumble(0.0f, 0.0f);
   delete markers_[0];
   delete markers_[1];
 }
@@ -718,6 +720,7 @@ void GameRend::Update(GameRend* r, tl_float32 dt) {
     const Mtx44& m = main->GetWorldMatrix();
     const float listener[4] = {m.m[3][0], m.m[3][1], m.m[3][2], 1.0f};
     rumble->GetOutput(out, mask, listener);
+    PadMan::SetUserRumble(out.largeStrength, out.smallStrength);
     if (r->cameraShake) {
       Mtx44 shake;
       std::memcpy(shake.m, out.transform, sizeof shake.m);

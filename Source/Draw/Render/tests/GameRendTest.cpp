@@ -21,6 +21,8 @@
 #include "Source/Draw/Render/ZarnRenderTexture.h"
 #include "Source/Draw/Render/tests/RenderTestSupport.h"
 #include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/Input/PadDevice.h"
+#include "Source/Input/PadMan.h"
 #include "Source/Input/RumbleManImp.h"
 
 namespace game_rend_test {
@@ -306,9 +308,24 @@ TEST_F(GameRendTest, BlendsSetsNoiseAndFadeParameters) {
             std::vector<float>(fade.begin() + 1, fade.end()));
 }
 
+// No window: the pads only hold their values.
+class NoPadWindow : public PadWindowLink {
+ public:
+  void* GetWindowHandle() const override { return nullptr; }
+  void PollNotifications() override {}
+  tl_int32 GetOverlayFlag() const override { return 0; }
+  void SetInForeground(bool) override {}
+};
+
 TEST_F(GameRendTest, TheGraphicsEntitiesTakeTheUpdatesSwitchesAndHeight) {
+  NoPadWindow window;
+  PadMan::Create(&window, nullptr);
+  PadDevice* pad = PadMan::GetDevice(0);
+  ASSERT_NE(nullptr, pad);
   Make();
   Replay();
+  // The update writes this frame's vibration (none runs) to the user's pad.
+  pad->largeRumble = pad->smallRumble = 0.5f;
   rend_->stages[3] = true;  // BoundingRegion
   GameRend::Settings().groupSfx = false;
   rend_->reflectionHeight = 2.5f;
@@ -321,11 +338,16 @@ TEST_F(GameRendTest, TheGraphicsEntitiesTakeTheUpdatesSwitchesAndHeight) {
   EXPECT_EQ(0x91100u, stage3->GetCommand()->m_drawStageMask);
   EXPECT_EQ(0x80000077u, group->GetCommand()->m_drawGroupMask);
   EXPECT_EQ(2.5f, collectorB->clipHeight);
-  // The renderer made the rumble manager and deletes it with itself.
+  EXPECT_EQ(0.0f, pad->largeRumble);
+  EXPECT_EQ(0.0f, pad->smallRumble);
+  // The renderer made the rumble manager and deletes it with itself, and stills the pad.
   EXPECT_NE(nullptr, RumbleManImp::GetInstance());
+  pad->largeRumble = 0.7f;
   delete rend_;
   rend_ = nullptr;
   EXPECT_EQ(nullptr, RumbleManImp::GetInstance());
+  EXPECT_EQ(0.0f, pad->largeRumble);
+  PadMan::Destroy();
 }
 
 // Notes the lines and billboards a drawer recorded, with the state of each.
