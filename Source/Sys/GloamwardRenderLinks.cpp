@@ -7,11 +7,13 @@
 // asked to.
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "Source/Camera/CameraMan.h"
+#include "Source/Camera/ZarnHgCam.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Draw/Render/GIMapMaker.h"
 #include "Source/Draw/Render/GameRend.h"
 #include "Source/Game/Field/Area/GIMapMakerField.h"
 #include "Source/Game/Field/WorldRes.h"
+#include "Source/DrawParam/PointLightManImp.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Model/Flver/FlverModel.h"
 #include "Source/Sys/ZarnSystem.h"
@@ -91,9 +93,15 @@ void GiMapUpdate() {
   if (maker && maker->showCapturePoints && graphics) maker->DrawCapturePoints(graphics->GetEzDraw(0));
 }
 
+void CullPointLights(GameRend* renderer, tl_int32 typeMask) {
+  PointLightManImp* lights = PointLightManImp::GetInstance();
+  const ZarnStereoPersCam* main = renderer->GetCameras().main;
+  if (lights) lights->UpdateVisibleLights(main ? main->GetEntityHandle() : 0, static_cast<tl_uint32>(typeMask));
+}
+
 const GameRendHooks kHooks = {&Create,         &Destroy,       &CopyCameras,      &SetReflectionHeight,
                               &SetFocusOverride, &Update,      &GiMapSetArea,     &GiMapReleaseArea,
-                              &GiMapUpdate};
+                              &GiMapUpdate,    &CullPointLights};
 [[maybe_unused]] const bool g_hooked = (SetGameRendHooks(&kHooks), true);
 
 }  // namespace

@@ -25,6 +25,8 @@ struct GameRendHooks {
   void (*giMapSetArea)(FieldArea* area);
   void (*giMapReleaseArea)();
   void (*giMapUpdate)();
+  // The point lights culled against the renderer's main camera for the type mask.
+  void (*cullPointLights)(GameRend* renderer, tl_int32 typeMask);
 };
 
 // Not owned; null removes them.

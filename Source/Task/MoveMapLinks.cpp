@@ -107,6 +107,11 @@ void MoveMapLinks::UpdateRenderer(GameRend* renderer, tl_float32 dt) {
   if (hooks && renderer) hooks->update(renderer, dt);
 }
 
+void MoveMapLinks::PushPointLightCommand(GameRend* renderer, tl_int32 typeMask) {
+  const GameRendHooks* hooks = GetGameRendHooks();
+  if (hooks && hooks->cullPointLights && renderer) hooks->cullPointLights(renderer, typeMask);
+}
+
 void MoveMapLinks::GiMapMakerSetArea(FieldArea* area) {
   const GameRendHooks* hooks = GetGameRendHooks();
   if (hooks && hooks->giMapSetArea) hooks->giMapSetArea(area);

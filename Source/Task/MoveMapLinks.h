@@ -243,7 +243,7 @@ class MoveMapLinks {
   virtual void ClearAllEffects() {}
   // The graphics manager's game scene is cleared.
   virtual void ClearGameScene();
-  virtual void PushPointLightCommand(GameRend*, tl_int32) {}
+  virtual void PushPointLightCommand(GameRend* renderer, tl_int32 typeMask);
   virtual void UpdateHudModels(GameRend*) {}
   // The environment-map maker through the renderer's hooks.
   virtual void GiMapMakerSetArea(FieldArea* area);

@@ -22,6 +22,7 @@
 #include "Source/Draw/Render/ZarnRenderTexture.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Draw/ZarnEntityFactory.h"
+#include "Source/DrawParam/PointLightManImp.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Gfx/ZarnGPUTimeMarker.h"
 #include "Source/Input/PadMan.h"
@@ -160,6 +161,7 @@ GameRend::GameRend() {
   // 1. Slices, 2. the rumble manager.
   sliceCount_ = g.cascadeShadowMap ? 4 : 1;
   if (env) env->SetShadowSliceLayout(sliceCount_);
+  if (!PointLightManImp::GetInstance()) PointLightManImp::Create(system_, g_debugRoot);
   if (!RumbleManImp::GetInstance()) RumbleManImp::Create(TLGetDefaultHeap());
 
   // 3-4. Cameras.
@@ -290,6 +292,7 @@ GameRend::~GameRend() {
   follow_ = shadowReference_ = nullptr;
   cameras_.Clear();
   RumbleManImp::Destroy();
+  PointLightManImp::Destroy();
   PadMan::SetUserRumble(0.0f, 0.0f);
   delete markers_[0];
   delete markers_[1];

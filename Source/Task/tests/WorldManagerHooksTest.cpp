@@ -53,7 +53,8 @@ const GameRendHooks kRend = {
     [](GameRend*, tl_float32) { g_calls.push_back("update"); },
     [](FieldArea* a) { g_calls.push_back(a ? "gimap area" : "gimap none"); },
     [] { g_calls.push_back("gimap release"); },
-    [] { g_calls.push_back("gimap update"); }};
+    [] { g_calls.push_back("gimap update"); },
+    [](GameRend*, tl_int32 mask) { g_calls.push_back("lights " + std::to_string(mask)); }};
 
 TEST(WorldManagerHooks, TheRendererIsMadeOnceFedAndDeleted) {
   g_calls.clear();
@@ -70,6 +71,7 @@ TEST(WorldManagerHooks, TheRendererIsMadeOnceFedAndDeleted) {
   world.SetRendererWorldDrawn(flow.GetGameRend(), false);
   world.UpdateRenderer(flow.GetGameRend(), 1.0f / 30.0f);
   world.UpdateRenderer(nullptr, 1.0f / 30.0f);
+  world.PushPointLightCommand(flow.GetGameRend(), -2);
   world.GiMapMakerSetArea(reinterpret_cast<FieldArea*>(&g_calls));
   world.UpdateGiMapMaker();
   world.GiMapMakerReleaseArea();
@@ -77,14 +79,14 @@ TEST(WorldManagerHooks, TheRendererIsMadeOnceFedAndDeleted) {
   flow.DestroyGameRend();
   SetGameRendHooks(nullptr);
   EXPECT_EQ(nullptr, flow.GetGameRend());
-  EXPECT_EQ((std::vector<std::string>{"rend+", "cameras", "height 3", "focus off", "update", "gimap area",
+  EXPECT_EQ((std::vector<std::string>{"rend+", "cameras", "height 3", "focus off", "update", "lights -2", "gimap area",
                                       "gimap update", "gimap release", "rend-"}),
             g_calls);
   // Without hooks the maker's calls do nothing.
   world.GiMapMakerSetArea(nullptr);
   world.UpdateGiMapMaker();
   world.GiMapMakerReleaseArea();
-  EXPECT_EQ(9u, g_calls.size());
+  EXPECT_EQ(10u, g_calls.size());
 }
 
 }  // namespace

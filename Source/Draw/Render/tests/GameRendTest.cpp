@@ -21,6 +21,7 @@
 #include "Source/Draw/Render/ZarnRenderTexture.h"
 #include "Source/Draw/Render/tests/RenderTestSupport.h"
 #include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/DrawParam/PointLightManImp.h"
 #include "Source/Input/PadDevice.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Input/RumbleManImp.h"
@@ -340,12 +341,16 @@ TEST_F(GameRendTest, TheGraphicsEntitiesTakeTheUpdatesSwitchesAndHeight) {
   EXPECT_EQ(2.5f, collectorB->clipHeight);
   EXPECT_EQ(0.0f, pad->largeRumble);
   EXPECT_EQ(0.0f, pad->smallRumble);
-  // The renderer made the rumble manager and deletes it with itself, and stills the pad.
+  // The renderer made the rumble and point-light managers and deletes them with itself,
+  // and stills the pad.
   EXPECT_NE(nullptr, RumbleManImp::GetInstance());
+  ASSERT_NE(nullptr, PointLightManImp::GetInstance());
+  EXPECT_EQ(PointLightManImp::GetInstance()->GetEntityHandle(), env_->GetSlot(PointLightManImp::kSlot));
   pad->largeRumble = 0.7f;
   delete rend_;
   rend_ = nullptr;
   EXPECT_EQ(nullptr, RumbleManImp::GetInstance());
+  EXPECT_EQ(nullptr, PointLightManImp::GetInstance());
   EXPECT_EQ(0.0f, pad->largeRumble);
   PadMan::Destroy();
 }
