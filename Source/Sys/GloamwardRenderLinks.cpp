@@ -15,6 +15,7 @@
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/DrawParam/PointLightManImp.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/Menu/MenuMan.h"
 #include "Source/Model/Flver/FlverModel.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/FieldFlowHooks.h"
@@ -51,6 +52,10 @@ DbgMenuNode* DebugRoot() {
 GameRend* Create() {
   GameRend::SetDebugRoot(DebugRoot());
   GameRend::SetAnisotropyItems(&MdlMat::AddAnisotropyDebugMenu);
+  GameRend::SetFullScreenMenuQuery([] {
+    const MenuMan* menus = MenuMan::GetInstance();
+    return menus && menus->IsFullscreenMenu();
+  });
   GameRend* renderer = new GameRend();
   LinkBlockScenes(renderer, true);
   return renderer;

@@ -37,6 +37,7 @@ tl_float32 g_fxCameraDepth[4] = {};
 DbgMenuNode* g_debugRoot = nullptr;
 EzDraw* g_debugDrawers[2] = {};
 tl_uint32 g_fallbackDrawContextFactory = 0;
+bool (*g_fullScreenMenuQuery)() = nullptr;
 
 // The world-space (0) or screen-space (1) debug drawer.
 EzDraw* DebugDrawer(tl_int32 i) {
@@ -136,6 +137,7 @@ GameRend::Globals& GameRend::Settings() {
 void GameRend::SetDebugRoot(DbgMenuNode* root) { g_debugRoot = root; }
 
 void GameRend::SetFallbackDrawContextFactory(tl_uint32 factory) { g_fallbackDrawContextFactory = factory; }
+void GameRend::SetFullScreenMenuQuery(bool (*isOpen)()) { g_fullScreenMenuQuery = isOpen; }
 
 void GameRend::SetDebugDrawers(EzDraw* world, EzDraw* screen) {
   g_debugDrawers[0] = world;
@@ -760,6 +762,10 @@ void GameRend::Update(GameRend* r, tl_float32 dt) {
   if (env) env->SetFadeParams(r->lastFade[0], r->lastFade[1]);
   // 7. The override is for one frame.
   r->overrideFlag = 0;
+  // 8. A full-screen menu hides the scene: no velocity pass (the camera blur and the
+  // image filter's scene join here once the filter exists).
+  const bool fullScreenMenu = r->fullScreenMenuCheck && g_fullScreenMenuQuery && g_fullScreenMenuQuery();
+  r->Skip(r->velocityPlan_, fullScreenMenu);
   // 9. The clock.
   if (env) env->AddTime(dt);
   // 10. The depth values for the effects.
@@ -809,7 +815,7 @@ void GameRend::Update(GameRend* r, tl_float32 dt) {
   // 21-22. GPU times and the two switches.
   for (ZarnGPUTimeMarker* m : r->markers_) m->Refresh();
   r->StepOffscreenSwitch(r->markers_[0]->GetValue());
-  r->StepMsaaSwitch(r->markers_[1]->GetValue());
+  r->StepMsaaSwitch(r->markers_[1]->GetValue(), fullScreenMenu);
   // 23. The map views.
   r->DrawDebugViews();
   // 24. Edge culling by the culling camera.

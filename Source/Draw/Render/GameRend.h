@@ -10,8 +10,8 @@
 //
 // Neighbours that do not exist yet are left out of the plan and the update: the image
 // filter (so the exposure handed to the graphics manager stays none), the lens flare,
-// the effects manager's scene, the draw-parameter banks (the listed defaults stand), the
-// full-screen menu check and the user's options.
+// the effects manager's scene, the draw-parameter banks (the listed defaults stand) and
+// the user's options.
 //
 // Debug drawing goes to the graphics manager's EzDraw layers: the culling frustum and
 // the shadow volumes to the world-space one, the map views to the screen-space one.
@@ -118,6 +118,9 @@ class GameRend {
   // What fills the debug node's "ANISO" page: the materials' anisotropy items, which
   // live above this library (none: the page stays empty).
   static void SetAnisotropyItems(void (*add)(DbgMenuNode* node));
+  // Whether a menu covering the whole screen is open (the menu manager's answer, above
+  // this library; none: never).
+  static void SetFullScreenMenuQuery(bool (*isOpen)());
   void RemoveDebugMenu();
 
   // The GPU-time switches, stepped with this frame's marker readings (0: none).

@@ -274,6 +274,30 @@ TEST_F(GameRendTest, WithoutMultisamplingEverySecondPlanRuns) {
   EXPECT_EQ(0, rend_->GetEffectiveMsaa());
 }
 
+// With the check on, an open full-screen menu skips the velocity pass and clears MSAA;
+// with the check off, or the menu closed, both run.
+TEST_F(GameRendTest, AFullScreenMenuSkipsTheVelocityPassAndMultisampling) {
+  static bool open = false;
+  GameRend::SetFullScreenMenuQuery([] { return open; });
+  Make();
+  Replay();
+  struct Case {
+    bool open, check;
+    int skipped;
+  } cases[] = {{true, true, 1}, {false, true, 0}, {true, false, 0}};
+  for (const Case& c : cases) {
+    open = c.open;
+    rend_->fullScreenMenuCheck = c.check;
+    rend_->msaaMode = 2;
+    GameRend::Update(rend_, 1.0f / 30.0f);
+    const auto skips = Skips(Recorded());
+    EXPECT_EQ(c.skipped, skips.at(rend_->GetPlan(3))) << c.open << c.check;
+    EXPECT_EQ(c.skipped ? 0 : 1, rend_->GetEffectiveMsaa()) << c.open << c.check;
+    Replay();
+  }
+  GameRend::SetFullScreenMenuQuery(nullptr);
+}
+
 TEST_F(GameRendTest, BlendsSetsNoiseAndFadeParameters) {
   // Blend records: duration 0 completes on the first update; turning round mid-way.
   GameRendParamBlend b;
