@@ -24,6 +24,7 @@
 #include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/DrawParam/PointLightManImp.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/Gfx/ZarnDisplayOption.h"
 #include "Source/Gfx/ZarnGPUTimeMarker.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Input/RumbleManImp.h"
@@ -667,8 +668,9 @@ void GameRend::StepMsaaSwitch(tl_uint32 reading, bool fullScreenMenu) {
   }
   const RenderTargetManImp* t = Targets();
   if ((fullScreenMenuCheck && fullScreenMenu) || !t || t->IsNoMsaaState()) msaaOn = 0;
-  // The user's antialiasing option joins the effective value once option data exists.
-  effectiveMsaa_ = msaaOn;
+  // The user's antialiasing option, when there is option data, without changing the state.
+  const PcOptionData* options = GetPcOptionData();
+  effectiveMsaa_ = msaaOn && (!options || options->antialiasing) ? 1 : 0;
   for (auto& pair : msaaPlans_) {
     Skip(pair[0], !effectiveMsaa_);
     Skip(pair[1], effectiveMsaa_ != 0);

@@ -10,8 +10,7 @@
 //
 // Neighbours that do not exist yet are left out of the plan and the update: the image
 // filter (so the exposure handed to the graphics manager stays none), the lens flare,
-// the effects manager's scene, the draw-parameter banks (the listed defaults stand) and
-// the user's options.
+// the effects manager's scene and the draw-parameter banks (the listed defaults stand).
 //
 // Debug drawing goes to the graphics manager's EzDraw layers: the culling frustum and
 // the shadow volumes to the world-space one, the map views to the screen-space one.

@@ -22,6 +22,7 @@
 #include "Source/Draw/Render/tests/RenderTestSupport.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/DrawParam/PointLightManImp.h"
+#include "Source/Gfx/ZarnDisplayOption.h"
 #include "Source/Input/PadDevice.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Input/RumbleManImp.h"
@@ -501,6 +502,18 @@ TEST_F(GameRendTest, TheMsaaSwitchFollowsItsLimitModeAndCameraReport) {
   EXPECT_EQ(2, rend_->msaaMode);
   rend_->StepMsaaSwitch(0);
   EXPECT_EQ(1, rend_->msaaOn);
+  // The user's antialiasing option turns the effective value off, not the state.
+  PcOptionData options = {};
+  options.antialiasing = 0;
+  SetPcOptionData(&options);
+  rend_->msaaMode = 2;
+  rend_->StepMsaaSwitch(0);
+  EXPECT_EQ(1, rend_->msaaOn);
+  EXPECT_EQ(0, rend_->GetEffectiveMsaa());
+  options.antialiasing = 1;
+  rend_->StepMsaaSwitch(0);
+  EXPECT_EQ(1, rend_->GetEffectiveMsaa());
+  SetPcOptionData(nullptr);
   // A system without multisampling keeps it off whatever the mode.
   RenderTargetManImp::SetNoMsaa(true);
   RenderTargetManImp* plain = new RenderTargetManImp(&system_);
