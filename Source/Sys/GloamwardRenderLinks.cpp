@@ -12,6 +12,8 @@
 #include "Source/Draw/Render/GIMapMaker.h"
 #include "Source/Draw/Render/GameRend.h"
 #include "Source/Game/Field/Area/GIMapMakerField.h"
+#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/DrawParam/PointLightManImp.h"
 #include "Source/Gfx/HgManImp.h"
@@ -104,9 +106,19 @@ void CullPointLights(GameRend* renderer, tl_int32 typeMask) {
   if (lights) lights->UpdateVisibleLights(main ? main->GetEntityHandle() : 0, static_cast<tl_uint32>(typeMask));
 }
 
+// Lens flare, shadow, depth of field, tone map and tone correction: draw-parameter ids 3
+// to 7 of the part, qualified by its area (none: -1, bit 15 set).
+void SetDrawParamTargets(GameRend* renderer, ChrIns* character) {
+  const auto* hit = character ? static_cast<const HitIns*>(character->floorHit) : nullptr;
+  if (!hit) return;
+  tl_int16 ids[GameRend::kParamKinds];
+  for (int k = 0; k < GameRend::kParamKinds; ++k) ids[k] = static_cast<tl_int16>(hit->GetInfo().GetAreaDrawParamId(3 + k));
+  GameRend::SetDrawParamTargets(ids, renderer);
+}
+
 const GameRendHooks kHooks = {&Create,         &Destroy,       &CopyCameras,      &SetReflectionHeight,
                               &SetFocusOverride, &Update,      &GiMapSetArea,     &GiMapReleaseArea,
-                              &GiMapUpdate,    &CullPointLights};
+                              &GiMapUpdate,    &CullPointLights,  &SetDrawParamTargets};
 [[maybe_unused]] const bool g_hooked = (SetGameRendHooks(&kHooks), true);
 
 }  // namespace

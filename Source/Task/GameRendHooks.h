@@ -7,6 +7,7 @@
 
 namespace NS_ZARN {
 
+class ChrIns;
 class FieldArea;
 class GameRend;
 
@@ -27,6 +28,8 @@ struct GameRendHooks {
   void (*giMapUpdate)();
   // The point lights culled against the renderer's main camera for the type mask.
   void (*cullPointLights)(GameRend* renderer, tl_int32 typeMask);
+  // The draw-parameter targets of the map-hit part the character stands on.
+  void (*setDrawParamTargets)(GameRend* renderer, ChrIns* character);
 };
 
 // Not owned; null removes them.

@@ -107,6 +107,11 @@ void MoveMapLinks::UpdateRenderer(GameRend* renderer, tl_float32 dt) {
   if (hooks && renderer) hooks->update(renderer, dt);
 }
 
+void MoveMapLinks::SetMapPartLighting(GameRend* renderer, ChrIns* character) {
+  const GameRendHooks* hooks = GetGameRendHooks();
+  if (hooks && hooks->setDrawParamTargets && renderer) hooks->setDrawParamTargets(renderer, character);
+}
+
 void MoveMapLinks::PushPointLightCommand(GameRend* renderer, tl_int32 typeMask) {
   const GameRendHooks* hooks = GetGameRendHooks();
   if (hooks && hooks->cullPointLights && renderer) hooks->cullPointLights(renderer, typeMask);

@@ -234,7 +234,8 @@ class MoveMapLinks {
   // Through the renderer's hooks when they are registered.
   virtual void CopyCamerasToRenderer(GameRend* renderer, ChrCam* camera);
   virtual void UpdateDamageDirIndicator(GameRend*, tl_float32) {}
-  virtual void SetMapPartLighting(GameRend*, ChrIns*) {}
+  // The renderer's draw-parameter targets from the part the character stands on.
+  virtual void SetMapPartLighting(GameRend* renderer, ChrIns* character);
   virtual void SetRendererHeight(GameRend* renderer, tl_float32 height);
   virtual void SetRendererWorldDrawn(GameRend* renderer, bool drawn);
   virtual void UpdateRenderer(GameRend* renderer, tl_float32 dt);

@@ -82,7 +82,7 @@ tl_uint32 GIMapMakerImp::GetSlotCube(tl_int32 slot) {
 namespace {
 
 GIMapMakerImp* g_maker = nullptr;
-DbgMenuNode* g_debugRoot = nullptr;
+DbgMenuNode* g_makerDebugRoot = nullptr;
 
 std::u16string MapName(const char* kind, const char16_t (&area)[4], tl_int32 number) {
   char text[48];
@@ -139,11 +139,11 @@ void GIMapMakerImp::Release(tl_uint32* handle) {
   *handle = 0;
 }
 
-void GIMapMakerImp::SetDebugRoot(DbgMenuNode* root) { g_debugRoot = root; }
+void GIMapMakerImp::SetDebugRoot(DbgMenuNode* root) { g_makerDebugRoot = root; }
 
 void GIMapMakerImp::BuildDebugItem() {
-  if (dbgItem || !g_debugRoot) return;
-  dbgItem = AddDbgMenuStaticLabelNode(g_debugRoot, u"GI MAP MAKER");
+  if (dbgItem || !g_makerDebugRoot) return;
+  dbgItem = AddDbgMenuStaticLabelNode(g_makerDebugRoot, u"GI MAP MAKER");
   if (!dbgItem) return;
   auto number = [this](const tl_wchar* label, tl_int32* value, tl_int32 minimum, tl_int32 maximum) {
     DbgMenuAddOwned(dbgItem, new DbgMenuTweaker<tl_int32>(value, label, minimum, maximum, 1, 0, 1.0f));
