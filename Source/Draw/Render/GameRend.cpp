@@ -150,6 +150,14 @@ const tl_float32* GameRend::GetFxCameraDepth() { return g_fxCameraDepth; }
 
 // ---- construction
 
+void CreatePointLightManIfAbsent() {
+  if (!PointLightManImp::GetInstance()) PointLightManImp::Create(GetCameraHGSystem(), g_debugRoot);
+}
+
+void CreateRumbleManIfAbsent() {
+  if (!RumbleManImp::GetInstance()) RumbleManImp::Create(TLGetDefaultHeap());
+}
+
 tl_uint32 GameRend::NewPlan() { return system_ ? RecordGameSeed<TLHG::HGDrawPlanEntitySeed>(system_) : 0; }
 
 GameRend::GameRend() {
@@ -164,8 +172,8 @@ GameRend::GameRend() {
   // 1. Slices, 2. the rumble manager.
   sliceCount_ = g.cascadeShadowMap ? 4 : 1;
   if (env) env->SetShadowSliceLayout(sliceCount_);
-  if (!PointLightManImp::GetInstance()) PointLightManImp::Create(system_, g_debugRoot);
-  if (!RumbleManImp::GetInstance()) RumbleManImp::Create(TLGetDefaultHeap());
+  CreatePointLightManIfAbsent();
+  CreateRumbleManIfAbsent();
 
   // 3-4. Cameras.
   const tl_float32 fov = kDefaultFov, aspect = 1.7777778f, zNear = 0.05006707f, zFar = 3000.0f;

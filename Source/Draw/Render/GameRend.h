@@ -78,6 +78,11 @@ struct GameRendParamBlend {
   void Step(tl_float32 dt);
 };
 
+// The point-light and rumble managers, each made (16-byte aligned on the default heap)
+// only when there is none: the first renderer makes both, later ones reuse them.
+void CreatePointLightManIfAbsent();
+void CreateRumbleManIfAbsent();
+
 class GameRend {
  public:
   enum ParamKind { kLensFlare, kShadow, kDepthOfField, kToneMap, kToneCorrection, kParamKinds };
