@@ -62,6 +62,20 @@ tl_uint32 Grey(tl_float32 v) {
   return c << 16 | c << 8 | c;
 }
 
+// Whether the shake matrix times m gives m bit for bit, so the product can be left out:
+// the shake is the identity and m holds no negative zero (which the product's zero terms
+// could turn positive) and nothing but finite values.
+bool LeavesUnchanged(const Mtx44& shake, const Mtx44& m) {
+  static const Mtx44 kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  if (std::memcmp(&shake, &kIdentity, sizeof shake) != 0) return false;
+  for (const auto& row : m.m) {
+    for (tl_float32 v : row) {
+      if (!std::isfinite(v) || (v == 0.0f && std::signbit(v))) return false;
+    }
+  }
+  return true;
+}
+
 const RenderTargetManImp* Targets() { return RenderTargetManImp::GetInstance(); }
 tl_uint32 Target(RenderTargetManImp::Target t) { return Targets() ? Targets()->Get(t) : 0; }
 
@@ -740,6 +754,7 @@ void GameRend::Update(GameRend* r, tl_float32 dt) {
       Mtx44 shake;
       std::memcpy(shake.m, out.transform, sizeof shake.m);
       for (ZarnPersCam* c : {static_cast<ZarnPersCam*>(main), culling}) {
+        if (LeavesUnchanged(shake, c->GetWorldMatrix())) continue;
         Mtx44 moved;
         Mtx44Multiply(&moved, &shake, &c->GetWorldMatrix());
         c->SetMatrix44(moved);
@@ -836,9 +851,13 @@ void GameRend::Update(GameRend* r, tl_float32 dt) {
   // 25. The level-of-detail camera.
   if (env) {
     DrawEnvLodCamera lod = {};
-    Mtx44 view;
-    main->GetInverseMatrix(&view);
-    std::memcpy(lod.viewMatrix, view.m, sizeof lod.viewMatrix);
+    // The view matrix of the last world matrix is kept: a still camera needs no inverse.
+    if (std::memcmp(&r->lodWorld_, &main->GetWorldMatrix(), sizeof r->lodWorld_) != 0 || !r->lodValid_) {
+      r->lodWorld_ = main->GetWorldMatrix();
+      main->GetInverseMatrix(&r->lodView_);
+      r->lodValid_ = true;
+    }
+    std::memcpy(lod.viewMatrix, r->lodView_.m, sizeof lod.viewMatrix);
     lod.distanceScale = main->GetFov() / 0.7504915595054626f;
     lod.lodBias = r->lodBias;
     env->SetLodCamera(lod);

@@ -278,6 +278,8 @@ class GameRend {
   tl_int32 sliceCount_ = 4;
   tl_uint8 effectiveMsaa_ = 1;
   tl_uint32 sceneClear_ = 0;
+  Mtx44 lodWorld_ = {}, lodView_ = {};
+  bool lodValid_ = false;
   MersenneTwister random_;
 };
 
