@@ -1,6 +1,7 @@
 #include "Source/Draw/LispShadowRenderer.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Math/Matrix.h"
 #include "Math/Projection.h"
@@ -79,10 +80,50 @@ Mtx44 Frame(const Vec4& x, const Vec4& y, const Vec4& z, const Vec4& position) {
   return m;
 }
 
-Vec4 Transform(const Vec4& v, const Mtx44& m) {
-  Vec4 out;
-  TransformVector4(&out, &v, &m);
-  return out;
+// TransformVector4's arithmetic, in place: the slices transform some sixty points each.
+inline Vec4 Transform(const Vec4& v, const Mtx44& m) {
+  Vec4 r;
+  for (int c = 0; c < 4; ++c) {
+    r.Lane(c) = m.m[0][c] * v.x + (m.m[1][c] * v.y + (m.m[2][c] * v.z + m.m[3][c] * v.w));
+  }
+  return r;
+}
+
+// Lane c of Transform(v, m), with the same arithmetic.
+inline tl_float32 TransformLane(const Vec4& v, const Mtx44& m, int c) {
+  return m.m[0][c] * v.x + (m.m[1][c] * v.y + (m.m[2][c] * v.z + m.m[3][c] * v.w));
+}
+
+// The trigonometry of a field of view, kept for the last one asked: every slice of a
+// frame asks for the same.
+struct FovTerms {
+  tl_float32 fov = 0.0f;
+  bool valid = false;
+  double tangent = 0.0;  // tan(fov / 2)
+  double cosine = 0.0;   // cos(atan(tan(fov / 2)))
+};
+
+const FovTerms& TermsOf(tl_float32 fov) {
+  thread_local FovTerms terms;
+  if (!terms.valid || std::memcmp(&terms.fov, &fov, sizeof fov) != 0) {
+    terms.fov = fov;
+    terms.tangent = std::tan(static_cast<double>(fov) * 0.5);
+    terms.cosine = std::cos(std::atan(terms.tangent));
+    terms.valid = true;
+  }
+  return terms;
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool SameSettings(const ShadowGlobalSettings& a, const ShadowGlobalSettings& b) {
+  return a.origin == b.origin && a.lispMode == b.lispMode && SameBits(a.modeExponent, b.modeExponent) &&
+         SameBits(a.nearExtension, b.nearExtension) && SameBits(a.depthFloor, b.depthFloor) &&
+         SameBits(a.tileHalfSize, b.tileHalfSize) && a.shadowMapSize == b.shadowMapSize &&
+         SameBits(a.rangeConstant, b.rangeConstant) && SameBits(a.fadeConstant, b.fadeConstant);
 }
 
 struct Bounds {
@@ -176,9 +217,10 @@ void LispShadowRenderer::GetSliceCorners(tl_int32 index, Vec4 corners[8], const 
   } else {
     GetSplitRange(index, camera.zNear, &n, &f);
   }
-  const double t = std::tan(static_cast<double>(camera.fov) * 0.5);
+  const FovTerms& terms = TermsOf(camera.fov);
+  const double t = terms.tangent;
   const double s = camera.aspect * t;
-  if (index != -1) n = static_cast<tl_float32>(n * std::cos(std::atan(t)));
+  if (index != -1) n = static_cast<tl_float32>(n * terms.cosine);
   if (f < n + 1.0f) f = n + 1.0f;
   const tl_float32 depth[2] = {f, n};
   for (int k = 0; k < 2; ++k) {
@@ -209,8 +251,54 @@ void LispShadowRenderer::MakeTileMatrix(tl_int32 splitCount, tl_int32 slice, Mtx
   out->m[3][1] = static_cast<tl_float32>(v);
 }
 
+bool LispShadowRenderer::TakeMemo(const ShadowCameraView& camera, tl_int32 slice) {
+  if (slice < 0 || slice >= 4 || (debugDraw && debugEzDraw)) return false;
+  const SliceMemo& k = memo_[slice];
+  if (!k.valid || k.sliceCount != sliceCount || !SameBits(k.camera.world, camera.world) ||
+      !SameBits(k.camera.fov, camera.fov) || !SameBits(k.camera.aspect, camera.aspect) ||
+      !SameBits(k.camera.zNear, camera.zNear) || !SameBits(k.params, params) ||
+      !SameBits(k.splitBoundaries, splitBoundaries) || !SameSettings(k.settings, g_settings)) {
+    return false;
+  }
+  lightViewProjection = k.lightViewProjection;
+  shadowTextureMatrix = k.shadowTextureMatrix;
+  lightView = k.lightView;
+  lightWorld = k.lightWorld;
+  std::memcpy(bounds, k.bounds, sizeof bounds);
+  lastSinGamma = k.sinGamma;
+  lastUp = k.up;
+  lastFitIdentity = k.fitIdentity;
+  return true;
+}
+
+void LispShadowRenderer::KeepMemo(const ShadowCameraView& camera, tl_int32 slice) {
+  if (slice < 0 || slice >= 4) return;
+  SliceMemo& k = memo_[slice];
+  k.valid = true;
+  k.camera = camera;
+  k.params = params;
+  std::memcpy(k.splitBoundaries, splitBoundaries, sizeof k.splitBoundaries);
+  k.settings = g_settings;
+  k.sliceCount = sliceCount;
+  k.lightViewProjection = lightViewProjection;
+  k.shadowTextureMatrix = shadowTextureMatrix;
+  k.lightView = lightView;
+  k.lightWorld = lightWorld;
+  std::memcpy(k.bounds, bounds, sizeof k.bounds);
+  k.sinGamma = lastSinGamma;
+  k.up = lastUp;
+  k.fitIdentity = lastFitIdentity;
+}
+
 const tl_float32* LispShadowRenderer::ComputeShadowMatrix(const ShadowCameraView& camera, tl_int32 slice) {
-  const tl_float32 x = static_cast<tl_float32>(std::pow(10.0, static_cast<double>(params.fit[4])));
+  if (TakeMemo(camera, slice)) return shadowTextureMatrix.m[3];
+  // 10^q for the LiSPSM near parameter, kept for the last q asked.
+  thread_local tl_float32 lastExponent = 0.0f, lastX = 1.0f;
+  if (std::memcmp(&lastExponent, &params.fit[4], sizeof lastExponent) != 0) {
+    lastExponent = params.fit[4];
+    lastX = static_cast<tl_float32>(std::pow(10.0, static_cast<double>(lastExponent)));
+  }
+  const tl_float32 x = lastX;
   tl_float32 depth = params.fit[3];
   Mtx44 m;
   RunLispsm(camera, x, slice, &depth, &m);
@@ -227,6 +315,7 @@ const tl_float32* LispShadowRenderer::ComputeShadowMatrix(const ShadowCameraView
   Mtx44Multiply(&result, &sm, &tile);
   result.m[3][2] += depth;
   shadowTextureMatrix = result;
+  KeepMemo(camera, slice);
   return shadowTextureMatrix.m[3];
 }
 
@@ -270,7 +359,12 @@ void LispShadowRenderer::RunLispsm(const ShadowCameraView& camera, tl_float32 x,
   Vec4 eye = {w.m[3][0], w.m[3][1], w.m[3][2], 1.0f};
   const Mtx44 firstView = RigidInverse(Frame(left, up, light, eye));
   Bounds first;
-  for (const Vec4& p : points) first.Add(Transform(p, firstView));
+  // Only the spread along the up axis is read of this fit.
+  for (const Vec4& p : points) {
+    const tl_float32 y = TransformLane(p, firstView, 1);
+    if (y < first.min[1]) first.min[1] = y;
+    if (y > first.max[1]) first.max[1] = y;
+  }
 
   const tl_float32 d = std::fabs(first.max[1] - first.min[1]);
   double n0;
@@ -303,7 +397,13 @@ void LispShadowRenderer::RunLispsm(const ShadowCameraView& camera, tl_float32 x,
   }
   lightView = RigidInverse(frame);
   Bounds second;
-  for (const Vec4& p : points) second.Add(Transform(p, lightView));
+  for (const Vec4& p : points) {
+    for (int c = 0; c < 3; ++c) {
+      const tl_float32 v = TransformLane(p, lightView, c);
+      if (v < second.min[c]) second.min[c] = v;
+      if (v > second.max[c]) second.max[c] = v;
+    }
+  }
   for (int i = 0; i < 3; ++i) {
     bounds[i] = second.min[i];
     bounds[i + 3] = second.max[i];

@@ -121,6 +121,26 @@ class LispShadowRenderer : public ShadowRenderer {
   LispShadowParam params;
 
  private:
+  // What one slice's computation read and gave: a slice asked again with the same camera,
+  // parameters, boundaries and settings takes its last results instead of computing
+  // them anew (the results are the same bits). Not used while the debug lines are drawn.
+  struct SliceMemo {
+    bool valid = false;
+    ShadowCameraView camera;
+    LispShadowParam params;
+    tl_float32 splitBoundaries[4];
+    ShadowGlobalSettings settings;
+    tl_int32 sliceCount;
+    Mtx44 lightViewProjection, shadowTextureMatrix, lightView, lightWorld;
+    tl_float32 bounds[6];
+    tl_float32 sinGamma;
+    Vec4 up;
+    bool fitIdentity;
+  };
+  bool TakeMemo(const ShadowCameraView& camera, tl_int32 slice);
+  void KeepMemo(const ShadowCameraView& camera, tl_int32 slice);
+  SliceMemo memo_[4];
+
   // The LiSPSM core: the light view-projection; *bias goes in as a distance along the
   // light and comes out in shadow-map depth units.
   void RunLispsm(const ShadowCameraView& camera, tl_float32 x, tl_int32 slice, tl_float32* bias, Mtx44* out);

@@ -10,7 +10,7 @@ namespace NS_ZARN {
 
 class ZarnDisplayModeTarget;
 
-// The part of the PC option block the display option reads.
+// The part of the PC option block the display option and the renderer read.
 struct PcOptionData {
   tl_uint8 windowed;
   tl_int32 windowedWidth;
@@ -19,6 +19,9 @@ struct PcOptionData {
   tl_int32 fullScreenHeight;
   tl_int32 fullScreenFormat;
   tl_int32 fullScreenRefreshRate;
+  // The renderer's: camera blur and antialiasing allowed.
+  tl_uint8 cameraBlur = 1;
+  tl_uint8 antialiasing = 1;
 };
 
 // The block the game data manager holds; null while there is none.

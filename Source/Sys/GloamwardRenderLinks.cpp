@@ -2,12 +2,24 @@
 // it and adds every block scene of the world to its area scene (and takes them out again
 // before deleting it), the in-world step copies the view camera into it and updates it
 // each frame. Installed before the program entry; only the program links the draw layer with
-// the flow.
+// the flow. The environment-map maker gets the field area (through its field view) when
+// play starts, lets it go when play ends and, each frame, draws the capture points while
+// asked to.
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "Source/Camera/CameraMan.h"
+#include "Source/Camera/ZarnHgCam.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Draw/Render/GIMapMaker.h"
 #include "Source/Draw/Render/GameRend.h"
+#include "Source/Game/Field/Area/GIMapMakerField.h"
+#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Field/WorldRes.h"
+#include "Source/DrawParam/PointLightManImp.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Model/Flver/FlverModel.h"
+#include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/FieldFlowHooks.h"
 #include "Source/Task/GameRendHooks.h"
 
@@ -33,7 +45,19 @@ void LinkBlockScenes(GameRend* renderer, bool add) {
   }
 }
 
+// The debug menu's root the renderer and the maker hang their nodes under (none yet).
+DbgMenuNode* DebugRoot() {
+  ZarnSystem* system = ZarnSystem::GetInstance();
+  return system ? system->GetDebugMenuRoot() : nullptr;
+}
+
 GameRend* Create() {
+  GameRend::SetDebugRoot(DebugRoot());
+  GameRend::SetAnisotropyItems(&MdlMat::AddAnisotropyDebugMenu);
+  GameRend::SetFullScreenMenuQuery([] {
+    const MenuMan* menus = MenuMan::GetInstance();
+    return menus && menus->IsFullscreenMenu();
+  });
   GameRend* renderer = new GameRend();
   LinkBlockScenes(renderer, true);
   return renderer;
@@ -52,7 +76,49 @@ void SetReflectionHeight(GameRend* renderer, tl_float32 height) { renderer->refl
 void SetFocusOverride(GameRend* renderer, bool enabled) { renderer->focusEnable = enabled ? 1 : 0; }
 void Update(GameRend* renderer, tl_float32 dt) { GameRend::Update(renderer, dt); }
 
-const GameRendHooks kHooks = {&Create, &Destroy, &CopyCameras, &SetReflectionHeight, &SetFocusOverride, &Update};
+// The maker's view of the field area in play (none outside play).
+GIMapMakerField* g_giMapField = nullptr;
+
+void GiMapReleaseArea() {
+  if (GIMapMakerImp* maker = GIMapMakerImp::Get()) maker->Reset();
+  delete g_giMapField;
+  g_giMapField = nullptr;
+}
+
+void GiMapSetArea(FieldArea* area) {
+  GiMapReleaseArea();
+  GIMapMakerImp* maker = GIMapMakerImp::Get();
+  if (!maker || !area) return;
+  g_giMapField = new GIMapMakerField(area);
+  GIMapMakerImp::SetDebugRoot(DebugRoot());
+  maker->StartForArea(g_giMapField);
+}
+
+void GiMapUpdate() {
+  GIMapMakerImp* maker = GIMapMakerImp::Get();
+  HgManImp* graphics = HgManImp::GetInstance();
+  if (maker && maker->showCapturePoints && graphics) maker->DrawCapturePoints(graphics->GetEzDraw(0));
+}
+
+void CullPointLights(GameRend* renderer, tl_int32 typeMask) {
+  PointLightManImp* lights = PointLightManImp::GetInstance();
+  const ZarnStereoPersCam* main = renderer->GetCameras().main;
+  if (lights) lights->UpdateVisibleLights(main ? main->GetEntityHandle() : 0, static_cast<tl_uint32>(typeMask));
+}
+
+// Lens flare, shadow, depth of field, tone map and tone correction: draw-parameter ids 3
+// to 7 of the part, qualified by its area (none: -1, bit 15 set).
+void SetDrawParamTargets(GameRend* renderer, ChrIns* character) {
+  const auto* hit = character ? static_cast<const HitIns*>(character->floorHit) : nullptr;
+  if (!hit) return;
+  tl_int16 ids[GameRend::kParamKinds];
+  for (int k = 0; k < GameRend::kParamKinds; ++k) ids[k] = static_cast<tl_int16>(hit->GetInfo().GetAreaDrawParamId(3 + k));
+  GameRend::SetDrawParamTargets(ids, renderer);
+}
+
+const GameRendHooks kHooks = {&Create,         &Destroy,       &CopyCameras,      &SetReflectionHeight,
+                              &SetFocusOverride, &Update,      &GiMapSetArea,     &GiMapReleaseArea,
+                              &GiMapUpdate,    &CullPointLights,  &SetDrawParamTargets};
 [[maybe_unused]] const bool g_hooked = (SetGameRendHooks(&kHooks), true);
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 namespace NS_ZARN {
 
+class ChrIns;
+class FieldArea;
 class GameRend;
 
 struct GameRendHooks {
@@ -19,6 +21,15 @@ struct GameRendHooks {
   void (*setReflectionHeight)(GameRend* renderer, tl_float32 height);
   void (*setFocusOverride)(GameRend* renderer, bool enabled);
   void (*update)(GameRend* renderer, tl_float32 dt);
+  // The environment-map maker: the field area once play starts in it, its release when
+  // play ends, and the maker's per-frame step (null: none of these is linked).
+  void (*giMapSetArea)(FieldArea* area);
+  void (*giMapReleaseArea)();
+  void (*giMapUpdate)();
+  // The point lights culled against the renderer's main camera for the type mask.
+  void (*cullPointLights)(GameRend* renderer, tl_int32 typeMask);
+  // The draw-parameter targets of the map-hit part the character stands on.
+  void (*setDrawParamTargets)(GameRend* renderer, ChrIns* character);
 };
 
 // Not owned; null removes them.

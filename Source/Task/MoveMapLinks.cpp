@@ -107,6 +107,31 @@ void MoveMapLinks::UpdateRenderer(GameRend* renderer, tl_float32 dt) {
   if (hooks && renderer) hooks->update(renderer, dt);
 }
 
+void MoveMapLinks::SetMapPartLighting(GameRend* renderer, ChrIns* character) {
+  const GameRendHooks* hooks = GetGameRendHooks();
+  if (hooks && hooks->setDrawParamTargets && renderer) hooks->setDrawParamTargets(renderer, character);
+}
+
+void MoveMapLinks::PushPointLightCommand(GameRend* renderer, tl_int32 typeMask) {
+  const GameRendHooks* hooks = GetGameRendHooks();
+  if (hooks && hooks->cullPointLights && renderer) hooks->cullPointLights(renderer, typeMask);
+}
+
+void MoveMapLinks::GiMapMakerSetArea(FieldArea* area) {
+  const GameRendHooks* hooks = GetGameRendHooks();
+  if (hooks && hooks->giMapSetArea) hooks->giMapSetArea(area);
+}
+
+void MoveMapLinks::GiMapMakerReleaseArea() {
+  const GameRendHooks* hooks = GetGameRendHooks();
+  if (hooks && hooks->giMapReleaseArea) hooks->giMapReleaseArea();
+}
+
+void MoveMapLinks::UpdateGiMapMaker() {
+  const GameRendHooks* hooks = GetGameRendHooks();
+  if (hooks && hooks->giMapUpdate) hooks->giMapUpdate();
+}
+
 void MoveMapLinks::ClearGameScene() {
   if (HgManImp* graphics = HgManImp::GetInstance()) graphics->SetGameRend(nullptr);
 }

@@ -234,7 +234,8 @@ class MoveMapLinks {
   // Through the renderer's hooks when they are registered.
   virtual void CopyCamerasToRenderer(GameRend* renderer, ChrCam* camera);
   virtual void UpdateDamageDirIndicator(GameRend*, tl_float32) {}
-  virtual void SetMapPartLighting(GameRend*, ChrIns*) {}
+  // The renderer's draw-parameter targets from the part the character stands on.
+  virtual void SetMapPartLighting(GameRend* renderer, ChrIns* character);
   virtual void SetRendererHeight(GameRend* renderer, tl_float32 height);
   virtual void SetRendererWorldDrawn(GameRend* renderer, bool drawn);
   virtual void UpdateRenderer(GameRend* renderer, tl_float32 dt);
@@ -243,11 +244,12 @@ class MoveMapLinks {
   virtual void ClearAllEffects() {}
   // The graphics manager's game scene is cleared.
   virtual void ClearGameScene();
-  virtual void PushPointLightCommand(GameRend*, tl_int32) {}
+  virtual void PushPointLightCommand(GameRend* renderer, tl_int32 typeMask);
   virtual void UpdateHudModels(GameRend*) {}
-  virtual void GiMapMakerSetArea(FieldArea*) {}
-  virtual void GiMapMakerReleaseArea() {}
-  virtual void UpdateGiMapMaker() {}
+  // The environment-map maker through the renderer's hooks.
+  virtual void GiMapMakerSetArea(FieldArea* area);
+  virtual void GiMapMakerReleaseArea();
+  virtual void UpdateGiMapMaker();
 
   // ---- pad of the current user: bit of button word 0 or 1; the start-menu test
   virtual bool IsPadBit(tl_int32 word, tl_int32 bit);

@@ -1,7 +1,8 @@
 // One frame update of the game renderer (cameras, parameters, shadow slices, the draw
 // environment's values, the switches and the mask words) beside recording the same
 // packets, captured from one update, straight through the command writer. The update
-// should cost at most twice the bare recording.
+// should cost at most twice the bare recording. A still camera lets the shadow slices
+// take their last results; the moving form computes them every frame.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -95,6 +96,21 @@ void BM_GameRendUpdate(benchmark::State& state) {
   state.counters["packets"] = static_cast<double>(world.packets.size());
 }
 BENCHMARK(BM_GameRendUpdate);
+
+void BM_GameRendUpdateMovingCamera(benchmark::State& state) {
+  World& world = TheWorld();
+  NS_ZARN::ZarnPersCam view;
+  view.SetPerspective(0.75049156f, 16.0f / 9.0f, 0.05f, 3000.0f);
+  Mtx44 m = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  for (auto _ : state) {
+    m.m[3][0] += 0.01f;
+    view.SetMatrix44(m);
+    NS_ZARN::GameRend::CopyCameras(&view, world.renderer, &view);
+    NS_ZARN::GameRend::Update(world.renderer, 1.0f / 30.0f);
+    world.Rewind();
+  }
+}
+BENCHMARK(BM_GameRendUpdateMovingCamera);
 
 void BM_BareWriters(benchmark::State& state) {
   World& world = TheWorld();

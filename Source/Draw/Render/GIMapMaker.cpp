@@ -6,6 +6,8 @@
 #include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Draw/EzDraw.h"
 #include "Source/Draw/Render/GIMapMakerEntity.h"
 #include "Source/Draw/Render/GIMapMakerMath.h"
@@ -80,6 +82,7 @@ tl_uint32 GIMapMakerImp::GetSlotCube(tl_int32 slot) {
 namespace {
 
 GIMapMakerImp* g_maker = nullptr;
+DbgMenuNode* g_makerDebugRoot = nullptr;
 
 std::u16string MapName(const char* kind, const char16_t (&area)[4], tl_int32 number) {
   char text[48];
@@ -136,8 +139,30 @@ void GIMapMakerImp::Release(tl_uint32* handle) {
   *handle = 0;
 }
 
+void GIMapMakerImp::SetDebugRoot(DbgMenuNode* root) { g_makerDebugRoot = root; }
+
+void GIMapMakerImp::BuildDebugItem() {
+  if (dbgItem || !g_makerDebugRoot) return;
+  dbgItem = AddDbgMenuStaticLabelNode(g_makerDebugRoot, u"GI MAP MAKER");
+  if (!dbgItem) return;
+  auto number = [this](const tl_wchar* label, tl_int32* value, tl_int32 minimum, tl_int32 maximum) {
+    DbgMenuAddOwned(dbgItem, new DbgMenuTweaker<tl_int32>(value, label, minimum, maximum, 1, 0, 1.0f));
+  };
+  auto flag = [this](const tl_wchar* label, bool* value) {
+    DbgMenuAddOwned(dbgItem, new DbgMenuTweaker_Bool<0>(label, value, 1));
+  };
+  number(u"CaptureIndex[%d]", &captureIndex, -1, 9999);
+  number(u"LastCaptureIndex[%d]", &lastCaptureIndex, -1, 9999);
+  flag(u"VisitOnly[%s]", &visitOnly);
+  flag(u"ShowCapturePoints[%s]", &showCapturePoints);
+  flag(u"PlayerFlagSave[%s]", &playerFlagSave);
+  number(u"SlotIndex[%d]", &slotIndex, 0, kSlotCount - 1);
+  flag(u"CaptureRequest[%s]", &captureRequest);
+  DbgMenuAddOwned(dbgItem, new DbgMenuTweaker<tl_float32>(&captureScale, u"CaptureScale[%f]", 0.0f, 10.0f, 0.1f, 0, 1.0f));
+}
+
 void GIMapMakerImp::Reset() {
-  dbgItem = nullptr;
+  DbgMenuRemoveOwned(dbgItem);
   captureIndex = -1;
   lastCaptureIndex = -1;
   captureId = -1;
@@ -163,6 +188,7 @@ void GIMapMakerImp::StartForArea(GIMapMakerArea* newArea) {
   area = newArea;
   pointName = kNoPointName;
   if (!area) return;
+  BuildDebugItem();
   const GIMapMakerArea::AreaRecord* record = area->FindAreaRecord(static_cast<tl_int32>(area->GetFirstBlockMapId() >> 24));
   if (!record) return;
   for (int i = 0; i < 3; ++i) areaName[i] = record->name[i];
@@ -256,6 +282,7 @@ void GIMapMakerImp::DrawCapturePoints(EzDraw* ezDraw) const {
   if (!showCapturePoints || !area || !ezDraw) return;
   static const tl_float32 kYellow[4] = {1, 1, 0, 1};
   static const tl_float32 kRed[4] = {1, 0, 0, 1};
+  static const tl_float32 kWhite[4] = {1, 1, 1, 1};
   EzDrawState* state = ezDraw->GetState();
   for (const GIMapMakerArea::Group& group : area->GetCaptureGroups()) {
     for (const GIMapMakerArea::Point& point : group.points) {
@@ -267,6 +294,18 @@ void GIMapMakerImp::DrawCapturePoints(EzDraw* ezDraw) const {
       state->SetPrimaryColor(kRed);
       state->SetFrameSetting(0);
       EzDrawRecordAxes(Mtx44{{{0.05f, 0, 0, 0}, {0, 0.05f, 0, 0}, {0, 0, 0.05f, 0}, {p[0], p[1], p[2], 1}}}, ezDraw);
+      // The point's name, block and entity id at the point, in white at size 24.
+      state->SetFrameSetting(1);
+      state->SetPrimaryColor(kWhite);
+      state->textSize = 24.0f;
+      state->textColor = 0xFFFFFFFFu;
+      state->textMode = 2;
+      state->dirty |= EzDrawState::kDirtyTextSize | EzDrawState::kDirtyTextColor | EzDrawState::kDirtyTextMode;
+      char numbers[48];
+      std::snprintf(numbers, sizeof numbers, " - Blk_No[%d] EntityID[%d]", static_cast<int>((group.mapId >> 16) & 0xFF),
+                    static_cast<int>(point.entityId));
+      const std::u16string text = u"●" + point.name + std::u16string(numbers, numbers + std::strlen(numbers));
+      ezDraw->DrawText3D(Vec4{p[0], p[1], p[2], 1.0f}, reinterpret_cast<const tl_wchar*>(text.c_str()));
     }
   }
 }

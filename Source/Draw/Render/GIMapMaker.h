@@ -43,6 +43,8 @@ void WriteGIMapConvolve(TLHG::HGCommandWriter* writer, tl_uint32 target, const G
 // Reads a 0x807A payload; false (with `out` untouched) when it runs past its packet.
 bool ReadGIMapConvolve(TLHG::HGCommandReader* reader, GIMapConvolveCommand* out);
 
+class DbgMenuItemNode;
+class DbgMenuNode;
 class EzDraw;
 
 // What the maker needs of a loaded map area, its world and its player character.
@@ -122,6 +124,11 @@ class GIMapMakerImp {
 
   static constexpr const char16_t* kNoPointName = u"なし";
 
+  // The debug menu's root that the maker hangs its item under while an area is set
+  // (null: none): the capture run's indices, the single capture's slot and request, the
+  // visit-only, point-display and player-flag switches and the capture scale.
+  static void SetDebugRoot(DbgMenuNode* root);
+
   // The graphics system entities are recorded into (none: no entities are made).
   void SetSystem(TLHG::HGSystem* system) { system_ = system; }
   TLHG::HGSystem* GetSystem() const { return system_; }
@@ -177,10 +184,11 @@ class GIMapMakerImp {
   bool visitOnly = false;
   bool showCapturePoints = false;
   std::u16string pointName;
-  void* dbgItem = nullptr;
+  DbgMenuItemNode* dbgItem = nullptr;
 
  private:
   void EndCaptureRun();
+  void BuildDebugItem();
   void Release(tl_uint32* handle);
   TLHG::HGSystem* system_ = nullptr;
 };

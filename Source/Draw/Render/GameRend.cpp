@@ -16,13 +16,17 @@
 #include "Source/Camera/CameraMan.h"
 #include "Source/Camera/ZarnHgCam.h"
 #include "Source/Draw/DrawEnvMan.h"
+#include "Source/Draw/EzDraw.h"
 #include "Source/Draw/Render/RenderTargetMan.h"
 #include "Source/Draw/Render/ZarnOTCollector.h"
 #include "Source/Draw/Render/ZarnRenderTexture.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Draw/ZarnEntityFactory.h"
+#include "Source/DrawParam/PointLightManImp.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/Gfx/ZarnDisplayOption.h"
 #include "Source/Gfx/ZarnGPUTimeMarker.h"
+#include "Source/Input/PadMan.h"
 #include "Source/Input/RumbleManImp.h"
 
 namespace NS_ZARN {
@@ -32,6 +36,16 @@ namespace {
 std::atomic<bool> g_characterVisible{true};
 tl_float32 g_fxCameraDepth[4] = {};
 DbgMenuNode* g_debugRoot = nullptr;
+EzDraw* g_debugDrawers[2] = {};
+tl_uint32 g_fallbackDrawContextFactory = 0;
+bool (*g_fullScreenMenuQuery)() = nullptr;
+
+// The world-space (0) or screen-space (1) debug drawer.
+EzDraw* DebugDrawer(tl_int32 i) {
+  if (g_debugDrawers[i]) return g_debugDrawers[i];
+  HgManImp* hg = HgManImp::GetInstance();
+  return hg ? hg->GetEzDraw(i) : nullptr;
+}
 
 // Stage bits by switch index (DepthNormal ... ShadowDepthTexEdge).
 constexpr tl_uint32 kStageBits[10] = {0x1u,      0x10u,     0x100u,    0x1000u,      0x10000u,
@@ -46,6 +60,20 @@ tl_uint32 Channel(tl_float32 v) {
 tl_uint32 Grey(tl_float32 v) {
   const tl_uint32 c = Channel(v);
   return c << 16 | c << 8 | c;
+}
+
+// Whether the shake matrix times m gives m bit for bit, so the product can be left out:
+// the shake is the identity and m holds no negative zero (which the product's zero terms
+// could turn positive) and nothing but finite values.
+bool LeavesUnchanged(const Mtx44& shake, const Mtx44& m) {
+  static const Mtx44 kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  if (std::memcmp(&shake, &kIdentity, sizeof shake) != 0) return false;
+  for (const auto& row : m.m) {
+    for (tl_float32 v : row) {
+      if (!std::isfinite(v) || (v == 0.0f && std::signbit(v))) return false;
+    }
+  }
+  return true;
 }
 
 const RenderTargetManImp* Targets() { return RenderTargetManImp::GetInstance(); }
@@ -123,10 +151,26 @@ GameRend::Globals& GameRend::Settings() {
 
 void GameRend::SetDebugRoot(DbgMenuNode* root) { g_debugRoot = root; }
 
+void GameRend::SetFallbackDrawContextFactory(tl_uint32 factory) { g_fallbackDrawContextFactory = factory; }
+void GameRend::SetFullScreenMenuQuery(bool (*isOpen)()) { g_fullScreenMenuQuery = isOpen; }
+
+void GameRend::SetDebugDrawers(EzDraw* world, EzDraw* screen) {
+  g_debugDrawers[0] = world;
+  g_debugDrawers[1] = screen;
+}
+
 bool GameRend::IsCharacterVisible() { return g_characterVisible.load(std::memory_order_relaxed); }
 const tl_float32* GameRend::GetFxCameraDepth() { return g_fxCameraDepth; }
 
 // ---- construction
+
+void CreatePointLightManIfAbsent() {
+  if (!PointLightManImp::GetInstance()) PointLightManImp::Create(GetCameraHGSystem(), g_debugRoot);
+}
+
+void CreateRumbleManIfAbsent() {
+  if (!RumbleManImp::GetInstance()) RumbleManImp::Create(TLGetDefaultHeap());
+}
 
 tl_uint32 GameRend::NewPlan() { return system_ ? RecordGameSeed<TLHG::HGDrawPlanEntitySeed>(system_) : 0; }
 
@@ -135,14 +179,15 @@ GameRend::GameRend() {
   random_.Seed(0);
   system_ = GetCameraHGSystem();
   HgManImp* hg = HgManImp::GetInstance();
-  if (hg) drawContextFactory_ = hg->GetDrawContextFactory();
+  drawContextFactory_ = hg ? hg->GetDrawContextFactory() : g_fallbackDrawContextFactory;
   DrawEnvMan* env = DrawEnvMan::GetInstance();
   Globals& g = Settings();
 
   // 1. Slices, 2. the rumble manager.
   sliceCount_ = g.cascadeShadowMap ? 4 : 1;
   if (env) env->SetShadowSliceLayout(sliceCount_);
-  if (!RumbleManImp::GetInstance()) RumbleManImp::Create(TLGetDefaultHeap());
+  CreatePointLightManIfAbsent();
+  CreateRumbleManIfAbsent();
 
   // 3-4. Cameras.
   const tl_float32 fov = kDefaultFov, aspect = 1.7777778f, zNear = 0.05006707f, zFar = 3000.0f;
@@ -229,7 +274,10 @@ GameRend::GameRend() {
 
 GameRend::~GameRend() {
   HgManImp* hg = HgManImp::GetInstance();
-  if (hg) hg->SetGameRend(nullptr);
+  if (hg) {
+    hg->SetGameRend(nullptr);
+    hg->SetExposureSource(nullptr);
+  }
   RemoveDebugMenu();
   delete dbgCamera_;
   dbgCamera_ = nullptr;
@@ -269,6 +317,8 @@ GameRend::~GameRend() {
   follow_ = shadowReference_ = nullptr;
   cameras_.Clear();
   RumbleManImp::Destroy();
+  PointLightManImp::Destroy();
+  PadMan::SetUserRumble(0.0f, 0.0f);
   delete markers_[0];
   delete markers_[1];
 }
@@ -361,27 +411,25 @@ void GameRend::RecordPlans() {
   HGCommandWriter::EndDrawPlan(w, onPlan_);
   Skip(onPlan_, true);
 
-  // Velocity.
-  const tl_uint32 half3 = t ? t->GetHalfColorSurface(2) : 0;
-  HGCommandWriter::BeginTargetSurface(w, velocityPlan_, half3, halfDepth);
-  HGCommandWriter::AddDrawStageMask(w, velocityPlan_, 0x600000u);
-  HGCommandWriter::AddDrawPlan(w, velocityPlan_, groupMasks_[0]);
-  HGCommandWriter::AddCollectorFactory(w, velocityPlan_, collectors_[0]);
-  HGCommandWriter::ClearRenderTarget(w, velocityPlan_, 1, 0x007F7FFFu, 1.0f, 0);
-  RecordCamera(velocityPlan_, main, 1, false, true);
-  HGCommandWriter::FlushRenderTargetOwn(w, velocityPlan_, half3);
-  HGCommandWriter::EndTargetSurface(w, velocityPlan_);
+  // Velocity and light-shaft mask.
+  RecordMaskPass(velocityPlan_, t ? t->GetHalfColorSurface(2) : 0, 0x600000u, groupMasks_[0], collectors_[0],
+                 0x007F7FFFu);
+  RecordMaskPass(lightShaftPlan_, t ? t->GetHalfColorSurface(3) : 0, 0x1010100u, groupMasks_[1], collectors_[2],
+                 0x00000000u);
+}
 
-  // Light-shaft mask.
-  const tl_uint32 half4 = t ? t->GetHalfColorSurface(3) : 0;
-  HGCommandWriter::BeginTargetSurface(w, lightShaftPlan_, half4, halfDepth);
-  HGCommandWriter::AddDrawStageMask(w, lightShaftPlan_, 0x1010100u);
-  HGCommandWriter::AddDrawPlan(w, lightShaftPlan_, groupMasks_[1]);
-  HGCommandWriter::AddCollectorFactory(w, lightShaftPlan_, collectors_[2]);
-  HGCommandWriter::ClearRenderTarget(w, lightShaftPlan_, 1, 0x00000000u, 1.0f, 0);
-  RecordCamera(lightShaftPlan_, main, 1, false, true);
-  HGCommandWriter::FlushRenderTargetOwn(w, lightShaftPlan_, half4);
-  HGCommandWriter::EndTargetSurface(w, lightShaftPlan_);
+void GameRend::RecordMaskPass(tl_uint32 plan, tl_uint32 surface, tl_uint32 stageWord, tl_uint32 groupMask,
+                              tl_uint32 collector, tl_uint32 clear) {
+  TLHG::HGCommandWriter* w = system_->GetWriter();
+  const RenderTargetManImp* t = Targets();
+  HGCommandWriter::BeginTargetSurface(w, plan, surface, t ? t->GetHalfDepthSurface() : 0);
+  HGCommandWriter::AddDrawStageMask(w, plan, stageWord);
+  HGCommandWriter::AddDrawPlan(w, plan, groupMask);
+  HGCommandWriter::AddCollectorFactory(w, plan, collector);
+  HGCommandWriter::ClearRenderTarget(w, plan, 1, clear, 1.0f, 0);
+  RecordCamera(plan, cameras_.main->GetEntityHandle(), 1, false, true);
+  HGCommandWriter::FlushRenderTargetOwn(w, plan, surface);
+  HGCommandWriter::EndTargetSurface(w, plan);
 }
 
 void GameRend::RecordShadowPass(tl_uint32 plan) {
@@ -642,8 +690,9 @@ void GameRend::StepMsaaSwitch(tl_uint32 reading, bool fullScreenMenu) {
   }
   const RenderTargetManImp* t = Targets();
   if ((fullScreenMenuCheck && fullScreenMenu) || !t || t->IsNoMsaaState()) msaaOn = 0;
-  // The user's antialiasing option joins the effective value once option data exists.
-  effectiveMsaa_ = msaaOn;
+  // The user's antialiasing option, when there is option data, without changing the state.
+  const PcOptionData* options = GetPcOptionData();
+  effectiveMsaa_ = msaaOn && (!options || options->antialiasing) ? 1 : 0;
   for (auto& pair : msaaPlans_) {
     Skip(pair[0], !effectiveMsaa_);
     Skip(pair[1], effectiveMsaa_ != 0);
@@ -700,10 +749,12 @@ void GameRend::Update(GameRend* r, tl_float32 dt) {
     const Mtx44& m = main->GetWorldMatrix();
     const float listener[4] = {m.m[3][0], m.m[3][1], m.m[3][2], 1.0f};
     rumble->GetOutput(out, mask, listener);
+    PadMan::SetUserRumble(out.largeStrength, out.smallStrength);
     if (r->cameraShake) {
       Mtx44 shake;
       std::memcpy(shake.m, out.transform, sizeof shake.m);
       for (ZarnPersCam* c : {static_cast<ZarnPersCam*>(main), culling}) {
+        if (LeavesUnchanged(shake, c->GetWorldMatrix())) continue;
         Mtx44 moved;
         Mtx44Multiply(&moved, &shake, &c->GetWorldMatrix());
         c->SetMatrix44(moved);
@@ -736,6 +787,10 @@ void GameRend::Update(GameRend* r, tl_float32 dt) {
   if (env) env->SetFadeParams(r->lastFade[0], r->lastFade[1]);
   // 7. The override is for one frame.
   r->overrideFlag = 0;
+  // 8. A full-screen menu hides the scene: no velocity pass (the camera blur and the
+  // image filter's scene join here once the filter exists).
+  const bool fullScreenMenu = r->fullScreenMenuCheck && g_fullScreenMenuQuery && g_fullScreenMenuQuery();
+  r->Skip(r->velocityPlan_, fullScreenMenu);
   // 9. The clock.
   if (env) env->AddTime(dt);
   // 10. The depth values for the effects.
@@ -774,12 +829,20 @@ void GameRend::Update(GameRend* r, tl_float32 dt) {
   // 16-17. Depth pre-pass and the mask words.
   r->SendDepthPrePass();
   r->SendMasks();
+  // 18. The culling camera's frustum.
+  r->DrawCullFrustum();
   // 19. The shadow renderer's debug volume.
   r->shadow_->SetDebugDraw(r->dbgViews[0]);
+  r->shadow_->SetDebugEzDraw(DebugDrawer(0));
+  // 20. Exposure: the image filter's current exposure once the filter exists; none
+  // without it.
+  if (HgManImp* hg = HgManImp::GetInstance()) hg->SetExposureSource(nullptr);
   // 21-22. GPU times and the two switches.
   for (ZarnGPUTimeMarker* m : r->markers_) m->Refresh();
   r->StepOffscreenSwitch(r->markers_[0]->GetValue());
-  r->StepMsaaSwitch(r->markers_[1]->GetValue());
+  r->StepMsaaSwitch(r->markers_[1]->GetValue(), fullScreenMenu);
+  // 23. The map views.
+  r->DrawDebugViews();
   // 24. Edge culling by the culling camera.
   if (w && r->drawContextFactory_) {
     HGCommandWriter::SetDrawContextCullingCamera(w, r->drawContextFactory_,
@@ -788,12 +851,75 @@ void GameRend::Update(GameRend* r, tl_float32 dt) {
   // 25. The level-of-detail camera.
   if (env) {
     DrawEnvLodCamera lod = {};
-    Mtx44 view;
-    main->GetInverseMatrix(&view);
-    std::memcpy(lod.viewMatrix, view.m, sizeof lod.viewMatrix);
+    // The view matrix of the last world matrix is kept: a still camera needs no inverse.
+    if (std::memcmp(&r->lodWorld_, &main->GetWorldMatrix(), sizeof r->lodWorld_) != 0 || !r->lodValid_) {
+      r->lodWorld_ = main->GetWorldMatrix();
+      main->GetInverseMatrix(&r->lodView_);
+      r->lodValid_ = true;
+    }
+    std::memcpy(lod.viewMatrix, r->lodView_.m, sizeof lod.viewMatrix);
     lod.distanceScale = main->GetFov() / 0.7504915595054626f;
     lod.lodBias = r->lodBias;
     env->SetLodCamera(lod);
+  }
+}
+
+// ---- debug drawing
+
+void GameRend::DrawCullFrustum() const {
+  EzDraw* ez = DebugDrawer(0);
+  if ((dispCullCamFrustum != 1 && dispCullCamFrustum != 2) || !ez || !follow_) return;
+  // The eight corners (bit 0: x sign, bit 1: y sign, bit 2: far) in camera space, then
+  // in the world.
+  const tl_float32 t = std::tan(follow_->GetFov() * 0.5f);
+  const tl_float32 depth[2] = {follow_->GetNear(), follow_->GetFar()};
+  const Mtx44& world = follow_->GetWorldMatrix();
+  Vec4 corners[8];
+  for (int i = 0; i < 8; ++i) {
+    const tl_float32 d = depth[i >> 2];
+    const Vec4 local = {(i & 1 ? 1.0f : -1.0f) * t * follow_->GetAspect() * d, (i & 2 ? 1.0f : -1.0f) * t * d, d,
+                        1.0f};
+    TransformVector4(&corners[i], &local, &world);
+  }
+  EzDrawState* state = ez->GetState();
+  auto edges = [&](const tl_float32 (&primary)[4], const tl_float32 (&secondary)[4], tl_uint32 blend,
+                   tl_uint32 frame) {
+    state->SetColors(primary, secondary);
+    state->SetBlendMode(blend);
+    state->SetFrameSetting(frame);
+    for (int i = 0; i < 8; ++i) {
+      for (int bit = 1; bit < 8; bit <<= 1) {
+        if (!(i & bit)) ez->DrawLine(corners[i], corners[i | bit]);
+      }
+    }
+  };
+  if (dispCullCamFrustum == 2) edges({0.5f, 0.5f, 0.0f, 0.2f}, {0.5f, 0.0f, 0.5f, 0.2f}, 2, 0);
+  edges({0.0f, 0.5f, 0.0f, 0.3f}, {0.0f, 0.0f, 0.5f, 0.3f}, 0, 1);
+}
+
+void GameRend::DrawDebugViews() const {
+  EzDraw* ez = DebugDrawer(1);
+  if (!ez) return;
+  const RenderTargetManImp* t = Targets();
+  struct View {
+    bool on;
+    tl_uint32 texture;
+    tl_float32 x, y, width, height;
+  };
+  const View views[3] = {
+      {dbgViews[1], waterTexture_, 228.0f, 178.0f, 256.0f, 256.0f},
+      {dbgViews[2], t ? t->GetQuarterColorTexture(0) : 0u, 260.0f, 130.0f, 320.0f, 160.0f},
+      {dbgViews[3], t ? t->GetHalfColorTexture(2) : 0u, 356.0f, 230.0f, 512.0f, 360.0f}};
+  static const tl_float32 kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  EzDrawState* state = ez->GetState();
+  for (const View& v : views) {
+    if (!v.on) continue;
+    state->SetBlendMode(5);
+    state->SetFrameSetting(0);
+    state->SetColors(kWhite, kWhite);
+    state->SetTexture(v.texture);
+    ez->DrawBillboard(Vec4{v.x, v.y, 0.0f, 1.0f}, v.width, v.height);
+    state->SetTexture(0);
   }
 }
 

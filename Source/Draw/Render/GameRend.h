@@ -9,9 +9,11 @@
 // environment-map maker captures, records cube-face plans with BuildCubeFacePlan.
 //
 // Neighbours that do not exist yet are left out of the plan and the update: the image
-// filter, the lens flare, the effects manager's scene, the draw-parameter banks (the
-// listed defaults stand), the point-light manager, the full-screen menu check and the
-// user's options.
+// filter (so the exposure handed to the graphics manager stays none), the lens flare,
+// the effects manager's scene and the draw-parameter banks (the listed defaults stand).
+//
+// Debug drawing goes to the graphics manager's EzDraw layers: the culling frustum and
+// the shadow volumes to the world-space one, the map views to the screen-space one.
 //
 // Main thread only: everything here records HG commands into the current frame.
 #pragma once
@@ -29,6 +31,7 @@ class HGSystem;
 namespace NS_ZARN {
 
 class DbgCamera;
+class EzDraw;
 class DbgMenuItemNode;
 class DbgMenuNode;
 class DbgMenuDraw;
@@ -75,6 +78,11 @@ struct GameRendParamBlend {
   void Step(tl_float32 dt);
 };
 
+// The point-light and rumble managers, each made (16-byte aligned on the default heap)
+// only when there is none: the first renderer makes both, later ones reuse them.
+void CreatePointLightManIfAbsent();
+void CreateRumbleManIfAbsent();
+
 class GameRend {
  public:
   enum ParamKind { kLensFlare, kShadow, kDepthOfField, kToneMap, kToneCorrection, kParamKinds };
@@ -84,6 +92,7 @@ class GameRend {
 
   // Reads the graphics manager, the render targets and the draw environment; records
   // into the camera system (GetCameraHGSystem). Registers with the graphics manager.
+  // Without a graphics manager the plans name the fallback draw-context factory.
   GameRend();
   virtual ~GameRend();
   GameRend(const GameRend&) = delete;
@@ -106,6 +115,16 @@ class GameRend {
   void BuildDebugMenu(DbgMenuNode* root);
   // The debug menu's root that new renderers hang their node under (null: none).
   static void SetDebugRoot(DbgMenuNode* root);
+  // Drawers used in place of the graphics manager's world- and screen-space EzDraw
+  // layers (null: the graphics manager's).
+  static void SetDebugDrawers(EzDraw* world, EzDraw* screen);
+  static void SetFallbackDrawContextFactory(tl_uint32 factory);
+  // What fills the debug node's "ANISO" page: the materials' anisotropy items, which
+  // live above this library (none: the page stays empty).
+  static void SetAnisotropyItems(void (*add)(DbgMenuNode* node));
+  // Whether a menu covering the whole screen is open (the menu manager's answer, above
+  // this library; none: never).
+  static void SetFullScreenMenuQuery(bool (*isOpen)());
   void RemoveDebugMenu();
 
   // The GPU-time switches, stepped with this frame's marker readings (0: none).
@@ -221,6 +240,12 @@ class GameRend {
   void RecordWaterHeightPass(tl_uint32 plan);
   void RecordScenePasses(tl_uint32 plan);
   void RecordDistortionPass(tl_uint32 plan);
+  // A half-resolution mask pass of the area scene through the main camera (velocity,
+  // light shaft): cleared to the colour, flushed into the surface's own texture.
+  void RecordMaskPass(tl_uint32 plan, tl_uint32 surface, tl_uint32 stageWord, tl_uint32 groupMask,
+                      tl_uint32 collector, tl_uint32 clear);
+  void DrawCullFrustum() const;
+  void DrawDebugViews() const;
   void RecordCamera(tl_uint32 plan, tl_uint32 camera, tl_uint8 culling, bool effects, bool area);
   void AddPair(tl_uint32 plan, tl_int32 pair);
   void SendMasks();
@@ -253,6 +278,8 @@ class GameRend {
   tl_int32 sliceCount_ = 4;
   tl_uint8 effectiveMsaa_ = 1;
   tl_uint32 sceneClear_ = 0;
+  Mtx44 lodWorld_ = {}, lodView_ = {};
+  bool lodValid_ = false;
   MersenneTwister random_;
 };
 

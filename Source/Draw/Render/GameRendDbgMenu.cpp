@@ -35,7 +35,11 @@ class Builder {
 
 bool Equal3(const Vec4& v) { return v.x == v.y && v.y == v.z; }
 
+void (*g_anisotropyItems)(DbgMenuNode* node) = nullptr;
+
 }  // namespace
+
+void GameRend::SetAnisotropyItems(void (*add)(DbgMenuNode* node)) { g_anisotropyItems = add; }
 
 void GameRend::BuildDebugMenu(DbgMenuNode* root) {
   if (!root || dbgNode_) return;
@@ -121,6 +125,9 @@ void GameRend::BuildDebugMenu(DbgMenuNode* root) {
     b.Line(n, kLineSlice2);
     b.Value(n, u"【%f】<3rd Slice 終了距離倍率", &sliceEnds[2], 0.01f, 1.0f, 0.01f);
     for (DbgLine line : {kLineSlice3, kLineSlice4, kLineCameraDir, kLineLightDir, kLineCameraDotLight}) b.Line(n, line);
+  }
+  if (DbgMenuNode* n = AddDbgMenuStaticLabelNode(top, u"ANISO")) {
+    if (g_anisotropyItems) g_anisotropyItems(n);
   }
   if (DbgMenuNode* n = AddDbgMenuStaticLabelNode(top, u"水面波")) {
     b.Value(n, u"Water Height Fade Dist [%f]: 設定距離まで水面の高さがフェードします。(m)", &waterFade, 0.0f, 10000.0f, 0.1f);

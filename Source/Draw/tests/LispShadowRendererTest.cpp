@@ -313,3 +313,67 @@ TEST(LispShadowMatrices, TheTextureMatrixIsThePullBackTheProjectionAndTheTile) {
 }
 
 }  // namespace lisp_shadow_matrices
+
+namespace lisp_shadow_memo {
+
+using NS_ZARN::LispShadowRenderer;
+using NS_ZARN::ShadowCameraView;
+using lisp_shadow_matrices::Camera;
+using lisp_shadow_matrices::Params;
+
+// The results of one slice, as bits.
+std::vector<unsigned char> Results(const LispShadowRenderer& r) {
+  std::vector<unsigned char> out;
+  auto add = [&out](const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    out.insert(out.end(), b, b + n);
+  };
+  add(&r.lightViewProjection, sizeof r.lightViewProjection);
+  add(&r.shadowTextureMatrix, sizeof r.shadowTextureMatrix);
+  add(&r.lightView, sizeof r.lightView);
+  add(&r.lightWorld, sizeof r.lightWorld);
+  add(r.bounds, sizeof r.bounds);
+  add(&r.lastSinGamma, sizeof r.lastSinGamma);
+  add(&r.lastUp, sizeof r.lastUp);
+  return out;
+}
+
+// A slice asked again with unchanged inputs gives its last results; a change of any input
+// (camera, parameters written directly, boundaries, the shared settings) computes anew,
+// with the results a fresh renderer gives for the same inputs.
+TEST(LispShadowMemo, ASliceAskedAgainGivesTheSameBitsAndAnyChangedInputComputesAnew) {
+  const float fractions[4] = {0.1f, 0.25f, 0.5f, 1.0f};
+  struct Change {
+    const char* name;
+    void (*apply)(LispShadowRenderer& r, ShadowCameraView& camera);
+  };
+  const Change changes[] = {
+      {"none", [](LispShadowRenderer&, ShadowCameraView&) {}},
+      {"camera", [](LispShadowRenderer&, ShadowCameraView& c) { c.world.m[3][0] += 1.0f; }},
+      {"fov", [](LispShadowRenderer&, ShadowCameraView& c) { c.fov = 1.0f; }},
+      {"params", [](LispShadowRenderer& r, ShadowCameraView&) { r.params.fit[4] = -2.0f; }},
+      {"boundaries", [](LispShadowRenderer& r, ShadowCameraView&) { r.splitBoundaries[2] += 3.0f; }},
+      {"settings", [](LispShadowRenderer&, ShadowCameraView&) { LispShadowRenderer::Settings().tileHalfSize = 0.2f; }},
+  };
+  for (const Change& change : changes) {
+    LispShadowRenderer r;
+    r.SetSplitCount(4);
+    ShadowCameraView camera = Camera();
+    r.UpdateSplits(Params(0.3f, -0.9f, 0.1f), camera, fractions);
+    r.ComputeShadowMatrix(camera, 2);
+    r.ComputeShadowMatrix(camera, 1);  // another slice in between
+    change.apply(r, camera);
+    r.ComputeShadowMatrix(camera, 2);
+    const std::vector<unsigned char> again = Results(r);
+
+    LispShadowRenderer fresh;
+    fresh.SetSplitCount(4);
+    fresh.params = r.params;
+    std::memcpy(fresh.splitBoundaries, r.splitBoundaries, sizeof fresh.splitBoundaries);
+    fresh.ComputeShadowMatrix(camera, 2);
+    EXPECT_EQ(Results(fresh), again) << change.name;
+    LispShadowRenderer::Settings() = NS_ZARN::ShadowGlobalSettings();
+  }
+}
+
+}  // namespace lisp_shadow_memo

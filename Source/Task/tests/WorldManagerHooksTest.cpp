@@ -50,7 +50,12 @@ const GameRendHooks kRend = {
     [](GameRend*) { g_calls.push_back("cameras"); },
     [](GameRend*, tl_float32 h) { g_calls.push_back("height " + std::to_string(static_cast<int>(h))); },
     [](GameRend*, bool on) { g_calls.push_back(on ? "focus on" : "focus off"); },
-    [](GameRend*, tl_float32) { g_calls.push_back("update"); }};
+    [](GameRend*, tl_float32) { g_calls.push_back("update"); },
+    [](FieldArea* a) { g_calls.push_back(a ? "gimap area" : "gimap none"); },
+    [] { g_calls.push_back("gimap release"); },
+    [] { g_calls.push_back("gimap update"); },
+    [](GameRend*, tl_int32 mask) { g_calls.push_back("lights " + std::to_string(mask)); },
+    [](GameRend*, ChrIns*) { g_calls.push_back("targets"); }};
 
 TEST(WorldManagerHooks, TheRendererIsMadeOnceFedAndDeleted) {
   g_calls.clear();
@@ -67,11 +72,23 @@ TEST(WorldManagerHooks, TheRendererIsMadeOnceFedAndDeleted) {
   world.SetRendererWorldDrawn(flow.GetGameRend(), false);
   world.UpdateRenderer(flow.GetGameRend(), 1.0f / 30.0f);
   world.UpdateRenderer(nullptr, 1.0f / 30.0f);
+  world.PushPointLightCommand(flow.GetGameRend(), -2);
+  world.SetMapPartLighting(flow.GetGameRend(), nullptr);
+  world.GiMapMakerSetArea(reinterpret_cast<FieldArea*>(&g_calls));
+  world.UpdateGiMapMaker();
+  world.GiMapMakerReleaseArea();
   flow.DestroyGameRend();
   flow.DestroyGameRend();
   SetGameRendHooks(nullptr);
   EXPECT_EQ(nullptr, flow.GetGameRend());
-  EXPECT_EQ((std::vector<std::string>{"rend+", "cameras", "height 3", "focus off", "update", "rend-"}), g_calls);
+  EXPECT_EQ((std::vector<std::string>{"rend+", "cameras", "height 3", "focus off", "update", "lights -2", "targets", "gimap area",
+                                      "gimap update", "gimap release", "rend-"}),
+            g_calls);
+  // Without hooks the maker's calls do nothing.
+  world.GiMapMakerSetArea(nullptr);
+  world.UpdateGiMapMaker();
+  world.GiMapMakerReleaseArea();
+  EXPECT_EQ(11u, g_calls.size());
 }
 
 }  // namespace

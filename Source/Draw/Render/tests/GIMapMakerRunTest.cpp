@@ -9,6 +9,8 @@
 
 #include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
 #include "ClassLibrary/Core/Graphics/TLGPUResource.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Draw/EzDraw.h"
 #include "Source/Draw/Render/GIMapMaker.h"
 #include "Source/Draw/Render/GIMapMakerEntity.h"
@@ -257,7 +259,15 @@ class Shapes : public EzDrawReplaySink {
     std::memcpy(d.colour, s.primaryColor, sizeof d.colour);
     drawn.push_back(d);
   }
+  void Text(const Vec4& at, const tl_float32 (&)[2], const tl_wchar* text, const EzDrawState& s) override {
+    texts.push_back(reinterpret_cast<const char16_t*>(text));
+    textAt.push_back(at.x);
+    EXPECT_EQ(24.0f, s.textSize);
+    EXPECT_EQ(2u, s.textMode);
+  }
   std::vector<Drawn> drawn;
+  std::vector<std::u16string> texts;
+  std::vector<float> textAt;
 };
 
 TEST_F(GIMapRunTest, CapturePointsWithAPositionAreDrawnAsBoxesAndAxes) {
@@ -291,6 +301,32 @@ TEST_F(GIMapRunTest, CapturePointsWithAPositionAreDrawnAsBoxesAndAxes) {
     EXPECT_EQ(0.0f, axes.colour[1]);
     EXPECT_EQ(0u, axes.frameSetting);
   }
+  // Each placed point's name, the block byte of its group and its entity id.
+  EXPECT_EQ((std::vector<std::u16string>{u"●first - Blk_No[1] EntityID[42]", u"●far - Blk_No[1] EntityID[12345]"}),
+            shapes.texts);
+  EXPECT_EQ((std::vector<float>{43.0f, 12346.0f}), shapes.textAt);
+}
+
+// With a debug root the maker hangs its item under it while an area is set; its entries
+// edit the run's fields; Reset takes it away again.
+TEST_F(GIMapRunTest, TheDebugItemLivesFromTheAreaToTheReset) {
+  maker_.StartForArea(&area_);
+  EXPECT_EQ(nullptr, maker_.dbgItem);  // no root
+  DbgMenuStaticLabelNode root(u"root");
+  GIMapMakerImp::SetDebugRoot(&root);
+  maker_.StartForArea(&area_);
+  ASSERT_NE(nullptr, maker_.dbgItem);
+  EXPECT_EQ(&root, maker_.dbgItem->GetParent());
+  ASSERT_EQ(8u, maker_.dbgItem->GetChildCount());
+  // The first entry moves the capture index.
+  maker_.dbgItem->GetChild(0)->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  EXPECT_EQ(0, maker_.captureIndex);
+  maker_.StartForArea(&area_);  // Reset, then a new item: still one under the root
+  EXPECT_EQ(1u, root.GetChildCount());
+  maker_.Reset();
+  EXPECT_EQ(nullptr, maker_.dbgItem);
+  EXPECT_EQ(0u, root.GetChildCount());
+  GIMapMakerImp::SetDebugRoot(nullptr);
 }
 
 }  // namespace gimap_run_test

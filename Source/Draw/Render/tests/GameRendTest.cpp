@@ -15,11 +15,16 @@
 #include "Source/Camera/ZarnHgCam.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
+#include "Source/Draw/EzDraw.h"
 #include "Source/Draw/Render/GameRend.h"
 #include "Source/Draw/Render/RenderTargetMan.h"
 #include "Source/Draw/Render/ZarnRenderTexture.h"
 #include "Source/Draw/Render/tests/RenderTestSupport.h"
 #include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/DrawParam/PointLightManImp.h"
+#include "Source/Gfx/ZarnDisplayOption.h"
+#include "Source/Input/PadDevice.h"
+#include "Source/Input/PadMan.h"
 #include "Source/Input/RumbleManImp.h"
 
 namespace game_rend_test {
@@ -270,6 +275,30 @@ TEST_F(GameRendTest, WithoutMultisamplingEverySecondPlanRuns) {
   EXPECT_EQ(0, rend_->GetEffectiveMsaa());
 }
 
+// With the check on, an open full-screen menu skips the velocity pass and clears MSAA;
+// with the check off, or the menu closed, both run.
+TEST_F(GameRendTest, AFullScreenMenuSkipsTheVelocityPassAndMultisampling) {
+  static bool open = false;
+  GameRend::SetFullScreenMenuQuery([] { return open; });
+  Make();
+  Replay();
+  struct Case {
+    bool open, check;
+    int skipped;
+  } cases[] = {{true, true, 1}, {false, true, 0}, {true, false, 0}};
+  for (const Case& c : cases) {
+    open = c.open;
+    rend_->fullScreenMenuCheck = c.check;
+    rend_->msaaMode = 2;
+    GameRend::Update(rend_, 1.0f / 30.0f);
+    const auto skips = Skips(Recorded());
+    EXPECT_EQ(c.skipped, skips.at(rend_->GetPlan(3))) << c.open << c.check;
+    EXPECT_EQ(c.skipped ? 0 : 1, rend_->GetEffectiveMsaa()) << c.open << c.check;
+    Replay();
+  }
+  GameRend::SetFullScreenMenuQuery(nullptr);
+}
+
 TEST_F(GameRendTest, BlendsSetsNoiseAndFadeParameters) {
   // Blend records: duration 0 completes on the first update; turning round mid-way.
   GameRendParamBlend b;
@@ -305,9 +334,24 @@ TEST_F(GameRendTest, BlendsSetsNoiseAndFadeParameters) {
             std::vector<float>(fade.begin() + 1, fade.end()));
 }
 
+// No window: the pads only hold their values.
+class NoPadWindow : public PadWindowLink {
+ public:
+  void* GetWindowHandle() const override { return nullptr; }
+  void PollNotifications() override {}
+  tl_int32 GetOverlayFlag() const override { return 0; }
+  void SetInForeground(bool) override {}
+};
+
 TEST_F(GameRendTest, TheGraphicsEntitiesTakeTheUpdatesSwitchesAndHeight) {
+  NoPadWindow window;
+  PadMan::Create(&window, nullptr);
+  PadDevice* pad = PadMan::GetDevice(0);
+  ASSERT_NE(nullptr, pad);
   Make();
   Replay();
+  // The update writes this frame's vibration (none runs) to the user's pad.
+  pad->largeRumble = pad->smallRumble = 0.5f;
   rend_->stages[3] = true;  // BoundingRegion
   GameRend::Settings().groupSfx = false;
   rend_->reflectionHeight = 2.5f;
@@ -320,11 +364,109 @@ TEST_F(GameRendTest, TheGraphicsEntitiesTakeTheUpdatesSwitchesAndHeight) {
   EXPECT_EQ(0x91100u, stage3->GetCommand()->m_drawStageMask);
   EXPECT_EQ(0x80000077u, group->GetCommand()->m_drawGroupMask);
   EXPECT_EQ(2.5f, collectorB->clipHeight);
-  // The renderer made the rumble manager and deletes it with itself.
+  EXPECT_EQ(0.0f, pad->largeRumble);
+  EXPECT_EQ(0.0f, pad->smallRumble);
+  // The renderer made the rumble and point-light managers and deletes them with itself,
+  // and stills the pad.
   EXPECT_NE(nullptr, RumbleManImp::GetInstance());
+  ASSERT_NE(nullptr, PointLightManImp::GetInstance());
+  EXPECT_EQ(PointLightManImp::GetInstance()->GetEntityHandle(), env_->GetSlot(PointLightManImp::kSlot));
+  pad->largeRumble = 0.7f;
   delete rend_;
   rend_ = nullptr;
   EXPECT_EQ(nullptr, RumbleManImp::GetInstance());
+  EXPECT_EQ(nullptr, PointLightManImp::GetInstance());
+  EXPECT_EQ(0.0f, pad->largeRumble);
+  PadMan::Destroy();
+}
+
+// Notes the lines and billboards a drawer recorded, with the state of each.
+struct DebugSink : EzDrawReplaySink {
+  struct Item {
+    Vec4 a, b;
+    tl_float32 width, height;
+    EzDrawState state;
+  };
+  void Line(const Vec4& a, const Vec4& b, const EzDrawState& s) override { lines.push_back({a, b, 0, 0, s}); }
+  void Shape(EzDrawShapeKind, const Mtx34&, const EzDrawState&) override { ++shapes; }
+  void Billboard(const Vec4& c, tl_float32 w, tl_float32 h, const tl_float32 (&)[4], const EzDrawState& s) override {
+    boards.push_back({c, c, w, h, s});
+  }
+  std::vector<Item> lines, boards;
+  int shapes = 0;
+};
+
+TEST_F(GameRendTest, TheCullingFrustumAndTheMapViewsGoToTheDebugLayers) {
+  EzDraw world(nullptr, 0, 16384), screen(nullptr, 0, 16384);
+  GameRend::SetDebugDrawers(&world, &screen);
+  Make();
+  ZarnPersCam view;
+  view.SetPerspective(1.0f, 2.0f, 1.0f, 10.0f);
+  view.SetMatrix44(Mtx44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}});
+  GameRend::CopyCameras(&view, rend_, &view);  // the follow camera at the origin
+  rend_->dispCullCamFrustum = 2;
+  rend_->dbgViews[1] = rend_->dbgViews[2] = rend_->dbgViews[3] = true;
+  GameRend::Update(rend_, 1.0f / 30.0f);
+  DebugSink lines, boards;
+  world.GetCommandBuffer()->Replay(&lines);
+  screen.GetCommandBuffer()->Replay(&boards);
+
+  // Value 2: the frustum's 12 edges translucent (mode words 2, 0), then as with 1 (0, 1).
+  ASSERT_EQ(24u, lines.lines.size());
+  const float far = 10.0f * std::tan(0.5f);
+  for (size_t i = 0; i < 24; ++i) {
+    const EzDrawState& s = lines.lines[i].state;
+    EXPECT_EQ(i < 12 ? 2u : 0u, s.blendMode) << i;
+    EXPECT_EQ(i < 12 ? 0u : 1u, s.frameSetting) << i;
+    EXPECT_EQ(i < 12 ? 0.2f : 0.3f, s.primaryColor[3]) << i;
+    EXPECT_EQ(i < 12 ? 0.5f : 0.0f, s.secondaryColor[0]) << i;
+    // Every end is a corner: depth 1 or 10, x = 2 y = +-2 depth tan(0.5).
+    for (const Vec4& p : {lines.lines[i].a, lines.lines[i].b}) {
+      EXPECT_TRUE(std::fabs(p.z - 1.0f) < 1e-5f || std::fabs(p.z - 10.0f) < 1e-5f) << i;
+      EXPECT_NEAR(std::fabs(p.y), far * p.z / 10.0f, 1e-4f) << i;
+      EXPECT_NEAR(std::fabs(p.x), 2.0f * std::fabs(p.y), 1e-4f) << i;
+    }
+  }
+  // Water height, reflection and velocity maps: textured billboards in mode word 5,
+  // the texture unbound after each.
+  struct Expected {
+    tl_uint32 texture;
+    float x, y, w, h;
+  };
+  const Expected expected[3] = {{rend_->GetWaterHeightTexture(), 228, 178, 256, 256},
+                                {targets_->GetQuarterColorTexture(0), 260, 130, 320, 160},
+                                {targets_->GetHalfColorTexture(2), 356, 230, 512, 360}};
+  ASSERT_EQ(3u, boards.boards.size());
+  for (int i = 0; i < 3; ++i) {
+    const DebugSink::Item& b = boards.boards[static_cast<size_t>(i)];
+    EXPECT_NE(0u, expected[i].texture);
+    EXPECT_EQ(expected[i].texture, b.state.texture) << i;
+    EXPECT_EQ((std::vector<float>{expected[i].x, expected[i].y, 0, 1, expected[i].w, expected[i].h}),
+              (std::vector<float>{b.a.x, b.a.y, b.a.z, b.a.w, b.width, b.height}))
+        << i;
+    EXPECT_EQ(5u, b.state.blendMode);
+    EXPECT_EQ(1.0f, b.state.primaryColor[0]);
+  }
+  EXPECT_EQ(0u, screen.GetState()->texture);
+
+  // Value 1: the opaque wireframe pass only; nothing with both switches off.
+  for (int value : {1, 0}) {
+    world.GetCommandBuffer()->Restart(16384, world.GetBlock(world.GetBlockIndex()));
+    screen.GetCommandBuffer()->Restart(16384, screen.GetBlock(screen.GetBlockIndex()));
+    world.GetState()->Reset();
+    rend_->dispCullCamFrustum = value;
+    rend_->dbgViews[1] = rend_->dbgViews[2] = rend_->dbgViews[3] = false;
+    GameRend::Update(rend_, 1.0f / 30.0f);
+    DebugSink again, none;
+    world.GetCommandBuffer()->Replay(&again);
+    screen.GetCommandBuffer()->Replay(&none);
+    EXPECT_EQ(value ? 12u : 0u, again.lines.size());
+    if (value) {
+      EXPECT_EQ(1u, again.lines[0].state.frameSetting);
+    }
+    EXPECT_TRUE(none.boards.empty());
+  }
+  GameRend::SetDebugDrawers(nullptr, nullptr);
 }
 
 TEST_F(GameRendTest, TheOffscreenSwitchFlipsAfterTenFramesOnTheOtherSide) {
@@ -360,6 +502,18 @@ TEST_F(GameRendTest, TheMsaaSwitchFollowsItsLimitModeAndCameraReport) {
   EXPECT_EQ(2, rend_->msaaMode);
   rend_->StepMsaaSwitch(0);
   EXPECT_EQ(1, rend_->msaaOn);
+  // The user's antialiasing option turns the effective value off, not the state.
+  PcOptionData options = {};
+  options.antialiasing = 0;
+  SetPcOptionData(&options);
+  rend_->msaaMode = 2;
+  rend_->StepMsaaSwitch(0);
+  EXPECT_EQ(1, rend_->msaaOn);
+  EXPECT_EQ(0, rend_->GetEffectiveMsaa());
+  options.antialiasing = 1;
+  rend_->StepMsaaSwitch(0);
+  EXPECT_EQ(1, rend_->GetEffectiveMsaa());
+  SetPcOptionData(nullptr);
   // A system without multisampling keeps it off whatever the mode.
   RenderTargetManImp::SetNoMsaa(true);
   RenderTargetManImp* plain = new RenderTargetManImp(&system_);
@@ -397,8 +551,24 @@ TEST_F(GameRendTest, TheDebugNodeEditsTheRenderersSettings) {
   Make();
   EXPECT_EQ(nullptr, rend_->GetDebugNode());  // no root: no node
   DbgMenuStaticLabelNode root(u"root");
+  static DbgMenuNode* aniso = nullptr;
+  GameRend::SetAnisotropyItems([](DbgMenuNode* n) { aniso = n; });
   rend_->BuildDebugMenu(&root);
+  GameRend::SetAnisotropyItems(nullptr);
   ASSERT_NE(nullptr, rend_->GetDebugNode());
+  // The nodes in their order; the anisotropy items fill "ANISO".
+  std::vector<std::u16string> titles;
+  for (tl_size i = 0; i < rend_->GetDebugNode()->GetChildCount(); ++i) {
+    if (auto* n = dynamic_cast<DbgMenuStaticLabelNode*>(rend_->GetDebugNode()->GetChild(i))) {
+      titles.push_back(dbgmenutest::Title(*n));
+      if (titles.back() == u"ANISO") {
+        EXPECT_EQ(n, aniso);
+      }
+    }
+  }
+  EXPECT_EQ((std::vector<std::u16string>{u"Z PREPASS", u"STAGE MASK", u"GROUP MASK", u"CULL TEST", u"Filter", u"Shadow",
+                                         u"ANISO", u"水面波", u"Offscreen SFX", u"MSAA", u"LOD"}),
+            titles);
   auto line = [this](GameRend::DbgLine l) {
     dbgmenutest::RecordingDraw draw;
     GameRend::DbgLineDraw(rend_, draw, l);

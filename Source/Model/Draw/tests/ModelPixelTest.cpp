@@ -3,13 +3,20 @@
 // from the material writer and a texture from the texture-pack writer, drawn with the
 // project's FLVER shaders in a scene pass; a mesh mask hides it; alpha 0.5 in the
 // translucent stage blends it over the background. The same cube as the part of an
-// assembled model, at a dummy of the body, is drawn where the dummy projects.
+// assembled model, at a dummy of the body, is drawn where the dummy projects. The whole
+// game draw plan of the renderer draws the cube from a block scene into the scene copy.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
 #include "Platform/D3D9/D3D9Local.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawPlanEntity.h"
+#include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
+#include "Source/Camera/ZarnHgCam.h"
+#include "Source/Draw/Render/GameRend.h"
+#include "Source/Draw/Render/RenderTargetMan.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Model/Draw/FlverShaders.h"
 #include "Source/Model/Draw/ZarnAsmModel.h"
@@ -294,6 +301,69 @@ TEST_F(ModelPixelTest, AnAssembledPartIsDrawnAtItsDummy) {
   }
   Replay();
   FlverModel::Delete(body);
+}
+
+// The renderer's root plan as recorded at construction, after one update: the cube in
+// block scene 1 goes through the shadow, reflection and water passes, the depth pre-pass
+// and the opaque pass; the scene copy holds it at its projected centre (the view axis)
+// over the scene clear (0.25 / colour scale 1.3, alpha 0) everywhere else.
+TEST_F(ModelPixelTest, TheRenderersRootPlanDrawsABlockScenesModelIntoTheSceneCopy) {
+  if (!D3D9LocalUsesGl(D3D())) GTEST_SKIP() << "no OpenGL context: " << D3D9LocalGlUnavailableReason();
+  Load();
+  if (HasFatalFailure()) return;
+  // The renderer over the render targets, taken down however the test ends.
+  using Self = std::remove_pointer_t<decltype(this)>;
+  struct Renderer {
+    explicit Renderer(Self* t) : test(t) {
+      SetCameraHGSystem(&t->system_);
+      DrawEnvMan::SetColorScale(1.3f);
+      RenderTargetManImp::SetNoMsaa(true);
+      targets = new RenderTargetManImp(&t->system_);
+      RenderTargetManImp::SetInstance(targets);
+      GameRend::SetFallbackDrawContextFactory(
+          t->Make<ZarnDrawContextFactoryEntitySeed>(t->env_->GetEntityHandle()));
+      rend = new GameRend();
+      t->Replay();
+    }
+    ~Renderer() {
+      delete rend;
+      test->Replay();
+      delete targets;
+      RenderTargetManImp::SetInstance(nullptr);
+      RenderTargetManImp::SetNoMsaa(false);
+      GameRend::SetFallbackDrawContextFactory(0);
+      SetCameraHGSystem(nullptr);
+      test->Replay();
+    }
+    Self* test;
+    RenderTargetManImp* targets = nullptr;
+    GameRend* rend = nullptr;
+  } r(this);
+  Cmd::PushCmd56(W(), r.rend->GetBlockScene(0), entity_);
+  ZarnPersCam view;
+  const float aspect = static_cast<float>(RenderTargetManImp::kWidth) / RenderTargetManImp::kHeight;
+  view.SetPerspective(1.5707964f, aspect, 1.0f, 100.0f);
+  view.SetMatrix44(Mtx44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}});
+  GameRend::CopyCameras(&view, r.rend, &view);
+  GameRend::Update(r.rend, 1.0f / 30.0f);
+  Replay();
+
+  Get<TLHG::HGDrawPlanEntity>(r.rend->GetRootPlan())->ExecuteNow(1u << 20);
+  auto* copy = Get<TLHG::HGTextureEntity>(r.targets->Get(RenderTargetManImp::kSceneCopyTexture));
+  ASSERT_NE(nullptr, copy);
+  auto* texture = static_cast<TLGR::TLTexture2D*>(copy->GetTexture());
+  IDirect3DSurface9* surface = nullptr;
+  ASSERT_EQ(S_OK, texture->GetD3DTexture()->GetSurfaceLevel(0, &surface));
+  pixels_.clear();
+  EXPECT_TRUE(D3D9LocalPixels(surface, &pixels_, &pitch_));
+  surface->Release();
+  width_ = static_cast<int>(RenderTargetManImp::kWidth);
+  height_ = static_cast<int>(RenderTargetManImp::kHeight);
+  const std::uint32_t lit = 0x40FF10u, clear = 0x313131u;
+  EXPECT_TRUE(Near(lit, Centre())) << std::hex << Centre();
+  EXPECT_EQ(clear, Corner()) << std::hex << Corner();
+  EXPECT_EQ(clear, Pixel(width_ / 2, height_ / 8)) << std::hex << Pixel(width_ / 2, height_ / 8);
+  Cmd::PushCmd57(W(), r.rend->GetBlockScene(0), entity_);
 }
 
 }  // namespace model_pixel_test

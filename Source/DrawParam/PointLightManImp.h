@@ -1,0 +1,88 @@
+// The point-light manager on the game thread: up to 512 lights in a fixed array, handed
+// out as small indices from a stack, each with its point-light entity on the graphics
+// thread, which the manager's entity (in the draw environment's slot 3) keeps in four
+// type lists, culls against the camera and lets the models pick from.
+//
+// Of the light kinds this makes the direct lights (own colour and ranges); the bank and
+// lerp-bank kinds come with the point-light banks.
+//
+// The game renderer makes the manager when there is none and deletes it with itself.
+// Main thread only: everything here records commands.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Math/MathTypes.h"
+
+namespace TLHG {
+class HGSystem;
+}
+
+namespace NS_ZARN {
+
+class DbgMenuDraw;
+class DbgMenuNode;
+class DbgMenuItemNode;
+struct DbgMenuInput;
+
+// One light record: free (type 255) or active with its entity.
+class PointLightIns {
+ public:
+  virtual ~PointLightIns() {}
+  Vec4 position = {0, 0, 0, 0};
+  const void* bankRow = nullptr;  // the bank row a bank light was made from
+  tl_uint32 entity = 0;
+  tl_uint8 type = 255;
+};
+
+class PointLightManImp {
+ public:
+  static constexpr tl_int32 kMaxLights = 512;
+  static constexpr tl_int32 kSlot = 3;  // the draw environment's point-light slot
+
+  // The singleton over the system (records nothing without one); its debug node under
+  // the root when there is one. Nothing when it exists.
+  static PointLightManImp* Create(TLHG::HGSystem* system, DbgMenuNode* debugRoot = nullptr);
+  static PointLightManImp* GetInstance();
+  static void Destroy();
+
+  virtual ~PointLightManImp();
+  PointLightManImp(const PointLightManImp&) = delete;
+  PointLightManImp& operator=(const PointLightManImp&) = delete;
+
+  // A direct light (type 1): position x, y, z with the far range and colour r, g, b with
+  // the near range. -1 when 512 lights are active.
+  tl_int32 AllocDirectPointLight(const Vec4& position, const Vec4& colour, tl_float32 nearRange, tl_float32 farRange);
+  // An active light leaves its list and its entity goes; other indices change nothing.
+  void FreePointLight(tl_int32 index);
+  // Indices of 512 or more are ignored.
+  void SetPointLightPosition(tl_int32 index, const Vec4& position);
+  // 0 outside 0..511.
+  tl_uint32 GetPointLightEntity(tl_int32 index) const;
+  // The cull and sort of the lists against the camera's entity (0: none) for the types
+  // of the mask.
+  void UpdateVisibleLights(tl_uint32 cameraEntity, tl_uint32 typeMask);
+
+  tl_uint32 GetEntityHandle() const { return entity_; }
+  tl_int32 GetActiveCount() const { return activeCount_; }
+  const PointLightIns& GetLight(tl_int32 index) const { return lights_[index & (kMaxLights - 1)]; }
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
+
+  // The debug line: "%03d:%03d:%03d:%03d/%d" with the active lights of types 0 to 3 and
+  // the active count; "unknown" for another line.
+  static void DbgDraw(PointLightManImp* manager, DbgMenuDraw& draw, tl_int32 line);
+
+ private:
+  PointLightManImp(TLHG::HGSystem* system, DbgMenuNode* debugRoot);
+  // The record of the next free index, reset, at the position; -1 when full.
+  tl_int32 TakeRecord(const Vec4& position);
+  void Release(tl_uint32* handle);
+
+  TLHG::HGSystem* system_;
+  tl_uint32 entity_ = 0;
+  PointLightIns lights_[kMaxLights];
+  tl_int32 activeCount_ = 0;
+  tl_uint16 stack_[kMaxLights];
+  DbgMenuItemNode* debugNode_ = nullptr;
+};
+
+}  // namespace NS_ZARN
