@@ -51,13 +51,13 @@ void EnemyIns::PreUpdate(tl_float32 dt) {
 
 void EnemyIns::EnterWorld() {
   if (aiManipulator) aiManipulator->Setup(this, 0);
+  CreateModel(IsResourceReady());
   ChrIns::EnterWorld();
   BindToMapPartDraw(nullptr, nullptr);
 }
 
 void EnemyIns::LeaveWorld() {
-  UnbindFromMapPartDraw();
-  if (aiManipulator) aiManipulator->Release(0);
+  ReleaseModel();
   ChrIns::LeaveWorld();
 }
 

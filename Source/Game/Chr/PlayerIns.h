@@ -239,6 +239,26 @@ class PlayerIns : public ChrIns {
   void GetFaceCycle(bool& on, tl_float32& time) const;
   void GetModelColour(tl_float32 out[4]) const;
   tl_uint32 GetPackedModelColour() const;
+  // #7: leave the world, then the assembled model's resource side and its first parts
+  // request.
+  void ResetPresence() override;
+  // #10: the character resource, then (while the assembly has a resource side) every
+  // requested part loaded.
+  bool IsResourceReady() const override;
+  // #15 / #16: the body and the assembled model in (out of) the draw scene of the payload.
+  void BindToMapPartDraw(void* stream, void* payload) override;
+  void UnbindFromMapPartDraw() override;
+  // #21: the body's transform from the controller; the assembled model follows it.
+  void SyncModelTransform() override;
+  // #131 and #192-#194 (Part of the assembled model's values).
+  void Hook131(tl_int32 value) override;
+  void SetModelFlagA(bool on) override;
+  void SetModelFlagB(bool on) override;
+  void SetModelFlagC(bool on) override;
+  // #135 without a hand: the body's dummies; the typed form with the hand and the body
+  // flag (clear: the weapon part of the hand on the assembled model).
+  tl_int32 GetDummyPolyMatrices(void* out, tl_int32 id, tl_int32 count) override;
+  tl_int32 GetDummyPolyMatricesOf(void* out, tl_int32 id, tl_int32 hand, bool bodyFlag, tl_int32 count);
 
   // ---- online identity, packets and signs (PlayerInsNet.cpp)
   bool IsLocalPeerPlayer() const;

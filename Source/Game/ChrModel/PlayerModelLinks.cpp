@@ -1,6 +1,9 @@
 #include "Source/Game/ChrModel/PlayerModelLinks.h"
 
 #include "Source/Game/Chr/ChrAsm.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/ChrModel/ChrBodyModels.h"
+#include "Source/Model/Flver/FlverModel.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Combat/PlayerCombatLinks.h"
 #include "Source/Model/Draw/ChrAsmModel.h"
@@ -16,10 +19,10 @@ const SoloParamPartRows g_rows;
 }  // namespace
 
 PlayerModelLinks::Models::~Models() {
+  delete boneTrans;
   delete assembled;
   delete resource;
   loader.Flush();
-  delete body;
 }
 
 PlayerModelLinks::~PlayerModelLinks() { models_.clear(); }
@@ -40,19 +43,44 @@ bool PlayerModelLinks::HasAsmModel(const PlayerIns& player) {
   return m && m->assembled;
 }
 
-void PlayerModelLinks::CreateModels(PlayerIns& player, const tl_uint8 flags[4]) {
-  ReleaseModels(player);
-  ZarnDrawFlags draw = {{flags[0], flags[1], flags[2], flags[3]}};
+void PlayerModelLinks::CreateResource(PlayerIns& player) {
+  if (Find(player) || !FindModel(u"c0000")) return;
   std::unique_ptr<Models> m(new Models);
-  if (const FlverModel* body = FindModel(player.modelName.c_str())) m->body = new ChrModel(body, draw);
+  m->resource = new ChrAsmModelRes(&m->loader, &g_rows);
+  models_[&player] = std::move(m);
+}
+
+void PlayerModelLinks::CreateModels(PlayerIns& player, const tl_uint8 flags[4]) {
+  // The resource side made before (its requested parts) stays; the models are new.
+  std::unique_ptr<Models> m;
+  auto it = models_.find(&player);
+  if (it != models_.end()) {
+    m = std::move(it->second);
+    models_.erase(it);
+    delete m->boneTrans;
+    m->boneTrans = nullptr;
+    delete m->assembled;
+    m->assembled = nullptr;
+  } else {
+    m.reset(new Models);
+  }
+  ZarnDrawFlags draw = {{flags[0], flags[1], flags[2], flags[3]}};
+  ChrBodyModels& bodies = GetChrBodyModels();
+  m->body = bodies.CreateBodyModel(player, player.modelName.c_str(), flags) ? bodies.GetModel(player) : nullptr;
   if (const FlverModel* base = FindModel(u"c0000")) {
-    m->resource = new ChrAsmModelRes(&m->loader, &g_rows);
-    m->assembled = new ChrAsmModel(base, m->resource, draw);
+    if (!m->resource) m->resource = new ChrAsmModelRes(&m->loader, &g_rows);
+    m->assembled = new ChrAsmModel(base, m->resource, draw, bodies.GetSystem());
+    // Placed where the controller stands; the body's bones reach it by name.
+    if (player.ctrl) m->assembled->SetWorldMatrix(player.ctrl->modelMatrix);
+    if (m->body && m->body->GetModel()) m->boneTrans = new MdlObjIdxTrans(base->bones, m->body->GetModel()->bones);
   }
   models_[&player] = std::move(m);
 }
 
-void PlayerModelLinks::ReleaseModels(PlayerIns& player) { models_.erase(&player); }
+void PlayerModelLinks::ReleaseModels(PlayerIns& player) {
+  models_.erase(&player);
+  if (player.model) GetChrBodyModels().ReleaseBodyModel(player);
+}
 
 bool PlayerModelLinks::RequestParts(PlayerIns& player, const ChrAsm& assembly, const ChrAsmPartsRequest& request) {
   Models* m = Find(player);
@@ -111,6 +139,9 @@ PlayerModelLinks& GetPlayerModelLinks() {
   return *links;
 }
 
-void InstallPlayerModelLinks() { SetPlayerModelLinks(&GetPlayerModelLinks()); }
+void InstallPlayerModelLinks() {
+  SetPlayerModelLinks(&GetPlayerModelLinks());
+  SetChrModelLinks(&GetChrBodyModels());
+}
 
 }  // namespace NS_ZARN
