@@ -146,6 +146,9 @@ class PlayerIns : public ChrIns {
   // Step 3 (and EnterWorld step 5): the animation controller's base animation-id offset,
   // 0 with the game data's look byte, else 2000000.
   void ApplyAnimIdOffset();
+  // Step 5: the local player raises the lock-on manager's hold request while
+  // `stateFlags2` bit 4 is set or a special effect of state kind 15 is active.
+  void UpdateLockOnHold();
   // The load capacity of the weight class: load factor x (game data's load stat + 40).
   tl_float32 GetLoadCapacity() const;
 

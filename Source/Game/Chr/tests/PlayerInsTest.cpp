@@ -838,6 +838,19 @@ TEST_F(PlayerTest, SelectionsFollowTheActionGates) {
   EXPECT_EQ(p->currentItemId, -1);
 }
 
+TEST_F(PlayerTest, OnlyTheAimingLocalPlayerHoldsTheLockOff) {
+  PlayerIns* remote = Make(3, 4);
+  remote->stateFlags2 = static_cast<tl_uint8>(remote->stateFlags2 | 0x10);
+  remote->UpdateLockOnHold();
+  PlayerIns* p = MakeLocal();
+  p->stateFlags2 = static_cast<tl_uint8>(p->stateFlags2 & ~0x10);
+  p->UpdateLockOnHold();
+  EXPECT_EQ(links.lockHolds, 0);
+  p->stateFlags2 = static_cast<tl_uint8>(p->stateFlags2 | 0x10);
+  p->UpdateLockOnHold();
+  EXPECT_EQ(links.lockHolds, 1);
+}
+
 TEST_F(PlayerTest, UpAttackStatesAgainstTheLockOnTarget) {
   PlayerIns* p = MakeLocal();
   tl_float32 at[4];
