@@ -20,6 +20,8 @@ class FileManPartFile : public ChrAsmPartFile {
   explicit FileManPartFile(FileCap* capsule) : capsule_(capsule) {}
   bool IsFailed() const override;
   const FlverModel* GetModel(tl_int32 index) const override;
+  // The binder's animation package of the model's entry drives a controller of its own.
+  ChrAsmPartAnim* CreateAnim(const FlverModel* model) override;
   FileCap* GetCapsule() const { return capsule_; }
   bool IsComplete() const;
 
