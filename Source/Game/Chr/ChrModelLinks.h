@@ -92,6 +92,14 @@ class ChrModelLinks {
   // The draw scene of a world-info block (the payload of command 56); null: none.
   virtual void* GetBlockDrawPayload(tl_int32 blockIndex) { return (void)blockIndex, nullptr; }
 
+  // ---- the player's face model (none in the base)
+  // #7: the face-generated head of the game data's face record, made once.
+  virtual void CreateFaceModel(PlayerIns& player) { (void)player; }
+  // #18, #24 step 2: the hidden-head flag and the face model's update.
+  virtual void UpdateFaceModel(PlayerIns& player, bool hiddenHead) { (void)player, (void)hiddenHead; }
+  // #10: true without a face model, else once its instance and head model are there.
+  virtual bool IsFaceModelReady(const PlayerIns& player) { return (void)player, true; }
+
   // ---- the player's assembled model (none in the base)
   // #7: the assembled model's resource side, made once; whether it exists.
   virtual void CreateAsmResource(PlayerIns& player) { (void)player; }

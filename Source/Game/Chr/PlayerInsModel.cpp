@@ -70,14 +70,17 @@ void PlayerIns::LeaveWorld() {
 
 void PlayerIns::ResetPresence() {
   LeaveWorld();
-  // The face model waits for the face generator (none in this program).
-  GetChrModelLinks().CreateAsmResource(*this);
+  ChrModelLinks& models = GetChrModelLinks();
+  if (!IsSpecialChrType()) models.CreateFaceModel(*this);
+  models.CreateAsmResource(*this);
   RequestParts();
 }
 
 bool PlayerIns::IsResourceReady() const {
   if (!ChrIns::IsResourceReady()) return false;
-  return partsReady != 0 || !GetChrModelLinks().HasAsmResource(*this);
+  ChrModelLinks& models = GetChrModelLinks();
+  if (!models.IsFaceModelReady(*this)) return false;
+  return partsReady != 0 || !models.HasAsmResource(*this);
 }
 
 void PlayerIns::BindToMapPartDraw(void* stream, void* payload) {
@@ -151,13 +154,15 @@ void PlayerIns::RequestParts() {
 void PlayerIns::Hook18(tl_int32 value) {
   (void)value;
   RequestParts();
+  GetChrModelLinks().UpdateFaceModel(*this, ChrTypeHidesHead(chrType, GetCharaInitAttribute()));
 }
 
 void PlayerIns::UpdateModelVisual(tl_float32 dt) {
   ChrIns::UpdateModelVisual(dt);
   PlayerInsLinks& links = GetPlayerInsLinks();
-  if (!links.HasAsmModel(*this)) return;
   ChrModelLinks& models = GetChrModelLinks();
+  models.UpdateFaceModel(*this, ChrTypeHidesHead(chrType, GetCharaInitAttribute()));
+  if (!links.HasAsmModel(*this)) return;
   if ((playerFlags & 0x04) || !partsReady) {
     playerFlags = static_cast<tl_uint8>(playerFlags & ~0x04);
     if (const ChrModelState* body = GetChrWorldLinks().GetModel(*this)) {

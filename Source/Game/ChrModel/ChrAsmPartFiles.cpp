@@ -5,6 +5,10 @@
 
 #include "Source/Game/Chr/ChrAsm.h"
 #include "Source/Game/ChrModel/ChrAsmPartAnimCtrl.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Havok/HkxResCap.h"
+#include "Source/Model/Flver/FlverModel.h"
+#include "Source/Model/Phys/ChrModelPhysSysIns.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/File/Kind/FileKindCaps.h"
 #include "Source/Res/Model/FlverResCap.h"
@@ -60,6 +64,20 @@ ChrAsmPartAnim* FileManPartFile::CreateAnim(const FlverModel* model) {
   for (tl_int32 i = 0; i < PartsbndResCap::kSlots; ++i) {
     const FlverResCap* entry = content->GetModel(i);
     if (entry && entry->GetModel() == model) return ChrAsmPartAnimCtrl::Create(content->GetAnimationPackage(i), model);
+  }
+  return nullptr;
+}
+
+ChrAsmPartPhysics* FileManPartFile::CreatePhysics(const FlverModel* model) {
+  if (!model || !IsComplete()) return nullptr;
+  const PartsbndFileCap* binder = dynamic_cast<const PartsbndFileCap*>(capsule_);
+  const PartsbndResCap* content = binder ? binder->GetResource() : nullptr;
+  if (!content) return nullptr;
+  for (tl_int32 i = 0; i < PartsbndResCap::kSlots; ++i) {
+    const FlverResCap* entry = content->GetModel(i);
+    if (!entry || entry->GetModel() != model) continue;
+    const HkxResCap* physics = dynamic_cast<const HkxResCap*>(content->GetCollision(i));
+    return physics ? ChrAsmPartPhysSysIns::Create(physics, model->bones, this, TLGetDefaultHeap()) : nullptr;
   }
   return nullptr;
 }

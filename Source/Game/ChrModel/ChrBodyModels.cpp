@@ -11,6 +11,7 @@
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/ChrModel/PlayerModelLinks.h"
 #include "Source/Game/Field/WorldInfo.h"
+#include "Source/FaceGen/FgModel.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Havok/HkxResCap.h"
 #include "Source/Model/Draw/ChrAsmModel.h"
@@ -200,6 +201,17 @@ void* ChrBodyModels::GetBlockDrawPayload(tl_int32 blockIndex) {
 
 // ---- the player's assembled model
 
+void ChrBodyModels::CreateFaceModel(PlayerIns& player) { GetPlayerModelLinks().CreateFace(player); }
+
+void ChrBodyModels::UpdateFaceModel(PlayerIns& player, bool hiddenHead) {
+  // The head model has no hidden-head state of its own here: the assembly's face-part
+  // set follows the flag through the parts request.
+  (void)hiddenHead;
+  GetPlayerModelLinks().UpdateFace(player);
+}
+
+bool ChrBodyModels::IsFaceModelReady(const PlayerIns& player) { return GetPlayerModelLinks().IsFaceReady(player); }
+
 void ChrBodyModels::CreateAsmResource(PlayerIns& player) { GetPlayerModelLinks().CreateResource(player); }
 
 bool ChrBodyModels::HasAsmResource(const PlayerIns& player) {
@@ -254,6 +266,11 @@ void ChrBodyModels::UpdateAsmModel(PlayerIns& player, const PlayerAsmFrame& fram
     return;
   }
   a.Update(frame.dt);
+  if (pm->face) {
+    tl_float32 v[4];
+    pm->face->GetInstanceVector(v);
+    a.SetColourVector(0, Vec4{v[0], v[1], v[2], v[3]});
+  }
   if (frame.hasColours) {
     a.SetColourVector(1, Vec4{frame.colourA[0], frame.colourA[1], frame.colourA[2], frame.colourA[3]});
     a.SetColourVector(2, Vec4{frame.colourB[0], frame.colourB[1], frame.colourB[2], frame.colourB[3]});

@@ -45,6 +45,9 @@ class ChrBodyModels : public ChrModelLinks {
   void QueueDrawCommand(tl_int32 command, void* payload, void* drawEntity) override;
   void* GetBlockDrawPayload(tl_int32 blockIndex) override;
 
+  void CreateFaceModel(PlayerIns& player) override;
+  void UpdateFaceModel(PlayerIns& player, bool hiddenHead) override;
+  bool IsFaceModelReady(const PlayerIns& player) override;
   void CreateAsmResource(PlayerIns& player) override;
   bool HasAsmResource(const PlayerIns& player) override;
   void* GetAsmDrawEntity(const PlayerIns& player) override;

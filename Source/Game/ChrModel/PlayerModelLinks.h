@@ -17,6 +17,7 @@ class ChrAsmModel;
 class ChrModel;
 class FlverModel;
 class MdlObjIdxTrans;
+class FgModel;
 
 class PlayerModelLinks : public PlayerInsLinks {
  public:
@@ -28,6 +29,9 @@ class PlayerModelLinks : public PlayerInsLinks {
     ChrAsmModel* assembled = nullptr;
     // The body model's bones found in the assembled model's skeleton, by name.
     MdlObjIdxTrans* boneTrans = nullptr;
+    // The face-generated head and the face generator's animation offered as its part file.
+    FgModel* face = nullptr;
+    ChrAsmPartFile* faceAnim = nullptr;
     ~Models();
   };
 
@@ -47,6 +51,13 @@ class PlayerModelLinks : public PlayerInsLinks {
   // The resource side of the assembly (when the base model "c0000" is loaded), made
   // once; CreateModels then adds the models to it.
   void CreateResource(PlayerIns& player);
+  // The face-generated head of the player's game data, made once while the face
+  // generator holds its data set (its head model); its update each frame; its readiness.
+  void CreateFace(PlayerIns& player);
+  void UpdateFace(PlayerIns& player);
+  bool IsFaceReady(const PlayerIns& player) const;
+  // The face handed to the assembled model: the head model and its animation part file.
+  void HandOverFace(Models& models);
   // The player's models; null before CreateResource or CreateModels and after
   // ReleaseModels.
   Models* Find(const PlayerIns& player) const;

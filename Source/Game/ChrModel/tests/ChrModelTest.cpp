@@ -8,6 +8,10 @@
 #include "Source/Game/Chr/tests/PlayerTestSupport.h"
 #include "Source/Game/ChrModel/ChrBodyModels.h"
 #include "Source/Game/ChrModel/PlayerModelLinks.h"
+#include "Source/FaceGen/FgModel.h"
+#include "Source/FaceGen/ZarnFgGeoIns.h"
+#include "Source/FaceGen/tests/FaceGenTestSupport.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Game/Combat/PlayerCombatLinks.h"
 #include "Source/Model/Draw/ChrAsmModel.h"
 #include "Source/Model/Draw/ZarnModel.h"
@@ -284,6 +288,53 @@ TEST_F(ChrModelTest, TheAssemblyKeepsItsResourceAndFollowsTheBody) {
   EXPECT_EQ(nullptr, player->model);
   EXPECT_EQ(-1, bodies.GetAsmDummyPolyMatrices(*player, 10, -2, m, 1));
   EXPECT_FALSE(bodies.HasAsmResource(*player));
+  TLDelete(player);
+  FlverMan::GetInstance()->ReleaseFlver(base);
+}
+
+TEST_F(ChrModelTest, TheFaceGeneratorsHeadGoesToTheAssembly) {
+  FlverResCap* base = FlverMan::GetInstance()->LoadFlver(u"c0000", "body", 4);
+  ASSERT_NE(nullptr, base);
+  PlayerGameData data;
+  PlayerIns* player = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
+  player->gameData = &data;
+  PlayerModelLinks& links = GetPlayerModelLinks();
+  ChrBodyModels& bodies = GetChrBodyModels();
+  // No face generator: no face, and nothing to wait for.
+  bodies.CreateFaceModel(*player);
+  EXPECT_EQ(nullptr, links.Find(*player));
+  EXPECT_TRUE(bodies.IsFaceModelReady(*player));
+
+  facegentest::ManagerScope scope;
+  scope.Load(facegentest::SampleEntries());
+  facegentest::PassCounter passes(scope.man);
+  bodies.CreateFaceModel(*player);
+  bodies.CreateFaceModel(*player);  // made once
+  PlayerModelLinks::Models* pm = links.Find(*player);
+  ASSERT_NE(nullptr, pm);
+  ASSERT_NE(nullptr, pm->face);
+  EXPECT_TRUE(bodies.IsFaceModelReady(*player));
+  bodies.UpdateFaceModel(*player, false);  // the face's jobs are asked for
+  EXPECT_EQ(1, pm->face->geometryJob[0]->requested.load());
+  ASSERT_TRUE(passes.WaitFor(FaceGenManImp::kMessageGeometry, 2));
+  ASSERT_TRUE(passes.WaitFor(FaceGenManImp::kMessageTexture, 1));
+
+  const tl_uint8 flags[4] = {102, 0x33, 15, 0};
+  links.CreateResource(*player);
+  links.CreateModels(*player, flags);
+  ASSERT_EQ(pm, links.Find(*player));
+  ASSERT_NE(nullptr, pm->assembled);
+  ChrAsm assembly;
+  links.ApplyEquipParts(*player, assembly, false);
+  EXPECT_EQ(pm->face->headModel, pm->assembled->GetFaceModel().model);
+  EXPECT_EQ(pm->face->headModel, pm->assembled->GetPart(ChrAsmModel::kFace).model);
+  EXPECT_EQ(pm->faceAnim, pm->assembled->GetFaceModel().anim);
+  // A special look takes the face off.
+  links.ApplyEquipParts(*player, assembly, true);
+  EXPECT_EQ(nullptr, pm->assembled->GetPart(ChrAsmModel::kFace).model);
+
+  links.ReleaseModels(*player);
+  EXPECT_EQ(nullptr, links.Find(*player));
   TLDelete(player);
   FlverMan::GetInstance()->ReleaseFlver(base);
 }
