@@ -262,6 +262,9 @@ class PlayerIns : public ChrIns {
   // flag (clear: the weapon part of the hand on the assembled model).
   tl_int32 GetDummyPolyMatrices(void* out, tl_int32 id, tl_int32 count) override;
   tl_int32 GetDummyPolyMatricesOf(void* out, tl_int32 id, tl_int32 hand, bool bodyFlag, tl_int32 count);
+  // The controller's current animation (the base one while it runs, else the upper
+  // one) and its local time; -1 and 0 without.
+  void GetCurrentAnimEntry(tl_int32& id, tl_float32& time) const;
 
   // ---- online identity, packets and signs (PlayerInsNet.cpp)
   bool IsLocalPeerPlayer() const;

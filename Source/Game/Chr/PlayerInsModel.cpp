@@ -4,6 +4,10 @@
 // assembled model's base part, which of the two is shown, the look byte, the dummies and
 // the model colour. The models themselves are reached through PlayerInsLinks and the
 // body-model gate (ChrModelLinks.h).
+#include <cstring>
+
+#include "Source/Anim/AnimMediator.h"
+#include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrModelLinks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
@@ -185,9 +189,11 @@ void PlayerIns::UpdateModelVisual(tl_float32 dt) {
     RequestParts();
     if (chrAsm) links.ApplyEquipParts(*this, *chrAsm, IsSpecialChrType());
   }
-  // Step 5: the parts' animation step chosen by the AI notice kind.
+  // Step 5: the parts' animation step chosen by the AI notice kind, with the current
+  // animation entry and its local time.
   PlayerAsmFrame frame;
   frame.dt = dt;
+  GetCurrentAnimEntry(frame.animEntry, frame.animTime);
   frame.animStep = aiNoticeKind == 4 ? 0 : (aiNoticeKind == 0 || aiNoticeKind == 1 || aiNoticeKind == 5 || aiNoticeKind == 6) ? 1 : 2;
   frame.stage = 0;
   models.UpdateAsmModel(*this, frame);
@@ -203,9 +209,35 @@ void PlayerIns::UpdateModelVisual(tl_float32 dt) {
   }
   // Steps 7 and 8: the assembled model's own update, then its eye scroll offset.
   frame.stage = 1;
+  if (gameData) {
+    // The game data's two four-float records at bytes 896 and 912.
+    for (tl_uint32 i = 0; i < 4; ++i) {
+      const tl_int32 a = links.GameDataWord(gameData, 896 + 4 * i);
+      const tl_int32 b = links.GameDataWord(gameData, 912 + 4 * i);
+      std::memcpy(&frame.colourA[i], &a, sizeof a);
+      std::memcpy(&frame.colourB[i], &b, sizeof b);
+    }
+    frame.hasColours = true;
+  }
   frame.eyeScroll[0] = eyeScrollU;
   frame.eyeScroll[1] = eyeScrollV;
   models.UpdateAsmModel(*this, frame);
+}
+
+void PlayerIns::GetCurrentAnimEntry(tl_int32& id, tl_float32& time) const {
+  id = -1;
+  time = 0.0f;
+  const AnimMediator* mediator = ctrl ? ctrl->animMediator : nullptr;
+  const AnimQueueCtrl* queues = mediator ? mediator->GetQueueCtrl() : nullptr;
+  if (!queues) return;
+  // The base (lower) animation while it runs, else the upper one.
+  for (tl_int32 which : {1, 0}) {
+    const AnimQueueHandle h = mediator->GetMainQueue(which);
+    if (!queues->IsBusy(h)) continue;
+    id = queues->GetCurrentAnimId(h);
+    time = queues->GetLocalTime(h);
+    return;
+  }
 }
 
 void PlayerIns::UpdateModelVisibility() {

@@ -1,6 +1,7 @@
 // The characters' side of their models: the enemy's draw flags, body model, display mask
 // and physics binding when it enters the world; the player's resource side, readiness,
 // draw binding, dummies and assembled-model values; all against a recording model gate.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ class RecordingModels : public ChrModelLinks {
   bool HasAsmResource(const PlayerIns&) override { return resource; }
   void* GetAsmDrawEntity(const PlayerIns&) override { return asmEntity; }
   void SetAsmModelValue(PlayerIns&, tl_int32 which, tl_int32 value) override { values.push_back({which, value}); }
+  void FollowBodyLook(PlayerIns&, const PlayerAsmLook& look) override { looks.push_back(look); }
+  void UpdateAsmModel(PlayerIns&, const PlayerAsmFrame& frame) override { frames.push_back(frame); }
+  void UpdateFaceModel(PlayerIns&, bool hiddenHead) override { faceUpdates.push_back(hiddenHead); }
   tl_int32 GetAsmDummyPolyMatrices(const PlayerIns&, tl_int32, tl_int32 hand, tl_float32* out, tl_int32) override {
     if (!asmEntity) return -1;
     out[3] = static_cast<tl_float32>(hand);
@@ -69,6 +73,9 @@ class RecordingModels : public ChrModelLinks {
   std::vector<bool> bound;
   std::vector<Command> commands;
   std::vector<std::pair<tl_int32, tl_int32>> values;
+  std::vector<PlayerAsmLook> looks;
+  std::vector<PlayerAsmFrame> frames;
+  std::vector<bool> faceUpdates;
   int released = 0;
 };
 
@@ -196,6 +203,56 @@ TEST(ChrModelLinksTest, PlayerResourceReadinessBindingDummiesAndValues) {
   EXPECT_EQ(ChrModelState::kDirtyWorld, models.state.dirty & ChrModelState::kDirtyWorld);
   TLDelete(p);
   EXPECT_GE(models.released, 1);  // the destructor lets the body go
+}
+
+TEST(ChrModelLinksTest, PlayerVisualStepsReachTheAssembly) {
+  RecordingModels models;
+  playertest::FakePlayerLinks links;
+  SetPlayerInsLinks(&links);
+  PlayerIns* p = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
+  const tl_float32 half = 0.5f;
+  tl_int32 bits;
+  std::memcpy(&bits, &half, sizeof bits);
+  links.words[896] = bits;
+  links.words[924] = bits;
+  p->gameData = reinterpret_cast<PlayerGameData*>(&links);  // any data: the fake reads the words
+  p->chrType = 8;                                            // the head is hidden
+  const tl_uint8 flags[4] = {};
+  ASSERT_TRUE(models.CreateBodyModel(*p, u"c0000", flags));
+  p->alpha = 0.25f;  // the body takes it in the core step
+  models.state.drawType = 7;
+
+  // Without an assembled model only the face is updated.
+  p->UpdateModelVisual(0.1f);
+  EXPECT_EQ(std::vector<bool>{true}, models.faceUpdates);
+  EXPECT_TRUE(models.frames.empty());
+
+  // Parts not ready: the body's look goes over once; then the two stages of the frame.
+  links.asmModel = true;
+  const struct {
+    tl_int32 notice;
+    tl_int32 step;
+  } cases[] = {{4, 0}, {5, 1}, {1, 1}, {2, 2}, {-1, 2}};
+  for (const auto& c : cases) {
+    models.frames.clear();
+    p->aiNoticeKind = c.notice;
+    p->UpdateModelVisual(0.1f);
+    ASSERT_EQ(2u, models.frames.size()) << c.notice;
+    EXPECT_EQ(0, models.frames[0].stage);
+    EXPECT_EQ(c.step, models.frames[0].animStep) << c.notice;
+    EXPECT_EQ(1, models.frames[1].stage);
+    EXPECT_EQ(-1, models.frames[0].animEntry);  // no controller
+  }
+  ASSERT_FALSE(models.looks.empty());
+  EXPECT_EQ(0.25f, models.looks[0].alpha);
+  EXPECT_EQ(7, models.looks[0].mode);
+  const PlayerAsmFrame& last = models.frames[1];
+  EXPECT_TRUE(last.hasColours);
+  EXPECT_EQ(0.5f, last.colourA[0]);
+  EXPECT_EQ(0.5f, last.colourB[3]);
+  EXPECT_EQ(0.0f, last.colourA[1]);
+  TLDelete(p);
+  SetPlayerInsLinks(nullptr);
 }
 
 }  // namespace chrtest
