@@ -87,9 +87,8 @@ class ChrActionLinks {
   // ---- model and physics
   // Up to `count` world 3x4 matrices (12 floats each) of the model's dummy polygons with
   // the id; their number.
-  virtual tl_int32 GetDummyPolyMatrices(const ChrIns& chr, tl_int32 id, tl_float32* out, tl_int32 count) {
-    return (void)chr, (void)id, (void)out, (void)count, 0;
-  }
+  // The base answers through the body-model gate (ChrModelLinks.h).
+  virtual tl_int32 GetDummyPolyMatrices(const ChrIns& chr, tl_int32 id, tl_float32* out, tl_int32 count);
   // The closest hit of a ray from `from` along `direction` with the filter value.
   virtual bool CastRay(const tl_float32 from[4], const tl_float32 direction[4], tl_int32 filter, tl_float32 hit[4]) {
     return (void)from, (void)direction, (void)filter, (void)hit, false;

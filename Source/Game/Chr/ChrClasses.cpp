@@ -14,7 +14,10 @@ EnemyIns::EnemyIns(WorldChrEntry* entry, void* building, tl_int32 handle, const 
   CreateInputSourcesAndController();
 }
 
-EnemyIns::~EnemyIns() { ReleaseInputSources(); }
+EnemyIns::~EnemyIns() {
+  ReleaseModel();
+  ReleaseInputSources();
+}
 
 TL_IMPLEMENT_RUNTIME_CLASS(ChrIns, "ChrIns");
 TL_IMPLEMENT_RUNTIME_CLASS(EnemyIns, "EnemyIns");

@@ -9,6 +9,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ChrLinks.h"
 #include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/ChrModelLinks.h"
 #include "Source/Game/Chr/ChrRes.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/ThrowMan.h"
@@ -119,6 +120,8 @@ ChrIns::ChrIns(WorldChrEntry* givenEntry, void* building, tl_int32 handle, const
 }
 
 ChrIns::~ChrIns() {
+  // A body model still held goes with its character.
+  if (model) GetChrModelLinks().ReleaseBodyModel(*this);
   ReleaseWorldLinks();
   TLDelete(res);
   res = nullptr;

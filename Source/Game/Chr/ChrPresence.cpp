@@ -64,7 +64,8 @@ void ChrIns::UpdateWorldPresence(tl_float32 dt) {
           if (entry) entry->state = WorldChrEntry::kStateActive;
         }
       } else {
-        keep(true);  // the loading hook is empty in every character class here
+        keep(true);
+        Hook18(0);  // the loading hook: a player asks for its parts again
       }
       break;
     case WorldChrEntry::kStateActive:

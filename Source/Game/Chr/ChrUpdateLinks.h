@@ -116,7 +116,8 @@ class ChrUpdateLinks {
   // A warp hit part: the event point of the id; the character turns to its angles (and
   // its physics character's motion is reset) when `turn` is set.
   virtual void WarpToEventPoint(ChrIns& chr, tl_int32 pointId, bool turn) { (void)chr, (void)pointId, (void)turn; }
-  virtual void UpdateModelFrame(ChrIns& chr, tl_float32 dt, bool reduced) { (void)chr, (void)dt, (void)reduced; }
+  // The base answers through the body-model gate (ChrModelLinks.h).
+  virtual void UpdateModelFrame(ChrIns& chr, tl_float32 dt, bool reduced);
   // The bone matrices built into the character's matrices; the state attachment requests
   // run while they are the model's current bone set.
   virtual void BuildBoneMatrices(ChrIns& chr) { (void)chr; }

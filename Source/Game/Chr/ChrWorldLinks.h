@@ -130,13 +130,12 @@ class ChrWorldLinks {
   virtual void SetActionEventRequest(ChrIns& chr, tl_int32 value) { (void)chr, (void)value; }
 
   // ---- model instance
-  virtual ChrModelState* GetModel(const ChrIns& chr) { return (void)chr, nullptr; }
+  // The base answers through the body-model gate (ChrModelLinks.h).
+  virtual ChrModelState* GetModel(const ChrIns& chr);
   // Draw command 56 (bind) or 57 (unbind) with the payload and the model's draw entity.
-  virtual void QueueDrawCommand(tl_int32 command, void* payload, void* drawEntity) {
-    (void)command, (void)payload, (void)drawEntity;
-  }
+  virtual void QueueDrawCommand(tl_int32 command, void* payload, void* drawEntity);
   // The block draw entity of a world-info block (the payload of command 56).
-  virtual void* GetBlockDrawPayload(tl_int32 blockIndex) { return (void)blockIndex, nullptr; }
+  virtual void* GetBlockDrawPayload(tl_int32 blockIndex);
 
   // ---- map collision parts
   virtual bool ReadFloorPart(const void* part, ChrFloorPart& out) { return (void)part, (void)out, false; }

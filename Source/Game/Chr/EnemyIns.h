@@ -134,13 +134,22 @@ class EnemyIns : public ChrIns {
 
   // Slot 35: the AI input source's battle state (false without one).
   bool Query35() const override;
-  // Slot 148: the two words of the model display mask the model takes on entering (the
-  // model instance is not bound to characters here, so only the words are kept).
-  void Hook148(tl_int32 a, tl_int32 b) override {
-    displayMask[0] = a;
-    displayMask[1] = b;
-  }
-  tl_int32 displayMask[2] = {0, 0};
+
+  // ---- the body model (EnemyInsModel.cpp)
+  // The draw flags of the map part's common block and NPC byte 300.
+  void MakeModelFlags(tl_uint8 out[4]) const;
+  // Enter-world steps 2-5: with the resources ready, the body model of the enemy data
+  // with the draw flags; the draw groups, the display mask (slot 148's words while
+  // `stateFlags2` bit 1 is set, else 0 and NPC u16 326) and the controller's transform
+  // go to it; with the enemy data's rigid-body link its physics parts are bound (NPC
+  // byte 325 bit 1).
+  void CreateModel(bool resourcesReady);
+  // The draw registration withdrawn, the body model released, the AI input source told.
+  void ReleaseModel();
+  // Slot 148: the two words of the display mask; in force at once while there is a
+  // model and `stateFlags2` bit 1 is set.
+  void Hook148(tl_int32 a, tl_int32 b) override;
+  tl_uint32 displayMask[2] = {0, 0};
 };
 
 }  // namespace NS_ZARN

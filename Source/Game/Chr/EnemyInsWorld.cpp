@@ -51,6 +51,7 @@ void EnemyIns::PreUpdate(tl_float32 dt) {
 
 void EnemyIns::EnterWorld() {
   if (aiManipulator) aiManipulator->Setup(this, 0);
+  CreateModel(IsResourceReady());
   ChrIns::EnterWorld();
   BindToMapPartDraw(nullptr, nullptr);
   if (ctrl) ctrl->SetMoveParamIndex(0, 0.0f);
@@ -58,8 +59,7 @@ void EnemyIns::EnterWorld() {
 }
 
 void EnemyIns::LeaveWorld() {
-  UnbindFromMapPartDraw();
-  if (aiManipulator) aiManipulator->Release(0);
+  ReleaseModel();
   ChrIns::LeaveWorld();
 }
 

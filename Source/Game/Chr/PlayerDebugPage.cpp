@@ -156,6 +156,7 @@ void PlayerIns::BuildDebugMenuDetails() {
   ChrIns::BuildDebugMenuDetails();
   DbgMenuItemNode* page = debugMenuNodes[0];
   if (!page || (IsSpecialChrType() && !IsNpcPlayer())) return;
+  // 1. The equipment editor over the assembly, filled from the game data's.
   CreateDebugChrAsm(page);
   PlayerTuningRecords& r = player_debug_page::Records();
   PlayerDebugTuning& t = GetPlayerDebugTuning();

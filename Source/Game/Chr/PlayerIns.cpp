@@ -1,6 +1,7 @@
 // The player character: construction, Init, destruction, the statistics from the game
 // data and the small replaced operations of the character core.
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Chr/DbgMenuChrAsm.h"
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -124,6 +125,14 @@ void PlayerIns::ConstructEquipment() {
   }
   if (chrAsm) ChrAsm::LoadFromGameData(links.GetEquipAsm(gameData), *chrAsm);
   LoadStatsFromGameData();
+  // An AI-driven player placed from the map takes its part's entity id and draw groups
+  // (the start place came with the manipulators).
+  MapPartCommon common;
+  if (HasPartAt(partRef, partIndex) && ReadMapPartCommon(*partRef.layout, partRef.part.index, &common)) {
+    eventEntityId = common.eventEntityId;
+    for (tl_uint32 i = 0; i < 4; ++i)
+      drawGroup.words[i] = static_cast<tl_uint32>(partRef.layout->ReadS32(partRef.part.offset + 0x38 + 4 * i));
+  }
 }
 
 void PlayerIns::CreatePhysicsChara(tl_int32 kind) {

@@ -147,6 +147,9 @@ class PlayerIns : public ChrIns {
   // Step 3 (and EnterWorld step 5): the animation controller's base animation-id offset,
   // 0 with the game data's look byte, else 2000000.
   void ApplyAnimIdOffset();
+  // Step 5: the local player raises the lock-on manager's hold request while
+  // `stateFlags2` bit 4 is set or a special effect of state kind 15 is active.
+  void UpdateLockOnHold();
   // The load capacity of the weight class: load factor x (game data's load stat + 40).
   tl_float32 GetLoadCapacity() const;
 
@@ -240,6 +243,29 @@ class PlayerIns : public ChrIns {
   void GetFaceCycle(bool& on, tl_float32& time) const;
   void GetModelColour(tl_float32 out[4]) const;
   tl_uint32 GetPackedModelColour() const;
+  // #7: leave the world, then the assembled model's resource side and its first parts
+  // request.
+  void ResetPresence() override;
+  // #10: the character resource, then (while the assembly has a resource side) every
+  // requested part loaded.
+  bool IsResourceReady() const override;
+  // #15 / #16: the body and the assembled model in (out of) the draw scene of the payload.
+  void BindToMapPartDraw(void* stream, void* payload) override;
+  void UnbindFromMapPartDraw() override;
+  // #21: the body's transform from the controller; the assembled model follows it.
+  void SyncModelTransform() override;
+  // #131 and #192-#194 (Part of the assembled model's values).
+  void Hook131(tl_int32 value) override;
+  void SetModelFlagA(bool on) override;
+  void SetModelFlagB(bool on) override;
+  void SetModelFlagC(bool on) override;
+  // #135 without a hand: the body's dummies; the typed form with the hand and the body
+  // flag (clear: the weapon part of the hand on the assembled model).
+  tl_int32 GetDummyPolyMatrices(void* out, tl_int32 id, tl_int32 count) override;
+  tl_int32 GetDummyPolyMatricesOf(void* out, tl_int32 id, tl_int32 hand, bool bodyFlag, tl_int32 count);
+  // The controller's current animation (the base one while it runs, else the upper
+  // one) and its local time; -1 and 0 without.
+  void GetCurrentAnimEntry(tl_int32& id, tl_float32& time) const;
 
   // ---- online identity, packets and signs (PlayerInsNet.cpp)
   bool IsLocalPeerPlayer() const;

@@ -335,6 +335,10 @@ class PlayerInsLinks {
   virtual void RefillEffectDisplay(PlayerGameData* data, const PlayerIns& player) { (void)data, (void)player; }
   // Bit 4 of the game data's status byte (the write-back's step 1).
   virtual void SetStatusBit4(PlayerGameData* data, bool on) { (void)data, (void)on; }
+
+  // ---- the lock-on manager's hold request (its cancel request byte): the local player
+  // raises it while aiming.
+  virtual void RaiseLockOnHoldRequest() {}
 };
 
 PlayerInsLinks& GetPlayerInsLinks();

@@ -83,6 +83,11 @@ void PlayerIns::SyncEquipmentFromGameData() {
   if (debugChrAsm) *static_cast<ChrAsm*>(debugChrAsm) = *chrAsm;
 }
 
+void PlayerIns::UpdateLockOnHold() {
+  if (IsLocalPlayer() && ((stateFlags2 & 0x10) || (specialEffect && specialEffect->HasActiveState(15))))
+    GetPlayerInsLinks().RaiseLockOnHoldRequest();
+}
+
 void PlayerIns::ApplyAnimIdOffset() {
   if (ctrl && ctrl->animCtrl) ctrl->animCtrl->SetAnimIdOffset(AnimCtrl::kOffsetNormal, Query37() ? 0 : 2000000);
 }
@@ -257,6 +262,8 @@ void PlayerIns::Update(tl_float32 dt) {
       noted = true;
     }
   }
+  // 5. While aiming (or under state kind 15) the local player holds the lock off.
+  UpdateLockOnHold();
   // 6. Equipment send.
   const bool send = equipChanged || noted;
   equipChanged = 0;

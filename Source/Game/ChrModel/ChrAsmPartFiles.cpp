@@ -4,6 +4,11 @@
 #include <string>
 
 #include "Source/Game/Chr/ChrAsm.h"
+#include "Source/Game/ChrModel/ChrAsmPartAnimCtrl.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Havok/HkxResCap.h"
+#include "Source/Model/Flver/FlverModel.h"
+#include "Source/Model/Phys/ChrModelPhysSysIns.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/File/Kind/FileKindCaps.h"
 #include "Source/Res/Model/FlverResCap.h"
@@ -49,6 +54,32 @@ const FlverModel* FileManPartFile::GetModel(tl_int32 index) const {
   const PartsbndResCap* content = binder ? binder->GetResource() : nullptr;
   const FlverResCap* model = content ? content->GetModel(index) : nullptr;
   return model ? model->GetModel() : nullptr;
+}
+
+ChrAsmPartAnim* FileManPartFile::CreateAnim(const FlverModel* model) {
+  if (!model || !IsComplete()) return nullptr;
+  const PartsbndFileCap* binder = dynamic_cast<const PartsbndFileCap*>(capsule_);
+  const PartsbndResCap* content = binder ? binder->GetResource() : nullptr;
+  if (!content) return nullptr;
+  for (tl_int32 i = 0; i < PartsbndResCap::kSlots; ++i) {
+    const FlverResCap* entry = content->GetModel(i);
+    if (entry && entry->GetModel() == model) return ChrAsmPartAnimCtrl::Create(content->GetAnimationPackage(i), model);
+  }
+  return nullptr;
+}
+
+ChrAsmPartPhysics* FileManPartFile::CreatePhysics(const FlverModel* model) {
+  if (!model || !IsComplete()) return nullptr;
+  const PartsbndFileCap* binder = dynamic_cast<const PartsbndFileCap*>(capsule_);
+  const PartsbndResCap* content = binder ? binder->GetResource() : nullptr;
+  if (!content) return nullptr;
+  for (tl_int32 i = 0; i < PartsbndResCap::kSlots; ++i) {
+    const FlverResCap* entry = content->GetModel(i);
+    if (!entry || entry->GetModel() != model) continue;
+    const HkxResCap* physics = dynamic_cast<const HkxResCap*>(content->GetCollision(i));
+    return physics ? ChrAsmPartPhysSysIns::Create(physics, model->bones, this, TLGetDefaultHeap()) : nullptr;
+  }
+  return nullptr;
 }
 
 FileManPartLoader::~FileManPartLoader() {

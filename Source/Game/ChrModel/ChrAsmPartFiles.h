@@ -20,6 +20,11 @@ class FileManPartFile : public ChrAsmPartFile {
   explicit FileManPartFile(FileCap* capsule) : capsule_(capsule) {}
   bool IsFailed() const override;
   const FlverModel* GetModel(tl_int32 index) const override;
+  // The binder's animation package of the model's entry drives a controller of its own.
+  ChrAsmPartAnim* CreateAnim(const FlverModel* model) override;
+  // The binder's physics template of the model's entry (a collision entry loaded as a
+  // packfile) becomes a kind-5 instance over the model's bones.
+  ChrAsmPartPhysics* CreatePhysics(const FlverModel* model) override;
   FileCap* GetCapsule() const { return capsule_; }
   bool IsComplete() const;
 

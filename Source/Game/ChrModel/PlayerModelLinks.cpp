@@ -1,6 +1,13 @@
 #include "Source/Game/ChrModel/PlayerModelLinks.h"
 
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ChrAsm.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/ChrModel/ChrAsmPartAnimCtrl.h"
+#include "Source/Game/ChrModel/ChrBodyModels.h"
+#include "Source/FaceGen/FaceGenManImp.h"
+#include "Source/FaceGen/FgModel.h"
+#include "Source/Model/Flver/FlverModel.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Combat/PlayerCombatLinks.h"
 #include "Source/Model/Draw/ChrAsmModel.h"
@@ -15,11 +22,35 @@ const SoloParamPartRows g_rows;
 
 }  // namespace
 
+namespace {
+
+// The face generator's animation binder offered as the part file of the face.
+class FaceAnimFile : public ChrAsmPartFile {
+ public:
+  explicit FaceAnimFile(FgModel* face) : face_(face) {}
+  bool IsFailed() const override { return false; }
+  const FlverModel* GetModel(tl_int32 index) const override {
+    return index == 0 && face_ ? face_->headModel : nullptr;
+  }
+  ChrAsmPartAnim* CreateAnim(const FlverModel* model) override {
+    FaceGenManImp* man = FaceGenManImp::GetInstance();
+    return man ? ChrAsmPartAnimCtrl::Create(man->faceAniBinder, model) : nullptr;
+  }
+
+ private:
+  FgModel* face_;
+};
+
+}  // namespace
+
 PlayerModelLinks::Models::~Models() {
+  delete boneTrans;
   delete assembled;
   delete resource;
   loader.Flush();
-  delete body;
+  delete faceAnim;
+  // Commands already recorded for the face run before it goes.
+  if (face) FgModel::DeleteLater(face);
 }
 
 PlayerModelLinks::~PlayerModelLinks() { models_.clear(); }
@@ -40,19 +71,81 @@ bool PlayerModelLinks::HasAsmModel(const PlayerIns& player) {
   return m && m->assembled;
 }
 
+void PlayerModelLinks::CreateResource(PlayerIns& player) {
+  if (!FindModel(u"c0000")) return;
+  Models* m = Find(player);
+  if (!m) {
+    models_[&player].reset(new Models);
+    m = Find(player);
+  }
+  if (!m->resource) m->resource = new ChrAsmModelRes(&m->loader, &g_rows);
+}
+
+void PlayerModelLinks::CreateFace(PlayerIns& player) {
+  FaceGenManImp* man = FaceGenManImp::GetInstance();
+  if (!man || !man->headModelData || !player.gameData) return;
+  Models* m = Find(player);
+  if (!m) {
+    models_[&player].reset(new Models);
+    m = Find(player);
+  }
+  if (m->face) return;
+  // Allocated as the deferred delete frees it.
+  m->face = new (16, TLGetDefaultHeap()) FgModel(player.gameData, false);
+  m->faceAnim = new FaceAnimFile(m->face);
+}
+
+void PlayerModelLinks::UpdateFace(PlayerIns& player) {
+  Models* m = Find(player);
+  if (m && m->face) m->face->Update();
+}
+
+bool PlayerModelLinks::IsFaceReady(const PlayerIns& player) const {
+  const Models* m = Find(player);
+  return !m || !m->face || (m->face->faceInstance && m->face->headModel);
+}
+
+void PlayerModelLinks::HandOverFace(Models& m) {
+  if (!m.assembled) return;
+  ChrAsmFace face;
+  if (m.face && m.face->headModel) {
+    face.model = m.face->headModel;
+    face.anim = m.faceAnim;
+  }
+  m.assembled->SetFaceModel(face);
+}
+
 void PlayerModelLinks::CreateModels(PlayerIns& player, const tl_uint8 flags[4]) {
-  ReleaseModels(player);
+  // The resource side made before (its requested parts) stays; the models are new.
+  std::unique_ptr<Models> m;
+  auto it = models_.find(&player);
+  if (it != models_.end()) {
+    m = std::move(it->second);
+    models_.erase(it);
+    delete m->boneTrans;
+    m->boneTrans = nullptr;
+    delete m->assembled;
+    m->assembled = nullptr;
+  } else {
+    m.reset(new Models);
+  }
   ZarnDrawFlags draw = {{flags[0], flags[1], flags[2], flags[3]}};
-  std::unique_ptr<Models> m(new Models);
-  if (const FlverModel* body = FindModel(player.modelName.c_str())) m->body = new ChrModel(body, draw);
+  ChrBodyModels& bodies = GetChrBodyModels();
+  m->body = bodies.CreateBodyModel(player, player.modelName.c_str(), flags) ? bodies.GetModel(player) : nullptr;
   if (const FlverModel* base = FindModel(u"c0000")) {
-    m->resource = new ChrAsmModelRes(&m->loader, &g_rows);
-    m->assembled = new ChrAsmModel(base, m->resource, draw);
+    if (!m->resource) m->resource = new ChrAsmModelRes(&m->loader, &g_rows);
+    m->assembled = new ChrAsmModel(base, m->resource, draw, bodies.GetSystem());
+    // Placed where the controller stands; the body's bones reach it by name.
+    if (player.ctrl) m->assembled->SetWorldMatrix(player.ctrl->modelMatrix);
+    if (m->body && m->body->GetModel()) m->boneTrans = new MdlObjIdxTrans(base->bones, m->body->GetModel()->bones);
   }
   models_[&player] = std::move(m);
 }
 
-void PlayerModelLinks::ReleaseModels(PlayerIns& player) { models_.erase(&player); }
+void PlayerModelLinks::ReleaseModels(PlayerIns& player) {
+  models_.erase(&player);
+  if (player.model) GetChrBodyModels().ReleaseBodyModel(player);
+}
 
 bool PlayerModelLinks::RequestParts(PlayerIns& player, const ChrAsm& assembly, const ChrAsmPartsRequest& request) {
   Models* m = Find(player);
@@ -67,6 +160,7 @@ bool PlayerModelLinks::RequestParts(PlayerIns& player, const ChrAsm& assembly, c
 void PlayerModelLinks::ApplyEquipParts(PlayerIns& player, const ChrAsm& assembly, bool special) {
   Models* m = Find(player);
   if (!m || !m->assembled) return;
+  HandOverFace(*m);
   m->assembled->ApplyEquipParts(MakeChrAsmEquipState(assembly), special);
   // The parts of replaced files are let go of: their capsules can go now.
   m->loader.Flush();
@@ -111,6 +205,9 @@ PlayerModelLinks& GetPlayerModelLinks() {
   return *links;
 }
 
-void InstallPlayerModelLinks() { SetPlayerModelLinks(&GetPlayerModelLinks()); }
+void InstallPlayerModelLinks() {
+  SetPlayerModelLinks(&GetPlayerModelLinks());
+  SetChrModelLinks(&GetChrBodyModels());
+}
 
 }  // namespace NS_ZARN

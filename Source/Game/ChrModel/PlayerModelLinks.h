@@ -16,15 +16,22 @@ namespace NS_ZARN {
 class ChrAsmModel;
 class ChrModel;
 class FlverModel;
+class MdlObjIdxTrans;
+class FgModel;
 
 class PlayerModelLinks : public PlayerInsLinks {
  public:
   // The models of one player.
   struct Models {
-    ChrModel* body = nullptr;
+    ChrModel* body = nullptr;  // the character's body model (ChrBodyModels keeps it)
     FileManPartLoader loader;
     ChrAsmModelRes* resource = nullptr;
     ChrAsmModel* assembled = nullptr;
+    // The body model's bones found in the assembled model's skeleton, by name.
+    MdlObjIdxTrans* boneTrans = nullptr;
+    // The face-generated head and the face generator's animation offered as its part file.
+    FgModel* face = nullptr;
+    ChrAsmPartFile* faceAnim = nullptr;
     ~Models();
   };
 
@@ -41,7 +48,18 @@ class PlayerModelLinks : public PlayerInsLinks {
   void ShowModels(PlayerIns& player, bool asmShown, bool bodyShown) override;
   void GetModelColour(const PlayerIns& player, tl_float32 out[4]) override;
 
-  // The player's models; null before CreateModels and after ReleaseModels.
+  // The resource side of the assembly (when the base model "c0000" is loaded), made
+  // once; CreateModels then adds the models to it.
+  void CreateResource(PlayerIns& player);
+  // The face-generated head of the player's game data, made once while the face
+  // generator holds its data set (its head model); its update each frame; its readiness.
+  void CreateFace(PlayerIns& player);
+  void UpdateFace(PlayerIns& player);
+  bool IsFaceReady(const PlayerIns& player) const;
+  // The face handed to the assembled model: the head model and its animation part file.
+  void HandOverFace(Models& models);
+  // The player's models; null before CreateResource or CreateModels and after
+  // ReleaseModels.
   Models* Find(const PlayerIns& player) const;
   tl_size GetPlayerCount() const { return models_.size(); }
 
@@ -52,7 +70,8 @@ class PlayerModelLinks : public PlayerInsLinks {
 };
 
 PlayerModelLinks& GetPlayerModelLinks();
-// Hands the player characters' model hooks to the program's models.
+// Hands the player characters' model hooks and the characters' body-model gate
+// (ChrBodyModels.h) to the program's models.
 void InstallPlayerModelLinks();
 
 }  // namespace NS_ZARN

@@ -41,6 +41,9 @@ class CombatPlayerLinks : public PlayerInsLinks {
     return FindLockOnTarget(position, createValue);
   }
   bool IsUnlimitedLoad() override { return IsDbgMaxBaseEquipWeight(); }
+  void RaiseLockOnHoldRequest() override {
+    if (LockTgtManImp* lock = LockTgtManImp::GetInstance()) lock->cancelRequest = 1;
+  }
 
   // The model hooks go to the program's models once they are installed.
   bool HasAsmModel(const PlayerIns& p) override { return M().HasAsmModel(p); }

@@ -249,4 +249,114 @@ tl_int32 ZarnAsmModel::GetPackedParamId(tl_int32 k) const {
   return ((visibility_ >> 3) & 0x7F) << 8 | index;
 }
 
+// ---- part dummies and the change-tracked display values
+
+tl_int32 ZarnAsmModel::GetPartDmyPolyMatrices34(Mtx34* out, tl_int32 part, tl_int16 id, tl_int32 capacity) {
+  if (part < 0 || part >= partCount_ || !body_) return 0;
+  const AsmModelPart& p = parts_[part];
+  if (!p.model) return 0;
+  const FlverModel& m = *p.model;
+  if (!out) return m.dummies.GetMatrices34(id, nullptr, capacity, m.bindMatrices, m.inverseBindMatrices);
+  TempMdlMtx temp;
+  const tl_uint8 kind = p.flags & kAsmPartKindMask;
+  if (kind == kKindBones) {
+    const MdlMtx* pose = &bodyMatrices_;
+    switch (bodyMatrices_.mode) {
+      case MdlMtx::kModeWorld:
+        break;
+      case MdlMtx::kModeModel:
+        temp.Resize(bodyMatrices_.matrixCount);
+        MdlMtx::TransformAllToWorld(&temp, world_, bodyMatrices_);
+        pose = &temp;
+        break;
+      case MdlMtx::kModeLocal:
+        temp.Resize(bodyMatrices_.matrixCount);
+        MdlMtx::ComposeToWorld(&temp, world_, bodyMatrices_, body_->bones);
+        pose = &temp;
+        break;
+      default:
+        return 0;
+    }
+    return m.dummies.GetFrameMatrices34Trans(id, out, capacity, &boneMaps_[part], *pose, m.inverseBindMatrices);
+  }
+  if (kind != kKindDummy) return 0;
+  Mtx34 placement;
+  if (!GetBodyDmyPolyMatrix34(&placement, p.dummyId)) return 0;
+  const MdlMtx* set = GetPartMdlMtx(part);
+  if (!set) return 0;
+  const MdlMtx* pose = set;
+  switch (set->mode) {
+    case MdlMtx::kModeWorld:
+      break;
+    case MdlMtx::kModeModel:
+      temp.Resize(set->matrixCount);
+      MdlMtx::TransformAllToWorld(&temp, placement, *set);
+      pose = &temp;
+      break;
+    case MdlMtx::kModeLocal:
+      temp.Resize(set->matrixCount);
+      MdlMtx::ComposeToWorld(&temp, placement, *set, m.bones);
+      pose = &temp;
+      break;
+    default:
+      return 0;
+  }
+  return m.dummies.GetMatrices34(id, out, capacity, *pose, m.inverseBindMatrices);
+}
+
+void ZarnAsmModel::SetDisplayBits37(tl_uint8 byte) {
+  const tl_uint8 v = static_cast<tl_uint8>((visibility_ & 0x07) | (byte & 0xF8));
+  if (v == visibility_) return;
+  visibility_ = v;
+  oneShot_ |= 7u << 5;
+}
+
+void ZarnAsmModel::SetDisplayBit(tl_uint8 bit, bool on, tl_uint32 changeBits) {
+  const tl_uint8 v = static_cast<tl_uint8>(on ? (visibility_ | (1u << bit)) : (visibility_ & ~(1u << bit)));
+  if (v == visibility_) return;
+  visibility_ = v;
+  oneShot_ |= changeBits;
+}
+
+void ZarnAsmModel::SetDrawParamIndices(tl_uint8 light, tl_uint8 fog, tl_uint8 scattering) {
+  if (light != lightIndex_) oneShot_ |= 1u << 5;
+  if (fog != fogIndex_) oneShot_ |= 1u << 6;
+  if (scattering != scatteringIndex_) oneShot_ |= 1u << 7;
+  lightIndex_ = light;
+  fogIndex_ = fog;
+  scatteringIndex_ = scattering;
+}
+
+void ZarnAsmModel::SetOwnBlendTarget(tl_int16 id) {
+  if (id == ownBlendTarget_) return;
+  ownBlendTarget_ = id;
+  oneShot_ |= 1u << 8;
+}
+
+void ZarnAsmModel::SetAlpha(tl_float32 alpha) {
+  if (alpha == alpha_) return;
+  alpha_ = alpha;
+  oneShot_ |= 1u << 10;
+}
+
+void ZarnAsmModel::SetLightScale(tl_float32 scale) {
+  if (scale == lightScale_) return;
+  lightScale_ = scale;
+  oneShot_ |= 1u << 11;
+}
+
+void ZarnAsmModel::SetShadowSkipFlag(bool on) {
+  if (((shaderVariant_ & 0x80) != 0) == on) return;
+  shaderVariant_ = static_cast<tl_uint8>(on ? (shaderVariant_ | 0x80) : (shaderVariant_ & 0x7F));
+  oneShot_ |= kBitShadowSkip;
+}
+
+void ZarnAsmModel::SetColourVector(tl_int32 which, const Vec4& v) {
+  Vec4* target = which == 0 ? &skinColour_ : which == 1 ? &hairColour_ : which == 2 ? &envVector_ : nullptr;
+  if (!target) return;
+  if (target->x == v.x && target->y == v.y && target->z == v.z && target->w == v.w) return;
+  *target = v;
+  oneShot_ |= 1u << (13 + which);
+}
+
 }  // namespace NS_ZARN

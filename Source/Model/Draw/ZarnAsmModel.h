@@ -101,6 +101,45 @@ class ZarnAsmModel {
   tl_uint8 GetVisibleBits() const { return visibility_ & 7u; }
   const Vec4& GetSkinColour() const { return skinColour_; }
 
+  // Up to `capacity` world 3x4 matrices of the dummies with the id on the part's model:
+  // a skinned part through the body's world bones and its bone map, a part at a body
+  // dummy from that placement (its set by mode: 2 as it is, 1 multiplied, 0 composed
+  // through the part's bone parents); 0 for an empty part or another mode.
+  tl_int32 GetPartDmyPolyMatrices34(Mtx34* out, tl_int32 part, tl_int16 id, tl_int32 capacity);
+  // Change-tracked writes of the display values (each marks its bits only when the value
+  // changes): bits 3-7 of the display byte (change bits 5-7), the light, fog and
+  // scattering indices (5, 6, 7), the draw id (8), alpha (10) and the second float (11).
+  void SetDisplayBits37(tl_uint8 byte);
+  void SetDisplayBit(tl_uint8 bit, bool on, tl_uint32 changeBits);
+  void SetDrawParamIndices(tl_uint8 light, tl_uint8 fog, tl_uint8 scattering);
+  void SetOwnBlendTarget(tl_int16 id);
+  void SetAlpha(tl_float32 alpha);
+  void SetLightScale(tl_float32 scale);
+  // Bit 7 of the shader-variant byte to the flag, marking bit 21 when it changes.
+  void SetShadowSkipFlag(bool on);
+  // Colour vectors: skin (bit 13), hair (14), environment (15); each only when it changes.
+  void SetColourVector(tl_int32 which, const Vec4& v);
+  void MarkChanged(tl_uint32 bits) { oneShot_ |= bits; }
+  // The shader variant (bits 0-6, change bit 3) and effect-parameter id (bit 4) as values.
+  void SetShaderVariantValue(tl_uint8 v) {
+    if ((shaderVariant_ & 0x7F) == (v & 0x7F)) return;
+    shaderVariant_ = static_cast<tl_uint8>((shaderVariant_ & 0x80) | (v & 0x7F));
+    oneShot_ |= 1u << 3;
+  }
+  void SetEffectParamValue(tl_uint8 id) {
+    if (id == effectParam_) return;
+    effectParam_ = id;
+    oneShot_ |= 1u << 4;
+  }
+  tl_uint8 GetDisplayByte() const { return visibility_; }
+  tl_uint8 GetShaderVariantByte() const { return shaderVariant_; }
+  tl_uint8 GetLightIndex() const { return lightIndex_; }
+  tl_int16 GetOwnBlendTarget() const { return ownBlendTarget_; }
+  tl_float32 GetAlpha() const { return alpha_; }
+  tl_float32 GetLightScale() const { return lightScale_; }
+  const Vec4& GetHairColour() const { return hairColour_; }
+  const Vec4& GetEnvVector() const { return envVector_; }
+
  protected:
   bool InRange(tl_int32 part) const;
   TLHG::HGCommandWriter* Writer() const;

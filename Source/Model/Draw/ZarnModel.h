@@ -122,6 +122,22 @@ class ZarnModel {
   tl_uint8 GetShaderVariantByte() const { return shaderVariant_; }
   tl_uint8 GetEffectParamId() const { return effectParam_; }
   tl_float32 GetEffectWeight() const { return effectWeight_; }
+  // The effect-parameter id as a value (one-shot bit 4 when it changes).
+  void SetEffectParamId(tl_uint8 id) {
+    if (id == effectParam_) return;
+    effectParam_ = id;
+    oneShot_ |= kBitEffectParam;
+  }
+  tl_uint8 GetVisibilityByte() const { return visibility_; }
+  tl_uint8 GetLightIndex() const { return lightIndex_; }
+  tl_uint8 GetFogIndex() const { return fogIndex_; }
+  tl_uint8 GetScatteringIndex() const { return scatteringIndex_; }
+  tl_int16 GetOwnBlendTarget() const { return ownBlendTarget_; }
+  tl_float32 GetAlpha() const { return alpha_; }
+  tl_float32 GetLightScale() const { return lightScale_; }
+  tl_uint32 GetMeshMask16() const { return meshMask16_; }
+  tl_uint32 GetMeshMask32() const { return meshMask32_; }
+  const DrawGroupMask& GetDrawGroupMask() const { return groupMask_; }
 
  protected:
   TLHG::HGCommandWriter* Writer() const;

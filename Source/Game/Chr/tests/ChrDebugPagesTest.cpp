@@ -256,6 +256,12 @@ TEST_F(ChrDebugPagesTest, PlayerPageTuningOnceSpecialTypesAndHostOnlyKick) {
   hidden->BuildDebugMenuRoot(&parent);
   hidden->BuildDebugMenuDetails();
   EXPECT_EQ(hidden->debugMenuNodes[0]->GetChildCount(), 0u);
+  // The equipment editor comes with the page, once.
+  ASSERT_NE(a->debugChrAsm, nullptr);
+  const DbgMenuChrAsm* editor = a->debugChrAsm;
+  a->BuildDebugMenuDetails();
+  EXPECT_EQ(a->debugChrAsm, editor);
+  EXPECT_EQ(hidden->debugChrAsm, nullptr);
 
   a->playerNo = 2;
   a->peerHandle = &kicks;

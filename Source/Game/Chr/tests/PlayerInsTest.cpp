@@ -117,6 +117,9 @@ TEST_F(PlayerTest, AiPlayerPastThePartListGetsNoPart) {
   PlayerIns* placed = Make(10000002, 6, 5, FakeData(), nullptr, &ref, 5, 7);
   EXPECT_EQ(placed->initialPosition[0], 5.0f);
   EXPECT_EQ(placed->GetPhysicsDesc().position[0], 5.0f);
+  // The part's entity id and draw groups.
+  EXPECT_EQ(placed->eventEntityId, 105);
+  EXPECT_EQ(placed->drawGroup.words[1], static_cast<tl_uint32>(layout->ReadS32(ref.part.offset + 0x3C)));
   // One past the list's last entry: no part, the manipulators made without one, the
   // start at zero.
   PlayerIns* past = Make(10000003, 6, 5, FakeData(), nullptr, &ref, count, 7);
@@ -125,6 +128,7 @@ TEST_F(PlayerTest, AiPlayerPastThePartListGetsNoPart) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(past->initialPosition[i], 0.0f);
   EXPECT_EQ(past->GetPhysicsDesc().position[0], 0.0f);
   EXPECT_EQ(past->GetPhysicsDesc().groupA, 2);  // AI-driven, not special
+  EXPECT_EQ(past->eventEntityId, -1);
 }
 
 TEST_F(PlayerTest, LoadStatsClampsStaminaToMinus100First) {
@@ -836,6 +840,19 @@ TEST_F(PlayerTest, SelectionsFollowTheActionGates) {
   links.selectedItem = -1;
   p->UpdateSelections();
   EXPECT_EQ(p->currentItemId, -1);
+}
+
+TEST_F(PlayerTest, OnlyTheAimingLocalPlayerHoldsTheLockOff) {
+  PlayerIns* remote = Make(3, 4);
+  remote->stateFlags2 = static_cast<tl_uint8>(remote->stateFlags2 | 0x10);
+  remote->UpdateLockOnHold();
+  PlayerIns* p = MakeLocal();
+  p->stateFlags2 = static_cast<tl_uint8>(p->stateFlags2 & ~0x10);
+  p->UpdateLockOnHold();
+  EXPECT_EQ(links.lockHolds, 0);
+  p->stateFlags2 = static_cast<tl_uint8>(p->stateFlags2 | 0x10);
+  p->UpdateLockOnHold();
+  EXPECT_EQ(links.lockHolds, 1);
 }
 
 TEST_F(PlayerTest, UpAttackStatesAgainstTheLockOnTarget) {

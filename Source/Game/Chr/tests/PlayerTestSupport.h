@@ -241,6 +241,8 @@ class FakePlayerLinks : public PlayerInsLinks {
   void UpdateBasePart(PlayerIns&, bool on, tl_float32 time) override { baseParts.push_back({on, time}); }
   void ShowModels(PlayerIns&, bool asmShown, bool bodyShown) override { shown.push_back({asmShown, bodyShown}); }
   void OnWallBounce(PlayerIns&, const tl_float32*, const tl_float32*) override { ++bounces; }
+  void RaiseLockOnHoldRequest() override { ++lockHolds; }
+  int lockHolds = 0;
 
   void StoreStatDisplay(PlayerGameData*, const PlayerStatDisplay& d) override { displays.push_back(d); }
   std::vector<PlayerStatDisplay> displays;

@@ -6,9 +6,15 @@
 #include <vector>
 
 #include "Source/Game/Chr/tests/PlayerTestSupport.h"
+#include "Source/Game/ChrModel/ChrBodyModels.h"
 #include "Source/Game/ChrModel/PlayerModelLinks.h"
+#include "Source/FaceGen/FgModel.h"
+#include "Source/FaceGen/ZarnFgGeoIns.h"
+#include "Source/FaceGen/tests/FaceGenTestSupport.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Game/Combat/PlayerCombatLinks.h"
 #include "Source/Model/Draw/ChrAsmModel.h"
+#include "Source/Model/Draw/ZarnModel.h"
 #include "Source/Model/Flver/FlverModel.h"
 #include "Source/Res/File/tests/FileTestSupport.h"
 #include "Source/Res/Model/FlverResCap.h"
@@ -178,6 +184,159 @@ TEST_F(ChrModelTest, WithoutTheBaseModelThereIsNoAssembly) {
   links.GetModelColour(*player, colour);
   EXPECT_EQ(1.0f, colour[3]);
   TLDelete(player);
+}
+
+TEST_F(ChrModelTest, BodyModelsTakeTheCharacterRecordEachFrame) {
+  ChrBodyModels models;
+  PlayerIns* chr = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
+  const tl_uint8 flags[4] = {102, 0x33, 15, 0};
+  EXPECT_FALSE(models.CreateBodyModel(*chr, u"c2300", flags));  // not loaded
+  EXPECT_EQ(nullptr, chr->model);
+  FlverResCap* flver = FlverMan::GetInstance()->LoadFlver(u"c2300", "body", 4);
+  ASSERT_NE(nullptr, flver);
+  ASSERT_TRUE(models.CreateBodyModel(*chr, u"c2300", flags));
+  ChrModel* model = models.GetModel(*chr);
+  ASSERT_NE(nullptr, model);
+  EXPECT_EQ(model, chr->model);
+  ChrModelState* state = models.GetModelState(*chr);
+  ASSERT_NE(nullptr, state);
+
+  // Only the values whose change bits are set go over; the model's update then sends them.
+  state->alpha = 0.5f;
+  models.UpdateModelFrame(*chr, 1.0f / 30, false);
+  EXPECT_EQ(1.0f, model->GetAlpha());
+  state->dirty = ChrModelState::kDirtyAlpha | ChrModelState::kDirtyVisible | ChrModelState::kDirtyLight |
+                 ChrModelState::kDirtyDrawParam | ChrModelState::kDirtyWorld | ChrModelState::kDirtyDrawType;
+  state->visible = false;
+  state->flagByte = 5 << 3;
+  state->lightId = 3;
+  state->drawParamId = 12;
+  state->drawType = 7;
+  state->world[3] = 4.0f;
+  models.UpdateModelFrame(*chr, 1.0f / 30, false);
+  EXPECT_EQ(0u, state->dirty);
+  EXPECT_EQ(0u, model->GetOneShotBits());
+  EXPECT_EQ(0.5f, model->GetAlpha());
+  EXPECT_EQ(0, model->GetVisibilityByte() & 1);
+  EXPECT_EQ(0x503, model->GetPackedParamId(0));
+  EXPECT_EQ(12, model->GetOwnBlendTarget());
+  EXPECT_EQ(7, model->GetEffectParamId());
+  Mtx34 world;
+  model->CopyWorldMatrix(&world);
+  EXPECT_EQ(4.0f, world.m[0][3]);
+
+  // The display mask: written once, the same words again change nothing.
+  models.SetDisplayMask(*chr, 0, 0x1234);
+  EXPECT_EQ(0x1234u, model->GetMeshMask32());
+  model->ClearOneShotBits();
+  models.SetDisplayMask(*chr, 0, 0x1234);
+  EXPECT_EQ(0u, model->GetOneShotBits());
+  tl_float32 m[12];
+  EXPECT_EQ(0, models.GetDummyPolyMatrices(*chr, 10, m, 1));  // the model has no dummies
+  EXPECT_EQ(nullptr, models.GetBlockDrawPayload(0));         // no world manager
+
+  models.ReleaseBodyModel(*chr);
+  EXPECT_EQ(nullptr, chr->model);
+  EXPECT_EQ(0u, models.GetCount());
+  TLDelete(chr);
+  FlverMan::GetInstance()->ReleaseFlver(flver);
+}
+
+TEST_F(ChrModelTest, TheAssemblyKeepsItsResourceAndFollowsTheBody) {
+  FlverResCap* base = FlverMan::GetInstance()->LoadFlver(u"c0000", "body", 4);
+  ASSERT_NE(nullptr, base);
+  PlayerIns* player = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
+  PlayerModelLinks& links = GetPlayerModelLinks();
+  ChrBodyModels& bodies = GetChrBodyModels();
+  // The resource side first (entering the activation), the models on entering the world.
+  links.CreateResource(*player);
+  ASSERT_NE(nullptr, links.Find(*player));
+  ChrAsmModelRes* resource = links.Find(*player)->resource;
+  EXPECT_TRUE(bodies.HasAsmResource(*player));
+  EXPECT_FALSE(links.HasAsmModel(*player));
+  const tl_uint8 flags[4] = {102, 0x33, 15, 0};
+  links.CreateModels(*player, flags);
+  PlayerModelLinks::Models* pm = links.Find(*player);
+  ASSERT_NE(nullptr, pm);
+  EXPECT_EQ(resource, pm->resource);
+  ASSERT_NE(nullptr, pm->assembled);
+  EXPECT_EQ(bodies.GetModel(*player), player->model);
+  EXPECT_NE(nullptr, pm->boneTrans);
+
+  // The body's placement reaches the assembled model in the frame.
+  ChrModelState* state = bodies.GetModelState(*player);
+  ASSERT_NE(nullptr, state);
+  state->world[7] = 2.0f;
+  state->dirty = ChrModelState::kDirtyWorld;
+  bodies.UpdateModelFrame(*player, 1.0f / 30, false);
+  Mtx34 world;
+  pm->assembled->CopyWorldMatrix(&world);
+  EXPECT_EQ(2.0f, world.m[1][3]);
+
+  // #192-#194 on the assembled model; no weapon part, no dummies.
+  pm->assembled->ClearOneShotBits();
+  bodies.SetAsmModelValue(*player, 1, 1);
+  EXPECT_EQ(0x20, pm->assembled->GetDisplayByte() & 0x20);
+  bodies.SetAsmModelValue(*player, 2, 1);
+  EXPECT_NE(0u, pm->assembled->GetOneShotBits() & ZarnAsmModel::kBitClearHistory);
+  bodies.SetAsmModelValue(*player, 3, 1);
+  EXPECT_EQ(0x80, pm->assembled->GetShaderVariantByte() & 0x80);
+  tl_float32 m[12];
+  EXPECT_EQ(0, bodies.GetAsmDummyPolyMatrices(*player, 10, -2, m, 1));
+
+  links.ReleaseModels(*player);
+  EXPECT_EQ(nullptr, player->model);
+  EXPECT_EQ(-1, bodies.GetAsmDummyPolyMatrices(*player, 10, -2, m, 1));
+  EXPECT_FALSE(bodies.HasAsmResource(*player));
+  TLDelete(player);
+  FlverMan::GetInstance()->ReleaseFlver(base);
+}
+
+TEST_F(ChrModelTest, TheFaceGeneratorsHeadGoesToTheAssembly) {
+  FlverResCap* base = FlverMan::GetInstance()->LoadFlver(u"c0000", "body", 4);
+  ASSERT_NE(nullptr, base);
+  PlayerGameData data;
+  PlayerIns* player = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
+  player->gameData = &data;
+  PlayerModelLinks& links = GetPlayerModelLinks();
+  ChrBodyModels& bodies = GetChrBodyModels();
+  // No face generator: no face, and nothing to wait for.
+  bodies.CreateFaceModel(*player);
+  EXPECT_EQ(nullptr, links.Find(*player));
+  EXPECT_TRUE(bodies.IsFaceModelReady(*player));
+
+  facegentest::ManagerScope scope;
+  scope.Load(facegentest::SampleEntries());
+  facegentest::PassCounter passes(scope.man);
+  bodies.CreateFaceModel(*player);
+  bodies.CreateFaceModel(*player);  // made once
+  PlayerModelLinks::Models* pm = links.Find(*player);
+  ASSERT_NE(nullptr, pm);
+  ASSERT_NE(nullptr, pm->face);
+  EXPECT_TRUE(bodies.IsFaceModelReady(*player));
+  bodies.UpdateFaceModel(*player, false);  // the face's jobs are asked for
+  EXPECT_EQ(1, pm->face->geometryJob[0]->requested.load());
+  ASSERT_TRUE(passes.WaitFor(FaceGenManImp::kMessageGeometry, 2));
+  ASSERT_TRUE(passes.WaitFor(FaceGenManImp::kMessageTexture, 1));
+
+  const tl_uint8 flags[4] = {102, 0x33, 15, 0};
+  links.CreateResource(*player);
+  links.CreateModels(*player, flags);
+  ASSERT_EQ(pm, links.Find(*player));
+  ASSERT_NE(nullptr, pm->assembled);
+  ChrAsm assembly;
+  links.ApplyEquipParts(*player, assembly, false);
+  EXPECT_EQ(pm->face->headModel, pm->assembled->GetFaceModel().model);
+  EXPECT_EQ(pm->face->headModel, pm->assembled->GetPart(ChrAsmModel::kFace).model);
+  EXPECT_EQ(pm->faceAnim, pm->assembled->GetFaceModel().anim);
+  // A special look takes the face off.
+  links.ApplyEquipParts(*player, assembly, true);
+  EXPECT_EQ(nullptr, pm->assembled->GetPart(ChrAsmModel::kFace).model);
+
+  links.ReleaseModels(*player);
+  EXPECT_EQ(nullptr, links.Find(*player));
+  TLDelete(player);
+  FlverMan::GetInstance()->ReleaseFlver(base);
 }
 
 }  // namespace chr_model_test

@@ -36,4 +36,14 @@ TEST(PlayerCombatLinks, LockOnTargetIsTheFirstCurrentNodeInLockMode) {
   LockTgtManImp::Destroy();
 }
 
+TEST(PlayerCombatLinks, TheHoldRequestCancelsTheLock) {
+  GetPlayerInsLinks().RaiseLockOnHoldRequest();  // no manager: nothing happens
+  LockTgtManImp* lock = LockTgtManImp::Create();
+  ASSERT_NE(lock, nullptr);
+  EXPECT_EQ(lock->cancelRequest, 0);
+  GetPlayerInsLinks().RaiseLockOnHoldRequest();
+  EXPECT_EQ(lock->cancelRequest, 1);
+  LockTgtManImp::Destroy();
+}
+
 }  // namespace

@@ -134,4 +134,67 @@ TEST_F(ZarnAsmModelTest, PartMatricesOnlyForOwnSetsOfTheModelsBoneCount) {
   EXPECT_EQ(nullptr, m->GetPartMdlMtx(3));
 }
 
+TEST_F(ZarnAsmModelTest, PartDummiesAtTheBodyDummyOrOnTheBodyBones) {
+  TestModel body(1, 2);
+  body.AddDummy(5, Vec4{1.0f, 2.0f, 3.0f, 1.0f});
+  TestModel part(1, 1);
+  part.AddDummy(9, Vec4{0.0f, 1.0f, 0.0f, 1.0f});
+  auto m = New(body.Get(), 3);
+  Mtx34 out[2];
+  EXPECT_EQ(0, m->GetPartDmyPolyMatrices34(out, 0, 9, 2));  // an empty part
+  EXPECT_EQ(0, m->GetPartDmyPolyMatrices34(out, 7, 9, 2));  // outside the part count
+  // At body dummy 5 with its own set in model space: placed by the dummy.
+  m->AttachPartToDmyPoly(0, false, part.Get(), 5);
+  m->SetPartOwnMatrices(true, 0);
+  MdlMtx* own = m->GetPartOwnMdlMtx(0);
+  own->Resize(1);
+  own->matrices[0] = TestModel::Identity();
+  own->mode = MdlMtx::kModeModel;
+  ASSERT_EQ(1, m->GetPartDmyPolyMatrices34(out, 0, 9, 2));
+  EXPECT_FLOAT_EQ(1.0f, out[0].m[0][3]);
+  EXPECT_FLOAT_EQ(3.0f, out[0].m[1][3]);
+  EXPECT_FLOAT_EQ(3.0f, out[0].m[2][3]);
+  EXPECT_EQ(1, m->GetPartDmyPolyMatrices34(nullptr, 0, 9, 2));  // counting only
+  EXPECT_EQ(0, m->GetPartDmyPolyMatrices34(out, 0, 8, 2));        // no such dummy
+  // Skinned: the part bone follows the body bone of its name, moved by the world matrix.
+  m->AttachPartToBones(1, false, part.Get());
+  Mtx34 world = TestModel::Identity();
+  world.m[0][3] = 10.0f;
+  m->SetWorldMatrix(world);
+  m->GetBodyMdlMtx()->mode = MdlMtx::kModeModel;
+  ASSERT_EQ(1, m->GetPartDmyPolyMatrices34(out, 1, 9, 1));
+  EXPECT_FLOAT_EQ(10.0f, out[0].m[0][3]);
+  EXPECT_FLOAT_EQ(1.0f, out[0].m[1][3]);
+}
+
+TEST_F(ZarnAsmModelTest, DisplayValuesMarkTheirBitsOnlyWhenTheyChange) {
+  TestModel body(1, 1);
+  auto m = New(body.Get(), 1);
+  m->ClearOneShotBits();
+  const struct {
+    void (*write)(ZarnAsmModel&);
+    tl_uint32 bits;
+  } cases[] = {
+      {[](ZarnAsmModel& a) { a.SetDisplayBits37(0x5F); }, 0},  // bits 3-7 as they are
+      {[](ZarnAsmModel& a) { a.SetDisplayBits37(0x20); }, 7u << 5},
+      {[](ZarnAsmModel& a) { a.SetDisplayBit(5, true, 1u << 5); }, 0},  // already set
+      {[](ZarnAsmModel& a) { a.SetDrawParamIndices(0, 3, 255); }, 1u << 6},
+      {[](ZarnAsmModel& a) { a.SetOwnBlendTarget(-1); }, 0},
+      {[](ZarnAsmModel& a) { a.SetOwnBlendTarget(12); }, 1u << 8},
+      {[](ZarnAsmModel& a) { a.SetAlpha(0.5f); }, 1u << 10},
+      {[](ZarnAsmModel& a) { a.SetLightScale(1.0f); }, 0},
+      {[](ZarnAsmModel& a) { a.SetShadowSkipFlag(true); }, ZarnAsmModel::kBitShadowSkip},
+      {[](ZarnAsmModel& a) { a.SetShadowSkipFlag(true); }, 0},
+      {[](ZarnAsmModel& a) { a.SetColourVector(1, Vec4{1.0f, 1.0f, 1.0f, 1.0f}); }, 0},
+      {[](ZarnAsmModel& a) { a.SetColourVector(2, Vec4{1.0f, 0.0f, 0.0f, 0.0f}); }, 1u << 15},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    c.write(*m);
+    EXPECT_EQ(c.bits, m->GetOneShotBits()) << "case " << i++;
+    m->ClearOneShotBits();
+  }
+  EXPECT_EQ(0x80, m->GetShaderVariantByte() & 0x80);
+}
+
 }  // namespace zarn_asm_model_test

@@ -1,0 +1,258 @@
+// The characters' side of their models: the enemy's draw flags, body model, display mask
+// and physics binding when it enters the world; the player's resource side, readiness,
+// draw binding, dummies and assembled-model values; all against a recording model gate.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Source/Game/Chr/ChrModelLinks.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
+#include "Source/Game/Chr/EnemyIns.h"
+#include "Source/Game/Chr/tests/PlayerTestSupport.h"
+#include "Source/Game/Field/WorldMapMan.h"
+
+namespace chrtest {
+
+using namespace NS_ZARN;
+using playertest::ParamTables;
+
+namespace {
+
+class RecordingModels : public ChrModelLinks {
+ public:
+  RecordingModels() { SetChrModelLinks(this); }
+  ~RecordingModels() override { SetChrModelLinks(nullptr); }
+
+  bool CreateBodyModel(ChrIns& chr, const tl_wchar* name, const tl_uint8 f[4]) override {
+    names.push_back(std::u16string(name));
+    for (int i = 0; i < 4; ++i) flags[i] = f[i];
+    if (!loaded) return false;
+    chr.model = &state;
+    return true;
+  }
+  void ReleaseBodyModel(ChrIns& chr) override {
+    ++released;
+    chr.model = nullptr;
+  }
+  ChrModelState* GetModelState(const ChrIns& chr) override { return chr.model ? &state : nullptr; }
+  void SetDisplayMask(ChrIns&, tl_uint32 a, tl_uint32 b) override { masks.push_back({a, b}); }
+  bool BindPhysicsParts(ChrIns&, const EneDat*, bool flag) override { return bound.push_back(flag), true; }
+  void QueueDrawCommand(tl_int32 command, void* payload, void* entity) override {
+    commands.push_back({command, payload, entity});
+  }
+  void CreateAsmResource(PlayerIns&) override { resource = true; }
+  bool HasAsmResource(const PlayerIns&) override { return resource; }
+  void* GetAsmDrawEntity(const PlayerIns&) override { return asmEntity; }
+  void SetAsmModelValue(PlayerIns&, tl_int32 which, tl_int32 value) override { values.push_back({which, value}); }
+  void FollowBodyLook(PlayerIns&, const PlayerAsmLook& look) override { looks.push_back(look); }
+  void UpdateAsmModel(PlayerIns&, const PlayerAsmFrame& frame) override { frames.push_back(frame); }
+  void UpdateFaceModel(PlayerIns&, bool hiddenHead) override { faceUpdates.push_back(hiddenHead); }
+  tl_int32 GetAsmDummyPolyMatrices(const PlayerIns&, tl_int32, tl_int32 hand, tl_float32* out, tl_int32) override {
+    if (!asmEntity) return -1;
+    out[3] = static_cast<tl_float32>(hand);
+    return 1;
+  }
+  tl_int32 GetDummyPolyMatrices(const ChrIns& chr, tl_int32, tl_float32* out, tl_int32) override {
+    if (!chr.model) return 0;
+    out[3] = 100.0f;
+    return 1;
+  }
+
+  struct Command {
+    tl_int32 command;
+    void* payload;
+    void* entity;
+  };
+  bool loaded = true;
+  bool resource = false;
+  void* asmEntity = nullptr;
+  ChrModelState state;
+  std::vector<std::u16string> names;
+  tl_uint8 flags[4] = {};
+  std::vector<std::pair<tl_uint32, tl_uint32>> masks;
+  std::vector<bool> bound;
+  std::vector<Command> commands;
+  std::vector<std::pair<tl_int32, tl_int32>> values;
+  std::vector<PlayerAsmLook> looks;
+  std::vector<PlayerAsmFrame> frames;
+  std::vector<bool> faceUpdates;
+  int released = 0;
+};
+
+}  // namespace
+
+TEST(ChrModelLinksTest, EnemyDrawFlagsFromThePartAndTheNpcRow) {
+  MapPartCommon plain;
+  MapPartCommon all;
+  for (int i = 0; i < 7; ++i) all.switches[i] = 1;
+  all.ids[9] = 3;
+  MapPartCommon lodZero;
+  lodZero.ids[9] = 0;
+  const struct {
+    const MapPartCommon* common;
+    tl_uint8 npcByte;
+    tl_uint8 expected[4];
+  } cases[] = {
+      {nullptr, 0, {0x04, 0x33, 15, 0}},  {nullptr, 7, {0x04, 0x33, 15, 7}},
+      {&plain, 2, {0x04, 0x33, 15, 2}},   {&all, 9, {0xCE, 0x33, 0, 3}},
+      {&lodZero, 9, {0x04, 0x33, 15, 0}},  // a level-of-detail id of 0 wins and stays 0
+  };
+  for (const auto& c : cases) {
+    tl_uint8 out[4];
+    MakeEnemyDrawFlags(c.common, c.npcByte, out);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(c.expected[i], out[i]) << "byte " << i << " npc " << int(c.npcByte);
+  }
+}
+
+TEST(ChrModelLinksTest, EnemyBodyModelDisplayMaskAndRelease) {
+  ParamTables tables;
+  ASSERT_TRUE(tables.Ready());
+  paramgen::RowBuilder row;
+  row.Size(332).At(300).U8(6).At(325).U8(0x02).At(326).U16(0x1234);
+  ParamTables::Load(u"NpcParam", {{77, row}}, 332);
+  RecordingModels models;
+  EnemyIns* e = new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, u"c2300", 77, nullptr, -1, -1);
+
+  // Not ready: no model is asked for.
+  e->CreateModel(false);
+  EXPECT_TRUE(models.names.empty());
+  e->CreateModel(true);
+  ASSERT_EQ(1u, models.names.size());
+  EXPECT_EQ(u"c2300", models.names[0]);
+  EXPECT_EQ(6, models.flags[3]);
+  EXPECT_EQ(&models.state, e->model);
+  EXPECT_NE(0u, models.state.dirty & ChrModelState::kDirtyDrawGroup);
+  ASSERT_EQ(1u, models.masks.size());
+  EXPECT_EQ(0u, models.masks[0].first);
+  EXPECT_EQ(0x1234u, models.masks[0].second);
+  EXPECT_TRUE(models.bound.empty());  // no enemy data with a rigid-body link
+
+  // Slot 148's words: stored without effect until state bit 1 holds them in force.
+  e->Hook148(5, 6);
+  EXPECT_EQ(1u, models.masks.size());
+  e->stateFlags2 = static_cast<tl_uint8>(e->stateFlags2 | 0x02);
+  e->Hook148(7, 8);
+  ASSERT_EQ(2u, models.masks.size());
+  EXPECT_EQ(7u, models.masks[1].first);
+  e->CreateModel(true);
+  EXPECT_EQ(8u, models.masks.back().second);
+
+  // Bound to a scene, then released: the unbind goes out before the model goes.
+  e->drawPartPayload = reinterpret_cast<void*>(0x40);
+  e->stateFlags4 = static_cast<tl_uint8>(e->stateFlags4 | 0x40);
+  e->LeaveWorld();
+  ASSERT_FALSE(models.commands.empty());
+  EXPECT_EQ(57, models.commands.back().command);
+  EXPECT_EQ(nullptr, e->model);
+  EXPECT_EQ(1, models.released);
+
+  // A FLVER that is not loaded leaves the enemy without a model.
+  models.loaded = false;
+  e->CreateModel(true);
+  EXPECT_EQ(nullptr, e->model);
+  EXPECT_EQ(3u, models.masks.size());  // no mask written without a model
+  TLDelete(e);
+}
+
+TEST(ChrModelLinksTest, PlayerResourceReadinessBindingDummiesAndValues) {
+  RecordingModels models;
+  PlayerIns* p = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
+
+  // Without an assembly resource the player waits for nothing; with one, for its parts.
+  EXPECT_FALSE(p->IsResourceReady());  // no character resource in this test
+  p->ResetPresence();
+  EXPECT_TRUE(models.resource);
+  EXPECT_EQ(0, p->partsReady);  // the base player links load nothing
+
+  // The body model's dummies by default; the weapon part of the hand on request.
+  tl_float32 m[12] = {};
+  EXPECT_EQ(0, p->GetDummyPolyMatrices(m, 10, 1));  // no model
+  const tl_uint8 flags[4] = {102, 0x33, 15, 0};
+  ASSERT_TRUE(models.CreateBodyModel(*p, u"c0000", flags));
+  EXPECT_EQ(1, p->GetDummyPolyMatricesOf(m, 10, -2, false, 1));
+  EXPECT_EQ(100.0f, m[3]);  // no assembled model: the body answers
+  models.asmEntity = reinterpret_cast<void*>(0x99);
+  EXPECT_EQ(1, p->GetDummyPolyMatricesOf(m, 10, -2, false, 1));
+  EXPECT_EQ(-2.0f, m[3]);
+  EXPECT_EQ(1, p->GetDummyPolyMatricesOf(m, 10, -2, true, 1));
+  EXPECT_EQ(100.0f, m[3]);
+
+  // Bound: the assembled and the body entity go into the payload's scene; unbound alike.
+  models.state.drawEntity = reinterpret_cast<void*>(0x77);
+  p->BindToMapPartDraw(nullptr, reinterpret_cast<void*>(0x40));
+  ASSERT_EQ(2u, models.commands.size());
+  EXPECT_EQ(reinterpret_cast<void*>(0x99), models.commands[0].entity);
+  EXPECT_EQ(reinterpret_cast<void*>(0x77), models.commands[1].entity);
+  EXPECT_EQ(reinterpret_cast<void*>(0x40), models.commands[1].payload);
+  p->UnbindFromMapPartDraw();
+  p->UnbindFromMapPartDraw();  // once only
+  ASSERT_EQ(4u, models.commands.size());
+  EXPECT_EQ(57, models.commands[3].command);
+
+  // #131 and #192-#194 reach the assembled model's values.
+  p->Hook131(3);
+  p->SetModelFlagA(true);
+  p->SetModelFlagB(true);
+  p->SetModelFlagC(false);
+  const std::vector<std::pair<tl_int32, tl_int32>> expected = {{0, 3}, {1, 1}, {2, 1}, {3, 0}};
+  EXPECT_EQ(expected, models.values);
+
+  // The transform sync marks the body's world bits.
+  models.state.dirty = 0;
+  p->SyncModelTransform();
+  EXPECT_EQ(ChrModelState::kDirtyWorld, models.state.dirty & ChrModelState::kDirtyWorld);
+  TLDelete(p);
+  EXPECT_GE(models.released, 1);  // the destructor lets the body go
+}
+
+TEST(ChrModelLinksTest, PlayerVisualStepsReachTheAssembly) {
+  RecordingModels models;
+  playertest::FakePlayerLinks links;
+  SetPlayerInsLinks(&links);
+  PlayerIns* p = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
+  const tl_float32 half = 0.5f;
+  tl_int32 bits;
+  std::memcpy(&bits, &half, sizeof bits);
+  links.words[896] = bits;
+  links.words[924] = bits;
+  p->gameData = reinterpret_cast<PlayerGameData*>(&links);  // any data: the fake reads the words
+  p->chrType = 8;                                            // the head is hidden
+  const tl_uint8 flags[4] = {};
+  ASSERT_TRUE(models.CreateBodyModel(*p, u"c0000", flags));
+  p->alpha = 0.25f;  // the body takes it in the core step
+  models.state.drawType = 7;
+
+  // Without an assembled model only the face is updated.
+  p->UpdateModelVisual(0.1f);
+  EXPECT_EQ(std::vector<bool>{true}, models.faceUpdates);
+  EXPECT_TRUE(models.frames.empty());
+
+  // Parts not ready: the body's look goes over once; then the two stages of the frame.
+  links.asmModel = true;
+  const struct {
+    tl_int32 notice;
+    tl_int32 step;
+  } cases[] = {{4, 0}, {5, 1}, {1, 1}, {2, 2}, {-1, 2}};
+  for (const auto& c : cases) {
+    models.frames.clear();
+    p->aiNoticeKind = c.notice;
+    p->UpdateModelVisual(0.1f);
+    ASSERT_EQ(2u, models.frames.size()) << c.notice;
+    EXPECT_EQ(0, models.frames[0].stage);
+    EXPECT_EQ(c.step, models.frames[0].animStep) << c.notice;
+    EXPECT_EQ(1, models.frames[1].stage);
+    EXPECT_EQ(-1, models.frames[0].animEntry);  // no controller
+  }
+  ASSERT_FALSE(models.looks.empty());
+  EXPECT_EQ(0.25f, models.looks[0].alpha);
+  EXPECT_EQ(7, models.looks[0].mode);
+  const PlayerAsmFrame& last = models.frames[1];
+  EXPECT_TRUE(last.hasColours);
+  EXPECT_EQ(0.5f, last.colourA[0]);
+  EXPECT_EQ(0.5f, last.colourB[3]);
+  EXPECT_EQ(0.0f, last.colourA[1]);
+  TLDelete(p);
+  SetPlayerInsLinks(nullptr);
+}
+
+}  // namespace chrtest
