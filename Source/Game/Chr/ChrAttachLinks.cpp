@@ -5,6 +5,7 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Chr/WorldChrSubMans.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
@@ -22,6 +23,24 @@ bool ChrAttachLinks::GetDummyPolyTransform(const ChrIns& chr, tl_int32 id, Attac
   if (CollectDmyPolys(chr, id, id, polys, kMaxAttachDmyPolys) <= 0) return false;
   out = polys[0].world;
   return true;
+}
+
+tl_uint8 ChrAttachLinks::GetHitMtrlByte12(tl_uint32 floorMaterial) {
+  return SoloFindRow(kSoloHitMtrlParam, static_cast<tl_int32>(floorMaterial)).U8(12, 0);
+}
+
+tl_int32 ChrAttachLinks::GetNpcVariantFlag(const ChrIns& chr) { return chr.NpcParamByte320(); }
+
+tl_uint32 ChrAttachLinks::GetFloorMapId(const ChrIns& chr) {
+  ChrFloorPart part;
+  return chr.floorHit && GetChrWorldLinks().ReadFloorPart(chr.floorHit, part) ? part.blockMapId : 0;
+}
+
+tl_int32 ChrAttachLinks::GetFloorLightId(const ChrIns& chr) {
+  ChrFloorPart part;
+  if (!chr.floorHit || !GetChrWorldLinks().ReadFloorPart(chr.floorHit, part)) return -1;
+  if (part.lightId < 0 || part.blockIndex < 0) return -1;
+  return (static_cast<tl_int32>(part.lightId) & 0x7F) << 8 | (static_cast<tl_int32>(part.blockIndex) & 0xFF);
 }
 
 tl_uint8 ChrAttachLinks::GetBurnVariant(const ChrIns& chr) { return chr.Query66() ? 1 : 0; }

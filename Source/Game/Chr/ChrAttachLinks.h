@@ -38,10 +38,7 @@ class ChrAttachLinks {
     return false;
   }
   // Byte 12 of the floor material's hit-material parameter row (0 without a row).
-  virtual tl_uint8 GetHitMtrlByte12(tl_uint32 floorMaterial) {
-    (void)floorMaterial;
-    return 0;
-  }
+  virtual tl_uint8 GetHitMtrlByte12(tl_uint32 floorMaterial);
   // The world matrices of dummy polygons `refId` on equipment part model `part` of the
   // player's assembled model: the number there are; at most `max` written.
   virtual tl_int32 CollectPartDmyPolys(const ChrIns& player, tl_int32 part, tl_int32 refId, AttachMatrix* out,
@@ -69,14 +66,10 @@ class ChrAttachLinks {
   // The NPC row's variant flag (0 without a row); the packed map id of the floor part
   // the character stands on; the local player's hostility to the character; the
   // global full-camouflage distance.
-  virtual tl_int32 GetNpcVariantFlag(const ChrIns& chr) {
-    (void)chr;
-    return 0;
-  }
-  virtual tl_uint32 GetFloorMapId(const ChrIns& chr) {
-    (void)chr;
-    return 0;
-  }
+  // The bases read the NPC row's byte 320 and the floor part (ChrWorldLinks) the
+  // character stands on.
+  virtual tl_int32 GetNpcVariantFlag(const ChrIns& chr);
+  virtual tl_uint32 GetFloorMapId(const ChrIns& chr);
   virtual bool IsHostileToLocalPlayer(const ChrIns& chr) {
     (void)chr;
     return false;
@@ -147,11 +140,10 @@ class ChrAttachLinks {
   // The online resonance value: current (negative: none) and base.
   virtual void GetResonance(tl_int32& current, tl_int32& base) { current = -1, base = 0; }
   virtual void SetMenuResonanceLevel(tl_int32 level) { (void)level; }
-  // The packed light id of the floor the character stands on (-1: none).
-  virtual tl_int32 GetFloorLightId(const ChrIns& chr) {
-    (void)chr;
-    return -1;
-  }
+  // The packed light id of the floor the character stands on: the part's light group
+  // in bits 8-14 and its block's index byte in bits 0-7; -1 when either is negative or
+  // there is no floor part.
+  virtual tl_int32 GetFloorLightId(const ChrIns& chr);
   // Point lights (index 0-511; -1 when all are in use), moved, freed, and the frame's
   // bank and time sent to a light's entity.
   virtual tl_int32 AllocPointLight(const tl_float32 position[3], tl_int32 bankId) {

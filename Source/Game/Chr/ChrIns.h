@@ -609,6 +609,14 @@ class ChrIns : public FieldInsBase {
   void TouchContact(ChrIns* other);
   // After the physics step: ages the entries (two frames untouched: gone).
   void AgeContacts(tl_float32 dt);
+  // A map hit part the proxy touched: reported to the event system, and a part of hit
+  // type 11 handed to the active manipulator (through ChrTouchLinks, ChrContacts.h).
+  void OnTouchHitPart(void* hitPart);
+  // The special-effect states' attach slots (ChrStateAttach.cpp): the local player's
+  // rescue signs and coliseum post while not in multiplay, and the statue slot's flag
+  // while the statue state is 1 or 2.
+  void RequestSignAndColiseumSlots();
+  void RequestStatueSlot();
 
   // ---- attachments of the special effects' visuals (ChrStateAttach.cpp): per group
   // 1-4 only the lowest priority shows, group 0 shows all.

@@ -2,9 +2,11 @@
 // condition effects and sounds, camouflage, weapon enchantments and the shinpansha effect.
 #include <cstring>
 
+#include "Source/Game/Chr/ChrAsm.h"
 #include "Source/Game/Chr/ChrAttachLinks.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 
 namespace NS_ZARN {
@@ -66,6 +68,12 @@ void ChrIns::ApplyEffectVisualRow(const SpecialEffectEntry& entry, const tl_uint
   } else if (mode == 3) {
     attachSys.RequestShinpanshaHara();
   }
+  const tl_int32 weaponEffect = VisI32(v, 32);
+  if (weaponEffect >= 0 && IsPlayerIns()) {
+    if (ChrAsm* asmRecord = static_cast<ChrAsm*>(GetChrAsm())) {
+      asmRecord->SetEquipId((b46 & 0x80) ? ChrAsm::kSlotEffectLeft : ChrAsm::kSlotEffectRight, weaponEffect);
+    }
+  }
 }
 
 void ChrIns::UpdateStateAttachments() {
@@ -87,6 +95,14 @@ void ChrIns::UpdateStateAttachments() {
     }
   }
   attachSys.RequestActPnt(*this);
+  if (IsPlayerIns()) {
+    // The catalysts in the hands count only while casting.
+    bool flagA = false, right = false, left = false;
+    if (!links.GetHandWeaponFlags(*this, false, flagA, right)) right = false;
+    if (!links.GetHandWeaponFlags(*this, true, flagA, left)) left = false;
+    if ((right || left) && !links.IsCasting(*this)) right = left = false;
+    if (ChrSorceryWepSlot* slot = attachSys.RequestSorceryWepSlot()) slot->Configure(right, left);
+  }
   if (IsLocalPlayer() && !links.IsActionDead(*this)) {
     const bool first = links.HasActiveState(*this, 147);
     const bool second = links.IsCasting(*this) && links.CatalystTest(*this);
@@ -110,6 +126,12 @@ void ChrIns::UpdateStateAttachments() {
 }
 
 void ChrIns::ApplyEffectVisuals() {
+  if (IsPlayerIns()) {
+    if (ChrAsm* asmRecord = static_cast<ChrAsm*>(GetChrAsm())) {
+      asmRecord->SetEquipId(ChrAsm::kSlotEffectRight, -1);
+      asmRecord->SetEquipId(ChrAsm::kSlotEffectLeft, -1);
+    }
+  }
   if (specialEffect) ApplyEffectVisualsOf(specialEffect->GetHead());
 }
 
@@ -153,6 +175,32 @@ void ChrIns::ApplyEffectVisualsOf(const SpecialEffectEntry* head) {
   for (tl_int32 g = 1; g <= 4; ++g) {
     if (picks[g].entry && shows(*picks[g].entry)) ApplyEffectVisualRow(*picks[g].entry, picks[g].visual);
   }
+}
+
+void ChrIns::RequestSignAndColiseumSlots() {
+  if (!specialEffect || !IsLocalPlayer() || GetPlayerInsLinks().IsInMultiplay()) return;
+  if (specialEffect->HasActiveState(188)) attachSys.RequestRescueSign(2);
+  if (specialEffect->HasActiveState(190)) attachSys.RequestRescueSign(3);
+  // States 209-218 (variant 1) and 222-231 (variant 0) post the coliseum entrant; the
+  // listed ones also put out the signs of kinds 12 to 18 (209, 211, 215, 222, 224 and
+  // 228 none).
+  static const tl_int32 kSignStates[2][7] = {{210, 212, 213, 214, 216, 217, 218}, {223, 225, 226, 227, 229, 230, 231}};
+  for (tl_int32 block = 0; block < 2; ++block) {
+    const tl_int32 first = block == 0 ? 209 : 222;
+    for (tl_int32 state = first; state <= first + 9; ++state) {
+      if (!specialEffect->HasActiveState(state)) continue;
+      for (tl_int32 k = 0; k < 7; ++k) {
+        if (kSignStates[block][k] == state) attachSys.RequestRescueSignRow(block == 0 ? 1 : 0, 12 + k);
+      }
+      attachSys.RequestColiseumEntrant();
+    }
+  }
+}
+
+void ChrIns::RequestStatueSlot() {
+  const tl_int32 statue = GetStatueState();
+  if (statue != 1 && statue != 2) return;
+  if (ChrStatueDeadSlot* slot = attachSys.RequestStatueDeadSlot()) slot->stoneFlag = statue == 2 ? 1u : 0u;
 }
 
 }  // namespace NS_ZARN

@@ -93,6 +93,8 @@ struct ChrFloorPart {
   tl_int32 playRegionId = -1;
   tl_int8 soundSpace = -1;
   tl_int32 eventEntityId = -1;
+  // The map id of the part's block (area in the top byte, block in the next; 0 unknown).
+  tl_uint32 blockMapId = 0;
 };
 
 class ChrWorldLinks {

@@ -1,0 +1,87 @@
+// The local player's special-effect states ask for the rescue-sign and coliseum slots
+// while the game is not in multiplay, and a statue state keeps the statue slot's flag.
+#include <gtest/gtest.h>
+
+#include "Source/Game/Chr/ChrAttachSlots.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/tests/BlockChrTestSupport.h"
+#include "Source/Game/Chr/tests/PlayerTestSupport.h"
+#include "Source/Game/Rule/SpecialEffect.h"
+
+namespace {
+
+using namespace NS_ZARN;
+using playertest::ParamTables;
+
+class ChrStateSlotTest : public chrtest::BlockChrTest {
+ protected:
+  void SetUp() override {
+    BlockChrTest::SetUp();
+    SetPlayerInsLinks(&links);
+    // Special effects 5000 + k of state kind k.
+    std::vector<std::pair<std::uint32_t, paramgen::RowBuilder>> rows;
+    for (tl_int32 kind : {117, 136, 188, 190, 211, 213, 218, 223}) {
+      paramgen::RowBuilder row;
+      row.Size(400);
+      row.At(SpEffectField::kStateKind).U8(static_cast<tl_uint8>(kind));
+      rows.push_back({static_cast<std::uint32_t>(5000 + kind), row});
+    }
+    ParamTables::Load(u"SpEffectParam", rows, 400);
+    player = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, -1, 0, 4, 0, nullptr, nullptr, nullptr, -1, -1);
+    man->localPlayer = player;
+  }
+  void TearDown() override {
+    man->localPlayer = nullptr;
+    TLDelete(player);
+    SetPlayerInsLinks(nullptr);
+    BlockChrTest::TearDown();
+  }
+  void Give(tl_int32 kind) {
+    ASSERT_GE(player->specialEffect->AddEffect(5000 + kind, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+    for (SpecialEffectEntry* e = player->specialEffect->GetHead(); e; e = e->next) e->ForceTick();
+  }
+  ChrRescueSignSlot* Sign(tl_int32 key) { return static_cast<ChrRescueSignSlot*>(player->attachSys.FindSlot(27, key)); }
+
+  playertest::FakePlayerLinks links;
+  PlayerIns* player = nullptr;
+};
+
+TEST_F(ChrStateSlotTest, SignStatesAskForTheirGroupsAndTheColiseum) {
+  ASSERT_NE(player->specialEffect, nullptr);
+  Give(190);
+  Give(211);
+  player->RequestSignAndColiseumSlots();
+  EXPECT_NE(Sign(3), nullptr);
+  EXPECT_EQ(Sign(2), nullptr);
+  EXPECT_EQ(Sign(4), nullptr) << "211 asks for no sign";
+  EXPECT_NE(player->attachSys.FindSlot(33, 0), nullptr) << "every state of 209-218 posts the entrant";
+  Give(213);
+  player->RequestSignAndColiseumSlots();
+  ASSERT_NE(Sign(4), nullptr);
+  EXPECT_EQ(Sign(4)->Row(), 4) << "state 213: variant 1, sign kind 14";
+  // Two group-4 states in one frame: the second cancels the slot the first renewed.
+  Give(223);
+  player->RequestSignAndColiseumSlots();
+  EXPECT_EQ(Sign(4)->flags & 1u, 0u);
+
+  player->attachSys.DestroyAllSlots();
+  links.multiplay = true;
+  player->RequestSignAndColiseumSlots();
+  EXPECT_EQ(player->attachSys.head, nullptr) << "nothing in multiplay";
+}
+
+TEST_F(ChrStateSlotTest, TheStatueStateKeepsTheStatueSlot) {
+  player->RequestStatueSlot();
+  EXPECT_EQ(player->attachSys.FindSlot(29, 0), nullptr);
+  Give(136);
+  player->RequestStatueSlot();
+  auto* statue = static_cast<ChrStatueDeadSlot*>(player->attachSys.FindSlot(29, 0));
+  ASSERT_NE(statue, nullptr);
+  EXPECT_EQ(statue->stoneFlag, 1u);
+  Give(117);
+  player->RequestStatueSlot();
+  EXPECT_EQ(statue->stoneFlag, 0u) << "state 117 comes first: the slot is found again";
+  player->attachSys.DestroyAllSlots();
+}
+
+}  // namespace
