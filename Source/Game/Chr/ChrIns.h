@@ -627,6 +627,9 @@ class ChrIns : public FieldInsBase {
   // The same over a list of entries in list order.
   void ApplyEffectVisualsOf(const SpecialEffectEntry* head);
   void ApplyEffectVisualRow(const SpecialEffectEntry& entry, const tl_uint8* visual);
+  // The same for an entry alone, only when its special-effect row's byte 321 is 3 and the
+  // row has a visual.
+  void ApplyEffectVisualRowOfKind3(const SpecialEffectEntry& entry);
 
   // ---- placement (ChrPlacement.cpp)
   void WarpToPosition(const tl_float32 position[4]);

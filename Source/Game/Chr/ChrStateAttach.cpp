@@ -76,6 +76,14 @@ void ChrIns::ApplyEffectVisualRow(const SpecialEffectEntry& entry, const tl_uint
   }
 }
 
+void ChrIns::ApplyEffectVisualRowOfKind3(const SpecialEffectEntry& entry) {
+  if (entry.row.U8(321, 0) != 3) return;
+  tl_int32 visualId = -1;
+  const tl_uint8* v = nullptr;
+  GetChrAttachLinks().GetEffectVisual(entry, visualId, v);
+  if (v) ApplyEffectVisualRow(entry, v);
+}
+
 void ChrIns::UpdateStateAttachments() {
   if (IsSpecialChrType()) return;
   ChrAttachLinks& links = GetChrAttachLinks();

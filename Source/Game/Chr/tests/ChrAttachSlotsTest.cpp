@@ -1508,6 +1508,16 @@ TEST_F(ChrStateSlots, PlayersAskForTheCastingWeaponAndWriteTheWeaponEffectWords)
   player->ApplyEffectVisualsOf(&entries[0]);
   EXPECT_EQ(record->GetEquipId(ChrAsm::kSlotEffectRight), 333);
   EXPECT_EQ(record->GetEquipId(ChrAsm::kSlotEffectLeft), 444) << "bit 7: the second hand; -1 writes nothing";
+  // The entry point for one entry applies only rows whose byte 321 is 3.
+  std::vector<tl_uint8> row(400, 0);
+  entries[0].row = SoloRow(row.data(), 400);
+  entries[0].next = nullptr;
+  record->SetEquipId(ChrAsm::kSlotEffectRight, -1);
+  player->ApplyEffectVisualRowOfKind3(entries[0]);
+  EXPECT_EQ(record->GetEquipId(ChrAsm::kSlotEffectRight), -1);
+  row[321] = 3;
+  player->ApplyEffectVisualRowOfKind3(entries[0]);
+  EXPECT_EQ(record->GetEquipId(ChrAsm::kSlotEffectRight), 333);
   player->attachSys.DestroyAllSlots();
 }
 
