@@ -2,6 +2,8 @@
 // while the game is not in multiplay, and a statue state keeps the statue slot's flag.
 #include <gtest/gtest.h>
 
+#include "Source/Game/Chr/ChrAsm.h"
+#include "Source/Game/Chr/ChrAttachLinks.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/tests/BlockChrTestSupport.h"
@@ -24,6 +26,8 @@ class ChrStateSlotTest : public chrtest::BlockChrTest {
       paramgen::RowBuilder row;
       row.Size(400);
       row.At(SpEffectField::kStateKind).U8(static_cast<tl_uint8>(kind));
+      // State 117 has a visual row.
+      if (kind == 117) row.At(350).U8(0x08);
       rows.push_back({static_cast<std::uint32_t>(5000 + kind), row});
     }
     ParamTables::Load(u"SpEffectParam", rows, 400);
@@ -81,6 +85,46 @@ TEST_F(ChrStateSlotTest, TheStatueStateKeepsTheStatueSlot) {
   Give(117);
   player->RequestStatueSlot();
   EXPECT_EQ(statue->stoneFlag, 0u) << "state 117 comes first: the slot is found again";
+  player->attachSys.DestroyAllSlots();
+}
+
+// The attach links' own answers from the tables and the assembly: the visual row of a
+// special effect and the weapon flags of the hands.
+TEST_F(ChrStateSlotTest, VisualRowsAndHandWeaponsFromTheTables) {
+  paramgen::RowBuilder vfx;
+  vfx.Size(48);
+  vfx.At(32).S32(555);  // the weapon effect
+  vfx.At(42).U8(3);
+  ParamTables::Load(u"SpEffectVfxParam", {{117u, vfx}}, 48);
+  paramgen::RowBuilder catalyst, plain;
+  catalyst.Size(300);
+  catalyst.At(258).U8(0x10);
+  plain.Size(300);
+  plain.At(257).U8(0x01);
+  ParamTables::Load(u"EquipParamWeapon", {{1300000u, catalyst}, {200000u, plain}}, 300);
+
+  Give(117);
+  Give(136);
+  player->hp = 10;
+  player->ApplyEffectVisuals();
+  ChrAsm* record = player->chrAsm;
+  EXPECT_EQ(record->GetEquipId(ChrAsm::kSlotEffectRight), 555) << "only the row with bit 3 of byte 350";
+
+  ChrAttachLinks base;
+  record->SetEquipId(ChrAsm::kPseudoRightWeapon, 1300000);
+  record->SetEquipId(ChrAsm::kPseudoLeftWeapon, 200000);
+  struct Case {
+    tl_int32 style;
+    bool left, known, a, b;
+  } cases[] = {{1, false, true, false, true}, {1, true, true, true, false}, {2, true, false, false, false},
+               {3, true, true, true, false}, {3, false, false, false, false}};
+  for (const Case& c : cases) {
+    record->armStyle = c.style;
+    bool a = true, b = true;
+    EXPECT_EQ(base.GetHandWeaponFlags(*player, c.left, a, b), c.known) << c.style << c.left;
+    EXPECT_EQ(a, c.a) << c.style << c.left;
+    EXPECT_EQ(b, c.b) << c.style << c.left;
+  }
   player->attachSys.DestroyAllSlots();
 }
 
