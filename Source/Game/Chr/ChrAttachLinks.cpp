@@ -7,6 +7,7 @@
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Chr/WorldChrSubMans.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
@@ -115,6 +116,13 @@ bool ChrAttachLinks::GetNpcParamByte(const ChrIns& chr, tl_int32 offset, tl_uint
   out = npc->row.U8(offset, 0);
   return true;
 }
+
+void ChrAttachLinks::SendSummonSignAt(ChrIns& sender, tl_int32 signKind, tl_uint32 mapId, const tl_float32 position[3],
+                                      tl_float32 angle, tl_int32 pointId) {
+  if (sender.IsPlayerIns()) static_cast<PlayerIns&>(sender).SendSummonSignAt(signKind, mapId, position, angle, pointId);
+}
+
+void ChrAttachLinks::RemoveSign(tl_int32 signId) { GetPlayerInsLinks().RemoveSignsOfKind(signId); }
 
 tl_uint32 ChrAttachLinks::NextRandom() {
   GameMan* man = GameMan::GetInstance();

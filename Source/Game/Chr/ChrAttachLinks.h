@@ -111,11 +111,11 @@ class ChrAttachLinks {
     (void)position, (void)mapId, (void)yaw;
   }
   // A rescue summon sign sent by `sender` at a fixed place; signs of one id withdrawn.
+  // The bases: the player's summon-sign send step, and the signs of the id removed
+  // through the player links.
   virtual void SendSummonSignAt(ChrIns& sender, tl_int32 signKind, tl_uint32 mapId, const tl_float32 position[3],
-                                tl_float32 angle, tl_int32 pointId) {
-    (void)sender, (void)signKind, (void)mapId, (void)position, (void)angle, (void)pointId;
-  }
-  virtual void RemoveSign(tl_int32 signId) { (void)signId; }
+                                tl_float32 angle, tl_int32 pointId);
+  virtual void RemoveSign(tl_int32 signId);
   // The game's Mersenne twister (0 without a game manager).
   virtual tl_uint32 NextRandom();
   // Whether the character has an active special-effect state of `kind`; cancelling one.

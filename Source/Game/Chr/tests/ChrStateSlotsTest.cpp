@@ -31,7 +31,9 @@ class ChrStateSlotTest : public chrtest::BlockChrTest {
       rows.push_back({static_cast<std::uint32_t>(5000 + kind), row});
     }
     ParamTables::Load(u"SpEffectParam", rows, 400);
-    player = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, -1, 0, 4, 0, nullptr, nullptr, nullptr, -1, -1);
+    static int gameData = 0;
+    player = new (16, TLGetDefaultHeap())
+        PlayerIns(nullptr, nullptr, -1, 0, 4, 0, reinterpret_cast<PlayerGameData*>(&gameData), nullptr, nullptr, -1, -1);
     man->localPlayer = player;
   }
   void TearDown() override {
@@ -126,6 +128,26 @@ TEST_F(ChrStateSlotTest, VisualRowsAndHandWeaponsFromTheTables) {
     EXPECT_EQ(b, c.b) << c.style << c.left;
   }
   player->attachSys.DestroyAllSlots();
+}
+
+// A group-4 sign goes out through the player's own send step at the row's place and is
+// withdrawn through the player links when the state ends.
+TEST_F(ChrStateSlotTest, RescueSignsGoOutThroughThePlayersSendStep) {
+  Give(213);
+  const CHR_ATTACHSYS_SLOT_UPDATE_ARG arg = ChrAttachSys::MakeArg(*player);
+  for (int frame = 0; frame < 151 && links.signs.empty(); ++frame) {
+    player->RequestSignAndColiseumSlots();
+    player->attachSys.UpdateSlots(1.0f / 30.0f, arg);
+  }
+  ASSERT_EQ(links.signs.size(), 1u);
+  EXPECT_EQ(links.signs[0].kind, 14);
+  EXPECT_EQ(static_cast<tl_uint32>(links.signs[0].mapId), 0x0C010000u);
+  EXPECT_EQ(links.signs[0].entityKey, 121330);
+  EXPECT_FLOAT_EQ(links.signs[0].yaw, 3.1415927f);
+  links.removedKinds.clear();
+  player->attachSys.UpdateSlots(1.0f / 30.0f, arg);  // no request: withdrawn
+  EXPECT_EQ(links.removedKinds, (std::vector<tl_int32>{12, 13, 14, 15, 16, 17, 18}));
+  EXPECT_EQ(player->attachSys.head, nullptr);
 }
 
 }  // namespace
