@@ -1395,6 +1395,23 @@ TEST_F(ChrBreath, AttacksRunTheirWaypointsAndEnd) {
   EXPECT_EQ(sys.CountSlots(), 0) << "everything finished: the slot ends";
   EXPECT_FLOAT_EQ(breath.attacks[1].pos[2], -5.0f);
   EXPECT_EQ(breath.Live(), 0) << "the slot's end ends the main attack too";
+
+  // A waypoint already due is passed at once; the frame goes on to the next one.
+  ChrHellkiteBreathSlot* manual = sys.AddHellkiteBreathSlot();
+  ASSERT_NE(manual, nullptr);
+  ChrHellkiteBreathSlot::MovingAttack a;
+  a.attackHandle = breath.CreateAttack(*chr, 1, -1, 1.0f);
+  ChrHellkiteBreathSlot::Waypoint due, next;
+  due.transform = AttachMatrix::Translation(100, 0, 0), due.remaining = 0.0f;
+  next.transform = AttachMatrix::Translation(0, 0, 10), next.remaining = 0.1f;
+  a.waypoints.push_back(due);
+  a.waypoints.push_back(next);
+  manual->attacks.push_back(std::move(a));
+  Step(0.05f);
+  ASSERT_EQ(manual->attacks.size(), 1u);
+  EXPECT_EQ(manual->attacks[0].waypoints.size(), 1u);
+  EXPECT_FLOAT_EQ(breath.attacks.back().pos[0], 0.0f);
+  EXPECT_FLOAT_EQ(breath.attacks.back().pos[2], 5.0f);
 }
 
 TEST_F(ChrBreath, SweepsMissingPartsAndRefusedAttacks) {
