@@ -5,6 +5,7 @@
 #include "Source/Game/Chr/ChrAttachLinks.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 
 namespace NS_ZARN {
 
@@ -260,5 +261,21 @@ namespace NS_ZARN {
 
 ChrSorceryWepSlot* ChrAttachSys::AddSorceryWepSlot() { return AddKindSlot<ChrSorceryWepSlot>(4); }
 ChrSorceryWepSlot* ChrAttachSys::RequestSorceryWepSlot() { return RequestKindSlot<ChrSorceryWepSlot>(11, 0); }
+
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+
+bool SwitchChrShineTreasure(tl_int32 chrHandle, tl_int32 effectId, bool on) {
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  ChrIns* chr = man ? man->GetChrInsByHandle(chrHandle) : nullptr;
+  if (!chr) return false;
+  if (on) {
+    if (ChrShineTreasureSlot* slot = chr->attachSys.RequestShineTreasureSlot()) slot->Configure(effectId);
+  } else if (auto* slot = static_cast<ChrShineTreasureSlot*>(chr->attachSys.FindSlot(0, 0))) {
+    slot->flags = static_cast<tl_uint16>(slot->flags & ~ChrShineTreasureSlot::kOn);
+  }
+  return true;
+}
 
 }  // namespace NS_ZARN

@@ -459,4 +459,9 @@ class ChrSoulDeadSlot : public ChrAttachSysSlot {
 // enchantment, rigid offset), under the common lines (ChrAttachDebugLines.cpp).
 void AddChrSlotDebugLines(AttachSysSlotBaseImpl* slot, DbgMenuNode* node);
 
+// The treasure shine of the character of a handle: on asks for the shine slot with the
+// effect, off switches the slot found with kind 0 and key 0 off (it ends in its next
+// update). False when the handle names no character.
+bool SwitchChrShineTreasure(tl_int32 chrHandle, tl_int32 effectId, bool on);
+
 }  // namespace NS_ZARN

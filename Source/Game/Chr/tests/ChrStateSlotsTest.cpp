@@ -6,6 +6,8 @@
 #include "Source/Game/Chr/ChrAttachLinks.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrEntry.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Chr/tests/BlockChrTestSupport.h"
 #include "Source/Game/Chr/tests/PlayerTestSupport.h"
 #include "Source/Game/Rule/SpecialEffect.h"
@@ -148,6 +150,27 @@ TEST_F(ChrStateSlotTest, RescueSignsGoOutThroughThePlayersSendStep) {
   player->attachSys.UpdateSlots(1.0f / 30.0f, arg);  // no request: withdrawn
   EXPECT_EQ(links.removedKinds, (std::vector<tl_int32>{12, 13, 14, 15, 16, 17, 18}));
   EXPECT_EQ(player->attachSys.head, nullptr);
+}
+
+// A corpse holding a shining item glows through its character's shine slot.
+TEST_F(ChrStateSlotTest, TheShineOfACharacterByItsHandle) {
+  // The player stands in the manager's player table for the test.
+  man->CreatePlayerTables();
+  WorldChrEntry* entry = man->players.GetEntry(1);
+  ASSERT_NE(entry, nullptr);
+  entry->chr = player;
+  PlayerIns* corpse = player;
+  const tl_int32 handle = MakeChrHandle(man->blockCount, 1);
+  EXPECT_FALSE(SwitchChrShineTreasure(-1, 99003, true));
+  ASSERT_TRUE(SwitchChrShineTreasure(handle, 99003, true));
+  auto* shine = static_cast<ChrShineTreasureSlot*>(corpse->attachSys.FindSlot(0, 0));
+  ASSERT_NE(shine, nullptr);
+  EXPECT_EQ(shine->effectId, 99003);
+  EXPECT_TRUE(shine->flags & ChrShineTreasureSlot::kOn);
+  ASSERT_TRUE(SwitchChrShineTreasure(handle, 99003, false));
+  EXPECT_FALSE(shine->flags & ChrShineTreasureSlot::kOn);
+  entry->chr = nullptr;
+  player->attachSys.DestroyAllSlots();
 }
 
 }  // namespace
