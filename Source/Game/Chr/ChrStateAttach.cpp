@@ -5,6 +5,7 @@
 #include "Source/Game/Chr/ChrAsm.h"
 #include "Source/Game/Chr/ChrAttachLinks.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
+#include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Rule/SpecialEffect.h"
@@ -89,9 +90,9 @@ void ChrIns::UpdateStateAttachments() {
   ChrAttachLinks& links = GetChrAttachLinks();
   if (chrType != 1 && chrType != 2 && chrType != 8 && chrType != 12) {
     const tl_uint8 attribute = GetCharaInitAttribute();
+    // The soul-dead fade is asked for every frame; a fresh one answers 0, a running one 100.
     if (attribute >= 1 && attribute <= 3 && links.IsActionDead(*this) && !IsPlayerIns()) {
-      const auto* soul = static_cast<const ChrSoulDeadSlot*>(attachSys.FindSlot(22, 0));
-      if (soul && soul->timer > 0.0f && soul->timer < 3.25f) {
+      if (attachSys.RequestSoulDead(false) == 100) {
         const bool first = attribute == 1;
         if (ChrConditionSfxSeSlot* a = attachSys.RequestConditionSfxSeSlot(10002)) {
           a->Set(false, 200, first ? 165 : 167, -1, -1, -1, -1);
@@ -210,5 +211,7 @@ void ChrIns::RequestStatueSlot() {
   if (statue != 1 && statue != 2) return;
   if (ChrStatueDeadSlot* slot = attachSys.RequestStatueDeadSlot()) slot->stoneFlag = statue == 2 ? 1u : 0u;
 }
+
+void ChrDamageLinks::StartSoulDead(ChrIns& chr) { chr.attachSys.RequestSoulDead(true); }
 
 }  // namespace NS_ZARN

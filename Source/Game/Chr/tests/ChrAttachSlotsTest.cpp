@@ -15,6 +15,8 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
+#include "Source/Game/Chr/ChrHitRecord.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include <cstring>
 
@@ -1177,6 +1179,51 @@ TEST_F(ChrVisuals, StateAttachmentsOfADissolvingCharacter) {
   EXPECT_EQ(chr->attachSys.FindSlot(20, 10002), nullptr) << "init attribute 0: no soul-dead conditions";
   EXPECT_NE(chr->attachSys.FindSlot(16, 0), nullptr) << "the action-point slot";
   EXPECT_FALSE(chr->stateFlags5 & 0x02) << "no longer entering";
+}
+
+// The world's init attribute of the character.
+class AttributeWorld : public ChrWorldLinks {
+ public:
+  tl_int32 attribute = 1;
+  tl_int32 GetInitAttributeByte(tl_int32, tl_int32) override { return attribute; }
+};
+
+TEST_F(ChrVisuals, ADeadSoulFormFadesWithItsConditions) {
+  DeadLinks dead;
+  SetChrAttachLinks(&dead);
+  AttributeWorld world;
+  SetChrWorldLinks(&world);
+  chr->charaInitId = 1;
+  WorldChrEntry entry;
+  ChrActionFlagBlock block;
+  block.flags = 1;  // suspended while dead
+  entry.actionFlags = &block;
+  chr->entry = &entry;
+  chr->UpdateStateAttachments();
+  auto* soul = static_cast<ChrSoulDeadSlot*>(chr->attachSys.FindSlot(22, 0));
+  ASSERT_NE(soul, nullptr) << "the state attachments start the fade";
+  EXPECT_FLOAT_EQ(soul->timer, 3.25f);
+  EXPECT_EQ(chr->attachSys.FindSlot(20, 10002), nullptr) << "not running before its first update";
+  Run();
+  chr->UpdateStateAttachments();
+  auto* a = static_cast<ChrConditionSfxSeSlot*>(chr->attachSys.FindSlot(20, 10002));
+  auto* b = static_cast<ChrConditionSfxSeSlot*>(chr->attachSys.FindSlot(20, 10003));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->sfxId, 165);
+  EXPECT_EQ(a->dummyPolyId, 200);
+  EXPECT_EQ(b->sfxId, 166);
+  // The death from the action controller starts an instant fade.
+  chr->attachSys.DestroyAllSlots();
+  GetChrDamageLinks().StartSoulDead(*chr);
+  soul = static_cast<ChrSoulDeadSlot*>(chr->attachSys.FindSlot(22, 0));
+  ASSERT_NE(soul, nullptr);
+  EXPECT_EQ(soul->timer, 0.0f);
+  Run();
+  EXPECT_EQ(chr->alphaScale, 0.0f) << "gone from the next update";
+  chr->attachSys.DestroyAllSlots();
+  chr->entry = nullptr;
+  SetChrWorldLinks(nullptr);
 }
 
 }  // namespace
