@@ -173,4 +173,18 @@ TEST_F(ChrStateSlotTest, TheShineOfACharacterByItsHandle) {
   player->attachSys.DestroyAllSlots();
 }
 
+// The soul of a kill flies over from the victim: a soul-eat slot of the bonus choice.
+TEST_F(ChrStateSlotTest, KillSoulsFlyOverFromTheVictim) {
+  PlayerIns* victim = new (16, TLGetDefaultHeap())
+      PlayerIns(nullptr, nullptr, -1, 1, 4, 0, nullptr, nullptr, nullptr, -1, -1);
+  player->GrantKillSoul(victim, 100, true, false);
+  player->GrantKillSoul(nullptr, 100, false, false);
+  ASSERT_EQ(player->attachSys.CountSlots(), 1) << "only a kill with a victim";
+  auto* eat = static_cast<ChrSoulEatSlot*>(player->attachSys.FindSlot(10, -1));
+  ASSERT_NE(eat, nullptr);
+  EXPECT_EQ(eat->flags & 0x0E, 0x02) << "the third choice: the bonus";
+  player->attachSys.DestroyAllSlots();
+  TLDelete(victim);
+}
+
 }  // namespace
