@@ -130,27 +130,20 @@ class ChrActionLinks {
   virtual tl_int32 GetAnimIdOverride(const ChrIns& chr) { return (void)chr, 0; }
   // Sets bit `bit` of the action controller's first action-flag word.
   virtual void RaiseActionFlag(ChrIns& chr, tl_int32 bit) { (void)chr, (void)bit; }
-  // ---- attachment slots of the character (single and multi effect slots by key)
+  // ---- attachment slots of the character (single and multi effect slots by key); the
+  // bases ask the character's attach system (ChrAttachActionLinks.cpp).
+  // The single-effect slot of the key configured with (soft end, keep, effect, part, dummy).
   virtual void StartSingleEffect(ChrIns& chr, tl_int32 key, tl_int32 modeA, tl_int32 modeB, tl_int32 effectId,
-                                 tl_int32 value, tl_int32 dummyPoly) {
-    (void)chr, (void)key, (void)modeA, (void)modeB, (void)effectId, (void)value, (void)dummyPoly;
-  }
-  virtual void UpdateMultiEffect(ChrIns& chr, tl_int32 key, tl_int32 mode, tl_int32 effectId, tl_int32 dummyPoly) {
-    (void)chr, (void)key, (void)mode, (void)effectId, (void)dummyPoly;
-  }
+                                 tl_int32 value, tl_int32 dummyPoly);
+  // The multi-effect slot of the key configured with (keep, effect, dummy).
+  virtual void UpdateMultiEffect(ChrIns& chr, tl_int32 key, tl_int32 mode, tl_int32 effectId, tl_int32 dummyPoly);
   // The foot-effect slot request (base effect id, dummy polygon).
-  virtual void StartFootEffect(ChrIns& chr, tl_int32 baseEffectId, tl_int32 dummyPoly) {
-    (void)chr, (void)baseEffectId, (void)dummyPoly;
-  }
+  virtual void StartFootEffect(ChrIns& chr, tl_int32 baseEffectId, tl_int32 dummyPoly);
   // The trace-effect slot request of the key (kind 7, 8 or 255).
   virtual void RequestTraceEffect(ChrIns& chr, tl_int32 key, tl_int32 effectId, tl_int32 kind, tl_int32 dummyPolyA,
-                                  tl_int32 dummyPolyB) {
-    (void)chr, (void)key, (void)effectId, (void)kind, (void)dummyPolyA, (void)dummyPolyB;
-  }
+                                  tl_int32 dummyPolyB);
   // The single-sound slot of the key updated with (dummy polygon, sound type, number).
-  virtual void UpdateSingleSound(ChrIns& chr, tl_int32 key, tl_int32 dummyPoly, tl_int32 type, tl_int32 number) {
-    (void)chr, (void)key, (void)dummyPoly, (void)type, (void)number;
-  }
+  virtual void UpdateSingleSound(ChrIns& chr, tl_int32 key, tl_int32 dummyPoly, tl_int32 type, tl_int32 number);
   // ---- sound and rumble
   virtual void PlaySoundById(tl_int32 type, tl_int32 number, const tl_float32 position[4]) {
     (void)type, (void)number, (void)position;

@@ -5,6 +5,7 @@
 #include "Source/Game/Chr/ChrAttachLinks.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 
 namespace NS_ZARN {
 
@@ -13,35 +14,35 @@ constexpr tl_int32 kKindSingleSe = 1, kKindSingleSfx = 2, kKindMultiSfx = 3, kKi
                    kKindActPnt = 16, kKindCamouflage = 21, kKindSoulDead = 22, kKindShinpansha = 23, kKindStatue = 29, kKindShine = 0;
 }  // namespace
 
-ChrSingleSeSlot* ChrAttachSys::AddSingleSeSlot() { return AddSlotAligned<ChrSingleSeSlot>(4); }
-ChrSingleSeSlot* ChrAttachSys::RequestSingleSeSlot(tl_int32 key) { return RequestSlot<ChrSingleSeSlot>(kKindSingleSe, key); }
-ChrSingleSfxSlot* ChrAttachSys::AddSingleSfxSlot() { return AddSlotAligned<ChrSingleSfxSlot>(4); }
-ChrSingleSfxSlot* ChrAttachSys::RequestSingleSfxSlot(tl_int32 key) { return RequestSlot<ChrSingleSfxSlot>(kKindSingleSfx, key); }
-ChrMultiSfxSlot* ChrAttachSys::AddMultiSfxSlot() { return AddSlotAligned<ChrMultiSfxSlot>(4); }
-ChrMultiSfxSlot* ChrAttachSys::RequestMultiSfxSlot(tl_int32 key) { return RequestSlot<ChrMultiSfxSlot>(kKindMultiSfx, key); }
-ChrBurnSlot* ChrAttachSys::AddBurnSlot() { return AddSlotAligned<ChrBurnSlot>(4); }
-ChrBurnSlot* ChrAttachSys::RequestBurnSlot(tl_int32 key) { return RequestSlot<ChrBurnSlot>(kKindBurn, key); }
-ChrSingleOneshotSfxSlot* ChrAttachSys::AddSingleOneshotSfxSlot() { return AddSlotAligned<ChrSingleOneshotSfxSlot>(4); }
-ChrSingleTraceSfxSlot* ChrAttachSys::AddSingleTraceSfxSlot() { return AddSlotAligned<ChrSingleTraceSfxSlot>(4); }
+ChrSingleSeSlot* ChrAttachSys::AddSingleSeSlot() { return AddKindSlot<ChrSingleSeSlot>(4); }
+ChrSingleSeSlot* ChrAttachSys::RequestSingleSeSlot(tl_int32 key) { return RequestKindSlot<ChrSingleSeSlot>(kKindSingleSe, key); }
+ChrSingleSfxSlot* ChrAttachSys::AddSingleSfxSlot() { return AddKindSlot<ChrSingleSfxSlot>(4); }
+ChrSingleSfxSlot* ChrAttachSys::RequestSingleSfxSlot(tl_int32 key) { return RequestKindSlot<ChrSingleSfxSlot>(kKindSingleSfx, key); }
+ChrMultiSfxSlot* ChrAttachSys::AddMultiSfxSlot() { return AddKindSlot<ChrMultiSfxSlot>(4); }
+ChrMultiSfxSlot* ChrAttachSys::RequestMultiSfxSlot(tl_int32 key) { return RequestKindSlot<ChrMultiSfxSlot>(kKindMultiSfx, key); }
+ChrBurnSlot* ChrAttachSys::AddBurnSlot() { return AddKindSlot<ChrBurnSlot>(4); }
+ChrBurnSlot* ChrAttachSys::RequestBurnSlot(tl_int32 key) { return RequestKindSlot<ChrBurnSlot>(kKindBurn, key); }
+ChrSingleOneshotSfxSlot* ChrAttachSys::AddSingleOneshotSfxSlot() { return AddKindSlot<ChrSingleOneshotSfxSlot>(4); }
+ChrSingleTraceSfxSlot* ChrAttachSys::AddSingleTraceSfxSlot() { return AddKindSlot<ChrSingleTraceSfxSlot>(4); }
 ChrSingleTraceSfxSlot* ChrAttachSys::RequestSingleTraceSfxSlot(tl_int32 key) {
-  return RequestSlot<ChrSingleTraceSfxSlot>(kKindTraceSfx, key);
+  return RequestKindSlot<ChrSingleTraceSfxSlot>(kKindTraceSfx, key);
 }
-ChrMagicGoodsUseSfxSlot* ChrAttachSys::AddMagicGoodsUseSfxSlot() { return AddSlotAligned<ChrMagicGoodsUseSfxSlot>(4); }
+ChrMagicGoodsUseSfxSlot* ChrAttachSys::AddMagicGoodsUseSfxSlot() { return AddKindSlot<ChrMagicGoodsUseSfxSlot>(4); }
 ChrMagicGoodsUseSfxSlot* ChrAttachSys::RequestMagicGoodsUseSfxSlot(tl_int32 key) {
-  return RequestSlot<ChrMagicGoodsUseSfxSlot>(kKindGoodsSfx, key);
+  return RequestKindSlot<ChrMagicGoodsUseSfxSlot>(kKindGoodsSfx, key);
 }
-ChrCamouflageSlot* ChrAttachSys::AddCamouflageSlot() { return AddSlotAligned<ChrCamouflageSlot>(4); }
-ChrCamouflageSlot* ChrAttachSys::RequestCamouflageSlot() { return RequestSlot<ChrCamouflageSlot>(kKindCamouflage, 0); }
-ChrShineTreasureSlot* ChrAttachSys::AddShineTreasureSlot() { return AddSlotAligned<ChrShineTreasureSlot>(4); }
-ChrShineTreasureSlot* ChrAttachSys::RequestShineTreasureSlot() { return RequestSlot<ChrShineTreasureSlot>(kKindShine, 0); }
-ChrShinpanshaHaraSlot* ChrAttachSys::AddShinpanshaHaraSlot() { return AddSlotAligned<ChrShinpanshaHaraSlot>(4); }
+ChrCamouflageSlot* ChrAttachSys::AddCamouflageSlot() { return AddKindSlot<ChrCamouflageSlot>(4); }
+ChrCamouflageSlot* ChrAttachSys::RequestCamouflageSlot() { return RequestKindSlot<ChrCamouflageSlot>(kKindCamouflage, 0); }
+ChrShineTreasureSlot* ChrAttachSys::AddShineTreasureSlot() { return AddKindSlot<ChrShineTreasureSlot>(4); }
+ChrShineTreasureSlot* ChrAttachSys::RequestShineTreasureSlot() { return RequestKindSlot<ChrShineTreasureSlot>(kKindShine, 0); }
+ChrShinpanshaHaraSlot* ChrAttachSys::AddShinpanshaHaraSlot() { return AddKindSlot<ChrShinpanshaHaraSlot>(4); }
 ChrShinpanshaHaraSlot* ChrAttachSys::RequestShinpanshaHaraSlot() {
-  return RequestSlot<ChrShinpanshaHaraSlot>(kKindShinpansha, 0);
+  return RequestKindSlot<ChrShinpanshaHaraSlot>(kKindShinpansha, 0);
 }
-ChrStatueDeadSlot* ChrAttachSys::AddStatueDeadSlot() { return AddSlotAligned<ChrStatueDeadSlot>(4); }
-ChrStatueDeadSlot* ChrAttachSys::RequestStatueDeadSlot() { return RequestSlot<ChrStatueDeadSlot>(kKindStatue, 0); }
-ChrSoulDeadSlot* ChrAttachSys::AddSoulDeadSlot() { return AddSlotAligned<ChrSoulDeadSlot>(4); }
-ChrSoulDeadSlot* ChrAttachSys::RequestSoulDeadSlot() { return RequestSlot<ChrSoulDeadSlot>(kKindSoulDead, 0); }
+ChrStatueDeadSlot* ChrAttachSys::AddStatueDeadSlot() { return AddKindSlot<ChrStatueDeadSlot>(4); }
+ChrStatueDeadSlot* ChrAttachSys::RequestStatueDeadSlot() { return RequestKindSlot<ChrStatueDeadSlot>(kKindStatue, 0); }
+ChrSoulDeadSlot* ChrAttachSys::AddSoulDeadSlot() { return AddKindSlot<ChrSoulDeadSlot>(4); }
+ChrSoulDeadSlot* ChrAttachSys::RequestSoulDeadSlot() { return RequestKindSlot<ChrSoulDeadSlot>(kKindSoulDead, 0); }
 
 ChrActPntSlot* ChrAttachSys::AddActPntSlot(tl_size size) {
   if (size < sizeof(ChrActPntSlot)) size = sizeof(ChrActPntSlot);
@@ -49,6 +50,7 @@ ChrActPntSlot* ChrAttachSys::AddActPntSlot(tl_size size) {
   if (!block) return nullptr;
   ChrActPntSlot* slot = new (block) ChrActPntSlot();
   LinkSlot(slot);
+  BuildSlotDebugPage(slot);
   return slot;
 }
 
@@ -158,10 +160,10 @@ tl_int32 ChrAttachSys::RequestSoulDead(bool instant) {
 
 namespace NS_ZARN {
 
-ChrFootEffectSlot* ChrAttachSys::AddFootEffectSlot() { return AddSlotAligned<ChrFootEffectSlot>(4); }
-ChrConditionSfxSeSlot* ChrAttachSys::AddConditionSfxSeSlot() { return AddSlotAligned<ChrConditionSfxSeSlot>(4); }
+ChrFootEffectSlot* ChrAttachSys::AddFootEffectSlot() { return AddKindSlot<ChrFootEffectSlot>(4); }
+ChrConditionSfxSeSlot* ChrAttachSys::AddConditionSfxSeSlot() { return AddKindSlot<ChrConditionSfxSeSlot>(4); }
 ChrConditionSfxSeSlot* ChrAttachSys::RequestConditionSfxSeSlot(tl_int32 key) {
-  return RequestSlot<ChrConditionSfxSeSlot>(20, key);
+  return RequestKindSlot<ChrConditionSfxSeSlot>(20, key);
 }
 
 void ChrAttachSys::StartFootEffect(ChrIns& chr, tl_int32 baseId, tl_int32 dummy) {
@@ -188,19 +190,19 @@ ChrConditionSfxSeSlot* ChrAttachSys::StartConditionSfxSe(tl_int32 key, tl_int32 
 
 namespace NS_ZARN {
 
-ChrColiseumEntrantSlot* ChrAttachSys::AddColiseumEntrantSlot() { return AddSlotAligned<ChrColiseumEntrantSlot>(4); }
+ChrColiseumEntrantSlot* ChrAttachSys::AddColiseumEntrantSlot() { return AddKindSlot<ChrColiseumEntrantSlot>(4); }
 ChrColiseumEntrantSlot* ChrAttachSys::RequestColiseumEntrantSlot() {
-  return RequestSlot<ChrColiseumEntrantSlot>(33, 0);
+  return RequestKindSlot<ChrColiseumEntrantSlot>(33, 0);
 }
-ChrRescueSignSlot* ChrAttachSys::AddRescueSignSlot() { return AddSlotAligned<ChrRescueSignSlot>(4); }
-ChrRetributionMagicSlot* ChrAttachSys::AddRetributionMagicSlot() { return AddSlotAligned<ChrRetributionMagicSlot>(4); }
+ChrRescueSignSlot* ChrAttachSys::AddRescueSignSlot() { return AddKindSlot<ChrRescueSignSlot>(4); }
+ChrRetributionMagicSlot* ChrAttachSys::AddRetributionMagicSlot() { return AddKindSlot<ChrRetributionMagicSlot>(4); }
 ChrRetributionMagicSlot* ChrAttachSys::RequestRetributionMagicSlot() {
-  return RequestSlot<ChrRetributionMagicSlot>(31, 0);
+  return RequestKindSlot<ChrRetributionMagicSlot>(31, 0);
 }
-ChrResonanceMagicSlot* ChrAttachSys::AddResonanceMagicSlot() { return AddSlotAligned<ChrResonanceMagicSlot>(4); }
-ChrResonanceMagicSlot* ChrAttachSys::RequestResonanceMagicSlot() { return RequestSlot<ChrResonanceMagicSlot>(30, 0); }
-ChrLanternSlot* ChrAttachSys::AddLanternSlot() { return AddSlotAligned<ChrLanternSlot>(4); }
-ChrLanternSlot* ChrAttachSys::RequestLanternSlot() { return RequestSlot<ChrLanternSlot>(12, 0); }
+ChrResonanceMagicSlot* ChrAttachSys::AddResonanceMagicSlot() { return AddKindSlot<ChrResonanceMagicSlot>(4); }
+ChrResonanceMagicSlot* ChrAttachSys::RequestResonanceMagicSlot() { return RequestKindSlot<ChrResonanceMagicSlot>(30, 0); }
+ChrLanternSlot* ChrAttachSys::AddLanternSlot() { return AddKindSlot<ChrLanternSlot>(4); }
+ChrLanternSlot* ChrAttachSys::RequestLanternSlot() { return RequestKindSlot<ChrLanternSlot>(12, 0); }
 
 ChrColiseumEntrantSlot* ChrAttachSys::RequestColiseumEntrant() {
   ChrColiseumEntrantSlot* slot = RequestColiseumEntrantSlot();
@@ -212,12 +214,12 @@ ChrColiseumEntrantSlot* ChrAttachSys::RequestColiseumEntrant() {
 
 void ChrAttachSys::RequestRescueSign(tl_int32 key) {
   if (key != 2 && key != 3) return;
-  ChrRescueSignSlot* slot = RequestSlot<ChrRescueSignSlot>(27, key);
+  ChrRescueSignSlot* slot = RequestKindSlot<ChrRescueSignSlot>(27, key);
   if (slot) slot->ConfigureRandom();
 }
 
 void ChrAttachSys::RequestRescueSignRow(tl_int32 variant, tl_int32 signKind) {
-  if (ChrRescueSignSlot* slot = RequestSlot<ChrRescueSignSlot>(27, 4)) slot->ConfigureRow(variant, signKind);
+  if (ChrRescueSignSlot* slot = RequestKindSlot<ChrRescueSignSlot>(27, 4)) slot->ConfigureRow(variant, signKind);
 }
 
 void ChrAttachSys::RequestLantern(bool second, bool first) {
@@ -236,12 +238,12 @@ void ChrAttachSys::AddRetributionHit() {
 
 namespace NS_ZARN {
 
-ChrWepEnchantSlot* ChrAttachSys::AddWepEnchantSlot() { return AddSlotAligned<ChrWepEnchantSlot>(4); }
+ChrWepEnchantSlot* ChrAttachSys::AddWepEnchantSlot() { return AddKindSlot<ChrWepEnchantSlot>(4); }
 
 void ChrAttachSys::RequestWepEnchant(tl_int32 weapon, tl_int32 effectId, tl_int32 soundId, tl_int32 lookType,
                                      bool lookBit) {
   if (weapon != 0 && weapon != 1) return;
-  if (ChrWepEnchantSlot* slot = RequestSlot<ChrWepEnchantSlot>(18, weapon)) {
+  if (ChrWepEnchantSlot* slot = RequestKindSlot<ChrWepEnchantSlot>(18, weapon)) {
     slot->Configure(weapon == 1, lookBit, soundId, effectId, lookType);
   }
 }
@@ -250,14 +252,30 @@ void ChrAttachSys::RequestWepEnchant(tl_int32 weapon, tl_int32 effectId, tl_int3
 
 namespace NS_ZARN {
 
-ChrRigidOffsetSfxSlot* ChrAttachSys::AddRigidOffsetSfxSlot() { return AddSlotAligned<ChrRigidOffsetSfxSlot>(16); }
-ChrSoulEatSlot* ChrAttachSys::AddSoulEatSlot() { return AddSlotAligned<ChrSoulEatSlot>(16); }
+ChrRigidOffsetSfxSlot* ChrAttachSys::AddRigidOffsetSfxSlot() { return AddKindSlot<ChrRigidOffsetSfxSlot>(16); }
+ChrSoulEatSlot* ChrAttachSys::AddSoulEatSlot() { return AddKindSlot<ChrSoulEatSlot>(16); }
 
 }  // namespace NS_ZARN
 
 namespace NS_ZARN {
 
-ChrSorceryWepSlot* ChrAttachSys::AddSorceryWepSlot() { return AddSlotAligned<ChrSorceryWepSlot>(4); }
-ChrSorceryWepSlot* ChrAttachSys::RequestSorceryWepSlot() { return RequestSlot<ChrSorceryWepSlot>(11, 0); }
+ChrSorceryWepSlot* ChrAttachSys::AddSorceryWepSlot() { return AddKindSlot<ChrSorceryWepSlot>(4); }
+ChrSorceryWepSlot* ChrAttachSys::RequestSorceryWepSlot() { return RequestKindSlot<ChrSorceryWepSlot>(11, 0); }
+
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+
+bool SwitchChrShineTreasure(tl_int32 chrHandle, tl_int32 effectId, bool on) {
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  ChrIns* chr = man ? man->GetChrInsByHandle(chrHandle) : nullptr;
+  if (!chr) return false;
+  if (on) {
+    if (ChrShineTreasureSlot* slot = chr->attachSys.RequestShineTreasureSlot()) slot->Configure(effectId);
+  } else if (auto* slot = static_cast<ChrShineTreasureSlot*>(chr->attachSys.FindSlot(0, 0))) {
+    slot->flags = static_cast<tl_uint16>(slot->flags & ~ChrShineTreasureSlot::kOn);
+  }
+  return true;
+}
 
 }  // namespace NS_ZARN

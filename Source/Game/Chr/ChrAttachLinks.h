@@ -38,10 +38,7 @@ class ChrAttachLinks {
     return false;
   }
   // Byte 12 of the floor material's hit-material parameter row (0 without a row).
-  virtual tl_uint8 GetHitMtrlByte12(tl_uint32 floorMaterial) {
-    (void)floorMaterial;
-    return 0;
-  }
+  virtual tl_uint8 GetHitMtrlByte12(tl_uint32 floorMaterial);
   // The world matrices of dummy polygons `refId` on equipment part model `part` of the
   // player's assembled model: the number there are; at most `max` written.
   virtual tl_int32 CollectPartDmyPolys(const ChrIns& player, tl_int32 part, tl_int32 refId, AttachMatrix* out,
@@ -62,47 +59,34 @@ class ChrAttachLinks {
   }
   // The visual of a special-effect entry: its row's visual id (-1 without) and the
   // 48-byte row of the visual table (null when the row has no visual).
-  virtual void GetEffectVisual(const SpecialEffectEntry& entry, tl_int32& visualId, const tl_uint8*& visualRow) {
-    (void)entry;
-    visualId = -1, visualRow = nullptr;
-  }
+  // The base: the special-effect row's byte 342; the SpEffectVfxParam row of that id
+  // when bit 3 of the row's byte 350 is set.
+  virtual void GetEffectVisual(const SpecialEffectEntry& entry, tl_int32& visualId, const tl_uint8*& visualRow);
   // The NPC row's variant flag (0 without a row); the packed map id of the floor part
   // the character stands on; the local player's hostility to the character; the
   // global full-camouflage distance.
-  virtual tl_int32 GetNpcVariantFlag(const ChrIns& chr) {
-    (void)chr;
-    return 0;
-  }
-  virtual tl_uint32 GetFloorMapId(const ChrIns& chr) {
-    (void)chr;
-    return 0;
-  }
-  virtual bool IsHostileToLocalPlayer(const ChrIns& chr) {
-    (void)chr;
-    return false;
-  }
+  // The bases read the NPC row's byte 320 and the floor part (ChrWorldLinks) the
+  // character stands on.
+  virtual tl_int32 GetNpcVariantFlag(const ChrIns& chr);
+  virtual tl_uint32 GetFloorMapId(const ChrIns& chr);
+  // The base asks the damage rules' team relation of the world's local player.
+  virtual bool IsHostileToLocalPlayer(const ChrIns& chr);
   virtual tl_float32 GetFullCamouflageValue() { return 0.0f; }
   // The action controller's dead flag, its casting bit (bit 26) and the casting
   // catalyst's own test through the equipment.
-  virtual bool IsActionDead(const ChrIns& chr) {
-    (void)chr;
-    return false;
-  }
-  virtual bool IsCasting(const ChrIns& chr) {
-    (void)chr;
-    return false;
-  }
+  // The bases read the manager entry's action-flag block (bit 0 of its flag byte, bit
+  // 26 of its first flag word).
+  virtual bool IsActionDead(const ChrIns& chr);
+  virtual bool IsCasting(const ChrIns& chr);
   virtual bool CatalystTest(const ChrIns& chr) {
     (void)chr;
     return false;
   }
   // The weapon of one hand (left: true) as the hold state counts it: bit 0 of its
   // weapon row's byte 257 (flag A) and bit 4 of byte 258 (flag B); false without one.
-  virtual bool GetHandWeaponFlags(const ChrIns& player, bool left, bool& flagA, bool& flagB) {
-    (void)player, (void)left;
-    flagA = flagB = false;
-    return false;
-  }
+  // The base reads the player's assembly (left: arm styles 1 and 3, right: 1 and 2) and
+  // the weapon's EquipParamWeapon row.
+  virtual bool GetHandWeaponFlags(const ChrIns& player, bool left, bool& flagA, bool& flagB);
   // The byte the character's burn-variant query answers (query 66).
   virtual tl_uint8 GetBurnVariant(const ChrIns& chr);
   // Action points: a record for the character's handle (null when none is free); a
@@ -127,31 +111,26 @@ class ChrAttachLinks {
     (void)position, (void)mapId, (void)yaw;
   }
   // A rescue summon sign sent by `sender` at a fixed place; signs of one id withdrawn.
+  // The bases: the player's summon-sign send step, and the signs of the id removed
+  // through the player links.
   virtual void SendSummonSignAt(ChrIns& sender, tl_int32 signKind, tl_uint32 mapId, const tl_float32 position[3],
-                                tl_float32 angle, tl_int32 pointId) {
-    (void)sender, (void)signKind, (void)mapId, (void)position, (void)angle, (void)pointId;
-  }
-  virtual void RemoveSign(tl_int32 signId) { (void)signId; }
+                                tl_float32 angle, tl_int32 pointId);
+  virtual void RemoveSign(tl_int32 signId);
   // The game's Mersenne twister (0 without a game manager).
   virtual tl_uint32 NextRandom();
   // Whether the character has an active special-effect state of `kind`; cancelling one.
-  virtual bool HasActiveState(const ChrIns& chr, tl_int32 kind) {
-    (void)chr, (void)kind;
-    return false;
-  }
-  virtual void CancelStateKind(ChrIns& chr, tl_int32 kind) { (void)chr, (void)kind; }
-  virtual void CastMagic(ChrIns& chr, tl_int32 magicId, tl_int32 value, bool first, bool second) {
-    (void)chr, (void)magicId, (void)value, (void)first, (void)second;
-  }
+  // The bases ask the character's special-effect list and its magic operation.
+  virtual bool HasActiveState(const ChrIns& chr, tl_int32 kind);
+  virtual void CancelStateKind(ChrIns& chr, tl_int32 kind);
+  virtual void CastMagic(ChrIns& chr, tl_int32 magicId, tl_int32 value, bool first, bool second);
   virtual void ApplySpecialEffect(ChrIns& chr, tl_int32 effectId) { chr.ApplySpecialEffect(effectId, &chr); }
   // The online resonance value: current (negative: none) and base.
   virtual void GetResonance(tl_int32& current, tl_int32& base) { current = -1, base = 0; }
   virtual void SetMenuResonanceLevel(tl_int32 level) { (void)level; }
-  // The packed light id of the floor the character stands on (-1: none).
-  virtual tl_int32 GetFloorLightId(const ChrIns& chr) {
-    (void)chr;
-    return -1;
-  }
+  // The packed light id of the floor the character stands on: the part's light group
+  // in bits 8-14 and its block's index byte in bits 0-7; -1 when either is negative or
+  // there is no floor part.
+  virtual tl_int32 GetFloorLightId(const ChrIns& chr);
   // Point lights (index 0-511; -1 when all are in use), moved, freed, and the frame's
   // bank and time sent to a light's entity.
   virtual tl_int32 AllocPointLight(const tl_float32 position[3], tl_int32 bankId) {

@@ -11,6 +11,7 @@
 namespace NS_ZARN {
 
 struct ActPnt;
+class DbgMenuNode;
 
 // Where an attach point (dummy-polygon id, part index) is on the body this frame: the
 // character's own transform for a negative id; its dummy polygon (identity without one)
@@ -453,5 +454,14 @@ class ChrSoulDeadSlot : public ChrAttachSysSlot {
 
   tl_float32 timer = 0.0f;
 };
+
+// The kind's own lines of a slot's debug page (foot effect, condition, weapon
+// enchantment, rigid offset), under the common lines (ChrAttachDebugLines.cpp).
+void AddChrSlotDebugLines(AttachSysSlotBaseImpl* slot, DbgMenuNode* node);
+
+// The treasure shine of the character of a handle: on asks for the shine slot with the
+// effect, off switches the slot found with kind 0 and key 0 off (it ends in its next
+// update). False when the handle names no character.
+bool SwitchChrShineTreasure(tl_int32 chrHandle, tl_int32 effectId, bool on);
 
 }  // namespace NS_ZARN

@@ -1,5 +1,7 @@
 #include "Source/Game/Chr/ChrAttachSys.h"
 
+#include "Source/Game/Chr/ChrAttachSlots.h"
+
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrRules.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
@@ -104,6 +106,7 @@ void ChrAttachSys::BuildSlotDebugPage(AttachSysSlotBaseImpl* slot) {
   if (slot->GetKind() == 29 || slot->GetKind() == 32) return;
   NewDbgMenuStaticValLabelShort(node, u"≪0x%08X≫ < スロット番号", &slot->key);
   AddDbgMenuCallbackItem<AttachSysSlotBaseImpl>(node, slot, nullptr, DrawAttachSlotType, 0);
+  AddChrSlotDebugLines(slot, node);
 }
 
 bool ChrAttachSys::PreUpdate(const CHR_ATTACHSYS_SLOT_UPDATE_ARG& arg) {

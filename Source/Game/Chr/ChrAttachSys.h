@@ -32,6 +32,7 @@ class ChrSingleSfxSlot;
 class ChrSingleTraceSfxSlot;
 class ChrSoulDeadSlot;
 class ChrStatueDeadSlot;
+class ChrHellkiteBreathSlot;
 
 // Built by the character for each update: the owner, its model draw instance (may be
 // null) and the owner again when it is a player (else null).
@@ -177,6 +178,9 @@ class ChrAttachSys : public AttachSysBase<CHR_ATTACHSYS_SLOT_UPDATE_ARG> {
   // Fresh: the fade starts (instant: the character is gone next update); 0. Found again:
   // 100 while the fade is running, else 0.
   tl_int32 RequestSoulDead(bool instant);
+  // The dragon's breath over a map object (ChrBreathSlot.h): always a new slot.
+  ChrHellkiteBreathSlot* AddHellkiteBreathSlot();
+  void StartHellkiteBreath(tl_int32 kind, tl_int32 dragonEntity, tl_int32 targetEntity);
 
  private:
   void StartBurnFamily(ChrIns* chr, const tl_float32 hit[3], tl_int32 firstKey);

@@ -4,6 +4,8 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrUpdateLinks.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
 
 namespace NS_ZARN {
 
@@ -94,5 +96,27 @@ void ChrIns::TouchContact(ChrIns* other) {
 }
 
 void ChrIns::AgeContacts(tl_float32 dt) { contacts.Age(dt); }
+
+namespace {
+ChrTouchLinks g_touchDefaults;
+ChrTouchLinks* g_touchLinks = nullptr;
+}  // namespace
+
+ChrTouchLinks& GetChrTouchLinks() { return g_touchLinks ? *g_touchLinks : g_touchDefaults; }
+void SetChrTouchLinks(ChrTouchLinks* links) { g_touchLinks = links; }
+
+void ChrIns::OnTouchHitPart(void* hitPart) {
+  if (!hitPart) return;
+  ChrTouchLinks& links = GetChrTouchLinks();
+  links.NoticeTouchHitPart(*this, hitPart);
+  ChrFloorPart part;
+  if (GetChrWorldLinks().ReadFloorPart(hitPart, part) && part.hitType == 11) links.HandHitPartToManipulator(*this, hitPart);
+}
+
+// ---- the update's links: the state attachments and the contact list
+
+void ChrUpdateLinks::RequestStateAttachments(ChrIns& chr) { chr.UpdateStateAttachments(); }
+void ChrUpdateLinks::AgeContacts(ChrIns& chr, tl_float32 dt) { chr.AgeContacts(dt); }
+void ChrUpdateLinks::ClearContacts(ChrIns& chr) { chr.contacts.Clear(); }
 
 }  // namespace NS_ZARN

@@ -39,4 +39,18 @@ class ChrContactList {
   ChrContactEntry* head = nullptr;
 };
 
+// Where a touched map hit part goes: the event system's touch notice and the active
+// manipulator. Neither the event system's notices nor a manipulator operation for hit
+// parts exist yet: the bases do nothing.
+class ChrTouchLinks {
+ public:
+  virtual ~ChrTouchLinks() {}
+  virtual void NoticeTouchHitPart(ChrIns& chr, void* hitPart) { (void)chr, (void)hitPart; }
+  virtual void HandHitPartToManipulator(ChrIns& chr, void* hitPart) { (void)chr, (void)hitPart; }
+};
+
+ChrTouchLinks& GetChrTouchLinks();
+// Installs the links (null: the bases).
+void SetChrTouchLinks(ChrTouchLinks* links);
+
 }  // namespace NS_ZARN

@@ -364,12 +364,14 @@ void ChrIns::UpdateSpecialEffects(tl_float32 dt) {
         second = list->HasActiveState(47) ? (second | 0x02u) : (second & ~0x02u);
       }
       FrameSetBit(stateFlags4, 0x04, list->HasActiveState(95));
+      RequestSignAndColiseumSlots();
       const bool allegiance = list->HasActiveState(132);
       if (allegiance != ((stateFlags4 & 0x10) != 0)) GetChrUpdateLinks().NotifyAllegiance(*this, allegiance);
       FrameSetBit(stateFlags4, 0x10, allegiance);
     }
   }
   if (list && IsPlayerIns()) FrameSetBit(stateFlags4, 0x20, list->HasActiveState(134));
+  RequestStatueSlot();
   // The special-effect step: the floor, then the timers; ended entries are swept.
   if (!list) return;
   list->UpdateApplicability(floorMaterial);

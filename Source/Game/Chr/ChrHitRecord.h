@@ -290,7 +290,8 @@ class ChrDamageLinks {
   virtual void NotifyDeath(ChrIns& chr) { (void)chr; }
   // The humanity drop of a boss kill (game setting, event flags and item lot draw).
   virtual void GrantHumanityDrop(ChrIns& chr) { (void)chr; }
-  virtual void StartSoulDead(ChrIns& chr) { (void)chr; }
+  // The base starts the character's soul-dead fade with its timer at 0 (ChrStateAttach.cpp).
+  virtual void StartSoulDead(ChrIns& chr);
 };
 
 ChrDamageLinks& GetChrDamageLinks();

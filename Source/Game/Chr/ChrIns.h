@@ -612,6 +612,14 @@ class ChrIns : public FieldInsBase {
   void TouchContact(ChrIns* other);
   // After the physics step: ages the entries (two frames untouched: gone).
   void AgeContacts(tl_float32 dt);
+  // A map hit part the proxy touched: reported to the event system, and a part of hit
+  // type 11 handed to the active manipulator (through ChrTouchLinks, ChrContacts.h).
+  void OnTouchHitPart(void* hitPart);
+  // The special-effect states' attach slots (ChrStateAttach.cpp): the local player's
+  // rescue signs and coliseum post while not in multiplay, and the statue slot's flag
+  // while the statue state is 1 or 2.
+  void RequestSignAndColiseumSlots();
+  void RequestStatueSlot();
 
   // ---- attachments of the special effects' visuals (ChrStateAttach.cpp): per group
   // 1-4 only the lowest priority shows, group 0 shows all.
@@ -622,6 +630,9 @@ class ChrIns : public FieldInsBase {
   // The same over a list of entries in list order.
   void ApplyEffectVisualsOf(const SpecialEffectEntry* head);
   void ApplyEffectVisualRow(const SpecialEffectEntry& entry, const tl_uint8* visual);
+  // The same for an entry alone, only when its special-effect row's byte 321 is 3 and the
+  // row has a visual.
+  void ApplyEffectVisualRowOfKind3(const SpecialEffectEntry& entry);
 
   // ---- placement (ChrPlacement.cpp)
   void WarpToPosition(const tl_float32 position[4]);

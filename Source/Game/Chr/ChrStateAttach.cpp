@@ -2,9 +2,12 @@
 // condition effects and sounds, camouflage, weapon enchantments and the shinpansha effect.
 #include <cstring>
 
+#include "Source/Game/Chr/ChrAsm.h"
 #include "Source/Game/Chr/ChrAttachLinks.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
+#include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 
 namespace NS_ZARN {
@@ -66,6 +69,20 @@ void ChrIns::ApplyEffectVisualRow(const SpecialEffectEntry& entry, const tl_uint
   } else if (mode == 3) {
     attachSys.RequestShinpanshaHara();
   }
+  const tl_int32 weaponEffect = VisI32(v, 32);
+  if (weaponEffect >= 0 && IsPlayerIns()) {
+    if (ChrAsm* asmRecord = static_cast<ChrAsm*>(GetChrAsm())) {
+      asmRecord->SetEquipId((b46 & 0x80) ? ChrAsm::kSlotEffectLeft : ChrAsm::kSlotEffectRight, weaponEffect);
+    }
+  }
+}
+
+void ChrIns::ApplyEffectVisualRowOfKind3(const SpecialEffectEntry& entry) {
+  if (entry.row.U8(321, 0) != 3) return;
+  tl_int32 visualId = -1;
+  const tl_uint8* v = nullptr;
+  GetChrAttachLinks().GetEffectVisual(entry, visualId, v);
+  if (v) ApplyEffectVisualRow(entry, v);
 }
 
 void ChrIns::UpdateStateAttachments() {
@@ -73,9 +90,9 @@ void ChrIns::UpdateStateAttachments() {
   ChrAttachLinks& links = GetChrAttachLinks();
   if (chrType != 1 && chrType != 2 && chrType != 8 && chrType != 12) {
     const tl_uint8 attribute = GetCharaInitAttribute();
+    // The soul-dead fade is asked for every frame; a fresh one answers 0, a running one 100.
     if (attribute >= 1 && attribute <= 3 && links.IsActionDead(*this) && !IsPlayerIns()) {
-      const auto* soul = static_cast<const ChrSoulDeadSlot*>(attachSys.FindSlot(22, 0));
-      if (soul && soul->timer > 0.0f && soul->timer < 3.25f) {
+      if (attachSys.RequestSoulDead(false) == 100) {
         const bool first = attribute == 1;
         if (ChrConditionSfxSeSlot* a = attachSys.RequestConditionSfxSeSlot(10002)) {
           a->Set(false, 200, first ? 165 : 167, -1, -1, -1, -1);
@@ -87,6 +104,14 @@ void ChrIns::UpdateStateAttachments() {
     }
   }
   attachSys.RequestActPnt(*this);
+  if (IsPlayerIns()) {
+    // The catalysts in the hands count only while casting.
+    bool flagA = false, right = false, left = false;
+    if (!links.GetHandWeaponFlags(*this, false, flagA, right)) right = false;
+    if (!links.GetHandWeaponFlags(*this, true, flagA, left)) left = false;
+    if ((right || left) && !links.IsCasting(*this)) right = left = false;
+    if (ChrSorceryWepSlot* slot = attachSys.RequestSorceryWepSlot()) slot->Configure(right, left);
+  }
   if (IsLocalPlayer() && !links.IsActionDead(*this)) {
     const bool first = links.HasActiveState(*this, 147);
     const bool second = links.IsCasting(*this) && links.CatalystTest(*this);
@@ -110,6 +135,12 @@ void ChrIns::UpdateStateAttachments() {
 }
 
 void ChrIns::ApplyEffectVisuals() {
+  if (IsPlayerIns()) {
+    if (ChrAsm* asmRecord = static_cast<ChrAsm*>(GetChrAsm())) {
+      asmRecord->SetEquipId(ChrAsm::kSlotEffectRight, -1);
+      asmRecord->SetEquipId(ChrAsm::kSlotEffectLeft, -1);
+    }
+  }
   if (specialEffect) ApplyEffectVisualsOf(specialEffect->GetHead());
 }
 
@@ -154,5 +185,33 @@ void ChrIns::ApplyEffectVisualsOf(const SpecialEffectEntry* head) {
     if (picks[g].entry && shows(*picks[g].entry)) ApplyEffectVisualRow(*picks[g].entry, picks[g].visual);
   }
 }
+
+void ChrIns::RequestSignAndColiseumSlots() {
+  if (!specialEffect || !IsLocalPlayer() || GetPlayerInsLinks().IsInMultiplay()) return;
+  if (specialEffect->HasActiveState(188)) attachSys.RequestRescueSign(2);
+  if (specialEffect->HasActiveState(190)) attachSys.RequestRescueSign(3);
+  // States 209-218 (variant 1) and 222-231 (variant 0) post the coliseum entrant; the
+  // listed ones also put out the signs of kinds 12 to 18 (209, 211, 215, 222, 224 and
+  // 228 none).
+  static const tl_int32 kSignStates[2][7] = {{210, 212, 213, 214, 216, 217, 218}, {223, 225, 226, 227, 229, 230, 231}};
+  for (tl_int32 block = 0; block < 2; ++block) {
+    const tl_int32 first = block == 0 ? 209 : 222;
+    for (tl_int32 state = first; state <= first + 9; ++state) {
+      if (!specialEffect->HasActiveState(state)) continue;
+      for (tl_int32 k = 0; k < 7; ++k) {
+        if (kSignStates[block][k] == state) attachSys.RequestRescueSignRow(block == 0 ? 1 : 0, 12 + k);
+      }
+      attachSys.RequestColiseumEntrant();
+    }
+  }
+}
+
+void ChrIns::RequestStatueSlot() {
+  const tl_int32 statue = GetStatueState();
+  if (statue != 1 && statue != 2) return;
+  if (ChrStatueDeadSlot* slot = attachSys.RequestStatueDeadSlot()) slot->stoneFlag = statue == 2 ? 1u : 0u;
+}
+
+void ChrDamageLinks::StartSoulDead(ChrIns& chr) { chr.attachSys.RequestSoulDead(true); }
 
 }  // namespace NS_ZARN

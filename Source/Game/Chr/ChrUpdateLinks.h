@@ -121,9 +121,11 @@ class ChrUpdateLinks {
   // The bone matrices built into the character's matrices; the state attachment requests
   // run while they are the model's current bone set.
   virtual void BuildBoneMatrices(ChrIns& chr) { (void)chr; }
-  virtual void RequestStateAttachments(ChrIns& chr) { (void)chr; }
-  virtual void AgeContacts(ChrIns& chr, tl_float32 dt) { (void)chr, (void)dt; }
-  virtual void ClearContacts(ChrIns& chr) { (void)chr; }
+  // The bases: the character's own state attachments, and the ageing and clearing of
+  // its contact list (ChrContacts.cpp).
+  virtual void RequestStateAttachments(ChrIns& chr);
+  virtual void AgeContacts(ChrIns& chr, tl_float32 dt);
+  virtual void ClearContacts(ChrIns& chr);
   // Bit 6 (dead) of the controller's collision-state flags, and the filter recomputed.
   virtual void SetDeadCollision(ChrIns& chr, bool dead);
   virtual void ApplyPendingFilter(ChrIns& chr) { (void)chr; }

@@ -97,6 +97,8 @@ struct ChrFloorPart {
   // correction parameter ids (-1 none): the debug page's lines.
   tl_int32 mapNameId = -1;
   tl_int8 viewParamIds[5] = {-1, -1, -1, -1, -1};
+  // The map id of the part's block (area in the top byte, block in the next; 0 unknown).
+  tl_uint32 blockMapId = 0;
 };
 
 class ChrWorldLinks {

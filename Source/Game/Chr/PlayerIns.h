@@ -277,6 +277,10 @@ class PlayerIns : public ChrIns {
   void OnHitRecord(ChrIns* attacker, void* record) override;
   // Kinds 0..18; false (nothing sent) in multiplay, without game data or for a bad kind.
   bool SendSummonSign(tl_int32 kind);
+  // The same send step with a given map id, position, facing angle and entity key in
+  // place of the player's own (the rescue signs of the attach slots).
+  bool SendSummonSignAt(tl_int32 kind, tl_uint32 signMapId, const tl_float32 position[3], tl_float32 angle,
+                        tl_int32 entityKey);
   void RequestSosSign(tl_int32 kind);
   void CreateBloodstain();
   bool ApplyPeerEffect(tl_int32 effectId, ChrIns* sender);

@@ -389,15 +389,22 @@ void PlayerIns::GetSignPosition(tl_float32 out[4]) const {
 }
 
 bool PlayerIns::SendSummonSign(tl_int32 kind) {
+  tl_float32 position[4];
+  GetSignPosition(position);
+  tl_float32 angles[4];
+  GetPhysicsAngles(angles);
+  return SendSummonSignAt(kind, static_cast<tl_uint32>(mapId), position, angles[1], playRegionId);
+}
+
+bool PlayerIns::SendSummonSignAt(tl_int32 kind, tl_uint32 signMapId, const tl_float32 position[3], tl_float32 angle,
+                                 tl_int32 entityKey) {
   PlayerInsLinks& links = GetPlayerInsLinks();
   if (kind < 0 || kind > 18 || links.IsInMultiplay() || !gameData) return false;
   SummonSignRecord sign;
   sign.kind = kind;
-  GetSignPosition(sign.position);
-  tl_float32 angles[4];
-  GetPhysicsAngles(angles);
-  sign.yaw = angles[1];
-  sign.entityKey = playRegionId;
+  for (int i = 0; i < 3; ++i) sign.position[i] = position[i];
+  sign.yaw = angle;
+  sign.entityKey = entityKey;
   const tl_int32 group = kSignGroups[kind];
   for (tl_int32 k = 0; k <= 18; ++k) {
     if (kSignGroups[k] == group) links.RemoveSignsOfKind(k);
@@ -411,7 +418,7 @@ bool PlayerIns::SendSummonSign(tl_int32 kind) {
   } else if (group == 0) {
     links.SetForceJoinState(0);
   }
-  sign.mapId = mapId;
+  sign.mapId = static_cast<tl_int32>(signMapId);
   sign.level = links.GameDataWord(gameData, 136);
   sign.vowType = GetVowType();
   sign.word204 = links.GameDataWord(gameData, 204);

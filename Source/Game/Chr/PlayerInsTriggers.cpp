@@ -2,6 +2,7 @@
 // goods use and the wall-hit reaction of its attacks.
 #include <cmath>
 
+#include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Rule/SpecialEffect.h"
@@ -155,7 +156,12 @@ tl_int32 PlayerIns::KillSoulAmount(tl_int32 amount, tl_float32 victimRate, bool 
 void PlayerIns::GrantKillSoul(ChrIns* victim, tl_int32 amount, bool bonus, bool half) {
   const tl_float32 rate = victim ? GetPlayerInsLinks().GetSoulRate(victim) : 1.0f;
   const tl_int32 result = KillSoulAmount(amount, rate, bonus, half);
-  if (result > 0) Hook123(result, 0, 1);
+  if (result <= 0) return;
+  Hook123(result, 0, 1);
+  // The soul flies over from the victim's dummy polygon 90.
+  if (victim) {
+    if (ChrSoulEatSlot* slot = attachSys.AddSoulEatSlot()) slot->Start(false, false, victim, bonus, 90);
+  }
 }
 
 bool PlayerIns::UseGoods(tl_int32 goodsId, tl_int32 value) {

@@ -1,5 +1,8 @@
 #include "Source/Game/Field/MapItemLinks.h"
 
+#include "Source/Game/Field/WorldObjMan.h"
+#include "Source/Game/Field/WorldObjects.h"
+
 namespace NS_ZARN {
 
 namespace {
@@ -10,5 +13,23 @@ MapItemLinks* gLinks = &gBaseLinks;
 MapItemLinks& GetMapItemLinks() { return *gLinks; }
 
 void SetMapItemLinks(MapItemLinks* links) { gLinks = links ? links : &gBaseLinks; }
+
+namespace {
+ObjIns* MapItemShineObject(tl_int32 owner) {
+  WorldObjManImp* man = WorldObjManImp::GetInstance();
+  return man ? man->GetObjInsByHandle(owner) : nullptr;
+}
+}  // namespace
+
+bool MapItemLinks::SetObjectShine(tl_int32 owner, tl_int32 effectId, tl_float32 intensity) {
+  ObjIns* obj = MapItemShineObject(owner);
+  if (!obj) return false;
+  obj->GetAttachSys().RequestShineTreasure(effectId, intensity);
+  return true;
+}
+
+void MapItemLinks::StopObjectShine(tl_int32 owner) {
+  if (ObjIns* obj = MapItemShineObject(owner)) obj->GetAttachSys().StopShineTreasure();
+}
 
 }  // namespace NS_ZARN

@@ -38,10 +38,9 @@ class MapItemLinks {
     return (void)owner, (void)effectId, (void)on, false;
   }
   // An object owner's shine (effect id and intensity) and its stop; false without the object.
-  virtual bool SetObjectShine(tl_int32 owner, tl_int32 effectId, tl_float32 intensity) {
-    return (void)owner, (void)effectId, (void)intensity, false;
-  }
-  virtual void StopObjectShine(tl_int32 owner) { (void)owner; }
+  // The bases switch the glow of the object's attach system (ObjAttachSys).
+  virtual bool SetObjectShine(tl_int32 owner, tl_int32 effectId, tl_float32 intensity);
+  virtual void StopObjectShine(tl_int32 owner);
   virtual bool GetObjectPosition(tl_int32 owner, tl_float32 (&position)[4]) { return (void)owner, (void)position, false; }
 
   // ---- effects: an effect at a position turned by an angle about the vertical axis,

@@ -174,7 +174,7 @@ AttachSysSlotBaseImpl* ObjRigidOffsetSfxSlot::Update(tl_float32 dt, const OBJ_AT
 // ---- ObjAttachSys
 
 void ObjAttachSys::RequestShineTreasure(tl_int32 effectId, tl_float32 glowRateMax) {
-  ObjShineTreasureSlot* slot = RequestSlot<ObjShineTreasureSlot>(0, 0);
+  ObjShineTreasureSlot* slot = RequestKindSlot<ObjShineTreasureSlot>(0, 0);
   if (!slot) return;
   if (!slot->IsReused()) slot->glowRate = 0.0f;
   slot->flags |= 1;
@@ -191,7 +191,7 @@ void ObjAttachSys::Ignite(ObjIns& obj, void* model, const tl_float32 point[3], t
   tl_int32 n = GetObjAttachLinks().CollectDmyPolys(model, 200, matrices, kObjMaxDmyPolys);
   if (n <= 0) return;
   if (n > kObjMaxDmyPolys) n = kObjMaxDmyPolys;
-  if (ObjBurnSlot* slot = RequestSlot<ObjBurnSlot>(1, key)) slot->Configure(n, obj, point, matrices);
+  if (ObjBurnSlot* slot = RequestKindSlot<ObjBurnSlot>(1, key)) slot->Configure(n, obj, point, matrices);
 }
 
 void ObjAttachSys::RequestRigidOffsetSfx(tl_int32 effectId, tl_int32 rigidIndex, const tl_float32 offset34[12]) {

@@ -66,7 +66,16 @@ void SetObjAttachLinks(ObjAttachLinks* links);
 class ObjAttachSysSlot : public AttachSysSlotBase<OBJ_ATTACHSYS_SLOT_UPDATE_ARG> {
  public:
   using AttachSysSlotBase::AttachSysSlotBase;
+  // The slot's debug page goes with it.
+  ~ObjAttachSysSlot() override;
 };
+
+class DbgMenuDraw;
+// The rigid-offset lines of a slot's debug page (character and object slots alike):
+// 0 effect id, 1 rigid index, 2-5 the offset's axes and translation, 6 drawn, 7 spawned;
+// "unknown" for any other line.
+void AttachDrawRigidOffsetLine(DbgMenuDraw& draw, tl_int32 line, tl_int32 effectId, tl_int32 rigidIndex,
+                               const tl_float32 offset[12], tl_uint16 flags);
 
 class ObjShineTreasureSlot : public ObjAttachSysSlot {
  public:
@@ -124,9 +133,32 @@ class ObjAttachSys : public AttachSysBase<OBJ_ATTACHSYS_SLOT_UPDATE_ARG> {
   // Whether the argument names an object.
   bool PreUpdate(const OBJ_ATTACHSYS_SLOT_UPDATE_ARG& arg) override { return arg.obj != nullptr; }
 
-  ObjShineTreasureSlot* AddShineTreasureSlot() { return AddSlotAligned<ObjShineTreasureSlot>(4); }
-  ObjBurnSlot* AddBurnSlot() { return AddSlotAligned<ObjBurnSlot>(4); }
-  ObjRigidOffsetSfxSlot* AddRigidOffsetSfxSlot() { return AddSlotAligned<ObjRigidOffsetSfxSlot>(16); }
+  ObjShineTreasureSlot* AddShineTreasureSlot() { return AddKindSlot<ObjShineTreasureSlot>(4); }
+  ObjBurnSlot* AddBurnSlot() { return AddKindSlot<ObjBurnSlot>(4); }
+  ObjRigidOffsetSfxSlot* AddRigidOffsetSfxSlot() { return AddKindSlot<ObjRigidOffsetSfxSlot>(16); }
+  // The Add of a kind: the slot at the head of the list with its debug page.
+  template <class T>
+  T* AddKindSlot(tl_size alignment) {
+    T* slot = AddSlotAligned<T>(alignment);
+    if (slot) BuildSlotDebugPage(slot);
+    return slot;
+  }
+  // Find-or-add by key through the kind's Add (a negative key always adds).
+  template <class T>
+  T* RequestKindSlot(tl_int32 kind, tl_int32 key) {
+    if (key >= 0) {
+      if (AttachSysSlotBaseImpl* found = FindSlot(kind, key)) {
+        found->MarkReused();
+        return static_cast<T*>(found);
+      }
+    }
+    T* slot = AddKindSlot<T>(4);
+    if (slot) slot->SetKey(key);
+    return slot;
+  }
+  // The slot's debug page under `debugParent`: the kind's title, the key and slot-type
+  // lines and the kind's own lines; nothing without a parent.
+  void BuildSlotDebugPage(AttachSysSlotBaseImpl* slot);
 
   // Switches the glow on (a fresh slot starts dark); the maximum is written every time.
   void RequestShineTreasure(tl_int32 effectId, tl_float32 glowRateMax);

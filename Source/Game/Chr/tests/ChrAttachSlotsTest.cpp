@@ -15,6 +15,8 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
+#include "Source/Game/Chr/ChrHitRecord.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include <cstring>
 
@@ -1179,6 +1181,51 @@ TEST_F(ChrVisuals, StateAttachmentsOfADissolvingCharacter) {
   EXPECT_FALSE(chr->stateFlags5 & 0x02) << "no longer entering";
 }
 
+// The world's init attribute of the character.
+class AttributeWorld : public ChrWorldLinks {
+ public:
+  tl_int32 attribute = 1;
+  tl_int32 GetInitAttributeByte(tl_int32, tl_int32) override { return attribute; }
+};
+
+TEST_F(ChrVisuals, ADeadSoulFormFadesWithItsConditions) {
+  DeadLinks dead;
+  SetChrAttachLinks(&dead);
+  AttributeWorld world;
+  SetChrWorldLinks(&world);
+  chr->charaInitId = 1;
+  WorldChrEntry entry;
+  ChrActionFlagBlock block;
+  block.flags = 1;  // suspended while dead
+  entry.actionFlags = &block;
+  chr->entry = &entry;
+  chr->UpdateStateAttachments();
+  auto* soul = static_cast<ChrSoulDeadSlot*>(chr->attachSys.FindSlot(22, 0));
+  ASSERT_NE(soul, nullptr) << "the state attachments start the fade";
+  EXPECT_FLOAT_EQ(soul->timer, 3.25f);
+  EXPECT_EQ(chr->attachSys.FindSlot(20, 10002), nullptr) << "not running before its first update";
+  Run();
+  chr->UpdateStateAttachments();
+  auto* a = static_cast<ChrConditionSfxSeSlot*>(chr->attachSys.FindSlot(20, 10002));
+  auto* b = static_cast<ChrConditionSfxSeSlot*>(chr->attachSys.FindSlot(20, 10003));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->sfxId, 165);
+  EXPECT_EQ(a->dummyPolyId, 200);
+  EXPECT_EQ(b->sfxId, 166);
+  // The death from the action controller starts an instant fade.
+  chr->attachSys.DestroyAllSlots();
+  GetChrDamageLinks().StartSoulDead(*chr);
+  soul = static_cast<ChrSoulDeadSlot*>(chr->attachSys.FindSlot(22, 0));
+  ASSERT_NE(soul, nullptr);
+  EXPECT_EQ(soul->timer, 0.0f);
+  Run();
+  EXPECT_EQ(chr->alphaScale, 0.0f) << "gone from the next update";
+  chr->attachSys.DestroyAllSlots();
+  chr->entry = nullptr;
+  SetChrWorldLinks(nullptr);
+}
+
 }  // namespace
 }  // namespace chrtest
 
@@ -1218,6 +1265,427 @@ TEST_F(ChrStateSlots, SorceryWeaponEffectsAtTheCastingHand) {
   PlayerStep(1.0f / 30.0f);
   EXPECT_EQ(playerSys.CountSlots(), 0) << "not requested: ends";
   player->entry = nullptr;
+}
+
+}  // namespace
+}  // namespace chrtest
+
+#include "Source/Game/Chr/ChrBreathSlot.h"
+
+namespace chrtest {
+namespace {
+
+// The dragon, the bridge's dummy polygons and the damage manager's attacks, recorded.
+class BreathFakeLinks : public ChrBreathLinks {
+ public:
+  struct Attack {
+    tl_int32 attackId, parent;
+    tl_float32 timeValue;
+    tl_float32 pos[3] = {};
+    bool ended = false;
+  };
+  ChrIns* dragon = nullptr;
+  int bridge = 0;
+  bool hasBridge = true;
+  std::vector<ChrDmyPoly> polys;
+  std::vector<Attack> attacks;
+  bool refuseAttacks = false;
+
+  void AddPoly(tl_int16 id, tl_float32 x, tl_float32 z) {
+    ChrDmyPoly p;
+    p.world = AttachMatrix::Translation(x, 0.0f, z);
+    p.refId = id;
+    polys.push_back(p);
+  }
+  ChrIns* FindCharacter(tl_int32 entity) override { return entity == 1000 ? dragon : nullptr; }
+  void* FindMapObject(tl_int32 entity) override { return entity == 2000 && hasBridge ? &bridge : nullptr; }
+  tl_int32 CollectObjectDmyPolys(void* object, tl_int32 lo, tl_int32 hi, ChrDmyPoly* out, tl_int32 max) override {
+    EXPECT_EQ(object, &bridge);
+    tl_int32 n = 0;
+    for (const ChrDmyPoly& p : polys) {
+      if (p.refId < lo || p.refId > hi) continue;
+      if (n < max) out[n] = p;
+      ++n;
+    }
+    return n;
+  }
+  tl_int32 CreateAttack(ChrIns& owner, tl_int32 attackId, tl_int32 parent, tl_float32 timeValue) override {
+    EXPECT_EQ(&owner, dragon);
+    if (refuseAttacks) return -1;
+    attacks.push_back({attackId, parent, timeValue});
+    return static_cast<tl_int32>(attacks.size()) - 1;
+  }
+  bool GetAttackPosition(tl_int32 h, tl_float32 out[3]) override {
+    if (attacks[h].ended) return false;
+    for (int i = 0; i < 3; ++i) out[i] = attacks[h].pos[i];
+    return true;
+  }
+  void SetAttackPosition(tl_int32 h, const tl_float32 p[3]) override {
+    for (int i = 0; i < 3; ++i) attacks[h].pos[i] = p[i];
+  }
+  void EndAttack(tl_int32 h) override { attacks[h].ended = true; }
+  tl_int32 Live() const {
+    tl_int32 n = 0;
+    for (const Attack& a : attacks) n += a.ended ? 0 : 1;
+    return n;
+  }
+};
+
+class ChrBreath : public ChrSlots {
+ protected:
+  void SetUp() override {
+    ChrSlots::SetUp();
+    breath.dragon = chr;
+    SetChrBreathLinks(&breath);
+    links.AddPoly(10, 0, 2, 0);  // the mouth; the dragon faces -z
+  }
+  void TearDown() override {
+    ChrSlots::TearDown();
+    SetChrBreathLinks(nullptr);
+  }
+  ChrHellkiteBreathSlot* Start(tl_int32 kind) {
+    sys.StartHellkiteBreath(kind, 1000, 2000);
+    return static_cast<ChrHellkiteBreathSlot*>(sys.FindSlot(32, -1));
+  }
+  BreathFakeLinks breath;
+};
+
+TEST_F(ChrBreath, FirePointsEruptInOrderOfDistance) {
+  breath.AddPoly(10, 0, 0);     // at the mouth (behind it, within the rear range): the first update
+  breath.AddPoly(10, 0, -10);   // 10 units in front: 0.4 s
+  breath.AddPoly(11, 0, 8);     // behind, beyond the rear range 5: skipped
+  breath.AddPoly(10, 0, -45);   // beyond the front range 40: skipped
+  breath.AddPoly(200, 0, -5);   // never a fire point
+  breath.AddPoly(203, 0, -8);   // a path point without an effect
+  ChrHellkiteBreathSlot* slot = Start(3002);
+  ASSERT_NE(slot, nullptr);
+  ASSERT_EQ(slot->firePoints.size(), 3u);
+  EXPECT_FLOAT_EQ(slot->firePoints[1].delay, 0.4f);
+  EXPECT_EQ(slot->firePoints[2].effectId, -1);
+  // A front point whose Z axis looks away from the facing is turned about Y; a rear one
+  // only when it looks along.
+  EXPECT_FLOAT_EQ(slot->firePoints[0].transform.m[0], 1.0f);
+  EXPECT_FLOAT_EQ(slot->firePoints[1].transform.m[0], -1.0f);
+  EXPECT_FLOAT_EQ(slot->firePoints[2].transform.m[0], 1.0f) << "ids above 200 turn only when facing along";
+
+  Step();
+  EXPECT_EQ(fx.Spawned(14010), 1);
+  for (int i = 0; i < 10; ++i) Step();
+  EXPECT_EQ(fx.Spawned(14010), 1) << "0.367 s: not yet";
+  Step(), Step();
+  EXPECT_EQ(fx.Spawned(14010), 2);
+  EXPECT_EQ(fx.Spawned(14200), 0);
+  EXPECT_EQ(fx.Spawned(14203), 0);
+  EXPECT_EQ(slot->firePoints.size(), 2u) << "the point without an effect is gone";
+}
+
+TEST_F(ChrBreath, LanesPathsAndTheMainAttack) {
+  breath.AddPoly(10, 0, -5);    // delay 0.2
+  breath.AddPoly(11, 0, -10);   // delay 0.4: the side lanes stop here
+  breath.AddPoly(10, 0, -15);   // delay 0.6
+  ChrDmyPoly side;              // a side point facing along the breath
+  side.world = AttachMatrix::Translation(5, 0, -5);
+  side.world.m[10] = -1.0f;
+  side.refId = 152;
+  breath.polys.push_back(side);
+  breath.AddPoly(202, 0, -20);  // its path point: delay 0.8
+  breath.AddPoly(203, 0, -20);  // a path point of no side point
+  ChrHellkiteBreathSlot* slot = Start(3001);
+  ASSERT_NE(slot, nullptr);
+  ASSERT_FALSE(breath.attacks.empty());
+  EXPECT_EQ(breath.attacks[0].attackId, 5140);
+  EXPECT_EQ(breath.attacks[0].parent, -1);
+  EXPECT_FLOAT_EQ(breath.attacks[0].timeValue, 0.01f);
+  EXPECT_FLOAT_EQ(breath.attacks[0].pos[1], 9.54f) << "the main attack at the mouth's place";
+  // 6 waves x 3 lanes over the front set, 6 path attacks for the one matching pair.
+  ASSERT_EQ(slot->attacks.size(), 24u);
+  for (const auto& a : breath.attacks) {
+    if (&a == &breath.attacks[0]) continue;
+    EXPECT_EQ(a.parent, slot->mainAttack);
+    EXPECT_FLOAT_EQ(a.timeValue, 10000.0f);
+  }
+  const auto& left = slot->attacks[0].waypoints;
+  const auto& centre = slot->attacks[1].waypoints;
+  ASSERT_EQ(left.size(), 1u) << "a side lane stops at the first point that is not 10";
+  ASSERT_EQ(centre.size(), 3u);
+  EXPECT_FLOAT_EQ(centre[0].remaining, 0.5f + 0.2f);
+  EXPECT_FLOAT_EQ(centre[1].remaining, 0.2f);
+  EXPECT_FLOAT_EQ(centre[2].remaining, 0.2f);
+  // Lane points are shifted by (x, 0, 6) in the point's own frame (turned about Y).
+  EXPECT_FLOAT_EQ(left[0].transform.X(), 2.5f);
+  EXPECT_FLOAT_EQ(left[0].transform.Z(), -11.0f);
+  EXPECT_FLOAT_EQ(slot->attacks[3].waypoints[0].remaining, 1.0f + 0.2f) << "the second wave starts 0.5 s later";
+  const auto& path = slot->attacks[18].waypoints;
+  ASSERT_EQ(path.size(), 2u);
+  EXPECT_FLOAT_EQ(path[0].remaining, 0.2f + 0.8f);
+  const tl_float32 sideDelay = std::sqrt(50.0f) / 5.0f * 0.2f;
+  EXPECT_NEAR(path[1].remaining, (0.2f + sideDelay + 0.4f) - (0.2f + 0.8f), 1e-5f);
+}
+
+TEST_F(ChrBreath, AttacksRunTheirWaypointsAndEnd) {
+  breath.AddPoly(200, 0, -5);  // strafed by kind 3010
+  ChrHellkiteBreathSlot* slot = Start(3010);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_TRUE(slot->firePoints.empty()) << "reference id 200 never burns";
+  ASSERT_EQ(slot->attacks.size(), 6u);
+  EXPECT_EQ(breath.attacks[1].attackId, 5170);
+  EXPECT_FLOAT_EQ(slot->attacks[0].waypoints[0].remaining, 0.5f + 0.2f);
+  // Waypoint 0.7 s away from (0, 9.54, 0): a tenth of the time moves a tenth of the way.
+  Step(0.07f);
+  EXPECT_NEAR(breath.attacks[1].pos[2], -0.5f, 1e-5f);
+  EXPECT_NEAR(breath.attacks[1].pos[1], 9.54f * 0.9f, 1e-4f);
+  // An attack ended elsewhere is dropped; the others reach their point and end.
+  breath.attacks[6].ended = true;
+  Step(0.07f);
+  EXPECT_EQ(slot->attacks.size(), 5u);
+  for (int i = 0; i < 100 && sys.CountSlots(); ++i) Step(0.1f);
+  EXPECT_EQ(sys.CountSlots(), 0) << "everything finished: the slot ends";
+  EXPECT_FLOAT_EQ(breath.attacks[1].pos[2], -5.0f);
+  EXPECT_EQ(breath.Live(), 0) << "the slot's end ends the main attack too";
+
+  // A waypoint already due is passed at once; the frame goes on to the next one.
+  ChrHellkiteBreathSlot* manual = sys.AddHellkiteBreathSlot();
+  ASSERT_NE(manual, nullptr);
+  ChrHellkiteBreathSlot::MovingAttack a;
+  a.attackHandle = breath.CreateAttack(*chr, 1, -1, 1.0f);
+  ChrHellkiteBreathSlot::Waypoint due, next;
+  due.transform = AttachMatrix::Translation(100, 0, 0), due.remaining = 0.0f;
+  next.transform = AttachMatrix::Translation(0, 0, 10), next.remaining = 0.1f;
+  a.waypoints.push_back(due);
+  a.waypoints.push_back(next);
+  manual->attacks.push_back(std::move(a));
+  Step(0.05f);
+  ASSERT_EQ(manual->attacks.size(), 1u);
+  EXPECT_EQ(manual->attacks[0].waypoints.size(), 1u);
+  EXPECT_FLOAT_EQ(breath.attacks.back().pos[0], 0.0f);
+  EXPECT_FLOAT_EQ(breath.attacks.back().pos[2], 5.0f);
+}
+
+TEST_F(ChrBreath, SweepsMissingPartsAndRefusedAttacks) {
+  breath.AddPoly(10, 0, 0);
+  breath.AddPoly(10, 0, -10);
+  Start(3002);
+  Start(3002);
+  EXPECT_EQ(sys.CountSlots(), 2) << "every start adds a slot";
+  Step();
+  ASSERT_EQ(fx.Live(14010), 2);
+  sys.SweepSlots();
+  EXPECT_EQ(sys.CountSlots(), 0);
+  EXPECT_EQ(fx.Live(14010), 0);
+  EXPECT_EQ(breath.Live(), 0) << "the sweep ends every attack, the main ones too";
+
+  // No map object, no mouth, a kind outside the table: nothing built, ended next update.
+  breath.hasBridge = false;
+  Start(3002);
+  breath.hasBridge = true;
+  Start(1234);
+  links.polys.clear();
+  Start(3002);
+  const size_t made = breath.attacks.size();
+  for (AttachSysSlotBaseImpl* s = sys.head; s; s = s->next) {
+    EXPECT_TRUE(static_cast<ChrHellkiteBreathSlot*>(s)->firePoints.empty());
+  }
+  Step();
+  EXPECT_EQ(sys.CountSlots(), 0);
+  EXPECT_EQ(breath.attacks.size(), made);
+
+  // Attacks the damage manager refuses are dropped at the first update; the fire runs.
+  links.AddPoly(10, 0, 2, 0);
+  breath.refuseAttacks = true;
+  ChrHellkiteBreathSlot* slot = Start(3002);
+  EXPECT_EQ(slot->attacks.size(), 36u) << "front and rear lanes, none of them made";
+  Step();
+  EXPECT_TRUE(slot->attacks.empty());
+  EXPECT_EQ(slot->firePoints.size(), 2u);
+}
+
+}  // namespace
+}  // namespace chrtest
+
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
+#include "Source/Game/Chr/ChrActionLinks.h"
+#include "Source/Game/Chr/ChrAsm.h"
+#include "Source/Game/Chr/ChrContacts.h"
+#include "Source/Game/Chr/ChrUpdateLinks.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
+
+namespace chrtest {
+namespace {
+
+// A player's hands and casting, and visual rows carrying weapon-effect ids.
+class PlayerStateLinks : public StateLinks {
+ public:
+  bool rightCatalyst = false, leftCatalyst = false, casting = false;
+  std::map<tl_int32, std::vector<tl_uint8>> rows;
+  bool GetHandWeaponFlags(const ChrIns&, bool left, bool& a, bool& b) override {
+    a = false, b = left ? leftCatalyst : rightCatalyst;
+    return true;
+  }
+  bool IsCasting(const ChrIns&) override { return casting; }
+  void GetEffectVisual(const SpecialEffectEntry& e, tl_int32& id, const tl_uint8*& row) override {
+    id = -1, row = nullptr;
+    auto it = rows.find(e.effectId);
+    if (it != rows.end()) id = 1, row = it->second.data();
+  }
+  void AddWeaponEffect(tl_int32 effectId, tl_int32 weaponEffect, bool secondHand) {
+    std::vector<tl_uint8> v(48, 0);
+    std::memcpy(v.data() + 32, &weaponEffect, 4);
+    v[42] = 3, v[44] = 0, v[46] = secondHand ? 0x80 : 0;
+    rows[effectId] = v;
+  }
+};
+
+TEST_F(ChrStateSlots, PlayersAskForTheCastingWeaponAndWriteTheWeaponEffectWords) {
+  PlayerStateLinks links;
+  SetChrAttachLinks(&links);
+  auto hands = [&] {
+    auto* slot = static_cast<ChrSorceryWepSlot*>(player->attachSys.FindSlot(11, 0));
+    EXPECT_NE(slot, nullptr);
+    return slot ? std::pair<bool, bool>((slot->hands[0].entryFlags & 0x100) != 0, (slot->hands[1].entryFlags & 0x100) != 0)
+                : std::pair<bool, bool>(false, false);
+  };
+  links.rightCatalyst = true;
+  player->UpdateStateAttachments();
+  EXPECT_EQ(hands(), std::make_pair(false, false)) << "a catalyst counts only while casting";
+  links.casting = true;
+  player->UpdateStateAttachments();
+  EXPECT_EQ(hands(), std::make_pair(true, false));
+  EXPECT_EQ(chr->attachSys.FindSlot(11, 0), nullptr) << "only players";
+
+  ChrAsm* record = player->chrAsm;
+  ASSERT_NE(record, nullptr);
+  record->SetEquipId(ChrAsm::kSlotEffectRight, 5);
+  record->SetEquipId(ChrAsm::kSlotEffectLeft, 6);
+  player->ApplyEffectVisuals();
+  EXPECT_EQ(record->GetEquipId(ChrAsm::kSlotEffectRight), -1);
+  EXPECT_EQ(record->GetEquipId(ChrAsm::kSlotEffectLeft), -1);
+  links.AddWeaponEffect(1, 333, false);
+  links.AddWeaponEffect(2, 444, true);
+  links.AddWeaponEffect(3, -1, true);
+  std::vector<SpecialEffectEntry> entries(3);
+  for (int i = 0; i < 3; ++i) {
+    entries[i].flags = SpecialEffectEntry::kRunning, entries[i].effectId = i + 1;
+    if (i) entries[i - 1].next = &entries[i];
+  }
+  player->hp = 10;
+  player->ApplyEffectVisualsOf(&entries[0]);
+  EXPECT_EQ(record->GetEquipId(ChrAsm::kSlotEffectRight), 333);
+  EXPECT_EQ(record->GetEquipId(ChrAsm::kSlotEffectLeft), 444) << "bit 7: the second hand; -1 writes nothing";
+  // The entry point for one entry applies only rows whose byte 321 is 3.
+  std::vector<tl_uint8> row(400, 0);
+  entries[0].row = SoloRow(row.data(), 400);
+  entries[0].next = nullptr;
+  record->SetEquipId(ChrAsm::kSlotEffectRight, -1);
+  player->ApplyEffectVisualRowOfKind3(entries[0]);
+  EXPECT_EQ(record->GetEquipId(ChrAsm::kSlotEffectRight), -1);
+  row[321] = 3;
+  player->ApplyEffectVisualRowOfKind3(entries[0]);
+  EXPECT_EQ(record->GetEquipId(ChrAsm::kSlotEffectRight), 333);
+  player->attachSys.DestroyAllSlots();
+}
+
+// Map hit parts as the world describes them, and where a touched one goes.
+class TouchWorld : public ChrWorldLinks {
+ public:
+  ChrFloorPart part;
+  bool ReadFloorPart(const void*, ChrFloorPart& out) override {
+    out = part;
+    return true;
+  }
+};
+class TouchRecorder : public ChrTouchLinks {
+ public:
+  std::vector<std::string> calls;
+  void NoticeTouchHitPart(ChrIns&, void*) override { calls.push_back("notice"); }
+  void HandHitPartToManipulator(ChrIns&, void*) override { calls.push_back("manipulator"); }
+};
+
+TEST_F(ChrSlots, TouchedHitPartsFloorValuesAndTheBaseLinks) {
+  TouchWorld world;
+  TouchRecorder touch;
+  SetChrWorldLinks(&world);
+  SetChrTouchLinks(&touch);
+  int part = 0;
+  world.part.hitType = 11;
+  chr->OnTouchHitPart(&part);
+  world.part.hitType = 12;
+  chr->OnTouchHitPart(&part);
+  EXPECT_EQ(touch.calls, (std::vector<std::string>{"notice", "manipulator", "notice"}));
+
+  // The floor's packed light id and block map id, read from the floor part.
+  ChrAttachLinks base;
+  EXPECT_EQ(base.GetFloorLightId(*chr), -1) << "no floor part";
+  chr->floorHit = &part;
+  world.part.lightId = 3, world.part.blockIndex = 5, world.part.blockMapId = 0x0C010000;
+  EXPECT_EQ(base.GetFloorLightId(*chr), 0x305);
+  EXPECT_EQ(base.GetFloorMapId(*chr), 0x0C010000u);
+  world.part.lightId = -1;
+  EXPECT_EQ(base.GetFloorLightId(*chr), -1);
+  chr->floorHit = nullptr;
+  SetChrTouchLinks(nullptr);
+  SetChrWorldLinks(nullptr);
+
+  // The frame's links ask for the state attachments and age the contacts; the time-act
+  // links ask the attach system for their slots.
+  ChrUpdateLinks frame;
+  frame.RequestStateAttachments(*chr);
+  EXPECT_NE(chr->attachSys.FindSlot(16, 0), nullptr) << "the action-point slot";
+  ChrActionLinks events;
+  events.StartSingleEffect(*chr, 7, 1, 0, 100, 255, 5);
+  events.UpdateMultiEffect(*chr, 8, 1, 200, 6);
+  events.RequestTraceEffect(*chr, 9, 300, 255, 1, 2);
+  events.UpdateSingleSound(*chr, 10, 3, 0, 4000);
+  events.StartFootEffect(*chr, 100, 1);  // not shown: nothing
+  auto* single = static_cast<ChrSingleSfxSlot*>(chr->attachSys.FindSlot(2, 7));
+  ASSERT_NE(single, nullptr);
+  EXPECT_EQ(single->requestedEffectId, 100);
+  EXPECT_EQ(single->part, -1);
+  EXPECT_TRUE(single->flags & ChrSingleSfxSlot::kSoftEnd);
+  auto* multi = static_cast<ChrMultiSfxSlot*>(chr->attachSys.FindSlot(3, 8));
+  ASSERT_NE(multi, nullptr);
+  EXPECT_TRUE(multi->flags & ChrMultiSfxSlot::kKeep);
+  ASSERT_NE(chr->attachSys.FindSlot(14, 9), nullptr);
+  auto* sound = static_cast<ChrSingleSeSlot*>(chr->attachSys.FindSlot(1, 10));
+  ASSERT_NE(sound, nullptr);
+  EXPECT_EQ(sound->requestedSoundId, 4000);
+  EXPECT_EQ(chr->attachSys.FindSlot(7, -1), nullptr);
+  chr->attachSys.DestroyAllSlots();
+}
+
+TEST_F(ChrSlots, SlotPagesShowTheirKindsLines) {
+  DbgMenuStaticLabelNode* parent = NewDbgMenuStaticLabelNode(u"slots");
+  sys.debugParent = parent;
+  ChrFootEffectSlot* foot = sys.AddFootEffectSlot();
+  ChrConditionSfxSeSlot* condition = sys.RequestConditionSfxSeSlot(4);
+  condition->Set(true, 200, 165, -1, -1, -1, -1);
+  const tl_float32 offset[12] = {1, 0, 0, 0.5f, 0, 1, 0, 0.25f, 0, 0, 1, 2};
+  sys.AddRigidOffsetSfxSlot()->Configure(offset, false, 77, 3);
+  sys.RequestWepEnchant(1, 800, 900, 2, false);
+  ASSERT_EQ(parent->GetChildCount(), 4u);
+  struct Case {
+    AttachSysSlotBaseImpl* slot;
+    size_t lines;
+    std::vector<std::pair<size_t, std::u16string>> shown;
+  } cases[] = {
+      {foot, 2 + 10, {{2, u"------------------------------------------"}, {3, u"≪-1≫ < SFXID"},
+                      {6, u"≪0.0000≫ < 強制用高さ [m]"}, {8, u"≪いいえ≫ < 表示するか"}, {11, u"≪0≫<高さタイプ ≪0≫<向きタイプ"}}},
+      {condition, 2 + 18, {{3, u"≪165≫ < SFXID"}, {5, u"≪200≫ < 追従ダミポリID"}, {11, u"≪いいえ≫ < 更新済みか"}, {14, u"≪はい≫ < SFXによる自動更新をするか"}, {19, u"≪0≫ < SFX制御数"}}},
+      {sys.FindSlot(8, -1), 2 + 11, {{3, u"≪77≫ < SFXID"}, {4, u"≪3≫ < 追従リジッドシステムインデックス"},
+                                     {9, u"≪0.5000, 0.2500, 2.0000≫ < オフセット座標"}, {11, u"≪はい≫ < 表示するか"}}},
+      {sys.FindSlot(18, 1), 2 + 12, {{4, u"≪800≫ < 要求SFXID"}, {11, u"≪はい≫ < 更新済みか"}, {13, u"≪0≫ < SFX数"}}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.slot, nullptr);
+    DbgMenuItemNode* page = c.slot->debugNode;
+    ASSERT_NE(page, nullptr);
+    SCOPED_TRACE(c.slot->GetKind());
+    ASSERT_EQ(page->GetChildCount(), c.lines);
+    for (const auto& [line, text] : c.shown) EXPECT_TRUE(dbgmenutest::DrawnLine(*page->GetChild(line)) == text) << line;
+  }
+  sys.DestroyAllSlots();
+  EXPECT_EQ(parent->GetChildCount(), 0u);
+  delete parent;
 }
 
 }  // namespace

@@ -258,8 +258,8 @@ TEST_F(EnemyInsTest, Model3530TakesTheBehaviourReplacementsOfItsEffects) {
   e->aiManipulator = new (16, TLGetDefaultHeap()) InBattle();
   EXPECT_TRUE(e->Query35());
   e->Hook148(3, 0x40);
-  EXPECT_EQ(e->displayMask[0], 3);
-  EXPECT_EQ(e->displayMask[1], 0x40);
+  EXPECT_EQ(e->displayMask[0], 3u);
+  EXPECT_EQ(e->displayMask[1], 0x40u);
 }
 
 }  // namespace chrtest

@@ -180,3 +180,46 @@ TEST_F(ObjAttach, RigidOffsetFollowsTheBodyWhileItsEffectLives) {
 }
 
 }  // namespace
+
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
+
+namespace {
+
+TEST_F(ObjAttach, SlotPagesShowTheirKindsLinesAndGoWithTheSlot) {
+  DbgMenuStaticLabelNode* parent = NewDbgMenuStaticLabelNode(u"object slots");
+  sys.debugParent = parent;
+  sys.RequestShineTreasure(99003, 0.37f);
+  const tl_float32 offset[12] = {0, 0, 1, 1, 0, 1, 0, 2, -1, 0, 0, 3};
+  sys.RequestRigidOffsetSfx(500, 2, offset);
+  ASSERT_EQ(parent->GetChildCount(), 2u);
+  struct Case {
+    AttachSysSlotBaseImpl* slot;
+    const char16_t* title;
+    size_t lines;
+    std::vector<std::pair<size_t, std::u16string>> shown;
+  } cases[] = {
+      {Shine(), u"発光宝箱用スロット", 7,
+       {{0, u"≪0x00000000≫ < スロット番号"}, {1, u"≪0≫ < スロットタイプ"}, {3, u"≪はい≫ < 発光しているか"},
+        {5, u"≪0.3700≫ < 発光率最大値"}, {6, u"≪99003≫ < SFXID"}}},
+      {sys.FindSlot(2, -1), u"リジッドオフセットSFX用スロット", 13,
+       {{1, u"≪2≫ < スロットタイプ"}, {4, u"≪2≫ < 追従リジッドシステムインデックス"},
+        {6, u"≪0.0000, 0.0000, -1.0000≫ < X軸方向"}, {9, u"≪1.0000, 2.0000, 3.0000≫ < オフセット座標"},
+        {12, u"≪いいえ≫ < 作成済みか"}}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.slot, nullptr);
+    ASSERT_NE(c.slot->debugNode, nullptr);
+    SCOPED_TRACE(c.slot->GetKind());
+    EXPECT_TRUE(dbgmenutest::Title(*c.slot->debugNode) == c.title);
+    ASSERT_EQ(c.slot->debugNode->GetChildCount(), c.lines);
+    for (const auto& [line, text] : c.shown) {
+      EXPECT_TRUE(dbgmenutest::DrawnLine(*c.slot->debugNode->GetChild(line)) == text) << line;
+    }
+  }
+  sys.DestroyAllSlots();
+  EXPECT_EQ(parent->GetChildCount(), 0u);
+  delete parent;
+}
+
+}  // namespace

@@ -839,3 +839,29 @@ TEST_F(WorldObjManTest, ReleasingABlockWithdrawsTheItemsOfItsTreasureObjects) {
 
 }  // namespace
 }  // namespace featuretest
+
+#include "Source/Game/Field/MapItemLinks.h"
+
+namespace featuretest {
+namespace {
+
+// A map item's shine switches the glow of its object's attach system.
+TEST_F(WorldObjManTest, MapItemShinesSwitchTheObjectsGlow) {
+  LoadRows({{1, Row(10)}});
+  MakeWorld(1, {{0, ObjLayout({1}, std::vector<PartSpec>(1))}});
+  ObjIns* obj = man_->GetObjIns(0, 0);
+  ASSERT_NE(obj, nullptr);
+  MapItemLinks base;
+  EXPECT_FALSE(base.SetObjectShine(-1, 99003, 0.37f));
+  ASSERT_TRUE(base.SetObjectShine(obj->GetHandle(), 99003, 0.37f));
+  auto* shine = static_cast<ObjShineTreasureSlot*>(obj->GetAttachSys().FindSlot(0, 0));
+  ASSERT_NE(shine, nullptr);
+  EXPECT_EQ(shine->effectId, 99003);
+  EXPECT_FLOAT_EQ(shine->glowRateMax, 0.37f);
+  EXPECT_TRUE(shine->flags & 1);
+  base.StopObjectShine(obj->GetHandle());
+  EXPECT_FALSE(shine->flags & 1);
+}
+
+}  // namespace
+}  // namespace featuretest
