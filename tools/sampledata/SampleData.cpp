@@ -78,7 +78,7 @@ std::string SampleBlockLayout(int block) {
   const std::int32_t base = 1000000 + block * 10000;
   reswrite::MsbDesc d;
   d.models = {reswrite::MsbModel("m0000B" + std::to_string(block), 0), reswrite::MsbModel("o1000", 1),
-              reswrite::MsbModel("o1001", 1)};
+              reswrite::MsbModel("o1001", 1), reswrite::MsbModel("c2230", 2)};
   MsbEntryDesc piece;
   piece.name = "m0000B" + std::to_string(block);
   piece.type = 0;
@@ -103,7 +103,12 @@ std::string SampleBlockLayout(int block) {
   warp.id = base + 980;
   warp.position[0] = 2.0f;
   warp.rotation[1] = 90.0f;
-  d.parts = {piece, breakable, door, warp};
+  // An enemy standing in front of the start (its enemy data binder is not in the sample).
+  const float enemyAt[3] = {3.0f, 0.0f, -2.0f};
+  const float enemyTurn[3] = {0.0f, 180.0f, 0.0f};
+  const MsbEntryDesc enemy = reswrite::MsbCharacterPart("c2230_000" + std::to_string(block), 2, 3, base + 200, enemyAt,
+                                                        enemyTurn, reswrite::MsbCharacterData());
+  d.parts = {piece, breakable, door, warp, enemy};
   d.events = {reswrite::MsbPlacedEvent("door_000" + std::to_string(block), 5, 2, -1, base + 110,
                                        ObjActData(base + 101, 2, 0, 1, 11000100 + block))};
   return reswrite::WriteMsb(d);
@@ -211,8 +216,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   tags.entries.push_back({100080, true, "OK"});
   tests.entries.push_back({10001, true, "Yes"});
   tests.entries.push_back({10002, true, "No"});
-  for (const char* folder : {"japanese", "english", "french", "spanish", "german", "italian", "polish", "russian",
-                             "korean", "tchinese"}) {
+  for (const char* folder :
+       {"japanese", "english", "french", "spanish", "german", "italian", "polish", "russian", "korean", "tchinese"}) {
     if (!BinderInContainer({{u"tags.fmg", Bytes(paramgen::WriteMsgBank(tags)), 90}}, dcx, error)) return false;
     files.push_back({3, u"/msg/" + Wide(folder) + u"/item.msgbnd.dcx", dcx});
     if (!BinderInContainer({{u"tests.fmg", Bytes(paramgen::WriteMsgBank(tests)), 500}}, dcx, error)) return false;
@@ -254,8 +259,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     }
   }
   // The localized menu textures.
-  for (const char* folder : {"english", "french", "spanish", "german", "italian", "polish", "russian", "korean",
-                             "tchinese"}) {
+  for (const char* folder :
+       {"english", "french", "spanish", "german", "italian", "polish", "russian", "korean", "tchinese"}) {
     std::string pack;
     if (!TexturePack({{"MENU_LOCAL", 0xFFC0C0C0u}}, pack, error) || !InContainer(pack, dcx, error)) return false;
     files.push_back({1, u"/menu/" + Wide(folder) + u"/menu_local.tpf.dcx", dcx});
@@ -334,8 +339,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   std::string soundError;
   if (!soundwrite::WriteSoundSampleSet(&sound, &soundError)) return Fail(error, "the sound set: " + soundError);
   for (const soundwrite::SampleSetFile& f : sound) {
-    files.push_back({1, u"/sound/" + std::u16string(f.name.begin(), f.name.end()),
-                     std::string(f.bytes.begin(), f.bytes.end())});
+    files.push_back(
+        {1, u"/sound/" + std::u16string(f.name.begin(), f.name.end()), std::string(f.bytes.begin(), f.bytes.end())});
   }
   return true;
 }

@@ -72,6 +72,13 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
   // The start block's characters were prepared from its layout and registered when it
   // became active; the other block, never loaded, has no table registered.
   EXPECT_EQ(&chrs->blocks[0].chrs, chrs->slotTables[0]);
+  // Its layout's enemy exists, as the block's first character, handle and entity id
+  // matched; without its enemy data binder it stays out of the world.
+  ChrIns* enemy = chrs->blocks[0].GetChrAt(0);
+  ASSERT_NE(nullptr, enemy);
+  EXPECT_FALSE(enemy->IsPlayerIns());
+  EXPECT_EQ(MakeChrHandle(0, 0), enemy->GetHandle());
+  EXPECT_EQ(enemy->GetHandle(), chrs->FindChrHandleByEventEntityId(1000200));
   EXPECT_EQ(nullptr, chrs->slotTables[1]);
   // The local player is player entry 0, at the start position the visit chose, in the
   // start block.
@@ -92,7 +99,7 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
   // The tear-down deletes the visit and the world managers with the characters.
   ZarnSystem::DeleteForTesting();
   EXPECT_EQ(nullptr, WorldChrManImp::GetInstance());
-  TLSY::TLRuntime::RunRegisteredCallbacks();
+  // The runtime stays up: the process's other whole-program visits end it.
   ResetProgram();
 }
 
