@@ -216,8 +216,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   tags.entries.push_back({100080, true, "OK"});
   tests.entries.push_back({10001, true, "Yes"});
   tests.entries.push_back({10002, true, "No"});
-  for (const char* folder :
-       {"japanese", "english", "french", "spanish", "german", "italian", "polish", "russian", "korean", "tchinese"}) {
+  for (const char* folder : {"japanese", "english", "french", "spanish", "german", "italian", "polish", "russian",
+                             "korean", "tchinese"}) {
     if (!BinderInContainer({{u"tags.fmg", Bytes(paramgen::WriteMsgBank(tags)), 90}}, dcx, error)) return false;
     files.push_back({3, u"/msg/" + Wide(folder) + u"/item.msgbnd.dcx", dcx});
     if (!BinderInContainer({{u"tests.fmg", Bytes(paramgen::WriteMsgBank(tests)), 500}}, dcx, error)) return false;
@@ -259,8 +259,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     }
   }
   // The localized menu textures.
-  for (const char* folder :
-       {"english", "french", "spanish", "german", "italian", "polish", "russian", "korean", "tchinese"}) {
+  for (const char* folder : {"english", "french", "spanish", "german", "italian", "polish", "russian", "korean",
+                             "tchinese"}) {
     std::string pack;
     if (!TexturePack({{"MENU_LOCAL", 0xFFC0C0C0u}}, pack, error) || !InContainer(pack, dcx, error)) return false;
     files.push_back({1, u"/menu/" + Wide(folder) + u"/menu_local.tpf.dcx", dcx});
@@ -339,8 +339,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   std::string soundError;
   if (!soundwrite::WriteSoundSampleSet(&sound, &soundError)) return Fail(error, "the sound set: " + soundError);
   for (const soundwrite::SampleSetFile& f : sound) {
-    files.push_back(
-        {1, u"/sound/" + std::u16string(f.name.begin(), f.name.end()), std::string(f.bytes.begin(), f.bytes.end())});
+    files.push_back({1, u"/sound/" + std::u16string(f.name.begin(), f.name.end()),
+                     std::string(f.bytes.begin(), f.bytes.end())});
   }
   return true;
 }
