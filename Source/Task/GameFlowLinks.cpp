@@ -10,9 +10,9 @@
 #include "Source/Res/File/FileMan.h"
 #include "Source/Task/DamageManHooks.h"
 #include "Source/Task/MapItemHooks.h"
+#include "Source/Task/WorldChrFlowHooks.h"
 #include "Source/Task/FieldFlowHooks.h"
 #include "Source/Task/GameRendHooks.h"
-#include "Source/Task/WorldChrManHooks.h"
 #include "Source/Task/EndingStep.h"
 #include "Source/Task/LoadGameStep.h"
 #include "Source/Task/NewGameStep.h"
@@ -209,16 +209,16 @@ void GameFlowLinks::ReleaseWorld() {
 void GameFlowLinks::CreateWorldManagers() {
   // The map item manager first, then the others that exist so far.
   if (const MapItemHooks* items = GetMapItemHooks()) items->create();
-  if (const WorldChrManHooks* chrs = GetWorldChrManHooks(); chrs && chrs->create) {
-    const FieldFlowHooks* field = GetFieldFlowHooks();
-    chrs->create(field && field->getWorld ? field->getWorld() : nullptr);
-  }
+  // The character manager over the world the field built.
+  const FieldFlowHooks* field = GetFieldFlowHooks();
+  if (const WorldChrFlowHooks* chrs = GetWorldChrFlowHooks(); chrs && field) chrs->create(field->getWorld());
   if (const DamageManHooks* hooks = GetDamageManHooks()) hooks->create();
 }
 
 void GameFlowLinks::DestroyWorldManagers() {
+  // The characters first: their bullets and attacks go back to the damage side.
+  if (const WorldChrFlowHooks* chrs = GetWorldChrFlowHooks()) chrs->destroy();
   if (const DamageManHooks* hooks = GetDamageManHooks()) hooks->destroy();
-  if (const WorldChrManHooks* chrs = GetWorldChrManHooks(); chrs && chrs->destroy) chrs->destroy();
   if (const MapItemHooks* items = GetMapItemHooks()) items->destroy();
 }
 

@@ -170,25 +170,27 @@ class MoveMapLinks {
   virtual void UpdateDamage(tl_float32 dt);
   virtual void RunDamageReleasePasses() {}
   virtual void SetPhysicsWorldPaused() {}
-  virtual void UpdateCharacterBlocks(tl_float32) {}
+  virtual void UpdateCharacterBlocks(tl_float32 dt);
   virtual void UpdateRemotePlayers(tl_float32) {}
   virtual void PostUpdateBlockCharacters() {}
   virtual bool IsWorldChrFrozen() { return false; }
   virtual void ActivateCharacters() {}
 
   // ---- the player and the focus character (debug-selected, else the player)
-  virtual ChrIns* GetPlayer() { return nullptr; }
-  virtual ChrIns* GetFocusCharacter() { return nullptr; }
+  // The characters' answers are the character family's (WorldChrFlowHooks.h) when it is
+  // linked.
+  virtual ChrIns* GetPlayer();
+  virtual ChrIns* GetFocusCharacter();
   // Pending assembly, character type, summon word, creation, equipment refresh, the
   // hidden, phantom and party steps of the spawn.
-  virtual ChrIns* CreatePlayer() { return nullptr; }
-  virtual void PlaceCharacter(ChrIns*, const Vec4&, const Vec4&) {}
-  virtual void SetCharacterMapId(ChrIns*, tl_int32) {}
-  virtual tl_int32 GetCharacterMapId(ChrIns*) { return -1; }
+  virtual ChrIns* CreatePlayer();
+  virtual void PlaceCharacter(ChrIns* chr, const Vec4& position, const Vec4& angles);
+  virtual void SetCharacterMapId(ChrIns* chr, tl_int32 mapId);
+  virtual tl_int32 GetCharacterMapId(ChrIns* chr);
   virtual tl_int32 GetCharacterPartMapId(ChrIns*) { return -1; }
   virtual void CreatePlayerDrawEntities(ChrIns*, GameRend*) {}
   virtual void MarkPlayerEntered(ChrIns*) {}
-  virtual void StepPlayer(ChrIns*, tl_float32) {}
+  virtual void StepPlayer(ChrIns* chr, tl_float32 dt);
   virtual bool IsModelReady(ChrIns*) { return true; }
   virtual void ConsumeGuestGoods() {}
   virtual tl_int32 GetHp(ChrIns*) { return 0; }
@@ -197,7 +199,7 @@ class MoveMapLinks {
   virtual bool HasSpecialEffect(ChrIns*, tl_int32) { return false; }
   virtual bool HasActionFlag22(ChrIns*) { return false; }
   virtual bool IsGrounded(ChrIns*) { return false; }
-  virtual Vec4 GetPosition(ChrIns*) { return {0.0f, 0.0f, 0.0f, 1.0f}; }
+  virtual Vec4 GetPosition(ChrIns* chr);
   virtual Vec4 GetOrientation(ChrIns*) { return {0.0f, 0.0f, 0.0f, 0.0f}; }
   // The navigation area value of the character's current ground (-1 without one).
   virtual tl_int32 GetGroundValue(ChrIns*) { return -1; }
@@ -214,8 +216,8 @@ class MoveMapLinks {
   virtual void PartyPlayerDeparts(ChrIns*) {}
 
   // ---- characters, cameras and the renderer per frame
-  virtual void UpdateCharactersMain(tl_float32, ChrCam*) {}
-  virtual void UpdateCharactersIdle(tl_float32, ChrCam*) {}
+  virtual void UpdateCharactersMain(tl_float32 dt, ChrCam* camera);
+  virtual void UpdateCharactersIdle(tl_float32 dt, ChrCam* camera);
   virtual void SetDebugFocusFromRenderer(GameRend*) {}
   virtual void UpdateAiTargetObservers() {}
   virtual void MarkCameraReset(ChrCam* camera);

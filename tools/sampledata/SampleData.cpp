@@ -81,7 +81,7 @@ std::string SampleBlockLayout(int block) {
   const std::int32_t base = 1000000 + block * 10000;
   reswrite::MsbDesc d;
   d.models = {reswrite::MsbModel("m0000B" + std::to_string(block), 0), reswrite::MsbModel("o1000", 1),
-              reswrite::MsbModel("o1001", 1)};
+              reswrite::MsbModel("o1001", 1), reswrite::MsbModel("c2230", 2)};
   MsbEntryDesc piece;
   piece.name = "m0000B" + std::to_string(block);
   piece.type = 0;
@@ -106,7 +106,12 @@ std::string SampleBlockLayout(int block) {
   warp.id = base + 980;
   warp.position[0] = 2.0f;
   warp.rotation[1] = 90.0f;
-  d.parts = {piece, breakable, door, warp};
+  // An enemy standing in front of the start (its enemy data binder is not in the sample).
+  const float enemyAt[3] = {3.0f, 0.0f, -2.0f};
+  const float enemyTurn[3] = {0.0f, 180.0f, 0.0f};
+  const MsbEntryDesc enemy = reswrite::MsbCharacterPart("c2230_000" + std::to_string(block), 2, 3, base + 200, enemyAt,
+                                                        enemyTurn, reswrite::MsbCharacterData());
+  d.parts = {piece, breakable, door, warp, enemy};
   d.events = {reswrite::MsbPlacedEvent("door_000" + std::to_string(block), 5, 2, -1, base + 110,
                                        ObjActData(base + 101, 2, 0, 1, 11000100 + block))};
   return reswrite::WriteMsb(d);

@@ -20,7 +20,7 @@
 #include "Source/Task/TitleStep_forWin32.h"
 #include "Source/Task/WorldSteps/NetworkStep.h"
 #include "Source/Task/WorldSteps/TestNetStep.h"
-#include "Source/Task/WorldChrManHooks.h"
+#include "Source/Task/WorldChrFlowHooks.h"
 
 namespace NS_ZARN {
 
@@ -352,7 +352,7 @@ void PrototypeSelectStep::StartGame(float, TaskItem*) {
   playing_ = false;
   links.RequestFade(0, kFlowTransparent, 0.5f);
   if (inGame_) inGame_->SetDebugStart(1);
-  if (const WorldChrManHooks* chrs = GetWorldChrManHooks(); chrs && chrs->requestStoredSwitches) chrs->requestStoredSwitches();
+  if (const WorldChrFlowHooks* chrs = GetWorldChrFlowHooks(); chrs && chrs->requestStoredSwitches) chrs->requestStoredSwitches();
   InGameStep::SelectMap(inGame_, static_cast<tl_int32>(MapIdFromMapName(kStartMap)));
   if (GameMan* game = GameMan::GetInstance()) {
     game->ResetPlayState();

@@ -7,7 +7,7 @@
 #include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/InGameStep.h"
 #include "Source/Task/TaskManImp.h"
-#include "Source/Task/WorldChrManHooks.h"
+#include "Source/Task/WorldChrFlowHooks.h"
 
 namespace NS_ZARN {
 
@@ -88,7 +88,7 @@ void MoveMapListStep::List(float dt, TaskItem*) {
     const tl_wchar* name = DebugLinks().GetListName(list_, index);
     if (!DbgHasExtension(name, u"msb") && !DbgHasExtension(name, u"arealoadlist")) return;
     if (inGame_) inGame_->SetDebugStart(1);
-    if (const WorldChrManHooks* chrs = GetWorldChrManHooks(); chrs && chrs->requestStoredSwitches) chrs->requestStoredSwitches();
+    if (const WorldChrFlowHooks* chrs = GetWorldChrFlowHooks(); chrs && chrs->requestStoredSwitches) chrs->requestStoredSwitches();
     InGameStep::SelectMapByName(inGame_, DbgListScreen::LastComponent(name));
     state_ = 5;
   } else if (result == DbgListScreen::kBack) {

@@ -19,7 +19,7 @@
 #include "Source/Game/Field/ObjActLinks.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Game/Field/ObjActState.h"
-#include "Source/Task/WorldChrManHooks.h"
+#include "Source/Task/WorldChrFlowHooks.h"
 
 namespace chrtest {
 namespace debugtoolstest {
@@ -328,7 +328,7 @@ namespace debugtoolstest {
 // The game flow's hooks: the manager is made once over the world's tables and deleted
 // again; the boot menu's start asks for the stored switches.
 TEST_F(ChrDebugToolsTest, GameFlowMakesTheManagerOnceAndDeletesIt) {
-  const WorldChrManHooks* hooks = GetWorldChrManHooks();
+  const WorldChrFlowHooks* hooks = GetWorldChrFlowHooks();
   ASSERT_NE(hooks, nullptr);
   hooks->create(&world);  // one exists: nothing
   EXPECT_EQ(WorldChrManImp::GetInstance(), man);

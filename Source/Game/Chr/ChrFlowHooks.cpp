@@ -1,0 +1,108 @@
+// Linking the characters puts the world character manager into the game flow: made with
+// the world managers over the world the in-game step built, deleted with them; the
+// in-world step's player creation, placement and frame passes reach it here.
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrCtrlParts.h"
+#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrManDbgImp.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/WorldRes.h"
+#include "Source/Task/WorldChrFlowHooks.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+// The local player is the human type (0) of player number 0 until the game data
+// chooses them.
+constexpr tl_int32 kLocalPlayerChrType = 0;
+constexpr tl_int32 kLocalPlayerNumber = 0;
+
+void FlowCreateChrMan(WorldRes* world) {
+  if (!world || WorldChrManImp::GetInstance()) return;
+  WorldChrManImp* man = new (16, TLGetDefaultHeap()) WorldChrManImp(world);
+  // The debug side's record lives from the manager's first frame on; its page is built now.
+  GetWorldChrManDbg();
+  if (man) OnWorldChrManCreated(*man);
+}
+
+void FlowDestroyChrMan() {
+  if (WorldChrManImp* man = WorldChrManImp::GetInstance()) TLDelete(man);
+}
+
+ChrIns* FlowLocalPlayer() {
+  WorldChrManImp* man = WorldChrManImp::GetInstance();
+  return man ? man->localPlayer : nullptr;
+}
+
+ChrIns* FlowFocusChr() {
+  WorldChrManImp* man = WorldChrManImp::GetInstance();
+  return man ? man->GetFocusChr() : nullptr;
+}
+
+ChrIns* FlowCreatePlayer() {
+  WorldChrManImp* man = WorldChrManImp::GetInstance();
+  return man ? man->CreateLocalPlayer(kLocalPlayerChrType, kLocalPlayerNumber) : nullptr;
+}
+
+// At the position with the angles: the start and home points, the physics record and
+// the controller's proxy and rotation.
+void FlowPlace(ChrIns* chr, const Vec4& position, const Vec4& angles) {
+  const tl_float32 p[4] = {position.x, position.y, position.z, position.w};
+  const tl_float32 a[4] = {angles.x, angles.y, angles.z, angles.w};
+  chr->SetInitialPlacement(p, a);
+  if (ChrCtrl* ctrl = chr->GetCtrl(); ctrl && ctrl->havokChara) ctrl->havokChara->SetPosition(position);
+}
+
+Vec4 FlowPositionOf(ChrIns* chr) {
+  tl_float32 p[4];
+  chr->GetPosition(p);
+  return {p[0], p[1], p[2], p[3]};
+}
+
+void FlowSetMapId(ChrIns* chr, tl_int32 mapId) {
+  if (chr->IsPlayerIns()) static_cast<PlayerIns*>(chr)->mapId = mapId;
+}
+
+tl_int32 FlowGetMapId(ChrIns* chr) {
+  tl_int32 id = -1;
+  if (chr->IsPlayerIns()) static_cast<PlayerIns*>(chr)->GetMapId(id);
+  return id;
+}
+
+void FlowStepPlayer(ChrIns* chr, tl_float32 dt) {
+  chr->Update(dt);
+  chr->PostUpdate(dt);
+}
+
+// The camera's view volume is not handed over yet: no character counts as in view.
+void FlowUpdate(tl_float32 dt, ChrCam*) {
+  if (WorldChrManImp* man = WorldChrManImp::GetInstance()) man->Update(dt, nullptr);
+}
+
+void FlowUpdateIdle(tl_float32 dt, ChrCam*) {
+  if (WorldChrManImp* man = WorldChrManImp::GetInstance()) man->UpdatePaused(dt, nullptr);
+}
+
+// The field step's passes over the registered characters: presence wanted and taken,
+// the generators of the active blocks, the model visuals and debug drawing.
+void FlowUpdateBlocks(tl_float32 dt) {
+  WorldChrManImp* man = WorldChrManImp::GetInstance();
+  if (!man) return;
+  man->UpdatePresenceRequests();
+  man->UpdatePresence(dt);
+  man->UpdateGenerators(dt);
+  man->UpdateVisuals(dt);
+}
+
+const WorldChrFlowHooks kChrFlowHooks = {&FlowCreateChrMan, &FlowDestroyChrMan, &FlowLocalPlayer, &FlowFocusChr,
+                                         &FlowCreatePlayer, &FlowPlace,         &FlowPositionOf,  &FlowSetMapId,
+                                         &FlowGetMapId,     &FlowStepPlayer,    &FlowUpdate,      &FlowUpdateIdle,
+                                         &FlowUpdateBlocks, &WorldChrManDbgImp::RequestStoredSwitches};
+[[maybe_unused]] const bool g_chrFlowHooked = (SetWorldChrFlowHooks(&kChrFlowHooks), true);
+
+}  // namespace
+
+}  // namespace NS_ZARN

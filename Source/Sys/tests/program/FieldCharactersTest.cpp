@@ -1,0 +1,107 @@
+// The characters of a map visit in the whole program: the world character manager made
+// with the world managers, the local player created and placed as the visit starts, and
+// both gone with the world.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ClassLibrary/Core/System/Files/TLEngineRuntimeFileSystem.h"
+#include "ClassLibrary/Core/System/TLRuntime.h"
+#include "Platform/Live/XLiveInitialize.h"
+#include "Platform/Stats/SteamStats.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Sys/ZarnHeadlessWindow.h"
+#include "Source/Sys/ZarnSystem.h"
+#include "Source/Game/Field/WorldRes.h"
+#include "Source/Task/FieldFlowHooks.h"
+#include "Source/Task/InGameStep.h"
+#include "Source/Task/MoveMapStep.h"
+#include "Source/Task/SysStep.h"
+#include "Source/Task/Task.h"
+#include "Source/Task/TitleStep_forWin32.h"
+
+namespace NS_ZARN {
+namespace {
+
+void ResetProgram() {
+  ZarnSystem::DeleteForTesting();
+  SteamLocalReset();
+  XLiveLocalResetInitialize();
+}
+
+InGameStep* TitleInGameStep() {
+  TaskItem* root = ZarnSystem::GetInstance() ? ZarnSystem::GetInstance()->GetRootItem() : nullptr;
+  SysStep* sys = root ? static_cast<SysStep*>(root->GetTask()) : nullptr;
+  TaskItem* item = sys ? sys->GetTitleItem() : nullptr;
+  TitleStep_forWin32* title = item ? static_cast<TitleStep_forWin32*>(item->GetTask()) : nullptr;
+  const char* state = title ? TitleStep_forWin32::GetStateName(title->GetState()) : nullptr;
+  return state && std::string("STEP_NO_Title") == state ? title->GetInGameStep() : nullptr;
+}
+
+TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlacesThePlayerAtTheStart) {
+  ResetProgram();
+  TLSY::TLInstallEngineRuntimeFileSystem();
+  TLRuntimeStartupFromProcessCommandLine();
+  ZarnHeadlessWindow window(-1);
+  ZarnSystem::CreateManagers(&window);
+  InGameStep* game = nullptr;
+  MoveMapStep* visit = nullptr;
+  int playFrames = 0;
+  for (int frame = 1; frame <= 900; ++frame) {
+    ASSERT_TRUE(ZarnSystem::Frame());
+    if (!game && (game = TitleInGameStep()) != nullptr) InGameStep::SelectMap(game, 0x0A000000);  // m10_00_00_00
+    TaskItem* item = game ? game->GetInWorldItem() : nullptr;
+    visit = item ? static_cast<MoveMapStep*>(item->GetTask()) : nullptr;
+    // A few frames of play after the start block came in, so the characters' own frames
+    // have run.
+    const FieldFlowHooks* field = GetFieldFlowHooks();
+    WorldRes* world = field ? field->getWorld() : nullptr;
+    const bool startBlockActive = world && world->GetBlockResCount() > 0 && world->GetBlockRes(0)->GetState() == 7;
+    if (visit && visit->GetState() == MoveMapStep::kUpdateState && startBlockActive && ++playFrames == 10) break;
+  }
+  ASSERT_NE(nullptr, game) << "the title menu was never reached";
+  ASSERT_NE(nullptr, visit) << "no visit was started";
+  EXPECT_EQ(MoveMapStep::kUpdateState, visit->GetState());
+  // The manager spans the world's two blocks and holds the player and replay-ghost tables.
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  ASSERT_NE(nullptr, chrs);
+  EXPECT_EQ(2, chrs->blockCount);
+  EXPECT_EQ(WorldChrManImp::kPlayerCount, chrs->players.count);
+  // The start block's characters were prepared from its layout and registered when it
+  // became active; the other block, never loaded, has no table registered.
+  EXPECT_EQ(&chrs->blocks[0].chrs, chrs->slotTables[0]);
+  // Its layout's enemy exists, as the block's first character, handle and entity id
+  // matched; without its enemy data binder it stays out of the world.
+  ChrIns* enemy = chrs->blocks[0].GetChrAt(0);
+  ASSERT_NE(nullptr, enemy);
+  EXPECT_FALSE(enemy->IsPlayerIns());
+  EXPECT_EQ(MakeChrHandle(0, 0), enemy->GetHandle());
+  EXPECT_EQ(enemy->GetHandle(), chrs->FindChrHandleByEventEntityId(1000200));
+  EXPECT_EQ(nullptr, chrs->slotTables[1]);
+  // The local player is player entry 0, at the start position the visit chose, in the
+  // start block.
+  PlayerIns* player = chrs->localPlayer;
+  ASSERT_NE(nullptr, player);
+  EXPECT_TRUE(player->IsLocalPlayer());
+  EXPECT_EQ(player, chrs->players.GetChr(0));
+  GameMan* gameMan = GameMan::GetInstance();
+  ASSERT_NE(nullptr, gameMan);
+  tl_float32 at[4];
+  player->GetPosition(at);
+  EXPECT_FLOAT_EQ(gameMan->lastStartPos.x, at[0]);
+  EXPECT_FLOAT_EQ(gameMan->lastStartPos.y, at[1]);
+  EXPECT_FLOAT_EQ(gameMan->lastStartPos.z, at[2]);
+  tl_int32 mapId = 0;
+  player->GetMapId(mapId);
+  EXPECT_EQ(0x0A000000, mapId);
+  // The tear-down deletes the visit and the world managers with the characters.
+  ZarnSystem::DeleteForTesting();
+  EXPECT_EQ(nullptr, WorldChrManImp::GetInstance());
+  // The runtime stays up: the process's other whole-program visits end it.
+  ResetProgram();
+}
+
+}  // namespace
+}  // namespace NS_ZARN

@@ -1,0 +1,51 @@
+// The in-world step's character answers over the character family's hooks: without
+// them there is no player and every character call does nothing.
+#include "Source/Task/WorldChrFlowHooks.h"
+
+#include "Source/Task/MoveMapLinks.h"
+
+namespace NS_ZARN {
+
+namespace {
+const WorldChrFlowHooks* g_chrHooks = nullptr;
+}  // namespace
+
+void SetWorldChrFlowHooks(const WorldChrFlowHooks* hooks) { g_chrHooks = hooks; }
+const WorldChrFlowHooks* GetWorldChrFlowHooks() { return g_chrHooks; }
+
+ChrIns* MoveMapLinks::GetPlayer() { return g_chrHooks ? g_chrHooks->getPlayer() : nullptr; }
+ChrIns* MoveMapLinks::GetFocusCharacter() { return g_chrHooks ? g_chrHooks->getFocus() : nullptr; }
+ChrIns* MoveMapLinks::CreatePlayer() { return g_chrHooks ? g_chrHooks->createPlayer() : nullptr; }
+
+void MoveMapLinks::PlaceCharacter(ChrIns* chr, const Vec4& position, const Vec4& angles) {
+  if (g_chrHooks && chr) g_chrHooks->place(chr, position, angles);
+}
+
+Vec4 MoveMapLinks::GetPosition(ChrIns* chr) {
+  if (g_chrHooks && chr) return g_chrHooks->getPosition(chr);
+  return {0.0f, 0.0f, 0.0f, 1.0f};
+}
+
+void MoveMapLinks::SetCharacterMapId(ChrIns* chr, tl_int32 mapId) {
+  if (g_chrHooks && chr) g_chrHooks->setMapId(chr, mapId);
+}
+
+tl_int32 MoveMapLinks::GetCharacterMapId(ChrIns* chr) { return g_chrHooks && chr ? g_chrHooks->getMapId(chr) : -1; }
+
+void MoveMapLinks::StepPlayer(ChrIns* chr, tl_float32 dt) {
+  if (g_chrHooks && chr) g_chrHooks->stepPlayer(chr, dt);
+}
+
+void MoveMapLinks::UpdateCharactersMain(tl_float32 dt, ChrCam* camera) {
+  if (g_chrHooks) g_chrHooks->update(dt, camera);
+}
+
+void MoveMapLinks::UpdateCharactersIdle(tl_float32 dt, ChrCam* camera) {
+  if (g_chrHooks) g_chrHooks->updateIdle(dt, camera);
+}
+
+void MoveMapLinks::UpdateCharacterBlocks(tl_float32 dt) {
+  if (g_chrHooks) g_chrHooks->updateBlocks(dt);
+}
+
+}  // namespace NS_ZARN
