@@ -12,6 +12,7 @@
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Menu/MenuInfoData.h"
 #include "Source/Menu/MenuManSlotHolder.h"
+#include "Source/Menu/MenuRecallTexts.h"
 
 namespace NS_ZARN {
 
@@ -224,6 +225,11 @@ class MenuMan {
     tl_int32 values[4];
   };
   bool SetNamedEntry(tl_int32 entry, const NamedEntrySource* source);
+  // Pushes the text into the recall channel (0 summon signs, 1 break-ins; others are
+  // ignored) and sets state 54.
+  void SetRecallText(tl_int32 channel, const tl_wchar* text);
+  // Null when its allocation failed.
+  RecallTexts* GetRecallTexts() const { return recall_; }
   const NamedEntry* GetNamedEntry(tl_int32 i) const { return i >= 0 && i < 10 ? &namedEntries_[i] : nullptr; }
   tl_int32 GetShopLineupStart() const { return shopLineupStart_; }
   tl_int32 GetShopLineupEnd() const { return shopLineupEnd_; }
@@ -332,6 +338,7 @@ class MenuMan {
   tl_int32 mapNameToAnnounce_ = -1;
   tl_int32 lastAnnouncedMapName_ = -1;
   tl_int32 saveMapNameId_ = -1;
+  RecallTexts* recall_ = nullptr;
   BossGauge bossGauges_[2];
   tl_int32 bossHp_[2] = {};
   tl_int32 selectedEquip_[4] = {-1, -1, -1, -1};

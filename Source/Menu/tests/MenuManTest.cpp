@@ -509,6 +509,13 @@ TEST(MenuManDebugPage, StatePageShowsTheFlagsAndItsBootupEntriesOpenMenus) {
   EXPECT_EQ(menu->GetShopLineupStart(), 0);
   EXPECT_EQ(menu->GetShopLineupEnd(), 999999);
   EXPECT_EQ(find(u"Option_KeyOption"), bootup->GetChild(bootup->GetChildCount() - 1));
+  // The recall entries put their test texts into channels 0 and 1.
+  menu->ClearAllStates();
+  find(u"Recall_BrakeIn")->Update(decide, 0);
+  EXPECT_EQ(menu->GetState(54), 1);
+  ASSERT_NE(menu->GetRecallTexts(), nullptr);
+  EXPECT_TRUE(menu->GetRecallTexts()->IsChannelEmpty(0));
+  EXPECT_TRUE(menu->GetRecallTexts()->GetChannel(1)->texts[0] == u"BrakeInTest");
 
   DestroyMenuManagers();
   EXPECT_EQ(root.GetChildCount(), 0u);
