@@ -287,12 +287,60 @@ bool MenuLayoutAnimation::Build(const MenuLayoutData& data, const MenuLayoutView
     if (!sharedFrames_) break;
   }
   if (sharedFrames_) sharedKeys_ = first;
+  BuildPacked();
+  return true;
+}
+
+bool MenuLayoutAnimation::BuildPacked() {
+  if (!sharedKeys_ || orbit_.count > 0 || angle_.count > 0) return false;
+  for (const Keys* keys : {&position_, &scale_, &colour_}) {
+    for (tl_uint32 k = 0; k < keys->count; ++k) {
+      const MenuLayoutAnimationKey& key = keys->items[k];
+      if (key.strategy != &gNone && key.strategy != &gLinear) return false;
+      if (keys == &colour_ && key.valueKind == 3) return false;
+    }
+  }
+  const tl_uint32 count = sharedKeys_->count;
+  void* memory = TLAllocate(static_cast<tl_size>(count) * sizeof(PackedSegment), 16, allocator_);
+  if (!memory) return false;  // the general path serves
+  packed_ = static_cast<PackedSegment*>(memory);
+  for (tl_uint32 k = 0; k < count; ++k) {
+    PackedSegment& s = *new (&packed_[k]) PackedSegment();
+    const tl_uint32 n = k + 1 < count ? k + 1 : k;
+    s.single = n == k ? 1 : 0;
+    s.frame0 = sharedKeys_->items[k].frame;
+    s.frame1 = sharedKeys_->items[n].frame;
+    const Keys* tracks[3] = {&position_, &scale_, &colour_};
+    for (tl_uint32 i = 0; i < 3; ++i) {
+      s.hold[i] = tracks[i]->count > 0 && tracks[i]->items[k].strategy == &gNone ? 1 : 0;
+    }
+    for (tl_uint32 i = 0; i < 2; ++i) {
+      const Keys& keys = i == 0 ? position_ : scale_;
+      if (keys.count == 0) continue;
+      s.from[2 * i] = keys.items[k].x;
+      s.from[2 * i + 1] = keys.items[k].y;
+      s.to[2 * i] = keys.items[n].x;
+      s.to[2 * i + 1] = keys.items[n].y;
+    }
+    if (position_.count > 0) s.positionRelative = position_.items[n].relative ? 1 : 0;
+    if (colour_.count > 0) {
+      for (tl_uint32 i = 0; i < 4; ++i) {
+        s.coloursFrom[i] = colour_.items[k].channels[i];
+        s.coloursTo[i] = colour_.items[n].channels[i];
+      }
+      s.colourFrom = colour_.items[k].colours[0];
+      s.colourRelative = colour_.items[n].relative ? 1 : 0;
+      s.colourKind = colour_.items[n].valueKind;
+    }
+  }
   return true;
 }
 
 void MenuLayoutAnimation::Release() {
   sharedFrames_ = false;
   sharedKeys_ = nullptr;
+  if (packed_) TLDeallocateToHeap(packed_, allocator_);
+  packed_ = nullptr;
   for (Keys* keys : {&scale_, &position_, &orbit_, &colour_, &angle_}) {
     if (keys->items) TLDeallocateToHeap(keys->items, allocator_);
     keys->items = nullptr;
@@ -416,6 +464,10 @@ float MenuLayoutAnimation::SpinAngle(double time) const {
                                                                    tl_uint32& tint, float& angle, float& offsetX,
                                                                    float& offsetY, float& scaleX, float& scaleY,
                                                                    tl_int32& rotationAnchor) const {
+  if (packed_) {
+    EvaluatePacked(time, r, ax, ay, tint, offsetX, offsetY, scaleX, scaleY);
+    return;
+  }
   // Worked out in locals and written once at the end (the outputs may share memory).
   KeyContext context;
   Locate(time, context);
@@ -496,6 +548,75 @@ float MenuLayoutAnimation::SpinAngle(double time) const {
     if (n.valueKind == 1) a = SpinAngle(time);
     angle = WrapAngle(n.relative ? angle + a : a);
     rotationAnchor = rotationAnchor_;
+  }
+}
+
+// The packed form of EvaluateAt: the same single-precision steps in the same order, so
+// the results are the general path's to the bit.
+[[gnu::always_inline]] inline void MenuLayoutAnimation::EvaluatePacked(double time, const EzMenuRect& r, float ax,
+                                                                       float ay, tl_uint32& tint, float& offsetX,
+                                                                       float& offsetY, float& scaleX,
+                                                                       float& scaleY) const {
+  tl_uint32 k, n;
+  FindKeyAt(*sharedKeys_, time, k, n);
+  const PackedSegment& s = packed_[k];
+  __m128 values = _mm_load_ps(s.from);
+  float tColour = 0.0f;
+  if (!s.single) {
+    const float linear = static_cast<float>(LinearProgress(s.frame0, s.frame1, time));
+    const float held = s.frame0 < s.frame1 ? 0.0f : 1.0f;
+    const float tPosition = s.hold[0] ? held : linear;
+    const float tScale = s.hold[1] ? held : linear;
+    tColour = s.hold[2] ? held : linear;
+    const __m128 t = _mm_setr_ps(tPosition, tPosition, tScale, tScale);
+    // (1 - t) a + t b in each lane, as Lerp does it.
+    values = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), t), values), _mm_mul_ps(t, _mm_load_ps(s.to)));
+  }
+  alignas(16) float v[4];
+  _mm_store_ps(v, values);
+  float ox = 0.0f;
+  float oy = 0.0f;
+  if (position_.count > 0) {
+    const float px = v[0] * ax;
+    const float py = v[1] * ay;
+    if (!s.positionRelative) {
+      float anchorX, anchorY;
+      MenuAnchorPoint(r, positionAnchor_, anchorX, anchorY);
+      ox = px - anchorX;
+      oy = py - anchorY;
+    } else {
+      ox = px;
+      oy = py;
+    }
+  }
+  float sx = 1.0f;
+  float sy = 1.0f;
+  if (scale_.count > 0) {
+    sx = v[2] / 100.0f;
+    sy = v[3] / 100.0f;
+    if (sx != 1.0f) {
+      if (scaleColumn_ == 1) ox -= (r.right - r.left) * (sx - 1.0f) * 0.5f;
+      if (scaleColumn_ == 2) ox -= (r.right - r.left) * (sx - 1.0f);
+    }
+    if (sy != 1.0f) {
+      if (scaleRow_ == 1) oy -= (r.bottom - r.top) * (sy - 1.0f) * 0.5f;
+      if (scaleRow_ == 2) oy -= (r.bottom - r.top) * (sy - 1.0f);
+    }
+  }
+  offsetX = ox;
+  offsetY = oy;
+  scaleX = sx;
+  scaleY = sy;
+  if (colour_.count > 0) {
+    if (s.colourRelative) {
+      tl_uint32 col = s.single ? s.colourFrom
+                               : BlendChannels(_mm_load_ps(s.coloursFrom), _mm_load_ps(s.coloursTo), tColour);
+      const tl_uint32 mask = DrivenMask(s.colourKind);
+      col = (col & mask) | (kEzMenuNeutralColour & ~mask);
+      tint = MultiplyChannels(tint, col);
+    } else {
+      tint = kEzMenuNeutralColour;
+    }
   }
 }
 

@@ -141,6 +141,26 @@ class MenuLayoutAnimation {
   void EvaluateAt(double time, const EzMenuRect& rect, float ax, float ay, tl_uint32& tint, float& angle,
                   float& offsetX, float& offsetY, float& scaleX, float& scaleY, tl_int32& rotationAnchor) const;
   float SpinAngle(double time) const;
+  // Animations whose tracks share their key frames, held or straight, without orbit or
+  // angle keys, evaluate through one packed record per key segment (worked out at the
+  // load): position and scale of both ends side by side, the colours as floats.
+  struct alignas(16) PackedSegment {
+    float from[4];  // position x, y, scale x, y at the segment's key
+    float to[4];    // the same at the key approached
+    float coloursFrom[4];
+    float coloursTo[4];
+    tl_uint32 colourFrom;  // the key's colour word (a segment at one key shows it)
+    tl_int32 frame0;
+    tl_int32 frame1;
+    tl_uint8 single;  // the segment is the last key alone
+    tl_uint8 hold[3];  // per track (position, scale, colour): held, not straight
+    tl_uint8 positionRelative;
+    tl_uint8 colourRelative;
+    tl_int16 colourKind;
+  };
+  bool BuildPacked();
+  void EvaluatePacked(double time, const EzMenuRect& rect, float ax, float ay, tl_uint32& tint, float& offsetX,
+                      float& offsetY, float& scaleX, float& scaleY) const;
   void Locate(double time, KeyContext& context) const;
 
   MenuLayoutString name_;
@@ -162,6 +182,8 @@ class MenuLayoutAnimation {
   bool sharedFrames_ = false;
   // Then the first track with keys (searched for all), else null.
   const Keys* sharedKeys_ = nullptr;
+  // One per key of the shared track, or null (see PackedSegment).
+  PackedSegment* packed_ = nullptr;
   TLKR::TLAllocator* allocator_ = nullptr;
 };
 

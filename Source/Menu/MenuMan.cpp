@@ -116,6 +116,7 @@ void DestroyMenuManagers() {
 }
 
 MenuMan::MenuMan(DbgMenuNode* debugRoot) : talkSoundBanks_(GetMenuManLinks().GetMenuHeap()) {
+  recall_ = new (GetMenuManLinks().GetMenuHeap()) RecallTexts();
   BuildDebugPage(debugRoot);
   if (!g_fullscreen) g_fullscreen = new (GetMenuManLinks().GetMenuHeap()) FullscreenOverride();
   if (g_fullscreen && debugRoot && !g_fullscreen->debugNode) {
@@ -135,6 +136,7 @@ MenuMan::~MenuMan() {
   DbgMenuRemoveOwned(menuSysListNode_);
   DbgMenuRemoveOwned(debugNode_);
   if (flagLabels_) TLDeallocate(flagLabels_);
+  if (recall_) TLDelete(recall_);
 }
 
 void MenuMan::SetFullscreenOverride(tl_uint8 value) {
@@ -597,6 +599,11 @@ void MenuMan::SetMessagePair(tl_int32 msgId, tl_int32 value) {
   pairKind_ = 2;
 }
 
+void MenuMan::SetRecallText(tl_int32 channel, const tl_wchar* text) {
+  if (recall_) recall_->PushRotatingText3(channel, text);
+  SetState(54, 1);
+}
+
 void MenuMan::SetIdPair(const IdPairRecord& record) {
   if (!captionLock_) {
     Caption& caption = captions_[record.channelFlag ? 1 : 0];
@@ -864,6 +871,8 @@ enum BootupAction : tl_int32 {
   kBootRankingRevenge,
   kBootPcOption,
   kBootKeyOption,
+  kBootRecallSos,
+  kBootRecallBreakIn,
 };
 
 struct BootupEntry {
@@ -887,6 +896,7 @@ const BootupEntry kBootupEntries[] = {
     {"Movie_OldTale", kBootMovie + 6},
     {"Shop_Basic", kBootShopBasic},          {"Shop_Fix", kBootShopFix},
     {"Shop_Sell", kBootShopSell},
+    {"Recall_Sos", kBootRecallSos},          {"Recall_BrakeIn", kBootRecallBreakIn},
     {"BloodMsg_Manage", kBootBloodManage},   {"BloodMsg_Create", kBootBloodCreate},
     {"BloodMsg_Assess", kBootBloodAssess},
     {"BloodMsg_Display_MyMsg", kBootBloodMyMsg}, {"BloodMsg_Display_OtherMsg", kBootBloodOtherMsg},
@@ -943,6 +953,8 @@ void MenuMan::RunBootupTest(MenuMan* menu, tl_int32 action) {
     case kBootRankingRevenge: menu->SetState(47, 1); break;
     case kBootPcOption: menu->SetState(177, 1); break;
     case kBootKeyOption: menu->SetState(176, 1); break;
+    case kBootRecallSos: menu->SetRecallText(0, u"SosTest"); break;
+    case kBootRecallBreakIn: menu->SetRecallText(1, u"BrakeInTest"); break;
     default: break;
   }
 }

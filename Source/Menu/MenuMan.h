@@ -12,6 +12,7 @@
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Menu/MenuInfoData.h"
 #include "Source/Menu/MenuManSlotHolder.h"
+#include "Source/Menu/MenuRecallTexts.h"
 
 namespace NS_ZARN {
 
@@ -224,6 +225,11 @@ class MenuMan {
     tl_int32 values[4];
   };
   bool SetNamedEntry(tl_int32 entry, const NamedEntrySource* source);
+  // Pushes the text into the recall channel (0 summon signs, 1 break-ins; others are
+  // ignored) and sets state 54.
+  void SetRecallText(tl_int32 channel, const tl_wchar* text);
+  // Null when its allocation failed.
+  RecallTexts* GetRecallTexts() const { return recall_; }
   const NamedEntry* GetNamedEntry(tl_int32 i) const { return i >= 0 && i < 10 ? &namedEntries_[i] : nullptr; }
   tl_int32 GetShopLineupStart() const { return shopLineupStart_; }
   tl_int32 GetShopLineupEnd() const { return shopLineupEnd_; }
@@ -263,6 +269,63 @@ class MenuMan {
   }
   void SetBackPlateKeepAlive(bool on) { backPlateKeepAlive_ = on ? 1 : 0; }
   bool GetBackPlateKeepAlive() const { return backPlateKeepAlive_ != 0; }
+  tl_uint8 GetShopKind() const { return shopKind_; }
+  tl_int32 GetShopValue() const { return shopValue_; }
+  // Two values and a flag that are only read here, and three values set together (the
+  // second argument goes into the first of them).
+  tl_int32 GetHeldValue(tl_int32 i) const { return i == 1 ? heldValues_[1] : heldValues_[0]; }
+  tl_uint8 GetHeldFlag() const { return heldFlag_; }
+  void SetValueTriple(tl_int32 a, tl_int32 b, tl_int32 c) {
+    triple_[0] = b;
+    triple_[1] = a;
+    triple_[2] = c;
+  }
+  tl_int32 GetTripleValue(tl_int32 i) const { return i >= 0 && i < 3 ? triple_[i] : 0; }
+  tl_int32 GetSpareValue() const { return spareValue_; }
+  void SetSpareValue(tl_int32 value) { spareValue_ = value; }
+  void SetCurrentTalkEntry(const void* entry) { talkEntry_ = entry; }
+  const void* GetCurrentTalkEntry() const { return talkEntry_; }
+  // The layout debugger's flags: on cursor, only last, display position, only registered.
+  bool GetLayoutDebugFlag(tl_int32 i) const { return i >= 0 && i < 4 && layoutDebug_[i]; }
+  void SetLayoutDebugFlag(tl_int32 i, bool on) {
+    if (i >= 0 && i < 4) layoutDebug_[i] = on;
+  }
+  struct DropData {
+    tl_int32 type, id, durability, quantity;
+  };
+  DropData GetDropData() const { return {dropType_, dropId_, dropDurability_, dropQuantity_}; }
+  void SetDropData(const DropData& d) {
+    dropType_ = d.type;
+    dropId_ = d.id;
+    dropDurability_ = d.durability;
+    dropQuantity_ = d.quantity;
+  }
+  // The selected equipment: type, id, durability and a fourth value.
+  tl_int32 GetSelectedEquip(tl_int32 i) const { return i >= 0 && i < 4 ? selectedEquip_[i] : -1; }
+  void SetSelectedEquip(tl_int32 type, tl_int32 id, tl_int32 durability) {
+    selectedEquip_[0] = type;
+    selectedEquip_[1] = id;
+    selectedEquip_[2] = durability;
+  }
+  tl_int32 GetConditionMsgId(tl_int32 i) const { return i >= 0 && i < 6 ? conditionMsgIds_[i] : -1; }
+  void SetConditionMsgId(tl_int32 i, tl_int32 msgId) {
+    if (i >= 0 && i < 6) conditionMsgIds_[i] = msgId;
+  }
+  tl_int32 GetConditionValue(tl_int32 i) const { return i >= 0 && i < 6 ? conditionValues_[i] : 0; }
+  tl_int32 GetConditionIndex() const { return conditionCur_; }
+  tl_int32 GetNextConditionIndex() const { return conditionNext_; }
+  void SetConditionIndices(tl_int32 current, tl_int32 next) {
+    conditionCur_ = current;
+    conditionNext_ = next;
+  }
+  tl_int32 GetBriefingPadInput() const { return briefingPadInput_; }
+  tl_int32 GetCommonTabIcon() const { return commonTabIcon_; }
+  tl_int32 GetCommonTabMsg() const { return commonTabMsg_; }
+  tl_int32 GetCommonTabCategory() const { return commonTabCategory_; }
+  tl_int32 GetCommonTabValue() const { return commonTabValue_; }
+  void SetCommonTabValue(tl_int32 value) { commonTabValue_ = value; }
+  bool IsShowEquipInFaceMaking() const { return showEquipInFaceMaking_; }
+  void SetShowEquipInFaceMaking(bool on) { showEquipInFaceMaking_ = on; }
   void SetSlotPointer(void* p) { slotPointer_ = p; }
   void* GetSlotPointer() const { return slotPointer_; }
 
@@ -304,6 +367,9 @@ class MenuMan {
   tl_uint8 shopKind_ = 0;
   tl_int32 shopMsgId_ = -1;
   tl_int32 shopValue_ = 0;
+  tl_int32 heldValues_[2] = {-1, 0};
+  tl_uint8 heldFlag_ = 0;
+  tl_int32 triple_[3] = {-1, 0, 0};
   tl_float32 actionPromptHideTime_ = 0.0f;
   tl_int32 dropType_ = -1, dropId_ = -1, dropDurability_ = -1, dropQuantity_ = 0;
   BloodMessage bloodMessage_[2];
@@ -315,7 +381,9 @@ class MenuMan {
   TargetSite targetSite_;
   GenDlgCtrl* genDlg_ = nullptr;
   MenuInfoData infoData_;
+  tl_int32 spareValue_ = 0;
   TLUT::TLVector<VcBankResCap*> talkSoundBanks_;
+  const void* talkEntry_ = nullptr;
   tl_int32 lastTalkId_ = -1;
   Caption captions_[2];
   tl_uint8 captionLock_ = 0;
@@ -332,6 +400,7 @@ class MenuMan {
   tl_int32 mapNameToAnnounce_ = -1;
   tl_int32 lastAnnouncedMapName_ = -1;
   tl_int32 saveMapNameId_ = -1;
+  RecallTexts* recall_ = nullptr;
   BossGauge bossGauges_[2];
   tl_int32 bossHp_[2] = {};
   tl_int32 selectedEquip_[4] = {-1, -1, -1, -1};
@@ -345,6 +414,7 @@ class MenuMan {
   tl_int32 commonTabMsg_ = -1;
   tl_int32 commonTabCategory_ = 0;
   tl_uint8 backPlateKeepAlive_ = 0;
+  tl_int32 commonTabValue_ = -1;
   tl_float32 startTabAnimSpeed_ = 1.0f;
   bool showEquipInFaceMaking_ = false;
   MenuManSlotHolder* slotHolder_ = nullptr;

@@ -20,8 +20,9 @@ class MenuManSlotHolder {
 
   // Every slot free: id -1, priority 0, shown 0, value 0.
   void Reset();
-  // Highest priority first; slots of equal priority keep their order among themselves
-  // (only a strictly lower one is exchanged).
+  // Highest priority first: each slot in turn is exchanged with every later slot of a
+  // strictly higher priority (equal ones are never exchanged with each other, though an
+  // exchange may carry a slot past others of its priority).
   void SortByPriority();
   // Stores a copy in the slot of the same id, else the first free slot, else the slot
   // of the highest priority (the first of equal ones), and returns that slot. A record

@@ -3,6 +3,8 @@
 // frame, the shape-host and dialog scene slots.
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -215,6 +217,37 @@ TEST_F(AnimationTest, EachTrackFindsItsOwnKeysWhetherOrNotTheTracksShareTheirFra
     EXPECT_FLOAT_EQ(c.sx, s.sx) << c.frame;
     EXPECT_EQ(c.tint, s.tint) << c.frame;
   }
+}
+
+// Animations of shared, held or straight keys without orbit or angle keys evaluate
+// through their packed segments; a relative orbit of angle 0 adds exactly nothing but
+// sends the same keys through the general path: both agree to the bit, before, between,
+// on and after the keys.
+TEST_F(AnimationTest, PackedSegmentsGiveTheGeneralPathsResultsToTheBit) {
+  const std::string tracks =
+      "track 0\nkey 0 1 1 i16:3 i16:-7\nkey 7 0 1 i16:40 i16:11\nkey 7 0 1 i16:-5 i16:9\nkey 19 1 1 i16:77 i16:-30\n"
+      "track 1\nkey 0 0 0 i16:90 i16:130\nkey 7 1 0 i16:210 i16:70\nkey 7 0 0 i16:33 i16:100\nkey 19 1 0 i16:150 i16:260\n"
+      "track 2\nkey 0 1 1 i16:2 pad:2 col:FF00807F\nkey 7 0 1 i16:1 pad:2 col:01FF33C8\nkey 7 0 1 i16:2 pad:2 col:7F10F020\n"
+      "key 19 1 1 i16:2 pad:2 col:20304050\n";
+  const std::string orbit = "track 100\nkey 0 1 1 f32:0\nkey 7 1 1 f32:0\nkey 7 1 1 f32:0\nkey 19 1 1 f32:0\n";
+  Load(std::string(kShapes) + "anim packed 20 5 0 0\n" + tracks + "anim general 20 5 0 0\n" + tracks + orbit +
+       "anim absolute 20 8 4 0\ntrack 0\nkey 0 1 0 i16:10 i16:20\nkey 9 1 0 i16:50 i16:-20\n"
+       "track 2\nkey 0 1 0 i16:2 pad:2 col:FF00807F\nkey 9 1 0 i16:2 pad:2 col:01FF33C8\n");
+  const EzMenuRect r{12.5f, -3.0f, 131.0f, 47.25f};
+  for (double t = -4.0; t < 24.0; t += 0.37) {
+    const Sample p = Eval(Anim(u"packed"), t, r, 0.0f, 0x90A0B0C0u);
+    const Sample g = Eval(Anim(u"general"), t, r, 0.0f, 0x90A0B0C0u);
+    EXPECT_EQ(std::bit_cast<tl_uint32>(p.ox), std::bit_cast<tl_uint32>(g.ox)) << t;
+    EXPECT_EQ(std::bit_cast<tl_uint32>(p.oy), std::bit_cast<tl_uint32>(g.oy)) << t;
+    EXPECT_EQ(std::bit_cast<tl_uint32>(p.sx), std::bit_cast<tl_uint32>(g.sx)) << t;
+    EXPECT_EQ(std::bit_cast<tl_uint32>(p.sy), std::bit_cast<tl_uint32>(g.sy)) << t;
+    EXPECT_EQ(p.tint, g.tint) << t;
+  }
+  // An absolute position against its anchor, an absolute colour leaving the tint neutral.
+  const Sample a = Eval(Anim(u"absolute"), 4.5, r, 0.0f, 0x90A0B0C0u);
+  EXPECT_FLOAT_EQ(a.ox, 30.0f - (12.5f + (131.0f - 12.5f) * 0.5f));
+  EXPECT_FLOAT_EQ(a.oy, 0.0f - (-3.0f + (47.25f + 3.0f) * 0.5f));
+  EXPECT_EQ(a.tint, EzMenu::kEzMenuNeutralColour);
 }
 
 // Start 10, span 30, on an animation of length 10, stepped frame by frame as a dialog

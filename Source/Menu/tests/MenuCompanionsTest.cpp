@@ -6,6 +6,7 @@
 #include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Menu/MenuManSlotHolder.h"
 #include "Source/Menu/MenuMsgTagMan.h"
+#include "Source/Menu/MenuRecallTexts.h"
 #include "Source/Menu/MenuSound.h"
 #include "Source/Menu/tests/MenuFakes.h"
 
@@ -196,6 +197,42 @@ TEST(MenuManSlotHolderTest, SortPutsHigherPrioritiesFirstWithFreeSlotsTakingPart
   for (tl_int32 i = 2; i < 18; ++i) EXPECT_EQ(holder.GetSlot(i).priority, 0) << i;
   EXPECT_EQ(holder.GetSlot(18).priority, -3);
   EXPECT_EQ(holder.GetSlot(18).id, 12);
+}
+
+// A newer text replaces the shown one at once; the last one leaves after the limit;
+// an emptied channel starts over at its first text; a fourth push reuses the first.
+TEST(RecallTextsTest, TextsRotateThroughThreeBuffersPerChannel) {
+  RecallTexts recall;
+  RecallChannel& sos = *recall.GetChannel(0);
+  EXPECT_EQ(recall.GetChannel(2), nullptr);
+  recall.PushRotatingText3(2, u"ignored");
+  recall.PushRotatingText3(0, u"A");
+  recall.PushRotatingText3(0, u"B");
+  EXPECT_TRUE(sos.texts[0] == u"A" && sos.texts[1] == u"B");
+  EXPECT_EQ(sos.isNew[1], 1);
+  EXPECT_TRUE(recall.IsChannelEmpty(1));
+  recall.Update(3);  // B waits behind A: A goes at once
+  EXPECT_EQ(sos.head, 1);
+  EXPECT_TRUE(sos.texts[0].empty());
+  recall.Update(3);
+  recall.Update(3);
+  EXPECT_EQ(sos.frameCount, 2);
+  recall.Update(3);  // the limit
+  EXPECT_EQ(sos.head, 2);
+  EXPECT_TRUE(recall.IsChannelEmpty(0));
+  recall.Update(3);  // nothing shown: nothing counts
+  EXPECT_EQ(sos.frameCount, 0);
+  recall.PushRotatingText3(0, u"C");
+  EXPECT_EQ(sos.head, 0);
+  EXPECT_TRUE(sos.texts[0] == u"C");
+  for (const char16_t* text : {u"D", u"E", u"F"}) recall.PushRotatingText3(0, text);
+  EXPECT_TRUE(sos.texts[0] == u"F" && sos.texts[1] == u"D" && sos.texts[2] == u"E");
+  recall.Advance(0);
+  EXPECT_EQ(sos.head, 1);
+  EXPECT_TRUE(sos.texts[0].empty());
+  recall.ClearAll();
+  EXPECT_TRUE(recall.IsChannelEmpty(0));
+  EXPECT_EQ(sos.isNew[1], 0);
 }
 
 }  // namespace

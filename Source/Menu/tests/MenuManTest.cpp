@@ -288,6 +288,16 @@ TEST_F(MenuManTest, SlotHolderAndRecordsHaveTheirDefaults) {
   EXPECT_EQ(menu->GetFloatingGauge(6)->second, 1);
   EXPECT_EQ(menu->GetBossGauge(2), nullptr);
   EXPECT_EQ(menu->GetNamedEntry(0)->values[2], -1);
+  EXPECT_EQ(menu->GetHeldValue(0), -1);
+  EXPECT_EQ(menu->GetCommonTabValue(), -1);
+  EXPECT_EQ(menu->GetSelectedEquip(3), -1);
+  EXPECT_EQ(menu->GetDropData().quantity, 0);
+  // The three values set together take the second argument first.
+  EXPECT_EQ(menu->GetTripleValue(0), -1);
+  menu->SetValueTriple(1, 2, 3);
+  EXPECT_EQ(menu->GetTripleValue(0), 2);
+  EXPECT_EQ(menu->GetTripleValue(1), 1);
+  EXPECT_EQ(menu->GetTripleValue(2), 3);
 }
 
 TEST_F(MenuManTest, BlockedAndAnsweredRequests) {
@@ -509,6 +519,13 @@ TEST(MenuManDebugPage, StatePageShowsTheFlagsAndItsBootupEntriesOpenMenus) {
   EXPECT_EQ(menu->GetShopLineupStart(), 0);
   EXPECT_EQ(menu->GetShopLineupEnd(), 999999);
   EXPECT_EQ(find(u"Option_KeyOption"), bootup->GetChild(bootup->GetChildCount() - 1));
+  // The recall entries put their test texts into channels 0 and 1.
+  menu->ClearAllStates();
+  find(u"Recall_BrakeIn")->Update(decide, 0);
+  EXPECT_EQ(menu->GetState(54), 1);
+  ASSERT_NE(menu->GetRecallTexts(), nullptr);
+  EXPECT_TRUE(menu->GetRecallTexts()->IsChannelEmpty(0));
+  EXPECT_TRUE(menu->GetRecallTexts()->GetChannel(1)->texts[0] == u"BrakeInTest");
 
   DestroyMenuManagers();
   EXPECT_EQ(root.GetChildCount(), 0u);
