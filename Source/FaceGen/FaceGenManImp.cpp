@@ -93,6 +93,7 @@ bool FaceJobList<T>::Remove(const T* job) {
 
 template class FaceJobList<ZarnFgTextureIns>;
 template class FaceJobList<ZarnFgGeoIns>;
+template class FaceJobList<ZarnFgFgIns>;
 
 // ---- manager
 
@@ -122,6 +123,12 @@ FaceGenManImp::~FaceGenManImp() {
     TLDelete(thread);
     thread = nullptr;
   }
+  // No pass runs any more: what was set aside for deletion goes now.
+  for (tl_int32 i = 0; i < doomedTextureJobs.Count(); ++i) TLDelete(doomedTextureJobs.At(i));
+  doomedTextureJobs.Clear();
+  for (tl_int32 i = 0; i < doomedGeometryJobs.Count(); ++i) TLDelete(doomedGeometryJobs.At(i));
+  doomedGeometryJobs.Clear();
+  DeleteFreedFaces();
   ReleaseDataSet();
   FaceGenDeferDelete(infoModel, &DeleteVirtual<FgFlverModel>);
   infoModel = nullptr;
@@ -397,6 +404,36 @@ void FaceGenManImp::Step() {
     }
     doomedGeometryJobs.Clear();
     geometryLock.Unlock();
+  }
+  DeleteFreedFaces();
+}
+
+bool FaceGenManImp::IsReadByDoomedJob(const ZarnFgFgIns* faceInstance) const {
+  for (tl_int32 i = 0; i < doomedTextureJobs.Count(); ++i)
+    if (doomedTextureJobs.At(i)->faceInstance == faceInstance) return true;
+  for (tl_int32 i = 0; i < doomedGeometryJobs.Count(); ++i)
+    if (doomedGeometryJobs.At(i)->faceInstance == faceInstance) return true;
+  return false;
+}
+
+void FaceGenManImp::ReleaseFaceInstance(ZarnFgFgIns* faceInstance) {
+  if (!faceInstance) return;
+  if (IsReadByDoomedJob(faceInstance)) {
+    doomedFaces.Append(faceInstance);
+    return;
+  }
+  TLDelete(faceInstance);
+}
+
+void FaceGenManImp::DeleteFreedFaces() {
+  for (tl_int32 i = 0; i < doomedFaces.Count();) {
+    ZarnFgFgIns* face = doomedFaces.At(i);
+    if (IsReadByDoomedJob(face)) {
+      ++i;
+      continue;
+    }
+    doomedFaces.Remove(face);
+    TLDelete(face);
   }
 }
 

@@ -90,6 +90,10 @@ class FaceGenManImp : public TLKR::TLRunnable {
   void RemoveTextureJob(ZarnFgTextureIns* job);
   void RemoveGeometryJob(ZarnFgGeoIns* job);
   void Step();
+  // The face instance a model gives up: deleted now when no job set aside for deletion
+  // reads it, else kept until the step that deletes the last such job (a running pass
+  // may still read it through its job).
+  void ReleaseFaceInstance(ZarnFgFgIns* faceInstance);
 
   void TexturePass();
   void GeometryPass();
@@ -101,6 +105,7 @@ class FaceGenManImp : public TLKR::TLRunnable {
   TLKR::TLThread* GetThread() const { return thread; }
   tl_int32 CountDoomedTextureJobs() const { return doomedTextureJobs.Count(); }
   tl_int32 CountDoomedGeometryJobs() const { return doomedGeometryJobs.Count(); }
+  tl_int32 CountDoomedFaceInstances() const { return doomedFaces.Count(); }
   tl_int32 CountPendingGeometryJobs() const { return pendingGeometryJobs.Count(); }
   tl_int32 CountActiveGeometryJobs() const { return activeGeometryJobs.Count(); }
   // Holds a pass lock as a running pass would.
@@ -126,6 +131,10 @@ class FaceGenManImp : public TLKR::TLRunnable {
   FaceJobList<ZarnFgGeoIns> pendingGeometryJobs;
   FaceJobList<ZarnFgTextureIns> doomedTextureJobs;
   FaceJobList<ZarnFgGeoIns> doomedGeometryJobs;
+  FaceJobList<ZarnFgFgIns> doomedFaces;
+  bool IsReadByDoomedJob(const ZarnFgFgIns* faceInstance) const;
+  // Deletes the kept face instances that no job set aside for deletion reads any more.
+  void DeleteFreedFaces();
   TLKR::TLThread* thread = nullptr;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> registerLock;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> textureLock;

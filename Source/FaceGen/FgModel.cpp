@@ -108,7 +108,11 @@ FgModel::~FgModel() {
     TLDelete(textureJob);
   }
   textureJob = nullptr;
-  TLDelete(faceInstance);
+  if (man) {
+    man->ReleaseFaceInstance(faceInstance);
+  } else {
+    TLDelete(faceInstance);
+  }
   faceInstance = nullptr;
 }
 

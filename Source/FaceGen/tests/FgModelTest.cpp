@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
@@ -380,6 +382,50 @@ TEST(FgFlverModel, DetectVertexFormats) {
     FgFlverModelInfo::Destroy();
   }
   ShaderMan::Delete();
+}
+
+}  // namespace
+
+namespace {
+
+// A model given up while the worker's passes wait to run over its jobs: the jobs and the
+// face instance they read stay until the passes are over and the manager's step deletes
+// them (the passes would read a freed face otherwise).
+TEST(FgModel, GivenUpBeforeItsPassesKeepsTheFaceForThem) {
+  ManagerScope scope;
+  scope.Load(facegentest::SampleEntries());
+  PassCounter passes(scope.man);
+  PlayerGameData player;
+  auto* model = new FgModel(&player, false);
+  // The jobs join the passes' lists, then another thread holds the pass locks as a
+  // running pass would.
+  scope.man->GeometryPass();
+  scope.man->TexturePass();
+  std::atomic<int> phase{0};
+  std::thread pass([&] {
+    scope.man->LockPassForTesting(false);
+    scope.man->LockPassForTesting(true);
+    phase.store(1);
+    while (phase.load() != 2) std::this_thread::yield();
+    scope.man->UnlockPassForTesting(false);
+    scope.man->UnlockPassForTesting(true);
+  });
+  while (phase.load() != 1) std::this_thread::yield();
+  model->Update();  // requests all three jobs; the worker waits for the locks
+  delete model;
+  EXPECT_EQ(scope.man->CountDoomedGeometryJobs(), 2);
+  EXPECT_EQ(scope.man->CountDoomedTextureJobs(), 1);
+  EXPECT_EQ(scope.man->CountDoomedFaceInstances(), 1);
+  scope.man->Step();  // the passes still hold the locks: nothing goes yet
+  EXPECT_EQ(scope.man->CountDoomedFaceInstances(), 1);
+  phase.store(2);
+  pass.join();
+  ASSERT_TRUE(passes.WaitFor(FaceGenManImp::kMessageGeometry, 2));
+  ASSERT_TRUE(passes.WaitFor(FaceGenManImp::kMessageTexture, 1));
+  scope.man->Step();
+  EXPECT_EQ(scope.man->CountDoomedGeometryJobs(), 0);
+  EXPECT_EQ(scope.man->CountDoomedTextureJobs(), 0);
+  EXPECT_EQ(scope.man->CountDoomedFaceInstances(), 0);
 }
 
 }  // namespace
