@@ -9,6 +9,8 @@
 
 #include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/WorldRes.h"
+#include "Source/Model/Draw/ZarnModel.h"
+#include "Source/Model/Flver/FlverModel.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "tools/reswrite/ResWriter.h"
 
@@ -27,6 +29,7 @@ class InstantFiles : public WorldMapPartBackend {
   void* LoadTextureFile(const char*) override { return &model; }
   tl_int32 GetFileState(void*) override { return 4; }
   const void* GetModelResource(void*) override { return &model; }
+  const FlverModel* GetModelData(const void*) override { return &data; }
   std::vector<std::string> GetModelTextureNames(const void*) override { return {}; }
   void ReleaseFile(void*) override {}
   bool IsFileHeld(const char*) override { return false; }
@@ -37,6 +40,7 @@ class InstantFiles : public WorldMapPartBackend {
   tl_int8 GetMapPartHiding() override { return 0; }
   bool WriteTextFile(const char*, const std::string&) override { return false; }
   Res model;
+  FlverModel data;  // empty
 };
 
 struct World {

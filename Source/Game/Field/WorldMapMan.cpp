@@ -4,17 +4,18 @@
 #include <cctype>
 #include <cstdio>
 
+#include "Math/Matrix.h"
 #include "Math/Scalar.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Field/MapLayoutRecords.h"
 #include "Source/Map/MapName.h"
+#include "Source/Model/Draw/ZarnModel.h"
 
 namespace NS_ZARN {
 
 namespace {
 
 WorldMapPartBackend* g_backend = nullptr;
-tl_uint32 g_nextDrawEntity = 1;
 
 constexpr tl_int32 kMapPieceType = 0;
 constexpr tl_uint32 kPartModelIndex = 0x0C;
@@ -48,51 +49,6 @@ std::string LayoutMapName(const MsbView* layout) {
 
 WorldMapPartBackend* GetWorldMapPartBackend() { return g_backend; }
 void SetWorldMapPartBackend(WorldMapPartBackend* backend) { g_backend = backend; }
-
-// ---- MapModel
-MapModel* MapModel::Create(const void* resource, const tl_uint8 (&drawFlags)[4]) {
-  if (!resource) return nullptr;
-  MapModel* m = new (std::nothrow) MapModel();
-  if (!m) return nullptr;
-  m->resource_ = resource;
-  for (int i = 0; i < 4; ++i) m->drawFlags_[i] = drawFlags[i];
-  m->drawEntity_ = g_nextDrawEntity++;
-  if (g_nextDrawEntity == 0) g_nextDrawEntity = 1;
-  return m;
-}
-
-void MapModel::SetTransformIfChanged(const tl_float32 (&position)[3], const tl_float32 (&rotation)[3],
-                                     const tl_float32 (&scale)[3]) {
-  bool same = true;
-  for (int i = 0; i < 3; ++i) {
-    same = same && position_[i] == position[i] && rotation_[i] == rotation[i] && scale_[i] == scale[i];
-  }
-  if (same) return;
-  for (int i = 0; i < 3; ++i) {
-    position_[i] = position[i];
-    rotation_[i] = rotation[i];
-    scale_[i] = scale[i];
-  }
-  dirty_ |= kDirtyTransform;
-}
-
-void MapModel::SetId(tl_int32& field, tl_int32 id) {
-  if (id < 0) id = -1;
-  if (field == id) return;
-  field = id;
-  dirty_ |= kDirtyIds;
-}
-
-void MapModel::SetVisible(bool visible) {
-  if (visible_ == visible) return;
-  visible_ = visible;
-  dirty_ |= kDirtyVisible;
-}
-
-void MapModel::Update(tl_float32) {
-  ++updates_;
-  dirty_ = 0;
-}
 
 // ---- MapTextureSet
 std::string MapTextureSet::PathOf(const std::string& name) const {
@@ -310,21 +266,25 @@ void WorldMapManImp::CreateModel(MapIns& ins) {
   if (!res) return;
   MapPartCommon common;
   ReadMapPartCommon(*ins.layout, ins.partIndex, &common);
-  tl_uint8 flags[4];
-  MakeMapPartDrawFlags(common, forceShadowSrc_, forceShadowDst_, flags);
-  MapModel* m = MapModel::Create(res, flags);
+  ZarnDrawFlags flags = {{0, 0, 0, 0}};
+  MakeMapPartDrawFlags(common, forceShadowSrc_, forceShadowDst_, flags.bytes);
+  MapModel* m = MapModel::Create(be->GetModelData(res), flags);
   if (!m) return;
   const MsbEntry part = ins.GetPart();
-  tl_float32 pos[3], rot[3], scale[3];
-  for (int i = 0; i < 3; ++i) {
-    pos[i] = ins.layout->ReadF32(part.offset + kPartPosition + 4 * i);
-    rot[i] = ins.layout->ReadF32(part.offset + kPartRotation + 4 * i);
-    scale[i] = ins.layout->ReadF32(part.offset + kPartScale + 4 * i);
-  }
-  m->SetTransformIfChanged(pos, rot, scale);
-  m->SetLightId(common.ids[0]);
-  m->SetFogId(common.ids[1]);
-  m->SetScatId(common.ids[2]);
+  const tl_uint32 at = part.offset;
+  const Point3 t = {ins.layout->ReadF32(at + kPartPosition), ins.layout->ReadF32(at + kPartPosition + 4),
+                    ins.layout->ReadF32(at + kPartPosition + 8)};
+  // The layout gives the rotation in radians.
+  const Point3 e = {ins.layout->ReadF32(at + kPartRotation), ins.layout->ReadF32(at + kPartRotation + 4),
+                    ins.layout->ReadF32(at + kPartRotation + 8)};
+  Mtx34 world;
+  Mtx34Compose(&world, &t, &e, ins.layout->ReadF32(at + kPartScale), ins.layout->ReadF32(at + kPartScale + 4),
+               ins.layout->ReadF32(at + kPartScale + 8));
+  m->SetWorldMatrix(world);
+  // The light, fog and scattering rows of the part's area; a negative id is none.
+  m->SetArea(l.areaNo);
+  auto row = [](tl_int32 id) { return static_cast<tl_uint8>(id < 0 ? 255 : id); };
+  m->SetDrawParamIndices(row(common.ids[0]), row(common.ids[1]), row(common.ids[2]));
   l.model = m;
 }
 
@@ -446,7 +406,8 @@ void WorldMapManImp::StepVisibility(MapIns& ins, tl_float32 dt, bool hide) {
   if (ins.IsReady() && m) {
     if (ins.show & kMapShowDirty) {
       const tl_uint8 all = kMapShowEvent | kMapShowCutscene | kMapShowDebug | kMapShowNotHidden;
-      m->SetVisible((ins.show & all) == all);
+      const bool shown = (ins.show & all) == all;
+      if (shown != m->IsVisible()) m->SetVisibleBits(shown ? 7 : 0);
       m->Update(dt);
       ins.show &= static_cast<tl_uint8>(~kMapShowDirty);
     }

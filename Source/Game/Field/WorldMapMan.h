@@ -21,6 +21,9 @@
 
 namespace NS_ZARN {
 
+class FlverModel;
+class MapModel;  // the model layer's map-part model (Source/Model/Draw/ZarnModel.h)
+
 // ---- what the map parts ask of the rest of the engine
 class WorldMapPartBackend {
  public:
@@ -33,6 +36,8 @@ class WorldMapPartBackend {
   virtual tl_int32 GetFileState(void* file) = 0;
   // The model resource of a loaded model capsule, or null.
   virtual const void* GetModelResource(void* file) = 0;
+  // The model data of a model resource (what its instance draws), or null.
+  virtual const FlverModel* GetModelData(const void* model) = 0;
   // The texture names the model lists.
   virtual std::vector<std::string> GetModelTextureNames(const void* model) = 0;
   virtual void ReleaseFile(void* file) = 0;
@@ -52,48 +57,6 @@ class WorldMapPartBackend {
 };
 WorldMapPartBackend* GetWorldMapPartBackend();
 void SetWorldMapPartBackend(WorldMapPartBackend* backend);
-
-// The model instance of a map part. Until the model layer provides map models this is
-// its least form: it keeps the draw flags, transform, ids, visible bit and draw entity
-// the manager writes, with the dirty bits of each.
-class MapModel {
- public:
-  enum : tl_uint32 { kDirtyTransform = 0x2, kDirtyIds = 0x4, kDirtyVisible = 0x200 };
-  // Null without a model resource.
-  static MapModel* Create(const void* resource, const tl_uint8 (&drawFlags)[4]);
-  const void* GetResource() const { return resource_; }
-  const tl_uint8* GetDrawFlags() const { return drawFlags_; }
-  tl_uint32 GetDrawEntity() const { return drawEntity_; }
-  void SetTransformIfChanged(const tl_float32 (&position)[3], const tl_float32 (&rotation)[3],
-                             const tl_float32 (&scale)[3]);
-  void SetLightId(tl_int32 id) { SetId(lightId_, id); }
-  void SetFogId(tl_int32 id) { SetId(fogId_, id); }
-  void SetScatId(tl_int32 id) { SetId(scatId_, id); }
-  tl_int32 GetLightId() const { return lightId_; }
-  tl_int32 GetFogId() const { return fogId_; }
-  tl_int32 GetScatId() const { return scatId_; }
-  void SetVisible(bool visible);
-  bool IsVisible() const { return visible_; }
-  void Update(tl_float32 dt);
-  tl_int32 GetUpdateCount() const { return updates_; }
-  tl_uint32 GetDirty() const { return dirty_; }
-  const tl_float32* GetPosition() const { return position_; }
-  const tl_float32* GetRotation() const { return rotation_; }
-
- private:
-  MapModel() {}
-  void SetId(tl_int32& field, tl_int32 id);
-  const void* resource_ = nullptr;
-  tl_uint8 drawFlags_[4] = {0, 0, 0, 0};
-  tl_uint32 drawEntity_ = 0;
-  tl_float32 position_[3] = {0, 0, 0};
-  tl_float32 rotation_[3] = {0, 0, 0};
-  tl_float32 scale_[3] = {1, 1, 1};
-  tl_int32 lightId_ = -1, fogId_ = -1, scatId_ = -1;
-  bool visible_ = false;
-  tl_uint32 dirty_ = 0;
-  tl_int32 updates_ = 0;
-};
 
 // The textures a loaded model lists, one file capsule each.
 class MapTextureSet {

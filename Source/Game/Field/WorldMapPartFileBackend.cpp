@@ -64,6 +64,10 @@ const void* WorldMapPartFileBackend::GetModelResource(void* file) {
   return model && model->GetState() == FileCap::kComplete ? model->GetResource() : nullptr;
 }
 
+const FlverModel* WorldMapPartFileBackend::GetModelData(const void* model) {
+  return model ? static_cast<const FlverResCap*>(model)->GetModel() : nullptr;
+}
+
 std::vector<std::string> WorldMapPartFileBackend::GetModelTextureNames(const void* model) {
   std::vector<std::string> names;
   const FlverResCap* capsule = static_cast<const FlverResCap*>(model);

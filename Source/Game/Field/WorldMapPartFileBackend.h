@@ -29,6 +29,8 @@ class WorldMapPartFileBackend : public WorldMapPartBackend {
   tl_int32 GetFileState(void* file) override;
   // The FlverResCap a model capsule completed with, or null.
   const void* GetModelResource(void* file) override;
+  // The capsule resource's model data.
+  const FlverModel* GetModelData(const void* model) override;
   // The texture names the model's file lists (base names), from the model capsule that
   // GetModelResource answered; none for a capsule without a model.
   std::vector<std::string> GetModelTextureNames(const void* model) override;

@@ -371,6 +371,11 @@ MapModel::MapModel(const ZarnDrawFlags& flags, const FlverModel* model, TLHG::HG
   SendMaskPreset(1);
 }
 
+MapModel* MapModel::Create(const FlverModel* model, const ZarnDrawFlags& flags, TLHG::HGSystem* system) {
+  if (!model) return nullptr;
+  return new (std::nothrow) MapModel(flags, model, system);
+}
+
 ChrModel::ChrModel(const FlverModel* model, const ZarnDrawFlags& flags, TLHG::HGSystem* system)
     : ZarnModel(model, flags, system) {
   SendMaskPreset(4);

@@ -115,6 +115,8 @@ class ZarnModel {
   void SetPersistentBits(tl_uint32 bits) { persistent_ = bits; }
 
   tl_uint32 GetDrawEntity() const { return entity_; }
+  // Bits 0-2 of the visibility byte all set.
+  bool IsVisible() const { return (visibility_ & 7) == 7; }
   const FlverModel* GetModel() const { return model_; }
   const ZarnDrawFlags& GetDrawFlags() const { return flags_; }
   tl_uint32 GetOneShotBits() const { return oneShot_; }
@@ -182,6 +184,8 @@ class MapModel : public ZarnModel {
 
  public:
   MapModel(const ZarnDrawFlags& flags, const FlverModel* model, TLHG::HGSystem* system = nullptr);
+  // The instance of a map part's model; null without model data (or memory).
+  static MapModel* Create(const FlverModel* model, const ZarnDrawFlags& flags, TLHG::HGSystem* system = nullptr);
 };
 
 // The physics system instance that drives a character model's bones (kind 5 of the

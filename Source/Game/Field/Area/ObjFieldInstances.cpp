@@ -1,4 +1,3 @@
-// Not in a unity build: the model layer's MapModel and the field's share a name.
 // The map objects' instances while a field runs, built from the object binder a resource
 // loaded: the variant's model (an ObjModel on the game's graphics system), its physics
 // system (a ZarnPhysSysIns of the variant's collision entry in the physics manager's

@@ -9,6 +9,8 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/tests/FeatureTestSupport.h"
+#include "Source/Model/Draw/ZarnModel.h"
+#include "Source/Model/Flver/FlverModel.h"
 
 namespace featuretest {
 
@@ -16,6 +18,7 @@ namespace {
 
 struct FakeModelRes {
   std::vector<std::string> textures;
+  FlverModel data;  // empty
 };
 
 class FakeBackend : public WorldMapPartBackend {
@@ -31,6 +34,7 @@ class FakeBackend : public WorldMapPartBackend {
     auto it = models.find(static_cast<File*>(f)->path);
     return it == models.end() ? nullptr : &it->second;
   }
+  const FlverModel* GetModelData(const void* m) override { return &static_cast<const FakeModelRes*>(m)->data; }
   std::vector<std::string> GetModelTextureNames(const void* m) override {
     return static_cast<const FakeModelRes*>(m)->textures;
   }
@@ -155,6 +159,8 @@ TEST_F(MapPartTest, ModelPathsAndTextureFolder) {
 TEST_F(MapPartTest, MachinesInAndOutOfView) {
   MsbDesc d = TwoModels();
   d.parts = {Piece("p0", 0, 1)};
+  d.parts[0].position[2] = -2.0f;
+  d.parts[0].rotation[1] = 90.0f;  // a quarter turn about y (degrees in the file)
   Start(d);
   MapIns& ins = *man_->GetMapIns(0, 0);
   SetBack(1);
@@ -170,7 +176,12 @@ TEST_F(MapPartTest, MachinesInAndOutOfView) {
   EXPECT_EQ(backend_.Count("56 "), 1);
   ASSERT_NE(ins.GetModel(), nullptr);
   EXPECT_TRUE(ins.GetModel()->IsVisible());
-  EXPECT_EQ(ins.GetModel()->GetPosition()[0], 3.0f);
+  Mtx34 world;
+  ins.GetModel()->CopyWorldMatrix(&world);
+  EXPECT_EQ(world.m[0][3], 3.0f);
+  EXPECT_EQ(world.m[2][3], -2.0f);
+  EXPECT_NEAR(world.m[0][0], 0.0f, 1e-5f);
+  EXPECT_NEAR(world.m[1][1], 1.0f, 1e-5f);
 
   SetBack(0);
   load.clear();
@@ -306,6 +317,7 @@ TEST_F(MapPartTest, ModelGetsDrawSettingsAndIdsFromCommonData) {
   d.parts = {Piece("p", 0, 1)};
   d.parts[0].entityBytes[0] = 4;
   d.parts[0].entityBytes[1] = -3;
+  d.parts[0].entityBytes[2] = 9;
   d.parts[0].commonBytes[13 - 7] = 9;   // level of detail
   d.parts[0].commonBytes[15 - 7] = 1;   // casts shadows
   d.parts[0].commonBytes[21 - 7] = 1;   // no point light
@@ -315,11 +327,16 @@ TEST_F(MapPartTest, ModelGetsDrawSettingsAndIdsFromCommonData) {
   for (int i = 0; i < 8; ++i) Frame();
   const MapModel* m = man_->GetMapIns(0, 0)->GetModel();
   ASSERT_NE(m, nullptr);
-  EXPECT_EQ(m->GetDrawFlags()[0], 0x26);
-  EXPECT_EQ(m->GetDrawFlags()[2], 0);
-  EXPECT_EQ(m->GetDrawFlags()[3], 9);
-  EXPECT_EQ(m->GetLightId(), 4);
-  EXPECT_EQ(m->GetFogId(), -1);
+  EXPECT_EQ(m->GetModel(), &backend_.models["map:/m10_01_00_00/m1234B1A10.flver"].data);
+  const ZarnDrawFlags& flags = m->GetDrawFlags();
+  EXPECT_EQ(flags.bytes[0], 0x26);
+  EXPECT_EQ(flags.bytes[1], 1);
+  EXPECT_EQ(flags.bytes[2], 0);
+  EXPECT_EQ(flags.bytes[3], 9);
+  // Area 10's rows: light 4, no fog, scattering 9.
+  EXPECT_EQ(m->GetPackedParamId(0), 10 << 8 | 4);
+  EXPECT_EQ(m->GetPackedParamId(1), -1);
+  EXPECT_EQ(m->GetPackedParamId(2), 10 << 8 | 9);
 }
 
 TEST_F(MapPartTest, ColourWaves) {

@@ -68,7 +68,7 @@ TEST(MapPartFileBackend, TheGameManagersSwitchesTurnCreationOffAndHide) {
 
 // The texture list comes from the model the capsule made (here a stand-in model that
 // lists two names); a capsule whose file was refused lists none.
-TEST(MapPartFileBackend, AModelListsTheTexturesItsFileNames) {
+TEST(MapPartFileBackend, AModelListsTheTexturesItsFileNamesAndGivesItsData) {
   static int standIn = 0;
   static const FlverModelMaker kMaker = {
       [](const tl_wchar*, const void* bytes, tl_uint32 size) {
@@ -90,6 +90,10 @@ TEST(MapPartFileBackend, AModelListsTheTexturesItsFileNames) {
   EXPECT_EQ(backend.GetModelTextureNames(good), (std::vector<std::string>{"m10_wall", "m10_floor_01"}));
   EXPECT_TRUE(backend.GetModelTextureNames(refused).empty());
   EXPECT_TRUE(backend.GetModelTextureNames(nullptr).empty());
+  // The model data the part's instance draws.
+  EXPECT_EQ(backend.GetModelData(good), reinterpret_cast<const FlverModel*>(&standIn));
+  EXPECT_EQ(backend.GetModelData(refused), nullptr);
+  EXPECT_EQ(backend.GetModelData(nullptr), nullptr);
   man->ReleaseFlver(good);
   man->ReleaseFlver(refused);
   FlverMan::SetModelMaker(nullptr);

@@ -152,6 +152,15 @@ TEST_F(ZarnModelTest, KindsSendTheirMaskPresets) {
   EXPECT_EQ(4u, maskOf([&] { return New<ChrModel>(plain.Get()); }));
   EXPECT_EQ(132u, maskOf([&] { return New<ChrModel>(scattering.Get()); }));
   Replay();
+  // The map parts' factory: null without model data, else a map model with its entity.
+  const ZarnDrawFlags flags = {{0x26, 1, 7, 3}};
+  EXPECT_EQ(nullptr, MapModel::Create(nullptr, flags, &system_));
+  std::unique_ptr<MapModel> made(MapModel::Create(plain.Get(), flags, &system_));
+  ASSERT_NE(nullptr, made);
+  Track(made->GetDrawEntity());
+  EXPECT_NE(0u, made->GetDrawEntity());
+  EXPECT_EQ(0, std::memcmp(flags.bytes, made->GetDrawFlags().bytes, 4));
+  EXPECT_EQ(1u, maskOf([&] { return std::move(made); }));
 }
 
 TEST(ZarnModelFlags, MakeDrawFlagsPresets) {

@@ -1,4 +1,3 @@
-// Not in a unity build: the model layer's MapModel and the field's share a name.
 // The map objects' instances in the program: an object binder delivered through the file
 // manager gives the object its model, its physics system in the physics world and its
 // animation control; a break turns the bodies into debris that settles.
