@@ -78,6 +78,20 @@ float WrapAngle(float angle) {
 
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
+// A scale other than 1 keeps its anchor column and row in place: the offset moves by half
+// the grown size (anchor 1) or all of it (anchor 2).
+inline void KeepScaleAnchor(const EzMenuRect& r, tl_int32 column, tl_int32 row, float sx, float sy, float& ox,
+                            float& oy) {
+  if (sx != 1.0f) {
+    if (column == 1) ox -= (r.right - r.left) * (sx - 1.0f) * 0.5f;
+    if (column == 2) ox -= (r.right - r.left) * (sx - 1.0f);
+  }
+  if (sy != 1.0f) {
+    if (row == 1) oy -= (r.bottom - r.top) * (sy - 1.0f) * 0.5f;
+    if (row == 2) oy -= (r.bottom - r.top) * (sy - 1.0f);
+  }
+}
+
 }  // namespace
 
 double DMENoneInterpolationStrategy::Interpolate(double frame0, double frame1, double, const float*) const {
@@ -512,14 +526,7 @@ float MenuLayoutAnimation::SpinAngle(double time) const {
     Pair(scale_, time, kx, ky, approached, context);
     sx = kx / 100.0f;
     sy = ky / 100.0f;
-    if (sx != 1.0f) {
-      if (scaleColumn_ == 1) ox -= (r.right - r.left) * (sx - 1.0f) * 0.5f;
-      if (scaleColumn_ == 2) ox -= (r.right - r.left) * (sx - 1.0f);
-    }
-    if (sy != 1.0f) {
-      if (scaleRow_ == 1) oy -= (r.bottom - r.top) * (sy - 1.0f) * 0.5f;
-      if (scaleRow_ == 2) oy -= (r.bottom - r.top) * (sy - 1.0f);
-    }
+    KeepScaleAnchor(r, scaleColumn_, scaleRow_, sx, sy, ox, oy);
   }
   offsetX = ox;
   offsetY = oy;
@@ -594,14 +601,7 @@ float MenuLayoutAnimation::SpinAngle(double time) const {
   if (scale_.count > 0) {
     sx = v[2] / 100.0f;
     sy = v[3] / 100.0f;
-    if (sx != 1.0f) {
-      if (scaleColumn_ == 1) ox -= (r.right - r.left) * (sx - 1.0f) * 0.5f;
-      if (scaleColumn_ == 2) ox -= (r.right - r.left) * (sx - 1.0f);
-    }
-    if (sy != 1.0f) {
-      if (scaleRow_ == 1) oy -= (r.bottom - r.top) * (sy - 1.0f) * 0.5f;
-      if (scaleRow_ == 2) oy -= (r.bottom - r.top) * (sy - 1.0f);
-    }
+    KeepScaleAnchor(r, scaleColumn_, scaleRow_, sx, sy, ox, oy);
   }
   offsetX = ox;
   offsetY = oy;

@@ -108,6 +108,24 @@ void MdlMtx::TransformAllToWorldInto(Mtx34* out, const Mtx34& w, const MdlMtx& s
   for (tl_int32 i = 0; i < src.matrixCount; ++i) out[i] = Apply(w, src.matrices[i]);
 }
 
+const MdlMtx* MdlMtx::InWorld(const MdlMtx& set, const Mtx34& w, const MdlObj* bones, MdlMtx* temp) {
+  switch (set.mode) {
+    case kModeWorld:
+      return &set;
+    case kModeModel:
+      temp->Resize(set.matrixCount);
+      TransformAllToWorld(temp, w, set);
+      return temp;
+    case kModeLocal:
+      if (!bones) return nullptr;
+      temp->Resize(set.matrixCount);
+      ComposeToWorld(temp, w, set, *bones);
+      return temp;
+    default:
+      return nullptr;
+  }
+}
+
 void MdlMtx::ComposeToWorld(MdlMtx* dst, const Mtx34& w, const MdlMtx& src, const MdlObj& bones) {
   const tl_int32 n = Min(dst->matrixCount, src.matrixCount);
   for (tl_int32 i = 0; i < n; ++i) {

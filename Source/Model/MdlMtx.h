@@ -48,6 +48,10 @@ class MdlMtx : public TLUT::TLNonCopyable {
   static void ComposeToWorld(MdlMtx* dst, const Mtx34& w, const MdlMtx& src, const MdlObj& bones);
   static void ComposeToWorldInPlace(MdlMtx* set, const Mtx34& w, const MdlObj& bones);
   static void ComposeToWorldInto(Mtx34* out, const Mtx34& w, const MdlMtx& src, const MdlObj& bones);
+  // The set in world space: the set itself when it is, else built into `temp` (a model-space
+  // set transformed by W, a local set composed over the bones); null for a set of another
+  // mode, or a local set without bones.
+  static const MdlMtx* InWorld(const MdlMtx& set, const Mtx34& w, const MdlObj* bones, MdlMtx* temp);
   // dst[i] = src[i] for a root, else dst[parent].src[i]; dst mode 1.
   static void ComposeToModel(MdlMtx* dst, const MdlMtx& src, const MdlObj& bones);
   // dst[i] = translation.rotation.scale of the file's bone i; dst mode 0.

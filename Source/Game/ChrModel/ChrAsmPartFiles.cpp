@@ -48,38 +48,38 @@ bool FileManPartFile::IsFailed() const {
   return !binder || !binder->GetResource();
 }
 
-const FlverModel* FileManPartFile::GetModel(tl_int32 index) const {
+const PartsbndResCap* FileManPartFile::GetContent() const {
   if (!IsComplete()) return nullptr;
   const PartsbndFileCap* binder = dynamic_cast<const PartsbndFileCap*>(capsule_);
-  const PartsbndResCap* content = binder ? binder->GetResource() : nullptr;
+  return binder ? binder->GetResource() : nullptr;
+}
+
+tl_int32 FileManPartFile::FindSlotOf(const PartsbndResCap& content, const FlverModel* model) {
+  for (tl_int32 i = 0; i < PartsbndResCap::kSlots; ++i) {
+    const FlverResCap* entry = content.GetModel(i);
+    if (entry && entry->GetModel() == model) return i;
+  }
+  return -1;
+}
+
+const FlverModel* FileManPartFile::GetModel(tl_int32 index) const {
+  const PartsbndResCap* content = GetContent();
   const FlverResCap* model = content ? content->GetModel(index) : nullptr;
   return model ? model->GetModel() : nullptr;
 }
 
 ChrAsmPartAnim* FileManPartFile::CreateAnim(const FlverModel* model) {
-  if (!model || !IsComplete()) return nullptr;
-  const PartsbndFileCap* binder = dynamic_cast<const PartsbndFileCap*>(capsule_);
-  const PartsbndResCap* content = binder ? binder->GetResource() : nullptr;
-  if (!content) return nullptr;
-  for (tl_int32 i = 0; i < PartsbndResCap::kSlots; ++i) {
-    const FlverResCap* entry = content->GetModel(i);
-    if (entry && entry->GetModel() == model) return ChrAsmPartAnimCtrl::Create(content->GetAnimationPackage(i), model);
-  }
-  return nullptr;
+  const PartsbndResCap* content = model ? GetContent() : nullptr;
+  const tl_int32 slot = content ? FindSlotOf(*content, model) : -1;
+  return slot >= 0 ? ChrAsmPartAnimCtrl::Create(content->GetAnimationPackage(slot), model) : nullptr;
 }
 
 ChrAsmPartPhysics* FileManPartFile::CreatePhysics(const FlverModel* model) {
-  if (!model || !IsComplete()) return nullptr;
-  const PartsbndFileCap* binder = dynamic_cast<const PartsbndFileCap*>(capsule_);
-  const PartsbndResCap* content = binder ? binder->GetResource() : nullptr;
-  if (!content) return nullptr;
-  for (tl_int32 i = 0; i < PartsbndResCap::kSlots; ++i) {
-    const FlverResCap* entry = content->GetModel(i);
-    if (!entry || entry->GetModel() != model) continue;
-    const HkxResCap* physics = dynamic_cast<const HkxResCap*>(content->GetCollision(i));
-    return physics ? ChrAsmPartPhysSysIns::Create(physics, model->bones, this, TLGetDefaultHeap()) : nullptr;
-  }
-  return nullptr;
+  const PartsbndResCap* content = model ? GetContent() : nullptr;
+  const tl_int32 slot = content ? FindSlotOf(*content, model) : -1;
+  if (slot < 0) return nullptr;
+  const HkxResCap* physics = dynamic_cast<const HkxResCap*>(content->GetCollision(slot));
+  return physics ? ChrAsmPartPhysSysIns::Create(physics, model->bones, this, TLGetDefaultHeap()) : nullptr;
 }
 
 FileManPartLoader::~FileManPartLoader() {

@@ -12,6 +12,7 @@ namespace NS_ZARN {
 
 class ChrAsm;
 class FileCap;
+class PartsbndResCap;
 
 // One part binder capsule: failed once it completed without a binder (a missing or
 // unreadable file, or bytes the binder reader refused).
@@ -29,6 +30,10 @@ class FileManPartFile : public ChrAsmPartFile {
   bool IsComplete() const;
 
  private:
+  // The parts binder's content of a loaded file (null before or without one).
+  const PartsbndResCap* GetContent() const;
+  // The binder slot whose model is `model` (-1 when none holds it).
+  static tl_int32 FindSlotOf(const PartsbndResCap& content, const FlverModel* model);
   FileCap* capsule_;
 };
 

@@ -185,24 +185,9 @@ const MdlMtx* ZarnAsmModel::GetPartMdlMtx(tl_int32 part) const {
 bool ZarnAsmModel::GetBodyDmyPolyMatrix34(Mtx34* out, tl_int16 id) {
   *out = Mtx34Identity;
   if (!body_) return false;
-  const MdlMtx* pose = &bodyMatrices_;
   TempMdlMtx temp;
-  switch (bodyMatrices_.mode) {
-    case MdlMtx::kModeWorld:
-      break;
-    case MdlMtx::kModeModel:
-      temp.Resize(bodyMatrices_.matrixCount);
-      MdlMtx::TransformAllToWorld(&temp, world_, bodyMatrices_);
-      pose = &temp;
-      break;
-    case MdlMtx::kModeLocal:
-      temp.Resize(bodyMatrices_.matrixCount);
-      MdlMtx::ComposeToWorld(&temp, world_, bodyMatrices_, body_->bones);
-      pose = &temp;
-      break;
-    default:
-      return false;
-  }
+  const MdlMtx* pose = MdlMtx::InWorld(bodyMatrices_, world_, &body_->bones, &temp);
+  if (!pose) return false;
   return body_->dummies.GetMatrices34(id, out, 1, *pose, body_->inverseBindMatrices) == 1;
 }
 
@@ -260,23 +245,8 @@ tl_int32 ZarnAsmModel::GetPartDmyPolyMatrices34(Mtx34* out, tl_int32 part, tl_in
   TempMdlMtx temp;
   const tl_uint8 kind = p.flags & kAsmPartKindMask;
   if (kind == kKindBones) {
-    const MdlMtx* pose = &bodyMatrices_;
-    switch (bodyMatrices_.mode) {
-      case MdlMtx::kModeWorld:
-        break;
-      case MdlMtx::kModeModel:
-        temp.Resize(bodyMatrices_.matrixCount);
-        MdlMtx::TransformAllToWorld(&temp, world_, bodyMatrices_);
-        pose = &temp;
-        break;
-      case MdlMtx::kModeLocal:
-        temp.Resize(bodyMatrices_.matrixCount);
-        MdlMtx::ComposeToWorld(&temp, world_, bodyMatrices_, body_->bones);
-        pose = &temp;
-        break;
-      default:
-        return 0;
-    }
+    const MdlMtx* pose = MdlMtx::InWorld(bodyMatrices_, world_, &body_->bones, &temp);
+    if (!pose) return 0;
     return m.dummies.GetFrameMatrices34Trans(id, out, capacity, &boneMaps_[part], *pose, m.inverseBindMatrices);
   }
   if (kind != kKindDummy) return 0;
@@ -284,23 +254,8 @@ tl_int32 ZarnAsmModel::GetPartDmyPolyMatrices34(Mtx34* out, tl_int32 part, tl_in
   if (!GetBodyDmyPolyMatrix34(&placement, p.dummyId)) return 0;
   const MdlMtx* set = GetPartMdlMtx(part);
   if (!set) return 0;
-  const MdlMtx* pose = set;
-  switch (set->mode) {
-    case MdlMtx::kModeWorld:
-      break;
-    case MdlMtx::kModeModel:
-      temp.Resize(set->matrixCount);
-      MdlMtx::TransformAllToWorld(&temp, placement, *set);
-      pose = &temp;
-      break;
-    case MdlMtx::kModeLocal:
-      temp.Resize(set->matrixCount);
-      MdlMtx::ComposeToWorld(&temp, placement, *set, m.bones);
-      pose = &temp;
-      break;
-    default:
-      return 0;
-  }
+  const MdlMtx* pose = MdlMtx::InWorld(*set, placement, &m.bones, &temp);
+  if (!pose) return 0;
   return m.dummies.GetMatrices34(id, out, capacity, *pose, m.inverseBindMatrices);
 }
 

@@ -217,25 +217,8 @@ tl_int32 ZarnModel::GetPackedParamId(tl_int32 k) const {
 }
 
 bool ZarnModel::WorldSet(MdlMtx* temp, const MdlMtx** out) {
-  const MdlMtx* set = GetMdlMtx();
-  switch (set->mode) {
-    case MdlMtx::kModeWorld:
-      *out = set;
-      return true;
-    case MdlMtx::kModeModel:
-      temp->Resize(set->matrixCount);
-      MdlMtx::TransformAllToWorld(temp, world_, *set);
-      *out = temp;
-      return true;
-    case MdlMtx::kModeLocal:
-      if (!model_) return false;
-      temp->Resize(set->matrixCount);
-      MdlMtx::ComposeToWorld(temp, world_, *set, model_->bones);
-      *out = temp;
-      return true;
-    default:
-      return false;
-  }
+  *out = MdlMtx::InWorld(*GetMdlMtx(), world_, model_ ? &model_->bones : nullptr, temp);
+  return *out != nullptr;
 }
 
 tl_int32 ZarnModel::GetDmyPolyMatrices44(Mtx44* out, tl_int16 id, tl_int32 capacity) {

@@ -422,6 +422,13 @@ tl_int32 TLBinder4Archive::FindEntryByName(const tl_wchar* name, TLBinder4Entry*
     return GetEntry(tree.GetEntryIndex(node), out);
   }
   // The scan of ScanByName over the name with its '/' read as '\\', without copying it.
+  const tl_int64 index = ScanStoredWideNames(name);
+  if (index < 0) return kNotFound;
+  out->Set(header_, static_cast<tl_uint32>(index));
+  return kOk;
+}
+
+tl_int64 TLBinder4Archive::ScanStoredWideNames(const tl_wchar* path) const {
   const tl_uint32 count = GetEntryCount();
   tl_uint32 start = GetScanHint();
   if (start >= count) start = 0;
@@ -430,13 +437,12 @@ tl_int32 TLBinder4Archive::FindEntryByName(const tl_wchar* name, TLBinder4Entry*
     const tl_uint32 index = static_cast<tl_uint32>((static_cast<tl_uint64>(start) + k) % count);
     entry.Set(header_, index);
     const tl_wchar* stored = entry.GetNameW();
-    if (stored && EqualToPathIgnoringCase(stored, name)) {
+    if (stored && EqualToPathIgnoringCase(stored, path)) {
       scanHint_.store(index, std::memory_order_relaxed);
-      *out = entry;
-      return kOk;
+      return index;
     }
   }
-  return kNotFound;
+  return -1;
 }
 
 void TLBinder4Archive::Store(tl_uint32 valid, tl_uint32 answer, bool value) const {
@@ -590,19 +596,7 @@ bool TLBinder4Archive::FileExists(const tl_wchar* path) const {
     // Wide names are compared where they are stored, against the path as normalised
     // (one leading separator dropped, '/' read as '\\'), in ScanWide's order.
     const tl_wchar* normal = (*path == u'/' || *path == u'\\') ? path + 1 : path;
-    tl_uint32 start = GetScanHint();
-    if (start >= count) start = 0;
-    TLBinder4Entry entry;
-    for (tl_uint32 k = 0; k < count; ++k) {
-      const tl_uint32 index = static_cast<tl_uint32>((static_cast<tl_uint64>(start) + k) % count);
-      entry.Set(header_, index);
-      const tl_wchar* stored = entry.GetNameW();
-      if (stored && EqualToPathIgnoringCase(stored, normal)) {
-        scanHint_.store(index, std::memory_order_relaxed);
-        return true;
-      }
-    }
-    return false;
+    return ScanStoredWideNames(normal) >= 0;
   }
   TLWString copy = TLMakeWString(path, TLGetDefaultHeap());
   NormalizeName(copy);

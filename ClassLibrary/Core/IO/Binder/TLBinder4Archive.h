@@ -192,6 +192,10 @@ class TLBinder4Archive {
   bool EntryNameWide(tl_uint32 index, TLWString& out) const;
   template <class C>
   tl_int32 ScanByName(const C* name, TLBinder4Entry* out) const;
+  // The first entry, from the scan hint on and round, whose stored wide name equals the
+  // path ('/' read as '\\', case ignored), compared where it is stored; -1 when none. A hit
+  // becomes the next scan's hint.
+  tl_int64 ScanStoredWideNames(const tl_wchar* path) const;
   template <class Match>
   bool ScanWide(Match match) const;
   void Store(tl_uint32 valid, tl_uint32 answer, bool value) const;
