@@ -1,6 +1,8 @@
 // The lines the slot kinds add to their debug page under the title, the key line and the
 // slot-type line: the foot effect, the condition, the weapon enchantment and the rigid
 // offset slot show their values and flags; the other kinds show the common lines only.
+#include <initializer_list>
+
 #include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
@@ -22,6 +24,19 @@ using AttachLineFn = void (*)(T*, DbgMenuDraw&, tl_int32);
 template <class T>
 void AddAttachLines(DbgMenuNode* node, T* slot, AttachLineFn<T> draw, tl_int32 first, tl_int32 last) {
   for (tl_int32 i = first; i <= last; ++i) AddDbgMenuCallbackItem<T>(node, slot, nullptr, draw, i);
+}
+
+// Groups of lines, each after a dashed rule: {first, last} pairs in order.
+struct AttachLineGroup {
+  tl_int32 first;
+  tl_int32 last;
+};
+template <class T>
+void AddAttachGroups(DbgMenuNode* node, T* slot, AttachLineFn<T> draw, std::initializer_list<AttachLineGroup> groups) {
+  for (const AttachLineGroup& g : groups) {
+    AddDbgMenuStaticLabel(node, kAttachDash);
+    AddAttachLines<T>(node, slot, draw, g.first, g.last);
+  }
 }
 
 void DrawFootLine(ChrFootEffectSlot* s, DbgMenuDraw& d, tl_int32 line) {
@@ -91,46 +106,21 @@ void DrawRigidLine(ChrRigidOffsetSfxSlot* s, DbgMenuDraw& d, tl_int32 line) {
 void AddChrSlotDebugLines(AttachSysSlotBaseImpl* slot, DbgMenuNode* node) {
   if (!slot || !node) return;
   switch (slot->GetKind()) {
-    case 7: {
-      auto* s = static_cast<ChrFootEffectSlot*>(slot);
-      AddDbgMenuStaticLabel(node, kAttachDash);
-      AddAttachLines<ChrFootEffectSlot>(node, s, DrawFootLine, 0, 3);
-      AddDbgMenuStaticLabel(node, kAttachDash);
-      AddAttachLines<ChrFootEffectSlot>(node, s, DrawFootLine, 4, 7);
+    case 7:
+      AddAttachGroups<ChrFootEffectSlot>(node, static_cast<ChrFootEffectSlot*>(slot), DrawFootLine, {{0, 3}, {4, 7}});
       break;
-    }
-    case 20: {
-      auto* s = static_cast<ChrConditionSfxSeSlot*>(slot);
-      AddDbgMenuStaticLabel(node, kAttachDash);
-      AddAttachLines<ChrConditionSfxSeSlot>(node, s, DrawConditionLine, 0, 2);
-      AddDbgMenuStaticLabel(node, kAttachDash);
-      AddAttachLines<ChrConditionSfxSeSlot>(node, s, DrawConditionLine, 3, 5);
-      AddDbgMenuStaticLabel(node, kAttachDash);
-      AddAttachLines<ChrConditionSfxSeSlot>(node, s, DrawConditionLine, 6, 12);
-      AddDbgMenuStaticLabel(node, kAttachDash);
-      AddAttachLines<ChrConditionSfxSeSlot>(node, s, DrawConditionLine, 13, 13);
+    case 20:
+      AddAttachGroups<ChrConditionSfxSeSlot>(node, static_cast<ChrConditionSfxSeSlot*>(slot), DrawConditionLine,
+                                             {{0, 2}, {3, 5}, {6, 12}, {13, 13}});
       break;
-    }
-    case 18: {
-      auto* s = static_cast<ChrWepEnchantSlot*>(slot);
-      AddDbgMenuStaticLabel(node, kAttachDash);
-      AddAttachLines<ChrWepEnchantSlot>(node, s, DrawEnchantLine, 0, 6);
-      AddDbgMenuStaticLabel(node, kAttachDash);
-      AddAttachLines<ChrWepEnchantSlot>(node, s, DrawEnchantLine, 7, 7);
-      AddDbgMenuStaticLabel(node, kAttachDash);
-      AddAttachLines<ChrWepEnchantSlot>(node, s, DrawEnchantLine, 8, 8);
+    case 18:
+      AddAttachGroups<ChrWepEnchantSlot>(node, static_cast<ChrWepEnchantSlot*>(slot), DrawEnchantLine,
+                                         {{0, 6}, {7, 7}, {8, 8}});
       break;
-    }
-    case 8: {
-      auto* s = static_cast<ChrRigidOffsetSfxSlot*>(slot);
-      AddDbgMenuStaticLabel(node, kAttachDash);
-      AddAttachLines<ChrRigidOffsetSfxSlot>(node, s, DrawRigidLine, 0, 1);
-      AddDbgMenuStaticLabel(node, kAttachDash);
-      AddAttachLines<ChrRigidOffsetSfxSlot>(node, s, DrawRigidLine, 2, 5);
-      AddDbgMenuStaticLabel(node, kAttachDash);
-      AddAttachLines<ChrRigidOffsetSfxSlot>(node, s, DrawRigidLine, 6, 7);
+    case 8:
+      AddAttachGroups<ChrRigidOffsetSfxSlot>(node, static_cast<ChrRigidOffsetSfxSlot*>(slot), DrawRigidLine,
+                                             {{0, 1}, {2, 5}, {6, 7}});
       break;
-    }
     default: break;
   }
 }
