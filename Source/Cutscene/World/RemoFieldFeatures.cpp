@@ -3,6 +3,7 @@
 #include "Source/Cutscene/RemoPlayIns.h"
 #include "Source/Cutscene/World/RemoFieldServices.h"
 #include "Source/Draw/Render/GameRend.h"
+#include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrRes.h"
 #include "Source/Game/Chr/PlayerIns.h"
@@ -12,6 +13,7 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Talk/WorldTalkManImpl.h"
+#include "Source/Task/WorldChrFlowHooks.h"
 
 namespace NS_ZARN {
 
@@ -149,8 +151,15 @@ void FieldStepLinks::WarpPlayer(FieldArea* area, const void* hit, const Vec4& po
   field->WarpPlayer(static_cast<tl_uint32>(mapId), position, rotation);
 }
 
+// Back to play: the player's controller loses its camera-settled bit (the in-world step
+// gives it back once its camera settles), the player runs its control stages and its
+// update for the frame, then the map hit under it becomes the area's focus.
 void FieldStepLinks::StepPlayerAfterRemo(FieldArea* area, tl_float32 dt) {
-  (void)dt;
+  const WorldChrFlowHooks* hooks = GetWorldChrFlowHooks();
+  if (ChrIns* player = hooks && hooks->getPlayer ? hooks->getPlayer() : nullptr) {
+    if (ChrCtrl* ctrl = player->GetCtrl()) ctrl->ctrlFlags = static_cast<tl_uint8>(ctrl->ctrlFlags & ~0x02u);
+    if (hooks->stepPlayer) hooks->stepPlayer(player, dt);
+  }
   FieldArea* field = area ? area : FieldArea::GetInstance();
   if (!field) return;
   if (HitIns* hit = field->QueryCurrentHit()) field->SetFocusHit(hit);

@@ -8,6 +8,9 @@
 #include "Source/Cutscene/RemoPlayIns.h"
 #include "Source/Cutscene/World/RemoFieldServices.h"
 #include "Source/Draw/Render/GameRend.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Field/MapLayoutRecords.h"
 #include "Source/Game/Field/WorldFeatureSeams.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -15,6 +18,7 @@
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Talk/WorldTalkManImpl.h"
 #include "Source/Task/GameFlowLinks.h"
+#include "Source/Task/WorldChrFlowHooks.h"
 #include "Source/Task/WorldSteps/WorldStepLinks.h"
 #include "tools/reswrite/ResWriter.h"
 
@@ -318,6 +322,50 @@ TEST(RemoFieldServices, ARenderersSceneOwnerAndTheLocalPlayer) {
   EXPECT_EQ(WorldTalkManImpl::GetInstance()->GetPreviousTalkValue(), 5) << "the previous takes the current";
   EXPECT_EQ(WorldTalkManImpl::GetInstance()->GetTalkValue(), -1);
   WorldTalkManImpl::Destroy();
+}
+
+// Back to play after a cutscene: the player's controller loses its camera-settled bit
+// before the player's own step runs; without a player nothing is stepped.
+struct PlayerStepRecord {
+  ChrIns* player = nullptr;
+  ChrIns* stepped = nullptr;
+  tl_float32 dt = 0.0f;
+  tl_uint8 flagsSeen = 0xFF;
+};
+PlayerStepRecord g_playerSteps;
+class StillCtrl : public ChrCtrl {
+ public:
+  void UpdateMoveAndTurn(tl_float32, const Vec4&, const Vec4&, const Vec4&, const Vec4&, bool, bool, bool) override {}
+  tl_float32 UpdateFoot(tl_float32, void*, const Vec4&) override { return 0.0f; }
+};
+
+TEST(RemoFieldServices, BackToPlayStepsThePlayerWithoutItsSettledBit) {
+  WorldChrFlowHooks hooks = {};
+  hooks.getPlayer = [] { return g_playerSteps.player; };
+  hooks.stepPlayer = [](ChrIns* chr, tl_float32 dt) {
+    g_playerSteps.stepped = chr;
+    g_playerSteps.dt = dt;
+    g_playerSteps.flagsSeen = chr->GetCtrl()->ctrlFlags;
+  };
+  const WorldChrFlowHooks* before = GetWorldChrFlowHooks();
+  SetWorldChrFlowHooks(&hooks);
+  g_playerSteps = PlayerStepRecord();
+  StepLinks().StepPlayerAfterRemo(nullptr, 0.5f);
+  EXPECT_EQ(g_playerSteps.stepped, nullptr) << "no player: nothing stepped";
+
+  WorldChrEntry entry;
+  ChrIns chr(&entry, nullptr, 0x10000000, u"c0000", 5, 0, nullptr, -1, -1, 0);
+  ChrCtrl* ctrl = new (16, TLGetDefaultHeap()) StillCtrl();
+  ctrl->ctrlFlags = 0x07;
+  chr.SetCtrl(ctrl);
+  g_playerSteps.player = &chr;
+  StepLinks().StepPlayerAfterRemo(nullptr, 1.0f / 30.0f);
+  EXPECT_EQ(g_playerSteps.stepped, &chr);
+  EXPECT_EQ(g_playerSteps.dt, 1.0f / 30.0f);
+  EXPECT_EQ(g_playerSteps.flagsSeen, 0x05) << "only the camera-settled bit goes, before the step";
+  chr.SetCtrl(nullptr);
+  TLDelete(ctrl);
+  SetWorldChrFlowHooks(before);
 }
 
 TEST(RemoFieldServices, TheRendererTakesTheCutscenesGroupFlagAndBlends) {
