@@ -11,7 +11,10 @@
 #include "Source/Draw/EzDraw.h"
 #include "Source/Game/Chr/ChrAsm.h"
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/FaceGen/FgModel.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/ChrModel/ChrAsmPartFiles.h"
+#include "Source/Game/ChrModel/PlayerModelLinks.h"
 #include "Source/Model/Draw/ChrAsmModel.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Gfx/HgManImp.h"
@@ -82,6 +85,9 @@ const SoloParamPartRows g_asmRows;
 struct RemoAsmResource {
   FileManPartLoader loader;
   ChrAsmModelRes resource{&loader, &g_asmRows};
+  // The equipment last applied: a model whose player is gone takes its face off with it.
+  ChrAsmEquipState lastEquip;
+  bool lastFaceOff = false;
 };
 // The assembled models made here, with the resource each wears.
 std::unordered_map<const void*, RemoAsmResource*>& AsmModels() {
@@ -93,7 +99,47 @@ const PlayerIns* AsPlayer(const void* character) {
   return character ? dynamic_cast<const PlayerIns*>(static_cast<const ChrIns*>(character)) : nullptr;
 }
 
+// The face and the appearance values of the look on the model.
+void WearLook(ChrAsmModel* model, const RemoAsmLook& look) {
+  ChrAsmFace face;
+  face.model = look.faceModel;
+  face.anim = look.faceModel ? look.faceAnim : nullptr;
+  model->SetFaceModel(face);
+  if (look.hasFaceVector) model->SetColourVector(0, look.faceVector);
+  model->SetColourVector(1, look.appearance[0]);
+  model->SetColourVector(2, look.appearance[1]);
+}
+
 }  // namespace
+
+RemoAsmLook ReadRemoAsmLook(const PlayerIns* player) {
+  RemoAsmLook look;
+  if (!player) return look;
+  if (const PlayerModelLinks::Models* m = GetPlayerModelLinks().Find(*player)) {
+    if (m->face && m->face->headModel) {
+      look.faceModel = m->face->headModel;
+      look.faceAnim = m->faceAnim;
+    }
+    if (m->face) {
+      tl_float32 v[4];
+      m->face->GetInstanceVector(v);
+      look.faceVector = Vec4{v[0], v[1], v[2], v[3]};
+      look.hasFaceVector = true;
+    }
+  }
+  if (player->gameData) {
+    PlayerInsLinks& links = GetPlayerInsLinks();
+    for (tl_uint32 k = 0; k < 2; ++k) {
+      tl_float32 c[4];
+      for (tl_uint32 i = 0; i < 4; ++i) {
+        const tl_int32 word = links.GameDataWord(player->gameData, 896 + 16 * k + 4 * i);
+        std::memcpy(&c[i], &word, sizeof word);
+      }
+      look.appearance[k] = Vec4{c[0], c[1], c[2], c[3]};
+    }
+  }
+  return look;
+}
 
 bool RemoFieldModels::IsAsm(void* model) const { return AsmModels().count(model) != 0; }
 
@@ -122,6 +168,7 @@ void* RemoFieldModels::CreateAsmModel(void* resource, const void* character, con
   for (int i = 0; i < 4; ++i) flags.bytes[i] = drawFlags[i];
   ChrAsmModel* model = new ChrAsmModel(body->GetModel(), &parts->resource, flags);
   AsmModels()[model] = parts;
+  WearLook(model, ReadRemoAsmLook(AsPlayer(character)));
   ApplyAsmEquipment(model, character, displayMode);
   return model;
 }
@@ -131,7 +178,9 @@ void RemoFieldModels::ApplyAsmEquipment(void* model, const void* character, tl_u
   const PlayerIns* player = AsPlayer(character);
   auto it = AsmModels().find(model);
   if (!player || !player->chrAsm || it == AsmModels().end()) return;
-  Asm(model)->ApplyEquipParts(MakeChrAsmEquipState(*player->chrAsm), player->MakePartsRequest().special);
+  it->second->lastEquip = MakeChrAsmEquipState(*player->chrAsm);
+  it->second->lastFaceOff = player->MakePartsRequest().special;
+  Asm(model)->ApplyEquipParts(it->second->lastEquip, it->second->lastFaceOff);
   Asm(model)->UpdatePartBoneMatrices();
   // The parts of replaced files are let go of: their capsules can go now.
   it->second->loader.Flush();
@@ -152,7 +201,15 @@ void RemoFieldModels::PoseAsmModel(void* model, const void* character, const Mtx
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 4; ++c) world.m[r][c] = r == c ? 1.0f : 0.0f;
   Asm(model)->SetBodyMatricesFromPose(world, pose.data(), count, map.data(), count, nullptr, 0);
-  if (character) ApplyAsmEquipment(model, character, displayMode);
+  if (const PlayerIns* player = AsPlayer(character)) {
+    WearLook(Asm(model), ReadRemoAsmLook(player));
+    ApplyAsmEquipment(model, character, displayMode);
+  } else if (Asm(model)->GetFaceModel().model) {
+    // The player's face goes with the player: the model lets go of it.
+    RemoAsmResource* parts = AsmModels()[model];
+    Asm(model)->SetFaceModel(ChrAsmFace());
+    Asm(model)->ApplyEquipParts(parts->lastEquip, parts->lastFaceOff);
+  }
   Asm(model)->Update(dt);
 }
 

@@ -13,8 +13,11 @@
 
 namespace NS_ZARN {
 
+class ChrAsmPartFile;
 class FieldArea;
+class FlverModel;
 class GameRend;
+class PlayerIns;
 class MsbView;
 class RemoPlayIns;
 struct GameRendParamBlend;
@@ -59,6 +62,19 @@ class RemoFieldWorld : public RemoWorldService {
 
 // The model service over the model manager (FlverMan): a cut model is a model instance
 // of the loaded resource of that name, with the draw-entity selection mask it is given.
+// What an assembled cut model takes of its character: the face's model and animation
+// file (none without a face), the face's vector (when it has a face) and the two
+// appearance values, the game data's records at bytes 896 and 912 ((0, 0, 0, 1) and
+// (0, 0, 0, 0) without game data). Null: the defaults.
+struct RemoAsmLook {
+  const FlverModel* faceModel = nullptr;
+  ChrAsmPartFile* faceAnim = nullptr;
+  bool hasFaceVector = false;
+  Vec4 faceVector = {0.0f, 0.0f, 0.0f, 0.0f};
+  Vec4 appearance[2] = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}};
+};
+RemoAsmLook ReadRemoAsmLook(const PlayerIns* player);
+
 class RemoFieldModels : public RemoModelService {
  public:
   void GetDrawFlagPreset(bool mapPiece, tl_uint8 out[4]) const override;
@@ -77,9 +93,10 @@ class RemoFieldModels : public RemoModelService {
   void SetEffectMode(void* model, tl_int32 mode, tl_float32 intensity) override;
   // Assembled characters (players): the part resource loads the parts of the player's
   // equipment through the file manager with the player's own part rules (the model hold
-  // left out); the assembled model wears them over "c0000". The face and the two
-  // appearance colours are not handed over (the model has no setters for them), nor is
-  // the display mode (the equipment is applied whole).
+  // left out); the assembled model wears them over "c0000" with the player's face
+  // (RemoAsmLook), and every pose step takes the face's vector and the two appearance
+  // values again. A player gone takes its face off the model. The display mode is not
+  // handed over (the model applies the equipment whole).
   void* CreateAsmResource(const void* character) override;
   void ReleaseAsmResource(void* resource) override;
   bool RequestAsmParts(void* resource, const void* character) override;

@@ -10,6 +10,8 @@
 #include "Source/Draw/Render/GameRend.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Field/MapLayoutRecords.h"
 #include "Source/Game/Field/WorldFeatureSeams.h"
@@ -366,6 +368,45 @@ TEST(RemoFieldServices, BackToPlayStepsThePlayerWithoutItsSettledBit) {
   chr.SetCtrl(nullptr);
   TLDelete(ctrl);
   SetWorldChrFlowHooks(before);
+}
+
+// The assembled cut model's look: a player without models has no face; its two
+// appearance values are its game data's records at 896 and 912, else the defaults.
+class LookWords : public PlayerInsLinks {
+ public:
+  tl_int32 GameDataWord(const PlayerGameData*, tl_uint32 at) override {
+    const tl_float32 v = static_cast<tl_float32>(at - 890) * 0.5f;  // 896 -> 3.0, 912 -> 11.0
+    tl_int32 w;
+    std::memcpy(&w, &v, sizeof w);
+    return w;
+  }
+};
+
+TEST(RemoFieldServices, AnAssembledCutModelTakesItsPlayersAppearanceValues) {
+  const RemoAsmLook none = ReadRemoAsmLook(nullptr);
+  EXPECT_EQ(none.faceModel, nullptr);
+  EXPECT_FALSE(none.hasFaceVector);
+  EXPECT_EQ(none.appearance[0].w, 1.0f);
+  EXPECT_EQ(none.appearance[1].w, 0.0f);
+
+  PlayerIns* player = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
+  LookWords words;
+  PlayerInsLinks* before = &GetPlayerInsLinks();
+  SetPlayerInsLinks(&words);
+  const RemoAsmLook plain = ReadRemoAsmLook(player);
+  EXPECT_EQ(plain.faceModel, nullptr) << "no models: no face";
+  EXPECT_EQ(plain.appearance[0].x, 0.0f) << "no game data: the defaults";
+  EXPECT_EQ(plain.appearance[0].w, 1.0f);
+  alignas(16) char data[16] = {};
+  player->gameData = reinterpret_cast<PlayerGameData*>(data);
+  const RemoAsmLook look = ReadRemoAsmLook(player);
+  EXPECT_EQ(look.appearance[0].x, 3.0f);
+  EXPECT_EQ(look.appearance[0].w, 9.0f);
+  EXPECT_EQ(look.appearance[1].x, 11.0f);
+  EXPECT_EQ(look.appearance[1].w, 17.0f);
+  player->gameData = nullptr;
+  SetPlayerInsLinks(before);
+  TLDelete(player);
 }
 
 TEST(RemoFieldServices, TheRendererTakesTheCutscenesGroupFlagAndBlends) {
