@@ -5,7 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawPlan.h"
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "ApplicationLibrary/ViviDizorera/HGSystemWindow.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
+#include "Platform/Window/Win32Window.h"
 #include "Source/Cutscene/RemoPlayIns.h"
+#include "Source/Gfx/HgManImp.h"
 #include "Source/Cutscene/World/RemoFieldServices.h"
 #include "Source/Draw/Render/GameRend.h"
 #include "Source/Game/Chr/ChrCtrl.h"
@@ -407,6 +414,60 @@ TEST(RemoFieldServices, AnAssembledCutModelTakesItsPlayersAppearanceValues) {
   player->gameData = nullptr;
   SetPlayerInsLinks(before);
   TLDelete(player);
+}
+
+// The network screens' clear plan in the program: recorded into the graphics manager's
+// frame as stage mask 0x1010100, the default colour surface, a colour clear of
+// (0.25, 0.25, 0.25, 0) at depth 1.0; without the manager there is no plan.
+class NoWindow : public TLHG::HGSystemWindow {
+ public:
+  void Create(TLHG::HGSystemConfig*) override {}
+  bool PumpMessages() override { return true; }
+};
+std::vector<std::vector<tl_uint32>> g_planCommands;
+tl_uint32 g_clearPlan = 0;
+
+void KeepPlanCommands(void*, TLHG::HGCommandWriter* w, tl_uint32) {
+  TLHG::HGCommandReader reader;
+  reader.Reset(w->GetBase(), w->GetSize());
+  reader.header = reinterpret_cast<tl_uint32*>((reinterpret_cast<tl_size>(w->GetBase()) + w->GetSize() - 4) & ~tl_size{3});
+  while (reader.header > w->header) {
+    const tl_uint32 word = *reader.header;
+    const tl_uint8* start = reader.packetStart;
+    reader.NextPacket();
+    if (reader.code != TLHG::kHGCmdAppendDrawPlan || reader.target != g_clearPlan) continue;
+    std::vector<tl_uint32> words((word >> 17), 0);
+    std::memcpy(words.data(), start, words.size() * 4);
+    g_planCommands.push_back(words);
+  }
+}
+
+TEST(RemoFieldServices, TheNetworkScreensClearPlan) {
+  EXPECT_EQ(StepLinks().CreateClearPlan(), 0u) << "no graphics manager";
+  WindowLocalSetHeadless(true);
+  NoWindow window;
+  HgManImp* graphics = HgManImp::Create(&window, TLGetRuntimeHeap());
+  ASSERT_NE(graphics, nullptr);
+  graphics->SetSubmitObserver(&KeepPlanCommands, nullptr);
+  g_planCommands.clear();
+  g_clearPlan = StepLinks().CreateClearPlan();
+  EXPECT_NE(g_clearPlan, 0u);
+  graphics->Update();
+  // Stage mask, the default colour surface (with its viewport and scissor box), the
+  // clear, the surface's end.
+  const tl_uint32 surface = graphics->GetHGSystem()->GetDefaultSurfaceHandle(0);
+  ASSERT_EQ(g_planCommands.size(), 6u);
+  EXPECT_EQ(g_planCommands[0], (std::vector<tl_uint32>{TLHG::kHGDrawPlanAdd | TLHG::kHGDrawPlanDrawStageMask, 0x1010100u}));
+  EXPECT_EQ(g_planCommands[1], (std::vector<tl_uint32>{TLHG::kHGDrawPlanBegin | TLHG::kHGDrawPlanTargetSurface, surface, 0}));
+  tl_uint32 depthOne;
+  const tl_float32 one = 1.0f;
+  std::memcpy(&depthOne, &one, 4);
+  EXPECT_EQ(g_planCommands[4], (std::vector<tl_uint32>{TLHG::kHGDrawPlanClearRenderTarget, 1, 0x00404040u, depthOne, 0}));
+  EXPECT_EQ(g_planCommands[5], (std::vector<tl_uint32>{TLHG::kHGDrawPlanEnd | TLHG::kHGDrawPlanTargetSurface}));
+  StepLinks().ReleaseEntity(g_clearPlan);
+  graphics->SetSubmitObserver(nullptr, nullptr);
+  HgManImp::Delete();
+  WindowLocalReset();
 }
 
 TEST(RemoFieldServices, TheRendererTakesTheCutscenesGroupFlagAndBlends) {
