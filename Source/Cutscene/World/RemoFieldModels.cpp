@@ -88,6 +88,8 @@ struct RemoAsmResource {
   // The equipment last applied: a model whose player is gone takes its face off with it.
   ChrAsmEquipState lastEquip;
   bool lastFaceOff = false;
+  // The player's body scale, taken over when the model is made.
+  ChrBodyScale bodyScale;
 };
 // The assembled models made here, with the resource each wears.
 std::unordered_map<const void*, RemoAsmResource*>& AsmModels() {
@@ -99,8 +101,10 @@ const PlayerIns* AsPlayer(const void* character) {
   return character ? dynamic_cast<const PlayerIns*>(static_cast<const ChrIns*>(character)) : nullptr;
 }
 
-// The face and the appearance values of the look on the model.
-void WearLook(ChrAsmModel* model, const RemoAsmLook& look) {
+}  // namespace
+
+void RemoDressAsmModel(ChrAsmModel* model, const RemoAsmLook& look, const ChrAsmEquipState& equip, bool faceOff,
+                       tl_uint8 displayMode) {
   ChrAsmFace face;
   face.model = look.faceModel;
   face.anim = look.faceModel ? look.faceAnim : nullptr;
@@ -108,9 +112,32 @@ void WearLook(ChrAsmModel* model, const RemoAsmLook& look) {
   if (look.hasFaceVector) model->SetColourVector(0, look.faceVector);
   model->SetColourVector(1, look.appearance[0]);
   model->SetColourVector(2, look.appearance[1]);
+  constexpr tl_uint8 kModeBits = ChrAsmModel::kDetachStowed | ChrAsmModel::kSkipPart2 | ChrAsmModel::kSkipPart6;
+  model->SetAssemblyFlags(static_cast<tl_uint8>((model->GetAssemblyFlags() & ~kModeBits) | (displayMode & kModeBits)));
+  model->ApplyEquipParts(equip, faceOff);
+  model->UpdatePartBoneMatrices();
 }
 
-}  // namespace
+void RemoPoseAsmBody(ChrAsmModel* model, const Mtx44* bones, const tl_int32* drivers, tl_int32 count,
+                     const ChrBodyScale& scale) {
+  if (count < 0 || count > 0x7FFF) return;
+  std::vector<Mtx34> pose(static_cast<std::size_t>(count));
+  std::vector<tl_int16> map(static_cast<std::size_t>(count), -1);
+  for (tl_int32 b = 0; b < count; ++b) {
+    if (drivers[b] < 0) continue;
+    map[b] = static_cast<tl_int16>(b);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 4; ++c) pose[b].m[r][c] = bones[b].m[c][r];
+  }
+  Mtx34 world;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) world.m[r][c] = r == c ? 1.0f : 0.0f;
+  // The body-scale factors as the shape values (elements 1 to 5), as the player's own
+  // assembled model takes them.
+  tl_float32 shape[1 + ChrBodyScale::kFactors] = {};
+  for (int i = 0; i < ChrBodyScale::kFactors; ++i) shape[1 + i] = scale.factors[i];
+  model->SetBodyMatricesFromPose(world, pose.data(), count, map.data(), count, shape, 1 + ChrBodyScale::kFactors);
+}
 
 RemoAsmLook ReadRemoAsmLook(const PlayerIns* player) {
   RemoAsmLook look;
@@ -168,47 +195,33 @@ void* RemoFieldModels::CreateAsmModel(void* resource, const void* character, con
   for (int i = 0; i < 4; ++i) flags.bytes[i] = drawFlags[i];
   ChrAsmModel* model = new ChrAsmModel(body->GetModel(), &parts->resource, flags);
   AsmModels()[model] = parts;
-  WearLook(model, ReadRemoAsmLook(AsPlayer(character)));
+  if (const PlayerIns* player = AsPlayer(character)) ChrBodyScale::CopyFactors(player->bodyScale, parts->bodyScale);
   ApplyAsmEquipment(model, character, displayMode);
   return model;
 }
 
 void RemoFieldModels::ApplyAsmEquipment(void* model, const void* character, tl_uint8 displayMode) {
-  (void)displayMode;  // the model applies the equipment whole
   const PlayerIns* player = AsPlayer(character);
   auto it = AsmModels().find(model);
   if (!player || !player->chrAsm || it == AsmModels().end()) return;
   it->second->lastEquip = MakeChrAsmEquipState(*player->chrAsm);
   it->second->lastFaceOff = player->MakePartsRequest().special;
-  Asm(model)->ApplyEquipParts(it->second->lastEquip, it->second->lastFaceOff);
-  Asm(model)->UpdatePartBoneMatrices();
+  RemoDressAsmModel(Asm(model), ReadRemoAsmLook(player), it->second->lastEquip, it->second->lastFaceOff, displayMode);
   // The parts of replaced files are let go of: their capsules can go now.
   it->second->loader.Flush();
 }
 
 void RemoFieldModels::PoseAsmModel(void* model, const void* character, const Mtx44* bones, const tl_int32* drivers,
                                    tl_int32 count, tl_uint8 displayMode, tl_float32 dt) {
-  if (!IsAsm(model) || count < 0 || count > 0x7FFF) return;
-  std::vector<Mtx34> pose(static_cast<std::size_t>(count));
-  std::vector<tl_int16> map(static_cast<std::size_t>(count), -1);
-  for (tl_int32 b = 0; b < count; ++b) {
-    if (drivers[b] < 0) continue;
-    map[b] = static_cast<tl_int16>(b);
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 4; ++c) pose[b].m[r][c] = bones[b].m[c][r];
-  }
-  Mtx34 world;
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) world.m[r][c] = r == c ? 1.0f : 0.0f;
-  Asm(model)->SetBodyMatricesFromPose(world, pose.data(), count, map.data(), count, nullptr, 0);
-  if (const PlayerIns* player = AsPlayer(character)) {
-    WearLook(Asm(model), ReadRemoAsmLook(player));
+  auto it = AsmModels().find(model);
+  if (it == AsmModels().end()) return;
+  RemoPoseAsmBody(Asm(model), bones, drivers, count, it->second->bodyScale);
+  if (AsPlayer(character)) {
     ApplyAsmEquipment(model, character, displayMode);
   } else if (Asm(model)->GetFaceModel().model) {
     // The player's face goes with the player: the model lets go of it.
-    RemoAsmResource* parts = AsmModels()[model];
     Asm(model)->SetFaceModel(ChrAsmFace());
-    Asm(model)->ApplyEquipParts(parts->lastEquip, parts->lastFaceOff);
+    Asm(model)->ApplyEquipParts(it->second->lastEquip, it->second->lastFaceOff);
   }
   Asm(model)->Update(dt);
 }

@@ -13,7 +13,10 @@
 
 namespace NS_ZARN {
 
+class ChrAsmModel;
 class ChrAsmPartFile;
+class ChrBodyScale;
+struct ChrAsmEquipState;
 class FieldArea;
 class FlverModel;
 class GameRend;
@@ -74,6 +77,14 @@ struct RemoAsmLook {
   Vec4 appearance[2] = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}};
 };
 RemoAsmLook ReadRemoAsmLook(const PlayerIns* player);
+// An assembled cut model dressed for a step: the look, the display mode's bits 0-2 as the
+// assembly's detach-stowed, skip-part-2 and skip-part-6 flags, then the equipment.
+void RemoDressAsmModel(ChrAsmModel* model, const RemoAsmLook& look, const ChrAsmEquipState& equip, bool faceOff,
+                       tl_uint8 displayMode);
+// Its body bones from the cut skeleton: body bone b takes bones[b] (world space) where
+// drivers[b] is not negative, scaled by the body-scale factors (shape values 1 to 5).
+void RemoPoseAsmBody(ChrAsmModel* model, const Mtx44* bones, const tl_int32* drivers, tl_int32 count,
+                     const ChrBodyScale& scale);
 
 class RemoFieldModels : public RemoModelService {
  public:
@@ -93,10 +104,9 @@ class RemoFieldModels : public RemoModelService {
   void SetEffectMode(void* model, tl_int32 mode, tl_float32 intensity) override;
   // Assembled characters (players): the part resource loads the parts of the player's
   // equipment through the file manager with the player's own part rules (the model hold
-  // left out); the assembled model wears them over "c0000" with the player's face
-  // (RemoAsmLook), and every pose step takes the face's vector and the two appearance
-  // values again. A player gone takes its face off the model. The display mode is not
-  // handed over (the model applies the equipment whole).
+  // left out); the assembled model wears them over "c0000" with the player's face and
+  // body scale, and every pose step dresses it again (RemoDressAsmModel) with the step's
+  // display mode. A player gone takes its face off the model.
   void* CreateAsmResource(const void* character) override;
   void ReleaseAsmResource(void* resource) override;
   bool RequestAsmParts(void* resource, const void* character) override;

@@ -12,9 +12,13 @@
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 #include "Platform/Window/Win32Window.h"
 #include "Source/Cutscene/RemoPlayIns.h"
+#include "Source/Game/ChrModel/ChrAsmPartFiles.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/Model/Draw/ChrAsmModel.h"
+#include "Source/Model/Flver/FlverModel.h"
 #include "Source/Cutscene/World/RemoFieldServices.h"
 #include "Source/Draw/Render/GameRend.h"
+#include "Source/Game/Chr/ChrAsm.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
@@ -468,6 +472,65 @@ TEST(RemoFieldServices, TheNetworkScreensClearPlan) {
   graphics->SetSubmitObserver(nullptr, nullptr);
   HgManImp::Delete();
   WindowLocalReset();
+}
+
+// The assembled cut model over a two-bone body whose bone 0 scales on x by body-scale
+// factor 0 (shape byte 2 = 20): the step's display mode becomes the assembly's bits 0-2
+// (the part-physics bits stay), the look its three colour vectors, and the pose scales
+// bone 0 by 1 + 0.5 x 0.01 x 20 on x; an undriven bone keeps its matrix.
+TEST(RemoFieldServices, AnAssembledCutModelIsDressedAndPosedForItsStep) {
+  FlverModel* body = new FlverModel();
+  MdlObjBoneRecord records[2] = {};
+  body->bones.boneCount = body->bones.recordCount = 2;
+  body->bones.boneRecords = records;
+  for (MdlMtx* set : {&body->bindMatrices, &body->inverseBindMatrices, &body->localMatrices}) {
+    set->Resize(2);
+    for (tl_int32 i = 0; i < 2; ++i) {
+      Mtx34 m = {};
+      m.m[0][0] = m.m[1][1] = m.m[2][2] = 1.0f;
+      set->SetMatrix(i, m);
+    }
+  }
+  body->drawInfo.Build(2);
+  const tl_uint8 shapeTable[8] = {100, 120, 1, 0, 100, 100, 0, 0};
+  ASSERT_TRUE(body->ApplyBoneShapeInfo(shapeTable, 2));
+  {
+    FileManPartLoader loader;
+    SoloParamPartRows rows;
+    ChrAsmModelRes resource(&loader, &rows);
+    ChrAsmModel model(body, &resource, ZarnDrawFlags{});
+    const tl_uint8 physicsBits = model.GetAssemblyFlags() & 0x38;
+    RemoAsmLook look;
+    look.hasFaceVector = true;
+    look.faceVector = Vec4{0.25f, 0.5f, 0.75f, 1.0f};
+    look.appearance[0] = Vec4{1.0f, 2.0f, 3.0f, 4.0f};
+    const ChrAsmEquipState equip;
+    for (tl_uint8 mode : {0x05, 0xFA, 0x00}) {
+      RemoDressAsmModel(&model, look, equip, false, mode);
+      EXPECT_EQ(model.GetAssemblyFlags() & 0x07, mode & 0x07) << int(mode);
+      EXPECT_EQ(model.GetAssemblyFlags() & 0x38, physicsBits) << int(mode);
+    }
+    EXPECT_EQ(model.GetSkinColour().y, 0.5f);
+    EXPECT_EQ(model.GetHairColour().w, 4.0f);
+    EXPECT_EQ(model.GetEnvVector().w, 0.0f) << "the second appearance value's default";
+
+    Mtx44 bones[2] = {};
+    for (Mtx44& m : bones)
+      for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
+    bones[0].m[3][1] = 2.0f;  // row-vector translation
+    model.GetBodyMdlMtx()->matrices[1].m[2][3] = 7.0f;
+    const tl_int32 drivers[2] = {0, -1};
+    ChrBodyScale scale;
+    scale.factors[0] = 0.5f;
+    RemoPoseAsmBody(&model, bones, drivers, 2, scale);
+    const MdlMtx& set = *model.GetBodyMdlMtx();
+    EXPECT_FLOAT_EQ(set.matrices[0].m[0][0], 1.1f);
+    EXPECT_FLOAT_EQ(set.matrices[0].m[1][3], 2.0f);
+    EXPECT_FLOAT_EQ(set.matrices[1].m[2][3], 7.0f);
+  }
+  body->bones.boneRecords = nullptr;
+  body->bones.boneCount = body->bones.recordCount = 0;
+  delete body;
 }
 
 TEST(RemoFieldServices, TheRendererTakesTheCutscenesGroupFlagAndBlends) {
