@@ -158,7 +158,7 @@ TEST_F(ChrModelTest, PlayerPartsThroughTheFileManager) {
   tl_float32 colour[4] = {9, 9, 9, 9};
   SetPlayerModelLinks(&links);
   GetPlayerInsLinks().GetModelColour(*player, colour);
-  EXPECT_EQ(0.0f, colour[3]);  // the assembled model's skin colour, not the base answer
+  EXPECT_EQ(1.0f, colour[0]);  // the assembled model's first colour vector, not the base answer
   EXPECT_TRUE(GetPlayerInsLinks().HasAsmModel(*player));
   SetPlayerModelLinks(nullptr);
   EXPECT_FALSE(GetPlayerInsLinks().HasAsmModel(*player));
@@ -183,6 +183,8 @@ TEST_F(ChrModelTest, WithoutTheBaseModelThereIsNoAssembly) {
   tl_float32 colour[4];
   links.GetModelColour(*player, colour);
   EXPECT_EQ(1.0f, colour[3]);
+  links.GetModelColour2(*player, colour);
+  EXPECT_EQ(0.0f, colour[3]);
   TLDelete(player);
 }
 
@@ -284,6 +286,33 @@ TEST_F(ChrModelTest, TheAssemblyKeepsItsResourceAndFollowsTheBody) {
   tl_float32 m[12];
   EXPECT_EQ(0, bodies.GetAsmDummyPolyMatrices(*player, 10, -2, m, 1));
 
+  // #24: the body's colour, the game data's colour records (read back as the player's
+  // two model colours), no face (a zero vector), the eye scroll; the animation byte.
+  PlayerAsmLook look;
+  look.colour.words[0] = 7;
+  bodies.FollowBodyLook(*player, look);
+  EXPECT_EQ(7u, pm->assembled->GetDrawGroupMask().words[0]);
+  PlayerAsmFrame frame;
+  frame.stage = 1;
+  frame.hasColours = true;
+  frame.colourA[0] = 0.5f;
+  frame.colourB[3] = 0.25f;
+  frame.eyeScroll[1] = 0.125f;
+  bodies.UpdateAsmModel(*player, frame);
+  tl_float32 colour[4];
+  links.GetModelColour(*player, colour);
+  EXPECT_EQ(0.5f, colour[0]);
+  EXPECT_EQ(0.0f, colour[3]);
+  links.GetModelColour2(*player, colour);
+  EXPECT_EQ(0.25f, colour[3]);
+  EXPECT_EQ(0.0f, pm->assembled->GetSkinColour().x);
+  tl_float32 uv[2];
+  pm->assembled->GetEyeScroll(uv);
+  EXPECT_EQ(0.125f, uv[1]);
+  bodies.SetAsmModelValue(*player, 5, 6);
+  EXPECT_EQ(ChrAsmModel::kSkipPart2 | ChrAsmModel::kSkipPart6,
+            pm->assembled->GetAssemblyFlags() & ChrAsmModel::kDisplayModeBits);
+
   links.ReleaseModels(*player);
   EXPECT_EQ(nullptr, player->model);
   EXPECT_EQ(-1, bodies.GetAsmDummyPolyMatrices(*player, 10, -2, m, 1));
@@ -314,8 +343,9 @@ TEST_F(ChrModelTest, TheFaceGeneratorsHeadGoesToTheAssembly) {
   ASSERT_NE(nullptr, pm);
   ASSERT_NE(nullptr, pm->face);
   EXPECT_TRUE(bodies.IsFaceModelReady(*player));
-  bodies.UpdateFaceModel(*player, false);  // the face's jobs are asked for
+  bodies.UpdateFaceModel(*player, true);  // the face's jobs are asked for
   EXPECT_EQ(1, pm->face->geometryJob[0]->requested.load());
+  EXPECT_EQ(1, pm->face->alternateSet);  // the hidden head: the face's alternate set
   ASSERT_TRUE(passes.WaitFor(FaceGenManImp::kMessageGeometry, 2));
   ASSERT_TRUE(passes.WaitFor(FaceGenManImp::kMessageTexture, 1));
 
