@@ -12,6 +12,8 @@
 #include "Source/FaceGen/ZarnFgGeoIns.h"
 #include "Source/FaceGen/tests/FaceGenTestSupport.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Havok/HkxResCap.h"
+#include "Source/Havok/ZarnHavokManImp.h"
 #include "Source/Game/Combat/PlayerCombatLinks.h"
 #include "Source/Model/Draw/ChrAsmModel.h"
 #include "Source/Model/Draw/ZarnModel.h"
@@ -20,6 +22,7 @@
 #include "Source/Res/Model/FlverResCap.h"
 #include "Source/Res/Model/MdlbndResCap.h"
 #include "tools/archive/ArchiveWriter.h"
+#include "tools/hkxwrite/HkxWriter.h"
 
 namespace chr_model_test {
 
@@ -31,14 +34,65 @@ FlverModel* MakeModel(const tl_wchar*, const void*, tl_uint32) { return new Flve
 void DestroyModel(FlverModel* model) { delete model; }
 const FlverModelMaker kMaker = {&MakeModel, &DestroyModel, nullptr};
 
-// A part binder holding one model.
-std::string PartBinder(const std::u16string& name) {
-  gwtools::Bnd3Entry entry;
-  entry.name = name + u".flver";
-  entry.data = "model";
-  entry.id = 200;
+// Models with the bones "A" and "B" at the bind pose (for the part physics).
+std::vector<MdlObjBoneRecord> g_boneRecords(2);
+FlverModel* MakeBonedModel(const tl_wchar*, const void*, tl_uint32) {
+  g_boneRecords[0].boneName = u"A";
+  g_boneRecords[1].boneName = u"B";
+  FlverModel* m = new FlverModel();
+  m->bones.boneRecords = g_boneRecords.data();
+  m->bones.boneCount = m->bones.recordCount = 2;
+  for (MdlMtx* set : {&m->bindMatrices, &m->inverseBindMatrices}) {
+    set->Resize(2);
+    set->mode = MdlMtx::kModeWorld;
+    for (tl_int32 i = 0; i < 2; ++i) set->matrices[i] = Mtx34Identity;
+  }
+  return m;
+}
+void DestroyBonedModel(FlverModel* m) {
+  m->bones.boneRecords = nullptr;
+  m->bones.boneCount = m->bones.recordCount = 0;
+  delete m;
+}
+const FlverModelMaker kBonedMaker = {&MakeBonedModel, &DestroyBonedModel, nullptr};
+
+// A physics template: a keyframed body "A" and a dynamic body "B".
+std::string PhysicsTemplate() {
+  gwtools::HkxSystem s;
+  s.shapes.push_back(gwtools::SphereShape(0.2f));
+  const std::uint32_t motions[2] = {4, 1};
+  const char* names[2] = {"A", "B"};
+  for (int i = 0; i < 2; ++i) {
+    gwtools::HkxBody b;
+    b.motion = motions[i];
+    b.mass = 1.0f;
+    b.quality = 1;
+    b.allowedPenetrationDepth = 0.25f;
+    b.name = names[i];
+    s.bodies.push_back(b);
+  }
+  gwtools::HkxPhysicsData data;
+  data.systems.push_back(s);
+  gwtools::HkxFile file;
+  file.listsAnimation = false;
+  file.objects.push_back(gwtools::PhysicsObject(data));
+  return gwtools::WriteHkx(file);
+}
+
+// A part binder holding one model and, when given, its physics template (entry 300).
+std::string PartBinder(const std::u16string& name, const std::string& physics = std::string()) {
+  std::vector<gwtools::Bnd3Entry> entries(1);
+  entries[0].name = name + u".flver";
+  entries[0].data = "model";
+  entries[0].id = 200;
+  if (!physics.empty()) {
+    entries.emplace_back();
+    entries[1].name = name + u".hkx";
+    entries[1].data = physics;
+    entries[1].id = 300;
+  }
   std::string file, data, error;
-  EXPECT_TRUE(gwtools::WriteBnd3({entry}, gwtools::Bnd3Options(), file, data, &error)) << error;
+  EXPECT_TRUE(gwtools::WriteBnd3(entries, gwtools::Bnd3Options(), file, data, &error)) << error;
   return file;
 }
 
@@ -169,6 +223,51 @@ TEST_F(ChrModelTest, PlayerPartsThroughTheFileManager) {
   EXPECT_EQ(nullptr, man_->FindFileCap(u"parts:/WP_M_0034.partsbnd"));
   TLDelete(player);
   FlverMan::GetInstance()->ReleaseFlver(base);
+}
+
+TEST_F(ChrModelTest, APartBindersPhysicsTemplateGivesThePartPhysics) {
+  ZarnHavokManImp::Create(nullptr)->Init();
+  ASSERT_TRUE(HkxMan::Create());  // the binders' collision entries load from now on
+  FlverMan::SetModelMaker(&kBonedMaker);
+  FlverResCap* base = FlverMan::GetInstance()->LoadFlver(u"c0000", "body", 4);
+  ASSERT_NE(nullptr, base);
+  PlayerIns* player = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
+  PlayerModelLinks links;
+  const tl_uint8 flags[4] = {102, 0x33, 15, 0};
+  links.CreateModels(*player, flags);
+  ASSERT_TRUE(links.HasAsmModel(*player));
+  ChrAsm assembly;
+  for (tl_int32 slot = 0; slot < ChrAsm::kAllIds; ++slot) assembly.SetEquipId(slot, -1);
+  assembly.SetEquipId(ChrAsm::kSlotHelmet, 5000);
+  assembly.SetEquipId(ChrAsm::kPseudoRightWeapon, 1000);
+  ChrAsmPartsRequest request;
+  request.look = true;
+  links.RequestParts(*player, assembly, request);
+  // The helmet's binder carries a physics template, the weapon's none.
+  Pump({{u"parts:/HD_A_0012.partsbnd", PartBinder(u"HD_A_0012", PhysicsTemplate())},
+        {u"parts:/WP_M_0034.partsbnd", PartBinder(u"WP_M_0034")}});
+  bool ready = false;
+  for (int i = 0; i < 4 && !ready; ++i) ready = links.RequestParts(*player, assembly, request);
+  ASSERT_TRUE(ready);
+  links.ApplyEquipParts(*player, assembly, false);
+  const ChrAsmModel* model = links.Find(*player)->assembled;
+  ASSERT_NE(nullptr, model->GetPart(2).model);
+  EXPECT_TRUE(model->HasPartPhysics(2));
+  EXPECT_FALSE(model->HasPartPhysics(ChrAsmModel::kRightWeapon));
+  EXPECT_NE(nullptr, model->GetPart(ChrAsmModel::kRightWeapon).model);
+  // The instance takes the part's steps (stopped, then reset and driven) until released.
+  links.UpdatePartPhysics(*player, 1.0f / 30, true);
+  EXPECT_EQ(0, model->GetAssemblyFlags() & ChrAsmModel::kPhysicsRunning);
+  links.UpdatePartPhysics(*player, 1.0f / 30, false);
+  links.UpdatePartPhysics(*player, 1.0f / 30, false);
+  EXPECT_NE(0, model->GetAssemblyFlags() & ChrAsmModel::kPhysicsRunning);
+
+  links.ReleaseModels(*player);
+  TLDelete(player);
+  FlverMan::GetInstance()->ReleaseFlver(base);
+  FlverMan::SetModelMaker(&kMaker);
+  HkxMan::Destroy();
+  ZarnHavokManImp::Destroy();
 }
 
 TEST_F(ChrModelTest, WithoutTheBaseModelThereIsNoAssembly) {
