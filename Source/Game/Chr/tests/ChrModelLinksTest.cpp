@@ -221,7 +221,7 @@ TEST(ChrModelLinksTest, PlayerVisualStepsReachTheAssembly) {
   ASSERT_TRUE(models.CreateBodyModel(*p, u"c0000", flags));
   p->alpha = 0.25f;  // the body takes it in the core step
   models.state.drawType = 7;
-  models.state.drawGroup.words[2] = 0x1234u;
+  p->drawGroup.words[2] = 0x1234u;  // the body takes it in the core step
 
   // Without an assembled model only the face is updated.
   p->UpdateModelVisual(0.1f);
