@@ -8,6 +8,7 @@
 #include "Source/Game/Chr/tests/PlayerTestSupport.h"
 #include "Source/Game/ChrModel/ChrBodyModels.h"
 #include "Source/Game/ChrModel/PlayerModelLinks.h"
+#include "Source/Game/ChrModel/tests/ChrModelTestSupport.h"
 #include "Source/FaceGen/FgModel.h"
 #include "Source/FaceGen/ZarnFgGeoIns.h"
 #include "Source/FaceGen/tests/FaceGenTestSupport.h"
@@ -22,7 +23,6 @@
 #include "Source/Res/Model/FlverResCap.h"
 #include "Source/Res/Model/MdlbndResCap.h"
 #include "tools/archive/ArchiveWriter.h"
-#include "tools/hkxwrite/HkxWriter.h"
 
 namespace chr_model_test {
 
@@ -33,51 +33,6 @@ using playertest::ParamTables;
 FlverModel* MakeModel(const tl_wchar*, const void*, tl_uint32) { return new FlverModel(); }
 void DestroyModel(FlverModel* model) { delete model; }
 const FlverModelMaker kMaker = {&MakeModel, &DestroyModel, nullptr};
-
-// Models with the bones "A" and "B" at the bind pose (for the part physics).
-std::vector<MdlObjBoneRecord> g_boneRecords(2);
-FlverModel* MakeBonedModel(const tl_wchar*, const void*, tl_uint32) {
-  g_boneRecords[0].boneName = u"A";
-  g_boneRecords[1].boneName = u"B";
-  FlverModel* m = new FlverModel();
-  m->bones.boneRecords = g_boneRecords.data();
-  m->bones.boneCount = m->bones.recordCount = 2;
-  for (MdlMtx* set : {&m->bindMatrices, &m->inverseBindMatrices}) {
-    set->Resize(2);
-    set->mode = MdlMtx::kModeWorld;
-    for (tl_int32 i = 0; i < 2; ++i) set->matrices[i] = Mtx34Identity;
-  }
-  return m;
-}
-void DestroyBonedModel(FlverModel* m) {
-  m->bones.boneRecords = nullptr;
-  m->bones.boneCount = m->bones.recordCount = 0;
-  delete m;
-}
-const FlverModelMaker kBonedMaker = {&MakeBonedModel, &DestroyBonedModel, nullptr};
-
-// A physics template: a keyframed body "A" and a dynamic body "B".
-std::string PhysicsTemplate() {
-  gwtools::HkxSystem s;
-  s.shapes.push_back(gwtools::SphereShape(0.2f));
-  const std::uint32_t motions[2] = {4, 1};
-  const char* names[2] = {"A", "B"};
-  for (int i = 0; i < 2; ++i) {
-    gwtools::HkxBody b;
-    b.motion = motions[i];
-    b.mass = 1.0f;
-    b.quality = 1;
-    b.allowedPenetrationDepth = 0.25f;
-    b.name = names[i];
-    s.bodies.push_back(b);
-  }
-  gwtools::HkxPhysicsData data;
-  data.systems.push_back(s);
-  gwtools::HkxFile file;
-  file.listsAnimation = false;
-  file.objects.push_back(gwtools::PhysicsObject(data));
-  return gwtools::WriteHkx(file);
-}
 
 // A part binder holding one model and, when given, its physics template (entry 300).
 std::string PartBinder(const std::u16string& name, const std::string& physics = std::string()) {
@@ -228,7 +183,7 @@ TEST_F(ChrModelTest, PlayerPartsThroughTheFileManager) {
 TEST_F(ChrModelTest, APartBindersPhysicsTemplateGivesThePartPhysics) {
   ZarnHavokManImp::Create(nullptr)->Init();
   ASSERT_TRUE(HkxMan::Create());  // the binders' collision entries load from now on
-  FlverMan::SetModelMaker(&kBonedMaker);
+  FlverMan::SetModelMaker(&chrmodeltest::kBonedMaker);
   FlverResCap* base = FlverMan::GetInstance()->LoadFlver(u"c0000", "body", 4);
   ASSERT_NE(nullptr, base);
   PlayerIns* player = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
@@ -244,7 +199,7 @@ TEST_F(ChrModelTest, APartBindersPhysicsTemplateGivesThePartPhysics) {
   request.look = true;
   links.RequestParts(*player, assembly, request);
   // The helmet's binder carries a physics template, the weapon's none.
-  Pump({{u"parts:/HD_A_0012.partsbnd", PartBinder(u"HD_A_0012", PhysicsTemplate())},
+  Pump({{u"parts:/HD_A_0012.partsbnd", PartBinder(u"HD_A_0012", chrmodeltest::PhysicsTemplate())},
         {u"parts:/WP_M_0034.partsbnd", PartBinder(u"WP_M_0034")}});
   bool ready = false;
   for (int i = 0; i < 4 && !ready; ++i) ready = links.RequestParts(*player, assembly, request);
