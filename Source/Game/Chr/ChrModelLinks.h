@@ -14,6 +14,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Draw/DrawHelpers.h"
 
 namespace NS_ZARN {
 
@@ -25,8 +26,9 @@ struct MapPartCommon;
 
 // What #24 step 4 brings from the body model into the assembled model: the body's
 // display byte (bits 3-7 go over), its light, fog and scattering ids, draw id, alpha
-// (already times #217), second float, the part-kind and mode bytes, and the animation
-// byte's bits (0: aiming; 1 and 2: state kind 57).
+// (already times #217), second float, its four-word colour (the draw-group mask's
+// place), the part-kind and mode bytes; the animation byte's bits (0: aiming; 1 and 2:
+// state kind 57) go to the assembly flags after the parts are applied (SetAsmModelValue 5).
 struct PlayerAsmLook {
   tl_uint8 displayByte = 0x5F;
   tl_uint8 lightIndex = 0;
@@ -35,9 +37,9 @@ struct PlayerAsmLook {
   tl_int16 drawId = -1;
   tl_float32 alpha = 1.0f;
   tl_float32 secondFloat = 1.0f;
+  DrawGroupMask colour = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
   tl_uint8 partKind = 0;
   tl_uint8 mode = 0;
-  tl_uint8 animBits = 0;
 };
 
 // What #24 steps 5, 7 and 8 hand the assembled model.
@@ -117,7 +119,8 @@ class ChrModelLinks {
   // the assembled model's own frame update with dt, then the face and colour values.
   virtual void UpdateAsmModel(PlayerIns& player, const PlayerAsmFrame& frame) { (void)player, (void)frame; }
   // #131 (`which` 0: the value to the parameter operation), #192-#194 (1, 2, 3: the
-  // flag); 4: the equipment part models updated without animation (-1, 0).
+  // flag); 4: the equipment part models updated without animation (-1, 0); 5: the
+  // animation byte's bits 0-2 (#24 step 4, after the parts are applied).
   virtual void SetAsmModelValue(PlayerIns& player, tl_int32 which, tl_int32 value) {
     (void)player, (void)which, (void)value;
   }

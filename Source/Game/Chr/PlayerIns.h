@@ -242,6 +242,7 @@ class PlayerIns : public ChrIns {
   // The face cycle's base-part pair for this frame: (on, 0) or (off, t).
   void GetFaceCycle(bool& on, tl_float32& time) const;
   void GetModelColour(tl_float32 out[4]) const;
+  void GetModelColour2(tl_float32 out[4]) const;
   tl_uint32 GetPackedModelColour() const;
   // #7: leave the world, then the assembled model's resource side and its first parts
   // request.

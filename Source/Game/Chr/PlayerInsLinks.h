@@ -326,6 +326,11 @@ class PlayerInsLinks {
     out[0] = out[1] = out[2] = 0.0f;
     out[3] = 1.0f;
   }
+  // Its second colour (zero without one).
+  virtual void GetModelColour2(const PlayerIns& player, tl_float32 out[4]) {
+    (void)player;
+    out[0] = out[1] = out[2] = out[3] = 0.0f;
+  }
 
   // ---- the statistics write-back's display block (steps 4, 5 and 7): the attack and
   // defence values, the resistances, their limits and the poise total, then the second

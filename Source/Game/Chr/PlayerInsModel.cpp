@@ -179,15 +179,16 @@ void PlayerIns::UpdateModelVisual(tl_float32 dt) {
       look.drawId = body->drawParamId;
       look.alpha = body->alpha * GetModelAlphaFactor();
       look.secondFloat = body->floorAlpha;
+      look.colour = body->drawGroup;
       look.partKind = static_cast<tl_uint8>(body->drawClass & 0x7F);
       look.mode = static_cast<tl_uint8>(body->drawType);
-      const bool aiming = (stateFlags2 & 0x10) || (specialEffect && specialEffect->HasActiveState(15));
-      const bool kind57 = specialEffect && specialEffect->HasActiveState(57);
-      look.animBits = static_cast<tl_uint8>((aiming ? 1 : 0) | (kind57 ? 6 : 0));
       models.FollowBodyLook(*this, look);
     }
     RequestParts();
     if (chrAsm) links.ApplyEquipParts(*this, *chrAsm, IsSpecialChrType());
+    const bool aiming = (stateFlags2 & 0x10) || (specialEffect && specialEffect->HasActiveState(15));
+    const bool kind57 = specialEffect && specialEffect->HasActiveState(57);
+    models.SetAsmModelValue(*this, 5, (aiming ? 1 : 0) | (kind57 ? 6 : 0));
   }
   // Step 5: the parts' animation step chosen by the AI notice kind, with the current
   // animation entry and its local time.
@@ -251,6 +252,7 @@ void PlayerIns::UpdateModelVisibility() {
 }
 
 void PlayerIns::GetModelColour(tl_float32 out[4]) const { GetPlayerInsLinks().GetModelColour(*this, out); }
+void PlayerIns::GetModelColour2(tl_float32 out[4]) const { GetPlayerInsLinks().GetModelColour2(*this, out); }
 
 tl_uint32 PlayerIns::GetPackedModelColour() const {
   tl_float32 c[4];

@@ -204,10 +204,7 @@ void* ChrBodyModels::GetBlockDrawPayload(tl_int32 blockIndex) {
 void ChrBodyModels::CreateFaceModel(PlayerIns& player) { GetPlayerModelLinks().CreateFace(player); }
 
 void ChrBodyModels::UpdateFaceModel(PlayerIns& player, bool hiddenHead) {
-  // The head model has no hidden-head state of its own here: the assembly's face-part
-  // set follows the flag through the parts request.
-  (void)hiddenHead;
-  GetPlayerModelLinks().UpdateFace(player);
+  GetPlayerModelLinks().UpdateFace(player, hiddenHead);
 }
 
 bool ChrBodyModels::IsFaceModelReady(const PlayerIns& player) { return GetPlayerModelLinks().IsFaceReady(player); }
@@ -230,24 +227,22 @@ void ChrBodyModels::SyncAsmModel(PlayerIns& player) {
   if (!pm || !pm->assembled || !body) return;
   Mtx34 world;
   body->CopyWorldMatrix(&world);
-  // The body-scale factors as the shape values (elements 1 to 5).
-  tl_float32 shape[1 + ChrBodyScale::kFactors] = {};
-  for (int i = 0; i < ChrBodyScale::kFactors; ++i) shape[1 + i] = player.bodyScale.factors[i];
   const tl_int16* map = pm->boneTrans ? pm->boneTrans->sourceIndices : nullptr;
   const tl_int32 count = pm->boneTrans ? pm->boneTrans->entryCount : 0;
-  pm->assembled->SetBodyMatricesFromSet(world, *body->ZarnModel::GetOwnMdlMtx(), map, count, shape,
-                                        1 + ChrBodyScale::kFactors);
+  pm->assembled->SetBodyScale(player.bodyScale.factors);
+  pm->assembled->SetBodyMatricesFromSet(world, *body->ZarnModel::GetOwnMdlMtx(), map, count);
 }
 
 void ChrBodyModels::FollowBodyLook(PlayerIns& player, const PlayerAsmLook& look) {
   PlayerModelLinks::Models* pm = GetPlayerModelLinks().Find(player);
   if (!pm || !pm->assembled) return;
   ChrAsmModel& a = *pm->assembled;
-  a.SetDisplayBits37(look.displayByte);
+  a.SetDisplayBits(static_cast<tl_int32>(static_cast<tl_int8>(look.displayByte & 0xF8)) >> 3);
   a.SetDrawParamIndices(look.lightIndex, look.fogIndex, look.scatteringIndex);
-  a.SetOwnBlendTarget(look.drawId);
+  a.SetDrawId(look.drawId);
   a.SetAlpha(look.alpha);
   a.SetLightScale(look.secondFloat);
+  a.SetParamVectorA(look.colour);
   a.SetShaderVariantValue(look.partKind);
   a.SetEffectParamValue(look.mode);
 }
@@ -266,15 +261,16 @@ void ChrBodyModels::UpdateAsmModel(PlayerIns& player, const PlayerAsmFrame& fram
     return;
   }
   a.Update(frame.dt);
-  if (pm->face) {
-    tl_float32 v[4];
-    pm->face->GetInstanceVector(v);
-    a.SetColourVector(0, Vec4{v[0], v[1], v[2], v[3]});
-  }
+  // The face's instance vector (zero without a face model), the game data's two colour
+  // records, then the eye-scroll offset; each goes out with the next update.
+  tl_float32 v[4] = {};
+  if (pm->face) pm->face->GetInstanceVector(v);
+  a.UpdateFirstVec4SetChangedBit(Vec4{v[0], v[1], v[2], v[3]});
   if (frame.hasColours) {
-    a.SetColourVector(1, Vec4{frame.colourA[0], frame.colourA[1], frame.colourA[2], frame.colourA[3]});
-    a.SetColourVector(2, Vec4{frame.colourB[0], frame.colourB[1], frame.colourB[2], frame.colourB[3]});
+    a.UpdateVec4SetChangedBit(Vec4{frame.colourA[0], frame.colourA[1], frame.colourA[2], frame.colourA[3]});
+    a.UpdateSecondVec4SetChangedBit(Vec4{frame.colourB[0], frame.colourB[1], frame.colourB[2], frame.colourB[3]});
   }
+  a.SetEyeScroll(frame.eyeScroll[0], frame.eyeScroll[1]);
 }
 
 void ChrBodyModels::SetAsmModelValue(PlayerIns& player, tl_int32 which, tl_int32 value) {
@@ -296,6 +292,9 @@ void ChrBodyModels::SetAsmModelValue(PlayerIns& player, tl_int32 which, tl_int32
       break;
     case 4:
       a.UpdatePartAnims(-1, 0.0f);
+      break;
+    case 5:  // the animation byte: detach stowed weapons, skip parts 2 and 6
+      a.SetDisplayModeBits(static_cast<tl_uint8>(value));
       break;
     default:
       break;

@@ -95,9 +95,12 @@ void PlayerModelLinks::CreateFace(PlayerIns& player) {
   m->faceAnim = new FaceAnimFile(m->face);
 }
 
-void PlayerModelLinks::UpdateFace(PlayerIns& player) {
+void PlayerModelLinks::UpdateFace(PlayerIns& player, bool hiddenHead) {
   Models* m = Find(player);
-  if (m && m->face) m->face->Update();
+  if (!m || !m->face) return;
+  // The hidden-head flag is the face's alternate set (its alternate mean image).
+  m->face->alternateSet = hiddenHead ? 1 : 0;
+  m->face->Update();
 }
 
 bool PlayerModelLinks::IsFaceReady(const PlayerIns& player) const {
@@ -181,8 +184,11 @@ void PlayerModelLinks::UpdatePartPhysics(PlayerIns& player, tl_float32 dt, bool 
 void PlayerModelLinks::ShowModels(PlayerIns& player, bool asmShown, bool bodyShown) {
   Models* m = Find(player);
   if (!m) return;
-  if (m->body) m->body->SetVisibleBits(bodyShown ? 7 : 6);
-  if (m->assembled) m->assembled->SetVisibleBits(asmShown ? 7 : 6);
+  // Bit 0 of each model's display byte; only a change marks its visible bit.
+  if (m->body && ((m->body->GetVisibilityByte() & 1) != 0) != bodyShown)
+    m->body->SetVisibleBits(static_cast<tl_uint8>(bodyShown ? (m->body->GetVisibilityByte() | 1)
+                                                             : (m->body->GetVisibilityByte() & 6)));
+  if (m->assembled) m->assembled->SetShown(asmShown);
 }
 
 void PlayerModelLinks::GetModelColour(const PlayerIns& player, tl_float32 out[4]) {
@@ -191,7 +197,22 @@ void PlayerModelLinks::GetModelColour(const PlayerIns& player, tl_float32 out[4]
     PlayerInsLinks::GetModelColour(player, out);
     return;
   }
-  const Vec4& c = m->assembled->GetSkinColour();
+  // The first colour vector: the one the game data's colour record at byte 896 fills.
+  const Vec4& c = m->assembled->GetHairColour();
+  out[0] = c.x;
+  out[1] = c.y;
+  out[2] = c.z;
+  out[3] = c.w;
+}
+
+void PlayerModelLinks::GetModelColour2(const PlayerIns& player, tl_float32 out[4]) {
+  const Models* m = Find(player);
+  if (!m || !m->assembled) {
+    PlayerInsLinks::GetModelColour2(player, out);
+    return;
+  }
+  // The second: the record at byte 912.
+  const Vec4& c = m->assembled->GetEnvVector();
   out[0] = c.x;
   out[1] = c.y;
   out[2] = c.z;

@@ -47,6 +47,7 @@ class PlayerModelLinks : public PlayerInsLinks {
   void UpdatePartPhysics(PlayerIns& player, tl_float32 dt, bool stop) override;
   void ShowModels(PlayerIns& player, bool asmShown, bool bodyShown) override;
   void GetModelColour(const PlayerIns& player, tl_float32 out[4]) override;
+  void GetModelColour2(const PlayerIns& player, tl_float32 out[4]) override;
 
   // The resource side of the assembly (when the base model "c0000" is loaded), made
   // once; CreateModels then adds the models to it.
@@ -54,7 +55,7 @@ class PlayerModelLinks : public PlayerInsLinks {
   // The face-generated head of the player's game data, made once while the face
   // generator holds its data set (its head model); its update each frame; its readiness.
   void CreateFace(PlayerIns& player);
-  void UpdateFace(PlayerIns& player);
+  void UpdateFace(PlayerIns& player, bool hiddenHead);
   bool IsFaceReady(const PlayerIns& player) const;
   // The face handed to the assembled model: the head model and its animation part file.
   void HandOverFace(Models& models);

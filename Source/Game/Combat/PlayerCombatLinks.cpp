@@ -57,6 +57,7 @@ class CombatPlayerLinks : public PlayerInsLinks {
   void UpdatePartPhysics(PlayerIns& p, tl_float32 dt, bool stop) override { M().UpdatePartPhysics(p, dt, stop); }
   void ShowModels(PlayerIns& p, bool asmShown, bool bodyShown) override { M().ShowModels(p, asmShown, bodyShown); }
   void GetModelColour(const PlayerIns& p, tl_float32 out[4]) override { M().GetModelColour(p, out); }
+  void GetModelColour2(const PlayerIns& p, tl_float32 out[4]) override { M().GetModelColour2(p, out); }
 
  private:
   PlayerInsLinks& M() { return ModelLinks() ? *ModelLinks() : base_; }

@@ -304,6 +304,17 @@ void ChrAsmModel::ApplyEquipParts(const ChrAsmEquipState& equip, bool faceOff) {
   }
 }
 
+void ChrAsmModel::ApplyEquipParts(const ChrAsmEquipState& equip, bool faceOff, tl_uint8 displayMode) {
+  SetDisplayModeBits(displayMode);
+  ApplyEquipParts(equip, faceOff);
+}
+
+void ChrAsmModel::SetBodyScale(const tl_float32 factors[kBodyScaleFactors]) {
+  bodyShape_[0] = 0.0f;
+  for (tl_int32 i = 0; i < kBodyScaleFactors; ++i) bodyShape_[1 + i] = factors[i];
+  hasBodyScale_ = true;
+}
+
 bool ChrAsmModel::ShapeScale(tl_uint32 word, const tl_float32* shape, tl_int32 shapeCount, tl_float32 out[3]) {
   out[0] = out[1] = out[2] = 1.0f;
   const tl_int32 n = static_cast<tl_int32>((word >> 4) & 0xFu);

@@ -40,7 +40,9 @@ class ChrAsmModel : public ZarnAsmModel {
     kPhysicsAltFilter = 0x08,
     kPhysicsRunning = 0x10,
     kPhysicsReset = 0x20,
+    kDisplayModeBits = 0x07,
   };
+  enum : tl_int32 { kBodyScaleFactors = 5 };
   static constexpr tl_int16 kFurtherWeaponDummy = 42;
 
   // The body is the model "c0000" the caller found among the FLVER capsules; the
@@ -52,6 +54,13 @@ class ChrAsmModel : public ZarnAsmModel {
   // Attaches the parts from the resource's committed files and the equipment state, the
   // head-fit scale of the face and the mesh masks of the committed hide masks.
   void ApplyEquipParts(const ChrAsmEquipState& equip, bool faceOff);
+  // The same in a display mode: its bits 0-2 become the assembly flags' bits 0-2 (detach
+  // stowed weapons, skip part 2, skip part 6) before the parts are applied; they stay
+  // until the next mode or SetDisplayModeBits.
+  void ApplyEquipParts(const ChrAsmEquipState& equip, bool faceOff, tl_uint8 displayMode);
+  void SetDisplayModeBits(tl_uint8 bits) {
+    asmFlags_ = static_cast<tl_uint8>((asmFlags_ & ~kDisplayModeBits) | (bits & kDisplayModeBits));
+  }
 
   // The body's bones from an animation pose: the world matrix becomes the identity; each
   // body bone b whose map entry (body bone to pose bone) is not negative gets world x its
@@ -64,6 +73,16 @@ class ChrAsmModel : public ZarnAsmModel {
   // source's mode.
   void SetBodyMatricesFromSet(const Mtx34& world, const MdlMtx& source, const tl_int16* map, tl_int32 mapCount,
                               const tl_float32* shape, tl_int32 shapeCount);
+  // The character's five body-scale factors as the shape values of the forms below:
+  // factor i is shape value i + 1 (value 0 is never read). Until set, no bone is scaled.
+  void SetBodyScale(const tl_float32 factors[kBodyScaleFactors]);
+  void SetBodyMatricesFromPose(const Mtx34& world, const Mtx34* pose, tl_int32 poseCount, const tl_int16* map,
+                               tl_int32 mapCount) {
+    SetBodyMatricesFromPose(world, pose, poseCount, map, mapCount, BodyShape(), BodyShapeCount());
+  }
+  void SetBodyMatricesFromSet(const Mtx34& world, const MdlMtx& source, const tl_int16* map, tl_int32 mapCount) {
+    SetBodyMatricesFromSet(world, source, map, mapCount, BodyShape(), BodyShapeCount());
+  }
   // The shape scale of a body bone's shape word: on the axes of bits 1-3, 1 + v x 0.01 x k
   // with v = shape[n + 1] for the high nibble n of byte 0 (none for n of 5 or more, or
   // past the values), k byte 2 when v x 0.01 is not negative, else minus byte 1 (both
@@ -145,7 +164,12 @@ class ChrAsmModel : public ZarnAsmModel {
   // m scaled by the body bone's shape word when the body carries shape data.
   Mtx34 Shaped(const Mtx34& m, tl_int32 bone, const tl_float32* shape, tl_int32 shapeCount) const;
 
+  const tl_float32* BodyShape() const { return hasBodyScale_ ? bodyShape_ : nullptr; }
+  tl_int32 BodyShapeCount() const { return hasBodyScale_ ? 1 + kBodyScaleFactors : 0; }
+
   ChrAsmModelRes* resource_;
+  bool hasBodyScale_ = false;
+  tl_float32 bodyShape_[1 + kBodyScaleFactors] = {};
   PartRecord* records_[kParts] = {};
   ChrAsmFace face_;
   tl_uint8 asmFlags_ = kPhysicsAltFilter | kPhysicsRunning;

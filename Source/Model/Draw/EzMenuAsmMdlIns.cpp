@@ -37,6 +37,10 @@ void EzMenuAsmMdlIns::SetWorldMatrix(const Mtx34& m) {
   if (model_) model_->SetWorldMatrix(m);
 }
 
+void EzMenuAsmMdlIns::SetModelValuePair(tl_float32 a, tl_float32 b) {
+  if (model_) model_->SetEyeScroll(a, b);
+}
+
 void EzMenuAsmMdlIns::SetAnimation(tl_int32 id) {
   if (!anim_) {
     animationId_ = id;

@@ -50,6 +50,9 @@ class EzMenuAsmMdlIns {
   void SetWorldMatrix(const Mtx34& m);
   // -1 shows the model's reference pose; the same id under the same mode does nothing.
   void SetAnimation(tl_int32 id);
+  // The pair to the model's two-value setter (the two environment words; the model marks
+  // them only when either differs); nothing without a model.
+  void SetModelValuePair(tl_float32 a, tl_float32 b);
   // The preview's animation for the weapon in the current right-hand slot: 10000 x the
   // weapon row's animation-set byte, or -1 without a row.
   void SelectWeaponAnimation(const ChrAsmPartRows& rows);

@@ -1,11 +1,13 @@
 #include "Source/Model/Draw/ZarnAsmModel.h"
 
+#include <cstring>
 #include <new>
 
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Draw/DrawEnvMan.h"
+#include "Source/Draw/EzDraw.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Model/Flver/FlverModel.h"
@@ -236,35 +238,112 @@ tl_int32 ZarnAsmModel::GetPackedParamId(tl_int32 k) const {
 
 // ---- part dummies and the change-tracked display values
 
-tl_int32 ZarnAsmModel::GetPartDmyPolyMatrices34(Mtx34* out, tl_int32 part, tl_int16 id, tl_int32 capacity) {
-  if (part < 0 || part >= partCount_ || !body_) return 0;
+const MdlMtx* ZarnAsmModel::PartDummyPose(tl_int32 part, MdlMtx* temp, const MdlObjIdxTrans** trans) {
+  *trans = nullptr;
+  if (part < 0 || part >= partCount_ || !body_) return nullptr;
   const AsmModelPart& p = parts_[part];
-  if (!p.model) return 0;
-  const FlverModel& m = *p.model;
-  if (!out) return m.dummies.GetMatrices34(id, nullptr, capacity, m.bindMatrices, m.inverseBindMatrices);
-  TempMdlMtx temp;
+  if (!p.model) return nullptr;
   const tl_uint8 kind = p.flags & kAsmPartKindMask;
   if (kind == kKindBones) {
-    const MdlMtx* pose = MdlMtx::InWorld(bodyMatrices_, world_, &body_->bones, &temp);
-    if (!pose) return 0;
-    return m.dummies.GetFrameMatrices34Trans(id, out, capacity, &boneMaps_[part], *pose, m.inverseBindMatrices);
+    *trans = &boneMaps_[part];
+    return MdlMtx::InWorld(bodyMatrices_, world_, &body_->bones, temp);
   }
-  if (kind != kKindDummy) return 0;
+  if (kind != kKindDummy) return nullptr;
   Mtx34 placement;
-  if (!GetBodyDmyPolyMatrix34(&placement, p.dummyId)) return 0;
+  if (!GetBodyDmyPolyMatrix34(&placement, p.dummyId)) return nullptr;
   const MdlMtx* set = GetPartMdlMtx(part);
-  if (!set) return 0;
-  const MdlMtx* pose = MdlMtx::InWorld(*set, placement, &m.bones, &temp);
+  return set ? MdlMtx::InWorld(*set, placement, &p.model->bones, temp) : nullptr;
+}
+
+Mtx44 ZarnAsmModel::PartDummyMatrix44(tl_int32 part, const MdlDmyRecord& d, const MdlMtx& pose,
+                                      const MdlObjIdxTrans* trans) const {
+  const FlverModel& m = *parts_[part].model;
+  return trans ? m.dummies.FrameMatrix44(d, pose, m.inverseBindMatrices, trans)
+               : m.dummies.WorldMatrix44(d, pose, m.inverseBindMatrices);
+}
+
+tl_int32 ZarnAsmModel::GetPartDmyPolyMatrices34(Mtx34* out, tl_int32 part, tl_int16 id, tl_int32 capacity) {
+  if (part < 0 || part >= partCount_ || !body_ || !parts_[part].model) return 0;
+  const FlverModel& m = *parts_[part].model;
+  if (!out) return m.dummies.GetMatrices34(id, nullptr, capacity, m.bindMatrices, m.inverseBindMatrices);
+  TempMdlMtx temp;
+  const MdlObjIdxTrans* trans = nullptr;
+  const MdlMtx* pose = PartDummyPose(part, &temp, &trans);
   if (!pose) return 0;
+  if (trans) return m.dummies.GetFrameMatrices34Trans(id, out, capacity, trans, *pose, m.inverseBindMatrices);
   return m.dummies.GetMatrices34(id, out, capacity, *pose, m.inverseBindMatrices);
 }
 
-void ZarnAsmModel::SetDisplayBits37(tl_uint8 byte) {
-  const tl_uint8 v = static_cast<tl_uint8>((visibility_ & 0x07) | (byte & 0xF8));
-  if (v == visibility_) return;
-  visibility_ = v;
-  oneShot_ |= 7u << 5;
+tl_int32 ZarnAsmModel::GetPartDmyPolyMatrices44(Mtx44* out, tl_int32 part, tl_int16 id, tl_int32 capacity) {
+  if (part < 0 || part >= partCount_ || !body_ || !parts_[part].model) return 0;
+  const MdlDmy& dummies = parts_[part].model->dummies;
+  const MdlDmyId* e = dummies.FindId(id);
+  if (!e) return 0;
+  tl_int32 n = e[1].firstIndex - e->firstIndex;
+  if (n > capacity) n = capacity < 0 ? 0 : capacity;
+  if (!out || n == 0) return n;
+  TempMdlMtx temp;
+  const MdlObjIdxTrans* trans = nullptr;
+  const MdlMtx* pose = PartDummyPose(part, &temp, &trans);
+  if (!pose) return 0;
+  for (tl_int32 i = 0; i < n; ++i) out[i] = PartDummyMatrix44(part, dummies.dummies[e->firstIndex + i], *pose, trans);
+  return n;
 }
+
+void ZarnAsmModel::GetPartDmyPolyMatrix44(Mtx44* out, tl_int32 part, tl_int16 id) {
+  if (GetPartDmyPolyMatrices44(out, part, id, 1) != 1) *out = Mtx44Identity;
+}
+
+tl_int32 ZarnAsmModel::CollectPartDmyPolyMatrices206(TLUT::TLVector<Mtx44>* out, tl_int32 part) {
+  if (!out) return 0;
+  const tl_int32 n = GetPartDmyPolyMatrices44(nullptr, part, 206, 0x7FFFFFFF);
+  if (n == 0) return 0;
+  const tl_size at = out->size();
+  out->resize(at + static_cast<tl_size>(n));
+  if (GetPartDmyPolyMatrices44(&(*out)[at], part, 206, n) == n) return n;
+  out->resize(at);  // not placed: nothing appended
+  return 0;
+}
+
+void ZarnAsmModel::DebugDrawPartDummies(EzDraw* ezDraw, tl_int32 part) {
+  if (!ezDraw || part < 0 || part >= partCount_ || !parts_[part].model) return;
+  TempMdlMtx temp;
+  const MdlObjIdxTrans* trans = nullptr;
+  const MdlMtx* pose = PartDummyPose(part, &temp, &trans);
+  if (!pose) return;
+  const MdlDmy& dummies = parts_[part].model->dummies;
+  for (tl_int32 i = 0; i < dummies.dummyCount; ++i) {
+    const Mtx44 w = PartDummyMatrix44(part, dummies.dummies[i], *pose, trans);
+    Mtx34 axes;
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 4; ++c) axes.m[r][c] = w.m[c][r];
+    ezDraw->DrawAxes(axes);
+  }
+}
+
+namespace {
+
+// 0 all, 1 only the id, 2 all but the id.
+void DrawBodyDummies(const FlverModel* body, const MdlMtx& set, const Mtx34& world, EzDraw* ezDraw, int filter,
+                     tl_int16 id) {
+  if (!body || !ezDraw) return;
+  TempMdlMtx temp;
+  const MdlMtx* pose = MdlMtx::InWorld(set, world, &body->bones, &temp);
+  if (!pose) return;
+  if (filter == 0) body->DebugDrawDummies(*pose, ezDraw);
+  if (filter == 1) body->DebugDrawDummiesOf(*pose, ezDraw, id);
+  if (filter == 2) body->DebugDrawDummiesExcept(*pose, ezDraw, id);
+}
+
+}  // namespace
+
+void ZarnAsmModel::DebugDrawDummiesExcept(tl_int16 id, EzDraw* ezDraw) {
+  DrawBodyDummies(body_, bodyMatrices_, world_, ezDraw, 2, id);
+}
+void ZarnAsmModel::DebugDrawDummiesOf(tl_int16 id, EzDraw* ezDraw) {
+  DrawBodyDummies(body_, bodyMatrices_, world_, ezDraw, 1, id);
+}
+void ZarnAsmModel::DebugDrawDummiesAll(EzDraw* ezDraw) { DrawBodyDummies(body_, bodyMatrices_, world_, ezDraw, 0, 0); }
 
 void ZarnAsmModel::SetDisplayBit(tl_uint8 bit, bool on, tl_uint32 changeBits) {
   const tl_uint8 v = static_cast<tl_uint8>(on ? (visibility_ | (1u << bit)) : (visibility_ & ~(1u << bit)));
@@ -304,6 +383,38 @@ void ZarnAsmModel::SetShadowSkipFlag(bool on) {
   if (((shaderVariant_ & 0x80) != 0) == on) return;
   shaderVariant_ = static_cast<tl_uint8>(on ? (shaderVariant_ | 0x80) : (shaderVariant_ & 0x7F));
   oneShot_ |= kBitShadowSkip;
+}
+
+void ZarnAsmModel::SetDisplayBits(tl_int32 value) {
+  // The stored five bits read as a signed value.
+  const tl_int32 stored = static_cast<tl_int32>(static_cast<tl_int8>(visibility_ & 0xF8)) >> 3;
+  if (stored == value) return;
+  visibility_ = static_cast<tl_uint8>((visibility_ & 0x07) | ((static_cast<tl_uint32>(value) & 0x1F) << 3));
+  oneShot_ |= 7u << 5;
+}
+
+void ZarnAsmModel::SetParamVectorA(const DrawGroupMask& value) {
+  if (std::memcmp(value.words, groupMask_.words, sizeof value.words) == 0) return;
+  groupMask_ = value;
+  oneShot_ |= 1u << 12;
+}
+
+void SetModelColorIfChanged(const DrawGroupMask& colour, ZarnAsmModel* model) {
+  if (model) model->SetParamVectorA(colour);
+}
+
+void ZarnAsmModel::SetEyeScroll(tl_float32 u, tl_float32 v) {
+  tl_float32 now[2];
+  GetEyeScroll(now);
+  if (now[0] == u && now[1] == v) return;
+  std::memcpy(&envWords_[0], &u, sizeof u);
+  std::memcpy(&envWords_[1], &v, sizeof v);
+  oneShot_ |= 1u << 16;
+}
+
+void ZarnAsmModel::GetEyeScroll(tl_float32 out[2]) const {
+  std::memcpy(&out[0], &envWords_[0], sizeof out[0]);
+  std::memcpy(&out[1], &envWords_[1], sizeof out[1]);
 }
 
 void ZarnAsmModel::SetColourVector(tl_int32 which, const Vec4& v) {

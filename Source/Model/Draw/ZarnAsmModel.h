@@ -19,6 +19,8 @@
 #include "Source/Draw/DrawHelpers.h"
 #include "Source/Draw/ZarnDrawEntity.h"
 #include "Source/Model/Draw/ZarnAsmModelDrawEntity.h"
+#include "ClassLibrary/Core/Util/TLVector.h"
+#include "Source/Model/MdlDmy.h"
 #include "Source/Model/MdlMtx.h"
 #include "Source/Model/MdlObj.h"
 
@@ -28,6 +30,7 @@ class HGSystem;
 
 namespace NS_ZARN {
 
+class EzDraw;
 class FlverModel;
 
 class ZarnAsmModel {
@@ -106,10 +109,21 @@ class ZarnAsmModel {
   // dummy from that placement (its set by mode: 2 as it is, 1 multiplied, 0 composed
   // through the part's bone parents); 0 for an empty part or another mode.
   tl_int32 GetPartDmyPolyMatrices34(Mtx34* out, tl_int32 part, tl_int16 id, tl_int32 capacity);
+  // The same as 4x4 world matrices; the first one (identity when there is none); every
+  // dummy of id 206 on the part appended to the vector (their number).
+  tl_int32 GetPartDmyPolyMatrices44(Mtx44* out, tl_int32 part, tl_int16 id, tl_int32 capacity);
+  void GetPartDmyPolyMatrix44(Mtx44* out, tl_int32 part, tl_int16 id);
+  tl_int32 CollectPartDmyPolyMatrices206(TLUT::TLVector<Mtx44>* out, tl_int32 part);
+  // Debug drawing (axes through EzDraw): every dummy of a part where the queries place
+  // it; the body's dummies but those of one id, only those of one id, or all, with the
+  // body set in world space (nothing for a set of an unknown mode).
+  void DebugDrawPartDummies(EzDraw* ezDraw, tl_int32 part);
+  void DebugDrawDummiesExcept(tl_int16 id, EzDraw* ezDraw);
+  void DebugDrawDummiesOf(tl_int16 id, EzDraw* ezDraw);
+  void DebugDrawDummiesAll(EzDraw* ezDraw);
   // Change-tracked writes of the display values (each marks its bits only when the value
-  // changes): bits 3-7 of the display byte (change bits 5-7), the light, fog and
-  // scattering indices (5, 6, 7), the draw id (8), alpha (10) and the second float (11).
-  void SetDisplayBits37(tl_uint8 byte);
+  // changes): one bit of the display byte (the bits given), the light, fog and scattering
+  // indices (5, 6, 7), the draw id (8), alpha (10) and the second float (11).
   void SetDisplayBit(tl_uint8 bit, bool on, tl_uint32 changeBits);
   void SetDrawParamIndices(tl_uint8 light, tl_uint8 fog, tl_uint8 scattering);
   void SetOwnBlendTarget(tl_int16 id);
@@ -117,8 +131,27 @@ class ZarnAsmModel {
   void SetLightScale(tl_float32 scale);
   // Bit 7 of the shader-variant byte to the flag, marking bit 21 when it changes.
   void SetShadowSkipFlag(bool on);
-  // Colour vectors: skin (bit 13), hair (14), environment (15); each only when it changes.
+  // Colour vectors: skin (bit 13), hair (14), environment (15); each only when it changes
+  // (compared as floats: +0 equals -0, a NaN component is always a change).
   void SetColourVector(tl_int32 which, const Vec4& v);
+  // The change-tracked setters the character code drives, by their own names:
+  // bits 3-7 of the display byte as a signed five-bit value, compared with the whole
+  // argument, its low five bits stored (change bits 5-7); the draw id (8); bit 0 of the
+  // display byte (9); the four-word value in the draw-group mask's place, compared as
+  // words (12); the three colour vectors (13, 14, 15); the eye-scroll offset in the two
+  // environment words, compared as floats (16).
+  void SetDisplayBits(tl_int32 value);
+  void SetDrawId(tl_int16 id) { SetOwnBlendTarget(id); }
+  void SetShown(bool shown) { SetDisplayBit(0, shown, 1u << 9); }
+  void SetParamVectorA(const DrawGroupMask& value);
+  void UpdateFirstVec4SetChangedBit(const Vec4& v) { SetColourVector(0, v); }
+  void UpdateVec4SetChangedBit(const Vec4& v) { SetColourVector(1, v); }
+  void UpdateSecondVec4SetChangedBit(const Vec4& v) { SetColourVector(2, v); }
+  void SetEyeScroll(tl_float32 u, tl_float32 v);
+  void GetEyeScroll(tl_float32 out[2]) const;
+  const DrawGroupMask& GetDrawGroupMask() const { return groupMask_; }
+  tl_uint8 GetFogIndex() const { return fogIndex_; }
+  tl_uint8 GetScatteringIndex() const { return scatteringIndex_; }
   void MarkChanged(tl_uint32 bits) { oneShot_ |= bits; }
   // The shader variant (bits 0-6, change bit 3) and effect-parameter id (bit 4) as values.
   void SetShaderVariantValue(tl_uint8 v) {
@@ -144,6 +177,12 @@ class ZarnAsmModel {
   bool InRange(tl_int32 part) const;
   TLHG::HGCommandWriter* Writer() const;
   void EmptyBoneMap(tl_int32 part);
+  // The world set a part's dummies are placed by (into temp) and, for a skinned part, the
+  // bone map its dummies go through; null for an empty part, another kind, an unknown
+  // mode or a missing placement.
+  const MdlMtx* PartDummyPose(tl_int32 part, MdlMtx* temp, const MdlObjIdxTrans** trans);
+  // The 4x4 world matrix of one of the part model's dummies by that pose.
+  Mtx44 PartDummyMatrix44(tl_int32 part, const MdlDmyRecord& d, const MdlMtx& pose, const MdlObjIdxTrans* trans) const;
 
   tl_uint32 entity_ = 0;
   const FlverModel* body_ = nullptr;
@@ -175,5 +214,9 @@ class ZarnAsmModel {
   tl_uint32 envWords_[2] = {0, 0};
   TLHG::HGSystem* system_ = nullptr;
 };
+
+// The four-word value of an assembled model (the draw-group mask's place): stored with
+// change bit 12 only when a word differs.
+void SetModelColorIfChanged(const DrawGroupMask& colour, ZarnAsmModel* model);
 
 }  // namespace NS_ZARN

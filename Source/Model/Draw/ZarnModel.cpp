@@ -1,5 +1,6 @@
 #include "Source/Model/Draw/ZarnModel.h"
 
+#include <cstring>
 #include <new>
 
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
@@ -315,6 +316,20 @@ void ZarnModel::SetArea(tl_int32 area) {
   oneShot_ |= kBitDrawParamTargets;
 }
 
+void ZarnModel::SetParamBank(tl_int32 bank) {
+  visibility_ = static_cast<tl_uint8>((visibility_ & 0x07) | ((static_cast<tl_uint32>(bank) & 0x1F) << 3));
+  oneShot_ |= kBitDrawParamTargets;
+}
+
+void SetModelParamBankIfChanged(tl_int32 bank, ZarnModel* model) {
+  if (model && model->GetParamBank() != bank) model->SetParamBank(bank);
+}
+
+void SetModelColorIfChanged(const DrawGroupMask& colour, ZarnModel* model) {
+  if (!model || std::memcmp(colour.words, model->GetDrawGroupMask().words, sizeof colour.words) == 0) return;
+  model->SetDrawGroupMask(colour);
+}
+
 void ZarnModel::SetDrawParamIndices(tl_uint8 light, tl_uint8 fog, tl_uint8 scattering) {
   lightIndex_ = light;
   fogIndex_ = fog;
@@ -340,6 +355,34 @@ void ZarnModel::SetLightScale(tl_float32 scale) {
 void ZarnModel::SetDrawGroupMask(const DrawGroupMask& mask) {
   groupMask_ = mask;
   oneShot_ |= kBitDrawGroupMask;
+}
+
+// ---- debug drawing ----
+
+void ZarnModel::DebugDrawBounds(EzDraw* ezDraw) {
+  if (!model_ || !ezDraw || GetMdlMtx()->matrixCount != model_->bones.boneCount) return;
+  TempMdlMtx temp;
+  const MdlMtx* pose = nullptr;
+  if (WorldSet(&temp, &pose)) model_->DebugDrawBounds(ezDraw, *pose);
+}
+
+void ZarnModel::DebugDraw(EzDraw* ezDraw) {
+  if (!model_ || !ezDraw || GetMdlMtx()->matrixCount != model_->bones.boneCount) return;
+  TempMdlMtx temp;
+  const MdlMtx* pose = nullptr;
+  if (WorldSet(&temp, &pose)) model_->DebugDrawDummies(*pose, ezDraw);
+}
+
+void ZarnModel::DebugDrawDummiesExcept(tl_int16 id, EzDraw* ezDraw, const MdlMtx& bones) {
+  if (model_) model_->DebugDrawDummiesExcept(bones, ezDraw, id);
+}
+
+void ZarnModel::DebugDrawDummiesOf(tl_int16 id, EzDraw* ezDraw, const MdlMtx& bones) {
+  if (model_) model_->DebugDrawDummiesOf(bones, ezDraw, id);
+}
+
+void ZarnModel::DebugDrawDummiesAll(const MdlMtx& bones, EzDraw* ezDraw) {
+  if (model_) model_->DebugDrawDummies(bones, ezDraw);
 }
 
 // ---- kinds ----

@@ -27,6 +27,7 @@ class HGSystem;
 
 namespace NS_ZARN {
 
+class EzDraw;
 class FlverModel;
 class MdlObj;
 
@@ -93,6 +94,15 @@ class ZarnModel {
   const MdlDmyRecord* CollectDmyPolyMatrices(TLUT::TLVector<Mtx44>* out, tl_int16 lo, tl_int16 hi);
   tl_int32 CollectDmyPolyMatricesForId(TLUT::TLVector<Mtx44>* out, tl_int16 id);
 
+  // Debug drawing through EzDraw: the model's box, or all its dummies, with the bone
+  // matrices in world space (only when the set holds a matrix per bone of the model);
+  // the dummies but those of one id, only those of one id, or all, with a given set.
+  void DebugDrawBounds(EzDraw* ezDraw);
+  void DebugDraw(EzDraw* ezDraw);
+  void DebugDrawDummiesExcept(tl_int16 id, EzDraw* ezDraw, const MdlMtx& bones);
+  void DebugDrawDummiesOf(tl_int16 id, EzDraw* ezDraw, const MdlMtx& bones);
+  void DebugDrawDummiesAll(const MdlMtx& bones, EzDraw* ezDraw);
+
   // Setters: each changes its field and sets its one-shot bit.
   void SetWorldMatrix(const Mtx34& world);
   void CopyWorldMatrix(Mtx34* out) const { *out = world_; }
@@ -106,6 +116,10 @@ class ZarnModel {
   void RequestShadowSkip();
   void SetVisibleBits(tl_uint8 bits);  // bits 0-2 of the visibility byte
   void SetArea(tl_int32 area);         // bits 3-6; a negative area: no draw-parameter ids
+  // Bits 3-7 as one signed five-bit draw-parameter bank (-1: none); bits 5-7.
+  void SetParamBank(tl_int32 bank);
+  // The bank as stored (bits 3-7 read as a signed value).
+  tl_int32 GetParamBank() const { return static_cast<tl_int32>(static_cast<tl_int8>(visibility_ & 0xF8)) >> 3; }
   void SetDrawParamIndices(tl_uint8 light, tl_uint8 fog, tl_uint8 scattering);
   void SetOwnBlendTarget(tl_int16 id);
   void SetAlpha(tl_float32 alpha);
@@ -171,6 +185,13 @@ class ZarnModel {
   DrawGroupMask groupMask_ = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
   TLHG::HGSystem* system_ = nullptr;
 };
+
+// The model's four-word value (the draw-group mask's place, which the callers fill with
+// a colour or an object's draw groups): stored with bit 12 only when a word differs.
+void SetModelColorIfChanged(const DrawGroupMask& colour, ZarnModel* model);
+// The signed five-bit draw-parameter bank (-1: none) in bits 3-7 of the visibility byte,
+// bits 0-2 kept: stored with bits 5-7 only when it differs from the stored bank.
+void SetModelParamBankIfChanged(tl_int32 bank, ZarnModel* model);
 
 class ObjModel : public ZarnModel {
   TL_DECLARE_RUNTIME_CLASS();

@@ -221,6 +221,7 @@ TEST(ChrModelLinksTest, PlayerVisualStepsReachTheAssembly) {
   ASSERT_TRUE(models.CreateBodyModel(*p, u"c0000", flags));
   p->alpha = 0.25f;  // the body takes it in the core step
   models.state.drawType = 7;
+  p->drawGroup.words[2] = 0x1234u;  // the body takes it in the core step
 
   // Without an assembled model only the face is updated.
   p->UpdateModelVisual(0.1f);
@@ -246,6 +247,12 @@ TEST(ChrModelLinksTest, PlayerVisualStepsReachTheAssembly) {
   ASSERT_FALSE(models.looks.empty());
   EXPECT_EQ(0.25f, models.looks[0].alpha);
   EXPECT_EQ(7, models.looks[0].mode);
+  EXPECT_EQ(0x1234u, models.looks[0].colour.words[2]);  // the body's four-word colour
+  // The animation byte after the parts: clear, then bit 0 while aiming.
+  EXPECT_EQ((std::pair<tl_int32, tl_int32>{5, 0}), models.values.back());
+  p->stateFlags2 |= 0x10;
+  p->UpdateModelVisual(0.1f);
+  EXPECT_EQ((std::pair<tl_int32, tl_int32>{5, 1}), models.values.back());
   const PlayerAsmFrame& last = models.frames[1];
   EXPECT_TRUE(last.hasColours);
   EXPECT_EQ(0.5f, last.colourA[0]);

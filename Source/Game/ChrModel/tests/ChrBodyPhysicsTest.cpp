@@ -7,69 +7,23 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/ChrModel/ChrBodyModels.h"
+#include "Source/Game/ChrModel/tests/ChrModelTestSupport.h"
 #include "Source/Havok/HkxResCap.h"
 #include "Source/Havok/tests/HavokTestSupport.h"
 #include "Source/Model/Draw/ZarnModel.h"
 #include "Source/Model/Flver/FlverModel.h"
 #include "Source/Res/Model/FlverResCap.h"
-#include "tools/hkxwrite/HkxWriter.h"
 
 namespace chr_body_physics_test {
 
 using namespace NS_ZARN;
-
-// Every model has the bones "A" and "B" at the bind pose.
-std::vector<MdlObjBoneRecord> g_records(2);
-FlverModel* MakeModel(const tl_wchar*, const void*, tl_uint32) {
-  g_records[0].boneName = u"A";
-  g_records[1].boneName = u"B";
-  FlverModel* m = new FlverModel();
-  m->bones.boneRecords = g_records.data();
-  m->bones.boneCount = m->bones.recordCount = 2;
-  for (MdlMtx* set : {&m->bindMatrices, &m->inverseBindMatrices}) {
-    set->Resize(2);
-    set->mode = MdlMtx::kModeWorld;
-    for (tl_int32 i = 0; i < 2; ++i) set->matrices[i] = Mtx34Identity;
-  }
-  return m;
-}
-void DestroyModel(FlverModel* m) {
-  m->bones.boneRecords = nullptr;
-  m->bones.boneCount = m->bones.recordCount = 0;
-  delete m;
-}
-const FlverModelMaker kMaker = {&MakeModel, &DestroyModel, nullptr};
-
-// A keyframed body "A" and a dynamic body "B".
-std::string Bodies() {
-  gwtools::HkxSystem s;
-  s.shapes.push_back(gwtools::SphereShape(0.2f));
-  const std::uint32_t motions[2] = {4, 1};
-  const char* names[2] = {"A", "B"};
-  for (int i = 0; i < 2; ++i) {
-    gwtools::HkxBody b;
-    b.motion = motions[i];
-    b.position[0] = static_cast<float>(i);
-    b.mass = 1.0f;
-    b.quality = 1;
-    b.allowedPenetrationDepth = 0.25f;
-    b.name = names[i];
-    s.bodies.push_back(b);
-  }
-  gwtools::HkxPhysicsData data;
-  data.systems.push_back(s);
-  gwtools::HkxFile file;
-  file.listsAnimation = false;
-  file.objects.push_back(gwtools::PhysicsObject(data));
-  return gwtools::WriteHkx(file);
-}
 
 class ChrBodyPhysicsTest : public havoktest::HavokFixture {
  protected:
   ChrBodyPhysicsTest() {
     HkxMan::Create();
     FlverMan::Create();
-    FlverMan::SetModelMaker(&kMaker);
+    FlverMan::SetModelMaker(&chrmodeltest::kBonedMaker);
   }
   ~ChrBodyPhysicsTest() override {
     FlverMan::SetModelMaker(nullptr);
@@ -87,7 +41,7 @@ TEST_F(ChrBodyPhysicsTest, TheModelsNameGivesItsPhysicsParts) {
   EXPECT_FALSE(models.BindPhysicsParts(*chr, nullptr, false));  // no model yet
   ASSERT_TRUE(models.CreateBodyModel(*chr, u"c2300", flags));
   EXPECT_FALSE(models.BindPhysicsParts(*chr, nullptr, false));  // no physics capsule
-  const std::string bytes = Bodies();
+  const std::string bytes = chrmodeltest::PhysicsTemplate();
   HkxResCap* physics = HkxMan::GetInstance()->LoadHkx(u"c2300", bytes.data(), static_cast<tl_uint32>(bytes.size()));
   ASSERT_NE(nullptr, physics);
   ASSERT_TRUE(models.BindPhysicsParts(*chr, nullptr, true));

@@ -8,10 +8,13 @@
 #include "Source/Game/Chr/tests/PlayerTestSupport.h"
 #include "Source/Game/ChrModel/ChrBodyModels.h"
 #include "Source/Game/ChrModel/PlayerModelLinks.h"
+#include "Source/Game/ChrModel/tests/ChrModelTestSupport.h"
 #include "Source/FaceGen/FgModel.h"
 #include "Source/FaceGen/ZarnFgGeoIns.h"
 #include "Source/FaceGen/tests/FaceGenTestSupport.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Havok/HkxResCap.h"
+#include "Source/Havok/ZarnHavokManImp.h"
 #include "Source/Game/Combat/PlayerCombatLinks.h"
 #include "Source/Model/Draw/ChrAsmModel.h"
 #include "Source/Model/Draw/ZarnModel.h"
@@ -31,14 +34,20 @@ FlverModel* MakeModel(const tl_wchar*, const void*, tl_uint32) { return new Flve
 void DestroyModel(FlverModel* model) { delete model; }
 const FlverModelMaker kMaker = {&MakeModel, &DestroyModel, nullptr};
 
-// A part binder holding one model.
-std::string PartBinder(const std::u16string& name) {
-  gwtools::Bnd3Entry entry;
-  entry.name = name + u".flver";
-  entry.data = "model";
-  entry.id = 200;
+// A part binder holding one model and, when given, its physics template (entry 300).
+std::string PartBinder(const std::u16string& name, const std::string& physics = std::string()) {
+  std::vector<gwtools::Bnd3Entry> entries(1);
+  entries[0].name = name + u".flver";
+  entries[0].data = "model";
+  entries[0].id = 200;
+  if (!physics.empty()) {
+    entries.emplace_back();
+    entries[1].name = name + u".hkx";
+    entries[1].data = physics;
+    entries[1].id = 300;
+  }
   std::string file, data, error;
-  EXPECT_TRUE(gwtools::WriteBnd3({entry}, gwtools::Bnd3Options(), file, data, &error)) << error;
+  EXPECT_TRUE(gwtools::WriteBnd3(entries, gwtools::Bnd3Options(), file, data, &error)) << error;
   return file;
 }
 
@@ -158,7 +167,7 @@ TEST_F(ChrModelTest, PlayerPartsThroughTheFileManager) {
   tl_float32 colour[4] = {9, 9, 9, 9};
   SetPlayerModelLinks(&links);
   GetPlayerInsLinks().GetModelColour(*player, colour);
-  EXPECT_EQ(0.0f, colour[3]);  // the assembled model's skin colour, not the base answer
+  EXPECT_EQ(1.0f, colour[0]);  // the assembled model's first colour vector, not the base answer
   EXPECT_TRUE(GetPlayerInsLinks().HasAsmModel(*player));
   SetPlayerModelLinks(nullptr);
   EXPECT_FALSE(GetPlayerInsLinks().HasAsmModel(*player));
@@ -169,6 +178,51 @@ TEST_F(ChrModelTest, PlayerPartsThroughTheFileManager) {
   EXPECT_EQ(nullptr, man_->FindFileCap(u"parts:/WP_M_0034.partsbnd"));
   TLDelete(player);
   FlverMan::GetInstance()->ReleaseFlver(base);
+}
+
+TEST_F(ChrModelTest, APartBindersPhysicsTemplateGivesThePartPhysics) {
+  ZarnHavokManImp::Create(nullptr)->Init();
+  ASSERT_TRUE(HkxMan::Create());  // the binders' collision entries load from now on
+  FlverMan::SetModelMaker(&chrmodeltest::kBonedMaker);
+  FlverResCap* base = FlverMan::GetInstance()->LoadFlver(u"c0000", "body", 4);
+  ASSERT_NE(nullptr, base);
+  PlayerIns* player = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
+  PlayerModelLinks links;
+  const tl_uint8 flags[4] = {102, 0x33, 15, 0};
+  links.CreateModels(*player, flags);
+  ASSERT_TRUE(links.HasAsmModel(*player));
+  ChrAsm assembly;
+  for (tl_int32 slot = 0; slot < ChrAsm::kAllIds; ++slot) assembly.SetEquipId(slot, -1);
+  assembly.SetEquipId(ChrAsm::kSlotHelmet, 5000);
+  assembly.SetEquipId(ChrAsm::kPseudoRightWeapon, 1000);
+  ChrAsmPartsRequest request;
+  request.look = true;
+  links.RequestParts(*player, assembly, request);
+  // The helmet's binder carries a physics template, the weapon's none.
+  Pump({{u"parts:/HD_A_0012.partsbnd", PartBinder(u"HD_A_0012", chrmodeltest::PhysicsTemplate())},
+        {u"parts:/WP_M_0034.partsbnd", PartBinder(u"WP_M_0034")}});
+  bool ready = false;
+  for (int i = 0; i < 4 && !ready; ++i) ready = links.RequestParts(*player, assembly, request);
+  ASSERT_TRUE(ready);
+  links.ApplyEquipParts(*player, assembly, false);
+  const ChrAsmModel* model = links.Find(*player)->assembled;
+  ASSERT_NE(nullptr, model->GetPart(2).model);
+  EXPECT_TRUE(model->HasPartPhysics(2));
+  EXPECT_FALSE(model->HasPartPhysics(ChrAsmModel::kRightWeapon));
+  EXPECT_NE(nullptr, model->GetPart(ChrAsmModel::kRightWeapon).model);
+  // The instance takes the part's steps (stopped, then reset and driven) until released.
+  links.UpdatePartPhysics(*player, 1.0f / 30, true);
+  EXPECT_EQ(0, model->GetAssemblyFlags() & ChrAsmModel::kPhysicsRunning);
+  links.UpdatePartPhysics(*player, 1.0f / 30, false);
+  links.UpdatePartPhysics(*player, 1.0f / 30, false);
+  EXPECT_NE(0, model->GetAssemblyFlags() & ChrAsmModel::kPhysicsRunning);
+
+  links.ReleaseModels(*player);
+  TLDelete(player);
+  FlverMan::GetInstance()->ReleaseFlver(base);
+  FlverMan::SetModelMaker(&kMaker);
+  HkxMan::Destroy();
+  ZarnHavokManImp::Destroy();
 }
 
 TEST_F(ChrModelTest, WithoutTheBaseModelThereIsNoAssembly) {
@@ -183,6 +237,8 @@ TEST_F(ChrModelTest, WithoutTheBaseModelThereIsNoAssembly) {
   tl_float32 colour[4];
   links.GetModelColour(*player, colour);
   EXPECT_EQ(1.0f, colour[3]);
+  links.GetModelColour2(*player, colour);
+  EXPECT_EQ(0.0f, colour[3]);
   TLDelete(player);
 }
 
@@ -284,6 +340,33 @@ TEST_F(ChrModelTest, TheAssemblyKeepsItsResourceAndFollowsTheBody) {
   tl_float32 m[12];
   EXPECT_EQ(0, bodies.GetAsmDummyPolyMatrices(*player, 10, -2, m, 1));
 
+  // #24: the body's colour, the game data's colour records (read back as the player's
+  // two model colours), no face (a zero vector), the eye scroll; the animation byte.
+  PlayerAsmLook look;
+  look.colour.words[0] = 7;
+  bodies.FollowBodyLook(*player, look);
+  EXPECT_EQ(7u, pm->assembled->GetDrawGroupMask().words[0]);
+  PlayerAsmFrame frame;
+  frame.stage = 1;
+  frame.hasColours = true;
+  frame.colourA[0] = 0.5f;
+  frame.colourB[3] = 0.25f;
+  frame.eyeScroll[1] = 0.125f;
+  bodies.UpdateAsmModel(*player, frame);
+  tl_float32 colour[4];
+  links.GetModelColour(*player, colour);
+  EXPECT_EQ(0.5f, colour[0]);
+  EXPECT_EQ(0.0f, colour[3]);
+  links.GetModelColour2(*player, colour);
+  EXPECT_EQ(0.25f, colour[3]);
+  EXPECT_EQ(0.0f, pm->assembled->GetSkinColour().x);
+  tl_float32 uv[2];
+  pm->assembled->GetEyeScroll(uv);
+  EXPECT_EQ(0.125f, uv[1]);
+  bodies.SetAsmModelValue(*player, 5, 6);
+  EXPECT_EQ(ChrAsmModel::kSkipPart2 | ChrAsmModel::kSkipPart6,
+            pm->assembled->GetAssemblyFlags() & ChrAsmModel::kDisplayModeBits);
+
   links.ReleaseModels(*player);
   EXPECT_EQ(nullptr, player->model);
   EXPECT_EQ(-1, bodies.GetAsmDummyPolyMatrices(*player, 10, -2, m, 1));
@@ -314,8 +397,9 @@ TEST_F(ChrModelTest, TheFaceGeneratorsHeadGoesToTheAssembly) {
   ASSERT_NE(nullptr, pm);
   ASSERT_NE(nullptr, pm->face);
   EXPECT_TRUE(bodies.IsFaceModelReady(*player));
-  bodies.UpdateFaceModel(*player, false);  // the face's jobs are asked for
+  bodies.UpdateFaceModel(*player, true);  // the face's jobs are asked for
   EXPECT_EQ(1, pm->face->geometryJob[0]->requested.load());
+  EXPECT_EQ(1, pm->face->alternateSet);  // the hidden head: the face's alternate set
   ASSERT_TRUE(passes.WaitFor(FaceGenManImp::kMessageGeometry, 2));
   ASSERT_TRUE(passes.WaitFor(FaceGenManImp::kMessageTexture, 1));
 

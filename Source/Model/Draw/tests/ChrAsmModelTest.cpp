@@ -218,6 +218,17 @@ TEST_F(ChrAsmModelTest, SkinnedPartsMasksAndMissingFiles) {
   m->Update(0.0f);
   m->ApplyEquipParts(e, false);
   EXPECT_EQ(0u, m->GetOneShotBits());
+
+  // A display mode: its bits 0-2 replace the flags' (part 6 back, part 2 off), the
+  // physics bits stay; mode 0 brings part 2 back.
+  m->SetAssemblyFlags(ChrAsmModel::kSkipPart6 | ChrAsmModel::kPhysicsReset);
+  m->ApplyEquipParts(e, false, 0xFA);
+  EXPECT_EQ(ChrAsmModel::kSkipPart2 | ChrAsmModel::kPhysicsReset, m->GetAssemblyFlags());
+  EXPECT_EQ(nullptr, m->GetPart(2).model);
+  EXPECT_EQ(part_.Get(), m->GetPart(6).model);
+  m->ApplyEquipParts(e, false, 0);
+  EXPECT_EQ(part_.Get(), m->GetPart(2).model);
+  EXPECT_EQ(ChrAsmModel::kPhysicsReset, m->GetAssemblyFlags());
 }
 
 TEST_F(ChrAsmModelTest, FaceHeadFitScale) {
@@ -464,6 +475,17 @@ TEST_F(ChrAsmModelTest, BodyBonesFromAPoseAndFromASet) {
   EXPECT_FLOAT_EQ(1.1f, b.matrices[0].m[0][0]);
   EXPECT_FLOAT_EQ(0.0f, b.matrices[0].m[0][3]);
   EXPECT_EQ(0x3u, m.GetOneShotBits() & 0x3u);
+
+  // The character's body scale in place of the shape values: factor 0 is value 1.
+  const tl_float32 factors[ChrAsmModel::kBodyScaleFactors] = {0.5f, 9.0f, 9.0f, 9.0f, 9.0f};
+  m.SetBodyMatricesFromSet(world, src, toBody, 2);  // none set yet: nothing scaled
+  EXPECT_FLOAT_EQ(1.0f, b.matrices[0].m[0][0]);
+  m.SetBodyScale(factors);
+  m.SetBodyMatricesFromSet(world, src, toBody, 2);
+  EXPECT_FLOAT_EQ(1.1f, b.matrices[0].m[0][0]);
+  m.SetBodyMatricesFromPose(world, pose, 2, map, 3);
+  EXPECT_FLOAT_EQ(1.1f, b.matrices[0].m[0][0]);
+  EXPECT_FLOAT_EQ(2.0f, b.matrices[0].m[1][3]);
 }
 
 }  // namespace chr_asm_model_test

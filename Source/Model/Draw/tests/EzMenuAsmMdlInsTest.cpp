@@ -90,6 +90,12 @@ TEST_F(EzMenuAsmMdlInsTest, AnimationChoice) {
   ASSERT_EQ(2, ins.GetPose().matrixCount);
   EXPECT_EQ(0.0f, ins.GetPose().matrices[0].m[0][3]);  // the reference pose
   EXPECT_EQ(0x2u, ins.GetModel()->GetOneShotBits());
+  // The value pair reaches the model's two-value setter, marked only when it changes.
+  ins.GetModel()->ClearOneShotBits();
+  ins.SetModelValuePair(0.0f, 0.0f);
+  EXPECT_EQ(0u, ins.GetModel()->GetOneShotBits());
+  ins.SetModelValuePair(0.5f, 0.0f);
+  EXPECT_EQ(1u << 16, ins.GetModel()->GetOneShotBits());
 
   const tl_uint32 entity = ins.GetModel()->GetDrawEntity();
   Track(entity);
@@ -107,6 +113,7 @@ TEST_F(EzMenuAsmMdlInsTest, WithoutAControllerOnlyTheIdIsKept) {
   ins.SetAnimation(3);
   EXPECT_EQ(3, ins.GetAnimationId());
   EXPECT_FALSE(ins.GetPoseReset());
+  ins.SetModelValuePair(1.0f, 2.0f);  // no model: nothing
 }
 
 // Weapon id n has animation-set byte n; 0 and below have no row.

@@ -1,8 +1,10 @@
 // Assembled models: the part table and part matrices they send, attach and detach
 // rules, the position and the world matrix bits.
+#include <cmath>
 #include <cstring>
 #include <memory>
 
+#include "Source/Draw/EzDraw.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Model/Draw/ZarnAsmModel.h"
 #include "Source/Model/Draw/tests/ModelDrawTestSupport.h"
@@ -10,6 +12,16 @@
 namespace zarn_asm_model_test {
 
 using namespace modeldrawtest;
+
+// The axes EzDraw was asked to draw.
+class Axes : public EzDrawReplaySink {
+ public:
+  void Line(const Vec4&, const Vec4&, const EzDrawState&) override {}
+  void Shape(EzDrawShapeKind kind, const Mtx34& world, const EzDrawState&) override {
+    if (kind == kEzDrawAxes) worlds.push_back(world);
+  }
+  std::vector<Mtx34> worlds;
+};
 
 class ZarnAsmModelTest : public ModelDrawFixture {
  protected:
@@ -139,6 +151,7 @@ TEST_F(ZarnAsmModelTest, PartDummiesAtTheBodyDummyOrOnTheBodyBones) {
   body.AddDummy(5, Vec4{1.0f, 2.0f, 3.0f, 1.0f});
   TestModel part(1, 1);
   part.AddDummy(9, Vec4{0.0f, 1.0f, 0.0f, 1.0f});
+  part.AddDummy(206, Vec4{0.0f, 0.0f, 2.0f, 1.0f});
   auto m = New(body.Get(), 3);
   Mtx34 out[2];
   EXPECT_EQ(0, m->GetPartDmyPolyMatrices34(out, 0, 9, 2));  // an empty part
@@ -156,6 +169,19 @@ TEST_F(ZarnAsmModelTest, PartDummiesAtTheBodyDummyOrOnTheBodyBones) {
   EXPECT_FLOAT_EQ(3.0f, out[0].m[2][3]);
   EXPECT_EQ(1, m->GetPartDmyPolyMatrices34(nullptr, 0, 9, 2));  // counting only
   EXPECT_EQ(0, m->GetPartDmyPolyMatrices34(out, 0, 8, 2));        // no such dummy
+  // The 4x4 forms (translation in row 3) and the dummies of id 206.
+  Mtx44 out44[2];
+  ASSERT_EQ(1, m->GetPartDmyPolyMatrices44(out44, 0, 9, 2));
+  EXPECT_FLOAT_EQ(3.0f, out44[0].m[3][1]);
+  EXPECT_EQ(2, m->GetPartDmyPolyMatrices44(nullptr, 0, 206, 5) + m->GetPartDmyPolyMatrices44(out44, 0, 206, 1));
+  m->GetPartDmyPolyMatrix44(&out44[1], 0, 8);
+  EXPECT_EQ(1.0f, out44[1].m[0][0]);  // none: identity
+  EXPECT_EQ(0.0f, out44[1].m[3][0]);
+  TLUT::TLVector<Mtx44> found;
+  EXPECT_EQ(1, m->CollectPartDmyPolyMatrices206(&found, 0));
+  EXPECT_EQ(0, m->CollectPartDmyPolyMatrices206(&found, 2));  // an empty part
+  ASSERT_EQ(1u, found.size());
+  EXPECT_FLOAT_EQ(5.0f, found[0].m[3][2]);
   // Skinned: the part bone follows the body bone of its name, moved by the world matrix.
   m->AttachPartToBones(1, false, part.Get());
   Mtx34 world = TestModel::Identity();
@@ -165,6 +191,24 @@ TEST_F(ZarnAsmModelTest, PartDummiesAtTheBodyDummyOrOnTheBodyBones) {
   ASSERT_EQ(1, m->GetPartDmyPolyMatrices34(out, 1, 9, 1));
   EXPECT_FLOAT_EQ(10.0f, out[0].m[0][3]);
   EXPECT_FLOAT_EQ(1.0f, out[0].m[1][3]);
+  ASSERT_EQ(1, m->GetPartDmyPolyMatrices44(out44, 1, 9, 1));
+  EXPECT_FLOAT_EQ(10.0f, out44[0].m[3][0]);
+  EXPECT_FLOAT_EQ(1.0f, out44[0].m[3][1]);
+
+  // Debug drawing: the part's two dummies, then the body's dummy 5 by each body form.
+  EzDraw ez(nullptr, 0, 4096);
+  m->DebugDrawPartDummies(&ez, 1);
+  m->DebugDrawPartDummies(&ez, 2);  // empty: nothing
+  m->DebugDrawDummiesOf(5, &ez);
+  m->DebugDrawDummiesExcept(5, &ez);  // nothing else on the body
+  m->DebugDrawDummiesAll(&ez);
+  Axes sink;
+  ez.GetCommandBuffer()->Replay(&sink);
+  ASSERT_EQ(4u, sink.worlds.size());
+  EXPECT_FLOAT_EQ(10.0f, sink.worlds[0].m[0][3]);  // dummy 9 on the skinned part
+  EXPECT_FLOAT_EQ(2.0f, sink.worlds[1].m[2][3]);   // dummy 206
+  EXPECT_FLOAT_EQ(11.0f, sink.worlds[2].m[0][3]);  // body dummy 5, moved by the world matrix
+  EXPECT_FLOAT_EQ(11.0f, sink.worlds[3].m[0][3]);
 }
 
 TEST_F(ZarnAsmModelTest, DisplayValuesMarkTheirBitsOnlyWhenTheyChange) {
@@ -175,8 +219,11 @@ TEST_F(ZarnAsmModelTest, DisplayValuesMarkTheirBitsOnlyWhenTheyChange) {
     void (*write)(ZarnAsmModel&);
     tl_uint32 bits;
   } cases[] = {
-      {[](ZarnAsmModel& a) { a.SetDisplayBits37(0x5F); }, 0},  // bits 3-7 as they are
-      {[](ZarnAsmModel& a) { a.SetDisplayBits37(0x20); }, 7u << 5},
+      {[](ZarnAsmModel& a) { a.SetDisplayBits(11); }, 0},  // 0x5F: bits 3-7 hold 11
+      {[](ZarnAsmModel& a) { a.SetDisplayBits(-1); }, 7u << 5},
+      {[](ZarnAsmModel& a) { a.SetDisplayBits(31); }, 7u << 5},  // the same bits, yet not -1
+      {[](ZarnAsmModel& a) { a.SetDisplayBits(-1); }, 0},
+      {[](ZarnAsmModel& a) { a.SetDisplayBits(4); }, 7u << 5},
       {[](ZarnAsmModel& a) { a.SetDisplayBit(5, true, 1u << 5); }, 0},  // already set
       {[](ZarnAsmModel& a) { a.SetDrawParamIndices(0, 3, 255); }, 1u << 6},
       {[](ZarnAsmModel& a) { a.SetOwnBlendTarget(-1); }, 0},
@@ -185,8 +232,19 @@ TEST_F(ZarnAsmModelTest, DisplayValuesMarkTheirBitsOnlyWhenTheyChange) {
       {[](ZarnAsmModel& a) { a.SetLightScale(1.0f); }, 0},
       {[](ZarnAsmModel& a) { a.SetShadowSkipFlag(true); }, ZarnAsmModel::kBitShadowSkip},
       {[](ZarnAsmModel& a) { a.SetShadowSkipFlag(true); }, 0},
-      {[](ZarnAsmModel& a) { a.SetColourVector(1, Vec4{1.0f, 1.0f, 1.0f, 1.0f}); }, 0},
-      {[](ZarnAsmModel& a) { a.SetColourVector(2, Vec4{1.0f, 0.0f, 0.0f, 0.0f}); }, 1u << 15},
+      {[](ZarnAsmModel& a) { a.SetShown(true); }, 0},
+      {[](ZarnAsmModel& a) { a.SetShown(false); }, 1u << 9},
+      {[](ZarnAsmModel& a) { a.UpdateVec4SetChangedBit(Vec4{1.0f, 1.0f, 1.0f, 1.0f}); }, 0},
+      {[](ZarnAsmModel& a) { a.UpdateSecondVec4SetChangedBit(Vec4{1.0f, 0.0f, 0.0f, 0.0f}); }, 1u << 15},
+      {[](ZarnAsmModel& a) { a.UpdateFirstVec4SetChangedBit(Vec4{-0.0f, 0.0f, 0.0f, 0.0f}); }, 0},  // -0 == 0
+      {[](ZarnAsmModel& a) { a.UpdateFirstVec4SetChangedBit(Vec4{NAN, 0.0f, 0.0f, 0.0f}); }, 1u << 13},
+      {[](ZarnAsmModel& a) { a.UpdateFirstVec4SetChangedBit(Vec4{NAN, 0.0f, 0.0f, 0.0f}); }, 1u << 13},
+      {[](ZarnAsmModel& a) { a.SetParamVectorA(DrawGroupMask{{~0u, ~0u, ~0u, ~0u}}); }, 0},
+      {[](ZarnAsmModel& a) { a.SetParamVectorA(DrawGroupMask{{~0u, 0x80000000u, ~0u, ~0u}}); }, 1u << 12},
+      {[](ZarnAsmModel& a) { SetModelColorIfChanged(DrawGroupMask{{~0u, 0x80000000u, ~0u, ~0u}}, &a); }, 0},
+      {[](ZarnAsmModel& a) { a.SetEyeScroll(0.0f, -0.0f); }, 0},
+      {[](ZarnAsmModel& a) { a.SetEyeScroll(0.25f, -0.5f); }, 1u << 16},
+      {[](ZarnAsmModel& a) { a.SetEyeScroll(0.25f, -0.5f); }, 0},
   };
   int i = 0;
   for (const auto& c : cases) {
@@ -195,6 +253,16 @@ TEST_F(ZarnAsmModelTest, DisplayValuesMarkTheirBitsOnlyWhenTheyChange) {
     m->ClearOneShotBits();
   }
   EXPECT_EQ(0x80, m->GetShaderVariantByte() & 0x80);
+  EXPECT_EQ(0x20 | 0x06, m->GetDisplayByte());  // bank 4 in bits 3-7, shown bit cleared
+  // The eye scroll goes out as the two environment words.
+  tl_float32 uv[2];
+  m->GetEyeScroll(uv);
+  EXPECT_EQ(0.25f, uv[0]);
+  EXPECT_EQ(-0.5f, uv[1]);
+  m->SetEyeScroll(1.0f, 2.0f);
+  m->Update(0.0f);
+  EXPECT_EQ((std::vector<tl_uint32>{0x8071, 0x8043}), Codes());
+  Replay();
 }
 
 }  // namespace zarn_asm_model_test

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "Source/Draw/EzDraw.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Model/Draw/ZarnModel.h"
 #include "Source/Model/Draw/ZarnModelDrawEntity.h"
@@ -13,6 +14,17 @@
 namespace zarn_model_test {
 
 using namespace modeldrawtest;
+
+class Shapes : public EzDrawReplaySink {
+ public:
+  void Line(const Vec4&, const Vec4&, const EzDrawState&) override {}
+  void Shape(EzDrawShapeKind kind, const Mtx34& world, const EzDrawState&) override {
+    kinds.push_back(kind);
+    worlds.push_back(world);
+  }
+  std::vector<EzDrawShapeKind> kinds;
+  std::vector<Mtx34> worlds;
+};
 
 class ZarnModelTest : public ModelDrawFixture {
  protected:
@@ -189,6 +201,59 @@ TEST_F(ZarnModelTest, PackedParamIds) {
   EXPECT_EQ(0x500, m->GetPackedParamId(2));
   m->SetArea(-1);  // bit 7: negative as a signed byte
   EXPECT_EQ(-1, m->GetPackedParamId(0));
+
+  // The bank and the four-word value set only when they change, with their bits.
+  m->SetArea(5);
+  m->ClearOneShotBits();
+  const struct {
+    tl_int32 bank;
+    tl_uint32 bits;
+    tl_uint8 byte;
+  } banks[] = {{5, 0, 0x2F}, {-1, 0xE0, 0xFF}, {-1, 0, 0xFF}, {15, 0xE0, 0x7F}, {-16, 0xE0, 0x87}};
+  for (const auto& b : banks) {
+    SetModelParamBankIfChanged(b.bank, m.get());
+    EXPECT_EQ(b.bits, m->GetOneShotBits()) << b.bank;
+    EXPECT_EQ(b.byte, m->GetVisibilityByte()) << b.bank;
+    m->ClearOneShotBits();
+  }
+  SetModelParamBankIfChanged(-1, nullptr);  // no model: nothing
+  const DrawGroupMask colour = {{0x3F800000u, 0u, 0u, 0x3F800000u}};
+  SetModelColorIfChanged(DrawGroupMask{{~0u, ~0u, ~0u, ~0u}}, m.get());
+  EXPECT_EQ(0u, m->GetOneShotBits());
+  SetModelColorIfChanged(colour, m.get());
+  EXPECT_EQ(ZarnModel::kBitDrawGroupMask, m->GetOneShotBits());
+  EXPECT_EQ(0x3F800000u, m->GetDrawGroupMask().words[3]);
+  Replay();
+}
+
+TEST_F(ZarnModelTest, DebugDrawingInWorldSpace) {
+  TestModel data(1, 2);
+  data.AddDummy(3, Vec4{1.0f, 0.0f, 0.0f, 1.0f});
+  data.AddDummy(4, Vec4{0.0f, 1.0f, 0.0f, 1.0f});
+  auto m = New<ZarnModel>(data.Get());
+  Mtx34 world = TestModel::Identity();
+  world.m[2][3] = 5.0f;
+  m->SetWorldMatrix(world);
+  m->GetOwnMdlMtx()->mode = MdlMtx::kModeModel;
+  EzDraw ez(nullptr, 0, 4096);
+  m->DebugDraw(&ez);          // both dummies, moved by the world matrix
+  m->DebugDrawBounds(&ez);    // the box
+  m->DebugDrawDummiesOf(3, &ez, data.Get()->bindMatrices);
+  m->DebugDrawDummiesExcept(3, &ez, data.Get()->bindMatrices);
+  m->DebugDrawDummiesAll(data.Get()->bindMatrices, &ez);
+  m->GetOwnMdlMtx()->Resize(1);  // fewer matrices than bones: nothing
+  m->DebugDraw(&ez);
+  m->DebugDrawBounds(&ez);
+  Shapes sink;
+  ez.GetCommandBuffer()->Replay(&sink);
+  const std::vector<EzDrawShapeKind> kinds = {kEzDrawAxes, kEzDrawAxes, kEzDrawBox, kEzDrawAxes,
+                                              kEzDrawAxes, kEzDrawAxes, kEzDrawAxes};
+  ASSERT_EQ(kinds, sink.kinds);
+  EXPECT_FLOAT_EQ(5.0f, sink.worlds[0].m[2][3]);
+  EXPECT_FLOAT_EQ(1.0f, sink.worlds[0].m[0][3]);
+  EXPECT_FLOAT_EQ(5.0f, sink.worlds[2].m[2][3]);  // the box's centre
+  EXPECT_FLOAT_EQ(1.0f, sink.worlds[3].m[0][3]);  // given bones: in their own space
+  EXPECT_FLOAT_EQ(1.0f, sink.worlds[4].m[1][3]);
   Replay();
 }
 

@@ -1,0 +1,66 @@
+// For the character-model tests: models whose bones are "A" and "B" at the bind pose, and
+// a physics template with a keyframed body "A" and a dynamic body "B".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Source/Model/Flver/FlverModel.h"
+#include "Source/Res/Model/FlverResCap.h"
+#include "tools/hkxwrite/HkxWriter.h"
+
+namespace chrmodeltest {
+
+inline std::vector<NS_ZARN::MdlObjBoneRecord>& BoneRecords() {
+  static std::vector<NS_ZARN::MdlObjBoneRecord> records(2);
+  return records;
+}
+
+inline NS_ZARN::FlverModel* MakeBonedModel(const tl_wchar*, const void*, tl_uint32) {
+  using namespace NS_ZARN;
+  BoneRecords()[0].boneName = u"A";
+  BoneRecords()[1].boneName = u"B";
+  FlverModel* m = new FlverModel();
+  m->bones.boneRecords = BoneRecords().data();
+  m->bones.boneCount = m->bones.recordCount = 2;
+  for (MdlMtx* set : {&m->bindMatrices, &m->inverseBindMatrices}) {
+    set->Resize(2);
+    set->mode = MdlMtx::kModeWorld;
+    for (tl_int32 i = 0; i < 2; ++i) set->matrices[i] = Mtx34Identity;
+  }
+  return m;
+}
+
+inline void DestroyBonedModel(NS_ZARN::FlverModel* m) {
+  m->bones.boneRecords = nullptr;
+  m->bones.boneCount = m->bones.recordCount = 0;
+  delete m;
+}
+
+inline const NS_ZARN::FlverModelMaker kBonedMaker = {&MakeBonedModel, &DestroyBonedModel, nullptr};
+
+// Body "B" one unit along x from "A".
+inline std::string PhysicsTemplate() {
+  gwtools::HkxSystem s;
+  s.shapes.push_back(gwtools::SphereShape(0.2f));
+  const std::uint32_t motions[2] = {4, 1};
+  const char* names[2] = {"A", "B"};
+  for (int i = 0; i < 2; ++i) {
+    gwtools::HkxBody b;
+    b.motion = motions[i];
+    b.position[0] = static_cast<float>(i);
+    b.mass = 1.0f;
+    b.quality = 1;
+    b.allowedPenetrationDepth = 0.25f;
+    b.name = names[i];
+    s.bodies.push_back(b);
+  }
+  gwtools::HkxPhysicsData data;
+  data.systems.push_back(s);
+  gwtools::HkxFile file;
+  file.listsAnimation = false;
+  file.objects.push_back(gwtools::PhysicsObject(data));
+  return gwtools::WriteHkx(file);
+}
+
+}  // namespace chrmodeltest
