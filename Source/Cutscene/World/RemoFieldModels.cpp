@@ -112,9 +112,7 @@ void RemoDressAsmModel(ChrAsmModel* model, const RemoAsmLook& look, const ChrAsm
   if (look.hasFaceVector) model->SetColourVector(0, look.faceVector);
   model->SetColourVector(1, look.appearance[0]);
   model->SetColourVector(2, look.appearance[1]);
-  constexpr tl_uint8 kModeBits = ChrAsmModel::kDetachStowed | ChrAsmModel::kSkipPart2 | ChrAsmModel::kSkipPart6;
-  model->SetAssemblyFlags(static_cast<tl_uint8>((model->GetAssemblyFlags() & ~kModeBits) | (displayMode & kModeBits)));
-  model->ApplyEquipParts(equip, faceOff);
+  model->ApplyEquipParts(equip, faceOff, displayMode);
   model->UpdatePartBoneMatrices();
 }
 

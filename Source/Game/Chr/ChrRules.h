@@ -113,26 +113,4 @@ struct AttackInstanceTable {
 // handle; exactly 128 the first list entry of the handle; anything else null.
 const tl_int32* FindAttackInstance(tl_int32 handle, const AttackInstanceTable& table);
 
-// The draw record of an assembled model: each setter stores a differing value and sets
-// its change bits; an equal value leaves value and change word as they were.
-struct ChrAsmDrawRecord {
-  tl_uint32 changeWord = 0;
-  tl_uint8 displayByte = 0;
-  tl_uint16 drawId = 0;
-  tl_float32 paramVectorA[4] = {};
-  tl_float32 vecA[4] = {};
-  tl_float32 vecB[4] = {};
-  tl_float32 vecC[4] = {};
-  tl_float32 eyeScroll[2] = {};
-
-  void SetDisplayBits(tl_int32 value);      // 0xE0
-  void SetDrawId(tl_uint16 id);             // 0x100
-  void SetShown(bool shown);                // 0x200
-  void SetParamVectorA(const tl_float32 v[4]);  // 0x1000, compared as words
-  void UpdateFirstVec4SetChangedBit(const tl_float32 v[4]);   // 0x2000, compared as floats
-  void UpdateVec4SetChangedBit(const tl_float32 v[4]);        // 0x4000
-  void UpdateSecondVec4SetChangedBit(const tl_float32 v[4]);  // 0x8000
-  void SetEyeScroll(tl_float32 u, tl_float32 v);             // 0x10000
-};
-
 }  // namespace NS_ZARN

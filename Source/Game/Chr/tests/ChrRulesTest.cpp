@@ -257,33 +257,4 @@ TEST(ChrRules, FindAttackInstance) {
   EXPECT_EQ(FindAttackInstance(-1, table), nullptr);
 }
 
-TEST(ChrRules, DrawRecordSettersMarkOnlyChanges) {
-  ChrAsmDrawRecord r;
-  r.SetDrawId(0);
-  r.SetShown(false);
-  r.SetDisplayBits(0);
-  const tl_float32 zero[4] = {};
-  r.UpdateFirstVec4SetChangedBit(zero);
-  r.SetEyeScroll(0.0f, -0.0f);  // -0.0 equals +0.0
-  EXPECT_EQ(r.changeWord, 0u);
-  r.SetDrawId(12);
-  EXPECT_EQ(r.changeWord, 0x100u);
-  r.changeWord = 0;
-  r.SetDisplayBits(-3);
-  EXPECT_EQ(r.changeWord, 0xE0u);
-  r.changeWord = 0;
-  r.displayByte |= 0x05;  // other low bits: the stored 5-bit value is still -3
-  r.SetDisplayBits(-3);
-  EXPECT_EQ(r.changeWord, 0u);
-  const tl_float32 negZero[4] = {-0.0f, 0.0f, 0.0f, 0.0f};
-  r.SetParamVectorA(negZero);  // compared as words: a change
-  EXPECT_EQ(r.changeWord, 0x1000u);
-  r.changeWord = 0;
-  const tl_float32 nan[4] = {std::nanf(""), 0.0f, 0.0f, 0.0f};
-  r.UpdateVec4SetChangedBit(nan);
-  r.changeWord = 0;
-  r.UpdateVec4SetChangedBit(nan);  // a NaN always counts as a change
-  EXPECT_EQ(r.changeWord, 0x4000u);
-}
-
 }  // namespace chrtest
