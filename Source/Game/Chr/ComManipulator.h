@@ -10,6 +10,7 @@ namespace NS_ZARN {
 
 class ComManipulator;
 class ComThinkOwner;
+struct ChrNavPosition;
 
 // What the manipulator reads of the character's think and tells it. The think belongs
 // to the AI module; without one nothing of this is asked.
@@ -181,6 +182,8 @@ class ComManipulator : public ChrManipulator {
   tl_int32 areaId;
   tl_int32 placementThinkValue;
   tl_int32 thinkParamIdA, thinkParamIdB;
+  // The character's navigation record, handed on with the think (not owned).
+  ChrNavPosition* navPosition = nullptr;
 
  private:
   void MapCodes(tl_float32 dt, ChrCtrl* ctrl);

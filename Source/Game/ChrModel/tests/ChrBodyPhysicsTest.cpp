@@ -93,12 +93,16 @@ TEST_F(ChrBodyPhysicsTest, TheModelsNameGivesItsPhysicsParts) {
   ASSERT_TRUE(models.BindPhysicsParts(*chr, nullptr, true));
   ChrModel* model = models.GetModel(*chr);
   EXPECT_TRUE(model->IsSimulating());
+  // The bone matrices the model answers itself (the physics pose while simulating).
+  EXPECT_EQ(models.GetModelMdlMtx(*chr), model->GetMdlMtx());
+  EXPECT_EQ(models.GetModelMdlMtx(*chr), &model->GetPhysicsMdlMtx());
   models.UpdateModelFrame(*chr, 1.0f / 30, false);
   EXPECT_TRUE(model->IsSimulating());
   // A reduced frame stops the simulation.
   models.UpdateModelFrame(*chr, 1.0f / 30, true);
   EXPECT_FALSE(model->IsSimulating());
   models.ReleaseBodyModel(*chr);
+  EXPECT_EQ(models.GetModelMdlMtx(*chr), nullptr);
   TLDelete(chr);
   HkxMan::GetInstance()->ReleaseHkx(physics);
   FlverMan::GetInstance()->ReleaseFlver(flver);
