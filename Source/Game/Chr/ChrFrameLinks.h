@@ -13,7 +13,6 @@ class ChrIns;
 class ChrManipulator;
 struct NpcParamRef;
 class PlayerGameData;
-class SpecialEffect;
 
 class ChrFrameLinks {
  public:
@@ -47,11 +46,6 @@ class ChrFrameLinks {
   virtual bool HasEventAnimation(const ChrIns& chr) { return (void)chr, false; }
   // The think's object notice: a map object handed to the AI.
   virtual void NotifyAiThinkObject(void* think, void* object) { (void)think, (void)object; }
-  // The special-effect list's detection factor (0..1) for a mode byte: how far the
-  // character's effects let it be seen; 1.0 while no effect conceals it.
-  virtual tl_float32 GetDetectionFactor(const SpecialEffect& effects, tl_uint8 mode) {
-    return (void)effects, (void)mode, 1.0f;
-  }
 };
 
 // The process-wide state of the random animation-blend value: the debug overrides, the

@@ -30,15 +30,25 @@ void ChrIns::UpdateSpecialEffectsIfEnabled(tl_float32 dt) {
   if (specialEffect && specialEffect->IsEnabled()) UpdateSpecialEffects(dt);
 }
 
+namespace {
+
+// How far the character's effects let it be seen (1.0: not concealed): one minus the
+// largest sight cut of its active effects (row offset 252, percent), scaled by the
+// list's reduction scale; effects of state kinds 7 and 53 count only for a viewer whose
+// mode asks for them.
+tl_float32 DetectionFactor(const SpecialEffect& list, tl_uint8 mode) {
+  return list.GetReductionComplement252(mode != 0);
+}
+
+}  // namespace
+
 tl_float32 ChrIns::GetDetectionScale(tl_uint8 mode) const {
   if (!specialEffect) return 0.0f;
-  return GetChrFrameLinks().GetDetectionFactor(*specialEffect, mode) < 0.99995f ? ConcealedForgetDivisor() : 1.0f;
+  return DetectionFactor(*specialEffect, mode) < 0.99995f ? ConcealedForgetDivisor() : 1.0f;
 }
 
 void ChrIns::FillAiSensingInfo(ChrAiSensingInfo& record) {
-  if (record.request && specialEffect) {
-    record.detectionFactor = GetChrFrameLinks().GetDetectionFactor(*specialEffect, record.mode);
-  }
+  if (record.request && specialEffect) record.detectionFactor = DetectionFactor(*specialEffect, record.mode);
   record.heights[0] = GetPhysicsHeightA();
   record.heights[1] = GetPhysicsHeightB();
   const ChrPhysicsState* physics = GetChrWorldLinks().GetPhysics(*this);

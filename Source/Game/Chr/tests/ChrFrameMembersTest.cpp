@@ -22,6 +22,7 @@
 #include "Source/Game/Rule/RuleLinks.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
+#include "Source/Game/Rule/tests/RuleTestSupport.h"
 #include "Source/GameData/QwcData.h"
 
 namespace chrtest {
@@ -50,13 +51,7 @@ class MemberFrameLinks : public ChrFrameLinks {
   void NotifyAiThinkObject(void* think, void* object) override {
     if (think == &thinkObject) thinkObject = object;
   }
-  tl_float32 GetDetectionFactor(const SpecialEffect&, tl_uint8 mode) override {
-    lastMode = mode;
-    return factor;
-  }
   void* thinkObject = nullptr;
-  tl_float32 factor = 1.0f;
-  tl_uint8 lastMode = 0;
 };
 
 class MemberWorld : public ChrWorldLinks {
@@ -113,9 +108,10 @@ class CountCtrl : public PlainCtrl {
   tl_int32 resets = 0;
 };
 
-class ChrFrameMembers : public ::testing::Test {
+class ChrFrameMembers : public ruletest::RuleTest {
  protected:
   void SetUp() override {
+    ruletest::RuleTest::SetUp();
     SetChrFrameLinks(&links);
     SetChrWorldLinks(&world);
     SetChrUpdateLinks(&frames);
@@ -129,10 +125,10 @@ class ChrFrameMembers : public ::testing::Test {
     SetChrWorldLinks(nullptr);
     SetChrUpdateLinks(nullptr);
     SetChrTouchLinks(nullptr);
-    SetRuleGameDataLink(nullptr);
     SetChrModelLinks(nullptr);
     GetChrDebugSwitches() = ChrDebugSwitches();
     ConcealedForgetDivisor() = 5.0f;
+    ruletest::RuleTest::TearDown();
   }
   MemberFrameLinks links;
   MemberWorld world;
@@ -143,24 +139,29 @@ class ChrFrameMembers : public ::testing::Test {
 };
 
 TEST_F(ChrFrameMembers, EffectStepDetectionAndSensing) {
+  LoadRows({{4001, ruletest::SpEffectRow().Duration(-1.0f).Kind(7).S32(252, 90)},
+            {4002, ruletest::SpEffectRow().Duration(-1.0f).S32(252, 25).S32(256, 80)}});
   chr->UpdateSpecialEffectsIfEnabled(0.1f);
   EXPECT_EQ(chr->effectSteps, 1) << "a new list is enabled";
   chr->specialEffect->SetEnabled(false);
   chr->UpdateSpecialEffectsIfEnabled(0.1f);
   EXPECT_EQ(chr->effectSteps, 1);
 
-  // Concealed below 0.99995: the forget divisor, which the debug page tunes.
-  const struct {
-    tl_float32 factor, divisor, scale;
-  } scales[] = {{1.0f, 5.0f, 1.0f}, {0.99996f, 5.0f, 1.0f}, {0.9999f, 5.0f, 5.0f}, {0.0f, 2.5f, 2.5f}};
-  for (const auto& c : scales) {
-    links.factor = c.factor;
-    ConcealedForgetDivisor() = c.divisor;
-    EXPECT_FLOAT_EQ(chr->GetDetectionScale(3), c.scale) << c.factor;
-  }
-  EXPECT_EQ(links.lastMode, 3);
+  // The sight cut (row offset 252, percent): the largest active one; a state kind 7
+  // effect counts only for a viewer whose mode asks for it. Concealed below 0.99995:
+  // the forget divisor, which the debug page tunes.
+  SpecialEffect& list = *chr->specialEffect;
+  EXPECT_FLOAT_EQ(chr->GetDetectionScale(0), 1.0f) << "nothing conceals";
+  ASSERT_GE(list.AddEffect(4001, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+  list.Update(0.033333335f, false);  // the entry starts to run
+  EXPECT_FLOAT_EQ(chr->GetDetectionScale(0), 1.0f) << "kind 7 ignored without the mode";
+  EXPECT_FLOAT_EQ(chr->GetDetectionScale(1), 5.0f);
+  ConcealedForgetDivisor() = 2.5f;
+  EXPECT_FLOAT_EQ(chr->GetDetectionScale(1), 2.5f);
+  ASSERT_GE(list.AddEffect(4002, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+  list.Update(0.033333335f, false);
+  EXPECT_FLOAT_EQ(chr->GetDetectionScale(0), 2.5f);
 
-  links.factor = 0.25f;
   frames.pf.height = 1.5f;
   frames.pf.pointHeight = 2.0f;
   world.physics.position[0] = 4.0f;
@@ -180,7 +181,11 @@ TEST_F(ChrFrameMembers, EffectStepDetectionAndSensing) {
   ChrAiSensingInfo asked;
   asked.request = 1;
   chr->FillAiSensingInfo(asked);
-  EXPECT_FLOAT_EQ(asked.detectionFactor, 0.25f);
+  EXPECT_FLOAT_EQ(asked.detectionFactor, 0.75f) << "mode 0: the kind-7 cut of 90 % is left out";
+  ChrAiSensingInfo wide;
+  wide.request = 1, wide.mode = 1;
+  chr->FillAiSensingInfo(wide);
+  EXPECT_FLOAT_EQ(wide.detectionFactor, 0.1f);
   EXPECT_FLOAT_EQ(asked.heights[1], 82.0f);
   EXPECT_EQ(asked.hidden, 1);
   world.physics.position[1] = -150.0f;
