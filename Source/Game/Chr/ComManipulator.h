@@ -172,6 +172,9 @@ class ComManipulator : public ChrManipulator {
   bool SelectWeapon(ChrCtrl* ctrl, tl_int32 index);
   // Both action machines in state 0; true without a character or action control.
   bool IsActionNeutral(const ChrCtrl* ctrl) const;
+  // A request record's turn request (C) or the angles it turns from (D) set outright.
+  static void SetVectorC(const Vec4& vector, ChrManipulator& record) { record.lookAngles = vector; }
+  static void SetVectorD(const Vec4& vector, ChrManipulator& record) { record.targetAngles = vector; }
 
   ComThink* think = nullptr;  // from the world AI manager, returned by Release
   ComThinkOwner thinkOwner{this};
