@@ -96,6 +96,7 @@ void ChrCtrl::Release() {
   if (ragdoll) ragdoll->UnlinkParams();
   ragdollParams = nullptr;
   ragdollParamCount = 0;
+  sklToMdl = nullptr;  // kept with the model, which may go after the controller's side
   GetChrCtrlMotion().ReleaseRagdoll(*this);
   if (havokChara) havokChara->RemovePhantoms();
   if (actionCtrl) actionCtrl->Release();

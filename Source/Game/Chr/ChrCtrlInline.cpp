@@ -1,5 +1,7 @@
 #include "Source/Game/Chr/ChrCtrlInline.h"
 
+#include "Source/Game/Chr/ChrManipulator.h"
+
 namespace NS_ZARN {
 
 const GestureEntry kGestureTable[kGestureCount] = {
@@ -27,6 +29,11 @@ void TurnParamRef::CopyGroupB(const TurnParamRef& ref, tl_int32 out[5]) { CopyWo
 
 void ThinkParamRef::CopySevenWords(const ThinkParamRef& ref, tl_int32 out[7]) {
   if (ref.row) CopyWords(ref, 96, 7, out);
+}
+
+void PadInput::SetStickVector(const Vec4& vector, ChrManipulator& record) {
+  record.moveDir = vector;
+  record.worldMoveDir = vector;
 }
 
 }  // namespace NS_ZARN

@@ -4,9 +4,12 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Math/MathTypes.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
+
+class ChrManipulator;
 
 // One gesture: the menu's animation id, that id plus 120000, and the pad action.
 struct GestureEntry {
@@ -47,6 +50,12 @@ struct TurnParamRef : ParamRowRef {
 struct ThinkParamRef : ParamRowRef {
   void Set(tl_int32 newId) { SoloSetRowRef(*this, kSoloNpcThinkParam, newId); }
   static void CopySevenWords(const ThinkParamRef& ref, tl_int32 out[7]);
+};
+
+// The pad's stick into a request record: the movement request in both its local and its
+// world form.
+struct PadInput {
+  static void SetStickVector(const Vec4& vector, ChrManipulator& record);
 };
 
 }  // namespace NS_ZARN

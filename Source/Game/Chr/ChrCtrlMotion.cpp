@@ -62,6 +62,8 @@ void CmFollowNetwork(ChrCtrl& c, tl_float32 dt) {
 ChrMotionLinks& GetChrMotionLinks() { return Cmg_motionLinks ? *Cmg_motionLinks : Cmg_motionLinksBase; }
 void SetChrMotionLinks(ChrMotionLinks* links) { Cmg_motionLinks = links; }
 
+tl_float32 ChrMotionLinks::GetFrameTime(const ChrIns& chr) { return chr.frameDt >= 0.0f ? chr.frameDt : 0.033333335f; }
+
 tl_int32 ChrMotionLinks::GetChrTypeClamped(const ChrIns& chr) {
   const tl_int32 t = chr.GetChrType();
   return t < 0 ? 0 : (t > 14 ? 14 : t);

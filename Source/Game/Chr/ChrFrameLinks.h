@@ -44,6 +44,8 @@ class ChrFrameLinks {
   virtual tl_float32 GetBreakKnockback(const NpcParamRef& npc) { return (void)npc, 0.0f; }
   // Whether an event animation plays on the character.
   virtual bool HasEventAnimation(const ChrIns& chr) { return (void)chr, false; }
+  // The think's object notice: a map object handed to the AI.
+  virtual void NotifyAiThinkObject(void* think, void* object) { (void)think, (void)object; }
 };
 
 // The process-wide state of the random animation-blend value: the debug overrides, the

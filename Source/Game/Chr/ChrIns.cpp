@@ -258,7 +258,9 @@ ChrManipulator* ChrIns::CreateManipulator(const MsbPartRef* part, tl_int32 kind)
       thinkId = npc->row ? npc->row.S32(0, -1) : -1;
     }
   }
-  return CreateManipulatorOfKind(*this, kind, thinkId, npcId);
+  // The gate's form when it makes one, else the character's own AI manipulator.
+  ChrManipulator* gate = GetChrCtrlLinks().CreateManipulator(*this, kind, thinkId, npcId);
+  return gate ? gate : CreateAiManipulator(thinkId, npcId);
 }
 
 void ChrIns::SetMaxHp(tl_int32 value) {

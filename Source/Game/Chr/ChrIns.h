@@ -40,6 +40,9 @@ class SpecialEffect;
 struct SpecialEffectEntry;
 class QwcSpEffectEquipCtrl;
 class NPCSpEffectEquipCtrl;
+struct ChrAiSensingInfo;
+struct ActPnt;
+class MdlMtx;
 class DbgMenuItemNode;
 class DbgMenuItem;
 struct DbgMenuInput;
@@ -588,6 +591,38 @@ class ChrIns : public FieldInsBase {
   void SetTextureOverrideId(tl_int16 id);
   void SetModelOverrideId(tl_int16 id);
   void SetWholeModelOverrideId(tl_int16 id);
+
+  // ---- the remaining shortcuts and accessors (ChrFrameMembers.cpp)
+  // UpdateSpecialEffects (position 28) while the list's enable byte is set.
+  void UpdateSpecialEffectsIfEnabled(tl_float32 dt);
+  // The concealed-forget divisor (5.0 at start) while the list's detection factor for
+  // the mode is below 0.99995, else 1.0.
+  tl_float32 GetDetectionScale(tl_uint8 mode) const;
+  void FillAiSensingInfo(ChrAiSensingInfo& record);
+  void PassObjectToAiThink(void* object);
+  // Whether a touched map hit part concerns events: with the event system and a
+  // character, an event entity id and an event value above 0; a part of hit type 11
+  // always.
+  static bool IsEventHitPart(const void* hitPart, const ChrIns* chr);
+  // The equipment-effect controller's two behaviour ids from the world tendency of the
+  // current area and the character tendency.
+  void UpdateTendencyEffects();
+  // With bit 7 of the first action-flag word: bit 3 of the action controller's word 95
+  // and the active manipulator's action-cancel notice; true when told.
+  bool NotifyManipulatorIfFlag7();
+  void RequestControllerReset();
+  // Bit 0 of the controller's per-bone flag byte at the position (its ragdoll
+  // parameters); false for a negative position or without them.
+  bool ControllerFlagTableBit(tl_int32 position) const;
+  void SetControllerFlagByteA(bool flag);
+  void SetControllerFlagByteB(tl_uint8 value);
+  MdlMtx* GetModelMdlMtx() const;
+  void ResetNavPosition();
+  // The AI manipulator for a think id and an NPC parameter id; null when memory is short.
+  ChrManipulator* CreateAiManipulator(tl_int32 thinkId, tl_int32 npcParamId);
+  // The first valid action point of the action-point slot (kind 16, key 0); null
+  // without the slot.
+  ActPnt* FindActionPointSlotPoint() const;
 
   // ---- world presence (ChrPresence.cpp)
   void UpdateWorldPresence(tl_float32 dt);

@@ -20,6 +20,9 @@ namespace NS_ZARN {
 
 class ChrIns;
 class EneDat;
+class MdlMtx;
+class AniSklToMdlMtx;
+class AnimPackageCapsule;
 class PlayerIns;
 struct ChrModelState;
 struct MapPartCommon;
@@ -130,6 +133,15 @@ class ChrModelLinks {
   virtual tl_int32 GetAsmDummyPolyMatrices(const PlayerIns& player, tl_int32 id, tl_int32 hand, tl_float32* out,
                                            tl_int32 count) {
     return (void)player, (void)id, (void)hand, (void)out, (void)count, -1;
+  }
+  // The body model's bone matrices, through the model's own query (its physics pose
+  // while physics drives it); null without a model.
+  virtual MdlMtx* GetModelMdlMtx(const ChrIns& chr) { return (void)chr, nullptr; }
+  // The bone map from the animation skeleton to the body model's bones, made once per
+  // body model and skeleton and kept with the model (gone when the model is released);
+  // null without a model or a skeleton.
+  virtual const AniSklToMdlMtx* GetSkeletonToModelMap(const ChrIns& chr, const AnimPackageCapsule* skeleton) {
+    return (void)chr, (void)skeleton, nullptr;
   }
 };
 

@@ -138,8 +138,9 @@ class ChrMotionLinks {
   // ---- the character
   // The character's dash-forbidden flag.
   virtual bool DashForbidden(const ChrIns& chr) { return (void)chr, false; }
-  // The character's frame time.
-  virtual tl_float32 GetFrameTime(const ChrIns& chr) { return (void)chr, 0.033333335f; }
+  // The character's frame time: that of its last full update (the scheduled interval's
+  // dt, hit stop included); the fixed step 1/30 s before one or after a reduced update.
+  virtual tl_float32 GetFrameTime(const ChrIns& chr);
   // The update interval while active, -1 when not active.
   virtual tl_int32 GetActiveUpdateInterval(const ChrIns& chr) { return (void)chr, 0; }
   virtual bool ActivationRestBit(const ChrIns& chr) { return (void)chr, false; }

@@ -32,6 +32,7 @@ struct ChrActionFrame {
   tl_uint8 hpChangeWord = 0;       // the action word of the last HP change by special effects
   tl_uint8 word121 = 255;          // the two action-readiness words (255: not ready)
   tl_uint8 word122 = 255;
+  tl_uint32 word95 = 0;            // bit 3: the manipulator was told of flag 7
 };
 
 // The physics character's bytes and values the frame reads and writes (its position and

@@ -99,6 +99,8 @@ struct ChrFloorPart {
   tl_int8 viewParamIds[5] = {-1, -1, -1, -1, -1};
   // The map id of the part's block (area in the top byte, block in the next; 0 unknown).
   tl_uint32 blockMapId = 0;
+  // The part's event value (above 0: events watch the part's touches).
+  tl_int32 eventValue = 0;
 };
 
 class ChrWorldLinks {

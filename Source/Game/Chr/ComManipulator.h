@@ -10,6 +10,7 @@ namespace NS_ZARN {
 
 class ComManipulator;
 class ComThinkOwner;
+struct ChrNavPosition;
 
 // What the manipulator reads of the character's think and tells it. The think belongs
 // to the AI module; without one nothing of this is asked.
@@ -171,6 +172,9 @@ class ComManipulator : public ChrManipulator {
   bool SelectWeapon(ChrCtrl* ctrl, tl_int32 index);
   // Both action machines in state 0; true without a character or action control.
   bool IsActionNeutral(const ChrCtrl* ctrl) const;
+  // A request record's turn request (C) or the angles it turns from (D) set outright.
+  static void SetVectorC(const Vec4& vector, ChrManipulator& record) { record.lookAngles = vector; }
+  static void SetVectorD(const Vec4& vector, ChrManipulator& record) { record.targetAngles = vector; }
 
   ComThink* think = nullptr;  // from the world AI manager, returned by Release
   ComThinkOwner thinkOwner{this};
@@ -181,6 +185,8 @@ class ComManipulator : public ChrManipulator {
   tl_int32 areaId;
   tl_int32 placementThinkValue;
   tl_int32 thinkParamIdA, thinkParamIdB;
+  // The character's navigation record, handed on with the think (not owned).
+  ChrNavPosition* navPosition = nullptr;
 
  private:
   void MapCodes(tl_float32 dt, ChrCtrl* ctrl);

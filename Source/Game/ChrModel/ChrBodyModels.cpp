@@ -1,5 +1,7 @@
 #include "Source/Game/ChrModel/ChrBodyModels.h"
 
+#include "Source/Anim/AniSklToMdlMtx.h"
+
 #include <cstdint>
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
@@ -40,7 +42,10 @@ tl_uint8 CbmIndex(tl_int8 id) { return static_cast<tl_uint8>(id); }
 
 }  // namespace
 
-ChrBodyModels::Record::~Record() { delete model; }
+ChrBodyModels::Record::~Record() {
+  if (sklToMdl) AniSklToMdlMtx::Destroy(sklToMdl);
+  delete model;
+}
 
 ChrBodyModels::~ChrBodyModels() { records_.clear(); }
 
@@ -94,6 +99,21 @@ bool ChrBodyModels::CreateBodyModel(ChrIns& chr, const tl_wchar* name, const tl_
 void ChrBodyModels::ReleaseBodyModel(ChrIns& chr) {
   records_.erase(&chr);
   chr.model = nullptr;
+}
+
+MdlMtx* ChrBodyModels::GetModelMdlMtx(const ChrIns& chr) {
+  ChrModel* model = GetModel(chr);
+  return model ? model->GetMdlMtx() : nullptr;
+}
+
+const AniSklToMdlMtx* ChrBodyModels::GetSkeletonToModelMap(const ChrIns& chr, const AnimPackageCapsule* skeleton) {
+  Record* r = Find(chr);
+  if (!r || !skeleton) return nullptr;
+  if (r->sklToMdl && r->sklSource == skeleton) return r->sklToMdl;
+  if (r->sklToMdl) AniSklToMdlMtx::Destroy(r->sklToMdl);
+  r->sklToMdl = AniSklToMdlMtx::Create(skeleton, r->model->GetBoneTable(), nullptr);
+  r->sklSource = r->sklToMdl ? skeleton : nullptr;
+  return r->sklToMdl;
 }
 
 ChrModelState* ChrBodyModels::GetModelState(const ChrIns& chr) {

@@ -27,6 +27,9 @@ class ChrBodyModels : public ChrModelLinks {
     ChrModel* model = nullptr;
     ChrModelState state;
     tl_wchar name[16] = {};
+    // The skeleton-to-bone map of the controller's skeleton, and that skeleton.
+    AniSklToMdlMtx* sklToMdl = nullptr;
+    const AnimPackageCapsule* sklSource = nullptr;
     ~Record();
   };
 
@@ -55,6 +58,8 @@ class ChrBodyModels : public ChrModelLinks {
   void FollowBodyLook(PlayerIns& player, const PlayerAsmLook& look) override;
   void UpdateAsmModel(PlayerIns& player, const PlayerAsmFrame& frame) override;
   void SetAsmModelValue(PlayerIns& player, tl_int32 which, tl_int32 value) override;
+  MdlMtx* GetModelMdlMtx(const ChrIns& chr) override;
+  const AniSklToMdlMtx* GetSkeletonToModelMap(const ChrIns& chr, const AnimPackageCapsule* skeleton) override;
   tl_int32 GetAsmDummyPolyMatrices(const PlayerIns& player, tl_int32 id, tl_int32 hand, tl_float32* out,
                                    tl_int32 count) override;
 

@@ -201,6 +201,10 @@ class SpecialEffect {
   bool HasTimed() const { return hasTimed_ != 0; }
   tl_float32 GetReductionScale() const { return reductionScale_; }
   void SetReductionScale(tl_float32 scale) { reductionScale_ = scale; }
+  // The list's enable byte: the owner's conditional step runs the list only while it is
+  // set (set from construction).
+  bool IsEnabled() const { return enabled_ != 0; }
+  void SetEnabled(bool on) { enabled_ = on ? 1 : 0; }
   tl_int32 GetCount() const;
   // The entry at a list position, or null.
   SpecialEffectEntry* EntryAt(tl_int32 index) const;
@@ -355,6 +359,7 @@ class SpecialEffect {
   DbgMenuItemNode* debugNode_ = nullptr;
   tl_int32 debugParamId_ = -1;
   TLKR::TLAllocator* heap_ = nullptr;
+  tl_uint8 enabled_ = 1;
 };
 
 }  // namespace NS_ZARN

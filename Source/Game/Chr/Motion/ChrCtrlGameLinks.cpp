@@ -1,6 +1,7 @@
 // What the program's controllers ask of their characters (ChrMotionHooks.h).
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrModelLinks.h"
 #include "Source/Game/Chr/Motion/ChrMotionHooks.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Rule/SpecialEffect.h"
@@ -35,6 +36,10 @@ AnimPackageCapsule* ChrCtrlGameLinks::GetSkeletonResource(ChrIns& chr) {
   if (!man || chr.modelName.empty()) return nullptr;
   AnibndResCap* cap = man->FindAnibnd(chr.modelName.c_str());
   return cap && cap->GetPackage() && cap->GetPackage()->GetSkeleton() ? cap : nullptr;
+}
+
+const AniSklToMdlMtx* ChrCtrlGameLinks::GetSkeletonToModelMap(ChrIns& chr) {
+  return GetChrModelLinks().GetSkeletonToModelMap(chr, GetSkeletonResource(chr));
 }
 
 ChrCtrlGameLinks& GetChrCtrlGameLinks() { return Ccgl_links; }

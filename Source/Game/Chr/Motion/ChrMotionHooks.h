@@ -67,6 +67,8 @@ class ChrCtrlGameLinks : public ChrCtrlChrLinks {
   bool AllNoMove() override;
   void OnLanded(ChrIns& chr, tl_float32 fallHeight) override;
   AnimPackageCapsule* GetSkeletonResource(ChrIns& chr) override;
+  // The body model's map for that skeleton (ChrModelLinks).
+  const AniSklToMdlMtx* GetSkeletonToModelMap(ChrIns& chr) override;
 };
 ChrCtrlGameLinks& GetChrCtrlGameLinks();
 

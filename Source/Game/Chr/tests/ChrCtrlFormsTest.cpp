@@ -10,6 +10,7 @@
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrCtrlInline.h"
 #include "Source/Game/Chr/ChrMotion.h"
+#include "Source/Game/Chr/ComManipulator.h"
 #include "Source/Game/Chr/EnemyCtrl.h"
 #include "Source/Game/Chr/EnemyTurnAnim.h"
 #include "Source/Game/Chr/PlayerCtrl.h"
@@ -304,6 +305,19 @@ TEST(ChrCtrlInline, GestureTableAndRowCopies) {
     if (e.firstId >= 0) {
       EXPECT_EQ(e.secondId, e.firstId + 120000);
     }
+
+  // The record copies: the stick into both movement requests; C and D the turn request
+  // and the angles it turns from.
+  ChrManipulator record;
+  const Vec4 v{0.5f, 0.0f, -0.25f, 0.0f};
+  PadInput::SetStickVector(v, record);
+  ComManipulator::SetVectorC(Vec4{1.0f, 2.0f, 3.0f, 0.0f}, record);
+  ComManipulator::SetVectorD(Vec4{4.0f, 5.0f, 6.0f, 0.0f}, record);
+  EXPECT_EQ(record.moveDir.x, 0.5f);
+  EXPECT_EQ(record.worldMoveDir.z, -0.25f);
+  EXPECT_EQ(record.lookAngles.y, 2.0f);
+  EXPECT_EQ(record.targetAngles.z, 6.0f);
+  EXPECT_EQ(record.cameraInput.x, 0.0f);
 
   // References without a row.
   FootIkParamRef foot;

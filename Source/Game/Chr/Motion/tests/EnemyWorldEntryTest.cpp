@@ -9,6 +9,7 @@
 #include "Source/Anim/AnimCtrl.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/ChrModelLinks.h"
 #include "Source/Game/Chr/ChrTaeAnimEvent.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/EnemyCtrl.h"
@@ -183,9 +184,20 @@ TEST_F(EnemyWorldEntryTest, EnteringTheWorldSetsUpTheControllersAnimationSide) {
   ASSERT_NE(ParamMan::GetInstance()->LoadParam(u"SkeletonParam", legRows.data(), static_cast<tl_uint32>(legRows.size())),
             nullptr);
 
+  // The body model's bone map for the binder's skeleton becomes the controller's.
+  struct MapModels : ChrModelLinks {
+    const AniSklToMdlMtx* GetSkeletonToModelMap(const ChrIns&, const AnimPackageCapsule* skeleton) override {
+      asked = skeleton;
+      return reinterpret_cast<const AniSklToMdlMtx*>(&asked);
+    }
+    const AnimPackageCapsule* asked = nullptr;
+  } models;
+  SetChrModelLinks(&models);
   e->debugLabelNode = AddDbgMenuLabelNode(&debugRoot_, u"Animation");
   e->EnterWorld();
   ASSERT_NE(c->animCtrl, nullptr);
+  EXPECT_EQ(models.asked, binder);
+  EXPECT_EQ(c->sklToMdl, reinterpret_cast<const AniSklToMdlMtx*>(&models.asked));
   // The debug label goes to the animation control's page and the controller's own.
   EXPECT_NE(c->animCtrl->GetDebugNode(), nullptr);
   EXPECT_EQ(c->debugNode, static_cast<DbgMenuNode*>(e->debugLabelNode));
@@ -201,6 +213,8 @@ TEST_F(EnemyWorldEntryTest, EnteringTheWorldSetsUpTheControllersAnimationSide) {
   GetChrWorldLinks().SetupCtrl(*e);
   EXPECT_NE(c->animCtrl, nullptr);
   e->LeaveWorld();
+  SetChrModelLinks(nullptr);
+  EXPECT_EQ(c->sklToMdl, nullptr) << "the map stays with the model";
   EXPECT_EQ(c->animCtrl, nullptr);
   EXPECT_EQ(c->animMediator, nullptr);
   EXPECT_EQ(c->walkAnim, nullptr);
