@@ -67,6 +67,10 @@ class ChrActionLinks {
   virtual void SendHeroPointTransfer(const void* peer, tl_int32 amount) { (void)peer, (void)amount; }
   // A player character's network peer handle (null: none, or the local player).
   virtual const void* GetPeerHandle(const ChrIns& chr) { return (void)chr, nullptr; }
+  // ---- menus and talk
+  // The menu manager's count of open menus; the world talk manager's talk-busy byte.
+  virtual tl_int32 GetOpenMenuCount() { return 0; }
+  virtual bool IsTalkBusy() { return false; }
   // ---- world AI manager
   virtual void PostAiSound(tl_int32 kind, tl_int32 handle, const tl_float32 position[4], tl_float32 loudness,
                            tl_float32 rangeFactor, tl_float32 secondFactor) {

@@ -58,7 +58,7 @@ bool ChrIns::StartAttack(tl_int32 behaviorId, tl_int32 attackKind, tl_int32 slot
   ChrActionLinks& links = GetChrActionLinks();
   ChrAttackSlot& s = attackSlots[slot];
   if (s.handle != -1 && links.IsAttackAlive(s.handle, behaviorId)) {
-    s.active = 1;
+    ActivateAttackSlot(static_cast<tl_uint32>(slot));
     return true;
   }
   if (s.handle != -1) links.EndAttack(s.handle);
@@ -80,7 +80,7 @@ bool ChrIns::StartAttack(tl_int32 behaviorId, tl_int32 attackKind, tl_int32 slot
   const tl_int32 handle = links.CreateAttack(*this, request);
   if (handle == -1) return false;
   s.handle = handle;
-  s.active = 1;
+  ActivateAttackSlot(static_cast<tl_uint32>(slot));
   SetStamina(stamina - static_cast<tl_int32>(GetBehaviorStaminaCost(behaviorId)));
   return true;
 }
@@ -187,7 +187,12 @@ bool ChrIns::ShootBehaviorAt(tl_int32 behaviorId, const tl_float32 position[4], 
   BehaviorParamRef behavior(GetBehaviorParamKind(), behaviorId);
   if (!behavior.row) return false;
   const tl_uint8 kind = behavior.row.U8(28, 0);
-  if ((kind == 3 || kind == 4) && mp < behavior.row.S32(24, 0)) return false;
+  // A spell needs one use of the magic and its MP; a kind-3 spell is also refused while
+  // the special-effect list blocks spells.
+  if ((kind == 3 || kind == 4) &&
+      (!HasMagicUses(magicId, 1) || mp < behavior.row.S32(24, 0) ||
+       (kind == 3 && specialEffect && specialEffect->IsState24Unflagged())))
+    return false;
   const SoloRow magic = SoloFindRow(kSoloMagic, magicId);
   BehaviorUseRequest request;
   request.magicId = magicId;

@@ -12,6 +12,7 @@ EnemyIns::EnemyIns(WorldChrEntry* entry, void* building, tl_int32 handle, const 
   ConstructFromNpcParam(createValue);
   ladder.lowerWarpOffset = 5;
   CreateInputSourcesAndController();
+  ApplyActionKindBit();
 }
 
 EnemyIns::~EnemyIns() {

@@ -409,3 +409,27 @@ TEST_F(ChrActionsTest, AimTowardTargetsAndFreeAim) {
 }
 
 }  // namespace chrtest
+
+namespace chrtest {
+
+// A spell shot by an event command needs one use of its magic (game data) and the cost
+// word's MP; another behaviour kind needs neither.
+TEST_F(ChrActionsTest, ShootingASpellNeedsItsUsesAndMp) {
+  const paramgen::RuleParamType& beh = paramgen::BehaviorParamType(false);
+  LoadTable(beh, {{200000001, RuleRow(beh).Set("category", 3).Set("costWord", 10)},
+                  {200000002, RuleRow(beh).Set("category", 0).Set("costWord", 10)}});
+  const tl_float32 at[4] = {0, 0, 0, 1}, angles[4] = {};
+  chr->maxMp = chr->mp = 50;
+  EXPECT_FALSE(chr->ShootBehaviorAt(200000001, at, angles, 0, 3000));  // no game data: no uses
+  EXPECT_TRUE(chr->ShootBehaviorAt(200000002, at, angles, 0, 3000));
+  chr->mp = 5;
+  EXPECT_TRUE(chr->ShootBehaviorAt(200000002, at, angles, 0, 3000));
+  EXPECT_FALSE(chr->ShootBehaviorAt(200000003, at, angles, 0, 3000));  // no row
+
+  // The selected goods and magic: nothing current, nothing usable.
+  EXPECT_FALSE(chr->CanUseSelectedGoods());
+  EXPECT_EQ(chr->GetSelectedGoodsUseAnim(), 255);
+  EXPECT_EQ(chr->GetSelectedMagicUseAnim(), -1);
+}
+
+}  // namespace chrtest
