@@ -6,6 +6,7 @@
 #include "ClassLibrary/Core/System/TLDateTime.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
+#include "Source/Game/Chr/ComManipulator.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/ThrowNode.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
@@ -295,6 +296,11 @@ void ChrIns::EmitAiSoundAt(tl_int32 kind, tl_float32 loudness, const tl_float32 
   if (IsLocalPlayer() && GetChrDebugSwitches().playerSilence) return;
   if (loudness * r <= 0.0f) return;
   links.PostAiSound(kind, GetHandle(), position, loudness, r, s);
+}
+
+void ChrIns::ResetRoutePoint() {
+  ComManipulator* ai = dynamic_cast<ComManipulator*>(GetAiManipulator());
+  if (ai && ai->think) ai->think->ResetRoutePoint();
 }
 
 bool ChrIns::PostAiNotice7() { return GetChrActionLinks().OfferAiNotice(7, GetHandle()); }

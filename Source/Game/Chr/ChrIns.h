@@ -527,6 +527,8 @@ class ChrIns : public FieldInsBase {
   // time-act goods event (ChrUseQueries.cpp): false without a current item; the goods'
   // use animation (255: not usable); the magic's (254: not usable, -1: no such magic).
   bool CanUseSelectedGoods() const;
+  // The AI think's route point chosen again (nothing without an AI input source or think).
+  void ResetRoutePoint();
   tl_int32 GetSelectedGoodsUseAnim() const;
   tl_int32 GetSelectedMagicUseAnim() const;
   tl_int32 GetUseEffectBase() const;

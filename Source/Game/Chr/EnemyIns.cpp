@@ -2,6 +2,7 @@
 // the behaviour ids of its judge ids, the physics set-up, resistances and damage.
 #include "Source/Game/Chr/EnemyIns.h"
 
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
@@ -133,6 +134,15 @@ tl_float32 EnemyIns::GetSuperArmorRecoverTime() const {
   return (npcParam.row.F32(232, 0.0f) + 1.0f) * GameRule::BaseSaRecoverTime;
 }
 
+void EnemyIns::Init() {
+  if (!equipCtrl) {
+    equipCtrl = new (4, TLGetDefaultHeap()) NPCSpEffectEquipCtrl(nullptr, specialEffect, &npcParam);
+    if (equipCtrl) equipCtrl->InitEight();
+  }
+  ladder.lowerWarpOffset = 5;
+  ChrIns::Init();
+}
+
 void EnemyIns::ApplyActionKindBit() {
   if (!actionKindBit10) return;
   if (ChrActionFrame* af = GetChrUpdateLinks().GetActionFrame(*this)) af->actionKind |= 0x400u;
@@ -157,7 +167,7 @@ void EnemyIns::UpdateGroundFollow() {
 void EnemyIns::Update(tl_float32 dt) {
   UpdateGroundFollow();
   if (npcParam.row) SetArmorMaterials(npcParam.row.U8(306, 0), npcParam.row.U8(307, 0));
-  if (npcEquipEffectCtrl) npcEquipEffectCtrl->Sync();
+  if (equipCtrl) equipCtrl->Sync();
   ChrIns::Update(dt);
 }
 

@@ -60,6 +60,10 @@ class EnemyIns : public ChrIns {
   // The NPC row's body materials (bytes 306, 307), the equipment effects brought in line
   // with the row, then the core's update.
   void Update(tl_float32 dt) override;
+  // Slot 12: the enemy's own equipment effect controller over the NPC row's eight effect
+  // ids, the ladder's lower warp offset 5, then the core's Init (whose controller holds
+  // the row's single effect).
+  void Init() override;
   tl_float32 GetSuperArmorMax() const override { return npcParam.row.S16(280, 0); }
   tl_float32 Query89() const override { return npcParam.row.S16(280, 0); }
   bool Query124() const override { return (npcParam.row.U8(325, 0) & 0x04) == 0; }
@@ -104,6 +108,7 @@ class EnemyIns : public ChrIns {
   tl_int32 scriptWord = -1;
   EnemyPhysicsSetup physicsSetup;
   tl_uint8 actionKindBit10 = 0;  // handed to the action controller's kind word
+  NPCSpEffectEquipCtrl* equipCtrl = nullptr;  // owned; made by Init
   // Construction: movement kinds 6-8 set bit 10 of the action controller's kind word.
   void ApplyActionKindBit();
   // Update step 1 (movement kinds 7 and 8): while the kind word's bit 10 is set the

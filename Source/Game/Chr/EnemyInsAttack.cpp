@@ -109,7 +109,7 @@ bool EnemyIns::Query112(tl_int32 behaviorId, tl_int32 magicId) const {
 }
 
 bool EnemyIns::Query126(tl_int32 effectId) const {
-  return !npcEquipEffectCtrl || npcEquipEffectCtrl->IsEffectUnclaimed(effectId);
+  return !equipCtrl || equipCtrl->IsEffectUnclaimed(effectId);
 }
 
 bool EnemyIns::ReactsToFieldHit(const AttackInfo& record) const {

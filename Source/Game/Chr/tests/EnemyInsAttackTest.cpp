@@ -5,7 +5,9 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
+#include "Source/Game/Chr/ComManipulator.h"
 #include "Source/Game/Chr/EnemyIns.h"
+#include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 #include "Source/Game/Rule/tests/RuleTestSupport.h"
 #include "Source/Res/Param/Solo/AttackInfo.h"
 
@@ -128,6 +130,39 @@ TEST_F(EnemyAttackTest, FieldHitReactionsAndBehaviourCostTest) {
   EXPECT_TRUE(e->Query112(200001001, 0));
   EXPECT_FALSE(e->Query112(-1, 7));
   EXPECT_TRUE(e->Query126(5));  // no equipment effect controller yet
+}
+
+// Init gives the enemy its own controller over the row's eight effect ids; the core's
+// controller holds the row's single effect.
+TEST_F(EnemyAttackTest, InitMakesBothEquipmentEffectControllers) {
+  LoadTable(paramgen::NpcParamType(), {{2, RuleRow(paramgen::NpcParamType()).Set("effect3", 7003).Set("singleEffect", 7100)}});
+  EnemyIns* e = MakeEnemy(2);
+  e->Init();
+  ASSERT_NE(e->equipCtrl, nullptr);
+  EXPECT_EQ(e->equipCtrl->GetSlotCount(), 8);
+  EXPECT_EQ(e->equipCtrl->GetSlotSourceId(3), 7003);
+  EXPECT_EQ(e->equipCtrl->GetSlotSourceId(0), -1);
+  ASSERT_NE(e->npcEquipEffectCtrl, nullptr);
+  EXPECT_TRUE(e->npcEquipEffectCtrl->IsSingleMode());
+  EXPECT_EQ(e->npcEquipEffectCtrl->GetSlotSourceId(0), 7100);
+  EXPECT_EQ(e->ladder.lowerWarpOffset, 5);
+}
+
+// The event command's route-point reset reaches the AI input source's think.
+TEST_F(EnemyAttackTest, RoutePointResetReachesTheThink) {
+  LoadAttackRows();
+  EnemyIns* e = MakeEnemy(1);
+  ComManipulator* ai = dynamic_cast<ComManipulator*>(e->GetAiManipulator());
+  ASSERT_NE(ai, nullptr);
+  e->ResetRoutePoint();  // no think: nothing
+  struct Think : ComThink {
+    int resets = 0;
+    void ResetRoutePoint() override { ++resets; }
+  } think;
+  ai->think = &think;
+  e->ResetRoutePoint();
+  EXPECT_EQ(think.resets, 1);
+  ai->think = nullptr;
 }
 
 TEST_F(EnemyAttackTest, FlyingKindsSwitchTheGroundFollowFlag) {
