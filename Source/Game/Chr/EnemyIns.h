@@ -130,6 +130,12 @@ class EnemyIns : public ChrIns {
   void PreUpdate(tl_float32 dt) override;
   void ResetPresence() override { LeaveWorld(); }
   void EnterWorld() override;
+  // Slot 26: the enemies' own proxy listener.
+  ChrInsProxyListener* CreateProxyListener() override;
+  // Slot 207: nothing without a parent node; slot 208: the core's details and the
+  // asynchronous switch "非同期キャラか[%s]" (EnemyInsDebug.cpp).
+  void BuildDebugMenuRoot(DbgMenuItemNode* parent) override;
+  void BuildDebugMenuDetails() override;
   void LeaveWorld() override;
   // Frees both input sources (the controller's reference first).
   void ReleaseInputSources();

@@ -8,6 +8,7 @@
 #include "Source/Game/Chr/ComManipulator.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
+#include "Source/Havok/ChrInsProxyListener.h"
 #include "Source/Game/Rule/tests/RuleTestSupport.h"
 #include "Source/Res/Param/Solo/AttackInfo.h"
 
@@ -146,6 +147,15 @@ TEST_F(EnemyAttackTest, InitMakesBothEquipmentEffectControllers) {
   EXPECT_TRUE(e->npcEquipEffectCtrl->IsSingleMode());
   EXPECT_EQ(e->npcEquipEffectCtrl->GetSlotSourceId(0), 7100);
   EXPECT_EQ(e->ladder.lowerWarpOffset, 5);
+
+  // Its proxy listener is the enemies' own; its debug page needs a parent.
+  ChrInsProxyListener* listener = e->CreateProxyListener();
+  EXPECT_NE(dynamic_cast<EnemyInsProxyListener*>(listener), nullptr);
+  listener->~ChrInsProxyListener();
+  TLDeallocate(listener);
+  e->debugFlags = 0x10;
+  e->BuildDebugMenuRoot(nullptr);
+  EXPECT_EQ(e->debugFlags, 0x10);
 }
 
 // The event command's route-point reset reaches the AI input source's think.
