@@ -951,6 +951,10 @@ class ChrIns : public FieldInsBase {
   void GetDummyPolyMatrix(tl_int32 id, tl_float32 out[12]);
   bool FindDummyPoly(tl_int32 id, tl_float32 out[12]);
   bool HasDummyPoly(tl_int32 id);
+  // The 4x4 forms (axes in rows 0-2, position in row 3): the count found (0 or 1, out
+  // untouched without one), and the matrix or identity.
+  tl_int32 FindDummyPolyTransform(tl_int32 id, tl_float32 out[16]);
+  void GetDummyPolyTransform(tl_int32 id, tl_float32 out[16]);
   void GetLaunchTransform(tl_float32 out[12], tl_int32 id, tl_float32 a, tl_float32 b, bool fixed);
   void ComputeAimTransform(tl_float32 out[12], const tl_float32 m[12], tl_float32 r, tl_float32 phi) const;
   void ComputeFreeAimTransform(const tl_float32 ref[12], const tl_float32 m[12], tl_float32 out[12],

@@ -311,6 +311,14 @@ TEST_F(ChrActionsTest, DummyPolygonsWithoutAModel) {
   EXPECT_EQ(std::vector<tl_float32>(m, m + 12), (std::vector<tl_float32>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}));
   EXPECT_EQ(chr->GetDummyPolyMatrices(m, 10, 1), 0);
   EXPECT_FALSE(chr->HasDummyPoly(10));
+  tl_float32 t[16] = {};
+  EXPECT_EQ(chr->FindDummyPolyTransform(10, t), 0);
+  chr->GetDummyPolyTransform(10, t);
+  EXPECT_EQ(std::vector<tl_float32>(t, t + 16), (std::vector<tl_float32>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+  // With one: the transposed 3x4 matrix, the position in the last row.
+  links.dummyPolys[{chr, 10}] = {1, 2, 3, 10, 4, 5, 6, 20, 7, 8, 9, 30};
+  EXPECT_EQ(chr->FindDummyPolyTransform(10, t), 1);
+  EXPECT_EQ(std::vector<tl_float32>(t, t + 16), (std::vector<tl_float32>{1, 4, 7, 0, 2, 5, 8, 0, 3, 6, 9, 0, 10, 20, 30, 1}));
 }
 
 TEST_F(ChrActionsTest, LaunchTransforms) {
