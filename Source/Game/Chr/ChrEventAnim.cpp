@@ -2,6 +2,7 @@
 // and 12, with the throw node's resist animation blended on 28) and the animation ids of
 // weapon actions resolved for the weapon in a hand.
 #include "Source/Anim/AnimCtrl.h"
+#include "Source/Anim/AnimMediator.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
@@ -104,6 +105,14 @@ bool ChrIns::IsPlayingEventAnimation() const {
 bool ChrIns::HasEventAnimation() const {
   if (!GetChrActionLinks().HasMediator(*this)) return backup && backup->eventAnimId >= 0;
   return !IsNull(eventAnimHandles[0]) || !IsNull(eventAnimHandles[1]);
+}
+
+tl_uint32 ChrIns::GetEventAnimQueueHandle() const {
+  if (!ctrl || !ctrl->animMediator) return kInvalidAnimPlayHandle;
+  MediatorHandle h;
+  h.animId = eventAnimHandles[0].animId;
+  h.slot = eventAnimHandles[0].slot;
+  return ctrl->animMediator->GetPlayHandle(h);
 }
 
 // ---- the throw channel

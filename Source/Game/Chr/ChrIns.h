@@ -880,6 +880,9 @@ class ChrIns : public FieldInsBase {
   bool IsPlayingSubEventAnimation() const;
   tl_int32 GetEventAnimHandleId() const { return eventAnimHandles[0].animId; }
   tl_int32 GetSubEventAnimHandleId() const { return subEventAnimHandles[0].animId; }
+  // The animation-queue entry behind the first event handle while its mediator slot
+  // still carries it; the queue's null handle (0xFFFFFFFF) otherwise.
+  tl_uint32 GetEventAnimQueueHandle() const;
   tl_int32 ResolveWeaponAnimId(tl_int32 hand, tl_int32 animId) const;
   tl_int32 GetHandWeaponValue(tl_int32 hand) const;
   bool IsBothHandMode() const { return animTable && (animTable->holdMode == 2 || animTable->holdMode == 3); }

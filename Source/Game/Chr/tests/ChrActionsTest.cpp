@@ -233,6 +233,7 @@ TEST_F(ChrActionsTest, EventAnimationsAndTheThrowChannel) {
   chr->StopEventAnimation();
   EXPECT_EQ(chr->backup->eventAnimId, -1);
   EXPECT_FALSE(chr->IsPlayingEventAnimation());
+  EXPECT_EQ(chr->GetEventAnimQueueHandle(), 0xFFFFFFFFu);  // no controller: the null entry
 
   links.animCtrl = true;
   links.played.clear();
