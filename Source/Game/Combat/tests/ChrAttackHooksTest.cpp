@@ -2,6 +2,7 @@
 // it, ended in the post-update of the first frame they do not.
 #include <gtest/gtest.h>
 
+#include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Combat/tests/DmgTestSupport.h"
 
@@ -55,6 +56,24 @@ TEST_F(DmgTest, TimeActAttacksOpenOneInstancePerBehaviour) {
   // A behaviour that names a bullet opens no melee attack.
   EXPECT_FALSE(owner->StartAttack(200000502, 0, 3, 0));
   EXPECT_EQ(owner->attackSlots[3].handle, -1);
+}
+
+// A throw attack sits on the partner at the offset.
+TEST_F(DmgTest, AThrowAttackIsAnchoredOnThePartner) {
+  using paramgen::RuleRow;
+  LoadTable(paramgen::AtkParamType(false), {{100, RuleRow(paramgen::AtkParamType(false)).Set("radius0", 0.3)}});
+  LoadTable(paramgen::BehaviorParamType(false), {{200000600, RuleRow(paramgen::BehaviorParamType(false)).Set("refId", 100)}});
+  ChrIns* thrower = MakeChr(1);
+  ChrIns* partner = MakeChr(2);
+  const tl_float32 offset[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+  GetChrActionLinks().ThrowAttack(200000600, *thrower, *partner, offset);
+  ASSERT_EQ(man_->CountActivePooled(), 1);
+  const DmgIns* ins = man_->GetActiveList();
+  ASSERT_NE(ins, nullptr);
+  EXPECT_EQ(ins->info_.behaviorId, 200000600);
+  ASSERT_NE(ins->anchor_, nullptr);
+  EXPECT_EQ(ins->anchor_->entity, static_cast<tl_uint32>(partner->GetHandle()));
+  EXPECT_FLOAT_EQ(ins->anchor_->offset.y, 1.0f);
 }
 
 }  // namespace dmgtest
