@@ -286,7 +286,7 @@ inline const RuleParamType& NpcParamType() {
        {84, "s32", "effect3", -1},       {88, "s32", "effect4", -1},      {92, "s32", "effect5", -1},
        {96, "s32", "effect6", -1},       {100, "s32", "effect7", -1},     {104, "s32", "singleEffect", -1},
        {108, "f32", "guardPhysical", 0}, {112, "f32", "guardMagic", 0},   {116, "f32", "guardFire", 0},
-       {120, "f32", "guardLightning", 0}, {240, "u16", "maxStamina", 0}, {244, "u16", "defensePhysical", 0}, {246, "s16", "kind1Percent", 0},
+       {120, "f32", "guardLightning", 0}, {240, "u16", "maxStamina", 0}, {242, "u16", "staminaRecover", 0}, {244, "u16", "defensePhysical", 0}, {246, "s16", "kind1Percent", 0},
        {248, "s16", "kind2Percent", 0},  {250, "s16", "kind3Percent", 0}, {252, "u16", "defenseMagic", 0},
        {254, "u16", "defenseFire", 0},   {256, "u16", "defenseLightning", 0}, {260, "u16", "resist0", 0},
        {262, "u16", "resist1", 0},      {264, "u16", "resist2", 0},      {266, "u16", "resist3", 0}, {274, "s16", "guardKind1", 0},

@@ -45,6 +45,9 @@ class EnemyIns : public ChrIns {
   }
   // The behaviour row's stamina cost (i32 at byte 20); 0 without a row.
   tl_float32 GetBehaviorStaminaCost(tl_int32 behaviorId) const override;
+  // Slot 60: the stamina recovery base, NPC u16 at 242 (1 without a row). The special
+  // effects' additive part is not added: no row column is named for it.
+  tl_float32 Query60() const override { return npcParam.row ? npcParam.row.U16(242, 0) : 1.0f; }
   tl_float32 Query58() const override { return static_cast<tl_float32>(npcParam.row.U8(286, 0) * 0.01); }
   tl_int32 Query59() const override { return npcParam.row.U8(287, 0); }
   tl_int32 Query65() const override { return npcParam.row.S8(312, 0); }

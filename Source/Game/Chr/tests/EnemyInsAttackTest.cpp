@@ -37,7 +37,7 @@ class EnemyAttackTest : public ruletest::RuleTest {
     LoadTable(beh, {{200001001, RuleRow(beh).Set("refId", 10).Set("costWord", 50).Set("category", 3)},
                     {200001003, RuleRow(beh).Set("refId", 10).Set("noAttack", 2)}});
     LoadTable(paramgen::NpcParamType(),
-              {{1, RuleRow(paramgen::NpcParamType()).Set("byte308", 4).Set("byte309", 6).Set("defensePhysical", 100)
+              {{1, RuleRow(paramgen::NpcParamType()).Set("byte308", 4).Set("byte309", 6).Set("staminaRecover", 25).Set("defensePhysical", 100)
                        .Set("defenseMagic", 20)}});
   }
   void TearDown() override {
@@ -101,6 +101,8 @@ TEST_F(EnemyAttackTest, AttackRowAnswersForTheBuilders) {
   e->Hook85(a, b);
   EXPECT_EQ(a, 4);
   EXPECT_EQ(b, 6);
+  EXPECT_FLOAT_EQ(e->Query60(), 25.0f);  // the row's stamina recovery base
+  EXPECT_FLOAT_EQ(MakeEnemy(-1)->Query60(), 1.0f);  // no row
   float defence[4] = {};
   e->GetDefence(defence, 0);
   EXPECT_FLOAT_EQ(defence[0], 100.0f);
