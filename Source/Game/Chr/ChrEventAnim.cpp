@@ -98,7 +98,10 @@ bool ChrIns::IsPlayingEventAnimation() const {
   for (const ChrPlayHandle& h : eventAnimHandles)
     if (links.IsHandleActive(*this, h.animId, h.slot)) return true;
   // A character whose update is skipped keeps its recorded id as playing.
-  if (!entry || (entry->flags & 0x01) || entry->state != WorldChrEntry::kStateActive || skipLevel != 0) return recorded;
+  // Likewise one whose entry is dead, generated without its suspend bit, or not active.
+  if (!entry || (entry->flags & WorldChrEntry::kDead) || (entry->IsGenerated() && !entry->IsSuspended()) ||
+      entry->state != WorldChrEntry::kStateActive || skipLevel != 0)
+    return recorded;
   return false;
 }
 

@@ -258,6 +258,11 @@ TEST_F(ChrActionsTest, ASkippedCharacterKeepsItsRecordedEventAnimation) {
   chr->skipLevel = 2;
   EXPECT_TRUE(chr->IsPlayingEventAnimation());
   EXPECT_TRUE(chr->HasEventAnimation());
+  // A generated character without its suspend bit counts the recorded id as well.
+  chr->skipLevel = 0;
+  chr->GetEntry()->flags = static_cast<tl_uint8>(chr->GetEntry()->flags | WorldChrEntry::kGenerate);
+  EXPECT_TRUE(chr->IsPlayingEventAnimation());
+  chr->GetEntry()->flags = static_cast<tl_uint8>(chr->GetEntry()->flags & ~WorldChrEntry::kGenerate);
   // The per-frame step stops an event animation whose handle died.
   chr->skipLevel = 0;
   chr->UpdateEventAnimation();
