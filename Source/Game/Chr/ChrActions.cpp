@@ -177,6 +177,11 @@ bool ChrIns::CastMagic(tl_int32 magicId, tl_int32 value, tl_uint8 begin, tl_uint
   request.heroPointDelta = -static_cast<tl_int32>(row.U8(26, 0));
   request.factorA = GetSpellFactorA(factorEquip);
   request.factorB = GetSpellFactorB(factorEquip);
+  if ((row.U8(44, 0) & 0x02) && IsLocalPlayer()) {
+    tl_float32 p[4];
+    GetPhysicsPosition(p);
+    GetChrActionLinks().ReportSpell(p, GetVowType(), static_cast<tl_int32>(partRef.GetMapId()), p[1]);
+  }
   const bool started = UseRecord::Start(this, useRecord, request);
   useRecord.lastId = magicId;
   useRecord.pending = 1;

@@ -140,6 +140,22 @@ TEST_F(ChrActionsTest, CastWithoutBeginKeepsTheUseAlive) {
   EXPECT_FALSE(chr->CastMagic(3001, 0, 1, 0));
 }
 
+// A spell whose row asks for it is reported online, by the local player only.
+TEST_F(ChrActionsTest, FlaggedSpellsAreReportedByTheLocalPlayer) {
+  LoadTable(paramgen::MagicType(), {{3000, RuleRow(paramgen::MagicType()).Set("flags44", 0x02)},
+                                    {3001, RuleRow(paramgen::MagicType())}});
+  EXPECT_TRUE(chr->CastMagic(3000, 0, 1, 0));
+  EXPECT_TRUE(links.spellReports.empty());
+  chr->local = true;
+  chr->useRecord.lastId = -1;
+  EXPECT_TRUE(chr->CastMagic(3001, 0, 1, 0));
+  EXPECT_TRUE(links.spellReports.empty());
+  chr->useRecord.lastId = -1;
+  EXPECT_TRUE(chr->CastMagic(3000, 0, 1, 0));
+  ASSERT_EQ(links.spellReports.size(), 1u);
+  EXPECT_EQ(links.spellReports[0].second, -1);  // not placed
+}
+
 TEST_F(ChrActionsTest, LaunchesDecideByRowAndChargeOnlyWhenDone) {
   LoadRows({{900, paramgen::SpEffectRow().Duration(5.0f)}});
   LoadTable(paramgen::MagicType(), {{10, RuleRow(paramgen::MagicType()).Set("refType", 2).Set("refId", 900)},
