@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "Source/Game/Chr/ActionCtrlLinks.h"
 #include "Source/Game/Chr/ThrowNode.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/tests/ChrActionTestSupport.h"
@@ -460,6 +461,11 @@ TEST_F(ChrActionsTest, ShootingASpellNeedsItsUsesAndMp) {
   EXPECT_FALSE(chr->CanUseSelectedGoods());
   EXPECT_EQ(chr->GetSelectedGoodsUseAnim(), 255);
   EXPECT_EQ(chr->GetSelectedMagicUseAnim(), -1);
+  // The action environment's queries 227, 231 and 233 ask the same.
+  ActionCtrlLinks actionLinks;
+  EXPECT_EQ(actionLinks.AskChr(*chr, ActionChrFact::SpellClass, 0), -1);
+  EXPECT_EQ(actionLinks.AskChr(*chr, ActionChrFact::GoodsClass, 0), 255);
+  EXPECT_EQ(actionLinks.AskChr(*chr, ActionChrFact::GoodsUseTest, 0), 0);
 }
 
 }  // namespace chrtest
