@@ -218,10 +218,10 @@ inline const RuleParamType& AtkParamType(bool player = true) {
       {68, "u16", "rateLightning", 100}, {70, "u16", "deflectPercent", 0}, {74, "u16", "deflectLossPercent", 0},
       {76, "u16", "extraPercent", 0},   {78, "u16", "poisePercent", 0}, {80, "u16", "magicPhysical", 0},
       {82, "u16", "magicMagic", 0},     {84, "u16", "magicFire", 0},    {86, "u16", "magicLightning", 0},
-      {88, "u16", "value88", 0},        {90, "s16", "value90", 0},      {94, "u16", "value94", 0},
+      {88, "u16", "value88", 0},        {90, "s16", "value90", 0},        {92, "u16", "value92", 0},      {94, "u16", "value94", 0},
       {96, "u16", "value96", 0},        {100, "s16", "costPercent", 0}, {102, "s16", "guardBreakPercent", 0},
       {106, "u8", "hitType0", 0},       {107, "u8", "hitType1", 0},     {108, "u8", "hitType2", 0},
-      {109, "u8", "hitType3", 0},       {115, "u8", "collisionLayer", 0}, {124, "u8", "magicAttack", 0},
+      {109, "u8", "hitType3", 0},       {115, "u8", "collisionLayer", 0}, {116, "s8", "rate116", 0}, {124, "u8", "magicAttack", 0},
       {126, "u8", "flags126", 0}};
   static const RuleParamType pc = {"AtkParam_Pc", "ATK_PARAM_ST", 1, 128, fields};
   static const RuleParamType npc = {"AtkParam_Npc", "ATK_PARAM_ST", 1, 128, fields};
@@ -231,7 +231,8 @@ inline const RuleParamType& AtkParamType(bool player = true) {
 // BehaviorParam_PC and BehaviorParam share the row.
 inline const RuleParamType& BehaviorParamType(bool player = true) {
   static const std::vector<RuleField> fields = {
-      {9, "u8", "noAttack", 0}, {12, "s32", "refId", 0}, {20, "s32", "flatCost", 0}, {28, "u8", "category", 0}};
+      {9, "u8", "noAttack", 0}, {12, "s32", "refId", 0}, {20, "s32", "flatCost", 0}, {24, "s32", "costWord", 0},
+      {28, "u8", "category", 0}, {29, "u8", "heroPointCost", 0}};
   static const RuleParamType pc = {"BehaviorParam_PC", "BEHAVIOR_PARAM_ST", 1, 32, fields};
   static const RuleParamType npc = {"BehaviorParam", "BEHAVIOR_PARAM_ST", 1, 32, fields};
   return player ? pc : npc;
@@ -285,13 +286,13 @@ inline const RuleParamType& NpcParamType() {
        {84, "s32", "effect3", -1},       {88, "s32", "effect4", -1},      {92, "s32", "effect5", -1},
        {96, "s32", "effect6", -1},       {100, "s32", "effect7", -1},     {104, "s32", "singleEffect", -1},
        {108, "f32", "guardPhysical", 0}, {112, "f32", "guardMagic", 0},   {116, "f32", "guardFire", 0},
-       {120, "f32", "guardLightning", 0}, {240, "u16", "maxStamina", 0}, {244, "u16", "defensePhysical", 0}, {246, "s16", "kind1Percent", 0},
+       {120, "f32", "guardLightning", 0}, {240, "u16", "maxStamina", 0}, {242, "u16", "staminaRecover", 0}, {244, "u16", "defensePhysical", 0}, {246, "s16", "kind1Percent", 0},
        {248, "s16", "kind2Percent", 0},  {250, "s16", "kind3Percent", 0}, {252, "u16", "defenseMagic", 0},
        {254, "u16", "defenseFire", 0},   {256, "u16", "defenseLightning", 0}, {260, "u16", "resist0", 0},
        {262, "u16", "resist1", 0},      {264, "u16", "resist2", 0},      {266, "u16", "resist3", 0}, {274, "s16", "guardKind1", 0},
        {276, "s16", "guardKind2", 0},    {278, "s16", "guardKind3", 0},   {288, "u8", "fallCut", 0},
        {289, "u8", "costValue", 0},      {302, "u8", "chrTypeChoice", 0}, {303, "u8", "team", 0},
-       {304, "u8", "moveKind", 0},       {311, "u8", "tiltLimit", 0},     {320, "u8", "byte320", 0},       {322, "u8", "byte322", 0},
+       {304, "u8", "moveKind", 0},       {308, "u8", "byte308", 0},       {309, "u8", "byte309", 0},       {311, "u8", "tiltLimit", 0},     {320, "u8", "byte320", 0},       {322, "u8", "byte322", 0},
        {325, "u8", "flags325", 0},
        {328, "u8", "flags328", 0},       {329, "u8", "effectTarget", 0}}};
   return t;

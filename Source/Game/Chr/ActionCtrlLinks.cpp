@@ -38,7 +38,10 @@ tl_int32 ActionCtrlLinks::AskChr(const ChrIns& chr, ActionChrFact fact, tl_int32
     if (fact == ActionChrFact::ThrowRoleAnim) return ThrowNode::ResolveThrowAnimId(arg, node);
   }
   switch (fact) {
-    case ActionChrFact::SpellClass:
+    // The selected spell's and goods' use animations and the goods-use test.
+    case ActionChrFact::SpellClass: return chr.GetSelectedMagicUseAnim();
+    case ActionChrFact::GoodsClass: return chr.GetSelectedGoodsUseAnim();
+    case ActionChrFact::GoodsUseTest: return chr.CanUseSelectedGoods() ? 1 : 0;
     case ActionChrFact::ThrowNodeState:
     case ActionChrFact::ThrowPartnerHandle:
     case ActionChrFact::ThrowRoleAnim:

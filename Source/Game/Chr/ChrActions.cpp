@@ -6,6 +6,7 @@
 #include "ClassLibrary/Core/System/TLDateTime.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
+#include "Source/Game/Chr/ComManipulator.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/ThrowNode.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
@@ -58,7 +59,7 @@ bool ChrIns::StartAttack(tl_int32 behaviorId, tl_int32 attackKind, tl_int32 slot
   ChrActionLinks& links = GetChrActionLinks();
   ChrAttackSlot& s = attackSlots[slot];
   if (s.handle != -1 && links.IsAttackAlive(s.handle, behaviorId)) {
-    s.active = 1;
+    ActivateAttackSlot(static_cast<tl_uint32>(slot));
     return true;
   }
   if (s.handle != -1) links.EndAttack(s.handle);
@@ -80,7 +81,7 @@ bool ChrIns::StartAttack(tl_int32 behaviorId, tl_int32 attackKind, tl_int32 slot
   const tl_int32 handle = links.CreateAttack(*this, request);
   if (handle == -1) return false;
   s.handle = handle;
-  s.active = 1;
+  ActivateAttackSlot(static_cast<tl_uint32>(slot));
   SetStamina(stamina - static_cast<tl_int32>(GetBehaviorStaminaCost(behaviorId)));
   return true;
 }
@@ -176,6 +177,11 @@ bool ChrIns::CastMagic(tl_int32 magicId, tl_int32 value, tl_uint8 begin, tl_uint
   request.heroPointDelta = -static_cast<tl_int32>(row.U8(26, 0));
   request.factorA = GetSpellFactorA(factorEquip);
   request.factorB = GetSpellFactorB(factorEquip);
+  if ((row.U8(44, 0) & 0x02) && IsLocalPlayer()) {
+    tl_float32 p[4];
+    GetPhysicsPosition(p);
+    GetChrActionLinks().ReportSpell(p, GetVowType(), static_cast<tl_int32>(partRef.GetMapId()), p[1]);
+  }
   const bool started = UseRecord::Start(this, useRecord, request);
   useRecord.lastId = magicId;
   useRecord.pending = 1;
@@ -187,7 +193,12 @@ bool ChrIns::ShootBehaviorAt(tl_int32 behaviorId, const tl_float32 position[4], 
   BehaviorParamRef behavior(GetBehaviorParamKind(), behaviorId);
   if (!behavior.row) return false;
   const tl_uint8 kind = behavior.row.U8(28, 0);
-  if ((kind == 3 || kind == 4) && mp < behavior.row.S32(24, 0)) return false;
+  // A spell needs one use of the magic and its MP; a kind-3 spell is also refused while
+  // the special-effect list blocks spells.
+  if ((kind == 3 || kind == 4) &&
+      (!HasMagicUses(magicId, 1) || mp < behavior.row.S32(24, 0) ||
+       (kind == 3 && specialEffect && specialEffect->IsState24Unflagged())))
+    return false;
   const SoloRow magic = SoloFindRow(kSoloMagic, magicId);
   BehaviorUseRequest request;
   request.magicId = magicId;
@@ -290,6 +301,11 @@ void ChrIns::EmitAiSoundAt(tl_int32 kind, tl_float32 loudness, const tl_float32 
   if (IsLocalPlayer() && GetChrDebugSwitches().playerSilence) return;
   if (loudness * r <= 0.0f) return;
   links.PostAiSound(kind, GetHandle(), position, loudness, r, s);
+}
+
+void ChrIns::ResetRoutePoint() {
+  ComManipulator* ai = dynamic_cast<ComManipulator*>(GetAiManipulator());
+  if (ai && ai->think) ai->think->ResetRoutePoint();
 }
 
 bool ChrIns::PostAiNotice7() { return GetChrActionLinks().OfferAiNotice(7, GetHandle()); }

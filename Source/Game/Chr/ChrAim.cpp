@@ -125,6 +125,22 @@ bool ChrIns::HasDummyPoly(tl_int32 id) {
   return GetDummyPolyMatrices(m, id, 1) > 0;
 }
 
+tl_int32 ChrIns::FindDummyPolyTransform(tl_int32 id, tl_float32 out[16]) {
+  tl_float32 m[12];
+  if (!FindDummyPoly(id, m)) return 0;
+  // The 4x4 form: the axes in rows 0-2, the position in row 3.
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 3; ++r) out[4 * c + r] = m[4 * r + c];
+    out[4 * c + 3] = c == 3 ? 1.0f : 0.0f;
+  }
+  return 1;
+}
+
+void ChrIns::GetDummyPolyTransform(tl_int32 id, tl_float32 out[16]) {
+  if (FindDummyPolyTransform(id, out)) return;
+  for (int i = 0; i < 16; ++i) out[i] = i % 5 == 0 ? 1.0f : 0.0f;
+}
+
 void ChrIns::GetDummyPolyMatrix(tl_int32 id, tl_float32 out[12]) {
   if (!FindDummyPoly(id, out)) Copy12(out, kIdentity);
 }

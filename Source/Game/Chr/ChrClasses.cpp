@@ -1,6 +1,8 @@
 // The character classes' runtime classes, registered by name with their bases, and the
 // constructor of the enemy class (the player classes' are in PlayerIns.cpp).
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
+#include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
 
@@ -12,10 +14,13 @@ EnemyIns::EnemyIns(WorldChrEntry* entry, void* building, tl_int32 handle, const 
   ConstructFromNpcParam(createValue);
   ladder.lowerWarpOffset = 5;
   CreateInputSourcesAndController();
+  ApplyActionKindBit();
 }
 
 EnemyIns::~EnemyIns() {
   ReleaseModel();
+  TLDelete(equipCtrl);
+  equipCtrl = nullptr;
   ReleaseInputSources();
 }
 

@@ -400,7 +400,7 @@ void ChrIns::OnGuardHit(ChrIns* attacker, void* record) {
   if (hit.AnyAttackValue() && !hit.ignoreGuard && !hit.defenceIgnored) {
     tl_float32 strength = 0.0f;
     if (attacker) {
-      strength = static_cast<tl_float32>(hit.guarded ? attacker->Query71() : attacker->Query72());
+      strength = static_cast<tl_float32>(hit.guarded ? attacker->Query71(hit.resolvedBehaviorId) : attacker->Query72());
       strength = links.AdjustGuardStrength(*attacker, strength);
     }
     const tl_float32 staminaDamage = hit.staminaDamageBase * hit.staminaDamageFactor;

@@ -2,6 +2,7 @@
 // and 12, with the throw node's resist animation blended on 28) and the animation ids of
 // weapon actions resolved for the weapon in a hand.
 #include "Source/Anim/AnimCtrl.h"
+#include "Source/Anim/AnimMediator.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
@@ -97,13 +98,24 @@ bool ChrIns::IsPlayingEventAnimation() const {
   for (const ChrPlayHandle& h : eventAnimHandles)
     if (links.IsHandleActive(*this, h.animId, h.slot)) return true;
   // A character whose update is skipped keeps its recorded id as playing.
-  if (!entry || (entry->flags & 0x01) || entry->state != WorldChrEntry::kStateActive || skipLevel != 0) return recorded;
+  // Likewise one whose entry is dead, generated without its suspend bit, or not active.
+  if (!entry || (entry->flags & WorldChrEntry::kDead) || (entry->IsGenerated() && !entry->IsSuspended()) ||
+      entry->state != WorldChrEntry::kStateActive || skipLevel != 0)
+    return recorded;
   return false;
 }
 
 bool ChrIns::HasEventAnimation() const {
   if (!GetChrActionLinks().HasMediator(*this)) return backup && backup->eventAnimId >= 0;
   return !IsNull(eventAnimHandles[0]) || !IsNull(eventAnimHandles[1]);
+}
+
+tl_uint32 ChrIns::GetEventAnimQueueHandle() const {
+  if (!ctrl || !ctrl->animMediator) return kInvalidAnimPlayHandle;
+  MediatorHandle h;
+  h.animId = eventAnimHandles[0].animId;
+  h.slot = eventAnimHandles[0].slot;
+  return ctrl->animMediator->GetPlayHandle(h);
 }
 
 // ---- the throw channel

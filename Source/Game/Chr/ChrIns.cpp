@@ -166,7 +166,7 @@ void ChrIns::Init() {
   if (!IsLocalPlayer() && !IsRemotePlayer()) {
     if (const NpcParamRef* npc = GetNpcParamRef()) {
       npcEquipEffectCtrl = NewOnDefault<NPCSpEffectEquipCtrl>(4, nullptr, specialEffect, npc);
-      if (npcEquipEffectCtrl && npc->row) npcEquipEffectCtrl->Init(1);
+      if (npcEquipEffectCtrl && npc->row) npcEquipEffectCtrl->InitSingle();  // the one id at row byte 104
     }
   }
   SweepSpecialEffects();

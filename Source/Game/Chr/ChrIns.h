@@ -49,6 +49,8 @@ struct DbgMenuInput;
 class WorldBlockInfo;
 struct NpcParamRef;
 struct KindedParamRowRef;
+struct AttackSource;
+struct AttackInfo;
 
 // A placed part of a map layout: the layout and the part's entry.
 struct MsbPartRef {
@@ -206,18 +208,32 @@ class ChrIns : public FieldInsBase {
   /* 50 */ virtual void StepChain() {}
   /* 51 */ virtual tl_int32 GetResistLimit(tl_int32 i) const { return i >= 0 && i < 4 ? resistMax[i] : 0; }
   /* 52 */ virtual void OnStatusTriggered(tl_int32 index) { (void)index; }
-  /* 53 */ virtual void Hook53(tl_int32, tl_int32, tl_int32, tl_int32, tl_int32, tl_int32) {}
-  /* 54 */ virtual void Hook54(tl_int32, tl_int32) {}
-  /* 55 */ virtual tl_float32 Query55() const { return 0.0f; }
+  // 53-55, 70, 74, 75 and 78-82: what the attack builders ask of an attacking character
+  // about the attack they build (the attack source); the base writes nothing, answers 0
+  // for numbers 4 and 5 and type 64, and 1.0 for the rate and the five factors.
+  /* 53 */ virtual void GetAttackValues(const AttackSource& source, tl_float32 (&values)[4], tl_float32& fifth) const {
+    (void)source, (void)values, (void)fifth;
+  }
+  /* 54 */ virtual void GetAttackNumber7(const AttackSource& source, tl_float32& out) const { (void)source, (void)out; }
+  /* 55 */ virtual tl_float32 GetAttackNumber4(const AttackSource& source) const { return (void)source, 0.0f; }
   /* 56 */ virtual tl_float32 GetBehaviorStaminaCost(tl_int32 behaviorId) const { return (void)behaviorId, 0.0f; }
-  /* 57 */ virtual tl_float32 Query57() const { return 0.0f; }
+  // The stamina cost of a behaviour's attack from a base and a rate.
+  /* 57 */ virtual tl_float32 GetAttackCost(tl_int32 behaviorId, tl_float32 base, tl_float32 rate) const {
+    return (void)behaviorId, (void)base, (void)rate, 0.0f;
+  }
   /* 58 */ virtual tl_float32 Query58() const { return 0.0f; }
   /* 59 */ virtual tl_int32 Query59() const { return 0; }
   /* 60 */ virtual tl_float32 Query60() const { return 0.0f; }
   /* 61 */ virtual tl_float32 Query61() const { return 1.0f; }
-  /* 62 */ virtual void Hook62(tl_int32, tl_int32, tl_int32, tl_int32, tl_int32, tl_int32, tl_int32, tl_int32) {}
+  // The four defences (physical, magic, fire, lightning) against a damage kind.
+  /* 62 */ virtual void GetDefence(tl_float32 (&out)[4], tl_int32 kind) const { (void)out, (void)kind; }
   /* 63 */ virtual void Hook63(tl_int32, tl_int32, tl_int32, tl_int32, tl_int32, tl_int32) {}
-  /* 64 */ virtual void Hook64(tl_int32, tl_int32, tl_int32, tl_int32, tl_int32, tl_int32, tl_int32, tl_int32) {}
+  // The four shares of a guarded behaviour's damage that pass the guard (only with the
+  // flag set).
+  /* 64 */ virtual void GetGuardDamageRates(tl_int32 behaviorId, tl_float32 (&out)[4], tl_int32 kind, tl_float32 rate,
+                                            bool enabled) const {
+    (void)behaviorId, (void)out, (void)kind, (void)rate, (void)enabled;
+  }
   /* 65 */ virtual tl_int32 Query65() const { return 0; }
   /* 66 */ virtual bool Query66() const { return false; }
   /* 67 */ virtual tl_int32 Query67() const { return 0; }
@@ -225,22 +241,23 @@ class ChrIns : public FieldInsBase {
   /* 69 */ virtual tl_float32 GetStatusResistRate(tl_int32 source, tl_int32 index) const {
     return (void)source, (void)index, 0.0f;
   }
-  /* 70 */ virtual tl_int32 Query70() const { return 0; }
-  /* 71 */ virtual tl_int32 Query71() const { return 0; }
+  /* 70 */ virtual tl_int32 GetAttackNumber5(const AttackSource& source) const { return (void)source, 0; }
+  // The guard strength of a guarded behaviour.
+  /* 71 */ virtual tl_int32 Query71(tl_int32 behaviorId) const { return (void)behaviorId, 0; }
   /* 72 */ virtual tl_int32 Query72() const { return 0; }
   /* 73 */ virtual tl_float32 Query73() const { return 0.0f; }
-  /* 74 */ virtual tl_float32 Query74(tl_int32) const { return 1.0f; }
-  /* 75 */ virtual tl_float32 Query75(tl_int32) const { return 0.0f; }
+  /* 74 */ virtual tl_float32 GetAttackRate(const AttackSource& source) const { return (void)source, 1.0f; }
+  /* 75 */ virtual tl_float32 GetType64Value(const AttackSource& source) const { return (void)source, 0.0f; }
   /* 76 */ virtual tl_float32 Query76() const { return 0.0f; }
   /* 77 */ virtual bool Query77(tl_int32) const { return false; }
-  /* 78 */ virtual tl_float32 Query78(tl_int32) const { return 1.0f; }
-  /* 79 */ virtual tl_float32 Query79(tl_int32) const { return 1.0f; }
-  /* 80 */ virtual tl_float32 Query80(tl_int32) const { return 1.0f; }
-  /* 81 */ virtual tl_float32 Query81(tl_int32) const { return 1.0f; }
-  /* 82 */ virtual tl_float32 Query82(tl_int32) const { return 1.0f; }
+  /* 78 */ virtual tl_float32 GetAttackFactor1(const AttackSource& source) const { return (void)source, 1.0f; }
+  /* 79 */ virtual tl_float32 GetAttackFactor2(const AttackSource& source) const { return (void)source, 1.0f; }
+  /* 80 */ virtual tl_float32 GetAttackFactor3(const AttackSource& source) const { return (void)source, 1.0f; }
+  /* 81 */ virtual tl_float32 GetAttackFactor4(const AttackSource& source) const { return (void)source, 1.0f; }
+  /* 82 */ virtual tl_float32 GetAttackFactor5(const AttackSource& source) const { return (void)source, 1.0f; }
   /* 83 */ virtual tl_float32 Query83(tl_int32) const { return 0.0f; }
   /* 84 */ virtual tl_float32 Query84(tl_int32, tl_int32) const { return 1.0f; }
-  /* 85 */ virtual void Hook85(tl_int32, tl_int32) {}
+  /* 85 */ virtual void Hook85(tl_int32& a, tl_int32& b) const { (void)a, (void)b; }
   /* 86 */ virtual tl_float32 GetSpellFactorA(tl_int32 equipId) const { return (void)equipId, 1.0f; }
   /* 87 */ virtual tl_float32 GetSpellFactorB(tl_int32 equipId) const { return (void)equipId, 1.0f; }
   /* 88 */ virtual tl_float32 GetSuperArmorMax() const { return 0.0f; }
@@ -301,8 +318,15 @@ class ChrIns : public FieldInsBase {
   /* 140 */ virtual void OnGuardHit(ChrIns* attacker, void* record);
   /* 141 */ virtual bool TestThrowReaction(ChrIns* attacker, void* record);
   /* 142 */ virtual bool Query142(tl_int32, tl_int32) const { return true; }
-  /* 143 */ virtual bool Query143(tl_int32, tl_int32, tl_int32) const { return true; }
-  /* 144 */ virtual bool Query144(tl_int32, tl_int32, tl_int32) const { return true; }
+  // 143 and 144: the attacker's reaction when its attack touches a map part or a map
+  // object (the third argument: the part's attribute 16, or whether the object allows
+  // character hits); true goes on with the hit.
+  /* 143 */ virtual bool OnMapHit(FieldInsBase* part, const AttackInfo& record, bool attribute16) {
+    return (void)part, (void)record, (void)attribute16, true;
+  }
+  /* 144 */ virtual bool OnObjectHit(FieldInsBase* object, const AttackInfo& record, bool allowed) {
+    return (void)object, (void)record, (void)allowed, true;
+  }
   /* 145 */ virtual void PostAiNotice(tl_int32 kind);
   /* 146 */ virtual bool PostAiNotice7();
   /* 147 */ virtual bool Query147() const { return false; }
@@ -502,6 +526,14 @@ class ChrIns : public FieldInsBase {
   bool RemoveBehaviorSpecialEffect(tl_int32 behaviorId);
   // The selected magic has a Magic row and position 112 lets it be cast.
   bool CanUseCurrentMagic();
+  // The usability of the selected goods and magic for the VaRerez environment and the
+  // time-act goods event (ChrUseQueries.cpp): false without a current item; the goods'
+  // use animation (255: not usable); the magic's (254: not usable, -1: no such magic).
+  bool CanUseSelectedGoods() const;
+  // The AI think's route point chosen again (nothing without an AI input source or think).
+  void ResetRoutePoint();
+  tl_int32 GetSelectedGoodsUseAnim() const;
+  tl_int32 GetSelectedMagicUseAnim() const;
   tl_int32 GetUseEffectBase() const;
   tl_int32 GetUseEffectId(tl_int32 id) const;
   tl_int32 AdjustKindForChrType(tl_int32 kind) const;
@@ -883,6 +915,9 @@ class ChrIns : public FieldInsBase {
   bool IsPlayingSubEventAnimation() const;
   tl_int32 GetEventAnimHandleId() const { return eventAnimHandles[0].animId; }
   tl_int32 GetSubEventAnimHandleId() const { return subEventAnimHandles[0].animId; }
+  // The animation-queue entry behind the first event handle while its mediator slot
+  // still carries it; the queue's null handle (0xFFFFFFFF) otherwise.
+  tl_uint32 GetEventAnimQueueHandle() const;
   tl_int32 ResolveWeaponAnimId(tl_int32 hand, tl_int32 animId) const;
   tl_int32 GetHandWeaponValue(tl_int32 hand) const;
   bool IsBothHandMode() const { return animTable && (animTable->holdMode == 2 || animTable->holdMode == 3); }
@@ -954,6 +989,10 @@ class ChrIns : public FieldInsBase {
   void GetDummyPolyMatrix(tl_int32 id, tl_float32 out[12]);
   bool FindDummyPoly(tl_int32 id, tl_float32 out[12]);
   bool HasDummyPoly(tl_int32 id);
+  // The 4x4 forms (axes in rows 0-2, position in row 3): the count found (0 or 1, out
+  // untouched without one), and the matrix or identity.
+  tl_int32 FindDummyPolyTransform(tl_int32 id, tl_float32 out[16]);
+  void GetDummyPolyTransform(tl_int32 id, tl_float32 out[16]);
   void GetLaunchTransform(tl_float32 out[12], tl_int32 id, tl_float32 a, tl_float32 b, bool fixed);
   void ComputeAimTransform(tl_float32 out[12], const tl_float32 m[12], tl_float32 r, tl_float32 phi) const;
   void ComputeFreeAimTransform(const tl_float32 ref[12], const tl_float32 m[12], tl_float32 out[12],

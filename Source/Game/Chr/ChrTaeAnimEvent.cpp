@@ -11,6 +11,7 @@
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/ThrowNode.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
@@ -159,7 +160,8 @@ void ChrTaeAnimEvent::Dispatch(const TaeEventCall& call) {
       if (!special) chr.CastMagic(chr.GetCurrentMagicId(), I32(p, 0), call.begin, p[4] == 0 ? 1 : 0);
       break;
     case 65:
-      if (!special && call.begin && (!chr.IsLocalPlayer() || chr.currentItemId >= 0)) chr.UseGoods(chr.currentItemId, I32(p, 0));
+      if (!special && call.begin && (!chr.IsLocalPlayer() || chr.CanUseSelectedGoods()))
+        chr.UseGoods(chr.currentItemId, I32(p, 0));
       break;
     case 66:
     case 67: {
@@ -434,6 +436,9 @@ void ChrTaeAnimEvent::OnActionFlag(const TaeEventCall& call, ActionFlags* flags)
       if (call.begin) chr.DropItemLotIfDead();
       break;
     case 76: chr.DropItemLot(); break;  // a lot drops once (the character's own flag)
+    case 62:
+      if (ChrPhysicsFrame* pf = GetChrUpdateLinks().GetPhysicsFrame(chr)) pf->pushBack = 1;
+      break;
     case 88: chr.stateFlags2 = static_cast<tl_uint8>(chr.stateFlags2 & ~0x10); break;
     case 95: chr.SetModelFlagC(true); break;
     default: break;
@@ -525,6 +530,10 @@ void ChrTaeAnimEvent::OnBehavior(const TaeEventCall& call) {
   if (!allowed) return;
   // The local player cannot use a behaviour that costs durability without any left.
   if (chr.GetPlayerGameData() && chr.IsLocalPlayer() && row.row.S32(24, 0) != 0 && chr.Query120(hand) < 1) return;
+  // Nor, with game data, one whose HeroPoint cost (row byte 29) is more than it holds.
+  if (PlayerGameData* data = chr.GetPlayerGameData();
+      data && GetChrFrameLinks().GetHeroPoint(data) - row.row.U8(29, 0) < 0)
+    return;
   if (behaviorId == 228600200 || behaviorId == 228600210 || behaviorId == 228600220)
     GetChrActionLinks().SetEventFlag(11505100);
   chr.UseBehavior(behaviorId, I32(p, 0), flag, hand, unresolved, call.begin, everyFrame != 1 ? 1 : 0);

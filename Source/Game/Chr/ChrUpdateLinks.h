@@ -54,6 +54,8 @@ struct ChrPhysicsFrame {
   tl_uint16 appliedFilter = 0;
   tl_uint8 positionSet = 0;
   tl_uint8 holdsProxyListener = 0;
+  tl_uint8 groundFollow = 1;       // the ground-follow flag (movement kinds 7 and 8 switch it)
+  tl_uint8 pushBack = 0;           // the push-back byte (time-act sub-type 62)
 };
 
 class ChrUpdateLinks {

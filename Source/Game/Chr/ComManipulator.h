@@ -45,6 +45,9 @@ class ComThink {
   virtual void SetActionCancel() {}
   virtual void SetThinkEvent() {}
   virtual void SetSpecialHit() {}
+  // Clears its route-point override (selection, target accessor, requested and current
+  // route point) and chooses its route point again.
+  virtual void ResetRoutePoint() {}
   // Its own debug display, and whether it asks for the manipulator's marker.
   virtual void DrawDebug() {}
   virtual bool IsDebugDisplayOn() const { return false; }

@@ -2,8 +2,10 @@
 // the behaviour ids of its judge ids, the physics set-up, resistances and damage.
 #include "Source/Game/Chr/EnemyIns.h"
 
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Rule/GameRule.h"
 #include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
@@ -132,9 +134,40 @@ tl_float32 EnemyIns::GetSuperArmorRecoverTime() const {
   return (npcParam.row.F32(232, 0.0f) + 1.0f) * GameRule::BaseSaRecoverTime;
 }
 
+void EnemyIns::Init() {
+  if (!equipCtrl) {
+    equipCtrl = new (4, TLGetDefaultHeap()) NPCSpEffectEquipCtrl(nullptr, specialEffect, &npcParam);
+    if (equipCtrl) equipCtrl->InitEight();
+  }
+  ladder.lowerWarpOffset = 5;
+  ChrIns::Init();
+}
+
+void EnemyIns::ApplyActionKindBit() {
+  if (!actionKindBit10) return;
+  if (ChrActionFrame* af = GetChrUpdateLinks().GetActionFrame(*this)) af->actionKind |= 0x400u;
+}
+
+void EnemyIns::UpdateGroundFollow() {
+  const tl_uint8 kind = npcParam.row.U8(304, 0);
+  if (kind != 7 && kind != 8) return;
+  ChrUpdateLinks& links = GetChrUpdateLinks();
+  const ChrActionFrame* af = links.GetActionFrame(*this);
+  ChrPhysicsFrame* pf = links.GetPhysicsFrame(*this);
+  if (!af || !pf) return;
+  if (af->actionKind & 0x400u) {
+    pf->groundFollow = 0;
+    stateFlags |= 0x20;
+  } else {
+    pf->groundFollow = 1;
+    stateFlags = static_cast<tl_uint8>(stateFlags & ~0x20);
+  }
+}
+
 void EnemyIns::Update(tl_float32 dt) {
+  UpdateGroundFollow();
   if (npcParam.row) SetArmorMaterials(npcParam.row.U8(306, 0), npcParam.row.U8(307, 0));
-  if (npcEquipEffectCtrl) npcEquipEffectCtrl->Sync();
+  if (equipCtrl) equipCtrl->Sync();
   ChrIns::Update(dt);
 }
 

@@ -45,6 +45,9 @@ class EnemyIns : public ChrIns {
   }
   // The behaviour row's stamina cost (i32 at byte 20); 0 without a row.
   tl_float32 GetBehaviorStaminaCost(tl_int32 behaviorId) const override;
+  // Slot 60: the stamina recovery base, NPC u16 at 242 (1 without a row). The special
+  // effects' additive part is not added: no row column is named for it.
+  tl_float32 Query60() const override { return npcParam.row ? npcParam.row.U16(242, 0) : 1.0f; }
   tl_float32 Query58() const override { return static_cast<tl_float32>(npcParam.row.U8(286, 0) * 0.01); }
   tl_int32 Query59() const override { return npcParam.row.U8(287, 0); }
   tl_int32 Query65() const override { return npcParam.row.S8(312, 0); }
@@ -52,7 +55,7 @@ class EnemyIns : public ChrIns {
   tl_int32 Query67() const override { return npcParam.row.S16(272, 0); }
   tl_int32 Query72() const override { return npcParam.row.U16(258, 0); }
   tl_float32 Query73() const override;
-  tl_float32 Query75(tl_int32) const override { return npcParam.row.U8(318, 0); }
+  tl_float32 GetType64Value(const AttackSource&) const override { return npcParam.row.U8(318, 0); }
   tl_float32 Query76() const override { return npcParam.row.U8(319, 0); }
   tl_float32 Query84(tl_int32 index, tl_int32 force) const override;
   // (NPC float 232 + 1.0) x the base super-armour recovery time.
@@ -60,6 +63,10 @@ class EnemyIns : public ChrIns {
   // The NPC row's body materials (bytes 306, 307), the equipment effects brought in line
   // with the row, then the core's update.
   void Update(tl_float32 dt) override;
+  // Slot 12: the enemy's own equipment effect controller over the NPC row's eight effect
+  // ids, the ladder's lower warp offset 5, then the core's Init (whose controller holds
+  // the row's single effect).
+  void Init() override;
   tl_float32 GetSuperArmorMax() const override { return npcParam.row.S16(280, 0); }
   tl_float32 Query89() const override { return npcParam.row.S16(280, 0); }
   bool Query124() const override { return (npcParam.row.U8(325, 0) & 0x04) == 0; }
@@ -104,6 +111,13 @@ class EnemyIns : public ChrIns {
   tl_int32 scriptWord = -1;
   EnemyPhysicsSetup physicsSetup;
   tl_uint8 actionKindBit10 = 0;  // handed to the action controller's kind word
+  NPCSpEffectEquipCtrl* equipCtrl = nullptr;  // owned; made by Init
+  // Construction: movement kinds 6-8 set bit 10 of the action controller's kind word.
+  void ApplyActionKindBit();
+  // Update step 1 (movement kinds 7 and 8): while the kind word's bit 10 is set the
+  // physics character does not follow the ground and `stateFlags` bit 5 is set;
+  // otherwise it follows and the bit is clear.
+  void UpdateGroundFollow();
 
   // ---- input sources, controller and the world (EnemyInsWorld.cpp)
   // The construction's last steps: the placement of the part, the AI and network-AI
@@ -119,6 +133,12 @@ class EnemyIns : public ChrIns {
   void PreUpdate(tl_float32 dt) override;
   void ResetPresence() override { LeaveWorld(); }
   void EnterWorld() override;
+  // Slot 26: the enemies' own proxy listener.
+  ChrInsProxyListener* CreateProxyListener() override;
+  // Slot 207: nothing without a parent node; slot 208: the core's details and the
+  // asynchronous switch "非同期キャラか[%s]" (EnemyInsDebug.cpp).
+  void BuildDebugMenuRoot(DbgMenuItemNode* parent) override;
+  void BuildDebugMenuDetails() override;
   void LeaveWorld() override;
   // Frees both input sources (the controller's reference first).
   void ReleaseInputSources();
@@ -134,6 +154,43 @@ class EnemyIns : public ChrIns {
 
   // Slot 35: the AI input source's battle state (false without one).
   bool Query35() const override;
+
+  // ---- attacks and guards (EnemyInsAttack.cpp): the attack row of the attack being
+  // built (AtkParam_Npc, or the source's table), the behaviour rows of the NPC table,
+  // and the NPC row through the game rules.
+  // Slot 4: `out` (an AtkParamRef) becomes the AtkParam_Npc row the behaviour names.
+  bool GetBehaviorAttackParam(tl_int32 behaviorId, void* out) override;
+  // Slot 53: the row's alternative: values n = multiplier x attack number n + addend (in
+  // double), the fifth the attack number 8; nothing without an attack row.
+  void GetAttackValues(const AttackSource& source, tl_float32 (&values)[4], tl_float32& fifth) const override;
+  // Slots 54, 55, 70: the attack row's u16 at 94, at 88 times the special-effect deflect
+  // product, at 90 (0 without a row).
+  void GetAttackNumber7(const AttackSource& source, tl_float32& out) const override;
+  tl_float32 GetAttackNumber4(const AttackSource& source) const override;
+  tl_int32 GetAttackNumber5(const AttackSource& source) const override;
+  // Slot 57: the NPC attack cost (NPC byte 289 in place of the weapon's value).
+  tl_float32 GetAttackCost(tl_int32 behaviorId, tl_float32 base, tl_float32 rate) const override;
+  // Slot 62: the NPC row's defences with the special effects' rates and addends.
+  void GetDefence(tl_float32 (&out)[4], tl_int32 kind) const override;
+  // Slot 64: the NPC guard's pass-through shares, only when enabled.
+  void GetGuardDamageRates(tl_int32 behaviorId, tl_float32 (&out)[4], tl_int32 kind, tl_float32 rate,
+                           bool enabled) const override;
+  // Slot 71: the u16 at 92 of the AtkParam_Npc row the behaviour names; 0 when absent.
+  tl_int32 Query71(tl_int32 behaviorId) const override;
+  // Slot 82: 1.0 for a source without weapon ids; else (attack row s8 at 116 + 100) x 0.01.
+  tl_float32 GetAttackFactor5(const AttackSource& source) const override;
+  // Slot 85: NPC bytes 308 and 309.
+  void Hook85(tl_int32& a, tl_int32& b) const override;
+  // Slot 112: the behaviour row exists, MP covers its cost (i32 at 24), and not both the
+  // list's state-24 block and row byte 28 of 3.
+  bool Query112(tl_int32 behaviorId, tl_int32 magicId) const override;
+  // Slot 126: no equipment effect controller, or it does not claim the effect.
+  bool Query126(tl_int32 effectId) const override;
+  // Slots 143, 144: false for an attack of category 29 or without its attack row; else
+  // whether the row's flag byte 126 has bit 4 clear.
+  bool OnMapHit(FieldInsBase* part, const AttackInfo& record, bool attribute16) override;
+  bool OnObjectHit(FieldInsBase* object, const AttackInfo& record, bool allowed) override;
+  bool ReactsToFieldHit(const AttackInfo& record) const;
 
   // ---- the body model (EnemyInsModel.cpp)
   // The draw flags of the map part's common block and NPC byte 300.

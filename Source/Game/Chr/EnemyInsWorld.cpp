@@ -6,6 +6,7 @@
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/EnemyCtrl.h"
 #include "Source/Game/Chr/EnemyIns.h"
+#include "Source/Havok/ChrInsProxyListener.h"
 #include "Source/Res/Map/MsbResCap.h"
 
 namespace NS_ZARN {
@@ -70,6 +71,12 @@ void EnemyIns::ReleaseInputSources() {
   aiManipulator = nullptr;
   TLDelete(netAiManipulator);
   netAiManipulator = nullptr;
+}
+
+// From the engine heap like the core's listener; released the same way.
+ChrInsProxyListener* EnemyIns::CreateProxyListener() {
+  void* block = TLAllocate(sizeof(EnemyInsProxyListener), 16, TLGetDefaultHeap());
+  return block ? ::new (block) EnemyInsProxyListener(this) : nullptr;
 }
 
 }  // namespace NS_ZARN

@@ -60,6 +60,14 @@ bool DmgChrLinks::AcceptsHit(ChrIns* target, ChrIns* attacker, AttackHitInfo& hi
   return ChrIns::AcceptsHitFrom(target, attacker, record, bulletFlag);
 }
 
+bool DmgChrLinks::OnMapHit(ChrIns* attacker, FieldInsBase* part, AttackHitInfo& hit, bool attribute16) {
+  return !attacker || attacker->OnMapHit(part, hit.info, attribute16);
+}
+
+bool DmgChrLinks::OnObjectHit(ChrIns* attacker, FieldInsBase* object, AttackHitInfo& hit, bool allowed) {
+  return !attacker || attacker->OnObjectHit(object, hit.info, allowed);
+}
+
 void DmgChrLinks::OnHitRecord(ChrIns* target, ChrIns* attacker, AttackHitInfo& hit) {
   if (!target) return;
   // The character's record of the hit, taken from the damage manager's.

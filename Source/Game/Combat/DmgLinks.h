@@ -55,12 +55,9 @@ class DmgChrLinks {
   // The attacker's control learns that its special hit landed.
   virtual void OnSpecialHitLanded(ChrIns* attacker) { (void)attacker; }
   virtual bool OnHitFlaggedPart(ChrIns* attacker, AttackHitInfo& hit) { return (void)attacker, (void)hit, true; }
-  virtual bool OnMapHit(ChrIns* attacker, FieldInsBase* part, AttackHitInfo& hit, bool attribute16) {
-    return (void)attacker, (void)part, (void)hit, (void)attribute16, true;
-  }
-  virtual bool OnObjectHit(ChrIns* attacker, FieldInsBase* object, AttackHitInfo& hit, bool allowed) {
-    return (void)attacker, (void)object, (void)hit, (void)allowed, true;
-  }
+  // The bases ask the attacker's own reactions (positions 143 and 144 of a character).
+  virtual bool OnMapHit(ChrIns* attacker, FieldInsBase* part, AttackHitInfo& hit, bool attribute16);
+  virtual bool OnObjectHit(ChrIns* attacker, FieldInsBase* object, AttackHitInfo& hit, bool allowed);
   virtual void WearAttackEquipment(ChrIns* attacker, tl_int32 reference, tl_uint8 flag) {
     (void)attacker, (void)reference, (void)flag;
   }

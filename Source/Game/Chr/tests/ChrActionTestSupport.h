@@ -18,6 +18,10 @@ using namespace NS_ZARN;
 
 class FakeActionLinks : public ChrActionLinks {
  public:
+  void ReportSpell(const tl_float32*, tl_int32 vowType, tl_int32 mapId, tl_float32) override {
+    spellReports.push_back({vowType, mapId});
+  }
+  std::vector<std::pair<tl_int32, tl_int32>> spellReports;
   // damage manager: live attacks by handle with their behaviour id
   bool IsAttackAlive(tl_int32 handle, tl_int32 behaviorId) override {
     auto it = attacks.find(handle);

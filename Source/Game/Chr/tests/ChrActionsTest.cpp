@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "Source/Game/Chr/ActionCtrlLinks.h"
 #include "Source/Game/Chr/ThrowNode.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/tests/ChrActionTestSupport.h"
@@ -140,6 +141,22 @@ TEST_F(ChrActionsTest, CastWithoutBeginKeepsTheUseAlive) {
   EXPECT_FALSE(chr->CastMagic(3001, 0, 1, 0));
 }
 
+// A spell whose row asks for it is reported online, by the local player only.
+TEST_F(ChrActionsTest, FlaggedSpellsAreReportedByTheLocalPlayer) {
+  LoadTable(paramgen::MagicType(), {{3000, RuleRow(paramgen::MagicType()).Set("flags44", 0x02)},
+                                    {3001, RuleRow(paramgen::MagicType())}});
+  EXPECT_TRUE(chr->CastMagic(3000, 0, 1, 0));
+  EXPECT_TRUE(links.spellReports.empty());
+  chr->local = true;
+  chr->useRecord.lastId = -1;
+  EXPECT_TRUE(chr->CastMagic(3001, 0, 1, 0));
+  EXPECT_TRUE(links.spellReports.empty());
+  chr->useRecord.lastId = -1;
+  EXPECT_TRUE(chr->CastMagic(3000, 0, 1, 0));
+  ASSERT_EQ(links.spellReports.size(), 1u);
+  EXPECT_EQ(links.spellReports[0].second, -1);  // not placed
+}
+
 TEST_F(ChrActionsTest, LaunchesDecideByRowAndChargeOnlyWhenDone) {
   LoadRows({{900, paramgen::SpEffectRow().Duration(5.0f)}});
   LoadTable(paramgen::MagicType(), {{10, RuleRow(paramgen::MagicType()).Set("refType", 2).Set("refId", 900)},
@@ -233,6 +250,7 @@ TEST_F(ChrActionsTest, EventAnimationsAndTheThrowChannel) {
   chr->StopEventAnimation();
   EXPECT_EQ(chr->backup->eventAnimId, -1);
   EXPECT_FALSE(chr->IsPlayingEventAnimation());
+  EXPECT_EQ(chr->GetEventAnimQueueHandle(), 0xFFFFFFFFu);  // no controller: the null entry
 
   links.animCtrl = true;
   links.played.clear();
@@ -257,6 +275,11 @@ TEST_F(ChrActionsTest, ASkippedCharacterKeepsItsRecordedEventAnimation) {
   chr->skipLevel = 2;
   EXPECT_TRUE(chr->IsPlayingEventAnimation());
   EXPECT_TRUE(chr->HasEventAnimation());
+  // A generated character without its suspend bit counts the recorded id as well.
+  chr->skipLevel = 0;
+  chr->GetEntry()->flags = static_cast<tl_uint8>(chr->GetEntry()->flags | WorldChrEntry::kGenerate);
+  EXPECT_TRUE(chr->IsPlayingEventAnimation());
+  chr->GetEntry()->flags = static_cast<tl_uint8>(chr->GetEntry()->flags & ~WorldChrEntry::kGenerate);
   // The per-frame step stops an event animation whose handle died.
   chr->skipLevel = 0;
   chr->UpdateEventAnimation();
@@ -311,6 +334,14 @@ TEST_F(ChrActionsTest, DummyPolygonsWithoutAModel) {
   EXPECT_EQ(std::vector<tl_float32>(m, m + 12), (std::vector<tl_float32>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}));
   EXPECT_EQ(chr->GetDummyPolyMatrices(m, 10, 1), 0);
   EXPECT_FALSE(chr->HasDummyPoly(10));
+  tl_float32 t[16] = {};
+  EXPECT_EQ(chr->FindDummyPolyTransform(10, t), 0);
+  chr->GetDummyPolyTransform(10, t);
+  EXPECT_EQ(std::vector<tl_float32>(t, t + 16), (std::vector<tl_float32>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+  // With one: the transposed 3x4 matrix, the position in the last row.
+  links.dummyPolys[{chr, 10}] = {1, 2, 3, 10, 4, 5, 6, 20, 7, 8, 9, 30};
+  EXPECT_EQ(chr->FindDummyPolyTransform(10, t), 1);
+  EXPECT_EQ(std::vector<tl_float32>(t, t + 16), (std::vector<tl_float32>{1, 4, 7, 0, 2, 5, 8, 0, 3, 6, 9, 0, 10, 20, 30, 1}));
 }
 
 TEST_F(ChrActionsTest, LaunchTransforms) {
@@ -406,6 +437,35 @@ TEST_F(ChrActionsTest, AimTowardTargetsAndFreeAim) {
   chr->ComputeFreeAimTransform(ref, dm, out, 10.0f);
   EXPECT_NEAR(out[0 * 4 + 2], 0.0f, 1e-5f);
   EXPECT_NEAR(out[10], 1.0f, 1e-5f);
+}
+
+}  // namespace chrtest
+
+namespace chrtest {
+
+// A spell shot by an event command needs one use of its magic (game data) and the cost
+// word's MP; another behaviour kind needs neither.
+TEST_F(ChrActionsTest, ShootingASpellNeedsItsUsesAndMp) {
+  const paramgen::RuleParamType& beh = paramgen::BehaviorParamType(false);
+  LoadTable(beh, {{200000001, RuleRow(beh).Set("category", 3).Set("costWord", 10)},
+                  {200000002, RuleRow(beh).Set("category", 0).Set("costWord", 10)}});
+  const tl_float32 at[4] = {0, 0, 0, 1}, angles[4] = {};
+  chr->maxMp = chr->mp = 50;
+  EXPECT_FALSE(chr->ShootBehaviorAt(200000001, at, angles, 0, 3000));  // no game data: no uses
+  EXPECT_TRUE(chr->ShootBehaviorAt(200000002, at, angles, 0, 3000));
+  chr->mp = 5;
+  EXPECT_TRUE(chr->ShootBehaviorAt(200000002, at, angles, 0, 3000));
+  EXPECT_FALSE(chr->ShootBehaviorAt(200000003, at, angles, 0, 3000));  // no row
+
+  // The selected goods and magic: nothing current, nothing usable.
+  EXPECT_FALSE(chr->CanUseSelectedGoods());
+  EXPECT_EQ(chr->GetSelectedGoodsUseAnim(), 255);
+  EXPECT_EQ(chr->GetSelectedMagicUseAnim(), -1);
+  // The action environment's queries 227, 231 and 233 ask the same.
+  ActionCtrlLinks actionLinks;
+  EXPECT_EQ(actionLinks.AskChr(*chr, ActionChrFact::SpellClass, 0), -1);
+  EXPECT_EQ(actionLinks.AskChr(*chr, ActionChrFact::GoodsClass, 0), 255);
+  EXPECT_EQ(actionLinks.AskChr(*chr, ActionChrFact::GoodsUseTest, 0), 0);
 }
 
 }  // namespace chrtest

@@ -35,7 +35,7 @@ class HitChr : public EnemyIns {
   tl_int32 Query197() const override { return link; }
   bool Query160() const override { return async; }
   tl_int32 Query67() const override { return guardAngle; }
-  tl_int32 Query71() const override { return guardStrength; }
+  tl_int32 Query71(tl_int32) const override { return guardStrength; }
   tl_int32 Query72() const override { return guardStrength; }
   tl_int32 guardStrength = 0;
   const NpcParamRef* GetNpcParamRef() const override { return withNpc ? &npcParam : nullptr; }

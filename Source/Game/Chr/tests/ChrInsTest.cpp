@@ -211,7 +211,7 @@ TEST(ChrIns, BaseAnswersOfTheTable) {
   EXPECT_EQ(base.GetCurrentMagicId(), -1);
   EXPECT_EQ(base.GetEquipId(0), -1);
   EXPECT_FLOAT_EQ(base.Query61(), 1.0f);
-  EXPECT_TRUE(base.Query112(0, 0));
+  EXPECT_TRUE(base.ChrIns::Query112(0, 0));
   EXPECT_EQ(base.GetRideBodyIndex(), -1);
   tl_float32 p[4] = {1, 2, 3, 4};
   base.GetRideLocalPoint(p);

@@ -11,6 +11,7 @@
 #include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/ChrTaeAnimEvent.h"
+#include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/ThrowNode.h"
 #include "Source/Game/Chr/tests/ChrActionTestSupport.h"
 #include "Source/Game/Rule/tests/RuleTestSupport.h"
@@ -365,6 +366,37 @@ TEST_F(ChrTaeArmTest, ArmStyleAndSlotSwitches) {
   EXPECT_EQ(assembly.selections[ChrAsm::kLeftArrow], 0);
   Run({ChrTaeEvent(0.0f, 1.0f, 33, {7})});  // no defined use
   EXPECT_EQ(assembly.selections[ChrAsm::kLeftArrow], 0);
+}
+
+// Type 2 with game data: a behaviour whose HeroPoint cost (row byte 29) is above what the
+// character holds is not used; sub-type 62 raises the physics character's push-back byte.
+TEST_F(ChrTaeArmTest, BehaviourHeroPointTestAndPushBack) {
+  const paramgen::RuleParamType& beh = paramgen::BehaviorParamType(false);
+  LoadTable(beh, {{200000005, paramgen::RuleRow(beh).Set("flatCost", 10).Set("heroPointCost", 3)}});
+  FakeActionLinks links;
+  SetChrActionLinks(&links);
+  TaeHeroPoints points;
+  SetChrFrameLinks(&points);
+  PlayerGameData* data = reinterpret_cast<PlayerGameData*>(&points);
+  chr->gameData = data;
+  chr->stamina = chr->maxStamina = 100;
+  points.points[data] = 2;
+  Run({ChrTaeEvent(0.0f, 1.0f, 2, {0, 0, 5, 0, 0})});
+  EXPECT_EQ(chr->stamina, 100);
+  points.points[data] = 3;
+  Run({ChrTaeEvent(0.0f, 1.0f, 2, {0, 0, 5, 0, 0})});
+  EXPECT_EQ(chr->stamina, 90);
+
+  struct PushBack : ChrUpdateLinks {
+    ChrPhysicsFrame pf;
+    ChrPhysicsFrame* GetPhysicsFrame(ChrIns&) override { return &pf; }
+  } frames;
+  SetChrUpdateLinks(&frames);
+  Run({ChrTaeEvent(0.0f, 1.0f, 0, {62})});
+  EXPECT_EQ(frames.pf.pushBack, 1);
+  SetChrUpdateLinks(nullptr);
+  SetChrFrameLinks(nullptr);
+  SetChrActionLinks(nullptr);
 }
 
 }  // namespace chrtest

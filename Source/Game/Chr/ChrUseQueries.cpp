@@ -1,0 +1,72 @@
+// The selected goods' and magic's usability as the VaRerez environment and the time-act
+// goods event ask it: the game rules' item and spell usability with the character, its
+// special-effect list, CHR_TYPE and weapons. The rules see the character through a small
+// view of what they ask of it.
+#include "Source/Game/Chr/ChrActionLinks.h"
+#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Rule/RuleLinks.h"
+#include "Source/Game/Rule/UsabilityRules.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+// A character as the usability rules see it; it applies no effects of its own.
+class ChrUsabilityView : public SpecialEffectOwner {
+ public:
+  explicit ChrUsabilityView(const ChrIns& chr) : chr_(chr) {}
+  tl_int32 GetHandle() const override { return chr_.GetHandle(); }
+  tl_int32 GetEffectTargetIndex() const override { return chr_.GetVowType(); }
+  tl_int32 GetChrType() const override { return chr_.chrType; }
+  tl_int32 GetRawTeamType() const override { return chr_.teamType; }
+  bool IsPlayer() const override { return chr_.IsPlayerIns(); }
+  bool IsPlayerIdInReservedRange() const override { return false; }
+  SpecialEffect* GetSpecialEffect() const override { return chr_.GetSpecialEffect(); }
+  bool ApplySpecialEffect(tl_int32, SpecialEffectOwner*, tl_int32, tl_float32, tl_float32, tl_float32,
+                          bool) override {
+    return false;
+  }
+  tl_int32 GetBehaviorKind() const override { return chr_.GetBehaviorParamKind(); }
+  tl_int32 GetAttackTableKind() const override { return chr_.GetBehaviorParamKind(); }
+  tl_int32 GetWeaponIdInSlot(tl_int32 slot) const override { return chr_.GetEquipId(slot); }
+  tl_int32 GetHoldingState() const override { return chr_.animTable ? chr_.animTable->holdMode : 0; }
+  PlayerGameData* GetPlayerGameData() const override { return chr_.GetPlayerGameData(); }
+  tl_int32 GetVariant() const override { return chr_.GetVowType(); }
+
+ private:
+  const ChrIns& chr_;
+};
+
+bool SelectedGoodsUsable(const ChrIns& chr) {
+  const ChrUsabilityView view(chr);
+  return IsItemUsable(chr.GetSelectedGoodsId(), &view, chr.GetSpecialEffect(), chr.chrType, chr.GetEquipId(-1),
+                      GetChrActionLinks().GetOpenMenuCount() > 0);
+}
+
+}  // namespace
+
+bool ChrIns::CanUseSelectedGoods() const {
+  if (currentItemId < 0 || !SelectedGoodsUsable(*this)) return false;
+  const GoodsParamRef goods(GetSelectedGoodsId());
+  return goods.row && !(CanUseGoodsFromMenu() && GetChrActionLinks().IsTalkBusy());
+}
+
+tl_int32 ChrIns::GetSelectedGoodsUseAnim() const {
+  if (!SelectedGoodsUsable(*this)) return 255;
+  const GoodsParamRef goods(GetSelectedGoodsId());
+  return goods.row.U8(62, 0);
+}
+
+tl_int32 ChrIns::GetSelectedMagicUseAnim() const {
+  const tl_int32 magicId = GetSelectedMagicId();
+  const MagicParamRef magic(magicId);
+  if (!magic.row) return -1;
+  const ChrUsabilityView view(*this);
+  const tl_int32 left = IsBothHandMode() ? -1 : GetEquipId(-2);
+  const bool usable = IsMagicUsable(magicId, GetSpecialEffect(), &view, GetEquipId(-1), left,
+                                    static_cast<tl_uint8>(GetVowType()));
+  return usable ? magic.row.U8(37, 0) : 254;
+}
+
+}  // namespace NS_ZARN

@@ -1,0 +1,21 @@
+// The enemy's debug page: the character's page, built only under a parent, with the
+// enemy's asynchronous switch after the core's details.
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/Game/Chr/ChrDbgMenuTemplates.h"
+#include "Source/Game/Chr/EnemyIns.h"
+
+namespace NS_ZARN {
+
+void EnemyIns::BuildDebugMenuRoot(DbgMenuItemNode* parent) {
+  if (parent) ChrIns::BuildDebugMenuRoot(parent);
+}
+
+void EnemyIns::BuildDebugMenuDetails() {
+  ChrIns::BuildDebugMenuDetails();
+  DbgMenuItemNode* root = debugMenuNodes[0];
+  if (!root) return;
+  DbgMenuAddOwned(root, NewDbgMenuTweaker_Bool<4>(u"非同期キャラか[%s]", reinterpret_cast<bool*>(&asyncFlag), 1));
+}
+
+}  // namespace NS_ZARN

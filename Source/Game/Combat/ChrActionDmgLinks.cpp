@@ -1,0 +1,111 @@
+// Linking the combat family gives a character's actions the damage manager: the attack
+// slots of time-act attack events open attack instances built from the character's
+// behaviour and attack rows (the character answers the builders' questions through its
+// attack view), a running instance made for the same behaviour keeps its slot, and a
+// throw attack sits on the partner at the given offset; a use record's bullet entry is a
+// bullet-manager emitter. A bullet's attack reaches its shooter through the character
+// finder. The other action services keep the base's
+// answers (ChrActionLinks.h).
+#include "Source/Game/Chr/ChrActionLinks.h"
+#include "Source/Game/Chr/ChrAttackView.h"
+#include "Source/Game/Chr/ChrActions.h"
+#include "Source/Game/Combat/BulletManImpl.h"
+#include "Source/Game/Combat/DmgManImpl.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+class DamageManActionLinks : public ChrActionLinks {
+ public:
+  bool IsAttackAlive(tl_int32 handle, tl_int32 behaviorId) override {
+    const DmgManImpl* man = DmgManImpl::GetInstance();
+    if (!man || handle == -1) return false;
+    const DmgIns* ins = man->FindAttackByHandle(static_cast<tl_uint32>(handle));
+    return ins && ins->IsRunning() && ins->info_.behaviorId == behaviorId;
+  }
+  void EndAttack(tl_int32 handle) override {
+    if (DmgManImpl* man = DmgManImpl::GetInstance(); man && handle != -1) {
+      man->EndAttackByHandle(static_cast<tl_uint32>(handle));
+    }
+  }
+  tl_int32 CreateAttack(ChrIns& owner, const ChrAttackRequest& request) override {
+    DmgManImpl* man = DmgManImpl::GetInstance();
+    if (!man) return -1;
+    ChrAttackView view;
+    AttackSource source;
+    if (!FillChrAttackSource(owner, request, view, source)) return -1;
+    const tl_uint32 handle = man->CreateAttackFromSource(source, &owner, request.behaviorId, false, kNoAttack,
+                                                         request.kind, request.lifeTime);
+    return handle == kNoAttack ? -1 : static_cast<tl_int32>(handle);
+  }
+  void ThrowAttack(tl_int32 behaviorId, ChrIns& thrower, ChrIns& partner, const tl_float32 offset[4]) override {
+    if (DmgManImpl* man = DmgManImpl::GetInstance()) {
+      man->CreateAnchoredAttack(&thrower, behaviorId, static_cast<tl_uint32>(partner.GetHandle()),
+                                MakeVec4(offset[0], offset[1], offset[2], offset[3]));
+    }
+  }
+  // The use record's bullet entry is a bullet-manager emitter made from the launch
+  // record, field by field; the hit-once byte is the emitter's kept byte.
+  tl_int32 CreateBullet(const DmyPolyAttachRecord& record) override {
+    BulletManImpl* man = BulletManImpl::GetInstance();
+    if (!man) return -1;
+    BulletShootRequest request;
+    request.owner = static_cast<tl_uint32>(record.ownerHandle);
+    request.behaviorId = record.behaviorId;
+    request.magicId = record.magicId;
+    request.bulletId = record.bulletId;
+    request.goodsId = record.goodsId;
+    request.dmyPolyId = record.dummyPoly;
+    request.dmyPolySelect = record.flagByte;
+    request.target = static_cast<tl_uint32>(record.extra);
+    request.equipIds[0] = record.hand;
+    request.equipIds[1] = record.secondHand;
+    request.damageScales[0] = record.factorA;
+    request.damageScales[1] = record.factorB;
+    request.oneShot = record.fromItem;
+    request.fixedVolley = record.secondByte;
+    request.flag = record.thirdByte;
+    for (tl_int32 r = 0; r < 3; ++r) {
+      for (tl_int32 c = 0; c < 4; ++c) {
+        request.frameA.m[r][c] = record.launch[4 * r + c];
+        request.frameB.m[r][c] = record.orientation[4 * r + c];
+      }
+    }
+    const tl_uint32 handle = man->CreateEmitter(request);
+    return handle == 0xFFFFFFFFu ? -1 : static_cast<tl_int32>(handle);
+  }
+  bool HasBullet(tl_int32 entryId) override {
+    const BulletManImpl* man = BulletManImpl::GetInstance();
+    return man && man->FindEmitter(static_cast<tl_uint32>(entryId)) != nullptr;
+  }
+  void ReleaseBullet(tl_int32 entryId) override {
+    if (BulletManImpl* man = BulletManImpl::GetInstance()) man->ReleaseEmitter(static_cast<tl_uint32>(entryId));
+  }
+  void SetBulletHitOnce(tl_int32 entryId) override {
+    if (BulletManImpl* man = BulletManImpl::GetInstance()) man->KeepEmitter(static_cast<tl_uint32>(entryId));
+  }
+};
+
+// The shooter of a bullet's attack, viewed for the builders; the view holds for the
+// build that asked.
+class ChrAttackFinder : public AttackChrFinder {
+ public:
+  AttackChrIns* GetChrInsByHandle(tl_uint32 handle) override {
+    ChrIns* chr = GetChrActionLinks().FindChrByHandle(static_cast<tl_int32>(handle));
+    if (!chr) return nullptr;
+    view_.Bind(chr);
+    return &view_;
+  }
+
+ private:
+  ChrAttackView view_;
+};
+
+DamageManActionLinks g_dmgActionLinks;
+ChrAttackFinder g_finder;
+[[maybe_unused]] const bool g_actionLinksHooked = (SetChrActionLinks(&g_dmgActionLinks), SetAttackChrFinder(&g_finder), true);
+
+}  // namespace
+
+}  // namespace NS_ZARN
