@@ -28,6 +28,7 @@ constexpr std::uintptr_t kShards = 64;
 struct alignas(64) Shard {
   std::mutex lock;
   std::unordered_map<std::uintptr_t, std::shared_ptr<KernelObject>> handles;
+  std::atomic<std::uint64_t> closes{0};  // handles of this shard closed so far (moved under lock)
 };
 
 struct KernelState {
@@ -165,12 +166,72 @@ HANDLE MakeObject(LPCWSTR name, Args... args) {
 // reference: the object is locked while its shard is, and CloseHandle takes the
 // object's lock once after taking it out of the table, so a call that found it ends
 // before the table's reference goes.
+//
+// Each thread keeps the objects of the synchronisation handles it used last (with a
+// reference of their own): an entry answers while its shard has closed no handle since
+// it was filled, so a handle closed before a call (as this thread sees it) is never
+// answered from the cache.
+struct CachedHandle {
+  std::uintptr_t handle = 0;
+  std::uint64_t closes = 0;
+  std::shared_ptr<KernelObject> object;
+};
+
+struct HandleCache {
+  static constexpr std::uintptr_t kEntries = 16;
+  CachedHandle entries[kEntries];
+};
+
+// The cache is freed by a pthread key's destructor; later calls as the thread ends go
+// without it.
+thread_local HandleCache* t_handleCache = nullptr;
+thread_local bool t_handleCacheGone = false;
+
+void FreeHandleCache(void* cache) {
+  delete static_cast<HandleCache*>(cache);
+  t_handleCache = nullptr;
+  t_handleCacheGone = true;
+}
+
+HandleCache* ThreadHandleCache() {
+  if (t_handleCache != nullptr || t_handleCacheGone) return t_handleCache;
+  static pthread_key_t key = [] {
+    pthread_key_t k;
+    pthread_key_create(&k, FreeHandleCache);
+    return k;
+  }();
+  t_handleCache = new (std::nothrow) HandleCache;
+  if (t_handleCache != nullptr) pthread_setspecific(key, t_handleCache);
+  return t_handleCache;
+}
+
+// Kinds whose objects a thread's cache may keep alive for a while after their close
+// (files are not among them: their descriptor closes with the object).
+bool Cacheable(ObjectKind kind) {
+  return kind == ObjectKind::kMutex || kind == ObjectKind::kEvent || kind == ObjectKind::kSemaphore ||
+         kind == ObjectKind::kThread;
+}
+
 KernelObject* LockHandle(HANDLE handle, std::unique_lock<std::mutex>& hold) {
   const auto value = reinterpret_cast<std::uintptr_t>(handle);
   Shard& shard = ShardOf(value);
+  HandleCache* cache = ThreadHandleCache();
+  CachedHandle* entry = cache ? &cache->entries[(value >> 2) % HandleCache::kEntries] : nullptr;
+  if (entry != nullptr && entry->handle == value && value != 0 &&
+      entry->closes == shard.closes.load(std::memory_order_acquire)) {
+    hold = std::unique_lock<std::mutex>(entry->object->lock);
+    return entry->object.get();
+  }
+  std::shared_ptr<KernelObject> evicted;  // released after the shard's lock
   std::lock_guard<std::mutex> guard(shard.lock);
   auto it = shard.handles.find(value);
   if (it == shard.handles.end()) return nullptr;
+  if (entry != nullptr && Cacheable(it->second->kind)) {
+    evicted = std::move(entry->object);
+    entry->handle = value;
+    entry->closes = shard.closes.load(std::memory_order_relaxed);
+    entry->object = it->second;
+  }
   hold = std::unique_lock<std::mutex>(it->second->lock);
   return it->second.get();
 }
@@ -518,9 +579,10 @@ BOOL CloseHandle(HANDLE handle) {
     }
     object = std::move(it->second);
     shard.handles.erase(it);
+    shard.closes.fetch_add(1, std::memory_order_release);
   }
-  // Calls that found the object in the table hold its lock without a reference: they
-  // end before this one lets the table's reference go.
+  // Calls that found the object in the table hold its lock without a reference of
+  // their own: they end before this one lets the table's reference go.
   { std::lock_guard<std::mutex> settle(object->lock); }
   return TRUE;
 }

@@ -300,6 +300,50 @@ TEST(Win32Wait, BadHandlesAndCountsFail) {
   EXPECT_EQ(ERROR_NOT_SUPPORTED, GetLastError());
 }
 
+// Handles a thread used just before their close (on this thread or another) fail
+// after it, for every kind of call.
+TEST(Win32Wait, HandlesUsedBeforeTheirCloseFailAfterIt) {
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
+  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HANDLE semaphore = CreateSemaphoreW(nullptr, 0, 2, nullptr);
+  auto use = [&] {
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(mutex, 0));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_TRUE(SetEvent(event));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(event, 0));
+    EXPECT_TRUE(ReleaseSemaphore(semaphore, 1, nullptr));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(semaphore, 0));
+  };
+  auto fails = [&] {
+    for (HANDLE h : {mutex, event, semaphore}) {
+      SetLastError(ERROR_SUCCESS);
+      EXPECT_EQ(WAIT_FAILED, WaitForSingleObject(h, 0));
+      EXPECT_EQ(ERROR_INVALID_HANDLE, GetLastError());
+    }
+    EXPECT_FALSE(ReleaseMutex(mutex));
+    EXPECT_FALSE(SetEvent(event));
+    EXPECT_FALSE(ResetEvent(event));
+    EXPECT_FALSE(ReleaseSemaphore(semaphore, 1, nullptr));
+    EXPECT_EQ(ERROR_INVALID_HANDLE, GetLastError());
+  };
+  use();
+  std::thread other;
+  std::atomic<int> step{0};
+  other = std::thread([&] {
+    use();
+    step = 1;
+    while (step != 2) std::this_thread::yield();
+    fails();
+  });
+  while (step != 1) std::this_thread::yield();
+  EXPECT_TRUE(CloseHandle(mutex));
+  EXPECT_TRUE(CloseHandle(event));
+  EXPECT_TRUE(CloseHandle(semaphore));
+  fails();
+  step = 2;
+  other.join();
+}
+
 // Each object keeps its own lock. Tokens passed around a ring of threads, each waiting
 // on any of an auto-reset event and a semaphore (the next thread sets one or the other),
 // must all arrive: a lost wake-up hangs the test.
