@@ -75,26 +75,13 @@ class HGCommandWriter : public HGCommandStreamPosition {
     target = handle;
   }
   // Closes the packet: its header (and target word) go below the previous ones.
-  void EndPacket() {
-    cursor = HGAlignUp(cursor, 4);
-    CheckRoom(cursor);
-    const tl_uint32 words = static_cast<tl_uint32>((cursor - packetStart + 3) >> 2);
-    *header-- = (words << 17) | code;
-    if (!(code & kHGSameTargetFlag)) *header-- = target;
-    packetStart = cursor;
-    code = 0;
-  }
+  void EndPacket();
   // Closes the stream (header word 0, target word 0).
   void WriteEndPacket();
 
   // Room for a field of that size at that alignment in the current packet. A packet
   // that would reach the header words stops the program with a clear message.
-  void* Reserve(tl_size bytes, tl_size alignment) {
-    tl_uint8* p = HGAlignUp(cursor, alignment);
-    CheckRoom(HGAlignUp(p + bytes, 4));
-    cursor = p + bytes;
-    return p;
-  }
+  void* Reserve(tl_size bytes, tl_size alignment);
   void PutU8(tl_uint8 value) { *static_cast<tl_uint8*>(Reserve(1, 1)) = value; }
   void PutU16(tl_uint16 value) { *static_cast<tl_uint16*>(Reserve(2, 2)) = value; }
   void PutU32(tl_uint32 value) { *static_cast<tl_uint32*>(Reserve(4, 4)) = value; }
@@ -105,13 +92,7 @@ class HGCommandWriter : public HGCommandStreamPosition {
 
   // A create packet for the handle with a seed slot of that size and alignment (8 or
   // 16); returns the slot, in which the caller builds the seed.
-  void* AllocCreateSeed(tl_uint32 handle, tl_size bytes, tl_size alignment) {
-    BeginPacket(kHGCmdCreate, handle);
-    PutU32(static_cast<tl_uint32>(alignment));
-    void* slot = Reserve(bytes, alignment);
-    EndPacket();
-    return slot;
-  }
+  void* AllocCreateSeed(tl_uint32 handle, tl_size bytes, tl_size alignment);
   template <class Seed, class... Args>
   Seed* CreateSeed(tl_uint32 handle, Args&&... args) {
     constexpr tl_size a = alignof(Seed) > 8 ? 16 : 8;
@@ -142,15 +123,9 @@ class HGCommandWriter : public HGCommandStreamPosition {
   }
 
   // Code 15: one more reference on the entity.
-  static void AddRefEntity(HGCommandWriter* writer, tl_uint32 handle) {
-    writer->BeginPacket(kHGCmdAddRef, handle);
-    writer->EndPacket();
-  }
+  static void AddRefEntity(HGCommandWriter* writer, tl_uint32 handle);
   // Code 16: one reference of the entity is released.
-  static void ReleaseEntity(HGCommandWriter* writer, tl_uint32 handle) {
-    writer->BeginPacket(kHGCmdRelease, handle);
-    writer->EndPacket();
-  }
+  static void ReleaseEntity(HGCommandWriter* writer, tl_uint32 handle);
   // Code 20: the draw plan drops its recorded commands.
   static void ClearDrawPlan(HGCommandWriter* writer, tl_uint32 handle);
   // Draw-plan commands (kind 22) to the draw-plan entity `plan` (HGDrawPlanWriters.cpp).
@@ -200,12 +175,6 @@ class HGCommandWriter : public HGCommandStreamPosition {
     const tl_size bytes = (size32 + 4 + alignment - 1) & ~(alignment - 1);
     return AllocCreateSeed(handle, bytes, alignment);
   }
-  // Room for the payload up to `end` above this packet's header and target words and
-  // the end packet's two words (16 bytes); else the program stops with a message.
-  void CheckRoom(const tl_uint8* end) const {
-    const tl_uint8* limit = reinterpret_cast<const tl_uint8*>(header) + 4;
-    if (end > limit || static_cast<tl_size>(limit - end) < 16) Overflow();
-  }
   [[noreturn]] void Overflow() const;
 };
 
@@ -216,14 +185,7 @@ class HGCommandReader : public HGCommandStreamPosition {
  public:
   // Reads the next packet's header (and target word): code, payload cursor and the
   // next packet start. False at the end packet.
-  bool NextPacket() {
-    const tl_uint32 word = *header--;
-    code = word & 0xFFFFu;
-    cursor = packetStart;
-    packetStart += static_cast<tl_size>(word >> 17) * 4;
-    if (!(word & kHGSameTargetFlag)) target = *header--;
-    return code != kHGCmdEnd;
-  }
+  bool NextPacket();
 
   void Align(tl_size alignment) { cursor = HGAlignUp(cursor, alignment); }
   tl_uint8 ReadU8() { return *cursor++; }
