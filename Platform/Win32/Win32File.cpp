@@ -248,7 +248,8 @@ bool IsReadOnly(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP
 
 class FileObject : public Win32Detail::KernelObject {
  public:
-  explicit FileObject(int fd) : fd(fd) {}
+  static constexpr Win32Detail::ObjectKind kKind = Win32Detail::ObjectKind::kFile;
+  explicit FileObject(int fd) : KernelObject(kKind), fd(fd) {}
   ~FileObject() override {
     if (fd >= 0) close(fd);
   }
@@ -269,6 +270,8 @@ struct FindEntry {
 
 class FindObject : public Win32Detail::KernelObject {
  public:
+  static constexpr Win32Detail::ObjectKind kKind = Win32Detail::ObjectKind::kFind;
+  FindObject() : KernelObject(kKind) {}
   bool IsSignaled(DWORD) const override { return true; }
   std::vector<FindEntry> entries;
   std::size_t next = 0;
@@ -276,8 +279,9 @@ class FindObject : public Win32Detail::KernelObject {
 
 template <class T>
 std::shared_ptr<T> SharedLookup(HANDLE handle) {
-  std::lock_guard<std::mutex> guard(Win32Detail::KernelLock());
-  return std::dynamic_pointer_cast<T>(Win32Detail::LookupObject(handle));
+  std::shared_ptr<Win32Detail::KernelObject> object = Win32Detail::LookupObject(handle);
+  if (!object || object->kind != T::kKind) return nullptr;
+  return std::static_pointer_cast<T>(std::move(object));
 }
 
 bool ReadAll(int fd, void* buffer, DWORD count, std::int64_t offset, DWORD* done) {
@@ -674,7 +678,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {
 BOOL FindNextFileW(HANDLE handle, WIN32_FIND_DATAW* data) {
   std::shared_ptr<FindObject> find = SharedLookup<FindObject>(handle);
   if (!find) return Fail(ERROR_INVALID_HANDLE);
-  std::lock_guard<std::mutex> guard(Win32Detail::KernelLock());
+  std::lock_guard<std::mutex> guard(find->lock);
   if (find->next >= find->entries.size()) return Fail(ERROR_NO_MORE_FILES);
   *data = find->entries[find->next++].data;
   return TRUE;

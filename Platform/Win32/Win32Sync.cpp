@@ -5,11 +5,11 @@
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -20,18 +20,28 @@
 namespace Win32Detail {
 namespace {
 
-// Kept for the whole process (never destroyed), so that threads still running while
-// the process ends never meet a destroyed table.
-struct KernelState {
+// The handle table, split into shards by handle value, each behind its own lock. Kept
+// for the whole process (never destroyed), so that threads still running while the
+// process ends never meet a destroyed table.
+constexpr std::uintptr_t kShards = 64;
+
+struct alignas(64) Shard {
   std::mutex lock;
   std::unordered_map<std::uintptr_t, std::shared_ptr<KernelObject>> handles;
-  std::uintptr_t nextHandle = 4;
+  std::atomic<std::uint64_t> closes{0};  // handles of this shard closed so far (moved under lock)
+};
+
+struct KernelState {
+  Shard shards[kShards];
+  std::atomic<std::uintptr_t> nextHandle{4};
 };
 
 KernelState& State() {
   static KernelState* state = new KernelState;
   return *state;
 }
+
+Shard& ShardOf(std::uintptr_t value) { return State().shards[(value >> 2) % kShards]; }
 
 std::atomic<DWORD> g_nextThreadId{1};
 
@@ -48,6 +58,7 @@ DWORD CurrentId() {
 // The mutexes the calling thread owns; those it still owns when it ends are abandoned.
 // The list sits under a pthread key, whose destructor runs after every C++
 // thread_local destructor of the thread, so their clean-up code may still wait.
+// Only its own thread touches it.
 struct OwnedMutexes {
   std::vector<std::shared_ptr<MutexObject>> list;
 };
@@ -74,6 +85,8 @@ OwnedMutexes& Owned() {
 
 class MutexObject : public KernelObject {
  public:
+  static constexpr ObjectKind kKind = ObjectKind::kMutex;
+  MutexObject() : KernelObject(kKind) {}
   bool IsSignaled(DWORD threadId) const override { return owner == 0 || owner == threadId; }
   bool Acquire(DWORD threadId) override {
     if (owner == 0) {
@@ -85,7 +98,7 @@ class MutexObject : public KernelObject {
     abandoned = false;
     return wasAbandoned;
   }
-  // Under the lock: give the mutex up entirely (owner ended or released the last hold).
+  // Under its lock: give the mutex up entirely (owner ended or released the last hold).
   void Disown(bool abandon) {
     owner = 0;
     recursion = 0;
@@ -100,16 +113,17 @@ class MutexObject : public KernelObject {
 
 void AbandonOwnedMutexes(void* owned) {
   auto* mutexes = static_cast<OwnedMutexes*>(owned);
-  {
-    std::lock_guard<std::mutex> guard(State().lock);
-    for (auto& mutex : mutexes->list) mutex->Disown(true);
+  for (auto& mutex : mutexes->list) {
+    std::lock_guard<std::mutex> guard(mutex->lock);
+    mutex->Disown(true);
   }
   delete mutexes;
 }
 
 class EventObject : public KernelObject {
  public:
-  EventObject(bool manual, bool initial) : manualReset(manual), set(initial) {}
+  static constexpr ObjectKind kKind = ObjectKind::kEvent;
+  EventObject(bool manual, bool initial) : KernelObject(kKind), manualReset(manual), set(initial) {}
   bool IsSignaled(DWORD) const override { return set; }
   bool Acquire(DWORD) override {
     if (!manualReset) set = false;
@@ -121,7 +135,8 @@ class EventObject : public KernelObject {
 
 class SemaphoreObject : public KernelObject {
  public:
-  SemaphoreObject(LONG initial, LONG maximum) : count(initial), maximum(maximum) {}
+  static constexpr ObjectKind kKind = ObjectKind::kSemaphore;
+  SemaphoreObject(LONG initial, LONG maximum) : KernelObject(kKind), count(initial), maximum(maximum) {}
   bool IsSignaled(DWORD) const override { return count > 0; }
   bool Acquire(DWORD) override {
     --count;
@@ -147,40 +162,132 @@ HANDLE MakeObject(LPCWSTR name, Args... args) {
   return InsertObject(std::move(object));
 }
 
-// Under the lock: the object of a handle as the given kind, or null with
-// ERROR_INVALID_HANDLE.
+// The object of a handle with its lock held in `hold`, or null. The caller takes no
+// reference: the object is locked while its shard is, and CloseHandle takes the
+// object's lock once after taking it out of the table, so a call that found it ends
+// before the table's reference goes.
+//
+// Each thread keeps the objects of the synchronisation handles it used last (with a
+// reference of their own): an entry answers while its shard has closed no handle since
+// it was filled, so a handle closed before a call (as this thread sees it) is never
+// answered from the cache.
+struct CachedHandle {
+  std::uintptr_t handle = 0;
+  std::uint64_t closes = 0;
+  std::shared_ptr<KernelObject> object;
+};
+
+struct HandleCache {
+  static constexpr std::uintptr_t kEntries = 16;
+  CachedHandle entries[kEntries];
+};
+
+// The cache is freed by a pthread key's destructor; later calls as the thread ends go
+// without it.
+thread_local HandleCache* t_handleCache = nullptr;
+thread_local bool t_handleCacheGone = false;
+
+void FreeHandleCache(void* cache) {
+  delete static_cast<HandleCache*>(cache);
+  t_handleCache = nullptr;
+  t_handleCacheGone = true;
+}
+
+HandleCache* ThreadHandleCache() {
+  if (t_handleCache != nullptr || t_handleCacheGone) return t_handleCache;
+  static pthread_key_t key = [] {
+    pthread_key_t k;
+    pthread_key_create(&k, FreeHandleCache);
+    return k;
+  }();
+  t_handleCache = new (std::nothrow) HandleCache;
+  if (t_handleCache != nullptr) pthread_setspecific(key, t_handleCache);
+  return t_handleCache;
+}
+
+// Kinds whose objects a thread's cache may keep alive for a while after their close
+// (files are not among them: their descriptor closes with the object).
+bool Cacheable(ObjectKind kind) {
+  return kind == ObjectKind::kMutex || kind == ObjectKind::kEvent || kind == ObjectKind::kSemaphore ||
+         kind == ObjectKind::kThread;
+}
+
+KernelObject* LockHandle(HANDLE handle, std::unique_lock<std::mutex>& hold) {
+  const auto value = reinterpret_cast<std::uintptr_t>(handle);
+  Shard& shard = ShardOf(value);
+  HandleCache* cache = ThreadHandleCache();
+  CachedHandle* entry = cache ? &cache->entries[(value >> 2) % HandleCache::kEntries] : nullptr;
+  if (entry != nullptr && entry->handle == value && value != 0 &&
+      entry->closes == shard.closes.load(std::memory_order_acquire)) {
+    hold = std::unique_lock<std::mutex>(entry->object->lock);
+    return entry->object.get();
+  }
+  std::shared_ptr<KernelObject> evicted;  // released after the shard's lock
+  std::lock_guard<std::mutex> guard(shard.lock);
+  auto it = shard.handles.find(value);
+  if (it == shard.handles.end()) return nullptr;
+  if (entry != nullptr && Cacheable(it->second->kind)) {
+    evicted = std::move(entry->object);
+    entry->handle = value;
+    entry->closes = shard.closes.load(std::memory_order_relaxed);
+    entry->object = it->second;
+  }
+  hold = std::unique_lock<std::mutex>(it->second->lock);
+  return it->second.get();
+}
+
+// As LockHandle, for an object of the given kind; null with ERROR_INVALID_HANDLE.
 template <class T>
-T* Lookup(HANDLE handle) {
-  auto it = State().handles.find(reinterpret_cast<std::uintptr_t>(handle));
-  T* object = it == State().handles.end() ? nullptr : dynamic_cast<T*>(it->second.get());
-  if (object == nullptr) SetLastError(ERROR_INVALID_HANDLE);
-  return object;
+T* LockAs(HANDLE handle, std::unique_lock<std::mutex>& hold) {
+  KernelObject* object = LockHandle(handle, hold);
+  if (object == nullptr || object->kind != T::kKind) {
+    if (hold.owns_lock()) hold.unlock();
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return static_cast<T*>(object);
+}
+
+bool HandleExists(HANDLE handle) {
+  const auto value = reinterpret_cast<std::uintptr_t>(handle);
+  Shard& shard = ShardOf(value);
+  std::lock_guard<std::mutex> guard(shard.lock);
+  return shard.handles.count(value) != 0;
+}
+
+void FutexWakeBlock(std::atomic<std::uint32_t>* word) {
+  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 }  // namespace
 
-std::mutex& KernelLock() { return State().lock; }
-
 void KernelObject::WakeWaiters() {
-  for (WaitBlock* block : waiters) block->wake.notify_one();
+  // The block outlives this call: its thread takes this lock to leave the list.
+  for (WaitBlock* block : waiters) {
+    block->changed.store(1, std::memory_order_release);
+    FutexWakeBlock(&block->changed);
+  }
 }
 
 HANDLE InsertObject(std::shared_ptr<KernelObject> object) {
-  std::lock_guard<std::mutex> guard(State().lock);
-  std::uintptr_t value = State().nextHandle;
+  const std::uintptr_t value = State().nextHandle.fetch_add(4, std::memory_order_relaxed);
+  Shard& shard = ShardOf(value);
+  std::lock_guard<std::mutex> guard(shard.lock);
   try {
-    State().handles.emplace(value, std::move(object));
+    shard.handles.emplace(value, std::move(object));
   } catch (const std::bad_alloc&) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  State().nextHandle += 4;
   return reinterpret_cast<HANDLE>(value);
 }
 
 std::shared_ptr<KernelObject> LookupObject(HANDLE handle) {
-  auto it = State().handles.find(reinterpret_cast<std::uintptr_t>(handle));
-  return it == State().handles.end() ? nullptr : it->second;
+  const auto value = reinterpret_cast<std::uintptr_t>(handle);
+  Shard& shard = ShardOf(value);
+  std::lock_guard<std::mutex> guard(shard.lock);
+  auto it = shard.handles.find(value);
+  return it == shard.handles.end() ? nullptr : it->second;
 }
 
 DWORD NewThreadId() {
@@ -383,15 +490,16 @@ void LeaveCriticalSection(CRITICAL_SECTION* section) {
 HANDLE CreateMutexW(SECURITY_ATTRIBUTES*, BOOL initialOwner, LPCWSTR name) {
   HANDLE handle = MakeObject<MutexObject>(name);
   if (handle != nullptr && initialOwner) {
-    std::lock_guard<std::mutex> guard(KernelLock());
-    Lookup<MutexObject>(handle)->Acquire(CurrentId());
+    std::unique_lock<std::mutex> hold;
+    if (MutexObject* mutex = LockAs<MutexObject>(handle, hold)) mutex->Acquire(CurrentId());
   }
   return handle;
 }
 
 BOOL ReleaseMutex(HANDLE handle) {
-  std::unique_lock<std::mutex> guard(KernelLock());
-  MutexObject* mutex = Lookup<MutexObject>(handle);
+  std::shared_ptr<MutexObject> keep;  // a closed mutex may end here: after its lock
+  std::unique_lock<std::mutex> hold;
+  MutexObject* mutex = LockAs<MutexObject>(handle, hold);
   if (mutex == nullptr) return FALSE;
   if (mutex->owner != CurrentId()) {
     SetLastError(ERROR_NOT_OWNER);
@@ -399,14 +507,12 @@ BOOL ReleaseMutex(HANDLE handle) {
   }
   if (--mutex->recursion == 0) {
     auto& owned = Owned().list;
-    auto it = std::find_if(owned.begin(), owned.end(), [&](const auto& p) { return p.get() == mutex; });
-    std::shared_ptr<MutexObject> keep;  // a closed mutex may end here: after the lock
-    if (it != owned.end()) {
+    auto it = std::find_if(owned.rbegin(), owned.rend(), [&](const auto& p) { return p.get() == mutex; });
+    if (it != owned.rend()) {
       keep = std::move(*it);
-      owned.erase(it);
+      owned.erase(std::next(it).base());
     }
     mutex->Disown(false);
-    guard.unlock();
   }
   return TRUE;
 }
@@ -416,17 +522,19 @@ HANDLE CreateEventW(SECURITY_ATTRIBUTES*, BOOL manualReset, BOOL initialState, L
 }
 
 BOOL SetEvent(HANDLE handle) {
-  std::lock_guard<std::mutex> guard(KernelLock());
-  EventObject* event = Lookup<EventObject>(handle);
+  std::unique_lock<std::mutex> hold;
+  EventObject* event = LockAs<EventObject>(handle, hold);
   if (event == nullptr) return FALSE;
-  event->set = true;
-  event->WakeWaiters();
+  if (!event->set) {
+    event->set = true;
+    event->WakeWaiters();
+  }
   return TRUE;
 }
 
 BOOL ResetEvent(HANDLE handle) {
-  std::lock_guard<std::mutex> guard(KernelLock());
-  EventObject* event = Lookup<EventObject>(handle);
+  std::unique_lock<std::mutex> hold;
+  EventObject* event = LockAs<EventObject>(handle, hold);
   if (event == nullptr) return FALSE;
   event->set = false;
   return TRUE;
@@ -441,8 +549,8 @@ HANDLE CreateSemaphoreW(SECURITY_ATTRIBUTES*, LONG initialCount, LONG maximumCou
 }
 
 BOOL ReleaseSemaphore(HANDLE handle, LONG releaseCount, LONG* previousCount) {
-  std::lock_guard<std::mutex> guard(KernelLock());
-  SemaphoreObject* semaphore = Lookup<SemaphoreObject>(handle);
+  std::unique_lock<std::mutex> hold;
+  SemaphoreObject* semaphore = LockAs<SemaphoreObject>(handle, hold);
   if (semaphore == nullptr) return FALSE;
   if (releaseCount <= 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -459,111 +567,158 @@ BOOL ReleaseSemaphore(HANDLE handle, LONG releaseCount, LONG* previousCount) {
 }
 
 BOOL CloseHandle(HANDLE handle) {
-  std::shared_ptr<KernelObject> object;  // released after the lock
-  std::lock_guard<std::mutex> guard(KernelLock());
-  auto it = State().handles.find(reinterpret_cast<std::uintptr_t>(handle));
-  if (it == State().handles.end()) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
+  std::shared_ptr<KernelObject> object;  // released last, after the lock below
+  const auto value = reinterpret_cast<std::uintptr_t>(handle);
+  {
+    Shard& shard = ShardOf(value);
+    std::lock_guard<std::mutex> guard(shard.lock);
+    auto it = shard.handles.find(value);
+    if (it == shard.handles.end()) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    object = std::move(it->second);
+    shard.handles.erase(it);
+    shard.closes.fetch_add(1, std::memory_order_release);
   }
-  object = std::move(it->second);
-  State().handles.erase(it);
+  // Calls that found the object in the table hold its lock without a reference of
+  // their own: they end before this one lets the table's reference go.
+  { std::lock_guard<std::mutex> settle(object->lock); }
   return TRUE;
 }
 
 // ---- waits ----
+
+namespace {
+
+timespec MonotonicNow() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now;
+}
+
+bool Reached(const timespec& now, const timespec& deadline) {
+  return now.tv_sec > deadline.tv_sec || (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec);
+}
+
+// Sleeps while the block's word says nothing changed, at most until the deadline
+// (none when null); may return early, the caller looks again.
+void SleepOnBlock(WaitBlock& block, const timespec* deadline) {
+  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&block.changed), FUTEX_WAIT_BITSET_PRIVATE, 0u, deadline,
+          nullptr, FUTEX_BITSET_MATCH_ANY);
+}
+
+}  // namespace
 
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
   if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || handles == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;
   }
-  using Clock = std::chrono::steady_clock;
-  // The clock is read only for a wait that can end by its time-out.
-  const bool timed = milliseconds != 0 && milliseconds != INFINITE;
-  const Clock::time_point deadline = timed ? Clock::now() + std::chrono::milliseconds(milliseconds) : Clock::time_point();
   const DWORD self = CurrentId();
 
-  std::unique_lock<std::mutex> lock(KernelLock());
-  // While the lock is held no handle can be closed, so the first look needs no
-  // references; they are taken only before the thread sleeps.
-  KernelObject* found[MAXIMUM_WAIT_OBJECTS];
-  for (DWORD i = 0; i < count; ++i) {
-    auto it = State().handles.find(reinterpret_cast<std::uintptr_t>(handles[i]));
-    if (it == State().handles.end()) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return WAIT_FAILED;
-    }
-    found[i] = it->second.get();
-    if (waitAll) {
-      for (DWORD j = 0; j < i; ++j) {
-        if (found[j] == found[i]) {
-          SetLastError(ERROR_INVALID_PARAMETER);
+  // A wait for any object first looks at each under its own lock, taking no
+  // references; most waits end here.
+  if (!waitAll) {
+    if (count > 1) {
+      for (DWORD i = 0; i < count; ++i) {
+        if (!HandleExists(handles[i])) {
+          SetLastError(ERROR_INVALID_HANDLE);
           return WAIT_FAILED;
         }
       }
     }
-  }
-  // Satisfied now: consume the signal without sleeping.
-  if (waitAll) {
-    if (std::all_of(found, found + count, [&](KernelObject* o) { return o->IsSignaled(self); })) {
-      DWORD result = WAIT_OBJECT_0;
-      for (DWORD i = 0; i < count; ++i) {
-        if (found[i]->Acquire(self) && result == WAIT_OBJECT_0) result = WAIT_ABANDONED_0 + i;
-      }
-      return result;
-    }
-  } else {
     for (DWORD i = 0; i < count; ++i) {
-      if (found[i]->IsSignaled(self)) return (found[i]->Acquire(self) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
+      std::unique_lock<std::mutex> hold;
+      KernelObject* object = LockHandle(handles[i], hold);
+      if (object == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return WAIT_FAILED;
+      }
+      if (object->IsSignaled(self)) return (object->Acquire(self) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
     }
+    if (milliseconds == 0) return WAIT_TIMEOUT;
   }
-  if (milliseconds == 0) return WAIT_TIMEOUT;
 
   std::shared_ptr<KernelObject> objects[MAXIMUM_WAIT_OBJECTS];
-  for (DWORD i = 0; i < count; ++i) objects[i] = LookupObject(handles[i]);
+  for (DWORD i = 0; i < count; ++i) {
+    objects[i] = LookupObject(handles[i]);
+    if (!objects[i]) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return WAIT_FAILED;
+    }
+  }
+  // A wait for all objects locks them all at once, in address order.
+  DWORD order[MAXIMUM_WAIT_OBJECTS];
+  if (waitAll) {
+    for (DWORD i = 0; i < count; ++i) order[i] = i;
+    std::sort(order, order + count, [&](DWORD a, DWORD b) { return objects[a].get() < objects[b].get(); });
+    for (DWORD i = 1; i < count; ++i) {
+      if (objects[order[i]] == objects[order[i - 1]]) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+      }
+    }
+  }
 
+  const bool timed = milliseconds != INFINITE;
+  timespec deadline{};
+  if (timed) {
+    deadline = MonotonicNow();
+    deadline.tv_sec += milliseconds / 1000;
+    deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+      deadline.tv_sec += 1;
+      deadline.tv_nsec -= 1000000000L;
+    }
+  }
+
+  // The block joins each object's list under that object's lock, in the same hold as
+  // the look at its state, so no change after the look goes unseen; it is cleared
+  // before every new look.
   WaitBlock block;
-  bool registered = false;
+  DWORD registered = 0;  // objects[0, registered) list the block
+  const bool mayRegister = milliseconds != 0;
   DWORD result = WAIT_TIMEOUT;
   for (;;) {
+    block.changed.store(0, std::memory_order_relaxed);
     bool done = false;
     if (waitAll) {
+      for (DWORD i = 0; i < count; ++i) objects[order[i]]->lock.lock();
       done = std::all_of(objects, objects + count, [&](const auto& o) { return o->IsSignaled(self); });
       if (done) {
         result = WAIT_OBJECT_0;
         for (DWORD i = 0; i < count; ++i) {
           if (objects[i]->Acquire(self) && result == WAIT_OBJECT_0) result = WAIT_ABANDONED_0 + i;
         }
+      } else if (mayRegister && registered == 0) {
+        for (DWORD i = 0; i < count; ++i) objects[i]->waiters.push_back(&block);
+        registered = count;
       }
+      for (DWORD i = count; i-- > 0;) objects[order[i]]->lock.unlock();
     } else {
       for (DWORD i = 0; i < count && !done; ++i) {
+        std::lock_guard<std::mutex> hold(objects[i]->lock);
         if (objects[i]->IsSignaled(self)) {
           result = (objects[i]->Acquire(self) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
           done = true;
+        } else if (i == registered) {
+          objects[i]->waiters.push_back(&block);
+          ++registered;
         }
       }
     }
     if (done) break;
-    if (milliseconds == 0 || (milliseconds != INFINITE && Clock::now() >= deadline)) {
+    if (!mayRegister || (timed && Reached(MonotonicNow(), deadline))) {
       result = WAIT_TIMEOUT;
       break;
     }
-    if (!registered) {
-      for (DWORD i = 0; i < count; ++i) objects[i]->waiters.push_back(&block);
-      registered = true;
-    }
-    if (milliseconds == INFINITE) {
-      block.wake.wait(lock);
-    } else {
-      block.wake.wait_until(lock, deadline);
-    }
+    SleepOnBlock(block, timed ? &deadline : nullptr);
   }
-  if (registered) {
-    for (DWORD i = 0; i < count; ++i) {
-      auto& waiters = objects[i]->waiters;
-      waiters.erase(std::find(waiters.begin(), waiters.end(), &block));
-    }
+  for (DWORD i = 0; i < registered; ++i) {
+    std::lock_guard<std::mutex> hold(objects[i]->lock);
+    auto& waiters = objects[i]->waiters;
+    waiters.erase(std::find(waiters.begin(), waiters.end(), &block));
   }
   return result;
 }

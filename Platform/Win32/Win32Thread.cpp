@@ -17,6 +17,8 @@ namespace {
 
 class ThreadObject : public KernelObject {
  public:
+  static constexpr ObjectKind kKind = ObjectKind::kThread;
+  ThreadObject() : KernelObject(kKind) {}
   bool IsSignaled(DWORD) const override { return ended; }
 
   DWORD id = 0;
@@ -28,7 +30,7 @@ class ThreadObject : public KernelObject {
   unsigned requestedExit = 0;  // set by _endthreadex before the host thread exits
   bool exitRequested = false;
   bool ended = false;
-  std::condition_variable gate;  // waited on under KernelLock() while suspended
+  std::condition_variable gate;  // waited on under the object's lock while suspended
 };
 
 // The calling thread's own object, while it runs a thread made here.
@@ -45,7 +47,7 @@ struct EndMark {
   std::shared_ptr<ThreadObject> self;
   unsigned code = 0;
   ~EndMark() {
-    std::lock_guard<std::mutex> lock(KernelLock());
+    std::lock_guard<std::mutex> lock(self->lock);
     self->exitCode = self->exitRequested ? self->requestedExit : code;
     self->ended = true;
     self->WakeWaiters();
@@ -61,7 +63,7 @@ void* ThreadMain(void* raw) {
   AdoptThreadId(self->id);
   t_self = self;
   {
-    std::unique_lock<std::mutex> lock(KernelLock());
+    std::unique_lock<std::mutex> lock(self->lock);
     self->gate.wait(lock, [&] { return self->suspendCount == 0; });
   }
   mark.code = self->start(self->argument);
@@ -70,9 +72,11 @@ void* ThreadMain(void* raw) {
 
 std::shared_ptr<ThreadObject> ThreadOf(HANDLE handle) {
   std::shared_ptr<KernelObject> object = LookupObject(handle);
-  std::shared_ptr<ThreadObject> thread = std::dynamic_pointer_cast<ThreadObject>(object);
-  if (!thread) SetLastError(ERROR_INVALID_HANDLE);
-  return thread;
+  if (!object || object->kind != ThreadObject::kKind) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return std::static_pointer_cast<ThreadObject>(std::move(object));
 }
 
 }  // namespace
@@ -122,50 +126,45 @@ void _endthreadex(unsigned exitCode) {
 }
 
 DWORD ResumeThread(HANDLE handle) {
-  std::shared_ptr<ThreadObject> thread;
-  std::lock_guard<std::mutex> lock(KernelLock());
-  thread = ThreadOf(handle);
+  std::shared_ptr<ThreadObject> thread = ThreadOf(handle);
   if (!thread) return 0xFFFFFFFFu;
+  std::lock_guard<std::mutex> lock(thread->lock);
   const DWORD previous = thread->suspendCount;
   if (previous > 0 && --thread->suspendCount == 0) thread->gate.notify_all();
   return previous;
 }
 
 DWORD SuspendThread(HANDLE handle) {
-  std::unique_lock<std::mutex> lock(KernelLock());
   std::shared_ptr<ThreadObject> thread = ThreadOf(handle);
   if (!thread) return 0xFFFFFFFFu;
   if (thread.get() != t_self) {
-    lock.unlock();
     Trace("SuspendThread of another thread refused");
     SetLastError(ERROR_NOT_SUPPORTED);
     return 0xFFFFFFFFu;
   }
+  std::unique_lock<std::mutex> lock(thread->lock);
   const DWORD previous = thread->suspendCount++;
   thread->gate.wait(lock, [&] { return thread->suspendCount == 0; });
   return previous;
 }
 
 BOOL SetThreadPriority(HANDLE handle, int priority) {
-  std::lock_guard<std::mutex> lock(KernelLock());
   std::shared_ptr<ThreadObject> thread = ThreadOf(handle);
   if (!thread) return FALSE;
+  std::lock_guard<std::mutex> lock(thread->lock);
   thread->priority = priority;
   return TRUE;
 }
 
 int GetThreadPriority(HANDLE handle) {
-  std::lock_guard<std::mutex> lock(KernelLock());
   std::shared_ptr<ThreadObject> thread = ThreadOf(handle);
-  return thread ? thread->priority : THREAD_PRIORITY_ERROR_RETURN;
+  if (!thread) return THREAD_PRIORITY_ERROR_RETURN;
+  std::lock_guard<std::mutex> lock(thread->lock);
+  return thread->priority;
 }
 
 BOOL TerminateThread(HANDLE handle, DWORD exitCode) {
-  std::shared_ptr<ThreadObject> thread;
-  {
-    std::lock_guard<std::mutex> lock(KernelLock());
-    thread = ThreadOf(handle);
-  }
+  std::shared_ptr<ThreadObject> thread = ThreadOf(handle);
   if (!thread) return FALSE;
   if (thread.get() == t_self) _endthreadex(exitCode);
   Trace("TerminateThread of another thread refused");
@@ -174,17 +173,16 @@ BOOL TerminateThread(HANDLE handle, DWORD exitCode) {
 }
 
 BOOL GetExitCodeThread(HANDLE handle, DWORD* exitCode) {
-  std::lock_guard<std::mutex> lock(KernelLock());
   std::shared_ptr<ThreadObject> thread = ThreadOf(handle);
   if (!thread || !exitCode) return FALSE;
+  std::lock_guard<std::mutex> lock(thread->lock);
   *exitCode = thread->exitCode;
   return TRUE;
 }
 
 DWORD GetThreadId(HANDLE handle) {
-  std::lock_guard<std::mutex> lock(KernelLock());
   std::shared_ptr<ThreadObject> thread = ThreadOf(handle);
-  return thread ? thread->id : 0;
+  return thread ? thread->id : 0;  // fixed before the thread runs
 }
 
 void RaiseException(DWORD code, DWORD, DWORD argumentCount, const ULONG_PTR* arguments) {

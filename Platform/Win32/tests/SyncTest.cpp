@@ -18,6 +18,8 @@ void OnOtherThread(F f) {
 
 struct Handle {
   explicit Handle(HANDLE h) : h(h) {}
+  Handle(const Handle&) = delete;
+  Handle(Handle&& other) noexcept : h(other.h) { other.h = nullptr; }
   ~Handle() {
     if (h) CloseHandle(h);
   }
@@ -296,6 +298,169 @@ TEST(Win32Wait, BadHandlesAndCountsFail) {
   EXPECT_EQ(ERROR_INVALID_HANDLE, GetLastError());
   EXPECT_EQ(nullptr, CreateEventW(nullptr, TRUE, TRUE, u"named"));
   EXPECT_EQ(ERROR_NOT_SUPPORTED, GetLastError());
+}
+
+// Handles a thread used just before their close (on this thread or another) fail
+// after it, for every kind of call.
+TEST(Win32Wait, HandlesUsedBeforeTheirCloseFailAfterIt) {
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
+  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HANDLE semaphore = CreateSemaphoreW(nullptr, 0, 2, nullptr);
+  auto use = [&] {
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(mutex, 0));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_TRUE(SetEvent(event));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(event, 0));
+    EXPECT_TRUE(ReleaseSemaphore(semaphore, 1, nullptr));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(semaphore, 0));
+  };
+  auto fails = [&] {
+    for (HANDLE h : {mutex, event, semaphore}) {
+      SetLastError(ERROR_SUCCESS);
+      EXPECT_EQ(WAIT_FAILED, WaitForSingleObject(h, 0));
+      EXPECT_EQ(ERROR_INVALID_HANDLE, GetLastError());
+    }
+    EXPECT_FALSE(ReleaseMutex(mutex));
+    EXPECT_FALSE(SetEvent(event));
+    EXPECT_FALSE(ResetEvent(event));
+    EXPECT_FALSE(ReleaseSemaphore(semaphore, 1, nullptr));
+    EXPECT_EQ(ERROR_INVALID_HANDLE, GetLastError());
+  };
+  use();
+  std::thread other;
+  std::atomic<int> step{0};
+  other = std::thread([&] {
+    use();
+    step = 1;
+    while (step != 2) std::this_thread::yield();
+    fails();
+  });
+  while (step != 1) std::this_thread::yield();
+  EXPECT_TRUE(CloseHandle(mutex));
+  EXPECT_TRUE(CloseHandle(event));
+  EXPECT_TRUE(CloseHandle(semaphore));
+  fails();
+  step = 2;
+  other.join();
+}
+
+// Each object keeps its own lock. Tokens passed around a ring of threads, each waiting
+// on any of an auto-reset event and a semaphore (the next thread sets one or the other),
+// must all arrive: a lost wake-up hangs the test.
+TEST(Win32Wait, ARingOfWaitersOnAnyOfTwoObjectsLosesNoWakeUp) {
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 2000;
+  std::vector<Handle> events, semaphores;
+  for (int i = 0; i < kThreads; ++i) {
+    events.emplace_back(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    semaphores.emplace_back(CreateSemaphoreW(nullptr, 0, 1, nullptr));
+  }
+  std::atomic<int> received{0};
+  std::vector<std::thread> ring;
+  for (int i = 0; i < kThreads; ++i) {
+    ring.emplace_back([&, i] {
+      HANDLE mine[] = {events[i].h, semaphores[i].h};
+      const int next = (i + 1) % kThreads;
+      for (int round = 0; round < kRounds; ++round) {
+        const DWORD got = WaitForMultipleObjects(2, mine, FALSE, INFINITE);
+        if (got != WAIT_OBJECT_0 && got != WAIT_OBJECT_0 + 1) return;
+        ++received;
+        if (round % 2 == 0) {
+          SetEvent(events[next].h);
+        } else {
+          ReleaseSemaphore(semaphores[next].h, 1, nullptr);
+        }
+      }
+    });
+  }
+  SetEvent(events[0].h);
+  for (auto& t : ring) t.join();
+  EXPECT_EQ(kThreads * kRounds, received);
+}
+
+// Threads waiting for all of two semaphores, named in either order, while others take
+// one of them at a time: nobody deadlocks, and the units balance at the end.
+TEST(Win32Wait, WaitsForAllInEitherOrderBesideSingleWaitsNeverDeadlock) {
+  Handle a(CreateSemaphoreW(nullptr, 1, 1, nullptr));
+  Handle b(CreateSemaphoreW(nullptr, 1, 1, nullptr));
+  HANDLE ab[] = {a.h, b.h};
+  HANDLE ba[] = {b.h, a.h};
+  std::atomic<int> done{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < 1000; ++round) {
+        if (i < 2) {
+          if (WaitForMultipleObjects(2, i == 0 ? ab : ba, TRUE, INFINITE) != WAIT_OBJECT_0) return;
+          ReleaseSemaphore(a.h, 1, nullptr);
+          ReleaseSemaphore(b.h, 1, nullptr);
+        } else {
+          HANDLE one = i == 2 ? a.h : b.h;
+          if (WaitForSingleObject(one, INFINITE) != WAIT_OBJECT_0) return;
+          ReleaseSemaphore(one, 1, nullptr);
+        }
+      }
+      ++done;
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(4, done);
+  LONG previous = -1;
+  EXPECT_FALSE(ReleaseSemaphore(a.h, 1, &previous));  // both back at their maximum
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(2, ab, TRUE, 0));
+}
+
+// Closing a handle while other threads call on it: every call either works or fails
+// with ERROR_INVALID_HANDLE, and none touches the object after it is gone.
+TEST(Win32Wait, CloseWhileOtherThreadsCallOnTheHandle) {
+  for (int trial = 0; trial < 20; ++trial) {
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
+    std::atomic<bool> start{false};
+    std::atomic<int> odd{0};
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 3; ++i) {
+      callers.emplace_back([&] {
+        while (!start) std::this_thread::yield();
+        for (int n = 0; n < 200; ++n) {
+          HANDLE both[] = {event, mutex};
+          const DWORD got = WaitForMultipleObjects(2, both, FALSE, 0);
+          if (got == WAIT_OBJECT_0 + 1) ReleaseMutex(mutex);
+          if (got == WAIT_FAILED && GetLastError() != ERROR_INVALID_HANDLE) ++odd;
+          if (!SetEvent(event) && GetLastError() != ERROR_INVALID_HANDLE) ++odd;
+        }
+      });
+    }
+    start = true;
+    std::this_thread::yield();
+    EXPECT_TRUE(CloseHandle(event));
+    EXPECT_TRUE(CloseHandle(mutex));
+    for (auto& t : callers) t.join();
+    EXPECT_EQ(0, odd);
+  }
+}
+
+// A timed wait ends at its time-out while unrelated objects change all the time, and
+// a wait on several objects ends at the time-out when none of them is signalled.
+TEST(Win32Wait, TimedWaitsEndBesideBusyUnrelatedObjects) {
+  Handle quiet(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  Handle quiet2(CreateSemaphoreW(nullptr, 0, 4, nullptr));
+  Handle busy(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  std::atomic<bool> stop{false};
+  std::thread churn([&] {
+    while (!stop) {
+      SetEvent(busy.h);
+      WaitForSingleObject(busy.h, 0);
+    }
+  });
+  HANDLE both[] = {quiet.h, quiet2.h};
+  for (BOOL all : {FALSE, TRUE}) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForMultipleObjects(2, both, all, 30));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+  }
+  stop = true;
+  churn.join();
 }
 
 TEST(Win32Thread, IdsAreNonZeroStableAndDistinct) {

@@ -76,13 +76,18 @@ TLFileOperator* TLBinder3FileDevice::FileOperatorCreater::CreateOperator(const T
 }
 
 TLBinder3FileDevice::FileOperatorCreater::~FileOperatorCreater() {
-  if (shared_) shared_->Release();
+  if (TLSharedFileSource* shared = shared_.load(std::memory_order_acquire)) shared->Release();
 }
 
 TLSharedFileSource* TLBinder3FileDevice::FileOperatorCreater::SharedDataFile() {
+  if (TLSharedFileSource* shared = shared_.load(std::memory_order_acquire)) return shared;
   TLScopedLock lock(sharedLock_);
-  if (!shared_) shared_ = TLSharedFileSource::Open(dataPath_.c_str(), heap_);
-  return shared_;
+  TLSharedFileSource* shared = shared_.load(std::memory_order_relaxed);
+  if (!shared) {
+    shared = TLSharedFileSource::Open(dataPath_.c_str(), heap_);
+    shared_.store(shared, std::memory_order_release);
+  }
+  return shared;
 }
 
 tl_int32 TLBinder3FileDevice::FileOperatorCreater::QueryStatus(const tl_wchar*, tl_uint32 flags) {

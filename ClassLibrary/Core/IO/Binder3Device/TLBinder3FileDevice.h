@@ -14,6 +14,8 @@
 // file open for the device's life.
 #pragma once
 
+#include <atomic>
+
 #include "ClassLibrary/Core/IO/Binder/TLBinder3Archive.h"
 #include "ClassLibrary/Core/IO/TLFileDevice.h"
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
@@ -89,8 +91,9 @@ class TLBinder3FileDevice : public TLFileDevice {
     TLWString dataPath_;
 
    private:
+    // Set once, under the lock; once set it is read without the lock.
     TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> sharedLock_;
-    TLSharedFileSource* shared_ = nullptr;
+    std::atomic<TLSharedFileSource*> shared_{nullptr};
   };
 
   // Entry data in a file opened once, at construction; each operator reads its own copy.

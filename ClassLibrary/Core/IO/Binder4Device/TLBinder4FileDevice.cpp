@@ -42,13 +42,18 @@ TLBinder4FileDevice::FileOperatorCreater::FileOperatorCreater(TLKR::TLAllocator*
     : OperatorCreaterBase(heap, key), dataPath_(TLMakeWString(dataPath ? dataPath : u"", heap)) {}
 
 TLBinder4FileDevice::FileOperatorCreater::~FileOperatorCreater() {
-  if (shared_) shared_->Release();
+  if (TLSharedFileSource* shared = shared_.load(std::memory_order_acquire)) shared->Release();
 }
 
 TLSharedFileSource* TLBinder4FileDevice::FileOperatorCreater::SharedDataFile() {
+  if (TLSharedFileSource* shared = shared_.load(std::memory_order_acquire)) return shared;
   TLScopedLock lock(sharedLock_);
-  if (!shared_) shared_ = TLSharedFileSource::Open(dataPath_.c_str(), heap_);
-  return shared_;
+  TLSharedFileSource* shared = shared_.load(std::memory_order_relaxed);
+  if (!shared) {
+    shared = TLSharedFileSource::Open(dataPath_.c_str(), heap_);
+    shared_.store(shared, std::memory_order_release);
+  }
+  return shared;
 }
 
 TLBinder4FileOperator* TLBinder4FileDevice::FileOperatorCreater::Create(const TLWString& path,

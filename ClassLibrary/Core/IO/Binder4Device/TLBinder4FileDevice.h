@@ -9,6 +9,8 @@
 // data file beside it; 4 a header block in memory and a data file named by path.
 #pragma once
 
+#include <atomic>
+
 #include "ClassLibrary/Core/IO/Binder/TLBinder4Archive.h"
 #include "ClassLibrary/Core/IO/TLFileDevice.h"
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
@@ -79,8 +81,9 @@ class TLBinder4FileDevice : public TLFileDevice {
     TLWString dataPath_;
 
    private:
+    // Set once, under the lock; once set it is read without the lock.
     TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> sharedLock_;
-    TLSharedFileSource* shared_ = nullptr;
+    std::atomic<TLSharedFileSource*> shared_{nullptr};
   };
 
   class FileStreamOperatorCreater : public FileOperatorCreater {
