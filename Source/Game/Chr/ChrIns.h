@@ -343,9 +343,9 @@ class ChrIns : public FieldInsBase {
   /* 179 */ virtual tl_float32 Query179() const { return 0.0f; }
   /* 180 */ virtual tl_int32 Query180() const { return 0; }
   /* 181 */ virtual tl_int32 Query181() const { return 0; }
-  /* 182 */ virtual void Hook182() {}
+  /* 182 */ virtual void Hook182(tl_int32 value) { (void)value; }
   /* 183 */ virtual tl_int32 Query183() const { return 0; }
-  /* 184 */ virtual void Hook184() {}
+  /* 184 */ virtual void Hook184(tl_int32 value) { (void)value; }
   /* 185 */ virtual tl_int32 GetVowType() const { return 0; }
   /* 186 */ virtual void Hook186(tl_int32) {}
   /* 187 */ virtual tl_int32 GetVowPoints(tl_int32 vowType) const { return (void)vowType, 0; }
