@@ -561,7 +561,8 @@ class ChrIns : public FieldInsBase {
   void SweepAttachSlots() { attachSys.SweepSlots(); }
   bool CanActWithStamina(bool flag) const;
   void SetRotationAngles(const tl_float32 angles[4]);
-  // The physics character's two height values (0 without one).
+  // The physics character's two height values: its capsule's height (the AI's eye
+  // height, the aim height's base) and its radius; 0 without one.
   tl_float32 GetPhysicsHeightA();
   tl_float32 GetPhysicsHeightB();
   // Bit 0 / bit 1 of the controller's collision-state flags = not flag.
