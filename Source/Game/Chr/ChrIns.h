@@ -613,8 +613,10 @@ class ChrIns : public FieldInsBase {
   bool NotifyManipulatorIfFlag7();
   void RequestControllerReset();
   // Bit 0 of the controller's per-bone flag byte at the position (its ragdoll
-  // parameters); false for a negative position or without them.
+  // parameters); false for a negative position or without them. The damage side asks
+  // the same of a hit part through IsFlaggedPart (false without a character).
   bool ControllerFlagTableBit(tl_int32 position) const;
+  static bool IsFlaggedPart(const ChrIns* chr, tl_int32 part) { return chr && chr->ControllerFlagTableBit(part); }
   void SetControllerFlagByteA(bool flag);
   void SetControllerFlagByteB(tl_uint8 value);
   MdlMtx* GetModelMdlMtx() const;
