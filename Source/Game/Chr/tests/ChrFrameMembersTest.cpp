@@ -282,16 +282,25 @@ TEST_F(ChrFrameMembers, ControllerNoticeResetFlagsAndBytes) {
   chr->RequestControllerReset();
   EXPECT_EQ(ctrl.resets, 1);
 
-  tl_uint8 table[3] = {1, 2, 3};
+  // The flag table is the ragdoll bone table: bit 0 of each entry's kind byte. The
+  // damage side's flagged-part query is the same answer.
   EXPECT_FALSE(chr->ControllerFlagTableBit(0)) << "no table";
+  ASSERT_TRUE(HkxPwvMan::Create());
+  const std::string bones = reswrite::WriteHkxPwv(1, 0, {{10, -1, 1}, {11, -1, 2}, {12, -1, 3}});
+  HkxPwvResCap* table = HkxPwvMan::GetInstance()->LoadHkxPwv(u"c2300", bones.data(), static_cast<tl_uint32>(bones.size()));
+  ASSERT_NE(table, nullptr);
   ctrl.ragdollParams = table;
-  ctrl.ragdollParamCount = 3;
-  EXPECT_TRUE(chr->ControllerFlagTableBit(0));
-  EXPECT_FALSE(chr->ControllerFlagTableBit(1));
-  EXPECT_TRUE(chr->ControllerFlagTableBit(2));
-  EXPECT_FALSE(chr->ControllerFlagTableBit(-1));
-  EXPECT_FALSE(chr->ControllerFlagTableBit(3));
+  const tl_int32 parts[] = {0, 1, 2, -1, 3};
+  const bool flagged[] = {true, false, true, false, false};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(chr->ControllerFlagTableBit(parts[i]), flagged[i]) << parts[i];
+    EXPECT_EQ(ChrIns::IsFlaggedPart(chr, parts[i]), flagged[i]) << parts[i];
+  }
+  EXPECT_EQ(ctrl.GetRagdollBoneFlag(2), 3);
+  EXPECT_FALSE(ChrIns::IsFlaggedPart(nullptr, 0));
   ctrl.ragdollParams = nullptr;
+  HkxPwvMan::GetInstance()->ReleaseHkxPwv(table);
+  HkxPwvMan::Destroy();
 
   chr->SetControllerFlagByteA(true);
   chr->SetControllerFlagByteB(1);
