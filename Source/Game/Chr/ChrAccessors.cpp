@@ -3,6 +3,7 @@
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrRes.h"
@@ -173,14 +174,17 @@ void ChrIns::SetRotationAngles(const tl_float32 angles[4]) {
   if (ctrl) ctrl->SetRotationAngles(Vec4{angles[0], angles[1], angles[2], angles[3]});
 }
 
+// The capsule's dimensions, not the frame's kill-height values (those are positions).
 tl_float32 ChrIns::GetPhysicsHeightA() {
-  const ChrPhysicsFrame* pf = GetChrUpdateLinks().GetPhysicsFrame(*this);
-  return pf ? pf->height : 0.0f;
+  tl_float32 radius = 0.0f, height = 0.0f;
+  if (ctrl && ctrl->havokChara) ctrl->havokChara->GetCapsule(&radius, &height);
+  return height;
 }
 
 tl_float32 ChrIns::GetPhysicsHeightB() {
-  const ChrPhysicsFrame* pf = GetChrUpdateLinks().GetPhysicsFrame(*this);
-  return pf ? pf->pointHeight : 0.0f;
+  tl_float32 radius = 0.0f, height = 0.0f;
+  if (ctrl && ctrl->havokChara) ctrl->havokChara->GetCapsule(&radius, &height);
+  return radius;
 }
 
 void ChrIns::SetCollisionFlagBit0(bool flag) {

@@ -12,6 +12,7 @@
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrMatrixOps.h"
+#include "Source/Res/Model/HkxPwvResCap.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace {
@@ -95,7 +96,6 @@ void ChrCtrl::Release() {
     for (tl_int32 i = 0; i < 4; ++i) chrIns->backup->animIdOffsets[i] = animCtrl->GetAnimIdOffset(i);
   if (ragdoll) ragdoll->UnlinkParams();
   ragdollParams = nullptr;
-  ragdollParamCount = 0;
   sklToMdl = nullptr;  // kept with the model, which may go after the controller's side
   GetChrCtrlMotion().ReleaseRagdoll(*this);
   if (havokChara) havokChara->RemovePhantoms();
@@ -382,7 +382,7 @@ bool ChrCtrl::HasMoveInput() const {
 }
 
 tl_uint8 ChrCtrl::GetRagdollBoneFlag(tl_int32 bone) const {
-  return ragdollParams && bone >= 0 && bone < ragdollParamCount ? ragdollParams[bone] : 0;
+  return ragdollParams ? ragdollParams->GetRigidKind(bone) : 0;  // 0 outside the entries
 }
 
 void ChrCtrl::SetRagdollBoneFlag(tl_int32 bone) {

@@ -34,6 +34,7 @@ class DbgMenuDraw;
 class DbgMenuItem;
 class DbgMenuNode;
 class DbgMenuStaticLabelNode;
+class HkxPwvResCap;
 class MdlMtx;
 struct DbgMenuInput;
 
@@ -251,8 +252,9 @@ class ChrCtrl {
   AnimMediator* animMediator = nullptr;    // owned; made at set-up
   ChrPhysicsChara* havokChara = nullptr;   // owned
   ChrRagdoll* ragdoll = nullptr;           // owned
-  tl_uint8* ragdollParams = nullptr;       // one byte per ragdoll bone; not owned
-  tl_int32 ragdollParamCount = 0;
+  // The ragdoll's parameters: the character's bone table (one entry per ragdoll bone),
+  // linked when the ragdoll takes it at set-up; not owned.
+  const HkxPwvResCap* ragdollParams = nullptr;
   const AniSklToMdlMtx* sklToMdl = nullptr;  // taken from the resource record; not owned
   ActionCtrl* actionCtrl = nullptr;        // owned
   void* taeEventHandler = nullptr;         // not owned

@@ -728,6 +728,7 @@ void ChrMotionSteps::CreateRagdoll(ChrCtrl& c) {
   ChrRagdoll* r = GetChrMotionLinks().CreateRagdoll(c);
   if (!r) return;
   c.ragdoll = r;
+  c.ragdollParams = r->GetParams();
   ChrBackup* b = c.chrIns->backup;
   if (b) {
     r->SetSecondState(b->ragdollInsState);

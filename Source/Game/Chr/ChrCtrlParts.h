@@ -20,6 +20,7 @@ class ChrCtrl;
 class ChrIns;
 class ChrInsProxyListener;
 class DbgMenuNode;
+class HkxPwvResCap;
 
 // The physics character: position, angles and ground state of one character in the
 // physics world.
@@ -102,6 +103,9 @@ class ChrRagdoll {
   virtual bool IsOff() const = 0;
   // The per-bone flag bytes (bit 0: no hit) and their count.
   virtual tl_uint8* GetBoneFlags(tl_int32* count) = 0;
+  // The bone table the ragdoll took (null when it has none or dropped one that does not
+  // fit its bodies): what the controller links as its ragdoll parameters.
+  virtual const HkxPwvResCap* GetParams() const { return nullptr; }
   virtual void BuildDebugMenu(DbgMenuNode* parent) { (void)parent; }
   virtual void RefreshDebugMenu() {}
 

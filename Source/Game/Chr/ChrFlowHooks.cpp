@@ -73,8 +73,8 @@ tl_int32 FlowGetMapId(ChrIns* chr) {
 }
 
 void FlowStepPlayer(ChrIns* chr, tl_float32 dt) {
-  chr->Update(dt);
-  chr->PostUpdate(dt);
+  WorldChrManImp* man = WorldChrManImp::GetInstance();
+  if (man && chr == man->localPlayer) man->StepPlayer(dt);
 }
 
 // The camera's view volume is not handed over yet: no character counts as in view.

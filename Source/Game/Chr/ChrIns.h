@@ -367,9 +367,9 @@ class ChrIns : public FieldInsBase {
   /* 179 */ virtual tl_float32 Query179() const { return 0.0f; }
   /* 180 */ virtual tl_int32 Query180() const { return 0; }
   /* 181 */ virtual tl_int32 Query181() const { return 0; }
-  /* 182 */ virtual void Hook182() {}
+  /* 182 */ virtual void Hook182(tl_int32 value) { (void)value; }
   /* 183 */ virtual tl_int32 Query183() const { return 0; }
-  /* 184 */ virtual void Hook184() {}
+  /* 184 */ virtual void Hook184(tl_int32 value) { (void)value; }
   /* 185 */ virtual tl_int32 GetVowType() const { return 0; }
   /* 186 */ virtual void Hook186(tl_int32) {}
   /* 187 */ virtual tl_int32 GetVowPoints(tl_int32 vowType) const { return (void)vowType, 0; }
@@ -593,7 +593,8 @@ class ChrIns : public FieldInsBase {
   void SweepAttachSlots() { attachSys.SweepSlots(); }
   bool CanActWithStamina(bool flag) const;
   void SetRotationAngles(const tl_float32 angles[4]);
-  // The physics character's two height values (0 without one).
+  // The physics character's two height values: its capsule's height (the AI's eye
+  // height, the aim height's base) and its radius; 0 without one.
   tl_float32 GetPhysicsHeightA();
   tl_float32 GetPhysicsHeightB();
   // Bit 0 / bit 1 of the controller's collision-state flags = not flag.
@@ -644,8 +645,10 @@ class ChrIns : public FieldInsBase {
   bool NotifyManipulatorIfFlag7();
   void RequestControllerReset();
   // Bit 0 of the controller's per-bone flag byte at the position (its ragdoll
-  // parameters); false for a negative position or without them.
+  // parameters); false for a negative position or without them. The damage side asks
+  // the same of a hit part through IsFlaggedPart (false without a character).
   bool ControllerFlagTableBit(tl_int32 position) const;
+  static bool IsFlaggedPart(const ChrIns* chr, tl_int32 part) { return chr && chr->ControllerFlagTableBit(part); }
   void SetControllerFlagByteA(bool flag);
   void SetControllerFlagByteB(tl_uint8 value);
   MdlMtx* GetModelMdlMtx() const;

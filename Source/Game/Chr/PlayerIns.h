@@ -202,9 +202,12 @@ class PlayerIns : public ChrIns {
   tl_int32 Query169() const override;
   tl_float32 Query170() const override;
   tl_int32 Query180() const override;
+  // #181 and #182 answer and store the game data's word at 236, #183 and #184 the word
+  // at 224; #190 raises the first by one and tells the online death record.
   tl_int32 Query181() const override;
-  void Hook182() override {}
+  void Hook182(tl_int32 value) override;
   tl_int32 Query183() const override;
+  void Hook184(tl_int32 value) override;
   tl_int32 GetVowType() const override;
   void Hook186(tl_int32 vowType) override;
   tl_int32 GetVowPoints(tl_int32 vowType) const override;
@@ -212,6 +215,7 @@ class PlayerIns : public ChrIns {
   bool Query126(tl_int32 effectId) const override;
   void Hook188(tl_int32 vowType, tl_int32 value) override;
   void Hook189() override;
+  void Hook190() override;
   // #84 with its two arguments named; #85's two bytes of the head protector.
   tl_float32 GetProtectorFloat52(tl_int32 kind, bool flag) const { return Query84(kind, flag ? 1 : 0); }
   void GetHeadProtectorBytes(tl_int32& out1, tl_int32& out2) const;

@@ -298,6 +298,14 @@ tl_float32 PlayerIns::Query170() const {
 tl_int32 PlayerIns::Query180() const { return gameData ? GetPlayerInsLinks().GameDataWord(gameData, 272) : 0; }
 tl_int32 PlayerIns::Query181() const { return gameData ? GetPlayerInsLinks().GameDataWord(gameData, 236) : 0; }
 tl_int32 PlayerIns::Query183() const { return gameData ? GetPlayerInsLinks().GameDataWord(gameData, 224) : 0; }
+
+void PlayerIns::Hook182(tl_int32 value) {
+  if (gameData) GetPlayerInsLinks().SetGameDataWord(gameData, 236, value);
+}
+
+void PlayerIns::Hook184(tl_int32 value) {
+  if (gameData) GetPlayerInsLinks().SetGameDataWord(gameData, 224, value);
+}
 tl_int32 PlayerIns::GetVowType() const { return gameData ? GetPlayerInsLinks().GameDataByte(gameData, 267) : 0; }
 
 void PlayerIns::Hook186(tl_int32 vowType) {
@@ -316,6 +324,11 @@ void PlayerIns::Hook188(tl_int32 vowType, tl_int32 value) {
 void PlayerIns::Hook189() {
   Hook188(GetVowType(), 0);
   Hook186(0);
+}
+
+void PlayerIns::Hook190() {
+  Hook182(Query181() + 1);
+  GetPlayerInsLinks().RecordOnlineDeath(*this);
 }
 
 bool PlayerIns::Query126(tl_int32 effectId) const {

@@ -183,6 +183,8 @@ class PlayerInsLinks {
   virtual tl_int32 Receive(const void* peer, tl_int32 kind, void* out, tl_uint32 capacity) {
     return (void)peer, (void)kind, (void)out, (void)capacity, -1;
   }
+  // The online manager's death record learns that the player died.
+  virtual void RecordOnlineDeath(PlayerIns& player) { (void)player; }
 
   // The fields of a hit record that the hit packet carries; false without a record.
   virtual bool ReadHitRecord(const void* record, PlayerHitSource& out) { return (void)record, (void)out, false; }

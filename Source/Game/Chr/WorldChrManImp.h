@@ -182,6 +182,10 @@ class WorldChrManImp {
   // The running world's frame and the paused world's (the view stands for the camera).
   void Update(tl_float32 dt, const ChrViewTest* view);
   void UpdatePaused(tl_float32 dt, const ChrViewTest* view);
+  // The local player's control stages for one frame outside the character pass (its
+  // update and post-update), while the map settles or after a cutscene; nothing without
+  // a local player.
+  void StepPlayer(tl_float32 dt);
   // Sets every entry's target word from the groups; whether every requested character's
   // resources are ready. AreChrsInViewReady answers the same without writing.
   bool UpdatePresenceRequests();

@@ -294,6 +294,12 @@ void WorldChrManImp::Update(tl_float32 dt, const ChrViewTest* view) {
   links.ApplyNetEffects();
 }
 
+void WorldChrManImp::StepPlayer(tl_float32 dt) {
+  if (!localPlayer) return;
+  localPlayer->Update(dt);
+  localPlayer->PostUpdate(dt);
+}
+
 void WorldChrManImp::UpdatePaused(tl_float32 dt, const ChrViewTest* view) {
   ChrScheduleLinks& links = GetChrScheduleLinks();
   WorldChrManDbgImp& dbg = GetWorldChrManDbg();

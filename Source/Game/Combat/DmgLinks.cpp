@@ -36,6 +36,7 @@ tl_int32 DmgChrLinks::GetDmyPolyMatrices(ChrIns* chr, Mtx44* out, tl_int32 id, t
 bool DmgChrLinks::IsPlayer(ChrIns* chr) { return chr && chr->IsPlayerIns(); }
 bool DmgChrLinks::IsLocalPlayer(ChrIns* chr) { return chr && chr->IsLocalPlayer(); }
 bool DmgChrLinks::IsNoHit(ChrIns* chr) { return chr && (chr->debugFlags & 0x80) != 0; }
+bool DmgChrLinks::IsFlaggedPart(ChrIns* chr, tl_int32 part) { return ChrIns::IsFlaggedPart(chr, part); }
 
 void DmgChrLinks::GetPosition(ChrIns* chr, Vec4* out) {
   tl_float32 p[4] = {0, 0, 0, 1};

@@ -30,8 +30,9 @@ class DmgChrLinks {
   virtual bool IsLocalPlayer(ChrIns* chr);
   // The character's "No Hit" flag (bit 7 of its debug flag byte).
   virtual bool IsNoHit(ChrIns* chr);
-  // Bit 0 of the character's part-flag entry of the part; false without a table.
-  virtual bool IsFlaggedPart(ChrIns* chr, tl_int32 part) { return (void)chr, (void)part, false; }
+  // Bit 0 of the character's part-flag entry of the part; false without a table. The
+  // base is the character's own answer (ChrIns::IsFlaggedPart).
+  virtual bool IsFlaggedPart(ChrIns* chr, tl_int32 part);
   // The world position (w 1).
   virtual void GetPosition(ChrIns* chr, Vec4* out);
   // The forward (Z) axis of the controller's world matrix; (0, 0, 1, 0) without one.

@@ -54,6 +54,8 @@ tl_uint8* ChrZarnRagdoll::GetBoneFlags(tl_int32* count) {
   return const_cast<tl_uint8*>(bytes);
 }
 
+const HkxPwvResCap* ChrZarnRagdoll::GetParams() const { return ragdoll_->GetBoneTable(); }
+
 void ChrZarnRagdoll::BuildDebugMenu(DbgMenuNode* parent) { ragdoll_->BuildDebugMenu(parent); }
 void ChrZarnRagdoll::AddToWorld() { ragdoll_->AddToWorld(false); }
 tl_int32 ChrZarnRagdoll::GetMode() const { return ragdoll_->driveMode; }

@@ -39,6 +39,8 @@ class ChrZarnRagdoll : public ChrRagdoll {
   tl_int32 GetSecondState() const override;
   bool IsOff() const override;
   tl_uint8* GetBoneFlags(tl_int32* count) override;
+  // The instance's attached bone table.
+  const HkxPwvResCap* GetParams() const override;
   void BuildDebugMenu(DbgMenuNode* parent) override;
 
   void AddToWorld() override;

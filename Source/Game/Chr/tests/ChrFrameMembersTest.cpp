@@ -19,11 +19,14 @@
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
+#include "Source/Game/Chr/tests/ChrMotionTestSupport.h"
 #include "Source/Game/Rule/RuleLinks.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 #include "Source/Game/Rule/tests/RuleTestSupport.h"
 #include "Source/GameData/QwcData.h"
+#include "Source/Res/Model/HkxPwvResCap.h"
+#include "tools/reswrite/ResWriter.h"
 
 namespace chrtest {
 
@@ -134,6 +137,7 @@ class ChrFrameMembers : public ruletest::RuleTest {
   MemberWorld world;
   MemberFrames frames;
   MemberTouch touch;
+  RecordingBody body;
   WorldChrEntry entry;
   MemberChr* chr = nullptr;
 };
@@ -162,16 +166,21 @@ TEST_F(ChrFrameMembers, EffectStepDetectionAndSensing) {
   list.Update(0.033333335f, false);
   EXPECT_FLOAT_EQ(chr->GetDetectionScale(0), 2.5f);
 
-  frames.pf.height = 1.5f;
-  frames.pf.pointHeight = 2.0f;
+  // The two heights are the physics character's capsule (height 1.6, radius 0.4), not
+  // the frame's kill-height positions.
+  PlainCtrl ctrl;
+  ctrl.havokChara = &body;
+  chr->ctrl = &ctrl;
+  frames.pf.height = -2000.0f;
+  frames.pf.pointHeight = -2000.0f;
   world.physics.position[0] = 4.0f;
   world.physics.position[1] = -200.0f;
   GetChrDebugSwitches().playerHide = 1;
   ChrAiSensingInfo plain;
   chr->FillAiSensingInfo(plain);
   EXPECT_FLOAT_EQ(plain.detectionFactor, 1.0f) << "no request, no factor";
-  EXPECT_FLOAT_EQ(plain.heights[0], 1.5f);
-  EXPECT_FLOAT_EQ(plain.heights[1], 2.0f);
+  EXPECT_FLOAT_EQ(plain.heights[0], 1.6f);
+  EXPECT_FLOAT_EQ(plain.heights[1], 0.4f);
   EXPECT_FLOAT_EQ(plain.position[0], 4.0f);
   EXPECT_EQ(plain.hidden, 0) << "only the local player hides";
 
@@ -186,12 +195,16 @@ TEST_F(ChrFrameMembers, EffectStepDetectionAndSensing) {
   wide.request = 1, wide.mode = 1;
   chr->FillAiSensingInfo(wide);
   EXPECT_FLOAT_EQ(wide.detectionFactor, 0.1f);
-  EXPECT_FLOAT_EQ(asked.heights[1], 82.0f);
+  EXPECT_FLOAT_EQ(asked.heights[1], 80.4f);
   EXPECT_EQ(asked.hidden, 1);
   world.physics.position[1] = -150.0f;
   ChrAiSensingInfo high;
   chr->FillAiSensingInfo(high);
-  EXPECT_FLOAT_EQ(high.heights[1], 52.0f);
+  EXPECT_FLOAT_EQ(high.heights[1], 50.4f);
+  ctrl.havokChara = nullptr;
+  EXPECT_FLOAT_EQ(chr->GetPhysicsHeightA(), 0.0f) << "no physics character";
+  EXPECT_FLOAT_EQ(chr->GetPhysicsHeightB(), 0.0f);
+  chr->ctrl = nullptr;
 }
 
 TEST_F(ChrFrameMembers, ThinkNoticeAndEventHitParts) {
@@ -269,16 +282,25 @@ TEST_F(ChrFrameMembers, ControllerNoticeResetFlagsAndBytes) {
   chr->RequestControllerReset();
   EXPECT_EQ(ctrl.resets, 1);
 
-  tl_uint8 table[3] = {1, 2, 3};
+  // The flag table is the ragdoll bone table: bit 0 of each entry's kind byte. The
+  // damage side's flagged-part query is the same answer.
   EXPECT_FALSE(chr->ControllerFlagTableBit(0)) << "no table";
+  ASSERT_TRUE(HkxPwvMan::Create());
+  const std::string bones = reswrite::WriteHkxPwv(1, 0, {{10, -1, 1}, {11, -1, 2}, {12, -1, 3}});
+  HkxPwvResCap* table = HkxPwvMan::GetInstance()->LoadHkxPwv(u"c2300", bones.data(), static_cast<tl_uint32>(bones.size()));
+  ASSERT_NE(table, nullptr);
   ctrl.ragdollParams = table;
-  ctrl.ragdollParamCount = 3;
-  EXPECT_TRUE(chr->ControllerFlagTableBit(0));
-  EXPECT_FALSE(chr->ControllerFlagTableBit(1));
-  EXPECT_TRUE(chr->ControllerFlagTableBit(2));
-  EXPECT_FALSE(chr->ControllerFlagTableBit(-1));
-  EXPECT_FALSE(chr->ControllerFlagTableBit(3));
+  const tl_int32 parts[] = {0, 1, 2, -1, 3};
+  const bool flagged[] = {true, false, true, false, false};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(chr->ControllerFlagTableBit(parts[i]), flagged[i]) << parts[i];
+    EXPECT_EQ(ChrIns::IsFlaggedPart(chr, parts[i]), flagged[i]) << parts[i];
+  }
+  EXPECT_EQ(ctrl.GetRagdollBoneFlag(2), 3);
+  EXPECT_FALSE(ChrIns::IsFlaggedPart(nullptr, 0));
   ctrl.ragdollParams = nullptr;
+  HkxPwvMan::GetInstance()->ReleaseHkxPwv(table);
+  HkxPwvMan::Destroy();
 
   chr->SetControllerFlagByteA(true);
   chr->SetControllerFlagByteB(1);

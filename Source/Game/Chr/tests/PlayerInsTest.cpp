@@ -641,6 +641,26 @@ TEST_F(PlayerTest, RingBreakAndAmmunition) {
   EXPECT_EQ(links.consumed, (std::vector<tl_int32>{4}));
 }
 
+// #182 and #184 store their argument through the game data's setter (words 236 and
+// 224, read back by #181 and #183); #190 counts one more and tells the death record.
+TEST_F(PlayerTest, GameDataCountersStoreTheirArgument) {
+  ChrIns* p = MakeLocal();
+  p->Hook182(7);
+  p->Hook184(-3);
+  EXPECT_EQ(links.words[236], 7);
+  EXPECT_EQ(links.words[224], -3);
+  EXPECT_EQ(p->Query181(), 7);
+  EXPECT_EQ(p->Query183(), -3);
+  p->Hook190();
+  EXPECT_EQ(links.words[236], 8);
+  EXPECT_EQ(links.onlineDeaths, 1);
+  ChrIns* noData = Make(1, 4);
+  noData->Hook182(5);
+  noData->Hook184(5);
+  EXPECT_EQ(links.words[236], 8) << "nothing stored without game data";
+  EXPECT_EQ(links.words[224], -3);
+}
+
 TEST_F(PlayerTest, ReviveAndRest) {
   links.words = {{16, 300}};
   PlayerIns* p = MakeLocal();

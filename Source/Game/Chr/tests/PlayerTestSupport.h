@@ -154,6 +154,8 @@ class FakePlayerLinks : public PlayerInsLinks {
     return -1;
   }
   void Queue(const void* peer, tl_int32 kind, std::vector<tl_uint8> b) { queue.push_back({peer, kind, std::move(b)}); }
+  void RecordOnlineDeath(PlayerIns&) override { ++onlineDeaths; }
+  tl_int32 onlineDeaths = 0;
 
   bool GetGameManElapsed(tl_uint32& word) override {
     word = elapsed;

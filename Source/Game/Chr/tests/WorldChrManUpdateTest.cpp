@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
+#include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManUpdate.h"
 #include "Source/Game/Chr/tests/ChrTestSupport.h"
+#include "Source/Task/WorldChrFlowHooks.h"
 
 namespace chrtest {
 
@@ -31,6 +33,14 @@ class SchedChr : public EnemyIns {
   void Log(const char* what) { g_calls.push_back(std::string(what) + std::to_string(index)); }
   tl_int32 index;
   tl_float32 lastDt = 0.0f;
+};
+
+// A player (kind 7: no manipulator) that logs its own update steps.
+class StepPlayerChr : public PlayerIns {
+ public:
+  StepPlayerChr() : PlayerIns(nullptr, nullptr, -1, 0, 7, 0, nullptr, nullptr, nullptr, -1, -1) {}
+  void Update(tl_float32 dt) override { g_calls.push_back("PlayerUpdate" + std::to_string(static_cast<int>(dt * 30.0f + 0.5f))); }
+  void PostUpdate(tl_float32) override { g_calls.push_back("PlayerPost"); }
 };
 
 // Inside: the spheres whose centre x is at most `maxX`.
@@ -151,4 +161,23 @@ TEST_F(WorldChrManUpdate, ThePassRunsEachLevelOnItsPhase) {
 }
 
 }  // namespace
+// The local player's own stages outside the character pass: its update and
+// post-update, and nothing for the other characters; the game flow's hook runs the same.
+TEST_F(WorldChrManUpdate, StepPlayerRunsTheLocalPlayersStagesOnly) {
+  Fill(2);
+  man->StepPlayer(1.0f / 30.0f);
+  EXPECT_TRUE(g_calls.empty()) << "no local player";
+  StepPlayerChr* player = new (16, TLGetDefaultHeap()) StepPlayerChr();
+  man->localPlayer = player;
+  man->StepPlayer(2.0f / 30.0f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"PlayerUpdate2", "PlayerPost"}));
+  const WorldChrFlowHooks* hooks = GetWorldChrFlowHooks();
+  ASSERT_NE(hooks, nullptr);
+  g_calls.clear();
+  hooks->stepPlayer(player, 1.0f / 30.0f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"PlayerUpdate1", "PlayerPost"}));
+  man->localPlayer = nullptr;
+  TLDelete(player);
+}
+
 }  // namespace chrtest

@@ -172,8 +172,9 @@ TEST_F(EnemyWorldEntryTest, EnteringTheWorldSetsUpTheControllersAnimationSide) {
   const std::string physics = gwtools::WriteHkx(gwtools::RagdollSampleFile());
   HkxResCap* hkx = HkxMan::GetInstance()->LoadHkx(u"c2300", physics.data(), static_cast<tl_uint32>(physics.size()));
   ASSERT_NE(hkx, nullptr);
-  // A bone table with one leg chain (SkeletonParam row 77: hip, knee, ankle on bones 0-2).
-  std::string table = reswrite::WriteHkxPwv(0, 0, {{77, -1, 0}, {77, -1, 0}, {77, -1, 0}});
+  // A bone table with one leg chain (SkeletonParam row 77: hip, knee, ankle on bones 0-2),
+  // one entry per ragdoll body; the kind byte's bit 0 flags a part.
+  std::string table = reswrite::WriteHkxPwv(0, 0, {{77, -1, 0}, {77, -1, 1}, {77, -1, 0}, {78, -1, 3}});
   table[12] = 0x02;
   for (int i = 0; i < 3; ++i) table[32 + 8 * i + 5] = static_cast<char>(i + 1);
   HkxPwvResCap* bones = HkxPwvMan::GetInstance()->LoadHkxPwv(u"c2300", table.data(), static_cast<tl_uint32>(table.size()));
@@ -203,7 +204,13 @@ TEST_F(EnemyWorldEntryTest, EnteringTheWorldSetsUpTheControllersAnimationSide) {
   EXPECT_EQ(c->debugNode, static_cast<DbgMenuNode*>(e->debugLabelNode));
   EXPECT_NE(c->animMediator, nullptr);
   EXPECT_NE(c->walkAnim, nullptr);
-  EXPECT_NE(c->ragdoll, nullptr);
+  ASSERT_NE(c->ragdoll, nullptr);
+  // The ragdoll took the bone table: the controller links it as its parameters.
+  EXPECT_EQ(c->ragdollParams, bones);
+  EXPECT_FALSE(e->ControllerFlagTableBit(0));
+  EXPECT_TRUE(e->ControllerFlagTableBit(1));
+  EXPECT_TRUE(e->ControllerFlagTableBit(3));
+  EXPECT_FALSE(e->ControllerFlagTableBit(4));
   const EnemyCtrl* enemyCtrl = dynamic_cast<const EnemyCtrl*>(c);
   ASSERT_NE(enemyCtrl, nullptr);
   ASSERT_EQ(enemyCtrl->legCount, 1);
@@ -219,6 +226,7 @@ TEST_F(EnemyWorldEntryTest, EnteringTheWorldSetsUpTheControllersAnimationSide) {
   EXPECT_EQ(c->animMediator, nullptr);
   EXPECT_EQ(c->walkAnim, nullptr);
   EXPECT_EQ(c->ragdoll, nullptr);
+  EXPECT_EQ(c->ragdollParams, nullptr);
   EXPECT_EQ(enemyCtrl->legCount, 0);
   EXPECT_EQ(c->PlayAnim(0, 0, 1, 0.0f, 0).slot, 30);
 
