@@ -216,8 +216,9 @@ bool DrawParamManImp::LoadDefaultParambnd() {
 }
 
 void DrawParamManImp::BindAreas(const tl_int32* mapIds, tl_int32 count) {
-  areas_ = mapIds;
-  areaCount_ = mapIds && count > 0 ? count : 0;
+  areaCount_ = mapIds && count > 0 ? (count < static_cast<tl_int32>(kSlots) ? count : static_cast<tl_int32>(kSlots)) : 0;
+  for (tl_int32 i = 0; i < areaCount_; ++i) areaList_[i] = mapIds[i];
+  areas_ = mapIds ? areaList_ : nullptr;
   for (tl_int32 i = 0; i < areaCount_ && i < static_cast<tl_int32>(kSlots); ++i) {
     Slot& slot = slots_[i];
     slot.mapId = areas_[i];

@@ -91,8 +91,8 @@ class DrawParamManImp : public ParamDrawBankLink {
   // once it is loaded or when there is no capsule.
   bool LoadDefaultParambnd();
   // The area list of the loaded field: the map ids (AA<<24|BB<<16|CC<<8|DD) in list
-  // order; the caller keeps the list alive until UnbindAreas. Slots 0-10 take the
-  // first eleven areas, set 0 each.
+  // order. The manager keeps the first twelve (no table can be filed for a later one);
+  // slots 0-10 take the first eleven areas, set 0 each.
   void BindAreas(const tl_int32* mapIds, tl_int32 count);
   // "param:/DrawParam/a%02d_DrawParam.parambnd" of that area, asked for on the first
   // call; true once loaded, when there is no capsule or for an index outside the list.
@@ -149,7 +149,8 @@ class DrawParamManImp : public ParamDrawBankLink {
   TLHG::HGSystem* system_;
   tl_uint32 entity_ = 0;
   bool envHeld_ = false;
-  const tl_int32* areas_ = nullptr;
+  tl_int32 areaList_[kSlots] = {};
+  const tl_int32* areas_ = nullptr;  // areaList_ while bound
   tl_int32 areaCount_ = 0;
   Slot slots_[kSlots];
   FileCap* binders_[kSlots] = {};
