@@ -165,6 +165,15 @@ void DrawParamManEntity::BlendScattering(const void* from, tl_uint32 fromRow, co
   for (tl_uint32 i = 0; i < 8; ++i) out->v[i] = v.v[i];
 }
 
+bool DrawParamManEntity::GetLodRow(tl_int32 index, tl_float32 out[4]) {
+  const auto* bank = dynamic_cast<const LodBankEntity*>(GetBankEntity(kDrawParamDefaultSlot, kDrawParamKindLod));
+  if (!bank) return false;
+  LodBankParam row;
+  bank->GetParam(index, &row);
+  for (int i = 0; i < 4; ++i) out[i] = row.v[i];
+  return true;
+}
+
 TLHG::HGEntity* DrawParamManEntitySeed::CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) {
   return MakeEntity<DrawParamManEntity>(system, handle);
 }

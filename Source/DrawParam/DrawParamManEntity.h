@@ -11,12 +11,16 @@
 #pragma once
 
 #include "ApplicationLibrary/ViviDizorera/HGEntity.h"
+#include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/DrawParamBanks.h"
 #include "Source/Shader/ShaderConstantLight.h"
 
 namespace NS_ZARN {
 
-class DrawParamManEntity : public TLHG::HGEntity, public DrawParamBankTable, public ShaderParamBankTable {
+class DrawParamManEntity : public TLHG::HGEntity,
+                           public DrawParamBankTable,
+                           public ShaderParamBankTable,
+                           public DrawEnvLodTableSource {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
@@ -68,6 +72,10 @@ class DrawParamManEntity : public TLHG::HGEntity, public DrawParamBankTable, pub
   void ConvertScattering(const void* bank, tl_uint32 row, ScatteringValues* out) const override;
   void BlendScattering(const void* from, tl_uint32 fromRow, const void* to, tl_uint32 toRow, tl_float32 factor,
                        ScatteringValues* out) const override;
+
+  // The level-of-detail rows of the default slot's LOD bank (set in use); false while it
+  // has none.
+  bool GetLodRow(tl_int32 index, tl_float32 out[4]) override;
 
   // The handlers: read row, bank (, kind (, handle)), then act.
   void OnSelectBank(TLHG::HGCommandReader* reader);

@@ -173,6 +173,17 @@ TEST_F(DrawParamManImpTest, TheShaderConstantsReadTheBanksThroughTheEntity) {
   banks->ConvertFog(bank, 7, &v);
   EXPECT_EQ(v.range.y, 1.0f);
   EXPECT_EQ(v.colour.x, 0.0f);
+  // The level-of-detail rows come from the default slot's LOD bank, once there is one.
+  tl_float32 row[4];
+  EXPECT_FALSE(Table()->GetLodRow(0, row));
+  RowBuilder lod;
+  lod.F32(8).F32(1).F32(40).F32(4);
+  Load(u"default_lod", "LOD_BANK", {lod.Get()});
+  Replay();
+  ASSERT_TRUE(Table()->GetLodRow(0, row));
+  EXPECT_EQ(row[2], 40.0f);
+  ASSERT_TRUE(Table()->GetLodRow(1, row));
+  EXPECT_EQ(row[2], 20.0f);
 }
 
 }  // namespace draw_param_man_imp_test
