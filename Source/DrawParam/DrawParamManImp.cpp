@@ -13,8 +13,6 @@
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/DrawParam/DrawParamBankEntities.h"
 #include "Source/DrawParam/DrawParamManEntity.h"
-#include "Source/Res/File/FileCap.h"
-#include "Source/Res/File/FileMan.h"
 #include "Source/Res/Param/ParamTable.h"
 #include "Source/Res/Tex/TexMan.h"
 
@@ -23,7 +21,7 @@ namespace NS_ZARN {
 namespace {
 
 DrawParamManImp* g_drawParamMan = nullptr;
-DrawParamManImp::BinderLoader g_binderLoader = nullptr;
+const DrawParamManImp::BinderPort* g_binderPort = nullptr;
 
 template <class Seed, class... Args>
 tl_uint32 RecordSeed(TLHG::HGSystem* system, Args&&... args) {
@@ -192,23 +190,21 @@ DrawParamManImp::~DrawParamManImp() {
   DbgMenuRemoveOwned(debugNode_);
 }
 
-void DrawParamManImp::SetBinderLoader(BinderLoader loader) { g_binderLoader = loader; }
+void DrawParamManImp::SetBinderPort(const BinderPort* port) { g_binderPort = port; }
 
 bool DrawParamManImp::LoadBinder(tl_uint32 index, const tl_wchar* path) {
   if (!binderAsked_[index]) {
     binderAsked_[index] = true;
-    binders_[index] = g_binderLoader && FileMan::GetInstance() ? g_binderLoader(path) : nullptr;
+    binders_[index] = g_binderPort ? g_binderPort->load(path) : nullptr;
   }
-  return !binders_[index] || binders_[index]->IsComplete();
+  return !binders_[index] || !g_binderPort || g_binderPort->complete(binders_[index]);
 }
 
 void DrawParamManImp::ReleaseBinder(tl_uint32 index) {
   FileCap* binder = binders_[index];
   binders_[index] = nullptr;
   binderAsked_[index] = false;
-  if (binder) {
-    if (FileMan* files = FileMan::GetInstance()) files->ReleaseFileCap(binder);
-  }
+  if (binder && g_binderPort) g_binderPort->release(binder);
 }
 
 bool DrawParamManImp::LoadDefaultParambnd() {

@@ -81,11 +81,15 @@ class DrawParamManImp : public ParamDrawBankLink {
   DrawParamManImp(const DrawParamManImp&) = delete;
   DrawParamManImp& operator=(const DrawParamManImp&) = delete;
 
-  // How a binder is asked for: the file manager's parameter-binder load, which lives
-  // with the file kinds above this library; the program installs it. Without one no
+  // How binders are asked for, watched and let go: the file manager's parameter-binder
+  // load, its completion and its release, which the program installs. Without a port no
   // binder is made and every load answers ready.
-  typedef FileCap* (*BinderLoader)(const tl_wchar* path);
-  static void SetBinderLoader(BinderLoader loader);
+  struct BinderPort {
+    FileCap* (*load)(const tl_wchar* path);  // null: none
+    bool (*complete)(const FileCap* binder);
+    void (*release)(FileCap* binder);
+  };
+  static void SetBinderPort(const BinderPort* port);
 
   // "param:/DrawParam/default_DrawParam.parambnd", asked for on the first call; true
   // once it is loaded or when there is no capsule.

@@ -22,6 +22,7 @@
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Model/Flver/FlverModel.h"
+#include "Source/Res/File/FileCap.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/Man/ResMan.h"
 #include "Source/Sys/ZarnSystem.h"
@@ -126,13 +127,18 @@ const GameRendHooks kHooks = {&Create,         &Destroy,       &CopyCameras,    
                               &GiMapUpdate,    &CullPointLights,  &SetDrawParamTargets};
 [[maybe_unused]] const bool g_hooked = (SetGameRendHooks(&kHooks), true);
 
-FileCap* LoadParamBinder(const tl_wchar* path) {
-  FileMan* files = FileMan::GetInstance();
-  return files ? files->LoadParambndFile(path, nullptr) : nullptr;
-}
+const DrawParamManImp::BinderPort kBinderPort = {
+    [](const tl_wchar* path) -> FileCap* {
+      FileMan* files = FileMan::GetInstance();
+      return files ? files->LoadParambndFile(path, nullptr) : nullptr;
+    },
+    [](const FileCap* binder) { return binder->IsComplete(); },
+    [](FileCap* binder) {
+      if (FileMan* files = FileMan::GetInstance()) files->ReleaseFileCap(binder);
+    }};
 
 bool CreateDrawParamMan() {
-  DrawParamManImp::SetBinderLoader(&LoadParamBinder);
+  DrawParamManImp::SetBinderPort(&kBinderPort);
   const DrawEnvMan* env = DrawEnvMan::GetInstance();
   const ResMan* resources = ResMan::GetInstance();
   return DrawParamManImp::Create(env ? env->GetSystem() : nullptr, resources ? resources->GetDebugRoot() : nullptr);
