@@ -86,6 +86,37 @@ Side Choose(const void* from, tl_int32 fromRow, const void* to, tl_int32 toRow, 
   return from && to ? Side::kBoth : Side::kDefault;
 }
 
+// The blends that one side answers alone (or the defaults): true when done.
+template <class E, class V>
+bool OneSide(const E* from, tl_int32 fromRow, const E* to, tl_int32 toRow, tl_float32 x, V* out,
+             void (E::*get)(tl_int32, V*) const, void (*defaults)(V*)) {
+  const E* only = nullptr;
+  tl_int32 row = -1;
+  switch (Choose(from, fromRow, to, toRow, x)) {
+    case Side::kFrom:
+      only = from;
+      row = fromRow;
+      break;
+    case Side::kTo:
+      only = to;
+      row = toRow;
+      break;
+    case Side::kDefault:
+      defaults(out);
+      return true;
+    case Side::kBoth:
+      return false;
+  }
+  if (only) {
+    (only->*get)(row, out);
+  } else {
+    defaults(out);
+  }
+  return true;
+}
+
+void DefaultFog(FogBankValue* out) { *out = {{0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}; }
+
 }  // namespace
 
 Vec4 DrawParamRowColour(const tl_uint8* row, tl_uint32 offset, tl_float32 w) {
@@ -128,10 +159,7 @@ TLHG::HGEntity* LodBankEntitySeed::CreateEntity(TLHG::HGSystem* system, tl_uint3
 
 void FogBankEntity::GetValue(tl_int32 row, FogBankValue* out) const {
   const tl_uint8* r = DrawParamBankRow(image_, RowIndex(row), 16);
-  if (!r) {
-    *out = {{0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}};
-    return;
-  }
+  if (!r) return DefaultFog(out);
   const tl_float32 start = DrawParamRowS16(r, 0);
   const tl_float32 end = DrawParamRowS16(r, 2);
   const tl_float32 percent = Percent(DrawParamRowS16(r, 6));
@@ -141,16 +169,10 @@ void FogBankEntity::GetValue(tl_int32 row, FogBankValue* out) const {
 
 void FogBankEntity::LerpValue(const FogBankEntity* from, tl_int32 fromRow, const FogBankEntity* to, tl_int32 toRow,
                               tl_float32 x, FogBankValue* out) {
-  const FogBankEntity empty(nullptr, 0, nullptr);
-  switch (Choose(from, fromRow, to, toRow, x)) {
-    case Side::kFrom: return from->GetValue(fromRow, out);
-    case Side::kTo: return to->GetValue(toRow, out);
-    case Side::kDefault: return empty.GetValue(-1, out);
-    case Side::kBoth: break;
-  }
+  if (OneSide(from, fromRow, to, toRow, x, out, &FogBankEntity::GetValue, &DefaultFog)) return;
   const tl_uint8* a = DrawParamBankRow(from->image_, RowIndex(fromRow), 16);
   const tl_uint8* b = DrawParamBankRow(to->image_, RowIndex(toRow), 16);
-  if (!a || !b) return empty.GetValue(-1, out);
+  if (!a || !b) return DefaultFog(out);
   const tl_float32 start = Mix(DrawParamRowS16(a, 0), DrawParamRowS16(b, 0), x);
   const tl_float32 end = Mix(DrawParamRowS16(a, 2), DrawParamRowS16(b, 2), x);
   const tl_float32 percent = Mix(Percent(DrawParamRowS16(a, 6)), Percent(DrawParamRowS16(b, 6)), x);
@@ -208,12 +230,7 @@ void LightBankEntity::GetValue(tl_int32 row, LightBankValue* out) const {
 
 void LightBankEntity::LerpValue(const LightBankEntity* from, tl_int32 fromRow, const LightBankEntity* to,
                                 tl_int32 toRow, tl_float32 x, LightBankValue* out) {
-  switch (Choose(from, fromRow, to, toRow, x)) {
-    case Side::kFrom: return from->GetValue(fromRow, out);
-    case Side::kTo: return to->GetValue(toRow, out);
-    case Side::kDefault: return DefaultLight(out);
-    case Side::kBoth: break;
-  }
+  if (OneSide(from, fromRow, to, toRow, x, out, &LightBankEntity::GetValue, &DefaultLight)) return;
   const tl_uint8* a = from->Row(fromRow);
   const tl_uint8* b = to->Row(toRow);
   if (!a || !b) return DefaultLight(out);
@@ -235,12 +252,7 @@ void LightBankEntity::GetColorPair(tl_int32 row, LightBankColorPairValue* out) c
 
 void LightBankEntity::LerpColorPair(const LightBankEntity* from, tl_int32 fromRow, const LightBankEntity* to,
                                     tl_int32 toRow, tl_float32 x, LightBankColorPairValue* out) {
-  switch (Choose(from, fromRow, to, toRow, x)) {
-    case Side::kFrom: return from->GetColorPair(fromRow, out);
-    case Side::kTo: return to->GetColorPair(toRow, out);
-    case Side::kDefault: return DefaultPair(out);
-    case Side::kBoth: break;
-  }
+  if (OneSide(from, fromRow, to, toRow, x, out, &LightBankEntity::GetColorPair, &DefaultPair)) return;
   const tl_uint8* a = from->Row(fromRow);
   const tl_uint8* b = to->Row(toRow);
   if (!a || !b) return DefaultPair(out);
@@ -354,12 +366,7 @@ void LightScatteringBankEntity::GetValue(tl_int32 row, LightScatteringBankValue*
 void LightScatteringBankEntity::LerpValue(const LightScatteringBankEntity* from, tl_int32 fromRow,
                                           const LightScatteringBankEntity* to, tl_int32 toRow, tl_float32 x,
                                           LightScatteringBankValue* out) {
-  switch (Choose(from, fromRow, to, toRow, x)) {
-    case Side::kFrom: return from->GetValue(fromRow, out);
-    case Side::kTo: return to->GetValue(toRow, out);
-    case Side::kDefault: return DefaultScatteringValue(out);
-    case Side::kBoth: break;
-  }
+  if (OneSide(from, fromRow, to, toRow, x, out, &LightScatteringBankEntity::GetValue, &DefaultScatteringValue)) return;
   const tl_uint8* a = DrawParamBankRow(from->image_, RowIndex(fromRow), kRowSize);
   const tl_uint8* b = DrawParamBankRow(to->image_, RowIndex(toRow), kRowSize);
   if (!a || !b) return DefaultScatteringValue(out);
