@@ -9,6 +9,7 @@
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Platform/Win32/Win32Time.h"
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/DrawParam/DrawParamBankEntities.h"
@@ -222,6 +223,8 @@ void DrawParamManImp::BindAreas(const tl_int32* mapIds, tl_int32 count) {
     slot.current = slot.cells[0];
     if (system_) HGCommandWriter::DrawParamSelectBank(system_->GetWriter(), entity_, static_cast<tl_uint32>(i), 0);
   }
+  if (debugNode_ && !exportNode_) BuildExportPage();
+  exportTarget_ = 0;
   if (debugNode_ && !bankSetItem_) {
     bankSetItem_ = DbgMenuAddOwned(
         debugNode_, new DbgMenuEzCbItem<DrawParamManImp, tl_int32>(this, &DbgBankSetUpdate, &DbgBankSetDraw, 0));
@@ -255,6 +258,89 @@ void DrawParamManImp::UnbindAreas() {
   areas_ = nullptr;
   areaCount_ = 0;
   DbgMenuRemoveOwned(bankSetItem_);
+  DbgMenuRemoveOwned(exportNode_);
+}
+
+void DrawParamManImp::BuildExportPage() {
+  exportNode_ = AddDbgMenuLabelNode(debugNode_, u"パラムエクスポートユーティリティ");
+  if (!exportNode_) return;
+  auto item = [this](tl_int32 parameter) {
+    DbgMenuAddOwned(exportNode_,
+                    new DbgMenuEzCbItem<DrawParamManImp, tl_int32>(this, &DbgExportUpdate, &DbgExportDraw, parameter));
+  };
+  item(0);
+  AddDbgMenuStaticLabel(exportNode_, u"↓キャプチャ↓");
+  item(100);
+  AddDbgMenuStaticLabel(exportNode_, u"↓スナップセーブ↓");
+  for (tl_int32 i = 0; i < 8; ++i) item(200 + i);
+  AddDbgMenuStaticLabel(exportNode_, u"↓スナップロード↓");
+  for (tl_int32 i = 0; i < 8; ++i) item(300 + i);
+}
+
+tl_uint32 DrawParamManImp::ExportBinder(tl_wchar* name, tl_int32 capacity) const {
+  if (exportTarget_ < 0 || exportTarget_ >= areaCount_ || exportTarget_ >= static_cast<tl_int32>(kDefaultSlot)) {
+    TLFormatW(name, capacity - 1, u"%s", u"Default");
+    return kDefaultSlot;
+  }
+  TLFormatW(name, capacity - 1, u"m%02d",
+            static_cast<tl_int32>((static_cast<tl_uint32>(areas_[exportTarget_]) >> 24) & 0xFF));
+  return static_cast<tl_uint32>(exportTarget_);
+}
+
+void DrawParamManImp::ExportTables(const tl_wchar* suffix, bool load) {
+  tl_wchar name[16];
+  const FileCap* binder = binders_[ExportBinder(name, 16)];
+  if (!binder || !g_binderPort || !g_binderPort->tables) return;
+  ParamResCap* tables[64];
+  const tl_int32 n = g_binderPort->tables(binder, tables, 64);
+  for (tl_int32 i = 0; i < n; ++i) {
+    if (!tables[i]) continue;
+    const bool done = load ? tables[i]->ReloadCapture(suffix) : tables[i]->SaveCapture(suffix);
+    if (!done) TLTrace("DrawParamManImp: %ls of %ls failed", load ? u"loading" : u"saving", tables[i]->GetName());
+  }
+}
+
+void DrawParamManImp::DbgExportDraw(DrawParamManImp* m, DbgMenuDraw& draw, tl_int32 item) {
+  tl_wchar name[16];
+  const bool missing = !m->binders_[m->ExportBinder(name, 16)];
+  const tl_wchar* invalid = missing ? u"≪無効≫" : u"";
+  if (item == 0) {
+    draw.PrintLineF(u"【%s】ターゲット(←→：変更)", name);
+  } else if (item == 100) {
+    draw.PrintLineF(u"%sを通常セーブ <※Push【□+○】%s", name, invalid);
+  } else if (item >= 200 && item <= 207) {
+    draw.PrintLineF(u"%sを%02d番にセーブ <※Push【□+○】%s", name, item - 200, invalid);
+  } else if (item >= 300 && item <= 307) {
+    draw.PrintLineF(u"%sの%02d番をロード <※Push【□+○】%s", name, item - 300, invalid);
+  } else {
+    draw.PrintLine(u"unknown");
+  }
+}
+
+void DrawParamManImp::DbgExportUpdate(DrawParamManImp* m, const DbgMenuInput& input, tl_int32 item) {
+  if (item == 0) {
+    if ((input.flags & DbgMenuInput::kIncrease) && m->exportTarget_ < m->areaCount_ - 1) ++m->exportTarget_;
+    if ((input.flags & DbgMenuInput::kDecrease) && m->exportTarget_ > -1) --m->exportTarget_;
+    if (input.flags & DbgMenuInput::kReset) m->exportTarget_ = -1;
+    return;
+  }
+  constexpr tl_uint32 kModifier = 0x400;
+  if ((input.flags & (DbgMenuInput::kDecide | kModifier)) != (DbgMenuInput::kDecide | kModifier)) return;
+  tl_wchar suffix[32];
+  if (item == 100) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    TLFormatW(suffix, 31, u"%02d%02d%02d_%02d%02d%02d", now.wYear % 100, static_cast<tl_int32>(now.wMonth),
+              static_cast<tl_int32>(now.wDay), static_cast<tl_int32>(now.wHour), static_cast<tl_int32>(now.wMinute),
+              static_cast<tl_int32>(now.wSecond));
+    m->ExportTables(suffix, false);
+  } else if (item >= 200 && item <= 207) {
+    TLFormatW(suffix, 31, u"SnapCapture_%02d", item - 200);
+    m->ExportTables(suffix, false);
+  } else if (item >= 300 && item <= 307) {
+    TLFormatW(suffix, 31, u"SnapCapture_%02d", item - 300);
+    m->ExportTables(suffix, true);
+  }
 }
 
 tl_int32 DrawParamManImp::AreaIndexOfNumber(tl_int32 areaNo) const {

@@ -88,6 +88,8 @@ class DrawParamManImp : public ParamDrawBankLink {
     FileCap* (*load)(const tl_wchar* path);  // null: none
     bool (*complete)(const FileCap* binder);
     void (*release)(FileCap* binder);
+    // The binder's tables in binder order, at most capacity of them: the count.
+    tl_int32 (*tables)(const FileCap* binder, ParamResCap** out, tl_int32 capacity);
   };
   static void SetBinderPort(const BinderPort* port);
 
@@ -139,6 +141,14 @@ class DrawParamManImp : public ParamDrawBankLink {
   // The bank-set line "m15 bankSlotIdx:%d" and its toggle (line 0).
   static void DbgBankSetDraw(DrawParamManImp* manager, DbgMenuDraw& draw, tl_int32 line);
   static void DbgBankSetUpdate(DrawParamManImp* manager, const DbgMenuInput& input, tl_int32 line);
+  // The export page's items: 0 the target (left and right step it between -1 and the last
+  // area), 100 save the target binder's tables with the date and time, 200-207 save them
+  // as snapshot 0-7, 300-307 load snapshot 0-7 back; the actions need decide and the
+  // modifier. The target -1 (or one outside the list) is the default binder.
+  static void DbgExportDraw(DrawParamManImp* manager, DbgMenuDraw& draw, tl_int32 item);
+  static void DbgExportUpdate(DrawParamManImp* manager, const DbgMenuInput& input, tl_int32 item);
+  DbgMenuLabelNode* GetExportNode() const { return exportNode_; }
+  tl_int32 GetExportTarget() const { return exportTarget_; }
 
  private:
   DrawParamManImp(TLHG::HGSystem* system, DbgMenuNode* debugRoot);
@@ -161,6 +171,14 @@ class DrawParamManImp : public ParamDrawBankLink {
   bool binderAsked_[kSlots] = {};
   DbgMenuLabelNode* debugNode_ = nullptr;
   DbgMenuItem* bankSetItem_ = nullptr;
+  DbgMenuLabelNode* exportNode_ = nullptr;
+  tl_int32 exportTarget_ = -1;
+
+  void BuildExportPage();
+  // The export target's binder index (11 for the default) and its name.
+  tl_uint32 ExportBinder(tl_wchar* name, tl_int32 capacity) const;
+  // Saves (or loads) every table of the target binder under the suffix.
+  void ExportTables(const tl_wchar* suffix, bool load);
 };
 
 // The values of the five kinds the game thread blends (no graphics-side entity): each

@@ -24,6 +24,7 @@
 #include "Source/Model/Flver/FlverModel.h"
 #include "Source/Res/File/FileCap.h"
 #include "Source/Res/File/FileMan.h"
+#include "Source/Res/File/Kind/BinderFileCaps.h"
 #include "Source/Res/Man/ResMan.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/FieldFlowHooks.h"
@@ -135,6 +136,12 @@ const DrawParamManImp::BinderPort kBinderPort = {
     [](const FileCap* binder) { return binder->IsComplete(); },
     [](FileCap* binder) {
       if (FileMan* files = FileMan::GetInstance()) files->ReleaseFileCap(binder);
+    },
+    [](const FileCap* binder, ParamResCap** out, tl_int32 capacity) {
+      const auto* tables = dynamic_cast<const ParambndFileCap*>(binder);
+      tl_int32 n = 0;
+      for (tl_int32 i = 0; tables && i < tables->GetCount() && n < capacity; ++i) out[n++] = tables->GetResource(i);
+      return n;
     }};
 
 bool CreateDrawParamMan() {

@@ -3,6 +3,7 @@
 // manager's entity.
 #include <gtest/gtest.h>
 
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/DrawParam/DrawParamBankEntities.h"
 #include "Source/DrawParam/DrawParamManEntity.h"
 #include "Source/DrawParam/DrawParamManImp.h"
@@ -184,6 +185,46 @@ TEST_F(DrawParamManImpTest, TheShaderConstantsReadTheBanksThroughTheEntity) {
   EXPECT_EQ(row[2], 40.0f);
   ASSERT_TRUE(Table()->GetLodRow(1, row));
   EXPECT_EQ(row[2], 20.0f);
+}
+
+TEST_F(DrawParamManImpTest, TheDebugNodeSwitchesSetsAndNamesTheExportTarget) {
+  Man::Destroy();
+  Replay();
+  DbgMenuStaticLabelNode* root = NewDbgMenuStaticLabelNode(u"root");
+  man_ = Man::Create(&system_, root);
+  ASSERT_NE(man_->GetDebugNode(), nullptr);
+  EXPECT_EQ(man_->GetExportNode(), nullptr);
+  Bind();
+  ASSERT_NE(man_->GetExportNode(), nullptr);
+  EXPECT_EQ(man_->GetExportNode()->GetChildCount(), 21u);  // the target, three labels, 17 actions
+  dbgmenutest::RecordingDraw draw;
+  auto line = [&](void (*print)(Man*, DbgMenuDraw&, tl_int32), tl_int32 item) {
+    print(man_, draw, item);
+    return draw.Last();
+  };
+  EXPECT_EQ(line(&Man::DbgBankSetDraw, 0), u"m15 bankSlotIdx:0");
+  Man::DbgBankSetUpdate(man_, dbgmenutest::Input(DbgMenuInput::kDecide), 0);
+  EXPECT_EQ(line(&Man::DbgBankSetDraw, 0), u"m15 bankSlotIdx:1");
+  EXPECT_EQ(line(&Man::DbgExportDraw, 0), u"【m15】ターゲット(←→：変更)");
+  const struct {
+    tl_uint32 flags;
+    tl_int32 target;
+  } steps[] = {{DbgMenuInput::kDecrease, -1}, {DbgMenuInput::kDecrease, -1}, {DbgMenuInput::kIncrease, 0},
+               {DbgMenuInput::kIncrease, 1},  {DbgMenuInput::kIncrease, 1},  {DbgMenuInput::kReset, -1}};
+  for (const auto& s : steps) {
+    Man::DbgExportUpdate(man_, dbgmenutest::Input(s.flags), 0);
+    EXPECT_EQ(man_->GetExportTarget(), s.target) << s.flags;
+  }
+  EXPECT_EQ(line(&Man::DbgExportDraw, 0), u"【Default】ターゲット(←→：変更)");
+  Man::DbgExportUpdate(man_, dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  Man::DbgExportUpdate(man_, dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  EXPECT_EQ(line(&Man::DbgExportDraw, 205), u"m10を05番にセーブ <※Push【□+○】≪無効≫");
+  EXPECT_EQ(line(&Man::DbgExportDraw, 999), u"unknown");
+  man_->UnbindAreas();
+  EXPECT_EQ(man_->GetExportNode(), nullptr);
+  Man::Destroy();
+  Replay();
+  DbgMenuDeleteEntry(root);
 }
 
 }  // namespace draw_param_man_imp_test
