@@ -166,14 +166,10 @@ bool DrawEnvManEntity::ExecuteGameCommand(tl_uint32 code, HGCommandReader* reade
 tl_int8 DrawEnvManEntity::SelectLodLevel(tl_int8 current, tl_int32 lodParamIndex, tl_float32 distance) const {
   const tl_float32 d = static_cast<tl_float32>(static_cast<double>(lodCamera.distanceScale) * distance);
   const tl_int8 rel = static_cast<tl_int8>(current - lodCamera.lodBias);
-  const DrawEnvLodTable* table = nullptr;
-  if (DrawEnvLodTableSource* source = dynamic_cast<DrawEnvLodTableSource*>(slots[2])) table = source->GetLodTable();
+  tl_float32 row[4];
+  DrawEnvLodTableSource* source = dynamic_cast<DrawEnvLodTableSource*>(slots[2]);
   tl_int32 level = rel;
-  if (table) {
-    const tl_float32* row = kDefaultLodRow;
-    if (lodParamIndex >= 0 && lodParamIndex < table->rowCount) {
-      row = table->rows + static_cast<tl_size>(lodParamIndex) * static_cast<tl_size>(table->rowStride);
-    }
+  if (source && source->GetLodRow(lodParamIndex, row)) {
     const double t1 = row[0], h1 = row[1], t2 = row[2], h2 = row[3], dd = d;
     if (rel == 0) {
       level = t1 + h1 > dd ? 0 : t2 > dd ? 1 : 2;
@@ -187,6 +183,17 @@ tl_int8 DrawEnvManEntity::SelectLodLevel(tl_int8 current, tl_int32 lodParamIndex
   if (result < 0) return 0;
   if (result > 2) return 2;
   return result;
+}
+
+bool DrawEnvLodTableSource::GetLodRow(tl_int32 index, tl_float32 out[4]) {
+  const DrawEnvLodTable* table = GetLodTable();
+  if (!table) return false;
+  const tl_float32* row = kDefaultLodRow;
+  if (index >= 0 && index < table->rowCount) {
+    row = table->rows + static_cast<tl_size>(index) * static_cast<tl_size>(table->rowStride);
+  }
+  for (int i = 0; i < 4; ++i) out[i] = row[i];
+  return true;
 }
 
 HGEntity* DrawEnvManEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {

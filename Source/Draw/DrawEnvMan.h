@@ -41,8 +41,12 @@ struct DrawEnvLodTable {
 class DrawEnvLodTableSource {
  public:
   virtual ~DrawEnvLodTableSource() {}
-  // Null when the entity has no table.
-  virtual const DrawEnvLodTable* GetLodTable() = 0;
+  // Null when the entity has no table (or keeps its rows otherwise, see GetLodRow).
+  virtual const DrawEnvLodTable* GetLodTable() { return nullptr; }
+  // False without a table; else out := the first four floats of the row of that index,
+  // or the built-in row (5, 1, 20, 2) for an index outside the table. By default read
+  // from GetLodTable.
+  virtual bool GetLodRow(tl_int32 index, tl_float32 out[4]);
 };
 
 class DrawEnvManEntity : public TLHG::HGEntity {

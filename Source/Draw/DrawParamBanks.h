@@ -18,6 +18,7 @@ enum : tl_uint32 {
   kDrawParamKindLight = 5,
   kDrawParamKindSecondLight = 6,
   kDrawParamKindLightScattering = 7,
+  kDrawParamKindLod = 8,
   kDrawParamDefaultSlot = 11,
 };
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "Math/Matrix.h"
 #include "Math/Projection.h"
@@ -80,18 +81,55 @@ Mtx44 Frame(const Vec4& x, const Vec4& y, const Vec4& z, const Vec4& position) {
   return m;
 }
 
-// TransformVector4's arithmetic, in place: the slices transform some sixty points each.
+// TransformVector4's arithmetic, four lanes at once: lane c is
+// m[0][c] x + (m[1][c] y + (m[2][c] z + m[3][c] w)), each step rounded to single, as the
+// scalar form. The slices transform some sixty points each.
+inline __m128 RowOf(const Mtx44& m, int r) { return _mm_loadu_ps(m.m[r]); }
+inline __m128 TransformLanes(const Vec4& v, const Mtx44& m) {
+  __m128 t = _mm_mul_ps(RowOf(m, 3), _mm_set1_ps(v.w));
+  t = _mm_add_ps(_mm_mul_ps(RowOf(m, 2), _mm_set1_ps(v.z)), t);
+  t = _mm_add_ps(_mm_mul_ps(RowOf(m, 1), _mm_set1_ps(v.y)), t);
+  return _mm_add_ps(_mm_mul_ps(RowOf(m, 0), _mm_set1_ps(v.x)), t);
+}
 inline Vec4 Transform(const Vec4& v, const Mtx44& m) {
   Vec4 r;
-  for (int c = 0; c < 4; ++c) {
-    r.Lane(c) = m.m[0][c] * v.x + (m.m[1][c] * v.y + (m.m[2][c] * v.z + m.m[3][c] * v.w));
-  }
+  _mm_storeu_ps(&r.x, TransformLanes(v, m));
   return r;
 }
 
-// Lane c of Transform(v, m), with the same arithmetic.
-inline tl_float32 TransformLane(const Vec4& v, const Mtx44& m, int c) {
-  return m.m[0][c] * v.x + (m.m[1][c] * v.y + (m.m[2][c] * v.z + m.m[3][c] * v.w));
+// Mtx44Multiply's arithmetic (each product of two floats in double plus the float sum so
+// far, rounded to single), two columns at a time.
+void Multiply44(Mtx44* out, const Mtx44& a, const Mtx44& b) {
+  __m128d lo[4], hi[4];
+  for (int r = 0; r < 4; ++r) {
+    const __m128 row = RowOf(b, r);
+    lo[r] = _mm_cvtps_pd(row);
+    hi[r] = _mm_cvtps_pd(_mm_movehl_ps(row, row));
+  }
+  Mtx44 t;
+  for (int i = 0; i < 4; ++i) {
+    __m128d k = _mm_set1_pd(a.m[i][0]);
+    __m128 accLo = _mm_cvtpd_ps(_mm_mul_pd(k, lo[0]));
+    __m128 accHi = _mm_cvtpd_ps(_mm_mul_pd(k, hi[0]));
+    for (int j = 1; j < 4; ++j) {
+      k = _mm_set1_pd(a.m[i][j]);
+      accLo = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(k, lo[j]), _mm_cvtps_pd(accLo)));
+      accHi = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(k, hi[j]), _mm_cvtps_pd(accHi)));
+    }
+    _mm_storeu_ps(t.m[i], _mm_movelh_ps(accLo, accHi));
+  }
+  *out = t;
+}
+
+// Lane-wise "if (v < low) low = v" and "if (v > high) high = v".
+inline void Widen(__m128 v, __m128* low, __m128* high) {
+  *low = _mm_min_ps(v, *low);
+  *high = _mm_max_ps(v, *high);
+}
+inline tl_float32 LaneOf(__m128 v, int c) {
+  alignas(16) tl_float32 f[4];
+  _mm_store_ps(f, v);
+  return f[c];
 }
 
 // The trigonometry of a field of view, kept for the last one asked: every slice of a
@@ -311,8 +349,8 @@ const tl_float32* LispShadowRenderer::ComputeShadowMatrix(const ShadowCameraView
   pull.m[3][1] = p * params.lightDir[1];
   pull.m[3][2] = p * params.lightDir[2];
   Mtx44 sm, result;
-  Mtx44Multiply(&sm, &pull, &m);
-  Mtx44Multiply(&result, &sm, &tile);
+  Multiply44(&sm, pull, m);
+  Multiply44(&result, sm, tile);
   result.m[3][2] += depth;
   shadowTextureMatrix = result;
   KeepMemo(camera, slice);
@@ -334,10 +372,11 @@ void LispShadowRenderer::RunLispsm(const ShadowCameraView& camera, tl_float32 x,
   Vec4 corners[8];
   GetSliceCorners(slice, corners, camera);
   Vec4 points[16];
+  const __m128 push = _mm_mul_ps(_mm_set1_ps(extrusion), _mm_loadu_ps(&light.x));
   for (int i = 0; i < 8; ++i) {
     points[i] = Transform(corners[i], w);
-    points[i + 8] = Vec4{points[i].x - extrusion * light.x, points[i].y - extrusion * light.y,
-                         points[i].z - extrusion * light.z, 1.0f};
+    _mm_storeu_ps(&points[i + 8].x, _mm_sub_ps(_mm_loadu_ps(&points[i].x), push));
+    points[i + 8].w = 1.0f;
   }
 
   const Vec4 viewDir = {w.m[2][0], w.m[2][1], w.m[2][2], 0.0f};
@@ -358,15 +397,12 @@ void LispShadowRenderer::RunLispsm(const ShadowCameraView& camera, tl_float32 x,
 
   Vec4 eye = {w.m[3][0], w.m[3][1], w.m[3][2], 1.0f};
   const Mtx44 firstView = RigidInverse(Frame(left, up, light, eye));
-  Bounds first;
   // Only the spread along the up axis is read of this fit.
-  for (const Vec4& p : points) {
-    const tl_float32 y = TransformLane(p, firstView, 1);
-    if (y < first.min[1]) first.min[1] = y;
-    if (y > first.max[1]) first.max[1] = y;
-  }
+  __m128 firstLow = _mm_set1_ps(kFloatMax), firstHigh = _mm_set1_ps(-kFloatMax);
+  for (const Vec4& p : points) Widen(TransformLanes(p, firstView), &firstLow, &firstHigh);
+  const tl_float32 firstMin = LaneOf(firstLow, 1), firstMax = LaneOf(firstHigh, 1);
 
-  const tl_float32 d = std::fabs(first.max[1] - first.min[1]);
+  const tl_float32 d = std::fabs(firstMax - firstMin);
   double n0;
   switch (g.lispMode) {
     case 0:
@@ -387,7 +423,7 @@ void LispShadowRenderer::RunLispsm(const ShadowCameraView& camera, tl_float32 x,
   const double n = (std::sqrt((sinGamma * static_cast<double>(d) + n0) * n0) + n0) / sinGamma;
   const double f = n + d;
 
-  const double back = n - first.min[1];
+  const double back = n - firstMin;
   eye = Vec4{static_cast<tl_float32>(eye.x - back * up.x), static_cast<tl_float32>(eye.y - back * up.y),
              static_cast<tl_float32>(eye.z - back * up.z), 1.0f};
   const Mtx44 frame = Frame(left, up, light, eye);
@@ -396,13 +432,12 @@ void LispShadowRenderer::RunLispsm(const ShadowCameraView& camera, tl_float32 x,
     for (int c = 0; c < 3; ++c) lightWorld.m[3][c] += origin.Lane(c);
   }
   lightView = RigidInverse(frame);
+  __m128 secondLow = _mm_set1_ps(kFloatMax), secondHigh = _mm_set1_ps(-kFloatMax);
+  for (const Vec4& p : points) Widen(TransformLanes(p, lightView), &secondLow, &secondHigh);
   Bounds second;
-  for (const Vec4& p : points) {
-    for (int c = 0; c < 3; ++c) {
-      const tl_float32 v = TransformLane(p, lightView, c);
-      if (v < second.min[c]) second.min[c] = v;
-      if (v > second.max[c]) second.max[c] = v;
-    }
+  for (int i = 0; i < 3; ++i) {
+    second.min[i] = LaneOf(secondLow, i);
+    second.max[i] = LaneOf(secondHigh, i);
   }
   for (int i = 0; i < 3; ++i) {
     bounds[i] = second.min[i];
@@ -430,17 +465,23 @@ void LispShadowRenderer::RunLispsm(const ShadowCameraView& camera, tl_float32 x,
   perspective.m[1][3] = 1.0f;
   perspective.m[3][3] = 0.0f;
   Mtx44 m0;
-  Mtx44Multiply(&m0, &lightView, &perspective);
+  Multiply44(&m0, lightView, perspective);
 
   const Vec4 zero = {0, 0, 0, 1};
   const Vec4 along = {*bias * light.x, *bias * light.y, *bias * light.z, 1.0f};
   const tl_float32 depthUnits = Transform(along, m0).z - Transform(zero, m0).z;
 
-  Bounds projected;
+  __m128 projectedLow = _mm_set1_ps(kFloatMax), projectedHigh = _mm_set1_ps(-kFloatMax);
   for (const Vec4& p : points) {
-    Vec4 q = Transform(p, m0);
-    if (q.w != 0.0f) q = Vec4{q.x / q.w, q.y / q.w, q.z / q.w, 1.0f};
-    projected.Add(q);
+    __m128 q = TransformLanes(p, m0);
+    const __m128 w4 = _mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 3, 3, 3));
+    if (_mm_cvtss_f32(w4) != 0.0f) q = _mm_div_ps(q, w4);
+    Widen(q, &projectedLow, &projectedHigh);
+  }
+  Bounds projected;
+  for (int i = 0; i < 3; ++i) {
+    projected.min[i] = LaneOf(projectedLow, i);
+    projected.max[i] = LaneOf(projectedHigh, i);
   }
   Mtx44 fit = Identity();
   lastFitIdentity = NearlyEqual(projected.min[0], projected.max[0]) || NearlyEqual(projected.min[1], projected.max[1]) ||
@@ -455,8 +496,8 @@ void LispShadowRenderer::RunLispsm(const ShadowCameraView& camera, tl_float32 x,
   floor.m[2][2] = static_cast<tl_float32>(1.0 / (1.0 - z0));
   floor.m[3][2] = static_cast<tl_float32>(-z0 / (1.0 - z0));
   Mtx44 mf;
-  Mtx44Multiply(&mf, &m0, &fit);
-  Mtx44Multiply(out, &mf, &floor);
+  Multiply44(&mf, m0, fit);
+  Multiply44(out, mf, floor);
   *bias = fit.m[2][2] * depthUnits;
 }
 

@@ -6,15 +6,21 @@
 // bank (0x8019). A command's words are all read before any range is tested, so a packet
 // with a value out of range is consumed whole and changes nothing. The table takes no
 // reference on the entities it names: the game side clears an entry before it releases
-// that entry's entity. Graphics thread only.
+// that entry's entity. The shader constants read the fog, light and scattering banks
+// through it, converting rows with the bank entities. Graphics thread only.
 #pragma once
 
 #include "ApplicationLibrary/ViviDizorera/HGEntity.h"
+#include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/DrawParamBanks.h"
+#include "Source/Shader/ShaderConstantLight.h"
 
 namespace NS_ZARN {
 
-class DrawParamManEntity : public TLHG::HGEntity, public DrawParamBankTable {
+class DrawParamManEntity : public TLHG::HGEntity,
+                           public DrawParamBankTable,
+                           public ShaderParamBankTable,
+                           public DrawEnvLodTableSource {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
@@ -52,6 +58,24 @@ class DrawParamManEntity : public TLHG::HGEntity, public DrawParamBankTable {
   void SetBankEntry(tl_uint32 row, tl_uint32 bank, tl_uint32 kind, tl_uint32 handle);
   // The selected bank of a row (0 for a row above 11).
   tl_uint32 GetSelectedBank(tl_uint32 row) const { return row < kRows ? rows_[row].selectedBank : 0; }
+
+  // The bank entity of the kind in the slot's selected set when it is one of that kind's
+  // class (fog, light, second light, scattering); null otherwise.
+  const void* GetBank(tl_uint32 slot, DrawParamBankKind kind) const override;
+  // Conversions of rows of those banks (a null bank converts to the defaults).
+  void ConvertFog(const void* bank, tl_uint32 row, FogValues* out) const override;
+  void BlendFog(const void* from, tl_uint32 fromRow, const void* to, tl_uint32 toRow, tl_float32 factor,
+                FogValues* out) const override;
+  void ConvertLight(const void* bank, tl_uint32 row, LightSetValues* out) const override;
+  void BlendLight(const void* from, tl_uint32 fromRow, const void* to, tl_uint32 toRow, tl_float32 factor,
+                  LightSetValues* out) const override;
+  void ConvertScattering(const void* bank, tl_uint32 row, ScatteringValues* out) const override;
+  void BlendScattering(const void* from, tl_uint32 fromRow, const void* to, tl_uint32 toRow, tl_float32 factor,
+                       ScatteringValues* out) const override;
+
+  // The level-of-detail rows of the default slot's LOD bank (set in use); false while it
+  // has none.
+  bool GetLodRow(tl_int32 index, tl_float32 out[4]) override;
 
   // The handlers: read row, bank (, kind (, handle)), then act.
   void OnSelectBank(TLHG::HGCommandReader* reader);

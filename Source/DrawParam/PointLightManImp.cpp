@@ -2,13 +2,17 @@
 
 #include <new>
 
+#include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/DrawParam/BankPointLights.h"
+#include "Source/DrawParam/DrawParamManImp.h"
 #include "Source/DrawParam/PointLightManEntity.h"
+#include "Source/Res/Param/ParamTable.h"
 
 namespace NS_ZARN {
 
@@ -50,8 +54,11 @@ PointLightManImp::PointLightManImp(TLHG::HGSystem* system, DbgMenuNode* debugRoo
   if (system_) {
     entity_ = Record<PointLightManEntitySeed>(system_);
     // The draw environment's reference, given back when the slot is released.
-    HGCommandWriter::AddRefEntity(system_->GetWriter(), entity_);
-    if (DrawEnvMan* env = DrawEnvMan::GetInstance()) env->SetSlot(kSlot, entity_);
+    if (DrawEnvMan* env = DrawEnvMan::GetInstance()) {
+      HGCommandWriter::AddRefEntity(system_->GetWriter(), entity_);
+      env->SetSlot(kSlot, entity_);
+      envHeld_ = true;
+    }
   }
   if (debugRoot) {
     debugNode_ = AddDbgMenuLabelNode(debugRoot, u"PointLightMan");
@@ -63,7 +70,7 @@ PointLightManImp::~PointLightManImp() {
   DbgMenuRemoveOwned(debugNode_);
   // The reference added for the draw environment comes back with its slot; an
   // environment that has gone gave it back with its other slots.
-  DrawEnvMan* env = DrawEnvMan::GetInstance();
+  DrawEnvMan* env = envHeld_ ? DrawEnvMan::GetInstance() : nullptr;
   if (env && entity_ && env->GetSlot(kSlot) == entity_) {
     env->ReleaseSlot(kSlot);
   } else if (env && entity_ && system_) {
@@ -102,6 +109,34 @@ tl_int32 PointLightManImp::AllocDirectPointLight(const Vec4& position, const Vec
   if (system_) HGCommandWriter::AddPointLight(system_->GetWriter(), entity_, light.type, light.entity);
   ++activeCount_;
   return index;
+}
+
+tl_int32 PointLightManImp::Activate(tl_int32 index, tl_uint8 type) {
+  PointLightIns& light = lights_[index];
+  light.type = type;
+  if (system_) HGCommandWriter::AddPointLight(system_->GetWriter(), entity_, light.type, light.entity);
+  ++activeCount_;
+  return index;
+}
+
+tl_int32 PointLightManImp::AllocLerpBankPointLight(const Vec4& position, tl_int16 id) {
+  const tl_int32 index = TakeRecord(position);
+  if (index < 0) return -1;
+  if (system_) {
+    const DrawParamManImp* banks = DrawParamManImp::GetInstance();
+    lights_[index].entity =
+        Record<LerpBankPointLightEntitySeed>(system_, banks ? banks->GetEntityHandle() : 0u, id, position);
+  }
+  return Activate(index, 0);
+}
+
+tl_int32 PointLightManImp::AllocPointLight(tl_int32 rowId, tl_uint8 type, tl_uint32 bankEntity, const Vec4& position) {
+  const tl_int32 index = TakeRecord(position);
+  if (index < 0) return -1;
+  const ParamResCap* table = PointLightBankMan::FindParam(bankEntity);
+  lights_[index].bankRow = table ? ParamGetRowAt(table->GetData(), rowId) : nullptr;
+  if (system_) lights_[index].entity = Record<BankPointLightEntitySeed>(system_, bankEntity, rowId, position);
+  return Activate(index, type);
 }
 
 void PointLightManImp::FreePointLight(tl_int32 index) {

@@ -3,8 +3,9 @@
 // thread, which the manager's entity (in the draw environment's slot 3) keeps in four
 // type lists, culls against the camera and lets the models pick from.
 //
-// Of the light kinds this makes the direct lights (own colour and ranges); the bank and
-// lerp-bank kinds come with the point-light banks.
+// The lights: direct (own colour and ranges, type 1), lerp-bank (rows of the
+// draw-parameter table's point-light banks by id, blended over time, type 0) and bank (one
+// row of one point-light bank, the caller's type).
 //
 // The game renderer makes the manager when there is none and deletes it with itself.
 // Main thread only: everything here records commands.
@@ -52,6 +53,11 @@ class PointLightManImp {
   // A direct light (type 1): position x, y, z with the far range and colour r, g, b with
   // the near range. -1 when 512 lights are active.
   tl_int32 AllocDirectPointLight(const Vec4& position, const Vec4& colour, tl_float32 nearRange, tl_float32 farRange);
+  // A lerp-bank light (type 0) following the draw-parameter id.
+  tl_int32 AllocLerpBankPointLight(const Vec4& position, tl_int16 id);
+  // A bank light of the type (0-3) showing the row of the bank entity; its record keeps
+  // the row (null when the bank's table or the row is not known).
+  tl_int32 AllocPointLight(tl_int32 rowId, tl_uint8 type, tl_uint32 bankEntity, const Vec4& position);
   // An active light leaves its list and its entity goes; other indices change nothing.
   void FreePointLight(tl_int32 index);
   // Indices of 512 or more are ignored.
@@ -75,10 +81,13 @@ class PointLightManImp {
   PointLightManImp(TLHG::HGSystem* system, DbgMenuNode* debugRoot);
   // The record of the next free index, reset, at the position; -1 when full.
   tl_int32 TakeRecord(const Vec4& position);
+  // Lists the taken record's light with its type and counts it.
+  tl_int32 Activate(tl_int32 index, tl_uint8 type);
   void Release(tl_uint32* handle);
 
   TLHG::HGSystem* system_;
   tl_uint32 entity_ = 0;
+  bool envHeld_ = false;  // the draw environment took a reference in slot 3
   PointLightIns lights_[kMaxLights];
   tl_int32 activeCount_ = 0;
   tl_uint16 stack_[kMaxLights];

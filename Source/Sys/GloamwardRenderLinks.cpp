@@ -4,7 +4,8 @@
 // each frame. Installed before the program entry; only the program links the draw layer with
 // the flow. The environment-map maker gets the field area (through its field view) when
 // play starts, lets it go when play ends and, each frame, draws the capture points while
-// asked to.
+// asked to. The draw-parameter manager is made in its place of the resource start-up,
+// over the draw environment's system, and asks for its binders through the file manager.
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "Source/Camera/CameraMan.h"
 #include "Source/Camera/ZarnHgCam.h"
@@ -15,10 +16,16 @@
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Field/WorldRes.h"
+#include "Source/Draw/DrawEnvMan.h"
+#include "Source/DrawParam/DrawParamManImp.h"
 #include "Source/DrawParam/PointLightManImp.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Model/Flver/FlverModel.h"
+#include "Source/Res/File/FileCap.h"
+#include "Source/Res/File/FileMan.h"
+#include "Source/Res/File/Kind/BinderFileCaps.h"
+#include "Source/Res/Man/ResMan.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/FieldFlowHooks.h"
 #include "Source/Task/GameRendHooks.h"
@@ -120,6 +127,33 @@ const GameRendHooks kHooks = {&Create,         &Destroy,       &CopyCameras,    
                               &SetFocusOverride, &Update,      &GiMapSetArea,     &GiMapReleaseArea,
                               &GiMapUpdate,    &CullPointLights,  &SetDrawParamTargets};
 [[maybe_unused]] const bool g_hooked = (SetGameRendHooks(&kHooks), true);
+
+const DrawParamManImp::BinderPort kBinderPort = {
+    [](const tl_wchar* path) -> FileCap* {
+      FileMan* files = FileMan::GetInstance();
+      return files ? files->LoadParambndFile(path, nullptr) : nullptr;
+    },
+    [](const FileCap* binder) { return binder->IsComplete(); },
+    [](FileCap* binder) {
+      if (FileMan* files = FileMan::GetInstance()) files->ReleaseFileCap(binder);
+    },
+    [](const FileCap* binder, ParamResCap** out, tl_int32 capacity) {
+      const auto* tables = dynamic_cast<const ParambndFileCap*>(binder);
+      tl_int32 n = 0;
+      for (tl_int32 i = 0; tables && i < tables->GetCount() && n < capacity; ++i) out[n++] = tables->GetResource(i);
+      return n;
+    }};
+
+bool CreateDrawParamMan() {
+  DrawParamManImp::SetBinderPort(&kBinderPort);
+  const DrawEnvMan* env = DrawEnvMan::GetInstance();
+  const ResMan* resources = ResMan::GetInstance();
+  return DrawParamManImp::Create(env ? env->GetSystem() : nullptr, resources ? resources->GetDebugRoot() : nullptr);
+}
+
+const ResManStepHooks kDrawParamStep = {&CreateDrawParamMan, &DrawParamManImp::Destroy,
+                                        [] { return DrawParamManImp::GetInstance() != nullptr; }};
+[[maybe_unused]] const bool g_drawParamHooked = (SetDrawParamManStep(&kDrawParamStep), true);
 
 }  // namespace
 

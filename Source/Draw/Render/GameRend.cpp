@@ -22,12 +22,14 @@
 #include "Source/Draw/Render/ZarnRenderTexture.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Draw/ZarnEntityFactory.h"
+#include "Source/DrawParam/DrawParamManImp.h"
 #include "Source/DrawParam/PointLightManImp.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Gfx/ZarnDisplayOption.h"
 #include "Source/Gfx/ZarnGPUTimeMarker.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Input/RumbleManImp.h"
+#include "Source/Res/Param/ParamTable.h"
 
 namespace NS_ZARN {
 
@@ -91,6 +93,47 @@ ShadowCameraView ViewOf(const ZarnPersCam* camera) {
 void CopyProjection(ZarnPersCam* to, const ZarnPersCam* from) {
   to->SetPerspective(from->GetFov(), from->GetAspect(), from->GetNear(), from->GetFar());
   to->SetMatrix44(from->GetWorldMatrix());
+}
+
+// The tables and rows of a blend record's two ids for one kind: an id names its set's
+// table (the default set for none or a set above 11) and the row of its low byte (none
+// for an id marked none). Found when both rows exist.
+struct BlendRows {
+  ParamResCap* from = nullptr;
+  tl_int32 fromRow = -1;
+  ParamResCap* to = nullptr;
+  tl_int32 toRow = -1;
+  bool found = false;
+};
+
+void RowOf(tl_uint16 id, ParamResCap* (*table)(tl_uint32), ParamResCap** out, tl_int32* row) {
+  const tl_int32 set = GameRendParamBlend::SetOf(id);
+  *out = table(set < 0 ? DrawParamManImp::kDefaultSlot : static_cast<tl_uint32>(set));
+  *row = (id & 0x8000u) ? -1 : (id & 0xFF);
+}
+
+BlendRows RowsOf(const GameRendParamBlend& record, ParamResCap* (*table)(tl_uint32)) {
+  BlendRows rows;
+  RowOf(record.current, table, &rows.from, &rows.fromRow);
+  RowOf(record.next, table, &rows.to, &rows.toRow);
+  rows.found = rows.from && rows.to && rows.fromRow >= 0 && rows.toRow >= 0 &&
+               rows.fromRow < rows.from->GetRowCount() && rows.toRow < rows.to->GetRowCount();
+  return rows;
+}
+
+// The slot of the tone map's value that holds the light-shaft intensity.
+constexpr int kToneMapLightShaftIntensity = 11;
+
+// A shadow row over the block: direction, colour (bytes / 255) and strength (percent),
+// then the nine values in block order.
+void ApplyShadowRow(const ShadowBankValue& v, LispShadowParam* p) {
+  for (int i = 0; i < 4; ++i) p->lightDir[i] = v.v[i];
+  for (int i = 0; i < 3; ++i) p->color[i] = v.v[4 + i] / 255.0f;
+  p->color[3] = v.v[7] / 100.0f;
+  for (int i = 0; i < 6; ++i) p->fit[i] = v.v[8 + i];
+  p->alignFalloff = v.v[14];
+  p->startDistance = v.v[15];
+  p->farDistance = v.v[16];
 }
 
 }  // namespace
@@ -770,10 +813,28 @@ void GameRend::Update(GameRend* r, tl_float32 dt) {
   }
   // 5. Blends.
   for (GameRendParamBlend& b : r->blends) b.Step(dt);
-  // 6. Parameters. Without the draw-parameter banks no row is found and the defaults
-  // stand; the image filter and lens flare that would take them do not exist yet.
+  // 6. Parameters: the shadow block from the shadow banks, and the light-shaft pass only
+  // while the tone map's light-shaft intensity is above 0. The depth of field, the tone
+  // curve and correction and the lens flare have no taker until the image filter and
+  // the lens flare exist.
+  const GameRendParamBlend* records = r->overrideFlag ? r->overrides : r->blends;
   r->shadowParam.SetDefault();
+  const BlendRows shadowRows = RowsOf(records[kShadow], &ShadowBankMan::GetParam);
+  if (shadowRows.found) {
+    ShadowBankValue v;
+    ShadowBankMan::Lerp(shadowRows.from, shadowRows.fromRow, shadowRows.to, shadowRows.toRow, records[kShadow].rate, &v);
+    ApplyShadowRow(v, &r->shadowParam);
+  }
   r->shadow_->UpdateSplits(r->shadowParam, ViewOf(main), r->sliceEnds);
+  tl_float32 lightShaft = 0.0f;
+  const BlendRows toneRows = RowsOf(records[kToneMap], &ToneMapBankMan::GetParam);
+  if (toneRows.found) {
+    ToneMapBankValue v;
+    v.v[kToneMapLightShaftIntensity] = 0.0f;
+    ToneMapBankMan::Lerp(toneRows.from, toneRows.fromRow, toneRows.to, toneRows.toRow, records[kToneMap].rate, &v);
+    lightShaft = v.v[kToneMapLightShaftIntensity];
+  }
+  r->Skip(r->lightShaftPlan_, !(lightShaft > 0.0f));
   r->noiseTime += dt;
   const tl_float32 step = r->noiseFrames * (1.0f / 30.0f);
   if (step > 0.0f && r->noiseTime >= step) {

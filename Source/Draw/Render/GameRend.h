@@ -9,8 +9,10 @@
 // environment-map maker captures, records cube-face plans with BuildCubeFacePlan.
 //
 // Neighbours that do not exist yet are left out of the plan and the update: the image
-// filter (so the exposure handed to the graphics manager stays none), the lens flare,
-// the effects manager's scene and the draw-parameter banks (the listed defaults stand).
+// filter (so the exposure handed to the graphics manager stays none, and the depth of
+// field, tone curve and correction rows are not read), the lens flare (its rows are not
+// read either) and the effects manager's scene. The shadow block and the light-shaft
+// switch come from the draw-parameter banks' blended rows.
 //
 // Debug drawing goes to the graphics manager's EzDraw layers: the culling frustum and
 // the shadow volumes to the world-space one, the map views to the screen-space one.

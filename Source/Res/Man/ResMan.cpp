@@ -74,6 +74,13 @@ bool Exists() {
 
 bool ParamManagersExist() { return ParamMan::GetInstance() != nullptr; }
 
+const ResManStepHooks* g_drawParamStep = nullptr;
+bool CreateDrawParamMan() { return !g_drawParamStep || g_drawParamStep->create(); }
+bool DrawParamManExists() { return g_drawParamStep && g_drawParamStep->exists(); }
+void DestroyDrawParamMan() {
+  if (g_drawParamStep) g_drawParamStep->destroy();
+}
+
 bool CreateMessageManagers() { return MsgMan::Create() && MsgTagManImp::Create(); }
 bool MessageManagersExist() { return MsgMan::GetInstance() || MsgTagManImp::GetInstance(); }
 void DestroyMessageManagers() {
@@ -192,7 +199,7 @@ bool CreateResourceManagers() {
       {"HkxMan", FileKindReceiver<HkxResCap>::GetCreateManager() ? &CreateHkxMan : nullptr, &HkxManExists},
       {"MsbMan", &MsbMan::Create, &Exists<MsbMan>},
       {"MspMan", &MspMan::Create, &Exists<MspMan>},
-      {"DrawParamManImp", nullptr, nullptr},
+      {"DrawParamManImp", &CreateDrawParamMan, &DrawParamManExists},
       {"LuaMan", &LuaMan::Create, &Exists<LuaMan>},
       {"QfxMan", &QfxMan::Create, &Exists<QfxMan>},
       {"EnemyBankMan", &EnemyBankMan::Create, &Exists<EnemyBankMan>},
@@ -248,7 +255,7 @@ void DestroyResourceManagers() {
       {"EnemyBankMan", &EnemyBankMan::Destroy, &Exists<EnemyBankMan>},
       {"QfxMan", &QfxMan::Destroy, &Exists<QfxMan>},
       {"LuaMan", &LuaMan::Destroy, &Exists<LuaMan>},
-      {"DrawParamManImp", nullptr, nullptr},
+      {"DrawParamManImp", &DestroyDrawParamMan, &DrawParamManExists},
       {"MspMan", &MspMan::Destroy, &Exists<MspMan>},
       {"MsbMan", &MsbMan::Destroy, &Exists<MsbMan>},
       {"HkxMan", &DestroyHkxMan, &HkxManExists},
@@ -277,5 +284,6 @@ void DestroyResourceManagers() {
 }
 
 void SetResManObserver(ResManObserver observer) { g_observer = observer; }
+void SetDrawParamManStep(const ResManStepHooks* hooks) { g_drawParamStep = hooks; }
 
 }  // namespace NS_ZARN

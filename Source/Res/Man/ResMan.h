@@ -47,6 +47,15 @@ bool CreateResourceManagers();
 // Once, at the end: deletes every manager that exists, in the shutdown order.
 void DestroyResourceManagers();
 
+// The draw-parameter manager's step, which lives above the resource managers: the
+// program installs it before the start-up (none: the step is skipped).
+struct ResManStepHooks {
+  bool (*create)();
+  void (*destroy)();
+  bool (*exists)();
+};
+void SetDrawParamManStep(const ResManStepHooks* hooks);
+
 // For tests: called with the name of every manager made (created true) or deleted.
 typedef void (*ResManObserver)(const char* manager, bool created);
 void SetResManObserver(ResManObserver observer);

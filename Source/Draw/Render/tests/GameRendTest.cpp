@@ -21,11 +21,14 @@
 #include "Source/Draw/Render/ZarnRenderTexture.h"
 #include "Source/Draw/Render/tests/RenderTestSupport.h"
 #include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/DrawParam/DrawParamManImp.h"
 #include "Source/DrawParam/PointLightManImp.h"
 #include "Source/Gfx/ZarnDisplayOption.h"
 #include "Source/Input/PadDevice.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Input/RumbleManImp.h"
+#include "Source/Res/Param/ParamTable.h"
+#include "tools/paramgen/ParamWriter.h"
 
 namespace game_rend_test {
 
@@ -327,11 +330,51 @@ TEST_F(GameRendTest, BlendsSetsNoiseAndFadeParameters) {
     draws.push_back(rend_->noiseDraws);
   }
   EXPECT_EQ((std::vector<tl_uint32>{0, 0, 1, 1, 1, 2}), draws);
-  const std::vector<float> fade = LastFloats(Recorded(), 0x8010, env_->GetEntityHandle());
-  ASSERT_EQ(8u, fade.size());
+  // The two vectors, after whatever alignment filler the packet starts with.
+  std::vector<float> fade = LastFloats(Recorded(), 0x8010, env_->GetEntityHandle());
+  ASSERT_GE(fade.size(), 8u);
+  fade.erase(fade.begin(), fade.end() - 8);
   EXPECT_FLOAT_EQ(std::tan(GameRend::kDefaultFov / 2), fade[0]);
   EXPECT_EQ((std::vector<float>{100.0f, 300.0f, 360.0f, 512.0f, 360.0f, 1.0f / 512, 1.0f / 360}),
             std::vector<float>(fade.begin() + 1, fade.end()));
+}
+
+TEST_F(GameRendTest, TheShadowAndLightShaftFollowTheDrawParameterRows) {
+  ASSERT_TRUE(CreateParamManagers());
+  DrawParamManImp::Create(&system_);
+  auto load = [](const char16_t* name, const char* type, std::uint16_t version, const paramgen::Bytes& row) {
+    paramgen::ParamTable t;
+    t.typeName = type;
+    t.version = version;
+    t.rows.push_back({0, "r", row});
+    const paramgen::Bytes b = paramgen::WriteParamTable(t);
+    return ParamMan::GetInstance()->LoadParam(name, b.data(), static_cast<tl_uint32>(b.size()));
+  };
+  paramgen::RowBuilder shadow, tone;
+  shadow.S16(90).S16(0).S16(255).S16(0).S16(51).S16(50).F32(5.0f).At(40).F32(77.0f);
+  tone.At(32).F32(0.5f).Size(40);
+  ParamResCap* tables[2] = {load(u"default_shadow", "SHADOW_BANK", 1, shadow.Get()),
+                            load(u"default_tone", "TONE_MAP_BANK", 3, tone.Get())};
+  Make();
+  Replay();
+  // Without ids the defaults stand and the light-shaft pass is skipped.
+  GameRend::Update(rend_, 1.0f / 30.0f);
+  EXPECT_EQ(1, Skips(Recorded()).at(rend_->GetPlan(4)));
+  EXPECT_EQ(400.0f, rend_->shadowParam.farDistance);
+  Replay();
+  const tl_int16 ids[GameRend::kParamKinds] = {-1, 0x0B00, -1, 0x0B00, -1};
+  GameRend::SetDrawParamTargets(ids, rend_);
+  GameRend::Update(rend_, 1.0f / 30.0f);
+  EXPECT_EQ(0, Skips(Recorded()).at(rend_->GetPlan(4)));
+  const LispShadowParam& p = rend_->shadowParam;
+  EXPECT_NEAR(-1.0f, p.lightDir[1], 1e-6f);
+  EXPECT_EQ((std::vector<float>{1.0f, 0.0f, 0.2f, 0.5f}), std::vector<float>(p.color, p.color + 4));
+  EXPECT_EQ(5.0f, p.fit[0]);
+  EXPECT_EQ(77.0f, p.farDistance);
+  Replay();
+  DrawParamManImp::Destroy();
+  for (ParamResCap* t : tables) ParamMan::GetInstance()->ReleaseParam(t);
+  DestroyParamManagers();
 }
 
 // No window: the pads only hold their values.

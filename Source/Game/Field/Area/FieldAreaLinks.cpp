@@ -1,5 +1,6 @@
 #include "Source/Game/Field/Area/FieldAreaLinks.h"
 
+#include "Source/DrawParam/DrawParamManImp.h"
 #include "Source/Game/Chr/ChrWorldHooks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -84,6 +85,26 @@ const char* FieldAreaLinks::GetUpdateName(Update u) {
                                                     "effect points", "sound points", "point lights", "navigation",
                                                     "objects 2", "object actions", "talk", "AI"};
   return u >= 0 && u < kUpdateCount ? kNames[u] : "?";
+}
+
+void FieldAreaLinks::LoadDrawParams(WorldRes& world) {
+  DrawParamManImp* banks = DrawParamManImp::GetInstance();
+  if (!banks) return;
+  tl_int32 ids[DrawParamManImp::kSlots];
+  const tl_int32 count = world.GetAreaCount() < static_cast<tl_int32>(DrawParamManImp::kSlots)
+                             ? world.GetAreaCount()
+                             : static_cast<tl_int32>(DrawParamManImp::kSlots);
+  for (tl_int32 i = 0; i < count; ++i) ids[i] = static_cast<tl_int32>(world.GetAreaInfo(i)->GetAreaMapId());
+  banks->BindAreas(ids, count);
+  // The binders' tables file themselves as they arrive.
+  for (tl_int32 i = 0; i < count; ++i) banks->LoadAreaParambnd(i);
+}
+
+void FieldAreaLinks::ReleaseDrawParams(WorldRes& world) {
+  DrawParamManImp* banks = DrawParamManImp::GetInstance();
+  if (!banks) return;
+  for (tl_int32 i = 0; i < world.GetAreaCount(); ++i) banks->ReleaseAreaParambnd(i);
+  banks->UnbindAreas();
 }
 
 void FieldAreaLinks::InstallWorldHooks(WorldRes& world) {

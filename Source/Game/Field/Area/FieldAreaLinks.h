@@ -98,8 +98,10 @@ class FieldAreaLinks {
   virtual void InstallWorldHooks(WorldRes& world);
   virtual void CreateManager(Manager m, FieldArea& area);
   virtual void DestroyManager(Manager m, FieldArea& area);
-  virtual void LoadDrawParams(WorldRes&) {}
-  virtual void ReleaseDrawParams(WorldRes&) {}
+  // The draw-parameter manager (when there is one) binds the world's areas and asks for
+  // their draw-parameter binders; at the end it lets them go and unbinds the areas.
+  virtual void LoadDrawParams(WorldRes& world);
+  virtual void ReleaseDrawParams(WorldRes& world);
   // A script binder through the world's file source (null when it gives none).
   virtual FileCap* RequestScriptBinder(WorldRes& world, const tl_wchar* path);
   virtual void ReleaseFile(WorldRes& world, FileCap* capsule);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/Text/TLTextCodecs.h"
+#include "Source/DrawParam/DrawParamManImp.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -58,6 +59,10 @@ bool NameBefore(const tl_wchar* a, const tl_wchar* b) {
 }  // namespace
 
 const ParamResCap* FindGIMapAreaLightBank(tl_int32 areaNo) {
+  // The draw-parameter manager knows the light bank of a bound area's set in use.
+  if (DrawParamManImp::GetInstance()) {
+    return LightBankMan::GetParamByMapId(static_cast<tl_int32>(static_cast<tl_uint32>(areaNo) << 24));
+  }
   const ParamMan* params = ParamMan::GetInstance();
   if (!params) return nullptr;
   const ParamResCap* found = nullptr;

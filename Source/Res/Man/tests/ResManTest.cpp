@@ -172,4 +172,23 @@ TEST_F(ResManTest, AFailedStartUpIsReportedAndTheRestIsStillMade) {
   EXPECT_EQ(created, g_created);
 }
 
+// The draw-parameter manager's step, installed from above, runs in its place.
+bool g_drawParamMade = false;
+const ResManStepHooks kDrawParamStep = {[] { return g_drawParamMade = true; }, [] { g_drawParamMade = false; },
+                                        [] { return g_drawParamMade; }};
+
+TEST_F(ResManTest, TheDrawParameterStepRunsInItsPlaceWhenInstalled) {
+  SetDrawParamManStep(&kDrawParamStep);
+  ASSERT_TRUE(CreateResourceManagers());
+  std::vector<std::string> created = kCreated;
+  created.insert(std::find(created.begin(), created.end(), "LuaMan"), "DrawParamManImp");
+  EXPECT_EQ(created, g_created);
+  DestroyResourceManagers();
+  std::vector<std::string> deleted = kDeleted;
+  deleted.insert(std::find(deleted.begin(), deleted.end(), "MspMan"), "DrawParamManImp");
+  EXPECT_EQ(deleted, g_deleted);
+  EXPECT_FALSE(g_drawParamMade);
+  SetDrawParamManStep(nullptr);
+}
+
 }  // namespace res_man_test

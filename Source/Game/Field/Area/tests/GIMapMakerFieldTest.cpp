@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/DrawParam/DrawParamManImp.h"
 #include "Source/Game/Field/Area/GIMapMakerField.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Res/Param/ParamTable.h"
@@ -90,6 +91,18 @@ TEST(GIMapMakerField, TheAreaRecordIsTheAreasLightBankWithItsRowsMapNumbers) {
   ASSERT_EQ(loaded[1], bank);
   EXPECT_EQ(loaded[2], FindGIMapAreaLightBank(16));
   EXPECT_EQ(nullptr, FindGIMapAreaLightBank(17));
+  {
+    // With the draw-parameter manager, the light bank it filed for a bound area.
+    DrawParamManImp* banks = DrawParamManImp::Create(nullptr);
+    const tl_int32 areas[1] = {0x0F000000};
+    banks->BindAreas(areas, 1);
+    const paramgen::Bytes again = LightBank(4, {{1, 1, 1, 1, 1}});
+    ParamResCap* filed = params->LoadParam(u"m15_0_light", again.data(), static_cast<tl_uint32>(again.size()));
+    EXPECT_EQ(filed, FindGIMapAreaLightBank(15));
+    EXPECT_EQ(nullptr, FindGIMapAreaLightBank(16));
+    DrawParamManImp::Destroy();
+    params->ReleaseParam(filed);
+  }
 
   GIMapMakerArea::AreaRecord record;
   ASSERT_TRUE(ReadGIMapAreaRecord(*bank, &record));
