@@ -47,6 +47,19 @@ bool CreateResourceManagers();
 // Once, at the end: deletes every manager that exists, in the shutdown order.
 void DestroyResourceManagers();
 
+// The enemy-data manager belongs to the character family above the resource layer: it
+// hands its last start-up step, its first shutdown step and its per-frame update (run
+// right after the file manager's) here. Not owned; null removes them (the step is then
+// skipped).
+struct EneDatManSteps {
+  bool (*create)();  // makes the manager only when there is none; false: it could not be made
+  void (*destroy)();
+  bool (*exists)();
+  void (*update)();
+};
+void SetEneDatManSteps(const EneDatManSteps* steps);
+const EneDatManSteps* GetEneDatManSteps();
+
 // For tests: called with the name of every manager made (created true) or deleted.
 typedef void (*ResManObserver)(const char* manager, bool created);
 void SetResManObserver(ResManObserver observer);
