@@ -53,6 +53,7 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
   MoveMapStep* visit = nullptr;
   int playFrames = 0;
   EneDat* requested = nullptr;
+  int readyFrames = 0;
   for (int frame = 1; frame <= 1200; ++frame) {
     ASSERT_TRUE(ZarnSystem::Frame());
     if (!game && (game = TitleInGameStep()) != nullptr) InGameStep::SelectMap(game, 0x0A000000);  // m10_00_00_00
@@ -64,13 +65,14 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
     WorldRes* world = field ? field->getWorld() : nullptr;
     const bool startBlockActive = world && world->GetBlockResCount() > 0 && world->GetBlockRes(0)->GetState() == 7;
     if (!visit || visit->GetState() != MoveMapStep::kUpdateState || !startBlockActive) continue;
-    // Then the enemy's data asked for as its resource record asks for it, until it is ready.
+    // Then the enemy's data asked for as its resource record asks for it, until it has been
+    // ready for a few frames (by then the player, resource-ready too, is scheduled in view).
     if (++playFrames == 10) {
       EneDatManImp* eneDat = ChrResGetLinks().GetEneDatMan();
       ASSERT_NE(nullptr, eneDat) << "the resource start-up made no enemy-data manager";
       requested = eneDat->Request("c2230", -1, -1, -1);
     }
-    if (requested && requested->IsReady()) break;
+    if (requested && requested->IsReady() && ++readyFrames == 10) break;
   }
   ASSERT_NE(nullptr, game) << "the title menu was never reached";
   ASSERT_NE(nullptr, visit) << "no visit was started";
