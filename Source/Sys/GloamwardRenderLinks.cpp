@@ -152,7 +152,7 @@ bool CreateDrawParamMan() {
 }
 
 const ResManStepHooks kDrawParamStep = {&CreateDrawParamMan, &DrawParamManImp::Destroy,
-                                        [] { return DrawParamManImp::GetInstance() != nullptr; }};
+                                        [] { return DrawParamManImp::GetInstance() != nullptr; }, nullptr};
 [[maybe_unused]] const bool g_drawParamHooked = (SetDrawParamManStep(&kDrawParamStep), true);
 
 }  // namespace

@@ -455,6 +455,10 @@ bool ZarnSystem::Frame() {
     Observe("FileMan::Update");
     files->Update();
   }
+  if (const ResManStepHooks* eneDat = GetEneDatManSteps(); eneDat && eneDat->exists() && eneDat->update) {
+    Observe("EneDatManImp::Update");
+    eneDat->update();
+  }
   // 21: the graphics frame, which pumps the window.
   if (HgManImp* hgMan = HgManImp::GetInstance()) {
     Observe("HgManImp::Update");

@@ -43,6 +43,10 @@ struct FieldFlowHooks {
   // The area and block numbers of the world's first area entry (its map id's top byte and
   // second byte); false without one.
   bool (*getFirstAreaNumbers)(WorldRes* world, tl_int32* area, tl_int32* block);
+  // The block's start point (FieldArea::PlaceAtStartPoint): fills what it finds.
+  bool (*placeAtStartPoint)(FieldArea* area, tl_int32 startPoint, tl_int32 mapId, Vec4* position, Vec4* rotation);
+  // The start block made active (FieldArea::AreBlocksReady); true once it is.
+  bool (*areBlocksReady)(FieldArea* area, tl_float32 dt);
 };
 
 // Not owned; null removes them.

@@ -180,6 +180,17 @@ bool MoveMapLinks::FindMapPoint(FieldArea* area, tl_int32 entityId, Vec4* positi
   return g_fieldHooks && area && g_fieldHooks->findPoint(area, entityId, position, rotation);
 }
 
+bool MoveMapLinks::AreBlockResourcesReady(FieldArea* area, tl_float32 dt) {
+  return !g_fieldHooks || !g_fieldHooks->areBlocksReady || !area || g_fieldHooks->areBlocksReady(area, dt);
+}
+
+void MoveMapLinks::PlaceAtStartPoint(FieldArea* area, tl_int32 mapId, tl_int32 startPoint, Vec4* position,
+                                     Vec4* rotation) {
+  if (g_fieldHooks && g_fieldHooks->placeAtStartPoint && area) {
+    g_fieldHooks->placeAtStartPoint(area, startPoint, mapId, position, rotation);
+  }
+}
+
 void MoveMapLinks::SetPlayerBlock(FieldArea* area, tl_int32 mapId, const Vec4& position) {
   if (g_fieldHooks && area) g_fieldHooks->setPlayerBlock(area, mapId, position);
 }

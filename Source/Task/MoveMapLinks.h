@@ -125,13 +125,14 @@ class MoveMapLinks {
   // is held afterwards (the next stage is then requested), true after releasing them.
   virtual bool HandAreaDataToWorld(FieldArea*) { return true; }
   virtual void RequestNextStage(FieldArea*) {}
-  virtual bool AreBlockResourcesReady(FieldArea*, tl_float32) { return true; }
+  // The start block active (through the field family's hooks; true without them).
+  virtual bool AreBlockResourcesReady(FieldArea*, tl_float32);
   // The resource update; true when it reports done.
   virtual bool UpdateFieldResources(FieldArea*, tl_float32);
   virtual void UpdateBlockManagers(FieldArea*, tl_float32, bool);
   virtual bool FindMapPoint(FieldArea*, tl_int32, Vec4*, Vec4*);
-  // Places at the start point of the block of the map id given by the entity.
-  virtual void PlaceAtStartPoint(FieldArea*, tl_int32, tl_int32, Vec4*, Vec4*) {}
+  // (map id, start point): the start point of that block fills what it finds.
+  virtual void PlaceAtStartPoint(FieldArea*, tl_int32, tl_int32, Vec4*, Vec4*);
   virtual void SetPlayerBlock(FieldArea*, tl_int32, const Vec4&);
   // The map part under the player (a physics query) becomes the focus part.
   virtual void FocusPartUnderPlayer(FieldArea*, ChrIns*) {}

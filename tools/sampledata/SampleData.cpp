@@ -106,12 +106,23 @@ std::string SampleBlockLayout(int block) {
   warp.id = base + 980;
   warp.position[0] = 2.0f;
   warp.rotation[1] = 90.0f;
-  // An enemy standing in front of the start (its enemy data binder is not in the sample).
+  // An enemy standing in front of the start (its character and animation binders are
+  // in the sample: CharacterBinders).
   const float enemyAt[3] = {3.0f, 0.0f, -2.0f};
   const float enemyTurn[3] = {0.0f, 180.0f, 0.0f};
-  const MsbEntryDesc enemy = reswrite::MsbCharacterPart("c2230_000" + std::to_string(block), 2, 3, base + 200, enemyAt,
+  MsbEntryDesc enemy = reswrite::MsbCharacterPart("c2230_000" + std::to_string(block), 2, 3, base + 200, enemyAt,
                                                         enemyTurn, reswrite::MsbCharacterData());
-  d.parts = {piece, breakable, door, warp, enemy};
+  enemy.groups[0] = 1;
+  enemy.displayGroups[0] = 1;
+  // The block's start point: a player part without an entity id.
+  MsbEntryDesc start;
+  start.name = "c0000_000" + std::to_string(block);
+  start.type = 4;
+  start.position[0] = -1.5f;
+  start.position[1] = 0.25f;
+  start.position[2] = 6.0f;
+  start.rotation[1] = 30.0f;
+  d.parts = {piece, breakable, door, warp, start, enemy};
   d.events = {reswrite::MsbPlacedEvent("door_000" + std::to_string(block), 5, 2, -1, base + 110,
                                        ObjActData(base + 101, 2, 0, 1, 11000100 + block))};
   return reswrite::WriteMsb(d);
@@ -152,6 +163,28 @@ bool ObjectBinder(const std::u16string& name, int boxes, bool animated, std::str
   return InContainer(file, out, error);
 }
 
+// An enemy's character binder ("chr:/<name>.chrbnd": the model of two bones as entry 200)
+// and animation binder ("chranibnd:/<name>.anibnd": the skeleton over the model's bones
+// and animation 0), both in their containers.
+bool CharacterBinders(const std::u16string& name, std::string& chrbnd, std::string& anibnd, std::string* error) {
+  const std::vector<std::uint8_t> model = GWTools::WriteFlver(GWTools::SampleFlver(1, 2));
+  const std::u16string dir = u"N:\\FRPG\\data\\Model\\chr\\" + name + u"\\";
+  std::string file, data;
+  if (!WriteBnd3({{dir + name + u".flver", std::string(model.begin(), model.end()), 200}}, Bnd3Options(), file, data,
+                 error) ||
+      !InContainer(file, chrbnd, error)) {
+    return false;
+  }
+  HkxSkeleton skeleton = ChainSkeleton(2);
+  skeleton.bones[0].name = "BoneA0";
+  skeleton.bones[1].name = "BoneB0";
+  AnibndDesc anim;
+  anim.animations = {{0, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 90.0f, 1.0f)))}};
+  anim.skeleton = WriteHkx(SkeletonFile(skeleton));
+  std::string bytes;
+  return WriteAnibnd(anim, bytes, error) && InContainer(bytes, anibnd, error);
+}
+
 }  // namespace
 
 bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
@@ -161,6 +194,11 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
   files.push_back({1, u"/obj/o1000.objbnd.dcx", binder});
   if (!ObjectBinder(u"o1001", 1, true, binder, error)) return false;
   files.push_back({1, u"/obj/o1001.objbnd.dcx", binder});
+  // The enemy placed in both blocks.
+  std::string chrbnd, anibnd;
+  if (!CharacterBinders(u"c2230", chrbnd, anibnd, error)) return false;
+  files.push_back({0, u"/chr/c2230.chrbnd.dcx", chrbnd});
+  files.push_back({0, u"/chr/c2230.anibnd.dcx", anibnd});
 
   std::vector<std::u16string> lines = {u"# the sample area's layouts"};
   for (int block = 0; block < 2; ++block) {

@@ -2,6 +2,7 @@
 // the world managers over the world the in-game step built, deleted with them; the
 // in-world step's player creation, placement and frame passes reach it here.
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/ChrCamView.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrIns.h"
@@ -77,13 +78,15 @@ void FlowStepPlayer(ChrIns* chr, tl_float32 dt) {
   if (man && chr == man->localPlayer) man->StepPlayer(dt);
 }
 
-// The camera's view volume is not handed over yet: no character counts as in view.
-void FlowUpdate(tl_float32 dt, ChrCam*) {
-  if (WorldChrManImp* man = WorldChrManImp::GetInstance()) man->Update(dt, nullptr);
+// The schedule and the lock-on manager see the player camera's view volume.
+void FlowUpdate(tl_float32 dt, ChrCam* camera) {
+  ChrFrustumView view;
+  if (WorldChrManImp* man = WorldChrManImp::GetInstance()) man->Update(dt, MakeChrCamView(camera, &view));
 }
 
-void FlowUpdateIdle(tl_float32 dt, ChrCam*) {
-  if (WorldChrManImp* man = WorldChrManImp::GetInstance()) man->UpdatePaused(dt, nullptr);
+void FlowUpdateIdle(tl_float32 dt, ChrCam* camera) {
+  ChrFrustumView view;
+  if (WorldChrManImp* man = WorldChrManImp::GetInstance()) man->UpdatePaused(dt, MakeChrCamView(camera, &view));
 }
 
 // The field step's passes over the registered characters: presence wanted and taken,

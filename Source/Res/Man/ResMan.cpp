@@ -38,6 +38,11 @@ class HkxResCap;
 namespace {
 
 ResManObserver g_observer = nullptr;
+const ResManStepHooks* g_eneDatSteps = nullptr;
+
+bool CreateEneDatMan() { return g_eneDatSteps->create(); }
+void DestroyEneDatMan() { g_eneDatSteps->destroy(); }
+bool EneDatManExists() { return g_eneDatSteps && g_eneDatSteps->exists(); }
 
 // One step of an order: the manager's name, and how it is made or deleted (null: the
 // manager is not part of the program yet, so the step is skipped). exists answers
@@ -215,7 +220,7 @@ bool CreateResourceManagers() {
       {"PartsbndMan", &PartsbndMan::Create, &Exists<PartsbndMan>},
       {"RemobndMan", &CreateRemobndMan, &Exists<RemobndMan>},
       {"RumblebndMan", &RumblebndMan::Create, &Exists<RumblebndMan>},
-      {"EneDatManImp", nullptr, nullptr},
+      {"EneDatManImp", g_eneDatSteps ? &CreateEneDatMan : nullptr, &EneDatManExists},
   };
   static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == 36, "the start-up has 36 steps");
   bool ok = true;
@@ -239,7 +244,7 @@ void DestroyResourceManagers() {
     TLDelete(man);
   };
   const DestroyStep kSteps[] = {
-      {"EneDatManImp", nullptr, nullptr},
+      {"EneDatManImp", g_eneDatSteps ? &DestroyEneDatMan : nullptr, &EneDatManExists},
       {"RumblebndMan", &RumblebndMan::Destroy, &Exists<RumblebndMan>},
       {"RemobndMan", &DestroyRemobndMan, &Exists<RemobndMan>},
       {"PartsbndMan", &PartsbndMan::Destroy, &Exists<PartsbndMan>},
@@ -285,5 +290,8 @@ void DestroyResourceManagers() {
 
 void SetResManObserver(ResManObserver observer) { g_observer = observer; }
 void SetDrawParamManStep(const ResManStepHooks* hooks) { g_drawParamStep = hooks; }
+
+void SetEneDatManSteps(const ResManStepHooks* steps) { g_eneDatSteps = steps; }
+const ResManStepHooks* GetEneDatManSteps() { return g_eneDatSteps; }
 
 }  // namespace NS_ZARN

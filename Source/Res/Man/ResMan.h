@@ -47,14 +47,21 @@ bool CreateResourceManagers();
 // Once, at the end: deletes every manager that exists, in the shutdown order.
 void DestroyResourceManagers();
 
-// The draw-parameter manager's step, which lives above the resource managers: the
-// program installs it before the start-up (none: the step is skipped).
+// A manager that lives above the resource managers hands its start-up step, its shutdown
+// step and (when it has one) its per-frame update here; the program installs them before
+// the start-up. Not owned; none (null) skips the step.
 struct ResManStepHooks {
-  bool (*create)();
+  bool (*create)();  // makes the manager only when there is none; false: it could not be made
   void (*destroy)();
   bool (*exists)();
+  void (*update)();  // may be null
 };
+// The draw-parameter manager's step.
 void SetDrawParamManStep(const ResManStepHooks* hooks);
+// The enemy-data manager (the character family): the last start-up step, the first
+// shutdown step, and the update run right after the file manager's.
+void SetEneDatManSteps(const ResManStepHooks* steps);
+const ResManStepHooks* GetEneDatManSteps();
 
 // For tests: called with the name of every manager made (created true) or deleted.
 typedef void (*ResManObserver)(const char* manager, bool created);

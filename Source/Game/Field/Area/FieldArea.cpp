@@ -514,6 +514,17 @@ bool FieldArea::FindWarpPoint(Vec4* position, Vec4* rotation, tl_int32 pointId, 
   return false;
 }
 
+bool FieldArea::PlaceAtStartPoint(tl_int32 startPoint, tl_uint32 mapId, Vec4* position, Vec4* rotation) const {
+  const WorldBlockInfo* info = world_->GetBlockInfo(world_->FindBlockIndexByMapId(mapId));
+  const MsbView* view = info ? info->GetLayout() : nullptr;
+  if (!view) return false;
+  MsbEntry e = startPoint != -1 ? FindWarpPart(*view, startPoint) : MsbEntry();
+  if (!e) e = FindWarpPart(*view, -1);
+  if (!e) return false;
+  ReadPartPlacement(*view, e, position, rotation);
+  return true;
+}
+
 void FieldArea::WarpPlayer(tl_uint32 mapId, const Vec4& position, const Vec4& rotation) {
   FieldAreaLinks& links = Links();
   ChrIns* player = links.GetPlayer();

@@ -64,6 +64,9 @@ class FieldArea {
   bool ForceBlockThisFrame(tl_int32 block);
   bool AddExtraHit(HitIns* hit);
   bool WaitBlockActive(tl_int32 block, tl_float32 dt);
+  // The visit's wait for its start block: WaitBlockActive on the block the field was
+  // entered in (true at once without one).
+  bool AreBlocksReady(tl_float32 dt) { return WaitBlockActive(startBlock_, dt); }
   void SetCurrentBlock(tl_uint32 mapId, const Vec4& position);
   HitIns* QueryCurrentHit();
   bool IsHitViewReady(HitIns* hit);
@@ -73,6 +76,12 @@ class FieldArea {
   bool FindPointById(tl_int32 entityId, Vec4* position, Vec4* rotation) const;
   bool FindLayoutPointById(tl_int32 entityId, Vec4* position, Vec4* rotation) const;
   bool FindWarpPoint(Vec4* position, Vec4* rotation, tl_int32 pointId, tl_uint32 mapId) const;
+  // The start point of the block of the map id: its player part (type 4) whose entity id
+  // is the start point, else (start point -1 or absent) its first player part without an
+  // entity id. Fills the position (w = 1) and the rotation (w = 0) as the layout holds
+  // them and answers true; without such a part, or without the block's layout, leaves
+  // both as they are and answers false.
+  bool PlaceAtStartPoint(tl_int32 startPoint, tl_uint32 mapId, Vec4* position, Vec4* rotation) const;
   void WarpPlayer(tl_uint32 mapId, const Vec4& position, const Vec4& rotation);
   // The flag value 2 of the point light of the handle (block slot << 20 | index) cleared
   // or set; false for a negative or out-of-range handle or a missing light.

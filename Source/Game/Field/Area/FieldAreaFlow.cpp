@@ -132,12 +132,18 @@ bool GetFlowFirstAreaNumbers(WorldRes* world, tl_int32* area, tl_int32* block) {
   return true;
 }
 
+bool PlaceFlowAtStartPoint(FieldArea* area, tl_int32 startPoint, tl_int32 mapId, Vec4* position, Vec4* rotation) {
+  return area->PlaceAtStartPoint(startPoint, static_cast<tl_uint32>(mapId), position, rotation);
+}
+
+bool AreFlowBlocksReady(FieldArea* area, tl_float32 dt) { return area->AreBlocksReady(dt); }
+
 const FieldFlowHooks kFieldFlowHooks = {
     &BuildFlowWorld,        &ReleaseFlowWorld,        &FlowWorld,          &FlowArea,
     &CreateFlowFieldArea,   &DestroyFlowFieldArea,    &LoadFlowFieldArea,  &UpdateFlowResources,
     &UpdateFlowBlockManagers, &UpdateFlowBackRead,    &FindFlowBlockIndex, &GetFlowCurrentBlockMapId,
     &SetFlowPlayerBlock,    &FindFlowPoint,       &StepFlowObjects,    &IsFlowObjectEndRequested,
-    &GetFlowFirstAreaNumbers,
+    &GetFlowFirstAreaNumbers, &PlaceFlowAtStartPoint, &AreFlowBlocksReady,
 };
 
 struct FieldFlowRegistration {

@@ -286,6 +286,15 @@ void FieldAreaLinks::UpdateManager(Update u, FieldArea& area, tl_float32 dt) {
   }
 }
 
+namespace {
+// The character manager's part of the block: its in-view groups (the display mask) and
+// the groups whose characters may be present (the back-read mask).
+WorldBlockChr* ChrBlockPart(tl_int32 block) {
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  return chrs && block >= 0 && block < chrs->blockCount ? &chrs->blocks[block] : nullptr;
+}
+}  // namespace
+
 void FieldAreaLinks::SetBlockDisplayMask(MaskPart part, tl_int32 block, const DrawGroupMask& mask) {
   switch (part) {
     case kPartHits:
@@ -312,7 +321,10 @@ void FieldAreaLinks::SetBlockDisplayMask(MaskPart part, tl_int32 block, const Dr
       if (WorldObjManImp* m = WorldObjManImp::GetInstance())
         if (WorldBlockObj* b = m->GetBlock(block)) b->DisplayMask() = mask;
       break;
-    default:  // the characters keep no block masks yet
+    case kPartChr:
+      if (WorldBlockChr* b = ChrBlockPart(block)) b->viewGroupMask = mask;
+      break;
+    default:
       break;
   }
 }
@@ -330,6 +342,9 @@ void FieldAreaLinks::SetBlockBackReadMask(MaskPart part, tl_int32 block, const D
     case kPartObjects:
       if (WorldObjManImp* m = WorldObjManImp::GetInstance())
         if (WorldBlockObj* b = m->GetBlock(block)) b->BackReadMask() = mask;
+      break;
+    case kPartChr:
+      if (WorldBlockChr* b = ChrBlockPart(block)) b->activeGroupMask = mask;
       break;
     default:
       break;

@@ -113,6 +113,27 @@ TEST_F(ResManTest, TheManagersAreMadeAndDeletedInTheirOrders) {
   EXPECT_EQ(created, g_created);
 }
 
+// The enemy-data manager of the character family above: its steps, once handed over,
+// are the start-up's last and the shutdown's first; the frame step finds its update.
+bool g_eneDatMade = false;
+TEST_F(ResManTest, TheEnemyDataManagersStepsAreTheLastMadeAndTheFirstDeleted) {
+  static const ResManStepHooks kSteps = {[] { return g_eneDatMade = true; }, [] { g_eneDatMade = false; },
+                                        [] { return g_eneDatMade; }, [] {}};
+  SetEneDatManSteps(&kSteps);
+  ASSERT_TRUE(CreateResourceManagers());
+  EXPECT_TRUE(g_eneDatMade);
+  std::vector<std::string> created = kCreated;
+  created.push_back("EneDatManImp");
+  EXPECT_EQ(created, g_created);
+  EXPECT_EQ(&kSteps, GetEneDatManSteps());
+  DestroyResourceManagers();
+  EXPECT_FALSE(g_eneDatMade);
+  std::vector<std::string> deleted = {"EneDatManImp"};
+  deleted.insert(deleted.end(), kDeleted.begin(), kDeleted.end());
+  EXPECT_EQ(deleted, g_deleted);
+  SetEneDatManSteps(nullptr);
+}
+
 TEST_F(ResManTest, AManagerMissingAtShutdownIsSkipped) {
   ASSERT_TRUE(CreateResourceManagers());
   MsgTagManImp::Destroy();
@@ -175,7 +196,7 @@ TEST_F(ResManTest, AFailedStartUpIsReportedAndTheRestIsStillMade) {
 // The draw-parameter manager's step, installed from above, runs in its place.
 bool g_drawParamMade = false;
 const ResManStepHooks kDrawParamStep = {[] { return g_drawParamMade = true; }, [] { g_drawParamMade = false; },
-                                        [] { return g_drawParamMade; }};
+                                        [] { return g_drawParamMade; }, nullptr};
 
 TEST_F(ResManTest, TheDrawParameterStepRunsInItsPlaceWhenInstalled) {
   SetDrawParamManStep(&kDrawParamStep);

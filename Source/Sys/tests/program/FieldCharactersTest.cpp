@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "Source/Game/Chr/ChrRes.h"
 
 #include "ClassLibrary/Core/System/Files/TLEngineRuntimeFileSystem.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "Platform/Live/XLiveInitialize.h"
 #include "Platform/Stats/SteamStats.h"
+#include "Source/Game/Chr/EneDatMan.h"
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
@@ -49,7 +52,9 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
   InGameStep* game = nullptr;
   MoveMapStep* visit = nullptr;
   int playFrames = 0;
-  for (int frame = 1; frame <= 900; ++frame) {
+  EneDat* requested = nullptr;
+  int readyFrames = 0;
+  for (int frame = 1; frame <= 1200; ++frame) {
     ASSERT_TRUE(ZarnSystem::Frame());
     if (!game && (game = TitleInGameStep()) != nullptr) InGameStep::SelectMap(game, 0x0A000000);  // m10_00_00_00
     TaskItem* item = game ? game->GetInWorldItem() : nullptr;
@@ -59,7 +64,15 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
     const FieldFlowHooks* field = GetFieldFlowHooks();
     WorldRes* world = field ? field->getWorld() : nullptr;
     const bool startBlockActive = world && world->GetBlockResCount() > 0 && world->GetBlockRes(0)->GetState() == 7;
-    if (visit && visit->GetState() == MoveMapStep::kUpdateState && startBlockActive && ++playFrames == 10) break;
+    if (!visit || visit->GetState() != MoveMapStep::kUpdateState || !startBlockActive) continue;
+    // Then the enemy's data asked for as its resource record asks for it, until it has been
+    // ready for a few frames (by then the player, resource-ready too, is scheduled in view).
+    if (++playFrames == 10) {
+      EneDatManImp* eneDat = ChrResGetLinks().GetEneDatMan();
+      ASSERT_NE(nullptr, eneDat) << "the resource start-up made no enemy-data manager";
+      requested = eneDat->Request("c2230", -1, -1, -1);
+    }
+    if (requested && requested->IsReady() && ++readyFrames == 10) break;
   }
   ASSERT_NE(nullptr, game) << "the title menu was never reached";
   ASSERT_NE(nullptr, visit) << "no visit was started";
@@ -73,12 +86,25 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
   // became active; the other block, never loaded, has no table registered.
   EXPECT_EQ(&chrs->blocks[0].chrs, chrs->slotTables[0]);
   // Its layout's enemy exists, as the block's first character, handle and entity id
-  // matched; without its enemy data binder it stays out of the world.
+  // matched. No group of the block is in view or active while the player stands on no
+  // collision part, so it is not wanted and stays out of the world.
   ChrIns* enemy = chrs->blocks[0].GetChrAt(0);
   ASSERT_NE(nullptr, enemy);
   EXPECT_FALSE(enemy->IsPlayerIns());
   EXPECT_EQ(MakeChrHandle(0, 0), enemy->GetHandle());
   EXPECT_EQ(enemy->GetHandle(), chrs->FindChrHandleByEventEntityId(1000200));
+  ASSERT_NE(nullptr, enemy->entry);
+  EXPECT_EQ(WorldChrEntry::kStateNone, enemy->entry->state);
+  // Its enemy data, asked for by name, came through the file manager from the sample
+  // archives ("chr:/c2230.chrbnd" with the model, "chranibnd:/c2230.anibnd" with the
+  // skeleton): ready, with its model number and the skeleton-to-model link.
+  ASSERT_NE(nullptr, requested);
+  EXPECT_TRUE(requested->IsReady());
+  EXPECT_EQ(2230, requested->GetModelNumber());
+  EXPECT_NE(nullptr, requested->GetCharacterBinder());
+  EXPECT_NE(nullptr, requested->GetAnimationBinder());
+  EXPECT_NE(nullptr, requested->GetSkeletonLink());
+  ChrResGetLinks().GetEneDatMan()->Release(requested);
   EXPECT_EQ(nullptr, chrs->slotTables[1]);
   // The local player is player entry 0, at the start position the visit chose, in the
   // start block.
@@ -86,8 +112,17 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
   ASSERT_NE(nullptr, player);
   EXPECT_TRUE(player->IsLocalPlayer());
   EXPECT_EQ(player, chrs->players.GetChr(0));
+  // The schedule saw the player camera's view volume: the player, followed by the
+  // camera, is visible (bit 3) and inside the frustum (bit 4).
+  EXPECT_EQ(0x18, player->stateFlags & 0x18);
   GameMan* gameMan = GameMan::GetInstance();
   ASSERT_NE(nullptr, gameMan);
+  // The start: the start block's player part without an entity id (the sample layout's
+  // "c0000_0000"), not the built-in default (5, 3, -20).
+  EXPECT_FLOAT_EQ(-1.5f, gameMan->lastStartPos.x);
+  EXPECT_FLOAT_EQ(0.25f, gameMan->lastStartPos.y);
+  EXPECT_FLOAT_EQ(6.0f, gameMan->lastStartPos.z);
+  EXPECT_NEAR(0.5235988f, gameMan->lastStartDir.y, 1e-6f);  // the layout's 30 degrees
   tl_float32 at[4];
   player->GetPosition(at);
   EXPECT_FLOAT_EQ(gameMan->lastStartPos.x, at[0]);

@@ -437,6 +437,28 @@ TEST_F(FieldAreaLayoutTest, WarpPointsFromTheActiveLayoutsAndTheBuiltInTable) {
   EXPECT_FALSE(area->FindWarpPoint(&p, &r, -1, 0x0B000000u));
 }
 
+// The start point of a block: its player part of the entity, else its part without an
+// entity id; an inactive or unknown block fills nothing and leaves the preset.
+TEST_F(FieldAreaLayoutTest, StartPointsComeFromTheBlocksOwnPlayerParts) {
+  const struct {
+    tl_int32 startPoint;
+    tl_uint32 mapId;
+    bool found;
+    tl_float32 x;
+  } kCases[] = {
+      {2000, kM10_01, true, 3.0f},  {-1, kM10_01, true, 4.0f},       {9999, kM10_01, true, 4.0f},
+      {1000, kM10_01, true, 4.0f},  {1000, kM10_00, true, 1.0f},     {-1, kM10_00, true, 2.0f},
+      {-1, kM12_00, false, 7.0f},   {2000, 0x0B000000u, false, 7.0f},
+  };
+  for (const auto& c : kCases) {
+    Vec4 p{7, 7, 7, 7}, r{7, 7, 7, 7};
+    EXPECT_EQ(c.found, area->PlaceAtStartPoint(c.startPoint, c.mapId, &p, &r)) << c.startPoint << " " << c.mapId;
+    EXPECT_EQ(c.x, p.x) << c.startPoint << " " << c.mapId;
+    EXPECT_EQ(c.found ? 1.0f : 7.0f, p.w);
+    EXPECT_NEAR(c.found ? 1.5707964f : 7.0f, r.y, 1e-6);
+  }
+}
+
 TEST_F(FieldAreaLayoutTest, PointLookupsSkipRecordsLeadingOutsideTheLayout) {
   Vec4 p, r;
   EXPECT_TRUE(area->FindPointById(601, &p, &r));
