@@ -99,6 +99,11 @@ struct ChrFloorPart {
   tl_int8 viewParamIds[5] = {-1, -1, -1, -1, -1};
   // The map id of the part's block (area in the top byte, block in the next; 0 unknown).
   tl_uint32 blockMapId = 0;
+  // The part's layout name (narrow; null: unnamed, valid while the part is) and its
+  // placement as its collision takes it (translation, then the Euler rotation).
+  const char* name = nullptr;
+  tl_float32 position[3] = {0.0f, 0.0f, 0.0f};
+  tl_float32 rotation[3] = {0.0f, 0.0f, 0.0f};
 };
 
 class ChrWorldLinks {

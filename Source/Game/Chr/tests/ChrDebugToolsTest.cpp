@@ -12,7 +12,11 @@
 #include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Draw/EzDraw.h"
 #include "Source/Game/Chr/ChrDebugDraw.h"
+#include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrGenerator.h"
+#include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/ChrUpdateLinks.h"
+#include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
 #include "Source/Game/Chr/PadManipulator.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/tests/BlockChrTestSupport.h"
@@ -381,6 +385,9 @@ TEST_F(ChrDebugToolsTest, ItemLinesOverTheCharactersValues) {
   c.floorMaterial = 9;
   c.floorAlpha = 0.5f;
   phys.floorContact = 4;
+  phys.position[0] = 12.0f, phys.position[1] = 1.5f, phys.position[2] = -3.0f;
+  floor.name = "h0001B0";
+  floor.position[0] = 10.0f, floor.position[2] = -1.0f;
   links.floorParts[&part] = floor;
   struct Case {
     tl_int32 id;
@@ -396,9 +403,11 @@ TEST_F(ChrDebugToolsTest, ItemLinesOverTheCharactersValues) {
       {312, u"落下した高さ [0.000000] 接地なし 本当に接地なし"},
       {521, u"<Ang>rad(0.00 1.00 0.00) deg(0.00 57.30 0.00)"},
       {416, u""},  // no goods table: no row at the index
+      {520, u"<igPos>(12.00 1.50 -3.00)(0.00) [h0001B0]<msPos>(2.00 1.50 -2.00)"},
   };
   for (const Case& k : cases) EXPECT_EQ(ItemText(c, k.id), k.text) << k.id;
   c.floorHit = nullptr;
+  EXPECT_EQ(ItemText(c, 520), u"<Pos>(12.00 1.50 -3.00)(0.00)) [None]");
   EXPECT_EQ(ItemText(c, 115), u"EventEntityID> [none]");
   EXPECT_EQ(ItemText(c, 102), u"DispInfo> none");
   // The "Other" node carries the targeting's forget divisor among its items.
@@ -416,6 +425,96 @@ TEST_F(ChrDebugToolsTest, ItemLinesOverTheCharactersValues) {
   EXPECT_NE(c.specialEffect->GetDebugNode(), nullptr);
   c.ReleaseDebugMenuItems();  // the list's page leaves with the root
   EXPECT_EQ(c.specialEffect->GetDebugNode(), nullptr);
+}
+
+// A ragdoll that keeps its mode; a link that records the direct attacks.
+class ModeRagdoll : public ChrRagdoll {
+ public:
+  void SetResetFlag() override {}
+  void UnlinkParams() override {}
+  void SetKeep(bool) override {}
+  void SetSecondState(tl_int32) override {}
+  bool IsOff() const override { return mode == 0; }
+  tl_uint8* GetBoneFlags(tl_int32* count) override { return *count = 0, nullptr; }
+  tl_int32 GetMode() const override { return mode; }
+  void SetMode(tl_int32 m) override { mode = m; }
+  tl_int32 mode = 0;
+};
+
+class AttackRecord : public ChrAttackLinks {
+ public:
+  void DirectAttack(tl_int32 behaviorId, ChrIns& attacker, ChrIns& target, const tl_float32 offset[4]) override {
+    calls.push_back({behaviorId, &attacker, &target, offset[1]});
+  }
+  struct Call {
+    tl_int32 behaviorId;
+    ChrIns* attacker;
+    ChrIns* target;
+    tl_float32 offsetY;
+  };
+  std::vector<Call> calls;
+};
+
+TEST_F(ChrDebugToolsTest, ControllerLinesAndPushActions) {
+  std::vector<EnemyIns*> chrs = FillBlock(0, 1);
+  EnemyIns& c = *chrs[0];
+  // Without a controller: an empty mask, no stick line.
+  EXPECT_EQ(ItemText(c, 601), u"Hit> : nc□ec□tc□nm□em□tm□al□al□ : ge□bo□Jr□□□□□□");
+  EXPECT_EQ(ItemText(c, 3000), u"");
+  chrtest::PlainCtrl ctrl;
+  ModeRagdoll ragdoll;
+  ChrManipulator pad;
+  ChrCtrl* const saved = c.ctrl;
+  c.ctrl = &ctrl;
+  ctrl.ragdoll = &ragdoll;
+  ctrl.manipulator = &pad;
+  ctrl.hitMask = 0x0102;  // ec, ge
+  EXPECT_EQ(ItemText(c, 601), u"Hit> : nc□ec■tc□nm□em□tm□al□al□ : ge■bo□Jr□□□□□□");
+  c.RunDebugAction(1);
+  EXPECT_EQ(ctrl.hitMask, 0x0103u);
+  EXPECT_EQ(c.debugFlags & 0x10, 0x10);
+  pad.localStick = Vec4{0.5f, 0.0f, -1.0f, 0.0f};
+  EXPECT_EQ(ItemText(c, 3000), u"stick dir 0.5 0.0 -1.0");
+  EXPECT_EQ(ItemText(c, 313), u"最後に接地した位置 : 0.00 0.00 0.00");  // no physics character
+  // Damage and dead ragdoll switch their mode on and off; the dead one is recorded while alive.
+  c.hp = 5;
+  c.RunDebugAction(3);
+  EXPECT_EQ(ragdoll.mode, 1);
+  c.RunDebugAction(4);
+  EXPECT_EQ(ragdoll.mode, 2);
+  EXPECT_EQ(c.backup->ragdollState, 2);
+  c.RunDebugAction(4);
+  EXPECT_EQ(ragdoll.mode, 0);
+  EXPECT_EQ(c.backup->ragdollState, 0);
+  // "Disable" flips the entry's first bit and the controller's collision flag with it.
+  c.stateFlags |= 1, c.eventFlags |= 8;
+  EXPECT_EQ(ItemText(c, 602), u"[OmissionLock:1] [Disable:0] [Invincible:1] [DisableCollection:0]");
+  c.RunDebugAction(8);
+  EXPECT_TRUE(c.GetEntry()->IsDead());
+  EXPECT_EQ(ctrl.GetCollisionFlags() & 0x40, 0x40);
+  EXPECT_EQ(ItemText(c, 602), u"[OmissionLock:1] [Disable:1] [Invincible:1] [DisableCollection:0]");
+  c.RunDebugAction(8);
+  EXPECT_FALSE(c.GetEntry()->IsDead());
+  EXPECT_EQ(ctrl.GetCollisionFlags() & 0x40, 0);
+  ctrl.ragdoll = nullptr;
+  ctrl.manipulator = nullptr;
+  c.ctrl = saved;
+  // The direct attack goes from this character onto the local player, only with one.
+  AttackRecord record;
+  ChrAttackLinks* const before = &GetChrAttackLinks();
+  SetChrAttackLinks(&record);
+  c.RunDebugAction(120);
+  EXPECT_TRUE(record.calls.empty());
+  man->CreatePlayerTables();
+  PlayerIns* local = man->CreateLocalPlayer(0, 0);
+  ASSERT_NE(local, nullptr);
+  c.RunDebugAction(120);
+  ASSERT_EQ(record.calls.size(), 1u);
+  EXPECT_EQ(record.calls[0].behaviorId, 10300);
+  EXPECT_EQ(record.calls[0].attacker, &c);
+  EXPECT_EQ(record.calls[0].target, local);
+  EXPECT_EQ(record.calls[0].offsetY, -5.0f);
+  SetChrAttackLinks(before);
 }
 
 }  // namespace debugtoolstest
