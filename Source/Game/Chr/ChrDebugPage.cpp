@@ -229,6 +229,7 @@ void ChrIns::BuildDebugMenuDetails() {
   chr_debug_page::AddItems(this, root, {30});
   DbgMenuAddOwned(root, NewDbgMenuTweaker_Bool<4>(u"Disable Event Backread State : %s",
                                                   reinterpret_cast<bool*>(&disableEventBackread), 1));
+  AddThrowNodeDebugEntry(root);
   ladder.BuildDebugMenu(root);
 }
 

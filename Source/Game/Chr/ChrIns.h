@@ -783,6 +783,8 @@ class ChrIns : public FieldInsBase {
   void StepDebugItem(tl_int32 id, const DbgMenuInput& input);
   void RunDebugAction(tl_int32 action);
   DbgMenuItem* OpenDebugSubNode(tl_int32 which, const DbgMenuInput& input);
+  // The entry "[ThrowNode](*)" that opens the throw node's page (ThrowNodeDebugPage.cpp).
+  void AddThrowNodeDebugEntry(DbgMenuItemNode* parent);
   // The state marks after the root node's title.
   void GetDebugRootMarks(tl_wchar* out, tl_int32 capacity) const;
   void GetThrowStateName(tl_int32 which, TLTX::TLString& out) const;

@@ -18,6 +18,7 @@
 #include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
 #include "Source/Game/Chr/PadManipulator.h"
+#include "Source/Game/Chr/ThrowNode.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/tests/BlockChrTestSupport.h"
 #include "Source/Game/Field/ObjActLinks.h"
@@ -515,6 +516,77 @@ TEST_F(ChrDebugToolsTest, ControllerLinesAndPushActions) {
   EXPECT_EQ(record.calls[0].target, local);
   EXPECT_EQ(record.calls[0].offsetY, -5.0f);
   SetChrAttackLinks(before);
+}
+
+// The first child of the node whose line is the text; null when none.
+// (A node draws no line: its title counts.)
+DbgMenuItem* FindLine(const DbgMenuItemNode& node, const std::u16string& text) {
+  for (tl_size i = 0; i < node.GetChildCount(); ++i) {
+    DbgMenuItem* child = node.GetChild(i);
+    auto* sub = dynamic_cast<DbgMenuNode*>(child);
+    if ((sub ? dbgmenutest::Title(*sub) : DrawnLine(*child)) == text) return child;
+  }
+  return nullptr;
+}
+
+TEST_F(ChrDebugToolsTest, ThrowNodePageOpensFromTheCharacterPage) {
+  std::vector<EnemyIns*> chrs = FillBlock(0, 2);
+  man->RegisterChrTable(0, &man->blocks[0].chrs);
+  EnemyIns& c = *chrs[0];
+  DbgMenuStaticLabelNode parent(u"p");  // outlives the character's page below
+  ThrowNode node, partner;
+  ThrowNode::Init(&node, &c, true);
+  ThrowNode::Init(&partner, chrs[1], false);
+  // The characters get their own nodes back however the test ends.
+  struct Lend {
+    ChrIns* chrs[2];
+    ThrowNode* saved[2];
+    ~Lend() {
+      chrs[0]->ReleaseDebugMenuItems();
+      for (int i = 0; i < 2; ++i) chrs[i]->throwNode = saved[i];
+    }
+  } lend{{&c, chrs[1]}, {c.throwNode, chrs[1]->throwNode}};
+  c.throwNode = &node, chrs[1]->throwNode = &partner;
+  node.pairHandle = chrs[1]->GetHandle();
+  ASSERT_EQ(node.GetPartnerChr(), chrs[1]);
+  c.modelId = 2300;
+  c.BuildDebugMenuRoot(&parent);
+  c.BuildDebugMenuDetails();
+  DbgMenuItem* entry = FindLine(*c.debugMenuNodes[0], u"[ThrowNode](*)");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->GetReplacement(In(0), 0), nullptr);  // opened only on decide
+  auto* page = static_cast<DbgMenuItemNode*>(entry->GetReplacement(In(DbgMenuInput::kDecide), 0));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(entry->GetReplacement(In(DbgMenuInput::kDecide), 0), page);  // built once
+  EXPECT_NE(FindLine(*page, u"c2300"), nullptr);
+  EXPECT_NE(FindLine(*page, u"Atk ThrowMask: □□□□□□□□ □□□□□□□□ □□□□□□□□ ■■■■■■■■"), nullptr);
+  EXPECT_EQ(node.debugMask, 0xFF);
+  EXPECT_NE(FindLine(*page, u"Current Throw Param ID:-1"), nullptr);
+  EXPECT_NE(FindLine(*page, u"SelfEsc"), nullptr);
+  // A draw switch toggles its bit and clears on reset.
+  auto* draw = static_cast<DbgMenuItemNode*>(FindLine(*page, u"Draw"));
+  ASSERT_NE(draw, nullptr);
+  DbgMenuItem* mask = FindLine(*draw, u"投げマスク描画するか|Draw Throw Mask : 0");
+  ASSERT_NE(mask, nullptr);
+  mask->Update(In(DbgMenuInput::kIncrease), 0);
+  EXPECT_EQ(node.debugFlags, 0x20u);
+  mask->Update(In(DbgMenuInput::kReset), 0);
+  EXPECT_EQ(node.debugFlags, 0u);
+  // The death test: the partner becomes the thrower in a throw death, this node the thrown.
+  DbgMenuCbLabelAction<ThrowNode>(&node, 1);
+  EXPECT_EQ(partner.state, 5);
+  EXPECT_EQ(node.state, 6);
+  // The node's page leaves with the character's page, and with the node.
+  c.ReleaseDebugMenuItems();
+  EXPECT_EQ(node.debugNode, nullptr);
+  c.BuildDebugMenuRoot(&parent);
+  c.BuildDebugMenuDetails();
+  entry = FindLine(*c.debugMenuNodes[0], u"[ThrowNode](*)");
+  ASSERT_NE(entry, nullptr);
+  ASSERT_NE(entry->GetReplacement(In(DbgMenuInput::kDecide), 0), nullptr);
+  const tl_size withPage = c.debugMenuNodes[0]->GetChildCount();
+  ThrowNode::Release(&node);
+  EXPECT_EQ(c.debugMenuNodes[0]->GetChildCount(), withPage - 1);
 }
 
 }  // namespace debugtoolstest
