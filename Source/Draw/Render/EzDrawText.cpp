@@ -60,18 +60,22 @@ TLGR::TLGlyphVector* EzDrawTextRenderer::GetGlyphs(const tl_wchar* text) {
 
 void EzDrawTextRenderer::DrawText(const tl_wchar* text) {
   TLGR::TLGlyphVector* glyphs = nullptr;
+  Pending queued = {};
   {
     TLScopedLock lock(cacheLock_);
     glyphs = GetGlyphs(text);
     if (!glyphs) return;
     glyphs->AddReference();
+    TLScopedLock object(objectLock_);
+    queued = Pending{glyphs, (flags_ & kFlagShadow) != 0, shadowDx_, shadowDy_, shadowColour_};
   }
   TLScopedLock lock(outputLock_);
-  pending_.push_back(Pending{glyphs, (flags_ & kFlagShadow) != 0, shadowDx_, shadowDy_, shadowColour_});
+  pending_.push_back(queued);
 }
 
 void EzDrawTextRenderer::Flush() {
   std::vector<Pending> batch;
+  TLGR::TLTextDrawer* drawer = nullptr;
   {
     TLScopedLock lock(cacheLock_);
     {
@@ -80,9 +84,9 @@ void EzDrawTextRenderer::Flush() {
     }
     TLScopedLock object(objectLock_);
     DropCache();
+    drawer = drawer_;
   }
   if (batch.empty()) return;
-  TLGR::TLTextDrawer* drawer = drawer_;
   TLGR::TLGlyphVector* all = drawer ? TLGR::TLGlyphVector::Create(drawer->GetHeap()) : nullptr;
   for (const Pending& p : batch) {
     if (all) {

@@ -50,6 +50,7 @@ class EzDrawTextRenderer {
   void SetFlags(tl_uint32 flags);
   void SetShadow(tl_float32 dx, tl_float32 dy, tl_uint32 colour);
 
+  // Read while no other thread uses the renderer.
   tl_size GetCachedCount() const { return cache_.size(); }
   tl_size GetPendingCount() const { return pending_.size(); }
 

@@ -1,5 +1,7 @@
 // EzDraw's text renderer: texts laid out once per place and look, queued, and drawn as
 // one batch (with their shadow copies) when flushed.
+#include <thread>
+
 #include "ClassLibrary/Core/Graphics/Font/TLGlyphVector.h"
 #include "ClassLibrary/Core/Graphics/Font/tests/FontTestSupport.h"
 #include "Source/Draw/Render/EzDrawText.h"
@@ -59,6 +61,33 @@ TEST_F(EzDrawTextTest, TextsQueueAndFlushAsOneBatch) {
   ClearCalls();
   text.Flush();  // an empty queue draws nothing
   EXPECT_TRUE(DrawnVertices().empty());
+}
+
+// Texts queued from two threads while the main thread changes the settings and
+// flushes (the renderer's locks under ThreadSanitizer); the last flush leaves nothing
+// queued or cached. No device: nothing reaches a screen.
+TEST_F(EzDrawTextTest, QueueSettingsAndFlushFromSeveralThreads) {
+  FontHolder h;
+  MakeFont(h, GridCcm({{0x20, 0x7E, 0}}));
+  TLGR::TLTextDrawer drawer(TLGetRuntimeHeap());
+  drawer.RegisterFont(0, h.font);
+  EzDrawTextRenderer text;
+  text.SetDrawer(&drawer);
+  ASSERT_NE(text.GetGlyphs(u"ab"), nullptr);
+  auto queue = [&text] {
+    for (int i = 0; i < 200; ++i) text.DrawText(u"ab");
+  };
+  std::thread a(queue), b(queue);
+  for (int i = 0; i < 50; ++i) {
+    text.SetFlags(i % 2 ? EzDrawTextRenderer::kFlagShadow : 0u);
+    text.SetShadow(1.0f, 1.0f, 0xFF000000u);
+    text.Flush();
+  }
+  a.join();
+  b.join();
+  text.Flush();
+  EXPECT_EQ(text.GetPendingCount(), 0u);
+  EXPECT_EQ(text.GetCachedCount(), 0u);
 }
 
 }  // namespace ezdraw_text_test
