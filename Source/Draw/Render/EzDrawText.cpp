@@ -76,6 +76,10 @@ void EzDrawTextRenderer::DrawText(const tl_wchar* text) {
 void EzDrawTextRenderer::Flush() {
   std::vector<Pending> batch;
   TLGR::TLTextDrawer* drawer = nullptr;
+  // The drawer's context, which layouts change under the object lock, read under it.
+  tl_int32 filterMode = 2;
+  bool clipped = false;
+  tl_int32 clip[4] = {};
   {
     TLScopedLock lock(cacheLock_);
     {
@@ -85,6 +89,12 @@ void EzDrawTextRenderer::Flush() {
     TLScopedLock object(objectLock_);
     DropCache();
     drawer = drawer_;
+    if (drawer) {
+      const TLGR::TLTextDrawContext& c = drawer->GetContext();
+      filterMode = c.filterMode;
+      clipped = (c.flags & 0x10) != 0;
+      for (int i = 0; i < 4; ++i) clip[i] = c.clip[i];
+    }
   }
   if (batch.empty()) return;
   TLGR::TLGlyphVector* all = drawer ? TLGR::TLGlyphVector::Create(drawer->GetHeap()) : nullptr;
@@ -98,9 +108,8 @@ void EzDrawTextRenderer::Flush() {
   if (!all) return;
   {
     TLScopedLock lock(outputLock_);
-    const TLGR::TLTextDrawContext& c = drawer->GetContext();
     TLGR::TLGlyphVectorRenderer& renderer = drawer->GetGlyphVectorRenderer();
-    renderer.Begin(drawer->GetDrawingFlags(), c.filterMode, (c.flags & 0x10) ? c.clip : nullptr);
+    renderer.Begin(drawer->GetDrawingFlags(), filterMode, clipped ? clip : nullptr);
     renderer.Draw(*all);
     renderer.End();
   }
