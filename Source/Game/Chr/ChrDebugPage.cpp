@@ -85,11 +85,30 @@ void AddItems(ChrIns* c, DbgMenuNode* node, std::initializer_list<tl_int32> ids)
   for (tl_int32 id : ids) AddDbgMenuEzCbItem<ChrIns>(node, c, &ItemStep, &ItemText, id);
 }
 
+// After the marks: " A%02dB%d" of a placed character's block and, with the name switch,
+// " (%hS)" with its drawing floor part's name or "None".
+void PlaceText(const ChrIns& c, tl_wchar* out, tl_int32 capacity) {
+  tl_int32 n = 0;
+  out[0] = 0;
+  if (c.partRef) {
+    const tl_uint32 map = c.partRef.GetMapId();
+    n = TLFormatW(out, capacity - 1, u" A%02dB%d", static_cast<tl_int32>(map >> 24), static_cast<tl_int32>((map >> 16) & 0xFF));
+    if (n < 0) n = 0;
+  }
+  if (!GetWorldChrManDbg().nameShowFloorHit) return;
+  ChrFloorPart part;
+  const bool named = c.drawPartRef && GetChrWorldLinks().ReadFloorPart(c.drawPartRef, part) && part.name;
+  TLFormatW(out + n, capacity - 1 - n, u" (%hS)", named ? part.name : "None");
+}
+
 tl_int32 RootCallback(ChrIns* c, DbgMenuCbRecord& record, tl_int32) {
   if (record.kind == 2) {
     tl_wchar marks[16];
     c->GetDebugRootMarks(marks, 16);
     if (record.text) record.text->append(marks);
+    tl_wchar place[96];
+    PlaceText(*c, place, 96);
+    if (record.text) record.text->append(place);
     return 0;
   }
   if (!record.input) return 0;

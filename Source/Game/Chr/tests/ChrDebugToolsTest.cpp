@@ -226,6 +226,15 @@ TEST_F(ChrDebugToolsTest, BlockAndGeneratorNodesLiveWithTheBlock) {
   ASSERT_NE(block.dbgNode, nullptr);
   ASSERT_NE(block.dbgItem, nullptr);
   EXPECT_EQ(dbgmenutest::Title(*block.dbgNode), u"m10_00_00_00");
+  // A placed character's page title ends with its block.
+  ChrIns* placed = block.GetChrAt(0);
+  ASSERT_NE(placed, nullptr);
+  DbgMenuStaticLabelNode titled(u"t");
+  placed->BuildDebugMenuRoot(&titled);
+  const std::u16string title = dbgmenutest::Title(*placed->debugMenuNodes[0]);
+  ASSERT_GE(title.size(), 6u);
+  EXPECT_EQ(title.substr(title.size() - 6), u" A10B0");
+  placed->ReleaseDebugMenuItems();
   ASSERT_EQ(block.generatorCount, 1);
   Generator* gen = reinterpret_cast<Generator*>(block.generators[0]);
   ASSERT_NE(gen->dbgItem, nullptr);
@@ -407,6 +416,20 @@ TEST_F(ChrDebugToolsTest, ItemLinesOverTheCharactersValues) {
       {520, u"<igPos>(12.00 1.50 -3.00)(0.00) [h0001B0]<msPos>(2.00 1.50 -2.00)"},
   };
   for (const Case& k : cases) EXPECT_EQ(ItemText(c, k.id), k.text) << k.id;
+  // With the name switch the root's title ends with the drawing floor part's name (this
+  // character is not placed: no block in the title).
+  DbgMenuStaticLabelNode titled(u"t");
+  c.BuildDebugMenuRoot(&titled);
+  auto endsWith = [](const std::u16string& text, const std::u16string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+  };
+  GetWorldChrManDbg().nameShowFloorHit = 1;
+  c.drawPartRef = &part;
+  EXPECT_TRUE(endsWith(dbgmenutest::Title(*c.debugMenuNodes[0]), u"○ (h0001B0)"));
+  c.drawPartRef = nullptr;
+  EXPECT_TRUE(endsWith(dbgmenutest::Title(*c.debugMenuNodes[0]), u"○ (None)"));
+  GetWorldChrManDbg().nameShowFloorHit = 0;
+  c.ReleaseDebugMenuItems();
   c.floorHit = nullptr;
   EXPECT_EQ(ItemText(c, 520), u"<Pos>(12.00 1.50 -3.00)(0.00)) [None]");
   EXPECT_EQ(ItemText(c, 115), u"EventEntityID> [none]");
