@@ -17,6 +17,7 @@
 #include "Source/Res/Param/ParamTable.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Game/Chr/ChrDbgMenuTemplates.h"
+#include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrNavPosition.h"
 #include "Source/Game/Chr/PlayerIns.h"
@@ -542,6 +543,17 @@ void ChrIns::GetDebugItemText(tl_int32 id, tl_wchar* out, tl_int32 capacity) {
       TLFormatW(out, cap, u"<Ang>rad(%.2f %.2f %.2f) deg(%.2f %.2f %.2f)", static_cast<tl_float64>(a[0]),
                 static_cast<tl_float64>(a[1]), static_cast<tl_float64>(a[2]), static_cast<tl_float64>(a[0] * 57.29578f),
                 static_cast<tl_float64>(a[1] * 57.29578f), static_cast<tl_float64>(a[2] * 57.29578f));
+      return;
+    }
+    case 2000:
+      TLFormatW(out, cap, u"SADurability : [%.2f / %.2f]", static_cast<tl_float64>(SADurability),
+                static_cast<tl_float64>(GetSuperArmorMaxTotal()));
+      return;
+    case 2001: {
+      // The action controller's extra factor times query 89; 0 while the factor is negative.
+      const tl_float32 factor = GetChrFrameLinks().GetExtraSuperArmor(ctrl);
+      TLFormatW(out, cap, u"ExtraSADurability : [%.2f / %.2f]", static_cast<tl_float64>(ExtraSADurability),
+                static_cast<tl_float64>(factor < 0.0f ? 0.0f : factor * Query89()));
       return;
     }
     case 2002:
