@@ -545,6 +545,9 @@ void ChrIns::GetDebugItemText(tl_int32 id, tl_wchar* out, tl_int32 capacity) {
                 static_cast<tl_float64>(a[1] * 57.29578f), static_cast<tl_float64>(a[2] * 57.29578f));
       return;
     }
+    case 120:
+      TLFormatW(out, cap, u"SFXバリエーションID sfx variation id %d", static_cast<tl_int32>(sfxVariationId));
+      return;
     case 2000:
       TLFormatW(out, cap, u"SADurability : [%.2f / %.2f]", static_cast<tl_float64>(SADurability),
                 static_cast<tl_float64>(GetSuperArmorMaxTotal()));

@@ -749,6 +749,9 @@ class ChrIns : public FieldInsBase {
   DrawGroupMask drawGroup = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
   DrawGroupMask dispGroup = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
   tl_int32 playRegionId = -1;
+  // The effect-variation offset (16-bit) the character's time-act effect events add to
+  // effect ids; the throw writes it ("SFXバリエーションID" on the debug page).
+  tl_int16 sfxVariationId = 0;
   tl_uint16 floorMaterial = 0;
   tl_uint16 armorSe = 0;
   tl_uint16 armorSfx = 0;

@@ -18,6 +18,7 @@
 #include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
 #include "Source/Game/Chr/PadManipulator.h"
+#include "Source/Game/Chr/ThrowMan.h"
 #include "Source/Game/Chr/ThrowNode.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/tests/BlockChrTestSupport.h"
@@ -397,6 +398,7 @@ TEST_F(ChrDebugToolsTest, ItemLinesOverTheCharactersValues) {
   phys.floorContact = 4;
   phys.position[0] = 12.0f, phys.position[1] = 1.5f, phys.position[2] = -3.0f;
   c.SADurability = 12.5f, c.ExtraSADurability = 3.0f;
+  ThrowManLinks().SetEffectVariation(c, 29);  // what a throw writes
   floor.name = "h0001B0";
   floor.position[0] = 10.0f, floor.position[2] = -1.0f;
   links.floorParts[&part] = floor;
@@ -414,6 +416,7 @@ TEST_F(ChrDebugToolsTest, ItemLinesOverTheCharactersValues) {
       {312, u"落下した高さ [0.000000] 接地なし 本当に接地なし"},
       {521, u"<Ang>rad(0.00 1.00 0.00) deg(0.00 57.30 0.00)"},
       {416, u""},  // no goods table: no row at the index
+      {120, u"SFXバリエーションID sfx variation id 29"},
       {2000, u"SADurability : [12.50 / 0.00]"},
       {2001, u"ExtraSADurability : [3.00 / 0.00]"},
       {520, u"<igPos>(12.00 1.50 -3.00)(0.00) [h0001B0]<msPos>(2.00 1.50 -2.00)"},
