@@ -151,6 +151,8 @@ class HavokChara {
   const hkVector4& GetSlideVelocity() const { return slideVelocity_; }
   const hkVector4& GetSnapDisplacement() const { return snapDisplacement_; }
   const hkVector4& GetGroundNormal() const { return groundNormal_; }
+  // Where the character last stood still on ground (the fall timer's reset point).
+  const hkVector4& GetGroundAnchor() const { return groundAnchor_; }
   const hkVector4& GetWallContactNormal() const { return wallContactNormal_; }
   const hkVector4& GetWallContactPosition() const { return wallContactPosition_; }
   float GetSlopeAngle() const { return slopeAngle_; }

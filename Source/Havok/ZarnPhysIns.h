@@ -17,6 +17,12 @@ class hkpRigidBody;
 class hkpPhantom;
 class hkpConstraintInstance;
 
+namespace QVHKPlus {
+namespace Graphics {
+class QVHKPlusDC;
+}
+}  // namespace QVHKPlus
+
 namespace NS_ZARN {
 
 class ZarnPhysWorld;
@@ -76,6 +82,9 @@ class ZarnPhysIns {
   // A world matrix of 16 floats: the three rotation columns, then the translation.
   virtual tl_int32 SetTransform(const tl_float32* matrix) = 0;
   virtual void SetCollisionFilterInfo(tl_uint32 info) = 0;
+  // The debug walk: the shapes of the instance's bodies that are in a world, drawn
+  // through the context (an instance without bodies draws nothing).
+  virtual void DrawBodies(QVHKPlus::Graphics::QVHKPlusDC* dc) const { (void)dc; }
 
   // Queues the instance in its world's pending list once (nothing without a world).
   void RequestWorldUpdate();

@@ -175,7 +175,7 @@ class ZarnPhysSysIns : public ZarnPhysIns {
   bool UnpackBodyStates(const tl_uint8* in, const Mtx34& reference, tl_int32 mask);
 
   // Draws every body that is in a world through the shape drawer.
-  void DrawBodies(QVHKPlus::Graphics::QVHKPlusDC* dc) const;
+  void DrawBodies(QVHKPlus::Graphics::QVHKPlusDC* dc) const override;
 
   // The debug colour presets of the physics drawings: each sets the drawer's primary and
   // secondary colours, then runs the draw of the item. Presets 0-2 are the fixed pairs;

@@ -114,7 +114,7 @@ class ZarnRagdollIns : public ZarnPhysIns {
   void BuildDebugMenu(DbgMenuNode* parentNode);
   void DebugStep(EzDraw* ezDraw);
   void DebugDraw(EzDraw* ezDraw);
-  void DrawBodies(QVHKPlus::Graphics::QVHKPlusDC* dc) const;
+  void DrawBodies(QVHKPlus::Graphics::QVHKPlusDC* dc) const override;
 
   // ---- reading (tests, debug, owner)
   hkaRagdollClone* GetRagdoll() const { return ragdoll_; }

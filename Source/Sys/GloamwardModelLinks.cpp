@@ -1,6 +1,8 @@
 // The program's links of the character models: the player characters' body and
-// assembled models over the file manager and the parameter rows. Installed before the
-// program entry; only the program links the models with the characters.
+// assembled models over the file manager and the parameter rows, and the characters'
+// debug drawing over them. Installed before the program entry; only the program links
+// the models with the characters.
+#include "Source/Game/ChrModel/ChrModelDebugDraw.h"
 #include "Source/Game/ChrModel/PlayerModelLinks.h"
 
 namespace NS_ZARN {
@@ -8,7 +10,10 @@ namespace NS_ZARN {
 namespace {
 
 struct ModelLinksInstaller {
-  ModelLinksInstaller() { InstallPlayerModelLinks(); }
+  ModelLinksInstaller() {
+    InstallPlayerModelLinks();
+    InstallChrModelDebugDraw();
+  }
 } g_modelLinksInstaller;
 
 }  // namespace

@@ -124,12 +124,16 @@ void EzDrawQvHkPlusDc::DrawBox(hkReal hx, hkReal hy, hkReal hz, const hkTransfor
 
 namespace {
 
-// The physics commands' walker: a constraint system's bodies. A physics instance has no
-// walk of its own bodies: its command draws nothing.
+// The physics commands' walker: a physics instance's bodies (a ragdoll's, a constraint
+// system's; an instance without bodies draws nothing) or a constraint system's.
 void Display(tl_int32 kind, const void* object, EzDrawPhysicsTarget* target) {
-  if (kind != kEzDrawPhysSysIns || !object || !target) return;
+  if (!object || !target) return;
   EzDrawQvHkPlusDc dc(target);
-  static_cast<const ZarnPhysSysIns*>(object)->DrawBodies(&dc);
+  if (kind == kEzDrawPhysIns) {
+    static_cast<const ZarnPhysIns*>(object)->DrawBodies(&dc);
+  } else if (kind == kEzDrawPhysSysIns) {
+    static_cast<const ZarnPhysSysIns*>(object)->DrawBodies(&dc);
+  }
 }
 
 [[maybe_unused]] const bool g_installed = (SetEzDrawPhysicsDisplay(&Display), true);

@@ -71,7 +71,8 @@ EzDrawPhysicsDisplay g_physicsDisplay = nullptr;
 
 // ---- the replay's draw context
 
-EzDrawDc::EzDrawDc(ZarnDrawContext* context, TLHG::HGSystem* system) : context_(context), system_(system) {
+EzDrawDc::EzDrawDc(ZarnDrawContext* context, TLHG::HGSystem* system, EzDrawTextRenderer* text)
+    : context_(context), system_(system), text_(text) {
   ShaderManEntity* shaders = context_->GetShaderManEntity();
   for (tl_uint32 slot = 0; shaders && slot < kShaderManConstants && !constants_; ++slot) {
     constants_ = dynamic_cast<ShaderConstant_DbgPrimEntity*>(shaders->GetConstant(slot));
@@ -83,8 +84,11 @@ EzDrawDc::~EzDrawDc() { Finish(); }
 void EzDrawDc::Finish() {
   if (finished_) return;
   finished_ = true;
-  // The stage's own states back for whatever the plan draws next.
+  if (text_) text_->Flush();
+  // The stage's own states back for whatever the plan draws next, with the blend mode
+  // the replay left.
   context_->BeginStage();
+  if (appliedBlendMode_ < 10) ApplyBlendMode(appliedBlendMode_);
 }
 
 tl_uint32 EzDrawDc::PassMaskOf(tl_uint32 blendMode, tl_uint32 previous) {
@@ -553,7 +557,12 @@ void EzDrawDc::Text(const Vec4& position, const tl_float32 (&offset)[2], const t
   c.size = state.textSize;
   c.colour = state.textColor;
   c.lineHeight = state.textScale[1] * state.textSize;
-  drawer->DrawText(text, false);
+  if (text_) {
+    text_->SetDrawer(drawer);
+    text_->DrawText(text);
+  } else {
+    drawer->DrawText(text, false);
+  }
 }
 
 // ---- the entity
@@ -591,7 +600,7 @@ void EzDrawEntity::Draw(TLHG::HGDrawContext* context, tl_uint32) {
   game->SetSamplerState(0, rs::kMagFilter, 3);
   game->SetSamplerState(0, rs::kMinFilter, 3);
   game->SetSamplerState(0, rs::kMipFilter, 2);
-  EzDrawDc dc(game, GetOwner());
+  EzDrawDc dc(game, GetOwner(), &text_);
   playback_.Replay(&dc);
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Source/Draw/EzDraw.h"
+#include "Source/Draw/Render/EzDrawText.h"
 #include "Source/Draw/ZarnDrawEntity.h"
 
 namespace TLHG {
@@ -41,7 +42,9 @@ EzDrawPhysicsDisplay GetEzDrawPhysicsDisplay();
 
 class EzDrawDc : public EzDrawReplaySink, public EzDrawPhysicsTarget {
  public:
-  EzDrawDc(ZarnDrawContext* context, TLHG::HGSystem* system);
+  // With a text renderer, text commands queue their glyphs and the end of the context
+  // draws them in one batch; without one each text is drawn at once.
+  EzDrawDc(ZarnDrawContext* context, TLHG::HGSystem* system, EzDrawTextRenderer* text = nullptr);
   ~EzDrawDc() override;
   EzDrawDc(const EzDrawDc&) = delete;
   EzDrawDc& operator=(const EzDrawDc&) = delete;
@@ -84,10 +87,17 @@ class EzDrawDc : public EzDrawReplaySink, public EzDrawPhysicsTarget {
   void SetColors(const tl_float32 (&a)[4], const tl_float32 (&b)[4]);
   void SetWorld(const Mtx34& world);
   void DrawUnitShape(tl_int32 kind, bool lines);
+
+ public:
+  // Once (the destructor runs it too): the queued text drawn, the stage's states set up
+  // again and the last applied blend mode applied to them.
   void Finish();
+
+ private:
 
   ZarnDrawContext* context_;
   TLHG::HGSystem* system_;
+  EzDrawTextRenderer* text_;
   ShaderConstant_DbgPrimEntity* constants_ = nullptr;
   bool begun_ = false;
   bool finished_ = false;
@@ -114,9 +124,11 @@ class EzDrawEntity : public ZarnDrawSceneEntity {
   void Draw(TLHG::HGDrawContext* context, tl_uint32 value) override;
 
   EzDrawCommandBuffer* GetPlayback() { return &playback_; }
+  EzDrawTextRenderer* GetTextRenderer() { return &text_; }
 
  private:
   EzDrawCommandBuffer playback_;
+  EzDrawTextRenderer text_;
 };
 
 class EzDrawEntitySeed : public ZarnDrawSceneEntitySeed {

@@ -318,6 +318,10 @@ class ChrCtrl {
   tl_float32 knockbackDecreaseTime = 1.0f;
   tl_int32 padRequestOverride = -1;
   tl_int32 padRequestDebug = -1;
+  // The hit mask: the ragdoll's bone-group mask as the event scripts set it (bit 0 "nc"),
+  // and whether a mask is in force (it is above 0).
+  tl_uint32 hitMask = 0;
+  bool hitMaskActive = false;
   // The damage test and its debug settings.
   struct DamageTest {
     tl_int32 phase = 0;

@@ -72,6 +72,10 @@ class ChrPhysicsChara {
   // The ground vector foot placement casts along (its y the further value).
   virtual Vec4 GetGroundVector() const { return Vec4{0.0f, -1.0f, 0.0f, 0.0f}; }
   virtual tl_float32 GetLastGroundHeight() const { return GetPosition().y; }
+  // Where the character last stood on ground (the current position without physics).
+  virtual Vec4 GetLastGroundedPosition() const { return GetPosition(); }
+  // The map collision part under the feet, found by a physics query now; null: none.
+  virtual void* FindFloorHitPart() const { return nullptr; }
   virtual bool IsMatrixDirty() const { return false; }
   virtual void ClearMatrixDirty() {}
   // The body's world matrix (rows: axes with the translation in column 3).

@@ -5,6 +5,8 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Math/Matrix.h"
+#include "Math/MatrixInverse.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrCtrl.h"
@@ -15,10 +17,14 @@
 #include "Source/Res/Param/ParamTable.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Game/Chr/ChrDbgMenuTemplates.h"
+#include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrNavPosition.h"
+#include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/ChrRules.h"
+#include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrTargetTuning.h"
+#include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 
@@ -80,11 +86,30 @@ void AddItems(ChrIns* c, DbgMenuNode* node, std::initializer_list<tl_int32> ids)
   for (tl_int32 id : ids) AddDbgMenuEzCbItem<ChrIns>(node, c, &ItemStep, &ItemText, id);
 }
 
+// After the marks: " A%02dB%d" of a placed character's block and, with the name switch,
+// " (%hS)" with its drawing floor part's name or "None".
+void PlaceText(const ChrIns& c, tl_wchar* out, tl_int32 capacity) {
+  tl_int32 n = 0;
+  out[0] = 0;
+  if (c.partRef) {
+    const tl_uint32 map = c.partRef.GetMapId();
+    n = TLFormatW(out, capacity - 1, u" A%02dB%d", static_cast<tl_int32>(map >> 24), static_cast<tl_int32>((map >> 16) & 0xFF));
+    if (n < 0) n = 0;
+  }
+  if (!GetWorldChrManDbg().nameShowFloorHit) return;
+  ChrFloorPart part;
+  const bool named = c.drawPartRef && GetChrWorldLinks().ReadFloorPart(c.drawPartRef, part) && part.name;
+  TLFormatW(out + n, capacity - 1 - n, u" (%hS)", named ? part.name : "None");
+}
+
 tl_int32 RootCallback(ChrIns* c, DbgMenuCbRecord& record, tl_int32) {
   if (record.kind == 2) {
     tl_wchar marks[16];
     c->GetDebugRootMarks(marks, 16);
     if (record.text) record.text->append(marks);
+    tl_wchar place[96];
+    PlaceText(*c, place, 96);
+    if (record.text) record.text->append(place);
     return 0;
   }
   if (!record.input) return 0;
@@ -109,6 +134,32 @@ tl_int32 UseListId(tl_int32 item, tl_int32 index, tl_int32* rows) {
   if (!data) return -1;
   *rows = table->GetRowCount();
   return index >= 0 && index < *rows ? ParamGetRowIdAt(data, index) : -1;
+}
+
+// "Hit>" then the 16 bits of the hit mask, each after its name, " : " before bits 0 and 8.
+void HitMaskText(tl_uint32 mask, tl_wchar* out, tl_int32 capacity) {
+  static const tl_wchar* const kNames[16] = {u"nc", u"ec", u"tc", u"nm", u"em", u"tm", u"al", u"al",
+                                             u"ge", u"bo", u"Jr", u"",   u"",   u"",   u"",   u""};
+  tl_int32 n = TLFormatW(out, capacity - 1, u"Hit>");
+  for (tl_int32 b = 0; b < 16 && n >= 0 && n < capacity - 1; ++b) {
+    const tl_int32 k = TLFormatW(out + n, capacity - 1 - n, u"%s%s%s", (b % 8) == 0 ? u" : " : u"", kNames[b],
+                                 (mask >> b) & 1 ? u"■" : u"□");
+    if (k < 0) break;
+    n += k;
+  }
+}
+
+// A world point in the part's frame: through the inverse of its placement.
+void ToPartFrame(const ChrFloorPart& part, const tl_float32 world[4], tl_float32 local[3]) {
+  const Point3 t = {part.position[0], part.position[1], part.position[2]};
+  const Point3 e = {part.rotation[0], part.rotation[1], part.rotation[2]};
+  Mtx44 m, inv;
+  Vec4 det;
+  Mtx44FromTranslationEuler(&m, &t, &e);
+  Mtx44Inverse(&inv, &det, &m);
+  for (int j = 0; j < 3; ++j) {
+    local[j] = world[0] * inv.m[0][j] + world[1] * inv.m[1][j] + world[2] * inv.m[2][j] + inv.m[3][j];
+  }
 }
 
 bool IsHiddenPageType(const ChrIns& c) {
@@ -198,6 +249,7 @@ void ChrIns::BuildDebugMenuDetails() {
   chr_debug_page::AddItems(this, root, {30});
   DbgMenuAddOwned(root, NewDbgMenuTweaker_Bool<4>(u"Disable Event Backread State : %s",
                                                   reinterpret_cast<bool*>(&disableEventBackread), 1));
+  AddThrowNodeDebugEntry(root);
   ladder.BuildDebugMenu(root);
 }
 
@@ -346,7 +398,28 @@ void ChrIns::GetDebugItemText(tl_int32 id, tl_wchar* out, tl_int32 capacity) {
       if (actionTarget != -1) lastActionTarget = actionTarget;
       TLFormatW(out, cap, u"発行中のVaRerez→イベントへのメッセージID [%d : %d]", actionTarget, lastActionTarget);
       return;
+    case 313: {
+      const ChrPhysicsChara* body = ctrl ? ctrl->havokChara : nullptr;
+      const Vec4 p = body ? body->GetLastGroundedPosition() : Vec4{0.0f, 0.0f, 0.0f, 1.0f};
+      TLFormatW(out, cap, u"最後に接地した位置 : %.2f %.2f %.2f", static_cast<tl_float64>(p.x), static_cast<tl_float64>(p.y),
+                static_cast<tl_float64>(p.z));
+      return;
+    }
     case 314:
+      return;
+    case 601:
+      chr_debug_page::HitMaskText(ctrl ? ctrl->hitMask : 0u, out, capacity);
+      return;
+    case 602:
+      TLFormatW(out, cap, u"[OmissionLock:%d] [Disable:%d] [Invincible:%d] [DisableCollection:%d]", stateFlags & 1,
+                entry && entry->IsDead() ? 1 : 0, (eventFlags >> 3) & 1, (stateFlags3 >> 2) & 1);
+      return;
+    case 3000:
+      if (const ChrManipulator* source = ctrl ? ctrl->GetActiveManipulator() : nullptr) {
+        const Vec4& d = source->localStick;
+        TLFormatW(out, cap, u"stick dir %.1f %.1f %.1f", static_cast<tl_float64>(d.x), static_cast<tl_float64>(d.y),
+                  static_cast<tl_float64>(d.z));
+      }
       return;
     case 315:
       if (stateFlags & 4) {
@@ -443,7 +516,6 @@ void ChrIns::GetDebugItemText(tl_int32 id, tl_wchar* out, tl_int32 capacity) {
       return;
     }
     case 520: {
-      // The floor parts carry no names here: the form without a named part.
       tl_float32 p[4] = {0, 0, 0, 1};
       GetPhysicsPosition(p);
       tl_float32 speed = 0.0f;
@@ -451,6 +523,15 @@ void ChrIns::GetDebugItemText(tl_int32 id, tl_wchar* out, tl_int32 capacity) {
         const Vec4 a = body->GetPosition(), b = body->GetPreviousPosition();
         const tl_float32 d[3] = {a.x - b.x, a.y - b.y, a.z - b.z};
         speed = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) * 30.0f;
+      }
+      ChrFloorPart part;
+      if (floorHit && GetChrWorldLinks().ReadFloorPart(floorHit, part) && part.name && part.name[0]) {
+        tl_float32 local[3];
+        chr_debug_page::ToPartFrame(part, p, local);
+        TLFormatW(out, cap, u"<igPos>(%.2f %.2f %.2f)(%.2f) [%hS]<msPos>(%.2f %.2f %.2f)", static_cast<tl_float64>(p[0]),
+                  static_cast<tl_float64>(p[1]), static_cast<tl_float64>(p[2]), static_cast<tl_float64>(speed), part.name,
+                  static_cast<tl_float64>(local[0]), static_cast<tl_float64>(local[1]), static_cast<tl_float64>(local[2]));
+        return;
       }
       TLFormatW(out, cap, u"<Pos>(%.2f %.2f %.2f)(%.2f)) [None]", static_cast<tl_float64>(p[0]), static_cast<tl_float64>(p[1]),
                 static_cast<tl_float64>(p[2]), static_cast<tl_float64>(speed));
@@ -462,6 +543,20 @@ void ChrIns::GetDebugItemText(tl_int32 id, tl_wchar* out, tl_int32 capacity) {
       TLFormatW(out, cap, u"<Ang>rad(%.2f %.2f %.2f) deg(%.2f %.2f %.2f)", static_cast<tl_float64>(a[0]),
                 static_cast<tl_float64>(a[1]), static_cast<tl_float64>(a[2]), static_cast<tl_float64>(a[0] * 57.29578f),
                 static_cast<tl_float64>(a[1] * 57.29578f), static_cast<tl_float64>(a[2] * 57.29578f));
+      return;
+    }
+    case 120:
+      TLFormatW(out, cap, u"SFXバリエーションID sfx variation id %d", static_cast<tl_int32>(sfxVariationId));
+      return;
+    case 2000:
+      TLFormatW(out, cap, u"SADurability : [%.2f / %.2f]", static_cast<tl_float64>(SADurability),
+                static_cast<tl_float64>(GetSuperArmorMaxTotal()));
+      return;
+    case 2001: {
+      // The action controller's extra factor times query 89; 0 while the factor is negative.
+      const tl_float32 factor = GetChrFrameLinks().GetExtraSuperArmor(ctrl);
+      TLFormatW(out, cap, u"ExtraSADurability : [%.2f / %.2f]", static_cast<tl_float64>(ExtraSADurability),
+                static_cast<tl_float64>(factor < 0.0f ? 0.0f : factor * Query89()));
       return;
     }
     case 2002:
@@ -582,6 +677,33 @@ void ChrIns::RunDebugAction(tl_int32 action) {
       break;
     case 1:
       debugFlags ^= 0x10;
+      if (ctrl) ctrl->hitMask ^= 1u;
+      break;
+    case 3:
+      if (ctrl) ctrl->SetRagdollMode1(!(ctrl->ragdoll && ctrl->ragdoll->GetMode() == 1));
+      break;
+    case 4:
+      if (ctrl) {
+        const bool on = !(ctrl->ragdoll && ctrl->ragdoll->GetMode() == 2);
+        ctrl->SetRagdollMode2(on);
+        if (hp > 0 && backup) backup->ragdollState = on ? 2 : 0;
+      }
+      break;
+    case 8: {
+      // "Disable": the entry's first flag bit; the controller's collision flag follows it
+      // and disabling sweeps the attachment slots.
+      if (!entry) break;
+      const bool disable = !entry->IsDead();
+      entry->flags = static_cast<tl_uint8>(disable ? (entry->flags | WorldChrEntry::kDead) : (entry->flags & ~WorldChrEntry::kDead));
+      if (ctrl) ctrl->SetCollisionFlag40(disable);
+      if (disable) SweepAttachSlots();
+      break;
+    }
+    case 120:
+      if (ChrIns* player = man ? man->localPlayer : nullptr) {
+        const tl_float32 offset[4] = {0.0f, -5.0f, 0.0f, 0.0f};
+        GetChrAttackLinks().DirectAttack(10300, *this, *player, offset);
+      }
       break;
     case 6:
       KillNow();

@@ -22,6 +22,7 @@
 #include "Source/Havok/ChrInsProxyListener.h"
 #include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
+#include "Source/Game/Chr/ThrowNode.h"
 
 namespace NS_ZARN {
 
@@ -232,6 +233,11 @@ void ChrIns::ReleaseDebugMenuItems() {
   // The animation controller's page lies under the "Animation" node: it lets go first.
   if (root && debugLabelNode && ctrl && ctrl->animCtrl) ctrl->animCtrl->RemoveDebugMenu();
   if (root && specialEffect) specialEffect->RemoveDebugPage();
+  // The throw node's page lies under the root too: it goes with it.
+  if (root && throwNode) {
+    if (throwNode->selfEsc) throwNode->selfEsc->debugNode = nullptr;
+    throwNode->debugNode = nullptr;
+  }
   for (DbgMenuItemNode*& node : debugMenuNodes) node = nullptr;
   debugLabelNode = nullptr;
   for (DbgMenuItemNode*& page : debugSubPages_) page = nullptr;

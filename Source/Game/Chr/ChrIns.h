@@ -819,6 +819,9 @@ class ChrIns : public FieldInsBase {
   DrawGroupMask drawGroup = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
   DrawGroupMask dispGroup = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
   tl_int32 playRegionId = -1;
+  // The effect-variation offset (16-bit) the character's time-act effect events add to
+  // effect ids; the throw writes it ("SFXバリエーションID" on the debug page).
+  tl_int16 sfxVariationId = 0;
   tl_uint16 floorMaterial = 0;
   tl_uint16 armorSe = 0;
   tl_uint16 armorSfx = 0;
@@ -853,6 +856,8 @@ class ChrIns : public FieldInsBase {
   void StepDebugItem(tl_int32 id, const DbgMenuInput& input);
   void RunDebugAction(tl_int32 action);
   DbgMenuItem* OpenDebugSubNode(tl_int32 which, const DbgMenuInput& input);
+  // The entry "[ThrowNode](*)" that opens the throw node's page (ThrowNodeDebugPage.cpp).
+  void AddThrowNodeDebugEntry(DbgMenuItemNode* parent);
   // The state marks after the root node's title.
   void GetDebugRootMarks(tl_wchar* out, tl_int32 capacity) const;
   void GetThrowStateName(tl_int32 which, TLTX::TLString& out) const;

@@ -162,6 +162,11 @@ class ChrAttackLinks {
   // Hands a live attack instance the action controller's two attack bits and the
   // special-effect rate those bits select.
   virtual void SetAttackBits(ChrIns& chr, tl_int32 handle, tl_uint32 bits) { (void)chr, (void)handle, (void)bits; }
+  // The damage manager's direct attack of a behaviour from the attacker, placed on the
+  // target with an offset and applied at once.
+  virtual void DirectAttack(tl_int32 behaviorId, ChrIns& attacker, ChrIns& target, const tl_float32 offset[4]) {
+    (void)behaviorId, (void)attacker, (void)target, (void)offset;
+  }
 };
 
 ChrAttackLinks& GetChrAttackLinks();

@@ -101,6 +101,11 @@ struct ChrFloorPart {
   tl_uint32 blockMapId = 0;
   // The part's event value (above 0: events watch the part's touches).
   tl_int32 eventValue = 0;
+  // The part's layout name (narrow; null: unnamed, valid while the part is) and its
+  // placement as its collision takes it (translation, then the Euler rotation).
+  const char* name = nullptr;
+  tl_float32 position[3] = {0.0f, 0.0f, 0.0f};
+  tl_float32 rotation[3] = {0.0f, 0.0f, 0.0f};
 };
 
 class ChrWorldLinks {

@@ -126,6 +126,8 @@ ChrIns* ThrowManLinks::GetChrBySessionId(tl_int32 id) {
   return world && id >= 0 && id < 0xFFFF ? world->GetChrInsByShortHandle(id) : nullptr;
 }
 
+void ThrowManLinks::SetEffectVariation(ChrIns& chr, tl_int32 value) { chr.sfxVariationId = static_cast<tl_int16>(value); }
+
 ChrIns* ThrowManLinks::GetChrByHandle(tl_int32 handle) {
   const WorldChrManImp* world = WorldChrManImp::GetInstance();
   return world && handle != -1 ? world->GetChrInsByHandle(handle) : nullptr;

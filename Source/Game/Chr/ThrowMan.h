@@ -95,12 +95,13 @@ class ThrowManLinks {
   virtual void ClearMoveRequest(ChrIns& chr);
   // The animation control's playback speed (nothing without one).
   virtual void SetAnimSpeed(ChrIns& chr, tl_float32 speed);
-  // The 16-bit value the character's time-act effect events add to effect ids, and the
-  // character's base value of it (not modelled by the character yet).
   // The second action-flag word (bit 13 lets the escape animations start); 0 without
   // an action control.
   virtual tl_uint32 GetActionFlags2(const ChrIns& chr);
-  virtual void SetEffectVariation(ChrIns& chr, tl_int32 value) { (void)chr, (void)value; }
+  // The 16-bit value the character's time-act effect events add to effect ids (the
+  // character's `sfxVariationId`), and the character's base value of it (not modelled
+  // by the character yet: 0).
+  virtual void SetEffectVariation(ChrIns& chr, tl_int32 value);
   virtual tl_int32 GetBaseEffectVariation(const ChrIns& chr) { return (void)chr, 0; }
 
   // ---- debug drawing: only with the debug page, or when this says a debug menu exists

@@ -63,12 +63,12 @@ void ThrowNode::Init(ThrowNode* node, ChrIns* owner, bool withSelfEsc) {
 
 void ThrowNode::Release(ThrowNode* node) {
   node->owner = nullptr;
+  ReleaseDebugPage(node);
   if (node->selfEsc) {
     node->selfEsc->~ThrowSelfEsc();
     TLDeallocate(node->selfEsc);
     node->selfEsc = nullptr;
   }
-  node->debugNode = nullptr;
 }
 
 void ThrowNode::ResetThrow(ThrowNode* node) {

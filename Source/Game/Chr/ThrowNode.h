@@ -94,6 +94,9 @@ class ThrowNode {
   using ThrowParam = ThrowNodeLinks::ThrowParam;
   static void Init(ThrowNode* node, ChrIns* owner, bool withSelfEsc);
   static void Release(ThrowNode* node);
+  // Takes the node's debug page (and the self-escape page under it) out of the menu
+  // (ThrowNodeDebugPage.cpp).
+  static void ReleaseDebugPage(ThrowNode* node);
   static void ResetThrow(ThrowNode* node);
   // Position (x, y, z) and yaw of the owner's physics character; false without an owner.
   static bool GetOwnerPosition(const ThrowNode* node, tl_float32 out[4]);

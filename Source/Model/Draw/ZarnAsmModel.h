@@ -81,6 +81,7 @@ class ZarnAsmModel {
   tl_int32 GetPackedParamId(tl_int32 k) const;
 
   MdlMtx* GetBodyMdlMtx() { return &bodyMatrices_; }
+  const FlverModel* GetBodyModel() const { return body_; }
   // The body's bind matrices into the body set; bone matrices go out next update.
   void ResetPose();
   // The body set was written (bit 1: matrices without the position).

@@ -357,34 +357,6 @@ void ZarnModel::SetDrawGroupMask(const DrawGroupMask& mask) {
   oneShot_ |= kBitDrawGroupMask;
 }
 
-// ---- debug drawing ----
-
-void ZarnModel::DebugDrawBounds(EzDraw* ezDraw) {
-  if (!model_ || !ezDraw || GetMdlMtx()->matrixCount != model_->bones.boneCount) return;
-  TempMdlMtx temp;
-  const MdlMtx* pose = nullptr;
-  if (WorldSet(&temp, &pose)) model_->DebugDrawBounds(ezDraw, *pose);
-}
-
-void ZarnModel::DebugDraw(EzDraw* ezDraw) {
-  if (!model_ || !ezDraw || GetMdlMtx()->matrixCount != model_->bones.boneCount) return;
-  TempMdlMtx temp;
-  const MdlMtx* pose = nullptr;
-  if (WorldSet(&temp, &pose)) model_->DebugDrawDummies(*pose, ezDraw);
-}
-
-void ZarnModel::DebugDrawDummiesExcept(tl_int16 id, EzDraw* ezDraw, const MdlMtx& bones) {
-  if (model_) model_->DebugDrawDummiesExcept(bones, ezDraw, id);
-}
-
-void ZarnModel::DebugDrawDummiesOf(tl_int16 id, EzDraw* ezDraw, const MdlMtx& bones) {
-  if (model_) model_->DebugDrawDummiesOf(bones, ezDraw, id);
-}
-
-void ZarnModel::DebugDrawDummiesAll(const MdlMtx& bones, EzDraw* ezDraw) {
-  if (model_) model_->DebugDrawDummies(bones, ezDraw);
-}
-
 // ---- kinds ----
 
 ObjModel::ObjModel(const ZarnDrawFlags& flags, const FlverModel* model, TLHG::HGSystem* system)

@@ -94,14 +94,18 @@ class ZarnModel {
   const MdlDmyRecord* CollectDmyPolyMatrices(TLUT::TLVector<Mtx44>* out, tl_int16 lo, tl_int16 hi);
   tl_int32 CollectDmyPolyMatricesForId(TLUT::TLVector<Mtx44>* out, tl_int16 id);
 
-  // Debug drawing through EzDraw: the model's box, or all its dummies, with the bone
-  // matrices in world space (only when the set holds a matrix per bone of the model);
-  // the dummies but those of one id, only those of one id, or all, with a given set.
+  // Debug drawing through EzDraw (ZarnModelDebug.cpp). DebugDrawBounds: the model's box,
+  // DebugDraw: every dummy polygon, both with the bone matrices in world space, only while
+  // the set has one matrix per bone; the three dummy forms with a world-space set the
+  // caller gives (all, one id, all but one).
   void DebugDrawBounds(EzDraw* ezDraw);
   void DebugDraw(EzDraw* ezDraw);
-  void DebugDrawDummiesExcept(tl_int16 id, EzDraw* ezDraw, const MdlMtx& bones);
-  void DebugDrawDummiesOf(tl_int16 id, EzDraw* ezDraw, const MdlMtx& bones);
-  void DebugDrawDummiesAll(const MdlMtx& bones, EzDraw* ezDraw);
+  void DebugDrawDummiesAll(const MdlMtx& bones, EzDraw* ezDraw) const;
+  void DebugDrawDummiesOf(tl_int16 id, EzDraw* ezDraw, const MdlMtx& bones) const;
+  void DebugDrawDummiesExcept(tl_int16 id, EzDraw* ezDraw, const MdlMtx& bones) const;
+  // The bone matrices in world space (built into temp when they are not); false for a set
+  // of an unknown mode or one without a matrix per bone.
+  bool GetWorldBones(MdlMtx* temp, const MdlMtx** out);
 
   // Setters: each changes its field and sets its one-shot bit.
   void SetWorldMatrix(const Mtx34& world);

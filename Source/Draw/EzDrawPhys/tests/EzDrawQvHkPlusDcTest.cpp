@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Source/Draw/EzDrawPhys/EzDrawQvHkPlusDc.h"
+#include "Source/Havok/ZarnPhysIns.h"
 
 namespace ezdraw_phys_test {
 
@@ -90,6 +91,29 @@ TEST(EzDrawQvHkPlusDc, ShapesAreTheUnitShapesScaledAndPlaced) {
   EXPECT_EQ(11.0f, target.triangleA.x);
   EXPECT_EQ(10.0f, target.triangleC.x);
   EXPECT_EQ(1.0f, target.triangleC.z);
+}
+
+// An instance whose body walk draws one sphere per body.
+class TwoBodies : public ZarnPhysIns {
+ public:
+  TwoBodies() : ZarnPhysIns(kOwnerMapObject, nullptr) {}
+  void CollectWorldChanges(PhysWorldChangeSet&) override {}
+  tl_int32 SetTransform(const tl_float32*) override { return 0; }
+  void SetCollisionFilterInfo(tl_uint32) override {}
+  void DrawBodies(QVHKPlus::Graphics::QVHKPlusDC* dc) const override {
+    for (int i = 0; i < 2; ++i) dc->DrawSphere(0.5f, MovedBy(static_cast<float>(i), 0, 0));
+  }
+};
+
+TEST(EzDrawQvHkPlusDc, ThePhysicsInstanceCommandWalksItsBodies) {
+  Target target;
+  TwoBodies ins;
+  GetEzDrawPhysicsDisplay()(kEzDrawPhysIns, &ins, &target);
+  ASSERT_EQ(target.kinds.size(), 2u);
+  EXPECT_EQ(target.kinds[1], kEzDrawSphere);
+  EXPECT_EQ(target.worlds[1].m[0][3], 1.0f);
+  GetEzDrawPhysicsDisplay()(kEzDrawPhysIns, nullptr, &target);  // no object: nothing
+  EXPECT_EQ(target.kinds.size(), 2u);
 }
 
 }  // namespace ezdraw_phys_test

@@ -76,6 +76,11 @@ class ChrHavokChara : public ChrPhysicsChara {
   // The ground normal under the feet ((0, 1, 0) without ground).
   Vec4 GetGroundVector() const override;
   tl_float32 GetLastGroundHeight() const override { return groundHeight_; }
+  void* FindFloorHitPart() const override { return chara_->FindFloorHitPart(); }
+  Vec4 GetLastGroundedPosition() const override {
+    const hkVector4& p = chara_->GetGroundAnchor();
+    return Vec4{p.x, p.y, p.z, 1.0f};
+  }
   bool IsMatrixDirty() const override { return matrixDirty_; }
   void ClearMatrixDirty() override { matrixDirty_ = false; }
   void GetMatrix(Mtx34* out) const override { chara_->GetWorldMatrix(out); }

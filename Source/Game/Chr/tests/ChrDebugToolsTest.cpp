@@ -12,8 +12,14 @@
 #include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Draw/EzDraw.h"
 #include "Source/Game/Chr/ChrDebugDraw.h"
+#include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrGenerator.h"
+#include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/ChrUpdateLinks.h"
+#include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
 #include "Source/Game/Chr/PadManipulator.h"
+#include "Source/Game/Chr/ThrowMan.h"
+#include "Source/Game/Chr/ThrowNode.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/tests/BlockChrTestSupport.h"
 #include "Source/Game/Field/ObjActLinks.h"
@@ -221,6 +227,15 @@ TEST_F(ChrDebugToolsTest, BlockAndGeneratorNodesLiveWithTheBlock) {
   ASSERT_NE(block.dbgNode, nullptr);
   ASSERT_NE(block.dbgItem, nullptr);
   EXPECT_EQ(dbgmenutest::Title(*block.dbgNode), u"m10_00_00_00");
+  // A placed character's page title ends with its block.
+  ChrIns* placed = block.GetChrAt(0);
+  ASSERT_NE(placed, nullptr);
+  DbgMenuStaticLabelNode titled(u"t");
+  placed->BuildDebugMenuRoot(&titled);
+  const std::u16string title = dbgmenutest::Title(*placed->debugMenuNodes[0]);
+  ASSERT_GE(title.size(), 6u);
+  EXPECT_EQ(title.substr(title.size() - 6), u" A10B0");
+  placed->ReleaseDebugMenuItems();
   ASSERT_EQ(block.generatorCount, 1);
   Generator* gen = reinterpret_cast<Generator*>(block.generators[0]);
   ASSERT_NE(gen->dbgItem, nullptr);
@@ -381,6 +396,11 @@ TEST_F(ChrDebugToolsTest, ItemLinesOverTheCharactersValues) {
   c.floorMaterial = 9;
   c.floorAlpha = 0.5f;
   phys.floorContact = 4;
+  phys.position[0] = 12.0f, phys.position[1] = 1.5f, phys.position[2] = -3.0f;
+  c.SADurability = 12.5f, c.ExtraSADurability = 3.0f;
+  ThrowManLinks().SetEffectVariation(c, 29);  // what a throw writes
+  floor.name = "h0001B0";
+  floor.position[0] = 10.0f, floor.position[2] = -1.0f;
   links.floorParts[&part] = floor;
   struct Case {
     tl_int32 id;
@@ -396,9 +416,28 @@ TEST_F(ChrDebugToolsTest, ItemLinesOverTheCharactersValues) {
       {312, u"落下した高さ [0.000000] 接地なし 本当に接地なし"},
       {521, u"<Ang>rad(0.00 1.00 0.00) deg(0.00 57.30 0.00)"},
       {416, u""},  // no goods table: no row at the index
+      {120, u"SFXバリエーションID sfx variation id 29"},
+      {2000, u"SADurability : [12.50 / 0.00]"},
+      {2001, u"ExtraSADurability : [3.00 / 0.00]"},
+      {520, u"<igPos>(12.00 1.50 -3.00)(0.00) [h0001B0]<msPos>(2.00 1.50 -2.00)"},
   };
   for (const Case& k : cases) EXPECT_EQ(ItemText(c, k.id), k.text) << k.id;
+  // With the name switch the root's title ends with the drawing floor part's name (this
+  // character is not placed: no block in the title).
+  DbgMenuStaticLabelNode titled(u"t");
+  c.BuildDebugMenuRoot(&titled);
+  auto endsWith = [](const std::u16string& text, const std::u16string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+  };
+  GetWorldChrManDbg().nameShowFloorHit = 1;
+  c.drawPartRef = &part;
+  EXPECT_TRUE(endsWith(dbgmenutest::Title(*c.debugMenuNodes[0]), u"○ (h0001B0)"));
+  c.drawPartRef = nullptr;
+  EXPECT_TRUE(endsWith(dbgmenutest::Title(*c.debugMenuNodes[0]), u"○ (None)"));
+  GetWorldChrManDbg().nameShowFloorHit = 0;
+  c.ReleaseDebugMenuItems();
   c.floorHit = nullptr;
+  EXPECT_EQ(ItemText(c, 520), u"<Pos>(12.00 1.50 -3.00)(0.00)) [None]");
   EXPECT_EQ(ItemText(c, 115), u"EventEntityID> [none]");
   EXPECT_EQ(ItemText(c, 102), u"DispInfo> none");
   // The "Other" node carries the targeting's forget divisor among its items.
@@ -416,6 +455,167 @@ TEST_F(ChrDebugToolsTest, ItemLinesOverTheCharactersValues) {
   EXPECT_NE(c.specialEffect->GetDebugNode(), nullptr);
   c.ReleaseDebugMenuItems();  // the list's page leaves with the root
   EXPECT_EQ(c.specialEffect->GetDebugNode(), nullptr);
+}
+
+// A ragdoll that keeps its mode; a link that records the direct attacks.
+class ModeRagdoll : public ChrRagdoll {
+ public:
+  void SetResetFlag() override {}
+  void UnlinkParams() override {}
+  void SetKeep(bool) override {}
+  void SetSecondState(tl_int32) override {}
+  bool IsOff() const override { return mode == 0; }
+  tl_uint8* GetBoneFlags(tl_int32* count) override { return *count = 0, nullptr; }
+  tl_int32 GetMode() const override { return mode; }
+  void SetMode(tl_int32 m) override { mode = m; }
+  tl_int32 mode = 0;
+};
+
+class AttackRecord : public ChrAttackLinks {
+ public:
+  void DirectAttack(tl_int32 behaviorId, ChrIns& attacker, ChrIns& target, const tl_float32 offset[4]) override {
+    calls.push_back({behaviorId, &attacker, &target, offset[1]});
+  }
+  struct Call {
+    tl_int32 behaviorId;
+    ChrIns* attacker;
+    ChrIns* target;
+    tl_float32 offsetY;
+  };
+  std::vector<Call> calls;
+};
+
+TEST_F(ChrDebugToolsTest, ControllerLinesAndPushActions) {
+  std::vector<EnemyIns*> chrs = FillBlock(0, 1);
+  EnemyIns& c = *chrs[0];
+  // Without a controller: an empty mask, no stick line.
+  EXPECT_EQ(ItemText(c, 601), u"Hit> : nc□ec□tc□nm□em□tm□al□al□ : ge□bo□Jr□□□□□□");
+  EXPECT_EQ(ItemText(c, 3000), u"");
+  chrtest::PlainCtrl ctrl;
+  ModeRagdoll ragdoll;
+  ChrManipulator pad;
+  ChrCtrl* const saved = c.ctrl;
+  c.ctrl = &ctrl;
+  ctrl.ragdoll = &ragdoll;
+  ctrl.manipulator = &pad;
+  ctrl.hitMask = 0x0102;  // ec, ge
+  EXPECT_EQ(ItemText(c, 601), u"Hit> : nc□ec■tc□nm□em□tm□al□al□ : ge■bo□Jr□□□□□□");
+  c.RunDebugAction(1);
+  EXPECT_EQ(ctrl.hitMask, 0x0103u);
+  EXPECT_EQ(c.debugFlags & 0x10, 0x10);
+  pad.localStick = Vec4{0.5f, 0.0f, -1.0f, 0.0f};
+  EXPECT_EQ(ItemText(c, 3000), u"stick dir 0.5 0.0 -1.0");
+  EXPECT_EQ(ItemText(c, 313), u"最後に接地した位置 : 0.00 0.00 0.00");  // no physics character
+  // Damage and dead ragdoll switch their mode on and off; the dead one is recorded while alive.
+  c.hp = 5;
+  c.RunDebugAction(3);
+  EXPECT_EQ(ragdoll.mode, 1);
+  c.RunDebugAction(4);
+  EXPECT_EQ(ragdoll.mode, 2);
+  EXPECT_EQ(c.backup->ragdollState, 2);
+  c.RunDebugAction(4);
+  EXPECT_EQ(ragdoll.mode, 0);
+  EXPECT_EQ(c.backup->ragdollState, 0);
+  // "Disable" flips the entry's first bit and the controller's collision flag with it.
+  c.stateFlags |= 1, c.eventFlags |= 8;
+  EXPECT_EQ(ItemText(c, 602), u"[OmissionLock:1] [Disable:0] [Invincible:1] [DisableCollection:0]");
+  c.RunDebugAction(8);
+  EXPECT_TRUE(c.GetEntry()->IsDead());
+  EXPECT_EQ(ctrl.GetCollisionFlags() & 0x40, 0x40);
+  EXPECT_EQ(ItemText(c, 602), u"[OmissionLock:1] [Disable:1] [Invincible:1] [DisableCollection:0]");
+  c.RunDebugAction(8);
+  EXPECT_FALSE(c.GetEntry()->IsDead());
+  EXPECT_EQ(ctrl.GetCollisionFlags() & 0x40, 0);
+  ctrl.ragdoll = nullptr;
+  ctrl.manipulator = nullptr;
+  c.ctrl = saved;
+  // The direct attack goes from this character onto the local player, only with one.
+  AttackRecord record;
+  ChrAttackLinks* const before = &GetChrAttackLinks();
+  SetChrAttackLinks(&record);
+  c.RunDebugAction(120);
+  EXPECT_TRUE(record.calls.empty());
+  man->CreatePlayerTables();
+  PlayerIns* local = man->CreateLocalPlayer(0, 0);
+  ASSERT_NE(local, nullptr);
+  c.RunDebugAction(120);
+  ASSERT_EQ(record.calls.size(), 1u);
+  EXPECT_EQ(record.calls[0].behaviorId, 10300);
+  EXPECT_EQ(record.calls[0].attacker, &c);
+  EXPECT_EQ(record.calls[0].target, local);
+  EXPECT_EQ(record.calls[0].offsetY, -5.0f);
+  SetChrAttackLinks(before);
+}
+
+// The first child of the node whose line is the text; null when none.
+// (A node draws no line: its title counts.)
+DbgMenuItem* FindLine(const DbgMenuItemNode& node, const std::u16string& text) {
+  for (tl_size i = 0; i < node.GetChildCount(); ++i) {
+    DbgMenuItem* child = node.GetChild(i);
+    auto* sub = dynamic_cast<DbgMenuNode*>(child);
+    if ((sub ? dbgmenutest::Title(*sub) : DrawnLine(*child)) == text) return child;
+  }
+  return nullptr;
+}
+
+TEST_F(ChrDebugToolsTest, ThrowNodePageOpensFromTheCharacterPage) {
+  std::vector<EnemyIns*> chrs = FillBlock(0, 2);
+  man->RegisterChrTable(0, &man->blocks[0].chrs);
+  EnemyIns& c = *chrs[0];
+  DbgMenuStaticLabelNode parent(u"p");  // outlives the character's page below
+  ThrowNode node, partner;
+  ThrowNode::Init(&node, &c, true);
+  ThrowNode::Init(&partner, chrs[1], false);
+  // The characters get their own nodes back however the test ends.
+  struct Lend {
+    ChrIns* chrs[2];
+    ThrowNode* saved[2];
+    ~Lend() {
+      chrs[0]->ReleaseDebugMenuItems();
+      for (int i = 0; i < 2; ++i) chrs[i]->throwNode = saved[i];
+    }
+  } lend{{&c, chrs[1]}, {c.throwNode, chrs[1]->throwNode}};
+  c.throwNode = &node, chrs[1]->throwNode = &partner;
+  node.pairHandle = chrs[1]->GetHandle();
+  ASSERT_EQ(node.GetPartnerChr(), chrs[1]);
+  c.modelId = 2300;
+  c.BuildDebugMenuRoot(&parent);
+  c.BuildDebugMenuDetails();
+  DbgMenuItem* entry = FindLine(*c.debugMenuNodes[0], u"[ThrowNode](*)");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->GetReplacement(In(0), 0), nullptr);  // opened only on decide
+  auto* page = static_cast<DbgMenuItemNode*>(entry->GetReplacement(In(DbgMenuInput::kDecide), 0));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(entry->GetReplacement(In(DbgMenuInput::kDecide), 0), page);  // built once
+  EXPECT_NE(FindLine(*page, u"c2300"), nullptr);
+  EXPECT_NE(FindLine(*page, u"Atk ThrowMask: □□□□□□□□ □□□□□□□□ □□□□□□□□ ■■■■■■■■"), nullptr);
+  EXPECT_EQ(node.debugMask, 0xFF);
+  EXPECT_NE(FindLine(*page, u"Current Throw Param ID:-1"), nullptr);
+  EXPECT_NE(FindLine(*page, u"SelfEsc"), nullptr);
+  // A draw switch toggles its bit and clears on reset.
+  auto* draw = static_cast<DbgMenuItemNode*>(FindLine(*page, u"Draw"));
+  ASSERT_NE(draw, nullptr);
+  DbgMenuItem* mask = FindLine(*draw, u"投げマスク描画するか|Draw Throw Mask : 0");
+  ASSERT_NE(mask, nullptr);
+  mask->Update(In(DbgMenuInput::kIncrease), 0);
+  EXPECT_EQ(node.debugFlags, 0x20u);
+  mask->Update(In(DbgMenuInput::kReset), 0);
+  EXPECT_EQ(node.debugFlags, 0u);
+  // The death test: the partner becomes the thrower in a throw death, this node the thrown.
+  DbgMenuCbLabelAction<ThrowNode>(&node, 1);
+  EXPECT_EQ(partner.state, 5);
+  EXPECT_EQ(node.state, 6);
+  // The node's page leaves with the character's page, and with the node.
+  c.ReleaseDebugMenuItems();
+  EXPECT_EQ(node.debugNode, nullptr);
+  c.BuildDebugMenuRoot(&parent);
+  c.BuildDebugMenuDetails();
+  entry = FindLine(*c.debugMenuNodes[0], u"[ThrowNode](*)");
+  ASSERT_NE(entry, nullptr);
+  ASSERT_NE(entry->GetReplacement(In(DbgMenuInput::kDecide), 0), nullptr);
+  const tl_size withPage = c.debugMenuNodes[0]->GetChildCount();
+  ThrowNode::Release(&node);
+  EXPECT_EQ(c.debugMenuNodes[0]->GetChildCount(), withPage - 1);
 }
 
 }  // namespace debugtoolstest

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "Source/Game/Chr/tests/PlayerTestSupport.h"
+#include "Source/Draw/EzDraw.h"
 #include "Source/Game/ChrModel/ChrBodyModels.h"
+#include "Source/Game/ChrModel/ChrModelDebugDraw.h"
 #include "Source/Game/ChrModel/PlayerModelLinks.h"
 #include "Source/Game/ChrModel/tests/ChrModelTestSupport.h"
 #include "Source/FaceGen/FgModel.h"
@@ -294,6 +296,71 @@ TEST_F(ChrModelTest, BodyModelsTakeTheCharacterRecordEachFrame) {
   models.ReleaseBodyModel(*chr);
   EXPECT_EQ(nullptr, chr->model);
   EXPECT_EQ(0u, models.GetCount());
+  TLDelete(chr);
+  FlverMan::GetInstance()->ReleaseFlver(flver);
+}
+
+// The axes crosses a drawer recorded (their x places).
+std::vector<float> DrawnAxes(EzDraw& ez) {
+  struct Axes : EzDrawReplaySink {
+    void Line(const Vec4&, const Vec4&, const EzDrawState&) override {}
+    void Shape(EzDrawShapeKind kind, const Mtx34& w, const EzDrawState&) override {
+      if (kind == kEzDrawAxes) xs.push_back(w.m[0][3]);
+    }
+    std::vector<float> xs;
+  } axes;
+  ez.GetCommandBuffer()->Replay(&axes);
+  return axes.xs;
+}
+
+TEST_F(ChrModelTest, TheBodyModelsDummyPolygonsDrawByTheDebugSelection) {
+  ChrBodyModels& models = GetChrBodyModels();
+  PlayerIns* chr = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
+  const tl_uint8 flags[4] = {102, 0x33, 15, 0};
+  FlverResCap* flver = FlverMan::GetInstance()->LoadFlver(u"c2300", "body", 4);
+  ASSERT_NE(nullptr, flver);
+  ASSERT_TRUE(models.CreateBodyModel(*chr, u"c2300", flags));
+  ChrModel* model = models.GetModel(*chr);
+  ASSERT_NE(nullptr, model);
+  ChrModelDebugDrawLinks links;
+  EzDraw none(nullptr, 0, 4096);
+  links.DrawModelDummies(*chr, 0, &none);  // no bones: nothing
+  EXPECT_TRUE(DrawnAxes(none).empty());
+
+  // One bone at the origin; dummies of ids 3 (x 1) and 5 (x 2).
+  model->SetWorldMatrix(Mtx34Identity);
+  FlverModel* f = const_cast<FlverModel*>(model->GetModel());
+  for (MdlMtx* set : {&f->bindMatrices, &f->inverseBindMatrices, model->GetOwnMdlMtx()}) {
+    set->Reset(1);
+    set->matrices[0] = Mtx34Identity;
+    set->mode = MdlMtx::kModeModel;
+  }
+  MdlDmyRecord d[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    d[i].hasOrientation = 1;
+    d[i].refId = static_cast<tl_int16>(3 + 2 * i);
+    d[i].localMatrix.m[0][0] = d[i].localMatrix.m[1][1] = d[i].localMatrix.m[2][2] = d[i].localMatrix.m[3][3] = 1;
+    d[i].localMatrix.m[3][0] = static_cast<tl_float32>(i + 1);
+  }
+  MdlDmyId ids[3] = {{3, 0}, {5, 1}, {0x7FFF, 2}};
+  f->dummies.dummies = d;
+  f->dummies.dummyCount = 2;
+  f->dummies.idTable = ids;
+  f->dummies.idCount = 2;
+  struct Case {
+    tl_int32 filter;
+    std::vector<float> xs;
+  };
+  const Case cases[] = {{0, {1, 2}}, {4, {1}}, {-4, {2}}, {7, {}}};  // all, id 3, all but 3, id 6
+  for (const Case& k : cases) {
+    EzDraw ez(nullptr, 0, 4096);
+    links.DrawModelDummies(*chr, k.filter, &ez);
+    EXPECT_EQ(DrawnAxes(ez), k.xs) << k.filter;
+  }
+  f->dummies.dummies = nullptr;
+  f->dummies.idTable = nullptr;
+  f->dummies.dummyCount = f->dummies.idCount = 0;
+  models.ReleaseBodyModel(*chr);
   TLDelete(chr);
   FlverMan::GetInstance()->ReleaseFlver(flver);
 }

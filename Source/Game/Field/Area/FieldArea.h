@@ -148,6 +148,11 @@ class FieldArea {
   bool restricted_ = false;
   DbgMenuItemNode* debugRoot_ = nullptr;
   DbgMenuItemNode* debugNode_ = nullptr;
+
+ public:
+  // The map collision part under the local player, found by a physics query; null
+  // without a player, its physics character or a part (FieldAreaPlayerPart.cpp).
+  static HitIns* FindPartUnderPlayer();
 };
 
 }  // namespace NS_ZARN

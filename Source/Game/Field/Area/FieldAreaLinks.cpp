@@ -56,6 +56,8 @@ class FieldChrWorldLinks : public ChrWorldLinks {
     out.soundSpace = static_cast<tl_int8>(r.soundSpaceType);
     out.mapNameId = r.mapNameId;
     for (int i = 0; i < 5; ++i) out.viewParamIds[i] = r.drawParamIds[3 + i];
+    out.name = r.name.c_str();
+    for (int i = 0; i < 3; ++i) out.position[i] = r.position[i], out.rotation[i] = r.rotation[i];
     return true;
   }
 };

@@ -300,8 +300,39 @@ TEST_F(ZarnModelTest, DummyQueries) {
   EXPECT_EQ(6u, all.size());
   EXPECT_EQ(1, m->CountDmyPolys220To228());
 
+  // Debug drawing: an axes cross per dummy at its world place; the selections.
+  struct Axes : EzDrawReplaySink {
+    void Line(const Vec4&, const Vec4&, const EzDrawState&) override {}
+    void Shape(EzDrawShapeKind kind, const Mtx34& w, const EzDrawState&) override {
+      if (kind == kEzDrawAxes) ys.push_back(w.m[1][3]);
+    }
+    std::vector<float> ys;
+  };
+  auto Drawn = [](EzDraw& ez) {
+    Axes a;
+    ez.GetCommandBuffer()->Replay(&a);
+    return a.ys;
+  };
+  {
+    EzDraw ez(nullptr, 0, 8192);
+    m->DebugDraw(&ez);
+    TempMdlMtx temp;
+    const MdlMtx* bones = nullptr;
+    ASSERT_TRUE(m->GetWorldBones(&temp, &bones));
+    m->DebugDrawDummiesOf(220, &ez, *bones);
+    m->DebugDrawDummiesExcept(220, &ez, *bones);
+    const std::vector<float> ys = Drawn(ez);
+    ASSERT_EQ(12u, ys.size());  // 6 + 1 + 5
+    EXPECT_EQ(10.0f, ys[0]);
+  }
+
   m->GetOwnMdlMtx()->mode = 9;  // unknown mode
   EXPECT_EQ(0, m->GetDmyPolyMatrices44(out, 100, 5));
+  {
+    EzDraw ez(nullptr, 0, 8192);
+    m->DebugDraw(&ez);
+    EXPECT_TRUE(Drawn(ez).empty());
+  }
   Replay();
   f->dummies.dummies = nullptr;
   f->dummies.dummyCount = 0;
