@@ -1202,6 +1202,14 @@ TEST_F(PlayerTest, RecordRowValues) {
   source.noWeaponIds = 1;
   EXPECT_EQ(p->GetAttackFactor5(source), 1.0f);
   EXPECT_EQ(p->GetAttackFactor1(source), 1.0f);
+  // A map or object hit of attack category 29 gets no reaction; others go on.
+  AttackInfo hit;
+  hit.Init();
+  hit.attackType = 29;
+  EXPECT_FALSE(p->OnMapHit(nullptr, hit, false));
+  EXPECT_FALSE(p->OnObjectHit(nullptr, hit, true));
+  hit.attackType = 3;
+  EXPECT_TRUE(p->OnMapHit(nullptr, hit, false));
 }
 
 TEST_F(PlayerRulesTest, StatsWriteBackFillsTheDisplayBlock) {
