@@ -216,9 +216,8 @@ class PlayerIns : public ChrIns {
   void Hook188(tl_int32 vowType, tl_int32 value) override;
   void Hook189() override;
   void Hook190() override;
-  // #84 with its two arguments named; #85's two bytes of the head protector.
+  // #84 with its two arguments named.
   tl_float32 GetProtectorFloat52(tl_int32 kind, bool flag) const { return Query84(kind, flag ? 1 : 0); }
-  void GetHeadProtectorBytes(tl_int32& out1, tl_int32& out2) const;
   // The durability state and factor of a slot (pseudo slots resolved).
   tl_int32 GetSlotDurabilityState(tl_int32 slot) const;
   tl_float32 GetSlotDurabilityFactor(tl_int32 slot) const { return DurabilityFactor(GetSlotDurabilityState(slot)); }
@@ -343,31 +342,47 @@ class PlayerIns : public ChrIns {
 
   // ---- the calculations of the rules (PlayerInsRules.cpp): each hands its inputs to
   // PlayerRuleCalc; the special character types answer the core's neutral values.
-  // #53 (outs untouched for the special types), #54, #55, #57.
-  void CalcAttackRecordValues(tl_float32 out[4], tl_int32 a, const PlayerAtkRecord& record) const;
-  void CalcAttackRecordSecond(tl_float32& out, const PlayerAtkRecord& record) const;
-  tl_float32 CalcEffectRecordValue(const PlayerAtkRecord& record) const;
+  // The typed attack slots (PlayerInsAttack.cpp): #53-#55, #70, #74, #75 and #78-#82
+  // answer the attack builders from the attack description (MakeAtkRecord), #57 the
+  // behaviour's stamina cost, #62 the protectors' defence, #64 the weapon factors, #71 the
+  // main hand's two-hand value, #85 the head protector's two bytes, #143 and #144 the
+  // reaction to a map or object hit. The special character types answer the core's
+  // neutral values (outs untouched).
+  PlayerAtkRecord MakeAtkRecord(const AttackSource& source) const;
+  void GetAttackValues(const AttackSource& source, tl_float32 (&values)[4], tl_float32& fifth) const override;
+  void GetAttackNumber7(const AttackSource& source, tl_float32& out) const override;
+  tl_float32 GetAttackNumber4(const AttackSource& source) const override;
   tl_float32 GetBehaviorStaminaCost(tl_int32 behaviorId) const override;
-  tl_float32 CalcWeaponValue(tl_int32 x, tl_int32 a) const;
+  // The caller's rate is not used: the player's own special-effect factor serves.
+  tl_float32 GetAttackCost(tl_int32 behaviorId, tl_float32 base, tl_float32 rate) const override;
   // #60 stamina and #61 MP recovery.
   tl_float32 Query60() const override;
   tl_float32 Query61() const override;
-  // #62 (the five protectors of a defence kind), #63, #64 (outs start at 1.0).
-  void CalcProtectorDefence(tl_float32 out[4], tl_int32 kind) const;
+  void GetDefence(tl_float32 (&out)[4], tl_int32 kind) const override;
+  // #63: the game data's defence of a kind.
   void CalcGameDataDefence(tl_float32 out[4], tl_int32 kind) const;
-  void CalcWeaponFactors(tl_float32 out[4], tl_int32 a, bool flag, tl_int32 c, tl_int32 x) const;
-  // #70, #71, #74 (1.0 or 0.2), #75.
-  tl_int32 CalcWeaponRecordValue(const PlayerAtkRecord& record) const;
-  tl_int32 CalcTwoHandValue(tl_int32 a) const;
-  tl_float32 CalcRecordWeaponRate(const PlayerAtkRecord& record) const;
-  tl_float32 CalcRecordValue(const PlayerAtkRecord& record) const;
+  // The outs start at 1.0; calculated only when enabled.
+  void GetGuardDamageRates(tl_int32 behaviorId, tl_float32 (&out)[4], tl_int32 kind, tl_float32 rate,
+                           bool enabled) const override;
+  tl_int32 GetAttackNumber5(const AttackSource& source) const override;
+  tl_int32 Query71(tl_int32 behaviorId) const override;
+  tl_float32 GetAttackRate(const AttackSource& source) const override;
+  tl_float32 GetType64Value(const AttackSource& source) const override;
+  tl_float32 GetAttackFactor1(const AttackSource& source) const override;
+  tl_float32 GetAttackFactor2(const AttackSource& source) const override;
+  tl_float32 GetAttackFactor3(const AttackSource& source) const override;
+  tl_float32 GetAttackFactor4(const AttackSource& source) const override;
+  tl_float32 GetAttackFactor5(const AttackSource& source) const override;
+  void Hook85(tl_int32& out1, tl_int32& out2) const override;
+  bool OnMapHit(FieldInsBase* part, const AttackInfo& record, bool attribute16) override;
+  bool OnObjectHit(FieldInsBase* object, const AttackInfo& record, bool allowed) override;
+  // The weaponWearRaised state of a hand's resolved slot (#136's value), 0 beyond 0..7.
+  tl_int32 GetWeaponWearState(tl_int32 hand) const;
   tl_float32 Query76() const override;
   bool Query77(tl_int32 a) const override;
   // #78 (156), #79/#80 (160, 164; categories 13 and 14 read the second weapon), #81 (168):
   // the record weapon row's float at `at`; 1.0 with the no-weapon byte or without a row.
   tl_float32 RecordWeaponFloat(const PlayerAtkRecord& record, tl_uint32 at, bool secondForAmmoKinds) const;
-  // #82: (weapon byte 246 + 100) x 0.01 x (attack row byte 116 + 100) x 0.01.
-  tl_float32 CalcRecordRate82(const PlayerAtkRecord& record) const;
   tl_float32 Query83(tl_int32 x) const override;
   tl_float32 GetSpellFactorA(tl_int32 equipId) const override;
   tl_float32 GetSpellFactorB(tl_int32 equipId) const override;

@@ -260,12 +260,6 @@ tl_float32 PlayerIns::Query84(tl_int32 kind, tl_int32 flag) const {
   return ref.row.F32(52, 0.0f);
 }
 
-void PlayerIns::GetHeadProtectorBytes(tl_int32& out1, tl_int32& out2) const {
-  const ProtectorParamRef ref = ProtectorOf(chrAsm ? chrAsm->equipIds[ChrAsm::kSlotHelmet] : -1);
-  out1 = ref.row.U8(214, 0);
-  out2 = ref.row.U8(215, 0);
-}
-
 tl_float32 PlayerIns::Query89() const {
   const WeaponParamRef ref = WeaponOf(GetEquipId(GetAttackHand()));
   if (!ref.row) return 0.0f;

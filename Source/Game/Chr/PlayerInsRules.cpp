@@ -8,9 +8,11 @@
 #include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Rule/AttackRules.h"
 #include "Source/Game/Rule/DamageRules.h"
+#include "Source/Game/Rule/RuleLinks.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Game/Rule/StatusRules.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Res/Param/Solo/AttackInfo.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
@@ -41,6 +43,57 @@ void Fill(tl_float32 out[4], tl_float32 v) {
 // The five protector slots 8..12 and the four worn ones 8..11.
 constexpr tl_int32 kProtectorFirst = ChrAsm::kSlotHelmet;
 
+// The player as the attack rules see it: its special-effect list, tables and holding.
+class PlayerEffectView : public SpecialEffectOwner {
+ public:
+  explicit PlayerEffectView(const PlayerIns& p) : p_(p) {}
+  tl_int32 GetHandle() const override { return p_.GetHandle(); }
+  tl_int32 GetEffectTargetIndex() const override { return p_.GetVowType(); }
+  tl_int32 GetChrType() const override { return p_.chrType; }
+  tl_int32 GetRawTeamType() const override { return p_.teamType; }
+  bool IsPlayer() const override { return true; }
+  bool IsPlayerIdInReservedRange() const override { return p_.IsNpcPlayer(); }
+  SpecialEffect* GetSpecialEffect() const override { return p_.GetSpecialEffect(); }
+  bool ApplySpecialEffect(tl_int32, SpecialEffectOwner*, tl_int32, tl_float32, tl_float32, tl_float32,
+                          bool) override {
+    return false;
+  }
+  tl_int32 GetBehaviorKind() const override { return 1; }
+  tl_int32 GetAttackTableKind() const override { return 1; }
+  tl_int32 GetWeaponIdInSlot(tl_int32 slot) const override { return p_.GetEquipId(slot); }
+  tl_int32 GetHoldingState() const override { return p_.animTable ? p_.animTable->holdMode : 0; }
+  PlayerGameData* GetPlayerGameData() const override { return p_.gameData; }
+
+ private:
+  const PlayerIns& p_;
+};
+
+// The attack context of a record for the rules: its attack row, category, tag word and
+// the special effects' multipliers and addends from the description it was taken from;
+// the hand and weapon given; two-handed by the record's flag; a magic attack when the
+// attack row's magic byte is set and the tag word has none of bits 0x08, 0x20, 0x40.
+AttackContext ContextOf(const PlayerEffectView& view, const PlayerAtkRecord& record, tl_int32 hand,
+                        tl_int32 weaponId) {
+  AttackContext c;
+  c.character = const_cast<PlayerEffectView*>(&view);
+  c.atkId = record.atkParamId;
+  c.atkKind = record.attackKind;
+  if (const AttackSource* source = record.source) {
+    c.modifiers.attackKind = source->category;
+    c.modifiers.attackMask = source->tagWord;
+    for (tl_int32 i = 0; i < 4; ++i) {
+      c.modifiers.addends[i] = source->addends[i];
+      c.modifiers.multipliers[i] = source->multipliers[i];
+    }
+  }
+  c.weaponSlot = hand;
+  c.weaponId = weaponId;
+  c.twoHanded = record.flagB != 0;
+  const AtkParamRef atk(c.atkKind, c.atkId);
+  c.magic = atk.row && atk.row.U8(124, 0) != 0 && (c.modifiers.attackMask & 0x68) == 0;
+  return c;
+}
+
 }  // namespace
 
 PlayerRuleCalc& GetPlayerRuleCalc() { return g_calc ? *g_calc : g_baseCalc; }
@@ -48,21 +101,35 @@ void SetPlayerRuleCalc(PlayerRuleCalc* calc) { g_calc = calc; }
 
 // ---- the base calculations
 
-void PlayerRuleCalc::AttackRecordValues(const PlayerIns&, PlayerGameData*, const PlayerAtkRecord&, tl_int32, tl_int32,
-                                        tl_float32, tl_int32, tl_float32 out[4]) {
-  Fill(out, 0.0f);
+void PlayerRuleCalc::AttackRecordValues(const PlayerIns& p, PlayerGameData* data, const PlayerAtkRecord& record,
+                                        tl_int32 hand, tl_int32 weaponId, tl_float32 durability, tl_float32 out[4],
+                                        tl_float32& fifth) {
+  const PlayerEffectView view(p);
+  const AttackContext context = ContextOf(view, record, hand, weaponId);
+  WeaponAttackPower power;
+  CalcWeaponAttackPower(power, fifth, ParamOf(data), weaponId, -1, durability, context);
+  out[0] = power.physical;
+  out[1] = power.magic;
+  out[2] = power.fire;
+  out[3] = power.lightning;
 }
-tl_float32 PlayerRuleCalc::AttackRecordSecond(const PlayerIns&, PlayerGameData*, const PlayerAtkRecord&, tl_int32,
-                                              tl_int32, tl_float32) {
-  return 0.0f;
+tl_float32 PlayerRuleCalc::AttackRecordSecond(const PlayerIns& p, PlayerGameData*, const PlayerAtkRecord& record,
+                                              tl_int32 hand, tl_int32 weaponId, tl_float32 durability) {
+  const PlayerEffectView view(p);
+  return CalcAttackPoiseValue(ContextOf(view, record, hand, weaponId), weaponId, durability);
 }
-tl_float32 PlayerRuleCalc::EffectRecordValue(const PlayerIns&, PlayerGameData*, const PlayerAtkRecord&) { return 0.0f; }
+tl_float32 PlayerRuleCalc::EffectRecordValue(const PlayerIns& p, PlayerGameData* data, const PlayerAtkRecord& record) {
+  tl_int32 hand = -1, weapon = -1;
+  p.ResolveRecordWeapon(record, hand, weapon);
+  const PlayerEffectView view(p);
+  return CalcDeflectValue(ContextOf(view, record, hand, weapon), ParamOf(data));
+}
 tl_float32 PlayerRuleCalc::StaminaCost(const PlayerIns&, PlayerGameData*, tl_int32 behaviorId) {
   return GetBehaviorFlatCost(behaviorId, 1);
 }
-tl_float32 PlayerRuleCalc::WeaponValue(const PlayerIns&, tl_int32, tl_int32, tl_int32, tl_float32, PlayerGameData*,
-                                       bool) {
-  return 0.0f;
+tl_float32 PlayerRuleCalc::WeaponValue(const PlayerIns&, tl_int32 weaponId, tl_int32 behaviorId, tl_float32 base,
+                                       tl_float32 factor, PlayerGameData* data, bool rightBothHands) {
+  return CalcAttackCost(ParamOf(data), weaponId, behaviorId, base, factor, rightBothHands);
 }
 tl_float32 PlayerRuleCalc::MpRecovery(tl_int32 maxMp, tl_int32 mp, tl_float32 rate) {
   return CalcMpRecoverAmount(mp, maxMp, rate);
@@ -72,11 +139,16 @@ void PlayerRuleCalc::ProtectorDefence(const PlayerIns&, PlayerGameData*, tl_int3
   Fill(out, 0.0f);
 }
 void PlayerRuleCalc::GameDataDefence(const PlayerIns&, PlayerGameData*, tl_int32, tl_float32 out[4]) { Fill(out, 0.0f); }
-void PlayerRuleCalc::WeaponFactors(const PlayerIns&, tl_int32, tl_float32, tl_int32, tl_int32, tl_int32, tl_float32*) {}
-tl_int32 PlayerRuleCalc::WeaponRecordValue(const PlayerIns&, PlayerGameData*, tl_int32, bool, const PlayerAtkRecord&) {
-  return 0;
+void PlayerRuleCalc::WeaponFactors(const PlayerIns&, tl_int32, tl_float32, tl_int32, tl_int32, tl_float32,
+                                   tl_float32*) {}
+tl_int32 PlayerRuleCalc::WeaponRecordValue(const PlayerIns& p, PlayerGameData* data, tl_int32 weaponId, tl_int32 wear,
+                                           const PlayerAtkRecord& record) {
+  tl_int32 hand = -1, weapon = -1;
+  p.ResolveRecordWeapon(record, hand, weapon);
+  const PlayerEffectView view(p);
+  return CalcDeflectDurabilityLoss(ContextOf(view, record, hand, weapon), ParamOf(data), weaponId, wear);
 }
-tl_int32 PlayerRuleCalc::TwoHandValue(const PlayerIns&, tl_int32, tl_int32, tl_float32, bool, bool) { return 0; }
+tl_int32 PlayerRuleCalc::TwoHandValue(const PlayerIns&, tl_int32, tl_int32, tl_float32, tl_int32, bool) { return 0; }
 bool PlayerRuleCalc::RecordWeaponTest(const PlayerIns&, PlayerGameData* data, tl_int32 weaponId, bool flagA,
                                       bool flagB) {
   return CheckWeaponRequirements(ParamOf(data), weaponId, flagA, flagB);
@@ -120,35 +192,9 @@ bool PlayerIns::IsTwoHandHold() const { return animTable && (animTable->holdMode
 
 bool PlayerIns::IsRightBothHands() const { return chrAsm && chrAsm->armStyle == ChrAsm::kRightBothHand; }
 
-void PlayerIns::CalcAttackRecordValues(tl_float32 out[4], tl_int32 a, const PlayerAtkRecord& record) const {
-  if (IsSpecialType()) return;
-  tl_int32 hand = -1, weapon = -1;
-  ResolveRecordWeapon(record, hand, weapon);
-  GetPlayerRuleCalc().AttackRecordValues(*this, gameData, record, hand, weapon, GetSlotDurabilityFactor(hand), a, out);
-}
-
-void PlayerIns::CalcAttackRecordSecond(tl_float32& out, const PlayerAtkRecord& record) const {
-  if (IsSpecialType()) return;
-  tl_int32 hand = -1, weapon = -1;
-  ResolveRecordWeapon(record, hand, weapon);
-  out = GetPlayerRuleCalc().AttackRecordSecond(*this, gameData, record, hand, weapon, GetSlotDurabilityFactor(hand));
-}
-
-tl_float32 PlayerIns::CalcEffectRecordValue(const PlayerAtkRecord& record) const {
-  if (IsSpecialType()) return 0.0f;
-  return GetPlayerRuleCalc().EffectRecordValue(*this, gameData, record);
-}
-
 tl_float32 PlayerIns::GetBehaviorStaminaCost(tl_int32 behaviorId) const {
   if (IsSpecialType()) return 0.0f;
   return GetPlayerRuleCalc().StaminaCost(*this, gameData, behaviorId);
-}
-
-tl_float32 PlayerIns::CalcWeaponValue(tl_int32 x, tl_int32 a) const {
-  if (IsSpecialType()) return 0.0f;
-  PlayerRuleCalc& calc = GetPlayerRuleCalc();
-  return calc.WeaponValue(*this, GetEquipId(GetAttackHand()), a, x, calc.EffectFactor(*this), gameData,
-                          IsRightBothHands());
 }
 
 tl_float32 PlayerIns::Query60() const { return GetPlayerRuleCalc().StaminaRecoverRate(*this) + g_staminaRecoverBase; }
@@ -158,49 +204,9 @@ tl_float32 PlayerIns::Query61() const {
   return calc.MpRecovery(maxMp, mp, calc.MpRecoverRate(*this) + g_mpRecoverBase);
 }
 
-void PlayerIns::CalcProtectorDefence(tl_float32 out[4], tl_int32 kind) const {
-  if (IsSpecialType()) return;
-  tl_int32 ids[5];
-  tl_float32 factors[5];
-  for (tl_int32 i = 0; i < 5; ++i) {
-    ids[i] = chrAsm ? chrAsm->equipIds[kProtectorFirst + i] : -1;
-    // The fifth slot is no protector of its own: its factor stays 1.0.
-    factors[i] = i == 4 ? 1.0f : GetSlotDurabilityFactor(kProtectorFirst + i);
-  }
-  GetPlayerRuleCalc().ProtectorDefence(*this, gameData, kind, ids, factors, out);
-}
-
 void PlayerIns::CalcGameDataDefence(tl_float32 out[4], tl_int32 kind) const {
   if (IsSpecialType()) return;
   GetPlayerRuleCalc().GameDataDefence(*this, gameData, kind, out);
-}
-
-void PlayerIns::CalcWeaponFactors(tl_float32 out[4], tl_int32 a, bool flag, tl_int32 c, tl_int32 x) const {
-  Fill(out, 1.0f);
-  if (IsSpecialType() || !flag) return;
-  const tl_int32 hand = GetAttackHand();
-  GetPlayerRuleCalc().WeaponFactors(*this, GetEquipId(hand), GetSlotDurabilityFactor(hand), a, c, x, out);
-}
-
-tl_int32 PlayerIns::CalcWeaponRecordValue(const PlayerAtkRecord& record) const {
-  const tl_int32 hand = GetAttackHand();
-  return GetPlayerRuleCalc().WeaponRecordValue(*this, gameData, GetEquipId(hand), Query136(hand), record);
-}
-
-tl_int32 PlayerIns::CalcTwoHandValue(tl_int32 a) const {
-  PlayerRuleCalc& calc = GetPlayerRuleCalc();
-  const tl_int32 hand = Query115();
-  return calc.TwoHandValue(*this, GetEquipId(hand), a, calc.EffectFactor(*this), Query136(hand), IsRightBothHands());
-}
-
-tl_float32 PlayerIns::CalcRecordWeaponRate(const PlayerAtkRecord& record) const {
-  const tl_int32 weapon = record.overrideWeaponId != -1 ? record.overrideWeaponId : record.weaponId;
-  return GetPlayerRuleCalc().RecordWeaponTest(*this, gameData, weapon, record.flagA != 0, record.flagB != 0) ? 1.0f
-                                                                                                             : 0.2f;
-}
-
-tl_float32 PlayerIns::CalcRecordValue(const PlayerAtkRecord& record) const {
-  return GetPlayerRuleCalc().RecordValue(*this, gameData, record);
 }
 
 tl_float32 PlayerIns::Query76() const {
@@ -219,16 +225,6 @@ tl_float32 PlayerIns::RecordWeaponFloat(const PlayerAtkRecord& record, tl_uint32
     if (category == 13 || category == 14) ref = WeaponOf(record.secondWeaponId);
   }
   return ref.row ? ref.row.F32(at, 1.0f) : 1.0f;
-}
-
-tl_float32 PlayerIns::CalcRecordRate82(const PlayerAtkRecord& record) const {
-  if (record.noWeapon) return 1.0f;
-  const WeaponParamRef weapon = WeaponOf(record.weaponId);
-  AtkParamRef attack;
-  attack.Set(record.atkParamId, 1);
-  const double w = (static_cast<double>(weapon.row.U8(246, 0)) + 100.0) * 0.01;
-  const double k = (static_cast<double>(attack.row.U8(116, 0)) + 100.0) * 0.01;
-  return static_cast<tl_float32>(w * k);
 }
 
 tl_float32 PlayerIns::Query83(tl_int32 x) const { return GetPlayerRuleCalc().GameDataValue(*this, gameData, x); }
@@ -324,11 +320,11 @@ void PlayerIns::BuildStatDisplay(PlayerStatDisplay& out) const {
     out.attack[slot] = parts[0] + parts[1] + parts[2] + parts[3];
   }
   tl_float32 values[4] = {};
-  CalcProtectorDefence(values, 0);
+  GetDefence(values, 0);
   out.defence[0] = values[0];
   for (tl_int32 kind = 1; kind <= 3; ++kind) {
     Fill(values, 0.0f);
-    CalcProtectorDefence(values, kind);
+    GetDefence(values, kind);
     out.defence[kind] = values[0];
   }
   Fill(values, 0.0f);

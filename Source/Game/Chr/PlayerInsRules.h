@@ -1,9 +1,10 @@
 // The player's equipment-derived calculations. PlayerIns works out what each query hands
 // over (the hand and weapon, the durability factors, the protector ids, the stats and the
 // tuning overrides) and asks one interface, PlayerRuleCalc, for the calculation itself.
-// The base answers through the game rules where the rule is in this program (MP
-// recovery, the damage blend, the protectors' poise total, the catalyst corrections, the
-// behaviour's flat cost) and with the character core's neutral values where it is not;
+// The base answers through the game rules where the rule is in this program (the weapon
+// attack values, poise and deflect values and deflect wear of an attack, its stamina cost,
+// MP recovery, the damage blend, the protectors' poise total, the catalyst corrections,
+// the behaviour's flat cost) and with the character core's neutral values where it is not;
 // tests install recording fakes that pin the inputs.
 //
 // Also here: the attack-record fields the player reads, and the display values that the
@@ -16,8 +17,10 @@ namespace NS_ZARN {
 
 class PlayerGameData;
 class PlayerIns;
+struct AttackSource;
 
-// The fields of an attack record that the player's answers read.
+// The fields of an attack record that the player's answers read (PlayerIns::MakeAtkRecord
+// takes them from the damage manager's attack description).
 struct PlayerAtkRecord {
   // The attack hand (pseudo slot: -1 right, -2 left) and its weapon.
   tl_int32 hand = -1;
@@ -28,11 +31,16 @@ struct PlayerAtkRecord {
   // The second hand and its weapon.
   tl_int32 secondHand = -2;
   tl_int32 secondWeaponId = -1;
-  // The AtkParam_Pc row of the attack.
+  // The attack row of the attack and its table (1 "AtkParam_Pc").
   tl_int32 atkParamId = -1;
+  tl_int32 attackKind = 1;
   tl_uint8 noWeapon = 0;
+  // The weapon test's two flags: ignore two-handing, two-handed.
   tl_uint8 flagA = 0;
   tl_uint8 flagB = 0;
+  // The description the record was taken from (its category, tag word and the special
+  // effects' multipliers and addends); null for a record made by hand.
+  const AttackSource* source = nullptr;
 };
 
 // What the statistics write-back stores into the game data's display block.
@@ -65,19 +73,20 @@ class PlayerRuleCalc {
   virtual tl_float32 ControllerLoadValue(const PlayerIns& p) { return (void)p, 0.0f; }
 
   // ---- the calculations, by the query that asks
-  // #53 and #54: the attack-record calculations with the game data.
+  // #53 and #54: the attack-record calculations with the game data (#53: the four attack
+  // values and the fifth).
   virtual void AttackRecordValues(const PlayerIns& p, PlayerGameData* data, const PlayerAtkRecord& record,
-                                  tl_int32 hand, tl_int32 weaponId, tl_float32 durability, tl_int32 a,
-                                  tl_float32 out[4]);
+                                  tl_int32 hand, tl_int32 weaponId, tl_float32 durability, tl_float32 out[4],
+                                  tl_float32& fifth);
   virtual tl_float32 AttackRecordSecond(const PlayerIns& p, PlayerGameData* data, const PlayerAtkRecord& record,
                                         tl_int32 hand, tl_int32 weaponId, tl_float32 durability);
   // #55: the special-effect calculation of the record.
   virtual tl_float32 EffectRecordValue(const PlayerIns& p, PlayerGameData* data, const PlayerAtkRecord& record);
   // #56: the stamina cost of a behaviour.
   virtual tl_float32 StaminaCost(const PlayerIns& p, PlayerGameData* data, tl_int32 behaviorId);
-  // #57: the weapon calculation.
-  virtual tl_float32 WeaponValue(const PlayerIns& p, tl_int32 weaponId, tl_int32 a, tl_int32 x, tl_float32 factor,
-                                 PlayerGameData* data, bool rightBothHands);
+  // #57: the weapon calculation of a behaviour's cost from a base.
+  virtual tl_float32 WeaponValue(const PlayerIns& p, tl_int32 weaponId, tl_int32 behaviorId, tl_float32 base,
+                                 tl_float32 factor, PlayerGameData* data, bool rightBothHands);
   // #61: the MP to add this step.
   virtual tl_float32 MpRecovery(tl_int32 maxMp, tl_int32 mp, tl_float32 rate);
   // #62: the protectors' defence of a kind (five ids, five factors); #63: the game data's.
@@ -86,11 +95,11 @@ class PlayerRuleCalc {
   virtual void GameDataDefence(const PlayerIns& p, PlayerGameData* data, tl_int32 kind, tl_float32 out[4]);
   // #64: the weapon factors (out starts at 1.0).
   virtual void WeaponFactors(const PlayerIns& p, tl_int32 weaponId, tl_float32 durability, tl_int32 a, tl_int32 c,
-                             tl_int32 x, tl_float32 out[4]);
-  // #70 and #71.
-  virtual tl_int32 WeaponRecordValue(const PlayerIns& p, PlayerGameData* data, tl_int32 weaponId, bool worn,
+                             tl_float32 x, tl_float32 out[4]);
+  // #70 and #71 (wear: the hand's weaponWearRaised state, #136).
+  virtual tl_int32 WeaponRecordValue(const PlayerIns& p, PlayerGameData* data, tl_int32 weaponId, tl_int32 wear,
                                      const PlayerAtkRecord& record);
-  virtual tl_int32 TwoHandValue(const PlayerIns& p, tl_int32 weaponId, tl_int32 a, tl_float32 factor, bool worn,
+  virtual tl_int32 TwoHandValue(const PlayerIns& p, tl_int32 weaponId, tl_int32 a, tl_float32 factor, tl_int32 wear,
                                 bool rightBothHands);
   // #74: whether the record's weapon passes with its two flags.
   virtual bool RecordWeaponTest(const PlayerIns& p, PlayerGameData* data, tl_int32 weaponId, bool flagA, bool flagB);

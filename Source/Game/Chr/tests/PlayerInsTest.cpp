@@ -12,6 +12,7 @@
 #include "Source/Game/Chr/tests/BlockChrTestSupport.h"
 #include "Source/Game/Chr/tests/PlayerTestSupport.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Res/Param/Solo/AttackInfo.h"
 
 namespace {
 
@@ -1002,10 +1003,11 @@ class RecordingCalc : public PlayerRuleCalc {
   tl_float32 StaminaRecoverRate(const PlayerIns&) override { return 2.5f; }
   tl_float32 MpRecoverRate(const PlayerIns&) override { return 1.5f; }
   tl_float32 EffectFactor(const PlayerIns&) override { return 0.9f; }
-  void AttackRecordValues(const PlayerIns&, PlayerGameData*, const PlayerAtkRecord&, tl_int32 hand, tl_int32 weapon,
-                          tl_float32 durability, tl_int32 a, tl_float32 out[4]) override {
-    calls.push_back({"53", hand, weapon, a, 0, durability, {}, {}});
+  void AttackRecordValues(const PlayerIns&, PlayerGameData*, const PlayerAtkRecord& record, tl_int32 hand,
+                          tl_int32 weapon, tl_float32 durability, tl_float32 out[4], tl_float32& fifth) override {
+    calls.push_back({"53", hand, weapon, record.atkParamId, 0, durability, {}, {}});
     out[0] = 7.0f;
+    fifth = 2.0f;
   }
   tl_float32 MpRecovery(tl_int32 maxMp, tl_int32 mp, tl_float32 rate) override {
     calls.push_back({"61", maxMp, mp, 0, 0, rate, {}, {}});
@@ -1016,12 +1018,12 @@ class RecordingCalc : public PlayerRuleCalc {
     calls.push_back({"62", 0, 0, 0, kind, 0.0f, {ids, ids + 5}, {factors, factors + 5}});
     out[0] = 10.0f + static_cast<tl_float32>(kind);
   }
-  void WeaponFactors(const PlayerIns&, tl_int32 weapon, tl_float32 durability, tl_int32 a, tl_int32, tl_int32,
+  void WeaponFactors(const PlayerIns&, tl_int32 weapon, tl_float32 durability, tl_int32 a, tl_int32, tl_float32,
                      tl_float32 out[4]) override {
     calls.push_back({"64", 0, weapon, a, 0, durability, {}, {}});
     out[1] = 0.5f;
   }
-  tl_int32 TwoHandValue(const PlayerIns&, tl_int32 weapon, tl_int32 a, tl_float32 factor, bool, bool rightBoth) override {
+  tl_int32 TwoHandValue(const PlayerIns&, tl_int32 weapon, tl_int32 a, tl_float32 factor, tl_int32, bool rightBoth) override {
     calls.push_back({"71", rightBoth ? 1 : 0, weapon, a, 0, factor, {}, {}});
     return 1;
   }
@@ -1068,15 +1070,27 @@ TEST_F(PlayerRulesTest, QueriesHandTheirInputs) {
   p->damageRatio = 0.3f;
   p->chainCount = 2;
 
-  // #53: the record's hand and weapon; the override pair when set; the second hand when
-  // the record's own weapon is the override.
+  // #53: the description's hand and weapon with that slot's durability factor; the
+  // override pair of a record made by hand wins (the second hand when the record's own
+  // weapon is the override).
+  AttackSource source;
+  source.attackId = 55;
+  source.dummyPolySource = -1;
+  source.weaponId = 1000;
+  tl_float32 out[4] = {}, fifth = 0.0f;
+  p->GetAttackValues(source, out, fifth);
+  ASSERT_EQ(calc.calls.size(), 1u);
+  EXPECT_EQ(calc.calls[0].hand, -1);
+  EXPECT_EQ(calc.calls[0].weapon, 1000);
+  EXPECT_EQ(calc.calls[0].a, 55);
+  EXPECT_FLOAT_EQ(calc.calls[0].factor, 0.7f);
+  EXPECT_EQ(out[0], 7.0f);
+  EXPECT_EQ(fifth, 2.0f);
   struct RecordCase {
     PlayerAtkRecord record;
     tl_int32 hand, weapon;
-    tl_float32 factor;
   };
-  PlayerAtkRecord plain, overridden, same;
-  plain.weaponId = 1000;
+  PlayerAtkRecord overridden, same;
   overridden.weaponId = 1000;
   overridden.overrideHand = -2;
   overridden.overrideWeaponId = 2000;
@@ -1084,17 +1098,12 @@ TEST_F(PlayerRulesTest, QueriesHandTheirInputs) {
   same.overrideHand = -1;
   same.overrideWeaponId = 2000;
   same.secondHand = -2;
-  const RecordCase cases[] = {{plain, -1, 1000, 0.7f}, {overridden, -2, 2000, 1.0f}, {same, -2, 2000, 1.0f}};
-  for (const RecordCase& c : cases) {
-    calc.calls.clear();
-    tl_float32 out[4] = {};
-    p->CalcAttackRecordValues(out, 5, c.record);
-    ASSERT_EQ(calc.calls.size(), 1u);
-    EXPECT_EQ(calc.calls[0].hand, c.hand);
-    EXPECT_EQ(calc.calls[0].weapon, c.weapon);
-    EXPECT_FLOAT_EQ(calc.calls[0].factor, c.factor);
-    EXPECT_EQ(calc.calls[0].a, 5);
-    EXPECT_EQ(out[0], 7.0f);
+  for (const RecordCase& c : {RecordCase{p->MakeAtkRecord(source), -1, 1000}, RecordCase{overridden, -2, 2000},
+                              RecordCase{same, -2, 2000}}) {
+    tl_int32 hand = 0, weapon = 0;
+    p->ResolveRecordWeapon(c.record, hand, weapon);
+    EXPECT_EQ(hand, c.hand);
+    EXPECT_EQ(weapon, c.weapon);
   }
 
   // #60 and #61 add the base rates to the special effects' rates.
@@ -1109,7 +1118,7 @@ TEST_F(PlayerRulesTest, QueriesHandTheirInputs) {
   calc.calls.clear();
   links.durability[8] = 0;
   tl_float32 defence[4] = {};
-  p->CalcProtectorDefence(defence, 2);
+  p->GetDefence(defence, 2);
   ASSERT_EQ(calc.calls.size(), 1u);
   EXPECT_EQ(calc.calls[0].kind, 2);
   EXPECT_EQ(calc.calls[0].ids, (std::vector<tl_int32>{108, 109, 110, 111, 112}));
@@ -1118,10 +1127,10 @@ TEST_F(PlayerRulesTest, QueriesHandTheirInputs) {
   // #64: the outs start at 1.0; without the flag nothing is calculated.
   calc.calls.clear();
   tl_float32 factors[4] = {9, 9, 9, 9};
-  p->CalcWeaponFactors(factors, 1, false, 0, 0);
+  p->GetGuardDamageRates(1, factors, 0, 0.0f, false);
   EXPECT_TRUE(calc.calls.empty());
   EXPECT_EQ(factors[0], 1.0f);
-  p->CalcWeaponFactors(factors, 4, true, 0, 0);
+  p->GetGuardDamageRates(4, factors, 0, 0.0f, true);
   ASSERT_EQ(calc.calls.size(), 1u);
   EXPECT_EQ(calc.calls[0].weapon, 1000);
   EXPECT_FLOAT_EQ(calc.calls[0].factor, 0.7f);
@@ -1130,9 +1139,9 @@ TEST_F(PlayerRulesTest, QueriesHandTheirInputs) {
 
   // #71: the main hand's weapon (left for every style but right-both-hands).
   calc.calls.clear();
-  p->CalcTwoHandValue(3);
+  p->Query71(3);
   p->chrAsm->armStyle = ChrAsm::kRightBothHand;
-  p->CalcTwoHandValue(3);
+  p->Query71(3);
   p->chrAsm->armStyle = ChrAsm::kOneHand;
   ASSERT_EQ(calc.calls.size(), 2u);
   EXPECT_EQ(calc.calls[0].weapon, 2000);
@@ -1140,9 +1149,11 @@ TEST_F(PlayerRulesTest, QueriesHandTheirInputs) {
   EXPECT_EQ(calc.calls[1].hand, 1);
   EXPECT_FLOAT_EQ(calc.calls[1].factor, 0.9f);
 
-  // #74: the override weapon when set; 1.0 when it passes, else 0.2.
-  EXPECT_EQ(p->CalcRecordWeaponRate(plain), 1.0f);
-  EXPECT_EQ(p->CalcRecordWeaponRate(overridden), 0.2f);
+  // #74: the description's weapon; 1.0 when it passes, else 0.2.
+  EXPECT_EQ(p->GetAttackRate(source), 1.0f);
+  source.weaponId = 2000;
+  EXPECT_EQ(p->GetAttackRate(source), 0.2f);
+  source.weaponId = 1000;
 
   // #171 and #178 with and without their overrides.
   calc.calls.clear();
@@ -1165,7 +1176,7 @@ TEST_F(PlayerRulesTest, QueriesHandTheirInputs) {
   PlayerIns* special = Make(0, 4, 3, FakeData());
   calc.calls.clear();
   tl_float32 untouched[4] = {4, 4, 4, 4};
-  special->CalcAttackRecordValues(untouched, 1, plain);
+  special->GetAttackValues(source, untouched, fifth);
   EXPECT_EQ(untouched[0], 4.0f);
   EXPECT_EQ(special->GetBehaviorStaminaCost(100), 0.0f);
   EXPECT_EQ(special->GetSuperArmorMax(), 0.0f);
@@ -1196,7 +1207,11 @@ TEST_F(PlayerTest, RecordRowValues) {
   r.atkParamId = 77;
   EXPECT_EQ(p->RecordWeaponFloat(r, 156, false), 0.5f);
   EXPECT_EQ(p->RecordWeaponFloat(r, 160, true), 2.0f);  // category 13: the second weapon's row
-  EXPECT_FLOAT_EQ(p->CalcRecordRate82(r), 1.5f * 1.2f);
+  AttackSource source;
+  source.weaponId = 1500;
+  source.attackId = 77;
+  source.attackKind = 1;
+  EXPECT_FLOAT_EQ(p->GetAttackFactor5(source), 1.5f * 1.2f);
   r.weaponId = 1700;
   EXPECT_EQ(p->RecordWeaponFloat(r, 160, true), 3.0f);
   r.weaponId = 99;
@@ -1204,7 +1219,17 @@ TEST_F(PlayerTest, RecordRowValues) {
   r.weaponId = 1500;
   r.noWeapon = 1;
   EXPECT_EQ(p->RecordWeaponFloat(r, 156, false), 1.0f);
-  EXPECT_EQ(p->CalcRecordRate82(r), 1.0f);
+  source.noWeaponIds = 1;
+  EXPECT_EQ(p->GetAttackFactor5(source), 1.0f);
+  EXPECT_EQ(p->GetAttackFactor1(source), 1.0f);
+  // A map or object hit of attack category 29 gets no reaction; others go on.
+  AttackInfo hit;
+  hit.Init();
+  hit.attackType = 29;
+  EXPECT_FALSE(p->OnMapHit(nullptr, hit, false));
+  EXPECT_FALSE(p->OnObjectHit(nullptr, hit, true));
+  hit.attackType = 3;
+  EXPECT_TRUE(p->OnMapHit(nullptr, hit, false));
 }
 
 TEST_F(PlayerRulesTest, StatsWriteBackFillsTheDisplayBlock) {

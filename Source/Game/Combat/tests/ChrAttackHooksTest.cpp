@@ -4,6 +4,7 @@
 
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Combat/tests/DmgTestSupport.h"
 
 namespace dmgtest {
@@ -74,6 +75,62 @@ TEST_F(DmgTest, AThrowAttackIsAnchoredOnThePartner) {
   ASSERT_NE(ins->anchor_, nullptr);
   EXPECT_EQ(ins->anchor_->entity, static_cast<tl_uint32>(partner->GetHandle()));
   EXPECT_FLOAT_EQ(ins->anchor_->offset.y, 1.0f);
+}
+
+// A player's time-act attack through the damage manager carries what its equipment gives:
+// the weapon of the attack hand with the attack row (attack values, the fifth value,
+// poise, deflect value and deflect wear, the row factors) and, for a weapon whose stat
+// requirements fail, the attack rate 0.2; the attack's stamina cost. No game data: all
+// stats 0, durability full.
+TEST_F(DmgTest, APlayerAttackCarriesItsWeaponValues) {
+  using paramgen::RuleRow;
+  const paramgen::RuleParamType& weapon = paramgen::EquipParamWeaponType();
+  LoadTable(weapon, {{1000, RuleRow(weapon).Set("attackPhysical", 200).Set("attackMagic", 40).Set("extraBase", 40)
+                                .Set("poiseBase", 30).Set("deflectBase", 40).Set("attackDeflectLoss", 7)
+                                .Set("effectRate160", 0.75)},
+                     {2000, RuleRow(weapon).Set("attackPhysical", 200).Set("requiredStrength", 10)}});
+  const paramgen::RuleParamType& atk = paramgen::AtkParamType(true);
+  LoadTable(atk, {{100, RuleRow(atk).Set("radius0", 0.3).Set("dmyPolyA0", 7).Set("rateMagic", 50)
+                            .Set("extraPercent", 50).Set("poisePercent", 200).Set("deflectPercent", 50)
+                            .Set("deflectLossPercent", 100).Set("rate116", 20).Set("magicPhysical", 999)}});
+  const paramgen::RuleParamType& behavior = paramgen::BehaviorParamType(true);
+  LoadTable(behavior, {{100000500, RuleRow(behavior).Set("refId", 100).Set("flatCost", 5)},
+                       {100000501, RuleRow(behavior).Set("refId", 100)}});
+  PlayerIns* player = new (16, TLGetDefaultHeap())
+      PlayerIns(nullptr, nullptr, static_cast<tl_int32>(ChrHandle(1)), 1, 7, 0, nullptr, nullptr, nullptr, -1, -1);
+  chrs_.push_back(player);
+  field_.Add(player);
+  chr_.dmyPolys[player][7] = {At(0, 50, 0)};
+  player->chrAsm->equipIds[1] = 1000;  // right weapon 1, the hand of the attack
+
+  ASSERT_TRUE(player->StartAttack(100000500, 0, 2, 0));
+  const DmgIns* ins = man_->FindAttackByHandle(static_cast<tl_uint32>(player->attackSlots[2].handle));
+  ASSERT_NE(ins, nullptr);
+  const AttackInfo& info = ins->info_;
+  EXPECT_EQ(info.attackKind, 1);
+  EXPECT_EQ(info.dummyPolySource, -1);
+  const float values[4] = {200.0f, 20.0f, 0.0f, 0.0f};  // base x rate; not the row's magic bases
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(info.attackValues[i], values[i]) << i;
+  EXPECT_FLOAT_EQ(info.attackValue4, 20.0f);  // 40 x 50 %
+  EXPECT_FLOAT_EQ(info.number7, 60.0f);       // poise 30 x 200 %
+  EXPECT_FLOAT_EQ(info.number4, 20.0f);       // deflect 40 x 50 %
+  EXPECT_EQ(info.number5, 7);                 // 100 % of the weapon's deflect wear
+  EXPECT_FLOAT_EQ(info.attackRate, 1.0f);
+  EXPECT_FLOAT_EQ(info.factors[1], 0.75f);
+  EXPECT_FLOAT_EQ(info.factor5, 1.2f);        // (0 + 100) % x (20 + 100) %
+  // The behaviour's stamina cost: 1 % off the base, plus the flat cost.
+  EXPECT_FLOAT_EQ(player->GetAttackCost(100000500, 100.0f, 1.0f), 104.0f);
+
+  // A weapon whose strength requirement fails: rate 0.2, the shortfall's penalty on the
+  // values, no deflect.
+  player->chrAsm->equipIds[1] = 2000;
+  ASSERT_TRUE(player->StartAttack(100000501, 0, 3, 0));
+  ins = man_->FindAttackByHandle(static_cast<tl_uint32>(player->attackSlots[3].handle));
+  ASSERT_NE(ins, nullptr);
+  EXPECT_FLOAT_EQ(ins->info_.attackRate, 0.2f);
+  EXPECT_LT(ins->info_.attackValues[0], 200.0f);
+  EXPECT_GT(ins->info_.attackValues[0], 0.0f);
+  EXPECT_FLOAT_EQ(ins->info_.number4, 0.0f);
 }
 
 }  // namespace dmgtest
