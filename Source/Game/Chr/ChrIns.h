@@ -51,6 +51,12 @@ struct NpcParamRef;
 struct KindedParamRowRef;
 struct AttackSource;
 struct AttackInfo;
+// Where an attack touched a map part or object: the contact point (w 1) and the surface
+// normal (w 0).
+struct ChrFieldContact {
+  tl_float32 point[4] = {0, 0, 0, 1};
+  tl_float32 normal[4] = {};
+};
 
 // A placed part of a map layout: the layout and the part's entry.
 struct MsbPartRef {
@@ -319,13 +325,16 @@ class ChrIns : public FieldInsBase {
   /* 141 */ virtual bool TestThrowReaction(ChrIns* attacker, void* record);
   /* 142 */ virtual bool Query142(tl_int32, tl_int32) const { return true; }
   // 143 and 144: the attacker's reaction when its attack touches a map part or a map
-  // object (the third argument: the part's attribute 16, or whether the object allows
-  // character hits); true goes on with the hit.
-  /* 143 */ virtual bool OnMapHit(FieldInsBase* part, const AttackInfo& record, bool attribute16) {
-    return (void)part, (void)record, (void)attribute16, true;
+  // object (the contact: the hit's point and surface normal; the last argument: the
+  // part's attribute 16, or whether the object allows character hits); true goes on
+  // with the hit.
+  /* 143 */ virtual bool OnMapHit(FieldInsBase* part, const AttackInfo& record, const ChrFieldContact& contact,
+                                  bool attribute16) {
+    return (void)part, (void)record, (void)contact, (void)attribute16, true;
   }
-  /* 144 */ virtual bool OnObjectHit(FieldInsBase* object, const AttackInfo& record, bool allowed) {
-    return (void)object, (void)record, (void)allowed, true;
+  /* 144 */ virtual bool OnObjectHit(FieldInsBase* object, const AttackInfo& record, const ChrFieldContact& contact,
+                                     bool allowed) {
+    return (void)object, (void)record, (void)contact, (void)allowed, true;
   }
   /* 145 */ virtual void PostAiNotice(tl_int32 kind);
   /* 146 */ virtual bool PostAiNotice7();

@@ -188,8 +188,10 @@ class EnemyIns : public ChrIns {
   bool Query126(tl_int32 effectId) const override;
   // Slots 143, 144: false for an attack of category 29 or without its attack row; else
   // whether the row's flag byte 126 has bit 4 clear.
-  bool OnMapHit(FieldInsBase* part, const AttackInfo& record, bool attribute16) override;
-  bool OnObjectHit(FieldInsBase* object, const AttackInfo& record, bool allowed) override;
+  bool OnMapHit(FieldInsBase* part, const AttackInfo& record, const ChrFieldContact& contact,
+                bool attribute16) override;
+  bool OnObjectHit(FieldInsBase* object, const AttackInfo& record, const ChrFieldContact& contact,
+                   bool allowed) override;
   bool ReactsToFieldHit(const AttackInfo& record) const;
 
   // ---- the body model (EnemyInsModel.cpp)

@@ -118,13 +118,15 @@ bool EnemyIns::ReactsToFieldHit(const AttackInfo& record) const {
   return attack.row && (attack.row.U8(kAtkFlagsAt, 0) & 0x10) == 0;
 }
 
-bool EnemyIns::OnMapHit(FieldInsBase* part, const AttackInfo& record, bool attribute16) {
-  (void)part, (void)attribute16;
+bool EnemyIns::OnMapHit(FieldInsBase* part, const AttackInfo& record, const ChrFieldContact& contact,
+                        bool attribute16) {
+  (void)part, (void)contact, (void)attribute16;
   return ReactsToFieldHit(record);
 }
 
-bool EnemyIns::OnObjectHit(FieldInsBase* object, const AttackInfo& record, bool allowed) {
-  (void)object, (void)allowed;
+bool EnemyIns::OnObjectHit(FieldInsBase* object, const AttackInfo& record, const ChrFieldContact& contact,
+                           bool allowed) {
+  (void)object, (void)contact, (void)allowed;
   return ReactsToFieldHit(record);
 }
 

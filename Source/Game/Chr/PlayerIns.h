@@ -323,6 +323,8 @@ class PlayerIns : public ChrIns {
     bool forced = false;
   };
   bool ReactToWallHit(const WallHit& hit);
+  // #143 and #144: #142 with the record's hit kind and the contact; category 29 false.
+  bool ReactToFieldHit(const AttackInfo& record, const ChrFieldContact& contact, bool forced);
   // The flow of a goods or magic use started from the menu (menuUseState 1, 2, 7).
   void RunMenuUseFlow();
   void Revive();
@@ -374,8 +376,10 @@ class PlayerIns : public ChrIns {
   tl_float32 GetAttackFactor4(const AttackSource& source) const override;
   tl_float32 GetAttackFactor5(const AttackSource& source) const override;
   void Hook85(tl_int32& out1, tl_int32& out2) const override;
-  bool OnMapHit(FieldInsBase* part, const AttackInfo& record, bool attribute16) override;
-  bool OnObjectHit(FieldInsBase* object, const AttackInfo& record, bool allowed) override;
+  bool OnMapHit(FieldInsBase* part, const AttackInfo& record, const ChrFieldContact& contact,
+                bool attribute16) override;
+  bool OnObjectHit(FieldInsBase* object, const AttackInfo& record, const ChrFieldContact& contact,
+                   bool allowed) override;
   // The weaponWearRaised state of a hand's resolved slot (#136's value), 0 beyond 0..7.
   tl_int32 GetWeaponWearState(tl_int32 hand) const;
   tl_float32 Query76() const override;

@@ -148,17 +148,28 @@ void PlayerIns::Hook85(tl_int32& out1, tl_int32& out2) const {
   out2 = ref.row.U8(215, 0);
 }
 
-// A record of attack category 29 gets no reaction. The wall-hit reaction of other records
-// needs the contact's point and normal, which these operations are not handed: they go on
-// with the hit as the core does.
-bool PlayerIns::OnMapHit(FieldInsBase* part, const AttackInfo& record, bool attribute16) {
+// A record of attack category 29 gets no reaction; any other answers #142 with the
+// contact: whether the attack bounced off the wall (the last argument forces the plain
+// blocked swing).
+bool PlayerIns::ReactToFieldHit(const AttackInfo& record, const ChrFieldContact& contact, bool forced) {
   if (record.attackType == kNoReactionCategory) return false;
-  return ChrIns::OnMapHit(part, record, attribute16);
+  WallHit hit;
+  hit.hitKind = record.volumeShape;
+  for (int i = 0; i < 4; ++i) hit.point[i] = contact.point[i], hit.normal[i] = contact.normal[i];
+  hit.forced = forced;
+  return ReactToWallHit(hit);
 }
 
-bool PlayerIns::OnObjectHit(FieldInsBase* object, const AttackInfo& record, bool allowed) {
-  if (record.attackType == kNoReactionCategory) return false;
-  return ChrIns::OnObjectHit(object, record, allowed);
+bool PlayerIns::OnMapHit(FieldInsBase* part, const AttackInfo& record, const ChrFieldContact& contact,
+                         bool attribute16) {
+  (void)part;
+  return ReactToFieldHit(record, contact, attribute16);
+}
+
+bool PlayerIns::OnObjectHit(FieldInsBase* object, const AttackInfo& record, const ChrFieldContact& contact,
+                            bool allowed) {
+  (void)object;
+  return ReactToFieldHit(record, contact, allowed);
 }
 
 }  // namespace NS_ZARN

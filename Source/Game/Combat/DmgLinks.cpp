@@ -61,12 +61,21 @@ bool DmgChrLinks::AcceptsHit(ChrIns* target, ChrIns* attacker, AttackHitInfo& hi
   return ChrIns::AcceptsHitFrom(target, attacker, record, bulletFlag);
 }
 
+namespace {
+ChrFieldContact ContactOf(const AttackHitInfo& hit) {
+  ChrFieldContact c;
+  c.point[0] = hit.position.x, c.point[1] = hit.position.y, c.point[2] = hit.position.z, c.point[3] = hit.position.w;
+  c.normal[0] = hit.normal.x, c.normal[1] = hit.normal.y, c.normal[2] = hit.normal.z, c.normal[3] = hit.normal.w;
+  return c;
+}
+}  // namespace
+
 bool DmgChrLinks::OnMapHit(ChrIns* attacker, FieldInsBase* part, AttackHitInfo& hit, bool attribute16) {
-  return !attacker || attacker->OnMapHit(part, hit.info, attribute16);
+  return !attacker || attacker->OnMapHit(part, hit.info, ContactOf(hit), attribute16);
 }
 
 bool DmgChrLinks::OnObjectHit(ChrIns* attacker, FieldInsBase* object, AttackHitInfo& hit, bool allowed) {
-  return !attacker || attacker->OnObjectHit(object, hit.info, allowed);
+  return !attacker || attacker->OnObjectHit(object, hit.info, ContactOf(hit), allowed);
 }
 
 void DmgChrLinks::OnHitRecord(ChrIns* target, ChrIns* attacker, AttackHitInfo& hit) {

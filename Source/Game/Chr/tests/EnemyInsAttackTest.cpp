@@ -122,8 +122,8 @@ TEST_F(EnemyAttackTest, FieldHitReactionsAndBehaviourCostTest) {
     record.attackId = c.attackId;
     record.attackKind = 0;
     record.attackType = c.category;
-    EXPECT_EQ(e->OnMapHit(nullptr, record, false), c.reacts) << c.attackId << " " << c.category;
-    EXPECT_EQ(e->OnObjectHit(nullptr, record, true), c.reacts) << c.attackId << " " << c.category;
+    EXPECT_EQ(e->OnMapHit(nullptr, record, ChrFieldContact(), false), c.reacts) << c.attackId << " " << c.category;
+    EXPECT_EQ(e->OnObjectHit(nullptr, record, ChrFieldContact(), true), c.reacts) << c.attackId << " " << c.category;
   }
 
   // Slot 112: the row must exist and MP cover its cost word.

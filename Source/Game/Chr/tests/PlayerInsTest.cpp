@@ -1222,14 +1222,19 @@ TEST_F(PlayerTest, RecordRowValues) {
   source.noWeaponIds = 1;
   EXPECT_EQ(p->GetAttackFactor5(source), 1.0f);
   EXPECT_EQ(p->GetAttackFactor1(source), 1.0f);
-  // A map or object hit of attack category 29 gets no reaction; others go on.
+  // A map or object hit of attack category 29 gets no reaction, even off a wall ahead
+  // (the wall reaction itself: the combat tests through the damage manager).
   AttackInfo hit;
   hit.Init();
   hit.attackType = 29;
-  EXPECT_FALSE(p->OnMapHit(nullptr, hit, false));
-  EXPECT_FALSE(p->OnObjectHit(nullptr, hit, true));
+  hit.volumeShape = 2;
+  ChrFieldContact wall;
+  p->GetFrontDirection(wall.point);
+  wall.normal[2] = 1.0f;
+  EXPECT_FALSE(p->OnMapHit(nullptr, hit, wall, false));
+  EXPECT_FALSE(p->OnObjectHit(nullptr, hit, wall, false));
   hit.attackType = 3;
-  EXPECT_TRUE(p->OnMapHit(nullptr, hit, false));
+  EXPECT_TRUE(p->OnMapHit(nullptr, hit, wall, false));
 }
 
 TEST_F(PlayerRulesTest, StatsWriteBackFillsTheDisplayBlock) {

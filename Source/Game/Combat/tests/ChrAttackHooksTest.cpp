@@ -5,6 +5,7 @@
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Combat/tests/DmgTestSupport.h"
 
 namespace dmgtest {
@@ -131,6 +132,66 @@ TEST_F(DmgTest, APlayerAttackCarriesItsWeaponValues) {
   EXPECT_LT(ins->info_.attackValues[0], 200.0f);
   EXPECT_GT(ins->info_.attackValues[0], 0.0f);
   EXPECT_FLOAT_EQ(ins->info_.number4, 0.0f);
+}
+
+// A player's attack that touches a map part or object, through the damage manager's own
+// hit handler: it bounces off a wall ahead (the reaction gets the contact point), not off
+// a floor, a wall behind, an object that takes the hit, a category-29 record or another
+// hit kind. An enemy keeps its row's answer whatever the contact.
+TEST_F(DmgTest, APlayerAttackBouncesOffAWallAheadThroughTheHitHandler) {
+  struct Bounces : PlayerInsLinks {
+    std::vector<float> zs;
+    void OnWallBounce(PlayerIns&, const tl_float32 point[4], const tl_float32*) override { zs.push_back(point[2]); }
+  } bounces;
+  PlayerInsLinks* installed = &GetPlayerInsLinks();
+  SetPlayerInsLinks(&bounces);
+  LoadTable(paramgen::AtkParamType(false), {{10, paramgen::RuleRow(paramgen::AtkParamType(false))}});
+  PlayerIns* player = new (16, TLGetDefaultHeap())
+      PlayerIns(nullptr, nullptr, static_cast<tl_int32>(ChrHandle(1)), 1, 7, 0, nullptr, nullptr, nullptr, -1, -1);
+  chrs_.push_back(player);
+  field_.Add(player);
+  ChrIns* enemy = MakeChr(2);
+  FakeField* part = MakeField(FieldInsBase::kKindHit, HitHandle(1));
+  FakeField* object = MakeField(FieldInsBase::kKindObject, ObjHandle(1));
+  tl_float32 at[4], front[4];
+  player->GetPosition(at);
+  player->GetFrontDirection(front);
+  const float floorY = std::cos(30.0f * 0.017453292f);
+  const struct Case {
+    const char* name;
+    ChrIns* attacker;
+    FieldInsBase* target;
+    tl_int32 category, hitKind;
+    float ahead, normalY;
+    bool accepted;
+  } cases[] = {
+      {"wall ahead", player, part, 0, 2, 2.0f, 0.0f, true},
+      {"floor tilted 30 degrees", player, part, 0, 2, 2.0f, floorY, false},
+      {"wall behind", player, part, 0, 2, -2.0f, 0.0f, false},
+      {"object taking character hits", player, object, 0, 2, 2.0f, 0.0f, false},
+      {"category 29", player, part, 29, 2, 2.0f, 0.0f, false},
+      {"hit kind 1", player, part, 0, 1, 2.0f, 0.0f, false},
+      {"enemy on a floor", enemy, part, 0, 2, 2.0f, 1.0f, true},
+  };
+  SetDmgChrLinks(nullptr);  // the damage manager's own hit handler
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AttackHitInfo hit;
+    hit.Init();
+    hit.info.attackId = 10;
+    hit.info.attackKind = 0;
+    hit.info.attackType = c.category;
+    hit.info.volumeShape = c.hitKind;
+    hit.attacker = c.attacker;
+    hit.target = c.target;
+    hit.position = MakeVec4(at[0] + c.ahead * front[0], at[1] + 1.0f, at[2] + c.ahead * front[2], 1.0f);
+    hit.normal = MakeVec4(0.0f, c.normalY, -std::sqrt(1.0f - c.normalY * c.normalY), 0.0f);
+    EXPECT_EQ(DmgHitDispatch(hit), c.accepted);
+  }
+  SetDmgChrLinks(&chr_);
+  SetPlayerInsLinks(installed);
+  ASSERT_EQ(bounces.zs.size(), 1u);
+  EXPECT_FLOAT_EQ(bounces.zs[0], at[2] + 2.0f * front[2]);
 }
 
 }  // namespace dmgtest
