@@ -28,6 +28,15 @@ PlayerAtkRecord PlayerIns::MakeAtkRecord(const AttackSource& source) const {
   record.atkParamId = source.attackId;
   record.attackKind = source.attackKind;
   record.noWeapon = source.noWeaponIds;
+  // A shot's override and second hands with their weapons.
+  if (source.weaponIds[0] != -1) {
+    record.overrideHand = source.equipIds[0];
+    record.overrideWeaponId = source.weaponIds[0];
+  }
+  if (source.weaponIds[1] != -1) {
+    record.secondHand = source.equipIds[1];
+    record.secondWeaponId = source.weaponIds[1];
+  }
   // The weapon test weighs two-handing: two-handed while the hold mode is 2 or 3.
   record.flagB = IsTwoHandHold() ? 1 : 0;
   record.source = &source;

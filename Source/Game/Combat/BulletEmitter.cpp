@@ -192,8 +192,8 @@ bool BulletManImpl::ConvertShootRequest(const BulletShootRequest& request, Bulle
   }
   // 3
   for (int i = 0; i < 2; ++i) {
-    r.equipIds[i] = request.equipIds[i];
-    r.weaponIds[i] = chr && request.goodsId < 0 ? links.ResolveWeaponId(chr, request.equipIds[i]) : -1;
+    r.source.equipIds[i] = request.equipIds[i];
+    r.source.weaponIds[i] = chr && request.goodsId < 0 ? links.ResolveWeaponId(chr, request.equipIds[i]) : -1;
   }
   r.source.factors[0] = request.damageScales[0];
   r.source.factors[1] = request.damageScales[1];
@@ -205,9 +205,9 @@ bool BulletManImpl::ConvertShootRequest(const BulletShootRequest& request, Bulle
   const BulletParamRef bulletRow(r.bulletId);
   const tl_float32 base = bulletRow.row.F32(bulletrow::kRange, 0.0f);
   r.range = base;
-  if (r.weaponIds[1] > 0) {
+  if (r.source.weaponIds[1] > 0) {
     WeaponParamRef weapon;
-    weapon.Set(r.weaponIds[1]);
+    weapon.Set(r.source.weaponIds[1]);
     const double bonus = chr ? links.GetRangeBonus(chr) : 0.0;
     const double rate = (weapon.row.S16(222, 0) + 100) * 0.01 + bonus;
     r.range = static_cast<tl_float32>(base * rate);

@@ -102,10 +102,6 @@ BulletLaunchRecord& BulletLaunchRecord::Assign(const BulletLaunchRecord& other) 
   magicId = other.magicId;
   goodsId = other.goodsId;
   source = other.source;
-  for (int i = 0; i < 2; ++i) {
-    equipIds[i] = other.equipIds[i];
-    weaponIds[i] = other.weaponIds[i];
-  }
   playerOwner = other.playerOwner;
   target = other.target;
   dmyPolySelect = other.dmyPolySelect;

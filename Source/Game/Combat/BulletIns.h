@@ -151,10 +151,8 @@ struct BulletLaunchRecord {
   tl_int32 magicId = -1;
   tl_int32 goodsId = -1;
   AttackSource source;
-  // Of the attack data: the request's two equipment ids, their resolved weapon ids and
-  // whether the shooter is a player (character type 2 or 3).
-  tl_int32 equipIds[2] = {-1, -1};
-  tl_int32 weaponIds[2] = {-1, -1};
+  // Of the attack data (the request's two equipment ids and their resolved weapon ids
+  // travel in the attack source): whether the shooter is a player (character type 2 or 3).
   tl_uint8 playerOwner = 0;
   BulletTargetPoint target;
   tl_uint8 dmyPolySelect = 0;

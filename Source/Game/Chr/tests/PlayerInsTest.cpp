@@ -1090,14 +1090,18 @@ TEST_F(PlayerRulesTest, QueriesHandTheirInputs) {
     PlayerAtkRecord record;
     tl_int32 hand, weapon;
   };
-  PlayerAtkRecord overridden, same;
-  overridden.weaponId = 1000;
-  overridden.overrideHand = -2;
-  overridden.overrideWeaponId = 2000;
-  same.weaponId = 2000;
-  same.overrideHand = -1;
-  same.overrideWeaponId = 2000;
-  same.secondHand = -2;
+  // A shot's description carries the override (first) and second hands with their
+  // weapons; the second hand serves when the own weapon is the override.
+  AttackSource shot = source;
+  shot.weaponId = 1000;
+  shot.equipIds[0] = -2, shot.weaponIds[0] = 2000;
+  const PlayerAtkRecord overridden = p->MakeAtkRecord(shot);
+  EXPECT_EQ(overridden.secondWeaponId, -1);
+  shot.weaponId = 2000;
+  shot.equipIds[0] = -1;
+  shot.equipIds[1] = -2, shot.weaponIds[1] = 3000;
+  const PlayerAtkRecord same = p->MakeAtkRecord(shot);
+  EXPECT_EQ(same.secondWeaponId, 3000);
   for (const RecordCase& c : {RecordCase{p->MakeAtkRecord(source), -1, 1000}, RecordCase{overridden, -2, 2000},
                               RecordCase{same, -2, 2000}}) {
     tl_int32 hand = 0, weapon = 0;

@@ -248,6 +248,8 @@ TEST_F(EmitterTest, TheRangeTakesTheWeaponAndEffectBonuses) {
   ASSERT_TRUE(bullets_->ConvertShootRequest(request, &record));
   EXPECT_FLOAT_EQ(record.range, 34.0f);
   EXPECT_EQ(record.magicOrGoods, 1);
+  EXPECT_EQ(record.source.equipIds[1], 500);  // the attack source carries the slot and weapon
+  EXPECT_EQ(record.source.weaponIds[1], 500);
   request.equipIds[1] = -1;
   ASSERT_TRUE(bullets_->ConvertShootRequest(request, &record));
   EXPECT_FLOAT_EQ(record.range, 20.0f) << "without a second weapon: the base";

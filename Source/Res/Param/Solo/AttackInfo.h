@@ -86,6 +86,10 @@ struct AttackSource {
   tl_int32 weaponId = -1;
   tl_uint8 noWeaponIds = 0;
   float factors[2] = {};
+  // A shot's two equipment slots with their resolved weapon ids (-1 none): the override
+  // hand and weapon, then the second hand and weapon (the catalyst of a spell).
+  tl_int32 equipIds[2] = {-1, -1};
+  tl_int32 weaponIds[2] = {-1, -1};
 };
 
 struct AttackInfo {
