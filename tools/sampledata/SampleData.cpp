@@ -194,11 +194,14 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
   files.push_back({1, u"/obj/o1000.objbnd.dcx", binder});
   if (!ObjectBinder(u"o1001", 1, true, binder, error)) return false;
   files.push_back({1, u"/obj/o1001.objbnd.dcx", binder});
-  // The enemy placed in both blocks.
-  std::string chrbnd, anibnd;
-  if (!CharacterBinders(u"c2230", chrbnd, anibnd, error)) return false;
-  files.push_back({0, u"/chr/c2230.chrbnd.dcx", chrbnd});
-  files.push_back({0, u"/chr/c2230.anibnd.dcx", anibnd});
+  // The enemy placed in both blocks, and the player model's own binders.
+  for (const char16_t* model : {u"c2230", u"c0000"}) {
+    const std::u16string name = model;
+    std::string chrbnd, anibnd;
+    if (!CharacterBinders(name, chrbnd, anibnd, error)) return false;
+    files.push_back({0, u"/chr/" + name + u".chrbnd.dcx", chrbnd});
+    files.push_back({0, u"/chr/" + name + u".anibnd.dcx", anibnd});
+  }
 
   std::vector<std::u16string> lines = {u"# the sample area's layouts"};
   for (int block = 0; block < 2; ++block) {

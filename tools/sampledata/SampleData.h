@@ -21,7 +21,8 @@ struct SampleFile {
 // The sample world, area 10: blocks m10_00_00_00 and m10_01_00_00, each a layout with a
 // map piece, a breakable object, a door object with its object action (and its event
 // flag), a warp part (entity ids 1000980 and 1010980) and an enemy of model c2230 (entity
-// ids 1000200 and 1010200, without its enemy data binder), and the area's load list
+// ids 1000200 and 1010200, without its enemy data binder), the character and animation
+// binders of c2230 and of the player model c0000, and the area's load list
 // "/map/m10/m10.arealoadlist" naming both layouts (archive 0, under "map:").
 bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error);
 

@@ -154,6 +154,10 @@ bool EneDat::CheckReady() {
   if (modelBinder_ && !gFiles->IsBinderReady(modelBinder_)) return false;
   if (effectBinder_ && !gFiles->IsLoaded(effectBinder_)) return false;
   if (!animationBinder_ || !gFiles->IsLoaded(animationBinder_)) return false;
+  if (HasEmptyBinder(characterBinder_) || HasEmptyBinder(textureBinder_) || HasEmptyBinder(modelBinder_) ||
+      HasEmptyBinder(animationBinder_)) {
+    return false;
+  }
   if (!additionalRequested_) {
     additionalRequested_ = true;
     char extra[kNameCapacity];
@@ -168,8 +172,19 @@ bool EneDat::CheckReady() {
     }
   }
   if (additionalAnimationBinder_ && !gFiles->IsLoaded(additionalAnimationBinder_)) return false;
+  if (HasEmptyBinder(additionalAnimationBinder_)) return false;
   BuildLinks();
   ready_ = 1;
+  return true;
+}
+
+bool EneDat::HasEmptyBinder(const EneDatFile* file) {
+  if (!file || !gFiles->IsEmpty(file)) return false;
+  if (!emptyTraced_) {
+    emptyTraced_ = true;
+    TLTrace("EneDat: a binder of \"%ls\" came without its data; its characters stay out of the world",
+            GetName() ? GetName() : u"");
+  }
   return true;
 }
 

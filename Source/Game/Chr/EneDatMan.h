@@ -43,6 +43,12 @@ class EneDatFiles {
   }
   // A character binder's own readiness (loaded and its parts parsed).
   virtual bool IsBinderReady(const EneDatFile* file) { return IsLoaded(file); }
+  // True for a finished capsule that came without its data (a missing or unreadable
+  // file): a character or animation binder like that never makes its enemy data ready.
+  virtual bool IsEmpty(const EneDatFile* file) {
+    (void)file;
+    return false;
+  }
   // The name of the additional animation binder that a loaded animation binder names;
   // empty: none.
   virtual void GetAdditionalAnibnd(const EneDatFile* anibnd, char* out, tl_uint32 capacity) {
@@ -84,7 +90,8 @@ class EneDat : public ResCap {
   // when every request gave a capsule.
   bool Load(const char* name);
   // Polled every update until every file is loaded; then builds the links. True when
-  // ready.
+  // ready. A character or animation binder that finished without its data keeps the
+  // enemy data not ready for good (traced once).
   bool CheckReady();
   bool IsReady() const { return ready_ != 0; }
 
@@ -108,6 +115,8 @@ class EneDat : public ResCap {
 
  private:
   void BuildLinks();
+  // True (and traced once) when the file finished without its data.
+  bool HasEmptyBinder(const EneDatFile* file);
 
   EneDatFile* textureBinder_ = nullptr;
   EneDatFile* modelBinder_ = nullptr;
@@ -116,6 +125,7 @@ class EneDat : public ResCap {
   EneDatFile* effectBinder_ = nullptr;
   EneDatFile* additionalAnimationBinder_ = nullptr;
   bool additionalRequested_ = false;
+  bool emptyTraced_ = false;
   EneDatFile* playerAnimationBinders_[kPlayerAnibndCount] = {};
   EneDatFile* varerezPatch_ = nullptr;
   tl_uint8 ready_ = 0;

@@ -60,6 +60,19 @@ class FileManEneDatFiles : public EneDatFiles {
   bool IsBinderReady(const EneDatFile* file) override {
     return ChrbndFileCap::IsLoaded(dynamic_cast<const ChrbndFileCap*>(EdpCap(file)));
   }
+  // A missing or unreadable file still completes its capsule: a character binder with no
+  // part (a texture variant may hold only textures) or an animation binder without its
+  // animations came without its data.
+  bool IsEmpty(const EneDatFile* file) override {
+    const FileCap* cap = EdpCap(file);
+    if (!cap || !cap->IsComplete()) return false;
+    if (const ChrbndFileCap* b = dynamic_cast<const ChrbndFileCap*>(cap)) {
+      return !b->GetModel() && !b->GetTexturePack() && !b->GetTextureArchive() && !b->GetPhysics() &&
+             !b->GetSecondPhysics() && !b->GetCloth() && !b->GetSecondCloth();
+    }
+    if (const AnibndFileCap* anibnd = dynamic_cast<const AnibndFileCap*>(cap)) return anibnd->GetResource() == nullptr;
+    return false;
+  }
   void GetAdditionalAnibnd(const EneDatFile* anibnd, char* out, tl_uint32 capacity) override {
     if (capacity == 0) return;
     out[0] = 0;

@@ -90,6 +90,41 @@ TEST(ChrRes, ThePlayerFlagUsesThePlayerModelAndNoNameRequestsNothing) {
   EXPECT_EQ(ChrRes::kLoading, nameless.GetState());
 }
 
+// A character or animation binder that finishes without its data (a missing file) keeps
+// the enemy data not ready for good and its characters out of the world; the player's
+// optional animation packages do not.
+TEST(ChrRes, ABinderWithoutItsDataKeepsTheCharacterOutForGood) {
+  struct Case {
+    tl_uint8 player;
+    const char* empty;
+    bool ready;
+  } cases[] = {
+      {0, "chr:/c2230.chrbnd", false},
+      {0, "chranibnd:/c2230.anibnd", false},
+      {0, "chranibnd:/c2230_add.anibnd", false},
+      {1, "chr:/c0000.chrbnd", false},
+      {1, "chranibnd_dlc:/c0000_dlc.anibnd", true},
+  };
+  for (const Case& c : cases) {
+    FakeFiles files;
+    files.loadAtOnce = true;
+    files.empty.insert(c.empty);
+    files.additional["chranibnd:/c2230.anibnd"] = "c2230_add";
+    EneDatManImp man;
+    ResLinks links(&man);
+    ChrRes res(nullptr, 0, c.player);
+    res.wanted = true;
+    for (int frame = 0; frame < 20; ++frame) {
+      res.Step(0.5f);
+      man.Update();
+    }
+    ASSERT_NE(nullptr, res.GetEneDat()) << c.empty;
+    EXPECT_EQ(c.ready, res.GetEneDat()->IsReady()) << c.empty;
+    EXPECT_EQ(c.ready, res.IsReady()) << c.empty;
+    EXPECT_EQ(c.ready ? ChrRes::kReady : ChrRes::kLoading, res.GetState()) << c.empty;
+  }
+}
+
 TEST(ChrRes, DestructionGivesBackTheEnemyData) {
   FakeFiles files;
   EneDatManImp man;

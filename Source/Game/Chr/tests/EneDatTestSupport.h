@@ -1,6 +1,6 @@
 // A recording set of character files for the enemy-data and resource-record tests:
-// capsules are made on request (loaded at once or by LoadAll), paths can be refused, and
-// every request, release and sound bank is kept.
+// capsules are made on request (loaded at once or by LoadAll), paths can be refused or
+// load without their data, and every request, release and sound bank is kept.
 #pragma once
 
 #include <cstdio>
@@ -19,6 +19,7 @@ using NS_ZARN::EneDatFiles;
 struct FakeFile {
   std::string path;
   bool loaded = false;
+  bool empty = false;
 };
 
 class FakeFiles : public EneDatFiles {
@@ -31,7 +32,7 @@ class FakeFiles : public EneDatFiles {
   EneDatFile* Request(Kind, const char* path) override {
     requested.push_back(path);
     if (refused.count(path)) return nullptr;
-    FakeFile* f = new FakeFile{path, loadAtOnce};
+    FakeFile* f = new FakeFile{path, loadAtOnce, empty.count(path) != 0};
     live.insert(f);
     return reinterpret_cast<EneDatFile*>(f);
   }
@@ -42,6 +43,10 @@ class FakeFiles : public EneDatFiles {
     delete f;
   }
   bool IsLoaded(const EneDatFile* file) override { return reinterpret_cast<const FakeFile*>(file)->loaded; }
+  bool IsEmpty(const EneDatFile* file) override {
+    const FakeFile* f = reinterpret_cast<const FakeFile*>(file);
+    return f->loaded && f->empty;
+  }
   void GetAdditionalAnibnd(const EneDatFile* anibnd, char* out, tl_uint32 capacity) override {
     auto it = additional.find(reinterpret_cast<const FakeFile*>(anibnd)->path);
     std::snprintf(out, capacity, "%s", it == additional.end() ? "" : it->second.c_str());
@@ -69,6 +74,7 @@ class FakeFiles : public EneDatFiles {
 
   bool loadAtOnce = false;
   std::set<std::string> refused;
+  std::set<std::string> empty;  // paths that load without their data
   std::map<std::string, std::string> additional;
   std::set<FakeFile*> live;
   std::vector<std::string> requested, released;

@@ -53,7 +53,11 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
   MoveMapStep* visit = nullptr;
   int playFrames = 0;
   EneDat* requested = nullptr;
+  EneDat* missing = nullptr;  // a model the archives have no binders of
   int readyFrames = 0;
+  int playerReadyFrames = 0;
+  tl_float32 placedAt[4] = {};
+  tl_uint32 inViewFlags = 0;
   for (int frame = 1; frame <= 1200; ++frame) {
     ASSERT_TRUE(ZarnSystem::Frame());
     if (!game && (game = TitleInGameStep()) != nullptr) InGameStep::SelectMap(game, 0x0A000000);  // m10_00_00_00
@@ -71,6 +75,15 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
       EneDatManImp* eneDat = ChrResGetLinks().GetEneDatMan();
       ASSERT_NE(nullptr, eneDat) << "the resource start-up made no enemy-data manager";
       requested = eneDat->Request("c2230", -1, -1, -1);
+      missing = eneDat->Request("c2231", -1, -1, -1);
+    }
+    // The player as it came into the world: where it stood on its first resource-ready
+    // frame, and whether the schedule then saw it in the camera's view. (The sample has no
+    // floor collision, so once in the world it falls.)
+    if (WorldChrManImp* chrs = WorldChrManImp::GetInstance(); chrs && chrs->localPlayer &&
+                                                              chrs->localPlayer->IsResourceReady()) {
+      if (++playerReadyFrames == 1) chrs->localPlayer->GetPosition(placedAt);
+      if (playerReadyFrames == 2) inViewFlags = chrs->localPlayer->stateFlags & 0x18;
     }
     if (requested && requested->IsReady() && ++readyFrames == 10) break;
   }
@@ -104,6 +117,15 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
   EXPECT_NE(nullptr, requested->GetCharacterBinder());
   EXPECT_NE(nullptr, requested->GetAnimationBinder());
   EXPECT_NE(nullptr, requested->GetSkeletonLink());
+  // The missing model's binders finished without their data: its enemy data never becomes
+  // ready, so characters of that model would stay out of the world.
+  ASSERT_NE(nullptr, missing);
+  EXPECT_FALSE(missing->IsReady());
+  ASSERT_NE(nullptr, missing->GetCharacterBinder());
+  EXPECT_TRUE(EneDatGetFiles().IsLoaded(missing->GetCharacterBinder()));
+  EXPECT_TRUE(EneDatGetFiles().IsEmpty(missing->GetCharacterBinder()));
+  EXPECT_EQ(nullptr, missing->GetSkeletonLink());
+  ChrResGetLinks().GetEneDatMan()->Release(missing);
   ChrResGetLinks().GetEneDatMan()->Release(requested);
   EXPECT_EQ(nullptr, chrs->slotTables[1]);
   // The local player is player entry 0, at the start position the visit chose, in the
@@ -112,9 +134,18 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
   ASSERT_NE(nullptr, player);
   EXPECT_TRUE(player->IsLocalPlayer());
   EXPECT_EQ(player, chrs->players.GetChr(0));
+  // The player is resource-ready over the player model's enemy data, whose binders came
+  // from the sample archives ("chr:/c0000.chrbnd", "chranibnd:/c0000.anibnd").
+  ASSERT_NE(nullptr, player->res);
+  EXPECT_TRUE(player->IsResourceReady());
+  ASSERT_NE(nullptr, player->res->GetEneDat());
+  EXPECT_TRUE(player->res->GetEneDat()->IsReady());
+  EXPECT_EQ(0, player->res->GetEneDat()->GetModelNumber());
+  EXPECT_NE(nullptr, player->res->GetEneDat()->GetSkeletonLink());
   // The schedule saw the player camera's view volume: the player, followed by the
-  // camera, is visible (bit 3) and inside the frustum (bit 4).
-  EXPECT_EQ(0x18, player->stateFlags & 0x18);
+  // camera, was visible (bit 3) and inside the frustum (bit 4) as it came in.
+  EXPECT_LE(2, playerReadyFrames);
+  EXPECT_EQ(0x18u, inViewFlags);
   GameMan* gameMan = GameMan::GetInstance();
   ASSERT_NE(nullptr, gameMan);
   // The start: the start block's player part without an entity id (the sample layout's
@@ -123,11 +154,9 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
   EXPECT_FLOAT_EQ(0.25f, gameMan->lastStartPos.y);
   EXPECT_FLOAT_EQ(6.0f, gameMan->lastStartPos.z);
   EXPECT_NEAR(0.5235988f, gameMan->lastStartDir.y, 1e-6f);  // the layout's 30 degrees
-  tl_float32 at[4];
-  player->GetPosition(at);
-  EXPECT_FLOAT_EQ(gameMan->lastStartPos.x, at[0]);
-  EXPECT_FLOAT_EQ(gameMan->lastStartPos.y, at[1]);
-  EXPECT_FLOAT_EQ(gameMan->lastStartPos.z, at[2]);
+  EXPECT_FLOAT_EQ(gameMan->lastStartPos.x, placedAt[0]);
+  EXPECT_FLOAT_EQ(gameMan->lastStartPos.y, placedAt[1]);
+  EXPECT_FLOAT_EQ(gameMan->lastStartPos.z, placedAt[2]);
   tl_int32 mapId = 0;
   player->GetMapId(mapId);
   EXPECT_EQ(0x0A000000, mapId);
