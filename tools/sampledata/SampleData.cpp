@@ -128,6 +128,18 @@ std::string SampleBlockLayout(int block) {
   return reswrite::WriteMsb(d);
 }
 
+// An animation binder over a two-bone chain ("BoneA0", "BoneB0") with animation 0, a
+// quarter turn in one second.
+bool TwoBoneAnibnd(std::string& out, std::string* error) {
+  HkxSkeleton skeleton = ChainSkeleton(2);
+  skeleton.bones[0].name = "BoneA0";
+  skeleton.bones[1].name = "BoneB0";
+  AnibndDesc anim;
+  anim.animations = {{0, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 90.0f, 1.0f)))}};
+  anim.skeleton = WriteHkx(SkeletonFile(skeleton));
+  return WriteAnibnd(anim, out, error);
+}
+
 // An object binder: the model of two bones (dummy polygon 192 at 1 m) and a collision
 // of `boxes` boxes for variants 0 and 1; with `animated`, animation 0 over the model's
 // bones for variant 0.
@@ -148,14 +160,8 @@ bool ObjectBinder(const std::u16string& name, int boxes, bool animated, std::str
                                     {dir + name + u".hkx", collision, 300},
                                     {dir + name + u"_1.hkx", collision, 301}};
   if (animated) {
-    HkxSkeleton skeleton = ChainSkeleton(2);
-    skeleton.bones[0].name = "BoneA0";
-    skeleton.bones[1].name = "BoneB0";
-    AnibndDesc anim;
-    anim.animations = {{0, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 90.0f, 1.0f)))}};
-    anim.skeleton = WriteHkx(SkeletonFile(skeleton));
     std::string anibnd;
-    if (!WriteAnibnd(anim, anibnd, error)) return false;
+    if (!TwoBoneAnibnd(anibnd, error)) return false;
     entries.push_back({dir + name + u".anibnd", anibnd, 400});
   }
   std::string file, data;
@@ -175,14 +181,8 @@ bool CharacterBinders(const std::u16string& name, std::string& chrbnd, std::stri
       !InContainer(file, chrbnd, error)) {
     return false;
   }
-  HkxSkeleton skeleton = ChainSkeleton(2);
-  skeleton.bones[0].name = "BoneA0";
-  skeleton.bones[1].name = "BoneB0";
-  AnibndDesc anim;
-  anim.animations = {{0, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 90.0f, 1.0f)))}};
-  anim.skeleton = WriteHkx(SkeletonFile(skeleton));
   std::string bytes;
-  return WriteAnibnd(anim, bytes, error) && InContainer(bytes, anibnd, error);
+  return TwoBoneAnibnd(bytes, error) && InContainer(bytes, anibnd, error);
 }
 
 }  // namespace
