@@ -169,16 +169,18 @@ bool ObjectBinder(const std::u16string& name, int boxes, bool animated, std::str
   return InContainer(file, out, error);
 }
 
-// An enemy's character binder ("chr:/<name>.chrbnd": the model of two bones as entry 200)
-// and animation binder ("chranibnd:/<name>.anibnd": the skeleton over the model's bones
-// and animation 0), both in their containers.
-bool CharacterBinders(const std::u16string& name, std::string& chrbnd, std::string& anibnd, std::string* error) {
+// An enemy's character binder ("chr:/<name>.chrbnd": the model of two bones as entry 200,
+// with `physics` a physics system of one box as entry 300) and animation binder
+// ("chranibnd:/<name>.anibnd": the skeleton over the model's bones and animation 0), both
+// in their containers.
+bool CharacterBinders(const std::u16string& name, bool physics, std::string& chrbnd, std::string& anibnd,
+                      std::string* error) {
   const std::vector<std::uint8_t> model = GWTools::WriteFlver(GWTools::SampleFlver(1, 2));
   const std::u16string dir = u"N:\\FRPG\\data\\Model\\chr\\" + name + u"\\";
+  std::vector<Bnd3Entry> entries = {{dir + name + u".flver", std::string(model.begin(), model.end()), 200}};
+  if (physics) entries.push_back({dir + name + u".hkx", WriteHkx(BoxSystemFile(1)), 300});
   std::string file, data;
-  if (!WriteBnd3({{dir + name + u".flver", std::string(model.begin(), model.end()), 200}}, Bnd3Options(), file, data,
-                 error) ||
-      !InContainer(file, chrbnd, error)) {
+  if (!WriteBnd3(entries, Bnd3Options(), file, data, error) || !InContainer(file, chrbnd, error)) {
     return false;
   }
   std::string bytes;
@@ -194,11 +196,12 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
   files.push_back({1, u"/obj/o1000.objbnd.dcx", binder});
   if (!ObjectBinder(u"o1001", 1, true, binder, error)) return false;
   files.push_back({1, u"/obj/o1001.objbnd.dcx", binder});
-  // The enemy placed in both blocks, and the player model's own binders.
+  // The enemy placed in both blocks (its binder with physics data), and the player model's
+  // own binders.
   for (const char16_t* model : {u"c2230", u"c0000"}) {
     const std::u16string name = model;
     std::string chrbnd, anibnd;
-    if (!CharacterBinders(name, chrbnd, anibnd, error)) return false;
+    if (!CharacterBinders(name, name == u"c2230", chrbnd, anibnd, error)) return false;
     files.push_back({0, u"/chr/" + name + u".chrbnd.dcx", chrbnd});
     files.push_back({0, u"/chr/" + name + u".anibnd.dcx", anibnd});
   }

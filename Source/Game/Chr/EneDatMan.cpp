@@ -82,7 +82,7 @@ EneDat::~EneDat() {
   ReleaseFile(varerezPatch_);
   if (modelNumber_ >= 1 && modelNumber_ <= 9999) gFiles->ReleaseSoundBank(modelNumber_);
   if (skeletonLink_) gFiles->FreeLink(skeletonLink_);
-  if (rigidLink_) gFiles->FreeLink(rigidLink_);
+  if (rigidLink_) gFiles->FreeRigidLink(rigidLink_);
   skeletonLink_ = rigidLink_ = nullptr;
 }
 

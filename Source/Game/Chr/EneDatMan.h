@@ -64,7 +64,7 @@ class EneDatFiles {
   virtual void ReleaseSoundBank(tl_int32 modelNumber) { (void)modelNumber; }
   // Builds the skeleton link and, when the binder holds physics data, the rigid-body link
   // from the animation binder and the model's binder; both answers are owned by the
-  // caller and given back through FreeLink.
+  // caller and given back through FreeLink and FreeRigidLink.
   virtual void BuildLinks(const EneDatFile* anibnd, const EneDatFile* modelBinder, void** skeletonLink,
                           void** rigidLink) {
     (void)anibnd, (void)modelBinder;
@@ -72,6 +72,7 @@ class EneDatFiles {
     *rigidLink = nullptr;
   }
   virtual void FreeLink(void* link) { (void)link; }
+  virtual void FreeRigidLink(void* link) { (void)link; }
 };
 
 // The files the manager uses: null restores the base.

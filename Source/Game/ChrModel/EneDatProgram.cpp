@@ -12,6 +12,7 @@
 #include "Source/Anim/AniSklToMdlMtx.h"
 #include "Source/Game/Chr/ChrRes.h"
 #include "Source/Game/Chr/EneDatMan.h"
+#include "Source/Havok/ZarnPhysSysIns.h"
 #include "Source/Model/Flver/FlverModel.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/File/Kind/BinderFileCaps.h"
@@ -102,7 +103,8 @@ class FileManEneDatFiles : public EneDatFiles {
   void ReleaseSoundBank(tl_int32 modelNumber) override {
     if (ZarnSoundSystem* sound = ZarnSoundSystem::GetInstance()) sound->ReleaseCharacterSoundBank(modelNumber);
   }
-  // The rigid-body link waits for the physics data's bone binding: none is made.
+  // The skeleton link from the animation binder's skeleton and the model's bones; the
+  // rigid-body link from the character binder's physics data and the model's bones.
   void BuildLinks(const EneDatFile* anibnd, const EneDatFile* modelBinder, void** skeletonLink,
                   void** rigidLink) override {
     *skeletonLink = nullptr;
@@ -112,8 +114,10 @@ class FileManEneDatFiles : public EneDatFiles {
     const FlverModel* model = flver ? flver->GetModel() : nullptr;
     const AnibndResCap* res = Animations(anibnd);
     if (model && res) *skeletonLink = AniSklToMdlMtx::Create(res, &model->bones, nullptr);
+    if (model && binder->GetPhysics()) *rigidLink = new PhysRigidToMdlMtx(binder->GetPhysics(), model->bones);
   }
   void FreeLink(void* link) override { AniSklToMdlMtx::Destroy(static_cast<AniSklToMdlMtx*>(link)); }
+  void FreeRigidLink(void* link) override { delete static_cast<PhysRigidToMdlMtx*>(link); }
 
  private:
   static const AnibndResCap* Animations(const EneDatFile* anibnd) {

@@ -12,6 +12,7 @@
 #include "Source/Game/Combat/PlayerCombatLinks.h"
 #include "Source/Model/Draw/ChrAsmModel.h"
 #include "Source/Model/Draw/ZarnModel.h"
+#include "Source/Res/Model/AnibndResCap.h"
 #include "Source/Res/Model/FlverResCap.h"
 
 namespace NS_ZARN {

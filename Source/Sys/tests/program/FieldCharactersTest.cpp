@@ -18,6 +18,7 @@
 #include "Source/Sys/ZarnHeadlessWindow.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Game/Field/WorldRes.h"
+#include "Source/Havok/ZarnPhysSysIns.h"
 #include "Source/Task/FieldFlowHooks.h"
 #include "Source/Task/InGameStep.h"
 #include "Source/Task/MoveMapStep.h"
@@ -109,14 +110,17 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
   ASSERT_NE(nullptr, enemy->entry);
   EXPECT_EQ(WorldChrEntry::kStateNone, enemy->entry->state);
   // Its enemy data, asked for by name, came through the file manager from the sample
-  // archives ("chr:/c2230.chrbnd" with the model, "chranibnd:/c2230.anibnd" with the
-  // skeleton): ready, with its model number and the skeleton-to-model link.
+  // archives ("chr:/c2230.chrbnd" with the model and a physics system of one body,
+  // "chranibnd:/c2230.anibnd" with the skeleton): ready, with its model number, the
+  // skeleton-to-model link and the rigid-body link of its one body.
   ASSERT_NE(nullptr, requested);
   EXPECT_TRUE(requested->IsReady());
   EXPECT_EQ(2230, requested->GetModelNumber());
   EXPECT_NE(nullptr, requested->GetCharacterBinder());
   EXPECT_NE(nullptr, requested->GetAnimationBinder());
   EXPECT_NE(nullptr, requested->GetSkeletonLink());
+  ASSERT_NE(nullptr, requested->GetRigidLink());
+  EXPECT_EQ(1, static_cast<const PhysRigidToMdlMtx*>(requested->GetRigidLink())->bodyCount);
   // The missing model's binders finished without their data: its enemy data never becomes
   // ready, so characters of that model would stay out of the world.
   ASSERT_NE(nullptr, missing);
@@ -125,6 +129,7 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
   EXPECT_TRUE(EneDatGetFiles().IsLoaded(missing->GetCharacterBinder()));
   EXPECT_TRUE(EneDatGetFiles().IsEmpty(missing->GetCharacterBinder()));
   EXPECT_EQ(nullptr, missing->GetSkeletonLink());
+  EXPECT_EQ(nullptr, missing->GetRigidLink());
   ChrResGetLinks().GetEneDatMan()->Release(missing);
   ChrResGetLinks().GetEneDatMan()->Release(requested);
   EXPECT_EQ(nullptr, chrs->slotTables[1]);
