@@ -167,6 +167,7 @@ bool PlayerIns::ReactToFieldHit(const AttackInfo& record, const ChrFieldContact&
   for (int i = 0; i < 4; ++i) hit.point[i] = contact.point[i], hit.normal[i] = contact.normal[i];
   hit.forced = forced;
   hit.behaviorId = record.behaviorId;
+  hit.wearSlot = GetAttackHand();  // the record carries no slot: the attacking hand wears
   return ReactToWallHit(hit);
 }
 
