@@ -321,6 +321,16 @@ class PlayerIns : public ChrIns {
     tl_float32 point[4] = {};
     tl_float32 normal[4] = {0, 1, 0, 0};
     bool forced = false;
+    // What the hit record carries for a bounce: the attack's behaviour (1007 instead of
+    // 1006 for reference kind 0 with byte 28 of 2), the no-wear byte and the slot #117
+    // wears, the three sound words (hit-effect kind, strength index, armour sound), the
+    // material word and the knockback value.
+    tl_int32 behaviorId = -1;
+    tl_uint8 noWear = 0;
+    tl_int32 wearSlot = 0;
+    tl_int32 soundWords[3] = {};
+    tl_int32 material = 0;
+    tl_float32 knockbackValue = 0.0f;
   };
   bool ReactToWallHit(const WallHit& hit);
   // #143 and #144: #142 with the record's hit kind and the contact; category 29 false.

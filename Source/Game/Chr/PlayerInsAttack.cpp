@@ -166,6 +166,8 @@ bool PlayerIns::ReactToFieldHit(const AttackInfo& record, const ChrFieldContact&
   hit.hitKind = record.volumeShape;
   for (int i = 0; i < 4; ++i) hit.point[i] = contact.point[i], hit.normal[i] = contact.normal[i];
   hit.forced = forced;
+  hit.behaviorId = record.behaviorId;
+  hit.wearSlot = GetAttackHand();  // the record carries no slot: the attacking hand wears
   return ReactToWallHit(hit);
 }
 

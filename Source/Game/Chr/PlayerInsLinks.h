@@ -156,10 +156,14 @@ class PlayerInsLinks {
   virtual tl_float32 GetSoulGainRate(const PlayerIns& player) { return (void)player, 1.0f; }
   // The game menu state's two soul counters grow by the amount and the applied change.
   virtual void AddMenuSoulCounters(tl_int32 amount, tl_int32 applied) { (void)amount, (void)applied; }
-  // The bounce of an attack off a wall: the action request, the weapon wear, the sound
-  // and the knockback.
+  // Told of each bounce of an attack off a wall, after its sound.
   virtual void OnWallBounce(PlayerIns& player, const tl_float32 point[4], const tl_float32 normal[4]) {
     (void)player, (void)point, (void)normal;
+  }
+  // The test of a bounce's material word: true with the answer the reaction gives
+  // instead of its knockback; the base answers nothing.
+  virtual bool TestWallMaterial(PlayerIns& player, tl_int32 material, bool& answer) {
+    return (void)player, (void)material, (void)answer, false;
   }
   virtual tl_float32 GetDurabilityFactor(const PlayerIns& player) { return (void)player, 1.0f; }
   // Whether the program's unlimited-load debug switch is on.

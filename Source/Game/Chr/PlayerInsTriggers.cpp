@@ -2,7 +2,11 @@
 // goods use and the wall-hit reaction of its attacks.
 #include <cmath>
 
+#include "Source/Game/Chr/ActionFlags.h"
+#include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Rule/SpecialEffect.h"
@@ -16,6 +20,8 @@ tl_float32 g_wallHitFloorSlope = 35.0f;
 namespace {
 
 constexpr tl_float32 kDegToRad = 0.017453292f;
+// The bounce-off bit of the action state's second flag word.
+constexpr tl_uint32 kWallBounceBit = 1u << 2;
 
 // Trigger bits of the SpEffectParam row's byte 351 on the entries that started this frame.
 bool HasNewTrigger(const SpecialEffect& list, tl_uint32 bit) {
@@ -182,10 +188,14 @@ void PlayerIns::PostAiNotice(tl_int32 kind) {
 
 bool PlayerIns::ReactToWallHit(const WallHit& hit) {
   if (hit.hitKind != 2) return false;
+  ChrCtrl* const control = GetCtrl();
+  ActionFlags* const state = control ? control->GetActionFlags() : nullptr;
+  // A swing already bouncing off, or one whose flags (bits 8, 9) hold it, is only blocked.
+  const bool held = state && ((state->actionFlags2 & kWallBounceBit) != 0 || (state->actionFlags & 0x300u) != 0);
+  tl_float32 position[4];
+  GetPosition(position);
   tl_int32 mode = 1;
-  if (!hit.forced) {
-    tl_float32 position[4];
-    GetPosition(position);
+  if (!hit.forced && !held) {
     tl_float32 front[4];
     GetFrontDirection(front);
     const tl_float32 dx = hit.point[0] - position[0];
@@ -203,7 +213,28 @@ bool PlayerIns::ReactToWallHit(const WallHit& hit) {
   if (mode == 1) return false;
   // A surface flatter than the floor slope is a floor: no bounce.
   if (hit.normal[1] > std::cos(g_wallHitFloorSlope * kDegToRad)) return false;
-  GetPlayerInsLinks().OnWallBounce(*this, hit.point, hit.normal);
+  const BehaviorParamRef behavior(GetBehaviorParamKind(), hit.behaviorId);
+  const bool alternate = behavior.row && behavior.row.U8(9, 0) == 0 && behavior.row.U8(28, 0) == 2;
+  GetChrActionLinks().RequestAnimation(*this, alternate ? 1007 : 1006);
+  if (state) state->actionFlags2 |= kWallBounceBit;
+  damageRatio = 1.0f;
+  if (!hit.noWear) WearWeapon(hit.wearSlot, 1);
+  char sound[16];
+  FormatHitSoundName(sound, sizeof sound - 1,
+                     MakeHitSoundId(hit.soundWords[0], 0, HitStrengthLevel(hit.soundWords[1]), 0, hit.soundWords[2]));
+  GetChrDamageLinks().PlaySound(sound, hit.point);
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  links.OnWallBounce(*this, hit.point, hit.normal);
+  bool answer = false;
+  if (links.TestWallMaterial(*this, hit.material, answer)) return answer;
+  // Pushed back from the wall when the action allows a knockback.
+  tl_float32 away[4] = {position[0] - hit.point[0], 0.0f, position[2] - hit.point[2], 0.0f};
+  const tl_float32 distance = std::sqrt(away[0] * away[0] + away[2] * away[2]);
+  if (distance > 0.1f && control && control->knockbackArmed && control->knockbackDistance > 0.0f) {
+    away[0] /= distance;
+    away[2] /= distance;
+    GetChrDamageLinks().StartKnockback(*this, away, hit.knockbackValue / control->knockbackDistance);
+  }
   return true;
 }
 

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <memory>
 
+#include "Source/Game/Chr/ActionFlags.h"
+#include "Source/Game/Chr/ChrActionLinks.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/DbgMenuChrAsm.h"
@@ -534,32 +538,108 @@ TEST_F(PlayerTest, KillSoulRounding) {
   EXPECT_EQ(links.souls, (std::vector<tl_int32>{2}));
 }
 
+// #142 over the action state: the mode test (forced, bounce-off bit, flag bits 8 and 9,
+// angle, floor), then the bounce: action 1006, the bounce-off bit, the damage ratio, the
+// "z%09d" sound from the record's words, the material answer and the knockback.
 TEST_F(PlayerTest, WallHits) {
+  struct Cues : ChrActionLinks, ChrDamageLinks {
+    void RequestAnimation(ChrIns&, tl_int32 animId) override { requests.push_back(animId); }
+    void PlaySound(const char* name, const tl_float32*) override { sounds.push_back(name); }
+    void StartKnockback(ChrIns&, const tl_float32* d, tl_float32 push) override {
+      pushes.push_back(push);
+      dirZ = d[2];
+    }
+    std::vector<tl_int32> requests;
+    std::vector<std::string> sounds;
+    std::vector<tl_float32> pushes;
+    tl_float32 dirZ = 0.0f;
+  } cues;
+  SetChrActionLinks(&cues);
+  SetChrDamageLinks(&cues);
   PlayerIns* p = MakeLocal();
-  tl_float32 front[4];
+  ChrCtrl* ctrl = p->GetCtrl();
+  ASSERT_NE(ctrl, nullptr);
+  ActionFlags* state = ctrl->GetActionFlags();
+  ASSERT_NE(state, nullptr);
+  tl_float32 at[4], front[4];
+  p->GetPosition(at);
   p->GetFrontDirection(front);
-  PlayerIns::WallHit hit;
-  hit.point[0] = front[0];
-  hit.point[2] = front[2];
-  // A surface tilted 30 degrees from the horizontal is a floor: no bounce.
-  hit.normal[1] = std::cos(30.0f * 0.017453292f);
-  hit.normal[2] = 0.5f;
-  EXPECT_FALSE(p->ReactToWallHit(hit));
-  hit.normal[1] = 0.0f;
-  hit.normal[2] = 1.0f;
-  EXPECT_TRUE(p->ReactToWallHit(hit));
-  EXPECT_EQ(links.bounces, 1);
-  // Behind the player (180 degrees, past the 120-degree limit), forced, or not a wall hit.
-  PlayerIns::WallHit behind = hit;
-  behind.point[0] = -front[0];
-  behind.point[2] = -front[2];
-  EXPECT_FALSE(p->ReactToWallHit(behind));
-  hit.forced = true;
-  EXPECT_FALSE(p->ReactToWallHit(hit));
-  hit.forced = false;
-  hit.hitKind = 1;
-  EXPECT_FALSE(p->ReactToWallHit(hit));
-  EXPECT_EQ(links.bounces, 1);
+  const float floorY = std::cos(30.0f * 0.017453292f);
+  const struct Case {
+    const char* name;
+    tl_int32 hitKind;
+    bool forced;
+    tl_uint32 flags, flags2;
+    float ahead, normalY;
+    bool armed;
+    tl_int32 material;  // 1 answers false, 2 true
+    bool bounced, pushed;
+  } cases[] = {
+      {"wall ahead", 2, false, 0, 0, 1.0f, 0.0f, false, 0, true, false},
+      {"armed knockback", 2, false, 0, 0, 1.0f, 0.0f, true, 0, true, true},
+      {"armed, hit point at the player", 2, false, 0, 0, 0.05f, 0.0f, true, 0, true, false},
+      {"material answers false", 2, false, 0, 0, 1.0f, 0.0f, true, 1, false, false},
+      {"material answers true", 2, false, 0, 0, 1.0f, 0.0f, true, 2, true, false},
+      {"floor tilted 30 degrees", 2, false, 0, 0, 1.0f, floorY, true, 0, false, false},
+      {"wall behind", 2, false, 0, 0, -1.0f, 0.0f, true, 0, false, false},
+      {"forced", 2, true, 0, 0, 1.0f, 0.0f, true, 0, false, false},
+      {"already bouncing off", 2, false, 0, 1u << 2, 1.0f, 0.0f, true, 0, false, false},
+      {"flag bit 8", 2, false, 1u << 8, 0, 1.0f, 0.0f, true, 0, false, false},
+      {"flag bit 9", 2, false, 1u << 9, 0, 1.0f, 0.0f, true, 0, false, false},
+      {"hit kind 1", 1, false, 0, 0, 1.0f, 0.0f, true, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    cues.requests.clear(), cues.sounds.clear(), cues.pushes.clear();
+    links.bounces = 0;
+    links.materialAnswers = {{1, false}, {2, true}};
+    state->actionFlags = c.flags;
+    state->actionFlags2 = c.flags2;
+    ctrl->knockbackArmed = c.armed;
+    ctrl->knockbackDistance = 2.0f;
+    p->damageRatio = 0.0f;
+    PlayerIns::WallHit hit;
+    hit.hitKind = c.hitKind;
+    hit.forced = c.forced;
+    for (int i = 0; i < 3; i += 2) hit.point[i] = at[i] + c.ahead * front[i];
+    hit.normal[1] = c.normalY;
+    hit.normal[2] = c.normalY > 0.0f ? 0.5f : 1.0f;
+    hit.noWear = 1;
+    hit.soundWords[0] = 12, hit.soundWords[1] = 1, hit.soundWords[2] = 5;
+    hit.material = c.material;
+    hit.knockbackValue = 1.0f;
+    const bool reached = c.material != 0;  // the bounce's cues came before the material test
+    const bool bounces = c.bounced || reached;
+    EXPECT_EQ(p->ReactToWallHit(hit), c.bounced) << c.name;
+    EXPECT_EQ(links.bounces, bounces ? 1 : 0) << c.name;
+    EXPECT_EQ(cues.requests, bounces ? std::vector<tl_int32>{1006} : std::vector<tl_int32>{}) << c.name;
+    EXPECT_EQ(cues.sounds, bounces ? std::vector<std::string>{"z012020005"} : std::vector<std::string>{}) << c.name;
+    EXPECT_EQ((state->actionFlags2 & 4u) != 0, bounces || c.flags2 != 0) << c.name;
+    EXPECT_FLOAT_EQ(p->damageRatio, bounces ? 1.0f : 0.0f) << c.name;
+    EXPECT_EQ(cues.pushes, c.pushed ? std::vector<tl_float32>{0.5f} : std::vector<tl_float32>{}) << c.name;
+    if (c.pushed) {
+      EXPECT_NEAR(cues.dirZ, -front[2], 1e-5f) << c.name;
+    }
+  }
+  // Action 1007 for a behaviour of reference kind 0 and byte 28 of 2 only.
+  paramgen::RowBuilder swing, shot, plain;
+  swing.Size(32);
+  swing.At(28).U8(2);
+  shot.Size(32);
+  shot.At(9).U8(1).At(28).U8(2);
+  plain.Size(32);
+  ParamTables::Load(u"BehaviorParam_PC", {{500, swing}, {501, shot}, {502, plain}}, 32);
+  for (const auto& [behaviorId, request] : {std::pair{500, 1007}, {501, 1006}, {502, 1006}, {-1, 1006}}) {
+    cues.requests.clear();
+    state->actionFlags = state->actionFlags2 = 0;
+    PlayerIns::WallHit hit;
+    for (int i = 0; i < 3; i += 2) hit.point[i] = at[i] + front[i];
+    hit.normal[1] = 0.0f;
+    hit.behaviorId = behaviorId;
+    EXPECT_TRUE(p->ReactToWallHit(hit)) << behaviorId;
+    EXPECT_EQ(cues.requests, std::vector<tl_int32>{request}) << behaviorId;
+  }
+  SetChrActionLinks(nullptr);
+  SetChrDamageLinks(nullptr);
 }
 
 TEST_F(PlayerTest, TwoSignTriggersInOneFramePlaceOneSign) {

@@ -243,6 +243,12 @@ class FakePlayerLinks : public PlayerInsLinks {
   void UpdateBasePart(PlayerIns&, bool on, tl_float32 time) override { baseParts.push_back({on, time}); }
   void ShowModels(PlayerIns&, bool asmShown, bool bodyShown) override { shown.push_back({asmShown, bodyShown}); }
   void OnWallBounce(PlayerIns&, const tl_float32*, const tl_float32*) override { ++bounces; }
+  bool TestWallMaterial(PlayerIns&, tl_int32 material, bool& answer) override {
+    const auto it = materialAnswers.find(material);
+    if (it == materialAnswers.end()) return false;
+    answer = it->second;
+    return true;
+  }
   void RaiseLockOnHoldRequest() override { ++lockHolds; }
   int lockHolds = 0;
 
@@ -285,6 +291,7 @@ class FakePlayerLinks : public PlayerInsLinks {
   std::vector<std::pair<bool, tl_float32>> baseParts;
   std::vector<std::pair<bool, bool>> shown;
   tl_int32 bounces = 0;
+  std::map<tl_int32, bool> materialAnswers;
 };
 
 // Little-endian helpers of the tests.
