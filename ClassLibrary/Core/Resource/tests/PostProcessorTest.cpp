@@ -21,6 +21,10 @@ typedef std::vector<tl_uint8> Bytes;
 class CountingTask : public rsdtest::StepOnlyTask {
  public:
   explicit CountingTask(volatile tl_int32* state = nullptr) : watched_(state) {}
+  // Each chunk pushed for the task is held, as a loader holds it; the post-processor's
+  // thread drops it as its last touch of the task, so the task (on the test's stack) stays
+  // until every chunk is dropped.
+  ~CountingTask() override { rsdtest::WaitFor([this] { return GetHeldChunks() == 0; }); }
   bool Step() override {
     states_.push_back(watched_ ? TLInterlockedRead(watched_) : 0);
     TLInterlockedIncrement(&steps_);
@@ -68,6 +72,7 @@ class PostProcessorTest : public ::testing::Test {
     std::memcpy(buffer, bytes, size);
     TransferWorkBufferPool::AddRef(slot);
     PostProcessor::DecompressTask t = {buffer, slot, key, size, destination, destinationSize, &state_, &error_, task};
+    if (task) task->AddHeldChunk();
     post_.PushDecompressTask(t);
     TransferWorkBufferPool::Unref(slot);
     return slot;
@@ -188,6 +193,7 @@ TEST_F(PostProcessorTest, NullCipherChunksLandContiguously) {
                                     i == 0 ? destination.data() : nullptr, i == 0 ? static_cast<tl_uint32>(data.size()) : 0,
                                     0, &state_, u"Null", u"Serial", "k", 1, &error_, &task,
                                     static_cast<tl_uint8>(i == 2)};
+    task.AddHeldChunk();
     post_.PushDecryptTask(t);
     // The push queues the chunk; the post-processor's thread may already have taken it
     // (or, for the last one, finished the file) by the time this thread looks.
