@@ -38,11 +38,22 @@ class HkxResCap;
 namespace {
 
 ResManObserver g_observer = nullptr;
+// The steps of the managers that live above this layer, installed from there: while none
+// is installed the step does nothing and its manager never exists.
+const ResManStepHooks* g_drawParamStep = nullptr;
 const ResManStepHooks* g_eneDatSteps = nullptr;
-
-bool CreateEneDatMan() { return g_eneDatSteps->create(); }
-void DestroyEneDatMan() { g_eneDatSteps->destroy(); }
-bool EneDatManExists() { return g_eneDatSteps && g_eneDatSteps->exists(); }
+template <const ResManStepHooks** Hooks>
+bool CreateInstalled() {
+  return !*Hooks || (*Hooks)->create();
+}
+template <const ResManStepHooks** Hooks>
+void DestroyInstalled() {
+  if (*Hooks) (*Hooks)->destroy();
+}
+template <const ResManStepHooks** Hooks>
+bool InstalledExists() {
+  return *Hooks && (*Hooks)->exists();
+}
 
 // One step of an order: the manager's name, and how it is made or deleted (null: the
 // manager is not part of the program yet, so the step is skipped). exists answers
@@ -78,13 +89,6 @@ bool Exists() {
 }
 
 bool ParamManagersExist() { return ParamMan::GetInstance() != nullptr; }
-
-const ResManStepHooks* g_drawParamStep = nullptr;
-bool CreateDrawParamMan() { return !g_drawParamStep || g_drawParamStep->create(); }
-bool DrawParamManExists() { return g_drawParamStep && g_drawParamStep->exists(); }
-void DestroyDrawParamMan() {
-  if (g_drawParamStep) g_drawParamStep->destroy();
-}
 
 bool CreateMessageManagers() { return MsgMan::Create() && MsgTagManImp::Create(); }
 bool MessageManagersExist() { return MsgMan::GetInstance() || MsgTagManImp::GetInstance(); }
@@ -204,7 +208,7 @@ bool CreateResourceManagers() {
       {"HkxMan", FileKindReceiver<HkxResCap>::GetCreateManager() ? &CreateHkxMan : nullptr, &HkxManExists},
       {"MsbMan", &MsbMan::Create, &Exists<MsbMan>},
       {"MspMan", &MspMan::Create, &Exists<MspMan>},
-      {"DrawParamManImp", &CreateDrawParamMan, &DrawParamManExists},
+      {"DrawParamManImp", &CreateInstalled<&g_drawParamStep>, &InstalledExists<&g_drawParamStep>},
       {"LuaMan", &LuaMan::Create, &Exists<LuaMan>},
       {"QfxMan", &QfxMan::Create, &Exists<QfxMan>},
       {"EnemyBankMan", &EnemyBankMan::Create, &Exists<EnemyBankMan>},
@@ -220,7 +224,7 @@ bool CreateResourceManagers() {
       {"PartsbndMan", &PartsbndMan::Create, &Exists<PartsbndMan>},
       {"RemobndMan", &CreateRemobndMan, &Exists<RemobndMan>},
       {"RumblebndMan", &RumblebndMan::Create, &Exists<RumblebndMan>},
-      {"EneDatManImp", g_eneDatSteps ? &CreateEneDatMan : nullptr, &EneDatManExists},
+      {"EneDatManImp", &CreateInstalled<&g_eneDatSteps>, &InstalledExists<&g_eneDatSteps>},
   };
   static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == 36, "the start-up has 36 steps");
   bool ok = true;
@@ -244,7 +248,7 @@ void DestroyResourceManagers() {
     TLDelete(man);
   };
   const DestroyStep kSteps[] = {
-      {"EneDatManImp", g_eneDatSteps ? &DestroyEneDatMan : nullptr, &EneDatManExists},
+      {"EneDatManImp", &DestroyInstalled<&g_eneDatSteps>, &InstalledExists<&g_eneDatSteps>},
       {"RumblebndMan", &RumblebndMan::Destroy, &Exists<RumblebndMan>},
       {"RemobndMan", &DestroyRemobndMan, &Exists<RemobndMan>},
       {"PartsbndMan", &PartsbndMan::Destroy, &Exists<PartsbndMan>},
@@ -260,7 +264,7 @@ void DestroyResourceManagers() {
       {"EnemyBankMan", &EnemyBankMan::Destroy, &Exists<EnemyBankMan>},
       {"QfxMan", &QfxMan::Destroy, &Exists<QfxMan>},
       {"LuaMan", &LuaMan::Destroy, &Exists<LuaMan>},
-      {"DrawParamManImp", &DestroyDrawParamMan, &DrawParamManExists},
+      {"DrawParamManImp", &DestroyInstalled<&g_drawParamStep>, &InstalledExists<&g_drawParamStep>},
       {"MspMan", &MspMan::Destroy, &Exists<MspMan>},
       {"MsbMan", &MsbMan::Destroy, &Exists<MsbMan>},
       {"HkxMan", &DestroyHkxMan, &HkxManExists},
