@@ -118,8 +118,8 @@ else()
 endif()
 option(GW_UNITY "Unity builds (sources grouped into units)" ${gw_speed_default})
 option(GW_PCH "Shared precompiled headers" ${gw_speed_default})
-set(GW_UNITY_BYTES 40000 CACHE STRING "Source bytes per unity unit of engine, game and tool code")
-set(GW_TEST_UNITY_BYTES 64000 CACHE STRING "Source bytes per unity unit of test programs")
+set(GW_UNITY_BYTES 160000 CACHE STRING "Source bytes per unity unit of engine, game and tool code")
+set(GW_TEST_UNITY_BYTES 256000 CACHE STRING "Source bytes per unity unit of test programs")
 # The ThreadSanitizer tree (scripts/tsan.sh) names the test programs it runs; the others
 # and the fuzz replays are left out of it.
 set(GW_TSAN_TESTS "" CACHE STRING "Test programs of a ThreadSanitizer tree (all when empty)")

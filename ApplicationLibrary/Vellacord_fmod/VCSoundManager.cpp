@@ -37,8 +37,6 @@ IdleRunnable g_idle;
 
 const VCSoundManagerFactory* g_factory = nullptr;
 
-TLSystemProperties& Settings() { return VCRuntime::GetInstance()->GetSettings(); }
-
 tl_int32 PriorityLevelOf(const tl_wchar* name) {
   static const struct {
     const tl_wchar* name;
@@ -58,8 +56,8 @@ VCClock& VCDefaultClock() {
 }
 
 IVCSoundManager::IVCSoundManager(tl_int32 processorCore)
-    : TLThread(static_cast<tl_uint32>(Settings().GetInt(u"VCThreadStackSize", 16384)), "VCMainThread",
-               Settings().GetInt(u"VCThreadTempHeapSize", 0)),
+    : TLThread(static_cast<tl_uint32>(VCRuntime::GetInstance()->GetSettings().GetInt(u"VCThreadStackSize", 16384)), "VCMainThread",
+               VCRuntime::GetInstance()->GetSettings().GetInt(u"VCThreadTempHeapSize", 0)),
       cues_(VCRuntime::GetInstance()->GetGeneralHeap()),
       banks_(VCRuntime::GetInstance()->GetGeneralHeap()),
       rpc_(VCRuntime::GetInstance()->GetGeneralHeap()),
@@ -84,7 +82,7 @@ bool IVCSoundManager::IsSoundDelayEnabled() {
 }
 
 bool IVCSoundManager::ApplySettings() {
-  TLSystemProperties& settings = Settings();
+  TLSystemProperties& settings = VCRuntime::GetInstance()->GetSettings();
   const tl_uint32 size = static_cast<tl_uint32>(settings.GetInt(u"MessageBuffSize", 655360));
   const tl_int32 banks = settings.GetInt(u"BankSetMaxNum", 10);
   const tl_int32 cues = settings.GetInt(u"CueMaxNum", 10);

@@ -111,9 +111,9 @@ TLHG::HGEntity* DirectPointLightEntitySeed::CreateEntity(TLHG::HGSystem* system,
 
 namespace {
 
-using Light = PointLightEntity;
+using LightNode = PointLightEntity;
 
-void Append(Light** head, Light** tail, Light* light) {
+void Append(LightNode** head, LightNode** tail, LightNode* light) {
   light->previous = *tail;
   light->next = nullptr;
   if (*tail) {
@@ -124,7 +124,7 @@ void Append(Light** head, Light** tail, Light* light) {
   *tail = light;
 }
 
-void Unlink(Light** head, Light** tail, Light* light) {
+void Unlink(LightNode** head, LightNode** tail, LightNode* light) {
   if (light->previous) {
     light->previous->next = light->next;
   } else {
@@ -139,15 +139,15 @@ void Unlink(Light** head, Light** tail, Light* light) {
   light->next = nullptr;
 }
 
-bool Holds(const Light* head, const Light* light) {
-  for (const Light* l = head; l; l = l->next) {
+bool Holds(const LightNode* head, const LightNode* light) {
+  for (const LightNode* l = head; l; l = l->next) {
     if (l == light) return true;
   }
   return false;
 }
 
 // Moves list b to the end of list a.
-void Splice(Light** headA, Light** tailA, Light** headB, Light** tailB) {
+void Splice(LightNode** headA, LightNode** tailA, LightNode** headB, LightNode** tailB) {
   if (!*headB) return;
   if (*tailA) {
     (*tailA)->next = *headB;
@@ -166,10 +166,10 @@ PointLightManEntity::PointLightManEntity(TLHG::HGSystem* owner, tl_uint32 handle
 
 PointLightManEntity::~PointLightManEntity() {
   for (Group& g : groups_) {
-    for (Light* list : {g.visibleHead, g.culledHead}) {
+    for (LightNode* list : {g.visibleHead, g.culledHead}) {
       while (list) {
-        Light* next = list->next;
-        list->type = Light::kNoList;
+        LightNode* next = list->next;
+        list->type = LightNode::kNoList;
         list->manager = nullptr;
         list->previous = nullptr;
         list->next = nullptr;
@@ -202,19 +202,19 @@ bool PointLightManEntity::ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandRead
 
 void PointLightManEntity::AddPointLight(tl_uint32 type, tl_uint32 handle) {
   if (type >= kTypes) return;
-  auto* light = dynamic_cast<Light*>(GetOwner()->GetEntityManager()->FindLiveEntity(handle));
-  if (!light || light->type != Light::kNoList) return;
+  auto* light = dynamic_cast<LightNode*>(GetOwner()->GetEntityManager()->FindLiveEntity(handle));
+  if (!light || light->type != LightNode::kNoList) return;
   light->type = static_cast<tl_uint8>(type);
   light->manager = this;
   Append(&groups_[type].visibleHead, &groups_[type].visibleTail, light);
 }
 
 void PointLightManEntity::RemovePointLight(tl_uint32 handle) {
-  auto* light = dynamic_cast<Light*>(GetOwner()->GetEntityManager()->FindLiveEntity(handle));
+  auto* light = dynamic_cast<LightNode*>(GetOwner()->GetEntityManager()->FindLiveEntity(handle));
   if (light && light->manager == this) Remove(light);
 }
 
-void PointLightManEntity::Remove(Light* light) {
+void PointLightManEntity::Remove(LightNode* light) {
   if (light->type >= kTypes) return;
   Group& g = groups_[light->type];
   if (Holds(g.visibleHead, light)) {
@@ -222,7 +222,7 @@ void PointLightManEntity::Remove(Light* light) {
   } else if (Holds(g.culledHead, light)) {
     Unlink(&g.culledHead, &g.culledTail, light);
   }
-  light->type = Light::kNoList;
+  light->type = LightNode::kNoList;
   light->manager = nullptr;
 }
 
@@ -239,13 +239,13 @@ void PointLightManEntity::CullPointLights(tl_uint32 cameraHandle, tl_uint32 type
   const Mtx44& world = camera->GetWorldMatrix();
   const Vec4 eye = {world.m[3][0], world.m[3][1], world.m[3][2], 0.0f};
   const Frustum& frustum = camera->GetWorldFrustum().GetPlanes();
-  std::multimap<tl_float32, Light*> sorted;
+  std::multimap<tl_float32, LightNode*> sorted;
   for (Group& g : groups_) {
-    Light* list = g.visibleHead;
+    LightNode* list = g.visibleHead;
     g.visibleHead = nullptr;
     g.visibleTail = nullptr;
     while (list) {
-      Light* next = list->next;
+      LightNode* next = list->next;
       list->previous = nullptr;
       list->next = nullptr;
       list->GetBounds(&list->boxMin, &list->boxMax);
@@ -272,7 +272,7 @@ tl_int32 PointLightManEntity::PickLights(const Vec4& lo, const Vec4& hi, tl_uint
   tl_int32 count = 0;
   for (tl_uint32 t = 0; t < kTypes; ++t) {
     if (!(typeMask >> t & 1u)) continue;
-    for (const Light* l = groups_[t].visibleHead; l; l = l->next) {
+    for (const LightNode* l = groups_[t].visibleHead; l; l = l->next) {
       if (l->boxMax.x >= lo.x && hi.x >= l->boxMin.x && l->boxMax.y >= lo.y && hi.y >= l->boxMin.y &&
           l->boxMax.z >= lo.z && hi.z >= l->boxMin.z) {
         out[count++] = l->GetHandle();

@@ -1,3 +1,5 @@
+// Not in a unity build: its constant-slot names are the ones the constant tables of the
+// other sources use for their blocks.
 #include "Source/Shader/ShaderContext.h"
 
 #include <atomic>

@@ -3,12 +3,12 @@
 namespace NS_ZARN {
 
 namespace {
-const DamageManHooks* g_hooks = nullptr;
+const DamageManHooks* g_damageManHooks = nullptr;
 const BulletManHooks* g_bulletHooks = nullptr;
 }  // namespace
 
-void SetDamageManHooks(const DamageManHooks* hooks) { g_hooks = hooks; }
-const DamageManHooks* GetDamageManHooks() { return g_hooks; }
+void SetDamageManHooks(const DamageManHooks* hooks) { g_damageManHooks = hooks; }
+const DamageManHooks* GetDamageManHooks() { return g_damageManHooks; }
 void SetBulletManHooks(const BulletManHooks* hooks) { g_bulletHooks = hooks; }
 const BulletManHooks* GetBulletManHooks() { return g_bulletHooks; }
 

@@ -3,10 +3,10 @@
 namespace NS_ZARN {
 
 namespace {
-const MapItemHooks* g_hooks = nullptr;
+const MapItemHooks* g_mapItemHooks = nullptr;
 }  // namespace
 
-void SetMapItemHooks(const MapItemHooks* hooks) { g_hooks = hooks; }
-const MapItemHooks* GetMapItemHooks() { return g_hooks; }
+void SetMapItemHooks(const MapItemHooks* hooks) { g_mapItemHooks = hooks; }
+const MapItemHooks* GetMapItemHooks() { return g_mapItemHooks; }
 
 }  // namespace NS_ZARN

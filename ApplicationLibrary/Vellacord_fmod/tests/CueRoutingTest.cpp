@@ -37,7 +37,7 @@ const char kProject[] =
     "event g/mapped\nproperty StopDistance float 100\nproperty MultichannelID int 3\n"
     "event g/knob\nproperty StopDistance float 100\nparameter p 0 10\nparameter q 0 10\n";
 
-const char kMixers[] =
+const char kRoutedMixers[] =
     "mixer 1 proj/bus/one\nmixer 2 proj/bus/two\n"
     "group 1\nroute 0\nitem 0 0 1\ngroup 2\nroute 0\nitem 0 0 1\n";
 
@@ -47,7 +47,7 @@ class CueRoutingTest : public FmodCueTest {
     VCFmodSoundManager& m = Start();
     EXPECT_TRUE(Load(m, kProject));
     Pump(m);
-    const std::vector<uint8_t> mix = MixImage(kMixers);
+    const std::vector<uint8_t> mix = MixImage(kRoutedMixers);
     EXPECT_TRUE(m.ApplyMixerSetting(HeapImage(mix), static_cast<tl_uint32>(mix.size())));
     return m;
   }

@@ -18,7 +18,7 @@ namespace NS_ZARN {
 
 namespace {
 ChrActionLinks g_defaultActionLinks;
-ChrActionLinks* g_actionLinks = nullptr;
+ChrActionLinks* g_chrActionLinks = nullptr;
 
 void PutU32(tl_uint8* p, tl_uint32 v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<tl_uint8>(v >> (8 * i));
@@ -34,8 +34,8 @@ tl_int32 MagicUseCharge(const SpecialEffect* list) {
 }
 }  // namespace
 
-ChrActionLinks& GetChrActionLinks() { return g_actionLinks ? *g_actionLinks : g_defaultActionLinks; }
-void SetChrActionLinks(ChrActionLinks* links) { g_actionLinks = links; }
+ChrActionLinks& GetChrActionLinks() { return g_chrActionLinks ? *g_chrActionLinks : g_defaultActionLinks; }
+void SetChrActionLinks(ChrActionLinks* links) { g_chrActionLinks = links; }
 
 tl_uint64 ChrActionLinks::GetDateTimeMs() {
   return TLDateTime::GetLocalNow().GetTicks() / static_cast<tl_uint64>(TLDateTime::TicksPerMillisecond);

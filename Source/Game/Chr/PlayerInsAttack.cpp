@@ -1,3 +1,4 @@
+// Not in a unity build: its attack-row offsets are the enemy attack source's names.
 // The player's answers to the attack builders and the damage steps: the attack values,
 // numbers, rate and factors of an attack the damage manager builds, the stamina cost, the
 // defence and weapon factors, the guard's two-hand value, the head protector's bytes and

@@ -1,3 +1,4 @@
+// Not in a unity build: its weapon-row lookup has the equipment source's name.
 // The player's equipment-derived calculations: what each query hands to the rules, and
 // the statistics the write-back puts into the game data's display block.
 #include "Source/Game/Chr/PlayerInsRules.h"

@@ -1,3 +1,4 @@
+// Not in a unity build: its packet float helpers have the player packets' names.
 #include "Source/Game/Chr/ThrowMan.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Not in a unity build: its vector helpers overload names other combat sources define.
 #include <algorithm>
 #include <cmath>
 #include <new>

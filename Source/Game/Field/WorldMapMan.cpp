@@ -1,3 +1,4 @@
+// Not in a unity build: its part-row offsets are the hit manager's names.
 #include "Source/Game/Field/WorldMapMan.h"
 
 #include <algorithm>

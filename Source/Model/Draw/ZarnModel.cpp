@@ -1,3 +1,4 @@
+// Not in a unity build: its blend time has the assembled model's name.
 #include "Source/Model/Draw/ZarnModel.h"
 
 #include <cstring>

@@ -4,6 +4,7 @@
 
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "ClassLibrary/Extended/Network/Source/Common/SockAddress.h"
 #include "ClassLibrary/Extended/Network/Source/TLNetworkService.h"
 #include "ClassLibrary/Extended/Network/Source/TLSocketFactories.h"
 
@@ -78,14 +79,6 @@ bool OpenBuffer(TLIO::TLStreamBuffer& buffer, tl_uint32 size) {
   buffer.growable = false;
   buffer.read = buffer.write = buffer.end = 0;
   return true;
-}
-
-sockaddr_in MakeAddress(tl_uint32 address, tl_uint16 port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(address);
-  a.sin_port = htons(port);
-  return a;
 }
 
 }  // namespace

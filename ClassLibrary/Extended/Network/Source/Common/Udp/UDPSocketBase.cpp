@@ -5,19 +5,12 @@
 
 #include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Extended/Network/Source/Common/SockAddress.h"
 #include "ClassLibrary/Extended/Network/Source/TLNetworkService.h"
 
 namespace TLNWD {
 
 namespace {
-
-sockaddr_in MakeAddress(tl_uint32 address, tl_uint16 port) {
-  sockaddr_in result{};
-  result.sin_family = AF_INET;
-  result.sin_port = htons(port);
-  result.sin_addr.s_addr = htonl(address);
-  return result;
-}
 
 // Holds one reference to a stream for a scope.
 template <class Stream>
