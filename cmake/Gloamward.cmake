@@ -92,8 +92,10 @@ endfunction()
 # Every library and program compiles its sources in unity units (several sources in one
 # compiler run), over a precompiled header shared by all code of the same flag set. A
 # target's units are filled in source order up to a byte budget (GW_UNITY_BYTES for engine,
-# middleware, game and tool code, GW_TEST_UNITY_BYTES for test programs), so a unit stays a
-# few seconds however large the module grows.
+# middleware, game and tool code, GW_TEST_UNITY_BYTES for test programs), so a unit stays
+# bounded however large the module grows. Every unit compiles again the standard-library,
+# GoogleTest and engine inline functions its sources use (at -O0 most of a test unit's
+# time), so the budgets are large: fewer units cost less in all.
 #
 # A source that cannot share a unit is taken out: one whose anonymous-namespace names or
 # static functions another source of the module also defines, one that leaves a macro or a
