@@ -162,7 +162,10 @@ void Win32ReplaceProfileSection(Win32ProfileText* text, const std::u16string& se
                                 const std::vector<std::u16string>& lines) {
   const long header = Win32FindProfileSection(*text, section);
   if (header < 0) {
-    text->lines.push_back(u"[" + Trim(section) + u"]");
+    std::u16string line(1, u'[');
+    line += Trim(section);
+    line += u']';
+    text->lines.push_back(std::move(line));
     text->lines.insert(text->lines.end(), lines.begin(), lines.end());
     return;
   }

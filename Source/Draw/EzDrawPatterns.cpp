@@ -10,9 +10,11 @@ namespace NS_ZARN {
 // ---- recording
 
 void EzDrawCommandBuffer::AddVectors(Executor executor, const Vec4* vectors, tl_int32 count) {
-  tl_size sizes[10], alignments[10];
-  tl_uint8* at[10];
-  for (tl_int32 i = 0; i < count; ++i) sizes[i] = 16, alignments[i] = 16;
+  enum : tl_int32 { kMaxVectors = 10 };
+  if (count < 0 || count > kMaxVectors) return;
+  tl_size sizes[kMaxVectors], alignments[kMaxVectors];
+  tl_uint8* at[kMaxVectors];
+  for (tl_int32 i = 0; i < kMaxVectors; ++i) sizes[i] = 16, alignments[i] = 16;
   if (!Place(executor, sizes, alignments, count, at)) return;
   for (tl_int32 i = 0; i < count; ++i) std::memcpy(at[i], &vectors[i], 16);
 }

@@ -119,9 +119,8 @@ std::uint32_t LightImageWriter::OffsetOf(Target target) const { return Resolve(P
 
 std::vector<std::uint8_t> LightImageWriter::Write(bool littleEndian) const {
   const Layout layout = Place();
-  std::vector<std::uint8_t> out;
   const char* magic = littleEndian ? "qVSL" : "QVSL";
-  out.insert(out.end(), magic, magic + 4);
+  std::vector<std::uint8_t> out(magic, magic + 4);
   const std::uint32_t typeCount = static_cast<std::uint32_t>(types_.size());
   Emit(out, header_.revision, 4, littleEndian);
   Emit(out, header_.dataVersion, 4, littleEndian);

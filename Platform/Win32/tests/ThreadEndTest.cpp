@@ -26,6 +26,8 @@ struct LateCleanup {
 };
 
 TEST(Win32ThreadEnd, ThreadStateStaysUsableAfterTheLayersCleanUp) {
+  // Counts this run's clean-up only (the test may run repeatedly in one process).
+  g_lateResults = 0;
   g_index = TlsAlloc();
   g_mutex = CreateMutexW(nullptr, FALSE, nullptr);
   std::thread([] {

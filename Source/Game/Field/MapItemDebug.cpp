@@ -327,8 +327,9 @@ std::u16string ItemLotSim::LotIdLabel() const {
   std::u16string text = kLotIdPrefix;
   for (tl_int32 i = 0; i < kDigits; ++i) {
     const tl_wchar digit = static_cast<tl_wchar>(u'0' + digits_[i]);
-    if (i == cursor_) text += u"[" + std::u16string(1, digit) + u"]";
-    else text += digit;
+    if (i == cursor_) text += u'[';
+    text += digit;
+    if (i == cursor_) text += u']';
   }
   return text + u"】";
 }
@@ -347,15 +348,16 @@ std::u16string ItemLotSim::EntryLabel(tl_int32 row, tl_int32 entry) const {
   const ItemLotCandidate& c = rows_[row].entries[entry];
   const tl_int32 hits = rows_[row].hits[entry];
   const tl_int32 rate = drawsDone_ > 0 ? static_cast<tl_int32>(static_cast<tl_int64>(hits) * 10000 / drawsDone_) : 0;
-  std::u16string name;
+  // The fixed names are passed as they stand; only an item's name is made.
+  std::u16string itemName;
+  const char16_t* name = u"?不明?";
   if (c.category == -1) {
     name = u"はずれ";
   } else if (c.category == 0 || c.category == 0x10000000 || c.category == 0x20000000 || c.category == 0x40000000) {
-    name = ItemDebugName(static_cast<tl_int32>(PackItemId(c.category, c.itemId)));
-  } else {
-    name = u"?不明?";
+    itemName = ItemDebugName(static_cast<tl_int32>(PackItemId(c.category, c.itemId)));
+    name = itemName.c_str();
   }
-  return FormatW(u" %d>%3d.%02d％(%5d) <%6d:%sx%d", entry, rate / 100, rate % 100, hits, c.itemId, name.c_str(),
+  return FormatW(u" %d>%3d.%02d％(%5d) <%6d:%sx%d", entry, rate / 100, rate % 100, hits, c.itemId, name,
                  static_cast<tl_int32>(c.count));
 }
 

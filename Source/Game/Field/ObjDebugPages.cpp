@@ -418,7 +418,12 @@ const char16_t* ReportUserForMap(tl_int32 mapId) {
 }
 
 std::u16string FormatReportTag(tl_int32 key, const std::u16string& value) {
-  return u"[" + std::u16string(ReportTagKeyName(key)) + u"=" + value + u"]";
+  std::u16string tag(1, u'[');
+  tag += ReportTagKeyName(key);
+  tag += u'=';
+  tag += value;
+  tag += u']';
+  return tag;
 }
 
 std::u16string ReportMapTag(tl_int32 mapId) { return FormatReportTag(8, MapNameOf(static_cast<tl_uint32>(mapId))); }

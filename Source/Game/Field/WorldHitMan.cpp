@@ -290,7 +290,12 @@ bool HitRes::GetPath(std::u16string* out) const {
     model += suffix;
   }
   std::u16string path = u"hkxbnd:/" + map + u"/";
-  path += IsLow() ? u"l" + Widen(model.substr(1)) : Widen(model);
+  if (IsLow()) {
+    path += u'l';
+    path += Widen(model.substr(1));
+  } else {
+    path += Widen(model);
+  }
   path += u".hkx";
   *out = path;
   return true;

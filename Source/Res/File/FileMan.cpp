@@ -236,6 +236,14 @@ void FileMan::DrainQueues() {
         if (head->state_ != FileCap::kLoaded && head->state_ != FileCap::kWaiting) break;
         queue->PopHead();
         DetachAllLinks(head);
+        if (head->GetRefCount() > 0 || head->GetHoldCount() > 0) {
+          // Still referenced: its holder keeps it, without a request and out of the
+          // queues; the holder's last release deletes it like any capsule outside a
+          // queue (its name stays in the table until then).
+          head->flags_ &= static_cast<tl_uint8>(~FileCap::kFlagReleaseRequested);
+          head->state_ = FileCap::kWaiting;
+          continue;
+        }
         if (head->GetName()) manager->table_.Remove(head);
         TLDelete(head);
       }

@@ -126,8 +126,11 @@ class FileMan {
   // Drains every queue (DrainQueues), then deletes the queues and the manager.
   static void Shutdown();
   // Until every queue is empty: takes the load events, marks every queued capsule
-  // released, abandons its request and deletes what can be popped; sleeps 1 ms while a
-  // running request has not answered yet.
+  // released, abandons its request and pops what can be popped; sleeps 1 ms while a
+  // running request has not answered yet. A popped capsule that was released is deleted;
+  // one still referenced is left to its holders (Waiting, in no queue, its links
+  // detached): their last release deletes it. Capsules referenced when the manager goes
+  // are not deleted (as every resource manager leaves them).
   void DrainQueues();
   // The engine resource manager's set-up as the manager calls it; tests replace it to
   // see the refusal. Null restores the engine's.

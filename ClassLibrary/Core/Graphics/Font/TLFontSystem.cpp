@@ -202,7 +202,9 @@ std::vector<tl_uint8> MakeUnknownLetterPack() {
   pack[16 + 9] = 0;  // 2D
   pack[16 + 10] = 1;
   Put32(pack, 16 + 12, static_cast<tl_uint32>(pack.size()));
-  pack.insert(pack.end(), kName, kName + sizeof kName);
+  const tl_size nameAt = pack.size();
+  pack.resize(nameAt + sizeof kName);
+  std::memcpy(pack.data() + nameAt, kName, sizeof kName);
   pack.resize((pack.size() + 15) & ~tl_size{15}, 0);
   Put32(pack, 16, static_cast<tl_uint32>(pack.size()));
   Put32(pack, 16 + 4, static_cast<tl_uint32>(dds.size()));

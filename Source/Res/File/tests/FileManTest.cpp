@@ -430,28 +430,61 @@ TEST_F(FileManTest, TheSaveDataCapsuleKeepsItsOwnCopy) {
   man_->ReleaseFileCap(solo);
 }
 
-TEST_F(FileManTest, ShutdownDrainsQueuedWorkAndWaitsForAnAbandonedRequest) {
-  int deaths = 0;
+TEST_F(FileManTest, TheDrainDeletesReleasedCapsulesAndLeavesHeldOnesToTheirHolders) {
+  int released = 0;
+  int held = 0;
   FileCapWaitLink link;
-  CountingCap* loading = Register(u"q:/loading", 0, &link, &deaths);
-  CountingCap* loaded = Register(u"q:/loaded", 4, nullptr, &deaths);
+  CountingCap* loading = Register(u"q:/loading", 0, &link, &held);
+  CountingCap* loaded = Register(u"q:/loaded", 4, nullptr, &held);
+  CountingCap* dropped = Register(u"q:/dropped", 2, nullptr, &released);
   man_->Update();
   port_.Deliver(loaded, "l");
-  CountingCap* waiting = Register(u"q:/waiting", 1, nullptr, &deaths);
+  CountingCap* waiting = Register(u"q:/waiting", 1, nullptr, &held);
   ASSERT_EQ(FileCap::kWaiting, waiting->GetState());
   ASSERT_EQ(FileCap::kLoading, loading->GetState());
-  // The pipeline answers the abandoned request only later: the drain must wait for it.
-  // The fixture's tear-down posts it; here it is posted ahead to end the test's drain.
+  man_->ReleaseFileCap(dropped);
+  // The pipeline answers the abandoned requests only later: the drain must wait for them.
+  // The fixture's tear-down would post them; here they are posted ahead to end the drain.
   port_.Post(loading, -256);
-  // The spine's drain leaves the manager in place, without the capsules it deleted.
+  port_.Post(dropped, -256);
+  // The spine's drain leaves the manager in place.
   man_->DrainQueues();
-  EXPECT_EQ(3, deaths);
-  EXPECT_TRUE(link.IsFree());
-  EXPECT_EQ(nullptr, man_->FindFileCap(u"q:/loading"));
-  EXPECT_EQ(nullptr, man_->FindFileCap(u"q:/waiting"));
   for (tl_int32 q = 0; q < FileMan::kQueueCount; ++q) EXPECT_TRUE(man_->GetQueue(q)->IsEmpty()) << q;
+  EXPECT_EQ(1, released);
+  EXPECT_TRUE(link.IsFree());
+  // What the holders still reference stays theirs: no request, in no queue, still named.
+  EXPECT_EQ(0, held);
+  const std::size_t requests = port_.requests.size();
+  man_->Update();
+  EXPECT_EQ(requests, port_.requests.size());
+  for (CountingCap* cap : {loading, loaded, waiting}) {
+    EXPECT_EQ(cap, man_->FindFileCap(cap->GetName()));
+    EXPECT_EQ(FileCap::kWaiting, cap->GetState());
+    EXPECT_FALSE(cap->IsInQueue());
+    EXPECT_FALSE(cap->IsReleaseRequested());
+    EXPECT_FALSE(cap->GetHandle().IsValid());
+  }
+  // The holders' last releases delete them.
+  for (CountingCap* cap : {loading, loaded, waiting}) man_->ReleaseFileCap(cap);
+  EXPECT_EQ(3, held);
+  EXPECT_EQ(nullptr, man_->FindFileCap(u"q:/loaded"));
+}
+
+TEST_F(FileManTest, ACapsuleStillHeldWhenTheManagerShutsDownOutlivesIt) {
+  int deaths = 0;
+  CountingCap* cap = Register(u"q:/kept", 0, nullptr, &deaths);
+  man_->Update();
+  ASSERT_EQ(FileCap::kLoading, cap->GetState());
+  port_.Post(cap, -256);
   FileMan::Shutdown();
   man_ = nullptr;
+  // The holder's pointer still leads to its capsule.
+  EXPECT_EQ(0, deaths);
+  EXPECT_EQ(1, cap->GetRefCount());
+  EXPECT_EQ(FileCap::kWaiting, cap->GetState());
+  // With no manager left to release into, the holder frees what it kept.
+  TLDelete(cap);
+  EXPECT_EQ(1, deaths);
 }
 
 TEST_F(FileManTest, AQueueIndexBeyondTheFiveQueuesIsTheDefaultQueue) {
