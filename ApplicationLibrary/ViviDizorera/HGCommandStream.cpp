@@ -9,12 +9,6 @@
 
 namespace TLHG {
 
-namespace {
-// Header room that must stay free below the payload: this packet's header and
-// target words and the end packet's two words.
-constexpr tl_size kHeaderReserve = 16;
-}  // namespace
-
 void HGCommandStreamPosition::Reset(void* block, tl_uint32 bytes) {
   base = static_cast<tl_uint8*>(block);
   size = bytes;
@@ -32,52 +26,14 @@ void HGCommandWriter::Overflow() const {
           "HG command buffer overflow: the frame's commands do not fit in the %u-byte command buffer.", size);
 }
 
-void* HGCommandWriter::Reserve(tl_size bytes, tl_size alignment) {
-  tl_uint8* p = HGAlignUp(cursor, alignment);
-  tl_uint8* end = HGAlignUp(p + bytes, 4);
-  const tl_uint8* limit = reinterpret_cast<const tl_uint8*>(header) + 4;
-  if (end > limit || static_cast<tl_size>(limit - end) < kHeaderReserve) Overflow();
-  cursor = p + bytes;
-  return p;
-}
-
 void HGCommandWriter::PutBytes(const void* data, tl_uint32 bytes) {
   void* p = Reserve(bytes, 4);
   if (bytes) std::memcpy(p, data, bytes);
 }
 
-void HGCommandWriter::EndPacket() {
-  cursor = HGAlignUp(cursor, 4);
-  const tl_uint8* limit = reinterpret_cast<const tl_uint8*>(header) + 4;
-  if (cursor > limit || static_cast<tl_size>(limit - cursor) < kHeaderReserve) Overflow();
-  const tl_uint32 words = static_cast<tl_uint32>((cursor - packetStart + 3) >> 2);
-  *header-- = (words << 17) | code;
-  if (!(code & kHGSameTargetFlag)) *header-- = target;
-  packetStart = cursor;
-  code = 0;
-}
-
 void HGCommandWriter::WriteEndPacket() {
   *header-- = 0;
   *header-- = 0;
-}
-
-void* HGCommandWriter::AllocCreateSeed(tl_uint32 handle, tl_size bytes, tl_size alignment) {
-  BeginPacket(kHGCmdCreate, handle);
-  PutU32(static_cast<tl_uint32>(alignment));
-  void* slot = Reserve(bytes, alignment);
-  EndPacket();
-  return slot;
-}
-
-void HGCommandWriter::AddRefEntity(HGCommandWriter* writer, tl_uint32 handle) {
-  writer->BeginPacket(kHGCmdAddRef, handle);
-  writer->EndPacket();
-}
-
-void HGCommandWriter::ReleaseEntity(HGCommandWriter* writer, tl_uint32 handle) {
-  writer->BeginPacket(kHGCmdRelease, handle);
-  writer->EndPacket();
 }
 
 void HGCommandWriter::ClearDrawPlan(HGCommandWriter* writer, tl_uint32 handle) {
@@ -108,15 +64,6 @@ void HGCommandWriter::PushCmd8074(HGCommandWriter* writer, tl_uint32 handle) {
   writer->EndPacket();
 }
 
-bool HGCommandReader::NextPacket() {
-  const tl_uint32 word = *header--;
-  code = word & 0xFFFFu;
-  cursor = packetStart;
-  packetStart += static_cast<tl_size>(word >> 17) * 4;
-  if (!(word & kHGSameTargetFlag)) target = *header--;
-  return code != kHGCmdEnd;
-}
-
 HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager, HGCommandReader* reader) {
   HGStreamCounts counts;
   HGEntity* current = nullptr;
@@ -131,13 +78,20 @@ HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager
       HGEntitySeed* seed = reinterpret_cast<HGEntitySeed*>(reader->cursor);
       current = seed->CreateEntity(system, handle);
       manager->SetEntity(handle, current);
+      // A handle that addresses no slot files nothing: nothing could reach the entity, and
+      // its commands find none.
+      if (manager->GetEntity(handle) != current) {
+        current->Release();
+        current = nullptr;
+      }
       currentHandle = handle;
       looked = true;
       continue;
     }
     ++counts.commands;
     if (!looked || handle != currentHandle) {
-      current = manager->FindLiveEntity(handle);
+      current = manager->GetEntity(handle);
+      if (current && current->GetHandle() != handle) current = nullptr;
       currentHandle = handle;
       looked = true;
     }
@@ -145,10 +99,9 @@ HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager
       TLTrace("HG: command %u for entity %08x skipped: no live entity under this handle", reader->code, handle);
       continue;
     }
-    const tl_uint32 index = handle & kHGHandleIndexMask;
     current->DispatchCommand(reader->code, reader);
     // An entity that released its last reference is gone: later packets for it are skipped.
-    if (manager->GetSlotWord(index) != reinterpret_cast<tl_uint64>(current)) current = nullptr;
+    if (manager->GetEntity(handle) != current) current = nullptr;
   }
   return counts;
 }
