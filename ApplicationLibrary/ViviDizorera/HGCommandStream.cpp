@@ -69,9 +69,22 @@ HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager
   HGEntity* current = nullptr;
   tl_uint32 currentHandle = 0;
   bool looked = false;
-  while (reader->NextPacket()) {
-    const tl_uint32 handle = reader->target;
-    if (reader->code == kHGCmdCreate) {
+  // The reader's steps of NextPacket, with the header cursor and the target kept here:
+  // handlers read only the payload (cursor, packet start and code are stored for them),
+  // and the record gets the rest back at the end.
+  tl_uint32* header = reader->header;
+  tl_uint32 handle = reader->target;
+  tl_uint8* packetStart = reader->packetStart;
+  for (;;) {
+    const tl_uint32 word = *header--;
+    const tl_uint32 code = word & 0xFFFFu;
+    if (!(word & kHGSameTargetFlag)) handle = *header--;
+    reader->cursor = packetStart;
+    packetStart += static_cast<tl_size>(word >> 17) * 4;
+    reader->packetStart = packetStart;
+    reader->code = code;
+    if (code == kHGCmdEnd) break;
+    if (code == kHGCmdCreate) {
       ++counts.creates;
       const tl_uint32 alignment = reader->ReadU32();
       reader->Align(alignment == 16 ? 16 : 8);
@@ -96,13 +109,16 @@ HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager
       looked = true;
     }
     if (!current) {
-      TLTrace("HG: command %u for entity %08x skipped: no live entity under this handle", reader->code, handle);
+      TLTrace("HG: command %u for entity %08x skipped: no live entity under this handle", code, handle);
       continue;
     }
-    current->DispatchCommand(reader->code, reader);
+    current->DispatchCommand(code, reader);
     // An entity that released its last reference is gone: later packets for it are skipped.
-    if (manager->GetEntity(handle) != current) current = nullptr;
+    // (The handle of an entity reached here addresses a slot.)
+    if (manager->GetSlotWord(handle & kHGHandleIndexMask) != reinterpret_cast<tl_uint64>(current)) current = nullptr;
   }
+  reader->header = header;
+  reader->target = handle;
   return counts;
 }
 
