@@ -198,8 +198,8 @@ class HGCommandWriter : public HGCommandStreamPosition {
   // Whether a packet whose payload ends at the (4-aligned) end still leaves room for its
   // header and target words and the end packet's two words.
   bool Room(const tl_uint8* end) const {
-    const tl_uint8* limit = reinterpret_cast<const tl_uint8*>(header) + 4;
-    return end <= limit && static_cast<tl_size>(limit - end) >= kHeaderReserve;
+    // end + reserve <= header word + 4, as addresses (no pointer below the block).
+    return reinterpret_cast<tl_size>(end) + kClosingRoom - 4 <= reinterpret_cast<tl_size>(header);
   }
   // The header (and target word) of the packet whose payload ends at the cursor, after
   // the room was checked.
@@ -224,7 +224,7 @@ class HGCommandWriter : public HGCommandStreamPosition {
   }
   // Header room that must stay free below the payload: this packet's header and target
   // words and the end packet's two words.
-  static constexpr tl_size kHeaderReserve = 16;
+  static constexpr tl_size kClosingRoom = 16;
   [[noreturn, gnu::cold]] void Overflow() const;
 };
 
