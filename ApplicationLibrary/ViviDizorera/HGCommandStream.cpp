@@ -73,6 +73,16 @@ HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager
   // handlers read only the payload (cursor, packet start and code are stored for them),
   // and the record gets the rest back at the end.
   tl_uint32* header = reader->header;
+  const tl_uint64* slots = manager->GetSlotWords();
+  const tl_uint32 capacity = manager->GetCapacity();
+  // The entity filed under a handle (null for none, a failed creation, a free or reserved
+  // slot, a handle that addresses no slot), as HGEntityManager::GetEntity gives it.
+  auto filed = [slots, capacity](tl_uint32 h) -> HGEntity* {
+    const tl_uint32 index = h & kHGHandleIndexMask;
+    if (!(h & kHGHandleBit) || index >= capacity) return nullptr;
+    const tl_uint64 word = __atomic_load_n(&slots[index], __ATOMIC_ACQUIRE);
+    return word & 3u ? nullptr : reinterpret_cast<HGEntity*>(word);
+  };
   tl_uint32 handle = reader->target;
   tl_uint8* packetStart = reader->packetStart;
   for (;;) {
@@ -93,7 +103,7 @@ HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager
       manager->SetEntity(handle, current);
       // A handle that addresses no slot files nothing: nothing could reach the entity, and
       // its commands find none.
-      if (manager->GetEntity(handle) != current) {
+      if (filed(handle) != current) {
         current->Release();
         current = nullptr;
       }
@@ -103,7 +113,7 @@ HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager
     }
     ++counts.commands;
     if (!looked || handle != currentHandle) {
-      current = manager->GetEntity(handle);
+      current = filed(handle);
       if (current && current->GetHandle() != handle) current = nullptr;
       currentHandle = handle;
       looked = true;
@@ -115,7 +125,8 @@ HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager
     current->DispatchCommand(code, reader);
     // An entity that released its last reference is gone: later packets for it are skipped.
     // (The handle of an entity reached here addresses a slot.)
-    if (manager->GetSlotWord(handle & kHGHandleIndexMask) != reinterpret_cast<tl_uint64>(current)) current = nullptr;
+    const tl_uint64 slot = __atomic_load_n(&slots[handle & kHGHandleIndexMask], __ATOMIC_ACQUIRE);
+    if (slot != reinterpret_cast<tl_uint64>(current)) current = nullptr;
   }
   reader->header = header;
   reader->target = handle;

@@ -118,6 +118,9 @@ class HGEntityManager {
   // The raw slot word of an index (for checks); any thread.
   tl_uint64 GetSlotWord(tl_uint32 index) const { return __atomic_load_n(&slots_[index], __ATOMIC_ACQUIRE); }
   tl_uint32 GetCapacity() const { return capacity_; }
+  // The slot words (capacity of them), fixed for the manager's life: the stream reader
+  // keeps the array at hand instead of asking for each packet. Read them atomically.
+  const tl_uint64* GetSlotWords() const { return slots_; }
   // Exact while no other thread reserves or frees.
   tl_uint32 GetHandedOutCount() const;
   HGSystem* GetSystem() const { return system_; }
