@@ -202,9 +202,8 @@ class HGCommandWriter : public HGCommandStreamPosition {
     return reinterpret_cast<tl_size>(end) + kClosingRoom - 4 <= reinterpret_cast<tl_size>(header);
   }
   // The header (and target word) of the packet whose payload ends at the cursor, after
-  // the room was checked.
-  // Members are read before the stores into the buffer, which the compiler must assume
-  // may reach them.
+  // the room was checked. Members are read before the stores into the buffer, which the
+  // compiler must assume may reach them.
   void CloseHeader() {
     tl_uint8* end = cursor;
     tl_uint32* at = header;

@@ -177,10 +177,12 @@ class HGEntityManager {
   const void* owner_;  // the owning thread's mark, set once at construction
   std::atomic<bool> ownerIn_{false};
   std::atomic<bool> claimed_{false};
-  // Frees by other threads: depth << 32 | the last freed index; each index names the
-  // one freed before it in next_.
-  std::atomic<tl_uint64> inbox_{kEmptyInbox};
   tl_uint32* next_;
+  // Frees by other threads: depth << 32 | the last freed index; each index names the
+  // one freed before it in next_. On a line of its own: the freeing thread's exchanges
+  // leave the owner's members where they are.
+  alignas(64) std::atomic<tl_uint64> inbox_{kEmptyInbox};
+  char inboxLine_[64 - sizeof(std::atomic<tl_uint64>)] = {};
 };
 
 }  // namespace TLHG
