@@ -101,10 +101,11 @@ void HGEntityManager::DrainInbox() {
   tl_uint32 index = static_cast<tl_uint32>(head);
   tl_uint32 top = top_.load(std::memory_order_relaxed);
   // Every index in the list was handed out from the stack, so the top is at least its
-  // depth; a list deeper (handles freed twice) is dropped, not written below the stack.
-  if (depth > top) return;
-  top -= depth;
-  for (tl_uint32 i = 0; i < depth; ++i) {
+  // depth; of a list deeper (handles freed twice) only the newest entries fit, and
+  // nothing is written below the stack.
+  const tl_uint32 count = depth < top ? depth : top;
+  top -= count;
+  for (tl_uint32 i = 0; i < count; ++i) {
     stack_[top + i] = index;
     index = __atomic_load_n(&next_[index], __ATOMIC_RELAXED);
   }
@@ -113,7 +114,8 @@ void HGEntityManager::DrainInbox() {
 
 tl_uint32 HGEntityManager::GetHandedOutCount() const {
   const tl_uint32 waiting = static_cast<tl_uint32>(inbox_.load(std::memory_order_acquire) >> 32);
-  return top_.load(std::memory_order_acquire) - waiting;
+  const tl_uint32 top = top_.load(std::memory_order_acquire);
+  return waiting < top ? top - waiting : 0;  // (more waiting only after a handle was freed twice)
 }
 
 HGEntity* HGEntityManager::FindLiveEntity(tl_uint32 handle) const {

@@ -32,6 +32,17 @@ TEST(HGEntityManager, AFreedIndexComesBackFirstWithTheNextGeneration) {
   EXPECT_EQ(0x80000002u, manager.AllocHandle());
 }
 
+TEST(HGEntityManager, AHandleFreedTwiceIsPutBackOnce) {
+  HGEntityManager manager(2, nullptr, TLGetRuntimeHeap());
+  const tl_uint32 h = manager.AllocHandle();
+  manager.FreeHandle(h);
+  manager.FreeHandle(h);  // nothing is written below the stack
+  EXPECT_EQ(0u, manager.GetHandedOutCount());
+  EXPECT_EQ(0x81000000u, manager.AllocHandle());
+  EXPECT_EQ(0x80000001u, manager.AllocHandle());
+  EXPECT_EQ(2u, manager.GetHandedOutCount());
+}
+
 TEST(HGEntityManager, OneHundredTwentyEightFreesBringASlotBackToGenerationZero) {
   HGEntityManager manager(4, nullptr, TLGetRuntimeHeap());
   tl_uint32 handle = manager.AllocHandle();
