@@ -9,12 +9,6 @@
 
 namespace TLHG {
 
-namespace {
-// Header room that must stay free below the payload: this packet's header and
-// target words and the end packet's two words.
-constexpr tl_size kHeaderReserve = 16;
-}  // namespace
-
 void HGCommandStreamPosition::Reset(void* block, tl_uint32 bytes) {
   base = static_cast<tl_uint8*>(block);
   size = bytes;
@@ -32,52 +26,14 @@ void HGCommandWriter::Overflow() const {
           "HG command buffer overflow: the frame's commands do not fit in the %u-byte command buffer.", size);
 }
 
-void* HGCommandWriter::Reserve(tl_size bytes, tl_size alignment) {
-  tl_uint8* p = HGAlignUp(cursor, alignment);
-  tl_uint8* end = HGAlignUp(p + bytes, 4);
-  const tl_uint8* limit = reinterpret_cast<const tl_uint8*>(header) + 4;
-  if (end > limit || static_cast<tl_size>(limit - end) < kHeaderReserve) Overflow();
-  cursor = p + bytes;
-  return p;
-}
-
 void HGCommandWriter::PutBytes(const void* data, tl_uint32 bytes) {
   void* p = Reserve(bytes, 4);
   if (bytes) std::memcpy(p, data, bytes);
 }
 
-void HGCommandWriter::EndPacket() {
-  cursor = HGAlignUp(cursor, 4);
-  const tl_uint8* limit = reinterpret_cast<const tl_uint8*>(header) + 4;
-  if (cursor > limit || static_cast<tl_size>(limit - cursor) < kHeaderReserve) Overflow();
-  const tl_uint32 words = static_cast<tl_uint32>((cursor - packetStart + 3) >> 2);
-  *header-- = (words << 17) | code;
-  if (!(code & kHGSameTargetFlag)) *header-- = target;
-  packetStart = cursor;
-  code = 0;
-}
-
 void HGCommandWriter::WriteEndPacket() {
   *header-- = 0;
   *header-- = 0;
-}
-
-void* HGCommandWriter::AllocCreateSeed(tl_uint32 handle, tl_size bytes, tl_size alignment) {
-  BeginPacket(kHGCmdCreate, handle);
-  PutU32(static_cast<tl_uint32>(alignment));
-  void* slot = Reserve(bytes, alignment);
-  EndPacket();
-  return slot;
-}
-
-void HGCommandWriter::AddRefEntity(HGCommandWriter* writer, tl_uint32 handle) {
-  writer->BeginPacket(kHGCmdAddRef, handle);
-  writer->EndPacket();
-}
-
-void HGCommandWriter::ReleaseEntity(HGCommandWriter* writer, tl_uint32 handle) {
-  writer->BeginPacket(kHGCmdRelease, handle);
-  writer->EndPacket();
 }
 
 void HGCommandWriter::ClearDrawPlan(HGCommandWriter* writer, tl_uint32 handle) {
@@ -108,48 +64,72 @@ void HGCommandWriter::PushCmd8074(HGCommandWriter* writer, tl_uint32 handle) {
   writer->EndPacket();
 }
 
-bool HGCommandReader::NextPacket() {
-  const tl_uint32 word = *header--;
-  code = word & 0xFFFFu;
-  cursor = packetStart;
-  packetStart += static_cast<tl_size>(word >> 17) * 4;
-  if (!(word & kHGSameTargetFlag)) target = *header--;
-  return code != kHGCmdEnd;
-}
-
 HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager, HGCommandReader* reader) {
   HGStreamCounts counts;
   HGEntity* current = nullptr;
   tl_uint32 currentHandle = 0;
   bool looked = false;
-  while (reader->NextPacket()) {
-    const tl_uint32 handle = reader->target;
-    if (reader->code == kHGCmdCreate) {
+  // The reader's steps of NextPacket, with the header cursor and the target kept here:
+  // handlers read only the payload (cursor, packet start and code are stored for them),
+  // and the record gets the rest back at the end.
+  tl_uint32* header = reader->header;
+  const tl_uint64* slots = manager->GetSlotWords();
+  const tl_uint32 capacity = manager->GetCapacity();
+  // The entity filed under a handle (null for none, a failed creation, a free or reserved
+  // slot, a handle that addresses no slot), as HGEntityManager::GetEntity gives it.
+  auto filed = [slots, capacity](tl_uint32 h) -> HGEntity* {
+    const tl_uint32 index = h & kHGHandleIndexMask;
+    if (!(h & kHGHandleBit) || index >= capacity) return nullptr;
+    const tl_uint64 word = __atomic_load_n(&slots[index], __ATOMIC_ACQUIRE);
+    return word & 3u ? nullptr : reinterpret_cast<HGEntity*>(word);
+  };
+  tl_uint32 handle = reader->target;
+  tl_uint8* packetStart = reader->packetStart;
+  for (;;) {
+    const tl_uint32 word = *header--;
+    const tl_uint32 code = word & 0xFFFFu;
+    if (!(word & kHGSameTargetFlag)) handle = *header--;
+    reader->cursor = packetStart;
+    packetStart += static_cast<tl_size>(word >> 17) * 4;
+    reader->packetStart = packetStart;
+    reader->code = code;
+    if (code == kHGCmdEnd) break;
+    if (code == kHGCmdCreate) {
       ++counts.creates;
       const tl_uint32 alignment = reader->ReadU32();
       reader->Align(alignment == 16 ? 16 : 8);
       HGEntitySeed* seed = reinterpret_cast<HGEntitySeed*>(reader->cursor);
       current = seed->CreateEntity(system, handle);
       manager->SetEntity(handle, current);
+      // A handle that addresses no slot files nothing: nothing could reach the entity, and
+      // its commands find none.
+      if (filed(handle) != current) {
+        current->Release();
+        current = nullptr;
+      }
       currentHandle = handle;
       looked = true;
       continue;
     }
     ++counts.commands;
     if (!looked || handle != currentHandle) {
-      current = manager->FindLiveEntity(handle);
+      current = filed(handle);
+      if (current && current->GetHandle() != handle) current = nullptr;
       currentHandle = handle;
       looked = true;
     }
     if (!current) {
-      TLTrace("HG: command %u for entity %08x skipped: no live entity under this handle", reader->code, handle);
+      TLTrace("HG: command %u for entity %08x skipped: no live entity under this handle", code, handle);
       continue;
     }
-    const tl_uint32 index = handle & kHGHandleIndexMask;
-    current->DispatchCommand(reader->code, reader);
+    current->DispatchCommand(code, reader);
     // An entity that released its last reference is gone: later packets for it are skipped.
-    if (manager->GetSlotWord(index) != reinterpret_cast<tl_uint64>(current)) current = nullptr;
+    // (The handle of an entity reached here addresses a slot.)
+    const tl_uint64 slot = __atomic_load_n(&slots[handle & kHGHandleIndexMask], __ATOMIC_ACQUIRE);
+    if (slot != reinterpret_cast<tl_uint64>(current)) current = nullptr;
   }
+  reader->header = header;
+  reader->target = handle;
   return counts;
 }
 

@@ -75,13 +75,22 @@ class HGCommandWriter : public HGCommandStreamPosition {
     target = handle;
   }
   // Closes the packet: its header (and target word) go below the previous ones.
-  void EndPacket();
+  void EndPacket() {
+    cursor = HGAlignUp(cursor, 4);
+    if (!Room(cursor)) Overflow();
+    CloseHeader();
+  }
   // Closes the stream (header word 0, target word 0).
   void WriteEndPacket();
 
   // Room for a field of that size at that alignment in the current packet. A packet
   // that would reach the header words stops the program with a clear message.
-  void* Reserve(tl_size bytes, tl_size alignment);
+  void* Reserve(tl_size bytes, tl_size alignment) {
+    tl_uint8* p = HGAlignUp(cursor, alignment);
+    if (!Room(HGAlignUp(p + bytes, 4))) Overflow();
+    cursor = p + bytes;
+    return p;
+  }
   void PutU8(tl_uint8 value) { *static_cast<tl_uint8*>(Reserve(1, 1)) = value; }
   void PutU16(tl_uint16 value) { *static_cast<tl_uint16*>(Reserve(2, 2)) = value; }
   void PutU32(tl_uint32 value) { *static_cast<tl_uint32*>(Reserve(4, 4)) = value; }
@@ -92,7 +101,18 @@ class HGCommandWriter : public HGCommandStreamPosition {
 
   // A create packet for the handle with a seed slot of that size and alignment (8 or
   // 16); returns the slot, in which the caller builds the seed.
-  void* AllocCreateSeed(tl_uint32 handle, tl_size bytes, tl_size alignment);
+  void* AllocCreateSeed(tl_uint32 handle, tl_size bytes, tl_size alignment) {
+    BeginPacket(kHGCmdCreate, handle);
+    // The alignment word, then the slot: the packet's one check covers both.
+    tl_uint8* word = HGAlignUp(cursor, 4);
+    tl_uint8* slot = HGAlignUp(word + 4, alignment);
+    tl_uint8* end = HGAlignUp(slot + bytes, 4);
+    if (!Room(end)) Overflow();
+    cursor = end;
+    CloseHeader();
+    *reinterpret_cast<tl_uint32*>(word) = static_cast<tl_uint32>(alignment);
+    return slot;
+  }
   template <class Seed, class... Args>
   Seed* CreateSeed(tl_uint32 handle, Args&&... args) {
     constexpr tl_size a = alignof(Seed) > 8 ? 16 : 8;
@@ -123,9 +143,9 @@ class HGCommandWriter : public HGCommandStreamPosition {
   }
 
   // Code 15: one more reference on the entity.
-  static void AddRefEntity(HGCommandWriter* writer, tl_uint32 handle);
+  static void AddRefEntity(HGCommandWriter* writer, tl_uint32 handle) { writer->EmptyPacket(kHGCmdAddRef, handle); }
   // Code 16: one reference of the entity is released.
-  static void ReleaseEntity(HGCommandWriter* writer, tl_uint32 handle);
+  static void ReleaseEntity(HGCommandWriter* writer, tl_uint32 handle) { writer->EmptyPacket(kHGCmdRelease, handle); }
   // Code 20: the draw plan drops its recorded commands.
   static void ClearDrawPlan(HGCommandWriter* writer, tl_uint32 handle);
   // Draw-plan commands (kind 22) to the draw-plan entity `plan` (HGDrawPlanWriters.cpp).
@@ -175,7 +195,36 @@ class HGCommandWriter : public HGCommandStreamPosition {
     const tl_size bytes = (size32 + 4 + alignment - 1) & ~(alignment - 1);
     return AllocCreateSeed(handle, bytes, alignment);
   }
-  [[noreturn]] void Overflow() const;
+  // Whether a packet whose payload ends at the (4-aligned) end still leaves room for its
+  // header and target words and the end packet's two words.
+  bool Room(const tl_uint8* end) const {
+    // end + reserve <= header word + 4, as addresses (no pointer below the block).
+    return reinterpret_cast<tl_size>(end) + kClosingRoom - 4 <= reinterpret_cast<tl_size>(header);
+  }
+  // The header (and target word) of the packet whose payload ends at the cursor, after
+  // the room was checked. Members are read before the stores into the buffer, which the
+  // compiler must assume may reach them.
+  void CloseHeader() {
+    tl_uint8* end = cursor;
+    tl_uint32* at = header;
+    const tl_uint32 packetCode = code;
+    const tl_uint32 handle = target;
+    const tl_uint32 words = static_cast<tl_uint32>((end - packetStart + 3) >> 2);
+    const bool withTarget = !(packetCode & kHGSameTargetFlag);
+    header = at - (withTarget ? 2 : 1);
+    packetStart = end;
+    code = 0;
+    at[0] = (words << 17) | packetCode;
+    if (withTarget) at[-1] = handle;
+  }
+  void EmptyPacket(tl_uint32 code, tl_uint32 handle) {
+    BeginPacket(code, handle);
+    EndPacket();
+  }
+  // Header room that must stay free below the payload: this packet's header and target
+  // words and the end packet's two words.
+  static constexpr tl_size kClosingRoom = 16;
+  [[noreturn, gnu::cold]] void Overflow() const;
 };
 
 // Game code reaches the writer under this name too.
@@ -185,7 +234,14 @@ class HGCommandReader : public HGCommandStreamPosition {
  public:
   // Reads the next packet's header (and target word): code, payload cursor and the
   // next packet start. False at the end packet.
-  bool NextPacket();
+  bool NextPacket() {
+    const tl_uint32 word = *header--;
+    code = word & 0xFFFFu;
+    cursor = packetStart;
+    packetStart += static_cast<tl_size>(word >> 17) * 4;
+    if (!(word & kHGSameTargetFlag)) target = *header--;
+    return code != kHGCmdEnd;
+  }
 
   void Align(tl_size alignment) { cursor = HGAlignUp(cursor, alignment); }
   tl_uint8 ReadU8() { return *cursor++; }

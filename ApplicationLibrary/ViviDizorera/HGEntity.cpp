@@ -112,7 +112,12 @@ void HGEntity::Release() {
   owner->GetEntityManager()->FreeHandle(handle_);
   void* block = dynamic_cast<void*>(this);
   this->~HGEntity();
-  HGFreeEntityMemory(owner, block);
+  // HGFreeEntityMemory, in place.
+  if (HGEntityPool* pool = owner->GetEntityPool()) {
+    pool->Free(block);
+  } else {
+    TLDeallocateToHeap(block, owner->GetHeap());
+  }
 }
 
 HGEntity* HGEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {

@@ -1,115 +1,122 @@
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
 
+#include <thread>
+
 #include "ApplicationLibrary/ViviDizorera/HGEntity.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "Platform/Win32/Win32Sync.h"
 
 namespace TLHG {
 
 namespace {
 constexpr tl_uint64 kFreeBit = 1;
-constexpr tl_uint64 kReservedBit = 2;
 
-// Slot words are written by the game thread (reserve, free) and the graphics thread
-// (the entity), and read by both: every access is atomic, stores release what they
-// publish and loads acquire it.
-tl_uint64 LoadSlot(const tl_uint64* slot) { return __atomic_load_n(slot, __ATOMIC_ACQUIRE); }
-void StoreSlot(tl_uint64* slot, tl_uint64 word) { __atomic_store_n(slot, word, __ATOMIC_RELEASE); }
-
-// The free stack's top word: the change count in the upper half, the top index below.
-tl_uint32 TopIndex(tl_uint64 head) { return static_cast<tl_uint32>(head); }
-tl_uint64 NextHead(tl_uint64 head, tl_uint32 index) { return ((head >> 32) + 1) << 32 | index; }
-// A stack entry: the depth from it down (itself included), the free index below it.
-tl_uint64 StackEntry(tl_uint32 depth, tl_uint32 below) { return static_cast<tl_uint64>(depth) << 32 | below; }
-tl_uint32 DepthOf(tl_uint64 entry) { return static_cast<tl_uint32>(entry >> 32); }
+void WaitWhile(const std::atomic<bool>& flag) {
+  for (int spins = 0; flag.load(std::memory_order_acquire); ++spins) {
+    if (spins < 64) {
+      __builtin_ia32_pause();
+    } else {
+      std::this_thread::yield();
+    }
+  }
+}
 }  // namespace
 
 HGEntityManager::HGEntityManager(tl_uint32 capacity, HGSystem* system, TLKR::TLAllocator* heap)
-    : system_(system), capacity_(capacity), heap_(heap) {
+    : system_(system), capacity_(capacity), heap_(heap), owner_(ThreadMark()) {
   slots_ = static_cast<tl_uint64*>(TLAllocate(sizeof(tl_uint64) * capacity, 128, heap));
-  stack_ = static_cast<tl_uint64*>(TLAllocate(sizeof(tl_uint64) * capacity, 128, heap));
+  stack_ = static_cast<tl_uint32*>(TLAllocate(sizeof(tl_uint32) * capacity, 128, heap));
+  next_ = static_cast<tl_uint32*>(TLAllocate(sizeof(tl_uint32) * capacity, 128, heap));
   if (!IsValid()) {
     TLDeallocateToHeap(slots_, heap);
     TLDeallocateToHeap(stack_, heap);
+    TLDeallocateToHeap(next_, heap);
     slots_ = nullptr;
     stack_ = nullptr;
+    next_ = nullptr;
     capacity_ = 0;
     return;
   }
   for (tl_uint32 i = 0; i < capacity; ++i) {
-    StoreSlot(&slots_[i], kFreeBit);
-    __atomic_store_n(&stack_[i], StackEntry(capacity - i, i + 1), __ATOMIC_RELAXED);
+    StoreSlot(i, kFreeBit);
+    stack_[i] = i;
   }
-  __atomic_store_n(&head_, 0, __ATOMIC_RELEASE);
+  top_.store(0, std::memory_order_release);
 }
 
 HGEntityManager::~HGEntityManager() {
   TLDeallocateToHeap(slots_, heap_);
   TLDeallocateToHeap(stack_, heap_);
+  TLDeallocateToHeap(next_, heap_);
 }
 
-tl_uint32 HGEntityManager::AllocHandle() {
-  tl_uint64 head = __atomic_load_n(&head_, __ATOMIC_ACQUIRE);
-  tl_uint32 index;
-  for (;;) {
-    index = TopIndex(head);
-    if (index >= capacity_) {
-      TLPanic("ApplicationLibrary\\ViviDizorera\\Source\\HGEntityManager", 167,
-              "The maximum number of Entity was exceeded. Please increase the number of management by "
-              "HGSystemConfig::SetEntityManageNum() or decrease a simultaneous number of use.");
-    }
-    // The entry may be stale when another thread takes the index first; the change count
-    // then makes the exchange fail and the loop reads again.
-    const tl_uint32 below = static_cast<tl_uint32>(__atomic_load_n(&stack_[index], __ATOMIC_RELAXED));
-    if (__atomic_compare_exchange_n(&head_, &head, NextHead(head, below), true, __ATOMIC_ACQUIRE,
-                                     __ATOMIC_ACQUIRE)) {
-      break;
-    }
+void HGEntityManager::Claim() {
+  mutex_.Lock(-1);
+#if !GW_HG_SHARED_STACK_ONLY
+  claimed_.store(true, std::memory_order_relaxed);
+  // Every thread passes a full barrier: the owner either sees the claim before it uses
+  // the stack, or its flag is seen here.
+  FlushProcessWriteBuffers();
+  WaitWhile(ownerIn_);
+#endif
+}
+
+void HGEntityManager::Unclaim() {
+#if !GW_HG_SHARED_STACK_ONLY
+  claimed_.store(false, std::memory_order_release);
+#endif
+  mutex_.Unlock();
+}
+
+tl_uint32 HGEntityManager::AllocHandleShared() {
+  Claim();
+  if (inbox_.load(std::memory_order_acquire) != kEmptyInbox) DrainInbox();
+  const tl_uint32 top = top_.load(std::memory_order_relaxed);
+  if (top >= capacity_) {
+    Unclaim();
+    TLPanic("ApplicationLibrary\\ViviDizorera\\Source\\HGEntityManager", 167,
+            "The maximum number of Entity was exceeded. Please increase the number of management by "
+            "HGSystemConfig::SetEntityManageNum() or decrease a simultaneous number of use.");
   }
-  // The index is off the stack: this thread alone touches its slot until it is freed.
-  const tl_uint64 word = LoadSlot(&slots_[index]);
-  if (!(word & kFreeBit)) return 0;
-  StoreSlot(&slots_[index], word ^ (kFreeBit | kReservedBit));
-  return kHGHandleBit | (static_cast<tl_uint32>(word) & 0xFF000000u) | (index & kHGHandleIndexMask);
+  const tl_uint32 handle = Reserve(stack_[top]);
+  top_.store(top + 1, std::memory_order_relaxed);
+  Unclaim();
+  return handle;
 }
 
-void HGEntityManager::FreeHandle(tl_uint32 handle) {
-  const tl_uint32 index = handle & kHGHandleIndexMask;
-  if (!(handle & kHGHandleBit) || index >= capacity_) return;
-  // The index is not on the stack yet, so no other thread touches the slot.
-  StoreSlot(&slots_[index], ((handle + 0x01000000u) & kHGHandleGenerationMask) | kFreeBit);
-  // The entry below is read while it is on the stack, where nobody writes it; when it
-  // left and came back in between, the change count makes the exchange fail.
-  tl_uint64 head = __atomic_load_n(&head_, __ATOMIC_ACQUIRE);
+void HGEntityManager::PostFree(tl_uint32 index) {
+  tl_uint64 head = inbox_.load(std::memory_order_relaxed);
+  tl_uint64 next;
   do {
-    const tl_uint32 below = TopIndex(head);
-    const tl_uint32 depth = below < capacity_ ? DepthOf(__atomic_load_n(&stack_[below], __ATOMIC_RELAXED)) : 0;
-    __atomic_store_n(&stack_[index], StackEntry(depth + 1, below), __ATOMIC_RELAXED);
-  } while (!__atomic_compare_exchange_n(&head_, &head, NextHead(head, index), true, __ATOMIC_ACQ_REL,
-                                        __ATOMIC_ACQUIRE));
+    // The entry is this thread's until the exchange publishes it.
+    __atomic_store_n(&next_[index], static_cast<tl_uint32>(head), __ATOMIC_RELAXED);
+    next = ((head >> 32) + 1) << 32 | index;
+  } while (!inbox_.compare_exchange_weak(head, next, std::memory_order_release, std::memory_order_relaxed));
+}
+
+void HGEntityManager::DrainInbox() {
+  const tl_uint64 head = inbox_.exchange(kEmptyInbox, std::memory_order_acquire);
+  const tl_uint32 depth = static_cast<tl_uint32>(head >> 32);
+  tl_uint32 index = static_cast<tl_uint32>(head);
+  tl_uint32 top = top_.load(std::memory_order_relaxed);
+  // Every index in the list was handed out from the stack, so the top is at least its
+  // depth; of a list deeper (handles freed twice) only the newest entries fit, and
+  // nothing is written below the stack.
+  const tl_uint32 count = depth < top ? depth : top;
+  top -= count;
+  for (tl_uint32 i = 0; i < count; ++i) {
+    stack_[top + i] = index;
+    index = __atomic_load_n(&next_[index], __ATOMIC_RELAXED);
+  }
+  top_.store(top, std::memory_order_relaxed);
 }
 
 tl_uint32 HGEntityManager::GetHandedOutCount() const {
-  const tl_uint32 top = TopIndex(__atomic_load_n(&head_, __ATOMIC_ACQUIRE));
-  if (top >= capacity_) return capacity_;
-  return capacity_ - DepthOf(__atomic_load_n(&stack_[top], __ATOMIC_RELAXED));
+  const tl_uint32 waiting = static_cast<tl_uint32>(inbox_.load(std::memory_order_acquire) >> 32);
+  const tl_uint32 top = top_.load(std::memory_order_acquire);
+  return waiting < top ? top - waiting : 0;  // (more waiting only after a handle was freed twice)
 }
-
-void HGEntityManager::SetEntity(tl_uint32 handle, HGEntity* entity) {
-  const tl_uint32 index = handle & kHGHandleIndexMask;
-  if (!(handle & kHGHandleBit) || index >= capacity_) return;
-  StoreSlot(&slots_[index], reinterpret_cast<tl_uint64>(entity));
-}
-
-HGEntity* HGEntityManager::GetEntity(tl_uint32 handle) const {
-  const tl_uint32 index = handle & kHGHandleIndexMask;
-  if (!(handle & kHGHandleBit) || index >= capacity_) return nullptr;
-  const tl_uint64 word = LoadSlot(&slots_[index]);
-  if (word & (kFreeBit | kReservedBit)) return nullptr;
-  return reinterpret_cast<HGEntity*>(word);
-}
-
-tl_uint64 HGEntityManager::GetSlotWord(tl_uint32 index) const { return LoadSlot(&slots_[index]); }
 
 HGEntity* HGEntityManager::FindLiveEntity(tl_uint32 handle) const {
   HGEntity* entity = GetEntity(handle);

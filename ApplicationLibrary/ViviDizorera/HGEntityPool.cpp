@@ -11,7 +11,7 @@ namespace {
 std::uintptr_t Address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 }  // namespace
 
-void* HGEntityPool::Allocate(tl_size size, tl_size alignment) {
+void* HGEntityPool::AllocateSlow(tl_size size, tl_size alignment) {
   if (alignment < kClassStep) alignment = kClassStep;
   if (size > kLargestPooled || alignment > kClassStep) return TLAllocate(size, alignment, heap_);
   const tl_uint32 sizeClass = size == 0 ? 0 : static_cast<tl_uint32>((size - 1) / kClassStep);
@@ -24,18 +24,8 @@ void* HGEntityPool::Allocate(tl_size size, tl_size alignment) {
   return block;
 }
 
-void HGEntityPool::Free(void* block) {
-  if (!block) return;
-  const Chunk* chunk = FindChunk(block);
-  if (!chunk) {
-    TLDeallocateToHeap(block, heap_);
-    return;
-  }
-  FreeBlock* freed = static_cast<FreeBlock*>(block);
-  freed->next = free_[chunk->sizeClass];
-  free_[chunk->sizeClass] = freed;
-  ++freeCount_[chunk->sizeClass];
-  --live_;
+void HGEntityPool::FreeToHeap(void* block) {
+  if (block) TLDeallocateToHeap(block, heap_);
 }
 
 const HGEntityPool::Chunk* HGEntityPool::FindChunk(const void* block) const {
@@ -63,6 +53,7 @@ bool HGEntityPool::AddChunk(tl_uint32 sizeClass) {
     if (chunkCount_) std::memcpy(grown, chunks_, sizeof(Chunk) * chunkCount_);
     TLDeallocateToHeap(chunks_, heap_);
     chunks_ = grown;
+    lastFreed_ = nullptr;
     chunkCapacity_ = capacity;
   }
   const tl_uint32 blockSize = (sizeClass + 1) * kClassStep;
@@ -72,6 +63,7 @@ bool HGEntityPool::AddChunk(tl_uint32 sizeClass) {
   tl_uint32 at = chunkCount_;
   while (at > 0 && Address(chunks_[at - 1].start) > Address(start)) --at;
   std::memmove(&chunks_[at + 1], &chunks_[at], sizeof(Chunk) * (chunkCount_ - at));
+  lastFreed_ = nullptr;  // the entries moved
   chunks_[at] = Chunk{start, start + static_cast<tl_size>(blocks) * blockSize, sizeClass};
   ++chunkCount_;
   // Threaded from the top down, so that the chunk is handed out from its start.
@@ -89,6 +81,7 @@ void HGEntityPool::Destroy() {
   for (tl_uint32 i = 0; i < chunkCount_; ++i) TLDeallocateToHeap(chunks_[i].start, heap_);
   if (chunks_) TLDeallocateToHeap(chunks_, heap_);
   chunks_ = nullptr;
+  lastFreed_ = nullptr;
   chunkCount_ = 0;
   chunkCapacity_ = 0;
   for (tl_uint32 i = 0; i < kClassCount; ++i) {

@@ -33,9 +33,37 @@ class HGEntityPool {
   HGEntityPool& operator=(const HGEntityPool&) = delete;
 
   // A block of size bytes at the alignment; null when the heap gives no memory.
-  void* Allocate(tl_size size, tl_size alignment);
+  void* Allocate(tl_size size, tl_size alignment) {
+    if (size - 1 < kLargestPooled && alignment <= kClassStep) {
+      const tl_uint32 sizeClass = static_cast<tl_uint32>((size - 1) / kClassStep);
+      if (FreeBlock* block = free_[sizeClass]) {
+        free_[sizeClass] = block->next;
+        --freeCount_[sizeClass];
+        ++live_;
+        return block;
+      }
+    }
+    return AllocateSlow(size, alignment);
+  }
   // A block from Allocate (to its class) or from the heap (to the heap); null does nothing.
-  void Free(void* block);
+  void Free(void* block) {
+    // Blocks die near the block that died before them: the chunk of the last free is
+    // looked at first.
+    const Chunk* chunk = lastFreed_;
+    if (!chunk || !chunk->Holds(block)) {
+      chunk = FindChunk(block);
+      if (!chunk) {
+        FreeToHeap(block);
+        return;
+      }
+      lastFreed_ = chunk;
+    }
+    FreeBlock* freed = static_cast<FreeBlock*>(block);
+    freed->next = free_[chunk->sizeClass];
+    free_[chunk->sizeClass] = freed;
+    ++freeCount_[chunk->sizeClass];
+    --live_;
+  }
   // Gives the chunks back to the heap when no block is handed out (see above).
   void Destroy();
 
@@ -51,11 +79,17 @@ class HGEntityPool {
     tl_uint8* start;
     tl_uint8* end;
     tl_uint32 sizeClass;
+    bool Holds(const void* block) const {
+      const tl_size at = reinterpret_cast<tl_size>(block) - reinterpret_cast<tl_size>(start);
+      return at < static_cast<tl_size>(end - start);
+    }
   };
   struct FreeBlock {
     FreeBlock* next;
   };
 
+  void* AllocateSlow(tl_size size, tl_size alignment);
+  void FreeToHeap(void* block);
   bool AddChunk(tl_uint32 sizeClass);
   // The chunk that holds the block, or null.
   const Chunk* FindChunk(const void* block) const;
@@ -68,6 +102,8 @@ class HGEntityPool {
   tl_uint32 chunkCount_ = 0;
   tl_uint32 chunkCapacity_ = 0;
   tl_uint32 live_ = 0;
+  // The chunk the last pooled free went to (an entry of chunks_), or null.
+  const Chunk* lastFreed_ = nullptr;
 };
 
 }  // namespace TLHG

@@ -32,6 +32,17 @@ TEST(HGEntityManager, AFreedIndexComesBackFirstWithTheNextGeneration) {
   EXPECT_EQ(0x80000002u, manager.AllocHandle());
 }
 
+TEST(HGEntityManager, AHandleFreedTwiceIsPutBackOnce) {
+  HGEntityManager manager(2, nullptr, TLGetRuntimeHeap());
+  const tl_uint32 h = manager.AllocHandle();
+  manager.FreeHandle(h);
+  manager.FreeHandle(h);  // nothing is written below the stack
+  EXPECT_EQ(0u, manager.GetHandedOutCount());
+  EXPECT_EQ(0x81000000u, manager.AllocHandle());
+  EXPECT_EQ(0x80000001u, manager.AllocHandle());
+  EXPECT_EQ(2u, manager.GetHandedOutCount());
+}
+
 TEST(HGEntityManager, OneHundredTwentyEightFreesBringASlotBackToGenerationZero) {
   HGEntityManager manager(4, nullptr, TLGetRuntimeHeap());
   tl_uint32 handle = manager.AllocHandle();
@@ -84,29 +95,53 @@ TEST(HGEntityManager, SlotsReadOnAnotherThreadWhileReservedAndFreedAreWholeWords
   EXPECT_EQ(1u, manager.GetSlotWord(0) & 0x00FFFFFFu);
 }
 
-// Reservations and frees race on four threads without a lock: an index is never held by
-// two threads at once, none is lost, and every slot ends free.
+// Frees on another thread (the graphics thread releasing entities) wait apart until the
+// owning thread reserves or frees again; the order stays the stack's: the index freed
+// last comes back first, whichever thread freed it.
+TEST(HGEntityManager, FreesOnAnotherThreadComeBackLastFreedFirstAndCountAsFree) {
+  HGEntityManager manager(8, nullptr, TLGetRuntimeHeap());
+  tl_uint32 h[4];
+  for (tl_uint32& handle : h) handle = manager.AllocHandle();
+  manager.FreeHandle(h[0]);
+  std::thread([&] {
+    manager.FreeHandle(h[2]);
+    manager.FreeHandle(h[1]);
+  }).join();
+  EXPECT_EQ(1u, manager.GetHandedOutCount());
+  EXPECT_EQ(0x01000001u, manager.GetSlotWord(2));
+  manager.FreeHandle(h[3]);
+  EXPECT_EQ(0u, manager.GetHandedOutCount());
+  for (tl_uint32 index : {3u, 1u, 2u, 0u}) EXPECT_EQ(0x81000000u | index, manager.AllocHandle());
+  // A thread other than the owner reserves too, from the same stack.
+  tl_uint32 other = 0;
+  std::thread([&] { other = manager.AllocHandle(); }).join();
+  EXPECT_EQ(0x80000004u, other);
+  EXPECT_EQ(5u, manager.GetHandedOutCount());
+}
+
+// Reservations and frees race on four threads, the manager's owner among them: an index
+// is never held by two threads at once, none is lost, and every slot ends free.
 TEST(HGEntityManager, ThreadsReservingAndFreeingAtOnceNeverShareAnIndexAndLoseNone) {
   constexpr tl_uint32 kSlots = 16;
   HGEntityManager manager(kSlots, nullptr, TLGetRuntimeHeap());
   std::atomic<int> holders[kSlots] = {};
   std::atomic<int> shared{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&] {
-      tl_uint32 held[3];
-      for (int round = 0; round < 3000; ++round) {
-        for (tl_uint32& h : held) {
-          h = manager.AllocHandle();
-          if (holders[h & 0xFFFFFFu].fetch_add(1) != 0) shared.fetch_add(1);
-        }
-        for (tl_uint32 h : held) {
-          holders[h & 0xFFFFFFu].fetch_sub(1);
-          manager.FreeHandle(h);
-        }
+  auto work = [&](int rounds) {
+    tl_uint32 held[3];
+    for (int round = 0; round < rounds; ++round) {
+      for (tl_uint32& h : held) {
+        h = manager.AllocHandle();
+        if (holders[h & 0xFFFFFFu].fetch_add(1) != 0) shared.fetch_add(1);
       }
-    });
-  }
+      for (tl_uint32 h : held) {
+        holders[h & 0xFFFFFFu].fetch_sub(1);
+        manager.FreeHandle(h);
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t) threads.emplace_back(work, 1000);
+  work(20000);
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(0, shared.load());
   EXPECT_EQ(0u, manager.GetHandedOutCount());

@@ -50,6 +50,9 @@ TEST(HGEntityPool, BlocksOfAClassComeFromOneChunkAndAreReusedLastFreedFirst) {
     for (void* block : blocks) pool.Free(block);
     pool.Free(small);
     EXPECT_EQ(0u, pool.CountLiveBlocks());
+    // Each block went back to its own class, though the chunk list moved in between.
+    EXPECT_EQ(2u * 85u, pool.CountFreeBlocks(2));
+    EXPECT_EQ(4096u / 16u, pool.CountFreeBlocks(0));
     EXPECT_EQ(0, heap.frees) << "the pool keeps its chunks until it is destroyed";
   }
   EXPECT_EQ(heap.allocations, heap.frees);

@@ -304,6 +304,15 @@ TEST_F(HGEntityFixture, CommandsToANullCreateOrAnotherGenerationAreSkipped) {
   Replay();
   EXPECT_EQ((std::vector<std::string>{"5 16", "5 18"}), probe_.calls);
   Live(again)->Release();
+  // A create under a handle beyond the table files nothing: the entity goes at once and
+  // the commands that follow it reach nothing.
+  for (const tl_uint32 stray : {0x80000010u, 0x00000003u}) {
+    W()->CreateSeed<ProbeSeed>(stray, &probe_, false);
+    Command(stray, 14);
+  }
+  Replay();
+  EXPECT_EQ(4, probe_.destroyed);  // h, again and the two strays
+  EXPECT_EQ(2u, probe_.calls.size());
 }
 
 }  // namespace hg_entity_test
