@@ -51,11 +51,14 @@ struct NpcParamRef;
 struct KindedParamRowRef;
 struct AttackSource;
 struct AttackInfo;
-// Where an attack touched a map part or object: the contact point (w 1) and the surface
-// normal (w 0).
+// Where an attack touched a map part or object: the contact point (w 1), the surface
+// normal (w 0), the contact's material attribute and the attack's knock-back multiplier
+// (the last of its six rates), as the damage manager's hit record carries them.
 struct ChrFieldContact {
   tl_float32 point[4] = {0, 0, 0, 1};
   tl_float32 normal[4] = {};
+  tl_int32 material = 0;
+  tl_float32 knockbackRate = 1.0f;
 };
 
 // A placed part of a map layout: the layout and the part's entry.

@@ -315,6 +315,8 @@ class PlayerIns : public ChrIns {
   // +1 when the dropped fraction exceeds 0.000005).
   static tl_int32 KillSoulAmount(tl_int32 amount, tl_float32 victimRate, bool bonus, bool half);
   void GrantKillSoul(ChrIns* victim, tl_int32 amount, bool bonus, bool half);
+  // One hero point, and with a victim its soul flying over from dummy polygon 90.
+  void GrantKillHeroPoint(ChrIns* victim);
   // #142: whether a wall hit bounces; hitKind 2 only, normalY above cos 35 degrees is floor.
   struct WallHit {
     tl_int32 hitKind = 2;
@@ -322,15 +324,17 @@ class PlayerIns : public ChrIns {
     tl_float32 normal[4] = {0, 1, 0, 0};
     bool forced = false;
     // What the hit record carries for a bounce: the attack's behaviour (1007 instead of
-    // 1006 for reference kind 0 with byte 28 of 2), the no-wear byte and the slot #117
-    // wears, the three sound words (hit-effect kind, strength index, armour sound), the
-    // material word and the knockback value.
+    // 1006 for reference kind 0 with byte 28 of 2), the no-wear byte (the body
+    // dummy-polygon flag) and the slot #117 wears (the dummy-polygon reference), the three
+    // sound words (the hit-effect kind and its two further selectors; the second is the
+    // sound kind, mapped to a level 0, 2, 1, 2), the contact's material word and the
+    // knock-back multiplier.
     tl_int32 behaviorId = -1;
     tl_uint8 noWear = 0;
-    tl_int32 wearSlot = 0;
+    tl_int32 wearSlot = -1;
     tl_int32 soundWords[3] = {};
     tl_int32 material = 0;
-    tl_float32 knockbackValue = 0.0f;
+    tl_float32 knockbackValue = 1.0f;
   };
   bool ReactToWallHit(const WallHit& hit);
   // #143 and #144: #142 with the record's hit kind and the contact; category 29 false.
@@ -339,6 +343,18 @@ class PlayerIns : public ChrIns {
   void RunMenuUseFlow();
   void Revive();
   void RestAtBonfire();
+  // True for a count below 1 or one the game data accepts; the refill record refilled and
+  // the special effects 100..109 added.
+  bool RefillAtRest(tl_int32 count);
+  // The inventory index the game data reports loses one item.
+  void UseSelectedItem();
+  // For the menus: false without the controller's action state or while bit 21 of the
+  // entry's action-flag word is set; true with both action machines in their idle state;
+  // else bit 20 of the action flags or bit 0 of the action flag byte.
+  bool IsActionIdle() const;
+  // #166 and #167: the local player hands the ride to the event manager's hooks.
+  void OnRideBody(void* body, tl_int32 index) override;
+  void OnRideNone() override;
   // #30: the ring-break state from the special effects; with the flag a broken ring of
   // state 2 (126) or 3 (127) leaves its slot and the inventory.
   void Hook30(tl_int32 flag) override;
@@ -476,6 +492,8 @@ class PlayerIns : public ChrIns {
   RingEquipCtrl* ringEffectCtrl = nullptr;
   WepEquipCtrl* weaponEffectCtrl = nullptr;
   ProEquipCtrl* protectorEffectCtrl = nullptr;
+  // The fourth, over npcParamRef (eight slots), only when that reference exists.
+  NPCSpEffectEquipCtrl* npcEffectCtrl = nullptr;
   // The load class of the last weight step and its speed factor.
   tl_int32 loadClass = 1;
   tl_float32 loadSpeedFactor = 1.0f;

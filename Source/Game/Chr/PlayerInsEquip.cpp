@@ -166,9 +166,9 @@ bool PlayerIns::Query136(tl_int32 slot) const {
 bool PlayerIns::Query137(tl_int32 index) const { return index >= 0 && index < 5 && protectorWearRaised[index] != 0; }
 
 tl_int32 PlayerIns::AmmoSlotOfHand(tl_int32 handId, tl_int32 index) const {
-  const tl_int32 category = chrAsm ? chrAsm->GetWeaponKind(handId) : -1;
-  if (category == 10) return index - 6;
-  if (category == 11) return index - 4;
+  const WeaponParamRef weapon = WeaponOf(chrAsm ? chrAsm->GetEquipId(handId) : -1);
+  if (weapon.IsKind10()) return index - 6;
+  if (weapon.IsKind11()) return index - 4;
   return handId;
 }
 
@@ -329,7 +329,7 @@ bool PlayerIns::Query126(tl_int32 effectId) const {
   for (const SpecialEffectEquipCtrl* c : {static_cast<const SpecialEffectEquipCtrl*>(ringEffectCtrl),
                                           static_cast<const SpecialEffectEquipCtrl*>(weaponEffectCtrl),
                                           static_cast<const SpecialEffectEquipCtrl*>(protectorEffectCtrl),
-                                          static_cast<const SpecialEffectEquipCtrl*>(npcEquipEffectCtrl)}) {
+                                          static_cast<const SpecialEffectEquipCtrl*>(npcEffectCtrl)}) {
     if (c && !c->IsEffectUnclaimed(effectId)) return false;
   }
   return true;

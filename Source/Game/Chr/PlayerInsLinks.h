@@ -347,6 +347,32 @@ class PlayerInsLinks {
   // Bit 4 of the game data's status byte (the write-back's step 1).
   virtual void SetStatusBit4(PlayerGameData* data, bool on) { (void)data, (void)on; }
 
+  // ---- rest, revive and item use: the game data, the game manager, the bonfire database
+  // and the event manager's ride hooks
+  // The game data's display assembly (when present) refreshed from its equipment assembly
+  // with the look byte and the allow flag of the character type.
+  virtual void RefreshDisplayAssembly(PlayerGameData* data, tl_int32 chrType) { (void)data, (void)chrType; }
+  // The magic block refills its uses.
+  virtual void RefillMagicUses(PlayerGameData* data) { (void)data; }
+  // The game manager's bonfire value while none of its blocking states holds (or its rest
+  // override is set); false otherwise.
+  virtual bool GetRestBonfireValue(tl_int32& value) { return (void)value, false; }
+  // The bonfire database's count for a level key.
+  virtual tl_int32 LookupBonfireLevelValue(tl_int32 key) { return (void)key, 0; }
+  // Whether the game data accepts a count for its refill item; the equipment block's
+  // refill record refilled (when present).
+  virtual bool AcceptRefillCount(PlayerGameData* data, tl_int32 count) { return (void)data, (void)count, false; }
+  virtual void RefillEquipRecord(PlayerGameData* data) { (void)data; }
+  // The inventory index the game data's block at byte 704 reports (-1 none), and one item
+  // of an inventory index removed.
+  virtual tl_int32 GetReportedInventoryIndex(PlayerGameData* data) { return (void)data, -1; }
+  virtual void RemoveInventoryItemAt(PlayerGameData* data, tl_int32 index) { (void)data, (void)index; }
+  // The event manager's two ride hooks (#166 with the body and its index, #167).
+  virtual void OnRideBody(PlayerIns& player, void* body, tl_int32 index) { (void)player, (void)body, (void)index; }
+  virtual void OnRideNone(PlayerIns& player) { (void)player; }
+  // The global switch under which shots consume no ammunition.
+  virtual bool IsAmmoConsumeOff() { return false; }
+
   // ---- the lock-on manager's hold request (its cancel request byte): the local player
   // raises it while aiming.
   virtual void RaiseLockOnHoldRequest() {}

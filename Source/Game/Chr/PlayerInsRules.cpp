@@ -134,13 +134,27 @@ tl_float32 PlayerRuleCalc::WeaponValue(const PlayerIns&, tl_int32 weaponId, tl_i
 tl_float32 PlayerRuleCalc::MpRecovery(tl_int32 maxMp, tl_int32 mp, tl_float32 rate) {
   return CalcMpRecoverAmount(mp, maxMp, rate);
 }
-void PlayerRuleCalc::ProtectorDefence(const PlayerIns&, PlayerGameData*, tl_int32, const tl_int32*, const tl_float32*,
-                                      tl_float32 out[4]) {
-  Fill(out, 0.0f);
+void PlayerRuleCalc::ProtectorDefence(const PlayerIns& p, PlayerGameData* data, tl_int32 kind, const tl_int32 ids[5],
+                                      const tl_float32 factors[5], tl_float32 out[4]) {
+  // The four armour pieces (the fifth, the hair, holds no defence) over the growth
+  // defence, with the special effects' rates and addends.
+  const tl_int32 i4[4] = {ids[0], ids[1], ids[2], ids[3]};
+  const tl_float32 f4[4] = {factors[0], factors[1], factors[2], factors[3]};
+  const ElementValues v = CalcProtectorDefenseTotals(ParamOf(data), i4, f4, kind, p.GetSpecialEffect());
+  for (int i = 0; i < 4; ++i) out[i] = v.v[i];
 }
-void PlayerRuleCalc::GameDataDefence(const PlayerIns&, PlayerGameData*, tl_int32, tl_float32 out[4]) { Fill(out, 0.0f); }
-void PlayerRuleCalc::WeaponFactors(const PlayerIns&, tl_int32, tl_float32, tl_int32, tl_int32, tl_float32,
-                                   tl_float32*) {}
+void PlayerRuleCalc::GameDataDefence(const PlayerIns& p, PlayerGameData* data, tl_int32, tl_float32 out[4]) {
+  const ElementValues v = CalcGrowthDefenseWithEffects(ParamOf(data), p.GetSpecialEffect());
+  for (int i = 0; i < 4; ++i) out[i] = v.v[i];
+}
+void PlayerRuleCalc::WeaponFactors(const PlayerIns&, tl_int32 weaponId, tl_float32 durability, tl_int32 behaviorId,
+                                   tl_int32 kind, tl_float32 rate, tl_float32 out[4]) {
+  // The shares a guard with the weapon lets through: the caller's rate, the durability
+  // factor the weapon's guard cut is weighed by.
+  ElementValues v;
+  CalcGuardDamageRates(behaviorId, v, kind, rate, weaponId, durability);
+  for (int i = 0; i < 4; ++i) out[i] = v.v[i];
+}
 tl_int32 PlayerRuleCalc::WeaponRecordValue(const PlayerIns& p, PlayerGameData* data, tl_int32 weaponId, tl_int32 wear,
                                            const PlayerAtkRecord& record) {
   tl_int32 hand = -1, weapon = -1;
@@ -220,10 +234,8 @@ bool PlayerIns::Query77(tl_int32 a) const {
 tl_float32 PlayerIns::RecordWeaponFloat(const PlayerAtkRecord& record, tl_uint32 at, bool secondForAmmoKinds) const {
   if (record.noWeapon) return 1.0f;
   WeaponParamRef ref = WeaponOf(record.weaponId);
-  if (secondForAmmoKinds && ref.row) {
-    const tl_int32 category = ref.row.U8(227, 0);
-    if (category == 13 || category == 14) ref = WeaponOf(record.secondWeaponId);
-  }
+  // Arrows and bolts (weapon categories 13 and 14) take the second weapon's row.
+  if (secondForAmmoKinds && (ref.IsKind13() || ref.IsKind14())) ref = WeaponOf(record.secondWeaponId);
   return ref.row ? ref.row.F32(at, 1.0f) : 1.0f;
 }
 

@@ -2,6 +2,7 @@
 // goods use and the wall-hit reaction of its attacks.
 #include <cmath>
 
+#include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ActionFlags.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
@@ -9,6 +10,8 @@
 #include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Game/Chr/WorldChrEntry.h"
+#include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
@@ -362,26 +365,91 @@ void PlayerIns::RunMenuUseFlow() {
 
 // ---- revive, rest, rings and ammunition
 
+void PlayerIns::GrantKillHeroPoint(ChrIns* victim) {
+  AddHeroPoint(1);
+  if (victim) {
+    if (ChrSoulEatSlot* slot = attachSys.AddSoulEatSlot()) slot->Start(false, true, victim, false, 90);
+  }
+}
+
 void PlayerIns::Revive() {
   chrType = 0;
   ComputeTeamType();
+  PlayerInsLinks& links = GetPlayerInsLinks();
   if (gameData) {
-    PlayerInsLinks& links = GetPlayerInsLinks();
     links.SetGameDataWord(gameData, 156, 0);
+    links.RefreshDisplayAssembly(gameData, 0);
     links.SetGameDataWord(gameData, 12, links.GameDataWord(gameData, 16));
   }
+  // The four equipment effect controllers start over, then the core's one with its two
+  // world-tendency behaviours recomputed.
+  for (SpecialEffectEquipCtrl* c : {static_cast<SpecialEffectEquipCtrl*>(ringEffectCtrl),
+                                    static_cast<SpecialEffectEquipCtrl*>(weaponEffectCtrl),
+                                    static_cast<SpecialEffectEquipCtrl*>(protectorEffectCtrl),
+                                    static_cast<SpecialEffectEquipCtrl*>(npcEffectCtrl)}) {
+    if (c) c->Reapply();
+  }
+  if (equipEffectCtrl) {
+    UpdateTendencyEffects();
+    equipEffectCtrl->Reapply();
+  }
+  // The special-effect step and #28 with no time passing.
+  if (specialEffect) {
+    const WorldChrEntry* e = GetEntry();
+    const bool hold = e && e->actionFlags && (e->actionFlags->actionFlags[0] & (1u << 9)) != 0;
+    specialEffect->UpdateApplicability(floorMaterial);
+    if (specialEffect->Update(0.0f, hold)) SweepSpecialEffects();
+  }
+  UpdateSpecialEffects(0.0f);
   SetHp(maxHp);
   SetMp(maxMp);
 }
 
 void PlayerIns::RestAtBonfire() {
   if (!gameData) return;
+  PlayerInsLinks& links = GetPlayerInsLinks();
   SetHp(maxHp);
   SetMp(maxMp);
   SetStamina(maxStamina);
+  links.RefillMagicUses(gameData);
+  tl_int32 bonfire = 0;
+  if (links.GetRestBonfireValue(bonfire) && bonfire > 1000) RefillAtRest(links.LookupBonfireLevelValue(bonfire - 1000));
   RefreshResistLimits();
   for (tl_int32 i = 0; i < 4; ++i) resist[i] = resistMax[i] < 0 ? 0 : resistMax[i];
   StoreStatsToGameData();
+}
+
+bool PlayerIns::RefillAtRest(tl_int32 count) {
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  const bool accepted = count < 1 || (gameData && links.AcceptRefillCount(gameData, count));
+  if (gameData) links.RefillEquipRecord(gameData);
+  for (tl_int32 id = 100; id <= 109; ++id) AddOwnSpecialEffect(0, id);
+  return accepted;
+}
+
+void PlayerIns::UseSelectedItem() {
+  if (!gameData) return;
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  const tl_int32 index = links.GetReportedInventoryIndex(gameData);
+  if (index != -1) links.RemoveInventoryItemAt(gameData, index);
+}
+
+bool PlayerIns::IsActionIdle() const {
+  const ChrCtrl* control = GetCtrl();
+  const ActionFlags* state = control ? control->GetActionFlags() : nullptr;
+  if (!state) return false;
+  const WorldChrEntry* e = GetEntry();
+  if (e && e->actionFlags && (e->actionFlags->actionFlags[0] & (1u << 21)) != 0) return false;
+  if (control->actionCtrl && control->actionCtrl->IsInNeutral(0) && control->actionCtrl->IsInNeutral(1)) return true;
+  return (state->actionFlags & (1u << 20)) != 0 || (state->frameByte & 1u) != 0;
+}
+
+void PlayerIns::OnRideBody(void* body, tl_int32 index) {
+  if (IsLocalPlayer()) GetPlayerInsLinks().OnRideBody(*this, body, index);
+}
+
+void PlayerIns::OnRideNone() {
+  if (IsLocalPlayer()) GetPlayerInsLinks().OnRideNone(*this);
 }
 
 void PlayerIns::Hook30(tl_int32 flag) {
@@ -412,10 +480,11 @@ void PlayerIns::Hook30(tl_int32 flag) {
 }
 
 void PlayerIns::ConsumeAmmo(tl_int32 index) {
-  if (!gameData || !chrAsm) return;
-  const tl_int32 category = chrAsm->GetWeaponKind(GetAttackHand());
-  if (category != 10 && category != 11) return;
-  const tl_int32 slot = chrAsm->ResolveEquipSlot(category == 10 ? index - 6 : index - 4);
+  if (!gameData || !chrAsm || GetPlayerInsLinks().IsAmmoConsumeOff()) return;
+  WeaponParamRef weapon;
+  weapon.Set(chrAsm->GetEquipId(GetAttackHand()));
+  if (!weapon.IsKind10() && !weapon.IsKind11()) return;
+  const tl_int32 slot = chrAsm->ResolveEquipSlot(weapon.IsKind10() ? index - 6 : index - 4);
   PlayerInsLinks& links = GetPlayerInsLinks();
   if (slot < 4 || slot > 7 || links.GetSlotItemCount(gameData, slot) <= 0) return;
   links.ConsumeSlotItem(gameData, slot);
@@ -425,20 +494,19 @@ void PlayerIns::ConsumeAmmo(tl_int32 index) {
 
 bool PlayerIns::HasUsableAmmo(tl_int32 hand) const {
   if (!gameData || !chrAsm) return false;
-  const tl_int32 category = chrAsm->GetWeaponKind(hand);
+  WeaponParamRef weapon, ammo;
+  weapon.Set(chrAsm->GetEquipId(hand));
   const bool left = hand == ChrAsm::kPseudoLeftWeapon;
   tl_int32 pseudo = 0;
-  if (category == 10) {
+  if (weapon.IsKind10()) {
     pseudo = left ? ChrAsm::kPseudoLeftArrow : ChrAsm::kPseudoRightArrow;
-  } else if (category == 11) {
+  } else if (weapon.IsKind11()) {
     pseudo = left ? ChrAsm::kPseudoLeftBolt : ChrAsm::kPseudoRightBolt;
   } else {
     return false;
   }
   const tl_int32 slot = chrAsm->ResolveEquipSlot(pseudo);
   if (GetPlayerInsLinks().GetSlotItemCount(gameData, slot) <= 0) return false;
-  WeaponParamRef weapon, ammo;
-  weapon.Set(chrAsm->GetEquipId(hand));
   ammo.Set(chrAsm->GetEquipId(pseudo));
   return weapon.row && ammo.row && weapon.row.Bit(259, 6, false) == ammo.row.Bit(259, 6, false);
 }

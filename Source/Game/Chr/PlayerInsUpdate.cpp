@@ -282,6 +282,7 @@ void PlayerIns::Update(tl_float32 dt) {
   if (ringEffectCtrl) ringEffectCtrl->Sync();
   if (weaponEffectCtrl) weaponEffectCtrl->Sync();
   if (protectorEffectCtrl) protectorEffectCtrl->Sync();
+  if (npcEffectCtrl) npcEffectCtrl->Sync();
   if (npcEquipEffectCtrl) npcEquipEffectCtrl->Sync();
   // 9. Weight class.
   UpdateWeightClass(dt);

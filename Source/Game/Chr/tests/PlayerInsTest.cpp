@@ -16,6 +16,7 @@
 #include "Source/Game/Chr/tests/BlockChrTestSupport.h"
 #include "Source/Game/Chr/tests/PlayerTestSupport.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Res/Param/Solo/AttackInfo.h"
 
 namespace {
@@ -42,9 +43,11 @@ void DeleteOwnedEditor(PlayerIns* p) {
   p->debugChrAsm = nullptr;
 }
 
+// The player's game data: its words come from the fake links; the rules read its
+// parameter record (all stats 0).
 PlayerGameData* FakeData() {
-  static int token = 0;
-  return reinterpret_cast<PlayerGameData*>(&token);
+  static PlayerGameData data;
+  return &data;
 }
 const int kPeerTokens[4] = {};
 const void* Peer(int i) { return &kPeerTokens[i]; }
@@ -333,6 +336,45 @@ TEST_F(PlayerEquipTest, ProtectorValues) {
   EXPECT_EQ(p->Query84(7, 0), 0.25f);
 }
 
+// The game rules behind #62-#64: the armour's defence by kind over the growth defence
+// (no stats: 0), each piece by its durability factor; the guard's pass-through shares
+// of the attack hand's weapon.
+TEST_F(PlayerTest, DefenceAndGuardThroughTheRules) {
+  paramgen::RowBuilder helm, shield;
+  helm.Size(220);
+  helm.At(178).U16(50).At(180).U16(20).At(186).S16(50);
+  ParamTables::Load(u"EquipParamProtector", {{5000, helm}}, 220);
+  shield.Size(260);
+  shield.At(48).F32(40.0f).At(52).F32(100.0f);
+  ParamTables::Load(u"EquipParamWeapon", {{3000, shield}}, 260);
+  PlayerIns* p = MakeLocal();
+  p->chrAsm->equipIds[ChrAsm::kSlotHelmet] = 5000;
+  links.durability[ChrAsm::kSlotHelmet] = -1;
+  const struct {
+    tl_int32 kind;
+    float physical, magic;
+  } kinds[] = {{0, 50.0f, 20.0f}, {1, 75.0f, 20.0f}};
+  for (const auto& k : kinds) {
+    tl_float32 out[4] = {-1, -1, -1, -1};
+    p->GetDefence(out, k.kind);
+    EXPECT_FLOAT_EQ(out[0], k.physical) << k.kind;
+    EXPECT_FLOAT_EQ(out[1], k.magic) << k.kind;
+    EXPECT_FLOAT_EQ(out[2], 0.0f) << k.kind;
+  }
+  tl_float32 growth[4] = {-1, -1, -1, -1};
+  p->CalcGameDataDefence(growth, 0);
+  EXPECT_EQ(growth[0], 0.0f);
+
+  p->chrAsm->equipIds[1] = 3000;  // the right weapon, the hand of the attack
+  tl_float32 rates[4];
+  p->GetGuardDamageRates(-1, rates, 0, 1.0f, false);
+  EXPECT_EQ(rates[0], 1.0f);  // not enabled: the outs stay 1.0
+  p->GetGuardDamageRates(-1, rates, 0, 0.5f, true);
+  EXPECT_FLOAT_EQ(rates[0], 0.8f);  // 40 % cut at rate 0.5
+  EXPECT_FLOAT_EQ(rates[1], 0.5f);
+  EXPECT_FLOAT_EQ(rates[2], 1.0f);
+}
+
 // ---- the model
 
 TEST_F(PlayerTest, FaceCycle) {
@@ -538,6 +580,59 @@ TEST_F(PlayerTest, KillSoulRounding) {
   EXPECT_EQ(links.souls, (std::vector<tl_int32>{2}));
 }
 
+// Revive and rest through the game data and the game manager, the item the game data
+// reports, the kill's hero point, and the rides the local player alone hands on.
+TEST_F(PlayerTest, ReviveRestItemsAndRides) {
+  PlayerIns* p = MakeLocal();
+  p->chrType = 8;
+  p->hp = 1;
+  links.words[156] = 5;
+  links.words[16] = 400;
+  p->Revive();
+  EXPECT_EQ(p->chrType, 0);
+  EXPECT_EQ(links.words[156], 0);
+  EXPECT_EQ(links.words[12], 400);
+  EXPECT_EQ(p->hp, p->maxHp);
+  EXPECT_EQ(links.log, std::vector<std::string>{"display 0"});
+
+  // Rest: the magic uses, then the bonfire's refill only for a value above 1000 (the
+  // database's count for value - 1000, which the game data takes or refuses).
+  const struct {
+    tl_int32 bonfire;
+    std::vector<std::string> log;
+  } rests[] = {
+      {0, {"magic 0"}},
+      {1000, {"magic 0"}},
+      {1001, {"magic 0", "bonfire 1", "accept 2", "refill 0"}},
+  };
+  for (const auto& r : rests) {
+    links.log.clear();
+    links.bonfire = r.bonfire;
+    p->hp = 1;
+    p->RestAtBonfire();
+    EXPECT_EQ(links.log, r.log) << r.bonfire;
+    EXPECT_EQ(p->hp, p->maxHp) << r.bonfire;
+  }
+  for (const auto& [count, accepted] : {std::pair{0, true}, {2, true}, {3, false}}) {
+    EXPECT_EQ(p->RefillAtRest(count), accepted) << count;
+  }
+
+  links.log.clear();
+  p->UseSelectedItem();  // the game data reports no index
+  links.reportedIndex = 4;
+  p->UseSelectedItem();
+  p->OnRideBody(nullptr, 7);
+  p->OnRideNone();
+  PlayerIns* remote = Make(5, 2);
+  remote->OnRideBody(nullptr, 8);
+  remote->OnRideNone();
+  EXPECT_EQ(links.log, (std::vector<std::string>{"remove 4", "ride 7", "ride none 0"}));
+
+  p->playerFlags = 0;
+  p->GrantKillHeroPoint(nullptr);
+  EXPECT_NE(p->playerFlags & 0x20, 0);
+}
+
 // #142 over the action state: the mode test (forced, bounce-off bit, flag bits 8 and 9,
 // angle, floor), then the bounce: action 1006, the bounce-off bit, the damage ratio, the
 // "z%09d" sound from the record's words, the material answer and the knockback.
@@ -687,14 +782,19 @@ TEST_F(PlayerTest, RingBreakAndAmmunition) {
   broken.Size(400);
   broken.At(342).U8(159);
   ParamTables::Load(u"SpEffectParam", {{4100, broken}}, 400);
-  paramgen::RowBuilder bow, arrow, bolt;
+  paramgen::RowBuilder bow, arrow, bolt, crossbow, bowBy227;
   bow.Size(260);
-  bow.At(227).U8(10);
+  bow.At(226).U8(10);
   bow.At(259).U8(0x40);
   arrow.Size(260);
   arrow.At(259).U8(0x40);
   bolt.Size(260);
-  ParamTables::Load(u"EquipParamWeapon", {{3000, bow}, {3100, arrow}, {3200, bolt}}, 260);
+  crossbow.Size(260);
+  crossbow.At(226).U8(11);
+  bowBy227.Size(260);
+  bowBy227.At(227).U8(10);
+  ParamTables::Load(u"EquipParamWeapon",
+                    {{3000, bow}, {3100, arrow}, {3200, bolt}, {3300, crossbow}, {3400, bowBy227}}, 260);
   PlayerIns* p = MakeLocal();
   p->chrAsm->equipIds[13] = 10;
   p->chrAsm->equipIds[14] = 126;
@@ -720,6 +820,16 @@ TEST_F(PlayerTest, RingBreakAndAmmunition) {
   EXPECT_FALSE(p->HasUsableAmmo(-1));
   p->ConsumeAmmo(0);  // index 0 - 6: the left arrow (slot 4 with selection 0)
   EXPECT_EQ(links.consumed, (std::vector<tl_int32>{4}));
+  links.ammoOff = true;  // the global switch: nothing consumed
+  p->ConsumeAmmo(0);
+  EXPECT_EQ(links.consumed, (std::vector<tl_int32>{4}));
+  links.ammoOff = false;
+  // The weapon category is the row's byte 226: a bow maps index 1 to the arrow pseudo id
+  // -5, a crossbow to the bolt -3, anything else answers the hand id.
+  for (const auto& [weapon, slot] : {std::pair{3000, -5}, {3300, -3}, {3400, -1}, {-1, -1}}) {
+    p->chrAsm->equipIds[1] = weapon;
+    EXPECT_EQ(p->AmmoSlotOfHand(-1, 1), slot) << weapon;
+  }
 }
 
 // #182 and #184 store their argument through the game data's setter (words 236 and
@@ -1273,7 +1383,7 @@ TEST_F(PlayerTest, RecordRowValues) {
   bow.Size(260);
   bow.At(156).F32(0.5f);
   bow.At(160).F32(0.25f);
-  bow.At(227).U8(13);
+  bow.At(226).U8(13);
   bow.At(246).U8(50);
   arrow.Size(260);
   arrow.At(160).F32(2.0f);

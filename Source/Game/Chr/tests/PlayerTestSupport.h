@@ -250,6 +250,26 @@ class FakePlayerLinks : public PlayerInsLinks {
     return true;
   }
   void RaiseLockOnHoldRequest() override { ++lockHolds; }
+  // ---- rest, revive, item use and rides: each call logged with its argument
+  void RefreshDisplayAssembly(PlayerGameData*, tl_int32 chrType) override { Log("display", chrType); }
+  void RefillMagicUses(PlayerGameData*) override { Log("magic", 0); }
+  bool GetRestBonfireValue(tl_int32& value) override {
+    value = bonfire;
+    return bonfire != 0;
+  }
+  tl_int32 LookupBonfireLevelValue(tl_int32 key) override { return Log("bonfire", key), key + 1; }
+  bool AcceptRefillCount(PlayerGameData*, tl_int32 count) override { return Log("accept", count), count == 2; }
+  void RefillEquipRecord(PlayerGameData*) override { Log("refill", 0); }
+  tl_int32 GetReportedInventoryIndex(PlayerGameData*) override { return reportedIndex; }
+  void RemoveInventoryItemAt(PlayerGameData*, tl_int32 index) override { Log("remove", index); }
+  void OnRideBody(PlayerIns&, void*, tl_int32 index) override { Log("ride", index); }
+  void OnRideNone(PlayerIns&) override { Log("ride none", 0); }
+  bool IsAmmoConsumeOff() override { return ammoOff; }
+  void Log(const char* what, tl_int32 value) { log.push_back(std::string(what) + " " + std::to_string(value)); }
+  std::vector<std::string> log;
+  tl_int32 bonfire = 0;
+  tl_int32 reportedIndex = -1;
+  bool ammoOff = false;
   int lockHolds = 0;
 
   void StoreStatDisplay(PlayerGameData*, const PlayerStatDisplay& d) override { displays.push_back(d); }
