@@ -162,15 +162,33 @@ tl_int32 PlayerRuleCalc::WeaponRecordValue(const PlayerIns& p, PlayerGameData* d
   const PlayerEffectView view(p);
   return CalcDeflectDurabilityLoss(ContextOf(view, record, hand, weapon), ParamOf(data), weaponId, wear);
 }
-tl_int32 PlayerRuleCalc::TwoHandValue(const PlayerIns&, tl_int32, tl_int32, tl_float32, tl_int32, bool) { return 0; }
+tl_int32 PlayerRuleCalc::TwoHandValue(const PlayerIns& p, tl_int32 weaponId, tl_int32 behaviorId, tl_float32 factor,
+                                     tl_int32 wear, bool rightBothHands) {
+  // The guard side's durability loss of a deflected blow, the wear state as its break level.
+  return CalcDeflectDurabilityLoss(ParamOf(p.gameData), weaponId, behaviorId, factor, wear, rightBothHands);
+}
 bool PlayerRuleCalc::RecordWeaponTest(const PlayerIns&, PlayerGameData* data, tl_int32 weaponId, bool flagA,
                                       bool flagB) {
   return CheckWeaponRequirements(ParamOf(data), weaponId, flagA, flagB);
 }
-tl_float32 PlayerRuleCalc::RecordValue(const PlayerIns&, PlayerGameData*, const PlayerAtkRecord&) { return 0.0f; }
-tl_float32 PlayerRuleCalc::WeaponHoldValue(const PlayerIns&, tl_int32, bool) { return 0.0f; }
-bool PlayerRuleCalc::WeaponStaminaTest(const PlayerIns&, tl_int32, tl_int32, tl_int32, bool) { return false; }
-tl_float32 PlayerRuleCalc::GameDataValue(const PlayerIns&, PlayerGameData*, tl_int32) { return 0.0f; }
+tl_float32 PlayerRuleCalc::RecordValue(const PlayerIns& p, PlayerGameData* data, const PlayerAtkRecord& record) {
+  // The guard value (row byte 242) of the attack's weapon, 0 when its requirements fail.
+  tl_int32 hand = -1, weapon = -1;
+  p.ResolveRecordWeapon(record, hand, weapon);
+  const PlayerEffectView view(p);
+  return GetAttackGuardValue(ContextOf(view, record, hand, weapon), ParamOf(data));
+}
+tl_float32 PlayerRuleCalc::WeaponHoldValue(const PlayerIns& p, tl_int32 weaponId, bool) {
+  return GetWeaponGuardValue(ParamOf(p.gameData), weaponId);
+}
+bool PlayerRuleCalc::WeaponStaminaTest(const PlayerIns& p, tl_int32 weaponId, tl_int32 kind, tl_int32 stamina,
+                                       bool twoHanded) {
+  return CalcGuardClassLimit(ParamOf(p.gameData), weaponId, kind, static_cast<tl_float32>(stamina), twoHanded);
+}
+tl_float32 PlayerRuleCalc::GameDataValue(const PlayerIns&, PlayerGameData* data, tl_int32 height) {
+  // The fall damage ratio of a height.
+  return CalcFallDamageRatio(data, static_cast<tl_float32>(height));
+}
 tl_float32 PlayerRuleCalc::SpellFactor(const PlayerIns&, PlayerGameData* data, tl_int32 which, tl_int32 equipId) {
   return which == 0 ? CalcWeaponMagicAdjust(equipId, ParamOf(data)) : CalcWeaponMiracleAdjust(equipId, ParamOf(data));
 }
@@ -184,12 +202,32 @@ tl_float32 PlayerRuleCalc::FixedBlend() { return DrawHeadshotBlendRate(); }
 tl_float32 PlayerRuleCalc::DamageBlend(tl_float32 damageRatio, tl_int32 chainCount) {
   return CalcDamageRatioBlend(damageRatio, static_cast<tl_uint8>(chainCount < 0 ? 0 : (chainCount > 255 ? 255 : chainCount)));
 }
-tl_float32 PlayerRuleCalc::SecondBlend(tl_float32, tl_int32) { return 0.0f; }
-tl_float32 PlayerRuleCalc::MoveSpeed(tl_int32, tl_int32) { return 0.0f; }
-tl_float32 PlayerRuleCalc::UseSpeed(tl_int32, tl_int32) { return 0.0f; }
-tl_float32 PlayerRuleCalc::LoadValue(tl_float32, tl_float32) { return 1.0f; }
-void PlayerRuleCalc::SlotAttack(const PlayerIns&, PlayerGameData*, tl_int32, tl_int32, tl_float32, tl_float32 out[4]) {
-  Fill(out, 0.0f);
+tl_float32 PlayerRuleCalc::SecondBlend(tl_float32 damageRatio, tl_int32 chainCount) {
+  return DamageBlend(damageRatio, chainCount);
+}
+// The analog skips: how far the stat lies above the row's value.
+tl_float32 PlayerRuleCalc::MoveSpeed(tl_int32 weaponByte, tl_int32 stat) { return CalcAnalogStatDifference(stat, weaponByte); }
+tl_float32 PlayerRuleCalc::UseSpeed(tl_int32 stat, tl_int32 value) { return CalcAnalogStatDifference(stat, value); }
+tl_float32 PlayerRuleCalc::LoadValue(tl_float32 weight, tl_float32 reference) {
+  return GetStepLoadSpeedRate(weight, reference);
+}
+void PlayerRuleCalc::SlotAttack(const PlayerIns& p, PlayerGameData* data, tl_int32 slot, tl_int32 weaponId,
+                                tl_float32 durability, tl_float32 out[4]) {
+  // The weapon of the slot with no attack row, weighed by its durability factor, with the
+  // special effects' multipliers and addends.
+  const PlayerEffectView view(p);
+  AttackContext c;
+  c.character = const_cast<PlayerEffectView*>(&view);
+  c.weaponSlot = slot;
+  c.weaponId = weaponId;
+  if (const SpecialEffect* list = p.GetSpecialEffect()) list->GetAttackModifiers(c.modifiers);
+  WeaponAttackPower power;
+  tl_float32 extra = 0.0f;
+  CalcWeaponAttackPower(power, extra, ParamOf(data), weaponId, -1, durability, c);
+  out[0] = power.physical;
+  out[1] = power.magic;
+  out[2] = power.fire;
+  out[3] = power.lightning;
 }
 
 // ---- what the player hands over

@@ -336,17 +336,24 @@ TEST_F(PlayerEquipTest, ProtectorValues) {
   EXPECT_EQ(p->Query84(7, 0), 0.25f);
 }
 
-// The game rules behind #62-#64: the armour's defence by kind over the growth defence
-// (no stats: 0), each piece by its durability factor; the guard's pass-through shares
-// of the attack hand's weapon.
-TEST_F(PlayerTest, DefenceAndGuardThroughTheRules) {
-  paramgen::RowBuilder helm, shield;
+// The game rules behind the equipment values (no stats): #62-#64 the armour's defence
+// by kind over the growth defence, the guard's pass-through shares; #71 the guard side's
+// deflect wear, #76 the guard value, #77 the guard-class limit, #83 the fall damage
+// ratio, #172 the damage blend, #176 the analog skip, #178 the stepped load rate.
+TEST_F(PlayerTest, EquipmentValuesThroughTheRules) {
+  paramgen::RowBuilder helm, shield, swing, atk;
   helm.Size(220);
   helm.At(178).U16(50).At(180).U16(20).At(186).S16(50);
   ParamTables::Load(u"EquipParamProtector", {{5000, helm}}, 220);
   shield.Size(260);
-  shield.At(48).F32(40.0f).At(52).F32(100.0f);
+  shield.At(48).F32(40.0f).At(52).F32(100.0f).At(241).U8(10).At(243).U8(7).At(244).U8(6);
   ParamTables::Load(u"EquipParamWeapon", {{3000, shield}}, 260);
+  swing.Size(32);
+  swing.At(12).S32(77);
+  ParamTables::Load(u"BehaviorParam_PC", {{500, swing}}, 32);
+  atk.Size(160);
+  atk.At(74).U16(50);
+  ParamTables::Load(u"AtkParam_Pc", {{77, atk}}, 160);
   PlayerIns* p = MakeLocal();
   p->chrAsm->equipIds[ChrAsm::kSlotHelmet] = 5000;
   links.durability[ChrAsm::kSlotHelmet] = -1;
@@ -373,6 +380,26 @@ TEST_F(PlayerTest, DefenceAndGuardThroughTheRules) {
   EXPECT_FLOAT_EQ(rates[0], 0.8f);  // 40 % cut at rate 0.5
   EXPECT_FLOAT_EQ(rates[1], 0.5f);
   EXPECT_FLOAT_EQ(rates[2], 1.0f);
+
+  p->chrAsm->equipIds[0] = 3000;  // the main hand: the left weapon
+  EXPECT_EQ(p->Query71(500), 3);  // 50 % of the weapon's deflect wear 6, no Strength over 10
+  EXPECT_EQ(p->Query71(501), 6);  // no behaviour row: the attack row's rate counts as 100 %
+  EXPECT_EQ(p->Query76(), 7.0f);
+  for (const auto& [stamina, below] : {std::pair{199, true}, {200, false}}) {
+    p->stamina = stamina;
+    EXPECT_EQ(p->Query77(4), below) << stamina;  // kind 4, guard class other: limit 200
+  }
+  EXPECT_EQ(p->Query83(4), 0.0f);
+  EXPECT_EQ(p->Query83(20), 1.0f);
+  p->damageRatio = 0.5f;
+  p->chainCount = 0;
+  EXPECT_EQ(p->Query172(), p->GetAnimBlendRandom(false, 0));
+  links.words[80] = 30;  // stat 30 over the weapon's 10: (30 - 10) / 40
+  EXPECT_FLOAT_EQ(p->Query176(), 0.5f);
+  for (const auto& [weight, rate] : {std::pair{0.0f, 0.9f}, {35.0f, 0.75f}, {40.0f, 0.85f}, {71.0f, 0.6f}}) {
+    links.weight = weight;  // against the capacity 30 + 40
+    EXPECT_FLOAT_EQ(p->Query178(), rate) << weight;
+  }
 }
 
 // ---- the model
