@@ -370,6 +370,9 @@ class PlayerInsLinks {
   // The event manager's two ride hooks (#166 with the body and its index, #167).
   virtual void OnRideBody(PlayerIns& player, void* body, tl_int32 index) { (void)player, (void)body, (void)index; }
   virtual void OnRideNone(PlayerIns& player) { (void)player; }
+  // The action controller's test of a mimicking player standing still (with the sub-state
+  // record's target word -1, the AI's factor stays 1.0).
+  virtual bool PassesMimicActionTest(const PlayerIns& player) { return (void)player, true; }
   // The global switch under which shots consume no ammunition.
   virtual bool IsAmmoConsumeOff() { return false; }
 

@@ -8,9 +8,11 @@
 #include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrHitRecord.h"
+#include "Source/Game/Chr/PlayerDebugPage.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
@@ -34,6 +36,32 @@ bool HasNewTrigger(const SpecialEffect& list, tl_uint32 bit) {
   return false;
 }
 
+// The hunter test: an entry of effect id 3030..3039.
+bool IsHunter(const SpecialEffect& list) {
+  for (const SpecialEffectEntry* e = list.GetHead(); e; e = e->next) {
+    if (e->effectId >= 3030 && e->effectId <= 3039) return true;
+  }
+  return false;
+}
+
+// The first character of the manager's player table, in entry order, whose character
+// type is none of 1, 2, 3, 4, 8, 10, 11, 12.
+ChrIns* FirstPlayerOfAnotherKind() {
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  if (!man) return nullptr;
+  for (tl_int32 i = 0; i < man->players.count; ++i) {
+    ChrIns* chr = man->players.GetChr(i);
+    if (!chr) continue;
+    switch (chr->chrType) {
+      case 1: case 2: case 3: case 4: case 8: case 10: case 11: case 12:
+        continue;
+      default:
+        return chr;
+    }
+  }
+  return nullptr;
+}
+
 bool HasNewKind(const SpecialEffect& list, tl_int32 kind) {
   for (const SpecialEffectEntry* e = list.GetHead(); e; e = e->next) {
     if (e->IsTicking() && e->GetKind() == kind) return true;
@@ -53,14 +81,17 @@ void PlayerIns::SweepSpecialEffects() {
   const bool local = IsLocalPlayer();
   // 1. Sign trigger A (the request guard lets one sign through a frame).
   if (HasNewTrigger(list, 2)) RequestSosSign(0);
-  // 2. The invasion id, or the hunter's soul eat (the attachment comes with the slot's
-  // owner side).
+  // 2. The invasion id, or the hunter's soul eat from the first player of another kind.
   if (links.IsInvasionMode()) {
     tl_int32 id = -1;
     for (const SpecialEffectEntry* e = list.GetHead(); e; e = e->next) {
       if (e->effectId >= 3020 && e->effectId <= 3029 && e->effectId > id) id = e->effectId;
     }
     if (id != -1) links.SetInvasionId(id + 10);
+  } else if (IsHunter(list)) {
+    if (ChrIns* source = FirstPlayerOfAnotherKind()) {
+      if (ChrSoulEatSlot* slot = attachSys.AddSoulEatSlot()) slot->Start(true, false, source, false, 203);
+    }
   }
   // 3. Effect 28 clears the global record table.
   if (list.HasEntryWithId(28)) links.ClearEffectRecordTable();
@@ -103,6 +134,17 @@ void PlayerIns::SweepSpecialEffects() {
   }
   // 17. State kind 166 clears the vow type.
   if (list.HasActiveState(166) && gameData) links.SetGameDataByte(gameData, 267, 0);
+  // 18. The mimic factor: while mimicking, the mimic ends unless the action flags hold it
+  // (bit 7 without bit 8); the AI's factor falls unless the character stands still.
+  tl_float32 mimic = 1.0f;
+  if (list.HasActiveState(95)) {
+    const WorldChrEntry* e = GetEntry();
+    const tl_uint32 flags = e && e->actionFlags ? e->actionFlags->actionFlags[0] : 0;
+    if (!((flags & 0x80u) && !(flags & 0x100u))) specialEffect->CancelStateKind(95);
+    const bool still = GetActionTarget() == -1 && links.PassesMimicActionTest(*this);
+    mimic = still ? 1.0f : GetPlayerDebugTuning().mimicAiFactor;
+  }
+  specialEffect->SetReductionScale(mimic);
   // 19. Durability wear from the special effects.
   if (local) WearFromSpecialEffects();
   // 20. Souls of the new entries; the soul-loss trigger takes the whole counter.

@@ -660,6 +660,52 @@ TEST_F(PlayerTest, ReviveRestItemsAndRides) {
   EXPECT_NE(p->playerFlags & 0x20, 0);
 }
 
+// #27 step 2: a hunter's soul eat comes from the first player of the table whose type is
+// not one of the special ones; step 18: while mimicking (state kind 95) the list keeps the
+// AI factor 0.5 unless the player stands still, and the mimic ends unless the action
+// flags hold it; 1.0 otherwise.
+TEST_F(PlayerTest, HunterSoulEatAndMimicFactor) {
+  paramgen::RowBuilder hunter, mimic;
+  hunter.Size(400);
+  mimic.Size(400);
+  mimic.At(8).F32(10.0f).At(342).U8(95);  // ten seconds
+  ParamTables::Load(u"SpEffectParam", {{3031, hunter}, {4200, mimic}, {4201, mimic}}, 400);
+  PlayerIns* p = MakeLocal();
+  p->chrType = 8;
+  PlayerIns* other = Make(5, 2);
+  if (man->players.count < 2) {
+    ASSERT_TRUE(man->players.Allocate(2));
+  }
+  man->players.entries[0].chr = p;
+  man->players.entries[1].chr = other;
+  ASSERT_GE(p->specialEffect->AddEffect(3031, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+  p->SweepSpecialEffects();
+  EXPECT_NE(p->attachSys.FindSlot(10, -1), nullptr);
+  man->players.entries[0].chr = man->players.entries[1].chr = nullptr;
+
+  const struct {
+    tl_int32 effectId;
+    bool still;
+    tl_float32 factor;
+  } cases[] = {{4200, false, 0.5f}, {4201, true, 1.0f}};
+  for (const auto& c : cases) {
+    links.mimicStill = c.still;
+    ASSERT_GE(p->specialEffect->AddEffect(c.effectId, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+    SpecialEffectEntry* entry = nullptr;
+    for (SpecialEffectEntry* e = p->specialEffect->GetHead(); e; e = e->next) {
+      if (e->effectId == c.effectId) entry = e;
+    }
+    ASSERT_NE(entry, nullptr);
+    entry->ForceTick();
+    p->SweepSpecialEffects();
+    EXPECT_EQ(p->specialEffect->GetReductionScale(), c.factor) << c.still;
+    EXPECT_EQ(entry->remaining, 0.0f) << c.still;  // not held by the action flags: ended
+  }
+  p->specialEffect->Update(0.1f, false);  // the ended entries leave
+  p->SweepSpecialEffects();
+  EXPECT_EQ(p->specialEffect->GetReductionScale(), 1.0f);
+}
+
 // #142 over the action state: the mode test (forced, bounce-off bit, flag bits 8 and 9,
 // angle, floor), then the bounce: action 1006, the bounce-off bit, the damage ratio, the
 // "z%09d" sound from the record's words, the material answer and the knockback.

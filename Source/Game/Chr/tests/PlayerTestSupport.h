@@ -265,6 +265,8 @@ class FakePlayerLinks : public PlayerInsLinks {
   void OnRideBody(PlayerIns&, void*, tl_int32 index) override { Log("ride", index); }
   void OnRideNone(PlayerIns&) override { Log("ride none", 0); }
   bool IsAmmoConsumeOff() override { return ammoOff; }
+  bool PassesMimicActionTest(const PlayerIns&) override { return mimicStill; }
+  bool mimicStill = true;
   void Log(const char* what, tl_int32 value) { log.push_back(std::string(what) + " " + std::to_string(value)); }
   std::vector<std::string> log;
   tl_int32 bonfire = 0;
