@@ -125,6 +125,9 @@ class PlayerInsLinks {
   // Bits 0-3 of the game data's status byte.
   virtual void SetStatusBits(PlayerGameData* data, tl_uint8 bits) { (void)data, (void)bits; }
 
+  // The game menu state keeps the local player's arm style.
+  virtual void StoreMenuArmStyle(tl_int32 armStyle) { (void)armStyle; }
+
   // ---- the character side not in this program yet
   // The change flag of the active manipulator; the weapon enchantment of hand 0 (right)
   // or 1 (left) ended.

@@ -258,6 +258,7 @@ void PlayerIns::Update(tl_float32 dt) {
       animTable->baseAnimIds[1] = right;
       animTable->baseAnimIds[2] = fourth;
       SetHandMode(chrAsm->armStyle);
+      if (IsLocalPlayer()) GetPlayerInsLinks().StoreMenuArmStyle(chrAsm->armStyle);
       stateFlags2 = static_cast<tl_uint8>(stateFlags2 & ~0x10);
       noted = true;
     }

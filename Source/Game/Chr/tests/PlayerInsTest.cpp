@@ -236,6 +236,24 @@ TEST_F(PlayerTest, WeightClassOfTheLocalPlayer) {
   EXPECT_EQ(p->weightClassTimer, 0.5f);
 }
 
+// Update step 4: the weapons' categories (row byte 227) and the right weapon's hold byte
+// (235) go into the animation table; a change tells the menus the local arm style once.
+TEST_F(PlayerTest, WeaponCategoriesReachTheAnimationTable) {
+  paramgen::RowBuilder sword;
+  sword.Size(260);
+  sword.At(226).U8(1).At(227).U8(3).At(235).U8(9);
+  ParamTables::Load(u"EquipParamWeapon", {{1000, sword}}, 260);
+  PlayerIns* p = MakeLocal();
+  ASSERT_NE(p->animTable, nullptr);
+  links.equipAsm.equipIds[1] = 1000;  // the game data's right weapon
+  p->Update(1.0f / 30.0f);
+  EXPECT_EQ(p->animTable->baseAnimIds[0], -1);
+  EXPECT_EQ(p->animTable->baseAnimIds[1], 3);
+  EXPECT_EQ(p->animTable->baseAnimIds[2], 9);
+  p->Update(1.0f / 30.0f);
+  EXPECT_EQ(links.log, std::vector<std::string>{"arm style 1"});
+}
+
 TEST_F(PlayerTest, AttunementIndexTwelveWantsNoMagic) {
   PlayerIns* p = MakeLocal();
   links.attunementIndex = 11;
@@ -636,9 +654,12 @@ TEST_F(PlayerTest, ReviveRestItemsAndRides) {
     links.log.clear();
     links.bonfire = r.bonfire;
     p->hp = 1;
+    p->resistMax[2] = 40;
+    p->resist[2] = 5;
     p->RestAtBonfire();
     EXPECT_EQ(links.log, r.log) << r.bonfire;
     EXPECT_EQ(p->hp, p->maxHp) << r.bonfire;
+    EXPECT_EQ(p->resist[2], 40) << r.bonfire;  // at its limit
   }
   for (const auto& [count, accepted] : {std::pair{0, true}, {2, true}, {3, false}}) {
     EXPECT_EQ(p->RefillAtRest(count), accepted) << count;
@@ -923,24 +944,6 @@ TEST_F(PlayerTest, GameDataCountersStoreTheirArgument) {
   noData->Hook184(5);
   EXPECT_EQ(links.words[236], 8) << "nothing stored without game data";
   EXPECT_EQ(links.words[224], -3);
-}
-
-TEST_F(PlayerTest, ReviveAndRest) {
-  links.words = {{16, 300}};
-  PlayerIns* p = MakeLocal();
-  p->chrType = 1;
-  p->maxHp = 300;
-  p->hp = 0;
-  p->Revive();
-  EXPECT_EQ(p->chrType, 0);
-  EXPECT_EQ(p->hp, 300);
-  EXPECT_EQ(links.words[12], 300);
-  p->hp = 10;
-  p->resistMax[2] = 40;
-  p->resist[2] = 5;
-  p->RestAtBonfire();
-  EXPECT_EQ(p->hp, 300);
-  EXPECT_EQ(p->resist[2], 40);  // the limit
 }
 
 TEST_F(PlayerEquipTest, BehaviorIdsOfTheHandsWeapon) {

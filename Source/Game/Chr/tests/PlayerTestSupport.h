@@ -266,6 +266,7 @@ class FakePlayerLinks : public PlayerInsLinks {
   void OnRideNone(PlayerIns&) override { Log("ride none", 0); }
   bool IsAmmoConsumeOff() override { return ammoOff; }
   bool PassesMimicActionTest(const PlayerIns&) override { return mimicStill; }
+  void StoreMenuArmStyle(tl_int32 armStyle) override { Log("arm style", armStyle); }
   bool mimicStill = true;
   void Log(const char* what, tl_int32 value) { log.push_back(std::string(what) + " " + std::to_string(value)); }
   std::vector<std::string> log;
