@@ -227,6 +227,26 @@ class PlayerIns : public ChrIns {
   // 100000000 + w x 1000 + n when the player behaviour table has it, else
   // 100000000 + (w div 1000) x 1000000 + n; -1 without a row or for w above 99999.
   tl_int32 ResolveBehaviorIdFor(tl_int32 judgeId, tl_int32 hand, tl_uint32 flags) const;
+  tl_int32 ResolveBehaviorId(tl_int32 judgeId, tl_int32 hand = -1, tl_uint32 flags = 0) const override {
+    return ResolveBehaviorIdFor(judgeId, hand, flags);
+  }
+  // #45: judge ids from 0 on move 100 down (at least -1) while the special effects shift
+  // the animations.
+  tl_int32 Query45(tl_int32 value) const override;
+  // #49: where the stat at byte 88 lies between the current magic's two bounds.
+  tl_float32 GetMagicStatFraction() const override;
+  // #51: the resistance limit of kind i by the game rules over the worn armour.
+  tl_int32 GetResistLimit(tl_int32 i) const override;
+  // #68: bit 7 of the weapon row's byte 258 while the action flags allow it.
+  bool Query68() const override;
+  // #112: whether the magic can be cast now (the behaviour id is not used).
+  bool Query112(tl_int32 behaviorId, tl_int32 magicId) const override;
+  // #129: the AI sound scaled by the body armour and the floor.
+  void EmitAiSound(tl_int32 kind) override;
+  // #168: the attack hand's weapon fails the game data's wield test.
+  bool Query168() const override;
+  // #199: under state kind 114, whether a is below the game data's word at 244.
+  bool Query199(tl_int32 a) const override;
 
   // ---- model assembly (PlayerInsModel.cpp)
   void EnterWorld() override;

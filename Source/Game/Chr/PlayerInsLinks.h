@@ -376,6 +376,32 @@ class PlayerInsLinks {
   // The action controller's test of a mimicking player standing still (with the sub-state
   // record's target word -1, the AI's factor stays 1.0).
   virtual bool PassesMimicActionTest(const PlayerIns& player) { return (void)player, true; }
+  // ---- tests of the game data, the special effects and the talk manager that the
+  // equipment values ask
+  // The special effects shift the animations of judge ids (#45).
+  virtual bool AnimIdShiftHolds(const PlayerIns& player) { return (void)player, false; }
+  // The controller's action flags let the weapon's bit count (#68: bit 1 of the flag byte
+  // set, bit 3 of the second flag byte clear).
+  virtual bool ActionFlagsAllowWeaponBit(const PlayerIns& player) { return (void)player, false; }
+  // The game data's attunement-slot count.
+  virtual tl_int32 GetAttunementSlotCount(const PlayerIns& player, PlayerGameData* data) {
+    return (void)player, (void)data, 0;
+  }
+  // The catalyst tests of a weapon for a spell of catalyst kind 4 (the first passes or the
+  // second answers not 0).
+  virtual bool CatalystTestPasses(tl_int32 weaponId) { return (void)weaponId, false; }
+  // The magic-and-weapon compatibility test and the special effects' casting test, with
+  // both hands' weapons and the vow type.
+  virtual bool MagicFitsWeapons(const PlayerIns& player, tl_int32 magicId, tl_int32 right, tl_int32 left,
+                                tl_int32 vowType) {
+    return (void)player, (void)magicId, (void)right, (void)left, (void)vowType, true;
+  }
+  // The body armour's sound test of its byte 211.
+  virtual bool ArmorSoundTest(tl_int32 value) { return (void)value, false; }
+  // The game data's wield test of a weapon under an arm style (below 0: cannot wield).
+  virtual tl_int32 WieldTest(PlayerGameData* data, tl_int32 armStyle, tl_int32 weaponId) {
+    return (void)data, (void)armStyle, (void)weaponId, 0;
+  }
   // The global switch under which shots consume no ammunition.
   virtual bool IsAmmoConsumeOff() { return false; }
 

@@ -208,6 +208,12 @@ tl_float32 PlayerRuleCalc::SecondBlend(tl_float32 damageRatio, tl_int32 chainCou
 // The analog skips: how far the stat lies above the row's value.
 tl_float32 PlayerRuleCalc::MoveSpeed(tl_int32 weaponByte, tl_int32 stat) { return CalcAnalogStatDifference(stat, weaponByte); }
 tl_float32 PlayerRuleCalc::UseSpeed(tl_int32 stat, tl_int32 value) { return CalcAnalogStatDifference(stat, value); }
+tl_int32 PlayerRuleCalc::ResistLimit(const PlayerIns& p, PlayerGameData* data, tl_int32 i, const tl_int32 ids[4],
+                                     const tl_float32 factors[4]) {
+  const tl_int32 i4[4] = {ids[0], ids[1], ids[2], ids[3]};
+  const tl_float32 f4[4] = {factors[0], factors[1], factors[2], factors[3]};
+  return static_cast<tl_int32>(CalcStatCorrectedValues(i, ParamOf(data), i4, f4, p.GetSpecialEffect()));
+}
 tl_float32 PlayerRuleCalc::LoadValue(tl_float32 weight, tl_float32 reference) {
   return GetStepLoadSpeedRate(weight, reference);
 }

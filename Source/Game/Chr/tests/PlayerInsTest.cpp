@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 #include "Source/Game/Chr/ActionFlags.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
@@ -420,6 +421,82 @@ TEST_F(PlayerTest, EquipmentValuesThroughTheRules) {
   }
 }
 
+// The player's answers at #44, #45, #49, #68, #112, #129, #168 and #199 over their rows
+// and the neighbours' tests.
+TEST_F(PlayerTest, EquipmentQueriesOverTheirRows) {
+  struct AiSounds : ChrActionLinks {
+    void PostAiSound(tl_int32, tl_int32, const tl_float32*, tl_float32 loudness, tl_float32, tl_float32) override {
+      loudnesses.push_back(loudness);
+    }
+    std::vector<tl_float32> loudnesses;
+  } sounds;
+  SetChrActionLinks(&sounds);
+  paramgen::RowBuilder staff, plain, armor, spell, miracle, odd;
+  staff.Size(260);
+  staff.At(0).S32(1203).At(256).U8(0x80).At(258).U8(0x80);
+  plain.Size(260);
+  ParamTables::Load(u"EquipParamWeapon", {{1200, staff}, {1300, plain}}, 260);
+  armor.Size(220);
+  armor.At(211).U8(4);
+  ParamTables::Load(u"EquipParamProtector", {{5000, armor}}, 220);
+  spell.Size(64);
+  spell.At(29).U8(2).At(32).U8(10).At(33).U8(30).At(36).U8(3);
+  miracle.Size(64);
+  miracle.At(36).U8(4);
+  odd.Size(64);
+  odd.At(36).U8(5);
+  ParamTables::Load(u"Magic", {{3000, spell}, {4000, miracle}, {5000, odd}}, 64);
+  PlayerIns* p = MakeLocal();
+  ChrIns& chr = *p;
+  p->chrAsm->equipIds[0] = 1200;  // the left weapon: the casting hand without bit 9
+  p->chrAsm->equipIds[1] = 1200;
+
+  EXPECT_EQ(chr.ResolveBehaviorId(11, -1), 101000011);  // by the weapon's thousands: no exact row
+  EXPECT_EQ(chr.ResolveBehaviorId(11, -1, 0x20), -1);    // the bare hand 900000 has no row here
+  for (const auto& [shift, value, answer] : {std::tuple{false, 150, 150}, {true, 150, 50}, {true, 50, -1}, {true, -5, -5}}) {
+    links.animShift = shift;
+    EXPECT_EQ(chr.Query45(value), answer) << shift << " " << value;
+  }
+  p->currentMagicId = 3000;
+  links.words[88] = 20;
+  EXPECT_FLOAT_EQ(chr.GetMagicStatFraction(), 0.5f);  // 20 between 10 and 30
+  EXPECT_FALSE(chr.Query68());
+  links.weaponBitAllowed = true;
+  EXPECT_TRUE(chr.Query68());
+
+  const struct {
+    tl_int32 magic, mp, slots;
+    bool catalyst, castable;
+  } casts[] = {
+      {3000, 10, 2, false, true},  {3000, -1, 2, false, false}, {3000, 10, 1, false, false},
+      {4000, 10, 0, false, false}, {4000, 10, 0, true, true},   {5000, 10, 2, true, false},
+      {6000, 10, 2, true, false},
+  };
+  for (const auto& c : casts) {
+    p->mp = c.mp;
+    links.attunementSlots = c.slots;
+    links.catalyst = c.catalyst;
+    EXPECT_EQ(chr.Query112(-1, c.magic), c.castable) << c.magic << " " << c.mp << " " << c.slots;
+  }
+  p->chrAsm->equipIds[0] = 1300;  // a plain weapon is no catalyst for kind 3
+  links.attunementSlots = 2;
+  p->mp = 10;
+  EXPECT_FALSE(chr.Query112(-1, 3000));
+
+  p->chrAsm->equipIds[ChrAsm::kSlotHelmet + 1] = 5000;
+  chr.EmitAiSound(1);
+  links.armorSound = true;
+  chr.EmitAiSound(1);
+  EXPECT_EQ(sounds.loudnesses, (std::vector<tl_float32>{1.0f, 6.0f}));  // byte 211 x 1.5
+
+  EXPECT_FALSE(chr.Query168());
+  links.wield = -1;
+  EXPECT_TRUE(chr.Query168());
+  links.words[244] = 5;
+  EXPECT_FALSE(chr.Query199(3));  // no state kind 114
+  SetChrActionLinks(nullptr);
+}
+
 // ---- the model
 
 TEST_F(PlayerTest, FaceCycle) {
@@ -628,7 +705,13 @@ TEST_F(PlayerTest, KillSoulRounding) {
 // Revive and rest through the game data and the game manager, the item the game data
 // reports, the kill's hero point, and the rides the local player alone hands on.
 TEST_F(PlayerTest, ReviveRestItemsAndRides) {
+  paramgen::RowBuilder armor;
+  armor.Size(220);
+  armor.At(196).U16(40);  // resistance 2 of the piece
+  ParamTables::Load(u"EquipParamProtector", {{5000, armor}}, 220);
   PlayerIns* p = MakeLocal();
+  p->chrAsm->equipIds[ChrAsm::kSlotHelmet + 1] = 5000;
+  links.equipAsm.equipIds[ChrAsm::kSlotHelmet + 1] = 5000;
   p->chrType = 8;
   p->hp = 1;
   links.words[156] = 5;
@@ -654,12 +737,12 @@ TEST_F(PlayerTest, ReviveRestItemsAndRides) {
     links.log.clear();
     links.bonfire = r.bonfire;
     p->hp = 1;
-    p->resistMax[2] = 40;
     p->resist[2] = 5;
     p->RestAtBonfire();
     EXPECT_EQ(links.log, r.log) << r.bonfire;
     EXPECT_EQ(p->hp, p->maxHp) << r.bonfire;
-    EXPECT_EQ(p->resist[2], 40) << r.bonfire;  // at its limit
+    EXPECT_EQ(p->resistMax[2], 40) << r.bonfire;  // the armour's resistance, no stats
+    EXPECT_EQ(p->resist[2], 40) << r.bonfire;     // at its limit
   }
   for (const auto& [count, accepted] : {std::pair{0, true}, {2, true}, {3, false}}) {
     EXPECT_EQ(p->RefillAtRest(count), accepted) << count;

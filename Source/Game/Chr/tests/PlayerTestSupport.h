@@ -267,6 +267,14 @@ class FakePlayerLinks : public PlayerInsLinks {
   bool IsAmmoConsumeOff() override { return ammoOff; }
   bool PassesMimicActionTest(const PlayerIns&) override { return mimicStill; }
   void StoreMenuArmStyle(tl_int32 armStyle) override { Log("arm style", armStyle); }
+  bool AnimIdShiftHolds(const PlayerIns&) override { return animShift; }
+  bool ActionFlagsAllowWeaponBit(const PlayerIns&) override { return weaponBitAllowed; }
+  tl_int32 GetAttunementSlotCount(const PlayerIns&, PlayerGameData*) override { return attunementSlots; }
+  bool CatalystTestPasses(tl_int32) override { return catalyst; }
+  bool ArmorSoundTest(tl_int32) override { return armorSound; }
+  tl_int32 WieldTest(PlayerGameData*, tl_int32, tl_int32) override { return wield; }
+  bool animShift = false, weaponBitAllowed = false, catalyst = false, armorSound = false;
+  tl_int32 attunementSlots = 0, wield = 0;
   bool mimicStill = true;
   void Log(const char* what, tl_int32 value) { log.push_back(std::string(what) + " " + std::to_string(value)); }
   std::vector<std::string> log;
