@@ -307,6 +307,12 @@ class PlayerIns : public ChrIns {
                         tl_int32 entityKey);
   void RequestSosSign(tl_int32 kind);
   void CreateBloodstain();
+  // The local player writes the message chosen in the menu at the game manager's message
+  // point, floor-adjusted.
+  void WriteBloodMessage();
+  void GetRecorderValue(tl_int32& out) const;
+  // y moved toward the floor height override of the material by at most 0.9.
+  void FloorAdjust(tl_float32 position[4]) const;
   bool ApplyPeerEffect(tl_int32 effectId, ChrIns* sender);
   // The four polls, each while its enable exists.
   void PollPeer();

@@ -302,6 +302,20 @@ class PlayerInsLinks {
     out[0] = out[1] = out[2] = 0.0f;
   }
   virtual tl_float32 GetRecorderAngle(const PlayerIns& player) { return (void)player, 0.0f; }
+  // The word the recorder keeps after its stored angle (0 without a recorder).
+  virtual tl_int32 GetRecorderValue(const PlayerIns& player) { return (void)player, 0; }
+
+  // ---- blood messages: the menu state's chosen message (template 1 or more, its second
+  // word and a parameter word) with the game manager's message point; false while either
+  // is missing. The blood-message database writes a message (unless the online manager is
+  // not signed in or busy).
+  virtual bool GetBloodMessageRequest(tl_float32 point[4], tl_int32& param, tl_int32& templateId, tl_int32& second) {
+    return (void)point, (void)param, (void)templateId, (void)second, false;
+  }
+  virtual void WriteBloodMessage(const tl_float32 position[4], tl_int32 mapId, tl_float32 yaw, tl_int32 param,
+                                 tl_int32 templateId, tl_int32 second) {
+    (void)position, (void)mapId, (void)yaw, (void)param, (void)templateId, (void)second;
+  }
 
   // ---- physics and the assembled model
   virtual void CreatePhysicsChara(PlayerIns& player, ChrCtrl* ctrl, const PlayerPhysicsDesc& desc) {

@@ -379,14 +379,31 @@ void PlayerIns::ApplyKeptRemoteEffects() {
 
 // ---- signs and bloodstains
 
+void PlayerIns::FloorAdjust(tl_float32 position[4]) const {
+  const tl_float32 h = GetPlayerInsLinks().GetFloorHeightOverride(*this, position[1]);
+  const tl_float32 d = h - position[1];
+  position[1] += d < -0.9f ? -0.9f : (d > 0.9f ? 0.9f : d);
+  position[3] = 1.0f;
+}
+
 void PlayerIns::GetSignPosition(tl_float32 out[4]) const {
   GetPosition(out);
-  const tl_float32 h = GetPlayerInsLinks().GetFloorHeightOverride(*this, out[1]);
-  tl_float32 d = h - out[1];
-  d = d < -0.9f ? -0.9f : (d > 0.9f ? 0.9f : d);
-  out[1] += d;
-  out[3] = 1.0f;
+  FloorAdjust(out);
 }
+
+void PlayerIns::WriteBloodMessage() {
+  if (!IsLocalPlayer()) return;
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  tl_float32 point[4] = {0, 0, 0, 1};
+  tl_int32 param = 0, templateId = 0, second = 0;
+  if (!links.GetBloodMessageRequest(point, param, templateId, second) || templateId < 1) return;
+  FloorAdjust(point);
+  tl_float32 angles[4];
+  GetPhysicsAngles(angles);
+  links.WriteBloodMessage(point, mapId, angles[1], param, templateId, second);
+}
+
+void PlayerIns::GetRecorderValue(tl_int32& out) const { out = GetPlayerInsLinks().GetRecorderValue(*this); }
 
 bool PlayerIns::SendSummonSign(tl_int32 kind) {
   tl_float32 position[4];
@@ -465,9 +482,7 @@ void PlayerIns::CreateBloodstain() {
     tl_float32 first[3];
     GetRecordedPointFirst(first);
     tl_float32 position[4] = {first[0], first[1], first[2], 1.0f};
-    const tl_float32 h = links.GetFloorHeightOverride(*this, position[1]);
-    tl_float32 d = h - position[1];
-    position[1] += d < -0.9f ? -0.9f : (d > 0.9f ? 0.9f : d);
+    FloorAdjust(position);
     links.AddBloodstain(position, mapId, links.GetRecorderAngle(*this), buffer, size);
   }
   TLDeallocate(buffer);

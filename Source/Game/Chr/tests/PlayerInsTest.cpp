@@ -689,6 +689,23 @@ TEST_F(PlayerTest, BloodstainBuffer) {
   EXPECT_EQ(PlayerIns::BloodstainBufferSize(0), 158u);
 }
 
+// A blood message goes out for the local player only, with a chosen template and the game
+// manager's message point, its height moved toward the floor override by at most 0.9.
+TEST_F(PlayerTest, BloodMessageAtTheFloorAdjustedPoint) {
+  PlayerIns* p = MakeLocal();
+  p->mapId = 42;
+  p->WriteBloodMessage();  // no message point
+  links.messagePoint = true;
+  links.messageTemplate = 0;
+  p->WriteBloodMessage();  // no template chosen
+  links.messageTemplate = 1;
+  links.floorRise = 2.0f;
+  p->WriteBloodMessage();
+  Make(5, 2)->WriteBloodMessage();  // a remote player writes nothing
+  ASSERT_EQ(links.messages.size(), 1u);
+  EXPECT_EQ(links.messages[0], (std::vector<tl_float32>{2.9f, 42.0f, 7.0f, 1.0f, 9.0f}));
+}
+
 // ---- triggers
 
 TEST_F(PlayerTest, KillSoulRounding) {

@@ -266,6 +266,22 @@ class FakePlayerLinks : public PlayerInsLinks {
   void OnRideNone(PlayerIns&) override { Log("ride none", 0); }
   bool IsAmmoConsumeOff() override { return ammoOff; }
   bool PassesMimicActionTest(const PlayerIns&) override { return mimicStill; }
+  tl_float32 GetFloorHeightOverride(const PlayerIns&, tl_float32 y) override { return y + floorRise; }
+  bool GetBloodMessageRequest(tl_float32 point[4], tl_int32& param, tl_int32& templateId, tl_int32& second) override {
+    if (!messagePoint) return false;
+    point[0] = 1.0f, point[1] = 2.0f, point[2] = 3.0f;
+    param = 7, templateId = messageTemplate, second = 9;
+    return true;
+  }
+  void WriteBloodMessage(const tl_float32 position[4], tl_int32 map, tl_float32, tl_int32 param, tl_int32 templateId,
+                         tl_int32 second) override {
+    messages.push_back({position[1], static_cast<tl_float32>(map), static_cast<tl_float32>(param),
+                        static_cast<tl_float32>(templateId), static_cast<tl_float32>(second)});
+  }
+  tl_float32 floorRise = 0.0f;
+  bool messagePoint = false;
+  tl_int32 messageTemplate = 1;
+  std::vector<std::vector<tl_float32>> messages;
   void StoreMenuArmStyle(tl_int32 armStyle) override { Log("arm style", armStyle); }
   bool AnimIdShiftHolds(const PlayerIns&) override { return animShift; }
   bool ActionFlagsAllowWeaponBit(const PlayerIns&) override { return weaponBitAllowed; }
