@@ -237,6 +237,9 @@ class PlayerIns : public ChrIns {
   tl_float32 GetMagicStatFraction() const override;
   // #51: the resistance limit of kind i by the game rules over the worn armour.
   tl_int32 GetResistLimit(tl_int32 i) const override;
+  // #69 (flag, kind 0..3): with the flag, the weapon row's byte 251 + kind times the
+  // reinforcement row's factor of the kind, within 0..100; 0 otherwise.
+  tl_float32 GetStatusResistRate(tl_int32 flag, tl_int32 kind) const override;
   // #68: bit 7 of the weapon row's byte 258 while the action flags allow it.
   bool Query68() const override;
   // #112: whether the magic can be cast now (the behaviour id is not used).

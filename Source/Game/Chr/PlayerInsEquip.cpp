@@ -225,6 +225,14 @@ tl_int32 PlayerIns::GetResistLimit(tl_int32 i) const {
   return GetPlayerRuleCalc().ResistLimit(*this, gameData, i, ids, factors);
 }
 
+tl_float32 PlayerIns::GetStatusResistRate(tl_int32 flag, tl_int32 kind) const {
+  if (!flag || kind < 0 || kind > 3) return 0.0f;
+  const WeaponParamRef weapon = WeaponOf(GetEquipId(GetAttackHand()));
+  const tl_float32 factor = weapon.reinforce.row ? GetPlayerInsLinks().ReinforceStatusFactor(weapon.reinforce, kind) : 1.0f;
+  const tl_float32 v = static_cast<tl_float32>(weapon.row.U8(251 + static_cast<tl_uint32>(kind), 0)) * factor;
+  return v < 0.0f ? 0.0f : (v > 100.0f ? 100.0f : v);
+}
+
 bool PlayerIns::Query68() const {
   if (!GetPlayerInsLinks().ActionFlagsAllowWeaponBit(*this)) return false;
   return (WeaponOf(GetEquipId(GetAttackHand())).row.U8(258, 0) & 0x80) != 0;

@@ -15,6 +15,7 @@ struct ChrAsmPartsRequest;
 class ChrBodyScale;
 class ChrCtrl;
 class ChrIns;
+struct ParamRowRef;
 class PlayerGameData;
 class PlayerIns;
 struct PlayerLookRecord;
@@ -409,6 +410,10 @@ class PlayerInsLinks {
   virtual bool MagicFitsWeapons(const PlayerIns& player, tl_int32 magicId, tl_int32 right, tl_int32 left,
                                 tl_int32 vowType) {
     return (void)player, (void)magicId, (void)right, (void)left, (void)vowType, true;
+  }
+  // The reinforcement row's factor of a status kind 0..3 (#69).
+  virtual tl_float32 ReinforceStatusFactor(const ParamRowRef& reinforce, tl_int32 kind) {
+    return (void)reinforce, (void)kind, 1.0f;
   }
   // The body armour's sound test of its byte 211.
   virtual bool ArmorSoundTest(tl_int32 value) { return (void)value, false; }

@@ -433,7 +433,7 @@ TEST_F(PlayerTest, EquipmentQueriesOverTheirRows) {
   SetChrActionLinks(&sounds);
   paramgen::RowBuilder staff, plain, armor, spell, miracle, odd;
   staff.Size(260);
-  staff.At(0).S32(1203).At(256).U8(0x80).At(258).U8(0x80);
+  staff.At(0).S32(1203).At(251).U8(40).At(252).U8(200).At(256).U8(0x80).At(258).U8(0x80);
   plain.Size(260);
   ParamTables::Load(u"EquipParamWeapon", {{1200, staff}, {1300, plain}}, 260);
   armor.Size(220);
@@ -460,6 +460,9 @@ TEST_F(PlayerTest, EquipmentQueriesOverTheirRows) {
   p->currentMagicId = 3000;
   links.words[88] = 20;
   EXPECT_FLOAT_EQ(chr.GetMagicStatFraction(), 0.5f);  // 20 between 10 and 30
+  for (const auto& [flag, kind, rate] : {std::tuple{1, 0, 40.0f}, {1, 1, 100.0f}, {0, 0, 0.0f}, {1, 4, 0.0f}}) {
+    EXPECT_EQ(chr.GetStatusResistRate(flag, kind), rate) << flag << " " << kind;  // 200 held at 100
+  }
   EXPECT_FALSE(chr.Query68());
   links.weaponBitAllowed = true;
   EXPECT_TRUE(chr.Query68());
