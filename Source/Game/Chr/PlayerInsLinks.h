@@ -279,6 +279,12 @@ class PlayerInsLinks {
     (void)kind, (void)position, (void)rotation, (void)vowType;
   }
   virtual void RemoveSignsOfKind(tl_int32 kind) { (void)kind; }
+  // The first map point of the block of a map id with an entity id: its position and yaw.
+  virtual bool FindMapPoint(tl_int32 mapId, tl_int32 entityId, tl_float32 position[3], tl_float32& yaw) {
+    return (void)mapId, (void)entityId, (void)position, (void)yaw, false;
+  }
+  // The event manager's current target entity id (-1 without one).
+  virtual tl_int32 GetEventTargetEntityId() { return -1; }
   virtual void CreateSign(const SummonSignRecord& sign) { (void)sign; }
   // Own-sign marker: dropped, or created at the observer's stored position.
   virtual void DropOwnSignMarker() {}

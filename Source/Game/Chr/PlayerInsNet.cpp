@@ -410,7 +410,25 @@ bool PlayerIns::SendSummonSign(tl_int32 kind) {
   GetSignPosition(position);
   tl_float32 angles[4];
   GetPhysicsAngles(angles);
-  return SendSummonSignAt(kind, static_cast<tl_uint32>(mapId), position, angles[1], playRegionId);
+  tl_float32 yaw = angles[1];
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  // The force-join and bounty signs stand at the map point of the play region's entity;
+  // the kind-10 sign at the event manager's current target point.
+  tl_int32 pointId = -2;
+  if ((kind == 1 || kind == 6 || kind == 11) && links.HasEventScriptState() && playRegionId >= 0) {
+    pointId = playRegionId % 1000 + (playRegionId / 1000) * 10000 + 4000;
+  } else if (kind == 10) {
+    pointId = links.GetEventTargetEntityId();
+  }
+  if (pointId != -2) {
+    tl_float32 point[3];
+    tl_float32 pointYaw = 0.0f;
+    if (links.FindMapPoint(mapId, pointId, point, pointYaw)) {
+      for (int i = 0; i < 3; ++i) position[i] = point[i];
+      yaw = pointYaw;
+    }
+  }
+  return SendSummonSignAt(kind, static_cast<tl_uint32>(mapId), position, yaw, playRegionId);
 }
 
 bool PlayerIns::SendSummonSignAt(tl_int32 kind, tl_uint32 signMapId, const tl_float32 position[3], tl_float32 angle,

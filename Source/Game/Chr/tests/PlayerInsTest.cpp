@@ -669,6 +669,35 @@ TEST_F(PlayerTest, SummonSignsWithdrawTheirGroup) {
   EXPECT_FALSE(p->SendSummonSign(19));
 }
 
+// Signs of kinds 1, 6 and 11 stand at the map point of the play region's entity (id mod
+// 1000 + id div 1000 x 10000 + 4000) while the event proxy holds its script state; kind
+// 10 at the event manager's target point; other kinds, or no point found, at the player.
+TEST_F(PlayerTest, SignsAtTheirMapPoints) {
+  PlayerIns* p = MakeLocal();
+  p->playRegionId = 12345;
+  links.pointEntity = 124345;
+  const struct {
+    tl_int32 kind;
+    bool script;
+    tl_int32 target;
+    std::vector<tl_int32> asked;
+    bool atPoint;
+  } cases[] = {
+      {1, true, -1, {124345}, true}, {6, false, -1, {}, false}, {11, true, -1, {124345}, true},
+      {10, false, 77, {77}, false},  {0, true, -1, {}, false},
+  };
+  for (const auto& c : cases) {
+    links.pointsAsked.clear();
+    links.signs.clear();
+    links.scriptState = c.script;
+    links.eventTarget = c.target;
+    ASSERT_TRUE(p->SendSummonSign(c.kind)) << c.kind;
+    EXPECT_EQ(links.pointsAsked, c.asked) << c.kind;
+    ASSERT_EQ(links.signs.size(), 1u);
+    EXPECT_EQ(links.signs[0].position[0] == 100.0f && links.signs[0].yaw == 1.5f, c.atPoint) << c.kind;
+  }
+}
+
 TEST_F(PlayerTest, SosSignRequestedOnce) {
   PlayerIns* p = MakeLocal();
   p->RequestSosSign(0);

@@ -278,6 +278,18 @@ class FakePlayerLinks : public PlayerInsLinks {
     messages.push_back({position[1], static_cast<tl_float32>(map), static_cast<tl_float32>(param),
                         static_cast<tl_float32>(templateId), static_cast<tl_float32>(second)});
   }
+  bool FindMapPoint(tl_int32, tl_int32 entityId, tl_float32 position[3], tl_float32& yaw) override {
+    pointsAsked.push_back(entityId);
+    if (entityId != pointEntity) return false;
+    position[0] = 100.0f, position[1] = 200.0f, position[2] = 300.0f;
+    yaw = 1.5f;
+    return true;
+  }
+  tl_int32 GetEventTargetEntityId() override { return eventTarget; }
+  bool HasEventScriptState() override { return scriptState; }
+  std::vector<tl_int32> pointsAsked;
+  tl_int32 pointEntity = -100, eventTarget = -1;
+  bool scriptState = false;
   tl_float32 floorRise = 0.0f;
   bool messagePoint = false;
   tl_int32 messageTemplate = 1;
