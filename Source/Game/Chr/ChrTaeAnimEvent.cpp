@@ -527,7 +527,7 @@ void ChrTaeAnimEvent::OnBehavior(const TaeEventCall& call) {
   BehaviorParamRef row(chr.GetBehaviorParamKind(), behaviorId);
   bool allowed = true;
   const tl_uint8 kind = row.row.U8(28, 0);
-  if (kind == 3 || kind == 4) allowed = chr.Query112(behaviorId, 0);
+  if (kind == 3 || kind == 4) allowed = chr.Query112(behaviorId, behaviorId);  // the player reads it as a magic id
   if (!allowed) return;
   // The local player cannot use a behaviour that costs durability without any left.
   if (chr.GetPlayerGameData() && chr.IsLocalPlayer() && row.row.S32(24, 0) != 0 && chr.Query120(hand) < 1) return;
