@@ -295,7 +295,7 @@ void ChrIns::ComputeHitDamage(ChrIns* attacker, ChrHitRecord& hit) {
   ChrDamageLinks& links = GetChrDamageLinks();
   const ChrDebugSwitches& sw = GetChrDebugSwitches();
   // 1: the behaviour
-  const tl_int32 behaviorId = ResolveBehaviorId(hit.behaviorSubId);
+  const tl_int32 behaviorId = ResolveBehaviorId(hit.behaviorSubId, Query115());
   hit.resolvedBehaviorId = behaviorId;
   // 2: flags
   bool exterminate = false;

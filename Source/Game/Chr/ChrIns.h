@@ -51,11 +51,14 @@ struct NpcParamRef;
 struct KindedParamRowRef;
 struct AttackSource;
 struct AttackInfo;
-// Where an attack touched a map part or object: the contact point (w 1) and the surface
-// normal (w 0).
+// Where an attack touched a map part or object: the contact point (w 1), the surface
+// normal (w 0), the contact's material attribute and the attack's knock-back multiplier
+// (the last of its six rates), as the damage manager's hit record carries them.
 struct ChrFieldContact {
   tl_float32 point[4] = {0, 0, 0, 1};
   tl_float32 normal[4] = {};
+  tl_int32 material = 0;
+  tl_float32 knockbackRate = 1.0f;
 };
 
 // A placed part of a map layout: the layout and the part's entry.
@@ -205,7 +208,11 @@ class ChrIns : public FieldInsBase {
   /* 41 */ virtual bool IsLocalPlayer() const;
   /* 42 */ virtual bool Query42() const { return false; }
   /* 43 */ virtual PlayerGameData* GetPlayerGameData() const { return nullptr; }
-  /* 44 */ virtual tl_int32 ResolveBehaviorId(tl_int32 judgeId) const { return (void)judgeId, -1; }
+  // 44: the behaviour id of a judge id for the weapon of a hand (-1 right, -2 left), with
+  // the time-act attack's flags.
+  /* 44 */ virtual tl_int32 ResolveBehaviorId(tl_int32 judgeId, tl_int32 hand = -1, tl_uint32 flags = 0) const {
+    return (void)judgeId, (void)hand, (void)flags, -1;
+  }
   /* 45 */ virtual tl_int32 Query45(tl_int32 value) const { return value; }
   /* 46 */ virtual tl_int32 GetBaseMaxHp() const { return maxHp; }
   /* 47 */ virtual tl_int32 GetBaseMaxMp() const { return maxHp; }  // the same body as 46

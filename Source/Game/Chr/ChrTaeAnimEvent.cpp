@@ -148,7 +148,7 @@ void ChrTaeAnimEvent::Dispatch(const TaeEventCall& call) {
   switch (call.type) {
     case 0: OnActionFlag(call, flags); break;
     case 1:
-      if (!special) chr.StartAttack(chr.ResolveBehaviorId(I32(p, 8)), I32(p, 0), I32(p, 4), 1);
+      if (!special) chr.StartAttack(chr.ResolveBehaviorId(I32(p, 8), chr.GetAttackHand()), I32(p, 0), I32(p, 4), 1);
       break;
     case 2:
       if (!special) OnBehavior(call);
@@ -366,7 +366,7 @@ void ChrTaeAnimEvent::Dispatch(const TaeEventCall& call) {
       break;
     case 303: links.RequestAnimation(chr, I32(p, 0)); break;
     case 304:
-      if (!special && call.begin) chr.StartThrowAttack(chr.ResolveBehaviorId(I32(p, 4)), p[0]);
+      if (!special && call.begin) chr.StartThrowAttack(chr.ResolveBehaviorId(I32(p, 4), chr.GetAttackHand()), p[0]);
       break;
     case 306:
       if (!special) chr.SetModelParam(static_cast<tl_uint32>(I32(p, 8)), Interpolate(call, F32(p, 0), F32(p, 4)));
@@ -383,7 +383,8 @@ void ChrTaeAnimEvent::Dispatch(const TaeEventCall& call) {
       if (special) break;
       const tl_int32 f = I32(p, 4);
       const tl_int32 judge = I32(p, 8);
-      const tl_int32 id = (f & 0x04) ? chr.Query45(judge) : chr.ResolveBehaviorId(judge);
+      const tl_int32 id =
+          (f & 0x04) ? chr.Query45(judge) : chr.ResolveBehaviorId(judge, chr.GetAttackHand(), static_cast<tl_uint32>(f));
       chr.StartAttack(id, I16(p, 0), I16(p, 2), f);
       break;
     }
@@ -522,11 +523,11 @@ void ChrTaeAnimEvent::OnBehavior(const TaeEventCall& call) {
   if (!call.begin && everyFrame != 1) return;
   const tl_int32 unresolved = chr.GetAttackHand();
   const tl_int32 hand = unresolved;
-  const tl_int32 behaviorId = chr.ResolveBehaviorId(I32(p, 8));
+  const tl_int32 behaviorId = chr.ResolveBehaviorId(I32(p, 8), hand);
   BehaviorParamRef row(chr.GetBehaviorParamKind(), behaviorId);
   bool allowed = true;
   const tl_uint8 kind = row.row.U8(28, 0);
-  if (kind == 3 || kind == 4) allowed = chr.Query112(behaviorId, 0);
+  if (kind == 3 || kind == 4) allowed = chr.Query112(behaviorId, behaviorId);  // the player reads it as a magic id
   if (!allowed) return;
   // The local player cannot use a behaviour that costs durability without any left.
   if (chr.GetPlayerGameData() && chr.IsLocalPlayer() && row.row.S32(24, 0) != 0 && chr.Query120(hand) < 1) return;

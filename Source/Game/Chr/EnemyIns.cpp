@@ -88,7 +88,8 @@ void EnemyIns::ConstructFromNpcParam(tl_int32 npcId) {
   }
 }
 
-tl_int32 EnemyIns::ResolveBehaviorId(tl_int32 judgeId) const {
+tl_int32 EnemyIns::ResolveBehaviorId(tl_int32 judgeId, tl_int32 hand, tl_uint32 flags) const {
+  (void)hand, (void)flags;
   if (judgeId > 999) return -1;
   const tl_int32 variation = npcParam.row ? npcParam.row.S32(0, 0) : 0;
   if (variation < 0 || variation >= 100000) return -1;

@@ -32,7 +32,8 @@ class EnemyIns : public ChrIns {
   const NpcParamRef* GetNpcParamRef() const override { return &npcParam; }
   void ApplyNpcParamStats(bool useFirstVariant) override;
   tl_int32 GetThinkId() const override { return thinkId; }
-  tl_int32 ResolveBehaviorId(tl_int32 judgeId) const override;
+  // The hand and flags do not matter to an enemy.
+  tl_int32 ResolveBehaviorId(tl_int32 judgeId, tl_int32 hand = -1, tl_uint32 flags = 0) const override;
   tl_int32 GetBaseMaxHp() const override;
   tl_int32 GetBaseMaxMp() const override;
   tl_int32 GetBaseMaxStamina() const override;

@@ -161,6 +161,7 @@ PlayerIns::~PlayerIns() {
   DeleteOwned(ringEffectCtrl);
   DeleteOwned(weaponEffectCtrl);
   DeleteOwned(protectorEffectCtrl);
+  DeleteOwned(npcEffectCtrl);
   DeleteOwned(npcParamRef);
   if (aiManipulator || netAiManipulator) {
     if (ctrl) ctrl->manipulator = nullptr;
@@ -235,6 +236,10 @@ void PlayerIns::Init() {
     if (ringEffectCtrl) ringEffectCtrl->Init(2);
     if (weaponEffectCtrl) weaponEffectCtrl->Init(2);
     if (protectorEffectCtrl) protectorEffectCtrl->Init(5);
+    if (npcParamRef) {
+      npcEffectCtrl = new (4, TLGetDefaultHeap()) NPCSpEffectEquipCtrl(nullptr, specialEffect, npcParamRef);
+      if (npcEffectCtrl && npcParamRef->row) npcEffectCtrl->InitEight();
+    }
   }
   if (remote) {
     ReceiveRemoteEffects();

@@ -227,6 +227,29 @@ class PlayerIns : public ChrIns {
   // 100000000 + w x 1000 + n when the player behaviour table has it, else
   // 100000000 + (w div 1000) x 1000000 + n; -1 without a row or for w above 99999.
   tl_int32 ResolveBehaviorIdFor(tl_int32 judgeId, tl_int32 hand, tl_uint32 flags) const;
+  tl_int32 ResolveBehaviorId(tl_int32 judgeId, tl_int32 hand = -1, tl_uint32 flags = 0) const override {
+    return ResolveBehaviorIdFor(judgeId, hand, flags);
+  }
+  // #45: judge ids from 0 on move 100 down (at least -1) while the special effects shift
+  // the animations.
+  tl_int32 Query45(tl_int32 value) const override;
+  // #49: where the stat at byte 88 lies between the current magic's two bounds.
+  tl_float32 GetMagicStatFraction() const override;
+  // #51: the resistance limit of kind i by the game rules over the worn armour.
+  tl_int32 GetResistLimit(tl_int32 i) const override;
+  // #69 (flag, kind 0..3): with the flag, the weapon row's byte 251 + kind times the
+  // reinforcement row's factor of the kind, within 0..100; 0 otherwise.
+  tl_float32 GetStatusResistRate(tl_int32 flag, tl_int32 kind) const override;
+  // #68: bit 7 of the weapon row's byte 258 while the action flags allow it.
+  bool Query68() const override;
+  // #112: whether the magic can be cast now (the behaviour id is not used).
+  bool Query112(tl_int32 behaviorId, tl_int32 magicId) const override;
+  // #129: the AI sound scaled by the body armour and the floor.
+  void EmitAiSound(tl_int32 kind) override;
+  // #168: the attack hand's weapon fails the game data's wield test.
+  bool Query168() const override;
+  // #199: under state kind 114, whether a is below the game data's word at 244.
+  bool Query199(tl_int32 a) const override;
 
   // ---- model assembly (PlayerInsModel.cpp)
   void EnterWorld() override;
@@ -287,6 +310,12 @@ class PlayerIns : public ChrIns {
                         tl_int32 entityKey);
   void RequestSosSign(tl_int32 kind);
   void CreateBloodstain();
+  // The local player writes the message chosen in the menu at the game manager's message
+  // point, floor-adjusted.
+  void WriteBloodMessage();
+  void GetRecorderValue(tl_int32& out) const;
+  // y moved toward the floor height override of the material by at most 0.9.
+  void FloorAdjust(tl_float32 position[4]) const;
   bool ApplyPeerEffect(tl_int32 effectId, ChrIns* sender);
   // The four polls, each while its enable exists.
   void PollPeer();
@@ -315,6 +344,8 @@ class PlayerIns : public ChrIns {
   // +1 when the dropped fraction exceeds 0.000005).
   static tl_int32 KillSoulAmount(tl_int32 amount, tl_float32 victimRate, bool bonus, bool half);
   void GrantKillSoul(ChrIns* victim, tl_int32 amount, bool bonus, bool half);
+  // One hero point, and with a victim its soul flying over from dummy polygon 90.
+  void GrantKillHeroPoint(ChrIns* victim);
   // #142: whether a wall hit bounces; hitKind 2 only, normalY above cos 35 degrees is floor.
   struct WallHit {
     tl_int32 hitKind = 2;
@@ -322,15 +353,17 @@ class PlayerIns : public ChrIns {
     tl_float32 normal[4] = {0, 1, 0, 0};
     bool forced = false;
     // What the hit record carries for a bounce: the attack's behaviour (1007 instead of
-    // 1006 for reference kind 0 with byte 28 of 2), the no-wear byte and the slot #117
-    // wears, the three sound words (hit-effect kind, strength index, armour sound), the
-    // material word and the knockback value.
+    // 1006 for reference kind 0 with byte 28 of 2), the no-wear byte (the body
+    // dummy-polygon flag) and the slot #117 wears (the dummy-polygon reference), the three
+    // sound words (the hit-effect kind and its two further selectors; the second is the
+    // sound kind, mapped to a level 0, 2, 1, 2), the contact's material word and the
+    // knock-back multiplier.
     tl_int32 behaviorId = -1;
     tl_uint8 noWear = 0;
-    tl_int32 wearSlot = 0;
+    tl_int32 wearSlot = -1;
     tl_int32 soundWords[3] = {};
     tl_int32 material = 0;
-    tl_float32 knockbackValue = 0.0f;
+    tl_float32 knockbackValue = 1.0f;
   };
   bool ReactToWallHit(const WallHit& hit);
   // #143 and #144: #142 with the record's hit kind and the contact; category 29 false.
@@ -339,6 +372,18 @@ class PlayerIns : public ChrIns {
   void RunMenuUseFlow();
   void Revive();
   void RestAtBonfire();
+  // True for a count below 1 or one the game data accepts; the refill record refilled and
+  // the special effects 100..109 added.
+  bool RefillAtRest(tl_int32 count);
+  // The inventory index the game data reports loses one item.
+  void UseSelectedItem();
+  // For the menus: false without the controller's action state or while bit 21 of the
+  // entry's action-flag word is set; true with both action machines in their idle state;
+  // else bit 20 of the action flags or bit 0 of the action flag byte.
+  bool IsActionIdle() const;
+  // #166 and #167: the local player hands the ride to the event manager's hooks.
+  void OnRideBody(void* body, tl_int32 index) override;
+  void OnRideNone() override;
   // #30: the ring-break state from the special effects; with the flag a broken ring of
   // state 2 (126) or 3 (127) leaves its slot and the inventory.
   void Hook30(tl_int32 flag) override;
@@ -476,6 +521,8 @@ class PlayerIns : public ChrIns {
   RingEquipCtrl* ringEffectCtrl = nullptr;
   WepEquipCtrl* weaponEffectCtrl = nullptr;
   ProEquipCtrl* protectorEffectCtrl = nullptr;
+  // The fourth, over npcParamRef (eight slots), only when that reference exists.
+  NPCSpEffectEquipCtrl* npcEffectCtrl = nullptr;
   // The load class of the last weight step and its speed factor.
   tl_int32 loadClass = 1;
   tl_float32 loadSpeedFactor = 1.0f;

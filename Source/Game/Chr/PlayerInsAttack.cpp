@@ -168,7 +168,17 @@ bool PlayerIns::ReactToFieldHit(const AttackInfo& record, const ChrFieldContact&
   for (int i = 0; i < 4; ++i) hit.point[i] = contact.point[i], hit.normal[i] = contact.normal[i];
   hit.forced = forced;
   hit.behaviorId = record.behaviorId;
-  hit.wearSlot = GetAttackHand();  // the record carries no slot: the attacking hand wears
+  // The body dummy-polygon flag keeps the weapon from wearing; the dummy-polygon reference
+  // is the hand whose weapon wears.
+  hit.noWear = record.volumeByte;
+  hit.wearSlot = record.dummyPolySource;
+  // The record's three hit-effect words in their order (the hit-effect kind and its two
+  // further selectors); the second is the sound kind the reaction maps to a level.
+  hit.soundWords[0] = record.byte78;
+  hit.soundWords[1] = record.byte79;
+  hit.soundWords[2] = record.byte77;
+  hit.material = contact.material;
+  hit.knockbackValue = contact.knockbackRate;
   return ReactToWallHit(hit);
 }
 

@@ -1,8 +1,10 @@
 // The player's equipment answers: hands and slots, durability and wear, the values read
 // from the weapon and protector rows, the game-data counters and the menu use of goods
 // and magic.
+#include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Game/Chr/PlayerInsRules.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
@@ -166,9 +168,9 @@ bool PlayerIns::Query136(tl_int32 slot) const {
 bool PlayerIns::Query137(tl_int32 index) const { return index >= 0 && index < 5 && protectorWearRaised[index] != 0; }
 
 tl_int32 PlayerIns::AmmoSlotOfHand(tl_int32 handId, tl_int32 index) const {
-  const tl_int32 category = chrAsm ? chrAsm->GetWeaponKind(handId) : -1;
-  if (category == 10) return index - 6;
-  if (category == 11) return index - 4;
+  const WeaponParamRef weapon = WeaponOf(chrAsm ? chrAsm->GetEquipId(handId) : -1);
+  if (weapon.IsKind10()) return index - 6;
+  if (weapon.IsKind11()) return index - 4;
   return handId;
 }
 
@@ -193,6 +195,96 @@ tl_int32 PlayerIns::ResolveBehaviorIdFor(tl_int32 n, tl_int32 hand, tl_uint32 fl
   GetBehaviorParamRow(behavior, exact, GetBehaviorParamKind());
   if (behavior.row) return exact;
   return 100000000 + (w / 1000) * 1000000 + n;
+}
+
+tl_int32 PlayerIns::Query45(tl_int32 value) const {
+  if (value < 0 || !GetPlayerInsLinks().AnimIdShiftHolds(*this)) return value;
+  return value - 100 < -1 ? -1 : value - 100;
+}
+
+tl_float32 PlayerIns::GetMagicStatFraction() const {
+  const MagicParamRef magic(GetCurrentMagicId());
+  if (!magic.row || !gameData) return 0.0f;
+  const tl_float32 lo = static_cast<tl_float32>(magic.row.U8(32, 0));
+  const tl_float32 b33 = static_cast<tl_float32>(magic.row.U8(33, 0));
+  const tl_float32 hi = b33 > lo ? b33 : lo;
+  if (hi == lo) return 0.0f;
+  tl_float32 v = static_cast<tl_float32>(GetPlayerInsLinks().GameDataWord(gameData, 88));
+  v = v < lo ? lo : (v > hi ? hi : v);
+  return (v - lo) / (hi - lo);
+}
+
+tl_int32 PlayerIns::GetResistLimit(tl_int32 i) const {
+  if (IsSpecialType() || !gameData) return ChrIns::GetResistLimit(i);
+  tl_int32 ids[4];
+  tl_float32 factors[4];
+  for (tl_int32 k = 0; k < 4; ++k) {
+    ids[k] = chrAsm ? chrAsm->equipIds[ChrAsm::kSlotHelmet + k] : -1;
+    factors[k] = GetSlotDurabilityFactor(ChrAsm::kSlotHelmet + k);
+  }
+  return GetPlayerRuleCalc().ResistLimit(*this, gameData, i, ids, factors);
+}
+
+tl_float32 PlayerIns::GetStatusResistRate(tl_int32 flag, tl_int32 kind) const {
+  if (!flag || kind < 0 || kind > 3) return 0.0f;
+  const WeaponParamRef weapon = WeaponOf(GetEquipId(GetAttackHand()));
+  const tl_float32 factor = weapon.reinforce.row ? GetPlayerInsLinks().ReinforceStatusFactor(weapon.reinforce, kind) : 1.0f;
+  const tl_float32 v = static_cast<tl_float32>(weapon.row.U8(251 + static_cast<tl_uint32>(kind), 0)) * factor;
+  return v < 0.0f ? 0.0f : (v > 100.0f ? 100.0f : v);
+}
+
+bool PlayerIns::Query68() const {
+  if (!GetPlayerInsLinks().ActionFlagsAllowWeaponBit(*this)) return false;
+  return (WeaponOf(GetEquipId(GetAttackHand())).row.U8(258, 0) & 0x80) != 0;
+}
+
+bool PlayerIns::Query112(tl_int32 behaviorId, tl_int32 magicId) const {
+  (void)behaviorId;
+  const MagicParamRef magic(magicId);
+  if (!magic.row || mp < 0) return false;
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  if (links.GetAttunementSlotCount(*this, gameData) < magic.row.U8(29, 0)) return false;
+  // The casting hand: the right one while bit 9 of the action flags is set.
+  const tl_uint32 flags = entry && entry->actionFlags ? entry->actionFlags->actionFlags[0] : 0;
+  const tl_int32 hand = (flags & 0x200u) ? -1 : -2;
+  const WeaponParamRef weapon = WeaponOf(GetEquipId(hand));
+  switch (magic.row.U8(36, 0)) {
+    case 3:
+      if (!weapon.row || !(weapon.GetFlag256Bit7() || (weapon.row.U8(257, 0) & 0x01))) return false;
+      break;
+    case 4:
+      if (!links.CatalystTestPasses(weapon.id)) return false;
+      break;
+    default:
+      return false;
+  }
+  const tl_int32 right = GetEquipId(-1);
+  const tl_int32 left = IsTwoHandHold() ? -1 : GetEquipId(-2);
+  if (!links.MagicFitsWeapons(*this, magicId, right, left, GetVowType())) return false;
+  if (Query105() && GetChrActionLinks().IsTalkBusy()) return false;
+  return true;
+}
+
+void PlayerIns::EmitAiSound(tl_int32 kind) {
+  ProtectorParamRef armor;
+  armor.Set(chrAsm ? chrAsm->equipIds[ChrAsm::kSlotHelmet + 1] : -1);
+  const tl_int32 b211 = armor.row.U8(211, 0);
+  tl_float32 loudness = armor.row && GetPlayerInsLinks().ArmorSoundTest(b211) ? static_cast<tl_float32>(b211) * 1.5f : 1.0f;
+  ParamRowRef floor;
+  GetHitMtrlParamRow(floor, static_cast<tl_int32>(floorMaterial));
+  loudness *= floor.row ? floor.row.F32(0, 1.0f) : 1.0f;
+  tl_float32 position[4];
+  GetPhysicsPosition(position);
+  EmitAiSoundAt(kind, loudness, position);
+}
+
+bool PlayerIns::Query168() const {
+  return gameData && chrAsm && GetPlayerInsLinks().WieldTest(gameData, chrAsm->armStyle, GetEquipId(GetAttackHand())) < 0;
+}
+
+bool PlayerIns::Query199(tl_int32 a) const {
+  return specialEffect && specialEffect->HasActiveState(114) && gameData &&
+         a < GetPlayerInsLinks().GameDataWord(gameData, 244);
 }
 
 // ---- values of the rows
@@ -329,7 +421,7 @@ bool PlayerIns::Query126(tl_int32 effectId) const {
   for (const SpecialEffectEquipCtrl* c : {static_cast<const SpecialEffectEquipCtrl*>(ringEffectCtrl),
                                           static_cast<const SpecialEffectEquipCtrl*>(weaponEffectCtrl),
                                           static_cast<const SpecialEffectEquipCtrl*>(protectorEffectCtrl),
-                                          static_cast<const SpecialEffectEquipCtrl*>(npcEquipEffectCtrl)}) {
+                                          static_cast<const SpecialEffectEquipCtrl*>(npcEffectCtrl)}) {
     if (c && !c->IsEffectUnclaimed(effectId)) return false;
   }
   return true;

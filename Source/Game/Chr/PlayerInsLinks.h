@@ -15,6 +15,7 @@ struct ChrAsmPartsRequest;
 class ChrBodyScale;
 class ChrCtrl;
 class ChrIns;
+struct ParamRowRef;
 class PlayerGameData;
 class PlayerIns;
 struct PlayerLookRecord;
@@ -124,6 +125,9 @@ class PlayerInsLinks {
   virtual tl_uint8 GetLookByte(PlayerGameData* data) { return (void)data, 1; }
   // Bits 0-3 of the game data's status byte.
   virtual void SetStatusBits(PlayerGameData* data, tl_uint8 bits) { (void)data, (void)bits; }
+
+  // The game menu state keeps the local player's arm style.
+  virtual void StoreMenuArmStyle(tl_int32 armStyle) { (void)armStyle; }
 
   // ---- the character side not in this program yet
   // The change flag of the active manipulator; the weapon enchantment of hand 0 (right)
@@ -275,6 +279,12 @@ class PlayerInsLinks {
     (void)kind, (void)position, (void)rotation, (void)vowType;
   }
   virtual void RemoveSignsOfKind(tl_int32 kind) { (void)kind; }
+  // The first map point of the block of a map id with an entity id: its position and yaw.
+  virtual bool FindMapPoint(tl_int32 mapId, tl_int32 entityId, tl_float32 position[3], tl_float32& yaw) {
+    return (void)mapId, (void)entityId, (void)position, (void)yaw, false;
+  }
+  // The event manager's current target entity id (-1 without one).
+  virtual tl_int32 GetEventTargetEntityId() { return -1; }
   virtual void CreateSign(const SummonSignRecord& sign) { (void)sign; }
   // Own-sign marker: dropped, or created at the observer's stored position.
   virtual void DropOwnSignMarker() {}
@@ -299,6 +309,20 @@ class PlayerInsLinks {
     out[0] = out[1] = out[2] = 0.0f;
   }
   virtual tl_float32 GetRecorderAngle(const PlayerIns& player) { return (void)player, 0.0f; }
+  // The word the recorder keeps after its stored angle (0 without a recorder).
+  virtual tl_int32 GetRecorderValue(const PlayerIns& player) { return (void)player, 0; }
+
+  // ---- blood messages: the menu state's chosen message (template 1 or more, its second
+  // word and a parameter word) with the game manager's message point; false while either
+  // is missing. The blood-message database writes a message (unless the online manager is
+  // not signed in or busy).
+  virtual bool GetBloodMessageRequest(tl_float32 point[4], tl_int32& param, tl_int32& templateId, tl_int32& second) {
+    return (void)point, (void)param, (void)templateId, (void)second, false;
+  }
+  virtual void WriteBloodMessage(const tl_float32 position[4], tl_int32 mapId, tl_float32 yaw, tl_int32 param,
+                                 tl_int32 templateId, tl_int32 second) {
+    (void)position, (void)mapId, (void)yaw, (void)param, (void)templateId, (void)second;
+  }
 
   // ---- physics and the assembled model
   virtual void CreatePhysicsChara(PlayerIns& player, ChrCtrl* ctrl, const PlayerPhysicsDesc& desc) {
@@ -346,6 +370,65 @@ class PlayerInsLinks {
   virtual void RefillEffectDisplay(PlayerGameData* data, const PlayerIns& player) { (void)data, (void)player; }
   // Bit 4 of the game data's status byte (the write-back's step 1).
   virtual void SetStatusBit4(PlayerGameData* data, bool on) { (void)data, (void)on; }
+
+  // ---- rest, revive and item use: the game data, the game manager, the bonfire database
+  // and the event manager's ride hooks
+  // The game data's display assembly (when present) refreshed from its equipment assembly
+  // with the look byte and the allow flag of the character type.
+  virtual void RefreshDisplayAssembly(PlayerGameData* data, tl_int32 chrType) { (void)data, (void)chrType; }
+  // The magic block refills its uses.
+  virtual void RefillMagicUses(PlayerGameData* data) { (void)data; }
+  // The game manager's bonfire value while none of its blocking states holds (or its rest
+  // override is set); false otherwise.
+  virtual bool GetRestBonfireValue(tl_int32& value) { return (void)value, false; }
+  // The bonfire database's count for a level key.
+  virtual tl_int32 LookupBonfireLevelValue(tl_int32 key) { return (void)key, 0; }
+  // Whether the game data accepts a count for its refill item; the equipment block's
+  // refill record refilled (when present).
+  virtual bool AcceptRefillCount(PlayerGameData* data, tl_int32 count) { return (void)data, (void)count, false; }
+  virtual void RefillEquipRecord(PlayerGameData* data) { (void)data; }
+  // The inventory index the game data's block at byte 704 reports (-1 none), and one item
+  // of an inventory index removed.
+  virtual tl_int32 GetReportedInventoryIndex(PlayerGameData* data) { return (void)data, -1; }
+  virtual void RemoveInventoryItemAt(PlayerGameData* data, tl_int32 index) { (void)data, (void)index; }
+  // The event manager's two ride hooks (#166 with the body and its index, #167).
+  virtual void OnRideBody(PlayerIns& player, void* body, tl_int32 index) { (void)player, (void)body, (void)index; }
+  virtual void OnRideNone(PlayerIns& player) { (void)player; }
+  // The action controller's test of a mimicking player standing still (with the sub-state
+  // record's target word -1, the AI's factor stays 1.0).
+  virtual bool PassesMimicActionTest(const PlayerIns& player) { return (void)player, true; }
+  // ---- tests of the game data, the special effects and the talk manager that the
+  // equipment values ask
+  // The special effects shift the animations of judge ids (#45).
+  virtual bool AnimIdShiftHolds(const PlayerIns& player) { return (void)player, false; }
+  // The controller's action flags let the weapon's bit count (#68: bit 1 of the flag byte
+  // set, bit 3 of the second flag byte clear).
+  virtual bool ActionFlagsAllowWeaponBit(const PlayerIns& player) { return (void)player, false; }
+  // The game data's attunement-slot count.
+  virtual tl_int32 GetAttunementSlotCount(const PlayerIns& player, PlayerGameData* data) {
+    return (void)player, (void)data, 0;
+  }
+  // The catalyst tests of a weapon for a spell of catalyst kind 4 (the first passes or the
+  // second answers not 0).
+  virtual bool CatalystTestPasses(tl_int32 weaponId) { return (void)weaponId, false; }
+  // The magic-and-weapon compatibility test and the special effects' casting test, with
+  // both hands' weapons and the vow type.
+  virtual bool MagicFitsWeapons(const PlayerIns& player, tl_int32 magicId, tl_int32 right, tl_int32 left,
+                                tl_int32 vowType) {
+    return (void)player, (void)magicId, (void)right, (void)left, (void)vowType, true;
+  }
+  // The reinforcement row's factor of a status kind 0..3 (#69).
+  virtual tl_float32 ReinforceStatusFactor(const ParamRowRef& reinforce, tl_int32 kind) {
+    return (void)reinforce, (void)kind, 1.0f;
+  }
+  // The body armour's sound test of its byte 211.
+  virtual bool ArmorSoundTest(tl_int32 value) { return (void)value, false; }
+  // The game data's wield test of a weapon under an arm style (below 0: cannot wield).
+  virtual tl_int32 WieldTest(PlayerGameData* data, tl_int32 armStyle, tl_int32 weaponId) {
+    return (void)data, (void)armStyle, (void)weaponId, 0;
+  }
+  // The global switch under which shots consume no ammunition.
+  virtual bool IsAmmoConsumeOff() { return false; }
 
   // ---- the lock-on manager's hold request (its cancel request byte): the local player
   // raises it while aiming.

@@ -379,21 +379,56 @@ void PlayerIns::ApplyKeptRemoteEffects() {
 
 // ---- signs and bloodstains
 
+void PlayerIns::FloorAdjust(tl_float32 position[4]) const {
+  const tl_float32 h = GetPlayerInsLinks().GetFloorHeightOverride(*this, position[1]);
+  const tl_float32 d = h - position[1];
+  position[1] += d < -0.9f ? -0.9f : (d > 0.9f ? 0.9f : d);
+  position[3] = 1.0f;
+}
+
 void PlayerIns::GetSignPosition(tl_float32 out[4]) const {
   GetPosition(out);
-  const tl_float32 h = GetPlayerInsLinks().GetFloorHeightOverride(*this, out[1]);
-  tl_float32 d = h - out[1];
-  d = d < -0.9f ? -0.9f : (d > 0.9f ? 0.9f : d);
-  out[1] += d;
-  out[3] = 1.0f;
+  FloorAdjust(out);
 }
+
+void PlayerIns::WriteBloodMessage() {
+  if (!IsLocalPlayer()) return;
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  tl_float32 point[4] = {0, 0, 0, 1};
+  tl_int32 param = 0, templateId = 0, second = 0;
+  if (!links.GetBloodMessageRequest(point, param, templateId, second) || templateId < 1) return;
+  FloorAdjust(point);
+  tl_float32 angles[4];
+  GetPhysicsAngles(angles);
+  links.WriteBloodMessage(point, mapId, angles[1], param, templateId, second);
+}
+
+void PlayerIns::GetRecorderValue(tl_int32& out) const { out = GetPlayerInsLinks().GetRecorderValue(*this); }
 
 bool PlayerIns::SendSummonSign(tl_int32 kind) {
   tl_float32 position[4];
   GetSignPosition(position);
   tl_float32 angles[4];
   GetPhysicsAngles(angles);
-  return SendSummonSignAt(kind, static_cast<tl_uint32>(mapId), position, angles[1], playRegionId);
+  tl_float32 yaw = angles[1];
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  // The force-join and bounty signs stand at the map point of the play region's entity;
+  // the kind-10 sign at the event manager's current target point.
+  tl_int32 pointId = -2;
+  if ((kind == 1 || kind == 6 || kind == 11) && links.HasEventScriptState() && playRegionId >= 0) {
+    pointId = playRegionId % 1000 + (playRegionId / 1000) * 10000 + 4000;
+  } else if (kind == 10) {
+    pointId = links.GetEventTargetEntityId();
+  }
+  if (pointId != -2) {
+    tl_float32 point[3];
+    tl_float32 pointYaw = 0.0f;
+    if (links.FindMapPoint(mapId, pointId, point, pointYaw)) {
+      for (int i = 0; i < 3; ++i) position[i] = point[i];
+      yaw = pointYaw;
+    }
+  }
+  return SendSummonSignAt(kind, static_cast<tl_uint32>(mapId), position, yaw, playRegionId);
 }
 
 bool PlayerIns::SendSummonSignAt(tl_int32 kind, tl_uint32 signMapId, const tl_float32 position[3], tl_float32 angle,
@@ -465,9 +500,7 @@ void PlayerIns::CreateBloodstain() {
     tl_float32 first[3];
     GetRecordedPointFirst(first);
     tl_float32 position[4] = {first[0], first[1], first[2], 1.0f};
-    const tl_float32 h = links.GetFloorHeightOverride(*this, position[1]);
-    tl_float32 d = h - position[1];
-    position[1] += d < -0.9f ? -0.9f : (d > 0.9f ? 0.9f : d);
+    FloorAdjust(position);
     links.AddBloodstain(position, mapId, links.GetRecorderAngle(*this), buffer, size);
   }
   TLDeallocate(buffer);

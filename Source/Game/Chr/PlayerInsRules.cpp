@@ -135,13 +135,27 @@ tl_float32 PlayerRuleCalc::WeaponValue(const PlayerIns&, tl_int32 weaponId, tl_i
 tl_float32 PlayerRuleCalc::MpRecovery(tl_int32 maxMp, tl_int32 mp, tl_float32 rate) {
   return CalcMpRecoverAmount(mp, maxMp, rate);
 }
-void PlayerRuleCalc::ProtectorDefence(const PlayerIns&, PlayerGameData*, tl_int32, const tl_int32*, const tl_float32*,
-                                      tl_float32 out[4]) {
-  Fill(out, 0.0f);
+void PlayerRuleCalc::ProtectorDefence(const PlayerIns& p, PlayerGameData* data, tl_int32 kind, const tl_int32 ids[5],
+                                      const tl_float32 factors[5], tl_float32 out[4]) {
+  // The four armour pieces (the fifth, the hair, holds no defence) over the growth
+  // defence, with the special effects' rates and addends.
+  const tl_int32 i4[4] = {ids[0], ids[1], ids[2], ids[3]};
+  const tl_float32 f4[4] = {factors[0], factors[1], factors[2], factors[3]};
+  const ElementValues v = CalcProtectorDefenseTotals(ParamOf(data), i4, f4, kind, p.GetSpecialEffect());
+  for (int i = 0; i < 4; ++i) out[i] = v.v[i];
 }
-void PlayerRuleCalc::GameDataDefence(const PlayerIns&, PlayerGameData*, tl_int32, tl_float32 out[4]) { Fill(out, 0.0f); }
-void PlayerRuleCalc::WeaponFactors(const PlayerIns&, tl_int32, tl_float32, tl_int32, tl_int32, tl_float32,
-                                   tl_float32*) {}
+void PlayerRuleCalc::GameDataDefence(const PlayerIns& p, PlayerGameData* data, tl_int32, tl_float32 out[4]) {
+  const ElementValues v = CalcGrowthDefenseWithEffects(ParamOf(data), p.GetSpecialEffect());
+  for (int i = 0; i < 4; ++i) out[i] = v.v[i];
+}
+void PlayerRuleCalc::WeaponFactors(const PlayerIns&, tl_int32 weaponId, tl_float32 durability, tl_int32 behaviorId,
+                                   tl_int32 kind, tl_float32 rate, tl_float32 out[4]) {
+  // The shares a guard with the weapon lets through: the caller's rate, the durability
+  // factor the weapon's guard cut is weighed by.
+  ElementValues v;
+  CalcGuardDamageRates(behaviorId, v, kind, rate, weaponId, durability);
+  for (int i = 0; i < 4; ++i) out[i] = v.v[i];
+}
 tl_int32 PlayerRuleCalc::WeaponRecordValue(const PlayerIns& p, PlayerGameData* data, tl_int32 weaponId, tl_int32 wear,
                                            const PlayerAtkRecord& record) {
   tl_int32 hand = -1, weapon = -1;
@@ -149,15 +163,33 @@ tl_int32 PlayerRuleCalc::WeaponRecordValue(const PlayerIns& p, PlayerGameData* d
   const PlayerEffectView view(p);
   return CalcDeflectDurabilityLoss(ContextOf(view, record, hand, weapon), ParamOf(data), weaponId, wear);
 }
-tl_int32 PlayerRuleCalc::TwoHandValue(const PlayerIns&, tl_int32, tl_int32, tl_float32, tl_int32, bool) { return 0; }
+tl_int32 PlayerRuleCalc::TwoHandValue(const PlayerIns& p, tl_int32 weaponId, tl_int32 behaviorId, tl_float32 factor,
+                                     tl_int32 wear, bool rightBothHands) {
+  // The guard side's durability loss of a deflected blow, the wear state as its break level.
+  return CalcDeflectDurabilityLoss(ParamOf(p.gameData), weaponId, behaviorId, factor, wear, rightBothHands);
+}
 bool PlayerRuleCalc::RecordWeaponTest(const PlayerIns&, PlayerGameData* data, tl_int32 weaponId, bool flagA,
                                       bool flagB) {
   return CheckWeaponRequirements(ParamOf(data), weaponId, flagA, flagB);
 }
-tl_float32 PlayerRuleCalc::RecordValue(const PlayerIns&, PlayerGameData*, const PlayerAtkRecord&) { return 0.0f; }
-tl_float32 PlayerRuleCalc::WeaponHoldValue(const PlayerIns&, tl_int32, bool) { return 0.0f; }
-bool PlayerRuleCalc::WeaponStaminaTest(const PlayerIns&, tl_int32, tl_int32, tl_int32, bool) { return false; }
-tl_float32 PlayerRuleCalc::GameDataValue(const PlayerIns&, PlayerGameData*, tl_int32) { return 0.0f; }
+tl_float32 PlayerRuleCalc::RecordValue(const PlayerIns& p, PlayerGameData* data, const PlayerAtkRecord& record) {
+  // The guard value (row byte 242) of the attack's weapon, 0 when its requirements fail.
+  tl_int32 hand = -1, weapon = -1;
+  p.ResolveRecordWeapon(record, hand, weapon);
+  const PlayerEffectView view(p);
+  return GetAttackGuardValue(ContextOf(view, record, hand, weapon), ParamOf(data));
+}
+tl_float32 PlayerRuleCalc::WeaponHoldValue(const PlayerIns& p, tl_int32 weaponId, bool) {
+  return GetWeaponGuardValue(ParamOf(p.gameData), weaponId);
+}
+bool PlayerRuleCalc::WeaponStaminaTest(const PlayerIns& p, tl_int32 weaponId, tl_int32 kind, tl_int32 stamina,
+                                       bool twoHanded) {
+  return CalcGuardClassLimit(ParamOf(p.gameData), weaponId, kind, static_cast<tl_float32>(stamina), twoHanded);
+}
+tl_float32 PlayerRuleCalc::GameDataValue(const PlayerIns&, PlayerGameData* data, tl_int32 height) {
+  // The fall damage ratio of a height.
+  return CalcFallDamageRatio(data, static_cast<tl_float32>(height));
+}
 tl_float32 PlayerRuleCalc::SpellFactor(const PlayerIns&, PlayerGameData* data, tl_int32 which, tl_int32 equipId) {
   return which == 0 ? CalcWeaponMagicAdjust(equipId, ParamOf(data)) : CalcWeaponMiracleAdjust(equipId, ParamOf(data));
 }
@@ -171,12 +203,38 @@ tl_float32 PlayerRuleCalc::FixedBlend() { return DrawHeadshotBlendRate(); }
 tl_float32 PlayerRuleCalc::DamageBlend(tl_float32 damageRatio, tl_int32 chainCount) {
   return CalcDamageRatioBlend(damageRatio, static_cast<tl_uint8>(chainCount < 0 ? 0 : (chainCount > 255 ? 255 : chainCount)));
 }
-tl_float32 PlayerRuleCalc::SecondBlend(tl_float32, tl_int32) { return 0.0f; }
-tl_float32 PlayerRuleCalc::MoveSpeed(tl_int32, tl_int32) { return 0.0f; }
-tl_float32 PlayerRuleCalc::UseSpeed(tl_int32, tl_int32) { return 0.0f; }
-tl_float32 PlayerRuleCalc::LoadValue(tl_float32, tl_float32) { return 1.0f; }
-void PlayerRuleCalc::SlotAttack(const PlayerIns&, PlayerGameData*, tl_int32, tl_int32, tl_float32, tl_float32 out[4]) {
-  Fill(out, 0.0f);
+tl_float32 PlayerRuleCalc::SecondBlend(tl_float32 damageRatio, tl_int32 chainCount) {
+  return DamageBlend(damageRatio, chainCount);
+}
+// The analog skips: how far the stat lies above the row's value.
+tl_float32 PlayerRuleCalc::MoveSpeed(tl_int32 weaponByte, tl_int32 stat) { return CalcAnalogStatDifference(stat, weaponByte); }
+tl_float32 PlayerRuleCalc::UseSpeed(tl_int32 stat, tl_int32 value) { return CalcAnalogStatDifference(stat, value); }
+tl_int32 PlayerRuleCalc::ResistLimit(const PlayerIns& p, PlayerGameData* data, tl_int32 i, const tl_int32 ids[4],
+                                     const tl_float32 factors[4]) {
+  const tl_int32 i4[4] = {ids[0], ids[1], ids[2], ids[3]};
+  const tl_float32 f4[4] = {factors[0], factors[1], factors[2], factors[3]};
+  return static_cast<tl_int32>(CalcStatCorrectedValues(i, ParamOf(data), i4, f4, p.GetSpecialEffect()));
+}
+tl_float32 PlayerRuleCalc::LoadValue(tl_float32 weight, tl_float32 reference) {
+  return GetStepLoadSpeedRate(weight, reference);
+}
+void PlayerRuleCalc::SlotAttack(const PlayerIns& p, PlayerGameData* data, tl_int32 slot, tl_int32 weaponId,
+                                tl_float32 durability, tl_float32 out[4]) {
+  // The weapon of the slot with no attack row, weighed by its durability factor, with the
+  // special effects' multipliers and addends.
+  const PlayerEffectView view(p);
+  AttackContext c;
+  c.character = const_cast<PlayerEffectView*>(&view);
+  c.weaponSlot = slot;
+  c.weaponId = weaponId;
+  if (const SpecialEffect* list = p.GetSpecialEffect()) list->GetAttackModifiers(c.modifiers);
+  WeaponAttackPower power;
+  tl_float32 extra = 0.0f;
+  CalcWeaponAttackPower(power, extra, ParamOf(data), weaponId, -1, durability, c);
+  out[0] = power.physical;
+  out[1] = power.magic;
+  out[2] = power.fire;
+  out[3] = power.lightning;
 }
 
 // ---- what the player hands over
@@ -221,10 +279,8 @@ bool PlayerIns::Query77(tl_int32 a) const {
 tl_float32 PlayerIns::RecordWeaponFloat(const PlayerAtkRecord& record, tl_uint32 at, bool secondForAmmoKinds) const {
   if (record.noWeapon) return 1.0f;
   WeaponParamRef ref = WeaponOf(record.weaponId);
-  if (secondForAmmoKinds && ref.row) {
-    const tl_int32 category = ref.row.U8(227, 0);
-    if (category == 13 || category == 14) ref = WeaponOf(record.secondWeaponId);
-  }
+  // Arrows and bolts (weapon categories 13 and 14) take the second weapon's row.
+  if (secondForAmmoKinds && (ref.IsKind13() || ref.IsKind14())) ref = WeaponOf(record.secondWeaponId);
   return ref.row ? ref.row.F32(at, 1.0f) : 1.0f;
 }
 

@@ -123,6 +123,9 @@ class PlayerRuleCalc {
   virtual tl_float32 MoveSpeed(tl_int32 weaponByte, tl_int32 stat);
   virtual tl_float32 UseSpeed(tl_int32 stat, tl_int32 value);
   virtual tl_float32 LoadValue(tl_float32 weight, tl_float32 reference);
+  // #51: the resistance limit of kind i over the four armour pieces and their factors.
+  virtual tl_int32 ResistLimit(const PlayerIns& p, PlayerGameData* data, tl_int32 i, const tl_int32 ids[4],
+                               const tl_float32 factors[4]);
   // StoreStatsToGameData step 4: the four attack parts of a weapon slot.
   virtual void SlotAttack(const PlayerIns& p, PlayerGameData* data, tl_int32 slot, tl_int32 weaponId,
                           tl_float32 durability, tl_float32 out[4]);

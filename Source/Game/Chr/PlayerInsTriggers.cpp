@@ -2,13 +2,18 @@
 // goods use and the wall-hit reaction of its attacks.
 #include <cmath>
 
+#include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ActionFlags.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrHitRecord.h"
+#include "Source/Game/Chr/PlayerDebugPage.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Game/Chr/WorldChrEntry.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
@@ -31,6 +36,32 @@ bool HasNewTrigger(const SpecialEffect& list, tl_uint32 bit) {
   return false;
 }
 
+// The hunter test: an entry of effect id 3030..3039.
+bool IsHunter(const SpecialEffect& list) {
+  for (const SpecialEffectEntry* e = list.GetHead(); e; e = e->next) {
+    if (e->effectId >= 3030 && e->effectId <= 3039) return true;
+  }
+  return false;
+}
+
+// The first character of the manager's player table, in entry order, whose character
+// type is none of 1, 2, 3, 4, 8, 10, 11, 12.
+ChrIns* FirstPlayerOfAnotherKind() {
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  if (!man) return nullptr;
+  for (tl_int32 i = 0; i < man->players.count; ++i) {
+    ChrIns* chr = man->players.GetChr(i);
+    if (!chr) continue;
+    switch (chr->chrType) {
+      case 1: case 2: case 3: case 4: case 8: case 10: case 11: case 12:
+        continue;
+      default:
+        return chr;
+    }
+  }
+  return nullptr;
+}
+
 bool HasNewKind(const SpecialEffect& list, tl_int32 kind) {
   for (const SpecialEffectEntry* e = list.GetHead(); e; e = e->next) {
     if (e->IsTicking() && e->GetKind() == kind) return true;
@@ -50,14 +81,17 @@ void PlayerIns::SweepSpecialEffects() {
   const bool local = IsLocalPlayer();
   // 1. Sign trigger A (the request guard lets one sign through a frame).
   if (HasNewTrigger(list, 2)) RequestSosSign(0);
-  // 2. The invasion id, or the hunter's soul eat (the attachment comes with the slot's
-  // owner side).
+  // 2. The invasion id, or the hunter's soul eat from the first player of another kind.
   if (links.IsInvasionMode()) {
     tl_int32 id = -1;
     for (const SpecialEffectEntry* e = list.GetHead(); e; e = e->next) {
       if (e->effectId >= 3020 && e->effectId <= 3029 && e->effectId > id) id = e->effectId;
     }
     if (id != -1) links.SetInvasionId(id + 10);
+  } else if (IsHunter(list)) {
+    if (ChrIns* source = FirstPlayerOfAnotherKind()) {
+      if (ChrSoulEatSlot* slot = attachSys.AddSoulEatSlot()) slot->Start(true, false, source, false, 203);
+    }
   }
   // 3. Effect 28 clears the global record table.
   if (list.HasEntryWithId(28)) links.ClearEffectRecordTable();
@@ -100,6 +134,17 @@ void PlayerIns::SweepSpecialEffects() {
   }
   // 17. State kind 166 clears the vow type.
   if (list.HasActiveState(166) && gameData) links.SetGameDataByte(gameData, 267, 0);
+  // 18. The mimic factor: while mimicking, the mimic ends unless the action flags hold it
+  // (bit 7 without bit 8); the AI's factor falls unless the character stands still.
+  tl_float32 mimic = 1.0f;
+  if (list.HasActiveState(95)) {
+    const WorldChrEntry* e = GetEntry();
+    const tl_uint32 flags = e && e->actionFlags ? e->actionFlags->actionFlags[0] : 0;
+    if (!((flags & 0x80u) && !(flags & 0x100u))) specialEffect->CancelStateKind(95);
+    const bool still = GetActionTarget() == -1 && links.PassesMimicActionTest(*this);
+    mimic = still ? 1.0f : GetPlayerDebugTuning().mimicAiFactor;
+  }
+  specialEffect->SetReductionScale(mimic);
   // 19. Durability wear from the special effects.
   if (local) WearFromSpecialEffects();
   // 20. Souls of the new entries; the soul-loss trigger takes the whole counter.
@@ -362,26 +407,91 @@ void PlayerIns::RunMenuUseFlow() {
 
 // ---- revive, rest, rings and ammunition
 
+void PlayerIns::GrantKillHeroPoint(ChrIns* victim) {
+  AddHeroPoint(1);
+  if (victim) {
+    if (ChrSoulEatSlot* slot = attachSys.AddSoulEatSlot()) slot->Start(false, true, victim, false, 90);
+  }
+}
+
 void PlayerIns::Revive() {
   chrType = 0;
   ComputeTeamType();
+  PlayerInsLinks& links = GetPlayerInsLinks();
   if (gameData) {
-    PlayerInsLinks& links = GetPlayerInsLinks();
     links.SetGameDataWord(gameData, 156, 0);
+    links.RefreshDisplayAssembly(gameData, 0);
     links.SetGameDataWord(gameData, 12, links.GameDataWord(gameData, 16));
   }
+  // The four equipment effect controllers start over, then the core's one with its two
+  // world-tendency behaviours recomputed.
+  for (SpecialEffectEquipCtrl* c : {static_cast<SpecialEffectEquipCtrl*>(ringEffectCtrl),
+                                    static_cast<SpecialEffectEquipCtrl*>(weaponEffectCtrl),
+                                    static_cast<SpecialEffectEquipCtrl*>(protectorEffectCtrl),
+                                    static_cast<SpecialEffectEquipCtrl*>(npcEffectCtrl)}) {
+    if (c) c->Reapply();
+  }
+  if (equipEffectCtrl) {
+    UpdateTendencyEffects();
+    equipEffectCtrl->Reapply();
+  }
+  // The special-effect step and #28 with no time passing.
+  if (specialEffect) {
+    const WorldChrEntry* e = GetEntry();
+    const bool hold = e && e->actionFlags && (e->actionFlags->actionFlags[0] & (1u << 9)) != 0;
+    specialEffect->UpdateApplicability(floorMaterial);
+    if (specialEffect->Update(0.0f, hold)) SweepSpecialEffects();
+  }
+  UpdateSpecialEffects(0.0f);
   SetHp(maxHp);
   SetMp(maxMp);
 }
 
 void PlayerIns::RestAtBonfire() {
   if (!gameData) return;
+  PlayerInsLinks& links = GetPlayerInsLinks();
   SetHp(maxHp);
   SetMp(maxMp);
   SetStamina(maxStamina);
+  links.RefillMagicUses(gameData);
+  tl_int32 bonfire = 0;
+  if (links.GetRestBonfireValue(bonfire) && bonfire > 1000) RefillAtRest(links.LookupBonfireLevelValue(bonfire - 1000));
   RefreshResistLimits();
   for (tl_int32 i = 0; i < 4; ++i) resist[i] = resistMax[i] < 0 ? 0 : resistMax[i];
   StoreStatsToGameData();
+}
+
+bool PlayerIns::RefillAtRest(tl_int32 count) {
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  const bool accepted = count < 1 || (gameData && links.AcceptRefillCount(gameData, count));
+  if (gameData) links.RefillEquipRecord(gameData);
+  for (tl_int32 id = 100; id <= 109; ++id) AddOwnSpecialEffect(0, id);
+  return accepted;
+}
+
+void PlayerIns::UseSelectedItem() {
+  if (!gameData) return;
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  const tl_int32 index = links.GetReportedInventoryIndex(gameData);
+  if (index != -1) links.RemoveInventoryItemAt(gameData, index);
+}
+
+bool PlayerIns::IsActionIdle() const {
+  const ChrCtrl* control = GetCtrl();
+  const ActionFlags* state = control ? control->GetActionFlags() : nullptr;
+  if (!state) return false;
+  const WorldChrEntry* e = GetEntry();
+  if (e && e->actionFlags && (e->actionFlags->actionFlags[0] & (1u << 21)) != 0) return false;
+  if (control->actionCtrl && control->actionCtrl->IsInNeutral(0) && control->actionCtrl->IsInNeutral(1)) return true;
+  return (state->actionFlags & (1u << 20)) != 0 || (state->frameByte & 1u) != 0;
+}
+
+void PlayerIns::OnRideBody(void* body, tl_int32 index) {
+  if (IsLocalPlayer()) GetPlayerInsLinks().OnRideBody(*this, body, index);
+}
+
+void PlayerIns::OnRideNone() {
+  if (IsLocalPlayer()) GetPlayerInsLinks().OnRideNone(*this);
 }
 
 void PlayerIns::Hook30(tl_int32 flag) {
@@ -412,10 +522,11 @@ void PlayerIns::Hook30(tl_int32 flag) {
 }
 
 void PlayerIns::ConsumeAmmo(tl_int32 index) {
-  if (!gameData || !chrAsm) return;
-  const tl_int32 category = chrAsm->GetWeaponKind(GetAttackHand());
-  if (category != 10 && category != 11) return;
-  const tl_int32 slot = chrAsm->ResolveEquipSlot(category == 10 ? index - 6 : index - 4);
+  if (!gameData || !chrAsm || GetPlayerInsLinks().IsAmmoConsumeOff()) return;
+  WeaponParamRef weapon;
+  weapon.Set(chrAsm->GetEquipId(GetAttackHand()));
+  if (!weapon.IsKind10() && !weapon.IsKind11()) return;
+  const tl_int32 slot = chrAsm->ResolveEquipSlot(weapon.IsKind10() ? index - 6 : index - 4);
   PlayerInsLinks& links = GetPlayerInsLinks();
   if (slot < 4 || slot > 7 || links.GetSlotItemCount(gameData, slot) <= 0) return;
   links.ConsumeSlotItem(gameData, slot);
@@ -425,20 +536,19 @@ void PlayerIns::ConsumeAmmo(tl_int32 index) {
 
 bool PlayerIns::HasUsableAmmo(tl_int32 hand) const {
   if (!gameData || !chrAsm) return false;
-  const tl_int32 category = chrAsm->GetWeaponKind(hand);
+  WeaponParamRef weapon, ammo;
+  weapon.Set(chrAsm->GetEquipId(hand));
   const bool left = hand == ChrAsm::kPseudoLeftWeapon;
   tl_int32 pseudo = 0;
-  if (category == 10) {
+  if (weapon.IsKind10()) {
     pseudo = left ? ChrAsm::kPseudoLeftArrow : ChrAsm::kPseudoRightArrow;
-  } else if (category == 11) {
+  } else if (weapon.IsKind11()) {
     pseudo = left ? ChrAsm::kPseudoLeftBolt : ChrAsm::kPseudoRightBolt;
   } else {
     return false;
   }
   const tl_int32 slot = chrAsm->ResolveEquipSlot(pseudo);
   if (GetPlayerInsLinks().GetSlotItemCount(gameData, slot) <= 0) return false;
-  WeaponParamRef weapon, ammo;
-  weapon.Set(chrAsm->GetEquipId(hand));
   ammo.Set(chrAsm->GetEquipId(pseudo));
   return weapon.row && ammo.row && weapon.row.Bit(259, 6, false) == ammo.row.Bit(259, 6, false);
 }

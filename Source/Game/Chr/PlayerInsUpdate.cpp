@@ -258,6 +258,7 @@ void PlayerIns::Update(tl_float32 dt) {
       animTable->baseAnimIds[1] = right;
       animTable->baseAnimIds[2] = fourth;
       SetHandMode(chrAsm->armStyle);
+      if (IsLocalPlayer()) GetPlayerInsLinks().StoreMenuArmStyle(chrAsm->armStyle);
       stateFlags2 = static_cast<tl_uint8>(stateFlags2 & ~0x10);
       noted = true;
     }
@@ -282,6 +283,7 @@ void PlayerIns::Update(tl_float32 dt) {
   if (ringEffectCtrl) ringEffectCtrl->Sync();
   if (weaponEffectCtrl) weaponEffectCtrl->Sync();
   if (protectorEffectCtrl) protectorEffectCtrl->Sync();
+  if (npcEffectCtrl) npcEffectCtrl->Sync();
   if (npcEquipEffectCtrl) npcEquipEffectCtrl->Sync();
   // 9. Weight class.
   UpdateWeightClass(dt);

@@ -66,6 +66,8 @@ ChrFieldContact ContactOf(const AttackHitInfo& hit) {
   ChrFieldContact c;
   c.point[0] = hit.position.x, c.point[1] = hit.position.y, c.point[2] = hit.position.z, c.point[3] = hit.position.w;
   c.normal[0] = hit.normal.x, c.normal[1] = hit.normal.y, c.normal[2] = hit.normal.z, c.normal[3] = hit.normal.w;
+  c.material = hit.material;
+  c.knockbackRate = hit.rates[5];
   return c;
 }
 }  // namespace

@@ -15,6 +15,7 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Chr/PlayerPackets.h"
+#include "Source/GameData/PlayerGameData.h"
 
 namespace {
 
@@ -71,8 +72,8 @@ const tl_int32 kKinds[8] = {10, 11, 17, 18, 35, 36, 58, 59};
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzLinks links;
   SetPlayerInsLinks(&links);
-  static int dataToken = 0;
-  PlayerGameData* gameData = reinterpret_cast<PlayerGameData*>(&dataToken);
+  static PlayerGameData dataRecord;
+  PlayerGameData* gameData = &dataRecord;
   PlayerIns* player = new (16, TLGetDefaultHeap())
       PlayerIns(nullptr, nullptr, -1, 3, 4, 0, gameData, &kMembers[0], nullptr, -1, -1);
   player->hitPollEnable = player->effectPollEnable = player->soulPollEnable = 1;

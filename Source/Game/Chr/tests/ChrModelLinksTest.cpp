@@ -10,6 +10,7 @@
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/tests/PlayerTestSupport.h"
 #include "Source/Game/Field/WorldMapMan.h"
+#include "Source/GameData/PlayerGameData.h"
 
 namespace chrtest {
 
@@ -215,7 +216,8 @@ TEST(ChrModelLinksTest, PlayerVisualStepsReachTheAssembly) {
   std::memcpy(&bits, &half, sizeof bits);
   links.words[896] = bits;
   links.words[924] = bits;
-  p->gameData = reinterpret_cast<PlayerGameData*>(&links);  // any data: the fake reads the words
+  static PlayerGameData data;  // any data: the fake reads the words
+  p->gameData = &data;
   p->chrType = 8;                                            // the head is hidden
   const tl_uint8 flags[4] = {};
   ASSERT_TRUE(models.CreateBodyModel(*p, u"c0000", flags));

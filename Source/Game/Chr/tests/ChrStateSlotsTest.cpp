@@ -11,6 +11,7 @@
 #include "Source/Game/Chr/tests/BlockChrTestSupport.h"
 #include "Source/Game/Chr/tests/PlayerTestSupport.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/GameData/PlayerGameData.h"
 
 namespace {
 
@@ -33,9 +34,8 @@ class ChrStateSlotTest : public chrtest::BlockChrTest {
       rows.push_back({static_cast<std::uint32_t>(5000 + kind), row});
     }
     ParamTables::Load(u"SpEffectParam", rows, 400);
-    static int gameData = 0;
-    player = new (16, TLGetDefaultHeap())
-        PlayerIns(nullptr, nullptr, -1, 0, 4, 0, reinterpret_cast<PlayerGameData*>(&gameData), nullptr, nullptr, -1, -1);
+    static PlayerGameData gameData;
+    player = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, -1, 0, 4, 0, &gameData, nullptr, nullptr, -1, -1);
     man->localPlayer = player;
   }
   void TearDown() override {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 #include "Source/Game/Chr/ActionFlags.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
@@ -16,6 +17,7 @@
 #include "Source/Game/Chr/tests/BlockChrTestSupport.h"
 #include "Source/Game/Chr/tests/PlayerTestSupport.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Res/Param/Solo/AttackInfo.h"
 
 namespace {
@@ -42,9 +44,11 @@ void DeleteOwnedEditor(PlayerIns* p) {
   p->debugChrAsm = nullptr;
 }
 
+// The player's game data: its words come from the fake links; the rules read its
+// parameter record (all stats 0).
 PlayerGameData* FakeData() {
-  static int token = 0;
-  return reinterpret_cast<PlayerGameData*>(&token);
+  static PlayerGameData data;
+  return &data;
 }
 const int kPeerTokens[4] = {};
 const void* Peer(int i) { return &kPeerTokens[i]; }
@@ -233,6 +237,24 @@ TEST_F(PlayerTest, WeightClassOfTheLocalPlayer) {
   EXPECT_EQ(p->weightClassTimer, 0.5f);
 }
 
+// Update step 4: the weapons' categories (row byte 227) and the right weapon's hold byte
+// (235) go into the animation table; a change tells the menus the local arm style once.
+TEST_F(PlayerTest, WeaponCategoriesReachTheAnimationTable) {
+  paramgen::RowBuilder sword;
+  sword.Size(260);
+  sword.At(226).U8(1).At(227).U8(3).At(235).U8(9);
+  ParamTables::Load(u"EquipParamWeapon", {{1000, sword}}, 260);
+  PlayerIns* p = MakeLocal();
+  ASSERT_NE(p->animTable, nullptr);
+  links.equipAsm.equipIds[1] = 1000;  // the game data's right weapon
+  p->Update(1.0f / 30.0f);
+  EXPECT_EQ(p->animTable->baseAnimIds[0], -1);
+  EXPECT_EQ(p->animTable->baseAnimIds[1], 3);
+  EXPECT_EQ(p->animTable->baseAnimIds[2], 9);
+  p->Update(1.0f / 30.0f);
+  EXPECT_EQ(links.log, std::vector<std::string>{"arm style 1"});
+}
+
 TEST_F(PlayerTest, AttunementIndexTwelveWantsNoMagic) {
   PlayerIns* p = MakeLocal();
   links.attunementIndex = 11;
@@ -331,6 +353,151 @@ TEST_F(PlayerEquipTest, ProtectorValues) {
   EXPECT_EQ(p->Query73(), 0.0f);  // 80 x (1.1 + 1.5 + 1.2 + 1.2) = 400
   EXPECT_EQ(p->Query84(1, 0), 0.25f);
   EXPECT_EQ(p->Query84(7, 0), 0.25f);
+}
+
+// The game rules behind the equipment values (no stats): #62-#64 the armour's defence
+// by kind over the growth defence, the guard's pass-through shares; #71 the guard side's
+// deflect wear, #76 the guard value, #77 the guard-class limit, #83 the fall damage
+// ratio, #172 the damage blend, #176 the analog skip, #178 the stepped load rate.
+TEST_F(PlayerTest, EquipmentValuesThroughTheRules) {
+  paramgen::RowBuilder helm, shield, swing, atk;
+  helm.Size(220);
+  helm.At(178).U16(50).At(180).U16(20).At(186).S16(50);
+  ParamTables::Load(u"EquipParamProtector", {{5000, helm}}, 220);
+  shield.Size(260);
+  shield.At(48).F32(40.0f).At(52).F32(100.0f).At(241).U8(10).At(243).U8(7).At(244).U8(6);
+  ParamTables::Load(u"EquipParamWeapon", {{3000, shield}}, 260);
+  swing.Size(32);
+  swing.At(12).S32(77);
+  ParamTables::Load(u"BehaviorParam_PC", {{500, swing}}, 32);
+  atk.Size(160);
+  atk.At(74).U16(50);
+  ParamTables::Load(u"AtkParam_Pc", {{77, atk}}, 160);
+  PlayerIns* p = MakeLocal();
+  p->chrAsm->equipIds[ChrAsm::kSlotHelmet] = 5000;
+  links.durability[ChrAsm::kSlotHelmet] = -1;
+  const struct {
+    tl_int32 kind;
+    float physical, magic;
+  } kinds[] = {{0, 50.0f, 20.0f}, {1, 75.0f, 20.0f}};
+  for (const auto& k : kinds) {
+    tl_float32 out[4] = {-1, -1, -1, -1};
+    p->GetDefence(out, k.kind);
+    EXPECT_FLOAT_EQ(out[0], k.physical) << k.kind;
+    EXPECT_FLOAT_EQ(out[1], k.magic) << k.kind;
+    EXPECT_FLOAT_EQ(out[2], 0.0f) << k.kind;
+  }
+  tl_float32 growth[4] = {-1, -1, -1, -1};
+  p->CalcGameDataDefence(growth, 0);
+  EXPECT_EQ(growth[0], 0.0f);
+
+  p->chrAsm->equipIds[1] = 3000;  // the right weapon, the hand of the attack
+  tl_float32 rates[4];
+  p->GetGuardDamageRates(-1, rates, 0, 1.0f, false);
+  EXPECT_EQ(rates[0], 1.0f);  // not enabled: the outs stay 1.0
+  p->GetGuardDamageRates(-1, rates, 0, 0.5f, true);
+  EXPECT_FLOAT_EQ(rates[0], 0.8f);  // 40 % cut at rate 0.5
+  EXPECT_FLOAT_EQ(rates[1], 0.5f);
+  EXPECT_FLOAT_EQ(rates[2], 1.0f);
+
+  p->chrAsm->equipIds[0] = 3000;  // the main hand: the left weapon
+  EXPECT_EQ(p->Query71(500), 3);  // 50 % of the weapon's deflect wear 6, no Strength over 10
+  EXPECT_EQ(p->Query71(501), 6);  // no behaviour row: the attack row's rate counts as 100 %
+  EXPECT_EQ(p->Query76(), 7.0f);
+  for (const auto& [stamina, below] : {std::pair{199, true}, {200, false}}) {
+    p->stamina = stamina;
+    EXPECT_EQ(p->Query77(4), below) << stamina;  // kind 4, guard class other: limit 200
+  }
+  EXPECT_EQ(p->Query83(4), 0.0f);
+  EXPECT_EQ(p->Query83(20), 1.0f);
+  p->damageRatio = 0.5f;
+  p->chainCount = 0;
+  EXPECT_EQ(p->Query172(), p->GetAnimBlendRandom(false, 0));
+  links.words[80] = 30;  // stat 30 over the weapon's 10: (30 - 10) / 40
+  EXPECT_FLOAT_EQ(p->Query176(), 0.5f);
+  for (const auto& [weight, rate] : {std::pair{0.0f, 0.9f}, {35.0f, 0.75f}, {40.0f, 0.85f}, {71.0f, 0.6f}}) {
+    links.weight = weight;  // against the capacity 30 + 40
+    EXPECT_FLOAT_EQ(p->Query178(), rate) << weight;
+  }
+}
+
+// The player's answers at #44, #45, #49, #68, #112, #129, #168 and #199 over their rows
+// and the neighbours' tests.
+TEST_F(PlayerTest, EquipmentQueriesOverTheirRows) {
+  struct AiSounds : ChrActionLinks {
+    void PostAiSound(tl_int32, tl_int32, const tl_float32*, tl_float32 loudness, tl_float32, tl_float32) override {
+      loudnesses.push_back(loudness);
+    }
+    std::vector<tl_float32> loudnesses;
+  } sounds;
+  SetChrActionLinks(&sounds);
+  paramgen::RowBuilder staff, plain, armor, spell, miracle, odd;
+  staff.Size(260);
+  staff.At(0).S32(1203).At(251).U8(40).At(252).U8(200).At(256).U8(0x80).At(258).U8(0x80);
+  plain.Size(260);
+  ParamTables::Load(u"EquipParamWeapon", {{1200, staff}, {1300, plain}}, 260);
+  armor.Size(220);
+  armor.At(211).U8(4);
+  ParamTables::Load(u"EquipParamProtector", {{5000, armor}}, 220);
+  spell.Size(64);
+  spell.At(29).U8(2).At(32).U8(10).At(33).U8(30).At(36).U8(3);
+  miracle.Size(64);
+  miracle.At(36).U8(4);
+  odd.Size(64);
+  odd.At(36).U8(5);
+  ParamTables::Load(u"Magic", {{3000, spell}, {4000, miracle}, {5000, odd}}, 64);
+  PlayerIns* p = MakeLocal();
+  ChrIns& chr = *p;
+  p->chrAsm->equipIds[0] = 1200;  // the left weapon: the casting hand without bit 9
+  p->chrAsm->equipIds[1] = 1200;
+
+  EXPECT_EQ(chr.ResolveBehaviorId(11, -1), 101000011);  // by the weapon's thousands: no exact row
+  EXPECT_EQ(chr.ResolveBehaviorId(11, -1, 0x20), -1);    // the bare hand 900000 has no row here
+  for (const auto& [shift, value, answer] : {std::tuple{false, 150, 150}, {true, 150, 50}, {true, 50, -1}, {true, -5, -5}}) {
+    links.animShift = shift;
+    EXPECT_EQ(chr.Query45(value), answer) << shift << " " << value;
+  }
+  p->currentMagicId = 3000;
+  links.words[88] = 20;
+  EXPECT_FLOAT_EQ(chr.GetMagicStatFraction(), 0.5f);  // 20 between 10 and 30
+  for (const auto& [flag, kind, rate] : {std::tuple{1, 0, 40.0f}, {1, 1, 100.0f}, {0, 0, 0.0f}, {1, 4, 0.0f}}) {
+    EXPECT_EQ(chr.GetStatusResistRate(flag, kind), rate) << flag << " " << kind;  // 200 held at 100
+  }
+  EXPECT_FALSE(chr.Query68());
+  links.weaponBitAllowed = true;
+  EXPECT_TRUE(chr.Query68());
+
+  const struct {
+    tl_int32 magic, mp, slots;
+    bool catalyst, castable;
+  } casts[] = {
+      {3000, 10, 2, false, true},  {3000, -1, 2, false, false}, {3000, 10, 1, false, false},
+      {4000, 10, 0, false, false}, {4000, 10, 0, true, true},   {5000, 10, 2, true, false},
+      {6000, 10, 2, true, false},
+  };
+  for (const auto& c : casts) {
+    p->mp = c.mp;
+    links.attunementSlots = c.slots;
+    links.catalyst = c.catalyst;
+    EXPECT_EQ(chr.Query112(-1, c.magic), c.castable) << c.magic << " " << c.mp << " " << c.slots;
+  }
+  p->chrAsm->equipIds[0] = 1300;  // a plain weapon is no catalyst for kind 3
+  links.attunementSlots = 2;
+  p->mp = 10;
+  EXPECT_FALSE(chr.Query112(-1, 3000));
+
+  p->chrAsm->equipIds[ChrAsm::kSlotHelmet + 1] = 5000;
+  chr.EmitAiSound(1);
+  links.armorSound = true;
+  chr.EmitAiSound(1);
+  EXPECT_EQ(sounds.loudnesses, (std::vector<tl_float32>{1.0f, 6.0f}));  // byte 211 x 1.5
+
+  EXPECT_FALSE(chr.Query168());
+  links.wield = -1;
+  EXPECT_TRUE(chr.Query168());
+  links.words[244] = 5;
+  EXPECT_FALSE(chr.Query199(3));  // no state kind 114
+  SetChrActionLinks(nullptr);
 }
 
 // ---- the model
@@ -502,6 +669,35 @@ TEST_F(PlayerTest, SummonSignsWithdrawTheirGroup) {
   EXPECT_FALSE(p->SendSummonSign(19));
 }
 
+// Signs of kinds 1, 6 and 11 stand at the map point of the play region's entity (id mod
+// 1000 + id div 1000 x 10000 + 4000) while the event proxy holds its script state; kind
+// 10 at the event manager's target point; other kinds, or no point found, at the player.
+TEST_F(PlayerTest, SignsAtTheirMapPoints) {
+  PlayerIns* p = MakeLocal();
+  p->playRegionId = 12345;
+  links.pointEntity = 124345;
+  const struct {
+    tl_int32 kind;
+    bool script;
+    tl_int32 target;
+    std::vector<tl_int32> asked;
+    bool atPoint;
+  } cases[] = {
+      {1, true, -1, {124345}, true}, {6, false, -1, {}, false}, {11, true, -1, {124345}, true},
+      {10, false, 77, {77}, false},  {0, true, -1, {}, false},
+  };
+  for (const auto& c : cases) {
+    links.pointsAsked.clear();
+    links.signs.clear();
+    links.scriptState = c.script;
+    links.eventTarget = c.target;
+    ASSERT_TRUE(p->SendSummonSign(c.kind)) << c.kind;
+    EXPECT_EQ(links.pointsAsked, c.asked) << c.kind;
+    ASSERT_EQ(links.signs.size(), 1u);
+    EXPECT_EQ(links.signs[0].position[0] == 100.0f && links.signs[0].yaw == 1.5f, c.atPoint) << c.kind;
+  }
+}
+
 TEST_F(PlayerTest, SosSignRequestedOnce) {
   PlayerIns* p = MakeLocal();
   p->RequestSosSign(0);
@@ -525,6 +721,23 @@ TEST_F(PlayerTest, BloodstainBuffer) {
   EXPECT_EQ(PlayerIns::BloodstainBufferSize(0), 158u);
 }
 
+// A blood message goes out for the local player only, with a chosen template and the game
+// manager's message point, its height moved toward the floor override by at most 0.9.
+TEST_F(PlayerTest, BloodMessageAtTheFloorAdjustedPoint) {
+  PlayerIns* p = MakeLocal();
+  p->mapId = 42;
+  p->WriteBloodMessage();  // no message point
+  links.messagePoint = true;
+  links.messageTemplate = 0;
+  p->WriteBloodMessage();  // no template chosen
+  links.messageTemplate = 1;
+  links.floorRise = 2.0f;
+  p->WriteBloodMessage();
+  Make(5, 2)->WriteBloodMessage();  // a remote player writes nothing
+  ASSERT_EQ(links.messages.size(), 1u);
+  EXPECT_EQ(links.messages[0], (std::vector<tl_float32>{2.9f, 42.0f, 7.0f, 1.0f, 9.0f}));
+}
+
 // ---- triggers
 
 TEST_F(PlayerTest, KillSoulRounding) {
@@ -536,6 +749,114 @@ TEST_F(PlayerTest, KillSoulRounding) {
   links.victimSoulRate = 1.0000051f;
   p->GrantKillSoul(victim, 1, false, false);
   EXPECT_EQ(links.souls, (std::vector<tl_int32>{2}));
+}
+
+// Revive and rest through the game data and the game manager, the item the game data
+// reports, the kill's hero point, and the rides the local player alone hands on.
+TEST_F(PlayerTest, ReviveRestItemsAndRides) {
+  paramgen::RowBuilder armor;
+  armor.Size(220);
+  armor.At(196).U16(40);  // resistance 2 of the piece
+  ParamTables::Load(u"EquipParamProtector", {{5000, armor}}, 220);
+  PlayerIns* p = MakeLocal();
+  p->chrAsm->equipIds[ChrAsm::kSlotHelmet + 1] = 5000;
+  links.equipAsm.equipIds[ChrAsm::kSlotHelmet + 1] = 5000;
+  p->chrType = 8;
+  p->hp = 1;
+  links.words[156] = 5;
+  links.words[16] = 400;
+  p->Revive();
+  EXPECT_EQ(p->chrType, 0);
+  EXPECT_EQ(links.words[156], 0);
+  EXPECT_EQ(links.words[12], 400);
+  EXPECT_EQ(p->hp, p->maxHp);
+  EXPECT_EQ(links.log, std::vector<std::string>{"display 0"});
+
+  // Rest: the magic uses, then the bonfire's refill only for a value above 1000 (the
+  // database's count for value - 1000, which the game data takes or refuses).
+  const struct {
+    tl_int32 bonfire;
+    std::vector<std::string> log;
+  } rests[] = {
+      {0, {"magic 0"}},
+      {1000, {"magic 0"}},
+      {1001, {"magic 0", "bonfire 1", "accept 2", "refill 0"}},
+  };
+  for (const auto& r : rests) {
+    links.log.clear();
+    links.bonfire = r.bonfire;
+    p->hp = 1;
+    p->resist[2] = 5;
+    p->RestAtBonfire();
+    EXPECT_EQ(links.log, r.log) << r.bonfire;
+    EXPECT_EQ(p->hp, p->maxHp) << r.bonfire;
+    EXPECT_EQ(p->resistMax[2], 40) << r.bonfire;  // the armour's resistance, no stats
+    EXPECT_EQ(p->resist[2], 40) << r.bonfire;     // at its limit
+  }
+  for (const auto& [count, accepted] : {std::pair{0, true}, {2, true}, {3, false}}) {
+    EXPECT_EQ(p->RefillAtRest(count), accepted) << count;
+  }
+
+  links.log.clear();
+  p->UseSelectedItem();  // the game data reports no index
+  links.reportedIndex = 4;
+  p->UseSelectedItem();
+  p->OnRideBody(nullptr, 7);
+  p->OnRideNone();
+  PlayerIns* remote = Make(5, 2);
+  remote->OnRideBody(nullptr, 8);
+  remote->OnRideNone();
+  EXPECT_EQ(links.log, (std::vector<std::string>{"remove 4", "ride 7", "ride none 0"}));
+
+  p->playerFlags = 0;
+  p->GrantKillHeroPoint(nullptr);
+  EXPECT_NE(p->playerFlags & 0x20, 0);
+}
+
+// #27 step 2: a hunter's soul eat comes from the first player of the table whose type is
+// not one of the special ones; step 18: while mimicking (state kind 95) the list keeps the
+// AI factor 0.5 unless the player stands still, and the mimic ends unless the action
+// flags hold it; 1.0 otherwise.
+TEST_F(PlayerTest, HunterSoulEatAndMimicFactor) {
+  paramgen::RowBuilder hunter, mimic;
+  hunter.Size(400);
+  mimic.Size(400);
+  mimic.At(8).F32(10.0f).At(342).U8(95);  // ten seconds
+  ParamTables::Load(u"SpEffectParam", {{3031, hunter}, {4200, mimic}, {4201, mimic}}, 400);
+  PlayerIns* p = MakeLocal();
+  p->chrType = 8;
+  PlayerIns* other = Make(5, 2);
+  if (man->players.count < 2) {
+    ASSERT_TRUE(man->players.Allocate(2));
+  }
+  man->players.entries[0].chr = p;
+  man->players.entries[1].chr = other;
+  ASSERT_GE(p->specialEffect->AddEffect(3031, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+  p->SweepSpecialEffects();
+  EXPECT_NE(p->attachSys.FindSlot(10, -1), nullptr);
+  man->players.entries[0].chr = man->players.entries[1].chr = nullptr;
+
+  const struct {
+    tl_int32 effectId;
+    bool still;
+    tl_float32 factor;
+  } cases[] = {{4200, false, 0.5f}, {4201, true, 1.0f}};
+  for (const auto& c : cases) {
+    links.mimicStill = c.still;
+    ASSERT_GE(p->specialEffect->AddEffect(c.effectId, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+    SpecialEffectEntry* entry = nullptr;
+    for (SpecialEffectEntry* e = p->specialEffect->GetHead(); e; e = e->next) {
+      if (e->effectId == c.effectId) entry = e;
+    }
+    ASSERT_NE(entry, nullptr);
+    entry->ForceTick();
+    p->SweepSpecialEffects();
+    EXPECT_EQ(p->specialEffect->GetReductionScale(), c.factor) << c.still;
+    EXPECT_EQ(entry->remaining, 0.0f) << c.still;  // not held by the action flags: ended
+  }
+  p->specialEffect->Update(0.1f, false);  // the ended entries leave
+  p->SweepSpecialEffects();
+  EXPECT_EQ(p->specialEffect->GetReductionScale(), 1.0f);
 }
 
 // #142 over the action state: the mode test (forced, bounce-off bit, flag bits 8 and 9,
@@ -687,14 +1008,19 @@ TEST_F(PlayerTest, RingBreakAndAmmunition) {
   broken.Size(400);
   broken.At(342).U8(159);
   ParamTables::Load(u"SpEffectParam", {{4100, broken}}, 400);
-  paramgen::RowBuilder bow, arrow, bolt;
+  paramgen::RowBuilder bow, arrow, bolt, crossbow, bowBy227;
   bow.Size(260);
-  bow.At(227).U8(10);
+  bow.At(226).U8(10);
   bow.At(259).U8(0x40);
   arrow.Size(260);
   arrow.At(259).U8(0x40);
   bolt.Size(260);
-  ParamTables::Load(u"EquipParamWeapon", {{3000, bow}, {3100, arrow}, {3200, bolt}}, 260);
+  crossbow.Size(260);
+  crossbow.At(226).U8(11);
+  bowBy227.Size(260);
+  bowBy227.At(227).U8(10);
+  ParamTables::Load(u"EquipParamWeapon",
+                    {{3000, bow}, {3100, arrow}, {3200, bolt}, {3300, crossbow}, {3400, bowBy227}}, 260);
   PlayerIns* p = MakeLocal();
   p->chrAsm->equipIds[13] = 10;
   p->chrAsm->equipIds[14] = 126;
@@ -720,6 +1046,16 @@ TEST_F(PlayerTest, RingBreakAndAmmunition) {
   EXPECT_FALSE(p->HasUsableAmmo(-1));
   p->ConsumeAmmo(0);  // index 0 - 6: the left arrow (slot 4 with selection 0)
   EXPECT_EQ(links.consumed, (std::vector<tl_int32>{4}));
+  links.ammoOff = true;  // the global switch: nothing consumed
+  p->ConsumeAmmo(0);
+  EXPECT_EQ(links.consumed, (std::vector<tl_int32>{4}));
+  links.ammoOff = false;
+  // The weapon category is the row's byte 226: a bow maps index 1 to the arrow pseudo id
+  // -5, a crossbow to the bolt -3, anything else answers the hand id.
+  for (const auto& [weapon, slot] : {std::pair{3000, -5}, {3300, -3}, {3400, -1}, {-1, -1}}) {
+    p->chrAsm->equipIds[1] = weapon;
+    EXPECT_EQ(p->AmmoSlotOfHand(-1, 1), slot) << weapon;
+  }
 }
 
 // #182 and #184 store their argument through the game data's setter (words 236 and
@@ -740,24 +1076,6 @@ TEST_F(PlayerTest, GameDataCountersStoreTheirArgument) {
   noData->Hook184(5);
   EXPECT_EQ(links.words[236], 8) << "nothing stored without game data";
   EXPECT_EQ(links.words[224], -3);
-}
-
-TEST_F(PlayerTest, ReviveAndRest) {
-  links.words = {{16, 300}};
-  PlayerIns* p = MakeLocal();
-  p->chrType = 1;
-  p->maxHp = 300;
-  p->hp = 0;
-  p->Revive();
-  EXPECT_EQ(p->chrType, 0);
-  EXPECT_EQ(p->hp, 300);
-  EXPECT_EQ(links.words[12], 300);
-  p->hp = 10;
-  p->resistMax[2] = 40;
-  p->resist[2] = 5;
-  p->RestAtBonfire();
-  EXPECT_EQ(p->hp, 300);
-  EXPECT_EQ(p->resist[2], 40);  // the limit
 }
 
 TEST_F(PlayerEquipTest, BehaviorIdsOfTheHandsWeapon) {
@@ -1273,7 +1591,7 @@ TEST_F(PlayerTest, RecordRowValues) {
   bow.Size(260);
   bow.At(156).F32(0.5f);
   bow.At(160).F32(0.25f);
-  bow.At(227).U8(13);
+  bow.At(226).U8(13);
   bow.At(246).U8(50);
   arrow.Size(260);
   arrow.At(160).F32(2.0f);

@@ -250,6 +250,65 @@ class FakePlayerLinks : public PlayerInsLinks {
     return true;
   }
   void RaiseLockOnHoldRequest() override { ++lockHolds; }
+  // ---- rest, revive, item use and rides: each call logged with its argument
+  void RefreshDisplayAssembly(PlayerGameData*, tl_int32 chrType) override { Log("display", chrType); }
+  void RefillMagicUses(PlayerGameData*) override { Log("magic", 0); }
+  bool GetRestBonfireValue(tl_int32& value) override {
+    value = bonfire;
+    return bonfire != 0;
+  }
+  tl_int32 LookupBonfireLevelValue(tl_int32 key) override { return Log("bonfire", key), key + 1; }
+  bool AcceptRefillCount(PlayerGameData*, tl_int32 count) override { return Log("accept", count), count == 2; }
+  void RefillEquipRecord(PlayerGameData*) override { Log("refill", 0); }
+  tl_int32 GetReportedInventoryIndex(PlayerGameData*) override { return reportedIndex; }
+  void RemoveInventoryItemAt(PlayerGameData*, tl_int32 index) override { Log("remove", index); }
+  void OnRideBody(PlayerIns&, void*, tl_int32 index) override { Log("ride", index); }
+  void OnRideNone(PlayerIns&) override { Log("ride none", 0); }
+  bool IsAmmoConsumeOff() override { return ammoOff; }
+  bool PassesMimicActionTest(const PlayerIns&) override { return mimicStill; }
+  tl_float32 GetFloorHeightOverride(const PlayerIns&, tl_float32 y) override { return y + floorRise; }
+  bool GetBloodMessageRequest(tl_float32 point[4], tl_int32& param, tl_int32& templateId, tl_int32& second) override {
+    if (!messagePoint) return false;
+    point[0] = 1.0f, point[1] = 2.0f, point[2] = 3.0f;
+    param = 7, templateId = messageTemplate, second = 9;
+    return true;
+  }
+  void WriteBloodMessage(const tl_float32 position[4], tl_int32 map, tl_float32, tl_int32 param, tl_int32 templateId,
+                         tl_int32 second) override {
+    messages.push_back({position[1], static_cast<tl_float32>(map), static_cast<tl_float32>(param),
+                        static_cast<tl_float32>(templateId), static_cast<tl_float32>(second)});
+  }
+  bool FindMapPoint(tl_int32, tl_int32 entityId, tl_float32 position[3], tl_float32& yaw) override {
+    pointsAsked.push_back(entityId);
+    if (entityId != pointEntity) return false;
+    position[0] = 100.0f, position[1] = 200.0f, position[2] = 300.0f;
+    yaw = 1.5f;
+    return true;
+  }
+  tl_int32 GetEventTargetEntityId() override { return eventTarget; }
+  bool HasEventScriptState() override { return scriptState; }
+  std::vector<tl_int32> pointsAsked;
+  tl_int32 pointEntity = -100, eventTarget = -1;
+  bool scriptState = false;
+  tl_float32 floorRise = 0.0f;
+  bool messagePoint = false;
+  tl_int32 messageTemplate = 1;
+  std::vector<std::vector<tl_float32>> messages;
+  void StoreMenuArmStyle(tl_int32 armStyle) override { Log("arm style", armStyle); }
+  bool AnimIdShiftHolds(const PlayerIns&) override { return animShift; }
+  bool ActionFlagsAllowWeaponBit(const PlayerIns&) override { return weaponBitAllowed; }
+  tl_int32 GetAttunementSlotCount(const PlayerIns&, PlayerGameData*) override { return attunementSlots; }
+  bool CatalystTestPasses(tl_int32) override { return catalyst; }
+  bool ArmorSoundTest(tl_int32) override { return armorSound; }
+  tl_int32 WieldTest(PlayerGameData*, tl_int32, tl_int32) override { return wield; }
+  bool animShift = false, weaponBitAllowed = false, catalyst = false, armorSound = false;
+  tl_int32 attunementSlots = 0, wield = 0;
+  bool mimicStill = true;
+  void Log(const char* what, tl_int32 value) { log.push_back(std::string(what) + " " + std::to_string(value)); }
+  std::vector<std::string> log;
+  tl_int32 bonfire = 0;
+  tl_int32 reportedIndex = -1;
+  bool ammoOff = false;
   int lockHolds = 0;
 
   void StoreStatDisplay(PlayerGameData*, const PlayerStatDisplay& d) override { displays.push_back(d); }

@@ -8,6 +8,7 @@
 #include "Source/Game/Chr/ChrNavPosition.h"
 #include "Source/Game/Chr/ChrThreads.h"
 #include "Source/Game/Chr/tests/ChrTestSupport.h"
+#include "Source/GameData/PlayerGameData.h"
 
 namespace chrtest {
 
@@ -69,13 +70,13 @@ class StartCtrlLinks : public FakeCtrlLinks {
 // Game data by player number, and one physics record that every warp writes.
 class PlayerDataLinks : public ChrWorldLinks {
  public:
-  PlayerGameData* GetLocalPlayerGameData() override { return reinterpret_cast<PlayerGameData*>(&localData); }
+  PlayerGameData* GetLocalPlayerGameData() override { return &localData; }
   PlayerGameData* GetPlayerGameData(tl_int32 playerNo) override {
     asked.push_back(playerNo);
-    return reinterpret_cast<PlayerGameData*>(&remoteData);
+    return &remoteData;
   }
   ChrPhysicsState* GetPhysics(const ChrIns&) override { return &physics; }
-  int localData = 0, remoteData = 0;
+  PlayerGameData localData, remoteData;
   std::vector<tl_int32> asked;
   ChrPhysicsState physics;
 };

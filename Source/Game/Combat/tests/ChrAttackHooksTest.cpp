@@ -2,7 +2,10 @@
 // it, ended in the post-update of the first frame they do not.
 #include <gtest/gtest.h>
 
+#include "Source/Game/Chr/ActionFlags.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
@@ -192,6 +195,85 @@ TEST_F(DmgTest, APlayerAttackBouncesOffAWallAheadThroughTheHitHandler) {
   SetPlayerInsLinks(installed);
   ASSERT_EQ(bounces.zs.size(), 1u);
   EXPECT_FLOAT_EQ(bounces.zs[0], at[2] + 2.0f * front[2]);
+}
+
+// What the damage manager's record hands the bounce off a wall ahead: the sound from its
+// three hit-effect words (the second mapped 0, 2, 1, 2), the contact's material word for
+// the material test (whose answer replaces the knockback), and the knock-back rate over
+// the action's knockback distance.
+TEST_F(DmgTest, AWallBounceTakesItsCuesFromTheDamageRecord) {
+  struct Cues : PlayerInsLinks, ChrDamageLinks {
+    std::vector<tl_int32> materials;
+    std::vector<std::string> sounds;
+    std::vector<tl_float32> pushes;
+    bool TestWallMaterial(PlayerIns&, tl_int32 material, bool& answer) override {
+      materials.push_back(material);
+      if (material < 7) return false;
+      answer = material == 8;
+      return true;
+    }
+    void PlaySound(const char* name, const tl_float32*) override { sounds.push_back(name); }
+    void StartKnockback(ChrIns&, const tl_float32*, tl_float32 push) override { pushes.push_back(push); }
+  } cues;
+  PlayerInsLinks* installed = &GetPlayerInsLinks();
+  SetPlayerInsLinks(&cues);
+  SetChrDamageLinks(&cues);
+  LoadTable(paramgen::AtkParamType(false), {{10, paramgen::RuleRow(paramgen::AtkParamType(false))}});
+  PlayerIns* player = new (16, TLGetDefaultHeap())
+      PlayerIns(nullptr, nullptr, static_cast<tl_int32>(ChrHandle(1)), 1, 7, 0, nullptr, nullptr, nullptr, -1, -1);
+  chrs_.push_back(player);
+  field_.Add(player);
+  ChrCtrl* ctrl = player->GetCtrl();
+  ASSERT_NE(ctrl, nullptr);
+  ActionFlags* state = ctrl->GetActionFlags();
+  FieldInsBase* part = MakeField(FieldInsBase::kKindHit, HitHandle(1));
+  tl_float32 at[4], front[4];
+  player->GetPosition(at);
+  player->GetFrontDirection(front);
+  const struct Case {
+    const char* name;
+    tl_int32 words[3];
+    tl_int32 material;
+    tl_float32 knockbackRate;
+    bool armed;
+    const char* sound;
+    bool accepted;
+    std::vector<tl_float32> pushes;
+  } cases[] = {
+      {"kind 12, sound kind 1, selector 5", {12, 1, 5}, 0, 1.0f, false, "z012020005", true, {}},
+      {"sound kind 2, digits taken mod 100 and mod 10", {112, 2, 134}, 0, 1.0f, false, "z012010034", true, {}},
+      {"armed: the rate over the distance 2", {12, 0, 0}, 3, 3.0f, true, "z012000000", true, {1.5f}},
+      {"material answers false", {12, 0, 0}, 7, 3.0f, true, "z012000000", false, {}},
+      {"material answers true", {12, 0, 0}, 8, 3.0f, true, "z012000000", true, {}},
+  };
+  SetDmgChrLinks(nullptr);  // the damage manager's own hit handler
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cues.materials.clear(), cues.sounds.clear(), cues.pushes.clear();
+    if (state) state->actionFlags = state->actionFlags2 = 0;
+    ctrl->knockbackArmed = c.armed;
+    ctrl->knockbackDistance = 2.0f;
+    AttackHitInfo hit;
+    hit.Init();
+    hit.info.attackId = 10;
+    hit.info.volumeShape = 2;
+    hit.info.byte78 = c.words[0];
+    hit.info.byte79 = c.words[1];
+    hit.info.byte77 = c.words[2];
+    hit.material = c.material;
+    hit.rates[5] = c.knockbackRate;
+    hit.attacker = player;
+    hit.target = part;
+    hit.position = MakeVec4(at[0] + 2.0f * front[0], at[1] + 1.0f, at[2] + 2.0f * front[2], 1.0f);
+    hit.normal = MakeVec4(-front[0], 0.0f, -front[2], 0.0f);
+    EXPECT_EQ(DmgHitDispatch(hit), c.accepted);
+    EXPECT_EQ(cues.sounds, std::vector<std::string>{c.sound});
+    EXPECT_EQ(cues.materials, std::vector<tl_int32>{c.material});
+    EXPECT_EQ(cues.pushes, c.pushes);
+  }
+  SetDmgChrLinks(&chr_);
+  SetChrDamageLinks(nullptr);
+  SetPlayerInsLinks(installed);
 }
 
 }  // namespace dmgtest

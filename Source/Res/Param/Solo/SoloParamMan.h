@@ -168,7 +168,10 @@ struct EquipParamRef {
 };
 struct WeaponParamRef : EquipParamRef {
   void Set(tl_int32 id);
-  // The kind byte (row byte 226) is 13 / 14; false without a row.
+  // The kind byte (row byte 226, the weapon category) is 10 (bow), 11 (crossbow), 13 or 14
+  // (arrows, bolts); false without a row.
+  bool IsKind10() const { return row && row.U8(226, 0) == 10; }
+  bool IsKind11() const { return row && row.U8(226, 0) == 11; }
   bool IsKind13() const { return row && row.U8(226, 0) == 13; }
   bool IsKind14() const { return row && row.U8(226, 0) == 14; }
   // The stack limit of the weapon as an item: 999 for kinds 13 and 14, else 1.
