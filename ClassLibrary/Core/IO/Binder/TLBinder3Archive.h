@@ -182,6 +182,8 @@ class TLBinder3Archive {
   template <class C>
   bool ExistsAs(const C* path) const;
   template <class C>
+  bool LookUpExists(const C* path) const;
+  template <class C>
   tl_int32 ScanByName(const C* path, TLBinder3Entry* out) const;
   template <class C>
   bool ScanDirectory(const C* path, tl_size length) const;
@@ -197,6 +199,8 @@ class TLBinder3Archive {
   mutable std::atomic<tl_uint32> flags_{0};
   mutable std::atomic<tl_uint32> searchStart_{0};
   TLUT::TLSharedPtr<TLBinder3ExistsCache> existsCache_;
+  // NamesAreRooted of the attached header, read once at Attach: every path split asks it.
+  bool rootedNames_ = false;
 };
 
 // The size of the stream's header part: the whole file for "BHF3" (any letter case),

@@ -153,6 +153,9 @@ class TLBinder4Archive {
   bool IsDirectoryPath(const tl_wchar* path) const;
   bool Exists(const char* path) const;
   bool Exists(const tl_wchar* path) const;
+  // IsDirectoryPath (into directory) and, for a path that is no directory, Exists: as the
+  // two calls answer, from one hold of the cache's lock when it remembers both.
+  bool ExistsAsDirectory(const tl_wchar* path, bool* directory) const;
   bool DirectoryExists(const tl_wchar* path) const;
   bool FileExists(const tl_wchar* path) const;
   tl_uint32 FindDirectoryHandle(const tl_wchar* path) const;
@@ -199,6 +202,7 @@ class TLBinder4Archive {
   template <class Match>
   bool ScanWide(Match match) const;
   void Store(tl_uint32 valid, tl_uint32 answer, bool value) const;
+  bool IsWideDirectoryPath(const tl_wchar* path) const;
   template <class Qualifies>
   bool Complete(const tl_wchar* text, TLWString& out, Qualifies qualifies) const;
 

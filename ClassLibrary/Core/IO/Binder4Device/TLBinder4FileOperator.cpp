@@ -111,9 +111,9 @@ bool TLBinder4FileOperator::SetUpEntry(bool force) {
   if (setUp_ && !force) return true;
   ReleaseStages();
   if (!archive_ || !source_ || !SplitPath()) return false;
-  const bool directory = archive_->IsDirectoryPath(entryPath_.c_str());
+  bool directory = false;
+  const bool exists = archive_->ExistsAsDirectory(entryPath_.c_str(), &directory);
   state_ = directory ? (state_ | kDirectory) : (state_ & ~kDirectory);
-  const bool exists = directory || archive_->Exists(entryPath_.c_str());
   state_ = exists ? (state_ | kExists) : (state_ & ~kExists);
   if (archive_->FindEntryByName(entryPath_.c_str(), &entry_) != TLBinder4Archive::kOk) return false;
   if (entry_.HasDigest()) digest_ = NewStage<TLBinder4MD5DataReader>(heap_);

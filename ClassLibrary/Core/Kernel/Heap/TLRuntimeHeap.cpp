@@ -9,13 +9,16 @@
 #include "ClassLibrary/Core/Util/TLSingleton.h"
 #include "Platform/Win32/Win32AlignedMemory.h"
 
+// Under AddressSanitizer a cached block is poisoned behind its first 16 bytes, so that
+// a use after its release is still reported. (The size is read only then: the block's
+// header is seldom in the cache when the block is taken again.)
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define GW_CACHE_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
 #define GW_CACHE_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
 #else
-#define GW_CACHE_POISON(address, size) ((void)(address), (void)(size))
-#define GW_CACHE_UNPOISON(address, size) ((void)(address), (void)(size))
+#define GW_CACHE_POISON(address, size) ((void)0)
+#define GW_CACHE_UNPOISON(address, size) ((void)0)
 #endif
 
 namespace TLKR {
