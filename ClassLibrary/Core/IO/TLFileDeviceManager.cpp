@@ -467,7 +467,8 @@ bool TLFileDeviceManager::GetMountOptions(const tl_wchar* name, TLMountOptions* 
 }
 
 const TLMountOptions* TLFileDeviceManager::GetMountOptionsForPath(const tl_wchar* path) {
-  if (!path) return nullptr;
+  // Without stored options no mapping of the name can find any.
+  if (!path || mountOptions_.empty()) return nullptr;
   tl_size n = 0;
   if (!TLGetMountName(path, TLWcslen(path), &n)) return nullptr;
   TLWString key = TLMakeWString(path, n, SystemHeap());

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "ClassLibrary/Core/IO/Binder/TLBinderIO.h"
@@ -65,6 +66,29 @@ TLWString Widen(const char* path) {
 TLNString Narrow(const tl_wchar* path) {
   return TLNString(path, kTLTextEncodingShiftJis, TLKR::TLStdAllocator<char>(TLGetDefaultHeap()));
 }
+
+}  // namespace
+
+TLBinderNarrowPath::TLBinderNarrowPath(const tl_wchar* path) {
+  tl_size n = 0;
+  while (n < kLocal && path[n] != 0 && path[n] < 0x80) {
+    local_[n] = static_cast<char>(path[n]);
+    ++n;
+  }
+  if (n < kLocal && path[n] == 0) {
+    local_[n] = 0;
+    text_ = local_;
+    return;
+  }
+  converted_ = new (storage_) TLNString(Narrow(path));
+  text_ = converted_->c_str();
+}
+
+TLBinderNarrowPath::~TLBinderNarrowPath() {
+  if (converted_) converted_->~TLNString();
+}
+
+namespace {
 
 // The image holds every record and every name up to its terminator; UTF-16 names lie
 // on 2-byte boundaries in memory, so that they can be read in place.
@@ -399,7 +423,7 @@ namespace {
 TLNString& CacheText(TLBinder3ExistsCache& cache, const char*) { return cache.narrow; }
 TLWString& CacheText(TLBinder3ExistsCache& cache, const tl_wchar*) { return cache.wide; }
 TLWString InOtherEncoding(const char* path) { return Widen(path); }
-TLNString InOtherEncoding(const tl_wchar* path) { return Narrow(path); }
+const TLBinderNarrowPath InOtherEncoding(const tl_wchar* path) { return TLBinderNarrowPath(path); }
 }  // namespace
 
 // The slot bits of an encoding.

@@ -211,6 +211,26 @@ bool IsDirectoryLikePath(const char* path);
 bool IsDirectoryLikePath(const tl_wchar* path);
 // Folds "." components away in place; true when anything changed.
 bool CollapseDotComponents(TLNString& path);
+
+// A wide path as narrow text (engine encoding 3), as the engine's conversion gives it:
+// kept on the stack when it is short and plain ASCII (which the conversion copies unit
+// by unit), as nearly every archive path is; converted on the default heap otherwise.
+class TLBinderNarrowPath {
+ public:
+  explicit TLBinderNarrowPath(const tl_wchar* path);
+  ~TLBinderNarrowPath();
+  TLBinderNarrowPath(const TLBinderNarrowPath&) = delete;
+  TLBinderNarrowPath& operator=(const TLBinderNarrowPath&) = delete;
+
+  const char* c_str() const { return text_; }
+
+ private:
+  static constexpr tl_size kLocal = 256;
+  const char* text_;
+  TLNString* converted_ = nullptr;
+  alignas(TLNString) unsigned char storage_[sizeof(TLNString)];
+  char local_[kLocal];
+};
 bool CollapseDotComponents(TLWString& path);
 
 }  // namespace TLIO

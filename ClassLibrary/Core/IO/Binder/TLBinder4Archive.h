@@ -153,8 +153,9 @@ class TLBinder4Archive {
   bool IsDirectoryPath(const tl_wchar* path) const;
   bool Exists(const char* path) const;
   bool Exists(const tl_wchar* path) const;
-  // IsDirectoryPath (into directory) and, for a path that is no directory, Exists: as the
-  // two calls answer, from one hold of the cache's lock when it remembers both.
+  // IsDirectoryPath (into directory); the result is true for a directory path, else
+  // Exists. As the two calls answer, from one hold of the cache's lock when it
+  // remembers both (an operator's set-up asks this).
   bool ExistsAsDirectory(const tl_wchar* path, bool* directory) const;
   bool DirectoryExists(const tl_wchar* path) const;
   bool FileExists(const tl_wchar* path) const;

@@ -165,7 +165,7 @@ bool TLBinder3FileOperator::Reset() {
 bool TLBinder3FileOperator::Resolve() {
   if (resolved_) return true;
   if (!archive_ || !SplitBinderPath(path_.c_str(), *archive_, &mountName_, &entryPath_)) return false;
-  const TLNString narrow(entryPath_.c_str(), kTLTextEncodingShiftJis, TLKR::TLStdAllocator<char>(heap_));
+  const TLBinderNarrowPath narrow(entryPath_.c_str());
   state_ = static_cast<tl_uint16>(state_ & ~(kDirectoryPath | kExists));
   if (TLBinder3Archive::IsDirectoryPath(narrow.c_str())) state_ |= kDirectoryPath;
   if (archive_->Exists(narrow.c_str())) state_ |= kExists;

@@ -29,8 +29,13 @@ bool SplitBinder4Path(const tl_wchar* path, TLWString* mountName, TLWString* ent
   if (!*rest) return false;
   if (mountName) mountName->assign(path, static_cast<tl_size>(colon - path));
   if (entryPath) {
+    // NormalizeName's result, without moving the text: one leading separator dropped,
+    // then every '/' a backslash.
+    if (*rest == u'/' || *rest == u'\\') ++rest;
     entryPath->assign(rest);
-    TLBinder4Archive::NormalizeName(*entryPath);
+    for (tl_size i = 0; i < entryPath->size(); ++i) {
+      if ((*entryPath)[i] == u'/') (*entryPath)[i] = u'\\';
+    }
   }
   return true;
 }
