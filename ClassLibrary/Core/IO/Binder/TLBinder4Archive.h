@@ -39,6 +39,10 @@ class TLBinder4Entry {
   static const tl_uint8* GetRecordAddress(const void* header, tl_uint32 index);
 
   bool IsValid() const { return record_ != nullptr; }
+  // Starts fetching the record's sizes ahead of their first read.
+  void PrefetchSizes() const {
+    if (record_) __builtin_prefetch(record_ + 8);
+  }
   bool IsEmpty() const { return record_ == nullptr; }
   bool IsCompressed() const { return (Flags() & kCompressed) != 0; }
   bool IsInline() const { return (Flags() & kInline) != 0; }

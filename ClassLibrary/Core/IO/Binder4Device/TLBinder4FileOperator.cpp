@@ -121,6 +121,7 @@ bool TLBinder4FileOperator::SetUpEntry(bool force) {
   state_ = directory ? (state_ | kDirectory) : (state_ & ~kDirectory);
   state_ = exists ? (state_ | kExists) : (state_ & ~kExists);
   if (archive_->FindEntryByName(entryPath_.c_str(), &entry_) != TLBinder4Archive::kOk) return false;
+  entry_.PrefetchSizes();
   if (entry_.HasDigest()) digest_ = NewStage<TLBinder4MD5DataReader>(heap_);
   if (entry_.IsEnciphered()) cipher_ = NewStage<TLBinder4CipherDataReader>(heap_, key_, keyLength_);
   if (entry_.IsCompressed()) decompression_ = NewStage<TLBinder4DecompressionDataReader>(heap_);

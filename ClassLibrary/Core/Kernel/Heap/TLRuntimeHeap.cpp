@@ -152,11 +152,6 @@ bool HeapAllocator<Win32RuntimeHeapImpl>::GiveBackCaches() {
   return any;
 }
 
-void HeapAllocator<Win32RuntimeHeapImpl>::FlushCaches() {
-  TLScopedLock lock(mutex_);
-  GiveBackCaches();
-}
-
 void HeapAllocator<Win32RuntimeHeapImpl>::ReleaseCache(void* context, ThreadBlockCache& cache) {
   HeapAllocator* self = static_cast<HeapAllocator*>(context);
   TLScopedLock lock(self->mutex_);

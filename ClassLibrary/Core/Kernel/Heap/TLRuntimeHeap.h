@@ -62,9 +62,6 @@ class HeapAllocator<Win32RuntimeHeapImpl> : public TLAllocator {
   void* VerifyBlock(void*) override { return nullptr; }
   void FillBlock(void*, const void*, tl_uint32) override {}
 
-  // Gives every thread's cached blocks back to the platform.
-  void FlushCaches();
-
  private:
   void* TakeCached(tl_size size, tl_size alignment);
   bool CacheFree(void* block);
