@@ -436,6 +436,14 @@ constexpr tl_uint32 AnswerBit() {
   return sizeof(C) == sizeof(tl_wchar) ? TLBinder3Archive::kWideExists : TLBinder3Archive::kNarrowExists;
 }
 
+// Clears and sets flag bits in one atomic step (the path-tree bits change outside the
+// cache's lock).
+void TLBinder3Archive::UpdateFlags(tl_uint32 clear, tl_uint32 set) const {
+  tl_uint32 old = flags_.load(std::memory_order_relaxed);
+  while (!flags_.compare_exchange_weak(old, (old & ~clear) | set)) {
+  }
+}
+
 // The answer without the cache, for a path in the archive's own encoding.
 template <class C>
 bool TLBinder3Archive::LookUpExists(const C* path) const {
@@ -463,8 +471,7 @@ bool TLBinder3Archive::ExistsAs(const C* path) const {
     if (cache) {
       TLScopedLock lock(cache->mutex);
       CacheText(*cache, path).assign(path);
-      flags_.fetch_and(~AnswerBit<C>());
-      flags_.fetch_or(ValidBit<C>() | (answer ? AnswerBit<C>() : 0u));
+      UpdateFlags(AnswerBit<C>(), ValidBit<C>() | (answer ? AnswerBit<C>() : 0u));
     }
     return answer;
   }
@@ -485,14 +492,15 @@ bool TLBinder3Archive::ExistsAs(const C* path) const {
   if (!known) answer = LookUpExists(other.c_str());
   if (cache) {
     TLScopedLock lock(cache->mutex);
+    tl_uint32 clear = AnswerBit<C>();
+    tl_uint32 set = ValidBit<C>() | (answer ? AnswerBit<C>() : 0u);
     if (!known) {
       CacheText(*cache, other.c_str()).assign(other.c_str());
-      flags_.fetch_and(~AnswerBit<O>());
-      flags_.fetch_or(ValidBit<O>() | (answer ? AnswerBit<O>() : 0u));
+      clear |= AnswerBit<O>();
+      set |= ValidBit<O>() | (answer ? AnswerBit<O>() : 0u);
     }
     CacheText(*cache, path).assign(path);
-    flags_.fetch_and(~AnswerBit<C>());
-    flags_.fetch_or(ValidBit<C>() | (answer ? AnswerBit<C>() : 0u));
+    UpdateFlags(clear, set);
   }
   return answer;
 }

@@ -183,6 +183,7 @@ class TLBinder3Archive {
   bool ExistsAs(const C* path) const;
   template <class C>
   bool LookUpExists(const C* path) const;
+  void UpdateFlags(tl_uint32 clear, tl_uint32 set) const;
   template <class C>
   tl_int32 ScanByName(const C* path, TLBinder3Entry* out) const;
   template <class C>
